@@ -92,7 +92,7 @@ void BM_Contour_Map_Of_50_Patterns_Of_10000_Points(benchmark::State& state) {
     std::string message;
     Prepare_Graph2DContour(G, G.View.Limits.view_xmin, G.View.Limits.view_xmax, 1, G.Store.nperfiles, message);
     Set_Menus_Graph2DContour(G);
-    Plot_Graph2DContour(G);
+    Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, 1, G.Store.nperfiles);
   }
 }
 BENCHMARK(BM_Contour_Map_Of_50_Patterns_Of_10000_Points)->Unit(benchmark::kMillisecond);

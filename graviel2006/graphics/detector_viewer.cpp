@@ -417,28 +417,23 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
     for (int k = 0; k < 16; ++k) levels.push_back(zmin + zr * k / 16.0);
     pk::IPgContourPlotF(block, nc, nr, levels);
   } else if (type == 5) {
-    G.Preferences.DisplayPreferences.ContourLevels = std::clamp(G.Preferences.DisplayPreferences.ContourLevels, 3, 50);
-    const int n = std::clamp(G.Preferences.DisplayPreferences.FillColourCount, 4, 20) / 4 * 4;
-    G.Preferences.DisplayPreferences.FillColourCount = n;
+    const int n = Custom_Fill_Levels(G);
     pk::IPgNewPlot(8, n, nc, nr);
     std::vector<double> levels;
-    std::vector<std::string> labels;
     for (int m = 1; m <= n; ++m) {
       pk::IPgStyle(m, 4, 0, 0, G.Preferences.DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
       levels.push_back(zmin + m * zr / n);
-      const std::string num = std::to_string(m);
-      labels.push_back(m == 1 ? "1 Min" : m == n ? num + " Max" : num);
     }
     pk::IPgContourPlotF(block, nc, nr, levels);
-    pk::IGrColour(G.Preferences.DisplayPreferences.ScaleYColour);
-    pk::IPgKeyAll(labels, 1030, Y0, 1190, Y1);
+    Custom_Fill_Key(G, n, 1030, Y0, 1190, Y1);
   }
   // Scales, labels and title in their text settings of the preferences.
   const auto& dp = G.Preferences.DisplayPreferences;
-  text_setting(dp.ScaleXColour, dp.ScaleXFont, dp.ScaleXStyle, dp.ScaleXSize);
+  Scale_Text_Setting(G, 'X');
   pk::IPgXScale("TN");
-  text_setting(dp.ScaleYColour, dp.ScaleYFont, dp.ScaleYStyle, dp.ScaleYSize);
+  Scale_Text_Setting(G, 'Y');
   pk::IPgYScale("TN");
+  pk::IPgAxisTextSize(0, 0);
   // The labels at their position codes, as on the main window's plots (same plot area).
   X_Axis_Label(G, !s.Recip_Space ? "X-Horizontal PIXEL" : !s.View_L && !s.View_K ? " K-(r.l.u.)" : " H-(r.l.u.)");
   Y_Axis_Label(G, !s.Recip_Space ? "Y-Vertical PIXEL" : s.View_L ? " K-(r.l.u.)" : " L-(r.l.u.)");

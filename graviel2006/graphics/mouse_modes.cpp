@@ -388,6 +388,7 @@ void MouseMovement_DragPlot(Graviel2006_Job& G, int kind, int button, double gx,
     d.px = x, d.py = y;
   } else if (kind == Pressed && button == 3) {
     G.Store.MoveMode = 0;
+    pk::WCursorShape(platform::Cursor_Arrow);
     pk::WMenuSetState(40113, 1, 0);
     pk::WMenuSetState(40105, 1, 1);
   }
@@ -633,13 +634,7 @@ void MouseMovement_ScaleY(Graviel2006_Job& G, int kind, int button, double gx, d
 
 void MouseMovement_graph2dcontour(Graviel2006_Job& G, int kind, int button, double gx, double gy) {
   auto& c = G.Mouse_Modes.Contour;
-  if (G.Mouse_Modes.Contour_Last_Drawn == 0) G.Mouse_Modes.Contour_First_Drawn = 1, G.Mouse_Modes.Contour_Last_Drawn = G.Store.nperfiles;
-  auto draw = [&](double xmin, double xmax, int first, int last) {
-    G.View.Limits.view_xmin = xmin, G.View.Limits.view_xmax = xmax;
-    G.View.Limits.ContourFirst = first, G.View.Limits.ContourLast = last;
-    G.Mouse_Modes.Contour_First_Drawn = first, G.Mouse_Modes.Contour_Last_Drawn = last;
-    Plot_Graph2DContour(G);
-  };
+  auto& l = G.View.Limits;
   if (kind == Moved) {
     const double x = contour_x(G, gx), y = contour_y(G, gy);
     if (G.Plot.Grid.xmin <= x && x <= G.Plot.Grid.xmax && 1 <= y && y <= G.Store.nperfiles) {
@@ -669,7 +664,7 @@ void MouseMovement_graph2dcontour(Graviel2006_Job& G, int kind, int button, doub
     c.ex = gx, c.ey = gy;
     const double x1 = contour_x(G, c.sx), y1 = contour_y(G, c.sy), x2 = contour_x(G, c.ex), y2 = contour_y(G, c.ey);
     const double frame_left = G.Plot.Grid.xmin, frame_right = G.Plot.Grid.xmax;
-    double xmin = std::min(x1, x2), xmax = std::max(x1, x2);
+    l.view_xmin = std::min(x1, x2), l.view_xmax = std::max(x1, x2);
     int first = 0, last = 0;
     if (!G.Plot.Grid.by_temperature) {
       first = static_cast<int>(std::min(y1, y2) + 0.5), last = static_cast<int>(std::max(y1, y2) + 0.5);
@@ -682,27 +677,28 @@ void MouseMovement_graph2dcontour(Graviel2006_Job& G, int kind, int button, doub
       if (last <= 0) last = G.Store.nperfiles;
     }
     if (std::fabs(x2 - x1) > 0.02) {
-      first = std::max(first, 1), last = std::min(last, G.Store.nperfiles);
-      xmin = std::max(xmin, frame_left), xmax = std::min(xmax, frame_right);
+      l.ContourFirst = std::max(first, 1), l.ContourLast = std::min(last, G.Store.nperfiles);
+      l.view_xmin = std::max(l.view_xmin, frame_left), l.view_xmax = std::min(l.view_xmax, frame_right);
       std::string message;
-      if (Prepare_Graph2DContour(G, xmin, xmax, first, last, message) != 0) {
+      // A refused preparation keeps the grid drawn last, which the window and rows below show.
+      if (Prepare_Graph2DContour(G, l.view_xmin, l.view_xmax, l.ContourFirst, l.ContourLast, message) != 0) {
         Show_Error_Box("ERROR: " + message);
-        xmin = frame_left, xmax = frame_right, first = G.Mouse_Modes.Contour_First_Drawn, last = G.Mouse_Modes.Contour_Last_Drawn;
-        Prepare_Graph2DContour(G, xmin, xmax, first, last, message);
+        l.view_xmin = frame_left, l.view_xmax = frame_right, l.ContourFirst = l.drawn_first, l.ContourLast = l.drawn_last;
       }
     } else {
-      xmin = frame_left, xmax = frame_right, first = G.Mouse_Modes.Contour_First_Drawn, last = G.Mouse_Modes.Contour_Last_Drawn;
+      l.view_xmin = frame_left, l.view_xmax = frame_right, l.ContourFirst = l.drawn_first, l.ContourLast = l.drawn_last;
     }
-    draw(xmin, xmax, first, last);
+    Plot_Graph2DContour(G, G.Store.nperfiles, l.view_xmin, l.view_xmax, l.ContourFirst, l.ContourLast);
   } else if (kind == Pressed && button == 3) {
     if (G.Store.Plot_Mode != "graph2dcontour") Fault("Fault : /lgrav_graphics/MouseMovement_graph2dcontour/013");
     Calc_Global_XRange(G);
     std::string message;
-    if (Prepare_Graph2DContour(G, G.View.Limits.GlobalXmin, G.View.Limits.GlobalXmax, 1, G.Store.nperfiles, message) != 0) {
+    if (Prepare_Graph2DContour(G, l.GlobalXmin, l.GlobalXmax, 1, G.Store.nperfiles, message) == 0) {
+      l.view_xmin = l.GlobalXmin, l.view_xmax = l.GlobalXmax, l.ContourFirst = 1, l.ContourLast = G.Store.nperfiles;
+    } else {
       Show_Error_Box("ERROR: " + message);
-      return Plot_Graph2DContour(G);
     }
-    draw(G.View.Limits.GlobalXmin, G.View.Limits.GlobalXmax, 1, G.Store.nperfiles);
+    Plot_Graph2DContour(G, G.Store.nperfiles, l.view_xmin, l.view_xmax, 1, G.Store.nperfiles);
   }
 }
 
@@ -713,9 +709,9 @@ void MouseMovement_Graph3D(Graviel2006_Job& G, int kind, int, double gx, double 
   } else if (kind == Released) {
     releases(false), v.dragging = false;
   } else if (kind == Moved && v.dragging) {
-    // By the distance moved (not one degree a message), so the view follows the pointer
-    // however often moves arrive.
-    Turn_3D_View(G, gx - v.px, gy - v.py);
+    // One step a message whatever the distance moved; an unchanged x or y counts as a move to
+    // the left or down.
+    Turn_3D_View(G, gx > v.px, gy > v.py);
     Set_Status(G, 3, " Rotation : " + trim_right(fixfmt::F(G.View.Rotation3D, 8, 2)));
     Set_Status(G, 4, " Elevation : " + trim_right(fixfmt::F(G.View.Elevation3D, 8, 2)));
     v.px = gx, v.py = gy;

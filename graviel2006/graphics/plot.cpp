@@ -316,10 +316,49 @@ void y_label(int position, const std::string& text, int size) {
 
 }  // namespace
 
+namespace {
+
+// The kit's font of a font choice (1..4) and a style choice (1..9), at width by height of the page.
+void text_font(int font, int style, double width, double height) {
+  static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
+  pk::WGrTextFont(100 + std::clamp(font, 1, 4), styles[std::clamp(style, 1, 9) - 1], width, height);
+}
+
+}  // namespace
+
 void text_setting(int colour, int font, int style, int size) {
   pk::IGrColour(colour);
-  static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
-  pk::WGrTextFont(100 + std::clamp(font, 1, 4), styles[std::clamp(style, 1, 9) - 1], size / 1000.0, 2.0 * size / 1000.0);
+  text_font(font, style, size / 1000.0, 2.0 * size / 1000.0);
+}
+
+void Scale_Text_Setting(Graviel2006_Job& G, char axis) {
+  const auto& dp = G.Preferences.DisplayPreferences;
+  const bool x = axis == 'X';
+  const int size = x ? dp.ScaleXSize : dp.ScaleYSize;
+  text_setting(x ? dp.ScaleXColour : dp.ScaleYColour, x ? dp.ScaleXFont : dp.ScaleYFont, x ? dp.ScaleXStyle : dp.ScaleYStyle, size);
+  // The scale's numbers take the setting's height, 2 x size / 1000 of the page.
+  const double factor = 2.0 * size / 1000.0 / pk::Axis_Text_Height;
+  pk::IPgAxisTextSize(x ? factor : 0.0, x ? 0.0 : factor);
+}
+
+int Custom_Fill_Levels(Graviel2006_Job& G) {
+  auto& dp = G.Preferences.DisplayPreferences;
+  dp.ContourLevels = std::clamp(dp.ContourLevels, 3, 50);
+  dp.FillColourCount = std::clamp(dp.FillColourCount, 4, 20) / 4 * 4;
+  return dp.FillColourCount;
+}
+
+void Custom_Fill_Key(Graviel2006_Job& G, int n, double x0, double y0, double x1, double y1) {
+  std::vector<std::string> labels;
+  for (int m = 1; m <= n; ++m) {
+    const std::string number = trim(fixfmt::I(m, 3));
+    labels.push_back(m == 1 ? "1 Min" : m == n ? number + " Max" : number);
+  }
+  const auto& dp = G.Preferences.DisplayPreferences;
+  // The scale-Y setting at 0.8 of its size.
+  pk::IGrColour(dp.ScaleYColour);
+  text_font(dp.ScaleYFont, dp.ScaleYStyle, 0.8 * dp.ScaleYSize / 1000.0, 1.6 * dp.ScaleYSize / 1000.0);
+  pk::IPgKeyAll(labels, x0, y0, x1, y1);
 }
 
 namespace {
@@ -539,7 +578,9 @@ void Plot_Redraw(Graviel2006_Job& G) {
   if (G.Store.Plot_Mode == "none") Plot_Empty(G);
   else if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi" || G.Store.Plot_Mode == "calculation")
     Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax), Draw_Selection_Marks(G);
-  else if (G.Store.Plot_Mode == "graph2dcontour") Plot_Graph2DContour(G);
+  else if (G.Store.Plot_Mode == "graph2dcontour")
+    Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.ContourFirst,
+                        G.View.Limits.ContourLast);
   else if (G.Store.Plot_Mode == "graph3d") Plot_Graph3D(G);
   else if (G.Store.Plot_Mode == "graph3dsurf") Plot_Graph3DSurf(G);
 }
@@ -655,8 +696,11 @@ std::string level_text(double v) {
 
 }  // namespace
 
-void Plot_Graph2DContour(Graviel2006_Job& G) {
-  G.View.Limits.ContourFirst = static_cast<int>(G.Plot.Grid.y.empty() ? 1 : G.Plot.Grid.y.front());
+void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double xmin, double xmax, int first, int last) {
+  // The window and the profile numbers drawn, for the contour's mouse handler (not the grid's
+  // y values, which on a temperature axis are temperatures).
+  G.View.Limits.drawn_xmin = xmin, G.View.Limits.drawn_xmax = xmax;
+  G.View.Limits.drawn_first = first, G.View.Limits.drawn_last = last;
   begin_picture(G);
   fill_page(G.Preferences.DisplayPreferences.ContourBackColour);
   pk::IGrColour(G.Preferences.DisplayPreferences.ContourForeColour);
@@ -695,38 +739,27 @@ void Plot_Graph2DContour(Graviel2006_Job& G) {
     std::vector<double> levels;
     for (int k = 0; k < 16; ++k) levels.push_back(G.Plot.Grid.zmin + zr * k / 16.0);
     pk::IPgContourPlotF(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
-    // The key gives each band's lower bound.
-    std::vector<std::string> labels;
-    for (double v : levels) labels.push_back(level_text(v));
-    pk::IGrColour(0);
-    pk::IPgKeyAll(labels, 1030, Area_Y0, 1190, Area_Y1);
   } else if (type == 5) {
-    G.Preferences.DisplayPreferences.ContourLevels = std::clamp(G.Preferences.DisplayPreferences.ContourLevels, 3, 50);
-    const int n = std::clamp(G.Preferences.DisplayPreferences.FillColourCount, 4, 20) / 4 * 4;
-    G.Preferences.DisplayPreferences.FillColourCount = n;
+    const int n = Custom_Fill_Levels(G);
     pk::IPgNewPlot(8, n, G.Plot.Grid.nx, G.Plot.Grid.ny);
     std::vector<double> levels;
-    std::vector<std::string> labels;
     for (int m = 1; m <= n; ++m) {
       pk::IPgStyle(m, 4, 0, 0, G.Preferences.DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
       levels.push_back(G.Plot.Grid.zmin + m * zr / n);
-      // The key gives each band's level value, the first and last marked as the ends, so that
-      // the map's intensities can be read off it (level numbers alone tell nothing of them).
-      const std::string value = level_text(levels.back());
-      labels.push_back(m == 1 ? value + " Min" : m == n ? value + " Max" : value);
     }
     pk::IPgContourPlotF(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
-    pk::IGrColour(0);
-    pk::IPgKeyAll(labels, 1030, Area_Y0, 1190, Area_Y1);
+    Custom_Fill_Key(G, n, 1030, Area_Y0, 1190, Area_Y1);
   }
   const auto& dp = G.Preferences.DisplayPreferences;
   if (dp.TitlePos != 1) {
     text_setting(dp.TitleColour, dp.TitleFont, dp.TitleStyle, dp.TitleSize);
     pk::IPgTitle(trim(dp.ContourTitle), position_code(dp.TitlePos));
   }
-  pk::IGrColour(0);
+  Scale_Text_Setting(G, 'X');
   pk::IPgXScale("TN");
+  Scale_Text_Setting(G, 'Y');
   pk::IPgYScale("TN");
+  pk::IPgAxisTextSize(0, 0);
   // The axis labels by their position codes, as on the curve plot: x justified under the plot
   // area, the profile axis along the left margin (a column, or turned either way).
   X_Axis_Label(G, trim(G.Store.X_Axis_Label));
@@ -789,10 +822,19 @@ void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax) {
   end_picture(G);
 }
 
-void Turn_3D_View(Graviel2006_Job& G, double dx, double dy) {
-  constexpr double Degrees_Per_Unit = 0.3;
-  G.View.Rotation3D = std::clamp(G.View.Rotation3D + Degrees_Per_Unit * dx, -180.0, 180.0);
-  G.View.Elevation3D = std::clamp(G.View.Elevation3D + Degrees_Per_Unit * dy, 0.0, 45.0);
+void Turn_3D_View(Graviel2006_Job& G, bool right, bool up) {
+  double& r = G.View.Rotation3D;
+  double& e = G.View.Elevation3D;
+  if (right) {
+    if (r < 180) r += 1;
+  } else if (r > -180) {
+    r -= 1;
+  }
+  if (up) {
+    if (e < 45) e += 1;
+  } else if (e > 0) {
+    e -= 1;
+  }
 }
 
 double Surface_Azimuth(double rotation) {

@@ -23,6 +23,14 @@ void Plot_Empty(Graviel2006_Job& G);
 // A text item of the preferences: its colour, font choice (1..4), style choice (1..9) and size
 // (character width size/1000, height twice that).
 void text_setting(int colour, int font, int style, int size);
+// The scale-X ('X') or scale-Y text setting for the numbers of that scale of a map plot.
+void Scale_Text_Setting(Graviel2006_Job& G, char axis);
+// The custom fill of a map (contour type 5): its granularity clamped to 3..50 and its number of
+// levels to 4..20, rounded down to a multiple of 4, both stored back; the number of levels.
+int Custom_Fill_Levels(Graviel2006_Job& G);
+// The key of the n levels of a custom fill ("1 Min", 2 .. n - 1, "n Max") in the box x0..x1 by
+// y0..y1 of the page, in the scale-Y setting at 0.8 of its size.
+void Custom_Fill_Key(Graviel2006_Job& G, int n, double x0, double y0, double x1, double y1);
 // The axis labels of the 2-D plots (page units 0..1200 by 0..800, plot area 180..1020 by
 // 120..680) in their text settings, each at its position code of the preferences (1: none): the
 // x label under the plot area, left, centred or right; the y label in the left margin.
@@ -35,15 +43,17 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
 // Fills the grid from the profiles (all on the same abscissae); 0 when done, else -1 with the
 // reason in message.
 int Prepare_Graph2DContour(Graviel2006_Job& G, double xmin, double xmax, int first, int last, std::string& message);
-void Plot_Graph2DContour(Graviel2006_Job& G);
+// The contour map of the prepared grid; records xmin, xmax as the drawn window and first, last
+// as the profile numbers drawn.
+void Plot_Graph2DContour(Graviel2006_Job& G, int count, double xmin, double xmax, int first, int last);
 // The loaded profiles as 3-D curves over the data x range, or over xmin..xmax.
 void Plot_Graph3D(Graviel2006_Job& G);
 void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax);
 // The angles of the 3-D view in status-bar fields 3 and 4, each written F8.2 and trimmed.
 void Show_View_Angles(Graviel2006_Job& G);
-// A drag of dx, dy graphics units in a 3-D view: the view turns with the pointer (0.3 degree a
-// unit, about a third of a degree a pixel), within the ranges of rotation and elevation.
-void Turn_3D_View(Graviel2006_Job& G, double dx, double dy);
+// One step of a drag in a 3-D view, whatever the distance moved: the rotation one degree up when
+// the pointer went right, else down; the elevation likewise by up; within -180..180 and 0..45.
+void Turn_3D_View(Graviel2006_Job& G, bool right, bool up);
 void Plot_Graph3DSurf(Graviel2006_Job& G);
 // The colour of a legend text in a curve's colour on background: the curve's colour, or a
 // darker shade of it where it would be too faint on a light background.

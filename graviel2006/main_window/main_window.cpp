@@ -355,7 +355,7 @@ bool run_graph(Graviel2006_Job& G, int command) {
   }
   if (command == Cmd::Graph_Contour) {
     Set_Menus_Graph2DContour(G);
-    Plot_Graph2DContour(G);
+    Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, first, last);
   } else {
     Set_Menus_Graph3DSurf(G);
     G.View.Rotation3D = Graph3DSurf_Rotation, G.View.Elevation3D = Graph3D_Elevation;

@@ -78,8 +78,6 @@ struct Mouse_Modes_Block {
   Offset_State Offset;
   Scale_State ScaleX_State, ScaleY_State;
   Contour_State Contour;
-  // Rows of the contour drawn last.
-  int Contour_First_Drawn = 0, Contour_Last_Drawn = 0;
   View3D_State View3D;
 };
 

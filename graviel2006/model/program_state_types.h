@@ -126,6 +126,8 @@ struct Plot_Limits {
   std::array<double, Max_Prf_Phases> tick_top{}, tick_bottom{};
   int phase_count = 0;
   int ContourFirst = 1, ContourLast = 1;
+  // The first and last profile of the contour map drawn last.
+  int drawn_first = 1, drawn_last = 1;
   bool mixed_scat_var = false;
 };
 // The plot limits and the 3-D view angles.

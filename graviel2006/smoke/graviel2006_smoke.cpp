@@ -128,10 +128,10 @@ int main(int argc, char** argv) {
   std::string message;
   ok = Prepare_Graph2DContour(G, G.View.Limits.view_xmin, G.View.Limits.view_xmax, 1, G.Store.nperfiles, message) == 0 && ok;
   Set_Menus_Graph2DContour(G);
-  Plot_Graph2DContour(G);
+  Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, 1, G.Store.nperfiles);
   ok = shot(out, "graviel2006_contour.png", G.Preferences.DisplayPreferences.ContourMinZColour, 500) && ok;  // the lowest line
   G.Preferences.DisplayPreferences.ContourType = 5;  // filled bands at the preference's levels, with their key
-  Plot_Graph2DContour(G);
+  Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, 1, G.Store.nperfiles);
   ok = shot(out, "graviel2006_contour_filled.png", G.Preferences.DisplayPreferences.FillColours[0], 1000) && ok;
   Set_Menus_Graph3D(G);
   G.View.Rotation3D = Graph3D_Rotation, G.View.Elevation3D = Graph3D_Elevation;  // the view the menu opens with

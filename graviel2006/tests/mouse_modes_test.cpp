@@ -163,8 +163,10 @@ TEST(MouseModes, DraggingThePlotMovesTheWindowByHalfTheDrag) {
   EXPECT_NEAR(G.View.Limits.view_xmin, x0 - 5, 1e-9);
   EXPECT_NEAR(G.View.Limits.view_xmax, x1 - 5, 1e-9);
   Ihand_WinRoot(G, Event_Mouse_Up, 1, 0, 0);
-  Ihand_WinRoot(G, Event_Mouse_Down, 3, 0, 0);
+  platform::Cursor_Shape = platform::Cursor_Drag;
+  Ihand_WinRoot(G, Event_Mouse_Down, 3, 0, 0);  // the right button ends the mode
   EXPECT_EQ(G.Store.MoveMode, 0);
+  EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);
 }
 
 TEST(MouseModes, ABandBecomesAnExcludedRegionWhicheverWayItIsDragged) {
@@ -277,24 +279,56 @@ TEST(MouseModes, ContourRectangleSelectsTheRoundedRowsAndTheXRange) {
   EXPECT_GT(G.Plot.Grid.xmax, 39.8);
 }
 
-TEST(MouseModes, The3DViewFollowsTheDistanceDraggedHoweverOftenMovesArrive) {
+// On a temperature axis the rows drawn are still profile numbers: a click after a zoom and the
+// next "Graph 2D Contour" take the zoomed profiles, not their temperatures.
+TEST(MouseModes, ContourZoomOnATemperatureAxisKeepsProfileNumbers) {
+  Session session("mouse_contour_temperature");
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 8);
+  for (int k = 1; k <= 8; ++k) Slot(G, k).pattern.t_sample = 0.1 * k;  // 0.1 .. 0.8
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40031));
+  ASSERT_TRUE(G.Plot.Grid.by_temperature);
+  EXPECT_EQ(G.View.Limits.drawn_first, 1);
+  EXPECT_EQ(G.View.Limits.drawn_last, 8);
+  auto gx = [&G](double x) { return 180 + (x - G.Plot.Grid.xmin) / (G.Plot.Grid.xmax - G.Plot.Grid.xmin) * 840; };
+  auto gy = [&G](double y) { return 120 + (y - G.Plot.Grid.ymin) / (G.Plot.Grid.ymax - G.Plot.Grid.ymin) * 560; };
+  Ihand_WinRoot(G, Event_Mouse_Down, 1, gx(25), gy(0.25));
+  Ihand_WinRoot(G, Event_Mouse_Up, 1, gx(35), gy(0.65));
+  ASSERT_TRUE(session.errors().empty()) << session.errors().front();
+  const int first = G.View.Limits.ContourFirst, last = G.View.Limits.ContourLast;
+  EXPECT_GE(first, 1);
+  EXPECT_GE(last - first + 1, 4);
+  EXPECT_EQ(G.View.Limits.drawn_first, first);
+  EXPECT_EQ(G.View.Limits.drawn_last, last);
+  EXPECT_EQ(G.Plot.Grid.ny, last - first + 1);
+  Ihand_WinRoot(G, Event_Mouse_Down, 1, 600, 400);  // a click: the same window and rows again
+  Ihand_WinRoot(G, Event_Mouse_Up, 1, 600, 400);
+  EXPECT_EQ(G.View.Limits.ContourFirst, first);
+  EXPECT_EQ(G.View.Limits.ContourLast, last);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40031));
+  EXPECT_TRUE(session.errors().empty()) << session.errors().front();
+  EXPECT_EQ(G.Plot.Grid.ny, last - first + 1);
+  EXPECT_DOUBLE_EQ(G.Plot.Grid.y.front(), 0.1 * first);
+}
+
+// The 3-D drag takes one step a message, however far the pointer went; an unchanged x or y
+// counts as a move to the left or down.
+TEST(MouseModes, The3DViewTurnsOneDegreeAMessageWhateverTheDistance) {
   Session session("mouse_3d");
   Graviel2006_Job& G = session.G;
   load_profiles(G, 4);
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
-  const double rotation = G.View.Rotation3D, elevation = G.View.Elevation3D;
-  // Straight up in many small moves: the elevation rises, the rotation stays.
+  // Straight up in ten small moves: the elevation rises, the rotation falls.
   Ihand_WinRoot(G, Event_Mouse_Down, 1, 500, 300);
-  for (int i = 1; i <= 50; ++i) Ihand_WinRoot(G, Event_Mouse_Move, 0, 500, 300 + i);
-  Ihand_WinRoot(G, Event_Mouse_Up, 1, 500, 350);
-  EXPECT_NEAR(G.View.Elevation3D, elevation + 15, 1e-9);
-  EXPECT_DOUBLE_EQ(G.View.Rotation3D, rotation);
-  EXPECT_EQ(G.Config.Status_Parts[3], " Elevation :    37.00");  // from 22
-  // Back down and 100 units right in one move turns as far as in a hundred moves.
-  Ihand_WinRoot(G, Event_Mouse_Down, 1, 500, 350);
-  Ihand_WinRoot(G, Event_Mouse_Move, 0, 600, 300);
-  EXPECT_NEAR(G.View.Rotation3D, rotation + 30, 1e-9);
-  EXPECT_NEAR(G.View.Elevation3D, elevation, 1e-9);
+  for (int i = 1; i <= 10; ++i) Ihand_WinRoot(G, Event_Mouse_Move, 0, 500, 300 + i);
+  EXPECT_DOUBLE_EQ(G.View.Elevation3D, 32.0);
+  EXPECT_DOUBLE_EQ(G.View.Rotation3D, -10.0);
+  EXPECT_EQ(G.Config.Status_Parts[3], " Elevation :    32.00");
+  // 300 units right and 50 down in one move: one degree each.
+  Ihand_WinRoot(G, Event_Mouse_Move, 0, 800, 260);
+  EXPECT_DOUBLE_EQ(G.View.Rotation3D, -9.0);
+  EXPECT_DOUBLE_EQ(G.View.Elevation3D, 31.0);
+  Ihand_WinRoot(G, Event_Mouse_Up, 1, 800, 260);
 }
 
 }  // namespace

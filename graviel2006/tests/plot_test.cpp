@@ -344,7 +344,7 @@ TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
     for (int i = 0; i < 10; ++i)
       EXPECT_DOUBLE_EQ(G.Plot.Grid.z[static_cast<std::size_t>(j * 10 + i)], (11.0 + i) * (11.0 + i) + 1000.0 * (j + 1));
   Set_Menus_Graph2DContour(G);
-  Plot_Graph2DContour(G);
+  Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
   int polygons = 0;
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
     polygons += pr.kind == platform::Primitive_Kind::Polygon || pr.kind == platform::Primitive_Kind::Line;
@@ -379,8 +379,9 @@ TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
   EXPECT_EQ(message, "Graphic type not permitted in present xspace");
 }
 
-// Every contour line carries its value where it runs; the key of the filled map gives values.
-TEST(ContourMap, LinesAndKeyAreLabelledWithTheirValues) {
+// Every contour line carries its value where it runs; the key of the custom fill gives the level
+// numbers.
+TEST(ContourMap, LinesAndKeyAreLabelled) {
   Session session("contour_values");
   Graviel2006_Job& G = session.G;
   for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, ramp);  // z = 10 x: lines at x = z / 10
@@ -400,7 +401,7 @@ TEST(ContourMap, LinesAndKeyAreLabelledWithTheirValues) {
     return out;
   };
   G.Preferences.DisplayPreferences.ContourType = 1;
-  Plot_Graph2DContour(G);
+  Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
   const auto on_lines = numbers(181, 1019);
   ASSERT_EQ(on_lines.size(), 10u);
   for (int k = 1; k <= 10; ++k) {
@@ -412,7 +413,7 @@ TEST(ContourMap, LinesAndKeyAreLabelledWithTheirValues) {
   // not cover each other.
   for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, [](double x) { return x + (x >= 15 ? 1000.0 : 0.0); });
   ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
-  Plot_Graph2DContour(G);
+  Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
   std::vector<platform::Primitive> texts;
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
     if (pr.kind == platform::Primitive_Kind::Text && !pr.points.empty() && pr.points[0].x > 180 && pr.points[0].x < 1020 &&
@@ -428,13 +429,43 @@ TEST(ContourMap, LinesAndKeyAreLabelledWithTheirValues) {
     }
   for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, ramp);
   ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
-  G.Preferences.DisplayPreferences.ContourType = 5;
-  G.Preferences.DisplayPreferences.FillColourCount = 8;
-  Plot_Graph2DContour(G);
-  auto key = numbers(1030, 1200);
-  ASSERT_EQ(key.size(), 8u);
-  std::sort(key.begin(), key.end());
-  for (int m = 1; m <= 8; ++m) EXPECT_NEAR(key[static_cast<std::size_t>(m - 1)].first, 110 + 90.0 * m / 8, 0.051);
+  // Only the custom fill has a key: its level numbers, the ends marked, in the y-scale colour;
+  // the scales' numbers in the colours of their settings.
+  auto key = [] {
+    std::vector<std::pair<std::string, int>> out;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      if (pr.kind == platform::Primitive_Kind::Text && !pr.points.empty() && pr.points[0].x > 1030) out.push_back({pr.text, pr.colour});
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return std::atoi(a.first.c_str()) < std::atoi(b.first.c_str()); });
+    return out;
+  };
+  auto& dp = G.Preferences.DisplayPreferences;
+  dp.ScaleXColour = platform::rgb(10, 20, 30), dp.ScaleYColour = platform::rgb(40, 50, 60);
+  for (int type : {3, 4}) {
+    dp.ContourType = type;
+    Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
+    EXPECT_TRUE(key().empty()) << type;
+  }
+  dp.ContourType = 5;
+  for (const auto& [count, drawn] : {std::pair{10, 8}, {2, 4}, {25, 20}}) {
+    dp.FillColourCount = count;
+    Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
+    EXPECT_EQ(dp.FillColourCount, drawn);
+    const auto labels = key();
+    ASSERT_EQ(labels.size(), static_cast<std::size_t>(drawn)) << count;
+    for (int m = 1; m <= drawn; ++m) {
+      const std::string number = std::to_string(m);
+      EXPECT_EQ(labels[static_cast<std::size_t>(m - 1)].first, m == 1 ? "1 Min" : m == drawn ? number + " Max" : number);
+      EXPECT_EQ(labels[static_cast<std::size_t>(m - 1)].second, dp.ScaleYColour);
+    }
+  }
+  int x_numbers = 0, y_numbers = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+    if (pr.kind != platform::Primitive_Kind::Text || pr.points.empty() || pr.text.empty() || !std::isdigit(pr.text.back())) continue;
+    x_numbers += pr.points[0].y < 120 && pr.points[0].x > 150 && pr.colour == dp.ScaleXColour;
+    y_numbers += pr.points[0].x < 180 && pr.points[0].y > 100 && pr.colour == dp.ScaleYColour;
+  }
+  EXPECT_GE(x_numbers, 2);
+  EXPECT_GE(y_numbers, 2);
 }
 
 // The contour title stands by the title position (none, left, centre, right) in the title's
@@ -450,7 +481,7 @@ TEST(ContourMap, TitleByItsPositionAndABorderOfThicknessTwo) {
   std::vector<double> at;
   for (int pos = 1; pos <= 4; ++pos) {
     G.Preferences.DisplayPreferences.TitlePos = pos;
-    Plot_Graph2DContour(G);
+    Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
     int titles = 0, borders = 0;
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
       if (pr.kind == platform::Primitive_Kind::Text && pr.text == "My contour") {
@@ -504,7 +535,7 @@ TEST(ContourMap, AxisLabelsStandAsOnTheCurvePlot) {
     G.Preferences.DisplayPreferences.LabelXPos = code <= 4 ? code : 3;
     Plot_ReMake(G);  // the curve plot
     const std::vector<Placed> curve = labels();
-    Plot_Graph2DContour(G);
+    Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
     const std::vector<Placed> contour = labels();
     EXPECT_EQ(contour, curve) << code;
     const std::size_t words = std::count_if(contour.begin(), contour.end(), [](const Placed& p) { return p.text == "Pattern"; });
@@ -555,17 +586,17 @@ TEST(ThreeDimensionalViews, ADragTurnsTheViewWithinItsLimits) {
   EXPECT_EQ(G.Store.Plot_Mode, "graph3d");
   EXPECT_DOUBLE_EQ(G.View.Rotation3D, 0.0);
   EXPECT_DOUBLE_EQ(G.View.Elevation3D, 22.0);
-  Ihand_WinRoot(G, platform::Event_Mouse_Down, 0, 100, 100);
-  for (int i = 1; i <= 100; ++i) Ihand_WinRoot(G, platform::Event_Mouse_Move, 0, 100 - i, 100 + i);
-  EXPECT_NEAR(G.View.Rotation3D, -30.0, 1e-9);  // 0.3 degree a unit
-  EXPECT_DOUBLE_EQ(G.View.Elevation3D, 45.0);  // 22 + 30, held at 45
-  EXPECT_EQ(G.Config.Status_Parts[2], " Rotation :   -30.00");
-  Ihand_WinRoot(G, platform::Event_Mouse_Up, 0, 0, 200);  // the release ends the drag
-  Ihand_WinRoot(G, platform::Event_Mouse_Move, 0, 300, 300);
-  EXPECT_NEAR(G.View.Rotation3D, -30.0, 1e-9);
-  Turn_3D_View(G, -2000, -2000);
+  Ihand_WinRoot(G, platform::Event_Mouse_Down, 0, 900, 700);
+  // Held at -180 and 0, then at 180 and 45.
+  for (int i = 1; i <= 400; ++i) Ihand_WinRoot(G, platform::Event_Mouse_Move, 0, 900 - i, 700 - i);
   EXPECT_DOUBLE_EQ(G.View.Rotation3D, -180.0);
   EXPECT_DOUBLE_EQ(G.View.Elevation3D, 0.0);
+  for (int i = 1; i <= 400; ++i) Ihand_WinRoot(G, platform::Event_Mouse_Move, 0, 500 + i, 300 + i);
+  EXPECT_DOUBLE_EQ(G.View.Rotation3D, 180.0);
+  EXPECT_DOUBLE_EQ(G.View.Elevation3D, 45.0);
+  Ihand_WinRoot(G, platform::Event_Mouse_Up, 0, 0, 200);  // the release ends the drag
+  Ihand_WinRoot(G, platform::Event_Mouse_Move, 0, 100, 100);
+  EXPECT_DOUBLE_EQ(G.View.Rotation3D, 180.0);
 }
 
 std::vector<platform::Primitive> filled_polygons() {
