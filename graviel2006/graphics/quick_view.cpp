@@ -96,6 +96,8 @@ void grey(int item, bool enabled) { pk::WMenuSetState(item, 1, enabled ? 1 : 0);
 void select_directory(Graviel2006_Job& G) {
   std::string dir;
   pk::WSelectDir(0, dir, "Select Directory to Search");
+  // The folder is kept until another is chosen: blanked on a cancel, the files still listed
+  // would be looked for at the top of the file system by the previous and next buttons.
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
   G.Quick_View.QuickViewDir = dir;
   G.Quick_View.QuickViewCount = 0;
