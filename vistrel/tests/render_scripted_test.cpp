@@ -60,12 +60,30 @@ TEST(RenderPass, AtomsBondsAndPolyhedraInTheRecordedFrame) {
   const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
   ASSERT_NE(b, nullptr);
   const auto items = b->scene.items(platform::Gl.lists);
-  std::vector<platform::Vec3> spheres;
+  std::vector<platform::Vec3> spheres, tube_ends, caps;
   int cylinders = 0, triangles = 0;
   for (const platform::Gl_Item& i : items) {
     if (i.op->kind == platform::Gl_Op_Kind::Sphere) spheres.push_back(i.centre());
-    if (i.op->kind == platform::Gl_Op_Kind::Cylinder) ++cylinders;
+    if (i.op->kind == platform::Gl_Op_Kind::Cylinder) {
+      ++cylinders;
+      tube_ends.push_back(i.matrix.point({0, 0, 0}));
+      tube_ends.push_back(i.matrix.point({0, 0, i.op->v[2]}));
+    }
+    if (i.op->kind == platform::Gl_Op_Kind::Disk) {
+      // Each bond's tube is closed by inward disks as wide as the tube.
+      EXPECT_TRUE(i.op->inward);
+      EXPECT_EQ(i.op->v[0], 0.0);
+      EXPECT_EQ(i.op->v[1], 1.0);
+      caps.push_back(i.centre());
+    }
     if (i.op->kind == platform::Gl_Op_Kind::Shape && i.op->primitive == platform::Gl_Primitive::Triangles) ++triangles;
+  }
+  // One disk at each end of every half-cylinder.
+  ASSERT_EQ(caps.size(), tube_ends.size());
+  for (std::size_t k = 0; k < caps.size(); ++k) {
+    EXPECT_NEAR(caps[k].x, tube_ends[k].x, 1e-9) << k;
+    EXPECT_NEAR(caps[k].y, tube_ends[k].y, 1e-9) << k;
+    EXPECT_NEAR(caps[k].z, tube_ends[k].z, 1e-9) << k;
   }
   ASSERT_EQ(spheres.size(), 5u);
   // The box centre (3, 3, 3) is the origin of the view: C1 there, O1 1.5 A along x.

@@ -104,9 +104,18 @@ void Build_Atom_Sphere_List(Vistrel_State& S) {
   S.Lists.built_sphere = S.Graphics.sphere_slices;
 }
 
-// The shared unit cylinder of the bonds.
+// The shared unit cylinder of the bonds along z (the callers scale it to the bond's radius and
+// length), closed at both ends by inward disks.
 void Build_Bond_Cylinder_List(Vistrel_State& S) {
-  compile(S.Lists.cylinder_list, [&S] { WglCylinder(1.0, 1.0, 1.0, S.Graphics.bond_slices, 1); });
+  compile(S.Lists.cylinder_list, [&S] {
+    const int slices = S.Graphics.bond_slices, stacks = 1;
+    WglPushMatrix();
+    WglDisk(0.0, 1.0, slices, stacks, true);
+    WglCylinder(1.0, 1.0, 1.0, slices, stacks);
+    WglTranslate(0, 0, 1.0);
+    WglDisk(0.0, 1.0, slices, stacks, true);
+    WglPopMatrix();
+  });
   S.Lists.built_bond = S.Graphics.bond_slices;
 }
 
