@@ -131,11 +131,8 @@ TEST(ViewerDialogs, AtomsAndBondsEditedAndSavedReadBack) {
       .change(109, 1083, "0.25")
       .change(109, 1084, "0.25")
       .push(107, 1070)
-      // The default Na-Cl rule of a file without rules deleted, then a CONN rule Na-Cl from 2
-      // to 3 A and a BOND rule K1-Cl1 from 1.5 to 2 A.
+      // A CONN rule Na-Cl from 2 to 3 A and a BOND rule K1-Cl1 from 1.5 to 2 A.
       .menu(40016)
-      .change(112, 1139, "1")
-      .push(112, 1140)
       .change(112, 1139, "1")
       .change(115, 1168, "Na")
       .change(115, 1169, "Cl")
