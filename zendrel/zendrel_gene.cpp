@@ -329,9 +329,8 @@ void EVENTO_MENU(Zendrel_State& S, int id) {
       DRAW_PLOT(S);
       break;
     case Cmd::Open_Editor: {
-      std::string name = S.Window.Editor_File;
-      PK::WSelectFile("All files|*.*|", 0, name, "Editing-a-File");
-      if (PK::WInfoDialog(PK::Exit_Confirmed) == 1) S.Window.Editor_File = name;
+      // The buffer keeps its value between uses; a cancelled selector leaves it as it was.
+      PK::WSelectFile("All files|*.*|", 0, S.Window.Editor_File, "Editing-a-File");
       if (S.Window.Editor_File.find_first_not_of(' ') != std::string::npos) open_editor(S, S.Window.Editor_File);
       break;
     }

@@ -913,6 +913,26 @@ TEST_F(Views, RightClickShowsTheMeasuredSpotAndTheEditorWindowClosesAlone) {
   EXPECT_EQ(platform::window(editor), nullptr);
 }
 
+TEST_F(Views, FileInEditorKeepsItsLastChoiceWhenTheSelectorIsCancelled) {
+  // Cancelled at the first use: no editor. Then a file chosen, then cancelled again: the earlier
+  // file is opened once more.
+  begin(platform::Script{}.cancel_file().file((data / "nacl.kxf").string()).cancel_file());
+  auto editors = [] {
+    std::vector<std::string> texts;
+    for (const auto& [h, w] : platform::Windows)
+      if (w.editor && w.title == "Zendrel ASCII Editor") texts.push_back(w.text);
+    return texts;
+  };
+  EVENTO_MENU(S, Cmd::Open_Editor);
+  EXPECT_TRUE(editors().empty());
+  EVENTO_MENU(S, Cmd::Open_Editor);
+  EVENTO_MENU(S, Cmd::Open_Editor);
+  const auto texts = editors();
+  ASSERT_EQ(texts.size(), 2u);
+  for (const std::string& t : texts) EXPECT_NE(t.find("TITLE Rock salt NaCl"), std::string::npos);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST_F(Views, CellsOfKnownLatticesFoundFromTheirPlaneFilesThroughTheProgram) {
   struct Lattice {
     const char* name;
