@@ -30,6 +30,10 @@ double msym_phase(const std::string& text) {
 
 }  // namespace
 
+// The positions, the turned coefficients and the phases are worked out here at every draw from
+// the propagation vectors held now, not once when the atom is made: with values kept from its
+// creation, a vector changed in the k-vector dialog would carry the new vector from cell to cell
+// (k.t) but the old one within the cell (k.s, k.delta), a picture of neither structure.
 std::vector<Moment_Site> Magnetic_Moments(Vistrel_State& S, const Magnetic_Atom& atom,
                                           std::vector<std::pair<int, Vec3>>* positions) {
   std::vector<Moment_Site> out;

@@ -297,33 +297,6 @@ void Add_Conn_Rule(Vistrel_State& S, const std::string& el1, const std::string& 
   add_rule(S, el1, el2, true, dmin, dmax, radius, hidden, colour);
 }
 
-void Add_Default_Bond_Rules(Vistrel_State& S) {
-  std::vector<std::string> elements;
-  for (const Atom_Node& a : S.Scene.Atoms) {
-    const std::string e = field(a.element, 2);
-    if (std::find(elements.begin(), elements.end(), e) == elements.end()) elements.push_back(e);
-  }
-  // Two atoms of one element are joined only for the non-metals (C-C, S-S, O-O): the contacts
-  // of two cations in an ionic solid (Na-Na in rock salt) lie within the sum of their radii.
-  static const std::vector<std::string> non_metals{"H", "B", "C", "N", "O", "F", "Si", "P", "S", "Cl", "As", "Se", "Br", "Te", "I"};
-  for (std::size_t i = 0; i < elements.size(); ++i)
-    for (std::size_t j = i; j < elements.size(); ++j) {
-      if (j == i && std::find(non_metals.begin(), non_metals.end(), elements[i]) == non_metals.end()) continue;
-      const double dmax = 1.15 * (Element_Radius(elements[i]) + Element_Radius(elements[j]));
-      if (!add_rule(S, elements[i], elements[j], true, 0.5, dmax, 1.0, false, std::nullopt)) continue;
-      Bond_Rule& r = S.Scene.Bond_Rules.back();
-      // A group without bonds holds one empty entry (both ends at the origin).
-      const bool bonds = std::any_of(r.groups.begin(), r.groups.end(), [](const Bond_Group& g) {
-        return std::any_of(g.bonds.begin(), g.bonds.end(), [](const Bond& b) { return !(b.start == Vec3{} && b.end == Vec3{}); });
-      });
-      if (!bonds) {
-        S.Scene.Bond_Rules.pop_back();
-        continue;
-      }
-      r.by_default = true;
-    }
-}
-
 void Free_Bond_Rules(Vistrel_State& S) { S.Scene.Bond_Rules.clear(); }
 
 void Free_Polyhedra(Vistrel_State& S) { S.Scene.Polyhedron_Rules.clear(); }

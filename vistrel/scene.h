@@ -119,11 +119,7 @@ struct Bond_Rule {
   bool hidden = false;
   std::optional<RGBA> colour;
   std::vector<Bond_Group> groups;
-  bool by_default = false;  // made for a file that gives no rule of its own; not written back
 };
-// For a structure without bond rules: one CONN rule for every pair of its elements that has
-// bonds from 0.5 A to 1.15 times the sum of the two elements' radii, marked as default rules.
-void Add_Default_Bond_Rules(Vistrel_State& S);
 void Add_Bond_Rule(Vistrel_State& S, const std::string& label1, const std::string& label2, double dmin, double dmax,
                    double radius, bool hidden, const std::optional<RGBA>& colour);
 void Add_Conn_Rule(Vistrel_State& S, const std::string& el1, const std::string& el2, double dmin, double dmax,

@@ -495,9 +495,6 @@ bool Read_Vst_File(Vistrel_State& S, const std::string& name, Quaternion* view) 
   for (r.li = 0; r.li < r.lines.size(); ++r.li) read_line(r);
   const auto& b = r.bounds;
   if (S.Scene.Molecule_Mode) Set_Box_Limits(S, b[0], b[1], b[2], b[3], b[4], b[5]);
-  // A file without bond rules (as the refinement program writes them, or a KXF file) shows the
-  // bonds of the default rules.
-  if (S.Scene.Bond_Rules.empty()) Add_Default_Bond_Rules(S);
   return true;
 }
 

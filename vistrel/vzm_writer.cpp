@@ -55,12 +55,7 @@ void Write_Atom_Records(Vistrel_State& S, int unit) {
 
 void Write_Bond_Records(Vistrel_State& S, int unit) {
   auto line = [unit](const std::string& s) { file_units::write_line(unit, s); };
-  // The default rules are made again by the reader for a file without rules, so they are left
-  // out then; beside a rule of the user's own they are written, or they would be lost.
-  const bool own_rule = std::any_of(S.Scene.Bond_Rules.begin(), S.Scene.Bond_Rules.end(),
-                                    [](const Bond_Rule& r) { return !r.by_default; });
   for (const Bond_Rule& r : S.Scene.Bond_Rules) {
-    if (r.by_default && !own_rule) continue;
     std::string s = (r.by_element ? "CONN " : "BOND ") + pad(r.name1, 10) + pad(r.name2, 10);
     if (r.colour)
       s += F(r.dmin, 7, 3) + F(r.dmax, 7, 3) + " RADIUS" + F(r.radius, 7, 3) + " COLOR" + rgba(*r.colour, 6, 3);

@@ -79,45 +79,6 @@ void open_file(Zendrel_State& S) {
   LOAD_JOB(S);
 }
 
-// The job's reflection list in the "Info Window": indices, sin(theta)/lambda and the observed and
-// calculated structure factors.
-void list_reflections(Zendrel_State& S) {
-  using fixfmt::F;
-  using fixfmt::I;
-  const int n = reflection_count(S);
-  if (n <= 0) {
-    KSX_Message_Window::Append_Info_Window(" => No reflections to list: no job with reflections is open");
-    return;
-  }
-  KSX_Message_Window::Append_Info_Window(" => List of reflections of " + fixfmt::trimmed(S.Run.Input_File));
-  KSX_Message_Window::Append_Info_Window("    h   k   l   sinT/Lambda        Fobs       Fcalc");
-  for (int r = 0; r < n; ++r) {
-    const auto& x = (*S.Job.Reflections.refl)[static_cast<std::size_t>(r)];
-    KSX_Message_Window::Append_Info_Window(I(x.hkl[0], 5) + I(x.hkl[1], 4) + I(x.hkl[2], 4) + F(x.stl, 14, 5) +
-                                           F(x.fobs, 12, 3) + F(x.fcalc, 12, 3));
-  }
-  KSX_Message_Window::Append_Info_Window(" => Number of reflections: " + std::to_string(n));
-}
-
-// The guide is the HTML page (the help file on Windows) in the suite's folder; when there is none
-// the user is told what is missing instead of nothing happening.
-void show_help(Zendrel_State& S) {
-  const std::string dir = fixfmt::trimmed(S.Run.Suite_Dir);
-  if (dir.empty()) {
-    KSX_Message_Window::Show_Info_Box("No Zendrel guide: TAVREL, the folder of the suite, is not set");
-    return;
-  }
-  const std::string sep(1, S.Run.Path_Sep);
-  const std::string path =
-      S.Run.OS_Tag == "WIND" ? dir + sep + "Help" + sep + "zendrel.chm" : dir + sep + "Html" + sep + "zendrel.html";
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) {
-    KSX_Message_Window::Show_Info_Box("No Zendrel guide: " + path + " does not exist");
-    return;
-  }
-  PK::WHelpFile(path);
-}
-
 }  // namespace
 
 // The search writes its listing to standard output, which a user of the window never sees, so the
@@ -341,10 +302,11 @@ void EVENTO_MENU(Zendrel_State& S, int id) {
     case Cmd::Export_PS: hardcopy(S, 2, export_stem(S) + ".ps"); break;
     case Cmd::Export_EMF: hardcopy(S, 11, export_stem(S) + ".emf"); break;
     case Cmd::Print: {
-      PK::IGrHardCopySelect(1, 10);
+      // The current device, as the options dialog leaves it: the kit takes the file that dialog
+      // chose when the hardcopy starts (blank for the printer).
       std::string name;
       PK::WHardCopyOptions(name);
-      hardcopy(S, 0, "");
+      hardcopy(S, 0, name.substr(0, name.find_last_not_of(' ') + 1));
       break;
     }
     case Cmd::Close: close_file(S); break;
@@ -367,9 +329,8 @@ void EVENTO_MENU(Zendrel_State& S, int id) {
       DRAW_PLOT(S);
       break;
     case Cmd::Open_Editor: {
-      std::string name = S.Window.Editor_File;
-      PK::WSelectFile("All files|*.*|", 0, name, "Editing-a-File");
-      if (PK::WInfoDialog(PK::Exit_Confirmed) == 1) S.Window.Editor_File = name;
+      // The buffer keeps its value between uses; a cancelled selector leaves it as it was.
+      PK::WSelectFile("All files|*.*|", 0, S.Window.Editor_File, "Editing-a-File");
       if (S.Window.Editor_File.find_first_not_of(' ') != std::string::npos) open_editor(S, S.Window.Editor_File);
       break;
     }
@@ -534,10 +495,7 @@ void EVENTO_MENU(Zendrel_State& S, int id) {
       DRAW_PLOT_3D(S);
       break;
     }
-    case Cmd::Help:
-    case Cmd::Help_Tool: show_help(S); break;
-    case Cmd::List_Reflections: list_reflections(S); break;
-    default: break;  // the popups and unused numbers do nothing
+    default: break;  // Help, List Reflections, the popups and unused numbers do nothing
   }
 }
 

@@ -124,9 +124,8 @@ void Redraw_Plot(Ombrel_Job& O);
 std::string Section_Status_Text(Ombrel_Job& O);
 void Show_Section_Status(Ombrel_Job& O);
 
-// The plot window: opens it, runs its loop until the user leaves it, gives the main window back.
-// Exit, Quit and the main window's close button also run the exit sequence and set
-// Shell.ending: the program ends.
+// The plot window: opens it, runs its loop until the user leaves it (its Exit or the main
+// window's close button), gives the main window back.
 void Plot_Map_Window(Ombrel_Job& O);
 // One command of the plot window; false when it leaves the window.
 bool Plot_Command(Ombrel_Job& O, int id);

@@ -145,22 +145,6 @@ void drag(Ombrel_Job& O, double x, double y) {
   Draw_Isosurface_Scene(O);
 }
 
-// The main menu stays in the window while the map is shown. Its commands that leave the map as
-// it is (help, about, listing, printing, saving) run there; Exit and Quit leave the plot and end
-// the program; those that would need the plot left for another job (a new job, an open, an
-// edit, a run) are disabled while it is shown, and the plot loop ignores them as it ignores
-// every identifier outside its own table.
-constexpr std::array<int, 4> Leaving_Commands = {Cmd::New, Cmd::Open, Cmd::Edit, Cmd::Fourier_Program};
-
-bool main_command_in_plot(Ombrel_Job& O, int id) {
-  switch (id) {
-    case Cmd::Save: case Cmd::Print_File: case Cmd::Output_Fourier: case Cmd::Help: case Cmd::About:
-      Menu_Command(O, id);
-      return true;
-    default: return false;
-  }
-}
-
 }  // namespace
 
 void Redraw_Plot(Ombrel_Job& O) {
@@ -171,11 +155,8 @@ void Redraw_Plot(Ombrel_Job& O) {
 void Open_Plot_Window(Ombrel_Job& O) {
   pk::WindowSelect(0);
   Save_Menu_States(O);
-  for (int id : Leaving_Commands) Set_Menu_Item(id, false);
-  // The main menu stays in the window while the map is shown, as a later request asked, so that
-  // Save, Print File, Output Fourier, Help and About serve there too; only its toolbar makes way
-  // for the plot's two, and the commands that would leave the map are disabled meanwhile.
   pk::WMenuToolbar(0, 1);
+  pk::WMenu(0);
   set_title(("Graphic Fourier Program: " + fixfmt::pad(O.Job.title, 80)).substr(0, 105));
   pk::WMenuToolbar(Plot_Toolbar_1, 1);
   pk::WMenuToolbar(Plot_Toolbar_2, 2);
@@ -189,6 +170,8 @@ void Open_Plot_Window(Ombrel_Job& O) {
   O.Colours.palette[120] = O.Plot.foreground_colour;
   pk::IGrClear();
   new_bitmap(O);
+  // Drawn at once on every system: the windowing layer sends no first redraw event for a window
+  // already shown, so waiting for one would leave the map blank.
   Redraw_Plot(O);
 }
 
@@ -240,10 +223,8 @@ void Close_Plot_Window(Ombrel_Job& O) {
   pk::WCursorShape(platform::Cursor_Arrow);
   pk::WMenuToolbar(0, 2);
   pk::WMenuToolbar(0, 1);
+  pk::WMenu(Main_Menu);
   pk::WMenuToolbar(Main_Toolbar);
-  // New and Open are always usable in the main window; Edit and Fourier Program come back as
-  // they were.
-  for (int id : Leaving_Commands) Set_Menu_Item(id, true);
   Restore_Menu_States(O);
   set_title("Graphic Fourier Program");
   O.Status_Parts[0] = std::string(14, ' ');
@@ -288,19 +269,12 @@ bool Plot_Command(Ombrel_Job& O, int id) {
 }
 
 void Plot_Map_Window(Ombrel_Job& O) {
-  O.Shell.ending = false;
-  bool end_program = false;
   Open_Plot_Window(O);
   for (;;) {
     int type = 0;
     pk::Win_Message m;
     pk::WMessage(type, m);
     if (type == platform::Event_Menu) {
-      if (m.value == Cmd::Exit || m.value == Cmd::Quit) {
-        end_program = true;
-        break;
-      }
-      if (main_command_in_plot(O, m.value)) continue;
       if (!Plot_Command(O, m.value)) break;
     } else if (type == platform::Event_Mouse_Down) {
       Mouse_Button_Down(O, m.value, m.x, m.y);
@@ -311,20 +285,13 @@ void Plot_Map_Window(Ombrel_Job& O) {
     } else if (type == platform::Event_Expose || type == platform::Event_Resize) {
       Redraw_After_Resize(O);
     } else if (type == platform::Event_Close_Request) {
-      // The main window's close button ends the program, as it does without a map.
-      if (m.win == 0) {
-        end_program = true;
-        break;
-      }
+      // The main window's close button leaves the plot; the program goes on.
+      if (m.win == 0) break;
       if (O.Shell.listing_window >= 0) pk::WindowCloseChild(O.Shell.listing_window);
       O.Shell.listing_window = -1;
     }
   }
   Close_Plot_Window(O);
-  if (end_program) {
-    Exit_Sequence(O);
-    O.Shell.ending = true;
-  }
 }
 
 void Next_View_Direction(Ombrel_Job& O) {

@@ -35,13 +35,11 @@ bool ask(const std::string& question) {
   return pull_kit::WInfoDialog(pull_kit::Exit_Button) == platform::Answer_Yes;
 }
 
-// The plot window for the loaded map; false when it ended the program there. On Unix the start
-// screen is drawn again when the main window comes back.
-bool show_map(Ombrel_Job& O) {
+// The plot window for the loaded map. On Unix the start screen is drawn again when the main
+// window comes back.
+void show_map(Ombrel_Job& O) {
   Plot_Map_Window(O);
-  if (O.Shell.ending) return false;
   if (O.Shell.os_kind == "UNIX") Draw_Start_Screen();
-  return true;
 }
 
 }  // namespace
@@ -178,9 +176,9 @@ bool Menu_Command(Ombrel_Job& O, int id) {
   switch (id) {
     case Cmd::Open:
       Load_Ombrel_Input(O);
-      if (!O.Shell.error_flag && !O.Shell.cancelled && O.Shell.file_kind >= 1) return show_map(O);
+      if (!O.Shell.error_flag && !O.Shell.cancelled && O.Shell.file_kind >= 1) show_map(O);
       break;
-    case Cmd::Plot: return show_map(O);
+    case Cmd::Plot: show_map(O); break;
     case Cmd::Save: Save_Fourier_Input(O); break;
     case Cmd::New: New_Fourier_Input(O); break;
     case Cmd::Title: Edit_Input_Page(O, -1); break;
@@ -197,7 +195,7 @@ bool Menu_Command(Ombrel_Job& O, int id) {
       Run_Fourier(O);
       if (O.Shell.fourier_ran) {
         Read_Map_Binary(O);
-        if (!O.Shell.error_flag) return show_map(O);
+        if (!O.Shell.error_flag) show_map(O);
       }
       break;
     case Cmd::Output_Fourier: View_Fourier_Output(O); break;
@@ -211,8 +209,6 @@ bool Menu_Command(Ombrel_Job& O, int id) {
 }
 
 int Run_Ombrel_Loop(Ombrel_Job& O) {
-  // The map shown at start-up may already have ended the program.
-  if (O.Shell.ending) return 0;
   for (;;) {
     int type = 0;
     pull_kit::Win_Message m;

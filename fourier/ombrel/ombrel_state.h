@@ -26,7 +26,6 @@ struct Shell_State {
   bool cancelled = false;
   bool fourier_ran = false;
   bool settings_changed = false;
-  bool ending = false;           // Exit, Quit or the close button ended the program in the plot
   int listing_window = -1;
   std::array<int, 5> saved_menu_states{};  // Edit, Plot, Save, Print File, Fourier Program
 };

@@ -135,9 +135,7 @@ TEST(VistrelScreens, RockSaltEditedThroughTheDialogs) {
   WDialogPutReal(1017, 2.15);
   vistrel::On_Field_Changed(S, 103, 1017, continuous);
   WDialogSelect(112);
-  const std::vector<std::string> bond_names = vistrel::Bond_Rule_Names(S);  // the default Na-Cl rule first
-  const int new_bond = static_cast<int>(bond_names.size());
-  WDialogPutMenu(1139, bond_names, new_bond, new_bond);  // "-New bond-"
+  WDialogPutMenu(1139, vistrel::Bond_Rule_Names(S), 1, 1);  // "-New bond-"
   vistrel::On_Field_Changed(S, 112, 1139, continuous);
   WDialogSelect(115);
   WDialogPutString(1168, "Na");
@@ -147,8 +145,7 @@ TEST(VistrelScreens, RockSaltEditedThroughTheDialogs) {
   WDialogSelect(116);
   WDialogPutReal(1156, 0.8);
   vistrel::On_Push_Button(S, 112, 1142, continuous);
-  ASSERT_EQ(S.Scene.Bond_Rules.size(), 2u);
-  EXPECT_FALSE(S.Scene.Bond_Rules[1].by_default);
+  ASSERT_EQ(S.Scene.Bond_Rules.size(), 1u);
   ASSERT_FALSE(S.Scene.Atoms[1].colour_from_element);
   const vistrel::Quaternion view = vistrel::Quat_Multiply(vistrel::Quat_From_Angle_Axis(-20, {1, 0, 0}),
                                                           vistrel::Quat_From_Angle_Axis(25, {0, 1, 0}));

@@ -73,14 +73,16 @@ int bonds_of(const vistrel::Bond_Rule& r) {
   return n;
 }
 
-int spheres_of_last_frame() {
+// The count of one kind of shape ("spheres", "cylinders", ...) in the last frame drawn.
+int shapes_of_last_frame(const std::string& kind) {
   const auto frames = platform::Scripted.of("gl-frame");
   if (frames.empty()) return -1;
   std::smatch m;
   const std::string d = frames.back().detail;
-  if (!std::regex_search(d, m, std::regex("(\\d+) spheres"))) return 0;
+  if (!std::regex_search(d, m, std::regex("(\\d+) " + kind))) return 0;
   return std::stoi(m[1]);
 }
+int spheres_of_last_frame() { return shapes_of_last_frame("spheres"); }
 
 std::string write_file(const std::string& name, const std::string& text) {
   const std::string path = ::testing::TempDir() + name;
@@ -131,11 +133,8 @@ TEST(ViewerDialogs, AtomsAndBondsEditedAndSavedReadBack) {
       .change(109, 1083, "0.25")
       .change(109, 1084, "0.25")
       .push(107, 1070)
-      // The default Na-Cl rule of a file without rules deleted, then a CONN rule Na-Cl from 2
-      // to 3 A and a BOND rule K1-Cl1 from 1.5 to 2 A.
+      // A CONN rule Na-Cl from 2 to 3 A and a BOND rule K1-Cl1 from 1.5 to 2 A.
       .menu(40016)
-      .change(112, 1139, "1")
-      .push(112, 1140)
       .change(112, 1139, "1")
       .change(115, 1168, "Na")
       .change(115, 1169, "Cl")
@@ -468,10 +467,11 @@ TEST(ViewerDialogs, MomentsHiddenAndShownFromTheDisplayBar) {
   const std::string in = write_file("dialog_moments.vzm",
                                     "CELL 5 5 5 90 90 90\nSPACEG P 1\n{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
                                     "MATOM M1 Fe 0.5 0.5 0.5\nSKP 1 1 2 0 0 0 0 0 0\n}\n");
+  // The three axes draw two cylinders each; the moment's arrow two more (shaft and head).
   run_viewer(S, platform::Script{}.menu(40114).menu(40007), in);
-  EXPECT_EQ(spheres_of_last_frame(), 0);  // neither the arrow nor the ball at its site
+  EXPECT_EQ(shapes_of_last_frame("cylinders"), 6);
   run_viewer(S, platform::Script{}.menu(40114).menu(40113).menu(40007), in);
-  EXPECT_EQ(spheres_of_last_frame(), 1);
+  EXPECT_EQ(shapes_of_last_frame("cylinders"), 8);
 }
 
 // The typed fields of a new bond (or atom) are what Insert and Apply take, also when the focus

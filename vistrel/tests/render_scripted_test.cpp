@@ -60,12 +60,30 @@ TEST(RenderPass, AtomsBondsAndPolyhedraInTheRecordedFrame) {
   const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
   ASSERT_NE(b, nullptr);
   const auto items = b->scene.items(platform::Gl.lists);
-  std::vector<platform::Vec3> spheres;
+  std::vector<platform::Vec3> spheres, tube_ends, caps;
   int cylinders = 0, triangles = 0;
   for (const platform::Gl_Item& i : items) {
     if (i.op->kind == platform::Gl_Op_Kind::Sphere) spheres.push_back(i.centre());
-    if (i.op->kind == platform::Gl_Op_Kind::Cylinder) ++cylinders;
+    if (i.op->kind == platform::Gl_Op_Kind::Cylinder) {
+      ++cylinders;
+      tube_ends.push_back(i.matrix.point({0, 0, 0}));
+      tube_ends.push_back(i.matrix.point({0, 0, i.op->v[2]}));
+    }
+    if (i.op->kind == platform::Gl_Op_Kind::Disk) {
+      // Each bond's tube is closed by inward disks as wide as the tube.
+      EXPECT_TRUE(i.op->inward);
+      EXPECT_EQ(i.op->v[0], 0.0);
+      EXPECT_EQ(i.op->v[1], 1.0);
+      caps.push_back(i.centre());
+    }
     if (i.op->kind == platform::Gl_Op_Kind::Shape && i.op->primitive == platform::Gl_Primitive::Triangles) ++triangles;
+  }
+  // One disk at each end of every half-cylinder.
+  ASSERT_EQ(caps.size(), tube_ends.size());
+  for (std::size_t k = 0; k < caps.size(); ++k) {
+    EXPECT_NEAR(caps[k].x, tube_ends[k].x, 1e-9) << k;
+    EXPECT_NEAR(caps[k].y, tube_ends[k].y, 1e-9) << k;
+    EXPECT_NEAR(caps[k].z, tube_ends[k].z, 1e-9) << k;
   }
   ASSERT_EQ(spheres.size(), 5u);
   // The box centre (3, 3, 3) is the origin of the view: C1 there, O1 1.5 A along x.
@@ -214,15 +232,15 @@ TEST(RenderPass, MomentEnvelopeIsTheCurveOfTheTip) {
     if (i.op->primitive == platform::Gl_Primitive::Triangle_Fan) fan = i.vertices();
     if (i.op->primitive == platform::Gl_Primitive::Line_Strip) edge = i.vertices();
   }
-  // The site is the box centre; the tip of an arrow of 0.25 A per magneton runs over
-  // (0.5 cos 2 pi j / 200, 0.5 sin 2 pi j / 200, 0), j = 0..200.
+  // The site is the box centre; the tip of the centred arrow, 1 A per magneton at scale 1, runs
+  // over (cos 2 pi j / 200, sin 2 pi j / 200, 0), j = 0..200.
   ASSERT_EQ(fan.size(), 202u);
   ASSERT_EQ(edge.size(), 201u);
   EXPECT_NEAR(std::hypot(fan[0].x, fan[0].y, fan[0].z), 0.0, 1e-9);
   for (int j = 0; j <= 200; ++j) {
     const double a = 2 * M_PI * j / 200;
-    EXPECT_NEAR(fan[j + 1].x, 0.5 * std::cos(a), 1e-5) << j;
-    EXPECT_NEAR(fan[j + 1].y, 0.5 * std::sin(a), 1e-5) << j;
+    EXPECT_NEAR(fan[j + 1].x, std::cos(a), 1e-5) << j;
+    EXPECT_NEAR(fan[j + 1].y, std::sin(a), 1e-5) << j;
     EXPECT_NEAR(fan[j + 1].z, 0.0, 1e-9) << j;
     EXPECT_NEAR(edge[j].x, fan[j + 1].x, 1e-12);
   }
@@ -382,13 +400,21 @@ TEST(RenderPass, ViewportIsTheFieldAndTheBoxFillsItsShorterSide) {
 TEST(RenderPass, MomentArrowsCallTheSharedArrowCentredOrFromTheSite) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;
-  // A moment of 2 magnetons along a at the box centre: an arrow 1 A long (0.5 A per magneton),
-  // from -0.5 to +0.5 of its length about the site, or from the site with ARROW_DISP.
-  const std::pair<const char*, double> cases[] = {{"", -0.5}, {"ARROW_DISP\n", 0.0}};
-  for (const auto& [keyword, start] : cases) {
+  // A moment of 2 magnetons along a at the box centre: an arrow as long as the moment times the
+  // scale (2 A at scale 1, 1 A at scale 0.5), from -0.5 to +0.5 of its length about the site,
+  // or from the site with ARROW_DISP.
+  struct Case {
+    const char* keyword;
+    double start;
+    const char* scale;
+    double length;
+  };
+  const Case cases[] = {{"", -0.5, "1.0", 2.0}, {"ARROW_DISP\n", 0.0, "1.0", 2.0}, {"", -0.5, "0.5", 1.0}};
+  for (const auto& [keyword, start, scale, length] : cases) {
+    SCOPED_TRACE(std::string(keyword) + scale);
     ASSERT_TRUE(read_scene(S, "arrow.vzm", std::string("CELL 5 5 5 90 90 90\nSPACEG P 1\n") + keyword +
                                             "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
-                                            "MATOM M1 Fe 0.5 0.5 0.5 SCALE 1.0\nSKP 1 1 2 0 0 0 0 0 0\n}\n"));
+                                            "MATOM M1 Fe 0.5 0.5 0.5 SCALE " + scale + "\nSKP 1 1 2 0 0 0 0 0 0\n}\n"));
     S.Scene.Axes->hidden = true;
     S.Scene.Cell->hidden = true;
     const Frame frame(400, 300);
@@ -408,10 +434,10 @@ TEST(RenderPass, MomentArrowsCallTheSharedArrowCentredOrFromTheSite) {
     // moments are single-precision reals).
     const platform::Vec3 tail = cylinders[0]->matrix.point({0, 0, 0}), neck = cylinders[0]->matrix.point({0, 0, 0.7});
     const platform::Vec3 head = cylinders[1]->matrix.point({0, 0, 0}), tip = cylinders[1]->matrix.point({0, 0, 0.3});
-    EXPECT_NEAR(tail.x, start, 1e-6) << keyword;
-    EXPECT_NEAR(neck.x, start + 0.7, 1e-6);
-    EXPECT_NEAR(head.x, start + 0.7, 1e-6);
-    EXPECT_NEAR(tip.x, start + 1.0, 1e-6);
+    EXPECT_NEAR(tail.x, length * start, 1e-6);
+    EXPECT_NEAR(neck.x, length * (start + 0.7), 1e-6);
+    EXPECT_NEAR(head.x, length * (start + 0.7), 1e-6);
+    EXPECT_NEAR(tip.x, length * (start + 1.0), 1e-6);
     for (const platform::Vec3& p : {tail, neck, tip}) {
       EXPECT_NEAR(p.y, 0.0, 1e-6);
       EXPECT_NEAR(p.z, 0.0, 1e-6);
@@ -430,7 +456,7 @@ TEST(RenderPass, MomentArrowPerFourierTermUnlessGrouped) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;
   const std::pair<const char*, std::vector<platform::Vec3>> cases[] = {
-      {"", {{1.0, 0, 0}, {0, 2.0, 0}}}, {" GROUP", {{1.0, 2.0, 0}}}};
+      {"", {{2.0, 0, 0}, {0, 4.0, 0}}}, {" GROUP", {{2.0, 4.0, 0}}}};
   for (const auto& [flag, tips] : cases) {
     ASSERT_TRUE(read_scene(S, "terms.vzm", std::string("CELL 5 5 5 90 90 90\nSPACEG P 1\nARROW_DISP\n"
                                                     "{\nLATTICE P\nK 0 0 0\nSYMM x,y,z\nMSYM u,v,w,0.0\n"

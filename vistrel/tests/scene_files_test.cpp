@@ -119,42 +119,25 @@ TEST(PbSO4NeutronScene, FileOfTheNeutronRunHoldsTheOrbitsOfItsSites) {
   expect_pnma_sites(S);
 }
 
-// The refinement program's file holds no bond rule: the default rules show the sulphate's S-O
-// bonds only (Pb-O at 2.6 A and more lies beyond 1.15 times the sum of the radii), are not
-// written back, and a file with a rule of its own gets no default rule.
-TEST_F(PbSO4Scene, DefaultRulesShowTheSulphateBondsOfAFileWithoutRules) {
+// The refinement program's file holds no bond rule: the scene has none and shows no bond, and
+// the file saved from it holds none.
+TEST_F(PbSO4Scene, FileWithoutRulesHasNoBondRules) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;
   ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "pbso41.vzm").string()));
-  ASSERT_EQ(S.Scene.Bond_Rules.size(), 1u);
-  const vistrel::Bond_Rule& r = S.Scene.Bond_Rules[0];
-  EXPECT_TRUE(r.by_default);
-  EXPECT_TRUE(r.by_element);
-  EXPECT_EQ(r.name1 + "-" + r.name2, "S-O");
-  std::vector<double> lengths;
-  for (const vistrel::Bond_Group& g : r.groups)
-    for (const vistrel::Bond& b : g.bonds)
-      if (!(b.start == Vec3{} && b.end == Vec3{})) {
-        Vec3 d{};
-        for (int i = 0; i < 3; ++i) d[i] = (b.end[i] - b.start[i]) * S.Scene.Cell->lengths[i];
-        lengths.push_back(vistrel::Vec3_Norm(d));
-      }
-  ASSERT_FALSE(lengths.empty());
-  for (double l : lengths) EXPECT_NEAR(l, 1.47, 0.06);
-  const fs::path out = dir / "defaults_saved.vzm";
+  EXPECT_FALSE(S.Scene.Atoms.empty());
+  EXPECT_TRUE(S.Scene.Bond_Rules.empty());
+  const fs::path out = dir / "no_rules_saved.vzm";
   vistrel::Write_Vst_File(S, out.string(), {1, 0, 0, 0});
   const std::string saved = read_file(out);
   EXPECT_EQ(saved.find("CONN"), std::string::npos) << saved;
-  write_text(dir / "own_rule.vzm", read_file(dir / "pbso41.vzm") + "BOND Pb O3 2.0 2.8\n");
-  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "own_rule.vzm").string()));
-  ASSERT_EQ(S.Scene.Bond_Rules.size(), 1u);
-  EXPECT_FALSE(S.Scene.Bond_Rules[0].by_default);
+  EXPECT_EQ(saved.find("BOND"), std::string::npos) << saved;
+  std::remove(out.string().c_str());
 }
 
 // The refinement program types its atoms "PB", "S", "O": a rule by symbol finds them whatever
-// the case it is typed in, and a rule added beside the default S-O rule is saved with it, so
-// that the file read back shows both.
-TEST_F(PbSO4Scene, RuleBySymbolIgnoresCaseAndIsSavedBesideTheDefaultRule) {
+// the case it is typed in, and the rules are saved, so that the file read back shows them.
+TEST_F(PbSO4Scene, RuleBySymbolIgnoresCaseAndIsSaved) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;
   auto bonds = [](const vistrel::Bond_Rule& r) {
@@ -167,7 +150,8 @@ TEST_F(PbSO4Scene, RuleBySymbolIgnoresCaseAndIsSavedBesideTheDefaultRule) {
   for (const char* pb : {"PB", "Pb", "pb"}) {
     SCOPED_TRACE(pb);
     ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "pbso41.vzm").string()));
-    ASSERT_EQ(S.Scene.Bond_Rules.size(), 1u);  // the default S-O rule
+    ASSERT_TRUE(S.Scene.Bond_Rules.empty());
+    vistrel::Add_Conn_Rule(S, "S", "O", 1.3, 1.7, 1.0, false, std::nullopt);
     vistrel::Add_Conn_Rule(S, pb, "o", 2.0, 3.0, 1.0, false, std::nullopt);
     ASSERT_EQ(S.Scene.Bond_Rules.size(), 2u);
     const int n = bonds(S.Scene.Bond_Rules[1]);
@@ -177,7 +161,7 @@ TEST_F(PbSO4Scene, RuleBySymbolIgnoresCaseAndIsSavedBesideTheDefaultRule) {
     }
     pb_o = n;
   }
-  const fs::path out = dir / "rule_beside_default.vzm";
+  const fs::path out = dir / "rules_saved.vzm";
   vistrel::Write_Vst_File(S, out.string(), {1, 0, 0, 0});
   const std::string saved = read_file(out);
   EXPECT_NE(saved.find("CONN S"), std::string::npos) << saved;
@@ -185,7 +169,6 @@ TEST_F(PbSO4Scene, RuleBySymbolIgnoresCaseAndIsSavedBesideTheDefaultRule) {
   ASSERT_TRUE(vistrel::Read_Vst_File(S, out.string()));
   ASSERT_EQ(S.Scene.Bond_Rules.size(), 2u);
   EXPECT_EQ(S.Scene.Bond_Rules[0].name1 + "-" + S.Scene.Bond_Rules[0].name2, "S-O");
-  EXPECT_FALSE(S.Scene.Bond_Rules[0].by_default);
   EXPECT_GT(bonds(S.Scene.Bond_Rules[0]), 0);
   EXPECT_EQ(bonds(S.Scene.Bond_Rules[1]), pb_o);
   // The S and Pb centres take their polyhedra from the rules read back.

@@ -61,9 +61,8 @@ TEST(ViewerShell, OpensSavesAndExitsFromTheMenu) {
   // Each atom and its inverse image, the images at x = 0.1 and 0.9 also at 1.1 and -0.1 (inside
   // the box -0.15 .. 1.15): four spheres per atom;
   // the cell drawn once, and the three axes (shaft and head, two disks, a letter each); the
-  // file has no bond rule, so the default rules show the Fe-O bond (1.5 A) of the four pairs
-  // inside the box, each in two halves.
-  EXPECT_NE(frames.back().detail.find("8 spheres, 14 cylinders, 6 disks, 1 lines, 3 texts"), std::string::npos)
+  // file has no bond rule, so no bond is drawn.
+  EXPECT_NE(frames.back().detail.find("8 spheres, 6 cylinders, 6 disks, 1 lines, 3 texts"), std::string::npos)
       << frames.back().detail;
   // The listing of a scene without magnetic atoms, and the bitmap asked for at the view's size.
   EXPECT_NE(platform::Scripted.of("window").back().detail.find("Vistrel Magnetic list"), std::string::npos);

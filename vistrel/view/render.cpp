@@ -104,9 +104,18 @@ void Build_Atom_Sphere_List(Vistrel_State& S) {
   S.Lists.built_sphere = S.Graphics.sphere_slices;
 }
 
-// The shared unit cylinder of the bonds.
+// The shared unit cylinder of the bonds along z (the callers scale it to the bond's radius and
+// length), closed at both ends by inward disks.
 void Build_Bond_Cylinder_List(Vistrel_State& S) {
-  compile(S.Lists.cylinder_list, [&S] { WglCylinder(1.0, 1.0, 1.0, S.Graphics.bond_slices, 1); });
+  compile(S.Lists.cylinder_list, [&S] {
+    const int slices = S.Graphics.bond_slices, stacks = 1;
+    WglPushMatrix();
+    WglDisk(0.0, 1.0, slices, stacks, true);
+    WglCylinder(1.0, 1.0, 1.0, slices, stacks);
+    WglTranslate(0, 0, 1.0);
+    WglDisk(0.0, 1.0, slices, stacks, true);
+    WglPopMatrix();
+  });
   S.Lists.built_bond = S.Graphics.bond_slices;
 }
 
@@ -419,9 +428,9 @@ void sign_polyhedron_rule(const Polyhedron_Rule& r, Signature& s) {
   }
 }
 
-// Moments: arrows centred on their sites (shaft and head), one Bohr magneton 0.5 A long at
-// scale 1: one arrow for the sum of the terms with the envelope of a grouped moment, else one
-// arrow per Fourier term.
+// Moments: arrows centred on their sites (shaft and head), as long as the moment in magnetons
+// times the atom's scale: one arrow for the sum of the terms with the envelope of a grouped
+// moment, else one arrow per Fourier term.
 void Build_Magnetic_Atom_Lists(Vistrel_State& S, const Magnetic_Atom& m) {
   // Unit vectors along a, b, c (Cartesian), which turn a term's moment into the frame.
   std::array<Vec3, 3> unit{Vec3{1, 0, 0}, Vec3{0, 1, 0}, Vec3{0, 0, 1}};
@@ -429,7 +438,7 @@ void Build_Magnetic_Atom_Lists(Vistrel_State& S, const Magnetic_Atom& m) {
     for (int i = 0; i < 3; ++i) unit[i] = Vec3_Normalize(S.Scene.Cell->M[i]);
   for (const Moment_Site& s : Magnetic_Moments(S, m)) {
     const Vec3 p = Frac_To_Cart(S, s.site);
-    const double f = 0.25 * m.scale;
+    const double f = 0.5 * m.scale;
     // The envelope: a fan from the site over the curve of the tip, and its edge.
     if (m.envelope && m.group && !s.envelope.empty()) {
       const RGBA fill = m.envelope_colour.value_or(RGBA{s.colour[0], s.colour[1], s.colour[2], 0.5});
@@ -455,16 +464,16 @@ void Build_Magnetic_Atom_Lists(Vistrel_State& S, const Magnetic_Atom& m) {
       }
       WglPopMatrix();
     }
-    // The shared moment arrow turned onto a moment and stretched to its length (0.5 A per
-    // magneton at scale 1); a moment of 1e-4 or less draws no arrow.
+    // The shared moment arrow turned onto a moment and stretched to its length times the scale;
+    // a moment of 1e-4 or less draws no arrow.
     auto arrow = [&](const Vec3& moment, const RGBA& colour) {
-      const Vec3 a = Vec3_Spherical_Angles({2 * f * moment[0], 2 * f * moment[1], 2 * f * moment[2]});
+      const Vec3 a = Vec3_Spherical_Angles(moment);
       if (a[0] <= 1e-4) return;
       WglPushMatrix();
       WglTranslate(p[0], p[1], p[2]);
       WglRotate(a[1], 0, 0, 1);
       WglRotate(-a[2], 0, 1, 0);
-      WglScale(a[0], 1, 1);
+      WglScale(a[0] * m.scale, 1, 1);
       material(colour);
       WglCallList(S.Lists.arrow_list);
       WglPopMatrix();
@@ -481,12 +490,6 @@ void Build_Magnetic_Atom_Lists(Vistrel_State& S, const Magnetic_Atom& m) {
         arrow(cart, m.skp[r].colour);
       }
     }
-    material(s.colour);
-    WglPushMatrix();
-    WglTranslate(p[0], p[1], p[2]);
-    WglScale(0.6, 0.6, 0.6);
-    WglCallList(S.Lists.sphere_list);
-    WglPopMatrix();
   }
 }
 

@@ -103,7 +103,6 @@ TEST_F(Views, WholeProgramFindsTheCellOfTheTiltSeriesAndRemembersItsFolder) {
               .file((data / "tilt.kxf").string())
               .menu(Cmd::Determine_Cell)
               .menu(Cmd::Help)
-              .box()
               .menu(Cmd::Exit));
   testing::internal::CaptureStdout();
   EXPECT_EQ(Main_Zendrel(S, {}), 0);
@@ -121,7 +120,7 @@ TEST_F(Views, WholeProgramFindsTheCellOfTheTiltSeriesAndRemembersItsFolder) {
   EXPECT_NEAR(len[2], 7.3, 0.01);
   EXPECT_NE(out.find(" => List of processed Electron Diffraction reciprocal experimental planes"), std::string::npos);
   EXPECT_NE(out.find("Cell-Type: Orthorhombic"), std::string::npos) << out;
-  EXPECT_EQ(boxes(), std::vector<std::string>{"No Zendrel guide: TAVREL, the folder of the suite, is not set"});
+  EXPECT_TRUE(boxes().empty());
   // The settings remember the job's folder; the program goes back to where it started.
   std::ifstream in(home / ".tvs" / "zendrel.set");
   std::string l1, l2, l3;
@@ -692,17 +691,37 @@ TEST_F(Views, ExportsWriteThePlanePlotNamedAfterTheJob) {
   std::string text((std::istreambuf_iterator<char>(ps)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text.rfind("%!PS", 0), 0u);
   EXPECT_NE(text.find("L= 0"), std::string::npos);
-  // Print sends the plane plot to the printer.
-  EVENTO_MENU(S, Cmd::Print);
-  const auto prints = platform::Scripted.of("print");
-  ASSERT_EQ(prints.size(), 1u);
-  EXPECT_EQ(prints[0].detail.find("(0 primitives)"), std::string::npos) << prints[0].detail;
   std::ifstream emf(data / "nacl.emf", std::ios::binary);
   ASSERT_TRUE(emf.good());
   unsigned char head[4] = {};
   emf.read(reinterpret_cast<char*>(head), 4);
   EXPECT_EQ(head[0], 1);  // EMR_HEADER
   EXPECT_EQ(head[1] | head[2] | head[3], 0);
+  EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Views, PrintDrawsThePlanePlotOnTheCurrentDevice) {
+  // After the metafile export the current device is the metafile driver: Print asks its file in
+  // the options dialog and writes the plane plot there. With the printer as the current device
+  // the plot goes to the printer.
+  const fs::path printed = home / "printed.emf";
+  begin(platform::Script{}.file(printed.string()));
+  open("nacl.kxf");
+  EVENTO_MENU(S, Cmd::View_3D);  // Print draws the plane plot whatever view is shown
+  EVENTO_MENU(S, Cmd::Export_EMF);
+  EVENTO_MENU(S, Cmd::Print);
+  std::ifstream emf(printed, std::ios::binary);
+  ASSERT_TRUE(emf.good());
+  unsigned char head[4] = {};
+  emf.read(reinterpret_cast<char*>(head), 4);
+  EXPECT_EQ(head[0], 1);  // EMR_HEADER
+  EXPECT_TRUE(platform::Scripted.of("print").empty());
+
+  pull_kit::IGrHardCopySelect(1, 10);
+  EVENTO_MENU(S, Cmd::Print);
+  const auto prints = platform::Scripted.of("print");
+  ASSERT_EQ(prints.size(), 1u);
+  EXPECT_EQ(prints[0].detail.find("(0 primitives)"), std::string::npos) << prints[0].detail;
   EXPECT_TRUE(boxes().empty());
 }
 
@@ -894,6 +913,26 @@ TEST_F(Views, RightClickShowsTheMeasuredSpotAndTheEditorWindowClosesAlone) {
   EXPECT_EQ(platform::window(editor), nullptr);
 }
 
+TEST_F(Views, FileInEditorKeepsItsLastChoiceWhenTheSelectorIsCancelled) {
+  // Cancelled at the first use: no editor. Then a file chosen, then cancelled again: the earlier
+  // file is opened once more.
+  begin(platform::Script{}.cancel_file().file((data / "nacl.kxf").string()).cancel_file());
+  auto editors = [] {
+    std::vector<std::string> texts;
+    for (const auto& [h, w] : platform::Windows)
+      if (w.editor && w.title == "Zendrel ASCII Editor") texts.push_back(w.text);
+    return texts;
+  };
+  EVENTO_MENU(S, Cmd::Open_Editor);
+  EXPECT_TRUE(editors().empty());
+  EVENTO_MENU(S, Cmd::Open_Editor);
+  EVENTO_MENU(S, Cmd::Open_Editor);
+  const auto texts = editors();
+  ASSERT_EQ(texts.size(), 2u);
+  for (const std::string& t : texts) EXPECT_NE(t.find("TITLE Rock salt NaCl"), std::string::npos);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST_F(Views, CellsOfKnownLatticesFoundFromTheirPlaneFilesThroughTheProgram) {
   struct Lattice {
     const char* name;
@@ -1058,50 +1097,25 @@ TEST_F(Views, ASecondJobDrawsItsOwnPlaneAtOnce) {
   EXPECT_EQ(count_circles(White, true), shown);
 }
 
-TEST_F(Views, HelpOpensTheGuideOrSaysWhatIsMissing) {
-  // F1 and the tool bar's button: the suite's folder unset, set without the page, set with it.
-  const fs::path suite = home / "suite";
-  fs::create_directories(suite / "Html");
-  for (int command : {Cmd::Help, Cmd::Help_Tool}) {
-    SCOPED_TRACE(command);
-    begin(platform::Script{}.box().box());
-    S.Run.Suite_Dir.clear();
-    EVENTO_MENU(S, command);
-    S.Run.Suite_Dir = suite.string();
-    EVENTO_MENU(S, command);
-    write_file(suite / "Html" / "zendrel.html", "<html></html>\n");
-    EVENTO_MENU(S, command);
-    EXPECT_EQ(boxes(), (std::vector<std::string>{"No Zendrel guide: TAVREL, the folder of the suite, is not set",
-                                                 "No Zendrel guide: " + (suite / "Html" / "zendrel.html").string() +
-                                                     " does not exist"}));
-    const auto help = platform::Scripted.of("help");
-    ASSERT_EQ(help.size(), 1u);
-    EXPECT_NE(help[0].detail.find((suite / "Html" / "zendrel.html").string()), std::string::npos) << help[0].detail;
-    fs::remove(suite / "Html" / "zendrel.html");
+TEST_F(Views, HelpAndListReflectionsDoNothing) {
+  // F1, the tool bar's button and List Reflections, without and with a job: no box, no window,
+  // no guide, and the screen as it was.
+  begin(platform::Script{});
+  for (bool with_job : {false, true}) {
+    SCOPED_TRACE(with_job);
+    if (with_job) open("nacl.kxf");
+    const std::size_t windows = platform::Windows.size();
+    const std::size_t primitives = platform::Windows[0].drawing.primitives.size();
+    const std::size_t records = platform::Scripted.records.size();
+    for (int command : {Cmd::Help, Cmd::Help_Tool, Cmd::List_Reflections}) EVENTO_MENU(S, command);
+    EXPECT_EQ(platform::Windows.size(), windows);
+    EXPECT_EQ(platform::Windows[0].drawing.primitives.size(), primitives);
+    EXPECT_EQ(platform::Scripted.records.size(), records);
+    EXPECT_FALSE(KSX_Message_Window::Info_Window_State.Open);
+    EXPECT_TRUE(platform::Scripted.of("help").empty());
+    EXPECT_TRUE(boxes().empty());
   }
 }
-
-TEST_F(Views, ListReflectionsWritesTheJobsReflectionsInTheInfoWindow) {
-  begin(platform::Script{});
-  EVENTO_MENU(S, Cmd::List_Reflections);  // no job yet
-  ASSERT_TRUE(KSX_Message_Window::Info_Window_State.Open);
-  const std::string none = platform::Windows.at(KSX_Message_Window::Info_Window_State.Handle).text;
-  EXPECT_NE(none.find(" => No reflections to list: no job with reflections is open"), std::string::npos) << none;
-
-  open("nacl.kxf");
-  ASSERT_GT(S.Job.Reflections.nref, 0);
-  EVENTO_MENU(S, Cmd::List_Reflections);
-  const std::string shown = platform::Windows.at(KSX_Message_Window::Info_Window_State.Handle).text;
-  EXPECT_NE(shown.find(" => List of reflections of nacl.kxf"), std::string::npos) << shown;
-  EXPECT_NE(shown.find(" => Number of reflections: " + std::to_string(S.Job.Reflections.nref)), std::string::npos)
-      << shown.substr(shown.size() > 400 ? shown.size() - 400 : 0);
-  // The first reflection's row: its indices and its calculated structure factor.
-  const auto& r = (*S.Job.Reflections.refl)[0];
-  const std::string row = fixfmt::I(r.hkl[0], 5) + fixfmt::I(r.hkl[1], 4) + fixfmt::I(r.hkl[2], 4) +
-                          fixfmt::F(r.stl, 14, 5) + fixfmt::F(r.fobs, 12, 3) + fixfmt::F(r.fcalc, 12, 3);
-  EXPECT_NE(shown.find(row), std::string::npos) << row;
-}
-
 
 TEST_F(Views, OpeningAJobReplacesThePointsOfTheLastInEitherOrder) {
   // One job, then the other, in one session: the points kept and drawn (also on a layer step,

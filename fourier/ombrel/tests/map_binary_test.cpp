@@ -190,14 +190,14 @@ TEST_F(Map_Binary_Test, FileNamedOnTheCommandLineIsOpenedInItsFolder) {
   // The status bar names the map shown, also when the file is not the one recorded in it.
   EXPECT_EQ(O.Status_Parts[1], "File: pbso4.bin");
   fs::copy_file(dir / "pbso4.bin", dir / "renamed.bin", fs::copy_options::overwrite_existing);
-  // Closing the main window while that map is shown ends the program: the loop does not start.
-  platform::use_scripted_backend(platform::Script{}.event({platform::Event_Close_Request, 0, 0}));
+  // Closing the main window while that map is shown leaves the plot; the main loop then runs.
+  platform::use_scripted_backend(platform::Script{}.event({platform::Event_Close_Request, 0, 0}).menu(Cmd::Exit));
   pull_kit::Reset_Kit();
   Start_Ombrel(O, {(dir / "renamed.bin").string()});
   fs::remove(dir / "renamed.bin");
   EXPECT_FALSE(O.Shell.error_flag);
   EXPECT_EQ(O.Status_Parts[1], "File: renamed.bin");
-  EXPECT_TRUE(O.Shell.ending);
+  EXPECT_EQ(platform::Scripted.remaining(), 1u);
   EXPECT_EQ(Run_Ombrel_Loop(O), 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 

@@ -939,13 +939,14 @@ TEST_F(Plot_Test, AtomOverlayLimitsAndReset) {
 
 }  // namespace
 
-TEST_F(Plot_Test, MainMenuStaysWithTheMapAndOnlyItsCommandsThatKeepThePlotWorkThere) {
+TEST_F(Plot_Test, MainMenuMakesWayForThePlotWhoseLoopIgnoresCommandsOutsideItsTable) {
   begin(platform::Script{}
             .menu(Cmd::About)
-            .dialog(About_Dialog, {}, 1)
             .tool(Plot_Cmd::Layer_Up)
             .menu(Cmd::New)
             .menu(Cmd::Open)
+            .menu(Cmd::Exit)
+            .menu(Cmd::Quit)
             .tool(Plot_Cmd::Layer_Up)
             .tool(Plot_Cmd::Exit));
   load_map(O, Two_Peaks, 40, 32, 12);
@@ -953,59 +954,59 @@ TEST_F(Plot_Test, MainMenuStaysWithTheMapAndOnlyItsCommandsThatKeepThePlotWorkTh
   Set_Menu_Item(Cmd::Fourier_Program, false);
   O.View.layer_z = 3;
   Open_Plot_Window(O);
-  // While the map is shown, the commands that would leave it for another job are not usable;
-  // Exit and Quit are.
-  for (int id : {Cmd::New, Cmd::Open, Cmd::Edit, Cmd::Fourier_Program}) EXPECT_FALSE(Menu_Item_Enabled(id)) << id;
-  for (int id : {Cmd::About, Cmd::Exit, Cmd::Quit}) EXPECT_TRUE(Menu_Item_Enabled(id)) << id;
+  // While the map is shown the main menu and its toolbar are gone: the plot's toolbars stand
+  // in positions 1 and 2.
+  EXPECT_EQ(platform::Windows.at(0).menu, 0);
+  EXPECT_EQ(platform::Window_Toolbars.at(0).at(1).id, Plot_Toolbar_1);
+  EXPECT_EQ(platform::Window_Toolbars.at(0).at(2).id, Plot_Toolbar_2);
   Close_Plot_Window(O);
-  Set_Menu_Item(Cmd::Edit, true);
   Plot_Map_Window(O);
-  // About ran inside the plot, which went on; New and Open from the menu bar were ignored there
-  // (the second layer step came after them), and the plot's own Exit left it.
-  ASSERT_FALSE(platform::Scripted.of("dialog").empty());
-  EXPECT_EQ(platform::Scripted.of("dialog")[0].detail.rfind(std::to_string(About_Dialog) + " ", 0), 0u);
+  // About, New, Open, Exit and Quit did nothing in the plot: no dialog, no question, both layer
+  // steps taken, and the plot's own Exit left it.
+  EXPECT_TRUE(platform::Scripted.of("dialog").empty());
+  EXPECT_TRUE(ombrel_test::boxes().empty());
   EXPECT_EQ(O.View.layer_z, 5);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  // The menu bar was never taken away, and the main window's states come back.
-  for (const auto& r : platform::Scripted.of("menu")) EXPECT_NE(r.detail, "0 0");
+  // The main window's menu, toolbar and the saved states come back.
   EXPECT_EQ(platform::Windows.at(0).menu, Main_Menu);
-  for (int id : {Cmd::New, Cmd::Open, Cmd::Edit, Cmd::Exit, Cmd::Quit}) EXPECT_TRUE(Menu_Item_Enabled(id)) << id;
+  EXPECT_EQ(platform::Window_Toolbars.at(0).at(1).id, Main_Toolbar);
+  EXPECT_TRUE(Menu_Item_Enabled(Cmd::Edit));
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Fourier_Program));
-  EXPECT_FALSE(O.Shell.ending);
 }
 
-TEST_F(Plot_Test, ExitQuitAndTheCloseButtonEndTheProgramFromTheMap) {
-  const std::vector<std::pair<std::string, platform::Event>> ends = {
-      {"Quit", platform::Event{platform::Event_Menu, Cmd::Quit, 0}},
-      {"Exit", platform::Event{platform::Event_Menu, Cmd::Exit, 0}},
-      {"close button", platform::Event{platform::Event_Close_Request, 0, 0}}};
-  for (const auto& [name, end] : ends) {
-    SCOPED_TRACE(name);
-    fs::remove(home / ".tvs" / "ombrel.set");
-    // Plot from the main window, a layer step in the map, then the end: the exit questions run
-    // once and the main loop returns without waiting for another message (the About after it
-    // stays unread).
-    begin(platform::Script{}.menu(Cmd::Plot).tool(Plot_Cmd::Layer_Up).event(end).box(platform::Answer_Yes).menu(Cmd::About));
-    load_map(O, Two_Peaks, 40, 32, 12);
-    Set_Menu_Item(Cmd::Plot, true);
-    O.Shell.settings_changed = true;
-    EXPECT_EQ(Run_Ombrel_Loop(O), 0);
-    EXPECT_TRUE(O.Shell.ending);
-    EXPECT_EQ(platform::Scripted.remaining(), 1u);
-    EXPECT_EQ(ombrel_test::boxes(), std::vector<std::string>{"Do you want to save the present settings?"});
-    EXPECT_TRUE(fs::exists(home / ".tvs" / "ombrel.set"));
-    EXPECT_TRUE(fs::exists(home / ".ombrel_dir"));
-    // The plot was left before the end: the main window has its title and toolbar back.
-    EXPECT_EQ(platform::Windows.at(0).title, "Graphic Fourier Program");
-    EXPECT_EQ(platform::Window_Toolbars.at(0).at(1).id, Main_Toolbar);
-  }
+TEST_F(Plot_Test, ClosingTheMainWindowLeavesThePlotAndTheProgramGoesOn) {
+  // Plot from the main window, a layer step in the map, the close button: the plot is left and
+  // the main loop goes on to the next command (About), then Exit ends it with its question.
+  fs::remove(home / ".tvs" / "ombrel.set");
+  begin(platform::Script{}
+            .menu(Cmd::Plot)
+            .tool(Plot_Cmd::Layer_Up)
+            .event(platform::Event{platform::Event_Close_Request, 0, 0})
+            .menu(Cmd::About)
+            .dialog(About_Dialog, {}, 1)
+            .menu(Cmd::Exit)
+            .box(platform::Answer_Yes));
+  load_map(O, Two_Peaks, 40, 32, 12);
+  Set_Menu_Item(Cmd::Plot, true);
+  O.View.layer_z = 3;
+  O.Shell.settings_changed = true;
+  EXPECT_EQ(Run_Ombrel_Loop(O), 0);
+  EXPECT_EQ(O.View.layer_z, 4);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  ASSERT_FALSE(platform::Scripted.of("dialog").empty());
+  EXPECT_EQ(platform::Scripted.of("dialog")[0].detail.rfind(std::to_string(About_Dialog) + " ", 0), 0u);
+  EXPECT_EQ(ombrel_test::boxes(), std::vector<std::string>{"Do you want to save the present settings?"});
+  EXPECT_TRUE(fs::exists(home / ".tvs" / "ombrel.set"));
+  // The main window has its title, menu and toolbar back.
+  EXPECT_EQ(platform::Windows.at(0).title, "Graphic Fourier Program");
+  EXPECT_EQ(platform::Windows.at(0).menu, Main_Menu);
+  EXPECT_EQ(platform::Window_Toolbars.at(0).at(1).id, Main_Toolbar);
 }
 
 TEST_F(Plot_Test, LayerButtonsHaveKeysWhileTheMapIsShown) {
   begin();
   load_map(O, Two_Peaks, 40, 32, 12);
   Open_Plot_Window(O);
-  EXPECT_EQ(platform::Windows.at(0).menu, Main_Menu);
   platform::Toolbar& bar = platform::Window_Toolbars.at(0).at(1);
   ASSERT_EQ(bar.id, Plot_Toolbar_1);
   ASSERT_NE(bar.button(Plot_Cmd::Layer_Up), nullptr);
