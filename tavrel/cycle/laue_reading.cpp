@@ -194,9 +194,7 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
         if (!(lambda > 0.0)) file_error(J, name, lineno, "The wavelength must be positive");
         if (std::abs(h) > 127 || std::abs(k) > 127 || std::abs(l) > 127)
           file_error(J, name, lineno, "Indices beyond 127 cannot be stored");
-        // A measured intensity without a standard deviation has no weight: it is refused rather
-        // than given an invented one.
-        if (f2 >= 0.0 && sig < 1.0e-8) file_error(J, name, lineno, "The standard deviation of a measured intensity must be positive");
+        // A standard deviation of (nearly) zero is stored and used as 2.0.
         if (sig < 1.0e-8) sig = 2.0;
         if (d < dmin) continue;
         ++r;
