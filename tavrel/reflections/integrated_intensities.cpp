@@ -939,6 +939,11 @@ void Calc_Extinction(job::Refinement_Job& J, int pattern, int k, int phase, cons
   }
   J.Arrays.CORR(k, p) = f * y;
   if (!refine) return;
+  // The callers multiply DERIV by the scale s and by CORR = f y. The calculated value is
+  // s f y FF, so the entry of an extinction parameter E is FF (dy/dE) / y, for every model:
+  // divided by f as well it would lose the prefactor (EFF_MOMENT satellites, time-of-flight
+  // factor), a plainly wrong derivative. For the Becker-Coppens models dy/dX is the true
+  // derivative of y = (1 + 2X + A X^2 / (1 + B X))^(-1/2).
   // The structural derivatives from the kernel see the extinction through FF as well.
   const int np = J.Arrays.DERIV.ubound(1);
   for (int j = J.Arrays.DERIV.lbound(1); j <= np; ++j) J.Arrays.DERIV(j) *= 1.0 + slope;

@@ -124,6 +124,7 @@ struct Int_Case {
   Block block = Block::Phase;
   int slot = 0, atom = 0;
   double step = 1e-4;
+  double tof_factor = 0.0;  // time of flight with this per-reflection factor of the correction
 };
 void PrintTo(const Int_Case& c, std::ostream* os) { *os << c.name; }
 
@@ -145,6 +146,14 @@ TEST_P(IntegratedDerivatives, AgreeWithCentralDifferences) {
   const Int_Case& c = GetParam();
   tavrel::testing::Captured_Console console;
   crystal_model(c.ext_model, c.domains, c.half_lambda);
+  if (c.tof_factor > 0.0) {
+    J.Control.Jtyp(1, 1) = -1;
+    for (int i = 1; i <= static_cast<int>(Hkl.size()); ++i) {
+      const int r = J.Run_Dimensions.MaxREFLX - i + 1;
+      J.Arrays.REFS(r, 5, 1) = Lambda;
+      J.Arrays.REFS(r, 6, 1) = c.tof_factor;
+    }
+  }
   J.Control.Nref_Par = 1;
   J.Arrays.NAMPAR(1) = c.name;
   cycle_testing::mark_refined(c.block, c.slot, 1, c.atom);
@@ -180,6 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Int_Case{"ext2_becker_coppens_lorentzian", 3, 0, false, Block::Phase, 14, 0, 1e-4},
                       Int_Case{"ext1_shelx_anisotropic", 4, 0, false, Block::Phase, 13, 0, 1e-3},
                       Int_Case{"ext6_shelx_anisotropic", 4, 0, false, Block::Phase, 18, 0, 1e-3},
+                      // A correction prefactor other than 1 multiplies the extinction derivatives too.
+                      Int_Case{"ext1_shelx_isotropic_tof_factor", 1, 0, false, Block::Phase, 13, 0, 1e-3, 2.5},
+                      Int_Case{"ext2_becker_coppens_tof_factor", 2, 0, false, Block::Phase, 14, 0, 1e-4, 2.5},
                       Int_Case{"x_O3_shelx_isotropic", 1, 0, false, Block::Atom, Slot_X, O3, 1e-6},
                       Int_Case{"Biso_Pb_becker_coppens", 2, 0, false, Block::Atom, Slot_Biso, Pb, 1e-4},
                       Int_Case{"half_lambda_fraction", 1, 0, true, Block::Phase, 35, 0, 1e-4},
