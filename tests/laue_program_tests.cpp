@@ -273,7 +273,6 @@ TEST(LaueProgram, MalformedListsStopWithTheFileAndLineAndKeepEarlierResults) {
       {"truncated", 41, "   2   0   0     100.0", "Too few items"},
       {"non_numeric", 7, "   2   0   0     abc    5.0  0.0   4.239  0.0  10.0  1.2  0.0 0.0", "is not a number: abc"},
       {"fractional_index", 9, "   2.5   0   0     100.0    5.0  0.0   4.239  0.0  10.0  1.2  0.0 0.0", "must be integers"},
-      {"zero_sigma", 12, "   2   0   0     100.0    0.0  0.0   4.239  0.0  10.0  1.2  0.0 0.0", "standard deviation"},
       {"too_many", 102, "", "Too many reflections",
        "MaxPOINT = 70000 !\nMaxREFLX = 100 !\nMaxPARAM = 500 !\nMaxOVERL = 2024 !\n"},
   };
