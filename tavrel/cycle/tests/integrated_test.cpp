@@ -562,6 +562,62 @@ TEST(IntegratedNormalEquations, ClustersAndLeftOutObservations) {
   EXPECT_EQ(run().count(top - 4), 0u);
 }
 
+// ---- The simulated integrated-data file ----
+
+// The file of the last evaluation of a simulation: title, format line, header, column line and
+// a line per reflection with the calculated value, 0.1, code 1, the extinction y and q; every
+// reflection, also with q = 0 or 1. With the phase's UB matrix the header carries the
+// polarisations and the flag 1 followed by the matrix; with propagation vectors their count and
+// list come before the column line.
+TEST(SimulatedInt, HeaderAndLinesOfTheCalculatedData) {
+  auto& J = job::Job();
+  tavrel::testing::Scratch_Folder folder("simulated_int_head");
+  crystal_model(0);
+  J.Status.File_Names(0) = "code";
+  J.Control.Title = "Simulated test   ";
+  J.Reader.Polarp = 0.95;
+  J.Reader.Polarm = 0.9;
+  const int top = J.Run_Dimensions.MaxREFLX;
+  for (int i = 0; i < 8; ++i) {
+    J.Arrays.FOBS(top - i, 1) = 100.0 + i;
+    J.Arrays.CORR(top - i, 1) = 0.9;
+    J.Arrays.GAM(top - i, 1) = i == 1 ? 0.0 : i == 2 ? 1.0 : 0.25;
+  }
+  J.Reflections.Phase_UB_Flag(1) = 1;
+  J.Reflections.Phase_UB(1) = {{{0.1, 0.0, 0.0}, {0.0, 0.2, 0.0}, {0.0, 0.0, 0.3}}};
+  Write_Simulated_Int(J, 1, 1);
+  std::vector<std::string> lines = tavrel::testing::lines_of(tavrel::testing::read_file("code.int"));
+  ASSERT_EQ(lines.size(), 8u + 8u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
+            (std::vector<std::string>{"Simulated test", "(3i4,2f13.4,i3,4f8.4)",
+                                      "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ",
+                                      "  0.8000       0       0   0.95000   0.90000    1", "   0.1000   0.0000   0.0000",
+                                      "   0.0000   0.2000   0.0000", "   0.0000   0.0000   0.3000",
+                                      "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)",
+                                      "   1   0   1     100.0000       0.1000  1  0.9000  0.2500"}));
+  EXPECT_EQ(lines[9], "   0   2   0     101.0000       0.1000  1  0.9000  0.0000");
+  EXPECT_EQ(lines[10], "   2   1   1     102.0000       0.1000  1  0.9000  1.0000");
+
+  // Without the matrix, two propagation vectors: the satellite's position after the fields that
+  // the format line leaves blank.
+  J.Reflections.Phase_UB_Flag(1) = 0;
+  J.Control.Phase_Flags(1).Nvk = 2;
+  J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
+  J.Control.Prop_Vectors.Value(3, 2, 1) = 0.25;
+  J.Arrays.IHKL(top, 1) = 2;
+  Write_Simulated_Int(J, 1, 1);
+  lines = tavrel::testing::lines_of(tavrel::testing::read_file("code.int"));
+  ASSERT_EQ(lines.size(), 8u + 8u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 10),
+            (std::vector<std::string>{"Simulated test", "(4i4,2f13.4,i3,4f8.4)", "!  Lambda  Itypdata  iPow ",
+                                      "  0.8000       0       0", "    2", "    1   0.50000   0.00000   0.00000",
+                                      "    2   0.00000   0.00000   0.25000",
+                                      "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)",
+                                      "   1   0   1   2     100.0000       0.1000  1  0.9000  0.2500                   1.0000   0.0000   1.2500",
+                                      "   0   2   0   0     101.0000       0.1000  1  0.9000  0.0000                   0.0000   2.0000   0.0000"}));
+  J.Control.Phase_Flags(1).Nvk = 0;
+}
+
 // ---- Merged intensities of a magnetic phase ----
 
 TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
