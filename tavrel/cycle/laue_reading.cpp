@@ -136,8 +136,7 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
   for (auto* a : {&J.Cycle.Sum_F2_Obs, &J.Cycle.Sum_F2_Obs_Main, &J.Cycle.Sum_F2_Obs_Sat, &J.Cycle.Sum_F2w_Obs, &J.Cycle.Sum_F2w_Obs_Main,
                   &J.Cycle.Sum_F2w_Obs_Sat, &J.Cycle.Sum_F_Obs, &J.Cycle.Sum_F_Obs_Main, &J.Cycle.Sum_F_Obs_Sat, &J.Cycle.Mean_Variance})
     (*a)(ph, p) = 0.0;
-  // The control data give no d-spacing limit of integrated data: every d is taken.
-  const double dmin = 0.0;
+  const double dmin = J.Control.Dlim(p, ph);
   const double n_sig = J.Reader.RMub(ph, p);
   Write_Listing("");
   Write_Listing(" => Reading Laue (or monochromatic) raw intensity data:");

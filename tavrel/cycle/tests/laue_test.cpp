@@ -474,6 +474,16 @@ TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
   Read_Laue_Intensities(J, 1, 1);
   EXPECT_EQ(J.Arrays.ICOD(maxr - 2, 1), 1);
   EXPECT_EQ(J.Arrays.ICOD(maxr - 3, 1), 0);
+
+  // The phase's d limit: d equal to it is taken, smaller d are passed over.
+  J.Control.Dlim(1, 1) = 2.699;
+  J.Cycle.Laue_Files_Read(1) = 0;
+  J.Cycle.Nref_Obs(1, 1) = 0;
+  Read_Laue_Intensities(J, 1, 1);
+  J.Control.Dlim(1, 1) = 0.0;
+  ASSERT_EQ(J.Cycle.Nref_Obs(1, 1), 4);
+  EXPECT_EQ(J.Arrays.HALFL(maxr - 1, 1), 2.699);
+  EXPECT_EQ(J.Arrays.HALFL(maxr - 3, 1), 8.478);
 }
 
 // Groups, rejections and the factors of a phase: a group (-1, 150), a single accepted
