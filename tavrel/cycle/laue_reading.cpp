@@ -202,7 +202,6 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
             b + J.Run_Dimensions.MaxPOINT + m - maxr < J.Control.NPTS(p)) {
           Write_Listing(" -> Too many reflections!!! More than :" + I(maxr, 4));
           Write_Message_Num(J, " Too many reflections, more than :", maxr, 0.0, 1);
-          Write_Message(J, " => Laue intensity file: " + name + "  line: " + std::to_string(lineno));
           Write_Message_Stop(J, " Too many reflections ", true);
         }
         const int i = std::max(0, maxr - m) + 1;
