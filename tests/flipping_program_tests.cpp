@@ -67,13 +67,20 @@ TEST(FlippingRatioProgram, FerromagnetIsSimulatedAsWorkedByHandAndRefinesBack) {
   ASSERT_EQ(fit.status, 0) << fit.output;
   EXPECT_NE(fit.output.find("Convergence reached at this CYCLE"), std::string::npos) << fit.output;
   EXPECT_GT(value_after(fit.output, "Chi2(I+/I-)       :"), 1.0);  // the start is off
-  // The simulated file is read as written: no completed format, the same ratios.
-  EXPECT_EQ(fit.output.find("WARNING: For flipping ratio"), std::string::npos) << fit.output;
+  // The simulated file: its header keeps the polarisations of the beam (no UB matrix), each
+  // line the extinction y and q after the code; the reader completes its format and takes the
+  // same ratios back.
+  EXPECT_EQ(lines[2], "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+  EXPECT_EQ(lines[3], "  0.8400       2       0   0.95000   0.90000    0");
+  EXPECT_EQ(lines[4], "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
+  EXPECT_NE(fit.output.find("WARNING: For flipping ratio data the program expect to read 5 final real numbers"),
+            std::string::npos) << fit.output;
   std::map<std::string, std::vector<double>> written;
   for (std::size_t i = 5; i < lines.size(); ++i) {
     const std::vector<double> v = numbers_of(lines[i]);
-    ASSERT_EQ(v.size(), 13u) << lines[i];
-    EXPECT_EQ(v[6], v[12]) << lines[i];  // q goes where the reader takes it, the first coefficient
+    ASSERT_EQ(v.size(), 8u) << lines[i];
+    EXPECT_EQ(v[6], 1.0) << lines[i];  // no extinction of flipping ratios
+    EXPECT_EQ(v[7], 1.0) << lines[i];  // q without a UB matrix
     written[lines[i].substr(0, 12)] = {v[3]};
   }
   const auto listed = lines_of(read_file(dir / "fefit.prf"));

@@ -51,7 +51,7 @@ TEST(IntegratedCombinedProgram, SimulatedIntensitiesRefineAtTheirOwnValuesToChi2
     int satellites = 0, nuclear = 0;
     for (const std::string& l : lines_of(read_file(dir / "sim.int"))) {
       const std::vector<double> v = numbers_of(l);
-      if (l.empty() || l[0] == '!' || v.size() < 14) continue;
+      if (l.empty() || l[0] == '!' || v.size() < 12) continue;
       EXPECT_GT(v[4], 0.1) << l;
       ++(v[3] == 0 ? nuclear : satellites);
       if (v[3] == 0) {

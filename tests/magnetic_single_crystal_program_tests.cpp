@@ -42,12 +42,16 @@ TEST(MagneticSingleCrystalProgram, MnoIsSimulatedAsWorkedByHandAndRefinesBack) {
   int satellites = 0;
   for (std::size_t i = 7; i < lines.size(); ++i) {
     const std::vector<double> v = numbers_of(lines[i]);
-    ASSERT_EQ(v.size(), 16u) << lines[i];
+    // h k l ivk, Gcalc and 0.1, the code, y and q, then the satellite's position after the two
+    // fields of the file's own format (4i4,2f13.4,i3,4f8.4) that stay blank.
+    ASSERT_EQ(v.size(), 12u) << lines[i];
+    ASSERT_GE(lines[i].size(), 77u);
+    EXPECT_EQ(lines[i].substr(61, 16), std::string(16, ' ')) << lines[i];
     if (v[3] == 0) {
       EXPECT_EQ(v[4], 0.0) << lines[i];  // nuclear-lattice reflections have no magnetic part
       continue;
     }
-    const double I = hand_intensity({v[13], v[14], v[15]});
+    const double I = hand_intensity({v[9], v[10], v[11]});
     EXPECT_NEAR(v[4], I, 1e-4 + 1e-4 * I) << lines[i];
     ++satellites;
   }

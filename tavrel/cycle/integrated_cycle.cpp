@@ -569,7 +569,6 @@ std::string trimmed(const std::string& s) { return fixfmt::trimmed(s); }
 
 void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
   const int ph = phase, p = pattern;
-  const Integrated_Stats_Type& st = J.Reflections.Int_Stats(ph, p);
   const int nvk = std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors);
   Close_Run_File(J, Unit::Hkl_Input);
   const std::string name = trimmed(J.Status.File_Names(0)) + ".int";
@@ -578,51 +577,28 @@ void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
     return;
   }
   const int u = Unit::Hkl_Input;
-  put(u, trimmed(J.Control.Title));
-  // Flipping ratios carry the five reals after the code that the reader takes, other data four.
-  const bool flip_file = st.Itypdata == 2;
-  const char* const reals = flip_file ? "5f8.4)" : "4f8.4)";
-  put(u, std::string(nvk == 0 ? "(3i4,2f13.4,i3," : "(4i4,2f13.4,i3,") + reals);
-  // The header line carries the eight fields that the reader takes.
-  const bool ub = J.Reflections.Phase_UB_Flag(ph) != 0;
-  put(u, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat  Ext  Nuc");
-  put(u, fixfmt::write("(F8.4,2I8,2F10.5,3I5)", st.Lambda, st.Itypdata, J.Reflections.Int_Data_Type(ph, p), J.Reader.Polarp, J.Reader.Polarm,
-                       ub ? 1 : 0, st.Ext_Code, 0));
-  // The X-ray line of powder clusters: no monochromator term, no polarisation constant, muR.
-  if (std::abs(J.Reflections.Int_Data_Type(ph, p)) > 1 && (J.Control.Jtyp(ph, p) == 0 || J.Control.Jtyp(ph, p) == 2))
-    put(u, fixfmt::write("(3F10.5)", 0.0, 0.0, J.Reader.Polarp));
-  if (ub)
-    for (int r = 0; r < 3; ++r) put(u, fixfmt::write("(3F9.4)", J.Reflections.Phase_UB(ph)[static_cast<std::size_t>(r)]));
-  if (nvk > 0) {
-    put(u, fixfmt::I(nvk, 5));
-    for (int k = 1; k <= nvk; ++k)
-      put(u, fixfmt::write("(I5,3F10.5)", k, J.Control.Prop_Vectors.Value(1, k, ph), J.Control.Prop_Vectors.Value(2, k, ph),
-                           J.Control.Prop_Vectors.Value(3, k, ph)));
-    put(u, "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
-  } else {
-    put(u, "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
-  }
+  Write_Int_File_Head(J, u, ph, p, nvk, true);
+  put(u, nvk > 0 ? "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)"
+                 : "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
   int first = 0, last = 0;
   Integrated_Range(J, p, ph, first, last);
+  // Every reflection is written, whatever its q: without a UB matrix every q is 1, and keeping
+  // only 0 < q < 1 would leave the file without a reflection; with one, q = 0 or 1 belongs to
+  // a reflection as measurable as the others.
   for (int i = last; i >= first; --i) {
     int f = 0, w = 0, h = 0, k = 0, l = 0;
     Unpack_Reflection(J.Arrays.IREFS(i, p), f, w, h, k, l);
-    // The columns after the code are the coefficients that the reader takes back: q first for
-    // flipping ratios without a UB matrix (with one the reader works q out itself), zero
-    // otherwise (the extinction follows from the header's code).
-    const double r1 = flip_file && !ub ? J.Arrays.GAM(i, p) : 0.0;
-    const std::string coeffs = flip_file ? fixfmt::write("(5F8.4)", r1, 0.0, 0.0, 0.0, 0.0)
-                                         : fixfmt::write("(4F8.4)", r1, 0.0, 0.0, 0.0);
     if (nvk > 0) {
+      // The satellite's position follows the two fields of the format line that stay blank, so
+      // that the file's own format reads y and q and nothing of the position.
       const int v = J.Arrays.IHKL(i, p);
       std::array<double, 3> hk = {double(h), double(k), double(l)};
       if (v > 0)
         for (int c = 0; c < 3; ++c) hk[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, v, ph);
-      put(u, fixfmt::write("(4I4,2F13.4,I3)", h, k, l, v, J.Arrays.FOBS(i, p), 0.1, 1) + coeffs +
-                 fixfmt::write("(2X,F8.4,2X,F8.4,3F9.4)", J.Arrays.CORR(i, p), J.Arrays.GAM(i, p), hk));
+      put(u, fixfmt::write("(4I4,2F13.4,I3,2F8.4,16X,3F9.4)", h, k, l, v, J.Arrays.FOBS(i, p), 0.1, 1, J.Arrays.CORR(i, p),
+                           J.Arrays.GAM(i, p), hk));
     } else {
-      put(u, fixfmt::write("(3I4,2F13.4,I3)", h, k, l, J.Arrays.FOBS(i, p), 0.1, 1) + coeffs +
-                 fixfmt::write("(2X,F8.4,2X,F8.4)", J.Arrays.CORR(i, p), J.Arrays.GAM(i, p)));
+      put(u, fixfmt::write("(3I4,2F13.4,I3,2F8.4)", h, k, l, J.Arrays.FOBS(i, p), 0.1, 1, J.Arrays.CORR(i, p), J.Arrays.GAM(i, p)));
     }
   }
   Close_Run_File(J, u);

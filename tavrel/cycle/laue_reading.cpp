@@ -136,8 +136,7 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
   for (auto* a : {&J.Cycle.Sum_F2_Obs, &J.Cycle.Sum_F2_Obs_Main, &J.Cycle.Sum_F2_Obs_Sat, &J.Cycle.Sum_F2w_Obs, &J.Cycle.Sum_F2w_Obs_Main,
                   &J.Cycle.Sum_F2w_Obs_Sat, &J.Cycle.Sum_F_Obs, &J.Cycle.Sum_F_Obs_Main, &J.Cycle.Sum_F_Obs_Sat, &J.Cycle.Mean_Variance})
     (*a)(ph, p) = 0.0;
-  // The control data give no d-spacing limit of integrated data: every d is taken.
-  const double dmin = 0.0;
+  const double dmin = J.Control.Dlim(p, ph);
   const double n_sig = J.Reader.RMub(ph, p);
   Write_Listing("");
   Write_Listing(" => Reading Laue (or monochromatic) raw intensity data:");
@@ -194,9 +193,7 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
         if (!(lambda > 0.0)) file_error(J, name, lineno, "The wavelength must be positive");
         if (std::abs(h) > 127 || std::abs(k) > 127 || std::abs(l) > 127)
           file_error(J, name, lineno, "Indices beyond 127 cannot be stored");
-        // A measured intensity without a standard deviation has no weight: it is refused rather
-        // than given an invented one.
-        if (f2 >= 0.0 && sig < 1.0e-8) file_error(J, name, lineno, "The standard deviation of a measured intensity must be positive");
+        // A standard deviation of (nearly) zero is stored and used as 2.0.
         if (sig < 1.0e-8) sig = 2.0;
         if (d < dmin) continue;
         ++r;
@@ -205,7 +202,6 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
             b + J.Run_Dimensions.MaxPOINT + m - maxr < J.Control.NPTS(p)) {
           Write_Listing(" -> Too many reflections!!! More than :" + I(maxr, 4));
           Write_Message_Num(J, " Too many reflections, more than :", maxr, 0.0, 1);
-          Write_Message(J, " => Laue intensity file: " + name + "  line: " + std::to_string(lineno));
           Write_Message_Stop(J, " Too many reflections ", true);
         }
         const int i = std::max(0, maxr - m) + 1;

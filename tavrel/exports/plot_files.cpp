@@ -737,7 +737,9 @@ void Write_Anomalous_Files(job::Refinement_Job& J, int p, int q, int npts) {
       }
 
   std::vector<double> cn = non_resonant_profile(J, p, q, npts, partner), sn(cn.size());
-  Put_Random_Seed({1, 1, 0, 0, 0, 0, 0, 0});
+  // A fixed seed of eight zeros: every run draws the same noise. It is set on the generator
+  // itself, as the seeding service would take the first zero for a seed from the clock.
+  KSX_Random_Deviates::set_uniform_seed(std::vector<int>(8, 0));
   for (int i = 1; i <= npts; ++i) {
     const double mu = cn[i] + bg[i];
     const double m = mu > 0.0 && std::isfinite(mu) ? KSX_Random_Deviates::Poisson_Deviate(mu) : 0.0;

@@ -939,7 +939,14 @@ void Calc_Extinction(job::Refinement_Job& J, int pattern, int k, int phase, cons
   }
   J.Arrays.CORR(k, p) = f * y;
   if (!refine) return;
-  // The structural derivatives from the kernel see the extinction through FF as well.
+  // The callers multiply DERIV by the scale s and by CORR = f y. The calculated value is
+  // s f y FF, so the entry of an extinction parameter E is FF (dy/dE) / y, for every model:
+  // divided by f as well it would lose the prefactor (EFF_MOMENT satellites, time-of-flight
+  // factor), a plainly wrong derivative. For the Becker-Coppens models dy/dX is the true
+  // derivative of y = (1 + 2X + A X^2 / (1 + B X))^(-1/2).
+  // The structural derivatives from the kernel see the extinction through FF as well: y depends
+  // on FF, and without the factor 1 + d ln y / d ln FF the normal equations would not hold the
+  // derivatives of the calculated value, and the refinement would settle off its minimum.
   const int np = J.Arrays.DERIV.ubound(1);
   for (int j = J.Arrays.DERIV.lbound(1); j <= np; ++j) J.Arrays.DERIV(j) *= 1.0 + slope;
   const int nslots = model == 4 ? 6 : model == 1 ? 1 : 2;

@@ -179,10 +179,40 @@ std::vector<std::string> Merge_Reflections(job::Refinement_Job& J, const std::ve
   return out;
 }
 
+void Write_Int_File_Head(job::Refinement_Job& J, int unit, int phase, int pattern, int nvk, bool read_back) {
+  const int u = unit, ph = phase, p = pattern;
+  const Integrated_Stats_Type& st = J.Reflections.Int_Stats(ph, p);
+  const int ipow = J.Reflections.Int_Data_Type(ph, p);
+  put(u, fixfmt::trimmed(J.Control.Title));
+  put(u, nvk == 0 ? "(3i4,2f13.4,i3,4f8.4)" : "(4i4,2f13.4,i3,4f8.4)");
+  const bool flip_header = J.Reflections.Phase_UB_Flag(ph) != 0;
+  // Flipping ratios are ratios for the beam's two polarisations: a file read back without them
+  // would be refined with polarisation 1.0, not with those that made the ratios. They keep
+  // them without a UB matrix too (its flag 0, no matrix).
+  const bool polarisations = flip_header || (read_back && st.Itypdata == 2);
+  if (polarisations) {
+    put(u, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+    put(u, fixfmt::write("(F8.4,2I8,2F10.5,I5)", st.Lambda, st.Itypdata, ipow, J.Reader.Polarp, J.Reader.Polarm, flip_header ? 1 : 0));
+  } else {
+    put(u, "!  Lambda  Itypdata  iPow ");
+    put(u, fixfmt::write("(F8.4,2I8)", st.Lambda, st.Itypdata, ipow));
+  }
+  // The reader takes the line after the header of X-ray peak clusters as their monochromator
+  // term, polarisation constant and muR: without it, it would take the first reflection line
+  // for them and lose that reflection.
+  if (read_back && std::abs(ipow) > 1 && J.Control.Jtyp(ph, p) == 0) put(u, fixfmt::write("(3F10.5)", 0.0, 0.0, J.Reader.Polarp));
+  if (flip_header)
+    for (int r = 0; r < 3; ++r) put(u, fixfmt::write("(3F9.4)", J.Reflections.Phase_UB(ph)[static_cast<std::size_t>(r)]));
+  if (nvk > 0) {
+    put(u, fixfmt::I(nvk, 5));
+    for (int k = 1; k <= nvk; ++k)
+      put(u, fixfmt::write("(I5,3F10.5)", k, J.Control.Prop_Vectors.Value(1, k, ph), J.Control.Prop_Vectors.Value(2, k, ph), J.Control.Prop_Vectors.Value(3, k, ph)));
+  }
+}
+
 void Write_Merged_Int(job::Refinement_Job& J, int pattern, int phase, double& rf) {
   const int p = pattern, ph = phase;
   rf = 0.0;
-  const Integrated_Stats_Type& st = J.Reflections.Int_Stats(ph, p);
   const int nvk = std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors);
   int first = 0, last = 0;
   Integrated_Range(J, p, ph, first, last);
@@ -211,21 +241,7 @@ void Write_Merged_Int(job::Refinement_Job& J, int pattern, int phase, double& rf
     return;
   }
   const int u = Unit::Hkl_Input;
-  put(u, fixfmt::trimmed(J.Control.Title));
-  put(u, nvk == 0 ? "(3i4,2f13.4,i3,4f8.4)" : "(4i4,2f13.4,i3,4f8.4)");
-  if (J.Reflections.Phase_UB_Flag(ph) != 0) {
-    put(u, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
-    put(u, fixfmt::write("(F8.4,2I8,2F10.5,I5)", st.Lambda, st.Itypdata, J.Reflections.Int_Data_Type(ph, p), J.Reader.Polarp, J.Reader.Polarm, 1));
-    for (int r = 0; r < 3; ++r) put(u, fixfmt::write("(3F9.4)", J.Reflections.Phase_UB(ph)[static_cast<std::size_t>(r)]));
-  } else {
-    put(u, "!  Lambda  Itypdata  iPow ");
-    put(u, fixfmt::write("(F8.4,2I8)", st.Lambda, st.Itypdata, J.Reflections.Int_Data_Type(ph, p)));
-  }
-  if (nvk > 0) {
-    put(u, fixfmt::I(nvk, 5));
-    for (int k = 1; k <= nvk; ++k)
-      put(u, fixfmt::write("(I5,3F10.5)", k, J.Control.Prop_Vectors.Value(1, k, ph), J.Control.Prop_Vectors.Value(2, k, ph), J.Control.Prop_Vectors.Value(3, k, ph)));
-  }
+  Write_Int_File_Head(J, u, ph, p, nvk, false);
   put(Mrg_Unit, " DATA REDUCTION FILE ");
   put(Mrg_Unit, "");
   put(Mrg_Unit, nvk == 0 ? "  No    h   k   l   NEqv   Ini   Fin     <Fobs2>       Sigma       Sin(theta)/lambda"

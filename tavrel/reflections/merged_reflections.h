@@ -45,6 +45,13 @@ Merge_Statistics Merge_Agreement(const std::vector<Merge_Entry>& e, const std::v
 // Reduces the reflection lines of the Fourier list (3I4,5F14.6) to one line per unique
 // reflection (3I4,2F14.8,F12.4) under the group of phase, writing the listing <code>.mrg.
 std::vector<std::string> Merge_Reflections(job::Refinement_Job& J, const std::vector<std::string>& lines, int phase);
+// Writes on unit the head of an integrated-data file of phase in pattern: the run title, the
+// format line of the reflection lines, the header (with the polarisations and the UB matrix for
+// a phase with the flipping-ratio header flag) and, when nvk > 0, the propagation vectors. With
+// read_back (a file that a later run reads as its data) flipping ratios keep their
+// polarisations without a UB matrix too, and X-ray peak clusters get the line of their
+// monochromator term, polarisation constant and muR after the header.
+void Write_Int_File_Head(job::Refinement_Job& J, int unit, int phase, int pattern, int nvk, bool read_back);
 // Merges the reflections of a magnetic phase with equal sin(theta)/lambda and calculated
 // intensity; writes <code>_<ph>_<p>.mrg and <code>_<ph>_<p>_merged.int; rf the R-factor.
 void Write_Merged_Int(job::Refinement_Job& J, int pattern, int phase, double& rf);

@@ -72,18 +72,15 @@ void rewrite_last_folder() {
                                                             fixfmt::trimmed(job::Job().Status.File_Names(0)) + '\n');
 }
 
-// A run started from a handler: a stop that ends the run shows its box, and the window stays
-// with the job. The next run starts its plot from the full range.
+// A run started from a handler: a fatal stop shows its box and ends the program.
 template <class F>
 void guarded(F&& run) {
   try {
     run();
   } catch (const Program_Stop& stop) {
     Window_Run_Stop(stop);
-    Window_State().Plot_Reset_Pending = true;
   } catch (const std::exception& e) {
     Window_Run_Stop(Program_Stop{std::string(" => Unexpected failure: ") + e.what(), Exit_Failure});
-    Window_State().Plot_Reset_Pending = true;
   }
 }
 

@@ -52,10 +52,10 @@ void Stop_Warning_Box(const std::string& text) {
 
 void Window_Run_Stop(const Program_Stop& stop) {
   Stop_Warning_Box(stop.Text);
-  job::Job().Status.Message_Unit = Screen_Unit;
-  for (const std::string& failure : Discard_Run_Files(job::Job())) Write_Message(job::Job(), failure);
-  if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
-  Write_Message(job::Job(), stop.Text);
+  // The run's files are dropped, as at the console's stop on an error, so that no temporary
+  // or half-written result replaces the older file of its name; the program then ends.
+  Discard_Run_Files(job::Job());
+  platform::stop_program(stop.Exit_Status);
 }
 
 void Set_Blank_Char(std::string& answer) { answer.clear(); }

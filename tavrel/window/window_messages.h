@@ -32,11 +32,10 @@ void Error_Message_Box(const std::string& text, std::optional<std::string> title
 // Modal box titled "Stop/Warning Box" with the stop icon and one OK button.
 void Stop_Warning_Box(const std::string& text);
 
-// The windowed form of a stop that ends a run: the box with the stop's text, the run's open
-// files dropped (the older files of their names stay), the log of a series closed, and the
-// text as the last line of the pane. The program goes on: the window keeps the job, so that
-// it can be edited and run again.
-void Window_Run_Stop(const Program_Stop& stop);
+// The windowed form of a fatal stop: the box with the stop's text (the text goes nowhere
+// else), the run's open files dropped (the older files of their names stay), then the end of
+// the program with the stop's exit status.
+[[noreturn]] void Window_Run_Stop(const Program_Stop& stop);
 
 // Sets answer to blank: the window form of a keyboard question.
 void Set_Blank_Char(std::string& answer);

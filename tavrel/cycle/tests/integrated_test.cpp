@@ -124,6 +124,7 @@ struct Int_Case {
   Block block = Block::Phase;
   int slot = 0, atom = 0;
   double step = 1e-4;
+  double tof_factor = 0.0;  // time of flight with this per-reflection factor of the correction
 };
 void PrintTo(const Int_Case& c, std::ostream* os) { *os << c.name; }
 
@@ -145,6 +146,14 @@ TEST_P(IntegratedDerivatives, AgreeWithCentralDifferences) {
   const Int_Case& c = GetParam();
   tavrel::testing::Captured_Console console;
   crystal_model(c.ext_model, c.domains, c.half_lambda);
+  if (c.tof_factor > 0.0) {
+    J.Control.Jtyp(1, 1) = -1;
+    for (int i = 1; i <= static_cast<int>(Hkl.size()); ++i) {
+      const int r = J.Run_Dimensions.MaxREFLX - i + 1;
+      J.Arrays.REFS(r, 5, 1) = Lambda;
+      J.Arrays.REFS(r, 6, 1) = c.tof_factor;
+    }
+  }
   J.Control.Nref_Par = 1;
   J.Arrays.NAMPAR(1) = c.name;
   cycle_testing::mark_refined(c.block, c.slot, 1, c.atom);
@@ -180,6 +189,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Int_Case{"ext2_becker_coppens_lorentzian", 3, 0, false, Block::Phase, 14, 0, 1e-4},
                       Int_Case{"ext1_shelx_anisotropic", 4, 0, false, Block::Phase, 13, 0, 1e-3},
                       Int_Case{"ext6_shelx_anisotropic", 4, 0, false, Block::Phase, 18, 0, 1e-3},
+                      // A correction prefactor other than 1 multiplies the extinction derivatives too.
+                      Int_Case{"ext1_shelx_isotropic_tof_factor", 1, 0, false, Block::Phase, 13, 0, 1e-3, 2.5},
+                      Int_Case{"ext2_becker_coppens_tof_factor", 2, 0, false, Block::Phase, 14, 0, 1e-4, 2.5},
                       Int_Case{"x_O3_shelx_isotropic", 1, 0, false, Block::Atom, Slot_X, O3, 1e-6},
                       Int_Case{"Biso_Pb_becker_coppens", 2, 0, false, Block::Atom, Slot_Biso, Pb, 1e-4},
                       Int_Case{"half_lambda_fraction", 1, 0, true, Block::Phase, 35, 0, 1e-4},
@@ -548,6 +560,62 @@ TEST(IntegratedNormalEquations, ClustersAndLeftOutObservations) {
   J.Reader.RMub(1, 1) = 0.0;
   J.Arrays.ICOD(top - 4, 1) = 0;
   EXPECT_EQ(run().count(top - 4), 0u);
+}
+
+// ---- The simulated integrated-data file ----
+
+// The file of the last evaluation of a simulation: title, format line, header, column line and
+// a line per reflection with the calculated value, 0.1, code 1, the extinction y and q; every
+// reflection, also with q = 0 or 1. With the phase's UB matrix the header carries the
+// polarisations and the flag 1 followed by the matrix; with propagation vectors their count and
+// list come before the column line.
+TEST(SimulatedInt, HeaderAndLinesOfTheCalculatedData) {
+  auto& J = job::Job();
+  tavrel::testing::Scratch_Folder folder("simulated_int_head");
+  crystal_model(0);
+  J.Status.File_Names(0) = "code";
+  J.Control.Title = "Simulated test   ";
+  J.Reader.Polarp = 0.95;
+  J.Reader.Polarm = 0.9;
+  const int top = J.Run_Dimensions.MaxREFLX;
+  for (int i = 0; i < 8; ++i) {
+    J.Arrays.FOBS(top - i, 1) = 100.0 + i;
+    J.Arrays.CORR(top - i, 1) = 0.9;
+    J.Arrays.GAM(top - i, 1) = i == 1 ? 0.0 : i == 2 ? 1.0 : 0.25;
+  }
+  J.Reflections.Phase_UB_Flag(1) = 1;
+  J.Reflections.Phase_UB(1) = {{{0.1, 0.0, 0.0}, {0.0, 0.2, 0.0}, {0.0, 0.0, 0.3}}};
+  Write_Simulated_Int(J, 1, 1);
+  std::vector<std::string> lines = tavrel::testing::lines_of(tavrel::testing::read_file("code.int"));
+  ASSERT_EQ(lines.size(), 8u + 8u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 9),
+            (std::vector<std::string>{"Simulated test", "(3i4,2f13.4,i3,4f8.4)",
+                                      "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ",
+                                      "  0.8000       0       0   0.95000   0.90000    1", "   0.1000   0.0000   0.0000",
+                                      "   0.0000   0.2000   0.0000", "   0.0000   0.0000   0.3000",
+                                      "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)",
+                                      "   1   0   1     100.0000       0.1000  1  0.9000  0.2500"}));
+  EXPECT_EQ(lines[9], "   0   2   0     101.0000       0.1000  1  0.9000  0.0000");
+  EXPECT_EQ(lines[10], "   2   1   1     102.0000       0.1000  1  0.9000  1.0000");
+
+  // Without the matrix, two propagation vectors: the satellite's position after the fields that
+  // the format line leaves blank.
+  J.Reflections.Phase_UB_Flag(1) = 0;
+  J.Control.Phase_Flags(1).Nvk = 2;
+  J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
+  J.Control.Prop_Vectors.Value(3, 2, 1) = 0.25;
+  J.Arrays.IHKL(top, 1) = 2;
+  Write_Simulated_Int(J, 1, 1);
+  lines = tavrel::testing::lines_of(tavrel::testing::read_file("code.int"));
+  ASSERT_EQ(lines.size(), 8u + 8u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 10),
+            (std::vector<std::string>{"Simulated test", "(4i4,2f13.4,i3,4f8.4)", "!  Lambda  Itypdata  iPow ",
+                                      "  0.8000       0       0", "    2", "    1   0.50000   0.00000   0.00000",
+                                      "    2   0.00000   0.00000   0.25000",
+                                      "!  h   k   l nvk      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)",
+                                      "   1   0   1   2     100.0000       0.1000  1  0.9000  0.2500                   1.0000   0.0000   1.2500",
+                                      "   0   2   0   0     101.0000       0.1000  1  0.9000  0.0000                   0.0000   2.0000   0.0000"}));
+  J.Control.Phase_Flags(1).Nvk = 0;
 }
 
 // ---- Merged intensities of a magnetic phase ----

@@ -443,6 +443,7 @@ TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
                       "  0 0 2   60.0 4.0 0.0 3.479 0.0 10.0 3.3 0.0 0.0\n"
                       "  1 0 0   40.0 4.0 0.0 8.478 0.0 10.0 1.5 0.0 0.0\n"
                       "  0 2 2   -1.0 0.0 0.0 2.100 0.0 10.0 1.5 0.0 0.0\n"
+                      "  0 0 4   50.0 0.0 0.0 1.739 0.0 10.0 1.5 0.0 0.0\n"
                       "  0 0 0    0.0 0.0 0.0 0.000 0.0  0.0 0.0 0.0 0.0\n"
                       "  not read after the end\n");
   J.Control.Intensity_File_Names(1) = {"marks.int"};
@@ -450,15 +451,19 @@ TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
   J.Cycle.Laue_Files_Read(1) = 0;
   J.Cycle.Nref_Obs(1, 1) = 0;
   Read_Laue_Intensities(J, 1, 1);
-  ASSERT_EQ(J.Cycle.Nref_Obs(1, 1), 5);
+  ASSERT_EQ(J.Cycle.Nref_Obs(1, 1), 6);
   const int maxr = J.Run_Dimensions.MaxREFLX;
   // First read at the top; the wavelength limit is inside, beyond it and the absence excluded.
   const std::vector<int> icod = {J.Arrays.ICOD(maxr, 1), J.Arrays.ICOD(maxr - 1, 1), J.Arrays.ICOD(maxr - 2, 1), J.Arrays.ICOD(maxr - 3, 1),
                                  J.Arrays.ICOD(maxr - 4, 1)};
   EXPECT_EQ(icod, (std::vector<int>{1, 1, 0, 0, 1}));
   EXPECT_EQ(J.Arrays.SIGM(maxr - 4, 1), 2.0);  // a group member without sigma
-  EXPECT_EQ(J.Cycle.Nobs_Int(1, 1), 2);
-  EXPECT_DOUBLE_EQ(J.Cycle.Sum_F2_Obs(1, 1), 180.0);
+  // A measured intensity with sigma 0 is kept with sigma 2.0, and counted with it.
+  EXPECT_EQ(J.Arrays.ICOD(maxr - 5, 1), 1);
+  EXPECT_EQ(J.Arrays.SIGM(maxr - 5, 1), 2.0);
+  EXPECT_EQ(J.Cycle.Nobs_Int(1, 1), 3);
+  EXPECT_DOUBLE_EQ(J.Cycle.Sum_F2_Obs(1, 1), 230.0);
+  EXPECT_DOUBLE_EQ(J.Cycle.Mean_Variance(1, 1), (25.0 + 16.0 + 4.0) / 3.0);
   EXPECT_NEAR(J.Arrays.REFS(maxr, 4, 1), 0.5 / 4.239, 1e-12);
   EXPECT_NEAR(J.Arrays.REFS(maxr, 3, 1), 4.0 * (4.239 / 1.2) * (4.239 / 1.2), 1e-9);
 
@@ -469,6 +474,16 @@ TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
   Read_Laue_Intensities(J, 1, 1);
   EXPECT_EQ(J.Arrays.ICOD(maxr - 2, 1), 1);
   EXPECT_EQ(J.Arrays.ICOD(maxr - 3, 1), 0);
+
+  // The phase's d limit: d equal to it is taken, smaller d are passed over.
+  J.Control.Dlim(1, 1) = 2.699;
+  J.Cycle.Laue_Files_Read(1) = 0;
+  J.Cycle.Nref_Obs(1, 1) = 0;
+  Read_Laue_Intensities(J, 1, 1);
+  J.Control.Dlim(1, 1) = 0.0;
+  ASSERT_EQ(J.Cycle.Nref_Obs(1, 1), 4);
+  EXPECT_EQ(J.Arrays.HALFL(maxr - 1, 1), 2.699);
+  EXPECT_EQ(J.Arrays.HALFL(maxr - 3, 1), 8.478);
 }
 
 // Groups, rejections and the factors of a phase: a group (-1, 150), a single accepted

@@ -392,12 +392,12 @@ TEST(MainWindow, EditPcrStartsTheEditorBesideTheProgram) {
 TEST(MainWindow, CommandLineErrorsOfASequentialStart) {
   Session s("seq_error", Script{}.box());
   // "seq ctl": no data-file word; the line goes to the pane, then the stop box, and the
-  // window stays.
-  EXPECT_NO_THROW(Start_Window({"SEQ", "ctl"}));
+  // program ends.
+  EXPECT_THROW(Start_Window({"SEQ", "ctl"}), platform::Scripted_Stop);
   EXPECT_EQ(job::Job().Status.Seq_Mode, 1);
   EXPECT_NE(s.pane_text().find("  ==> Error in command line! cmd_line=ctl"), std::string::npos);
+  EXPECT_EQ(s.pane_text().find("Tavrel stopped!"), std::string::npos);
   EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Tavrel stopped!");
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Normal}));
 }
 
 TEST(MainWindow, SequentialSeriesWithoutItsFirstFileShowsTheNameBox) {

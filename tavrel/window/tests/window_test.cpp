@@ -83,14 +83,20 @@ TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
 
   Error_Message_Box("! Error opening the x.pcr file !");
   Error_Message_Box("text", std::string(90, 'T'));
-  // A stop that ends a run shows its box and its text as the pane's last line; the program
-  // goes on, with its messages on the pane again.
+  // A fatal stop shows its box and ends the program with the stop's status; its text is only
+  // in the box.
   J.Status.Message_Unit = tavrel::Log_Unit;
   file_units::open(tavrel::Log_Unit, "x.log", file_units::Mode::Write);
-  EXPECT_NO_THROW(Window_Run_Stop(tavrel::Program_Stop{" Program interrupted", 1}));
-  EXPECT_EQ(J.Status.Message_Unit, tavrel::Screen_Unit);
-  EXPECT_FALSE(file_units::is_connected(tavrel::Log_Unit));
-  EXPECT_TRUE(s.pane_text().ends_with(" => Program interrupted\r\n")) << s.pane_text();
+  const std::string before = s.pane_text();
+  try {
+    Window_Run_Stop(tavrel::Program_Stop{" Program interrupted", 3});
+    ADD_FAILURE() << "the program went on after the stop";
+  } catch (const platform::Scripted_Stop& stop) {
+    EXPECT_EQ(stop.status, 3);
+  }
+  EXPECT_EQ(s.pane_text(), before);
+  EXPECT_EQ(read_file("x.log").find("Program interrupted"), std::string::npos);
+  EXPECT_EQ(platform::Scripted.records.back().kind, "stop");
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[0].box.title, "Error Message");
@@ -484,32 +490,23 @@ TEST(WindowedRefinement, StopRequestFilePolledAfterEachCycle) {
   fs::remove_all(dir);
 }
 
-// A run that stops (here: a control file cut short) shows its box and leaves the window with
-// the job: the file mended, "Run" refines it.
-TEST(WindowedRefinement, ARunThatStopsLeavesTheWindowWithItsJob) {
-  auto& J = tavrel::job::Job();
+// A run that stops (here: a control file cut short) shows its box and ends the program; the
+// stop's text is not written to the pane, and the control file is left as it was.
+TEST(WindowedRefinement, ARunThatStopsEndsTheProgramAfterItsBox) {
   const fs::path dir = scratch("pbso4_stop");
   if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
   const std::string good = read_file(dir / "pbso4.pcr");
-  std::ofstream(dir / "pbso4.pcr") << good.substr(0, good.size() / 3);
+  const std::string cut = good.substr(0, good.size() / 3);
+  std::ofstream(dir / "pbso4.pcr") << cut;
   Window_Session s(dir, Script{}.box());
-  EXPECT_NO_THROW(Start_Window({"pbso4", "PBSO4.XRA"}));
+  EXPECT_THROW(Start_Window({"pbso4", "PBSO4.XRA"}), platform::Scripted_Stop);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.title, "Stop/Warning Box");
-  EXPECT_TRUE(s.pane_text().ends_with(fixfmt::trimmed(boxes[0].box.text) + "\r\n")) << s.pane_text();
-  EXPECT_EQ(J.Status.File_Names(0), "pbso4");
-  EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
-  EXPECT_EQ(J.Status.Message_Unit, tavrel::Screen_Unit);
-
-  std::ofstream(dir / "pbso4.pcr") << good;
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
-  EXPECT_NE(s.pane_text().find("Convergence reached at this CYCLE"), std::string::npos);
-  ASSERT_TRUE(s.pane_plot().has_value());
-  EXPECT_EQ(s.pane_plot()->curves.size(), 4u);
-  EXPECT_EQ(platform::Scripted.of("box").size(), 1u);
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
-  EXPECT_EQ(platform::Scripted.of("process").at(0).argv, (std::vector<std::string>{"scribon", "pbso4.pcr"}));
+  ASSERT_FALSE(fixfmt::trimmed(boxes[0].box.text).empty());
+  EXPECT_EQ(s.pane_text().find(fixfmt::trimmed(boxes[0].box.text)), std::string::npos) << s.pane_text();
+  EXPECT_EQ(platform::Scripted.of("stop").at(0).detail, "1");
+  EXPECT_EQ(read_file(dir / "pbso4.pcr"), cut);
   s.remove_folder = true;
 }
 
@@ -600,7 +597,9 @@ TEST(WindowedRefinement, ASecondSessionStartsFromNoneOfTheFirstsState) {
   fs::copy_file(a / "PBSO4.XRA", b / "second.XRA");
   {
     Window_Session s(a, Script{}.box().file((a / "pbso4.pcr").string()).file((a / "PBSO4.XRA").string()));
-    Start_Window({"seq", "ctl"});
+    // The faulty series command ends the program; the scripted stop hands control back, and
+    // the session goes on to leave more of its state behind.
+    EXPECT_THROW(Start_Window({"seq", "ctl"}), platform::Scripted_Stop);
     EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Normal}));
     EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
     const Window_Program_State& W = Window_State();
@@ -664,24 +663,18 @@ TEST(WindowedRefinement, ASeriesWithoutItsLogDoesNotRun) {
   s.remove_folder = true;
 }
 
-TEST(WindowedRefinement, MissingControlFileShowsItsBoxesAndTheWindowStays) {
+TEST(WindowedRefinement, MissingControlFileShowsItsBoxesAndEndsTheProgram) {
   const fs::path dir = scratch("missing");
-  Window_Session s(dir, Script{}.box().cancel_file().box().box());
+  Window_Session s(dir, Script{}.box().cancel_file().box());
   // Started with a code whose control file is missing: the error box with the system's
-  // reason, then the run's stop; the window stays with the job, which "Run" tries again.
-  EXPECT_NO_THROW(Start_Window({"nothing"}));
-  auto boxes = platform::Scripted.of("box");
+  // reason, then the run's stop box, and the program ends.
+  EXPECT_THROW(Start_Window({"nothing"}), platform::Scripted_Stop);
+  const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].box.text, "! Error opening the nothing.pcr file ! (No such file or directory)");
   EXPECT_EQ(boxes[1].box.title, "Stop/Warning Box");
   EXPECT_NE(boxes[1].box.text.find("nothing.pcr"), std::string::npos) << boxes[1].box.text;
-  EXPECT_TRUE(Window_State().Main_State.Files_Loaded);
-  EXPECT_EQ(tavrel::job::Job().Status.File_Names(0), "nothing");
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
-  boxes = platform::Scripted.of("box");
-  ASSERT_EQ(boxes.size(), 3u);
-  EXPECT_EQ(boxes[2].box.text, boxes[1].box.text);
-  EXPECT_EQ(count_of(s.pane_text(), "nothing.pcr"), 2) << s.pane_text();
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
   s.remove_folder = true;
 }
 
