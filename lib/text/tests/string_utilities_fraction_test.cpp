@@ -185,9 +185,8 @@ TEST_F(FractionTest, MatrixFromSymbol) {
   EXPECT_FALSE(su::String_Error);
 }
 
-// The symbol readers set the error state and never clear it: a success after a failure, of the
-// same reader or another, leaves the flag and its message as they were. NumCol_from_NumFmt
-// reports its own outcome.
+// The symbol readers and NumCol_from_NumFmt set the error state and never clear it: a success
+// after a failure, of the same reader or another, leaves the flag and its message as they were.
 TEST_F(FractionTest, SymbolReadersNeverClearTheErrorState) {
   std::array<double, 3> v{};
   Mat m{};
@@ -220,9 +219,12 @@ TEST_F(FractionTest, SymbolReadersNeverClearTheErrorState) {
   int n = 0;
   su::NumCol_from_NumFmt("(A10)", n);
   EXPECT_TRUE(su::String_Error);
-  su::NumCol_from_NumFmt("(3F10.4)", n);
-  EXPECT_FALSE(su::String_Error) << su::String_Error_Text;
-  EXPECT_EQ(su::String_Error_Text, "");
+  EXPECT_EQ(n, 0);
+  const std::string message = su::String_Error_Text;
+  su::NumCol_from_NumFmt("(3F10.4,2X,I5)", n);
+  EXPECT_EQ(n, 37);
+  EXPECT_TRUE(su::String_Error);
+  EXPECT_EQ(su::String_Error_Text, message);
 }
 
 }  // namespace
