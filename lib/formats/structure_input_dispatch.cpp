@@ -40,6 +40,7 @@ std::string left_adjusted(const std::string& s) {
 // that no caller works on blank lines.
 bool file_lines(const std::string& name, int n, std::size_t width, std::vector<std::string>& lines) {
   lines.clear();
+  su::init_err_string();
   su::reading_lines(name, n, lines);
   if (su::String_Error) {
     set_error(" => The file " + name + " could not be read: " + su::String_Error_Text);

@@ -14,8 +14,10 @@
 // coordinate letter (upper case only) and atom count are tested; the work is done on a full
 // copy, which then becomes the output, or replaces the input when no output is given. An
 // N_Atoms beyond the length of any per-atom array is refused. A failure sets Molecule_Error
-// and leaves the input unchanged. Each conversion clears the error state first, so that it
-// reports the outcome of that call.
+// and leaves the input unchanged. The conversions, the connectivity and the atom lists set the
+// error state but never clear it, neither on entry nor on success: a caller that tests it
+// afterwards calls Reset_Molecule_Error before the call. Only the readers and Fix_Reference
+// clear it at their start.
 #pragma once
 
 #include <array>

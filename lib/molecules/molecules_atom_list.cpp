@@ -78,7 +78,6 @@ bool convert(Molecule_Type& work, char target, const Cell_Type* cell) {
 
 void Molecule_To_Atom_List(const Molecule_Type& Molecule, Xtal_Atom_List_Type& Atoms,
                            std::optional<std::string> Coord_Type, const Cell_Type* Cell) {
-  Reset_Molecule_Error();
   KSX_Atoms::Free_Atom_List(Atoms);
   Atoms.N_Atoms = 0;
   if (Molecule.N_Atoms <= 0) return;
@@ -116,7 +115,6 @@ void Molecule_To_Atom_List(const Molecule_Type& Molecule, Xtal_Atom_List_Type& A
 }
 
 void Molcrys_To_Atom_List(const Molecular_Crystal_Type& Crystal, Xtal_Atom_List_Type& Atoms) {
-  Reset_Molecule_Error();
   KSX_Atoms::Free_Atom_List(Atoms);
   Atoms.N_Atoms = 0;
   // A negative count of free atoms is taken as none.

@@ -61,7 +61,6 @@ void permute_atoms(Molecule_Type& m, const std::vector<int>& order) {
 
 void Connectivity(Molecule_Type& Molecule, std::optional<double> Min_Distance,
                   std::optional<double> Max_Distance) {
-  Reset_Molecule_Error();
   const double dmin = Min_Distance.value_or(0.6);
   const double dmax = Max_Distance.value_or(3.0);
   if (!is_letter(Molecule.Coordinates_Type, 'C')) {

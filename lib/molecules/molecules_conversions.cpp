@@ -75,7 +75,6 @@ void Euler_Matrix_From_Angles(std::string_view Letter, double Angle1, double Ang
 }
 
 void Spherical_to_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out) {
-  Reset_Molecule_Error();
   if (!open_frame(Molecule, Molecule_Out, 'S',
                   "Error in Spherical_to_Cartesian: the input molecule is not in Spherical "
                   "coordinates",
@@ -93,7 +92,6 @@ void Spherical_to_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out
 
 void Fractional_to_Cartesian(Molecule_Type& Molecule, const Cell_Type& Cell,
                              Molecule_Type* Molecule_Out) {
-  Reset_Molecule_Error();
   if (!open_frame(Molecule, Molecule_Out, 'F',
                   "Error in Fractional_to_Cartesian: the input molecule is not in fractional "
                   "coordinates",
@@ -121,7 +119,6 @@ void Fractional_to_Cartesian(Molecule_Type& Molecule, const Cell_Type& Cell,
 
 void Cartesian_to_Fractional(Molecule_Type& Molecule, const Cell_Type& Cell,
                              Molecule_Type* Molecule_Out) {
-  Reset_Molecule_Error();
   if (!open_frame(Molecule, Molecule_Out, 'C',
                   "Error in Cartesian_to_Fractional: the input molecule is not in Cartesian "
                   "coordinates",
@@ -143,7 +140,6 @@ void Cartesian_to_Fractional(Molecule_Type& Molecule, const Cell_Type& Cell,
 }
 
 void Cartesian_to_Spherical(Molecule_Type& Molecule, Molecule_Type* Molecule_Out) {
-  Reset_Molecule_Error();
   if (!open_frame(Molecule, Molecule_Out, 'C',
                   "Error in Cartesian_to_Spherical: the input molecule is not in Cartesian "
                   "coordinates",

@@ -44,7 +44,6 @@ void two_step(Molecule_Type& Molecule, Molecule_Type* Out, char source, const st
 
 void Zmatrix_to_Fractional(Molecule_Type& Molecule, const Cell_Type& Cell,
                            Molecule_Type* Molecule_Out) {
-  Reset_Molecule_Error();
   two_step(
       Molecule, Molecule_Out, 'Z', "Zmatrix_to_Fractional",
       "Error in Zmatrix_to_Fractional: the input molecule is not in Zmatrix coordinates",
@@ -55,7 +54,6 @@ void Zmatrix_to_Fractional(Molecule_Type& Molecule, const Cell_Type& Cell,
 
 void Spherical_to_Fractional(Molecule_Type& Molecule, const Cell_Type& Cell,
                              Molecule_Type* Molecule_Out) {
-  Reset_Molecule_Error();
   two_step(
       Molecule, Molecule_Out, 'S', "Spherical_to_Fractional",
       "Error in Spherical_to_Fractional: the input molecule is not in Spherical coordinates",
@@ -65,7 +63,6 @@ void Spherical_to_Fractional(Molecule_Type& Molecule, const Cell_Type& Cell,
 }
 
 void Zmatrix_to_Spherical(Molecule_Type& Molecule, Molecule_Type* Molecule_Out) {
-  Reset_Molecule_Error();
   two_step(
       Molecule, Molecule_Out, 'Z', "Zmatrix_to_Spherical",
       "Error in Zmatrix_to_Spherical: the input molecule is not in Zmatrix coordinates",
@@ -76,7 +73,6 @@ void Zmatrix_to_Spherical(Molecule_Type& Molecule, Molecule_Type* Molecule_Out) 
 
 void Fractional_to_Spherical(Molecule_Type& Molecule, const Cell_Type& Cell,
                              Molecule_Type* Molecule_Out) {
-  Reset_Molecule_Error();
   two_step(
       Molecule, Molecule_Out, 'F', "Fractional_to_Spherical",
       "Error in Fractional_to_Spherical: the input molecule is not in Fractional coordinates",
@@ -87,7 +83,6 @@ void Fractional_to_Spherical(Molecule_Type& Molecule, const Cell_Type& Cell,
 
 void Fractional_to_Zmatrix(Molecule_Type& Molecule, const Cell_Type& Cell,
                            Molecule_Type* Molecule_Out) {
-  Reset_Molecule_Error();
   two_step(
       Molecule, Molecule_Out, 'F', "Fractional_to_Zmatrix",
       "Error in Fractional_to_Zmatrix: the input molecule is not in Fractional coordinates",

@@ -77,7 +77,6 @@ void Get_Zmatrix_From_Position(Vec3& Z, const Vec3& X, const Vec3& R1, const Vec
 }
 
 void Zmatrix_to_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out) {
-  Reset_Molecule_Error();
   if (!open_frame(Molecule, Molecule_Out, 'Z',
                   "Error in Zmatrix_to_Cartesian: the input molecule is not a Z-matrix",
                   "Error in Zmatrix_to_Cartesian: Not atoms are defined", false))
@@ -137,7 +136,6 @@ void Zmatrix_to_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out) 
 void Cartesian_to_Zmatrix(Molecule_Type& Molecule, Molecule_Type* Molecule_Out,
                           const Cell_Type* Cell, std::optional<double> Min_Distance,
                           std::optional<double> Max_Distance) {
-  Reset_Molecule_Error();
   if (!open_frame(Molecule, Molecule_Out, 'C',
                   "Error in Cartesian_to_Zmatrix: the input molecule is not in Cartesian "
                   "coordinates",
@@ -271,7 +269,6 @@ void Cartesian_to_Zmatrix(Molecule_Type& Molecule, Molecule_Type* Molecule_Out,
 
 void Spherical_to_Zmatrix(Molecule_Type& Molecule, Molecule_Type* Molecule_Out,
                           const Cell_Type* Cell) {
-  Reset_Molecule_Error();
   if (!open_frame(Molecule, Molecule_Out, 'S',
                   "Error in Spherical_to_ZMatrix: the input molecule is not in Spherical "
                   "coordinates",

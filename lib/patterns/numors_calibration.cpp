@@ -51,6 +51,7 @@ bool load_lines(std::string_view file, std::vector<std::string>& lines) {
   int n = 0;
   su::number_lines(file, n);
   if (n < 1) return false;
+  su::init_err_string();
   su::reading_lines(file, n, lines);
   if (su::String_Error) return false;
   lines.resize(n);

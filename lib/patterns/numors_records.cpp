@@ -56,6 +56,7 @@ bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
   int n = 0;
   KSX_String_Utilities::number_lines(path, n);
   if (n < 1) return false;
+  KSX_String_Utilities::init_err_string();
   KSX_String_Utilities::reading_lines(path, n, lines);
   if (KSX_String_Utilities::String_Error) {
     lines.clear();

@@ -165,13 +165,13 @@ void hkl_gen_sxtal_list(const Cell_Type& Cell, const SpaceGroup_Type& Grp, doubl
 // ---- Reflection conditions ----
 
 // The 58 condition texts (row r in Refl_Cond_Text[r-1]), constant data; Refl_Cond_Ready
-// records that init_ref_cond has set the conditions up.
+// records that a search entry point has set the conditions up. None of these routines touches
+// the module error state, except search_extinctions_file for an array of lines too small.
 extern const std::array<std::string_view, 58> Refl_Cond_Text;
 inline bool Refl_Cond_Ready = false;
 
 void init_ref_cond();
-// Each writes its section of the report on Lun; without Lun nothing happens. Called before
-// init_ref_cond they set Refl_Error and write nothing.
+// Each writes its section of the report on Lun; without Lun nothing happens.
 void integral_conditions(const SpaceGroup_Type& Grp, std::optional<int> Lun = std::nullopt);
 void glide_planes_conditions(const SpaceGroup_Type& Grp, std::optional<int> Lun = std::nullopt);
 void screw_axis_conditions(const SpaceGroup_Type& Grp, std::optional<int> Lun = std::nullopt);

@@ -63,11 +63,6 @@ struct SF_Tables_Type {
 inline bool SFac_Error = false;
 inline std::string SFac_Error_Text;
 
-// Warning of the last set-up (at most 150 characters, empty when there is none): the X-ray and
-// electron set-ups name here the ions that the form-factor table lacks and for which they took
-// the neutral atom's form factor. Every set-up clears it; it is no failure.
-inline std::string SFac_Warning_Text;
-
 // ---- end Per-reflection scattering tables ----
 
 // ---- Structure factor of one reflection ----

@@ -261,44 +261,40 @@ Lines screw_lines(const SpaceGroup_Type& g) {
   return out;
 }
 
-// The condition routines need the set-up of init_ref_cond; used before it they report it.
-bool table_ready() {
-  if (Refl_Cond_Ready) return true;
-  Refl_Error = true;
-  Refl_Error_Text = " Reflection-condition texts not set: call init_ref_cond first";
-  return false;
-}
-
 void write_lines(int unit, const Lines& lines) {
   for (const auto& l : lines) file_units::write_line(unit, l);
 }
 
-void ensure_ready() { init_ref_cond(); }
+// The search entry points set the conditions up once.
+void ensure_ready() {
+  if (Refl_Cond_Ready) return;
+  init_ref_cond();
+  Refl_Cond_Ready = true;
+}
 
 }  // namespace
 
-void init_ref_cond() { Refl_Cond_Ready = true; }
+// The texts are constant data, there from the start of the program: nothing to fill here. A
+// condition routine called before it thus writes the texts, not a line of empty characters.
+void init_ref_cond() {}
 
+// The condition routines report nothing as an error and leave the module error state as it is.
 void integral_conditions(const SpaceGroup_Type& Grp, std::optional<int> Lun) {
-  init_err_refl();
-  if (!Lun || !table_ready()) return;
+  if (!Lun) return;
   write_lines(*Lun, integral_lines(Grp));
 }
 
 void glide_planes_conditions(const SpaceGroup_Type& Grp, std::optional<int> Lun) {
-  init_err_refl();
-  if (!Lun || !table_ready()) return;
+  if (!Lun) return;
   write_lines(*Lun, glide_lines(Grp));
 }
 
 void screw_axis_conditions(const SpaceGroup_Type& Grp, std::optional<int> Lun) {
-  init_err_refl();
-  if (!Lun || !table_ready()) return;
+  if (!Lun) return;
   write_lines(*Lun, screw_lines(Grp));
 }
 
 void search_extinctions_iunit(const SpaceGroup_Type& Grp, int Lun) {
-  init_err_refl();
   ensure_ready();
   integral_conditions(Grp, Lun);
   glide_planes_conditions(Grp, Lun);
@@ -307,11 +303,11 @@ void search_extinctions_iunit(const SpaceGroup_Type& Grp, int Lun) {
 
 void search_extinctions_file(const SpaceGroup_Type& Grp, int& NLines, std::vector<std::string>& Lines,
                              std::optional<std::size_t> Line_Length) {
-  init_err_refl();
   NLines = 0;
   for (auto& l : Lines) l.clear();
   ensure_ready();
-  // The report is gathered in memory; no scratch file is written.
+  // The report is gathered in memory: a scratch file of a fixed name in the current folder would
+  // replace and then delete a user's file of that name.
   std::vector<std::string> report = integral_lines(Grp);
   for (auto* part : {&glide_lines, &screw_lines}) {
     const auto more = (*part)(Grp);
@@ -324,6 +320,8 @@ void search_extinctions_file(const SpaceGroup_Type& Grp, int& NLines, std::vecto
       line.resize(*Line_Length);
       while (!line.empty() && line.back() == ' ') line.pop_back();
     }
+    // An array too small for the report is the one case that sets the error state: the lines
+    // that do not fit would otherwise be lost without a word.
     if (static_cast<std::size_t>(NLines) >= Lines.size()) {
       Refl_Error = true;
       Refl_Error_Text = " The array of lines is too small for the reflection-condition report";

@@ -106,10 +106,9 @@ bool list_tables_match(const SF_Tables_Type& Tables, int natoms, int nref, int n
 // Species by form-factor symbol. Needs the X-ray form-factor table built. atom_record[a-1] is the
 // table record (1-based) of atom a, 0 when its symbol is not found; species k has the record
 // species_record[k-1] and its first atom first_atom[k-1]; first_missing is the first atom not
-// found (0 when none is). A symbol is found as the table spells it ("fe+3", case-blind), else as
-// an ion with the charge before the sign ("Fe3+") or a bare sign for one charge ("Cl-"); an ion
-// without a row takes its neutral atom's record and is named in SFac_Warning_Text, which the
-// gathering rewrites.
+// found (0 when none is). A symbol is found only as the table spells it ("fe+3", case-blind,
+// all four characters): "Fe3+" is not found, and an ion without a row is not replaced by its
+// neutral atom.
 struct species_gathering {
   std::vector<int> atom_record;
   std::vector<int> species_record;

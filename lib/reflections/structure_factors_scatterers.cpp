@@ -45,39 +45,6 @@ std::string species_coefficients(const Xtal_Atom_List_Type& Atm, int record, int
   return line;
 }
 
-// An ion written in another spelling than the table's: "fe3+" (charge before the sign), "cl-"
-// (a bare sign, charge 1) or "fe+3" itself. element is the element's letters and key the table's
-// spelling (element, sign, one digit; the element alone for a charge 0).
-struct ion_spelling {
-  std::string element;
-  std::string key;
-};
-
-std::optional<ion_spelling> read_ion(std::string_view symbol) {
-  symbol = rtrim(symbol);
-  std::size_t letters = 0;
-  while (letters < symbol.size() && symbol[letters] >= 'a' && symbol[letters] <= 'z') ++letters;
-  if (letters == 0 || letters > 2) return std::nullopt;
-  const std::string_view charge = symbol.substr(letters);
-  auto is_sign = [](char c) { return c == '+' || c == '-'; };
-  auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
-  char sign = 0, digit = '1';
-  if (charge.size() == 1 && is_sign(charge[0])) {
-    sign = charge[0];
-  } else if (charge.size() == 2 && is_sign(charge[0]) && is_digit(charge[1])) {
-    sign = charge[0];
-    digit = charge[1];
-  } else if (charge.size() == 2 && is_digit(charge[0]) && is_sign(charge[1])) {
-    digit = charge[0];
-    sign = charge[1];
-  } else {
-    return std::nullopt;
-  }
-  ion_spelling ion{std::string(symbol.substr(0, letters)), {}};
-  ion.key = digit == '0' ? ion.element : ion.element + sign + digit;
-  return ion;
-}
-
 // Record (1-based) of the table whose key equals the symbol, blank-padded to 4; 0 when none does.
 int find_record(std::string_view symbol) {
   const auto& table = *ST::Xray_Form_Table;
@@ -93,24 +60,8 @@ int find_record(std::string_view symbol) {
 species_gathering gather_species(const Xtal_Atom_List_Type& Atm, int n) {
   species_gathering g;
   g.atom_record.assign(n, 0);
-  SFac_Warning_Text.clear();
-  std::vector<std::string> neutral;  // "ca1+ (ca)" for each ion that took its neutral atom
   for (int i = 1; i <= n; ++i) {
-    const std::string key = species_key(Atm.Atom[i - 1]);
-    int found = find_record(key);
-    // An ion spelt otherwise than the table spells it, or without a row of its own: the
-    // neutral atom then stands for it, with a warning.
-    if (found == 0) {
-      if (const auto ion = read_ion(key)) {
-        found = find_record(ion->key);
-        if (found == 0) {
-          found = find_record(ion->element);
-          const std::string note = std::string(rtrim(key)) + " (" + ion->element + ")";
-          if (found != 0 && std::find(neutral.begin(), neutral.end(), note) == neutral.end())
-            neutral.push_back(note);
-        }
-      }
-    }
+    const int found = find_record(species_key(Atm.Atom[i - 1]));
     if (found == 0) {
       if (g.first_missing == 0) g.first_missing = i;
       continue;
@@ -121,12 +72,6 @@ species_gathering gather_species(const Xtal_Atom_List_Type& Atm, int n) {
       g.species_record.push_back(found);
       g.first_atom.push_back(i);
     }
-  }
-  if (!neutral.empty()) {
-    std::string text = "Neutral-atom form factors used for ions not in the table:";
-    for (std::size_t k = 0; k < neutral.size(); ++k) text += (k ? ", " : " ") + neutral[k];
-    if (text.size() > 150) text.resize(150);
-    SFac_Warning_Text = std::move(text);
   }
   return g;
 }
@@ -219,7 +164,6 @@ void Set_Form_Factors(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
                       std::optional<double> Lambda, std::optional<bool> Elect,
                       std::optional<int> Lun) {
   SFac_Error = false;
-  SFac_Warning_Text.clear();
   const int n = detail::atom_count(Atm);
   const bool xray = !Elect.has_value();
   // The X-ray form reads and may write f' and f'' of every atom.
@@ -276,7 +220,6 @@ void Set_Form_Factors(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
 void Set_Fermi_Lengths(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
                        std::optional<int> Lun) {
   SFac_Error = false;
-  SFac_Warning_Text.clear();
   const int n = detail::atom_count(Atm);
   if (!Tables.AFP || static_cast<int>(Tables.AFP->size()) < n) {
     detail::set_error("AFP is not set up for this atom list");
@@ -326,7 +269,6 @@ void Init_Scattering_Species(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& 
                              std::optional<int> Lun) {
   const std::string mode = detail::mode3(Mode);
   SFac_Error = false;
-  SFac_Warning_Text.clear();
   if (!detail::lists_consistent(nullptr, &Atm)) return;
   const int n = detail::atom_count(Atm);
   // Each is released before its new allocation.

@@ -200,7 +200,6 @@ void Setup_SF_Tables(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
                      std::optional<std::string_view> Mode, std::optional<double> Lambda,
                      std::optional<int> Lun) {
   SFac_Error = false;
-  SFac_Warning_Text.clear();
   if (!detail::lists_consistent(&Reflex, &Atm)) return;
   const int nref = detail::refl_count(Reflex);
   const int n = detail::atom_count(Atm);

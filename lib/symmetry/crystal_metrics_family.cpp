@@ -39,7 +39,7 @@ void apply_sign_rule(ivec3& v) {
 
 void get_cryst_family(const Cell_Type& cell, std::string& car_family, std::string& car_symbol,
                       std::string& car_system) {
-  init_err_crys();
+  // Sets the error state on a failure but does not clear it.
   car_family.clear();
   car_symbol.clear();
   car_system.clear();

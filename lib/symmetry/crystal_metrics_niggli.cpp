@@ -39,8 +39,8 @@ double dot(const vec3& u, const vec3& v) { return u[0] * v[0] + u[1] * v[1] + u[
 
 }  // namespace
 
+// Neither the reduction nor niggli_cell_vect clears the error state on entry.
 void Niggli_Cell_NiggliMat(nmat& n_mat, point5* niggli_point, Cell_Type* celln, mat3* trans) {
-  init_err_crys();
   double A = n_mat[0][0], B = n_mat[0][1], C = n_mat[0][2];
   double xi = 2.0 * n_mat[1][0], eta = 2.0 * n_mat[1][1], zeta = 2.0 * n_mat[1][2];
 
@@ -189,7 +189,6 @@ void niggli_cell_type(Cell_Type& cell, point5* niggli_point, Cell_Type* celln, m
 
 void niggli_cell_vect(const vec3& t1, const vec3& t2, const vec3& t3, point5* niggli_point,
                       Cell_Type* celln, mat3* trans) {
-  init_err_crys();
   if (std::abs(KSX_Math_3D::determ_v_r(t1, t2, t3)) < 1.0e-4) {
     Crys_Error = true;
     Crys_Error_Text = " The three input vectors are nor linearly independent!";

@@ -153,7 +153,7 @@ void write_crystal_cell(const Cell_Type& celda, int lun = file_units::Stdout_Uni
 // Reduces n_mat in place (also when the pass limit is reached, " The limit of iterations in
 // Niggli_Cell_NiggliMat has been reached!", which leaves the other outputs unwritten). trans is
 // written only together with celln; it is the identity when no matrix of the search reproduces
-// the reduced cell. Resets the error state first.
+// the reduced cell. Does not reset the error state on entry.
 void Niggli_Cell_NiggliMat(std::array<std::array<double, 3>, 2>& n_mat,
                            std::array<double, 5>* niggli_point = nullptr,
                            Cell_Type* celln = nullptr,
@@ -175,7 +175,8 @@ void niggli_cell_type(Cell_Type& cell, std::array<double, 5>* niggli_point = nul
                       Cell_Type* celln = nullptr,
                       std::array<std::array<double, 3>, 3>* trans = nullptr);
 // Three Cartesian basis vectors; fails with " The three input vectors are nor linearly
-// independent!" when their determinant is below 1e-4 in magnitude.
+// independent!" when their determinant is below 1e-4 in magnitude. Does not reset the error
+// state on entry.
 void niggli_cell_vect(const std::array<double, 3>& t1, const std::array<double, 3>& t2,
                       const std::array<double, 3>& t3,
                       std::array<double, 5>* niggli_point = nullptr, Cell_Type* celln = nullptr,
@@ -234,7 +235,7 @@ void get_conventional_cell(const Twofold_List_Type& twofold, Cell_Type& cell,
 
 // Family, one-letter lattice symbol and crystal system implied by the equalities of the six
 // constants (differences up to 1e-4). Fails with " Error obtaining Crystal Familiy", the texts
-// blank. Resets the error state first.
+// blank. Sets the error state but never resets it.
 void get_cryst_family(const Cell_Type& cell, std::string& car_family, std::string& car_symbol,
                       std::string& car_system);
 

@@ -206,8 +206,9 @@ Work_Lattice_Type latsym(
     std::string_view Symbol, std::optional<int> Num_Vectors = std::nullopt,
     std::optional<std::span<const std::array<double, 3>>> Centring_Vectors = std::nullopt);
 
-// Lattice letter (P A B C I R F Z) of the first L centring vectors of Latc, each taken modulo
-// the cell; a conventional letter only when they are exactly that lattice's centring.
+// Lattice letter (P A B C I R F Z) of the first L centring vectors of Latc, each classified by
+// its twelfths as written (not reduced into the cell); four or more vectors give Z, none P.
+// I or R beside another centring gives Z.
 void get_lattice_type(int L, std::span<const std::array<double, 3>> Latc, std::string& Letter);
 // Completes the first L centring vectors of Latc with their multiples and combinations reduced
 // into [0, 1), new ones appended in order; the capacity is Latc.size().

@@ -536,7 +536,7 @@ Work_Lattice_Type get_so_from_gener(int& System, int& Centric, int& Lattice, int
                                     std::span<Mat3i> Rot, std::span<Vec3> Tr,
                                     std::string& Lattice_Symbol, Vec3& Centre, int& Num_Gen,
                                     std::string& Letter_Text, std::size_t Letter_Text_Length) {
-  init_err_symm();
+  // Sets the error state on a failure but does not clear it on entry: the caller clears it.
   Work_Lattice_Type lattice;
   // 1. Start values.
   System = 0;

@@ -123,32 +123,23 @@ Work_Lattice_Type latsym(std::string_view Symbol, std::optional<int> Num_Vectors
 }
 
 void get_lattice_type(int L, std::span<const std::array<double, 3>> Latc, std::string& Letter) {
-  // The distinct centring translations of the list, each taken modulo the cell; whole lattice
-  // translations and repeats add nothing to the lattice.
-  std::vector<Vec3> vectors;
-  const int count = std::min<long long>(L, static_cast<long long>(Latc.size()));
-  for (int k = 0; k < count; ++k) {
-    const Vec3 v = reduced(Latc[k]);
-    if (distance_from_lattice(v) < 0.0006) continue;
-    bool repeat = false;
-    for (const Vec3& w : vectors) repeat = repeat || same_modulo_lattice(v, w);
-    if (!repeat) vectors.push_back(v);
-  }
-  if (vectors.empty()) {
-    Letter = "P";
-    return;
-  }
-  // No conventional lattice has more than three centring translations.
-  if (vectors.size() >= 4) {
+  if (L >= 4) {
     Letter = "Z";
     return;
   }
+  if (L <= 0) {
+    Letter = "P";
+    return;
+  }
+  // Each vector by its twelfths, not reduced into the cell: (3/2, 1/2, 0) and (1/2, -1/2, 0)
+  // match no row.
   static constexpr int rows[6][3] = {{0, 6, 6}, {6, 0, 6}, {6, 6, 0},
                                      {6, 6, 6}, {8, 4, 4}, {4, 8, 8}};
   bool flag[5] = {false, false, false, false, false};  // A B C I R
-  for (const Vec3& v : vectors) {
+  const int count = static_cast<int>(std::min<long long>(L, static_cast<long long>(Latc.size())));
+  for (int k = 0; k < count; ++k) {
     int t[3];
-    for (int i = 0; i < 3; ++i) t[i] = static_cast<int>(std::lround(v[i] * 12.0)) % 12;
+    for (int i = 0; i < 3; ++i) t[i] = static_cast<int>(std::lround(Latc[k][i] * 12.0));
     int match = -1;
     for (int r = 0; r < 6 && match < 0; ++r) {
       if (t[0] == rows[r][0] && t[1] == rows[r][1] && t[2] == rows[r][2]) match = r;
@@ -161,8 +152,9 @@ void get_lattice_type(int L, std::span<const std::array<double, 3>> Latc, std::s
   }
   const int faces = int(flag[0]) + int(flag[1]) + int(flag[2]);
   const int kinds = faces + int(flag[3]) + int(flag[4]);
-  // A conventional letter only when the vectors are exactly the centring of that lattice: two
-  // face centrings make F; I or R beside any other centring generate a larger lattice (Z).
+  // Two face centrings make F. I or R beside any other centring is named Z, not by the last
+  // letter applied (C and R would give R, A and I would give I, F and R would give F): together
+  // those vectors generate a larger centring than the letter's, so that letter is plainly wrong.
   if (faces >= 2 && kinds == faces) {
     Letter = "F";
   } else if (kinds == 1) {
@@ -175,6 +167,13 @@ void get_lattice_type(int L, std::span<const std::array<double, 3>> Latc, std::s
   }
 }
 
+// The list is completed into the whole centring that its vectors generate. Taking the number of
+// multiples from the largest reciprocal of the components, comparing new vectors only as written
+// and combining no more than three vectors would leave it incomplete or with repeats: (1/2, 1/3, 0)
+// would get only (0, 2/3, 0), without (1/2, 0, 0), (0, 1/3, 0) and (1/2, 2/3, 0), and a fourth
+// vector would never be combined; a lattice built from such a list lacks centring translations,
+// a plainly wrong result. So the multiples go up to the vector's order, a vector is new only when
+// it differs modulo whole translations, and the list is closed under addition at the end.
 void get_centring_vectors(int& L, std::span<std::array<double, 3>> Latc) {
   const int capacity = static_cast<int>(Latc.size());
   if (L <= 0 || capacity == 0) return;

@@ -233,7 +233,8 @@ void frac_trans_1dig(const std::array<double, 3>& t, std::string& Thx);
 void frac_trans_2dig(const std::array<double, 3>& t, std::string& Thx);
 
 // Value of a coefficient text: "" and "+" give 1, "-" gives -1, "1/2" 0.5, "-0.5" -0.5.
-// An unreadable text gives 0 and sets the module error.
+// An unreadable text gives 0 and sets the module error. The three symbol readers set the error
+// state but never clear it, neither on entry nor on success.
 double read_fract(std::string_view str);
 
 // Coefficients of the three symbols of code (e.g. "abc") in one component such as "2a-b".

@@ -380,8 +380,8 @@ void FindFMT(FindFMT_Reader_Type& Reader, int Lun, std::string& aLine,
   }
 }
 
+// Sets the error state on a failure but does not reset it.
 void NumCol_from_NumFmt(std::string_view Str, int& n_col) {
-  init_err_string();
   auto illegal = [&] {
     n_col = 0;
     String_Error = true;

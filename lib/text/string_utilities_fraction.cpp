@@ -151,13 +151,13 @@ void frac_trans_2dig(const std::array<double, 3>& t, std::string& Thx) {
                        "," + unsigned_field(t[2], true) + ")");
 }
 
+// The symbol readers set the error state but never clear it: a flag that was true before the
+// call stays true; a caller that tests it clears it first.
 double read_fract(std::string_view str) {
-  init_err_string();
   return fract_value(str);
 }
 
 void get_num_string(std::string_view str, std::array<double, 3>& v, std::string_view code) {
-  init_err_string();
   num_string(str, v, code);
 }
 
@@ -173,7 +173,6 @@ void get_mat_from_symb(std::string_view symb, std::array<std::array<double, 3>, 
     if (last > first) component[1] = pack_string(symb.substr(first + 1, last - first - 1));
     component[2] = pack_string(symb.substr(last + 1));
   }
-  init_err_string();
   for (std::size_t k = 0; k < 3; ++k) num_string(component[k], mat[k], code);
 }
 

@@ -90,18 +90,15 @@ int new_species(job::Refinement_Job& J, int p, int& ns) {
             " Some scattering coefficients NOT FOUND");
 }
 
-// Record (1-based) of the X-ray form-factor table for code: the table's spelling, an ion with
-// the charge before the sign or a bare sign, or the neutral atom of an ion without a row (the
-// library's lookup); 0 when none.
-int xray_record(job::Refinement_Job& J, const std::string& code) {
+// Record (1-based) of the X-ray form-factor table whose key is code (the library's lookup, the
+// table's own spelling only); 0 when none.
+int xray_record(const std::string& code) {
   if (!ST::Xray_Form_Table) ST::Init_Xray_Form_Table();
   KSX_Atoms::Xtal_Atom_List_Type one;
   one.N_Atoms = 1;
   one.Atom.resize(1);
   one.Atom[0].Species = code;
   const auto g = KSX_Structure_Factors::detail::gather_species(one, 1);
-  if (!KSX_Structure_Factors::SFac_Warning_Text.empty())
-    Write_Message(J, KSX_Structure_Factors::SFac_Warning_Text);
   return g.atom_record.empty() ? 0 : g.atom_record[0];
 }
 
@@ -187,7 +184,7 @@ void xray_pass(job::Refinement_Job& J, int p, int n, int offset, int nat, int ns
       J.Structure.Atom_Species(a, 1, p) = j;
       continue;
     }
-    if (const int rec = xray_record(J, code)) {
+    if (const int rec = xray_record(code)) {
       const int k = new_species(J, p, ns);
       J.Structure.Atom_Species(a, 1, p) = k;
       fill_xray(J, p, k, rec);
@@ -207,7 +204,7 @@ void xray_pass(job::Refinement_Job& J, int p, int n, int offset, int nat, int ns
     if (k == 0) {
       k = new_species(J, p, ns);
       J.Structure.Dfp(k, p) = 1.0;
-      if (const int rec = xray_record(J, code2)) {
+      if (const int rec = xray_record(code2)) {
         fill_xray(J, p, k, rec);
         J.Structure.Species_Code(k, p) = code2;
         anomalous(static_cast<int>(J.Structure.Form_Values(11, k, p)), w, J.Structure.Dfp(k, p), J.Structure.Dfpp(k, p));

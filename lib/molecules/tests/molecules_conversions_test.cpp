@@ -125,14 +125,15 @@ TEST(ConversionFrame, RefusalsLeaveTheInputAndEmptyTheOutput) {
   }
 }
 
-TEST(ConversionFrame, OutputIsAnIndependentCopyAndAnEarlierErrorIsCleared) {
+TEST(ConversionFrame, OutputIsAnIndependentCopyAndAnEarlierErrorStays) {
   mc::Molecule_Type s = molecule("S", {{"A", "C", {2, 90, 0}}, {"B", "C", {1, 0, 0}}, {"C", "C", {1, 90, 90}}});
   mc::Molecule_Type out;
   mc::Molecule_Error = true;
   mc::Molecule_Error_Text = "earlier";
   mc::Spherical_to_Cartesian(s, &out);
-  EXPECT_FALSE(mc::Molecule_Error);
-  EXPECT_EQ(mc::Molecule_Error_Text, "");
+  EXPECT_TRUE(mc::Molecule_Error);
+  EXPECT_EQ(mc::Molecule_Error_Text, "earlier");
+  mc::Reset_Molecule_Error();
   EXPECT_EQ(s.Coordinates_Type, "S");
   EXPECT_EQ(out.Coordinates_Type, "C");
   out.Atom_Coord[0][0] = 99;
@@ -278,9 +279,9 @@ TEST(TwoStepConversions, StepFailuresReplaceTheMessage) {
   mc::Spherical_to_Fractional(s, c, &out);
   EXPECT_EQ(mc::Molecule_Error_Text, "Error in Spherical_to_Fractional: Intermediate procedure fail (II)!");
   EXPECT_EQ(out.N_Atoms, 0);
-  // The failure of the call before does not stop this one after its first step.
+  // The flag left by the call before is read as a failure of this one's first step.
   mc::Spherical_to_Fractional(s, c, &out);
-  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Spherical_to_Fractional: Intermediate procedure fail (II)!");
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Spherical_to_Fractional: Intermediate procedure fail (I)!");
   // Z-matrix to fractional delivers the Cartesian molecule with the step's own message.
   mc::Molecule_Type z = molecule("Z", {{"A", "C", {0, 0, 0}}, {"B", "C", {1.5, 0, 0}}});
   mc::Reset_Molecule_Error();
@@ -298,8 +299,10 @@ TEST(TwoStepConversions, StepFailuresReplaceTheMessage) {
   EXPECT_EQ(out.N_Atoms, 0);
 }
 
-// Each routine reports the outcome of its own call: a success after a failure reports no error.
-TEST(MoleculeErrorState, ASuccessAfterAFailureReportsNoError) {
+// The conversions, the connectivity and the atom list never clear the error state: a success
+// after a failure leaves the flag true and, for a conversion that does not test the flag, the
+// failure's message in place.
+TEST(MoleculeErrorState, ASuccessAfterAFailureLeavesTheFlagTrue) {
   const mc::Cell_Type c = cell({10, 10, 10});
   const mc::Molecule_Type cart =
       molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1.5, 0, 0}}, {"D", "C", {1.5, 1.5, 0}}});
@@ -309,46 +312,38 @@ TEST(MoleculeErrorState, ASuccessAfterAFailureReportsNoError) {
   placed.In_Crystal = true;
   struct Call {
     std::string name;
-    std::function<void()> fail, succeed;
+    mc::Molecule_Type input;
+    std::function<void(mc::Molecule_Type&)> succeed;
+    std::string result;  // the coordinates letter of the converted molecule
   };
-  const auto on = [](mc::Molecule_Type m, const auto& convert) { convert(m); };
   const std::vector<Call> calls = {
-      {"Spherical_to_Cartesian", [&] { on(cart, [](auto& m) { mc::Spherical_to_Cartesian(m); }); },
-       [&] { on(sph, [](auto& m) { mc::Spherical_to_Cartesian(m); }); }},
-      {"Cartesian_to_Spherical", [&] { on(sph, [](auto& m) { mc::Cartesian_to_Spherical(m); }); },
-       [&] { on(cart, [](auto& m) { mc::Cartesian_to_Spherical(m); }); }},
-      {"Zmatrix_to_Cartesian", [&] { on(cart, [](auto& m) { mc::Zmatrix_to_Cartesian(m); }); },
-       [&] { on(zmat, [](auto& m) { mc::Zmatrix_to_Cartesian(m); }); }},
-      {"Cartesian_to_Zmatrix", [&] { on(sph, [](auto& m) { mc::Cartesian_to_Zmatrix(m); }); },
-       [&] { on(cart, [](auto& m) { mc::Cartesian_to_Zmatrix(m); }); }},
-      {"Fractional_to_Cartesian",
-       [&] { on(cart, [&](auto& m) { mc::Fractional_to_Cartesian(m, c); }); },
-       [&] { on(placed, [&](auto& m) { mc::Fractional_to_Cartesian(m, c); }); }},
-      {"Spherical_to_Fractional",
-       [&] { on(cart, [&](auto& m) { mc::Spherical_to_Fractional(m, c); }); },
-       [&] {
-         mc::Molecule_Type m = sph;
-         m.In_Crystal = true;
-         mc::Spherical_to_Fractional(m, c);
-       }},
-      {"Molecule_To_Atom_List",
-       [&] {
-         mc::Xtal_Atom_List_Type atoms;
-         mc::Molecule_To_Atom_List(cart, atoms, std::string("F"));
-       },
-       [&] {
-         mc::Xtal_Atom_List_Type atoms;
-         mc::Molecule_To_Atom_List(placed, atoms, std::string("F"), &c);
-       }},
+      {"Spherical_to_Cartesian", sph, [](auto& m) { mc::Spherical_to_Cartesian(m); }, "C"},
+      {"Cartesian_to_Spherical", cart, [](auto& m) { mc::Cartesian_to_Spherical(m); }, "S"},
+      {"Zmatrix_to_Cartesian", zmat, [](auto& m) { mc::Zmatrix_to_Cartesian(m); }, "C"},
+      {"Fractional_to_Cartesian", placed, [&](auto& m) { mc::Fractional_to_Cartesian(m, c); }, "C"},
+      {"Connectivity", cart, [](auto& m) { mc::Connectivity(m); }, "C"},
   };
   for (const Call& call : calls) {
     mc::Reset_Molecule_Error();
-    call.fail();
-    EXPECT_TRUE(mc::Molecule_Error) << call.name << " did not fail";
-    call.succeed();
-    EXPECT_FALSE(mc::Molecule_Error) << call.name << ": " << mc::Molecule_Error_Text;
-    EXPECT_EQ(mc::Molecule_Error_Text, "") << call.name;
+    mc::Molecule_Type wrong = cart;
+    wrong.Coordinates_Type = "X";
+    mc::Spherical_to_Cartesian(wrong);
+    ASSERT_TRUE(mc::Molecule_Error);
+    const std::string message = mc::Molecule_Error_Text;
+    mc::Molecule_Type m = call.input;
+    call.succeed(m);
+    EXPECT_EQ(m.Coordinates_Type, call.result) << call.name;
+    EXPECT_TRUE(mc::Molecule_Error) << call.name;
+    EXPECT_EQ(mc::Molecule_Error_Text, message) << call.name;
   }
+  // The atom list reads a flag left true as a failure of its conversion: no atoms are listed;
+  // a molecule that needs no conversion is listed all the same.
+  mc::Xtal_Atom_List_Type atoms;
+  mc::Molecule_To_Atom_List(placed, atoms, std::string("C"), &c);
+  EXPECT_TRUE(mc::Molecule_Error);
+  EXPECT_EQ(atoms.N_Atoms, 0);
+  mc::Molecule_To_Atom_List(placed, atoms, std::string("F"), &c);
+  EXPECT_EQ(atoms.N_Atoms, 2);
   mc::Reset_Molecule_Error();
 }
 

@@ -141,11 +141,15 @@ TEST(AtomLists, MolecularCrystalListsFreeAtomsThenPlacedMolecules) {
   EXPECT_EQ(list.Atom[1].Label, "F2");
   EXPECT_EQ(list.Atom[4].X, (Vec3{0.7, 0.5, 0.5}));
   EXPECT_EQ(list.Atom[6].X, (Vec3{0.6, 0.5, 0.5}));
-  // An error state left by an earlier call is not a failure of this one.
+  // An error state left by an earlier call is read as a failure: the list stops at the first
+  // placed molecule, before its atoms, and the flag keeps its text.
   mc::Molecule_Error = true;
+  mc::Molecule_Error_Text = "earlier failure";
   mc::Molcrys_To_Atom_List(x, list);
-  EXPECT_FALSE(mc::Molecule_Error);
-  EXPECT_EQ(list.N_Atoms, 7);
+  EXPECT_TRUE(mc::Molecule_Error);
+  EXPECT_EQ(mc::Molecule_Error_Text, "earlier failure");
+  EXPECT_EQ(list.N_Atoms, 2);
+  mc::Reset_Molecule_Error();
 }
 
 TEST(Formulas, ElementsInTableOrderWithTheirCounts) {

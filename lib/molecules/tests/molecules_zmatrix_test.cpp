@@ -101,11 +101,26 @@ TEST(CartesianToZmatrix, MessagesInTheOrderOfTheChecks) {
   mc::Cartesian_to_Zmatrix(m);
   EXPECT_EQ(mc::Molecule_Error_Text, "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: C5");
 
-  // A flag left by an earlier failure does not count against the connectivity step.
+  // A flag left by an earlier failure is read as a failure of the connectivity step; with the
+  // connectivity given the conversion runs and the flag stays with its old text.
   m = methane_like();
   mc::Molecule_Error = true;
+  mc::Molecule_Error_Text = "earlier failure";
   mc::Cartesian_to_Zmatrix(m);
-  EXPECT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  EXPECT_TRUE(mc::Molecule_Error);
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Cartesian_to_Zmatrix: the connectivity is wrong");
+  EXPECT_EQ(m.Coordinates_Type, "C");
+  m = methane_like();
+  mc::Reset_Molecule_Error();
+  mc::Connectivity(m);
+  ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  m.Connectivity_Set = true;
+  mc::Molecule_Error = true;
+  mc::Molecule_Error_Text = "earlier failure";
+  mc::Cartesian_to_Zmatrix(m);
+  EXPECT_TRUE(mc::Molecule_Error);
+  EXPECT_EQ(mc::Molecule_Error_Text, "earlier failure");
+  EXPECT_EQ(m.Coordinates_Type, "Z");
 
   // A placed molecule without a cell needs its first atom at the origin.
   for (double x : {0.003, 0.0032}) {
@@ -216,6 +231,7 @@ TEST(Connectivity, RenumbersAlongTheLinksAndChoosesTheReferences) {
   m = line({0, 8, 2, 4, 6});
   mc::Connectivity(m);
   ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  m.Connectivity_Set = true;
   EXPECT_EQ(m.Atom_Label, (std::vector<std::string>{"A1", "A3", "A4", "A5", "A2"}));
   // An atom linked to nothing cannot be referred to.
   m = line({0, 2, 20});

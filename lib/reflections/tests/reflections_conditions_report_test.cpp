@@ -29,13 +29,31 @@ std::vector<std::string> report(const char* g) {
   return lines;
 }
 
-TEST(ReflConditions, BeforeSetUpReportsAndWritesNothing) {
+// The condition routines neither clear nor set the error state, before the set-up too; only
+// the search entry points mark the conditions as set up.
+TEST(ReflConditions, ErrorStateIsNotTouched) {
   const bool was = RU::Refl_Cond_Ready;
   RU::Refl_Cond_Ready = false;
-  RU::init_err_refl();
-  const auto lines = refl_test::capture([](int u) { RU::integral_conditions(group("P 1"), u); });
-  EXPECT_TRUE(lines.empty());
+  RU::Refl_Error = true;
+  RU::Refl_Error_Text = " earlier failure";
+  RU::init_ref_cond();
+  EXPECT_FALSE(RU::Refl_Cond_Ready);
+  const auto lines = refl_test::capture([](int u) { RU::integral_conditions(group("I 2 2 2"), u); });
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[4].substr(0, 46), "     # 4: (h k l)  h+k+l=2n : body centred (I)");
+  EXPECT_FALSE(RU::Refl_Cond_Ready);
+  refl_test::capture([](int u) {
+    RU::glide_planes_conditions(group("P 1"), u);
+    RU::screw_axis_conditions(group("P 1"), u);
+    RU::search_extinctions_iunit(group("P 1"), u);
+  });
+  EXPECT_TRUE(RU::Refl_Cond_Ready);
+  std::vector<std::string> room(100);
+  int n = 0;
+  RU::search_extinctions_file(group("P 61"), n, room);
+  EXPECT_EQ(n, 21);
   EXPECT_TRUE(RU::Refl_Error);
+  EXPECT_EQ(RU::Refl_Error_Text, " earlier failure");
   RU::init_err_refl();
   RU::Refl_Cond_Ready = was;
 }

@@ -44,17 +44,6 @@ TEST(ReflectionsErrorState, ASuccessAfterAFailureReportsNoError) {
          int n = 0;
          RU::hkl_gen_sxtal_reflection(c, cubic, 0.0, 0.13, n, room);
        }},
-      {"search_extinctions_file",
-       [&] {
-         std::vector<std::string> lines(2);
-         int n = 0;
-         RU::search_extinctions_file(group("I 2 2 2"), n, lines);
-       },
-       [&] {
-         std::vector<std::string> lines(80);
-         int n = 0;
-         RU::search_extinctions_file(group("I 2 2 2"), n, lines);
-       }},
       {"write_reflist_info",
        [&] {
          listed.nref = 4;

@@ -1,5 +1,5 @@
-// Ionic species as structure files write them ("Ti4+", "O2-", "Cl-"): their form-factor rows,
-// the neutral atom for an ion that the table lacks, and structure factors of real CIF files.
+// Ionic species: only the form-factor table's own spelling ("ti+4", "o-2") finds a row, and
+// structure factors of real CIF files once their species ("Ti4+", "O2-") are written that way.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,23 +54,19 @@ std::complex<double> dispersion_of(const std::string& element) {
 
 constexpr double cu_ka1 = 1.54059;
 
-TEST(StructureFactorsIons, SpellingsFindTheirRows) {
+TEST(StructureFactorsIons, OnlyTheTableSpellingFindsARow) {
   SF::SF_Tables_Type Tables;
   struct Case {
     const char* symbol;
     const char* row;  // "" when no row is found
-    bool neutral;     // the neutral atom stands in, with a warning
   };
+  // The table writes the sign before the digit; another spelling, or an ion that the table
+  // lacks, finds no row: no neutral atom stands in for it.
   const std::vector<Case> cases = {
-      {"Ti4+", "ti+4", false}, {"Ca2+", "ca+2", false}, {"F1-", "f-1", false},
-      {"O2-", "o-2", false},   {"O-2", "o-2", false},   {"o-2", "o-2", false},
-      {"Cl-", "cl-1", false},  {"Cl1-", "cl-1", false}, {"FE3+", "fe+3", false},
-      {"Fe+3", "fe+3", false}, {"Fe", "fe", false},     {"Fe0+", "fe", false},
-      {"H-", "h-1", false},    {"Cv", "cv", false},     {"Siv", "siv", false},
-      {"D", "d", false},       {"Ze", "ze", false},     {"Ca1+", "ca", true},
-      {"Cl+", "cl", true},     {"O3-", "o", true},      {"Fe+5", "fe", true},
-      {"Xx2+", "", false},     {"Fe3", "", false},      {"Fe++", "", false},
-      {"O12-", "", false},     {"3+", "", false},
+      {"Fe+3", "fe+3"}, {"FE+3", "fe+3"}, {"fe+3", "fe+3"}, {"O-2", "o-2"}, {"Cl-1", "cl-1"},
+      {"Fe", "fe"},     {"Cv", "cv"},     {"D", "d"},       {"Ze", "ze"},   {"Fe3+", ""},
+      {"Ti4+", ""},     {"Cl-", ""},      {"O2-", ""},      {"Ca+1", ""},   {"Fe+5", ""},
+      {"Xx+2", ""},
   };
   reset_state(Tables);
   ST::Init_Xray_Form_Table();
@@ -81,43 +77,43 @@ TEST(StructureFactorsIons, SpellingsFindTheirRows) {
     if (std::string(c.row).empty()) {
       EXPECT_EQ(g.first_missing, 1);
       EXPECT_EQ(g.atom_record[0], 0);
+      EXPECT_TRUE(g.species_record.empty());
     } else {
       EXPECT_EQ(g.first_missing, 0);
       ASSERT_GT(g.atom_record[0], 0);
       EXPECT_EQ((*ST::Xray_Form_Table)[g.atom_record[0] - 1].species, c.row);
     }
-    EXPECT_EQ(SF::SFac_Warning_Text.empty(), !c.neutral) << SF::SFac_Warning_Text;
   }
   ST::Free_Xray_Form_Table();
 }
 
-TEST(StructureFactorsIons, SpeciesWarningAndFailure) {
+TEST(StructureFactorsIons, AnotherSpellingOrAMissingIonFails) {
   SF::SF_Tables_Type Tables;
   reset_state(Tables);
-  // Two spellings of one ion are one species; the ions without rows are named once each.
-  const auto atoms = make_atoms({{"O", "O2-", {0, 0, 0}},
-                                 {"Ca", "Ca1+", {0.1, 0, 0}},
-                                 {"O", "o-2", {0.2, 0, 0}},
-                                 {"Ca", "Ca1+", {0.3, 0, 0}},
-                                 {"Cl", "Cl+", {0.4, 0, 0}}});
-  SF::Init_Scattering_Species(Tables, atoms, "XRA", cu_ka1);
-  ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
-  EXPECT_EQ(Tables.N_Species, 3);
-  EXPECT_EQ(*Tables.Species_Index, (std::vector<int>{1, 2, 1, 2, 3}));
-  EXPECT_EQ(SF::SFac_Warning_Text,
-            "Neutral-atom form factors used for ions not in the table: ca1+ (ca), cl+ (cl)");
-  // The neutral calcium row stands for Ca1+; f' and f'' are the element's as always.
-  EXPECT_EQ((*Tables.Species_C)[1], row_of("ca").c);
-  EXPECT_EQ((*Tables.Species_Z)[1], 20.0);
-  EXPECT_EQ(std::complex((*Tables.AFP)[1], (*Tables.AFPP)[1]), dispersion_of("ca"));
-
-  // The next set-up starts without a warning; an unknown element still fails.
-  SF::Init_Scattering_Species(Tables, atoms, "NUC");
-  EXPECT_FALSE(SF::SFac_Error);
-  EXPECT_EQ(SF::SFac_Warning_Text, "");
-  SF::Init_Scattering_Species(Tables, make_atoms({{"Xx", "Xx2+", {0, 0, 0}}}), "XRA");
-  EXPECT_TRUE(SF::SFac_Error);
-  EXPECT_EQ(SF::SFac_Error_Text, "The Species xx2+ was not found");
+  struct Case {
+    std::vector<AtomSpec> atoms;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      // Fe3+ fails also when the atoms after it are correct.
+      {{{"Fe", "Fe3+", {0, 0, 0}}, {"Fe", "Fe+3", {0.1, 0, 0}}, {"O", "O-2", {0.2, 0, 0}}},
+       "The Species fe3+ was not found"},
+      // The first failing atom is named, not a later one.
+      {{{"O", "O-2", {0, 0, 0}}, {"Ca", "Ca+1", {0.1, 0, 0}}, {"Fe", "Fe3+", {0.2, 0, 0}}},
+       "The Species ca+1 was not found"},
+  };
+  for (const char* mode : {"XRA", "ELE"}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(mode) + ": " + c.message);
+      Tables.N_Species = 7;  // a failing set-up leaves the species tables as they were
+      SF::Init_Scattering_Species(Tables, make_atoms(c.atoms), mode, cu_ka1);
+      EXPECT_TRUE(SF::SFac_Error);
+      EXPECT_EQ(SF::SFac_Error_Text, c.message);
+      EXPECT_EQ(Tables.N_Species, 7);
+      EXPECT_FALSE(Tables.SF_Initialized);
+    }
+  }
+  reset_state(Tables);
 }
 
 // ---- Real CIF files ----
@@ -137,6 +133,23 @@ bool read_shared_cif(const std::string& name, Structure& s) {
   si::Read_Cif_Structure(fl.Line, static_cast<int>(fl.Line.size()), s.cell, s.spg, s.atoms);
   EXPECT_FALSE(si::Input_Error) << si::Input_Error_Text;
   return true;
+}
+
+// A CIF writes an ion's charge before its sign ("Ca2+"): that spelling fails the X-ray set-up,
+// naming the first such atom; the file's species are then written as the table writes them.
+void respell_cif_species(Structure& s, const char* first_failing) {
+  SF::SF_Tables_Type Tables;
+  reset_state(Tables);
+  SF::Init_Scattering_Species(Tables, s.atoms, "XRA", cu_ka1);
+  EXPECT_TRUE(SF::SFac_Error);
+  EXPECT_EQ(SF::SFac_Error_Text, std::string("The Species ") + first_failing + " was not found");
+  reset_state(Tables);
+  for (int j = 0; j < s.atoms.N_Atoms; ++j) {
+    std::string& sp = s.atoms.Atom[j].Species;
+    if (sp.size() >= 2 && (sp.back() == '+' || sp.back() == '-') && sp[sp.size() - 2] >= '0' &&
+        sp[sp.size() - 2] <= '9')
+      sp = sp.substr(0, sp.size() - 2) + sp.back() + sp[sp.size() - 2];
+  }
 }
 
 // Reflections of an orthogonal cell with their sin(theta)/lambda.
@@ -160,12 +173,10 @@ Paths structure_factors(const Structure& s, const std::vector<std::array<int, 3>
   reset_state(Tables);
   SF::Setup_SF_Tables(Tables, list, s.atoms, s.spg, mode, lambda);
   EXPECT_FALSE(SF::SFac_Error) << mode << ": " << SF::SFac_Error_Text;
-  EXPECT_EQ(SF::SFac_Warning_Text, "") << mode;
   SF::Calc_Structure_Factors(Tables, s.atoms, s.spg, list, mode, lambda);
   EXPECT_FALSE(SF::SFac_Error) << mode << ": " << SF::SFac_Error_Text;
   SF::Init_Scattering_Species(Tables, s.atoms, mode, lambda);
   EXPECT_FALSE(SF::SFac_Error) << mode << ": " << SF::SFac_Error_Text;
-  EXPECT_EQ(SF::SFac_Warning_Text, "") << mode;
   for (const auto& r : *list.refl) {
     out.list.emplace_back(r.f_real, r.f_imag);
     EXPECT_NEAR(r.fcalc, std::abs(out.list.back()), 1e-6 * (1.0 + r.fcalc));
@@ -188,6 +199,9 @@ TEST(StructureFactorsIons, FluoriteFromItsCif) {
   ASSERT_EQ(s.atoms.N_Atoms, 2);
   ASSERT_EQ(s.atoms.Atom[0].Species, "Ca2+");
   ASSERT_EQ(s.atoms.Atom[1].Species, "F1-");
+  respell_cif_species(s, "ca2+");
+  ASSERT_EQ(s.atoms.Atom[0].Species, "Ca+2");
+  ASSERT_EQ(s.atoms.Atom[1].Species, "F-1");
   ASSERT_EQ(s.spg.Multiplicity, 192);
   // Ca at 0,0,0 and F at +-(1/4,1/4,1/4) on the F lattice:
   // F(hkl) = 4 (f_Ca + 2 cos(pi (h + k + l) / 2) f_F) for h, k, l all even or all odd.
@@ -248,6 +262,7 @@ TEST(StructureFactorsIons, PerovskiteFromItsCif) {
   Structure s;
   if (!read_shared_cif("CaTiO3.cif", s)) GTEST_SKIP() << "shared CIF data not found at " << KSX_SHARED_DATA;
   ASSERT_EQ(s.atoms.N_Atoms, 4);
+  respell_cif_species(s, "ti4+");
   const std::vector<std::string> rows = {"ti+4", "ca+2", "o-2", "o-2"};
   const std::vector<std::string> elements = {"ti", "ca", "o", "o"};
   const std::vector<std::string> nuclear = {"TI", "CA", "O", "O"};

@@ -79,7 +79,6 @@ inline void reset_state(SF::SF_Tables_Type& Tables) {
   Tables = SF::SF_Tables_Type{};
   SF::SFac_Error = false;
   SF::SFac_Error_Text.clear();
-  SF::SFac_Warning_Text.clear();
 }
 
 using refl_test::capture;

@@ -75,6 +75,7 @@ const NiggliCase niggli_cases[] = {
 };
 
 TEST(CrystalMetricsNiggli, KnownReductions) {
+  init_err_crys();
   for (const auto& k : niggli_cases) {
     SCOPED_TRACE(k.name);
     std::array<double, 6> abc = {k.len[0], k.len[1], k.len[2], k.ang[0], k.ang[1], k.ang[2]};
@@ -93,6 +94,7 @@ TEST(CrystalMetricsNiggli, KnownReductions) {
 // The example of Krivy and Gruber: A = 9, B = 27, C = 4, xi = -5, eta = -4, zeta = -22 reduces
 // to A = 4, B = 9, C = 9, xi = 9, eta = 3, zeta = 4.
 TEST(CrystalMetricsNiggli, KrivyGruberExample) {
+  init_err_crys();
   nmat n = {{{9, 27, 4}, {-2.5, -2, -11}}};
   point5 p{};
   Cell_Type red;
@@ -108,6 +110,7 @@ TEST(CrystalMetricsNiggli, KrivyGruberExample) {
 }
 
 TEST(CrystalMetricsNiggli, TransformationAndPoint) {
+  init_err_crys();
   double a = 3, b = 5, c = 5, al = 90, be = 90, ga = 53.130102;
   point5 p{};
   mat3 t{};
@@ -134,6 +137,7 @@ TEST(CrystalMetricsNiggli, TransformationAndPoint) {
 }
 
 TEST(CrystalMetricsNiggli, RightAnglesAreStoredNonPositive) {
+  init_err_crys();
   nmat n = {{{9, 16, 25}, {0, 0, 0}}};
   Niggli_Cell_NiggliMat(n);
   for (int j = 0; j < 3; ++j) {
@@ -145,6 +149,7 @@ TEST(CrystalMetricsNiggli, RightAnglesAreStoredNonPositive) {
 // A reduced cell set in other bases by unimodular matrices reduces to itself, for all
 // crystal families and for nearly degenerate cells.
 TEST(CrystalMetricsNiggli, UnimodularSettingsReduceToTheSameCell) {
+  init_err_crys();
   // Cells within the reduction's tolerance of a higher symmetry may have their scalar products
   // moved by up to that tolerance on the way (signs of near-zero products are normalised), so
   // volume and constants agree to it rather than to rounding.
@@ -204,6 +209,7 @@ TEST(CrystalMetricsNiggli, UnimodularSettingsReduceToTheSameCell) {
 }
 
 TEST(CrystalMetricsNiggli, TransMapsTheGivenCellOntoTheReducedOne) {
+  init_err_crys();
   const std::vector<std::pair<vec3, vec3>> cells = {
       {{5, 6, 7}, {80, 85, 95}}, {{4, 4, 7}, {90, 90, 120}}, {{2.8284271, 2.8284271, 6.9282032}, {35.264390, 35.264390, 60}}};
   const mat3 m = {{{1, 1, 0}, {0, 1, 0}, {0, 0, 1}}};
@@ -226,6 +232,7 @@ TEST(CrystalMetricsNiggli, TransMapsTheGivenCellOntoTheReducedOne) {
 }
 
 TEST(CrystalMetricsNiggli, EntryFormsAgree) {
+  init_err_crys();
   const vec3 len = {2.8284271, 2.8284271, 6.9282032}, ang = {35.264390, 35.264390, 60};
   Cell_Type cell = make_cell(len, ang);
   Cell_Type from_type, from_vect;
@@ -250,6 +257,7 @@ TEST(CrystalMetricsNiggli, EntryFormsAgree) {
 }
 
 TEST(CrystalMetricsNiggli, TransNeedsTheCellArgument) {
+  init_err_crys();
   nmat n = {{{9, 27, 4}, {-2.5, -2, -11}}};
   mat3 t = {{{7, 7, 7}, {7, 7, 7}, {7, 7, 7}}};
   Niggli_Cell_NiggliMat(n, nullptr, nullptr, &t);
@@ -258,6 +266,7 @@ TEST(CrystalMetricsNiggli, TransNeedsTheCellArgument) {
 }
 
 TEST(CrystalMetricsNiggli, AngleTestOfTheScalarForm) {
+  init_err_crys();
   double a = 5, b = 5, c = 5, al = 60, be = 60, ga = 121;
   Cell_Type red;
   red.cell_len = {1, 2, 3};
@@ -278,6 +287,7 @@ TEST(CrystalMetricsNiggli, AngleTestOfTheScalarForm) {
 }
 
 TEST(CrystalMetricsNiggli, DependentVectorsAreRejected) {
+  init_err_crys();
   Cell_Type red;
   red.cell_len = {1, 2, 3};
   mat3 t = identity;
@@ -288,6 +298,7 @@ TEST(CrystalMetricsNiggli, DependentVectorsAreRejected) {
 }
 
 TEST(CrystalMetricsNiggli, PassLimitLeavesOutputsUnwritten) {
+  init_err_crys();
   // Negative squared lengths describe no cell; the reduction cycles until the pass limit.
   nmat n = {{{-1, -1, 1}, {0.3, 0.2, 0.1}}};
   point5 p = {7, 7, 7, 7, 7};

@@ -88,7 +88,7 @@ TEST(SymmetryErrorState, ASuccessAfterAFailureReportsNoError) {
   sym::init_err_symm();
 }
 
-TEST(CrystalMetricsErrorState, ASuccessAfterAFailureReportsNoError) {
+TEST(CrystalMetricsErrorState, ASuccessAfterAFailureLeavesTheFlag) {
   const auto cell = [](const std::array<double, 3>& len, const std::array<double, 3>& ang) {
     cm::Cell_Type c;
     cm::set_crystal_cell(len, ang, c);
@@ -96,21 +96,15 @@ TEST(CrystalMetricsErrorState, ASuccessAfterAFailureReportsNoError) {
   };
   const cm::Cell_Type contradictory = cell({5, 5, 6}, {80, 85, 95});
   const cm::Cell_Type cubic = cell({5, 5, 5}, {90, 90, 90});
-  const std::vector<Call> calls = {
-      {"get_cryst_family",
-       [&] {
-         std::string f, s, y;
-         cm::get_cryst_family(contradictory, f, s, y);
-       },
-       [&] {
-         std::string f, s, y;
-         cm::get_cryst_family(cubic, f, s, y);
-       }},
-      {"niggli_cell_vect", [] { cm::niggli_cell_vect({1, 0, 0}, {2, 0, 0}, {0, 0, 1}); },
-       [] { cm::niggli_cell_vect({1, 0, 0}, {0, 2, 0}, {0, 0, 3}); }},
-  };
+  std::string f, s, y;
   cm::init_err_crys();
-  expect_each_call_clears(calls, cm::Crys_Error, cm::Crys_Error_Text);
+  cm::get_cryst_family(contradictory, f, s, y);
+  ASSERT_TRUE(cm::Crys_Error);
+  const std::string message = cm::Crys_Error_Text;
+  cm::get_cryst_family(cubic, f, s, y);
+  EXPECT_EQ(f, "Cubic");
+  EXPECT_TRUE(cm::Crys_Error);
+  EXPECT_EQ(cm::Crys_Error_Text, message);
   cm::init_err_crys();
 }
 

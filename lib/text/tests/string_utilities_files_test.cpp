@@ -18,6 +18,7 @@ namespace {
 class StringFiles : public ::testing::Test {
  protected:
   void SetUp() override {
+    su::init_err_string();
     dir_ = fs::temp_directory_path() /
            ("ksx_string_files_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -89,6 +90,15 @@ TEST_F(StringFiles, ReadingLines) {
 
   std::vector<std::string> none;
   su::reading_lines((dir_ / "missing.dat").string(), 3, none);
+  EXPECT_TRUE(su::String_Error);
+  EXPECT_EQ(su::String_Error_Text, "Not exist the file");
+
+  // The file routines do not reset the error state: a read that succeeds leaves it set.
+  int n = 0;
+  su::number_lines(path, n);
+  su::reading_lines(path, 10, lines);
+  EXPECT_EQ(n, 10);
+  EXPECT_EQ(lines[9], "line 10");
   EXPECT_TRUE(su::String_Error);
   EXPECT_EQ(su::String_Error_Text, "Not exist the file");
 }
@@ -163,6 +173,7 @@ TEST_F(StringFiles, NoFreeUnit) {
   EXPECT_TRUE(su::String_Error);
 
   // A file the caller holds open needs no new unit.
+  su::init_err_string();
   su::reading_lines(held, 2, lines);
   EXPECT_FALSE(su::String_Error);
   EXPECT_EQ(lines[1], "b");

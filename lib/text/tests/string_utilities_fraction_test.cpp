@@ -185,39 +185,46 @@ TEST_F(FractionTest, MatrixFromSymbol) {
   EXPECT_FALSE(su::String_Error);
 }
 
-// Each call reports its own outcome: a success after a failure reports no error, while a failed
-// part of one call is reported whatever the later parts of the same call give.
-TEST_F(FractionTest, EachCallReportsItsOwnOutcome) {
+// The symbol readers and NumCol_from_NumFmt set the error state and never clear it: a success
+// after a failure, of the same reader or another, leaves the flag and its message as they were.
+TEST_F(FractionTest, SymbolReadersNeverClearTheErrorState) {
   std::array<double, 3> v{};
   Mat m{};
-  int n = 0;
   struct Call {
     std::string name;
-    std::function<void()> fail, succeed;
+    std::function<void()> succeed;
   };
   const Call calls[] = {
-      {"read_fract", [] { su::read_fract("x"); }, [] { su::read_fract("1/2"); }},
-      {"get_num_string", [&] { su::get_num_string("xa+b", v, "abc"); },
-       [&] { su::get_num_string("2a-b", v, "abc"); }},
-      {"get_mat_from_symb", [&] { su::get_mat_from_symb("xa,b,c", m, "abc"); },
-       [&] { su::get_mat_from_symb("a-b,a+b,c", m, "abc"); }},
-      {"NumCol_from_NumFmt", [&] { su::NumCol_from_NumFmt("(A10)", n); },
-       [&] { su::NumCol_from_NumFmt("(3F10.4)", n); }},
+      {"read_fract", [] { EXPECT_EQ(su::read_fract("1/2"), 0.5); }},
+      {"get_num_string", [&] { su::get_num_string("2a-b", v, "abc"); }},
+      {"get_mat_from_symb", [&] { su::get_mat_from_symb("a-b,a+b,c", m, "abc"); }},
   };
   for (const Call& c : calls) {
-    c.fail();
-    EXPECT_TRUE(su::String_Error) << c.name << " did not fail";
+    su::String_Error = true;
+    su::String_Error_Text = " earlier failure";
     c.succeed();
-    EXPECT_FALSE(su::String_Error) << c.name << ": " << su::String_Error_Text;
-    EXPECT_EQ(su::String_Error_Text, "") << c.name;
+    EXPECT_TRUE(su::String_Error) << c.name;
+    EXPECT_EQ(su::String_Error_Text, " earlier failure") << c.name;
   }
+  EXPECT_EQ(v, (Row{2, -1, 0}));
   EXPECT_EQ(m[0], (Row{1, -1, 0}));
-  // The first component fails, the two after it are read.
+  // A failed component is reported whatever the components after it give.
+  su::String_Error = false;
+  su::String_Error_Text.clear();
   su::get_mat_from_symb("xa,b,c", m, "abc");
   EXPECT_TRUE(su::String_Error);
   EXPECT_EQ(su::String_Error_Text, " The provided symbol is illegal: x");
-  su::get_num_string("xa+b", v, "abc");
+  EXPECT_EQ(m[1], (Row{0, 1, 0}));
+
+  int n = 0;
+  su::NumCol_from_NumFmt("(A10)", n);
   EXPECT_TRUE(su::String_Error);
+  EXPECT_EQ(n, 0);
+  const std::string message = su::String_Error_Text;
+  su::NumCol_from_NumFmt("(3F10.4,2X,I5)", n);
+  EXPECT_EQ(n, 37);
+  EXPECT_TRUE(su::String_Error);
+  EXPECT_EQ(su::String_Error_Text, message);
 }
 
 }  // namespace

@@ -530,20 +530,21 @@ TEST(NuclearKernel, FastKernelAgreesToSinglePrecision) {
   }
 }
 
-// Scattering tables: ions and neutral fallback through the library's lookup, a second phase
+// Scattering tables: ions by the table's own spelling through the library's lookup, a second phase
 // reusing species, neutron species without X-ray coefficients, electrons without dispersion,
 // tabulated factors and the species limit.
 TEST(ScatteringTables, SpeciesEntryAndLookups) {
   auto& J = job::Job();
   reset_model();
   J.Control.Phase_Flags(1).Nat = 3;
-  J.Control.Atom_Typ(1) = "Fe+3", J.Control.Atom_Typ(2) = "Fe3+", J.Control.Atom_Typ(3) = "O";
+  J.Control.Atom_Typ(1) = "Fe+3", J.Control.Atom_Typ(2) = "Fe+2", J.Control.Atom_Typ(3) = "O";
   Set_Scattering_Tables(J, 1, 1, 3, 0, 3, 0);
-  // Species are told apart by their codes; "Fe3+" (charge before the sign) finds the same row.
+  // Species are told apart by their codes; the two ions of one element have rows of their own.
   EXPECT_EQ(J.Structure.N_Species(1), 3);
   EXPECT_EQ(J.Structure.Species_Code(1, 1), "fe+3");
   EXPECT_EQ(J.Structure.Atom_Species(2, 1, 1), 2);
-  for (int i = 1; i <= 11; ++i) EXPECT_EQ(J.Structure.Form_Values(i, 2, 1), J.Structure.Form_Values(i, 1, 1));
+  EXPECT_EQ(J.Structure.Form_Values(11, 2, 1), 26.0);
+  EXPECT_NE(J.Structure.Form_Values(9, 2, 1), J.Structure.Form_Values(9, 1, 1));
   const double f0 = J.Structure.Form_Values(1, 1, 1) + J.Structure.Form_Values(3, 1, 1) + J.Structure.Form_Values(5, 1, 1) +
                     J.Structure.Form_Values(7, 1, 1) + J.Structure.Form_Values(9, 1, 1);
   EXPECT_DOUBLE_EQ(J.Structure.Form_Values(10, 1, 1), f0);
@@ -565,8 +566,10 @@ TEST(ScatteringTables, SpeciesEntryAndLookups) {
   Set_Scattering_Tables(J, 3, 1, 3, 0, 3, 4);
   EXPECT_EQ(J.Structure.Dfp(1, 3), 0.0);
   EXPECT_EQ(J.Structure.Dfpp(1, 3), 0.0);
-  // Unknown code stops the run.
+  // Unknown code stops the run, and so does an ion spelt with the charge before the sign.
   J.Control.Atom_Typ(3) = "Qq";
+  EXPECT_THROW(Set_Scattering_Tables(J, 4, 1, 3, 0, 3, 0), Program_Stop);
+  J.Control.Atom_Typ(3) = "Fe3+";
   EXPECT_THROW(Set_Scattering_Tables(J, 4, 1, 3, 0, 3, 0), Program_Stop);
   // Seventeen species are too many.
   const char* el[] = {"H", "C", "N", "O", "F", "Na", "Mg", "Al", "Si", "P", "S", "Cl", "K", "Ca", "Ti", "V", "Cr"};
