@@ -545,30 +545,50 @@ TEST_F(Setup_Job, LocalFrameOfAMultipolarAtomFromAngleAndAxis) {
 
 TEST_F(Setup_Job, SuppliedScatteringFactors) {
   auto& J = job::Job();
+  // Entry 1 as the reader leaves it: its record and species 1 of the pattern.
+  auto& S = J.Structure;
   J.Control.Nsc(1) = -1;
   J.Reader.Scatt_Entries(1, 1) = Scatt_Factor_Entry{};
-  J.Reader.Scatt_Entries(1, 1).Name = "PB";
   J.Reader.Scatt_Entries(1, 1).Kind = 1;
-  J.Reader.Scatt_Entries(1, 1).Count = 2;
-  J.Reader.Scatt_Entries(1, 1).X[1] = 100.0;
+  S.Species_Code(1, 1) = "PB";
+  S.Form_Points(1, 1) = 2;
+  S.Form_S(2, 1, 1) = 100.0;
   setup::Write_Scattering_Factors(J, 1);
   EXPECT_TRUE(has_line("     *(Tables for Linear Interpolation)*"));
   EXPECT_TRUE(has_line("     100.00000       0.00000"));
+  // Kind 2 takes the coefficients of the internal table, listed under the lower-case code.
+  J.Control.Nsc(1) = 1;
+  J.Reader.Scatt_Entries(1, 1).Kind = 2;
+  S.Dfp(1, 1) = -4.0;
+  setup::Write_Scattering_Factors(J, 1);
+  EXPECT_EQ(S.Species_Code(1, 1), "pb");
+  EXPECT_GT(S.Form_Values(10, 1, 1), 70.0);
+  EXPECT_DOUBLE_EQ(S.Dfp(1, 1), -4.0);
+  EXPECT_NE(listing().find(" -> For pb   Dfp= -4.000000 Dfpp=  0.000000\n    Coefficients: " +
+                           fixfmt::F(S.Form_Values(1, 1, 1), 10, 6)),
+            std::string::npos)
+      << listing();
   // Electron data: the Mott-formula note and f', f'' set to 0.
   J.Control.Job(1) = 4;
-  J.Control.Nsc(1) = 1;
+  J.Reader.Scatt_Entries(1, 1).Kind = 1;
   J.Reader.Scatt_Entries(1, 1).A = 0.5;
+  S.Dfp(1, 1) = 0.5;
   setup::Write_Scattering_Factors(J, 1);
   EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).A, 0.0);
+  EXPECT_EQ(S.Dfp(1, 1), 0.0);
   EXPECT_NE(listing().find(" => Electron diffraction, scattering factors calculated using the Mott formula"),
             std::string::npos);
   // Neutron lengths of kind 0: listed as lengths, their coefficients cleared.
   J.Control.Job(1) = 1;
   J.Reader.Scatt_Entries(1, 1).Kind = 0;
   J.Reader.Scatt_Entries(1, 1).F[0] = 3.0;
+  S.Form_Values(1, 1, 1) = 3.0;
+  S.Dfp(1, 1) = 0.94;
   setup::Write_Scattering_Factors(J, 1);
   EXPECT_TRUE(has_line(" => Scattering lengths (real & imaginary parts) ==>"));
+  EXPECT_TRUE(has_line("    For pb     0.940000  0.000000"));
   EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).F[0], 0.0);
+  EXPECT_EQ(S.Form_Values(1, 1, 1), 0.0);
 }
 
 TEST_F(Setup_Job, AngleAndMomentConstraints) {
