@@ -115,7 +115,7 @@ void List_Out_Of_Limits(job::Refinement_Job& J, bool final, const std::vector<in
   for (const int e : clamped) {
     const int p = std::abs(e);
     const double lim = e > 0 ? J.Arrays.VLIM2(p) : J.Arrays.VLIM1(p);
-    const std::string line = "  -> Parameter no.: " + fixfmt::I(p, p > 999 ? 6 : 3) +
+    const std::string line = "  -> Parameter no.: " + fixfmt::I(p, 3) +
                              " Fixed to: " + fixfmt::F(lim, 10, 4);
     if (final) Sum_Line(line);
     Out_Line(line);
