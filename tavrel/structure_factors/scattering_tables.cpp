@@ -241,7 +241,7 @@ void neutron_pass(job::Refinement_Job& J, int p, int n, int offset, int nat, int
       J.Structure.Atom_Species(a, 1, p) = k;
       J.Structure.Dfp(k, p) = (*ST::Chem_Table)[e].fermi_length;
       J.Structure.Species_Code(k, p) = code;
-      listing(" " + code + " " + fixfmt::F(J.Structure.Dfp(k, p), 8, 4));
+      listing(" " + fixfmt::pad(code, 4) + " " + fixfmt::F(J.Structure.Dfp(k, p), 8, 4));
       continue;
     }
     std::string code2{at(J.Control.Atom_Label(a), 0), at(J.Control.Atom_Label(a), 1)};
@@ -296,7 +296,7 @@ void magnetic_pass(job::Refinement_Job& J, int p, int offset, int nat, int nsc, 
       J.Structure.Atom_Species(a, 2, p) = k;
       for (int i = 0; i < 7; ++i) J.Structure.Form_Values(i + 1, k, p) = (*ST::Magnetic_j0)[r - 1].coefficients[i];
       J.Structure.Species_Code(k, p) = code;
-      listing(" " + code + " " + magnetic_values(J, p, k, 1));
+      listing(" " + fixfmt::pad(code, 4) + " " + magnetic_values(J, p, k, 1));
       continue;
     }
     const std::string& label = J.Control.Atom_Label(a);
@@ -315,7 +315,7 @@ void magnetic_pass(job::Refinement_Job& J, int p, int offset, int nat, int nsc, 
     if (const int j = find_species(J, p, ns, key)) {
       J.Structure.Atom_Species(a, 2, p) = -j;
       listing(" => Spin component of the magnetic moment <j0> :");
-      listing(" " + J.Structure.Species_Code(j, p) + " " + magnetic_values(J, p, j, 1));
+      listing(" " + fixfmt::pad(J.Structure.Species_Code(j, p), 4) + " " + magnetic_values(J, p, j, 1));
       continue;
     }
     const int r = j0_record(key);
@@ -332,9 +332,9 @@ void magnetic_pass(job::Refinement_Job& J, int p, int offset, int nat, int nsc, 
     }
     J.Structure.Species_Code(k, p) = key;
     listing(" " + code + "   Magnetic Form-factor of an user-supplied object");
-    listing(" " + key + " <j0>: " + magnetic_values(J, p, k, 1));
-    listing(" " + key + " <j2>: " + magnetic_values(J, p, k, 8));
-    listing(" " + key + " <j4>: " + magnetic_values(J, p, k, 15));
+    listing(" " + fixfmt::pad(key, 4) + " <j0>: " + magnetic_values(J, p, k, 1));
+    listing(" " + fixfmt::pad(key, 4) + " <j2>: " + magnetic_values(J, p, k, 8));
+    listing(" " + fixfmt::pad(key, 4) + " <j4>: " + magnetic_values(J, p, k, 15));
   }
 }
 
