@@ -71,7 +71,9 @@ constexpr double eps = 1.0e-5;
 
 // Spline values of column v at the grid of n points from x0 on step h; where the spline of a
 // variance gives no positive value, the linear interpolation between the two neighbouring
-// points (positive variances give a positive one).
+// points (positive variances give a positive one). The values are not raised to 1: that floor
+// would turn normalised data (intensities and variances well below 1) into a flat pattern, a
+// plainly wrong result; the linear value keeps every variance positive instead.
 std::vector<double> interpolate(const std::vector<double>& x, const std::vector<double>& v, int n, double x0,
                                 double h, bool variance) {
   const int m = static_cast<int>(x.size());
