@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "formats/ksx_atoms.h"
 #include "reflections/ksx_scattering_tables.h"
-#include "reflections/structure_factors_detail.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "tavrel/control_data/control_data.h"
@@ -90,19 +88,14 @@ int new_species(job::Refinement_Job& J, int p, int& ns) {
             " Some scattering coefficients NOT FOUND");
 }
 
-// Record (1-based) of the X-ray form-factor table for code: the table's spelling, an ion with
-// the charge before the sign or a bare sign, or the neutral atom of an ion without a row (the
-// library's lookup); 0 when none.
-int xray_record(job::Refinement_Job& J, const std::string& code) {
+// Record (1-based) of the X-ray form-factor table whose key equals code (the first one); 0 when
+// none.
+int xray_record(const std::string& code) {
   if (!ST::Xray_Form_Table) ST::Init_Xray_Form_Table();
-  KSX_Atoms::Xtal_Atom_List_Type one;
-  one.N_Atoms = 1;
-  one.Atom.resize(1);
-  one.Atom[0].Species = code;
-  const auto g = KSX_Structure_Factors::detail::gather_species(one, 1);
-  if (!KSX_Structure_Factors::SFac_Warning_Text.empty())
-    Write_Message(J, KSX_Structure_Factors::SFac_Warning_Text);
-  return g.atom_record.empty() ? 0 : g.atom_record[0];
+  const auto& t = *ST::Xray_Form_Table;
+  for (std::size_t r = 0; r < t.size(); ++r)
+    if (same(t[r].species, code)) return static_cast<int>(r) + 1;
+  return 0;
 }
 
 // Fills X-ray species k of pattern p from table record rec (coefficients, f(0), Z).
@@ -187,7 +180,7 @@ void xray_pass(job::Refinement_Job& J, int p, int n, int offset, int nat, int ns
       J.Structure.Atom_Species(a, 1, p) = j;
       continue;
     }
-    if (const int rec = xray_record(J, code)) {
+    if (const int rec = xray_record(code)) {
       const int k = new_species(J, p, ns);
       J.Structure.Atom_Species(a, 1, p) = k;
       fill_xray(J, p, k, rec);
@@ -207,7 +200,7 @@ void xray_pass(job::Refinement_Job& J, int p, int n, int offset, int nat, int ns
     if (k == 0) {
       k = new_species(J, p, ns);
       J.Structure.Dfp(k, p) = 1.0;
-      if (const int rec = xray_record(J, code2)) {
+      if (const int rec = xray_record(code2)) {
         fill_xray(J, p, k, rec);
         J.Structure.Species_Code(k, p) = code2;
         anomalous(static_cast<int>(J.Structure.Form_Values(11, k, p)), w, J.Structure.Dfp(k, p), J.Structure.Dfpp(k, p));
@@ -364,11 +357,8 @@ void Set_Scattering_Tables(job::Refinement_Job& J, int pattern, int phase, int n
 
 void Check_Scattering_Coeffs(job::Refinement_Job& J, int k, int pattern) {
   const std::string code = lower(trimmed(J.Structure.Species_Code(k, pattern)));
-  if (!ST::Xray_Form_Table) ST::Init_Xray_Form_Table();
-  const auto& t = *ST::Xray_Form_Table;
-  for (std::size_t r = 0; r < t.size(); ++r) {
-    if (!same(t[r].species, code)) continue;
-    fill_xray(J, pattern, k, static_cast<int>(r) + 1);
+  if (const int rec = xray_record(code)) {
+    fill_xray(J, pattern, k, rec);
     J.Structure.Species_Code(k, pattern) = code;
     return;
   }
