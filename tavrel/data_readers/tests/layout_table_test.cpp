@@ -58,7 +58,8 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
   if (c.tavrel_ins == 10 && text.compare(0, 6, "XYDATA") != 0) {
     std::size_t at = 0;
     int lines = 0;
-    while (lines < 6 && at < text.size() && !std::isdigit(static_cast<unsigned char>(text[text.find_first_not_of(' ', at)]))) {
+    for (std::size_t b; lines < 6 && (b = text.find_first_not_of(' ', at)) != std::string::npos &&
+                        !std::isdigit(static_cast<unsigned char>(text[b]));) {
       at = text.find('\n', at) + 1;
       ++lines;
     }
