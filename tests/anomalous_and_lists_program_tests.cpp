@@ -1,7 +1,7 @@
 // Whole-program tests of what the listing and the reflection files report: the
 // anomalous-dispersion terms that X-ray single-crystal jobs take at their own wavelength, the
-// time-of-flight reflection lists with the peak positions of the plot files and the Gaussian
-// FWHM, and the F2 of one reflection on the merged lines of the magnetic reflection file.
+// scattering factors supplied in the control file, the time-of-flight reflection lists with the
+// peak positions of the plot files and the Gaussian FWHM, and the F2 of one reflection on the merged lines of the magnetic reflection file.
 #include <array>
 #include <cmath>
 #include <sstream>
@@ -66,6 +66,45 @@ TEST(AnomalousProgram, SingleCrystalXrayJobsTakeTheirWavelengthsColumn) {
     }
     fs::remove_all(dir);
   }
+}
+
+// The X-ray example with one scattering factor supplied (Nsc 1) that Pb names as its Typ: the
+// atom scatters with it, a code that no table holds as well as a table key, and the table's
+// line of Pb is not listed. Both runs give the same fit.
+TEST(AnomalousProgram, SuppliedScatteringFactorIsTheSpeciesOfTheAtomNamingIt) {
+  const struct {
+    const char* code;
+    const char* typ;
+  } cases[] = {{"pbx", "pbx"}, {"pb", "PB "}};
+  std::vector<std::string> fits;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    const fs::path dir = scratch("supplied_factor");
+    ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
+    std::string pcr = read_file(dir / "pbso4.pcr");
+    pcr = replace_start(pcr, "   0   5   1  20   0   0", "   0   5   1  20   0   1");
+    pcr = replace_start(pcr, " 30  0.10", "  2  0.10");
+    pcr = replace_start(pcr, "   50    !Number",
+                        std::string("! Additional scattering factors for Pattern#  1\n") + c.code +
+                            " -3.72538 8.94670 0\n"
+                            "31.0617 0.6902 13.0637 2.3576 18.4420 8.6180 5.9696 47.2579 13.4118\n"
+                            "   50    !Number");
+    pcr = replace_start(pcr, "Pb     PB ", std::string("Pb     ") + c.typ);
+    write_text(dir / "pbso4.pcr", pcr);
+    const Run_Result r = run_program(dir, {"pbso4", "PBSO4.XRA"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::string out = read_file(dir / "pbso4.out");
+    EXPECT_NE(out.find(" => Number of scattering factors supplied:    1"), std::string::npos);
+    std::string fit;
+    for (const std::string& l : lines_of(out)) {
+      EXPECT_NE(l.rfind(" PB   ", 0), 0u) << l;
+      if (l.find("Rp,Rwp,Re and Chi2:") != std::string::npos) fit = l;
+    }
+    fits.push_back(fit);
+    fs::remove_all(dir);
+  }
+  EXPECT_FALSE(fits[0].empty());
+  EXPECT_EQ(fits[0], fits[1]);
 }
 
 // The time-of-flight example simulated without Lorentzian broadening (Gam-1 0), so that the

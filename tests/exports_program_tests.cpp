@@ -236,12 +236,14 @@ std::array<double, 3> control_file_cell(const fs::path& pcr) {
   return c.size() == 6 ? std::array<double, 3>{c[0], c[1], c[2]} : std::array<double, 3>{};
 }
 
-// Scattering lengths listed by the run: " PB   0.9405".
+// Scattering lengths listed by the run: " PB     0.9405", the code in four columns and the
+// length in eight.
 std::map<std::string, double> scattering_lengths(const std::vector<std::string>& out) {
   std::map<std::string, double> b;
   for (std::size_t i = 0; i < out.size(); ++i)
     if (out[i] == " => Scattering lengths:")
       for (std::size_t j = i + 2; j < out.size() && !out[j].empty(); ++j) {
+        EXPECT_EQ(out[j].size(), 14u) << out[j];
         std::istringstream in(out[j]);
         std::string name;
         double v = 0.0;

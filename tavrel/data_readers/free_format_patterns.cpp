@@ -8,6 +8,7 @@
 #include "math/ksx_math_general.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/data_readers/data_file_support.h"
+#include "tavrel/data_readers/free_format_input.h"
 #include "patterns/ksx_layout_free.h"
 #include "tavrel/data_readers/pattern_reader.h"
 #include "tavrel/dimensions.h"
@@ -70,7 +71,9 @@ constexpr double eps = 1.0e-5;
 
 // Spline values of column v at the grid of n points from x0 on step h; where the spline of a
 // variance gives no positive value, the linear interpolation between the two neighbouring
-// points (positive variances give a positive one).
+// points (positive variances give a positive one). The values are not raised to 1: that floor
+// would turn normalised data (intensities and variances well below 1) into a flat pattern, a
+// plainly wrong result; the linear value keeps every variance positive instead.
 std::vector<double> interpolate(const std::vector<double>& x, const std::vector<double>& v, int n, double x0,
                                 double h, bool variance) {
   const int m = static_cast<int>(x.size());
@@ -93,51 +96,66 @@ std::vector<double> interpolate(const std::vector<double>& x, const std::vector<
   return out;
 }
 
+// The INTER heading line "INTER fac_x fac_y mode step": all five fields, a factor not above 0
+// taken as 1.
+void read_inter_line(job::Refinement_Job& J, const std::string& line, double& fac_x, double& fac_y, int& mode,
+                     double& step) {
+  const std::vector<std::string_view> items = free_format_items(line, 5);
+  double fx = 0.0, fy = 0.0, st = 0.0;
+  if (items.size() < 5 || !data_file::real(J, items[1], fx) || !data_file::real(J, items[2], fy) ||
+      !parse_free_int(items[3], mode) || !data_file::real(J, items[4], st))
+    data_file::profile_line_error(J, line, "the INTER line does not give fac_x, fac_y, mode and step");
+  if (mode < 0 || mode > 2) stop(J, "the interpolation mode of the INTER line is not 0, 1 or 2");
+  fac_x = fx > 0.0 ? fx : 1.0;
+  fac_y = fy > 0.0 ? fy : 1.0;
+  step = st;
+}
+
 }  // namespace
 
 void Read_XY_Sigma_Data(job::Refinement_Job& J, int p) {
   J.Control.Constant_Step(p) = 0;
-  pl::Line_Source& in = data_file::source(J);
-  const pl::XY_Sigma_Result xy = pl::read_xy_sigma(in);
-  const pl::Layout_Result& d = xy.data;
-  const pl::Layout_Failure& f = d.failure;
-  switch (f.code) {
-    case pl::Failure_Code::None: break;
-    case pl::Failure_Code::Not_Finite: stop_not_finite(J, f);
-    case pl::Failure_Code::Bad_Value:
-      if (f.key == "TEMP") stop_at(J, f.line, f.detail);
-      if (f.key == "INTER" && f.detail.find("interpolation mode") != std::string::npos) stop_at(J, f.line, f.detail);
-      data_file::profile_line_error(J, std::string(in.last_line()), f.key == "INTER" ? "the INTER line does not give fac_x, fac_y, mode and step"
-                                                                : "three numbers x, y, sigma expected");
-    case pl::Failure_Code::Too_Few_Points: stop_at(J, f.line, "fewer than two data points");
-    default: stop_at(J, f.line, f.detail);
-  }
-
-  // The listing of the heading, or of the lines before the first point.
-  if (xy.heading) {
-    listing(" => Heading of input data file X,Y,sigma");
-    listing(" ");
-    for (std::size_t k = 1; k < d.header.size() && k < 6; ++k) {
-      listing(" -> " + d.header[k]);
-      if (d.header[k].compare(0, 5, "INTER") == 0) {
-        listing(" -> Input X-values multiplied internally by " + fixfmt::F(xy.fac_x, 12, 4));
-        listing(" -> Input Y & Sigma-values multiplied internally by " + fixfmt::F(xy.fac_y, 12, 4));
-      }
+  double fac_x = 1.0, fac_y = 1.0, inter_step = 0.0;
+  int mode = 0;
+  std::string line;
+  if (!data_file::next_line(J, line)) stop(J, "the file is empty");
+  if (line.compare(0, 6, "XYDATA") != 0) {
+    // Lines 1 to 6 are comments, whatever they hold; the data start at line 7.
+    listing(" -> No recognizable heading in input data file X,Y,sigma");
+    listing("    First 6 lines are considered as COMMENTS ");
+    listing(" -> COMMENT: " + line);
+    for (int k = 2; k <= 6; ++k) {
+      if (!data_file::next_line(J, line)) stop(J, "the file ends within its six comment lines");
+      listing(" -> COMMENT: " + line);
     }
   } else {
-    listing(" -> No recognizable heading in input data file X,Y,sigma");
-    if (xy.text_lines > 0)
-      listing("    First " + std::to_string(xy.text_lines) + " lines are considered as COMMENTS ");
-    for (const std::string& l : d.header) listing(" -> COMMENT: " + l);
+    listing(" => Heading of input data file X,Y,sigma");
+    listing(" ");
+    for (int k = 2; k <= 6; ++k) {
+      if (!data_file::next_line(J, line)) stop(J, "the file ends within its six heading lines");
+      listing(" -> " + line);
+      if (line.compare(0, 5, "INTER") == 0) {
+        read_inter_line(J, line, fac_x, fac_y, mode, inter_step);
+        listing(" -> Input X-values multiplied internally by " + fixfmt::F(fac_x, 12, 4));
+        listing(" -> Input Y & Sigma-values multiplied internally by " + fixfmt::F(fac_y, 12, 4));
+      } else if (line.compare(0, 4, "TEMP") == 0) {
+        double t = 0.0;
+        if (!data_file::first_real(J, column_range(line, 5, 80), t)) stop(J, "the TEMP line gives no temperature");
+        J.Control.Tsample(p) = t;
+        J.Control.Numor(p) = 1;
+        J.Files.Bank_Number = 1;
+        Write_DATT_Line(J, p);
+      }
+    }
+    // The lines up to the first one that starts with two numbers are passed over.
+    for (std::vector<double> two(2);;) {
+      if (!data_file::next_line(J, line)) stop(J, "no data line after the heading");
+      if (data_file::reals(J, line, two)) {
+        data_file::push_back(J);
+        break;
+      }
+    }
   }
-  if (d.t_sample) {
-    J.Control.Tsample(p) = *d.t_sample;
-    J.Control.Numor(p) = 1;
-    J.Files.Bank_Number = 1;
-    Write_DATT_Line(J, p);
-  }
-  const int mode = xy.inter_mode;
-  const double inter_step = xy.inter_step;
   // Mode 2 without a step (as the library's XYSIGMA writer puts it): the points are on their
   // constant step already and are taken as they are.
   const bool on_their_step = mode == 2 && inter_step <= 0.0;
@@ -150,29 +168,34 @@ void Read_XY_Sigma_Data(job::Refinement_Job& J, int p) {
     J.Control.Constant_Step(p) = 1;
   }
 
-  // Points. A sigma of zero or below counts as missing: the point takes the variance of a count
-  // (its intensity, at least 1); when the file gives no sigma at all the variances are the
-  // intensities.
+  // Points. Blank lines and lines with "!" or "#" in column 1 are passed over; every other line
+  // gives x, y, sigma. The limits of a time-of-flight range hold for x as the file gives it, and
+  // a point of zeros is no point. A sigma of zero or below is missing: the point takes the
+  // variance 1; when the file gives no sigma at all the variances are the intensities.
+  // A positive sigma is kept however small, and also for an intensity raised to the floor: a
+  // variance set to 1 below sigma 0.003 would weight normalised data without regard to their
+  // errors, a plainly wrong fit.
+  // More lines than MaxPOINT are counted and stop at the point limit below rather than being
+  // cut off without a word, which would refine a part of the pattern as if it were the whole.
   const int max_point = J.Run_Dimensions.MaxPOINT;
+  const double tof_min = J.Control.TOF_Range1(p), tof_max = J.Control.TOF_Range2(p);
   long long n = 0;
   bool any_sigma = false;
   double ratio = 0.0, increments = 0.0;
-  for (std::size_t k = 0; k < d.points(); ++k) {
-    const double x = d.x[k], yy = d.y[k], sigma = d.esd[k];
-    if ((J.Control.TOF_Range1(p) > 1.0 && x < J.Control.TOF_Range1(p)) || (J.Control.TOF_Range2(p) > 1.0 && x > J.Control.TOF_Range2(p)))
-      continue;
-    if (++n > max_point) continue;  // counted for the point-limit report below
+  for (std::vector<double> v(3); data_file::next_line(J, line);) {
+    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '!' || line[0] == '#') continue;
+    if (!data_file::reals(J, line, v)) data_file::profile_line_error(J, line, "three numbers x, y, sigma expected");
+    const double x = v[0], yy = v[1], sigma = v[2];
+    if ((tof_min > 1.0 && x < tof_min) || (tof_max > 1.0 && x > tof_max)) continue;
+    if (std::abs(x) < eps && yy < eps && sigma < eps) continue;
+    if (++n > max_point) continue;
     const int i = static_cast<int>(n);
-    J.Arrays.TXV(i, p) = x;
+    J.Arrays.TXV(i, p) = fac_x * x;
+    const double y = fac_y * yy, s = fac_y * sigma;
     const bool has_sigma = sigma > 0.0;
     any_sigma = any_sigma || has_sigma;
-    if (yy < eps) {
-      J.Arrays.Y(i, p) = eps;
-      J.Arrays.VAR(i, p) = has_sigma ? sigma * sigma : 1.0;
-    } else {
-      J.Arrays.Y(i, p) = yy;
-      J.Arrays.VAR(i, p) = has_sigma ? sigma * sigma : std::max(yy, 1.0);
-    }
+    J.Arrays.Y(i, p) = y < eps ? eps : y;
+    J.Arrays.VAR(i, p) = has_sigma ? s * s : 1.0;
     ratio += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
     if (i >= 2) increments += J.Arrays.TXV(i, p) - J.Arrays.TXV(i - 1, p);
   }
@@ -184,7 +207,8 @@ void Read_XY_Sigma_Data(job::Refinement_Job& J, int p) {
   J.Control.Thmax(p) = J.Arrays.TXV(N, p);
   if (!any_sigma) {
     // Counts without sigma: a point raised to the floor (a zero or negative count) keeps the
-    // variance 1 of a zero count.
+    // variance 1 of a zero count; its floor 1e-5 as variance would weight it 1e5 times a count
+    // of one, a plainly wrong fit.
     for (int i = 1; i <= N; ++i) J.Arrays.VAR(i, p) = J.Arrays.Y(i, p) > eps ? J.Arrays.Y(i, p) : 1.0;
     J.Control.Variance_Ratio(p) = 1.0;
   } else {

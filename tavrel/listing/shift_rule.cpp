@@ -59,7 +59,9 @@ void Apply_Shift_Box(job::Refinement_Job& J, double& value, double shift, double
   } else {
     value = x;
   }
-  J.Arrays.SHF(n) = applied / mult;  // the parameter's own shift
+  // The parameter's own shift: kept as applied, a later occurrence of multiplier m2 would move
+  // by m1 m2 times the shift instead of m2 times it, breaking the constraint whenever m1 is not 1.
+  J.Arrays.SHF(n) = applied / mult;
 }
 
 void Shift_Value(job::Refinement_Job& J, double& value, int n, double m, double r, double& shift, double& sigma,
@@ -115,7 +117,7 @@ void List_Out_Of_Limits(job::Refinement_Job& J, bool final, const std::vector<in
   for (const int e : clamped) {
     const int p = std::abs(e);
     const double lim = e > 0 ? J.Arrays.VLIM2(p) : J.Arrays.VLIM1(p);
-    const std::string line = "  -> Parameter no.: " + fixfmt::I(p, p > 999 ? 6 : 3) +
+    const std::string line = "  -> Parameter no.: " + fixfmt::I(p, 3) +
                              " Fixed to: " + fixfmt::F(lim, 10, 4);
     if (final) Sum_Line(line);
     Out_Line(line);

@@ -3,6 +3,7 @@
 // the VARY and FIX lines and the range lines at the end.
 #include "tavrel/reader/control_file_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -637,63 +638,92 @@ bool read_background_points(job::Refinement_Job& J) {
   return true;
 }
 
-bool read_scattering_factors(job::Refinement_Job& J) {
+// Enters entry i of pattern p as species i of the pattern's scattering tables, where the atoms
+// find it by its code: code, f', f'' and its nine coefficients or its table.
+void enter_scattering_factor(job::Refinement_Job& J, int i, int p) {
+  const Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(i, p);
+  for (int k = 1; k <= N_FORM; ++k) J.Structure.Form_Values(k, i, p) = J.Structure.Form_S(k, i, p) = 0.0;
+  J.Structure.Species_Code(i, p) = e.Name.substr(0, 4);
+  J.Structure.Dfp(i, p) = e.A;
+  J.Structure.Dfpp(i, p) = e.B;
+  J.Structure.Form_Points(i, p) = 0;
+  if (J.Control.Nsc(p) < 0) {
+    const int n = std::clamp(e.Count, 0, N_FORM);
+    for (int k = 1; k <= n; ++k) {
+      J.Structure.Form_S(k, i, p) = e.X[static_cast<std::size_t>(k - 1)];
+      J.Structure.Form_Values(k, i, p) = e.F[static_cast<std::size_t>(k - 1)];
+    }
+    J.Structure.Form_Points(i, p) = n;
+  } else {
+    for (int k = 1; k <= 9; ++k) J.Structure.Form_Values(k, i, p) = e.F[static_cast<std::size_t>(k - 1)];
+  }
+}
+
+// Entry i of pattern p: its line and, unless the entry is complete with it, its table or its
+// coefficients.
+bool read_scattering_factor(job::Refinement_Job& J, int i, int p) {
   Fields f;
+  if (!pcr::Find_Fmt(J, "4ffi", f)) return false;
+  Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(i, p);
+  e.Name = f.t(0);
+  e.A = f.f(1);
+  e.B = f.f(2);
+  e.Kind = f.i(3);
+  J.Control.Scatt_Factor_Names(i, p) = e.Name;
+  const bool neutron = std::abs(J.Control.Job(p)) == 1 || std::abs(J.Control.Job(p)) == 3;
+  if (e.Kind == 0 && neutron) return true;
+  if (e.Kind == 2) return true;
+  if (e.Kind == 0) KSX_String_Utilities::lcase(e.Name);
+  if (J.Control.Nsc(p) < 0) {
+    int k = 0;
+    while (k < Max_Scatt_Pairs) {
+      if (!pcr::Find_Fmt(J, "ff", f)) return false;
+      if (std::abs(f.f(0) + 100.0) <= 1.0e-4) break;
+      e.X[static_cast<std::size_t>(k)] = f.f(0);
+      e.F[static_cast<std::size_t>(k)] = f.f(1);
+      ++k;
+    }
+    e.Count = k;
+    // A table of the full 59 pairs may still carry its end line: it is not a species.
+    if (k == Max_Scatt_Pairs) {
+      std::string next;
+      while (pcr::Read_Line(J, next)) {
+        const std::string t = pcr::Trim(next);
+        if (t.empty() || next[0] == '!' || next[0] == '#') continue;
+        std::vector<double> v;
+        if (!(pcr::Read_Reals(t, 1, v) == 1 && std::abs(v[0] + 100.0) <= 1.0e-4))
+          pcr::Step_Back(J);
+        break;
+      }
+    }
+  } else {
+    J.Reader.Scatt_Extra_Count(p) = 0;
+    e.Pairs.clear();
+    for (;;) {
+      if (!pcr::Find_Fmt(J, "fffffffff", f)) return false;
+      if (std::abs(f.f(2)) > 1.0e-6) {
+        for (int k = 0; k < 9; ++k) e.F[static_cast<std::size_t>(k)] = f.f(k);
+        break;
+      }
+      if (J.Reader.Scatt_Extra_Count(p) >= Max_Scatt_Pairs) {
+        pcr::Content_Error(J, {" Too many scattering factor entries "});
+        return false;
+      }
+      ++J.Reader.Scatt_Extra_Count(p);
+      e.Pairs.push_back({f.f(0), f.f(1)});
+      J.Reader.Scatt_Extra_Pairs(1, J.Reader.Scatt_Extra_Count(p), p) = f.f(0);
+      J.Reader.Scatt_Extra_Pairs(2, J.Reader.Scatt_Extra_Count(p), p) = f.f(1);
+    }
+  }
+  return true;
+}
+
+bool read_scattering_factors(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Nsc(p) == 0) continue;
     for (int i = 1; i <= std::abs(J.Control.Nsc(p)); ++i) {
-      if (!pcr::Find_Fmt(J, "4ffi", f)) return false;
-      Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(i, p);
-      e.Name = f.t(0);
-      e.A = f.f(1);
-      e.B = f.f(2);
-      e.Kind = f.i(3);
-      J.Control.Scatt_Factor_Names(i, p) = e.Name;
-      const bool neutron = std::abs(J.Control.Job(p)) == 1 || std::abs(J.Control.Job(p)) == 3;
-      if (e.Kind == 0 && neutron) continue;
-      if (e.Kind == 2) continue;
-      if (e.Kind == 0) KSX_String_Utilities::lcase(e.Name);
-      if (J.Control.Nsc(p) < 0) {
-        int k = 0;
-        while (k < Max_Scatt_Pairs) {
-          if (!pcr::Find_Fmt(J, "ff", f)) return false;
-          if (std::abs(f.f(0) + 100.0) <= 1.0e-4) break;
-          e.X[static_cast<std::size_t>(k)] = f.f(0);
-          e.F[static_cast<std::size_t>(k)] = f.f(1);
-          ++k;
-        }
-        e.Count = k;
-        // A table of the full 59 pairs may still carry its end line: it is not a species.
-        if (k == Max_Scatt_Pairs) {
-          std::string next;
-          while (pcr::Read_Line(J, next)) {
-            const std::string t = pcr::Trim(next);
-            if (t.empty() || next[0] == '!' || next[0] == '#') continue;
-            std::vector<double> v;
-            if (!(pcr::Read_Reals(t, 1, v) == 1 && std::abs(v[0] + 100.0) <= 1.0e-4))
-              pcr::Step_Back(J);
-            break;
-          }
-        }
-      } else {
-        J.Reader.Scatt_Extra_Count(p) = 0;
-        e.Pairs.clear();
-        for (;;) {
-          if (!pcr::Find_Fmt(J, "fffffffff", f)) return false;
-          if (std::abs(f.f(2)) > 1.0e-6) {
-            for (int k = 0; k < 9; ++k) e.F[static_cast<std::size_t>(k)] = f.f(k);
-            break;
-          }
-          if (J.Reader.Scatt_Extra_Count(p) >= Max_Scatt_Pairs) {
-            pcr::Content_Error(J, {" Too many scattering factor entries "});
-            return false;
-          }
-          ++J.Reader.Scatt_Extra_Count(p);
-          e.Pairs.push_back({f.f(0), f.f(1)});
-          J.Reader.Scatt_Extra_Pairs(1, J.Reader.Scatt_Extra_Count(p), p) = f.f(0);
-          J.Reader.Scatt_Extra_Pairs(2, J.Reader.Scatt_Extra_Count(p), p) = f.f(1);
-        }
-      }
+      if (!read_scattering_factor(J, i, p)) return false;
+      enter_scattering_factor(J, i, p);
     }
   }
   return true;

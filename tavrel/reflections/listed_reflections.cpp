@@ -68,8 +68,9 @@ void setup_listed_reflection(job::Refinement_Job& J, const Listed_Reflection_Lin
         Calc_Aniso_Shift(J, p, n + 1, w, H[0], H[1], H[2], f, tant, shift, inv_d2, cell, 0);
         main = two_theta * 180.0 / M_PI + shift;
         sint = std::sqrt(sin2), cost = std::sqrt(1.0 - sin2);
-        const double disp = gpv(J, Slot_SySin, p) * std::sin(two_theta) +
-                            gpv(J, Slot_SyCos, p) * (Displacement_Geometry(J, p) ? std::cos(two_theta) : cost);
+        const double disp = J.Control.Displacement_Shift(p) != 0
+                                ? gpv(J, Slot_SySin, p) * std::sin(two_theta) + gpv(J, Slot_SyCos, p) * std::cos(two_theta)
+                                : gpv(J, Slot_SyCos, p) * cost;
         x = main + zero + disp;
         break;
       }
@@ -134,7 +135,9 @@ void setup_listed_reflection(job::Refinement_Job& J, const Listed_Reflection_Lin
       if (off_zero && order >= 1 && std::lround(H[static_cast<std::size_t>(a)]) % order == 0) layer = order;
     }
     Initial_Widths(J, p, f, n, w, main, tant, cost, d, D, S, L, nf, x);
-    // The stored position leaves out the zero and displacement terms, as for generated lists.
+    // The stored position leaves out the zero and displacement terms, as for generated lists:
+    // the contributing ranges of the points and the profile add them to it, so that a stored x
+    // would count them twice and put every listed peak off by the zero and displacement.
     J.Arrays.REFS(n, 2, p) = main;
     J.Arrays.REFS(n, 3, p) = FLP * layer;
     Forget_Held_LP(J, p, n, n);

@@ -363,21 +363,26 @@ void Write_Background_And_Regions(job::Refinement_Job& J, int p) {
   }
 }
 
+// The factors are species 1..n of the pattern's scattering tables, entered when the control file
+// was read; the changes made here (lower-case codes, checked coefficients, no f', f'' for
+// electrons, no coefficients for neutrons) are made there, and in the reader's entries that the
+// updated control file is written from.
 void Write_Scattering_Factors(job::Refinement_Job& J, int p) {
   const int n = std::min(std::abs(J.Control.Nsc(p)), Max_Scatt_Entries);
   const bool neutron = std::abs(J.Control.Job(p)) == 1 || std::abs(J.Control.Job(p)) == 3;
+  auto& S = J.Structure;
   int kinds = 0;
   for (int k = 1; k <= n; ++k) {
     Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(k, p);
-    if (!neutron && e.Kind == 0) KSX_String_Utilities::lcase(e.Name);
+    if (!neutron && e.Kind == 0) {
+      KSX_String_Utilities::lcase(e.Name);
+      KSX_String_Utilities::lcase(S.Species_Code(k, p));
+    }
     if (e.Kind == 2) Check_Scattering_Coeffs(J, k, p);
     kinds += e.Kind;
   }
-  auto coefficients = [&](const Scatt_Factor_Entry& e) {
-    std::string l = "    Coefficients: ";
-    for (int c = 0; c < 9; ++c) l += F(e.F[static_cast<std::size_t>(c)], 10, 6);
-    return l;
-  };
+  auto name = [&](int k) { return fixfmt::pad(S.Species_Code(k, p), 4); };
+  auto dispersion = [&](int k) { return name(k) + " Dfp=" + F(S.Dfp(k, p), 10, 6) + " Dfpp=" + F(S.Dfpp(k, p), 10, 6); };
   if (J.Control.Job(p) == 0 || J.Control.Job(p) == 2 || std::abs(J.Control.Job(p)) == 4 || kinds > 0) {
     out(" => Scattering factors ==>");
     if (J.Control.Nsc(p) < 0) {
@@ -385,12 +390,11 @@ void Write_Scattering_Factors(job::Refinement_Job& J, int p) {
       out("     *(Tables for Linear Interpolation)*");
       out("");
       for (int k = 1; k <= n; ++k) {
-        const Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(k, p);
-        out(" => For " + fixfmt::pad(e.Name, 4) + " Dfp=" + F(e.A, 10, 6) + " Dfpp=" + F(e.B, 10, 6));
+        out(" => For " + dispersion(k));
         out(" =>  R*=1000/d       F(R*)   ");
         out("");
-        for (int i = 0; i < std::min(e.Count, 60); ++i)
-          out("    " + F(e.X[static_cast<std::size_t>(i)], 10, 5) + "    " + F(e.F[static_cast<std::size_t>(i)], 10, 5));
+        for (int i = 1; i <= S.Form_Points(k, p); ++i)
+          out("    " + F(S.Form_S(i, k, p), 10, 5) + "    " + F(S.Form_Values(i, k, p), 10, 5));
         out(" ");
       }
       return;
@@ -398,21 +402,25 @@ void Write_Scattering_Factors(job::Refinement_Job& J, int p) {
     if (std::abs(J.Control.Job(p)) == 4) {
       out(" => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2");
       out("    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
-      for (int k = 1; k <= n; ++k) J.Reader.Scatt_Entries(k, p).A = J.Reader.Scatt_Entries(k, p).B = 0.0;
+      for (int k = 1; k <= n; ++k) {
+        J.Reader.Scatt_Entries(k, p).A = J.Reader.Scatt_Entries(k, p).B = 0.0;
+        S.Dfp(k, p) = S.Dfpp(k, p) = 0.0;
+      }
     }
     for (int k = 1; k <= n; ++k) {
-      const Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(k, p);
-      out(" -> For " + fixfmt::pad(e.Name, 4) + " Dfp=" + F(e.A, 10, 6) + " Dfpp=" + F(e.B, 10, 6));
-      out(coefficients(e));
+      out(" -> For " + dispersion(k));
+      std::string l = "    Coefficients: ";
+      for (int c = 1; c <= 9; ++c) l += F(S.Form_Values(c, k, p), 10, 6);
+      out(l);
     }
   } else {
     out(" => Scattering lengths (real & imaginary parts) ==>");
-    for (int k = 1; k <= n; ++k) {
-      const Scatt_Factor_Entry& e = J.Reader.Scatt_Entries(k, p);
-      out("    For " + fixfmt::pad(e.Name, 4) + " " + F(e.A, 10, 6) + F(e.B, 10, 6));
-    }
+    for (int k = 1; k <= n; ++k) out("    For " + name(k) + " " + F(S.Dfp(k, p), 10, 6) + F(S.Dfpp(k, p), 10, 6));
     for (int k = 1; k <= n; ++k)
-      for (int c = 0; c < 9; ++c) J.Reader.Scatt_Entries(k, p).F[static_cast<std::size_t>(c)] = 0.0;
+      for (int c = 1; c <= 9; ++c) {
+        J.Reader.Scatt_Entries(k, p).F[static_cast<std::size_t>(c - 1)] = 0.0;
+        S.Form_Values(c, k, p) = 0.0;
+      }
   }
 }
 

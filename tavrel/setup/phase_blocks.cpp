@@ -668,7 +668,7 @@ void Write_Magnetic_Table(job::Refinement_Job& J, int ph) {
 
 namespace {
 
-void multipole_lines(job::Refinement_Job& J, int a, int ph) {
+void multipole_lines(job::Refinement_Job& J, int a) {
   const std::string typ = trimmed(J.Control.Atom_Typ(a));
   const int spc = J.Control.Atom_Spc(a);
   if (spc < 1 || spc > Max_Frame_Records) return;
@@ -711,13 +711,10 @@ void multipole_lines(job::Refinement_Job& J, int a, int ph) {
   if (m.By_Atoms) {
     out("   Local cartesian axes obtained from the following info: ");
     out("   -> V1 V2  Atoms 1->4 : " + trimmed(m.Line));
-    Calc_Local_Frame(J, code_places::atoms_before(J, ph), ph, pad(m.Line, 80), 80, m.Matrix);
   } else {
     out("   Rotation to local cartesian axes: ");
     out(std::string(15, ' ') + " -> Angle: " + F(m.Angle, 8, 4) + "    -> Axis: " + F(m.Axis[0], 8, 4) +
         F(m.Axis[1], 8, 4) + F(m.Axis[2], 8, 4));
-    // The rotation to the local axes: minus the angle about the axis given in crystal axes.
-    m.Matrix = KSX_Crystal_Metrics::rot_matrix(m.Axis, -m.Angle, J.Control.Phase_Cells(ph));
   }
 }
 
@@ -754,7 +751,7 @@ void Write_Nuclear_Magnetic_Table(job::Refinement_Job& J, int ph) {
           out(Blank17 + "Codes: " + atom_run(J, a, 19 + 7 * g, 7, 10, 5, true));
         }
         if (trimmed(J.Control.Atom_Typ(a)) == "SASH") harmonics_lines(J, a);
-        else multipole_lines(J, a, ph);
+        else multipole_lines(J, a);
       }
     } else {
       if (t == 4) {

@@ -105,6 +105,28 @@ void shift_model(job::Refinement_Job& J, int ph, int p) {
   }
 }
 
+// The rotation matrices to the local Cartesian frames of the multipolar atoms of phase ph, kept
+// in their records for the form factors and listed.
+void write_local_frames(job::Refinement_Job& J, int ph) {
+  const int before = code_places::atoms_before(J, ph);
+  for (int a = before + 1; a <= before + J.Control.Phase_Flags(ph).Nat; ++a) {
+    const std::string typ = fixfmt::trimmed(J.Control.Atom_Typ(a));
+    if (typ != "MULT" && typ != "DIPO" && typ != "QUAD" && typ != "HXAP" && typ != "DISP") continue;
+    const int r = J.Control.Atom_Spc(a);
+    if (r < 1 || r > Max_Frame_Records) continue;
+    Multipole_Frame_Line& m = J.Control.Multipole_Frame_Lines(r);
+    if (m.By_Atoms)
+      Calc_Local_Frame(J, before, ph, fixfmt::pad(m.Line, 80), 80, m.Matrix);
+    else  // minus the angle about the axis given in crystal axes
+      m.Matrix = KSX_Crystal_Metrics::rot_matrix(m.Axis, -m.Angle, J.Control.Phase_Cells(ph));
+    out("");
+    out(" => Rotation matrix to local cartesian axis for atom: " + fixfmt::pad(J.Control.Atom_Label(a), 6) + "  " +
+        J.Control.Atom_Typ(a));
+    for (int k = 0; k < 3; ++k) out(F(m.Matrix[0][k], 12, 4) + F(m.Matrix[1][k], 12, 4) + F(m.Matrix[2][k], 12, 4));
+    out("");
+  }
+}
+
 }  // namespace
 
 void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
@@ -166,6 +188,7 @@ void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
     out(" => Cell constraints according to Laue symmetry: " + J.Control.Phase_Space_Groups(ph).Laue);
     if (first) {
       KSX_Crystal_Metrics::write_crystal_cell(cell, Unit::Listing);
+      write_local_frames(J, ph);
       first = false;
     }
     J.Setup.Phase_Cr_Orth(ph) = cell.Cr_Orth_cel;

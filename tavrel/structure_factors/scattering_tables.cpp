@@ -8,9 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "formats/ksx_atoms.h"
 #include "reflections/ksx_scattering_tables.h"
-#include "reflections/structure_factors_detail.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "tavrel/control_data/control_data.h"
@@ -90,16 +88,14 @@ int new_species(job::Refinement_Job& J, int p, int& ns) {
             " Some scattering coefficients NOT FOUND");
 }
 
-// Record (1-based) of the X-ray form-factor table whose key is code (the library's lookup, the
-// table's own spelling only); 0 when none.
+// Record (1-based) of the X-ray form-factor table whose key equals code (the first one); 0 when
+// none.
 int xray_record(const std::string& code) {
   if (!ST::Xray_Form_Table) ST::Init_Xray_Form_Table();
-  KSX_Atoms::Xtal_Atom_List_Type one;
-  one.N_Atoms = 1;
-  one.Atom.resize(1);
-  one.Atom[0].Species = code;
-  const auto g = KSX_Structure_Factors::detail::gather_species(one, 1);
-  return g.atom_record.empty() ? 0 : g.atom_record[0];
+  const auto& t = *ST::Xray_Form_Table;
+  for (std::size_t r = 0; r < t.size(); ++r)
+    if (same(t[r].species, code)) return static_cast<int>(r) + 1;
+  return 0;
 }
 
 // Fills X-ray species k of pattern p from table record rec (coefficients, f(0), Z).
@@ -238,7 +234,7 @@ void neutron_pass(job::Refinement_Job& J, int p, int n, int offset, int nat, int
       J.Structure.Atom_Species(a, 1, p) = k;
       J.Structure.Dfp(k, p) = (*ST::Chem_Table)[e].fermi_length;
       J.Structure.Species_Code(k, p) = code;
-      listing(" " + code + " " + fixfmt::F(J.Structure.Dfp(k, p), 8, 4));
+      listing(" " + fixfmt::pad(code, 4) + " " + fixfmt::F(J.Structure.Dfp(k, p), 8, 4));
       continue;
     }
     std::string code2{at(J.Control.Atom_Label(a), 0), at(J.Control.Atom_Label(a), 1)};
@@ -293,7 +289,7 @@ void magnetic_pass(job::Refinement_Job& J, int p, int offset, int nat, int nsc, 
       J.Structure.Atom_Species(a, 2, p) = k;
       for (int i = 0; i < 7; ++i) J.Structure.Form_Values(i + 1, k, p) = (*ST::Magnetic_j0)[r - 1].coefficients[i];
       J.Structure.Species_Code(k, p) = code;
-      listing(" " + code + " " + magnetic_values(J, p, k, 1));
+      listing(" " + fixfmt::pad(code, 4) + " " + magnetic_values(J, p, k, 1));
       continue;
     }
     const std::string& label = J.Control.Atom_Label(a);
@@ -312,7 +308,7 @@ void magnetic_pass(job::Refinement_Job& J, int p, int offset, int nat, int nsc, 
     if (const int j = find_species(J, p, ns, key)) {
       J.Structure.Atom_Species(a, 2, p) = -j;
       listing(" => Spin component of the magnetic moment <j0> :");
-      listing(" " + J.Structure.Species_Code(j, p) + " " + magnetic_values(J, p, j, 1));
+      listing(" " + fixfmt::pad(J.Structure.Species_Code(j, p), 4) + " " + magnetic_values(J, p, j, 1));
       continue;
     }
     const int r = j0_record(key);
@@ -329,9 +325,9 @@ void magnetic_pass(job::Refinement_Job& J, int p, int offset, int nat, int nsc, 
     }
     J.Structure.Species_Code(k, p) = key;
     listing(" " + code + "   Magnetic Form-factor of an user-supplied object");
-    listing(" " + key + " <j0>: " + magnetic_values(J, p, k, 1));
-    listing(" " + key + " <j2>: " + magnetic_values(J, p, k, 8));
-    listing(" " + key + " <j4>: " + magnetic_values(J, p, k, 15));
+    listing(" " + fixfmt::pad(key, 4) + " <j0>: " + magnetic_values(J, p, k, 1));
+    listing(" " + fixfmt::pad(key, 4) + " <j2>: " + magnetic_values(J, p, k, 8));
+    listing(" " + fixfmt::pad(key, 4) + " <j4>: " + magnetic_values(J, p, k, 15));
   }
 }
 
@@ -361,11 +357,8 @@ void Set_Scattering_Tables(job::Refinement_Job& J, int pattern, int phase, int n
 
 void Check_Scattering_Coeffs(job::Refinement_Job& J, int k, int pattern) {
   const std::string code = lower(trimmed(J.Structure.Species_Code(k, pattern)));
-  if (!ST::Xray_Form_Table) ST::Init_Xray_Form_Table();
-  const auto& t = *ST::Xray_Form_Table;
-  for (std::size_t r = 0; r < t.size(); ++r) {
-    if (!same(t[r].species, code)) continue;
-    fill_xray(J, pattern, k, static_cast<int>(r) + 1);
+  if (const int rec = xray_record(code)) {
+    fill_xray(J, pattern, k, rec);
     J.Structure.Species_Code(k, pattern) = code;
     return;
   }

@@ -3,6 +3,7 @@
 // run with the file and its line named.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 
 #include "patterns/tests/layout_cases.h"
@@ -51,7 +52,20 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
   auto& J = job::Job();
   const Case& c = GetParam();
   if (c.tavrel_ins == layout_cases::Not_Read) GTEST_SKIP() << c.name << ": not a layout of this program";
-  use_case(c, c.text);
+  std::string text = c.text;
+  // Without the XYDATA heading the program takes lines 1 to 6 as comments: the case's text
+  // lines are made six, so that its points start at line 7.
+  if (c.tavrel_ins == 10 && text.compare(0, 6, "XYDATA") != 0) {
+    std::size_t at = 0;
+    int lines = 0;
+    for (std::size_t b; lines < 6 && (b = text.find_first_not_of(' ', at)) != std::string::npos &&
+                        !std::isdigit(static_cast<unsigned char>(text[b]));) {
+      at = text.find('\n', at) + 1;
+      ++lines;
+    }
+    text.insert(at, std::string(static_cast<std::size_t>(6 - lines), '\n'));
+  }
+  use_case(c, text);
   ASSERT_EQ(stop_of(1), "") << c.name;
   ASSERT_EQ(J.Control.NPTS(1), c.npts);
   for (const auto& pt : c.points) {

@@ -445,7 +445,7 @@ TEST_F(PatternReader, XYSigmaWeightsAndInterpolation) {
   EXPECT_DOUBLE_EQ(J.Control.Step(1), 1.0);
 
   // Normalised data keep their small sigmas; a negative intensity keeps its sigma; a missing
-  // sigma among given ones takes the variance of a count; the all-zero line is dropped.
+  // sigma among given ones takes the variance 1; the all-zero line is dropped.
   write_file("norm.dat", "1\n2\n3\n4\n5\n6\n0 0 0\n1.0 0.002 0.001\n1.5 -0.001 0.002\n2.0 30 0\n");
   use(1, "norm", ".dat", 10);
   ASSERT_EQ(stop_of(1), "");
@@ -453,7 +453,31 @@ TEST_F(PatternReader, XYSigmaWeightsAndInterpolation) {
   EXPECT_NEAR(J.Arrays.VAR(1, 1), 1e-6, 1e-18);
   EXPECT_DOUBLE_EQ(J.Arrays.Y(2, 1), 1e-5);
   EXPECT_NEAR(J.Arrays.VAR(2, 1), 4e-6, 1e-18);
-  EXPECT_DOUBLE_EQ(J.Arrays.VAR(3, 1), 30.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VAR(3, 1), 1.0);
+
+  // Without the heading lines 1 to 6 are comments, also when they hold numbers; a point of zeros
+  // after ten points is dropped and the data go on.
+  std::string later = "1\n2\n3\n4\n5 5 1\n6 6 1\n";
+  for (int i = 1; i <= 11; ++i) later += std::to_string(10 + i) + " 5 1\n" + (i == 10 ? "0 0 0\n" : "");
+  write_file("later.dat", later);
+  use(1, "later", ".dat", 10);
+  ASSERT_EQ(stop_of(1), "");
+  EXPECT_EQ(J.Control.NPTS(1), 11);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 11.0);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 21.0);
+  EXPECT_NE(listing().find(" -> COMMENT: 6 6 1"), std::string::npos);
+  EXPECT_NE(listing().find("    First 6 lines are considered as COMMENTS"), std::string::npos);
+
+  // The limits of a time-of-flight range hold for x as the file gives it, before fac_x.
+  J.Control.TOF_Range1(1) = 1500.0;
+  J.Control.TOF_Range2(1) = 2500.0;
+  write_file("tof.dat", "XYDATA\nINTER 10.0 1.0 0 0.0\n3\n4\n5\n6\n1000 5 1\n2000 5 1\n2400 5 1\n3000 5 1\n");
+  use(1, "tof", ".dat", 10);
+  ASSERT_EQ(stop_of(1), "");
+  EXPECT_EQ(J.Control.NPTS(1), 2);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 20000.0);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 24000.0);
+  J.Control.TOF_Range1(1) = J.Control.TOF_Range2(1) = 0.0;
 
   // Scale factors and the interpolation onto a constant step: points already on the step come
   // back unchanged (also below 1); irregular points are interpolated without a floor.

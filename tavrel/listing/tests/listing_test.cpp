@@ -111,13 +111,19 @@ TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
 
 TEST_F(Listing, OutOfLimitsReportNamesEachParameterAndLimit) {
   auto& J = job::Job();
+  J.Run_Dimensions.MaxPARAM = 1200;
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
   J.Arrays.VLIM1(3) = -0.5;
   J.Arrays.VLIM2(12) = 2.25;
-  List_Out_Of_Limits(J, true, {-3, 12});
+  J.Arrays.VLIM2(1000) = 1.0;
+  List_Out_Of_Limits(J, true, {-3, 12, 1000});
   const std::string out = file("t.out"), sum = file("t.sum");
   EXPECT_NE(out.find(" => WARNING!! the following parameters have gone out of limits!"), std::string::npos);
   EXPECT_NE(out.find("  -> Parameter no.:   3 Fixed to:    -0.5000"), std::string::npos);
   EXPECT_NE(sum.find("  -> Parameter no.:  12 Fixed to:     2.2500"), std::string::npos);
+  // A number above 999 overflows its three columns.
+  EXPECT_NE(out.find("  -> Parameter no.: *** Fixed to:     1.0000"), std::string::npos);
 }
 
 // ---- The cycle listing on a PbSO4-like model ----

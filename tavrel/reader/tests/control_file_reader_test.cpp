@@ -581,6 +581,11 @@ TEST_F(ReaderTest, FullPairTableMayKeepItsEndLine) {
   EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Count, 59);
   EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Name, "fe");
   EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[1], 25.9);
+  // The entry is species 1 of the pattern, with its table.
+  EXPECT_EQ(J.Structure.Species_Code(1, 1), "fe");
+  EXPECT_EQ(J.Structure.Form_Points(1, 1), 59);
+  EXPECT_DOUBLE_EQ(J.Structure.Form_S(2, 1, 1), 0.01);
+  EXPECT_DOUBLE_EQ(J.Structure.Form_Values(2, 1, 1), 25.9);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(Slot_Zero, 1), -0.02);
 }
 

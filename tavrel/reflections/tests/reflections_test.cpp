@@ -457,6 +457,35 @@ TEST(ListedReflections, EntriesPerWavelengthAndLineData) {
   EXPECT_NEAR(J.Arrays.REFS(1, 3, 1), 50.0 * FLP, 1e-9);
 }
 
+// The displacement in the range test: SyCos cos(theta) alone, unless the pattern's displacement
+// switch is on, which takes SySin sin(2theta) + SyCos cos(2theta).
+TEST(ListedReflections, DisplacementTermsFollowThePatternsSwitch) {
+  auto& J = job::Job();
+  Listed_Reflection_Line line;
+  line.h = 2, line.k = 1, line.l = 1, line.mult = 8;
+  line.H = {2, 1, 1};
+  const double inv_d = std::sqrt(4 / (8.48 * 8.48) + 1 / (5.40 * 5.40) + 1 / (6.96 * 6.96));
+  line.s = inv_d / 2;
+  const double tt = 2 * std::asin(1.54056 * inv_d / 2) / Deg;
+  const struct {
+    int shift;
+    double sysin, sycos;
+    bool in_range;
+  } cases[] = {{0, 0.5, 0.0, true}, {1, 0.5, 0.0, false}, {0, 0.0, 0.2, false}, {1, 0.0, 0.2, false}, {1, 0.0, -0.2, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "switch " << c.shift << " SySin " << c.sysin << " SyCos " << c.sycos);
+    pbso4_phase(1.54056, 0.0, 10.0, 100.0);
+    J.Control.Displacement_Shift(1) = c.shift;
+    J.Control.Pattern_Params.Value(Slot_SySin, 1) = c.sysin;
+    J.Control.Pattern_Params.Value(Slot_SyCos, 1) = c.sycos;
+    int n = 0;
+    setup_listed_reflection(J, line, 1, 1, 0.0, tt + 0.1, 1.0, n);
+    EXPECT_EQ(n, c.in_range ? 1 : 0);
+  }
+  J.Control.Displacement_Shift(1) = 0;
+  J.Control.Pattern_Params.Value(Slot_SySin, 1) = J.Control.Pattern_Params.Value(Slot_SyCos, 1) = 0.0;
+}
+
 }  // namespace
 
 namespace {

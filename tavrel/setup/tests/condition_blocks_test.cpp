@@ -3,6 +3,7 @@
 // the atom tables of the other structure kinds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -500,7 +501,8 @@ TEST_F(Setup_Job, NuclearAndMagneticAtomLines) {
   EXPECT_EQ(formf, 5u + 2u);  // five groups for MULT, two for the N_t = 5 atom
   EXPECT_LT(l.find("Betas: "), l.rfind("Formf: "));  // betas before the form factor
   EXPECT_NE(l.find("  Local cartesian axes obtained from the following info:"), std::string::npos);
-  // The frame from the atoms: a unit first axis along Pb->S.
+  // The frame from the atoms (built with the phase's profile block): a unit first axis along Pb->S.
+  setup::Write_Phase_Profile(J, 1);
   const auto& m = J.Control.Multipole_Frame_Lines(1).Matrix;
   EXPECT_NEAR(m[0][0] * m[0][0] + m[1][0] * m[1][0] + m[2][0] * m[2][0], 1.0, 1e-12);
   EXPECT_EQ(J.Control.Atom_Mult(1), 4);
@@ -523,7 +525,8 @@ TEST_F(Setup_Job, NuclearAndMagneticAtomLines) {
 TEST_F(Setup_Job, LocalFrameOfAMultipolarAtomFromAngleAndAxis) {
   auto& J = job::Job();
   // The local axes are the Cartesian axes turned by the angle about c: a vector along x has
-  // local components (cos, -sin, 0).
+  // local components (cos, -sin, 0). The profile block of the phase's first pattern builds and
+  // lists the matrix, column by column; an MPOL atom has none.
   J.Control.Phase_Flags(1).Jbt = 10;
   J.Control.Phase_Flags(1).Nat = 1;
   J.Control.Atom_Typ(1) = "DIPO";
@@ -536,39 +539,72 @@ TEST_F(Setup_Job, LocalFrameOfAMultipolarAtomFromAngleAndAxis) {
   setup::Write_Nuclear_Magnetic_Table(J, 1);
   // The radial model of an orbital is the second integer after its exponent.
   EXPECT_TRUE(has_line("   Radial Model (n): -2"));
+  J.Control.Atom_Typ(2) = "MPOL";
+  J.Control.Atom_Spc(2) = 1;
+  setup::Write_Phase_Profile(J, 1);
   const auto& m = J.Control.Multipole_Frame_Lines(1).Matrix;
   EXPECT_NEAR(m[0][0], std::cos(M_PI / 6), 1e-12);
   EXPECT_NEAR(m[1][0], -std::sin(M_PI / 6), 1e-12);
   EXPECT_NEAR(m[2][0], 0.0, 1e-12);
   EXPECT_NEAR(m[2][2], 1.0, 1e-12);
+  const std::vector<std::string> l = listing_lines();
+  const auto at = std::find(l.begin(), l.end(), " => Rotation matrix to local cartesian axis for atom: Pb      DIPO");
+  ASSERT_TRUE(at != l.end() && l.end() - at >= 5) << listing();
+  EXPECT_EQ(at[-1], "");
+  EXPECT_EQ(at[1], "      0.8660     -0.5000      0.0000");
+  EXPECT_EQ(at[2], "      0.5000      0.8660      0.0000");
+  EXPECT_EQ(at[3], "      0.0000      0.0000      1.0000");
+  EXPECT_EQ(at[4], "");
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.find("local cartesian axis for atom") != std::string::npos; }), 1);
+  EXPECT_LT(std::find(l.begin(), l.end(), " => Cell constraints according to Laue symmetry: mmm") - l.begin(), at - l.begin());
 }
 
 TEST_F(Setup_Job, SuppliedScatteringFactors) {
   auto& J = job::Job();
+  // Entry 1 as the reader leaves it: its record and species 1 of the pattern.
+  auto& S = J.Structure;
   J.Control.Nsc(1) = -1;
   J.Reader.Scatt_Entries(1, 1) = Scatt_Factor_Entry{};
-  J.Reader.Scatt_Entries(1, 1).Name = "PB";
   J.Reader.Scatt_Entries(1, 1).Kind = 1;
-  J.Reader.Scatt_Entries(1, 1).Count = 2;
-  J.Reader.Scatt_Entries(1, 1).X[1] = 100.0;
+  S.Species_Code(1, 1) = "PB";
+  S.Form_Points(1, 1) = 2;
+  S.Form_S(2, 1, 1) = 100.0;
   setup::Write_Scattering_Factors(J, 1);
   EXPECT_TRUE(has_line("     *(Tables for Linear Interpolation)*"));
   EXPECT_TRUE(has_line("     100.00000       0.00000"));
+  // Kind 2 takes the coefficients of the internal table, listed under the lower-case code.
+  J.Control.Nsc(1) = 1;
+  J.Reader.Scatt_Entries(1, 1).Kind = 2;
+  S.Dfp(1, 1) = -4.0;
+  setup::Write_Scattering_Factors(J, 1);
+  EXPECT_EQ(S.Species_Code(1, 1), "pb");
+  EXPECT_GT(S.Form_Values(10, 1, 1), 70.0);
+  EXPECT_DOUBLE_EQ(S.Dfp(1, 1), -4.0);
+  EXPECT_NE(listing().find(" -> For pb   Dfp= -4.000000 Dfpp=  0.000000\n    Coefficients: " +
+                           fixfmt::F(S.Form_Values(1, 1, 1), 10, 6)),
+            std::string::npos)
+      << listing();
   // Electron data: the Mott-formula note and f', f'' set to 0.
   J.Control.Job(1) = 4;
-  J.Control.Nsc(1) = 1;
+  J.Reader.Scatt_Entries(1, 1).Kind = 1;
   J.Reader.Scatt_Entries(1, 1).A = 0.5;
+  S.Dfp(1, 1) = 0.5;
   setup::Write_Scattering_Factors(J, 1);
   EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).A, 0.0);
+  EXPECT_EQ(S.Dfp(1, 1), 0.0);
   EXPECT_NE(listing().find(" => Electron diffraction, scattering factors calculated using the Mott formula"),
             std::string::npos);
   // Neutron lengths of kind 0: listed as lengths, their coefficients cleared.
   J.Control.Job(1) = 1;
   J.Reader.Scatt_Entries(1, 1).Kind = 0;
   J.Reader.Scatt_Entries(1, 1).F[0] = 3.0;
+  S.Form_Values(1, 1, 1) = 3.0;
+  S.Dfp(1, 1) = 0.94;
   setup::Write_Scattering_Factors(J, 1);
   EXPECT_TRUE(has_line(" => Scattering lengths (real & imaginary parts) ==>"));
+  EXPECT_TRUE(has_line("    For pb     0.940000  0.000000"));
   EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).F[0], 0.0);
+  EXPECT_EQ(S.Form_Values(1, 1, 1), 0.0);
 }
 
 TEST_F(Setup_Job, AngleAndMomentConstraints) {

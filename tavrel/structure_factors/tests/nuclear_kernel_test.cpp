@@ -530,21 +530,20 @@ TEST(NuclearKernel, FastKernelAgreesToSinglePrecision) {
   }
 }
 
-// Scattering tables: ions by the table's own spelling through the library's lookup, a second phase
+// Scattering tables: the X-ray code looked up in lower case as the table's key, a second phase
 // reusing species, neutron species without X-ray coefficients, electrons without dispersion,
-// tabulated factors and the species limit.
+// a code that is no key and the species limit.
 TEST(ScatteringTables, SpeciesEntryAndLookups) {
   auto& J = job::Job();
   reset_model();
   J.Control.Phase_Flags(1).Nat = 3;
-  J.Control.Atom_Typ(1) = "Fe+3", J.Control.Atom_Typ(2) = "Fe+2", J.Control.Atom_Typ(3) = "O";
+  J.Control.Atom_Typ(1) = "Fe+3", J.Control.Atom_Typ(2) = "Fe", J.Control.Atom_Typ(3) = "O";
   Set_Scattering_Tables(J, 1, 1, 3, 0, 3, 0);
-  // Species are told apart by their codes; the two ions of one element have rows of their own.
+  // Species are told apart by their codes.
   EXPECT_EQ(J.Structure.N_Species(1), 3);
   EXPECT_EQ(J.Structure.Species_Code(1, 1), "fe+3");
+  EXPECT_EQ(J.Structure.Species_Code(2, 1), "fe");
   EXPECT_EQ(J.Structure.Atom_Species(2, 1, 1), 2);
-  EXPECT_EQ(J.Structure.Form_Values(11, 2, 1), 26.0);
-  EXPECT_NE(J.Structure.Form_Values(9, 2, 1), J.Structure.Form_Values(9, 1, 1));
   const double f0 = J.Structure.Form_Values(1, 1, 1) + J.Structure.Form_Values(3, 1, 1) + J.Structure.Form_Values(5, 1, 1) +
                     J.Structure.Form_Values(7, 1, 1) + J.Structure.Form_Values(9, 1, 1);
   EXPECT_DOUBLE_EQ(J.Structure.Form_Values(10, 1, 1), f0);
@@ -566,11 +565,17 @@ TEST(ScatteringTables, SpeciesEntryAndLookups) {
   Set_Scattering_Tables(J, 3, 1, 3, 0, 3, 4);
   EXPECT_EQ(J.Structure.Dfp(1, 3), 0.0);
   EXPECT_EQ(J.Structure.Dfpp(1, 3), 0.0);
-  // Unknown code stops the run, and so does an ion spelt with the charge before the sign.
-  J.Control.Atom_Typ(3) = "Qq";
-  EXPECT_THROW(Set_Scattering_Tables(J, 4, 1, 3, 0, 3, 0), Program_Stop);
-  J.Control.Atom_Typ(3) = "Fe3+";
-  EXPECT_THROW(Set_Scattering_Tables(J, 4, 1, 3, 0, 3, 0), Program_Stop);
+  // A code that is no key of the table stops the run, also an ion written with the charge
+  // before its sign.
+  for (const char* typ : {"Qq", "Fe3+"}) {
+    J.Control.Atom_Typ(3) = typ;
+    try {
+      Set_Scattering_Tables(J, 4, 1, 3, 0, 3, 0);
+      ADD_FAILURE() << typ << ": no stop";
+    } catch (const Program_Stop& s) {
+      EXPECT_EQ(s.Text, " Some scattering coefficients NOT FOUND") << typ;
+    }
+  }
   // Seventeen species are too many.
   const char* el[] = {"H", "C", "N", "O", "F", "Na", "Mg", "Al", "Si", "P", "S", "Cl", "K", "Ca", "Ti", "V", "Cr"};
   J.Control.Phase_Flags(1).Nat = 17;
