@@ -60,9 +60,11 @@ Instrument_Result read_qa7(Line_Source& source);
 Instrument_Result read_qb3(Line_Source& source);
 // "!" comment lines, Thmin Step Thmax, then blocks of a line of ten counts (10F8.0) and a line
 // of their ten standard deviations (10F8.1; sigma_decimals gives the implied decimals of a
-// deviation written without a point, 0 in the library's pattern reader).
+// deviation written without a point, 0 in the library's pattern reader). With
+// last_block_unread (the library's pattern reader) only n/10 - 1 full blocks are read, none
+// below 20 points; the points after them keep count and deviation 0.
 Instrument_Result read_synchrotron_sigma(Line_Source& source);
-Instrument_Result read_synchrotron_sigma(Line_Source& source, int sigma_decimals);
+Instrument_Result read_synchrotron_sigma(Line_Source& source, int sigma_decimals, bool last_block_unread = false);
 // Date and title, scan count and monitor, then per scan a header of six values and one line
 // per point (count and monitor, in the columns of the date).
 Instrument_Result read_synchrotron_scans(Line_Source& source);

@@ -307,7 +307,7 @@ Instrument_Result read_qb3(Line_Source& s) {
 
 Instrument_Result read_synchrotron_sigma(Line_Source& s) { return read_synchrotron_sigma(s, 1); }
 
-Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals) {
+Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals, bool last_block_unread) {
   Instrument_Result r;
   std::string_view line;
   bool first = true;
@@ -334,8 +334,9 @@ Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals) {
   // A line of ten counts, then a line of their deviations; the last block may be short. A
   // blank field is a gap (no count), also at the end of a line.
   const Field Sigma[] = {{Field::Real, 8, sigma_decimals}};
-  for (long long done = 0; done < n; done += 10) {
-    const long long m = std::min<long long>(10, n - done);
+  const long long read_to = last_block_unread ? std::max<long long>(0, 10 * (n / 10 - 1)) : n;
+  for (long long done = 0; done < read_to; done += 10) {
+    const long long m = std::min<long long>(10, read_to - done);
     r.failed_record = static_cast<int>(std::min<long long>(done / 10 + 1, 1 << 30));
     std::vector<double>* yo[] = {&r.y};
     std::vector<double>* eo[] = {&r.esd};
@@ -343,6 +344,8 @@ Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals) {
         !fixed_records(s, r, m, 10, Sigma, eo, "standard deviations", false))
       return r;
   }
+  r.y.resize(static_cast<std::size_t>(n), 0.0);
+  r.esd.resize(static_cast<std::size_t>(n), 0.0);
   r.failed_record = 0;
   grid(r);
   return r;

@@ -112,9 +112,8 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   clear_header_values(pattern);
   pl::Unit_Source in(unit, 132);
-  // Every block of the file is read, the last short one too: stopping a block early would give
-  // the last points a count of 0 that the file does not hold.
-  const auto r = pl::read_synchrotron_sigma(in, 0);
+  // npts/10 - 1 pairs of lines are read; the points after them keep count 0 (variance 1).
+  const auto r = pl::read_synchrotron_sigma(in, 0, true);
   const char* text = no_points(r.failure)                 ? Npts_Msg
                      : r.failure.key == "counts"              ? " Error in (NLS) Intensity file, check your instr parameter!1"
                      : r.failure.key == "standard deviations" ? " Error in (NLS) Intensity file, check your instr parameter!2"

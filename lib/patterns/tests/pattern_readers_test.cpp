@@ -642,10 +642,33 @@ TEST(FormatRules, NlsDeviationsWithoutAPointAreWholeNumbers) {
   // 10F8.0: "12" is 12, "1.5" is 1.5; the variance is its square.
   std::string sig;
   for (int i = 0; i < 10; ++i) sig += fixfmt::F(0, 8, 0).replace(0, 8, i == 3 ? "     1.5" : "      12");
-  const auto p = read_text("nls.dat", "!t\n10 1 29\n" + counts_lines(10, 100.0) + sig + "\n" + counts_lines(10, 100.0) + sig + "\n", "NLS");
+  const auto p = read_text("nls.dat", "!t\n10 1 39\n" + counts_lines(10, 100.0) + sig + "\n" + counts_lines(10, 100.0) + sig + "\n", "NLS");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-  ASSERT_EQ(p.npts, 20);
+  ASSERT_EQ(p.npts, 30);
   EXPECT_DOUBLE_EQ(p.sigma[1], 144.0);
   EXPECT_DOUBLE_EQ(p.sigma[3], 2.25);
   EXPECT_DOUBLE_EQ(p.sigma[13], 2.25);
+}
+
+TEST(FormatRules, NlsReadsAllButTheLastTenPoints) {
+  // npts/10 - 1 pairs of lines: 1000 points from 99 pairs, the last ten with count 0 and
+  // variance 1; below 20 points none is read and only the first point has variance 0.
+  std::string pairs;
+  for (int k = 0; k < 99; ++k) pairs += counts_lines(10, 100.0) + counts_lines(10, 3.0);
+  auto p = read_text("nls.dat", "!t\n10 0.1 109.9\n" + pairs, "NLS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 1000);
+  EXPECT_DOUBLE_EQ(p.y[989], 100.0);
+  EXPECT_DOUBLE_EQ(p.sigma[989], 9.0);
+  for (int i = 990; i < 1000; ++i) {
+    EXPECT_EQ(p.y[i], 0.0);
+    EXPECT_EQ(p.sigma[i], 1.0);
+  }
+  EXPECT_NEAR(p.x[999], 109.9, 1e-9);
+  p = read_text("nls.dat", "!t\n1 1 15\n", "NLS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 15);
+  EXPECT_EQ(p.sigma[0], 0.0);
+  EXPECT_EQ(p.sigma[14], 1.0);
+  EXPECT_EQ(p.ymax, 0.0);
 }
