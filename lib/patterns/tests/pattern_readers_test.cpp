@@ -535,22 +535,25 @@ TEST(FormatRules, ValuesThatAreNotFiniteAreRefusedAtTheirLine) {
 }
 
 TEST(FormatRules, PanalyticalDetails) {
-  // CSV: the title is the text after the key's comma; a data line that holds no numbers before
-  // the announced count is refused at its line.
+  // CSV: the title is the line from column 8, its comma included; a data line that holds no
+  // numbers ends the data, points written apart read as those written with a comma.
   const auto s = pl::peak_source(30);
   const std::string csv = pl::csv(s);
   auto p = read_text("c.csv", csv, "PANALYTICAL");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.npts, 30);
-  EXPECT_EQ(p.title, "Test pattern");
+  EXPECT_EQ(p.title, ",Test pattern");
   EXPECT_DOUBLE_EQ(p.wavelength1, 1.5406);
   EXPECT_DOUBLE_EQ(p.ratio21, 0.5);
   std::string lines = csv.substr(0, csv.find("Angle,Intensity\n") + 16);
-  const int words_line = static_cast<int>(std::count(lines.begin(), lines.end(), '\n')) + 21;
-  for (int i = 0; i < 30; ++i) lines += i == 20 ? "two words\n" : fixfmt::trimmed(fixfmt::F(s.x(i), 10, 3)) + " " + fixfmt::trimmed(fixfmt::F(s.y[i], 10, 0)) + "\n";
-  read_text("c.csv", lines, "PANALYTICAL");
-  EXPECT_TRUE(dp::Pattern_Error);
-  EXPECT_EQ(dp::Pattern_Error_Line, words_line);
+  for (int i = 0; i < 30; ++i) lines += i == 20 ? "two words\n" : fixfmt::trimmed(fixfmt::F(s.x(i), 10, 4)) + " " + fixfmt::trimmed(fixfmt::F(s.y[i], 10, 1)) + "\n";
+  const auto q = read_text("c.csv", lines, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(q.npts, 20);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_DOUBLE_EQ(q.x[i], p.x[i]);
+    EXPECT_DOUBLE_EQ(q.y[i], p.y[i]);
+  }
   // JCP: an intensity written without a decimal point has three implied decimals; "## LASTX="
   // needs a blank after the equals sign.
   p = read_text("j.jcp", "t\n## LASTX=20\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n   10.000      12345      2.000\n## END=\n",
@@ -582,6 +585,49 @@ TEST(FormatRules, PanalyticalDetails) {
   read_text("y.xrdml", "<a><b>", "PANALYTICAL");
   EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
   EXPECT_EQ(dp::Pattern_Error_Line, 1);
+}
+
+// CSV header values that cannot be read leave their fields as they were; without a point count
+// (or with one of 0) the file is refused, also when points follow; a file without the
+// "[Scan points]" line ends in the end-of-file error.
+TEST(FormatRules, CsvHeaderValuesAndPointCount) {
+  const std::string points = "[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n";
+  dp::Diffraction_Pattern p;
+  p.wavelength1 = 9.5;
+  p.step = 0.5;
+  dp::Read_Diffraction_Pattern(write_file("v.csv", "K-Alpha1 wavelength,abc\nScan step size,\nNo. of points,2\n" + points), p,
+                               "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 2);
+  EXPECT_DOUBLE_EQ(p.wavelength1, 9.5);
+  EXPECT_DOUBLE_EQ(p.step, 0.5);
+  EXPECT_DOUBLE_EQ(p.y[1], 6.0);
+  struct Case {
+    std::string text, message;
+    int npts;
+  };
+  const Case cases[] = {
+      {"Title 1,t\n" + points, " Error in (Csv)Intensity file, Number of points negative or zero!", 0},
+      {"No. of points,x\n" + points, " Error in (Csv)Intensity file, Number of points negative or zero!", 0},
+      {"No. of points,0\n" + points, " Error in (Csv)Intensity file, Number of points negative or zero!", 0},
+      {"10.0,5\n10.1,6\n", " Error reading a profile CSV-DATA file: end of file", 0},
+      {"No. of points,2\n[Scan points]\n", " Error reading a profile CSV-DATA file: end of file", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto q = read_text("n.csv", c.text, "PANALYTICAL");
+    EXPECT_TRUE(dp::Pattern_Error);
+    EXPECT_EQ(dp::Pattern_Error_Text, c.message);
+    EXPECT_EQ(q.npts, c.npts);
+  }
+  // 500 points announced, the 300th line two words: 299 points.
+  std::string text = "No. of points,500\n[Scan points]\nAngle,Intensity\n";
+  for (int i = 0; i < 500; ++i) text += i == 299 ? "two words\n" : std::to_string(10 + i) + ".0," + std::to_string(i) + "\n";
+  const auto q = read_text("w.csv", text, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(q.npts, 299);
+  EXPECT_DOUBLE_EQ(q.x[298], 308.0);
+  EXPECT_DOUBLE_EQ(q.sigma[298], 298.0);
 }
 
 TEST(PatternLineInput, EachInputKeepsItsOwnFileAndLine) {
