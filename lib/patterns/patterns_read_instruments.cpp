@@ -1,6 +1,7 @@
 // Instrument pattern files: the counter-pair layouts (QA7, old QA7, QB3) and the block and
 // free-header layouts (NLS, K53, HRPT, variable counting time). The shared layout parsers read
 // the files; this reader keeps the record's variances, titles and messages.
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -159,9 +160,9 @@ void Read_Pattern_HRPT(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   clear_header_values(pattern);
   pl::Unit_Source in(unit, 180);
-  // Counts that end before the announced points are refused rather than left at 0, and a line
-  // after the counts that is not a block of deviations is refused rather than passed over.
-  const auto r = pl::read_count_sigma_blocks(in);
+  // A file that ends within the counts gives the points announced, those not read 0; a line
+  // after the counts that does not read as ten numbers is no block of deviations.
+  auto r = pl::read_count_sigma_blocks(in, true);
   const auto& f = r.failure;
   const char* text = no_points(f)                 ? " Number of points too low! check your instr parameter!"
                      : f.key == "the first heading line"  ? " Error in Intensity file (first line), check your instr parameter!"
@@ -173,6 +174,12 @@ void Read_Pattern_HRPT(int unit, Diffraction_Pattern& pattern) {
     return detail::set_error(" Number of points too low! check your instr parameter!", in.file(), r.first_data_line - 1);
   if (refused(r, in, text)) return;
   pattern.title = r.title;
+  if (static_cast<long long>(r.y.size()) < r.declared_points) {
+    const auto n = static_cast<std::size_t>(std::min<long long>(r.declared_points, Max_Pattern_Points + 1LL));
+    r.y.resize(std::max(n, r.y.size()), 0.0);
+    r.x.resize(r.y.size());
+    for (std::size_t i = 0; i < r.x.size(); ++i) r.x[i] = r.xmin + static_cast<double>(i) * r.step;
+  }
   if (!take_points(r, in, pattern)) return;
   // Without a block of deviations the variance is the count's magnitude.
   for (int i = 0; i < pattern.npts; ++i) {

@@ -362,6 +362,18 @@ TEST(FormatRules, InstrumentLayouts) {
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.npts, 20);
   EXPECT_DOUBLE_EQ(p.sigma[19], 4.0);
+  // A file that ends within the counts loads, the counts not read 0; a line after the counts
+  // that does not read as ten numbers is no block of deviations.
+  p = read_text("h.dat", "t\nt2\n5 0.1 7.9\n" + counts_lines(20, 4.0), "HRPT");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 30);
+  EXPECT_DOUBLE_EQ(p.sigma[19], 4.0);
+  EXPECT_EQ(p.y[29], 0.0);
+  EXPECT_EQ(p.sigma[29], 0.0);
+  EXPECT_NEAR(p.x[29], 7.9, 1e-9);
+  p = read_text("h.dat", "t\nt2\n5 0.1 6.9\n" + counts_lines(20, 4.0) + "not ten numbers\n", "HRPT");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.sigma[19], 4.0);
 
   // Counting times 1, 1, 2: intensities and variances normalised to the mean time 4/3.
   p = read_text("tv.dat", "t\n2\n3\n4\n1 1 3\n" + fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) + fixfmt::F(1, 6, 0) +
