@@ -72,10 +72,12 @@ void take_line(Scribon_State& S, const std::string& raw, bool& stop) {
     }
     Tool_Entry& t = S.Editor_State.Tools[static_cast<std::size_t>(S.Editor_State.N_Tools++)];
     const std::string rest = value_of(line);
-    const auto text = rest.find("Text=");
+    const auto eq = line.find('=');
+    const auto text = line.find("Text=");
     if (text != std::string::npos) {
-      t.Command = field(rest.substr(0, text));
-      t.Menu_Text = field(rest.substr(text + 5), 20);
+      // The command lies between the first "=" and "Text=" (none when "Text=" holds that "=").
+      t.Command = text > eq ? field(line.substr(eq + 1, text - eq - 1)) : std::string();
+      t.Menu_Text = field(line.substr(text + 5), 20);
     } else {
       t.Command = field(rest);
       t.Menu_Text = fixfmt::trimmed(t.Command.substr(0, 20));

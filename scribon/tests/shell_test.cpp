@@ -115,6 +115,7 @@ TEST(EditorSettings, KeysValuesAndToolsAsRead) {
       {"Tools Defined = abcdefghij klmnopqrst uvwxyz1234\n", "", "", 1, "abcdefghij klmnopqrst uvwxyz1234",
        "abcdefghij klmnopqrs"},
       {"Tools without an equals sign\n", "", "", 0, "", ""},
+      {"Tools Defined Text= Top\n", "", "", 1, "", "Top"},
       {"Editor = first\r\nEditor = second\r\n", "second", "", 0, "", ""},
       {twelve, "", "", 10, "prog1", "P1"},
   };
