@@ -133,13 +133,15 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern& pattern) {
 
 void Read_Pattern_K53(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
-  pl::Unit_Source in(unit, 180);
+  // The free-format values are read from whole lines: a line cut at 180 characters would lose
+  // or split values and shift the points after them. The title keeps its 180 characters.
+  pl::Unit_Source in(unit);
   const auto r = pl::read_k53(in);
   if (refused(r, in, r.failure.code == Failure_Code::Too_Few_Points
                          ? Npts_Msg
                          : " Error in Intensity file, check your instr parameter! "))
     return;
-  pattern.title = r.title;
+  pattern.title = detail::cut(r.title, 180);
   pattern.t_sample = *r.t_sample;
   pattern.t_setting = *r.t_setting;
   pattern.monitor = *r.monitor;

@@ -331,6 +331,17 @@ TEST(FormatRules, FreeFormatGridTitleAndTemperature) {
   EXPECT_DOUBLE_EQ(p.xmin, 5.0);
   EXPECT_NEAR(p.xmax, 5.0 + 1999 * 0.1, 1e-9);
   EXPECT_EQ(p.title, "prev title");
+  // The counts are read from whole lines, also beyond 180 characters; a heading line is cut
+  // at 180.
+  std::string counts;
+  for (int i = 0; i < 60; ++i) counts += fixfmt::I(1000 + i, 5);
+  p = read_text("long.dat", std::string(170, ' ') + "My sample TSAMP 9\n10 1 69\n" + counts + "\n", std::nullopt);
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 60);
+  EXPECT_DOUBLE_EQ(p.y[35], 1035.0);
+  EXPECT_DOUBLE_EQ(p.y[59], 1059.0);
+  EXPECT_EQ(p.title, "My sample");
+  EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
 }
 
 TEST(FormatRules, InstrumentLayouts) {
@@ -354,6 +365,12 @@ TEST(FormatRules, InstrumentLayouts) {
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_DOUBLE_EQ(p.sigma[2], 14.0);
   EXPECT_DOUBLE_EQ(p.monitor, 2000.0);
+  // Its values are read from whole lines, also beyond 180 characters.
+  std::string k53_counts;
+  for (int i = 0; i < 40; ++i) k53_counts += fixfmt::I(1000 + i, 6);
+  p = read_text("k53.dat", "t\n2\n3\n40 10 20 0 1 1\n1 1 40\n" + k53_counts + "\n", "K53");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.y[39], 1039.0);
 
   // HRPT needs 20 points; without a block of deviations the variances are the counts.
   read_text("h.dat", "t\nt2\n5 0.1 6.85\n" + counts_lines(19, 4.0), "HRPT");
