@@ -251,6 +251,10 @@ void Control_Data_Defaults() {
   // The reader's per-job switches too (a pattern's MORE, VARY/FIX lines ...): a new job must not
   // take them over from the job held before.
   tavrel::Reset_Reader_Data(J);
+  // The data files' names are blank with their extensions, and no global Chi2 is given: a new
+  // or imported data set names no data file and writes no Chi2 of an earlier run.
+  J.Status.Data_Ext.fill(std::string());
+  J.Control.Global_Chi2 = 0.0;
   J.Control.Nph = 1;
   J.Control.Pcr = 1;
   J.Status.Run_Error = false;

@@ -72,10 +72,12 @@ void take_line(Scribon_State& S, const std::string& raw, bool& stop) {
     }
     Tool_Entry& t = S.Editor_State.Tools[static_cast<std::size_t>(S.Editor_State.N_Tools++)];
     const std::string rest = value_of(line);
-    const auto text = rest.find("Text=");
+    const auto eq = line.find('=');
+    const auto text = line.find("Text=");
     if (text != std::string::npos) {
-      t.Command = field(rest.substr(0, text));
-      t.Menu_Text = field(rest.substr(text + 5), 20);
+      // The command lies between the first "=" and "Text=" (none when "Text=" holds that "=").
+      t.Command = text > eq ? field(line.substr(eq + 1, text - eq - 1)) : std::string();
+      t.Menu_Text = field(line.substr(text + 5), 20);
     } else {
       t.Command = field(rest);
       t.Menu_Text = fixfmt::trimmed(t.Command.substr(0, 20));
@@ -83,7 +85,8 @@ void take_line(Scribon_State& S, const std::string& raw, bool& stop) {
   }
 }
 
-// Reads the settings file; false, with the failure's text, when a line cannot be read.
+// Reads the settings file; false, with the failure's text, when it cannot be opened. A line
+// that cannot be read ends the reading quietly; what was read before it stays.
 bool read_file(Scribon_State& S, const std::string& name, std::string& failure) {
   if (file_units::is_connected(Settings_Unit)) file_units::close(Settings_Unit);
   if (file_units::open(Settings_Unit, name, file_units::Mode::Read) != file_units::IO_OK) {
@@ -93,15 +96,8 @@ bool read_file(Scribon_State& S, const std::string& name, std::string& failure) 
   }
   std::string line;
   bool stop = false;
-  for (int n = 1; !stop; ++n) {
-    const int status = file_units::read_line(Settings_Unit, line);
-    if (status == file_units::IO_EOF) break;
-    if (status != file_units::IO_OK || !is_text(line)) {
-      failure = " => Error reading file: " + name + "  line: " + std::to_string(n) +
-                (status != file_units::IO_OK ? "" : " (not a line of text)");
-      file_units::close(Settings_Unit);
-      return false;
-    }
+  while (!stop) {
+    if (file_units::read_line(Settings_Unit, line) != file_units::IO_OK || !is_text(line)) break;
     take_line(S, line, stop);
   }
   file_units::close(Settings_Unit);
@@ -139,12 +135,10 @@ void Read_Settings(Scribon_State& S) {
     S.Editor_State.Tavrel = Default_Tavrel(S);
   } else {
     // A pipe or a device in its place is not opened (it would block the start): the file
-    // service refuses it as not a regular file.
+    // service refuses it as not a regular file, and the editor says so and starts with its
+    // defaults.
     std::string failure;
     if (!read_file(S, name, failure)) {
-      // A damaged file is reported with its line, and what was read of it is dropped, so that
-      // the editor does not start on half its settings: it starts with its defaults.
-      clear_settings(S);
       S.Editor_State.Tavrel = Default_Tavrel(S);
       dialog_support::error_box(failure + "\r The editor starts with its default settings.");
     }

@@ -30,6 +30,10 @@ inline std::string Instrm_Data_Error_Text;
 // The numor file being read when the error arose (blank outside the readers).
 inline std::string Instrm_Data_Error_File;
 
+// The header-only request: while true the numor readers fill the header fields and skip the
+// detector counts. The dispatchers set it for one call asked with info true.
+inline bool Header_Only = false;
+
 // One numor of a powder or liquids diffractometer. The 2-D arrays hold one frame per column
 // (element (i, k) belongs to frame k); an empty array is an unallocated one.
 struct Powder_Numor_Type {
@@ -152,14 +156,12 @@ void Read_Calibration_QK5(std::string_view filename, Calibration_Type& calib);
 inline constexpr int N_Block_Kinds = 7;  // R, A, S, F, I, J, V
 
 // What a numor reader works with while it reads one file: the file, named with every error set
-// meanwhile; the first block value that was no finite number, kept across the later blocks (each
-// block read clears the error state) so that the dispatcher still reports it after the read; and
-// the header-only option, with which the reader skips the counts. The dispatchers hold one for
-// their call; a reader called without one uses its own.
+// meanwhile; and the first block value that was no finite number, kept across the later blocks
+// (each block read clears the error state) so that the dispatcher still reports it after the
+// read. The dispatchers hold one for their call; a reader called without one uses its own.
 struct Numor_Reader_Type {
   std::string current_file;
   std::string damaged_value_text;
-  bool Header_Only = false;
 };
 
 // The blocks of one numor file image, held by its reader: the count of each kind, where each

@@ -28,6 +28,8 @@ struct Free_Options {
   // A header line with a step of at most 1e-6 is refused (Bad_Step, key "Step"), and a grid of
   // fewer than 11 points, Thmin above Thmax or Step above Thmax (Too_Few_Points), BANK line too.
   bool grid_rules = false;
+  // The lines before the counts are cut to this many characters; the counts are read whole.
+  std::size_t heading_width = std::string::npos;
 };
 
 Layout_Result read_free_format(Line_Source& in);

@@ -60,9 +60,11 @@ Instrument_Result read_qa7(Line_Source& source);
 Instrument_Result read_qb3(Line_Source& source);
 // "!" comment lines, Thmin Step Thmax, then blocks of a line of ten counts (10F8.0) and a line
 // of their ten standard deviations (10F8.1; sigma_decimals gives the implied decimals of a
-// deviation written without a point, 0 in the library's pattern reader).
+// deviation written without a point, 0 in the library's pattern reader). With
+// last_block_unread (the library's pattern reader) only n/10 - 1 full blocks are read, none
+// below 20 points; the points after them keep count and deviation 0.
 Instrument_Result read_synchrotron_sigma(Line_Source& source);
-Instrument_Result read_synchrotron_sigma(Line_Source& source, int sigma_decimals);
+Instrument_Result read_synchrotron_sigma(Line_Source& source, int sigma_decimals, bool last_block_unread = false);
 // Date and title, scan count and monitor, then per scan a header of six values and one line
 // per point (count and monitor, in the columns of the date).
 Instrument_Result read_synchrotron_scans(Line_Source& source);
@@ -71,8 +73,11 @@ Instrument_Result read_synchrotron_scans(Line_Source& source);
 // (all free format).
 Instrument_Result read_k53(Line_Source& source);
 // Two heading lines, Thmin Step Thmax, the counts (10F8.0, or ten numbers a line written apart)
-// and optionally their standard deviations in the same layout.
+// and optionally their standard deviations in the same layout. With counts_may_end (the
+// library's pattern reader) the file may end within the counts (the points read are given, the
+// block is then absent), and the block is there only when its first line reads as ten numbers.
 Instrument_Result read_count_sigma_blocks(Line_Source& source);
+Instrument_Result read_count_sigma_blocks(Line_Source& source, bool counts_may_end);
 // Four heading lines, Thmin Step Thmax, then pairs (counting time F6.0, count F10.0), five a line.
 Instrument_Result read_variable_time(Line_Source& source);
 // Date, title, run line, two text lines and forty lines of (F7.3,10F6.0): theta of channel 1

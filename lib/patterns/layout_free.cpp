@@ -174,6 +174,7 @@ Layout_Result read_free_format(Line_Source& in, const Free_Options& options) {
            "no header line Thmin Step Thmax before the end of the file");
       return r;
     }
+    line = line.substr(0, std::min(line.size(), options.heading_width));
     const int l = in.line_number();
     const std::string_view a = left_adjusted(line, " \t");
     if (is_comment(a)) continue;

@@ -307,7 +307,7 @@ Instrument_Result read_qb3(Line_Source& s) {
 
 Instrument_Result read_synchrotron_sigma(Line_Source& s) { return read_synchrotron_sigma(s, 1); }
 
-Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals) {
+Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals, bool last_block_unread) {
   Instrument_Result r;
   std::string_view line;
   bool first = true;
@@ -334,8 +334,9 @@ Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals) {
   // A line of ten counts, then a line of their deviations; the last block may be short. A
   // blank field is a gap (no count), also at the end of a line.
   const Field Sigma[] = {{Field::Real, 8, sigma_decimals}};
-  for (long long done = 0; done < n; done += 10) {
-    const long long m = std::min<long long>(10, n - done);
+  const long long read_to = last_block_unread ? std::max<long long>(0, 10 * (n / 10 - 1)) : n;
+  for (long long done = 0; done < read_to; done += 10) {
+    const long long m = std::min<long long>(10, read_to - done);
     r.failed_record = static_cast<int>(std::min<long long>(done / 10 + 1, 1 << 30));
     std::vector<double>* yo[] = {&r.y};
     std::vector<double>* eo[] = {&r.esd};
@@ -343,6 +344,8 @@ Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals) {
         !fixed_records(s, r, m, 10, Sigma, eo, "standard deviations", false))
       return r;
   }
+  r.y.resize(static_cast<std::size_t>(n), 0.0);
+  r.esd.resize(static_cast<std::size_t>(n), 0.0);
   r.failed_record = 0;
   grid(r);
   return r;
@@ -439,7 +442,9 @@ Instrument_Result read_k53(Line_Source& s) {
   return r;
 }
 
-Instrument_Result read_count_sigma_blocks(Line_Source& s) {
+Instrument_Result read_count_sigma_blocks(Line_Source& s) { return read_count_sigma_blocks(s, false); }
+
+Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end) {
   Instrument_Result r;
   std::string_view line;
   if (!heading_lines(s, r, 1, "the first heading line") || !heading_lines(s, r, 1, "the second heading line")) return r;
@@ -447,10 +452,24 @@ Instrument_Result read_count_sigma_blocks(Line_Source& s) {
   long long n = 0;
   if (!free_range(s, r) || !points_of_range(s, r, 1.005, n)) return r;
   r.first_data_line = s.line_number() + 1;
-  if (!value_lines(s, r, n, 10, 8, 0, r.y, "counts")) return r;
-  // The block of deviations is there when a line that is not blank follows the counts.
+  if (!value_lines(s, r, n, 10, 8, 0, r.y, "counts")) {
+    if (!counts_may_end || r.failure.code != Failure_Code::End_Of_File) return r;
+    r.failure = {};
+    grid(r);
+    return r;
+  }
+  // The block of deviations is there when a line that is not blank follows the counts (with
+  // counts_may_end, a line of ten numbers in their columns or written apart).
   bool block = false;
   while (!block && s.next(line)) block = !trimmed(line).empty();
+  if (block && counts_may_end) {
+    double v[10];
+    const Items_Read got = scan_reals(line, v);
+    block = got.count == 10;
+    for (std::size_t k = 0; k < 10 && !block; ++k)
+      if (fixed_real(line, 1 + 8 * k, 8, 0, v[k]) != Scan::OK) break;
+      else block = k == 9;
+  }
   if (block) {
     s.back();
     if (!value_lines(s, r, n, 10, 8, 0, r.esd, "standard deviations")) return r;

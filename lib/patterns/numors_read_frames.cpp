@@ -160,7 +160,7 @@ void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num, Numor_Rea
     frame_column(blocks, num, k, blocks.N_Block_Reals);
     num.time += num.frame_values(1, k);
     num.monitor += num.frame_values(2, k);
-    if (reader.Header_Only) return;
+    if (Header_Only) return;
     read_i(blocks, lines, k + 1);
     if (blocks.N_Block_Ints != num.n_pixels) {
       detail::set_error(reader, "Problem reading Counts in Frame: " + detail::frame_text(k));
@@ -192,7 +192,7 @@ void read_sxtal(std::string_view filename, SXTAL_Numor_Type& num, Numor_Reader_T
     return;
   }
   if (!detail::sxtal_header(blocks, lines, num, point_test ? name : std::string_view(), true)) return;
-  if (reader.Header_Only) return;
+  if (Header_Only) return;
   if (!allocate_frames(num, blocks, lines)) {
     detail::set_error(reader, "Problem reading Counts in the Frame: " + detail::frame_text(1));
     return;
@@ -258,10 +258,8 @@ void Read_SXTAL_Numor(std::string_view filevar, std::string_view instrm, SXTAL_N
     detail::set_error(" Numor file is compressed. Please uncompress the numor before to use this routine", path);
     return;
   }
-  // The header-only request is held by this call's reader, not by the module, so that no later
-  // read can find it left over.
+  if (info.value_or(false)) Header_Only = true;
   Numor_Reader_Type reader;
-  reader.Header_Only = info.value_or(false);
   if (key == "QE8") {
     Read_Numor_QE8(path, num, reader);
   } else if (key == "QF4") {
@@ -273,6 +271,7 @@ void Read_SXTAL_Numor(std::string_view filevar, std::string_view instrm, SXTAL_N
   } else {
     detail::set_error(" Not Implemented for the SXTAL Instrument name: " + fixfmt::trimmed(instrm));
   }
+  if (info.value_or(false)) Header_Only = false;
   if (!Instrm_Data_Error && !reader.damaged_value_text.empty()) detail::set_error(reader.damaged_value_text, path);
 }
 

@@ -150,7 +150,7 @@ void Read_Numor_QK5(std::string_view filename, Powder_Numor_Type& num, Numor_Rea
     num.conditions[2] = detail::real_value(blocks, 4);
     num.scans[0] = detail::real_value(blocks, 5);
   }
-  if (!reader.Header_Only) {
+  if (!Header_Only) {
     Read_J_Block(blocks, lines, detail::block_first(blocks, J_Kind, 1), detail::block_last(blocks, J_Kind, 1));
     if (blocks.N_Block_Ints > 0 && blocks.N_Block_Ints == num.n_pixels) {
       num.counts = ksx::Array<double, 2>(num.n_pixels, 1);
@@ -283,7 +283,7 @@ void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num, Numor_Read
     num.conditions[1] = detail::real_value(blocks, 2);
     num.conditions[0] = detail::real_value(blocks, 3);
   }
-  if (reader.Header_Only) return;
+  if (Header_Only) return;
   for (int d = 1; d <= num.n_frames; ++d) {
     read_i(blocks, lines, d);
     if (blocks.N_Block_Ints != num.n_pixels) {
@@ -328,7 +328,7 @@ void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num, Numor_Rea
     num.wave = detail::real_value(blocks, 18);
     for (int c = 0; c < 5; ++c) num.conditions[c] = detail::real_value(blocks, 46 + c);
   }
-  if (reader.Header_Only) return;
+  if (Header_Only) return;
   // Rows: time, monitor, the step's first value after them, then its angles from row 4 on, where
   // the merging of the detectors and the frame report take the scan angle.
   const long long rows_wanted = std::max(num.n_angles + 3LL, 0LL);
@@ -412,7 +412,7 @@ void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num, Numor_Rea
     num.monitor = int_value(blocks, 1);
     num.time = int_value(blocks, 2) * 0.001;
     num.scans[0] = int_value(blocks, 3) * 0.001;
-    if (reader.Header_Only || num.n_pixels < 1) return;
+    if (Header_Only || num.n_pixels < 1) return;
     num.counts = ksx::Array<double, 2>(num.n_pixels, 1);
     for (int k = 1; k <= num.n_pixels; ++k) num.counts(k, 1) = int_value(blocks, k + 3);
     return;
@@ -441,7 +441,7 @@ void Read_Numor_QB3(std::string_view filename, Powder_Numor_Type& num, Numor_Rea
     num.time = num.frame_values(1, 1);
     num.monitor = num.frame_values(2, 1);
   }
-  if (reader.Header_Only) return;
+  if (Header_Only) return;
   read_i(blocks, lines, 2);
   if (blocks.N_Block_Ints != num.n_pixels) {
     detail::set_error(reader, "Problem reading Counts in in Numor:" + detail::numor_text(num.numor));
@@ -466,8 +466,8 @@ void Read_Powder_Numor(std::string_view filevar, std::string_view instrm, Powder
     detail::set_error(" Numor file is compressed. Please uncompress the numor before to use this routine", path);
     return;
   }
+  if (info.value_or(false)) Header_Only = true;
   Numor_Reader_Type reader;
-  reader.Header_Only = info.value_or(false);
   const std::string file = fixfmt::trimmed(dir) + fixfmt::trimmed(name);
   if (key == "QA7") {
     Read_Numor_QA7(file, num, reader);
@@ -482,6 +482,7 @@ void Read_Powder_Numor(std::string_view filevar, std::string_view instrm, Powder
   } else {
     detail::set_error(" Not Implemented for the Powder Instrument name: " + fixfmt::trimmed(instrm));
   }
+  if (info.value_or(false)) Header_Only = false;
   if (!Instrm_Data_Error && !reader.damaged_value_text.empty()) detail::set_error(reader.damaged_value_text, file);
 }
 

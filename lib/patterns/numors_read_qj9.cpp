@@ -136,7 +136,7 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
     }
     detail::sxtal_header(blocks, lines, num, {}, false);
   }
-  if (reader.Header_Only) return;
+  if (Header_Only) return;
 
   // Every count and frame value takes at least one character of the file after the header, every
   // frame its frame_lines lines: a header announcing more of them than the file holds is damaged

@@ -21,8 +21,11 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   pattern.t_sample = pattern.t_setting = pattern.extra_value = pattern.monitor = 0.0;
   pattern.xmin = pattern.xmax = pattern.step = 0.0;
-  pl::Unit_Source in(unit, 180);
+  // The heading lines are records of 180 characters; the counts are read from whole lines, since
+  // a line cut at 180 characters would lose or split counts and shift the points after them.
+  pl::Unit_Source in(unit);
   pl::Free_Options options;
+  options.heading_width = 180;
   options.tsamp_on_text_lines = true;
   options.title_keeps_leading_blanks = true;
   options.grid_rules = true;

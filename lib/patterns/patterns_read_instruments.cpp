@@ -1,6 +1,7 @@
 // Instrument pattern files: the counter-pair layouts (QA7, old QA7, QB3) and the block and
 // free-header layouts (NLS, K53, HRPT, variable counting time). The shared layout parsers read
 // the files; this reader keeps the record's variances, titles and messages.
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -112,9 +113,8 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   clear_header_values(pattern);
   pl::Unit_Source in(unit, 132);
-  // Every block of the file is read, the last short one too: stopping a block early would give
-  // the last points a count of 0 that the file does not hold.
-  const auto r = pl::read_synchrotron_sigma(in, 0);
+  // npts/10 - 1 pairs of lines are read; the points after them keep count 0 (variance 1).
+  const auto r = pl::read_synchrotron_sigma(in, 0, true);
   const char* text = no_points(r.failure)                 ? Npts_Msg
                      : r.failure.key == "counts"              ? " Error in (NLS) Intensity file, check your instr parameter!1"
                      : r.failure.key == "standard deviations" ? " Error in (NLS) Intensity file, check your instr parameter!2"
@@ -133,13 +133,15 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern& pattern) {
 
 void Read_Pattern_K53(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
-  pl::Unit_Source in(unit, 180);
+  // The free-format values are read from whole lines: a line cut at 180 characters would lose
+  // or split values and shift the points after them. The title keeps its 180 characters.
+  pl::Unit_Source in(unit);
   const auto r = pl::read_k53(in);
   if (refused(r, in, r.failure.code == Failure_Code::Too_Few_Points
                          ? Npts_Msg
                          : " Error in Intensity file, check your instr parameter! "))
     return;
-  pattern.title = r.title;
+  pattern.title = detail::cut(r.title, 180);
   pattern.t_sample = *r.t_sample;
   pattern.t_setting = *r.t_setting;
   pattern.monitor = *r.monitor;
@@ -160,9 +162,9 @@ void Read_Pattern_HRPT(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   clear_header_values(pattern);
   pl::Unit_Source in(unit, 180);
-  // Counts that end before the announced points are refused rather than left at 0, and a line
-  // after the counts that is not a block of deviations is refused rather than passed over.
-  const auto r = pl::read_count_sigma_blocks(in);
+  // A file that ends within the counts gives the points announced, those not read 0; a line
+  // after the counts that does not read as ten numbers is no block of deviations.
+  auto r = pl::read_count_sigma_blocks(in, true);
   const auto& f = r.failure;
   const char* text = no_points(f)                 ? " Number of points too low! check your instr parameter!"
                      : f.key == "the first heading line"  ? " Error in Intensity file (first line), check your instr parameter!"
@@ -174,6 +176,12 @@ void Read_Pattern_HRPT(int unit, Diffraction_Pattern& pattern) {
     return detail::set_error(" Number of points too low! check your instr parameter!", in.file(), r.first_data_line - 1);
   if (refused(r, in, text)) return;
   pattern.title = r.title;
+  if (static_cast<long long>(r.y.size()) < r.declared_points) {
+    const auto n = static_cast<std::size_t>(std::min<long long>(r.declared_points, Max_Pattern_Points + 1LL));
+    r.y.resize(std::max(n, r.y.size()), 0.0);
+    r.x.resize(r.y.size());
+    for (std::size_t i = 0; i < r.x.size(); ++i) r.x[i] = r.xmin + static_cast<double>(i) * r.step;
+  }
   if (!take_points(r, in, pattern)) return;
   // Without a block of deviations the variance is the count's magnitude.
   for (int i = 0; i < pattern.npts; ++i) {

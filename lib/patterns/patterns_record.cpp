@@ -18,11 +18,8 @@ void free_array(std::vector<T>& a) {
 }  // namespace
 
 void Allocate_Diffraction_Pattern(Diffraction_Pattern& pattern, std::optional<int> npts) {
-  // The error of an earlier call does not stand for this one.
-  Pattern_Error = false;
-  Pattern_Error_Text.clear();
-  Pattern_Error_File.clear();
-  Pattern_Error_Line = 0;
+  // The error state is neither cleared on entry nor on success: a caller that needs a clear
+  // flag clears it.
   if (npts) pattern.npts = *npts;
   const int n = pattern.npts;
   if (n <= 0) {

@@ -126,7 +126,8 @@ void Write_Pattern_XYSigma(std::string_view filename, const Diffraction_Pattern&
                     " <- internal multipliers for X, Y-Sigma, Interpol, StepIn"));
   put(fixfmt::write("(a,f12.2,i8)", "! MONITOR & N POINTS ", pattern.monitor, pattern.npts));
   put("! Scatt. Var., Profile Intensity, Standard Deviation ");
-  put(fixfmt::write("(a,a10,a)", "!     ", detail::cut(pattern.scat_var, 10), "        Y          Sigma "));
+  // The first ten characters of the blank-padded field: a short name stands at the left.
+  put("!     " + fixfmt::pad(pattern.scat_var, 10) + "        Y          Sigma ");
   const int n = std::min<int>(pattern.npts, static_cast<int>(std::min({pattern.x.size(), pattern.y.size(), pattern.sigma.size()})));
   for (int i = 0; i < n; ++i)
     put(fixfmt::F(pattern.x[i], 14, 5) + fixfmt::F(pattern.y[i], 14, 5) +

@@ -115,6 +115,7 @@ TEST(EditorSettings, KeysValuesAndToolsAsRead) {
       {"Tools Defined = abcdefghij klmnopqrst uvwxyz1234\n", "", "", 1, "abcdefghij klmnopqrst uvwxyz1234",
        "abcdefghij klmnopqrs"},
       {"Tools without an equals sign\n", "", "", 0, "", ""},
+      {"Tools Defined Text= Top\n", "", "", 1, "", "Top"},
       {"Editor = first\r\nEditor = second\r\n", "second", "", 0, "", ""},
       {twelve, "", "", 10, "prog1", "P1"},
   };
@@ -186,18 +187,22 @@ TEST(EditorSettings, WindowsFlavourPlacesTheFileByTheSuiteFolder) {
   EXPECT_EQ(Settings_File_Name(Scribon()), (dir / "scribon.set").string());
 }
 
-// A line that is not text is reported with the file and the line; the editor starts with its
-// defaults, not with half a file.
-TEST(EditorSettings, AnUnreadableLineIsReportedAndTheDefaultsApply) {
+// A line that cannot be read ends the reading without a word: what was read before it stays,
+// the rest is not read, and the file written at exit keeps the settings read.
+TEST(EditorSettings, AnUnreadableLineEndsTheReadingQuietly) {
   const fs::path dir = scratch("settings_bad");
-  Session s(dir, platform::Script{}.box());
+  Session s(dir, platform::Script{}.menu(Cmd::Exit));
   write_file(settings_file(), "  Editor = vi\nTools Defined = top\nbin" + std::string(1, '\0') + "ary\n  Tavrel = x\n");
   Start_Editor(Scribon(), {});
-  ASSERT_EQ(box_texts().size(), 1u);
-  EXPECT_NE(box_texts()[0].find(settings_file().string() + "  line: 3"), std::string::npos) << box_texts()[0];
-  EXPECT_EQ(Scribon().Editor_State.Editor, "");
-  EXPECT_EQ(Scribon().Editor_State.N_Tools, 0);
-  EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrel");
+  EXPECT_TRUE(box_texts().empty());
+  EXPECT_EQ(Scribon().Editor_State.Editor, "vi");
+  EXPECT_EQ(Scribon().Editor_State.N_Tools, 1);
+  EXPECT_EQ(Scribon().Editor_State.Tavrel, "");
+  EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
+  const std::string written = read_file(settings_file());
+  EXPECT_NE(written.find("\n  Editor = vi\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\n  Tavrel = tavrelw\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\n  Tools Defined = top Text= top\n"), std::string::npos) << written;
 }
 
 // A settings file that is a named pipe is not read (it would block the start): the editor says

@@ -431,22 +431,52 @@ TEST(StructureImport, CifAtomsTakeTheControlFileConventions) {
   EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "t").string());
 }
 
+// A tetragonal CIF of one atom.
+const std::string One_Atom_Cif =
+    "data_t\n_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 5.0\n"
+    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+    "_symmetry_space_group_name_H-M 'P 4/m m m'\n"
+    "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+    "O1 0.0 0.5 0.3\n";
+
 // A CIF imported after a job whose pattern had the background-profile and microabsorption
 // blocks (MORE 3) starts from the defaults: the new control file reads back.
 TEST(StructureImport, ImportAfterAnotherJobTakesNoSwitchOfThatJob) {
   auto& J = tavrel::job::Job();
   const fs::path dir = scratch("cif_after_job");
-  write_file(dir / "t.cif",
-             "data_t\n_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 5.0\n"
-             "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
-             "_symmetry_space_group_name_H-M 'P 4/m m m'\n"
-             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-             "O1 0.0 0.5 0.3\n");
+  write_file(dir / "t.cif", One_Atom_Cif);
   Session s(dir, platform::Script{}.file((dir / "t.cif").string()).push(Template, 2));
   J.Reader.Pattern_More(1) = 3;  // left by the job held before
   Menu_Command(Cmd::Cif_Pcr);
   EXPECT_EQ(box_texts(), std::vector<std::string>{});
   EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 1);
+}
+
+// An import starts from the defaults: the data file of pattern 1 is blank, also after a control
+// file whose data file had an extension, and no global Chi2 is written, also in a fresh editor.
+TEST(StructureImport, ImportedDataFileIsBlankAndNoChi2IsWritten) {
+  const fs::path dir = scratch("cif_defaults");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
+  write_file(dir / "t.cif", One_Atom_Cif);
+  std::string fresh;
+  for (const bool after_open : {false, true}) {
+    SCOPED_TRACE(after_open ? "after a control file" : "fresh editor");
+    Session s(dir, platform::Script{}.file((dir / "t.cif").string()).push(Template, 2));
+    if (after_open) {
+      Scribon().Editor_State.File_Code = "pbso4";
+      Open_Control_File(Scribon());
+    }
+    Menu_Command(Cmd::Cif_Pcr);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    ASSERT_TRUE(Save_Control_File(Scribon()));
+    const std::string text = read_file(dir / "t.pcr");
+    EXPECT_EQ(text.find("Chi2"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n! Files => DAT-file: ,  PCR-file: "), std::string::npos) << text;
+    // Nothing of the control file held before is taken over.
+    if (after_open) EXPECT_EQ(text, fresh);
+    fresh = text;
+    fs::remove(dir / "t.pcr");
+  }
 }
 
 // A file that cannot be imported is reported with its name (and the line where one is at

@@ -183,7 +183,16 @@ inline std::vector<Case> instruments_cases() {
     auto e = [](int k) { return std::round((std::sqrt(d::count(k)) + 0.5) * 10.0) / 10.0; };
     c.points = {{0, 5.0, d::count(0), e(0)}, {12, 6.2, d::count(12), e(12)}, {29, 7.9, d::count(29), e(29)}};
     c.damaged = {{"mark_in_counts_of_block_2", d::altered(c.text, 6, 4, "#"), 6}};
+    // The library (and the second plotting program, which reads through it) reads npts/10 - 1
+    // blocks: its points 21 to 30 keep count 0 and variance 1.
+    Case lib = c;
+    c.lib_mode.clear();
+    c.graviel2006_format = Not_Read;
+    lib.name = "nls_library_without_the_last_block";
+    lib.tavrel_ins = lib.graviel_format = Not_Read;
+    lib.points = {{0, 5.0, d::count(0), e(0)}, {19, 6.9, d::count(19), e(19)}, {20, 7.0, 0.0, 1.0}, {29, 7.9, 0.0, 1.0}};
     cases.push_back(c);
+    cases.push_back(lib);
   }
   {
     Case c = make("k53_with_standard_deviations", "mno.k53", d::k53(1), "K53", 5, 1, 6, 4, 25);  // K53 button, neutrons

@@ -121,11 +121,22 @@ inline std::vector<Case> panalytical_cases() {
         {"csv_bad_point", csv_head + bad, 19},
         {"csv_short", csv_head + csv_points.substr(0, csv_points.rfind("10.2300")), 25},
     };
+    // The library (and the second plotting program, which reads through it) ends the data at a
+    // line it cannot read: csv_bad_point gives four points.
+    Case lib = c;
+    c.lib_mode.clear();
+    c.graviel2006_format = Not_Read;
+    lib.name = "csv_library";
+    lib.tavrel_ins = lib.graviel_format = Not_Read;
+    lib.damaged.erase(lib.damaged.begin());
     all.push_back(std::move(c));
+    all.push_back(std::move(lib));
   }
   {
-    // No header at all: the points from the first line.
+    // No header at all: the points from the first line (the library needs the header).
     Case c = pan("csv_headerless", "bare.csv", csv_points);
+    c.lib_mode.clear();
+    c.graviel2006_format = Not_Read;
     c.points = points();
     std::string bad = csv_points;
     bad.replace(bad.find("10.0500"), 7, "1O.0500");

@@ -37,6 +37,7 @@ pl::Instrument_Result parse(Parser p, const std::string& text) {
 
 TEST(InstrumentLayouts, TableCasesGiveTheirPointsAndDamagedFilesTheirLine) {
   for (const auto& c : layout_cases::instruments_cases()) {
+    if (c.tavrel_ins == layout_cases::Not_Read) continue;  // a case of the library's reader alone
     SCOPED_TRACE(c.name);
     const Parser p = parser_of(c.tavrel_ins);
     ASSERT_NE(p, nullptr);

@@ -102,6 +102,7 @@ TEST(FrameNumors, SingleCrystalReaders) {
   Read_SXTAL_Numor(numor_file("qf4", frame_numor("QF4", 2)), "QF4", n, true);
   EXPECT_FALSE(Instrm_Data_Error);
   EXPECT_TRUE(n.counts.empty());
+  EXPECT_FALSE(Header_Only);
   Read_SXTAL_Numor("/data/x.Z/000001", "QF4", n);
   EXPECT_EQ(Instrm_Data_Error_Text,
             " Numor file is compressed. Please uncompress the numor before to use this routine");

@@ -210,9 +210,18 @@ TEST(PowderNumors, QK5FullAndHeaderOnly) {
   Read_Powder_Numor(f, "QK5", n, true);
   EXPECT_EQ(n.numor, 123456);
   EXPECT_TRUE(n.counts.empty());
-  // The option was for that call only.
+  // The option was for that call only: the module's request is off again.
+  EXPECT_FALSE(Header_Only);
   Read_Powder_Numor(f, "QK5", n);
   EXPECT_EQ(n.counts.extent(1), 1600);
+  // A request set by the caller holds for the readers and a dispatch without info.
+  Header_Only = true;
+  Read_Powder_Numor(f, "QK5", n);
+  EXPECT_TRUE(n.counts.empty());
+  Read_Powder_Numor(f, "QK5", n, false);
+  EXPECT_TRUE(n.counts.empty());
+  EXPECT_TRUE(Header_Only);
+  Header_Only = false;
 }
 
 TEST(PowderNumors, EachReaderRecordKeepsItsOwnContext) {
@@ -227,9 +236,10 @@ TEST(PowderNumors, EachReaderRecordKeepsItsOwnContext) {
   const std::string good = numor_file("qk5_good", qk5_numor(8));
 
   Numor_Reader_Type first;
-  first.Header_Only = true;
+  Header_Only = true;
   Powder_Numor_Type a;
   Read_Numor_QK5(damaged, a, first);
+  Header_Only = false;
   // Without the counts the read ends at the damaged block, whose error names the file.
   EXPECT_EQ(Instrm_Data_Error_Text, damage);
   EXPECT_EQ(Instrm_Data_Error_File, damaged);
@@ -246,7 +256,6 @@ TEST(PowderNumors, EachReaderRecordKeepsItsOwnContext) {
   EXPECT_EQ(b.counts.extent(1), 1600);
   EXPECT_EQ(first.current_file, damaged);
   EXPECT_EQ(first.damaged_value_text, damage);
-  EXPECT_TRUE(first.Header_Only);
 
   // The dispatcher reports the damaged value of its call, with the file, and not in the next call.
   Read_Powder_Numor(damaged, "QK5", a);

@@ -331,6 +331,17 @@ TEST(FormatRules, FreeFormatGridTitleAndTemperature) {
   EXPECT_DOUBLE_EQ(p.xmin, 5.0);
   EXPECT_NEAR(p.xmax, 5.0 + 1999 * 0.1, 1e-9);
   EXPECT_EQ(p.title, "prev title");
+  // The counts are read from whole lines, also beyond 180 characters; a heading line is cut
+  // at 180.
+  std::string counts;
+  for (int i = 0; i < 60; ++i) counts += fixfmt::I(1000 + i, 5);
+  p = read_text("long.dat", std::string(170, ' ') + "My sample TSAMP 9\n10 1 69\n" + counts + "\n", std::nullopt);
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 60);
+  EXPECT_DOUBLE_EQ(p.y[35], 1035.0);
+  EXPECT_DOUBLE_EQ(p.y[59], 1059.0);
+  EXPECT_EQ(p.title, "My sample");
+  EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
 }
 
 TEST(FormatRules, InstrumentLayouts) {
@@ -354,6 +365,12 @@ TEST(FormatRules, InstrumentLayouts) {
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_DOUBLE_EQ(p.sigma[2], 14.0);
   EXPECT_DOUBLE_EQ(p.monitor, 2000.0);
+  // Its values are read from whole lines, also beyond 180 characters.
+  std::string k53_counts;
+  for (int i = 0; i < 40; ++i) k53_counts += fixfmt::I(1000 + i, 6);
+  p = read_text("k53.dat", "t\n2\n3\n40 10 20 0 1 1\n1 1 40\n" + k53_counts + "\n", "K53");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.y[39], 1039.0);
 
   // HRPT needs 20 points; without a block of deviations the variances are the counts.
   read_text("h.dat", "t\nt2\n5 0.1 6.85\n" + counts_lines(19, 4.0), "HRPT");
@@ -361,6 +378,18 @@ TEST(FormatRules, InstrumentLayouts) {
   p = read_text("h.dat", "t\nt2\n5 0.1 6.9\n" + counts_lines(20, 4.0), "HRPT");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.npts, 20);
+  EXPECT_DOUBLE_EQ(p.sigma[19], 4.0);
+  // A file that ends within the counts loads, the counts not read 0; a line after the counts
+  // that does not read as ten numbers is no block of deviations.
+  p = read_text("h.dat", "t\nt2\n5 0.1 7.9\n" + counts_lines(20, 4.0), "HRPT");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 30);
+  EXPECT_DOUBLE_EQ(p.sigma[19], 4.0);
+  EXPECT_EQ(p.y[29], 0.0);
+  EXPECT_EQ(p.sigma[29], 0.0);
+  EXPECT_NEAR(p.x[29], 7.9, 1e-9);
+  p = read_text("h.dat", "t\nt2\n5 0.1 6.9\n" + counts_lines(20, 4.0) + "not ten numbers\n", "HRPT");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_DOUBLE_EQ(p.sigma[19], 4.0);
 
   // Counting times 1, 1, 2: intensities and variances normalised to the mean time 4/3.
@@ -535,22 +564,25 @@ TEST(FormatRules, ValuesThatAreNotFiniteAreRefusedAtTheirLine) {
 }
 
 TEST(FormatRules, PanalyticalDetails) {
-  // CSV: the title is the text after the key's comma; a data line that holds no numbers before
-  // the announced count is refused at its line.
+  // CSV: the title is the line from column 8, its comma included; a data line that holds no
+  // numbers ends the data, points written apart read as those written with a comma.
   const auto s = pl::peak_source(30);
   const std::string csv = pl::csv(s);
   auto p = read_text("c.csv", csv, "PANALYTICAL");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.npts, 30);
-  EXPECT_EQ(p.title, "Test pattern");
+  EXPECT_EQ(p.title, ",Test pattern");
   EXPECT_DOUBLE_EQ(p.wavelength1, 1.5406);
   EXPECT_DOUBLE_EQ(p.ratio21, 0.5);
   std::string lines = csv.substr(0, csv.find("Angle,Intensity\n") + 16);
-  const int words_line = static_cast<int>(std::count(lines.begin(), lines.end(), '\n')) + 21;
-  for (int i = 0; i < 30; ++i) lines += i == 20 ? "two words\n" : fixfmt::trimmed(fixfmt::F(s.x(i), 10, 3)) + " " + fixfmt::trimmed(fixfmt::F(s.y[i], 10, 0)) + "\n";
-  read_text("c.csv", lines, "PANALYTICAL");
-  EXPECT_TRUE(dp::Pattern_Error);
-  EXPECT_EQ(dp::Pattern_Error_Line, words_line);
+  for (int i = 0; i < 30; ++i) lines += i == 20 ? "two words\n" : fixfmt::trimmed(fixfmt::F(s.x(i), 10, 4)) + " " + fixfmt::trimmed(fixfmt::F(s.y[i], 10, 1)) + "\n";
+  const auto q = read_text("c.csv", lines, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(q.npts, 20);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_DOUBLE_EQ(q.x[i], p.x[i]);
+    EXPECT_DOUBLE_EQ(q.y[i], p.y[i]);
+  }
   // JCP: an intensity written without a decimal point has three implied decimals; "## LASTX="
   // needs a blank after the equals sign.
   p = read_text("j.jcp", "t\n## LASTX=20\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n   10.000      12345      2.000\n## END=\n",
@@ -582,6 +614,49 @@ TEST(FormatRules, PanalyticalDetails) {
   read_text("y.xrdml", "<a><b>", "PANALYTICAL");
   EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
   EXPECT_EQ(dp::Pattern_Error_Line, 1);
+}
+
+// CSV header values that cannot be read leave their fields as they were; without a point count
+// (or with one of 0) the file is refused, also when points follow; a file without the
+// "[Scan points]" line ends in the end-of-file error.
+TEST(FormatRules, CsvHeaderValuesAndPointCount) {
+  const std::string points = "[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n";
+  dp::Diffraction_Pattern p;
+  p.wavelength1 = 9.5;
+  p.step = 0.5;
+  dp::Read_Diffraction_Pattern(write_file("v.csv", "K-Alpha1 wavelength,abc\nScan step size,\nNo. of points,2\n" + points), p,
+                               "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 2);
+  EXPECT_DOUBLE_EQ(p.wavelength1, 9.5);
+  EXPECT_DOUBLE_EQ(p.step, 0.5);
+  EXPECT_DOUBLE_EQ(p.y[1], 6.0);
+  struct Case {
+    std::string text, message;
+    int npts;
+  };
+  const Case cases[] = {
+      {"Title 1,t\n" + points, " Error in (Csv)Intensity file, Number of points negative or zero!", 0},
+      {"No. of points,x\n" + points, " Error in (Csv)Intensity file, Number of points negative or zero!", 0},
+      {"No. of points,0\n" + points, " Error in (Csv)Intensity file, Number of points negative or zero!", 0},
+      {"10.0,5\n10.1,6\n", " Error reading a profile CSV-DATA file: end of file", 0},
+      {"No. of points,2\n[Scan points]\n", " Error reading a profile CSV-DATA file: end of file", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto q = read_text("n.csv", c.text, "PANALYTICAL");
+    EXPECT_TRUE(dp::Pattern_Error);
+    EXPECT_EQ(dp::Pattern_Error_Text, c.message);
+    EXPECT_EQ(q.npts, c.npts);
+  }
+  // 500 points announced, the 300th line two words: 299 points.
+  std::string text = "No. of points,500\n[Scan points]\nAngle,Intensity\n";
+  for (int i = 0; i < 500; ++i) text += i == 299 ? "two words\n" : std::to_string(10 + i) + ".0," + std::to_string(i) + "\n";
+  const auto q = read_text("w.csv", text, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(q.npts, 299);
+  EXPECT_DOUBLE_EQ(q.x[298], 308.0);
+  EXPECT_DOUBLE_EQ(q.sigma[298], 298.0);
 }
 
 TEST(PatternLineInput, EachInputKeepsItsOwnFileAndLine) {
@@ -642,10 +717,33 @@ TEST(FormatRules, NlsDeviationsWithoutAPointAreWholeNumbers) {
   // 10F8.0: "12" is 12, "1.5" is 1.5; the variance is its square.
   std::string sig;
   for (int i = 0; i < 10; ++i) sig += fixfmt::F(0, 8, 0).replace(0, 8, i == 3 ? "     1.5" : "      12");
-  const auto p = read_text("nls.dat", "!t\n10 1 29\n" + counts_lines(10, 100.0) + sig + "\n" + counts_lines(10, 100.0) + sig + "\n", "NLS");
+  const auto p = read_text("nls.dat", "!t\n10 1 39\n" + counts_lines(10, 100.0) + sig + "\n" + counts_lines(10, 100.0) + sig + "\n", "NLS");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-  ASSERT_EQ(p.npts, 20);
+  ASSERT_EQ(p.npts, 30);
   EXPECT_DOUBLE_EQ(p.sigma[1], 144.0);
   EXPECT_DOUBLE_EQ(p.sigma[3], 2.25);
   EXPECT_DOUBLE_EQ(p.sigma[13], 2.25);
+}
+
+TEST(FormatRules, NlsReadsAllButTheLastTenPoints) {
+  // npts/10 - 1 pairs of lines: 1000 points from 99 pairs, the last ten with count 0 and
+  // variance 1; below 20 points none is read and only the first point has variance 0.
+  std::string pairs;
+  for (int k = 0; k < 99; ++k) pairs += counts_lines(10, 100.0) + counts_lines(10, 3.0);
+  auto p = read_text("nls.dat", "!t\n10 0.1 109.9\n" + pairs, "NLS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 1000);
+  EXPECT_DOUBLE_EQ(p.y[989], 100.0);
+  EXPECT_DOUBLE_EQ(p.sigma[989], 9.0);
+  for (int i = 990; i < 1000; ++i) {
+    EXPECT_EQ(p.y[i], 0.0);
+    EXPECT_EQ(p.sigma[i], 1.0);
+  }
+  EXPECT_NEAR(p.x[999], 109.9, 1e-9);
+  p = read_text("nls.dat", "!t\n1 1 15\n", "NLS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 15);
+  EXPECT_EQ(p.sigma[0], 0.0);
+  EXPECT_EQ(p.sigma[14], 1.0);
+  EXPECT_EQ(p.ymax, 0.0);
 }

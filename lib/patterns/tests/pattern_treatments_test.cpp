@@ -83,9 +83,11 @@ TEST(PatternWriters, Layouts) {
   EXPECT_EQ(l[3], "!  Warning! Maximum number of counts above the allowed format     1500000000.0");
   EXPECT_EQ(l.size(), 6u + 4u);  // the file is complete
 
+  const std::string xp = write_file("w.xys", "");
+  dp::Write_Pattern_XYSigma(xp, p);
+  EXPECT_EQ(lines(read_file(xp))[8], "!     2theta            Y          Sigma ");
   p.scat_var = "two-theta-degrees";
   p.constant_step = false;
-  const std::string xp = write_file("w.xys", "");
   dp::Write_Pattern_XYSigma(xp, p);
   l = lines(read_file(xp));
   EXPECT_EQ(l[2], "COND: xrays_cw-two-theta-degrees-");

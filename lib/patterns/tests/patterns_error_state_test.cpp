@@ -19,15 +19,19 @@ namespace id = KSX_Instrm_Data;
 using error_state_test::Call;
 using error_state_test::expect_each_call_clears;
 
-TEST(PatternErrorState, ASuccessAfterAFailureReportsNoError) {
+// The allocation neither clears the state on entry nor on success: a flag that was true before
+// the call stays true with its text; a failure sets its own.
+TEST(PatternErrorState, TheAllocationKeepsTheStateItFinds) {
   dp::Diffraction_Pattern p;
-  const std::vector<Call> calls = {
-      {"Allocate_Diffraction_Pattern", [&] { dp::Allocate_Diffraction_Pattern(p, 0); },
-       [&] { dp::Allocate_Diffraction_Pattern(p, 5); }},
-  };
   dp::Reset_Pattern_Error();
-  expect_each_call_clears(calls, dp::Pattern_Error, dp::Pattern_Error_Text);
-  EXPECT_EQ(p.npts, 5);
+  dp::Allocate_Diffraction_Pattern(p, 5);
+  EXPECT_FALSE(dp::Pattern_Error);
+  dp::Allocate_Diffraction_Pattern(p, 0);
+  EXPECT_TRUE(dp::Pattern_Error);
+  dp::Allocate_Diffraction_Pattern(p, 5);
+  EXPECT_TRUE(dp::Pattern_Error);
+  EXPECT_EQ(dp::Pattern_Error_Text, " Attempt to allocate Diffraction_Pattern with 0-dimension ");
+  EXPECT_EQ(p.y.size(), 5u);
   dp::Reset_Pattern_Error();
 }
 
