@@ -90,8 +90,17 @@ void lecture_lignes_commentaires(Graviel_Job& G, std::ifstream& unit, const std:
 }
 
 bool room_for_points(Graviel_Job& G, long long n) {
-  if (enlarge_point_arrays(G, n)) return true;
-  increase_maxpoints(G, n);
+  if (n <= G.Graviel_Params.MaxPoints) return true;
+  const int slot = G.Plot_State.Npat;
+  if (slot >= 1 && slot <= G.Graviel_Params.nombre_de_points.extent(1))
+    G.Graviel_Params.nombre_de_points(slot) = G.Graviel_Params.MaxPoints;
+  increase_maxpoints(G, G.Graviel_Params.MaxPoints);
+  return false;
+}
+
+bool below_capacity(Graviel_Job& G, long long n) {
+  if (n < G.Graviel_Params.MaxPoints) return true;
+  increase_maxpoints(G, static_cast<long long>(G.Graviel_Params.MaxPoints) + 1);
   return false;
 }
 
