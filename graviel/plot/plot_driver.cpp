@@ -490,20 +490,13 @@ void graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& 
     e = static_cast<int>(std::trunc(std::log10(step)));
     ++k;
   }
-  // A round step: 1, 2 or 5 times a power of ten, the smallest not below a tenth of the range;
-  // the first graduation is a multiple of the step, so that 0 is one when it lies in the range.
-  // (Asked for in place of whole multiples of the leading power of ten from a multiple of that
-  // power: those gave labels such as -3.5, -2.5, .. that never label 0.)
+  // The step: the smallest whole multiple of its leading power of ten p that is not below it;
+  // the first graduation: a multiple of p at or below xmin.
   const double p = std::pow(10.0, e);
-  const double g = step / p;
-  double m = 10.0;
-  for (const double c : {1.0, 2.0, 5.0})
-    if (g <= c + G.Plot_State.eps) {
-      m = c;
-      break;
-    }
-  step = p * m;
-  first = step * std::floor(xmin / step + G.Plot_State.eps);
+  double g = std::trunc(step / p);
+  if (std::fabs(step / p - g) > G.Plot_State.eps) g += 1.0;
+  step = p * g;
+  first = p * std::floor(xmin / p + G.Plot_State.eps);
   n = static_cast<int>(std::ceil((xmax - first) / step - G.Plot_State.eps));
   if (n < 1) n = 1;
   last = first + n * step;

@@ -182,12 +182,13 @@ TEST(GravielPlot, RoundGraduationSteps) {
     double lo, hi, step, first;
     int n;
   };
-  // Steps of 1, 2 or 5 times a power of ten, graduations at multiples of the step (0 among them
-  // when the range holds it).
-  for (const Case& c : {Case{0.0, 95.0, 10.0, 0.0, 10}, Case{0.7, 0.95, 0.05, 0.7, 5},
-                        Case{-3.5, 6.3, 1.0, -4.0, 11}, Case{10.0, 30.0, 2.0, 10.0, 10},
-                        Case{9.97, 160.03, 20.0, 0.0, 9}, Case{-8000.0, 16000.0, 5000.0, -10000.0, 6},
-                        Case{-730.0, 2950.0, 500.0, -1000.0, 8}, Case{0.0, 9.0, 1.0, 0.0, 9}}) {
+  // The step: a tenth of the range raised to the next whole multiple of its leading power of ten
+  // (the range rescaled by tens until that power is at least 10); the first graduation: a
+  // multiple of that power, not of the step.
+  for (const Case& c : {Case{0.0, 95.0, 10.0, 0.0, 10}, Case{0.7, 0.95, 0.03, 0.7, 9},
+                        Case{-3.5, 6.3, 1.0, -3.5, 10}, Case{10.0, 30.0, 2.0, 10.0, 10},
+                        Case{9.97, 160.03, 20.0, 0.0, 9}, Case{-8000.0, 16000.0, 3000.0, -8000.0, 8},
+                        Case{-730.0, 2950.0, 400.0, -800.0, 10}, Case{0.0, 9.0, 0.9, 0.0, 10}}) {
     double step = 0, first = 0, last = 0;
     int n = 0;
     graduations_automatiques(G, c.lo, c.hi, step, n, first, last);
