@@ -819,7 +819,7 @@ void dessin(Graviel_Job& G) {
   G.Plot_Driver.step_file = G.Plot_State.plot_in_positive_order ? 1 : -1;
   if (!G.Plot_State.zoom && !G.Plot_Driver.focus) {
     calcul_extrema(G);
-    if (!G.Plot_State.Lecture_ok && G.Plot_State.Npat > 0) return;
+    if (!G.Plot_State.Lecture_ok) return;  // the last reading failed: the picture stays
     // The zoom button of the powder tool bar is released.
     if (G.Menu_State.powder_toolbar_enabled) modif_powder_toolbar(G);
     if (G.Plot_State.file_type.MIC) {

@@ -312,6 +312,22 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
   EXPECT_TRUE(greyed());
 }
 
+// After a failed reading the redraw draws nothing, with or without patterns in the store: the
+// picture before stays.
+TEST(GravielPlot, RedrawAfterAFailedReadingLeavesThePicture) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
+  const std::size_t drawn = platform::window(0)->drawing.primitives.size();
+  for (int patterns : {1, 0}) {
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = patterns;
+    G.Plot_State.Lecture_ok = false;
+    dessin(G);
+    EXPECT_EQ(platform::window(0)->drawing.primitives.size(), drawn) << patterns;
+  }
+}
+
 // The redraw gives the cross cursor to the modes that pick points, the arrow to the zoom.
 TEST(GravielPlot, RedrawShowsTheCursorOfTheMouseMode) {
   graviel_test::Test_Job test_job;
