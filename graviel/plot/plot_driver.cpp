@@ -390,6 +390,8 @@ void calcul_extrema(Graviel_Job& G) {
     G.Plot_State.Xmini = -10.0;
     G.Plot_State.Xmaxi = 130.0;
   }
+  // No point at all: Y too gets a window (0..1). Left at 1e9..-1e9 the window stays inverted
+  // through test_min_max and the graduation rule would take the logarithm of a negative step.
   if (G.Plot_State.Ymini > G.Plot_State.Ymaxi) {
     G.Plot_State.Ymini = 0.0;
     G.Plot_State.Ymaxi = 1.0;
