@@ -242,8 +242,8 @@ void lecture_fichier(Graviel_Job& G) {
     tv_code = code;
   } else if (read_raw_format(G, fmt, name, reader_ran, multi_label)) {
   } else {
-    // Readers of the other formats are not part of this program yet: a clear refusal rather
-    // than an empty pattern.
+    // A format number without a reader (a command file may give one): refused, since a load
+    // that read nothing would be reported as a success with an empty pattern.
     readers::box(G, "! Format " + std::to_string(fmt) + " is not read by this version of Graviel !",
         "Graviel message: " + name);
     G.Plot_State.Lecture_ok = false;
