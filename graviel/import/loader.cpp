@@ -183,6 +183,8 @@ void lecture_fichier(Graviel_Job& G) {
     G.Plot_State.sup_file = G.Plot_State.Npat + 2 != G.Graviel_Params.MaxCourbes;
   }
   const int slot = G.Plot_State.Npat;
+  // A slot beyond the store (a caller that did not refuse a full store) is refused here: the
+  // reader would write past the pattern arrays.
   if (slot < 1 || slot > G.Graviel_Params.MaxCourbes) {
     readers::box(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!", "Graviel Warning!");
     if (!G.Plot_State.fichier_tampon) give_back_slot(G);
