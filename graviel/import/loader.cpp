@@ -105,9 +105,7 @@ bool below_capacity(Graviel_Job& G, long long n) {
 }
 
 void increase_maxpoints(Graviel_Job& G, long long n) {
-  // The title names the file, as every message of a bad file does.
-  readers::box(G, "! NPTS = " + std::to_string(n) + ". Please increase MaxPoints in \"graviel.set !",
-      "Graviel message: " + trim(G.Plot_State.current_file_name));
+  readers::box(G, "! NPTS = " + std::to_string(n) + ". Please increase MaxPoints in \"graviel.set !", "Graviel message:");
   if (G.Plot_State.log_file) {
     write_log_file(G, " => ! Increase MaxPoints in \"Graviel.set\" to plot all data points !");
     write_log_file(G, " ");

@@ -115,7 +115,7 @@ TEST(GravielLargePatterns, EachReaderRefusesMorePointsThanTheStoreHolds) {
     const auto boxes = platform::Scripted.of("box");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].box.text, npts_box(c.named));
-    EXPECT_NE(boxes[0].box.title.find(c.file), std::string::npos) << boxes[0].box.title;
+    EXPECT_EQ(boxes[0].box.title, "Graviel message:");
     EXPECT_EQ(G.Graviel_Params.MaxPoints, Store_Points);
     EXPECT_EQ(G.Plot_State.Npat, 1);
     EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 1);
