@@ -5,7 +5,6 @@
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
-#include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
@@ -14,7 +13,6 @@
 #include "graviel/job/graviel_job.h"
 #include "graviel/import/reading_box.h"
 #include "patterns/ksx_layout_buffer_list.h"
-#include "platform/push_kit/push_kit.h"
 #include "text/text_lines.h"
 
 namespace graviel {
@@ -306,15 +304,6 @@ void lecture_fichier(Graviel_Job& G) {
   } else if (fmt != G.Plot_State.file_format.ISIS && fmt != G.Plot_State.file_format.SC_9W6 && G.Data_Import.keep_sigmas && G.Graviel_Params.sigma.extent(1) >= G.Plot_State.Npat && G.Graviel_Params.sigma(G.Plot_State.Npat) && G.Graviel_Params.sigY.extent(2) >= G.Plot_State.Npat) {
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(G.Plot_State.Npat) && i <= G.Graviel_Params.sigY.extent(1); ++i) G.Graviel_Params.sigY(i, G.Plot_State.Npat) = G.Graviel_Params.sigY(i, 1);
     for (int i = 1; i <= G.Graviel_Params.sigY.extent(1) && i <= G.Graviel_Params.tmp_sigY.extent(1); ++i) G.Graviel_Params.sigY(i, 1) = G.Graviel_Params.tmp_sigY(i);
-  }
-  // A single-crystal scan is plotted with the single-crystal tool bar, other data with the
-  // powder one (the redraw that follows every load shows it).
-  if (platform::window(0)) {
-    const auto shown = platform::Window_Toolbars.find(0);
-    const bool crystal_bar = shown != platform::Window_Toolbars.end() && shown->second.count(1) &&
-                             shown->second.at(1).id == Single_Crystal_Toolbar;
-    if (G.Plot_State.data_single_crystal && !crystal_bar) set_single_crystal_toolbar(G);
-    else if (!G.Plot_State.data_single_crystal && crystal_bar) set_powder_toolbar(G);
   }
 }
 

@@ -119,7 +119,8 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
   // One scan: the slot the loader took, the store as it was, the sigmas in that slot's column.
   set_powder_toolbar(G);
   ASSERT_TRUE(load(G, dir / "s.009"));
-  EXPECT_EQ(platform::Window_Toolbars[0][1].id, Single_Crystal_Toolbar);  // the scan's tool bar
+  dessin(G);
+  EXPECT_EQ(platform::Window_Toolbars[0][1].id, Single_Crystal_Toolbar);  // the scan's tool bar, from its redraw
   EXPECT_FALSE(G.Raw_Readers.reuse_slot);
   EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);
   EXPECT_EQ(G.Plot_State.Npat, 2);
@@ -186,6 +187,7 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
   G.Plot_State.Num_file_format = 1;
   lecture_fichier(G);
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  dessin(G);
   EXPECT_EQ(platform::Window_Toolbars[0][1].id, Powder_Toolbar);
 }
 
