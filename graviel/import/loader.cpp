@@ -175,7 +175,7 @@ void lecture_fichier(Graviel_Job& G) {
   if (!G.Plot_State.fichier_tampon) {
     ++G.Plot_State.Npat;
     ++G.Plot_State.nb_pattern_to_plot;
-    if (G.Plot_State.nb_pattern_to_plot == 1) G.Plot_State.num_file_on_screen = 1;
+    if (G.Plot_State.nb_pattern_to_plot == 1 && !G.Plot_State.file_type.SC_9W6) G.Plot_State.num_file_on_screen = 1;
     G.Plot_State.sup_file = G.Plot_State.Npat + 2 != G.Graviel_Params.MaxCourbes;
   }
   const int slot = G.Plot_State.Npat;
