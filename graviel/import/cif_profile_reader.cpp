@@ -152,7 +152,7 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
   if (r.x_kind) set_abscissa(G, *r.x_kind);
   if (G.Data_Import.refinement_prf_mode) G.Raw_Readers.cif_pattern_index += static_cast<int>(r.profiles.size());
   for (const cp::Cif_Profile_Loop& p : r.profiles)
-    if (!room_for_points(G, static_cast<long long>(p.points.points()))) return;
+    if (!below_capacity(G, static_cast<long long>(p.points.points()))) return;
   if (!r.ok() && r.failed != cp::Cif_Part::Reflections) {
     error_at(G, r.failure.line, message_of(r.failed));
     return;

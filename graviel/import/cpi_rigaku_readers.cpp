@@ -121,8 +121,13 @@ void data_rigaku_txt(Graviel_Job& G) {
     if (failure.key == "no point") return fail_at(G, failure.line, "Error reading X and Y data: no data point in the file");
     return fail_at(G, failure.line, "Error reading " + failure.key + " data");
   }
-  const std::size_t k = text.y.size();
-  if (!room_for_points(G, static_cast<long long>(k))) return;
+  std::size_t k = text.y.size();
+  if (static_cast<long long>(k) > G.Graviel_Params.MaxPoints) {
+    // The pattern keeps the points that fit, after the box.
+    increase_maxpoints(G, static_cast<long long>(G.Graviel_Params.MaxPoints) + 1);
+    k = static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0));
+    if (k < 1) return;
+  }
   for (std::size_t i = 1; i <= k; ++i) {
     G.Graviel_Params.X(static_cast<int>(i), p) = text.x[i - 1];
     G.Graviel_Params.Y(static_cast<int>(i), p) = text.y[i - 1];
@@ -158,7 +163,7 @@ void data_rigaku_asc(Graviel_Job& G) {
       return fail_at(G, failure.line, "No \"*COUNT\" line before the end of the file");
     return fail_at(G, failure.line, "Error reading *COUNT");
   }
-  if (!room_for_points(G, h.count)) return;
+  if (h.count >= G.Graviel_Params.MaxPoints) return increase_maxpoints(G, h.count);
   if (h.count < 1) return fail_at(G, source.line_number(), "No \"*COUNT\" line with a point count before the data");
   const int n = static_cast<int>(h.count);
   std::vector<double> y;

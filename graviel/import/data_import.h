@@ -29,11 +29,14 @@ bool silent_mode(Graviel_Job& G);
 void lecture_fichier(Graviel_Job& G);
 // Positions the open data file on its first data line, past blank, "!", "#" and "REM" lines.
 void lecture_lignes_commentaires(Graviel_Job& G, std::ifstream& unit, const std::string& file_name);
-// The box of a file of n points that the store cannot hold: n is the file's count.
+// The box of a file of more points than the store holds (MaxPoints), naming n; the load fails.
 void increase_maxpoints(Graviel_Job& G, long long n);
-// Room for a pattern of n points: the point arrays grow to n rows (enlarge_point_arrays); when
-// they cannot, the box of increase_maxpoints names n and the load fails (false).
+// Room for a pattern of n points in the store; above MaxPoints the slot's point count is cut to
+// MaxPoints, the box of increase_maxpoints names MaxPoints and the load fails (false).
 bool room_for_points(Graviel_Job& G, long long n);
+// The readers that stop once MaxPoints points are stored: n points fit when n is below MaxPoints;
+// otherwise the box of increase_maxpoints names MaxPoints + 1 and the load fails (false).
+bool below_capacity(Graviel_Job& G, long long n);
 void definition_legendes(Graviel_Job& G);
 // Pattern 1 back from the copies kept at its load: points, sigmas, name, units, title.
 void harvel_file_features(Graviel_Job& G);

@@ -1,5 +1,6 @@
 // GSAS raw powder files (pattern_readers.h): one pattern per bank, constant wavelength or time
 // of flight, in the STD, ESD, ALT, FXYE and FXY layouts.
+#include <algorithm>
 #include <cstdio>
 
 #include "graviel/base/log_status.h"
@@ -106,6 +107,8 @@ void read_gsas(Graviel_Job& G) {
         fail_at(G, bank.bank_line, "Error reading the BANK line");
         return;
       }
+      // A bank of more points than the store holds fails before the kind of data is asked.
+      if (!room_for_points(G, bank.nchan)) return;
       if (!dialog_box_2theta_tof(G)) {
         G.Plot_State.Lecture_ok = false;
         return;
@@ -134,8 +137,8 @@ void read_gsas(Graviel_Job& G) {
       fail_at(G, bank.bank_line, "Error reading the BANK line");
       return;
     }
+    if (!room_for_points(G, std::max<long long>(bank.nchan, static_cast<long long>(bank.result.points())))) return;
     const int n = static_cast<int>(bank.result.points());
-    if (!room_for_points(G, n)) return;
     const pl::Layout_Result& r = bank.result;
     G.Data_Import.x_start = r.xmin;
     G.Data_Import.x_step = r.step;

@@ -188,7 +188,10 @@ void lecture_fichier_instrm4(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_synchrotron_sigma(in);
   int n = 0;
-  if (!range_of(G, r, Range_Message) || !range_checks(G, 5, false, false, n) || !data_read(G, r, n)) return;
+  if (!range_of(G, r, Range_Message) || !range_checks(G, 5, false, false, n)) return;
+  // The message of this format names the count the file needs, and the slot keeps its count.
+  if (n > G.Graviel_Params.MaxPoints) return increase_maxpoints(G, n);
+  if (!data_read(G, r, n)) return;
   for (int i = 1; i <= n; ++i) {
     G.Graviel_Params.Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
     set_sig(G, i, r.esd[static_cast<std::size_t>(i - 1)]);

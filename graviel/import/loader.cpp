@@ -5,7 +5,6 @@
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
-#include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
@@ -14,7 +13,6 @@
 #include "graviel/job/graviel_job.h"
 #include "graviel/import/reading_box.h"
 #include "patterns/ksx_layout_buffer_list.h"
-#include "platform/push_kit/push_kit.h"
 #include "text/text_lines.h"
 
 namespace graviel {
@@ -90,15 +88,22 @@ void lecture_lignes_commentaires(Graviel_Job& G, std::ifstream& unit, const std:
 }
 
 bool room_for_points(Graviel_Job& G, long long n) {
-  if (enlarge_point_arrays(G, n)) return true;
-  increase_maxpoints(G, n);
+  if (n <= G.Graviel_Params.MaxPoints) return true;
+  const int slot = G.Plot_State.Npat;
+  if (slot >= 1 && slot <= G.Graviel_Params.nombre_de_points.extent(1))
+    G.Graviel_Params.nombre_de_points(slot) = G.Graviel_Params.MaxPoints;
+  increase_maxpoints(G, G.Graviel_Params.MaxPoints);
+  return false;
+}
+
+bool below_capacity(Graviel_Job& G, long long n) {
+  if (n < G.Graviel_Params.MaxPoints) return true;
+  increase_maxpoints(G, static_cast<long long>(G.Graviel_Params.MaxPoints) + 1);
   return false;
 }
 
 void increase_maxpoints(Graviel_Job& G, long long n) {
-  // The title names the file, as every message of a bad file does.
-  readers::box(G, "! NPTS = " + std::to_string(n) + ". Please increase MaxPoints in \"graviel.set !",
-      "Graviel message: " + trim(G.Plot_State.current_file_name));
+  readers::box(G, "! NPTS = " + std::to_string(n) + ". Please increase MaxPoints in \"graviel.set !", "Graviel message:");
   if (G.Plot_State.log_file) {
     write_log_file(G, " => ! Increase MaxPoints in \"Graviel.set\" to plot all data points !");
     write_log_file(G, " ");
@@ -170,10 +175,12 @@ void lecture_fichier(Graviel_Job& G) {
   if (!G.Plot_State.fichier_tampon) {
     ++G.Plot_State.Npat;
     ++G.Plot_State.nb_pattern_to_plot;
-    if (G.Plot_State.nb_pattern_to_plot == 1) G.Plot_State.num_file_on_screen = 1;
+    if (G.Plot_State.nb_pattern_to_plot == 1 && !G.Plot_State.file_type.SC_9W6) G.Plot_State.num_file_on_screen = 1;
     G.Plot_State.sup_file = G.Plot_State.Npat + 2 != G.Graviel_Params.MaxCourbes;
   }
   const int slot = G.Plot_State.Npat;
+  // A slot beyond the store (a caller that did not refuse a full store) is refused here: the
+  // reader would write past the pattern arrays.
   if (slot < 1 || slot > G.Graviel_Params.MaxCourbes) {
     readers::box(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!", "Graviel Warning!");
     if (!G.Plot_State.fichier_tampon) give_back_slot(G);
@@ -233,8 +240,8 @@ void lecture_fichier(Graviel_Job& G) {
     tv_code = code;
   } else if (read_raw_format(G, fmt, name, reader_ran, multi_label)) {
   } else {
-    // Readers of the other formats are not part of this program yet: a clear refusal rather
-    // than an empty pattern.
+    // A format number without a reader (a command file may give one): refused, since a load
+    // that read nothing would be reported as a success with an empty pattern.
     readers::box(G, "! Format " + std::to_string(fmt) + " is not read by this version of Graviel !",
         "Graviel message: " + name);
     G.Plot_State.Lecture_ok = false;
@@ -297,15 +304,6 @@ void lecture_fichier(Graviel_Job& G) {
   } else if (fmt != G.Plot_State.file_format.ISIS && fmt != G.Plot_State.file_format.SC_9W6 && G.Data_Import.keep_sigmas && G.Graviel_Params.sigma.extent(1) >= G.Plot_State.Npat && G.Graviel_Params.sigma(G.Plot_State.Npat) && G.Graviel_Params.sigY.extent(2) >= G.Plot_State.Npat) {
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(G.Plot_State.Npat) && i <= G.Graviel_Params.sigY.extent(1); ++i) G.Graviel_Params.sigY(i, G.Plot_State.Npat) = G.Graviel_Params.sigY(i, 1);
     for (int i = 1; i <= G.Graviel_Params.sigY.extent(1) && i <= G.Graviel_Params.tmp_sigY.extent(1); ++i) G.Graviel_Params.sigY(i, 1) = G.Graviel_Params.tmp_sigY(i);
-  }
-  // A single-crystal scan is plotted with the single-crystal tool bar, other data with the
-  // powder one (the redraw that follows every load shows it).
-  if (platform::window(0)) {
-    const auto shown = platform::Window_Toolbars.find(0);
-    const bool crystal_bar = shown != platform::Window_Toolbars.end() && shown->second.count(1) &&
-                             shown->second.at(1).id == Single_Crystal_Toolbar;
-    if (G.Plot_State.data_single_crystal && !crystal_bar) set_single_crystal_toolbar(G);
-    else if (!G.Plot_State.data_single_crystal && crystal_bar) set_powder_toolbar(G);
   }
 }
 

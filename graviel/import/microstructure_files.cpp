@@ -46,7 +46,10 @@ void renew_h_ref(graviel::Graviel_Job& G) {
 // the file holds d* and beta*); false (the load failed) past the store's capacity. The caller
 // sets the count once the load holds.
 bool store_points(Graviel_Job& G, int slot, const pl::Mic_List& list, bool to_ass) {
-  if (!room_for_points(G, static_cast<long long>(list.points.size()))) return false;
+  if (!below_capacity(G, static_cast<long long>(list.points.size()))) {
+    G.Graviel_Params.nombre_de_points(slot) = G.Graviel_Params.MaxPoints;
+    return false;
+  }
   if (list.hkl && G.Graviel_Params.H_ref.extent(1) < G.Graviel_Params.MaxPoints) renew_h_ref(G);
   int i = 0;
   for (const pl::Mic_Point& p : list.points) {

@@ -104,7 +104,6 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
   }
   // Every complete record is a step, the last one too (dropping it lost a measured step); the
   // first record that does not read whole ends the scan.
-  // The point arrays grow to hold every step (or the box says how many the file holds).
   if (!room_for_points(G, static_cast<long long>(scan.angles.size()))) return;
   const int npts = static_cast<int>(scan.angles.size());
   for (int k = 1; k <= n_counters; ++k) {
@@ -137,10 +136,10 @@ void read_mpd(Graviel_Job& G) {
     log2(G, " => Problem !");
     return;
   }
-  // Room for every step of the file (the point arrays grow, or the box says how many it holds).
-  if (!room_for_points(G, static_cast<long long>(scan.steps()))) return;
+  // At most MaxPoints steps; the later ones are left without a message.
+  const int steps = static_cast<int>(std::min<std::size_t>(scan.steps(), static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0))));
   G.Data_Import.data_line = source.line_number();
-  store_patterns(G, scan.counters, static_cast<int>(scan.steps()));
+  store_patterns(G, scan.counters, steps);
   G.Text_Fonts.legend_filename.write = false;
   G.Plot_State.Lecture_ok = true;
 }
@@ -187,9 +186,7 @@ void read_9w2(Graviel_Job& G) {
   G.Plot_State.Lecture_ok = false;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::File_Header_Scan scan = pl::read_file_header_scan(source);
-  // Room for every step of the file, and one more where a fault follows them so that the fault is
-  // reached; the scan stops at MaxPoints steps.
-  if (!room_for_points(G, static_cast<long long>(scan.pattern.points()) + (scan.ok() ? 0 : 1))) return;
+  // The scan stops at MaxPoints steps, without a message; a fault after them is not reached.
   const std::size_t limit = static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0));
   if (!scan.ok() && scan.pattern.points() < limit) {
     const pl::Layout_Failure& f = scan.failure;

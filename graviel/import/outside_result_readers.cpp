@@ -92,7 +92,6 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
 
   enum { Points = 1, Positions, Labels, Region };
   First_Stop stop(r.failure);
-  enlarge_point_arrays(G, static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
   const std::size_t positions = store_limit(G.Graviel_Params.MaxPoints, G.Graviel_Params.MaxRefl);
   stop.limit(r.x.size(), G.Graviel_Params.MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, Points);
   stop.limit(r.reflections.size(), static_cast<long>(positions), [&](std::size_t i) { return r.reflections[i].line; }, Positions);
@@ -111,7 +110,7 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
         return;
       }
       return fail_at(G, r.failure.line, rietan_message(r.failure));
-    case Points: return increase_maxpoints(G, static_cast<long long>(r.x.size()));
+    case Points: return increase_maxpoints(G, G.Graviel_Params.MaxPoints);
     case Positions: return increase_maxpoints(G, static_cast<int>(positions) + 1);
     case Labels: return fail_at(G, stop.line, "Error reading \"h k l\" line !: more reflections than Max_Refl");
     case Region: return fail_at(G, stop.line, "Error reading line !: no region digit in column 12");
@@ -156,9 +155,9 @@ void lecture_fichier_vavude_gra(Graviel_Job& G) {
   pl::Outside_Result r;
   pl::read_vavude_plot(source, r);
   First_Stop stop(r.failure);
-  enlarge_point_arrays(G, static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
-  stop.limit(r.x.size(), G.Graviel_Params.MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, 1);
-  if (stop.what == 1) return increase_maxpoints(G, static_cast<long long>(r.x.size()));
+  // The point whose count reaches MaxPoints fails the read.
+  stop.limit(r.x.size(), G.Graviel_Params.MaxPoints - 1L, [&](std::size_t i) { return r.point_lines[i]; }, 1);
+  if (stop.what == 1) return increase_maxpoints(G, G.Graviel_Params.MaxPoints);
   if (stop.what == -1) {
     const std::string text = "Error reading \"X Yobs Ycalc ...\" line !";
     return fail_at(G, r.failure.line, r.failure.code == pl::Failure_Code::End_Of_File
@@ -245,9 +244,9 @@ void lecture_fichier_xnd(Graviel_Job& G) {
   pl::read_xnd_profile(source, !G.Data_Import.xnd_reflections, r);
   if (!r.title.empty()) G.Text_Fonts.legend_main.text = r.title;
   First_Stop stop(r.failure);
-  enlarge_point_arrays(G, static_cast<long long>(r.x.size()));  // where it cannot, the points stop the read
-  stop.limit(r.x.size(), G.Graviel_Params.MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, 1);
-  if (stop.what == 1) return increase_maxpoints(G, static_cast<long long>(r.x.size()));
+  // The point whose count reaches MaxPoints fails the read.
+  stop.limit(r.x.size(), G.Graviel_Params.MaxPoints - 1L, [&](std::size_t i) { return r.point_lines[i]; }, 1);
+  if (stop.what == 1) return increase_maxpoints(G, G.Graviel_Params.MaxPoints);
   if (stop.what == -1) return fail_at(G, r.failure.line, "Error reading \"X Yobs Ycalc ...\" line !");
   const int count = static_cast<int>(r.x.size());
   for (int i = 1; i <= count; ++i) {

@@ -143,11 +143,10 @@ void data_old_philips(Graviel_Job& G) {
       G.Plot_State.Lecture_ok = false;
       return;
     }
-    if (!(m >= 0)) {
+    if (!(m >= 0 && m + 1 <= G.Graviel_Params.MaxPoints)) {
       increase_maxpoints(G, G.Graviel_Params.MaxPoints);
       return;
     }
-    if (!room_for_points(G, m + 1 <= 2.0E9 ? static_cast<long long>(m) + 1 : 2000000000LL)) return;
     G.Data_Import.x_start = r.xmin;
     G.Data_Import.x_end = r.xmax;
     G.Data_Import.x_step = r.step;

@@ -117,8 +117,9 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
     readers::box(G, " ! Only the first scan of this multiple scan file can be displayed  !",
         "Graviel message: " + readers::file_name(G));
 
-  if (!room_for_points(G, static_cast<long long>(r.points()))) return false;
-  const int n = static_cast<int>(r.points());
+  // No value is stored beyond MaxPoints; a scan that reaches it fails the load.
+  const bool full = static_cast<long long>(r.points()) >= G.Graviel_Params.MaxPoints;
+  const int n = static_cast<int>(std::min<std::size_t>(r.points(), static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0))));
   // Abscissae from the header, counts and sigmas in the unit shown.
   G.Graviel_Params.nombre_de_points(slot) = n;
   const double t = G.Raw_Readers.step_time;
@@ -148,6 +149,10 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
   G.Graviel_Params.Xmax(slot) = xmax;
   G.Graviel_Params.Ymin(slot) = ymin;
   G.Graviel_Params.Ymax(slot) = ymax;
+  if (full) {
+    increase_maxpoints(G, G.Graviel_Params.MaxPoints);
+    return false;
+  }
   return true;
 }
 

@@ -5,6 +5,7 @@
 // first lines or the extension.
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/log_status.h"
@@ -20,7 +21,24 @@
 namespace graviel {
 namespace {
 
+namespace pl = KSX_Pattern_Layouts;
+
 constexpr double X_Tolerance = 1.0E-6;
+
+// The X of every row, in order.
+std::vector<double> first_column(const pl::Column_Result& r) {
+  std::vector<double> x(r.rows());
+  for (std::size_t k = 0; k < r.rows(); ++k) x[k] = r.at(k, 0);
+  return x;
+}
+
+// The rows kept as points: a row whose X equals the X of the point kept before it is dropped.
+std::vector<std::size_t> kept_rows(const std::vector<double>& x) {
+  std::vector<std::size_t> kept;
+  for (std::size_t k = 0; k < x.size(); ++k)
+    if (kept.empty() || std::fabs(x[k] - x[kept.back()]) >= X_Tolerance) kept.push_back(k);
+  return kept;
+}
 constexpr double Sigma_Floor = 1.0E-5;
 
 void set_sigma(graviel::Graviel_Job& G, int i, double s) {
@@ -48,8 +66,6 @@ bool curve_end(const std::string& line) {
   const std::vector<std::string> w = free_items(line);
   return w.size() == 2 && w[1] == "problem" && read_real(w[0]).has_value();
 }
-
-namespace pl = KSX_Pattern_Layouts;
 
 bool blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
@@ -150,7 +166,7 @@ void read_xy_sigma_file(Graviel_Job& G, const std::string& name, int slot) {
   // A file without any sigma (lines of two numbers) takes the counting sigma.
   bool any_sigma = false;
   for (double e : d.esd) any_sigma = any_sigma || e != 0.0;
-  if (!room_for_points(G, static_cast<long long>(d.points()))) return;
+  if (!below_capacity(G, static_cast<long long>(kept_rows(d.x).size()))) return;
   int n = 0;
   for (std::size_t k = 0; k < d.points(); ++k) {
     if (n > 0 && std::fabs(d.x[k] - G.Graviel_Params.X(n, slot)) < X_Tolerance) continue;
@@ -196,7 +212,8 @@ void lecture_fichier_format1(Graviel_Job& G) {
     pl::Buffer_Source in = readers::rest_of_data_unit(G);
     const pl::Column_Result r =
         pl::read_columns(in, {.columns = 2, .blank = pl::Blank_Line::Fault, .end_word = "END"});
-    if (!room_for_points(G, static_cast<long long>(r.rows()))) return;
+    // Up to MaxPoints points; a further one fails the load.
+    if (!room_for_points(G, static_cast<long long>(kept_rows(first_column(r)).size()))) return;
     int n = 0;
     for (std::size_t k = 0; k < r.rows(); ++k) {
       if (n > 0 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(n, slot)) < X_Tolerance) continue;
@@ -286,7 +303,7 @@ void lecture_fichier_format1(Graviel_Job& G) {
 
   if (ncol == 1) {  // Y only, X the point number; blank lines passed over
     const pl::Column_Result r = read_rows(G, line, {.columns = 1, .blank = pl::Blank_Line::Skipped});
-    if (!room_for_points(G, static_cast<long long>(r.rows()))) return;
+    if (!below_capacity(G, static_cast<long long>(r.rows()))) return;
     for (std::size_t k = 0; k < r.rows(); ++k) {
       ++n;
       G.Graviel_Params.X(n, slot) = n;
@@ -309,7 +326,7 @@ void lecture_fichier_format1(Graviel_Job& G) {
     Data_End end;
     const pl::Column_Result r =
         read_rows(G, line, {.columns = static_cast<std::size_t>(ncol), .end_at_curve_problem = true}, &end);
-    if (!room_for_points(G, static_cast<long long>(r.rows()))) return;
+    if (!below_capacity(G, static_cast<long long>(kept_rows(first_column(r)).size()))) return;
     for (std::size_t k = 0; k < r.rows(); ++k) {
       if (n > 0 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(n, slot)) < X_Tolerance) continue;
       ++n;
@@ -337,10 +354,8 @@ void lecture_fichier_format1(Graviel_Job& G) {
   const int m = ncol > G.Graviel_Params.MaxCourbes ? G.Graviel_Params.MaxCourbes : ncol - 1;
   Data_End end;
   const pl::Column_Result r = read_rows(G, line, {.columns = static_cast<std::size_t>(m) + 1}, &end);
-  std::vector<std::size_t> kept;  // the rows whose X differs from the row kept before
-  for (std::size_t k = 0; k < r.rows(); ++k)
-    if (kept.empty() || std::fabs(r.at(k, 0) - r.at(kept.back(), 0)) >= X_Tolerance) kept.push_back(k);
-  if (!room_for_points(G, static_cast<long long>(kept.size()))) return;
+  const std::vector<std::size_t> kept = kept_rows(first_column(r));
+  if (!below_capacity(G, static_cast<long long>(kept.size()))) return;
   if (r.failure) {
     readers::fail_at(G, r.failure.line, "Error reading X and Y data");
     return;

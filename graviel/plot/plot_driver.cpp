@@ -381,11 +381,6 @@ void calcul_extrema(Graviel_Job& G) {
       G.Graviel_Params.Ymin(p) = std::min(G.Graviel_Params.Ymin(p), G.Graviel_Params.Y(i, p));
       G.Graviel_Params.Ymax(p) = std::max(G.Graviel_Params.Ymax(p), G.Graviel_Params.Y(i, p));
     }
-    // The reflection row takes no part in the X range of a Rietveld plot.
-    if (rietveld_plot(G) && p == 4) {
-      G.Plot_State.Ymini = std::min(G.Plot_State.Ymini, G.Graviel_Params.Ymin(p));
-      continue;
-    }
     G.Plot_State.Xmini = std::min(G.Plot_State.Xmini, G.Graviel_Params.Xmin(p));
     G.Plot_State.Xmaxi = std::max(G.Plot_State.Xmaxi, G.Graviel_Params.Xmax(p));
     G.Plot_State.Ymini = std::min(G.Plot_State.Ymini, G.Graviel_Params.Ymin(p));
@@ -395,6 +390,8 @@ void calcul_extrema(Graviel_Job& G) {
     G.Plot_State.Xmini = -10.0;
     G.Plot_State.Xmaxi = 130.0;
   }
+  // No point at all: Y too gets a window (0..1). Left at 1e9..-1e9 the window stays inverted
+  // through test_min_max and the graduation rule would take the logarithm of a negative step.
   if (G.Plot_State.Ymini > G.Plot_State.Ymaxi) {
     G.Plot_State.Ymini = 0.0;
     G.Plot_State.Ymaxi = 1.0;
@@ -405,8 +402,6 @@ void calcul_extrema(Graviel_Job& G) {
     G.Plot_State.zoom_Xmax = G.Plot_State.Xmaxi;
     G.Plot_State.zoom_Ymin = G.Plot_State.Ymini;
     G.Plot_State.zoom_Ymax = G.Plot_State.Ymaxi;
-    // The reflection ticks lie below the lowest curve: leave room for the lowest row.
-    if (rietveld_plot(G)) G.Plot_State.zoom_Ymin -= 0.02 * (G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin);
     // The square plot: one range on both axes.
     if (square_f2_plot(G)) {
       G.Plot_State.zoom_Xmin = G.Plot_State.zoom_Ymin = std::min(G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Ymin);
@@ -497,20 +492,13 @@ void graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& 
     e = static_cast<int>(std::trunc(std::log10(step)));
     ++k;
   }
-  // A round step: 1, 2 or 5 times a power of ten, the smallest not below a tenth of the range;
-  // the first graduation is a multiple of the step, so that 0 is one when it lies in the range.
-  // (Asked for in place of whole multiples of the leading power of ten from a multiple of that
-  // power: those gave labels such as -3.5, -2.5, .. that never label 0.)
+  // The step: the smallest whole multiple of its leading power of ten p that is not below it;
+  // the first graduation: a multiple of p at or below xmin.
   const double p = std::pow(10.0, e);
-  const double g = step / p;
-  double m = 10.0;
-  for (const double c : {1.0, 2.0, 5.0})
-    if (g <= c + G.Plot_State.eps) {
-      m = c;
-      break;
-    }
-  step = p * m;
-  first = step * std::floor(xmin / step + G.Plot_State.eps);
+  double g = std::trunc(step / p);
+  if (std::fabs(step / p - g) > G.Plot_State.eps) g += 1.0;
+  step = p * g;
+  first = p * std::floor(xmin / p + G.Plot_State.eps);
   n = static_cast<int>(std::ceil((xmax - first) / step - G.Plot_State.eps));
   if (n < 1) n = 1;
   last = first + n * step;
@@ -790,7 +778,6 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
     }
   }
   if (G.Plot_State.Npat >= 1) trace_des_points(G, d);
-  if (G.Plot_State.Npat >= 1 && (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position || G.Reflection_Lists.show_peak_d)) display_reflexion_text(G, d);
   new_trace_cadre(G, d);
   // The y = x diagonal of the square plot.
   if (square_f2_plot(G) && G.Plot_State.plot_equiF2_line) {
@@ -809,8 +796,23 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   if (G.Plot_State.Npat > 17) G.Text_Fonts.legend_filename.write = false;
   if (G.Data_Import.prf_loaded) G.Text_Fonts.legend_filename.write = G.Text_Fonts.legend_PRF_filename.write;
   if (G.Plot_State.Npat >= 1 && G.Text_Fonts.legend_filename.write) display_file_name(G, d);
+  // The reflection texts on top of the frame and legends; their font's menu entry with them.
+  const bool texts = G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position || G.Reflection_Lists.show_peak_d;
+  if (texts && G.Plot_State.Npat >= 1) display_reflexion_text(G, d);
+  update_menu_item(819, texts ? Item_Enabled : Item_Greyed);
   if (G.Calc_State.centroide && G.Plot_State.Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points
 }
+
+namespace {
+
+// A mode in which the mouse picks points on the plot (background, points, integration, Corvek,
+// peaks), not the zoom.
+bool picking_mode(const Graviel_Job& G) {
+  return G.Calc_State.create_Background || G.Calc_State.select_points || G.Calc_State.integration ||
+         G.Menu_State.corvek_calcul || G.Peak_Editing.add_peaks || G.Peak_Editing.remove_peaks;
+}
+
+}  // namespace
 
 void dessin(Graviel_Job& G) {
   const int n_all = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
@@ -819,7 +821,9 @@ void dessin(Graviel_Job& G) {
   G.Plot_Driver.step_file = G.Plot_State.plot_in_positive_order ? 1 : -1;
   if (!G.Plot_State.zoom && !G.Plot_Driver.focus) {
     calcul_extrema(G);
-    if (!G.Plot_State.Lecture_ok && G.Plot_State.Npat > 0) return;
+    if (!G.Plot_State.Lecture_ok) return;  // the last reading failed: the picture stays
+    // The zoom button of the powder tool bar is released.
+    if (G.Menu_State.powder_toolbar_enabled) modif_powder_toolbar(G);
     if (G.Plot_State.file_type.MIC) {
       // The microstructure plots start at the origin.
       G.Plot_State.Xmini = G.Plot_State.Ymini = 0.0;
@@ -841,7 +845,15 @@ void dessin(Graviel_Job& G) {
       G.Plot_State.user_zoom_ymin = G.Plot_State.zoom_Ymin;
       G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
     }
+  } else if (!G.Menu_State.powder_toolbar_enabled) {
+    modif_powder_toolbar(G);  // a zoom or focus holds the window: the zoom button shows pressed
   }
+  // The result-file buttons for several profiles, the single-crystal tool bar for a scan.
+  if (G.Plot_State.multi_pattern || G.Data_Import.prf_browse) {
+    G.Plot_State.PRF_buttons = false;
+    modif_toolbar(G, "prf");
+  }
+  if (G.Plot_State.data_single_crystal && platform::window(0)) set_single_crystal_toolbar(G);
   G.Plot_Driver.frame_width = square_f2_plot(G) ? 0.5 : G.Plot_Driver.frame_width_set;
   G.Plot_Driver.frame_left = 0.5 - 0.5 * G.Plot_Driver.frame_width;
   G.Plot_Driver.frame_right = 0.5 + 0.5 * G.Plot_Driver.frame_width;
@@ -855,6 +867,7 @@ void dessin(Graviel_Job& G) {
   G.Plot_State.delta_y = G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin;
   if (G.Plot_Driver.X_range < 0.0) G.Plot_Driver.X_range = G.Plot_State.delta_x;
   if (G.Plot_Driver.Y_range < 0.0) G.Plot_Driver.Y_range = G.Plot_State.delta_y;
+  if (G.Reflection_Lists.bragg_hkl_window != 0 && platform::window(G.Reflection_Lists.bragg_hkl_window)) liste_hkl(G);
   G.Plot_Driver.click_on_tic = false;
 
   platform::Window* w = platform::window(0);
@@ -863,6 +876,12 @@ void dessin(Graviel_Job& G) {
   platform::Drawing& d = w->drawing;
   d.clear();
   plot_patterns(G, d);
+  // The cursor of the mouse mode (plot_mouse_handler takes the events of that mode): the cross
+  // while points are picked, else the arrow, unless a resize cursor is shown.
+  if (picking_mode(G))
+    push_kit::Set_Cursor(push_kit::Cursor::Cross);
+  else if (!G.Plot_Driver.modif_curseur)
+    push_kit::Set_Cursor(push_kit::Cursor::Arrow);
   platform::changed(0, platform::Change::Drawing);
   close_reading_data_box();  // the data are drawn: the reading box has done its part
 }

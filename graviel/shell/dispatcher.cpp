@@ -481,6 +481,7 @@ void reinitialisation(Graviel_Job& G) {
   G.Data_Import.prf_loaded = G.Data_Import.result_file_loaded = G.Data_Import.raw_data_loaded = false;
   redefinition_menus();
   effacer_ecran(G);
+  if (platform::window(0)) set_powder_toolbar(G);
 }
 
 void open_pattern_file(Graviel_Job& G) {

@@ -234,8 +234,16 @@ int rw_main(Graviel_Job& G) {
   const auto [sw, sh] = platform::backend().screen_size ? platform::backend().screen_size()
                                                          : std::pair<int, int>{1280, 1024};
   if (!platform::window(0)) {
-    push_kit::Open_Main_Window("Graviel [Crystallography suite]", static_cast<int>(sw * G.Startup.window_width),
-                               static_cast<int>(sh * G.Startup.window_height), Main_Menu);
+    // Placed and sized by the fractions of the screen that the settings give.
+    platform::Window main;
+    main.kind = platform::Window_Kind::Main;
+    main.title = "Graviel [Crystallography suite]";
+    main.x = static_cast<int>(sw * G.Startup.window_left);
+    main.y = static_cast<int>(sh * G.Startup.window_top);
+    main.width = static_cast<int>(sw * G.Startup.window_width);
+    main.height = static_cast<int>(sh * G.Startup.window_height);
+    main.menu = Main_Menu;
+    platform::open_window(main);
     set_powder_toolbar(G);
   }
   push_kit::Set_Window_Icon(0, "graviel_icon");

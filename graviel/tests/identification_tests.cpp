@@ -541,7 +541,7 @@ TEST(GravielPointer, FrameEdgesShowResizeCursors) {
   modif_curseur_type(G, G.Plot_Driver.frame_left + 1.1 * G.Plot_Driver.Critere_x, G.Plot_Driver.frame_top + 1.1 * G.Plot_Driver.critere_y);
   std::vector<std::string> shapes;
   for (const platform::Record& r : platform::Scripted.of("cursor")) shapes.push_back(r.detail);
-  EXPECT_EQ(shapes, (std::vector<std::string>{"9", "0", "10", "0"}));
+  EXPECT_EQ(shapes, (std::vector<std::string>{"0", "9", "0", "10", "0"}));  // the redraw's arrow first
   EXPECT_FALSE(G.Plot_Driver.modif_curseur);
 }
 

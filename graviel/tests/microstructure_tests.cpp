@@ -145,12 +145,12 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
   }
 }
 
-// A file with more points than the store: the store grows to hold them all; a bad line further
-// on is then told at its line.
+// The store holds at most MaxPoints - 1 points of a file: the point that reaches MaxPoints fails
+// the load with the box naming MaxPoints + 1, and the slot is given back.
 TEST(GravielMicrostructure, MorePointsThanTheStore) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(G, platform::Script().box(), 6, 3);
+  graviel_test::start(G, platform::Script().box(), 6, 5);
   G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
   const auto dir = graviel_test::scratch("mic_long");
   graviel_test::write_file(dir / "long.whp", "! x\n0.1 1\n0.2 2\n0.3 3\n0.4 4\n");
@@ -158,9 +158,11 @@ TEST(GravielMicrostructure, MorePointsThanTheStore) {
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 4);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(4, 1), 0.4);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(4, 1), 4.0);
-  graviel_test::write_file(dir / "bad.whp", "! x\n0.1 1\n0.2 2\n0.3 3\n0.4 4\n0.5 5\nbad\n");
-  EXPECT_FALSE(load(G, dir / "bad.whp", 202));
-  EXPECT_NE(graviel_test::box_texts().back().find("(line 7)"), std::string::npos) << graviel_test::box_texts().back();
+  graviel_test::write_file(dir / "full.whp", "! x\n0.1 1\n0.2 2\n0.3 3\n0.4 4\n0.5 5\n");
+  EXPECT_FALSE(load(G, dir / "full.whp", 202));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().back(), "! NPTS = 6. Please increase MaxPoints in \"graviel.set !");
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 5);
   EXPECT_EQ(G.Plot_State.Npat, 1);
 }
 

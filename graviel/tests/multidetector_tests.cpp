@@ -174,9 +174,9 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
   }
 }
 
-// Single-detector files of more steps than the store: the store grows and every step loads; a
-// bad line after the steps that the store held before is told at its line.
-TEST(GravielMultiDetector, SingleDetectorFilesLongerThanTheStoreLoadWhole) {
+// Single-detector (9W2) files of more steps than the store: the first MaxPoints steps load
+// without a message, and a bad line after them is not reached.
+TEST(GravielMultiDetector, SingleDetectorFilesLongerThanTheStoreKeepTheirFirstSteps) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("multidet_long");
@@ -184,21 +184,22 @@ TEST(GravielMultiDetector, SingleDetectorFilesLongerThanTheStoreLoadWhole) {
   for (int i = 0; i < 8; ++i) w += std::to_string(1000 + 5 * i) + " 1 2 3 " + std::to_string(10 + i) + "\n";
   graviel_test::write_file(dir / "long.dat", w);
   graviel_test::write_file(dir / "cut.dat", w + "1040 1 2 3 x\n");
-  start(G, 6, 5);
-  ASSERT_TRUE(load(G, dir / "long.dat", 55));
-  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 8);
-  EXPECT_NEAR(G.Graviel_Params.X(8, 1), 10.35, 1e-9);
-  EXPECT_EQ(G.Graviel_Params.Y(8, 1), 17.0);
-  start(G, 6, 5);
-  EXPECT_FALSE(load(G, dir / "cut.dat", 55));
-  EXPECT_NE(platform::Scripted.of("box").back().box.text.find("line 16"), std::string::npos)
-      << platform::Scripted.of("box").back().box.text;
-  EXPECT_EQ(G.Plot_State.Npat, 0);
+  for (const char* name : {"long.dat", "cut.dat"}) {
+    SCOPED_TRACE(name);
+    start(G, 6, 5);
+    ASSERT_TRUE(load(G, dir / name, 55));
+    EXPECT_TRUE(platform::Scripted.of("box").empty());
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 5);
+    EXPECT_NEAR(G.Graviel_Params.X(5, 1), 10.20, 1e-9);
+    EXPECT_EQ(G.Graviel_Params.Y(5, 1), 14.0);
+    EXPECT_EQ(G.Graviel_Params.MaxPoints, 5);
+  }
 }
 
-// Multicounter files of more steps than the store holds (the store given, or the one enlarged for
-// the counters) load whole: the point arrays grow to every step.
-TEST(GravielMultiDetector, MulticounterFilesLongerThanTheStoreLoadWhole) {
+// Multicounter files of more steps than the store holds (the store given, or the one enlarged
+// for the counters): the HRMPD file keeps its first MaxPoints steps without a message; the 7W4
+// file is refused with the box of MaxPoints, as the store does not grow.
+TEST(GravielMultiDetector, MulticounterFilesLongerThanTheStore) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("multidet_counters");
@@ -228,22 +229,32 @@ TEST(GravielMultiDetector, MulticounterFilesLongerThanTheStoreLoadWhole) {
   };
   struct Case {
     const char* name;
-    int format, patterns, points, steps, counters;
+    int format, patterns, points, steps, counters, kept;
   } cases[] = {
-      {"short.7w4", 52, 80, 10, 12, 20},   // the store as given
-      {"long.7w4", 52, 6, 10, 5001, 20},   // the store enlarged for the counters
-      {"short.mpd", 53, 80, 10, 12, 70},
-      {"long.mpd", 53, 6, 10, 2501, 70},
+      {"short.7w4", 52, 80, 10, 12, 20, 0},   // the store as given
+      {"long.7w4", 52, 6, 10, 5001, 20, 0},   // the store enlarged for the counters
+      {"short.mpd", 53, 80, 10, 12, 70, 10},
+      {"long.mpd", 53, 6, 10, 2501, 70, 2500},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     graviel_test::write_file(dir / c.name, c.format == 52 ? w7(c.steps) : mpd(c.steps));
     start(G, c.patterns, c.points);
+    if (c.format == 52) {
+      EXPECT_FALSE(load(G, dir / c.name, c.format));
+      ASSERT_FALSE(graviel_test::box_texts().empty());
+      const int during = c.patterns < 50 ? 5000 : c.points;  // the store while the file is read
+      EXPECT_EQ(graviel_test::box_texts().back(), "! NPTS = " + std::to_string(during) +
+                                                      ". Please increase MaxPoints in \"graviel.set !");
+      EXPECT_EQ(G.Plot_State.Npat, 0);
+      continue;
+    }
     ASSERT_TRUE(load(G, dir / c.name, c.format));
+    EXPECT_TRUE(platform::Scripted.of("box").empty());
     ASSERT_EQ(G.Plot_State.Npat, c.counters);
-    const int last = c.steps;
+    const int last = c.kept;
     for (int k : {1, c.counters}) {
-      ASSERT_EQ(G.Graviel_Params.nombre_de_points(k), c.steps);
+      ASSERT_EQ(G.Graviel_Params.nombre_de_points(k), c.kept);
       EXPECT_EQ(G.Graviel_Params.Y(last, k), counts(last - 1, k - 1));
     }
     EXPECT_NEAR(G.Graviel_Params.X(last, 1), c.format == 52 ? 10.0 + 0.01 * (last - 1) : 5.0 + 0.01 * (last - 1), 1e-9);

@@ -149,26 +149,27 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
 }
 
-// A result file of more points than the store: the store grows to hold them; where it cannot,
-// the message names the file's count.
-TEST(GravielOutsideResults, MorePointsThanTheStoreGrowIt) {
+// A result file holds fewer points than the store: the point whose count reaches MaxPoints fails
+// the read with the box of MaxPoints; the store does not grow.
+TEST(GravielOutsideResults, MorePointsThanTheStoreAreRefused) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("gra_long");
-  std::string g;
-  for (int i = 0; i < 500; ++i) g += std::to_string(10.0 + 0.02 * i) + " " + std::to_string(100 + i) + " 90 7\n";
-  graviel_test::write_file(dir / "v.gra", g);
+  const auto gra = [](int n) {
+    std::string g;
+    for (int i = 0; i < n; ++i) g += std::to_string(10.0 + 0.02 * i) + " " + std::to_string(100 + i) + " 90 7\n";
+    return g;
+  };
+  graviel_test::write_file(dir / "v.gra", gra(99));
   graviel_test::start(G, platform::Script(), 6, 100, 20);
   ASSERT_TRUE(load_result(G, dir / "v.gra", 104)) << last_box();
-  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 500);
-  EXPECT_EQ(G.Graviel_Params.Y(500, 1), 599.0);
-  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(500, 4), 10.0 + 0.02 * 499);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 99);
+  EXPECT_EQ(G.Graviel_Params.Y(99, 1), 198.0);
+  graviel_test::write_file(dir / "v.gra", gra(100));
   graviel_test::start(G, platform::Script().box(1).box(1), 6, 100, 20);
-  G.Graviel_Params.Fail_Allocation_Of = "X";
   EXPECT_FALSE(load_result(G, dir / "v.gra", 104));
-  G.Graviel_Params.Fail_Allocation_Of.clear();
   ASSERT_FALSE(graviel_test::box_texts().empty());
-  EXPECT_EQ(graviel_test::box_texts().front(), "! NPTS = 500. Please increase MaxPoints in \"graviel.set !");
+  EXPECT_EQ(graviel_test::box_texts().front(), "! NPTS = 100. Please increase MaxPoints in \"graviel.set !");
   EXPECT_EQ(G.Graviel_Params.MaxPoints, 100);
 }
 

@@ -238,7 +238,7 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {2, "10.0 0.01 12.0\n1 2 3\n", "the file ends before value 4 of 201 (line 2)"},
       {2, std::string(15, 'a') + "\n" + "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\n",
        " Error reading the \"2Theta_min step 2Theta_max\" line (line 8)"},  // seven text lines at most
-      {5, "10.0 0.01 12.0\n", "the file ends before point 1 of 201 (line 1)"},
+      {5, "10.0 0.01 12.0\n", "! NPTS = 201. Please increase MaxPoints in \"graviel.set !"},  // the file's count
       {8, "t\nl2\n10.0 0.5 19.5\n1 2 3 4 5 6 7 8 9 10\n1 2 3 4 5 6 7 8 9 10\n1 2 zz\n",
        "the line ends before point 10 of 20 (line 6)"},
       {8, "t\nl2\n10.0 0.5 11.0\n1 2 3\n1 2 3\n", "fewer than 20 points (line 3)"},
@@ -399,13 +399,16 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(3), 1.5405);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), std::sqrt(2.0));
 
-  // A count of more points than the store held makes room for them; a file shorter than its
+  // A count equal to the store's capacity is refused with that count; a file shorter than its
   // count is refused; another extension is not a Rigaku file.
-  graviel_test::start(G, platform::Script().box(1).box(1), 6, 5000);
+  graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 5000);
   G.Plot_State.run_graviel_by_command_file = true;
   graviel_test::write_file(dir / "big.asc", "*COUNT\t= 5000\n");
   EXPECT_FALSE(load(G, dir / "big.asc", 15));
-  EXPECT_NE(last_box().find("the file ends before point 1 of 5000"), std::string::npos) << last_box();
+  EXPECT_EQ(last_box(), "! NPTS = 5000. Please increase MaxPoints in \"graviel.set !");
+  graviel_test::write_file(dir / "big.asc", "*COUNT\t= 4999\n");
+  EXPECT_FALSE(load(G, dir / "big.asc", 15));
+  EXPECT_NE(last_box().find("the file ends before point 1 of 4999"), std::string::npos) << last_box();
   graviel_test::write_file(dir / "r.raw", "1 2\n");
   EXPECT_FALSE(load(G, dir / "r.raw", 15));
   EXPECT_EQ(last_box(), "Extension and data file format not compatible");

@@ -1,7 +1,9 @@
 // The drawing of the main window, the box zoom and the coordinate read-out, driven by the
 // user's mouse through the scripted backend.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <vector>
 
 #include "graviel_fixture.h"
@@ -180,12 +182,13 @@ TEST(GravielPlot, RoundGraduationSteps) {
     double lo, hi, step, first;
     int n;
   };
-  // Steps of 1, 2 or 5 times a power of ten, graduations at multiples of the step (0 among them
-  // when the range holds it).
-  for (const Case& c : {Case{0.0, 95.0, 10.0, 0.0, 10}, Case{0.7, 0.95, 0.05, 0.7, 5},
-                        Case{-3.5, 6.3, 1.0, -4.0, 11}, Case{10.0, 30.0, 2.0, 10.0, 10},
-                        Case{9.97, 160.03, 20.0, 0.0, 9}, Case{-8000.0, 16000.0, 5000.0, -10000.0, 6},
-                        Case{-730.0, 2950.0, 500.0, -1000.0, 8}, Case{0.0, 9.0, 1.0, 0.0, 9}}) {
+  // The step: a tenth of the range raised to the next whole multiple of its leading power of ten
+  // (the range rescaled by tens until that power is at least 10); the first graduation: a
+  // multiple of that power, not of the step.
+  for (const Case& c : {Case{0.0, 95.0, 10.0, 0.0, 10}, Case{0.7, 0.95, 0.03, 0.7, 9},
+                        Case{-3.5, 6.3, 1.0, -3.5, 10}, Case{10.0, 30.0, 2.0, 10.0, 10},
+                        Case{9.97, 160.03, 20.0, 0.0, 9}, Case{-8000.0, 16000.0, 3000.0, -8000.0, 8},
+                        Case{-730.0, 2950.0, 400.0, -800.0, 10}, Case{0.0, 9.0, 0.9, 0.0, 10}}) {
     double step = 0, first = 0, last = 0;
     int n = 0;
     graduations_automatiques(G, c.lo, c.hi, step, n, first, last);
@@ -278,6 +281,70 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
     if (p.kind == platform::Primitive_Kind::Line && p.colour == G.Graviel_Params.PRF_pattern(4).color) ++ticks;
   EXPECT_EQ(ticks, 3);
+  // The window is the range of every curve, the tick rows included, with no further margin.
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymin, G.Plot_State.Ymini);
+  EXPECT_DOUBLE_EQ(G.Plot_State.Ymini, std::min(G.Graviel_Params.Ymin(3), G.Graviel_Params.Ymin(4)));
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Xmin, 20.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Xmax, 24.0);
+  // The reflection texts are drawn last, over the frame and the title, and their font's menu
+  // entry comes with them.
+  const auto greyed = [] { return platform::Resources.menus.at(Main_Menu).item(819)->greyed; };
+  EXPECT_TRUE(greyed());
+  std::set<std::string> without;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) without.insert(p.text);
+  G.Reflection_Lists.show_hkl = true;
+  for (int phase = 1; phase <= 2; ++phase) G.Graviel_Params.write_indices_reflexion(phase) = 1;
+  dessin(G);
+  EXPECT_FALSE(greyed());
+  const auto& prims = platform::window(0)->drawing.primitives;
+  std::size_t title = prims.size(), first_text = prims.size();
+  for (std::size_t k = 0; k < prims.size(); ++k) {
+    if (prims[k].kind != platform::Primitive_Kind::Text) continue;
+    if (prims[k].text == "Test title") title = k;
+    if (!without.count(prims[k].text) && first_text == prims.size()) first_text = k;
+  }
+  ASSERT_LT(title, prims.size());
+  ASSERT_LT(first_text, prims.size());
+  EXPECT_GT(first_text, title);
+  G.Reflection_Lists.show_hkl = false;
+  dessin(G);
+  EXPECT_TRUE(greyed());
+}
+
+// After a failed reading the redraw draws nothing, with or without patterns in the store: the
+// picture before stays.
+TEST(GravielPlot, RedrawAfterAFailedReadingLeavesThePicture) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
+  const std::size_t drawn = platform::window(0)->drawing.primitives.size();
+  for (int patterns : {1, 0}) {
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = patterns;
+    G.Plot_State.Lecture_ok = false;
+    dessin(G);
+    EXPECT_EQ(platform::window(0)->drawing.primitives.size(), drawn) << patterns;
+  }
+}
+
+// The redraw gives the cross cursor to the modes that pick points, the arrow to the zoom.
+TEST(GravielPlot, RedrawShowsTheCursorOfTheMouseMode) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
+  EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);
+  bool* modes[] = {&G.Calc_State.create_Background, &G.Calc_State.select_points, &G.Calc_State.integration,
+                   &G.Menu_State.corvek_calcul, &G.Peak_Editing.add_peaks, &G.Peak_Editing.remove_peaks};
+  for (bool* mode : modes) {
+    *mode = true;
+    dessin(G);
+    EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Cross);
+    *mode = false;
+    dessin(G);
+    EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);
+  }
 }
 
 TEST(GravielPlot, ARewrittenProfileFileIsReplottedWhenThePointerMoves) {

@@ -119,7 +119,8 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
   // One scan: the slot the loader took, the store as it was, the sigmas in that slot's column.
   set_powder_toolbar(G);
   ASSERT_TRUE(load(G, dir / "s.009"));
-  EXPECT_EQ(platform::Window_Toolbars[0][1].id, Single_Crystal_Toolbar);  // the scan's tool bar
+  dessin(G);
+  EXPECT_EQ(platform::Window_Toolbars[0][1].id, Single_Crystal_Toolbar);  // the scan's tool bar, from its redraw
   EXPECT_FALSE(G.Raw_Readers.reuse_slot);
   EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);
   EXPECT_EQ(G.Plot_State.Npat, 2);
@@ -177,13 +178,16 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
     EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);
     EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, before), 30.0);
   }
-  // After a reset, powder data bring the powder tool bar back.
-  G.Plot_State.data_single_crystal = false;
-  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+  // The reset brings the powder tool bar back, and powder data keep it.
+  ASSERT_EQ(platform::Window_Toolbars[0][1].id, Single_Crystal_Toolbar);
+  reinitialisation(G);
+  EXPECT_EQ(platform::Window_Toolbars[0][1].id, Powder_Toolbar);
+  EXPECT_FALSE(G.Plot_State.data_single_crystal);
   G.Plot_State.current_file_name = (dir / "p.xy").string();
   G.Plot_State.Num_file_format = 1;
   lecture_fichier(G);
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  dessin(G);
   EXPECT_EQ(platform::Window_Toolbars[0][1].id, Powder_Toolbar);
 }
 

@@ -378,6 +378,32 @@ TEST(GravielStartup, MainWindowStartsWithTheArrowAndTheBackgroundColour) {
   EXPECT_EQ(p[1].colour, platform::rgb(166, 202, 240));
 }
 
+// The main window lies where the settings' fractions of the screen put its left and top edges,
+// with their width and height.
+TEST(GravielStartup, MainWindowTakesThePlaceOfTheSettings) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  G.Startup.window_left = 0.25;
+  G.Startup.window_top = 0.5;
+  G.Startup.window_width = 0.5;
+  G.Startup.window_height = 0.4;
+  platform::close_window(0);  // the program makes its main window itself
+  G.Plot_State.run_Graviel_by_command_line = true;  // the window without its loop
+  rw_main(G);
+  G.Plot_State.run_Graviel_by_command_line = false;
+  const auto [sw, sh] = platform::backend().screen_size ? platform::backend().screen_size()
+                                                         : std::pair<int, int>{1280, 1024};
+  const platform::Window* w = platform::window(0);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->x, static_cast<int>(sw * 0.25));
+  EXPECT_EQ(w->y, static_cast<int>(sh * 0.5));
+  EXPECT_EQ(w->width, static_cast<int>(sw * 0.5));
+  EXPECT_EQ(w->height, static_cast<int>(sh * 0.4));
+  EXPECT_GT(w->x, 0);
+  EXPECT_GT(w->y, 0);
+}
+
 TEST(GravielStartup, MainWindowWritesTheLogHeaderWhenTheLogIsOn) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

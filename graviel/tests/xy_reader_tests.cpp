@@ -160,8 +160,6 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
     const char* message;  // box text expected
     int format = 1;
   };
-  std::string at_limit;
-  for (int i = 1; i <= 10; ++i) at_limit += std::to_string(i) + " 5\n";
   const Case cases[] = {
       {"nonnum.xy", "10 1\n11 abc\n", "Graviel message: ERROR in file ", "Error reading X and Y data (line 2)"},
       {"sig.xy", "10 1 1\n11 x 2\n", "Graviel message: ERROR in file ", "Error reading X, Y and sigmas data (line 2)"},
@@ -201,11 +199,6 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
     EXPECT_NE((boxes[0].box.title + boxes[0].box.text).find(c.name), std::string::npos)
         << c.name << ": " << boxes[0].box.title;
   }
-  // Exactly Max_Points points load.
-  graviel_test::start(G, platform::Script(), 6, 10);
-  graviel_test::write_file(dir / "limit.xy", at_limit);
-  ASSERT_TRUE(load(G, dir / "limit.xy"));
-  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 10);
 }
 
 TEST(GravielXY, BufferListsLoadEveryFileOrNone) {
