@@ -33,20 +33,13 @@ double limit_step(double lo, double hi, int n) {
   return s <= Eps ? 1.0 : s;
 }
 
-// Expanded atoms of the overlay: label and fractional position of every atom of the cell.
-struct Overlay_Atom {
-  std::string label;
-  std::array<double, 3> x{};
-};
-std::vector<Overlay_Atom> Expanded_Atoms;
-
 void expand_atoms(Ombrel_Job& O) {
-  Expanded_Atoms.clear();
+  O.Plot.expanded_atoms.clear();
   KSX_Atoms::Xtal_Atom_List_Type cell_atoms;
   KSX_Atoms::Expand_Atom_List(O.Map.group_record, O.Map.atom_list, cell_atoms, false);
   for (int k = 0; k < cell_atoms.N_Atoms && k < static_cast<int>(cell_atoms.Atom.size()); ++k) {
     const auto& a = cell_atoms.Atom[static_cast<std::size_t>(k)];
-    Expanded_Atoms.push_back({a.Label, {a.X[0], a.X[1], a.X[2]}});
+    O.Plot.expanded_atoms.push_back({a.Label, {a.X[0], a.X[1], a.X[2]}});
   }
   O.Plot.atoms_expanded = true;
 }
@@ -247,7 +240,7 @@ void Draw_Atom_Overlay(Ombrel_Job& O, const Section_Geometry& g) {
   };
   if (O.Plot.plane_mode) {
     const double r = 15.0 / (w * (area > 0 ? area : 1.0)) * (O.Plane.u_max - O.Plane.u_min);
-    for (const Overlay_Atom& a : Expanded_Atoms) {
+    for (const Overlay_Atom& a : O.Plot.expanded_atoms) {
       std::string up = a.label.substr(0, 2);
       for (char& c : up) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
       if (!O.Plot.overlay_peaks && up == "PK") continue;
@@ -276,7 +269,7 @@ void Draw_Atom_Overlay(Ombrel_Job& O, const Section_Geometry& g) {
   const double depth = g.dmin + (g.layer - 1) * g.dd;
   // Radius: 15 pixels in plot units along x.
   const double r = 15.0 / (w * (area > 0 ? area : 1.0)) * (g.hmax - g.hmin);
-  for (const Overlay_Atom& a : Expanded_Atoms) {
+  for (const Overlay_Atom& a : O.Plot.expanded_atoms) {
     std::string up = a.label.substr(0, 2);
     for (char& c : up) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
     if (!O.Plot.overlay_peaks && up == "PK") continue;
@@ -354,8 +347,6 @@ void Draw_Map_Contours(Ombrel_Job& O) {
     pk::IPgNewPlot(8, n, nh, nv);
     for (int i = 1; i <= n; ++i)
       pk::IPgStyle(i, O.Colours.level_style[static_cast<std::size_t>(i - 1)].line_type, 0, 0, colour_of(i), 0);
-    // Each level's lines carry its value, so the picture reads without the legend.
-    pk::IPgContourLabels(std::vector<std::string>(O.Levels.labels.begin(), O.Levels.labels.begin() + n));
   } else if (kind == 2) {
     pk::IPgNewPlot(8, n, nh, nv);
     for (int i = 1; i <= n; ++i) pk::IPgStyle(i, 4, 3, 3, colour_of(i), colour_of(i));
