@@ -763,6 +763,25 @@ TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
   for (const auto& p : window_primitives())
     if (p.kind == platform::Primitive_Kind::Text && p.justify == 2) right.push_back(p.text);
   EXPECT_EQ(right, (std::vector<std::string>{fixfmt::F(g.vmin, 4, 1), fixfmt::F(g.vmax, 4, 1)}));
+  // The atoms of the overlay are drawn at their Cartesian places in the oblique plot: three
+  // atoms of the layer, at Cartesian X = 6.93 x, Y = 8 y - 4 x (Y 0, 5 and 1; in fractions of b
+  // they would stand at 0.25, 0.75 and 0.5).
+  KSX_Atoms::Init_Atom_List(3, O.Map.atom_list);
+  O.Map.atom_list.N_Atoms = 3;
+  const std::array<std::array<double, 2>, 3> xy = {{{0.5, 0.25}, {0.25, 0.75}, {0.75, 0.5}}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    O.Map.atom_list.Atom[k].Label = "A" + std::to_string(k);
+    O.Map.atom_list.Atom[k].X = {xy[k][0], xy[k][1], 2.0 / 6};
+  }
+  O.Plot.overlay = true;
+  Draw_Map_Contours(O);
+  std::map<std::string, platform::Point> at;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Text && p.text.size() == 2 && p.text[0] == 'A') at[p.text] = p.points[0];
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_NEAR((at["A0"].x - at["A1"].x) / (at["A2"].x - at["A1"].x), 0.5, 1e-6);
+  EXPECT_NEAR((at["A0"].y - at["A1"].y) / (at["A2"].y - at["A1"].y), 1.25, 1e-6);
+  O.Plot.overlay = false;
   // gamma within 1e-4 of 90 degrees stays rectangular.
   O.Map.cell[5] = 90.00005;
   Resample_Map_To_Limits(O);
