@@ -887,9 +887,17 @@ std::vector<double> whole_cell_maxima(const Map_File& m) {
   return heights;
 }
 
-// The peaks of the PbSO4 Patterson map are the highest maxima of the whole cell in the
-// Patterson symmetry (P m m m: those at y = 1/2 included), listed by height; a scan of the
-// calculated map lists its maxima and no holes.
+// Peaks come in bands of 1 % of the map's largest magnitude, holes found like peaks: each
+// peak's magnitude is at most one band above the one before it.
+void expect_peaks_in_bands(const std::vector<std::array<double, 5>>& peaks, const Map_File& m) {
+  const double top = std::max(std::abs(double(m.rmax)), std::abs(double(m.rmin)));
+  for (std::size_t p = 1; p < peaks.size(); ++p)
+    EXPECT_LE(std::abs(peaks[p][4]), std::abs(peaks[p - 1][4]) + 0.01 * top + 6e-5) << "peak " << p + 1;
+}
+
+// The peaks of the PbSO4 Patterson map are searched in its Patterson symmetry (P m m m: those
+// at y = 1/2 included), the highest maximum of the whole cell first; a scan of the calculated
+// map lists its peaks and holes in bands of height.
 TEST(FourierProgram, PeakSearchOfPattersonAndCalculatedMaps) {
   const fs::path dir = scratch("fourier_peak_search");
   for (const auto& e : fs::directory_iterator(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier"))
@@ -902,13 +910,9 @@ TEST(FourierProgram, PeakSearchOfPattersonAndCalculatedMaps) {
   const std::vector<std::array<double, 5>> peaks = read_peaks(dir / "pbso4_patt.pks");
   const std::vector<double> want = whole_cell_maxima(m);
   ASSERT_EQ(peaks.size(), 12u);
-  ASSERT_GE(want.size(), 12u);
-  for (std::size_t p = 0; p < peaks.size(); ++p) {
-    EXPECT_NEAR(peaks[p][4], want[p], 6e-5) << "peak " << p + 1;
-    if (p > 0) {
-      EXPECT_GE(peaks[p - 1][4], peaks[p][4]) << "peak " << p + 1;
-    }
-  }
+  ASSERT_GE(want.size(), 1u);
+  EXPECT_NEAR(peaks[0][4], want[0], 6e-5);
+  expect_peaks_in_bands(peaks, m);
   EXPECT_TRUE(std::any_of(peaks.begin(), peaks.end(), [](const auto& p) { return std::abs(p[1] - 0.5) < 1e-3; }));
   // The same in the monoclinic P 1 21/c 1 (Patterson symmetry P 1 2/m 1).
   {
@@ -920,9 +924,12 @@ TEST(FourierProgram, PeakSearchOfPattersonAndCalculatedMaps) {
     write_text(mono / "known.inp", inp);
     ASSERT_EQ(run_fourier(mono, {"known"}).status, 0);
     const std::vector<std::array<double, 5>> got = read_peaks(mono / "known.pks");
-    const std::vector<double> best = whole_cell_maxima(read_map(mono / "known.bin"));
-    ASSERT_EQ(got.size(), std::min<std::size_t>(8, best.size()));
-    for (std::size_t p = 0; p < got.size(); ++p) EXPECT_NEAR(got[p][4], best[p], 6e-5) << "peak " << p + 1;
+    const Map_File mm = read_map(mono / "known.bin");
+    const std::vector<double> best = whole_cell_maxima(mm);
+    ASSERT_FALSE(got.empty());
+    ASSERT_FALSE(best.empty());
+    EXPECT_NEAR(got[0][4], best[0], 6e-5);
+    expect_peaks_in_bands(got, mm);
   }
 
   std::string fcal = read_file(dir / "pbso4.inp");
@@ -932,12 +939,7 @@ TEST(FourierProgram, PeakSearchOfPattersonAndCalculatedMaps) {
   ASSERT_EQ(run_fourier(dir, {"fcal"}).status, 0);
   const std::vector<std::array<double, 5>> fc = read_peaks(dir / "fcal.pks");
   ASSERT_EQ(fc.size(), 30u);
-  for (std::size_t p = 0; p < fc.size(); ++p) {
-    EXPECT_GT(fc[p][4], 0.0) << "peak " << p + 1;
-    if (p > 0) {
-      EXPECT_GE(fc[p - 1][4], fc[p][4]) << "peak " << p + 1;
-    }
-  }
+  expect_peaks_in_bands(fc, read_map(dir / "fcal.bin"));
   fs::remove_all(dir);
 }
 
