@@ -96,35 +96,18 @@ void Write_Map_Peaks() {
   // No map has more peaks than grid points: the table is never made larger.
   const double points = static_cast<double>(R.rho.extent(1)) * R.rho.extent(2) * R.rho.extent(3);
   if (R.npeaks > points) R.npeaks = static_cast<int>(points);
-  // A Patterson map has the symmetry of its Patterson group, not that of the space group; the
-  // holes of a difference map are searched with its peaks, those of other maps are not.
+  // A Patterson map has the symmetry of its Patterson group, not that of the space group: the
+  // space group's glides and screws would move its peaks onto images where the map has none and
+  // reject true peaks as their copies.
   const bool patterson = R.kind == 4 || R.kind == 5;
   const CS::SpaceGroup_Type group = patterson ? patterson_group(R.spg) : R.spg;
-  const bool absolute = R.kind == 3;
-  // The search lists its peaks in bands of 1 % of the map's largest magnitude. Peaks are sorted
-  // by height, and the search is widened until the band it stopped in lies below the last
-  // peak wanted, so that no higher peak of that band is missing.
-  double top = 0.0;
-  for (int k = 1; k <= R.rho.extent(3); ++k)
-    for (int j = 1; j <= R.rho.extent(2); ++j)
-      for (int i = 1; i <= R.rho.extent(1); ++i) top = std::max(top, std::abs(R.rho(i, j, k)));
-  const auto height = [absolute](double v) { return absolute ? std::abs(v) : v; };
-  const auto scaled = [top](double v) { return top > 0.0 ? std::lround(std::abs(v) * 1000.0 / top) : 0L; };
+  // One search in bands of 1 % of the map's largest magnitude, holes found like peaks; the peaks
+  // are kept in the order found.
+  ksx::Array<double, 2> found(4, std::max(R.npeaks, 1));
+  int n_found = R.npeaks;
+  KSX_Density_Maps::Search_Density_Peaks(R.rho, group, R.cell, n_found, found, true);
   std::vector<std::array<double, 4>> list;
-  // The widening stops at four times the peaks wanted (and 64 more): a map whose maxima crowd
-  // into one band beyond that is listed from what was found.
-  const double widest = std::min(points, 4.0 * R.npeaks + 64.0);
-  for (int wanted = R.npeaks;; wanted = static_cast<int>(std::min(2.0 * wanted, widest))) {
-    ksx::Array<double, 2> found(4, std::max(wanted, 1));
-    int n = wanted;
-    KSX_Density_Maps::Search_Density_Peaks(R.rho, group, R.cell, n, found, absolute);
-    list.clear();
-    for (int p = 1; p <= n; ++p) list.push_back({found(1, p), found(2, p), found(3, p), found(4, p)});
-    std::stable_sort(list.begin(), list.end(), [&](const auto& a, const auto& b) { return height(a[3]) > height(b[3]); });
-    if (n < wanted || wanted >= widest) break;
-    const long last_band = 10 * ((scaled(found(4, n)) - 1) / 10);  // the sweep the search stopped in
-    if (scaled(list[static_cast<std::size_t>(R.npeaks - 1)][3]) > last_band + 10) break;
-  }
+  for (int p = 1; p <= n_found; ++p) list.push_back({found(1, p), found(2, p), found(3, p), found(4, p)});
   if (static_cast<int>(list.size()) > R.npeaks) list.resize(static_cast<std::size_t>(R.npeaks));
   const int n = static_cast<int>(list.size());
   R.npeaks_found = n;

@@ -41,6 +41,20 @@ std::string date_time_line() {
   return " !****  " + fixfmt::pad(text, 63) + "  ****!";
 }
 
+// A file that the run reads (input, reflections, atoms, maximum-entropy density) is named.
+bool reads(const std::string& name) {
+  const Fourier_Run_Type& R = Fourier_Run;
+  for (const std::string& in : {R.input_file, R.hkl_file, R.atom_file, R.mem_file})
+    if (!fixfmt::trimmed(in).empty() && fu::same_file(name, in)) return true;
+  return false;
+}
+
+// The listing of a failed run is dropped when it would replace a file that the run reads.
+bool listing_kept() {
+  const Fourier_Run_Type& R = Fourier_Run;
+  return R.listing_unit > 0 && (R.Err == 0 || !reads(fu::name_of(R.listing_unit)));
+}
+
 }  // namespace
 
 std::string File_Line(const std::string& name, int line) {
@@ -88,10 +102,7 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     std::string line;
     if (fu::read_line(fu::Stdin_Unit, line) != fu::IO_OK) line.clear();
     R.input_file = left_adjust(line);
-    // A blank answer is named in a message, as a later request asked: a run that ends with no
-    // word on the console leaves the user no clue which name was missing.
     if (R.input_file.empty()) {
-      Console_Error_Message("No name of the Input Data File was given");
       R.Err = -1;
       return;
     }
@@ -100,7 +111,6 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     if (fu::read_line(fu::Stdin_Unit, line) != fu::IO_OK) line.clear();
     second = left_adjust(line);
     if (second.empty()) {
-      Console_Error_Message("No name of the Output Data File was given");
       R.Err = -1;
       return;
     }
@@ -113,7 +123,6 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     return;
   }
   if (R.input_file.empty()) {
-    Console_Error_Message("No name of the Input Data File was given");
     R.Err = -1;
     return;
   }
@@ -180,13 +189,15 @@ void Close_Fourier_Files() {
     if (*unit > 0) fu::close(*unit);
     *unit = 0;
   }
-  // The results (peaks file, binary map file, listing) are written through temporary files. A
-  // run that failed drops them, so that the files of an earlier run stay as they were; a run that
-  // succeeded moves them into place, the listing last.
-  const bool keep = R.Err == 0;
+  // The results (peaks file, binary map file, listing) are written through temporary files and
+  // moved into place here, the listing last, also after a failed run, whose listing tells why.
+  // A binary map file whose writing failed is dropped, so that no cut map is left for the
+  // front-end to read; the listing of a run that stopped before its names were checked is
+  // dropped when it would replace a file that the run reads.
   for (int unit : {static_cast<int>(Peaks_Unit), static_cast<int>(Bin_Unit), R.listing_unit}) {
     if (unit <= 0 || !fu::is_connected(unit)) continue;
     const std::string name = fu::name_of(unit);
+    const bool keep = unit == Bin_Unit ? !R.bin_failed : unit == R.listing_unit ? listing_kept() : R.Err == 0 || !reads(name);
     if (fu::close(unit, keep) != fu::IO_OK && keep) {
       Console_Error_Message("Error writing file: " + name + " (" + fu::failure_reason(unit) + ")");
       R.Err = -1;
@@ -220,9 +231,13 @@ int Main_Fourier(const std::vector<std::string>& args) {
   }
   if (R.scan_given) step(Write_Map_Peaks);
   if (R.Err == 0) Write_Fourier_Listing(R.listing_unit);
-  if (R.bin_given) step(Write_Map_Binary);
-  // The exports of the density and the structure, made by a run that succeeded; a failed run
-  // leaves the files of an earlier run in place.
+  if (R.bin_given && R.Err == 0) {
+    Write_Map_Binary();
+    R.bin_failed = R.Err != 0;
+  }
+  // The exports of the density and the structure are made by a run that succeeded only: a run
+  // that stopped early has not yet checked their names against all the files it reads, and its
+  // exports could replace the data of the run.
   if (R.Err == 0 && R.rho_done) {
     KSX_Grid_Writers::Grid_Writers_Error = false;
     KSX_Grid_Writers::Write_Density_Vts(R.rho, R.cell, R.limits[0], R.limits[1], R.limits[2], R.limits[3],
@@ -234,12 +249,12 @@ int Main_Fourier(const std::vector<std::string>& args) {
   }
   Free_Fourier_Arrays();
   R.cpu_end = cpu_seconds();
+  // The closing lines go to the listing, or to the console when no listing is kept.
   if (R.listing_unit > 0) Write_Fourier_Closing(R.listing_unit);
-  // A failed run's listing is dropped with its other results: its closing lines go to the console.
-  if (R.Err != 0 || R.listing_unit <= 0) Write_Fourier_Closing(fu::Stdout_Unit);
-  if (R.Err != 0)
-    Console_Info_Message("Fourier Program finished in Error: no result is written, the files of an earlier run are kept");
+  if (!listing_kept()) Write_Fourier_Closing(fu::Stdout_Unit);
   Close_Fourier_Files();
+  // A failed run ends with a status of its own: an ordinary exit would tell a caller that
+  // checks it that the run succeeded.
   return R.Err == 0 ? 0 : 1;
 }
 

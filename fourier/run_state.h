@@ -64,6 +64,7 @@ struct Fourier_Run_Type {
 
   // The density map and its description.
   bool rho_done = false;
+  bool bin_failed = false;  // the binary map file could not be written
   ksx::Array<double, 3> rho;
   std::array<double, 6> limits{};  // x1, x2, y1, y2, z1, z2
   std::array<double, 3> steps{};

@@ -367,10 +367,6 @@ void Set_Arrow_Shaft_Radius(Vistrel_State& S, int n);
 namespace vistrel {
 
 // ---- Mouse geometry of the view: trackball, zoom and pan ----
-// Half the shown width of the shorter side of the field, in largest box edges at zoom factor 1:
-// the whole orthographic box of +-extent, which holds the box and the axes at their place
-// outside it (-0.3 of the cell) whatever the shape of the field.
-inline constexpr double View_Fill = 1.0;
 // The point of the virtual trackball under the pixel (x, y) of a width x height area (y down).
 Vec3 Trackball_Point(int x, int y, int width, int height);
 // The rotation turning p0 into p1 on the trackball, 112.5 degrees per unit of their distance.

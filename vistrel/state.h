@@ -24,8 +24,6 @@ struct Scene_Block {
   double Arrow_Displacement = -0.5;
   double Largest_Conn_Distance = 1.9;
   RGBA Background{0.0, 0.0, 0.0, 1.0};
-  // The "!Title" comment line of the file read (blank when it had none), written back on saving.
-  std::string File_Title;
   std::vector<Atom_Node> Atoms;
   std::vector<Bond_Rule> Bond_Rules;
   std::vector<Polyhedron_Rule> Polyhedron_Rules;

@@ -202,7 +202,6 @@ bool start_read(Vst_Read& r) {
   Free_Magnetic_Atoms(S);
   Free_Polyhedra(S);
   Free_Magnetic_Symmetry(S);
-  S.Scene.File_Title.clear();
   if (r.view != nullptr) *r.view = {1.0, 0.0, 0.0, 0.0};
   for (std::string l; file_units::get_line(in, l);) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
@@ -470,10 +469,7 @@ void skp_run(Vst_Read& r, const Vst_Line& l) {
 // One line of the file, its keywords in the reader's order.
 void read_line(Vst_Read& r) {
   const std::string& line = r.lines[r.li];
-  if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
-    if (r.S.Scene.File_Title.empty() && upper(line).rfind("!TITLE", 0) == 0) r.S.Scene.File_Title = fixfmt::trimmed(line);
-    return;
-  }
+  if (!line.empty() && (line[0] == '!' || line[0] == '#')) return;
   Vst_Line l{line, upper(line)};
   line_flags(r, l);
   if (r.view != nullptr) view_keywords(r, l);

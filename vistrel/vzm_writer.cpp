@@ -126,9 +126,6 @@ void Write_Vst_File(Vistrel_State& S, const std::string& name, const Quaternion&
     return;
   }
   auto line = [](const std::string& s) { file_units::write_line(vzm_unit, s); };
-  // The file's own !Title comment line goes back first, as a later request asked, so that Save
-  // does not drop what the refinement program or the user wrote there.
-  if (!S.Scene.File_Title.empty()) line(S.Scene.File_Title);
   line("BKG" + rgba(S.Scene.Background, 7, 3));
   if (S.Scene.Cell) {
     std::string s = "CELL ";

@@ -33,20 +33,13 @@ double limit_step(double lo, double hi, int n) {
   return s <= Eps ? 1.0 : s;
 }
 
-// Expanded atoms of the overlay: label and fractional position of every atom of the cell.
-struct Overlay_Atom {
-  std::string label;
-  std::array<double, 3> x{};
-};
-std::vector<Overlay_Atom> Expanded_Atoms;
-
 void expand_atoms(Ombrel_Job& O) {
-  Expanded_Atoms.clear();
+  O.Plot.expanded_atoms.clear();
   KSX_Atoms::Xtal_Atom_List_Type cell_atoms;
   KSX_Atoms::Expand_Atom_List(O.Map.group_record, O.Map.atom_list, cell_atoms, false);
   for (int k = 0; k < cell_atoms.N_Atoms && k < static_cast<int>(cell_atoms.Atom.size()); ++k) {
     const auto& a = cell_atoms.Atom[static_cast<std::size_t>(k)];
-    Expanded_Atoms.push_back({a.Label, {a.X[0], a.X[1], a.X[2]}});
+    O.Plot.expanded_atoms.push_back({a.Label, {a.X[0], a.X[1], a.X[2]}});
   }
   O.Plot.atoms_expanded = true;
 }
@@ -175,26 +168,29 @@ void Mask_Oblique_Corners(const Section_Geometry& g) {
   pk::IGrColourN(120);
 }
 
-// The parallelogram's outline with 11 ticks along c1-c4 and c1-c2 and the end values.
-void Draw_Oblique_Frame(const Section_Geometry& g, double units_per_pixel_x, double units_per_pixel_y) {
-  const auto& c = g.corners;
+// The parallelogram's outline with 11 ticks along c1-c4 and c1-c2 and, outside plane mode, the
+// end values. A tick and a value go towards the smaller pixel row (up) from the c1-c4 edge and
+// towards the smaller pixel column (left) from the c1-c2 edge.
+void Draw_Oblique_Frame(const std::array<std::array<double, 2>, 4>& c, const Section_Geometry* g, double units_per_pixel_x,
+                        double units_per_pixel_y) {
   pk::IGrMoveTo(c[0][0], c[0][1]);
   for (int k : {1, 2, 3, 0}) pk::IGrLineTo(c[static_cast<std::size_t>(k)][0], c[static_cast<std::size_t>(k)][1]);
   for (int t = 0; t <= 10; ++t) {
     const double f = t / 10.0;
     const double x1 = c[0][0] + f * (c[3][0] - c[0][0]), y1 = c[0][1] + f * (c[3][1] - c[0][1]);
     pk::IGrMoveTo(x1, y1);
-    pk::IGrLineTo(x1, y1 - 4 * units_per_pixel_y);
+    pk::IGrLineTo(x1, y1 + 4 * units_per_pixel_y);
     const double x2 = c[0][0] + f * (c[1][0] - c[0][0]), y2 = c[0][1] + f * (c[1][1] - c[0][1]);
     pk::IGrMoveTo(x2, y2);
     pk::IGrLineTo(x2 - 4 * units_per_pixel_x, y2);
   }
-  pk::IGrCharOut(c[0][0], c[0][1] - 15 * units_per_pixel_y, fixfmt::F(g.hmin, 4, 1));
-  pk::IGrCharOut(c[3][0], c[3][1] - 15 * units_per_pixel_y, fixfmt::F(g.hmax, 4, 1));
+  if (!g) return;
+  pk::IGrCharOut(c[0][0], c[0][1] + 15 * units_per_pixel_y, fixfmt::F(g->hmin, 4, 1));
+  pk::IGrCharOut(c[3][0], c[3][1] + 15 * units_per_pixel_y, fixfmt::F(g->hmax, 4, 1));
   // The values of the vertical edge end 15 pixels left of their corners.
   pk::IGrCharJustify("R");
-  pk::IGrCharOut(c[0][0] - 15 * units_per_pixel_x, c[0][1], fixfmt::F(g.vmin, 4, 1));
-  pk::IGrCharOut(c[1][0] - 15 * units_per_pixel_x, c[1][1], fixfmt::F(g.vmax, 4, 1));
+  pk::IGrCharOut(c[0][0] - 15 * units_per_pixel_x, c[0][1], fixfmt::F(g->vmin, 4, 1));
+  pk::IGrCharOut(c[1][0] - 15 * units_per_pixel_x, c[1][1], fixfmt::F(g->vmax, 4, 1));
   pk::IGrCharJustify("L");
 }
 
@@ -247,7 +243,7 @@ void Draw_Atom_Overlay(Ombrel_Job& O, const Section_Geometry& g) {
   };
   if (O.Plot.plane_mode) {
     const double r = 15.0 / (w * (area > 0 ? area : 1.0)) * (O.Plane.u_max - O.Plane.u_min);
-    for (const Overlay_Atom& a : Expanded_Atoms) {
+    for (const Overlay_Atom& a : O.Plot.expanded_atoms) {
       std::string up = a.label.substr(0, 2);
       for (char& c : up) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
       if (!O.Plot.overlay_peaks && up == "PK") continue;
@@ -274,9 +270,9 @@ void Draw_Atom_Overlay(Ombrel_Job& O, const Section_Geometry& g) {
   }
   for (double& v : hi) v += Eps;
   const double depth = g.dmin + (g.layer - 1) * g.dd;
-  // Radius: 15 pixels in plot units along x.
-  const double r = 15.0 / (w * (area > 0 ? area : 1.0)) * (g.hmax - g.hmin);
-  for (const Overlay_Atom& a : Expanded_Atoms) {
+  // Radius: 15 pixels in plot units along x (Angstrom for an oblique section).
+  const double r = 15.0 / (w * (area > 0 ? area : 1.0)) * (g.oblique ? g.umax - g.umin : g.hmax - g.hmin);
+  for (const Overlay_Atom& a : O.Plot.expanded_atoms) {
     std::string up = a.label.substr(0, 2);
     for (char& c : up) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
     if (!O.Plot.overlay_peaks && up == "PK") continue;
@@ -288,7 +284,9 @@ void Draw_Atom_Overlay(Ombrel_Job& O, const Section_Geometry& g) {
           for (int k = 0; k < 3; ++k)
             if (p[static_cast<std::size_t>(k)] < lo[static_cast<std::size_t>(k)] || p[static_cast<std::size_t>(k)] > hi[static_cast<std::size_t>(k)]) inside = false;
           if (!inside) continue;
-          atom(p[static_cast<std::size_t>(g.h)], p[static_cast<std::size_t>(g.v)], p[static_cast<std::size_t>(g.d)] - depth, r,
+          // An oblique section is drawn in Cartesian coordinates.
+          const std::array<double, 3> at = g.oblique ? Frac_To_Cart(O, p) : p;
+          atom(at[static_cast<std::size_t>(g.h)], at[static_cast<std::size_t>(g.v)], p[static_cast<std::size_t>(g.d)] - depth, r,
                a.label);
         }
   }
@@ -354,8 +352,6 @@ void Draw_Map_Contours(Ombrel_Job& O) {
     pk::IPgNewPlot(8, n, nh, nv);
     for (int i = 1; i <= n; ++i)
       pk::IPgStyle(i, O.Colours.level_style[static_cast<std::size_t>(i - 1)].line_type, 0, 0, colour_of(i), 0);
-    // Each level's lines carry its value, so the picture reads without the legend.
-    pk::IPgContourLabels(std::vector<std::string>(O.Levels.labels.begin(), O.Levels.labels.begin() + n));
   } else if (kind == 2) {
     pk::IPgNewPlot(8, n, nh, nv);
     for (int i = 1; i <= n; ++i) pk::IPgStyle(i, 4, 3, 3, colour_of(i), colour_of(i));
@@ -385,13 +381,14 @@ void Draw_Map_Contours(Ombrel_Job& O) {
   pk::WGrTextFont(103, 1);
   static const char* const Titles[3][2] = {{"x/a", "y/b"}, {"y/b", "z/c"}, {"z/c", "x/a"}};
   const int dir = std::clamp(O.View.view_dir, 1, 3) - 1;
+  const double upp_x = (x1 - x0) / (2 * hw * W), upp_y = (y1 - y0) / (2 * hh * H);
   if ((kind == 1 || kind == 2) && plane) {
-    // The plane's window: its frame with ticks only.
-    pk::IPgBorder();
-    pk::IPgXScale("T");
-    pk::IPgYScale("T");
+    // The plane's window rectangle as the corner record: its frame with ticks only.
+    const std::array<std::array<double, 2>, 4> window = {
+        {{O.Plane.u_min, O.Plane.v_min}, {O.Plane.u_min, O.Plane.v_max}, {O.Plane.u_max, O.Plane.v_max}, {O.Plane.u_max, O.Plane.v_min}}};
+    Draw_Oblique_Frame(window, nullptr, upp_x, upp_y);
   } else if ((kind == 1 || kind == 2) && oblique) {
-    Draw_Oblique_Frame(g, (x1 - x0) / (2 * hw * W), (y1 - y0) / (2 * hh * H));
+    Draw_Oblique_Frame(g.corners, &g, upp_x, upp_y);
     pk::IPgAxisTextSize(0.65, 0.45);
     pk::IPgXLabel(Titles[dir][0]);
     pk::IPgYLabel(Titles[dir][1]);
@@ -418,10 +415,10 @@ void Draw_Map_Contours(Ombrel_Job& O) {
     }
     pk::IPgXScale("TN");
     pk::IPgYScale("TN");
-    pk::IGrColourN(60);
+    if (!plane) pk::IGrColourN(60);
     pk::IPgZScale("TN");
-    pk::IGrColourN(120);
     if (!plane) {
+      pk::IGrColourN(120);
       static const char* const Titles_3D[3][2] = {{"y/b", "x/a"}, {"z/c", "y/b"}, {"x/a", "z/c"}};
       pk::IPgXLabel(Titles_3D[dir][0]);
       pk::IPgYLabel(Titles_3D[dir][1]);

@@ -73,7 +73,8 @@ void hardcopy(Ombrel_Job& O, int driver, int width, int height, const std::strin
 
 std::string Export_Name(const std::string& chosen, const std::string& ext) {
   std::string name = fixfmt::trimmed(chosen);
-  // The extension rule applies to the file's own name, not to dots in its folders.
+  // The extension rule applies to the file's own name, not to dots in its folders: cut at a
+  // folder's dot, the export would be written beside that folder under a wrong name.
   const auto dot = file_names::first_dot(name);
   if (dot != std::string::npos) return name.substr(0, dot + 1) + ext;
   return name + "." + ext;

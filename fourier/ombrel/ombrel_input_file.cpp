@@ -162,8 +162,6 @@ void Write_Fourier_Input(Ombrel_Job& O) {
     if (!reason.empty()) text += " (" + reason + ")";
     return error_box(O, text);
   }
-  // The edits are saved: Quit has nothing left to ask about.
-  O.Shell.modified = false;
 }
 
 void Load_Fourier_Input(Ombrel_Job& O) {

@@ -123,6 +123,8 @@ void Read_Map_Binary(Ombrel_Job& O) {
     O.Job.bin_file = with_extension(O.Job.input_file, "bin");
   } else if (O.Shell.file_kind == 2) {
     O.Job.bin_file = with_extension(O.Job.asc_file, "bin");
+    Open_Map_Ascii(O);
+    if (O.Shell.error_flag) return;
   }
   if (fu::is_connected(Map_Unit)) fu::close(Map_Unit);
   const std::string name = fixfmt::trimmed(O.Job.bin_file);

@@ -39,6 +39,12 @@ struct Contour_Levels {
   bool user_set_defined = false;  // a user colour set was saved in this run
 };
 
+// One atom of the overlay: label and fractional position of an atom of the cell.
+struct Overlay_Atom {
+  std::string label;
+  std::array<double, 3> x{};
+};
+
 // State of the plot window beside the view of the section.
 struct Plot_State {
   int Plot_Kind = 1;  // 1 lines, 2 filled, 3 contour surface, 4 iso-surface
@@ -50,6 +56,7 @@ struct Plot_State {
   int button = 0;
   double last_x = 0, last_y = 0;
   bool atoms_expanded = false;
+  std::vector<Overlay_Atom> expanded_atoms;  // every atom of the cell, made at the first overlay
   // Export names, kept between uses.
   std::string ascii_file;
 };

@@ -217,6 +217,7 @@ void Track_Map_Pointer(Ombrel_Job& O, double x, double y) {
 }
 
 void Close_Plot_Window(Ombrel_Job& O) {
+  O.Plot.expanded_atoms.clear();
   O.Plot.atoms_expanded = false;
   if (O.Plot.bitmap != 0) pk::WBitmapDestroy(O.Plot.bitmap);
   O.Plot.bitmap = 0;

@@ -176,7 +176,7 @@ bool Menu_Command(Ombrel_Job& O, int id) {
   switch (id) {
     case Cmd::Open:
       Load_Ombrel_Input(O);
-      if (!O.Shell.error_flag && !O.Shell.cancelled && O.Shell.file_kind >= 1) show_map(O);
+      if (!O.Shell.error_flag && O.Shell.file_kind >= 1) show_map(O);
       break;
     case Cmd::Plot: show_map(O); break;
     case Cmd::Save: Save_Fourier_Input(O); break;

@@ -475,13 +475,12 @@ TEST(FourierProgram, CommandLineNamesTheFiles) {
   ASSERT_EQ(run_fourier(dir, {"run.1/y"}).status, 0);
   for (const char* f : {"y.fout", "y.pks", "y.bin"}) EXPECT_TRUE(fs::exists(dir / "run.1" / f)) << f;
   EXPECT_FALSE(fs::exists(dir / "run.fout"));
-  // Without arguments the names are asked for; a blank answer ends the run in error, saying
-  // which name is missing.
+  // Without arguments the names are asked for; a blank answer ends the run in error without a
+  // message of its own.
   const Run_Result asked = run_fourier(dir, {});
   EXPECT_EQ(asked.status, 1);
   EXPECT_NE(asked.output.find(" Input Data File (.inp): "), std::string::npos);
-  EXPECT_NE(asked.output.find(" => Message Error: No name of the Input Data File was given"), std::string::npos)
-      << asked.output;
+  EXPECT_EQ(asked.output.find(" => Message Error: "), std::string::npos) << asked.output;
   EXPECT_NE(asked.output.find("Fourier Program finished in Error"), std::string::npos);
   write_text(dir / "answers.txt", "known\n\n");
   const Run_Result no_listing = run_program(dir, {}, [&dir] {
@@ -490,8 +489,7 @@ TEST(FourierProgram, CommandLineNamesTheFiles) {
   }, FOURIER_EXE);
   EXPECT_EQ(no_listing.status, 1);
   EXPECT_NE(no_listing.output.find(" Output Data File (.out): "), std::string::npos);
-  EXPECT_NE(no_listing.output.find(" => Message Error: No name of the Output Data File was given"), std::string::npos)
-      << no_listing.output;
+  EXPECT_EQ(no_listing.output.find(" => Message Error: "), std::string::npos) << no_listing.output;
   EXPECT_NE(no_listing.output.find("Fourier Program finished in Error"), std::string::npos);
   fs::remove(dir / "answers.txt");
   // No folder leftovers of the files written through temporaries.
@@ -649,8 +647,22 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
     if (!c.also.empty()) {
       EXPECT_NE(r.output.find(" => " + c.also), std::string::npos) << r.output;
     }
-    EXPECT_NE(r.output.find("Fourier Program finished in Error"), std::string::npos) << r.output;
-    EXPECT_EQ(folder_state(dir), before);
+    // Only the listing may change: the failed run's listing tells the error and ends with the
+    // closing lines; one that would replace a file the run reads is not written, and the closing
+    // lines go to the console.
+    const std::map<std::string, std::string> after = folder_state(dir);
+    std::vector<std::string> changed;
+    for (const auto& [name, text] : after)
+      if (!before.count(name) || before.at(name) != text) changed.push_back(name);
+    for (const auto& [name, text] : before)
+      if (!after.count(name)) changed.push_back(name);
+    ASSERT_LE(changed.size(), 1u) << changed.front();
+    const std::string listing = changed.empty() ? std::string() : after.at(changed.front());
+    if (!changed.empty()) {
+      EXPECT_EQ(changed.front(), "known.fout");
+      EXPECT_NE(listing.find(" => Message Error: " + c.message), std::string::npos) << listing;
+    }
+    EXPECT_NE((r.output + listing).find("Fourier Program finished in Error"), std::string::npos) << r.output;
     for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
     fs::remove_all(dir);
   }
@@ -811,17 +823,17 @@ TEST(FourierProgram, ListingsOfFailedAndGoodRuns) {
   EXPECT_NE(std::find(good.begin(), good.end(), " !****  " + std::string(63, 'q') + "  ****!"), good.end());
   EXPECT_NE(std::find(good.begin(), good.end(), "       Fourier Program finished OK"), good.end());
 
-  // The failed run keeps the good run's listing; its message, the banner and the closing lines
-  // with a blank title go to the console.
-  const std::string good_text = read_file(dir / "known.fout");
+  // The failed run's listing has the banner, the message, the banner again and the closing
+  // lines with a blank title.
   write_text(dir / "known.inp", "title a failed run\nxyz\n");
   const Run_Result r = run_fourier(dir, {"known"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(read_file(dir / "known.fout"), good_text);
-  const std::vector<std::string> bad = lines_of(r.output);
+  const std::vector<std::string> bad = lines_of(read_file(dir / "known.fout"));
+  ASSERT_GE(bad.size(), 7u);
+  EXPECT_EQ(bad[0], " !" + std::string(75, '*') + "!");
   const auto at = std::find(bad.begin(), bad.end(), " => Message Error: Unknown command name: xyz");
   ASSERT_NE(at, bad.end()) << r.output;
-  ASSERT_GE(bad.end() - at, 20);
+  ASSERT_GE(bad.end() - at, 19);
   const std::string star = " !" + std::string(75, '*') + "!";
   EXPECT_EQ(at[1], " => In file known.inp, line 2: xyz");
   EXPECT_EQ(at[2], star);
@@ -887,9 +899,17 @@ std::vector<double> whole_cell_maxima(const Map_File& m) {
   return heights;
 }
 
-// The peaks of the PbSO4 Patterson map are the highest maxima of the whole cell in the
-// Patterson symmetry (P m m m: those at y = 1/2 included), listed by height; a scan of the
-// calculated map lists its maxima and no holes.
+// Peaks come in bands of 1 % of the map's largest magnitude, holes found like peaks: each
+// peak's magnitude is at most one band above the one before it.
+void expect_peaks_in_bands(const std::vector<std::array<double, 5>>& peaks, const Map_File& m) {
+  const double top = std::max(std::abs(double(m.rmax)), std::abs(double(m.rmin)));
+  for (std::size_t p = 1; p < peaks.size(); ++p)
+    EXPECT_LE(std::abs(peaks[p][4]), std::abs(peaks[p - 1][4]) + 0.01 * top + 6e-5) << "peak " << p + 1;
+}
+
+// The peaks of the PbSO4 Patterson map are searched in its Patterson symmetry (P m m m: those
+// at y = 1/2 included), the highest maximum of the whole cell first; a scan of the calculated
+// map lists its peaks and holes in bands of height.
 TEST(FourierProgram, PeakSearchOfPattersonAndCalculatedMaps) {
   const fs::path dir = scratch("fourier_peak_search");
   for (const auto& e : fs::directory_iterator(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier"))
@@ -902,13 +922,9 @@ TEST(FourierProgram, PeakSearchOfPattersonAndCalculatedMaps) {
   const std::vector<std::array<double, 5>> peaks = read_peaks(dir / "pbso4_patt.pks");
   const std::vector<double> want = whole_cell_maxima(m);
   ASSERT_EQ(peaks.size(), 12u);
-  ASSERT_GE(want.size(), 12u);
-  for (std::size_t p = 0; p < peaks.size(); ++p) {
-    EXPECT_NEAR(peaks[p][4], want[p], 6e-5) << "peak " << p + 1;
-    if (p > 0) {
-      EXPECT_GE(peaks[p - 1][4], peaks[p][4]) << "peak " << p + 1;
-    }
-  }
+  ASSERT_GE(want.size(), 1u);
+  EXPECT_NEAR(peaks[0][4], want[0], 6e-5);
+  expect_peaks_in_bands(peaks, m);
   EXPECT_TRUE(std::any_of(peaks.begin(), peaks.end(), [](const auto& p) { return std::abs(p[1] - 0.5) < 1e-3; }));
   // The same in the monoclinic P 1 21/c 1 (Patterson symmetry P 1 2/m 1).
   {
@@ -920,9 +936,12 @@ TEST(FourierProgram, PeakSearchOfPattersonAndCalculatedMaps) {
     write_text(mono / "known.inp", inp);
     ASSERT_EQ(run_fourier(mono, {"known"}).status, 0);
     const std::vector<std::array<double, 5>> got = read_peaks(mono / "known.pks");
-    const std::vector<double> best = whole_cell_maxima(read_map(mono / "known.bin"));
-    ASSERT_EQ(got.size(), std::min<std::size_t>(8, best.size()));
-    for (std::size_t p = 0; p < got.size(); ++p) EXPECT_NEAR(got[p][4], best[p], 6e-5) << "peak " << p + 1;
+    const Map_File mm = read_map(mono / "known.bin");
+    const std::vector<double> best = whole_cell_maxima(mm);
+    ASSERT_FALSE(got.empty());
+    ASSERT_FALSE(best.empty());
+    EXPECT_NEAR(got[0][4], best[0], 6e-5);
+    expect_peaks_in_bands(got, mm);
   }
 
   std::string fcal = read_file(dir / "pbso4.inp");
@@ -932,12 +951,7 @@ TEST(FourierProgram, PeakSearchOfPattersonAndCalculatedMaps) {
   ASSERT_EQ(run_fourier(dir, {"fcal"}).status, 0);
   const std::vector<std::array<double, 5>> fc = read_peaks(dir / "fcal.pks");
   ASSERT_EQ(fc.size(), 30u);
-  for (std::size_t p = 0; p < fc.size(); ++p) {
-    EXPECT_GT(fc[p][4], 0.0) << "peak " << p + 1;
-    if (p > 0) {
-      EXPECT_GE(fc[p - 1][4], fc[p][4]) << "peak " << p + 1;
-    }
-  }
+  expect_peaks_in_bands(fc, read_map(dir / "fcal.bin"));
   fs::remove_all(dir);
 }
 

@@ -199,19 +199,14 @@ TEST(ViewerDialogs, BoxLimitsCellAndHiddenAtomsInTheFrame) {
   scratch_folders::removed_after(out);
   std::remove(out.c_str());
   platform::Script s;
-  // OK closes the box and cell dialogs, then the view is drawn; a cell refused keeps its dialog.
+  // OK takes the box and the cell and leaves their dialogs open; a cell refused changes nothing.
   s.menu(40025).change(103, 1017, "2.15").push(103, 1).menu(40015).change(107, 1069, "1").change(114, 1101, "0")
       .menu(40021).change(105, 1035, "-90").push(105, 1)  // refused: the cell stays
       .change(105, 1035, "90").change(105, 1029, "5.0").change(105, 1031, "5.0").change(105, 1033, "5.0").push(105, 1)
       .menu(40005).file(out).menu(40007);
   run_viewer(S, s, in);
-  // Each dialog closed once, each close followed by a frame.
-  std::vector<std::string> order;
-  for (const auto& r : platform::Scripted.records) {
-    if (r.kind == "dialog-close" && (r.detail == "103" || r.detail == "105")) order.push_back("dialog-close " + r.detail);
-    if (r.kind == "gl-frame" && !order.empty() && order.back() != "gl-frame") order.push_back("gl-frame");
-  }
-  EXPECT_EQ(order, (std::vector<std::string>{"dialog-close 103", "gl-frame", "dialog-close 105", "gl-frame"}));
+  for (const auto& r : platform::Scripted.records)
+    EXPECT_FALSE(r.kind == "dialog-close" && (r.detail == "103" || r.detail == "105")) << r.detail;
   const std::array<double, 6> box{-0.15, 2.15, -0.15, 1.15, -0.15, 1.15};
   ASSERT_TRUE(S.Scene.Box.has_value());
   EXPECT_EQ(*S.Scene.Box, box);
@@ -358,10 +353,9 @@ TEST(ViewerDialogs, DeletesColourResetsAndDisplayCommands) {
   EXPECT_NEAR(S.Scene.Cell->lengths[0], 4.2, 1e-4);
 }
 
-// Apply replaces the selected rule in its place by the tabs' values (distances, radius, shown,
-// a colour of its own once "User defined" enables the bars); with "-New bond-" it inserts; a
-// rule that would name no atom is not made.
-TEST(ViewerDialogs, BondApplyEditsTheSelectedRule) {
+// The bonds dialog has Insert and Delete only: Insert with a rule selected changes nothing, and
+// "User defined" on the Display tab leaves the colour bars as they were.
+TEST(ViewerDialogs, BondRulesChangeOnlyByDeleteAndInsert) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;
   const std::string in = write_file("dialog_apply.vzm", std::string(Rock_Salt) + "CONN Na Cl 0.0 1.0\nCONN Cl Cl 3.0 4.5\n");
@@ -369,40 +363,16 @@ TEST(ViewerDialogs, BondApplyEditsTheSelectedRule) {
   s.menu(40016)
       .change(112, 1139, "1")
       .change(115, 1150, "3.0")
-      .change(116, 1156, "0.4")
       .change(116, 1158, "1")
-      .change(116, 1163, "10")
-      .change(116, 1164, "20")
-      .change(116, 1165, "30")
-      .change(116, 1166, "100")
-      .push(112, 1170)
-      .change(112, 1139, "3")  // "-New bond-"
-      .change(115, 1168, "Na")
-      .change(115, 1169, "Na")
-      .change(115, 1149, "3.0")
-      .change(115, 1150, "4.5")
-      .push(112, 1170)
-      // A rule changed to name an element no atom has is not made: the old rule stays.
-      .change(112, 1139, "2")
-      .change(115, 1168, "Xx")
-      .push(112, 1170)
+      .push(112, 1142)
       .menu(40007);
   run_viewer(S, s, in);
-  ASSERT_EQ(S.Scene.Bond_Rules.size(), 3u);
-  const vistrel::Bond_Rule& r = S.Scene.Bond_Rules[0];
-  EXPECT_EQ(r.name1, "Na");
-  EXPECT_DOUBLE_EQ(r.dmax, 3.0);
-  EXPECT_DOUBLE_EQ(r.radius, 0.4);
-  EXPECT_FALSE(r.hidden);
-  ASSERT_TRUE(r.colour.has_value());
-  const vistrel::RGBA own{0.1, 0.2, 0.3, 1.0};
-  for (int i = 0; i < 4; ++i) EXPECT_NEAR((*r.colour)[i], own[i], 1e-12);
-  EXPECT_EQ(bonds_of(r), bonds_by_brute_force(Na_Sites, Cl_Sites, 4.2, 0.0, 3.0));
-  EXPECT_GT(bonds_of(r), 0);
-  EXPECT_EQ(S.Scene.Bond_Rules[1].name1, "Cl");  // the other rule keeps its place and its names
-  EXPECT_EQ(S.Scene.Bond_Rules[2].name2, "Na");
+  ASSERT_EQ(S.Scene.Bond_Rules.size(), 2u);
+  EXPECT_DOUBLE_EQ(S.Scene.Bond_Rules[0].dmax, 1.0);
   pull_kit::WDialogSelect(112);
-  EXPECT_EQ(pull_kit::WInfoField(1170, 1), 1) << "the Apply button is there";
+  EXPECT_EQ(pull_kit::WInfoField(1170, 1), -1) << "no Apply button";
+  pull_kit::WDialogSelect(116);
+  EXPECT_EQ(pull_kit::WInfoField(1163, 1), 0) << "the colour bars stay disabled";
 }
 
 // The text fields show the scene's texts without the blanks of their fixed lengths: an oxygen
@@ -474,15 +444,15 @@ TEST(ViewerDialogs, MomentsHiddenAndShownFromTheDisplayBar) {
   EXPECT_EQ(shapes_of_last_frame("cylinders"), 8);
 }
 
-// The typed fields of a new bond (or atom) are what Insert and Apply take, also when the focus
-// leaves the list for the button: the "-New ...-" entry chosen again and the button clicked.
-TEST(ViewerDialogs, InsertAndApplyTakeTheTypedFieldsOfANewEntry) {
+// The typed fields of a new bond (or atom) are what Insert takes, also when the focus leaves the
+// list for the button: the "-New ...-" entry chosen again and the button clicked.
+TEST(ViewerDialogs, InsertTakesTheTypedFieldsOfANewEntry) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;
   const std::string in = write_file("dialog_new_bond.vzm",
                                     "CELL 5 5 5 90 90 90\nSPACEG P 1\nATOM Pb1 Pb 0 0 0\nATOM O1 O 0.5 0 0\n"
                                     "CONN Pb Pb 9.0 9.5\n");
-  for (int button : {1142, 1170}) {
+  for (int button : {1142}) {
     SCOPED_TRACE(button);
     platform::Script s;
     s.menu(40016)

@@ -160,16 +160,15 @@ TEST(RenderPass, AxesAlongTheCellDirectionsFromTheirPosition) {
 }
 
 // The axes stand before the cell's origin, outside the box: every part of the arrows (the rims
-// of their shafts, heads and tail disks) and every letter projects inside the drawing field, in
-// a field as the window opens, wider, much wider, higher, and in a small cell.
-TEST(RenderPass, WholeAxisSetLiesInsideTheFieldOfAnyShape) {
+// of their shafts, heads and tail disks) and every letter projects inside a square drawing field
+// (the viewport is a square on the field's longer side), small or large, and in a small cell.
+TEST(RenderPass, WholeAxisSetLiesInsideASquareField) {
   struct Case {
     const char* cell;
     int width, height;
   };
-  for (const Case& c : {Case{"CELL 5.4625 5.4625 5.4625 90 90 90", 900, 584}, Case{"CELL 5.4625 5.4625 5.4625 90 90 90", 1180, 580},
-                        Case{"CELL 5.4625 5.4625 5.4625 90 90 90", 1100, 300}, Case{"CELL 5.4625 5.4625 5.4625 90 90 90", 400, 900},
-                        Case{"CELL 2.5 3 4 90 100 120", 900, 584}}) {
+  for (const Case& c : {Case{"CELL 5.4625 5.4625 5.4625 90 90 90", 584, 584}, Case{"CELL 5.4625 5.4625 5.4625 90 90 90", 1180, 1180},
+                        Case{"CELL 5.4625 5.4625 5.4625 90 90 90", 300, 300}, Case{"CELL 2.5 3 4 90 100 120", 900, 900}}) {
     const auto state = std::make_unique<vistrel::Vistrel_State>();
     vistrel::Vistrel_State& S = *state;
     ASSERT_TRUE(read_scene(S, "axes_in_view.vzm", std::string(c.cell) + "\nSPACEG P 1\n"));
@@ -362,27 +361,28 @@ TEST(RenderPass, CellEdgesAreOneListCalledAtEveryCellOfTheBox) {
 }
 
 
-TEST(RenderPass, ViewportIsTheFieldAndTheBoxFillsItsShorterSide) {
+TEST(RenderPass, ViewportIsASquareOnTheLongerSideOfTheField) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;
   ASSERT_TRUE(read_scene(S, "extent.vzm", "CELL 10 10 10 90 90 90\nSPACEG P 1\n"));
   S.View.Pan_X = S.View.Pan_Y = 0;
   S.View.Zoom_Factor = 1.0;
-  // A 10 A cube in the default box: extent 1.3 x 10. The viewport is the whole field, wide or
-  // high; the extent each way spans the shorter side, the longer one in proportion.
+  // A 10 A cube in the default box: extent 1.3 x 10, the projection -13..13. The viewport is a
+  // square on the longer side, its origin row (shorter - longer) / 2: centred vertically in a
+  // wide field, on neither axis in a high one.
   struct Case {
     int width, height;
-    double right, top;
+    std::array<int, 4> viewport;
   };
-  for (const Case& c : {Case{600, 400, 19.5, 13}, Case{400, 600, 13, 19.5}, Case{500, 500, 13, 13}}) {
+  for (const Case& c : {Case{600, 400, {0, -100, 600, 600}}, Case{400, 600, {0, -100, 600, 600}},
+                        Case{500, 500, {0, 0, 500, 500}}}) {
     vistrel::Render_Scene(S, {1, 0, 0, 0}, c.width, c.height);
     const platform::Camera& cam = platform::Gl.camera;
-    EXPECT_EQ((std::array<int, 4>{cam.vx, cam.vy, cam.vw, cam.vh}), (std::array<int, 4>{0, 0, c.width, c.height}))
-        << c.width;
-    EXPECT_NEAR(cam.left, -c.right, 1e-9) << c.width;
-    EXPECT_NEAR(cam.right, c.right, 1e-9) << c.width;
-    EXPECT_NEAR(cam.top, c.top, 1e-9) << c.width;
-    EXPECT_NEAR(cam.bottom, -c.top, 1e-9) << c.width;
+    EXPECT_EQ((std::array<int, 4>{cam.vx, cam.vy, cam.vw, cam.vh}), c.viewport) << c.width;
+    EXPECT_NEAR(cam.left, -13, 1e-9) << c.width;
+    EXPECT_NEAR(cam.right, 13, 1e-9) << c.width;
+    EXPECT_NEAR(cam.top, 13, 1e-9) << c.width;
+    EXPECT_NEAR(cam.bottom, -13, 1e-9) << c.width;
     EXPECT_NEAR(cam.near, -130, 1e-9);
   }
   // A pan moves the viewport; a zoom of 2 widens the shown region twice.
@@ -390,8 +390,8 @@ TEST(RenderPass, ViewportIsTheFieldAndTheBoxFillsItsShorterSide) {
   S.View.Zoom_Factor = 2.0;
   vistrel::Render_Scene(S, {1, 0, 0, 0}, 600, 400);
   EXPECT_EQ(platform::Gl.camera.vx, 30);
-  EXPECT_EQ(platform::Gl.camera.vy, -20);
-  EXPECT_NEAR(platform::Gl.camera.right, 39, 1e-9);
+  EXPECT_EQ(platform::Gl.camera.vy, -120);
+  EXPECT_NEAR(platform::Gl.camera.right, 26, 1e-9);
   S.View.Pan_X = S.View.Pan_Y = 0;
   S.View.Zoom_Factor = 1.0;
 }

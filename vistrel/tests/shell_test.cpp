@@ -102,12 +102,13 @@ TEST(ViewerShell, MouseModesOfTheViewBar) {
   using platform::Event_Mouse_Down, platform::Event_Mouse_Move, platform::Event_Mouse_Up;
   // Rotate: from the centre of the drawing area the view reports (600 x 400) 60 pixels to the
   // right, the trackball point goes from (0, 0, 1) to (0.2, 0, sqrt(0.96)); a turn about y by
-  // 112.5 degrees per unit of their distance. The frames fill that area.
+  // 112.5 degrees per unit of their distance. The frames are drawn in a square on the area's
+  // longer side, centred vertically.
   platform::Script rotate;
   rotate.event(mouse(Event_Mouse_Down, 300, 200)).event(mouse(Event_Mouse_Move, 360, 200)).event(mouse(Event_Mouse_Up, 360, 200)).menu(40007);
   run(S, rotate);
   const platform::Camera& cam = platform::Gl.camera;
-  EXPECT_EQ((std::array<int, 4>{cam.vx, cam.vy, cam.vw, cam.vh}), (std::array<int, 4>{0, 0, 600, 400}));
+  EXPECT_EQ((std::array<int, 4>{cam.vx, cam.vy, cam.vw, cam.vh}), (std::array<int, 4>{0, -100, 600, 600}));
   const double t = std::hypot(0.2, 1.0 - std::sqrt(0.96));
   const double half = t * 112.5 / 2 * M_PI / 180;
   EXPECT_NEAR(S.Shell.View[0], std::cos(half), 1e-5);

@@ -144,20 +144,20 @@ TEST(VzmWriter, RefusesAFileHeldOpenAndReportsAFailedOpen) {
   EXPECT_EQ(S.Files.Save_Message, (" Error opening the file " + missing).substr(0, 80));
 }
 
-// Saving keeps the title comment of the file read and the cell's digits as read: a cell of
-// four decimals keeps its F10.4 columns, a finer one all its decimals.
-TEST(VzmWriter, KeepsTheTitleCommentAndTheCellDigits) {
+// Saving writes no comment line of the file read (the BKG line comes first) and keeps the cell's
+// digits as read: a cell of four decimals keeps its F10.4 columns, a finer one all its decimals.
+TEST(VzmWriter, WritesNoCommentAndKeepsTheCellDigits) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;
   const fs::path dir = scratch("vistrel_writer_title");
   struct Case {
-    std::string head, cell, title, cell_line;
+    std::string head, cell, cell_line;
   };
   const std::vector<Case> cases{
       {"!   FILE for Vistrel: generated automatically by Tavrel\n!Title: PbSO4 at 295 K   \n",
-       "CELL 8.479626 5.397812 6.958321 90 90 90\n", "!Title: PbSO4 at 295 K",
+       "CELL 8.479626 5.397812 6.958321 90 90 90\n",
        "CELL     8.479626    5.397812    6.958321   90.0000   90.0000   90.0000"},
-      {"", "CELL 5.4310 5.4310 5.4310 90 90 120.5\n", "",
+      {"", "CELL 5.4310 5.4310 5.4310 90 90 120.5\n",
        "CELL     5.4310    5.4310    5.4310   90.0000   90.0000  120.5000"},
   };
   for (const Case& c : cases) {
@@ -169,14 +169,10 @@ TEST(VzmWriter, KeepsTheTitleCommentAndTheCellDigits) {
     ASSERT_FALSE(S.Files.Save_Error) << S.Files.Save_Message;
     const std::string out = read_file(dir / "out.vzm");
     const std::string first = out.substr(0, out.find('\n'));
-    if (c.title.empty())
-      EXPECT_NE(first[0], '!');
-    else
-      EXPECT_EQ(first, c.title);
+    EXPECT_EQ(first.substr(0, 3), "BKG");
     EXPECT_NE(out.find(c.cell_line + " COLOR"), std::string::npos) << out;
     const vistrel::Viewer_Cell read = *S.Scene.Cell;
     ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "out.vzm").string()));
-    EXPECT_EQ(S.Scene.File_Title, c.title);
     for (int i = 0; i < 3; ++i) {
       EXPECT_DOUBLE_EQ(S.Scene.Cell->lengths[i], read.lengths[i]);
       EXPECT_DOUBLE_EQ(S.Scene.Cell->angles[i], read.angles[i]);

@@ -192,45 +192,6 @@ void insert_bond(Vistrel_State& S) {
   Refresh_Bond_Tabs(S);
 }
 
-// Apply: the selected rule replaced, in its place, by the values of both tabs (its own colour
-// from the track bars when "User defined" is selected); with "-New bond-" selected, Insert.
-// A later request asked for it, so that a rule's distances, radius or colour change without
-// deleting the rule and typing it again. A rule naming no atom is not made, and the old one stays.
-void apply_bond(Vistrel_State& S) {
-  std::string text;
-  WDialogSelect(112);
-  const int n = list_choice(1139, &text);
-  if (trimmed(text) == "-New bond-") {
-    insert_bond(S);
-    return;
-  }
-  if (n < 1 || n > static_cast<int>(S.Scene.Bond_Rules.size())) return;
-  WDialogSelect(116);
-  const double radius = get_real(1156);
-  int shown = 0, own = 0;
-  WDialogGetCheckBox(1154, shown);
-  WDialogGetRadioButton(1157, own);  // 2: "User defined"
-  std::optional<RGBA> colour;
-  if (own == 2) colour = RGBA{get_int(1163) / 100.0, get_int(1164) / 100.0, get_int(1165) / 100.0, get_int(1166) / 100.0};
-  WDialogSelect(115);
-  const std::string name1 = get_string(1168), name2 = get_string(1169);
-  const double dmin = get_real(1149), dmax = get_real(1150);
-  int kind = 0;
-  WDialogGetRadioButton(1144, kind);
-  const std::size_t before = S.Scene.Bond_Rules.size();
-  if (kind == 1)
-    Add_Conn_Rule(S, name1, name2, dmin, dmax, radius, shown == 0, colour);
-  else
-    Add_Bond_Rule(S, name1, name2, dmin, dmax, radius, shown == 0, colour);
-  if (S.Scene.Bond_Rules.size() == before) return;
-  Delete_Bond_Rule(S, n);
-  std::rotate(S.Scene.Bond_Rules.begin() + (n - 1), S.Scene.Bond_Rules.end() - 1, S.Scene.Bond_Rules.end());
-  put_bond_list(S);
-  WDialogSelect(112);
-  WDialogPutMenu(1139, Bond_Rule_Names(S), static_cast<int>(S.Scene.Bond_Rules.size()) + 1, n);
-  Refresh_Bond_Tabs(S);
-}
-
 bool k_vectors_held(Vistrel_State& S) { return S.Scene.Mag_Symmetry && !S.Scene.Mag_Symmetry->k_vectors.empty(); }
 
 void insert_k_vector(Vistrel_State& S) {
@@ -394,15 +355,6 @@ void On_Field_Changed(Vistrel_State& S, int dialog, int field, bool& continuous,
     case 112:
       if (field == 1139 && chosen) Refresh_Bond_Tabs(S);
       break;
-    case 116:
-      // The colour bars of a bond follow its colour choice; Apply takes them.
-      if (field == 1157 || field == 1158) {
-        int own = 0;
-        WDialogSelect(116);
-        WDialogGetRadioButton(1157, own);  // 2: "User defined"
-        states(Bond_Colour_Controls, own == 2 ? Field_On : Field_Off);
-      }
-      break;
     case 114: {
       const int n = selected_atom();
       WDialogSelect(114);
@@ -468,15 +420,10 @@ void On_Push_Button(Vistrel_State& S, int dialog, int button, bool& continuous) 
           Refresh_Atom_Tabs(S);
           break;
         }
-        // OK takes the box or the cell and closes the dialog; a cell refused keeps it open.
-        case 103:
-          box_from_fields(S);
-          WDialogHide();
-          break;
+        case 103: box_from_fields(S); break;
         case 105: {
           WDialogSelect(105);
-          if (Set_Cell(S, {get_real(1029), get_real(1031), get_real(1033)}, {get_real(1035), get_real(1037), get_real(1039)}))
-            WDialogHide();
+          Set_Cell(S, {get_real(1029), get_real(1031), get_real(1033)}, {get_real(1035), get_real(1037), get_real(1039)});
           break;
         }
         case 118:
@@ -499,7 +446,6 @@ void On_Push_Button(Vistrel_State& S, int dialog, int button, bool& continuous) 
       break;
     }
     case 1142: insert_bond(S); break;
-    case 1170: apply_bond(S); break;
     case 1140: {
       WDialogSelect(112);
       const int n = list_choice(1139);

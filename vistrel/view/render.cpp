@@ -617,15 +617,14 @@ void Render_Scene(Vistrel_State& S, const Quaternion& view, int width, int heigh
   double extent = std::max({(b[1] - b[0]) * edge[0], (b[3] - b[2]) * edge[1], (b[5] - b[4]) * edge[2]});
   if (!(extent > 0)) extent = 1.0;
   WglClearColour(S.Scene.Background[0], S.Scene.Background[1], S.Scene.Background[2], S.Scene.Background[3]);
-  // The viewport is the whole field, moved by the pan. The shorter side of the field spans the
-  // extent each way from the centre, so that the axes before the cell's origin show in a field of
-  // any shape, and the longer side shows more of the scene; the zoom factor widens the projection.
+  // A square viewport on the field's longer side, moved by the pan and centred vertically when
+  // the field is wider than high; the projection spans the extent each way, times the zoom.
   const int w = std::max(width, 1), h = std::max(height, 1);
-  WglViewport(S.View.Pan_X, S.View.Pan_Y, w, h);
+  const int side = std::max(w, h);
+  WglViewport(S.View.Pan_X, (std::min(w, h) - side) / 2 + S.View.Pan_Y, side, side);
   const double z = S.View.Zoom_Factor > 0 ? S.View.Zoom_Factor : 1.0;
-  const double half = z * View_Fill * extent;
-  const double half_x = w >= h ? half * w / h : half, half_y = w >= h ? half : half * h / w;
-  WglOrtho(-half_x, half_x, -half_y, half_y, -10 * z * extent, 10 * z * extent);
+  const double half = z * extent;
+  WglOrtho(-half, half, -half, half, -10 * z * extent, 10 * z * extent);
   WglClear();
   Init_GL_State();
   WglLoadIdentity();

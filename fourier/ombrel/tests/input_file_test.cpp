@@ -260,10 +260,14 @@ TEST_F(Input_File_Test, EditCommandMarksTheJobModifiedAndQuitAsksToSaveIt) {
             .menu(Cmd::Cell)
             .change(103, 1009, "5.5")
             .push(116, 1)
+            .menu(Cmd::Save)
+            .file((dir / "edited").string())
             .menu(Cmd::Quit)
             .box(platform::Answer_No));
   Start_Ombrel(O, {});
   Run_Ombrel_Loop(O);
+  // Saving keeps the mark: Quit still asks.
+  fs::remove(dir / "edited.inp");
   EXPECT_DOUBLE_EQ(O.Job.cell[1], 5.5);
   EXPECT_EQ(O.Job.spg_symbol, "P N M A");  // shown by its table entry and read back from it
   EXPECT_TRUE(O.Shell.modified);

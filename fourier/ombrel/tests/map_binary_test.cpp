@@ -224,7 +224,7 @@ TEST_F(Map_Binary_Test, FileNamedOnTheCommandLineIsOpenedInItsFolder) {
 TEST_F(Map_Binary_Test, OpenCommandLoadsAChosenBinaryMapAndCancelKeepsTheJob) {
   fs::current_path(start);
   platform::use_scripted_backend(
-      platform::Script{}.menu(Cmd::Open).file((dir / "pbso4.bin").string()).menu(Plot_Cmd::Exit).menu(Cmd::Open).cancel_file().menu(Cmd::Quit));
+      platform::Script{}.menu(Cmd::Open).file((dir / "pbso4.bin").string()).menu(Plot_Cmd::Exit).menu(Cmd::Open).cancel_file().menu(Plot_Cmd::Exit).menu(Cmd::Quit));
   pull_kit::Reset_Kit();
   Start_Ombrel(O, {});
   Run_Ombrel_Loop(O);
@@ -241,7 +241,8 @@ TEST_F(Map_Binary_Test, OpenCommandLoadsAChosenBinaryMapAndCancelKeepsTheJob) {
   EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
   EXPECT_TRUE(Menu_Item_Enabled(Cmd::Edit));
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Fourier_Program));
-  // The second Open was cancelled: the map stays, the job's folder is forgotten.
+  // The second Open was cancelled: the map stays and is shown again, the job's folder is
+  // forgotten.
   EXPECT_TRUE(O.Shell.cancelled);
   EXPECT_EQ(O.Job.work_dir, "");
   EXPECT_EQ(O.Job.bin_file, "pbso4.bin");

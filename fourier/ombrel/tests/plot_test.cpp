@@ -763,6 +763,25 @@ TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
   for (const auto& p : window_primitives())
     if (p.kind == platform::Primitive_Kind::Text && p.justify == 2) right.push_back(p.text);
   EXPECT_EQ(right, (std::vector<std::string>{fixfmt::F(g.vmin, 4, 1), fixfmt::F(g.vmax, 4, 1)}));
+  // The atoms of the overlay are drawn at their Cartesian places in the oblique plot: three
+  // atoms of the layer, at Cartesian X = 6.93 x, Y = 8 y - 4 x (Y 0, 5 and 1; in fractions of b
+  // they would stand at 0.25, 0.75 and 0.5).
+  KSX_Atoms::Init_Atom_List(3, O.Map.atom_list);
+  O.Map.atom_list.N_Atoms = 3;
+  const std::array<std::array<double, 2>, 3> xy = {{{0.5, 0.25}, {0.25, 0.75}, {0.75, 0.5}}};
+  for (std::size_t k = 0; k < 3; ++k) {
+    O.Map.atom_list.Atom[k].Label = "A" + std::to_string(k);
+    O.Map.atom_list.Atom[k].X = {xy[k][0], xy[k][1], 2.0 / 6};
+  }
+  O.Plot.overlay = true;
+  Draw_Map_Contours(O);
+  std::map<std::string, platform::Point> at;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Text && p.text.size() == 2 && p.text[0] == 'A') at[p.text] = p.points[0];
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_NEAR((at["A0"].x - at["A1"].x) / (at["A2"].x - at["A1"].x), 0.5, 1e-6);
+  EXPECT_NEAR((at["A0"].y - at["A1"].y) / (at["A2"].y - at["A1"].y), 1.25, 1e-6);
+  O.Plot.overlay = false;
   // gamma within 1e-4 of 90 degrees stays rectangular.
   O.Map.cell[5] = 90.00005;
   Resample_Map_To_Limits(O);
@@ -1003,43 +1022,30 @@ TEST_F(Plot_Test, ClosingTheMainWindowLeavesThePlotAndTheProgramGoesOn) {
   EXPECT_EQ(platform::Window_Toolbars.at(0).at(1).id, Main_Toolbar);
 }
 
-TEST_F(Plot_Test, LayerButtonsHaveKeysWhileTheMapIsShown) {
-  begin();
-  load_map(O, Two_Peaks, 40, 32, 12);
-  Open_Plot_Window(O);
-  platform::Toolbar& bar = platform::Window_Toolbars.at(0).at(1);
-  ASSERT_EQ(bar.id, Plot_Toolbar_1);
-  ASSERT_NE(bar.button(Plot_Cmd::Layer_Up), nullptr);
-  ASSERT_NE(bar.button(Plot_Cmd::Layer_Down), nullptr);
-  EXPECT_EQ(bar.button(Plot_Cmd::Layer_Up)->key, "PgUp");
-  EXPECT_EQ(bar.button(Plot_Cmd::Layer_Down)->key, "PgDown");
-  Close_Plot_Window(O);
-}
-
-TEST_F(Plot_Test, ContourLinesCarryTheValuesOfTheirLevels) {
+TEST_F(Plot_Test, LayerButtonsHaveNoKeysAndContourLinesNoTexts) {
   begin();
   load_map(O, Two_Peaks, 40, 32, 12);
   O.View.layer_z = 7;
   O.Levels.n_levels = 5;
   Open_Plot_Window(O);
-  Draw_Map_Contours(O);
-  std::map<int, int> labelled;
-  for (const auto& p : window_primitives()) {
-    if (p.kind != platform::Primitive_Kind::Text) continue;
-    const int level = level_of(p.colour);
-    if (level == 0) continue;
-    ++labelled[level];
-    const std::string value = fixfmt::F(O.Levels.levels[static_cast<std::size_t>(level - 1)], 10, 3);
-    EXPECT_EQ(p.text, value.substr(value.find_first_not_of(' ')));
-  }
-  // Every level of the section's two peaks has its value on its lines, at most twice.
-  EXPECT_EQ(labelled.size(), 5u);
-  for (const auto& [level, count] : labelled) EXPECT_LE(count, 2) << level;
-  // Filled bands carry no texts of their own.
-  Set_Plot_Kind(O, 2);
-  for (const auto& p : window_primitives()) {
-    if (p.kind == platform::Primitive_Kind::Text) {
-      EXPECT_EQ(level_of(p.colour), 0);
+  platform::Toolbar& bar = platform::Window_Toolbars.at(0).at(1);
+  ASSERT_EQ(bar.id, Plot_Toolbar_1);
+  ASSERT_NE(bar.button(Plot_Cmd::Layer_Up), nullptr);
+  ASSERT_NE(bar.button(Plot_Cmd::Layer_Down), nullptr);
+  EXPECT_EQ(bar.button(Plot_Cmd::Layer_Up)->key, "");
+  EXPECT_EQ(bar.button(Plot_Cmd::Layer_Down)->key, "");
+  // The levels are drawn as lines only: no text in a level's colour, in either 2-D kind.
+  for (int kind : {1, 2}) {
+    Set_Plot_Kind(O, kind);
+    int lines = 0;
+    for (const auto& p : window_primitives()) {
+      if (p.kind == platform::Primitive_Kind::Text) {
+        EXPECT_EQ(level_of(p.colour), 0) << kind;
+      }
+      if (p.kind == platform::Primitive_Kind::Line && level_of(p.colour)) ++lines;
+    }
+    if (kind == 1) {
+      EXPECT_GT(lines, 0);
     }
   }
   Close_Plot_Window(O);
