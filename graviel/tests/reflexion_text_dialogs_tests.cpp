@@ -99,4 +99,28 @@ TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
   G.Data_Import.n_phases = 0;
 }
 
+// The per-phase items cannot be made: the box, nothing changed, and the next use builds them.
+TEST(GravielReflexionText, PerPhaseItemsNotAllocated) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  s.box();
+  s.dialog(Reflexion_Text_Dialog_3, {{103, "1"}}, OK);
+  graviel_test::start(G, std::move(s));
+  G.Plot_State.indices_hkl.write = false;
+  G.Graviel_Params.write_indices_reflexion(1) = 0;
+  G.Graviel_Params.Fail_Allocation_Of = "dialog_item";
+  reflexion_text_dialog_box3(G, 7);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, " >> Allocation problem: dialog_item !");
+  EXPECT_EQ(boxes[0].box.title, "Graviel message:");
+  EXPECT_FALSE(G.Plot_State.indices_hkl.write);
+  EXPECT_EQ(G.Graviel_Params.write_indices_reflexion(1), 0);
+  G.Graviel_Params.Fail_Allocation_Of.clear();
+  reflexion_text_dialog_box3(G, 7);
+  EXPECT_TRUE(G.Plot_State.indices_hkl.write);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 }  // namespace
