@@ -69,6 +69,7 @@ TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
   s.dialog(Reflexion_Text_Dialog_3, {}, Cancel);     // a profile plot
   s.dialog(Reflexion_Text_Dialog_3, {}, Cancel);     // a microstructure file with (hkl) indices
   s.dialog(Reflexion_Text_Dialog_1, {}, Cancel);     // one without
+  s.dialog(Reflexion_Text_Dialog_2t_d, {}, Cancel);  // a Corvek peak-fitting file in 2theta
   graviel_test::start(G, std::move(s));
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
   G.Graviel_Params.trace_pattern(1) = 1;
@@ -94,6 +95,10 @@ TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
   ASSERT_TRUE(rw_control(G, 801));
   G.Plot_State.file_type.MIC = false;
   ASSERT_TRUE(rw_control(G, 801));  // nothing of the kind plotted: no dialog
+  G.Plot_State.file_type.CVX = true;
+  G.Plot_State.X_space = 1;
+  ASSERT_TRUE(rw_control(G, 801));
+  G.Plot_State.file_type.CVX = false;
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   G.Plot_State.X_space = 1;
   G.Data_Import.n_phases = 0;
