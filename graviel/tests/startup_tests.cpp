@@ -366,9 +366,7 @@ TEST(GravielStartup, MainWindowStartsWithTheArrowAndTheBackgroundColour) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
   platform::set_cursor_shape(platform::Cursor_Cross);
-  G.Plot_State.run_Graviel_by_command_line = true;  // the window without its loop
-  rw_main(G);
-  G.Plot_State.run_Graviel_by_command_line = false;
+  graviel_test::open_main_window(G);
   EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);
   EXPECT_EQ(G.Plot_State.back_screen_color, platform::rgb(166, 202, 240));
   const platform::Window* w = platform::window(0);
@@ -387,9 +385,7 @@ TEST(GravielStartup, MenuEntriesCarryTheirStatusBarHelp) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
-  G.Plot_State.run_Graviel_by_command_line = true;  // the window without its loop
-  rw_main(G);
-  G.Plot_State.run_Graviel_by_command_line = false;
+  graviel_test::open_main_window(G);
   const platform::Window* w = platform::window(0);
   ASSERT_NE(w, nullptr);
   platform::Menu& m = platform::Resources.menus.at(w->menu);
@@ -479,9 +475,7 @@ TEST(GravielStartup, MainWindowWritesTheLogHeaderWhenTheLogIsOn) {
     const fs::path dir = graviel_test::scratch("header");
     G.Plot_State.log_file = on;
     G.Plot_State.log_file_name = (dir / "graviel.log").string();
-    G.Plot_State.run_Graviel_by_command_line = true;  // the window without its loop
-    rw_main(G);
-    G.Plot_State.run_Graviel_by_command_line = false;
+    graviel_test::open_main_window(G);
     G.Plot_State.log_file = false;
     std::ifstream in(dir / "graviel.log");
     std::vector<std::string> lines;
