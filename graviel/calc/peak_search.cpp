@@ -401,6 +401,7 @@ void automatic_search(Graviel_Job& G) {
   if (G.Plot_State.background_search) {
     if (add_result_pattern(G, G.Calc_State.background_X, G.Calc_State.background_Y, nb_bg)) {
       G.Graviel_Params.data_file(G.Plot_State.Npat).name = "background";
+      G.Graviel_Params.data_file(G.Plot_State.Npat).title = "background";
       set_features(G, G.Plot_State.Npat, 32768, 5, 3.0, 1);
     }
     G.Calc_State.BG_num = nb_bg;
@@ -424,6 +425,7 @@ void automatic_search(Graviel_Job& G) {
   if (add_result_pattern(G, G.Graviel_Params.position_pic, G.Graviel_Params.intensite_pic, G.Calc_State.nb_peaks)) {
     G.Graviel_Params.data_file(G.Plot_State.Npat).name =
         (std::string(fixfmt::trim_right(G.Plot_State.data_directory)) + "peak.aps").substr(0, 256);
+    G.Graviel_Params.data_file(G.Plot_State.Npat).title = "peaks.aps";
     set_features(G, G.Plot_State.Npat, 32768, 1, 0.0, 4);
   }
   if (G.Calc_State.calc_services.write_peaks_window) G.Calc_State.calc_services.write_peaks_window(G.Calc_State.nb_peaks);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
@@ -15,6 +16,7 @@
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
+#include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 
@@ -71,18 +73,27 @@ void reflexion_text_dialog_box3(Graviel_Job& G, int nb_item) {
   const int phases = std::max(0, std::min((nb_item - 3) / 4, G.Graviel_Params.write_indices_reflexion.extent(1)));
   if (!d || nb_item != tmp_nb_item) {
     tmp_nb_item = nb_item;
-    d.emplace(Reflexion_Text_Dialog_3, "- Reflexion text -");
-    d->label(" Phase      Write indices     Write position     Write d(A)", true);
-    boxes.clear();
-    for (int p = 1; p <= phases; ++p) {
-      char label[16];
-      std::snprintf(label, sizeof label, "%2d: ", p);
-      d->label(trim(label));
-      boxes.push_back(d->check("", G.Graviel_Params.write_indices_reflexion(p) != 0));
-      boxes.push_back(d->check("", G.Graviel_Params.write_position_reflexion(p) != 0));
-      boxes.push_back(d->check("", G.Graviel_Params.write_d_reflexion(p) != 0));
+    try {
+      if (G.Graviel_Params.Fail_Allocation_Of == "dialog_item") throw std::bad_alloc();
+      d.emplace(Reflexion_Text_Dialog_3, "- Reflexion text -");
+      d->label(" Phase      Write indices     Write position     Write d(A)", true);
+      boxes.clear();
+      for (int p = 1; p <= phases; ++p) {
+        char label[16];
+        std::snprintf(label, sizeof label, "%2d: ", p);
+        d->label(trim(label));
+        boxes.push_back(d->check("", G.Graviel_Params.write_indices_reflexion(p) != 0));
+        boxes.push_back(d->check("", G.Graviel_Params.write_position_reflexion(p) != 0));
+        boxes.push_back(d->check("", G.Graviel_Params.write_d_reflexion(p) != 0));
+      }
+      d->ok_cancel();
+    } catch (const std::bad_alloc&) {
+      d.reset();
+      boxes.clear();
+      G.Plot_State.info_box = push_kit::Message_Box(" >> Allocation problem: dialog_item !", "Graviel message:",
+                                                    platform::Buttons_OK, platform::Icon_Exclamation);
+      return;
     }
-    d->ok_cancel();
   }
   Code_Dialog shown = *d;
   if (!show_kept(*d, shown)) return;

@@ -2,6 +2,7 @@
 #include "graviel/dialogs/saving_dialogs.h"
 
 #include <algorithm>
+#include <new>
 #include <optional>
 
 #include "graviel/base/dialog_builder.h"
@@ -36,7 +37,15 @@ bool run_columns(Graviel_Job& G, Column_Dialog& c, std::vector<std::vector<int>*
   const int n = pattern_count(G);
   const int nb_item = (c.boxes + 1) * n + 3;
   if (!c.built || nb_item != G.Saving_Dialogs.nb_item_multi) {
-    c.ticks.assign(static_cast<std::size_t>(c.boxes), std::vector<int>(static_cast<std::size_t>(n)));
+    try {
+      if (G.Graviel_Params.Fail_Allocation_Of == "dialog_item") throw std::bad_alloc();
+      c.ticks.assign(static_cast<std::size_t>(c.boxes), std::vector<int>(static_cast<std::size_t>(n)));
+    } catch (const std::bad_alloc&) {
+      c.ticks.clear();
+      c.built = false;
+      message(G, " >> Allocation problem: dialog_item !");
+      return false;
+    }
     for (auto& b : c.ticks)
       for (int k = 1; k <= n; ++k) b[static_cast<std::size_t>(k - 1)] = G.Graviel_Params.trace_pattern(k) != 0;
     c.built = true;

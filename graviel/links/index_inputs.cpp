@@ -470,7 +470,7 @@ void save_points_for_ito(Graviel_Job& G) {
 
 void save_points_for_mcmaille(Graviel_Job& G) {
   if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0 && refuse(G, "!No selected peaks !")) return;
-  if (G.Plot_State.X_space != 1 && refuse(G, "! Data have to be displayed in 2theta!")) return;
+  if (G.Plot_State.X_space != 1 && refuse(G, "! Data have to be displayed in 2theta! ")) return;
   if (G.Calc_State.npeak < 20 && G.Calc_State.selected_points_number < 20 && refuse(G, "!20 selected peaks are necessary to run McMaille!")) return;
   dialog_box_mcmaille(G);
 }

@@ -332,7 +332,7 @@ namespace graviel {
 
 void save_points_for_nimrax(Graviel_Job& G) {
   if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0) {
-    G.Plot_State.info_box = push_kit::Message_Box("!No selected points !", "Graviel message:", platform::Buttons_OK,
+    G.Plot_State.info_box = push_kit::Message_Box("!No selected points !", "Graviel message: ", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return;
   }

@@ -123,8 +123,11 @@ void affichage_coordonnees_point(Graviel_Job& G, double fx, double fy) {
   if (!w) return;
   platform::Drawing& d = w->drawing;
   d.colour = G.Plot_State.back_text_color < 0 ? 0 : G.Plot_State.back_text_color;
+  // On the background colour, so that each new text covers the previous one.
+  d.text_background = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
   d.text(G.Plot_Driver.frame_left + 0.025, 1.0 - (G.Plot_Driver.frame_top + 0.025), tx);
   d.text(G.Plot_Driver.frame_left + 0.025, 1.0 - (G.Plot_Driver.frame_top + 0.045), G.Plot_State.scale_Y.linear ? G.Locked_Cursor.y_text : fixfmt::pad(G.Locked_Cursor.y_text, 48));
+  d.text_background = -1;
 }
 
 }  // namespace graviel

@@ -61,7 +61,7 @@ void font_command(Graviel_Job& G, Element& element, bool rotated, const char* ti
 // The reflection texts: positions (and d spacings in 2theta space with a wavelength) of found or
 // listed peaks, per phase on a profile plot.
 void reflexion_text_command(Graviel_Job& G) {
-  if (G.Plot_State.file_type.Corvek || G.Plot_State.peak_search || G.Menu_State.reflexion_file) {
+  if (G.Plot_State.file_type.CVX || G.Plot_State.peak_search || G.Menu_State.reflexion_file) {
     int first = 0;
     for (int p = 1; p <= G.Plot_State.Npat && p <= G.Graviel_Params.trace_pattern.extent(1) && first == 0; ++p)
       if (G.Graviel_Params.trace_pattern(p)) first = p;

@@ -119,6 +119,9 @@ TEST_F(GravielPeakSearch, FindsEverySimulatedPeakAndNothingElse) {
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 3);
   EXPECT_EQ(G.Graviel_Params.X(2, 2), G.Graviel_Params.position_pic(2));
   EXPECT_EQ(G.Graviel_Params.pattern(2).style, 4);
+  // Its short name and its full name in the data folder differ by one letter.
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "peaks.aps");
+  EXPECT_EQ(G.Graviel_Params.data_file(2).name, G.Plot_State.data_directory + "peak.aps");
   int comments = 0;
   const auto rows = read_table("peak.aps", comments);
   EXPECT_EQ(comments, 2);

@@ -148,6 +148,13 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   redefinition_menus();
 }
 
+// The main window made by the start-up, without its message loop.
+inline void open_main_window(graviel::Graviel_Job& G) {
+  G.Plot_State.run_Graviel_by_command_line = true;
+  graviel::rw_main(G);
+  G.Plot_State.run_Graviel_by_command_line = false;
+}
+
 // The texts of the message boxes shown so far.
 inline std::vector<std::string> box_texts() {
   std::vector<std::string> t;

@@ -177,6 +177,7 @@ TEST_F(IndexInputs, RefusedValuesWriteNoFile) {
   G.Calc_State.selected_points_number = 0;
   save_points_for_nimrax(G);
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"!No selected points !"}));
+  EXPECT_EQ(platform::Scripted.of("box").at(0).box.title, "Graviel message: ");
 }
 
 // DICVOL06: the point list of the last pattern, the run values and the comment lines.
@@ -412,7 +413,7 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   const std::vector<std::tuple<int, int, void (*)(graviel::Graviel_Job&), std::string>> refusals = {
       {19, 1, save_points_for_ito, "!20 selected peaks are necessary to run ITO!"},
       {0, 1, save_points_for_ito, "!No selected peaks !"},
-      {25, 3, save_points_for_mcmaille, "! Data have to be displayed in 2theta!"},
+      {25, 3, save_points_for_mcmaille, "! Data have to be displayed in 2theta! "},
       {19, 1, save_points_for_mcmaille, "!20 selected peaks are necessary to run McMaille!"},
   };
   for (const auto& [count, space, command, text] : refusals) {
@@ -421,6 +422,7 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
     G.Plot_State.X_space = space;
     command(G);
     EXPECT_EQ(box_texts(), (std::vector<std::string>{text}));
+    EXPECT_EQ(platform::Scripted.of("box").at(0).box.title, "Graviel message: ");
   }
 }
 

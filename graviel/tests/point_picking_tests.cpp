@@ -210,6 +210,13 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
   move(G, fx_of(22.0) + 0.2 * G.Plot_Driver.Critere_x, 0.3);
   EXPECT_EQ(G.Graviel_Params.tmp_X(1), 22.0);
   EXPECT_EQ(texts_from(before), (std::vector<std::string>{"X = 22.00000", "Y = 70.000"}));
+  // Both lie on the plot's background colour, which covers the texts before them.
+  const int back = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
+  for (std::size_t i = before; i < d.primitives.size(); ++i)
+    if (d.primitives[i].kind == platform::Primitive_Kind::Text) {
+      EXPECT_EQ(d.primitives[i].text_background, back);
+    }
+  EXPECT_EQ(d.text_background, -1);  // the texts drawn after them lie on what is there
   EXPECT_EQ(G.Graviel_Params.X(1, 2), 22.0);
   EXPECT_EQ(G.Graviel_Params.pattern(2).type, 5);
   EXPECT_EQ(G.Graviel_Params.pattern(2).color, G.Graviel_Params.pattern(1).color == 0xFF ? 0xFF0000 : 0xFF);

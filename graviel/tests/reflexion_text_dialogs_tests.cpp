@@ -69,6 +69,7 @@ TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
   s.dialog(Reflexion_Text_Dialog_3, {}, Cancel);     // a profile plot
   s.dialog(Reflexion_Text_Dialog_3, {}, Cancel);     // a microstructure file with (hkl) indices
   s.dialog(Reflexion_Text_Dialog_1, {}, Cancel);     // one without
+  s.dialog(Reflexion_Text_Dialog_2t_d, {}, Cancel);  // a Corvek peak-fitting file in 2theta
   graviel_test::start(G, std::move(s));
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
   G.Graviel_Params.trace_pattern(1) = 1;
@@ -94,9 +95,37 @@ TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
   ASSERT_TRUE(rw_control(G, 801));
   G.Plot_State.file_type.MIC = false;
   ASSERT_TRUE(rw_control(G, 801));  // nothing of the kind plotted: no dialog
+  G.Plot_State.file_type.CVX = true;
+  G.Plot_State.X_space = 1;
+  ASSERT_TRUE(rw_control(G, 801));
+  G.Plot_State.file_type.CVX = false;
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   G.Plot_State.X_space = 1;
   G.Data_Import.n_phases = 0;
+}
+
+// The per-phase items cannot be made: the box, nothing changed, and the next use builds them.
+TEST(GravielReflexionText, PerPhaseItemsNotAllocated) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  s.box();
+  s.dialog(Reflexion_Text_Dialog_3, {{103, "1"}}, OK);
+  graviel_test::start(G, std::move(s));
+  G.Plot_State.indices_hkl.write = false;
+  G.Graviel_Params.write_indices_reflexion(1) = 0;
+  G.Graviel_Params.Fail_Allocation_Of = "dialog_item";
+  reflexion_text_dialog_box3(G, 7);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, " >> Allocation problem: dialog_item !");
+  EXPECT_EQ(boxes[0].box.title, "Graviel message:");
+  EXPECT_FALSE(G.Plot_State.indices_hkl.write);
+  EXPECT_EQ(G.Graviel_Params.write_indices_reflexion(1), 0);
+  G.Graviel_Params.Fail_Allocation_Of.clear();
+  reflexion_text_dialog_box3(G, 7);
+  EXPECT_TRUE(G.Plot_State.indices_hkl.write);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 }  // namespace

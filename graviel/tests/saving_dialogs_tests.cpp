@@ -70,6 +70,30 @@ TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No selected column !"});
 }
 
+// The column items cannot be made: the box, nothing chosen, and the next use builds them.
+TEST(Saving_Dialogs, ColumnItemsNotAllocated) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.box();
+  s.dialog(Save_Columns_YY_Dialog, {}, OK);
+  graviel_test::start(G, std::move(s));
+  patterns(G, 3);
+  std::vector<int> y(3, 9);
+  G.Graviel_Params.Fail_Allocation_Of = "dialog_item";
+  save_colonnes_yy_dialog_box(G, y);
+  G.Graviel_Params.Fail_Allocation_Of.clear();
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(y, std::vector<int>(3, 9));
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, " >> Allocation problem: dialog_item !");
+  EXPECT_EQ(boxes[0].box.title, "Graviel message: ");
+  save_colonnes_yy_dialog_box(G, y);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(y, (std::vector<int>{1, 0, 1}));
+}
+
 TEST(Saving_Dialogs, RangeChecksOfTheInstrm0AndXYFiles) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

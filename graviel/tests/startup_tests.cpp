@@ -3,7 +3,10 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <iterator>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
@@ -363,9 +366,7 @@ TEST(GravielStartup, MainWindowStartsWithTheArrowAndTheBackgroundColour) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
   platform::set_cursor_shape(platform::Cursor_Cross);
-  G.Plot_State.run_Graviel_by_command_line = true;  // the window without its loop
-  rw_main(G);
-  G.Plot_State.run_Graviel_by_command_line = false;
+  graviel_test::open_main_window(G);
   EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);
   EXPECT_EQ(G.Plot_State.back_screen_color, platform::rgb(166, 202, 240));
   const platform::Window* w = platform::window(0);
@@ -404,6 +405,94 @@ TEST(GravielStartup, MainWindowTakesThePlaceOfTheSettings) {
   EXPECT_GT(w->y, 0);
 }
 
+// Every menu entry whose status-bar help the program's design gives carries it in the main
+// window's menu, and each menu its status text.
+TEST(GravielStartup, MenuEntriesCarryTheirStatusBarHelp) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  graviel_test::open_main_window(G);
+  const platform::Window* w = platform::window(0);
+  ASSERT_NE(w, nullptr);
+  platform::Menu& m = platform::Resources.menus.at(w->menu);
+  const std::vector<std::pair<int, std::string>> helps = {
+      {109, "Open a multicolumns file with TAB separator (.XYY file)"},
+      {110, "Buffer file contains a file name list"},
+      {122, "Save data in a free format (INSTRM=0)"},
+      {123, "Save individual scans from multiple scan UXD file (INSTRM10 format)"},
+      {132, "Save as PostScript file (.EPS)"},
+      {133, "Save as HPGL file (.HPG)"},
+      {134, "Save as Bitmap file (.BMP)"},
+      {201, "Change X extrema"},
+      {202, "Change X and Y extrema"},
+      {212, "Enter the frame width"},
+      {220, "Select and display (hkl) reflexion (single crystal data)"},
+      {306, "Select number of graduations"},
+      {307, "Plot X,Y grid"},
+      {316, "Change frame features"},
+      {401, "Search Bragg peaks on pattern"},
+      {404, "Automatic search of background points"},
+      {410, "Save points in .DIC file for WinDICVOL06"},
+      {411, "Save points in .INP file for WinTREOR90"},
+      {412, "Save points in .ITO file for WinITO"},
+      {413, "Save points in .DAT file for McMaille (black box mode)"},
+      {414, "Save points in .SAT file for Nimrax"},
+      {505, "Plot in sinTheta / lambda space"},
+      {508, "Display Williamson Hall plot [beta* = f(d*)]"},
+      {510, "Display Average Size Strain plot [(beta*/d*)2 = f(beta*/d*2)]"},
+      {512, "Display powder pattern with another wavelength"},
+      {601, "Plot the data summation"},
+      {602, "Plot the difference curve"},
+      {603, "Plot the averaged curve"},
+      {604, "Multiply X and Y values by a constant value"},
+      {605, "Derivative data calculation"},
+      {606, "Conventional Smoothing"},
+      {607, "Smoothing with Fourier Filtering"},
+      {608, "Plot normalized data"},
+      {609, "Create normalized data from multiscans data"},
+      {610, "Centroid of points"},
+      {611, "Integration between selected_points"},
+      {623, "Fwhm calculation (Caglioti formula)"},
+      {624, "Instrumental Resolution Fonction"},
+      {626, "Lineat fit of the microstructural plot"},
+      {627, "Determination of the crystallinity rate of a polymer"},
+      {705, "Manage tics and difference curve positions"},
+      {800, "Open reflexions text file"},
+      {801, "Write reflexions text (hkl indices, positions)"},
+      {804, "Enter legends"},
+      {805, "Write or not the X and Y graduations"},
+      {820, "Change positions and rotation values for legends"},
+      {943, "Define system appplications (editor, PDF reader, PostScript viewer ...)"},
+      {1002, "Launch script (.bat) file"},
+      {1004, "get info about space group in PCR file"},
+      {1005, "get info about space group"},
+      {1006, "Generation of hkl list"},
+      {1007, "Calculation of the volume of a unit cell"},
+      {1008, "Calculation of molecular weight"},
+      {1102, "Display Graviel user's guide (Graviel.pdf)"},
+      {1104, "Display Tavrel user's guide (Tavrel_manual.pdf)"},
+      {1105, "Display Tavrel user's guide (Tv_frame.HTML)"},
+      {1106, "Display 'Tavrel and TOF data' user's guide (TOF_tavrel.pdf)"},
+      {1107, "Display 'Micro-structural effects and Tavrel (microstructural_effects.pdf)"},
+      {1114, "Display Modalix user's guide (Modalix.htm)"},
+      {1116, "Display Sorvik user's guide (Sorvik.htm)"},
+      {1122, "Graviel.set"},
+      {1123, "GRAVIEL and TAVREL Environment variables"},
+      {1125, "load the Graviel.HLP file"},
+      {16385, "Exit the Graviel program"}};
+  for (const auto& [id, help] : helps) {
+    const platform::Menu_Item* it = m.item(id);
+    ASSERT_NE(it, nullptr) << id;
+    EXPECT_EQ(it->status, help) << id;
+  }
+  const char* const menus[] = {"File and high-level functions", "Plot on screen", "Graphic options",
+                               "Select and save points", "Change the X space", "Calculation on the data",
+                               "Rietveld files plot options", "text display", "External applications",
+                               "Some crystallographic tools", "Help and About"};
+  ASSERT_EQ(m.items.size(), std::size(menus));
+  for (std::size_t k = 0; k < m.items.size(); ++k) EXPECT_EQ(m.items[k].status, menus[k]) << m.items[k].text;
+}
+
 TEST(GravielStartup, MainWindowWritesTheLogHeaderWhenTheLogIsOn) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -412,9 +501,7 @@ TEST(GravielStartup, MainWindowWritesTheLogHeaderWhenTheLogIsOn) {
     const fs::path dir = graviel_test::scratch("header");
     G.Plot_State.log_file = on;
     G.Plot_State.log_file_name = (dir / "graviel.log").string();
-    G.Plot_State.run_Graviel_by_command_line = true;  // the window without its loop
-    rw_main(G);
-    G.Plot_State.run_Graviel_by_command_line = false;
+    graviel_test::open_main_window(G);
     G.Plot_State.log_file = false;
     std::ifstream in(dir / "graviel.log");
     std::vector<std::string> lines;

@@ -37,9 +37,7 @@ TEST(GravielWindowIcon, TheMainWindowAndEveryTextWindowCarryTheProgramIcon) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
-  G.Plot_State.run_Graviel_by_command_line = true;  // the window without its loop
-  rw_main(G);
-  G.Plot_State.run_Graviel_by_command_line = false;
+  graviel_test::open_main_window(G);
   EXPECT_EQ(platform::window(0)->icon, "graviel_icon");
   G.Plot_State.log_file_name = (graviel_test::scratch("icon") / "graviel.log").string();
   G.Log_Status.log_file_window = G.Identification.hkl_info_window = G.Info_Windows.background_window = 0;

@@ -60,6 +60,7 @@ void Drawing::text(double x, double y, const std::string& s) {
   p.text = s;
   p.justify = justify;
   p.angle = text_angle;
+  p.text_background = text_background;
   primitives.push_back(std::move(p));
 }
 

@@ -132,13 +132,19 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
         const double shift = pr.justify == 1 || pr.justify == 2
                                  ? QFontMetricsF(font).horizontalAdvance(t) / (pr.justify == 1 ? 2 : 1)
                                  : 0.0;
+        // A text on a box: the box of its advance and its line height, from the baseline.
+        const QRectF box = pr.text_background < 0 ? QRectF()
+                                                  : QRectF(-shift, -QFontMetricsF(font).ascent(),
+                                                           QFontMetricsF(font).horizontalAdvance(t), QFontMetricsF(font).height());
         if (pr.angle != 0) {  // turned about its anchor (counter-clockwise on the screen)
           p.save();
           p.translate(at);
           p.rotate(-pr.angle);
+          if (!box.isNull()) p.fillRect(box, colour_of(pr.text_background));
           p.drawText(QPointF(-shift, 0), t);
           p.restore();
         } else {
+          if (!box.isNull()) p.fillRect(box.translated(at), colour_of(pr.text_background));
           at.rx() -= shift;
           p.drawText(at, t);
         }

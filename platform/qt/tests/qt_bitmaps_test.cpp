@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <filesystem>
 #include <unistd.h>
 
 #include "platform/core/bitmaps.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
+#include "platform/qt/qt_paint.h"
 #include "qt_test_helpers.h"
 
 using namespace platform;
@@ -109,3 +111,27 @@ TEST_F(Qt_Bitmaps, HistogramAndPolarPlotPixels) {
 }
 
 }  // namespace
+
+// A text on a box covers what lay under its line; a text without one leaves it.
+TEST_F(Qt_Bitmaps, TextOnABoxCoversWhatLayThere) {
+  for (const bool boxed : {true, false}) {
+    QImage image(200, 40, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    Drawing d;
+    d.colour = rgb(255, 255, 255);
+    d.text_background = boxed ? rgb(0, 255, 0) : -1;
+    d.text(0.05, 0.4, "X = 30.60000");
+    QPainter p(&image);
+    paint_primitives(p, d, image.size(), false);
+    p.end();
+    int green = 0;
+    for (int x = 0; x < image.width(); ++x)
+      for (int y = 0; y < image.height(); ++y) green += image.pixel(x, y) == qRgb(0, 255, 0);
+    if (boxed) {
+      EXPECT_GT(green, 100);
+      EXPECT_EQ(image.pixel(199, 2), qRgb(0, 0, 0));  // beyond the text's line
+    } else {
+      EXPECT_EQ(green, 0);
+    }
+  }
+}
