@@ -113,8 +113,6 @@ struct Configuration_Block {
   std::array<std::string, 5> Status_Parts;
   // The preferences file was found at start-up.
   bool Preferences_Found = false;
-  // Held from the configuration until the window can show it in its status bar.
-  std::string Suite_Folder_Warning;
 };
 
 // ---- Plot limits ----

@@ -843,90 +843,62 @@ TEST(StartUp, CommandLineFileAndWindowSize) {
 }
 
 TEST(StartUp, CommandLineOpensByExtension) {
-  Session session("cmd_open", platform::Script{}.box().box().box(), false);
+  Session session("cmd_open", platform::Script{}.box().box().box().box().box(), false);
   Graviel2006_Job& G = session.G;
   setenv("TAVREL", session.dir.c_str(), 1);
   write_file(session.dir / "pattern.xys", "Series\n10 100 10\n10.5 200 14\n11 150 12\n");
   Start_Program(G, {(session.dir / "pattern.xys").string()});
   EXPECT_EQ(G.Store.nperfiles, 1);
   EXPECT_EQ(G.Store.Plot_Mode, "single");
-  EXPECT_TRUE(platform::Scripted.of("box").empty());
-  Reset_Program_State(G);
-  Start_Program(G, {"nodot"});
+  // Without a preferences file the only box is the warning of the defaults.
   auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.back().box.title, "Loading preferences file");
+  EXPECT_EQ(boxes.back().box.text, "WARNING: No preferences file.\rDefault preferences will be used\r"
+                                   "Go to <Options> menu, click on <Preferences>\rand then on <Save global preferences>");
+  Reset_Program_State(G);
+  Start_Program(G, {"nodot"});
+  boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
-  // A dot in a folder's name is no extension either.
   Reset_Program_State(G);
   Start_Program(G, {"run.2/nodot"});
   boxes = platform::Scripted.of("box");
-  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 5u);
   EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
 }
 
-// The text in part 1 of the main window's status bar.
-std::string status_text() {
-  const auto& parts = platform::Windows.at(0).status_parts;
-  return parts.empty() ? std::string() : parts[0].text;
-}
-
-TEST(StartUp, NeedsNoEnvironmentVariableAndShowsNoBox) {
-  Session session("no_env", {}, false);
+TEST(StartUp, WithoutTheSuiteFolderTheWarningAndNoSettingsFiles) {
+  Session session("no_env", platform::Script{}.box().box(), false);
   Graviel2006_Job& G = session.G;
   namespace fs = std::filesystem;
-  const std::string old_path = platform::environment_variable("PATH");
-  // A suite folder found on PATH; a first start without preferences: no box at all.
-  fs::create_directories(session.dir / "bin");
-  write_file(session.dir / "bin" / "tavrelw", "#!/bin/sh\n");
-  fs::permissions(session.dir / "bin" / "tavrelw", fs::perms::owner_all);
   fs::create_directories(session.dir / "work");
   fs::create_directories(session.dir / ".tvs");
   write_file(session.dir / ".tvs" / "graviel.dir", (session.dir / "work").string() + "\n");
-  setenv("PATH", ("/nowhere::" + (session.dir / "bin").string()).c_str(), 1);
   Start_Program(G, {});
-  EXPECT_TRUE(platform::Scripted.of("box").empty());
-  EXPECT_EQ(G.Config.SuiteDir, (session.dir / "bin").string());
-  // The settings folder's files count without the variable too.
-  EXPECT_EQ(fs::current_path(), session.dir / "work");
-  EXPECT_EQ(platform::Windows.count(0), 1u);
-  EXPECT_EQ(status_text(), "");
-
-  // Nothing anywhere: the window still opens, and tells why in its status bar; the settings
-  // folder is made on this first start.
-  Reset_Program_State(G);
-  G.Config.SuiteDir.clear();  // as a new run starts
-  fs::remove_all(session.dir / ".tvs");
-  setenv("PATH", (session.dir / "work").string().c_str(), 1);
-  Start_Program(G, {});
-  setenv("PATH", old_path.c_str(), 1);
-  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes.front().box.title, "Warning");
+  EXPECT_EQ(boxes.front().box.text, "Tavrel path not found...");
   EXPECT_EQ(G.Config.SuiteDir, "");
-  EXPECT_TRUE(fs::is_directory(session.dir / ".tvs"));
-  EXPECT_EQ(status_text(), "Tavrel path not found...");
+  // Without a suite folder the settings files are not read: the folder stays.
+  EXPECT_EQ(fs::current_path(), session.dir);
+  EXPECT_EQ(platform::Windows.count(0), 1u);
+  fs::remove_all(session.dir / ".tvs");
 }
 
-TEST(StartUp, SuiteFolderBesideTheProgramOrOnThePath) {
-  Session session("suite_folder", {}, false);
+TEST(StartUp, ToolCommandsOfTheSystem) {
+  Session session("tools", {}, false);
   Graviel2006_Job& G = session.G;
-  namespace fs = std::filesystem;
   init_configure(G);
-  for (const char* d : {"beside", "plain", "onpath", "empty"}) fs::create_directories(session.dir / d);
-  for (const auto& [folder, name] : {std::pair{"beside", "tavrel"}, {"onpath", "tavrelw"}}) {
-    write_file(session.dir / folder / name, "#!/bin/sh\n");
-    fs::permissions(session.dir / folder / name, fs::perms::owner_all);
-  }
-  write_file(session.dir / "plain" / "tavrelw", "not a program\n");  // not executable
-  const std::string d = session.dir.string();
-  struct Case {
-    std::string program_folder, path, found;
-  } cases[] = {
-      {d + "/beside", d + "/onpath", d + "/beside"},
-      {d + "/empty", d + "/plain:" + d + "/onpath", d + "/onpath"},
-      {d + "/empty", "::" + d + "/onpath:", d + "/onpath"},
-      {"", d + "/plain", ""},
-      {d + "/empty", "", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(find_suite_folder(G, c.program_folder, c.path), c.found) << c.path;
+  EXPECT_EQ(G.Config.EditorCommand, "gedit");
+  EXPECT_EQ(G.Launches.Explorer_Command, "konqueror");
+  EXPECT_EQ(G.Config.BrowserCommand, "firefox");
+  EXPECT_EQ(G.Config.PdfReaderCommand, "acroread");
+  EXPECT_EQ(G.Config.CompressionCommand, "gzip");
+  EXPECT_EQ(G.Launches.Console_Command, "xterm");
+  EXPECT_EQ(G.Config.ConsolePrefix, "xterm -e");
+  EXPECT_EQ(G.Config.Preferences_File_Name, "wgrav050.set");
 }
 
 TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
