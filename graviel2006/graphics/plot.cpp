@@ -238,6 +238,9 @@ void Plot_ReMake(Graviel2006_Job& G) {
     int zero = 0;
     Set_MoveMode_Menus(G, zero);
     Set_Menus_Single(G);
+    G.Indexing.PeakList.peaks.clear();
+    G.Background.BackgroundPoints.clear();
+    G.Reflection_Generator.NGenRefl = 0;
     if (G.Store.ProfilePRFloaded)
       for (int c : {40024, 40095, 40099, 40120, 40138, 40139, 40154}) pk::WMenuSetState(c, 1, 0);
   } else {
@@ -576,7 +579,9 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
 
 void Plot_Redraw(Graviel2006_Job& G) {
   if (G.Store.Plot_Mode == "none") Plot_Empty(G);
-  else if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi" || G.Store.Plot_Mode == "calculation")
+  else if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi")
+    Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax);
+  else if (G.Store.Plot_Mode == "calculation")
     Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax), Draw_Selection_Marks(G);
   else if (G.Store.Plot_Mode == "graph2dcontour")
     Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.ContourFirst,
@@ -586,7 +591,15 @@ void Plot_Redraw(Graviel2006_Job& G) {
 }
 
 void Plot_Repaint(Graviel2006_Job& G) {
+  if (G.Quick_View.QuickViewOpen && G.Quick_View.QuickViewBitmap != 0) {
+    pk::IGrSelect(pk::Target_Window, G.Quick_View.QuickViewWindow);
+    pk::WBitmapPut(G.Quick_View.QuickViewBitmap);
+  }
   pk::IGrSelect(pk::Target_Window, 0);
+  const std::string& m = G.Store.Plot_Mode;
+  if (m != "none" && m != "single" && m != "multi" && m != "graph3d" && m != "graph2dcontour" && m != "graph_2dcontour" &&
+      m != "graph3dsurf" && m != "calculation")
+    return;
   if (G.Plot.Plot_Bitmap != 0) pk::WBitmapPut(G.Plot.Plot_Bitmap);
   Draw_Selection_Marks(G);
 }
@@ -595,15 +608,15 @@ void Plot_Empty(Graviel2006_Job& G) {
   begin_picture(G);
   fill_page(G.Config.Empty_Background_Colour);
   pk::IGrColour(G.Config.Empty_Text_Colour);
+  pk::IGrCharJustify("C");
   pk::WGrTextFont(101, 1, 0.05, 0.07);
-  const std::string t = trim(G.Config.Program_Title);
-  pk::IGrCharOut(600 - 30.0 * t.size(), 480, t);
+  pk::IGrCharOut(600, 480, trim(G.Config.Program_Title));
   pk::WGrTextFont(101, 3, 0.02, 0.04);
-  pk::IGrCharOut(600 - 12.0 * G.Config.Program_Subtitle_1.size(), 400, G.Config.Program_Subtitle_1);
-  pk::IGrCharOut(600 - 12.0 * G.Config.Program_Subtitle_2.size(), 360, G.Config.Program_Subtitle_2);
+  pk::IGrCharOut(600, 400, G.Config.Program_Subtitle_1);
+  pk::IGrCharOut(600, 360, G.Config.Program_Subtitle_2);
   pk::WGrTextFont(101, 1, 0.015, 0.03);
-  const std::string v = trim(G.Config.Version_Text) + "  " + trim(G.Config.Date_Text);
-  pk::IGrCharOut(600 - 9.0 * v.size(), 160, v);
+  pk::IGrCharOut(600, 160, trim(G.Config.Version_Text) + "  " + trim(G.Config.Date_Text));
+  pk::IGrCharJustify("L");
   end_picture(G);
 }
 

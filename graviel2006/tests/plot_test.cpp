@@ -101,11 +101,26 @@ TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   EXPECT_FALSE(greyed(40014));  // Open Pattern file
   EXPECT_FALSE(greyed(40095));  // profile fitting Enable stays usable
   add_profile(G, 1, 10.0, 0.5, 21, flat);
+  // One profile clears the picked peaks, background points and generated reflections; more keep them.
+  auto pick = [&] {
+    G.Indexing.PeakList.peaks = {{12.0, 100.0}};
+    G.Background.BackgroundPoints = {{11.0, 90.0}, {13.0, 95.0}};
+    G.Reflection_Generator.NGenRefl = 3;
+  };
+  pick();
   Plot_ReMake(G);
+  EXPECT_TRUE(G.Indexing.PeakList.peaks.empty());
+  EXPECT_TRUE(G.Background.BackgroundPoints.empty());
+  EXPECT_EQ(G.Reflection_Generator.NGenRefl, 0);
   EXPECT_FALSE(greyed(40122));
   EXPECT_TRUE(greyed(40031));   // no contour of one profile
   for (int k = 2; k <= 4; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  pick();
   Plot_ReMake(G);
+  EXPECT_EQ(G.Indexing.PeakList.peaks.size(), 1u);
+  EXPECT_EQ(G.Background.BackgroundPoints.size(), 2u);
+  EXPECT_EQ(G.Reflection_Generator.NGenRefl, 3);
+  G.Indexing.PeakList.peaks.clear(), G.Background.BackgroundPoints.clear(), G.Reflection_Generator.NGenRefl = 0;
   EXPECT_FALSE(greyed(40031));
   EXPECT_FALSE(greyed(40141));  // Shift
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40031));
