@@ -251,12 +251,9 @@ void Plot_ReMake(Graviel2006_Job& G) {
 
 namespace {
 
-// Markers of a set when there are few enough to be told apart, else none (the line shows them).
+// The markers of a set, unless its marker type is "-none-".
 void markers(const Mapping& m, const std::vector<double>& x, const std::vector<double>& y, int n, int type, int size) {
   if (type <= 1) return;
-  int inside = 0;
-  for (int k = 0; k < n; ++k) inside += x[static_cast<std::size_t>(k)] >= m.xmin && x[static_cast<std::size_t>(k)] <= m.xmax;
-  if (inside > 1500) return;
   const double r = std::max(1.0, 0.4 * size);
   for (int k = 0; k < n; ++k) {
     const double xv = x[static_cast<std::size_t>(k)], yv = y[static_cast<std::size_t>(k)];
@@ -391,39 +388,6 @@ void Y_Axis_Label(Graviel2006_Job& G, const std::string& text) {
   if (dp.LabelYPos == 1) return;
   text_setting(dp.LabelYColour, dp.LabelYFont, dp.LabelYStyle, dp.LabelYSize);
   y_label(dp.LabelYPos, text, dp.LabelYSize);
-}
-
-namespace {
-
-// Relative luminance of a colour (0 black .. 1 white), its channels taken out of their gamma.
-double luminance(int colour) {
-  int r = 0, g = 0, b = 0;
-  pk::WRGBsplit(colour, r, g, b);
-  auto lin = [](int c) {
-    const double v = c / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-}
-
-double contrast(int a, int b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-}  // namespace
-
-int Legend_Text_Colour(int colour, int background) {
-  // Text reads where its contrast with the ground is 3 or more; a light ground takes a darker
-  // shade of the same hue (yellow becomes olive), a dark ground keeps the colour.
-  constexpr double Readable = 3.0;
-  if (luminance(background) <= 0.5) return colour;
-  int r = 0, g = 0, b = 0;
-  pk::WRGBsplit(colour, r, g, b);
-  int shade = colour;
-  for (double f = 1.0; contrast(shade, background) < Readable && f > 0.05; f *= 0.8)
-    shade = platform::rgb(static_cast<int>(r * f), static_cast<int>(g * f), static_cast<int>(b * f));
-  return shade;
 }
 
 void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ymin, double ymax) {
@@ -563,14 +527,10 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     pk::WGrTextFont(100 + std::clamp(G.Preferences.DisplayPreferences.LegendFont, 1, 4),
                     styles[std::clamp(G.Preferences.DisplayPreferences.LegendStyle, 1, 9) - 1],
                     G.Preferences.DisplayPreferences.LegendSize / 1000.0, 2.0 * G.Preferences.DisplayPreferences.LegendSize / 1000.0);
-    // Inside the frame the legend stands on the frame's colour, right of it on the page's.
-    const int under = lp == 2 || lp == 3 ? G.Preferences.DisplayPreferences.FrameForeColour
-                                         : G.Preferences.DisplayPreferences.FrameBackColour;
     for (int i = 1; i <= n; ++i) {
       const double ly = (0.8 - 0.02 * (i - 1)) * 800.0;
       pk::IGrColour(profile_colour(G, i));
       pk::IGrMoveTo(lx, ly + 5), pk::IGrLineTo(lx + 30, ly + 5);
-      pk::IGrColour(Legend_Text_Colour(profile_colour(G, i), under));
       pk::IGrCharOut(lx + 36, ly, trim(Slot(G, i).display.name));
     }
   }

@@ -175,41 +175,22 @@ TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   EXPECT_FALSE(has(texts(), "p1"));
 }
 
-// A legend text in a light curve colour on a light ground takes a darker shade of that colour;
-// dark grounds keep the colour as it is.
-TEST(ProfilePlot, LegendTextsStayReadableOnALightGround) {
+// A legend text is written in its row's line colour, on a light ground too.
+TEST(ProfilePlot, LegendTextsInTheLineColourOfTheirRow) {
   const int white = platform::rgb(255, 255, 255), black = 0, yellow = platform::rgb(255, 255, 0);
-  const struct {
-    int colour, ground;
-    bool kept;
-  } cases[] = {{yellow, white, false}, {platform::rgb(0, 255, 255), white, false}, {platform::rgb(0, 255, 0), white, false},
-               {yellow, platform::rgb(220, 220, 220), false}, {platform::rgb(255, 0, 0), white, true},
-               {platform::rgb(0, 0, 255), white, true}, {yellow, black, true}, {platform::rgb(0, 0, 128), black, true}};
-  for (const auto& c : cases) {
-    const int t = Legend_Text_Colour(c.colour, c.ground);
-    if (c.kept) {
-      EXPECT_EQ(t, c.colour) << c.colour << " on " << c.ground;
-      continue;
-    }
-    int r, g, b, r0, g0, b0;
-    pull_kit::WRGBsplit(t, r, g, b), pull_kit::WRGBsplit(c.colour, r0, g0, b0);
-    EXPECT_LE(0.299 * r + 0.587 * g + 0.114 * b, 140) << c.colour << " on " << c.ground;  // dark enough to read
-    EXPECT_TRUE(r <= r0 && g <= g0 && b <= b0 && (r0 == 0) == (r == 0) && (g0 == 0) == (g == 0) && (b0 == 0) == (b == 0))
-        << t;  // the same hue, darker
-  }
   Session session("legend_colour");
   Graviel2006_Job& G = session.G;
   add_profile(G, 1, 10.0, 0.5, 21, flat);
   G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour = yellow;
   G.Preferences.DisplayPreferences.FrameBackColour = white;
-  for (int position : {2, 4}) {  // inside the frame (its own colour), right of it (the page's)
+  for (int position : {2, 4}) {  // inside the frame, right of it
     G.Preferences.DisplayPreferences.LegendPos = position;
     G.Preferences.DisplayPreferences.FrameForeColour = position == 2 ? black : white;
     Plot_ReMake(G);
     int text = -1;
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
       if (pr.kind == platform::Primitive_Kind::Text && pr.text == "p1") text = pr.colour;
-    EXPECT_EQ(text, position == 2 ? yellow : Legend_Text_Colour(yellow, white)) << position;
+    EXPECT_EQ(text, yellow) << position;
   }
 }
 
@@ -242,14 +223,15 @@ TEST(ProfilePlot, CurvesTakeTheLineStyleAndPitchOfTheirRow) {
 TEST(ProfilePlot, ARowWithoutALineStillDrawsItsMarkers) {
   const int line = platform::rgb(1, 2, 3), marker = platform::rgb(4, 5, 6);
   const struct {
-    int marker_type;
+    int marker_type, points;
     bool circles;
-  } cases[] = {{2, true}, {1, false}};  // "circle", "-none-"
+  } cases[] = {{2, 21, true}, {2, 3000, true}, {1, 21, false}};  // "circle" (a long pattern too), "-none-"
   for (const auto& c : cases) {
     SCOPED_TRACE(c.marker_type);
+    SCOPED_TRACE(c.points);
     Session session("no_line");
     Graviel2006_Job& G = session.G;
-    add_profile(G, 1, 10.0, 0.5, 21, ramp);
+    add_profile(G, 1, 10.0, 0.01, c.points, ramp);
     Profile_Style& row = G.Preferences.DisplayPreferences.ProfileStyles[0];
     row.LineStyle = -1, row.LineColour = line, row.MarkerColour = marker, row.MatchColour = false;
     row.MarkerType = c.marker_type;
@@ -261,7 +243,7 @@ TEST(ProfilePlot, ARowWithoutALineStillDrawsItsMarkers) {
       circles += pr.kind == platform::Primitive_Kind::Circle && pr.colour == marker;
     }
     EXPECT_EQ(lines, 0);
-    if (c.circles) EXPECT_GE(circles, 21);
+    if (c.circles) EXPECT_GE(circles, c.points);
     else EXPECT_EQ(circles, 0);
   }
 }
