@@ -100,9 +100,9 @@ struct Configuration_Block {
   std::string SuiteExeName = "tavrelw";
   bool AlwaysSaveContext = false;  // kept in the file and the dialog only
   bool UseInternalEditor = true;   // text files open in the program's own editor window
-  std::string EditorCommand = "xdg-open";
-  std::string BrowserCommand = "xdg-open";
-  std::string PdfReaderCommand = "xdg-open";
+  std::string EditorCommand = "gedit";
+  std::string BrowserCommand = "firefox";
+  std::string PdfReaderCommand = "acroread";
   std::string CifViewerCommand;  // kept in the file and the dialog only
   std::string PsViewerCommand;   // kept in the file and the dialog only
   std::string CompressionCommand = "gzip";  // decompresses compressed numor files
