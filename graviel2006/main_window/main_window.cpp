@@ -153,9 +153,9 @@ void Read_Configuration(Graviel2006_Job& G) {
       return;
     }
     std::string line;
-    if (file_units::get_line(in, line) && !trim(line).empty()) {
+    if (file_units::get_line(in, line)) {
       G.Config.Last_Directory = trim(line.substr(0, 512));
-      change_dir(G.Config.Last_Directory);
+      if (!G.Config.Last_Directory.empty()) change_dir(G.Config.Last_Directory);
     }
   }
   if (fs::exists(sd + "tavrel.dir", ec)) {

@@ -912,6 +912,11 @@ TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
   write_file(tvs / "quorbar.set", "! comment\n\nlastd = " + (session.dir / "from_quorbar").string() + "\nLASTD=/nowhere\n");
   Read_Configuration(G);
   EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_quorbar");
+  // A blank graviel.dir blanks the last folder and leaves the current one.
+  write_file(tvs / "graviel.dir", "\n");
+  Read_Configuration(G);
+  EXPECT_EQ(G.Config.Last_Directory, "");
+  EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_quorbar");
   write_file(tvs / "graviel.dir", (session.dir / "from_graviel").string() + "\n");
   write_file(tvs / "tavrel.dir", "/data/runs/\npbso4.pcr\n");
   Read_Configuration(G);
