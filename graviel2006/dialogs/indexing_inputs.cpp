@@ -236,7 +236,7 @@ void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& stat
     pk::WDialogPutString(1568, sv == "2theta" ? "  0.300 " : sv == "TOF" ? " 2000.00 " : "");
     pk::WDialogPutString(1569, "   0.0  0.5    0.0  0.5    0.0  0.5 ");
     pk::WDialogPutString(1570, "      100         100         100 ");
-    pk::WDialogPutString(1575, trim(F(profile_lambda(G), 14, 5)));
+    pk::WDialogPutString(1575, trim_right(F(profile_lambda(G), 14, 5)));
     pk::WDialogShow(-1, -1, 0, pk::Modal);
     if (!dialog_ok()) { pk::WDialogUnload(); message = "Cancelled"; return; }
     Drevin_Dialog_Values v;

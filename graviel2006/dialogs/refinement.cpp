@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/boxes.h"
@@ -37,9 +38,7 @@ void follow_folder(Graviel2006_Job& G, const std::string& path) {
   fs::current_path(sep == 0 ? std::string(1, G.Config.Path_Separator) : path.substr(0, sep), ec);
 }
 
-// The suite folder's program, not the bare name: the start-up finds the suite folder beside this
-// program or on the search path, and a bare name would not start a suite whose folder is not on
-// the search path (or would start another copy that is).
+// A program of the suite folder (the bare name when there is none).
 std::string program_path(Graviel2006_Job& G, const std::string& name) {
   const std::string suite = trim(G.Config.SuiteDir);
   return suite.empty() ? trim(name) : suite + G.Config.Path_Separator + trim(name);
@@ -54,7 +53,7 @@ std::vector<std::string> Refinement_Command(Graviel2006_Job& G, const std::strin
   const bool windowed = (!program.empty() && program[0] == 'w') || program.rfind("tavrelw", 0) == 0;
   std::vector<std::string> argv;
   if (!windowed) argv = words(G.Config.ConsolePrefix);
-  argv.push_back(program_path(G, program));
+  argv.push_back(program);
   argv.push_back(trim(code));
   if (!trim(data_word).empty()) argv.push_back(trim(data_word));
   if (!windowed) argv.push_back("lprompt");
@@ -146,7 +145,10 @@ void Sequential_Refinement_Setup(Graviel2006_Job& G, std::string& answer, int& s
     int type = 0;
     pull_kit::Win_Message m;
     pull_kit::WMessage(type, m);
-    if (type == platform::Event_Expose && m.win == 0) continue;
+    if (type == platform::Event_Expose && m.win == 0) {
+      Plot_Repaint(G);
+      continue;
+    }
     if (type == platform::Event_Close_Request && m.dialog == 151) m.value = 2, type = platform::Event_Push_Button;
     if (type != platform::Event_Push_Button || m.dialog != 151) continue;
     pull_kit::WDialogSelect(151);

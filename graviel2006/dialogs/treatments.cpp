@@ -145,6 +145,8 @@ int Wait_Dialog_Button(Graviel2006_Job& G, int id) { return next_button(G, id); 
 void Add_Excluded_Region(Graviel2006_Job& G, double from, double to, int& status, std::string& message) {
   status = -1;
   message.clear();
+  const platform::Dialog_Store* const before = pk::Current_Dialog();
+  const int previous = before ? before->id : 0;
   show_semi_modeless(121);
   pk::WDialogPutReal(1225, std::min(from, to));
   pk::WDialogPutReal(1224, std::max(from, to));
@@ -187,6 +189,7 @@ void Add_Excluded_Region(Graviel2006_Job& G, double from, double to, int& status
     status = 0;
     break;
   }
+  pk::WDialogSelect(previous);
   pk::WDialogUnload(121);
 }
 

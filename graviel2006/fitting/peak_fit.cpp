@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <new>
 #include <sstream>
 
 #include "graviel2006/graphics/plot.h"
@@ -120,11 +121,18 @@ bool report_close(int u, const std::string& path) {
 }
 
 // The points of pattern inside the fit range (FitRangeLow.x .. FitRangeHigh.x); false with
-// status 1 and the message shown when none lies inside it.
+// status 1 and the message shown when their arrays cannot be allocated or none lies inside it.
 bool fit_points(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
-                KSX_Peak_Fitting::Fit_Work& work, double& x1, double& x2, int& status) {
+                KSX_Peak_Fitting::Fit_Work& work, double& x1, double& x2, int& status,
+                const char* allocation_message) {
   x1 = FitRangeLow(G.Fitting.Peak_Fit).x, x2 = FitRangeHigh(G.Fitting.Peak_Fit).x;
-  work = KSX_Peak_Fitting::Work_Points(pattern.x, pattern.y, pattern.sigma, pattern.npts, x1, x2);
+  try {
+    work = KSX_Peak_Fitting::Work_Points(pattern.x, pattern.y, pattern.sigma, pattern.npts, x1, x2);
+  } catch (const std::bad_alloc&) {
+    Show_Error_Box(allocation_message);
+    status = 1;
+    return false;
+  }
   if (work.size() > 0) return true;
   Show_Error_Box("No point of the pattern lies inside the fitted range!");
   status = 1;
@@ -187,7 +195,7 @@ void Fit_CW_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Pat
   double x1 = 0.0, x2 = 0.0;
   KSX_Peak_Fitting::Fit_Work work;
   // No point inside the range: nothing to fit, and no file is written.
-  if (!fit_points(G, pattern, work, x1, x2, status)) return;
+  if (!fit_points(G, pattern, work, x1, x2, status, "Error allocating Space for Fitting Procedure!")) return;
   if (!run_listed_cycles(G, base, pattern.title, npk, work, Write_CW_Listing, Run_CW_Cycles, status)) return;
   if (G.Fitting.CW_Output_Options.irf) {
     const std::string irf_path = base + "_pf.IRF";
@@ -238,7 +246,7 @@ void Fit_TOF_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Pa
   const std::string base = Fit_Base_Name(name);
   double x1 = 0.0, x2 = 0.0;
   KSX_Peak_Fitting::Fit_Work work;
-  if (!fit_points(G, pattern, work, x1, x2, status)) return;
+  if (!fit_points(G, pattern, work, x1, x2, status, "Error allocating Space for TOF Fitting Procedure!")) return;
   // Without a d-to-TOF coefficient no variance can be computed.
   if (G.Fitting.Peak_Fit.Fit_Settings.d_to_tof == 0.0) {
     Show_Error_Box("The d to TOF coefficient is 0: type it or load an IRF file!");

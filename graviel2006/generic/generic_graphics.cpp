@@ -261,13 +261,14 @@ void Draw_Pie_Chart(Graviel2006_Job& G) {
 void Draw_Generic_Banner(Graviel2006_Job& G) {
   clear_target();
   pk::IGrColour(65536 * 255);
-  auto centred = [](double y, const std::string& t, double w) { pk::IGrCharOut(0.5 - 0.5 * w * t.size(), y, t); };
+  pk::IGrCharJustify("C");
   pk::WGrTextFont(101, 1, 0.05, 0.07);
-  centred(0.6, trim(G.Config.Program_Title), 0.05);
+  pk::IGrCharOut(0.5, 0.6, trim(G.Config.Program_Title));
   pk::WGrTextFont(101, 3, 0.02, 0.04);
-  centred(0.5, "Generic Graphics Mode", 0.02);
+  pk::IGrCharOut(0.5, 0.5, "Generic Graphics Mode");
   pk::WGrTextFont(101, 1, 0.015, 0.03);
-  centred(0.2, trim(G.Config.Version_Text) + "  " + trim(G.Config.Date_Text), 0.015);
+  pk::IGrCharOut(0.5, 0.2, trim(G.Config.Version_Text) + "  " + trim(G.Config.Date_Text));
+  pk::IGrCharJustify("L");
   pk::WGrTextFont(101, 0);
 }
 

@@ -238,6 +238,9 @@ void Plot_ReMake(Graviel2006_Job& G) {
     int zero = 0;
     Set_MoveMode_Menus(G, zero);
     Set_Menus_Single(G);
+    G.Indexing.PeakList.peaks.clear();
+    G.Background.BackgroundPoints.clear();
+    G.Reflection_Generator.NGenRefl = 0;
     if (G.Store.ProfilePRFloaded)
       for (int c : {40024, 40095, 40099, 40120, 40138, 40139, 40154}) pk::WMenuSetState(c, 1, 0);
   } else {
@@ -248,12 +251,9 @@ void Plot_ReMake(Graviel2006_Job& G) {
 
 namespace {
 
-// Markers of a set when there are few enough to be told apart, else none (the line shows them).
+// The markers of a set, unless its marker type is "-none-".
 void markers(const Mapping& m, const std::vector<double>& x, const std::vector<double>& y, int n, int type, int size) {
   if (type <= 1) return;
-  int inside = 0;
-  for (int k = 0; k < n; ++k) inside += x[static_cast<std::size_t>(k)] >= m.xmin && x[static_cast<std::size_t>(k)] <= m.xmax;
-  if (inside > 1500) return;
   const double r = std::max(1.0, 0.4 * size);
   for (int k = 0; k < n; ++k) {
     const double xv = x[static_cast<std::size_t>(k)], yv = y[static_cast<std::size_t>(k)];
@@ -388,39 +388,6 @@ void Y_Axis_Label(Graviel2006_Job& G, const std::string& text) {
   if (dp.LabelYPos == 1) return;
   text_setting(dp.LabelYColour, dp.LabelYFont, dp.LabelYStyle, dp.LabelYSize);
   y_label(dp.LabelYPos, text, dp.LabelYSize);
-}
-
-namespace {
-
-// Relative luminance of a colour (0 black .. 1 white), its channels taken out of their gamma.
-double luminance(int colour) {
-  int r = 0, g = 0, b = 0;
-  pk::WRGBsplit(colour, r, g, b);
-  auto lin = [](int c) {
-    const double v = c / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b);
-}
-
-double contrast(int a, int b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-}  // namespace
-
-int Legend_Text_Colour(int colour, int background) {
-  // Text reads where its contrast with the ground is 3 or more; a light ground takes a darker
-  // shade of the same hue (yellow becomes olive), a dark ground keeps the colour.
-  constexpr double Readable = 3.0;
-  if (luminance(background) <= 0.5) return colour;
-  int r = 0, g = 0, b = 0;
-  pk::WRGBsplit(colour, r, g, b);
-  int shade = colour;
-  for (double f = 1.0; contrast(shade, background) < Readable && f > 0.05; f *= 0.8)
-    shade = platform::rgb(static_cast<int>(r * f), static_cast<int>(g * f), static_cast<int>(b * f));
-  return shade;
 }
 
 void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ymin, double ymax) {
@@ -560,14 +527,10 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     pk::WGrTextFont(100 + std::clamp(G.Preferences.DisplayPreferences.LegendFont, 1, 4),
                     styles[std::clamp(G.Preferences.DisplayPreferences.LegendStyle, 1, 9) - 1],
                     G.Preferences.DisplayPreferences.LegendSize / 1000.0, 2.0 * G.Preferences.DisplayPreferences.LegendSize / 1000.0);
-    // Inside the frame the legend stands on the frame's colour, right of it on the page's.
-    const int under = lp == 2 || lp == 3 ? G.Preferences.DisplayPreferences.FrameForeColour
-                                         : G.Preferences.DisplayPreferences.FrameBackColour;
     for (int i = 1; i <= n; ++i) {
       const double ly = (0.8 - 0.02 * (i - 1)) * 800.0;
       pk::IGrColour(profile_colour(G, i));
       pk::IGrMoveTo(lx, ly + 5), pk::IGrLineTo(lx + 30, ly + 5);
-      pk::IGrColour(Legend_Text_Colour(profile_colour(G, i), under));
       pk::IGrCharOut(lx + 36, ly, trim(Slot(G, i).display.name));
     }
   }
@@ -576,7 +539,9 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
 
 void Plot_Redraw(Graviel2006_Job& G) {
   if (G.Store.Plot_Mode == "none") Plot_Empty(G);
-  else if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi" || G.Store.Plot_Mode == "calculation")
+  else if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi")
+    Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax);
+  else if (G.Store.Plot_Mode == "calculation")
     Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax), Draw_Selection_Marks(G);
   else if (G.Store.Plot_Mode == "graph2dcontour")
     Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.ContourFirst,
@@ -586,7 +551,15 @@ void Plot_Redraw(Graviel2006_Job& G) {
 }
 
 void Plot_Repaint(Graviel2006_Job& G) {
+  if (G.Quick_View.QuickViewOpen && G.Quick_View.QuickViewBitmap != 0) {
+    pk::IGrSelect(pk::Target_Window, G.Quick_View.QuickViewWindow);
+    pk::WBitmapPut(G.Quick_View.QuickViewBitmap);
+  }
   pk::IGrSelect(pk::Target_Window, 0);
+  const std::string& m = G.Store.Plot_Mode;
+  if (m != "none" && m != "single" && m != "multi" && m != "graph3d" && m != "graph2dcontour" && m != "graph_2dcontour" &&
+      m != "graph3dsurf" && m != "calculation")
+    return;
   if (G.Plot.Plot_Bitmap != 0) pk::WBitmapPut(G.Plot.Plot_Bitmap);
   Draw_Selection_Marks(G);
 }
@@ -595,15 +568,15 @@ void Plot_Empty(Graviel2006_Job& G) {
   begin_picture(G);
   fill_page(G.Config.Empty_Background_Colour);
   pk::IGrColour(G.Config.Empty_Text_Colour);
+  pk::IGrCharJustify("C");
   pk::WGrTextFont(101, 1, 0.05, 0.07);
-  const std::string t = trim(G.Config.Program_Title);
-  pk::IGrCharOut(600 - 30.0 * t.size(), 480, t);
+  pk::IGrCharOut(600, 480, trim(G.Config.Program_Title));
   pk::WGrTextFont(101, 3, 0.02, 0.04);
-  pk::IGrCharOut(600 - 12.0 * G.Config.Program_Subtitle_1.size(), 400, G.Config.Program_Subtitle_1);
-  pk::IGrCharOut(600 - 12.0 * G.Config.Program_Subtitle_2.size(), 360, G.Config.Program_Subtitle_2);
+  pk::IGrCharOut(600, 400, G.Config.Program_Subtitle_1);
+  pk::IGrCharOut(600, 360, G.Config.Program_Subtitle_2);
   pk::WGrTextFont(101, 1, 0.015, 0.03);
-  const std::string v = trim(G.Config.Version_Text) + "  " + trim(G.Config.Date_Text);
-  pk::IGrCharOut(600 - 9.0 * v.size(), 160, v);
+  pk::IGrCharOut(600, 160, trim(G.Config.Version_Text) + "  " + trim(G.Config.Date_Text));
+  pk::IGrCharJustify("L");
   end_picture(G);
 }
 

@@ -55,9 +55,6 @@ void Show_View_Angles(Graviel2006_Job& G);
 // the pointer went right, else down; the elevation likewise by up; within -180..180 and 0..45.
 void Turn_3D_View(Graviel2006_Job& G, bool right, bool up);
 void Plot_Graph3DSurf(Graviel2006_Job& G);
-// The colour of a legend text in a curve's colour on background: the curve's colour, or a
-// darker shade of it where it would be too faint on a light background.
-int Legend_Text_Colour(int colour, int background);
 // The azimuth the surface hands to the kit for a view rotation (degrees).
 double Surface_Azimuth(double rotation);
 // The line type and width of a style row's line style (0..4) and pitch (1..5) for what is drawn

@@ -57,7 +57,6 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
   Update_Recent_Files(G);
   int format = 1;
   if (!ask_data_format(format)) return;
-  if (format < 1 || format > 13) format = 1;  // several banks a file are not listed in buffers
   G.Store.Data_Format_Number = format;
   const auto sep = name.rfind(G.Config.Path_Separator);
   const std::string buffer_folder = sep == std::string::npos ? std::string(".") : name.substr(0, sep);
@@ -70,19 +69,18 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
   const auto list = KSX_Pattern_Layouts::read_buffer_list(source);
   if (list.title) G.Preferences.DisplayPreferences.Title2DMulti = trim(list.title->substr(0, 50));
   const bool was_empty = G.Store.nperfiles == 0;
-  for (const std::string& listed : list.names) {
+  for (std::size_t i = 0; i < list.names.size(); ++i) {
     if (G.Store.nperfiles + 1 > MaxProfiles) {
       Show_Error_Box("The maximum number of profiles has been attained!");
       return;
     }
-    // A name is found from the buffer file's folder unless it is an absolute path, as the other
-    // plotting program finds it (one list reader serves both), so a list means the same files
-    // whatever the current folder. A bare name keeps no folder of its own; a name with a folder
-    // keeps the folder it was found in.
-    const std::string path = KSX_Pattern_Layouts::buffer_entry_path(buffer_folder, listed, G.Config.Path_Separator);
-    const auto s = listed.rfind(G.Config.Path_Separator);
-    const std::string file = s == std::string::npos ? listed : listed.substr(s + 1);
-    const std::string folder = s == std::string::npos ? std::string() : path.substr(0, path.rfind(G.Config.Path_Separator));
+    // A line with a folder is the path itself, its folder the text before the last separator;
+    // a bare name is found in the buffer file's folder and keeps no folder of its own.
+    const std::string line = trim(list.lines[i]);
+    const auto s = line.rfind(G.Config.Path_Separator);
+    const std::string file = s == std::string::npos ? list.names[i] : KSX_Pattern_Layouts::first_buffer_item(line.substr(s + 1));
+    const std::string folder = s == std::string::npos ? std::string() : line.substr(0, s);
+    const std::string path = s == std::string::npos ? buffer_folder + G.Config.Path_Separator + file : line;
     ++G.Store.nperfiles;
     Profile_Slot& slot = Slot(G, G.Store.nperfiles);
     Init_Pattern(slot.pattern);

@@ -166,32 +166,28 @@ void Open_Data_Files(Graviel2006_Job& G, const std::string& names) {
         "Select data files to open");
     if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   }
+  list = list.substr(0, std::min<std::size_t>(list.size(), 600));
   while (!list.empty() && list.back() == '\0') list.pop_back();
-  std::string folder;
-  std::vector<std::string> files;
   const auto nul = list.find('\0');
-  if (nul == std::string::npos) list = list.substr(0, std::min<std::size_t>(list.size(), 600));
-  if (nul != std::string::npos) {
-    // Multiple selection: folder NUL name NUL name ...; every name chosen is kept whole.
-    folder = list.substr(0, nul);
-    std::string rest = list.substr(nul + 1);
-    std::size_t start = 0;
-    for (;;) {
-      const auto e = rest.find('\0', start);
-      files.push_back(rest.substr(start, e == std::string::npos ? std::string::npos : e - start));
-      if (e == std::string::npos) break;
-      start = e + 1;
-    }
+  // Multiple selection (folder NUL name NUL name ...): the names after the folder are kept to
+  // 200 characters.
+  if (nul != std::string::npos) list = list.substr(0, nul) + G.Config.Path_Separator + list.substr(nul + 1, 200);
+  std::string folder, rest;
+  const auto sep = list.rfind(G.Config.Path_Separator);
+  if (sep == std::string::npos) {
+    std::error_code ec;
+    folder = std::filesystem::current_path(ec).string();
+    rest = list;
   } else {
-    const auto sep = list.rfind(G.Config.Path_Separator);
-    if (sep == std::string::npos) {
-      std::error_code ec;
-      folder = std::filesystem::current_path(ec).string();
-      files.push_back(list);
-    } else {
-      folder = list.substr(0, sep);
-      files.push_back(list.substr(sep + 1));
-    }
+    folder = list.substr(0, std::min<std::size_t>(sep, 200));
+    rest = list.substr(sep + 1);
+  }
+  std::vector<std::string> files;
+  for (std::size_t start = 0;;) {
+    const auto e = rest.find('\0', start);
+    files.push_back(rest.substr(start, e == std::string::npos ? std::string::npos : e - start).substr(0, 200));
+    if (e == std::string::npos) break;
+    start = e + 1;
   }
   int format = 9;
   if (list.find(".xy") == std::string::npos && list.find(".XY") == std::string::npos) {

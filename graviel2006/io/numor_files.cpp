@@ -353,7 +353,8 @@ void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& r) {
     if (adding == 4) line += " -add T " + left(fixfmt::F(dT, 8, 3));
     line = fixfmt::trimmed(line);
     file_name = trim(cut(file_name, 40));
-    // The folder and the name are joined with this system's separator.
+    // The folder and the name are joined with this system's separator: a "\" here would name a
+    // file beside the folder chosen, not in it.
     const std::string path = input_folder.empty() ? file_name : input_folder + sep(G) + file_name;
     if (!platform::write_text_file(path, line + "\n")) {
       Show_Error_Box(" => Error writing file: " + path);

@@ -55,10 +55,6 @@ std::string failure_text(const pl::Profile_Result& r) {
     if (key == "vectors") return "ERROR: reading propagation vectors";
     return "ERROR: reading indices of propagation vectors";
   }
-  if (r.layout == pl::Prf_Layout::Igor_Waves) {
-    if (key == "IGOR" || key == "BEGIN") return "ERROR: no profile in the IGOR file";
-    return "Error reading \"" + key + "\" line !";
-  }
   if (key == "line 2") {
     if (r.failure.code == pl::Failure_Code::End_Of_File) return "ERROR: Reading line 2";
     if (r.failure.code == pl::Failure_Code::Bad_Layout) return "Error in number of columns";
@@ -209,33 +205,6 @@ void columns(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_
   intensity_range(pattern, record, true);
 }
 
-// The text waves for IGOR: the points and positions as written, phases from their blocks. They
-// are shown rather than refused, as the other plotting program shows them through the same
-// reader.
-void igor(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_Display_Record& record) {
-  pattern.scat_var = r.x_kind == pl::X_Kind::Time_Of_Flight ? "TOF" : "2theta";
-  take_points(r, pattern, false);
-  record.nphases = 0;
-  for (const pl::Prf_Reflection& f : r.reflections) record.nphases = std::max(record.nphases, std::clamp(f.phase, 1, Max_Prf_Phases));
-  record.nphases = std::max(record.nphases, std::min(r.nphases, Max_Prf_Phases));
-  record.nvk.assign(static_cast<std::size_t>(record.nphases), 0);
-  record.nexcl = static_cast<int>(std::min<std::size_t>(r.excluded.size(), Max_Excluded_Regions));
-  for (int e = 0; e < record.nexcl; ++e)
-    record.excl_low[static_cast<std::size_t>(e)] = r.excluded[static_cast<std::size_t>(e)][0],
-    record.excl_high[static_cast<std::size_t>(e)] = r.excluded[static_cast<std::size_t>(e)][1];
-  size_reflections(record, r.reflections.size());
-  for (std::size_t j = 0; j < r.reflections.size(); ++j) {
-    const int phase = std::clamp(r.reflections[j].phase, 1, Max_Prf_Phases);
-    record.ref_pos[j] = r.reflections[j].position;
-    record.ref_phase[j] = phase;
-    record.hkl_code[j] = packed_code(phase, 0, 0, 0);
-    record.ref_label[j] = (" (  ?  ?  ?) ph:" + fixfmt::I(phase, 2)).substr(0, 60);
-  }
-  pattern.xmin = pattern.x.front();
-  pattern.xmax = pattern.x.back();
-  intensity_range(pattern, record, true);
-}
-
 // The single-crystal list: one point per reflection, x = sin(theta)/lambda.
 void single_crystal(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_Display_Record& record) {
   const std::size_t n = r.x.size();
@@ -296,7 +265,12 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
   }
   record.kind = "PRF";
   const pl::Profile_Result r = pl::read_profile_result(source);
-  if (r.layout != pl::Prf_Layout::Igor_Waves) pattern.title = trim(r.title).substr(0, 180);
+  // A first line that begins with "IGOR" is a file for another program, not a profile.
+  if (r.layout == pl::Prf_Layout::Igor_Waves) {
+    message = "ERROR: file type IGOR";
+    return;
+  }
+  pattern.title = trim(r.title).substr(0, 180);
   std::string limits = r.layout == pl::Prf_Layout::Single_Crystal ? std::string() : over_limits(r);
   if (!limits.empty() && (r.ok() || r.failure.line > 2)) {
     message = limits;
@@ -309,17 +283,12 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
     } else {
       message = failure_text(r);
     }
-    // The refusal names the file and the line, so that the user can find what is wrong.
-    if (r.failure.line > 0)
-      message += r.layout == pl::Prf_Layout::Single_Crystal ? " (line " + std::to_string(r.failure.line) + ")"
-                                                            : " (" + record.name + ", line " + std::to_string(r.failure.line) + ")";
     return;
   }
   record.nphases = r.nphases;
   switch (r.layout) {
     case pl::Prf_Layout::Blocks: blocks(r, pattern, record); break;
     case pl::Prf_Layout::Single_Crystal: single_crystal(r, pattern, record); break;
-    case pl::Prf_Layout::Igor_Waves: igor(r, pattern, record); break;
     default: columns(r, pattern, record); break;
   }
   error = false;

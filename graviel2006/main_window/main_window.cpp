@@ -87,10 +87,16 @@ void init_configure(Graviel2006_Job& G) {
   G.Config.OS_Tag = "LINU";
 #endif
   G.Config.Path_Separator = '/';
-  // The desktop's own programs: its text editor ($VISUAL, $EDITOR) and its opener for pages.
-  G.Config.EditorCommand = G.Config.OS_Tag == "MACO" ? "bbedit" : platform::desktop_text_editor();
-  G.Config.BrowserCommand = G.Config.PdfReaderCommand = G.Config.OS_Tag == "MACO" ? "open" : "xdg-open";
-  G.Config.ConsolePrefix = G.Config.OS_Tag == "MACO" ? "xterm" : "xterm -e";
+  const bool mac = G.Config.OS_Tag == "MACO";
+  G.Config.EditorCommand = mac ? "bbedit" : "gedit";
+  G.Launches.Explorer_Command = mac ? "open ." : "konqueror";
+  G.Config.BrowserCommand = mac ? "open -a firefox" : "firefox";
+  G.Config.PdfReaderCommand = mac ? "open -a acroread" : "acroread";
+  G.Config.CifViewerCommand.clear();
+  G.Config.PsViewerCommand.clear();
+  G.Config.CompressionCommand = mac ? "" : "gzip";
+  G.Launches.Console_Command = "xterm";
+  G.Config.ConsolePrefix = mac ? "xterm" : "xterm -e";
   G.Config.Helper_Programs = {"tavrelw", "scribon", "vistrel", "gvalsum", "gmodalix", "ombrel",
                      "dicvol06", "drevin", "treor90", "Harvel", "ito15"};
   G.Config.SuiteExeName = G.Config.Helper_Programs[0];
@@ -103,23 +109,11 @@ void init_configure(Graviel2006_Job& G) {
   G.Config.Recent_Files = {"-", "-", "-", "-", "-"};
 }
 
-std::string find_suite_folder(Graviel2006_Job& G, const std::optional<std::string>& program_folder,
-                              const std::optional<std::string>& search_path) {
-  const std::string found =
-      platform::suite_program_path({trim(G.Config.SuiteExeName), "tavrelw", "tavrel"}, program_folder, search_path);
-  return found.empty() ? std::string() : fs::path(found).parent_path().string();
-}
-
-
 void Read_Configuration(Graviel2006_Job& G) {
-  // The suite's folder: the one given, else $TAVREL, else where its programs are (beside this
-  // program or on PATH). Only when none holds them is the user told, without stopping the start.
-  G.Config.Suite_Folder_Warning.clear();
   if (!is_dir(G.Config.SuiteDir)) {
     G.Config.SuiteDir = platform::environment_variable("TAVREL");
-    if (!is_dir(G.Config.SuiteDir)) G.Config.SuiteDir = find_suite_folder(G);
     if (!is_dir(G.Config.SuiteDir)) {
-      G.Config.Suite_Folder_Warning = "Tavrel path not found...";
+      pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, "Tavrel path not found...", "Warning");
       G.Config.SuiteDir.clear();
     }
   }
@@ -129,9 +123,9 @@ void Read_Configuration(Graviel2006_Job& G) {
   G.Config.Current_Control_File.clear();
   G.Config.Last_Data_File.clear();
   G.Config.Last_Directory.clear();
-  // The settings files live in the settings folder, which needs no suite folder.
-  while (G.Config.SuiteDir.size() > 1 && G.Config.SuiteDir.back() == G.Config.Path_Separator) G.Config.SuiteDir.pop_back();
-  while (G.Config.Settings_Directory.size() > 1 && G.Config.Settings_Directory.back() == G.Config.Path_Separator) G.Config.Settings_Directory.pop_back();
+  if (G.Config.SuiteDir.empty()) return;
+  if (G.Config.SuiteDir.size() > 1 && G.Config.SuiteDir.back() == G.Config.Path_Separator) G.Config.SuiteDir.pop_back();
+  if (G.Config.Settings_Directory.size() > 1 && G.Config.Settings_Directory.back() == G.Config.Path_Separator) G.Config.Settings_Directory.pop_back();
   const std::string sd = G.Config.Settings_Directory + G.Config.Path_Separator;
   if (fs::exists(sd + "quorbar.set", ec)) {
     std::ifstream in(sd + "quorbar.set");
@@ -159,9 +153,9 @@ void Read_Configuration(Graviel2006_Job& G) {
       return;
     }
     std::string line;
-    if (file_units::get_line(in, line) && !trim(line).empty()) {
+    if (file_units::get_line(in, line)) {
       G.Config.Last_Directory = trim(line.substr(0, 512));
-      change_dir(G.Config.Last_Directory);
+      if (!G.Config.Last_Directory.empty()) change_dir(G.Config.Last_Directory);
     }
   }
   if (fs::exists(sd + "tavrel.dir", ec)) {
@@ -288,8 +282,11 @@ void Start_Program(Graviel2006_Job& G, const std::vector<std::string>& args) {
   Open_Main_Window(G);
   Read_Recent_Files(G);
   Update_Recent_Files(G);
-  // No preferences file is the first start: the defaults hold, with no box before any work.
-  if (!G.Config.Suite_Folder_Warning.empty()) pull_kit::WindowOutStatusBar(1, G.Config.Suite_Folder_Warning);
+  if (!G.Config.Preferences_Found)
+    pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
+                          "WARNING: No preferences file.\rDefault preferences will be used\r"
+                          "Go to <Options> menu, click on <Preferences>\rand then on <Save global preferences>",
+                          "Loading preferences file");
   if (prefs_error)
     pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1,
                           "ERROR: loading preferences file.\r" + trim(prefs_message) + "\rDefault preferences will be used",

@@ -13,11 +13,6 @@ struct Graviel2006_Job;
 void init_configure(Graviel2006_Job& G);
 // The suite's folder, the settings folder and the last folders and control file of the settings.
 void Read_Configuration(Graviel2006_Job& G);
-// The first of the running program's folder (program_folder, when given) and the folders of
-// search_path (a PATH value; not given: $PATH) that holds the refinement program; blank when
-// none does.
-std::string find_suite_folder(Graviel2006_Job& G, const std::optional<std::string>& program_folder = std::nullopt,
-                              const std::optional<std::string>& search_path = std::nullopt);
 // Puts the whole program state back to its start (tests and a fresh start), the hooks set.
 void Reset_Program_State(Graviel2006_Job& G);
 // Sets the hooks of model/program_hooks_types.h to the dialogs and launches of the program.

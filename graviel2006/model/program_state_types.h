@@ -100,9 +100,9 @@ struct Configuration_Block {
   std::string SuiteExeName = "tavrelw";
   bool AlwaysSaveContext = false;  // kept in the file and the dialog only
   bool UseInternalEditor = true;   // text files open in the program's own editor window
-  std::string EditorCommand = "xdg-open";
-  std::string BrowserCommand = "xdg-open";
-  std::string PdfReaderCommand = "xdg-open";
+  std::string EditorCommand = "gedit";
+  std::string BrowserCommand = "firefox";
+  std::string PdfReaderCommand = "acroread";
   std::string CifViewerCommand;  // kept in the file and the dialog only
   std::string PsViewerCommand;   // kept in the file and the dialog only
   std::string CompressionCommand = "gzip";  // decompresses compressed numor files
@@ -113,8 +113,6 @@ struct Configuration_Block {
   std::array<std::string, 5> Status_Parts;
   // The preferences file was found at start-up.
   bool Preferences_Found = false;
-  // Held from the configuration until the window can show it in its status bar.
-  std::string Suite_Folder_Warning;
 };
 
 // ---- Plot limits ----

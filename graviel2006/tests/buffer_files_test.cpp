@@ -73,18 +73,16 @@ TEST(BufferFiles, BareNamesHeadersBlankLinesAndBadFiles) {
   EXPECT_EQ(Slot(G, 3).display.name, "c.xys");
 }
 
-// A line naming a file with more after it, a name in quotes and a folder below the buffer file's
-// own: each file is found from the buffer file's folder, as the other plotting program finds it.
-TEST(BufferFiles, NamesAreTheFirstItemsFoundFromTheBufferFilesFolder) {
+// A full path, a bare name in quotes with more after it and a name with a folder: the bare name
+// is found in the buffer file's folder, a line with a folder is the path itself.
+TEST(BufferFiles, BareNamesFromTheBufferFilesFolderAndPathsAsTheyStand) {
   Session session("buffer_items", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1));
   Graviel2006_Job& G = session.G;
   std::filesystem::create_directories(session.dir / "sub");
-  for (const char* n : {"a.xys", "run 2.xys", "sub/c.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source(20)));
-  write_file(session.dir / "items.buf",
-             session.dir.string() + "/a.xys 300K\n\"run 2.xys\", 20K\nsub/c.xys\n");
-  std::filesystem::current_path("/");
-  Load_Buffer_File(G, (session.dir / "items.buf").string());
-  std::filesystem::current_path(session.dir);
+  std::filesystem::create_directories(session.dir / "lists");
+  for (const char* n : {"a.xys", "lists/run 2.xys", "sub/c.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source(20)));
+  write_file(session.dir / "lists" / "items.buf", session.dir.string() + "/a.xys\n\"run 2.xys\", 20K\nsub/c.xys\n");
+  Load_Buffer_File(G, (session.dir / "lists" / "items.buf").string());
   EXPECT_TRUE(session.errors().empty()) << session.errors()[0];
   ASSERT_EQ(G.Store.nperfiles, 3);
   EXPECT_EQ(Slot(G, 1).display.name, "a.xys");
@@ -92,7 +90,7 @@ TEST(BufferFiles, NamesAreTheFirstItemsFoundFromTheBufferFilesFolder) {
   EXPECT_EQ(Slot(G, 2).display.name, "run 2.xys");
   EXPECT_EQ(Slot(G, 2).display.folder, "");
   EXPECT_EQ(Slot(G, 3).display.name, "c.xys");
-  EXPECT_EQ(Slot(G, 3).display.folder, (session.dir / "sub").string());
+  EXPECT_EQ(Slot(G, 3).display.folder, "sub");
 }
 
 }  // namespace

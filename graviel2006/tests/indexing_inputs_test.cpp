@@ -183,6 +183,9 @@ TEST(IndexingInputs, SavePeaksCommand) {
   EXPECT_DOUBLE_EQ(found.Tol, 0.3);
   EXPECT_EQ(found.Output_Mode, drevin::Output_Mode_Type::LONG);
   EXPECT_EQ(found.N, 2);
+  // The wavelength field holds the F14.5 text with its leading blanks.
+  const auto sat = lines_of(read_file("found.sat"));
+  EXPECT_NE(std::find(sat.begin(), sat.end(), "CWTOL        1.54060    0.300 "), sat.end());
 
   Write_Indexing_Input(G, "TreorFormat", status, message);
   EXPECT_EQ(status, -1);

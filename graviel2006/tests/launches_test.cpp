@@ -83,18 +83,15 @@ TEST(Launches, ItoRunsOnItsFixedInputAndTheSelectorCanBeCancelled) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
-// Without settings, pages, manuals and text files open in the desktop's own programs.
-TEST(Launches, DefaultsAreTheDesktopsOwnPrograms) {
+// Without settings, pages and manuals open in the system's default tools.
+TEST(Launches, DefaultsAreTheSystemsTools) {
   Session session("launch_desktop");
   Graviel2006_Job& G = session.G;
-  const std::string visual = platform::environment_variable("VISUAL");
-  setenv("VISUAL", "kate", 1);
   init_configure(G);
   G.Config.SuiteDir = "/opt/suite";
-  EXPECT_EQ(G.Config.EditorCommand, "kate");
-  EXPECT_EQ(Launch_Arguments(G, 40156), (Argv{"xdg-open", "/opt/suite/docs/Tavrel_News.htm"}));
-  EXPECT_EQ(Launch_Arguments(G, 40085), (Argv{"xdg-open", "/opt/suite/docs/Tavrel_Manual.pdf"}));
-  if (visual.empty()) unsetenv("VISUAL"); else setenv("VISUAL", visual.c_str(), 1);
+  EXPECT_EQ(Launch_Arguments(G, 40156), (Argv{"firefox", "/opt/suite/docs/Tavrel_News.htm"}));
+  EXPECT_EQ(Launch_Arguments(G, 40085), (Argv{"acroread", "/opt/suite/docs/Tavrel_Manual.pdf"}));
+  EXPECT_EQ(Launch_Arguments(G, 40132), (Argv{"konqueror"}));
 }
 
 }  // namespace

@@ -101,12 +101,12 @@ TEST(OpeningDataFiles, MultipleSelectionLoadsInReverseOrder) {
   EXPECT_TRUE(G.Store.Multi_File_Set_Loaded);
 }
 
-TEST(OpeningDataFiles, TheSelectorTakesSeveralFilesAndKeepsEveryName) {
+TEST(OpeningDataFiles, TheSelectorsNamesAreKeptTo200Characters) {
   const std::string dir = (std::filesystem::temp_directory_path() / ("graviel2006_several_" + std::to_string(::getpid()))).string();
-  // Twelve names of 30 characters: far more than 200 characters of names in all.
+  // Twelve names of 30 characters: 200 characters hold six names and the start of the seventh.
   std::string answer = dir + '\0';
   for (int k = 1; k <= 12; ++k) answer += "temperature_series_run_" + std::to_string(100 + k) + ".xys" + '\0';
-  Session session("several", platform::Script{}.file(answer));
+  Session session("several", platform::Script{}.file(answer).box());
   Graviel2006_Job& G = session.G;
   ASSERT_EQ(session.dir.string(), dir);
   for (int k = 1; k <= 12; ++k)
@@ -115,10 +115,12 @@ TEST(OpeningDataFiles, TheSelectorTakesSeveralFilesAndKeepsEveryName) {
   const auto asked = platform::Scripted.of("file-dialog");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].detail.rfind("Select data files to open (several files) -> ", 0), 0u);
-  EXPECT_TRUE(session.errors().empty());
-  ASSERT_EQ(G.Store.nperfiles, 12);
-  EXPECT_EQ(Slot(G, 1).display.name, "temperature_series_run_112.xys");
-  EXPECT_EQ(Slot(G, 12).display.name, "temperature_series_run_101.xys");
+  const auto errors = session.errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("ERROR in file: temperature_se\n", 0), 0u) << errors[0];
+  ASSERT_EQ(G.Store.nperfiles, 6);
+  EXPECT_EQ(Slot(G, 1).display.name, "temperature_series_run_106.xys");
+  EXPECT_EQ(Slot(G, 6).display.name, "temperature_series_run_101.xys");
 }
 
 // Bad files: each gives one error box that names the file (and the line where the reader knows

@@ -101,11 +101,26 @@ TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   EXPECT_FALSE(greyed(40014));  // Open Pattern file
   EXPECT_FALSE(greyed(40095));  // profile fitting Enable stays usable
   add_profile(G, 1, 10.0, 0.5, 21, flat);
+  // One profile clears the picked peaks, background points and generated reflections; more keep them.
+  auto pick = [&] {
+    G.Indexing.PeakList.peaks = {{12.0, 100.0}};
+    G.Background.BackgroundPoints = {{11.0, 90.0}, {13.0, 95.0}};
+    G.Reflection_Generator.NGenRefl = 3;
+  };
+  pick();
   Plot_ReMake(G);
+  EXPECT_TRUE(G.Indexing.PeakList.peaks.empty());
+  EXPECT_TRUE(G.Background.BackgroundPoints.empty());
+  EXPECT_EQ(G.Reflection_Generator.NGenRefl, 0);
   EXPECT_FALSE(greyed(40122));
   EXPECT_TRUE(greyed(40031));   // no contour of one profile
   for (int k = 2; k <= 4; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  pick();
   Plot_ReMake(G);
+  EXPECT_EQ(G.Indexing.PeakList.peaks.size(), 1u);
+  EXPECT_EQ(G.Background.BackgroundPoints.size(), 2u);
+  EXPECT_EQ(G.Reflection_Generator.NGenRefl, 3);
+  G.Indexing.PeakList.peaks.clear(), G.Background.BackgroundPoints.clear(), G.Reflection_Generator.NGenRefl = 0;
   EXPECT_FALSE(greyed(40031));
   EXPECT_FALSE(greyed(40141));  // Shift
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40031));
@@ -160,41 +175,22 @@ TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   EXPECT_FALSE(has(texts(), "p1"));
 }
 
-// A legend text in a light curve colour on a light ground takes a darker shade of that colour;
-// dark grounds keep the colour as it is.
-TEST(ProfilePlot, LegendTextsStayReadableOnALightGround) {
+// A legend text is written in its row's line colour, on a light ground too.
+TEST(ProfilePlot, LegendTextsInTheLineColourOfTheirRow) {
   const int white = platform::rgb(255, 255, 255), black = 0, yellow = platform::rgb(255, 255, 0);
-  const struct {
-    int colour, ground;
-    bool kept;
-  } cases[] = {{yellow, white, false}, {platform::rgb(0, 255, 255), white, false}, {platform::rgb(0, 255, 0), white, false},
-               {yellow, platform::rgb(220, 220, 220), false}, {platform::rgb(255, 0, 0), white, true},
-               {platform::rgb(0, 0, 255), white, true}, {yellow, black, true}, {platform::rgb(0, 0, 128), black, true}};
-  for (const auto& c : cases) {
-    const int t = Legend_Text_Colour(c.colour, c.ground);
-    if (c.kept) {
-      EXPECT_EQ(t, c.colour) << c.colour << " on " << c.ground;
-      continue;
-    }
-    int r, g, b, r0, g0, b0;
-    pull_kit::WRGBsplit(t, r, g, b), pull_kit::WRGBsplit(c.colour, r0, g0, b0);
-    EXPECT_LE(0.299 * r + 0.587 * g + 0.114 * b, 140) << c.colour << " on " << c.ground;  // dark enough to read
-    EXPECT_TRUE(r <= r0 && g <= g0 && b <= b0 && (r0 == 0) == (r == 0) && (g0 == 0) == (g == 0) && (b0 == 0) == (b == 0))
-        << t;  // the same hue, darker
-  }
   Session session("legend_colour");
   Graviel2006_Job& G = session.G;
   add_profile(G, 1, 10.0, 0.5, 21, flat);
   G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour = yellow;
   G.Preferences.DisplayPreferences.FrameBackColour = white;
-  for (int position : {2, 4}) {  // inside the frame (its own colour), right of it (the page's)
+  for (int position : {2, 4}) {  // inside the frame, right of it
     G.Preferences.DisplayPreferences.LegendPos = position;
     G.Preferences.DisplayPreferences.FrameForeColour = position == 2 ? black : white;
     Plot_ReMake(G);
     int text = -1;
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
       if (pr.kind == platform::Primitive_Kind::Text && pr.text == "p1") text = pr.colour;
-    EXPECT_EQ(text, position == 2 ? yellow : Legend_Text_Colour(yellow, white)) << position;
+    EXPECT_EQ(text, yellow) << position;
   }
 }
 
@@ -227,14 +223,15 @@ TEST(ProfilePlot, CurvesTakeTheLineStyleAndPitchOfTheirRow) {
 TEST(ProfilePlot, ARowWithoutALineStillDrawsItsMarkers) {
   const int line = platform::rgb(1, 2, 3), marker = platform::rgb(4, 5, 6);
   const struct {
-    int marker_type;
+    int marker_type, points;
     bool circles;
-  } cases[] = {{2, true}, {1, false}};  // "circle", "-none-"
+  } cases[] = {{2, 21, true}, {2, 3000, true}, {1, 21, false}};  // "circle" (a long pattern too), "-none-"
   for (const auto& c : cases) {
     SCOPED_TRACE(c.marker_type);
+    SCOPED_TRACE(c.points);
     Session session("no_line");
     Graviel2006_Job& G = session.G;
-    add_profile(G, 1, 10.0, 0.5, 21, ramp);
+    add_profile(G, 1, 10.0, 0.01, c.points, ramp);
     Profile_Style& row = G.Preferences.DisplayPreferences.ProfileStyles[0];
     row.LineStyle = -1, row.LineColour = line, row.MarkerColour = marker, row.MatchColour = false;
     row.MarkerType = c.marker_type;
@@ -246,7 +243,7 @@ TEST(ProfilePlot, ARowWithoutALineStillDrawsItsMarkers) {
       circles += pr.kind == platform::Primitive_Kind::Circle && pr.colour == marker;
     }
     EXPECT_EQ(lines, 0);
-    if (c.circles) EXPECT_GE(circles, 21);
+    if (c.circles) EXPECT_GE(circles, c.points);
     else EXPECT_EQ(circles, 0);
   }
 }
@@ -843,90 +840,62 @@ TEST(StartUp, CommandLineFileAndWindowSize) {
 }
 
 TEST(StartUp, CommandLineOpensByExtension) {
-  Session session("cmd_open", platform::Script{}.box().box().box(), false);
+  Session session("cmd_open", platform::Script{}.box().box().box().box().box(), false);
   Graviel2006_Job& G = session.G;
   setenv("TAVREL", session.dir.c_str(), 1);
   write_file(session.dir / "pattern.xys", "Series\n10 100 10\n10.5 200 14\n11 150 12\n");
   Start_Program(G, {(session.dir / "pattern.xys").string()});
   EXPECT_EQ(G.Store.nperfiles, 1);
   EXPECT_EQ(G.Store.Plot_Mode, "single");
-  EXPECT_TRUE(platform::Scripted.of("box").empty());
-  Reset_Program_State(G);
-  Start_Program(G, {"nodot"});
+  // Without a preferences file the only box is the warning of the defaults.
   auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes.back().box.title, "Loading preferences file");
+  EXPECT_EQ(boxes.back().box.text, "WARNING: No preferences file.\rDefault preferences will be used\r"
+                                   "Go to <Options> menu, click on <Preferences>\rand then on <Save global preferences>");
+  Reset_Program_State(G);
+  Start_Program(G, {"nodot"});
+  boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
-  // A dot in a folder's name is no extension either.
   Reset_Program_State(G);
   Start_Program(G, {"run.2/nodot"});
   boxes = platform::Scripted.of("box");
-  ASSERT_EQ(boxes.size(), 2u);
+  ASSERT_EQ(boxes.size(), 5u);
   EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
 }
 
-// The text in part 1 of the main window's status bar.
-std::string status_text() {
-  const auto& parts = platform::Windows.at(0).status_parts;
-  return parts.empty() ? std::string() : parts[0].text;
-}
-
-TEST(StartUp, NeedsNoEnvironmentVariableAndShowsNoBox) {
-  Session session("no_env", {}, false);
+TEST(StartUp, WithoutTheSuiteFolderTheWarningAndNoSettingsFiles) {
+  Session session("no_env", platform::Script{}.box().box(), false);
   Graviel2006_Job& G = session.G;
   namespace fs = std::filesystem;
-  const std::string old_path = platform::environment_variable("PATH");
-  // A suite folder found on PATH; a first start without preferences: no box at all.
-  fs::create_directories(session.dir / "bin");
-  write_file(session.dir / "bin" / "tavrelw", "#!/bin/sh\n");
-  fs::permissions(session.dir / "bin" / "tavrelw", fs::perms::owner_all);
   fs::create_directories(session.dir / "work");
   fs::create_directories(session.dir / ".tvs");
   write_file(session.dir / ".tvs" / "graviel.dir", (session.dir / "work").string() + "\n");
-  setenv("PATH", ("/nowhere::" + (session.dir / "bin").string()).c_str(), 1);
   Start_Program(G, {});
-  EXPECT_TRUE(platform::Scripted.of("box").empty());
-  EXPECT_EQ(G.Config.SuiteDir, (session.dir / "bin").string());
-  // The settings folder's files count without the variable too.
-  EXPECT_EQ(fs::current_path(), session.dir / "work");
-  EXPECT_EQ(platform::Windows.count(0), 1u);
-  EXPECT_EQ(status_text(), "");
-
-  // Nothing anywhere: the window still opens, and tells why in its status bar; the settings
-  // folder is made on this first start.
-  Reset_Program_State(G);
-  G.Config.SuiteDir.clear();  // as a new run starts
-  fs::remove_all(session.dir / ".tvs");
-  setenv("PATH", (session.dir / "work").string().c_str(), 1);
-  Start_Program(G, {});
-  setenv("PATH", old_path.c_str(), 1);
-  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes.front().box.title, "Warning");
+  EXPECT_EQ(boxes.front().box.text, "Tavrel path not found...");
   EXPECT_EQ(G.Config.SuiteDir, "");
-  EXPECT_TRUE(fs::is_directory(session.dir / ".tvs"));
-  EXPECT_EQ(status_text(), "Tavrel path not found...");
+  // Without a suite folder the settings files are not read: the folder stays.
+  EXPECT_EQ(fs::current_path(), session.dir);
+  EXPECT_EQ(platform::Windows.count(0), 1u);
+  fs::remove_all(session.dir / ".tvs");
 }
 
-TEST(StartUp, SuiteFolderBesideTheProgramOrOnThePath) {
-  Session session("suite_folder", {}, false);
+TEST(StartUp, ToolCommandsOfTheSystem) {
+  Session session("tools", {}, false);
   Graviel2006_Job& G = session.G;
-  namespace fs = std::filesystem;
   init_configure(G);
-  for (const char* d : {"beside", "plain", "onpath", "empty"}) fs::create_directories(session.dir / d);
-  for (const auto& [folder, name] : {std::pair{"beside", "tavrel"}, {"onpath", "tavrelw"}}) {
-    write_file(session.dir / folder / name, "#!/bin/sh\n");
-    fs::permissions(session.dir / folder / name, fs::perms::owner_all);
-  }
-  write_file(session.dir / "plain" / "tavrelw", "not a program\n");  // not executable
-  const std::string d = session.dir.string();
-  struct Case {
-    std::string program_folder, path, found;
-  } cases[] = {
-      {d + "/beside", d + "/onpath", d + "/beside"},
-      {d + "/empty", d + "/plain:" + d + "/onpath", d + "/onpath"},
-      {d + "/empty", "::" + d + "/onpath:", d + "/onpath"},
-      {"", d + "/plain", ""},
-      {d + "/empty", "", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(find_suite_folder(G, c.program_folder, c.path), c.found) << c.path;
+  EXPECT_EQ(G.Config.EditorCommand, "gedit");
+  EXPECT_EQ(G.Launches.Explorer_Command, "konqueror");
+  EXPECT_EQ(G.Config.BrowserCommand, "firefox");
+  EXPECT_EQ(G.Config.PdfReaderCommand, "acroread");
+  EXPECT_EQ(G.Config.CompressionCommand, "gzip");
+  EXPECT_EQ(G.Launches.Console_Command, "xterm");
+  EXPECT_EQ(G.Config.ConsolePrefix, "xterm -e");
+  EXPECT_EQ(G.Config.Preferences_File_Name, "wgrav050.set");
 }
 
 TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
@@ -942,6 +911,11 @@ TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
   // quorbar.set: the first LASTD line (any case) after comments; graviel.dir then wins.
   write_file(tvs / "quorbar.set", "! comment\n\nlastd = " + (session.dir / "from_quorbar").string() + "\nLASTD=/nowhere\n");
   Read_Configuration(G);
+  EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_quorbar");
+  // A blank graviel.dir blanks the last folder and leaves the current one.
+  write_file(tvs / "graviel.dir", "\n");
+  Read_Configuration(G);
+  EXPECT_EQ(G.Config.Last_Directory, "");
   EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_quorbar");
   write_file(tvs / "graviel.dir", (session.dir / "from_graviel").string() + "\n");
   write_file(tvs / "tavrel.dir", "/data/runs/\npbso4.pcr\n");

@@ -203,26 +203,25 @@ TEST(PrfFile, DamagedFilesAreRefusedWithTheirMessage) {
     const char* what;
     std::string text;
     std::string message;
-    int line;  // named after the file in the message
   } cases[] = {
-      {"igor without waves", "IGOR\n", "ERROR: no profile in the IGOR file", 1},
-      {"one line", lines[0] + "\n", "ERROR: Reading line 2", 1},
-      {"header in column 1", lines[0] + "\n" + "12    60     1.54060\n", "Error in number of columns", 2},
+      {"igor", "IGOR\nWAVES/O X\nBEGIN\n1 2\nEND\n", "ERROR: file type IGOR"},
+      {"one line", lines[0] + "\n", "ERROR: Reading line 2"},
+      {"header in column 1", lines[0] + "\n" + "12    60     1.54060\n", "Error in number of columns"},
       {"no points", lines[0] + "\n" + fixfmt::write("(i3,i7,5f12.5,i5)", 1, 0, 1.5, 1.5, 0.0, 0.0, 0.0, 0) + "\n",
-       "ERROR Format Special: npts <= 0", 2},
-      {"counts missing", join(lines, 2), "Error reading: ic, nvk", 2},
-      {"headings missing", join(lines, 3), "Error reading headings of columns", 3},
-      {"other headings", join(bad_heading, 4), "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read:  2Theta\tYobs", 4},
-      {"bad point", join(bad_point, bad_point.size()), "Error reading profile for Prf=+3", 11},
-      {"reflections cut", join(lines, lines.size() - 1), "Error reading reflections for Prf=+3", static_cast<int>(lines.size()) - 1},
+       "ERROR Format Special: npts <= 0"},
+      {"counts missing", join(lines, 2), "Error reading: ic, nvk"},
+      {"headings missing", join(lines, 3), "Error reading headings of columns"},
+      {"other headings", join(bad_heading, 4), "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read:  2Theta\tYobs"},
+      {"bad point", join(bad_point, bad_point.size()), "Error reading profile for Prf=+3"},
+      {"reflections cut", join(lines, lines.size() - 1), "Error reading reflections for Prf=+3"},
       {"seventeen phases", lines[0] + "\n" + fixfmt::write("(i3,i7,5f12.5,i5)", 17, 5, 1.5, 1.5, 0.0, 0.0, 0.0, 0) + "\n",
-       "Error: number of phases out of the range 0 to 16", 2},
+       "Error: number of phases out of the range 0 to 16"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Read_Result r = read(G, session, c.text);
     EXPECT_TRUE(r.error);
-    EXPECT_EQ(r.message, c.message + " (job.prf, line " + std::to_string(c.line) + ")");
+    EXPECT_EQ(r.message, c.message);
   }
   Read_Result missing;
   Read_PRF_File(G, (session.dir / "none.prf").string(), missing.p, missing.r, missing.error, missing.message);
@@ -263,7 +262,7 @@ TEST(PrfFile, OlderLayoutWithTenPhases) {
 
   const Read_Result cut = read(G, session, text.substr(0, text.find("  101.0")));
   EXPECT_TRUE(cut.error);
-  EXPECT_EQ(cut.message, "ERROR: reading Ycalc values (job.prf, line 8)");
+  EXPECT_EQ(cut.message, "ERROR: reading Ycalc values");
 }
 
 TEST(PrfFile, SingleCrystalLayoutOneReflectionALine) {
@@ -289,7 +288,7 @@ TEST(PrfFile, SingleCrystalLayoutOneReflectionALine) {
 
   const Read_Result bad = read(G, session, "Crystal run\n Sin\n0.3 1 2 3\n", "bad.prf");
   EXPECT_TRUE(bad.error);
-  EXPECT_EQ(bad.message, "ERROR: reading reflection 1 of the single-crystal file bad.prf (line 3)");
+  EXPECT_EQ(bad.message, "ERROR: reading reflection 1 of the single-crystal file bad.prf");
 }
 
 TEST(PrfFile, OpeningASecondFileAsksBeforeReplacingTheFirst) {

@@ -29,14 +29,15 @@ TEST(RefinementLaunch, ArgumentVectorOfEachBuild) {
     const char* data;
     Argv argv;
   } cases[] = {
-      // Windowed builds (a leading lower-case "w" or the windowed build's name): the names only.
-      {"tavrelw", "pbso4", "pbso4", {"/opt/suite/tavrelw", "pbso4", "pbso4"}},
-      {"wtavrel.exe", "job", "", {"/opt/suite/wtavrel.exe", "job"}},
+      // Windowed builds (a leading lower-case "w" or the windowed build's name): the names only,
+      // the program by its name as the system finds it.
+      {"tavrelw", "pbso4", "pbso4", {"tavrelw", "pbso4", "pbso4"}},
+      {"wtavrel.exe", "job", "", {"wtavrel.exe", "job"}},
       // A name with blanks stays one word: no quoting, no shell.
-      {"tavrelw", "my job", "my data.dat", {"/opt/suite/tavrelw", "my job", "my data.dat"}},
+      {"tavrelw", "my job", "my data.dat", {"tavrelw", "my job", "my data.dat"}},
       // Console builds: the console's program first, "lprompt" last; an upper-case W is a console build.
-      {"tavrelc", "job", "run.dat", {"xterm", "-e", "/opt/suite/tavrelc", "job", "run.dat", "lprompt"}},
-      {"Wtavrel", "job; rm -rf x", "", {"xterm", "-e", "/opt/suite/Wtavrel", "job; rm -rf x", "lprompt"}},
+      {"tavrelc", "job", "run.dat", {"xterm", "-e", "tavrelc", "job", "run.dat", "lprompt"}},
+      {"Wtavrel", "job; rm -rf x", "", {"xterm", "-e", "Wtavrel", "job; rm -rf x", "lprompt"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
@@ -96,12 +97,16 @@ TEST(RefinementLaunch, RealRunIsWaitedForAndItsPrfReadBack) {
   platform::Scripted.run_processes = true;
   platform::Scripted.script.file((session.dir / "pbso4.pcr").string()).file((session.dir / "PBSO4.XRA").string());
   fs::current_path(fs::temp_directory_path());
+  // The single run starts the program by its name: the suite's folder on the search path.
+  const std::string old_path = platform::environment_variable("PATH");
+  setenv("PATH", ((session.dir / "suite").string() + ":" + old_path).c_str(), 1);
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40135));
+  setenv("PATH", old_path.c_str(), 1);
   platform::Scripted.run_processes = false;
   EXPECT_TRUE(session.errors().empty()) << session.errors()[0];
   const auto runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 1u);
-  EXPECT_EQ(runs[0].argv, (Argv{(session.dir / "suite" / "tavrelw").string(), "pbso4", "PBSO4.XRA"}));
+  EXPECT_EQ(runs[0].argv, (Argv{"tavrelw", "pbso4", "PBSO4.XRA"}));
   EXPECT_EQ(fs::current_path(), session.dir);  // the run's folder is the control file's
   EXPECT_EQ(G.Config.Current_Control_File, "pbso4.pcr");
   ASSERT_EQ(G.Store.nperfiles, 1);

@@ -68,9 +68,14 @@ TEST(ExcludedRegions, NoTickedProfileAddsNothing) {
   make_profiles(G, 2);
   int status = 0;
   std::string message;
+  // The dialog current before is current again after it.
+  ASSERT_TRUE(pull_kit::WDialogLoad(119));
   Add_Excluded_Region(G, 0, 0, status, message);
   EXPECT_EQ(message, "ERROR: No profile selected to add excluded region");
   EXPECT_EQ(Slot(G, 1).display.nexcl + Slot(G, 2).display.nexcl, 0);
+  ASSERT_NE(pull_kit::Current_Dialog(), nullptr);
+  EXPECT_EQ(pull_kit::Current_Dialog()->id, 119);
+  pull_kit::WDialogUnload(119);
 }
 
 TEST(ExcludedRegions, DeletingTheSecondOfThreeKeepsTheOthersInOrder) {

@@ -19,7 +19,11 @@ namespace KSX_Pattern_Layouts {
 struct Buffer_List {
   std::optional<std::string> title;  // the text of the last COMMENT or TITLE line, as written
   std::vector<std::string> names;    // the data-file names, in order
+  std::vector<std::string> lines;    // the whole line of each name, left-adjusted
 };
+
+// The first item of a file line: up to a blank, tab or comma, or the text between double quotes.
+std::string first_buffer_item(std::string_view line);
 
 // Reads the list; no more than max_names names are taken.
 Buffer_List read_buffer_list(Line_Source& source, std::size_t max_names = std::string::npos);

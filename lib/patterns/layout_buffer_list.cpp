@@ -3,18 +3,13 @@
 
 namespace KSX_Pattern_Layouts {
 
-namespace {
-
-// The first item of a file line: up to a blank, tab or comma, or the text between double quotes.
-std::string first_name(std::string_view line) {
+std::string first_buffer_item(std::string_view line) {
   if (!line.empty() && line[0] == '"') {
     const std::size_t e = line.find('"', 1);
     return std::string(line.substr(1, e == std::string_view::npos ? std::string_view::npos : e - 1));
   }
   return std::string(line.substr(0, line.find_first_of(" \t,")));
 }
-
-}  // namespace
 
 Buffer_List read_buffer_list(Line_Source& source, std::size_t max_names) {
   Buffer_List list;
@@ -35,9 +30,10 @@ Buffer_List read_buffer_list(Line_Source& source, std::size_t max_names) {
       header = false;
     }
     if (trimmed(line).empty()) break;
-    std::string name = first_name(line);
+    std::string name = first_buffer_item(line);
     if (name.empty()) break;
     list.names.push_back(std::move(name));
+    list.lines.emplace_back(line);
   }
   return list;
 }
