@@ -81,6 +81,8 @@ void counter_weights(job::Refinement_Job& J, const pl::Instrument_Result& r, int
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     J.Arrays.IWW(i, p) = static_cast<int>(r.counters[static_cast<std::size_t>(i - 1)]);
     if (J.Arrays.Y(i, p) <= 1.0e-5) J.Arrays.Y(i, p) = 1.0;
+    // A negative counter number, too, counts as one counter (also in the QA7 layout): it would
+    // give the point a negative variance.
     if (J.Arrays.IWW(i, p) <= 0) J.Arrays.IWW(i, p) = 1;
     J.Arrays.VAR(i, p) = J.Arrays.Y(i, p) * ratio / J.Arrays.IWW(i, p);
   }
