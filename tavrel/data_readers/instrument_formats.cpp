@@ -236,6 +236,8 @@ void Read_Synchrotron_Scans(job::Refinement_Job& J, int p) {
   if (!(f.code == Failure_Code::End_Of_File && f.key == "date and title")) listing(r.title);
   if (f.code == Failure_Code::Too_Few_Points) refuse(J, r, "the scan count is zero or negative");
   if (f.code == Failure_Code::Unknown_Type) {
+    // Going on without the scan's point lines would correct and keep whatever the point rows
+    // held before as the scan's points: the run stops instead.
     listing("     When was this data taken. OCT85,FEB86 or AUG86 ?");
     stop_at(J, start + 1, "the date " + r.date + " names no layout of the point lines");
   }

@@ -223,6 +223,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 250000.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(2, 1), 2500.0);
          EXPECT_DOUBLE_EQ(current_job.Control.Thmax(1), 1030.0);
+         EXPECT_DOUBLE_EQ(current_job.Control.Step(1), 20.0);  // 40 over the two increments left
          EXPECT_EQ(current_job.Arrays.IWW(1, 1), 1);
        }},
       {"TOF: no sigma at all, the variances are the intensities", 14, ".dat",
