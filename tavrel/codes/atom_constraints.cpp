@@ -102,7 +102,8 @@ int strength(int i, const std::string& code) {
 // Applies one location expression to the code string of its coordinate. A constant fixes the
 // coordinate; otherwise the expression replaces the code string only when it binds the
 // coordinate more strongly, so that no operator loosens what an earlier one found, whatever
-// the order of the operators.
+// the order of the operators: replacing an x code " 2a" by a later "  a" (on a site such as
+// 2x,x,0) would tie y = x where the site demands y = x/2.
 void update_code_string(int i, std::string li, std::string& code) {
   for (char& ch : li)
     if (ch != ' ' && ch != '-' && ch != '2' && ch != 'x' && ch != 'y' && ch != 'z') ch = ' ';
@@ -335,7 +336,9 @@ void get_atombet_ctr(const std::array<double, 3>& position, std::array<double, 6
       const int owner = letter - 'a';
       betas[k] = p.t[k] * betas[owner];
       n[k] = n[owner];
-      // A component tied to a fixed one stays fixed with it.
+      // A component tied to a fixed one stays fixed with it: with its own code it would refine
+      // (under the owner's number or a new one) while the owner stays fixed, breaking the tie
+      // the site demands.
       if (std::fabs(m[owner]) < 0.01) m[k] = 0.0;
     }
   }

@@ -39,7 +39,7 @@ void Init_Run_Switches(job::Refinement_Job& J) {
   J.Control.Fou.fill(0);
   J.Control.Dum = J.Control.Ias = J.Control.Sho = J.Control.Cry = 0;
   J.Control.Shape_Switch.fill(0);
-  for (auto* a : {&J.Control.NPTS, &J.Control.Displacement_Shift, &J.Control.Lambda2_UVW, &J.Control.Interp_Heights_Refined,
+  for (auto* a : {&J.Control.Displacement_Shift, &J.Control.Lambda2_UVW, &J.Control.Interp_Heights_Refined,
                   &J.Control.Inc_Spect, &J.Control.Abs_Model, &J.Control.Det_Eff})
     a->fill(0);
   J.Control.NCyclM = J.Control.Nsolu = J.Control.Num_Ref = J.Control.Nscalef = 0;
@@ -67,7 +67,7 @@ void Init_Pattern_Globals(job::Refinement_Job& J) {
   J.Control.Prf.fill(1);
   J.Control.Iabscor.fill(2);
   for (auto* a : {&J.Control.Nor, &J.Control.Iwg, &J.Control.Ilo, &J.Control.Res, &J.Control.Ste, &J.Control.Ana, &J.Control.Uni, &J.Control.Cor, &J.Control.Constant_Step, &J.Control.Nba, &J.Control.Nex,
-                  &J.Control.Ins, &J.Control.Int, &J.Control.NPTS, &J.Control.Calc_Mode, &J.Control.Displacement_Shift, &J.Control.Lambda2_UVW,
+                  &J.Control.Ins, &J.Control.Int, &J.Control.Calc_Mode, &J.Control.Displacement_Shift, &J.Control.Lambda2_UVW,
                   &J.Control.Interp_Heights_Refined})
     a->fill(0);
   J.Control.Nba_Sign.fill(1);
@@ -86,7 +86,6 @@ void Init_Pattern_Globals(job::Refinement_Job& J) {
   J.Control.Bkpos.fill(40.0);
   J.Control.Wdt.fill(8.0);
   J.Control.Variance_Ratio.fill(1.0);
-  J.Control.NPTS.fill(0);
   J.Control.Numor.fill(0);
   J.Control.Tsample.fill(0.0);
   J.Control.Ymax.fill(0.0);

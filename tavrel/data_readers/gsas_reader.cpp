@@ -36,6 +36,8 @@ constexpr const char* Bank_Not_Found = " => Error in the input GSAS-file: BANK n
       if (bank.result.header.size() < 7) stop_at(J, f.line, "the file ends before its BANK line", Bank_Not_Found);
       stop_at(J, f.line, "no BANK line among the first seven lines", Bank_Not_Found);
     case pl::Failure_Code::Unknown_Type:
+      // Another data type reads no record: going on would keep whatever the point rows held
+      // before as the bank's points.
       if (f.key == "DATTYP") stop_at(J, f.line, "the data type " + f.detail + " is not one of STD, ESD and ALT");
       if (bank.dattyp == "STD") stop_at(J, f.line, "binning " + f.detail, " => Only BINTYP=CONST is allowed for standard data");
       if (bank.dattyp == "ESD") stop_at(J, f.line, "binning " + f.detail, " => Only BINTYP=CONST is allowed for ESD data");

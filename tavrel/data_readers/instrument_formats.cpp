@@ -81,6 +81,8 @@ void counter_weights(job::Refinement_Job& J, const pl::Instrument_Result& r, int
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     J.Arrays.IWW(i, p) = static_cast<int>(r.counters[static_cast<std::size_t>(i - 1)]);
     if (J.Arrays.Y(i, p) <= 1.0e-5) J.Arrays.Y(i, p) = 1.0;
+    // A negative counter number, too, counts as one counter (also in the QA7 layout): it would
+    // give the point a negative variance.
     if (J.Arrays.IWW(i, p) <= 0) J.Arrays.IWW(i, p) = 1;
     J.Arrays.VAR(i, p) = J.Arrays.Y(i, p) * ratio / J.Arrays.IWW(i, p);
   }
@@ -234,6 +236,8 @@ void Read_Synchrotron_Scans(job::Refinement_Job& J, int p) {
   if (!(f.code == Failure_Code::End_Of_File && f.key == "date and title")) listing(r.title);
   if (f.code == Failure_Code::Too_Few_Points) refuse(J, r, "the scan count is zero or negative");
   if (f.code == Failure_Code::Unknown_Type) {
+    // Going on without the scan's point lines would correct and keep whatever the point rows
+    // held before as the scan's points: the run stops instead.
     listing("     When was this data taken. OCT85,FEB86 or AUG86 ?");
     stop_at(J, start + 1, "the date " + r.date + " names no layout of the point lines");
   }

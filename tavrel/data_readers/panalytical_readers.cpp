@@ -111,6 +111,8 @@ void Read_UDF_Data(job::Refinement_Job& J, int p) {
   J.Control.Constant_Step(p) = 1;
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const pl::Panalytical_Scan r = pl::parse_udf(in);
+  // A count line that cannot be read stops the run: passed over, its counts would be those the
+  // point rows held before.
   if (!r.ok()) {
     stop_for(J, r, "RawScan", " Error reading a profile UDF-DATA file: end of file!", [](const pl::Layout_Failure& f) {
       if (f.code == Failure_Code::Not_Finite) return not_finite(f, "the counts");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 #include <string>
 
 #include "tavrel/control_data/control_data.h"
@@ -34,19 +35,22 @@ void close_data_file(job::Refinement_Job& J) {
   J.Files.kept_name.clear();
 }
 
-// Ins 13: the PANalytical reader chosen by the extension found, in any case of its letters (as
-// every program of the suite reads these files); another extension stops the run, since no
-// reader would fill the pattern.
+// Ins 13: the PANalytical reader chosen by the extension found, compared exactly with the
+// spellings each format is known by. Another extension stops the run: left unread, the pattern
+// would be refined on no observed points (or on those an earlier pattern left) without a word.
 void read_panalytical(job::Refinement_Job& J, int p) {
   const std::string ext = fixfmt::trimmed(J.Status.Data_Ext(p));
   data_file::listing("      Data from PANalytical formats");
   data_file::listing("      Extension:  " + fixfmt::pad(J.Status.Data_Ext(p), 6));
-  std::string upper = ext;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (upper == ".CSV") return Read_CSV_Data(J, p);
-  if (upper == ".UDF") return Read_UDF_Data(J, p);
-  if (upper == ".JCP") return Read_JCP_Data(J, p);
-  if (upper == ".XRDML") return Read_XRDML_Data(J, p);
+  auto one_of = [&ext](std::initializer_list<const char*> names) {
+    for (const char* n : names)
+      if (ext == n) return true;
+    return false;
+  };
+  if (one_of({".csv", ".CSV", ".Csv", ".CSv"})) return Read_CSV_Data(J, p);
+  if (one_of({".udf", ".UDF", ".Udf", ".UDf"})) return Read_UDF_Data(J, p);
+  if (one_of({".jcp", ".JCP", ".Jcp", ".JCp"})) return Read_JCP_Data(J, p);
+  if (one_of({".XRDML", ".xrdml", ".Xrdml", ".XRdml", ".XRDml", ".XRDMl", ".xrdML"})) return Read_XRDML_Data(J, p);
   data_file::stop_in_file(J, "the extension \"" + ext + "\" is none of the PANalytical formats (.csv, .udf, .jcp, .xrdml)");
 }
 

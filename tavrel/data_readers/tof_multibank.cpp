@@ -95,6 +95,8 @@ void Read_TOF_Multibank_Data(job::Refinement_Job& J, int p) {
     const double x = bank.x[k], y = bank.y[k], s = bank.esd[k];
     if ((J.Control.TOF_Range1(p) > 1.0 && x < J.Control.TOF_Range1(p)) || (J.Control.TOF_Range2(p) > 1.0 && x > J.Control.TOF_Range2(p)))
       continue;
+    // Reading on past MaxPOINT lines without a word would lose the rest of the bank and start
+    // the next bank inside it: the point limit stops the run.
     if (n + 1 > max_point) data_file::check_point_limit(J, n + 1);
     ++n;
     const double yy = fac_y * y;
@@ -130,7 +132,9 @@ void Read_TOF_Multibank_Data(job::Refinement_Job& J, int p) {
   J.Control.NPTS(p) = n;
   J.Control.Thmin(p) = J.Arrays.TXV(1, p);
   J.Control.Thmax(p) = J.Arrays.TXV(n, p);
-  J.Control.Step(p) = (J.Control.Thmax(p) - J.Control.Thmin(p)) / (n - 1);  // the mean step of the kept points
+  // The mean of the increments read: for a RALF bank it includes the one to the point that
+  // only closed the last bin.
+  J.Control.Step(p) = ((ralf ? J.Arrays.TXV(n + 1, p) : J.Control.Thmax(p)) - J.Control.Thmin(p)) / (n - 1);
   listing("    Sum of variances: " + fixfmt::G(sum_var, 14, 6));
   if (sum_var < eps) {
     for (int i = 1; i <= n; ++i) J.Arrays.VAR(i, p) = J.Arrays.Y(i, p);

@@ -1,12 +1,13 @@
-// The XRDML reader: the first 2Theta scan of the file (ksx_layout_xrdml.h) read from the open
-// data file into the pattern's arrays, with this program's messages and variances.
+// The XRDML reader: the first 2Theta scan of the open data file, read line by line by its tags
+// (start and end positions, then the list of counts) into the pattern's arrays.
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "patterns/ksx_layout_xrdml.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/data_readers/data_file_support.h"
 #include "tavrel/data_readers/panalytical_readers.h"
+#include "tavrel/data_readers/uxd_reader.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
@@ -15,69 +16,78 @@ namespace tavrel {
 
 namespace {
 
-namespace pl = KSX_Pattern_Layouts;
-
 constexpr const char* Prefix = " Error reading a profile XRDML-DATA file: ";
-constexpr const char* Interrupted = " Program interrupted";
+constexpr std::size_t Buffer_Length = 256000;
+constexpr std::size_t npos = std::string::npos;
 
-// The message of the XRDML reader, then the file, the line and what was wrong.
-[[noreturn]] void xrdml_stop(job::Refinement_Job& J, const pl::Layout_Failure& f, const std::string& message, const std::string& what) {
+// The reader's message, then the data file and its line named, and the stop " Program
+// interrupted".
+[[noreturn]] void xrdml_stop(job::Refinement_Job& J, const std::string& message, const std::string& what) {
   Write_Message(J, Prefix + message);
-  data_file::stop_at(J, f.line, what, Interrupted);
+  data_file::stop(J, what, " Program interrupted");
 }
 
-// Stops on the parser's failure with this reader's texts.
-[[noreturn]] void stop_on(job::Refinement_Job& J, const pl::Layout_Failure& f) {
-  using pl::Failure_Code;
-  const std::string tag = "<" + f.key + ">";
-  auto stop = [&J, &f](const std::string& message, const std::string& what) { xrdml_stop(J, f, message, what); };
-  switch (f.code) {
-    case Failure_Code::Bad_Layout:
-      Write_Message(J, std::string(Prefix) + "end of file!");
-      data_file::stop_in_file(J, "not well-formed XML at line " + std::to_string(f.line) + f.detail.substr(f.detail.find(':')),
-                              Interrupted);
-    case Failure_Code::Not_Finite:
-      data_file::stop_at(J, f.line, f.detail.substr(0, f.detail.find(' ')) + ": \"" + f.key + "\" is not a finite number",
-                         Interrupted);
-    case Failure_Code::Missing_Key:
-      if (f.key == "positions") stop("end of file!", "no <positions axis=\"2Theta\"> element");
-      if (f.key == "intensities") stop("<intensities unit=\"counts\"> string not found!", f.detail);
-      xrdml_stop(J, f, tag + " string not found!", f.detail);
-    case Failure_Code::Bad_Step:
-      if (f.key == "endPosition") data_file::stop_at(J, f.line, "the 2Theta start and end positions: the step is zero or negative");
-      data_file::stop_at(J, f.line, f.detail + " (a zero or negative step)");
-    default:
-      if (f.key == "listPositions") stop("<startPosition> string not found!", f.detail);
-      if (f.key == "startPosition" || f.key == "endPosition" || f.key == "commonCountingTime" || f.key == "kAlpha1" ||
-          f.key == "kAlpha2" || f.key == "ratioKAlpha2KAlpha1")
-        stop(tag + " string not found!", f.detail);
-      xrdml_stop(J, f, "error reading the intensities", f.detail);
+// Reads lines (each kept to the buffer length) until one contains tag; the end of the file
+// stops with message.
+void line_with(job::Refinement_Job& J, std::string& line, const std::string& tag, const std::string& message) {
+  for (;;) {
+    if (!data_file::next_line(J, line)) xrdml_stop(J, message, "no line with " + tag);
+    if (line.size() > Buffer_Length) line.resize(Buffer_Length);
+    if (line.find(tag) != npos) return;
   }
+}
+
+// The text between open and close on the line (to its end without close).
+std::string between(const std::string& line, const std::string& open, const std::string& close) {
+  const std::size_t from = line.find(open) + open.size();
+  const std::size_t to = line.find(close, from);
+  return line.substr(from, to == npos ? npos : to - from);
+}
+
+// A position read in free format; an unreadable one leaves the field as it was.
+void read_position(job::Refinement_Job& J, const std::string& text, double& field) {
+  double v = 0.0;
+  if (data_file::first_real(J, text, v)) field = v;
 }
 
 }  // namespace
 
 void Read_XRDML_Data(job::Refinement_Job& J, int p) {
-  KSX_Pattern_Layouts::Line_Source& source = data_file::source(J);
-  const pl::Xrdml_Scan scan = pl::read_xrdml(source);
-  const pl::Layout_Result& r = scan.result;
-  if (r.failure.code == pl::Failure_Code::Too_Few_Points || r.ok())
-    data_file::check_point_limit(J, static_cast<long long>(r.points()));
-  if (!r.ok()) stop_on(J, r.failure);
-  const int n = static_cast<int>(r.points());
+  std::string line;
+  line_with(J, line, "<positions axis=\"2Theta\" unit=\"deg\">", "end of file!");
+  line_with(J, line, "<startPosition>", "<startPosition> string not found!");
+  read_position(J, between(line, "<startPosition>", "</startPosition>"), J.Control.Thmin(p));
+  line_with(J, line, "<endPosition>", "<endPosition> string not found!");
+  read_position(J, between(line, "<endPosition>", "</endPosition>"), J.Control.Thmax(p));
+  const std::string tag = "<intensities unit=\"counts\">";
+  line_with(J, line, tag, tag + " string not found!");
+  // Counts that run on over further lines are read up to the closing tag; a file that ends
+  // before it has lost counts and stops.
+  std::string counts = between(line, tag, "</intensities>");
+  while (line.find("</intensities>", line.find(tag)) == npos) {
+    if (!data_file::next_line(J, line)) xrdml_stop(J, "error reading the intensities", "the counts end without </intensities>");
+    if (line.size() > Buffer_Length) line.resize(Buffer_Length);
+    const std::size_t close = line.find("</intensities>");
+    counts += " " + line.substr(0, close);
+    if (close != npos) break;
+  }
+  if (counts.size() > Buffer_Length) counts.resize(Buffer_Length);
+  counts.erase(0, std::min(counts.find_first_not_of(' '), counts.size()));
+  const int n = Count_Line_Items(counts);
+  data_file::check_point_limit(J, n);
+  // A single count, or equal or reversed positions, give no positive step: the points of a
+  // constant step are found from it by division, so such a scan stops.
+  const double step = n > 1 ? (J.Control.Thmax(p) - J.Control.Thmin(p)) / (n - 1) : 0.0;
+  data_file::check_step(J, step, "the 2Theta start and end positions");
+  std::vector<double> y(static_cast<std::size_t>(n));
+  if (!data_file::reals(J, counts, y)) xrdml_stop(J, "error reading the intensities", "the counts");
   J.Control.NPTS(p) = n;
-  if (!r.constant_step) J.Control.Constant_Step(p) = 0;  // listed positions
-  J.Control.Thmin(p) = r.xmin;
-  J.Control.Thmax(p) = r.xmax;
-  J.Control.Step(p) = r.step;
-  // A count c scaled by the factor a (1 without factors): intensity c a, variance c a^2 (a count
-  // at or below 1e-5 takes the variance of one count).
+  J.Control.Step(p) = step;
   for (int i = 1; i <= n; ++i) {
-    const auto k = static_cast<std::size_t>(i - 1);
-    const double c = scan.counted(k), a = scan.factor(k);
-    J.Arrays.TXV(i, p) = r.x[k];
-    J.Arrays.Y(i, p) = r.y[k];
-    J.Arrays.VAR(i, p) = (c > 1.0e-5 ? c : 1.0) * a * a;
+    const double c = y[static_cast<std::size_t>(i - 1)];
+    J.Arrays.Y(i, p) = c;
+    J.Arrays.VAR(i, p) = c > 1.0e-5 ? c : 1.0;
+    J.Arrays.TXV(i, p) = J.Control.Thmin(p) + (i - 1) * step;
   }
 }
 

@@ -14,6 +14,12 @@ namespace tavrel {
 
 int Listing_NPAR(job::Refinement_Job& J) { return std::min(J.Control.Nref_Par, static_cast<int>(J.Arrays.VX.size())); }
 
+namespace {
+// Parameter numbers that the run's arrays hold (1 .. MaxPARAM). A number above it would read
+// outside VX and RJAC, so such a value is left as not refined.
+int array_params(job::Refinement_Job& J) { return static_cast<int>(J.Arrays.VX.size()); }
+}  // namespace
+
 void Reset_Listing_Call(Listing_Call& call, int npar) {
   call.Recorded.assign(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0);
   call.Clamped.clear();
@@ -68,22 +74,23 @@ void Shift_Value(job::Refinement_Job& J, double& value, int n, double m, double 
                  Listing_Call& call) {
   shift = 0.0;
   sigma = 0.0;
-  if (n <= 0 || n > Listing_NPAR(J)) return;
+  if (n <= 0 || n > array_params(J)) return;
   const double d = J.Arrays.RJAC(n, n);
   sigma = std::abs(m * std::sqrt(std::abs(d)));
   if (d < 0.0 && call.Listed)
     Out_Line(" => WARNING!: negative variance (singular matrix?) for parameter no.: " +
              fixfmt::I(n, 4));
   shift = r * m * J.Arrays.VX(n);
-  if (J.Control.Nre > 0)
+  // A number above NPAR is shifted without the limits test.
+  if (J.Control.Nre > 0 && n <= Listing_NPAR(J))
     Apply_Shift_Box(J, value, shift, m, n, call.Clamped);
   else
     value += shift;
 }
 
 bool Record_Shift(job::Refinement_Job& J, double value, int n, double m, double shift, double sigma, Listing_Call& call) {
-  if (n <= 0 || n > Listing_NPAR(J) || m <= 0.0) return false;
-  if (static_cast<std::size_t>(n) >= call.Recorded.size()) return false;
+  if (n <= 0 || n > array_params(J) || m <= 0.0) return false;
+  if (static_cast<std::size_t>(n) >= call.Recorded.size()) call.Recorded.resize(static_cast<std::size_t>(n) + 1, 0);
   if (call.Recorded[static_cast<std::size_t>(n)]) return false;
   J.Arrays.VALX(n) = value;
   J.Arrays.SVALX(n) = sigma;

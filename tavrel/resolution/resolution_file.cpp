@@ -210,7 +210,8 @@ void read_cw_part(job::Refinement_Job& J, int p) {
       r.U_inst[0] = v[0], r.V_inst[0] = v[1], r.W_inst[0] = v[2];
       r.X_inst[0] = v[3], r.Y_inst[0] = v[4], r.Z_inst[0] = v[5];
       // The next line gives the second wavelength's when it holds six numbers; otherwise it
-      // belongs to what follows (the next pattern's part of a shared file).
+      // belongs to what follows (the next pattern's part of a shared file), which would lose
+      // that line if it were read away here.
       std::string next;
       const bool got = next_line(J, next);
       if (got && reals(adjusted(next), 1, 6, v)) {

@@ -75,6 +75,12 @@ void Write_Parameter_Limits(job::Refinement_Job& J) {
         " thermalization cycles will be performed before taking averages");
     out("     The best " + I(J.Control.Nsolu, 3) + " solutions will be printed");
     if (J.Control.ISwap != 0) out("  => Swaping of coordinates are allowed in this SAn run");
+    if (J.Control.Var_Real_Imag != 0) {
+      std::string line = " => Coefficients allowed to switch Real/Imaginary:";
+      for (int k = 0; k < std::min(J.Control.Var_Real_Imag, 12); ++k)
+        line += I(J.Reader.Real_Imag_Switch[static_cast<std::size_t>(k)], 8);
+      out(line);
+    }
     out(J.Control.Nscalef != 0 ? "     The scale factor will be calculated automatically"
                      : "     The scale factor is fixed (or in the parameter set)");
     out(J.Control.NAlgor == 0 ? "     The Corana Algorithm is selected (variable steps)"

@@ -98,9 +98,11 @@ void Normalize_By_Spectrum(job::Refinement_Job& J, int p) {
       }
     }
     if (T == 0.0) continue;  // no defined spectrum: the point is left as read
-    // First-order propagation of the count's variance and of the spectrum's.
+    // The count's variance scaled by T^2 plus the spectrum's variance over the count read; a
+    // count of zero adds no spectrum term (its quotient would make the variance infinite or
+    // not a number).
     const double y = J.Arrays.Y(i, p);
-    J.Arrays.VAR(i, p) = J.Arrays.VAR(i, p) / (T * T) + y * y * varT / std::pow(T, 4);
+    J.Arrays.VAR(i, p) = J.Arrays.VAR(i, p) / (T * T) + (y != 0.0 ? varT / y : 0.0);
     J.Arrays.Y(i, p) = y / T;
   }
 }

@@ -43,8 +43,9 @@ void Convert_Cell_Limits(job::Refinement_Job& J, bool& converted) {
         const int n = limited[s];
         if (n == 0) continue;
         const double f = s < 3 ? 1.0 : 2.0;
-        // For an angle the coefficient may fall as the angle rises: the interval is kept
-        // ordered.
+        // For an angle the coefficient rises with the angle, so the coefficients of the upper
+        // and lower cells would give an inverted interval, which clamps every shift of the
+        // parameter to a limit: the interval is kept ordered.
         const double a = f * upper.GR[I[s]][K[s]], b = f * lower.GR[I[s]][K[s]];
         J.Arrays.VLIM1(n) = std::min(a, b);
         J.Arrays.VLIM2(n) = std::max(a, b);

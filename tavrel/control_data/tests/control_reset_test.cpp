@@ -44,6 +44,7 @@ void dirty_everything() {
   J.Status.Run_Error_Text = "old";
   J.Control.T_ini = 12.0;
   J.Control.Title = "kept title";
+  J.Control.NPTS(2) = 3000;
   J.Control.Num_Patterns = 2;
   J.Control.Cell_Work(3) = 4.0;
   J.Control.Metric_Coeffs[1][1] = 3.0;
@@ -113,6 +114,7 @@ TEST(ControlReset, ResetValuesHoldWhateverThePreviousJobLeft) {
   EXPECT_TRUE(J.Control.Aut);
   EXPECT_DOUBLE_EQ(J.Control.T_ini, 12.0);
   EXPECT_EQ(J.Control.Title, "kept title");
+  EXPECT_EQ(J.Control.NPTS(2), 3000);  // the number of points read is kept
   EXPECT_EQ(J.Control.Num_Patterns, 2);
 }
 

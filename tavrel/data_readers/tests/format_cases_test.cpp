@@ -29,10 +29,13 @@ constexpr const char* Intensity_Error = " Error on Intensity file, check your in
 constexpr const char* Uxd_Error = " Error on Socabim UXD Intensity file, check your instr parameter! ";
 constexpr const char* Interrupted = " Program interrupted";
 
-std::string xrdml(const std::string& positions, const std::string& rest) {
+// An XRDML file with one tag a line, as the files write them.
+std::string xrdml(std::string positions, const std::string& rest) {
+  for (std::size_t k = positions.find("><"); k != std::string::npos; k = positions.find("><", k + 2))
+    positions.insert(k + 1, "\n");
   return "<?xml version=\"1.0\"?>\n<xrdMeasurements><xrdMeasurement><scan><dataPoints>\n"
-         "<positions axis=\"2Theta\" unit=\"deg\">" +
-         positions + "</positions>\n" + rest + "\n</dataPoints></scan></xrdMeasurement></xrdMeasurements>\n";
+         "<positions axis=\"2Theta\" unit=\"deg\">\n" +
+         positions + "\n</positions>\n" + rest + "\n</dataPoints></scan></xrdMeasurement></xrdMeasurements>\n";
 }
 std::string ten_counts() { return fmt("%8d%8d%8d%8d%8d%8d%8d%8d%8d%8d\n", 1, 2, 3, 4, 5, 6, 7, 8, 9, 10); }
 
@@ -178,10 +181,11 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(2, 1), 10.5);
        }},
       {"XRDML: only the first 2Theta scan", 13, ".xrdml",
-       "<xrdMeasurements><xrdMeasurement>\n<scan><dataPoints><positions axis=\"2Theta\" unit=\"deg\">" + se +
-           "</positions><intensities unit=\"counts\">1 2 3</intensities></dataPoints></scan>\n"
-           "<scan><dataPoints><positions axis=\"2Theta\" unit=\"deg\"><startPosition>20</startPosition>"
-           "<endPosition>30</endPosition></positions><intensities unit=\"counts\">9 9</intensities></dataPoints></scan>\n"
+       "<xrdMeasurements><xrdMeasurement>\n<scan><dataPoints>\n<positions axis=\"2Theta\" unit=\"deg\">\n"
+           "<startPosition>10</startPosition>\n<endPosition>10.4</endPosition>\n"
+           "</positions>\n<intensities unit=\"counts\">1 2 3</intensities>\n</dataPoints></scan>\n"
+           "<scan><dataPoints>\n<positions axis=\"2Theta\" unit=\"deg\">\n<startPosition>20</startPosition>\n"
+           "<endPosition>30</endPosition>\n</positions>\n<intensities unit=\"counts\">9 9</intensities>\n</dataPoints></scan>\n"
            "</xrdMeasurement></xrdMeasurements>\n",
        [] {
          auto& current_job = job::Job();
@@ -219,6 +223,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 250000.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(2, 1), 2500.0);
          EXPECT_DOUBLE_EQ(current_job.Control.Thmax(1), 1030.0);
+         EXPECT_DOUBLE_EQ(current_job.Control.Step(1), 20.0);  // 40 over the two increments left
          EXPECT_EQ(current_job.Arrays.IWW(1, 1), 1);
        }},
       {"TOF: no sigma at all, the variances are the intensities", 14, ".dat",
@@ -376,14 +381,21 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
        "a scan point is not an angle and an intensity"},
       {"XRDML without counts", 13, ".xrdml", xrdml(se, ""), Interrupted,
        " Error reading a profile XRDML-DATA file: <intensities unit=\"counts\"> string not found!"},
-      {"XRDML cut short", 13, ".xrdml", xrdml(se, "<intensities unit=\"counts\">1 2 3</intensities>").substr(0, 150), Interrupted,
-       "not well-formed XML at line"},
-      {"XRDML non-numeric count", 13, ".xrdml", xrdml(se, "<counts unit=\"counts\">1 x 3</counts>"), Interrupted,
+      {"XRDML cut short before the end position", 13, ".xrdml",
+       xrdml(se, "<intensities unit=\"counts\">1 2 3</intensities>").substr(0, 150), Interrupted,
+       " Error reading a profile XRDML-DATA file: <endPosition> string not found!"},
+      {"XRDML of the counts element of later schemas", 13, ".xrdml", xrdml(se, "<counts unit=\"counts\">1 2 3</counts>"),
+       Interrupted, " Error reading a profile XRDML-DATA file: <intensities unit=\"counts\"> string not found!"},
+      {"XRDML start position on the positions line", 13, ".xrdml",
+       "<positions axis=\"2Theta\" unit=\"deg\"><startPosition>10</startPosition>\n<endPosition>11</endPosition>\n"
+       "<intensities unit=\"counts\">1 2</intensities>\n",
+       Interrupted, " Error reading a profile XRDML-DATA file: <startPosition> string not found!"},
+      {"XRDML non-numeric count", 13, ".xrdml", xrdml(se, "<intensities unit=\"counts\">1 x 3</intensities>"), Interrupted,
        " Error reading a profile XRDML-DATA file: error reading the intensities"},
       {"XRDML zero step", 13, ".xrdml",
-       xrdml("<startPosition>10</startPosition><endPosition>10</endPosition>", "<counts unit=\"counts\">1 2 3</counts>"),
+       xrdml("<startPosition>10</startPosition><endPosition>10</endPosition>", "<intensities unit=\"counts\">1 2 3</intensities>"),
        Intensity_Error, "the step is zero or negative"},
-      {"XRDML without start position", 13, ".xrdml", xrdml("<endPosition>10</endPosition>", "<counts unit=\"counts\">1 2</counts>"),
+      {"XRDML without start position", 13, ".xrdml", xrdml("<endPosition>10</endPosition>", "<intensities unit=\"counts\">1 2</intensities>"),
        Interrupted, "<startPosition> string not found!"},
       // A value that is not finite stops at its line, whether it is read in free format or in
       // fixed columns, also where an unreadable value would only end the data.
@@ -411,8 +423,8 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
        "## DELTAX= 0.1\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" + fmt("%9.3f %11.1f%11.1f%11s%11.1f%11.1f\n", 1.0, 1.0, 2.0, "NaN", 4.0, 5.0) +
            "## END=\n",
        Intensity_Error, "bad.jcp, line 4: the data line of point 1 of 5: a value is not a finite number"},
-      {"XRDML count NaN", 13, ".xrdml", xrdml(se, "<intensities unit=\"counts\">1 nan 3</intensities>"), Interrupted,
-       "bad.xrdml, line 4: <intensities>: \"nan\" is not a finite number"},
+      {"XRDML count NaN", 13, ".xrdml", xrdml(se, "<intensities unit=\"counts\">1 nan 3</intensities>"), Intensity_Error,
+       "bad.xrdml, line 7: \"nan\" is not a finite number"},
       {"unknown format code", 15, ".dat", "x\n", " Invalid INSTR parameter ", "Ins =  15"},
       {"unknown negative format code", -13, ".dat", "x\n", " Invalid INSTR parameter ", "Ins = -13"},
   };

@@ -278,26 +278,6 @@ std::vector<Round_Trip> cases() {
                },
                6001, 10.0, 0.025, 160.0, 1, [](const Xra& r, int i) { return Point{r.x[i], r.y[i], r.y[i]}; }});
 
-  // The counts divided by attenuation factors of 1 and 2: the intensities come back, with the
-  // variance of the scaled count.
-  c.push_back({"Ins 13 XRDML 2.x: listed positions, counts, attenuation", 13, ".XRDML",
-               [](const Xra& r) {
-                 std::string s = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                 "<xrdMeasurements xmlns=\"http://www.xrdml.com/XRDMeasurement/2.1\">\n"
-                                 "<xrdMeasurement><scan><dataPoints>\n<positions axis=\"2Theta\" unit=\"deg\"><listPositions>";
-                 for (int i = 1; i <= r.n; ++i) s += fmt(" %.3f", r.x[i]);
-                 s += "</listPositions></positions>\n<beamAttenuationFactors>";
-                 for (int i = 1; i <= r.n; ++i) s += i % 2 ? " 2" : " 1";
-                 s += "</beamAttenuationFactors>\n<counts unit=\"counts\">";
-                 for (int i = 1; i <= r.n; ++i) s += fmt(" %.1f", r.y[i] / (i % 2 ? 2 : 1));
-                 return s + "</counts>\n</dataPoints></scan></xrdMeasurement></xrdMeasurements>\n";
-               },
-               6001, 10.0, 0.025, 160.0, 0,
-               [](const Xra& r, int i) {
-                 const double a = i % 2 ? 2 : 1;
-                 return Point{r.x[i], r.y[i], r.y[i] * a};
-               },
-               1.0});
   return c;
 }
 

@@ -533,25 +533,23 @@ TEST_F(PatternReader, DattLinesOfTheRunFile) {
   EXPECT_EQ(read_file("job.rpa"), "DATT      123   2        4.25\n");
 }
 
-// The PANalytical reader is chosen by the extension in any case of its letters; another extension
-// stops the run, naming the file, where it would have left the pattern without points.
-TEST_F(PatternReader, PanalyticalExtensionsInAnyCaseAndOthersStop) {
+// The PANalytical reader is chosen by the extension as each format is spelt; another
+// extension stops the run, naming the file, where it would have left the pattern without points.
+TEST_F(PatternReader, PanalyticalExtensionsAsSpeltAndOthersStop) {
   auto& J = job::Job();
   J.Control.Num_Patterns = 1;
   write_file("scan.Csv", "10.0,5\n10.5,7\n");
   use(1, "scan", ".Csv", 13);
   EXPECT_EQ(stop_of(1), "");
   EXPECT_EQ(J.Control.NPTS(1), 2);
-  write_file("scan.cSv", "10.0,5\n10.5,7\n11.0,9\n");
-  use(1, "scan", ".cSv", 13);
-  EXPECT_EQ(stop_of(1), "");
-  EXPECT_EQ(J.Control.NPTS(1), 3);
-  EXPECT_NE(listing().find("      Extension:  .cSv"), std::string::npos);
-  write_file("scan.dat", "10.0,5\n");
-  use(1, "scan", ".dat", 13);
-  J.Control.NPTS(1) = 5;
-  EXPECT_EQ(stop_of(1), " Error on Intensity file, check your instr parameter! ");
-  EXPECT_TRUE(said(" => Data file scan.dat: the extension \".dat\" is none of the PANalytical formats"));
+  for (const char* ext : {".cSv", ".dat"}) {
+    SCOPED_TRACE(ext);
+    write_file(std::string("scan") + ext, "10.0,5\n10.5,7\n11.0,9\n");
+    use(1, "scan", ext, 13);
+    EXPECT_EQ(stop_of(1), " Error on Intensity file, check your instr parameter! ");
+    EXPECT_TRUE(said(std::string(" => Data file scan") + ext + ": the extension \"" + ext +
+                     "\" is none of the PANalytical formats"));
+  }
 }
 
 }  // namespace

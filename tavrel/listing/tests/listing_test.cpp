@@ -97,15 +97,29 @@ TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
   Shift_And_Record(J, out_of_range, 2, 1.0, 1.0, shift, sigma, call);
   EXPECT_DOUBLE_EQ(out_of_range, 1.5);
   EXPECT_TRUE(call.Clamped.empty());
-  // Negative multipliers only: the previous record stays. Beyond NPAR: not refined.
+  // Negative multipliers only: the previous record stays.
   J.Arrays.VALX(6) = 7.0;
   J.Arrays.VX(6) = 1.0;
   double neg = 0.0;
   Shift_And_Record(J, neg, 6, -1.0, 1.0, shift, sigma, call);
   EXPECT_DOUBLE_EQ(J.Arrays.VALX(6), 7.0);
+  // Above NPAR: shifted and recorded without the limits test; above the arrays: not refined.
+  const int beyond_n = Listing_NPAR(J) + 1;
+  ASSERT_LE(beyond_n, static_cast<int>(J.Arrays.VX.size()));
+  J.Arrays.NUMPAR(beyond_n) = 1;
+  J.Arrays.VLIM1(beyond_n) = 0.0;
+  J.Arrays.VLIM2(beyond_n) = 1.0;
+  J.Arrays.VX(beyond_n) = 0.4;
+  J.Arrays.RJAC(beyond_n, beyond_n) = 0.01;
   double beyond = 3.0;
-  Shift_And_Record(J, beyond, 15, 1.0, 1.0, shift, sigma, call);
-  EXPECT_DOUBLE_EQ(beyond, 3.0);
+  Shift_And_Record(J, beyond, beyond_n, 1.0, 1.0, shift, sigma, call);
+  EXPECT_DOUBLE_EQ(beyond, 3.4);
+  EXPECT_DOUBLE_EQ(sigma, 0.1);
+  EXPECT_DOUBLE_EQ(J.Arrays.VALX(beyond_n), 3.4);
+  EXPECT_TRUE(call.Clamped.empty());
+  double outside = 3.0;
+  Shift_And_Record(J, outside, static_cast<int>(J.Arrays.VX.size()) + 1, 1.0, 1.0, shift, sigma, call);
+  EXPECT_DOUBLE_EQ(outside, 3.0);
   EXPECT_EQ(sigma, 0.0);
 }
 

@@ -99,6 +99,16 @@ TEST_F(Setup_Job, CalculationModes) {
   EXPECT_EQ(J.Control.Calc_Mode(1), 0);
 }
 
+TEST_F(Setup_Job, AnnealingListingNamesTheCoefficientsThatMaySwitch) {
+  auto& J = job::Job();
+  J.Control.Cry = 3;
+  J.Control.Var_Real_Imag = 2;
+  J.Reader.Real_Imag_Switch = {3, 5};
+  setup::Write_Parameter_Limits(J);
+  EXPECT_TRUE(has_line(" => Coefficients allowed to switch Real/Imaginary:       3       5"));
+  J.Control.Var_Real_Imag = 0;
+}
+
 TEST_F(Setup_Job, SymbolicNamesShowTheCellAsLengths) {
   auto& J = job::Job();
   J.Control.Phase_Pattern_Params.Num(1, 6, 1) = 1;   // a

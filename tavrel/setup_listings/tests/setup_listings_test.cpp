@@ -119,12 +119,16 @@ TEST_F(Setup_Job, SpectrumNormalisationDividesCountsAndPropagatesVariances) {
     EXPECT_DOUBLE_EQ(J.Arrays.Y(i, 1), 50.0 * i);
     EXPECT_DOUBLE_EQ(J.Arrays.VAR(i, 1), 25.0 * i);
   }
-  // A deviation of the coefficient adds y^2 s^2 / T^4.
+  // A deviation of the coefficient adds s^2 over the count read; a zero count adds nothing.
   J.Arrays.Y(1, 1) = 100.0;
   J.Arrays.VAR(1, 1) = 100.0;
+  J.Arrays.Y(2, 1) = 0.0;
+  J.Arrays.VAR(2, 1) = 8.0;
   J.Setup.Cor_Position(1, 1) = 0.2;
   Normalize_By_Spectrum(J, 1);
-  EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 25.0 + 100.0 * 100.0 * 0.04 / 16.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VAR(1, 1), 25.0 + 0.04 / 100.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VAR(2, 1), 2.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.Y(2, 1), 0.0);
 }
 
 TEST_F(Setup_Job, LocalFrameFromTheAtomsOfThePhase) {

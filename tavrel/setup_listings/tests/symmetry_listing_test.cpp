@@ -88,5 +88,77 @@ TEST(SymmetryListing, OperatorsReadFromTheControlFile) {
   EXPECT_EQ(J.Control.Phase_Flags(1).Cen, 1);
 }
 
+std::string magnetic_listing(const std::string& tag, int isy, int jbt, int nsym, bool hexagonal_laue) {
+  auto& J = job::Job();
+  testing::Scratch_Folder dir("symlist_" + tag);
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+  f.Isy = isy;
+  f.Jbt = jbt;
+  f.Nsym = nsym;
+  f.Cen = 2;
+  f.Laue = hexagonal_laue ? 9 : 2;
+  file_units::open(3, (dir.path() / "s.out").string(), file_units::Mode::Write);
+  Write_Symmetry_Listing(J, 1, 3);
+  file_units::close(3);
+  return testing::read_file(dir.path() / "s.out");
+}
+
+TEST(SymmetryListing, MagneticAndDisplacementMatricesBelowEachOperator) {
+  auto& J = job::Job();
+  Init_Run_Globals(J);
+  J.Reader.Sym_Op_Code(1, 1) = 1;
+  J.Reader.Sym_Op_Code(2, 1) = -1;
+  J.Reader.Sym_Op_Trans(3, 2, 1) = 0.5;
+  auto& md = J.Control.Phase_Model_Data(1);
+  md.Mag_Rot[0][0] = 1;
+  md.Mag_Rot[1][0] = -1;
+  md.Mag_Phase[1][0] = 0.25;
+  md.Dep_Rot[0][0] = 5;
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+  f.MagMat = 1;
+  f.DepMat = 1;
+  f.Time_Reversal[2] = -1;
+  const std::string text = magnetic_listing("mag", 1, 15, 2, false);
+  EXPECT_NE(text.find("   2: (25)  -1            -->     (-x,-y,-z) + {  0.0000  0.0000  0.5000}\n"
+                      "      ( 1):               DPhas:       0.0000\n"
+                      "      ( 1): (-Mx,-My,-Mz) MPhas:       0.2500\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("      ( 1): ( Dz, Dx, Dy) DPhas:       0.0000\n      ( 1): ( Mx, My, Mz) MPhas:"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n => The magnetic structure is non-centrosymmetric\n"), std::string::npos);
+  // A time-reversal entry of 0 writes no closing block; a nuclear phase no matrix lines.
+  f.Time_Reversal[2] = 0;
+  const std::string nuclear = magnetic_listing("nuc", 1, 0, 2, false);
+  EXPECT_EQ(nuclear.find("MPhas"), std::string::npos);
+  EXPECT_EQ(nuclear.find("magnetic structure"), std::string::npos);
+}
+
+TEST(SymmetryListing, ComplexBasisVectorsAndIndicators) {
+  auto& J = job::Job();
+  Init_Run_Globals(J);
+  J.Reader.Sym_Op_Code(1, 1) = -(24 + 2);
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+  f.MagMat = -2;
+  f.N_Bas = 3;
+  f.Basis_Imag = {0, 1, 0};
+  Operator_Basis b;
+  b.Real = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0.5, 0, 0}, {0, 0.5, 0}, {0, 0, 0.5}}};
+  b.Imag = {{{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{0, 0, 0.25}, {0, 0, 0}, {0, 0, 0}}};
+  J.Reader.Basis_Functions(1) = {b};
+  const std::string text = magnetic_listing("basis", -2, 1, 1, true);
+  EXPECT_NE(text.find("   1: (14) -3+ ( 0, 0, z) --> "), std::string::npos) << text;
+  EXPECT_NE(text.find("\n   Basis Vectors (Real) : (  1.0000  0.0000  0.0000) (  0.0000  1.0000  0.0000) "
+                      "(  0.0000  0.0000  1.0000)\n   Basis Vectors (Imag) : "),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\n   Basis Vectors (Imag) : (  0.0000  0.0000  0.2500) "), std::string::npos);
+  EXPECT_NE(text.find("\n => Real(0)-Imaginary(1) indicators of basis functions coefficients\n"
+                      "      C1:0    C2:1    C3:0\n"),
+            std::string::npos)
+      << text;
+}
+
 }  // namespace
 }  // namespace tavrel
