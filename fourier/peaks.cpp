@@ -90,7 +90,7 @@ void Write_Map_Peaks() {
   R.peaks.clear();
   R.npeaks_found = 0;
   if (R.npeaks <= 0) {
-    Step_Error("Number of peaks to found is zero", "In file " + R.input_file);
+    Step_Error("Number of peaks to found is zero");
     return;
   }
   // No map has more peaks than grid points: the table is never made larger.
