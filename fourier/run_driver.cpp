@@ -114,6 +114,8 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     return;
   }
   R.input_file = cut(R.input_file, 150);
+  // The first dot of the file's own name: a dot of a folder (run.1/x.inp) would put the run's
+  // results beside that folder as run.*, replacing the files of another run there.
   const std::size_t dot = file_names::first_dot(R.input_file);
   if (dot == std::string::npos) {
     R.code = R.input_file;
