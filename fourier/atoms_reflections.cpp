@@ -154,7 +154,6 @@ void read_reflections() {
       break;
     }
     r.phase = std::fmod(phase + 3600.0, 360.0);
-    if (r.phase < 0.0) r.phase += 360.0;
     r.stl = KSX_Reflections_Utilities::hs_i(r.hkl, R.cell);
     r.mult = KSX_Reflections_Utilities::hkl_multi(r.hkl, R.spg, false);
     r.aux1 = 1.0;

@@ -66,6 +66,11 @@ void Step_Error(const std::string& message) {
   R.Err = -1;
 }
 
+void Step_Console_Error(const std::string& message) {
+  Console_Error_Message(message);
+  Fourier_Run.Err = -1;
+}
+
 void Init_Fourier_Defaults() {
   Fourier_Run_Type& R = Fourier_Run;
   R = Fourier_Run_Type{};

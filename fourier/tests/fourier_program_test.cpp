@@ -517,6 +517,7 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
     std::function<void(const fs::path&)> spoil;
     std::string message;
     std::vector<std::string> args = {"known"};
+    bool on_console = false;  // the message is said on the console, not in the listing
   };
   const auto edit_inp = [](const std::string& from, const std::string& to) {
     return [from, to](const fs::path& d) {
@@ -568,6 +569,9 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
       {"grid beyond memory", edit_inp("grid 8 8 8", "grid 65536 65536 64"), "Allocating memory for RHO array"},
       {"non-finite cell", edit_inp("cell 5.0000", "cell nan"), "Cell Parameters in Input File"},
       {"missing input", [](const fs::path& d) { fs::remove(d / "known.inp"); }, "Input Control File does not exist"},
+      // A binary map file that cannot be made is said on the console.
+      {"binary map in a missing folder", edit_inp("file bin", "file bin nowhere/map.bin"), "Opening the Binary File: nowhere/map.bin",
+       {"known"}, true},
       {"missing reflection file", [](const fs::path& d) { fs::remove(d / "known.fou"); },
        "Opening the HKL - F's Data File: known.fou"},
       {"truncated reflection line",
@@ -629,6 +633,9 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
     const std::map<std::string, std::string> before = folder_state(dir);
     const Run_Result r = run_fourier(dir, c.args);
     EXPECT_EQ(r.status, 1);
+    if (c.on_console) {
+      EXPECT_NE(r.output.find(" => Message Error: " + c.message), std::string::npos) << r.output;
+    }
     // Only the listing may change: the failed run's listing tells the error and ends with the
     // closing lines; one that would replace a file the run reads is not written, and the closing
     // lines go to the console.
@@ -642,7 +649,9 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
     const std::string listing = changed.empty() ? std::string() : after.at(changed.front());
     if (!changed.empty()) {
       EXPECT_EQ(changed.front(), "known.fout");
-      EXPECT_NE(listing.find(" => Message Error: " + c.message), std::string::npos) << listing;
+      if (!c.on_console) {
+        EXPECT_NE(listing.find(" => Message Error: " + c.message), std::string::npos) << listing;
+      }
     }
     EXPECT_NE((r.output + listing).find("Fourier Program finished in Error"), std::string::npos) << r.output;
     for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
