@@ -48,16 +48,13 @@ void read_atom_file() {
   std::vector<double> v;
   std::vector<int> iv;
   R.atoms.N_Atoms = 0;
-  int lineno = 0;
   std::string line;
   while (R.Err == 0) {
     const int st = fu::read_line(R.atom_unit, line);
     if (st == fu::IO_EOF) break;
-    ++lineno;
     Blank_Tabs(line);
-    const std::string where = File_Line(R.atom_file, lineno) + (st == fu::IO_OK && !line.empty() ? ": " + line : "");
     if (st != fu::IO_OK) {
-      Step_Error("Reading the Atom File...", where);
+      Step_Error("Reading the Atom File...");
       break;
     }
     if (line.size() > 80) line.resize(80);
@@ -65,11 +62,11 @@ void read_atom_file() {
     KSX_String_Utilities::cutst(rest, nullptr, &label);
     if (label.size() > 10) label.resize(10);
     if (!label.empty() && Read_Numbers(label, v, iv) > 0) {
-      Step_Error("Name of the atom not found", where);
+      Step_Error("Name of the atom not found");
       break;
     }
     if (Read_Numbers(rest, v, iv) < 3) {
-      Step_Error("In coordinates of the atom", where);
+      Step_Error("In coordinates of the atom");
       break;
     }
     Add_Atom(label, v, "You have exceeded the maximum number of atoms");
@@ -84,29 +81,20 @@ void read_reflections() {
   std::vector<int> iv;
   const std::array<int, 9>& c = R.refl_columns;
   const auto col = [&](int which) -> double { return c[which] > 0 ? v[static_cast<std::size_t>(c[which] - 1)] : 0.0; };
-  int counted = 0, headers = 0, lineno = 0;
-  std::vector<int> headings;  // lines left out as heading lines
-  std::string stop;           // why the reading stopped before the end of the file
+  int counted = 0, headers = 0;
   std::string line;
   while (true) {
     const int st = fu::read_line(R.hkl_unit, line);
     if (st == fu::IO_EOF) break;
-    ++lineno;
     Blank_Tabs(line);
-    const std::string where = File_Line(R.hkl_file, lineno) + (st == fu::IO_OK ? ": " + line.substr(0, 80) : "");
-    const auto failed = [&](const std::string& message) {
-      Step_Error(message, where);
-      stop = "the line is in error";
-    };
     if (st != fu::IO_OK) {
-      failed("In the Reflections File");
+      Step_Error("In the Reflections File");
       break;
     }
     if (line.size() > 80) line.resize(80);
     if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     ++counted;
     if (counted >= 6 && line.find("Phase") != std::string::npos) {
-      stop = "a line with \"Phase\" starts the block of another phase";
       break;
     }
     const int n = Read_Numbers(line, v, iv);
@@ -114,34 +102,31 @@ void read_reflections() {
       // After the reflections began, a short line of numbers is a cut reflection line, except
       // a line 0 0 0 that ends the list.
       if (!R.refl.empty() && n >= 3 && v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0) {
-        stop = "0 0 0 ends the reflections";
         break;
       }
       if ((!R.refl.empty() && n > 0) || ++headers > 3) {
-        failed("In the Reflections File...");
+        Step_Error("In the Reflections File...");
         break;
       }
-      headings.push_back(lineno);
       continue;
     }
     // A column beyond the numbers of the line is as malformed as a missing number.
     int needed = 0;
     for (int k : c) needed = std::max(needed, k);
     if (needed > n) {
-      failed("In the Reflections File...");
+      Step_Error("In the Reflections File...");
       break;
     }
     // Indices far beyond any diffraction experiment are a damaged line, not a reflection.
     bool indices_ok = true;
     for (int k = 0; k < 3; ++k) indices_ok = indices_ok && std::abs(col(Col_H + k)) <= 99999.0;
     if (!indices_ok) {
-      failed("In the Reflections File...");
+      Step_Error("In the Reflections File...");
       break;
     }
     Refl_Type r;
     for (int k = 0; k < 3; ++k) r.hkl[k] = static_cast<int>(std::lround(col(Col_H + k)));
     if (r.hkl[0] == 0 && r.hkl[1] == 0 && r.hkl[2] == 0) {
-      stop = "0 0 0 ends the reflections";
       break;
     }
     r.fobs = col(Col_Fo);
@@ -161,32 +146,20 @@ void read_reflections() {
     for (double x : {r.fobs, r.fcalc, r.sfobs, r.f_real, r.f_imag})
       values_ok = values_ok && std::isfinite(x) && std::abs(x) <= std::numeric_limits<float>::max();
     if (!values_ok) {
-      failed("In the Reflections File...");
+      Step_Error("In the Reflections File...");
       break;
     }
     if (static_cast<int>(R.refl.size()) >= Max_Reflections) {
       Console_Info_Message("You have more than " + std::to_string(Max_Reflections) + " reflections", R.listing_unit);
-      stop = "the list holds " + std::to_string(Max_Reflections) + " reflections";
       break;
     }
     r.phase = std::fmod(phase + 3600.0, 360.0);
-    if (r.phase < 0.0) r.phase += 360.0;
     r.stl = KSX_Reflections_Utilities::hs_i(r.hkl, R.cell);
     r.mult = KSX_Reflections_Utilities::hkl_multi(r.hkl, R.spg, false);
     r.aux1 = 1.0;
     R.refl.push_back(r);
   }
   close_unit(R.hkl_unit);
-  // What was read, and what was not: a count that differs from the file's is never silent.
-  const std::string count = std::to_string(R.refl.size()) + (R.refl.size() == 1 ? " reflection" : " reflections");
-  std::string ending = "the reading stopped at line " + std::to_string(lineno) + ": " + stop;
-  if (stop.empty()) ending = lineno == 0 ? "a file without lines" : "up to the end of the file (line " + std::to_string(lineno) + ")";
-  Step_Info(count + " read from " + R.hkl_file + ", " + ending);
-  if (!headings.empty()) {
-    std::string list;
-    for (int h : headings) list += (list.empty() ? "" : ", ") + std::to_string(h);
-    Step_Info("Lines of " + R.hkl_file + " left out as heading lines (fewer than five numbers): " + list);
-  }
 }
 
 }  // namespace
@@ -195,11 +168,11 @@ void Read_Fourier_Atoms_Reflections() {
   Fourier_Run_Type& R = Fourier_Run;
   R.Err = 0;
   if (!R.cell_given) {
-    Step_Error("You must provide cell parameters", "In file " + R.input_file);
+    Step_Error("You must provide cell parameters");
     return;
   }
   if (!R.spgr_given) {
-    Step_Error("You must provide the symbol of the Space Group", "In file " + R.input_file);
+    Step_Error("You must provide the symbol of the Space Group");
     return;
   }
   if (R.file_mode & 2) {
@@ -213,19 +186,19 @@ void Read_Fourier_Atoms_Reflections() {
     }
   R.atoms.Atom.resize(static_cast<std::size_t>(R.atoms.N_Atoms));
   if (!R.four_given) {
-    Step_Error("You need give the type of Fourier synthesis", "In file " + R.input_file);
+    Step_Error("You need give the type of Fourier synthesis");
     return;
   }
   if (R.mem_mode) return;
   if (!(R.file_mode & 1)) {
-    Step_Error("You must provide a Reflections File", "In file " + R.input_file);
+    Step_Error("You must provide a Reflections File");
     return;
   }
   R.refl.clear();
   if (!R.form_given) R.refl_columns = {1, 2, 3, 4, 5, 0, 6, 0, 0};
   if (R.refl_columns[Col_H] == 0 || R.refl_columns[Col_K] == 0 || R.refl_columns[Col_L] == 0) {
     close_unit(R.hkl_unit);
-    Step_Error("No defined HKL-index", "In file " + R.input_file);
+    Step_Error("No defined HKL-index");
     return;
   }
   read_reflections();
@@ -266,23 +239,9 @@ void Read_Fourier_Atoms_Reflections() {
       if (2 * m[k] >= R.grid[k]) compute = true;
     if (compute) Console_Info_Message("Modifying your Grid dimensions: Grid > 2 H max", R.listing_unit);
   }
-  const std::array<int, 3> asked = R.grid;
   for (int k = 0; k < 3; ++k)
     R.grid[k] = compute ? axis_size(R.cell.cell_len[k], m[k]) : raise_power_of_two(R.grid[k]);
-  // The transform's grid is raised to powers of two: a grid that differs from the one asked for
-  // is said, in the listing and on the console.
-  if (R.grid_given && R.grid != asked) {
-    const std::string text = "Grid used for the map: " + std::to_string(R.grid[0]) + " " + std::to_string(R.grid[1]) + " " +
-                             std::to_string(R.grid[2]) + " (asked for " + std::to_string(asked[0]) + " " +
-                             std::to_string(asked[1]) + " " + std::to_string(asked[2]) + ")";
-    Step_Info(text);
-  }
   R.Err = err;
-  // A reflection file without one reflection (empty, or cut before its list) is an error: its
-  // map would be a flat F000 level that looks like a result of the structure.
-  if (R.Err == 0 && R.refl.empty()) {
-    Step_Error("No reflections read from the Reflections File", "In file " + R.hkl_file);
-  }
 }
 
 void Set_Synthesis_Coefficients() {

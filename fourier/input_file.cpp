@@ -35,20 +35,12 @@ std::string first_word(const std::string& s) {
   return word;
 }
 
-// " (<reason>)" for a message; blank without a reason.
-std::string reason_text(const std::string& reason) { return reason.empty() ? std::string() : " (" + reason + ")"; }
-
-// Opens a data file named by a "file" command for reading from its start; false with the reason
-// when it is no file that can be read.
-bool open_data_file(int& unit, int number, const std::string& name, std::string& reason) {
+// Opens a data file named by a "file" command for reading from its start; false when it is no
+// file that can be read (a FIFO is never opened: it would wait for a writer).
+bool open_data_file(int& unit, int number, const std::string& name) {
   if (unit > 0) fu::close(unit);
   unit = 0;
-  reason = fu::input_failure(name).reason;
-  if (!reason.empty()) return false;
-  if (fu::open(number, name, fu::Mode::Read) != fu::IO_OK) {
-    reason = fu::failure_reason(number);
-    return false;
-  }
+  if (!fu::input_failure(name).reason.empty() || fu::open(number, name, fu::Mode::Read) != fu::IO_OK) return false;
   unit = number;
   return true;
 }
@@ -63,20 +55,17 @@ void Open_Fourier_Input() {
   const fu::Input_Failure failure = fu::input_failure(R.input_file);
   if (failure.missing) {
     Console_Error_Message("Input Control File does not exist");
-    Console_Info_Message("File: " + R.input_file);
     R.Err = -1;
     return;
   }
   if (!failure.reason.empty() || fu::open(Input_Unit, R.input_file, fu::Mode::Read) != fu::IO_OK) {
-    Console_Error_Message("Opening the Input Control File: " + R.input_file +
-                          reason_text(failure.reason.empty() ? fu::failure_reason(Input_Unit) : failure.reason));
+    Console_Error_Message("Opening the Input Control File: " + fixfmt::trimmed(R.input_file));
     R.Err = -1;
     return;
   }
   R.input_unit = Input_Unit;
   if (fu::open(Listing_Unit, R.listing_file, fu::Mode::Replace) != fu::IO_OK) {
     Console_Error_Message("Opening the Output File");
-    Console_Info_Message("File: " + R.listing_file + " (" + fu::failure_reason(Listing_Unit) + ")");
     R.Err = -1;
     return;
   }
@@ -89,28 +78,19 @@ void Read_Fourier_Input() {
   R.Err = 0;
   std::vector<double> v;
   std::vector<int> iv;
-  int lineno = 0;
-  std::string current;  // the line last read, as it stands in the file
-  const auto fail = [&](const std::string& msg) {
-    Step_Error(msg, File_Line(R.input_file, lineno) + (current.empty() ? "" : ": " + left_adjust(current)));
-  };
+  const auto fail = [&](const std::string& msg) { Step_Error(msg); };
   const auto read = [&](std::string& line) {
     const int st = fu::read_line(R.input_unit, line);
-    if (st == fu::IO_OK) ++lineno;
     if (line.size() > 80) line.resize(80);
     Blank_Tabs(line);
-    current = st == fu::IO_OK ? line : std::string();
     return st;
   };
-  // The line just read, as the origin of a name it gives.
-  const auto here = [&] { return Fourier_Run_Type::Origin{lineno, left_adjust(current)}; };
   std::string raw;
   bool done = false;
   while (!done && R.Err == 0) {
     const int st = read(raw);
     if (st == fu::IO_EOF) break;
     if (st != fu::IO_OK) {
-      ++lineno;
       fail("Reading instructions on Input File");
       break;
     }
@@ -186,14 +166,10 @@ void Read_Fourier_Input() {
         if (m != std::string::npos) {
           R.mem_mode = true;
           R.mem_file = left_adjust(rest.substr(m + 3));
-          R.mem_origin = here();
           const fu::Input_Failure failure = fu::input_failure(R.mem_file);
-          if (failure.missing) {
+          // A folder or a FIFO (never opened: it would wait for a writer) is no density file.
+          if (failure.missing || !failure.reason.empty()) {
             fail("File with Maximum Entropy Density doesn't exist!");
-            break;
-          }
-          if (!failure.reason.empty()) {
-            fail("Opening the Maximum Entropy Density File: " + R.mem_file + reason_text(failure.reason));
             break;
           }
         }
@@ -307,29 +283,24 @@ void Read_Fourier_Input() {
       if (sub == "bin ") {
         R.bin_given = true;
         if (!name.empty()) R.bin_file = file_names::has_dot(name) ? name : name + ".bin";
-        R.bin_origin = here();
       } else if (sub == "fou ") {
         if (!name.empty()) R.hkl_file = name;
-        std::string reason;
-        if (!open_data_file(R.hkl_unit, Hkl_Unit, R.hkl_file, reason)) {
-          fail("Opening the HKL - F's Data File: " + R.hkl_file + reason_text(reason));
+        if (!open_data_file(R.hkl_unit, Hkl_Unit, R.hkl_file)) {
+          fail("Opening the HKL - F's Data File: " + R.hkl_file);
           break;
         }
         R.file_mode |= 1;
-        R.hkl_origin = here();
       } else if (sub == "atom") {
         if (!name.empty() && R.atoms_given) {
           fail("Atom command incompatible with atoms file");
           break;
         }
         R.atom_file = name;
-        std::string reason;
-        if (!open_data_file(R.atom_unit, Atom_Unit, R.atom_file, reason)) {
-          fail("Opening the ATM Data File: " + R.atom_file + reason_text(reason));
+        if (!open_data_file(R.atom_unit, Atom_Unit, R.atom_file)) {
+          fail("Opening the ATM Data File: " + R.atom_file);
           break;
         }
         R.file_mode |= 2;
-        R.atom_origin = here();
       } else {
         fail("In File command...");
         break;
@@ -341,7 +312,6 @@ void Read_Fourier_Input() {
       }
       R.npeaks = iv[0];
       R.scan_given = true;
-      R.scan_origin = here();
     } else if (key == "list") {
       if (sub == "atom") {
         R.list_option |= 1;
@@ -368,7 +338,6 @@ void Read_Fourier_Input() {
       break;
     }
   }
-  R.input_line = lineno;
   if (R.spgr_given)
     for (int i = 0; i < R.atoms.N_Atoms; ++i) {
       KSX_Atoms::Xtal_Atom_Type& a = R.atoms.Atom[static_cast<std::size_t>(i)];
@@ -379,34 +348,24 @@ void Read_Fourier_Input() {
 
 void Check_Output_Files() {
   Fourier_Run_Type& R = Fourier_Run;
-  using Origin = Fourier_Run_Type::Origin;
   struct Named {
     std::string what, name;
-    Origin origin;
   };
-  const Origin from_input{0, "Named after the input file " + R.input_file};
-  std::vector<Named> inputs = {{"the input file", R.input_file, R.input_origin}};
-  if (R.file_mode & 1) inputs.push_back({"the reflection file", R.hkl_file, R.hkl_origin});
-  if (R.file_mode & 2) inputs.push_back({"the atom file", R.atom_file, R.atom_origin});
-  if (R.mem_mode) inputs.push_back({"the maximum-entropy density file", R.mem_file, R.mem_origin});
+  std::vector<Named> inputs = {{"the input file", R.input_file}};
+  if (R.file_mode & 1) inputs.push_back({"the reflection file", R.hkl_file});
+  if (R.file_mode & 2) inputs.push_back({"the atom file", R.atom_file});
+  if (R.mem_mode) inputs.push_back({"the maximum-entropy density file", R.mem_file});
   std::vector<Named> outputs = {
-      {"The listing", R.listing_file, R.listing_origin.text.empty() ? from_input : R.listing_origin},
-      {"The VTK grid file", R.code + ".vts", from_input},
-      {"The PDB file", R.code + ".pdb", from_input}};
-  if (R.scan_given) outputs.push_back({"The peaks file", R.peaks_file, R.scan_origin});
-  if (R.bin_given) outputs.push_back({"The binary map file", R.bin_file, R.bin_origin});
-  const auto where = [&](const Origin& o) { return o.line > 0 ? File_Line(R.input_file, o.line) + ": " + o.text : o.text; };
+      {"The listing", R.listing_file}, {"The VTK grid file", R.code + ".vts"}, {"The PDB file", R.code + ".pdb"}};
+  if (R.scan_given) outputs.push_back({"The peaks file", R.peaks_file});
+  if (R.bin_given) outputs.push_back({"The binary map file", R.bin_file});
   for (const Named& out : outputs)
-    for (const Named& in : inputs) {
-      if (!fu::same_file(out.name, in.name)) continue;
-      // The command that named the output is at fault; where the output's name came from the
-      // command line, the command that named the input is said too.
-      Step_Error(out.what + " " + out.name + " is the same file as " + in.what + " " + in.name +
-                     ": a result may not replace the data of its run",
-                 where(out.origin));
-      if (out.origin.line == 0 && in.origin.line > 0) Step_Info(where(in.origin));
-      return;
-    }
+    for (const Named& in : inputs)
+      if (fu::same_file(out.name, in.name)) {
+        Step_Error(out.what + " " + out.name + " is the same file as " + in.what + " " + in.name +
+                   ": a result may not replace the data of its run");
+        return;
+      }
 }
 
 }  // namespace fourier

@@ -36,7 +36,7 @@ void Write_Map_Binary() {
   const int u = Bin_Unit;
   if (fu::is_connected(u)) fu::close(u, false);
   if (fu::open(u, R.bin_file, fu::Mode::Replace, fu::Access::Stream) != fu::IO_OK) {
-    Step_Error("Opening the Binary File: " + R.bin_file);
+    Step_Console_Error("Opening the Binary File: " + fixfmt::trimmed(R.bin_file));
     return;
   }
   text(u, R.title, 80);

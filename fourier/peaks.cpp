@@ -90,7 +90,7 @@ void Write_Map_Peaks() {
   R.peaks.clear();
   R.npeaks_found = 0;
   if (R.npeaks <= 0) {
-    Step_Error("Number of peaks to found is zero", "In file " + R.input_file);
+    Step_Error("Number of peaks to found is zero");
     return;
   }
   // No map has more peaks than grid points: the table is never made larger.
@@ -117,7 +117,7 @@ void Write_Map_Peaks() {
     R.peaks.push_back({x[0], x[1], x[2], CS::get_occ_site(x, group), q[3]});
   }
   if (fu::open(Peaks_Unit, R.peaks_file, fu::Mode::Replace) != fu::IO_OK) {
-    Step_Error("Opening the Peaks Information File: " + R.peaks_file);
+    Step_Console_Error("Opening the Peaks Information File: " + fixfmt::trimmed(R.peaks_file));
     return;
   }
   // The table stays in its temporary file until the run has succeeded (Close_Fourier_Files).

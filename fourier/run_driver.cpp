@@ -57,26 +57,18 @@ bool listing_kept() {
 
 }  // namespace
 
-std::string File_Line(const std::string& name, int line) {
-  return "In file " + name + ", line " + std::to_string(line);
-}
-
-void Step_Error(const std::string& message, const std::string& where) {
+void Step_Error(const std::string& message) {
   Fourier_Run_Type& R = Fourier_Run;
-  const int unit = R.listing_unit > 0 ? R.listing_unit : fu::Stdout_Unit;
-  Console_Error_Message(message, unit);
-  if (!where.empty()) Console_Info_Message(where, unit);
-  if (unit != fu::Stdout_Unit) {
-    Console_Error_Message(message);
-    if (!where.empty()) Console_Info_Message(where);
-  }
+  if (R.listing_unit > 0) Console_Error_Message(message, R.listing_unit);
+  // A listing that would replace a file the run reads is not kept after a failure: its message is
+  // said on the console too, or the run would fail without a word.
+  if (R.listing_unit <= 0 || reads(fu::name_of(R.listing_unit))) Console_Error_Message(message);
   R.Err = -1;
 }
 
-void Step_Info(const std::string& text) {
-  const int unit = Fourier_Run.listing_unit;
-  Console_Info_Message(text, unit > 0 ? unit : fu::Stdout_Unit);
-  if (unit > 0) Console_Info_Message(text);
+void Step_Console_Error(const std::string& message) {
+  Console_Error_Message(message);
+  Fourier_Run.Err = -1;
 }
 
 void Init_Fourier_Defaults() {
@@ -127,6 +119,8 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     return;
   }
   R.input_file = cut(R.input_file, 150);
+  // The first dot of the file's own name: a dot of a folder (run.1/x.inp) would put the run's
+  // results beside that folder as run.*, replacing the files of another run there.
   const std::size_t dot = file_names::first_dot(R.input_file);
   if (dot == std::string::npos) {
     R.code = R.input_file;
@@ -135,9 +129,6 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     R.code = R.input_file.substr(0, dot);
   }
   const std::string stem = R.input_file.substr(0, file_names::first_dot(R.input_file) + 1);
-  R.input_origin.text = args.empty() ? "Answer to the prompt for the Input Data File" : "First argument of the command line";
-  if (!second.empty())
-    R.listing_origin.text = args.empty() ? "Answer to the prompt for the Output Data File" : "Second argument of the command line";
   if (second.empty())
     R.listing_file = stem + "fout";
   else if (!file_names::has_dot(second))

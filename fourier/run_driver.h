@@ -45,13 +45,10 @@ int Read_Numbers(const std::string& text, std::vector<double>& v, std::vector<in
 // returns false.
 bool Add_Atom(const std::string& label, const std::vector<double>& x, const std::string& full_message);
 
-// An error of a step: the message on the unit (the listing when open) and on the console;
-// where, when not blank, names the file and line (" => In file NAME, line N").
-void Step_Error(const std::string& message, const std::string& where = "");
-// " => In file NAME, line N".
-std::string File_Line(const std::string& name, int line);
-// An information line (" => " and the text) on the listing when open and on the console.
-void Step_Info(const std::string& text);
+// An error of a step: the message in the listing (on the console while no listing is open).
+void Step_Error(const std::string& message);
+// An error of a step said on the console (the opening of the peaks and binary map files).
+void Step_Console_Error(const std::string& message);
 // Makes every TAB of a line read from the run's text files a blank, as the number and word
 // readers take blanks only.
 void Blank_Tabs(std::string& line);

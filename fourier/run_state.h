@@ -28,15 +28,7 @@ struct Fourier_Run_Type {
   // Files: names and the units of the open ones (0 when closed).
   std::string input_file, listing_file, hkl_file, atom_file, peaks_file, bin_file, mem_file, code;
   int input_unit = 0, listing_unit = 0, hkl_unit = 0, atom_unit = 0;
-  int input_line = 0;  // line number of the input file last read
-  int Err = 0;         // 0 success, -1 failure of the last step
-  // Where a file name came from: the line of the input file that gave it (0 when none) with the
-  // line as written, or how the command line gave it.
-  struct Origin {
-    int line = 0;
-    std::string text;
-  };
-  Origin input_origin, listing_origin, hkl_origin, atom_origin, mem_origin, bin_origin, scan_origin;
+  int Err = 0;  // 0 success, -1 failure of the last step
   std::string version_text = "(Version: Windows XP/Vista/7)   ";
   std::string release_text = "04.06";
   std::string title, title_line;

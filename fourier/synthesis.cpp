@@ -41,7 +41,7 @@ void Calc_Density_FFT() {
   const std::array<int, 3> n = R.grid;
   for (int k = 0; k < 3; ++k)
     if (n[k] < 1 || n[k] > (1 << 20)) {
-      Step_Error("Grid dimensions out of range for the FFT", "In file " + R.input_file);
+      Step_Error("Grid dimensions out of range for the FFT");
       return;
     }
   R.steps = {1.0 / n[0], 1.0 / n[1], 1.0 / n[2]};
@@ -49,8 +49,7 @@ void Calc_Density_FFT() {
   Set_Synthesis_Coefficients();
   const double points = static_cast<double>(n[0]) * n[1] * n[2];
   if (points > 268435456.0) {  // more than 2^28 points (6 GB with the transform)
-    Step_Error("Allocating memory for RHO array", "Grid of the map in " + R.input_file + ": " + std::to_string(n[0]) + " " +
-                                                      std::to_string(n[1]) + " " + std::to_string(n[2]) + " points");
+    Step_Error("Allocating memory for RHO array");
     return;
   }
   ksx::Array<KSX_FFT::Complex, 3> grid;
@@ -105,7 +104,7 @@ void Calc_Density_FFT() {
   // The map and its files hold single-precision values: a map beyond them is no result.
   if (!finite) {
     R.rho = ksx::Array<double, 3>();
-    Step_Error("Density values beyond the range of the map (single precision)", "In file " + R.hkl_file);
+    Step_Error("Density values beyond the range of the map (single precision)");
     return;
   }
   statistics();
@@ -115,20 +114,17 @@ void Calc_Density_FFT() {
 void Load_MEM_Density() {
   Fourier_Run_Type& R = Fourier_Run;
   R.Err = 0;
-  int lineno = 0;
   const auto fail = [&](const std::string& msg) {
     fu::close(Mem_Unit);
-    Step_Error(msg, File_Line(R.mem_file, lineno));
+    Step_Error(msg);
   };
   if (fu::open(Mem_Unit, R.mem_file, fu::Mode::Read) != fu::IO_OK) {
-    Step_Error("File with Maximum Entropy Density doesn't exist!", "In file " + R.mem_file);
+    Step_Error("File with Maximum Entropy Density doesn't exist!");
     return;
   }
   std::string line;
   const auto next = [&]() {
-    if (fu::read_line(Mem_Unit, line) != fu::IO_OK) return false;
-    ++lineno;
-    return true;
+    return fu::read_line(Mem_Unit, line) == fu::IO_OK;
   };
   std::array<int, 3> nd{};
   std::array<double, 6> lim{};

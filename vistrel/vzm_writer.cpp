@@ -22,7 +22,9 @@ std::string rgba(const RGBA& c, int w, int d) {
   return s;
 }
 
-// A cell value in F10.4, or with as many more decimals (up to 8) as it needs to keep its digits.
+// A cell value in F10.4, or with as many more decimals (up to 8) as it needs to keep its digits:
+// the file read may give the cell more exactly than F10.4, and a save in F10.4 would lose those
+// decimals of the user's data.
 std::string cell_value(double v) {
   int d = 4;
   while (d < 8 && std::abs(std::round(v * std::pow(10.0, d)) - v * std::pow(10.0, d)) > 1e-6) ++d;

@@ -538,8 +538,11 @@ void EVENTO_PUSHBUTTON(Zendrel_State& S, int dialog, int button) {
     }
   } else if (button == 1066) {
     bool ok = false;
-    Determine_Cell_In_Window(S, ok);
-    if (!ok) return;
+    SEARCH_SHORTEST_VECTORS(S, ok);
+    if (!ok) {
+      KSX_Message_Window::Show_Error_Box(" Problem! The unit cell has not been determined! ");
+      return;
+    }
     PK::WDialogSelect(112);
     for (int i = 0; i < std::min(S.Job.Num_ED_Planes, Max_ED_Planes); ++i) {
       const ED_Plane_Type& p = S.Job.ED_Planes[static_cast<std::size_t>(i)];

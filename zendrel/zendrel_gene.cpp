@@ -81,27 +81,6 @@ void open_file(Zendrel_State& S) {
 
 }  // namespace
 
-// The search writes its listing to standard output, which a user of the window never sees, so the
-// command would seem to do nothing: the listing goes to the "Info Window" as well, the cell found to
-// the status bar, and a search that keeps no cell says so in a box.
-void Determine_Cell_In_Window(Zendrel_State& S, bool& ok) {
-  SEARCH_SHORTEST_VECTORS(S, ok);
-  // The listing in the "Info Window", one line at a time, after a heading of its own.
-  std::string text = S.Points.Cell_Search_Listing;
-  KSX_Message_Window::Append_Info_Window(" => Unit-cell determination from the shortest reciprocal vectors");
-  for (std::size_t start = 0; start < text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    KSX_Message_Window::Append_Info_Window(text.substr(start, end - start));
-    start = end + 1;
-  }
-  if (!ok) {
-    KSX_Message_Window::Show_Error_Box(" Problem! The unit cell has not been determined! ");
-    return;
-  }
-  WRITE_CELL_STATUSBAR(S.Job.Current_Cell);
-}
-
 void LOAD_JOB(Zendrel_State& S) {
   READ_INPUT_FILE(S);
   if (S.Run.Error_Flag) return;
@@ -360,8 +339,9 @@ void EVENTO_MENU(Zendrel_State& S, int id) {
       S.Dialogs.ED_Angles_Open = true;
       break;
     case Cmd::Determine_Cell: {
+      // The result flag is not used and nothing is redrawn: the search reports on standard output.
       bool ok = false;
-      Determine_Cell_In_Window(S, ok);
+      SEARCH_SHORTEST_VECTORS(S, ok);
       break;
     }
     case Cmd::View_A:

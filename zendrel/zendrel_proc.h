@@ -49,9 +49,6 @@ void GEN_CARTESIAN_ED(Zendrel_State& S, std::array<ED_Plane_Type, Max_ED_Planes>
 // the candidate cells on standard output, adopts the best as Current_Cell and re-indexes every
 // point (and, in electron-diffraction mode, the planes). ok is true only when a cell was kept.
 void SEARCH_SHORTEST_VECTORS(Zendrel_State& S, bool& ok);
-// Runs the cell search for a command of the window: its listing goes to the "Info Window" too,
-// the cell found to the status bar, and a search that keeps no cell says so in a box.
-void Determine_Cell_In_Window(Zendrel_State& S, bool& ok);
 
 // Estimated reflections of the plane spanned by u1 and u2 within d_min into Plane_Refl_List (stl
 // the d-spacing) and Plane_Refl_XY (u1 along +x); Error_Flag with a box when none can be.

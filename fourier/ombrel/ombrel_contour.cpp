@@ -399,7 +399,7 @@ void Draw_Map_Contours(Ombrel_Job& O) {
     pk::IPgXScale("TN");
     pk::IPgYScale("TN");
     pk::IPgXLabel(Titles[dir][0]);
-    pk::IPgYLabel(Titles[dir][1]);
+    pk::IPgYLabel(Titles[dir][1], "9");
   } else {
     // The surface's axes along its cube: eleven graduations from the top of each floor range
     // (h and v swapped, as the surface is), the vertical axis in colour 60, then the titles.

@@ -58,12 +58,16 @@ std::string choose(Ombrel_Job& O, const std::string& ext) {
   return Export_Name(name, ext);
 }
 
-// The hardcopy of the picture at the given size, through the normal redraw.
-void hardcopy(Ombrel_Job& O, int driver, int width, int height, const std::string& name) {
+// The hardcopy device and the size of its output.
+void select_device(Ombrel_Job& O, int driver, int width, int height) {
   pk::IGrHardCopySelect(1, driver);
   pk::IGrHardCopyOptions(1, width);
   pk::IGrHardCopyOptions(2, height);
   if (O.Plot.background_colour >= 0 && O.Plot.background_colour <= 4013372) pk::IGrHardCopyOptions(6, 2);
+}
+
+// The hardcopy of the picture to the file (blank: the printer), through the normal redraw.
+void hardcopy(Ombrel_Job& O, const std::string& name) {
   pk::IGrHardCopy(name);
   Redraw_Plot(O);
   pk::IGrHardCopy("S");
@@ -85,9 +89,10 @@ void Export_Map_Picture(Ombrel_Job& O, int driver, const std::string& ext) {
   const double wt = pk::WInfoDrawable(101), ht = pk::WInfoDrawable(102);
   const double w = std::max(1, pk::WInfoDrawable(1)), h = std::max(1, pk::WInfoDrawable(2));
   const double r = std::min(wt / w, ht / h);
+  select_device(O, driver, static_cast<int>(std::lround(w * r)), static_cast<int>(std::lround(h * r)));
   const std::string name = choose(O, ext);
   if (name.empty()) return;
-  hardcopy(O, driver, static_cast<int>(std::lround(w * r)), static_cast<int>(std::lround(h * r)), name);
+  hardcopy(O, name);
 }
 
 void Print_Map_Plot(Ombrel_Job& O) {
@@ -95,7 +100,8 @@ void Print_Map_Plot(Ombrel_Job& O) {
   const double s = std::min(pk::WInfoDrawable(91), pk::WInfoDrawable(92));
   const double w = std::max(1, pk::WInfoDrawable(1)), h = std::max(1, pk::WInfoDrawable(2));
   const double r = std::min(s / w, s / h);
-  hardcopy(O, 10, static_cast<int>(std::lround(w * r)), static_cast<int>(std::lround(h * r)), " ");
+  select_device(O, 10, static_cast<int>(std::lround(w * r)), static_cast<int>(std::lround(h * r)));
+  hardcopy(O, " ");
 }
 
 void Export_Map_Wmf(Ombrel_Job& O) { Export_Map_Picture(O, 11, "wmf"); }

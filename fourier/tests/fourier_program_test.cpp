@@ -509,15 +509,15 @@ std::map<std::string, std::string> folder_state(const fs::path& dir) {
   return state;
 }
 
-// Bad input: each case fails with a message naming the file (and the line where one is at
-// fault), a non-zero exit status, and the files of an earlier good run left as they were.
+// Bad input: each case fails with its message (in the listing, or on the console while no
+// listing is open), a non-zero exit status, and the files of an earlier good run left as they were.
 TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
   struct Case {
     std::string name;
     std::function<void(const fs::path&)> spoil;
-    std::string message, where;
+    std::string message;
     std::vector<std::string> args = {"known"};
-    std::string also = {};  // a second place named
+    bool on_console = false;  // the message is said on the console, not in the listing
   };
   const auto edit_inp = [](const std::string& from, const std::string& to) {
     return [from, to](const fs::path& d) {
@@ -545,90 +545,81 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
       "Cell Parameters in Input File: the edges must be positive and the angles those of a cell of positive volume";
   const std::string Same = ": a result may not replace the data of its run";
   const std::vector<Case> cases = {
-      {"empty input", [](const fs::path& d) { write_text(d / "known.inp", ""); }, "You must provide cell parameters",
-       "In file known.inp"},
+      {"empty input", [](const fs::path& d) { write_text(d / "known.inp", ""); }, "You must provide cell parameters"},
       // An input that is there but is no file says what it is (a FIFO is refused before it is
       // opened: the run would wait for a writer).
       {"input is a directory", [](const fs::path& d) { fs::remove(d / "known.inp"), fs::create_directory(d / "known.inp"); },
-       "Opening the Input Control File: known.inp (Is a directory)", "known.inp"},
+       "Opening the Input Control File: known.inp"},
       {"input is a FIFO", [](const fs::path& d) { fs::remove(d / "known.inp"), ::mkfifo((d / "known.inp").c_str(), 0600); },
-       "Opening the Input Control File: known.inp (not a regular file)", "known.inp"},
+       "Opening the Input Control File: known.inp"},
       {"input is a symbolic-link loop",
        [](const fs::path& d) {
          fs::remove(d / "known.inp");
          fs::create_symlink("loop.inp", d / "known.inp"), fs::create_symlink("known.inp", d / "loop.inp");
        },
-       "Opening the Input Control File: known.inp (Too many levels of symbolic links)", "known.inp"},
+       "Opening the Input Control File: known.inp"},
       {"reflection file is a directory", [](const fs::path& d) { fs::remove(d / "known.fou"), fs::create_directory(d / "known.fou"); },
-       "Opening the HKL - F's Data File: known.fou (Is a directory)", "In file known.inp, line 9"},
-      {"empty reflection file", [](const fs::path& d) { write_text(d / "known.fou", ""); },
-       "No reflections read from the Reflections File", "In file known.fou"},
-      {"non-finite amplitude", set_fo(5, "nan"), "In the Reflections File...", "In file known.fou, line 5"},
-      {"infinite amplitude", set_fo(5, "inf"), "In the Reflections File...", "In file known.fou, line 5"},
-      {"amplitude beyond single precision", set_fo(5, "1e300"), "In the Reflections File...", "In file known.fou, line 5"},
+       "Opening the HKL - F's Data File: known.fou"},
+      {"non-finite amplitude", set_fo(5, "nan"), "In the Reflections File..."},
+      {"infinite amplitude", set_fo(5, "inf"), "In the Reflections File..."},
+      {"amplitude beyond single precision", set_fo(5, "1e300"), "In the Reflections File..."},
       {"Patterson map beyond single precision", both(set_fo(5, "1e25"), edit_inp("fourier fobs", "fourier patt fosq")),
-       "Density values beyond the range of the map (single precision)", "In file known.fou"},
-      {"grid beyond the transform", edit_inp("grid 8 8 8", "grid 2000000 8 8"), "Grid dimensions out of range for the FFT",
-       "In file known.inp"},
-      {"grid beyond memory", edit_inp("grid 8 8 8", "grid 65536 65536 64"), "Allocating memory for RHO array",
-       "Grid of the map in known.inp: 65536 65536 64 points"},
-      {"non-finite cell", edit_inp("cell 5.0000", "cell nan"), "Cell Parameters in Input File", "In file known.inp, line 3"},
-      {"missing input", [](const fs::path& d) { fs::remove(d / "known.inp"); }, "Input Control File does not exist", "known.inp"},
+       "Density values beyond the range of the map (single precision)"},
+      {"grid beyond the transform", edit_inp("grid 8 8 8", "grid 2000000 8 8"), "Grid dimensions out of range for the FFT"},
+      {"grid beyond memory", edit_inp("grid 8 8 8", "grid 65536 65536 64"), "Allocating memory for RHO array"},
+      {"non-finite cell", edit_inp("cell 5.0000", "cell nan"), "Cell Parameters in Input File"},
+      {"missing input", [](const fs::path& d) { fs::remove(d / "known.inp"); }, "Input Control File does not exist"},
+      // A binary map file that cannot be made is said on the console.
+      {"binary map in a missing folder", edit_inp("file bin", "file bin nowhere/map.bin"), "Opening the Binary File: nowhere/map.bin",
+       {"known"}, true},
       {"missing reflection file", [](const fs::path& d) { fs::remove(d / "known.fou"); },
-       "Opening the HKL - F's Data File: known.fou (No such file or directory)", "In file known.inp, line 9"},
+       "Opening the HKL - F's Data File: known.fou"},
       {"truncated reflection line",
        [](const fs::path& d) {
          std::string s = read_file(d / "known.fou");
          write_text(d / "known.fou", s.substr(0, s.size() - 30));
        },
-       "In the Reflections File...", "In file known.fou, line 112"},
-      {"non-numeric cell", edit_inp("cell 5.0000", "cell five"), "Cell Parameters in Input File", "In file known.inp, line 3"},
+       "In the Reflections File..."},
+      {"non-numeric cell", edit_inp("cell 5.0000", "cell five"), "Cell Parameters in Input File"},
       {"non-numeric reflection", [](const fs::path& d) {
          // The l index of the fifth line (the fourth reflection) is a word.
          std::string s = read_file(d / "known.fou");
          std::size_t at = 0;
          for (int i = 0; i < 4; ++i) at = s.find('\n', at) + 1;
          write_text(d / "known.fou", s.replace(at + 8, 4, "   x"));
-       }, "In the Reflections File...", "In file known.fou, line 5"},
-      {"wrong group symbol", edit_inp("spgr P 1 21/c 1", "spgr Q 7 z"), "", "In file known.inp, line 4"},
-      {"empty reflection list", [](const fs::path& d) { write_text(d / "known.fou", "! nothing\n"); },
-       "No reflections read from the Reflections File", "known.fou"},
-      {"unknown command", edit_inp("grid 8 8 8", "gird 8 8 8"), "Unknown command name: gird", "In file known.inp, line 11"},
+       }, "In the Reflections File..."},
+      {"wrong group symbol", edit_inp("spgr P 1 21/c 1", "spgr Q 7 z"), ""},
+      {"unknown command", edit_inp("grid 8 8 8", "gird 8 8 8"), "Unknown command name: gird"},
       // Impossible cells end the run at their line, before any map or distance (three angles of
       // 120 degrees made the distance list run without end).
-      {"negative cell edge", edit_inp("cell 5.0000", "cell -5.0000"), Bad_Cell, "In file known.inp, line 3"},
-      {"cell of no volume", edit_inp("90 100.0000 90", "120 120 120\nlist dist 0.6 2.6"), Bad_Cell, "In file known.inp, line 3"},
-      {"cell angle of 180", edit_inp("90 100.0000 90", "90 180 90"), Bad_Cell, "In file known.inp, line 3"},
+      {"negative cell edge", edit_inp("cell 5.0000", "cell -5.0000"), Bad_Cell},
+      {"cell of no volume", edit_inp("90 100.0000 90", "120 120 120\nlist dist 0.6 2.6"), Bad_Cell},
+      {"cell angle of 180", edit_inp("90 100.0000 90", "90 180 90"), Bad_Cell},
       // A file the run writes that is a file it reads (by its name, a link or a hard link).
       {"binary map over the reflections", edit_inp("file bin", "file bin known.fou"),
-       "The binary map file known.fou is the same file as the reflection file known.fou" + Same,
-       "In file known.inp, line 13: file bin known.fou"},
+       "The binary map file known.fou is the same file as the reflection file known.fou" + Same},
       {"binary map over the input", edit_inp("file bin", "file bin known.inp"),
-       "The binary map file known.inp is the same file as the input file known.inp" + Same,
-       "In file known.inp, line 13: file bin known.inp"},
+       "The binary map file known.inp is the same file as the input file known.inp" + Same},
       {"binary map over the density it loads", edit_inp("fourier fobs", "fourier fobs mem known.bin"),
-       "The binary map file known.bin is the same file as the maximum-entropy density file known.bin" + Same,
-       "In file known.inp, line 13: file bin"},
+       "The binary map file known.bin is the same file as the maximum-entropy density file known.bin" + Same},
       {"listing over the input", [](const fs::path&) {}, "The listing known.inp is the same file as the input file known.inp" + Same,
-       "Second argument of the command line", {"known.inp", "known.inp"}},
+       {"known.inp", "known.inp"}},
       {"listing over the reflections", [](const fs::path&) {},
-       "The listing known.fou is the same file as the reflection file known.fou" + Same, "Second argument of the command line",
-       {"known", "known.fou"}, "In file known.inp, line 9: file fou known.fou"},
+       "The listing known.fou is the same file as the reflection file known.fou" + Same, {"known", "known.fou"}},
       {"listing a link to the reflections",
        [](const fs::path& d) { fs::remove(d / "known.fout"), fs::create_symlink("known.fou", d / "known.fout"); },
-       "The listing known.fout is the same file as the reflection file known.fou" + Same,
-       "Named after the input file known.inp", {"known"}, "In file known.inp, line 9: file fou known.fou"},
+       "The listing known.fout is the same file as the reflection file known.fou" + Same, {"known"}},
       {"peaks file a hard link of the reflections",
        [](const fs::path& d) { fs::remove(d / "known.pks"), fs::create_hard_link(d / "known.fou", d / "known.pks"); },
-       "The peaks file known.pks is the same file as the reflection file known.fou" + Same, "In file known.inp, line 14: scan 3"},
+       "The peaks file known.pks is the same file as the reflection file known.fou" + Same},
       {"VTK grid a link to the input",
        [](const fs::path& d) { fs::remove(d / "known.vts"), fs::create_symlink("known.inp", d / "known.vts"); },
-       "The VTK grid file known.vts is the same file as the input file known.inp" + Same, "Named after the input file known.inp"},
+       "The VTK grid file known.vts is the same file as the input file known.inp" + Same},
       {"reflections read from the PDB export",
        both([](const fs::path& d) { fs::remove(d / "known.pdb"), fs::copy_file(d / "known.fou", d / "known.pdb"); },
             edit_inp("file fou known.fou", "file fou known.pdb")),
-       "The PDB file known.pdb is the same file as the reflection file known.pdb" + Same, "Named after the input file known.inp",
-       {"known"}, "In file known.inp, line 9: file fou known.pdb"},
+       "The PDB file known.pdb is the same file as the reflection file known.pdb" + Same,
+       {"known"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -642,10 +633,8 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
     const std::map<std::string, std::string> before = folder_state(dir);
     const Run_Result r = run_fourier(dir, c.args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find(" => Message Error: " + c.message), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(c.where), std::string::npos) << r.output;
-    if (!c.also.empty()) {
-      EXPECT_NE(r.output.find(" => " + c.also), std::string::npos) << r.output;
+    if (c.on_console) {
+      EXPECT_NE(r.output.find(" => Message Error: " + c.message), std::string::npos) << r.output;
     }
     // Only the listing may change: the failed run's listing tells the error and ends with the
     // closing lines; one that would replace a file the run reads is not written, and the closing
@@ -660,7 +649,9 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
     const std::string listing = changed.empty() ? std::string() : after.at(changed.front());
     if (!changed.empty()) {
       EXPECT_EQ(changed.front(), "known.fout");
-      EXPECT_NE(listing.find(" => Message Error: " + c.message), std::string::npos) << listing;
+      if (!c.on_console) {
+        EXPECT_NE(listing.find(" => Message Error: " + c.message), std::string::npos) << listing;
+      }
     }
     EXPECT_NE((r.output + listing).find("Fourier Program finished in Error"), std::string::npos) << r.output;
     for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
@@ -678,15 +669,11 @@ TEST(FourierProgram, ExampleOfThePbSO4Maps) {
   const fs::path dir = scratch("fourier_example");
   for (const auto& e : fs::directory_iterator(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier"))
     fs::copy_file(e.path(), dir / e.path().filename());
-  // The number of reflections read and where the reading ended, on the console and in the listing.
-  const std::string read_all = " => 755 reflections read from pbso4.fou, up to the end of the file (line 755)\n";
   for (const char* inp : {"pbso4", "pbso4_diff", "pbso4_patt"}) {
     const Run_Result r = run_fourier(dir, {inp});
     ASSERT_EQ(r.status, 0) << inp << r.output;
     const std::string listing = read_file(dir / (std::string(inp) + ".fout"));
     EXPECT_NE(listing.find("Fourier Program finished OK"), std::string::npos);
-    EXPECT_NE(r.output.find(read_all), std::string::npos) << r.output;
-    EXPECT_NE(listing.find(read_all), std::string::npos);
   }
   const Map_File m = read_map(dir / "pbso4.bin");
   const std::vector<std::array<double, 5>> peaks = read_peaks(dir / "pbso4.pks");
@@ -715,18 +702,14 @@ TEST(FourierProgram, ExampleOfThePbSO4Maps) {
   EXPECT_NEAR(patt[1][1], 0.0, 1e-3);
 
   // A reflection line whose index is a word is a heading line as the reader takes it: the map is
-  // made from the other 754, and the line left out is named.
+  // made from the other 754, and the run goes on without a word about it.
   std::string fou = read_file(dir / "pbso4.fou");
   std::size_t at = 0;
   for (int i = 1; i < 300; ++i) at = fou.find('\n', at) + 1;
   write_text(dir / "pbso4.fou", fou.replace(at, 4, "   x"));
   const Run_Result cut = run_fourier(dir, {"pbso4"});
   ASSERT_EQ(cut.status, 0) << cut.output;
-  for (const std::string& text : {cut.output, read_file(dir / "pbso4.fout")}) {
-    EXPECT_NE(text.find(" => 754 reflections read from pbso4.fou, up to the end of the file (line 755)\n"
-                        " => Lines of pbso4.fou left out as heading lines (fewer than five numbers): 300\n"),
-              std::string::npos) << text;
-  }
+  EXPECT_EQ(cut.output.find(" => Message Error: "), std::string::npos) << cut.output;
   fs::remove_all(dir);
 }
 
@@ -833,15 +816,16 @@ TEST(FourierProgram, ListingsOfFailedAndGoodRuns) {
   EXPECT_EQ(bad[0], " !" + std::string(75, '*') + "!");
   const auto at = std::find(bad.begin(), bad.end(), " => Message Error: Unknown command name: xyz");
   ASSERT_NE(at, bad.end()) << r.output;
-  ASSERT_GE(bad.end() - at, 19);
+  // The reader's message goes into the listing only.
+  EXPECT_EQ(r.output.find("Unknown command name"), std::string::npos) << r.output;
+  ASSERT_GE(bad.end() - at, 18);
   const std::string star = " !" + std::string(75, '*') + "!";
-  EXPECT_EQ(at[1], " => In file known.inp, line 2: xyz");
-  EXPECT_EQ(at[2], star);
-  EXPECT_EQ(at[7], star);
-  EXPECT_EQ(at[12], "       Fourier Program finished in Error");
-  EXPECT_EQ(at[14], star);
-  EXPECT_EQ(at[15], " !****  " + std::string(63, ' ') + "  ****!");
-  EXPECT_EQ(at[18], star);
+  EXPECT_EQ(at[1], star);
+  EXPECT_EQ(at[6], star);
+  EXPECT_EQ(at[11], "       Fourier Program finished in Error");
+  EXPECT_EQ(at[13], star);
+  EXPECT_EQ(at[14], " !****  " + std::string(63, ' ') + "  ****!");
+  EXPECT_EQ(at[17], star);
   fs::remove_all(dir);
 }
 

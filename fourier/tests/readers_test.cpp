@@ -101,7 +101,7 @@ TEST(FourierReaders, CommandsOfTheInputFile) {
       {"scan 7 peaks", "", [&] { EXPECT_EQ(R.npeaks, 7); EXPECT_TRUE(R.scan_given); }},
       {"scan", "You need indicate the number of peaks to found...", {}},
       {"file bin map", "", [&] { EXPECT_EQ(R.bin_file, "map.bin"); EXPECT_TRUE(R.bin_given); }},
-      {"file fou missing.hkl", "Opening the HKL - F's Data File: missing.hkl (No such file or directory)", {}},
+      {"file fou missing.hkl", "Opening the HKL - F's Data File: missing.hkl", {}},
       {"file what", "In File command...", {}},
       {"four fobs mem x.den sflist", "File with Maximum Entropy Density doesn't exist!", [&] { EXPECT_EQ(R.mem_file, "x.den sflist"); }},
       {"tran matr 1 0 0\n0 1 0\n0 0 1", "", [&] { EXPECT_EQ(R.Err, 0); }},
@@ -136,10 +136,7 @@ TEST(FourierReaders, CommandsOfTheInputFile) {
       EXPECT_EQ(Fourier_Run.Err, 0) << listing;
     } else {
       EXPECT_NE(Fourier_Run.Err, 0);
-      // The line at fault: the last of the case's lines read.
-      const auto line = 5 + std::count(c.line.begin(), c.line.end(), '\n');
-      EXPECT_NE(listing.find(" => Message Error: " + c.message + "\n => In file r.inp, line " + std::to_string(line)),
-                std::string::npos) << listing;
+      EXPECT_NE(listing.find(" => Message Error: " + c.message + "\n"), std::string::npos) << listing;
     }
     if (c.check) c.check();
   }
@@ -155,16 +152,15 @@ TEST(FourierReaders, MaximumEntropyFileThatCannotBeReadSaysWhy) {
   fs::create_symlink("loop.den", "loop2.den");
   const std::pair<std::string, std::string> cases[] = {
       {"none.den", "File with Maximum Entropy Density doesn't exist!"},
-      {"folder.den", "Opening the Maximum Entropy Density File: folder.den (Is a directory)"},
-      {"fifo.den", "Opening the Maximum Entropy Density File: fifo.den (not a regular file)"},
-      {"loop.den", "Opening the Maximum Entropy Density File: loop.den (Too many levels of symbolic links)"},
+      {"folder.den", "File with Maximum Entropy Density doesn't exist!"},
+      {"fifo.den", "File with Maximum Entropy Density doesn't exist!"},
+      {"loop.den", "File with Maximum Entropy Density doesn't exist!"},
   };
   for (const auto& [name, message] : cases) {
     SCOPED_TRACE(name);
     const std::string listing = run_input(Head + "four fobs mem " + name + "\n");
     EXPECT_NE(Fourier_Run.Err, 0);
-    EXPECT_NE(listing.find(" => Message Error: " + message + "\n => In file r.inp, line 3"), std::string::npos)
-        << listing;
+    EXPECT_NE(listing.find(" => Message Error: " + message + "\n"), std::string::npos) << listing;
   }
 }
 
@@ -192,27 +188,21 @@ TEST(FourierReaders, ReflectionFileRangesAndGrid) {
   EXPECT_EQ(R.refl[0].phase, 270.0);
   EXPECT_NEAR(R.refl[1].phase, 10.0, 1e-9);
 
-  // Three headers anywhere are taken, a fourth is refused; 0 0 0 ends the list. The listing says
-  // how many reflections were read, where the reading stopped and which lines were left out.
+  // Three headers anywhere are taken, a fourth is refused; 0 0 0 ends the list.
   const std::string three = run_input(base, "head 1\n! comment\nhead 2\n 1 0 0 1 1 0\nhead 3\n 0 0 0 0 0 0\n 2 0 0 1 1 0\n", true);
   EXPECT_EQ(R.Err, 0);
   EXPECT_EQ(R.refl.size(), 1u);
-  EXPECT_NE(three.find(" => 1 reflection read from r.fou, the reading stopped at line 6: 0 0 0 ends the reflections\n"
-                       " => Lines of r.fou left out as heading lines (fewer than five numbers): 1, 3, 5\n"),
-            std::string::npos) << three;
+  EXPECT_EQ(three.find(" => Message Error: "), std::string::npos) << three;
   const std::string four = run_input(base, "h1\nh2\nh3\nh4\n 1 0 0 1 1 0\n", true);
-  EXPECT_NE(four.find(" => Message Error: In the Reflections File...\n => In file r.fou, line 4"), std::string::npos) << four;
-  EXPECT_NE(four.find(" => 0 reflections read from r.fou, the reading stopped at line 4: the line is in error\n"
-                      " => Lines of r.fou left out as heading lines (fewer than five numbers): 1, 2, 3\n"),
-            std::string::npos) << four;
+  EXPECT_NE(four.find(" => Message Error: In the Reflections File...\n"), std::string::npos) << four;
+  // A file without reflections is read without an error; the list is empty.
+  run_input(base, "! nothing\n", true);
+  EXPECT_EQ(R.Err, 0);
+  EXPECT_TRUE(R.refl.empty());
   // A line with "Phase" from the sixth counted line on starts another phase's block.
-  const std::string phase =
+  (void)
       run_input(base, " 1 0 0 1 1 0\n 2 0 0 1 1 0\n 3 0 0 1 1 0\n 4 0 0 1 1 0\n 5 0 0 1 1 0\n Phase no.:  2\n 6 0 0 1 1 0\n", true);
   EXPECT_EQ(R.refl.size(), 5u);
-  EXPECT_NE(phase.find(" => 5 reflections read from r.fou, the reading stopped at line 6: a line with \"Phase\" starts"
-                       " the block of another phase\n"),
-            std::string::npos) << phase;
-  EXPECT_EQ(phase.find("left out"), std::string::npos) << phase;
   // TABs between the numbers of a reflection line are blanks.
   run_input(base, "\t1\t0\t0\t3\t4\t5\n 2 0 0 1 1 0\t\n", true);
   ASSERT_EQ(R.refl.size(), 2u);
@@ -228,14 +218,10 @@ TEST(FourierReaders, ReflectionFileRangesAndGrid) {
   const std::string modified = run_input(base + "grid 20 40 40\n", wide, true);
   EXPECT_EQ(R.grid, (std::array<int, 3>{64, 32, 32}));
   EXPECT_NE(modified.find(" => Modifying your Grid dimensions: Grid > 2 H max"), std::string::npos);
-  // A grid other than the one asked for is said, with both.
-  EXPECT_NE(modified.find(" => Grid used for the map: 64 32 32 (asked for 20 40 40)"), std::string::npos) << modified;
-  const std::string raised = run_input(base + "grid 30 33 9\n", wide, true);
+  run_input(base + "grid 30 33 9\n", wide, true);
   EXPECT_EQ(R.grid, (std::array<int, 3>{32, 64, 16}));
-  EXPECT_NE(raised.find(" => Grid used for the map: 32 64 16 (asked for 30 33 9)"), std::string::npos) << raised;
-  const std::string kept = run_input(base + "grid 32 64 16\n", wide, true);
+  run_input(base + "grid 32 64 16\n", wide, true);
   EXPECT_EQ(R.grid, (std::array<int, 3>{32, 64, 16}));
-  EXPECT_EQ(kept.find("Grid used"), std::string::npos) << kept;
 
   // Limits: a sigma factor alone keeps the list's range; given limits are tightened to it.
   run_input(base + "refl sigm 2\n", " 1 0 0 1 1 0\n 4 0 0 1 1 0\n", true);
@@ -307,7 +293,7 @@ TEST(FourierReaders, AtomFileAndSiteOccupancies) {
   EXPECT_EQ(R.file_mode, 3);
   std::ofstream("a.atm") << "Fe1 0 0 0\n\n";
   const std::string listing = run_input(inp, " 1 0 0 1 1 0\n", true);
-  EXPECT_NE(listing.find(" => Message Error: In coordinates of the atom\n => In file a.atm, line 2"), std::string::npos)
+  EXPECT_NE(listing.find(" => Message Error: In coordinates of the atom\n"), std::string::npos)
       << listing;
 }
 

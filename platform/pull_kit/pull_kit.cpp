@@ -944,12 +944,23 @@ void IPgXLabel(const std::string& text) {
   add_in_colour({text_at(b.x0 + 0.5 * w - 0.004 * w * static_cast<double>(text.size()), b.y0 - 0.14 * h, text)});
 }
 
-void IPgYLabel(const std::string& text) {
+void IPgYLabel(const std::string& text, const std::string& options) {
   if (after_surface()) {
     surface_title(1, text, maps.y_values);
     return;
   }
   const Map_Box b = plot_box(target());
+  if (options.find('9') != std::string::npos) {
+    // Turned to read upwards, centred along the left edge, beyond the numbers.
+    const double c = axis_text_units(target(), 1), w = b.x1 - b.x0;
+    const double gap = c > 0 ? (w < 0 ? -4.5 : 4.5) * c : 0.12 * w;
+    Primitive t = text_at(b.x0 - gap, b.y0 + 0.5 * (b.y1 - b.y0), text);
+    t.justify = 1;
+    t.angle = 90;
+    if (c > 0) add_axis_texts(1, {t});
+    else add_in_colour({t});
+    return;
+  }
   if (const double c = axis_text_units(target(), 1); c > 0) {
     // Above the top number of its size.
     add_axis_texts(1, {text_at(b.x0 - 0.05 * (b.x1 - b.x0), b.y1 + (b.y1 < b.y0 ? -1.2 : 1.2) * c, text)});

@@ -236,7 +236,8 @@ void IPgBorder();
 void IPgXScale(const std::string& options);
 void IPgYScale(const std::string& options);
 void IPgXLabel(const std::string& text);
-void IPgYLabel(const std::string& text);
+// Option "9": the y title turned 90 degrees to read upwards, centred along the left edge.
+void IPgYLabel(const std::string& text, const std::string& options = "");
 // Graduations of the next x or y scales of this plot, in data units (a new plot clears them;
 // without them the scales take round graduations).
 void IPgXUserScale(const std::vector<double>& values);

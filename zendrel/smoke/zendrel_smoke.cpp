@@ -142,16 +142,6 @@ int main(int argc, char** argv) {
   S.Run.Input_File = "tilt.kxf";
   LOAD_JOB(S);
   EVENTO_MENU(S, Cmd::Determine_Cell);
-  // The cell search's listing in the Info Window keeps its columns: no line is broken.
-  {
-    const int info = KSX_Message_Window::Info_Window_State.Handle;
-    const int wrapped = platform::qt_wrapped_text_lines(info);
-    if (!KSX_Message_Window::Info_Window_State.Open || wrapped != 0 ||
-        !platform::save_screenshot(info, (out / "zendrel_info_window.png").string())) {
-      std::fprintf(stderr, "the Info Window's listing has %d broken lines\n", wrapped);
-      whole = false;
-    }
-  }
   EVENTO_MENU(S, Cmd::ED_Angles);
   look_open(112);
   S.Dialogs.ED_Angles_Open = false;

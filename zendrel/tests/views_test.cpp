@@ -1037,34 +1037,31 @@ TEST_F(Views, SpotsOfAJustOpenedJobShowTheIntensitiesItHas) {
   }
 }
 
-TEST_F(Views, CellSearchShowsItsListingAndItsFailureInTheWindow) {
-  // The tilt series: the listing in the "Info Window", the cell found in the status bar.
+TEST_F(Views, CellSearchReportsOnStandardOutputOnly) {
+  // The tilt series: the listing on standard output and the cell adopted; the menu command shows
+  // no window or box of its own.
   begin(platform::Script{}.box());
   open("tilt.kxf");
   testing::internal::CaptureStdout();
   EVENTO_MENU(S, Cmd::Determine_Cell);
   const std::string out = testing::internal::GetCapturedStdout();
-  ASSERT_TRUE(KSX_Message_Window::Info_Window_State.Open);
-  const std::string shown = platform::Windows.at(KSX_Message_Window::Info_Window_State.Handle).text;
-  EXPECT_NE(shown.find("Cell-Type: Orthorhombic"), std::string::npos) << shown;
-  EXPECT_NE(shown.find(" => There are "), std::string::npos);
-  EXPECT_NE(out.find("Cell-Type: Orthorhombic"), std::string::npos);  // standard output keeps it too
+  EXPECT_NE(out.find("Cell-Type: Orthorhombic"), std::string::npos) << out;
+  EXPECT_FALSE(KSX_Message_Window::Info_Window_State.Open);
   EXPECT_TRUE(boxes().empty());
   std::vector<double> found;
   for (double v : S.Job.Current_Cell.cell_len) found.push_back(v);
   std::sort(found.begin(), found.end());
   EXPECT_NEAR(found[0], 4.2, 0.01);
-  EXPECT_NE(part(2).find(fixfmt::F(S.Job.Current_Cell.cell_len[0], 12, 4)), std::string::npos) << part(2);
 
-  // Rock salt's plane view has no points to search: the box says so and the listing shows why.
+  // Rock salt's plane view has no points to search: the listing says so, and no box comes.
   EVENTO_MENU(S, Cmd::Close);
   open("nacl.kxf");
   testing::internal::CaptureStdout();
   EVENTO_MENU(S, Cmd::Determine_Cell);
-  testing::internal::GetCapturedStdout();
-  EXPECT_EQ(boxes(), std::vector<std::string>{" Problem! The unit cell has not been determined! "});
-  const std::string again = platform::Windows.at(KSX_Message_Window::Info_Window_State.Handle).text;
-  EXPECT_NE(again.find(" => A total of    0 different cells has been found"), std::string::npos) << again;
+  const std::string none = testing::internal::GetCapturedStdout();
+  EXPECT_NE(none.find(" => A total of    0 different cells has been found"), std::string::npos) << none;
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_FALSE(KSX_Message_Window::Info_Window_State.Open);
 }
 
 TEST_F(Views, ASecondJobDrawsItsOwnPlaneAtOnce) {

@@ -647,6 +647,12 @@ TEST_F(Plot_Test, AxisTextsOfTheSectionAndOfTheSurfaceTakeTheirOwnSizes) {
       EXPECT_NEAR(p.char_height, height(0.45), 1e-9) << p.text;
       ++left;
     }
+    // The y title reads upwards, centred along the left edge of the frame.
+    if (p.text == "y/b") {
+      EXPECT_EQ(p.angle, 90.0);
+      EXPECT_LT(x, fr.x0);
+      EXPECT_NEAR(y, 0.5 * (fr.y0 + fr.y1), 1e-9);
+    }
   }
   EXPECT_GE(below, 4);
   EXPECT_GE(left, 4);
