@@ -5,8 +5,10 @@
 
 #include <array>
 #include <climits>
+#include <complex>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/ksx_math_3d.h"
@@ -60,59 +62,6 @@ TEST(MathGenErrorState, ASuccessAfterAFailureReportsNoError) {
          std::vector<double> y2;
          mg::spline(x, y, 4, 0.0, 0.0, y2);
        }},
-      {"determinant_r",
-       [] {
-         double d = 0;
-         mg::determinant_r(identity(2), 3, d);
-       },
-       [] {
-         double d = 0;
-         mg::determinant_r(identity(2), 2, d);
-       }},
-      {"matinv",
-       [] {
-         Mat a = identity(2);
-         mg::matinv(a, 3);
-       },
-       [] {
-         Mat a = identity(2);
-         mg::matinv(a, 2);
-       }},
-      {"lu_decomp",
-       [] {
-         Mat a(3, 2);
-         double d = 0;
-         bool singular = false;
-         mg::lu_decomp(a, d, singular);
-       },
-       [] {
-         Mat a = identity(3);
-         double d = 0;
-         bool singular = false;
-         mg::lu_decomp(a, d, singular);
-       }},
-      {"tred2",
-       [] {
-         Mat a = identity(2);
-         std::vector<double> d(2), e(2);
-         mg::tred2(a, 3, d, e);
-       },
-       [] {
-         Mat a = identity(2);
-         std::vector<double> d(2), e(2);
-         mg::tred2(a, 2, d, e);
-       }},
-      {"eigsrt",
-       [] {
-         std::vector<double> d(2);
-         Mat v;
-         mg::eigsrt(d, v, 3, 0);
-       },
-       [] {
-         std::vector<double> d{1, 2};
-         Mat v;
-         mg::eigsrt(d, v, 2, 0);
-       }},
   };
   for (const Call& c : calls) {
     mg::init_err_mathgen();
@@ -121,6 +70,76 @@ TEST(MathGenErrorState, ASuccessAfterAFailureReportsNoError) {
     c.succeed();
     EXPECT_FALSE(mg::MathGen_Error) << c.name << ": " << mg::MathGen_Error_Text;
     EXPECT_EQ(mg::MathGen_Error_Text, "") << c.name;
+  }
+  mg::init_err_mathgen();
+}
+
+// The LU, determinant, inversion and sorting routines and the Householder reduction and sort
+// steps keep an earlier error state, whether their arguments fit or not.
+TEST(MathGenErrorState, LinearAlgebraStepsLeaveTheErrorStateAlone) {
+  const std::vector<std::pair<std::string, std::function<void()>>> calls = {
+      {"lu_decomp",
+       [] {
+         for (Mat a : {identity(3), Mat(3, 2), Mat(2, 2)}) {
+           double d = 0;
+           bool singular = false;
+           std::vector<int> indx;
+           mg::lu_decomp(a, d, singular, indx);
+           std::vector<double> b{1, 2, 3};
+           mg::lu_backsub(a, indx, b);
+         }
+       }},
+      {"determinants",
+       [] {
+         double d = 0;
+         mg::determinant_r(identity(2), 2, d);
+         mg::determinant_r(identity(2), 3, d);
+         mg::determinant_c(ksx::Matrix<std::complex<double>>(2, 2), 3, d);
+       }},
+      {"invert_matrix",
+       [] {
+         Mat b;
+         bool singular = false;
+         mg::invert_matrix(identity(2), b, singular);
+         mg::invert_matrix(Mat(2, 2), b, singular);
+         mg::invert_matrix(Mat(3, 2), b, singular);
+       }},
+      {"matinv",
+       [] {
+         Mat a = identity(2);
+         mg::matinv(a, 2);
+         mg::matinv(a, 3);
+       }},
+      {"in_sort",
+       [] {
+         std::vector<int> q;
+         mg::in_sort({3, 1}, 2, {1, 2}, q);
+         mg::in_sort({3, 1}, 2, {1, 3}, q);
+       }},
+      {"tred",
+       [] {
+         Mat a = identity(2);
+         std::vector<double> d(2), e(2);
+         mg::tred1(a, 2, d, e);
+         mg::tred2(a, 2, d, e);
+         mg::tred2(a, 3, d, e);
+       }},
+      {"eigsrt",
+       [] {
+         std::vector<double> d{1, 2};
+         Mat v = identity(2);
+         mg::eigsrt(d, v, 2, 1);
+         mg::eigsrt(d, v, 3, 0);
+       }},
+  };
+  for (const auto& [name, call] : calls) {
+    for (bool earlier : {false, true}) {
+      mg::MathGen_Error = earlier;
+      mg::MathGen_Error_Text = earlier ? " an earlier failure" : "";
+      call();
+      EXPECT_EQ(mg::MathGen_Error, earlier) << name;
+      EXPECT_EQ(mg::MathGen_Error_Text, earlier ? " an earlier failure" : "") << name;
+    }
   }
   mg::init_err_mathgen();
 }
