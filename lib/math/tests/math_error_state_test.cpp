@@ -145,13 +145,16 @@ TEST(MathGenErrorState, LinearAlgebraStepsLeaveTheErrorStateAlone) {
 }
 
 TEST(Math3DErrorState, ARegularInverseAfterASingularOneReportsNoError) {
+  std::array<std::array<double, 3>, 3> b{};
+  int ierr = 0;
   m3::init_err_math3d();
-  m3::invert_dp({{{1, 2, 3}, {2, 4, 6}, {0, 1, 4}}});
+  m3::matrix_inverse({{{1, 2, 3}, {2, 4, 6}, {0, 1, 4}}}, b, ierr);
   ASSERT_TRUE(m3::Math3D_Error);
-  const auto inv = m3::invert_dp({{{2, 0, 0}, {0, 4, 0}, {0, 0, 8}}});
+  m3::matrix_inverse({{{2, 0, 0}, {0, 4, 0}, {0, 0, 8}}}, b, ierr);
+  EXPECT_EQ(ierr, 0);
   EXPECT_FALSE(m3::Math3D_Error);
   EXPECT_EQ(m3::Math3D_Error_Text, "");
-  EXPECT_EQ(inv[1][1], 0.25);
+  EXPECT_EQ(b[1][1], 0.25);
 }
 
 }  // namespace
