@@ -24,8 +24,9 @@ inline double MathGen_Eps = 1.0e-5;
 // Vectors are std::vector (element v(i) is v[i-1]); 3-vectors and 3x3 matrices have their own
 // overloads. Matrices of ksx::Matrix are addressed from their first row and column whatever
 // their lower bounds. Positions returned (imaxloc, locate) are 1-based, as element numbers.
-// A length n larger than an array it counts is a caller error: the routine then sets
-// MathGen_Error and returns a safe value without reading past the array.
+// A length n larger than an array it counts is a caller error: the routine then returns a safe
+// value without reading past the array. These helpers leave the module error state alone; only
+// factorial, pgcd and ppcm set it, when the result does not fit an integer.
 
 // The first 1000 primes, 2 .. 7919, in increasing order.
 extern const std::array<int, 1000> Prime_Table;

@@ -20,57 +20,57 @@ namespace mg = KSX_Math_General;
 namespace m3 = KSX_Math_3D;
 using Mat = ksx::Matrix<double>;
 
-struct Call {
-  std::string name;
-  std::function<void()> fail;
-  std::function<void()> succeed;
-};
-
 Mat identity(int n) {
   Mat a(n, n);
   for (int i = 1; i <= n; ++i) a(i, i) = 1.0;
   return a;
 }
 
-TEST(MathGenErrorState, ASuccessAfterAFailureReportsNoError) {
+// The scalar helpers, searches, splines and exchanges keep an earlier error state, whether their
+// arguments fit or not; only an integer overflow of factorial, pgcd and ppcm sets it.
+TEST(MathGenErrorState, HelpersLeaveTheErrorStateAlone) {
   const std::vector<double> x{1, 2, 3, 4}, y{1, 4, 9, 16}, two{1, 2};
   const std::vector<int> i2{1, 2}, i3{1, 2, 3};
-  const std::vector<Call> calls = {
-      {"factorial", [] { mg::factorial(13); }, [] { mg::factorial(5); }},
-      {"pgcd", [] { mg::pgcd(INT_MIN, 0); }, [] { mg::pgcd(12, 18); }},
-      {"equal_vector_i", [&] { mg::equal_vector_i(i2, i2, 3); }, [&] { mg::equal_vector_i(i2, i2, 2); }},
-      {"co_linear_r", [&] { mg::co_linear_r(two, two, 3); }, [&] { mg::co_linear_r(two, two, 2); }},
-      {"euclidean_norm", [&] { mg::euclidean_norm(5, x); }, [&] { mg::euclidean_norm(4, x); }},
-      {"equal_matrix_r", [] { mg::equal_matrix_r(identity(2), identity(2), 3); },
-       [] { mg::equal_matrix_r(identity(2), identity(2), 2); }},
-      {"locate_r", [&] { mg::locate_r(x, 5, 2.5); }, [&] { mg::locate_r(x, 4, 2.5); }},
+  const std::vector<std::pair<std::string, std::function<void()>>> calls = {
+      {"factorial", [] { mg::factorial(5); }},
+      {"pgcd", [] { mg::pgcd(12, 18); }},
+      {"ppcm", [] { mg::ppcm(4, 6); }},
+      {"equal_vector_i", [&] { mg::equal_vector_i(i2, i2, 3); mg::equal_vector_i(i2, i2, 2); }},
+      {"co_linear_r", [&] { mg::co_linear_r(two, two, 3); mg::co_linear_r(two, two, 2); }},
+      {"euclidean_norm", [&] { mg::euclidean_norm(5, x); mg::euclidean_norm(4, x); }},
+      {"equal_matrix_r",
+       [] {
+         mg::equal_matrix_r(identity(2), identity(2), 3);
+         mg::equal_matrix_r(identity(2), identity(2), 2);
+       }},
+      {"locate_r", [&] { mg::locate_r(x, 5, 2.5); mg::locate_r(x, 4, 2.5); }},
       {"swap_iv",
        [&] {
-         std::vector<int> a = i2, b = i3;
+         std::vector<int> a = i2, b = i3, c = i2;
          mg::swap_iv(a, b);
-       },
-       [&] {
-         std::vector<int> a = i2, b = i2;
-         mg::swap_iv(a, b);
+         mg::swap_iv(a, c);
        }},
       {"spline",
        [&] {
          std::vector<double> y2;
          mg::spline(x, y, 5, 0.0, 0.0, y2);
-       },
-       [&] {
-         std::vector<double> y2;
          mg::spline(x, y, 4, 0.0, 0.0, y2);
+         double v = 0;
+         mg::splint(x, y, y2, 4, 2.5, v);
        }},
   };
-  for (const Call& c : calls) {
-    mg::init_err_mathgen();
-    c.fail();
-    EXPECT_TRUE(mg::MathGen_Error) << c.name << " did not fail";
-    c.succeed();
-    EXPECT_FALSE(mg::MathGen_Error) << c.name << ": " << mg::MathGen_Error_Text;
-    EXPECT_EQ(mg::MathGen_Error_Text, "") << c.name;
+  for (const auto& [name, call] : calls) {
+    for (bool earlier : {false, true}) {
+      mg::MathGen_Error = earlier;
+      mg::MathGen_Error_Text = earlier ? " an earlier failure" : "";
+      call();
+      EXPECT_EQ(mg::MathGen_Error, earlier) << name;
+      EXPECT_EQ(mg::MathGen_Error_Text, earlier ? " an earlier failure" : "") << name;
+    }
   }
+  mg::init_err_mathgen();
+  mg::factorial(13);
+  EXPECT_TRUE(mg::MathGen_Error);
   mg::init_err_mathgen();
 }
 
