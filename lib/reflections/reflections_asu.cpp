@@ -209,7 +209,6 @@ V3 get_hequiv_asu(const V3& h, const SpaceGroup_Type& Grp) {
 }
 
 void write_asu(const SpaceGroup_Type& Grp, std::optional<int> Lun) {
-  init_err_refl();
   char axis = 'b';
   const int key = rule_key(Grp, &axis);
   const char* rule = nullptr;

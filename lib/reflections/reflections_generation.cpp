@@ -162,6 +162,10 @@ void copy_to_list(const std::vector<work_record>& work, Refl_List_Type& Reflex) 
   }
 }
 
+// A loop order that is no permutation of 1, 2, 3 would run the scan over index positions that
+// do not exist; the scan then yields nothing, and the refusal is reported, since an empty list
+// alone would pass for a sphere without reflections. The state is not cleared here: only
+// init_err_refl clears it.
 void bad_order() {
   Refl_Error = true;
   Refl_Error_Text = " The loop order must be a permutation of 1, 2, 3";
@@ -212,7 +216,6 @@ void hkl_gen_sxtal_reflection(const Cell_Type& Cell, const SpaceGroup_Type& Grp,
                               double s_max, int& count, std::span<Refl_Short_Type> Reflex,
                               std::optional<std::array<int, 3>> order,
                               std::optional<std::array<std::array<int, 2>, 3>> limits) {
-  init_err_refl();
   count = 0;
   const bool ok = sxtal_scan(Cell, Grp, s_min, s_max, order, limits, [&](const V3& h, int m, double s) {
     if (static_cast<std::size_t>(count) >= Reflex.size()) return false;
@@ -226,7 +229,6 @@ void hkl_gen_sxtal_list(const Cell_Type& Cell, const SpaceGroup_Type& Grp, doubl
                         double s_max, int& count, Refl_List_Type& Reflex,
                         std::optional<std::array<int, 3>> order,
                         std::optional<std::array<std::array<int, 2>, 3>> limits) {
-  init_err_refl();
   count = 0;
   init_reflist(Reflex);
   // Capacity: the default box around the sphere, which holds every reflection inside it.

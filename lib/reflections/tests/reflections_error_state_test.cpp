@@ -1,5 +1,6 @@
-// The error states of the reflection and structure-factor modules describe the last call: a
-// routine that succeeds after a failed call reports no error.
+// The error states of the reflection and structure-factor modules: the reflections module's
+// state is cleared only by init_err_refl; a structure-factor routine that succeeds after a
+// failed call reports no error.
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ using refl_test::group;
 using error_state_test::Call;
 using error_state_test::expect_each_call_clears;
 
-TEST(ReflectionsErrorState, ASuccessAfterAFailureReportsNoError) {
+TEST(ReflectionsErrorState, OnlyItsInitialisationClearsTheState) {
   const auto c = cell({4, 4, 4});
   const auto cubic = group("P m -3 m");
   auto wrong_laue = group("P 1");
@@ -54,8 +55,16 @@ TEST(ReflectionsErrorState, ASuccessAfterAFailureReportsNoError) {
          capture([&](int u) { RU::write_reflist_info(listed, u); });
        }},
   };
-  RU::init_err_refl();
-  expect_each_call_clears(calls, RU::Refl_Error, RU::Refl_Error_Text);
+  // Each failure sets the state; a later success leaves it set: only init_err_refl clears it.
+  for (const Call& c : calls) {
+    RU::init_err_refl();
+    c.fail();
+    EXPECT_TRUE(RU::Refl_Error) << c.name << " did not fail";
+    const std::string text = RU::Refl_Error_Text;
+    c.succeed();
+    EXPECT_TRUE(RU::Refl_Error) << c.name;
+    EXPECT_EQ(RU::Refl_Error_Text, text) << c.name;
+  }
   RU::init_err_refl();
 }
 
