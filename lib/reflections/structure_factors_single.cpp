@@ -173,7 +173,6 @@ void Calc_Single_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::st
                     const std::array<int, 3>& h, double sn, const Xtal_Atom_List_Type& Atm,
                     const SpaceGroup_Type& Grp, double& sf2, std::vector<double>* deriv,
                     std::complex<double>* fc) {
-  detail::clear_error();
   sf2 = 0.0;
   if (fc) *fc = {0.0, 0.0};
   const int n = detail::atom_count(Atm);

@@ -1,6 +1,5 @@
 // The error states of the reflection and structure-factor modules: the reflections module's
-// state is cleared only by init_err_refl; a structure-factor routine that succeeds after a
-// failed call reports no error.
+// state is cleared only by init_err_refl, the structure-factor flag only by the set-ups.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +21,6 @@ using refl_test::cell;
 using refl_test::group;
 
 using error_state_test::Call;
-using error_state_test::expect_each_call_clears;
 
 TEST(ReflectionsErrorState, OnlyItsInitialisationClearsTheState) {
   const auto c = cell({4, 4, 4});
@@ -68,7 +66,7 @@ TEST(ReflectionsErrorState, OnlyItsInitialisationClearsTheState) {
   RU::init_err_refl();
 }
 
-TEST(StructureFactorsErrorState, ASuccessAfterAFailureReportsNoError) {
+TEST(StructureFactorsErrorState, OnlyTheSetUpsClearTheFlag) {
   SF::SF_Tables_Type Tables;
   sf_test::reset_state(Tables);
   const auto g = group("P 1");
@@ -108,7 +106,18 @@ TEST(StructureFactorsErrorState, ASuccessAfterAFailureReportsNoError) {
       {"Write_SF_List", [&] { capture([&](int u) { SF::Write_SF_List(u, short_list); }); },
        [&] { capture([&](int u) { SF::Write_SF_List(u, list); }); }},
   };
-  expect_each_call_clears(calls, SF::SFac_Error, SF::SFac_Error_Text);
+  // A failure sets the state; the routines that are no set-up leave it set on a later success.
+  // Fill_SF_Tables runs the species set-ups, which set the flag to false and keep the message.
+  for (const Call& c : calls) {
+    SF::SFac_Error = false;
+    SF::SFac_Error_Text.clear();
+    c.fail();
+    EXPECT_TRUE(SF::SFac_Error) << c.name << " did not fail";
+    const std::string text = SF::SFac_Error_Text;
+    c.succeed();
+    EXPECT_EQ(SF::SFac_Error, c.name != "Fill_SF_Tables") << c.name;
+    EXPECT_EQ(SF::SFac_Error_Text, text) << c.name;
+  }
   sf_test::reset_state(Tables);
 }
 
