@@ -54,14 +54,14 @@ TEST(ReflectionsErrorState, OnlyItsInitialisationClearsTheState) {
        }},
   };
   // Each failure sets the state; a later success leaves it set: only init_err_refl clears it.
-  for (const Call& c : calls) {
+  for (const Call& call : calls) {
     RU::init_err_refl();
-    c.fail();
-    EXPECT_TRUE(RU::Refl_Error) << c.name << " did not fail";
+    call.fail();
+    EXPECT_TRUE(RU::Refl_Error) << call.name << " did not fail";
     const std::string text = RU::Refl_Error_Text;
-    c.succeed();
-    EXPECT_TRUE(RU::Refl_Error) << c.name;
-    EXPECT_EQ(RU::Refl_Error_Text, text) << c.name;
+    call.succeed();
+    EXPECT_TRUE(RU::Refl_Error) << call.name;
+    EXPECT_EQ(RU::Refl_Error_Text, text) << call.name;
   }
   RU::init_err_refl();
 }
