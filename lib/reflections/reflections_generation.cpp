@@ -54,6 +54,8 @@ void s_limits(double limit1, double limit2, std::string_view kind, double& s_min
 // The scan of the unique generators. keep(h, mult, s) stores one record and returns false when
 // the capacity is reached (the scan then stops). With friedel false in a group without the
 // inversion, -h is a reflection of its own when no operator relates it to h; it follows h.
+// The unit of the Laue class holds only one of h and -h: without its mate the list would lose
+// the Bijvoet partner, whose intensity differs, and a powder peak would get half its intensity.
 template <class Keep>
 void unique_scan(const Cell_Type& Cell, const SpaceGroup_Type& g, bool friedel, double s_min,
                  double s_max, Keep keep) {
