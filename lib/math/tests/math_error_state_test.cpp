@@ -1,5 +1,5 @@
-// The error states of the mathematics modules describe the last call: a routine that succeeds
-// after a failed call reports no error.
+// The error states of the mathematics modules: which routines keep an earlier state, and that a
+// routine that clears it on entry reports no error after a success.
 
 #include <gtest/gtest.h>
 
@@ -26,12 +26,27 @@ Mat identity(int n) {
   return a;
 }
 
+using Named_Calls = std::vector<std::pair<std::string, std::function<void()>>>;
+
+// Each call, made with the error state clear and then set, leaves it as it was.
+void expect_state_kept(const Named_Calls& calls) {
+  for (const auto& [name, call] : calls) {
+    for (bool earlier : {false, true}) {
+      mg::MathGen_Error = earlier;
+      mg::MathGen_Error_Text = earlier ? " an earlier failure" : "";
+      call();
+      EXPECT_EQ(mg::MathGen_Error, earlier) << name;
+      EXPECT_EQ(mg::MathGen_Error_Text, earlier ? " an earlier failure" : "") << name;
+    }
+  }
+}
+
 // The scalar helpers, searches, splines and exchanges keep an earlier error state, whether their
 // arguments fit or not; only an integer overflow of factorial, pgcd and ppcm sets it.
 TEST(MathGenErrorState, HelpersLeaveTheErrorStateAlone) {
   const std::vector<double> x{1, 2, 3, 4}, y{1, 4, 9, 16}, two{1, 2};
   const std::vector<int> i2{1, 2}, i3{1, 2, 3};
-  const std::vector<std::pair<std::string, std::function<void()>>> calls = {
+  const Named_Calls calls = {
       {"factorial", [] { mg::factorial(5); }},
       {"pgcd", [] { mg::pgcd(12, 18); }},
       {"ppcm", [] { mg::ppcm(4, 6); }},
@@ -59,15 +74,7 @@ TEST(MathGenErrorState, HelpersLeaveTheErrorStateAlone) {
          mg::splint(x, y, y2, 4, 2.5, v);
        }},
   };
-  for (const auto& [name, call] : calls) {
-    for (bool earlier : {false, true}) {
-      mg::MathGen_Error = earlier;
-      mg::MathGen_Error_Text = earlier ? " an earlier failure" : "";
-      call();
-      EXPECT_EQ(mg::MathGen_Error, earlier) << name;
-      EXPECT_EQ(mg::MathGen_Error_Text, earlier ? " an earlier failure" : "") << name;
-    }
-  }
+  expect_state_kept(calls);
   mg::init_err_mathgen();
   mg::factorial(13);
   EXPECT_TRUE(mg::MathGen_Error);
@@ -77,7 +84,7 @@ TEST(MathGenErrorState, HelpersLeaveTheErrorStateAlone) {
 // The LU, determinant, inversion and sorting routines and the Householder reduction and sort
 // steps keep an earlier error state, whether their arguments fit or not.
 TEST(MathGenErrorState, LinearAlgebraStepsLeaveTheErrorStateAlone) {
-  const std::vector<std::pair<std::string, std::function<void()>>> calls = {
+  const Named_Calls calls = {
       {"lu_decomp",
        [] {
          for (Mat a : {identity(3), Mat(3, 2), Mat(2, 2)}) {
@@ -132,15 +139,7 @@ TEST(MathGenErrorState, LinearAlgebraStepsLeaveTheErrorStateAlone) {
          mg::eigsrt(d, v, 3, 0);
        }},
   };
-  for (const auto& [name, call] : calls) {
-    for (bool earlier : {false, true}) {
-      mg::MathGen_Error = earlier;
-      mg::MathGen_Error_Text = earlier ? " an earlier failure" : "";
-      call();
-      EXPECT_EQ(mg::MathGen_Error, earlier) << name;
-      EXPECT_EQ(mg::MathGen_Error_Text, earlier ? " an earlier failure" : "") << name;
-    }
-  }
+  expect_state_kept(calls);
   mg::init_err_mathgen();
 }
 
