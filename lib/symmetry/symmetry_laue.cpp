@@ -470,6 +470,9 @@ void detail::crystal_system_of(int n, std::span<const Rot3> R, int& Index, std::
       return;
     }
   }
+  // The pairs g, -g of a full centrosymmetric list are counted once: counted as they stand,
+  // the 48 operators of P m -3 m would make it triclinic, a wrong crystal system for a group
+  // given by its full list.
   bool has_inversion = false;
   const std::vector<Rot3> rots =
       count_ops > 0 ? reduced_rotations(R.first(count_ops), has_inversion) : std::vector<Rot3>{};
