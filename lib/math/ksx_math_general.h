@@ -24,8 +24,9 @@ inline double MathGen_Eps = 1.0e-5;
 // Vectors are std::vector (element v(i) is v[i-1]); 3-vectors and 3x3 matrices have their own
 // overloads. Matrices of ksx::Matrix are addressed from their first row and column whatever
 // their lower bounds. Positions returned (imaxloc, locate) are 1-based, as element numbers.
-// A length n larger than an array it counts is a caller error: the routine then sets
-// MathGen_Error and returns a safe value without reading past the array.
+// A length n larger than an array it counts is a caller error: the routine then returns a safe
+// value without reading past the array. These helpers leave the module error state alone; only
+// factorial, pgcd and ppcm set it, when the result does not fit an integer.
 
 // The first 1000 primes, 2 .. 7919, in increasing order.
 extern const std::array<int, 1000> Prime_Table;
@@ -196,36 +197,32 @@ void points_in_line2d(const std::array<double, 2>& p, const std::array<double, 2
 // (a may carry more columns; they are scaled and exchanged with the rows). a receives the
 // factors (L below the diagonal, unit diagonal not stored; U on and above it), d the parity of
 // the row exchanges. singular is true for a negligible row (a untouched) or pivot (factors
-// incomplete), and for a matrix with fewer columns than rows (nothing changed, module error
-// state set). indx(j) receives the row exchanged with row j at step j (indx grows to n).
+// incomplete), and for a matrix with fewer columns than rows (nothing changed). indx(j) receives the row exchanged with row j at step j (indx grows to n).
 void lu_decomp(ksx::Matrix<double>& a, double& d, bool& singular);
 void lu_decomp(ksx::Matrix<double>& a, double& d, bool& singular, std::vector<int>& indx);
 // Solves A x = b from the factors of lu_decomp; b receives x. Arguments that do not fit together
-// (a with fewer columns than rows, indx or b shorter than n, a pivot row outside 1..n) set the
-// module error state and leave b unchanged.
+// (a with fewer columns than rows, indx or b shorter than n, a pivot row outside 1..n) leave b
+// unchanged.
 void lu_backsub(const ksx::Matrix<double>& a, const std::vector<int>& indx,
                 std::vector<double>& b);
-// Determinant of A(1:n, 1:n); 0 for a singular matrix. n larger than A sets the module error
-// state and gives 0.
+// Determinant of A(1:n, 1:n); 0 for a singular matrix and for n larger than A.
 void determinant_r(const ksx::Matrix<double>& A, int n, double& determ);
 // Determinant of the real 2n x 2n form of the complex A(1:n, 1:n): the squared modulus of its
 // complex determinant.
 void determinant_c(const ksx::Matrix<std::complex<double>>& A, int n, double& determ);
 // b = inverse of a(1:n, 1:n), n the number of rows of a. singular is true for a negligible row or
 // pivot or a determinant of magnitude <= 1e-30 (b then holds the working factors), and for a
-// with fewer columns than rows (nothing changed, module error state set). perm receives the
+// with fewer columns than rows (nothing changed). perm receives the
 // pivot record. A b smaller than n x n becomes n x n; perm grows to n.
 void invert_matrix(const ksx::Matrix<double>& a, ksx::Matrix<double>& b, bool& singular);
 void invert_matrix(const ksx::Matrix<double>& a, ksx::Matrix<double>& b, bool& singular,
                    std::vector<int>& perm);
-// Replaces a(1:n, 1:n) by its inverse (Gauss-Jordan, full pivoting). A zero pivot, or an inverse
-// that does not come out finite, leaves a as it was, sets singular (when given) and the module
-// error state; so does n larger than a.
+// Replaces a(1:n, 1:n) by its inverse (Gauss-Jordan, full pivoting). No singularity test: a
+// singular matrix gives non-finite values (use invert_matrix to detect it). n larger than a
+// changes nothing.
 void matinv(ksx::Matrix<double>& a, int n);
-void matinv(ksx::Matrix<double>& a, int n, bool& singular);
 // q(1..n) = p(1..n) ordered by ascending key id(p(i)), equal keys keeping their order in p.
-// n larger than p, or an index of p outside id, sets the module error state, q unchanged;
-// q grows to n.
+// n larger than p, or an index of p outside id, leaves q unchanged; q grows to n.
 void in_sort(const std::vector<int>& id, int n, const std::vector<int>& p, std::vector<int>& q);
 // ---- end Determinants, LU decomposition and matrix inversion ----
 
@@ -246,7 +243,7 @@ void Diagonalize_HERM(const ksx::Matrix<std::complex<double>>& A, int n,
                       ksx::Matrix<std::complex<double>>& eigenvectors);
 // Householder reduction of the symmetric a(1:n, 1:n) to tridiagonal form: d the diagonal, e the
 // sub-diagonal (e(1) = 0). tred2 replaces a by the orthogonal transformation. d and e grow to
-// n; an a smaller than n x n sets the module error state and nothing is changed.
+// n; an a smaller than n x n changes nothing.
 void tred1(ksx::Matrix<double>& a, int n, std::vector<double>& d, std::vector<double>& e);
 void tred2(ksx::Matrix<double>& a, int n, std::vector<double>& d, std::vector<double>& e);
 // QL iterations with implicit shifts on the tridiagonal matrix (d, e) of order n: d receives the
@@ -255,7 +252,7 @@ void tred2(ksx::Matrix<double>& a, int n, std::vector<double>& d, std::vector<do
 void TQLI1(std::vector<double>& d, std::vector<double>& e, int n);
 void TQLI2(std::vector<double>& d, std::vector<double>& e, int n, ksx::Matrix<double>& z);
 // Sorts d(1..n) into descending order; with io = 1 the columns of v (rows 1..n) follow. Arrays
-// shorter than n set the module error state and nothing is changed.
+// shorter than n change nothing.
 void eigsrt(std::vector<double>& d, ksx::Matrix<double>& v, int n, int io);
 // ---- end Eigenvalues and eigenvectors ----
 

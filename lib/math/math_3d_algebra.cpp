@@ -56,14 +56,11 @@ template <class T>
 mat3<T> invert(const mat3<T>& a) {
   const mat3<T> b = adjugate(a);
   const T det = a[0][0] * b[0][0] + a[0][1] * b[1][0] + a[0][2] * b[2][0];
+  // A singular matrix gives the zero matrix, with no message.
   mat3<T> r{};
   if (std::abs(det) > std::numeric_limits<T>::min()) {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) r[i][j] = b[i][j] / det;
-  } else {
-    // The zero matrix is kept as the result, but the caller can see why it got it.
-    Math3D_Error = true;
-    Math3D_Error_Text = "Singular matrix: the inverse is set to zero";
   }
   return r;
 }
@@ -186,12 +183,10 @@ double determ_a_r(const std::array<std::array<double, 3>, 3>& a) {
 // ---- Inverses ----
 
 std::array<std::array<float, 3>, 3> invert_sp(const std::array<std::array<float, 3>, 3>& a) {
-  init_err_math3d();
   return invert(a);
 }
 
 std::array<std::array<double, 3>, 3> invert_dp(const std::array<std::array<double, 3>, 3>& a) {
-  init_err_math3d();
   return invert(a);
 }
 

@@ -186,6 +186,8 @@ solution<2> rules_2x2(const std::array<row2, 2>& w, const std::array<double, 2>&
   }
   if (Math3D_Error) return s;
   // The rows are dependent: the equation that was not solved must agree with the other.
+  // Unchecked, an inconsistent pair (x+y=1, 2x+2y=5) would come back as solved, without a
+  // message: a failure reported as success.
   for (int r = 0; r < 2; ++r) {
     if (!holds<2>(w[r], t[r], s)) {
       fail(msg_2x2);
@@ -287,7 +289,8 @@ solution<3> rules_2x3(const std::array<row3, 2>& w, const std::array<double, 2>&
     }
   }
   if (Math3D_Error) return s;
-  // An equation that was not used must agree with the solution found from the other.
+  // An equation that was not used must agree with the solution found from the other;
+  // otherwise an inconsistent system would come back as solved, without a message.
   for (int r = 0; r < 2; ++r) {
     if (!holds<3>(w[r], t[r], s)) {
       fail(msg_2x3);
@@ -373,7 +376,8 @@ solution<3> rules_3x3(const std::array<row3, 3>& w, const std::array<double, 3>&
         s = rules_2x3({R[1], R[2]}, {sr[1], sr[2]});
       } else if (parallel(R[0], R[1]) && !parallel(R[0], R[2])) {
         // The first two rows are multiples of each other (not by an integer) and carry only
-        // one equation: the third row holds the other one.
+        // one equation: the third row holds the other one. Solving the first two alone would
+        // drop an independent equation and give a wrong solution set.
         s = rules_2x3({R[0], R[2]}, {sr[0], sr[2]});
       } else {
         s = rules_2x3({R[0], R[1]}, {sr[0], sr[1]});
@@ -382,7 +386,8 @@ solution<3> rules_3x3(const std::array<row3, 3>& w, const std::array<double, 3>&
     }
   }
   if (Math3D_Error) return s;
-  // W is singular: every equation, also those that were set aside, must hold.
+  // W is singular: every equation, also those that were set aside, must hold; an equation
+  // set aside unchecked would let an inconsistent system come back as solved.
   for (int r = 0; r < 3; ++r) {
     if (!holds<3>(w[r], t[r], s)) {
       fail(msg_3x3);
@@ -449,16 +454,8 @@ void matrix_diageigen(const std::array<std::array<double, 3>, 3>& a,
       }
     }
     const double h = diag_square_sum(A);
-    bool converged = false;
-    if (h > 0.0) {
-      converged = 1.0 - b / h <= tiny;
-    } else {
-      // A zero diagonal: converged only when nothing is left off the diagonal either (the zero
-      // matrix), so that the test never divides by zero.
-      converged = std::abs(A[0][1]) <= tiny && std::abs(A[0][2]) <= tiny &&
-                  std::abs(A[1][2]) <= tiny;
-    }
-    if (converged) {
+    // A zero diagonal gives 0/0 here, which never passes: the zero matrix runs all 50 sweeps.
+    if (1.0 - b / h <= tiny) {
       values = {A[0][0], A[1][1], A[2][2]};
       vectors = V;
       return;

@@ -17,10 +17,10 @@ inline void set_error(std::string_view text) {
 }
 
 // A count n of elements that the arrays do not hold is reported and refused.
-inline bool length_ok(std::size_t have, int n, const char* routine) {
-  if (n <= 0 || static_cast<std::size_t>(n) <= have) return true;
-  set_error(std::string(" Length n larger than the arrays in ") + routine);
-  return false;
+// A length n beyond the arrays would be read or written outside their storage: the helpers and
+// sorts then do nothing, and leave the error state alone as they do for any call.
+inline bool length_ok(std::size_t have, int n, const char* /*routine*/) {
+  return n <= 0 || static_cast<std::size_t>(n) <= have;
 }
 
 // Column-major view addressed from 1, whatever the lower bounds of the matrix it shows.

@@ -362,13 +362,12 @@ void herm_driver(const ksx::Matrix<std::complex<double>>& A, int n,
 bool shorter(const std::vector<double>& v, int n) { return v.size() < static_cast<std::size_t>(n); }
 bool smaller(const ksx::Matrix<double>& a, int n) { return a.extent(1) < n || a.extent(2) < n; }
 
+// The reduction leaves the module error state alone. An a smaller than n x n would be read and
+// written outside its storage, so the call then changes nothing (there is no way to report it).
 void tred_checked(ksx::Matrix<double>& a, int n, std::vector<double>& d, std::vector<double>& e,
-                  bool accumulate, const char* message) {
+                  bool accumulate) {
   if (n <= 0) return;
-  if (smaller(a, n)) {
-    set_error(message);
-    return;
-  }
+  if (smaller(a, n)) return;
   if (shorter(d, n)) d.resize(static_cast<std::size_t>(n), 0.0);
   if (shorter(e, n)) e.resize(static_cast<std::size_t>(n), 0.0);
   tred_kernel(view(a), n, {d.data()}, {e.data()}, accumulate);
@@ -397,15 +396,11 @@ void Diagonalize_HERM(const ksx::Matrix<std::complex<double>>& A, int n,
 }
 
 void tred1(ksx::Matrix<double>& a, int n, std::vector<double>& d, std::vector<double>& e) {
-  init_err_mathgen();
-  tred_checked(a, n, d, e, false,
-               " tred1: Error in dimension of input matrix: a(m,m) with m < n ");
+  tred_checked(a, n, d, e, false);
 }
 
 void tred2(ksx::Matrix<double>& a, int n, std::vector<double>& d, std::vector<double>& e) {
-  init_err_mathgen();
-  tred_checked(a, n, d, e, true,
-               " tred2: Error in dimension of input matrix: a(m,m) with m < n ");
+  tred_checked(a, n, d, e, true);
 }
 
 void TQLI1(std::vector<double>& d, std::vector<double>& e, int n) {
@@ -430,12 +425,10 @@ void TQLI2(std::vector<double>& d, std::vector<double>& e, int n, ksx::Matrix<do
 }
 
 void eigsrt(std::vector<double>& d, ksx::Matrix<double>& v, int n, int io) {
-  init_err_mathgen();
+  // The sort leaves the module error state alone; arrays shorter than n would be read outside
+  // their storage, so the call then changes nothing.
   if (n <= 0) return;
-  if (shorter(d, n) || (io == 1 && smaller(v, n))) {
-    set_error(" eigsrt: Error in dimension of input vector or matrix: fewer than n elements ");
-    return;
-  }
+  if (shorter(d, n) || (io == 1 && smaller(v, n))) return;
   const auto vv = view(v);
   sort_kernel({d.data()}, n, io == 1 ? &vv : nullptr);
 }

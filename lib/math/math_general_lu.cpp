@@ -114,25 +114,25 @@ double determinant_of(ksx::Matrix<double>& m, int n) {
 
 }  // namespace
 
+// None of these routines touches the module error state. Arguments that do not fit together
+// would be read or written outside their storage; the routines then report through their own
+// results where they have one (singular, a zero determinant) and otherwise change nothing.
+
 void lu_decomp(ksx::Matrix<double>& a, double& d, bool& singular) {
-  init_err_mathgen();
   const int n = a.extent(1);
   if (a.extent(2) < n) {
     d = 1.0;
     singular = true;
-    set_error(" lu_decomp: Error in dimension of input matrix: fewer columns than rows ");
     return;
   }
   lu_kernel(view(a), n, a.extent(2), d, singular, nullptr);
 }
 
 void lu_decomp(ksx::Matrix<double>& a, double& d, bool& singular, std::vector<int>& indx) {
-  init_err_mathgen();
   const int n = a.extent(1);
   if (a.extent(2) < n) {
     d = 1.0;
     singular = true;
-    set_error(" lu_decomp: Error in dimension of input matrix: fewer columns than rows ");
     return;
   }
   if (indx.size() < static_cast<std::size_t>(n)) indx.resize(static_cast<std::size_t>(n), 0);
@@ -141,25 +141,18 @@ void lu_decomp(ksx::Matrix<double>& a, double& d, bool& singular, std::vector<in
 
 void lu_backsub(const ksx::Matrix<double>& a, const std::vector<int>& indx,
                 std::vector<double>& b) {
-  init_err_mathgen();
   const int n = a.extent(1);
   bool fits = a.extent(2) >= n && indx.size() >= static_cast<std::size_t>(n) &&
               b.size() >= static_cast<std::size_t>(n);
   for (int i = 0; fits && i < n; ++i) fits = indx[i] >= 1 && indx[i] <= n;
-  if (!fits) {
-    set_error(
-        " lu_backsub: Error in dimension of input matrix or vectors, or pivot row out of range ");
-    return;
-  }
+  if (!fits) return;
   backsub_kernel(view(a), n, indx.data(), b.data());
 }
 
 void determinant_r(const ksx::Matrix<double>& A, int n, double& determ) {
-  init_err_mathgen();
   n = std::max(n, 0);
   if (n > A.extent(1) || n > A.extent(2)) {
     determ = 0.0;
-    set_error(" determinant_r: Error in dimension of input matrix: A(m,m) with m < n ");
     return;
   }
   const auto a = view(A);
@@ -171,11 +164,9 @@ void determinant_r(const ksx::Matrix<double>& A, int n, double& determ) {
 }
 
 void determinant_c(const ksx::Matrix<std::complex<double>>& A, int n, double& determ) {
-  init_err_mathgen();
   n = std::max(n, 0);
   if (n > A.extent(1) || n > A.extent(2)) {
     determ = 0.0;
-    set_error(" determinant_c: Error in dimension of input matrix: A(m,m) with m < n ");
     return;
   }
   // Real form: U on the diagonal blocks, V below and -V above.
@@ -201,7 +192,6 @@ void invert_kernel(const ksx::Matrix<double>& a, ksx::Matrix<double>& b, bool& s
   const int n = a.extent(1);
   if (a.extent(2) < n) {
     singular = true;
-    set_error(" invert_matrix: Error in dimension of input matrix: fewer columns than rows ");
     return;
   }
   if (b.extent(1) < n || b.extent(2) < n) b = ksx::Matrix<double>(n, n);
@@ -240,9 +230,9 @@ void invert_kernel(const ksx::Matrix<double>& a, ksx::Matrix<double>& b, bool& s
   }
 }
 
-// Gauss-Jordan elimination with full pivoting on a(1:n, 1:n). Returns false, with a partly
-// transformed, when a pivot is zero.
-bool gauss_jordan(col_view<double> a, int n) {
+// Gauss-Jordan elimination with full pivoting on a(1:n, 1:n). No zero pivot is detected: a
+// singular matrix gives non-finite values.
+void gauss_jordan(col_view<double> a, int n) {
   std::vector<int> ik(static_cast<std::size_t>(n) + 1), jk(static_cast<std::size_t>(n) + 1);
   for (int k = 1; k <= n; ++k) {
     double amax = 0.0;
@@ -255,7 +245,6 @@ bool gauss_jordan(col_view<double> a, int n) {
           ik[k] = i;
           jk[k] = j;
         }
-    if (amax == 0.0) return false;
     if (ik[k] > k) {
       const int i = ik[k];
       for (int j = 1; j <= n; ++j) {
@@ -300,69 +289,37 @@ bool gauss_jordan(col_view<double> a, int n) {
         a(i, jj) = save;
       }
   }
-  return true;
 }
 
 }  // namespace
 
 void invert_matrix(const ksx::Matrix<double>& a, ksx::Matrix<double>& b, bool& singular) {
-  init_err_mathgen();
   invert_kernel(a, b, singular, nullptr);
 }
 
 void invert_matrix(const ksx::Matrix<double>& a, ksx::Matrix<double>& b, bool& singular,
                    std::vector<int>& perm) {
-  init_err_mathgen();
   invert_kernel(a, b, singular, &perm);
 }
 
-void matinv(ksx::Matrix<double>& a, int n, bool& singular) {
-  init_err_mathgen();
-  singular = false;
-  if (n <= 0) return;
-  if (n > a.extent(1) || n > a.extent(2)) {
-    singular = true;
-    set_error(" matinv: Error in dimension of input matrix: A(m,m) with m < n ");
-    return;
-  }
-  auto v = view(a);
-  // Keep the input so that a singular matrix is handed back as it came.
-  std::vector<double> saved(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) saved[(i - 1) + static_cast<std::size_t>(j - 1) * n] = v(i, j);
-  bool ok = gauss_jordan(v, n);
-  for (int j = 1; ok && j <= n; ++j)
-    for (int i = 1; ok && i <= n; ++i) ok = std::isfinite(v(i, j));
-  if (ok) return;
-  for (int j = 1; j <= n; ++j)
-    for (int i = 1; i <= n; ++i) v(i, j) = saved[(i - 1) + static_cast<std::size_t>(j - 1) * n];
-  singular = true;
-  set_error(" matinv: singular matrix, no inverse computed ");
-}
-
 void matinv(ksx::Matrix<double>& a, int n) {
-  init_err_mathgen();
-  bool singular = false;
-  matinv(a, n, singular);
+  if (n <= 0 || n > a.extent(1) || n > a.extent(2)) return;
+  gauss_jordan(view(a), n);
 }
 
 void in_sort(const std::vector<int>& id, int n, const std::vector<int>& p, std::vector<int>& q) {
-  init_err_mathgen();
   if (n <= 0) return;
   bool fits = p.size() >= static_cast<std::size_t>(n);
   for (int i = 0; fits && i < n; ++i)
     fits = p[i] >= 1 && static_cast<std::size_t>(p[i]) <= id.size();
-  if (!fits) {
-    set_error(" in_sort: Error in dimension of input vectors or index outside the keys ");
-    return;
-  }
+  if (!fits) return;
   if (q.size() < static_cast<std::size_t>(n)) q.resize(static_cast<std::size_t>(n), 0);
 
   const auto [mn_it, mx_it] = std::minmax_element(id.begin(), id.end());
   const long long mn = *mn_it;
   const long long range = static_cast<long long>(*mx_it) - mn + 1;
-  // A key range far wider than the data would make the count array huge; a stable merge sort
-  // gives the same order then.
+  // A key range far wider than the data would make the count array huge (up to 2^32 entries,
+  // an allocation that fails and ends the program); a stable merge sort gives the same order.
   const long long limit = 4 * (static_cast<long long>(id.size()) + n) + 4096;
   if (range > limit) {
     std::vector<int> sorted(p.begin(), p.begin() + n);

@@ -154,8 +154,7 @@ bool in_limits_impl(int n, const ksx::Matrix<T>& limits, const std::vector<T>& x
                     const char* routine) {
   if (n <= 0) return true;
   if (limits.extent(1) < 2 || limits.extent(2) < n || x.size() < static_cast<std::size_t>(n)) {
-    set_error(std::string(" Length n larger than the arrays in ") + routine);
-    return false;
+    return false;  // outside the arrays: nothing is compared
   }
   for (int i = 1; i <= n; ++i)
     if (x[i - 1] < at(limits, 1, i) || x[i - 1] > at(limits, 2, i)) return false;
@@ -208,8 +207,8 @@ double quadratic_form(const X* x, const X* y, std::size_t n, const G& g) {
   return sum;
 }
 
-// The metric must be n x n; the design's element count alone would let a 1 x 9 metric through
-// and be read past its first row.
+// The metric must be n x n; an element count alone would let a 1 x 9 metric through and have it
+// read past its first row.
 bool metric_fits(std::size_t n, const ksx::Matrix<double>& g) {
   return g.size() == n * n && static_cast<std::size_t>(g.extent(1)) == n &&
          static_cast<std::size_t>(g.extent(2)) == n;
@@ -459,7 +458,6 @@ double bessj(int n, double x) {
 // ---- Integer arithmetic ----
 
 int factorial(int n) {
-  init_err_mathgen();
   const long long m = std::llabs(static_cast<long long>(n));
   if (m > 12) {
     set_error(" Factorial too large for an integer in factorial (|n| > 12)");
@@ -471,7 +469,6 @@ int factorial(int n) {
 }
 
 int pgcd(int a, int b) {
-  init_err_mathgen();
   // Euclid on the magnitudes; a zero argument gives the other one, so nothing divides by zero.
   long long u = std::max(std::llabs(static_cast<long long>(a)), std::llabs(static_cast<long long>(b)));
   long long v = std::min(std::llabs(static_cast<long long>(a)), std::llabs(static_cast<long long>(b)));
@@ -491,9 +488,8 @@ int pgcd(int a, int b) {
 }
 
 int ppcm(int a, int b) {
-  init_err_mathgen();
   // Worked on the magnitudes in a wide integer, so that negative arguments give the positive
-  // least common multiple and a large result is reported instead of wrapping.
+  // least common multiple and a large result is reported rather than wrapped into a wrong one.
   long long u = std::max(std::llabs(static_cast<long long>(a)), std::llabs(static_cast<long long>(b)));
   long long v = std::min(std::llabs(static_cast<long long>(a)), std::llabs(static_cast<long long>(b)));
   long long result;
@@ -551,22 +547,18 @@ bool zbelongm(const std::array<std::array<double, 3>, 3>& m) {
 }
 
 bool equal_vector_i(const std::vector<int>& a, const std::vector<int>& b, int n) {
-  init_err_mathgen();
   if (!length_ok(std::min(a.size(), b.size()), n, "equal_vector_i")) return false;
   return equal_elements(a.data(), b.data(), n);
 }
 bool equal_vector_i(const std::array<int, 3>& a, const std::array<int, 3>& b, int n) {
-  init_err_mathgen();
   if (!length_ok(3, n, "equal_vector_i")) return false;
   return equal_elements(a.data(), b.data(), n);
 }
 bool equal_vector_r(const std::vector<double>& a, const std::vector<double>& b, int n) {
-  init_err_mathgen();
   if (!length_ok(std::min(a.size(), b.size()), n, "equal_vector_r")) return false;
   return equal_elements(a.data(), b.data(), n);
 }
 bool equal_vector_r(const std::array<double, 3>& a, const std::array<double, 3>& b, int n) {
-  init_err_mathgen();
   if (!length_ok(3, n, "equal_vector_r")) return false;
   return equal_elements(a.data(), b.data(), n);
 }
@@ -611,79 +603,64 @@ bool equal_matrix_array(const std::array<std::array<T, 3>, 3>& a,
 }  // namespace
 
 bool equal_matrix_i(const ksx::Matrix<int>& a, const ksx::Matrix<int>& b, int n) {
-  init_err_mathgen();
   return equal_matrix_impl(a, b, n, "equal_matrix_i");
 }
 bool equal_matrix_i(const std::array<std::array<int, 3>, 3>& a,
                     const std::array<std::array<int, 3>, 3>& b, int n) {
-  init_err_mathgen();
   return equal_matrix_array(a, b, n, "equal_matrix_i");
 }
 bool equal_matrix_r(const ksx::Matrix<double>& a, const ksx::Matrix<double>& b, int n) {
-  init_err_mathgen();
   return equal_matrix_impl(a, b, n, "equal_matrix_r");
 }
 bool equal_matrix_r(const std::array<std::array<double, 3>, 3>& a,
                     const std::array<std::array<double, 3>, 3>& b, int n) {
-  init_err_mathgen();
   return equal_matrix_array(a, b, n, "equal_matrix_r");
 }
 
 bool co_linear_i(const std::vector<int>& a, const std::vector<int>& b, int n) {
-  init_err_mathgen();
   if (!length_ok(std::min(a.size(), b.size()), n, "co_linear_i")) return false;
   return co_linear_impl(a.data(), b.data(), n);
 }
 bool co_linear_i(const std::array<int, 3>& a, const std::array<int, 3>& b, int n) {
-  init_err_mathgen();
   if (!length_ok(3, n, "co_linear_i")) return false;
   return co_linear_impl(a.data(), b.data(), n);
 }
 bool co_linear_r(const std::vector<double>& a, const std::vector<double>& b, int n) {
-  init_err_mathgen();
   if (!length_ok(std::min(a.size(), b.size()), n, "co_linear_r")) return false;
   return co_linear_impl(a.data(), b.data(), n);
 }
 bool co_linear_r(const std::array<double, 3>& a, const std::array<double, 3>& b, int n) {
-  init_err_mathgen();
   if (!length_ok(3, n, "co_linear_r")) return false;
   return co_linear_impl(a.data(), b.data(), n);
 }
 bool co_linear_c(const std::vector<std::complex<double>>& a,
                  const std::vector<std::complex<double>>& b, int n) {
-  init_err_mathgen();
   if (!length_ok(std::min(a.size(), b.size()), n, "co_linear_c")) return false;
   return co_linear_impl(a.data(), b.data(), n);
 }
 bool co_linear_c(const std::array<std::complex<double>, 3>& a,
                  const std::array<std::complex<double>, 3>& b, int n) {
-  init_err_mathgen();
   if (!length_ok(3, n, "co_linear_c")) return false;
   return co_linear_impl(a.data(), b.data(), n);
 }
 
 bool in_limits_int(int n, const ksx::Matrix<int>& limits, const std::vector<int>& x) {
-  init_err_mathgen();
   return in_limits_impl(n, limits, x, "in_limits_int");
 }
 bool in_limits_sp(int n, const ksx::Matrix<float>& limits, const std::vector<float>& x) {
-  init_err_mathgen();
   return in_limits_impl(n, limits, x, "in_limits_sp");
 }
 bool in_limits_dp(int n, const ksx::Matrix<double>& limits, const std::vector<double>& x) {
-  init_err_mathgen();
   return in_limits_impl(n, limits, x, "in_limits_dp");
 }
 
 // ---- Norms and products ----
 
 double euclidean_norm(int n, const std::vector<double>& x) {
-  init_err_mathgen();
   if (!length_ok(x.size(), n, "euclidean_norm")) return 0.0;
   return euclidean_norm_impl(n, x.data());
 }
 double euclidean_norm(int n, const std::array<double, 3>& x) {
-  init_err_mathgen();
   if (!length_ok(3, n, "euclidean_norm")) return 0.0;
   return euclidean_norm_impl(n, x.data());
 }
@@ -738,19 +715,15 @@ int iminloc_i(const std::vector<int>& arr) { return extreme_loc(arr, false); }
 int iminloc_r(const std::vector<double>& arr) { return extreme_loc(arr, false); }
 
 int locate_i(const std::vector<int>& xx, int n, int x) {
-  init_err_mathgen();
   return locate_impl(xx, n, x, "locate_i");
 }
 int locate_r(const std::vector<double>& xx, int n, double x) {
-  init_err_mathgen();
   return locate_impl(xx, n, x, "locate_r");
 }
 int locate_ib(const std::vector<int>& xx, int x) {
-  init_err_mathgen();
   return locate_impl(xx, static_cast<int>(std::min<std::size_t>(xx.size(), kIntMax)), x, "locate_ib");
 }
 int locate_rb(const std::vector<double>& xx, double x) {
-  init_err_mathgen();
   return locate_impl(xx, static_cast<int>(std::min<std::size_t>(xx.size(), kIntMax)), x, "locate_rb");
 }
 

@@ -8,15 +8,12 @@ namespace KSX_Math_General {
 
 void points_in_line2d(const std::array<double, 2>& p, const std::array<double, 2>& q, int N,
                       ksx::Matrix<double>& P) {
-  init_err_mathgen();
   constexpr double tol = 1.0e-4;
   P.fill(0.0);
   if (N < 2) return;
-  if (P.extent(1) < 2 || P.extent(2) < N) {
-    MathGen_Error = true;
-    MathGen_Error_Text = " Matrix too small for the points in points_in_line2d";
-    return;
-  }
+  // A matrix too small for the points would be written past its end: it then stays all zero.
+  // There is no error report.
+  if (P.extent(1) < 2 || P.extent(2) < N) return;
   const int r1 = P.lbound(1);
   const int c1 = P.lbound(2);
   auto x_of = [&P, r1, c1](int k) -> double& { return P(r1, c1 + k - 1); };

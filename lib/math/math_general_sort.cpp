@@ -221,10 +221,11 @@ constexpr int kSmoothMin = 6;
 
 // ---- Exchanges ----
 
+// Arguments of different shapes are left as they are: an exchange element by element would run
+// past the shorter one. Like every exchange, this leaves the error state alone.
 template <class T>
-void swap_vectors(std::vector<T>& a, std::vector<T>& b, const char* routine) {
+void swap_vectors(std::vector<T>& a, std::vector<T>& b, const char* /*routine*/) {
   if (a.size() != b.size()) {
-    set_error(std::string(" Arguments of different shapes in ") + routine);
     return;
   }
   const std::vector<T> tmp = a;
@@ -238,9 +239,8 @@ bool same_shape(const ksx::Matrix<T>& a, const ksx::Matrix<T>& b) {
 }
 
 template <class T>
-void swap_matrices(ksx::Matrix<T>& a, ksx::Matrix<T>& b, const char* routine) {
+void swap_matrices(ksx::Matrix<T>& a, ksx::Matrix<T>& b, const char* /*routine*/) {
   if (!same_shape(a, b)) {
-    set_error(std::string(" Arguments of different shapes in ") + routine);
     return;
   }
   // Same extents give the same column-major order; each matrix keeps its own bounds.
@@ -271,7 +271,6 @@ void partition(std::vector<std::string>& arr, int& marker) {
 
 void spline(const std::vector<double>& x, const std::vector<double>& y, int n, double yp1,
             double ypn, std::vector<double>& y2) {
-  init_err_mathgen();
   if (!prepare_derivatives(x, y, n, y2, "spline")) return;
   double y2_first = 0.0;
   double u_first = 0.0;
@@ -291,7 +290,6 @@ void spline(const std::vector<double>& x, const std::vector<double>& y, int n, d
 
 void splint(const std::vector<double>& xa, const std::vector<double>& ya,
             const std::vector<double>& y2a, int n, double x, double& y) {
-  init_err_mathgen();
   y = 0.0;
   if (n <= 0) return;
   if (!length_ok(std::min({xa.size(), ya.size(), y2a.size()}), n, "splint")) return;
@@ -300,14 +298,12 @@ void splint(const std::vector<double>& xa, const std::vector<double>& ya,
 
 void second_derivative(const std::vector<double>& x, const std::vector<double>& y, int n,
                        std::vector<double>& d2y) {
-  init_err_mathgen();
   if (!prepare_derivatives(x, y, n, d2y, "second_derivative")) return;
   spline_recurrence(x, y, n, -0.5, 0.0, 0.5, 0.0, d2y);
 }
 
 void first_derivative(const std::vector<double>& x, const std::vector<double>& y, int n,
                       const std::vector<double>& d2y, std::vector<double>& d1y) {
-  init_err_mathgen();
   if (n > 0 && !length_ok(d2y.size(), n, "first_derivative")) return;
   if (!prepare_derivatives(x, y, n, d1y, "first_derivative")) return;
   for (int i = 1; i <= n; ++i) {
@@ -324,7 +320,6 @@ void first_derivative(const std::vector<double>& x, const std::vector<double>& y
 }
 
 void smoothingvec(std::vector<double>& y, int n, int niter) {
-  init_err_mathgen();
   if (niter < 1 || n <= 0) return;
   if (!length_ok(y.size(), n, "smoothingvec")) return;
   if (n < kSmoothMin) return;
@@ -336,7 +331,6 @@ void smoothingvec(std::vector<double>& y, int n, int niter) {
 }
 
 void smoothingvec(const std::vector<double>& y, int n, int niter, std::vector<double>& ys) {
-  init_err_mathgen();
   if (niter < 1 || n <= 0) return;
   if (!length_ok(y.size(), n, "smoothingvec")) return;
   if (ys.size() < static_cast<std::size_t>(n)) ys.resize(static_cast<std::size_t>(n));
@@ -353,28 +347,22 @@ void swap_r(double& a, double& b) { std::swap(a, b); }
 void swap_c(std::complex<double>& a, std::complex<double>& b) { std::swap(a, b); }
 
 void swap_iv(std::vector<int>& a, std::vector<int>& b) {
-  init_err_mathgen();
   swap_vectors(a, b, "swap_iv");
 }
 void swap_rv(std::vector<double>& a, std::vector<double>& b) {
-  init_err_mathgen();
   swap_vectors(a, b, "swap_rv");
 }
 void swap_cv(std::vector<std::complex<double>>& a, std::vector<std::complex<double>>& b) {
-  init_err_mathgen();
   swap_vectors(a, b, "swap_cv");
 }
 
 void swap_im(ksx::Matrix<int>& a, ksx::Matrix<int>& b) {
-  init_err_mathgen();
   swap_matrices(a, b, "swap_im");
 }
 void swap_rm(ksx::Matrix<double>& a, ksx::Matrix<double>& b) {
-  init_err_mathgen();
   swap_matrices(a, b, "swap_rm");
 }
 void swap_cm(ksx::Matrix<std::complex<double>>& a, ksx::Matrix<std::complex<double>>& b) {
-  init_err_mathgen();
   swap_matrices(a, b, "swap_cm");
 }
 
@@ -383,9 +371,7 @@ void masked_swap_r(double& a, double& b, bool mask) {
 }
 
 void masked_swap_rv(std::vector<double>& a, std::vector<double>& b, const std::vector<bool>& mask) {
-  init_err_mathgen();
   if (a.size() != b.size() || a.size() != mask.size()) {
-    set_error(" Arguments of different shapes in masked_swap_rv");
     return;
   }
   for (std::size_t i = 0; i < a.size(); ++i)
@@ -393,9 +379,7 @@ void masked_swap_rv(std::vector<double>& a, std::vector<double>& b, const std::v
 }
 
 void masked_swap_rm(ksx::Matrix<double>& a, ksx::Matrix<double>& b, const ksx::Matrix<char>& mask) {
-  init_err_mathgen();
   if (!same_shape(a, b) || a.extent(1) != mask.extent(1) || a.extent(2) != mask.extent(2)) {
-    set_error(" Arguments of different shapes in masked_swap_rm");
     return;
   }
   auto pa = a.begin();

@@ -53,8 +53,7 @@ struct Refl_Short_Type {
   double stl = 0.0;
 };
 
-// Module error state (text at most 150 characters), cleared by init_err_refl and at the start
-// of every routine that can set it.
+// Module error state (text at most 150 characters), cleared only by init_err_refl.
 inline bool Refl_Error = false;
 inline std::string Refl_Error_Text;
 

@@ -58,8 +58,8 @@ struct SF_Tables_Type {
   bool SF_Initialized = false;
 };
 
-// Module error state (text at most 150 characters): every set-up clears the flag, every other
-// routine that can fail clears the flag and its text first.
+// Module error state (text at most 150 characters): only the set-ups clear the flag, at their
+// start; the message stays until a failure replaces it.
 inline bool SFac_Error = false;
 inline std::string SFac_Error_Text;
 

@@ -49,6 +49,9 @@ bool in_list(int n, std::initializer_list<int> l) { return std::find(l.begin(), 
 
 // Rule keys: 1 -1, 2 2/m (axis in *axis), 3 mmm, 4 4/m, 5 4/mmm, 6 -3, 7 -3m, 8 -31m, 9 6/m,
 // 10 6/mmm, 11 m-3, 12 m-3m, 13 -3 on rhombohedral axes, 14 -3m on rhombohedral axes; 0 none.
+// The trigonal units on hexagonal axes do not hold one member per class for indices on
+// rhombohedral axes (and "-3 R", "-3m R" would hold none): the generators would then list
+// equivalents twice or lose classes, so rhombohedral axes get units of their own.
 int rule_key(const SpaceGroup_Type& g, char* axis) {
   *axis = 'b';
   const int n = g.Number;
@@ -142,7 +145,10 @@ V3 asu_hkl_trigonal(const V3& h, std::string_view laue) {
     return zero;
   }
   if (l == "-3m ") {
-    // One member per class: h, k >= 0 above the hk0 plane, h >= k >= 0 in it.
+    // One member per class: h, k >= 0 above the hk0 plane, h >= k >= 0 in it. The wider
+    // rule (h >= k >= 0, or k > 0 and l > 0, or h = k and l >= 0) also takes a second member
+    // of some classes below that plane, (6,6,-6) beside (6,6,6), so that equivalents would be
+    // merged on different representatives.
     if ((c > 0 && a >= 0 && b >= 0) || (c == 0 && a >= b && b >= 0)) return v;
     return zero;
   }
@@ -209,7 +215,6 @@ V3 get_hequiv_asu(const V3& h, const SpaceGroup_Type& Grp) {
 }
 
 void write_asu(const SpaceGroup_Type& Grp, std::optional<int> Lun) {
-  init_err_refl();
   char axis = 'b';
   const int key = rule_key(Grp, &axis);
   const char* rule = nullptr;

@@ -54,6 +54,8 @@ void s_limits(double limit1, double limit2, std::string_view kind, double& s_min
 // The scan of the unique generators. keep(h, mult, s) stores one record and returns false when
 // the capacity is reached (the scan then stops). With friedel false in a group without the
 // inversion, -h is a reflection of its own when no operator relates it to h; it follows h.
+// The unit of the Laue class holds only one of h and -h: without its mate the list would lose
+// the Bijvoet partner, whose intensity differs, and a powder peak would get half its intensity.
 template <class Keep>
 void unique_scan(const Cell_Type& Cell, const SpaceGroup_Type& g, bool friedel, double s_min,
                  double s_max, Keep keep) {
@@ -162,6 +164,10 @@ void copy_to_list(const std::vector<work_record>& work, Refl_List_Type& Reflex) 
   }
 }
 
+// A loop order that is no permutation of 1, 2, 3 would run the scan over index positions that
+// do not exist; the scan then yields nothing, and the refusal is reported, since an empty list
+// alone would pass for a sphere without reflections. The state is not cleared here: only
+// init_err_refl clears it.
 void bad_order() {
   Refl_Error = true;
   Refl_Error_Text = " The loop order must be a permutation of 1, 2, 3";
@@ -212,7 +218,6 @@ void hkl_gen_sxtal_reflection(const Cell_Type& Cell, const SpaceGroup_Type& Grp,
                               double s_max, int& count, std::span<Refl_Short_Type> Reflex,
                               std::optional<std::array<int, 3>> order,
                               std::optional<std::array<std::array<int, 2>, 3>> limits) {
-  init_err_refl();
   count = 0;
   const bool ok = sxtal_scan(Cell, Grp, s_min, s_max, order, limits, [&](const V3& h, int m, double s) {
     if (static_cast<std::size_t>(count) >= Reflex.size()) return false;
@@ -226,7 +231,6 @@ void hkl_gen_sxtal_list(const Cell_Type& Cell, const SpaceGroup_Type& Grp, doubl
                         double s_max, int& count, Refl_List_Type& Reflex,
                         std::optional<std::array<int, 3>> order,
                         std::optional<std::array<std::array<int, 2>, 3>> limits) {
-  init_err_refl();
   count = 0;
   init_reflist(Reflex);
   // Capacity: the default box around the sphere, which holds every reflection inside it.

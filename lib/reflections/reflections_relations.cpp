@@ -49,7 +49,10 @@ std::vector<std::array<double, 3>> images_r(const std::array<double, 3>& h,
 }
 
 // Friedel pairs are one class when friedel is true or the group holds the inversion; otherwise
-// h and -h are distinct reflections and only the group's own images count.
+// h and -h are distinct reflections and only the group's own images count. Merging images
+// equal up to sign in every case would give (1,0,1) in P 2 without Friedel pairs multiplicity 1
+// instead of 2, and a group with its centre off the origin (code 0) half its multiplicity:
+// wrong multiplicities and lists of equivalents.
 bool pairs_merged(const SpaceGroup_Type& g, bool friedel) {
   return friedel || detail::centrosymmetric(g);
 }
@@ -196,6 +199,10 @@ void hkl_rpi(const std::array<int, 3>& h, double phase, const SymOp_Type& Op, st
 int get_maxnumref(double s_max, double V, std::optional<double> s_min, std::optional<int> m) {
   // Lattice points whose cells meet the shell: the radii are widened by a cell's reach, so
   // small spheres and thin shells are not underestimated; the outer sphere keeps a 5 % margin.
+  // The callers size the generators' lists with this count, and the generators stop when the
+  // list is full: the bare volume ratio (8 s^3 1.05 4 pi V / 3, then 2n / m) falls below the
+  // true count for small spheres, thin shells and reflections on symmetry elements, and
+  // reflections would then be lost without a word.
   const double four_pi = 12.566370614359172;
   if (!(V > 0.0) || !std::isfinite(V) || !std::isfinite(s_max)) return 0;
   const double reach = std::sqrt(3.0) / std::cbrt(V);

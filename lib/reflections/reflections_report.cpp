@@ -10,7 +10,9 @@ namespace KSX_Reflections_Utilities {
 
 void write_reflist_info(const Refl_List_Type& Reflex, std::optional<int> Lun,
                         std::optional<std::string_view> Mode) {
-  init_err_refl();
+  // A count beyond the stored records would read past them: nothing is written and the refusal
+  // is reported, since a missing report would otherwise pass unnoticed. Only init_err_refl
+  // clears the state.
   const std::size_t stored = Reflex.refl ? Reflex.refl->size() : 0;
   if (Reflex.nref > 0 && static_cast<std::size_t>(Reflex.nref) > stored) {
     Refl_Error = true;

@@ -32,12 +32,11 @@ inline int op_count(const SpaceGroup_Type& Grp) {
   return std::clamp(Grp.Num_Ops, 0, 192);
 }
 
-// Clears the error state (flag and message) at the start of a routine that can fail.
-inline void clear_error() {
-  SFac_Error = false;
-  SFac_Error_Text.clear();
-}
-
+// Only the set-ups clear the flag, at their start (the message stays until a failure replaces
+// it). The table kernels, the list and single-reflection routines and the report do not clear
+// it; they set it only when their arguments do not fit the tables set up (counts beyond the
+// tables, species not set up): reading on would go past the tables, and returning zeros
+// without a word would pass for structure factors.
 inline void set_error(std::string text) {
   SFac_Error = true;
   if (text.size() > 150) text.resize(150);

@@ -91,7 +91,6 @@ void fill_th(SF_Tables_Type& Tables, const Refl_List_Type& Reflex, const Xtal_At
 
 void Fill_TH_Table(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
                    const Xtal_Atom_List_Type& Atm) {
-  detail::clear_error();
   if (!detail::lists_consistent(&Reflex, &Atm)) return;
   const int nref = detail::refl_count(Reflex);
   const int n = detail::atom_count(Atm);
@@ -104,7 +103,6 @@ void Fill_TH_Table(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
 
 void Fill_AB_Tables(SF_Tables_Type& Tables, int n, const Xtal_Atom_List_Type& Atm,
                     const SpaceGroup_Type& Grp) {
-  detail::clear_error();
   if (!detail::lists_consistent(nullptr, &Atm)) return;
   const int natoms = detail::atom_count(Atm);
   const int nops = detail::op_count(Grp);
@@ -123,7 +121,6 @@ void Fill_AB_Tables(SF_Tables_Type& Tables, int n, const Xtal_Atom_List_Type& At
 void Calc_Listed_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::string_view Rad,
                     int nn, double sn, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
                     double& sf2, std::vector<double>* deriv, std::complex<double>* fc) {
-  detail::clear_error();
   sf2 = 0.0;
   if (fc) *fc = {0.0, 0.0};
   if (!detail::lists_consistent(nullptr, &Atm)) return;
@@ -161,7 +158,6 @@ void Calc_Listed_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::st
 
 void Sum_SF_Xray(const SF_Tables_Type& Tables, Refl_List_Type& Reflex,
                  const Xtal_Atom_List_Type& Atm, int Centre) {
-  detail::clear_error();
   int n = 0, nref = 0;
   if (!kernel_tables_fit(Tables, Reflex, Atm, n, nref)) return;
   for (int r = 1; r <= nref; ++r) {
@@ -190,7 +186,6 @@ void Sum_SF_Xray(const SF_Tables_Type& Tables, Refl_List_Type& Reflex,
 
 void Sum_SF_Neutron(const SF_Tables_Type& Tables, Refl_List_Type& Reflex,
                     const Xtal_Atom_List_Type& Atm, int Centre) {
-  detail::clear_error();
   int n = 0, nref = 0;
   if (!kernel_tables_fit(Tables, Reflex, Atm, n, nref)) return;
   const double* b = Tables.AFP->data();
@@ -236,7 +231,6 @@ void run_kernel(const SF_Tables_Type& Tables, char kernel, Refl_List_Type& Refle
 void Calc_Structure_Factors(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
                             const SpaceGroup_Type& Grp, Refl_List_Type& Reflex,
                             std::optional<std::string_view> Mode, std::optional<double> Lambda) {
-  detail::clear_error();
   if (!Tables.SF_Initialized) {
     Setup_SF_Tables(Tables, Reflex, Atm, Grp, Mode, Lambda);
     if (SFac_Error) return;
@@ -259,7 +253,6 @@ void Update_Structure_Factors(SF_Tables_Type& Tables, Refl_List_Type& Reflex,
                               const std::vector<int>& List, int NList,
                               std::optional<std::string_view> partyp,
                               std::optional<std::string_view> Mode) {
-  detail::clear_error();
   std::string selector = "CO";
   if (partyp) {
     std::string_view p = *partyp;
@@ -302,7 +295,6 @@ void Update_Structure_Factors(SF_Tables_Type& Tables, Refl_List_Type& Reflex,
 }
 
 void Write_SF_List(int Lun, const Refl_List_Type& Reflex, std::optional<std::string_view> Mode) {
-  detail::clear_error();
   if (!detail::lists_consistent(&Reflex, nullptr)) return;
   auto put = [Lun](std::string_view s) { file_units::write_line(Lun, s); };
   std::string title = "    LIST OF REFLECTIONS AND STRUCTURE FACTORS(X-RAYS)";

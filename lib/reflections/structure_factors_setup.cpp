@@ -160,7 +160,6 @@ void Fill_SF_Tables(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
                     const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
                     std::optional<std::string_view> Mode, std::optional<double> Lambda,
                     std::optional<int> Lun) {
-  detail::clear_error();
   const std::string mode = detail::mode3(Mode);
   const int n = detail::atom_count(Atm);
   const int nref = detail::refl_count(Reflex);
@@ -247,7 +246,6 @@ void Setup_SF_Tables_TH(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
 
 void Fill_HR_HTR_Tables(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
                         const SpaceGroup_Type& Grp) {
-  detail::clear_error();
   const int nref = detail::refl_count(Reflex);
   const int nops = detail::op_count(Grp);
   if (!Tables.HR || !Tables.HTR || Tables.HR->extent(1) != nops || Tables.HR->extent(2) != nref ||

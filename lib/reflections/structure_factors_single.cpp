@@ -173,7 +173,6 @@ void Calc_Single_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::st
                     const std::array<int, 3>& h, double sn, const Xtal_Atom_List_Type& Atm,
                     const SpaceGroup_Type& Grp, double& sf2, std::vector<double>* deriv,
                     std::complex<double>* fc) {
-  detail::clear_error();
   sf2 = 0.0;
   if (fc) *fc = {0.0, 0.0};
   const int n = detail::atom_count(Atm);
@@ -187,7 +186,8 @@ void Calc_Single_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::st
     detail::set_error("Scattering species not set up for this atom list");
     return;
   }
-  // Each centring translation repeats the atoms: a reflection it forbids has F = 0.
+  // Each centring translation repeats the atoms: a reflection it forbids has F = 0 (the bare
+  // centring factor would give it NumLat times the primitive sum, a wrong value).
   if (!detail::centring_allows(h, Grp)) return;
 
   const double factor = detail::centre_lattice_factor(Grp);
@@ -198,6 +198,7 @@ void Calc_Single_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::st
       double f0 = (*Tables.Species_C)[k - 1];
       for (int i = 1; i <= 4; ++i)
         f0 += (*Tables.Species_A)(i, k) * std::exp(-(*Tables.Species_B)(i, k) * sn);
+      // At sn = 0 the electron factor divides by zero; 0 is returned there, not a non-finite value.
       if (rad == 'E') f0 = sn > 0.0 ? 0.023934 * ((*Tables.Species_Z)[k - 1] - f0) / sn : 0.0;
       ff[k - 1] = f0;
     }
@@ -213,13 +214,16 @@ void Calc_Single_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::st
     if (rad == 'N') {
       f = (*Tables.AFP)[j];
     } else if (rad == 'X') {
-      // f' enters the X-ray factor as it does in the list tables.
+      // f' enters the X-ray factor as it does in the list tables: left out, the X-ray structure
+      // factor of an atom with anomalous dispersion would be wrong, and differ from the one the
+      // tables give for the same reflection.
       f = ff[(*Tables.Species_Index)[j] - 1] + (*Tables.AFP)[j];
     } else if (rad == 'E') {
       f = ff[(*Tables.Species_Index)[j] - 1];
     }
     terms.f[j] = f * factor;
-    // f'' belongs to the same atoms as f, so it carries the same centre and centring factors.
+    // f'' belongs to the same atoms as f, so it carries the same centre and centring factors;
+    // without them the anomalous part would be too small by that factor against f.
     terms.fpp[j] = (*Tables.AFPP)[j] * factor;
     terms.t0[j] = std::exp(-at.Biso * sn);
     terms.t[j] = at.Occ * terms.t0[j];

@@ -278,7 +278,9 @@ void get_laue_pg(const SpaceGroup_Type& SpG, std::string& Laue, std::string& PG)
   }
 
   // Classify the distinct rotations, with the pairs g, -g of a full centrosymmetric list taken
-  // once, so that a reduced set and a full list of the same group give the same answer.
+  // once, so that a reduced set and a full list of the same group give the same answer: counted
+  // as they stand, the full list of a user-given group ("FIX") matches no line and its Laue
+  // class and point group would come out blank or wrong.
   bool has_inversion = false;
   const std::vector<Rot3> rots = reduced_rotations(list, has_inversion);
   const bool acentric = SpG.Centred == 1 && !has_inversion;
@@ -289,7 +291,9 @@ void get_laue_pg(const SpaceGroup_Type& SpG, std::string& Laue, std::string& PG)
   const int T = static_cast<int>(rots.size());
 
   // First operator of a given type, the principal axis and the direction of twofold axes or
-  // mirror normals, all read from the operators themselves in their own setting.
+  // mirror normals, all read from the operators themselves in their own setting. A lookup in the
+  // table of standard rotations fails in any other setting and would then give the last
+  // alternative of a line, a wrong point group (312 reported as 32).
   auto first_of = [&](int type) -> const Rot3* {
     for (const Rot3& r : rots) {
       if (axes_rotation(r) == type) return &r;
@@ -374,7 +378,9 @@ void get_laue_pg(const SpaceGroup_Type& SpG, std::string& Laue, std::string& PG)
       }
       // Hexagonal axes: twofold axes (or mirror normals) along a, b and a+b give the classes
       // 321, 3m1 and -3m1; along the tertiary directions a-b, a+2b, 2a+b they give 312, 31m
-      // and -31m.
+      // and -31m. The Laue class is named as in the Laue table ("-3m1", and "-3 R", "-3m R" in
+      // rhombohedral axes): a bare "-3m" is no entry of that table, and "-3" in rhombohedral
+      // axes would select the hexagonal-axes class for the reflection routines.
       const auto p = principal_axis(3);
       if (acentric) {
         if (N(2) == 3) {
@@ -464,6 +470,9 @@ void detail::crystal_system_of(int n, std::span<const Rot3> R, int& Index, std::
       return;
     }
   }
+  // The pairs g, -g of a full centrosymmetric list are counted once: counted as they stand,
+  // the 48 operators of P m -3 m would make it triclinic, a wrong crystal system for a group
+  // given by its full list.
   bool has_inversion = false;
   const std::vector<Rot3> rots =
       count_ops > 0 ? reduced_rotations(R.first(count_ops), has_inversion) : std::vector<Rot3>{};

@@ -135,7 +135,9 @@ void read_xsym(std::string_view Text, int Istart, std::array<std::array<int, 3>,
     bool separator = false;
 
     // A denominator ends at the first character after its digits; several digits make one
-    // denominator (1/12), and a further "/" divides again (1/2/2).
+    // denominator (1/12), and a further "/" divides again (1/2/2). Dividing by each digit on its
+    // own would read 1/12 as 1/2, a wrong translation; a zero denominator would give an
+    // infinite one, so both are refused with a message.
     auto close_denominator = [&]() -> bool {
       if (!in_denominator) return true;
       in_denominator = false;
@@ -313,13 +315,9 @@ void max_conv_lattice_type(int n, std::span<const std::array<double, 3>> Vectors
   bool flag[5] = {false, false, false, false, false};  // A B C I R
   const int count = std::min<long long>(n, static_cast<long long>(Vectors.size()));
   for (int v = 0; v < count; ++v) {
-    // Twelfths of the vector, taken modulo the cell so that any representative of a centring
-    // translation is recognised.
-    int t[3];
-    for (int i = 0; i < 3; ++i) {
-      t[i] = static_cast<int>(std::lround(Vectors[v][i] * 12.0) % 12);
-      if (t[i] < 0) t[i] += 12;
-    }
+    // Twelfths of the vector, compared as they are: the vectors are not reduced into the cell.
+    long t[3];
+    for (int i = 0; i < 3; ++i) t[i] = std::lround(Vectors[v][i] * 12.0);
     for (int r = 0; r < 6; ++r) {
       if (t[0] == rows[r][0] && t[1] == rows[r][1] && t[2] == rows[r][2]) {
         flag[r < 4 ? r : 4] = true;

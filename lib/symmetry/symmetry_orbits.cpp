@@ -222,7 +222,10 @@ void get_stabilizer(const Vec3& X, const SpaceGroup_Type& SpG, int& Order, std::
 
   // For each operator the one lattice translation that can bring its image of X back onto X
   // is the nearest integer vector to X - (R X + t); the operator belongs to the stabiliser
-  // when that leaves X within the tolerance.
+  // when that leaves X within the tolerance. Trying only the shifts -1, 0, 1 would lose the
+  // operators of a position further out (or of translations not reduced into the cell), and
+  // the symmetry constraints derived from the stabiliser would be wrong. The entries keep the
+  // order by translation, then operator number.
   std::vector<std::tuple<int, int, int, int>> found;  // translation, then operator number
   const int m = std::min<int>(SpG.Multiplicity, static_cast<int>(SpG.Ops.size()));
   for (int j = 1; j < m; ++j) {

@@ -114,8 +114,8 @@ void get_logunit(int& lun) {
   }
 }
 
-// The file routines set the error state but do not reset it; a caller that tests it clears it
-// before the call.
+// The line counter sets the error state but does not reset it; the line reader resets it on
+// entry.
 void number_lines(std::string_view filename, int& n, std::optional<std::string_view> start_text) {
   n = 0;
   const std::string path(trim_right(filename));
@@ -139,6 +139,7 @@ void number_lines(std::string_view filename, int& n, std::optional<std::string_v
 }
 
 void reading_lines(std::string_view filename, int n, std::vector<std::string>& lines) {
+  init_err_string();
   const std::string path(trim_right(filename));
   if (!file_exists(path)) {
     set_error("Not exist the file");

@@ -219,7 +219,9 @@ void treatnumerfield(FindFMT_Reader_Type& Reader, int iFld, std::string& aLine, 
           continue;
         }
         if (c == tab) {
-          // A tab among the leading blanks (not in column 1) counts as one of them.
+          // A tab among the leading blanks (not in column 1) counts as one of them, also after
+          // blanks: ending the field there would make it a field of blanks read as 0, and the
+          // number after the tab would be lost without an error.
           if (p == 1) break;
           aLine[static_cast<std::size_t>(p) - 1] = ' ';
           prev = ' ';

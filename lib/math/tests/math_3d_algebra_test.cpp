@@ -123,21 +123,22 @@ TEST(Math3DInverses, InverseOfDiagonalAndGeneralMatrices) {
   EXPECT_DOUBLE_EQ(invert_dp(tiny)[1][1], 1e100);
 }
 
-TEST(Math3DInverses, SingularMatrixGivesZeroAndIsReported) {
+TEST(Math3DInverses, SingularMatrixGivesZeroWithoutMessage) {
   const std::array<std::array<float, 3>, 3> s{{{1, 2, 3}, {1, 2, 3}, {0, 1, 4}}};
-  init_err_math3d();
-  const auto z = invert_sp(s);
-  for (const auto& row : z)
-    for (float x : row) EXPECT_EQ(x, 0.0f);
-  EXPECT_TRUE(Math3D_Error);
-  EXPECT_EQ(Math3D_Error_Text, "Singular matrix: the inverse is set to zero");
-
-  init_err_math3d();
-  const auto zd = invert_dp({{{1, 2, 3}, {2, 4, 6}, {0, 1, 4}}});
-  for (const auto& row : zd)
-    for (double x : row) EXPECT_EQ(x, 0.0);
-  EXPECT_TRUE(Math3D_Error);
-
+  // The error state is left as it was, set or clear.
+  for (bool earlier : {false, true}) {
+    Math3D_Error = earlier;
+    Math3D_Error_Text = earlier ? "earlier" : "";
+    const auto z = invert_sp(s);
+    for (const auto& row : z)
+      for (float x : row) EXPECT_EQ(x, 0.0f);
+    const auto zd = invert_dp({{{1, 2, 3}, {2, 4, 6}, {0, 1, 4}}});
+    for (const auto& row : zd)
+      for (double x : row) EXPECT_EQ(x, 0.0);
+    invert_dp({{{2, 0, 0}, {0, 4, 0}, {0, 0, 8}}});
+    EXPECT_EQ(Math3D_Error, earlier);
+    EXPECT_EQ(Math3D_Error_Text, earlier ? "earlier" : "");
+  }
   init_err_math3d();
 }
 

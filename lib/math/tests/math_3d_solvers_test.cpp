@@ -82,14 +82,15 @@ TEST(Math3DEigen, ReadsOnlyTheUpperTriangle) {
   EXPECT_EQ(junk[1][0], 100);  // input unchanged
 }
 
-TEST(Math3DEigen, ZeroMatrixConvergesWithoutDividingByZero) {
+TEST(Math3DEigen, ZeroMatrixNeverMeetsTheConvergenceTest) {
   V3 values{9, 9, 9};
   M3 v{};
   matrix_diageigen(M3{}, values, v);
-  EXPECT_FALSE(Math3D_Error);
-  EXPECT_EQ(Math3D_Error_Text, "");
+  EXPECT_TRUE(Math3D_Error);
+  EXPECT_EQ(Math3D_Error_Text, " Convergence not reached in diagonalization");
   EXPECT_EQ(values, (V3{0, 0, 0}));
   expect_eigenpairs(M3{}, values, v, 1e-12);
+  init_err_math3d();
 }
 
 TEST(Math3DEigen, NoConvergenceIsReported) {

@@ -476,27 +476,33 @@ TEST_F(MathGenEigen, WideSpectraOfLargeOrderConvergeWithoutError) {
 }
 
 TEST_F(MathGenEigen, StepRoutinesRejectShortArguments) {
-  std::vector<double> d(2), e(2);
+  std::vector<double> d{2, 1}, e{0, 0};
   Mat a(2, 2);
+  a(1, 1) = 1;
+  a(2, 2) = 2;
+  const Mat a0 = a;
+  // The reduction and the sort change nothing and leave the error state alone.
+  tred1(a, 3, d, e);
+  tred2(a, 3, d, e);
+  eigsrt(d, a, 3, 0);
+  std::vector<double> d3{1, 2, 3};
+  eigsrt(d3, a, 3, 1);
+  EXPECT_FALSE(MathGen_Error);
+  EXPECT_EQ(a, a0);
+  EXPECT_EQ(d, (std::vector<double>{2, 1}));
+  EXPECT_EQ(e, (std::vector<double>{0, 0}));
+  EXPECT_EQ(d3, (std::vector<double>{1, 2, 3}));
+
   const auto expect_error = [&](const char* what) {
     EXPECT_TRUE(MathGen_Error) << what;
     init_err_mathgen();
   };
-  tred1(a, 3, d, e);
-  expect_error("tred1");
-  tred2(a, 3, d, e);
-  expect_error("tred2");
   TQLI1(d, e, 3);
   expect_error("TQLI1");
   TQLI2(d, e, 2, a);
   EXPECT_FALSE(MathGen_Error);
   TQLI2(d, e, 3, a);
   expect_error("TQLI2");
-  eigsrt(d, a, 3, 0);
-  expect_error("eigsrt d");
-  std::vector<double> d3(3);
-  eigsrt(d3, a, 3, 1);
-  expect_error("eigsrt v");
 }
 
 TEST_F(MathGenEigen, SymmetricEigensystemsStayAccurateWithRepeatedEigenvalues) {

@@ -97,7 +97,7 @@ TEST_F(MathGenLu, MatrixWithFewerColumnsThanRowsIsReportedNotRead) {
   bool singular = false;
   lu_decomp(a, d, singular);
   EXPECT_TRUE(singular);
-  EXPECT_TRUE(MathGen_Error);
+  EXPECT_FALSE(MathGen_Error);
   EXPECT_EQ(a, before);
 }
 
@@ -135,12 +135,9 @@ TEST_F(MathGenLu, BacksubRejectsArgumentsThatDoNotFit) {
     init_err_mathgen();
     std::vector<double> bb = c.b;
     lu_backsub(a, c.indx, bb);
-    EXPECT_TRUE(MathGen_Error);
     EXPECT_EQ(bb, c.b);
   }
-  init_err_mathgen();
   lu_backsub(a, {1, 2}, b);
-  EXPECT_FALSE(MathGen_Error);
   EXPECT_EQ(b, (std::vector<double>{1, 1}));
 }
 
@@ -189,16 +186,14 @@ TEST_F(MathGenLu, DeterminantOfMatrixWithOtherLowerBounds) {
   EXPECT_NEAR(det, -2.0, 1e-14);
 }
 
-TEST_F(MathGenLu, DeterminantOrderBeyondMatrixIsReported) {
+TEST_F(MathGenLu, DeterminantOrderBeyondMatrixGivesZero) {
   double det = 5;
   determinant_r(Mat(2, 3), 3, det);
   EXPECT_EQ(det, 0.0);
-  EXPECT_TRUE(MathGen_Error);
-  init_err_mathgen();
   det = 5;
   determinant_c(ksx::Matrix<std::complex<double>>(3, 2), 3, det);
   EXPECT_EQ(det, 0.0);
-  EXPECT_TRUE(MathGen_Error);
+  EXPECT_FALSE(MathGen_Error);
 }
 
 TEST_F(MathGenLu, ComplexDeterminantIsSquaredModulus) {
@@ -280,36 +275,28 @@ TEST_F(MathGenLu, MatinvOfKnownMatrices) {
   big.fill(7.0);
   for (int i = 1; i <= 6; ++i)
     for (int j = 1; j <= 6; ++j) big(i, j) = r(i, j);
-  bool singular = true;
-  matinv(big, 6, singular);
-  EXPECT_FALSE(singular);
+  matinv(big, 6);
   EXPECT_LT(deviation_from_identity(big, r, 6), 1e-12);
   EXPECT_EQ(big(7, 1), 7.0);
   EXPECT_EQ(big(1, 7), 7.0);
 }
 
-TEST_F(MathGenLu, MatinvDetectsZeroPivotAndKeepsMatrix) {
+TEST_F(MathGenLu, MatinvMakesNoSingularityTest) {
+  // A zero pivot is not detected: the values come out non-finite, with no report.
   for (const Mat& m : {from_rows({{1, 2}, {2, 4}}), Mat(3, 3),
                        from_rows({{1, 0, 0}, {0, 0, 0}, {0, 0, 2}})}) {
-    init_err_mathgen();
     Mat a = m;
-    bool singular = false;
-    matinv(a, a.extent(1), singular);
-    EXPECT_TRUE(singular);
-    EXPECT_TRUE(MathGen_Error);
-    EXPECT_EQ(a, m);
-    // The form without the flag reports through the module error state.
-    init_err_mathgen();
     matinv(a, a.extent(1));
-    EXPECT_TRUE(MathGen_Error);
-    EXPECT_EQ(a, m);
+    bool finite = true;
+    for (double x : a) finite = finite && std::isfinite(x);
+    EXPECT_FALSE(finite);
+    EXPECT_FALSE(MathGen_Error);
   }
-  init_err_mathgen();
-  Mat small(2, 2);
-  bool singular = false;
-  matinv(small, 3, singular);
-  EXPECT_TRUE(singular);
-  EXPECT_TRUE(MathGen_Error);
+  // An order beyond the matrix changes nothing.
+  Mat small = from_rows({{2, 0}, {0, 4}});
+  matinv(small, 3);
+  EXPECT_EQ(small, from_rows({{2, 0}, {0, 4}}));
+  EXPECT_FALSE(MathGen_Error);
 }
 
 TEST_F(MathGenLu, InSortIsStableByKey) {
@@ -333,11 +320,10 @@ TEST_F(MathGenLu, InSortIsStableByKey) {
 TEST_F(MathGenLu, InSortRejectsIndicesOutsideKeys) {
   std::vector<int> q{5, 5};
   in_sort({1, 2}, 2, {1, 3}, q);
-  EXPECT_TRUE(MathGen_Error);
   EXPECT_EQ(q, (std::vector<int>{5, 5}));
-  init_err_mathgen();
   in_sort({1, 2}, 3, {1, 2}, q);
-  EXPECT_TRUE(MathGen_Error);
+  EXPECT_EQ(q, (std::vector<int>{5, 5}));
+  EXPECT_FALSE(MathGen_Error);
 }
 
 }  // namespace

@@ -339,7 +339,7 @@ TEST_F(MathGeneralScalar, InLimits) {
   EXPECT_FALSE(MathGen_Error);
 }
 
-TEST_F(MathGeneralScalar, CountsBeyondTheArraysAreRefused) {
+TEST_F(MathGeneralScalar, CountsBeyondTheArraysAreRefusedWithoutReport) {
   struct Case {
     const char* what;
     bool result;
@@ -353,8 +353,8 @@ TEST_F(MathGeneralScalar, CountsBeyondTheArraysAreRefused) {
     init_err_mathgen();
     const bool r = call();
     cases.push_back({what, r});
-    EXPECT_TRUE(MathGen_Error) << what;
-    EXPECT_FALSE(MathGen_Error_Text.empty()) << what;
+    EXPECT_FALSE(MathGen_Error) << what;
+    EXPECT_TRUE(MathGen_Error_Text.empty()) << what;
   };
   run("equal_vector_i", [&] { return equal_vector_i(v2, std::vector<int>{1, 2, 3}, 3); });
   run("equal_vector_r", [&] { return equal_vector_r(r2, r2, 3); });
@@ -370,10 +370,10 @@ TEST_F(MathGeneralScalar, CountsBeyondTheArraysAreRefused) {
 
   init_err_mathgen();
   EXPECT_EQ(euclidean_norm(3, r2), 0.0);
-  EXPECT_TRUE(MathGen_Error);
+  EXPECT_FALSE(MathGen_Error);
   init_err_mathgen();
   EXPECT_EQ(locate_r(r2, 3, 1.5), 0);
-  EXPECT_TRUE(MathGen_Error);
+  EXPECT_FALSE(MathGen_Error);
 }
 
 TEST_F(MathGeneralScalar, EuclideanNorm) {

@@ -72,15 +72,14 @@ TEST_F(MathGeneralSegment, Oblique) {
   expect_points(run({4, 1}, {1, 5}, 3, 3), {{4, 1}, {2.5, 3}, {1, 5}}, 1e-12);
 }
 
-TEST_F(MathGeneralSegment, MatrixTooSmallIsRefused) {
+TEST_F(MathGeneralSegment, MatrixTooSmallStaysZeroWithoutReport) {
   const ksx::Matrix<double> m = run({0, 0}, {3, 0}, 4, 3);
-  EXPECT_TRUE(MathGen_Error);
-  EXPECT_FALSE(MathGen_Error_Text.empty());
   expect_points(m, {}, 0.0);
-  init_err_mathgen();
   ksx::Matrix<double> one_row(1, 4);
+  one_row.fill(5.0);
   points_in_line2d({0, 0}, {3, 0}, 4, one_row);
-  EXPECT_TRUE(MathGen_Error);
+  for (double v : one_row) EXPECT_EQ(v, 0.0);
+  EXPECT_FALSE(MathGen_Error);
 }
 
 }  // namespace

@@ -116,8 +116,8 @@ TEST_F(MathGeneralSort, IndexSortWithUnorderedValuesStaysInside) {
 TEST_F(MathGeneralSort, IndexSortRefusesCountBeyondArray) {
   std::vector<int> indx{5, 5, 5};
   sort_i({3, 2}, 3, indx);
-  EXPECT_TRUE(MathGen_Error);
-  EXPECT_FALSE(MathGen_Error_Text.empty());
+  EXPECT_FALSE(MathGen_Error);
+  EXPECT_TRUE(MathGen_Error_Text.empty());
   EXPECT_EQ(indx, (std::vector<int>{5, 5, 5}));
 }
 
@@ -240,20 +240,20 @@ TEST_F(MathGeneralSort, SplineDegenerateTables) {
   EXPECT_EQ(y, 3.0);
   EXPECT_FALSE(MathGen_Error);
 
-  // Counts beyond the tables are refused.
+  // Counts beyond the tables are refused, without a report.
   std::vector<double> out;
   spline({0.0, 1.0}, {0.0, 1.0}, 3, 1e31, 1e31, out);
-  EXPECT_TRUE(MathGen_Error);
+  EXPECT_FALSE(MathGen_Error);
   EXPECT_TRUE(out.empty());
   init_err_mathgen();
   splint({0.0, 1.0}, {0.0, 1.0}, {0.0}, 2, 0.5, y);
-  EXPECT_TRUE(MathGen_Error);
+  EXPECT_FALSE(MathGen_Error);
   init_err_mathgen();
   second_derivative({0.0, 1.0}, {0.0, 1.0, 2.0}, 3, out);
-  EXPECT_TRUE(MathGen_Error);
+  EXPECT_FALSE(MathGen_Error);
   init_err_mathgen();
   first_derivative({0.0, 1.0, 2.0}, {0.0, 1.0, 2.0}, 3, {0.0, 0.0}, out);
-  EXPECT_TRUE(MathGen_Error);
+  EXPECT_FALSE(MathGen_Error);
 }
 
 TEST_F(MathGeneralSort, DerivativesOfTabulatedCurves) {
@@ -347,7 +347,7 @@ TEST_F(MathGeneralSort, Smoothing) {
   EXPECT_FALSE(MathGen_Error);
 
   smoothingvec(five, 6, 1);
-  EXPECT_TRUE(MathGen_Error);
+  EXPECT_FALSE(MathGen_Error);
 }
 
 TEST_F(MathGeneralSort, Exchanges) {
@@ -408,27 +408,27 @@ TEST_F(MathGeneralSort, Exchanges) {
   EXPECT_FALSE(MathGen_Error);
 }
 
-TEST_F(MathGeneralSort, ExchangesOfDifferentShapesAreRefused) {
+TEST_F(MathGeneralSort, ExchangesOfDifferentShapesChangeNothing) {
   std::vector<double> a{1, 2}, b{3, 4, 5};
   swap_rv(a, b);
-  EXPECT_TRUE(MathGen_Error);
+  EXPECT_FALSE(MathGen_Error);
   EXPECT_EQ(a, (std::vector<double>{1, 2}));
   EXPECT_EQ(b, (std::vector<double>{3, 4, 5}));
   init_err_mathgen();
   std::vector<double> c{6, 7};
   masked_swap_rv(a, c, {true});
-  EXPECT_TRUE(MathGen_Error);
+  EXPECT_FALSE(MathGen_Error);
   EXPECT_EQ(a, (std::vector<double>{1, 2}));
   init_err_mathgen();
   ksx::Matrix<int> m1(2, 3), m2(3, 2);
   m1(1, 1) = 1;
   swap_im(m1, m2);
-  EXPECT_TRUE(MathGen_Error);
+  EXPECT_FALSE(MathGen_Error);
   EXPECT_EQ(m1(1, 1), 1);
   init_err_mathgen();
   ksx::Matrix<double> r1(2, 2), r2(2, 2);
   masked_swap_rm(r1, r2, ksx::Matrix<char>(2, 1));
-  EXPECT_TRUE(MathGen_Error);
+  EXPECT_FALSE(MathGen_Error);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The error states of the reflection and structure-factor modules describe the last call: a
-// routine that succeeds after a failed call reports no error.
+// The error states of the reflection and structure-factor modules: the reflections module's
+// state is cleared only by init_err_refl, the structure-factor flag only by the set-ups.
 
 #include <gtest/gtest.h>
 
@@ -21,9 +21,8 @@ using refl_test::cell;
 using refl_test::group;
 
 using error_state_test::Call;
-using error_state_test::expect_each_call_clears;
 
-TEST(ReflectionsErrorState, ASuccessAfterAFailureReportsNoError) {
+TEST(ReflectionsErrorState, OnlyItsInitialisationClearsTheState) {
   const auto c = cell({4, 4, 4});
   const auto cubic = group("P m -3 m");
   auto wrong_laue = group("P 1");
@@ -54,12 +53,20 @@ TEST(ReflectionsErrorState, ASuccessAfterAFailureReportsNoError) {
          capture([&](int u) { RU::write_reflist_info(listed, u); });
        }},
   };
-  RU::init_err_refl();
-  expect_each_call_clears(calls, RU::Refl_Error, RU::Refl_Error_Text);
+  // Each failure sets the state; a later success leaves it set: only init_err_refl clears it.
+  for (const Call& call : calls) {
+    RU::init_err_refl();
+    call.fail();
+    EXPECT_TRUE(RU::Refl_Error) << call.name << " did not fail";
+    const std::string text = RU::Refl_Error_Text;
+    call.succeed();
+    EXPECT_TRUE(RU::Refl_Error) << call.name;
+    EXPECT_EQ(RU::Refl_Error_Text, text) << call.name;
+  }
   RU::init_err_refl();
 }
 
-TEST(StructureFactorsErrorState, ASuccessAfterAFailureReportsNoError) {
+TEST(StructureFactorsErrorState, OnlyTheSetUpsClearTheFlag) {
   SF::SF_Tables_Type Tables;
   sf_test::reset_state(Tables);
   const auto g = group("P 1");
@@ -99,7 +106,18 @@ TEST(StructureFactorsErrorState, ASuccessAfterAFailureReportsNoError) {
       {"Write_SF_List", [&] { capture([&](int u) { SF::Write_SF_List(u, short_list); }); },
        [&] { capture([&](int u) { SF::Write_SF_List(u, list); }); }},
   };
-  expect_each_call_clears(calls, SF::SFac_Error, SF::SFac_Error_Text);
+  // A failure sets the state; the routines that are no set-up leave it set on a later success.
+  // Fill_SF_Tables runs the species set-ups, which set the flag to false and keep the message.
+  for (const Call& c : calls) {
+    SF::SFac_Error = false;
+    SF::SFac_Error_Text.clear();
+    c.fail();
+    EXPECT_TRUE(SF::SFac_Error) << c.name << " did not fail";
+    const std::string text = SF::SFac_Error_Text;
+    c.succeed();
+    EXPECT_EQ(SF::SFac_Error, c.name != "Fill_SF_Tables") << c.name;
+    EXPECT_EQ(SF::SFac_Error_Text, text) << c.name;
+  }
   sf_test::reset_state(Tables);
 }
 

@@ -276,7 +276,8 @@ TEST(SymmetryLatticeTranslation, ConventionalLatticeOfVectors) {
       {{}, "P"},
       {{{0.5, 0.5, 0.5}}, "I"},
       {{{0, 0.5, 0.5}, {0.5, 0, 0.5}}, "F"},
-      {{{0.5, -0.5, 0}}, "C"},  // any representative of the translation
+      {{{0.5, 0.5, 0}}, "C"},
+      {{{0.5, -0.5, 0}}, "P"},  // not reduced into the cell first
       {{{2.0 / 3, 1.0 / 3, 1.0 / 3}, {1.0 / 3, 2.0 / 3, 2.0 / 3}}, "R"},
       {{{0.25, 0.25, 0}}, "P"},  // never Z
   };

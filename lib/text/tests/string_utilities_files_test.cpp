@@ -93,14 +93,16 @@ TEST_F(StringFiles, ReadingLines) {
   EXPECT_TRUE(su::String_Error);
   EXPECT_EQ(su::String_Error_Text, "Not exist the file");
 
-  // The file routines do not reset the error state: a read that succeeds leaves it set.
+  // The line counter does not reset the error state; the line reader resets it on entry.
   int n = 0;
   su::number_lines(path, n);
-  su::reading_lines(path, 10, lines);
   EXPECT_EQ(n, 10);
-  EXPECT_EQ(lines[9], "line 10");
   EXPECT_TRUE(su::String_Error);
   EXPECT_EQ(su::String_Error_Text, "Not exist the file");
+  su::reading_lines(path, 10, lines);
+  EXPECT_EQ(lines[9], "line 10");
+  EXPECT_FALSE(su::String_Error);
+  EXPECT_EQ(su::String_Error_Text, "");
 }
 
 TEST_F(StringFiles, FileHeldOpenIsRewoundAndKept) {
