@@ -75,7 +75,8 @@ Instrument_Result read_k53(Line_Source& source);
 // Two heading lines, Thmin Step Thmax, the counts (10F8.0, or ten numbers a line written apart)
 // and optionally their standard deviations in the same layout. With counts_may_end (the
 // library's pattern reader) the file may end within the counts (the points read are given, the
-// block is then absent), and the block is there only when its first line reads as ten numbers.
+// block is then absent), a line that ends before its tenth field gives 0 for the fields it
+// lacks, and the block is there only when the line right after the counts reads as ten numbers.
 Instrument_Result read_count_sigma_blocks(Line_Source& source);
 Instrument_Result read_count_sigma_blocks(Line_Source& source, bool counts_may_end);
 // Four heading lines, Thmin Step Thmax, then pairs (counting time F6.0, count F10.0), five a line.

@@ -128,9 +128,10 @@ bool fixed_records(Line_Source& s, Layout_Result& r, long long n, int per_line, 
 
 // n values of width columns (decimals implied), per_line a line, into out. A line that holds
 // as many numbers as values it must give, written apart, is read as items (the values need not
-// keep to their columns); any other line is read in its fixed columns.
+// keep to their columns); any other line is read in its fixed columns. With padded a line that
+// ends before its last field gives 0 for the fields it lacks; otherwise it fails.
 bool value_lines(Line_Source& s, Layout_Result& r, long long n, int per_line, std::size_t width, int decimals,
-                 std::vector<double>& out, const char* what) {
+                 std::vector<double>& out, const char* what, bool padded = false) {
   out.reserve(out.size() + capped(n));
   std::string_view line;
   long long done = 0;
@@ -153,7 +154,7 @@ bool value_lines(Line_Source& s, Layout_Result& r, long long n, int per_line, st
       continue;
     }
     const std::size_t used = line.find_last_not_of(" \t") == std::string_view::npos ? 0 : line.find_last_not_of(" \t") + 1;
-    if (used <= width * static_cast<std::size_t>(m - 1))
+    if (!padded && used <= width * static_cast<std::size_t>(m - 1))
       return fail(r, Failure_Code::Count_Mismatch, s.line_number(), what,
                   "the line ends before point " + std::to_string(done + m) + " of " + std::to_string(n));
     for (long long k = 0; k < m; ++k, ++done) {
@@ -452,16 +453,18 @@ Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end) {
   long long n = 0;
   if (!free_range(s, r) || !points_of_range(s, r, 1.005, n)) return r;
   r.first_data_line = s.line_number() + 1;
-  if (!value_lines(s, r, n, 10, 8, 0, r.y, "counts")) {
+  if (!value_lines(s, r, n, 10, 8, 0, r.y, "counts", counts_may_end)) {
     if (!counts_may_end || r.failure.code != Failure_Code::End_Of_File) return r;
     r.failure = {};
     grid(r);
     return r;
   }
   // The block of deviations is there when a line that is not blank follows the counts (with
-  // counts_may_end, a line of ten numbers in their columns or written apart).
+  // counts_may_end, when the line right after them is not blank and reads as ten numbers in
+  // their columns or written apart).
   bool block = false;
-  while (!block && s.next(line)) block = !trimmed(line).empty();
+  if (counts_may_end) block = s.next(line) && !trimmed(line).empty();
+  else while (!block && s.next(line)) block = !trimmed(line).empty();
   if (block && counts_may_end) {
     double v[10];
     const Items_Read got = scan_reals(line, v);
@@ -472,7 +475,7 @@ Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end) {
   }
   if (block) {
     s.back();
-    if (!value_lines(s, r, n, 10, 8, 0, r.esd, "standard deviations")) return r;
+    if (!value_lines(s, r, n, 10, 8, 0, r.esd, "standard deviations", counts_may_end)) return r;
   }
   grid(r);
   return r;

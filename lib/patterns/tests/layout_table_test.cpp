@@ -33,11 +33,16 @@ void expect_read_as_case(const Case& c, const std::string& text) {
       EXPECT_NEAR(std::sqrt(p.sigma[i]), pt.sigma, 1e-6 * std::max(1.0, pt.sigma));
     }
   }
-  if (c.wavelength1) {
-    EXPECT_NEAR(p.wavelength1, *c.wavelength1, 1e-9);
-  }
-  if (c.wavelength2) {
-    EXPECT_NEAR(p.wavelength2, *c.wavelength2, 1e-9);
+  if (c.lib_wavelengths_unseen) {
+    EXPECT_EQ(p.wavelength1, 0.0);
+    EXPECT_EQ(p.wavelength2, 0.0);
+  } else {
+    if (c.wavelength1) {
+      EXPECT_NEAR(p.wavelength1, *c.wavelength1, 1e-9);
+    }
+    if (c.wavelength2) {
+      EXPECT_NEAR(p.wavelength2, *c.wavelength2, 1e-9);
+    }
   }
 }
 

@@ -391,6 +391,18 @@ TEST(FormatRules, InstrumentLayouts) {
   p = read_text("h.dat", "t\nt2\n5 0.1 6.9\n" + counts_lines(20, 4.0) + "not ten numbers\n", "HRPT");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_DOUBLE_EQ(p.sigma[19], 4.0);
+  // 10F8.0: a line that ends before its tenth field gives 0 for the fields it lacks, and the
+  // next line holds the next ten counts; a blank line right after the counts is no block.
+  p = read_text("h.dat", "t\nt2\n5 0.1 7.9\n" + counts_lines(10, 4.0) + counts_lines(5, 7.0) + counts_lines(10, 9.0) +
+                             "\n" + counts_lines(30, 1.0),
+                "HRPT");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 30);
+  EXPECT_DOUBLE_EQ(p.y[14], 7.0);
+  EXPECT_EQ(p.y[15], 0.0);
+  EXPECT_EQ(p.y[19], 0.0);
+  EXPECT_DOUBLE_EQ(p.y[20], 9.0);
+  EXPECT_DOUBLE_EQ(p.sigma[20], 9.0);
 
   // Counting times 1, 1, 2: intensities and variances normalised to the mean time 4/3.
   p = read_text("tv.dat", "t\n2\n3\n4\n1 1 3\n" + fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) + fixfmt::F(1, 6, 0) +
@@ -710,6 +722,36 @@ TEST(FormatRules, UdfPointCountFromRangeAndStep) {
                              "PANALYTICAL");
     EXPECT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
     EXPECT_EQ(p.npts, c.npts);
+  }
+}
+
+TEST(FormatRules, UdfHeaderValuesFromTheirColumnsAndCountsInEightColumns) {
+  // The wavelengths are read from column 23 to two columns before the line's end: a value
+  // right after the key is not seen, and one that cannot be read leaves the field as it was.
+  // Range 10 to 20 by 0.02: 501 counts, 62 full lines and one of 5.
+  std::string counts;
+  for (int i = 0; i < 501; ++i)
+    counts += fixfmt::I(i, 8) + ((i + 1) % 8 == 0 || i == 500 ? ",/\n" : ",");
+  dp::Diffraction_Pattern p;
+  p.wavelength1 = 9.0;
+  p.wavelength2 = 8.0;
+  const std::string head = "Quartz\nLabdaAlpha1,1.54056,/\n" + fixfmt::pad("LabdaAlpha2,", 22) + "abc,/\n" +
+                           "RatioAlpha21,0.5,/\nDataAngleRange,10.0000,20.0000,/\nScanStepSize,0.020,/\nRawScan\n";
+  dp::Read_Diffraction_Pattern(write_file("udf_cols.udf", head + counts), p, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.title, "Quartz");
+  EXPECT_EQ(p.wavelength1, 9.0);
+  EXPECT_EQ(p.wavelength2, 8.0);
+  EXPECT_EQ(p.ratio21, 0.5);
+  ASSERT_EQ(p.npts, 501);
+  EXPECT_EQ(p.y[499], 499.0);
+  EXPECT_EQ(p.y[500], 500.0);
+  EXPECT_NEAR(p.x[500], 20.0, 1e-9);
+  EXPECT_TRUE(p.constant_step);
+  // A file that ends within the full lines, and one without a step, fail.
+  for (const std::string& text : {head + counts.substr(0, 9 * 16), head.substr(0, head.find("ScanStep")) + "RawScan\n" + counts}) {
+    read_text("udf_short.udf", text, "PANALYTICAL");
+    EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile UDF-DATA file: end of file");
   }
 }
 
