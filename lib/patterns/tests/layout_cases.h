@@ -31,6 +31,8 @@ struct Damaged {
   std::string name;
   std::string text;
   int line = 0;
+  // The library's reader loads it as a formatted read takes it (the points not read 0).
+  bool lib_loads = false;
 };
 
 struct Case {

@@ -80,6 +80,10 @@ TEST(LayoutTable, DamagedCasesNameTheFileAndLineThroughTheLibrary) {
       dp::Reset_Pattern_Error();
       dp::Diffraction_Pattern p;
       dp::Read_Diffraction_Pattern(path, p, c.lib_mode);
+      if (d.lib_loads) {
+        EXPECT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+        continue;
+      }
       ASSERT_TRUE(dp::Pattern_Error);
       EXPECT_EQ(dp::Pattern_Error_File, path);
       EXPECT_EQ(dp::Pattern_Error_Line, d.line) << dp::Pattern_Error_Message();

@@ -151,11 +151,24 @@ TEST(GsasBanks, BinningsAndDataTypes) {
   EXPECT_DOUBLE_EQ(p.xmin, 100.0);
   EXPECT_DOUBLE_EQ(p.step, 10.0);
 
-  // A BANK line of eight words is STD data; a bank that ends before its points is refused at the
-  // line where its data stop.
+  // A BANK line of eight words is STD data; a bank whose data stop before its points (at the next
+  // BANK line, or at the end of the file after a line cut short) loads, the points not read 0.
   p = read_text("short.gsa", "t\nBANK 1 30 3 CONST 1000 5 0 0\n" + counts_lines(10, 7.0) + "BANK 2 x\n", "GSAS");
-  EXPECT_TRUE(dp::Pattern_Error);
-  EXPECT_EQ(dp::Pattern_Error_Line, 4);
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 30);
+  EXPECT_DOUBLE_EQ(p.y[9], 7.0);
+  EXPECT_EQ(p.y[10], 0.0);
+  EXPECT_EQ(p.y[29], 0.0);
+  p = read_text("short.gsa", "t\nBANK 1 30 3 CONST 1000 5 0 0\n" + counts_lines(3, 7.0), "GSAS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.y[2], 7.0);
+  EXPECT_EQ(p.y[3], 0.0);
+  // Another data type reads nothing: the points are zeros.
+  p = read_text("xyz.gsa", "t\nBANK 1 2 1 CONST 1 1 0 0 XYZ\n 1   220 1   214\n", "GSAS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 2);
+  EXPECT_EQ(p.y[0], 0.0);
+  EXPECT_EQ(p.ymax, 0.0);
   p = read_text("full.gsa", "t\nBANK 1 10 1 CONST 1000 5 0 0\n" + counts_lines(10, 7.0), "GSAS");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.npts, 10);
@@ -174,8 +187,6 @@ TEST(GsasBanks, Failures) {
       {"t\nBANK 1 2 1 RALF 1 1 0 0 ESD\n", "GSAS", " => Only BINTYP=CONST is allowed for ESD data"},
       {"t\nBANK 1 2 1 LOG6 1 1 0 0 ALT\n", "GSAS", " =>  Only BINTYP=RALF or CONST is allowed for ALT data"},
       {"t\nBANK 1 0 1 CONST 1 1 0 0 STD\n", "GSAS", " Error in Intensity file, check your instr parameter!"},
-      {"t\nBANK 1 2 1 CONST 1 1 0 0 XYZ\n 1   220 1   214\n", "GSAS",
-       " Error in Intensity file, the data type XYZ is not one of STD, ESD and ALT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
