@@ -52,8 +52,10 @@ struct Instrument_Result : Layout_Result {
 Instrument_Result read_old_qa7(Line_Source& source);
 // Title, step (16X,F8.3), first angle (F8.3), two monitors (2F8.0), then lines of ten pairs
 // (I2,F6.0) up to a line whose first count is -1000 or the lines that cover 180 degrees; the
-// line before the end line is not part of the pattern.
+// line before the end line is not part of the pattern. With no_points_allowed (the library's
+// pattern reader) an end line on the first or second data line gives no point, no fault.
 Instrument_Result read_qa7(Line_Source& source);
+Instrument_Result read_qa7(Line_Source& source, bool no_points_allowed);
 // Set count, heading, run line, the line of twelve scan values (F13.0,F9.0,1X,10(F8.3,1X), or
 // at least nine numbers written apart), the point count, pairs (I2,F8.0) ten a line, and a
 // closing line.

@@ -206,7 +206,9 @@ Instrument_Result read_old_qa7(Line_Source& s) {
   return r;
 }
 
-Instrument_Result read_qa7(Line_Source& s) {
+Instrument_Result read_qa7(Line_Source& s) { return read_qa7(s, false); }
+
+Instrument_Result read_qa7(Line_Source& s, bool no_points_allowed) {
   Instrument_Result r;
   std::string_view line;
   if (!need(s, r, line, "title")) return r;
@@ -221,7 +223,7 @@ Instrument_Result read_qa7(Line_Source& s) {
   if (!(r.step > 0.0)) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
   // The data lines cover at most 180 degrees.
   const double lines = std::round(18.0 / r.step);
-  if (lines < 2.0) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
+  if (lines < (no_points_allowed ? 1.0 : 2.0)) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
   const long long max_lines = static_cast<long long>(std::min(lines, 1.0e8));
   long long read = 0;
   bool end_line = false;
@@ -242,8 +244,8 @@ Instrument_Result read_qa7(Line_Source& s) {
   r.failed_record = 0;
   if (!end_line) r.notes.emplace_back("no end line");
   // The line before the end line is not part of the pattern.
-  const long long n = 10 * (read - 1);
-  if (n < 1) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "data lines before the end line"), r;
+  const long long n = std::max(10 * (read - 1), 0LL);
+  if (n < 1 && !no_points_allowed) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "data lines before the end line"), r;
   r.y.resize(static_cast<std::size_t>(n));
   r.counters.resize(static_cast<std::size_t>(n));
   r.xmax = r.xmin + static_cast<double>(n - 1) * r.step;

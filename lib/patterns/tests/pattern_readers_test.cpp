@@ -357,7 +357,7 @@ TEST(FormatRules, FreeFormatGridTitleAndTemperature) {
 
 TEST(FormatRules, InstrumentLayouts) {
   // QA7: a step written without a decimal point has three implied decimals; monitor / normaliser
-  // scales the variances; a marker on the second data line leaves no point, which is refused.
+  // scales the variances; a marker on the first or second data line leaves no point.
   std::string head = "t\n" + std::string(16, ' ') + fixfmt::I(500, 8) + "\n" + fixfmt::F(10, 8, 3) + "\n" +
                      fixfmt::F(20000, 8, 0) + fixfmt::F(10000, 8, 0) + "\n";
   std::string line1 = fixfmt::I(2, 2) + fixfmt::F(300, 6, 0) + "\n";
@@ -368,8 +368,11 @@ TEST(FormatRules, InstrumentLayouts) {
   EXPECT_EQ(p.npts, 10);
   EXPECT_DOUBLE_EQ(p.sigma[0], 300.0);  // 300 * 2 / 2
   EXPECT_DOUBLE_EQ(p.monitor, 20000.0);
-  read_text("qa7.dat", head + line1 + marker, "QA7");
-  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, Number of points negative or zero!");
+  for (const std::string& data : {line1 + marker, marker}) {
+    p = read_text("qa7.dat", head + data, "QA7");
+    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+    EXPECT_EQ(p.npts, 0);
+  }
 
   // K53 without deviations: variances scaled by monitor / normaliser.
   p = read_text("k53.dat", "t\n2\n3\n! c\n3 10 20 0 2000 1000\n1 1 3\n5 6 7\n", "K53");
