@@ -478,10 +478,12 @@ TEST(FormatRules, XysigmaHeaderAndResampling) {
   EXPECT_DOUBLE_EQ(p.y[20], 140.0);
   EXPECT_DOUBLE_EQ(p.sigma[20], 140.0);
   EXPECT_FALSE(p.constant_step);
-  // Code 1 resamples on StepIn: a straight line stays a straight line on the new grid. A grid
-  // finer than the file's line count allows is taken at the mean spacing instead.
-  for (const auto& [stepin, npts, step] : {std::tuple{0.2, 11, 0.2}, std::tuple{0.05, 21, 0.1}}) {
-    p = read_text("r.xys", "XYDATA\nx\nx\nx\nINTER 1.0 1.0 1 " + std::to_string(stepin) + "\nx\n" + pts, "XYSIGMA");
+  // Code 1 (and any code but 0 and 2) resamples on StepIn: a straight line stays a straight line
+  // on the new grid. A grid finer than the file's line count allows is taken at the mean spacing.
+  for (const auto& [code, stepin, npts, step] :
+       {std::tuple{1, 0.2, 11, 0.2}, std::tuple{1, 0.05, 21, 0.1}, std::tuple{3, 0.2, 11, 0.2}}) {
+    p = read_text("r.xys", "XYDATA\nx\nx\nx\nINTER 1.0 1.0 " + std::to_string(code) + " " + std::to_string(stepin) + "\nx\n" + pts,
+                  "XYSIGMA");
     ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
     ASSERT_EQ(p.npts, npts);
     EXPECT_TRUE(p.constant_step);
