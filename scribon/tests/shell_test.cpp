@@ -23,6 +23,7 @@
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
+#include "text/fixed_format.h"
 
 namespace {
 
@@ -282,15 +283,16 @@ TEST(EditorRun, TheRefinementProgramRunsAndItsControlFileIsReloaded) {
             true);
   Start_Editor(Scribon(), {"my run"});
   ASSERT_TRUE(box_texts().empty());
-  // Edited after a save: the edit is written before the run.
+  // Edited after a save: the edit is not written before the run.
   ASSERT_TRUE(Save_Control_File(Scribon()));
+  const std::string saved_title = fixfmt::trimmed(J.Control.Title);
   J.Control.Title = "Edited before the run";
   Menu_Command(Cmd::Tavrel);
   EXPECT_EQ(lines_of(dir / "args.txt"),
             (std::vector<std::string>{"my run", (dir / "data folder" / "pat.xy").string()}));
   ASSERT_EQ(processes().size(), 1u);
   EXPECT_EQ(processes()[0][0], program.string());
-  EXPECT_EQ(lines_of(dir / "seen.pcr").at(0), "Edited before the run");
+  EXPECT_EQ(fixfmt::trimmed(lines_of(dir / "seen.pcr").at(0)), saved_title);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Re-load PCR File?"});
   EXPECT_EQ(J.Control.Title, "Rewritten by the run");
   EXPECT_FALSE(Model_Changed(Scribon()));
