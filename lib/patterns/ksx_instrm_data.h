@@ -201,11 +201,9 @@ void Read_V_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lin
 
 // ---- Data tree and numor location ----
 
-// The start value of the data tree root and of the scratch folder, before either is set.
-inline constexpr std::string_view Start_Data_Dir = "c:\\diffraction_Windows\\ostreldata\\";
-inline std::string Data_Dir{Start_Data_Dir};  // set by Init_Data_Directory or Set_Data_Directory
+inline std::string Data_Dir;  // set by Init_Data_Directory or Set_Data_Directory
 inline bool Data_Dir_Exists = false;
-inline std::string Temp_Dir{Start_Data_Dir};
+inline std::string Temp_Dir;
 inline bool Temp_Dir_Exists = false;
 inline std::string Instrm_Dir;
 inline bool Instrm_Dir_Exists = false;

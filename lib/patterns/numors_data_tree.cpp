@@ -69,9 +69,9 @@ void Init_Data_Directories() {
 }
 
 void Reset_Data_Directories() {
-  Data_Dir = std::string(Start_Data_Dir);
+  Data_Dir.clear();
   Data_Dir_Exists = false;
-  Temp_Dir = std::string(Start_Data_Dir);
+  Temp_Dir.clear();
   Temp_Dir_Exists = false;
   Instrm_Dir.clear();
   Instrm_Dir_Exists = false;

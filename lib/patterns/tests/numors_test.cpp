@@ -399,11 +399,6 @@ struct Env_Guard {
 TEST(DataTree, DirectoriesFromTheEnvironment) {
   const fs::path root = pattern_tests::scratch() / "tree env";
   fs::create_directories(root);
-  // Before anything sets them, the root and the scratch folder hold the start value.
-  Reset_Data_Directories();
-  EXPECT_EQ(Data_Dir, "c:\\diffraction_Windows\\ostreldata\\");
-  EXPECT_EQ(Temp_Dir, Data_Dir);
-  EXPECT_FALSE(Data_Dir_Exists);
   {
     Env_Guard env({{"OSTRELDATA", root.string()}, {"TEMP", ""}, {"TMP", ""}, {"USERPROFILE", root.string() + "/"}});
     Init_Data_Directories();
