@@ -496,25 +496,12 @@ void show_file(Scribon_State& S, const std::string& file) {
     spec.title = "External Scribon Text Editor";
     pull_kit::WindowOpenChild(handle, spec);
     pull_kit::WEditFile(file, 0, 0);
-    // The other windows stay usable while the file is shown, so that the user can edit beside
-    // what is shown (asked for by users): their commands are carried out here. A close request
-    // (of any window) closes the viewer; Exit closes it and goes on in the main loop.
+    // Every message is discarded until a close request (of any window) ends the viewing.
     for (;;) {
       int type = 0;
       pull_kit::Win_Message m;
       pull_kit::WMessage(type, m);
       if (type == platform::Event_Close_Request) break;
-      if (type == platform::Event_Menu && (m.value == Cmd::Exit || m.value == Cmd::Exit_Bar)) {
-        platform::Event again;
-        again.type = type;
-        again.value = m.value;
-        again.window = m.win;
-        platform::post_event(again);
-        break;
-      }
-      pull_kit::WindowSelect(0);
-      if (type == platform::Event_Menu) Menu_Command(m.value);
-      else if (type == platform::Event_Push_Button) Push_Button(m.value);
     }
     pull_kit::WindowCloseChild(handle);
     pull_kit::WindowSelect(0);
@@ -539,13 +526,6 @@ void View_Run_File(Scribon_State& S, const std::string& ext) {
       file = (dir / n).string();
       break;
     }
-  }
-  // No file to show: the user is told which, rather than shown an empty viewer.
-  if (file.empty()) {
-    std::error_code absolute_ec;
-    const fs::path missing = fs::absolute(dir / (stem + "." + ext), absolute_ec).lexically_normal();
-    error_box(" => The file " + missing.string() + " does not exist");
-    return;
   }
   show_file(S, file);
 }

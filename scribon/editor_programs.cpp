@@ -80,13 +80,9 @@ void Run_Tavrel(Scribon_State& S) {
     const auto dot = chosen.find_last_of('.');
     run = dot == std::string::npos ? chosen : chosen.substr(0, dot);
   }
-  // The control data are written first when they were not saved since they were read, and also
-  // when they were changed after the last save: else the run is on other data than those shown,
-  // and the reload offered after it drops the edits. A file that could not be written is not
-  // run (with a blank code a cancelled save selector writes nothing and the run goes on).
-  if (!S.Editor_State.Saved || Model_Changed(S)) {
-    if (!Save_Control_File(S) && !fixfmt::trimmed(S.Editor_State.File_Code).empty()) return;
-  }
+  // The control data are written first when they were not saved since they were read; edits
+  // made after a save are not written.
+  if (!S.Editor_State.Saved) Save_Control_File(S);
   if (run.empty()) return;
 
   std::string data;

@@ -430,8 +430,7 @@ void load_form(Scribon_State& S) {
     lines.push_back(l);
   }
   if (lines.empty()) {
-    // The file is named, so that the user knows which one could not be read.
-    error_box("Error reading IRF File! \r => File: " + file);
+    error_box("Error reading IRF File! ");
     return;
   }
   const int ireso = Get_Irf_Ireso(file);

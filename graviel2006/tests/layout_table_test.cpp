@@ -44,6 +44,7 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
       EXPECT_NEAR(std::sqrt(p.sigma[i]), pt.sigma, 1e-6 * std::max(1.0, pt.sigma));
     }
   }
+  if (c.lib_wavelengths_unseen) return;  // the library's reader, which this program uses, keeps its own
   if (c.wavelength1) {
     EXPECT_NEAR(p.wavelength1, *c.wavelength1, 1e-9);
   }
@@ -57,6 +58,7 @@ TEST_P(LayoutTable, DamagedFilesAreRefusedNamingTheFileAndLine) {
   if (c.graviel2006_format == layout_cases::Not_Read || c.damaged.empty()) GTEST_SKIP();
   for (const auto& d : c.damaged) {
     SCOPED_TRACE(d.name);
+    if (d.lib_loads) continue;  // the library's reader, which this program uses, loads it
     Session session("layout_table_damaged", choosing(c.graviel2006_format));
     Graviel2006_Job& G = session.G;
     write_file(session.dir / c.file_name, d.text);

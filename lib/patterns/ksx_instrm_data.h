@@ -201,6 +201,8 @@ void Read_V_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lin
 
 // ---- Data tree and numor location ----
 
+// Blank until set: the institute's start value, a Windows drive folder, names no folder here,
+// and a program that sets an instrument folder before the root would look where none can be.
 inline std::string Data_Dir;  // set by Init_Data_Directory or Set_Data_Directory
 inline bool Data_Dir_Exists = false;
 inline std::string Temp_Dir;

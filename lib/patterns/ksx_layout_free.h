@@ -60,6 +60,8 @@ struct XY_Options {
   // heading the first line is only the title and INTER and TEMP are not read.
   bool zero_point_before_ten = false;
   bool plain_first_line_title = false;
+  // The library's pattern reader: an INTER code other than 0, 1 and 2 resamples as 1 does.
+  bool any_inter_code = false;
 };
 
 // The x, y, sigma layout. With the XYDATA heading, lines 2 to 6 are the heading (INTER fac_x fac_y

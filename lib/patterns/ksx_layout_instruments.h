@@ -52,8 +52,10 @@ struct Instrument_Result : Layout_Result {
 Instrument_Result read_old_qa7(Line_Source& source);
 // Title, step (16X,F8.3), first angle (F8.3), two monitors (2F8.0), then lines of ten pairs
 // (I2,F6.0) up to a line whose first count is -1000 or the lines that cover 180 degrees; the
-// line before the end line is not part of the pattern.
+// line before the end line is not part of the pattern. With no_points_allowed (the library's
+// pattern reader) an end line on the first or second data line gives no point, no fault.
 Instrument_Result read_qa7(Line_Source& source);
+Instrument_Result read_qa7(Line_Source& source, bool no_points_allowed);
 // Set count, heading, run line, the line of twelve scan values (F13.0,F9.0,1X,10(F8.3,1X), or
 // at least nine numbers written apart), the point count, pairs (I2,F8.0) ten a line, and a
 // closing line.
@@ -75,7 +77,8 @@ Instrument_Result read_k53(Line_Source& source);
 // Two heading lines, Thmin Step Thmax, the counts (10F8.0, or ten numbers a line written apart)
 // and optionally their standard deviations in the same layout. With counts_may_end (the
 // library's pattern reader) the file may end within the counts (the points read are given, the
-// block is then absent), and the block is there only when its first line reads as ten numbers.
+// block is then absent), a line that ends before its tenth field gives 0 for the fields it
+// lacks, and the block is there only when the line right after the counts reads as ten numbers.
 Instrument_Result read_count_sigma_blocks(Line_Source& source);
 Instrument_Result read_count_sigma_blocks(Line_Source& source, bool counts_may_end);
 // Four heading lines, Thmin Step Thmax, then pairs (counting time F6.0, count F10.0), five a line.

@@ -22,9 +22,7 @@ struct Panalytical_Scan : Layout_Result {
 
 // The counts of a UDF scan: one point per step from the angle range's start, trunc(range / step
 // + 1.5) of them. title is the SampleIdent value; header holds the lines before "RawScan".
-// round_up is the 1.5 of that count (the library's pattern reader takes 1.2).
 Panalytical_Scan parse_udf(Line_Source& in);
-Panalytical_Scan parse_udf(Line_Source& in, double round_up);
 
 // A CSV scan with or without its header. A declared "No. of points" must be met; without it the
 // points run to the end of the file or to a blank line. title is the "Title 1" value. A

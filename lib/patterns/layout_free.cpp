@@ -231,7 +231,7 @@ void keywords(std::string_view line, XY_Sigma_Result& r) {
 }
 
 // INTER fac_x fac_y mode step, and TEMP t, at the start of a header line.
-bool inter_temp(std::string_view a, int l, XY_Sigma_Result& r) {
+bool inter_temp(std::string_view a, int l, XY_Sigma_Result& r, bool any_code) {
   if (a.compare(0, 5, "INTER") == 0) {
     std::string_view rest = a.substr(5), item;
     double v[4];
@@ -248,7 +248,7 @@ bool inter_temp(std::string_view a, int l, XY_Sigma_Result& r) {
       if (s != Scan::OK) break;
     }
     if (k < 4) return fail(r.data, Failure_Code::Bad_Value, l, "INTER", "the INTER line does not give fac_x, fac_y, mode and step");
-    if (mode < 0 || mode > 2) return fail(r.data, Failure_Code::Bad_Value, l, "INTER", "the interpolation mode of the INTER line is not 0, 1 or 2");
+    if (!any_code && (mode < 0 || mode > 2)) return fail(r.data, Failure_Code::Bad_Value, l, "INTER", "the interpolation mode of the INTER line is not 0, 1 or 2");
     r.fac_x = v[0] > 0.0 ? v[0] : 1.0;
     r.fac_y = v[1] > 0.0 ? v[1] : 1.0;
     r.inter_mode = mode;
@@ -312,7 +312,7 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
       }
       d.header.emplace_back(line);
       keywords(line, r);
-      if (!inter_temp(line, in.line_number(), r)) return r;
+      if (!inter_temp(line, in.line_number(), r, options.any_inter_code)) return r;
     }
   } else if (!options.plain_first_line_title || point_first) {
     // A plain file whose first two lines are both points has no title line: its first point is kept.
@@ -334,7 +334,7 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
     d.header.emplace_back(line);
     keywords(a, r);
     if (r.heading || !options.plain_first_line_title)
-      if (!is_comment(a) && !inter_temp(a, in.line_number(), r)) return r;
+      if (!is_comment(a) && !inter_temp(a, in.line_number(), r, options.any_inter_code)) return r;
   }
   r.text_lines = in.line_number();
   const double fx = r.fac_x, fy = r.fac_y;

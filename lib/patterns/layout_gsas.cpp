@@ -20,9 +20,12 @@ struct Field {
 };
 
 // Reads count groups of fields, per_line groups a line, into the columns of out (one vector per
-// field). A line that ends before the columns of the last group it must hold is cut short.
+// field). A line that ends before the columns of the last group it must hold is cut short. With
+// formatted_read such a line gives 0 for the fields it lacks, and a field that is no number or
+// the end of the file ends the data: the source steps back to the line that stopped the read
+// and the values not read are 0.
 bool read_records(Line_Source& source, std::size_t count, std::size_t per_line, std::span<const Field> fields,
-                  std::span<std::vector<double>*> out, Layout_Result& result) {
+                  std::span<std::vector<double>*> out, Layout_Result& result, bool formatted_read) {
   std::size_t group = 0;
   for (const auto& f : fields) group += f.width;
   // The columns grow as the records are read: the declared count is no allocation size.
@@ -30,36 +33,43 @@ bool read_records(Line_Source& source, std::size_t count, std::size_t per_line, 
     column->clear();
     column->reserve(std::min<std::size_t>(count, 1u << 16));
   }
+  auto stop = [&](bool step_back) {
+    if (step_back) source.back();
+    for (auto* column : out) column->resize(count, 0.0);
+    return true;
+  };
   std::string_view line;
   for (std::size_t done = 0; done < count;) {
-    if (!source.next(line))
+    if (!source.next(line)) {
+      if (formatted_read) return stop(false);
       return fail(result, Failure_Code::End_Of_File, source.line_number(), "data records",
                   "the file ends after " + std::to_string(done) + " of " + std::to_string(count) + " points");
+    }
     const std::size_t m = std::min(per_line, count - done);
     std::size_t column = 1;
     for (std::size_t k = 0; k < m; ++k) {
       for (std::size_t f = 0; f < fields.size(); ++f) {
         double v = 0.0;
+        Scan s = Scan::OK;
         if (fields[f].integer) {
           long long i = 0;
-          if (!fixed_int(line, column, fields[f].width, i))
-            return fail(result, Failure_Code::Bad_Value, source.line_number(), "data records",
-                        "point " + std::to_string(done + k + 1) + " is not a number");
+          if (!fixed_int(line, column, fields[f].width, i)) s = Scan::Not_Number;
           v = static_cast<double>(i);
         } else {
-          const Scan s = fixed_real(line, column, fields[f].width, fields[f].decimals, v);
-          if (s != Scan::OK)
-            return fail(result, s == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
-                        source.line_number(), "data records",
-                        "point " + std::to_string(done + k + 1) + " is not a number");
+          s = fixed_real(line, column, fields[f].width, fields[f].decimals, v);
         }
+        if (s == Scan::Not_Number && formatted_read) return stop(true);
+        if (s != Scan::OK)
+          return fail(result, s == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
+                      source.line_number(), "data records",
+                      "point " + std::to_string(done + k + 1) + " is not a number");
         out[f]->push_back(v);
         column += fields[f].width;
       }
     }
     // Checked after the fields, so that a value that is no number is named first.
     const std::size_t used = line.find_last_not_of(" \t") == std::string_view::npos ? 0 : line.find_last_not_of(" \t") + 1;
-    if (used <= group * (m - 1))
+    if (!formatted_read && used <= group * (m - 1))
       return fail(result, Failure_Code::End_Of_File, source.line_number(), "data records",
                   "the line ends before point " + std::to_string(done + m) + " of " + std::to_string(count));
     done += m;
@@ -182,7 +192,7 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
     result.xmax = result.xmin + (static_cast<double>(n) - 1.0) * result.step;
   };
   // The points of STD and ESD banks stand on the grid of the coefficients: it must ascend.
-  if ((type == "STD" || type == "ESD") && !(bank.coeffs[1] > 0.0))
+  if (!options.formatted_read && (type == "STD" || type == "ESD") && !(bank.coeffs[1] > 0.0))
     return fail(result, Failure_Code::Bad_Step, at, "bcoef2", "the step of the " + type + " bank is zero or negative");
   auto grid_points = [&] {
     result.x.resize(n);
@@ -194,11 +204,11 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
     if (tof) {
       static constexpr Field f[] = {{8, 0, false}};
       std::vector<double>* out[] = {&result.y};
-      if (!read_records(source, n, 10, f, out, result)) return false;
+      if (!read_records(source, n, 10, f, out, result, options.formatted_read)) return false;
     } else {
       static constexpr Field f[] = {{2, 0, true}, {6, 0, false}};
       std::vector<double>* out[] = {&result.counters, &result.y};
-      if (!read_records(source, n, 10, f, out, result)) return false;
+      if (!read_records(source, n, 10, f, out, result, options.formatted_read)) return false;
     }
     grid_points();
     return true;
@@ -207,7 +217,7 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
     grid();
     static constexpr Field f[] = {{8, 0, false}, {8, 0, false}};
     std::vector<double>* out[] = {&result.y, &result.esd};
-    if (!read_records(source, n, 5, f, out, result)) return false;
+    if (!read_records(source, n, 5, f, out, result, options.formatted_read)) return false;
     grid_points();
     return true;
   }
@@ -217,12 +227,14 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   }
 
   // ALT: x is written times 32, in the unit of the coefficients; GSAS writes the intensity and
-  // its deviation as F7.4 and F5.4, so a value without a point has four implied decimals. On
-  // constant wavelength x and the coefficients are in centidegrees and are given in degrees, as
-  // for STD and ESD banks, so that the abscissae and xmin and step share one unit.
-  static constexpr Field f[] = {{8, 0, false}, {7, 4, false}, {5, 4, false}};
+  // its deviation as F7.4 and F5.4, so a value without a point has four implied decimals (not so
+  // in a formatted read). On constant wavelength x and the coefficients are in centidegrees and
+  // are given in degrees, as for STD and ESD banks: taken as they stand, a CONST bank's
+  // positions would be 2theta values a hundred times too large.
+  static constexpr Field f4[] = {{8, 0, false}, {7, 4, false}, {5, 4, false}};
+  static constexpr Field f0[] = {{8, 0, false}, {7, 0, false}, {5, 0, false}};
   std::vector<double>* out[] = {&result.x, &result.y, &result.esd};
-  if (!read_records(source, n, 4, f, out, result)) return false;
+  if (!read_records(source, n, 4, options.formatted_read ? f0 : f4, out, result, options.formatted_read)) return false;
   if (!ralf) {
     for (auto& x : result.x) x /= 32.0 * unit;
     result.constant_step = true;

@@ -128,9 +128,10 @@ bool fixed_records(Line_Source& s, Layout_Result& r, long long n, int per_line, 
 
 // n values of width columns (decimals implied), per_line a line, into out. A line that holds
 // as many numbers as values it must give, written apart, is read as items (the values need not
-// keep to their columns); any other line is read in its fixed columns.
+// keep to their columns); any other line is read in its fixed columns. With padded a line that
+// ends before its last field gives 0 for the fields it lacks; otherwise it fails.
 bool value_lines(Line_Source& s, Layout_Result& r, long long n, int per_line, std::size_t width, int decimals,
-                 std::vector<double>& out, const char* what) {
+                 std::vector<double>& out, const char* what, bool padded = false) {
   out.reserve(out.size() + capped(n));
   std::string_view line;
   long long done = 0;
@@ -153,7 +154,7 @@ bool value_lines(Line_Source& s, Layout_Result& r, long long n, int per_line, st
       continue;
     }
     const std::size_t used = line.find_last_not_of(" \t") == std::string_view::npos ? 0 : line.find_last_not_of(" \t") + 1;
-    if (used <= width * static_cast<std::size_t>(m - 1))
+    if (!padded && used <= width * static_cast<std::size_t>(m - 1))
       return fail(r, Failure_Code::Count_Mismatch, s.line_number(), what,
                   "the line ends before point " + std::to_string(done + m) + " of " + std::to_string(n));
     for (long long k = 0; k < m; ++k, ++done) {
@@ -205,7 +206,9 @@ Instrument_Result read_old_qa7(Line_Source& s) {
   return r;
 }
 
-Instrument_Result read_qa7(Line_Source& s) {
+Instrument_Result read_qa7(Line_Source& s) { return read_qa7(s, false); }
+
+Instrument_Result read_qa7(Line_Source& s, bool no_points_allowed) {
   Instrument_Result r;
   std::string_view line;
   if (!need(s, r, line, "title")) return r;
@@ -220,7 +223,7 @@ Instrument_Result read_qa7(Line_Source& s) {
   if (!(r.step > 0.0)) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
   // The data lines cover at most 180 degrees.
   const double lines = std::round(18.0 / r.step);
-  if (lines < 2.0) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
+  if (lines < (no_points_allowed ? 1.0 : 2.0)) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
   const long long max_lines = static_cast<long long>(std::min(lines, 1.0e8));
   long long read = 0;
   bool end_line = false;
@@ -241,8 +244,8 @@ Instrument_Result read_qa7(Line_Source& s) {
   r.failed_record = 0;
   if (!end_line) r.notes.emplace_back("no end line");
   // The line before the end line is not part of the pattern.
-  const long long n = 10 * (read - 1);
-  if (n < 1) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "data lines before the end line"), r;
+  const long long n = std::max(10 * (read - 1), 0LL);
+  if (n < 1 && !no_points_allowed) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "data lines before the end line"), r;
   r.y.resize(static_cast<std::size_t>(n));
   r.counters.resize(static_cast<std::size_t>(n));
   r.xmax = r.xmin + static_cast<double>(n - 1) * r.step;
@@ -452,16 +455,18 @@ Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end) {
   long long n = 0;
   if (!free_range(s, r) || !points_of_range(s, r, 1.005, n)) return r;
   r.first_data_line = s.line_number() + 1;
-  if (!value_lines(s, r, n, 10, 8, 0, r.y, "counts")) {
+  if (!value_lines(s, r, n, 10, 8, 0, r.y, "counts", counts_may_end)) {
     if (!counts_may_end || r.failure.code != Failure_Code::End_Of_File) return r;
     r.failure = {};
     grid(r);
     return r;
   }
   // The block of deviations is there when a line that is not blank follows the counts (with
-  // counts_may_end, a line of ten numbers in their columns or written apart).
+  // counts_may_end, when the line right after them is not blank and reads as ten numbers in
+  // their columns or written apart).
   bool block = false;
-  while (!block && s.next(line)) block = !trimmed(line).empty();
+  if (counts_may_end) block = s.next(line) && !trimmed(line).empty();
+  else while (!block && s.next(line)) block = !trimmed(line).empty();
   if (block && counts_may_end) {
     double v[10];
     const Items_Read got = scan_reals(line, v);
@@ -472,7 +477,7 @@ Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end) {
   }
   if (block) {
     s.back();
-    if (!value_lines(s, r, n, 10, 8, 0, r.esd, "standard deviations")) return r;
+    if (!value_lines(s, r, n, 10, 8, 0, r.esd, "standard deviations", counts_may_end)) return r;
   }
   grid(r);
   return r;

@@ -91,9 +91,7 @@ std::string_view udf_value(std::string_view line, std::string_view key) {
 
 }  // namespace
 
-Panalytical_Scan parse_udf(Line_Source& in) { return parse_udf(in, 1.5); }
-
-Panalytical_Scan parse_udf(Line_Source& in, double round_up) {
+Panalytical_Scan parse_udf(Line_Source& in) {
   Panalytical_Scan r;
   r.constant_step = true;
   std::string_view line;
@@ -140,7 +138,7 @@ Panalytical_Scan parse_udf(Line_Source& in, double round_up) {
     return r;
   }
   // One point per step from the start of the range, the last one rounded to the nearest step.
-  const double want = std::trunc((r.xmax - r.xmin) / r.step + round_up);
+  const double want = std::trunc((r.xmax - r.xmin) / r.step + 1.5);
   if (!(r.step != 0.0) || !std::isfinite(want) || want < 1.0) {
     fail(r, Failure_Code::Bad_Step, step_line, "ScanStepSize", "the angle range and the step give no point");
     return r;

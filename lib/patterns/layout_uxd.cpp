@@ -68,7 +68,8 @@ Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vecto
   };
   if (!d.sep) {
     // Blank-separated: the whole line must read, or it ends the data; the values of the lines
-    // before it are all kept (the last of them is a count of the file like the others).
+    // before it are all kept: the last of them is a count of the file like the others, and
+    // dropping it would lose a measured point.
     const std::size_t before = y.size();
     std::string_view rest = line;
     bool first = true;
@@ -100,7 +101,9 @@ Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vecto
     if (s == Scan::Not_Number) return Line_Read::End;
   }
   // At most as many fields as the first line had separators, then the rest of the line; a
-  // separator closing the line leaves an empty last field, which holds no value.
+  // separator closing the line leaves an empty last field, which holds no value (read as the end
+  // of the data it would end a file that closes every line so after its first line, and count
+  // a point that is not there).
   const std::size_t bounded = d.theta ? d.seps - 1 : d.seps;
   bool any = false;
   for (std::size_t k = 0; k < bounded && take_field(field); ++k) {
@@ -184,7 +187,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     } else if (starts(line, "_STEPSIZE")) {
       if (!number("_STEPSIZE")) return stop();
       if (v) {
-        if (!(*v > 0.0)) {
+        if (!capacity_count_ && !(*v > 0.0)) {
           fail(f, Failure_Code::Bad_Step, at, "_STEPSIZE", "the step is zero or negative");
           return stop();
         }
@@ -196,7 +199,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     } else if (starts(line, "_STEPCOUNT")) {
       if (!number("_STEPCOUNT")) return stop();
       if (v) {
-        if (*v < 0.0 || *v > 1e15 || *v != static_cast<double>(static_cast<long long>(*v))) {
+        if ((*v < 0.0 && !capacity_count_) || *v < -1e15 || *v > 1e15 || *v != static_cast<double>(static_cast<long long>(*v))) {
           fail(f, Failure_Code::Bad_Value, at, "_STEPCOUNT", "the step count is not a whole number of points");
           return stop();
         }
@@ -282,7 +285,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     fail(f, Failure_Code::Too_Few_Points, ended_at, "data", "the data block holds no intensity");
     return stop();
   }
-  if (scan.step_count && static_cast<std::size_t>(*scan.step_count) > r.y.size()) {
+  if (!capacity_count_ && scan.step_count && static_cast<std::size_t>(*scan.step_count) > r.y.size()) {
     fail(f, Failure_Code::Count_Mismatch, scan.last_data_line, "_STEPCOUNT",
          "_STEPCOUNT announces " + std::to_string(*scan.step_count) + " points, the data block holds " +
              std::to_string(r.y.size()));
@@ -298,8 +301,10 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
   return true;
 }
 
-Uxd_Scan read_uxd(Line_Source& source) {
-  Uxd_Scans scans(source);
+Uxd_Scan read_uxd(Line_Source& source) { return read_uxd(source, false); }
+
+Uxd_Scan read_uxd(Line_Source& source, bool capacity_count) {
+  Uxd_Scans scans(source, capacity_count);
   Uxd_Scan scan;
   scans.next(scan);
   return scan;

@@ -20,13 +20,9 @@ std::string failure_text(const pl::Gsas_Bank& bank, int wanted) {
       return " Error in Intensity file, BANK number: " + fixfmt::I(wanted, 2) + " not found!";
     case pl::Failure_Code::Too_Few_Points:
       if (f.key == "nchan" && f.line == bank.bank_line) return " Error in Intensity file, check your instr parameter!";
-      // A bank that ends before its points, or a line that cannot be read, is refused: zeros for
-      // the points not read would pass a damaged file for a pattern.
+      // A RALF bank of one channel has no bin: it would leave no point to end the pattern at.
       return " Error in Intensity file, GSAS bank: " + f.detail;
     case pl::Failure_Code::Unknown_Type:
-      // A data type the reader does not know is refused at its line: reading nothing would give a
-      // pattern of zeros that looks like data.
-      if (f.key == "DATTYP") return " Error in Intensity file, the data type " + f.detail + " is not one of STD, ESD and ALT";
       if (bank.dattyp == "STD") return " => Only BINTYP=CONST is allowed for standard data";
       if (bank.dattyp == "ESD") return " => Only BINTYP=CONST is allowed for ESD data";
       return " =>  Only BINTYP=RALF or CONST is allowed for ALT data";
@@ -50,6 +46,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& pattern, std::optional<std
   pl::Gsas_Options options;
   options.bank = 1;
   options.free_xy = false;  // the library reads the fixed-column data types only
+  options.formatted_read = true;
   if (tof) {
     // GSASTOF reads bank 1, GSASTOFn bank n.
     options.time_of_flight = true;
@@ -63,6 +60,13 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& pattern, std::optional<std
   pl::Gsas_Bank bank;
   const bool ok = pl::read_gsas_bank(source, options, bank);
   pattern.title = !bank.result.header.empty() ? bank.result.header.front() : bank.bank_text;
+  if (!ok && bank.result.failure.code == pl::Failure_Code::Unknown_Type && bank.result.failure.key == "DATTYP") {
+    // Another data type reads nothing: the points keep the zeros of the allocation.
+    pattern.npts = bank.nchan;
+    Allocate_Diffraction_Pattern(pattern);
+    if (!Pattern_Error) detail::set_y_extremes(pattern);
+    return;
+  }
   if (!ok) {
     const pl::Layout_Failure& f = bank.result.failure;
     if (f.code == pl::Failure_Code::Not_Finite)

@@ -70,12 +70,23 @@ void pair_variances(Diffraction_Pattern& p, const pl::Instrument_Result& r, doub
 void Read_Pattern_QA7(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   pl::Unit_Source in(unit, 180);
-  const auto r = pl::read_qa7(in);
-  // A file whose end line leaves no point is refused: an empty pattern would pass for one read.
+  const auto r = pl::read_qa7(in, true);
   if (refused(r, in, no_points(r.failure) ? Npts_Msg : Instr_Msg)) return;
   pattern.title = r.title;
   clear_header_values(pattern);
   pattern.monitor = *r.monitor;
+  if (r.points() == 0) {
+    // An end line on the first or second data line: the arrays of the capacity, no point.
+    pattern.npts = 10 * static_cast<int>(std::min(std::lround(18.0 / r.step), static_cast<long>(Max_Pattern_Points / 10)));
+    Allocate_Diffraction_Pattern(pattern);
+    if (Pattern_Error) return detail::set_error(Npts_Msg, in.file(), in.line_number());
+    pattern.npts = 0;
+    pattern.xmin = r.xmin;
+    pattern.step = r.step;
+    pattern.xmax = r.xmin - r.step;
+    detail::set_y_extremes(pattern);
+    return;
+  }
   if (!take_points(r, in, pattern)) return;
   pair_variances(pattern, r, r.monitor2 >= 1.0 ? *r.monitor / r.monitor2 : 1.0, false);
 }

@@ -157,15 +157,75 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern& pattern) {
 }
 
 void Read_Pattern_UDF(int unit, Diffraction_Pattern& pattern) {
+  constexpr const char* Eof_Msg = " Error reading a profile UDF-DATA file: end of file";
   Reset_Pattern_Error();
   common_start(pattern);
   pattern.constant_step = true;
-  pl::Unit_Source in(unit);
-  // Each header value is read right after its key (a LabdaAlpha value written from column 13 is
-  // the file's wavelength), and one that is no number is refused at its line.
-  const pl::Layout_Result r = pl::parse_udf(in, 1.2);
-  pattern.title = first_line(r);
-  take_scan(r, in, pattern, " Error reading a profile UDF-DATA file: end of file");
+  pl::Unit_Source in(unit, 132);
+  std::string_view line, bad;
+  if (!in.next(line)) return detail::set_error(Eof_Msg, in.file(), in.line_number());
+  pattern.title = std::string(line);
+  // The value of a key line: columns first to L - 2, L the last non-blank column (the ",/" that
+  // closes the line is left out).
+  auto value_text = [&](std::size_t first) {
+    const std::size_t last = line.find_last_not_of(' ');
+    if (last == std::string_view::npos || last < first) return std::string_view();
+    return line.substr(first - 1, last - first);
+  };
+  // A value that cannot be read leaves its field unchanged; one that is not finite is refused.
+  auto take = [&](std::string_view text, double& field) {
+    double v[1];
+    const Values got = free_values(text, v, bad);
+    if (got == Values::Read) field = v[0];
+    return got != Values::Not_Finite;
+  };
+  bool have_count = false;
+  for (;;) {
+    if (!in.next(line)) return detail::set_error(Eof_Msg, in.file(), in.line_number());
+    if (starts(line, "RawScan")) break;
+    bool finite = true;
+    if (starts(line, "LabdaAlpha1,")) {
+      finite = take(value_text(23), pattern.wavelength1);
+    } else if (starts(line, "LabdaAlpha2,")) {
+      finite = take(value_text(23), pattern.wavelength2);
+    } else if (starts(line, "RatioAlpha21,")) {
+      finite = take(value_text(14), pattern.ratio21);
+    } else if (starts(line, "DataAngleRange,")) {
+      const std::string_view range = value_text(16);
+      const std::size_t comma = range.find(',');
+      finite = take(range.substr(0, comma), pattern.xmin);
+      if (finite && comma != std::string_view::npos) finite = take(range.substr(comma + 1), pattern.xmax);
+    } else if (starts(line, "ScanStepSize,")) {
+      finite = take(value_text(14), pattern.step);
+      if (!finite) return detail::refuse_non_finite(bad, in.file(), in.line_number());
+      // A zero step or a range beyond the integers gives no count of points: it is refused as
+      // a count that is not positive rather than converted out of range.
+      const double want = std::trunc((pattern.xmax - pattern.xmin) / pattern.step + 1.2);
+      if (!(want >= 1.0 && want < 2147483647.0)) return detail::set_error(Eof_Msg, in.file(), in.line_number());
+      pattern.npts = static_cast<int>(want);
+      have_count = true;
+    }
+    if (!finite) return detail::refuse_non_finite(bad, in.file(), in.line_number());
+  }
+  // Without a "ScanStepSize," line the number of counts is not known.
+  if (!have_count) return detail::set_error(Eof_Msg, in.file(), in.line_number());
+  Allocate_Diffraction_Pattern(pattern);
+  if (Pattern_Error) return detail::set_error(Eof_Msg, in.file(), in.line_number());
+  // Eight counts a line in 7(F8.0,1X),F8.0: count k in columns 9k - 8 to 9k - 1. The last
+  // line, with the rest of the counts, is read as the full ones.
+  const int lines = (pattern.npts + 7) / 8;
+  for (int l = 0; l < lines; ++l) {
+    if (!in.next(line)) return detail::set_error(Eof_Msg, in.file(), in.line_number());
+    for (int k = 0; k < 8 && 8 * l + k < pattern.npts; ++k) {
+      double v = 0.0;
+      const pl::Scan s = pl::fixed_real(line, 9 * static_cast<std::size_t>(k) + 1, 8, 0, v);
+      if (s == pl::Scan::Not_Finite) return detail::refuse_non_finite(line.substr(9 * k, 8), in.file(), in.line_number());
+      if (s != pl::Scan::OK) return detail::set_error(Eof_Msg, in.file(), in.line_number());
+      pattern.y[8 * l + k] = v;
+    }
+  }
+  for (int k = 0; k < pattern.npts; ++k) pattern.x[k] = pattern.xmin + k * pattern.step;
+  finish(pattern);
 }
 
 }  // namespace KSX_Diffraction_Patterns

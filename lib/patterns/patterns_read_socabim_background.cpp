@@ -34,11 +34,6 @@ void set_uxd_error(const pl::Layout_Failure& f, const std::string& file) {
     case C::Bad_Value:
       // A header value after "=" that is not a number: the header is not one of this mode.
       if (f.detail == "the value of the keyword is not a number") return detail::set_error(Mode_Msg, file, f.line);
-      [[fallthrough]];
-    case C::Bad_Step:
-    case C::Count_Mismatch:
-      // Fewer intensities than _STEPCOUNT announces is refused at the last data line: a block cut
-      // short is a damaged file, not a shorter pattern.
       return detail::set_error(" Error on Socabim UXD Intensity file: " + f.detail, file, f.line);
     default:
       return detail::set_error(Instr_Msg, file, f.line);
@@ -51,7 +46,7 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   pattern.t_sample = pattern.t_setting = pattern.extra_value = pattern.monitor = 0.0;
   pl::Unit_Source source(unit);
-  const pl::Uxd_Scan scan = pl::read_uxd(source);
+  const pl::Uxd_Scan scan = pl::read_uxd(source, true);
   const pl::Layout_Result& r = scan.pattern;
   if (!r.ok()) return set_uxd_error(r.failure, source.file());
   // Header values that are absent leave their field as it was.

@@ -27,7 +27,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& pattern) {
   pl::Unit_Source in(unit, 180);
   // "x y" lines are points too: files of the suite with the heading and no sigma column load.
   const pl::XY_Sigma_Result r =
-      pl::read_xy_sigma(in, {.sigma_optional = true, .zero_point_before_ten = true, .plain_first_line_title = true});
+      pl::read_xy_sigma(in, {.sigma_optional = true, .zero_point_before_ten = true, .plain_first_line_title = true, .any_inter_code = true});
   const pl::Layout_Result& d = r.data;
   const pl::Layout_Failure& f = d.failure;
   auto fail = [&](std::string_view text) { detail::set_error(text, in.file(), f.line); };
@@ -51,8 +51,10 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& pattern) {
   pattern.constant_step = code != 0;
   int n = static_cast<int>(d.points());
   // A resampled grid is held within the file's line count (a guard against a tiny StepIn).
+  // Codes 0 and 2 keep the points; code 1, and any other, resamples them.
+  const bool resample = code != 0 && code != 2;
   int capacity = n;
-  if (code == 1) {
+  if (resample) {
     std::string_view rest;
     while (in.next(rest)) {
     }
@@ -80,7 +82,7 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& pattern) {
     for (int i = 0; i < n; ++i) pattern.sigma[i] = std::abs(pattern.y[i]);
   pattern.npts = n;
   pattern.step = n > 1 ? (pattern.xmax - pattern.xmin) / (n - 1) : 0.0;
-  if (code == 1 && n >= 2) {
+  if (resample && n >= 2) {
     // Resampling on the constant step StepIn (on the mean spacing when the grid would not fit,
     // or when no positive StepIn is given).
     const double range = pattern.x[n - 1] - pattern.x[0];

@@ -467,17 +467,23 @@ TEST(EditorFiles, ViewingTheUnsavedDataLeavesNoFile) {
   EXPECT_FALSE(shown);  // closed again
 }
 
-// While the built-in viewer shows a file, the main window's commands are carried out, and Exit
-// closes the viewer and ends the program.
-TEST(EditorFiles, TheViewerLeavesTheOtherWindowsUsable) {
+// While the built-in viewer shows a file, every message is discarded until a close request
+// closes the viewer; the main loop then goes on.
+TEST(EditorFiles, TheViewerDiscardsMessagesUntilAClose) {
   const fs::path dir = scratch("view_other");
   copy_example(dir);
-  Session s(dir, platform::Script{}.menu(Cmd::View_Pcr).menu(Cmd::Save).menu(Cmd::Exit));
+  Session s(dir, platform::Script{}
+                     .menu(Cmd::View_Pcr)
+                     .menu(Cmd::Save)
+                     .event(platform::Event{platform::Event_Close_Request, 0, 1})
+                     .menu(Cmd::Exit)
+                     .box(platform::Answer_No));  // not saved at the exit either
   Start_Editor(Scribon(), {"pbso4"});
-  tavrel::job::Job().Control.Title = "Saved while viewing";
-  EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
+  const std::string before = read_file(dir / "pbso4.pcr");
+  tavrel::job::Job().Control.Title = "Not saved while viewing";
+  Run_Editor_Loop(Scribon());
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 19), "Saved while viewing");
+  EXPECT_EQ(read_file(dir / "pbso4.pcr"), before);
   for (const auto& [h, w] : platform::Windows) EXPECT_NE(w.title, "External Scribon Text Editor");
 }
 

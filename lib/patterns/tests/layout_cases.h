@@ -31,6 +31,8 @@ struct Damaged {
   std::string name;
   std::string text;
   int line = 0;
+  // The library's reader loads it as a formatted read takes it (the points not read 0).
+  bool lib_loads = false;
 };
 
 struct Case {
@@ -49,6 +51,9 @@ struct Case {
   int npts = 0;
   std::vector<Point> points;  // a few points, the first and the last among them
   std::optional<double> wavelength1, wavelength2, count_time;  // compared where the program keeps them
+  // The library reads the wavelengths from fixed columns that this file leaves blank: its
+  // pattern keeps the wavelengths it had.
+  bool lib_wavelengths_unseen = false;
 
   std::vector<Damaged> damaged;
 };

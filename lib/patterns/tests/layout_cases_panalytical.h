@@ -56,6 +56,7 @@ inline std::vector<Case> panalytical_cases() {
     c.points = points();
     c.wavelength1 = 1.54060;
     c.wavelength2 = 1.54443;
+    c.lib_wavelengths_unseen = true;  // the library reads them from column 23
     c.damaged = {
         {"udf_short", udf_head +
                           "     120,     122,     130,     125,     128,     140,     160,     210\n"

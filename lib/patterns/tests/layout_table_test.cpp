@@ -33,11 +33,16 @@ void expect_read_as_case(const Case& c, const std::string& text) {
       EXPECT_NEAR(std::sqrt(p.sigma[i]), pt.sigma, 1e-6 * std::max(1.0, pt.sigma));
     }
   }
-  if (c.wavelength1) {
-    EXPECT_NEAR(p.wavelength1, *c.wavelength1, 1e-9);
-  }
-  if (c.wavelength2) {
-    EXPECT_NEAR(p.wavelength2, *c.wavelength2, 1e-9);
+  if (c.lib_wavelengths_unseen) {
+    EXPECT_EQ(p.wavelength1, 0.0);
+    EXPECT_EQ(p.wavelength2, 0.0);
+  } else {
+    if (c.wavelength1) {
+      EXPECT_NEAR(p.wavelength1, *c.wavelength1, 1e-9);
+    }
+    if (c.wavelength2) {
+      EXPECT_NEAR(p.wavelength2, *c.wavelength2, 1e-9);
+    }
   }
 }
 
@@ -75,6 +80,10 @@ TEST(LayoutTable, DamagedCasesNameTheFileAndLineThroughTheLibrary) {
       dp::Reset_Pattern_Error();
       dp::Diffraction_Pattern p;
       dp::Read_Diffraction_Pattern(path, p, c.lib_mode);
+      if (d.lib_loads) {
+        EXPECT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+        continue;
+      }
       ASSERT_TRUE(dp::Pattern_Error);
       EXPECT_EQ(dp::Pattern_Error_File, path);
       EXPECT_EQ(dp::Pattern_Error_Line, d.line) << dp::Pattern_Error_Message();

@@ -179,7 +179,7 @@ TEST(LayoutUxd, ScansOfAFileOneAfterAnother) {
 }
 
 // The library's reader of the layout: every value of the file is kept, and a damaged file is
-// refused with its file and line where it used to give a plausible pattern.
+// refused with its file and line.
 TEST(LayoutUxd, LibraryReaderKeepsEveryValueAndRefusesDamage) {
   namespace dp = KSX_Diffraction_Patterns;
   auto read = [](const std::string& name, const std::string& text) {
@@ -197,16 +197,18 @@ TEST(LayoutUxd, LibraryReaderKeepsEveryValueAndRefusesDamage) {
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_DOUBLE_EQ(p.sigma[1], 9.0);
 
+  // A step is taken as written.
+  p = read("step.uxd", "_2THETA=10\n_STEPSIZE=-0.5\n_STEPCOUNT=3\n_COUNTS\n1 2 3\n");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.x[2], 9.0);
+
   struct Row {
     const char* name;
     std::string text;
     int line;
     const char* words;
   } rows[] = {
-      {"short.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_STEPCOUNT=5\n_COUNTS\n1 2 3\n", 5,
-       "_STEPCOUNT announces 5 points, the data block holds 3"},
       {"start.uxd", "_2THETA=ten\n_STEPSIZE=0.5\n_COUNTS\n1 2 3\n", 1, "check your mode parameter"},
-      {"step.uxd", "_2THETA=10\n_STEPSIZE=-0.5\n_COUNTS\n1 2 3\n", 2, "zero or negative"},
       {"nan.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_COUNTS\n1 2\n3 NaN\n", 5, "not a finite number: NaN"},
       {"none.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_COUNTS\nno counts\n", 4, "check your instr parameter"},
       {"header.uxd", "_2THETA=10\n", 1, "check your mode parameter"},

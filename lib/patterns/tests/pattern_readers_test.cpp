@@ -151,11 +151,24 @@ TEST(GsasBanks, BinningsAndDataTypes) {
   EXPECT_DOUBLE_EQ(p.xmin, 100.0);
   EXPECT_DOUBLE_EQ(p.step, 10.0);
 
-  // A BANK line of eight words is STD data; a bank that ends before its points is refused at the
-  // line where its data stop.
+  // A BANK line of eight words is STD data; a bank whose data stop before its points (at the next
+  // BANK line, or at the end of the file after a line cut short) loads, the points not read 0.
   p = read_text("short.gsa", "t\nBANK 1 30 3 CONST 1000 5 0 0\n" + counts_lines(10, 7.0) + "BANK 2 x\n", "GSAS");
-  EXPECT_TRUE(dp::Pattern_Error);
-  EXPECT_EQ(dp::Pattern_Error_Line, 4);
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 30);
+  EXPECT_DOUBLE_EQ(p.y[9], 7.0);
+  EXPECT_EQ(p.y[10], 0.0);
+  EXPECT_EQ(p.y[29], 0.0);
+  p = read_text("short.gsa", "t\nBANK 1 30 3 CONST 1000 5 0 0\n" + counts_lines(3, 7.0), "GSAS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.y[2], 7.0);
+  EXPECT_EQ(p.y[3], 0.0);
+  // Another data type reads nothing: the points are zeros.
+  p = read_text("xyz.gsa", "t\nBANK 1 2 1 CONST 1 1 0 0 XYZ\n 1   220 1   214\n", "GSAS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 2);
+  EXPECT_EQ(p.y[0], 0.0);
+  EXPECT_EQ(p.ymax, 0.0);
   p = read_text("full.gsa", "t\nBANK 1 10 1 CONST 1000 5 0 0\n" + counts_lines(10, 7.0), "GSAS");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.npts, 10);
@@ -174,8 +187,6 @@ TEST(GsasBanks, Failures) {
       {"t\nBANK 1 2 1 RALF 1 1 0 0 ESD\n", "GSAS", " => Only BINTYP=CONST is allowed for ESD data"},
       {"t\nBANK 1 2 1 LOG6 1 1 0 0 ALT\n", "GSAS", " =>  Only BINTYP=RALF or CONST is allowed for ALT data"},
       {"t\nBANK 1 0 1 CONST 1 1 0 0 STD\n", "GSAS", " Error in Intensity file, check your instr parameter!"},
-      {"t\nBANK 1 2 1 CONST 1 1 0 0 XYZ\n 1   220 1   214\n", "GSAS",
-       " Error in Intensity file, the data type XYZ is not one of STD, ESD and ALT"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -346,7 +357,7 @@ TEST(FormatRules, FreeFormatGridTitleAndTemperature) {
 
 TEST(FormatRules, InstrumentLayouts) {
   // QA7: a step written without a decimal point has three implied decimals; monitor / normaliser
-  // scales the variances; a marker on the second data line leaves no point, which is refused.
+  // scales the variances; a marker on the first or second data line leaves no point.
   std::string head = "t\n" + std::string(16, ' ') + fixfmt::I(500, 8) + "\n" + fixfmt::F(10, 8, 3) + "\n" +
                      fixfmt::F(20000, 8, 0) + fixfmt::F(10000, 8, 0) + "\n";
   std::string line1 = fixfmt::I(2, 2) + fixfmt::F(300, 6, 0) + "\n";
@@ -357,8 +368,11 @@ TEST(FormatRules, InstrumentLayouts) {
   EXPECT_EQ(p.npts, 10);
   EXPECT_DOUBLE_EQ(p.sigma[0], 300.0);  // 300 * 2 / 2
   EXPECT_DOUBLE_EQ(p.monitor, 20000.0);
-  read_text("qa7.dat", head + line1 + marker, "QA7");
-  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, Number of points negative or zero!");
+  for (const std::string& data : {line1 + marker, marker}) {
+    p = read_text("qa7.dat", head + data, "QA7");
+    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+    EXPECT_EQ(p.npts, 0);
+  }
 
   // K53 without deviations: variances scaled by monitor / normaliser.
   p = read_text("k53.dat", "t\n2\n3\n! c\n3 10 20 0 2000 1000\n1 1 3\n5 6 7\n", "K53");
@@ -391,6 +405,18 @@ TEST(FormatRules, InstrumentLayouts) {
   p = read_text("h.dat", "t\nt2\n5 0.1 6.9\n" + counts_lines(20, 4.0) + "not ten numbers\n", "HRPT");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_DOUBLE_EQ(p.sigma[19], 4.0);
+  // 10F8.0: a line that ends before its tenth field gives 0 for the fields it lacks, and the
+  // next line holds the next ten counts; a blank line right after the counts is no block.
+  p = read_text("h.dat", "t\nt2\n5 0.1 7.9\n" + counts_lines(10, 4.0) + counts_lines(5, 7.0) + counts_lines(10, 9.0) +
+                             "\n" + counts_lines(30, 1.0),
+                "HRPT");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 30);
+  EXPECT_DOUBLE_EQ(p.y[14], 7.0);
+  EXPECT_EQ(p.y[15], 0.0);
+  EXPECT_EQ(p.y[19], 0.0);
+  EXPECT_DOUBLE_EQ(p.y[20], 9.0);
+  EXPECT_DOUBLE_EQ(p.sigma[20], 9.0);
 
   // Counting times 1, 1, 2: intensities and variances normalised to the mean time 4/3.
   p = read_text("tv.dat", "t\n2\n3\n4\n1 1 3\n" + fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) + fixfmt::F(1, 6, 0) +
@@ -427,6 +453,16 @@ TEST(FormatRules, SocabimData) {
   p = read_text("e.uxd", "_2THETA=\n_stepsize=5\n_STEPSIZE=0.5\n_COUNTS\n1 2\n", "SOCABIM");
   EXPECT_DOUBLE_EQ(p.xmin, 0.0);
   EXPECT_DOUBLE_EQ(p.step, 0.5);
+  // _STEPCOUNT is the room for the points: fewer intensities give a shorter pattern, and a count
+  // that is not positive takes the grid to 160 degrees.
+  p = read_text("f.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_STEPCOUNT=10\n_COUNTS\n1 2 3\n", "SOCABIM");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 3);
+  EXPECT_EQ(p.y.size(), 10u);
+  EXPECT_DOUBLE_EQ(p.xmax, 11.0);
+  p = read_text("g.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_STEPCOUNT=-3\n_COUNTS\n1 2 3\n", "SOCABIM");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.y.size(), 301u);
 }
 
 TEST(FormatRules, XysigmaHeaderAndResampling) {
@@ -442,10 +478,12 @@ TEST(FormatRules, XysigmaHeaderAndResampling) {
   EXPECT_DOUBLE_EQ(p.y[20], 140.0);
   EXPECT_DOUBLE_EQ(p.sigma[20], 140.0);
   EXPECT_FALSE(p.constant_step);
-  // Code 1 resamples on StepIn: a straight line stays a straight line on the new grid. A grid
-  // finer than the file's line count allows is taken at the mean spacing instead.
-  for (const auto& [stepin, npts, step] : {std::tuple{0.2, 11, 0.2}, std::tuple{0.05, 21, 0.1}}) {
-    p = read_text("r.xys", "XYDATA\nx\nx\nx\nINTER 1.0 1.0 1 " + std::to_string(stepin) + "\nx\n" + pts, "XYSIGMA");
+  // Code 1 (and any code but 0 and 2) resamples on StepIn: a straight line stays a straight line
+  // on the new grid. A grid finer than the file's line count allows is taken at the mean spacing.
+  for (const auto& [code, stepin, npts, step] :
+       {std::tuple{1, 0.2, 11, 0.2}, std::tuple{1, 0.05, 21, 0.1}, std::tuple{3, 0.2, 11, 0.2}}) {
+    p = read_text("r.xys", "XYDATA\nx\nx\nx\nINTER 1.0 1.0 " + std::to_string(code) + " " + std::to_string(stepin) + "\nx\n" + pts,
+                  "XYSIGMA");
     ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
     ASSERT_EQ(p.npts, npts);
     EXPECT_TRUE(p.constant_step);
@@ -710,6 +748,36 @@ TEST(FormatRules, UdfPointCountFromRangeAndStep) {
                              "PANALYTICAL");
     EXPECT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
     EXPECT_EQ(p.npts, c.npts);
+  }
+}
+
+TEST(FormatRules, UdfHeaderValuesFromTheirColumnsAndCountsInEightColumns) {
+  // The wavelengths are read from column 23 to two columns before the line's end: a value
+  // right after the key is not seen, and one that cannot be read leaves the field as it was.
+  // Range 10 to 20 by 0.02: 501 counts, 62 full lines and one of 5.
+  std::string counts;
+  for (int i = 0; i < 501; ++i)
+    counts += fixfmt::I(i, 8) + ((i + 1) % 8 == 0 || i == 500 ? ",/\n" : ",");
+  dp::Diffraction_Pattern p;
+  p.wavelength1 = 9.0;
+  p.wavelength2 = 8.0;
+  const std::string head = "Quartz\nLabdaAlpha1,1.54056,/\n" + fixfmt::pad("LabdaAlpha2,", 22) + "abc,/\n" +
+                           "RatioAlpha21,0.5,/\nDataAngleRange,10.0000,20.0000,/\nScanStepSize,0.020,/\nRawScan\n";
+  dp::Read_Diffraction_Pattern(write_file("udf_cols.udf", head + counts), p, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.title, "Quartz");
+  EXPECT_EQ(p.wavelength1, 9.0);
+  EXPECT_EQ(p.wavelength2, 8.0);
+  EXPECT_EQ(p.ratio21, 0.5);
+  ASSERT_EQ(p.npts, 501);
+  EXPECT_EQ(p.y[499], 499.0);
+  EXPECT_EQ(p.y[500], 500.0);
+  EXPECT_NEAR(p.x[500], 20.0, 1e-9);
+  EXPECT_TRUE(p.constant_step);
+  // A file that ends within the full lines, and one without a step, fail.
+  for (const std::string& text : {head + counts.substr(0, 9 * 16), head.substr(0, head.find("ScanStep")) + "RawScan\n" + counts}) {
+    read_text("udf_short.udf", text, "PANALYTICAL");
+    EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile UDF-DATA file: end of file");
   }
 }
 
