@@ -326,6 +326,10 @@ TEST(PeakSearch, PeakAndBackgroundEditsKeepTheListsOrderedAndRefuseBeyondTheirLi
   Edit_Background_Point(G, 20.5, 150, false, true);  // y beyond 1 % of the window: not this point
   Edit_Background_Point(G, 20.5, 105, false, true);
   EXPECT_EQ(G.Background.BackgroundPoints, (std::vector<std::pair<double, double>>{{10, 120}, {30, 100}}));
+  // The exchange sort of the points: two points at one x change places when a lower x comes in.
+  G.Background.BackgroundPoints = {{10, 120}, {10, 110}};
+  Edit_Background_Point(G, 5, 100, true, false);
+  EXPECT_EQ(G.Background.BackgroundPoints, (std::vector<std::pair<double, double>>{{5, 100}, {10, 110}, {10, 120}}));
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"No peaks found in this position for removing",
                                                          "The limit number of peaks has been attained!",
                                                          "No background point found in this position for removing"}));
