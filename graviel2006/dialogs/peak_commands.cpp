@@ -27,13 +27,6 @@ bool shown_ok(bool error, const std::string& message) {
   return !error;
 }
 
-// A search that succeeded with a note (the peak list cut at its capacity) shows the note too.
-bool search_shown_ok(bool error, const std::string& message) {
-  if (!shown_ok(error, message)) return false;
-  if (!trim(message).empty()) Show_Info_Box(message);
-  return true;
-}
-
 void enter_fit_selection(Graviel2006_Job& G) {
   Reset_Peak_Fit_Table(G.Fitting.Peak_Fit);
   int mode = 1;
@@ -72,11 +65,11 @@ bool Run_Peak_Command(Graviel2006_Job& G, int command) {
   switch (command) {
     case 40092:
       Search_Peaks_Dialog(G, error, message);
-      if (search_shown_ok(error, message)) Plot_Redraw(G);
+      if (shown_ok(error, message)) Plot_Redraw(G);
       return true;
     case 40180:
       Search_Satellites_Dialog(G, error, message);
-      if (search_shown_ok(error, message)) Plot_Redraw(G);
+      if (shown_ok(error, message)) Plot_Redraw(G);
       return true;
     case 40159:
       Search_Background_Dialog(G, error, message);

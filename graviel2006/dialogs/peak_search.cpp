@@ -358,13 +358,12 @@ void search_peaks(Graviel2006_Job& G, bool satellites, bool set_waves, bool& err
     message = G.Peak_Search.PeakDetect_Error_Text;
     return;
   }
-  // A search beyond the list's capacity keeps the peaks found first (lowest x) and says so; the
-  // message then comes with a cleared error flag.
-  const int count = std::min(r.count, Max_Search_Peaks);
+  if (r.count > Max_Search_Peaks) {
+    message = "Maximum number of peaks reached!";
+    return;
+  }
   G.Indexing.PeakList.peaks.clear();
-  for (int i = 0; i < count; ++i) G.Indexing.PeakList.peaks.push_back({r.x[u(i)], r.y[u(i)], r.bkg[u(i)]});
-  if (r.count > Max_Search_Peaks)
-    message = "Maximum number of peaks reached! The first " + std::to_string(Max_Search_Peaks) + " peaks are kept.";
+  for (int i = 0; i < r.count; ++i) G.Indexing.PeakList.peaks.push_back({r.x[u(i)], r.y[u(i)], r.bkg[u(i)]});
   error = false;
 }
 
@@ -417,7 +416,6 @@ void Search_Fit_Peaks(Graviel2006_Job& G) {
     if (trim(message) != "Cancelled") Show_Error_Box(message);
     return;
   }
-  if (!trim(message).empty()) Show_Info_Box(message);
   int count = static_cast<int>(G.Indexing.PeakList.peaks.size());
   if (count > Max_Fit_Peaks) {
     Show_Info_Box("The maximum number of peaks to fit was reached!");

@@ -355,6 +355,7 @@ void Multiply_Shift_Profiles(Graviel2006_Job& G, bool& error, std::string& messa
     } else if (b == 1665) {
       double v = 1.0;
       pk::WDialogGetReal(1666, v);
+      // A profile whose maximum is 0 keeps its factor: V / 0 would make its intensities infinite.
       for (int i = 1; i <= G.Store.nperfiles; ++i)
         if (Slot(G, i).pattern.ymax != 0.0) pk::WGridPutCellReal(grid, 4, i, v / Slot(G, i).pattern.ymax);
     } else if (b == 1532) {

@@ -510,7 +510,7 @@ void Run_Treatment_Command(Graviel2006_Job& G, int command) {
   std::string message;
   bool manual = false;
   auto show = [&] {
-    if (status != 0 && message != "Cancelled" && !message.empty()) Show_Error_Box(message);
+    if (status != 0 && trim(message) != "Cancelled" && !message.empty()) Show_Error_Box(message);
   };
   auto remake = [&G] {
     if (G.Store.nperfiles == 0) {

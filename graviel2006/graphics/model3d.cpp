@@ -404,15 +404,6 @@ void Model3D_Redraw(Graviel2006_Job& G) {
   pk::WglSwapBuffers();
 }
 
-double Model3D_Fit_Distance(Graviel2006_Job& G, int width, int height) {
-  const double W = 3 * G.Model3D_View.Model3D.Model_Scale[0], H = 2.5 * G.Model3D_View.Model3D.Model_Scale[1], D = 2 * G.Model3D_View.Model3D.Model_Scale[2];
-  // The sphere round the surface and its rods (which stand out to 0.55 of the width and depth).
-  const double radius = 0.5 * std::sqrt(1.21 * W * W + H * H + 1.21 * D * D);
-  const double aspect = height > 0 ? std::min(1.0, static_cast<double>(width) / height) : 1.0;
-  const double half_view = std::tan(15.0 * 3.14159265358979323846 / 180.0) * aspect;
-  return std::clamp(std::round(radius / half_view), 2.0, 30.0);
-}
-
 void Model3D_Open(Graviel2006_Job& G) {
   Model3D_State& m = G.Model3D_View.Model3D;
   constexpr int Width = 800, Height = 600;
@@ -428,9 +419,7 @@ void Model3D_Open(Graviel2006_Job& G) {
   set_render(G, 4);
   m.Light_Elevation = 45, m.Light_Rotation = 0, m.Light_Distance = 12;
   m.Model_Scale = {1, 1, 1};
-  // The observer starts where the model fills the window (9 for the unit scales), not at 20,
-  // from where the model is a small picture in the middle of the window.
-  m.View_Elevation = 22.5, m.View_Rotation = -45, m.View_Distance = Model3D_Fit_Distance(G, Width, Height);
+  m.View_Elevation = 22.5, m.View_Rotation = -45, m.View_Distance = 20;
   recompute(G);
   Model3D_LowPass(G);
   Model3D_Build(G);

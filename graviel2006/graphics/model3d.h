@@ -15,7 +15,6 @@ struct Graviel2006_Job;
 // The observer's distance at which the model with its rods fills a window of width
 // by height pixels (the kit's view takes 30 degrees of the height), within the 2 to 30 of the
 // distance control.
-double Model3D_Fit_Distance(Graviel2006_Job& G, int width, int height);
 // Y up, Z towards the observer at rotation 0, X to the right.
 std::array<double, 3> Direction_Position(double elevation, double rotation, double distance);
 // Five-point smoothing of n values at stride apart, in place (n < 5: unchanged).

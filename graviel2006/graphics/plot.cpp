@@ -658,17 +658,6 @@ int Prepare_Graph2DContour(Graviel2006_Job& G, double xmin, double xmax, int fir
   return 0;
 }
 
-namespace {
-
-// A level's value as its label: four significant digits, no exponent for intensities.
-std::string level_text(double v) {
-  char b[32];
-  std::snprintf(b, sizeof b, std::fabs(v) >= 1e6 || (v != 0 && std::fabs(v) < 1e-3) ? "%.3e" : "%.4g", v);
-  return b;
-}
-
-}  // namespace
-
 void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double xmin, double xmax, int first, int last) {
   // The window and the profile numbers drawn, for the contour's mouse handler (not the grid's
   // y values, which on a temperature axis are temperatures).
@@ -691,19 +680,7 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
     pk::IPgStyle(2, 0, 0, 0, G.Preferences.DisplayPreferences.ContourMaxZColour, 0);
     std::vector<double> levels;
     for (int k = 1; k <= 10; ++k) levels.push_back(G.Plot.Grid.zmin + zr * k / 11.0);
-    // Each line's value written on it, in black on a patch of the map's own colour so that the
-    // lines under it do not hide it; the labels' boxes never cover each other.
-    std::vector<std::string> values;
-    for (double v : levels) values.push_back(level_text(v));
-    platform::Contour_Label_Style style;
-    style.places_per_level = 1;
-    style.boxes = true;
-    style.text_colour = 0;
-    style.patch_colour = G.Preferences.DisplayPreferences.ContourForeColour;
-    pk::IPgContourLabels(values, style);
-    pk::WGrTextFont(101, 0, 0.008, 0.02);
     pk::IPgContourPlot(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
-    pk::WGrTextFont(101, 0);
   } else if (type == 3 || type == 4) {
     // Sixteen bands from the lowest value, coloured from the minimum-Z to the maximum-Z colour.
     pk::IPgNewPlot(8, 2, G.Plot.Grid.nx, G.Plot.Grid.ny);
@@ -847,20 +824,7 @@ void Plot_Graph3DSurf(Graviel2006_Job& G) {
   pk::IGrColour(0);
   pk::IPgFrame3D();
   pk::IGrColour(G.Preferences.DisplayPreferences.SurfaceLatticeColour);  // the lattice
-  // The surface of a coarser grid (one facet per cell stays readable on the screen); each
-  // column keeps the highest value of the columns it stands for, so no peak is lost.
-  const int step = std::max(1, G.Plot.Grid.nx / 120);
-  const int nx = (G.Plot.Grid.nx - 1) / step + 1;
-  std::vector<double> z;
-  z.reserve(static_cast<std::size_t>(nx * G.Plot.Grid.ny));
-  for (int j = 0; j < G.Plot.Grid.ny; ++j)
-    for (int i = 0; i < nx; ++i) {
-      double v = -std::numeric_limits<double>::max();
-      for (int c = i * step; c < std::min(G.Plot.Grid.nx, (i + 1) * step); ++c)
-        v = std::max(v, G.Plot.Grid.z[static_cast<std::size_t>(j * G.Plot.Grid.nx + c)]);
-      z.push_back(v);
-    }
-  pk::IPgSurfacePlot(z, nx, G.Plot.Grid.ny);
+  pk::IPgSurfacePlot(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny);
   // Title in blue (Times Roman), scales (Courier), then the axis titles in black.
   pk::IGrColour(platform::rgb(0, 0, 255));
   pk::WGrTextFont(103, 0, 0.02, 0.04);

@@ -139,8 +139,7 @@ void take_points(const pl::Profile_Result& r, Diffraction_Pattern& pattern, bool
 // 2theta shift taken of microseconds would move every abscissa by a meaningless amount.
 void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_Display_Record& record) {
   const bool tof = r.x_code_given ? r.x_kind == pl::X_Kind::Time_Of_Flight : r.thmin > 180.0;
-  const bool energy = r.x_kind == pl::X_Kind::Energy;
-  auto corrected = [&](double x) { return tof || energy ? x - r.zero : x - Prf_Shift(x, r.zero, r.c1, r.c2); };
+  auto corrected = [&](double x) { return tof ? x - r.zero : x - Prf_Shift(x, r.zero, r.c1, r.c2); };
   pattern.xmin = r.thmin, pattern.xmax = r.thmax;
   pattern.wavelength1 = r.lambda1, pattern.wavelength2 = r.lambda2;
   take_points(r, pattern, false);
@@ -163,20 +162,17 @@ void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_D
     record.ref_label[j] = reflection_label(record, f.h, f.k, f.l, phase, kv);
   }
   intensity_range(pattern, record, false);
-  pattern.scat_var = tof ? "TOF" : energy ? "Energy" : "2theta";
+  pattern.scat_var = tof ? "TOF" : "2theta";
 }
 
 // The column layouts: points with their background, reflections with their tick levels.
 void columns(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_Display_Record& record) {
+  // Only the flag 1 of the header makes a time-of-flight profile; 0 and 2 are 2theta profiles.
   const bool tof = r.x_kind == pl::X_Kind::Time_Of_Flight;
-  // The flag 2 of the header marks an energy-dispersive profile, as the shared reader of both
-  // plotting programs takes it: its abscissae are energies, shown as such and corrected by the
-  // zero only (a 2theta shift of energies would be a wrong result).
-  const bool energy = r.x_kind == pl::X_Kind::Energy;
-  pattern.scat_var = tof ? "TOF" : energy ? "Energy" : "2theta";
+  pattern.scat_var = tof ? "TOF" : "2theta";
   pattern.wavelength1 = tof ? r.c1 : r.lambda1;
   pattern.wavelength2 = tof ? r.c2 : r.lambda2;
-  auto corrected = [&](double x) { return tof || energy ? x - r.zero : x - Prf_Shift(x, r.zero, r.c1, r.c2); };
+  auto corrected = [&](double x) { return tof ? x - r.zero : x - Prf_Shift(x, r.zero, r.c1, r.c2); };
   take_points(r, pattern, true);
   for (double& x : pattern.x) x = corrected(x);
   fill_vectors(r, record);

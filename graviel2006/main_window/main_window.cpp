@@ -324,9 +324,7 @@ void exit_program_files(Graviel2006_Job& G) {
 bool run_graph(Graviel2006_Job& G, int command) {
   std::string message;
   if (command == Cmd::Graph_2D) {
-    // The curves of all profiles in the current window, with the menus of the multi mode; the
-    // angles of a 3-D view left go from the status bar.
-    if (G.Store.Plot_Mode == "graph3d" || G.Store.Plot_Mode == "graph3dsurf") Set_Status(G, 3, " "), Set_Status(G, 4, " ");
+    // The curves of all profiles in the current window, with the menus of the multi mode.
     Set_Menus_Multi(G);
     const auto& l = G.View.Limits;
     Plot_Graph2D(G, G.Store.nperfiles, l.view_xmin, l.view_xmax, l.view_ymin, l.view_ymax);
@@ -491,7 +489,7 @@ bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) 
       int status = 0;
       std::string message;
       Write_Background_Points(G, status, message);
-      if (status != 0 && message != "Cancelled") Show_Error_Box(message);
+      if (status != 0 && trim(message) != "Cancelled") Show_Error_Box(message);
       return true;
     }
     case Cmd::Reset:
@@ -532,7 +530,7 @@ bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) 
       std::string answer, message;
       int status = -1;
       Sequential_Refinement_Setup(G, answer, status, message);
-      if (status == -1 && message != "Cancelled") Show_Error_Box(message);
+      if (status == -1 && trim(message) != "Cancelled") Show_Error_Box(message);
       if (status == 0) pull_kit::IOsCommand(Sequential_Command(G, answer), false, true);
       return true;
     }

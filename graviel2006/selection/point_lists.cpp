@@ -77,7 +77,10 @@ void Edit_Background_Point(Graviel2006_Job& G, double x, double y, bool insert, 
     if (static_cast<int>(points.size()) >= Max_Background_Points)
       return Show_Error_Box("The limit number of background points has been attained!");
     points.emplace_back(x, y);
-    std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<double> xs, ys;
+    for (const auto& q : points) xs.push_back(q.first), ys.push_back(q.second);
+    Sort_Points_By_X(xs, ys, static_cast<int>(points.size()));
+    for (std::size_t i = 0; i < points.size(); ++i) points[i] = {xs[i], ys[i]};
   } else if (remove && !insert) {
     const double tolx = 0.01 * (G.View.Limits.view_xmax - G.View.Limits.view_xmin);
     const double toly = 0.01 * (G.View.Limits.view_ymax - G.View.Limits.view_ymin);

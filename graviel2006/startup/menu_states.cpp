@@ -21,12 +21,8 @@ void tick(std::initializer_list<int> items, bool on) {
   for (int item : items) pull_kit::WMenuSetState(item, Check, on ? 1 : 0);
 }
 
-bool view_3d(const std::string& mode) { return mode == "graph3d" || mode == "graph3dsurf"; }
-
-// Plot mode text, status pane 5, mouse messages, the arrow cursor. Leaving a 3-D view takes its
-// rotation and elevation out of panes 3 and 4.
+// Plot mode text, status pane 5, mouse messages, the arrow cursor.
 void common(Graviel2006_Job& G, const std::string& mode, bool mouse) {
-  if (view_3d(G.Store.Plot_Mode) && !view_3d(mode)) Set_Status(G, 3, " "), Set_Status(G, 4, " ");
   G.Store.Plot_Mode = mode;
   G.Mouse_Modes.Mouse_Drag_Phase = 0;
   Set_Status(G, 5, mode);

@@ -148,8 +148,8 @@ TEST(Model3DWindow, DragWheelAnimationAndScale) {
 namespace graviel2006::testing {
 namespace {
 
-// Opened, the model with its rods fills much of its window and lies wholly inside it.
-TEST(Model3DControls, TheModelOpensSizedToItsWindow) {
+// Opened, the model with its rods is seen from distance 20 and lies wholly inside its window.
+TEST(Model3DControls, TheModelOpensInsideItsWindow) {
   Session session("model_size");
   Graviel2006_Job& G = session.G;
   pull_kit::Reset_Gl_Kit();
@@ -168,7 +168,7 @@ TEST(Model3DControls, TheModelOpensSizedToItsWindow) {
   EXPECT_LE(x1, 800);
   EXPECT_GE(y0, 0);
   EXPECT_LE(y1, 600);
-  EXPECT_GT(std::max((x1 - x0) / 800, (y1 - y0) / 600), 0.6);
+  EXPECT_DOUBLE_EQ(G.Model3D_View.Model3D.View_Distance, 20);
   pull_kit::WglSelect(pull_kit::Gl_Release);
   pull_kit::WindowCloseChild(G.Model3D_View.Model3D.Model3D_Handle);
 }
@@ -185,9 +185,10 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
   make_grid(G, 12, 4);
   G.Model3D_View.Model3D = Model3D_State{};
   Model3D_Open(G);
-  // At the start: the observer at (-5.88, 3.44, 5.88) (distance 9), the light at (0, 8.49, 8.49).
-  EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.View_Position[0]), "   -5.88");
-  EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.View_Position[1]), "    3.44");
+  // At the start: the observer at (-13.07, 7.65, 13.07) (distance 20), the light at (0, 8.49, 8.49).
+  EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.View_Position[0]), "  -13.07");
+  EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.View_Position[1]), "    7.65");
+  EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.View_Position[2]), "   13.07");
   EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.Light_Position[2]), "    8.49");
   EXPECT_EQ(Position_Text(12), "   12.00");
   std::vector<std::string> shown;  // the position fields of the two dialogs, as written
@@ -213,7 +214,7 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
       shown.push_back(r.detail);
   // Right-aligned in eight characters, the leading blanks kept by the text fields.
   EXPECT_NE(std::find(shown.begin(), shown.end(), "130/1271=    0.00"), shown.end());
-  EXPECT_NE(std::find(shown.begin(), shown.end(), "123/1269=    3.44"), shown.end());
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "123/1269=    7.65"), shown.end());
   EXPECT_NE(std::find(shown.begin(), shown.end(), "130/1293=    8.49"), shown.end());
   EXPECT_NEAR(G.Model3D_View.Model3D.Light_Position[1], 12 * std::sin(89 * 0.017453292), 1e-9);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);

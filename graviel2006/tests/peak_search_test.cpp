@@ -272,29 +272,24 @@ TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
-TEST(PeakSearch, MorePeaksThanTheListHoldsKeepTheFirstAndSaySo) {
+TEST(PeakSearch, MorePeaksThanTheListHoldsAreRefusedAndTheListKept) {
   // Peaks every 0.5 degrees: far more than the list holds.
   std::vector<Peak> peaks;
   for (double c = 10.5; c < 139.9; c += 0.5) peaks.push_back({c, 1000, 0.1});
   ASSERT_GT(peaks.size(), 250u);
-  const std::string note = "Maximum number of peaks reached! The first 200 peaks are kept.";
-  // The menu's peak search, then the fit's automatic detection (which then cuts to its own limit).
-  Session session("search_too_many",
-                  platform::Script{}.dialog(148, {}, 1).box().dialog(148, {}, 1).box().box());
+  // The menu's peak search, then the fit's automatic detection: each refused in an error box.
+  Session session("search_too_many", platform::Script{}.dialog(148, {}, 1).box().dialog(148, {}, 1).box());
   Graviel2006_Job& G = session.G;
   Search_Settings_Reset reset(G);
   load(G, simulate(peaks, 10, 140, 0.01, 200, 0.0, false));
-  G.Indexing.PeakList.peaks = {{1, 1, 1}};
+  const std::vector<std::array<double, 3>> old{{1, 1, 1}};
+  G.Indexing.PeakList.peaks = old;
   ASSERT_TRUE(Run_Peak_Command(G, 40092));
-  ASSERT_EQ(G.Indexing.PeakList.peaks.size(), 200u);
-  for (std::size_t i = 0; i < 200; ++i) EXPECT_NEAR(G.Indexing.PeakList.peaks[i][0], peaks[i].centre, 0.01) << i;
+  EXPECT_EQ(G.Indexing.PeakList.peaks, old);
   Search_Fit_Peaks(G);
-  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, Max_Fit_Peaks);
-  std::vector<std::string> infos;
-  for (const auto& r : platform::Scripted.of("box"))
-    if (r.box.title == "Information Message") infos.push_back(r.box.text);
-  EXPECT_EQ(infos, (std::vector<std::string>{note, note, "The maximum number of peaks to fit was reached!"}));
-  EXPECT_TRUE(session.errors().empty());
+  EXPECT_EQ(G.Indexing.PeakList.peaks, old);
+  EXPECT_EQ(FitPeaks(G.Fitting.Peak_Fit).count, 0);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Maximum number of peaks reached!", "Maximum number of peaks reached!"}));
 }
 
 TEST(PeakSearch, PeakAndBackgroundEditsKeepTheListsOrderedAndRefuseBeyondTheirLimits) {
@@ -331,6 +326,10 @@ TEST(PeakSearch, PeakAndBackgroundEditsKeepTheListsOrderedAndRefuseBeyondTheirLi
   Edit_Background_Point(G, 20.5, 150, false, true);  // y beyond 1 % of the window: not this point
   Edit_Background_Point(G, 20.5, 105, false, true);
   EXPECT_EQ(G.Background.BackgroundPoints, (std::vector<std::pair<double, double>>{{10, 120}, {30, 100}}));
+  // The exchange sort of the points: two points at one x change places when a lower x comes in.
+  G.Background.BackgroundPoints = {{10, 120}, {10, 110}};
+  Edit_Background_Point(G, 5, 100, true, false);
+  EXPECT_EQ(G.Background.BackgroundPoints, (std::vector<std::pair<double, double>>{{5, 100}, {10, 110}, {10, 120}}));
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"No peaks found in this position for removing",
                                                          "The limit number of peaks has been attained!",
                                                          "No background point found in this position for removing"}));

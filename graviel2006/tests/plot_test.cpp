@@ -376,54 +376,23 @@ TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
   EXPECT_EQ(message, "Graphic type not permitted in present xspace");
 }
 
-// Every contour line carries its value where it runs; the key of the custom fill gives the level
-// numbers.
-TEST(ContourMap, LinesAndKeyAreLabelled) {
+// The contour lines carry no value texts inside the map; the key of the custom fill gives the
+// level numbers.
+TEST(ContourMap, OnlyTheKeyIsLabelled) {
   Session session("contour_values");
   Graviel2006_Job& G = session.G;
   for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, ramp);  // z = 10 x: lines at x = z / 10
   std::string message;
   ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
   Set_Menus_Graph2DContour(G);
-  auto numbers = [&G](double x0, double x1) {
-    std::vector<std::pair<double, double>> out;  // (value, where in data x)
-    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
-      if (pr.kind != platform::Primitive_Kind::Text || pr.points.empty()) continue;
-      if (pr.points[0].x < x0 || pr.points[0].x > x1 || pr.points[0].y < 120 || pr.points[0].y > 680) continue;
-      char* end = nullptr;
-      const double v = std::strtod(pr.text.c_str(), &end);
-      if (end == pr.text.c_str()) continue;
-      out.push_back({v, G.Plot.Grid.xmin + (pr.points[0].x - 180) / 840 * (G.Plot.Grid.xmax - G.Plot.Grid.xmin)});
-    }
-    return out;
-  };
   G.Preferences.DisplayPreferences.ContourType = 1;
   Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
-  const auto on_lines = numbers(181, 1019);
-  ASSERT_EQ(on_lines.size(), 10u);
-  for (int k = 1; k <= 10; ++k) {
-    const double level = 110 + 90.0 * k / 11;
-    EXPECT_NEAR(on_lines[static_cast<std::size_t>(k - 1)].first, level, 0.051);
-    EXPECT_NEAR(on_lines[static_cast<std::size_t>(k - 1)].second, level / 10, 0.01);  // on its line
-  }
-  // All ten lines inside one cell (a step between 14 and 15): the labels that are written do
-  // not cover each other.
-  for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, [](double x) { return x + (x >= 15 ? 1000.0 : 0.0); });
-  ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
-  Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
-  std::vector<platform::Primitive> texts;
+  int inside = 0;
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
-    if (pr.kind == platform::Primitive_Kind::Text && !pr.points.empty() && pr.points[0].x > 180 && pr.points[0].x < 1020 &&
-        pr.points[0].y > 120 && pr.points[0].y < 680)
-      texts.push_back(pr);
-  ASSERT_FALSE(texts.empty());
-  for (std::size_t a = 0; a < texts.size(); ++a)
-    for (std::size_t b = a + 1; b < texts.size(); ++b) {
-      const double w = 0.5 * 9.6 * static_cast<double>(texts[a].text.size() + texts[b].text.size());
-      EXPECT_TRUE(std::fabs(texts[a].points[0].x - texts[b].points[0].x) >= w ||
-                  std::fabs(texts[a].points[0].y - texts[b].points[0].y) >= 16)
-          << texts[a].text << " and " << texts[b].text;
-    }
+    if (pr.kind == platform::Primitive_Kind::Text && !pr.points.empty() && pr.points[0].x > 181 && pr.points[0].x < 1019 &&
+        pr.points[0].y > 121 && pr.points[0].y < 679)
+      ++inside;
+  EXPECT_EQ(inside, 0);
   for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, ramp);
   ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
   // Only the custom fill has a key: its level numbers, the ends marked, in the y-scale colour;

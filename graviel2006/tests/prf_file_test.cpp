@@ -164,6 +164,14 @@ TEST(PrfFile, AbscissaeRegionsAndPositionsLoseTheInstrumentalShift) {
   EXPECT_EQ(t.p.scat_var, "TOF");
   EXPECT_DOUBLE_EQ(t.p.wavelength1, 7000.0);
   EXPECT_NEAR(t.p.x[3], tof.x[3] - 5.0, 1e-9);
+
+  // The flag 2 is a 2theta profile, whose abscissae lose the whole shift.
+  Prf_Source two = src;
+  two.flag = 2;
+  const Read_Result e = read(G, session, two.text(), "flag2.prf");
+  ASSERT_FALSE(e.error) << e.message;
+  EXPECT_EQ(e.p.scat_var, "2theta");
+  EXPECT_NEAR(e.p.x[5], src.x[5] - shift(src.x[5]), 1e-9);
 }
 
 TEST(PrfFile, PropagationVectorsGoIntoTheLabels) {

@@ -13,9 +13,9 @@
 namespace graviel2006::testing {
 namespace {
 
-std::string axis_of(prf_cases::Axis a) {
-  return a == prf_cases::Axis::Time_Of_Flight ? "TOF" : a == prf_cases::Axis::Energy ? "Energy" : "2theta";
-}
+// This program reads every profile that is not time of flight, an energy-dispersive one too, as a
+// 2theta profile.
+std::string axis_of(prf_cases::Axis a) { return a == prf_cases::Axis::Time_Of_Flight ? "TOF" : "2theta"; }
 
 TEST(PrfLayouts, EveryLayoutGivesTheCaseResult) {
   Session session("prf_layouts_table", {}, false);

@@ -391,6 +391,13 @@ std::vector<Primitive> map_primitives(const Map_Plot& m) {
           p.filled = true;
           out.push_back(p);
         }
+        // A facet narrower than two units either way gets no lattice outline: on a grid finer
+        // than the screen the outlines would cover every facet and hide the surface's colours.
+        if (m.filled) {
+          double x0 = p.points[0].x, x1 = x0, y0 = p.points[0].y, y1 = y0;
+          for (const Point& c : p.points) x0 = std::min(x0, c.x), x1 = std::max(x1, c.x), y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+          if (x1 - x0 < 2 || y1 - y0 < 2) continue;
+        }
         p.filled = false;
         p.colour = m.lattice_colour;
         out.push_back(std::move(p));
