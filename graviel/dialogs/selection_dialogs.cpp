@@ -143,8 +143,8 @@ void dialog_box_select_detecteurs(Graviel_Job& G) {
     d.add(j, Field_Kind::Check, "counter " + fixfmt::I(first_pattern + j, 2), 10, 5 + 11 * (j - 1), 90).int_value =
         kept.on[static_cast<std::size_t>(j - 1)];
   d.finish(5 + 110 + 10);
-  G.Plot_State.nb_pattern_to_plot = 0;
   if (show(Select_Detectors_Dialog)) {
+    G.Plot_State.nb_pattern_to_plot = 0;
     const int base = 10 * (std::max(1, G.Selection_Dialogs.num_section_to_plot) - 1);
     for (int j = 1; j <= 10; ++j) {
       const bool on = get_on(j) != 0;

@@ -198,11 +198,13 @@ void run_tavrel(Graviel_Job& G) {
   if (!shortcut) get_name_directory(*chosen, G.Links.file_name.PCR, G.Plot_State.data_directory);
   G.Links.file_name.PCR = trim(G.Links.file_name.PCR);
 
-  // 4. Name check (names keep their case; the extension is compared in any case).
+  // 4. Name check. Names keep their case and the extension is compared in any case: on a file
+  // system that tells cases apart, a lowered name would name no file (LAB6.PCR read as lab6.pcr).
   const std::string ext = lower_ext(G.Links.file_name.PCR, 3);
   if (ext == "new") {
     const auto dot = file_names::first_dot(G.Links.file_name.PCR);
     const std::string pcr = G.Links.file_name.PCR.substr(0, dot == std::string::npos ? G.Links.file_name.PCR.size() : dot + 1) + "pcr";
+    // A failed copy ends the command: the run would read an old or missing control file.
     if (!platform::copy_file(in_folder(G, G.Links.file_name.PCR), in_folder(G, pcr))) {
       message(G, " => Error writing file: " + in_folder(G, pcr));
       return;
@@ -314,9 +316,9 @@ void run_tavrel(Graviel_Job& G) {
         get_dernier_fichier_pcr(G);
       } else {
         // No last-run file in the suite's folder: the profile file of this run, beside its
-        // control file. A run never creates that file, so where it is absent (the settings
-        // folder standing in for the suite's) the profile file of no run would ever be drawn and
-        // the chosen edit step would be skipped after every run.
+        // control file. Neither program creates that file here (the windowed refinement program
+        // keeps its last folder in ".tavrel_dir" off Windows), so without this the profile file
+        // of no run would ever be drawn and the chosen edit step would be skipped after every run.
         const std::string stem = in_folder(G, code) + (G.Links.multi_NPAT > 1 && G.Plot_State.multi_pattern ? "_1" : "");
         G.Plot_State.current_file_name = platform::file_exists(stem + ".PRF") ? stem + ".PRF" : stem + ".prf";
         G.Plot_State.Lecture_ok = true;

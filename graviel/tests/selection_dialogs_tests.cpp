@@ -94,6 +94,7 @@ TEST(Selection_Dialogs, SectionsSetThePatternsAndTheLegend) {
   s.dialog(Select_Sections_Dialog, {{102, "0"}, {104, "1"}, {106, "0"}}, OK);
   s.dialog(Select_Sections_Dialog, {{101, "1"}}, Cancel);
   s.dialog(Select_Detectors_Dialog, {{101, "0"}, {110, "0"}}, OK);
+  s.dialog(Select_Detectors_Dialog, {{102, "0"}}, Cancel);
   begin(G, std::move(s), 70);
   G.Text_Fonts.legend_filename.write = false;
   ASSERT_TRUE(rw_control(G, 114));
@@ -118,6 +119,10 @@ TEST(Selection_Dialogs, SectionsSetThePatternsAndTheLegend) {
   EXPECT_EQ(field(Select_Detectors_Dialog, 101).text, "counter 31");
   EXPECT_FALSE(G.Graviel_Params.trace_pattern(31));
   EXPECT_FALSE(G.Graviel_Params.trace_pattern(40));
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(32));
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 8);
+  // Cancel keeps the counters drawn and their count.
+  ASSERT_TRUE(rw_control(G, 113));
   EXPECT_TRUE(G.Graviel_Params.trace_pattern(32));
   EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 8);
   G.Plot_State.file_type.MPD = false;
