@@ -85,21 +85,14 @@ void INIT_GLOBAL_PARAMETERS(Zendrel_State& S) {
   S.Job.Title.clear();
   S.Job.Laue_Class.clear();
   S.Job.Radiation.clear();
-  S.Job.Scatt_Type = "XRA";
-  // What the job file gives starts empty: the structure reader leaves a cell or group that a file
-  // does not give as it was, and the next file would show the last file's.
+  // The cells and the group start empty, unlike the rest of what a job file gives (the detector,
+  // the file names and the electron-diffraction planes stay): the structure reader leaves a cell
+  // or group that a file does not give as it was, and the next file would be shown and computed
+  // with the closed file's crystal.
   S.Job.Current_Cell = {};
   S.Job.Extra_Cells = {};
   S.Job.Space_Group = {};
   S.Job.Atom_List = {};
-  S.Job.Area_Detector = {};
-  S.Run.Hkl_File.clear();
-  S.Run.Ref_File.clear();
-  S.Run.Eld_File.clear();
-  S.Job.Num_ED_Planes = 0;
-  S.Job.ED_Planes = {};
-  S.Job.ED_Plane_Uvw = {};
-  S.Job.ED_Plane_Labels = {};
   S.Points.Plane_Refl_List = {};
   S.Job.Reflections = {};
   S.Points.Reflec_Capacity = 0;

@@ -117,6 +117,9 @@ void read_data_lines(const std::string& name, int n, Lines& lines) {
   lines.clear();
   SU::reading_lines(name, n, lines);
   lines.resize(static_cast<std::size_t>(n));
+  // Data lines are 80 characters: what stands after column 80 is not read.
+  for (std::string& line : lines)
+    if (line.size() > 80) line.resize(80);
 }
 
 bool data_file_lines(Zendrel_State& S, const std::string& name, Lines& lines) {
@@ -297,7 +300,6 @@ bool read_eldfil(Zendrel_State& S, const Lines& lines) {
 bool read_angfil(Zendrel_State& S, const Lines& lines) {
   const std::string name = key_file_name(lines, "ANGFIL");
   if (name.empty()) return true;
-  S.Run.Hkl_File = name;
   Lines data;
   if (!data_file_lines(S, name, data)) return false;
   S.Job.Angfil_Records.assign(data.size(), {});

@@ -201,6 +201,8 @@ void PLOT_RECCELL_GRID(Zendrel_State& S, const std::array<double, 3>& u1, const 
   const double sg = std::sqrt(1.0 - std::min(cg * cg, 1.0));
   const double e1x = l1 * S.View_2D.Plot_Scale, e1y = 0.0;
   const double e2x = l2 * cg * S.View_2D.Plot_Scale, e2y = l2 * sg * S.View_2D.Plot_Scale;
+  PK::IGrLineType(0);
+  PK::IGrLineWidth(1);
   for (long i = -n1; i <= n1; ++i)
     for (long j = -n2; j <= n2; ++j) {
       const double px = i * e1x + j * e2x, py = i * e1y + j * e2y;

@@ -286,6 +286,7 @@ TEST(VistrelScreens, ContinuousReadingFollowsAFileRewrittenByAnotherProgram) {
   int step = 0, ticks = 0;
   std::string shown;
   std::size_t atoms_seen = 0;
+  double x_max = 0;
   QTimer driver;
   QObject::connect(&driver, &QTimer::timeout, [&] {
     ++ticks;
@@ -298,12 +299,16 @@ TEST(VistrelScreens, ContinuousReadingFollowsAFileRewrittenByAnotherProgram) {
             step = 1, ticks = 0;
           }
     } else if (step == 1 && ticks > 3) {
+      // The user types a wider x range into the box-limits dialog; the re-read keeps it.
+      pull_kit::WDialogSelect(103);
+      pull_kit::WDialogPutReal(1017, 2.0);
       // Another program writes the file anew: an oxygen atom beside the iron.
       write_text(dir / "moving.tmp", cell + "ATOM Fe1 Fe 0.5 0.5 0.5\nATOM O1 O 0.8 0.5 0.5\n");
       fs::rename(dir / "moving.tmp", file);
       step = 2, ticks = 0;
     } else if (step == 2 && (S.Scene.Atoms.size() == 2 || ticks > 100)) {
       atoms_seen = S.Scene.Atoms.size();
+      if (S.Scene.Box) x_max = (*S.Scene.Box)[1];
       for (QWidget* top : QApplication::topLevelWidgets())
         for (QLineEdit* e : top->findChildren<QLineEdit*>("field_1006"))
           if (e->isVisible()) shown = e->text().toStdString();
@@ -319,6 +324,7 @@ TEST(VistrelScreens, ContinuousReadingFollowsAFileRewrittenByAnotherProgram) {
   driver.stop();
   EXPECT_EQ(step, 3);
   EXPECT_EQ(atoms_seen, 2u);
+  EXPECT_DOUBLE_EQ(x_max, 2.0);
   EXPECT_EQ(shown, "READ CONTINUOUS");
   // The red oxygen atom drawn beside the iron.
   const QImage shot(QString::fromStdString(folder + "/vistrel_continuous.png"));

@@ -128,11 +128,6 @@ int selected_atom() {
   return list_choice(1069);
 }
 
-void box_from_fields(Vistrel_State& S) {
-  WDialogSelect(103);
-  Set_Box_Limits(S, get_real(1015), get_real(1017), get_real(1019), get_real(1021), get_real(1023), get_real(1025));
-}
-
 void view_bar(Vistrel_State& S, bool& continuous) {
   if (!loaded(101)) return;
   WDialogSelect(101);
@@ -227,6 +222,11 @@ void show_selected_k_vector(Vistrel_State& S) {
 }
 
 }  // namespace
+
+void box_from_fields(Vistrel_State& S) {
+  WDialogSelect(103);
+  Set_Box_Limits(S, get_real(1015), get_real(1017), get_real(1019), get_real(1021), get_real(1023), get_real(1025));
+}
 
 int View_Mode() {
   if (!loaded(101)) return 1;

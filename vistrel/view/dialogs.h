@@ -20,6 +20,8 @@ void Refresh_K_Vectors(Vistrel_State& S);
 // A field of dialog changed (field left, with the field entered when the focus moved on to
 // another one); continuous may be set by the view bar.
 void On_Field_Changed(Vistrel_State& S, int dialog, int field, bool& continuous, std::optional<int> entered = std::nullopt);
+// The box limits of the scene set from the six fields of the box-limits dialog.
+void box_from_fields(Vistrel_State& S);
 // The mouse mode chosen in the view bar: 1 rotate, 2 zoom, 3 pan.
 int View_Mode();
 // A push button of dialog (Enter 1, close box or Esc 2, the dialogs' own buttons by id).

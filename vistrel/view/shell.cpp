@@ -332,14 +332,12 @@ int Main_Viewer(Vistrel_State& S, const std::vector<std::string>& args) {
         }
         return 0;
       case platform::Event_None:
-        // Continuous reading: the file read again, the view and box kept.
+        // Continuous reading: the file read again without its view, the box from the box-limits
+        // dialog.
         pull_kit::WDialogSelect(101);
         if (continuous) {
-          const Quaternion kept = S.Shell.View;
-          const std::optional<std::array<double, 6>> box = S.Scene.Box;
-          if (Read_Vst_File(S, S.Shell.Current_File)) S.Shell.View = kept;
-          if (box) S.Scene.Box = box;
-          Refresh_Dialogs(S);
+          Read_Vst_File(S, S.Shell.Current_File);
+          box_from_fields(S);
           pull_kit::WDialogSelect(101);
           pull_kit::WDialogPutString(1006, "READ CONTINUOUS");
         } else {

@@ -88,7 +88,9 @@ double dot(const Vec3& a, const Vec3& b) { return a[0] * b[0] + a[1] * b[1] + a[
 
 TEST_F(Viewer, JobFileKeywordsCellsAndDataFiles) {
   begin(platform::Script{});
-  write("refl.hkl", "  h  k  l  Fobs sigma\n 1 0 0 10.0 1.0\n 0 2 0 20.0 2.0 1.5\n");
+  // The sigma of the last line stands past column 80, which is not read: four numbers.
+  const std::string long_line = " 0 0 3 30.0" + std::string(69, ' ') + "1.0";
+  write("refl.hkl", "  h  k  l  Fobs sigma\n 1 0 0 10.0 1.0\n 0 2 0 20.0 2.0 1.5\n" + long_line + "\n");
   write("obs.ref", "0.1 0.2 0.3 55.0\nnot a record\n1.0 0.0 0.0\n1 1 1 7\n");
   write("job.kxf",
         "TITLE Test of the reader\n"
@@ -117,9 +119,10 @@ TEST_F(Viewer, JobFileKeywordsCellsAndDataFiles) {
   EXPECT_EQ(S.Job.Radiation, "neutrons");
   EXPECT_EQ(S.Job.Geometry, -1);
   // The header line is an empty record that keeps its place.
-  ASSERT_EQ(S.Job.Reflections.nref, 3);
+  ASSERT_EQ(S.Job.Reflections.nref, 4);
   const auto& r = *S.Job.Reflections.refl;
   EXPECT_EQ(r[0].hkl, (std::array<int, 3>{0, 0, 0}));
+  EXPECT_EQ(r[3].hkl, (std::array<int, 3>{0, 0, 0}));
   EXPECT_EQ(r[1].hkl, (std::array<int, 3>{1, 0, 0}));
   EXPECT_DOUBLE_EQ(r[1].fobs, 10.0);
   EXPECT_DOUBLE_EQ(r[2].fcalc, 20.0 * 0 + 2.0);  // six numbers: h k l obs calc sigma
@@ -156,7 +159,8 @@ TEST_F(Viewer, ANextJobFileStartsFromNoneOfTheLastFilesStructure) {
   EXPECT_EQ(S.Job.Space_Group.Multiplicity, 0);
   EXPECT_EQ(S.Job.Atom_List.N_Atoms, 0);
   EXPECT_EQ(S.Job.Reflections.nref, 0);
-  EXPECT_EQ(S.Job.Area_Detector.name, "");
+  // The detector of the closed file stays: only psd_data sets it.
+  EXPECT_EQ(S.Job.Area_Detector.name, "D19");
 }
 
 TEST_F(Viewer, JobFileErrorsAreShownAndStopTheRead) {
