@@ -200,7 +200,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
 
   Open_Tof_Resolution_File(J);
   // Main pattern pass.
-  bool first = true, seeded = false;
+  bool first = true;
   for (int u = 1; u <= patterns; ++u) {
     if (!in_use(J, u)) continue;
     const int nrefl = reflection_count(J, u);
@@ -262,8 +262,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     if (J.Control.Cry == 0 && !J.Control.Int(u)) Write_Bragg_Block(J, u);
     Close_Pattern_Sav_File(J, u);
     if (simulation(J, u) && J.Control.Dum != 0) {
-      Write_Sim_File(J, u, !seeded);
-      seeded = true;
+      Write_Sim_File(J, u);
     }
     // Spin-density maps of the phases of polarised-neutron data (first pattern only).
     if (u == 1 && J.Control.Fou(1) == 4 && J.Reader.Itypd == 2)
