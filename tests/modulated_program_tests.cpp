@@ -99,11 +99,12 @@ TEST(ModulatedProgram, ChainExampleReturnsToTheWaveAmplitudesAndItsWrittenContro
 }
 
 // Calculated intensities of the final reflection tables of a listing, summed over the
-// reflections at one 2theta (to 0.01 degree).
+// reflections at one 2theta (to 0.01 degree); a phase with propagation vectors has its IVK
+// column before Mult.
 std::map<long, double> intensities_by_angle(const fs::path& out) {
   std::map<long, double> by_angle;
   std::istringstream in(read_file(out));
-  const std::regex row(R"(^\s+\d+\s+\d+\s+-?\d+\s+-?\d+\s+-?\d+\s+\d+\s+[0-9.]+\s+([0-9.]+)\s+([0-9.]+)\s)");
+  const std::regex row(R"(^\s+\d+\s+\d+\s+-?\d+\s+-?\d+\s+-?\d+(?:\s+\d+)?\s+\d+\s+[0-9.]+\s+([0-9.]+)\s+([0-9.]+)\s)");
   for (std::string line; std::getline(in, line);) {
     std::smatch m;
     if (std::regex_search(line, m, row)) by_angle[std::lround(std::stod(m[1]) * 100.0)] += std::stod(m[2]);

@@ -61,6 +61,7 @@ TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
     Two_Phase_Model m(scale);
     Listing_File out;
     Analyse_Phase_Reflections(J, 1, 1);
+    Write_Reflection_Table_Phase_Heading(J, 1, 2);
     Analyse_Phase_Reflections(J, 1, 2);
     const std::string text = out.text();
     EXPECT_NEAR(J.Results.R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02) << scale;
@@ -93,6 +94,46 @@ TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
     EXPECT_NEAR(rows[1][8], 18.0, 1e-3);
     EXPECT_NEAR(rows[1][10] / rows[1][9], 1.2, 1e-3);
     EXPECT_NEAR(rows[1][12], 250.0, 1e-4);
+  }
+}
+
+// A phase with propagation vectors lists IVK and h k l plus the reflection's vector; a split
+// peak lists both half widths and both mixing values.
+TEST(ReflectionAnalysis, VectorAndSplitPeakTables) {
+  auto& J = job::Job();
+  Scratch_Folder dir("refl_tables");
+  {
+    Two_Phase_Model m(1.0);
+    J.Control.Phase_Flags(1).Nvk = 1;
+    J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
+    for (int r = 1; r <= 3; ++r) J.Arrays.IHKL(r, 1) = 1;
+    Listing_File out;
+    Analyse_Phase_Reflections(J, 1, 1);
+    const std::string text = out.text();
+    EXPECT_NE(text.find("   No.  Code     H   K   L  IVK  Mult      Hw      ETA/M    2theta/TOF"), std::string::npos) << text;
+    std::istringstream in(text);
+    std::vector<std::vector<double>> rows;
+    for (std::string line; std::getline(in, line);) {
+      std::istringstream f(line);
+      std::vector<double> v;
+      for (double x; f >> x;) v.push_back(x);
+      if (v.size() == 18) rows.push_back(v);
+    }
+    ASSERT_FALSE(rows.empty()) << text;
+    // No Code H K L IVK Mult Hw ETA 2T Icalc Iobs Sigma H1 H2 H3 d CORR
+    EXPECT_EQ(rows[0][5], 1);
+    EXPECT_NEAR(rows[0][13], rows[0][2] + 0.5, 1e-4);
+    EXPECT_NEAR(rows[0][14], rows[0][3], 1e-4);
+  }
+  {
+    Two_Phase_Model m(1.0);
+    J.Control.Phase_Npr(1, 1) = 11;
+    for (int r = 1; r <= 3; ++r) J.Arrays.HALFL(r, 1) = J.Arrays.REFS(r, 1, 1);
+    Listing_File out;
+    Analyse_Phase_Reflections(J, 1, 1);
+    EXPECT_NE(out.text().find("      Icalc       Iobs      Sigma    HwL     HwR     ETAL    ETAR       d-hkl     CORR"),
+              std::string::npos)
+        << out.text();
   }
 }
 
