@@ -1,14 +1,13 @@
 // The packed reflection word and the position of a reflection as the plots mark it.
 #include "tavrel/reflections/reflection_lists.h"
-#include "tavrel/reflections/reflection_codes.h"
 
 #include <cmath>
 #include <cstdlib>
 
 namespace tavrel {
 
-// The position at which the plot files mark reflection r: with the pattern's and the
-// reflection's phase's zero and displacement terms (degrees to radians by 57.2958).
+// The pattern's zero and displacement terms only, as the plot files mark reflections (the
+// calculated-pattern file adds the phase's own shifts).
 double Prf_Reflection_Position(job::Refinement_Job& J, int p, int r) {
   const double t = J.Arrays.REFS(r, 2, p);
   const double d = J.Arrays.REFS(r, 4, p);
@@ -20,14 +19,11 @@ double Prf_Reflection_Position(job::Refinement_Job& J, int p, int r) {
     case 2:
       return t + J.Control.Pattern_Params.Value(3, p) / (d * d) + zero;
     default: {
-      const int ph = Refl_Phase(J.Arrays.IREFS(r, p));
-      const bool known = ph >= 1 && ph <= NPHT;
-      const auto shift = [&](int slot) { return known ? J.Control.Phase_Pattern_Params.Value(ph, slot, p) : 0.0; };
       const double th = t / 2.0 / 57.2958;
       const bool cos2 = J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2;
-      const double s = (J.Control.Pattern_Params.Value(Slot_SyCos, p) + shift(Slot_PhSyCos)) * (cos2 ? std::cos(2.0 * th) : std::cos(th)) +
-                       (J.Control.Pattern_Params.Value(Slot_SySin, p) + shift(Slot_PhSySin)) * std::sin(2.0 * th);
-      return t + zero + shift(Slot_PhZero) + s;
+      const double s = J.Control.Pattern_Params.Value(Slot_SyCos, p) * (cos2 ? std::cos(2.0 * th) : std::cos(th)) +
+                       J.Control.Pattern_Params.Value(Slot_SySin, p) * std::sin(2.0 * th);
+      return t + zero + s;
     }
   }
 }
