@@ -16,6 +16,19 @@
 namespace tavrel {
 namespace {
 
+// The lines of the listing that hold exactly n numbers (the rows of a reflection table).
+std::vector<std::vector<double>> rows_of(const std::string& text, std::size_t n) {
+  std::istringstream in(text);
+  std::vector<std::vector<double>> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    std::vector<double> v;
+    for (double x; f >> x;) v.push_back(x);
+    if (v.size() == n) rows.push_back(v);
+  }
+  return rows;
+}
+
 using testing::Captured_Console;
 using testing::Scratch_Folder;
 using testing::Small_Model;
@@ -77,14 +90,7 @@ TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
     if (scale != 1.0) continue;
     // One table per phase: a heading, the reflections inside the data only.
     EXPECT_NE(text.find(" Pattern#  1 Phase No:   2 Phase name: Phase 2"), std::string::npos);
-    std::istringstream in(text);
-    std::vector<std::vector<double>> rows;
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream f(line);
-      std::vector<double> v;
-      for (double x; f >> x;) v.push_back(x);
-      if (v.size() == 15) rows.push_back(v);
-    }
+    const std::vector<std::vector<double>> rows = rows_of(text, 15);
     ASSERT_EQ(rows.size(), 3u) << text;
     // No Code H K L Mult Hw ETA 2T Icalc Iobs Sigma F2 d CORR
     EXPECT_EQ(rows[1][0], 2);
@@ -111,14 +117,7 @@ TEST(ReflectionAnalysis, VectorAndSplitPeakTables) {
     Analyse_Phase_Reflections(J, 1, 1);
     const std::string text = out.text();
     EXPECT_NE(text.find("   No.  Code     H   K   L  IVK  Mult      Hw      ETA/M    2theta/TOF"), std::string::npos) << text;
-    std::istringstream in(text);
-    std::vector<std::vector<double>> rows;
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream f(line);
-      std::vector<double> v;
-      for (double x; f >> x;) v.push_back(x);
-      if (v.size() == 18) rows.push_back(v);
-    }
+    const std::vector<std::vector<double>> rows = rows_of(text, 18);
     ASSERT_FALSE(rows.empty()) << text;
     // No Code H K L IVK Mult Hw ETA 2T Icalc Iobs Sigma H1 H2 H3 d CORR
     EXPECT_EQ(rows[0][5], 1);
@@ -178,14 +177,9 @@ TEST(ReflectionAnalysis, AxialDivergenceProfileAndItsTable) {
   EXPECT_NE(text.find("   No.  Code     H   K   L  Mult     Hw         2theta      Icalc       Iobs      Sigma      HwG"),
             std::string::npos)
       << text;
-  std::istringstream in(text);
-  int rows = 0;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream f(line);
-    std::vector<double> v;
-    for (double x; f >> x;) v.push_back(x);
-    if (v.size() != 16) continue;
-    ++rows;
+  const std::vector<std::vector<double>> table = rows_of(text, 16);
+  const int rows = static_cast<int>(table.size());
+  for (const std::vector<double>& v : table) {
     EXPECT_NEAR(v[9] / v[8], 1.2, 2e-3);  // Iobs / Icalc
     EXPECT_NEAR(v[11], 0.25, 1e-6);       // HwG
     EXPECT_NEAR(v[12], 0.08, 1e-6);       // HwL
