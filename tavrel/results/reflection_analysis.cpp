@@ -318,7 +318,7 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
     double imag = 0.0;
     if (table.Imag) {
       const int tail = r + J.Run_Dimensions.MaxPOINT - M;
-      if (tail >= 1 && tail <= static_cast<int>(J.Arrays.BK.extent(0))) imag = J.Arrays.BK(tail, u) * scale * profile_sum * L * corr;
+      if (tail >= 1 && tail <= static_cast<int>(J.Arrays.BK.extent(1))) imag = J.Arrays.BK(tail, u) * scale * profile_sum * L * corr;
     }
     std::vector<double> v;
     const double hw = table.Kind == Columns::Split ? (H + J.Arrays.HALFL(r, u)) / 2.0 : H;

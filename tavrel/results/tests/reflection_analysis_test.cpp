@@ -134,6 +134,22 @@ TEST(ReflectionAnalysis, VectorAndSplitPeakTables) {
               std::string::npos)
         << out.text();
   }
+  {
+    // Nuclear and magnetic in one phase: the magnetic part of Icalc from the magnetic |F|^2
+    // kept at the tail of the BK column.
+    Two_Phase_Model m(1.0);
+    J.Control.Phase_Flags(1).Jbt = 10;
+    const int tail = 1 + J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX;
+    ASSERT_GE(tail, 1);
+    J.Arrays.BK(tail, 1) = 2.0;
+    Listing_File out;
+    Analyse_Phase_Reflections(J, 1, 1);
+    const std::string text = out.text();
+    EXPECT_NE(text.find("2theta/TOF     Icalc       Imag       Iobs      Sigma      d-hkl     CORR"), std::string::npos) << text;
+    const std::vector<std::vector<double>> rows = rows_of(text, 15);
+    ASSERT_FALSE(rows.empty()) << text;
+    EXPECT_GT(rows[0][10], 0.0);  // No Code H K L Mult Hw ETA 2T Icalc Imag ...
+  }
 }
 
 // The TCH pseudo-Voigt with axial divergence: its own table, and the same partition whatever
