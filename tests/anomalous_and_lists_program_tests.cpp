@@ -138,8 +138,9 @@ TEST(TofListsProgram, ReflectionListsGivePeakPositionsAndGaussianFwhm) {
       EXPECT_NEAR(v[7], peak(v[9]), 0.5) << l;
       ++setup_rows;
     } else if (table == Final && v.size() == 17) {
-      // No, Code, H, K, L, Mult, Hw, TOF, Icalc, Iobs, Sigma, HwG, HwL, ETA, d, alpha, beta
-      EXPECT_NEAR(v[7], peak(v[14]), 0.01) << l;
+      // No, Code, H, K, L, Mult, Hw, TOF, Icalc, Iobs, Sigma, HwG, HwL, ETA, d, alpha, beta; the
+      // stored position, without the zero (10) and the d^2 term of the peak.
+      EXPECT_NEAR(v[7], peak(v[14]) - 10.0 + 1.5 * v[14] * v[14], 0.01) << l;
       EXPECT_NEAR(v[11], v[6], 0.002) << l;
       ++final_rows;
     } else if (!l.empty() && v.empty()) {

@@ -63,8 +63,14 @@ TEST(CalculationProgram, ControlFileWrittenByACalculationRunsAgainWithTheSamePat
       const Run_Result next = run_program(dir, {code});
       ASSERT_EQ(next.status, 0) << next.output;
       EXPECT_EQ(next.output.find("does not exist"), std::string::npos) << next.output;
-      EXPECT_EQ(read_file(dir / (code + ".sim")), sim);
-      EXPECT_EQ(read_file(dir / (code + ".prf")), prf);
+      // The same pattern, each run with its own counting noise (in the observed column of the
+      // profile file too).
+      const std::string next_sim = read_file(dir / (code + ".sim"));
+      EXPECT_EQ(lines_of(next_sim).front(), lines_of(sim).front());
+      const std::vector<double> a = sim_counts(sim), b = sim_counts(next_sim);
+      ASSERT_EQ(a.size(), b.size());
+      for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(within_counting_noise(a[i], b[i])) << "point " << i;
+      EXPECT_EQ(lines_of(read_file(dir / (code + ".prf"))).size(), lines_of(prf).size());
     }
     fs::remove_all(dir);
   }

@@ -143,7 +143,9 @@ TEST_P(WrittenControlFile, ContinuesTheRunThatWroteIt) {
   const std::vector<double> before = global_chi2(first.output), after = global_chi2(second.output);
   ASSERT_GE(before.size(), 2u);
   ASSERT_FALSE(after.empty());
-  EXPECT_NEAR(after.front(), before.back(), 1.0e-4 * before.back()) << "first run ended at " << before.back();
+  // Within the digits of the console's chi2 (0.996 and 0.9958 are the same end): the counting
+  // noise of each simulation differs, and with it where the rounding falls.
+  EXPECT_NEAR(after.front(), before.back(), 5.0e-4 * before.back()) << "first run ended at " << before.back();
   fs::remove_all(dir);
 }
 

@@ -37,7 +37,9 @@ std::map<std::string, std::string> job_files(const fs::path& dir, const std::str
   std::map<std::string, std::string> files;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    if (name.rfind(code, 0) == 0 && name.find(".dat") == std::string::npos)
+    // The simulated pattern and the profile file carry the run's own counting noise.
+    const bool noisy = name.ends_with(".sim") || name.ends_with(".prf");
+    if (name.rfind(code, 0) == 0 && name.find(".dat") == std::string::npos && !noisy)
       files[name] = test_clock::without_clock_lines(read_file(e.path()));
   }
   return files;

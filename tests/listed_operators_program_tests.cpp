@@ -59,14 +59,6 @@ std::string simulation(const std::string& isy, const std::string& symmetry,
          "     10.000      130.000       1\n";
 }
 
-std::vector<double> counts(const std::string& text) {
-  std::istringstream in(text);
-  std::string header;
-  std::getline(in, header);
-  std::vector<double> v;
-  for (double c; in >> c;) v.push_back(c);
-  return v;
-}
 
 struct Centred_Case {
   const char* name;
@@ -96,13 +88,13 @@ TEST(ListedOperatorsProgram, CentredPhaseMatchesThePhaseGivenByItsSymbol) {
     ASSERT_EQ(a.status, 0) << a.output;
     const Run_Result b = run_program(dir, {"listed"});
     ASSERT_EQ(b.status, 0) << b.output;
-    const std::vector<double> by_symbol = counts(read_file(dir / "bysym.sim"));
-    const std::vector<double> listed = counts(read_file(dir / "listed.sim"));
+    const std::vector<double> by_symbol = sim_counts(read_file(dir / "bysym.sim"));
+    const std::vector<double> listed = sim_counts(read_file(dir / "listed.sim"));
     ASSERT_EQ(by_symbol.size(), 1201u);
     ASSERT_EQ(listed.size(), by_symbol.size());
     double peak = 0.0;
     for (std::size_t i = 0; i < listed.size(); ++i) {
-      EXPECT_LE(std::abs(listed[i] - by_symbol[i]), 1.0) << "point " << i;
+      EXPECT_TRUE(within_counting_noise(listed[i], by_symbol[i])) << "point " << i << ": " << listed[i] << " " << by_symbol[i];
       peak = std::max(peak, by_symbol[i] - 100.0);
     }
     EXPECT_GT(peak, 1000.0);  // the phase's peaks stand well above the background

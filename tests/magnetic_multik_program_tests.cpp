@@ -18,14 +18,6 @@ namespace {
 
 using namespace program_tests;
 
-std::vector<double> counts(const std::string& text) {
-  std::istringstream in(text);
-  std::string header;
-  std::getline(in, header);
-  std::vector<double> v;
-  for (double c; in >> c;) v.push_back(c);
-  return v;
-}
 
 fs::path with_fixtures(const std::string& name) {
   const fs::path dir = scratch(name);
@@ -49,11 +41,12 @@ TEST(MagneticTwoVectors, PatternEqualsTheSupercellOfTheSummedMoments) {
   ASSERT_EQ(a.status, 0) << a.output;
   const Run_Result b = run_program(dir, {"multik_supercell"});
   ASSERT_EQ(b.status, 0) << b.output;
-  const std::vector<double> two_k = counts(read_file(dir / "multik_sim.sim"));
-  const std::vector<double> super = counts(read_file(dir / "multik_supercell.sim"));
+  const std::vector<double> two_k = sim_counts(read_file(dir / "multik_sim.sim"));
+  const std::vector<double> super = sim_counts(read_file(dir / "multik_supercell.sim"));
   ASSERT_EQ(two_k.size(), 2301u);
   ASSERT_EQ(super.size(), two_k.size());
-  for (std::size_t i = 0; i < two_k.size(); ++i) EXPECT_LE(std::abs(two_k[i] - super[i]), 1.0) << "point " << i;
+  for (std::size_t i = 0; i < two_k.size(); ++i)
+    EXPECT_TRUE(within_counting_noise(two_k[i], super[i])) << "point " << i << ": " << two_k[i] << " " << super[i];
 
   struct Satellite {
     const char* line;  // h k l n of the entry

@@ -139,8 +139,7 @@ TEST(MagneticProgram, StructureFactorFileAndReflectionList) {
 
 // The same structure as one nuclear and magnetic phase (Jbt 10, F -1 with the vector k): the
 // nuclear part at the nuclear positions, the magnetic part at the satellites only. The
-// simulated counts are those of the two-phase job (the two differ by the rounding of the
-// occupations 1/48 to 0.02083 of the nuclear phase: at most a count or two).
+// simulated counts are those of the two-phase job within their counting noise.
 TEST(MagneticProgram, NuclearAndMagneticPhaseAsTheTwoPhases) {
   const fs::path dir = scratch("mno_combined");
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / "mnosim.pcr", dir / "mnosim.pcr");
@@ -148,24 +147,13 @@ TEST(MagneticProgram, NuclearAndMagneticPhaseAsTheTwoPhases) {
   ASSERT_EQ(run_program(dir, {"mnosim"}).status, 0);
   const Run_Result one = run_program(dir, {"mnocomb"});
   ASSERT_EQ(one.status, 0) << one.output;
-  const auto counts = [](const std::string& text) {
-    std::istringstream in(text);
-    std::string header;
-    std::getline(in, header);
-    std::vector<double> v;
-    for (double c; in >> c;) v.push_back(c);
-    return v;
-  };
-  const std::vector<double> two = counts(read_file(dir / "mnosim.sim"));
-  const std::vector<double> single = counts(read_file(dir / "mnocomb.sim"));
+  // Each run draws its own counting noise: the counts agree within it.
+  const std::vector<double> two = sim_counts(read_file(dir / "mnosim.sim"));
+  const std::vector<double> single = sim_counts(read_file(dir / "mnocomb.sim"));
   ASSERT_EQ(two.size(), 2801u);
   ASSERT_EQ(single.size(), two.size());
-  int differing = 0;
-  for (std::size_t i = 0; i < two.size(); ++i) {
-    EXPECT_LE(std::abs(two[i] - single[i]), 3.0) << "point " << i;
-    if (two[i] != single[i]) ++differing;
-  }
-  EXPECT_LT(differing, 60);
+  for (std::size_t i = 0; i < two.size(); ++i)
+    EXPECT_TRUE(within_counting_noise(two[i], single[i])) << "point " << i << ": " << two[i] << " " << single[i];
   fs::remove_all(dir);
 }
 

@@ -306,4 +306,20 @@ inline std::vector<double> numbers_of(const std::string& line) {
   return v;
 }
 
+// The counts of a .sim file (after its header line).
+inline std::vector<double> sim_counts(const std::string& text) {
+  std::istringstream in(text);
+  std::string header;
+  std::getline(in, header);
+  std::vector<double> v;
+  for (double c; in >> c;) v.push_back(c);
+  return v;
+}
+
+// Two counts of the same calculated value drawn with independent counting noise: within five
+// standard deviations of their difference.
+inline bool within_counting_noise(double a, double b) {
+  return std::abs(a - b) <= 5.0 * std::sqrt(std::abs(a) + std::abs(b) + 1.0) + 1.0;
+}
+
 }  // namespace program_tests

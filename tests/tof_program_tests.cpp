@@ -194,7 +194,21 @@ TEST(TofProgram, TwoBanksOfAMultibankFileRefineTogether) {
     const Run_Result r = run_program(dir, {sim});
     ASSERT_EQ(r.status, 0) << r.output;
   }
-  EXPECT_EQ(multibank_file(dir), read_file(dir / "pbso4_banks.dat"));
+  // The same banks, each run with its own counting noise: the same lines and x values, the
+  // counts within their noise.
+  {
+    const std::vector<std::string> made = lines_of(multibank_file(dir)), shipped = lines_of(read_file(dir / "pbso4_banks.dat"));
+    ASSERT_EQ(made.size(), shipped.size());
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      const std::vector<double> a = numbers_of(made[i]), b = numbers_of(shipped[i]);
+      if (a.size() != 3 || b.size() != 3 || made[i].rfind("BANK", 0) == 0) {
+        EXPECT_EQ(made[i], shipped[i]);
+        continue;
+      }
+      EXPECT_EQ(a[0], b[0]) << shipped[i];
+      EXPECT_TRUE(within_counting_noise(a[1], b[1])) << made[i] << " / " << shipped[i];
+    }
+  }
   write_pcr_flag(dir / "twobanks.pcr");
   const Run_Result refined = run_program(dir, {"twobanks"});
   ASSERT_EQ(refined.status, 0) << refined.output;

@@ -8,6 +8,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/exports/final_output_data.h"
 #include "text/file_units.h"
@@ -16,6 +17,20 @@
 namespace tavrel {
 
 namespace {
+
+// Posr: the marked position with, for 2theta patterns, the reflection's phase's own zero and
+// displacement shifts as well (degrees to radians by 57.2958).
+double posr(job::Refinement_Job& J, int p, int r) {
+  double pos = Prf_Reflection_Position(J, p, r);
+  const int u = J.Control.Uni(p);
+  const int ph = Refl_Phase(J.Arrays.IREFS(r, p));
+  if (u == 1 || u == 2 || ph < 1 || ph > NPHT) return pos;
+  const auto shift = [&](int slot) { return J.Control.Phase_Pattern_Params.Value(ph, slot, p); };
+  const double th = J.Arrays.REFS(r, 2, p) / 2.0 / 57.2958;
+  const bool cos2 = J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2;
+  pos += shift(Slot_PhZero) + shift(Slot_PhSyCos) * (cos2 ? std::cos(2.0 * th) : std::cos(th)) + shift(Slot_PhSySin) * std::sin(2.0 * th);
+  return pos;
+}
 
 constexpr char TAB = '\t';
 
@@ -137,7 +152,7 @@ void Write_Prf_File(job::Refinement_Job& J, int p, int nrefl, int nvk_total, dou
     const std::string blank8(8, ' ');
     for (int r = 1; r <= nrefl; ++r) {
       const auto [c, level] = reflection(r);
-      put(fixfmt::write("(f12.4,9a,i8,a,3i3,a,2i3)", Prf_Reflection_Position(J, p, r), tab, blank8, tab, blank8, tab, blank8, tab, blank8, tab,
+      put(fixfmt::write("(f12.4,9a,i8,a,3i3,a,2i3)", posr(J, p, r), tab, blank8, tab, blank8, tab, blank8, tab, blank8, tab,
                         level, open, c.H, c.K, c.L, close, J.Arrays.IHKL(r, p), c.Type));
     }
     return;
@@ -146,7 +161,7 @@ void Write_Prf_File(job::Refinement_Job& J, int p, int nrefl, int nvk_total, dou
   for (int i = 1; i <= both; ++i) {
     std::vector<fixfmt::Value> v = point_values(i);
     const auto [c, level] = reflection(i);
-    const double pos = Prf_Reflection_Position(J, p, i);
+    const double pos = posr(J, p, i);
     for (fixfmt::Value x : std::vector<fixfmt::Value>{tab, pos, tab, static_cast<long long>(level), open,
                                                       static_cast<long long>(c.H), static_cast<long long>(c.K),
                                                       static_cast<long long>(c.L), close,

@@ -6,8 +6,8 @@
 
 namespace tavrel {
 
-// The phase-and-pattern shifts of the zero and the displacement terms are not part of the data
-// model yet and count as 0.
+// The pattern's zero and displacement terms only, as the plot files mark reflections (the
+// calculated-pattern file adds the phase's own shifts).
 double Prf_Reflection_Position(job::Refinement_Job& J, int p, int r) {
   const double t = J.Arrays.REFS(r, 2, p);
   const double d = J.Arrays.REFS(r, 4, p);

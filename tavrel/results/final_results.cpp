@@ -200,7 +200,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
 
   Open_Tof_Resolution_File(J);
   // Main pattern pass.
-  bool first = true, seeded = false;
+  bool first = true;
   for (int u = 1; u <= patterns; ++u) {
     if (!in_use(J, u)) continue;
     const int nrefl = reflection_count(J, u);
@@ -212,6 +212,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     Write_Fourier_Exports(J, u);
     for (int S = 1; S <= J.Control.Nph; ++S) {
       if (J.Control.Phase_Skip(S) || J.Control.Contributes(S, u) != 1) continue;
+      Write_Reflection_Table_Phase_Heading(J, u, S);
       // Integrated-intensity phases: their agreement factors and final reflection lists.
       if (std::abs(J.Control.Irf(S, u)) == 4 || J.Control.Cry == 4) {
         if (J.Control.Uni(u) != 10) {
@@ -261,10 +262,8 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     }
     if (J.Control.Cry == 0 && !J.Control.Int(u)) Write_Bragg_Block(J, u);
     Close_Pattern_Sav_File(J, u);
-    if (simulation(J, u) && J.Control.Dum != 0) {
-      Write_Sim_File(J, u, !seeded);
-      seeded = true;
-    }
+    // Every pattern with |Job| > 1, Job 4 included, gets its counting noise.
+    if (std::abs(J.Control.Job(u)) > 1 && J.Control.Dum != 0) Write_Sim_File(J, u);
     // Spin-density maps of the phases of polarised-neutron data (first pattern only).
     if (u == 1 && J.Control.Fou(1) == 4 && J.Reader.Itypd == 2)
       for (int k = 1; k <= J.Control.Nph; ++k) {

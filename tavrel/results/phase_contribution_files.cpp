@@ -119,6 +119,9 @@ void Write_Sub_Files(job::Refinement_Job& J, int n, int q) {
         S += scale * J.Arrays.REFS(k, 3, n) * J.Arrays.FF(k, n) * J.Arrays.CORR(k, n) * Reflection_Profile_Value(J, k, n, i);
       }
     }
+    // BK already holds each point's background, interpolated from a background file where the
+    // pattern has one (the end of the final pass stores it): interpolating BK again would shift
+    // and scale that background twice.
     w[static_cast<std::size_t>(i - 1)] = J.Control.Ipr(n) == 2 ? S : J.Arrays.BK(i, n) + S;
   }
 

@@ -77,7 +77,9 @@ void Write_Spr_File(job::Refinement_Job& J, int n, int npts) {
     if (!listed) points.push_back(i);
   }
 
-  // Every listed point is written; Neff is the number of reflections the rows count.
+  // Every listed point is written (leaving out the last would lose its data), and Neff is the
+  // number of reflections the rows count: the reader takes it as the reflection count against
+  // which it checks each row's NRef2, which a list index of another phase would fail.
   put("! Npoi  Neff x-unit");
   put(fixfmt::write("(3i6)", static_cast<int>(points.size()), count, J.Control.Uni(n)));
   put(std::string("!    N   (i)  NRef1  NRef2   yobs(i)   sigma2(i)     ycal(i)    backg(i)      ") +
@@ -105,7 +107,8 @@ void Write_Spr_File(job::Refinement_Job& J, int n, int npts) {
         S += coefficient * scale * J.Arrays.FF(k, n);
       }
       const int R2 = R1 + static_cast<int>(g.size()) - 1;
-      // Observed net, variance, calculated and background, as the heading names them.
+      // Observed net, variance, calculated and background, as the heading names them and as the
+      // reader of this file takes them: the phase sum first would be read back as observed.
       const double calculated = tof && J.Control.Nph == 1 ? J.Arrays.YC(i, n) : S;
       put(fixfmt::write("(4i6,7f12.3)", static_cast<int>(j) + 1, i, R1, R2, net, J.Arrays.VAR(i, n), calculated, b, J.Arrays.TXV(i, n),
                         k_first ? J.Arrays.REFS(k_first, 2, n) : J.Arrays.TXV(i, n), k_last ? J.Arrays.REFS(k_last, 2, n) : J.Arrays.TXV(i, n)));

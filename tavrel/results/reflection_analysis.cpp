@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <array>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cycle_state.h"
@@ -53,7 +55,9 @@ struct Phase_Sums {
   int Count = 0;
 };
 
-void heading_of_phase(job::Refinement_Job& J, int u, int S) {
+}  // namespace
+
+void Write_Reflection_Table_Phase_Heading(job::Refinement_Job& J, int u, int S) {
   const std::string dashes(110, '-');
   Put_Lines(Unit::Listing, "\n " + dashes);
   Put_Lines(Unit::Listing, fixfmt::write("(2(a,i3),a,a30)", " Pattern#", u, " Phase No: ", S, " Phase name: ",
@@ -61,44 +65,77 @@ void heading_of_phase(job::Refinement_Job& J, int u, int S) {
   Put_Lines(Unit::Listing, " " + dashes);
 }
 
-// Column heading and value format of the reflection table of the phase's profile code.
+namespace {
+
+// The reflection table of the phase: chosen by its profile code, by its propagation vectors, by
+// a magnetic part (|Jbt| = 10) and by the unit of the pattern.
+enum class Columns { Plain, Voigt, Voigt_Tof, Split };
+
 struct Table_Kind {
-  const char* Heading;
-  const char* Format;
-  int Columns;  // 0: Hw ETA 2T Ic Io Sig F2 d CORR; 1: Hw 2T Ic Io Sig HwG HwL ETA d CORR;
-                // 2: as 1 with alpha beta after d and no CORR
+  Columns Kind;
+  bool Ivk = false;    // IVK after l and H1 H2 H3 before d-hkl
+  bool Imag = false;   // the magnetic part after Icalc
+  std::string Heading;  // a format of its own, or (/,a,a,/) with Text1 and Text2
+  std::string Text1, Text2;
+  std::string Format;   // the values after Mult
 };
 
-Table_Kind table_of(int code, int uni) {
-  if (code == Npr_TCH_PV || code == Npr_TOF_Exp_PV || code == Npr_TOF_Exp_PV_Thermal || code == Npr_TOF_Ikeda_Carpenter) {
+Table_Kind table_of(int code, int uni, bool ivk, bool imag) {
+  const bool voigt = code == Npr_TCH_PV || code == Npr_TOF_Exp_PV || code == Npr_TOF_Exp_PV_Thermal || code == Npr_TOF_Ikeda_Carpenter;
+  if (voigt) {
+    if (ivk)
+      return {Columns::Voigt, true, false,
+              "(/,'   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF','      Icalc       Iobs      Sigma     HwG       HwL       ETA  ','     H1        H2        H3        d-hkl     CORR',/)",
+              "", "",
+              uni == 1 ? "(f8.3,f12.3,2f11.1,f11.3,3f8.3,3f8.4,f10.6,f14.6)" : "(f10.6,f12.3,2f11.1,f11.3,3f10.6,3f10.4,f10.6,f14.6)"};
+    if (imag)
+      return {Columns::Voigt, false, true,
+              "(/,'   No.  Code     H   K   L  Mult     Hw     2theta/TOF','      Icalc       Imag       Iobs      Sigma     HwG       HwL     ',' ETA        d-hkl    CORR',/)",
+              "", "", uni == 1 ? "(f10.3,f12.3,3f11.1,f11.3,3f8.3,f10.6,f14.6)" : "(f10.6,f12.3,3f11.1,f11.3,4f10.6,f14.6)"};
     if (uni == 1)
-      return {"(/,a,a,/)",
-              "(1x,i6,i4,3x,3i4,i6,f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6)", 2};
-    return {"(/,a,a,/)", "(1x,i6,i4,3x,3i4,i6,f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)", 1};
+      return {Columns::Voigt_Tof, false, false, "(/,a,a,/)", "   No.  Code     H   K   L  Mult     Hw     2theta/TOF",
+              "      Icalc       Iobs      Sigma    HwG     HwL     ETA     d-hkl  TOF_alpha  TOF_beta     CORR",
+              "(f10.3,f12.3,2f11.1,f11.3,3f8.3,3f10.6)"};
+    return {Columns::Voigt, false, false, "(/,a,a,/)", "   No.  Code     H   K   L  Mult     Hw         2theta",
+            "      Icalc       Iobs      Sigma      HwG     HwL       ETA       d-hkl        CORR",
+            "(f10.6,f12.3,2f11.1,f11.3,3f10.6,f10.6,f14.6)"};
   }
-  return {"(/,'   No.  Code     H   K   L  Mult      Hw      ETA/M    ','2theta/TOF     Icalc       Iobs      "
-          "Sigma     StrFactor^2    d-hkl       CORR',/)",
-          "(1x,i6,i4,3x,3i4,i6,2f10.6,f12.3,2f11.1,f11.3,f16.4,f10.6,f14.6)", 0};
+  if (code == Npr_Split_PV) {
+    if (ivk)
+      return {Columns::Split, true, false,
+              "(/,'   No.  Code     H   K   L  IVK  Mult    Hw    2theta/TOF','      Icalc       Iobs      Sigma    HwL     HwR     ETAL','     ETAR     H1      H2      H3      d-hkl     CORR',/)",
+              "", "", "(f8.4,f12.3,2f11.1,f11.3,4f8.4,3f8.4,f10.6,f14.6)"};
+    if (imag)
+      return {Columns::Split, false, true,
+              "(/,'   No.  Code     H   K   L  Mult    Hw    2theta/TOF','      Icalc       Imag       Iobs      Sigma    HwL     HwR     ','ETAL     ETAR      d-hkl     CORR',/)",
+              "", "", "(f8.3,f12.3,3f11.1,f11.3,4f8.3,f10.6,f14.6)"};
+    return {Columns::Split, false, false,
+            "(/,'   No.  Code     H   K   L  Mult    Hw    2theta/TOF','      Icalc       Iobs      Sigma    HwL     HwR     ETAL','    ETAR       d-hkl     CORR',/)",
+            "", "", "(f8.3,f12.3,2f11.1,f11.3,4f8.3,f10.6,f14.6)"};
+  }
+  if (ivk)
+    return {Columns::Plain, true, false,
+            "(/,'   No.  Code     H   K   L  IVK  Mult      Hw      ETA/M    ','2theta/TOF     Icalc       Iobs      Sigma      H1     H2    H3      d-hkl     CORR',/)",
+            "", "", "(2f10.6,f12.3,2f11.1,f11.3,3f8.4,f10.6,f14.6)"};
+  if (imag)
+    return {Columns::Plain, false, true,
+            "(/,'   No.  Code     H   K   L  Mult      Hw      ETA/M    ','2theta/TOF     Icalc       Imag       Iobs      Sigma      d-hkl     CORR',/)",
+            "", "", "(2f10.6,f12.3,3f11.1,f11.3,f10.6,f14.6)"};
+  return {Columns::Plain, false, false,
+          "(/,'   No.  Code     H   K   L  Mult      Hw      ETA/M    ','2theta/TOF     Icalc       Iobs      Sigma     StrFactor^2    d-hkl       CORR',/)",
+          "", "", "(2f10.6,f12.3,2f11.1,f11.3,f16.4,f10.6,f14.6)"};
 }
 
-void write_table_heading(const Table_Kind& t, int uni) {
-  if (t.Columns == 0) {
+void write_table_heading(const Table_Kind& t) {
+  if (t.Text1.empty())
     Put_Lines(Unit::Listing, fixfmt::write(t.Heading));
-  } else if (uni == 1) {
-    Put_Lines(Unit::Listing, fixfmt::write(t.Heading, "   No.  Code     H   K   L  Mult     Hw     2theta/TOF",
-                                           "      Icalc       Iobs      Sigma    HwG     HwL     ETA     d-hkl  "
-                                           "TOF_alpha  TOF_beta     CORR"));
-  } else {
-    Put_Lines(Unit::Listing, fixfmt::write(t.Heading, "   No.  Code     H   K   L  Mult     Hw         2theta",
-                                           "      Icalc       Iobs      Sigma      HwG     HwL       ETA       d-hkl"
-                                           "        CORR"));
-  }
+  else
+    Put_Lines(Unit::Listing, fixfmt::write(t.Heading, t.Text1, t.Text2));
 }
 
 }  // namespace
 
 void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_Reflections* extracted) {
-  heading_of_phase(J, u, S);
   const int code = profile_code(J, S, u);
   const int uni = J.Control.Uni(u);
   const bool refinement = std::abs(J.Control.Job(u)) < 2 || J.Control.Job(u) == 4;
@@ -107,7 +144,7 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
   const double threshold = 1.0e-6 * J.Results.Observed_Max(u);
   const double margin = J.Control.Dum == 3 ? 1.0 : 0.0;
   const int jbt = std::abs(J.Control.Phase_Flags(S).Jbt);
-  const Table_Kind table = table_of(code, uni);
+  const Table_Kind table = table_of(code, uni, J.Control.Phase_Flags(S).Nvk != 0, jbt == Jbt_Crystal_Magnetic);
   const int M = J.Run_Dimensions.MaxREFLX;
   int nrefl = 0;
   for (int k = 1; k <= NPHT; ++k) nrefl += J.Control.Phase_Refl_Count(k, u);
@@ -144,7 +181,7 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
     if (in_excluded) continue;
 
     const double k_int = std::fabs(scale * L * J.Arrays.FF(r, u) * J.Arrays.CORR(r, u));
-    double Iobs, Icalc, Fobs, Fcalc, sigF, sig, dp = 1.0, a_sum = 0.0, v_sum = 0.0;
+    double Iobs, Icalc, Fobs, Fcalc, sigF, sig, dp = 1.0, a_sum = 0.0, v_sum = 0.0, profile_sum = 1.0;
     if (refinement && J.Control.NPTS(u) >= 1) {
       int i1, i2;
       if (J.Control.Constant_Step(u) == 1 && J.Control.Step(u) != 0.0) {
@@ -221,6 +258,7 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
       }
       a_sum = a;
       v_sum = v;
+      profile_sum = I_omega;
       Iobs = a * k_int;
       Icalc = I_omega * k_int;
       const double ls = L * scale;
@@ -229,6 +267,9 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
       sig = std::sqrt(a * a * (Iobs - Icalc) * (Iobs - Icalc) + v * Icalc * Icalc);
       // sigma(F) = sigma(F^2) / (2F), with F^2 = Iobs / (L scale) and sigma(F^2) from the sigma
       // of Iobs; a weak F (below half the root of sigma(F^2)) takes that root, the limit at F = 0.
+      // Not sqrt(Fcalc^2 + v/(L scale)) - Fcalc: v is the variance of the dimensionless ratio
+      // sum a, so that form gives every reflection a sigma(F) near 0.0002 whatever its counts
+      // (a wrong result in the Fourier and reflection files).
       const double sigF2 = ls != 0.0 ? sig / std::fabs(ls) : 0.0;
       sigF = 2.0 * Fobs > std::sqrt(sigF2) ? sigF2 / (2.0 * Fobs) : std::sqrt(sigF2);
       sums.Iobs += Iobs;
@@ -237,7 +278,9 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
       sums.dF += std::fabs(Fobs - Fcalc);
       if (sig > 1.0e-6) sums.Chi2 += ((Iobs - Icalc) / sig) * ((Iobs - Icalc) / sig);
     } else {
-      // Simulation: the observed values are the calculated ones.
+      // Simulation: the observed values are the calculated ones. The observed modulus is the
+      // root of |F|^2, as everywhere else: |F|^2 itself would put squared moduli into the
+      // Fourier and reflection files as if they were moduli.
       Iobs = Icalc = k_int;
       Fobs = Fcalc = std::sqrt(std::fabs(J.Arrays.FF(r, u)));
       sigF = 0.5 * std::sqrt(std::fabs(J.Arrays.FF(r, u)));
@@ -265,26 +308,50 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
     if (c.Type == 2 && J.Control.Ioc(u) < 2) continue;
     const int before = sums.Count++;
     if (J.Control.Ioc(u) == 0) continue;
-    if (before % 60 == 0) write_table_heading(table, uni);
+    if (before % 60 == 0) write_table_heading(table);
     const double eta = shape_value(J, S, u, code, r, P);
-    // A time-of-flight reflection is listed at its peak, where the plot files put its tick (the
-    // stored value lacks the zero and the d^2 term); its Gaussian width is kept as a variance
-    // and listed as the FWHM the HwG heading names, in simulations as in refinements.
-    const double pos = uni == 1 ? Prf_Reflection_Position(J, u, r) : P;
-    std::string line;
-    if (table.Columns == 0) {
-      line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, J.Arrays.MLT(r, u), H, eta, pos, Icalc, Iobs, sig,
-                           J.Arrays.FF(r, u), d, J.Arrays.CORR(r, u));
-    } else {
-      double hwg = J.Arrays.HALFG(r, u);
-      if (uni == 1) hwg = std::sqrt(std::fabs(5.545177 * J.Arrays.HALFG(r, u)));
-      if (table.Columns == 1)
-        line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, J.Arrays.MLT(r, u), H, pos, Icalc, Iobs, sig, hwg,
-                             J.Arrays.HALFL(r, u), eta, d, J.Arrays.CORR(r, u));
-      else
-        line = fixfmt::write(table.Format, sums.Count, c.Type, c.H, c.K, c.L, J.Arrays.MLT(r, u), H, pos, Icalc, Iobs, sig, hwg,
-                             J.Arrays.HALFL(r, u), eta, d, J.Arrays.REFS(r, 5, u), J.Arrays.REFS(r, 6, u));
+    std::string line = fixfmt::write("(1x,i6,i4,3x,3i4)", sums.Count, c.Type, c.H, c.K, c.L);
+    if (table.Ivk) line += fixfmt::write("(i5)", J.Arrays.IHKL(r, u));
+    line += fixfmt::write("(i6)", J.Arrays.MLT(r, u));
+    const double corr = J.Arrays.CORR(r, u);
+    // The magnetic part of Icalc, from the magnetic |F|^2 kept at the tail of the BK column.
+    double imag = 0.0;
+    if (table.Imag) {
+      const int tail = r + J.Run_Dimensions.MaxPOINT - M;
+      if (tail >= 1 && tail <= static_cast<int>(J.Arrays.BK.extent(1))) imag = J.Arrays.BK(tail, u) * scale * profile_sum * L * corr;
     }
+    std::vector<double> v;
+    const double hw = table.Kind == Columns::Split ? (H + J.Arrays.HALFL(r, u)) / 2.0 : H;
+    v.push_back(hw);
+    if (table.Kind == Columns::Plain) v.push_back(eta);
+    v.push_back(P);
+    v.push_back(Icalc);
+    if (table.Imag) v.push_back(imag);
+    v.insert(v.end(), {Iobs, sig});
+    if (table.Kind == Columns::Voigt || table.Kind == Columns::Voigt_Tof) {
+      double hwg = J.Arrays.HALFG(r, u);
+      // A time-of-flight Gaussian width is kept as a variance, in simulations as in refinements:
+      // listed as the variance it would give a wrong value under the HwG heading.
+      if (uni == 1) hwg = std::sqrt(std::fabs(5.545177 * J.Arrays.HALFG(r, u)));
+      v.insert(v.end(), {hwg, J.Arrays.HALFL(r, u), eta});
+    } else if (table.Kind == Columns::Split) {
+      v.insert(v.end(), {H, J.Arrays.HALFL(r, u), eta, J.Cycle.Peak_Eta_Right(S, u)});
+    } else if (!table.Ivk && !table.Imag) {
+      v.push_back(J.Arrays.FF(r, u));
+    }
+    if (table.Ivk) {
+      std::array<double, 3> h{static_cast<double>(c.H), static_cast<double>(c.K), static_cast<double>(c.L)};
+      const int ivk = J.Arrays.IHKL(r, u);
+      if (ivk >= 1 && ivk <= Max_Prop_Vectors)
+        for (int j = 0; j < 3; ++j) h[static_cast<std::size_t>(j)] += J.Control.Prop_Vectors.Value(j + 1, ivk, S);
+      v.insert(v.end(), h.begin(), h.end());
+    }
+    v.push_back(d);
+    if (table.Kind == Columns::Voigt_Tof)
+      v.insert(v.end(), {J.Arrays.REFS(r, 5, u), J.Arrays.REFS(r, 6, u)});
+    else
+      v.push_back(corr);
+    line += fixfmt::write(table.Format, v);
     Put_Lines(Unit::Listing, line);
     if (code == Npr_TCH_PV || code == Npr_TOF_Exp_PV || code == Npr_TOF_Exp_PV_Thermal || code == Npr_TOF_Ikeda_Carpenter)
       Micro_Report_Reflection(J, u, r, Icalc, Iobs);

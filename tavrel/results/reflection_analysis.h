@@ -18,7 +18,10 @@ struct Extracted_Reflections {
   std::vector<double> Iobs, Sigma, Fobs, Sigma_F;
 };
 
-// Phase S of pattern u; YC already includes the background. extracted, when given, receives
+// The dashed heading " Pattern# u Phase No: S Phase name: ..." of the phase's reflection table.
+void Write_Reflection_Table_Phase_Heading(job::Refinement_Job& J, int u, int S);
+
+// Phase S of pattern u, after its heading; YC already includes the background. extracted, when given, receives
 // the phase's reflections.
 void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_Reflections* extracted = nullptr);
 

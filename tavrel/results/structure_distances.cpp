@@ -145,8 +145,7 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
   int dis = 0;
   su::get_logunit(dis);
   if (dis < 0 || file_units::open(dis, dis_name, file_units::Mode::Replace) != file_units::IO_OK) {
-    out(" => Error opening the file: " + dis_name + (dis < 0 ? std::string() : Failure_Reason_Text(dis)) + "," +
-        " probably there are two instances of the program running simultaneuously");
+    out(" => Error opening the file: " + dis_name + "," + " probably there are two instances of the program running simultaneuously");
     out(" => No calculation of distances/angles/BVS have been performed ");
     return;
   }

@@ -81,7 +81,9 @@ void schakal(job::Refinement_Job& J, int p) {
 
 void struplo(job::Refinement_Job& J, int p) {
   const std::string name = fixfmt::pad(J.Control.Phase_Name(p), 164), symbol = fixfmt::pad(J.Control.Space_Group_Symbol(p), 20);
-  put("TITL " + name.substr(0, 70) + "   " + symbol.substr(0, 1));
+  // The lattice letter: the symbol's first character that is neither a blank nor "-".
+  const std::size_t at = symbol.find_first_not_of(" -");
+  put("TITL " + name.substr(0, 70) + "   " + (at == std::string::npos ? std::string(" ") : symbol.substr(at, 1)));
   put("CELL " + cell_numbers(J, p));
   put("SPGR " + symbol);
   for (const char* line : {"FORM 4", "VIEW 1 0 0", "XYZR  -0.2 1.2 -0.2 1.2 -0.20 1.20", "OCTA 90 10 2.1 0.1",

@@ -39,8 +39,8 @@ void Calc_Weight_Fractions(job::Refinement_Job& J, int u) {
   double T = 0.0, Q = 0.0;
   for (int k = 1; k <= J.Control.Nph; ++k) T += w(k), Q += w(k) * w(k) * r(k);
   if (T < 1.0e-11) T = 1.0;
-  // The variance of f_k = w_k / T includes the covariance of w_k with T, so a single phase is
-  // 100 % with no spread.
+  // The variance of f_k = w_k / T includes the covariance of w_k with T: without it a single
+  // phase, 100 % by definition, would be given a spread (a wrong standard deviation).
   for (int k = 1; k <= J.Control.Nph; ++k) {
     J.Results.Weight_Fraction(k) = 100.0 * w(k) / T;
     J.Results.Weight_Fraction_Sd(k) = J.Results.Weight_Fraction(k) * std::sqrt(std::fabs(r(k) + Q / (T * T) - 2.0 * w(k) * r(k) / T));
@@ -69,8 +69,8 @@ void Write_Bragg_Block(job::Refinement_Job& J, int u) {
     }
     Put_Lines(Unit::Listing, text);
     Put_Lines(Unit::Summary, text);
-    if (J.Control.Rpa > 0)  // phases 10 to 16 take two digits
-      Put_Lines(Unit::Rpa, fixfmt::write(k < 10 ? "('BRAG',i1,2f9.3,4f12.3)" : "('BRAG',i2,2f9.3,4f12.3)", k,
+    if (J.Control.Rpa > 0)  // one digit: phases 10 to 16 show an asterisk there
+      Put_Lines(Unit::Rpa, fixfmt::write("('BRAG',i1,2f9.3,4f12.3)", k,
                                          J.Results.R_Bragg(k, u), J.Results.R_F(k, u), J.Control.Phase_Volume_Stats(k, 1, u), J.Results.Weight_Fraction(k), J.Control.ATZ(k),
                                          J.Reader.Brind(k, u)));
   }

@@ -8,6 +8,7 @@
 
 #include "tavrel/exports/calculated_pattern.h"
 #include "tavrel/file_opening.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/exports/final_output_data.h"
 #include "tavrel/results/tests/small_model.h"
 #include "tavrel/tests/test_support.h"
@@ -100,6 +101,10 @@ TEST(CalculatedPatternFile, TabLayoutReadsBackItsNumbers) {
   EXPECT_EQ(r2[6], "( -2  1  3)");
   EXPECT_EQ(r2[7], "  0  0");
   EXPECT_EQ(std::stoi(split_tabs(l[124 + 3])[5]), -step);
+  // The phase's own zero shift moves its reflections' marks.
+  J.Control.Phase_Pattern_Params.Value(1, Slot_PhZero, 1) = 0.25;
+  const auto shifted = written([&] { Write_Prf_File(J, 1, 3, 0, 20.05, ymax); });
+  EXPECT_NEAR(std::stod(split_tabs(shifted[124 + 2])[0]), 18.25, 1e-4);
 }
 
 TEST(CalculatedPatternFile, ScalingAndDecimalsFollowTheLargestValue) {

@@ -108,8 +108,8 @@ TEST(FinalResults, PolarisedNeutronRunWritesTheSpinDensityMaps) {
   EXPECT_TRUE(said);
 }
 
-// A refinement pattern (Job 4 too) keeps its observed counts whatever Dum; a Prf value of
-// another writer leaves an existing .prf alone.
+// A Job 4 pattern keeps its observed counts until Dum asks for counting noise, which it then
+// gets like a simulation; a Prf value of another writer leaves an existing .prf alone.
 TEST(FinalResults, RefinementKeepsObservedCountsAndOtherPrfValuesWriteNoPrf) {
   auto& J = job::Job();
   Scratch_Folder dir("final_job4");
@@ -120,8 +120,9 @@ TEST(FinalResults, RefinementKeepsObservedCountsAndOtherPrfValuesWriteNoPrf) {
   J.Control.Dum = 1;
   J.Control.Prf(1) = 8;
   Write_Final_Results(J, 16);
-  EXPECT_FALSE(std::filesystem::exists("job.sim"));
-  EXPECT_DOUBLE_EQ(J.Arrays.Y(7, 1), J.Arrays.BK(7, 1) + 1.1 * m.Net[6]);
+  EXPECT_TRUE(std::filesystem::exists("job.sim"));
+  EXPECT_EQ(J.Arrays.Y(7, 1), std::round(J.Arrays.Y(7, 1)));
+  EXPECT_NEAR(J.Arrays.Y(7, 1), J.Arrays.BK(7, 1) + 1.1 * m.Net[6], 8.0 * std::sqrt(J.Arrays.BK(7, 1) + 1.1 * m.Net[6] + 1.0));
   EXPECT_EQ(testing::read_file("job.prf"), "previous prf\n");
 }
 

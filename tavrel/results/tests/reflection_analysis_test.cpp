@@ -16,6 +16,19 @@
 namespace tavrel {
 namespace {
 
+// The lines of the listing that hold exactly n numbers (the rows of a reflection table).
+std::vector<std::vector<double>> rows_of(const std::string& text, std::size_t n) {
+  std::istringstream in(text);
+  std::vector<std::vector<double>> rows;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream f(line);
+    std::vector<double> v;
+    for (double x; f >> x;) v.push_back(x);
+    if (v.size() == n) rows.push_back(v);
+  }
+  return rows;
+}
+
 using testing::Captured_Console;
 using testing::Scratch_Folder;
 using testing::Small_Model;
@@ -61,6 +74,7 @@ TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
     Two_Phase_Model m(scale);
     Listing_File out;
     Analyse_Phase_Reflections(J, 1, 1);
+    Write_Reflection_Table_Phase_Heading(J, 1, 2);
     Analyse_Phase_Reflections(J, 1, 2);
     const std::string text = out.text();
     EXPECT_NEAR(J.Results.R_Bragg(1, 1), 100.0 * 0.2 / 1.2, 0.02) << scale;
@@ -76,14 +90,7 @@ TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
     if (scale != 1.0) continue;
     // One table per phase: a heading, the reflections inside the data only.
     EXPECT_NE(text.find(" Pattern#  1 Phase No:   2 Phase name: Phase 2"), std::string::npos);
-    std::istringstream in(text);
-    std::vector<std::vector<double>> rows;
-    for (std::string line; std::getline(in, line);) {
-      std::istringstream f(line);
-      std::vector<double> v;
-      for (double x; f >> x;) v.push_back(x);
-      if (v.size() == 15) rows.push_back(v);
-    }
+    const std::vector<std::vector<double>> rows = rows_of(text, 15);
     ASSERT_EQ(rows.size(), 3u) << text;
     // No Code H K L Mult Hw ETA 2T Icalc Iobs Sigma F2 d CORR
     EXPECT_EQ(rows[1][0], 2);
@@ -93,6 +100,55 @@ TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
     EXPECT_NEAR(rows[1][8], 18.0, 1e-3);
     EXPECT_NEAR(rows[1][10] / rows[1][9], 1.2, 1e-3);
     EXPECT_NEAR(rows[1][12], 250.0, 1e-4);
+  }
+}
+
+// A phase with propagation vectors lists IVK and h k l plus the reflection's vector; a split
+// peak lists both half widths and both mixing values.
+TEST(ReflectionAnalysis, VectorAndSplitPeakTables) {
+  auto& J = job::Job();
+  Scratch_Folder dir("refl_tables");
+  {
+    Two_Phase_Model m(1.0);
+    J.Control.Phase_Flags(1).Nvk = 1;
+    J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
+    for (int r = 1; r <= 3; ++r) J.Arrays.IHKL(r, 1) = 1;
+    Listing_File out;
+    Analyse_Phase_Reflections(J, 1, 1);
+    const std::string text = out.text();
+    EXPECT_NE(text.find("   No.  Code     H   K   L  IVK  Mult      Hw      ETA/M    2theta/TOF"), std::string::npos) << text;
+    const std::vector<std::vector<double>> rows = rows_of(text, 18);
+    ASSERT_FALSE(rows.empty()) << text;
+    // No Code H K L IVK Mult Hw ETA 2T Icalc Iobs Sigma H1 H2 H3 d CORR
+    EXPECT_EQ(rows[0][5], 1);
+    EXPECT_NEAR(rows[0][13], rows[0][2] + 0.5, 1e-4);
+    EXPECT_NEAR(rows[0][14], rows[0][3], 1e-4);
+  }
+  {
+    Two_Phase_Model m(1.0);
+    J.Control.Phase_Npr(1, 1) = 11;
+    for (int r = 1; r <= 3; ++r) J.Arrays.HALFL(r, 1) = J.Arrays.REFS(r, 1, 1);
+    Listing_File out;
+    Analyse_Phase_Reflections(J, 1, 1);
+    EXPECT_NE(out.text().find("      Icalc       Iobs      Sigma    HwL     HwR     ETAL    ETAR       d-hkl     CORR"),
+              std::string::npos)
+        << out.text();
+  }
+  {
+    // Nuclear and magnetic in one phase: the magnetic part of Icalc from the magnetic |F|^2
+    // kept at the tail of the BK column.
+    Two_Phase_Model m(1.0);
+    J.Control.Phase_Flags(1).Jbt = 10;
+    const int tail = 1 + J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX;
+    ASSERT_GE(tail, 1);
+    J.Arrays.BK(tail, 1) = 2.0;
+    Listing_File out;
+    Analyse_Phase_Reflections(J, 1, 1);
+    const std::string text = out.text();
+    EXPECT_NE(text.find("2theta/TOF     Icalc       Imag       Iobs      Sigma      d-hkl     CORR"), std::string::npos) << text;
+    const std::vector<std::vector<double>> rows = rows_of(text, 15);
+    ASSERT_FALSE(rows.empty()) << text;
+    EXPECT_GT(rows[0][10], 0.0);  // No Code H K L Mult Hw ETA 2T Icalc Imag ...
   }
 }
 
@@ -137,14 +193,9 @@ TEST(ReflectionAnalysis, AxialDivergenceProfileAndItsTable) {
   EXPECT_NE(text.find("   No.  Code     H   K   L  Mult     Hw         2theta      Icalc       Iobs      Sigma      HwG"),
             std::string::npos)
       << text;
-  std::istringstream in(text);
-  int rows = 0;
-  for (std::string line; std::getline(in, line);) {
-    std::istringstream f(line);
-    std::vector<double> v;
-    for (double x; f >> x;) v.push_back(x);
-    if (v.size() != 16) continue;
-    ++rows;
+  const std::vector<std::vector<double>> table = rows_of(text, 16);
+  const int rows = static_cast<int>(table.size());
+  for (const std::vector<double>& v : table) {
     EXPECT_NEAR(v[9] / v[8], 1.2, 2e-3);  // Iobs / Icalc
     EXPECT_NEAR(v[11], 0.25, 1e-6);       // HwG
     EXPECT_NEAR(v[12], 0.08, 1e-6);       // HwL

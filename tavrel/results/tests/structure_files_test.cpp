@@ -264,6 +264,12 @@ TEST(StructureFiles, DrawingInputInBothLayouts) {
   EXPECT_EQ(l[13], "Fe 12   0.25000   0.00000   0.00000");
   EXPECT_EQ(l[14], "Cu  1   0.37500   0.00000   0.00000");
   EXPECT_EQ(l[15], "O_ 1    0.50000   0.00000   0.00000");
+  // The lattice letter is the symbol's first character that is neither a blank nor "-".
+  J.Control.Space_Group_Symbol(1) = " -I 4";
+  Write_Sch_File(J, 1);
+  l = lines_of(testing::read_file("job1.sch"));
+  ASSERT_FALSE(l.empty());
+  EXPECT_EQ(l[0].substr(75), "   I");
 }
 
 // Basis functions: each magnetic atom expanded over the operators, named with their number, at
