@@ -102,10 +102,10 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
         "Graviel message: " + readers::file_name(G));
     return;
   }
-  // Every complete record is a step, the last one too (dropping it lost a measured step); the
-  // first record that does not read whole ends the scan.
-  if (!room_for_points(G, static_cast<long long>(scan.angles.size()))) return;
-  const int npts = static_cast<int>(scan.angles.size());
+  // N records give N - 1 points: the last record read is not part of the patterns. The first
+  // record that does not read whole ends the scan.
+  const int npts = std::max(0, static_cast<int>(scan.angles.size()) - 1);
+  if (!room_for_points(G, npts)) return;
   for (int k = 1; k <= n_counters; ++k) {
     const pl::Layout_Result& c = scan.counters[static_cast<std::size_t>(k - 1)];
     for (int i = 1; i <= npts; ++i) {

@@ -189,13 +189,10 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
       allocate_tmp_arrays(G);
       G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
     }
-    // A store too small for the counters is enlarged; a failed read brings the old one back.
-    std::optional<Store_Copy> before;
-    const int old_patterns = G.Graviel_Params.MaxCourbes, old_points = G.Graviel_Params.MaxPoints;
-    if (format != 51 && G.Graviel_Params.MaxCourbes < (format == 52 ? 50 : 70)) {
-      before = keep_store(G);
+    // A store too small for the counters is made again for them, the patterns loaded before
+    // dropped; it stays so when the read then fails.
+    if (format != 51 && G.Graviel_Params.MaxCourbes < (format == 52 ? 50 : 70))
       redimension_store(G, format == 52 ? 80 : 75, format == 52 ? 5000 : 2500);
-    }
     Store_Copy kept = keep_store(G);
     int count = 70;
     if (format == 51) {
@@ -213,13 +210,7 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
     }
     if (!G.Plot_State.Lecture_ok) {
       G.Plot_State.file_type.MPD = G.Plot_State.file_type.RAW = false;
-      if (before) {
-        redimension_store(G, old_patterns, old_points);
-        allocate_sigma_arrays(G, before->sig.extent(2));
-        put_back(G, *before);
-      } else {
-        put_back(G, kept);
-      }
+      put_back(G, kept);
       multi_label.clear();
       return true;
     }

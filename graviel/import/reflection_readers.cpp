@@ -79,6 +79,7 @@ void read_reflections_file(Graviel_Job& G) {
   G.Pattern_Readers.reflection_texts_on = true;
   G.Pattern_Readers.write_2t = false;
   G.Pattern_Readers.reflection_file_loaded = true;
+  G.Pattern_Readers.hkl_file_loaded = true;
   G.Plot_State.Lecture_ok = true;
 }
 

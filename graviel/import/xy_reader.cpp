@@ -1,5 +1,5 @@
 // Free-format column files (formats 1 and 16): Y only, X Y, X Y sigma (read by the shared x, y,
-// sigma parser, as are files with the XYDATA heading or with text before the numbers), the three
+// sigma parser, as are files with the XYDATA heading), the three
 // columns of a DIFFAX .spc file (format 16: X and the third column), or X with several Y columns,
 // one pattern per column; the titled, GENERAL, IGOR and .chi layouts are recognised by their
 // first lines or the extension.
@@ -201,6 +201,8 @@ void lecture_fichier_format1(Graviel_Job& G) {
   const std::string first = line;
   const bool igor = first.rfind("IGOR", 0) == 0 && ext.rfind(".int", 0) == 0;
   if (first.rfind("XYDATA", 0) == 0) {
+    // Read with its heading, not past it: line 3's INTER factors scale the x and y of the file,
+    // and points read without them are plotted with wrong values.
     read_xy_sigma_file(G, name, slot);
     return;
   } else if (first.rfind("GENERAL", 0) == 0 && ext.rfind(".int", 0) == 0) {
@@ -247,11 +249,6 @@ void lecture_fichier_format1(Graviel_Job& G) {
     G.Plot_State.info_box = push_kit::Message_Box(name + " file contains no data !!", "Graviel message:",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     G.Plot_State.Lecture_ok = false;
-    return;
-  }
-  // Text lines before the first line of numbers: the header of an x, y [sigma] file.
-  if (ext.rfind(".chi", 0) != 0 && !pl::starts_with_reals(line, 1)) {
-    read_xy_sigma_file(G, name, slot);
     return;
   }
   int ncol = 1;

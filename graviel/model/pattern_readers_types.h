@@ -28,6 +28,7 @@ struct Pattern_Readers_Block {
   bool reflection_texts_on = false;      // the texts of the reflection list are drawn
   bool write_2t = false;                 // 2theta positions written beside the texts
   bool reflection_file_loaded = false;   // a reflection list is in the store
+  bool hkl_file_loaded = false;          // the same, for the redraw's hkl buttons; cleared on reset
   std::array<double, 6> cell_parameters{};  // a, b, c, alpha, beta, gamma
   // ---- Single-crystal profile files ----
   bool dialog_ok = false;  // the plot-type dialog was confirmed

@@ -1,6 +1,6 @@
 // The calls a folder makes up to the program above it (the shell's reset and close check, the
 // settings read again after the store is made again, the main window, the plot's redraw and file information, the fits and tools started by the mouse,
-// the X-space dialog), so that the folder does not include the higher one. The shell sets
+// the X-space dialog, the closing of the stop and waiting boxes), so that the folder does not include the higher one. The shell sets
 // them (install_program_hooks) when the defaults are set, init_param, which every start of the
 // program, of a test and of a fuzz target runs. A hook left unset does nothing: what a run
 // without the program around it needs (no reset, no window, no redraw, no dialog).
@@ -24,6 +24,7 @@ struct Program_Hooks_Block {
   void (*tof_corvek_proc)(Graviel_Job& G, int event, double fx, double fy) = nullptr;
   void (*crystallinity_rate)(Graviel_Job& G) = nullptr;   // after the background points
   void (*dialog_box_x_space)(Graviel_Job& G) = nullptr;   // asks the instrument's X variable
+  void (*waiting_proc)() = nullptr;                       // closes the stop and waiting boxes
 };
 
 }  // namespace graviel

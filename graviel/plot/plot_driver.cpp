@@ -11,6 +11,7 @@
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/conversions.h"
@@ -511,7 +512,8 @@ void graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& 
 }
 
 // The step rule from a given first graduation: the rule's step, as many steps from first as
-// reach xmax.
+// reach xmax. The axis ends at the last graduation, so a last graduation before xmax (n - 2
+// steps) would leave the points past it out of the frame: the count reaches xmax instead.
 void new_graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& step, int& n, const double& first, double& last) {
   double own_first = 0;
   graduations_automatiques(G, xmin, xmax, step, n, own_first, last);
@@ -801,6 +803,9 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   if (texts && G.Plot_State.Npat >= 1) display_reflexion_text(G, d);
   update_menu_item(819, texts ? Item_Enabled : Item_Greyed);
   if (G.Calc_State.centroide && G.Plot_State.Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points
+  // Nothing stale over the new picture: the reading box and the stop and waiting boxes close.
+  close_reading_data_box();
+  call_waiting_proc(G);
 }
 
 namespace {
@@ -838,12 +843,12 @@ void dessin(Graviel_Job& G) {
     // Room for the error bars: the largest sigma on both sides, then 10 % of the range (not
     // when no drawn pattern has sigmas: the largest is then still -1e9).
     if (G.View_Commands.trace_sigma && G.Plot_State.max_sigY >= 0.0) {
-      G.Plot_State.zoom_Ymin -= G.Plot_State.max_sigY;
-      G.Plot_State.zoom_Ymax += G.Plot_State.max_sigY;
-      G.Plot_State.zoom_Ymin -= 0.1 * (G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin);
-      G.Plot_State.zoom_Ymax += 0.1 * (G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin);
-      G.Plot_State.user_zoom_ymin = G.Plot_State.zoom_Ymin;
-      G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
+      G.Plot_State.Ymini -= G.Plot_State.max_sigY;
+      G.Plot_State.Ymaxi += G.Plot_State.max_sigY;
+      G.Plot_State.Ymini -= 0.1 * (G.Plot_State.Ymaxi - G.Plot_State.Ymini);
+      G.Plot_State.Ymaxi += 0.1 * (G.Plot_State.Ymaxi - G.Plot_State.Ymini);
+      G.Plot_State.zoom_Ymin = G.Plot_State.user_zoom_ymin = G.Plot_State.Ymini;
+      G.Plot_State.zoom_Ymax = G.Plot_State.user_zoom_ymax = G.Plot_State.Ymaxi;
     }
   } else if (!G.Menu_State.powder_toolbar_enabled) {
     modif_powder_toolbar(G);  // a zoom or focus holds the window: the zoom button shows pressed
@@ -852,6 +857,13 @@ void dessin(Graviel_Job& G) {
   if (G.Plot_State.multi_pattern || G.Data_Import.prf_browse) {
     G.Plot_State.PRF_buttons = false;
     modif_toolbar(G, "prf");
+  }
+  // A loaded reflection file: the previous/next reflection buttons and their menu entries.
+  if (G.Pattern_Readers.hkl_file_loaded) {
+    G.Menu_State.hkl_buttons = false;
+    modif_toolbar(G, "hkl");
+    update_menu_item(2013, Item_Enabled);
+    update_menu_item(2014, Item_Enabled);
   }
   if (G.Plot_State.data_single_crystal && platform::window(0)) set_single_crystal_toolbar(G);
   G.Plot_Driver.frame_width = square_f2_plot(G) ? 0.5 : G.Plot_Driver.frame_width_set;
@@ -869,6 +881,7 @@ void dessin(Graviel_Job& G) {
   if (G.Plot_Driver.Y_range < 0.0) G.Plot_Driver.Y_range = G.Plot_State.delta_y;
   if (G.Reflection_Lists.bragg_hkl_window != 0 && platform::window(G.Reflection_Lists.bragg_hkl_window)) liste_hkl(G);
   G.Plot_Driver.click_on_tic = false;
+  G.Point_Picking.click_on_background_point = false;
 
   platform::Window* w = platform::window(0);
   if (!w) return;
@@ -883,7 +896,6 @@ void dessin(Graviel_Job& G) {
   else if (!G.Plot_Driver.modif_curseur)
     push_kit::Set_Cursor(push_kit::Cursor::Arrow);
   platform::changed(0, platform::Change::Drawing);
-  close_reading_data_box();  // the data are drawn: the reading box has done its part
 }
 
 }  // namespace graviel

@@ -479,6 +479,7 @@ void reinitialisation(Graviel_Job& G) {
   G.Data_Import.n_phases = 0;
   G.Data_Import.x_start = G.Data_Import.x_end = G.Data_Import.x_step = 0.0;
   G.Data_Import.prf_loaded = G.Data_Import.result_file_loaded = G.Data_Import.raw_data_loaded = false;
+  G.Pattern_Readers.hkl_file_loaded = false;
   redefinition_menus();
   effacer_ecran(G);
   if (platform::window(0)) set_powder_toolbar(G);

@@ -62,6 +62,7 @@ void install_program_hooks(Graviel_Job& G) {
   h.tof_corvek_proc = tof_corvek_proc;
   h.crystallinity_rate = crystallinity_rate;
   h.dialog_box_x_space = dialog_box_x_space;
+  h.waiting_proc = waiting_proc;
 }
 
 void read_dimensions(Graviel_Job& G) {

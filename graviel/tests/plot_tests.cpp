@@ -10,6 +10,9 @@
 #include "graviel/shell/graviel_job.h"
 #include "graviel/import/data_import.h"
 #include "graviel/links/sequential_plot.h"
+#include "graviel/links/stop_file.h"
+#include "graviel/import/pattern_readers.h"
+#include "graviel/shell/dispatcher.h"
 #include "graviel/plot/text_fonts.h"
 
 namespace {
@@ -484,6 +487,59 @@ TEST(GravielPlotWindow, NoFileNamesBeyondSeventeenFiles) {
     dessin(G);
     EXPECT_EQ(G.Text_Fonts.legend_filename.write, files == 17);
   }
+}
+
+// Error bars widen the data range by the largest sigma, then by 10 % twice over; the window
+// follows the widened extrema, also where a plot file keeps its own window.
+TEST(GravielPlotWindow, ErrorBarsWidenTheExtremaAndTheWindow) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  one_pattern(G, {{10.0, 0.0}, {20.0, 100.0}});
+  G.Graviel_Params.sigY(1, 1) = G.Graviel_Params.sigY(2, 1) = 5.0;
+  G.Graviel_Params.sigma(1) = true;
+  G.View_Commands.trace_sigma = true;
+  dessin(G);
+  for (double v : {G.Plot_State.Ymini, G.Plot_State.zoom_Ymin, G.Plot_State.user_zoom_ymin}) EXPECT_NEAR(v, -16.0, 1e-9);
+  for (double v : {G.Plot_State.Ymaxi, G.Plot_State.zoom_Ymax, G.Plot_State.user_zoom_ymax}) EXPECT_NEAR(v, 117.1, 1e-9);
+  G.Plot_Files.fichier_gvl = true;  // the limits of a plot file being opened: the margins still apply
+  G.Plot_State.zoom_Ymin = 0.0;
+  G.Plot_State.zoom_Ymax = 50.0;
+  dessin(G);
+  EXPECT_NEAR(G.Plot_State.zoom_Ymin, -16.0, 1e-9);
+  EXPECT_NEAR(G.Plot_State.zoom_Ymax, 117.1, 1e-9);
+}
+
+// A loaded reflection file shows the previous/next reflection buttons at the redraw, until a reset.
+TEST(GravielPlotWindow, AReflectionFileShowsTheReflectionButtons) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  one_pattern(G, {{10.0, 1.0}, {20.0, 2.0}});
+  G.Menu_State.hkl_buttons = false;
+  dessin(G);
+  EXPECT_FALSE(G.Menu_State.hkl_buttons);
+  const auto dir = graviel_test::scratch("plot_hkl");
+  graviel_test::write_file(dir / "r.txt", "12.5 (1 0 0)\n17.5 (1 1 0)\n");
+  G.Plot_State.current_file_name = (dir / "r.txt").string();
+  read_reflections_file(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  dessin(G);
+  EXPECT_TRUE(G.Menu_State.hkl_buttons);
+  dessin(G);  // every redraw shows them again
+  EXPECT_TRUE(G.Menu_State.hkl_buttons);
+  reinitialisation(G);
+  EXPECT_FALSE(G.Pattern_Readers.hkl_file_loaded);
+  fs::remove_all(dir);
+}
+
+// The new picture closes the stop and waiting boxes left open.
+TEST(GravielPlotWindow, TheRedrawClosesTheStopBox) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  one_pattern(G, {{10.0, 1.0}, {20.0, 2.0}});
+  stop_dialog_box();
+  ASSERT_NE(platform::loaded_dialog(Stop_Box), nullptr);
+  dessin(G);
+  EXPECT_EQ(platform::loaded_dialog(Stop_Box), nullptr);
 }
 
 }  // namespace

@@ -162,6 +162,8 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
   };
   const Case cases[] = {
       {"nonnum.xy", "10 1\n11 abc\n", "Graviel message: ERROR in file ", "Error reading X and Y data (line 2)"},
+      // A title line that is no comment is the first data line, and it is no number.
+      {"titled.xy", "Corundum standard\n10 1\n11 2\n", "Graviel message: ERROR in file ", "Error reading X and Y data (line 1)"},
       {"sig.xy", "10 1 1\n11 x 2\n", "Graviel message: ERROR in file ", "Error reading X, Y and sigmas data (line 2)"},
       {"empty.xy", "! only\n# comments\n\nREM here\n", "Graviel message:", " file contains no data !!"},
       {"tof.xy", "1500 1\n1510 2\n", "Graviel message: ",

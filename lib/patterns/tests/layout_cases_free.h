@@ -124,7 +124,7 @@ inline std::vector<Case> free_cases() {
         "  25.08  196.0  14.0\n  25.10  225.0  15.0\n  25.12  256.0  16.0\n  25.14  289.0  17.0\n";
     c.lib_mode = "XYSIGMA";
     c.tavrel_ins = 10;
-    c.graviel_format = 1;
+    c.graviel_format = Not_Read;  // graviel's free format takes the title line for data and refuses it
     c.graviel2006_format = 9;
     c.npts = 8;
     c.points = {{0, 25.00, 100.0, 10.0}, {4, 25.08, 196.0, 14.0}, {7, 25.14, 289.0, 17.0}};
