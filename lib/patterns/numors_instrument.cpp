@@ -109,10 +109,9 @@ Matrix3 setting_of(const Diffractometer_Type& d) {
 
 }  // namespace
 
-// Setting the orientation and reading the instrument clear the error state first: an error left
-// by an earlier call would make a good setting report a failure.
+// Setting the orientation and reading the instrument only set the error state: the caller clears
+// it before the call.
 void Set_Current_Orientation(double wave, const Matrix3& ub, const std::optional<Matrix3>& setting) {
-  Reset_Instrm_Data_Error();
   Matrix3 u = ub;
   if (setting) {
     Current_Orientation.setting = *setting;
@@ -135,7 +134,6 @@ void Set_Current_Orientation(double wave, const Matrix3& ub, const std::optional
 }
 
 void Read_Current_Instrm(std::string_view file_name) {
-  Reset_Instrm_Data_Error();
   const std::string file = fixfmt::trimmed(file_name);
   std::vector<std::string> lines;
   if (!read_all(file, lines)) {

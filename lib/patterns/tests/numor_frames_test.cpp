@@ -110,6 +110,29 @@ TEST(FrameNumors, SingleCrystalReaders) {
   EXPECT_EQ(Instrm_Data_Error_Text, " Not Implemented for the SXTAL Instrument name: QX1");
 }
 
+// The lenient readers pass over a frame F block without values and keep its column at 0, but
+// refuse one of one to three values; a numor of no frame gives arrays of no column.
+TEST(FrameNumors, LenientFrameBlocksAndNoFrames) {
+  SXTAL_Numor_Type n;
+  Read_SXTAL_Numor(numor_file("qe8e", frame_numor("QE8", 2, 1, 0)), "QE8", n);
+  ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Message();
+  EXPECT_DOUBLE_EQ(n.frame_values(1, 1), 0.0);
+  EXPECT_DOUBLE_EQ(n.frame_values(1, 2), 2.0);
+  EXPECT_DOUBLE_EQ(n.counts(4, 1), 14.0);
+  EXPECT_EQ(n.scan_type, "omega");
+  Read_SXTAL_Numor(numor_file("qf4t", frame_numor("QF4", 2, 2, 3)), "QF4", n);
+  EXPECT_EQ(Instrm_Data_Error_Text,
+            "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: 2, Numor:012345");
+  Read_SXTAL_Numor(numor_file("qe8c", frame_numor("QE8", 2, 2, 5, 3)), "QE8", n);
+  EXPECT_EQ(Instrm_Data_Error_Text, "Problem reading Counts in the Frame: 2");
+  Reset_Instrm_Data_Error();
+  Read_SXTAL_Numor(numor_file("qh10", frame_numor("QH1", 0)), "QH1", n);
+  EXPECT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Message();
+  EXPECT_EQ(n.counts.extent(1), 4);
+  EXPECT_EQ(n.counts.extent(2), 0);
+  EXPECT_EQ(n.frame_values.extent(1), 5);
+}
+
 std::vector<std::string> qj9_file(int n_frames) {
   auto lines = join(frame_header("QJ9", n_frames));
   for (int k = 1; k <= n_frames; ++k) {

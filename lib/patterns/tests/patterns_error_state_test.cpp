@@ -9,15 +9,12 @@
 #include "pattern_test_support.h"
 #include "patterns/ksx_diffraction_patterns.h"
 #include "patterns/ksx_instrm_data.h"
-#include "text/tests/error_state_checks.h"
 
 namespace {
 
 namespace dp = KSX_Diffraction_Patterns;
 namespace id = KSX_Instrm_Data;
 
-using error_state_test::Call;
-using error_state_test::expect_each_call_clears;
 
 // The allocation neither clears the state on entry nor on success: a flag that was true before
 // the call stays true with its text; a failure sets its own.
@@ -35,21 +32,32 @@ TEST(PatternErrorState, TheAllocationKeepsTheStateItFinds) {
   dp::Reset_Pattern_Error();
 }
 
-TEST(InstrumentErrorState, ASuccessAfterAFailureReportsNoError) {
+// Setting the orientation and reading the instrument only set the state: the caller clears it,
+// so a good call after a failed one still finds the earlier failure.
+TEST(InstrumentErrorState, OrientationAndInstrumentReadKeepTheStateTheyFind) {
   const id::Matrix3 singular{{{1, 0, 0}, {0, 0, 0}, {0, 0, 1}}};
   const id::Matrix3 unit{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
   const std::string bad = pattern_tests::write_file("state_bad.geo", "ANG_LIMITS\n x 1 2 3\n");
   const std::string good =
       pattern_tests::write_file("state_good.geo", "WAVE 1.5\nUBMAT\n1 0 0\n0 1 0\n0 0 1\n");
-  const std::vector<Call> calls = {
-      {"Set_Current_Orientation", [&] { id::Set_Current_Orientation(1.5, singular); },
-       [&] { id::Set_Current_Orientation(1.5, unit); }},
-      {"Read_Current_Instrm", [&] { id::Read_Current_Instrm(bad); },
-       [&] { id::Read_Current_Instrm(good); }},
-  };
   id::Reset_Instrm_Data_Error();
-  expect_each_call_clears(calls, id::Instrm_Data_Error, id::Instrm_Data_Error_Text);
+  id::Set_Current_Orientation(1.5, singular);
+  ASSERT_TRUE(id::Instrm_Data_Error);
+  id::Set_Current_Orientation(1.5, unit);
+  EXPECT_TRUE(id::Instrm_Data_Error);
+  EXPECT_EQ(id::Instrm_Data_Error_Text, "Singular UB or Setting Matrix");
+  EXPECT_TRUE(id::Current_Orientation.orient_set);
   id::Reset_Instrm_Data_Error();
+  id::Read_Current_Instrm(bad);
+  ASSERT_TRUE(id::Instrm_Data_Error);
+  const std::string failed = id::Instrm_Data_Error_Text;
+  id::Read_Current_Instrm(good);
+  EXPECT_TRUE(id::Instrm_Data_Error);
+  EXPECT_EQ(id::Instrm_Data_Error_Text, failed);
+  EXPECT_DOUBLE_EQ(id::Current_Instrm.wave_max, 1.5);
+  id::Reset_Instrm_Data_Error();
+  id::Read_Current_Instrm(good);
+  EXPECT_FALSE(id::Instrm_Data_Error);
 }
 
 }  // namespace
