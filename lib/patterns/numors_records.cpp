@@ -203,11 +203,9 @@ template <class T>
 bool read_values_block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
                        int last, int t, int n, int p, std::string_view fmt, std::vector<T>& values) {
   if (n < 1) return true;
-  // The values the block's lines do not give stay 0. A count far beyond what its lines can hold
-  // (p values each) and beyond any numor's size is a damaged count line: the values would exhaust
-  // the memory before anything is read.
+  // The block's lines cannot hold more than p values each: a larger count is a damaged file.
   const long long room = static_cast<long long>(p) * std::max(0, last - first);
-  if (n > room && n > (1 << 26)) {
+  if (n > room) {
     detail::set_error(blocks, " The number of values of a block exceeds what its lines hold");
     return false;
   }
