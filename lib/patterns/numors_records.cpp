@@ -203,7 +203,9 @@ template <class T>
 bool read_values_block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
                        int last, int t, int n, int p, std::string_view fmt, std::vector<T>& values) {
   if (n < 1) return true;
-  // The block's lines cannot hold more than p values each: a larger count is a damaged file.
+  // The block's lines cannot hold more than p values each: a larger count is a numor cut short.
+  // Its missing values are refused rather than read as 0, which would be summed and normalised
+  // into a pattern that looks measured.
   const long long room = static_cast<long long>(p) * std::max(0, last - first);
   if (n > room) {
     detail::set_error(blocks, " The number of values of a block exceeds what its lines hold");
