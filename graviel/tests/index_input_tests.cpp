@@ -126,6 +126,23 @@ TEST_F(IndexInputs, CommensurateFileFromTheSelectedPoints) {
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"mno.sat has been created"}));
 }
 
+// With several patterns drawn the wavelength is that of the first drawn one in the drawing order.
+TEST_F(IndexInputs, NimraxWavelengthOfTheFirstDrawnPatternInTheOrder) {
+  begin("nimrax_wave", platform::Script{});
+  G.Plot_State.nb_pattern_to_plot = 2;
+  G.Graviel_Params.longueur_d_onde(3) = 0.7093;
+  G.Graviel_Params.trace_pattern(3) = 1;
+  G.Graviel_Params.trace_pattern(2) = 0;
+  G.Plot_Driver.first_file = 3;
+  G.Plot_Driver.last_file = 1;
+  G.Plot_Driver.step_file = -1;
+  platform::Scripted.script = platform::Script{}.dialog(Nimrax_Dialog, {}, 1);
+  platform::Scripted.next = 0;
+  dialog_box_nimrax(G);
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Nimrax_Input.nimrax_module.Wavelength, 0.7093);
+}
+
 TEST_F(IndexInputs, IncommensurateFileWithConditions) {
   begin("incommensurate", platform::Script{});
   const fs::path out = dir / "k.sat";
