@@ -59,7 +59,7 @@ std::string index_input_path(Graviel_Job& G, const std::string& ext) {
   if (G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.MaxCourbes) name = trim(G.Graviel_Params.data_file(G.Plot_State.num_file_on_screen).title);
   const auto dot = name.find('.');
   if (dot != std::string::npos) name.resize(dot);
-  return trim(G.Plot_State.data_directory) + name + ext;
+  return name + ext;  // in the current working folder
 }
 
 std::string index_comment_lines(Graviel_Job& G, double wave) {

@@ -64,7 +64,11 @@ void dialog_box_nimrax(Graviel_Job& G) {
   if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.MaxCourbes) {
     m.Wavelength = G.Graviel_Params.longueur_d_onde(G.Plot_State.num_file_on_screen);
   } else {
-    for (int p = 1; p <= std::min(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes); ++p)
+    // The first drawn pattern in the drawing order.
+    const auto& o = G.Plot_Driver;
+    for (int p = o.first_file; o.step_file != 0 && p >= 1 && p <= G.Graviel_Params.MaxCourbes &&
+                               (o.step_file > 0 ? p <= o.last_file : p >= o.last_file);
+         p += o.step_file)
       if (G.Graviel_Params.trace_pattern(p)) {
         m.Wavelength = G.Graviel_Params.longueur_d_onde(p);
         break;

@@ -142,7 +142,8 @@ void read_seq_dis_file(Graviel_Job& G) {
   G.Text_Fonts.legend_main.text = G.Plot_State.Npat == 1 ? "dist_" + text : std::string();
   G.Text_Fonts.legend_Y.text = G.Plot_State.legend_distance;
   G.Sequential_Plot.SEQ_file_order = n == 1;
-  G.Text_Fonts.legend_X.text = G.Sequential_Plot.SEQ_file_order ? G.Plot_State.legend_file_order : G.Sequential_Run.legend_X_text;
+  if (G.Sequential_Plot.SEQ_file_order) G.Sequential_Run.legend_X_text = G.Plot_State.legend_file_order;
+  G.Text_Fonts.legend_X.text = G.Sequential_Run.legend_X_text;
   double big = 0.0;
   for (int j = 1; j <= n; ++j) big = std::max(big, G.Graviel_Params.sigY(j, c));
   G.Sequential_Distances.TVSEQ_dist_shown = true;

@@ -51,6 +51,9 @@ struct IndexInputs : ::testing::Test {
   std::unique_ptr<graviel::Graviel_Job> job = std::make_unique<graviel::Graviel_Job>();
   graviel::Graviel_Job& G = *job;
   fs::path dir;
+  fs::path old_cwd = fs::current_path();
+  // The indexing-program inputs are written in the current working folder.
+  void TearDown() override { fs::current_path(old_cwd); }
   void begin(const std::string& name, platform::Script script) {
     platform::use_scripted_backend(std::move(script));
     platform::Resources = platform::Resource_Set{};
@@ -61,6 +64,7 @@ struct IndexInputs : ::testing::Test {
     allocate_arrays(G);
     init_param(G);
     dir = scratch(name);
+    fs::current_path(dir);
     G.Plot_State.data_directory = dir.string() + "/";
     G.Nimrax_Input.nimrax_module = Nimrax_Input{};
     // One pattern (wavelength 1.5406, drawn) and three selected points in the next slot.
@@ -120,6 +124,23 @@ TEST_F(IndexInputs, CommensurateFileFromTheSelectedPoints) {
   EXPECT_EQ(col(L[14], 3, 7), 0.01);
   EXPECT_EQ(col(L[14], 12, 7), 0.0);
   EXPECT_EQ(box_texts(), (std::vector<std::string>{"mno.sat has been created"}));
+}
+
+// With several patterns drawn the wavelength is that of the first drawn one in the drawing order.
+TEST_F(IndexInputs, NimraxWavelengthOfTheFirstDrawnPatternInTheOrder) {
+  begin("nimrax_wave", platform::Script{});
+  G.Plot_State.nb_pattern_to_plot = 2;
+  G.Graviel_Params.longueur_d_onde(3) = 0.7093;
+  G.Graviel_Params.trace_pattern(3) = 1;
+  G.Graviel_Params.trace_pattern(2) = 0;
+  G.Plot_Driver.first_file = 3;
+  G.Plot_Driver.last_file = 1;
+  G.Plot_Driver.step_file = -1;
+  platform::Scripted.script = platform::Script{}.dialog(Nimrax_Dialog, {}, 1);
+  platform::Scripted.next = 0;
+  dialog_box_nimrax(G);
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Nimrax_Input.nimrax_module.Wavelength, 0.7093);
 }
 
 TEST_F(IndexInputs, IncommensurateFileWithConditions) {
@@ -185,6 +206,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   begin("dicvol", platform::Script{});
   G.Graviel_Params.data_file(1).title = "my.run.dat";
   G.Graviel_Params.TV_format(1) = 7;
+  G.Plot_State.data_directory = (dir / "data").string() + "/";  // the data folder holds no input file
   G.Plot_State.Npat = 2;
   G.Plot_State.sup = 0;
   G.Graviel_Params.nombre_de_points(2) = 4;
@@ -200,6 +222,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
                                   .box(platform::Answer_No);
   platform::Scripted.next = 0;
   save_points_for_dicvol(G);
+  EXPECT_EQ(G.Links.file_name.DIC, "my.dic");
   const std::vector<std::string> L = lines_of(dir / "my.dic");
   ASSERT_EQ(L.size(), 10u + 4);
   EXPECT_EQ(L[0], "# Input file for WDICVOL06 (created by Graviel)");

@@ -970,6 +970,24 @@ TEST_F(Links, SequentialDistancePlot) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 0.0005);
 }
 
+TEST_F(Links, SequentialDistancePlotOfOneDataFileRunsInFileOrder) {
+  begin("seqdist1", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files:     1\n";
+  text += "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around Mn1\n  Atom  Atom  Distance  Translation\n";
+  text += distance_row("Mn1", "O1", "1.9876(5)", 0, 0, 0) + "\n ----------\n ==========\n";
+  write_file(dir / "one_seq.dis", text);
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "one_seq.dis").string())
+                                  .dialog(Distance_List_Dialog, {{item(1), "1"}, {item(3), "Temperature (K)"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "dis");
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 1);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 1.0);
+  EXPECT_TRUE(G.Sequential_Plot.SEQ_file_order);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_file_order);
+  EXPECT_EQ(G.Sequential_Run.legend_X_text, G.Plot_State.legend_file_order) << "the next list dialog offers the file order";
+}
+
 // A reflection line in its fixed columns: 3I4 h k l, I4 vector index, I5, 2F15.3, 2F13.4.
 std::string reflection_row(int h, int k, int l, int n, double I, double sI, double pos, double fwhm) {
   char buf[128];
