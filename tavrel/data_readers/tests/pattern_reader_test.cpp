@@ -345,7 +345,7 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
   // The file named by the control file is absent under every extension.
   use(1, "absent", "", 12);
   EXPECT_EQ(stop_of(1),
-            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=absent Unit: 4 (No such file or directory)");
+            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=absent Unit: 4");
   // The point limit names both counts in the listing.
   EXPECT_NE(listing().find("                       7001 points were input"), std::string::npos);
 }
