@@ -30,8 +30,8 @@ bool line_value(const std::string& raw, int& value) {
   const std::string line = raw.substr(0, 80);
   const auto eq = line.find('=');
   if (eq == std::string::npos) return false;
-  const auto bang = line.find('!', eq + 1);
-  if (bang == std::string::npos) return false;
+  const auto bang = line.find('!');
+  if (bang == std::string::npos || bang <= eq) return false;
   std::string text = line.substr(eq + 1, bang - eq - 1);
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return false;
@@ -121,7 +121,7 @@ void Read_Dimension_File(job::Refinement_Job& J) {
   if (path.empty()) return;
   file_units::close(Dimension_Unit);
   if (file_units::open(Dimension_Unit, path, file_units::Mode::Read) != file_units::IO_OK) {
-    Write_Message(J, "=>       WARNING: error opening file tavrel.dim (" + file_units::failure_reason(Dimension_Unit) + ")");
+    Write_Message(J, "=>       WARNING: error opening file tavrel.dim");
     Write_Message(J, "                  Standard dimensions are adopted");
     return;
   }

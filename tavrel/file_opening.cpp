@@ -80,8 +80,11 @@ bool try_open(job::Refinement_Job& J, int unit, const std::string& name, Mode mo
   return true;
 }
 
-// " (<reason>)" for the reason of the name tried last; blank when it has none.
-std::string reason_text(job::Refinement_Job& J) { return J.Files.Run_File_Reason.empty() ? std::string() : " (" + J.Files.Run_File_Reason + ")"; }
+// " (<reason>)" when the name tried last was refused as another file of the job (a refusal the
+// report must explain: the file itself is there); blank otherwise.
+std::string reason_text(job::Refinement_Job& J) {
+  return !J.Files.Run_File_Clash || J.Files.Run_File_Reason.empty() ? std::string() : " (" + J.Files.Run_File_Reason + ")";
+}
 
 // Tries the names in order, up to a name refused as another file of the job; reports the last
 // failure through Open_File_Error. option: the output option served.
@@ -96,28 +99,6 @@ void open_first(job::Refinement_Job& J, int unit, const std::vector<std::string>
 void set_error(job::Refinement_Job& J, const std::string& text) {
   J.Status.Run_Error = true;
   J.Status.Run_Error_Text = text.substr(0, 512);
-}
-
-// Why none of the names of a data file could be opened, when one of them is there: it is no
-// regular file (a directory, a FIFO, a device) or it cannot be read. Empty when none is there.
-std::string why_not_opened(const std::vector<std::string>& names) {
-  for (const std::string& name : names) {
-    const file_units::Input_Failure failure = file_units::input_failure(name);
-    if (failure.missing || failure.reason.empty()) continue;
-    std::error_code ec;
-    const char* kind = nullptr;
-    switch (fs::status(name, ec).type()) {
-      case fs::file_type::directory: kind = "a directory"; break;
-      case fs::file_type::fifo: kind = "a FIFO"; break;
-      case fs::file_type::character:
-      case fs::file_type::block: kind = "a device"; break;
-      case fs::file_type::socket: kind = "a socket"; break;
-      default: break;
-    }
-    if (kind) return " ==> Data file " + name + " is " + kind + ", not a file of data";
-    return " ==> Data file " + name + " cannot be read: " + failure.reason;
-  }
-  return {};
 }
 
 }  // namespace
@@ -163,17 +144,13 @@ void Open_Run_File(job::Refinement_Job& J, int option, int n, int k) {
     case 5: {
       const std::string d = data_name(J, n);
       if (trim(J.Status.Data_Ext(n)).empty()) J.Status.Data_Ext(n) = ".dat";
-      std::vector<std::string> tried = {d + trim(J.Status.Data_Ext(n))};
-      if (try_open(J, Unit::Data, tried[0], Mode::Read)) return;
+      if (try_open(J, Unit::Data, d + trim(J.Status.Data_Ext(n)), Mode::Read)) return;
       if (J.Files.Run_File_Clash) return Open_File_Error(J, Unit::Data);
       for (const char* ext : {".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"}) {
         J.Status.Data_Ext(n) = ext;
-        tried.push_back(d + ext);
         if (try_open(J, Unit::Data, d + ext, Mode::Read)) return;
         if (J.Files.Run_File_Clash) return Open_File_Error(J, Unit::Data);
       }
-      tried.push_back(d);  // the name as given, which may be no file at all (/dev/null)
-      if (const std::string why = why_not_opened(tried); !why.empty()) return set_error(J, why);
       set_error(J, " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" + d +
                 " Unit:" + fixfmt::I(Unit::Data, 2) + reason_text(J));
       return;

@@ -29,10 +29,10 @@ TEST(NamesAndLimits, ControlAndDataFilesAreOpenedByTheNamesGiven) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(fs::exists(dir / "pbso4.v2.sum")) << run.output;
 
-  // A data file named with its extension that is not there is named in the message.
+  // A data file named with its extension that is not there stops the run with the opening error.
   const Run_Result missing = run_program(dir, {"pbso4.v2.pcr", "scan.intensity2"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.output.find(" => The data file scan.intensity2 does not exist"), std::string::npos) << missing.output;
+  EXPECT_NE(missing.output.find(" ==> Error opening file"), std::string::npos) << missing.output;
   fs::remove_all(dir);
 }
 

@@ -35,7 +35,7 @@ TEST(TavrelProgram, WithoutControlFileEndsWithTheMessageAndFailureStatus) {
   const fs::path dir = scratch("no_pcr");
   const Run_Result missing = run_program(dir, {"abc"});
   EXPECT_NE(missing.status, 0);
-  EXPECT_NE(missing.output.find(" => Error opening file: abc.pcr Unit: 1 (No such file or directory)"), std::string::npos) << missing.output;
+  EXPECT_NE(missing.output.find(" => Error opening file: abc.pcr Unit: 1"), std::string::npos) << missing.output;
   EXPECT_FALSE(fs::exists(dir / "abc.out"));
 
   const Run_Result none = run_program(dir, {});
@@ -76,10 +76,10 @@ TEST(TavrelProgram, BadInputsStopWithMessagesThatSayWhatIsWrong) {
        },
        "PBSO4.XRA", {" Number of atoms (Nat) of phase   1:    -5 (it must be 0 or more)"}},
       {"data path is a directory", [](const fs::path& dir) { fs::create_directory(dir / "data.dat"); }, "data.dat",
-       {" ==> Data file data.dat is a directory, not a file of data"}},
+       {" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=data Unit: 4"}},
       {"data path is a FIFO", [](const fs::path& dir) { ASSERT_EQ(mkfifo((dir / "data.dat").c_str(), 0600), 0); }, "data.dat",
-       {" ==> Data file data.dat is a FIFO, not a file of data"}},
-      {"data path is /dev/null", [](const fs::path&) {}, "/dev/null", {" ==> Data file /dev/null is a device, not a file of data"}},
+       {" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=data Unit: 4"}},
+      {"data path is /dev/null", [](const fs::path&) {}, "/dev/null", {" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=/dev/null Unit: 4"}},
       {"infinite count", [](const fs::path& dir) {
          std::string data = read_file(dir / "PBSO4.XRA");
          const std::size_t at = data.find("     179     147");
@@ -114,24 +114,26 @@ TEST(TavrelProgram, BadInputsStopWithMessagesThatSayWhatIsWrong) {
   }
 }
 
-// A data file that cannot be read is named with the reason (the superuser reads every file).
-TEST(TavrelProgram, UnreadableDataFileIsNamedWithTheReason) {
+// A data file that cannot be read stops the run with the opening error (the superuser reads
+// every file).
+TEST(TavrelProgram, UnreadableDataFileStopsWithTheOpeningError) {
   if (geteuid() == 0) GTEST_SKIP() << "the superuser can read a file without read permission";
   const fs::path dir = scratch("unreadable");
   ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
   fs::permissions(dir / "PBSO4.XRA", fs::perms::none);
   const Run_Result r = run_program(dir, {"pbso4", "PBSO4.XRA"});
   EXPECT_NE(r.status, 0);
-  EXPECT_NE(r.output.find(" ==> Data file PBSO4.XRA cannot be read: Permission denied"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=PBSO4 Unit: 4"), std::string::npos) << r.output;
   fs::permissions(dir / "PBSO4.XRA", fs::perms::owner_all);
   fs::remove_all(dir);
 }
 
 
-// An input that is there but is no file says what it is: the control file, the data file named
-// on the command line, the data file named in a control file of two patterns. A FIFO is refused
+// An input that is there but is no file stops the run: the control file and the data file named
+// on the command line with their opening errors, the data file named in a control file of two
+// patterns saying what it is. A FIFO is refused
 // before it is opened (the run would wait for a writer); a missing file does not exist.
-TEST(TavrelProgram, AnInputThatIsNoFileSaysWhatItIs) {
+TEST(TavrelProgram, AnInputThatIsNoFileStopsTheRun) {
   const std::map<std::string, std::function<void(const fs::path&)>> make = {
       {"missing", [](const fs::path&) {}},
       {"folder", [](const fs::path& p) { fs::create_directory(p); }},
@@ -148,11 +150,11 @@ TEST(TavrelProgram, AnInputThatIsNoFileSaysWhatItIs) {
     const char* kind;
     std::vector<std::string> said;
   } cases[] = {
-      {"control", "missing", {" => Error opening file: pbso4.pcr Unit: 1 (No such file or directory)"}},
-      {"control", "folder", {" => Error opening file: pbso4.pcr Unit: 1 (Is a directory)"}},
-      {"control", "FIFO", {" => Error opening file: pbso4.pcr Unit: 1 (not a regular file)"}},
-      {"control", "loop", {" => Error opening file: pbso4.pcr Unit: 1" + loop}},
-      {"data", "loop", {" ==> Data file data.dat cannot be read: Too many levels of symbolic links"}},
+      {"control", "missing", {" => Error opening file: pbso4.pcr Unit: 1"}},
+      {"control", "folder", {" => Error opening file: pbso4.pcr Unit: 1"}},
+      {"control", "FIFO", {" => Error opening file: pbso4.pcr Unit: 1"}},
+      {"control", "loop", {" => Error opening file: pbso4.pcr Unit: 1"}},
+      {"data", "loop", {" ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=data Unit: 4"}},
       {"named data", "missing", {" The data file: pbso4_banks.dat does not exist! -> Pattern#  1"}},
       {"named data", "folder", {" The data file: pbso4_banks.dat cannot be read (Is a directory)! -> Pattern#  1"}},
       {"named data", "FIFO", {" The data file: pbso4_banks.dat cannot be read (not a regular file)! -> Pattern#  1"}},

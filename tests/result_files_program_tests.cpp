@@ -106,9 +106,9 @@ TEST_F(MagneticResults, FolderInPlaceOfAResultFileLeavesTheOtherResultsWritten) 
 }
 
 // A listing that cannot be created (here its temporary's name is longer than a file name may
-// be, which stops the superuser too) is named with its unit and the system's reason; the run
+// be, which stops the superuser too) is named with its unit; the run
 // stops with status 1 before anything is written.
-TEST(ResultFilesProgram, ResultFileThatCannotBeCreatedIsNamedWithTheReason) {
+TEST(ResultFilesProgram, ResultFileThatCannotBeCreatedIsNamed) {
   const fs::path dir = scratch("result_open_failure");
   // "<code>.pcr" is the longest name a folder holds; "<code>.out.tmp0" is five characters longer.
   const long max_name = pathconf(dir.c_str(), _PC_NAME_MAX);
@@ -117,8 +117,7 @@ TEST(ResultFilesProgram, ResultFileThatCannotBeCreatedIsNamedWithTheReason) {
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_simulation" / "pbso4sim.pcr", dir / (code + ".pcr"));
   const Run_Result run = run_program(dir, {code});
   EXPECT_EQ(run.status, 1) << run.output;
-  const std::string reason = " (" + std::system_category().message(ENAMETOOLONG) + ")";
-  EXPECT_NE(run.output.find(" => Error opening file: " + code + ".out Unit: 7" + reason), std::string::npos)
+  EXPECT_NE(run.output.find(" => Error opening file: " + code + ".out Unit: 7"), std::string::npos)
       << run.output;
   EXPECT_EQ(names_in(dir), std::set<std::string>{code + ".pcr"});
   fs::remove_all(dir);

@@ -28,6 +28,10 @@ struct Free_Options {
   // A header line with a step of at most 1e-6 is refused (Bad_Step, key "Step"), and a grid of
   // fewer than 11 points, Thmin above Thmax or Step above Thmax (Too_Few_Points), BANK line too.
   bool grid_rules = false;
+  // The refinement program's reader: a comment has "!" or "#" in the first column and a BANK
+  // line starts in the first column; TSAMP is taken from the "Thmin Step Thmax" line only, and
+  // a TSAMP without a number after it sets the temperature to 0.
+  bool first_column_header = false;
   // The lines before the counts are cut to this many characters; the counts are read whole.
   std::size_t heading_width = std::string::npos;
 };

@@ -24,10 +24,18 @@ struct Panalytical_Scan : Layout_Result {
 // + 1.5) of them. title is the SampleIdent value; header holds the lines before "RawScan".
 Panalytical_Scan parse_udf(Line_Source& in);
 
-// A CSV scan with or without its header. A declared "No. of points" must be met; without it the
-// points run to the end of the file or to a blank line. title is the "Title 1" value. A
-// headerless file gives its first and last x as xmin and xmax and their mean spacing as step.
-Panalytical_Scan parse_csv(Line_Source& in);
+// How a CSV scan's points end.
+struct Csv_Options {
+  // The points end quietly at the first line that is not an angle and an intensity, or at the
+  // end of the file, also short of a declared "No. of points"; that line is not a point.
+  bool end_quietly = false;
+};
+
+// A CSV scan with or without its header. A declared "No. of points" must be met (unless the
+// options end the points quietly); without it the points run to the end of the file or to a
+// blank line. title is the "Title 1" value. A headerless file gives its first and last x as
+// xmin and xmax and their mean spacing as step.
+Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options = {});
 
 // A JCP scan: the "## NPOINTS=" count of points, x of each = the line's x + j * "## DELTAX=".
 // title is the "## TITLE=" value; header holds the lines before the data.

@@ -177,13 +177,13 @@ Layout_Result read_free_format(Line_Source& in, const Free_Options& options) {
     line = line.substr(0, std::min(line.size(), options.heading_width));
     const int l = in.line_number();
     const std::string_view a = left_adjusted(line, " \t");
-    if (is_comment(a)) continue;
+    if (options.first_column_header ? is_comment(line) : is_comment(a)) continue;
     const std::size_t t = a.find("TSAMP");
-    if (t != std::string_view::npos && !options.tsamp_on_text_lines) {
+    if (t != std::string_view::npos && !options.tsamp_on_text_lines && !options.first_column_header) {
       double v = 0.0;
       if (real_after(a, t, 5, v)) r.t_sample = v;
     }
-    if (a.compare(0, 4, "BANK") == 0) {
+    if ((options.first_column_header ? line : a).compare(0, 4, "BANK") == 0) {
       if (!bank_line(a, l, r, npts)) return r;
       if (!grid_fits(r, npts, l, options)) return r;
       header = true;
@@ -192,6 +192,10 @@ Layout_Result read_free_format(Line_Source& in, const Free_Options& options) {
     bool ok = true;
     if (range_line(a, l, r, npts, ok, options)) {
       if (!grid_fits(r, npts, l, options)) return r;
+      if (t != std::string_view::npos && options.first_column_header) {
+        double v = 0.0;
+        r.t_sample = real_after(a, t, 5, v) ? v : 0.0;
+      }
       header = true;
       break;
     }

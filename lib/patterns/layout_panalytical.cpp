@@ -209,7 +209,7 @@ std::string_view csv_value(std::string_view line, std::string_view key) {
 
 }  // namespace
 
-Panalytical_Scan parse_csv(Line_Source& in) {
+Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
   Panalytical_Scan r;
   std::string_view line, bad;
   double x = 0.0, y = 0.0;
@@ -260,7 +260,7 @@ Panalytical_Scan parse_csv(Line_Source& in) {
   if (!headerless && !in.next(line)) line = {};
   while (declared < 0 || static_cast<long long>(r.y.size()) < declared) {
     if (!in.next(line)) {
-      if (declared < 0) break;
+      if (declared < 0 || options.end_quietly) break;
       fail(r, Failure_Code::Count_Mismatch, in.line_number(), "No. of points",
            "\"No. of points\" announces " + std::to_string(declared) + " points, the file holds " +
                std::to_string(r.y.size()));
@@ -268,6 +268,7 @@ Panalytical_Scan parse_csv(Line_Source& in) {
     }
     if (declared < 0 && trimmed(line).empty()) break;
     const Point_Read p = scan_point(line, x, y, bad);
+    if (p == Point_Read::Not_Point && options.end_quietly) break;
     if (p == Point_Read::Not_Finite) {
       fail(r, Failure_Code::Not_Finite, in.line_number(), std::string(bad), "scan point");
       return r;

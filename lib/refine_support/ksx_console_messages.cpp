@@ -42,8 +42,8 @@ void Console_Error_Message(const std::string& mess, std::optional<int> unit,
   file_units::write_line(file_units::Stdout_Unit, "");
   file_units::write_line(file_units::Stdout_Unit, " => Press <enter> to finish ");
   read_answer();
-  // The end of the run: open files are closed and kept; the exit status tells a calling
-  // script or program that the run failed.
+  // The end of the run: open files are closed and kept. The exit status is 1, not the success
+  // of an ordinary end, which would report the fatal error as a success to a calling script.
   file_units::close_all();
   file_units::flush(file_units::Stdout_Unit);
   std::exit(1);

@@ -36,7 +36,7 @@ using data_file::stop_at;
 
 void Read_Free_Format_Pattern(job::Refinement_Job& J, int p) {
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
-  const pl::Layout_Result r = pl::read_free_format(in);
+  const pl::Layout_Result r = pl::read_free_format(in, {.first_column_header = true});
   const pl::Layout_Failure& f = r.failure;
   switch (f.code) {
     case pl::Failure_Code::None: break;

@@ -134,15 +134,8 @@ void Read_Pattern_Data(job::Refinement_Job& J, int p) {
     close_data_file(J);
   if (J.Files.Data_File_Open == 0) {
     data_file::reset_input(J);
-    const bool ext_given = !fixfmt::trimmed(J.Status.Data_Ext(p)).empty();
-    const std::string given = joined_name(J, p);
     Open_Run_File(J, 5, p, 0);
-    if (J.Status.Run_Error) {
-      // A name given with its extension is the file meant: say that it is not there.
-      if (ext_given && file_units::input_failure(given).missing)
-        Write_Message(J, " => The data file " + given + " does not exist");
-      Write_Message_Stop(J, J.Status.Run_Error_Text, true);
-    }
+    if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
     J.Files.GSAS_BINTYP.clear();
     J.Files.GSAS_COEFFS.fill(0.0);
   }

@@ -42,11 +42,10 @@ void Select_Calculation_Modes(job::Refinement_Job& J, bool every_slot) {
     int base = 10;
     for (int ph = 1; ph <= J.Control.Nph; ++ph)
       if (J.Control.Contributes(ph, p) != 0 && J.Control.Phase_Npr(ph, p) != Npr_TCH_PV) base = 0;
-    bool all1 = true, all5 = true, any = false;
+    bool all1 = true, all5 = true;
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       if (J.Control.Contributes(ph, p) == 0) continue;
       J.Setup.Phase_Calc_Mode(ph) = phase_mode(J, ph, p);
-      any = true;
       all1 = all1 && J.Setup.Phase_Calc_Mode(ph) == 1;
       all5 = all5 && J.Setup.Phase_Calc_Mode(ph) == 5;
     }
@@ -56,8 +55,6 @@ void Select_Calculation_Modes(job::Refinement_Job& J, bool every_slot) {
         all1 = all1 && J.Setup.Phase_Calc_Mode(ph) == 1;
         all5 = all5 && J.Setup.Phase_Calc_Mode(ph) == 5;
       }
-    } else if (!any) {
-      all1 = all5 = false;
     }
     J.Control.Calc_Mode(p) = base + (all1 ? 1 : all5 ? 5 : 0);
   }

@@ -242,7 +242,7 @@ void Write_Codeword_Listing(job::Refinement_Job& J, int ph, int p) {
       if (!f.Mode_Limit_On) {
         lst(" => Amplitudes of symmetry modes not constrained ");
       } else {
-        const double L = std::fabs(f.Mode_Limit);
+        const double L = f.Mode_Limit;
         lst(" => Amplitudes of symmetry modes limited to interval: (" + F(-L, 8, 4) + F(L, 8, 4) + " )");
         for (int i = 1; i <= n; ++i) {
           double& v = J.Control.Phase_Pattern_Params.Value(ph, 97 + i, p);

@@ -121,6 +121,7 @@ void Read_Var_Correction(job::Refinement_Job& J, int p, int npts) {
   std::string t1, t2;
   for (int i = 1; i <= npts; ++i) {
     const double r = corr[static_cast<std::size_t>(i)], V = J.Arrays.VAR(i, p);
+    // A factor of 0 would divide by zero: its ratio column shows 0.
     if (r > 0.0) t2 += F(V - fact * r, 20, 5) + F(J.Arrays.TXV(i, p), 20, 5) + F(fact != 0.0 ? V / (fact * r) : 0.0, 20, 5) + "\n";
   }
   for (int i = 1; i <= npts; ++i) {

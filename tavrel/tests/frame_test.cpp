@@ -91,7 +91,7 @@ TEST(MainProgram, MissingControlFileStopsBeforeTheListingExists) {
   write_file("abc.out", "previous listing\n");
   Captured_Console con;
   EXPECT_NE(Main_Console({"abc.pcr", "data.xrdml", "lprompt"}), 0);
-  EXPECT_TRUE(con.has_line(" => Error opening file: abc.pcr Unit: 1 (No such file or directory)"));
+  EXPECT_TRUE(con.has_line(" => Error opening file: abc.pcr Unit: 1"));
   EXPECT_EQ(J.Status.File_Names(0), "abc");
   EXPECT_EQ(J.Status.File_Names(1), "data");
   EXPECT_EQ(J.Status.Data_Ext(1), ".xrdml");
@@ -255,7 +255,7 @@ TEST_F(FileNaming, DataFileExtensionsAreTriedInOrder) {
   Open_Run_File(J, 5, 1, 1);
   EXPECT_TRUE(J.Status.Run_Error);
   EXPECT_EQ(J.Status.Run_Error_Text,
-            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=run5 Unit: 4 (No such file or directory)");
+            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=run5 Unit: 4");
 }
 
 TEST_F(FileNaming, FallbacksAppendAndErrors) {
@@ -273,19 +273,19 @@ TEST_F(FileNaming, FallbacksAppendAndErrors) {
   EXPECT_EQ(J.Status.Run_Error_Text, " => Illegal option nopf:0");
   J.Status.Run_Error = false;
   Open_Run_File(J, 12, 1, 1);
-  EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening a BAC-file: abc.bac   - or - run5.bac (No such file or directory)");
+  EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening a BAC-file: abc.bac   - or - run5.bac");
   J.Files.Run_File_Name = "abc.sum";
   J.Files.Run_File_Reason = "Permission denied";
   Open_File_Error(J, 8);
-  EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening file: abc.sum Unit: 8 (Permission denied)");
+  EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening file: abc.sum Unit: 8");
   J.Files.Run_File_Reason.clear();
   Open_File_Error(J, 8);
   EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening file: abc.sum Unit: 8");
 }
 
-// A file that cannot be opened is named with the system's reason: a folder in place of the file
-// to read, a missing file, an output file in a folder that does not exist.
-TEST_F(FileNaming, OpenFailuresGiveTheSystemsReason) {
+// A file that cannot be opened is named in the report, without the system's reason: a folder in
+// place of the file to read, a missing file, an output file in a folder that does not exist.
+TEST_F(FileNaming, OpenFailuresNameTheFile) {
   auto& J = job::Job();
   Scratch_Folder dir("naming_reasons");
   std::filesystem::create_directory("abc.pcr");
@@ -294,10 +294,10 @@ TEST_F(FileNaming, OpenFailuresGiveTheSystemsReason) {
     int option;
     std::string text;
   } cases[] = {
-      {"abc", 1, " => Error opening file: abc.pcr Unit: 1 (" + std::system_category().message(EISDIR) + ")"},
-      {"abc", -1, " => Error opening file: abc.new Unit: 1 (" + std::system_category().message(ENOENT) + ")"},
-      {"no_dir/abc", 2, " => Error opening file: no_dir/abc.out Unit: 7 (" + std::system_category().message(ENOENT) + ")"},
-      {"abc", 13, "Error opening Instrumental Resolution File: run5.irf (" + std::system_category().message(ENOENT) + ")"},
+      {"abc", 1, " => Error opening file: abc.pcr Unit: 1"},
+      {"abc", -1, " => Error opening file: abc.new Unit: 1"},
+      {"no_dir/abc", 2, " => Error opening file: no_dir/abc.out Unit: 7"},
+      {"abc", 13, "Error opening Instrumental Resolution File: run5.irf"},
   };
   J.Control.Res_File_Names(1) = "run5.irf";
   for (const auto& c : cases) {

@@ -130,8 +130,16 @@ inline std::vector<Case> panalytical_cases() {
     lib.name = "csv_library";
     lib.tavrel_ins = lib.graviel_format = Not_Read;
     lib.damaged.erase(lib.damaged.begin());
+    // The refinement program ends the data quietly at a line it cannot read or at the end of the
+    // file: neither file is refused.
+    Case refinement = c;
+    refinement.name = "csv_refinement";
+    refinement.graviel_format = Not_Read;
+    refinement.damaged.clear();
+    c.tavrel_ins = Not_Read;
     all.push_back(std::move(c));
     all.push_back(std::move(lib));
+    all.push_back(std::move(refinement));
   }
   {
     // No header at all: the points from the first line (the library needs the header).
@@ -142,7 +150,13 @@ inline std::vector<Case> panalytical_cases() {
     std::string bad = csv_points;
     bad.replace(bad.find("10.0500"), 7, "1O.0500");
     c.damaged = {{"csv_headerless_bad_point", bad, 3}};
+    Case refinement = c;
+    refinement.name = "csv_headerless_refinement";
+    refinement.graviel_format = Not_Read;
+    refinement.damaged.clear();
+    c.tavrel_ins = Not_Read;
     all.push_back(std::move(c));
+    all.push_back(std::move(refinement));
   }
 
   // JCP: the "##" header and lines of one x and five counts.

@@ -180,6 +180,16 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 1.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(2, 1), 10.5);
        }},
+      {"CSV: the points end quietly short of the declared count", 13, ".csv",
+       "No. of points,5\n[Scan points]\nAngle,Intensity\n10.0,1\n10.1,2\n",
+       [] { EXPECT_EQ(job::Job().Control.NPTS(1), 2); }},
+      {"CSV: the points end quietly at an unreadable line, which is not counted", 13, ".csv",
+       "No. of points,4\n[Scan points]\nAngle,Intensity\n10.0,1\n10.1,abc\n10.2,3\n",
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 1);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 1.0);
+       }},
       {"XRDML: only the first 2Theta scan", 13, ".xrdml",
        "<xrdMeasurements><xrdMeasurement>\n<scan><dataPoints>\n<positions axis=\"2Theta\" unit=\"deg\">\n"
            "<startPosition>10</startPosition>\n<endPosition>10.4</endPosition>\n"
@@ -314,6 +324,32 @@ TEST_F(FormatCases, QB3RunLinesAndSummary) {
   EXPECT_NE(listing().find(" => Number of data lines:     1"), std::string::npos);
 }
 
+// The pairs fill round(count / 10) lines, half away from zero, and the closing line follows them.
+TEST_F(FormatCases, QB3DataLinesAreTheRoundedTenthOfTheCount) {
+  auto& J = job::Job();
+  const struct {
+    int declared, lines, npts;
+  } cases[] = {{14, 1, 10}, {15, 2, 15}, {20, 2, 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.declared);
+    std::string s = "    1\n title\n 3 4711\n" + fmt("%13.0f%9.0f ", 1.0, 2.0);
+    for (double v : {10.0, 4.0, 5.0, 6.0, 7.0, 8.0, 0.1, 10.0, 11.0, 295.0}) s += fmt("%8.3f ", v);
+    s += fmt("\n%4d text\n", c.declared);
+    for (int j = 0; j < c.lines; ++j) {
+      for (int i = 1; i <= 10; ++i) s += fmt("%2d%8d", 1, 10 * j + i);
+      s += "\n";
+    }
+    s += "         7\n";
+    write_file("qb3.dat", s);
+    use(1, "qb3", ".dat", 3);
+    ASSERT_EQ(stop_of(1), "");
+    EXPECT_EQ(J.Control.NPTS(1), c.npts);
+    EXPECT_EQ(J.Files.Bank_Number, 7);
+    EXPECT_DOUBLE_EQ(J.Arrays.Y(c.npts, 1), c.npts);
+    EXPECT_NE(listing().find(" => Number of data lines: " + fmt("%5d", c.lines)), std::string::npos);
+  }
+}
+
 TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
   const std::string qb3_head = [] {
     std::string s = "    1\n title\n 3 4711\n" + fmt("%13.0f%9.0f ", 1.0, 2.0);
@@ -374,11 +410,6 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
        "DataAngleRange,  10.0, 10.4,/\nScanStepSize, 0.1,/\nRawScan\n      10       xx        3        4        5\n", Intensity_Error,
        "the counts: a field cannot be read as a number"},
       {"CSV without scan points", 13, ".csv", "Title 1,x\n", Interrupted, " Error reading a profile CSV-DATA file: end of file!"},
-      {"CSV more points declared than the file holds", 13, ".csv",
-       "No. of points,5\n[Scan points]\nAngle,Intensity\n10.0,1\n10.1,2\n", Intensity_Error,
-       "\"No. of points\" announces 5 points, the file holds 2"},
-      {"CSV non-numeric intensity", 13, ".csv", "[Scan points]\nAngle,Intensity\n10.0,abc\n", Intensity_Error,
-       "a scan point is not an angle and an intensity"},
       {"XRDML without counts", 13, ".xrdml", xrdml(se, ""), Interrupted,
        " Error reading a profile XRDML-DATA file: <intensities unit=\"counts\"> string not found!"},
       {"XRDML cut short before the end position", 13, ".xrdml",

@@ -345,7 +345,7 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
   // The file named by the control file is absent under every extension.
   use(1, "absent", "", 12);
   EXPECT_EQ(stop_of(1),
-            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=absent Unit: 4 (No such file or directory)");
+            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=absent Unit: 4");
   // The point limit names both counts in the listing.
   EXPECT_NE(listing().find("                       7001 points were input"), std::string::npos);
 }
@@ -531,6 +531,34 @@ TEST_F(PatternReader, DattLinesOfTheRunFile) {
   ASSERT_EQ(stop_of(1), "");
   file_units::close(Unit::Rpa);
   EXPECT_EQ(read_file("job.rpa"), "DATT      123   2        4.25\n");
+}
+
+// TSAMP is read from the Thmin Step Thmax line only, an unreadable value gives 0; a comment has
+// its "!" or "#" in the first column (an indented one is a title line).
+TEST_F(PatternReader, FreeFormatTsampOnTheHeaderLineAndCommentsInTheFirstColumn) {
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 1;
+  struct Case {
+    const char* text;
+    double tsample;
+    const char* stop;
+  } cases[] = {
+      {"10 1 12 TSAMP 295.5\n1 2 3\n", 295.5, ""},
+      {"10 1 12 TSAMP warm\n1 2 3\n", 0.0, ""},
+      {"Title TSAMP 77 K\n10 1 12\n1 2 3\n", -1.0, ""},
+      {"a\nb\nc\nd\ne\nf\n ! g\nh\n10 1 12\n1 2 3\n", -1.0, " Error on Intensity file, check your instr parameter! "},
+      {"a\nb\nc\nd\ne\nf\n! g\n# h\ni\n10 1 12\n1 2 3\n", -1.0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    J.Control.Tsample(1) = -1.0;
+    write_file("t.dat", c.text);
+    use(1, "t", ".dat", 0);
+    EXPECT_EQ(stop_of(1), c.stop);
+    if (*c.stop == 0) {
+      EXPECT_DOUBLE_EQ(J.Control.Tsample(1), c.tsample);
+    }
+  }
 }
 
 // The PANalytical reader is chosen by the extension as each format is spelt; another

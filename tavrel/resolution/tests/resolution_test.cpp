@@ -265,7 +265,7 @@ TEST_F(Resolution, UnreadableFilesStopOrReportTheirError) {
   use(1, "absent.irf", 1);
   EXPECT_EQ(stop_of(1), "");
   EXPECT_TRUE(J.Status.Run_Error);
-  EXPECT_EQ(J.Status.Run_Error_Text, "Error opening Instrumental Resolution File: absent.irf (No such file or directory)");
+  EXPECT_EQ(J.Status.Run_Error_Text, "Error opening Instrumental Resolution File: absent.irf");
   J.Status.Run_Error = false;
   EXPECT_EQ(stop_of(51), "");
   EXPECT_TRUE(J.Status.Run_Error);

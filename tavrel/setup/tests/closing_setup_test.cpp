@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "tavrel/setup/run_conditions.h"
+#include "tavrel/setup_listings/setup_listings.h"
 #include "tavrel/setup/tests/setup_fixture.h"
 #include "text/fixed_format.h"
 
@@ -97,6 +98,13 @@ TEST_F(Setup_Job, CalculationModes) {
   J.Control.Phase_Npr(2, 1) = 5;
   setup::Set_Calculation_Modes(job::Job());
   EXPECT_EQ(J.Control.Calc_Mode(1), 0);
+  // A pattern in which no phase takes part: every one of its (no) phases has mode 1 and Npr 7.
+  J.Control.Contributes(1, 1) = 0;
+  J.Control.Contributes(2, 1) = 0;
+  J.Control.Nph = 2;
+  J.Control.Num_Patterns = 1;
+  Select_Calculation_Modes(J);
+  EXPECT_EQ(J.Control.Calc_Mode(1), 11);
 }
 
 TEST_F(Setup_Job, AnnealingListingNamesTheCoefficientsThatMaySwitch) {

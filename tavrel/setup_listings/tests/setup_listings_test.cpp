@@ -247,6 +247,13 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 98, 1), 0.5);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 99, 1), -0.5);
   EXPECT_TRUE(has_line(" => Amplitudes of symmetry modes limited to interval: ( -0.5000  0.5000 )"));
+  // A negative limit is taken as written: the interval is listed reversed and min(L, max(-L, v))
+  // gives L for every amplitude.
+  J.Control.Phase_Flags(1).Mode_Limit = -0.5;
+  J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.1;
+  Write_Codeword_Listing(J, 1, 1);
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 98, 1), -0.5);
+  EXPECT_TRUE(has_line(" => Amplitudes of symmetry modes limited to interval: (  0.5000 -0.5000 )"));
   // A phase absent from the pattern writes nothing.
   const std::size_t before = listing().size();
   J.Control.Contributes(1, 1) = 0;
