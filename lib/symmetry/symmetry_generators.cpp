@@ -645,15 +645,15 @@ Work_Lattice_Type get_so_from_fix(int& System, int& Centric, int& Lattice, int N
       latsym(std::string(1, letter), static_cast<int>(centring_list.size()),
              std::span<const Vec3>(centring_list.data(), centring_list.size()));
 
-  // 4. Centre of symmetry: at the origin when any inversion of the list lies there (or at a
-  // centring vector); otherwise the last inversion of the list gives it.
+  // 4. Centre of symmetry: the last inversion of the list decides. One at the origin also
+  // clears a centre that an earlier one set, so that the centre is never reported beside code 2.
   for (int i = 0; i < n; ++i) {
     if (Rot[i] != inversion_rot) continue;
     const Vec3i t = mod12(twelfths(Tr[i]));
-    if (in_vectors(t, vectors)) {
+    if (is_zero(t)) {
       Centric = 2;
       Centre = {0.0, 0.0, 0.0};
-    } else if (Centric != 2) {
+    } else {
       Centric = 0;
       Centre = {0.5 * Tr[i][0], 0.5 * Tr[i][1], 0.5 * Tr[i][2]};
     }
