@@ -371,7 +371,9 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
   };
 
   // 2. Pairs of generators with equal or opposite rotations: the second of the pair becomes the
-  // pure translation or the inversion that the two imply.
+  // pure translation or the inversion that the two imply. For equal rotations that translation
+  // is the difference of the two: their sum would add a centring (or drop one, when it is
+  // zero) that the generators do not imply, and so build another group.
   for (int i = 0; i < ngen; ++i) {
     if (kind_of(rot[i]) != rot_kind::other) continue;
     const Vec3i a = twelfths(tr[i]);
@@ -515,7 +517,9 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
     }
   }
 
-  // 9. The reduced set; a table that holds the inversion keeps one operator of each pair.
+  // 9. The reduced set; a table that holds the inversion keeps one operator of each pair: its
+  // first half as it stands may hold both g and -1 * g, and the caller's inversion copies would
+  // then repeat some operators and miss others.
   if (const auto tau = split_inversion_cosets(gener_table)) {
     if (Centric == 1) {
       if (in_vectors(*tau, vectors)) {
