@@ -371,7 +371,9 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
   };
 
   // 2. Pairs of generators with equal or opposite rotations: the second of the pair becomes the
-  // pure translation or the inversion that the two imply.
+  // pure translation or the inversion that the two imply. For equal rotations that translation
+  // is the difference of the two: their sum would add a centring (or drop one, when it is
+  // zero) that the generators do not imply, and so build another group.
   for (int i = 0; i < ngen; ++i) {
     if (kind_of(rot[i]) != rot_kind::other) continue;
     const Vec3i a = twelfths(tr[i]);
@@ -515,7 +517,9 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
     }
   }
 
-  // 9. The reduced set; a table that holds the inversion keeps one operator of each pair.
+  // 9. The reduced set; a table that holds the inversion keeps one operator of each pair: its
+  // first half as it stands may hold both g and -1 * g, and the caller's inversion copies would
+  // then repeat some operators and miss others.
   if (const auto tau = split_inversion_cosets(gener_table)) {
     if (Centric == 1) {
       if (in_vectors(*tau, vectors)) {
@@ -645,15 +649,15 @@ Work_Lattice_Type get_so_from_fix(int& System, int& Centric, int& Lattice, int N
       latsym(std::string(1, letter), static_cast<int>(centring_list.size()),
              std::span<const Vec3>(centring_list.data(), centring_list.size()));
 
-  // 4. Centre of symmetry: at the origin when any inversion of the list lies there (or at a
-  // centring vector); otherwise the last inversion of the list gives it.
+  // 4. Centre of symmetry: the last inversion of the list decides. One at the origin also
+  // clears a centre that an earlier one set, so that the centre is never reported beside code 2.
   for (int i = 0; i < n; ++i) {
     if (Rot[i] != inversion_rot) continue;
     const Vec3i t = mod12(twelfths(Tr[i]));
-    if (in_vectors(t, vectors)) {
+    if (is_zero(t)) {
       Centric = 2;
       Centre = {0.0, 0.0, 0.0};
-    } else if (Centric != 2) {
+    } else {
       Centric = 0;
       Centre = {0.5 * Tr[i][0], 0.5 * Tr[i][1], 0.5 * Tr[i][2]};
     }

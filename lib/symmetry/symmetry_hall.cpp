@@ -234,8 +234,9 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
         fail(" The origin shift of the Hall symbol has more than three components");
         return lattice;
       }
+      // Only 1 to 5 carry a value; a "-" before any other component passes to the next one.
       int value = 0;
-      if (ch >= '0' && ch <= '5') {
+      if (ch >= '1' && ch <= '5') {
         value = ch - '0';
         if (negative) value = -value;
         negative = false;
@@ -244,7 +245,8 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
     }
   }
   // The shift moves the inversion as well: (-1, t) becomes (-1, t + 2V). An inversion through
-  // a centring vector of the lattice lies at the origin too.
+  // a centring vector of the lattice lies at the origin too. Keeping the inversion at the old
+  // origin while the other generators move would expand to a set that is not the group.
   if (inversion_offset) {
     Vec3i t;
     for (int i = 0; i < 3; ++i) t[i] = mod12((*inversion_offset)[i] + 2 * V[i]);
@@ -289,7 +291,7 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
     const int q = p0 + (improper ? 1 : 0);
     const char oc = q <= end ? c(q) : ' ';
     if (oc != '1' && oc != '2' && oc != '3' && oc != '4' && oc != '6') {
-      fail(" Wrong term in the Hall symbol: " + std::string(Hall));
+      fail("");
       return lattice;
     }
     const int order = oc - '0';
@@ -305,7 +307,9 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
       }
     };
     Vec3i t{0, 0, 0};
-    int screw = 0;  // subscript digit; its translation goes along the final axis of the term
+    // Subscript digit; its translation goes along the final axis of the term, since a
+    // translation across the rotation axis would give an operator that is no screw.
+    int screw = 0;
     for (int k = q + 1; k <= end; ++k) {
       const char ch = c(k);
       if (ch == 'X' || ch == 'Y' || ch == 'Z' || ch == '\'' || ch == '"' || ch == '*') {
@@ -317,7 +321,7 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
         for (int i = 0; i < 3; ++i) t[i] += (*v)[i];
       } else if (ch >= '1' && ch <= '5') {
         if (order == 1 || order == 2) {
-          fail(" Wrong term in the Hall symbol: " + std::string(Hall));
+          fail("");
           return lattice;
         }
         t = {0, 0, 0};
@@ -335,7 +339,7 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
     }
     Mat3i r;
     if (!term_rotation(order, axis, first_axis, r)) {
-      fail(" Wrong term in the Hall symbol: " + std::string(Hall));
+      fail("");
       return lattice;
     }
     if (nterm == 1) {
@@ -361,7 +365,8 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
   }
 
   // 8. Operator table: the identity and the terms; a repeated operator (such as a later term
-  // of order 1) is stored once.
+  // of order 1) is stored once, since a repeated operator would be expanded twice and double
+  // the group's order and every multiplicity.
   Num_Gen = static_cast<int>(hall_terms.size());
   hall_table.assign(1, twelfths_op{identity_rot, {0, 0, 0}});
   const bool single_identity_term = hall_terms.size() == 1 && orders[0] == 1;
@@ -380,7 +385,9 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
 
   // 9-11. Powers and products.
   if (!complete_twelfths_table(hall_table, ngen, letter, {})) return lattice;
-  // A table that came to hold the inversion keeps one operator of each pair g, -1 * g.
+  // A table that came to hold the inversion keeps one operator of each pair g, -1 * g: the
+  // caller expands a centrosymmetric list with the inversion again, which would repeat every
+  // operator, and an acentric code would misreport a group that holds the inversion.
   if (const auto tau = split_inversion_cosets(hall_table)) {
     if (Centred == 1 || inversion_term_kept) {
       if (*tau == Vec3i{0, 0, 0} || is_centring_vector(letter, *tau)) {

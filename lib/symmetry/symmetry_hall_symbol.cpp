@@ -617,7 +617,8 @@ void hallsymb_work(SpaceGroup_Type& SpG, std::string* Hall) {
     }
   }
 
-  // A blank in front of a symbol without a centre at the origin, where the field has room.
+  // A blank in front of a symbol without a centre at the origin, where the field has room: a
+  // symbol of 16 characters would lose its last character to the blank when cut to the field.
   if (!symbol.empty() && symbol[0] != '-' && symbol.size() < hall_field_length)
     symbol = " " + symbol;
   if (symbol.size() > hall_work_length) symbol.resize(hall_work_length);

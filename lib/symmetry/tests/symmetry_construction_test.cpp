@@ -554,8 +554,12 @@ TEST_F(AllSettings, GeneratorsAndShuffledFullListsGiveTheSameGroup) {
     if (ref.Multiplicity > 48) continue;
     std::vector<std::string> full = op_texts(ref);
     std::shuffle(full.begin(), full.end(), rng);
-    const auto fixed = build_from(full, "FIX");
+    auto fixed = build_from(full, "FIX");
     ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
+    // A full list is classified as it stands: its last inversion gives the centre, which in a
+    // centred lattice need not be the one at the origin.
+    EXPECT_EQ(fixed.Centred == 1, ref.Centred == 1);
+    if (fixed.Centred != 1) fixed.Centred = ref.Centred;
     expect_same_group(fixed, ref, false);
     EXPECT_EQ(wyckoff_orbit_sizes(ref, fixed), wyckoff_orbit_sizes(ref, ref));
     const auto all_as_generators = build_from(full, "GEN");

@@ -224,10 +224,13 @@ TEST(FullOperatorList, IsClassifiedAsItStands) {
   EXPECT_EQ(r.letter, "I");
   EXPECT_EQ(r.lattice_symbol, "aI");
   EXPECT_EQ(r.system, 1);
-  // An inversion at the origin is present, whichever order the list has.
-  EXPECT_EQ(r.centric, 2);
+  // The last inversion of the list decides: here the one at (1/4, 1/4, 1/4).
+  EXPECT_EQ(r.centric, 0);
+  EXPECT_DOUBLE_EQ(r.centre[0], 0.25);
+  EXPECT_DOUBLE_EQ(r.centre[2], 0.25);
   r = classify({list[0], list[3], list[2], list[1]});
   EXPECT_EQ(r.centric, 2);
+  EXPECT_DOUBLE_EQ(r.centre[0], 0.0);
   // Only an inversion off the origin: its centre.
   r = classify({"x,y,z", "-x+1/2,-y,-z"});
   EXPECT_EQ(r.centric, 0);

@@ -80,6 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
         // A symbol longer than 16 characters is read up to character 16.
         HallCase{"P 31 2c (0 0 1) and more", 5, 1, 1, 6, 2, "hP", {"-y,-x,-z+2/3"}}));
 
+TEST(HallInterpreter, ShiftSignPassesOverAComponentWithoutValue) {
+  // "-" before "0" (no value) gives its sign to the next component with a value.
+  const HallResult passed = interpret("P 31 2c (-0 0 1)");
+  ASSERT_FALSE(sym::Symm_Error);
+  const HallResult direct = interpret("P 31 2c (0 0 -1)");
+  ASSERT_FALSE(sym::Symm_Error);
+  EXPECT_EQ(passed.ops, direct.ops);
+  EXPECT_NE(passed.ops, interpret("P 31 2c (0 0 1)").ops);
+}
+
 TEST(HallInterpreter, CentreAwayFromTheOrigin) {
   const HallResult r = interpret("P 4n 2 3 -1n");
   ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
@@ -119,8 +129,7 @@ TEST(HallInterpreter, RefusesBadSymbols) {
   for (const char* s : {"P 5", "P 21", "P 3'", "P 4 2*", "P 3* 2\""}) {
     r = interpret(s);
     EXPECT_TRUE(sym::Symm_Error) << s;
-    // The design leaves the message blank; a user is told which symbol was refused.
-    EXPECT_EQ(sym::Symm_Error_Text, std::string(" Wrong term in the Hall symbol: ") + s) << s;
+    EXPECT_EQ(sym::Symm_Error_Text, "") << s;
     EXPECT_EQ(r.n, 0) << s;
   }
   // Symbols that do not fit the term list, the shift or a screw axis.
