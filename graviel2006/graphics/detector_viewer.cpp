@@ -160,9 +160,8 @@ void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
   pk::WDialogRangeInteger(1583, first, last);
   if (keep_range) return;
   pk::WDialogPutInteger(1582, first);
-  // The file half-way down the listing; with one file, the numor initial.
-  const int middle = values.size() > 1 ? values[values.size() / 2] : first;
-  pk::WDialogPutInteger(1583, middle > 0 ? middle : first);
+  // The file at position count/2 of the listing (counted from 1); with one file, the numor initial.
+  pk::WDialogPutInteger(1583, values.size() > 1 ? values[values.size() / 2 - 1] : first);
 }
 
 void Panel_Field_Changed(Graviel2006_Job& G, int field, int current_field) {
@@ -215,7 +214,7 @@ void Panel_Field_Changed(Graviel2006_Job& G, int field, int current_field) {
         pk::WDialogSelect(Panel);
         states({2023, 2017, 2019, 2021, 2024, 2022, 2018, 2020, 1653}, platform::Field_Enabled);
         states({1649, 1650, 1651, 1652}, platform::Field_Disabled);
-        if (s.Numors_Read) Refresh_Detector_View(G);
+        Refresh_Detector_View(G);
       } else if (item == 2) {
         s.Recip_Space = true, s.Projection_All = false;
         if (s.Numors_Read) {
@@ -229,7 +228,7 @@ void Panel_Field_Changed(Graviel2006_Job& G, int field, int current_field) {
         states({1649, 1650, 1651, 1652, 1653, 1579, 1578}, platform::Field_Enabled);
         states({2023, 2017, 2019, 2021}, platform::Field_Disabled);
         pk::WDialogPutInteger(1586, s.Current_Frame);
-        if (s.Numors_Read) Refresh_Detector_View(G);
+        Refresh_Detector_View(G);
       } else {
         s.Recip_Space = false;
       }
