@@ -73,9 +73,22 @@ void select_graphics(Graviel2006_Job& G) {
   pk::IGrUnits(0, 0, 1200, 800);
 }
 
+// The image over the range stored in zone 1 (the range drawn last, zoom included).
+void redraw_zone1_image(Graviel2006_Job& G) {
+  const auto& r = G.Detector.Viewer.Plot_Zone[0].plot_units;
+  select_graphics(G);
+  Plot_Detector_Frame(G, r[0], r[1], r[2], r[3]);
+}
+
 void repaint(Graviel2006_Job& G) {
-  if (!G.Detector.Viewer.Plot_Shown) Title_Page(G);
-  else Refresh_Detector_View(G);
+  Detector_Viewer_State& s = G.Detector.Viewer;
+  if (!s.Plot_Shown) return Title_Page(G);
+  if (s.Display_Mode == 0) return redraw_zone1_image(G);
+  if (s.Display_Mode != 1) return;
+  Calc_Section_Profile(G);
+  select_graphics(G);
+  Plot_Scan_Profile(G);
+  s.Plot_Shown = true;
 }
 
 void exit_viewer(Graviel2006_Job& G) {
@@ -881,8 +894,18 @@ void Detector2D_Main(Graviel2006_Job& G) {
         Detector2D_Mouse(G, type, m.value, m.win, m.x, m.y);
         break;
       case platform::Event_Expose:
-      case platform::Event_Resize:
         if (m.win != s.WinSection_Handle && m.win != s.WinGL_Handle) repaint(G);
+        break;
+      case platform::Event_Resize:
+        if (m.win == s.WinSection_Handle && s.WinSection_Handle > 0) {
+          pk::IGrSelect(pk::Target_Window, s.WinSection_Handle);
+          Calc_Section_Profile(G);
+          Plot_Scan_Profile(G);
+          s.Plot_Shown = true;
+          redraw_zone1_image(G);
+        } else if (m.win == s.Win2D_Handle) {
+          repaint(G);
+        }
         break;
       case platform::Event_Close_Request:
         if (m.win == s.Win2D_Handle && m.dialog == 0) {
