@@ -31,7 +31,7 @@ void ShowProfile_Config(Graviel2006_Job& G) {
   for (int f : {1032, 1040, 1042, 1044}) pk::WDialogFieldState(f, 0);
   pk::WDialogPutString(1032, "File PRF loaded : <<< none >>> ");
   if (G.Store.ProfilePRFloaded && G.Store.ProfilePRFactive >= 1 && G.Store.ProfilePRFactive <= G.Store.nperfiles) {
-    pk::WDialogPutString(1032, "File PRF loaded : " + trim(Slot(G, G.Store.ProfilePRFactive).display.name) + " ");
+    pk::WDialogPutString(1032, "File PRF loaded : " + trim(Slot(G, G.Store.ProfilePRFactive).display.file_name) + " ");
     for (int f : {1032, 1040, 1042, 1044}) pk::WDialogFieldState(f, 1);
     pk::WDialogPutCheckBox(1040, G.Store.PRF_Curve_Switches[0] ? 1 : 0);
     pk::WDialogPutCheckBox(1042, G.Store.PRF_Curve_Switches[1] ? 1 : 0);
@@ -41,7 +41,7 @@ void ShowProfile_Config(Graviel2006_Job& G) {
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     const Profile_Slot& s = Slot(G, i);
     pk::WGridLabelRow(grid, i, fixfmt::I(i, 4));
-    pk::WGridPutCellString(grid, 1, i, s.display.name);
+    pk::WGridPutCellString(grid, 1, i, s.display.file_name);
     pk::WGridPutCellString(grid, 2, i, s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10)));
     pk::WGridPutCellCheckBox(grid, 3, i, G.Store.ProfileShown[u(i - 1)] ? 1 : 0);
     pk::WGridPutCellString(grid, 4, i, s.pattern.title);
@@ -104,7 +104,7 @@ void Play_Profiles(Graviel2006_Job& G) {
     for (int i = 1; i <= G.Store.nperfiles; ++i) G.Store.ProfileShown[u(i - 1)] = i == k;
     pk::WDialogSelect(id);
     pk::WDialogPutInteger(1221, k);
-    pk::WDialogPutString(1315, Slot(G, k).display.name);
+    pk::WDialogPutString(1315, Slot(G, k).display.file_name);
     pk::WDialogPutString(1352, Slot(G, k).pattern.title);
     Plot_Redraw(G);
     pk::WDialogSelect(id);

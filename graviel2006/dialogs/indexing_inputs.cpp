@@ -40,7 +40,7 @@ const Profile_Slot* first_profile(Graviel2006_Job& G) { return G.Store.Profiles.
 std::string data_file_line(Graviel2006_Job& G) {
   const auto* p = first_profile(G);
   if (!p) return "! Data file : ";
-  return "! Data file : " + trim(p->display.folder) + G.Config.Path_Separator + trim(p->display.name);
+  return "! Data file : " + trim(p->display.directory) + G.Config.Path_Separator + trim(p->display.file_name);
 }
 
 std::string instrument_text(Graviel2006_Job& G) {
@@ -121,7 +121,7 @@ std::string Write_Dicvol_File(Graviel2006_Job& G, const std::string& path, const
   const int n = static_cast<int>(G.Indexing.PeakList.peaks.size());
   std::vector<std::string> l{"# Input file for WDICVOL06",
                              "# created by Graviel-2006:" + Indexing_Date_Text(),
-                             "! DATA FILE: " + (p ? trim(p->display.name) : std::string()),
+                             "! DATA FILE: " + (p ? trim(p->display.file_name) : std::string()),
                              "! INSTRM: " + instrument_text(G)};
   l.push_back("! WAVE: " + (" " + F(v.wave_comment[0], 8, 5)) + " " + F(v.wave_comment[1], 8, 5) +
               " " + F(v.wave_comment[2], 8, 5));
@@ -198,7 +198,7 @@ std::string choose_output(const std::string& filter, const std::string& title, c
 
 std::string default_name(Graviel2006_Job& G, const std::string& ext) {
   const auto* p = first_profile(G);
-  std::string n = p ? trim(p->display.name) : std::string();
+  std::string n = p ? trim(p->display.file_name) : std::string();
   const auto dot = file_names::last_dot(n);
   return (dot == std::string::npos ? n : n.substr(0, dot)) + ext;
 }

@@ -40,10 +40,10 @@ void start_fit(Graviel2006_Job& G) {
   int status = 0;
   if (var == "2theta") {
     Fit_CW_Setup(G, status);
-    if (status == 0) Fit_CW_Run(G, Slot(G, 1).display.name, Slot(G, 1).pattern, status);
+    if (status == 0) Fit_CW_Run(G, Slot(G, 1).display.file_name, Slot(G, 1).pattern, status);
   } else if (var == "tof") {
     Fit_TOF_Setup(G, status);
-    if (status == 0) Fit_TOF_Run(G, Slot(G, 1).display.name, Slot(G, 1).pattern, status);
+    if (status == 0) Fit_TOF_Run(G, Slot(G, 1).display.file_name, Slot(G, 1).pattern, status);
   } else {
     Show_Error_Box("Fitting procedure is not available for this type of data");
   }

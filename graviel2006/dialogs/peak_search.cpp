@@ -197,11 +197,10 @@ void Keep_Peaks_Above_Background(Graviel2006_Job& G, const std::vector<double>& 
 void Remove_Kalpha2_Peaks(Graviel2006_Job& G, Peak_Lists& peaks) {
   if (G.Indexing.peak_type == 1 || peaks.x.empty()) return;
   const double ratio = G.Indexing.peak_type == 2 ? 1.0025 : G.Indexing.peak_type == 3 ? 1.006 : G.Indexing.peak_type == 4 ? 1.0022 : 0.0;
-  auto sind = [](double d) { return std::sin(d * 3.14159265358979323846 / 180.0); };
   Peak_Lists kept;
   kept.x.push_back(peaks.x[0]), kept.y.push_back(peaks.y[0]), kept.bkg.push_back(peaks.bkg[0]);
   for (std::size_t k = 1; k < peaks.x.size(); ++k) {
-    const double s = sind(peaks.x[k] / 2) / sind(peaks.x[k - 1] / 2);
+    const double s = mg::sind_dp(peaks.x[k] / 2) / mg::sind_dp(peaks.x[k - 1] / 2);
     const double net = (peaks.y[k] - peaks.bkg[k]) / (peaks.y[k - 1] - peaks.bkg[k - 1]);
     if (std::fabs(s - ratio) < 0.005 && std::fabs(net - 0.5) < 0.2) continue;
     kept.x.push_back(peaks.x[k]), kept.y.push_back(peaks.y[k]), kept.bkg.push_back(peaks.bkg[k]);

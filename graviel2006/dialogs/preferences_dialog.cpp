@@ -264,7 +264,7 @@ void PutFieldSubD_Pref_PRF(Graviel2006_Job& G) {
     const int pr = G.Store.ProfilePRFactive;
     if (pr == 0) Fault("Fault: /lgrav_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive=0");
     if (pr > G.Store.nperfiles) Fault("Fault: /lgrav_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive>nperfiles");
-    pk::WDialogPutString(1241, trim(Slot(G, pr).display.name));
+    pk::WDialogPutString(1241, trim(Slot(G, pr).display.file_name));
     char row[16];
     std::snprintf(row, sizeof row, "%5d", (pr - 1) % 12 + 1);
     pk::WDialogPutString(1240, row);

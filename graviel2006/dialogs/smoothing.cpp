@@ -62,7 +62,7 @@ void y_limits(Diffraction_Pattern& p) {
 void name_derived(Profile_Slot& s, const std::string& kind, const std::string& title, const std::string& name) {
   s.display.kind = fixfmt::pad(kind, 10);
   s.pattern.title = title.substr(0, std::min<std::size_t>(title.size(), 180));
-  s.display.name = name;
+  s.display.file_name = name;
 }
 
 std::string fmt_line(int i, double a, double b) { return fixfmt::I(i, 5) + fixfmt::F(a, 14, 5) + fixfmt::F(b, 14, 5) + "\n"; }
@@ -132,7 +132,7 @@ void smooth(Graviel2006_Job& G, bool fourier) {
         filter(Slot(G, i).pattern);
         continue;
       }
-      Show_Error_Box("Profile " + fixfmt::trimmed(Slot(G, i).display.name) + "\r" +
+      Show_Error_Box("Profile " + fixfmt::trimmed(Slot(G, i).display.file_name) + "\r" +
                      (fourier ? "is not of DATA type. It will be ignored" : "is of PRF type. It will be ignored"));
     }
     return;
@@ -142,7 +142,7 @@ void smooth(Graviel2006_Job& G, bool fourier) {
   if (!append_copy(G, 1)) return;
   Profile_Slot& s = Slot(G, G.Store.nperfiles);
   filter(s.pattern);
-  name_derived(s, "SMOO", "Smoothing Fourier of " + Slot(G, 1).display.name, "<smoothing>");
+  name_derived(s, "SMOO", "Smoothing Fourier of " + Slot(G, 1).display.file_name, "<smoothing>");
   if (!fourier || !efficiency) return;
   const Diffraction_Pattern& raw = Slot(G, 1).pattern;
   std::string text;
@@ -241,7 +241,7 @@ void Sum_Average_Profiles(Graviel2006_Job& G, int mode, bool& error, std::string
   pk::WGridRows(grid, G.Store.nperfiles);
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     const auto& r = Slot(G, i).display;
-    pk::WGridPutCellString(grid, 1, i, fixfmt::trimmed(r.name));
+    pk::WGridPutCellString(grid, 1, i, fixfmt::trimmed(r.file_name));
     pk::WGridPutCellString(grid, 2, i, r.kind);
     pk::WGridPutCellInteger(grid, 3, i, Slot(G, i).pattern.npts);
     pk::WGridPutCellCheckBox(grid, 4, i, 0);
@@ -295,7 +295,7 @@ void Difference_Profiles(Graviel2006_Job& G, bool& error, std::string& message) 
   message.clear();
   std::vector<std::string> items;
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
-    const std::string item = fixfmt::I(i, 5) + ". " + fixfmt::trimmed(Slot(G, i).display.name);
+    const std::string item = fixfmt::I(i, 5) + ". " + fixfmt::trimmed(Slot(G, i).display.file_name);
     items.push_back(item.substr(0, std::min<std::size_t>(item.size(), 20)));
   }
   const int id = 139;
@@ -320,8 +320,8 @@ void Difference_Profiles(Graviel2006_Job& G, bool& error, std::string& message) 
   const int n = points(Slot(G, a).pattern);
   if (points(Slot(G, b).pattern) != n) return void(message = "Size of selected profiles must be the same");
   if (!same_x(Slot(G, a).pattern, Slot(G, b).pattern, n)) return void(message = "X arrays of each profiles are diferents");
-  const std::string title = "Difference of profiles: " + fixfmt::trimmed(Slot(G, a).display.name) + " - " +
-                            fixfmt::trimmed(Slot(G, b).display.name);
+  const std::string title = "Difference of profiles: " + fixfmt::trimmed(Slot(G, a).display.file_name) + " - " +
+                            fixfmt::trimmed(Slot(G, b).display.file_name);
   if (!append_copy(G, a)) return void(message = "Cancelled");
   Profile_Slot& s = Slot(G, G.Store.nperfiles);
   for (int i = 0; i < n; ++i) s.pattern.y[u(i)] = Slot(G, a).pattern.y[u(i)] - Slot(G, b).pattern.y[u(i)];
@@ -336,7 +336,7 @@ void Multiply_Shift_Profiles(Graviel2006_Job& G, bool& error, std::string& messa
   pk::WDialogSelect(id);
   pk::WGridRows(grid, G.Store.nperfiles);
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
-    pk::WGridPutCellString(grid, 1, i, fixfmt::trimmed(Slot(G, i).display.name));
+    pk::WGridPutCellString(grid, 1, i, fixfmt::trimmed(Slot(G, i).display.file_name));
     pk::WGridPutCellCheckBox(grid, 2, i, 0);
     pk::WGridPutCellReal(grid, 3, i, 0.0);
     pk::WGridPutCellReal(grid, 4, i, 1.0);

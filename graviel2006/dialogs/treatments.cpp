@@ -57,7 +57,7 @@ void fill_tick_grid(Graviel2006_Job& G, int grid, int tick_column, bool prf_lock
   pk::WGridRows(grid, G.Store.nperfiles);
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     pk::WGridLabelRow(grid, i, fixfmt::I(i, 4));
-    pk::WGridPutCellString(grid, 1, i, trim(Slot(G, i).display.name));
+    pk::WGridPutCellString(grid, 1, i, trim(Slot(G, i).display.file_name));
     if (tick_column == 3) pk::WGridPutCellString(grid, 2, i, kind10(Slot(G, i).display));
     pk::WGridPutCellCheckBox(grid, tick_column, i, 0);
     if (prf_locked && is_prf(Slot(G, i).display)) pk::WGridStateCell(grid, tick_column, i, 0);
@@ -182,8 +182,8 @@ void Add_Excluded_Region(Graviel2006_Job& G, double from, double to, int& status
         Show_Error_Box("Profile No " + fixfmt::I(i, 5) + " has too many Excluded Regions");
         continue;
       }
-      r.excl_low[u(r.nexcl)] = lo;
-      r.excl_high[u(r.nexcl)] = hi;
+      r.excl_min[u(r.nexcl)] = lo;
+      r.excl_max[u(r.nexcl)] = hi;
       ++r.nexcl;
     }
     status = 0;
@@ -197,12 +197,12 @@ void Fill_Excluded_Region_Tree(Graviel2006_Job& G) {
   pk::WDialogClearField(1319);
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     const Profile_Display_Record& r = Slot(G, i).display;
-    const int node = pk::WDialogPutTreeNode(1319, 0, trim(r.name), i * 1000);
+    const int node = pk::WDialogPutTreeNode(1319, 0, trim(r.file_name), i * 1000);
     if (r.nexcl == 0) pk::WDialogPutTreeNode(1319, node, "No excluded regions", -1);
     for (int j = 1; j <= r.nexcl; ++j)
       pk::WDialogPutTreeNode(1319, node,
-                             "(" + fixfmt::I(j, j >= 100 ? 3 : 2) + ")" + fixfmt::F(r.excl_low[u(j - 1)], 12, 4) + " /" +
-                                 fixfmt::F(r.excl_high[u(j - 1)], 12, 4),
+                             "(" + fixfmt::I(j, j >= 100 ? 3 : 2) + ")" + fixfmt::F(r.excl_min[u(j - 1)], 12, 4) + " /" +
+                                 fixfmt::F(r.excl_max[u(j - 1)], 12, 4),
                              i * 1000 + j);
   }
 }
@@ -239,14 +239,14 @@ void Admin_Excluded_Regions(Graviel2006_Job& G) {
       Profile_Display_Record& r = Slot(G, i).display;
       if (r.nexcl == 0) continue;
       if (j >= 1 && j <= r.nexcl) {
-        if (!confirm("Do you want to delete the excluded region\rNo " + fixfmt::I(j, 3) + " of profile: " + trim(r.name) + " ?"))
+        if (!confirm("Do you want to delete the excluded region\rNo " + fixfmt::I(j, 3) + " of profile: " + trim(r.file_name) + " ?"))
           continue;
-        for (int k = j; k < r.nexcl; ++k) r.excl_low[u(k - 1)] = r.excl_low[u(k)], r.excl_high[u(k - 1)] = r.excl_high[u(k)];
+        for (int k = j; k < r.nexcl; ++k) r.excl_min[u(k - 1)] = r.excl_min[u(k)], r.excl_max[u(k - 1)] = r.excl_max[u(k)];
         --r.nexcl;
       } else if (j == 0) {
-        if (!confirm("Do you want to delete ALL excluded regions\rof profile: " + trim(r.name) + " ?")) continue;
+        if (!confirm("Do you want to delete ALL excluded regions\rof profile: " + trim(r.file_name) + " ?")) continue;
         r.nexcl = 0;
-        r.excl_low.fill(0.0), r.excl_high.fill(0.0);
+        r.excl_min.fill(0.0), r.excl_max.fill(0.0);
       }
       renew();
     } else if (b == 1323) {
@@ -254,7 +254,7 @@ void Admin_Excluded_Regions(Graviel2006_Job& G) {
       for (int i = 1; i <= G.Store.nperfiles; ++i) {
         Profile_Display_Record& r = Slot(G, i).display;
         r.nexcl = 0;
-        r.excl_low.fill(0.0), r.excl_high.fill(0.0);
+        r.excl_min.fill(0.0), r.excl_max.fill(0.0);
       }
       renew();
     }
@@ -268,7 +268,7 @@ void Delete_Profiles(Graviel2006_Job& G) {
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     const Profile_Slot& s = Slot(G, i);
     pk::WGridLabelRow(1220, i, fixfmt::I(i, 4));
-    pk::WGridPutCellString(1220, 1, i, trim(s.display.name));
+    pk::WGridPutCellString(1220, 1, i, trim(s.display.file_name));
     pk::WGridPutCellCheckBox(1220, 2, i, 0);
     pk::WGridPutCellString(1220, 3, i, kind10(s.display));
     pk::WGridPutCellString(1220, 4, i, trim(s.pattern.scat_var));
@@ -288,7 +288,7 @@ void Delete_Profiles(Graviel2006_Job& G) {
     if (n_ticked == 0) break;
     std::string text = "The following profiles will be delete:\r\r";
     for (int i = 1; i <= G.Store.nperfiles; ++i)
-      if (ticks[u(i - 1)]) text += trim(Slot(G, i).display.name) + "\r";
+      if (ticks[u(i - 1)]) text += trim(Slot(G, i).display.file_name) + "\r";
     text += "\rAre you sure?";
     text = text.substr(0, std::min<std::size_t>(text.size(), 500));
     pk::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Exclamation, 2, text, "Warning");
@@ -326,7 +326,7 @@ void Sort_Profiles(Graviel2006_Job& G) {
     pk::WGridRows(1290, G.Store.nperfiles);
     for (int i = 1; i <= G.Store.nperfiles; ++i) {
       pk::WGridLabelRow(1290, i, fixfmt::I(i, 4));
-      pk::WGridPutCellString(1290, 1, i, trim(Slot(G, i).display.name));
+      pk::WGridPutCellString(1290, 1, i, trim(Slot(G, i).display.file_name));
       pk::WGridPutCellString(1290, 2, i, trim(Slot(G, i).pattern.title));
       pk::WGridPutCellReal(1290, 3, i, Slot(G, i).pattern.t_sample);
       pk::WGridPutCellReal(1290, 4, i, i);
@@ -371,7 +371,7 @@ void Offset_Align_Profiles(Graviel2006_Job& G, bool& manual, std::vector<int>& t
       Profile_Slot& s = Slot(G, i);
       for (int k = 0; k < s.pattern.npts; ++k) s.pattern.x[u(k)] += dx, s.pattern.y[u(k)] += dy;
       s.pattern.xmin += dx, s.pattern.xmax += dx, s.pattern.ymin += dy, s.pattern.ymax += dy;
-      for (int j = 0; j < s.display.nexcl; ++j) s.display.excl_low[u(j)] += dx, s.display.excl_high[u(j)] += dx;
+      for (int j = 0; j < s.display.nexcl; ++j) s.display.excl_min[u(j)] += dx, s.display.excl_max[u(j)] += dx;
     }
   }
   pk::WDialogUnload(105);
@@ -408,8 +408,8 @@ void scale_profiles(Graviel2006_Job& G, bool x_axis, bool& manual, std::vector<i
       if (x_axis) {
         s.pattern.xmin = s.pattern.xmin * f + b, s.pattern.xmax = s.pattern.xmax * f + b;
         for (int j = 0; j < s.display.nexcl; ++j)
-          s.display.excl_low[u(j)] = s.display.excl_low[u(j)] * f + b,
-          s.display.excl_high[u(j)] = s.display.excl_high[u(j)] * f + b;
+          s.display.excl_min[u(j)] = s.display.excl_min[u(j)] * f + b,
+          s.display.excl_max[u(j)] = s.display.excl_max[u(j)] * f + b;
       } else {
         s.pattern.ymin = s.pattern.ymin * f + b, s.pattern.ymax = s.pattern.ymax * f + b;
       }
@@ -455,7 +455,7 @@ void Shift_Profiles(Graviel2006_Job& G, int& status, std::string& message) {
     Profile_Slot& s = Slot(G, i);
     const double ax = (i - 1) * dx, ay = (i - 1) * dy;
     for (int k = 0; k < s.pattern.npts; ++k) s.pattern.x[u(k)] += ax, s.pattern.y[u(k)] += ay;
-    for (int j = 0; j < s.display.nexcl; ++j) s.display.excl_low[u(j)] += ax, s.display.excl_high[u(j)] += ax;
+    for (int j = 0; j < s.display.nexcl; ++j) s.display.excl_min[u(j)] += ax, s.display.excl_max[u(j)] += ax;
     x_extremes(s.pattern);
     y_extremes(s.pattern);
   }

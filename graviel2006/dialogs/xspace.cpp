@@ -27,7 +27,7 @@ bool run_constant_grid(Graviel2006_Job& G, int dialog) {
   pk::WDialogSelect(dialog);
   pk::WGridRows(grid, G.Store.nperfiles);
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
-    pk::WGridPutCellString(grid, 1, i, trim_right(Slot(G, i).display.name));
+    pk::WGridPutCellString(grid, 1, i, trim_right(Slot(G, i).display.file_name));
     pk::WGridPutCellReal(grid, 2, i, Slot(G, i).pattern.wavelength1);
     pk::WGridPutCellReal(grid, 3, i, Slot(G, i).pattern.wavelength2);
   }
@@ -75,7 +75,7 @@ void check_constants(Graviel2006_Job& G, int dialog, int& status, std::string& m
   }
   message = std::string(dialog == 129 ? "Invalid value of wavelength found in:" : "Invalid values of ddt1/dtt2 found for:") + "\r";
   for (int i = 1; i <= G.Store.nperfiles; ++i)
-    if (invalid(i)) message = trim_right(message) + trim_right(Slot(G, i).display.name) + "\r", status = -1;
+    if (invalid(i)) message = trim_right(message) + trim_right(Slot(G, i).display.file_name) + "\r", status = -1;
   // The change of x-space shows the message from a text of 500 characters.
   if (message.size() > 500) message.resize(500);
 }

@@ -100,11 +100,11 @@ void show_fit(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pa
   const int npk = static_cast<int>(positions.size());
   r.nphases = 1;
   r.nrefl = npk;
-  r.ref_phase.assign(npk, 1);
-  r.ref_pos = positions;
-  r.hkl_code.assign(npk, 0);
-  r.kv_index.assign(npk, 0);
-  r.ref_label.assign(npk, std::string());
+  r.refl_phase.assign(npk, 1);
+  r.refl_pos = positions;
+  r.refl_code.assign(npk, 0);
+  r.refl_kvec.assign(npk, 0);
+  r.refl_label.assign(npk, std::string());
   Plot_Graph2D(G, 1, x1, x2, ymin - 0.3 * d, ymax + 0.05 * d);
   G.Store.ProfilePRFloaded = was_loaded;
 }

@@ -82,7 +82,8 @@ void Build_HKL_Grid(Graviel2006_Job& G) {
             << three("   Initial divisions : ", divisions) << '\n'
             << three("     h-steps(r.l.u.) : ", step) << '\n'
             << three("   h-steps(1/angstr) : ", inverse_steps) << '\n';
-  // About one cell per pixel measurement.
+  // About one cell per pixel measurement. A flat direction (no division) counts as one: a zero
+  // product would make every step 0 and the divisions undefined.
   const double cells = std::max(1.0, divisions[0]) * std::max(1.0, divisions[1]) * std::max(1.0, divisions[2]);
   const double f = std::cbrt(cells / (static_cast<double>(nf) * np2 * np1));
   // The axes hold h-min and h-max: a measurement at h-min is point 1, at h-max point N.

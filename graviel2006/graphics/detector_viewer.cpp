@@ -73,9 +73,22 @@ void select_graphics(Graviel2006_Job& G) {
   pk::IGrUnits(0, 0, 1200, 800);
 }
 
+// The image over the range stored in zone 1 (the range drawn last, zoom included).
+void redraw_zone1_image(Graviel2006_Job& G) {
+  const auto& r = G.Detector.Viewer.Plot_Zone[0].plot_units;
+  select_graphics(G);
+  Plot_Detector_Frame(G, r[0], r[1], r[2], r[3]);
+}
+
 void repaint(Graviel2006_Job& G) {
-  if (!G.Detector.Viewer.Plot_Shown) Title_Page(G);
-  else Refresh_Detector_View(G);
+  Detector_Viewer_State& s = G.Detector.Viewer;
+  if (!s.Plot_Shown) return Title_Page(G);
+  if (s.Display_Mode == 0) return redraw_zone1_image(G);
+  if (s.Display_Mode != 1) return;
+  Calc_Section_Profile(G);
+  select_graphics(G);
+  Plot_Scan_Profile(G);
+  s.Plot_Shown = true;
 }
 
 void exit_viewer(Graviel2006_Job& G) {
@@ -160,9 +173,8 @@ void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
   pk::WDialogRangeInteger(1583, first, last);
   if (keep_range) return;
   pk::WDialogPutInteger(1582, first);
-  // The file half-way down the listing; with one file, the numor initial.
-  const int middle = values.size() > 1 ? values[values.size() / 2] : first;
-  pk::WDialogPutInteger(1583, middle > 0 ? middle : first);
+  // The file at position count/2 of the listing (counted from 1); with one file, the numor initial.
+  pk::WDialogPutInteger(1583, values.size() > 1 ? values[values.size() / 2 - 1] : first);
 }
 
 void Panel_Field_Changed(Graviel2006_Job& G, int field, int current_field) {
@@ -215,7 +227,7 @@ void Panel_Field_Changed(Graviel2006_Job& G, int field, int current_field) {
         pk::WDialogSelect(Panel);
         states({2023, 2017, 2019, 2021, 2024, 2022, 2018, 2020, 1653}, platform::Field_Enabled);
         states({1649, 1650, 1651, 1652}, platform::Field_Disabled);
-        if (s.Numors_Read) Refresh_Detector_View(G);
+        Refresh_Detector_View(G);
       } else if (item == 2) {
         s.Recip_Space = true, s.Projection_All = false;
         if (s.Numors_Read) {
@@ -229,7 +241,7 @@ void Panel_Field_Changed(Graviel2006_Job& G, int field, int current_field) {
         states({1649, 1650, 1651, 1652, 1653, 1579, 1578}, platform::Field_Enabled);
         states({2023, 2017, 2019, 2021}, platform::Field_Disabled);
         pk::WDialogPutInteger(1586, s.Current_Frame);
-        if (s.Numors_Read) Refresh_Detector_View(G);
+        Refresh_Detector_View(G);
       } else {
         s.Recip_Space = false;
       }
@@ -882,8 +894,18 @@ void Detector2D_Main(Graviel2006_Job& G) {
         Detector2D_Mouse(G, type, m.value, m.win, m.x, m.y);
         break;
       case platform::Event_Expose:
-      case platform::Event_Resize:
         if (m.win != s.WinSection_Handle && m.win != s.WinGL_Handle) repaint(G);
+        break;
+      case platform::Event_Resize:
+        if (m.win == s.WinSection_Handle && s.WinSection_Handle > 0) {
+          pk::IGrSelect(pk::Target_Window, s.WinSection_Handle);
+          Calc_Section_Profile(G);
+          Plot_Scan_Profile(G);
+          s.Plot_Shown = true;
+          redraw_zone1_image(G);
+        } else if (m.win == s.Win2D_Handle) {
+          repaint(G);
+        }
         break;
       case platform::Event_Close_Request:
         if (m.win == s.Win2D_Handle && m.dialog == 0) {

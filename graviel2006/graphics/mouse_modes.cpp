@@ -82,9 +82,9 @@ void Draw_Peak_Marks(Graviel2006_Job& G, const Reflection_Hits& hits) {
   pk::IGrLineWidth(3);
   for (int k = 0; k < hits.count; ++k) {
     const int t = hits.index[u(k)];
-    if (t < 1 || t > static_cast<int>(r.ref_pos.size())) continue;
-    const int ph = std::clamp(t <= static_cast<int>(r.ref_phase.size()) ? r.ref_phase[u(t - 1)] : 1, 1, Max_Prf_Phases);
-    const double gx = Data_To_Graphics_X(G, r.ref_pos[u(t - 1)]);
+    if (t < 1 || t > static_cast<int>(r.refl_pos.size())) continue;
+    const int ph = std::clamp(t <= static_cast<int>(r.refl_phase.size()) ? r.refl_phase[u(t - 1)] : 1, 1, Max_Prf_Phases);
+    const double gx = Data_To_Graphics_X(G, r.refl_pos[u(t - 1)]);
     if (gx < X0 || gx > X1) continue;
     rubber_line(gx, std::clamp(Data_To_Graphics_Y(G, l.diff_baseline + l.tick_top[u(ph - 1)]), Y0, Y1), gx,
                 std::clamp(Data_To_Graphics_Y(G, l.diff_baseline + l.tick_bottom[u(ph - 1)]), Y0, Y1));
@@ -153,7 +153,7 @@ double contour_y(Graviel2006_Job& G, double gy) { return G.Plot.Grid.ymin + (gy 
 // true on OK.
 bool confirm_for_ticked(Graviel2006_Job& G, std::string text, const std::vector<int>& ticks) {
   for (int i = 1; i <= G.Store.nperfiles && i <= static_cast<int>(ticks.size()); ++i)
-    if (ticks[u(i - 1)]) text += trim(Slot(G, i).display.name) + "\r";
+    if (ticks[u(i - 1)]) text += trim(Slot(G, i).display.file_name) + "\r";
   text = text.substr(0, std::min<std::size_t>(text.size(), 500));
   pk::WMessageBox(platform::Buttons_OK_Cancel, platform::Icon_Question, 1, text, "Confirmation");
   return pk::WInfoDialog(pk::Exit_Button) == 1;
@@ -187,8 +187,8 @@ void Search_PRF_Refl(Graviel2006_Job& G, double x, double y, bool& changed, bool
   const double band_low = l.diff_baseline + l.tick_bottom[u(pc - 1)], band_high = l.diff_baseline + l.tick_top[0];
   if (r.nrefl >= 1 && l.view_xmin <= x && x <= l.view_xmax && band_low <= y && y <= band_high) {
     const double tol = 0.02 * (l.view_xmax - l.view_xmin);
-    for (int t = 1; t <= std::min<int>(r.nrefl, static_cast<int>(r.ref_pos.size())) && hits.count < 28; ++t)
-      if (x - tol < r.ref_pos[u(t - 1)] && r.ref_pos[u(t - 1)] < x + tol) hits.index[u(hits.count++)] = t;
+    for (int t = 1; t <= std::min<int>(r.nrefl, static_cast<int>(r.refl_pos.size())) && hits.count < 28; ++t)
+      if (x - tol < r.refl_pos[u(t - 1)] && r.refl_pos[u(t - 1)] < x + tol) hits.index[u(hits.count++)] = t;
   }
   hint_outcome(G.Mouse_Modes.PRF_Hint, hits, changed, removed);
 }
@@ -240,9 +240,9 @@ void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& hi
       position = G.Reflection_Generator.GenRefl[u(t - 1)].x, label = fixfmt::trimmed(G.Reflection_Generator.GenRefl[u(t - 1)].label);
     } else {
       const auto& r = Slot(G, G.Store.ProfilePRFactive).display;
-      if (t < 1 || t > static_cast<int>(r.ref_pos.size())) continue;
-      position = r.ref_pos[u(t - 1)];
-      label = t <= static_cast<int>(r.ref_label.size()) ? fixfmt::trimmed(r.ref_label[u(t - 1)]) : "";
+      if (t < 1 || t > static_cast<int>(r.refl_pos.size())) continue;
+      position = r.refl_pos[u(t - 1)];
+      label = t <= static_cast<int>(r.refl_label.size()) ? fixfmt::trimmed(r.refl_label[u(t - 1)]) : "";
     }
     block = trim_right(fixfmt::I(i, 4)) + ") " + fixfmt::F(position, 10, 4) + label + "\n" + block;
   }
@@ -290,7 +290,7 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
         std::vector<std::string> labels;
         for (int k = 0; k < c.hits.count; ++k) {
           const int t = c.hits.index[u(k)];
-          const std::string l = t <= static_cast<int>(r.ref_label.size()) ? r.ref_label[u(t - 1)] : "";
+          const std::string l = t <= static_cast<int>(r.refl_label.size()) ? r.refl_label[u(t - 1)] : "";
           labels.push_back(l.substr(0, std::min<std::size_t>(l.size(), 30)));
         }
         Plot_Repaint(G);
@@ -427,9 +427,9 @@ void MouseMovement_SelExclReg(Graviel2006_Job& G, int kind, int button, double g
     if (G.Store.nperfiles == 1) {
       auto& r = Slot(G, 1).display;
       if (r.nexcl >= Max_Excluded_Regions) {
-        Show_Error_Box("Profile No " + trim(r.name) + "has too much number of Excluded Regions");
+        Show_Error_Box("Profile No " + trim(r.file_name) + "has too much number of Excluded Regions");
       } else {
-        r.excl_low[u(r.nexcl)] = std::min(xa, xb), r.excl_high[u(r.nexcl)] = std::max(xa, xb);
+        r.excl_min[u(r.nexcl)] = std::min(xa, xb), r.excl_max[u(r.nexcl)] = std::max(xa, xb);
         ++r.nexcl;
       }
     } else {
@@ -489,7 +489,7 @@ void MouseMovement_OffsetAlign(Graviel2006_Job& G, int kind, int button, double 
         for (double& v : s.pattern.x) v += dx;
         for (double& v : s.pattern.y) v += dy;
         s.pattern.xmin += dx, s.pattern.xmax += dx, s.pattern.ymin += dy, s.pattern.ymax += dy;
-        for (int r = 0; r < s.display.nexcl; ++r) s.display.excl_low[u(r)] += dx, s.display.excl_high[u(r)] += dx;
+        for (int r = 0; r < s.display.nexcl; ++r) s.display.excl_min[u(r)] += dx, s.display.excl_max[u(r)] += dx;
       }
     }
     refresh(G, "Fault /lgrav_win_root/MouseMovement_OffsetAlign/029 mode invalid for this subroutine");
@@ -604,7 +604,7 @@ void scale_mode(Graviel2006_Job& G, bool along_x, int kind, int button, double g
         if (along_x) {
           for (int k = 0; k < p.pattern.npts && k < static_cast<int>(p.pattern.x.size()); ++k) p.pattern.x[u(k)] *= m;
           p.pattern.xmin *= m, p.pattern.xmax *= m;
-          for (int r = 0; r < p.display.nexcl; ++r) p.display.excl_low[u(r)] *= m, p.display.excl_high[u(r)] *= m;
+          for (int r = 0; r < p.display.nexcl; ++r) p.display.excl_min[u(r)] *= m, p.display.excl_max[u(r)] *= m;
         } else {
           for (int k = 0; k < p.pattern.npts && k < static_cast<int>(p.pattern.y.size()); ++k) p.pattern.y[u(k)] *= m;
           p.pattern.ymin *= m, p.pattern.ymax *= m;

@@ -50,7 +50,7 @@ void close_extra_windows(Graviel2006_Job& G) {
 void numor_buttons(Graviel2006_Job& G) {
   const Detector_Viewer_State& s = G.Detector.Viewer;
   pk::WDialogSelect(Panel);
-  const bool first = s.Numor_Shown == s.Numor_Range_First, last = s.Numor_Shown == s.Numor_Range_Last;
+  const bool first = s.Numor_Shown == s.Numor_First, last = s.Numor_Shown == s.Numor_Last;
   states({2023, 2017}, first ? platform::Field_Disabled : platform::Field_Enabled);
   states({2019, 2021}, last ? platform::Field_Disabled : platform::Field_Enabled);
 }
@@ -73,14 +73,14 @@ void step_numor(Graviel2006_Job& G, int direction) {
   Detector_Viewer_State& s = G.Detector.Viewer;
   int index = 0;
   for (int tries = 0; tries < 11; ++tries) {
-    s.Numor_Shown = std::clamp(s.Numor_Shown + direction, s.Numor_Range_First, s.Numor_Range_Last);
+    s.Numor_Shown = std::clamp(s.Numor_Shown + direction, s.Numor_First, s.Numor_Last);
     Find_Numor_Index(G, s.Numor_Shown, index);
     if (index > 0) return after_numor_change(G);
-    if (s.Numor_Shown == s.Numor_Range_First || s.Numor_Shown == s.Numor_Range_Last) break;
+    if (s.Numor_Shown == s.Numor_First || s.Numor_Shown == s.Numor_Last) break;
   }
   // None found: the first numor of the range; when that one is not loaded either, the first
   // loaded record, since a numor that is not loaded has no image to show.
-  s.Numor_Shown = s.Numor_Range_First;
+  s.Numor_Shown = s.Numor_First;
   Find_Numor_Index(G, s.Numor_Shown, index);
   if (index <= 0 && !s.Numors.empty()) s.Numor_Shown = s.Numors.front().numor;
   if (direction < 0) Show_Error_Box("Searched Numor is not loaded in the list, change the range and re-start reading!");
@@ -91,9 +91,10 @@ void read_range(Graviel2006_Job& G) {
   Detector_Viewer_State& s = G.Detector.Viewer;
   pk::WDialogSelect(Panel);
   s.Numor_List_Valid = false;
-  pk::WDialogGetInteger(1582, s.Numor_Range_First);
-  pk::WDialogGetInteger(1583, s.Numor_Range_Last);
-  const int n = s.Numor_Range_Last - s.Numor_Range_First + 1;
+  pk::WDialogGetInteger(1582, s.Numor_First);
+  pk::WDialogGetInteger(1583, s.Numor_Last);
+  s.N_Numors = s.Numor_Last - s.Numor_First + 1;
+  const int n = s.N_Numors;
   if (n < 1) return Show_Info_Box("No Numors for allocating are present!!!");
   if (s.NPix_Frame < 1) return Show_Info_Box("Pixels by Frame is zero!!!");
   // The busy cursor while the numors are read; the normal one is back before any message.
@@ -107,7 +108,7 @@ void read_range(Graviel2006_Job& G) {
   bool failed = false;
   for (std::size_t k = 0; k < s.Dir_Numors.size() && k < s.Dir_Files.size(); ++k) {
     const int v = s.Dir_Numors[k];
-    if (v <= 0 || v < s.Numor_Range_First || v > s.Numor_Range_Last) continue;
+    if (v <= 0 || v < s.Numor_First || v > s.Numor_Last) continue;
     const std::string path = (std::filesystem::path(trim(ID::Instrm_Dir)) / trim(s.Dir_Files[k])).string();
     ID::SXTAL_Numor_Type num;
     ID::Reset_Instrm_Data_Error();
@@ -131,7 +132,7 @@ void read_range(Graviel2006_Job& G) {
   s.N_Numors = static_cast<int>(s.Numors.size());
   s.Numor_Shown = s.Numors.empty() ? 0 : s.Numors.front().numor;
   pk::WDialogSelect(Panel);
-  pk::WDialogRangeInteger(1585, s.Numor_Range_First, s.Numor_Range_Last);
+  pk::WDialogRangeInteger(1585, s.Numor_First, s.Numor_Last);
   if (failed || s.Numors.empty()) return;
   s.Numor_List_Valid = true;
   pk::WDialogColour(1592, 0, 65280);
@@ -331,8 +332,8 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
   pk::WDialogSelect(Panel);
   switch (button) {
     case 1584: read_range(G); return;
-    case 2023: s.Numor_Shown = s.Numor_Range_First; step_numor(G, 0); return;
-    case 2021: s.Numor_Shown = s.Numor_Range_Last; step_numor(G, 0); return;
+    case 2023: s.Numor_Shown = s.Numor_First; step_numor(G, 0); return;
+    case 2021: s.Numor_Shown = s.Numor_Last; step_numor(G, 0); return;
     case 2017: step_numor(G, -1); return;
     case 2019: step_numor(G, +1); return;
     case 2022: case 2016: case 2018: case 2020: case 2024:

@@ -153,10 +153,10 @@ void Calc_Global_XRange(Graviel2006_Job& G) {
       const Profile_Slot& s = Slot(G, i);
       double a = s.pattern.xmin, b = s.pattern.xmax;
       for (int j = 0; j < s.display.nexcl; ++j)
-        if (s.display.excl_low[static_cast<std::size_t>(j)] <= 0 || s.display.excl_low[static_cast<std::size_t>(j)] <= a)
-          a = std::max(s.display.excl_high[static_cast<std::size_t>(j)], a);
+        if (s.display.excl_min[static_cast<std::size_t>(j)] <= 0 || s.display.excl_min[static_cast<std::size_t>(j)] <= a)
+          a = std::max(s.display.excl_max[static_cast<std::size_t>(j)], a);
       for (int j = 0; j < s.display.nexcl; ++j)
-        if (s.display.excl_high[static_cast<std::size_t>(j)] >= b) b = std::min(s.display.excl_low[static_cast<std::size_t>(j)], b);
+        if (s.display.excl_max[static_cast<std::size_t>(j)] >= b) b = std::min(s.display.excl_min[static_cast<std::size_t>(j)], b);
       clo = std::min(clo, a), chi = std::max(chi, b);
     }
     if (clo < chi) lo = clo, hi = chi;
@@ -422,7 +422,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     }
     if (!G.Preferences.DisplayPreferences.ShowExclRegions || np < 1) continue;
     for (int j = 0; j < s.display.nexcl; ++j) {
-      const double lo = s.display.excl_low[static_cast<std::size_t>(j)], hi = s.display.excl_high[static_cast<std::size_t>(j)];
+      const double lo = s.display.excl_min[static_cast<std::size_t>(j)], hi = s.display.excl_max[static_cast<std::size_t>(j)];
       if (!(lo <= hi && lo < xmax && hi > xmin && lo <= p.x[static_cast<std::size_t>(np - 1)] && p.x[0] <= hi)) continue;
       int i1 = -1, i2 = -1;
       for (int k = 0; k < np && i1 < 0; ++k)
@@ -500,8 +500,8 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     pk::IGrLineWidth(std::clamp(G.Preferences.DisplayPreferences.ReflPitch, 1, 5));
     if (G.Store.PRF_Curve_Switches[2] && s.display.nphases >= 1)
       for (int r = 0; r < s.display.nrefl; ++r) {
-        const double x = s.display.ref_pos[static_cast<std::size_t>(r)];
-        const int ph = std::clamp(s.display.ref_phase[static_cast<std::size_t>(r)], 1, Max_Prf_Phases);
+        const double x = s.display.refl_pos[static_cast<std::size_t>(r)];
+        const int ph = std::clamp(s.display.refl_phase[static_cast<std::size_t>(r)], 1, Max_Prf_Phases);
         if (x < xmin || x > xmax) continue;
         const double top = G.View.Limits.diff_baseline + G.View.Limits.tick_top[static_cast<std::size_t>(ph - 1)];
         const double bottom = G.View.Limits.diff_baseline + G.View.Limits.tick_bottom[static_cast<std::size_t>(ph - 1)];
@@ -531,7 +531,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
       const double ly = (0.8 - 0.02 * (i - 1)) * 800.0;
       pk::IGrColour(profile_colour(G, i));
       pk::IGrMoveTo(lx, ly + 5), pk::IGrLineTo(lx + 30, ly + 5);
-      pk::IGrCharOut(lx + 36, ly, trim(Slot(G, i).display.name));
+      pk::IGrCharOut(lx + 36, ly, trim(Slot(G, i).display.file_name));
     }
   }
   end_picture(G);

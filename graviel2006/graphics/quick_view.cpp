@@ -83,7 +83,7 @@ void show_file(Graviel2006_Job& G) {
   bool error = false;
   std::string message;
   Read_PRF_File(G, path_of(G, G.Quick_View.QuickViewIndex), G.Quick_View.QuickViewPattern, G.Quick_View.QuickViewRecord, error, message);
-  status(G, 1, trim(G.Quick_View.QuickViewRecord.folder) + G.Config.Path_Separator + trim(G.Quick_View.QuickViewRecord.name));
+  status(G, 1, trim(G.Quick_View.QuickViewRecord.directory) + G.Config.Path_Separator + trim(G.Quick_View.QuickViewRecord.file_name));
   status(G, 2, "( " + std::to_string(G.Quick_View.QuickViewIndex) + " / " + std::to_string(G.Quick_View.QuickViewCount) + " )");
   const Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
   G.Quick_View.QuickViewFullLimits = {p.xmin, p.xmax, p.ymin - 0.2 * (p.ymax - p.ymin), p.ymax};
@@ -170,7 +170,7 @@ void set_to_main(Graviel2006_Job& G) {
   }
   if (G.Store.ProfilePRFloaded) {
     if (G.Store.ProfilePRFactive < 1) Fault("Fault /lgrav_win_qvprf/ihand_winqvprf/20");
-    if (!Ask_Yes_No("The main window contain a PRF profile:\r\r" + trim(Slot(G, G.Store.ProfilePRFactive).display.name) +
+    if (!Ask_Yes_No("The main window contain a PRF profile:\r\r" + trim(Slot(G, G.Store.ProfilePRFactive).display.file_name) +
                         "\r\rDo you want overwrite this profile?",
                     "Warning"))
       return;
@@ -237,8 +237,8 @@ void Draw_QuickView_Excluded(Graviel2006_Job& G, double x1, double ylow, double 
   pk::IGrColour(G.Preferences.DisplayPreferences.QuickViewExclColour);
   pk::IGrFillPattern(1);
   for (int r = 0; r < G.Quick_View.QuickViewRecord.nexcl; ++r) {
-    const double a = std::max(x1, G.Quick_View.QuickViewRecord.excl_low[static_cast<std::size_t>(r)]);
-    const double b = std::min(x2, G.Quick_View.QuickViewRecord.excl_high[static_cast<std::size_t>(r)]);
+    const double a = std::max(x1, G.Quick_View.QuickViewRecord.excl_min[static_cast<std::size_t>(r)]);
+    const double b = std::min(x2, G.Quick_View.QuickViewRecord.excl_max[static_cast<std::size_t>(r)]);
     if (a < b) pk::IGrRectangle(m.px(a), A_Y0, m.px(b), A_Y1);
   }
   pk::IGrFillPattern(0);
@@ -279,10 +279,10 @@ void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylo
   }
   // One row of marks per phase, below the difference curve's offset.
   pk::IGrColour(Green);
-  for (int k = 0; k < r.nrefl && k < static_cast<int>(r.ref_pos.size()); ++k) {
-    const double pos = r.ref_pos[static_cast<std::size_t>(k)];
+  for (int k = 0; k < r.nrefl && k < static_cast<int>(r.refl_pos.size()); ++k) {
+    const double pos = r.refl_pos[static_cast<std::size_t>(k)];
     if (!(pos > x1 && pos < x2)) continue;
-    const int phase = k < static_cast<int>(r.ref_phase.size()) ? r.ref_phase[static_cast<std::size_t>(k)] : 1;
+    const int phase = k < static_cast<int>(r.refl_phase.size()) ? r.refl_phase[static_cast<std::size_t>(k)] : 1;
     const double g = 0.3 + 0.1 * (phase - 1);
     const double top = g * off;
     if (!(top > ylow)) continue;

@@ -35,8 +35,8 @@ void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& messa
   }
   std::string text;
   if (!G.Store.Profiles.empty()) {
-    text += "! Data file : " + trim(G.Store.Profiles[0].display.folder) + G.Config.Path_Separator +
-            trim(G.Store.Profiles[0].display.name) + "\n";
+    text += "! Data file : " + trim(G.Store.Profiles[0].display.directory) + G.Config.Path_Separator +
+            trim(G.Store.Profiles[0].display.file_name) + "\n";
     text += "! Format    : " + trim(G.Store.Profiles[0].pattern.source_label) + "\n";
   } else {
     text += "! Data file : \n! Format    : \n";

@@ -34,7 +34,7 @@ void Write_Buffer_File(Graviel2006_Job& G) {
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     const Profile_Display_Record& r = Slot(G, i).display;
     if (trim(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10))) == "DATA")
-      text += trim(r.folder) + G.Config.Path_Separator + trim(r.name) + "\n";
+      text += trim(r.directory) + G.Config.Path_Separator + trim(r.file_name) + "\n";
   }
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
   if (!platform::write_text_file(name, text)) Show_Error_Box("Unable to write buffer file!");
@@ -99,8 +99,8 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
     for (auto* v : {&slot.pattern.x, &slot.pattern.y, &slot.pattern.sigma})
       if (v->size() > n) v->resize(n);
     Init_Profile_Record(slot.display);
-    slot.display.name = file;
-    slot.display.folder = folder;
+    slot.display.file_name = file;
+    slot.display.directory = folder;
     slot.display.kind = "DATA";
     bool refused = true;
     std::string message;

@@ -42,8 +42,8 @@ void trim_arrays(Diffraction_Pattern& p) {
 bool admit(Graviel2006_Job& G, Profile_Slot& slot, const std::string& name, const std::string& folder, const std::string& keyword) {
   trim_arrays(slot.pattern);
   Init_Profile_Record(slot.display);
-  slot.display.name = name;
-  slot.display.folder = folder;
+  slot.display.file_name = name;
+  slot.display.directory = folder;
   slot.display.kind = "DATA      " + keyword;
   bool error = true;
   std::string message;

@@ -105,8 +105,8 @@ bool add_numor_profile(Graviel2006_Job& G, const id::Powder_Numor_Type& num, con
   }
   if (static_cast<int>(s.pattern.x.size()) != s.pattern.npts) Resize_Pattern_Arrays(s.pattern);
   Init_Profile_Record(s.display);
-  s.display.name = cut(name, 250);
-  s.display.folder.clear();
+  s.display.file_name = cut(name, 250);
+  s.display.directory.clear();
   s.display.kind = fixfmt::pad("DATA", 10) + fixfmt::pad(num.instrm, 12);
   bool error = true;
   std::string message;

@@ -21,7 +21,7 @@ namespace pl = KSX_Pattern_Layouts;
 
 std::string reflection_label(const Profile_Display_Record& r, int h, int k, int l, int phase, int kv) {
   std::string s = " (" + fixfmt::I(h, 3) + fixfmt::I(k, 3) + fixfmt::I(l, 3) + ") ph:" + fixfmt::I(phase, 2);
-  if (kv != 0 && kv <= r.nvk_max && phase >= 1 && phase <= r.nphases) {
+  if (kv != 0 && kv <= r.nkvec_max && phase >= 1 && phase <= r.nphases) {
     auto& rec = const_cast<Profile_Display_Record&>(r);
     s += ", nvk[" + fixfmt::F(rec.k(1, kv, phase), 7, 4) + fixfmt::F(rec.k(2, kv, phase), 7, 4) +
          fixfmt::F(rec.k(3, kv, phase), 7, 4) + "]";
@@ -94,8 +94,8 @@ std::string over_limits(const pl::Profile_Result& r) {
 void fill_vectors(const pl::Profile_Result& r, Profile_Display_Record& record) {
   int vmax = 0;
   for (int v : r.vectors_per_phase) vmax = std::max(vmax, v);
-  record.nvk = r.vectors_per_phase;
-  record.nvk_max = vmax;
+  record.nkvec = r.vectors_per_phase;
+  record.nkvec_max = vmax;
   record.kvec.assign(static_cast<std::size_t>(3 * vmax * std::max(r.nphases, 1)), 0.0);
   std::size_t n = 0;
   for (int p = 1; p <= r.nphases; ++p)
@@ -105,8 +105,8 @@ void fill_vectors(const pl::Profile_Result& r, Profile_Display_Record& record) {
 
 void size_reflections(Profile_Display_Record& record, std::size_t n) {
   record.nrefl = static_cast<int>(n);
-  record.hkl_code.assign(n, 0), record.kv_index.assign(n, 0), record.ref_phase.assign(n, 1);
-  record.ref_pos.assign(n, 0.0), record.ref_label.assign(n, "");
+  record.refl_code.assign(n, 0), record.refl_kvec.assign(n, 0), record.refl_phase.assign(n, 1);
+  record.refl_pos.assign(n, 0.0), record.refl_label.assign(n, "");
 }
 
 // The largest intensity outside the excluded regions, and the smallest (of the observed values,
@@ -116,7 +116,7 @@ void intensity_range(Diffraction_Pattern& pattern, const Profile_Display_Record&
   for (std::size_t i = 0; i < pattern.y.size(); ++i) {
     bool inside = false;
     for (int e = 0; e < record.nexcl && !inside; ++e)
-      inside = record.excl_low[static_cast<std::size_t>(e)] <= pattern.x[i] && pattern.x[i] <= record.excl_high[static_cast<std::size_t>(e)];
+      inside = record.excl_min[static_cast<std::size_t>(e)] <= pattern.x[i] && pattern.x[i] <= record.excl_max[static_cast<std::size_t>(e)];
     if (!inside) ymax = std::max({ymax, pattern.y[i], pattern.ycalc[i]});
     ymin = std::min(ymin, pattern.y[i]);
     if (with_calc) ymin = std::min(ymin, pattern.ycalc[i]);
@@ -147,19 +147,19 @@ void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_D
   for (double& x : pattern.x) x = corrected(x);
   record.nexcl = static_cast<int>(r.excluded.size());
   for (std::size_t e = 0; e < r.excluded.size(); ++e)
-    record.excl_low[e] = corrected(r.excluded[e][0]), record.excl_high[e] = corrected(r.excluded[e][1]);
+    record.excl_min[e] = corrected(r.excluded[e][0]), record.excl_max[e] = corrected(r.excluded[e][1]);
   fill_vectors(r, record);
   size_reflections(record, r.reflections.size());
   for (std::size_t j = 0; j < r.reflections.size(); ++j) {
     const pl::Prf_Reflection& f = r.reflections[j];
-    record.hkl_code[j] = f.code;
-    record.ref_pos[j] = f.position;
+    record.refl_code[j] = f.code;
+    record.refl_pos[j] = f.position;
     // A phase outside the file's phases (a phase part of 0, a foreign code) counts as phase 1.
     const int phase = f.phase < 1 || f.phase > std::max(r.nphases, 1) ? 1 : f.phase;
-    record.ref_phase[j] = phase;
+    record.refl_phase[j] = phase;
     const int kv = f.vk < 0 || f.vk > (phase <= r.nphases ? r.vectors_per_phase[static_cast<std::size_t>(phase - 1)] : 0) ? 0 : f.vk;
-    record.kv_index[j] = kv;
-    record.ref_label[j] = reflection_label(record, f.h, f.k, f.l, phase, kv);
+    record.refl_kvec[j] = kv;
+    record.refl_label[j] = reflection_label(record, f.h, f.k, f.l, phase, kv);
   }
   intensity_range(pattern, record, false);
   pattern.scat_var = tof ? "TOF" : "2theta";
@@ -178,23 +178,23 @@ void columns(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_
   fill_vectors(r, record);
   record.nexcl = static_cast<int>(r.excluded.size());
   for (std::size_t e = 0; e < r.excluded.size(); ++e)
-    record.excl_low[e] = corrected(r.excluded[e][0]), record.excl_high[e] = corrected(r.excluded[e][1]);
+    record.excl_min[e] = corrected(r.excluded[e][0]), record.excl_max[e] = corrected(r.excluded[e][1]);
   size_reflections(record, r.reflections.size());
   double ym = 0.0;
   for (std::size_t i = 0; i < pattern.y.size(); ++i) ym = std::max({ym, pattern.y[i], pattern.ycalc[i]});
   const long long T = static_cast<long long>(ym * 0.0625);
   for (std::size_t j = 0; j < r.reflections.size(); ++j) {
     const pl::Prf_Reflection& f = r.reflections[j];
-    record.ref_pos[j] = corrected(f.position);
+    record.refl_pos[j] = corrected(f.position);
     int phase = 0;
     for (int p = 1; p <= r.nphases && phase == 0; ++p)
       if (-static_cast<long long>(p - 1) * T == f.marker) phase = p;
     if (phase == 0) phase = 1;  // a tick level that no phase has: the reflection counts to phase 1
-    record.ref_phase[j] = phase;
-    const int kv = f.vk < 0 || f.vk > (phase <= r.nphases ? record.nvk[static_cast<std::size_t>(phase - 1)] : 0) ? 0 : f.vk;
-    record.kv_index[j] = kv;
-    record.ref_label[j] = reflection_label(record, f.h, f.k, f.l, phase, kv);
-    record.hkl_code[j] = packed_code(phase, f.h, f.k, f.l);
+    record.refl_phase[j] = phase;
+    const int kv = f.vk < 0 || f.vk > (phase <= r.nphases ? record.nkvec[static_cast<std::size_t>(phase - 1)] : 0) ? 0 : f.vk;
+    record.refl_kvec[j] = kv;
+    record.refl_label[j] = reflection_label(record, f.h, f.k, f.l, phase, kv);
+    record.refl_code[j] = packed_code(phase, f.h, f.k, f.l);
   }
   pattern.xmin = pattern.x.front();
   pattern.xmax = pattern.x.back();
@@ -211,9 +211,9 @@ void single_crystal(const pl::Profile_Result& r, Diffraction_Pattern& pattern, P
   size_reflections(record, n);
   for (std::size_t i = 0; i < n; ++i) {
     const pl::Prf_Reflection& f = r.reflections[i];
-    record.ref_pos[i] = f.position;
-    record.ref_label[i] = reflection_label(record, f.h, f.k, f.l, 1, 0);
-    record.hkl_code[i] = packed_code(1, f.h, f.k, f.l);
+    record.refl_pos[i] = f.position;
+    record.refl_label[i] = reflection_label(record, f.h, f.k, f.l, 1, 0);
+    record.refl_code[i] = packed_code(1, f.h, f.k, f.l);
   }
   if (n >= 1) {
     pattern.xmin = *std::min_element(pattern.x.begin(), pattern.x.end());
@@ -254,10 +254,10 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
   if (!load_pattern_file(name, source, message)) return;
   const auto sep = name.rfind(G.Config.Path_Separator);
   if (sep != std::string::npos && sep >= 1) {
-    record.folder = name.substr(0, sep);
-    record.name = name.substr(sep + 1);
+    record.directory = name.substr(0, sep);
+    record.file_name = name.substr(sep + 1);
   } else {
-    record.name = name;
+    record.file_name = name;
   }
   record.kind = "PRF";
   const pl::Profile_Result r = pl::read_profile_result(source);
@@ -275,7 +275,7 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
   if (!r.ok()) {
     if (r.layout == pl::Prf_Layout::Single_Crystal) {
       message = ("ERROR: reading reflection " + std::to_string(r.reflections.size() + 1) + " of the single-crystal file " +
-                 record.name).substr(0, 200);
+                 record.file_name).substr(0, 200);
     } else {
       message = failure_text(r);
     }
@@ -315,7 +315,7 @@ void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
   if (G.Store.ProfilePRFloaded) {
     if (G.Store.ProfilePRFactive == 0) Fault("Fault /lgrav_io_files/Open_Prf_File/37");
     const std::string text = "The main window contain a PRF profile:\r\r" +
-                             trim(Slot(G, G.Store.ProfilePRFactive).display.name) + "\r\rDo you want overwrite this profile?";
+                             trim(Slot(G, G.Store.ProfilePRFactive).display.file_name) + "\r\rDo you want overwrite this profile?";
     if (Ask_Yes_No(text, "Warning")) Slot(G, G.Store.ProfilePRFactive) = Slot(G, G.Store.nperfiles);
     --G.Store.nperfiles;
   }

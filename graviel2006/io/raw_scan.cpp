@@ -61,7 +61,7 @@ void Read_Raw_Multidetector(Graviel2006_Job& G, const std::string& filename, int
     p.wavelength1 = p.wavelength2 = c.wavelength1.value_or(0.0);
     p.scat_var = "2theta";
     p.title = ("Detector No. " + fixfmt::I(j, 6) + " of " + file).substr(0, 180);
-    s.display.name = file, s.display.folder = folder;
+    s.display.file_name = file, s.display.directory = folder;
     s.display.kind = "RAW       ";
     p.xmin = p.ymin = std::numeric_limits<float>::max();
     p.xmax = p.ymax = -std::numeric_limits<float>::max();

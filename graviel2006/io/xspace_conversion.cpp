@@ -44,11 +44,11 @@ void convert(Diffraction_Pattern& p, Profile_Display_Record& r, const std::funct
   for (int i = 0; i < p.npts && u(i) < p.x.size(); ++i) p.x[u(i)] = f(p.x[u(i)]);
   if (order == Regions::Decreasing) Reverse_Pattern_Points(p);
   recompute_limits(p);
-  for (int i = 0; i < r.nrefl && u(i) < r.ref_pos.size(); ++i) r.ref_pos[u(i)] = f(r.ref_pos[u(i)]);
+  for (int i = 0; i < r.nrefl && u(i) < r.refl_pos.size(); ++i) r.refl_pos[u(i)] = f(r.refl_pos[u(i)]);
   for (int k = 0; k < r.nexcl; ++k) {
-    const double lo = f(r.excl_low[u(k)]), hi = f(r.excl_high[u(k)]);
-    if (order == Regions::Decreasing) r.excl_low[u(k)] = hi, r.excl_high[u(k)] = lo;
-    else r.excl_low[u(k)] = lo, r.excl_high[u(k)] = hi;
+    const double lo = f(r.excl_min[u(k)]), hi = f(r.excl_max[u(k)]);
+    if (order == Regions::Decreasing) r.excl_min[u(k)] = hi, r.excl_max[u(k)] = lo;
+    else r.excl_min[u(k)] = lo, r.excl_max[u(k)] = hi;
   }
 }
 
@@ -56,16 +56,16 @@ void convert(Diffraction_Pattern& p, Profile_Display_Record& r, const std::funct
 void convert_regions_checked(Profile_Display_Record& r, const std::function<double(double)>& f, Regions order) {
   for (int k = r.nexcl; k >= 1; --k) {
     const std::size_t j = u(k - 1);
-    if (r.excl_low[j] <= 0.0 || r.excl_high[j] <= 0.0) {
-      Show_Error_Box("The excluded region No. " + fixfmt::I(k, 3) + " of\r" + trim_right(r.name) +
+    if (r.excl_min[j] <= 0.0 || r.excl_max[j] <= 0.0) {
+      Show_Error_Box("The excluded region No. " + fixfmt::I(k, 3) + " of\r" + trim_right(r.file_name) +
                      " contains an invalid value.\rThis excluded region will be deleted");
-      for (int m = k; m < r.nexcl; ++m) r.excl_low[u(m - 1)] = r.excl_low[u(m)], r.excl_high[u(m - 1)] = r.excl_high[u(m)];
+      for (int m = k; m < r.nexcl; ++m) r.excl_min[u(m - 1)] = r.excl_min[u(m)], r.excl_max[u(m - 1)] = r.excl_max[u(m)];
       --r.nexcl;
       continue;
     }
-    const double lo = f(r.excl_low[j]), hi = f(r.excl_high[j]);
-    if (order == Regions::Decreasing) r.excl_low[j] = hi, r.excl_high[j] = lo;
-    else r.excl_low[j] = lo, r.excl_high[j] = hi;
+    const double lo = f(r.excl_min[j]), hi = f(r.excl_max[j]);
+    if (order == Regions::Decreasing) r.excl_min[j] = hi, r.excl_max[j] = lo;
+    else r.excl_min[j] = lo, r.excl_max[j] = hi;
   }
 }
 
@@ -144,7 +144,7 @@ void Conv_2Theta_To_D(Diffraction_Pattern& p, Profile_Display_Record& r) {
   }
   Reverse_Pattern_Points(p);
   recompute_limits(p);
-  for (int i = 0; i < r.nrefl && u(i) < r.ref_pos.size(); ++i) r.ref_pos[u(i)] = f(r.ref_pos[u(i)]);
+  for (int i = 0; i < r.nrefl && u(i) < r.refl_pos.size(); ++i) r.refl_pos[u(i)] = f(r.refl_pos[u(i)]);
   convert_regions_checked(r, f, Regions::Decreasing);
 }
 
@@ -198,12 +198,12 @@ void Set_Xspace_Labels(Graviel2006_Job& G, const std::string& name) {
 }
 void Check_Lambda(const Diffraction_Pattern& p, const Profile_Display_Record& r, bool& error, std::string& message) {
   error = !(p.wavelength1 > 0.0);
-  if (error) message = "lambda<=0 - Value incorrect for " + trim(r.name) + "\rOperation cancelled.";
+  if (error) message = "lambda<=0 - Value incorrect for " + trim(r.file_name) + "\rOperation cancelled.";
 }
 
 void Check_Dtt(const Diffraction_Pattern& p, const Profile_Display_Record& r, bool& error, std::string& message) {
   error = !(p.wavelength1 >= 0.0);
-  if (error) message = "vtt1 < 0 - Value incorrect for " + trim(r.name) + "\rOperation cancelled.";
+  if (error) message = "vtt1 < 0 - Value incorrect for " + trim(r.file_name) + "\rOperation cancelled.";
 }
 
 void Convert_Xspace(Graviel2006_Job& G, Diffraction_Pattern& p, Profile_Display_Record& r, bool& error, std::string& message) {
@@ -272,7 +272,7 @@ void Convert_Xspace(Graviel2006_Job& G, Diffraction_Pattern& p, Profile_Display_
       const int dialog = tof ? 134 : 124;
       pk::WDialogLoad(dialog);
       pk::WDialogSelect(dialog);
-      pk::WDialogPutString(1315, trim(r.name));
+      pk::WDialogPutString(1315, trim(r.file_name));
       if (tof) pk::WDialogPutReal(1316, p.wavelength1), pk::WDialogPutReal(1317, p.wavelength2);
       else pk::WDialogPutReal(1314, p.wavelength1);
       pk::WDialogShow(-1, -1, 0, pk::Modal);

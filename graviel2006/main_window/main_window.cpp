@@ -398,9 +398,9 @@ void copy_profile(Graviel2006_Job& G) {
     return;
   }
   Profile_Slot copy = Slot(G, 1);
-  std::string title = "Copy of " + trim(copy.display.name);
+  std::string title = "Copy of " + trim(copy.display.file_name);
   copy.pattern.title = title.substr(0, std::min<std::size_t>(title.size(), 180));
-  copy.display.name = "<copy>";
+  copy.display.file_name = "<copy>";
   copy.display.kind = "COPY";
   ++G.Store.nperfiles;
   Slot(G, G.Store.nperfiles) = std::move(copy);

@@ -59,7 +59,6 @@ struct Detector_Viewer_State {
   bool Numor_List_Valid = false;
   bool UB_Given = false;
   std::array<std::array<double, 3>, 3> UB_Viewer{};
-  int Numor_Range_First = 0, Numor_Range_Last = 0;
   // The listing of the data directory: numor numbers (-1 for other names) and file names.
   std::vector<int> Dir_Numors;
   std::vector<std::string> Dir_Files;

@@ -19,24 +19,24 @@ inline constexpr int Max_Prf_Phases = 16;
 // What the program keeps beside each pattern: where it came from, its calculated-pattern fields
 // (phases, reflections), its excluded regions.
 struct Profile_Display_Record {
-  std::string name;    // 250: the data file's name
-  std::string folder;  // 250
+  std::string file_name;  // 250: the data file's name
+  std::string directory;  // 250
   std::string kind;    // 40: "DATA" + format keyword from column 11, "PRF", "MONO"
   int nphases = 0;
   int nrefl = 0;
-  std::vector<int> nvk;
-  int nvk_max = 0;                 // vectors per phase that kvec holds
-  std::vector<double> kvec;        // (3, nvk_max, nphases), column-major
-  std::vector<int> hkl_code;
-  std::vector<int> kv_index;
-  std::vector<int> ref_phase;
-  std::vector<double> ref_pos;
-  std::vector<std::string> ref_label;
+  std::vector<int> nkvec;
+  int nkvec_max = 0;                 // vectors per phase that kvec holds
+  std::vector<double> kvec;        // (3, nkvec_max, nphases), column-major
+  std::vector<int> refl_code;
+  std::vector<int> refl_kvec;
+  std::vector<int> refl_phase;
+  std::vector<double> refl_pos;
+  std::vector<std::string> refl_label;
   int nexcl = 0;
-  std::array<double, Max_Excluded_Regions> excl_low{};
-  std::array<double, Max_Excluded_Regions> excl_high{};
+  std::array<double, Max_Excluded_Regions> excl_min{};
+  std::array<double, Max_Excluded_Regions> excl_max{};
   double& k(int component, int vector, int phase) {  // 1-based, as the file gives them
-    return kvec[static_cast<std::size_t>((component - 1) + 3 * ((vector - 1) + nvk_max * (phase - 1)))];
+    return kvec[static_cast<std::size_t>((component - 1) + 3 * ((vector - 1) + nkvec_max * (phase - 1)))];
   }
 };
 

@@ -20,11 +20,11 @@ TEST(BackgroundPoints, WrittenUnderProfileOneAndRefusals) {
   G.Store.Profiles.assign(2, {});
   G.Store.nperfiles = 2;
   G.Store.Profiles[0].display = {};
-  G.Store.Profiles[0].display.folder = "/data/one";
-  G.Store.Profiles[0].display.name = "first.dat";
+  G.Store.Profiles[0].display.directory = "/data/one";
+  G.Store.Profiles[0].display.file_name = "first.dat";
   G.Store.Profiles[0].pattern.source_label = "XYSIGMA";
-  G.Store.Profiles[1].display.folder = "/data/two";
-  G.Store.Profiles[1].display.name = "second.dat";
+  G.Store.Profiles[1].display.directory = "/data/two";
+  G.Store.Profiles[1].display.file_name = "second.dat";
   int status = 0;
   std::string message;
   G.Background.BackgroundPoints.clear();

@@ -35,7 +35,7 @@ TEST(BufferFiles, SavedListLoadsTheSameProfilesAgain) {
   Load_Buffer_File(G, (session.dir / "set.buf").string());
   ASSERT_EQ(G.Store.nperfiles, 3);
   for (int k = 1; k <= 3; ++k) {
-    EXPECT_EQ(Slot(G, k).display.name, before[static_cast<std::size_t>(k - 1)].display.name);
+    EXPECT_EQ(Slot(G, k).display.file_name, before[static_cast<std::size_t>(k - 1)].display.file_name);
     EXPECT_EQ(Slot(G, k).pattern.y, before[static_cast<std::size_t>(k - 1)].pattern.y);
     EXPECT_EQ(Slot(G, k).display.kind, "DATA");
   }
@@ -57,8 +57,8 @@ TEST(BufferFiles, BareNamesHeadersBlankLinesAndBadFiles) {
   write_file(session.dir / "list.buf", "! set of three\nTITLE First title\nCOMMENT Heating run\na.xys\nb.xys\n\nc.xys\n");
   Load_Buffer_File(G, (session.dir / "list.buf").string());
   EXPECT_EQ(G.Store.nperfiles, 2);  // the blank line ends the list
-  EXPECT_EQ(Slot(G, 1).display.name, "a.xys");
-  EXPECT_EQ(Slot(G, 1).display.folder, "");
+  EXPECT_EQ(Slot(G, 1).display.file_name, "a.xys");
+  EXPECT_EQ(Slot(G, 1).display.directory, "");
   EXPECT_EQ(G.Preferences.DisplayPreferences.Title2DMulti, "Heating run");
 
   // A listed file that cannot be read: its message, the profiles loaded before stay.
@@ -70,7 +70,7 @@ TEST(BufferFiles, BareNamesHeadersBlankLinesAndBadFiles) {
   ASSERT_EQ(session.errors().size(), 1u);
   EXPECT_NE(session.errors()[0].find("ERROR Opening file: bad.xys"), std::string::npos);
   EXPECT_NE(session.errors()[0].find("line 3"), std::string::npos);
-  EXPECT_EQ(Slot(G, 3).display.name, "c.xys");
+  EXPECT_EQ(Slot(G, 3).display.file_name, "c.xys");
 }
 
 // A full path, a bare name in quotes with more after it and a name with a folder: the bare name
@@ -85,12 +85,12 @@ TEST(BufferFiles, BareNamesFromTheBufferFilesFolderAndPathsAsTheyStand) {
   Load_Buffer_File(G, (session.dir / "lists" / "items.buf").string());
   EXPECT_TRUE(session.errors().empty()) << session.errors()[0];
   ASSERT_EQ(G.Store.nperfiles, 3);
-  EXPECT_EQ(Slot(G, 1).display.name, "a.xys");
-  EXPECT_EQ(Slot(G, 1).display.folder, session.dir.string());
-  EXPECT_EQ(Slot(G, 2).display.name, "run 2.xys");
-  EXPECT_EQ(Slot(G, 2).display.folder, "");
-  EXPECT_EQ(Slot(G, 3).display.name, "c.xys");
-  EXPECT_EQ(Slot(G, 3).display.folder, "sub");
+  EXPECT_EQ(Slot(G, 1).display.file_name, "a.xys");
+  EXPECT_EQ(Slot(G, 1).display.directory, session.dir.string());
+  EXPECT_EQ(Slot(G, 2).display.file_name, "run 2.xys");
+  EXPECT_EQ(Slot(G, 2).display.directory, "");
+  EXPECT_EQ(Slot(G, 3).display.file_name, "c.xys");
+  EXPECT_EQ(Slot(G, 3).display.directory, "sub");
 }
 
 }  // namespace

@@ -140,13 +140,15 @@ TEST(DetectorViewer, InstrumentChoiceSetsTheDetectorAndScansTheDataDirectory) {
   EXPECT_EQ(G.Detector.Viewer.NPix_X, 128);
   EXPECT_EQ(G.Detector.Viewer.NPix_Frame, 128 * 128);
   EXPECT_EQ(G.Detector.Viewer.Detector_Image.size(), 128u * 128u);
-  int first = 0, last = 0, from = 0;
+  int first = 0, last = 0, from = 0, to = 0;
   pull_kit::WDialogGetInteger(1580, first);
   pull_kit::WDialogGetInteger(1581, last);
   pull_kit::WDialogGetInteger(1582, from);
+  pull_kit::WDialogGetInteger(1583, to);
   EXPECT_EQ(first, 1003);
   EXPECT_EQ(last, 1009);
   EXPECT_EQ(from, 1003);
+  EXPECT_EQ(to, 1005);  // the second of the four names listed: position 4/2
   EXPECT_EQ(pull_kit::WInfoField(1584, 1), platform::Field_Enabled);
   pull_kit::WDialogPutOption(1577, 7);  // QM2: no known detector
   Panel_Field_Changed(G, 1577, 1577);

@@ -18,7 +18,7 @@ void load(Graviel2006_Job& G, int n) {
     s.pattern.scat_var = "2theta";
     s.pattern.title = "title " + std::to_string(k);
     s.display = {};
-    s.display.name = "p" + std::to_string(k) + ".dat";
+    s.display.file_name = "p" + std::to_string(k) + ".dat";
     s.display.kind = "DATA";
   }
   G.Store.nperfiles = n;

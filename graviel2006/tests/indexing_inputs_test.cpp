@@ -27,8 +27,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 void load_profile(Graviel2006_Job& G, const std::string& scat_var) {
   G.Store.Profiles.assign(1, {});
   G.Store.nperfiles = 1;
-  G.Store.Profiles[0].display.name = "pbso4.dat";
-  G.Store.Profiles[0].display.folder = "/data";
+  G.Store.Profiles[0].display.file_name = "pbso4.dat";
+  G.Store.Profiles[0].display.directory = "/data";
   G.Store.Profiles[0].pattern.scat_var = scat_var;
   G.Store.Profiles[0].pattern.source_label = "XYSIGMA";
   G.Store.Profiles[0].pattern.title = "Lead sulphate CELL: 8.48 5.40 6.96 90 90 90 SPGR: P n m a";
@@ -165,7 +165,7 @@ TEST(IndexingInputs, SavePeaksCommand) {
   Graviel2006_Job& G = session.G;
   G.Store.Profiles.assign(1, {});
   G.Store.nperfiles = 1;
-  G.Store.Profiles[0].display.name = "pbso4.dat";
+  G.Store.Profiles[0].display.file_name = "pbso4.dat";
   G.Store.Profiles[0].pattern.scat_var = "2theta";
   G.Store.Profiles[0].pattern.wavelength1 = 1.5406;
   G.Store.Profiles[0].pattern.title = "Lead sulphate CELL: 8.48 5.40 6.96 90 90 90 SPGR: P n m a";
@@ -219,7 +219,7 @@ TEST(IndexingInputs, DicvolSpacingDataFollowTheLoadedProfiles) {
   Graviel2006_Job& G = session.G;
   G.Store.Profiles.assign(1, {});
   G.Store.nperfiles = 1;
-  G.Store.Profiles[0].display.name = "pbso4.dat";
+  G.Store.Profiles[0].display.file_name = "pbso4.dat";
   G.Store.Profiles[0].pattern.wavelength1 = 1.5406;
   G.Indexing.PeakList.peaks = {{20.88, 1500.5, 40.0}, {26.68, 980.25, 42.0}};
   const struct {

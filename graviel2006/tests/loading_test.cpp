@@ -52,8 +52,8 @@ TEST(OpeningDataFiles, EachFormatOfTheDialogLoadsThePointsOfItsFile) {
       EXPECT_NEAR(slot.pattern.x[static_cast<std::size_t>(i)], c.x_scale * s.x(i), 1e-3 * c.x_scale) << i;
       EXPECT_NEAR(slot.pattern.y[static_cast<std::size_t>(i)], s.y[static_cast<std::size_t>(i)], 0.51) << i;
     }
-    EXPECT_EQ(slot.display.name, c.file);
-    EXPECT_EQ(slot.display.folder, session.dir.string());
+    EXPECT_EQ(slot.display.file_name, c.file);
+    EXPECT_EQ(slot.display.directory, session.dir.string());
     EXPECT_EQ(slot.display.kind.substr(0, 10), "DATA      ");
     EXPECT_EQ(slot.display.kind.substr(10), Format_Keyword(c.format == 0 ? 9 : c.format));
     EXPECT_EQ(G.Config.Recent_Files[0], (session.dir / c.file).string());
@@ -70,7 +70,7 @@ TEST(OpeningDataFiles, IsisFileGivesOneProfilePerBank) {
   Open_Data_Files(G, (session.dir / "banks.dat").string());
   ASSERT_EQ(G.Store.nperfiles, 3);
   for (int b = 1; b <= 3; ++b) {
-    EXPECT_EQ(Slot(G, b).display.name, "banks.dat");
+    EXPECT_EQ(Slot(G, b).display.file_name, "banks.dat");
     EXPECT_DOUBLE_EQ(Slot(G, b).pattern.x[0], 1000.0 * b);
     EXPECT_DOUBLE_EQ(Slot(G, b).pattern.y[2], 30.0 * b);
   }
@@ -95,9 +95,9 @@ TEST(OpeningDataFiles, MultipleSelectionLoadsInReverseOrder) {
   for (const char* n : {"a.xys", "b.xys", "c.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source()));
   Open_Data_Files(G, session.dir.string() + std::string(1, '\0') + "a.xys" + '\0' + "b.xys" + '\0' + "c.xys" + '\0' + '\0');
   ASSERT_EQ(G.Store.nperfiles, 3);
-  EXPECT_EQ(Slot(G, 1).display.name, "c.xys");
-  EXPECT_EQ(Slot(G, 2).display.name, "b.xys");
-  EXPECT_EQ(Slot(G, 3).display.name, "a.xys");
+  EXPECT_EQ(Slot(G, 1).display.file_name, "c.xys");
+  EXPECT_EQ(Slot(G, 2).display.file_name, "b.xys");
+  EXPECT_EQ(Slot(G, 3).display.file_name, "a.xys");
   EXPECT_TRUE(G.Store.Multi_File_Set_Loaded);
 }
 
@@ -119,8 +119,8 @@ TEST(OpeningDataFiles, TheSelectorsNamesAreKeptTo200Characters) {
   ASSERT_EQ(errors.size(), 1u);
   EXPECT_EQ(errors[0].rfind("ERROR in file: temperature_se\n", 0), 0u) << errors[0];
   ASSERT_EQ(G.Store.nperfiles, 6);
-  EXPECT_EQ(Slot(G, 1).display.name, "temperature_series_run_106.xys");
-  EXPECT_EQ(Slot(G, 6).display.name, "temperature_series_run_101.xys");
+  EXPECT_EQ(Slot(G, 1).display.file_name, "temperature_series_run_106.xys");
+  EXPECT_EQ(Slot(G, 6).display.file_name, "temperature_series_run_101.xys");
 }
 
 // Bad files: each gives one error box that names the file (and the line where the reader knows
@@ -155,7 +155,7 @@ TEST(OpeningDataFiles, BadFilesAreRefusedAndTheLoadedProfilesStay) {
     for (const std::string& piece : b.expected) EXPECT_NE(session.errors().back().find(piece), std::string::npos) << session.errors().back();
     EXPECT_EQ(G.Store.nperfiles, 1);
     EXPECT_EQ(Slot(G, 1).pattern.y, y_before);
-    EXPECT_EQ(Slot(G, 1).display.name, "good.xys");
+    EXPECT_EQ(Slot(G, 1).display.file_name, "good.xys");
   }
 }
 

@@ -24,7 +24,7 @@ void load_profiles(Graviel2006_Job& G, int n) {
     s.pattern.xmin = 10, s.pattern.xmax = 110, s.pattern.ymin = 100.0 * k, s.pattern.ymax = 100.0 * k + 100;
     s.pattern.scat_var = "2theta";
     s.pattern.title = "pattern";
-    s.display.name = "p" + std::to_string(k) + ".dat";
+    s.display.file_name = "p" + std::to_string(k) + ".dat";
     s.display.kind = "DATA      XYSIGMA";
   }
   G.Store.nperfiles = n;
@@ -108,7 +108,7 @@ TEST(MainWindow, CopyProfileAppendsProfileOneUnderItsOwnName) {
   load_two(G);
   Ihand_WinRoot(G, platform::Event_Menu, 40102);
   ASSERT_EQ(G.Store.nperfiles, 3);
-  EXPECT_EQ(Slot(G, 3).display.name, "<copy>");
+  EXPECT_EQ(Slot(G, 3).display.file_name, "<copy>");
   EXPECT_EQ(Slot(G, 3).display.kind, "COPY");
   EXPECT_EQ(Slot(G, 3).pattern.title, "Copy of p1.dat");
   EXPECT_EQ(Slot(G, 3).pattern.y, Slot(G, 1).pattern.y);

@@ -38,7 +38,7 @@ void load_profiles(Graviel2006_Job& G, int n) {
     s.pattern.scat_var = "2theta";
     s.pattern.t_sample = 10.0 * k;
     s.display = {};
-    s.display.name = "p" + std::to_string(k) + ".dat";
+    s.display.file_name = "p" + std::to_string(k) + ".dat";
     s.display.kind = "DATA";
   }
   G.Store.nperfiles = n;
@@ -180,16 +180,16 @@ TEST(MouseModes, ABandBecomesAnExcludedRegionWhicheverWayItIsDragged) {
   }
   const auto& r = Slot(G, 1).display;
   ASSERT_EQ(r.nexcl, 2);
-  EXPECT_NEAR(r.excl_low[0], 26, 1e-9);
-  EXPECT_NEAR(r.excl_high[0], 28, 1e-9);
-  EXPECT_NEAR(r.excl_low[1], 32, 1e-9);
-  EXPECT_NEAR(r.excl_high[1], 34, 1e-9);
+  EXPECT_NEAR(r.excl_min[0], 26, 1e-9);
+  EXPECT_NEAR(r.excl_max[0], 28, 1e-9);
+  EXPECT_NEAR(r.excl_min[1], 32, 1e-9);
+  EXPECT_NEAR(r.excl_max[1], 34, 1e-9);
   // Started left of the frame at a positive x: the band starts at the frame's left edge.
   G.Store.MoveMode = 2;
   Ihand_WinRoot(G, Event_Mouse_Down, 1, 100, 400);
   Ihand_WinRoot(G, Event_Mouse_Up, 1, Data_To_Graphics_X(G, 22), 400);
   ASSERT_EQ(r.nexcl, 3);
-  EXPECT_NEAR(r.excl_low[2], G.View.Limits.drawn_xmin, 1e-9);
+  EXPECT_NEAR(r.excl_min[2], G.View.Limits.drawn_xmin, 1e-9);
 }
 
 // Over several profiles the band goes to the treatments' dialog through the hook the start-up
@@ -204,8 +204,8 @@ TEST(MouseModes, ABandOverSeveralProfilesAddsTheRegionToThoseTickedInTheDialog) 
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   EXPECT_EQ(Slot(G, 1).display.nexcl, 0);
   ASSERT_EQ(Slot(G, 2).display.nexcl, 1);
-  EXPECT_NEAR(Slot(G, 2).display.excl_low[0], 26, 1e-6);
-  EXPECT_NEAR(Slot(G, 2).display.excl_high[0], 28, 1e-6);
+  EXPECT_NEAR(Slot(G, 2).display.excl_min[0], 26, 1e-6);
+  EXPECT_NEAR(Slot(G, 2).display.excl_max[0], 28, 1e-6);
 
   G.Hooks = Program_Hooks_Block{};
   G.Store.MoveMode = 2;
@@ -219,7 +219,7 @@ TEST(MouseModes, OffsetShiftsTheTickedProfilesByTheVector) {
   Session session("mouse_offset", platform::Script{}.box(platform::Answer_Yes));
   Graviel2006_Job& G = session.G;
   load_profiles(G, 2);
-  Slot(G, 1).display.nexcl = 1, Slot(G, 1).display.excl_low[0] = 21, Slot(G, 1).display.excl_high[0] = 22;
+  Slot(G, 1).display.nexcl = 1, Slot(G, 1).display.excl_min[0] = 21, Slot(G, 1).display.excl_max[0] = 22;
   G.Treatments.TickedProfiles = {1, 0};
   G.Store.MoveMode = 3;
   const auto before1 = Slot(G, 1).pattern, before2 = Slot(G, 2).pattern;
@@ -234,7 +234,7 @@ TEST(MouseModes, OffsetShiftsTheTickedProfilesByTheVector) {
     EXPECT_NEAR(Slot(G, 1).pattern.y[i], before1.y[i] + 250, 1e-6);
     EXPECT_DOUBLE_EQ(Slot(G, 2).pattern.x[i], before2.x[i]);
   }
-  EXPECT_NEAR(Slot(G, 1).display.excl_low[0], 22.5, 1e-9);
+  EXPECT_NEAR(Slot(G, 1).display.excl_min[0], 22.5, 1e-9);
 }
 
 TEST(MouseModes, ScalingXTakesAPivotThenTheRatioOfTheDrag) {
@@ -343,9 +343,9 @@ void make_prf(Graviel2006_Job& G, const std::vector<double>& pos, const std::vec
   Profile_Slot& s = Slot(G, 1);
   s.display.kind = "PRF";
   s.display.nphases = 1, s.display.nrefl = static_cast<int>(pos.size());
-  s.display.ref_pos = pos;
-  s.display.ref_phase.assign(pos.size(), 1);
-  s.display.ref_label = labels;
+  s.display.refl_pos = pos;
+  s.display.refl_phase.assign(pos.size(), 1);
+  s.display.refl_label = labels;
   G.Store.ProfilePRFactive = 1, G.Store.ProfilePRFloaded = true;
 }
 
@@ -353,8 +353,8 @@ void prf_with_ticks(Graviel2006_Job& G) {
   Profile_Slot& s = Slot(G, 1);
   s.display.kind = "PRF";
   s.display.nrefl = 4;
-  s.display.ref_pos = {10, 10.5, 11, 50};
-  s.display.ref_label = {" (1 0 0) ph:1", " (1 1 0) ph:1", " (1 1 1) ph:1", " (2 0 0) ph:1"};
+  s.display.refl_pos = {10, 10.5, 11, 50};
+  s.display.refl_label = {" (1 0 0) ph:1", " (1 1 0) ph:1", " (1 1 1) ph:1", " (2 0 0) ph:1"};
   G.Store.nperfiles = 1, G.Store.ProfilePRFactive = 1, G.Store.ProfilePRFloaded = true;
   G.View.Limits.view_xmin = 0, G.View.Limits.view_xmax = 100;
   G.View.Limits.diff_baseline = 0, G.View.Limits.phase_count = 1, G.View.Limits.tick_top[0] = 10, G.View.Limits.tick_bottom[0] = 0;

@@ -45,7 +45,7 @@ TEST(Numors, APickOfThreeFilesGivesThreeProfilesInOrder) {
   const fs::path folder = session.dir / "data" / "qb3";
   for (int n : {102577, 102576, 102578}) numor_layouts::write_lines(folder / std::to_string(n), numor_layouts::qb3_numor(n));
   platform::Scripted.script.file(folder.string() + std::string(1, '\0') + "102577" + '\0' + "102576" + '\0' + "102578");
-  Slot(G, 1).display.name = "old.dat", G.Store.nperfiles = 1;  // the numors replace what was loaded
+  Slot(G, 1).display.file_name = "old.dat", G.Store.nperfiles = 1;  // the numors replace what was loaded
   ASSERT_TRUE(Run_Numor_Command(G, 40212));
   // The selector takes several files, as the window's own selector must be asked to.
   const auto asked = platform::Scripted.of("file-dialog");
@@ -55,7 +55,7 @@ TEST(Numors, APickOfThreeFilesGivesThreeProfilesInOrder) {
   const char* names[] = {"102577", "102576", "102578"};
   for (int k = 1; k <= 3; ++k) {
     expect_qb3_profile(G, k);
-    EXPECT_EQ(Slot(G, k).display.name, names[k - 1]);
+    EXPECT_EQ(Slot(G, k).display.file_name, names[k - 1]);
   }
   EXPECT_NEAR(Slot(G, 1).pattern.x[1] - Slot(G, 1).pattern.x[0], 0.1, 1e-12);  // the step of numor 102577
   EXPECT_EQ(G.Config.Recent_Files[0], "102578");
@@ -101,7 +101,7 @@ TEST(Numors, ARangeOfCompressedNumorsIsUnpackedReadAndCleanedUp) {
   ASSERT_EQ(G.Store.nperfiles, 3);
   for (int k = 1; k <= 3; ++k) {
     expect_qb3_profile(G, k);
-    EXPECT_EQ(Slot(G, k).display.name, (tmp / fixfmt::I(k, 6, 6)).string());
+    EXPECT_EQ(Slot(G, k).display.file_name, (tmp / fixfmt::I(k, 6, 6)).string());
   }
   // The unpacked files and the compressed copies are gone from the temporary folder.
   EXPECT_TRUE(fs::is_empty(tmp));

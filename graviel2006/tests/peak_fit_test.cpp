@@ -544,8 +544,8 @@ TEST(CwPeakFit, PbSO4RegionFallsOnTheRefinedReflections) {
   // The Ka1 lines of the region (each reflection is listed Ka1 then Ka2 under one label).
   std::vector<double> positions;
   for (int k = 0; k < r.nrefl; ++k)
-    if (r.ref_pos[k] > lo && r.ref_pos[k] < hi && (k == 0 || r.ref_label[k] != r.ref_label[k - 1]))
-      positions.push_back(r.ref_pos[k]);
+    if (r.refl_pos[k] > lo && r.refl_pos[k] < hi && (k == 0 || r.refl_label[k] != r.refl_label[k - 1]))
+      positions.push_back(r.refl_pos[k]);
   ASSERT_EQ(positions.size(), 2u);
 
   for (const bool observed : {false, true}) {
@@ -725,7 +725,7 @@ TEST(CwPeakFit, ProfileOneShowsTheFit) {
   EXPECT_EQ(G.Store.ProfilePRFactive, 1);
   EXPECT_EQ(G.Store.Profiles[0].display.nphases, 1);
   ASSERT_EQ(G.Store.Profiles[0].display.nrefl, 1);
-  EXPECT_DOUBLE_EQ(G.Store.Profiles[0].display.ref_pos[0], G.Fitting.Peak_Fit.Fit_State.pv[11]);
+  EXPECT_DOUBLE_EQ(G.Store.Profiles[0].display.refl_pos[0], G.Fitting.Peak_Fit.Fit_State.pv[11]);
   EXPECT_TRUE(session.errors().empty());
 }
 

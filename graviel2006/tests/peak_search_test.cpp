@@ -217,7 +217,7 @@ TEST(PeakSearch, FailuresLeaveTheResultAndAFailedRunIsForgotten) {
 // Profile 1 of the store holds p, plotted over its whole range.
 void load(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pattern& p) {
   Slot(G, 1).pattern = p;
-  Slot(G, 1).display.name = "simulated.dat";
+  Slot(G, 1).display.file_name = "simulated.dat";
   Slot(G, 1).display.kind = "DATA";
   G.Store.nperfiles = 1;
   G.View.Limits.view_xmin = p.x.front(), G.View.Limits.view_xmax = p.x.back();

@@ -34,7 +34,7 @@ void add_profile(Graviel2006_Job& G, int k, double x0, double step, int n, doubl
   s.pattern.ymin = *std::min_element(s.pattern.y.begin(), s.pattern.y.end());
   s.pattern.ymax = *std::max_element(s.pattern.y.begin(), s.pattern.y.end());
   s.pattern.scat_var = "2theta";
-  s.display.name = "p" + std::to_string(k);
+  s.display.file_name = "p" + std::to_string(k);
   s.display.kind = kind;
   G.Store.nperfiles = std::max(G.Store.nperfiles, k);
   G.Store.xspace = "2theta";
@@ -70,7 +70,7 @@ TEST(PlotAssembly, LimitsFollowTheDataWithAFivePercentMargin) {
   // Excluded regions at the sides cut the range when the preference asks for it.
   G.Preferences.DisplayPreferences.ExclIgnoreSides = true;
   Slot(G, 2).display.nexcl = 1;
-  Slot(G, 2).display.excl_low[0] = 0.0, Slot(G, 2).display.excl_high[0] = 9.0;
+  Slot(G, 2).display.excl_min[0] = 0.0, Slot(G, 2).display.excl_max[0] = 9.0;
   Calc_Global_XRange(G);
   EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, 9.0);
 }
@@ -161,7 +161,7 @@ TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
 
   // An excluded region redrawn in its colour over the points inside it.
   Slot(G, 1).display.nexcl = 1;
-  Slot(G, 1).display.excl_low[0] = 12.0, Slot(G, 1).display.excl_high[0] = 14.0;
+  Slot(G, 1).display.excl_min[0] = 12.0, Slot(G, 1).display.excl_max[0] = 14.0;
   Plot_Redraw(G);
   int grey = 0;
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)

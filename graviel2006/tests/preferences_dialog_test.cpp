@@ -94,7 +94,7 @@ TEST(PreferencesDialog, ApplyAfterAZoomShowsTheWholeExtentOfTheProfiles) {
     s.pattern.npts = 101;
     s.pattern.xmin = 10, s.pattern.xmax = 110, s.pattern.ymin = 100.0 * k, s.pattern.ymax = 5000;
     s.pattern.scat_var = "2theta";
-    s.display.name = "p" + std::to_string(k) + ".dat";
+    s.display.file_name = "p" + std::to_string(k) + ".dat";
   }
   G.Store.nperfiles = 2;
   G.Store.xspace = "2theta";

@@ -114,16 +114,16 @@ TEST(PrfFile, BothLayoutsReadBackThePointsAndReflectionsWritten) {
       EXPECT_DOUBLE_EQ(r.p.bgr[i], src.bg[i]);
     }
     EXPECT_EQ(r.r.kind, "PRF");
-    EXPECT_EQ(r.r.name, "job.prf");
-    EXPECT_EQ(r.r.folder, session.dir.string());
+    EXPECT_EQ(r.r.file_name, "job.prf");
+    EXPECT_EQ(r.r.directory, session.dir.string());
     EXPECT_EQ(r.r.nphases, 2);
     ASSERT_EQ(r.r.nrefl, 3);
-    EXPECT_EQ(r.r.ref_phase, (std::vector<int>{1, 1, 2}));
-    EXPECT_DOUBLE_EQ(r.r.ref_pos[1], 11.0);
-    EXPECT_EQ(r.r.ref_label[0], " (  1  0  2) ph: 1");
-    EXPECT_EQ(r.r.ref_label[2], " (  0  0  4) ph: 2");
+    EXPECT_EQ(r.r.refl_phase, (std::vector<int>{1, 1, 2}));
+    EXPECT_DOUBLE_EQ(r.r.refl_pos[1], 11.0);
+    EXPECT_EQ(r.r.refl_label[0], " (  1  0  2) ph: 1");
+    EXPECT_EQ(r.r.refl_label[2], " (  0  0  4) ph: 2");
     // Packed: phase * 2^27 + 2^24 + (h+128) 2^16 + (k+128) 2^8 + (l+128), decoded independently.
-    const int code = r.r.hkl_code[1];
+    const int code = r.r.refl_code[1];
     EXPECT_EQ(code / (1 << 27), 1);
     EXPECT_EQ((code / 65536) % 256 - 128, -2);
     EXPECT_EQ((code / 256) % 256 - 128, 1);
@@ -147,13 +147,13 @@ TEST(PrfFile, AbscissaeRegionsAndPositionsLoseTheInstrumentalShift) {
     return 0.02 + 0.05 * std::cos(t / 2.0 * M_PI / 180.0) - 0.03 * std::sin(t * M_PI / 180.0);
   };
   EXPECT_NEAR(r.p.x[5], src.x[5] - shift(src.x[5]), 1e-9);
-  EXPECT_NEAR(r.r.ref_pos[2], 12.0 - shift(12.0), 1e-9);
+  EXPECT_NEAR(r.r.refl_pos[2], 12.0 - shift(12.0), 1e-9);
   ASSERT_EQ(r.r.nexcl, 1);
-  EXPECT_NEAR(r.r.excl_high[0], 10.2 - shift(10.2), 1e-9);
+  EXPECT_NEAR(r.r.excl_max[0], 10.2 - shift(10.2), 1e-9);
   // The largest intensity ignores the points inside the region.
   double outside = 0;
   for (std::size_t i = 0; i < src.x.size(); ++i)
-    if (r.p.x[i] < r.r.excl_low[0] || r.p.x[i] > r.r.excl_high[0]) outside = std::max({outside, src.yobs[i], src.ycalc[i]});
+    if (r.p.x[i] < r.r.excl_min[0] || r.p.x[i] > r.r.excl_max[0]) outside = std::max({outside, src.yobs[i], src.ycalc[i]});
   EXPECT_DOUBLE_EQ(r.p.ymax, outside);
 
   // Time of flight (flag 1): only the zero comes off, and the two constants replace the wavelengths.
@@ -183,9 +183,9 @@ TEST(PrfFile, PropagationVectorsGoIntoTheLabels) {
   src.refl[1].kv = 1;
   const Read_Result r = read(G, session, src.text());
   ASSERT_FALSE(r.error) << r.message;
-  EXPECT_EQ(r.r.kv_index[1], 1);
-  EXPECT_EQ(r.r.ref_label[1], " ( -2  1  3) ph: 1, nvk[ 0.5000 0.0000 0.2500]");
-  EXPECT_EQ(r.r.kv_index[0], 0);
+  EXPECT_EQ(r.r.refl_kvec[1], 1);
+  EXPECT_EQ(r.r.refl_label[1], " ( -2  1  3) ph: 1, nvk[ 0.5000 0.0000 0.2500]");
+  EXPECT_EQ(r.r.refl_kvec[0], 0);
 }
 
 TEST(PrfFile, DamagedFilesAreRefusedWithTheirMessage) {
@@ -263,10 +263,10 @@ TEST(PrfFile, OlderLayoutWithTenPhases) {
   EXPECT_DOUBLE_EQ(r.p.ymin, 100.0);  // the calculated values do not take part
   EXPECT_DOUBLE_EQ(r.p.xmax, 10.2);   // from the header
   ASSERT_EQ(r.r.nrefl, 2);
-  EXPECT_EQ(r.r.ref_phase, (std::vector<int>{1, 9}));
-  EXPECT_EQ(r.r.ref_label[1], " ( -2  3  0) ph: 9");
-  EXPECT_DOUBLE_EQ(r.r.ref_pos[1], 10.15);
-  EXPECT_EQ(r.r.hkl_code[0], code1);
+  EXPECT_EQ(r.r.refl_phase, (std::vector<int>{1, 9}));
+  EXPECT_EQ(r.r.refl_label[1], " ( -2  3  0) ph: 9");
+  EXPECT_DOUBLE_EQ(r.r.refl_pos[1], 10.15);
+  EXPECT_EQ(r.r.refl_code[0], code1);
 
   const Read_Result cut = read(G, session, text.substr(0, text.find("  101.0")));
   EXPECT_TRUE(cut.error);
@@ -286,7 +286,7 @@ TEST(PrfFile, SingleCrystalLayoutOneReflectionALine) {
   EXPECT_DOUBLE_EQ(r.p.xmax, 0.30);
   EXPECT_DOUBLE_EQ(r.p.sigma[1], 2.0);
   EXPECT_DOUBLE_EQ(r.p.ymax, 120.0);
-  EXPECT_EQ(r.r.ref_label[1], " ( -1  1  0) ph: 1");
+  EXPECT_EQ(r.r.refl_label[1], " ( -1  1  0) ph: 1");
 
   const Read_Result empty = read(G, session, "Crystal run\n Sin\n", "empty.prf");
   EXPECT_FALSE(empty.error);
@@ -314,7 +314,7 @@ TEST(PrfFile, OpeningASecondFileAsksBeforeReplacingTheFirst) {
     EXPECT_EQ(G.Store.ProfilePRFactive, 1);
     Open_Prf_File(G, (session.dir / "b.prf").string());
     EXPECT_EQ(G.Store.nperfiles, 1);
-    EXPECT_EQ(Slot(G, 1).display.name, answer == platform::Answer_Yes ? "b.prf" : "a.prf");
+    EXPECT_EQ(Slot(G, 1).display.file_name, answer == platform::Answer_Yes ? "b.prf" : "a.prf");
     EXPECT_EQ(G.Config.Recent_Files[0], (session.dir / "b.prf").string());
     EXPECT_EQ(G.Config.Recent_Files[1], (session.dir / "a.prf").string());
     EXPECT_EQ(platform::Scripted.remaining(), 0u);

@@ -51,12 +51,12 @@ TEST(PrfLayouts, EveryLayoutGivesTheCaseResult) {
     }
     for (const auto& f : c.reflections) {
       const auto j = static_cast<std::size_t>(f.index);
-      EXPECT_NEAR(r.ref_pos.at(j), f.position, 1e-6) << f.index;
+      EXPECT_NEAR(r.refl_pos.at(j), f.position, 1e-6) << f.index;
       if (f.phase != 0) {
-        EXPECT_EQ(r.ref_phase.at(j), f.phase) << f.index;
+        EXPECT_EQ(r.refl_phase.at(j), f.phase) << f.index;
       }
       if (!f.hkl.empty()) {
-        EXPECT_EQ(r.ref_label.at(j).substr(1, 11), f.hkl) << f.index;
+        EXPECT_EQ(r.refl_label.at(j).substr(1, 11), f.hkl) << f.index;
       }
     }
   }

@@ -12,14 +12,14 @@ namespace {
 
 std::vector<std::string> names(Graviel2006_Job& G) {
   std::vector<std::string> out;
-  for (int i = 1; i <= G.Store.nperfiles; ++i) out.push_back(Slot(G, i).display.name);
+  for (int i = 1; i <= G.Store.nperfiles; ++i) out.push_back(Slot(G, i).display.file_name);
   return out;
 }
 
 TEST(ProfileStore, SortingOrdersTheSlotsAndKeepsEqualKeysInOrder) {
   Session session("store_sort", {}, false);
   Graviel2006_Job& G = session.G;
-  for (int k = 1; k <= 4; ++k) Slot(G, k).display.name = "p" + std::to_string(k), Slot(G, k).pattern.y = {double(k)};
+  for (int k = 1; k <= 4; ++k) Slot(G, k).display.file_name = "p" + std::to_string(k), Slot(G, k).pattern.y = {double(k)};
   G.Store.nperfiles = 4;
   std::vector<double> key{3, 1, 2, 1};
   for (int mode : {0, 3}) {

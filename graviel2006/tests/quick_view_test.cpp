@@ -51,7 +51,7 @@ TEST(QuickView, ExcludedRegionsTakeTheForegroundColourAsTheirOwn) {
   G.Preferences.DisplayPreferences.QuickViewForeColour = fore;
   G.Preferences.DisplayPreferences.QuickViewExclColour = platform::rgb(1, 1, 1);
   G.Quick_View.QuickViewRecord.nexcl = 1;
-  G.Quick_View.QuickViewRecord.excl_low[0] = 12.0, G.Quick_View.QuickViewRecord.excl_high[0] = 14.0;
+  G.Quick_View.QuickViewRecord.excl_min[0] = 12.0, G.Quick_View.QuickViewRecord.excl_max[0] = 14.0;
   auto filled = [&] {
     int n = 0;
     auto count = [&](const platform::Drawing& d) {
@@ -132,12 +132,12 @@ TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
   const Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
   EXPECT_DOUBLE_EQ(G.Quick_View.QuickViewFullLimits[0], p.xmin);
   EXPECT_DOUBLE_EQ(G.Quick_View.QuickViewFullLimits[2], p.ymin - 0.2 * (p.ymax - p.ymin));
-  const std::string first = G.Quick_View.QuickViewRecord.name;
+  const std::string first = G.Quick_View.QuickViewRecord.file_name;
   ihand_winqvprf(G, platform::Event_Menu, 40131, 0, 0);
   EXPECT_EQ(G.Quick_View.QuickViewIndex, 2);
   EXPECT_TRUE(greyed(40131));
   EXPECT_FALSE(greyed(40103));
-  EXPECT_NE(G.Quick_View.QuickViewRecord.name, first);
+  EXPECT_NE(G.Quick_View.QuickViewRecord.file_name, first);
   EXPECT_EQ(status_part(2), "( 2 / 2 )");
   ihand_winqvprf(G, platform::Event_Menu, 40103, 0, 0);
   EXPECT_EQ(G.Quick_View.QuickViewIndex, 1);

@@ -148,8 +148,8 @@ TEST(RefinementLaunch, RealRunIsWaitedForAndItsPrfReadBack) {
     if (r % 50) continue;
     const auto f = split_tabs(line);
     const double t = std::stod(f[0]);
-    EXPECT_NEAR(slot.display.ref_pos[static_cast<std::size_t>(r)], t - shift(t), 1e-6) << r;
-    EXPECT_EQ(slot.display.ref_label[static_cast<std::size_t>(r)].substr(0, 12), " " + f[6]) << r;
+    EXPECT_NEAR(slot.display.refl_pos[static_cast<std::size_t>(r)], t - shift(t), 1e-6) << r;
+    EXPECT_EQ(slot.display.refl_label[static_cast<std::size_t>(r)].substr(0, 12), " " + f[6]) << r;
   }
 }
 
@@ -209,13 +209,13 @@ TEST(RefinementLaunch, OlderLayoutOfTheRealProgramReadsBack) {
   for (int j = 0; j < nrefl; j += 40) {
     const auto u = static_cast<std::size_t>(j);
     const long long c = static_cast<long long>(codes[u]);
-    EXPECT_DOUBLE_EQ(r.ref_pos[u], pos[u]);
-    EXPECT_EQ(r.ref_phase[u], 1);
+    EXPECT_DOUBLE_EQ(r.refl_pos[u], pos[u]);
+    EXPECT_EQ(r.refl_phase[u], 1);
     const int h = static_cast<int>((c / 65536) % 256 - 128), k = static_cast<int>((c / 256) % 256 - 128),
               l = static_cast<int>(c % 256 - 128);
     char label[32];
     std::snprintf(label, sizeof label, " (%3d%3d%3d) ph: 1", h, k, l);
-    EXPECT_EQ(r.ref_label[u], label);
+    EXPECT_EQ(r.refl_label[u], label);
   }
 }
 

@@ -27,7 +27,7 @@ void load_pattern(Graviel2006_Job& G, double lambda = 1.54) {
   s.pattern.xmin = 10, s.pattern.xmax = 100, s.pattern.ymin = 1010, s.pattern.ymax = 1100;
   s.pattern.scat_var = "2theta";
   s.pattern.wavelength1 = lambda;
-  s.display.name = "p.dat";
+  s.display.file_name = "p.dat";
   G.Store.nperfiles = 1;
   G.Store.xspace = "2theta";
   Plot_ReMake(G);

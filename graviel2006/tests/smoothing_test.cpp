@@ -26,7 +26,7 @@ void make_profiles(Graviel2006_Job& G, int n, int npts = 40) {
     s.pattern.ymin = *std::min_element(s.pattern.y.begin(), s.pattern.y.end());
     s.pattern.ymax = *std::max_element(s.pattern.y.begin(), s.pattern.y.end());
     s.display = {};
-    s.display.name = "p" + std::to_string(k) + ".dat";
+    s.display.file_name = "p" + std::to_string(k) + ".dat";
     s.display.kind = "DATA      XYSIGMA";
   }
   G.Store.nperfiles = n;
@@ -107,7 +107,7 @@ TEST(Smoothing, NewSmoothedProfileAndItsEfficiencyFile) {
   ASSERT_EQ(G.Store.nperfiles, 2);
   EXPECT_EQ(Slot(G, 1).pattern.y, raw);
   const Profile_Slot& s = Slot(G, 2);
-  EXPECT_EQ(s.display.name, "<smoothing>");
+  EXPECT_EQ(s.display.file_name, "<smoothing>");
   EXPECT_EQ(s.display.kind.substr(0, 4), "SMOO");
   EXPECT_EQ(s.pattern.title, "Smoothing Fourier of p1.dat");
   const auto want = direct_low_pass(raw, 5.0);
@@ -156,7 +156,7 @@ TEST(Arithmetic, SumAverageAndDifferenceMakeNewProfiles) {
   ASSERT_FALSE(error) << message;
   ASSERT_EQ(G.Store.nperfiles, 4);
   for (int i = 0; i < 40; ++i) EXPECT_DOUBLE_EQ(Slot(G, 4).pattern.y[i], Slot(G, 2).pattern.y[i] + Slot(G, 3).pattern.y[i]);
-  EXPECT_EQ(Slot(G, 4).display.name, "<summation>");
+  EXPECT_EQ(Slot(G, 4).display.file_name, "<summation>");
   EXPECT_DOUBLE_EQ(Slot(G, 4).pattern.ymax, *std::max_element(Slot(G, 4).pattern.y.begin(), Slot(G, 4).pattern.y.end()));
   Slot(G, 4).display.kind = "PRF";  // a calculated profile cannot be ticked
   Sum_Average_Profiles(G, 1, error, message);

@@ -16,7 +16,7 @@ void make_profiles(Graviel2006_Job& G, int n, double monitor = 500.0) {
     s.pattern.xmin = 10, s.pattern.xmax = 20, s.pattern.ymin = s.pattern.y.front(), s.pattern.ymax = s.pattern.y.back();
     s.pattern.scat_var = "2theta";
     s.pattern.monitor = monitor;
-    s.display.name = "p" + std::to_string(k) + ".dat";
+    s.display.file_name = "p" + std::to_string(k) + ".dat";
     s.display.kind = "DATA      XYSIGMA";
   }
   G.Store.nperfiles = n;
@@ -26,7 +26,7 @@ void make_profiles(Graviel2006_Job& G, int n, double monitor = 500.0) {
 
 std::vector<std::string> names(Graviel2006_Job& G) {
   std::vector<std::string> out;
-  for (int i = 1; i <= G.Store.nperfiles; ++i) out.push_back(Slot(G, i).display.name);
+  for (int i = 1; i <= G.Store.nperfiles; ++i) out.push_back(Slot(G, i).display.file_name);
   return out;
 }
 
@@ -55,8 +55,8 @@ TEST(ExcludedRegions, AddedToTheTickedProfilesWithTheLimitsInOrder) {
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Profile No     2 has too many Excluded Regions"}));
   for (int k : {1, 3}) {
     ASSERT_EQ(Slot(G, k).display.nexcl, 1);
-    EXPECT_DOUBLE_EQ(Slot(G, k).display.excl_low[0], 10.0);
-    EXPECT_DOUBLE_EQ(Slot(G, k).display.excl_high[0], 25.0);
+    EXPECT_DOUBLE_EQ(Slot(G, k).display.excl_min[0], 10.0);
+    EXPECT_DOUBLE_EQ(Slot(G, k).display.excl_max[0], 25.0);
   }
   EXPECT_EQ(Slot(G, 2).display.nexcl, Max_Excluded_Regions);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
@@ -85,13 +85,13 @@ TEST(ExcludedRegions, DeletingTheSecondOfThreeKeepsTheOthersInOrder) {
   make_profiles(G, 2);
   Profile_Display_Record& r = Slot(G, 1).display;
   r.nexcl = 3;
-  r.excl_low = {1, 2, 3};
-  r.excl_high = {1.5, 2.5, 3.5};
+  r.excl_min = {1, 2, 3};
+  r.excl_max = {1.5, 2.5, 3.5};
   Admin_Excluded_Regions(G);
   ASSERT_EQ(r.nexcl, 2);
-  EXPECT_DOUBLE_EQ(r.excl_low[0], 1.0);
-  EXPECT_DOUBLE_EQ(r.excl_low[1], 3.0);
-  EXPECT_DOUBLE_EQ(r.excl_high[1], 3.5);
+  EXPECT_DOUBLE_EQ(r.excl_min[0], 1.0);
+  EXPECT_DOUBLE_EQ(r.excl_min[1], 3.0);
+  EXPECT_DOUBLE_EQ(r.excl_max[1], 3.5);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.text, "Do you want to delete the excluded region\rNo   2 of profile: p1.dat ?");
@@ -152,7 +152,7 @@ TEST(ProfileSet, OffsetMovesPointsLimitsAndRegions) {
   make_profiles(G, 2);
   Slot(G, 2).display.kind = "PRF";  // never ticked, also not by "Select all"
   Slot(G, 1).display.nexcl = 1;
-  Slot(G, 1).display.excl_low[0] = 10, Slot(G, 1).display.excl_high[0] = 20;
+  Slot(G, 1).display.excl_min[0] = 10, Slot(G, 1).display.excl_max[0] = 20;
   bool manual = true;
   std::vector<int> ticks;
   int status = -1;
@@ -163,8 +163,8 @@ TEST(ProfileSet, OffsetMovesPointsLimitsAndRegions) {
   EXPECT_EQ(ticks, (std::vector<int>{1, 0}));
   EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.x[3], 15.0);
   EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[3], 20.0 + 3 - 5);
-  EXPECT_DOUBLE_EQ(Slot(G, 1).display.excl_low[0], 12.0);
-  EXPECT_DOUBLE_EQ(Slot(G, 1).display.excl_high[0], 22.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).display.excl_min[0], 12.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).display.excl_max[0], 22.0);
   EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.xmax, 22.0);
   EXPECT_DOUBLE_EQ(Slot(G, 2).pattern.x[3], 13.0);
 }

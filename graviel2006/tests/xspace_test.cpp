@@ -22,7 +22,7 @@ Profile_Slot make_slot(std::vector<double> x, const std::string& var = "2theta",
   for (std::size_t i = 0; i < x.size(); ++i) s.pattern.y.push_back(100.0 + 10.0 * static_cast<double>(i));
   s.pattern.scat_var = var;
   s.pattern.wavelength1 = c1, s.pattern.wavelength2 = c2;
-  s.display.name = "p.dat";
+  s.display.file_name = "p.dat";
   return s;
 }
 
@@ -59,9 +59,9 @@ TEST(XspaceConversions, EachMapFollowsItsFormulaWithOrderLimitsReflectionsAndReg
     const bool tof = std::string(c.name).find("tof") != std::string::npos;
     Profile_Slot s = make_slot(c.x, "2theta", tof ? dtt1 : lambda, tof ? dtt2 : 0.0);
     s.display.nrefl = 2;
-    s.display.ref_pos = {c.x[0], c.x[2]};
+    s.display.refl_pos = {c.x[0], c.x[2]};
     s.display.nexcl = 1;
-    s.display.excl_low[0] = c.x[0], s.display.excl_high[0] = c.x[1];
+    s.display.excl_min[0] = c.x[0], s.display.excl_max[0] = c.x[1];
     c.conv(s.pattern, s.display);
     const std::size_t n = c.x.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -74,10 +74,10 @@ TEST(XspaceConversions, EachMapFollowsItsFormulaWithOrderLimitsReflectionsAndReg
     EXPECT_DOUBLE_EQ(s.pattern.xmax, s.pattern.x[2]);
     EXPECT_DOUBLE_EQ(s.pattern.ymin, 100.0);
     EXPECT_DOUBLE_EQ(s.pattern.ymax, 120.0);
-    EXPECT_NEAR(s.display.ref_pos[0], c.f(c.x[0]), 1e-9 * std::fabs(c.f(c.x[0])));  // order kept
-    EXPECT_NEAR(s.display.ref_pos[1], c.f(c.x[2]), 1e-9 * std::fabs(c.f(c.x[2])));
-    EXPECT_LT(s.display.excl_low[0], s.display.excl_high[0]);
-    EXPECT_NEAR(std::min(c.f(c.x[0]), c.f(c.x[1])), s.display.excl_low[0], 1e-9 * std::fabs(s.display.excl_low[0]));
+    EXPECT_NEAR(s.display.refl_pos[0], c.f(c.x[0]), 1e-9 * std::fabs(c.f(c.x[0])));  // order kept
+    EXPECT_NEAR(s.display.refl_pos[1], c.f(c.x[2]), 1e-9 * std::fabs(c.f(c.x[2])));
+    EXPECT_LT(s.display.excl_min[0], s.display.excl_max[0]);
+    EXPECT_NEAR(std::min(c.f(c.x[0]), c.f(c.x[1])), s.display.excl_min[0], 1e-9 * std::fabs(s.display.excl_min[0]));
   }
 }
 
@@ -116,16 +116,16 @@ TEST(XspaceConversions, EdgeCasesOfTheAngleAndTimeMaps) {
   s.pattern.ycalc_present = true;
   s.pattern.ycalc = {1, 2, 3, 4};
   s.display.nexcl = 2;
-  s.display.excl_low[0] = 0, s.display.excl_high[0] = 5;
-  s.display.excl_low[1] = 30, s.display.excl_high[1] = 40;
+  s.display.excl_min[0] = 0, s.display.excl_max[0] = 5;
+  s.display.excl_min[1] = 30, s.display.excl_max[1] = 40;
   Conv_2Theta_To_D(s.pattern, s.display);
   const double d30 = 1.5 / (2.0 * std::sin(15.0 * Pi / 180.0)), d40 = 1.5 / (2.0 * std::sin(20.0 * Pi / 180.0));
   EXPECT_NEAR(s.pattern.x[2], d30, 1e-12);
   EXPECT_NEAR(s.pattern.x[3], d30, 1e-12);
   EXPECT_EQ(s.pattern.ycalc, (std::vector<double>{4, 3, 2, 1}));
   ASSERT_EQ(s.display.nexcl, 1);
-  EXPECT_NEAR(s.display.excl_low[0], d40, 1e-12);
-  EXPECT_NEAR(s.display.excl_high[0], d30, 1e-12);
+  EXPECT_NEAR(s.display.excl_min[0], d40, 1e-12);
+  EXPECT_NEAR(s.display.excl_max[0], d30, 1e-12);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"The excluded region No.   1 of\rp.dat contains an invalid "
                                                         "value.\rThis excluded region will be deleted"}));
   // d below lambda/2 gives 180 degrees; the angles ascend.
@@ -143,11 +143,11 @@ TEST(XspaceConversions, EdgeCasesOfTheAngleAndTimeMaps) {
   }
   // No points: the limits are the largest real the other way round.
   Profile_Slot e = make_slot({});
-  e.display.nrefl = 1, e.display.ref_pos = {2.0};
+  e.display.nrefl = 1, e.display.refl_pos = {2.0};
   Conv_D_To_S(e.pattern, e.display);
   EXPECT_FLOAT_EQ(e.pattern.xmin, 3.4028235e38f);
   EXPECT_FLOAT_EQ(e.pattern.xmax, -3.4028235e38f);
-  EXPECT_DOUBLE_EQ(e.display.ref_pos[0], 0.5);
+  EXPECT_DOUBLE_EQ(e.display.refl_pos[0], 0.5);
 }
 
 // The check of a new profile: the axis set by the first profile, then accepted or refused.
@@ -303,7 +303,7 @@ TEST(ConvertAllProfiles, InvalidProfilesMessageIsCutAtFiveHundredCharacters) {
   Graviel2006_Job& G = session.G;
   for (int i = 1; i <= 3; ++i) {
     load(G, i, make_slot({20.0, 40.0}, "2theta", 0.0, 0.5));
-    Slot(G, i).display.name = std::string(240, char('a' + i));
+    Slot(G, i).display.file_name = std::string(240, char('a' + i));
   }
   int status = 0;
   std::string message;
@@ -327,7 +327,7 @@ TEST(ConvertAllProfiles, WavelengthGridIsShownOnlyForInvalidValuesAndItsAnswersA
   load(G, 1, make_slot({20.0, 40.0}, "2theta", 0.0, 0.7));
   load(G, 2, make_slot({20.0, 40.0}, "2theta", 1.5, 0.8));
   load(G, 3, make_slot({20.0, 40.0}, "2theta", -1.0, 0.9));
-  Slot(G, 3).display.name = "third.dat";
+  Slot(G, 3).display.file_name = "third.dat";
   G.Store.xspace = "2theta";
   int status = 0;
   std::string message = "before";
