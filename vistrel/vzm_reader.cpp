@@ -427,10 +427,9 @@ void magnetic_atom(Vst_Read& r, const Vst_Line& l) {
   current.label = f.text(10);
   current.type = f.text(2);
   current.xyz = {f.real(), f.real(), f.real()};
-  if (f.ok)
-    r.skp_expected = true;
-  else
-    report(r, "MATOM");
+  // A failed MATOM also drops the SKP run of an earlier MATOM still waiting for its lines.
+  r.skp_expected = f.ok;
+  if (!f.ok) report(r, "MATOM");
   if (!l.has_colour) r.colour = Element_Colour(current.type);
   current.envelope = l.has("ENVELOP");
   current.edges = l.has("EDGE");

@@ -211,6 +211,22 @@ TEST(VzmWriter, HiddenMagneticAtomAndARuleWithoutAtoms) {
   fs::remove_all(dir);
 }
 
+// A MATOM whose fields cannot be read creates no magnetic atom, also when an earlier MATOM
+// without SKP lines was still waiting for its coefficients.
+TEST(VzmReader, FailedMagneticAtomIgnoresTheSkpLinesThatFollow) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  const fs::path dir = scratch("vistrel_reader_failed_matom");
+  write_text(dir / "in.vzm",
+             "CELL 5 5 5 90 90 90\n{\nK 0 0 0.25\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+             "MATOM M1 Fe 0.5 0.5 0.5\nMATOM M2 Fe 0.5 0.5\nSKP 1 1 2 0 0 0 0 0 0\n"
+             "MATOM M3 Fe 0.25 0.5 0.5\nSKP 1 1 0 2 0 0 0 0 0\n}\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "in.vzm").string()));
+  ASSERT_EQ(S.Scene.Magnetic_Atoms.size(), 1u);
+  EXPECT_EQ(S.Scene.Magnetic_Atoms[0].label, "M3");
+  fs::remove_all(dir);
+}
+
 // The magnetic listing gives every position of an atom, also one that no translation brings
 // into the box (its coordinates and no translation line after them).
 TEST(MagneticListing, PositionWithoutTranslationInTheBoxIsListed) {
