@@ -232,14 +232,9 @@ TEST(TavrelProgram, PbSO4SimulationExampleReturnsToThePublishedStructure) {
   const Run_Result sim = run_program(dir, {"pbso4sim"});
   ASSERT_EQ(sim.status, 0) << sim.output;
   const std::string first = read_file(dir / "pbso4sim.sim");
-  // A second run draws fresh counting noise about the same pattern.
+  // A second run draws the same counting noise.
   ASSERT_EQ(run_program(dir, {"pbso4sim"}).status, 0);
-  const std::string second = read_file(dir / "pbso4sim.sim");
-  EXPECT_NE(second, first);
-  EXPECT_EQ(lines_of(second).front(), lines_of(first).front());
-  const std::vector<double> a = sim_counts(first), b = sim_counts(second);
-  ASSERT_EQ(a.size(), b.size());
-  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(within_counting_noise(a[i], b[i])) << "point " << i;
+  EXPECT_EQ(read_file(dir / "pbso4sim.sim"), first) << "the counting noise is not reproducible";
   // Header Thmin Step Thmax and the title, then 2919 counts eight to a line.
   std::istringstream in(first);
   double thmin = 0.0, step = 0.0, thmax = 0.0;

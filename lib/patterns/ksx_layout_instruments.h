@@ -58,11 +58,8 @@ Instrument_Result read_qa7(Line_Source& source);
 Instrument_Result read_qa7(Line_Source& source, bool no_points_allowed);
 // Set count, heading, run line, the line of twelve scan values (F13.0,F9.0,1X,10(F8.3,1X), or
 // at least nine numbers written apart), the point count, pairs (I2,F8.0) ten a line, and a
-// closing line. With rounded_lines the pairs fill round(count / 10) lines, half away from
-// zero (the refinement program's reading): a count that is not a multiple of ten keeps only the
-// points of those lines, and the pairs past the count on the last line are not kept.
+// closing line.
 Instrument_Result read_qb3(Line_Source& source);
-Instrument_Result read_qb3(Line_Source& source, bool rounded_lines);
 // "!" comment lines, Thmin Step Thmax, then blocks of a line of ten counts (10F8.0) and a line
 // of their ten standard deviations (10F8.1; sigma_decimals gives the implied decimals of a
 // deviation written without a point, 0 in the library's pattern reader). With

@@ -253,9 +253,7 @@ Instrument_Result read_qa7(Line_Source& s, bool no_points_allowed) {
   return r;
 }
 
-Instrument_Result read_qb3(Line_Source& s) { return read_qb3(s, false); }
-
-Instrument_Result read_qb3(Line_Source& s, bool rounded_lines) {
+Instrument_Result read_qb3(Line_Source& s) {
   Instrument_Result r;
   std::string_view line;
   if (!need(s, r, line, "the number of data sets")) return r;
@@ -296,16 +294,7 @@ Instrument_Result read_qb3(Line_Source& s, bool rounded_lines) {
   if (n < 1) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "the point count"), r;
   r.declared_points = n;
   std::vector<double>* out[] = {&r.counters, &r.y};
-  if (rounded_lines) {
-    const long long pairs = 10 * ((n + 5) / 10);
-    if (!fixed_records(s, r, pairs, 10, Counter_Pair8, out, "counter number and count", pairs <= n)) return r;
-    n = std::min(n, pairs);
-    r.counters.resize(static_cast<std::size_t>(n));
-    r.y.resize(static_cast<std::size_t>(n));
-    if (n < 1) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "the point count"), r;
-  } else if (!fixed_records(s, r, n, 10, Counter_Pair8, out, "counter number and count")) {
-    return r;
-  }
+  if (!fixed_records(s, r, n, 10, Counter_Pair8, out, "counter number and count")) return r;
   // The closing line: the data-set (bank) number.
   if (s.next(line)) {
     long long bank = 0;

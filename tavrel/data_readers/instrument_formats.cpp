@@ -115,7 +115,10 @@ void Read_QA7_Data(job::Refinement_Job& J, int p) {
 void Read_QB3_Data(job::Refinement_Job& J, int p) {
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   const int start = data_file::line_number(J);
-  const auto r = pl::read_qb3(in, true);
+  // The pairs fill as many lines as they need (a last line may hold fewer than ten). Reading only
+  // the rounded tenth of the count in lines would drop up to four points of the scan and take the
+  // last line of pairs for the closing line.
+  const auto r = pl::read_qb3(in);
   if (!r.ok() && r.failure.key == "the point count" && r.failure.code == Failure_Code::Bad_Value)
     refuse(J, r, "the line of the point count: columns 1 to 4 are not an integer");
   if (!r.ok() && r.failure.key == "the point count") refuse(J, r, "the line of the point count gives no point");
@@ -143,7 +146,7 @@ void Read_QB3_Data(job::Refinement_Job& J, int p) {
   const std::vector<double>& v = r.scan_values;
   listing(fixfmt::write("(f13.0,f9.0,1x,10(f8.3,1x))", v));
   J.Control.Tsample(p) = *r.t_sample;
-  const int n = static_cast<int>(r.declared_points);
+  const int n = static_cast<int>(r.points());
   listing(fixfmt::I(n, 4) + " " + r.count_text);
   data_file::check_point_limit(J, n);
   listing(" -> Numor & Tsample: " + fixfmt::I(J.Control.Numor(p), 6) + fixfmt::F(J.Control.Tsample(p), 8, 4));
@@ -153,7 +156,8 @@ void Read_QB3_Data(job::Refinement_Job& J, int p) {
     file_units::write_line(Unit::Rpa, datt + r.count_text);
   }
   data_file::summary(" => Numor & Tsample: " + fixfmt::I(J.Control.Numor(p), 6) + fixfmt::F(J.Control.Tsample(p), 8, 2));
-  listing(" => Number of data lines: " + fixfmt::I(static_cast<int>(std::lround(n / 10.0)), 5));
+  // Ten pairs a line; a count that is not a multiple of ten ends in a shorter line.
+  listing(" => Number of data lines: " + fixfmt::I((n + 9) / 10, 5));
   listing(" ");
   take_grid(J, r, p);
   J.Files.Bank_Number = r.bank;

@@ -324,32 +324,6 @@ TEST_F(FormatCases, QB3RunLinesAndSummary) {
   EXPECT_NE(listing().find(" => Number of data lines:     1"), std::string::npos);
 }
 
-// The pairs fill round(count / 10) lines, half away from zero, and the closing line follows them.
-TEST_F(FormatCases, QB3DataLinesAreTheRoundedTenthOfTheCount) {
-  auto& J = job::Job();
-  const struct {
-    int declared, lines, npts;
-  } cases[] = {{14, 1, 10}, {15, 2, 15}, {20, 2, 20}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.declared);
-    std::string s = "    1\n title\n 3 4711\n" + fmt("%13.0f%9.0f ", 1.0, 2.0);
-    for (double v : {10.0, 4.0, 5.0, 6.0, 7.0, 8.0, 0.1, 10.0, 11.0, 295.0}) s += fmt("%8.3f ", v);
-    s += fmt("\n%4d text\n", c.declared);
-    for (int j = 0; j < c.lines; ++j) {
-      for (int i = 1; i <= 10; ++i) s += fmt("%2d%8d", 1, 10 * j + i);
-      s += "\n";
-    }
-    s += "         7\n";
-    write_file("qb3.dat", s);
-    use(1, "qb3", ".dat", 3);
-    ASSERT_EQ(stop_of(1), "");
-    EXPECT_EQ(J.Control.NPTS(1), c.npts);
-    EXPECT_EQ(J.Files.Bank_Number, 7);
-    EXPECT_DOUBLE_EQ(J.Arrays.Y(c.npts, 1), c.npts);
-    EXPECT_NE(listing().find(" => Number of data lines: " + fmt("%5d", c.lines)), std::string::npos);
-  }
-}
-
 TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
   const std::string qb3_head = [] {
     std::string s = "    1\n title\n 3 4711\n" + fmt("%13.0f%9.0f ", 1.0, 2.0);
