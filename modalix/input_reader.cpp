@@ -269,6 +269,7 @@ int subl_block(Modalix_Job& M, int i, int line_no) {
   const int si = M.Sites.N_Sites - 1;
   for (int m = 1; m <= n; ++m) {
     const std::size_t k = static_cast<std::size_t>(i + m);
+    // A SUBL block cut by the end of the file is an input error, not a read past the lines.
     if (k >= M.Job.Input_Lines.size())
       input_error(M, line_no + m - 1, "SUBL block ends before its " + std::to_string(n) + " positions", line);
     const std::string& pl = M.Job.Input_Lines[k];

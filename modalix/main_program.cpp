@@ -145,6 +145,8 @@ void run(Modalix_Job& M, const std::vector<std::string>& args) {
   out(M, Tv_Unit, "   finishing with the last keyword BASI, may be pasted into the PCR file");
   out(M, Tv_Unit, "  ");
   Read_Modalix_Input(M, M.Main.N_Input_Lines);
+  // Each stop on an error below ends with exit status 1, so a run that computed nothing
+  // is never reported as a success.
   if (!M.Job.Kvec_Done) {
     const char* m = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
     console(M, m);

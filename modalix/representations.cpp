@@ -360,6 +360,8 @@ void Calc_Site_Representations(Modalix_Job& M, int s) {
         }
       } else {
         const long e = std::lround(std::cos(two_pi * kr));
+        // sign is fresh for each operator, so e = 0 leaves a blank rather than the sign of the
+        // previous operator.
         sign[j] = e > 0 ? "+" : e < 0 ? "-" : sign[j];
         if (found == j) M.Site_Representations.Chi_P_Re[g] += static_cast<double>(e);
       }

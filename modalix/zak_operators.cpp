@@ -181,6 +181,7 @@ void Invert_Operator(const Op_List& A, int ia, Op_List& B, int ib) {
     }
   const int det = R[0][0] * K[0][0] + R[0][1] * K[0][1] + R[0][2] * K[0][2];
   Op24 b{};
+  // A singular rotation has no inverse: b stays zero rather than dividing by zero.
   if (det != 0)
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) b[j][i] = K[i][j] / det;

@@ -274,6 +274,8 @@ void kind_change(const Nuclear_Layout& g, int first, Nuclear_State& st) {
   int special = 0;
   for (std::size_t r = 0; r < kinds.size(); ++r)
     special += kinds[r] == 3 && cell_string(g.atoms, 2, static_cast<int>(r) + 1, 4) == "SASH";
+  // Relaid on any change of kinds, not only of their count: anisotropic rows swapped for
+  // form-factor rows would otherwise keep wrong headings and the wrong column count.
   if (kinds != st.kinds) fill_second(g, first, kinds, true);
   if (special != st.special || kinds != st.kinds) fill_special(g, first, kinds);
   st.kinds = kinds;

@@ -58,6 +58,8 @@ void phase_button(Scribon_State& S, int button) {
   pull_kit::WDialogSelect(Phase_Pages[static_cast<std::size_t>(q - 1)]);
   int k = 0;
   pull_kit::WDialogGetRadioButton(First_Pattern_Radio, k);
+  // k = 0 when no pattern radio is on: the pattern dialogs below are then skipped, as they
+  // would otherwise show and store pattern 0, which does not exist.
   switch (button) {
     case Btn_Vectors: Edit_Propagation_Vectors(S, q); break;
     case Btn_Shifts:

@@ -176,6 +176,8 @@ void Cell_Atoms_To_Atom_List(const Cell_Atoms_Type& Cell_Atoms, Xtal_Atom_List_T
   const Cell_Atoms_Type& c = Cell_Atoms;
   Atoms.N_Atoms = c.N_Atoms;
   if (c.N_Atoms <= 0) return;
+  // Only the atoms the record's arrays really hold are read, and the list is enlarged to take
+  // them: a count larger than either array would otherwise read or write past its end.
   const int n = std::min(c.N_Atoms, atom_capacity(c));
   Atoms.N_Atoms = n;
   try {
@@ -204,6 +206,8 @@ void Atom_List_To_Cell_Atoms(const Xtal_Atom_List_Type& Atoms, Cell_Atoms_Type& 
   Cell_Atoms_Type& c = Cell_Atoms;
   c.N_Atoms = Atoms.N_Atoms;
   if (Atoms.N_Atoms <= 0) return;
+  // Clamped to the atoms the list holds and the record has room for, so neither is indexed past
+  // its end; the count then says how many were really copied.
   const int n = std::min(count_of(Atoms), atom_capacity(c));
   c.N_Atoms = n;
   for (int i = 1; i <= n; ++i) {

@@ -65,6 +65,8 @@ void Copy_Atom_List(const Xtal_Atom_List_Type& Source, Xtal_Atom_List_Type& Targ
 }
 
 void Set_Atom_Ueq(const Cell_Type& Cell, Xtal_Atom_List_Type& List) {
+  // Bounded by the array as well as the count: a list whose count exceeds its array (released,
+  // say) would otherwise be written past its end.
   const std::size_t n = std::min(static_cast<std::size_t>(std::max(List.N_Atoms, 0)), List.Atom.size());
   for (std::size_t i = 0; i < n; ++i)
     List.Atom[i].Ueq = KSX_Crystal_Metrics::u_equiv(Cell, List.Atom[i].U);

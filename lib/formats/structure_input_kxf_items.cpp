@@ -67,6 +67,8 @@ int last_of(const std::vector<std::string>& lines, int n_end) {
   return std::min(n_end, static_cast<int>(lines.size()));
 }
 
+// Enlarges the caller's array when it is too short for the atom: a file with more atoms than
+// were allocated would otherwise be written past its end.
 void store_atom(Xtal_Atom_List_Type& atoms, int index, const Xtal_Atom_Type& atom) {
   if (static_cast<int>(atoms.Atom.size()) <= index) atoms.Atom.resize(index + 1);
   atoms.Atom[index] = atom;

@@ -439,6 +439,8 @@ void similar_transf_sg(const std::array<std::array<double, 3>, 3>& Mat,
           !lattice_trans(SpGn.Ops[k].Translation, SpGn.Lattice_Letter, lattice_translations(SpGn)))
         bad = true;
     }
+    // Stop once no generator is left: popping from an empty list would be undefined and the
+    // loop would never end on a group whose stray translation no generator explains.
     if (!bad || gens.empty()) break;
     gens.pop_back();
     build();

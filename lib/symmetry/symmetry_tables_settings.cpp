@@ -454,6 +454,8 @@ constexpr setting_row setting_rows[] = {
     {63, "A M A M", "-A 2 2a", 3, 10, {0, 0, 0, 6, 12, 12}, "-cba"},
     {63, "B B M M", "-B 2 2b", 3, 10, {0, 0, 0, 12, 6, 12}, "bca"},
     {63, "B M M B", "-B 2b 2", 3, 10, {0, 0, 0, 12, 6, 12}, "a-cb"},
+    // B M M B:1: box moved a quarter cell along z; the box at the origin encloses only about half
+    // of the orbits of this group, so it would hold no full asymmetric unit.
     {63, "B M M B:1", "B 2ab 2c -1ac", 3, 10, {0, 0, 6, 12, 24, 18}, ""},
     // 64
     {64, "C M C A", "-C 2bc 2", 3, 10, {0, 0, 0, 6, 12, 12}, ""},
@@ -501,6 +503,8 @@ constexpr setting_row setting_rows[] = {
     // 72
     {72, "I B A M", "-I 2 2c", 3, 10, {0, 0, 0, 6, 12, 12}, ""},
     {72, "I M C B", "-I 2a 2", 3, 10, {0, 0, 0, 12, 6, 12}, "cab"},
+    // I C M A:1: box moved a quarter cell along y; the box at the origin encloses only about half
+    // of the orbits of this group, so it would hold no full asymmetric unit.
     {72, "I C M A:1", "I 2 2 -1b", 3, 10, {0, 6, 0, 12, 18, 6}, ""},
     {72, "I C M A", "-I 2b 2b", 3, 10, {0, 0, 0, 12, 12, 6}, "bca"},
     // 73
@@ -548,6 +552,8 @@ constexpr setting_row setting_rows[] = {
     {89, "P 4 2 2", "P 4 2", 5, 14, {0, 0, 0, 12, 12, 12}, ""},
     // 90
     {90, "P 4 21 2", "P 4ab 2ab", 5, 14, {0, 0, 0, 12, 12, 12}, ""},
+    // C 4 2 21: box moved a quarter cell along y; the box at the origin encloses only about half
+    // of the orbits of this group, so it would hold no full asymmetric unit.
     {90, "C 4 2 21", "C 4b 2", 5, 14, {0, 6, 0, 12, 18, 12}, ""},
     // 91
     {91, "P 41 2 2", "P 4w 2c", 5, 14, {0, 0, 0, 24, 24, 3}, ""},
@@ -603,6 +609,8 @@ constexpr setting_row setting_rows[] = {
     {116, "P -4 C 2", "P -4 -2c", 5, 17, {0, 0, 0, 12, 24, 6}, ""},
     // 117
     {117, "P -4 B 2", "P -4 -2ab", 5, 17, {0, 0, 0, 12, 12, 12}, ""},
+    // Point group follows the operators of the Hall symbol: C -4 2b has its 2-fold along a, so
+    // it is -42m (16); -4m2 would misstate its symmetry elements.
     {117, "C -4 B 2", "C -4 2b", 5, 16, {0, 0, 0, 12, 12, 12}, ""},
     // 118
     {118, "P -4 N 2", "P -4 -2n", 5, 17, {0, 0, 0, 12, 24, 6}, ""},
@@ -614,6 +622,8 @@ constexpr setting_row setting_rows[] = {
     {121, "I -4 2 M", "I -4 2", 5, 16, {0, 0, 0, 12, 12, 12}, ""},
     // 122
     {122, "I -4 2 D", "I -4 2bw", 5, 16, {0, 0, 0, 12, 24, 3}, ""},
+    // Point group follows the operators of the Hall symbol: F -4 -2cd has its mirror normal to a,
+    // so it is -4m2 (17); -42m would misstate its symmetry elements.
     {122, "F -4 D 2", "F -4 -2cd", 5, 17, {0, 0, 0, 12, 24, 3}, ""},
     // 123
     {123, "P 4/M M M", "-P 4 2", 5, 18, {0, 0, 0, 12, 12, 12}, ""},

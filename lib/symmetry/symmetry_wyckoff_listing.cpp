@@ -82,6 +82,8 @@ void wyckoff_orbit(const SpaceGroup_Type& SpG, std::string_view Pos, int& N,
   N = 0;
   if (Pos.find_first_not_of(' ') == std::string_view::npos) return;
 
+  // A group without centring count (Num_Lattice = 0) is taken as primitive rather than divided
+  // by zero, and a Texts array too small for the orbit is grown so no image is written past its end.
   const int num_lattice = std::max(SpG.Num_Lattice, 1);
   const int m = std::min(SpG.Multiplicity / num_lattice, static_cast<int>(SpG.Ops.size()));
   if (static_cast<int>(Texts.size()) < std::max(m, 1))

@@ -141,6 +141,9 @@ void visit_atom_items(job::Refinement_Job& J, F&& f) {
 
 }  // namespace
 
+// The editor moves every array indexed by pattern (or phase) through these routines alone: moving
+// only some of them on a deletion would leave the successors of the deleted slot holding part of
+// their own data and part of their neighbour's.
 void Move_Pattern_Slots(job::Refinement_Job& J, int src, int dst, int count) {
   visit_pattern_items(J, [&](auto& a, int dim) { move_slots(a, dim, src, dst, count); });
   Move_Scattering_Pattern_Slots(J, src, dst, count);

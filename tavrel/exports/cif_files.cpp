@@ -66,7 +66,8 @@ double param_sigma(job::Refinement_Job& J, int num) {
   return J.Arrays.SVALX(num);
 }
 
-// Standard deviation of slot k of atom n.
+// Standard deviation of slot k of atom n: |multiplier| x SVALX, since a slot refined with a negative
+// multiplier would otherwise be given a negative esd.
 double atom_sigma(job::Refinement_Job& J, int n, int k) {
   const int num = J.Control.Atom_Params.Num(n, k);
   return std::fabs(multiplier(J, J.Control.Atom_Params.Code(n, k), num)) * param_sigma(J, num);
@@ -598,10 +599,14 @@ void atom_u(job::Refinement_Job& J, int n, const KSX_Crystal_Metrics::Cell_Type&
   }
   u = KSX_Crystal_Metrics::convert_betas_u(b, cell);
   su = KSX_Crystal_Metrics::convert_betas_u(sb, cell);
+  // The conversion mixes in metric terms of either sign, so a converted esd can come out negative;
+  // an esd is a magnitude.
   for (double& s : su) s = std::fabs(s);
 }
 
-// The equivalent isotropic U of the betas: a third of the trace of the Cartesian tensor.
+// The equivalent isotropic U of the betas: a third of the trace of the Cartesian tensor (the betas
+// contracted with the metric); the plain mean of U11, U22, U33 is wrong in a non-orthogonal cell,
+// where the cross terms add to the trace.
 double u_equivalent(job::Refinement_Job& J, int n, const KSX_Crystal_Metrics::Cell_Type& cell) {
   static constexpr std::array<std::array<int, 3>, 3> slot = {{{0, 3, 4}, {3, 1, 5}, {4, 5, 2}}};
   double sum = 0.0;
@@ -653,6 +658,8 @@ void coordinates(job::Refinement_Job& J, Report& r, int ph, int before) {
     std::string type = ".";
     if (isotropic(J, n)) {
       type = "Uiso";
+      // Uiso from the atom's own stored B (and |multiplier| x SVALX): the value of its parameter is not
+      // the B of an atom refined with a multiplier other than 1, or of one sharing the parameter.
       row += " " + value_text(J.Control.Atom_Params.Value(n, Slot_Biso) / Eight_Pi2, atom_sigma(J, n, Slot_Biso) / Eight_Pi2);
     } else if (anisotropic(J, n)) {
       type = "Uani";

@@ -318,6 +318,8 @@ void Write_Control_File(job::Refinement_Job& J, int& Iscale, int& Idif) {
     Close_Run_File(J, unit);
     throw;
   }
+  // Every line and the closing are checked and a failure ends as "Error writing file": a control
+  // file cut short (disk full, quota) would otherwise be taken for complete when read again.
   bool ok = true;
   for (const std::string& l : lines)
     if (file_units::write_line(unit, l) != file_units::IO_OK) {

@@ -126,6 +126,8 @@ const std::vector<Multipole_Type>& multipole_types() {
         {"!   Zed(1)    A(22-)    A(21-)    A(20+)    A(21+)    A(22+)    Zed(2)  ", 26, 7, ""},
         {"!   A(33-)    A(32-)    A(31-)    A(30+)    A(31+)    A(32+)    A(33+) ", 33, 7, ""},
         {"!   Zed(3)    A(44-)    A(43-)    A(42-)    A(41-)    A(40+)    A(41+) ", 40, 7, ""},
+        // The last group names four values but writes seven (P47 to P53): the reader reads five lines of
+        // seven, and a shorter line would read P51 to P53 back as zeros.
         {"!   A(42+)    A(43+)    A(44+)    Zed(4)", 47, 7, ""}},
        "! Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):", 6},
       {"DIPO",
@@ -297,7 +299,9 @@ void compact_magnetic_atoms(job::Refinement_Job& J, Out& out, const Context& ctx
     c.code(J.Files.Numbering, C(J, a, 5), 9, 2);
     for (int k = 6; k <= 8; ++k) c.code(J.Files.Numbering, C(J, a, k), 8, 2);
     out.put(c);
-    // Slots 13 to 15 (betas or coefficients) keep five decimals.
+    // Slots 13 to 15 (betas or coefficients) are written F9.5: F8.3 would round betas of order
+    // 1e-3 to one digit or to zero on re-reading; their codes take the same width (F9.2) to keep
+    // the code line in step with the value line.
     Line v, d;
     v.x(2);
     d.x(2);

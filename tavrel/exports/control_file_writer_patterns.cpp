@@ -284,6 +284,8 @@ void zero_line(job::Refinement_Job& J, Out& out, int p) {
   } else {
     // 2theta, and every other kind of powder pattern (the reader reads this line for each).
     out.put(Line("!  Zero    Code    SyCos    Code   SySin").a("    Code  Lambda     Code MORE ->Patt#").i(p, 2));
+    // The codes are written F8.2: one decimal would cut the multiplier held in the code
+    // (21.25 would be read back as 21.2 or 21.3).
     Line l;
     for (int s : {1, 2, 3}) l.f(pv(J, s, p), 9, 5).code(J.Files.Numbering, pc(J, s, p), 8, 2);
     out.put(l.f(pv(J, 9, p), 9, 6).code(J.Files.Numbering, pc(J, 9, p), 8, 2).i(J.Reader.Pattern_More(p), 4));

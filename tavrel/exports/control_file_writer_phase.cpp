@@ -137,6 +137,8 @@ void space_group_line(job::Refinement_Job& J, Out& out, int ph) {
 
 void bond_valence(job::Refinement_Job& J, Out& out, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
+  // Written only when More is not 0, as the reader reads them: with More = 0 the reader would take
+  // these lines for the lines that follow and misread the rest of the phase.
   if (f.More == 0 || (f.Jdi != 3 && f.Jdi != 4)) return;
   out.put("! Max_dst(dist) (angles)  Bond-Valence Calc.");
   out.put(Line().f(J.Control.Max_dst(ph), 12, 4).f(J.Control.Max_Angle(ph), 12, 4).x(8).a(J.Reader.Bvs_Flag(ph), 3));

@@ -162,6 +162,8 @@ void Calc_SA_Cost(job::Refinement_Job& J, int pattern, int phase, int offset, in
           const double P = wg[5] * pt.Yobs + (1.0 - wg[5]) * pt.Ycal;
           wv = (wg[0] * P) * (wg[0] * P) + pt.Var + wg[3] + wg[1] * P;
         }
+        // A point with a zero or negative variance is dropped: it would divide by zero or add a
+        // negative term that lowers the cost.
         num += wv > 0.0 ? d * d / wv : 0.0;
       }
     }
@@ -217,6 +219,8 @@ void Calc_SA_Cost(job::Refinement_Job& J, int pattern, int phase, int offset, in
         }
         default: break;
       }
+      // A reflection with a zero or negative variance is dropped: it would divide by zero or add a
+      // negative term that lowers the cost.
       num += wv > 0.0 ? q * (Io - Ic) * (Io - Ic) / wv : 0.0;
     }
     if (plot && j < J.Arrays.Y.extent(1)) {

@@ -103,7 +103,8 @@ void atom_frame(job::Refinement_Job& J, int ph, int offset) {
 
 // A structure file that could not be written is reported with its reason, once per annealing
 // (it is tried again every cycle), and the job ends with the failure status; the search goes
-// on, and an earlier file stays as it was.
+// on, and an earlier file stays as it was. Without the status a run whose structure file was
+// never written would end as a success; reporting once keeps the message from repeating each cycle.
 void structure_file_failed(job::Refinement_Job& J, const std::string& report, bool& reported) {
   J.Status.Job_Abnormal_End = true;
   if (reported) return;
@@ -490,6 +491,9 @@ void move_parameter(Phase_Search& s, int i, int t, int& cursor, Temperature_Sums
   ++s.moves;
   s.dC = c1 - s.cost;
   if (!metropolis(s.dC, s.T)) {
+    // Undoing replays the move from where it started: atom and phase-pattern lists advanced the
+    // cursor, domain moves never do, so moving it back for them would undo the wrong entries and
+    // leave the cursor out of step.
     if (st.atom_list(i) != 0 || st.phase_list(i) != 0) cursor -= std::abs(st.cnt[ii]) - 1;
     double back = -delta;
     bool h2 = false;

@@ -73,6 +73,7 @@ int Main_Drevin(const std::vector<std::string>& args) {
     put(Con, " => Error opening file: " + output + reason_text(Report_Unit));
     return 1;
   } else if (Read_Drevin_Input(D, input)) {
+    // An input error ends with exit status 1 so the failed run is not reported as a success.
     put(Con, " => Some error has been found ");
     fu::close(Report_Unit, false);
     status = 1;

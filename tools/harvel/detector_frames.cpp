@@ -101,6 +101,7 @@ void Calc_Detector_Frames(const Harvel_State& H, const std::vector<ID::Powder_Nu
           const int q = pixel_of(c, d);
           const double counts = q <= num.counts.extent(1) && f <= num.counts.extent(2) ? num.counts(q, f) : 0.0;
           image[a][(static_cast<std::size_t>(f - 1) * Nd + (d - 1)) * Nc + (c - 1)] =
+              // A frame with a zero monitor cannot be normalised: its pixels are 0, not inf or NaN.
               mon != 0.0 ? counts * M0 / mon / h.effic[at(c, d)] : 0.0;
         }
         const double a1 = frame_value(num, Frame_Angle_Row, f);

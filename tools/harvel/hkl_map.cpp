@@ -61,6 +61,8 @@ bool Write_HKL_Binary_Map(const Harvel_State& H, int& status, const std::vector<
   std::array<double, 3> lo = numors[0].hmin, hi = numors[0].hmax;
   for (int k = 0; k < n; ++k) {
     const auto& num = numors[k];
+    // A numor without frames has no pixels to bound the map; reading its frame 1 would go
+    // past its data, so it is skipped.
     if (num.n_frames < 1) continue;
     for (int r : {1, nr})
       for (int c : {1, nc})
@@ -131,6 +133,7 @@ bool Write_HKL_Binary_Map(const Harvel_State& H, int& status, const std::vector<
       for (int c = 1; c <= nc; ++c)
         for (int r = 1; r <= nr; ++r) {
           ++p;
+          // A pixel or frame beyond the stored counts (a cut numor) reads 0 instead of past the array.
           const double counts = p <= num.counts.extent(1) && f <= num.counts.extent(2) ? num.counts(p, f) : 0.0;
           const long ic = static_cast<long>(counts);  // fractional counts are dropped
           const auto h = hkl_of(num, r, c, f);

@@ -624,6 +624,8 @@ int Main_Harvel(Harvel_State& H, const std::vector<std::string>& args) {
     failed = r.failed;
   }
   screen(H, " => Total CPU-time: " + seconds_since(t0) + " seconds");
+  // Any failed command makes the exit status 1, so a script sees a failed run as failed
+  // even when later commands went well.
   return finish(H, failed ? 1 : 0);
 }
 

@@ -372,6 +372,8 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
       std::replace(l.begin(), l.end(), '\t', ' ');
       lines.push_back(l);
     }
+    // Opening the report would truncate its own input (a name typed twice, a link) before it
+    // is read, so the run stops with nothing written.
     if (fu::same_file(R.Input_Name, R.Report_Name)) {
       put(Con, " => Error: the output file " + R.Report_Name + " is the input file " + R.Input_Name +
                    "; nothing is written");
@@ -394,6 +396,8 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
       return 1;
     }
   }
+  // Every stop on an error returns exit status 1, so a run that computed nothing never
+  // reports success.
   if (R.N_Molecules == 0) {
     put(Con, " => No molecule is loaded!... program interrupted!");
     if (!R.No_Input) put(Con, " => File: " + R.Input_Name);

@@ -102,6 +102,8 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       need(9, "TRANS", from7);
       for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) o.trans[r][c] = v[3 * r + c];
+      // A singular matrix would send different reflections to the same new indices (or all to
+      // 0 0 0) and merge them as equivalents, so it is refused.
       if (!Transformation_Is_Regular(o.trans))
         refuse("TRANS", "the matrix is singular: it does not give new indices to every reflection");
       o.trans_given = true;
@@ -159,6 +161,8 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
     } else if (key == "TWIN ") {
       o.twin = true;
       Read_Twin_Law_Items(lines, i, run.twin, run.screen_unit);
+      // Twin items that cannot be read would leave a half-built twin law that misindexes every
+      // domain; the run stops naming the file and line.
       if (!run.twin.read_ok)
         detail::stop(run, {" => The TWIN items of file: " + name + " could not be read", line_ref(name, run.twin.error_line)});
       for (std::size_t at : run.twin.unknown_items) unknown(at, "twin item");

@@ -129,6 +129,7 @@ void satellites(Run_Data& run) {
       sd += std::fabs(g.mean[j] - g.mean[i]);
     }
     const double Id = nd * si / nq, sgd = nd * ss / nq;
+    // R_d is a relative deviation of Id: with Id = 0 it is written as 0, not as inf or NaN.
     const double Rd = Id != 0.0 ? sd * nd / nq * 100.0 / std::fabs(Id) : 0.0;
     ++sets;
     if (sxd(run)) {
@@ -214,6 +215,7 @@ void standard(const Run_Data& run) {
       // listed as omega in the place of gamma, the one listed as gamma in the place of omega.
       const auto z = Calc_Z1_Normal_Beam(run.opt.wavelength, r.angle4[e], r.angle2[e], r.angle3[e]);
       const double len = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
+      // A zero scattering vector has no direction: cz is 0 then rather than the NaN of 0/0.
       const double cz = len > 0.0 ? z[2] / len : 0.0;
       put_values(run, fixfmt::write("(3i4,2f10.6,i5,f8.5,3f8.2,a)", H, g.mean[j], g.sigma[j], 1,
                                   1.0 - cz * cz, 0.0, 0.0, 0.0, Dubious_Text(g.dubious[j])));

@@ -20,6 +20,8 @@ struct Reader {
   bool next(std::string& line) {
     const int st = file_units::read_line(Input_Unit, line);
     if (st == file_units::IO_EOF) return false;
+    // A read failure is not the end of the file: taking it as such would reduce a cut-short
+    // list as if it were complete, so the run stops naming the file and line.
     if (st != file_units::IO_OK)
       stop(run, {" => Error reading the reflection file: " + run.opt.input_file + ", line: " +
             std::to_string(lineno + 1)});
@@ -50,6 +52,8 @@ struct Reader {
               std::string(" => The indices") + (run.opt.trans_given ? " transformed by the TRANS matrix" : "") +
                   " are not below 10000 in size"});
   }
+  // A line that does not fit its format stops the run naming file and line; reading it on
+  // would store zeros or garbage as a reflection.
   [[noreturn]] void bad(const std::string& line) {
     stop(run, {" => Error reading the reflection file: " + run.opt.input_file + ", line: " +
               std::to_string(lineno),
@@ -145,6 +149,7 @@ void require(const Run_Data& run, bool wave) {
 void read_col(Run_Data& run, Reader& rd, const std::string& layout, bool real_format, bool stop_at_zero_numor) {
   std::string line;
   while (rd.next(line)) {
+    // A blank line is skipped: read by the layout it would be a reflection 0 0 0 of intensity 0.
     if (blank(line) && !stop_at_zero_numor) continue;
     int num = 0;
     Vec3 h{};
@@ -211,6 +216,8 @@ void read_sxd(Run_Data& run, Reader& rd) {
     if (ih[0] == 0 && ih[1] == 0 && ih[2] == 0 && (!o.kvec_given || ivk == 0)) break;
     Vec3 h{double(ih[0]), double(ih[1]), double(ih[2])};
     if (o.kvec_given && ivk != 0) {
+      // A star index with no propagation vector in the head of the file would index past the
+      // vector list; it is refused naming the line.
       if (ivk < 1 || ivk > static_cast<int>(t.sxd_kvectors.size()))
         stop(run, {" => Error reading the reflection file: " + o.input_file + ", line: " + std::to_string(rd.lineno),
               " => No propagation vector number " + std::to_string(ivk) + " in the head of the file"});
@@ -265,6 +272,7 @@ void Read_Reflections(Run_Data& run) {
     case 2: {
       require(run, true);
       while (rd.next(line)) {
+        // A blank line is skipped: read by the layout it would be a reflection 0 0 0 of intensity 0.
         if (blank(line)) continue;
         int num = 0;
         Vec3 h{};
@@ -290,6 +298,7 @@ void Read_Reflections(Run_Data& run) {
               " => The wavelength is not a positive number that fits the field f9.5 of the .int file"});
       o.wavelength = v[0];
       while (rd.next(line)) {
+        // A blank line is skipped: read as data it would be a reflection 0 0 0 of intensity 0.
         if (blank(line)) continue;
         std::array<int, 3> ih{};
         int code = 0;
@@ -322,6 +331,7 @@ void Read_Reflections(Run_Data& run) {
     case 8: {
       require(run, true);
       while (rd.next(line)) {
+        // A blank line is skipped: read as data it would be a reflection 0 0 0 of intensity 0.
         if (blank(line)) continue;
         int num = 0;
         Vec3 h{};

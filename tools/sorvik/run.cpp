@@ -24,6 +24,8 @@ const std::vector<std::string> Banner = {
 
 std::string ask(const Run_Data& run, const std::string& prompt, bool same_line = false) {
   std::string a;
+  // Input that ends before a question is answered stops the run: an empty answer would
+  // otherwise be taken as a file name, a "no" or a number and the reduction go on wrongly.
   if (!Ask(run, prompt, a, same_line)) stop(run, {" => No answer given to the question: " + fixfmt::trimmed(prompt)});
   return a;
 }
@@ -59,6 +61,8 @@ void questions(Run_Data& run) {
     ask_numbers(run, " => Give the transformation matrix (by rows):", 9, v);
     for (int r = 0; r < 3; ++r)
       for (int c = 0; c < 3; ++c) o.trans[r][c] = v[3 * r + c];
+    // A singular matrix would send different reflections to the same new indices (or all to
+    // 0 0 0) and merge them as equivalents, so it is refused.
     if (!Transformation_Is_Regular(o.trans))
       stop(run, {" => The transformation matrix is singular: it does not give new indices to every reflection"});
     o.trans_given = true;
@@ -132,6 +136,8 @@ void listing_head(Run_Data& run) {
       run.refl.intensity[k] *= o.scale;
       run.refl.sigma[k] *= o.scale;
       const double s = run.refl.sigma[k];
+      // A scaled value or weight 1/sigma^2 that overflows or vanishes would turn the averages
+      // into inf or NaN, so the run stops at the first such reflection.
       if (!Value_Can_Be_Averaged(run.refl.intensity[k]) || !Value_Can_Be_Averaged(s) || !std::isfinite(1.0 / (s * s)))
         stop(run, {" => The SCALE factor of file: " + o.control_file +
                   " makes an intensity or its sigma too large or too small to be averaged",
@@ -180,6 +186,8 @@ void build_group(const Run_Data& run, const std::string& symbol, CS::SpaceGroup_
   const Reduction_Options& o = run.opt;
   CS::Symm_Error = false;
   CS::Set_SpaceGroup(symbol, g);
+  // A symbol that cannot be built (or none at all) would leave an empty group, every
+  // reflection its own class and a plainly wrong averaging; the run stops instead.
   if (CS::Symm_Error || fixfmt::trimmed(symbol).empty()) {
     std::vector<std::string> msg = {" => The space group \"" + fixfmt::trimmed(symbol) + "\" cannot be built:" +
                                     CS::Symm_Error_Text};

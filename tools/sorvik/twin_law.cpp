@@ -229,6 +229,7 @@ void Calc_Twin_Domains(Twin_Law& tw, int lun, const KSX_Crystal_Metrics::Cell_Ty
         for (int i = 0; i < 3; ++i) {
           const auto& r = tw.direct[n][i];
           const double len = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+          // A direction row of zero length cannot be normalised: it gives a zero row, not NaNs.
           for (int j = 0; j < 3; ++j) A[i][j] = len > 0.0 ? r[j] / len * cell->cell_len[i] : 0.0;
         }
         if (n == 0) K = mul(transpose(A), cell->GR);

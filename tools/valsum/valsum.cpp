@@ -140,7 +140,8 @@ void report_given_pairs(const Bvs_Atom_List_Type& A, const ksx::Matrix<double>& 
   put(Lst, "");
 }
 
-// Steps after the listing is open; returns the exit status.
+// Steps after the listing is open; returns the exit status: 1 after any error stop, so a
+// run that failed part way is never reported as a success.
 int run_listing(Job& J) {
   using namespace KSX_Bond_Valence;
   namespace SG = KSX_Structure_Geometry;
