@@ -82,14 +82,14 @@ void Connectivity(Molecule_Type& Molecule, std::optional<double> Min_Distance,
     ordered = earlier;
   }
   if (!ordered) {
-    // Breadth-first from atom 1 over the atoms already placed, so that every atom reached is
-    // linked to one before it; atoms that no link reaches follow at the end in their old order,
-    // so that every atom keeps a place (and the references then fail for them).
+    // Atom 1 first, then for every old atom number p in turn each atom linked to p that is
+    // not yet placed. Atoms that no link reaches follow at the end in their old order, so that
+    // every atom keeps a place (the references then fail for them).
     std::vector<int> order{1};
     std::vector<bool> placed(static_cast<std::size_t>(n) + 1, false);
     placed[1] = true;
-    for (std::size_t pos = 0; pos < order.size(); ++pos)
-      for (int q = 1, p = order[pos]; q <= n; ++q)
+    for (int p = 1; p <= n; ++p)
+      for (int q = 1; q <= n; ++q)
         if (t.l(p, q) > 0 && !placed[q]) {
           placed[q] = true;
           order.push_back(q);
@@ -132,10 +132,12 @@ void Connectivity(Molecule_Type& Molecule, std::optional<double> Min_Distance,
     return 0;
   };
 
-  // N3 such that N1, N2, N3 span a plane, which the torsion needs: n3 itself when it does,
-  // else the first earlier atom that does in the order of the rule (linked to N2, to N1, to the
-  // atom, nearest first; then the lowest). When every earlier atom lies on the line N1-N2 none
-  // does: the atom is the first off that line and fixes the plane, and n3 stays.
+  // N3 such that N1, N2, N3 span a plane: n3 itself when it does, else the first earlier atom
+  // that does in the order of the rule (linked to N2, to N1, to the atom, nearest first; then
+  // the lowest). Unlike the plain rule, which keeps an N3 on the line N1-N2 (every hydrogen of
+  // acetonitrile), this keeps the atom's place: a torsion about references on one line has no
+  // meaning, so the Z-matrix would lose where the atom stands. When every earlier atom lies on
+  // the line none does: the atom is the first off that line and fixes the plane, and n3 stays.
   const auto& r = Molecule.Atom_Coord;
   auto spans = [&](int a, int b, int c) {
     return !nearly_parallel(sub(r[b - 1], r[a - 1]), sub(r[c - 1], r[b - 1]));

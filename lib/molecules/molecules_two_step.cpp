@@ -24,15 +24,7 @@ void two_step(Molecule_Type& Molecule, Molecule_Type* Out, char source, const st
     set_error("Error in " + name + ": Intermediate procedure fail (I)!");
     return;
   }
-  // Each step clears the error state when it starts: a failure of the first step that is not
-  // tested stays reported after the second.
-  const bool first_failed = Molecule_Error;
-  const std::string first_text = Molecule_Error_Text;
   second(work);
-  if (first_failed && !Molecule_Error) {
-    Molecule_Error = true;
-    Molecule_Error_Text = first_text;
-  }
   if (tested && Molecule_Error) {
     set_error("Error in " + name + ": Intermediate procedure fail (II)!");
     return;

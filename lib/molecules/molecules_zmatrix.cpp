@@ -23,9 +23,8 @@ double bond_angle(const Vec3& u, const Vec3& v) {
   return acosd_dp(dot(u, v) / (norm(u) * norm(v)));
 }
 
-// A torsion of -180 is stored as +180. The tolerance is that of double precision: a wider one
-// would move the atoms of a planar molecule when the Z-matrix is built again.
-constexpr double Torsion_Fold_Tolerance = 1.0e-5;
+// A torsion within 0.001 degrees of -180 is stored as +180.
+constexpr double Torsion_Fold_Tolerance = 0.001;
 double folded_torsion(double t) {
   return std::abs(t + 180.0) <= Torsion_Fold_Tolerance ? 180.0 : t;
 }
@@ -39,7 +38,9 @@ void place_in_frame(const Vec3& Z, Vec3& X, const Vec3& R1, const Vec3& e1, cons
   const double d = Z[0];
   const double q = cosd_dp(Z[1]);
   const double s = std::sqrt(std::abs(1.0 - q * q));
-  // The sine of the torsion chooses the side of the plane, for torsions beyond 180 too.
+  // The sine of the torsion chooses the side of the plane, for torsions beyond 180 too. The
+  // plain rule (the side by the sign of the torsion) would put an atom given 200 degrees where
+  // 160 puts it, the mirror image of its place, while the file reader takes 200 as -160.
   const double a = d * q;
   const double b = d * s * cosd_dp(Z[2]);
   const double w = d * s * sind_dp(Z[2]);
@@ -101,6 +102,8 @@ void Zmatrix_to_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out) 
       ref[2] = {2, 1, 0};
     }
   }
+  // References that coincide or lie on one line would make the placement divide by zero and
+  // give NaN coordinates with no error; they are met here instead.
   // While every atom placed lies on the x axis the plane of the frame is not fixed yet: the
   // first atom off the axis is put into the xy plane (y > 0 for torsion 0), whatever its
   // references, which can only lie on the axis too. After that, references on one line leave
@@ -210,8 +213,10 @@ void Cartesian_to_Zmatrix(Molecule_Type& Molecule, Molecule_Type* Molecule_Out,
     double phi = nan, theta = nan, chi = nan;
     KSX_Structure_Geometry::Get_PhiTheChi(MF, phi, theta, chi, std::string("D"));
     if (!std::isnan(phi)) {
-      // The angles of Get_PhiTheChi are polar angles; Euler angles are the same rotation with
-      // the first angle 90 lower and the third 90 higher, so that the angles rebuild the matrix.
+      // The angles of Get_PhiTheChi are polar angles. Stored unshifted under the letter "E"
+      // they would name another orientation than the new matrix, and a molecule written and
+      // read again would turn; so Euler angles take the first angle 90 lower and the third 90
+      // higher, the same rotation, and the angles rebuild the matrix.
       if (is_letter(work.Rotation_Type, 'E')) {
         phi -= 90.0;
         chi += 90.0;

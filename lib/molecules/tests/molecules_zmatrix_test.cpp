@@ -179,6 +179,22 @@ TEST(CartesianToZmatrix, TorsionNextToMinus180IsStoredAs180) {
   mc::Reset_Molecule_Error();
   mc::Cartesian_to_Zmatrix(m);
   EXPECT_EQ(m.Atom_Coord[3][2], 180.0);
+  // Within 0.001 degrees of -180 the torsion folds to 180; beyond it stays.
+  const double pi = std::acos(-1.0);
+  for (double off : {0.0005, 0.002}) {
+    const double a = off * pi / 180.0;
+    mc::Molecule_Type t = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1.5, 0, 0}},
+                                         {"C", "C", {-0.5, 1.4, 0}},
+                                         {"D", "C", {2.0, -1.4 * std::cos(a), 1.4 * std::sin(a)}}});
+    t.Connectivity_Set = true;
+    t.Atom_Connectivity = m.Atom_Connectivity;
+    mc::Cartesian_to_Zmatrix(t);
+    ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+    if (off < 0.001)
+      EXPECT_EQ(t.Atom_Coord[3][2], 180.0);
+    else
+      EXPECT_NEAR(t.Atom_Coord[3][2], -180.0 + off, 1e-6);
+  }
 }
 
 TEST(Connectivity, LinksLimitsAndHydrogens) {
@@ -227,12 +243,15 @@ TEST(Connectivity, RenumbersAlongTheLinksAndChoosesTheReferences) {
   EXPECT_EQ(m.Atom_Spare_List1[3][0], 2);
   EXPECT_EQ(m.Atom_Connectivity,
             (std::vector<std::array<int, 3>>{{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}}));
-  // A longer chain numbered out of order is renumbered along its links.
+  // The new order scans the old atom numbers, so old atom 5 is placed (through old atom 2)
+  // before old atom 4: it has no linked atom before it, and the references are not written.
   m = line({0, 8, 2, 4, 6});
+  m.Atom_Connectivity[4] = {7, 8, 9};
   mc::Connectivity(m);
-  ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
-  m.Connectivity_Set = true;
-  EXPECT_EQ(m.Atom_Label, (std::vector<std::string>{"A1", "A3", "A4", "A5", "A2"}));
+  EXPECT_TRUE(mc::Molecule_Error);
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Connectivity: Some Index are zeros");
+  EXPECT_EQ(m.Atom_Label, (std::vector<std::string>{"A1", "A3", "A5", "A4", "A2"}));
+  EXPECT_EQ(m.Atom_Connectivity[2], (std::array<int, 3>{7, 8, 9}));
   // An atom linked to nothing cannot be referred to.
   m = line({0, 2, 20});
   mc::Connectivity(m);
