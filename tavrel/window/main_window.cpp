@@ -57,6 +57,15 @@ std::string unquote(const std::string& word) {
   return b > a ? word.substr(a + 1, b - a - 1) : word.substr(a + 1);
 }
 
+// The control-file code of a first word: cut before its last dot when the three characters
+// after it are "pcr" in one of the four forms pcr, PCR, Pcr and PCr.
+std::string window_control_code(const std::string& name) {
+  const auto dot = name.find_last_of('.');
+  if (dot == std::string::npos) return name;
+  const std::string after = name.substr(dot + 1, 3);
+  return after == "pcr" || after == "PCR" || after == "Pcr" || after == "PCr" ? name.substr(0, dot) : name;
+}
+
 void set_mode(int sequential) {
   pull_kit::WMenuSetState(Item_Sequential, 2, sequential);
   pull_kit::WMenuSetState(Item_Normal, 2, sequential ? 0 : 1);
@@ -89,7 +98,7 @@ void guarded(F&& run) {
 bool scan_control_file(const std::string& code) {
   std::ifstream in(code + ".pcr");
   if (!in) {
-    Error_Message_Box("! Error opening the " + code + ".pcr" + " file !" + Read_Failure_Reason_Text(code + ".pcr"));
+    Error_Message_Box("! Error opening the " + code + ".pcr" + " file !");
     return false;
   }
   std::string line;
@@ -133,7 +142,7 @@ void command_line_start(const std::vector<std::string>& args) {
   const std::string path = (!word.empty() && word[0] == W.Dir_Separator) ? word : origin + word;
   std::string name, folder;
   Split_Path(path, name, folder);
-  J.Status.File_Names(0) = Control_File_Code(name);
+  J.Status.File_Names(0) = window_control_code(name);
   W.Start_Folder = folder;
   if (!folder.empty()) pull_kit::IOsDirChange(folder);
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
@@ -152,14 +161,7 @@ void command_line_start(const std::vector<std::string>& args) {
         stem = d;
         ext = ".dat";
       }
-      const auto present = [&ext](const std::string& s) { return exists(s + ext) || exists(s + ".int"); };
-      found = !stem.empty() && present(stem);
-      // A relative name not found beside the control file is the one the user meant from the
-      // folder the program was started in.
-      if (!found && !stem.empty() && stem[0] != W.Dir_Separator && origin != folder && present(origin + stem)) {
-        stem = origin + stem;
-        found = true;
-      }
+      found = !stem.empty() && (exists(stem + ext) || exists(stem + ".int"));
       J.Status.File_Names(1) = stem;
       J.Status.Data_Ext(1) = ext;
     }
@@ -215,8 +217,9 @@ void Start_Editor() {
   const std::string code = fixfmt::trimmed(job::Job().Status.File_Names(0));
   if (code.empty()) return;
   const std::string editor = Editor_Program();
-  const platform::Process_Result r = pull_kit::IOsCommand({editor, code + ".pcr"}, false, false);
-  if (!r.started) Error_Message_Box("! Error starting the editor: " + r.error + " !");
+  // Started with an argument vector, so a code with a blank stays one file name; a failure to
+  // start the editor is not reported.
+  pull_kit::IOsCommand({editor, code + ".pcr"}, false, false);
 }
 
 std::string Editor_Program() {

@@ -41,8 +41,9 @@ bool excluded(int w, double x) {
   return false;
 }
 
-// The x range the control file gives for the plot; a range that is not set (both 0, the
-// state of a control file without a range line) stands for the whole pattern.
+// The x range the control file gives for the plot. A range that is not set (both 0, the state
+// of a control file without a range line) stands for the whole pattern: taken as it is, it
+// would leave an empty data window and no plot at all.
 void x_range(int w, double& lo, double& hi) {
   auto& J = job::Job();
   lo = J.Reader.Plot_Range(1, w);
@@ -60,84 +61,6 @@ platform::Curve curve(const char* name, int colour, platform::Curve_Style style,
   c.style = style;
   c.size = size;
   return c;
-}
-
-// How many of the curves' points, and of the points along their lines, fall inside the box
-// left..right, bottom..top of the pane's frame units.
-int hidden_points(const platform::Plot& plot, double left, double right, double bottom, double top) {
-  const double dx = plot.x_max - plot.x_min, dy = plot.y_max - plot.y_min;
-  if (!(dx > 0) || !(dy > 0)) return 0;
-  auto inside = [&](double x, double y) {
-    const double px = Frame_Low + (x - plot.x_min) / dx * (Frame_High - Frame_Low);
-    const double py = Frame_Low + (y - plot.y_min) / dy * (Frame_High - Frame_Low);
-    return px >= left && px <= right && py >= bottom && py <= top;
-  };
-  int n = 0;
-  for (const platform::Curve& c : plot.curves) {
-    const std::size_t m = std::min(c.x.size(), c.y.size());
-    for (std::size_t i = 0; i < m; ++i) {
-      if (std::isnan(c.x[i]) || std::isnan(c.y[i])) continue;
-      if (inside(c.x[i], c.y[i])) ++n;
-      // A line passes through the box between two points (a sharp peak between wide steps).
-      if (c.style == platform::Curve_Style::Points || i + 1 >= m || std::isnan(c.x[i + 1]) || std::isnan(c.y[i + 1]))
-        continue;
-      constexpr int Steps = 16;
-      for (int k = 1; k < Steps; ++k) {
-        const double t = static_cast<double>(k) / Steps;
-        if (inside(c.x[i] + t * (c.x[i + 1] - c.x[i]), c.y[i] + t * (c.y[i + 1] - c.y[i]))) ++n;
-      }
-    }
-  }
-  return n;
-}
-
-// The legend: one row per curve (the base line of integrated data excepted), with a sample of
-// its colour and style, in a framed white box in an upper corner of the plot frame: the right
-// one, unless the box would hide more of the curves there than in the left one (a zoom on a
-// peak at the right). Drawn over the plot in the pane's drawing units, so that every backend
-// and writer shows it.
-void draw_legend(const platform::Plot& plot) {
-  constexpr double Row = 0.055, Top = Frame_High - 0.005, Width = 0.13;
-  std::vector<const platform::Curve*> rows;
-  for (const platform::Curve& c : plot.curves)
-    if (c.name != "Zero") rows.push_back(&c);
-  if (rows.empty()) return;
-  const double bottom = Top - Row * static_cast<double>(rows.size()) - 0.02;
-  double right = Frame_High - 0.005;
-  const double left_edge = Frame_Low + 0.005;
-  if (hidden_points(plot, right - Width, right, bottom, Top) >
-      hidden_points(plot, left_edge, left_edge + Width, bottom, Top))
-    right = left_edge + Width;
-  const double left = right - Width;
-  pull_kit::IGrPlotMode(0);
-  pull_kit::IGrLineWidth(1);
-  pull_kit::IGrColour(platform::rgb(255, 255, 255));
-  pull_kit::IGrFillPattern(1);
-  pull_kit::IGrRectangle(left, bottom, right, Top);
-  pull_kit::IGrColour(Black);
-  pull_kit::IGrFillPattern(0);
-  pull_kit::IGrRectangle(left, bottom, right, Top);
-  pull_kit::WGrTextFont(0, 0, std::nullopt, 0.04);
-  pull_kit::IGrCharJustify("L");
-  double y = Top - 0.01 - Row / 2;
-  for (const platform::Curve* c : rows) {
-    pull_kit::IGrColour(c->colour);
-    const double x0 = left + 0.01, x1 = left + 0.045;
-    if (c->style == platform::Curve_Style::Points) {
-      pull_kit::IGrFillPattern(1);
-      pull_kit::IGrCircle((x0 + x1) / 2, y, 0.004);
-      pull_kit::IGrFillPattern(0);
-    } else if (c->name == "Bragg") {
-      pull_kit::IGrMoveTo((x0 + x1) / 2, y - Row / 3);
-      pull_kit::IGrLineTo((x0 + x1) / 2, y + Row / 3);
-    } else {
-      pull_kit::IGrMoveTo(x0, y);
-      pull_kit::IGrLineTo(x1, y);
-    }
-    pull_kit::IGrColour(Black);
-    pull_kit::IGrCharOut(x1 + 0.01, y - 0.012, c->name);
-    y -= Row;
-  }
 }
 
 }  // namespace
@@ -216,10 +139,7 @@ void Pane_To_Data(double px, double py, double& x, double& y) {
 
 std::string Progress_Title(int w) {
   auto& J = job::Job();
-  // The data file by its name: a folder it was chosen from is not repeated in the title.
-  std::string file = fixfmt::trimmed(J.Status.File_Names(w)) + fixfmt::trimmed(J.Status.Data_Ext(w));
-  const auto sep = file.find_last_of(Window_State().Dir_Separator);
-  if (sep != std::string::npos) file.erase(0, sep + 1);
+  const std::string file = fixfmt::trimmed(J.Status.File_Names(w)) + fixfmt::trimmed(J.Status.Data_Ext(w));
   const double chi2 = J.Reflections.Agreement_Stats(w).All.Chi2;
   std::string t;
   if (J.Control.Cry == 3) {
@@ -246,7 +166,7 @@ void Draw_Progress_Plot(std::optional<int> after_run) {
   plot.x_max = W.Data_Window.x_max;
   plot.y_min = W.Data_Window.y_min;
   plot.y_max = W.Data_Window.y_max;
-  // The frame where the zoom and the legend take it to be.
+  // The frame where the zoom takes it to be.
   plot.frame = std::array<double, 4>{Frame_Low, Frame_High, Frame_Low, Frame_High};
 
   const bool int_layout = integrated(w) && J.Control.Ipr(w) >= 0;
@@ -336,7 +256,6 @@ void Draw_Progress_Plot(std::optional<int> after_run) {
   pull_kit::IGrClear();
   pull_kit::IGrUnits(0.0, 0.0, 1.0, 1.0);
   pull_kit::IPgPlot(plot);
-  draw_legend(plot);
   W.Plot_Bitmap = std::move(plot);
   if (W.Show_Drawing_Now) W.Show_Drawing_Now();
 }

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "platform/pull_kit/pull_kit.h"
-#include "tavrel/file_opening.h"
 #include "tavrel/run_state.h"
 #include "tavrel/window/window_messages.h"
 #include "tavrel/window/window_state.h"
@@ -21,28 +20,13 @@ bool exists(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
-const char* const Data_Filter =
-    "Data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml; *.xra; *.XRA|All files|*|";
+const char* const Data_Filter = "Data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|";
 
-// Makes the folder of a chosen control file the start and working folder.
+// Makes the folder of a chosen file the start and working folder.
 void enter_folder(const std::string& folder) {
   if (folder.empty()) return;
   Window_State().Start_Folder = folder;
   pull_kit::IOsDirChange(folder);
-}
-
-bool same_folder(const std::string& a, const std::string& b) {
-  std::error_code ec;
-  return a == b || std::filesystem::equivalent(a, b, ec);
-}
-
-// The working folder (the control file's), ending with the separator.
-std::string working_folder() {
-  const Window_Program_State& W = Window_State();
-  std::string f = fixfmt::trimmed(W.Start_Folder);
-  if (f.empty()) f = pull_kit::IOsDirName();
-  if (!f.empty() && f.back() != W.Dir_Separator) f += W.Dir_Separator;
-  return f;
 }
 
 }  // namespace
@@ -64,22 +48,18 @@ bool Find_Expected_Data_File(const std::string& code) {
 
 bool Choose_Data_File(const std::string& initial) {
   auto& J = job::Job();
-  // The dialog opens in the control file's folder, whatever folder the selector last showed.
-  const std::string here = working_folder();
-  const std::string proposed = fixfmt::trimmed(initial);
-  std::string name = !proposed.empty() && proposed[0] == Window_State().Dir_Separator ? proposed : here + proposed;
+  std::string name = fixfmt::trimmed(initial);
   pull_kit::WSelectFile(Data_Filter, 168, name, "Select data file");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return false;
   std::string file, folder;
   Split_Path(name, file, folder);
+  enter_folder(folder);
   const auto dot = file.find_last_of('.');
   if (dot != std::string::npos) {
-    J.Status.Data_Ext(1) = fixfmt::trimmed(file.substr(dot));
+    J.Status.Data_Ext(1) = fixfmt::trimmed(file.substr(dot)).substr(0, 6);
     file.resize(dot);
   }
-  // The run opens its control file in the working folder: a data file of another folder keeps
-  // its folder in its name instead of moving the program there.
-  J.Status.File_Names(1) = folder.empty() || same_folder(folder, here) ? file : folder + file;
+  J.Status.File_Names(1) = file;
   return true;
 }
 
@@ -111,7 +91,7 @@ bool Select_Run_Files() {
   int job = 0;
   const std::string read_error = "! Error reading the " + name + " file !";
   std::ifstream in(name);
-  if (!in) Error_Message_Box("! error opening the " + name + " file !" + Read_Failure_Reason_Text(name));
+  if (!in) Error_Message_Box("! error opening the " + name + " file !");
   std::string line;
   if (!file_units::get_line(in, line)) {
     Error_Message_Box(read_error);

@@ -89,12 +89,11 @@ void Write_Window_Banner() {
 void Run_Command() {
   auto& J = job::Job();
   Window_Program_State& W = Window_State();
+  pull_kit::WindowSelect(W.Plot_Pane);
+  pull_kit::IGrClear();
   if (J.Status.Seq_Mode != 0) {
-    // The plot of the previous run stays until a series really starts.
-    Run_Window(W.Sequential_Command, true);
+    Run_Window(W.Sequential_Command);
   } else {
-    pull_kit::WindowSelect(W.Plot_Pane);
-    pull_kit::IGrClear();
     Write_Window_Banner();
     J.Status.Processed_Count = 0;
     one_run(1);
@@ -125,7 +124,7 @@ Sequential_Options Get_Sequential_Options() {
   pull_kit::WDialogUnload(101);
   o.Control_Code = fixfmt::trimmed(trim_left(o.Control_Code));
   o.Data_Code = fixfmt::trimmed(trim_left(o.Data_Code));
-  o.Extension = fixfmt::trimmed(trim_left(o.Extension));
+  o.Extension = fixfmt::trimmed(trim_left(o.Extension)).substr(0, 6);
   return o;
 }
 
@@ -141,24 +140,27 @@ std::string Chi2_Line(const std::string& file, double chi2) {
   return fixfmt::trimmed(line);
 }
 
-bool Run_Window(std::string& command, bool clear_plot) {
+bool Run_Window(std::string& command) {
   auto& J = job::Job();
-  // The choices are read first: a cancelled dialog or a faulty command text leaves the job,
-  // the count and the plot of the previous run as they were.
+  J.Status.File_Names(0).clear();
+  J.Status.Data_Ext(1).clear();
+  J.Status.Processed_Count = 0;
+  J.Status.Message_Unit = Screen_Unit;
   const std::string copy = command;
   Sequential_Options o;
   std::string data_code, ext;
-  int start_count = 0;
   if (!fixfmt::trimmed(command).empty()) {
     std::string text = trim_left(fixfmt::trimmed(command));
     command = text;
     if (text.find(' ') == std::string::npos) command_error(command);
-    o.Control_Code = text.substr(0, text.find(' '));
+    J.Status.File_Names(0) = text.substr(0, text.find(' '));
+    o.Control_Code = J.Status.File_Names(0);
     pull_kit::IOsCopyFile(o.Control_Code + ".pcr", o.Control_Code + "_init_save.pcr");
     text = drop_word(text);
     command = text;
     if (text.find(' ') == std::string::npos) command_error(command);
     const std::string data_name = text.substr(0, text.find(' '));
+    J.Status.File_Names(1) = data_name;
     text = drop_word(text);
     command = text;
     {
@@ -167,8 +169,8 @@ bool Run_Window(std::string& command, bool clear_plot) {
     }
     const auto dot = file_names::last_dot(data_name);
     if (dot != std::string::npos) {
-      data_code = data_name.substr(0, dot);
-      ext = data_name.substr(dot);
+      data_code = data_name.substr(0, dot).substr(0, 256);
+      ext = fixfmt::trimmed(data_name.substr(dot)).substr(0, 6);
     } else {
       data_code = data_name;
       ext = ".dat";
@@ -184,7 +186,7 @@ bool Run_Window(std::string& command, bool clear_plot) {
       if (!text.empty()) {
         std::istringstream in(text);
         int start = 0;
-        start_count = (in >> start) ? start : 0;
+        J.Status.Processed_Count = (in >> start) ? start : 0;
       }
     } else {
       text.clear();
@@ -192,20 +194,14 @@ bool Run_Window(std::string& command, bool clear_plot) {
     command = text;
   } else {
     o = Get_Sequential_Options();
-    data_code = o.Data_Code;
+    J.Status.File_Names(0) = o.Control_Code;
+    J.Status.File_Names(1) = o.Data_Code;
+    data_code = o.Data_Code.substr(0, 256);
     ext = o.Extension.empty() ? ".dat" : o.Extension;
   }
-  const std::string R = fixfmt::trimmed(o.Control_Code);
+  const std::string R = fixfmt::trimmed(J.Status.File_Names(0));
   if (R.empty()) return false;
 
-  if (clear_plot) {
-    pull_kit::WindowSelect(Window_State().Plot_Pane);
-    pull_kit::IGrClear();
-  }
-  J.Status.File_Names(0) = R;
-  J.Status.Data_Ext(1).clear();
-  J.Status.Processed_Count = start_count;
-  J.Status.Message_Unit = Screen_Unit;
   const int step = o.Last >= o.First ? 1 : -1;
 
   // The log of the series, started afresh. Without it the runs' messages would be lost (the
@@ -247,7 +243,8 @@ bool Run_Window(std::string& command, bool clear_plot) {
   const int m = std::min(o.First, o.Last);
   int digits = 9;
   Get_Int_Format(m, &digits);
-  if (!ext.empty() && ext[0] != '.') ext = "." + fixfmt::trimmed(ext);
+  // The extension field holds 6 characters, the dot included.
+  if (!ext.empty() && ext[0] != '.') ext = ("." + fixfmt::trimmed(ext)).substr(0, 6);
   const std::string m_text = fixfmt::I(m, digits);
   J.Status.File_Names(1) = fixfmt::trimmed(data_code) + m_text;
   J.Status.Data_Ext(1) = ext;
@@ -294,7 +291,8 @@ bool Run_Window(std::string& command, bool clear_plot) {
     J.Status.Data_Ext(1) = ext;
     const std::string D = fixfmt::trimmed(J.Status.File_Names(1));
     if (!exists(D + ext)) continue;
-    // A job whose refinement ends abnormally is marked in the listing and counted.
+    // A job whose refinement ends abnormally is marked in the listing and counted, so that a
+    // series with such a run does not end with the message of a normal end.
     const bool earlier = J.Status.Job_Abnormal_End;
     J.Status.Job_Abnormal_End = false;
     one_run(std::nullopt);

@@ -16,15 +16,13 @@ struct Sequential_Options {
 // The seven banner lines and the system line of a normal run (before the message lead).
 void Write_Window_Banner();
 
-// Normal mode: clears the plot, writes the banner and makes one run; sequential mode: the
-// series of Run_Window (the plot is cleared only when the series starts).
+// Clears the plot; normal mode: writes the banner and makes one run; sequential mode: the
+// series of Run_Window.
 void Run_Command();
 
 // command: the command text of a series (blank: dialog 101 asks); the words used are removed.
-// False when no series was chosen (the dialog cancelled or left without a control-file code):
-// the job, the count and the plot then stay as they were. clear_plot: the plot pane is cleared
-// once the choices are read.
-bool Run_Window(std::string& command, bool clear_plot = false);
+// False when no series was chosen (the dialog cancelled or left without a control-file code).
+bool Run_Window(std::string& command);
 
 // Dialog 101; a blank record when cancelled.
 Sequential_Options Get_Sequential_Options();

@@ -162,71 +162,6 @@ TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
   }
 }
 
-// The names of the legend's rows with the colour of the sample drawn just before each.
-std::vector<std::pair<std::string, int>> legend_rows() {
-  std::vector<std::pair<std::string, int>> rows;
-  int sample = -1;
-  for (const platform::Primitive& p : platform::Windows[Window_State().Plot_Pane].drawing.primitives) {
-    if (p.kind == platform::Primitive_Kind::Text) {
-      rows.emplace_back(p.text, sample);
-    } else if (p.kind != platform::Primitive_Kind::Rectangle) {
-      sample = p.colour;
-    }
-  }
-  return rows;
-}
-
-TEST(ProgressPlot, ALegendNamesEachCurveWithItsColour) {
-  Session s("plot_legend", Script{});
-  Start_Window({});
-  small_pattern();
-  int one = 1;
-  tavrel::Show_Progress(job::Job(), one);
-  const std::vector<std::pair<std::string, int>> profile = {{"Yobs", platform::rgb(255, 0, 0)},
-                                                           {"Ycal", platform::rgb(0, 0, 0)},
-                                                           {"Yobs-Ycal", platform::rgb(0, 0, 255)},
-                                                           {"Bragg", platform::rgb(0, 128, 0)}};
-  EXPECT_EQ(legend_rows(), profile);
-  // Drawn again with the plot (a zoom, a resize): one legend, not one over the other.
-  Set_Plot_Area();
-  Draw_Progress_Plot(1);
-  EXPECT_EQ(legend_rows(), profile);
-  // Integrated data: no reflection rows and no row for the base line.
-  job::Job().Control.Int(1) = 1;
-  Draw_Progress_Plot(1);
-  const std::vector<std::pair<std::string, int>> integrated(profile.begin(), profile.begin() + 3);
-  EXPECT_EQ(legend_rows(), integrated);
-}
-
-// The left edge of the legend's box in the pane's units (its first rectangle), -1 without one.
-double legend_left() {
-  for (const platform::Primitive& p : platform::Windows[Window_State().Plot_Pane].drawing.primitives)
-    if (p.kind == platform::Primitive_Kind::Rectangle && p.points.size() == 2)
-      return std::min(p.points[0].x, p.points[1].x);
-  return -1;
-}
-
-// The legend takes the upper corner where it hides fewer of the curves: the left one over a
-// pattern whose strongest part is at the right (a zoom on a peak there), the right one else.
-TEST(ProgressPlot, TheLegendTakesTheUpperCornerWhereItHidesLessOfTheCurves) {
-  Session s("plot_legend_corner", Script{});
-  Start_Window({});
-  struct Case { bool rising; bool left; };
-  for (const Case c : {Case{true, true}, Case{false, false}}) {
-    small_pattern();
-    auto& J = job::Job();
-    for (int i = 1; i <= 10; ++i) {
-      J.Arrays.Y(i, 1) = c.rising ? 100.0 + i : 111.0 - i;
-      J.Arrays.YC(i, 1) = J.Arrays.Y(i, 1) - 10.0;
-    }
-    int one = 1;
-    tavrel::Show_Progress(job::Job(), one);
-    const double left = legend_left();
-    ASSERT_GE(left, 0.0) << c.rising;
-    EXPECT_EQ(left < 0.5, c.left) << c.rising << " " << left;
-  }
-}
-
 void write(const std::string& name, const std::string& text) { std::ofstream(name) << text; }
 
 const char* const Single = "title\n!Job Npr\n   0   5\n";
@@ -301,55 +236,41 @@ TEST(RunFiles, DataFileDialogAndCancels) {
     EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "! Error reading the x.pcr file !");
   }
   {
-    // A control file that cannot be opened is named with the system's reason.
     Session s("files_missing", Script{}.file("gone.pcr").box().box().cancel_file());
     EXPECT_TRUE(Select_Run_Files());
-    EXPECT_EQ(platform::Scripted.of("box").at(0).box.text, "! error opening the gone.pcr file ! (No such file or directory)");
+    EXPECT_EQ(platform::Scripted.of("box").at(0).box.text, "! error opening the gone.pcr file !");
   }
 }
 
-// The data-file dialog opens in the control file's folder and offers the X-ray files and all
-// files; the chosen file keeps its whole extension, and one of another folder its folder, while
-// the working folder and Start_Folder stay the control file's.
-TEST(RunFiles, TheDataFileIsChosenFromTheControlFilesFolder) {
+// A data file chosen in a third folder makes that folder the start and working folder; the
+// names keep no folder, and the extension is cut to 6 characters.
+TEST(RunFiles, TheDataFileChosenInAnotherFolderBecomesTheStartFolder) {
   auto& J = job::Job();
-  struct Case {
-    const char* chosen;  // relative to the scratch folder
-    const char* stem;    // "" + folder: the scratch folder's path before it
-    bool with_folder;
-    const char* ext;
-  } cases[] = {
-      {"ctl/scan.xrdml2", "scan", false, ".xrdml2"},
-      {"other/run 7.XRA", "other/run 7", true, ".XRA"},
+  const fs::path dir = fs::current_path() / "tavrelw_files_folders";
+  Session s("files_folders", Script{}.file((dir / "ctl" / "x.pcr").string()).file((dir / "other" / "d.xrdml2").string()));
+  fs::create_directories("ctl");
+  fs::create_directories("other");
+  write("ctl/x.pcr", Single);
+  write("other/d.xrdml2", "1\n");
+  std::vector<platform::File_Request> asked;
+  auto inner = platform::backend().select_file;
+  platform::backend().select_file = [&](const platform::File_Request& r) {
+    asked.push_back(r);
+    return inner(r);
   };
-  for (const Case& c : cases) {
-    const fs::path dir = fs::current_path() / "tavrelw_files_folders";
-    Session s("files_folders", Script{}.file((dir / "ctl" / "x.pcr").string()).file((dir / c.chosen).string()));
-    fs::create_directories("ctl");
-    fs::create_directories("other");
-    write("ctl/x.pcr", Single);
-    write(c.chosen, "1\n");
-    std::vector<platform::File_Request> asked;
-    auto inner = platform::backend().select_file;
-    platform::backend().select_file = [&](const platform::File_Request& r) {
-      asked.push_back(r);
-      return inner(r);
-    };
-    EXPECT_FALSE(Select_Run_Files()) << c.chosen;
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[1].name, (s.dir / "ctl").string() + "/");
-    EXPECT_NE(asked[1].filter.find("*.XRA"), std::string::npos);
-    EXPECT_NE(asked[1].filter.find("|All files|*|"), std::string::npos);
-    EXPECT_EQ(J.Status.File_Names(0), "x");
-    EXPECT_EQ(J.Status.File_Names(1), c.with_folder ? (s.dir / c.stem).string() : std::string(c.stem)) << c.chosen;
-    EXPECT_EQ(J.Status.Data_Ext(1), c.ext) << c.chosen;
-    EXPECT_EQ(Window_State().Start_Folder, (s.dir / "ctl").string() + "/");
-    EXPECT_EQ(fs::current_path(), s.dir / "ctl");
-  }
+  EXPECT_FALSE(Select_Run_Files());
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[1].filter, "Data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|");
+  EXPECT_EQ(asked[1].name, "");
+  EXPECT_EQ(J.Status.File_Names(0), "x");
+  EXPECT_EQ(J.Status.File_Names(1), "d");
+  EXPECT_EQ(J.Status.Data_Ext(1), ".xrdml");
+  EXPECT_EQ(Window_State().Start_Folder, (s.dir / "other").string() + "/");
+  EXPECT_EQ(fs::current_path(), s.dir / "other");
 }
 
-TEST(MainWindow, EditPcrNamesAnEditorThatCannotStart) {
-  Session s("editor", Script{}.box());
+TEST(MainWindow, EditPcrWithAnEditorThatCannotStartShowsNothing) {
+  Session s("editor", Script{});
   Start_Window({});
   // Nothing to edit yet: nothing is started, even when the window counts files as loaded.
   Window_State().Main_State.Files_Loaded = true;
@@ -361,13 +282,7 @@ TEST(MainWindow, EditPcrNamesAnEditorThatCannotStart) {
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
   platform::Scripted.run_processes = false;
   unsetenv("TAVREL_EDITOR");
-  const auto boxes = platform::Scripted.of("box");
-  ASSERT_EQ(boxes.size(), 1u);
-  // The system's reason: no such file, or a folder of the search path that may not be read.
-  const std::string start = "! Error starting the editor: cannot start no-such-editor-of-tavrelw: ";
-  EXPECT_TRUE(boxes[0].box.text == start + "No such file or directory !" ||
-              boxes[0].box.text == start + "Permission denied !")
-      << boxes[0].box.text;
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
 }
 
 // Without a setting, the suite's editor beside the program is started before one on the path.
@@ -409,23 +324,24 @@ TEST(MainWindow, SequentialSeriesWithoutItsFirstFileShowsTheNameBox) {
   EXPECT_TRUE(std::ifstream("ctl.log").good());
 }
 
-TEST(MainWindow, SequentialSeriesKeepsTheWholeExtensionOfItsDataFiles) {
+// The extension of a series holds 6 characters, its dot included.
+TEST(MainWindow, SequentialSeriesCutsTheExtensionOfItsDataFiles) {
   {
     Session s("seq_long_extension", Script{}.box());
     write("ctl.pcr", Single);
     Start_Window({"seq", "ctl", "scan.intensity", "5", "7"});
-    EXPECT_NE(s.pane_text().find("Initial file name: scan5.intensity"), std::string::npos)
+    EXPECT_NE(s.pane_text().find("Initial file name: scan5.inten\r\n"), std::string::npos)
         << s.pane_text();
   }
   {
-    // The same extension typed into the options dialog.
+    // The same extension typed into the options dialog, without its dot.
     Session s("seq_long_extension_dialog",
               Script{}.dialog(101, {{1007, "ctl"}, {1009, "scan"}, {1011, "intensity"}, {1014, "5"}, {1015, "7"}}, 1).box());
     write("ctl.pcr", Single);
     Start_Window({});
     EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
     EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
-    EXPECT_NE(s.pane_text().find("Initial file name: scan5.intensity"), std::string::npos)
+    EXPECT_NE(s.pane_text().find("Initial file name: scan5.inten\r\n"), std::string::npos)
         << s.pane_text();
   }
 }

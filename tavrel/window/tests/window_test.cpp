@@ -510,40 +510,30 @@ TEST(WindowedRefinement, ARunThatStopsEndsTheProgramAfterItsBox) {
   s.remove_folder = true;
 }
 
-// Mode > Sequential, Run, Cancel: no series, so the plot of the last run and its job stay; back
-// in normal mode, "Run" and "Edit PCR" work on that job.
-TEST(WindowedRefinement, ACancelledSeriesKeepsThePlotAndTheJob) {
+// Mode > Sequential, Run, Cancel: the plot is cleared and the series starts from a blank
+// control-file code, so no series runs and no log is written.
+TEST(WindowedRefinement, ACancelledSeriesClearsThePlotAndRunsNothing) {
   auto& J = tavrel::job::Job();
   const fs::path dir = scratch("pbso4_seq_cancel");
   if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
   Window_Session s(dir, Script{}.dialog(101, {}, 2));
   Start_Window({"pbso4", "PBSO4.XRA"});
   ASSERT_TRUE(s.pane_plot().has_value());
-  const std::string title = s.pane_plot()->title;
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  ASSERT_TRUE(s.pane_plot().has_value());
-  EXPECT_EQ(s.pane_plot()->title, title);
-  EXPECT_EQ(J.Status.File_Names(0), "pbso4");
-  EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
-  EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
+  EXPECT_FALSE(s.pane_plot().has_value());
+  EXPECT_EQ(J.Status.File_Names(0), "");
+  EXPECT_EQ(J.Status.Data_Ext(1), "");
   EXPECT_FALSE(fs::exists(dir / "pbso4.log"));
-
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
-  EXPECT_EQ(platform::Scripted.of("process").at(0).argv, (std::vector<std::string>{"scribon", "pbso4.pcr"}));
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Normal}));
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
-  EXPECT_EQ(count_of(s.pane_text(), "Convergence reached at this CYCLE"), 2);
   EXPECT_TRUE(platform::Scripted.of("box").empty());
   s.remove_folder = true;
 }
 
-// The control file in one folder, its data file in another: the data-file dialog opens beside
-// the control file, offers the X-ray files and all files, and the data file keeps its folder in
-// its name, so that the working folder stays the control file's and the run finds both. A data
-// word given relative to the start folder is found from there too.
-TEST(WindowedRefinement, ADataFileFromAnotherFolderLeavesTheControlFileFound) {
+// The control file in one folder, its data file chosen in another: the data file's folder
+// becomes the start and working folder and the names keep no folder, so the run looks for its
+// control file there and ends with its box.
+TEST(WindowedRefinement, ADataFileFromAnotherFolderMovesTheWorkingFolder) {
   auto& J = tavrel::job::Job();
   const fs::path dir = scratch("pbso4_folders");
   if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
@@ -551,39 +541,15 @@ TEST(WindowedRefinement, ADataFileFromAnotherFolderLeavesTheControlFileFound) {
   fs::create_directories(dir / "data");
   fs::rename(dir / "pbso4.pcr", dir / "job" / "pbso4.pcr");
   fs::rename(dir / "PBSO4.XRA", dir / "data" / "PBSO4.XRA");
-  const std::string good = read_file(dir / "job" / "pbso4.pcr");
-  {
-    Window_Session s(dir, Script{}.file((dir / "data" / "PBSO4.XRA").string()));
-    std::vector<platform::File_Request> asked;
-    auto inner = platform::backend().select_file;
-    platform::backend().select_file = [&](const platform::File_Request& r) {
-      asked.push_back(r);
-      return inner(r);
-    };
-    Start_Window({(dir / "job" / "pbso4.pcr").string()});
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked[0].name, (dir / "job").string() + "/");
-    EXPECT_NE(asked[0].filter.find("*.XRA"), std::string::npos) << asked[0].filter;
-    EXPECT_NE(asked[0].filter.find("|All files|*|"), std::string::npos) << asked[0].filter;
-    EXPECT_EQ(J.Status.File_Names(1), (dir / "data" / "PBSO4").string());
-    EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
-    EXPECT_EQ(fs::current_path(), dir / "job");
-    EXPECT_EQ(Window_State().Start_Folder, (dir / "job").string() + "/");
-    EXPECT_TRUE(platform::Scripted.of("box").empty()) << platform::Scripted.of("box").at(0).box.text;
-    EXPECT_NE(s.pane_text().find("Convergence reached at this CYCLE"), std::string::npos) << s.pane_text();
-    ASSERT_TRUE(s.pane_plot().has_value());
-    const std::string title = s.pane_plot()->title;
-    EXPECT_TRUE(title.ends_with(" PBSO4.XRA")) << title;
-  }
-  {
-    std::ofstream(dir / "job" / "pbso4.pcr") << good;
-    Window_Session s(dir, Script{});
-    Start_Window({"job/pbso4.pcr", "data/PBSO4.XRA"});
-    EXPECT_EQ(J.Status.File_Names(1), (dir / "data" / "PBSO4").string());
-    EXPECT_TRUE(platform::Scripted.of("box").empty());
-    EXPECT_NE(s.pane_text().find("Convergence reached at this CYCLE"), std::string::npos) << s.pane_text();
-    s.remove_folder = true;
-  }
+  Window_Session s(dir, Script{}.file((dir / "data" / "PBSO4.XRA").string()).box());
+  EXPECT_THROW(Start_Window({(dir / "job" / "pbso4.pcr").string()}), platform::Scripted_Stop);
+  EXPECT_EQ(J.Status.File_Names(0), "pbso4");
+  EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
+  EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
+  EXPECT_EQ(fs::current_path(), dir / "data");
+  EXPECT_EQ(Window_State().Start_Folder, (dir / "data").string() + "/");
+  EXPECT_EQ(platform::Scripted.of("box").size(), 1u);
+  s.remove_folder = true;
 }
 
 // Two sessions of the program one after another in one process, each in a folder of its own:
@@ -664,18 +630,23 @@ TEST(WindowedRefinement, ASeriesWithoutItsLogDoesNotRun) {
 }
 
 TEST(WindowedRefinement, MissingControlFileShowsItsBoxesAndEndsTheProgram) {
-  const fs::path dir = scratch("missing");
-  Window_Session s(dir, Script{}.box().cancel_file().box());
-  // Started with a code whose control file is missing: the error box with the system's
-  // reason, then the run's stop box, and the program ends.
-  EXPECT_THROW(Start_Window({"nothing"}), platform::Scripted_Stop);
-  const auto boxes = platform::Scripted.of("box");
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].box.text, "! Error opening the nothing.pcr file ! (No such file or directory)");
-  EXPECT_EQ(boxes[1].box.title, "Stop/Warning Box");
-  EXPECT_NE(boxes[1].box.text.find("nothing.pcr"), std::string::npos) << boxes[1].box.text;
-  EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  s.remove_folder = true;
+  // Started with a code whose control file is missing: the error box, then the run's stop box,
+  // and the program ends. Only the forms pcr, PCR, Pcr and PCr of the extension are cut.
+  struct Case { const char* word; const char* file; } cases[] = {
+      {"nothing", "nothing.pcr"}, {"nothing.PCR", "nothing.pcr"}, {"nothing.Pcr", "nothing.pcr"},
+      {"nothing.pCr", "nothing.pCr.pcr"}};
+  for (const Case& c : cases) {
+    const fs::path dir = scratch("missing");
+    Window_Session s(dir, Script{}.box().cancel_file().box());
+    EXPECT_THROW(Start_Window({c.word}), platform::Scripted_Stop);
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_EQ(boxes.size(), 2u) << c.word;
+    EXPECT_EQ(boxes[0].box.text, std::string("! Error opening the ") + c.file + " file !");
+    EXPECT_EQ(boxes[1].box.title, "Stop/Warning Box");
+    EXPECT_NE(boxes[1].box.text.find(c.file), std::string::npos) << boxes[1].box.text;
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    s.remove_folder = true;
+  }
 }
 
 }  // namespace
