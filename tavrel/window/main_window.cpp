@@ -215,7 +215,6 @@ double Read_Shorten_Factor(const std::string& dim_path) {
 
 void Start_Editor() {
   const std::string code = fixfmt::trimmed(job::Job().Status.File_Names(0));
-  if (code.empty()) return;
   const std::string editor = Editor_Program();
   // Started with an argument vector, so a code with a blank stays one file name; a failure to
   // start the editor is not reported.

@@ -37,8 +37,8 @@ double Read_Shorten_Factor(const std::string& dim_path);
 
 // The program that "Edit PCR" starts: TAVREL_EDITOR when set, else "scribon".
 std::string Editor_Program();
-// "Edit PCR": the editor on the current control file, not waited for; nothing without a
-// control-file code; an editor that cannot be started is named in the error box.
+// "Edit PCR": the editor on the current control file code followed by ".pcr", not waited for;
+// a failure to start it is not reported.
 void Start_Editor();
 
 // Puts the state of the windowed build back to that of a program start (tests).

@@ -272,10 +272,10 @@ TEST(RunFiles, TheDataFileChosenInAnotherFolderBecomesTheStartFolder) {
 TEST(MainWindow, EditPcrWithAnEditorThatCannotStartShowsNothing) {
   Session s("editor", Script{});
   Start_Window({});
-  // Nothing to edit yet: nothing is started, even when the window counts files as loaded.
-  Window_State().Main_State.Files_Loaded = true;
+  // Nothing loaded yet: nothing is started.
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
   EXPECT_TRUE(platform::Scripted.of("process").empty());
+  Window_State().Main_State.Files_Loaded = true;
   job::Job().Status.File_Names(0) = "x";
   setenv("TAVREL_EDITOR", "no-such-editor-of-tavrelw", 1);
   platform::Scripted.run_processes = true;

@@ -527,6 +527,9 @@ TEST(WindowedRefinement, ACancelledSeriesClearsThePlotAndRunsNothing) {
   EXPECT_EQ(J.Status.Data_Ext(1), "");
   EXPECT_FALSE(fs::exists(dir / "pbso4.log"));
   EXPECT_TRUE(platform::Scripted.of("box").empty());
+  // The files were loaded before: Edit PCR starts the editor on the blank code's file.
+  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  EXPECT_EQ(platform::Scripted.of("process").at(0).argv, (std::vector<std::string>{"scribon", ".pcr"}));
   s.remove_folder = true;
 }
 
