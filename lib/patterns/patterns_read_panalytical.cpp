@@ -66,6 +66,15 @@ Values free_values(std::string_view text, std::span<double> values, std::string_
   return got.status == pl::Scan::Not_Finite ? Values::Not_Finite : Values::Unread;
 }
 
+// A header value: one that cannot be read leaves field unchanged; false (bad the item) for one
+// that is not finite, which is refused.
+bool take_value(std::string_view text, double& field, std::string_view& bad) {
+  double v[1];
+  const Values got = free_values(text, v, bad);
+  if (got == Values::Read) field = v[0];
+  return got != Values::Not_Finite;
+}
+
 }  // namespace
 
 void Read_Pattern_CSV(int unit, Diffraction_Pattern& pattern) {
@@ -129,31 +138,24 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern& pattern) {
     if (last == std::string_view::npos || last < first) return std::string_view();
     return line.substr(first - 1, last - first);
   };
-  // A value that cannot be read leaves its field unchanged; one that is not finite is refused.
-  auto take = [&](std::string_view text, double& field) {
-    double v[1];
-    const Values got = free_values(text, v, bad);
-    if (got == Values::Read) field = v[0];
-    return got != Values::Not_Finite;
-  };
   bool have_count = false;
   for (;;) {
     if (!in.next(line)) return detail::set_error(Eof_Msg, in.file(), in.line_number());
     if (starts(line, "RawScan")) break;
     bool finite = true;
     if (starts(line, "LabdaAlpha1,")) {
-      finite = take(value_text(23), pattern.wavelength1);
+      finite = take_value(value_text(23), pattern.wavelength1, bad);
     } else if (starts(line, "LabdaAlpha2,")) {
-      finite = take(value_text(23), pattern.wavelength2);
+      finite = take_value(value_text(23), pattern.wavelength2, bad);
     } else if (starts(line, "RatioAlpha21,")) {
-      finite = take(value_text(14), pattern.ratio21);
+      finite = take_value(value_text(14), pattern.ratio21, bad);
     } else if (starts(line, "DataAngleRange,")) {
       const std::string_view range = value_text(16);
       const std::size_t comma = range.find(',');
-      finite = take(range.substr(0, comma), pattern.xmin);
-      if (finite && comma != std::string_view::npos) finite = take(range.substr(comma + 1), pattern.xmax);
+      finite = take_value(range.substr(0, comma), pattern.xmin, bad);
+      if (finite && comma != std::string_view::npos) finite = take_value(range.substr(comma + 1), pattern.xmax, bad);
     } else if (starts(line, "ScanStepSize,")) {
-      finite = take(value_text(14), pattern.step);
+      finite = take_value(value_text(14), pattern.step, bad);
       if (!finite) return detail::refuse_non_finite(bad, in.file(), in.line_number());
       // A zero step or a range beyond the integers gives no count of points: it is refused as
       // a count that is not positive rather than converted out of range.
