@@ -76,7 +76,9 @@ bool simulate_tof(const fs::path& dir) {
   for (const char* f : {"tofsim.pcr", "toffit.pcr"}) fs::copy_file(example / f, dir / f);
   const Run_Result made = run_program(dir, {"tofsim"});
   EXPECT_EQ(made.status, 0) << made.output;
-  return made.status == 0 && fs::exists(dir / "tofsim.sim");
+  if (made.status != 0 || !fs::exists(dir / "tofsim.sim")) return false;
+  use_kept_draw(dir, "tofsim");
+  return !::testing::Test::HasFatalFailure();
 }
 
 // A scale refined from a cell 0.1 % too large and one 0.1 % too small is the scale refined

@@ -513,6 +513,7 @@ TEST(AtomKeywordFile, MagneticPhaseCarriesTheRefinedMoment) {
   for (const char* f : {"mnosim.pcr", "mnofit.pcr"})
     fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / f, dir / f);
   ASSERT_EQ(run_program(dir, {"mnosim"}).status, 0);
+  use_kept_draw(dir, "mnosim");
   const Run_Result run = run_with_cif(dir, "mnofit.pcr", {"mnofit", "mnosim.sim"}, [](std::string pcr) {
     return with_more_line(with_more_line(pcr, "MnO nuclear", 1, 1), "MnO magnetic", -1, 1);
   });
@@ -640,6 +641,7 @@ TEST(AtomKeywordFile, EnlargedCellFollowsTheRefinedWave) {
                       "!-------> Profile Parameters for Pattern #  1");
   write_text(dir / "chainfit.pcr", pcr);
   ASSERT_EQ(run_program(dir, {"chainsim"}).status, 0);
+  use_kept_draw(dir, "chainsim");
   const Run_Result run = run_program(dir, {"chainfit", "chainsim.sim"});
   ASSERT_EQ(run.status, 0) << run.output;
   const auto refined = final_values(read_file(dir / "chainfit.out"));
@@ -678,6 +680,7 @@ TEST(AtomKeywordFile, SphericalMomentInTheFullRecord) {
     fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / f, dir / f);
   write_text(dir / "mnofit_spherical.pcr", with_more_line(read_file(dir / "mnofit_spherical.pcr"), "MnO magnetic", 1, 1));
   ASSERT_EQ(run_program(dir, {"mnosim"}).status, 0);
+  use_kept_draw(dir, "mnosim");
   const Run_Result run = run_program(dir, {"mnofit_spherical", "mnosim.sim"});
   ASSERT_EQ(run.status, 0) << run.output;
   const auto refined = final_values(read_file(dir / "mnofit_spherical.out"));

@@ -77,6 +77,7 @@ TEST(MagneticTwoVectors, PatternEqualsTheSupercellOfTheSummedMoments) {
 TEST(MagneticTwoVectors, RefinementReturnsToTheMomentsOfBothVectors) {
   const fs::path dir = with_fixtures("multik_fit");
   ASSERT_EQ(run_program(dir, {"multik_sim"}).status, 0);
+  use_kept_draw(dir, "multik_sim");
   const Run_Result fit = run_program(dir, {"multik_fit", "multik_sim.sim"});
   ASSERT_EQ(fit.status, 0) << fit.output;
   EXPECT_NE(fit.output.find("Convergence reached at this CYCLE"), std::string::npos);

@@ -40,6 +40,7 @@ TEST(MagneticProgram, MnOExampleReturnsToTheMomentInEveryDescription) {
     fs::copy_file(example / f, dir / f);
   const Run_Result sim = run_program(dir, {"mnosim"});
   ASSERT_EQ(sim.status, 0) << sim.output;
+  use_kept_draw(dir, "mnosim");
   // The strongest magnetic reflection, (1/2 1/2 1/2), is in the simulated listing.
   EXPECT_NE(read_file(dir / "mnosim.out").find("MnO magnetic"), std::string::npos);
 

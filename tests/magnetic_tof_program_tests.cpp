@@ -23,6 +23,7 @@ TEST(MagneticTof, MnOIsRefinedBackFromItsTimeOfFlightPattern) {
     fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / f, dir / f);
   const Run_Result sim = run_program(dir, {"mnotof_sim"});
   ASSERT_EQ(sim.status, 0) << sim.output;
+  use_kept_draw(dir, "mnotof_sim");
 
   // The (1/2 1/2 1/2) satellite at d = 2a/sqrt(3): the moment (3.2385 -3.2385 0) is
   // perpendicular to Q, F = 4 (lattice) x 0.2696 <j0> m exp(-B s^2), with Mn2+'s published <j0>.

@@ -63,8 +63,7 @@ TEST(ModulatedProgram, ChainExampleReturnsToTheWaveAmplitudesAndItsWrittenContro
   // only for some draws.
   const Run_Result simulated = run_program(dir, {"chainsim"});
   ASSERT_EQ(simulated.status, 0) << simulated.output;
-  ASSERT_EQ(sim_counts(read_file(dir / "chainsim.sim")).size(), sim_counts(read_file(fs::path(KSX_PROGRAM_TEST_DATA) / "chainsim_counts.sim")).size());
-  fs::copy_file(fs::path(KSX_PROGRAM_TEST_DATA) / "chainsim_counts.sim", dir / "chainsim.sim", fs::copy_options::overwrite_existing);
+  use_kept_draw(dir, "chainsim");
   const Run_Result fit = run_program(dir, {"chainfit", "chainsim.sim"});
   ASSERT_EQ(fit.status, 0) << fit.output;
   EXPECT_NE(fit.output.find("Convergence reached at this CYCLE"), std::string::npos) << fit.output;

@@ -255,13 +255,36 @@ inline std::vector<double> global_chi2(const std::string& console) {
   return chi2;
 }
 
+// The counts of a .sim file (after its header line).
+inline std::vector<double> sim_counts(const std::string& text) {
+  std::istringstream in(text);
+  std::string header;
+  std::getline(in, header);
+  std::vector<double> v;
+  for (double c; in >> c;) v.push_back(c);
+  return v;
+}
+
+#ifdef KSX_PROGRAM_TEST_DATA
+// Puts the pattern drawn once from the same control file and kept with the tests
+// (<sim>_counts.sim) in place of the sim.sim that the simulation just wrote in dir, which must
+// hold as many counts: each simulation draws its own counting noise, and a refinement checked
+// against the values that made the pattern must not depend on the draw.
+inline void use_kept_draw(const fs::path& dir, const std::string& sim) {
+  const fs::path kept = fs::path(KSX_PROGRAM_TEST_DATA) / (sim + "_counts.sim");
+  ASSERT_EQ(sim_counts(read_file(dir / (sim + ".sim"))).size(), sim_counts(read_file(kept)).size()) << sim;
+  fs::copy_file(kept, dir / (sim + ".sim"), fs::copy_options::overwrite_existing);
+}
+
 // Simulates a pattern with control file sim and refines it with fit from the simulated data
-// (sim.sim): both runs end well, the refinement converges and its chi2 lies between 0.8 and
-// 1.2. Returns the refinement's run (the simulation's when that fails).
+// (sim.sim, the draw kept with the tests): both runs end well, the refinement converges and
+// its chi2 lies between 0.8 and 1.2. Returns the refinement's run (the simulation's when that
+// fails).
 inline Run_Result simulate_and_refine(const fs::path& dir, const std::string& sim, const std::string& fit) {
   const Run_Result simulated = run_program(dir, {sim});
   EXPECT_EQ(simulated.status, 0) << simulated.output;
   if (simulated.status != 0) return simulated;
+  use_kept_draw(dir, sim);
   const Run_Result refined = run_program(dir, {fit, sim + ".sim"});
   EXPECT_EQ(refined.status, 0) << refined.output;
   if (refined.status != 0) return refined;
@@ -271,6 +294,7 @@ inline Run_Result simulate_and_refine(const fs::path& dir, const std::string& si
   EXPECT_LT(s.chi2, 1.2);
   return refined;
 }
+#endif
 
 // Runs the program again with args from the control file that the first run (console
 // first_console) wrote: the first run brought its chi2 down more than fivefold, and the second
@@ -303,16 +327,6 @@ inline std::vector<double> numbers_of(const std::string& line) {
     const double x = std::strtod(word.c_str(), &end);
     if (end != word.c_str() && *end == '\0') v.push_back(x);
   }
-  return v;
-}
-
-// The counts of a .sim file (after its header line).
-inline std::vector<double> sim_counts(const std::string& text) {
-  std::istringstream in(text);
-  std::string header;
-  std::getline(in, header);
-  std::vector<double> v;
-  for (double c; in >> c;) v.push_back(c);
   return v;
 }
 

@@ -232,9 +232,14 @@ TEST(TavrelProgram, PbSO4SimulationExampleReturnsToThePublishedStructure) {
   const Run_Result sim = run_program(dir, {"pbso4sim"});
   ASSERT_EQ(sim.status, 0) << sim.output;
   const std::string first = read_file(dir / "pbso4sim.sim");
-  // A second run draws the same counting noise.
+  // A second run draws fresh counting noise about the same pattern.
   ASSERT_EQ(run_program(dir, {"pbso4sim"}).status, 0);
-  EXPECT_EQ(read_file(dir / "pbso4sim.sim"), first) << "the counting noise is not reproducible";
+  const std::string second = read_file(dir / "pbso4sim.sim");
+  EXPECT_NE(second, first);
+  EXPECT_EQ(lines_of(second).front(), lines_of(first).front());
+  const std::vector<double> a = sim_counts(first), b = sim_counts(second);
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(within_counting_noise(a[i], b[i])) << "point " << i;
   // Header Thmin Step Thmax and the title, then 2919 counts eight to a line.
   std::istringstream in(first);
   double thmin = 0.0, step = 0.0, thmax = 0.0;
@@ -247,6 +252,7 @@ TEST(TavrelProgram, PbSO4SimulationExampleReturnsToThePublishedStructure) {
   for (long long c; in >> c; ++points) EXPECT_GE(c, 0);
   EXPECT_EQ(points, 2919);
 
+  use_kept_draw(dir, "pbso4sim");
   const Summary s = refine_to_convergence(dir, {"pbso4fit", "pbso4sim.sim"}, "pbso4fit.sum");
   EXPECT_GT(s.chi2, 0.8);
   EXPECT_LT(s.chi2, 1.2);

@@ -281,6 +281,7 @@ TEST(ReflectionFiles, TimeOfFlightResolutionTableHoldsTheListedPeakShapes) {
   for (const char* f : {"tofsim.pcr", "toffit.pcr"})
     fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "tof_simulation" / f, dir / f);
   ASSERT_EQ(run_program(dir, {"tofsim"}).status, 0);
+  use_kept_draw(dir, "tofsim");
   // The simulation (Res = 0, Uni = 1) writes the table too; the refinement replaces it.
   EXPECT_TRUE(fs::exists(dir / "TOF_irf_file.irf"));
   ASSERT_EQ(run_program(dir, {"toffit", "tofsim.sim"}).status, 0);
@@ -691,6 +692,7 @@ TEST(ReflectionFiles, TimeOfFlightProfilePointsOfASinglePhaseRunListTheCalculate
     for (const char* f : {"tofsim.pcr", "toffit.pcr"})
       fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "tof_simulation" / f, dir / f);
     ASSERT_EQ(run_program(dir, {"tofsim"}).status, 0);
+    use_kept_draw(dir, "tofsim");
     std::string pcr = read_file(dir / "toffit.pcr");
     pcr = replace_start(pcr, "   0   0   1   0   0   0   0   0   0   1   0",
                         (ipr < 0 ? "  " : "   ") + std::to_string(ipr) + "   0   1   0   0   0   0   0   0   1   0");

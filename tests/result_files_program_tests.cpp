@@ -43,6 +43,7 @@ class MagneticResults : public ::testing::Test {
     fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / "mnosim.pcr", source_ / "mnosim.pcr");
     const Run_Result sim = run_program(source_, {"mnosim"});
     ASSERT_EQ(sim.status, 0) << sim.output;
+    use_kept_draw(source_, "mnosim");
     std::string fit = read_file(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic" / "mnofit.pcr");
     // The output flags: Ipr .. Ana, with Rpa (the twelfth) set to -1.
     fit = replace_start(fit, "   0   0   1   0   1   0   0   0   0   1   0   0",

@@ -385,6 +385,7 @@ TEST(StructureFilesProgram, MnOViewerFilesCarryTheRefinedMomentInEveryDescriptio
     fs::copy_file(example / f, dir / f);
   const Run_Result sim = run_program(dir, {"mnosim"});
   ASSERT_EQ(sim.status, 0) << sim.output;
+  use_kept_draw(dir, "mnosim");
   // Components along a, b, c: Rx = -Ry given directly, a basis function (1 -1 0), a complex
   // component Mr (cos chi, sin chi, 0) with chi = -45, and a modulus with phi = -45, theta = 90.
   const double h = 1.0 / std::sqrt(2.0);
@@ -445,6 +446,7 @@ TEST(StructureFilesProgram, BaTiO3ModeFilesHoldTheDisplacementsOfTheRefinedAmpli
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "symmetry_modes";
   for (const char* f : {"batio3sim.pcr", "batio3fit.pcr"}) fs::copy_file(example / f, dir / f);
   ASSERT_EQ(run_program(dir, {"batio3sim"}).status, 0);
+  use_kept_draw(dir, "batio3sim");
   const Run_Result fit = run_program(dir, {"batio3fit", "batio3sim.sim"});
   ASSERT_EQ(fit.status, 0) << fit.output;
   const auto values = final_values(read_file(dir / "batio3fit.out"));

@@ -137,6 +137,7 @@ TEST_P(SimulatedPatterns, ReturnToThePublishedStructureAndContinueFromTheWritten
   const Run_Result made = run_program(dir, {sim});
   ASSERT_EQ(made.status, 0) << made.output;
   ASSERT_TRUE(fs::exists(dir / (sim + ".sim")));
+  use_kept_draw(dir, sim);
   write_pcr_flag(dir / (fit + ".pcr"));
   const Run_Result refined = run_program(dir, {fit, sim + ".sim"});
   ASSERT_EQ(refined.status, 0) << refined.output;
@@ -278,6 +279,7 @@ TEST(TofProgram, MagneticPhaseOnATimeOfFlightPattern) {
     EXPECT_NEAR(start + step * static_cast<double>(top - counts.begin()), T, 60.0);
   }
 
+  use_kept_draw(dir, "mnotofsim");
   write_pcr_flag(dir / "mnotoffit.pcr");
   const Run_Result fit = run_program(dir, {"mnotoffit", "mnotofsim.sim"});
   ASSERT_EQ(fit.status, 0) << fit.output;

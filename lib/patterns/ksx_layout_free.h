@@ -66,6 +66,20 @@ struct XY_Options {
   bool plain_first_line_title = false;
   // The library's pattern reader: an INTER code other than 0, 1 and 2 resamples as 1 does.
   bool any_inter_code = false;
+  // The refinement program's reader: without the heading lines 1 to 6 are comments and the
+  // points start at line 7; with it INTER and TEMP are read from lines 2 to 6 only (the INTER
+  // word is the line's first item, the TEMP number stands in columns 5 to 80) and the lines
+  // after them up to the first one that starts with two numbers are passed over. Among the
+  // points, blank lines and lines with "!" or "#" in the first column are passed over.
+  bool six_comment_lines = false;
+  // A point whose |x|, y and sigma as written are all below this is dropped wherever it stands
+  // (0: the rule of zeros above).
+  double zero_tolerance = 0.0;
+  // A sigma of zero or below is 1 when another point gives one; when none does, every esd is 0.
+  bool missing_sigma_one = false;
+  // Limits of a time-of-flight range on x as written, before fac_x: a limit above 1 drops the
+  // points beyond it.
+  double tof_min = 0.0, tof_max = 0.0;
 };
 
 // The x, y, sigma layout. With the XYDATA heading, lines 2 to 6 are the heading (INTER fac_x fac_y

@@ -18,6 +18,7 @@ struct Panalytical_Scan : Layout_Result {
   // "No. of points", "## NPOINTS=", or for UDF the count from the range and the step.
   std::optional<long long> declared_points;
   bool headerless = false;  // a CSV file of points only
+  bool has_title = false;   // a CSV file's "Title 1" line, in header_columns reading
 };
 
 // The counts of a UDF scan: one point per step from the angle range's start, trunc(range / step
@@ -29,6 +30,17 @@ struct Csv_Options {
   // The points end quietly at the first line that is not an angle and an intensity, or at the
   // end of the file, also short of a declared "No. of points"; that line is not a point.
   bool end_quietly = false;
+  // The library's pattern reader: the header must be there (a file of points only is read as
+  // header lines); each value is read from the column after the key's comma (the wavelengths
+  // from 21, the ratio from 25, the angle range from 18, the step from 16, the count from 15),
+  // and one that cannot be read leaves its field unset (one that is not finite is refused);
+  // title holds the "Title 1" line from column 8 as written (has_title tells whether there is
+  // one). The count of points is that of the "No. of points" line only: without one, or with
+  // one not above 0, the scan fails (Too_Few_Points, key "No. of points") after the column
+  // heading. A point line with a comma has x before it and y after it; the points end quietly
+  // at a line that is not a point (none may be read), while the end of the file short of the
+  // count fails (Count_Mismatch).
+  bool header_columns = false;
 };
 
 // A CSV scan with or without its header. A declared "No. of points" must be met (unless the

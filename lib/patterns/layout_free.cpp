@@ -235,9 +235,14 @@ void keywords(std::string_view line, XY_Sigma_Result& r) {
 }
 
 // INTER fac_x fac_y mode step, and TEMP t, at the start of a header line.
-bool inter_temp(std::string_view a, int l, XY_Sigma_Result& r, bool any_code) {
+bool inter_temp(std::string_view a, int l, XY_Sigma_Result& r, const XY_Options& options) {
+  const bool any_code = options.any_inter_code;
   if (a.compare(0, 5, "INTER") == 0) {
     std::string_view rest = a.substr(5), item;
+    if (options.six_comment_lines) {
+      rest = a;
+      next_item(rest, item);  // the word
+    }
     double v[4];
     int mode = 0;
     int k = 0;
@@ -263,7 +268,7 @@ bool inter_temp(std::string_view a, int l, XY_Sigma_Result& r, bool any_code) {
   } else if (a.compare(0, 4, "TEMP") == 0) {
     double t = 0.0;
     double tv[1];
-    const Items_Read got = scan_reals(a.substr(4), tv);
+    const Items_Read got = scan_reals(options.six_comment_lines ? a.substr(4, 76) : a.substr(4), tv);
     if (got.status == Scan::Not_Finite) return fail(r.data, Failure_Code::Not_Finite, l, std::string(got.bad), "a value is not a finite number");
     if (got.count < 1) return fail(r.data, Failure_Code::Bad_Value, l, "TEMP", "the TEMP line gives no temperature");
     t = tv[0];
@@ -316,7 +321,15 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
       }
       d.header.emplace_back(line);
       keywords(line, r);
-      if (!inter_temp(line, in.line_number(), r, options.any_inter_code)) return r;
+      if (!inter_temp(line, in.line_number(), r, options)) return r;
+    }
+  } else if (options.six_comment_lines) {
+    for (int k = 2; k <= 6; ++k) {
+      if (!in.next(line)) {
+        fail(d, Failure_Code::End_Of_File, in.line_number(), "x y sigma", "the file ends within its six comment lines");
+        return r;
+      }
+      d.header.emplace_back(line);
     }
   } else if (!options.plain_first_line_title || point_first) {
     // A plain file whose first two lines are both points has no title line: its first point is kept.
@@ -324,8 +337,10 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
     in.back();
     d.header.clear();
   }
-  // The points begin at the first line that starts with two numbers.
-  for (;;) {
+  // The points begin at the first line that starts with two numbers (from line 7 on in a plain
+  // file of six comment lines).
+  const bool from_line_7 = options.six_comment_lines && !r.heading;
+  while (!from_line_7) {
     if (!in.next(line)) {
       fail(d, Failure_Code::End_Of_File, in.line_number(), "x y sigma", "no data line after the heading");
       return r;
@@ -336,9 +351,10 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
       break;
     }
     d.header.emplace_back(line);
+    if (options.six_comment_lines) continue;
     keywords(a, r);
     if (r.heading || !options.plain_first_line_title)
-      if (!is_comment(a) && !inter_temp(a, in.line_number(), r, options.any_inter_code)) return r;
+      if (!is_comment(a) && !inter_temp(a, in.line_number(), r, options)) return r;
   }
   r.text_lines = in.line_number();
   const double fx = r.fac_x, fy = r.fac_y;
@@ -346,8 +362,9 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
     std::string_view rest = line, item;
     double v[3] = {0.0, 0.0, 0.0};
     Scan s = Scan::OK;
+    if (options.six_comment_lines && !line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     if (!next_real(rest, item, v[0], s)) continue;
-    if (item[0] == '!' || item[0] == '#') continue;
+    if (!options.six_comment_lines && (item[0] == '!' || item[0] == '#')) continue;
     int k = 0;
     for (;;) {
       if (s == Scan::Not_Finite) {
@@ -364,7 +381,11 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
       fail(d, Failure_Code::Bad_Value, in.line_number(), "x y sigma", "three numbers x, y, sigma expected");
       return r;
     }
-    if (std::abs(v[0]) < Zero && v[1] < Zero && v[2] < Zero && (d.y.size() >= 10 || !options.zero_point_before_ten)) {
+    if ((options.tof_min > 1.0 && v[0] < options.tof_min) || (options.tof_max > 1.0 && v[0] > options.tof_max)) continue;
+    if (options.zero_tolerance > 0.0) {
+      const double z = options.zero_tolerance;
+      if (std::abs(v[0]) < z && v[1] < z && v[2] < z) continue;
+    } else if (std::abs(v[0]) < Zero && v[1] < Zero && v[2] < Zero && (d.y.size() >= 10 || !options.zero_point_before_ten)) {
       if (d.y.size() >= 10) break;
       continue;
     }
@@ -376,6 +397,9 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
     fail(d, Failure_Code::Too_Few_Points, in.line_number(), "x y sigma", "no data point");
     return r;
   }
+  if (options.missing_sigma_one && std::any_of(d.esd.begin(), d.esd.end(), [](double e) { return e > 0.0; }))
+    for (double& e : d.esd)
+      if (!(e > 0.0)) e = 1.0;
   d.xmin = d.x.front();
   d.xmax = d.x.back();
   if (!d.constant_step) d.step = d.y.size() > 1 ? (d.xmax - d.xmin) / static_cast<double>(d.y.size() - 1) : 0.0;

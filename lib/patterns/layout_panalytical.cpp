@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <span>
 #include <string_view>
 
 #include "patterns/ksx_layout_panalytical.h"
@@ -201,10 +202,93 @@ Point_Read scan_point(std::string_view line, double& x, double& y, std::string_v
   return got.status == Scan::Not_Finite ? Point_Read::Not_Finite : Point_Read::Not_Point;
 }
 
+// A scan point of the library's reading: with a comma, x is the first value before it and y the
+// first after it; without one, the line's first two values.
+Point_Read column_point(std::string_view line, double& x, double& y, std::string_view& bad) {
+  const std::size_t comma = line.find(',');
+  if (comma == std::string_view::npos) return scan_point(line, x, y, bad);
+  double v[2];
+  for (int k = 0; k < 2; ++k) {
+    const Items_Read got = scan_reals(k == 0 ? line.substr(0, comma) : line.substr(comma + 1), std::span<double>(v + k, 1));
+    if (got.count == 1) continue;
+    bad = got.bad;
+    return got.status == Scan::Not_Finite ? Point_Read::Not_Finite : Point_Read::Not_Point;
+  }
+  x = v[0];
+  y = v[1];
+  return Point_Read::Point;
+}
+
 // The value of a CSV key line: the text after the comma that follows the key.
 std::string_view csv_value(std::string_view line, std::string_view key) {
   const std::size_t comma = line.find(',', key.size());
   return comma == std::string_view::npos ? std::string_view{} : trimmed(line.substr(comma + 1));
+}
+
+// The value of a CSV key line in the library's columns: from the column after the key's comma.
+std::string_view csv_column_value(std::string_view line, std::string_view key) {
+  return key.size() + 1 < line.size() ? line.substr(key.size() + 1) : std::string_view{};
+}
+
+// Header values kept only when all of them read (read tells): text that is no number leaves
+// values as they were; a value that is not finite fails the result at line.
+bool kept_values(std::string_view text, std::span<double> values, bool& read, Layout_Result& r, int line) {
+  std::array<double, 2> v{};
+  const Items_Read got = scan_reals(text, std::span<double>(v.data(), std::min(values.size(), v.size())));
+  read = got.count == values.size();
+  if (read) std::copy_n(v.begin(), values.size(), values.begin());
+  if (!read && got.status == Scan::Not_Finite)
+    return fail(r, Failure_Code::Not_Finite, line, std::string(got.bad), "a value is not a finite number");
+  return true;
+}
+
+// The same for one value kept in an optional field.
+bool kept_value(std::string_view text, std::optional<double>& field, Layout_Result& r, int line) {
+  double v[1] = {0.0};
+  bool read = false;
+  if (!kept_values(text, v, read, r, line)) return false;
+  if (read) field = v[0];
+  return true;
+}
+
+// The header of a CSV scan read in the library's columns (Csv_Options::header_columns); the
+// count of points is that of the "No. of points" line, -1 without one.
+bool csv_column_header(Line_Source& in, Panalytical_Scan& r, long long& declared) {
+  std::string_view line;
+  for (;;) {
+    const Header_Line got = next_header_line(in, r, "[Scan points]", line);
+    if (got == Header_Line::Failed) return false;
+    if (got == Header_Line::End) return true;
+    const int n = in.line_number();
+    bool ok = true;
+    auto value = [&](std::string_view key) { return csv_column_value(line, key); };
+    if (starts(line, "Title 1")) {
+      r.title = std::string(line.size() > 7 ? line.substr(7) : std::string_view{});
+      r.has_title = true;
+    } else if (starts(line, "K-Alpha1 wavelength")) {
+      ok = kept_value(value("K-Alpha1 wavelength"), r.wavelength1, r, n);
+    } else if (starts(line, "K-Alpha2 wavelength")) {
+      ok = kept_value(value("K-Alpha2 wavelength"), r.wavelength2, r, n);
+    } else if (starts(line, "Ratio K-Alpha2/K-Alpha1")) {
+      ok = kept_value(value("Ratio K-Alpha2/K-Alpha1"), r.ratio21, r, n);
+    } else if (starts(line, "Data angle range")) {
+      double v[2];
+      bool read = false;
+      ok = kept_values(value("Data angle range"), v, read, r, n);
+      if (read) {
+        r.first_x = r.xmin = v[0];
+        r.last_x = r.xmax = v[1];
+      }
+    } else if (starts(line, "Scan step size")) {
+      ok = kept_value(value("Scan step size"), r.step_size, r, n);
+      if (r.step_size) r.step = *r.step_size;
+    } else if (starts(line, "No. of points")) {
+      std::string_view rest = value("No. of points"), item;
+      int count = 0;
+      if (next_item(rest, item) && scan_int(item, count)) r.declared_points = declared = count;
+    }
+    if (!ok) return false;
+  }
 }
 
 }  // namespace
@@ -213,13 +297,15 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
   Panalytical_Scan r;
   std::string_view line, bad;
   double x = 0.0, y = 0.0;
+  const bool columns = options.header_columns;
   // A file that starts with a scan point has no header: every line is a point.
-  const bool headerless = in.next(line) && scan_point(line, x, y, bad) == Point_Read::Point;
-  if (in.line_number() > 0) in.back();
+  const bool headerless = !columns && in.next(line) && scan_point(line, x, y, bad) == Point_Read::Point;
+  if (!columns && in.line_number() > 0) in.back();
   long long declared = -1;  // "No. of points"; without it the points run to the end of the file
+  if (columns && !csv_column_header(in, r, declared)) return r;
   static constexpr Wavelength_Keys keys{{"K-Alpha1 wavelength", "K-Alpha2 wavelength", "Ratio K-Alpha2/K-Alpha1"},
                                         {"K-Alpha1 wavelength", "K-Alpha2 wavelength", "Ratio K-Alpha2/K-Alpha1"}};
-  while (!headerless) {
+  while (!headerless && !columns) {
     const Header_Line got = next_header_line(in, r, "[Scan points]", line);
     if (got == Header_Line::Failed) return r;
     if (got == Header_Line::End) break;
@@ -257,7 +343,17 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
     if (!ok) return r;
   }
   // The column heading.
-  if (!headerless && !in.next(line)) line = {};
+  if (!headerless && !in.next(line)) {
+    if (columns) {
+      fail(r, Failure_Code::End_Of_File, in.line_number(), "[Scan points]", "the file ends before the column heading");
+      return r;
+    }
+    line = {};
+  }
+  if (columns && declared <= 0) {
+    fail(r, Failure_Code::Too_Few_Points, in.line_number(), "No. of points", "no count of points above 0");
+    return r;
+  }
   while (declared < 0 || static_cast<long long>(r.y.size()) < declared) {
     if (!in.next(line)) {
       if (declared < 0 || options.end_quietly) break;
@@ -267,8 +363,8 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
       return r;
     }
     if (declared < 0 && trimmed(line).empty()) break;
-    const Point_Read p = scan_point(line, x, y, bad);
-    if (p == Point_Read::Not_Point && options.end_quietly) break;
+    const Point_Read p = columns ? column_point(line, x, y, bad) : scan_point(line, x, y, bad);
+    if (p == Point_Read::Not_Point && (options.end_quietly || columns)) break;
     if (p == Point_Read::Not_Finite) {
       fail(r, Failure_Code::Not_Finite, in.line_number(), std::string(bad), "scan point");
       return r;
@@ -281,7 +377,7 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
     r.y.push_back(y);
   }
   const std::size_t n = r.y.size();
-  if (n < (headerless ? 2u : 1u)) {
+  if (!columns && n < (headerless ? 2u : 1u)) {
     fail(r, Failure_Code::Too_Few_Points, in.line_number(), {},
          n == 0 ? "the file holds no scan point" : "the file holds a single scan point");
     return r;

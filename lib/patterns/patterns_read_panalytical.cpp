@@ -57,11 +57,6 @@ std::string first_line(const pl::Layout_Result& r) { return r.header.empty() ? s
 
 bool starts(std::string_view line, std::string_view key) { return line.substr(0, key.size()) == key; }
 
-// The text of line from column (counted from 1) on; empty past its end.
-std::string_view from_column(std::string_view line, std::size_t column) {
-  return column - 1 < line.size() ? line.substr(column - 1) : std::string_view();
-}
-
 // How the first values of a text read in free format: all of them, not all, or one not finite.
 enum class Values { Read, Unread, Not_Finite };
 Values free_values(std::string_view text, std::span<double> values, std::string_view& bad) {
@@ -69,6 +64,15 @@ Values free_values(std::string_view text, std::span<double> values, std::string_
   if (got.count == values.size()) return Values::Read;
   bad = got.bad;
   return got.status == pl::Scan::Not_Finite ? Values::Not_Finite : Values::Unread;
+}
+
+// A header value: one that cannot be read leaves field unchanged; false (bad the item) for one
+// that is not finite, which is refused.
+bool take_value(std::string_view text, double& field, std::string_view& bad) {
+  double v[1];
+  const Values got = free_values(text, v, bad);
+  if (got == Values::Read) field = v[0];
+  return got != Values::Not_Finite;
 }
 
 }  // namespace
@@ -79,69 +83,31 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern& pattern) {
   common_start(pattern);
   pattern.constant_step = false;
   pl::Unit_Source in(unit, 180);
-  std::string_view line, bad;
-  // A value that is not finite is refused at its line, as everywhere in the module.
-  auto take = [&](std::size_t column, double& field) {
-    double v[1];
-    const Values got = free_values(from_column(line, column), v, bad);
-    if (got == Values::Read) field = v[0];
-    return got != Values::Not_Finite;
-  };
-  // The header up to "[Scan points]"; a value that cannot be read leaves its field unchanged.
-  for (;;) {
-    if (!in.next(line)) return detail::set_error(Eof_Msg, in.file(), in.line_number());
-    bool finite = true;
-    if (starts(line, "[Scan points]")) break;
-    if (starts(line, "Title 1")) {
-      pattern.title = detail::cut(fixfmt::trimmed(from_column(line, 8)), 180);
-    } else if (starts(line, "K-Alpha1 wavelength")) {
-      finite = take(21, pattern.wavelength1);
-    } else if (starts(line, "K-Alpha2 wavelength")) {
-      finite = take(21, pattern.wavelength2);
-    } else if (starts(line, "Ratio K-Alpha2/K-Alpha1")) {
-      finite = take(25, pattern.ratio21);
-    } else if (starts(line, "Data angle range")) {
-      double v[2];
-      const Values got = free_values(from_column(line, 18), v, bad);
-      if (got == Values::Read) pattern.xmin = v[0], pattern.xmax = v[1];
-      finite = got != Values::Not_Finite;
-    } else if (starts(line, "Scan step size")) {
-      finite = take(16, pattern.step);
-    } else if (starts(line, "No. of points")) {
-      std::string_view rest = from_column(line, 15), item;
-      int count = 0;
-      if (pl::next_item(rest, item) && pl::scan_int(item, count)) pattern.npts = count;
-    }
-    if (!finite) return detail::refuse_non_finite(bad, in.file(), in.line_number());
+  // The header values from their columns (one that cannot be read leaves its field unchanged),
+  // then the announced number of points; a line that is no point ends them there.
+  const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_columns = true});
+  // The header's values, as far as it was read, also when the scan then fails.
+  if (r.has_title) pattern.title = detail::cut(fixfmt::trimmed(r.title), 180);
+  if (r.wavelength1) pattern.wavelength1 = *r.wavelength1;
+  if (r.wavelength2) pattern.wavelength2 = *r.wavelength2;
+  if (r.ratio21) pattern.ratio21 = *r.ratio21;
+  if (r.first_x) pattern.xmin = *r.first_x;
+  if (r.last_x) pattern.xmax = *r.last_x;
+  if (r.step_size) pattern.step = *r.step_size;
+  pattern.npts = static_cast<int>(r.declared_points.value_or(0));
+  if (!r.ok()) {
+    const pl::Layout_Failure& f = r.failure;
+    if (f.code == pl::Failure_Code::Not_Finite) return detail::refuse_non_finite(f.key, in.file(), f.line);
+    if (f.code == pl::Failure_Code::Too_Few_Points)
+      return detail::set_error(" Error in (Csv)Intensity file, Number of points negative or zero!", in.file(), f.line);
+    return detail::set_error(Eof_Msg, in.file(), f.line);
   }
-  // The column titles.
-  if (!in.next(line)) return detail::set_error(Eof_Msg, in.file(), in.line_number());
-  if (pattern.npts <= 0)
-    return detail::set_error(" Error in (Csv)Intensity file, Number of points negative or zero!", in.file(),
-                             in.line_number());
   Allocate_Diffraction_Pattern(pattern);
   if (Pattern_Error) return detail::set_error(Eof_Msg, in.file(), in.line_number());
-  // npts lines of x,y (or x y); a line whose values cannot be read ends the data there. A line
-  // whose x cannot be read ends it too: it has no point to give.
-  const int announced = pattern.npts;
-  for (int i = 0; i < announced; ++i) {
-    if (!in.next(line)) return detail::set_error(Eof_Msg, in.file(), in.line_number());
-    double xy[2];
-    const std::size_t comma = line.find(',');
-    Values got = Values::Read;
-    if (comma != std::string_view::npos) {
-      got = free_values(line.substr(0, comma), std::span<double>(xy, 1), bad);
-      if (got == Values::Read) got = free_values(line.substr(comma + 1), std::span<double>(xy + 1, 1), bad);
-    } else {
-      got = free_values(line, xy, bad);
-    }
-    if (got == Values::Not_Finite) return detail::refuse_non_finite(bad, in.file(), in.line_number());
-    if (got == Values::Unread) {
-      pattern.npts = i;
-      break;
-    }
-    pattern.x[i] = xy[0];
-    pattern.y[i] = xy[1];
+  pattern.npts = static_cast<int>(r.points());
+  for (int i = 0; i < pattern.npts; ++i) {
+    pattern.x[i] = r.x[static_cast<std::size_t>(i)];
+    pattern.y[i] = r.y[static_cast<std::size_t>(i)];
   }
   finish(pattern);
 }
@@ -172,31 +138,24 @@ void Read_Pattern_UDF(int unit, Diffraction_Pattern& pattern) {
     if (last == std::string_view::npos || last < first) return std::string_view();
     return line.substr(first - 1, last - first);
   };
-  // A value that cannot be read leaves its field unchanged; one that is not finite is refused.
-  auto take = [&](std::string_view text, double& field) {
-    double v[1];
-    const Values got = free_values(text, v, bad);
-    if (got == Values::Read) field = v[0];
-    return got != Values::Not_Finite;
-  };
   bool have_count = false;
   for (;;) {
     if (!in.next(line)) return detail::set_error(Eof_Msg, in.file(), in.line_number());
     if (starts(line, "RawScan")) break;
     bool finite = true;
     if (starts(line, "LabdaAlpha1,")) {
-      finite = take(value_text(23), pattern.wavelength1);
+      finite = take_value(value_text(23), pattern.wavelength1, bad);
     } else if (starts(line, "LabdaAlpha2,")) {
-      finite = take(value_text(23), pattern.wavelength2);
+      finite = take_value(value_text(23), pattern.wavelength2, bad);
     } else if (starts(line, "RatioAlpha21,")) {
-      finite = take(value_text(14), pattern.ratio21);
+      finite = take_value(value_text(14), pattern.ratio21, bad);
     } else if (starts(line, "DataAngleRange,")) {
       const std::string_view range = value_text(16);
       const std::size_t comma = range.find(',');
-      finite = take(range.substr(0, comma), pattern.xmin);
-      if (finite && comma != std::string_view::npos) finite = take(range.substr(comma + 1), pattern.xmax);
+      finite = take_value(range.substr(0, comma), pattern.xmin, bad);
+      if (finite && comma != std::string_view::npos) finite = take_value(range.substr(comma + 1), pattern.xmax, bad);
     } else if (starts(line, "ScanStepSize,")) {
-      finite = take(value_text(14), pattern.step);
+      finite = take_value(value_text(14), pattern.step, bad);
       if (!finite) return detail::refuse_non_finite(bad, in.file(), in.line_number());
       // A zero step or a range beyond the integers gives no count of points: it is refused as
       // a count that is not positive rather than converted out of range.

@@ -96,70 +96,64 @@ std::vector<double> interpolate(const std::vector<double>& x, const std::vector<
   return out;
 }
 
-// The INTER heading line "INTER fac_x fac_y mode step": all five fields, a factor not above 0
-// taken as 1.
-void read_inter_line(job::Refinement_Job& J, const std::string& line, double& fac_x, double& fac_y, int& mode,
-                     double& step) {
-  const std::vector<std::string_view> items = free_format_items(line, 5);
-  double fx = 0.0, fy = 0.0, st = 0.0;
-  if (items.size() < 5 || !data_file::real(J, items[1], fx) || !data_file::real(J, items[2], fy) ||
-      !parse_free_int(items[3], mode) || !data_file::real(J, items[4], st))
-    data_file::profile_line_error(J, line, "the INTER line does not give fac_x, fac_y, mode and step");
-  if (mode < 0 || mode > 2) stop(J, "the interpolation mode of the INTER line is not 0, 1 or 2");
-  fac_x = fx > 0.0 ? fx : 1.0;
-  fac_y = fy > 0.0 ? fy : 1.0;
-  step = st;
-}
-
 }  // namespace
 
 void Read_XY_Sigma_Data(job::Refinement_Job& J, int p) {
   J.Control.Constant_Step(p) = 0;
-  double fac_x = 1.0, fac_y = 1.0, inter_step = 0.0;
-  int mode = 0;
-  std::string line;
-  if (!data_file::next_line(J, line)) stop(J, "the file is empty");
-  if (line.compare(0, 6, "XYDATA") != 0) {
+  KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
+  pl::XY_Options options;
+  options.six_comment_lines = true;
+  options.zero_tolerance = eps;
+  options.missing_sigma_one = true;
+  options.tof_min = J.Control.TOF_Range1(p);
+  options.tof_max = J.Control.TOF_Range2(p);
+  const pl::XY_Sigma_Result r = pl::read_xy_sigma(in, options);
+  const pl::Layout_Result& d = r.data;
+  const pl::Layout_Failure& f = d.failure;
+  if (d.header.empty()) stop_at(J, f.line, f.detail);  // the file is empty
+  // The listing of lines 1 to 6, as far as they were read, before any stop.
+  const bool heading_failed = !d.ok() && r.text_lines == 0;
+  const std::size_t heading_lines = std::min<std::size_t>(d.header.size(), 6);
+  // The heading line that could not be read (none when the file ended).
+  const int bad_line = heading_failed && f.code != pl::Failure_Code::End_Of_File ? f.line : 0;
+  if (!r.heading) {
     // Lines 1 to 6 are comments, whatever they hold; the data start at line 7.
     listing(" -> No recognizable heading in input data file X,Y,sigma");
     listing("    First 6 lines are considered as COMMENTS ");
-    listing(" -> COMMENT: " + line);
-    for (int k = 2; k <= 6; ++k) {
-      if (!data_file::next_line(J, line)) stop(J, "the file ends within its six comment lines");
-      listing(" -> COMMENT: " + line);
-    }
+    for (std::size_t k = 0; k < heading_lines; ++k) listing(" -> COMMENT: " + d.header[k]);
   } else {
     listing(" => Heading of input data file X,Y,sigma");
     listing(" ");
-    for (int k = 2; k <= 6; ++k) {
-      if (!data_file::next_line(J, line)) stop(J, "the file ends within its six heading lines");
+    for (std::size_t k = 1; k < heading_lines; ++k) {
+      const std::string& line = d.header[k];
       listing(" -> " + line);
+      if (bad_line == static_cast<int>(k) + 1) break;
       if (line.compare(0, 5, "INTER") == 0) {
-        read_inter_line(J, line, fac_x, fac_y, mode, inter_step);
-        listing(" -> Input X-values multiplied internally by " + fixfmt::F(fac_x, 12, 4));
-        listing(" -> Input Y & Sigma-values multiplied internally by " + fixfmt::F(fac_y, 12, 4));
+        listing(" -> Input X-values multiplied internally by " + fixfmt::F(r.fac_x, 12, 4));
+        listing(" -> Input Y & Sigma-values multiplied internally by " + fixfmt::F(r.fac_y, 12, 4));
       } else if (line.compare(0, 4, "TEMP") == 0) {
-        double t = 0.0;
-        if (!data_file::first_real(J, column_range(line, 5, 80), t)) stop(J, "the TEMP line gives no temperature");
-        J.Control.Tsample(p) = t;
+        J.Control.Tsample(p) = *d.t_sample;
         J.Control.Numor(p) = 1;
         J.Files.Bank_Number = 1;
         Write_DATT_Line(J, p);
       }
     }
-    // The lines up to the first one that starts with two numbers are passed over.
-    for (std::vector<double> two(2);;) {
-      if (!data_file::next_line(J, line)) stop(J, "no data line after the heading");
-      if (data_file::reals(J, line, two)) {
-        data_file::push_back(J);
-        break;
-      }
-    }
   }
+  if (heading_failed) {
+    if (f.code == pl::Failure_Code::Not_Finite) stop_not_finite(J, f);
+    // An INTER line without its five fields is a line of the wrong numbers; the other faults of
+    // the heading (its end, a bad mode, a TEMP line without a number) stop at their line.
+    if (f.key == "INTER" && f.detail.find("does not give") != std::string::npos) {
+      data_file::profile_line_error(J, std::string(in.last_line()), f.detail);
+    }
+    stop_at(J, f.line, f.detail);
+  }
+  const int mode = r.inter_mode;
+  const double inter_step = r.inter_step;
   // Mode 2 without a step (as the library's XYSIGMA writer puts it): the points are on their
   // constant step already and are taken as they are.
   const bool on_their_step = mode == 2 && inter_step <= 0.0;
-  if (mode == 1 && inter_step <= 0.0) stop(J, "the interpolation step of the INTER line is zero or negative");
+  if (mode == 1 && inter_step <= 0.0) stop_at(J, r.text_lines, "the interpolation step of the INTER line is zero or negative");
   if (mode == 1) {
     listing(" -> Internal interpolation for constant STEP =" + fixfmt::F(inter_step, 9, 5));
     J.Control.Constant_Step(p) = 1;
@@ -168,40 +162,39 @@ void Read_XY_Sigma_Data(job::Refinement_Job& J, int p) {
     J.Control.Constant_Step(p) = 1;
   }
 
-  // Points. Blank lines and lines with "!" or "#" in column 1 are passed over; every other line
-  // gives x, y, sigma. The limits of a time-of-flight range hold for x as the file gives it, and
-  // a point of zeros is no point. A sigma of zero or below is missing: the point takes the
-  // variance 1; when the file gives no sigma at all the variances are the intensities.
+  // Points (read above). Blank lines and lines with "!" or "#" in column 1 are passed over;
+  // every other line gives x, y, sigma. The limits of a time-of-flight range hold for x as the
+  // file gives it, and a point of zeros is no point. A sigma of zero or below is missing: the
+  // point takes the variance 1; when the file gives no sigma at all the variances are the
+  // intensities.
   // A positive sigma is kept however small, and also for an intensity raised to the floor: a
   // variance set to 1 below sigma 0.003 would weight normalised data without regard to their
   // errors, a plainly wrong fit.
   // More lines than MaxPOINT are counted and stop at the point limit below rather than being
   // cut off without a word, which would refine a part of the pattern as if it were the whole.
-  const int max_point = J.Run_Dimensions.MaxPOINT;
-  const double tof_min = J.Control.TOF_Range1(p), tof_max = J.Control.TOF_Range2(p);
-  long long n = 0;
-  bool any_sigma = false;
-  double ratio = 0.0, increments = 0.0;
-  for (std::vector<double> v(3); data_file::next_line(J, line);) {
-    if (line.find_first_not_of(" \t") == std::string::npos || line[0] == '!' || line[0] == '#') continue;
-    if (!data_file::reals(J, line, v)) data_file::profile_line_error(J, line, "three numbers x, y, sigma expected");
-    const double x = v[0], yy = v[1], sigma = v[2];
-    if ((tof_min > 1.0 && x < tof_min) || (tof_max > 1.0 && x > tof_max)) continue;
-    if (std::abs(x) < eps && yy < eps && sigma < eps) continue;
-    if (++n > max_point) continue;
-    const int i = static_cast<int>(n);
-    J.Arrays.TXV(i, p) = fac_x * x;
-    const double y = fac_y * yy, s = fac_y * sigma;
-    const bool has_sigma = sigma > 0.0;
-    any_sigma = any_sigma || has_sigma;
-    J.Arrays.Y(i, p) = y < eps ? eps : y;
-    J.Arrays.VAR(i, p) = has_sigma ? s * s : 1.0;
-    ratio += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
-    if (i >= 2) increments += J.Arrays.TXV(i, p) - J.Arrays.TXV(i - 1, p);
+  switch (f.code) {
+    case pl::Failure_Code::None: break;
+    case pl::Failure_Code::Not_Finite: stop_not_finite(J, f);
+    case pl::Failure_Code::Bad_Value: data_file::profile_line_error(J, std::string(in.last_line()), f.detail);
+    case pl::Failure_Code::Too_Few_Points: stop_at(J, f.line, "fewer than two data points");
+    default: stop_at(J, f.line, f.detail);
   }
+  const long long n = static_cast<long long>(d.points());
   data_file::check_point_limit(J, n);
   if (n < 2) stop(J, "fewer than two data points");
   const int N = static_cast<int>(n);
+  bool any_sigma = false;
+  double ratio = 0.0, increments = 0.0;
+  for (int i = 1; i <= N; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    J.Arrays.TXV(i, p) = d.x[k];
+    const double y = d.y[k], s = d.esd[k];
+    any_sigma = any_sigma || s > 0.0;
+    J.Arrays.Y(i, p) = y < eps ? eps : y;
+    J.Arrays.VAR(i, p) = s * s;
+    ratio += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
+    if (i >= 2) increments += J.Arrays.TXV(i, p) - J.Arrays.TXV(i - 1, p);
+  }
   J.Control.NPTS(p) = N;
   J.Control.Thmin(p) = J.Arrays.TXV(1, p);
   J.Control.Thmax(p) = J.Arrays.TXV(N, p);

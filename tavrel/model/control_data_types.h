@@ -234,7 +234,4 @@ struct Magnetic_Domain_Set {
   ksx::Array<double, 2> Num{ksx::Array<double, 2>(2, Max_Magnetic_Domains)};
 };
 
-// Seed of the run's random numbers (counting noise of simulations); never changed.
-inline constexpr std::array<int, 8> Random_Seed{1234567, 7654321, 0, 0, 0, 0, 0, 0};
-
 }  // namespace tavrel

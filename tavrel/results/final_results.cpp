@@ -200,7 +200,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
 
   Open_Tof_Resolution_File(J);
   // Main pattern pass.
-  bool first = true, seeded = false;
+  bool first = true;
   for (int u = 1; u <= patterns; ++u) {
     if (!in_use(J, u)) continue;
     const int nrefl = reflection_count(J, u);
@@ -262,14 +262,8 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     }
     if (J.Control.Cry == 0 && !J.Control.Int(u)) Write_Bragg_Block(J, u);
     Close_Pattern_Sav_File(J, u);
-    // Every pattern with |Job| > 1, Job 4 included, gets its counting noise. The generator is
-    // seeded once per run with a fixed seed rather than the run's seed (all zeros, from the clock,
-    // outside the annealing settings): a simulated pattern must come out the same from run to
-    // run, or every simulate-then-refine check of it gives another answer.
-    if (std::abs(J.Control.Job(u)) > 1 && J.Control.Dum != 0) {
-      Write_Sim_File(J, u, !seeded);
-      seeded = true;
-    }
+    // Every pattern with |Job| > 1, Job 4 included, gets its counting noise.
+    if (std::abs(J.Control.Job(u)) > 1 && J.Control.Dum != 0) Write_Sim_File(J, u);
     // Spin-density maps of the phases of polarised-neutron data (first pattern only).
     if (u == 1 && J.Control.Fou(1) == 4 && J.Reader.Itypd == 2)
       for (int k = 1; k <= J.Control.Nph; ++k) {

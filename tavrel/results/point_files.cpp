@@ -78,10 +78,10 @@ void Write_Point_File(job::Refinement_Job& J, int p) {
   Close_Result_File(J, unit);
 }
 
-void Write_Sim_File(job::Refinement_Job& J, int u, bool seed) {
+void Write_Sim_File(job::Refinement_Job& J, int u) {
   Open_Run_File(J, 14, u, 1);
   stop_on_open_error(J);
-  if (seed) Put_Random_Seed(std::vector<int>(Random_Seed.begin(), Random_Seed.end()));
+  Put_Random_Seed(std::vector<int>(J.Reader.Seeds.begin(), J.Reader.Seeds.end()));
   for (int k = 1; k <= J.Control.NPTS(u); ++k) J.Arrays.Y(k, u) = counting_noise(J.Arrays.Y(k, u));
   const std::string title = Quoted_Title(J);
   if (J.Control.Constant_Step(u) != 1) {

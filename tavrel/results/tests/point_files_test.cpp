@@ -67,7 +67,8 @@ TEST(PointFiles, SimulatedPatternHasPoissonCounts) {
   const int n = 20000;
   Small_Model m(n);
   for (int i = 1; i <= n; ++i) J.Arrays.Y(i, 1) = i <= 10 ? -3.0 : 40.0;
-  Write_Sim_File(J, 1, true);
+  J.Reader.Seeds.fill(4711);
+  Write_Sim_File(J, 1);
   double sum = 0, sum2 = 0;
   for (int i = 11; i <= n; ++i) {
     ASSERT_EQ(J.Arrays.Y(i, 1), std::round(J.Arrays.Y(i, 1)));
@@ -83,14 +84,19 @@ TEST(PointFiles, SimulatedPatternHasPoissonCounts) {
   EXPECT_EQ(l[0].substr(48), "  PbSO4 small model");
   EXPECT_EQ(numbers(l[1]).size(), 8u);
   EXPECT_EQ(numbers(l[2])[3], J.Arrays.Y(12, 1));
-  // The same seed and pattern give the same file.
+  // The run's seed is set on every write: the same seed and pattern give the same file, another
+  // seed other counts.
   for (int i = 1; i <= n; ++i) J.Arrays.Y(i, 1) = i <= 10 ? -3.0 : 40.0;
-  Write_Sim_File(J, 1, true);
+  Write_Sim_File(J, 1);
   EXPECT_EQ(testing::read_file("job.sim"), first);
+  for (int i = 1; i <= n; ++i) J.Arrays.Y(i, 1) = i <= 10 ? -3.0 : 40.0;
+  J.Reader.Seeds.fill(815);
+  Write_Sim_File(J, 1);
+  EXPECT_NE(testing::read_file("job.sim"), first);
   // Unequal steps: x and counts on each line.
   J.Control.Constant_Step(1) = 0;
   J.Arrays.TXV(3, 1) = 10.25;
-  Write_Sim_File(J, 1, true);
+  Write_Sim_File(J, 1);
   const auto u = lines_of(testing::read_file("job.sim"));
   ASSERT_EQ(u.size(), 1u + n);
   EXPECT_EQ(u[0], "!  Simulated pattern of: PbSO4 small model");
