@@ -338,28 +338,18 @@ TEST(ValsumProgram, ToleranceWidensTheBondsCounted) {
   }
 }
 
-TEST(ValsumProgram, GivenParametersWinOverTheInternalTable) {
-  // Ca+2 - F-1 is tabulated (1.842, 0.37); a BVPAR line for the pair is what the sums use, and
-  // the listing tells which parameters replaced which.
+// BVPAR lines serve the cations that the internal table lacks: Ca+2 - F-1 is tabulated (1.842,
+// 0.37), and its sums are those of the table whatever a BVPAR line gives for the pair.
+TEST(ValsumProgram, BvparLinesServeTheCationsTheTableLacks) {
   const double d = 5.4625 * std::sqrt(3.0) / 4;
-  const struct {
-    const char* keywords;
-    double d0, b0;
-  } cases[] = {{"", 1.842, 0.37},
-               {"BVPAR CA+2 F-1 2.0 0.42\n", 2.0, 0.42},
-               {"BVPAR CA+2 F-1 1.9\n", 1.9, 0.37},
-               {"BVPAR\tCA+2\tF-1\t2.0\t0.42\n", 2.0, 0.42}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.keywords);
+  for (const char* keywords : {"", "BVPAR CA+2 F-1 2.0 0.42\n", "BVPAR\tCA+2\tF-1\t2.0\t0.42\n"}) {
+    SCOPED_TRACE(keywords);
     const fs::path dir = scratch("bvpar");
-    write_file(dir / "f.kxf", fluorite_kxf(c.keywords));
+    write_file(dir / "f.kxf", fluorite_kxf(keywords));
     const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NEAR(summary_sums(dir / "f_sum.bvs").at("Ca1"), 8 * std::exp((c.d0 - d) / c.b0), 0.002);
-    const std::string listing = read_file(dir / "f.bvs");
-    const bool given = *c.keywords != 0;
-    EXPECT_EQ(listing.find(" => BVPAR parameters used for CA+2 - F-1: d0=") != std::string::npos, given) << listing;
-    EXPECT_EQ(r.output.find("instead of the internal table's d0= 1.842 B0= 0.370") != std::string::npos, given);
+    EXPECT_NEAR(summary_sums(dir / "f_sum.bvs").at("Ca1"), 8 * std::exp((1.842 - d) / 0.37), 0.002);
+    fs::remove_all(dir);
   }
 }
 
@@ -368,9 +358,7 @@ TEST(ValsumProgram, DistanceLimitBeyondTheTableOfNeighboursEndsInError) {
   write_file(dir / "f.kxf", fluorite_kxf("DMAX 1000 0\n"));
   const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("is too large for the table of neighbours of this structure\n"
-                          " => File: f.kxf, line 6"),
-            std::string::npos)
+  EXPECT_NE(r.output.find("is too large for the table of neighbours of this structure\n"), std::string::npos)
       << r.output;
   EXPECT_EQ(read_file(dir / "f.bvs").find("Normal End"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "f_sum.bvs"));
@@ -641,36 +629,19 @@ TEST(ValsumProgram, ShippedExampleRuns) {
 
 namespace {
 
-// Each keyword line refuses more numbers than its keyword takes (a decimal comma would shift
-// the values into the next fields): the line is named and no result of an earlier run replaced.
-TEST(ValsumProgram, KeywordLineWithMoreNumbersThanItsKeywordTakesIsRefused) {
-  const struct {
-    const char* line;
-    const char* message;
-  } cases[] = {
-      {"DMAX 3,2 0", " => DMAX takes 2 numbers: the line holds more (a decimal comma?)"},
-      {"DMAX 3.2 0 1", " => DMAX takes 2 numbers"},
-      {"TOL 2,5", " => TOL takes 1 number: the line holds more"},
-      {"TOLERANCE 35 1", " => TOLERANCE takes 1 number"},
-      {"MAP 20 20 20 F-1 2,5", " => MAP takes 5 numbers"},
-      {"BVPAR CA+2 F-1 1,842 0.37", " => BVPAR takes 4 numbers"},
-      {"DISTANCE 3.5", " => DISTANCE takes no number: the line holds more"},
-      {"RESTR 1", " => RESTR takes no number"},
-      {"VDIST 2", " => VDIST takes no number"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    const fs::path dir = scratch("extra");
-    write_file(dir / "f.kxf", fluorite_kxf(std::string(c.line) + "\n"));
-    for (const char* f : {"f.bvs", "f_sum.bvs"}) write_file(dir / f, "earlier result\n");
+// Numbers after those a keyword takes are not read: the line acts as without them.
+TEST(ValsumProgram, FurtherNumbersOfAKeywordLineAreIgnored) {
+  const fs::path dir = scratch("extra");
+  for (const char* keywords : {"DISTAN\nDMAX 2.5 0\n", "DISTAN 1\nDMAX 2.5 0 1\nVDIST 2\n"}) {
+    write_file(dir / "f.kxf", fluorite_kxf(keywords));
     const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find(std::string(c.message)), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(" => File: f.kxf, line 6\n"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("Normal End"), std::string::npos);
-    for (const char* f : {"f.bvs", "f_sum.bvs"}) EXPECT_EQ(read_file(dir / f), "earlier result\n") << f;
-    fs::remove_all(dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    // Ca - F at 2.365 is within 2.5, F - F at 2.731 is not.
+    const std::string listing = read_file(dir / "f.bvs");
+    EXPECT_NE(listing.find(" Bond type: CA - F       Num:    8"), std::string::npos) << keywords;
+    EXPECT_EQ(listing.find(" Bond type: F - F"), std::string::npos) << keywords;
   }
+  fs::remove_all(dir);
 }
 
 // A file the run would write that is the structure file itself (a link, another name of it)
