@@ -107,7 +107,10 @@ void run(Modalix_Job& M, const std::vector<std::string>& args) {
     // The run goes on with an input of no lines and ends at the missing KVEC line.
     console(M, "  => Error opening the input file of code: " + code);
   } else {
-    const int ier = file_units::open(Input_Unit, M.Main.Input_File, file_units::Mode::Read);
+    // A folder of that name is no file that can be opened.
+    const int ier = fs::is_directory(M.Main.Input_File, ec)
+                        ? file_units::IO_Open_Failed
+                        : file_units::open(Input_Unit, M.Main.Input_File, file_units::Mode::Read);
     std::string line;
     if (ier == file_units::IO_OK)
       while (file_units::read_line(Input_Unit, line) == file_units::IO_OK) ++M.Main.N_Input_Lines;

@@ -322,7 +322,7 @@ TEST(ModalixInput, BadInputStopsTheJob) {
       {"wrong_group_computed", "TITLE t\nSPGR Q 9 9\nKVEC 0.5 0 0  X\n",
        " => Generators of the Space group: Q 9 9 not determined!\n => Please provide the generators in a XX.in file",
        ""},
-      {"bad_generator", "GEN x,y,q\nKVEC 0.5 0 0  X\n", " => Generators of the Space group: x,y,q not determined!",
+      {"bad_generator", "GEN  x,y,q\nKVEC 0.5 0 0  X\n", " => Generators of the Space group: x,y,q not determined!",
        ""},
       // KVEC before any SPGR or GEN line: the message is in the report only.
       {"kvec_first", "KVEC 0.5 0 0  X\nSPGR -P 1\n", "",

@@ -180,8 +180,8 @@ TEST(ModalixProgram, StopsEndWithStatusOne) {
   };
   const std::vector<Bad> table = {
       {"directory", "<dir>", "  IER: ", ""},
-      {"no_kvec", "TITLE t\nSPGR  P 21/m\n", " => Calculation of IRreps omitted ... no KVEC keyword given!",
-       " => Calculation of IRreps omitted ... no KVEC keyword given!"},
+      {"no_kvec", "TITLE t\nSPGR  P 21/m\n", " => Calculation of IRreps omitted ... no KVEC keyword given! ",
+       " => Calculation of IRreps omitted ... no KVEC keyword given! "},
       {"non_numeric", "TITLE t\nSPGR  P 21/m\nKVEC 0 a 0  Z\n", "job.smb, line 3: KVEC needs three numbers",
        " => Symbol of the space group: P 21/m"},
       {"block_cut", "TITLE t\nSPGR  -P 2yb\nLITTLE_GROUP 2 1 1\nOp       x,y,z\n",

@@ -135,9 +135,9 @@ TEST(DrevinSearch, BestCandidateIsTheVectorOfTheSatellites) {
       ASSERT_TRUE(row >> h >> kk >> l >> n >> dcal >> dobs >> tcal >> tobs >> diff) << line;
       EXPECT_EQ(n, 1);
       EXPECT_NEAR(dcal, ds[i], 1.5e-4);
-      // The listed reflection plus k is the satellite.
+      // The listed parent reflection minus k is the satellite.
       const auto rs = reciprocal(c.cell);
-      const double x[] = {h + c.k[0], kk + c.k[1], l + c.k[2]};
+      const double x[] = {h - c.k[0], kk - c.k[1], l - c.k[2]};
       Vec3 q{};
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) q[b] += x[a] * rs[a][b];
