@@ -204,29 +204,21 @@ int run_listing(Job& J) {
       bvs_step_error("    Setting Table: ");
       return 1;
     }
-    if (J.Bvpar_Given)
-      Calc_BVS(J.Bvs_Atoms, J.Coord, Lst, J.N_Bvpar, J.Bvpar_Lines, fixfmt::pad(J.Job_Code, 256));
-    else
-      Calc_BVS(J.Bvs_Atoms, J.Coord, Lst, fixfmt::pad(J.Job_Code, 256));
+    Calc_BVS(J.Bvs_Atoms, J.Coord, Lst, fixfmt::pad(J.Job_Code, 256));
     sums_written = !Bvs_Error;
-    if (!Bvs_Error && J.Map_Wanted) {
-      const auto& g = J.Map_Grid;
-      // A grid without divisions or a range without atoms has no map to compute (the map routine
-      // divides by the divisions): it is reported as the error of the map.
-      if (g[0] < 1 || g[1] < 1 || g[2] < 1 || !std::isfinite(J.Map_Range) || !(J.Map_Range > 0.0)) {
-        Bvs_Error = true;
-        Bvs_Error_Text = " => The MAP line needs three positive grid divisions, a test ion and a positive range";
-      } else {
-        Calc_Bvs_Map(J.Bvs_Atoms, J.SpG, J.Cell, code, g[0], g[1], g[2], J.Map_Atom, J.Map_Range);
-      }
-    }
+    if (!Bvs_Error && J.Map_Wanted)
+      Calc_Bvs_Map(J.Bvs_Atoms, J.SpG, J.Cell, code, J.Map_Grid[0], J.Map_Grid[1], J.Map_Grid[2], J.Map_Atom,
+                   J.Map_Range);
   }
   if (Bvs_Error) {
     const std::string mess = "\n" + fixfmt::pad(Bvs_Error_Text, 150);
     put(Lst, mess);
     put(Con, mess);
     // A summary or map file that could not be written is a failure of the run, not its end.
-    if (Bvs_Error_Text.find("cannot be written") != std::string::npos) status = 1;
+    if (Bvs_Error_Text.find("cannot be written") != std::string::npos) {
+      put(Con, "\n => PROGRAM VALSUM finished in error!");
+      status = 1;
+    }
   }
   if (!J.Is_Cif && J.Bvs_Possible && sums_written) {
     std::ifstream sum(code + "_sum.bvs");
@@ -403,7 +395,10 @@ int Main_Valsum(const std::vector<std::string>& args) {
   put(Lst, "");
   int status = run_listing(J);
   // The listing is kept also after an error stop: it holds the messages of that stop.
-  if (!close_file(Lst, listing)) status = 1;
+  if (!close_file(Lst, listing) && status == 0) {
+    put(Con, "\n => PROGRAM VALSUM finished in error!");
+    status = 1;
+  }
   if (status == 0) {
     put(Con, "\n => Normal End of: PROGRAM VALSUM ");
     put(Con, " => Results in File: " + listing);
