@@ -84,6 +84,15 @@ bool best_solution(const std::string& report, Vec3& k, double& R) {
   return static_cast<bool>(in >> k[0] >> k[1] >> k[2] >> R);
 }
 
+// Entry 1 of the list of best solutions is want, with an R close to 0.
+void expect_best(const std::string& report, const Vec3& want) {
+  Vec3 k{};
+  double R = 0;
+  ASSERT_TRUE(best_solution(report, k, R)) << report;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(k[i], want[i], 1e-6);
+  EXPECT_LT(R, 0.01);
+}
+
 struct Known_K {
   const char* name;
   Cell cell;
@@ -336,13 +345,7 @@ TEST(DrevinProgram, ShippedExampleFindsItsVector) {
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string report = read_file(dir / "satellites.kup");
   EXPECT_EQ(report.find(" => Special k-vector solutions found! "), std::string::npos);
-  Vec3 k{};
-  double R = 0;
-  ASSERT_TRUE(best_solution(report, k, R));
-  EXPECT_NEAR(k[0], 0.21, 1e-6);
-  EXPECT_NEAR(k[1], 0.0, 1e-6);
-  EXPECT_NEAR(k[2], 0.0, 1e-6);
-  EXPECT_LT(R, 0.01);
+  expect_best(report, {0.21, 0, 0});
 }
 
 }  // namespace
@@ -434,12 +437,7 @@ TEST(DrevinSearch, InvertedRangeGivesTheMinimum) {
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string report = read_file(dir / "t.kup");
   EXPECT_NE(report.find(" =>  Total number of points in the grid :           6\n"), std::string::npos) << report;
-  Vec3 k{};
-  double R = 0;
-  ASSERT_TRUE(best_solution(report, k, R));
-  EXPECT_NEAR(k[0], 0.5, 1e-6);
-  EXPECT_NEAR(k[1], 0.3, 1e-6);
-  EXPECT_NEAR(k[2], 0.3, 1e-6);
+  expect_best(report, {0.5, 0.3, 0.3});
   fs::remove_all(dir);
 }
 
