@@ -440,6 +440,9 @@ TEST(ModalixInput, CodeWithExtensionAndSnappedK) {
   const std::string bsr = read_file(dir / "abc.bsr");
   EXPECT_NE(bsr.find(" => Propagation vector:   0.5000  0.0000 -0.2500"), std::string::npos);
   EXPECT_NE(bsr.find(" => BZ-point labelled as  X"), std::string::npos);
+  // Matrix elements keep their leading blank: 1 one column further right than -1.
+  EXPECT_NE(bsr.find("    Matrix of IRrep( 2):\n" + std::string(22, ' ') + "1 \n"), std::string::npos) << bsr;
+  EXPECT_NE(bsr.find("    Matrix of IRrep( 2):\n" + std::string(21, ' ') + "-1 \n"), std::string::npos) << bsr;
   // k = (1/2, 0, -1/4) is not kept by the inversion, but the input gives the pair: the
   // reader takes the given operators as they are.
   EXPECT_NE(bsr.find(" -> GAMMA(Mechanic):"), std::string::npos);
