@@ -19,7 +19,6 @@ namespace Modalix {
 namespace {
 
 namespace sym = KSX_Crystallographic_Symmetry;
-constexpr double K_Component_Limit = 10.0;
 using KSX_Math_General::set_epsg;
 using KSX_Math_General::zbelongv;
 using KSX_Math_General::modulo_lat;
@@ -62,34 +61,6 @@ bool read_numbers(std::string_view s, std::size_t n, std::vector<double>& v) {
     if (!fixfmt::parse_free_real(w[i], v[i]) || !std::isfinite(v[i])) return false;
   return true;
 }
-
-// The number of words of a free-format list, from the first-th on (0-based), that read as numbers
-// (finite or not): a line holding more numbers than its keyword takes is refused, so that a
-// decimal comma (0,25 read as 0 and 25) cannot shift the fields.
-std::size_t numbers_from(std::string_view s, std::size_t first) {
-  const auto w = free_words(s);
-  std::size_t n = 0;
-  double d;
-  for (std::size_t i = first; i < w.size(); ++i)
-    if (fixfmt::parse_free_real(w[i], d) || fixfmt::is_non_finite_real(w[i])) ++n;
-  return n;
-}
-
-// The Hall symbol of a Hermann-Mauguin symbol of the library's settings table (a full symbol such
-// as "P 1 21/c 1", compared case-blind); blank when the table does not hold it.
-std::string tabulated_hall_symbol(const std::string& symbol) {
-  KSX_Symmetry_Tables::set_spgr_info();
-  const std::string key = KSX_String_Utilities::u_case(fixfmt::trimmed(symbol));
-  for (const auto& row : *KSX_Symmetry_Tables::Spgr_Info)
-    if (row.hm_symbol == key) return row.hall_symbol;
-  return {};
-}
-
-// Hall symbol of the last SPGR symbol when the settings table, not the table of standard
-// generators, knows it; that group is then built from it.
-
-// The SPGR text read as a Hall symbol.
-const std::string& hall_text(Modalix_Job& M) { return M.Job.Table_Hall.empty() ? M.Job.Spg_Symbol : M.Job.Table_Hall; }
 
 [[noreturn]] void input_error(Modalix_Job& M, int line_no, std::string_view what, const std::string& line) {
   const std::string msg = " => Error in the input file: " + M.Main.Input_File + ", line " +
@@ -187,25 +158,17 @@ void Build_Site_Atoms(Modalix_Job& M, int cel_option, const Vec3& x, const std::
 }
 
 void atom_line(Modalix_Job& M, const std::string& line, int line_no) {
-  if (!M.Job.Kvec_Done) input_error(M, line_no, "ATOM before KVEC (no little group yet)", line);
   std::string rest = line;
   KSX_String_Utilities::cutst(rest);
   std::string word;
   KSX_String_Utilities::cutst(rest, nullptr, &word);
   std::string label = word.substr(0, 5);
   KSX_String_Utilities::cutst(rest);
-  // The numbers end at the "#" that opens the free text of a KXF atom line.
-  if (const auto hash = rest.find('#'); hash != std::string::npos) rest.resize(hash);
   std::vector<double> v;
-  if (!read_numbers(rest, 3, v)) input_error(M, line_no, "ATOM needs: label, type, x y z", line);
-  // x y z, and in the layout of a KXF atom line (numbers separated by blanks) its Biso, Occ, spin
-  // and charge, which are not used; numbers separated by commas are x y z alone.
-  const bool commas = rest.find(',') != std::string::npos;
-  if (numbers_from(rest, 3) > (commas ? 0u : 4u))
-    input_error(M, line_no,
-                commas ? "ATOM holds more than the three numbers x y z (the decimal point is \".\")"
-                       : "ATOM holds more than the seven numbers of a KXF atom line (x y z Biso Occ spin charge)",
-                line);
+  std::vector<int> iv;
+  int count = 0;
+  KSX_String_Utilities::GETNUM(rest, v, iv, count);
+  if (count < 3) input_error(M, line_no, "ATOM needs: label, type, x y z", line);
   Vec3 x{v[0], v[1], v[2]};
   if (M.Job.Cel_Option == 0) x = modulo_lat(x);
 
@@ -230,12 +193,10 @@ void atom_line(Modalix_Job& M, const std::string& line, int line_no) {
                              fixfmt::I(nso, 2) + " orbits");
     if (fixfmt::trimmed(label).size() < 5) label = fixfmt::trimmed(label) + "1";
   }
-  // A site beyond the tables ends the run at its line: no basis functions would be computed,
-  // and the block file of an earlier run stays.
   ++M.Sites.N_Sites;
   if (M.Sites.N_Sites > Max_Sites) {
     M.Sites.Too_Many_Sites = true;
-    input_error(M, line_no, "too many sites (at most 250)", line);
+    return;
   }
   Build_Site_Atoms(M, M.Job.Cel_Option, x, label, M.Sites.N_Sites);
   for (int o = 2; o <= nso; ++o) {
@@ -244,16 +205,18 @@ void atom_line(Modalix_Job& M, const std::string& line, int line_no) {
     ++M.Sites.N_Sites;
     if (M.Sites.N_Sites > Max_Sites) {
       M.Sites.Too_Many_Sites = true;
-      input_error(M, line_no, "too many sites (at most 250)", line);
+      break;
     }
     Build_Site_Atoms(M, M.Job.Cel_Option, reps[o - 1], label, M.Sites.N_Sites);
   }
   M.Sites.Atoms_Given = true;
 }
 
-// A SUBL block: the atoms of one site given explicitly; returns the number of positions it read.
-int subl_block(Modalix_Job& M, int i, int line_no) {
+// A SUBL block: the atoms of one site given explicitly.
+void subl_block(Modalix_Job& M, int i, int line_no) {
   const std::string& line = M.Job.Input_Lines[i];
+  // The site and its atoms must fit the tables (250 sites, 48 atoms): a further one would be
+  // written past them.
   if (M.Sites.N_Sites >= Max_Sites) input_error(M, line_no, "too many sites (at most 250)", line);
   std::string rest = line;
   KSX_String_Utilities::cutst(rest);
@@ -263,24 +226,25 @@ int subl_block(Modalix_Job& M, int i, int line_no) {
   std::vector<double> v;
   if (!read_numbers(rest, 1, v) || v[0] != std::floor(v[0]) || v[0] < 1 || v[0] > Max_Site_Atoms)
     input_error(M, line_no, "SUBL needs: label and a number of atoms from 1 to 48", line);
-  if (numbers_from(rest, 1) > 0) input_error(M, line_no, "SUBL holds more than its one number of atoms", line);
   const int n = static_cast<int>(v[0]);
   ++M.Sites.N_Sites;
   const int si = M.Sites.N_Sites - 1;
+  M.Sites.Site_N_Atoms[si] = n;
   for (int m = 1; m <= n; ++m) {
     const std::size_t k = static_cast<std::size_t>(i + m);
-    // A SUBL block cut by the end of the file is an input error, not a read past the lines.
-    if (k >= M.Job.Input_Lines.size())
-      input_error(M, line_no + m - 1, "SUBL block ends before its " + std::to_string(n) + " positions", line);
-    const std::string& pl = M.Job.Input_Lines[k];
-    const std::string data = pl.size() >= 5 ? pl.substr(4) : std::string();
-    if (!read_numbers(data, 3, v)) input_error(M, line_no + m, "sublattice position needs x y z after column 4", pl);
-    if (numbers_from(data, 3) > 0)
-      input_error(M, line_no + m, "sublattice position holds more than the three numbers x y z", pl);
+    // A block cut by the end of the file has no line for its next position: it is an unreadable
+    // position, not a read past the lines.
+    const bool readable = k < M.Job.Input_Lines.size() && [&] {
+      const std::string& pl = M.Job.Input_Lines[k];
+      return read_numbers(pl.size() >= 5 ? pl.substr(4) : std::string(), 3, v);
+    }();
+    if (!readable) {
+      out(M, Bsr_Unit, "  ERROR! -> exception occurred when reading sublattice positions ");
+      return;
+    }
     M.Sites.Site_Atom_Pos[si][m - 1] = {v[0], v[1], v[2]};
     M.Sites.Site_Atom_Label[si][m - 1] = atom_label(label, m);
   }
-  M.Sites.Site_N_Atoms[si] = n;
   // The atoms must form one orbit of atom 1 under G_k.
   std::vector<bool> marked(n, false);
   int n_marked = 0;
@@ -309,19 +273,14 @@ int subl_block(Modalix_Job& M, int i, int line_no) {
     for (int j = 0; j < n; ++j) {
       if (marked[j]) continue;
       const auto& xj = M.Sites.Site_Atom_Pos[si][j];
-      const std::string m = " => The atom at (" + fixfmt::F(xj[0], 8, 4) + fixfmt::F(xj[1], 8, 4) +
-                            fixfmt::F(xj[2], 8, 4) + ") does not belong to the same sublattice as that of (" +
-                            fixfmt::F(x1[0], 8, 4) + fixfmt::F(x1[1], 8, 4) + fixfmt::F(x1[2], 8, 4) + ")";
-      out(M, Bsr_Unit, m);
-      console(M, m);  // the report of a failed run is discarded
+      out(M, Bsr_Unit, " => The atom at (" + fixfmt::F(xj[0], 8, 4) + fixfmt::F(xj[1], 8, 4) +
+                           fixfmt::F(xj[2], 8, 4) + ") does not belong to the same sublattice as that of (" +
+                           fixfmt::F(x1[0], 8, 4) + fixfmt::F(x1[1], 8, 4) + fixfmt::F(x1[2], 8, 4) + ")");
     }
-    console(M, " => The atoms of SUBL block at line " + std::to_string(line_no) + " of " + M.Main.Input_File +
-            " are not one orbit of the little group");
     console(M, " => The program has finished with errors!");
     throw Run_Stop{1};
   }
   M.Sites.Atoms_Given = true;
-  return n;
 }
 
 // The keyword of a line: its first word, cut to 12 characters, in upper case.
@@ -331,33 +290,15 @@ std::string keyword_of(const std::string& line) {
   return KSX_String_Utilities::u_case(key);
 }
 
-// Whether a keyword is one of the input file's.
-bool is_keyword(const std::string& key) {
-  for (const char* k : {"TITLE", "SPGR", "GEN", "LITTLE_GROUP", "KVEC", "BASIR", "ATOM", "SUBL"})
-    if (key == k) return true;
-  return false;
+// A line of the LITTLE_GROUP block whose numbers cannot be read ends the run.
+[[noreturn]] void reading_error(Modalix_Job& M, const std::string& line) {
+  console(M, " => Error reading " + fixfmt::trimmed(line));
+  throw Run_Stop{1};
 }
 
-// Whether the matrix of an irrep (moduli and phases in turns, d x d) is unitary: D D+ = 1 within
-// the tolerance of the matrices as they are written (a few decimals).
-bool unitary(const std::array<std::array<double, Max_Dim>, Max_Dim>& mod,
-             const std::array<std::array<double, Max_Dim>, Max_Dim>& phase, int d) {
-  constexpr double Unitary_Tolerance = 0.002;
-  std::array<std::array<std::complex<double>, Max_Dim>, Max_Dim> m{};
-  for (int r = 0; r < d; ++r)
-    for (int c = 0; c < d; ++c) m[r][c] = std::polar(mod[r][c], 2.0 * std::numbers::pi * phase[r][c]);
-  for (int r = 0; r < d; ++r)
-    for (int c = 0; c < d; ++c) {
-      std::complex<double> sum = 0;
-      for (int x = 0; x < d; ++x) sum += m[r][x] * std::conj(m[c][x]);
-      if (std::abs(sum - (r == c ? 1.0 : 0.0)) > Unitary_Tolerance) return false;
-    }
-  return true;
-}
-
-// The LITTLE_GROUP block: operators of G_k and the matrices of its irreps. Returns the index of
-// the last line of the block.
-std::size_t little_group_block(Modalix_Job& M, std::size_t i) {
+// The LITTLE_GROUP block: operators of G_k and the matrices of its irreps, read from the lines
+// after the head line i.
+void little_group_block(Modalix_Job& M, std::size_t i) {
   const std::string& head = M.Job.Input_Lines[i];
   const int head_no = static_cast<int>(i) + 1;
   M.Job.Lg_Given = true;
@@ -369,20 +310,16 @@ std::size_t little_group_block(Modalix_Job& M, std::size_t i) {
     if (!fixfmt::parse_free_real(w, d) || d != std::floor(d) || std::fabs(d) > 1000) break;
     nums.push_back(static_cast<int>(d));
   }
+  // The counts must fit the tables of the irreps (48 operators, 24 irreps, 6 x 6 matrices):
+  // larger ones would be written past them.
   if (nums.size() < 2 || nums[0] < 1 || nums[0] > Max_Ops || nums[1] < 1 || nums[1] > Max_Irreps ||
       static_cast<int>(nums.size()) < 2 + nums[1])
     input_error(M, head_no, "LITTLE_GROUP needs: operators (1-48), irreps (1-24) and one dimension per irrep",
-                head);
-  if (numbers_from(head_data, 2 + nums[1]) > 0)
-    input_error(M, head_no,
-                "LITTLE_GROUP holds more numbers than its operators, irreps and " + std::to_string(nums[1]) +
-                    " dimensions",
                 head);
   auto& lg = M.Little_Group_Irreps;
   lg = Little_Group_Irreps_Type{};
   lg.N_Ops_Gk = nums[0];
   lg.N_Irreps = nums[1];
-  M.Job.Lg_Op_Lines.assign(lg.N_Ops_Gk, 0);
   std::array<int, Max_Irreps> declared{};
   for (int j = 0; j < lg.N_Irreps; ++j) {
     declared[j] = nums[2 + j];
@@ -390,127 +327,44 @@ std::size_t little_group_block(Modalix_Job& M, std::size_t i) {
       input_error(M, head_no, "irrep dimensions must be 1 to 6 (negative for complex irreps)", head);
   }
   std::size_t k = i;
-  int n_given = 0;
-  // The next line of the block; a keyword line or the end of the file ends the block too early.
-  auto next_line = [&](const char* what) -> const std::string& {
+  // The next line of the block. A block cut by the end of the file has no line to read: the
+  // run ends there instead of reading past the lines.
+  auto next_line = [&]() -> const std::string& {
     ++k;
-    const std::string given = " (" + std::to_string(lg.N_Ops_Gk) + " operators declared, " +
-                              std::to_string(n_given) + " given)";
     if (k >= M.Job.Input_Lines.size())
-      input_error(M, static_cast<int>(M.Job.Input_Lines.size()),
-                  std::string("LITTLE_GROUP block ends before ") + what + given,
-                  M.Job.Input_Lines.empty() ? head : M.Job.Input_Lines.back());
-    if (is_keyword(keyword_of(M.Job.Input_Lines[k])))
-      input_error(M, static_cast<int>(k) + 1, std::string("LITTLE_GROUP block ends before ") + what + given,
-                  M.Job.Input_Lines[k]);
+      input_error(M, static_cast<int>(M.Job.Input_Lines.size()), "LITTLE_GROUP block ends before its last line",
+                  M.Job.Input_Lines.back());
     return M.Job.Input_Lines[k];
   };
   auto data_part = [](const std::string& l) { return l.size() > 9 ? l.substr(9) : std::string(); };
   // Reads the d x d numbers of one line of the block into matrix.
-  auto matrix_line = [&](const char* what, int j, int d, auto& matrix) {
+  auto matrix_line = [&](int d, auto& matrix) {
     std::vector<double> v;
-    const std::string& ml = next_line(("its " + std::string(what)).c_str());
-    const std::string data = data_part(ml);
-    const std::string name = std::string(what) + " of irrep " + std::to_string(j + 1);
-    if (!read_numbers(data, d * d, v)) input_error(M, static_cast<int>(k) + 1, name + " expected", ml);
-    if (numbers_from(data, d * d) > 0)
-      input_error(M, static_cast<int>(k) + 1, name + " hold more than " + std::to_string(d * d) + " numbers", ml);
+    const std::string& ml = next_line();
+    if (!read_numbers(data_part(ml), d * d, v)) reading_error(M, ml);
     for (int r = 0; r < d; ++r)
       for (int c = 0; c < d; ++c) matrix[r][c] = v[r * d + c];
   };
   for (int s = 0; s < lg.N_Ops_Gk; ++s) {
-    const std::string& op_line = next_line("its operators");
-    std::string op = left_adjusted(data_part(op_line)).substr(0, 20);
-    op = fixfmt::trimmed(op);
+    const std::string& op_line = next_line();
+    const std::string op = fixfmt::trimmed(left_adjusted(data_part(op_line)).substr(0, 20));
     sym::read_xsym(op, 1, lg.Rot_Gk[s], lg.Tr_Gk[s]);
-    if (op.empty() || sym::Symm_Error)
-      input_error(M, static_cast<int>(k) + 1, "operator in x,y,z form expected after column 9", op_line);
-    M.Job.Lg_Op_Lines[s] = static_cast<int>(k) + 1;
-    ++n_given;
     lg.Op_Label_Gk[s] = "SYMM_K(" + fixfmt::I(s + 1, 2) + ")";
     for (int j = 0; j < lg.N_Irreps; ++j) {
       const int d = std::abs(declared[j]);
-      matrix_line("moduli", j, d, lg.Irrep_Mod[s][j]);
-      const int mod_line = static_cast<int>(k) + 1;
-      if (declared[j] < 0) matrix_line("phases", j, d, lg.Irrep_Phase[s][j]);
-      if (!unitary(lg.Irrep_Mod[s][j], lg.Irrep_Phase[s][j], d))
-        input_error(M, mod_line,
-                    "the matrix of irrep " + std::to_string(j + 1) + " for operator " + std::to_string(s + 1) +
-                        " is not unitary",
-                    M.Job.Input_Lines[mod_line - 1]);
-    }
-  }
-  // A further operator line after the block: more operators given than declared.
-  if (k + 1 < M.Job.Input_Lines.size()) {
-    const std::string& after = M.Job.Input_Lines[k + 1];
-    const std::string op = fixfmt::trimmed(left_adjusted(data_part(after)).substr(0, 20));
-    Mat3i r{};
-    Vec3 t{};
-    if (!op.empty() && !is_keyword(keyword_of(after))) {
-      sym::read_xsym(op, 1, r, t);
-      if (!sym::Symm_Error)
-        input_error(M, static_cast<int>(k) + 2,
-                    "LITTLE_GROUP declares " + std::to_string(lg.N_Ops_Gk) + " operators, but more are given",
-                    after);
+      matrix_line(d, lg.Irrep_Mod[s][j]);
+      if (declared[j] < 0) matrix_line(d, lg.Irrep_Phase[s][j]);
     }
   }
   for (int j = 0; j < lg.N_Irreps; ++j) lg.Irrep_Dim[j] = std::abs(declared[j]);
-  // The identity must come first: sites are built from operator 1.
-  const auto& r0 = lg.Rot_Gk[0];
-  const auto& t0 = lg.Tr_Gk[0];
-  const bool identity = r0 == Mat3i{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}} && zbelongv(t0);
-  if (!identity) input_error(M, head_no + 1, "the first operator of LITTLE_GROUP must be x,y,z", M.Job.Input_Lines[i + 1]);
-  return k;
 }
 
-// The operators of a given little group form a group modulo the lattice translations of the
-// space group: every product is one of them. No operator repeats another but for a whole-cell
-// translation (a centring translation may be listed as an operator of its own).
-void check_little_group(Modalix_Job& M, const std::string& lat) {
-  const auto& lg = M.Little_Group_Irreps;
-  const auto lattice = sym::lattice_translations(M.Job.Spg);
-  const int n = lg.N_Ops_Gk;
-  auto line_of = [&](int s) { return M.Job.Lg_Op_Lines[s]; };
-  auto find_op = [&](const Mat3i& r, const Vec3& t, int upto, const std::string& letter) {
-    for (int c = 0; c < upto; ++c)
-      if (lg.Rot_Gk[c] == r && sym::lattice_trans(diff(t, lg.Tr_Gk[c]), letter, lattice)) return c;
-    return -1;
-  };
-  for (int b = 1; b < n; ++b)
-    if (const int c = find_op(lg.Rot_Gk[b], lg.Tr_Gk[b], b, "P"); c >= 0)
-      input_error(M, line_of(b),
-                  "operator " + std::to_string(b + 1) + " of LITTLE_GROUP repeats operator " + std::to_string(c + 1),
-                  M.Job.Input_Lines[line_of(b) - 1]);
-  for (int a = 0; a < n; ++a)
-    for (int b = 0; b < n; ++b) {
-      const auto& ra = lg.Rot_Gk[a];
-      Mat3i r{};
-      Vec3 t{};
-      for (int x = 0; x < 3; ++x) {
-        for (int y = 0; y < 3; ++y)
-          for (int z = 0; z < 3; ++z) r[x][y] += ra[x][z] * lg.Rot_Gk[b][z][y];
-        t[x] = lg.Tr_Gk[a][x];
-        for (int z = 0; z < 3; ++z) t[x] += ra[x][z] * lg.Tr_Gk[b][z];
-      }
-      if (find_op(r, t, n, lat) < 0) {
-        const int last = std::max(a, b);
-        input_error(M, line_of(last),
-                    "the operators of LITTLE_GROUP do not form a group: the product of operators " +
-                        std::to_string(a + 1) + " and " + std::to_string(b + 1) + " is none of them",
-                    M.Job.Input_Lines[line_of(last) - 1]);
-      }
-    }
-}
-
-// The space group of a given little group: the SPGR text read as a Hall symbol.
-void Read_Little_Group_Irreps(Modalix_Job& M, int spgr_line) {
-  sym::Set_SpaceGroup(hall_text(M), M.Job.Spg, nullptr, std::nullopt, "HAL");
-  if (sym::Symm_Error || M.Job.Spg.Num_Ops < 1)
-    input_error(M, spgr_line, "the space group \"" + fixfmt::trimmed(M.Job.Spg_Symbol) +
-                               "\" is not a Hall symbol (needed with LITTLE_GROUP)",
-                spgr_line >= 1 ? M.Job.Input_Lines[spgr_line - 1] : std::string());
-  check_little_group(M, lattice_letter(M.Job.Spg));
-  sym::write_spacegroup(M.Job.Spg, Bsr_Unit);
+// The space group of a given little group: the SPGR text read as a Hall symbol, with its
+// description and generators in the report; the block copied into the report.
+void Read_Little_Group_Irreps(Modalix_Job& M) {
+  int number = 0, n_gen = 0, err = 0;
+  std::vector<Op24> gens;
+  Get_Generators_From_Hall(M, Bsr_Unit, M.Job.Spg_Symbol, number, n_gen, gens, err, false, nullptr);
   out(M, Bsr_Unit, "");
   out(M, Bsr_Unit, "  ----------------------------------------------");
   out(M, Bsr_Unit, "  LIST OF READ LITTLE GROUP OPERATORS AND IRREPS");
@@ -523,30 +377,24 @@ void Read_Little_Group_Irreps(Modalix_Job& M, int spgr_line) {
   std::size_t i = 0;
   while (i < M.Job.Input_Lines.size() && M.Job.Input_Lines[i].compare(0, 12, "LITTLE_GROUP") != 0) ++i;
   if (i >= M.Job.Input_Lines.size()) return;
-  out(M, Bsr_Unit, M.Job.Input_Lines[i]);
+  auto copy = [&](std::size_t n) { out(M, Bsr_Unit, fixfmt::pad(M.Job.Input_Lines[n], 130)); };
+  copy(i);
   for (int s = 0; s < lg.N_Ops_Gk; ++s) {
-    if (++i < M.Job.Input_Lines.size()) out(M, Bsr_Unit, M.Job.Input_Lines[i]);
+    if (++i < M.Job.Input_Lines.size()) copy(i);
     for (int j = 0; j < lg.N_Irreps; ++j) {
-      if (++i < M.Job.Input_Lines.size()) out(M, Bsr_Unit, M.Job.Input_Lines[i]);
+      if (++i < M.Job.Input_Lines.size()) copy(i);
       bool phases = false;
       for (const auto& row : lg.Irrep_Phase[s][j])
         for (double p : row) phases = phases || p > 0;
-      if (phases && ++i < M.Job.Input_Lines.size()) out(M, Bsr_Unit, M.Job.Input_Lines[i]);
+      if (phases && ++i < M.Job.Input_Lines.size()) copy(i);
     }
   }
 }
 
-void kvec_line(Modalix_Job& M, const std::string& line, int line_no, int spgr_line, int gen_line) {
+void kvec_line(Modalix_Job& M, const std::string& line, int line_no) {
   std::vector<double> v;
   const std::string rest = line.size() > 5 ? line.substr(5) : std::string();
   if (!read_numbers(rest, 3, v)) input_error(M, line_no, "KVEC needs three numbers kx ky kz", line);
-  if (numbers_from(rest, 3) > 0)
-    input_error(M, line_no, "KVEC holds more than the three numbers kx ky kz (and a label)", line);
-  // A component is a fraction of a reciprocal axis; beyond 10 in size it is a slip of the pen
-  // (and no longer fits the listings).
-  for (double c : v)
-    if (std::fabs(c) >= K_Component_Limit)
-      input_error(M, line_no, "KVEC components must be smaller than 10 in size", line);
   for (int i = 0; i < 3; ++i) {
     const double a = std::fabs(v[i]);
     for (double t : Frac_Values) {
@@ -564,45 +412,19 @@ void kvec_line(Modalix_Job& M, const std::string& line, int line_no, int spgr_li
   out(M, Bsr_Unit, " => BZ-point labelled as " + M.Job.Bz_Label);
   if (!M.Job.Gen_Known && !M.Job.Spg_Given) {
     out(M, Bsr_Unit, " => No information on space group is given, please provide SPGR/GEN before KVEC !");
-    console(M, " => No information on space group is given, please provide SPGR/GEN before KVEC !");
-    input_error(M, line_no, "KVEC before any SPGR or GEN line", line);
+    throw Run_Stop{1};
   }
   if (!M.Job.Lg_Given) {
     out(M, Bsr_Unit, " => The representations of Gk will be calculated ");
-    sym::init_err_symm();
-    int group_line = spgr_line;
-    if (!M.Job.Gen_Known) {
-      sym::Set_SpaceGroup(hall_text(M), M.Job.Spg, nullptr, std::nullopt, "HAL");
-    } else if (!M.Job.Spg_Given) {
-      group_line = gen_line;
-      std::vector<std::string> gens;
-      std::string cur;
-      for (char ch : M.Job.Gen_Text + ";") {
-        if (ch == ';') {
-          if (!fixfmt::trimmed(cur).empty()) gens.push_back(fixfmt::trimmed(left_adjusted(cur)));
-          cur.clear();
-        } else {
-          cur += ch;
-        }
-      }
-      sym::Set_SpaceGroup("", M.Job.Spg, &gens, static_cast<int>(gens.size()), "GEN");
-    } else {
-      sym::Set_SpaceGroup(M.Job.Spg_Symbol, M.Job.Spg);
-    }
-    if (sym::Symm_Error || M.Job.Spg.Num_Ops < 1)
-      input_error(M, group_line,
-                  "no space group from this line (" + fixfmt::trimmed(sym::Symm_Error_Text) + ")",
-                  group_line >= 1 ? M.Job.Input_Lines[group_line - 1] : line);
-    // The irreps by Zak's procedure, from the space group as the job names it.
     if (!M.Job.Gen_Known)
-      Calc_Little_Group_Irreps(M, Bsr_Unit, M.Job.Kvec, 0, M.Job.Bz_Label, hall_text(M), 0, false, nullptr);
+      Calc_Little_Group_Irreps(M, Bsr_Unit, M.Job.Kvec, 0, M.Job.Bz_Label, M.Job.Spg_Symbol, 0, false, nullptr);
     else if (!M.Job.Spg_Given)
       Calc_Little_Group_Irreps(M, Bsr_Unit, M.Job.Kvec, 0, M.Job.Bz_Label, M.Job.Gen_Text, 0, true, nullptr);
     else
       Calc_Little_Group_Irreps(M, Bsr_Unit, M.Job.Kvec, 0, M.Job.Bz_Label, M.Job.Spg_Symbol, 0, false, &M.Job.Spg_Symbol);
   } else {
     out(M, Bsr_Unit, " => The representations of Gk are read from the input file ");
-    Read_Little_Group_Irreps(M, spgr_line);
+    Read_Little_Group_Irreps(M);
   }
   M.Job.Lat_Type = lattice_letter(M.Job.Spg);
   for (auto& site : M.Sites.Site_Atom_Op) site.fill("");
@@ -669,22 +491,18 @@ void Read_Modalix_Input(Modalix_Job& M, int n_lines) {
   out(M, Bsr_Unit, "   +++++++++++++++++++++++++++++++++++++++++++++++++++++");
   out(M, Bsr_Unit, "");
   out(M, Bsr_Unit, "  The calculation of the IRREPS of the little group is based in ");
-  out(M, Bsr_Unit, "  the projective representations of the operators of G(k) modulo lattice translations,");
-  out(M, Bsr_Unit, "  with the factor system exp(2.pi.i.k.L) of the translations L left over by their products");
+  out(M, Bsr_Unit, "  the published program of Zak's procedure for the irreducible representations of space groups,");
+  out(M, Bsr_Unit, "  described with its authors in the journal article of that procedure");
   out(M, Bsr_Unit, "  Program based in Kestrix (Kestrix Modules Library)");
   out(M, Bsr_Unit, "  Modalix -> (Version 4.10, November 2012), Ostrel-Hallvik  ");
   out(M, Bsr_Unit, " ");
 
   M.Job.Input_Lines.clear();
-  M.Job.Table_Hall.clear();
   for (int i = 0; i < n_lines; ++i) {
     std::string line;
     if (file_units::read_line(Input_Unit, line) != file_units::IO_OK) break;
-    // A TAB is a blank wherever the lines are read.
-    std::replace(line.begin(), line.end(), '\t', ' ');
-    line = left_adjusted(line);
     if (line.size() > 130) line.resize(130);
-    M.Job.Input_Lines.push_back(line);
+    M.Job.Input_Lines.push_back(left_adjusted(line));
   }
   file_units::close(Input_Unit);
 
@@ -692,30 +510,19 @@ void Read_Modalix_Input(Modalix_Job& M, int n_lines) {
   M.Job.Vector_Type = 1;
   M.Job.Cel_Option = 1;
   set_epsg(0.001);
-  int spgr_line = 0, gen_line = 0;
-  std::size_t block_end = 0;  // the lines of a LITTLE_GROUP or SUBL block up to this index
   for (std::size_t i = 0; i < M.Job.Input_Lines.size(); ++i) {
     const std::string& line = M.Job.Input_Lines[i];
     const int line_no = static_cast<int>(i) + 1;
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     const std::string key = keyword_of(line);
-    if (!is_keyword(key)) {
-      // A misspelt keyword would change the result without a word.
-      if (i > block_end || block_end == 0)
-        console(M, " => Warning! " + M.Main.Input_File + ", line " + std::to_string(line_no) + ": unknown keyword " +
-                       line.substr(0, line.find(' ')) + ", line ignored");
-      continue;
-    }
     if (key == "TITLE") {
       M.Job.Job_Title = columns(line, 6, 130);
       out(M, Bsr_Unit, " => Title:" + M.Job.Job_Title);
     } else if (key == "SPGR") {
       M.Job.Spg_Symbol = columns(line, 6, 25);
-      spgr_line = line_no;
       out(M, Bsr_Unit, " => Symbol of the space group: " + M.Job.Spg_Symbol);
       M.Job.Spg_Given = true;
       M.Job.Gen_Known = false;
-      M.Job.Table_Hall.clear();
       std::string gen = M.Job.Gen_Text;
       KSX_Symmetry_Tables::get_generators(M.Job.Spg_Symbol, gen, 120);
       if (!KSX_Symmetry_Tables::Spg_Tables_Error) {
@@ -723,19 +530,15 @@ void Read_Modalix_Input(Modalix_Job& M, int n_lines) {
         out(M, Bsr_Unit, " => The given space group " + M.Job.Spg_Symbol + " is standard, IT generators will be used ");
         out(M, Bsr_Unit, " => List of space group generators: " + M.Job.Gen_Text);
         M.Job.Gen_Known = true;
-      } else if (M.Job.Table_Hall = tabulated_hall_symbol(M.Job.Spg_Symbol); !M.Job.Table_Hall.empty()) {
-        out(M, Bsr_Unit, " => The given space group " + M.Job.Spg_Symbol + " is tabulated, its Hall symbol " + M.Job.Table_Hall +
-                          " will be used ");
       }
     } else if (key == "GEN") {
       M.Job.Gen_Text = columns(line, 6, 130).substr(0, 120);
-      gen_line = line_no;
       out(M, Bsr_Unit, " => List of space group generators: " + fixfmt::trimmed(M.Job.Gen_Text));
       M.Job.Gen_Known = true;
     } else if (key == "LITTLE_GROUP") {
-      block_end = std::max(block_end, little_group_block(M, i));
+      little_group_block(M, i);
     } else if (key == "KVEC") {
-      kvec_line(M, line, line_no, spgr_line, gen_line);
+      kvec_line(M, line, line_no);
     } else if (key == "BASIR") {
       if (line.find("AXI") != std::string::npos) M.Job.Vector_Type = 0;
       if (line.find("CEL") != std::string::npos) M.Job.Cel_Option = 0;
@@ -743,11 +546,10 @@ void Read_Modalix_Input(Modalix_Job& M, int n_lines) {
     } else if (key == "ATOM") {
       atom_line(M, line, line_no);
     } else if (key == "SUBL") {
-      if (!M.Job.Kvec_Done) input_error(M, line_no, "SUBL before KVEC (no little group yet)", line);
-      block_end = std::max(block_end, i + static_cast<std::size_t>(subl_block(M, static_cast<int>(i), line_no)));
+      subl_block(M, static_cast<int>(i), line_no);
     }
   }
-  if (M.Sites.Atoms_Given || M.Sites.Too_Many_Sites) atoms_report(M);
+  if (M.Sites.Atoms_Given) atoms_report(M);
 }
 
 }  // namespace Modalix

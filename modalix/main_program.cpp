@@ -90,10 +90,9 @@ void run(Modalix_Job& M, const std::vector<std::string>& args) {
   }
   if (const auto b = code.find('!'); b != std::string::npos) code.resize(b);
   code = fixfmt::trimmed(code);
-  while (!code.empty() && code.front() == ' ') code.erase(0, 1);
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (const auto dot = file_names::first_dot(code); dot != std::string::npos) {
+  if (const auto dot = code.find('.'); dot != std::string::npos) {
     M.Main.Input_File = code;
     code.resize(dot);
   } else if (fs::is_regular_file(code + ".kxf", ec)) {
@@ -102,25 +101,25 @@ void run(Modalix_Job& M, const std::vector<std::string>& args) {
     M.Main.Input_File = code + ".smb";
   }
   M.Main.File_Code = code;
-  const bool exists = fs::is_regular_file(M.Main.Input_File, ec);
+  const bool exists = fs::exists(M.Main.Input_File, ec);
   M.Main.N_Input_Lines = 0;
   if (!exists) {
-    // A missing input is an error of the run (the report is written all the same).
+    // The run goes on with an input of no lines and ends at the missing KVEC line.
     console(M, "  => Error opening the input file of code: " + code);
   } else {
-    const int ier = file_units::open(Input_Unit, M.Main.Input_File, file_units::Mode::Read);
+    // A folder of that name is no file that can be opened.
+    const int ier = fs::is_directory(M.Main.Input_File, ec)
+                        ? file_units::IO_Open_Failed
+                        : file_units::open(Input_Unit, M.Main.Input_File, file_units::Mode::Read);
+    std::string line;
+    if (ier == file_units::IO_OK)
+      while (file_units::read_line(Input_Unit, line) == file_units::IO_OK) ++M.Main.N_Input_Lines;
     if (ier != file_units::IO_OK) {
       console(M, "  IER: " + std::to_string(ier));
       console(M, " => Error opening the input file of code: " + code);
       throw Run_Stop{1};
     }
-    std::string line;
-    while (file_units::read_line(Input_Unit, line) == file_units::IO_OK) ++M.Main.N_Input_Lines;
     file_units::rewind(Input_Unit);
-    if (M.Main.N_Input_Lines == 0) {
-      console(M, " => Error in the input file: " + M.Main.Input_File + ": the file is empty");
-      throw Run_Stop{1};
-    }
   }
   M.Main.Bsr_File = code + ".bsr";
   // A result never replaces the data it comes from (a link or another spelling of the input's
@@ -145,8 +144,8 @@ void run(Modalix_Job& M, const std::vector<std::string>& args) {
   out(M, Tv_Unit, "   finishing with the last keyword BASI, may be pasted into the PCR file");
   out(M, Tv_Unit, "  ");
   Read_Modalix_Input(M, M.Main.N_Input_Lines);
-  // Each stop on an error below ends with exit status 1, so a run that computed nothing
-  // is never reported as a success.
+  // Each stop on an error ends with exit status 1, so that a run that computed nothing is not
+  // reported as a success to the front-end that started it; its report and block stay.
   if (!M.Job.Kvec_Done) {
     const char* m = " => Calculation of IRreps omitted ... no KVEC keyword given! ";
     console(M, m);
@@ -168,13 +167,9 @@ void run(Modalix_Job& M, const std::vector<std::string>& args) {
   }
 }
 
-// Closes the report and the block file. A run that stopped on an error, or whose writes failed,
-// discards both new files, so that the report and block of an earlier run stay as they were; the
-// console has told why.
+// Closes the report and the block file; a run that stopped on an error keeps both, with the
+// messages that say why.
 int close_outputs(Modalix_Job& M, int status) {
-  if (status != 0)
-    for (const int unit : {Bsr_Unit, Tv_Unit})
-      if (file_units::is_connected(unit)) file_units::close(unit, false);
   // A write that failed on either file discards both. Each file whose own write or rename
   // failed is named with the system's reason; a file discarded for the other one says so.
   const std::pair<int, std::string> outputs[] = {{Bsr_Unit, M.Main.Bsr_File}, {Tv_Unit, M.Main.File_Code + ".tv"}};

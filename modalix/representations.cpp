@@ -79,6 +79,17 @@ std::string cell_text(double re, double im) {
   return t;
 }
 
+// Symmetry-element text of a rotation (its entry and label, "2 ( 0, 0, z) ->  h4"), looked up in
+// the rotations of P m -3 m and then of P 6/m m m; blank, with the symmetry module's error state
+// set, when it is in neither.
+std::string op_element_text(const Mat3i& r) {
+  int s = 0;
+  sym::searchop(r, 1, 36, s);
+  std::string text;
+  if (s != 0) sym::get_symkov(r, text, std::abs(s) >= 25);
+  return text;
+}
+
 }  // namespace
 
 // Seitz symbol {element|translation letters} of an operator, with its international symbol.
@@ -148,7 +159,7 @@ void Write_Irreps_Symbolic(Modalix_Job& M) {
     lg.Phase_Kt[n] = M.Job.Kvec[0] * L[0] + M.Job.Kvec[1] * L[1] + M.Job.Kvec[2] * L[2] + 0.0;  // no -0
     sym::get_symsymbi(lg.Rot_Gk[n], t, M.Gk_Operators.Op_Text_Gk[n], 30);
     std::string element;
-    sym::get_symkov(lg.Rot_Gk[n], element, M.Job.Spg.Hexagonal);
+    element = op_element_text(lg.Rot_Gk[n]);
     sym::init_err_symm();
     seitz[n] = Build_Seitz_Symbol(fixfmt::trimmed(M.Gk_Operators.Op_Text_Gk[n]), element, intl[n]);
     out(M, Bsr_Unit, " -> " + fixfmt::pad(lg.Op_Label_Gk[n], 10) + ":  " + fixfmt::pad(M.Gk_Operators.Op_Text_Gk[n], 25) + ": " +
@@ -181,7 +192,7 @@ void Write_Irreps_Symbolic(Modalix_Job& M) {
               symbols.push_back(s);
             }
           }
-          row += " " + fixfmt::trimmed(left(cell_text(re, im))) + " ";
+          row += " " + fixfmt::trimmed(cell_text(re, im)) + " ";
         }
         out(M, Bsr_Unit, row);
       }
@@ -317,7 +328,7 @@ void Calc_Site_Representations(Modalix_Job& M, int s) {
   out(M, Bsr_Unit, std::string(80, '='));
   for (int g = 0; g < lg.N_Ops_Gk; ++g) {
     std::string element;
-    sym::get_symkov(lg.Rot_Gk[g], element, M.Job.Spg.Hexagonal);
+    element = op_element_text(lg.Rot_Gk[g]);
     sym::init_err_symm();
     const int d = M.Job.Vector_Type == 0 ? M.Gk_Operators.Det_Gk[g] : 1;
     for (int a = 0; a < 3; ++a)
@@ -360,8 +371,8 @@ void Calc_Site_Representations(Modalix_Job& M, int s) {
         }
       } else {
         const long e = std::lround(std::cos(two_pi * kr));
-        // sign is fresh for each operator, so e = 0 leaves a blank rather than the sign of the
-        // previous operator.
+        // sign is fresh for each operator, so that e = 0 shows a blank rather than the sign of
+        // the same atom under the previous operator, which would be a wrong sign.
         sign[j] = e > 0 ? "+" : e < 0 ? "-" : sign[j];
         if (found == j) M.Site_Representations.Chi_P_Re[g] += static_cast<double>(e);
       }

@@ -110,7 +110,8 @@ std::string Merge_Coefficient_Terms(const std::string& t1, const std::string& t2
     else if (nb[*it] != '0') nb.insert(*it, "-");
   }
   nb = no_blanks(nb);
-  const bool same = no_blanks(A) == no_blanks(B), opposite = no_blanks(A) == nb;
+  // Blank-padded compares: trailing blanks do not count, blanks inside do.
+  const bool same = fixfmt::trimmed(A) == fixfmt::trimmed(B), opposite = fixfmt::trimmed(A) == nb;
   if (!same && !opposite) return out;
   auto blank = [&](int a, int b) {
     for (int x = a; x <= b; ++x)
@@ -181,7 +182,8 @@ void Invert_Operator(const Op_List& A, int ia, Op_List& B, int ib) {
     }
   const int det = R[0][0] * K[0][0] + R[0][1] * K[0][1] + R[0][2] * K[0][2];
   Op24 b{};
-  // A singular rotation has no inverse: b stays zero rather than dividing by zero.
+  // A singular rotation has no inverse: b stays zero rather than dividing by zero, an integer
+  // division that would end the program.
   if (det != 0)
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) b[j][i] = K[i][j] / det;

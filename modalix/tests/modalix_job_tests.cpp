@@ -296,44 +296,60 @@ INSTANTIATE_TEST_SUITE_P(Groups, ModalixCase, ::testing::ValuesIn(cases()),
 
 namespace {
 
-// Bad input: a message naming the file and the line, a non-zero status, and the job stops.
-TEST(ModalixInput, BadInputNamesFileAndLine) {
+// Bad input: a message on the console (naming the file and the line where the program gives
+// one) or in the report, a non-zero status, and the job stops.
+TEST(ModalixInput, BadInputStopsTheJob) {
   const std::string head = "TITLE bad\nSPGR -P 1\n";
   const std::string lg = "LITTLE_GROUP 2 2 1 -1\nOp       x,y,z\nMod      1\nMod      1\nPhase    0\n"
                          "Op       -x,-y,-z\nMod      1\nMod      1\nPhase    0.5\n";
   struct Bad {
     const char* name;
     std::string input;
-    std::string expected;  // part of the message, after "line N: "
-    int line;
+    std::string console;  // part of the console, blank when nothing is looked for there
+    std::string report;   // part of the report, blank when nothing is looked for there
   };
   const std::vector<Bad> table = {
-      {"k_letters", head + lg + "KVEC 0.5 a 0  X\n", "KVEC needs three numbers", 12},
-      {"k_missing", head + lg + "KVEC\n", "KVEC needs three numbers", 12},
-      {"truncated_block", head + "LITTLE_GROUP 2 2 1 -1\nOp       x,y,z\nMod      1\n", "LITTLE_GROUP block ends", 5},
-      {"non_numeric_modulus", head + "LITTLE_GROUP 2 2 1 -1\nOp       x,y,z\nMod      one\n", "moduli of irrep 1", 5},
-      {"bad_operator", head + "LITTLE_GROUP 1 1 1\nOp       x,q,z\nMod      1\n", "operator in x,y,z form", 4},
-      {"bad_head", head + "LITTLE_GROUP two\n", "LITTLE_GROUP needs", 3},
-      {"wrong_group", "SPGR Q 9 9\n" + lg + "KVEC 0.5 0 0  X\n", "is not a Hall symbol", 1},
-      {"wrong_group_computed", "TITLE t\nSPGR Q 9 9\nKVEC 0.5 0 0  X\n", "no space group from this line", 2},
-      {"bad_generator", "GEN x,y,q\nKVEC 0.5 0 0  X\n", "no space group from this line", 1},
-      {"kvec_first", "KVEC 0.5 0 0  X\nSPGR -P 1\n", "KVEC before any SPGR", 1},
-      {"atom_short", head + lg + "KVEC 0.5 0 0  X\nATOM Fe Fe 0.1 0.2\n", "ATOM needs", 13},
+      {"k_letters", head + lg + "KVEC 0.5 a 0  X\n", "job.smb, line 12: KVEC needs three numbers", ""},
+      {"k_missing", head + lg + "KVEC\n", "job.smb, line 12: KVEC needs three numbers", ""},
+      {"truncated_block", head + "LITTLE_GROUP 2 2 1 -1\nOp       x,y,z\nMod      1\n",
+       "job.smb, line 5: LITTLE_GROUP block ends", ""},
+      // A line of the block whose numbers cannot be read: the whole line is shown.
+      {"non_numeric_modulus", head + "LITTLE_GROUP 2 2 1 -1\nOp       x,y,z\nMod      one\n",
+       "\n => Error reading Mod      one\n", ""},
+      {"short_phases", head + "LITTLE_GROUP 1 1 -2\nOp       x,y,z\nMod      1 0 0 1\nPhase    0 0 0\n",
+       "\n => Error reading Phase    0 0 0\n", ""},
+      {"bad_head", head + "LITTLE_GROUP two\n", "job.smb, line 3: LITTLE_GROUP needs", ""},
+      {"wrong_group_computed", "TITLE t\nSPGR Q 9 9\nKVEC 0.5 0 0  X\n",
+       " => Generators of the Space group: Q 9 9 not determined!\n => Please provide the generators in a XX.in file",
+       ""},
+      {"bad_generator", "GEN  x,y,q\nKVEC 0.5 0 0  X\n", " => Generators of the Space group: x,y,q not determined!",
+       ""},
+      // KVEC before any SPGR or GEN line: the message is in the report only.
+      {"kvec_first", "KVEC 0.5 0 0  X\nSPGR -P 1\n", "",
+       " => No information on space group is given, please provide SPGR/GEN before KVEC !\n"},
+      {"atom_short", head + lg + "KVEC 0.5 0 0  X\nATOM Fe Fe 0.1 0.2\n", "job.smb, line 13: ATOM needs", ""},
       {"subl_outside_orbit", head + lg + "KVEC 0.5 0 0  X\nSUBL Fe 2\nAt   0.1 0.2 0.3\nAt   0.3 0.2 0.1\n",
-       "not one orbit", 13},
+       " => The program has finished with errors!",
+       "\n\n Fatal error: analysis for site  1\n => The atom at (  0.3000  0.2000  0.1000) does not belong to the "
+       "same sublattice as that of (  0.1000  0.2000  0.3000)\n"},
+      // Before KVEC there is no little group: every atom, the first included, is outside it.
+      {"subl_before_kvec", head + "SUBL Fe 1\nAt   0.1 0.2 0.3\nKVEC 0.5 0 0  X\n",
+       " => The program has finished with errors!", " => The atom at (  0.1000  0.2000  0.3000) does not belong"},
   };
   for (const auto& b : table) {
     testing::internal::CaptureStdout();
     const auto r = run_job(std::string("bad_") + b.name, b.input);
     const std::string console = testing::internal::GetCapturedStdout();
-    EXPECT_NE(r.status, 0) << b.name;
-    EXPECT_NE(console.find(b.expected), std::string::npos) << b.name << "\n" << console;
-    if (b.expected != "not one orbit")
-      EXPECT_NE(console.find("job.smb, line " + std::to_string(b.line) + ":"), std::string::npos) << b.name << "\n"
-                                                                                                 << console;
-    else
-      EXPECT_NE(console.find("line " + std::to_string(b.line) + " of job.smb"), std::string::npos) << console;
+    EXPECT_EQ(r.status, 1) << b.name;
+    if (!b.console.empty()) {
+      EXPECT_NE(console.find(b.console), std::string::npos) << b.name << "\n" << console;
+    }
+    if (!b.report.empty()) {
+      EXPECT_NE(r.bsr.find(b.report), std::string::npos) << b.name << "\n" << r.bsr;
+    }
     EXPECT_EQ(console.find("Normal End"), std::string::npos) << b.name;
+    // Only the SUBL check writes its atoms to the report, not to the console.
+    EXPECT_EQ(console.find("does not belong"), std::string::npos) << b.name;
   }
 }
 
@@ -378,27 +394,9 @@ TEST(ModalixInput, StandardFormOfOperatorsAndSeitzSymbols) {
   EXPECT_EQ(Modalix::Build_Seitz_Symbol("x,y,z", "  1            ->  h1", intl), "{1|000}");
 }
 
-// A failing run leaves the report and the block file of an earlier run as they were.
-TEST(ModalixInput, FailedRunKeepsEarlierFiles) {
-  const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_test_bad_k_letters");
-  testing::internal::CaptureStdout();
-  run_job("bad_k_letters", "TITLE t\nSPGR  P -1\nKVEC 0.5 0 0  X\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n");
-  const std::string good = read_file(dir / "job.tv");
-  const std::string good_report = read_file(dir / "job.bsr");
-  ASSERT_NE(good.find("BASR"), std::string::npos);
-  std::ofstream(dir / "job.smb") << "TITLE t\nSPGR  P -1\nKVEC 0.5 a 0  X\n";
-  const fs::path here = fs::current_path();
-  fs::current_path(dir);
-  const int status = Modalix::Modalix_Main({"modalix", "job"});
-  fs::current_path(here);
-  testing::internal::GetCapturedStdout();
-  EXPECT_NE(status, 0);
-  EXPECT_EQ(read_file(dir / "job.tv"), good);
-  EXPECT_EQ(read_file(dir / "job.bsr"), good_report);
-}
-
-// A missing input file, and an input without KVEC: the run says so and fails.
-TEST(ModalixInput, MissingInputOrNoKvecFails) {
+// A stopped run keeps its report, which says why it stopped; a missing input file runs as an
+// empty one and stops at the missing KVEC line, as an empty file does.
+TEST(ModalixInput, StoppedRunKeepsItsReport) {
   testing::internal::CaptureStdout();
   const fs::path dir =
       scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_test_missing"));
@@ -406,14 +404,21 @@ TEST(ModalixInput, MissingInputOrNoKvecFails) {
   fs::current_path(dir);
   const int status = Modalix::Modalix_Main({"modalix", "nothere"});
   fs::current_path(here);
+  const auto empty = run_job("empty_input", "");
   const auto r = run_job("nokvec", "TITLE no k\nSPGR -P 1\n");
   const std::string console = testing::internal::GetCapturedStdout();
-  EXPECT_NE(status, 0);
-  EXPECT_NE(console.find("Error opening the input file of code: nothere"), std::string::npos);
-  EXPECT_FALSE(fs::exists(dir / "nothere.bsr"));
-  EXPECT_NE(r.status, 0);
-  EXPECT_NE(console.find("no KVEC keyword given"), std::string::npos);
-  EXPECT_TRUE(r.bsr.empty()) << "a failed run writes no report";
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(console.find("  => Error opening the input file of code: nothere\n"), std::string::npos) << console;
+  const std::string omitted = " => Calculation of IRreps omitted ... no KVEC keyword given! \n";
+  EXPECT_NE(read_file(dir / "nothere.bsr").find(omitted), std::string::npos);
+  EXPECT_TRUE(fs::exists(dir / "nothere.tv"));
+  for (const auto* run : {&empty, &r}) {
+    EXPECT_EQ(run->status, 1);
+    EXPECT_NE(run->bsr.find(omitted), std::string::npos) << run->bsr;
+    EXPECT_NE(run->tv.find("   Output of Modalix for Tavrel"), std::string::npos);
+  }
+  EXPECT_NE(r.bsr.find(" => Title:no k"), std::string::npos);
+  EXPECT_EQ(console.find("Normal End"), std::string::npos);
 }
 
 // The code may carry an extension and a comment; k components snap to simple fractions and
@@ -435,6 +440,9 @@ TEST(ModalixInput, CodeWithExtensionAndSnappedK) {
   const std::string bsr = read_file(dir / "abc.bsr");
   EXPECT_NE(bsr.find(" => Propagation vector:   0.5000  0.0000 -0.2500"), std::string::npos);
   EXPECT_NE(bsr.find(" => BZ-point labelled as  X"), std::string::npos);
+  // Matrix elements keep their leading blank: 1 one column further right than -1.
+  EXPECT_NE(bsr.find("    Matrix of IRrep( 2):\n" + std::string(22, ' ') + "1 \n"), std::string::npos) << bsr;
+  EXPECT_NE(bsr.find("    Matrix of IRrep( 2):\n" + std::string(21, ' ') + "-1 \n"), std::string::npos) << bsr;
   // k = (1/2, 0, -1/4) is not kept by the inversion, but the input gives the pair: the
   // reader takes the given operators as they are.
   EXPECT_NE(bsr.find(" -> GAMMA(Mechanic):"), std::string::npos);

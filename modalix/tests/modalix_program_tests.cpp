@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -167,90 +168,69 @@ TEST(ModalixProgram, ExampleWithComputedIrreps) {
   EXPECT_EQ(blocks, 1);
 }
 
-// Bad input ends the run with a message naming the file and, where it has one, the line; the
-// status is 1 and the report and block of an earlier run are left as they were.
-TEST(ModalixProgram, BadInputFailsAndKeepsEarlierFiles) {
+// A run that stops ends with status 1 and without the end message. A stop before the report is
+// created (an input that cannot be opened) leaves the files of an earlier run as they were; a
+// stop after it keeps the new report, which says why the run stopped.
+TEST(ModalixProgram, StopsEndWithStatusOne) {
   struct Bad {
     const char* name;
-    const char* input;  // nullptr: no input file; "<dir>": job.smb is a directory
-    std::string message;
-  };
-  std::string many_atoms = "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\n";
-  for (int i = 0; i < 1000; ++i) many_atoms += "ATOM Mn Mn 0.1 0.2 0.3\n";
-  // The little group of P 21/m at k = (0 1/2 0), with one operator or one matrix changed per case.
-  const std::string op2 = "Op       -x,y+1/2,-z\n", op4 = "Op       x,-y+1/2,z\n";
-  const std::string mod3 = "Mod      0 1 1 0\n";
-  auto lg = [&](const std::string& head, const std::string& second, const std::string& third_mod,
-                const std::string& fourth) {
-    return "TITLE t\nSPGR  -P 2yb\n" + head +
-           "\nOp       x,y,z\nMod      1 0 0 1\nPhase    0 0 0 0\n" + second +
-           "Mod      1 0 0 1\nPhase    0.25 0 0 0.75\nOp       -x,-y,-z\n" + third_mod + "Phase    0 0 0 0\n" +
-           fourth + "KVEC    0.0000  0.5000  0.0000  Z\nBASIR AXIAL\nATOM Mn Mn 0.1 0.2 0.3\n";
-  };
-  const std::string four = "LITTLE_GROUP 4 1 -2";
-  const std::string tail4 = op4 + "Mod      0 1 1 0\nPhase    0 0.25 0.75 0\n";
-  const std::string lg_inputs[] = {
-      lg(four, op2, "Mod      0 2 1 0\n", tail4),                  // 0: not unitary (basis doubled)
-      lg(four, "Op       x,y+1/3,z\n", mod3, tail4),              // 1: no group
-      lg(four, "Op       x,y+1,z\n", mod3, tail4),                // 2: the identity again
-      lg("LITTLE_GROUP 3 1 -2", op2, mod3, tail4),                // 3: more operators than declared
-      lg("LITTLE_GROUP 5 1 -2", op2, mod3, tail4),                // 4: fewer operators than declared
-      lg("LITTLE_GROUP 4 1 -2 2", op2, mod3, tail4),              // 5: a dimension too many
-      lg(four, op2, "Mod      0 1 1 0 1\n", tail4),                // 6: a modulus too many
-      "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\nATOM Mn Mn 0,10000  0,20000  0,30000\n",
-      "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\nATOM Mn Mn 0.1 0.2 0.3 0.5 1.0 0 0 9\n",
-      "TITLE t\nSPGR  P 21/m\nKVEC 0,5 0 0  Z\n",
-      "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\nSUBL Mn 2 1\nAt   0.1 0.2 0.3\nAt   0.9 0.7 0.7\n",
-      "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\nSUBL Mn 1\nAt   0,1 0.2 0.3\n",
+    const char* input;  // "<dir>": job.smb is a directory
+    std::string console;
+    std::string report;  // blank: the earlier report stays
   };
   const std::vector<Bad> table = {
-      {"missing", nullptr, "  => Error opening the input file of code: job"},
-      {"directory", "<dir>", "  => Error opening the input file of code: job"},
-      {"empty", "", " => Error in the input file: job.smb: the file is empty"},
-      {"no_kvec", "TITLE t\nSPGR  P 21/m\n", " => Calculation of IRreps omitted ... no KVEC keyword given!"},
-      {"non_numeric", "TITLE t\nSPGR  P 21/m\nKVEC 0 a 0  Z\n", "job.smb, line 3: KVEC needs three numbers"},
-      {"truncated", "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5\n", "job.smb, line 3: KVEC needs three numbers"},
-      {"not_finite", "TITLE t\nSPGR  P 21/m\nKVEC 0 nan 0  Z\n", "job.smb, line 3: KVEC needs three numbers"},
-      {"overflow", "TITLE t\nSPGR  P 21/m\nKVEC 0 1e400 0  Z\n", "job.smb, line 3: KVEC needs three numbers"},
-      {"huge", "TITLE t\nSPGR  P 21/m\nKVEC 1e300 0.5 0  Z\n", "job.smb, line 3: KVEC components must be smaller than 10"},
-      {"ten", "TITLE t\nSPGR  P 21/m\nKVEC 0 -10 0  Z\n", "job.smb, line 3: KVEC components must be smaller than 10"},
-      {"short_atom", "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\nATOM Mn Mn 0.1\n", "job.smb, line 4: ATOM needs"},
-      {"block_cut", "TITLE t\nSPGR  -P 2yb\nLITTLE_GROUP 2 1 1\nOp       x,y,z\n", "job.smb, line 4: LITTLE_GROUP block ends"},
-      // The 251st site: the tables hold 250.
-      {"too_many_sites", many_atoms.c_str(), "job.smb, line 254: too many sites (at most 250)"},
-      {"not_unitary", lg_inputs[0].c_str(), "job.smb, line 11: the matrix of irrep 1 for operator 3 is not unitary"},
-      {"not_a_group", lg_inputs[1].c_str(),
-       "job.smb, line 7: the operators of LITTLE_GROUP do not form a group: the product of operators 2 and 2"},
-      {"repeated_operator", lg_inputs[2].c_str(), "job.smb, line 7: operator 2 of LITTLE_GROUP repeats operator 1"},
-      {"more_operators", lg_inputs[3].c_str(), "job.smb, line 13: LITTLE_GROUP declares 3 operators, but more are given"},
-      {"fewer_operators", lg_inputs[4].c_str(),
-       "job.smb, line 16: LITTLE_GROUP block ends before its operators (5 operators declared, 4 given)"},
-      {"head_extra", lg_inputs[5].c_str(), "job.smb, line 3: LITTLE_GROUP holds more numbers than"},
-      {"moduli_extra", lg_inputs[6].c_str(), "job.smb, line 11: moduli of irrep 1 hold more than 4 numbers"},
-      {"atom_decimal_comma", lg_inputs[7].c_str(), "job.smb, line 4: ATOM holds more than the three numbers x y z"},
-      {"atom_extra", lg_inputs[8].c_str(), "job.smb, line 4: ATOM holds more than the seven numbers"},
-      {"kvec_decimal_comma", lg_inputs[9].c_str(), "job.smb, line 3: KVEC holds more than the three numbers"},
-      {"subl_extra", lg_inputs[10].c_str(), "job.smb, line 4: SUBL holds more than its one number"},
-      {"subl_position_comma", lg_inputs[11].c_str(), "job.smb, line 5: sublattice position holds more than"},
+      {"directory", "<dir>", "  IER: ", ""},
+      {"no_kvec", "TITLE t\nSPGR  P 21/m\n", " => Calculation of IRreps omitted ... no KVEC keyword given! ",
+       " => Calculation of IRreps omitted ... no KVEC keyword given! "},
+      {"non_numeric", "TITLE t\nSPGR  P 21/m\nKVEC 0 a 0  Z\n", "job.smb, line 3: KVEC needs three numbers",
+       " => Symbol of the space group: P 21/m"},
+      {"block_cut", "TITLE t\nSPGR  -P 2yb\nLITTLE_GROUP 2 1 1\nOp       x,y,z\n",
+       "job.smb, line 4: LITTLE_GROUP block ends", " => Symbol of the space group: -P 2yb"},
   };
   for (const auto& b : table) {
     const fs::path dir =
         scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_bad_" + b.name));
     std::ofstream(dir / "job.bsr") << "earlier report\n";
     std::ofstream(dir / "job.tv") << "earlier block\n";
-    if (b.input && std::string(b.input) == "<dir>")
+    if (std::string(b.input) == "<dir>")
       fs::create_directories(dir / "job.smb");
-    else if (b.input)
+    else
       std::ofstream(dir / "job.smb") << b.input;
     const auto r = run_modalix(dir, {"job"});
     EXPECT_EQ(r.status, 1) << b.name << "\n" << r.output;
-    EXPECT_NE(r.output.find(b.message), std::string::npos) << b.name << "\n" << r.output;
+    EXPECT_NE(r.output.find(b.console), std::string::npos) << b.name << "\n" << r.output;
     EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << b.name;
-    EXPECT_EQ(lines_of(dir / "job.bsr"), std::vector<std::string>{"earlier report"}) << b.name;
-    EXPECT_EQ(lines_of(dir / "job.tv"), std::vector<std::string>{"earlier block"}) << b.name;
+    const auto bsr = lines_of(dir / "job.bsr");
+    if (b.report.empty()) {
+      EXPECT_EQ(bsr, std::vector<std::string>{"earlier report"}) << b.name;
+      EXPECT_EQ(lines_of(dir / "job.tv"), std::vector<std::string>{"earlier block"}) << b.name;
+    } else {
+      EXPECT_NE(std::find(bsr.begin(), bsr.end(), b.report), bsr.end()) << b.name;
+      EXPECT_EQ(lines_of(dir / "job.tv").at(1), "   Output of Modalix for Tavrel") << b.name;
+    }
     for (const auto& e : fs::directory_iterator(dir))
       EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << b.name << " left " << e.path();
   }
+}
+
+// More sites than the tables hold: the lines beyond them are counted, the report says so and
+// the run ends normally without basis functions.
+TEST(ModalixProgram, TooManySitesGoOn) {
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_many"));
+  std::string input = "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\n";
+  for (int i = 0; i < 252; ++i) input += "ATOM Mn Mn 0.1 0.2 0.3\n";
+  std::ofstream(dir / "job.smb") << input;
+  const auto r = run_modalix(dir, {"job"});
+  EXPECT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find(" => Calculation of basis functions omitted ... too many atoms given! "), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(" => Normal End ... Results in file: job.bsr"), std::string::npos);
+  const auto bsr = lines_of(dir / "job.bsr");
+  for (const char* l : {" => No. of sites:  252", " => Too many sites! Diminish the input number of atoms!",
+                        " => The number of sites is limited to: 250"})
+    EXPECT_NE(std::find(bsr.begin(), bsr.end(), l), bsr.end()) << l;
+  fs::remove_all(dir);
 }
 
 // A report or block file that cannot be written (a folder stands in its place) is an error
@@ -271,25 +251,17 @@ TEST(ModalixProgram, ResultThatCannotBeWrittenIsAnError) {
   }
 }
 
-// Full Hermann-Mauguin symbols of the settings table name their group; the run is the same as
-// with the short symbol.
-TEST(ModalixProgram, FullHermannMauguinSymbol) {
+// An SPGR symbol that the table of standard groups does not hold is read as a Hall symbol: a
+// full Hermann-Mauguin symbol is none, and the run stops at KVEC.
+TEST(ModalixProgram, SymbolOutsideTheStandardTableIsAHallSymbol) {
   const fs::path dir =
       scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_full_hm"));
-  auto decomposition = [&](const std::string& symbol) {
-    std::ofstream(dir / "job.smb") << "TITLE t\nSPGR  " << symbol
-                                   << "\nKVEC 0 0.5 0  Z\nBASIR AXIAL\nATOM Mn Mn 0.1 0.2 0.3\n";
-    const auto r = run_modalix(dir, {"job"});
-    EXPECT_EQ(r.status, 0) << symbol << "\n" << r.output;
-    std::vector<std::string> g;
-    for (const auto& l : lines_of(dir / "job.bsr"))
-      if (l.rfind(" -> GAMMA(", 0) == 0) g.push_back(l);
-    return g;
-  };
-  const auto short_form = decomposition("P 21/c");
-  ASSERT_FALSE(short_form.empty());
-  EXPECT_EQ(decomposition("P 1 21/c 1"), short_form);
-  EXPECT_EQ(decomposition("p 1 21/c 1"), short_form);
+  std::ofstream(dir / "job.smb") << "TITLE t\nSPGR  P 1 21/c 1\nKVEC 0 0.5 0  Z\nBASIR AXIAL\nATOM Mn Mn 0.1 0.2 0.3\n";
+  const auto r = run_modalix(dir, {"job"});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(" => Generators of the Space group: P 1 21/c 1 not determined!"), std::string::npos)
+      << r.output;
+  fs::remove_all(dir);
 }
 
 // An output that is the same file as the input (the input named as the report, the block file a
@@ -344,56 +316,26 @@ TEST(ModalixProgram, FailedWriteNamesItsReason) {
   fs::remove_all(dir);
 }
 
-// A TAB separates words as a blank does: the example written with TABs gives the same block file
-// (axial basis functions, not the polar default).
-TEST(ModalixProgram, TabsAreBlanks) {
+// A TAB is no blank: a BASIR line written with a TAB after the keyword is no BASIR line, and
+// a line whose first word is no keyword is passed over without a word.
+TEST(ModalixProgram, TabsAreNoBlanksAndUnknownLinesAreSilent) {
   const fs::path dir =
       scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_tabs"));
-  const auto example = lines_of(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb");
-  {
-    std::ofstream plain(dir / "plain.smb"), tabs(dir / "tabs.smb");
-    for (std::string l : example) {
-      plain << l << "\n";
-      if (l.rfind("BASIR", 0) == 0 || l.rfind("ATOM", 0) == 0 || l.rfind("KVEC", 0) == 0)
-        for (auto& c : l)
-          if (c == ' ') c = '\t';
-      tabs << l << "\n";
-    }
-  }
-  ASSERT_EQ(run_modalix(dir, {"plain"}).status, 0);
-  const auto r = run_modalix(dir, {"tabs"});
-  ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(r.output.find("unknown keyword"), std::string::npos) << r.output;
-  EXPECT_EQ(lines_of(dir / "tabs.tv"), lines_of(dir / "plain.tv"));
-  bool axial = false;
-  for (const auto& l : lines_of(dir / "tabs.bsr")) axial = axial || l == " => Calculation for axial vectors";
-  EXPECT_TRUE(axial);
-  fs::remove_all(dir);
-}
-
-// A line whose keyword the program does not know is named on the console with its file and
-// line; blank lines, comments and the lines of the LITTLE_GROUP and SUBL blocks are not.
-TEST(ModalixProgram, UnknownKeywordsAreNamed) {
-  const fs::path dir =
-      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_unknown"));
-  std::ofstream(dir / "job.smb") << "TITLE t\nSPGR  -P 2yb\nLITTLE_GROUP 2 2 1 -1\nOp       x,y,z\nMod      1\n"
-                                    "Mod      1\nPhase    0\nOp       -x,-y,-z\nMod      1\nMod      1\nPhase    0.5\n"
-                                    "\n! a comment\n# another\nKVEC 0 0.5 0  Z\nBASIR AXIAL\nBASIS AXIAL\n"
-                                    "ATON Mn Mn 0.2 0.2 0.2\nSUBL Mn 2\nAt   0.1 0.2 0.3\nAt   0.9 0.8 0.7\n";
+  std::ofstream(dir / "job.smb") << "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\nBASIR\tAXIAL\nBASIS AXIAL\n"
+                                    "ATON Mn Mn 0.2 0.2 0.2\nATOM Mn Mn 0.1 0.2 0.3\n";
   const auto r = run_modalix(dir, {"job"});
-  EXPECT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find(" => Warning! job.smb, line 17: unknown keyword BASIS, line ignored"), std::string::npos)
-      << r.output;
-  EXPECT_NE(r.output.find(" => Warning! job.smb, line 18: unknown keyword ATON, line ignored"), std::string::npos)
-      << r.output;
-  std::size_t n = 0;
-  for (auto p = r.output.find("unknown keyword"); p != std::string::npos; p = r.output.find("unknown keyword", p + 1)) ++n;
-  EXPECT_EQ(n, 2u) << r.output;
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("BASIS"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("ATON"), std::string::npos) << r.output;
+  const auto bsr = lines_of(dir / "job.bsr");
+  for (const char* l : {" => Warning no BASIR keyword given ... default calculation for polar vectors",
+                        " => Calculation for polar vectors", " => No. of sites:    1"})
+    EXPECT_NE(std::find(bsr.begin(), bsr.end(), l), bsr.end()) << l;
   fs::remove_all(dir);
 }
 
-// Matrices written to four decimals pass as unitary: the irrep of the example in a basis turned by
-// 30 degrees (entries 0.5 and 0.866) gives the same decomposition.
+// The irrep of the example in a basis turned by 30 degrees (entries 0.5 and 0.866) gives the
+// same decomposition.
 TEST(ModalixProgram, IrrepInAnotherBasisIsAccepted) {
   const fs::path dir =
       scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_turned"));

@@ -1,11 +1,9 @@
 // The drevin program: file names, the report file, the input, the search and the CPU time.
-#include <unistd.h>
-
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "tools/drevin/drevin.h"
@@ -51,7 +49,7 @@ int Main_Drevin(const std::vector<std::string>& args) {
   if (arg.find_first_not_of(' ') == std::string::npos) {
     input = ask(" => Name of the  input file: ", "drevin.kxf");
     output = ask(" => Name of the output file: ", "drevin.kup");
-  } else if (const std::size_t dot = file_names::first_dot(arg); dot != std::string::npos) {
+  } else if (const std::size_t dot = arg.find('.'); dot != std::string::npos) {
     input = arg;
     output = arg.substr(0, dot) + ".kup";
   } else {
@@ -68,14 +66,15 @@ int Main_Drevin(const std::vector<std::string>& args) {
                  ": nothing is written");
     status = 1;
   } else if (fu::open(Report_Unit, output, fu::Mode::Replace) != fu::IO_OK) {
-    // The report is written beside its final name and moved into place at the end; a run that
-    // fails on its input leaves an earlier report as it was.
     put(Con, " => Error opening file: " + output + reason_text(Report_Unit));
     return 1;
   } else if (Read_Drevin_Input(D, input)) {
     // An input error ends with exit status 1 so the failed run is not reported as a success.
     put(Con, " => Some error has been found ");
-    fu::close(Report_Unit, false);
+    // Nothing is written into the report: an existing one stays as it was, a new one is empty.
+    std::error_code ec;
+    const bool existed = std::filesystem::exists(output, ec);
+    fu::close(Report_Unit, !existed);
     status = 1;
   } else {
     Search_K_Vectors(D);
@@ -93,15 +92,11 @@ int Main_Drevin(const std::vector<std::string>& args) {
       status = 1;
     }
   }
-  // The pause keeps a console window open for a user who typed the names; a job given on the
-  // command line or input that is no terminal (a script, a pipe) never waits for a key.
-  if (arg.find_first_not_of(' ') == std::string::npos && ::isatty(STDIN_FILENO)) {
-    put(Con, "");
-    fu::write_text(Con, " => Press <enter> to finish ");
-    put(Con, "");
-    std::string line;
-    fu::read_line(fu::Stdin_Unit, line);
-  }
+  put(Con, "");
+  fu::write_text(Con, " => Press <enter> to finish ");
+  put(Con, "");
+  std::string line;
+  fu::read_line(fu::Stdin_Unit, line);
   return status;
 }
 

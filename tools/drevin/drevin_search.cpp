@@ -114,18 +114,8 @@ struct Search_State {
 
   // Entry 1 when first (and the match data saved with it), else the first later entry whose R
   // exceeds R.
-  // A vector already listed (a special one met again on the grid) is listed once, with the
-  // lower R.
   void insert(const Vec3& k, double R, bool first) {
     const int nsol = static_cast<int>(best.size());
-    for (int p = 0; p < nsol; ++p)
-      if (best[p].filled && std::fabs(best[p].k[0] - k[0]) < 1.0e-6 && std::fabs(best[p].k[1] - k[1]) < 1.0e-6 &&
-          std::fabs(best[p].k[2] - k[2]) < 1.0e-6) {
-        if (R >= best[p].R) return;
-        best.erase(best.begin() + p);
-        best.push_back(Solution{});
-        break;
-      }
     if (first) {
       Rbest = R;
       for (int p = nsol - 1; p >= 1; --p) best[p] = best[p - 1];
@@ -196,9 +186,7 @@ void final_results(const Drevin_Input_Type& D, Search_State& st) {
       // The satellite recorded last for the observation.
       const int j = st.saved_match[i].back();
       const int order = j <= nref ? 1 : D.Harmonic;
-      // The satellite |H - n k| is listed as the reflection -H, so that (hkl) + n k is it.
-      const auto& parent = st.parents[(j <= nref ? j : j - nref) - 1];
-      const std::array<int, 3> h = {-parent[0], -parent[1], -parent[2]};
+      const auto& h = st.parents[(j <= nref ? j : j - nref) - 1];
       const double s = st.saved_S[j - 1];
       const double obs = D.Obs.Position[i];
       if (D.Cw_Mode) {

@@ -76,12 +76,11 @@ bool convert_with_frame(Ruvenda_State& R, int i) {
   MC::Write_Molecule(M, Rep);
 
   int failed = 0;
-  std::string mess;  // of the last failure
   auto run = [&](auto&& conversion, int code) {
     Molecule_Type in = M;
     MC::Reset_Molecule_Error();
     conversion(in);
-    if (MC::Molecule_Error) failed = code, mess = fixfmt::trimmed(MC::Molecule_Error_Text);
+    if (MC::Molecule_Error) failed = code;
   };
   const std::string& type = M.Coordinates_Type;
   if (type == "F") {
@@ -108,8 +107,9 @@ bool convert_with_frame(Ruvenda_State& R, int i) {
     run([&](Molecule_Type& in) { MC::Zmatrix_to_Fractional(in, R.Cell, &R.Mol_F); }, 1);
     run([&](Molecule_Type& in) { MC::Zmatrix_to_Cartesian(in, &R.Mol_C); }, 3);
   }
-  // A failure of any of the three conversions leaves a description out: each is reported.
-  if (failed != 0) {
+  // The failure of the third conversion is reported (the module's flag is still set after it).
+  if (MC::Molecule_Error) {
+    const std::string mess = fixfmt::trimmed(MC::Molecule_Error_Text);
     put(Rep, write("(/,a,i2)", " => ERROR for Molecule #", i));
     put(Rep, write("(a,/)", "   " + mess));
     put(Con, write("(/,a,i2)", " => ERROR for Molecule #", i));

@@ -35,7 +35,6 @@ struct Job_Keywords {
   static constexpr int Max_Bvpar = 15;  // parameter lines kept; later ones are not used
   std::string Title;
   std::vector<std::string> Bvpar_Lines = std::vector<std::string>(Max_Bvpar);
-  std::vector<int> Bvpar_File_Line = std::vector<int>(Max_Bvpar);  // file line of each text
   int N_Bvpar = 0;
   double Dmax = 3.2;
   double Dangl = 0.0;
@@ -45,15 +44,11 @@ struct Job_Keywords {
   double Map_Range = 4.0;
   bool List_Distances = false, Write_Restraints = false, Polyhedra_Wanted = false,
        Map_Wanted = false, Bvpar_Given = false;
-  // The first keyword line that holds more numbers than its keyword takes (0 when none), and
-  // the message for it.
-  int Refused_Line = 0;
-  std::string Refused_Text;
 };
 
 // Reads the keyword lines (TITL, BVPAR, DMAX, TOL, DISTAN, RESTR, MAP, VDIST) of the first
 // N_Lines lines into K; a line that does not read gives the keyword's default values. A TAB is
-// a blank. The first line with more numbers than its keyword takes is noted in K.Refused_Line.
+// a blank.
 void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywords& K);
 
 // The program: args are the command-line arguments after the program name. Returns the exit

@@ -70,7 +70,7 @@ std::vector<double> satellite_dstars(const Cell& cell, const Vec3& k, int n, boo
 std::string two_theta_list(const std::vector<double>& dstar, double lambda) {
   std::ostringstream s;
   s.precision(7);
-  s << "2THETA_LIST " << dstar.size() << "\n! peak_position  peak_intensity  peak_background\n";
+  s << "! peak_position  peak_intensity  peak_background\n2THETA_LIST " << dstar.size() << "\n";
   for (double d : dstar) s << 2 * std::asin(lambda * d / 2) * 180 / M_PI << " 100. 10.\n";
   return s.str();
 }
@@ -82,6 +82,15 @@ bool best_solution(const std::string& report, Vec3& k, double& R) {
   if (p == std::string::npos) return false;
   std::istringstream in(report.substr(p + head.size()));
   return static_cast<bool>(in >> k[0] >> k[1] >> k[2] >> R);
+}
+
+// Entry 1 of the list of best solutions is want, with an R close to 0.
+void expect_best(const std::string& report, const Vec3& want) {
+  Vec3 k{};
+  double R = 0;
+  ASSERT_TRUE(best_solution(report, k, R)) << report;
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(k[i], want[i], 1e-6);
+  EXPECT_LT(R, 0.01);
 }
 
 struct Known_K {
@@ -135,9 +144,9 @@ TEST(DrevinSearch, BestCandidateIsTheVectorOfTheSatellites) {
       ASSERT_TRUE(row >> h >> kk >> l >> n >> dcal >> dobs >> tcal >> tobs >> diff) << line;
       EXPECT_EQ(n, 1);
       EXPECT_NEAR(dcal, ds[i], 1.5e-4);
-      // The listed reflection plus k is the satellite.
+      // The listed parent reflection minus k is the satellite.
       const auto rs = reciprocal(c.cell);
-      const double x[] = {h + c.k[0], kk + c.k[1], l + c.k[2]};
+      const double x[] = {h - c.k[0], kk - c.k[1], l - c.k[2]};
       Vec3 q{};
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) q[b] += x[a] * rs[a][b];
@@ -190,7 +199,9 @@ TEST(DrevinSearch, CommensurateOnlyWithoutASpecialSolution) {
   const Run_Result r = run_tool(DREVIN_EXE, dir, {"n"}, "");
   // Without a dot the argument is a code: n.kxf is read, so it is not found.
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find(" => Warning! ... File not found! \n => File: n.kxf"), std::string::npos);
+  EXPECT_NE(r.output.find(" => Warning! ... File not found! \n => Some error has been found \n"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(read_file(dir / "n.kup"), "");
   fs::rename(dir / "n.sat", dir / "n.kxf");
   const Run_Result again = run_tool(DREVIN_EXE, dir, {"n"});
   ASSERT_EQ(again.status, 0);
@@ -254,64 +265,33 @@ TEST(DrevinInput, KeywordsAndListConversions) {
   EXPECT_DOUBLE_EQ(D.Lambda, 2.0);
 }
 
-TEST(DrevinProgram, BadInputNamesTheFileAndLineAndKeepsTheEarlierReport) {
+// Input that cannot be used: the cause on the console, " => Some error has been found ", status
+// 1, and nothing written into the report (an earlier one stays as it was, a new one is empty).
+TEST(DrevinProgram, BadInputIsReportedAndNothingIsWritten) {
   struct Case {
     std::string content;
     std::string message;
   };
-  const std::string list = "2THETA_LIST 2\n10.0\n20.0\n";
   const Case cases[] = {
-      {"", " => The file bad.sat contains nothing"},
-      {"CELL 5 5 x5 90 90 90\n", " => Error reading the cell parameters\n => File: bad.sat, line 1"},
-      {"CELL 5 5 5 90 90 90\nK_RANGE 0 0.5 0 0.5a 0 1\n",
-       " => Error reading the k-vectors range values\n => File: bad.sat, line 2"},
-      {"CELL 5 5 5 90 90 90\nK_DIV 10 10\n",
-       " => Error reading number of divisions of k-vector ranges\n => File: bad.sat, line 2"},
-      {"CELL 5 5 5 90 90 90\nHARMONIC two\n", " => Error reading the HARMONIC value"},
-      {"CELL 5 5 5 90 90 90\nNSOL 0\n", "NSOL must be from 1 to 6000\n => File: bad.sat, line 2"},
-      {"CELL 5 5 5 90 90 90\n2THETA_LIST n\n",
-       " => Error reading the number of observation in 2THETA_LIST\n => File: bad.sat, line 2"},
-      {"CELL 5 5 5 90 90 90\n2THETA_LIST 0\n", "must be from 1 to 80\n => File: bad.sat, line 2"},
-      {"CELL 5 5 5 90 90 90\n2THETA_LIST 3\n10.0\n20.0\n", " => File: bad.sat, line 4"},
-      {"CELL 5 5 5 90 90 90\n2THETA_LIST 2\n10.0\nabc\n", " => File: bad.sat, line 4"},
-      {"CELL 5 5 5 90 90 90\nCWTOL lambda\n", " => File: bad.sat, line 2"},
-      {"2THETA_LIST 2\n10.0\n20.0\n", " => No unit cell parameters have been provided!"},
-      {"CELL 5 5 5 90 90 90\n", " => No list of satellite peak positions has been provided!"},
-      {"SPGR X 9/q\nCELL 5 5 5 90 90 90\n",
-       " => Unknown lattice letter X in SPGR (P, R, F, I, C, A or B expected)\n => File: bad.sat, line 1"},
-      {"CELL 5 5 5 90 90 90\nK_DIV 1000000000 1 1\n",
-       " => The divisions K_DIV give more than 100000000 points of the k grid\n => File: bad.sat, line 2"},
-      {"CELL 5 5 5 90 90 90\nK_DIV 1000 1000 1000\n", "more than 100000000 points"},
-      {"CELL 1e30 5 5 90 90 90\n", " => The cell lengths must be above 0 and at most 1000 angstroms, and the angles those of a cell\n => File: bad.sat, line 1"},
-      {"CELL 5 5 -5 90 90 90\n", "The cell lengths must be above 0"},
-      {"CELL 5 5 5 90 90 200\n", "The cell lengths must be above 0"},
-      {"CELL 5 5 5 120 120 120\n", "The cell lengths must be above 0"},  // a flat cell
-      {"CELL 5 5 5 90 90 nan\n", " => Error reading the cell parameters"},
-      {"CELL 5 5 5 90 90 90\nK_RANGE -1e30 1 0 1 0 1\n",
-       " => The k-vectors range values must be from -3 to 3\n => File: bad.sat, line 2"},
-      {"CELL 5 5 5 90 90 90\nK_RANGE 0 1 0 1 0 inf\n", " => Error reading the k-vectors range values"},
-      // Values a search cannot mean: no d* or no window, an empty grid.
-      {"CELL 5 5 5 90 90 90\nCWTOL 0.0 0.05\n" + list,
-       " => The wavelength of CWTOL must be positive\n => File: bad.sat, line 2"},
-      {"CELL 5 5 5 90 90 90\nCWTOL -1.54 0.05\n", " => The wavelength of CWTOL must be positive"},
-      {"CELL 5 5 5 90 90 90\nCWTOL 1.54 0\n", " => The tolerance of CWTOL must be positive\n => File: bad.sat, line 2"},
-      {"CELL 5 5 5 90 90 90\nCWTOL 1.54 -0.1\n", " => The tolerance of CWTOL must be positive"},
-      {"CELL 5 5 5 90 90 90\nTOFTOL 0 2\n", " => dtt1 of TOFTOL must be positive\n => File: bad.sat, line 2"},
-      {"CELL 5 5 5 90 90 90\nTOFTOL 6000 0\n", " => The tolerance of TOFTOL must be positive"},
-      {"CELL 5 5 5 90 90 90\nK_DIV 0 0 0\n" + list,
-       " => K_DIV gives no division to a k-vector range that is more than one value\n => File: bad.sat, line 2"},
-      {"CELL 5 5 5 90 90 90\nK_DIV 10 10 0\nK_RANGE 0 0.5 0 0.5 0 0.5\n" + list,
-       " => K_DIV gives no division to a k-vector range that is more than one value\n => File: bad.sat, line 2"},
-      {"CELL 5 5 5 90 90 90\nK_RANGE 0.5 0 0 0.5 0 0.5\n" + list,
-       " => Each minimum of K_RANGE must be at most its maximum\n => File: bad.sat, line 2"},
-      {"CELL 5 5 5 90 90 90\nK_RANGE 0 0.5 0 0.5 0.5 0.4\n", " => Each minimum of K_RANGE must be at most its maximum"},
+      {"", " => The file bad.sat contains nothing\n"},
+      {"CELL 5 5 x5 90 90 90\n", " => Error reading the cell parameters\n"},
+      {"CELL 5 5 5 90 90 90\nK_RANGE 0 0.5 0 0.5a 0 1\n", " => Error reading the k-vectors range values\n"},
+      {"CELL 5 5 5 90 90 90\nK_DIV 10 10\n", " => Error reading number of divisions of k-vector ranges\n"},
+      {"CELL 5 5 5 90 90 90\nHARMONIC two\n", " => Error reading the HARMONIC value\n"},
+      {"CELL 5 5 5 90 90 90\nNSOL 0\n", " => The number of solutions NSOL must be from 1 to 6000\n"},
+      {"CELL 5 5 5 90 90 90\n2THETA_LIST n\n", " => Error reading the number of observation in 2THETA_LIST\n"},
+      {"CELL 5 5 5 90 90 90\n2THETA_LIST 0\n", " => The number of observations in 2THETA_LIST must be from 1 to 80\n"},
+      {"CELL 5 5 5 90 90 90\n2THETA_LIST 3\n10.0\n20.0\n", " => The list 2THETA_LIST ends before its 3 observations\n"},
+      // The next N lines are the values: a comment among them is no value.
+      {"CELL 5 5 5 90 90 90\n2THETA_LIST 2\n! 2theta\n10.0\n20.0\n", " => Error reading the observed position of 2THETA_LIST\n"},
+      {"CELL 5 5 5 90 90 90\nCWTOL lambda\n", " => Error reading the wavelength of CWTOL\n"},
+      {"2THETA_LIST 2\n10.0\n20.0\n", " => No unit cell parameters have been provided!\n"},
+      {"CELL 5 5 5 90 90 90\n", " => No list of satellite peak positions has been provided!\n"},
+      // No d* that the R-factors can divide by.
       {"CELL 5 5 5 90 90 90\nTOF_LIST 2\n5000\n6000\n",
-       " => The observed position of TOF_LIST gives no d* and window that a search can use (TOFTOL must come "
-       "before the list)\n => File: bad.sat, line 4"},
-      {"CELL 5 5 5 90 90 90\nCWTOL 1.54 0.05\n2THETA_LIST 2\n10.0\n185.0\n",
-       " => The observed position of 2THETA_LIST gives no d* and window that a search can use\n => File: bad.sat, line 5"},
+       " => The observed positions of TOF_LIST give no d* that a search can use (TOFTOL must come before the list)\n"},
       {"CELL 5 5 5 90 90 90\nCWTOL 1.54 0.05\nD_LIST 2\n0.5\n2.0\n",
-       " => The observed position of D_LIST gives no d* and window that a search can use\n => File: bad.sat, line 4"},
+       " => The observed positions of D_LIST give no d* that a search can use\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
@@ -320,10 +300,15 @@ TEST(DrevinProgram, BadInputNamesTheFileAndLineAndKeepsTheEarlierReport) {
     write_file(dir / "bad.kup", "earlier report\n");
     const Run_Result r = run_tool(DREVIN_EXE, dir, {"bad.sat"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(" => Some error has been found "), std::string::npos);
+    EXPECT_NE(r.output.find(c.message + " => Some error has been found \n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(" => File:"), std::string::npos) << r.output;
     EXPECT_EQ(read_file(dir / "bad.kup"), "earlier report\n");
     EXPECT_TRUE(temporaries(dir).empty());
+    fs::remove(dir / "bad.kup");
+    EXPECT_EQ(run_tool(DREVIN_EXE, dir, {"bad.sat"}).status, 1);
+    ASSERT_TRUE(fs::exists(dir / "bad.kup"));
+    EXPECT_EQ(read_file(dir / "bad.kup"), "");
+    fs::remove_all(dir);
   }
 }
 
@@ -333,19 +318,20 @@ TEST(DrevinProgram, FileNamesFromTheArgumentOrThePrompts) {
   const fs::path dir = scratch("names");
   fs::create_directories(dir / "run.1");
   write_file(dir / "run.1" / "ni2.sat", input);
-  // A dot in a folder name is no extension: the report goes beside the input.
+  // The first dot counts, also one in a folder name.
   EXPECT_EQ(run_tool(DREVIN_EXE, dir, {"run.1/ni2.sat"}).status, 0);
-  EXPECT_TRUE(fs::exists(dir / "run.1" / "ni2.kup"));
-  EXPECT_FALSE(fs::exists(dir / "run.kup"));
+  EXPECT_TRUE(fs::exists(dir / "run.kup"));
+  EXPECT_FALSE(fs::exists(dir / "run.1" / "ni2.kup"));
   write_file(dir / "drevin.kxf", input);
   const Run_Result r = run_tool(DREVIN_EXE, dir, {}, "\n\n\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.output.find(" => Name of the  input file: "), std::string::npos);
   EXPECT_NE(r.output.find(" => Name of the output file: "), std::string::npos);
   EXPECT_TRUE(fs::exists(dir / "drevin.kup"));
-  // Names answered from a pipe, or a job on the command line: no pause at the end.
-  EXPECT_EQ(r.output.find("Press <enter>"), std::string::npos);
-  EXPECT_EQ(run_tool(DREVIN_EXE, dir, {"drevin.kxf"}).output.find("Press <enter>"), std::string::npos);
+  // Every run ends waiting for the key.
+  EXPECT_NE(r.output.find("\n => Press <enter> to finish \n"), std::string::npos) << r.output;
+  EXPECT_NE(run_tool(DREVIN_EXE, dir, {"drevin.kxf"}).output.find(" => Press <enter> to finish "), std::string::npos);
+  fs::remove_all(dir);
 }
 
 }  // namespace
@@ -359,13 +345,7 @@ TEST(DrevinProgram, ShippedExampleFindsItsVector) {
   ASSERT_EQ(r.status, 0) << r.output;
   const std::string report = read_file(dir / "satellites.kup");
   EXPECT_EQ(report.find(" => Special k-vector solutions found! "), std::string::npos);
-  Vec3 k{};
-  double R = 0;
-  ASSERT_TRUE(best_solution(report, k, R));
-  EXPECT_NEAR(k[0], 0.21, 1e-6);
-  EXPECT_NEAR(k[1], 0.0, 1e-6);
-  EXPECT_NEAR(k[2], 0.0, 1e-6);
-  EXPECT_LT(R, 0.01);
+  expect_best(report, {0.21, 0, 0});
 }
 
 }  // namespace
@@ -399,7 +379,8 @@ TEST(DrevinSearch, EqualRFactorsAmongSpecialVectors) {
             std::string::npos);
 }
 
-TEST(DrevinSearch, ASpecialVectorMetAgainOnTheGridIsListedOnce) {
+// A special vector met again on the grid is listed again: the list holds every accepted vector.
+TEST(DrevinSearch, ASpecialVectorMetAgainOnTheGridIsListedAgain) {
   const Cell cell{5.2, 6.1, 7.3, 90, 104.5, 90};
   const fs::path dir = scratch("twice");
   write_file(dir / "t.sat", "CELL 5.2 6.1 7.3 90 104.5 90\nCWTOL 1.5406 0.02\nNSOL 5\nK_RANGE 0 0.5 0 0 0 0.5\n"
@@ -419,85 +400,45 @@ TEST(DrevinSearch, ASpecialVectorMetAgainOnTheGridIsListedOnce) {
     ASSERT_TRUE(row >> k[0] >> k[1] >> k[2] >> R) << line;
     if (std::fabs(k[0] - 0.5) < 1e-6 && std::fabs(k[1]) < 1e-6 && std::fabs(k[2] - 0.5) < 1e-6) ++listed;
   }
-  EXPECT_EQ(listed, 1) << report.substr(p);
+  EXPECT_EQ(listed, 2) << report.substr(p);
+  fs::remove_all(dir);
 }
 
 }  // namespace
 
 namespace {
 
-// Every keyword refuses a line with more numbers than it takes (a decimal comma would shift
-// the values into the next fields); words that are no numbers after the values are comments.
-TEST(DrevinInput, LineWithMoreNumbersThanItsKeywordTakesIsRefused) {
-  const std::string cell = "CELL 5.8 6.4 7.2 90 90 90\n";
-  const std::string list = "2THETA_LIST 2\n10.0\n20.0\n";
-  const struct {
-    std::string line;  // line 2 of the file
-    std::string message;
-  } cases[] = {
-      {"CELL 5,8 6.4 7.2 90 90 90", " => CELL takes 6 numbers: the line holds more (a decimal comma?)"},
-      {"CWTOL 2,52 0.05", " => CWTOL takes 2 numbers: the line holds more (a decimal comma?)"},
-      {"CWTOL 2.52 x 0.05", " => CWTOL takes 2 numbers"},
-      {"TOFTOL 6000 2 1", " => TOFTOL takes 2 numbers"},
-      {"NSOL 5 6", " => NSOL takes 1 number: the line holds more"},
-      {"HARMONIC 1,5", " => HARMONIC takes 1 number"},
-      {"K_RANGE 0 0,5 0 0.5 0 0.5", " => K_RANGE takes 6 numbers"},
-      {"K_DIV 10 10 10 10", " => K_DIV takes 3 numbers"},
-      {"2THETA_LIST 2 2", " => 2THETA_LIST takes 1 number"},
-      {"D*_LIST 2 1", " => D*_LIST takes 1 number"},
-      {"Q_LIST 2 1", " => Q_LIST takes 1 number"},
-      {"D_LIST 2 1", " => D_LIST takes 1 number"},
-      {"TOF_LIST 2 1", " => TOF_LIST takes 1 number"},
-      {"LONG-OUTPUT 1", " => LONG-OUTPUT takes no number: the line holds more"},
-      {"SHORT-OUTPUT 1", " => SHORT-OUTPUT takes no number"},
-      {"NO-OUTPUT 1", " => NO-OUTPUT takes no number"},
-      {"K_COMMENSURATE inf", " => K_COMMENSURATE takes no number"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    const fs::path dir = scratch("extra");
-    write_file(dir / "x.sat", cell + c.line + "\nCWTOL 1.54 0.05\n" + list);
-    write_file(dir / "x.kup", "earlier report\n");
-    const Run_Result r = run_tool(DREVIN_EXE, dir, {"x.sat"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(" => File: x.sat, line 2\n"), std::string::npos) << r.output;
-    EXPECT_EQ(read_file(dir / "x.kup"), "earlier report\n");
-    fs::remove_all(dir);
-  }
-  // Text after the values, TABs as blanks, the title and group symbol with their own numbers.
+// Further text after the numbers a keyword takes is not read; an unknown SPGR letter keeps the
+// lattice; K_RANGE and K_DIV take any numbers; lines that are no keyword are passed over silently.
+TEST(DrevinInput, FurtherTextIsIgnoredAndUnknownLinesAreSilent) {
   const auto& D = Input_Read;
-  ASSERT_FALSE(read_input("TITLE run 2 of 3\nSPGR P 1 2/m 1\nCELL\t5.8\t6.4 7.2\t90 90 90 ! from the cif\n"
-                          "\tCWTOL\t2.52\t0.05\nNSOL\t7\nK_RANGE 0 0.5 0 0.5 0 0.25 box\nK_DIV\t5 5\t5\n"
-                          "2THETA_LIST\t2\n\t10.0\t100.0\t10.0\n20.0\n"));
+  ASSERT_FALSE(read_input("TITLE run 2 of 3\nSPGR I 1 2/m 1\nSPGR Z\nCELL\t5.8\t6.4 7.2\t90 90 90 1 2 ! from the cif\n"
+                          "\tCWTOL\t2.52\t0.05 7\nNSOL\t7 8\nK_RANGE 0.5 0 0 0.5 0 0.25 box\nK_DIV\t5 5\t5 5\n"
+                          "CWTOLL 1 1\n2THETA_LIST\t2 2\n\t10.0\t100.0\t10.0\n20.0\n"));
+  EXPECT_EQ(D.Lattice_Code, 4);
+  EXPECT_EQ(D.Title, "RUN 2 OF 3");
   EXPECT_EQ(D.Cell, (std::array<double, 6>{5.8, 6.4, 7.2, 90, 90, 90}));
   EXPECT_DOUBLE_EQ(D.Lambda, 2.52);
   EXPECT_DOUBLE_EQ(D.Tol, 0.05);
   EXPECT_EQ(D.Nsol, 7);
-  EXPECT_DOUBLE_EQ(D.K_Range[5], 0.25);
+  EXPECT_EQ(D.K_Range, (std::array<double, 6>{0.5, 0, 0, 0.5, 0, 0.25}));
   EXPECT_EQ(D.K_Div, (std::array<int, 3>{5, 5, 5}));
   ASSERT_EQ(D.N, 2);
   EXPECT_DOUBLE_EQ(D.Obs.Position[0], 10.0);
-  // A zero division of a range of one value searches that value.
-  ASSERT_FALSE(read_input("CELL 5 5 5 90 90 90\nK_RANGE 0 0.5 0 0.5 0 0\nK_DIV 10 10 0\nD*_LIST 1\n0.3\n"));
 }
 
-TEST(DrevinProgram, LinesThatAreNoKeywordAreReportedAndPassedOver) {
-  const fs::path dir = scratch("unknown");
-  write_file(dir / "u.sat",
-             "CELL 5.8 6.4 7.2 90 90 90\nCWTOLL 2.52 0.05\n! a comment\n\nK_DIVS 10 10 10\n"
-             "2THETA_LIST 2\n! peak_position  peak_intensity  peak_background\n10.0 100 10\n20.0 100 10\n"
-             "30.0 100 10\nK_COMMENSURATE\n");
-  const Run_Result r = run_tool(DREVIN_EXE, dir, {"u.sat"});
+// An inverted range searches its minimum only; a range of one value with no division too.
+TEST(DrevinSearch, InvertedRangeGivesTheMinimum) {
+  const Cell cell{5.0, 6.0, 7.0, 90, 90, 90};
+  const fs::path dir = scratch("inverted");
+  write_file(dir / "t.sat", "CELL 5 6 7 90 90 90\nCWTOL 1.5406 0.02\nK_RANGE 0.5 0 0 0.5 0.3 0.3\nK_DIV 10 5 0\n" +
+                                two_theta_list(satellite_dstars(cell, {0.5, 0.3, 0.3}, 8, false), 1.5406));
+  const Run_Result r = run_tool(DREVIN_EXE, dir, {"t.sat"});
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_NE(r.output.find(" => Line ignored: CWTOLL is no keyword\n => File: u.sat, line 2\n"), std::string::npos)
-      << r.output;
-  EXPECT_NE(r.output.find(" => Line ignored: K_DIVS is no keyword\n => File: u.sat, line 5\n"), std::string::npos);
-  // A value beyond the count of the list is no value of it.
-  EXPECT_NE(r.output.find(" => Line ignored: 30.0 is no keyword\n => File: u.sat, line 10\n"), std::string::npos);
-  // Comments, blank lines and the values of the list are not reported.
-  for (int line : {3, 4, 7, 8, 9})
-    EXPECT_EQ(r.output.find("u.sat, line " + std::to_string(line) + "\n"), std::string::npos) << line;
+  const std::string report = read_file(dir / "t.kup");
+  EXPECT_NE(report.find(" =>  Total number of points in the grid :           6\n"), std::string::npos) << report;
+  expect_best(report, {0.5, 0.3, 0.3});
+  fs::remove_all(dir);
 }
 
 TEST(DrevinProgram, ReportThatIsTheInputFileIsRefused) {

@@ -222,9 +222,9 @@ TEST(RuvendaProgram, BlocksReadByTheControlFileReaderGiveTheSameMolecule) {
   }
 }
 
-// A conversion that fails in a frame leaves a block out: the run is an error, and the report
-// of an earlier run stays as it was.
-TEST(RuvendaProgram, FailedConversionInAFrameWritesNothing) {
+// A conversion that fails in a frame leaves its description out; the failure of the third
+// conversion is reported, and the run ends with its report written.
+TEST(RuvendaProgram, FailedConversionInAFrameIsReported) {
   const std::string frame = "XYZ_FRAME 0 0 1  1 0 0  0 0 0\n";
   const std::string water_atoms = "O1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n";
   struct Case {
@@ -236,28 +236,21 @@ TEST(RuvendaProgram, FailedConversionInAFrameWritesNothing) {
       {"two atoms", "MOLE 2 pair C\nC1 C 0.0 0.0 0.0\nC2 C 1.5 0.0 0.0\n" + frame,
        " => ERROR for Molecule # 1\n    Error in Cartesian_to_Zmatrix: You need at least three atoms"},
       {"one atom", "MOLE 1 single F\nO1 O 0.1 0.2 0.3\n" + frame, " => ERROR for Molecule # 1\n"},
-      {"two atoms at one place", "MOLE 3 w F\nO1 O 0.1 0.2 0.3\nH1 H 0.1 0.2 0.3\nH2 H 0.12 0.28 0.27\n" + frame,
-       " => ERROR for Molecule # 1\n"},
-      // The third atom line of a block of two is no keyword: it is noted, and the block is short.
-      {"count short of the atom lines", "MOLE 2 w F\n" + water_atoms + frame,
-       " => Line 5 of file two.kxf: unknown keyword \"H2\", the line is ignored"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path dir = scratch("failed");
-    // The second molecule, without a frame, is converted; the first one fails.
+    // The second molecule, without a frame, is converted too.
     write_file(dir / "two.kxf", "CELL 10 10 10 90 90 90\n" + c.content + "MOLE 3 water F\n" + water_atoms);
-    write_file(dir / "out.tpcr", "earlier report\n");
     const Run_Result r = run_tool(RUVENDA_EXE, dir, {"two.kxf", "out.txt"});
-    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(" => ERROR for Molecule # 1"), std::string::npos) << r.output;
     EXPECT_NE(r.output.find(" => No XYZ_Frame instruction has been given for molecule #2"), std::string::npos);
-    EXPECT_NE(r.output.find(" => Error: the conversion of molecule #1 failed; the file out.tpcr is not written"),
-              std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("Program finished"), std::string::npos);
-    EXPECT_EQ(read_file(dir / "out.tpcr"), "earlier report\n");
-    EXPECT_TRUE(temporaries(dir).empty());
+    EXPECT_NE(r.output.find(" => Program finished ... see output file: out.tpcr"), std::string::npos);
+    const std::string report = read_file(dir / "out.tpcr");
+    EXPECT_NE(report.find(" => ERROR for Molecule # 1"), std::string::npos);
+    EXPECT_NE(report.find(" => OUTPUT MOLECULE # 1"), std::string::npos);
+    fs::remove_all(dir);
   }
 }
 
@@ -271,8 +264,8 @@ TEST(RuvendaProgram, NamesOfTheFiles) {
       {{"mol"}, "mol.kxf", "mol.tpcr"},
       {{"mol.kxf", "out.txt"}, "mol.kxf", "out.tpcr"},
       {{"mol.kxf", "out"}, "mol.kxf", "out.tpcr"},
-      // A dot in a folder name is no extension.
-      {{"run.1/mol"}, "run.1/mol.kxf", "run.1/mol.tpcr"},
+      // The first dot counts, also one in a folder name.
+      {{"run.1/mol.kxf"}, "run.1/mol.kxf", "run.tpcr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -291,101 +284,38 @@ TEST(RuvendaProgram, NamesOfTheFiles) {
   EXPECT_TRUE(fs::exists(dir / "res.tpcr"));
 }
 
-TEST(RuvendaProgram, BadInputIsReportedAndTheEarlierReportStays) {
+TEST(RuvendaProgram, BadInputIsReported) {
   struct Case {
     std::vector<std::string> args;
     std::optional<std::string> content;  // of bad.kxf, none for no file
     const char* message;
+    const char* report;  // the report afterwards: the earlier one, or empty once opened
   };
+  const char* earlier = "earlier report\n";
   const Case cases[] = {
-      {{"a", "b", "c"}, "", " => No molecule is loaded!... program interrupted!"},
-      {{"bad"}, std::nullopt, " => Error opening file: bad.kxf"},
-      {{"bad"}, "CELL 10 10 10 90 90 90\n", "  Error in read_molecule: "},
-      {{"bad"}, "MOLE x water F\nO1 O 0 0 0\n", "Error reading the number of atoms in a molecule"},
-      {{"bad"}, "MOLE 2 water Q\nO1 O 0 0 0\n", "Coordinates Type for Molecule Unknown!"},
-      {{"bad"}, "", " => File: bad.kxf"},
-      {{"bad"}, "<dir>", " => Error opening file: bad.kxf (Is a directory)"},
-      {{"bad"}, "CELL abc 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n",
-       " => Error in the input file: bad.kxf, line 1: CELL needs a b c alpha beta gamma"},
-      {{"bad"}, "CELL 1e400 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n",
-       " => Error in the input file: bad.kxf, line 1: CELL needs a b c alpha beta gamma"},
-      {{"bad"}, "CELL 0 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n",
-       " => Error in the input file: bad.kxf, line 1: the cell is refused: its edges must be positive"},
-      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 1e308 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
-                "XYZ_FRAME 0 0 1  1 0 0  0 0 0\n",
-       " => Error in the input file: bad.kxf, line 3: atom O1 needs three coordinates"},
-      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\n! a comment\nH1 H 0.19 abc 0.31\n"
-                "H2 H 0.12 0.28 0.27\n",
-       " => Error in the input file: bad.kxf, line 5: atom H1 needs three coordinates"},
-      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21\nH2 H 0.12 0.28 0.27\n",
-       " => Error in the input file: bad.kxf, line 4: atom H1 needs three coordinates"},
-      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\n"
-                "XYZ_FRAME 0 0 1  1 0 0  0 0 0\n",
-       " => Error in the input file: bad.kxf, line 5: the block of molecule water ends before its 3 atoms"},
-      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
-                "XYZ_FRAME 0 0 1  1 0 1e5  0 0 0\n",
-       " => Error in the input file: bad.kxf, line 6: XYZ_Frame points must be numbers"},
-      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
-                "XYZ_FRAME 0 0 1  1 0 x  0 0 0\n",
-       " => Error in the input file: bad.kxf, line 6: XYZ_Frame needs nine numbers"},
-      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
-                "XYZ_FRAME 0 0 1  1 0 0  0 0\n",
-       " => Error in the input file: bad.kxf, line 6: XYZ_Frame needs nine numbers"},
-      // A later block that cannot be read is no molecule less.
-      {{"bad"}, "CELL 10 10 10 90 90 90\nMOLE 3 water F\nO1 O 0.1 0.2 0.3\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
-                "XYZ_FRAME 0 0 1  1 0 0  0 0 0\nMOLE three second F\nO1 O 0.1 0.2 0.3\n",
-       " => Error in the input file: bad.kxf, line 7: the molecule block cannot be read: Error reading the number of atoms"},
+      {{"a", "b", "c"}, "", " => No molecule is loaded!... program interrupted!", earlier},
+      {{"bad"}, std::nullopt, " => Error opening file: bad.kxf", earlier},
+      {{"bad"}, "<dir>", " => Error opening file: bad.kxf (Is a directory)", earlier},
+      {{"bad"}, "CELL 10 10 10 90 90 90\n", "  Error in read_molecule: ", ""},
+      {{"bad"}, "MOLE x water F\nO1 O 0 0 0\n", "Error reading the number of atoms in a molecule", ""},
+      {{"bad"}, "MOLE 2 water Q\nO1 O 0 0 0\n", "Coordinates Type for Molecule Unknown!", ""},
+      {{"bad"}, "", " => No molecule is loaded!... program interrupted!\n", ""},
   };
-  // The water of the tests above with one of its lines replaced: line 2 the cell, 6 the atom
-  // H2 and 7 the frame.
-  auto water_with = [](int n, const std::string& line) {
-    auto l = lines_of(water);
-    l[static_cast<std::size_t>(n - 1)] = line;
-    std::string text;
-    for (const auto& x : l) text += x + "\n";
-    return text;
-  };
-  const struct {
-    int line;
-    std::string text;
-    const char* message;
-  } replaced[] = {
-      // Cells that cannot be.
-      {2, "CELL 10 -11 12 90 90 90", "line 2: the cell is refused: its edges must be positive"},
-      {2, "CELL 10 11 12 120 120 120", "line 2: the cell is refused: its edges must be positive"},
-      // A decimal comma would shift the fields.
-      {2, "CELL 10,5 11 12 90 90 90", "line 2: CELL takes six numbers, a b c alpha beta gamma; the line holds 7"},
-      {7, "XYZ_Frame 0,11 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30",
-       "line 7: XYZ_Frame takes nine numbers, the line holds 10"},
-      {6, "H2 H 0,12 0.28 0.27", "line 6: atom H2 needs three coordinates"},
-      {6, "H2 H 0.12 0.28 0.27 0 0 0 0,5", "line 6: atom H2: \"0,5\" is no number"},
-      {6, "H2 H 0.12 0.28 0.27 0 0 0 0.5 1.0 7", "line 6: the molecule block cannot be read: Error reading the atoms"},
-      {6, "H2 H 0.12 0.28 0.27 VARY\n1 1 1 x 1", "line 7: the codes line of atom H2 takes three or five numbers"},
-      {6, std::string("H\0 H 0.12 0.28 0.27", 19), "line 6: the line holds a NUL byte"},
-      // Frames of no defined axes.
-      {7, "XYZ_Frame 0.10 0.20 0.30  0.25 0.18 0.33  0.10 0.20 0.30",
-       "line 7: the XYZ_Frame points give no frame: P1 and P3 coincide"},
-      {7, "XYZ_Frame 0.11 0.22 0.40  0.10 0.20 0.30  0.10 0.20 0.30",
-       "line 7: the XYZ_Frame points give no frame: P2 and P3 coincide"},
-      {7, "XYZ_Frame 0.12 0.24 0.50  0.11 0.22 0.40  0.10 0.20 0.30",
-       "line 7: the XYZ_Frame points give no frame: the three points lie on one line"},
-      {2, "", "line 7: XYZ_Frame needs the cell, and the file has no CELL line"},
-  };
-  std::vector<Case> all(std::begin(cases), std::end(cases));
-  for (const auto& c : replaced) all.push_back({{"bad"}, water_with(c.line, c.text), c.message});
-  for (const Case& c : all) {
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     const fs::path dir = scratch("bad");
     if (c.content == "<dir>")
       fs::create_directories(dir / "bad.kxf");
     else if (c.content)
       write_file(dir / "bad.kxf", *c.content);
-    write_file(dir / "bad.tpcr", "earlier report\n");
+    write_file(dir / "bad.tpcr", earlier);
     const Run_Result r = run_tool(RUVENDA_EXE, dir, c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-    EXPECT_EQ(read_file(dir / "bad.tpcr"), "earlier report\n");
+    EXPECT_EQ(r.output.find(" => File:"), std::string::npos) << r.output;
+    EXPECT_EQ(read_file(dir / "bad.tpcr"), c.report);
     EXPECT_TRUE(temporaries(dir).empty());
+    fs::remove_all(dir);
   }
 }
 
@@ -508,36 +438,28 @@ TEST(RuvendaProgram, AnOutputThatIsTheInputIsRefused) {
   }
 }
 
-TEST(RuvendaProgram, LinesOfNoUseAreNotedWithTheirLineNumbers) {
-  const fs::path dir = scratch("unknown");
-  const std::string frame = "XYZ_Frame 0.11 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30\n";
+// Lines the program cannot read are passed over without a word: an XYZ_Frame line of eight
+// numbers gives no frame, an unreadable CELL line no cell, the last readable CELL line is the
+// cell, and a block that cannot be read ends the reading with the molecules read before it.
+TEST(RuvendaProgram, LinesThatCannotBeReadAreIgnored) {
+  const fs::path dir = scratch("ignored");
   write_file(dir / "mol.kxf",
-             "TITLE keywords\n"                   // 1: known to the KXF readers
-             "SPGR P 1\n"                         // 2
-             "ATOM Na1 Na 0 0 0\n"                // 3
-             "! a comment\n"                      // 4
-             "\n"                                 // 5
-             + frame +                            // 6: before every block
-             "CELL 10.0 11.0 12.0 90 90 90\n"     // 7
-             "MOLE 3 water F\nO1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"  // 8-11
-             + frame + frame +                    // 12 the block's, 13 of no block
-             "MOLE 3 second F\nO1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"  // 14-17
-             "Xyz_Frme 0.11 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30\n"  // 18: misspelt
-             "DMAX 3.2\n");                       // 19
+             "TITLE keywords\nDMAX 3.2\nCELL 8 8 8 90 90 90\nCELL 10.0 11.0 12.0 90 90 90\nCELL x 1 1 90 90 90\n"
+             "MOLE 3 water F\nO1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
+             "XYZ_Frame 0.11 0.22 0.40  0.25 0.18 0.33  0.10 0.20\n"
+             "MOLE 3 second F\nO1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
+             "XYZ_Frame 0.11 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30 further text\n"
+             "MOLE three third F\nO1 O 0.1 0.2 0.3\n");
   const Run_Result r = run_tool(RUVENDA_EXE, dir, {"mol"});
   ASSERT_EQ(r.status, 0) << r.output;
-  std::vector<std::string> notes;
-  for (const auto& l : lines_of(r.output))
-    if (l.rfind(" => Line ", 0) == 0) notes.push_back(l);
-  const std::vector<std::string> expected = {
-      " => Line 6 of file mol.kxf: an XYZ_Frame line that follows no molecule block, ignored",
-      " => Line 13 of file mol.kxf: an XYZ_Frame line that follows no molecule block, ignored",
-      " => Line 18 of file mol.kxf: unknown keyword \"Xyz_Frme\", the line is ignored",
-      " => Line 19 of file mol.kxf: unknown keyword \"DMAX\", the line is ignored",
-  };
-  EXPECT_EQ(notes, expected) << r.output;
-  EXPECT_NE(r.output.find(" => No XYZ_Frame instruction has been given for molecule #2"), std::string::npos);
-  EXPECT_NE(read_file(dir / "mol.tpcr").find(" => INPUT MOLECULE # 1"), std::string::npos);
+  EXPECT_EQ(r.output.find(" => Line "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" => Number of molecules read:  2"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" => No XYZ_Frame instruction has been given for molecule #1"), std::string::npos);
+  EXPECT_EQ(r.output.find(" => No XYZ_Frame instruction has been given for molecule #2"), std::string::npos);
+  const std::string report = read_file(dir / "mol.tpcr");
+  EXPECT_NE(report.find(" => INPUT MOLECULE # 2"), std::string::npos);
+  EXPECT_NE(report.find("11.0000"), std::string::npos) << report;
+  fs::remove_all(dir);
 }
 
 }  // namespace

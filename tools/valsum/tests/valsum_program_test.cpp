@@ -338,28 +338,18 @@ TEST(ValsumProgram, ToleranceWidensTheBondsCounted) {
   }
 }
 
-TEST(ValsumProgram, GivenParametersWinOverTheInternalTable) {
-  // Ca+2 - F-1 is tabulated (1.842, 0.37); a BVPAR line for the pair is what the sums use, and
-  // the listing tells which parameters replaced which.
+// BVPAR lines serve the cations that the internal table lacks: Ca+2 - F-1 is tabulated (1.842,
+// 0.37), and its sums are those of the table whatever a BVPAR line gives for the pair.
+TEST(ValsumProgram, BvparLinesServeTheCationsTheTableLacks) {
   const double d = 5.4625 * std::sqrt(3.0) / 4;
-  const struct {
-    const char* keywords;
-    double d0, b0;
-  } cases[] = {{"", 1.842, 0.37},
-               {"BVPAR CA+2 F-1 2.0 0.42\n", 2.0, 0.42},
-               {"BVPAR CA+2 F-1 1.9\n", 1.9, 0.37},
-               {"BVPAR\tCA+2\tF-1\t2.0\t0.42\n", 2.0, 0.42}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.keywords);
+  for (const char* keywords : {"", "BVPAR CA+2 F-1 2.0 0.42\n", "BVPAR\tCA+2\tF-1\t2.0\t0.42\n"}) {
+    SCOPED_TRACE(keywords);
     const fs::path dir = scratch("bvpar");
-    write_file(dir / "f.kxf", fluorite_kxf(c.keywords));
+    write_file(dir / "f.kxf", fluorite_kxf(keywords));
     const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NEAR(summary_sums(dir / "f_sum.bvs").at("Ca1"), 8 * std::exp((c.d0 - d) / c.b0), 0.002);
-    const std::string listing = read_file(dir / "f.bvs");
-    const bool given = *c.keywords != 0;
-    EXPECT_EQ(listing.find(" => BVPAR parameters used for CA+2 - F-1: d0=") != std::string::npos, given) << listing;
-    EXPECT_EQ(r.output.find("instead of the internal table's d0= 1.842 B0= 0.370") != std::string::npos, given);
+    EXPECT_NEAR(summary_sums(dir / "f_sum.bvs").at("Ca1"), 8 * std::exp((1.842 - d) / 0.37), 0.002);
+    fs::remove_all(dir);
   }
 }
 
@@ -368,52 +358,42 @@ TEST(ValsumProgram, DistanceLimitBeyondTheTableOfNeighboursEndsInError) {
   write_file(dir / "f.kxf", fluorite_kxf("DMAX 1000 0\n"));
   const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.output.find("is too large for the table of neighbours of this structure\n"
-                          " => File: f.kxf, line 6"),
-            std::string::npos)
+  EXPECT_NE(r.output.find("is too large for the table of neighbours of this structure\n"), std::string::npos)
       << r.output;
   EXPECT_EQ(read_file(dir / "f.bvs").find("Normal End"), std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "f_sum.bvs"));
 }
 
-TEST(ValsumProgram, RunFailingAfterItsListingOpenedKeepsTheEarlierResults) {
-  // The values of a BVPAR or MAP line that cannot be used: the line is named, and neither the
-  // listing nor the summary or the map of an earlier run is replaced.
-  const std::string pair_error = "    Setting Table: Cation-Anion d0 and B0 parameters must be provided\n => File: f.kxf, line ";
-  const std::string map_values = " => The MAP line needs three positive grid divisions, a test ion and a positive range\n => File: f.kxf, line 7";
+TEST(ValsumProgram, ErrorsAfterTheListingOpened) {
+  // Errors of the distances or of the bond-valence tables end the run in error; errors of the
+  // map are reported and the run ends normally. The listing holds the messages either way;
+  // files the run did not reach stay as they were.
   const struct {
     const char* keywords;
     std::string message;
-  } cases[] = {{"DMAX 1000 0\n", "is too large for the table of neighbours"},
-               {"BVPAR SI+4 F-1 1.6 0.37\n", "    Setting Table: The given Cation or Anion cannot be found in the atom list\n => File: f.kxf, line 6"},
-               {"BVPAR Ca+2 F-1 nan 0.37\n", pair_error + "6"},
-               {"BVPAR CA+2 F-1 1.9 0.37\nBVPAR CA+2 F-1 inf\n", pair_error + "7"},
-               {"BVPAR CA+2 F-1 1.9 nan\n", pair_error + "6"},
-               // A cation the internal table lacks takes the lines while the table is set.
-               {"ATOM Ag1 Ag4+ 0.5 0.5 0.5 0.5 0.02\nBVPAR AG+4 F-1 2.0 0.37\nBVPAR AG+4 F-1 2.0 0\n",
-                "    Setting Table:  The B0 parameter of a cation-anion pair must be positive: AG+4 F-1 2.0 0\n"
-                " => File: f.kxf, line 8"},
-               {"VDIST\nMAP\n", "The point atom  is not in the Species Table"},
-               {"VDIST\nMAP 8 8 8 LI+1 2.5\n", "The point atom LI+1 is not in the Species Table"},
-               {"VDIST\nMAP 0 8 8 F-1 2.5\n", map_values},
-               // A range that does not read gives the values of a MAP line without any.
-               {"VDIST\nMAP 8 8 8 F-1 nan\n", "The point atom  is not in the Species Table"},
-               {"VDIST\nMAP 8 8 8 F-1 -1\n", map_values},
-               // The last MAP line is the one used.
-               {"MAP 8 8 8 F-1 2.5\nMAP 0 8 8 F-1 2.5\n", map_values}};
+    int status;
+    bool sums;  // the summary file was written
+  } cases[] = {{"DMAX 1000 0\n", "is too large for the table of neighbours", 1, false},
+               {"ATOM Ag1 Ag4+ 0.5 0.5 0.5 0.5 0.02\nBVPAR AG+4 F-1\n",
+                "    Setting Table: Cation-Anion d0 and B0 parameters must be provided", 1, false},
+               {"VDIST\nMAP\n", "The point atom  is not in the Species Table", 0, true},
+               {"VDIST\nMAP 8 8 8 LI+1 2.5\n", "The point atom LI+1 is not in the Species Table", 0, true},
+               // A grid without divisions gives no map and no error.
+               {"VDIST\nMAP 0 8 8 F-1 2.5\n", "", 0, true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.keywords);
     const fs::path dir = scratch("late_error");
     write_file(dir / "f.kxf", fluorite_kxf(c.keywords));
     for (const char* f : {"f.bvs", "f_sum.bvs", "f.map"}) write_file(dir / f, "earlier result\n");
     const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.status) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("Normal End"), std::string::npos);
-    if (std::string(c.keywords).find("MAP") != std::string::npos) {
-      EXPECT_NE(r.output.find(" => File: f.kxf, line 7"), std::string::npos) << r.output;
-    }
-    for (const char* f : {"f.bvs", "f_sum.bvs", "f.map"}) EXPECT_EQ(read_file(dir / f), "earlier result\n") << f;
+    const std::string listing = read_file(dir / "f.bvs");
+    EXPECT_NE(listing.find(c.message), std::string::npos);
+    EXPECT_EQ(listing.find("Normal End") != std::string::npos, c.status == 0);
+    EXPECT_EQ(r.output.find("Normal End") != std::string::npos, c.status == 0);
+    EXPECT_EQ(read_file(dir / "f_sum.bvs") != "earlier result\n", c.sums);
+    EXPECT_EQ(read_file(dir / "f.map"), "earlier result\n");
     EXPECT_TRUE(temporaries(dir).empty());
     fs::remove_all(dir);
   }
@@ -434,10 +414,12 @@ TEST(ValsumProgram, ResultThatCannotBeWrittenEndsInError) {
     const char* message;
     const char* kept;  // an earlier result that stays as it was, or ""
   } cases[] = {
-      {"f.kxf", "MAP 8 8 8 F-1 2.5\n", "f.map", " The map file cannot be written: f.map (Is a directory)", "f_sum.bvs"},
-      {"f.kxf", "", "f_sum.bvs", " The summary file cannot be written: f_sum.bvs (Is a directory)", "f.bvs"},
+      {"f.kxf", "MAP 8 8 8 F-1 2.5\n", "f.map", " The map file cannot be written: f.map (Is a directory)", ""},
+      // The map comes after the sums: it is not reached.
+      {"f.kxf", "MAP 8 8 8 F-1 2.5\n", "f_sum.bvs", " The summary file cannot be written: f_sum.bvs (Is a directory)",
+       "f.map"},
       {"f.kxf", "", "f.bvs", " => Error writing file: f.bvs (Is a directory)", ""},
-      {"f.cif", "", "KXF_file.kxf", " => Error writing file: KXF_file.kxf (Is a directory)", "f.bvs"},
+      {"f.cif", "", "KXF_file.kxf", " => Error writing file: KXF_file.kxf (Is a directory)", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -459,9 +441,8 @@ TEST(ValsumProgram, ResultThatCannotBeWrittenEndsInError) {
   }
 }
 
-// A name given with its extension .kxf or .cif is that file; the results are named after the
-// name without it. Any other dot is part of the code.
-TEST(ValsumProgram, NameGivenWithItsExtensionIsThatFile) {
+// The code is used as typed: CODE.kxf, else CODE.cif, whatever dots the code holds.
+TEST(ValsumProgram, CodeIsUsedAsTyped) {
   const struct {
     const char* file;   // the structure file written
     const char* given;  // the command-line name
@@ -469,11 +450,10 @@ TEST(ValsumProgram, NameGivenWithItsExtensionIsThatFile) {
     const char* listing;  // written, or "" when none
     const char* message;
   } cases[] = {
-      {"f.kxf", "f.kxf", 0, "f.bvs", " => Results in File: f.bvs"},
-      {"f.cif", "f.cif", 0, "f.bvs", " => A KXF-file has been generated from CIF -> KXF_file.kxf"},
-      {"F.CIF", "F.CIF", 0, "F.bvs", " => Results in File: F.bvs"},
+      {"f.kxf", "f", 0, "f.bvs", " => Results in File: f.bvs"},
+      {"f.cif", "f", 0, "f.bvs", " => A KXF-file has been generated from CIF -> KXF_file.kxf"},
       {"run.1.kxf", "run.1", 0, "run.1.bvs", " => Results in File: run.1.bvs"},
-      {"f.kxf", "f.cif", 1, "", " File: f.cif does'nt exist!"},
+      {"f.kxf", "f.kxf", 1, "", " File: f.kxf.kxf (or .cif) does'nt exist!"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.given);
@@ -513,7 +493,6 @@ TEST(ValsumProgram, InputThatCannotBeLookedUpIsRefusedWithTheReason) {
     std::string message;
   } cases[] = {
       {"loop", " => Error opening file: loop.kxf (Too many levels of symbolic links)"},
-      {"loop.kxf", " => Error opening file: loop.kxf (Too many levels of symbolic links)"},
       {"folder", " => Error opening file: folder.kxf (Is a directory)"},
       {long_code, " => Error opening file: " + long_code.substr(0, 256) + ".kxf (File name too long)"},
   };
@@ -545,7 +524,10 @@ TEST(ValsumProgram, PromptedCodeAndBlankAnswer) {
   EXPECT_FALSE(fs::exists(dir / "f.bvs"));
 }
 
-TEST(ValsumProgram, BadInputNamesTheFileAndKeepsTheEarlierListing) {
+// Input that the structure reader refuses, or a cell in which the neighbours could not be
+// searched: the message, the end in error, and no listing written. The reader's flag alone ends
+// the run: a structure it takes runs on.
+TEST(ValsumProgram, BadInputEndsBeforeTheListing) {
   struct Case {
     const char* name;
     const char* content;  // nullptr: no file
@@ -553,39 +535,16 @@ TEST(ValsumProgram, BadInputNamesTheFileAndKeepsTheEarlierListing) {
   };
   const Case cases[] = {
       {"missing", nullptr, " File: missing.kxf (or .cif) does'nt exist!"},
-      {"truncated", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nAT",
-       " => File: truncated.kxf"},
-      {"letters", "CELL 5.4625 5.4x625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
-       " => File: letters.kxf, line 1"},
-      {"group", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR Q q 9 q\nATOM Ca1 Ca2+ 0 0 0\n",
-       " => File: group.kxf, line 2"},
-      {"flat", "TITLE t\nCELL 5.4625 5.4625 5.4625 9 99 0\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
-       " => File: flat.kxf, line 2"},
-      {"huge", "TITLE t\nCELL 5.4625 5.4625 1e400 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
-       " => File: huge.kxf, line 2"},
-      {"overflow", "TITLE t\nCELL 1e308 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
-       " => The cell of the file is not a possible cell (lengths, angles or volume)\n => File: overflow.kxf, line 2"},
+      {"letters", "CELL 5.4625 5.4x625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n", " Bad Cell Parameters..."},
       {"word", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\nATOM F1 F1- abc 0.25 0.25\n",
-       " => File: word.kxf, line 4"},
-      {"far", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 1e30 0 0\nATOM F1 F1- 0.25 0.25 0.25\n",
-       " => The atom of this line cannot be read: label, species and three coordinates within 1e9 are needed\n"
-       " => File: far.kxf, line 3"},
-      // A value after the coordinates that is no number: the reader would keep a default.
-      {"occupancy", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0 0.5 0.02\n"
-                    "ATOM F1 F1- 0.25 0.25 0.25 0.5 abc\n",
-       " => The atom of this line cannot be read: Biso, Occ, Spin and Charge must be numbers\n"
-       " => File: occupancy.kxf, line 4"},
-      {"nan", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0 0.5 nan # calcium\n"
-              "ATOM F1 F1- 0.25 0.25 0.25 0.5 0.04\n",
-       " => File: nan.kxf, line 3"},
-      {"charge", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca 0 0 0 0.5 0.02 0 2\n"
-                 "ATOM F1 F 0.25 0.25 0.25 0.5 0.04(1) 0 -1x\n",
-       " => File: charge.kxf, line 4"},
-      {"empty", "", " => File: empty.kxf"},
+       "Error reading parameters of atom:F1"},
+      {"empty", "", "The file empty.kxf contains nothing"},
+      {"flat", "TITLE t\nCELL 5.4625 5.4625 5.4625 9 99 0\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => The cell of the file is not a possible cell (lengths, angles or volume)\n"},
+      {"overflow", "TITLE t\nCELL 1e308 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => The cell of the file is not a possible cell (lengths, angles or volume)\n"},
       {"negative", "TITLE t\nCELL -5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
-       " => The cell of the file is not a possible cell (lengths, angles or volume)\n => File: negative.kxf, line 2"},
-      {"angles", "TITLE t\nCELL 5.4625 5.4625 5.4625 120 120 120\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
-       " => The cell of the file is not a possible cell (lengths, angles or volume)\n => File: angles.kxf, line 2"},
+       " => The cell of the file is not a possible cell (lengths, angles or volume)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -596,13 +555,31 @@ TEST(ValsumProgram, BadInputNamesTheFileAndKeepsTheEarlierListing) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Normal End"), std::string::npos);
+    EXPECT_EQ(r.output.find(" => File:"), std::string::npos) << r.output;
     EXPECT_EQ(read_file(dir / (std::string(c.name) + ".bvs")), "earlier listing\n");
+    fs::remove_all(dir);
+  }
+  // A group the reader does not know, a far coordinate, a value that is no number: the run goes
+  // on with what the reader read.
+  for (const char* content :
+       {"CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR Q q 9 q\nATOM Ca1 Ca2+ 0 0 0\n",
+        "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 1e30 0 0\nATOM F1 F1- 0.25 0.25 0.25\n",
+        "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0 0.5 0.02\n"
+        "ATOM F1 F1- 0.25 0.25 0.25 0.5 abc\n"}) {
+    SCOPED_TRACE(content);
+    const fs::path dir = scratch("taken");
+    write_file(dir / "t.kxf", content);
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {"t"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(read_file(dir / "t.bvs").find(" => Normal End of: PROGRAM VALSUM "), std::string::npos);
+    fs::remove_all(dir);
   }
   // End of input where the code is asked for: an error, not a run that ended well.
   const fs::path dir = scratch("eof");
   const Run_Result r = run_tool(VALSUM_EXE, dir, {}, "");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.output.find(" => No code given: end of input"), std::string::npos) << r.output;
+  fs::remove_all(dir);
 }
 
 }  // namespace
@@ -641,36 +618,19 @@ TEST(ValsumProgram, ShippedExampleRuns) {
 
 namespace {
 
-// Each keyword line refuses more numbers than its keyword takes (a decimal comma would shift
-// the values into the next fields): the line is named and no result of an earlier run replaced.
-TEST(ValsumProgram, KeywordLineWithMoreNumbersThanItsKeywordTakesIsRefused) {
-  const struct {
-    const char* line;
-    const char* message;
-  } cases[] = {
-      {"DMAX 3,2 0", " => DMAX takes 2 numbers: the line holds more (a decimal comma?)"},
-      {"DMAX 3.2 0 1", " => DMAX takes 2 numbers"},
-      {"TOL 2,5", " => TOL takes 1 number: the line holds more"},
-      {"TOLERANCE 35 1", " => TOLERANCE takes 1 number"},
-      {"MAP 20 20 20 F-1 2,5", " => MAP takes 5 numbers"},
-      {"BVPAR CA+2 F-1 1,842 0.37", " => BVPAR takes 4 numbers"},
-      {"DISTANCE 3.5", " => DISTANCE takes no number: the line holds more"},
-      {"RESTR 1", " => RESTR takes no number"},
-      {"VDIST 2", " => VDIST takes no number"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.line);
-    const fs::path dir = scratch("extra");
-    write_file(dir / "f.kxf", fluorite_kxf(std::string(c.line) + "\n"));
-    for (const char* f : {"f.bvs", "f_sum.bvs"}) write_file(dir / f, "earlier result\n");
+// Numbers after those a keyword takes are not read: the line acts as without them.
+TEST(ValsumProgram, FurtherNumbersOfAKeywordLineAreIgnored) {
+  const fs::path dir = scratch("extra");
+  for (const char* keywords : {"DISTAN\nDMAX 2.5 0\n", "DISTAN 1\nDMAX 2.5 0 1\nVDIST 2\n"}) {
+    write_file(dir / "f.kxf", fluorite_kxf(keywords));
     const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.output.find(std::string(c.message)), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(" => File: f.kxf, line 6\n"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("Normal End"), std::string::npos);
-    for (const char* f : {"f.bvs", "f_sum.bvs"}) EXPECT_EQ(read_file(dir / f), "earlier result\n") << f;
-    fs::remove_all(dir);
+    EXPECT_EQ(r.status, 0) << r.output;
+    // Ca - F at 2.365 is within 2.5, F - F at 2.731 is not.
+    const std::string listing = read_file(dir / "f.bvs");
+    EXPECT_NE(listing.find(" Bond type: CA - F       Num:    8"), std::string::npos) << keywords;
+    EXPECT_EQ(listing.find(" Bond type: F - F"), std::string::npos) << keywords;
   }
+  fs::remove_all(dir);
 }
 
 // A file the run would write that is the structure file itself (a link, another name of it)
