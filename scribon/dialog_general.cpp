@@ -149,13 +149,9 @@ void Edit_General_Info(Scribon_State& S) {
   if (J.Control.Opt) WDialogPutCheckBox(1038, 1);
   WDialogShow(-1, -1, 0, Semi_Modeless);
   WMessageEnable(Field_Changed, 1);
-  // A kind of run the dialog has no button for (4, the single-crystal calculations) is
-  // kept unless a button is picked: the button shown would otherwise replace it unasked.
-  bool kind_picked = J.Control.Cry >= 0 && J.Control.Cry <= 3;
   for (;;) {
     const Dialog_Event e = next_event(General_Dialog);
     if (e.changed() && e.m.value == e.m.value2) {
-      if (e.m.value == 1001 || e.m.value == 1002 || e.m.value == 1003) kind_picked = true;
       state(1040, get_radio(1001) == 3);
     } else if (e.push(1040)) {
       Edit_SA_Options(S);
@@ -164,11 +160,8 @@ void Edit_General_Info(Scribon_State& S) {
       help(S, "dialog_general.htm");
     } else if (e.push(1)) {
       const std::string text = fixfmt::trimmed(get_string(1023).substr(0, 80));
-      // A title left as shown stays as read in the classical layout (the writer keeps that
-      // layout without the word COMM); an edited one takes the word.
-      if (!J.Reader.Single_Layout) J.Control.Title = text;
-      else if (text != fixfmt::trimmed(title)) J.Control.Title = "COMM " + text;
-      switch (kind_picked ? get_radio(1001) : 0) {
+      J.Control.Title = J.Reader.Single_Layout ? "COMM " + text : text;
+      switch (get_radio(1001)) {
         case 1: J.Control.Cry = 0; break;
         case 2: J.Control.Cry = 1; break;
         case 3: J.Control.Cry = 3; break;
