@@ -75,30 +75,28 @@ TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
   EXPECT_EQ(G.Plot_State.graviel_path_name, dir.string());
   EXPECT_TRUE(G.Plot_State.graviel_getenv);
   EXPECT_TRUE(platform::Scripted.of("box").empty());
+  // The defaults take the program's folder from GRAVIEL only: the log goes to the current folder.
+  init_param(G);
+  EXPECT_TRUE(fixfmt::trimmed(G.Plot_State.graviel_path_name).empty());
+  EXPECT_FALSE(G.Plot_State.graviel_getenv);
+  EXPECT_EQ(G.Plot_State.log_file_name, "graviel.log");
   ::unsetenv("TAVREL");
-  // Neither variable: the settings folder of the home folder, created on first use, holds the
-  // settings, the log and the last-run file; nothing is asked.
+  // Neither variable (also with a home folder): a message tells what to set, and the settings
+  // and the log are looked for in the current folder.
   const fs::path home = dir / "home";
   fs::create_directories(home);
   ::setenv("HOME", home.string().c_str(), 1);
-  platform::use_scripted_backend(platform::Script());
+  platform::use_scripted_backend(platform::Script().box());
   read_dimensions(G);
   init_param(G);
-  EXPECT_TRUE(platform::Scripted.of("box").empty());
-  EXPECT_TRUE(fs::is_directory(home / ".tvs"));
-  EXPECT_TRUE(G.Plot_State.graviel_getenv);
-  EXPECT_EQ(G.Plot_State.graviel_path_name, (home / ".tvs").string());
-  EXPECT_EQ(G.Plot_State.tavrel_dir, (home / ".tvs" / "tavrel.dir").string());
-  EXPECT_EQ(G.Plot_State.graviel_file_setup, (home / ".tvs" / "graviel.set").string());
-  EXPECT_EQ(G.Plot_State.log_file_name, (home / ".tvs" / "graviel.log").string());
-  // Only where no folder can be found (no home folder, or one where none can be made) the
-  // message tells what to set.
-  for (const bool with_home : {false, true}) {
-    if (with_home) {
-      graviel_test::write_file(dir / "plain", "a file, not a folder\n");
-      ::setenv("HOME", (dir / "plain").string().c_str(), 1);
-    } else {
-      ::unsetenv("HOME");
+  EXPECT_FALSE(G.Plot_State.tavrel_getenv);
+  EXPECT_FALSE(G.Plot_State.graviel_getenv);
+  ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.title, "Graviel message:");
+  EXPECT_EQ(G.Plot_State.graviel_file_setup, "graviel.set");
+  EXPECT_EQ(G.Plot_State.log_file_name, "graviel.log");
+  EXPECT_FALSE(fs::exists(home / ".tvs"));
+  ::unsetenv("HOME");
     }
     platform::use_scripted_backend(platform::Script().box());
     read_dimensions(G);
