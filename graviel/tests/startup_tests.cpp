@@ -16,6 +16,7 @@
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
+#include "text/fixed_format.h"
 
 namespace {
 
@@ -96,15 +97,6 @@ TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
   EXPECT_EQ(G.Plot_State.graviel_file_setup, "graviel.set");
   EXPECT_EQ(G.Plot_State.log_file_name, "graviel.log");
   EXPECT_FALSE(fs::exists(home / ".tvs"));
-  ::unsetenv("HOME");
-    }
-    platform::use_scripted_backend(platform::Script().box());
-    read_dimensions(G);
-    EXPECT_FALSE(G.Plot_State.graviel_getenv);
-    ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
-    EXPECT_EQ(platform::Scripted.of("box")[0].box.title, "Graviel message:");
-    EXPECT_EQ(G.Plot_State.graviel_file_setup, "graviel.set");
-  }
   ::unsetenv("HOME");
 }
 
