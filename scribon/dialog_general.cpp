@@ -149,9 +149,14 @@ void Edit_General_Info(Scribon_State& S) {
   if (J.Control.Opt) WDialogPutCheckBox(1038, 1);
   WDialogShow(-1, -1, 0, Semi_Modeless);
   WMessageEnable(Field_Changed, 1);
+  // A kind of run the dialog has no button for (4, the single-crystal calculations) is kept
+  // unless a button is picked: the first button shown would otherwise turn the job into a powder
+  // refinement on an OK that changed nothing.
+  bool kind_picked = J.Control.Cry >= 0 && J.Control.Cry <= 3;
   for (;;) {
     const Dialog_Event e = next_event(General_Dialog);
     if (e.changed() && e.m.value == e.m.value2) {
+      if (e.m.value == 1001 || e.m.value == 1002 || e.m.value == 1003) kind_picked = true;
       state(1040, get_radio(1001) == 3);
     } else if (e.push(1040)) {
       Edit_SA_Options(S);
@@ -160,8 +165,11 @@ void Edit_General_Info(Scribon_State& S) {
       help(S, "dialog_general.htm");
     } else if (e.push(1)) {
       const std::string text = fixfmt::trimmed(get_string(1023).substr(0, 80));
-      J.Control.Title = J.Reader.Single_Layout ? "COMM " + text : text;
-      switch (get_radio(1001)) {
+      // An untouched title stays as read: taking the word COMM on every OK would rewrite the
+      // file's first line although nothing was edited. An edited one takes the word.
+      if (!J.Reader.Single_Layout) J.Control.Title = text;
+      else if (text != fixfmt::trimmed(title)) J.Control.Title = "COMM " + text;
+      switch (kind_picked ? get_radio(1001) : 0) {
         case 1: J.Control.Cry = 0; break;
         case 2: J.Control.Cry = 1; break;
         case 3: J.Control.Cry = 3; break;

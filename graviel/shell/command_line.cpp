@@ -198,8 +198,10 @@ void ligne_commande(Graviel_Job& G) {
     G.Plot_State.run_Graviel_by_command_line = false;
     return;
   }
-  if (!platform::file_exists(trim(G.Plot_State.current_file_name))) {
-    message(G, " ==> " + trim(G.Plot_State.current_file_name) + " does not exist in the current directory", "Graviel WARNING:");
+  // Besides a missing file, one that cannot be read as a file is named for what it is and not
+  // opened: a FIFO would wait for ever for a writer, a folder or a broken link reads nothing.
+  if (const std::string why = unreadable_data_file(trim(G.Plot_State.current_file_name)); !why.empty()) {
+    message(G, why, "Graviel WARNING:");
     G.Plot_State.run_Graviel_by_command_line = false;
     return;
   }

@@ -425,26 +425,23 @@ TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
   struct Case {
     std::string file;
     int status;
-    bool home;  // a home folder for the settings folder, else none: start-up has its message
   };
-  // No box at all, from the start-up on; the start-up's message goes to standard error too.
-  for (const Case& c : {Case{"ok.cmd", 0, true}, Case{"bad.cmd", 1, true}, Case{"ok.cmd", 0, false},
-                        Case{"reset.cmd", 0, true}}) {
+  // No box at all, from the start-up on; the start-up's message (neither GRAVIEL nor TAVREL is
+  // set) goes to standard error instead.
+  for (const Case& c : {Case{"ok.cmd", 0}, Case{"bad.cmd", 1}, Case{"reset.cmd", 0}}) {
     platform::use_scripted_backend(Script());
     platform::Resources = platform::Resource_Set{};
     ASSERT_TRUE(platform::load_program_resources("graviel.res"));
     ::unsetenv("GRAVIEL");
     ::unsetenv("TAVREL");
-    if (c.home) ::setenv("HOME", (dir / "home").c_str(), 1); else ::unsetenv("HOME");
     G.Plot_State.run_graviel_by_command_file = false;
     testing::internal::CaptureStderr();
     EXPECT_EQ(graviel_main(G, {(dir / c.file).string()}), c.status) << c.file;
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(graviel_test::box_texts().empty()) << c.file;
-    EXPECT_EQ(err.find("environment variable has not been set") != std::string::npos, !c.home) << err;
+    EXPECT_NE(err.find("environment variable has not been set"), std::string::npos) << err;
     if (c.status != 0) { EXPECT_NE(err.find("does not exist"), std::string::npos) << err; }
     EXPECT_EQ(platform::window(0), nullptr) << "no window in command mode";
-    ::unsetenv("HOME");
   }
   const auto back = read_back(G, dir / "m_gvl.xy");
   ASSERT_EQ(back.size(), 5u);

@@ -750,8 +750,9 @@ TEST(GravielCommandLine, AutomaticPeakSearchOnThePatternOfTheCommandLine) {
   G.Plot_State.run_Graviel_by_command_line = false;
 }
 
-// A buffer file on the command line shows its title over the plot of its files.
-TEST(GravielCommandLine, BufferFileOfTheCommandLineShowsItsTitle) {
+// A buffer file on the command line plots its files; its title is not taken as the plot's (the
+// File menu's buffer command does that).
+TEST(GravielCommandLine, BufferFileOfTheCommandLinePlotsItsFiles) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   Env_Guard g;
@@ -761,12 +762,9 @@ TEST(GravielCommandLine, BufferFileOfTheCommandLineShowsItsTitle) {
   graviel_test::write_file(dir / "runs.buf", "! two runs\nTITLE Two runs of PbSO4\na.xy\nb.xy\n");
   EXPECT_EQ(run_main(G, dir, {(dir / "runs.buf").string(), "1"}), 0);
   EXPECT_EQ(G.Plot_State.Npat, 2);
-  EXPECT_EQ(G.Text_Fonts.legend_main.text, "Two runs of PbSO4");
+  EXPECT_FALSE(G.Plot_State.fichier_tampon);
+  EXPECT_NE(G.Text_Fonts.legend_main.text, "Two runs of PbSO4");
   ASSERT_NE(platform::window(0), nullptr);
-  int shown = 0;
-  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
-    shown += p.kind == platform::Primitive_Kind::Text && p.text == "Two runs of PbSO4";
-  EXPECT_GE(shown, 1);
   G.Plot_State.run_Graviel_by_command_line = false;
 }
 

@@ -448,12 +448,12 @@ TEST(GeneralInfo, KindsOfRunTheDialogDoesNotOffer) {
     J.Control.Cry = 2;
     Push_Button(Btn_General);  // Cancel keeps it
     EXPECT_EQ(J.Control.Cry, 2);
-    // A kind the dialog has no button for shows the first button, which OK stores.
+    // A kind the dialog has no button for stays unless one is picked.
     J.Control.Cry = 4;
     J.Control.Title = std::string(90, 'x');
     Push_Button(Btn_General);
     EXPECT_EQ(platform::Scripted.of("box").size(), 2u);
-    EXPECT_EQ(J.Control.Cry, 0);
+    EXPECT_EQ(J.Control.Cry, 4);
     Push_Button(Btn_General);
     EXPECT_EQ(J.Control.Cry, 1);
     EXPECT_EQ(J.Control.Title, std::string(80, 'x'));
