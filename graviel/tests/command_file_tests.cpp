@@ -100,6 +100,26 @@ TEST(Command_File, Load_Shift_Scale_Convert_And_Save_As_Xy) {
   }
 }
 
+// FILE gives the saving dialogs the pattern's range and mean step, and the drawing its patterns.
+TEST(Command_File, File_Sets_The_Range_Step_And_Patterns_Drawn) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("cmdfile_range");
+  write_xy(dir / "a.xy", sample(20.0, 0.5, 41, peak));
+  write_xy(dir / "b.xy", sample(10.0, 0.25, 9, peak));
+  graviel_test::write_file(dir / "r.cmd", "FILE " + (dir / "a.xy").string() + " 1\nFILE " + (dir / "b.xy").string() + " 1\n");
+  begin(G, Script());
+  G.Plot_Driver.first_file = G.Plot_Driver.step_file = 7;
+  EXPECT_TRUE(run_command_file(G, (dir / "r.cmd").string()));
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_DOUBLE_EQ(G.Saving_Dialogs.Theta_ini, 10.0);
+  EXPECT_DOUBLE_EQ(G.Saving_Dialogs.Theta_fin, 12.0);
+  EXPECT_DOUBLE_EQ(G.Saving_Dialogs.Theta_step, 0.25);
+  EXPECT_EQ(G.Plot_Driver.first_file, 1);
+  EXPECT_EQ(G.Plot_Driver.last_file, 2);
+  EXPECT_EQ(G.Plot_Driver.step_file, 1);
+}
+
 TEST(Command_File, Substract_Writes_The_Difference_With_Its_Factor) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
