@@ -719,16 +719,21 @@ void run_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase) {
             if (grid) pull_kit::WDialogFieldState(grid, 0);
         } else {
           pull_kit::WDialogFieldState(g.atoms, 1);
-          pull_kit::WGridRows(g.atoms, n);
-          for (int r = count + 1; r <= n; ++r) {
-            for (int c = 1; c < value_column(g, 5) + 2; ++c) pull_kit::WGridClearCell(g.atoms, c, r);
-            pull_kit::WGridLabelRow(g.atoms, r, atom_label(r));
+          // As in the frame, the spin field steps by one: a lower count drops the row after it
+          // (from every grid with a row per atom), a higher one opens row n.
+          const int shown = pull_kit::WInfoGrid(g.atoms, pull_kit::Grid_Rows);
+          const std::vector<int> per_atom = {g.atoms, g.moments_all_rows ? g.moments : 0, g.other};
+          for (int grid : per_atom) {
+            if (!grid) continue;
+            if (n <= count && shown > n) {
+              pull_kit::WGridDeleteRows(grid, n + 1);
+            } else if (n > count) {
+              pull_kit::WGridRows(grid, n);
+              if (grid == g.atoms)
+                for (int c = 1; c < value_column(g, 5) + 2; ++c) pull_kit::WGridClearCell(g.atoms, c, n);
+              pull_kit::WGridLabelRow(grid, n, atom_label(n));
+            }
           }
-          if (g.moments_all_rows && g.moments) pull_kit::WGridRows(g.moments, n);
-          if (g.other) pull_kit::WGridRows(g.other, n);
-          for (int grid : {g.moments_all_rows ? g.moments : 0, g.other})
-            if (grid)
-              for (int r = count + 1; r <= n; ++r) pull_kit::WGridLabelRow(grid, r, atom_label(r));
           if (g.moments_all_rows && g.moments && !g.moment_slots.empty()) pull_kit::WDialogFieldState(g.moments, 1);
           if (g.other) pull_kit::WDialogFieldState(g.other, 1);
         }
