@@ -294,11 +294,14 @@ void count_change(const Nuclear_Layout& g, int phase, int first, Nuclear_State& 
     st.kinds.clear();
     return;
   }
-  pull_kit::WGridRows(g.atoms, n);
-  for (int r = st.count + 1; r <= n; ++r) {
-    for (int c = 1; c <= 12; ++c) pull_kit::WGridClearCell(g.atoms, c, r);
-    pull_kit::WGridLabelRow(g.atoms, r, atom_label(r));
-    if (bvs_condition(phase)) pull_kit::WGridStateCell(g.atoms, 14, r, 1);
+  // The spin field steps by one: a lower count drops the row after it, a higher one opens row n.
+  if (n <= st.count) {
+    pull_kit::WGridDeleteRows(g.atoms, n + 1);
+  } else {
+    pull_kit::WGridRows(g.atoms, n);
+    for (int c = 1; c <= 12; ++c) pull_kit::WGridClearCell(g.atoms, c, n);
+    pull_kit::WGridLabelRow(g.atoms, n, atom_label(n));
+    if (bvs_condition(phase)) pull_kit::WGridStateCell(g.atoms, 14, n, 1);
   }
   pull_kit::WDialogFieldState(g.atoms, 1);
   st.count = n;
@@ -350,8 +353,7 @@ bool store_nuclear(Scribon_State& S, const Nuclear_Layout& g, int phase, int fir
     for (int k = 1; k <= 5; ++k) get_pair(g.atoms, 2 * k + 1, r, V(a, k), C(a, k));
     if (bvs) pull_kit::WGridGetCellInteger(g.atoms, 14, r, J.Control.Atom_Spc(a));
     const int kind = kinds[static_cast<std::size_t>(r - 1)];
-    // A kind the list does not offer (an unset cell) keeps what the atom had.
-    if (kind == 1) J.Control.Atom_N_t(a) = 0;
+    J.Control.Atom_N_t(a) = 0;
     if (kind == 2) {
       J.Control.Atom_N_t(a) = 2;
       ++row2;
@@ -561,6 +563,8 @@ void fill_further(const Magnetic_Layout& g, int first, int count, const std::vec
         ++wrow;
         pull_kit::WGridRows(g.waves, wrow);
         pull_kit::WGridLabelRow(g.waves, wrow, atom_label(r));
+        // Wave w in slots 12+7w .. 12+7w+6, where the control-file reader and writer keep it
+        // (from 13+7w the dialog would show and save every wave one slot off).
         const int s0 = 19 + 7 * (w - 1);
         std::vector<int> s;
         for (int j = s0; j < s0 + 7; ++j) s.push_back(j);
@@ -628,9 +632,10 @@ bool store_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase, int f
     for (std::size_t j = 0; j < slots.size(); ++j)
       get_pair(grid, 2 * static_cast<int>(j) + 1, row, V(a, slots[j]), C(a, slots[j]));
   };
-  clear_error(S);
+  int mrow = 0, arow = 0, wrow = 0;
   for (int r = 1; r <= n; ++r) {
     const int a = first + r;
+    clear_error(S);
     J.Control.Atom_Label(a) = cell_string(g.atoms, 1, r, 6);
     J.Control.Atom_Typ(a) = cell_string(g.atoms, 2, r, 4);
     if (g.mag_vek) {
@@ -638,15 +643,10 @@ bool store_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase, int f
       pull_kit::WGridGetCellInteger(g.atoms, 4, r, J.Control.Atom_Ikv(a));
     }
     for (int k = 1; k <= 5; ++k) get_pair(g.atoms, value_column(g, k), r, V(a, k), C(a, k));
-    const int kind = kinds[static_cast<std::size_t>(r - 1)];
-    if (g.kind_column && kind >= 1) J.Control.Atom_N_t(a) = kind - 1;
+    const int k = kinds[static_cast<std::size_t>(r - 1)];
+    if (g.kind_column) J.Control.Atom_N_t(a) = k >= 1 ? k - 1 : 0;
     if (g.extra_column && !g.extra_is_waves) pull_kit::WGridGetCellInteger(g.atoms, g.extra_column, r, J.Control.Atom_Spc(a));
     if (g.extra_is_waves) J.Control.Atom_Nki(a) = J.Control.Atom_N_Dvec(a) = waves[static_cast<std::size_t>(r - 1)];
-  }
-  int mrow = 0, arow = 0, wrow = 0;
-  for (int r = 1; r <= n && !read_failed(S); ++r) {
-    const int a = first + r;
-    const int k = kinds[static_cast<std::size_t>(r - 1)];
     if (g.moments && !g.moment_slots.empty() && enabled(g.moments) && (g.moments_all_rows || k == 2 || k == 4))
       get_slots(g.moments, ++mrow, a, g.moment_slots);
     if (g.other) get_slots(g.other, r, a, g.other_slots);
@@ -659,6 +659,8 @@ bool store_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase, int f
     if (g.waves)
       for (int w = 1; w <= waves[static_cast<std::size_t>(r - 1)]; ++w) {
         ++wrow;
+        // Wave w in slots 12+7w .. 12+7w+6, where the control-file reader and writer keep it
+        // (from 13+7w the dialog would show and save every wave one slot off).
         const int s0 = 19 + 7 * (w - 1);
         std::vector<int> s;
         for (int j = s0; j < s0 + 7; ++j) s.push_back(j);
@@ -666,8 +668,11 @@ bool store_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase, int f
         pull_kit::WGridGetCellInteger(g.waves, 15, wrow, J.Control.Atom_Dep(w, a));
         pull_kit::WGridGetCellInteger(g.waves, 16, wrow, J.Control.Atom_Dvek(w, a));
       }
+    if (read_failed(S)) {
+      error_box("Some Cells are undefined");
+      break;
+    }
   }
-  if (read_failed(S)) error_box("Some Cells are undefined");
   return true;
 }
 
@@ -714,16 +719,21 @@ void run_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase) {
             if (grid) pull_kit::WDialogFieldState(grid, 0);
         } else {
           pull_kit::WDialogFieldState(g.atoms, 1);
-          pull_kit::WGridRows(g.atoms, n);
-          for (int r = count + 1; r <= n; ++r) {
-            for (int c = 1; c < value_column(g, 5) + 2; ++c) pull_kit::WGridClearCell(g.atoms, c, r);
-            pull_kit::WGridLabelRow(g.atoms, r, atom_label(r));
+          // As in the frame, the spin field steps by one: a lower count drops the row after it
+          // (from every grid with a row per atom), a higher one opens row n.
+          const int shown = pull_kit::WInfoGrid(g.atoms, pull_kit::Grid_Rows);
+          const std::vector<int> per_atom = {g.atoms, g.moments_all_rows ? g.moments : 0, g.other};
+          for (int grid : per_atom) {
+            if (!grid) continue;
+            if (n <= count && shown > n) {
+              pull_kit::WGridDeleteRows(grid, n + 1);
+            } else if (n > count) {
+              pull_kit::WGridRows(grid, n);
+              if (grid == g.atoms)
+                for (int c = 1; c < value_column(g, 5) + 2; ++c) pull_kit::WGridClearCell(g.atoms, c, n);
+              pull_kit::WGridLabelRow(grid, n, atom_label(n));
+            }
           }
-          if (g.moments_all_rows && g.moments) pull_kit::WGridRows(g.moments, n);
-          if (g.other) pull_kit::WGridRows(g.other, n);
-          for (int grid : {g.moments_all_rows ? g.moments : 0, g.other})
-            if (grid)
-              for (int r = count + 1; r <= n; ++r) pull_kit::WGridLabelRow(grid, r, atom_label(r));
           if (g.moments_all_rows && g.moments && !g.moment_slots.empty()) pull_kit::WDialogFieldState(g.moments, 1);
           if (g.other) pull_kit::WDialogFieldState(g.other, 1);
         }

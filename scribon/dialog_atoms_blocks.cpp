@@ -236,8 +236,9 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
           J.Control.Atom_Typ(a) = cell_string(Internal_Grid, 1, irow, 4);
           const int s[] = {9, 10, 11, 4, 5};
           for (int q = 0; q < 5; ++q) get_pair(Internal_Grid, 2 + 2 * q, irow, V(a, s[q]), C(a, s[q]));
-          // The block's centre and angles go with its first atom: the later atoms' lines hold
-          // other items in those places.
+          // The block's centre and angles go with its first atom: the writer puts slots 7 and 8
+          // of the later atoms on their lines as integers of another meaning, so the block's
+          // angles stored there would be written (rounded) as those items.
           if (j == 1) {
             const int bs[] = {12, 13, 14, 7, 8, 15};
             for (int q = 0; q < 6; ++q) get_pair(Block_Grid, 3 + 2 * q, k, V(a, bs[q]), C(a, bs[q]));
@@ -323,7 +324,8 @@ void store_vectors_and_modes(Scribon_State& S, int phase) {
   pull_kit::WDialogGetInteger(Mode_Count, nm);
   nv = std::clamp(nv, 0, 500);
   nm = std::clamp(nm, 0, std::min(500, Max_Amplitudes));
-  // The reader asks each phase for no more vectors than the phase before it has.
+  // The reader asks each phase for no more vectors than the phase before it has: a file saved
+  // against that rule could not be read again.
   const bool fits = (phase == 1 || nv <= J.Reader.N_vector_modes(phase - 1)) && (phase == J.Control.Nph || J.Reader.N_vector_modes(phase + 1) <= nv);
   if (!fits) {
     error_box("The first phase must have the highest number of modes!");
@@ -365,6 +367,9 @@ void store_vectors_and_modes(Scribon_State& S, int phase) {
   }
   flags.resize(static_cast<std::size_t>(done));
   J.Reader.Amp_Count(phase) = done;
+  // The amplitudes are the phase's further parameters, as the reader keeps them: their names
+  // and the slots after them (special reflections) follow this count, which a stale value
+  // would leave naming none of the new amplitudes.
   J.Control.Phase_Flags(phase).Furth = done;
   J.Control.Special_Refl_Base(phase) = 97 + done;
   if (done < nm) error_box("Some cells are undefined (IV)");

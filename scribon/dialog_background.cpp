@@ -26,7 +26,8 @@ constexpr int Points_Dialog = 127, Count_Field = 1200, Points_Grid = 1201, Radio
               Radio_Splines = 1199, Btn_Refine_All = 1342, Btn_Fix_All = 1343, Btn_Import = 1506;
 constexpr int Coeff_Dialog = 128, Grid_Bottom = 1042, Grid_Top = 1106, Grid_Middle = 1197;
 const std::string Points_Format = "(f12.3)", Coeff_Format = "(g12.5)";
-// Cubic splines need six points: the control file's -5 is the Chebychev-polynomial model.
+// Cubic splines need six points: the refinement program reads -5 as the Chebychev-polynomial
+// model, so five spline points saved as -5 would be taken for coefficients (a wrong background).
 constexpr int Min_Spline_Points = 6;
 const std::string Too_Few_Spline_Points = "You need 6 points as minimum";
 
@@ -128,7 +129,7 @@ void Edit_Background_Points(Scribon_State& S, int p) {
         const int rows = grid_count();
         if (which == 1 && !linear) {
           if (rows < 2) {
-            dialog_support::info_box("You need 2 points as minimum");
+            dialog_support::error_box("You need 2 points as minimum");
             pull_kit::WDialogSelect(Points_Dialog);
             pull_kit::WDialogPutRadioButton(Radio_Splines);
             continue;
@@ -145,7 +146,7 @@ void Edit_Background_Points(Scribon_State& S, int p) {
           }
         } else if (which == 2 && linear) {
           if (rows < Min_Spline_Points) {
-            dialog_support::info_box(Too_Few_Spline_Points);
+            dialog_support::error_box(Too_Few_Spline_Points);
             pull_kit::WDialogSelect(Points_Dialog);
             pull_kit::WDialogPutRadioButton(Radio_Linear);
             continue;
@@ -203,8 +204,11 @@ void Edit_Background_Points(Scribon_State& S, int p) {
           dialog_support::error_box("Some fields are undefined");
           break;
         }
+        // Fewer spline points than the minimum (typed into the count or imported) would be saved
+        // as -1 to -4, which name other background models: the points would be read as
+        // coefficients of a model never chosen.
         if (!lin && rows < Min_Spline_Points) {
-          dialog_support::info_box(Too_Few_Spline_Points);
+          dialog_support::error_box(Too_Few_Spline_Points);
           break;
         }
         Set_Signed_Nba(p, lin ? rows : -rows);

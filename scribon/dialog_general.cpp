@@ -149,8 +149,9 @@ void Edit_General_Info(Scribon_State& S) {
   if (J.Control.Opt) WDialogPutCheckBox(1038, 1);
   WDialogShow(-1, -1, 0, Semi_Modeless);
   WMessageEnable(Field_Changed, 1);
-  // A kind of run the dialog has no button for (4, the single-crystal calculations) is
-  // kept unless a button is picked: the button shown would otherwise replace it unasked.
+  // A kind of run the dialog has no button for (4, the single-crystal calculations) is kept
+  // unless a button is picked: the first button shown would otherwise turn the job into a powder
+  // refinement on an OK that changed nothing.
   bool kind_picked = J.Control.Cry >= 0 && J.Control.Cry <= 3;
   for (;;) {
     const Dialog_Event e = next_event(General_Dialog);
@@ -164,8 +165,8 @@ void Edit_General_Info(Scribon_State& S) {
       help(S, "dialog_general.htm");
     } else if (e.push(1)) {
       const std::string text = fixfmt::trimmed(get_string(1023).substr(0, 80));
-      // A title left as shown stays as read in the classical layout (the writer keeps that
-      // layout without the word COMM); an edited one takes the word.
+      // An untouched title stays as read: taking the word COMM on every OK would rewrite the
+      // file's first line although nothing was edited. An edited one takes the word.
       if (!J.Reader.Single_Layout) J.Control.Title = text;
       else if (text != fixfmt::trimmed(title)) J.Control.Title = "COMM " + text;
       switch (kind_picked ? get_radio(1001) : 0) {

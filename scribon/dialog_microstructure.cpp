@@ -427,18 +427,13 @@ void Edit_Microstructure(Scribon_State& S, int phase, int pattern) {
       pull_kit::WDialogSelect(Rules_Page);
       for (int r = 1; r <= 9; ++r) {
         clear_error(S);
-        std::array<int, 5> n{};
-        for (int k = 1; k <= 5; ++k) pull_kit::WGridGetCellInteger(Rules_Grid, k, r, n[static_cast<std::size_t>(k - 1)]);
-        double v = QV(phase, 50 + r, pattern), c = QC(phase, 50 + r, pattern);
-        get_pair(Rules_Grid, 6, r, v, c);
+        f.Size_Model = -r;
+        for (int k = 1; k <= 5; ++k) pull_kit::WGridGetCellInteger(Rules_Grid, k, r, J.Reader.Size_Conditions(3 + k, r, phase));
+        get_pair(Rules_Grid, 6, r, QV(phase, 50 + r, pattern), QC(phase, 50 + r, pattern));
         if (read_failed(S)) {
           f.Size_Model = -(r - 1);
           break;
         }
-        f.Size_Model = -r;
-        for (int k = 1; k <= 5; ++k) J.Reader.Size_Conditions(3 + k, r, phase) = n[static_cast<std::size_t>(k - 1)];
-        QV(phase, 50 + r, pattern) = v;
-        QC(phase, 50 + r, pattern) = c;
       }
       clear_error(S);
       if (std::abs(f.Size_Model) < 2) {

@@ -293,9 +293,6 @@ void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
     label_columns(Widths, {"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "LStr", "LSiz"});
     label_columns(Shapes, {"Extinc", "Abs1", "Abs2", " "});
     lock(Shapes, 7, 8);
-    // Abs1 and Abs2 are neither shown nor stored for other profiles: their cells stay locked,
-    // so that nothing typed there is dropped without a word.
-    if (!(npr == 4 || npr >= 8)) lock(Shapes, 3, 6);
     pull_kit::WDialogFieldState(Second_Box, 0);
     pull_kit::WDialogFieldState(Second, 0);
   } else {
@@ -324,7 +321,7 @@ void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
   }
   put_row(Widths, wslots, phase, pattern, F12);
   put_row(Shapes, sslots, phase, pattern, F12);
-  if (uni == 0 && J.Control.Lambda2_UVW(pattern) == 1) {
+  if (J.Control.Lambda2_UVW(pattern) == 1) {
     pull_kit::WDialogPutCheckBox(Second_Box, 1);
     put_row(Second, {43, 44, 45}, phase, pattern, F12);
   }
@@ -434,7 +431,7 @@ void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
     clear_error(S);
     get_row(Widths, wslots, phase, pattern);
     get_row(Shapes, sslots, phase, pattern);
-    if (uni == 0) {
+    {
       int ticked = 0;
       pull_kit::WDialogGetCheckBox(Second_Box, ticked);
       J.Control.Lambda2_UVW(pattern) = ticked ? 1 : 0;

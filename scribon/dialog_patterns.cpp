@@ -96,7 +96,8 @@ struct Patterns_View {
   void show_weight() {
     if (cur > 0) WDialogPutReal(1132, tavrel::job::Job().Control.Pattern_Weight(cur));
   }
-  // A disabled weight field (the single-pattern layout has no weights) holds no weight.
+  // A disabled weight field (the single-pattern layout has no weights) holds no weight: reading
+  // it would give the pattern the empty field's weight 0, which drops it from the refinement.
   void store_weight() {
     auto& J = tavrel::job::Job();
     if (cur > 0 && WInfoField(1132, Field_State) == 1) J.Control.Pattern_Weight(cur) = get_real(1132, J.Control.Pattern_Weight(cur));
@@ -172,11 +173,8 @@ void Edit_Patterns_Info(Scribon_State& S) {
           v.cur = Max_Patterns;
           v.after_move();
         } else {
-          // The new pattern starts as a copy of the one shown (the first has nothing to copy):
-          // the free slot holds only defaults or what a deleted pattern left there, which the
-          // file would then carry as a pattern the refinement program cannot run.
-          const bool made = v.cur > 0 ? tavrel::Copy_Pattern_Slot(J, v.cur) : tavrel::Increase_Patterns(J);
-          if (made) {
+          // The new pattern keeps what its slot holds: only its weight is set here.
+          if (tavrel::Increase_Patterns(J)) {
             ++J.Control.Num_Patterns;
             v.cur = J.Control.Num_Patterns;
             state(1132, true);

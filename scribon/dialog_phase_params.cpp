@@ -104,7 +104,9 @@ void Edit_Further_Parameters(Scribon_State& S, int q, int k) {
       case 1: {
         const int n = read_count(Count, 100);
         J.Control.Phase_Flags(q).Furth = n;
-        // The names of the phase's slots after the further parameters follow them.
+        // The name service and the writer take the slots after the last further parameter for
+        // special reflections: a base left at the old count would name a new parameter as none
+        // (or as a special reflection) and write its value a second time among them.
         J.Control.Special_Refl_Base(q) = 97 + n;
         pull_kit::InfoError(1);
         for (int i = 1; i <= n; ++i) {
@@ -331,10 +333,7 @@ void Edit_Shift_Parameters(Scribon_State& S, int q, int k) {
         pull_kit::WDialogSelect(Page_Rules);
         for (int r = 1; r <= 10; ++r) dialog_support::restatus(Rules_Grid, {6}, r, status, cell_format);
         pull_kit::WDialogSelect(Page_Laue);
-        const int cols = pull_kit::WInfoGrid(Laue_Grid, pull_kit::Grid_Columns);
-        for (int c = 1; c < cols; c += 2)
-          if (pull_kit::WInfoGridCell(Laue_Grid, c, 1, pull_kit::Grid_Cell_State) != 2)
-            dialog_support::restatus(Laue_Grid, {c}, 1, status, cell_format);
+        dialog_support::restatus_odd(Laue_Grid, 1, status, cell_format);
       }
       continue;
     }
@@ -376,15 +375,10 @@ void Edit_Shift_Parameters(Scribon_State& S, int q, int k) {
       int rules = 0;
       for (int r = 1; r <= 10; ++r) {
         pull_kit::InfoError(1);
-        std::array<int, 5> n{};
-        double value = 0.0, code = P.Code(q, 63 + r, k);
-        for (int c = 1; c <= 5; ++c) pull_kit::WGridGetCellInteger(Rules_Grid, c, r, n[static_cast<std::size_t>(c - 1)]);
-        pull_kit::WGridGetCellReal(Rules_Grid, 6, r, value);
-        Get_Code_Cell(Rules_Grid, 7, r, code);
+        for (int c = 1; c <= 5; ++c) pull_kit::WGridGetCellInteger(Rules_Grid, c, r, J.Reader.Shift_Conditions(c, r, q));
+        pull_kit::WGridGetCellReal(Rules_Grid, 6, r, P.Value(q, 63 + r, k));
+        Get_Code_Cell(Rules_Grid, 7, r, P.Code(q, 63 + r, k));
         if (pull_kit::InfoError(1) != 0) break;
-        for (int c = 1; c <= 5; ++c) J.Reader.Shift_Conditions(c, r, q) = n[static_cast<std::size_t>(c - 1)];
-        P.Value(q, 63 + r, k) = value;
-        P.Code(q, 63 + r, k) = code;
         rules = r;
       }
       if (rules < 2) {

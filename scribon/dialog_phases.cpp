@@ -128,16 +128,11 @@ void Edit_Phases_Info(Scribon_State& S) {
           Phases_View::nav(true, true, false);
           break;
         }
-        // The new phase starts as a copy of the one shown, with its atoms (the first has nothing
-        // to copy): the free slot still holds what a deleted phase left, an atom count among
-        // them whose atoms are gone. A copy refused for the atom limit adds nothing, and says so.
-        if (v.cur > 0 && !tavrel::Copy_Phase(J, v.cur)) {
-          info_box("The phase cannot be copied: the atoms of all phases would exceed the limit");
-          break;
-        }
+        // The new phase is the slot as the control data hold it; the list shows its first entry.
         ++J.Control.Nph;
         v.cur = J.Control.Nph;
         v.show();
+        WDialogPutOption(1270, 1);
         Phases_View::nav(v.cur != 1, true, false);
         if (J.Control.Nph == 1) Phases_View::phase_fields(true);
         break;
@@ -251,7 +246,8 @@ void Store_Contribution_Tab(int& p, int& k) {
   J.Control.Contributes(p, k) = 1;
   J.Control.Jtyp(p, k) = group_value(1301, Jtyp_Values, J.Control.Jtyp(p, k));
   if (const int j = get_option(1307); j >= 1 && j <= 13) J.Control.Phase_Npr(p, k) = Contribution_Npr[j - 1];
-  // Integrated intensities read as -4 stay -4.
+  // Integrated intensities read as -4 (with partial structure factors from a file) stay -4:
+  // the list shows both as entry 6, and storing 4 would drop the factors unasked.
   if (const int j = get_option(1308); j >= 1 && j <= 6)
     if (!(j == 6 && J.Control.Irf(p, k) == -4)) J.Control.Irf(p, k) = Irf_Values[j - 1];
   if (get_check(1568) == 0) {
@@ -267,7 +263,7 @@ void Store_Contribution_Tab(int& p, int& k) {
 
 void Edit_Pattern_Contribution(Scribon_State& S, int& p) {
   auto& J = tavrel::job::Job();
-  constexpr int Tab_Control = 1680, First_Tab = 216;
+  constexpr int Tab_Control = 1170, First_Tab = 216;
   WDialogLoad(Contribution_Dialog);
   WDialogTitle("Pattern Contribution Information for Phase " + fixfmt::I(p, 3));
   const int tabs = std::min(J.Control.Num_Patterns, Contribution_Tabs);
@@ -309,18 +305,7 @@ void Edit_Pattern_Contribution(Scribon_State& S, int& p) {
       WDialogGetTab(Tab_Control, page);
       WDialogSelect(page);
       const int f = e.m.value2;
-      if (f == 1300 && e.m.value == 1300) {
-        const bool on = get_check(1300) != 0;
-        for (int t : Tab_Fields) state(t, on);
-        if (on) {
-          const bool numerical = get_option(1307) == 5;
-          state(1286, numerical), state(1288, numerical);
-          state(1313, get_option(1308) == 6);
-        }
-      } else if (f == 1307) {
-        const bool numerical = get_option(1307) == 5;
-        state(1286, numerical), state(1288, numerical);
-      } else if (f == 1308) {
+      auto reflection_list = [&] {
         if (get_option(1308) == 6) {
           state(1313, true);
           WDialogPutString(1317, "Factor for excluding reflections [ < Factor * Sigma(I)]: ");
@@ -332,6 +317,20 @@ void Edit_Pattern_Contribution(Scribon_State& S, int& p) {
             WDialogPutString(1318, Cluster_II);
           }
         }
+      };
+      if (f == 1300 && e.m.value == 1300) {
+        const bool on = get_check(1300) != 0;
+        for (int t : Tab_Fields) state(t, on);
+        if (on) {
+          const bool numerical = get_option(1307) == 5;
+          state(1286, numerical), state(1288, numerical);
+          reflection_list();
+        }
+      } else if (f == 1307) {
+        const bool numerical = get_option(1307) == 5;
+        state(1286, numerical), state(1288, numerical);
+      } else if (f == 1308) {
+        reflection_list();
       } else if (f == 1568 && e.m.value == 1568) {
         if (get_check(1568) == 0) {
           info_box("Disabling this option could be affect other options. See the manual");

@@ -155,7 +155,8 @@ void Fill_Phase_Page(int q) {
 
 void Open_Background_Dialog(Scribon_State& S, int p) {
   const int nba = Signed_Nba(p);
-  // -5 is the Chebychev-polynomial model, which neither dialog edits.
+  // -5 is the Chebychev-polynomial model of the refinement program, which neither dialog edits:
+  // the points dialog would show its coefficients as points and save them cut to 3 decimals.
   if (nba >= 2 || nba <= -6) Edit_Background_Points(S, p);
   else if (nba == -4 || nba == -3 || nba == -1 || nba == 0 || nba == 1) Edit_Background_Coefficients(S, p);
   pull_kit::WDialogSelect(Dialog);
@@ -238,6 +239,7 @@ void Edit_Refinement_Info(Scribon_State& S) {
           pull_kit::WDialogGetReal(1055, J.Control.R_gl);
           int which = 0;
           pull_kit::WDialogGetRadioButton(1212, which);
+          // No button on (place 0) would store -1, which no ordering has: the stored value stays.
           if (which >= 1) J.Control.Ias = which - 1;
           int bragg = 0;
           pull_kit::WDialogGetCheckBox(1059, bragg);

@@ -340,9 +340,7 @@ std::string read_pages(Scribon_State& S) {
   pull_kit::WDialogSelect(Page_Angle);
   {
     const int n = std::min(count_of(Angle_Count), NCONST);
-    // The phase line's third number counts the angles of a non-magnetic phase and the moments
-    // of a magnetic one: a page that does not apply leaves it.
-    if (!magnetic(f.Jbt)) f.Ang = n;
+    f.Ang = n;
     auto& list = J.Reader.Angle_Restraints(1);
     if (static_cast<int>(list.size()) < n) list.resize(static_cast<std::size_t>(n));
     pull_kit::InfoError(1);
@@ -372,7 +370,7 @@ std::string read_pages(Scribon_State& S) {
   pull_kit::WDialogSelect(Page_Moment);
   {
     const int n = std::min(count_of(Moment_Count), NCONST);
-    if (magnetic(f.Jbt)) f.Mom = n;
+    f.Mom = n;
     auto& list = J.Reader.Moment_Restraints(1);
     if (static_cast<int>(list.size()) < n) list.resize(static_cast<std::size_t>(n));
     pull_kit::InfoError(1);
@@ -400,13 +398,13 @@ constexpr Counted_Grid Counted_Grids[] = {{Page_Limits, Limits_Count, Limits_Gri
                                           {Page_Moment, Moment_Count, Moment_Grid}};
 
 // The grid takes as many rows as its page's count asks for, and is editable when there are any;
-// rows already laid out for that count are left as typed. True when rows were added.
-bool follow_count(Scribon_State& S, const Counted_Grid& g) {
+// rows already laid out for that count are left as typed.
+void follow_count(Scribon_State& S, const Counted_Grid& g) {
   pull_kit::WDialogSelect(g.page);
   const int n = count_of(g.count);
   pull_kit::WDialogFieldState(g.grid, n == 0 ? 0 : 1);
   const int shown = pull_kit::WInfoGrid(g.grid, pull_kit::Grid_Rows);
-  if (n == 0 || n == shown) return false;
+  if (n == 0 || n == shown) return;
   if (g.grid == Limits_Grid) {
     variable_rows(S, g.grid, n, {1});
   } else if (g.grid == Linear_Grid) {
@@ -416,7 +414,6 @@ bool follow_count(Scribon_State& S, const Counted_Grid& g) {
   } else {
     pull_kit::WGridRows(g.grid, n);
   }
-  return n > shown;
 }
 
 void close_dialog(Scribon_State& S) {
@@ -449,14 +446,6 @@ void Edit_Restraints(Scribon_State& S) {
       if (m.value == 9) dialog_support::help(S, "dialog_restraints.htm");
       if (m.value == 2) return close_dialog(S);
       if (m.value == 1) {
-        // A count spun and confirmed with Enter has sent no message of its own: its new rows
-        // are shown to be filled before anything is read.
-        bool grown = false;
-        for (const Counted_Grid& g : Counted_Grids) grown = follow_count(S, g) || grown;
-        if (grown) {
-          pull_kit::WDialogSelect(Dialog);
-          continue;
-        }
         const std::string failure = read_pages(S);
         if (failure.empty()) return close_dialog(S);
         // A cell of the distance or angle page that holds no value fails without a message.

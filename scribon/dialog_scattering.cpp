@@ -125,7 +125,8 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
         s.Name = fixfmt::trimmed(s.Name.substr(0, 4));
         WGridGetCellReal(Tabulated, 2, first, s.A);
         WGridGetCellReal(Tabulated, 3, first, s.B);
-        // A row whose sin(theta)/lambda and value are both blank is no point.
+        // A row whose sin(theta)/lambda and value are both blank is no point. The count kept is
+        // that of the points: the writer adds the -100 end mark after them.
         for (int r = first; r < end; ++r) {
           if (!occupied(4, r) && !occupied(5, r)) continue;
           if (s.Count >= Max_Points) {
@@ -140,7 +141,8 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
         tables.push_back(s);
       }
       // Beside tables, an analytical set may carry no coefficients: the file then holds a
-      // table for every set that has further lines.
+      // table for every set that has further lines, so the coefficients would be written as an
+      // empty table and lost.
       for (int r = 1; r <= m && !bad && t > 0; ++r) {
         const int cells = leading_cells(r);
         if (cells > 3 || (cells == 2 && !neutron(i))) bad = true;

@@ -99,7 +99,8 @@ inline int get_option(int field) {
 }
 // The value a radio group stores: the value of the button on, except that a stored value which
 // no button shows stays while the group still shows its first (the resource's) button, so that
-// merely opening and closing the dialog does not replace such a value by the first button's.
+// merely opening and closing the dialog does not replace such a value by the first button's
+// (the file's value would be lost without the user choosing anything).
 template <std::size_t N>
 int group_value(int first_button, const int (&values)[N], int stored) {
   const int place = get_radio(first_button);

@@ -2,6 +2,7 @@
 // operators, magnetic and displacement matrices and basis functions given by the user.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "scribon/dialog_info.h"
 #include "scribon/dialog_support.h"
@@ -238,9 +239,11 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
   WDialogColour(1233, -1, 65535);
   WDialogSelect(145);
   WDialogColour(1234, -1, 65535);
+  WDialogRangeInteger(1234, 0, std::numeric_limits<int>::max());
   WDialogSelect(149);
   WDialogColour(1240, -1, 65535);
   WDialogColour(1249, -1, 65535);
+  for (int f : {1240, 1249}) WDialogRangeInteger(f, 0, std::numeric_limits<int>::max());
   WDialogSelect(150);
   WDialogColour(1251, -1, 65535);
   WDialogColour(1250, -1, 65535);
@@ -315,7 +318,8 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
         sym::Set_SpaceGroup(symbol, g);
         f.Nsym = g.Num_Ops;
         f.Cen = g.Centred;
-        // The group the codes' symmetry constraints are derived from when the file is saved.
+        // The editor derives the codes' symmetry constraints from this group (on saving and in
+        // the constraints dialog): left at the old group, they would be the old group's.
         J.Control.Phase_Space_Groups(p) = g;
       } else if (std::abs(f.Isy) == 1) {
         WDialogSelect(145);

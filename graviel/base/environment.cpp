@@ -1,7 +1,6 @@
 // The folders the environment and the launcher's settings name (environment.h).
 #include "graviel/base/environment.h"
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -20,19 +19,8 @@ std::string drop_final_separator(const std::string& folder) {
   return f;
 }
 
-std::string settings_folder() {
-  const std::string home = drop_final_separator(platform::environment_variable("HOME"));
-  if (home.empty()) return "";
-  const std::filesystem::path folder = std::filesystem::path(home) / ".tvs";
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  return std::filesystem::is_directory(folder, ec) ? folder.string() : std::string();
-}
-
 void read_tavrel_environment(Graviel_Job& G) {
   G.Plot_State.tavrel_path_name = platform::environment_variable("TAVREL");
-  // Without the variable the suite's settings folder takes its place.
-  if (fixfmt::trimmed(G.Plot_State.tavrel_path_name).empty()) G.Plot_State.tavrel_path_name = settings_folder();
   if (!fixfmt::trimmed(G.Plot_State.tavrel_path_name).empty()) {
     G.Plot_State.tavrel_getenv = true;
     G.Plot_State.tavrel_path_name = drop_final_separator(G.Plot_State.tavrel_path_name);

@@ -1,5 +1,4 @@
-// The folders the environment names: the suite's settings folder, the refinement program's
-// folder (TAVREL) and the working folder that the launcher's settings keep.
+// The folders the environment names: the refinement program's folder (TAVREL) and the working folder that the launcher's settings keep.
 #pragma once
 
 #include <string>
@@ -8,11 +7,8 @@ namespace graviel {
 
 struct Graviel_Job;
 
-// The suite's settings folder, $HOME/.tvs, created when missing; blank when there is no home
-// folder or the folder cannot be created.
-std::string settings_folder();
 // Reads TAVREL into tavrel_path_name (final separator dropped), tavrel_getenv and tavrel_dir;
-// without the variable the settings folder is used.
+// a blank variable gives tavrel_getenv false.
 void read_tavrel_environment(Graviel_Job& G);
 // The text trimmed and without one final folder separator ("\" or "/").
 std::string drop_final_separator(const std::string& folder);

@@ -67,6 +67,8 @@ inline constexpr int N_Profile_Formats = 7;
 inline constexpr int N_MIC_Formats = 4;
 
 // Kind texts: the ten standard programs at 1..10, user program k at 10 + k (user_program_entry).
+// At 9 + k, user program 1 and the tenth standard program would share entry 10 and overwrite
+// each other's kind: the table has one more entry so that every program keeps its own.
 inline constexpr int N_Standard_Entries = 10;
 
 inline constexpr int N_Programs = 22;

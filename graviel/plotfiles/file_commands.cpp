@@ -321,10 +321,10 @@ void lecture_fichier_cmd(Graviel_Job& G, int number, int& error) {
   if (number >= 100 && number <= 106) {
     G.Plot_State.file_type.RIETVELD = true;
     G.Plot_State.Num_file_format = number;
+    // One kind at a time: a kind left on by an earlier file would send this one to its reader.
     G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
     switch_on_profile_kind(G.Plot_State.prof_fit_type, number);
     lecture_rietveld_file(G);
-    if (!G.Plot_State.Lecture_ok) G.Plot_State.file_type.RIETVELD = false;
     return;
   }
   if (number >= 201 && number <= 204) {
@@ -344,8 +344,8 @@ void lecture_fichier_cmd(Graviel_Job& G, int number, int& error) {
         if (!G.Plot_State.Lecture_ok) break;
       }
       G.Plot_State.Npat = G.Plot_State.Lecture_ok ? G.Plot_State.nb_pattern_to_plot : 0;
-      // The buffer file's title is the plot's, as when the list is opened from the menu.
-      if (G.Plot_State.Lecture_ok) G.Text_Fonts.legend_main.text = G.Plot_State.legend_buf_text;
+      // The list is read: left on, the switch would make the next file of a command file load
+      // the list again in its place.
       G.Plot_State.fichier_tampon = false;
     } else {
       lecture_fichier(G);
@@ -364,9 +364,10 @@ void lecture_fichier_cmd(Graviel_Job& G, int number, int& error) {
   }
   if (number == -1) {
     lecture_fichier_gvz(G, "GVZ");
-    if (!G.Plot_State.Lecture_ok) report_gvz_error(G, G.Plot_State.current_file_name);
     return;
   }
+  // Where nothing is read, Lecture_ok says so: left from an earlier file, it would report a
+  // reading that did not take place as a success.
   if (number > 204 || number < -2) {
     titled_box(G, "! Erroneous format in command line !", "Graviel message:");
     G.Plot_State.run_Graviel_by_command_line = false;

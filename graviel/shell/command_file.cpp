@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
@@ -126,7 +127,7 @@ std::size_t arguments_taken(const std::string& keyword) {
 
 // A value of a command: a finite number (a Fortran D exponent reads as E); else the run ends
 // with the keyword and the text that does not read. A value taken as 0 or left as it was would
-// give an unattended run a plausible result from a mistyped line.
+// give an unattended run a plausible result from a mistyped line, reported as done.
 std::optional<double> value_of(graviel::Graviel_Job& G, Run& run, const Command& c, std::size_t k) {
   const std::optional<double> v = read_real(c.words[k]);
   if (v && std::isfinite(*v)) return v;
@@ -175,9 +176,17 @@ void file_command(Graviel_Job& G, Run& run, const Command& c) {
   G.Plot_State.current_file_name = name;
   if (!load(G, run, *number) || !G.Plot_State.Lecture_ok || G.Plot_State.Npat < 1) return;
   const auto [lo, hi] = x_range(G, G.Plot_State.Npat);
+  G.Saving_Dialogs.Theta_ini = lo;
+  G.Saving_Dialogs.Theta_fin = hi;
   G.Plot_State.zoom_Xmin = lo;
   G.Plot_State.zoom_Xmax = hi;
   G.Plot_State.num_file_on_screen = G.Plot_State.Npat;
+  const int points = G.Graviel_Params.nombre_de_points(G.Plot_State.Npat);
+  // One point has no step (the division by its count less one would give no number).
+  G.Saving_Dialogs.Theta_step = points > 1 ? (hi - lo) / (points - 1) : 0.0;
+  G.Plot_Driver.first_file = 1;
+  G.Plot_Driver.last_file = G.Plot_State.Npat;
+  G.Plot_Driver.step_file = 1;
   std::string bare;
   get_name_directory(G.Plot_State.current_file_name, bare, G.Plot_State.data_directory);
   G.Plot_State.scroll_name.selected = G.Plot_State.current_file_name;
@@ -198,6 +207,7 @@ void subtract_command(Graviel_Job& G, Run& run, const Command& c) {
   G.Plot_State.current_file_name = c.words[0];
   if (!load(G, run, *number)) return;
   const int first = G.Plot_State.Npat;
+  std::tie(G.Saving_Dialogs.Theta_ini, G.Saving_Dialogs.Theta_fin) = x_range(G, first);
   G.Plot_State.current_file_name = c.words[1];
   if (!load(G, run, *number)) return;
   if (!G.Plot_State.Lecture_ok || G.Plot_State.Npat < 2 || G.Plot_State.Npat == first) {
@@ -462,7 +472,9 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
     const auto it = table.find(c.keyword);
     if (it != table.end())
       it->second(G, run, c);
-    else if (c.keyword[0] != '!')  // "!" starts a comment; a mistyped keyword is an error, not skipped
+    // "!" starts a comment; a mistyped keyword is an error, not skipped: skipped, the run would
+    // end as done without the command the user asked for (a failure reported as success).
+    else if (c.keyword[0] != '!')
       run.fail(G, " ! Unknown keyword in the command file: " + trim(c.keyword) + " !", "Graviel message:");
     if (G.Batch_Mode.batch_error) run.stop = true;  // a command's own warning or error ends the run
   }

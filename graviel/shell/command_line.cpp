@@ -104,7 +104,7 @@ void plot_from_cmd(Graviel_Job& G, bool ok) {
   dessin(G);
   // A powder CIF with several diffractograms: the previous/next buttons step through them;
   // another profile file lists the folder's profile files for browsing.
-  if (G.Plot_State.prof_fit_type.CIF && (G.Plot_State.multi_pattern || G.Raw_Readers.n_refinement_prf > 1)) {
+  if (G.Plot_State.prof_fit_type.CIF && G.Plot_State.multi_pattern) {
     G.Plot_State.PRF_buttons = false;
     modif_toolbar(G, "prf");
     G.Plot_State.multi_pat = 1;
@@ -115,14 +115,16 @@ void plot_from_cmd(Graviel_Job& G, bool ok) {
   G.Plot_State.sup = 0;
   G.Plot_State.peak_search = G.Plot_State.background_search = false;
   modification_menus(G);
-  // A command file run without a display draws its plot but has nobody to work in the window.
+  // A command file run without a display draws its plot but has nobody to work in the window:
+  // the loop would wait for ever and the run would never end.
   if (G.Plot_State.run_graviel_by_command_file && headless_display()) {
     batch_message(G, "PLOT: no display, the window is not shown");
     return;
   }
   graviel_message_loop();
   // A reset in the loop (Reload data file, Reset) sets the start values, which clear the mode;
-  // the window was the command line's all the same, and the program ends with it.
+  // the window was the command line's all the same, and the program ends with it (cleared, the
+  // mode would open a second main window after the user closed this one).
   G.Plot_State.run_Graviel_by_command_line = true;
 }
 
@@ -196,6 +198,8 @@ void ligne_commande(Graviel_Job& G) {
     G.Plot_State.run_Graviel_by_command_line = false;
     return;
   }
+  // Besides a missing file, one that cannot be read as a file is named for what it is and not
+  // opened: a FIFO would wait for ever for a writer, a folder or a broken link reads nothing.
   if (const std::string why = unreadable_data_file(trim(G.Plot_State.current_file_name)); !why.empty()) {
     message(G, why, "Graviel WARNING:");
     G.Plot_State.run_Graviel_by_command_line = false;
@@ -210,7 +214,9 @@ void ligne_commande(Graviel_Job& G) {
   }
   int error = 0;
   lecture_fichier_cmd(G, number, error);
-  // The selected pattern of the third item, once the file has given its patterns.
+  // The selected pattern of the third item, once the file has given its patterns: the loaders
+  // select pattern 1, which would replace it, and a number beyond the patterns read would
+  // index patterns that are not there.
   if (G.Plot_State.Lecture_ok && selected >= 1 && selected <= G.Plot_State.Npat) G.Plot_State.num_file_on_screen = selected;
   G.Plot_State.scroll_name.pattern = G.Plot_State.scroll_name.selected = G.Plot_State.current_file_name;
   plot_from_cmd(G, G.Plot_State.Lecture_ok && G.Plot_State.run_Graviel_by_command_line);

@@ -1,6 +1,7 @@
 // The command dispatcher and the cases built so far (dispatcher.h).
 #include "graviel/shell/dispatcher.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -458,6 +459,12 @@ void reinitialisation(Graviel_Job& G) {
   G.Sequential_Hkl.TVSEQ_mic_shown = false;
   G.Resolution.fwhm_plot = G.Resolution.irf_plot = false;  // no resolution curve is shown any more
   write_graviel_dir(G, false);  // skipped silently when it cannot be written
+  effacer_ecran(G);
+  {
+    auto& vs = G.Corvek.peak_fit.Fit_State;
+    std::fill(vs.pv.begin(), vs.pv.end(), 0.0);
+    std::fill(vs.code.begin(), vs.code.end(), 0);
+  }
   deallocate_arrays(G);
   get_dimensions_arrays(G);
   allocate_arrays(G);
@@ -481,7 +488,7 @@ void reinitialisation(Graviel_Job& G) {
   G.Data_Import.prf_loaded = G.Data_Import.result_file_loaded = G.Data_Import.raw_data_loaded = false;
   G.Pattern_Readers.hkl_file_loaded = false;
   redefinition_menus();
-  effacer_ecran(G);
+  start_screen(G);  // the main window drawn again by the start screen's procedure
   if (platform::window(0)) set_powder_toolbar(G);
 }
 

@@ -62,9 +62,8 @@ void init_param(Graviel_Job& G) {
   install_program_hooks(G);  // the calls up from the lower folders
   G.Raw_Readers.cps_asked = G.Raw_Readers.cps_display = false;  // the UXD counts question is asked again
   read_tavrel_environment(G);
+  // From GRAVIEL only: unlike start-up, the TAVREL folder is no fallback here.
   G.Plot_State.graviel_path_name = platform::environment_variable("GRAVIEL");
-  // As at start-up: without GRAVIEL the TAVREL folder, or else the settings folder.
-  if (fixfmt::trimmed(G.Plot_State.graviel_path_name).empty()) G.Plot_State.graviel_path_name = G.Plot_State.tavrel_path_name;
   if (!fixfmt::trimmed(G.Plot_State.graviel_path_name).empty()) {
     G.Plot_State.graviel_getenv = true;
     G.Plot_State.graviel_path_name = drop_final_separator(G.Plot_State.graviel_path_name);

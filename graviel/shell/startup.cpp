@@ -76,7 +76,6 @@ void read_dimensions(Graviel_Job& G) {
     G.Plot_State.graviel_path_name = G.Plot_State.tavrel_path_name;
     G.Plot_State.graviel_getenv = true;
   } else {
-    // Neither a variable nor a settings folder (no home folder, or one that cannot be written).
     G.Plot_State.graviel_path_name.clear();
     G.Plot_State.graviel_getenv = false;
     G.Plot_State.info_box = push_kit::Message_Box(

@@ -100,6 +100,26 @@ TEST(Command_File, Load_Shift_Scale_Convert_And_Save_As_Xy) {
   }
 }
 
+// FILE gives the saving dialogs the pattern's range and mean step, and the drawing its patterns.
+TEST(Command_File, File_Sets_The_Range_Step_And_Patterns_Drawn) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("cmdfile_range");
+  write_xy(dir / "a.xy", sample(20.0, 0.5, 41, peak));
+  write_xy(dir / "b.xy", sample(10.0, 0.25, 9, peak));
+  graviel_test::write_file(dir / "r.cmd", "FILE " + (dir / "a.xy").string() + " 1\nFILE " + (dir / "b.xy").string() + " 1\n");
+  begin(G, Script());
+  G.Plot_Driver.first_file = G.Plot_Driver.step_file = 7;
+  EXPECT_TRUE(run_command_file(G, (dir / "r.cmd").string()));
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_DOUBLE_EQ(G.Saving_Dialogs.Theta_ini, 10.0);
+  EXPECT_DOUBLE_EQ(G.Saving_Dialogs.Theta_fin, 12.0);
+  EXPECT_DOUBLE_EQ(G.Saving_Dialogs.Theta_step, 0.25);
+  EXPECT_EQ(G.Plot_Driver.first_file, 1);
+  EXPECT_EQ(G.Plot_Driver.last_file, 2);
+  EXPECT_EQ(G.Plot_Driver.step_file, 1);
+}
+
 TEST(Command_File, Substract_Writes_The_Difference_With_Its_Factor) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -425,26 +445,23 @@ TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
   struct Case {
     std::string file;
     int status;
-    bool home;  // a home folder for the settings folder, else none: start-up has its message
   };
-  // No box at all, from the start-up on; the start-up's message goes to standard error too.
-  for (const Case& c : {Case{"ok.cmd", 0, true}, Case{"bad.cmd", 1, true}, Case{"ok.cmd", 0, false},
-                        Case{"reset.cmd", 0, true}}) {
+  // No box at all, from the start-up on; the start-up's message (neither GRAVIEL nor TAVREL is
+  // set) goes to standard error instead.
+  for (const Case& c : {Case{"ok.cmd", 0}, Case{"bad.cmd", 1}, Case{"reset.cmd", 0}}) {
     platform::use_scripted_backend(Script());
     platform::Resources = platform::Resource_Set{};
     ASSERT_TRUE(platform::load_program_resources("graviel.res"));
     ::unsetenv("GRAVIEL");
     ::unsetenv("TAVREL");
-    if (c.home) ::setenv("HOME", (dir / "home").c_str(), 1); else ::unsetenv("HOME");
     G.Plot_State.run_graviel_by_command_file = false;
     testing::internal::CaptureStderr();
     EXPECT_EQ(graviel_main(G, {(dir / c.file).string()}), c.status) << c.file;
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(graviel_test::box_texts().empty()) << c.file;
-    EXPECT_EQ(err.find("environment variable has not been set") != std::string::npos, !c.home) << err;
+    EXPECT_NE(err.find("environment variable has not been set"), std::string::npos) << err;
     if (c.status != 0) { EXPECT_NE(err.find("does not exist"), std::string::npos) << err; }
     EXPECT_EQ(platform::window(0), nullptr) << "no window in command mode";
-    ::unsetenv("HOME");
   }
   const auto back = read_back(G, dir / "m_gvl.xy");
   ASSERT_EQ(back.size(), 5u);

@@ -195,10 +195,15 @@ TEST(GravielJob, TheStartSetsTheCallsUpAndAJobWithoutThemDoesNothing) {
   EXPECT_EQ(G.Graviel_Params.pattern(1).color, G.Graviel_Params.set_pattern(1).color);
   EXPECT_EQ(G.Plot_State.Npat, 0);
   EXPECT_NE(G.Program_Hooks.reread_settings, nullptr);
-  // The reset reached from below empties the plot as the dispatcher's own does.
+  // The reset reached from below empties the plot as the dispatcher's own does, and the
+  // parameters of the last fit with it.
   G.Plot_State.Npat = 2;
+  G.Corvek.peak_fit.Fit_State.pv[0] = 3.5;
+  G.Corvek.peak_fit.Fit_State.code.back() = 1;
   call_reinitialisation(G);
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_EQ(G.Corvek.peak_fit.Fit_State.pv[0], 0.0);
+  EXPECT_EQ(G.Corvek.peak_fit.Fit_State.code.back(), 0);
   deallocate_arrays(G);
 }
 

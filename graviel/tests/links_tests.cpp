@@ -261,30 +261,6 @@ TEST_F(Links, RunTavrelRefinesTheExampleAndPlotsItsProfileFile) {
   EXPECT_FALSE(platform::Scripted.of("plot").empty() && platform::Scripted.of("draw").empty());
 }
 
-// Without TAVREL the settings folder stands in for the suite's: the run asks nothing and its own
-// profile file is drawn.
-TEST_F(Links, RunTavrelWithTheSettingsFolderPlotsTheRunsProfileFile) {
-  const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
-  begin("run_home", platform::Script{});
-  fs::copy_file(src / "pbso4.pcr", dir / "pbso4.pcr");
-  fs::copy_file(src / "PBSO4.XRA", dir / "PBSO4.XRA");
-  fs::create_directories(dir / "home");
-  ::setenv("HOME", (dir / "home").c_str(), 1);
-  read_tavrel_environment(G);
-  platform::Scripted.script = platform::Script{}.file((dir / "pbso4.pcr").string()).file((dir / "PBSO4.XRA").string());
-  platform::Scripted.next = 0;
-  G.Links.Tavrel = TAVREL_EXE;
-  platform::Scripted.run_processes = true;
-  run_tavrel(G);
-  ::unsetenv("HOME");
-  EXPECT_TRUE(graviel_test::box_texts().empty()) << graviel_test::box_texts()[0];
-  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
-  EXPECT_TRUE(G.Plot_State.Lecture_ok);
-  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "pbso4.prf").string());
-  EXPECT_EQ(G.Plot_State.Npat, 4);
-  EXPECT_FALSE(fs::exists(dir / "home" / ".tvs" / "tavrel.dir")) << "the last-run file is not created";
-}
-
 // Recorded starts: what the run gives the program for small control files.
 TEST_F(Links, RunTavrelFindsTheDataFileAndTheRunCode) {
   struct Case {

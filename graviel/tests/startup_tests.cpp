@@ -16,6 +16,7 @@
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/graviel_job.h"
 #include "graviel_fixture.h"
+#include "text/fixed_format.h"
 
 namespace {
 
@@ -75,38 +76,27 @@ TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
   EXPECT_EQ(G.Plot_State.graviel_path_name, dir.string());
   EXPECT_TRUE(G.Plot_State.graviel_getenv);
   EXPECT_TRUE(platform::Scripted.of("box").empty());
+  // The defaults take the program's folder from GRAVIEL only: the log goes to the current folder.
+  init_param(G);
+  EXPECT_TRUE(fixfmt::trimmed(G.Plot_State.graviel_path_name).empty());
+  EXPECT_FALSE(G.Plot_State.graviel_getenv);
+  EXPECT_EQ(G.Plot_State.log_file_name, "graviel.log");
   ::unsetenv("TAVREL");
-  // Neither variable: the settings folder of the home folder, created on first use, holds the
-  // settings, the log and the last-run file; nothing is asked.
+  // Neither variable (also with a home folder): a message tells what to set, and the settings
+  // and the log are looked for in the current folder.
   const fs::path home = dir / "home";
   fs::create_directories(home);
   ::setenv("HOME", home.string().c_str(), 1);
-  platform::use_scripted_backend(platform::Script());
+  platform::use_scripted_backend(platform::Script().box());
   read_dimensions(G);
   init_param(G);
-  EXPECT_TRUE(platform::Scripted.of("box").empty());
-  EXPECT_TRUE(fs::is_directory(home / ".tvs"));
-  EXPECT_TRUE(G.Plot_State.graviel_getenv);
-  EXPECT_EQ(G.Plot_State.graviel_path_name, (home / ".tvs").string());
-  EXPECT_EQ(G.Plot_State.tavrel_dir, (home / ".tvs" / "tavrel.dir").string());
-  EXPECT_EQ(G.Plot_State.graviel_file_setup, (home / ".tvs" / "graviel.set").string());
-  EXPECT_EQ(G.Plot_State.log_file_name, (home / ".tvs" / "graviel.log").string());
-  // Only where no folder can be found (no home folder, or one where none can be made) the
-  // message tells what to set.
-  for (const bool with_home : {false, true}) {
-    if (with_home) {
-      graviel_test::write_file(dir / "plain", "a file, not a folder\n");
-      ::setenv("HOME", (dir / "plain").string().c_str(), 1);
-    } else {
-      ::unsetenv("HOME");
-    }
-    platform::use_scripted_backend(platform::Script().box());
-    read_dimensions(G);
-    EXPECT_FALSE(G.Plot_State.graviel_getenv);
-    ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
-    EXPECT_EQ(platform::Scripted.of("box")[0].box.title, "Graviel message:");
-    EXPECT_EQ(G.Plot_State.graviel_file_setup, "graviel.set");
-  }
+  EXPECT_FALSE(G.Plot_State.tavrel_getenv);
+  EXPECT_FALSE(G.Plot_State.graviel_getenv);
+  ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.title, "Graviel message:");
+  EXPECT_EQ(G.Plot_State.graviel_file_setup, "graviel.set");
+  EXPECT_EQ(G.Plot_State.log_file_name, "graviel.log");
+  EXPECT_FALSE(fs::exists(home / ".tvs"));
   ::unsetenv("HOME");
 }
 
@@ -760,8 +750,9 @@ TEST(GravielCommandLine, AutomaticPeakSearchOnThePatternOfTheCommandLine) {
   G.Plot_State.run_Graviel_by_command_line = false;
 }
 
-// A buffer file on the command line shows its title over the plot of its files.
-TEST(GravielCommandLine, BufferFileOfTheCommandLineShowsItsTitle) {
+// A buffer file on the command line plots its files; its title is not taken as the plot's (the
+// File menu's buffer command does that).
+TEST(GravielCommandLine, BufferFileOfTheCommandLinePlotsItsFiles) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   Env_Guard g;
@@ -771,12 +762,9 @@ TEST(GravielCommandLine, BufferFileOfTheCommandLineShowsItsTitle) {
   graviel_test::write_file(dir / "runs.buf", "! two runs\nTITLE Two runs of PbSO4\na.xy\nb.xy\n");
   EXPECT_EQ(run_main(G, dir, {(dir / "runs.buf").string(), "1"}), 0);
   EXPECT_EQ(G.Plot_State.Npat, 2);
-  EXPECT_EQ(G.Text_Fonts.legend_main.text, "Two runs of PbSO4");
+  EXPECT_FALSE(G.Plot_State.fichier_tampon);
+  EXPECT_NE(G.Text_Fonts.legend_main.text, "Two runs of PbSO4");
   ASSERT_NE(platform::window(0), nullptr);
-  int shown = 0;
-  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
-    shown += p.kind == platform::Primitive_Kind::Text && p.text == "Two runs of PbSO4";
-  EXPECT_GE(shown, 1);
   G.Plot_State.run_Graviel_by_command_line = false;
 }
 

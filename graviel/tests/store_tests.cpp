@@ -191,15 +191,15 @@ TEST(GravielDefaults, LogFileFollowsGravielOnlyWithOneSeparator) {
   EXPECT_EQ(G.Plot_State.graviel_path_name, "/opt/graviel");
   EXPECT_EQ(G.Plot_State.log_file_name, "/opt/graviel" + sep + "graviel.log");
   EXPECT_EQ(G.Plot_State.tavrel_path_name, "/opt/tavrel");
-  // TAVREL alone is the program folder too, as at start-up.
+  // TAVREL alone is no program folder here, unlike at start-up: the log is in the current folder.
   ::unsetenv("GRAVIEL");
   init_param(G);
-  EXPECT_EQ(G.Plot_State.graviel_path_name, "/opt/tavrel");
-  EXPECT_TRUE(G.Plot_State.graviel_getenv);
-  EXPECT_EQ(G.Plot_State.log_file_name, "/opt/tavrel" + sep + "graviel.log");
+  EXPECT_TRUE(G.Plot_State.graviel_path_name.empty());
+  EXPECT_FALSE(G.Plot_State.graviel_getenv);
+  EXPECT_EQ(G.Plot_State.log_file_name, "graviel.log");
   ::unsetenv("TAVREL");
   ::unsetenv("HOME");
-  init_param(G);  // no variable and no settings folder: the current folder
+  init_param(G);  // no variable: the current folder
   EXPECT_TRUE(G.Plot_State.graviel_path_name.empty());
   EXPECT_FALSE(G.Plot_State.graviel_getenv);
   EXPECT_EQ(G.Plot_State.log_file_name, "graviel.log");

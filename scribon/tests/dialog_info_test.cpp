@@ -234,27 +234,27 @@ TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
   EXPECT_EQ(J.Control.Nba(1) * J.Control.Nba_Sign(1), -10);
 }
 
-// Adding a pattern copies the pattern shown (here a simulated pattern, so that the copy runs
-// too); deleting one moves the later ones down. Both leave a file the refinement program runs.
+// Adding a pattern sets only its weight: the rest is what its slot held (here a value left
+// there on purpose); the first pattern keeps its weight (the single-pattern layout's disabled
+// field held none). Deleting the added last pattern drops the count; deleting one before the
+// last moves the later ones down. Both leave a file the refinement program runs.
 TEST(PatternsInfo, AddedAndDeletedPatternsLeaveAFileThatRuns) {
   auto& J = tavrel::job::Job();
   const fs::path dir = example_folder("patterns_add", "pbso4_simulation");
-  edit_and_save(dir, "pbso4sim", Script{}.push(107, 1138).change(107, 1132, "0.25").push(107, 1), [] {
+  edit_and_save(dir, "pbso4sim", Script{}.push(107, 1138).push(107, 1139).push(107, 1), [] {
     auto& edited = tavrel::job::Job();
     EXPECT_TRUE(edited.Reader.Single_Layout);
+    const double weight = edited.Control.Pattern_Weight(1);
+    edited.Control.Thmax(2) = 77.0;
+    edited.Control.Pattern_Weight(2) = 0.5;
     Push_Button(Btn_Patterns);
-    EXPECT_EQ(edited.Control.Num_Patterns, 2);
-    EXPECT_FALSE(edited.Reader.Single_Layout);
-    EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  2");
+    EXPECT_EQ(edited.Control.Num_Patterns, 1);
+    EXPECT_DOUBLE_EQ(edited.Control.Thmax(2), 77.0);
+    EXPECT_DOUBLE_EQ(edited.Control.Pattern_Weight(2), 1.0);
+    EXPECT_DOUBLE_EQ(edited.Control.Pattern_Weight(1), weight);
   });
   ASSERT_EQ(tavrel_read(dir, "pbso4sim.pcr"), "");
-  ASSERT_EQ(J.Control.Num_Patterns, 2);
-  EXPECT_DOUBLE_EQ(J.Control.Thmax(2), J.Control.Thmax(1));
-  EXPECT_DOUBLE_EQ(J.Control.Lambda1(2), J.Control.Lambda1(1));
-  // The first pattern keeps its weight (the single-pattern layout's disabled field held none);
-  // the reader scales the weights to a sum of one.
-  EXPECT_NEAR(J.Control.Pattern_Weight(2) / J.Control.Pattern_Weight(1), 0.25, 1e-9);
-  EXPECT_EQ(J.Control.Contributes(1, 2), 1);
+  ASSERT_EQ(J.Control.Num_Patterns, 1);
   EXPECT_EQ(tavrel_run(dir, "pbso4sim"), 0);
 
   const fs::path dir2 = example_folder("patterns_delete", "tof_two_banks");
@@ -283,7 +283,7 @@ TEST(PhasesInfo, NameKindSymbolAndContributionReachTheFile) {
                     .push(148, 1)
                     .push(101, 1283)
                     .change(216, 1300, "0")
-                    .switch_tab(168, 1680, 217)
+                    .switch_tab(168, 1170, 217)
                     .change(217, 1307, "13")
                     .push(168, 1)
                     .push(101, 1),
@@ -297,9 +297,10 @@ TEST(PhasesInfo, NameKindSymbolAndContributionReachTheFile) {
   EXPECT_EQ(J.Control.Phase_Npr(1, 2), 10);
 }
 
-// Deleting the magnetic phase of a two-phase simulation and copying the nuclear one leave files
-// that the refinement program runs.
-TEST(PhasesInfo, DeletedAndCopiedPhasesLeaveAFileThatRuns) {
+// Deleting the magnetic phase of a two-phase simulation leaves a file that the refinement
+// program runs. Adding a phase shows its slot as the control data hold it, with the first entry
+// of the list, which storing the phase takes as its kind.
+TEST(PhasesInfo, DeletedAndAddedPhases) {
   auto& J = tavrel::job::Job();
   const fs::path dir = example_folder("phases_delete", "mno_magnetic");
   edit_and_save(dir, "mnosim", Script{}.push(101, 1140).push(101, 1139).push(101, 1), [] {
@@ -311,19 +312,18 @@ TEST(PhasesInfo, DeletedAndCopiedPhasesLeaveAFileThatRuns) {
   EXPECT_EQ(J.Control.Nph, 1);
   EXPECT_EQ(tavrel_run(dir, "mnosim"), 0);
 
-  const fs::path dir2 = example_folder("phases_copy", "mno_magnetic");
-  int atoms = 0;
-  edit_and_save(dir2, "mnosim", Script{}.push(101, 1138).push(101, 1), [&atoms] {
-    auto& edited = tavrel::job::Job();
-    atoms = edited.Control.Phase_Flags(1).Nat;
-    Push_Button(Btn_Phases);
-    EXPECT_EQ(edited.Control.Nph, 3);
-  });
-  ASSERT_EQ(tavrel_read(dir2, "mnosim.pcr"), "");
-  ASSERT_EQ(J.Control.Nph, 3);
-  EXPECT_EQ(J.Control.Phase_Flags(3).Nat, atoms);
-  EXPECT_EQ(J.Control.Phase_Flags(3).Jbt, J.Control.Phase_Flags(1).Jbt);
-  EXPECT_EQ(tavrel_run(dir2, "mnosim"), 0);
+  const fs::path dir2 = example_folder("phases_add", "mno_magnetic");
+  Session s(dir2, Script{}.push(101, 1138).push(101, 1));
+  Start_Editor(Scribon(), {"mnosim"});
+  J.Control.Phase_Name(3) = "Left in the slot";
+  J.Control.Phase_Flags(3).Jbt = 4;
+  Push_Button(Btn_Phases);
+  EXPECT_EQ(J.Control.Nph, 3);
+  const auto titles = platform::Scripted.of("dialog-title");
+  ASSERT_FALSE(titles.empty());
+  EXPECT_NE(titles.back().detail.find("Phase Information: Phase 3"), std::string::npos) << titles.back().detail;
+  EXPECT_EQ(J.Control.Phase_Name(3), "Left in the slot");
+  EXPECT_EQ(J.Control.Phase_Flags(3).Jbt, 0);
 }
 
 // Opening the symmetry dialog of a phase whose operators the user gives (with magnetic,

@@ -416,16 +416,16 @@ TEST(Restraints, RotationsPickedLastAreSavedForEveryRow) {
   EXPECT_EQ(J.Reader.Distance_Restraints(1)[1].Trans, (std::array<double, 3>{0.0, 0.0, 0.0}));
 }
 
-// A count typed and left with Tab, or spun with the arrow and confirmed with Enter, gives its
-// grid the rows to fill. The real window sends no message of its own for either: Tab sends the
-// field left with the field entered, a spin nothing at all; the scripted change is made into that.
-TEST(Restraints, ACountTypedOrSpunOpensItsGrid) {
+// A count typed and left with Tab gives its grid the rows to fill: the real window sends the
+// field left with the field entered, which the scripted change is made into. A count spun
+// sends nothing: OK reads the rows the count asks for from a grid without them, and the page's
+// message keeps the dialog open.
+TEST(Restraints, ACountTypedOpensItsGridAndOneSpunIsReadAsItStands) {
   auto& J = tavrel::job::Job();
   enum class Entry { Tab, Spin };
   struct Case {
     const char* what;
     int page, count, next;
-    Entry entry;
     std::vector<std::pair<int, const char*>> row;
     std::function<void()> check;
   };
@@ -443,36 +443,37 @@ TEST(Restraints, ACountTypedOrSpunOpensItsGrid) {
     EXPECT_DOUBLE_EQ(J.Arrays.VLIM2(zero), 0.1);
   };
   const Case cases[] = {
-      {"distance count typed, Tab", 297, 1256, 1507, Entry::Tab, dist, one_distance},
-      {"distance count spun, Enter", 297, 1256, 0, Entry::Spin, dist, one_distance},
-      {"limit count typed, Tab", 294, 1214, 1, Entry::Tab, limit, one_limit},
-      {"limit count spun, Enter", 294, 1214, 0, Entry::Spin, limit, one_limit},
+      {"distance count typed, Tab", 297, 1256, 1507, dist, one_distance},
+      {"limit count typed, Tab", 294, 1214, 1, limit, one_limit},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const int grid = c.page == 297 ? 1320 : 1215;
-    Script s = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, "1");
-    // Enter right after the spin: the dialog stays open with the new row to fill.
-    if (c.entry == Entry::Spin) s.push(139, 1);
-    for (const auto& [column, value] : c.row) s.change_cell(c.page, grid, column, 1, value);
-    s.push(139, 1);
-    const auto as_the_window_sends = [&c] {
+  auto as_the_window_sends = [](int count, Entry entry, int next) {
+    return [=] {
       platform::Backend b = platform::backend();
       auto wait = b.wait_event;
-      b.wait_event = [wait, &c]() {
+      b.wait_event = [wait, count, entry, next]() {
         platform::Event e = wait();
-        if (e.type == platform::Event_Field_Changed && e.value == c.count && e.value2 == c.count) {
-          if (c.entry == Entry::Spin) return wait();
-          e.value2 = c.next;
+        if (e.type == platform::Event_Field_Changed && e.value == count && e.value2 == count) {
+          if (entry == Entry::Spin) return wait();
+          e.value2 = next;
         }
         return e;
       };
       platform::set_backend(std::move(b));
     };
-    const auto boxes = edit_pbso4(std::move(s), as_the_window_sends, Btn_Restraints);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int grid = c.page == 297 ? 1320 : 1215;
+    Script s = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, "1");
+    for (const auto& [column, value] : c.row) s.change_cell(c.page, grid, column, 1, value);
+    s.push(139, 1);
+    const auto boxes = edit_pbso4(std::move(s), as_the_window_sends(c.count, Entry::Tab, c.next), Btn_Restraints);
     EXPECT_EQ(boxes, std::vector<std::string>{});
     c.check();
   }
+  const auto boxes = edit_pbso4(Script{}.switch_tab(139, 1508, 294).change(294, 1214, "1").push(139, 1).box().push(139, 2),
+                                as_the_window_sends(1214, Entry::Spin, 0), Btn_Restraints);
+  EXPECT_EQ(boxes, std::vector<std::string>{"There are some fields undefined"});
 }
 
 // The annealing example's limits: kept as read, one changed.
