@@ -37,6 +37,18 @@ int rounded_multiplicity(Modalix_Job& M, std::complex<double> m, const char* wha
 std::complex<double> chi(Modalix_Job& M, int v, int g) {
   return {M.Little_Group_Irreps.Char_Re[v][g], M.Little_Group_Irreps.Char_Im[v][g]};
 }
+
+// Symbol and label of a rotation of G_k. The element texts read the module's hexagonal-axes
+// flag, that of the group built last: they are asked in the axes of the job's group.
+std::string element_text(const Modalix_Job& M, const std::array<std::array<int, 3>, 3>& R) {
+  const bool kept = sym::Work_Hexagonal;
+  sym::Work_Hexagonal = M.Job.Spg.Hexagonal;
+  std::string element;
+  sym::get_symkov(R, element);
+  sym::Work_Hexagonal = kept;
+  sym::init_err_symm();
+  return element;
+}
 }  // namespace
 
 namespace {
@@ -147,9 +159,7 @@ void Write_Irreps_Symbolic(Modalix_Job& M) {
     }
     lg.Phase_Kt[n] = M.Job.Kvec[0] * L[0] + M.Job.Kvec[1] * L[1] + M.Job.Kvec[2] * L[2] + 0.0;  // no -0
     sym::get_symsymbi(lg.Rot_Gk[n], t, M.Gk_Operators.Op_Text_Gk[n], 30);
-    std::string element;
-    sym::get_symkov(lg.Rot_Gk[n], element, M.Job.Spg.Hexagonal);
-    sym::init_err_symm();
+    const std::string element = element_text(M, lg.Rot_Gk[n]);
     seitz[n] = Build_Seitz_Symbol(fixfmt::trimmed(M.Gk_Operators.Op_Text_Gk[n]), element, intl[n]);
     out(M, Bsr_Unit, " -> " + fixfmt::pad(lg.Op_Label_Gk[n], 10) + ":  " + fixfmt::pad(M.Gk_Operators.Op_Text_Gk[n], 25) + ": " +
                       fixfmt::pad(element, 30) + "  Int. symbol: " + fixfmt::trimmed(intl[n]));
@@ -316,9 +326,7 @@ void Calc_Site_Representations(Modalix_Job& M, int s) {
   out(M, Bsr_Unit, "      Vector Rep.    Character(V)    Character(Perm)(r,i)  ChM ");
   out(M, Bsr_Unit, std::string(80, '='));
   for (int g = 0; g < lg.N_Ops_Gk; ++g) {
-    std::string element;
-    sym::get_symkov(lg.Rot_Gk[g], element, M.Job.Spg.Hexagonal);
-    sym::init_err_symm();
+    const std::string element = element_text(M, lg.Rot_Gk[g]);
     const int d = M.Job.Vector_Type == 0 ? M.Gk_Operators.Det_Gk[g] : 1;
     for (int a = 0; a < 3; ++a)
       for (int b = 0; b < 3; ++b) M.Site_Representations.Vec_Rep[g][a][b] = d * lg.Rot_Gk[g][a][b];

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "symmetry/cell_checks.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_units.h"
 #include "text/text_lines.h"
@@ -28,12 +29,12 @@ constexpr double Max_Cell_Length = 1000.0;
 constexpr double Max_K = 3.0;
 constexpr long long Max_Grid_Points = 100000000;
 
-// A cell of the library's rule (positive lengths, angles of a cell with a volume) whose lengths
-// stay within what a search can mean.
+// A cell of the programs' rule (positive lengths, angles of a cell with a volume) whose lengths
+// stay within what a search can mean: a flat cell would make the search run without end.
 bool cell_usable(const std::vector<double>& c) {
   for (int i = 0; i < 3; ++i)
     if (!(c[i] <= Max_Cell_Length)) return false;
-  return KSX_Crystal_Metrics::possible_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
+  return cell_checks::possible_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]});
 }
 
 void put(int lun, const std::string& text) { fu::write_line(lun, text); }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "symmetry/cell_checks.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
@@ -309,7 +310,8 @@ void read_molecules(Ruvenda_State& R, const std::vector<std::string>& lines) {
       throw Input_Error{n, "CELL needs a b c alpha beta gamma, numbers no larger than 1e4 in size"};
     if (extra > 0)
       throw Input_Error{n, "CELL takes six numbers, a b c alpha beta gamma; the line holds " + std::to_string(6 + extra)};
-    if (!KSX_Crystal_Metrics::possible_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}))
+    // A flat cell would give metrics of no meaning and the neighbour search would not end.
+    if (!cell_checks::possible_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}))
       throw Input_Error{n, "the cell is refused: its edges must be positive and its angles give a positive volume"};
     KSX_Crystal_Metrics::Crys_Error = false;
     KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, R.Cell,

@@ -12,6 +12,7 @@
 #include "formats/ksx_structure_geometry.h"
 #include "formats/ksx_structure_input.h"
 #include "math/ksx_math_general.h"
+#include "symmetry/cell_checks.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/text_lines.h"
@@ -338,7 +339,7 @@ std::vector<std::string> keys_of(const std::string& mess, bool cif) {
 
 namespace {
 
-// A cell of the library's rule (positive lengths, angles between 0 and 180 degrees and a volume
+// A cell of the programs' rule (positive lengths, angles between 0 and 180 degrees and a volume
 // of at least a thousandth of a b c: the readers accept any numbers, and a flat or impossible
 // cell would make the neighbour search run without end) whose constants and metrics are finite.
 bool possible_cell(const KSX_Crystal_Metrics::Cell_Type& c) {
@@ -348,7 +349,7 @@ bool possible_cell(const KSX_Crystal_Metrics::Cell_Type& c) {
     for (const auto& row : *m)
       for (double v : row)
         if (!std::isfinite(v)) return false;
-  return KSX_Crystal_Metrics::possible_cell(c.cell_len, c.cell_ang);
+  return cell_checks::possible_cell(c.cell_len, c.cell_ang);
 }
 
 // The first ATOM line of the KXF lines whose atom the reader did not keep (a coordinate that is
