@@ -433,7 +433,7 @@ TEST(CrystalMetricsAdp, EquivalentIsotropicU) {
 
 // Cells the programs refuse before setting them up: an edge not positive or not finite, an angle
 // outside (0, 180), angles that close no cell or a flat one.
-TEST(CrystalMetricsCell, PossibleCellRefusesWhatCannotBe) {
+TEST(CellChecks, PossibleCellRefusesWhatCannotBe) {
   struct Case {
     std::array<double, 3> len, ang;
     bool possible;

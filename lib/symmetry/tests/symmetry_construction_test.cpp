@@ -209,8 +209,11 @@ TEST(SetSpaceGroup, NumberIsBuiltFromTheHallSymbolOfItsFirstSetting) {
   EXPECT_EQ(g.Number, 14);
   EXPECT_EQ(g.HM_Symbol, "P 1 21/c 1");
   EXPECT_EQ(g.Setting, "Generated from Hall symbol");
-  // The Wyckoff table files this setting as "P 21/C" only: the full symbol finds no row.
+  // The Wyckoff table files this setting as "P 21/C" only: the full symbol finds no row, and
+  // no other row of the same operators stands in for it.
   EXPECT_EQ(g.Wyckoff.Num_Orbits, 0);
+  EXPECT_EQ(build("P 1 2 1").Wyckoff.Num_Orbits, 0);
+  EXPECT_EQ(build("P 2").Wyckoff.Num_Orbits, 4);
   for (const char* s : {"0", "231", "-3"}) {
     const auto bad = build(s);
     EXPECT_TRUE(sym::Symm_Error) << s;
@@ -600,7 +603,7 @@ struct KnownSites {
 TEST(SetSpaceGroup, KnownWyckoffMultiplicities) {
   const std::vector<KnownSites> cases = {
       {"P 21/c", {2, 2, 2, 2}},
-      {"P 1 21/c 1", {2, 2, 2, 2}},
+      {"P 1 21/c 1", {}},  // a setting the Wyckoff table holds under "P 21/C" only
       {"F m -3 m", {4, 4, 8, 24, 24, 32, 48, 48, 48, 96, 96}},
       {"R -3 m", {3, 3, 6, 9, 9, 18, 18, 18}},
       {"R -3 m:R", {1, 1, 2, 3, 3, 6, 6, 6}},

@@ -270,7 +270,7 @@ TEST(WyckoffTable, TextsUseTheCoordinatesOfTheirFamily) {
       {1, 27, {with(quarters, {"x"}), with(quarters, {"y"}), with(quarters, {"z"})}, 11},
       {28, 91, {with(ortho, {"x"}), with(ortho, {"y"}), with(ortho, {"z"})}, 11},
       {92, 172,
-       {with(eighths, {"x"}), with(eighths, {"y", "x", "-x", "x+1/4", "x+1/2", "-x+1/2"}),
+       {with(eighths, {"x", "-x"}), with(eighths, {"y", "x", "-x", "x+1/4", "x+1/2", "-x+1/2"}),
         with(eighths, {"z"})},
        12},
       {173, 231, {hexa, hexa, hexa}, 12},
