@@ -357,7 +357,9 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
   reset_record(SpG);
   tables::set_spgr_info();
   tables::set_wyckoff_info();
-  // The symbol as passed (left-adjusted, its first 20 characters) and the working symbol.
+  // The symbol as passed (left-adjusted, its first 20 characters) and the working symbol. The
+  // leading blanks are dropped first: kept, they would make a tabulated symbol such as
+  // " P 21/c" match no row and go to the Hall interpreter, which refuses it.
   const std::string_view adjusted = adjust_left(Symbol);
   const std::string_view passed = adjusted.substr(0, std::min<std::size_t>(20, adjusted.size()));
   std::string work = su::u_case(trim_right(passed));
