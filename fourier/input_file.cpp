@@ -6,6 +6,7 @@
 #include "fourier/run_state.h"
 #include "fourier/units.h"
 #include "reflections/ksx_scattering_tables.h"
+#include "symmetry/cell_checks.h"
 #include "refine_support/ksx_console_messages.h"
 #include "text/file_names.h"
 #include "text/fixed_format.h"
@@ -114,7 +115,7 @@ void Read_Fourier_Input() {
         break;
       }
       // Metrics of such a cell mean nothing and its distance searches would not end.
-      if (!KSX_Crystal_Metrics::possible_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
+      if (!cell_checks::possible_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
         fail("Cell Parameters in Input File: the edges must be positive and the angles those of a cell of positive volume");
         break;
       }

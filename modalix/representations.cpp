@@ -37,6 +37,7 @@ int rounded_multiplicity(Modalix_Job& M, std::complex<double> m, const char* wha
 std::complex<double> chi(Modalix_Job& M, int v, int g) {
   return {M.Little_Group_Irreps.Char_Re[v][g], M.Little_Group_Irreps.Char_Im[v][g]};
 }
+
 }  // namespace
 
 namespace {
@@ -86,7 +87,14 @@ std::string op_element_text(const Mat3i& r) {
   int s = 0;
   sym::searchop(r, 1, 36, s);
   std::string text;
-  if (s != 0) sym::get_symkov(r, text, std::abs(s) >= 25);
+  if (s != 0) {
+    // The element texts read the module's hexagonal-axes flag: set it for the table the
+    // operator was found in, and restore it.
+    const bool kept = sym::Work_Hexagonal;
+    sym::Work_Hexagonal = std::abs(s) >= 25;
+    sym::get_symkov(r, text);
+    sym::Work_Hexagonal = kept;
+  }
   return text;
 }
 

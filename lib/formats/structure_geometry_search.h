@@ -14,6 +14,7 @@
 
 #include "formats/ksx_structure_geometry.h"
 #include "formats/structure_geometry_detail.h"
+#include "symmetry/cell_checks.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -53,7 +54,7 @@ bool search_images(const Vec3& xi, const Vec3& xs, std::span<const Vec3> centrin
                    const Cell_Type& cell, std::vector<Vec3>& accepted, Visit&& visit) {
   // A cell that cannot be (no positive volume) holds no images: its translation ranges would
   // be without bound.
-  if (centring.empty() || !KSX_Crystal_Metrics::possible_cell(cell.cell_len, cell.cell_ang)) return true;
+  if (centring.empty() || !cell_checks::possible_cell(cell.cell_len, cell.cell_ang)) return true;
   Vec3 cmin = centring[0], cmax = centring[0];
   for (const auto& c : centring)
     for (int a = 0; a < 3; ++a) {

@@ -79,7 +79,7 @@ void Calc_Dist_Angle_Table(Coord_Table_Type& Table, double Dmax, double Dangl,
   Reset_Geometry_Error();
   // The images are searched over the translations that the reciprocal lengths bound: a cell of
   // no volume leaves them almost unbounded and the search would not end.
-  if (!KSX_Crystal_Metrics::possible_cell(Cell.cell_len, Cell.cell_ang)) {
+  if (!cell_checks::possible_cell(Cell.cell_len, Cell.cell_ang)) {
     Free_Coord_Table(Table);
     Geometry_Error = true;
     Geometry_Error_Text = " => Impossible cell (edges not positive or angles of no positive volume): no distances calculated";

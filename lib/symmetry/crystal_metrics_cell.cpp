@@ -98,16 +98,6 @@ void get_cryst_orthog_matrix(const vec3& cellv, const vec3& ang, mat3& crystort,
   }
 }
 
-bool possible_cell(const vec3& cellv, const vec3& angl) {
-  for (int i = 0; i < 3; ++i) {
-    if (!(cellv[i] > 0.0) || !std::isfinite(cellv[i])) return false;
-    if (!(angl[i] > 0.0 && angl[i] < 180.0)) return false;
-  }
-  const double ca = cosd_dp(angl[0]), cb = cosd_dp(angl[1]), cg = cosd_dp(angl[2]);
-  const double D = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
-  return D >= 1.0e-6 && std::isfinite(cellv[0] * cellv[1] * cellv[2]);
-}
-
 void set_crystal_cell(const vec3& cellv, const vec3& angl, Cell_Type& celda,
                       const std::optional<std::string>& cartype,
                       const std::optional<vec3>& scell, const std::optional<vec3>& sangl) {

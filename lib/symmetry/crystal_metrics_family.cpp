@@ -104,7 +104,6 @@ void get_basis_from_uvw(double dmin, const std::array<int, 3>& uvw, const Cell_T
       m = std::llabs(u[i]);
       i0 = i;
     }
-  if (m == 0) return;  // a null row has no plane
   const int j = i0 == 0 ? 1 : 0;
   const int k = i0 == 2 ? 1 : 2;
   if (u[i0] < 0)

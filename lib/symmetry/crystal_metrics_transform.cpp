@@ -87,11 +87,13 @@ void get_transfm_matrix(const Cell_Type& cella, const Cell_Type& cellb, mat3& tr
     const mat3 m = {{{double(m11), double(m12), double(m13)},
                      {double(m21), double(m22), double(m23)},
                      {double(m31), double(m32), double(m33)}}};
-    vec3 len{}, ang{};
-    row_basis_constants(cella.GD, m, len, ang);
+    // Each candidate is a whole set-up, which resets the module error state (or reports a
+    // candidate of no volume).
+    Cell_Type cand;
+    change_setting_cell(cella, m, cand);
     double d = 0.0;
     for (int i = 0; i < 3; ++i)
-      d += std::abs(len[i] - cellb.cell_len[i]) + std::abs(ang[i] - cellb.cell_ang[i]);
+      d += std::abs(cand.cell_len[i] - cellb.cell_len[i]) + std::abs(cand.cell_ang[i] - cellb.cell_ang[i]);
     if (d < tol) {
       trm = m;
       ok = true;

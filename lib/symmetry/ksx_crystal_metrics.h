@@ -69,12 +69,6 @@ void get_cryst_orthog_matrix(const std::array<double, 3>& cellv, const std::arra
                              std::array<std::array<double, 3>, 3>& crystort,
                              const std::optional<std::string>& cartype = std::nullopt);
 
-// True when the six constants can be those of a cell: every length positive and finite, every
-// angle strictly between 0 and 180 degrees, and a volume of at least a thousandth of a b c (a
-// flat cell gives metrics of no meaning and makes neighbour searches run without end). The
-// programs refuse a cell that fails this before they set it up.
-bool possible_cell(const std::array<double, 3>& cellv, const std::array<double, 3>& angl);
-
 // Sets up every field of celda. Angles below 1e-5 are taken as 90. Sigmas are copied only when
 // both arrays are given, otherwise all six are 0. Fails with " Bad cell parameters" when the
 // orthogonalisation matrix is singular or not finite (angles that cannot close a cell): GD, GR,

@@ -104,8 +104,9 @@ struct Wyckoff_Table_Type {
   std::array<std::string, 26> Orbit_Texts;
 };
 
-// Makes Wyckoff_Info (273 rows, row i in (*Wyckoff_Info)[i-1]) present; the rows are the same
-// constant ones at every call. Cannot fail.
+// Allocates Wyckoff_Info (273 rows, row i in (*Wyckoff_Info)[i-1]) when it is absent and writes
+// every row from the constants, whether or not it was allocated just now: each call restores
+// the complete contents. Cannot fail.
 void set_wyckoff_info();
 
 // ---- end Wyckoff-position table ----
@@ -118,9 +119,8 @@ const std::vector<Spgr_Setting_Type>& spgr_info_rows();
 inline ksx::Const_Table<Spgr_Setting_Type> Spgr_Info{spgr_info_rows};
 
 // The Wyckoff-position table, (*Wyckoff_Info)[i-1] for row i of 273; absent until
-// set_wyckoff_info. The rows are constant and stay in place through every build and release.
-const std::vector<Wyckoff_Table_Type>& wyckoff_info_rows();
-inline ksx::Const_Table<Wyckoff_Table_Type> Wyckoff_Info{wyckoff_info_rows};
+// set_wyckoff_info, absent again after remove_wyckoff_info.
+inline std::optional<std::vector<Wyckoff_Table_Type>> Wyckoff_Info;
 
 // ---- end Tables (state) ----
 

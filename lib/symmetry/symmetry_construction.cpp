@@ -287,45 +287,15 @@ SpaceGroup_Type reduced_copy(const SpaceGroup_Type& SpG) {
 
 // The special Wyckoff orbits of the record from the Wyckoff table.
 void build_wyckoff(SpaceGroup_Type& SpG) {
-  const auto& rows = *tables::Wyckoff_Info;
-  // The first row of each symbol, filed once; a row found there is checked against the table.
-  static const std::unordered_map<std::string, int> by_symbol = [&rows] {
-    std::unordered_map<std::string, int> index;
-    for (std::size_t i = 0; i < rows.size(); ++i) index.emplace(field(rows[i].HM_Symbol, 12), static_cast<int>(i));
-    return index;
-  }();
-  auto record_of = [&rows](const std::string& symbol) -> const tables::Wyckoff_Table_Type* {
-    const std::string key = field(symbol, 12);
-    const auto it = by_symbol.find(key);
-    if (it == by_symbol.end()) return nullptr;
-    if (static_cast<std::size_t>(it->second) < rows.size() &&
-        field(rows[it->second].HM_Symbol, 12) == key)
-      return &rows[it->second];
-    for (const auto& row : rows)
-      if (field(row.HM_Symbol, 12) == key) return &row;
-    return nullptr;
-  };
-  const tables::Wyckoff_Table_Type* found = record_of(SpG.HM_Symbol);
-  // A setting listed under several symbols (such as "P 1 21/C 1" and "P 21/C") has its
-  // record under one of them: the rows with the same Hall symbol share it.
-  if (found == nullptr && SpG.Number > 0) {
-    const auto& info = *tables::Spgr_Info;
-    // The settings rows of each Hall symbol in table order, filed once.
-    static const std::unordered_map<std::string, std::vector<int>> by_hall = [&info] {
-      std::unordered_map<std::string, std::vector<int>> index;
-      for (std::size_t i = 0; i < info.size(); ++i) index[field(info[i].hall_symbol, 16)].push_back(static_cast<int>(i));
-      return index;
-    }();
-    const std::string hall = field(SpG.Hall_Symbol, 16);
-    if (const auto it = by_hall.find(hall); it != by_hall.end()) {
-      for (const int i : it->second) {
-        if (static_cast<std::size_t>(i) >= info.size()) break;
-        const auto& row = info[i];
-        if (field(row.hall_symbol, 16) != hall) continue;
-        if ((found = record_of(row.hm_symbol)) != nullptr) break;
-      }
+  // The first row whose key equals the first 12 characters of the group's symbol; a setting
+  // whose symbol has no row of its own gets no special positions.
+  const std::string key = field(SpG.HM_Symbol, 12);
+  const tables::Wyckoff_Table_Type* found = nullptr;
+  for (const auto& row : *tables::Wyckoff_Info)
+    if (field(row.HM_Symbol, 12) == key) {
+      found = &row;
+      break;
     }
-  }
   if (found == nullptr) return;
   SpG.Wyckoff.Num_Orbits = std::clamp(found->Num_Orbits, 0, 26);
   const int nl = std::max(SpG.Num_Lattice, 1);
@@ -387,7 +357,9 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
   reset_record(SpG);
   tables::set_spgr_info();
   tables::set_wyckoff_info();
-  // The symbol as passed (left-adjusted, its first 20 characters) and the working symbol.
+  // The symbol as passed (left-adjusted, its first 20 characters) and the working symbol. The
+  // leading blanks are dropped first: kept, they would make a tabulated symbol such as
+  // " P 21/c" match no row and go to the Hall interpreter, which refuses it.
   const std::string_view adjusted = adjust_left(Symbol);
   const std::string_view passed = adjusted.substr(0, std::min<std::size_t>(20, adjusted.size()));
   std::string work = su::u_case(trim_right(passed));
@@ -583,6 +555,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
   // 4. Completion.
   const int n = SpG.Num_Ops;
   SpG.Hexagonal = is_hexa(n, std::span<const Mat3i>(r.Work_Rot.data(), std::max(n, 0)));
+  Work_Hexagonal = SpG.Hexagonal;
   for (int k = 0; k < n; ++k) {
     SpG.Ops[k].Rotation = r.Work_Rot[k];
     SpG.Ops[k].Translation = r.Work_Tr[k];

@@ -318,7 +318,7 @@ void get_string_resolv(const std::array<double, 3>& p, const std::array<double, 
     if (j > 0) work += ", ";
     work += comp;
   }
-  Text = cut(KSX_String_Utilities::pack_string(work), location_length);
+  Text = KSX_String_Utilities::pack_string(cut(work, location_length));
 }
 
 void symmetry_symbol_str(const std::array<std::array<int, 3>, 3>& Rot,
@@ -433,9 +433,9 @@ void decodmatmag(const std::array<std::array<int, 3>, 3>& R, std::string& Text) 
   Text = moment_text(R, hexagonal);
 }
 
-void get_symel(const std::array<std::array<int, 3>, 3>& R, std::string& Text, bool Hexagonal) {
+void get_symel(const std::array<std::array<int, 3>, 3>& R, std::string& Text) {
   int s = 0;
-  if (Hexagonal) searchop(R, 25, 36, s);
+  if (Work_Hexagonal) searchop(R, 25, 36, s);
   else searchop(R, 1, 24, s);
   bool hexagonal = false;
   const int pos = list_position(s, hexagonal);
@@ -446,9 +446,9 @@ void get_symel(const std::array<std::array<int, 3>, 3>& R, std::string& Text, bo
   Text = std::string(hexagonal ? element_hexagonal[pos - 1] : element_cubic[pos - 1]);
 }
 
-void get_symkov(const std::array<std::array<int, 3>, 3>& R, std::string& Text, bool Hexagonal) {
+void get_symkov(const std::array<std::array<int, 3>, 3>& R, std::string& Text) {
   int s = 0;
-  if (Hexagonal) searchop(R, 25, 36, s);
+  if (Work_Hexagonal) searchop(R, 25, 36, s);
   else searchop(R, 1, 24, s);
   bool hexagonal = false;
   const int pos = list_position(s, hexagonal);
@@ -463,8 +463,8 @@ void get_symkov(const std::array<std::array<int, 3>, 3>& R, std::string& Text, b
 
 // ---- Seitz symbols ----
 
-void get_seitz(int N, const std::array<double, 3>& T, std::string& Text, bool Hexagonal) {
-  const bool hexagonal = Hexagonal;
+void get_seitz(int N, const std::array<double, 3>& T, std::string& Text) {
+  const bool hexagonal = Work_Hexagonal;
   const int size = hexagonal ? 24 : 48;
   // An entry outside the table has no point-operation text: nothing to write.
   if (N < 1 || N > size) {
@@ -508,9 +508,8 @@ void get_seitz(int N, const std::array<double, 3>& T, std::string& Text, bool He
   Text = s;
 }
 
-void get_seitz_symbol(int N, int Inv, const std::array<double, 3>& T, std::string& Text,
-                      bool Hexagonal) {
-  const bool hexagonal = Hexagonal;
+void get_seitz_symbol(int N, int Inv, const std::array<double, 3>& T, std::string& Text) {
+  const bool hexagonal = Work_Hexagonal;
   const int size = hexagonal ? 24 : 48;
   std::string symbol;
   if (N >= 1 && N <= size)

@@ -566,6 +566,7 @@ Work_Lattice_Type get_so_from_hms(int& Crystal_System, int& Centred, int& Lattic
     if (s.size() > 20) s = s.substr(0, 20);
     hm_work_symbol = KSX_String_Utilities::u_case(trim_right(s));
   }
+  // The reduced set has up to 24 operators: shorter arrays would be written past their end.
   if (Rot.size() < 24 || Tr.size() < 24) {
     Symm_Error = true;
     Symm_Error_Text = " The operator arrays given to get_so_from_hms hold fewer than 24 operators";
@@ -605,7 +606,9 @@ Work_Lattice_Type get_so_from_hms(int& Crystal_System, int& Centred, int& Lattic
     hm_grid[dir - 1][pos - 1] = c;
     if (c == '/') acentric = false;
   }
-  if (dir <= 0) {  // a blank symbol, or a lattice letter without any term
+  // A blank symbol, or a lattice letter without any term, names no group: read on, the empty
+  // grid would be taken for the mirror group "P m" of that lattice.
+  if (dir <= 0) {
     Symm_Error = true;
     Symm_Error_Text = std::string(" Wrong space-group symbol: ") + std::string(trim_right(Symbol));
     return lattice;

@@ -183,6 +183,7 @@ int get_multip_pos(const Vec3& X, const SpaceGroup_Type& SpG) {
 }
 
 double get_occ_site(const Vec3& X, const SpaceGroup_Type& SpG) {
+  // A group without operators (not built) would divide by zero.
   if (SpG.Multiplicity <= 0) return 0.0;
   std::vector<Vec3> points;
   std::vector<int> ptr;

@@ -103,13 +103,14 @@ bool read_and_invert(const std::string& text, work_operator& op, work_operator& 
   return true;
 }
 
-// Augmented 4x4 matrix, translation in 24ths brought into 0 to 23.
+// Augmented 4x4 matrix, translation in 24ths: mod(n + 48, 24) with the sign of its first
+// argument, so in 0 to 23 for every translation from -2 upward.
 Mat4i augmented(const Mat3i& r, const Vec3& t) {
   Mat4i a{};
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) a[i][j] = r[i][j];
     const long n = std::lround(24.0 * t[i]);
-    a[i][3] = ((n + 48) % 24 + 24) % 24;
+    a[i][3] = (n + 48) % 24;
   }
   a[3][3] = 1;
   return a;
@@ -325,8 +326,9 @@ void setting_change(std::string_view From, std::string_view To, SpaceGroup_Type&
     const Mat4i w = product(product(l, augmented(op.Rotation, op.Translation)), r);
     for (int i = 0; i < 3; ++i) {
       for (int j = 0; j < 3; ++j) op.Rotation[i][j] = static_cast<int>(w[i][j]);
-      const double f = static_cast<double>(w[i][3]) / 24.0;
-      op.Translation[i] = f - std::floor(f);
+      // In [0, 1) whenever w[i][3] is -240 or more.
+      const double f = static_cast<double>(w[i][3]) / 24.0 + 10.0;
+      op.Translation[i] = f - std::trunc(f);
     }
   }
   for (int k = 0; k < mult; ++k)

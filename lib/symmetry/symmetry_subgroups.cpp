@@ -50,7 +50,8 @@ void get_t_subgroups(const SpaceGroup_Type& SpG, std::vector<SpaceGroup_Type>& S
     if (k <= 4 && index <= std::min(SpG.Multiplicity, static_cast<int>(SpG.Op_Texts.size()))) {
       gens.push_back(generator_text(SpG.Op_Texts[index - 1]));
     } else {
-      // Only the first three centring translations have copies among the operators.
+      // Only the first three centring translations have copies among the operators: the text
+      // at this place is unset, and reading it would give no generator.
       std::string text;
       get_symsymbi({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, SpG.Lattice_Trans[k - 1], text, 40);
       gens.push_back(generator_text(text));
@@ -71,7 +72,8 @@ void get_t_subgroups(const SpaceGroup_Type& SpG, std::vector<SpaceGroup_Type>& S
     }
     SpaceGroup_Type& g = SubG[static_cast<std::size_t>(Nsg)];
     Set_SpaceGroup(" ", g, &list, static_cast<int>(list.size()), "gen");
-    // A generator list that gave no group is not a subgroup.
+    // A generator list that gave no group is not a subgroup: kept, a failed build would be
+    // listed as one.
     if (g.Multiplicity == 0) return true;
     for (int j = 0; j < Nsg; ++j)
       if (same_group(g, SubG[static_cast<std::size_t>(j)])) return true;

@@ -224,8 +224,9 @@ void sym_prod_st(std::string_view Op1, std::string_view Op2, std::string& Result
 }
 
 void write_sym(int Unit, int N, const std::array<std::array<int, 3>, 3>& Rot,
-               const std::array<double, 3>& Tr, double Phase, bool Magnetic, bool Hexagonal) {
+               const std::array<double, 3>& Tr, double Phase, bool Magnetic) {
   init_err_symm();
+  const bool Hexagonal = hexa_axes_flag;
   const int first = Hexagonal ? 25 : 1;
   const int last = Hexagonal ? 36 : 24;
   int entry = 0;  // 1-based entry of the line table

@@ -47,9 +47,9 @@ int table_row(int code) {
   return code > 0 ? k - 24 : k - 24 + 12;
 }
 
-std::string rotation_text(int row, bool hexagonal) {
+std::string rotation_text(int row) {
   std::string seitz;
-  symm::get_seitz(row, {0.0, 0.0, 0.0}, seitz, hexagonal);
+  symm::get_seitz(row, {0.0, 0.0, 0.0}, seitz);
   const std::size_t b = seitz.find('{'), e = seitz.find('|');
   if (b == std::string::npos || e == std::string::npos || e <= b) return std::string();
   return "(" + seitz.substr(b + 1, e - b - 1) + ")";
@@ -152,8 +152,13 @@ void Write_Symmetry_Listing(job::Refinement_Job& J, int phase, int unit) {
     int row = 0;
     if (code != 0 && std::abs(code) <= 36) {
       row = table_row(code);
-      symm::get_symel(rotation_of_code(code), symbol, hexagonal);
-      rot = rotation_text(row, hexagonal);
+      // The element and Seitz texts read the module's hexagonal-axes flag, that of the group
+      // built last: they are asked here in the numbering of the operators listed.
+      const bool kept = symm::Work_Hexagonal;
+      symm::Work_Hexagonal = hexagonal;
+      symm::get_symel(rotation_of_code(code), symbol);
+      rot = rotation_text(row);
+      symm::Work_Hexagonal = kept;
       symm::init_err_symm();
     }
     line(unit, I(n, 4) + ": (" + I(row, 2) + ") " + fixfmt::A(fixfmt::pad(symbol, 14), 14) + " --> " +

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "symmetry/cell_checks.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_units.h"
 #include "text/text_lines.h"

@@ -3,6 +3,7 @@
 
 #include "math/ksx_math_3d.h"
 #include "math/ksx_math_general.h"
+#include "symmetry/cell_checks.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "tools/sorvik/sorvik_detail.h"
@@ -131,7 +132,8 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
         if (!(v[a] > 0.0 && v[a] < 180.0)) refuse("CELL", "the angles of a cell lie between 0 and 180 degrees");
       for (int a = 0; a < 3; ++a)
         if (!(v[a] > 0.0)) refuse("CELL", "the edges of a cell must be positive");
-      if (!KSX_Crystal_Metrics::possible_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}))
+      // A flat cell would give metrics of no meaning and the searches on it would not end.
+      if (!cell_checks::possible_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}))
         refuse("CELL", "the angles give no cell of positive volume");
       KSX_Crystal_Metrics::Crys_Error = false;
       KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, o.cell);

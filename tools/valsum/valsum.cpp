@@ -12,6 +12,7 @@
 #include "formats/ksx_structure_geometry.h"
 #include "formats/ksx_structure_input.h"
 #include "math/ksx_math_general.h"
+#include "symmetry/cell_checks.h"
 #include "text/file_units.h"
 #include "text/text_lines.h"
 #include "text/fixed_format.h"
@@ -233,7 +234,7 @@ int run_listing(Job& J) {
 
 namespace {
 
-// A cell of the library's rule (positive lengths, angles between 0 and 180 degrees and a volume
+// A cell of the programs' rule (positive lengths, angles between 0 and 180 degrees and a volume
 // of at least a thousandth of a b c: the readers accept any numbers, and a flat or impossible
 // cell would make the neighbour search run without end) whose constants and metrics are finite.
 bool possible_cell(const KSX_Crystal_Metrics::Cell_Type& c) {
@@ -243,7 +244,7 @@ bool possible_cell(const KSX_Crystal_Metrics::Cell_Type& c) {
     for (const auto& row : *m)
       for (double v : row)
         if (!std::isfinite(v)) return false;
-  return KSX_Crystal_Metrics::possible_cell(c.cell_len, c.cell_ang);
+  return cell_checks::possible_cell(c.cell_len, c.cell_ang);
 }
 
 // What stands at the path of an input file.

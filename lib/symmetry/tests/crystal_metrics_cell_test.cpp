@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "math/ksx_math_3d.h"
+#include "symmetry/cell_checks.h"
 #include "symmetry/ksx_crystal_metrics.h"
 
 namespace {
@@ -432,7 +433,7 @@ TEST(CrystalMetricsAdp, EquivalentIsotropicU) {
 
 // Cells the programs refuse before setting them up: an edge not positive or not finite, an angle
 // outside (0, 180), angles that close no cell or a flat one.
-TEST(CrystalMetricsCell, PossibleCellRefusesWhatCannotBe) {
+TEST(CellChecks, PossibleCellRefusesWhatCannotBe) {
   struct Case {
     std::array<double, 3> len, ang;
     bool possible;
@@ -456,6 +457,6 @@ TEST(CrystalMetricsCell, PossibleCellRefusesWhatCannotBe) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.len) + " " + testing::PrintToString(c.ang));
-    EXPECT_EQ(KSX_Crystal_Metrics::possible_cell(c.len, c.ang), c.possible);
+    EXPECT_EQ(cell_checks::possible_cell(c.len, c.ang), c.possible);
   }
 }

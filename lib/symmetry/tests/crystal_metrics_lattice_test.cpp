@@ -480,9 +480,14 @@ TEST(CrystalMetricsZoneBasis, ShortestVectorsOfAnObliquePlane) {
 TEST(CrystalMetricsZoneBasis, NullRowAndExtremeLimits) {
   const Cell_Type c = make_cell({5, 5, 5}, {90, 90, 90});
   Zone_Basis_Type z;
+  z.basis_1 = {1, 2, 3};
+  z.basis_2 = {4, 5, 6};
   bool ok = true;
+  // A null row gives no candidates: ok false and the zero placeholders written.
   get_basis_from_uvw(1.0, {0, 0, 0}, c, z, ok);
   EXPECT_FALSE(ok);
+  EXPECT_EQ(z.basis_1, (ivec3{0, 0, 0}));
+  EXPECT_EQ(z.basis_2, (ivec3{0, 0, 0}));
   // A zero dmin in reciprocal space has no length limit: the index bound 3 m applies.
   get_basis_from_uvw(0.0, {0, 0, 1}, c, z, ok);
   EXPECT_TRUE(ok);

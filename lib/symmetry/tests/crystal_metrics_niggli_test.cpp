@@ -377,9 +377,14 @@ TEST(CrystalMetricsTransform, MatrixSearch) {
   const Cell_Type tri = make_cell({5, 6, 7}, {80, 85, 95});
   mat3 t{};
   bool ok = false;
+  // Every candidate is set up as a cell, which clears an error left by an earlier routine.
+  Crys_Error = true;
+  Crys_Error_Text = " Bad cell parameters";
   get_transfm_matrix(tri, tri, t, ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(t, identity);
+  EXPECT_FALSE(Crys_Error);
+  EXPECT_EQ(Crys_Error_Text, "");
 
   // To a copy in another basis: the matrix found takes one onto the other.
   Cell_Type other, check;

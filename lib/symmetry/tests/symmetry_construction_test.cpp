@@ -209,7 +209,11 @@ TEST(SetSpaceGroup, NumberIsBuiltFromTheHallSymbolOfItsFirstSetting) {
   EXPECT_EQ(g.Number, 14);
   EXPECT_EQ(g.HM_Symbol, "P 1 21/c 1");
   EXPECT_EQ(g.Setting, "Generated from Hall symbol");
-  EXPECT_EQ(g.Wyckoff.Num_Orbits, 4);  // the record of the same setting, filed as "P 21/C"
+  // The Wyckoff table files this setting as "P 21/C" only: the full symbol finds no row, and
+  // no other row of the same operators stands in for it.
+  EXPECT_EQ(g.Wyckoff.Num_Orbits, 0);
+  EXPECT_EQ(build("P 1 2 1").Wyckoff.Num_Orbits, 0);
+  EXPECT_EQ(build("P 2").Wyckoff.Num_Orbits, 4);
   for (const char* s : {"0", "231", "-3"}) {
     const auto bad = build(s);
     EXPECT_TRUE(sym::Symm_Error) << s;
@@ -277,9 +281,9 @@ TEST(SetSpaceGroup, OriginAndAxesChoices) {
   EXPECT_TRUE(g.Hexagonal);
 }
 
-// Two groups built one after the other: what the first one's record says about its lattice and
-// axes, and what the routines that take that record's lattice or flag answer, does not change
-// when the second is built.
+// Groups built one after the other: what the first one's record says about its lattice and
+// axes, and what the routines that take that record's lattice answer, does not change when the
+// next is built.
 TEST(SetSpaceGroup, AGroupKeepsItsDescriptionWhenAnotherIsBuilt) {
   // A Z lattice: the centring (0, 0, 1/2) of a monoclinic list kept as given.
   const auto z = build_from({"x,y,z", "-x,y,-z", "x,y,z+1/2", "-x,y,-z+1/2"}, "FIX");
@@ -297,17 +301,22 @@ TEST(SetSpaceGroup, AGroupKeepsItsDescriptionWhenAnotherIsBuilt) {
   EXPECT_TRUE(sym::lattice_trans({0.5, 0.5, 0}, "F", sym::lattice_translations(cubic)));
   EXPECT_EQ(cubic.Num_Lattice, 4);
 
-  // Point-operation texts follow the flag of the group asked about, not the last one built.
+  // Point-operation texts follow the hexagonal-axes flag of the group built last.
   EXPECT_TRUE(hex.Hexagonal);
   EXPECT_FALSE(cubic.Hexagonal);
+  EXPECT_FALSE(sym::Work_Hexagonal);
   std::string t;
-  sym::get_symel({{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, t, hex.Hexagonal);
+  sym::get_symel({{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, t);
+  EXPECT_TRUE(sym::Symm_Error);
+  sym::get_seitz(2, {0, 0, 0.5}, t);
+  EXPECT_EQ(t, "{-x,-y, z|  0   0  1/2}");
+  build("P 63/m m c");
+  EXPECT_TRUE(sym::Work_Hexagonal);
+  sym::get_symel({{{0, -1, 0}, {1, -1, 0}, {0, 0, 1}}}, t);
   EXPECT_FALSE(sym::Symm_Error);
   EXPECT_EQ(t, " 3+ ( 0, 0, z)");
-  sym::get_seitz(2, {0, 0, 0.5}, t, hex.Hexagonal);
+  sym::get_seitz(2, {0, 0, 0.5}, t);
   EXPECT_EQ(t, "{  -y, x-y, z|  0   0  1/2}");
-  sym::get_seitz(2, {0, 0, 0.5}, t, cubic.Hexagonal);
-  EXPECT_EQ(t, "{-x,-y, z|  0   0  1/2}");
 }
 
 TEST(SetSpaceGroup, HallSymbolNotInTheTable) {
@@ -594,7 +603,7 @@ struct KnownSites {
 TEST(SetSpaceGroup, KnownWyckoffMultiplicities) {
   const std::vector<KnownSites> cases = {
       {"P 21/c", {2, 2, 2, 2}},
-      {"P 1 21/c 1", {2, 2, 2, 2}},
+      {"P 1 21/c 1", {}},  // a setting the Wyckoff table holds under "P 21/C" only
       {"F m -3 m", {4, 4, 8, 24, 24, 32, 48, 48, 48, 96, 96}},
       {"R -3 m", {3, 3, 6, 9, 9, 18, 18, 18}},
       {"R -3 m:R", {1, 1, 2, 3, 3, 6, 6, 6}},

@@ -107,6 +107,10 @@ TEST(SymmetryElementSymbol, LocationTexts) {
   EXPECT_EQ(t, "y,2y,0");
   get_string_resolv({0.5, 0, 0}, {-1, 1, 0}, {2, 2, 0}, t);
   EXPECT_EQ(t, "-y+1/2,y,0");
+  // The working text holds 30 characters with its ", " separators: it is cut before the blanks
+  // are removed.
+  get_string_resolv({11.0 / 12, 11.0 / 12, 11.0 / 12}, {-2, -2, -2}, {1, 1, 1}, t);
+  EXPECT_EQ(t, "-2x+11/12,-2x+11/12,-2x+11/1");
 }
 
 TEST(SymmetryPointOperationTexts, VectorTransformations) {
@@ -133,64 +137,66 @@ TEST(SymmetryPointOperationTexts, VectorTransformations) {
 
 TEST(SymmetryPointOperationTexts, ElementSymbolsAndLabels) {
   std::string t;
-  bool hex = false;  // the group's hexagonal-axes flag
-  get_symel(rot("z,x,y"), t, hex);
+  Work_Hexagonal = false;  // the flag of the group built last
+  get_symel(rot("z,x,y"), t);
   EXPECT_EQ(t, " 3+ ( x, x, x)");
-  get_symel(rot("-x,-y,-z"), t, hex);
+  get_symel(rot("-x,-y,-z"), t);
   EXPECT_EQ(t, " -1");
-  get_symel(rot("x,-y,z"), t, hex);
+  get_symel(rot("x,-y,z"), t);
   EXPECT_EQ(t, "  m ( x, 0, z)");
-  get_symkov(rot("-x,-y,z"), t, hex);
+  get_symkov(rot("-x,-y,z"), t);
   EXPECT_EQ(t, "  2 ( 0, 0, z) ->  h4");
-  get_symkov(rot("y,z,x"), t, hex);
+  get_symkov(rot("y,z,x"), t);
   EXPECT_EQ(t, " 3- ( x, x, x) ->  h5");
-  get_symel(rot("-y,x-y,z"), t, hex);
+  get_symel(rot("-y,x-y,z"), t);
   EXPECT_TRUE(Symm_Error);
   EXPECT_EQ(Symm_Error_Text, " Try to re-write your S.O. using a rotational part identical to a "
                              "S.O. of the space group P m -3 m");
 
-  hex = true;
-  get_symel(rot("-y,x-y,z"), t, hex);
+  Work_Hexagonal = true;
+  get_symel(rot("-y,x-y,z"), t);
   EXPECT_FALSE(Symm_Error);
   EXPECT_EQ(t, " 3+ ( 0, 0, z)");
-  get_symel(rot("-x+y,y,z"), t, hex);
+  get_symel(rot("-x+y,y,z"), t);
   EXPECT_EQ(t, "  m ( x,2x, z)");
-  get_symkov(rot("-x,-y,z"), t, hex);
+  get_symkov(rot("-x,-y,z"), t);
   EXPECT_EQ(t, "  2 ( 0, 0, z) ->  h4");
-  get_symkov(rot("x-y,-y,-z"), t, hex);
+  get_symkov(rot("x-y,-y,-z"), t);
   EXPECT_EQ(t, "  2 ( x, 0, 0) ->  h9");
-  get_symel(rot("z,x,y"), t, hex);
+  get_symel(rot("z,x,y"), t);
   EXPECT_TRUE(Symm_Error);
   EXPECT_EQ(Symm_Error_Text, " Try to re-write your S.O. using a rotational part identical to a "
                              "S.O. of the space group P 6/m m m");
+  Work_Hexagonal = false;
 }
 
 TEST(SymmetrySeitz, SeitzTexts) {
-  bool hex = false;  // the group's hexagonal-axes flag
+  Work_Hexagonal = false;  // the flag of the group built last
   std::string t;
-  get_seitz(2, {0, 0, 0.5}, t, hex);
+  get_seitz(2, {0, 0, 0.5}, t);
   EXPECT_EQ(t, "{-x,-y, z|  0   0  1/2}");
   // A component that is no tabulated fraction is left out; -1/2 keeps its sign.
-  get_seitz(2, {0.1, -0.5, 1.5}, t, hex);
+  get_seitz(2, {0.1, -0.5, 1.5}, t);
   EXPECT_EQ(t, "{-x,-y, z|-1/2}");
-  get_seitz(25, {0, 0, 0}, t, hex);
+  get_seitz(25, {0, 0, 0}, t);
   EXPECT_EQ(t, "{-x,-y,-z|  0   0   0 }");
-  get_seitz(49, {0, 0, 0}, t, hex);
+  get_seitz(49, {0, 0, 0}, t);
   EXPECT_EQ(t, "");
-  hex = true;
-  get_seitz(2, {0, 0, 1.0 / 3.0}, t, hex);
+  Work_Hexagonal = true;
+  get_seitz(2, {0, 0, 1.0 / 3.0}, t);
   EXPECT_EQ(t, "{  -y, x-y, z|  0   0  1/3}");
 
-  hex = false;
-  get_seitz_symbol(7, 1, {0, 0, 0.25}, t, hex);
+  Work_Hexagonal = false;
+  get_seitz_symbol(7, 1, {0, 0, 0.25}, t);
   EXPECT_EQ(t, "(4z-1|0,0,1/4)");
-  get_seitz_symbol(7, -1, {0, 0, 0.25}, t, hex);
+  get_seitz_symbol(7, -1, {0, 0, 0.25}, t);
   EXPECT_EQ(t, "(4z-1|0,0,1/4)'");
-  get_seitz_symbol(34, 0, {1.0 / 3.0, -0.5, 0}, t, hex);
+  get_seitz_symbol(34, 0, {1.0 / 3.0, -0.5, 0}, t);
   EXPECT_EQ(t, "(mz|1/3,-1/2,0)");
-  hex = true;
-  get_seitz_symbol(2, 1, {0, 0, 1.0 / 6.0}, t, hex);
+  Work_Hexagonal = true;
+  get_seitz_symbol(2, 1, {0, 0, 1.0 / 6.0}, t);
   EXPECT_EQ(t, "(6z|0,0,1/6)");
+  Work_Hexagonal = false;
 }
 
 }  // namespace

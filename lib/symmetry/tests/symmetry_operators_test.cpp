@@ -336,9 +336,15 @@ TEST(SymmetryCodes, OriginAndSettingTexts) {
 
 class SymmetryOperatorLine : public ::testing::Test {
  protected:
-  // The line writer checks rotations against the cubic or the hexagonal table, as the group's
-  // flag passed to it asks: each test starts from the cubic one.
-  bool hexagonal = false;
+  // The line writer checks rotations against the cubic or the hexagonal table, as the flag of
+  // the group set up last asks: each test starts from a cubic group.
+  void SetUp() override { set_up("P m -3 m"); }
+
+  static void set_up(const char* symbol) {
+    SpaceGroup_Type g;
+    Set_SpaceGroup(symbol, g);
+    ASSERT_FALSE(Symm_Error) << Symm_Error_Text;
+  }
 
   std::vector<std::string> lines_of(const std::vector<std::pair<std::string, bool>>& ops,
                                     double phase = 0.0) {
@@ -350,7 +356,7 @@ class SymmetryOperatorLine : public ::testing::Test {
     for (const auto& [text, magnetic] : ops) {
       SymOp_Type o;
       read_xsym(text, 1, o.Rotation, o.Translation);
-      write_sym(unit, ++n, o.Rotation, o.Translation, phase, magnetic, hexagonal);
+      write_sym(unit, ++n, o.Rotation, o.Translation, phase, magnetic);
       errors.push_back(Symm_Error ? Symm_Error_Text : "");
     }
     file_units::close(unit);
@@ -374,12 +380,20 @@ TEST_F(SymmetryOperatorLine, CubicAndHexagonalEntries) {
   EXPECT_EQ(lines[3], "   3 ::   1 ::  h1 :: x-1/4,y+1/10,z :: { x, y, z|-1/4  0 }");
   EXPECT_EQ(errors, (std::vector<std::string>{"", "", ""}));
 
-  hexagonal = true;
+  set_up("P 6");
+  EXPECT_TRUE(hexa_axes_flag);
   errors.clear();
   const auto hex = lines_of({{"-y,x-y,z+1/3", true}}, 0.25);
   ASSERT_EQ(hex.size(), 2u);
   EXPECT_EQ(hex[0], "   1 ::  3+ ( 0, 0, z) ::  h3 :: -y,x-y,z+1/3 :: {  -y, x-y, z|  0   0  1/3}");
   EXPECT_EQ(hex[1], "      ( 1): (   -My, Mx-My, Mz) MPhas:       0.2500");
+
+  // The next group set up decides again.
+  set_up("P 4 2 2");
+  EXPECT_FALSE(hexa_axes_flag);
+  errors.clear();
+  lines_of({{"-y,x-y,z", false}});
+  EXPECT_FALSE(errors[0].empty());
 }
 
 TEST_F(SymmetryOperatorLine, RotationOutsideTheTableIsReported) {

@@ -6,7 +6,6 @@
 #include <numeric>
 #include <set>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "symmetry/ksx_symmetry_tables.h"
@@ -53,10 +52,9 @@ struct Family {
 const Family families[] = {{1, 27, 114},    {28, 58, 119},   {59, 91, 301}, {92, 130, 189},
                            {131, 172, 414}, {173, 204, 134}, {205, 231, 193}, {232, 273, 319}};
 
-// The rows are constant data: no caller can change what another reads, and they stay in place
-// with the same values through every build and release.
-TEST(WyckoffTable, FirstCallBuildsTheTableLaterCallsKeepIt) {
-  static_assert(std::is_const_v<std::remove_reference_t<decltype((*Wyckoff_Info)[0])>>);
+// The first call allocates the rows; every later call keeps the allocation and writes the rows
+// again, so that a change made to the table in between is undone.
+TEST(WyckoffTable, FirstCallBuildsTheTableLaterCallsRestoreIt) {
   remove_wyckoff_info();
   ASSERT_FALSE(Wyckoff_Info.has_value());
   set_wyckoff_info();
@@ -75,7 +73,11 @@ TEST(WyckoffTable, FirstCallBuildsTheTableLaterCallsKeepIt) {
     return true;
   };
 
-  // A later call keeps the rows in the same storage.
+  // A later call keeps the storage and restores a changed text, count and key.
+  (*Wyckoff_Info)[1].Orbit_Texts[0] = "1/3,1/3,1/3";
+  (*Wyckoff_Info)[1].Orbit_Texts[20] = "x,x,x";
+  (*Wyckoff_Info)[1].Num_Orbits = 21;
+  (*Wyckoff_Info)[272].HM_Symbol = "P 1";
   set_wyckoff_info();
   EXPECT_EQ(Wyckoff_Info->data(), storage);
   EXPECT_TRUE(same(*Wyckoff_Info));
@@ -87,7 +89,6 @@ TEST(WyckoffTable, FirstCallBuildsTheTableLaterCallsKeepIt) {
   EXPECT_FALSE(Wyckoff_Info.has_value());
   set_wyckoff_info();
   ASSERT_TRUE(Wyckoff_Info.has_value());
-  EXPECT_EQ(Wyckoff_Info->data(), storage);
   EXPECT_TRUE(same(*Wyckoff_Info));
 }
 
@@ -269,7 +270,7 @@ TEST(WyckoffTable, TextsUseTheCoordinatesOfTheirFamily) {
       {1, 27, {with(quarters, {"x"}), with(quarters, {"y"}), with(quarters, {"z"})}, 11},
       {28, 91, {with(ortho, {"x"}), with(ortho, {"y"}), with(ortho, {"z"})}, 11},
       {92, 172,
-       {with(eighths, {"x"}), with(eighths, {"y", "x", "-x", "x+1/4", "x+1/2", "-x+1/2"}),
+       {with(eighths, {"x", "-x"}), with(eighths, {"y", "x", "-x", "x+1/4", "x+1/2", "-x+1/2"}),
         with(eighths, {"z"})},
        12},
       {173, 231, {hexa, hexa, hexa}, 12},
@@ -356,7 +357,7 @@ const FullRow full_rows[] = {
     {105, {"1/4,1/4,1/4", "1/4,1/4,3/4", "0,0,0", "0,0,1/2", "3/4,1/4,z", "1/4,1/4,z"}},
     {109, {"0,0,0", "0,0,1/2", "1/2,1/2,0", "1/2,1/2,1/2", "1/2,0,0", "1/2,0,1/2", "0,0,z",
       "1/2,1/2,z", "0,1/2,z", "x,x,0", "x,x,1/2", "x,0,0", "x,1/2,1/2", "x,0,1/2", "x,1/2,0"}},
-    {118, {"0,0,0", "0,0,1/2", "0,0,z", "x,x,0", "x,-x,0", "x,1/4,1/8"}},
+    {118, {"0,0,0", "0,0,1/2", "0,0,z", "x,x,0", "-x,x,0", "x,1/4,1/8"}},
     {119, {"0,0,z", "1/2,1/2,z", "1/2,0,z", "x,x,z", "x,0,z", "x,1/2,z"}},
     {120, {"0,0,z", "0,1/2,z", "x,x+1/2,z"}},
     {128, {"0,0,z", "1/2,0,z", "x,x+1/2,z"}},
@@ -388,8 +389,8 @@ const FullRow full_rows[] = {
       "x,2x,1/4", "x,0,0", "x,y,1/4", "x,2x,z"}},
     {247, {"0,0,0", "1/4,1/4,1/4", "3/4,3/4,3/4", "0,1/2,1/2", "1/4,0,1/2", "1/4,1/2,0", "x,x,x",
       "x,0,0", "x,0,1/2", "x,1/2,0", "1/4,y,-y+1/2", "1/4,y,y+1/2"}},
-    {248, {"0,0,0", "1/2,1/2,1/2", "1/4,1/4,1/4", "0,1/4,1/4", "x,0,0", "x,x,x", "0,y,y",
-      "1/2,y,y", "x,1/4,1/4"}},
+    {248, {"0,0,0", "1/2,1/2,1/2", "1/4,1/4,1/4", "0,1/4,1/4", "x,0,0", "x,x,x", "x,1/4,1/4",
+      "0,y,y", "1/2,y,y"}},
     {253, {"1/8,1/8,1/8", "7/8,7/8,7/8", "1/8,0,1/4", "5/8,0,1/4", "x,x,x", "x,0,1/4",
       "1/8,y,y+1/4", "1/8,y,-y+1/4"}},
     {256, {"0,0,0", "0,1/2,1/2", "x,x,x", "1/4,1/2,0", "x,0,0", "x,1/2,0", "x,x,z"}},
