@@ -1,4 +1,5 @@
 #include "platform/core/help.h"
+#include "platform/core/pdf_viewer.h"
 
 #include <filesystem>
 

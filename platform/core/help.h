@@ -12,11 +12,7 @@ struct Help_Request {
 };
 
 // Shows the page. A file that does not exist is not shown: the user gets a message box
-// naming it, and the result is false. A PDF file goes to the PDF viewer when one is set.
+// naming it, and the result is false.
 bool show_help(const Help_Request& r);
-
-// The program that opens PDF files of show_help (blank: the kit's own viewer).
-void set_pdf_viewer(const std::string& program);
-const std::string& pdf_viewer();
 
 }  // namespace platform

@@ -11,7 +11,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
-#include "platform/core/help.h"
+#include "platform/core/pdf_viewer.h"
 #include "platform/core/resources.h"
 #include "platform/core/toolbar.h"
 #include "platform/pull_kit/pull_kit.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/pdf_viewer.h"
 #include "platform/core/resources.h"
 #include "platform/core/toolbar.h"
 #include "platform/pull_kit/pull_kit.h"
