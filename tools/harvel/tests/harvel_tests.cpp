@@ -471,7 +471,7 @@ TEST(HarvelRun, BadInputIsRefusedByNameAndKeepsTheEarlierFiles) {
       {"a numor beyond the integer range", "-ins QK5 -num 1001 99999999999 -add -cod run" + d,
        "-num: the numors from 1001 to 2147483647 are more than 1000000", [] {}},
       {"an unknown format code", sum + " -fmt 7", "Code not valid for Output Format!", [] {}},
-      {"a monitor value that is not finite", sum + " -nor 1e400", "A value for Monitor normalization shoulb be given!", [] {}},
+      {"a monitor value that is not finite", sum + " -nor 1e400", "-nor: the monitor value 1e400 is larger than", [] {}},
       {"a monitor value too large to record", sum + " -nor 1e308",
        "-nor: the monitor value 1e308 is larger than 999999999.99, the largest monitor the pattern files record", [] {}},
       {"a temperature window that is not finite", "-ins QK5 -num 1001 1003 -add T nan -cod run" + d, "-add T", [] {}},
