@@ -215,11 +215,13 @@ void run_sorvik(Gsorvik_State& S) {
     return;
   }
   if (!save_before_run(S)) return;
-  // sorvik runs to its end (given its code it never waits for a key); the front-end waits and
-  // keeps what it says, to show it when the run fails.
+  // The front-end waits for sorvik and keeps what it says, to show it when the run fails. Its
+  // standard input is empty (hidden; the output is still kept): the closing keypress prompt that
+  // sorvik writes at its end meets the end of input instead of a key nobody is asked for.
   platform::Process_Request req;
   req.argv = {"sorvik", rtrim(S.Input.code)};
   req.wait = true;
+  req.hidden = true;
   req.capture_output = true;
   const platform::Process_Result r = platform::run_process(req);
   if (!r.started) {

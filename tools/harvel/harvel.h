@@ -60,6 +60,7 @@ struct Harvel_State {
   // numors read so far. No file the command writes may be one of them.
   std::vector<std::string> Command_Inputs;
   std::string Instructions_File;  // the -fil file of the run, blank without one
+  std::string Buf_Name;           // the file list open on Buf_Unit, if any
   // The archiver run on compressed numors, as an argument vector (the numor path is appended).
   std::vector<std::string> Archiver_Command = {"7z", "e", "-y"};
   // The console: screen lines go to Screen_Unit, the answers and the final keypress come from

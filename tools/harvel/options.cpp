@@ -2,12 +2,15 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "fixed_helpers.h"
 #include "harvel.h"
+#include "patterns/ksx_diffraction_patterns.h"
+#include "patterns/ksx_instrm_data.h"
 #include "refine_support/ksx_console_messages.h"
+#include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/ksx_string_utilities.h"
 
 namespace harvel {
 
@@ -27,16 +30,29 @@ int to_int(double x) {
 
 namespace {
 
-using detail::numbers;
+// The numbers of text as GETNUM reads them: those before the first word that is no number.
+int numbers(std::string_view text, std::vector<double>& v) {
+  std::vector<int> integers;
+  int count = 0;
+  KSX_String_Utilities::GETNUM(text, v, integers, count);
+  v.resize(static_cast<std::size_t>(count));
+  return count;
+}
+
+// The first want numbers of a free-format record (blanks or commas between them).
+int record_numbers(std::string_view text, int want, std::vector<double>& v) {
+  v.clear();
+  for (const std::string& w : fixfmt::free_words(text)) {
+    double x = 0.0;
+    if (static_cast<int>(v.size()) == want || !fixfmt::parse_free_real(w, x)) break;
+    v.push_back(x);
+  }
+  return static_cast<int>(v.size());
+}
 
 int refuse(const Harvel_State& H, const std::string& message) {
   if (!message.empty()) KSX_Console_Messages::Console_Error_Message(message, H.Screen_Unit);
   return 1;
-}
-
-// An option word with values beyond those its option takes (a decimal comma would shift them).
-int too_many(const Harvel_State& H, const std::string& word) {
-  return refuse(H, " Command line: " + fixfmt::trimmed(word) + " holds more than the option takes");
 }
 
 std::string lower(std::string s) {
@@ -121,7 +137,7 @@ int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
   o.n_excluded = kept.n_excluded;
   o.excluded = kept.excluded;
 
-  const std::string command = detail::blanks_for_tabs(text);
+  const std::string& command = text;
   // Option words: from each '-' outside double quotes to the next one.
   std::vector<std::size_t> pos;
   bool quoted = false;
@@ -142,16 +158,13 @@ int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
     std::string key = lower(t.substr(0, std::min<std::size_t>(blank, 10)));
     const std::string arg = blank == std::string::npos ? std::string() : left(t.substr(blank));
     const int count = numbers(arg, v);
-    const int n_words = detail::words(arg);
-    const bool all_numbers = count == n_words;
     if (key == "-ins") {
       if (arg.empty()) return refuse(H, "The instrument name is empty!");
-      if (n_words > 1) return too_many(H, word);
       o.instrument = arg.substr(0, 4);
       const std::string up = detail::upper(fixfmt::trimmed(o.instrument));
       o.single_crystal = up == "QE8" || up == "QF4" || up == "QJ9";
     } else if (key == "-num") {
-      if (count < 1 || !all_numbers) return refuse(H, "");
+      if (count < 1) return refuse(H, "");
       auto block = [&](int k, double a, double b) {
         o.blocks[k] = {to_int(std::min(a, b)), to_int(std::max(a, b))};
       };
@@ -181,7 +194,8 @@ int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
       for (int k = 0; k < o.n_blocks; ++k)
         if (o.blocks[k][0] < 1 || o.blocks[k][1] < 1) return refuse(H, "Numors numbers are not valid!");
       if (o.step < 1) return refuse(H, "Numors numbers are not valid!");
-      // The run holds a record for every numor the selection can visit.
+      // The run holds a record for every numor the selection can visit: a range beyond the
+      // six-digit numor names would ask for more records than memory holds and end the program.
       int lo = o.blocks[0][0], hi = o.blocks[0][1];
       for (int k = 0; k < o.n_blocks; ++k) lo = std::min(lo, o.blocks[k][0]), hi = std::max(hi, o.blocks[k][1]);
       if ((static_cast<long long>(hi) - lo) / o.step + 1 > Max_Numors)
@@ -190,42 +204,54 @@ int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
     } else if (key == "-dir") {
       std::string d = unquote(arg);
       if (!d.empty() && d.back() != '/') d += '/';
-      std::error_code ec;
-      if (d.empty() || !std::filesystem::is_directory(d, ec))
+      if (!KSX_Diffraction_Patterns::Directory_Exists(d))
         return refuse(H, "  The Directory " + fixfmt::trimmed(d) + "  doesn't exist!");
+      KSX_Instrm_Data::Set_Instrm_Directory(d);
       o.data_dir = d;
     } else if (key == "-mat") {
       const std::string name = arg.empty() ? "ubfrom.raf" : arg.substr(0, 80);
-      std::ifstream in(name);
-      if (!in) {
+      // Read on a unit of its own, so that an instructions file being run stays open.
+      const int unit = 54;
+      std::error_code ec;
+      if (!std::filesystem::is_regular_file(name, ec) ||
+          file_units::open(unit, name, file_units::Mode::Read) != file_units::IO_OK) {
         KSX_Console_Messages::Console_Error_Message("  The UB-matrix file does not exist!, Numor UB-matrix will be used ... ", H.Screen_Unit);
       } else {
+        // Three records of one row each, then one record with the wavelength.
         o.ub_file = name;
         o.ub_read = true;
-        for (auto& r : o.ub)
-          if (!(in >> r[0] >> r[1] >> r[2])) o.ub_read = false;
+        std::vector<double> r;
+        std::string line;
+        for (auto& row : o.ub) {
+          if (file_units::read_line(unit, line) != file_units::IO_OK || record_numbers(line, 3, r) < 3) {
+            o.ub_read = false;
+            break;
+          }
+          row = {r[0], r[1], r[2]};
+        }
         if (!o.ub_read)
           KSX_Console_Messages::Console_Error_Message("  Error reading the UB-matrix!, Numor UB-matrix will be used ... ", H.Screen_Unit);
-        else if (in >> o.wavelength)
+        else if (file_units::read_line(unit, line) == file_units::IO_OK && record_numbers(line, 1, r) == 1) {
+          o.wavelength = r[0];
           o.wave_read = true;
+        }
+        file_units::close(unit);
       }
     } else if (key == "-ver") {
-      if (!arg.empty()) return too_many(H, word);
       o.verbose = true;
     } else if (key == "-add") {
       o.add = true;
       if (!arg.empty()) {
-        const char c = arg[0];
-        const int n = numbers(arg.substr(1), v);
-        const bool only_numbers = n == detail::words(arg.substr(1));
+        // The first word decides by its first character; the rest is read as numbers.
+        std::string rest = arg, first;
+        KSX_String_Utilities::cutst(rest, nullptr, &first);
+        const char c = first[0];
+        const int n = numbers(rest, v);
         if (c == 't' || c == 'T') {
-          if (n != 1 || !only_numbers) return refuse(H, "The correct format for 'add' is: -add T dT ");
-          if (!std::isfinite(v[0])) return refuse(H, "-add T: the temperature window " + left(arg.substr(1)) + " is not a finite number");
+          if (n != 1) return refuse(H, "The correct format for 'add' is: -add T dT ");
           o.dT = std::max(v[0], 0.01);
         } else if (c == 'n' || c == 'N') {
-          if (n != 1 || !only_numbers) return refuse(H, "The correct format for 'add' is: -add N n ");
-          if (v[0] > Max_Numors) return refuse(H, "-add N: blocks of " + left(arg.substr(1)) + " numors are more than the " +
-                                               std::to_string(Max_Numors) + " one command reads");
+          if (n != 1) return refuse(H, "The correct format for 'add' is: -add N n ");
           o.add_block = std::max(to_int(v[0]), 1);
         } else {
           return refuse(H, "The correct format for 'add' is: -add T dT  or -add N n");
@@ -237,19 +263,17 @@ int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
         return refuse(H, "  The calibration file is not found in " + fixfmt::trimmed(arg));
       o.calibration = arg;
     } else if (key == "-fmt") {
-      if (count != 1 || !all_numbers) return refuse(H, "Code not valid for Output Format!");
+      if (count != 1) return refuse(H, "Code not valid for Output Format!");
       o.format_given = true;
       o.format = to_int(v[0]);
-      // Another code would name no layout and write no file.
+      // Another code names no layout: the run would announce a file it never writes.
       if (v[0] != 0 && v[0] != 1 && v[0] != 2) return refuse(H, "Code not valid for Output Format!");
     } else if (key == "-yc") {
-      if (n_words > 2 || (count == 2 && !all_numbers)) return too_many(H, word);
       if (count != 2) return refuse(H, "");
       o.year = to_int(v[0]);
       o.cycle = to_int(v[1]);
       o.year_cycle = o.year >= 1973 && o.cycle >= 1 && o.cycle <= 6;
     } else if (key == "-dex") {
-      if (count >= 2 && !all_numbers) return too_many(H, word);
       if (count < 2) return refuse(H, "");
       o.n_excluded = count;
       o.excluded = false;
@@ -259,8 +283,7 @@ int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
       if (c.empty()) return refuse(H, "The Codefile is empty!");
       o.code = c;
     } else if (key == "-nor") {
-      if (count != 1 || !all_numbers) return refuse(H, "A value for Monitor normalization shoulb be given!");
-      if (!std::isfinite(v[0])) return refuse(H, "-nor: the monitor value " + arg + " is not a finite number");
+      if (count != 1) return refuse(H, "A value for Monitor normalization shoulb be given!");
       // The pattern files record the normalising monitor in a field of twelve places with two
       // decimals; a larger one cannot be meant (and overflows the normalised counts).
       if (v[0] > Max_Monitor)
@@ -268,21 +291,17 @@ int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
                       ", the largest monitor the pattern files record");
       o.monitor = v[0];
     } else if (key == "-per") {
-      if (count != 1 || !all_numbers)
+      if (count != 1)
         return refuse(H, "The instruction -per needs a value for percentage of contributing vertical cells for QC5!");
-      if (!(v[0] >= 0.0 && v[0] <= 100.0)) return refuse(H, "-per: the percentage " + arg + " is not a number from 0 to 100");
       o.percentage = v[0];
     } else if (key == "-lab") {
-      if (arg.empty() || (arg[0] != 't' && arg[0] != 'T') || n_words > 1)
+      if (arg.empty() || (arg[0] != 't' && arg[0] != 'T'))
         return refuse(H, "At the moment the only option is -label T");
       o.label = true;
     } else if (key == "-det") {
-      if (count != 1 || !all_numbers) return refuse(H, "Need the number of detector!");
-      // The detector is named in the file names by three digits.
-      if (!(v[0] < 1000.0)) return refuse(H, "-det: the detector number " + arg + " is not a number below 1000");
+      if (count != 1) return refuse(H, "Need the number of detector!");
       o.detector = to_int(v[0]);
     } else if (key == "-inf") {
-      if (!arg.empty()) return too_many(H, word);
       o.info = true;
     } else {
       return refuse(H, " Command line: " + fixfmt::trimmed(word));

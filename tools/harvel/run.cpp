@@ -1,9 +1,7 @@
 // The retrieval run: the command line or the commands of an instructions file, each fetching its
 // numors, grouping and adding them and writing one pattern file per group.
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -40,17 +38,6 @@ int numbers(std::string_view text, std::vector<double>& v) {
   return static_cast<int>(v.size());
 }
 
-int words(std::string_view text) {
-  int n = 0;
-  bool in = false;
-  for (char c : text) {
-    const bool b = c == ' ' || c == '\t';
-    if (!b && !in) ++n;
-    in = !b;
-  }
-  return n;
-}
-
 std::string upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -60,15 +47,6 @@ std::string upper(std::string s) {
 void screen(const Harvel_State& H, const std::string& line) {
   file_units::write_line(H.Screen_Unit, line);
   file_units::flush(H.Screen_Unit);
-}
-
-std::string blanks_for_tabs(std::string text) {
-  bool quoted = false;
-  for (char& c : text) {
-    if (c == '"') quoted = !quoted;
-    if (c == '\t' && !quoted) c = ' ';
-  }
-  return text;
 }
 
 }  // namespace detail
@@ -90,7 +68,6 @@ namespace {
 namespace ID = KSX_Instrm_Data;
 namespace DP = KSX_Diffraction_Patterns;
 using detail::screen;
-using Clock = std::chrono::steady_clock;
 
 void error(const Harvel_State& H, const std::string& m) { KSX_Console_Messages::Console_Error_Message(m, H.Screen_Unit); }
 
@@ -108,8 +85,9 @@ std::string value_text(double v) {
 }
 
 // Why the powder numor num, read from path, cannot be added: a monitor that is not positive (the
-// counts are normalised by it; QA7 and QC5 by the monitor of each frame), or a count below zero
-// (its variance, the count itself, would give it an infinite weight). Blank when it can.
+// counts are divided by it, QA7 and QC5 by the monitor of each frame, and would turn infinite or
+// NaN in the written pattern), or a count below zero (its variance, the count itself, would give
+// a NaN sigma). Blank when it can.
 std::string unusable_numor(int num, const std::string& path, const std::string& instr, const ID::Powder_Numor_Type& n) {
   const std::string name = " The numor " + digits(num, 6) + " (file " + path + ")";
   if (!(n.monitor > 0.0)) return name + " has the monitor " + value_text(n.monitor) + ", which is not positive";
@@ -131,10 +109,6 @@ std::string unusable_numor(int num, const std::string& path, const std::string& 
 std::string reason(int unit) {
   const std::string r = file_units::failure_reason(unit);
   return r.empty() ? std::string() : " (" + r + ")";
-}
-
-std::string seconds_since(Clock::time_point t0) {
-  return fixfmt::F(std::chrono::duration<double>(Clock::now() - t0).count(), 8, 2);
 }
 
 // Unpacks path + ".Z" into the current folder with the archiver; false with a message when the
@@ -211,9 +185,85 @@ struct Command_Result {
   bool failed = false;
 };
 
+// Processor seconds of the run.
+double cpu_seconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
+
+std::string seconds_since(double t0) { return fixfmt::F(cpu_seconds() - t0, 8, 2); }
+
+// The groups of the numors read (group[i] from 1, 0 none), given the sample temperature of each;
+// false when -add T leaves a numor outside every window (the list is then on the screen).
+bool make_groups(const Harvel_State& H, const std::vector<double>& sample_t, const std::vector<int>& numor,
+                 std::vector<int>& group, int& ngroups) {
+  const Harvel_Options& o = H.Options;
+  const int nread = static_cast<int>(sample_t.size());
+  group.assign(nread, 0);
+  ngroups = 0;
+  if (!o.add) {
+    for (int i = 0; i < nread; ++i) group[i] = i + 1;
+    ngroups = nread;
+  } else if (o.dT > 0.0) {
+    if (nread == 0) return true;
+    const double tmin = *std::min_element(sample_t.begin(), sample_t.end());
+    const double tmax = *std::max_element(sample_t.begin(), sample_t.end());
+    if (tmin == tmax) {
+      for (int i = 0; i < nread; ++i) group[i] = 1;
+      ngroups = 1;
+      return true;
+    }
+    const int windows = static_cast<int>(std::floor((tmax - tmin) / (2 * o.dT))) + 2;
+    for (int w = 0; w < windows; ++w) {
+      const double centre = tmin + 2 * w * o.dT;
+      bool used = false;
+      for (int i = 0; i < nread; ++i)
+        if (group[i] == 0 && std::fabs(sample_t[i] - centre) < o.dT) {
+          if (!used) ++ngroups;
+          used = true;
+          group[i] = ngroups;
+        }
+    }
+    if (std::find(group.begin(), group.end(), 0) != group.end()) {
+      error(H, "Some Numors weren't selected to be added in a particular range");
+      for (int i = 0; i < nread; ++i) screen(H, "Numor: " + digits(numor[i], 6) + "  Interval: " + fixfmt::I(group[i], 5));
+      return false;
+    }
+  } else if (o.add_block >= 1) {
+    // A last incomplete block is not added.
+    ngroups = nread / o.add_block;
+    for (int i = 0; i < ngroups * o.add_block; ++i) group[i] = i / o.add_block + 1;
+  } else {
+    for (int i = 0; i < nread; ++i) group[i] = 1;
+    ngroups = nread > 0 ? 1 : 0;
+  }
+  return true;
+}
+
+// The map of the single-crystal numors read: orientation, detector geometry and the map.
+bool build_map(Harvel_State& H, const std::string& instr, std::vector<ID::SXTAL_Numor_Type>& sx, int ns) {
+  const Harvel_Options& o = H.Options;
+  screen(H, " => Now we have to construct I(qh,qk,ql)");
+  ID::Matrix3 ub = sx[0].ub;
+  double wave = sx[0].wave;
+  if (o.ub_read) {
+    ub = o.ub;
+    if (o.wave_read) wave = o.wavelength;
+  }
+  ID::Instrm_Data_Error = false;
+  ID::Set_Current_Orientation(wave, ub);
+  if (ID::Instrm_Data_Error) {
+    error(H, ID::Instrm_Data_Error_Text);
+    return false;
+  }
+  if (instr == "QJ9")
+    KSX_Diffractometer_Geometry::Set_Diff_Geometry_Params(760.0f, 2.5f, 1.56f, 640, 256, 3);
+  else
+    KSX_Diffractometer_Geometry::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 32, 32, 2);
+  int status = 0;
+  return Write_HKL_Binary_Map(H, status, sx, ns);
+}
+
 Command_Result run_command(Harvel_State& H, const std::string& command) {
   Command_Result res;
-  const auto t0 = Clock::now();
+  const double t0 = cpu_seconds();
   if (Read_Harvel_Options(H, command) != 0) {
     Write_Harvel_Usage(H);
     screen(H, " => The input cmdline was: " + fixfmt::trimmed(command));
@@ -263,201 +313,107 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
     screen(H, " => The information about read Numors are in file: " + info_name);
     return {true, failed};
   };
+  const int slots = (last - first) / o.step + 1;
   std::vector<ID::Powder_Numor_Type> list;
-  ID::Alloc_Powder_Numors((last - first) / o.step + 1, 0, 0, 0, list);
+  std::vector<ID::SXTAL_Numor_Type> sx;
+  if (o.single_crystal)
+    ID::Alloc_SXTAL_Numors(slots, 0, 0, 0, sx);
+  else
+    ID::Alloc_Powder_Numors(slots, 0, 0, 0, list);
+  // The sample temperature and number of each numor read, for the grouping.
+  std::vector<double> sample_t;
+  std::vector<int> numor;
   int nread = 0;
-  if (o.single_crystal) {
-    std::vector<ID::SXTAL_Numor_Type> sx;
-    ID::Alloc_SXTAL_Numors((last - first) / o.step + 1, 0, 0, 0, sx);
-    int ns = 0;
-    std::vector<int> unread;
-    for (int num = first; num <= last; num += o.step) {
-      if (!selected(H, num)) continue;
-      bool unpacked = false;
-      const std::string from = fetch(H, num, unpacked);
-      if (from.empty()) {
-        res.failed = true;
-        unread.push_back(num);
-        continue;
-      }
-      ID::Instrm_Data_Error = false;
-      ID::Read_SXTAL_Numor(from, instr, sx[ns], o.info);
-      // The QJ9 reader keeps its file connected for later frames; each numor is read once here,
-      // so its unit is freed (a long list would otherwise use up the units the run writes on).
-      if (const int u = file_units::unit_of(from); u >= 0) file_units::close(u);
-      if (o.info) {
-        // Written also after a failed read, from what the record holds.
-        const ID::SXTAL_Numor_Type& n = sx[ns];
-        auto three = [](const std::array<double, 3>& v) {
-          return fixfmt::F(v[0], 8, 2) + fixfmt::F(v[1], 8, 2) + fixfmt::F(v[2], 8, 2) + "  ";
-        };
-        const std::string l = fixfmt::I(n.numor, 8) + "  " + fixfmt::pad(n.title, 32) + "  " + fixfmt::pad(n.header, 32) +
-                              three(n.hmin) + three(n.hmax) + three({n.conditions[0], n.conditions[1], n.conditions[2]}) +
-                              fixfmt::F(n.wave, 12, 5);
-        file_units::write_line(Info_Unit, l);
-        screen(H, l);
-      }
-      if (ID::Instrm_Data_Error) {
-        error(H, ID::Instrm_Data_Error_Message());
-        res.failed = true;
-        unread.push_back(num);
-        continue;
-      }
-      ++ns;
-      H.Command_Inputs.push_back(from);
-      std::error_code ec;
-      if (unpacked && !here) std::filesystem::remove(from, ec);
-    }
-    if (o.info) return finish_info(res.failed);
-    screen(H, " => CPU-time for copying-reading data: " + seconds_since(t0) + " seconds");
-    // The map is named by its first and last numor: one without a numor between them is not built.
-    if (!unread.empty()) {
-      error(H, " No map built: the numor " + digits(unread[0], 6) + " of the selection could not be read" +
-            (unread.size() > 1 ? " (and " + std::to_string(unread.size() - 1) + " more)" : std::string()) +
-            "; no file is written");
-      return {false, true};
-    }
-    if (ns < 1) return {false, true};
-    KSX_Console_Messages::Console_Info_Message("Now we have to construct I(qh,qk,ql)", H.Screen_Unit);
-    ID::Matrix3 ub = sx[0].ub;
-    double wave = sx[0].wave;
-    if (o.ub_read) {
-      ub = o.ub;
-      if (o.wave_read) wave = o.wavelength;
-    }
-    ID::Instrm_Data_Error = false;
-    ID::Set_Current_Orientation(wave, ub);
-    if (ID::Instrm_Data_Error) {
-      error(H, ID::Instrm_Data_Error_Text);
-      return {false, true};
-    }
-    if (instr == "QJ9")
-      KSX_Diffractometer_Geometry::Set_Diff_Geometry_Params(760.0f, 2.5f, 1.56f, 640, 256, 3);
-    else
-      KSX_Diffractometer_Geometry::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 32, 32, 2);
-    int status = 0;
-    if (!Write_HKL_Binary_Map(H, status, sx, ns)) res.failed = true;
-    return res;
-  }
-  // The numors of the selection that could not be fetched or read, and those read but refused.
-  std::vector<int> unread, refused;
   for (int num = first; num <= last; num += o.step) {
     if (!selected(H, num)) continue;
     const std::string name = digits(num, 6);
     bool unpacked = false;
     const std::string read_from = fetch(H, num, unpacked);
     if (read_from.empty()) {
+      // A numor that is not there is skipped (said above); the run is then no full success.
       res.failed = true;
-      unread.push_back(num);
       continue;
     }
     std::error_code ec;
     ID::Instrm_Data_Error = false;
-    ID::Read_Powder_Numor(read_from, instr, list[nread], o.info);
+    if (o.single_crystal) {
+      ID::Read_SXTAL_Numor(read_from, instr, sx[nread], o.info);
+      // The QJ9 reader keeps its file connected for later frames; each numor is read once here,
+      // so its unit is freed (a long list would otherwise use up the units the run writes on).
+      if (const int u = file_units::unit_of(read_from); u >= 0) file_units::close(u);
+    } else {
+      ID::Read_Powder_Numor(read_from, instr, list[nread], o.info);
+    }
     if (o.info) {
-      const ID::Powder_Numor_Type& n = list[nread];
-      std::string l = fixfmt::I(n.numor, 8) + "  " + fixfmt::pad(n.title, 32) + "  " + fixfmt::pad(n.header, 32);
-      if (!ID::Instrm_Data_Error)
-        l += fixfmt::F(n.time, 8, 2) + fixfmt::F(n.monitor, 12, 1) + fixfmt::F(n.conditions[0], 8, 2) +
-             fixfmt::F(n.conditions[1], 8, 2) + fixfmt::F(n.conditions[2], 8, 2) + fixfmt::F(n.wave, 12, 5);
+      std::string l;
+      if (o.single_crystal) {
+        // Written also after a failed read, from what the record holds.
+        const ID::SXTAL_Numor_Type& n = sx[nread];
+        auto three = [](const std::array<double, 3>& v) {
+          return fixfmt::F(v[0], 8, 2) + fixfmt::F(v[1], 8, 2) + fixfmt::F(v[2], 8, 2) + "  ";
+        };
+        l = fixfmt::I(n.numor, 8) + "  " + fixfmt::pad(n.title, 32) + "  " + fixfmt::pad(n.header, 32) +
+            three(n.hmin) + three(n.hmax) + three({n.conditions[0], n.conditions[1], n.conditions[2]}) +
+            fixfmt::F(n.wave, 12, 5);
+      } else {
+        const ID::Powder_Numor_Type& n = list[nread];
+        l = fixfmt::I(n.numor, 8) + "  " + fixfmt::pad(n.title, 32) + "  " + fixfmt::pad(n.header, 32);
+        if (!ID::Instrm_Data_Error)
+          l += fixfmt::F(n.time, 8, 2) + fixfmt::F(n.monitor, 12, 1) + fixfmt::F(n.conditions[0], 8, 2) +
+               fixfmt::F(n.conditions[1], 8, 2) + fixfmt::F(n.conditions[2], 8, 2) + fixfmt::F(n.wave, 12, 5);
+      }
       file_units::write_line(Info_Unit, l);
       screen(H, l);
     }
     if (ID::Instrm_Data_Error) {
       error(H, ID::Instrm_Data_Error_Message());
       res.failed = true;
-      unread.push_back(num);
       continue;
     }
     H.Command_Inputs.push_back(read_from);
     // The unpacked copy is removed unless the data directory is the current one.
     if (unpacked && !here) std::filesystem::remove(name, ec);
-    if (!o.info) {
+    if (!o.info && !o.single_crystal) {
       const std::string why = unusable_numor(num, unpacked ? o.data_dir + name + ".Z" : read_from, instr, list[nread]);
       if (!why.empty()) {
         error(H, why + "; the numor is not added");
         res.failed = true;
-        refused.push_back(num);
         continue;
       }
     }
+    sample_t.push_back(o.single_crystal ? sx[nread].conditions[2] : list[nread].conditions[2]);
+    numor.push_back(o.single_crystal ? sx[nread].numor : list[nread].numor);
     ++nread;
   }
   if (o.info) return finish_info(res.failed);
-  // A sum without one of its numors would be written under the full range (and with -add N
-  // every later block would shift), so nothing is added then and earlier files stay as they were.
-  if (o.add && (!unread.empty() || !refused.empty())) {
-    const std::vector<int>& bad = unread.empty() ? refused : unread;
-    error(H, " No numors added: the numor " + digits(bad[0], 6) + " of the selection " +
-          (unread.empty() ? "was refused" : "could not be read") +
-          (bad.size() > 1 ? " (and " + std::to_string(bad.size() - 1) + " more)" : std::string()) +
-          "; no file is written");
-    return {false, true};
-  }
-  // Groups, numbered from 1 (0 none).
-  std::vector<int> group(nread, 0);
+  std::vector<int> group;
   int ngroups = 0;
-  if (!o.add) {
-    for (int i = 0; i < nread; ++i) group[i] = i + 1;
-    ngroups = nread;
-  } else if (o.dT > 0.0) {
-    double tmin = 1e300, tmax = -1e300;
-    for (int i = 0; i < nread; ++i) {
-      tmin = std::min(tmin, list[i].conditions[2]);
-      tmax = std::max(tmax, list[i].conditions[2]);
-    }
-    if (nread > 0 && tmin == tmax) {
-      for (int i = 0; i < nread; ++i) group[i] = 1;
-      ngroups = 1;
-    } else if (nread > 0) {
-      const int windows = static_cast<int>(std::floor((tmax - tmin) / (2 * o.dT))) + 2;
-      bool missing = false;
-      for (int w = 0; w < windows; ++w) {
-        const double centre = tmin + 2 * w * o.dT;
-        bool used = false;
-        for (int i = 0; i < nread; ++i)
-          if (group[i] == 0 && std::fabs(list[i].conditions[2] - centre) < o.dT) {
-            if (!used) ++ngroups;
-            used = true;
-            group[i] = ngroups;
-          }
-      }
-      for (int i = 0; i < nread; ++i) missing = missing || group[i] == 0;
-      if (missing) {
-        error(H, "Some Numors weren't selected to be added in a particular range");
-        for (int i = 0; i < nread; ++i)
-          screen(H, "Numor: " + digits(list[i].numor, 6) + "  Interval: " + fixfmt::I(group[i], 5));
-        return {true, true};
-      }
-    }
-  } else if (o.add_block >= 1) {
-    ngroups = nread / o.add_block;
-    for (int i = 0; i < ngroups * o.add_block; ++i) group[i] = i / o.add_block + 1;
-    // The numors of an incomplete last block are not added: said, and the run fails.
-    if (const int left = nread - ngroups * o.add_block; left > 0) {
-      error(H, "-add N " + std::to_string(o.add_block) + ": the last " + std::to_string(left) + " numor(s), from " +
-            digits(list[ngroups * o.add_block].numor, 6) + ", make no full block and are not added");
-      res.failed = true;
-    }
-  } else {
-    for (int i = 0; i < nread; ++i) group[i] = 1;
-    ngroups = nread > 0 ? 1 : 0;
-  }
+  if (!make_groups(H, sample_t, numor, group, ngroups)) return {true, true};
   screen(H, " => CPU-time for copying-reading data: " + seconds_since(t0) + " seconds");
-  const bool buf = ngroups >= 6;
-  if (buf && Output_Is_An_Input(H, o.code + ".buf")) return {true, true};
-  if (buf && file_units::open(Buf_Unit, o.code + ".buf", file_units::Mode::Replace) != file_units::IO_OK) {
-    error(H, " Error opening the file: " + o.code + ".buf for writing!" + reason(Buf_Unit));
-    return {true, true};
+  const std::string buf_name = o.code + ".buf";
+  if (ngroups >= 6) {
+    if (Output_Is_An_Input(H, buf_name)) return {true, true};
+    if (file_units::is_connected(Buf_Unit)) file_units::close(Buf_Unit);
+    if (file_units::open(Buf_Unit, buf_name, file_units::Mode::Replace) != file_units::IO_OK) {
+      error(H, " Error opening the file: " + buf_name + " for writing!" + reason(Buf_Unit));
+      return {true, true};
+    }
+    H.Buf_Name = buf_name;
   }
+  const bool buf = ngroups >= 6;
   for (int g = 1; g <= ngroups; ++g) {
     int firstm = -1;
-    std::vector<bool> active(list.size(), false);
+    std::vector<bool> active(o.single_crystal ? sx.size() : list.size(), false);
     for (int i = 0; i < nread; ++i)
       if (group[i] == g) {
         active[i] = true;
         if (firstm < 0) firstm = i;
       }
+    if (o.single_crystal) {
+      // The map is built once from all numors read; no pattern file is written.
+      if (!build_map(H, instr, sx, nread)) res.failed = true;
+      break;
+    }
     std::string out = o.code + "_";
     if (o.label) {
       const long t = std::lround(list[firstm].conditions[0]);
@@ -466,11 +422,16 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
       out += digits(g, 4);
     else
       out += list[firstm].numor > 999999 ? "******" : digits(list[firstm].numor, 6);
-    if (o.detector >= 1) out += "_Det_" + digits(o.detector, 3);
+    if (o.detector >= 1) out += "_Det_" + (o.detector > 999 ? std::string("***") : digits(o.detector, 3));
     if (!o.format_given || o.format == 1)
       out += ".xys";
     else if (o.format == 0 || o.format == 2)
       out += ".dat";
+    const bool known = instr == "QB3" || instr == "QK5" || instr == "QA7" || instr == "QD2" || instr == "QC5";
+    if (!known) {
+      KSX_Console_Messages::Console_Info_Message("Not yet implemented", H.Screen_Unit);
+      break;
+    }
     ID::Calibration_Type cal;
     bool cal_ok = false;
     if (!o.calibration.empty()) {
@@ -480,7 +441,7 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
         error(H, ID::Instrm_Data_Error_Text);
       } else {
         cal_ok = true;
-        if (instr == "QB3" || instr == "QK5") KSX_Console_Messages::Console_Info_Message("Calibration file: " + fixfmt::trimmed(o.calibration), H.Screen_Unit);
+        if (instr == "QB3" || instr == "QK5") screen(H, " => Calibration file: " + fixfmt::trimmed(o.calibration));
       }
     }
     DP::Diffraction_Pattern pat;
@@ -504,7 +465,7 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
       continue;
     }
     if (pat.npts < 1) {
-      // An adding that gives no point is a failure, not an empty file.
+      // An adding that gives no point is a failure, not an empty file announced as written.
       error(H, " The numors added from " + digits(list[firstm].numor, 6) + " gave no points (instrument of the numor: " +
             fixfmt::trimmed(list[firstm].instrm) + ")");
       res.failed = true;
@@ -528,17 +489,22 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
       res.failed = true;
     }
   }
-  if (buf && file_units::close(Buf_Unit) != file_units::IO_OK) {
-    screen(H, " => Error writing file: " + o.code + ".buf (" + file_units::failure_reason(Buf_Unit) + ")");
-    res.failed = true;
-  }
   return res;
 }
 
-// The closing keypress keeps a console window open for a user at a terminal; input that is no
-// terminal (a script, a pipe that may stay open) never waits for a key.
-int finish(const Harvel_State& H, int status) {
-  if (H.Keyboard_Unit == file_units::Stdin_Unit && !::isatty(STDIN_FILENO)) return status;
+// Closes the file list left open by a command; false, with the message, when it was not written.
+bool close_buf(Harvel_State& H) {
+  if (!file_units::is_connected(Buf_Unit)) return true;
+  if (file_units::close(Buf_Unit) != file_units::IO_OK) {
+    screen(H, " => Error writing file: " + H.Buf_Name + " (" + file_units::failure_reason(Buf_Unit) + ")");
+    return false;
+  }
+  return true;
+}
+
+// Finish_Harvel: the closing prompt and one line read, on every way out of the program.
+int finish(Harvel_State& H, int status) {
+  if (!close_buf(H)) status = 1;
   screen(H, "");
   file_units::write_text(H.Screen_Unit, " => Press <enter> to finish ");
   file_units::flush(H.Screen_Unit);
@@ -549,6 +515,9 @@ int finish(const Harvel_State& H, int status) {
 
 }  // namespace
 
+// The exit status is 1 when a command failed (refused, a numor or file not read or written):
+// returning 0 always would report a failed run as a success to the script or front-end that
+// started it.
 int Main_Harvel(Harvel_State& H, const std::vector<std::string>& args) {
   H.Options = Harvel_Options{};
   H.Instructions_File.clear();
@@ -556,7 +525,7 @@ int Main_Harvel(Harvel_State& H, const std::vector<std::string>& args) {
     Write_Harvel_Usage(H);
     return finish(H, 0);
   }
-  const auto t0 = Clock::now();
+  const double t0 = cpu_seconds();
   std::string cmd;
   for (const auto& a : args) cmd += (cmd.empty() ? "" : " ") + a;
   cmd = cmd.substr(0, cmd.find('>'));
@@ -569,14 +538,11 @@ int Main_Harvel(Harvel_State& H, const std::vector<std::string>& args) {
       return finish(H, 1);
     }
     if (!std::filesystem::exists(file, ec)) {
-      error(H, " File with instructions to run the program not found! (" + file + ")");
+      error(H, " File with instructions to run the program not found!");
       return finish(H, 1);
     }
-    if (std::filesystem::is_directory(file, ec)) {
-      error(H, " Problems when try to open the file with instructions to run the program! (" + file + " is a directory)");
-      return finish(H, 1);
-    }
-    if (file_units::open(Instructions_Unit, file, file_units::Mode::Read) != file_units::IO_OK) {
+    if (std::filesystem::is_directory(file, ec) ||
+        file_units::open(Instructions_Unit, file, file_units::Mode::Read) != file_units::IO_OK) {
       error(H, " Problems when try to open the file with instructions to run the program!");
       return finish(H, 1);
     }
@@ -590,7 +556,7 @@ int Main_Harvel(Harvel_State& H, const std::vector<std::string>& args) {
       std::string line;
       if (file_units::read_line(Instructions_Unit, line) != file_units::IO_OK) {
         if (first_command) {
-          error(H, " Problems reading the instructions to run the program! (" + file + " is empty or unreadable)");
+          error(H, " Problems reading the instructions to run the program!");
           file_units::close(Instructions_Unit);
           return finish(H, 1);
         }
@@ -598,18 +564,17 @@ int Main_Harvel(Harvel_State& H, const std::vector<std::string>& args) {
       } else {
         ++count;
       }
-      line = detail::blanks_for_tabs(line);
+      if (line.size() > 1024) line.resize(1024);
       if (fixfmt::trimmed(line).find_first_not_of(' ') == std::string::npos) {
         screen(H, " => Number of processed lines: " + fixfmt::I(count, 2));
         screen(H, " => No more lines in " + file + " to process");
         break;
       }
       const Command_Result r = run_command(H, line.substr(line.find_first_not_of(' ')));
-      if (r.failed) screen(H, " => The command failed in line " + std::to_string(count) + " of " + file);
       failed = failed || r.failed;
       if (r.stop) {
         file_units::close(Instructions_Unit);
-        return finish(H, r.failed ? 1 : 0);
+        return finish(H, failed ? 1 : 0);
       }
       first_command = false;
     }
@@ -624,8 +589,6 @@ int Main_Harvel(Harvel_State& H, const std::vector<std::string>& args) {
     failed = r.failed;
   }
   screen(H, " => Total CPU-time: " + seconds_since(t0) + " seconds");
-  // Any failed command makes the exit status 1, so a script sees a failed run as failed
-  // even when later commands went well.
   return finish(H, failed ? 1 : 0);
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
+#include "platform/core/pdf_viewer.h"
 #include "platform/core/resources.h"
 #include "platform/core/toolbar.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -82,50 +83,8 @@ bool write_replaced(const std::string& path, const std::string& text) {
   return false;
 }
 
-// Terminal programs that can run a console program, in the order they are tried, each with the
-// option after which it takes the command.
-struct Terminal { const char* name; const char* run; };
-constexpr Terminal Terminals[] = {
-    {"x-terminal-emulator", "-e"}, {"xterm", "-e"},      {"gnome-terminal", "--"},
-    {"konsole", "-e"},             {"xfce4-terminal", "-x"}, {"mate-terminal", "-x"},
-    {"lxterminal", "-e"},          {"qterminal", "-e"},  {"terminator", "-x"},
-    {"alacritty", "-e"},           {"urxvt", "-e"},      {"rxvt", "-e"}};
-
-bool program_found(const std::string& name) { return !platform::suite_program_path({name}).empty(); }
-
-// The prefix of the first terminal program found; blank when there is none.
-std::string found_terminal_prefix() {
-  for (const Terminal& t : Terminals)
-    if (program_found(t.name)) return std::string(t.name) + " " + t.run;
-  return "";
-}
-
-// The prefix words that start program in a terminal: the configured ones when their program is
-// found; for a known terminal that is not installed, the first terminal found. When none is
-// found, an error box says which is missing and false is returned.
-bool prefix_words(Quorbar_State& S, const std::string& program, std::vector<std::string>& words) {
-  words = Split_Words(S.settings.prefix);
-  if (words.empty() || S.os_tag == "WIND" || program_found(words[0])) return true;
-  const std::string wanted = words[0];
-  bool known = false;
-  std::string names;
-  for (const Terminal& t : Terminals) {
-    known = known || wanted == t.name;
-    names += (names.empty() ? "" : ", ") + std::string(t.name);
-  }
-  if (known) {
-    std::string other = found_terminal_prefix();
-    if (!other.empty()) {
-      words = Split_Words(other);
-      return true;
-    }
-  }
-  const std::string name = fs::path(program).filename().string();
-  Show_Error_Box("Program " + name + " runs in a terminal, but the terminal program " + wanted +
-                 " is not installed" + (known ? " (nor any of " + names + ")" : "") +
-                 ": install one or set the Prefix in the preferences");
-  return false;
-}
+// The prefix words that start a console program (the setting as written, word by word).
+std::vector<std::string> prefix_words(const Quorbar_State& S) { return Split_Words(S.settings.prefix); }
 
 }  // namespace
 
@@ -155,9 +114,8 @@ void Read_Quorbar_Settings(Quorbar_State& S) {
   if (S.os_tag == "WIND") {
     s.browser = "C:\\Program Files\\Mozilla Firefox\\firefox.exe";
   } else if (S.os_tag == "LINU") {
-    s.browser = "xdg-open";  // the desktop's own browser
-    s.prefix = found_terminal_prefix();
-    if (s.prefix.empty()) s.prefix = "xterm -e";
+    s.browser = "firefox";
+    s.prefix = "xterm -e";
   } else {
     s.editor = "open";
     s.browser = "open";
@@ -205,6 +163,7 @@ void Read_Quorbar_Settings(Quorbar_State& S) {
     }
   }
   S.help_dir = S.suite_dir + (S.os_tag == "WIND" ? "Help" : "Html") + sep(S);
+  if (S.os_tag != "WIND" && !blank(s.pdf_viewer)) platform::set_pdf_viewer(trim_right(s.pdf_viewer));
   S.docs_dir = S.suite_dir + "Docs" + sep(S);
 }
 
@@ -247,9 +206,6 @@ void Update_Tool_Menu(Quorbar_State& S) {
     for (auto& [id, menu] : platform::Resources.menus)
       if (platform::Menu_Item* item = menu.item(ids[i])) item->text = text;
     WMenuSetState(ids[i], 1, defined ? 1 : 0);
-    // The bar keeps room only for the tools that are defined, so that the buttons after them
-    // (Help, Web) stay on the bar instead of behind its overflow arrow.
-    platform::set_toolbar_button(ids[i], platform::Button_State::Hidden, !defined);
   }
   WMenuSetState(40044, 1, s.tool_count > 0 ? 1 : 0);
 }
@@ -303,8 +259,12 @@ void Edit_Quorbar_Settings(Quorbar_State& S) {
       WDialogGetString(1012, s.plotting);
       WDialogGetString(1014, s.editor);
       WDialogGetString(1015, s.browser);
-      if (win) s.pdf_viewer.clear();
-      else WDialogGetString(1001, s.pdf_viewer);
+      if (win) {
+        s.pdf_viewer.clear();
+      } else {
+        WDialogGetString(1001, s.pdf_viewer);
+        if (!blank(s.pdf_viewer)) platform::set_pdf_viewer(trim_right(s.pdf_viewer));
+      }
       WDialogGetString(1003, s.ps_viewer);
       std::array<Quorbar_Tool, 4> tools{};
       int count = 0;
@@ -332,15 +292,16 @@ void Edit_Quorbar_Settings(Quorbar_State& S) {
     else if (m.value == 1042) { if (!win) browse("Select PDF viewer program", s.pdf_viewer, 1001, false); }
     else if (m.value == 1043) browse("Select PostScript viewer program", s.ps_viewer, 1003, false);
     else if (m.value >= 1034 && m.value <= 1037) {
+      // The choice goes into the tool's path at once (a later Cancel keeps it); the tool
+      // count changes only when the dialog is confirmed.
       int i = m.value - 1034;
-      std::string path = i < s.tool_count ? s.tools[i].path : "";
-      std::string before = path;
+      std::string path = s.tools[i].path;
+      const std::string before = path;
       browse("Select external program #" + std::to_string(i + 1), path, path_fields[i], false);
       if (path != before) {
-        path = path.substr(0, 80);
-        if (i < s.tool_count) s.tools[i].path = path;
+        s.tools[i].path = path.substr(0, 80);
         WDialogSelect(Settings_Dialog);
-        WDialogPutString(path_fields[i], path);
+        WDialogPutString(path_fields[i], s.tools[i].path);
       }
     }
   }
@@ -558,12 +519,10 @@ void Run_Suite_Program(Quorbar_State& S, const std::string& program,
   std::vector<std::string> command = Suite_Command(S, program, arguments, false);
   if (command.empty()) return;
   std::vector<std::string> argv;
-  if (with_prefix && !prefix_words(S, command[0], argv)) return;
+  if (with_prefix) argv = prefix_words(S);
   argv.insert(argv.end(), command.begin(), command.end());
-  platform::Process_Result r = IOsCommand(argv, false, false);
-  if (!r.started)
-    Show_Error_Box("Program " + argv[0] + " could not be started" +
-                   (r.error.empty() ? std::string() : " (" + r.error + ")"));
+  // The toolbar does not wait for the program nor check its start.
+  IOsCommand(argv, false, false);
 }
 
 bool Windowed_Refinement(const std::string& program) {
@@ -601,8 +560,7 @@ void Open_Web_Page(Quorbar_State& S, const std::string& address) {
   if (blank(S.settings.browser)) return;
   std::vector<std::string> argv = Split_Words(S.settings.browser);
   argv.push_back(address);
-  platform::Process_Result r = IOsCommand(argv, false, false);
-  if (!r.started) Show_Error_Box("Program " + argv[0] + " could not be started");
+  IOsCommand(argv, false, false);
 }
 
 bool Control_File_Needs_Data(const std::string& pcr_path) {
@@ -687,11 +645,10 @@ void Run_Script_Dialog(Quorbar_State& S) {
       WDialogSelect(Script_Dialog);
       WDialogGetString(1046, text);
       const std::vector<std::string> command = Split_Words(text);
-      std::vector<std::string> argv;
-      if (!command.empty() && prefix_words(S, command[0], argv)) {
+      if (!command.empty()) {
+        std::vector<std::string> argv = prefix_words(S);
         argv.insert(argv.end(), command.begin(), command.end());
-        platform::Process_Result r = IOsCommand(argv, false, false);
-        if (!r.started) Show_Error_Box("Program " + argv[0] + " could not be started");
+        IOsCommand(argv, false, false);
       }
       break;
     }
@@ -956,8 +913,8 @@ void Quorbar_Dispatch(Quorbar_State& S, int id) {
     case 40105: start_with(S, "ombrel", {c + ".inp", c + ".bin"}, false, false); break;
     case 40107: start_with(S, "vistrel", {c + ".vzm", c + "1.vzm", c + ".kxf"}, false, false); break;
     case 40108:
-      // The suite's classic plotting program runs on every system it is built for.
-      start_plotting(S, "graviel", {}, "Sorry, good file for Graviel not found!");
+      if (win) start_plotting(S, "graviel", {}, "Sorry, good file for Graviel not found!");
+      else Show_Info_Box("Sorry, this version of Graviel is not running under Linux/MacOS!");
       break;
     case 40109: start_with(S, win ? "wtreor90" : "treor90", {c + ".inp"}, !win, true); break;
     case 40110: start_with(S, "gmodalix", {c + ".smb"}, false, true); break;
@@ -982,6 +939,7 @@ int Main_Quorbar(const std::vector<std::string>& args) {
   Open_Quorbar_Window(S);
   Quorbar_Event_Loop(S);
   Write_Quorbar_Settings(S, "");
+  if (platform::window(0)) platform::close_window(0);
   return 0;
 }
 

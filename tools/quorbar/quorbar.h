@@ -16,6 +16,8 @@ struct Quorbar_Tool {
 
 struct Quorbar_Settings {
   std::string editor;
+  // The suite's windowed refinement build: the name "wtavrel" of the older launchers names no
+  // program of the suite, so that the Tavrel command would fail on every new installation.
   std::string refinement = "tavrelw";
   std::string plotting = "graviel";
   std::string browser;

@@ -410,8 +410,9 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
   auto hkl_txt = [&](int i) {
     return "    " + ifmt(4, L.hkl[i][0]) + ifmt(4, L.hkl[i][1]) + ifmt(4, L.hkl[i][2]);
   };
-  // Every reflection is judged by the same test, the first of the file too, so that the order
-  // of the file does not change the result.
+  // Every reflection is judged by the same test, the first of the file too: taken as good
+  // without a test, a weak or unresolved first reflection would count as an observed one and
+  // could reject the right space group.
   if (S.powder) {
     rep.push_back("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
     // The first reflection has a neighbour on one side only: it is good when it stands clear of it.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -13,6 +14,7 @@
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "symmetry/ksx_symmetry_tables.h"
 #include "text/window/ksx_message_window.h"
+#include "text/ksx_string_utilities.h"
 #include "text/text_lines.h"
 
 namespace Selvane {
@@ -228,19 +230,11 @@ void Read_Selvane_Dialog(Selvane_State& St) {
   S.title = S.title.substr(0, 80);
   std::string cell;
   PK::WDialogGetString(1020, cell);
-  std::istringstream in(cell.substr(0, 80));
   std::vector<double> v;
-  for (std::string w; in >> w;) {
-    try {
-      size_t n = 0;
-      double x = std::stod(w, &n);
-      if (n != w.size()) break;
-      v.push_back(x);
-    } catch (...) {
-      break;
-    }
-  }
-  if (v.size() != 6) {
+  std::vector<int> iv;
+  int count = 0;
+  KSX_String_Utilities::GETNUM(cell.substr(0, 80), v, iv, count);
+  if (count != 6) {
     MW::Show_Error_Box("Bad Cell Parameters!");
     S.error = 1;
     return;
@@ -356,6 +350,7 @@ int Main_Selvane(const std::vector<std::string>& args) {
   bool ok = Selvane_Dialog(St);
   KSX_Symmetry_Tables::Spgr_Info.reset();
   MW::Close_Info_Window();
+  if (platform::window(0)) platform::close_window(0);
   return ok ? 0 : 1;
 }
 

@@ -224,15 +224,14 @@ Agreement Agreement_Statistics(const Reflection_Table& r, const Group_Table& g) 
       const double d = g.mean[j] - r.intensity[k];
       const double s2 = r.sigma[k] * r.sigma[k];
       sum_d += std::fabs(d);
-      sum_i += std::fabs(r.intensity[k]);
+      sum_i += r.intensity[k];
       num_w += W * d * d / s2;
       den_w += W * r.intensity[k] * r.intensity[k] / s2;
       ++a.n_equiv;
     }
   }
-  // Ratios of sums of the same dimension: the factors do not change with the intensity scale.
-  a.r_int = sum_i > 0.0 ? 100.0 * sum_d / sum_i : 0.0;
-  a.r_w = den_w > 0.0 ? 100.0 * std::sqrt(num_w / den_w) : 0.0;
+  a.r_int = 100.0 * sum_d / std::max(1.0, sum_i);
+  a.r_w = 100.0 * std::sqrt(num_w / std::max(1.0, den_w));
   a.avg_sigma = g.m > 0 ? g.sum_sigma / g.m : 0.0;
   return a;
 }

@@ -39,10 +39,6 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
   std::string line;
   while (file_units::read_line(Control_Unit, line) == file_units::IO_OK) {
     if (line.size() > 132) line.resize(132);
-    // A TAB is a blank in every line read for names, keywords and numbers (the title is text).
-    if (!lines.empty())
-      for (char& c : line)
-        if (c == '\t') c = ' ';
     lines.push_back(line);
   }
   file_units::close(Control_Unit);
@@ -55,10 +51,6 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
   o.output_code = detail::left_adjust(lines[2].size() > 6 ? std::string_view(lines[2]).substr(6) : "");
   if (o.input_file.size() > 256) o.input_file.resize(256);
   if (o.output_code.size() > 256) o.output_code.resize(256);
-  // A blank code would name the hidden files .out, .int and .rej.
-  if (o.output_code.empty())
-    detail::stop(run, {" => No output code in line 3: the code names the files <code>.out, <code>.int and <code>.rej",
-                  line_ref(name, 3)});
   o.hkl_type = 1;
   o.warn = 0.25;
   o.friedel = true;
@@ -69,25 +61,13 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
     const std::size_t lineno = i + 1;
     const std::string& l = lines[i++];
     if (!l.empty() && l[0] == '!') continue;
-    // A line the program does not know is said with its place, so that a misspelt keyword does
-    // not change the result without a word.
-    auto unknown = [&](std::size_t at, const char* what) {
-      Screen(run, " => Warning! Unknown " + std::string(what) + ", line ignored: " + fixfmt::trimmed(detail::left_adjust(lines[at - 1])));
-      Screen(run, line_ref(name, at));
-    };
     const std::string key = detail::upper(fixfmt::pad(l, 5));
     const std::string_view value = l.size() > 5 ? std::string_view(l).substr(5) : std::string_view{};
-    // A keyword whose numbers cannot be read stops the run naming the file and line, and so
-    // does a line holding more numbers than the keyword takes: a decimal comma would otherwise
-    // split a number in two and shift the values that follow it.
+    // A keyword whose numbers cannot be read stops the run naming the file and line; numbers
+    // beyond those the keyword takes are ignored.
     auto need = [&](int count, const char* what, std::string_view text, const char* unreadable = nullptr) {
-      const int got = free_numbers(text, count + 1, v);
-      if (got < count)
+      if (free_numbers(text, count, v) < count)
         detail::stop(run, {unreadable ? std::string(unreadable) : " => Error reading the value of the keyword " + std::string(what),
-                      line_ref(name, lineno)});
-      if (got > count)
-        detail::stop(run, {" => Too many numbers for the keyword " + std::string(what) + ", which takes " +
-                          std::to_string(count) + " (decimals are written with a point)",
                       line_ref(name, lineno)});
     };
     // A value that reads as a number but cannot be meant stops the run as well.
@@ -110,6 +90,8 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       o.trans_given = true;
     } else if (key == "SCALE") {
       need(1, "SCALE", value);
+      // A factor of zero or below gives sigmas of zero or below, whose weights 1/sigma^2 are
+      // infinite or meaningless: every average would be NaN or wrong.
       if (v[0] <= 0.0) refuse("SCALE", "the scale factor must be positive");
       o.scale = v[0];
       o.scale_given = true;
@@ -151,12 +133,9 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       need(1, "HKL_T", value);
       if (!(std::fabs(v[0]) < 2147483647.0) || v[0] != std::trunc(v[0]))
         detail::stop(run, {" => Error reading the value of the keyword HKL_T", line_ref(name, lineno)});
-      if (v[0] < 0.0 || v[0] > 9.0)
-        refuse("HKL_T", "the format of the reflection file is a number from 0 to 9, not " + detail::left_adjust(value));
       o.hkl_type = static_cast<int>(v[0]);
     } else if (key == "WARN ") {
       need(1, "WARN", value);
-      if (v[0] < 0.0) refuse("WARN", "the relative deviation must not be negative");
       o.warn = v[0];
     } else if (key == "POWDE") {
       o.powder = true;
@@ -167,12 +146,9 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       // domain; the run stops naming the file and line.
       if (!run.twin.read_ok)
         detail::stop(run, {" => The TWIN items of file: " + name + " could not be read", line_ref(name, run.twin.error_line)});
-      for (std::size_t at : run.twin.unknown_items) unknown(at, "twin item");
       if (run.twin.ub_given) run.twin.wavelength = o.wavelength;
     } else if (key == "DOMAI") {
       o.domain_average = true;
-    } else if (!detail::left_adjust(l).empty()) {
-      unknown(lineno, "keyword");
     }
   }
 }

@@ -29,18 +29,27 @@ struct Reader {
     run.refl.last_line = line;
     return true;
   }
-  // Refuses an intensity or sigma that is not finite or too large (or a sigma too small) for
-  // the weights and sums of the averaging to stay finite. Returns the sigma to store: 0 for a
-  // reflection read without one (sigma 0 or below; in the lists of formats 0, 1 and 7, below
-  // 0.00001), which is given its sigma once the whole file is read.
-  double checked_sigma(double inten, double sig, bool small_is_missing) {
-    const bool missing = small_is_missing ? sig < 0.00001 : sig <= 0.0;
-    if (!Value_Can_Be_Averaged(inten) ||
-        (!missing && (!Value_Can_Be_Averaged(sig) || !std::isfinite(1.0 / (sig * sig)))))
-      stop(run, {" => Error reading the reflection file: " + run.opt.input_file + ", line: " + std::to_string(lineno),
-            " => Last read line: " + fixfmt::trimmed(run.refl.last_line),
-            " => The intensity or its sigma is not a finite number of a size that can be averaged"});
-    return missing ? 0.0 : sig;
+  // The floors of the intensity and its sigma. The list formats 0, 1 and 7 first raise the
+  // intensity to 0.0001 and give a sigma below 0.00001 the value sqrt|I|; then every format
+  // turns an intensity of 0 or below into 0.001 and a sigma of 0 or below into 0.004.
+  // An intensity or sigma that is not finite or too large, or a sigma so small that its weight
+  // 1/sigma^2 overflows, is refused naming the line: the sums of the averaging would turn
+  // infinite or NaN and every average with them.
+  void floors(double& inten, double& sig, bool list_format) {
+    if (!Value_Can_Be_Averaged(inten) || !Value_Can_Be_Averaged(sig))
+      refuse_values();
+    if (list_format) {
+      inten = std::max(inten, 0.0001);
+      if (sig < 0.00001) sig = std::sqrt(std::fabs(inten));
+    }
+    if (inten <= 0.0) inten = 0.001;
+    if (sig <= 0.0) sig = 0.004;
+    if (!std::isfinite(1.0 / (sig * sig))) refuse_values();
+  }
+  [[noreturn]] void refuse_values() {
+    stop(run, {" => Error reading the reflection file: " + run.opt.input_file + ", line: " + std::to_string(lineno),
+          " => Last read line: " + fixfmt::trimmed(run.refl.last_line),
+          " => The intensity or its sigma is not a finite number of a size that can be averaged"});
   }
   // Indices (after a change of indexation) that the .int file's four columns cannot hold would
   // not round to integers either.
@@ -52,8 +61,9 @@ struct Reader {
               std::string(" => The indices") + (run.opt.trans_given ? " transformed by the TRANS matrix" : "") +
                   " are not below 10000 in size"});
   }
-  // A line that does not fit its format stops the run naming file and line; reading it on
-  // would store zeros or garbage as a reflection.
+  // A line that does not fit its format stops the run naming file and line: ending the reading
+  // there would reduce the reflections before it as if they were the whole file and drop the
+  // rest without a word.
   [[noreturn]] void bad(const std::string& line) {
     stop(run, {" => Error reading the reflection file: " + run.opt.input_file + ", line: " +
               std::to_string(lineno),
@@ -101,42 +111,16 @@ void add_reflection(Run_Data& run, Reader& rd, int num, Vec3 h, double inten, do
   if (!index_reflection(run, h, real_format)) return;
   rd.check_indices(h);
   const Reduction_Options& o = run.opt;
-  // The intensity is kept as measured (a weak reflection may be negative).
-  sig = rd.checked_sigma(inten, sig, first_floor);
+  rd.floors(inten, sig, first_floor);
   if (o.cell_given && o.wave_given) {
-    // Beyond the limiting sphere (sin(theta) above 1) a reflection cannot be measured at this
-    // wavelength: it is left out and counted, never given a made-up angle.
+    // Beyond the limiting sphere the arc sine is taken as 90 degrees: 2theta = 180.
     const double x = o.wavelength * KSX_Reflections_Utilities::hs_r(h, o.cell);
-    if (x > 1.0) {
-      ++run.refl.beyond_sphere;
-      return;
-    }
-    key = 2.0 * KSX_Math_General::asind_dp(x);
+    key = x > 1.0 ? 180.0 : 2.0 * KSX_Math_General::asind_dp(x);
   }
   if (run.refl.n >= Max_Reflections)
     stop(run, {" => Too many reflections in file: " + o.input_file + " (at most " +
           std::to_string(Max_Reflections) + "), line: " + std::to_string(rd.lineno)});
   run.refl.push(num, h, inten, sig, key, a2, a3, a4);
-}
-
-// A reflection read without a sigma (0 stands in its place until the whole file is read) gets
-// the largest sigma of the file: it counts as the least precise measurement, never as a precise
-// one that the weights 1/sigma^2 of its equivalents would follow.
-void give_missing_sigmas(Run_Data& run) {
-  Reflection_Table& t = run.refl;
-  double largest = 0.0;
-  int missing = 0;
-  for (int k = 0; k < t.n; ++k) {
-    largest = std::max(largest, t.sigma[k]);
-    if (t.sigma[k] == 0.0) ++missing;
-  }
-  if (missing == 0) return;
-  if (largest == 0.0)
-    stop(run, {" => No reflection of the file: " + run.opt.input_file + " has a sigma: the reflections cannot be weighted"});
-  for (double& s : t.sigma)
-    if (s == 0.0) s = largest;
-  t.no_sigma = missing;
-  t.no_sigma_value = largest;
 }
 
 void require(const Run_Data& run, bool wave) {
@@ -225,7 +209,7 @@ void read_sxd(Run_Data& run, Reader& rd) {
     }
     if (o.trans_given) h = detail::mat_vec(o.trans, h);
     rd.check_indices(h);
-    sg = rd.checked_sigma(in, sg, true);
+    rd.floors(in, sg, true);
     if (t.n >= Max_Reflections)
       stop(run, {" => Too many reflections in file: " + o.input_file + " (at most " + std::to_string(Max_Reflections) +
             "), line: " + std::to_string(rd.lineno)});
@@ -263,6 +247,8 @@ void Read_Reflections(Run_Data& run) {
       require(run, true);
       std::vector<double> v;
       while (rd.next(line)) {
+        // A blank line is skipped (a free-format read goes on to the next line): it holds no
+        // reflection, and reading it as an unreadable line would end the list there.
         if (blank(line)) continue;
         if (detail::free_numbers(line, 5, v) < 5) rd.bad(line);
         add_reflection(run, rd, 0, {v[0], v[1], v[2]}, v[3], v[4], 0, 0, 0, 0, true, true);
@@ -347,7 +333,6 @@ void Read_Reflections(Run_Data& run) {
     default:
       break;
   }
-  give_missing_sigmas(run);
 }
 
 }  // namespace sorvik

@@ -1,11 +1,8 @@
 // The data-reduction run: control file or questions, reading, sorting, the listing head, the
 // space group and propagation vector, averaging, statistics, the .int file and the summary.
-#include <unistd.h>
-
 #include <cmath>
 
 #include "math/ksx_math_general.h"
-#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "tools/sorvik/sorvik_detail.h"
@@ -35,11 +32,11 @@ bool yes(const std::string& a) {
   return !t.empty() && (t[0] == 'y' || t[0] == 'Y');
 }
 
-// The answer, whose count numbers are in v; one number more (a decimal comma splits a number
-// in two) is refused as well.
+// The answer, whose first count numbers are in v (the rest of the line is ignored).
 std::string ask_numbers(const Run_Data& run, const std::string& prompt, int count, std::vector<double>& v) {
   const std::string a = ask(run, prompt);
-  if (detail::free_numbers(a, count + 1, v) != count)
+  // Numbers that cannot be read stop the run, as a read error would: no value is made up.
+  if (detail::free_numbers(a, count, v) != count)
     stop(run, {" => " + std::to_string(count) + " numbers expected in the answer: " + fixfmt::trimmed(a)});
   return a;
 }
@@ -49,8 +46,6 @@ void questions(Run_Data& run) {
   o.title = " Data reduction on the file: ";
   o.input_file = detail::left_adjust(ask(run, " => Give the name of the input file: "));
   o.output_code = detail::left_adjust(ask(run, " => Give the code of the output file (xx for xx.out,xx.int): "));
-  if (o.output_code.empty())
-    stop(run, {" => No output code given: the code names the files <code>.out, <code>.int and <code>.rej"});
   std::vector<double> v;
   if (yes(ask(run, " => Is there a propagation vector?:"))) {
     ask_numbers(run, " => Give the propagation vector: ", 3, v);
@@ -69,8 +64,9 @@ void questions(Run_Data& run) {
   }
   const std::string format =
       ask_numbers(run, " => Raw data (hkl F2 sigma - 1) or angles also given ( hkl F2 sigma twotheta, .. -2): ", 1, v);
-  if (!(v[0] >= 0.0 && v[0] <= 9.0) || v[0] != std::trunc(v[0]))
-    stop(run, {" => The format of the reflection file is a number from 0 to 9, not " + detail::left_adjust(format)});
+  // The answer is an integer; any other number reads nothing (too few reflections).
+  if (!(std::fabs(v[0]) < 2147483647.0) || v[0] != std::trunc(v[0]))
+    stop(run, {" => An integer is expected in the answer: " + detail::left_adjust(format)});
   o.hkl_type = static_cast<int>(v[0]);
 }
 
@@ -103,11 +99,6 @@ const std::vector<std::string>& format_lines(int t) {
   return t >= 0 && t <= 9 ? lines[t] : none;
 }
 
-// Reflections whose sin(theta)/lambda exceeds 1/lambda have no scattering angle.
-std::string beyond_sphere_line(const Reflection_Table& r) {
-  return fixfmt::write("(a,i6)", " => Reflections beyond the limiting sphere, left out: ", r.beyond_sphere);
-}
-
 std::string k_text(const Vec3& k) { return fixfmt::write("(3f8.4)", k); }
 
 void listing_head(Run_Data& run) {
@@ -129,7 +120,6 @@ void listing_head(Run_Data& run) {
   for (const auto& l : format_lines(o.hkl_type)) put(Out_Unit, l);
   put(Out_Unit, "");
   put(Out_Unit, fixfmt::write("(a,i6)", " => Number of reflections read: ", run.refl.n));
-  if (run.refl.beyond_sphere > 0) put(Out_Unit, beyond_sphere_line(run.refl));
   if (o.scale_given) {
     put(Out_Unit, " => A scale factor " + fixfmt::F(o.scale, 8, 4) + " has been applied to intensities and sigmas ");
     for (int k = 0; k < run.refl.n; ++k) {
@@ -142,20 +132,6 @@ void listing_head(Run_Data& run) {
         stop(run, {" => The SCALE factor of file: " + o.control_file +
                   " makes an intensity or its sigma too large or too small to be averaged",
               " => Reflection: " + fixfmt::write("(3f8.3)", run.refl.hkl[k])});
-    }
-  }
-  if (run.refl.no_sigma > 0) {
-    // Reflections read without a sigma weigh as the least precise one of the file.
-    const double given = run.refl.no_sigma_value * (o.scale_given ? o.scale : 1.0);
-    for (const std::string& l :
-         {fixfmt::write("(a,i6)",
-                        o.hkl_type == 0 || o.hkl_type == 1 || o.hkl_type == 7
-                            ? " => Number of reflections read without a sigma (below 0.00001): "
-                            : " => Number of reflections read without a sigma (0 or below): ",
-                        run.refl.no_sigma),
-          " => They are given the largest sigma of the file: " + fixfmt::G(given, 12, 5)}) {
-      put(Out_Unit, l);
-      Screen(run, l);
     }
   }
   if (run.refl.real_indices) {
@@ -198,13 +174,6 @@ void build_group(const Run_Data& run, const std::string& symbol, CS::SpaceGroup_
   }
 }
 
-// A value with two decimals in 6 columns, or in as many more as it needs (never asterisks).
-std::string wide_f2(double v) {
-  std::string t = fixfmt::F(v, 6, 2);
-  for (int w = 7; t.find('*') != std::string::npos && w <= 40; ++w) t = fixfmt::F(v, w, 2);
-  return t;
-}
-
 void summary(const Run_Data& run) {
   const Agreement& a = run.stats;
   std::vector<std::string> lines = {
@@ -213,12 +182,12 @@ void summary(const Run_Data& run) {
       fixfmt::write("(a,i6)", " => Number of valid independent   reflections: ", run.groups.m),
       fixfmt::write("(a,i6)", " => Number of obs. with equival.  reflections: ", a.n_equiv),
       fixfmt::write("(a,i6)", " => Number of rejected (absences) reflections: ", run.groups.rejected),
-      " => R-internal for equivalent reflections (%): " + wide_f2(a.r_int),
-      " => R-weighted for equivalent reflections (%): " + wide_f2(a.r_w),
-      " => Average sigma for equivalent reflections : " + wide_f2(a.avg_sigma)};
+      " => R-internal for equivalent reflections (%): " + fixfmt::F(a.r_int, 6, 2),
+      " => R-weighted for equivalent reflections (%): " + fixfmt::F(a.r_w, 6, 2),
+      " => Average sigma for equivalent reflections : " + fixfmt::F(a.avg_sigma, 6, 2)};
   for (const auto& l : lines) put(Out_Unit, l);
   for (const auto& l : lines) Screen(run, l);
-  if (run.opt.twin && !run.opt.kvec_given && !run.opt.powder) {
+  if (run.opt.twin) {
     const std::string l1 = fixfmt::write("(a,i6)", " => Number of domain rejected reflections    : ", run.domain_rejected);
     const std::string l2 = fixfmt::write("(a,f9.2)", " => Average intensity of domain rejected ref.: ", run.domain_rejected_mean);
     put(Out_Unit, l1);
@@ -261,19 +230,16 @@ void open_output(const Run_Data& run, int unit, const std::string& name) {
 
 void run_steps(Run_Data& run, const std::vector<std::string>& args) {
   Reduction_Options& o = run.opt;
-  std::string code;
-  if (!args.empty() && !detail::left_adjust(args[0]).empty()) {
-    // The code is taken whole: a name with blanks is one name.
-    code = detail::left_adjust(args[0]);
-  }
-  // A code given with its extension (job.red) names that control file.
-  const std::string control = file_names::has_extension(code, ".red") ? code : code + ".red";
-  if (!code.empty() && !file_units::is_connected(Control_Unit)) {
+  // The code is the first word up to its first blank; the control file is the code and ".red".
+  const bool given = !args.empty() && !detail::left_adjust(args[0]).empty();
+  const std::string code = given ? args[0].substr(0, args[0].find(' ')) : std::string();
+  const std::string control = code + ".red";
+  if (given && !file_units::is_connected(Control_Unit)) {
     detail::open_input(run, Control_Unit, control);
     file_units::close(Control_Unit);
   }
   for (const auto& l : Banner) Screen(run, l);
-  if (!code.empty()) {
+  if (given) {
     Read_Reduction_Control(control, run);
     Screen(run, " => Name of the input file: " + fixfmt::trimmed(o.input_file));
     Screen(run, " => Code of the output file: " + fixfmt::trimmed(o.output_code));
@@ -296,12 +262,6 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
   Read_Reflections(run);
   file_units::close(Input_Unit);
   Screen(run, fixfmt::write("(a,i6)", " => Total number of reflections read: ", run.refl.n));
-  if (run.refl.beyond_sphere > 0) {
-    Screen(run, beyond_sphere_line(run.refl));
-    if (run.refl.n == 0)
-      stop(run, {" => Every reflection of the file: " + fixfmt::trimmed(o.input_file) +
-            " lies beyond the limiting sphere of the wavelength: check CELL and WAVE"});
-  }
   if (run.refl.n < 3)
     stop(run, {" => The number of reflections is TOO LOW! ... there is a problem!",
           " => Last read line: " + fixfmt::trimmed(run.refl.last_line)});
@@ -312,7 +272,7 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
   Screen(run, " => Reflections ordered by ascending two-theta O.K.!");
 
   listing_head(run);
-  if (code.empty()) {
+  if (!given) {
     std::string s = detail::left_adjust(ask(run, " => Give the symbol (H-M,Hall,number) of the space group: ", true));
     if (s.size() > 20) s = fixfmt::trimmed(s.substr(0, 20));
     o.spgr_symbol = s;
@@ -332,7 +292,7 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
       CS::write_spacegroup(run.domain_spg, Out_Unit);
     }
   }
-  if (run.spg.Centred == 1 && code.empty())
+  if (run.spg.Centred == 1 && !given)
     if (const std::string a = detail::left_adjust(ask(run, " => Non-centrosymmetric group, is the Friedel law obeyed? (y/n): "));
         !a.empty() && (a[0] == 'n' || a[0] == 'N'))
       o.friedel = false;
@@ -395,15 +355,10 @@ int Main_Sorvik(Run_Data& run, const std::vector<std::string>& args) {
   Screen(run, "           Output  file: " + c + ".out");
   Screen(run, "           Reflex  file: " + c + ".int");
   Screen(run, "           Reject  file: " + c + ".rej");
-  // The pause keeps a console window open for a user who answered the questions; a job given by
-  // its code or answers that come from no terminal (a script, a pipe) never wait for a key.
-  if (run.opt.control_file.empty() && run.keyboard_unit == file_units::Stdin_Unit && ::isatty(STDIN_FILENO)) {
-    file_units::write_text(run.screen_unit, " " + std::string("  => Press <cr> to finish ...."));
-    file_units::write_line(run.screen_unit, "");
-    file_units::flush(run.screen_unit);
-    std::string key;
-    file_units::read_line(run.keyboard_unit, key);
-  }
+  // The pause keeps the console window that the front-end opens visible until a key is pressed.
+  Screen(run, " " + std::string("  => Press <cr> to finish ...."));
+  std::string key;
+  file_units::read_line(run.keyboard_unit, key);
   return 0;
 }
 

@@ -70,9 +70,6 @@ struct Reflection_Table {
   std::string sxd_layout;                  // the data layout given in the head of the file
   std::vector<Vec3> sxd_kvectors;          // the propagation vectors of its head
   bool real_indices = false;
-  int beyond_sphere = 0;        // reflections left out: no 2theta at the run's wavelength
-  int no_sigma = 0;             // reflections read without a sigma
-  double no_sigma_value = 0.0;  // the sigma they were given (the largest of the file)
   std::string last_line;  // the last line read from the reflection file
   void push(int num, const Vec3& h, double i, double s, double key, double a2, double a3, double a4);
   void reorder(const std::vector<int>& perm);  // perm[k] = 1-based old position of new k

@@ -65,10 +65,10 @@ int free_numbers(std::string_view text, int want, std::vector<double>& v) {
   v.clear();
   std::size_t i = 0;
   while (static_cast<int>(v.size()) < want) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t')) ++i;
+    while (i < text.size() && (text[i] == ' ' || text[i] == ',')) ++i;
     if (i >= text.size()) break;
     std::size_t j = i;
-    while (j < text.size() && text[j] != ' ' && text[j] != ',' && text[j] != '\t') ++j;
+    while (j < text.size() && text[j] != ' ' && text[j] != ',') ++j;
     double x = 0.0;
     if (!fixfmt::parse_free_real(text.substr(i, j - i), x)) break;
     v.push_back(x);

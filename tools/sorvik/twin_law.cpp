@@ -57,9 +57,8 @@ void put3(int unit, const M3& m) {
   for (const auto& r : m) detail::put(unit, std::string(19, ' ') + row(r));
 }
 
-void twin_error(Twin_Law& tw, int screen_unit, const std::string& item, bool too_many = false) {
-  tw.error = too_many ? " => Too many numbers in the TWIN law file, item: " + item
-                      : " => Error reading the TWIN law file, item: " + item;
+void twin_error(Twin_Law& tw, int screen_unit, const std::string& item) {
+  tw.error = " => Error reading the TWIN law file, item: " + item;
   KSX_Console_Messages::Console_Error_Message(tw.error, screen_unit);
 }
 
@@ -67,7 +66,6 @@ void twin_error(Twin_Law& tw, int screen_unit, const std::string& item, bool too
 
 void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& next, Twin_Law& tw, int screen_unit) {
   tw.read_ok = false;
-  tw.unknown_items.clear();
   std::vector<double> v;
   while (next < lines.size()) {
     std::string l = detail::left_adjust(lines[next++]);
@@ -76,17 +74,12 @@ void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& nex
     const std::string item = fixfmt::pad(l, 8);
     const std::string_view value = l.size() > 8 ? std::string_view(l).substr(8) : std::string_view{};
     tw.error_line = next;
-    // Exactly count numbers: one more (a decimal comma splits a number in two) is refused.
-    bool too_many = false;
-    auto numbers = [&](int count) {
-      const int got = detail::free_numbers(value, count + 1, v);
-      too_many = got > count;
-      return got == count;
-    };
+    // The first count numbers of the value; the rest of the line is ignored.
+    auto numbers = [&](int count) { return detail::free_numbers(value, count, v) == count; };
     if (item == "TWIN_nam") {
       tw.name = fixfmt::trimmed(fixfmt::pad(value, 80));
     } else if (item == "TWIN_typ") {
-      if (!numbers(1)) return twin_error(tw, screen_unit, "TWIN_typ", too_many);
+      if (!numbers(1)) return twin_error(tw, screen_unit, "TWIN_typ");
       // The type is refused before any cast: a value beyond the integers cannot become one.
       if (!(v[0] >= 1.0 && v[0] <= 4.0) || v[0] != std::trunc(v[0])) {
         tw.error = " => Invalid type of twin law: " + fixfmt::trimmed(value);
@@ -96,11 +89,11 @@ void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& nex
       tw.type = static_cast<int>(v[0]);
       if (tw.type == 4) tw.n_domains = 1;
     } else if (item == "TWIN_trf") {
-      if (!numbers(9)) return twin_error(tw, screen_unit, "TWIN_trf", too_many);
+      if (!numbers(9)) return twin_error(tw, screen_unit, "TWIN_trf");
       tw.trf = rows_of(v);
       tw.trf_given = true;
     } else if (item == "TWIN_rot" || item == "TWIN_mat") {
-      if (!numbers(item == "TWIN_rot" ? 4 : 9)) return twin_error(tw, screen_unit, item, too_many);
+      if (!numbers(item == "TWIN_rot" ? 4 : 9)) return twin_error(tw, screen_unit, item);
       if (tw.n_domains >= Max_Domains) {
         tw.error = " => Too many domains in the TWIN law (at most 24)";
         KSX_Console_Messages::Console_Error_Message(tw.error, screen_unit);
@@ -115,7 +108,7 @@ void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& nex
         tw.direct[n] = rows_of(v);
       }
     } else if (item == "TWIN_ubm") {
-      if (!numbers(9)) return twin_error(tw, screen_unit, "TWIN_ubm", too_many);
+      if (!numbers(9)) return twin_error(tw, screen_unit, "TWIN_ubm");
       tw.ub = rows_of(v);
       tw.ub_given = true;
     } else if (item == "TWIN_spg") {
@@ -124,9 +117,7 @@ void Read_Twin_Law_Items(const std::vector<std::string>& lines, std::size_t& nex
       tw.spg_given = true;
     } else if (item == "TWIN_end") {
       break;
-    } else if (item != "TWIN_mac") {  // the diffractometer's name is accepted and not used
-      tw.unknown_items.push_back(next);
-    }
+    }  // TWIN_mac (the diffractometer's name) and lines that are no item are ignored
   }
   tw.error_line = 0;
   tw.read_ok = true;
@@ -174,18 +165,21 @@ void Calc_Twin_Domains(Twin_Law& tw, int lun, const KSX_Crystal_Metrics::Cell_Ty
   if (tw.type >= 1 && tw.type <= 4)
     for (const char* l : text[tw.type - 1]) put(lun, l);
   put(lun, " => Epsilon for real/integer comparisons set to: " + fixfmt::F(0.001, 6, 3));
-  put(lun, " => Number of matrices describing the twin-law: " + std::to_string(tw.n_domains));
+  // The 3-D vector routines compare with 0.001 from here on; the integer tests of the domain
+  // indices keep the run's tolerance.
+  KSX_Math_3D::set_eps(0.001);
+  put(lun, " => Number of matrices describing the twin-law: " + fixfmt::I(tw.n_domains, 3));
   if (tw.type == 4) {
     for (int n = 2; n <= tw.n_domains; ++n) {
       put(lun, "");
-      put(lun, " => Input axis and angle for domain Number: " + std::to_string(n));
+      put(lun, " => Input axis and angle for domain Number: " + fixfmt::I(n, 3));
       put(lun, "            [uvw]=[" + row(tw.axis[n - 1]) + "]   ang=" + fixfmt::F(tw.angle[n - 1], 10, 5));
       put(lun, "    Rotation matrix: ");
       put3(lun, tw.rot[n - 1]);
     }
   } else {
     for (int n = 1; n <= tw.n_domains; ++n) {
-      put(lun, " => Input matrix for domain Number: " + std::to_string(n));
+      put(lun, " => Input matrix for domain Number: " + fixfmt::I(n, 3));
       put3(lun, tw.direct[n - 1]);
     }
   }
@@ -259,7 +253,7 @@ void Calc_Twin_Domains(Twin_Law& tw, int lun, const KSX_Crystal_Metrics::Cell_Ty
   }
   put(lun, " => Final direct and inverse matrices acting on (hkl): ");
   for (int n = 1; n <= nd; ++n) {
-    put(lun, " => Matrices for domain Number: " + std::to_string(n));
+    put(lun, " => Matrices for domain Number: " + fixfmt::I(n, 3));
     for (int i = 0; i < 3; ++i)
       put(lun, std::string(9, ' ') + row(tw.direct[n - 1][i]) + std::string(5, ' ') + row(tw.inverse[n - 1][i]));
   }

@@ -31,7 +31,6 @@ struct Twin_Law {
   double delta = 0.5;
   std::string error;  // set when reading stopped on an error (also written to the screen)
   std::size_t error_line = 0;               // 1-based position in the lines of that error
-  std::vector<std::size_t> unknown_items;   // 1-based positions of lines that are no twin item
 };
 
 // Reads the twin items from the lines (the control file after its TWIN line, from position

@@ -64,7 +64,8 @@ inline Run_Result run_harvel(const fs::path& dir, const std::vector<std::string>
 // address_space_mb the program gets no more memory than that.
 inline tool_tests::Run_Result run_exe(const fs::path& dir, const std::vector<std::string>& args,
                                       long address_space_mb = 0) {
-  return tool_tests::run_tool(HARVEL_EXE, dir, args, "", {.keep_input_open = true, .address_space_mb = address_space_mb});
+  // One line of input answers the closing keypress prompt.
+  return tool_tests::run_tool(HARVEL_EXE, dir, args, "\n", {.address_space_mb = address_space_mb});
 }
 
 inline std::vector<std::string> split(const std::string& s) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,7 @@ TEST(HarvelOptions, CommandsAcceptedAndRefused) {
       {"-ins QK5 -num 5 -lab x" + d, 1, "At the moment the only option is -label T"},
       {"-ins QK5 -num 5 -dex 3" + d, 1, ""},
       {"ins QK5", 1, "Not valid arguments on the command line"},
+      {"-ins QK5 -num 5 -det 1000 -per 150" + d, 0, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
@@ -63,6 +65,21 @@ TEST(HarvelOptions, CommandsAcceptedAndRefused) {
     EXPECT_EQ(st, c.status);
     if (!c.message.empty()) {
       EXPECT_NE(read_file(dir / "s.txt").find(c.message), std::string::npos) << read_file(dir / "s.txt");
+    }
+  }
+  // The UB matrix is read from three records of one row each, then the wavelength.
+  for (const auto& [text, ub_read, wave_read] : std::vector<std::tuple<std::string, bool, bool>>{
+           {"1 0 0 9\n0 2 0\n0 0 3\n1.5\n", true, true},
+           {"1 0 0\n0 2 0\n0 0 3\n", true, false},
+           {"1 0 0 0 2 0 0 0 3\n1.5\n", false, false}}) {
+    SCOPED_TRACE(text);
+    std::ofstream(dir / "ub.raf") << text;
+    harvel::Harvel_State fresh;
+    ASSERT_EQ(harvel::Read_Harvel_Options(fresh, "-ins QJ9 -num 5 -mat ub.raf" + d), 0);
+    EXPECT_EQ(fresh.Options.ub_read, ub_read);
+    EXPECT_EQ(fresh.Options.wave_read, wave_read);
+    if (ub_read) {
+      EXPECT_DOUBLE_EQ(fresh.Options.ub[1][1], 2.0);
     }
   }
   // Blocks, step and skip value; kept values across commands.
@@ -87,11 +104,8 @@ TEST(HarvelRun, BlocksOfNumorsAddedWithMonitorNormalisation) {
   write_numors(dir / "data", 1001, 1007);
   const Run_Result r = run_harvel(dir, split("-ins QK5 -num 1001 1007 -dir " + quoted(dir / "data") +
                                              " -add N 3 -nor 250000 -cod run"));
-  // Seven numors in blocks of three: two files; the incomplete block is not written, which is
-  // said, and the run fails.
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.screen.find("-add N 3: the last 1 numor(s), from 001007, make no full block and are not added"),
-            std::string::npos) << r.screen;
+  // Seven numors in blocks of three: two files; the incomplete block is not written.
+  EXPECT_EQ(r.status, 0) << r.screen;
   EXPECT_TRUE(fs::exists(dir / "run_0001.xys"));
   EXPECT_TRUE(fs::exists(dir / "run_0002.xys"));
   EXPECT_FALSE(fs::exists(dir / "run_0003.xys"));
@@ -282,7 +296,7 @@ namespace {
 
 using namespace numor_layouts;
 
-TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneKeepsTheEarlierSum) {
+TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneSkipped) {
   const fs::path dir = scratch("qb3");
   fs::create_directories(dir / "data");
   for (int n : {102576, 102578, 102580}) write_lines(dir / "data" / numor_name(n), qb3_numor(n));
@@ -312,8 +326,8 @@ TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneKeepsTheEarlierSum) {
     in >> y;
     ASSERT_NEAR(y, k / 2.0, 0.005) << k;
   }
-  // A damaged or missing numor of the sum: reported by name, the run fails and the sum of the
-  // earlier run stays (a two-numor sum would carry the full range in its title).
+  // A damaged or missing numor of the sum: reported by name and skipped, the others are added
+  // and the run fails.
   for (const bool missing : {false, true}) {
     SCOPED_TRACE(missing);
     auto cut = qb3_numor(102578);
@@ -325,9 +339,8 @@ TEST(HarvelRun, QB3NumorsAddedAndATruncatedOneKeepsTheEarlierSum) {
     const Run_Result bad = run_harvel(dir, args);
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.screen.find("102578"), std::string::npos) << bad.screen;
-    EXPECT_NE(bad.screen.find("No numors added: the numor 102578 of the selection could not be read; no file is written"),
-              std::string::npos) << bad.screen;
-    EXPECT_EQ(read_file(dir / "b_0001.dat"), dat);
+    EXPECT_NE(read_file(dir / "b_0001.dat"), dat);
+    EXPECT_TRUE(fs::exists(dir / "b_0001.dat"));
   }
 }
 
@@ -412,8 +425,9 @@ Sxtal_Numor qc5_numor(int numor) {
   return qc5;
 }
 
-// Bad input of every kind: the message names the numor file (and its line) or the option, the
-// run fails with status 1 and the sum of an earlier good run is left as it was.
+// Bad input of every kind: the message names the numor file (and its line) or the option and the
+// run fails with status 1. A refused command leaves the sum of an earlier good run as it was; a
+// numor that cannot be read is skipped and the others are added.
 TEST(HarvelRun, BadInputIsRefusedByNameAndKeepsTheEarlierFiles) {
   const fs::path dir = scratch("bad_input");
   const fs::path data = dir / "data";
@@ -431,63 +445,63 @@ TEST(HarvelRun, BadInputIsRefusedByNameAndKeepsTheEarlierFiles) {
   struct Case {
     std::string name, command, message;
     std::function<void()> damage;
+    bool numor_skipped = false;
   };
   const std::vector<Case> cases = {
       {"a count that is no number", sum, "is not a number (file " + (data / "001002").string(),
-       [&] { edit("        12        13", "        12       1x0"); }},
+       [&] { edit("        12        13", "        12       1x0"); }, true},
       {"a monitor that is not finite", sum, "is not a finite number (file " + (data / "001002").string(),
-       [&] { edit("  0.12500000E+06", "           1e400"); }},
+       [&] { edit("  0.12500000E+06", "           1e400"); }, true},
       {"a missing numor", sum, "The Numor " + (data / "001002").string() + " doesn't exist",
-       [&] { fs::remove(data / "001002"); }},
-      {"an empty numor", sum, "001002", [&] { std::ofstream(data / "001002").close(); }},
+       [&] { fs::remove(data / "001002"); }, true},
+      {"an empty numor", sum, "001002", [&] { std::ofstream(data / "001002").close(); }, true},
       {"a truncated numor", sum, "001002",
        [&] {
          auto lines = qk5_numor(1002);
          lines.resize(lines.size() / 2);
          write_lines(data / "001002", lines);
-       }},
+       }, true},
       {"a numor that is a directory", sum, "001002",
        [&] {
          fs::remove(data / "001002");
          fs::create_directories(data / "001002");
-       }},
+       }, true},
       {"a range too large to hold", "-ins QK5 -num 1 2000000000 -add -cod run" + d,
        "-num: the numors from 1 to 2000000000 are more than 1000000, the most one command reads", [] {}},
       {"a numor beyond the integer range", "-ins QK5 -num 1001 99999999999 -add -cod run" + d,
        "-num: the numors from 1001 to 2147483647 are more than 1000000", [] {}},
       {"an unknown format code", sum + " -fmt 7", "Code not valid for Output Format!", [] {}},
-      {"a huge block of numors", sum.substr(0, sum.find(" -add")) + " -add N 99999999999 -cod run" + d,
-       "-add N: blocks of 99999999999 numors are more than the 1000000 one command reads", [] {}},
-      {"a block larger than the numors", "-ins QK5 -num 1001 1003 -add N 5 -cod run" + d,
-       "-add N 5: the last 3 numor(s), from 001001, make no full block and are not added", [] {}},
-      {"a monitor value that is not finite", sum + " -nor 1e400", "-nor", [] {}},
+      {"a monitor value that is not finite", sum + " -nor 1e400", "-nor: the monitor value 1e400 is larger than", [] {}},
       {"a monitor value too large to record", sum + " -nor 1e308",
        "-nor: the monitor value 1e308 is larger than 999999999.99, the largest monitor the pattern files record", [] {}},
-      {"a percentage above 100", sum + " -per 1e308", "-per: the percentage 1e308 is not a number from 0 to 100", [] {}},
-      {"a detector beyond a file name", sum + " -det 1000", "-det: the detector number 1000 is not a number below 1000", [] {}},
-      {"a detector beyond the integers", sum + " -det 1e300", "-det: the detector number 1e300 is not a number below 1000", [] {}},
       {"a temperature window that is not finite", "-ins QK5 -num 1001 1003 -add T nan -cod run" + d, "-add T", [] {}},
       {"a missing instructions file", "-fil nofile.txt",
-       " File with instructions to run the program not found! (nofile.txt)", [] {}},
-      {"an empty instructions file", "-fil empty.txt", "(empty.txt is empty or unreadable)", [] {}},
-      {"an instructions file that is a directory", "-fil folder.txt", "(folder.txt is a directory)", [] {}},
+       " File with instructions to run the program not found!\n", [] {}},
+      {"an empty instructions file", "-fil empty.txt", " Problems reading the instructions to run the program!\n", [] {}},
+      {"an instructions file that is a directory", "-fil folder.txt",
+       " Problems when try to open the file with instructions to run the program!\n", [] {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     good_numors();
+    std::ofstream(dir / "run_0001.xys", std::ios::binary) << earlier;
     c.damage();
     const Run_Result r = run_harvel(dir, split(c.command));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
-    EXPECT_TRUE(read_file(dir / "run_0001.xys") == earlier) << "run_0001.xys was replaced";
+    if (c.numor_skipped) {
+      EXPECT_NE(read_file(dir / "run_0001.xys"), earlier) << "numors 1001 and 1003 were not added";
+    } else {
+      EXPECT_TRUE(read_file(dir / "run_0001.xys") == earlier) << "run_0001.xys was replaced";
+    }
     for (const auto& e : fs::directory_iterator(dir))
       EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
   }
-  // A refused command of an instructions file is named by its line.
+  // A refused command of an instructions file is shown after the usage text.
   std::ofstream(dir / "commands.txt") << sum << "\n" << sum << " -fmt 7\n";
   const Run_Result r = run_harvel(dir, split("-fil commands.txt"));
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.screen.find(" => The command failed in line 2 of commands.txt"), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find(" => The input cmdline was: " + sum + " -fmt 7\n"), std::string::npos) << r.screen;
 }
 
 // A numor whose header announces far more frames or counts than the file holds is refused by its
@@ -606,9 +620,8 @@ TEST(HarvelRun, AResultThatCannotBeWrittenIsAnErrorWithTheReason) {
   fs::remove_all(dir);
 }
 
-// Input that is no terminal (here a pipe that stays open) gets no closing keypress prompt: the
-// program ends by itself, after the usage text as after a run.
-TEST(HarvelProgram, NoPauseWhenInputIsNoTerminal) {
+// The usage text and a run alike end with the closing keypress prompt, answered by one line.
+TEST(HarvelProgram, EveryWayOutEndsWithThePrompt) {
   const fs::path dir = scratch("no_pause");
   write_lines(dir / "data" / numor_name(1001), qk5_numor(1001));
   for (const std::string& command : {std::string(), "-ins QK5 -num 1001 -dir " + quoted(dir / "data")}) {
@@ -616,7 +629,7 @@ TEST(HarvelProgram, NoPauseWhenInputIsNoTerminal) {
     const tool_tests::Run_Result r = run_exe(dir, split(command));
     EXPECT_FALSE(r.hung) << r.output;
     EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_EQ(r.output.find("Press <enter>"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\n => Press <enter> to finish "), std::string::npos) << r.output;
   }
   EXPECT_TRUE(fs::exists(dir / "QK5_001001.xys"));
   fs::remove_all(dir);
@@ -629,8 +642,8 @@ namespace {
 using namespace numor_layouts;
 
 // A numor whose monitor is not positive (of the numor, or of a frame of QC5) or that holds a
-// negative count is refused by number and file: no sum holds it, the earlier sum stays and the
-// run fails; without -add the other numors are still written.
+// negative count is refused by number and file and the run fails: the sum holds the others (none
+// left: the earlier sum stays); without -add the other numors are still written.
 TEST(HarvelRun, NumorsThatCannotBeNormalisedAreRefused) {
   const fs::path dir = scratch("monitors");
   const fs::path data = dir / "data";
@@ -661,14 +674,16 @@ TEST(HarvelRun, NumorsThatCannotBeNormalisedAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     good_numors();
+    std::ofstream(dir / "run_0001.xys", std::ios::binary) << earlier;
     c.damage();
     const Run_Result r = run_harvel(dir, split(sum));
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
-    EXPECT_NE(r.screen.find(" No numors added: the numor " + c.message.substr(11, 6) + " of the selection was refused"),
-              std::string::npos)
-        << r.screen;
-    EXPECT_EQ(read_file(dir / "run_0001.xys"), earlier);
+    if (c.name == std::string("every monitor 0")) {
+      EXPECT_EQ(read_file(dir / "run_0001.xys"), earlier);
+    } else {
+      EXPECT_NE(read_file(dir / "run_0001.xys").find("Numors added from    1001 to    1003"), std::string::npos);
+    }
   }
   // One file per numor: the refused one alone is missing.
   edit(1002, "  0.12500000E+06", "  0.00000000E+00");
@@ -744,48 +759,44 @@ TEST(HarvelRun, AnOutputThatIsAnInputIsRefused) {
   fs::remove_all(dir);
 }
 
-// In an instructions file a TAB separates words as a blank does, and a line only of TABs ends the
-// commands; a value beyond those an option takes (as a decimal comma leaves), or an option the
-// program does not know, refuses the line, named by its number.
+// A TAB is no blank: an instructions line of TABs is not empty and is refused as a command.
+// Values beyond those an option takes are passed over as GETNUM reads; an option the program
+// does not know refuses the line.
 TEST(HarvelRun, InstructionsWithTabsAndExtraValues) {
   const fs::path dir = scratch("tabs");
   const fs::path data = dir / "data";
   write_lines(data / numor_name(1001), qk5_numor(1001));
   const std::string d = " -dir " + quoted(data);
-  std::ofstream(dir / "tabs.txt") << "-ins\tQK5\t-num\t1001\t-cod\ta\t-dir\t" << quoted(data) << "\n\t \t\n-ins QK5 -num 1001 -cod b" << d
-                                  << "\n";
+  std::ofstream(dir / "tabs.txt") << "-ins\tQK5 -num 1001 -cod a" << d << "\n";
   Run_Result r = run_harvel(dir, {"-fil", "tabs.txt"});
-  ASSERT_EQ(r.status, 0) << r.screen;
-  EXPECT_TRUE(fs::exists(dir / "a_001001.xys"));
-  EXPECT_FALSE(fs::exists(dir / "b_001001.xys"));  // after the line of TABs
-  EXPECT_NE(r.screen.find(" => Number of processed lines:  2"), std::string::npos) << r.screen;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find(" Command line: -ins\tQK5"), std::string::npos) << r.screen;
+  EXPECT_FALSE(fs::exists(dir / "a_001001.xys"));
   struct Case {
-    std::string options, message;
+    std::string options;
+    bool accepted;
+    std::string message;
   };
-  const std::string more = " holds more than the option takes";
   const std::vector<Case> cases = {
-      {"-ins QK5 QB3", " Command line: -ins QK5 QB3" + more},
-      {"-ins QK5 -add T 1,5", "The correct format for 'add' is: -add T dT"},
-      {"-ins QK5 -add T 1.0 2", "The correct format for 'add' is: -add T dT"},
-      {"-ins QK5 -add N 3 x", "The correct format for 'add' is: -add N n"},
-      {"-ins QK5 -yc 2024 3 5", " Command line: -yc 2024 3 5" + more},
-      {"-ins QK5 -dex 1 2 x", " Command line: -dex 1 2 x" + more},
-      {"-ins QK5 -nor 2,5", "A value for Monitor normalization shoulb be given!"},
-      {"-ins QK5 -inf x", " Command line: -inf x" + more},
-      {"-ins QK5 -ver 1", " Command line: -ver 1" + more},
-      {"-ins QK5 -lab T 5", "At the moment the only option is -label T"},
-      {"-ins QK5 -nro 250000", " Command line: -nro 250000"},
+      {"-ins QK5 QB3", true, ""},
+      {"-ins QK5 -add N 3 x", true, ""},
+      {"-ins QK5 -dex 1 2 x", true, ""},
+      {"-ins QK5 -ver 1", true, ""},
+      {"-ins QK5 -lab True", true, ""},
+      {"-ins QK5 -add T 1,5", false, "The correct format for 'add' is: -add T dT"},
+      {"-ins QK5 -add T 1.0 2", false, "The correct format for 'add' is: -add T dT"},
+      {"-ins QK5 -add T1.0", false, "The correct format for 'add' is: -add T dT"},
+      {"-ins QK5 -yc 2024 3 5", false, ""},
+      {"-ins QK5 -nor 2,5", false, "A value for Monitor normalization shoulb be given!"},
+      {"-ins QK5 -nro 250000", false, " Command line: -nro 250000"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
-    fs::remove(dir / "c_001001.xys");
-    std::ofstream(dir / "jobs.txt") << "-ins QK5 -num 1001 -cod a" << d << "\n"
-                                    << c.options << " -num 1001 -cod c" << d << "\n";
+    std::ofstream(dir / "jobs.txt") << c.options << " -num 1001 -cod c" << d << "\n";
     r = run_harvel(dir, {"-fil", "jobs.txt"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, c.accepted ? 0 : 1) << r.screen;
+    EXPECT_EQ(r.screen.find(" => The input cmdline was: ") != std::string::npos, !c.accepted) << r.screen;
     EXPECT_NE(r.screen.find(c.message), std::string::npos) << r.screen;
-    EXPECT_NE(r.screen.find(" => The command failed in line 2 of jobs.txt"), std::string::npos) << r.screen;
-    EXPECT_FALSE(fs::exists(dir / "c_001001.xys"));
   }
   fs::remove_all(dir);
 }

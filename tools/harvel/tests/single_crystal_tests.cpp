@@ -265,7 +265,8 @@ namespace {
 
 using namespace harvel_tests;
 
-TEST(HarvelMap, AnUnreadNumorKeepsTheEarlierMap) {
+// A numor that cannot be read is skipped: the map is built from the others, and the run fails.
+TEST(HarvelMap, AnUnreadNumorIsSkipped) {
   const fs::path dir = scratch("map_unread");
   fs::create_directories(dir / "data");
   Sxtal_Numor s;
@@ -286,12 +287,12 @@ TEST(HarvelMap, AnUnreadNumorKeepsTheEarlierMap) {
   const std::string map = read_file(dir / "Z_hkl_000301_000303.bin");
   ASSERT_FALSE(map.empty());
   numor_layouts::write_lines(dir / "data" / "000302", {"damaged"});
+  fs::remove(dir / "Z_hkl_000301_000303.bin");
   const Run_Result r = run_harvel(dir, args, answers);
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.screen.find(" No map built: the numor 000302 of the selection could not be read; no file is written"),
-            std::string::npos)
-      << r.screen;
-  EXPECT_TRUE(read_file(dir / "Z_hkl_000301_000303.bin") == map);
+  EXPECT_NE(r.screen.find("000302"), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find(" => Now we have to construct I(qh,qk,ql)\n"), std::string::npos) << r.screen;
+  EXPECT_EQ(read_file(dir / "Z_hkl_000301_000303.bin").size(), map.size());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/pdf_viewer.h"
 #include "platform/core/resources.h"
 #include "platform/core/toolbar.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -60,6 +61,7 @@ struct Session {
     unsetenv("TAVREL");
     platform::use_scripted_backend(std::move(script));
     pull_kit::Reset_Kit();
+    platform::set_pdf_viewer("");
     platform::Resources = {};
     EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/quorbar.res",
                                          platform::Resources))
@@ -120,8 +122,9 @@ TEST(QuorbarSettings, WrittenFileReadsBackWithTheFolderOfTheMoment) {
   EXPECT_EQ(r.editor, before.editor);
   EXPECT_EQ(r.refinement, "tavrel");
   EXPECT_EQ(r.plotting, "graviel");
-  EXPECT_EQ(r.browser, "xdg-open");
+  EXPECT_EQ(r.browser, "firefox");
   EXPECT_EQ(r.pdf_viewer, "evince");
+  EXPECT_EQ(platform::pdf_viewer(), "evince");  // passed on to the kit
   EXPECT_EQ(r.behaviour, "onTop");
   EXPECT_EQ(r.prefix, "konsole -e");
   ASSERT_EQ(r.tool_count, 2);
@@ -152,7 +155,7 @@ TEST(QuorbarSettings, KeyLinesAndToolLines) {
   Read_Quorbar_Settings(s.S);
   const Quorbar_Settings& q = s.S.settings;
   EXPECT_EQ(q.editor, "");
-  EXPECT_EQ(q.browser, "xdg-open");
+  EXPECT_EQ(q.browser, "firefox");
   EXPECT_EQ(q.prefix, "xterm -e");
   EXPECT_EQ(q.pdf_viewer, "okular");
   EXPECT_EQ(q.ps_viewer, "");
@@ -168,7 +171,8 @@ TEST(QuorbarSettings, KeyLinesAndToolLines) {
 TEST(QuorbarSettings, DefaultsNameTheSuitesOwnProgramsAndAFifoDoesNotBlock) {
   Session s("defaults");
   EXPECT_EQ(s.S.settings.refinement, "tavrelw");
-  EXPECT_EQ(s.S.settings.browser, "xdg-open");
+  EXPECT_EQ(s.S.settings.browser, "firefox");
+  EXPECT_EQ(s.S.settings.prefix, "xterm -e");
   // A settings file of an earlier launcher names a refinement build the suite does not have.
   fs::create_directories(s.dir / ".tvs");
   write_file(s.settings(), "  Tavrel = wtavrel\n  Editor = ed\n");
@@ -210,10 +214,13 @@ TEST(QuorbarSettings, DialogClosesUpToolRowsAndKeepsBrowsedValuesOnCancel) {
   EXPECT_EQ(platform::Resources.menus[Main_Menu].item(40112)->text, "Three");
 
   platform::Script again;
-  again.push(Settings_Dialog, 1038).file("/opt/suite/tavrel").push(Settings_Dialog, 2);
+  again.push(Settings_Dialog, 1038).file("/opt/suite/tavrel").push(Settings_Dialog, 1036).file("/bin/four")
+      .push(Settings_Dialog, 2);
   platform::use_scripted_backend(again);
   Edit_Quorbar_Settings(s.S);
   EXPECT_EQ(s.S.settings.refinement, "tavrel");
+  EXPECT_EQ(s.S.settings.tools[2].path, "/bin/four");  // stored at once, kept on Cancel
+  EXPECT_EQ(s.S.settings.tool_count, 2);
 }
 
 TEST(QuorbarWindow, EightStatusPartsAndOnTopByTheBehaviourSetting) {
@@ -251,9 +258,8 @@ TEST(QuorbarWindow, EightStatusPartsAndOnTopByTheBehaviourSetting) {
   }
 }
 
-// The bar shows a button for each defined tool only (and greys none of them); the buttons after
-// the tools stay where they are.
-TEST(QuorbarWindow, ToolButtonsShownForTheDefinedToolsOnly) {
+// The bar keeps all four tool buttons; those of undefined tools do nothing.
+TEST(QuorbarWindow, ToolButtonsOfUndefinedToolsAreDisabled) {
   const int ids[4] = {40117, 40112, 40114, 40115};
   for (int count : {0, 2, 4}) {
     SCOPED_TRACE(count);
@@ -266,7 +272,7 @@ TEST(QuorbarWindow, ToolButtonsShownForTheDefinedToolsOnly) {
     for (int i = 0; i < 4; ++i) {
       const platform::Toolbar_Button* b = bar.button(ids[i]);
       ASSERT_NE(b, nullptr);
-      EXPECT_EQ(b->hidden, i >= count) << ids[i];
+      EXPECT_FALSE(b->hidden) << ids[i];
       EXPECT_EQ(platform::toolbar_can_send(0, ids[i]), i < count) << ids[i];
     }
     EXPECT_TRUE(platform::toolbar_can_send(0, 40011));
@@ -346,20 +352,15 @@ TEST(QuorbarPrograms, ArgumentVectorsOfTheProgramCommands) {
     Quorbar_Dispatch(s.S, c.id);
     EXPECT_EQ(processes(), std::vector<Argv>{c.argv}) << c.id;
   }
-  // Without the profile file the classic program is told it and started without argument, the
-  // newer one takes the xy file.
+  // The classic plotting program is started on Windows only; elsewhere a box says so. Without
+  // the profile file the newer one takes the xy file.
   fs::remove(s.dir / "abc_1.prf");
   platform::Script one_box;
   one_box.box();
   platform::use_scripted_backend(one_box);
   Quorbar_Dispatch(s.S, 40108);
-  EXPECT_EQ(processes(), (std::vector<Argv>{{"graviel"}}));
-  EXPECT_EQ(box_texts(), std::vector<std::string>{"Sorry, good file for Graviel not found!"});
-  write_file(s.dir / "abc.prf", "x\n");
-  platform::use_scripted_backend({});
-  Quorbar_Dispatch(s.S, 40108);
-  EXPECT_EQ(processes(), (std::vector<Argv>{{"graviel", "abc.prf"}}));
-  fs::remove(s.dir / "abc.prf");
+  EXPECT_TRUE(processes().empty());
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Sorry, this version of Graviel is not running under Linux/MacOS!"});
   platform::use_scripted_backend({});
   Quorbar_Dispatch(s.S, 40111);
   EXPECT_EQ(processes(), (std::vector<Argv>{{"graviel-2006", "abc.xy"}}));
@@ -382,46 +383,28 @@ TEST(QuorbarPrograms, ArgumentVectorsOfTheProgramCommands) {
   EXPECT_TRUE(Suite_Command(s.S, "  ", "abc", true).empty());
 }
 
-// Console programs start in the first terminal found; with none, a box says which is missing
-// and nothing starts.
-TEST(QuorbarPrograms, ConsoleProgramsFindATerminalOrSayWhichIsMissing) {
+// Console programs start behind the prefix as it is written, installed or not; the toolbar does
+// not check the start.
+TEST(QuorbarPrograms, ConsoleProgramsStartBehindThePrefixAsWritten) {
   Session s("terminal");
   write_file(s.dir / "abc.sat", "x\n");
   s.S.code = "abc";
-  struct Case {
-    std::vector<std::string> installed;
-    std::string prefix;  // blank: the default of the settings
-    std::string default_prefix;
-    Argv argv;  // empty: nothing starts and a box names the missing terminal
+  EXPECT_EQ(s.S.settings.prefix, "xterm -e");
+  const struct {
+    std::string prefix;
+    Argv argv;
+  } cases[] = {
+      {"xterm -e", {"xterm", "-e", "drevin", "abc.sat"}},
+      {"myterm -run", {"myterm", "-run", "drevin", "abc.sat"}},
+      {"", {"drevin", "abc.sat"}},
   };
-  const Case cases[] = {
-      {{"xterm", "x-terminal-emulator"}, "", "x-terminal-emulator -e", {"x-terminal-emulator", "-e", "drevin", "abc.sat"}},
-      {{"xterm", "konsole"}, "", "xterm -e", {"xterm", "-e", "drevin", "abc.sat"}},
-      {{"gnome-terminal"}, "xterm -e", "gnome-terminal --", {"gnome-terminal", "--", "drevin", "abc.sat"}},
-      {{"xterm"}, "konsole -e", "xterm -e", {"xterm", "-e", "drevin", "abc.sat"}},
-      {{}, "", "xterm -e", {}},
-      {{"xterm"}, "myterm -run", "xterm -e", {}},
-  };
-  for (const Case& c : cases) {
-    programs_on_path(s.dir / "bin", c.installed);
-    platform::use_scripted_backend(platform::Script{}.box());
-    Read_Quorbar_Settings(s.S);
-    EXPECT_EQ(s.S.settings.prefix, c.default_prefix);
-    if (!c.prefix.empty()) s.S.settings.prefix = c.prefix;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    platform::use_scripted_backend({});
+    s.S.settings.prefix = c.prefix;
     Quorbar_Dispatch(s.S, 40118);
-    if (!c.argv.empty()) {
-      EXPECT_EQ(processes(), std::vector<Argv>{c.argv}) << c.prefix;
-      EXPECT_TRUE(box_texts().empty());
-      continue;
-    }
-    EXPECT_TRUE(processes().empty()) << c.prefix;
-    const std::string wanted = c.prefix.empty() ? "xterm" : "myterm";
-    ASSERT_EQ(box_texts().size(), 1u);
-    EXPECT_NE(box_texts()[0].find("Program drevin runs in a terminal, but the terminal program " + wanted +
-                                  " is not installed"),
-              std::string::npos)
-        << box_texts()[0];
-    EXPECT_EQ(box_texts()[0].find("x-terminal-emulator") != std::string::npos, wanted == "xterm");
+    EXPECT_EQ(processes(), std::vector<Argv>{c.argv});
+    EXPECT_TRUE(box_texts().empty());
   }
   // Programs that need no terminal start without one.
   programs_on_path(s.dir / "bin", {});
@@ -537,6 +520,7 @@ TEST(QuorbarLoop, ClosingAsksAndNoKeepsTheToolbar) {
                                                    "Do you really want to quit the Tavrel Suite toolbar ?"}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   EXPECT_TRUE(fs::exists(s.settings()));  // written at the normal end
+  EXPECT_EQ(platform::window(0), nullptr);  // and the window closed
 }
 
 TEST(QuorbarDimensions, TemplateValuesAsTheRefinementProgramReadsThem) {
@@ -598,23 +582,23 @@ TEST(QuorbarDimensions, OwnLinesKeepTheirTextAndOddLinesTheirValues) {
                                       "MaxPARAM = 7 no comment", "MaxOVERL=9!"}));
 }
 
-TEST(QuorbarFailures, MissingProgramAndUnwritableSettingsAreToldNotFatal) {
+TEST(QuorbarFailures, MissingProgramAndUnwritableSettingsAreNotFatal) {
   platform::Script script;
-  script.box().box();
+  script.box();
   Session s("failures", script);
+  // A program that is not there starts nothing, without a word.
   platform::Scripted.run_processes = true;
   s.S.settings.refinement = "wquorbar-no-such-program";
   Quorbar_Dispatch(s.S, 40104);
   platform::Scripted.run_processes = false;
-  ASSERT_EQ(box_texts().size(), 1u);
-  EXPECT_NE(box_texts()[0].find("quorbar-no-such-program"), std::string::npos);
+  EXPECT_TRUE(box_texts().empty());
 
   // HOME is a file: the settings folder cannot be made; the run goes on.
   write_file(s.dir / "home-file", "x\n");
   setenv("HOME", (s.dir / "home-file").c_str(), 1);
   EXPECT_FALSE(Write_Quorbar_Settings(s.S, ""));
-  ASSERT_EQ(box_texts().size(), 2u);
-  EXPECT_NE(box_texts()[1].find(" => Error writing file: "), std::string::npos);
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find(" => Error writing file: "), std::string::npos);
 
   // A dimension file that cannot be replaced (here a folder of that name) is named with the
   // reason, and what stood there stays.

@@ -69,17 +69,15 @@ TEST(SorvikAveraging, KnownGroups) {
        {{20, 100, 10, false}, {20.25, 100, 10, false}, {80, 10, 1, false}}, 0},
       {"equivalents 0.15 degrees apart", "P -1", "", {{1, 0, 0, 100, 10, 20}, {-1, 0, 0, 140, 10, 20.15}, Filler},
        {{20, 120, 20, false}, {80, 10, 1, false}}, 0},
-      {"a negative intensity averaged as measured", "P 1", "",
-       {{1, 2, 3, -50, 10, 20}, {1, 2, 3, 150, 10, 20}, Filler}, {{20, 50, 100, true}, {80, 10, 1, false}}, 0},
-      {"a negative mean, spread within warn of its size", "P 1", "",
-       {{1, 2, 3, -100, 10, 20}, {1, 2, 3, -140, 10, 20}, Filler}, {{20, -120, 20, false}, {80, 10, 1, false}}, 0},
-      // A reflection read without a sigma weighs as the least precise one of the file (here 10).
-      {"sigma 0 given the largest sigma", "P 1", "", {{1, 2, 3, 100, 10, 20}, {1, 2, 3, 140, 0, 20}, Filler},
-       {{20, 120, 20, false}, {80, 10, 1, false}}, 0},
-      // Weights 1/25 and 1/400 (the filler's 20): mean 4.35 / 0.0425, sigma the mean of 5 and 20.
-      {"negative sigma given the largest sigma", "P 1", "",
-       {{1, 2, 3, 100, 5, 20}, {1, 2, 3, 140, -1, 20}, {0, 0, 9, 10, 20, 80}},
-       {{20, 4.35 / 0.0425, 12.5, true}, {80, 10, 20, false}}, 0},
+      // Intensities of 0 or below become 0.001, sigmas of 0 or below 0.004.
+      {"a negative intensity floored", "P 1", "",
+       {{1, 2, 3, -50, 10, 20}, {1, 2, 3, 150, 10, 20}, Filler}, {{20, 75.0005, 74.9995, true}, {80, 10, 1, false}}, 0},
+      {"negative intensities floored alike", "P 1", "",
+       {{1, 2, 3, -100, 10, 20}, {1, 2, 3, -140, 10, 20}, Filler}, {{20, 0.001, 10, false}, {80, 10, 1, false}}, 0},
+      {"sigma 0 floored", "P 1", "", {{1, 2, 3, 100, 10, 20}, {1, 2, 3, 140, 0, 20}, Filler},
+       {{20, 139.999993600001, 5.002, true}, {80, 10, 1, false}}, 0},
+      {"negative sigma floored", "P 1", "", {{1, 2, 3, 100, 5, 20}, {1, 2, 3, 140, -1, 20}, {0, 0, 9, 10, 20, 80}},
+       {{20, 139.99997440001638, 2.502, true}, {80, 10, 20, false}}, 0},
       {"absences rejected", "P 21/c", "",
        {{0, 1, 0, 100, 10, 10}, {1, 0, 2, 30, 3, 12}, {0, 3, 0, 50, 5, 14}, {0, 2, 0, 60, 6, 15}, {1, 1, 1, 10, 1, 80}},
        {{12, 30, 3, false}, {15, 60, 6, false}, {80, 10, 1, false}}, 2},
@@ -105,37 +103,42 @@ TEST(SorvikAveraging, KnownGroups) {
   }
 }
 
-TEST(SorvikAveraging, ReflectionsWithoutASigmaAreCountedInTheListing) {
-  // A free list: a sigma below 0.00001 is none. The scale applies to the sigma given as well.
+TEST(SorvikAveraging, AFreeListSigmaBelowTheFloorBecomesTheRootOfTheIntensity) {
+  // A sigma below 0.00001 becomes sqrt|I| = 10; the scale applies to it afterwards.
   const fs::path dir = scratch("no_sigma");
-  write_file(dir / "r.hkl", "1 0 0 100 10\n1 0 0 140 0.000001\n0 1 0 50 4\n");
+  write_file(dir / "r.hkl", "1 0 0 100 0.000001\n0 1 1 50 4\n1 1 1 10 1\n");
   write_file(dir / "k.red", "TITLE t\nINPFIL r.hkl\nOUTFIL kk\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\nSCALE 2\n");
   const Run_Result r = run_sorvik(dir, {"k"});
   ASSERT_EQ(r.status, 0) << r.screen;
-  const std::string out = read_file(dir / "kk.out");
-  for (const std::string& text : {r.screen, out}) {
-    EXPECT_NE(text.find(" => Number of reflections read without a sigma (below 0.00001):      1\n"), std::string::npos) << text;
-    EXPECT_NEAR(value_after(text, " => They are given the largest sigma of the file: "), 20.0, 1e-9);
-  }
   const auto got = read_int(dir / "kk.int");
-  ASSERT_EQ(got.size(), 2u);
-  EXPECT_NEAR(got[0].intensity, 240.0, 1e-4);  // 200 and 280, both with sigma 20
-  EXPECT_NEAR(got[0].sigma, 40.0, 1e-4);
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_NEAR(got[0].intensity, 200.0, 1e-4);
+  EXPECT_NEAR(got[0].sigma, 20.0, 1e-4);
 }
 
-TEST(SorvikAveraging, AgreementFactorsDoNotDependOnTheIntensityScale) {
+TEST(SorvikAveraging, AgreementFactorsOverSumsOfAtLeastOne) {
   // 95 and 105 (sigma 10) around 100: R-internal 5 %, R-weighted sqrt(50 / 20050); the group
-  // sigma 10 and the filler's 1 give the average sigma 5.5, all times the scale.
-  for (const double scale : {0.001, 1.0, 1000.0}) {
-    SCOPED_TRACE(scale);
+  // sigma 10 and the filler's 1 give the average sigma 5.5, all times the scale. At scale 0.001
+  // the sums of intensities fall below 1, which stands in their place: 1 % and 0.5 %. An
+  // average sigma of 1000 or more does not fit its six columns.
+  const struct {
+    double scale, r_int, r_w;
+  } cases[] = {{0.001, 1.0, 0.5}, {1.0, 5.0, 100 * std::sqrt(50.0 / 20050)}, {10.0, 5.0, 100 * std::sqrt(50.0 / 20050)},
+               {1000.0, 5.0, 100 * std::sqrt(50.0 / 20050)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scale);
     const fs::path dir = scratch("scale");
     write_file(dir / "r.col", col_file({{1, 2, 3, 95, 10, 20}, {1, 2, 3, 105, 10, 20}, Filler}));
-    write_file(dir / "k.red", "TITLE t\nINPFIL r.col\nOUTFIL kk\nHKL_T 4\nSPGR P 1\nSCALE " + std::to_string(scale) + "\n");
+    write_file(dir / "k.red", "TITLE t\nINPFIL r.col\nOUTFIL kk\nHKL_T 4\nSPGR P 1\nSCALE " + std::to_string(c.scale) + "\n");
     const Run_Result r = run_sorvik(dir, {"k"});
     ASSERT_EQ(r.status, 0) << r.screen;
-    EXPECT_NEAR(value_after(r.screen, " => R-internal for equivalent reflections (%): "), 5.0, 0.005);
-    EXPECT_NEAR(value_after(r.screen, " => R-weighted for equivalent reflections (%): "), 100 * std::sqrt(50.0 / 20050), 0.005);
-    EXPECT_NEAR(value_after(r.screen, " => Average sigma for equivalent reflections : "), 5.5 * scale, 0.005) << r.screen;
+    EXPECT_NEAR(value_after(r.screen, " => R-internal for equivalent reflections (%): "), c.r_int, 0.005);
+    EXPECT_NEAR(value_after(r.screen, " => R-weighted for equivalent reflections (%): "), c.r_w, 0.005);
+    if (c.scale < 1000.0) {
+      EXPECT_NEAR(value_after(r.screen, " => Average sigma for equivalent reflections : "), 5.5 * c.scale, 0.005) << r.screen;
+    } else {
+      EXPECT_NE(r.screen.find(" => Average sigma for equivalent reflections : ******\n"), std::string::npos) << r.screen;
+    }
   }
 }
 

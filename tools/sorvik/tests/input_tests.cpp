@@ -58,20 +58,20 @@ struct Read_Case {
 TEST(SorvikFormats, LayoutsReindexingAndFloors) {
   const char* cell = "CELL 5 5 5 90 90 90\nWAVE 1.0\n";
   const std::vector<Read_Case> cases = {
-      {"shelx-like, zero line ends, negative kept, no sigma gets the largest", 0, cell,
+      {"shelx-like, zero line ends, floors 0.0001 and sqrt|I|", 0, cell,
        "   1   2   3  -3.00   0.00\n   2   0   0 100.00   5.00\n   0   0   0   1.00   1.00\n   3   0   0  10.00   1.00\n",
-       {{1, 2, 3, -3, 5}, {2, 0, 0, 100, 5}}},
+       {{1, 2, 3, 0.0001, 0.01}, {2, 0, 0, 100, 5}}},
       {"free list, integer test", 1, cell, "0.4999 0 0 10 1\n1.004 2 3 20 2\n1 2 0.5 30 3\n",
        {{1, 2, 3, 20, 2}}},
       {"free list with a propagation vector", 1, "CELL 5 5 5 90 90 90\nWAVE 1.0\nKVEC 0 0 0.5\n", "1 2 0.5 30 3\n",
        {{1, 2, 0.5, 30, 3}}},
       {"halving matrix, no test after it", 1, "CELL 5 5 5 90 90 90\nWAVE 1.0\nTRANS 0.5 0 0 0 1 0 0 0 1\n",
        "2 0 0 10 1\n1 0 0 20 2\n", {{1, 0, 0, 10, 1}, {0.5, 0, 0, 20, 2}}},
-      {"column file, numor 0 ends, zero kept, no sigma gets the largest", 4, "",
+      {"column file, numor 0 ends, floors 0.001 and 0.004", 4, "",
        "     1   1   0   0      0.00     -1.00   10.00    5.00    0.00    0.00\n"
        "     2   0   1   0     10.00      2.00   11.00    5.00    0.00    0.00\n"
        "     0   2   0   0     10.00      9.00   20.00    5.00    0.00    0.00\n",
-       {{1, 0, 0, 0, 2}, {0, 1, 0, 10, 2}}},
+       {{1, 0, 0, 0.001, 0.004}, {0, 1, 0, 10, 2}}},
       {"real-index column file, second layout", 5, "",
        "    12  1.000  2.000  3.000    100.00      5.00   20.00    0.00    0.00    0.00\n", {{1, 2, 3, 100, 5}}},
       {"real-index column file, first layout", 5, "", "    12  1.00  2.00  3.00     100   5   20.00    0.00    0.00    0.00\n",
@@ -110,20 +110,18 @@ TEST(SorvikFormats, LayoutsReindexingAndFloors) {
   }
 }
 
-TEST(SorvikFormats, TwoThetaFromTheCellAndReflectionsBeyondTheSphereLeftOut) {
+TEST(SorvikFormats, TwoThetaFromTheCellAnd180BeyondTheSphere) {
   const fs::path dir = scratch("two_theta");
-  // d(100) = 5: 2theta = 2 asin(1.2 / 10); (0 0 9) with lambda 1.2 lies beyond the sphere.
+  // d(100) = 5: 2theta = 2 asin(1.2 / 10); (0 0 9) with lambda 1.2 lies beyond the sphere: 180.
   write_file(dir / "r.hkl", "1 0 0 10 1\n0 0 9 10 1\n0 1 0 10 1\n0 0 1 10 1\n");
   write_file(dir / "r.red", "T\nINPFIL r.hkl\nOUTFIL o\nCELL 5 5 5 90 90 90\nWAVE 1.2\nSPGR P 1\n");
   const Run_Result r = run_sorvik(dir, {"r"});
   ASSERT_EQ(r.status, 0) << r.screen;
-  const std::string left_out = " => Reflections beyond the limiting sphere, left out:      1\n";
-  EXPECT_NE(r.screen.find(left_out), std::string::npos) << r.screen;
-  EXPECT_NE(read_file(dir / "o.out").find(left_out), std::string::npos);
-  EXPECT_NE(r.screen.find(" => Total number of reflections read:      3"), std::string::npos);
+  EXPECT_NE(r.screen.find(" => Total number of reflections read:      4"), std::string::npos);
   const auto got = read_int(dir / "o.int");
-  ASSERT_EQ(got.size(), 3u);
-  for (const Int_Line& g : got) EXPECT_NEAR(g.sort_key, 2 * std::asin(1.2 / 10) * 180 / M_PI, 0.005);
+  ASSERT_EQ(got.size(), 4u);
+  for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(got[k].sort_key, 2 * std::asin(1.2 / 10) * 180 / M_PI, 0.005);
+  EXPECT_DOUBLE_EQ(got[3].sort_key, 180.0);
   // P 1 without Friedel pairs: (0 1 0) and (1 0 0) stay apart; the .int header carries the wavelength.
   EXPECT_EQ(lines_of(read_file(dir / "o.int"))[2], "  1.20000   0   0");
 }
@@ -193,8 +191,6 @@ TEST(SorvikBadInput, ClearMessageFailureStatusAndEarlierResultsKept) {
        {" => Wrong value of the keyword SCALE: the scale factor must be positive", " => In file: b.red, line: 7"}},
       {"negative scale", head + "SPGR P 1\nSCALE -2\n", good,
        {" => Wrong value of the keyword SCALE: the scale factor must be positive", " => In file: b.red, line: 7"}},
-      {"negative dubious threshold", head + "SPGR P 1\nWARN -0.25\n", good,
-       {" => Wrong value of the keyword WARN: the relative deviation must not be negative", " => In file: b.red, line: 7"}},
       {"negative tolerance", head + "SPGR P 1\nEPSIL -0.01\n", good,
        {" => Wrong value of the keyword EPSIL: the tolerance must not be negative", " => In file: b.red, line: 7"}},
       {"singular change of indexation", head + "SPGR P 1\nTRANS 1 0 0 0 1 0 1 1 0\n", good,
@@ -211,19 +207,10 @@ TEST(SorvikBadInput, ClearMessageFailureStatusAndEarlierResultsKept) {
        "title\n(3i4,2F14.4,i5,4f8.2)\n  1e308   0   0\n   1   0   0       10.0000        1.0000    1   10.00    0.00    0.00    0.00\n",
        {" => Error reading the reflection file: b.hkl, line: 3",
         " => The wavelength is not a positive number that fits the field f9.5 of the .int file"}},
-      {"no reflection with a sigma", "T\nINPFIL b.hkl\nOUTFIL res\nHKL_T 4\nSPGR P 1\n",
-       "     1   1   0   0     10.00      0.00   10.00    0.00    0.00    0.00\n"
-       "     2   0   1   0     10.00     -1.00   11.00    0.00    0.00    0.00\n"
-       "     3   0   0   1     10.00      0.00   12.00    0.00    0.00    0.00\n",
-       {" => No reflection of the file: b.hkl has a sigma: the reflections cannot be weighted"}},
       {"unreadable twin law", head + "SPGR P 1\nTWIN\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0\nTWIN_end\n", good,
        {" => Error reading the TWIN law file, item: TWIN_mat", " => In file: b.red, line: 9"}},
-      {"unknown reflection format", head + "SPGR P 1\nHKL_T 99\n", good,
-       {" => Wrong value of the keyword HKL_T: the format of the reflection file is a number from 0 to 9, not 99",
-        " => In file: b.red, line: 7"}},
-      {"blank output code", "T\nINPFIL b.hkl\nOUTFIL   \nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\n", good,
-       {" => No output code in line 3: the code names the files <code>.out, <code>.int and <code>.rej",
-        " => In file: b.red, line: 3"}},
+      {"unknown reflection format reads nothing", head + "SPGR P 1\nHKL_T 99\n", good,
+       {" => Total number of reflections read:      0", " => The number of reflections is TOO LOW! ... there is a problem!"}},
       {"cell of no volume", "T\nINPFIL b.hkl\nOUTFIL res\nCELL 8.48 5.398 6.958 120 120 120\nWAVE 1\nSPGR P 1\n", good,
        {" => Wrong value of the keyword CELL: the angles give no cell of positive volume", " => In file: b.red, line: 4"}},
       {"negative cell edge", "T\nINPFIL b.hkl\nOUTFIL res\nCELL -8.48 5.398 6.958 90 90 90\nWAVE 1\nSPGR P 1\n", good,
@@ -231,20 +218,6 @@ TEST(SorvikBadInput, ClearMessageFailureStatusAndEarlierResultsKept) {
       {"zero cell angle", "T\nINPFIL b.hkl\nOUTFIL res\nCELL 5 5 5 0 90 90\nWAVE 1\nSPGR P 1\n", good,
        {" => Wrong value of the keyword CELL: the angles of a cell lie between 0 and 180 degrees",
         " => In file: b.red, line: 4"}},
-      {"decimal comma in the cell", "T\nINPFIL b.hkl\nOUTFIL res\nCELL 8,48 5.398 6.958 90 90 90\nWAVE 1\nSPGR P 1\n", good,
-       {" => Too many numbers for the keyword CELL, which takes 6 (decimals are written with a point)",
-        " => In file: b.red, line: 4"}},
-      {"decimal comma in the scale", head + "SPGR P 1\nSCALE 2,5\n", good,
-       {" => Too many numbers for the keyword SCALE, which takes 1", " => In file: b.red, line: 7"}},
-      {"decimal comma in the propagation vector", head + "SPGR P 1\nKVEC 0 0 0,5\n", good,
-       {" => Too many numbers for the keyword KVEC, which takes 3", " => In file: b.red, line: 7"}},
-      {"decimal comma in the change of indexation", head + "SPGR P 1\nTRANSF 1 0 0 0 1 0 0 0 1,0\n", good,
-       {" => Too many numbers for the keyword TRANS, which takes 9", " => In file: b.red, line: 7"}},
-      {"decimal comma in a twin matrix", head + "SPGR P 1\nTWIN\nTWIN_typ 1\nTWIN_mat 1,0 0 0 0 1 0 0 0 1\nTWIN_end\n",
-       good, {" => Too many numbers in the TWIN law file, item: TWIN_mat", " => In file: b.red, line: 9"}},
-      {"every reflection beyond the limiting sphere", head + "SPGR P 1\n", "0 0 11 10 1\n0 0 12 10 1\n0 0 13 10 1\n",
-       {" => Reflections beyond the limiting sphere, left out:      3",
-        " => Every reflection of the file: b.hkl lies beyond the limiting sphere of the wavelength: check CELL and WAVE"}},
   };
   for (const Bad_Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -328,69 +301,55 @@ TEST(SorvikBadInput, AnOutputThatIsAnInputIsRefused) {
   }
 }
 
-// A TAB is a blank wherever numbers, names and keywords are read: the run gives what the same
-// files with blanks give.
-TEST(SorvikControl, TabsAreBlanks) {
-  const std::string red =
-      "T tabs\nINPFIL r.hkl\nOUTFIL o\nCELL 5 6 7 90 100 90\nWAVE 1.2\nSPGR P 1 2/m 1\nSCALE 2\n"
-      "TWIN\n TWIN_typ 1\n TWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_end\n";
-  const std::string hkl = "1 0 0 10 1\n-1 0 0 12 1\n0 1 1 20 2\n0 0 2 30 3\n";
-  auto tabbed = [](std::string t, bool title_too) {
-    std::string out;
-    bool first = true;
-    for (char ch : t) {
-      out += ch == ' ' && (!first || title_too) ? '\t' : ch;
-      if (ch == '\n') first = false;
-    }
-    return out;
-  };
-  std::string ints[2];
-  for (int tab = 0; tab < 2; ++tab) {
-    SCOPED_TRACE(tab ? "tabs" : "blanks");
-    const fs::path dir = scratch("tabs");
-    write_file(dir / "t.red", tab ? tabbed(red, false) : red);
-    write_file(dir / "r.hkl", tab ? tabbed(hkl, true) : hkl);
-    const Run_Result r = run_sorvik(dir, {"t"});
-    ASSERT_EQ(r.status, 0) << r.screen;
-    EXPECT_EQ(r.screen.find("Warning"), std::string::npos) << r.screen;
-    ints[tab] = read_file(dir / "o.int");
-    fs::remove_all(dir);
-  }
-  EXPECT_EQ(ints[1], ints[0]);
-  EXPECT_EQ(lines_of(ints[0]).size(), 6u) << ints[0];  // three lines of head, three groups
+// A TAB is no blank: "CELL" followed by a TAB is no CELL keyword, as CELLS is none.
+TEST(SorvikControl, ATabAfterAKeywordIsNoBlank) {
+  const fs::path dir = scratch("tabs");
+  write_file(dir / "r.hkl", "1 0 0 10 1\n0 1 0 10 1\n0 0 1 10 1\n");
+  write_file(dir / "t.red", "T\nINPFIL r.hkl\nOUTFIL o\nCELL\t5 5 5 90 90 90\nWAVE 1\nSPGR P 1\n");
+  const Run_Result r = run_sorvik(dir, {"t"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find(" => UNIT CELL not GIVEN! Modify your input file."), std::string::npos) << r.screen;
 }
 
-// A keyword or twin item the program does not know is said with its file and line and
-// ignored; comments, blank lines and the diffractometer's name are no warning.
-TEST(SorvikControl, UnknownKeywordsAreSaidWithTheirLine) {
+// Keywords and twin items the program does not know, comments and blank lines are ignored
+// without a word: the run gives what the file without them gives.
+TEST(SorvikControl, UnknownKeywordsAreIgnoredWithoutAWord) {
   const fs::path dir = scratch("unknown");
   write_file(dir / "r.hkl", "1 0 0 10 1\n0 1 0 10 1\n0 0 1 10 1\n");
-  write_file(dir / "u.red",
-             "T\nINPFIL r.hkl\nOUTFIL o\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\n! a comment\n\n"
-             "CELLS 9 9 9 90 90 90\nSCALR 2\nTWIN\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\nTWIN_mta 0 1 0 1 0 0 0 0 1\n"
-             "TWIN_mac D9\nTWIN_end\nTWIN_end\n");
-  const Run_Result r = run_sorvik(dir, {"u"});
-  ASSERT_EQ(r.status, 0) << r.screen;
-  for (const char* m : {" => Warning! Unknown keyword, line ignored: CELLS 9 9 9 90 90 90\n => In file: u.red, line: 9\n",
-                        " => Warning! Unknown keyword, line ignored: SCALR 2\n => In file: u.red, line: 10\n",
-                        " => Warning! Unknown twin item, line ignored: TWIN_mta 0 1 0 1 0 0 0 0 1\n => In file: u.red, line: 14\n",
-                        " => Warning! Unknown keyword, line ignored: TWIN_end\n => In file: u.red, line: 17\n"})
-    EXPECT_NE(r.screen.find(m), std::string::npos) << m << "\n" << r.screen;
-  std::size_t warnings = 0;
-  for (std::size_t at = r.screen.find("Warning!"); at != std::string::npos; at = r.screen.find("Warning!", at + 1)) ++warnings;
-  EXPECT_EQ(warnings, 4u) << r.screen;
-  fs::remove_all(dir);
+  const std::string head = "T\nINPFIL r.hkl\nOUTFIL o\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\n";
+  std::string ints[2];
+  for (int with = 0; with < 2; ++with) {
+    SCOPED_TRACE(with ? "with unknown lines" : "plain");
+    const std::string twin = "TWIN\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\n";
+    write_file(dir / "u.red", head + (with ? "! a comment\n\nCELLS 9 9 9 90 90 90\nSCALR 2\n" + twin +
+                                                "TWIN_mta 0 1 0 1 0 0 0 0 1\nTWIN_mac D9\nTWIN_end\nTWIN_end\n"
+                                          : twin + "TWIN_end\n"));
+    const Run_Result r = run_sorvik(dir, {"u"});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    EXPECT_EQ(r.screen.find("Warning"), std::string::npos) << r.screen;
+    ints[with] = read_file(dir / "o.int");
+  }
+  EXPECT_EQ(ints[1], ints[0]);
 }
 
-TEST(SorvikControl, ACodeWithBlanksIsTakenWhole) {
-  for (const char* arg : {"my job", "  my job"}) {
+// The code is the first word up to its first blank, and ".red" is always appended.
+TEST(SorvikControl, TheCodeEndsAtItsFirstBlankAndGetsRed) {
+  const fs::path dir = scratch("code");
+  write_file(dir / "r.hkl", "1 0 0 10 1\n0 1 0 10 1\n0 0 1 10 1\n");
+  for (const char* name : {"my.red", "job.red"})
+    write_file(dir / name, "T\nINPFIL r.hkl\nOUTFIL o\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\n");
+  for (const auto& [arg, missing] : std::vector<std::pair<std::string, std::string>>{
+           {"my job", ""}, {"job", ""}, {"  my job", ".red"}, {"job.red", "job.red.red"}}) {
     SCOPED_TRACE(arg);
-    const fs::path dir = scratch("blank_code");
-    write_file(dir / "r.hkl", "1 0 0 10 1\n0 1 0 10 1\n0 0 1 10 1\n");
-    write_file(dir / "my job.red", "T\nINPFIL r.hkl\nOUTFIL my res\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\n");
     const Run_Result r = run_sorvik(dir, {arg});
-    ASSERT_EQ(r.status, 0) << r.screen;
-    EXPECT_EQ(read_int(dir / "my res.int").size(), 3u);
+    if (missing.empty()) {
+      EXPECT_EQ(r.status, 0) << r.screen;
+      EXPECT_EQ(read_int(dir / "o.int").size(), 3u);
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(r.screen.find(" => File: " + missing + " not found!\n"), std::string::npos) << r.screen;
+    }
+    fs::remove(dir / "o.int");
   }
 }
 
@@ -429,22 +388,6 @@ TEST(SorvikBadInput, AnInputThatIsNoFileSaysWhatItIs) {
   }
 }
 
-// A code given with its extension names that control file; the extension is not added again.
-TEST(SorvikControl, ControlFileGivenWithItsExtension) {
-  const fs::path dir = scratch("with_extension");
-  write_file(dir / "r.hkl", "1 0 0 10 1\n0 1 0 10 1\n0 0 1 10 1\n");
-  for (const char* name : {"job.v1.red", "up.RED"})
-    write_file(dir / name, "T\nINPFIL r.hkl\nOUTFIL o\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\n");
-  for (const char* given : {"job.v1.red", "job.v1", "up.RED"}) {
-    SCOPED_TRACE(given);
-    const Run_Result r = run_sorvik(dir, {given});
-    EXPECT_EQ(r.status, 0) << r.screen;
-    EXPECT_EQ(read_int(dir / "o.int").size(), 3u);
-    fs::remove(dir / "o.int");
-  }
-  fs::remove_all(dir);
-}
-
 TEST(SorvikQuestions, AnswersFromTheKeyboard) {
   const fs::path dir = scratch("questions");
   write_file(dir / "q.col",
@@ -461,12 +404,11 @@ TEST(SorvikQuestions, AnswersFromTheKeyboard) {
   const Run_Result cell = run_sorvik(dir, {}, "q.col\nqq\nn\nn\n1\n");
   EXPECT_NE(cell.status, 0);
   EXPECT_NE(cell.screen.find(" => UNIT CELL not GIVEN! Modify your input file."), std::string::npos);
-  // A blank code and a format that does not exist are refused before any file is written.
+  // A format that does not exist reads nothing; a vector that cannot be read stops the run.
   const std::string earlier = read_file(dir / "qq.int");
   for (const auto& [answers, message] : std::vector<std::pair<std::string, std::string>>{
-           {"q.col\n   \n", " => No output code given: the code names the files <code>.out, <code>.int and <code>.rej"},
-           {"q.col\nqq\nn\nn\n99\n", " => The format of the reflection file is a number from 0 to 9, not 99"},
-           {"q.col\nqq\ny\n0 0 0,5\n", " => 3 numbers expected in the answer: 0 0 0,5"}}) {
+           {"q.col\nqq\nn\nn\n99\n", " => The number of reflections is TOO LOW! ... there is a problem!"},
+           {"q.col\nqq\ny\n0 0 x\n", " => 3 numbers expected in the answer: 0 0 x"}}) {
     const Run_Result bad = run_sorvik(dir, {}, answers);
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.screen.find(message), std::string::npos) << bad.screen;

@@ -61,8 +61,8 @@ TEST(SorvikProgram, MissingControlFileStopsBeforeAnyOutput) {
 }
 
 
-TEST(SorvikProgram, NoPauseForAJobOrForAnswersFromAPipe) {
-  // Answers from a script or pipe, or a job named by its code: the program ends without waiting.
+TEST(SorvikProgram, EveryFinishedRunEndsWithTheKeypressPrompt) {
+  // A job named by its code and answers from a pipe alike: the prompt, then the key is read.
   const fs::path dir = scratch("no_pause");
   write_file(dir / "r.col",
              "     1   1   0   0    100.00     10.00   10.00    0.00    0.00    0.00\n"
@@ -74,7 +74,8 @@ TEST(SorvikProgram, NoPauseForAJobOrForAnswersFromAPipe) {
     const Run_Result r = job ? run_exe(dir, SORVIK_EXE, {"j"}) : run_exe(dir, SORVIK_EXE, {}, "r.col\nqq\nn\nn\n4\nP -1\n");
     ASSERT_EQ(r.status, 0) << r.screen;
     EXPECT_NE(r.screen.find(" => Program finished O.K.!, look in output files!"), std::string::npos);
-    EXPECT_EQ(r.screen.find("Press <cr>"), std::string::npos) << r.screen;
+    EXPECT_NE(r.screen.find("           Reject  file: " + std::string(job ? "jj" : "qq") + ".rej\n   => Press <cr> to finish ....\n"),
+              std::string::npos) << r.screen;
   }
 }
 

@@ -29,7 +29,10 @@ TEST(SorvikTwin, TypeOneDomainsContributeWithIntegerIndices) {
   file_units::open(lun, (dir / "l.out").string(), file_units::Mode::Write);
   sorvik::Calc_Twin_Domains(tw, lun, nullptr, 6);
   file_units::close(lun);
-  EXPECT_NE(read_file(dir / "l.out").find(" => Number of matrices describing the twin-law: 2"), std::string::npos);
+  const std::string listing = read_file(dir / "l.out");
+  for (const char* l : {" => Number of matrices describing the twin-law:   2\n", " => Input matrix for domain Number:   2\n",
+                        " => Matrices for domain Number:   1\n"})
+    EXPECT_NE(listing.find(l), std::string::npos) << l << listing;
   std::array<std::array<double, 3>, sorvik::Max_Domains> dh{};
   std::array<int, sorvik::Max_Domains> flag{};
   sorvik::Calc_Domain_Indices(tw, {2, 4, 1}, dh, flag, nullptr, nullptr, 6);
