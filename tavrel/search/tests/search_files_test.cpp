@@ -57,6 +57,7 @@ TEST(ModeStructureFile, PlacesAtomsByTheirModesAndKeepsTheirDisplayRequests) {
   J.Control.Atom_Text(1) = "# COLOR DARKGREEN";
   J.Control.Atom_Text(2) = "# COLOR RED";
   J.Control.Atom_Text(3) = "#COLOR RED ball";
+  J.Control.Atom_Text(4) = "BOND O2 S 1.4 1.6 # COLOR RED";  // a request before the "#": no comment
   J.Control.Atom_Text(5) = "# BOND O3 Pb 2.0 3.0 POLY Pb";
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("tavrel_mode_structure_" + std::to_string(::getpid()) + ".vzm");
@@ -66,7 +67,7 @@ TEST(ModeStructureFile, PlacesAtomsByTheirModesAndKeepsTheirDisplayRequests) {
   file_units::close(30);
   const auto l = lines(file);
   std::filesystem::remove(file);
-  ASSERT_EQ(l.size(), 4u + 5u + 2u);
+  ASSERT_EQ(l.size(), 4u + 5u + 3u);
   EXPECT_EQ(l[0], "!Title: Current Structure output by Simulated Annealing");
   EXPECT_EQ(l[1], "SPACEG P n m a" + std::string(66, ' '));  // an 80-character record
   EXPECT_EQ(l[3], "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
@@ -83,9 +84,12 @@ TEST(ModeStructureFile, PlacesAtomsByTheirModesAndKeepsTheirDisplayRequests) {
   EXPECT_NE(l[5].find(" COLOR  1.00 0.00 0.00 1.00"), std::string::npos) << l[5];
   EXPECT_NE(l[6].find("  COLOR RED ball"), std::string::npos) << l[6];
   // The bond and polyhedron requests leave the atom line and follow the atoms.
+  EXPECT_EQ(l[7].find("COLOR"), std::string::npos) << l[7];
+  EXPECT_EQ(l[7].substr(l[7].size() - 2), "  ") << l[7];
   EXPECT_EQ(l[8].find("BOND"), std::string::npos) << l[8];
-  EXPECT_EQ(l[9], "BOND O3 Pb 2.0 3.0 POLY Pb");
-  EXPECT_EQ(l[10], "POLY Pb");
+  EXPECT_EQ(l[9], "BOND O2 S 1.4 1.6 # COLOR RED");
+  EXPECT_EQ(l[10], "BOND O3 Pb 2.0 3.0 POLY Pb");
+  EXPECT_EQ(l[11], "POLY Pb");
 }
 
 TEST(SearchParameters, LocateMarkAndSetByNumber) {
