@@ -148,8 +148,11 @@ void write_header_and_flags(job::Refinement_Job& J, Out& out, Context& ctx) {
     out.put("! Files => DAT-file: " + trim(J.Status.File_Names(1)) + trim(J.Status.Data_Ext(1)) + ",  PCR-file: " +
             trim(J.Status.File_Names(0)));
   // The signed Nba goes back into the data model; written as -|Nba| so that a second writing
-  // (the file is built twice, and the windowed build may save again) keeps the sign.
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) J.Control.Nba(p) = signed_Nba(J, p);
+  // (the file is built twice, and the windowed build may save again) keeps the sign. The editor
+  // goes on editing its model after a save and its dialogs read Nba as a magnitude with its sign
+  // mark: there the model keeps that form.
+  if (!J.Files.Editor_Writing)
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) J.Control.Nba(p) = signed_Nba(J, p);
   if (J.Codes.Codes_Decoded) Encode_Codes(J);
   const bool aut_off = aut_check(J, ctx);
   if (aut_off) J.Control.Refined_Count = 0;

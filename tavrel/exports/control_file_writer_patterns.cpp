@@ -100,9 +100,9 @@ void integrated_set_block(job::Refinement_Job& J, Out& out, int p) {
 
 void instrument_block(job::Refinement_Job& J, Out& out, int p) {
   // Ratio read negative becomes negative again in the data model (from its magnitude, so that a
-  // second writing keeps the sign).
-  if (J.Control.Lambda2_UVW(p) == 1) J.Control.Ratio(p) = -std::abs(J.Control.Ratio(p));
-  const double ratio = J.Control.Ratio(p);
+  // second writing keeps the sign); the editor's model keeps the magnitude its dialogs show.
+  if (J.Control.Lambda2_UVW(p) == 1 && !J.Files.Editor_Writing) J.Control.Ratio(p) = -std::abs(J.Control.Ratio(p));
+  const double ratio = J.Control.Lambda2_UVW(p) == 1 ? -std::abs(J.Control.Ratio(p)) : J.Control.Ratio(p);
   if (J.Control.Uni(p) == 10) return integrated_set_block(J, out, p);
   if (J.Control.Cry != 0) return;
   if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
@@ -111,8 +111,8 @@ void instrument_block(job::Refinement_Job& J, Out& out, int p) {
     stored_command_lines(J, out, p);
     return;
   }
-  if (J.Control.Iabscor(p) == 4) J.Control.muR(p) = -std::abs(J.Control.muR(p));
-  const double mur = J.Control.muR(p);
+  if (J.Control.Iabscor(p) == 4 && !J.Files.Editor_Writing) J.Control.muR(p) = -std::abs(J.Control.muR(p));
+  const double mur = J.Control.Iabscor(p) == 4 ? -std::abs(J.Control.muR(p)) : J.Control.muR(p);
   out.put(Line("! Lambda1  Lambda2    Ratio")
               .a("    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#")
               .i(p, 2));
