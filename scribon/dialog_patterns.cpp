@@ -190,9 +190,10 @@ void Edit_Patterns_Info(Scribon_State& S) {
       case 1139: {
         if (v.cur == 0) break;
         v.store_weight();
-        // The shared deletion moves the later patterns down and shrinks the pattern arrays; the
-        // last pattern left has no arrays to shrink: only the count falls.
-        if (n >= 2 && !tavrel::Delete_Pattern(J, v.cur)) break;
+        // A pattern before the last is deleted (the later patterns move down and the pattern
+        // arrays shrink); for the last one only the count falls. A deletion that failed leaves
+        // the count as it was: lowering it would drop the last pattern instead of this one.
+        if (v.cur < n && !tavrel::Delete_Pattern(J, v.cur)) break;
         J.Control.Num_Patterns = std::max(n - 1, 0);
         const int left = J.Control.Num_Patterns;
         if (v.cur > left) v.cur = left;

@@ -139,7 +139,8 @@ void Edit_Phases_Info(Scribon_State& S) {
       case 1139: {
         if (v.cur == 0) break;
         const int n = J.Control.Nph;
-        tavrel::Delete_Phase(J, v.cur);
+        // A phase before the last is deleted; for the last one only the count falls.
+        if (v.cur != n) tavrel::Delete_Phase(J, v.cur);
         J.Control.Nph = std::max(n - 1, 0);
         const int left = J.Control.Nph;
         if (v.cur > left) v.cur = left;

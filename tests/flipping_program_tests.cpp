@@ -143,9 +143,9 @@ TEST(FlippingRatioProgram, SetUpRescalesAPhaseWhoseSumsDifferByMoreThanHalf) {
   }
 }
 
-// The structure report of a flipping-ratio refinement: the goodness of fit and the counts of
-// the run; the R-factors on F and F^2 stay place holders (the run computes none for ratios).
-TEST(FlippingRatioProgram, ReportGivesTheFitOfTheRatiosAndNoFactorOnF) {
+// The structure report of a flipping-ratio refinement: a single-crystal report, whose
+// refinement items stay place holders for the user.
+TEST(FlippingRatioProgram, ReportLeavesItsRefinementItemsToTheUser) {
   const fs::path dir = scratch_fr("report");
   copy_example(dir);
   ASSERT_EQ(run_program(dir, {"fesim"}).status, 0);
@@ -163,11 +163,8 @@ TEST(FlippingRatioProgram, ReportGivesTheFitOfTheRatiosAndNoFactorOnF) {
     std::string name, value;
     if (l.rfind("_refine_ls_", 0) == 0 && in >> name >> value) items[name] = value;
   }
-  ASSERT_NE(items["_refine_ls_goodness_of_fit_all"], "?");
-  EXPECT_NEAR(std::stod(items["_refine_ls_goodness_of_fit_all"]), std::sqrt(chi2), 1e-4);
-  EXPECT_EQ(items["_refine_ls_number_reflns"], "23");
-  EXPECT_EQ(items["_refine_ls_number_parameters"], "2");
-  for (const char* name : {"_refine_ls_R_Fsqd_factor", "_refine_ls_R_factor_all", "_refine_ls_wR_factor_all"})
+  for (const char* name : {"_refine_ls_goodness_of_fit_all", "_refine_ls_number_reflns", "_refine_ls_number_parameters",
+                           "_refine_ls_R_Fsqd_factor", "_refine_ls_R_factor_all", "_refine_ls_wR_factor_all"})
     EXPECT_EQ(items[name], "?") << name;
 }
 

@@ -65,7 +65,9 @@ void stage(Staging& s, ksx::Array<T, R>& a, int rows, int mid, int cols, int byt
 }
 
 // Stages the thirty per-pattern arrays and WGHT for count patterns; source maps a new column to
-// the old column it takes.
+// the old column it takes. WGHT goes with them: a pattern without its weighting record would be
+// read out of bounds by the cycle and the writer, and a deleted pattern's record would pass to the
+// next pattern.
 template <class Source>
 void stage_all(job::Refinement_Job& J, Staging& s, int count, bool keep_more, Source source) {
   const int R = J.Run_Dimensions.MaxREFLX, P = J.Run_Dimensions.MaxPOINT;
@@ -114,7 +116,13 @@ bool Increase_Patterns(job::Refinement_Job& J) {
     Write_Message(J, " => Error Allocating the incremented Pattern Arrays");
     return false;
   }
-  return commit(J, s);
+  const std::int64_t before = J.Arrays.Allocated_Memory;
+  if (!commit(J, s)) return false;
+  // The count grows by 121 bytes per reflection row and 24 per point (28 when VAR really gained
+  // a column, from two patterns on).
+  const std::int64_t R = J.Run_Dimensions.MaxREFLX, P = J.Run_Dimensions.MaxPOINT;
+  J.Arrays.Allocated_Memory = before + 121 * R + 24 * P + (J.Control.Num_Patterns >= 2 ? 4 * P : 0);
+  return true;
 }
 
 bool Decrease_Patterns(job::Refinement_Job& J, int n) {
@@ -129,7 +137,12 @@ bool Decrease_Patterns(job::Refinement_Job& J, int n) {
     Write_Message(J, " => Error Allocating the incremented Pattern Arrays");
     return false;
   }
+  const std::int64_t before = J.Arrays.Allocated_Memory;
   if (!commit(J, s)) return false;
+  // The count falls by 121 bytes per reflection row and 24 per point (28 when Y really lost a
+  // column, with three patterns or more).
+  const std::int64_t R = J.Run_Dimensions.MaxREFLX, P = J.Run_Dimensions.MaxPOINT;
+  J.Arrays.Allocated_Memory = before - (121 * R + 24 * P + (J.Control.Num_Patterns >= 3 ? 4 * P : 0));
   // The reflection phase codes keep their 50 columns; the later patterns' columns move down.
   editing::move_slots(J.Arrays.Code_ph, 2, n + 1, n, J.Control.Num_Patterns - n);
   return true;
@@ -157,7 +170,8 @@ bool Copy_Pattern_Slot(job::Refinement_Job& J, int n) {
 }
 
 bool Delete_Pattern(job::Refinement_Job& J, int n) {
-  // The dynamic arrays first: when they cannot shrink, nothing has moved.
+  // The dynamic arrays first: when they cannot shrink, nothing has moved (moving the static data
+  // first would leave them out of step with the arrays, each pattern holding part of another's).
   if (!Decrease_Patterns(J, n)) return false;
   editing::Move_Pattern_Slots(J, n + 1, n, J.Control.Num_Patterns - n);
   return true;

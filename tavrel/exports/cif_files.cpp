@@ -81,6 +81,8 @@ void write_file(job::Refinement_Job& J, const std::string& name, const Lines& li
     file_units::close(unit);
   } else {
     unit = Cif_Unit;
+    // A unit 61 held by another file is left alone (opening over it would cut that file short):
+    // the report then takes a free unit.
     if (file_units::is_connected(unit)) KSX_String_Utilities::get_logunit(unit);
   }
   if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
@@ -190,6 +192,8 @@ void report_head(job::Refinement_Job& J, Report& r) {
   r.line("# 3. TITLE AND AUTHOR LIST");
   r.blank();
   r.line("_publ_section_title");
+  // The four letters are dropped only from a title that begins with "COMM", also in a run of
+  // several patterns: a title without them would lose its first four characters.
   r.line("; '" + Quoted_Title(J) + "'");
   r.line(";");
   r.lines({"_publ_section_title_footnote", ";", ";"});
@@ -534,39 +538,16 @@ void refinement_data(job::Refinement_Job& J, Report& r, int ph, int p, bool powd
     r.lines({"_reflns_number_gt                    ?  # Not in version 2.0.1",
              "_reflns_threshold_expression         ?  # Not in version 2.0.1"});
     r.blank();
-    // The agreement of the phase's integrated data as the final listing gives it (per cent);
-    // "?" where the run computed no such value (no final pass, flipping ratios, no |F|).
-    const Integrated_Agreement& a = J.Results.Int_Agreement(ph, p);
-    const auto factor = [&r](std::string_view name, bool known, double v) {
-      if (known) {
-        r.line(pad(name, 32) + fixfmt::F(v, 12, 4));
-      } else {
-        r.q({name});
-      }
-    };
-    const auto count = [&r](std::string_view name, bool known, int n) {
-      if (known) {
-        r.line(pad(name, 34) + fixfmt::I(n, 12));
-      } else {
-        r.q({name});
-      }
-    };
-    const bool intensities = a.Known && !a.Flipping;
-    r.q({"_refine_ls_structure_factor_coef", "_refine_ls_matrix_type", "_refine_ls_R_I_factor"});
-    factor("_refine_ls_R_Fsqd_factor", intensities, a.RF2);
-    factor("_refine_ls_R_factor_all", intensities && a.With_RF, a.RF);
+    r.q({"_refine_ls_structure_factor_coef", "_refine_ls_matrix_type", "_refine_ls_R_I_factor",
+         "_refine_ls_R_Fsqd_factor", "_refine_ls_R_factor_all"});
     r.line("_refine_ls_R_factor_gt               ?   # Not in version 2.0.1");
-    factor("_refine_ls_wR_factor_all", intensities, a.RF2w);
+    r.q({"_refine_ls_wR_factor_all"});
     r.line("_refine_ls_wR_factor_ref             ?   # Not in version 2.0.1");
-    factor("_refine_ls_goodness_of_fit_all", a.Known, std::sqrt(std::max(a.Chi2, 0.0)));
+    r.q({"_refine_ls_goodness_of_fit_all"});
     r.line("_refine_ls_goodness_of_fit_ref       ?   # Not in version 2.0.1");
-    r.q({"_refine_ls_restrained_S_all", "_refine_ls_restrained_S_obs"});
-    count("_refine_ls_number_reflns", a.Known, a.Nobs);
-    count("_refine_ls_number_parameters", true, J.Control.Refined_Count);
-    count("_refine_ls_number_restraints", true,
-          J.Cycle.Restraint_Sums(Restraint_Distance, ph).N + J.Cycle.Restraint_Sums(Restraint_Angle, ph).N);
-    r.q({"_refine_ls_number_constraints", "_refine_ls_hydrogen_treatment",
-         "_refine_ls_weighting_scheme", "_refine_ls_weighting_details"});
+    r.q({"_refine_ls_restrained_S_all", "_refine_ls_restrained_S_obs", "_refine_ls_number_reflns",
+         "_refine_ls_number_parameters", "_refine_ls_number_restraints", "_refine_ls_number_constraints",
+         "_refine_ls_hydrogen_treatment", "_refine_ls_weighting_scheme", "_refine_ls_weighting_details"});
     r.lines({"_refine_ls_shift/su_max              ?   # Not in version 2.0.1",
              "_refine_ls_shift/su_mean             ?   # Not in version 2.0.1"});
     r.q({"_refine_diff_density_max", "_refine_diff_density_min", "_refine_ls_extinction_method",
@@ -617,10 +598,10 @@ double u_equivalent(job::Refinement_Job& J, int n, const KSX_Crystal_Metrics::Ce
   return sum / (3.0 * Two_Pi2);
 }
 
-// Displacement of an atom by its type: betas for 2 and 3 (3 a magnetic atom), and 5 (with form
-// factors); B for 0, 1 (a magnetic atom) and 4 (with form factors).
-bool anisotropic(job::Refinement_Job& J, int n) { return J.Control.Atom_N_t(n) == 2 || J.Control.Atom_N_t(n) == 3 || J.Control.Atom_N_t(n) == 5; }
-bool isotropic(job::Refinement_Job& J, int n) { return J.Control.Atom_N_t(n) == 0 || J.Control.Atom_N_t(n) == 1 || J.Control.Atom_N_t(n) == 4; }
+// Displacement of an atom by its type: betas for 2 and 3, B for 0; any other type gets "." and
+// no value ("?").
+bool anisotropic(job::Refinement_Job& J, int n) { return J.Control.Atom_N_t(n) == 2 || J.Control.Atom_N_t(n) == 3; }
+bool isotropic(job::Refinement_Job& J, int n) { return J.Control.Atom_N_t(n) == 0; }
 
 // Standard deviation of coordinate c of atom n of a symmetry-mode phase, from the amplitudes
 // of the modes that move it.

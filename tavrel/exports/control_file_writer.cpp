@@ -120,12 +120,12 @@ int written_Irf(job::Refinement_Job& J, const Context& ctx, int ph, int pat) {
   return J.Control.Irf(ph, pat);
 }
 
-// Aut is written off (and no parameter is counted) when a profile-matching phase has no
-// intensities in some pattern: the codes of such a run cannot be numbered afresh.
+// Aut is written off (and no parameter is counted) when a profile-matching phase (Jbt = 2) has
+// no intensities in some pattern: the codes of such a run cannot be numbered afresh.
 bool aut_check(job::Refinement_Job& J, const Context& ctx) {
   if (!J.Control.Aut) return false;
   for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
-    if (std::abs(J.Control.Phase_Flags(ph).Jbt) != Jbt_Matching_Fixed_Scale) continue;
+    if (J.Control.Phase_Flags(ph).Jbt != Jbt_Matching_Fixed_Scale) continue;
     for (int p = 1; p <= J.Control.Num_Patterns; ++p)
       if (written_Irf(J, ctx, ph, p) == 0) return true;
   }
@@ -147,6 +147,12 @@ void write_header_and_flags(job::Refinement_Job& J, Out& out, Context& ctx) {
   if (ctx.classic)
     out.put("! Files => DAT-file: " + trim(J.Status.File_Names(1)) + trim(J.Status.Data_Ext(1)) + ",  PCR-file: " +
             trim(J.Status.File_Names(0)));
+  // The signed Nba goes back into the data model; written as -|Nba| so that a second writing
+  // (the file is built twice, and the windowed build may save again) keeps the sign. The editor
+  // goes on editing its model after a save and its dialogs read Nba as a magnitude with its sign
+  // mark: there the model keeps that form.
+  if (!J.Files.Editor_Writing)
+    for (int p = 1; p <= J.Control.Num_Patterns; ++p) J.Control.Nba(p) = signed_Nba(J, p);
   if (J.Codes.Codes_Decoded) Encode_Codes(J);
   const bool aut_off = aut_check(J, ctx);
   if (aut_off) J.Control.Refined_Count = 0;
@@ -244,8 +250,11 @@ std::vector<std::string> file_lines(job::Refinement_Job& J, int Iscale, int Idif
   Context ctx;
   ctx.Iscale = Iscale;
   ctx.Idif = Idif;
-  ctx.classic = J.Control.Num_Patterns == 1 && J.Reader.Single_Layout &&
-                (J.Files.Editor_Writing || fixfmt::trimmed(J.Control.Title).substr(0, 4) == "COMM");
+  // A single pattern keeps the classic layout only under a title beginning with "COMM": the flag
+  // is cleared in the data model otherwise.
+  if (J.Control.Num_Patterns == 1 && !J.Files.Editor_Writing && fixfmt::trimmed(J.Control.Title).substr(0, 4) != "COMM")
+    J.Reader.Single_Layout = false;
+  ctx.classic = J.Control.Num_Patterns == 1 && J.Reader.Single_Layout;
   write_header_and_flags(J, out, ctx);
   write_pattern_blocks(J, out, ctx);
   int first_atom = 1;
@@ -299,16 +308,23 @@ void Report_Fixed_Multipliers(job::Refinement_Job& J) {
 void Write_Control_File(job::Refinement_Job& J, int& Iscale, int& Idif) {
   using namespace control_writer;
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
-  const std::string name = code + (J.Control.Pcr == 1 ? ".pcr" : ".new");
   const int unit = Unit::New_Pcr;
-  // The control file itself (Pcr = 1) is replaced through a temporary file just as the new one.
+  std::string name = code + ".new";
   if (J.Control.Pcr == 1) {
+    // The control file that was read is overwritten, through a temporary file in its folder and a
+    // rename, so that a failed writing never leaves it cut short.
+    name = file_units::is_connected(Unit::Control) ? file_units::name_of(Unit::Control) : code + ".pcr";
     if (file_units::is_connected(unit)) Close_Run_File(J, unit);
-    if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-      return set_write_error(J, "Error opening file: " + name + Failure_Reason_Text(unit));
+    if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+      J.Reader.Pcr_Error = 100;
+      return set_write_error(J, "Error opening file: " + name);
+    }
   } else {
     Open_Run_File(J, 16, 0, 0);
-    if (J.Status.Run_Error) return set_write_error(J, "Error opening file: " + name + (J.Files.Run_File_Reason.empty() ? std::string() : " (" + J.Files.Run_File_Reason + ")"));
+    if (J.Status.Run_Error) {
+      J.Reader.Pcr_Error = 100;
+      return set_write_error(J, "Error opening file: " + code + ".new");
+    }
   }
   std::vector<std::string> lines;
   try {

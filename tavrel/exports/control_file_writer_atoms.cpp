@@ -318,10 +318,37 @@ void compact_magnetic_atoms(job::Refinement_Job& J, Out& out, const Context& ctx
   }
 }
 
-// Rigid bodies and molecules: the group heads (a label without a digit or with number 1) with
-// the centre, orientation, DEG and KIND; the member atoms with their internal coordinates.
-// Angles of DEG >= 1 atoms are written in degrees, the unit the file says: as read, or turned
-// back from the radians of a run's set-up, so that the next read gives the same model.
+// Degrees back from the radians of the set-up, in the data model: the angles of a DEG >= 1 atom
+// (P7, P8, P15 of the first atom of a body; P10, P11 by KIND) and, in an annealing run, the
+// limit entries of the angle parameters. The atom's radians mark is cleared and each limit entry
+// is converted once, so that a second writing (the file is built twice) keeps degrees.
+void angles_to_degrees(job::Refinement_Job& J, int a, bool first, int kind) {
+  constexpr double To_Deg = 57.29577951308232;
+  if (J.Control.Atom_Angles_In_Radians(a) != 0) {
+    std::vector<int> slots;
+    if (first) slots = {7, 8, 15};
+    if (kind == 0 || kind == 3) slots.insert(slots.end(), {10, 11});
+    else if (kind == 2) slots.push_back(10);
+    for (int k : slots) J.Control.Atom_Params.Value(a, k) *= To_Deg;
+    J.Control.Atom_Angles_In_Radians(a) = 0;
+  }
+  if (J.Control.Nre < 1 || J.Control.Cry != 3) return;
+  const int nre = std::min<int>(J.Control.Nre, static_cast<int>(std::min({J.Arrays.ILI.size(), J.Arrays.DVX.size(), J.Arrays.VL_Ch.size()})));
+  for (int e = 1; e <= nre; ++e) {
+    const int n = J.Arrays.ILI(e);
+    if (J.Arrays.VL_Ch(e) == 0 || n < 1 || n > static_cast<int>(J.Arrays.NAMPAR.size())) continue;
+    const std::string name = J.Arrays.NAMPAR(n);
+    if (name.substr(0, 5) != "PhiIn" && (name.size() < 5 || name.substr(1, 4) != "hRGB")) continue;
+    J.Arrays.VL_Ch(e) = 0;
+    for (auto* t : {&J.Arrays.VLIM1, &J.Arrays.VLIM2, &J.Arrays.VALX, &J.Arrays.SVALX})
+      if (n < static_cast<int>(t->size())) (*t)(n) *= To_Deg;
+    J.Arrays.DVX(e) *= To_Deg;
+  }
+}
+
+// Rigid bodies and molecules: the first atom of a body (label number 1) with the centre,
+// orientation, DEG and KIND; an atom whose label has no digit with its coordinates and P9 to P14;
+// the other atoms with their connectivity and internal coordinates.
 void rigid_body_atoms(job::Refinement_Job& J, Out& out, const Context& ctx, int ph, int first, int nat) {
   out.put("!Atom   Typ       x        y        z         B      Occ       P6     THETA     PHI  Spc");
   bool zmatrix = false;
@@ -330,22 +357,31 @@ void rigid_body_atoms(job::Refinement_Job& J, Out& out, const Context& ctx, int 
                   : "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
   for (int a = first; a < first + nat; ++a) {
     const std::string& label = J.Control.Atom_Label(a);
-    const bool head = Has_No_Digit(label) || Label_Number_Is_One(label);
+    const bool head = Label_Number_Is_One(label);
+    const bool plain = Has_No_Digit(label);
     const int deg = J.Control.Atom_Orient_Code(a), kind = J.Control.Atom_Coord_Type(a);
     const bool degrees = deg >= 1;
-    const double Deg = J.Control.Atom_Angles_In_Radians(a) != 0 ? 57.29577951308232 : 1.0;
-    const double f = degrees ? Deg : 1.0;
+    if (degrees) angles_to_degrees(J, a, head, kind);
     // Internal coordinates: angles with three decimals, lengths with five.
     auto internal = [&](Line& l) {
       const bool a10 = degrees && (kind == 0 || kind == 2 || kind == 3);
       const bool a11 = degrees && (kind == 0 || kind == 3);
-      l.f(P(J, a, 9), 9, 5).f(P(J, a, 10) * (a10 ? Deg : 1.0), 9, a10 ? 3 : 5).f(P(J, a, 11) * (a11 ? Deg : 1.0), 9, a11 ? 3 : 5);
+      l.f(P(J, a, 9), 9, 5).f(P(J, a, 10), 9, a10 ? 3 : 5).f(P(J, a, 11), 9, a11 ? 3 : 5);
+    };
+    auto codes = [&](int lead, int from, int to) {
+      Line c;
+      c.x(lead);
+      for (int k = from; k <= to; ++k) c.code(J.Files.Numbering, C(J, a, k), 9, 2);
+      out.put(c);
     };
     Line l;
     l.a(label, 6).x(1).a(J.Control.Atom_Typ(a), 4).x(2);
     if (head) {
       for (int k = 1; k <= 6; ++k) l.f(P(J, a, k), 9, 5);
-      l.f(P(J, a, 7) * f, 9, degrees ? 3 : 5).f(P(J, a, 8) * f, 9, degrees ? 3 : 5);
+      l.f(P(J, a, 7), 9, degrees ? 3 : 5).f(P(J, a, 8), 9, degrees ? 3 : 5);
+    } else if (plain) {
+      for (int k = 1; k <= 3; ++k) l.f(layered(J, ctx, ph, a, k), 9, 5);
+      l.f(P(J, a, 4), 9, 5).f(P(J, a, 5), 9, 5).x(20).a(" 0 0 0 ");
     } else {
       for (int k = 1; k <= 5; ++k) l.f(P(J, a, k), 9, 5);
       l.x(8);
@@ -353,24 +389,24 @@ void rigid_body_atoms(job::Refinement_Job& J, Out& out, const Context& ctx, int 
       l.x(7);
     }
     out.put(trim(l.i(J.Control.Atom_Spc(a), 3).x(2).a(trim(J.Control.Atom_Text(a))).str()));
-    Line c;
-    c.x(13);
-    for (int k = 1; k <= (head ? 8 : 5); ++k) c.code(J.Files.Numbering, C(J, a, k), 9, 2);
-    out.put(c);
+    codes(13, 1, head ? 8 : 5);
     Line v;
     v.x(4);
-    internal(v);
-    Line d;
-    d.x(4);
     if (head) {
+      internal(v);
       v.f(layered(J, ctx, ph, a, 12), 9, 5).f(layered(J, ctx, ph, a, 13), 9, 5).f(layered(J, ctx, ph, a, 14), 9, 5)
-          .f(P(J, a, 15) * f, 9, degrees ? 3 : 5).f(P(J, a, 16), 9, 5).i(deg, 6).i(kind, 6);
-      for (int k = 9; k <= 15; ++k) d.code(J.Files.Numbering, C(J, a, k), 9, 2);
+          .f(P(J, a, 15), 9, degrees ? 3 : 5).f(P(J, a, 16), 9, degrees ? 3 : 5).i(deg, 6).i(kind, 6);
+      out.put(v);
+      codes(4, 9, 15);
+    } else if (plain) {
+      for (int k = 9; k <= 14; ++k) v.f(P(J, a, k), 9, 5);
+      out.put(v);
+      codes(4, 9, 14);
     } else {
-      for (int k = 9; k <= 11; ++k) d.code(J.Files.Numbering, C(J, a, k), 9, 2);
+      internal(v);
+      out.put(v);
+      codes(4, 9, 11);
     }
-    out.put(v);
-    out.put(d);
   }
 }
 

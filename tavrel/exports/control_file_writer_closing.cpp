@@ -14,26 +14,34 @@ namespace tavrel::control_writer {
 
 namespace {
 
-// Lower and upper limit of parameter n as written: a cell constant whose limits the run set-up
-// converted gets the limits that were read.
-std::array<double, 2> written_limits(job::Refinement_Job& J, int n) {
-  std::array<double, 2> lim{J.Arrays.VLIM1(n), J.Arrays.VLIM2(n)};
+// The cell-constant limits that the run set-up converted for its own use are put back, in the
+// data model, to the limits that were read (not in the editor, where no set-up runs).
+void restore_cell_limits(job::Refinement_Job& J) {
+  if (J.Files.Editor_Writing) return;
+  const int nlim = std::min<int>(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size()));
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Pattern_Flag(p) != 1) continue;
     for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
       const Phase_Model_Data_Type& m = J.Control.Phase_Model_Data(ph);
       if (!m.Cell_Limits_Saved) continue;
-      for (int k = 1; k <= 6; ++k)
-        if (J.Control.Phase_Pattern_Params.Num(ph, 5 + k, p) == n) lim = m.Saved_Cell_Limits[k - 1];
+      for (int e = 1; e <= nlim; ++e) {
+        const int n = J.Arrays.ILI(e);
+        if (n < 1 || n > static_cast<int>(J.Arrays.VLIM1.size())) continue;
+        for (int k = 1; k <= 6; ++k)
+          if (J.Control.Phase_Pattern_Params.Num(ph, 5 + k, p) == n) {
+            J.Arrays.VLIM1(n) = m.Saved_Cell_Limits[k - 1][0];
+            J.Arrays.VLIM2(n) = m.Saved_Cell_Limits[k - 1][1];
+          }
+      }
     }
   }
-  return lim;
 }
 
 int limit_lines(job::Refinement_Job& J) { return std::min<int>(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size())); }
 
 void limits(job::Refinement_Job& J, Out& out) {
   if (J.Control.Nre == 0) return;
+  restore_cell_limits(J);
   const bool search = std::abs(J.Control.Cry) >= 3;
   out.put(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
                  : "! Limits for selected parameters :");
@@ -42,16 +50,19 @@ void limits(job::Refinement_Job& J, Out& out) {
     const int n = J.Arrays.ILI(e);
     if (n >= 1 && J.Files.Numbering.Number(n) == 0) continue;  // a parameter written fixed
     const bool known = n >= 1 && n <= static_cast<int>(J.Arrays.VLIM1.size());
-    std::array<double, 2> lim = known ? written_limits(J, n) : std::array<double, 2>{0.0, 0.0};
-    // Limits of rigid-body angles went to radians with the angles: written in degrees again.
+    std::array<double, 2> lim = known ? std::array<double, 2>{J.Arrays.VLIM1(n), J.Arrays.VLIM2(n)} : std::array<double, 2>{0.0, 0.0};
+    // An entry that the set-up turned into radians and that the atom block did not take back to
+    // degrees (outside an annealing run) is written in degrees here: in radians the next read
+    // would take it for degrees.
     const double deg = e <= static_cast<int>(J.Arrays.VL_Ch.size()) && J.Arrays.VL_Ch(e) != 0 ? 57.29577951308232 : 1.0;
     lim = {lim[0] * deg, lim[1] * deg};
     double step = 0.0;
     int bound = 0;
     if (search) {
-      // A step read negative is written back negative (at least 0.001 in magnitude).
-      const double d = J.Arrays.DVX(e) * deg;
-      step = J.Arrays.VX(e) > 0.01 ? -std::max(d, 0.001) : d;
+      // A step read negative becomes negative again in the data model (at least 0.001 in
+      // magnitude); taken from its magnitude, so that a second writing keeps the step.
+      if (J.Arrays.VX(e) > 0.01) J.Arrays.DVX(e) = -std::max(std::abs(J.Arrays.DVX(e)), 0.001);
+      step = J.Arrays.DVX(e) * deg;
       bound = J.Arrays.JPOUT(e);
     }
     // The name is written whole (20 characters): the reader's name field must take that width.
@@ -65,6 +76,9 @@ void search_settings(job::Refinement_Job& J, Out& out) {
     out.put("! Nconfg   Nsolu  Num_Ref  Nscalef");
     out.put(Line().i(J.Control.NCyclM, 8).i(J.Control.Nsolu, 8).i(J.Control.Num_Ref, 8).i(J.Control.Nscalef, 8));
   } else if (J.Control.Cry == 3) {
+    // The negative Accept that was read goes back into the data model. The editor keeps its
+    // model as the dialogs show it and only writes the sign back: the file keeps what was read.
+    if (J.Reader.Accept_Negative && !J.Files.Editor_Writing) J.Control.Accept = -std::abs(J.Control.Accept);
     const double accept = J.Reader.Accept_Negative ? -std::abs(J.Control.Accept) : J.Control.Accept;
     Line l;
     l.f(J.Control.T_ini, 8, 3).f(J.Control.Anneal, 8, 3).f(accept, 8, 3).i(J.Control.NumTemps, 9).i(J.Control.NumThCyc, 9).i(J.Control.InitConf, 9);
@@ -88,10 +102,10 @@ void search_settings(job::Refinement_Job& J, Out& out) {
     }
   } else if (J.Control.Cry == 4) {
     out.put("! Parameters for Single X-tal calculations");
-    out.put("! Lambda   Itypd    Ipow    Polarp    Polarm  UB_Mat != 0");
-    out.put(Line().f(J.Reader.SX_Lambda, 8, 4).i(J.Reader.Itypd, 8).i(J.Reader.Ipow, 8).f(J.Reader.Polarp, 10, 5).f(J.Reader.Polarm, 10, 5).i(J.Reader.UB_Mat, 5));
+    out.put("! Lambda   itypd    ipow    Polarp    Polarm  UB_mat");
+    out.put(Line().f(J.Reader.SX_Lambda, 8, 4).i(J.Reader.Itypd, 8).i(J.Reader.Ipow, 8).f(J.Reader.Polarp, 10, 5).f(J.Reader.Polarm, 10, 5).i(J.Reader.UB_Mat != 0 ? 1 : 0, 5));
     if (J.Reader.UB_Mat != 0) {
-      out.put("! UB_Matrix");
+      out.put("! UB_matrix");
       for (const auto& row : J.Reader.UB_Matrix) out.put(Line().f(row[0], 12, 6).f(row[1], 12, 6).f(row[2], 12, 6));
     }
   }
@@ -117,7 +131,9 @@ void linear_restraints(job::Refinement_Job& J, Out& out) {
 }
 
 void pattern_closing(job::Refinement_Job& J, Out& out, const Context& ctx) {
-  // The reader reads a range line for each pattern by its own Ls2.
+  // Each pattern gets its range line by its own Ls2 (or Rpa = 2), not all by the Ls2 of pattern
+  // 1: the reader reads one for each pattern by its own Ls2, and a line more or less would make
+  // it take the plot steps below for a range or a range for the steps.
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
     if (J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4 ||
         (J.Files.Editor_Writing && J.Control.Ls2(p) == 0 && (J.Control.Range_Th1(p) != 0.0 || J.Control.Range_Th2(p) != 0.0))) {
@@ -160,7 +176,7 @@ void write_phase_end(job::Refinement_Job& J, Out& out, int ph) {
       out.put("! Chiral fraction + code");
       out.put(Line().f(J.Control.Phase_Pattern_Params.Value(ph, 39, p), 14, 5).code(J.Files.Numbering, J.Control.Phase_Pattern_Params.Code(ph, 39, p), 14, 5));
     }
-  if (f.Dis > 0) {
+  if (f.Dis != 0) {
     out.put("! Soft distance constraints:");
     for (int j = 0; j < f.Dis; ++j) {
       const Distance_Restraint r =

@@ -99,6 +99,9 @@ void integrated_set_block(job::Refinement_Job& J, Out& out, int p) {
 }
 
 void instrument_block(job::Refinement_Job& J, Out& out, int p) {
+  // Ratio read negative becomes negative again in the data model (from its magnitude, so that a
+  // second writing keeps the sign); the editor's model keeps the magnitude its dialogs show.
+  if (J.Control.Lambda2_UVW(p) == 1 && !J.Files.Editor_Writing) J.Control.Ratio(p) = -std::abs(J.Control.Ratio(p));
   const double ratio = J.Control.Lambda2_UVW(p) == 1 ? -std::abs(J.Control.Ratio(p)) : J.Control.Ratio(p);
   if (J.Control.Uni(p) == 10) return integrated_set_block(J, out, p);
   if (J.Control.Cry != 0) return;
@@ -108,6 +111,7 @@ void instrument_block(job::Refinement_Job& J, Out& out, int p) {
     stored_command_lines(J, out, p);
     return;
   }
+  if (J.Control.Iabscor(p) == 4 && !J.Files.Editor_Writing) J.Control.muR(p) = -std::abs(J.Control.muR(p));
   const double mur = J.Control.Iabscor(p) == 4 ? -std::abs(J.Control.muR(p)) : J.Control.muR(p);
   out.put(Line("! Lambda1  Lambda2    Ratio")
               .a("    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#")
@@ -181,6 +185,8 @@ void cycle_block(job::Refinement_Job& J, Out& out, const Context& ctx) {
 void points_and_regions(job::Refinement_Job& J, Out& out) {
   if (J.Control.Cry != 0) return;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    // Not for a pattern of integrated intensities: the reader reads points and regions of powder
+    // patterns only, and would take these lines for the blocks that follow.
     if (J.Control.Int(p) != 0) continue;
     const int nba = signed_Nba(J, p);
     // Spline points (Nba < -5) carry their codes too: the reader reads a code column for them.
@@ -246,6 +252,7 @@ void scattering_factors(job::Refinement_Job& J, Out& out) {
 void zero_line(job::Refinement_Job& J, Out& out, int p) {
   out.put("!");
   if (J.Control.Uni(p) == 1) {
+    J.Control.Pattern_Params.Value(9, p) = J.Reader.Bank_Angle(p);
     const double bank = J.Reader.Bank_Angle(p);
     if (J.Control.Res(p) == 5) {
       out.put("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
@@ -271,6 +278,7 @@ void zero_line(job::Refinement_Job& J, Out& out, int p) {
       out.values_codes(pat_values(J, p, 4, 5), pat_codes(J, p, 4, 5), 14, 4, 14, 2);
     }
   } else if (J.Control.Uni(p) == 2) {
+    J.Control.Pattern_Params.Value(9, p) = J.Reader.Bank_Angle(p);
     const double bank = J.Reader.Bank_Angle(p);
     if (J.Control.Res(p) != 0) {
       out.put("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");

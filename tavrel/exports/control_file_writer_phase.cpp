@@ -173,14 +173,18 @@ void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
   if (J.Control.Phase_Command_Count(ph) > 0) {
     out.put("COMMANDS");
     const int set = f.Mag_Dom_Index;
-    const Magnetic_Domain_Set* dom =
+    Magnetic_Domain_Set* dom =
         (set >= 1 && set <= Max_Magnetic_Domain_Sets) ? &J.Control.Magnetic_Domain_Sets(set) : nullptr;
+    // The last domain's population is always written as fixed: its code becomes 0 in the model.
+    if (dom != nullptr && dom->Count >= 1 && dom->Count <= Max_Magnetic_Domains)
+      dom->Code(dom->Chiral ? 2 : 1, dom->Count) = 0.0;
     int next = 0;
     for (int k = 1; k <= std::min(J.Control.Phase_Command_Count(ph), Max_Command_Lines); ++k) {
       std::string line = trim(J.Control.Phase_Command_Lines(k, ph));
       const std::size_t colon = line.find(':');
-      // A MAGDOM line gets the current population and code of its domain after the colon.
-      if (dom != nullptr && colon != std::string::npos && upper(line).find("MAGDOM") != std::string::npos &&
+      // A MAGDOM line gets the current population and code of its domain after the colon, in the
+      // stored line itself.
+      if (dom != nullptr && colon != std::string::npos && line.find("MAGDOM") != std::string::npos &&
           next < std::min(dom->Count, Max_Magnetic_Domains)) {
         const std::array<double, 2> pop{dom->Population(1, next + 1), dom->Population(2, next + 1)};
         const std::array<double, 2> code{dom->Code(1, next + 1), dom->Code(2, next + 1)};
@@ -190,6 +194,7 @@ void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
         else
           l.f(pop[0], 10, 5).code(J.Files.Numbering, code[0], 8, 2);
         line = trim(l.x(4).a(dom->Twin ? "TWIN" : "").str());
+        J.Control.Phase_Command_Lines(k, ph) = line;
         ++next;
       }
       out.put(line);
@@ -217,7 +222,7 @@ void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
       out.put(std::string("!Jvi Jdi Hel Sol Mom Ter  Brind") +
               "   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
       Line m;
-      for (int v : {f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter}) m.i(v, 4);
+      for (int v : {f.Jvi, f.Jdi, f.Hel, f.Sol, J.Reader.More_Mom(ph), f.Ter}) m.i(v, 4);
       m.f(J.Reader.Brind(ph, 1), 8, 4).f(J.Reader.RMua(ph, 1), 8, 4).f(J.Reader.RMub(ph, 1), 8, 4).f(J.Reader.RMuc(ph, 1), 8, 4);
       m.i(J.Control.Jtyp(ph, 1), 5).i(J.Control.Nsp_Ref(ph, 1), 7).i(J.Control.Ph_Shift(ph, 1), 7).i(f.N_Domains, 7);
       out.put(m);
@@ -232,7 +237,7 @@ void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
     if (f.More != 0) {
       out.put("!Jvi Jdi Hel Sol Mom Ter  N_Domains");
       Line m;
-      for (int v : {f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter}) m.i(v, 4);
+      for (int v : {f.Jvi, f.Jdi, f.Hel, f.Sol, J.Reader.More_Mom(ph), f.Ter}) m.i(v, 4);
       out.put(m.i(f.N_Domains, 7));
     }
     out.put(Line("!Contributions (0/1) of this phase to the").i(J.Control.Num_Patterns, 3).a(" patterns"));
@@ -241,7 +246,8 @@ void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
     out.put(c);
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       if (J.Control.Contributes(ph, p) == 0) continue;
-      const int irf = std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale ? 2 : J.Control.Irf(ph, p);
+      if (std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale) J.Control.Irf(ph, p) = 2;
+      const int irf = J.Control.Irf(ph, p);
       out.put(Line("!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#").i(p, 3));
       out.put(Line().i(irf, 4).i(J.Control.Phase_Npr(ph, p), 4).i(J.Control.Jtyp(ph, p), 5).i(J.Control.Nsp_Ref(ph, p), 7).i(J.Control.Ph_Shift(ph, p), 7));
       out.put(Line("! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#").i(p, 3));

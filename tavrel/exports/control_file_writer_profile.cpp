@@ -102,12 +102,11 @@ void slots(job::Refinement_Job& J, Out& out, int ph, int p, std::initializer_lis
 bool laue_strain_follows(int str, int e) {
   return (std::abs(str) == 1 || str == 4) && e != 0 && e != -1 && e >= -2 && e <= 14;
 }
-// Whether later lines rewrite slot 51 (LorSiz): selective or harmonic size lines (read only for
-// Str <= 1 or 4) or the quadratic size form of Size-Model 30.
-bool size_lines_rewrite_51(int str, int z) {
-  if (z == 30) return true;
-  return (str <= 1 || str == 4) && (z >= 15 || (z >= -9 && z <= -2));
-}
+// Str1 to Str3 (slots 18 to 20) are written as read only for Str 0 or 3, or Str 1 without a
+// strain model; otherwise as zeros with zero codes.
+bool zero_strain_columns(int str, int e) { return !(str == 0 || str == 3 || (str == 1 && e == 0)); }
+// LorSiz (Z0, slot 51) and its code are written as zeros for the size models whose lines follow.
+bool zero_lorsiz_column(int z) { return z >= 15 || (z >= -9 && z <= -2); }
 
 void quadratic_size(job::Refinement_Job& J, Out& out, int ph, int p, bool header, const char* title) {
   out.put(title);
@@ -535,8 +534,8 @@ void write_profile_blocks(job::Refinement_Job& J, Out& out, const Context&, int 
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Contributes(ph, p) == 0) continue;
-    const bool zero_str = laue_strain_follows(f.Str, f.Strain_Model);
-    const bool zero_lorsiz = size_lines_rewrite_51(f.Str, f.Size_Model);
+    const bool zero_str = zero_strain_columns(f.Str, f.Strain_Model);
+    const bool zero_lorsiz = zero_lorsiz_column(f.Size_Model);
     if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)
       integrated_block(J, out, ph, p);
     else

@@ -134,9 +134,10 @@ ksx::Array<double, 1> column(const ksx::Array<double, 2>& t, int p) {
 }  // namespace
 
 bool Parameters_To_New_File(double initial_chi2, double final_chi2) {
-  // Compared at the precision the rule was made for, so that a final chi2 of exactly 1.2 times
-  // the initial one counts as not improved.
-  return !(1.2f * static_cast<float>(initial_chi2) > static_cast<float>(final_chi2));
+  // The new file when the final chi2 exceeds 1.2 times the initial one (compared at the precision
+  // the rule was made for). A chi2 that is not a number also goes to the new file: overwriting
+  // the control file with the values of a diverged run would lose its starting values.
+  return !(static_cast<float>(final_chi2) <= 1.2f * static_cast<float>(initial_chi2));
 }
 
 void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {

@@ -106,7 +106,7 @@ void Calc_SA_Cost(job::Refinement_Job& J, int pattern, int phase, int offset, in
       case -Jbt_Symmetry_Modes: Calc_SF_Int_Modes(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, I); break;
       case Jbt_Crystal_Magnetic:
       case -Jbt_Crystal_Magnetic:
-        if (J.Reader.Itypd == 2) {
+        if (J.Reflections.Int_Stats(ph, p).Itypdata == 2) {  // itypd of the phase in the pattern
           Calc_SF_Multipole(J, p, r, ph, nsym, nat, offset, cen, h, s2, I);
         } else if (n != 0) {
           I = magnetic_intensity(J, p, r_hi, r, ph, nsym, nat, offset, cen, h, s2, mode, false);

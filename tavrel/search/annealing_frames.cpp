@@ -118,8 +118,8 @@ void Write_SA_Magnetic_Frame(job::Refinement_Job& J, int phase, int offset, int 
     } else {
       // The cone axis of the phase's first atom.
       const double Phi = J.Control.Atom_Params.Value(offset + 1, 9), Theta = J.Control.Atom_Params.Value(offset + 1, 10);
-      Sph_To_Cryst_Vector(P(6), Phi + 180.0, 90.0 - Theta, cell.Orth_Cr_cel, cell.cell_len, R);
-      Sph_To_Cryst_Vector(P(6), Phi - 90.0, 90.0, cell.Orth_Cr_cel, cell.cell_len, I);
+      Sph_To_Cryst_Moment(P(6), Phi + 180.0, 90.0 - Theta, cell.cell_ang[2], R);
+      Sph_To_Cryst_Moment(P(6), Phi - 90.0, 90.0, cell.cell_ang[2], I);
     }
     std::vector<Vec3> seen;
     for (int i = 0; i < F.nm; ++i) {
@@ -204,8 +204,9 @@ void Write_SA_Mode_Structure(job::Refinement_Job& J, int phase) {
     std::size_t to = U.find("BOND");
     if (to == std::string::npos) to = U.find("CONN");
     if (to == std::string::npos) to = U.find("POLY");
-    if (to == std::string::npos || to < from) to = 80;
-    std::string comment = comment_text.substr(from, to - from);
+    if (to == std::string::npos) to = 80;
+    // A keyword before the "#" leaves no comment.
+    std::string comment = to > from ? comment_text.substr(from, to - from) : std::string();
     if (upper(comment).find("COLOR") != std::string::npos) {
       const std::string Uc = upper(comment) + std::string(9, ' ');
       for (int k = 18; k >= 0; --k) {

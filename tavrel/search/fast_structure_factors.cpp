@@ -39,12 +39,11 @@ void nuclear_sum(job::Refinement_Job& J, int p, int r_hi, int r, int ph, int nsy
                  const std::array<double, 3>& h, double s2, double& intensity,
                  const std::array<double, 3>* pos) {
   const auto& grp = J.Control.Phase_Space_Groups(ph);
-  // Centrosymmetric groups sum the cosines over the reduced set; an inversion centre off the
-  // origin (Cen 0) adds the inverted copies stored after the operators.
-  const int nred = std::clamp(nsym, 0, 96);
-  const int nops = cen == 0 ? std::min(2 * nred, static_cast<int>(grp.Ops.size())) : std::min(nred, static_cast<int>(grp.Ops.size()));
-  const bool acentric = cen != 2;
-  const double m = Phase_Lattice_Count(J, ph) * (cen == 2 ? 2.0 : 1.0);
+  // The sums run over the nsym operators; the sines only for a phase without a centre at the
+  // origin (Cen 1). The phase's intensity factor multiplies the squared sums.
+  const int nops = std::min(std::clamp(nsym, 0, 192), static_cast<int>(grp.Ops.size()));
+  const bool acentric = cen == 1;
+  const double factor = ph >= 1 && ph <= NPHT ? J.Reader.Cen_Lat_Factor_Sq(ph) : 1.0;
   // Rotated indices and the phase of the translation of every operator.
   std::array<std::array<double, 4>, 192> hr;  // only the first nops are set and read
   for (int j = 0; j < nops; ++j) {
@@ -94,15 +93,15 @@ void nuclear_sum(job::Refinement_Job& J, int p, int r_hi, int r, int ph, int nsy
   }
   const int irf = J.Control.Irf(ph, p);
   if (irf == 3 || irf == -4) {
-    Ap += J.Arrays.ASFA(r, p) / m;
-    Bp += J.Arrays.BSFA(r, p) / m;
+    Ap += J.Arrays.ASFA(r, p);
+    Bp += J.Arrays.BSFA(r, p);
   } else {
-    J.Arrays.ASFA(r, p) = (Ap - Bpp) * m;
-    J.Arrays.BSFA(r, p) = (Bp + App) * m;
+    J.Arrays.ASFA(r, p) = Ap - Bpp;
+    J.Arrays.BSFA(r, p) = Bp + App;
   }
   double I = Ap * Ap + Bp * Bp + App * App + Bpp * Bpp;
   if (std::abs(irf) == 4 && std::abs(J.Reflections.Int_Data_Type(ph, p)) < 2) I += 2.0 * (Bp * App - Ap * Bpp);
-  intensity = m * m * I;
+  intensity = factor * I;
 }
 
 }  // namespace

@@ -209,7 +209,6 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
     }
     ++J.Cycle.Current_Cycle;
     const double rf2 = evaluate(J, p, ph, offset, L, Fall, cell, Sall, g);
-    J.Reflections.Int_Stats(ph, p).RF2 = rf2;
     Write_Message(J, "");
     Write_Message(J, fixfmt::write("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));
     Write_Message(J, "");

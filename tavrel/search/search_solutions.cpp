@@ -159,7 +159,7 @@ void atom_lines(job::Refinement_Job& J, int ph, int offset) {
     if (f.Aniso_Indicator != 0)
       put(std::string("!      beta11   beta22   beta33   beta12") + "   beta13   beta23  /Codes");
     for (int a = offset + 1; a <= offset + nat; ++a) {
-      put(fixfmt::write("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", fixfmt::pad(J.Control.Atom_Label(a), 4), fixfmt::pad(J.Control.Atom_Typ(a), 4),
+      put(fixfmt::write("(a,1x,a,2x,5f9.5,3i4/13x,5f9.2)", fixfmt::pad(J.Control.Atom_Label(a), 6), fixfmt::pad(J.Control.Atom_Typ(a), 4),
                         slot_values(J, a, 1, 5), J.Control.Atom_In(a), J.Control.Atom_Fin(a), J.Control.Atom_N_t(a), slot_codes(J, a, 1, 5)));
       const int nt = std::abs(J.Control.Atom_N_t(a));
       if (nt == 2) put(fixfmt::write("(4X,6F9.5,/,4X,6F9.2)", slot_values(J, a, 13, 18), slot_codes(J, a, 13, 18)));
@@ -179,7 +179,7 @@ void atom_lines(job::Refinement_Job& J, int ph, int offset) {
       const int deg = J.Control.Atom_Orient_Code(a), kind = J.Control.Atom_Coord_Type(a);
       const double fct = deg >= 1 ? 57.29578 : 1.0;
       const bool first = label_number_is_one(J.Control.Atom_Label(a));
-      const std::string lab = fixfmt::pad(J.Control.Atom_Label(a), 4), typ = fixfmt::pad(J.Control.Atom_Typ(a), 4);
+      const std::string lab = fixfmt::pad(J.Control.Atom_Label(a), 6), typ = fixfmt::pad(J.Control.Atom_Typ(a), 4);
       const std::string text = fixfmt::trimmed(J.Control.Atom_Text(a));
       if (first && deg < 1) {
         put(fixfmt::write("(a,1x,a,2x,8f9.5,i3,2x,a/11x,8f9.2/2x,8f9.5,2i6/ 2x,7f9.2)", lab, typ, slot_values(J, a, 1, 8),
@@ -219,7 +219,7 @@ void atom_lines(job::Refinement_Job& J, int ph, int offset) {
     put("!Line below:Codes or...");
     put(std::string("!    beta11   beta22   beta33   beta12") + "   beta13   beta23  /Line below:Codes");
     for (int a = offset + 1; a <= offset + nat; ++a) {
-      put(fixfmt::write("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,I5)", fixfmt::pad(J.Control.Atom_Label(a), 4),
+      put(fixfmt::write("(A,1X,A,3X,I4,1X,I2,1X,5F10.5,I5)", fixfmt::pad(J.Control.Atom_Label(a), 6),
                         fixfmt::pad(J.Control.Atom_Typ(a), 4), J.Control.Atom_Imag(a), J.Control.Atom_Ikv(a), slot_values(J, a, 1, 5), J.Control.Atom_N_t(a)));
       put(fixfmt::write("(22X,5F10.2)", slot_codes(J, a, 1, 5)));
       const int nt = J.Control.Atom_N_t(a);
@@ -251,7 +251,7 @@ void atom_lines(job::Refinement_Job& J, int ph, int offset) {
   for (int a = offset + 1; a <= offset + nat; ++a) {
     std::vector<double> v2 = {val(J, a, 9), val(J, a, 10), val(J, a, 11), val(J, a, 13), val(J, a, 14), val(J, a, 15), val(J, a, 12)};
     std::vector<double> c2 = {cod(J, a, 9), cod(J, a, 10), cod(J, a, 11), cod(J, a, 13), cod(J, a, 14), cod(J, a, 15), cod(J, a, 12)};
-    put(fixfmt::write("(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3/18x,8f8.2/2x,6f8.3,f8.5/2x,7f8.2)", fixfmt::pad(J.Control.Atom_Label(a), 4),
+    put(fixfmt::write("(a,1x,a,i3,1x,i2,1x,5f8.5,3f8.3/18x,8f8.2/2x,6f8.3,f8.5/2x,7f8.2)", fixfmt::pad(J.Control.Atom_Label(a), 6),
                       fixfmt::pad(J.Control.Atom_Typ(a), 4), J.Control.Atom_Imag(a), J.Control.Atom_Ikv(a), slot_values(J, a, 1, 8), slot_codes(J, a, 1, 8),
                       v2, c2));
   }
@@ -349,13 +349,13 @@ void Write_Config_Pcr(job::Refinement_Job& J, int pattern) {
       command_lines(J, ph);
       put(std::string("!Nat Dis Mom Pr1 Pr2 Pr3 Jbt") + " Irf Isy Str Furth     ATZ   Nvk Npr More");
       const int nvk = fixfmt::trimmed(J.Control.Minus_K_Flag(ph)) == "Y" ? -(std::abs(f.Nvk) / 2) : f.Nvk;
-      put(fixfmt::write("(3I4,3F4.1,5I4,F12.2,3I4)", f.Nat, f.Dis, f.Ang, J.Reader.Pref_Axis(ph, p, 1, 1), J.Reader.Pref_Axis(ph, p, 1, 2),
+      put(fixfmt::write("(3I4,3F4.1,5I4,F12.2,3I4)", f.Nat, f.Dis, f.Mom, J.Reader.Pref_Axis(ph, p, 1, 1), J.Reader.Pref_Axis(ph, p, 1, 2),
                         J.Reader.Pref_Axis(ph, p, 1, 3), f.Jbt, J.Control.Irf(ph, p), f.Isy, f.Str, f.Furth, J.Control.ATZ(ph), nvk,
                         J.Control.Phase_Npr(ph, p), f.More));
       put("!");
       if (f.More != 0) {
         put(std::string("!Jvi Jdi Hel Sol Mom Ter  Brind") + "   RMua    RMub    RMuc   Jtyp");
-        put(fixfmt::write("(6I4,4F8.4,I4)", f.Jvi, f.Jdi, f.Hel, f.Sol, f.Mom, f.Ter, J.Reader.Brind(ph, p), J.Reader.RMua(ph, p),
+        put(fixfmt::write("(6I4,4F8.4,I4)", f.Jvi, f.Jdi, f.Hel, f.Sol, J.Reader.More_Mom(ph), f.Ter, J.Reader.Brind(ph, p), J.Reader.RMua(ph, p),
                           J.Reader.RMub(ph, p), J.Reader.RMuc(ph, p), J.Control.Jtyp(ph, p)));
         put("!");
       }

@@ -30,14 +30,12 @@ constexpr int Slots = 64;
 // none is (the component is then taken as it stands, in one cell).
 std::vector<char>& phases_reduced(job::Refinement_Job& J) { return J.Caches.Modulated.phases_reduced; }
 
-// Denominator of the smallest fraction within 0.001 of |k|: 1 for a component within 0.001 of
-// a whole number, which is commensurate with the cell; else the first numerator up to 500 with
-// its first denominator 2..1000. A component for which none exists takes the denominator of its
-// fractional part.
+// Denominator of the first fraction p/q within 0.001 of |k| (the smallest numerator 1..500, then
+// the smallest denominator 2..1000 for it; so 0.9995 gives 2 through 2/2). A component for which
+// none exists (larger than 1) takes the denominator of its fractional part, or 1.
 int denominator(double k) {
   double x = std::fabs(k);
   for (int pass = 0; pass < 2; ++pass) {
-    if (std::fabs(x - std::round(x)) < 0.001) return 1;
     for (int p = 1; p <= 500; ++p)
       for (int q = 2; q <= 1000; ++q)
         if (std::fabs(static_cast<double>(p) / q - x) < 0.001) return q;

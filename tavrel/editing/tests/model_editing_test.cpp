@@ -127,7 +127,9 @@ TEST_F(ModelEditing, DeletingAPatternMovesTheLaterOnesDownAndLeavesNoTrace) {
     EXPECT_EQ(J.Arrays.Y.extent(2), J.Control.Num_Patterns);
     EXPECT_EQ(J.Arrays.VAR.extent(2), std::max(J.Control.Num_Patterns, 2));
     EXPECT_EQ(J.Arrays.WGHT.extent(1), J.Control.Num_Patterns);
-    EXPECT_LT(J.Arrays.Allocated_Memory, memory);
+    // The count falls by 121 bytes per reflection row and 24 (28 from three patterns on) per point.
+    const std::int64_t R = J.Run_Dimensions.MaxREFLX, P = J.Run_Dimensions.MaxPOINT;
+    EXPECT_EQ(memory - J.Arrays.Allocated_Memory, 121 * R + (c.patterns >= 3 ? 28 : 24) * P);
     expect_round_trip();
     Deallocate_Global_Arrays(J);
   }
@@ -189,8 +191,9 @@ TEST_F(ModelEditing, DynamicArraysGrowAndShrinkByOneColumnKeepingTheirContents) 
   if (HasFatalFailure()) return;
   const int R = J.Run_Dimensions.MaxREFLX, P = J.Run_Dimensions.MaxPOINT;
   J.Arrays.Y(7, 1) = 3.0, J.Arrays.VAR(7, 1) = 5.0, J.Arrays.VAR(7, 2) = 6.0, J.Arrays.REFS(3, 6, 1) = 2.5, J.Arrays.extraSXinfo(4, 1).Words[14] = 9.0;
-  // Bytes of one pattern column as the allocation counts them, VAR apart.
-  const std::int64_t refl = R * (5 * 4 + 15 * 8 + 16 * 8 + 6 * 8), points = P * (4 * 8 + 2 * 4), wght = 4 + 6 * 8;
+  // The count of allocated memory grows by 121 bytes per reflection row and 24 per point, 28 when
+  // VAR gains a column too.
+  const std::int64_t refl = 121 * static_cast<std::int64_t>(R), points = 24 * static_cast<std::int64_t>(P);
   std::int64_t memory = J.Arrays.Allocated_Memory;
 
   ASSERT_TRUE(Increase_Patterns(J));
@@ -204,13 +207,13 @@ TEST_F(ModelEditing, DynamicArraysGrowAndShrinkByOneColumnKeepingTheirContents) 
   EXPECT_EQ(J.Arrays.VAR(7, 2), 6.0);
   EXPECT_EQ(J.Arrays.REFS(3, 6, 1), 2.5);
   EXPECT_EQ(J.Arrays.extraSXinfo(4, 1).Words[14], 9.0);
-  EXPECT_EQ(J.Arrays.Allocated_Memory - memory, refl + points + wght);
+  EXPECT_EQ(J.Arrays.Allocated_Memory - memory, refl + points);
 
   J.Control.Num_Patterns = 2;
   memory = J.Arrays.Allocated_Memory;
   ASSERT_TRUE(Increase_Patterns(J));
   EXPECT_EQ(J.Arrays.VAR.extent(2), 3);
-  EXPECT_EQ(J.Arrays.Allocated_Memory - memory, refl + points + wght + P * 8);
+  EXPECT_EQ(J.Arrays.Allocated_Memory - memory, refl + points + 4 * P);
 
   J.Control.Num_Patterns = 3;
   J.Arrays.Y(7, 3) = 8.0, J.Arrays.VAR(7, 3) = 9.0;

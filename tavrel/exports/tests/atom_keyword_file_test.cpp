@@ -33,8 +33,8 @@ TEST(CellMultipliers, LeastCommonDenominatorsPerAxis) {
       {"magnetic vector counts as whole", {{0.5, 0.5, 0.5}, {0, 0, 0.25}}, 1, 2, {1, 1, 4}},
       {"no vectors", {{0.5, 0.5, 0.5}}, 0, 0, {1, 1, 1}},
       {"0.4 gives five", {{0.4, 0, 0}}, 0, 1, {5, 1, 1}},
-      // Within 0.001 of a whole number: commensurate with the cell, not 2/2 or 1/667.
-      {"0.9995 is whole", {{0.9995, 0.0005, 0}}, 0, 1, {1, 1, 1}},
+      // The smallest numerator first: 2/2 lies within 0.001 of 0.9995.
+      {"0.9995 gives two", {{0.9995, 0, 0}}, 0, 1, {2, 1, 1}},
       {"above one", {{1.5, 0, 0}}, 0, 1, {2, 1, 1}},
   };
   for (const Multiplier_Case& c : cases) {

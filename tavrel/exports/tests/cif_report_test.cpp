@@ -163,5 +163,58 @@ TEST(CifReport, EquivalentUOfAMonoclinicAtomIsATraceOfItsCartesianTensor) {
   EXPECT_NEAR(std::stod(u11), beta[0] / (2.0 * M_PI * M_PI * astar * astar), 6e-6) << aniso;
 }
 
+// Uiso for N_t 0, Uani for 2 and 3 (with a row of the anisotropic loop), "." and no value for
+// any other type; a single-crystal report leaves its refinement items to the user; a title of
+// several patterns without "COMM" is kept whole.
+TEST(CifReport, DisplacementTypesAndSingleCrystalItems) {
+  auto& J = job::Job();
+  testing::reset_model();
+  J.Structure.Atom_Species.fill(0);
+  Scratch_Folder dir("cif_report_types");
+  J.Control.Title = "two patterns";
+  J.Control.Num_Patterns = 2;
+  J.Control.Cry = 1;
+  J.Control.Nph = 1;
+  hexagonal_phase(1, 1);
+  KSX_Crystal_Metrics::set_crystal_cell({3.2, 3.2, 5.2}, {90.0, 90.0, 120.0}, J.Control.Phase_Cells(1));
+  J.Control.Phase_Flags(1).Nat = 4;
+  const int types[4] = {0, 3, 4, 5};
+  for (int a = 1; a <= 4; ++a) {
+    J.Control.Atom_Label(a) = "A" + std::to_string(a);
+    J.Control.Atom_Typ(a) = "MG";
+    J.Control.Atom_N_t(a) = types[a - 1];
+    J.Control.Atom_Mult(a) = 2;
+    J.Control.Atom_Params.Value(a, Slot_Occ) = 2.0 / 24.0;
+    J.Control.Atom_Params.Value(a, Slot_Beta) = 0.01;
+  }
+  J.Control.Phase_Flags(1).Aniso_Indicator = 1;
+  Write_Cif_Report(J, "types.cif", 1, 1);
+  const std::vector<std::string> lines = lines_of(read_file("types.cif"));
+  std::vector<std::string> kinds, aniso;
+  bool in_aniso = false;
+  for (const std::string& l : lines) {
+    if (l.find("_atom_site_aniso_type_symbol") != std::string::npos) in_aniso = true;
+    std::istringstream w(l);
+    std::vector<std::string> words;
+    for (std::string t; w >> t;) words.push_back(t);
+    if (words.size() == 8 && words[0].rfind("A", 0) == 0 && words[0].size() == 2)
+      (in_aniso ? aniso : kinds).push_back(words[0] + " " + words[4] + " " + words[6]);
+  }
+  ASSERT_EQ(kinds.size(), 4u);
+  EXPECT_EQ(kinds[0], "A1 0.00760 Uiso");  // B 0.6 over 8 pi^2
+  EXPECT_EQ(kinds[1].substr(kinds[1].size() - 4), "Uani");
+  EXPECT_EQ(kinds[2], "A3 ? .");
+  EXPECT_EQ(kinds[3], "A4 ? .");
+  ASSERT_EQ(aniso.size(), 1u);
+  EXPECT_EQ(aniso[0].substr(0, 3), "A2 ");
+  for (const char* item : {"_refine_ls_R_Fsqd_factor", "_refine_ls_R_factor_all", "_refine_ls_wR_factor_all",
+                           "_refine_ls_goodness_of_fit_all", "_refine_ls_number_reflns", "_refine_ls_number_parameters",
+                           "_refine_ls_number_restraints"})
+    EXPECT_EQ(value_of(lines, item), "?") << item;
+  const auto title = std::find(lines.begin(), lines.end(), "_publ_section_title");
+  ASSERT_NE(title, lines.end());
+  EXPECT_EQ(*(title + 1), "; 'two patterns'");
+}
+
 }  // namespace
 }  // namespace tavrel

@@ -15,6 +15,7 @@
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/tests/test_support.h"
+#include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 
 namespace tavrel {
@@ -349,9 +350,11 @@ const Fault_Case fault_cases[] = {
      },
      [](const Lines& l) {
        EXPECT_LT(find_line(l, "! Selective Size-Broadening:"), 0);
-       // LorSiz keeps its value: nothing later rewrites slot 51 except the quadratic form.
+       // LorSiz is written as 0 under a selective size model; the quadratic form of Str 3 carries
+       // slot 51.
        const auto w = read_as(after(l, "!       U         V          W"), "fffffffi");
-       EXPECT_DOUBLE_EQ(num(w, 6), 0.02);
+       EXPECT_DOUBLE_EQ(num(w, 6), 0.0);
+       EXPECT_GE(find_line(l, "! Generalised size parameters (quadratic form):"), 0);
      }},
     {"OtherSizeHarmonicsGetTheirSixCoefficients",
      [] {
@@ -378,7 +381,7 @@ const Fault_Case fault_cases[] = {
                  }),
                  0);
      }},
-    {"StrainValuesKeptWithoutALaueBlock",
+    {"StrainColumnsZeroForStr2",
      [] {
        auto& J = job::Job();
        J.Control.Phase_Flags(1).More = 1;
@@ -387,8 +390,8 @@ const Fault_Case fault_cases[] = {
        J.Control.Phase_Pattern_Params.Code(1, 18, 1) = 301.0;
      },
      [](const Lines& l) {
-       EXPECT_DOUBLE_EQ(num(read_as(after(l, "!  Scale        Shape1"), "ffffffi"), 3), 0.5);
-       EXPECT_DOUBLE_EQ(num(read_as(after(l, "!  Scale        Shape1", 2), "ffffff"), 3), 301.0);
+       EXPECT_DOUBLE_EQ(num(read_as(after(l, "!  Scale        Shape1"), "ffffffi"), 3), 0.0);
+       EXPECT_DOUBLE_EQ(num(read_as(after(l, "!  Scale        Shape1", 2), "ffffff"), 3), 0.0);
      }},
     {"TimeOfFlightZeroLineEndsWithMore",
      [] {
@@ -617,7 +620,7 @@ const Fault_Case block_cases[] = {
        EXPECT_EQ(l[i + 1], "MAGDOM  x,y,z,+1 :   0.50000   11.00");
        EXPECT_EQ(l[i + 2], "MAGDOM  -x,y,-z,+1 :   0.30000   21.00");
        EXPECT_EQ(l[i + 3], "magdom  x,-y,z,+1");
-       EXPECT_EQ(l[i + 4], "MAGDOM  -x,-y,-z,+1 :   0.20000   31.00");  // the code as stored
+       EXPECT_EQ(l[i + 4], "MAGDOM  -x,-y,-z,+1 :   0.20000    0.00");  // the last domain fixed
        EXPECT_EQ(l[i + 5], "END COMMANDS");
      }},
     {"ModeFlagsInTheirShortestForm",
@@ -749,7 +752,9 @@ INSTANTIATE_TEST_SUITE_P(OtherBlocks, WriterFaults, ::testing::ValuesIn(block_ca
 
 // Signs kept as magnitudes in the model come back with their sign, and writing twice gives the
 // same file and leaves the model as it was.
-TEST(ControlFileWriter, SignedValuesWithoutChangingTheModel) {
+// The signs read go back into the model (Nba, Ratio, muR, Accept, marked steps), once: writing
+// again gives the same file.
+TEST(ControlFileWriter, SignedValuesGoBackIntoTheModel) {
   auto& J = job::Job();
   fill_pbso4_xray();
   J.Control.Nba(1) = 5;
@@ -759,38 +764,53 @@ TEST(ControlFileWriter, SignedValuesWithoutChangingTheModel) {
   J.Control.muR(1) = 0.3;
   J.Control.Phase_Flags(1).Nvk = 4;
   J.Control.Minus_K_Flag(1) = "Y";
-  for (int pass = 0; pass < 2; ++pass) {
-    const testing::Model_Snapshot before = testing::take_snapshot();
-    const Lines first = Control_File_Lines(J, 0, 0);
-    EXPECT_EQ(Control_File_Lines(J, 0, 0), first);
-    EXPECT_EQ(testing::compare_snapshots(before, testing::take_snapshot()), std::vector<std::string>{});
-    if (pass == 0) {
-      EXPECT_EQ(read_as(after(first, "!Job Npr Nba Nex Nsc Nor"), "iii")[2], "-5");
-      const auto lam = read_as(after(first, "! Lambda1  Lambda2    Ratio"), "ffffffffff");
-      EXPECT_DOUBLE_EQ(num(lam, 2), -0.5);
-      EXPECT_DOUBLE_EQ(num(lam, 6), -0.3);
-      EXPECT_EQ(read_as(after(first, "!Nat Dis Ang Jbt Isy Str Furth"), "iiiiiiifii")[8], "-2");
-      const int bk = find_line(first, "!   Background coefficients/codes  for Pattern#  1  (Chebychev polynomials");
-      ASSERT_GE(bk, 0);
-      EXPECT_EQ(first[bk - 1], "!");
-      EXPECT_EQ(read_as(first[bk + 7], "ffffff").size(), 6u);  // fourth group: slots 32 to 37
-      // Simulated annealing: Accept and the steps of limit lines read negative.
-      J.Control.Cry = 3;
-      J.Control.Accept = 0.1;
-      J.Reader.Accept_Negative = true;
-      J.Control.Nre = 2;
-      J.Arrays.ILI(1) = 7;
-      J.Arrays.DVX(1) = 0.0005;
-      J.Arrays.VX(1) = 1.0;
-      J.Arrays.JPOUT(1) = 1;
-      J.Arrays.ILI(2) = 8;
-      J.Arrays.DVX(2) = 0.2;
-    } else {
-      EXPECT_DOUBLE_EQ(num(read_as(after(first, "! T_ini   Anneal  Accept"), "fffiii"), 2), -0.1);
-      const std::string head = "! Limits for selected parameters (+ steps & BoundCond for SA):";
-      EXPECT_EQ(after(first, head).substr(0, 44), "   7      0.0000      0.0000     -0.0010   1");
-      EXPECT_EQ(after(first, head, 2).substr(0, 44), "   8      0.0000      0.0000      0.2000   0");
-    }
+  const Lines first = Control_File_Lines(J, 0, 0);
+  EXPECT_EQ(Control_File_Lines(J, 0, 0), first);
+  EXPECT_EQ(read_as(after(first, "!Job Npr Nba Nex Nsc Nor"), "iii")[2], "-5");
+  const auto lam = read_as(after(first, "! Lambda1  Lambda2    Ratio"), "ffffffffff");
+  EXPECT_DOUBLE_EQ(num(lam, 2), -0.5);
+  EXPECT_DOUBLE_EQ(num(lam, 6), -0.3);
+  EXPECT_EQ(J.Control.Nba(1), -5);
+  EXPECT_DOUBLE_EQ(J.Control.Ratio(1), -0.5);
+  EXPECT_DOUBLE_EQ(J.Control.muR(1), -0.3);
+  EXPECT_EQ(read_as(after(first, "!Nat Dis Ang Jbt Isy Str Furth"), "iiiiiiifii")[8], "-2");
+  const int bk = find_line(first, "!   Background coefficients/codes  for Pattern#  1  (Chebychev polynomials");
+  ASSERT_GE(bk, 0);
+  EXPECT_EQ(first[bk - 1], "!");
+  EXPECT_EQ(read_as(first[bk + 7], "ffffff").size(), 6u);  // fourth group: slots 32 to 37
+
+  // Simulated annealing: Accept and the steps of limit lines read negative.
+  J.Control.Cry = 3;
+  J.Control.Accept = 0.1;
+  J.Reader.Accept_Negative = true;
+  J.Control.Nre = 3;
+  const double steps[3] = {0.0005, 0.2, 0.2}, marks[3] = {1.0, 1.0, 0.0};
+  for (int e = 1; e <= 3; ++e) J.Arrays.ILI(e) = 6 + e, J.Arrays.DVX(e) = steps[e - 1], J.Arrays.VX(e) = marks[e - 1];
+  J.Arrays.JPOUT(1) = 1;
+  const Lines sa = Control_File_Lines(J, 0, 0);
+  EXPECT_EQ(Control_File_Lines(J, 0, 0), sa);
+  EXPECT_DOUBLE_EQ(num(read_as(after(sa, "! T_ini   Anneal  Accept"), "fffiii"), 2), -0.1);
+  const std::string head = "! Limits for selected parameters (+ steps & BoundCond for SA):";
+  EXPECT_EQ(after(sa, head).substr(0, 44), "   7      0.0000      0.0000     -0.0010   1");
+  EXPECT_EQ(after(sa, head, 2).substr(0, 44), "   8      0.0000      0.0000     -0.2000   0");
+  EXPECT_EQ(after(sa, head, 3).substr(0, 44), "   9      0.0000      0.0000      0.2000   0");
+  EXPECT_DOUBLE_EQ(J.Control.Accept, -0.1);
+  EXPECT_DOUBLE_EQ(J.Arrays.DVX(1), -0.001);
+  EXPECT_DOUBLE_EQ(J.Arrays.DVX(3), 0.2);
+}
+
+// A single pattern keeps the classic layout only under a "COMM" title; any other title takes the
+// multi-pattern layout and clears the classic flag of the model.
+TEST(ControlFileWriter, ClassicLayoutOnlyUnderACommTitle) {
+  auto& J = job::Job();
+  for (const bool comm : {true, false}) {
+    fill_pbso4_xray();
+    J.Reader.Single_Layout = true;
+    J.Control.Title = comm ? "COMM PbSO4" : "PbSO4";
+    const Lines l = Control_File_Lines(J, 0, 0);
+    EXPECT_EQ(find_line(l, "!Job Npr Nph Nba Nex Nsc Nor Dum") >= 0, comm);
+    EXPECT_EQ(find_line(l, "NPATT  ") >= 0, !comm);
+    EXPECT_EQ(J.Reader.Single_Layout, comm);
   }
 }
 
@@ -809,6 +829,133 @@ TEST(ControlFileWriter, HeaderVariants) {
   EXPECT_EQ(read_as(after(l, "!Nph Dum Ias Nre Cry Opt Aut"), "iiiiiii")[6], "0");
   EXPECT_GE(find_line(l, "       0    !Number of refined parameters"), 0);
   EXPECT_EQ(read_as(after(l, "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1"), "iiiii")[0], "2");
+  EXPECT_EQ(J.Control.Irf(1, 1), 2);
+  EXPECT_EQ(J.Control.Refined_Count, 0);
+  // Jbt = -2 is no reason to write Aut off.
+  fill_pbso4_xray();
+  J.Control.Aut = true;
+  J.Control.Phase_Flags(1).Jbt = -2;
+  J.Control.Num_Patterns = 2;
+  J.Control.Contributes(1, 2) = 0;
+  EXPECT_EQ(read_as(after(Control_File_Lines(J, 0, 0), "!Nph Dum Ias Nre Cry Opt Aut"), "iiiiiii")[6], "1");
+}
+
+// The phase head: the MAGDOM lines take the current populations in the stored lines, the last
+// domain fixed in the model; the More line carries its own Mom; a soft-distance count below 0
+// keeps its comment.
+TEST(ControlFileWriter, PhaseHeadUpdatesDomainLinesAndWritesTheMoreLinesOwnMom) {
+  auto& J = job::Job();
+  fill_pbso4_xray();
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+  f.Mag_Dom_Index = 1;
+  Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
+  d.Count = 3;
+  const double pops[3] = {0.5, 0.3, 0.2}, codes[3] = {11.0, 21.0, 31.0};
+  for (int k = 1; k <= 3; ++k) d.Population(1, k) = pops[k - 1], d.Code(1, k) = codes[k - 1];
+  const std::vector<std::string> commands = {"MAGDOM  Dom1: 1 0", "MAGDOM  Dom2: 1 0", "magdom  low: 1 0", "MAGDOM  Dom3: 1 0"};
+  J.Control.Phase_Command_Count(1) = static_cast<int>(commands.size());
+  for (std::size_t k = 0; k < commands.size(); ++k) J.Control.Phase_Command_Lines(static_cast<int>(k) + 1, 1) = commands[k];
+  f.More = 1;
+  f.Mom = 0;
+  J.Reader.More_Mom(1) = 3;
+  f.Dis = -1;
+  const Lines l = Control_File_Lines(J, 0, 0);
+  EXPECT_EQ(d.Code(1, 3), 0.0);
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Command_Lines(1, 1)), "MAGDOM  Dom1:   0.50000   11.00");
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Command_Lines(3, 1)), "magdom  low: 1 0");
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Command_Lines(4, 1)), "MAGDOM  Dom3:   0.20000    0.00");
+  EXPECT_EQ(after(l, "COMMANDS", 4), "MAGDOM  Dom3:   0.20000    0.00");
+  EXPECT_EQ(read_as(after(l, "!Jvi Jdi Hel Sol Mom Ter  N_Domains"), "iiiiiii")[4], "3");
+  const int dis = find_line(l, "! Soft distance constraints:");
+  ASSERT_GE(dis, 0);
+  EXPECT_TRUE(dis + 1 == static_cast<int>(l.size()) || l[dis + 1].rfind("!", 0) == 0);  // no restraint line
+}
+
+// Str1 to Str3 and LorSiz of the profile line: as held, or zeros, by Str, the strain and the size
+// model.
+TEST(ControlFileWriter, StrainAndLorentzianSizeColumnsByTheirModels) {
+  auto& J = job::Job();
+  const struct {
+    int str, strain, size;
+    bool strain_kept, lorsiz_kept;
+  } cases[] = {{0, 5, 0, true, true},   {3, 5, -1, true, true},  {1, 0, -10, true, true}, {1, 2, 17, false, false},
+               {2, 0, -5, false, false}, {4, 0, -2, false, false}, {-1, 0, 15, false, false}};
+  for (const auto& c : cases) {
+    fill_pbso4_xray();
+    Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+    f.Str = c.str, f.Strain_Model = c.strain, f.Size_Model = c.size;
+    J.Control.Phase_Pattern_Params.Value(1, 18, 1) = 0.125;
+    J.Control.Phase_Pattern_Params.Value(1, 51, 1) = 0.0625;
+    const Lines l = Control_File_Lines(J, 0, 0);
+    const auto shape = read_as(after(l, "!  Scale        Shape1      Bov      Str1"), "fffffff");
+    const auto widths = read_as(after(l, "!       U         V          W           X   "), "fffffff");
+    EXPECT_DOUBLE_EQ(num(shape, 3), c.strain_kept ? 0.125 : 0.0) << c.str << " " << c.strain;
+    EXPECT_DOUBLE_EQ(num(widths, 6), c.lorsiz_kept ? 0.0625 : 0.0) << c.size;
+  }
+}
+
+// Rigid bodies: the first atom of a body (label number 1) with its angles taken back to degrees
+// in the model, a member atom with its connectivity, an atom without a digit with its
+// coordinates and P9 to P14; the annealing limit of an angle converted once with it.
+TEST(ControlFileWriter, RigidBodyRowsByTheirLabels) {
+  auto& J = job::Job();
+  fill_pbso4_xray();
+  J.Control.Phase_Flags(1).Jbt = 4;
+  J.Control.Phase_Flags(1).Nat = 3;
+  const char* labels[3] = {"C1", "C12", "Ow"};
+  for (int a = 1; a <= 3; ++a) J.Control.Atom_Label(a) = labels[a - 1];
+  J.Control.Atom_Orient_Code(1) = 1;
+  J.Control.Atom_Coord_Type(1) = 0;
+  J.Control.Atom_Angles_In_Radians(1) = 1;
+  for (int k : {7, 8, 10, 11, 15}) J.Control.Atom_Params.Value(1, k) = 0.5;
+  J.Control.Atom_Params.Value(1, 16) = 1.25;
+  for (int k = 6; k <= 14; ++k) J.Control.Atom_Params.Value(3, k) = 0.01 * k;
+  J.Control.Cry = 3;
+  J.Control.Nre = 2;
+  J.Arrays.ILI(1) = 5, J.Arrays.ILI(2) = 6;
+  J.Arrays.NAMPAR(5) = "PhiIn_C1", J.Arrays.NAMPAR(6) = "Biso_C1";
+  J.Arrays.VLIM1(5) = 0.1, J.Arrays.VLIM2(5) = 0.2, J.Arrays.DVX(1) = 0.01;
+  J.Arrays.VLIM1(6) = 0.1, J.Arrays.VLIM2(6) = 0.2, J.Arrays.DVX(2) = 0.01;
+  J.Arrays.VL_Ch(1) = 1;
+  const Lines l = Control_File_Lines(J, 0, 0);
+  EXPECT_EQ(Control_File_Lines(J, 0, 0), l);
+  const double deg = 0.5 * 57.29577951308232;
+  for (int k : {7, 8, 10, 11, 15}) EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, k), deg) << k;
+  EXPECT_EQ(J.Control.Atom_Angles_In_Radians(1), 0);
+  const int c1 = find_line(l, "C1     ");
+  ASSERT_GE(c1, 0);
+  EXPECT_NEAR(num(read_as(l[c1], "64ffffffffi"), 8), deg, 5e-4);
+  // Line 3: P9 F9.5, P10 and P11 F9.3, P12 to P14 F9.5, P15 and P16 F9.3, DEG, KIND.
+  EXPECT_EQ(l[c1 + 2].substr(13, 18), "   28.648   28.648");
+  EXPECT_EQ(l[c1 + 2].substr(58, 18), "   28.648    1.250");
+  EXPECT_EQ(read_as(l[find_line(l, "C12    ")], "64fffff").size(), 11u);  // five values, 0 0 0, Spc
+  const int ow = find_line(l, "Ow     ");
+  ASSERT_GE(ow, 0);
+  EXPECT_NE(l[ow].find(" 0 0 0 "), std::string::npos);
+  EXPECT_EQ(read_as(l[ow + 2], "ffffff").size(), 6u);
+  EXPECT_DOUBLE_EQ(num(read_as(l[ow + 2], "ffffff"), 5), 0.14);
+  EXPECT_EQ(J.Arrays.VL_Ch(1), 0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VLIM2(5), 0.2 * 57.29577951308232);
+  EXPECT_DOUBLE_EQ(J.Arrays.DVX(1), 0.01 * 57.29577951308232);
+  EXPECT_DOUBLE_EQ(J.Arrays.VLIM2(6), 0.2);
+}
+
+// Single-crystal settings and a time-of-flight zero line.
+TEST(ControlFileWriter, SingleCrystalLinesAndTheBankAngleInTheModel) {
+  auto& J = job::Job();
+  fill_pbso4_xray();
+  J.Control.Cry = 4;
+  J.Reader.UB_Mat = 3;
+  J.Reader.UB_Matrix = {{{0.1, 0.0, 0.0}, {0.0, 0.2, 0.0}, {0.0, 0.0, 0.3}}};
+  const Lines l = Control_File_Lines(J, 0, 0);
+  EXPECT_EQ(read_as(after(l, "! Lambda   itypd    ipow    Polarp    Polarm  UB_mat"), "fiiffi")[5], "1");
+  EXPECT_EQ(after(l, "! UB_matrix"), "    0.100000    0.000000    0.000000");
+
+  fill_pbso4_xray();
+  J.Control.Uni(1) = 1;
+  J.Reader.Bank_Angle(1) = 145.0;
+  Control_File_Lines(J, 0, 0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(9, 1), 145.0);
 }
 
 class ControlFileOutput : public ::testing::Test {
@@ -861,13 +1008,23 @@ TEST_F(ControlFileOutput, FailureNamesTheFileAndKeepsTheOldOne) {
   ASSERT_FALSE(console.lines.empty());
   EXPECT_NE(console.lines.back().find("Error writing file: pbso4x.new"), std::string::npos);
 
+  // A new file that cannot be opened: error code 100 and the name of the new file.
+  J.Status.Run_Error = false;
+  J.Reader.Pcr_Error = 0;
+  J.Status.File_Names(0) = "no_such_folder/pbso4x";
+  Write_Control_File(J, iscale, idif);
+  EXPECT_TRUE(J.Status.Run_Error);
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  EXPECT_EQ(J.Status.Run_Error_Text, "Error opening file: no_such_folder/pbso4x.new");
+
   // Pcr = 1 in a folder that does not exist: the message names the control file.
   J.Status.Run_Error = false;
-  J.Status.File_Names(0) = "no_such_folder/pbso4x";
+  J.Reader.Pcr_Error = 0;
   J.Control.Pcr = 1;
   Write_Control_File(J, iscale, idif);
   EXPECT_TRUE(J.Status.Run_Error);
-  EXPECT_EQ(J.Status.Run_Error_Text, "Error opening file: no_such_folder/pbso4x.pcr (No such file or directory)");
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  EXPECT_EQ(J.Status.Run_Error_Text, "Error opening file: no_such_folder/pbso4x.pcr");
 }
 
 // Round trip: the file written from a job's model, read back, gives the same model.

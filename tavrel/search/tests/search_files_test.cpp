@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
 #include "tavrel/cycle/tests/pbso4_phase.h"
@@ -57,6 +59,7 @@ TEST(ModeStructureFile, PlacesAtomsByTheirModesAndKeepsTheirDisplayRequests) {
   J.Control.Atom_Text(1) = "# COLOR DARKGREEN";
   J.Control.Atom_Text(2) = "# COLOR RED";
   J.Control.Atom_Text(3) = "#COLOR RED ball";
+  J.Control.Atom_Text(4) = "BOND O2 S 1.4 1.6 # COLOR RED";  // a request before the "#": no comment
   J.Control.Atom_Text(5) = "# BOND O3 Pb 2.0 3.0 POLY Pb";
   const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                      ("tavrel_mode_structure_" + std::to_string(::getpid()) + ".vzm");
@@ -66,7 +69,7 @@ TEST(ModeStructureFile, PlacesAtomsByTheirModesAndKeepsTheirDisplayRequests) {
   file_units::close(30);
   const auto l = lines(file);
   std::filesystem::remove(file);
-  ASSERT_EQ(l.size(), 4u + 5u + 2u);
+  ASSERT_EQ(l.size(), 4u + 5u + 3u);
   EXPECT_EQ(l[0], "!Title: Current Structure output by Simulated Annealing");
   EXPECT_EQ(l[1], "SPACEG P n m a" + std::string(66, ' '));  // an 80-character record
   EXPECT_EQ(l[3], "box -0.29 1.29  -0.31 1.31 -0.25 1.25");
@@ -83,9 +86,44 @@ TEST(ModeStructureFile, PlacesAtomsByTheirModesAndKeepsTheirDisplayRequests) {
   EXPECT_NE(l[5].find(" COLOR  1.00 0.00 0.00 1.00"), std::string::npos) << l[5];
   EXPECT_NE(l[6].find("  COLOR RED ball"), std::string::npos) << l[6];
   // The bond and polyhedron requests leave the atom line and follow the atoms.
+  EXPECT_EQ(l[7].find("COLOR"), std::string::npos) << l[7];
+  EXPECT_EQ(l[7].substr(l[7].size() - 2), "  ") << l[7];
   EXPECT_EQ(l[8].find("BOND"), std::string::npos) << l[8];
-  EXPECT_EQ(l[9], "BOND O3 Pb 2.0 3.0 POLY Pb");
-  EXPECT_EQ(l[10], "POLY Pb");
+  EXPECT_EQ(l[9], "BOND O2 S 1.4 1.6 # COLOR RED");
+  EXPECT_EQ(l[10], "BOND O3 Pb 2.0 3.0 POLY Pb");
+  EXPECT_EQ(l[11], "POLY Pb");
+}
+
+// A solution file writes the moment-restraint count third on the phase line, the More line's own
+// Mom, and the atom labels at their six characters.
+TEST(SolutionFile, PhaseLineCarriesMomAndAtomsTheirWholeLabels) {
+  auto& J = job::Job();
+  pbso4_model();
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+  f.Ang = 2, f.Mom = 0, f.More = 1;
+  J.Reader.More_Mom(1) = 3;
+  J.Control.Atom_Label(1) = "Pb1abc";
+  J.Control.Nsolu = 1;
+  J.Search.Solution_Filled[1] = true;
+  const std::filesystem::path stem = std::filesystem::temp_directory_path() / ("tavrel_solution_" + std::to_string(::getpid()));
+  const std::filesystem::path file = stem.string() + "1.so";
+  scratch_folders::removed_after(file);
+  J.Status.File_Names(0) = stem.string();
+  Write_Config_Pcr(J, 1);
+  const auto l = lines(file);
+  std::filesystem::remove(file);
+  auto after = [&](const std::string& head) {
+    for (std::size_t i = 0; i + 1 < l.size(); ++i)
+      if (l[i].rfind(head, 0) == 0) return l[i + 1];
+    return std::string("<missing>");
+  };
+  EXPECT_EQ(after("!Nat Dis Mom Pr1 Pr2 Pr3 Jbt").substr(8, 4), "   0");
+  EXPECT_EQ(after("!Jvi Jdi Hel Sol Mom Ter  Brind").substr(16, 4), "   3");
+  bool label = false;
+  for (const std::string& s : l) label = label || s.rfind("Pb1abc PB", 0) == 0;
+  EXPECT_TRUE(label);
+  J.Search.Solution_Filled[1] = false;
+  J.Control.Nsolu = 0;
 }
 
 TEST(SearchParameters, LocateMarkAndSetByNumber) {

@@ -60,6 +60,9 @@ void crystal(const std::string& group, int ipow) {
   KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, J.Control.Phase_Space_Groups(1));
   J.Control.Phase_Flags(1).Nsym = J.Control.Phase_Space_Groups(1).Num_Ops;
   J.Control.Phase_Flags(1).Cen = J.Control.Phase_Space_Groups(1).Centred;
+  // The phase's intensity factor as the reader sets it: (lattice points x Cen) squared.
+  const int nc = J.Control.Phase_Space_Groups(1).Num_Lattice * J.Control.Phase_Flags(1).Cen;
+  J.Reader.Cen_Lat_Factor_Sq(1) = nc * nc;
   J.Control.Phase_Flags(1).Jbt = 0;
   J.Control.Contributes(1, 1) = 1;
   J.Control.Irf(1, 1) = 4;
@@ -140,8 +143,10 @@ TEST_P(FastKernel, EqualsTheDirectSumOverTheWholeGroup) {
     const double expected = c.ipow >= 2 ? 0.5 * (plus + minus) : plus;
     EXPECT_NEAR(I, expected, 1e-9 * std::max(1.0, expected)) << c.name << " " << h[0] << h[1] << h[2];
     if (std::abs(plus - minus) > 1e-3 * plus + 1e-6) bijvoet_seen = true;
-    // The parts of the structure factor kept for the reflection lists: |A + iB|^2 = I(h).
-    EXPECT_NEAR(J.Arrays.ASFA(r, 1) * J.Arrays.ASFA(r, 1) + J.Arrays.BSFA(r, 1) * J.Arrays.BSFA(r, 1), plus, 1e-9 * std::max(1.0, plus));
+    // The parts of the structure factor kept for the reflection lists are the sums over the
+    // operators used: |A + iB|^2 times the intensity factor is I(h).
+    EXPECT_NEAR(J.Reader.Cen_Lat_Factor_Sq(1) * (J.Arrays.ASFA(r, 1) * J.Arrays.ASFA(r, 1) + J.Arrays.BSFA(r, 1) * J.Arrays.BSFA(r, 1)), plus,
+                1e-9 * std::max(1.0, plus));
     if (c.ipow < 2) {
       EXPECT_EQ(J.Arrays.CORR(r, 1), 1.0);  // no extinction model
     }
