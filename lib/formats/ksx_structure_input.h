@@ -81,7 +81,10 @@ void Get_KXF_Trans(const std::vector<std::string>& Lines, int N_Ini, int N_End,
 
 // ---- CIF item readers ----
 // Each reader looks for its item from N_Ini (moved to the line where the item was found) to
-// N_End and leaves its default when the item is absent or unreadable; none sets an error.
+// N_End by the keyword search (case-blind, anywhere in a line, lines beginning with "!"
+// skipped); the value is the rest of that line. Texts (title, names, symbols, formula) are taken
+// from the next line when their own line gives none; symbols, formula and operators must be
+// quoted. An absent or unreadable item leaves its default; none sets an error.
 
 void Get_Cif_Cell(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                   std::array<double, 6>& Cell, std::array<double, 6>* Std = nullptr);
@@ -92,17 +95,17 @@ void Get_Cif_Chem_Name(const std::vector<std::string>& Lines, int& N_Ini, int N_
 void Get_Cif_Formula(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                      int& N_Elem_Type, std::vector<std::string>& Elem_Type,
                      std::vector<double>* N_Elem = nullptr);
-// Hall symbol: "_symmetry_space_group_name_Hall", else "_space_group_name_Hall".
+// Hall symbol of "_symmetry_space_group_name_Hall"; "?", "#" or an unquoted value give blank.
 void Get_Cif_Hall(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                   std::string& Spgr_Hall);
-// Hermann-Mauguin symbol with its setting suffix normalised: "_symmetry_space_group_name_H-M",
-// else "_space_group_name_H-M_alt".
+// Hermann-Mauguin symbol of "_symmetry_space_group_name_H-M" (blank as for the Hall symbol)
+// with its setting suffix normalised.
 void Get_Cif_HM(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                 std::string& Spgr_Hm);
 void Get_Cif_Wave(const std::vector<std::string>& Lines, int& N_Ini, int N_End, double& Wave);
-// Operator texts of the loop of "_symmetry_equiv_pos_as_xyz", else of
-// "_space_group_symop_operation_xyz", into Oper_Symm[0..N_Oper-1]; the vector's size is the room
-// (operators beyond it are not stored).
+// Quoted operator texts of "_symmetry_equiv_pos_as_xyz" and of the lines after it up to a blank
+// line (N_Ini then the line after it; unquoted lines skipped), into Oper_Symm[0..N_Oper-1]; the
+// vector's size is the room (operators beyond it are not stored).
 void Get_Cif_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Oper,
                   std::vector<std::string>& Oper_Symm);
 void Get_Cif_Title(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
