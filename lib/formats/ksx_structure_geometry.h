@@ -116,7 +116,8 @@ void Alloc_Coord_Table(Coord_Table_Type& Table, const Xtal_Atom_List_Type& Atoms
                        double Dmax, int& Max);
 void Free_Coord_Table(Coord_Table_Type& Table);
 
-// Fills the coordination table with every neighbour within Dmax of every atom and, when Unit
+// Fills the coordination table with every neighbour within Dmax of every atom (Coord_Op and
+// Coord_Sigma stay at the zeros of the allocation) and, when Unit
 // is given and positive, writes the distance table and (Dangl > 0.001) the angles between
 // bonds not longer than Dangl. Too many neighbours of one atom set the error state; so does a
 // cell that cannot be (an edge not positive, angles of no positive volume), the table then empty.
