@@ -227,7 +227,7 @@ TEST(StructureInputCifSyntax, MissingItemsAndFaultsOfFormAreErrors) {
   EXPECT_EQ(si::Input_Error_Text, " => Phase 2 not found: the file holds 1 data block");
 }
 
-TEST(StructureInputCifSyntax, ErrorsThroughTheDispatcherNameTheFile) {
+TEST(StructureInputCifSyntax, ErrorsThroughTheDispatcherAreTheReaders) {
   const std::string path = formats_test::temp_path("ksx_cif_syntax", "no_b.cif");
   {
     std::ofstream out(path);
@@ -240,7 +240,7 @@ TEST(StructureInputCifSyntax, ErrorsThroughTheDispatcherNameTheFile) {
   si::Read_Xtal_Structure_File(path, cell, spg, atoms, std::string("CIF"));
   fs::remove(path);
   EXPECT_TRUE(si::Input_Error);
-  EXPECT_EQ(si::Input_Error_Text, " => No _cell_length_b in this CIF block in " + path);
+  EXPECT_EQ(si::Input_Error_Text, " => No _cell_length_b in this CIF block");  // nothing added
 }
 
 // A row longer than the lines other formats are cut to keeps its last values.
