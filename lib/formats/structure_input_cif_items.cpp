@@ -224,17 +224,30 @@ using cif_detail::trimmed;
 
 // The text of the item: the rest of its line after the item name, found by the keyword search
 // (case-blind, anywhere in a line, the first hit from N_Ini on, which moves N_Ini there).
+// found tells whether a line held the item.
 std::string item_text(const std::vector<std::string>& lines, int& n_ini, int n_end,
-                      std::string_view item) {
+                      std::string_view item, bool* found = nullptr) {
   std::string text;
   su::read_key_str(lines, n_ini, n_end, item, text);
+  if (found) {
+    // The search stops on the first line that holds the item (blank lines and lines opened by
+    // "!" passed over) and leaves the start line there; the item is found when that line holds it.
+    *found = false;
+    if (n_ini >= 1 && n_ini <= std::min(n_end, static_cast<int>(lines.size()))) {
+      const std::string line = left_adjusted(lines[n_ini - 1]);
+      *found = !line.empty() && line[0] != '!' && su::l_case(line).find(su::l_case(item)) != std::string::npos;
+    }
+  }
   return text;
 }
 
-// The value taken from the line after the start line, left-adjusted, when the item's own line
-// gave none.
-void value_on_next_line(const std::vector<std::string>& lines, int n_ini, std::string& value) {
-  if (!trimmed(value).empty()) return;
+// The value taken from the line after the item's line, left-adjusted, when the item's own line
+// gave none. Only for an item that was found: for an absent one the start line has not moved,
+// and the line after it, whatever it holds, would be taken for a title, symbol or formula
+// that the file does not give.
+void value_on_next_line(const std::vector<std::string>& lines, int n_ini, bool found,
+                        std::string& value) {
+  if (!found || !trimmed(value).empty()) return;
   if (n_ini >= 0 && n_ini < static_cast<int>(lines.size())) value = left_adjusted(lines[n_ini]);
 }
 
@@ -264,8 +277,9 @@ bool is_one_of(const std::string& value, std::initializer_list<const char*> text
 // quote pair required.
 std::string symbol_item(const std::vector<std::string>& lines, int& n_ini, int n_end,
                         std::string_view item) {
-  std::string value = item_text(lines, n_ini, n_end, item);
-  value_on_next_line(lines, n_ini, value);
+  bool found = false;
+  std::string value = item_text(lines, n_ini, n_end, item, &found);
+  value_on_next_line(lines, n_ini, found, value);
   if (is_one_of(value, {"?", "#"})) return {};
   std::string inner;
   if (!quote_pair(value, inner)) return {};
@@ -313,8 +327,9 @@ void Get_Cif_Formula(const std::vector<std::string>& Lines, int& N_Ini, int N_En
   N_Elem_Type = 0;
   for (auto& e : Elem_Type) e.clear();
   if (N_Elem) std::fill(N_Elem->begin(), N_Elem->end(), 0.0);
-  std::string value = item_text(Lines, N_Ini, N_End, "_chemical_formula_sum");
-  value_on_next_line(Lines, N_Ini, value);
+  bool found = false;
+  std::string value = item_text(Lines, N_Ini, N_End, "_chemical_formula_sum", &found);
+  value_on_next_line(Lines, N_Ini, found, value);
   value = left_adjusted(value);
   if (!value.empty() && value[0] == '?') return;
   // Only a single-quoted formula is read: an unquoted one yields nothing.
@@ -410,8 +425,13 @@ void Get_Cif_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, 
 
 void Get_Cif_Title(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                    std::string& Title) {
-  Title = item_text(Lines, N_Ini, N_End, "_publ_section_title");
-  value_on_next_line(Lines, N_Ini, Title);
+  bool found = false;
+  Title = item_text(Lines, N_Ini, N_End, "_publ_section_title", &found);
+  if (!found) {
+    Title.clear();
+    return;
+  }
+  value_on_next_line(Lines, N_Ini, found, Title);
   if (is_one_of(Title, {"; ?", "#"})) {
     Title.clear();
     return;

@@ -393,14 +393,13 @@ TEST(StructureInputCifItems, Symbols) {
     si::Get_Cif_HM(lines, start, 3, symbol);
     EXPECT_EQ(symbol, expected) << value;
   }
-  // An absent item leaves the start line, and the next-line rule reads the line after it.
+  // An absent item does not take the value of the line after the start line.
   const std::vector<std::string> absent = {"data_x", "_chemical_name 'P 1'", "_x"};
   std::string symbol = "junk";
   int start = 1;
   si::Get_Cif_HM(absent, start, 3, symbol);
-  EXPECT_EQ(symbol, "P 1");
+  EXPECT_EQ(symbol, "");
   EXPECT_EQ(start, 1);
-  start = 2;
   si::Get_Cif_Hall(absent, start, 3, symbol);
   EXPECT_EQ(symbol, "");
   // Only the classic item names are read; an unquoted Hall symbol is blank.
@@ -464,6 +463,15 @@ TEST(StructureInputCifItems, OperatorsFormulaTitleAndName) {
   start = 1;
   si::Get_Cif_Title(no_title, start, 2, title);
   EXPECT_EQ(title, "");
+  // Without the item no line becomes the title.
+  const std::vector<std::string> untitled = {"data_t", "_cell_length_a 4.0", "_cell_length_b 4.0"};
+  start = 1;
+  si::Get_Cif_Title(untitled, start, 3, title);
+  EXPECT_EQ(title, "");
+  std::vector<std::string> none(15);
+  start = 1;
+  si::Get_Cif_Formula({"data_t", "'Fe2 O3'"}, start, 2, n, none, &cnt);
+  EXPECT_EQ(n, 0);
   start = 1;
   si::Get_Cif_Chem_Name(lines, start, 13, name);
   EXPECT_EQ(name, "salt");
