@@ -74,7 +74,8 @@ std::string label_of(std::string_view word) {
 
 // The atom of an anisotropic row's label: the first atom of the same label (case-blind), else,
 // for files that cut these labels to four characters, the first atom whose label begins with
-// the same four characters. Looked up by hash, as a loop may have thousands of rows; the
+// the same four characters. The four characters alone would give the tensor of C1012 to an
+// atom C1011 listed before it, and leave C1012 isotropic. Looked up by hash, as a loop may have thousands of rows; the
 // four-character index is built at the first row that needs it.
 struct Label_Index {
   const std::vector<Xtal_Atom_Type>& atoms;
@@ -532,7 +533,9 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
     return;
   }
 
-  // Library conventions: occupancy per site of the conventional cell, B, and betas.
+  // Library conventions: occupancy per site of the conventional cell, B, and betas. The
+  // standard deviations are scaled and converted with their values: left as read, a beta or
+  // an occupancy would be written back to the digits of a deviation on another scale.
   for (int i = 0; i < Atoms.N_Atoms && i < static_cast<int>(Atoms.Atom.size()); ++i) {
     Xtal_Atom_Type& a = Atoms.Atom[i];
     if (SpG.Multiplicity > 0) {
