@@ -132,8 +132,9 @@ void Calc_Dist_Angle_Table(Coord_Table_Type& Table, double Dmax, double Dangl,
 
 // Euler angles of an orthogonal matrix, M = Rz(Phi) Ry(Theta) Rz(Chi) (as Set_Euler_Matrix).
 // Code "D"/"d" returns degrees, anything else or absent radians. Theta in [0, pi]; when Theta
-// is 0 or pi, Phi = 0 and Chi in [0, pi]. A matrix whose M^T M differs from the identity by
-// more than 5e-5 (sum of absolute deviations) sets the error state; the outputs are kept.
+// is 0 or pi, Phi = 0 and Chi keeps the sign of the turn. A matrix whose M^T M differs from
+// the identity by more than 5e-5 (sum of absolute deviations) sets the error state; the outputs
+// are kept. These angle routines do not clear the error state on entry.
 void Get_PhiTheChi(const Mat3& M, double& Phi, double& Theta, double& Chi,
                    const std::optional<std::string>& Code = std::nullopt);
 // Four-circle angles of an orthogonal matrix, M = Rz(-Omega) Ry(Chi) Rz(-Phi); Chi in [0, pi],

@@ -45,7 +45,8 @@ struct Point_Set_Type {
 
 void Init_Err_Input();
 
-// Every line of the file into Lines; an empty or missing file sets the error state.
+// Every line of the file into Lines; an empty or missing file sets the error state, which the
+// reader does not clear (its caller does).
 void Read_File_Lines(const std::string& Filename, File_Lines_Type& Lines);
 
 // "CELL a b c alpha beta gamma": Line loses its first word.
@@ -203,7 +204,8 @@ void Get_Shx_Atoms(const std::vector<std::string>& Lines, int N_Ini, int N_End, 
                    const std::vector<double>& Fvar, const std::vector<std::string>& Elem_Type,
                    const Cell_Type& Cell, Xtal_Atom_List_Type& Atoms);
 // Cell, space group (LATT and SYMM as generators) and atoms of the first N_Lines lines; CarType
-// goes to set_crystal_cell ("A" when absent).
+// goes to set_crystal_cell ("A" when absent). Cards are found anywhere in a line; a missing
+// CELL card of seven numbers is the one error of the reader's own.
 void Read_Shx_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell_Type& Cell,
                         SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
                         std::optional<std::string> CarType = std::nullopt);
@@ -216,10 +218,10 @@ void Read_Shx_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
 // control file, found by the comment markers and keywords its writer puts in every phase block.
 // Frame goes to set_crystal_cell unchanged (the setter's default when absent). Atoms is always
 // reset first; Cell and SpG change only when their lines are read. Failures set Input_Error,
-// which the reader clears first. Phases beyond the 20th are not located; a Phase outside the phases
-// located, a phase without cell or group line and fewer atoms than announced are errors too
-// (the rest of the phase is still read; on an atom error the list keeps the atoms read whole).
-// A group symbol that does not build is the space-group error; the atoms are then not read.
+// which the reader never clears. A missing cell, group or atom part is no error; the list has
+// the records announced, those not read at their initial values. A Phase beyond the phases
+// located reads line N alone; one outside 1 to 20 is refused. A symbol that does not build is
+// the symmetry module's error; the atoms are read.
 void Read_Pcr_Structure(const std::vector<std::string>& Lines, int N, Cell_Type& Cell,
                         SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
                         std::optional<std::string> Frame = std::nullopt,
@@ -277,8 +279,8 @@ void Write_KXF_Atoms(const Xtal_Atom_List_Type& Atoms, std::optional<int> Lun = 
 // SHELX instruction file File_Name: TITL, CELL, ZERR, LATT, SYMM, empty SFAC and UNIT, the job
 // block of Job (0 PATT, 1 TREF, 2 least squares with the atoms, other codes none), HKLF 4, END.
 // A group whose inversion centre is off the origin ends the file after ZERR with an error line.
-// The file is written through a temporary file and closed; a failure to open or write it sets
-// Input_Error (the state is cleared first).
+// The file is written through a temporary file and stays attached to its unit (the one that
+// held it, else 61) at its end; a failure to open or write it sets Input_Error.
 void Write_Shx_Ins(const std::string& File_Name, int Job, const std::string& Title,
                    double Lambda, int Z, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                    const Xtal_Atom_List_Type& Atoms);
@@ -288,7 +290,7 @@ void Write_Shx_Ins(const std::string& File_Name, int Job, const std::string& Tit
 // ---- CIF powder-profile writer and structure-report form ----
 // Both write through a temporary file renamed into place, on the unit that already holds the
 // file (closed first) or else unit 61, and close the file. A failure to open or write it sets
-// Input_Error (the state is cleared first).
+// Input_Error.
 
 // The empty frame of a powder-profile block (18 lines); Block_Id 0 writes no identifier.
 void Write_Cif_Profile_Block(const std::string& File_Name, int Block_Id);
