@@ -371,7 +371,6 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
 void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell_Type& Cell,
                         SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
                         std::optional<std::string> CarType, std::optional<int> Phase) {
-  Init_Err_Input();
   KSX_Atoms::Free_Atom_List(Atoms);
   Atoms.N_Atoms = 0;
   const int n = std::max(0, std::min(N_Lines, static_cast<int>(Lines.size())));
@@ -430,6 +429,7 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
       return;
     }
   }
+  if (Input_Error) return;  // an error that stood when the reader was called
   KSX_Crystal_Metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, Cell,
                                         CarType ? *CarType : std::string("A"),
                                         std::array<double, 3>{s[0], s[1], s[2]},

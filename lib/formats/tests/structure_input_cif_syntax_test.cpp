@@ -24,9 +24,10 @@ struct Structure {
   si::Xtal_Atom_List_Type atoms;
 };
 
-// Read without clearing the error state first: the reader clears it itself.
+// The reader never clears the error state: its caller does.
 Structure read_cif(const std::vector<std::string>& lines) {
   Structure s;
+  si::Init_Err_Input();
   si::Read_Cif_Structure(lines, static_cast<int>(lines.size()), s.cell, s.spg, s.atoms);
   return s;
 }
@@ -222,9 +223,25 @@ TEST(StructureInputCifSyntax, MissingItemsAndFaultsOfFormAreErrors) {
   }
   // A phase beyond the blocks of the file.
   Structure s;
+  si::Init_Err_Input();
   si::Read_Cif_Structure(Plain, static_cast<int>(Plain.size()), s.cell, s.spg, s.atoms,
                          std::nullopt, 2);
   EXPECT_EQ(si::Input_Error_Text, " => Phase 2 not found: the file holds 1 data block");
+}
+
+// An error that stands when the reader is called is left as it is: the reader stops after the
+// cell items, as after a failure of its own, and builds neither cell nor group.
+TEST(StructureInputCifSyntax, AnEarlierErrorStands) {
+  Structure s;
+  si::Input_Error = true;
+  si::Input_Error_Text = "earlier";
+  si::Read_Cif_Structure(Plain, static_cast<int>(Plain.size()), s.cell, s.spg, s.atoms);
+  EXPECT_TRUE(si::Input_Error);
+  EXPECT_EQ(si::Input_Error_Text, "earlier");
+  EXPECT_DOUBLE_EQ(s.cell.cell_len[0], si::Cell_Type{}.cell_len[0]);
+  EXPECT_EQ(s.spg.Multiplicity, 0);
+  EXPECT_EQ(s.atoms.N_Atoms, 0);
+  si::Init_Err_Input();
 }
 
 TEST(StructureInputCifSyntax, ErrorsThroughTheDispatcherAreTheReaders) {
