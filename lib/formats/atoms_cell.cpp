@@ -89,7 +89,8 @@ void Allocate_Cell_Atoms(int n, int mult, double dmax, Cell_Atoms_Type& Cell_Ato
   std::fill(c.Distinct_Dist.begin(), c.Distinct_Dist.end(), 0.0);
   std::fill(c.Distinct_Pair.begin(), c.Distinct_Pair.end(), std::string{});
 
-  // Arrays kept from an earlier, smaller allocation bound what the record can hold.
+  // Arrays kept from an earlier, smaller allocation bound what the record can hold: a count
+  // beyond them would have the copy and distance routines index past their end.
   c.N_Atoms = std::min(N, atom_capacity(c));
   c.Max_Neighbours = c.Neighbour_Atom.extent(2);
 }
@@ -109,7 +110,9 @@ void Set_Cell_Atoms(int Lun, bool Write, bool Conventional, const SpaceGroup_Typ
   using KSX_Math_General::modulo_lat;
   Cell_Atoms_Type& c = Cell_Atoms;
 
-  // The primitive cell takes the inverted copies of a centric group too, wherever its centre.
+  // The primitive cell takes the inverted copies of a centric group too, wherever its centre:
+  // the group record keeps them after the reduced operators also when the centre lies off the
+  // origin, and counting them only at the origin would lose half the atoms of such a cell.
   const int m = Conventional ? std::clamp(SpG.Multiplicity, 0, static_cast<int>(SpG.Ops.size()))
                              : KSX_Crystallographic_Symmetry::num_primitive_ops(SpG);
   const std::string lattice = Conventional ? std::string("P") : SpG.Lattice_Letter;
@@ -127,7 +130,9 @@ void Set_Cell_Atoms(int Lun, bool Write, bool Conventional, const SpaceGroup_Typ
     file_units::write_line(Lun, "");
   }
 
-  // Stores position r (1-based) when the record has room for it, and lists it.
+  // Stores position r (1-based) when the record has room for it, and lists it; positions
+  // beyond a record sized too small are listed but not stored, so that no array is written
+  // past its end, and the count says how many the record holds.
   int r = 0;
   const auto store = [&](const Xtal_Atom_Type& a, const std::string& label, const Vec3& x) {
     ++r;

@@ -16,7 +16,9 @@ using Vec3 = std::array<double, 3>;
 
 // Number of operators that build the images: the whole group for the conventional cell, else
 // the reduced operators with their inverted copies in a centric group (centre at the origin or
-// away from it).
+// away from it). The group record keeps the inverted copies after the reduced operators also
+// when the centre lies off the origin; doubling only for a centre at the origin would lose
+// half the images of such a group.
 int operators_used(const SpaceGroup_Type& SpG, bool conventional) {
   if (!conventional) return KSX_Crystallographic_Symmetry::num_primitive_ops(SpG);
   return std::clamp(SpG.Multiplicity, 0, static_cast<int>(SpG.Ops.size()));

@@ -287,7 +287,6 @@ void Save_Bin_Atom_List(const Xtal_Atom_List_Type& Atoms, int Lun) {
 }
 
 void Load_Bin_Atom_List(Xtal_Atom_List_Type& Atoms, int Lun, bool& ok) {
-  init_err_atoms();
   ok = true;
   std::int32_t count = 0;
   if (file_units::read_i32(Lun, count) != file_units::IO_OK) {
@@ -300,7 +299,8 @@ void Load_Bin_Atom_List(Xtal_Atom_List_Type& Atoms, int Lun, bool& ok) {
   if (count < 0) return;  // stored as read; no record follows
 
   // Records are taken as they are read, never sized from the count alone: a corrupt count
-  // must not claim memory the block does not back.
+  // must not claim memory the block does not back. A block that ends early therefore leaves
+  // the list with the records it holds, its count equal to them, and ok false.
   try {
     std::vector<Xtal_Atom_Type> read;
     read.reserve(static_cast<std::size_t>(std::min<std::int32_t>(count, 1024)));
@@ -308,9 +308,6 @@ void Load_Bin_Atom_List(Xtal_Atom_List_Type& Atoms, int Lun, bool& ok) {
       Xtal_Atom_Type a;
       if (!read_atom(Lun, a)) {
         ok = false;
-        Atoms_Error = true;
-        Atoms_Error_Text = "Binary atom list: the block holds " + std::to_string(i) + " of the " +
-                           std::to_string(count) + " atoms it announces";
         break;
       }
       read.push_back(std::move(a));

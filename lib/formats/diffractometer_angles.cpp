@@ -80,7 +80,8 @@ void angles_from_hkl(const Vec3f& h, float& ttheta, float& omega, float& chi, fl
     }
     case 3:
       // With chi = -90 the vector sits at 90 + atan2(z3, r) from +x of the chi-axis frame
-      // before omega turns it back to the bisecting position.
+      // before omega turns it back to the bisecting position; subtracting the atan2 would
+      // leave the reflection off its diffraction position (the setting checked numerically).
       chi = -90.0f;
       phi = -atan2d_sp(z[0], z[1]);
       omega = theta + 90.0f + atan2d_sp(z[2], r);
@@ -261,7 +262,9 @@ void Normal_Beam_From_HKL(float wave, const Mat3f& UB, const Vec3f& h, int& side
   }
   // G is E sin(gamma) with gamma = side acos(B): omega turns the horizontal part of z onto
   // the detector direction (E sin gamma, E cos gamma - 1) of that side, so that side -1 is the
-  // setting of the same vector with the detector on the other side of the beam.
+  // setting of the same vector with the detector on the other side of the beam. With G
+  // taken as side^2 E sin and q multiplied by the side, side -1 gives an omega that does not
+  // bring the reflection onto the detector (checked numerically).
   const float fs = static_cast<float>(side);
   const float g = fs * e * std::sqrt(1.0f - b * b);
   const float p = z[0] * g - z[1] * (1.0f - e * b);

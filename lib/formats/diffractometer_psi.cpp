@@ -9,6 +9,8 @@
 #include "math/ksx_math_3d.h"
 #include "math/ksx_math_general.h"
 #include "symmetry/ksx_crystal_metrics.h"
+#include "text/file_units.h"
+#include "text/fixed_format.h"
 
 namespace KSX_Diffractometer_Geometry {
 
@@ -142,8 +144,6 @@ void Psi_Scan_Angles(const Vec3f& z, float q, float psi1, float psi2, int n,
   const Mat3f r0f = to_float(r0);
   if (R0) *R0 = r0f;
 
-  bool failed = false;
-  std::string failure;
   for (std::size_t i = 0; i < count; ++i) {
     const float psi_i = psi1 + static_cast<float>(i) * step;
     const Mat3f rpsi = to_float(KSX_Crystal_Metrics::rot_matrix(d0, psi_i));
@@ -152,8 +152,7 @@ void Psi_Scan_Angles(const Vec3f& z, float q, float psi1, float psi2, int n,
     double om = 0.0, ch = 0.0, ph = 0.0;
     geo::Get_OmegaChiPhi(to_double(m), om, ch, ph, "D");
     if (geo::Geometry_Error) {
-      failed = true;
-      failure = geo::Geometry_Error_Text;
+      file_units::write_line(file_units::Stdout_Unit, fixfmt::trimmed(geo::Geometry_Error_Text));
       continue;
     }
     const float o = static_cast<float>(om), c = static_cast<float>(ch),
@@ -172,11 +171,6 @@ void Psi_Scan_Angles(const Vec3f& z, float q, float psi1, float psi2, int n,
     } else {
       omega[i] = o, chi[i] = c, phi[i] = p;
     }
-  }
-  // The last failure stays in the error state for the caller.
-  if (failed) {
-    geo::Geometry_Error = true;
-    geo::Geometry_Error_Text = failure;
   }
 }
 

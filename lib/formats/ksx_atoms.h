@@ -186,7 +186,7 @@ void Write_Atoms_Table(const Xtal_Atom_List_Type& Atoms, std::optional<int> Leve
 // Binary atom block on a unit open for unformatted output: the count, then 329 bytes per atom.
 void Save_Bin_Atom_List(const Xtal_Atom_List_Type& Atoms, int Lun);
 // Reads the block; ok false on a failed read. A block that ends before its count is reached
-// also sets Atoms_Error with a message; the list then holds the atoms actually read.
+// leaves the list with the atoms actually read; the error state is not touched.
 void Load_Bin_Atom_List(Xtal_Atom_List_Type& Atoms, int Lun, bool& ok);
 
 // ---- Atoms of the unit cell ----

@@ -268,8 +268,8 @@ void Angles_For_Psi(const Vec3f& h, const Vec3f& z1, float psi, const Mat3f& UB,
 // accepted settings lie inside limits(1:2, 1:3) (omega, chi, phi) directly or as the
 // equivalent (omega + 180, -chi, phi + 180) folded into [-180, 180]. n = 1 gives the one
 // setting at psi1. R0 turns z onto (0, sin q, cos q); for z opposite to it, R0 is the half-turn
-// about x. A setting that cannot be decomposed stays zero, and the error state of
-// KSX_Structure_Geometry holds its message on return.
+// about x. A setting that cannot be decomposed stays zero, and the message of the geometry
+// error state is written as one line to standard output.
 void Psi_Scan_Angles(const Vec3f& z, float q, float psi1, float psi2, int n,
                      const ksx::Matrix<float>& limits, std::vector<float>& psi,
                      std::vector<float>& omega, std::vector<float>& chi,

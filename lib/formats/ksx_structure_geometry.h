@@ -116,7 +116,8 @@ void Alloc_Coord_Table(Coord_Table_Type& Table, const Xtal_Atom_List_Type& Atoms
                        double Dmax, int& Max);
 void Free_Coord_Table(Coord_Table_Type& Table);
 
-// Fills the coordination table with every neighbour within Dmax of every atom and, when Unit
+// Fills the coordination table with every neighbour within Dmax of every atom (Coord_Op and
+// Coord_Sigma stay at the zeros of the allocation) and, when Unit
 // is given and positive, writes the distance table and (Dangl > 0.001) the angles between
 // bonds not longer than Dangl. Too many neighbours of one atom set the error state; so does a
 // cell that cannot be (an edge not positive, angles of no positive volume), the table then empty.
@@ -131,8 +132,9 @@ void Calc_Dist_Angle_Table(Coord_Table_Type& Table, double Dmax, double Dangl,
 
 // Euler angles of an orthogonal matrix, M = Rz(Phi) Ry(Theta) Rz(Chi) (as Set_Euler_Matrix).
 // Code "D"/"d" returns degrees, anything else or absent radians. Theta in [0, pi]; when Theta
-// is 0 or pi, Phi = 0 and Chi in [0, pi]. A matrix whose M^T M differs from the identity by
-// more than 5e-5 (sum of absolute deviations) sets the error state; the outputs are kept.
+// is 0 or pi, Phi = 0 and Chi keeps the sign of the turn. A matrix whose M^T M differs from
+// the identity by more than 5e-5 (sum of absolute deviations) sets the error state; the outputs
+// are kept. These angle routines do not clear the error state on entry.
 void Get_PhiTheChi(const Mat3& M, double& Phi, double& Theta, double& Chi,
                    const std::optional<std::string>& Code = std::nullopt);
 // Four-circle angles of an orthogonal matrix, M = Rz(-Omega) Ry(Chi) Rz(-Phi); Chi in [0, pi],

@@ -45,7 +45,8 @@ struct Point_Set_Type {
 
 void Init_Err_Input();
 
-// Every line of the file into Lines; an empty or missing file sets the error state.
+// Every line of the file into Lines; an empty or missing file sets the error state, which the
+// reader does not clear (its caller does).
 void Read_File_Lines(const std::string& Filename, File_Lines_Type& Lines);
 
 // "CELL a b c alpha beta gamma": Line loses its first word.
@@ -81,7 +82,10 @@ void Get_KXF_Trans(const std::vector<std::string>& Lines, int N_Ini, int N_End,
 
 // ---- CIF item readers ----
 // Each reader looks for its item from N_Ini (moved to the line where the item was found) to
-// N_End and leaves its default when the item is absent or unreadable; none sets an error.
+// N_End by the keyword search (case-blind, anywhere in a line, lines beginning with "!"
+// skipped); the value is the rest of that line. Texts (title, names, symbols, formula) are taken
+// from the next line when their own line gives none; symbols, formula and operators must be
+// quoted. An absent or unreadable item leaves its default; none sets an error.
 
 void Get_Cif_Cell(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                   std::array<double, 6>& Cell, std::array<double, 6>* Std = nullptr);
@@ -92,17 +96,17 @@ void Get_Cif_Chem_Name(const std::vector<std::string>& Lines, int& N_Ini, int N_
 void Get_Cif_Formula(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                      int& N_Elem_Type, std::vector<std::string>& Elem_Type,
                      std::vector<double>* N_Elem = nullptr);
-// Hall symbol: "_symmetry_space_group_name_Hall", else "_space_group_name_Hall".
+// Hall symbol of "_symmetry_space_group_name_Hall"; "?", "#" or an unquoted value give blank.
 void Get_Cif_Hall(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                   std::string& Spgr_Hall);
-// Hermann-Mauguin symbol with its setting suffix normalised: "_symmetry_space_group_name_H-M",
-// else "_space_group_name_H-M_alt".
+// Hermann-Mauguin symbol of "_symmetry_space_group_name_H-M" (blank as for the Hall symbol)
+// with its setting suffix normalised.
 void Get_Cif_HM(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                 std::string& Spgr_Hm);
 void Get_Cif_Wave(const std::vector<std::string>& Lines, int& N_Ini, int N_End, double& Wave);
-// Operator texts of the loop of "_symmetry_equiv_pos_as_xyz", else of
-// "_space_group_symop_operation_xyz", into Oper_Symm[0..N_Oper-1]; the vector's size is the room
-// (operators beyond it are not stored).
+// Quoted operator texts of "_symmetry_equiv_pos_as_xyz" and of the lines after it up to a blank
+// line (N_Ini then the line after it; unquoted lines skipped), into Oper_Symm[0..N_Oper-1]; the
+// vector's size is the room (operators beyond it are not stored).
 void Get_Cif_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Oper,
                   std::vector<std::string>& Oper_Symm);
 void Get_Cif_Title(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
@@ -200,7 +204,8 @@ void Get_Shx_Atoms(const std::vector<std::string>& Lines, int N_Ini, int N_End, 
                    const std::vector<double>& Fvar, const std::vector<std::string>& Elem_Type,
                    const Cell_Type& Cell, Xtal_Atom_List_Type& Atoms);
 // Cell, space group (LATT and SYMM as generators) and atoms of the first N_Lines lines; CarType
-// goes to set_crystal_cell ("A" when absent).
+// goes to set_crystal_cell ("A" when absent). Cards are found anywhere in a line; a missing
+// CELL card of seven numbers is the one error of the reader's own.
 void Read_Shx_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell_Type& Cell,
                         SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
                         std::optional<std::string> CarType = std::nullopt);
@@ -213,10 +218,10 @@ void Read_Shx_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
 // control file, found by the comment markers and keywords its writer puts in every phase block.
 // Frame goes to set_crystal_cell unchanged (the setter's default when absent). Atoms is always
 // reset first; Cell and SpG change only when their lines are read. Failures set Input_Error,
-// which the reader clears first. Phases beyond the 20th are not located; a Phase outside the phases
-// located, a phase without cell or group line and fewer atoms than announced are errors too
-// (the rest of the phase is still read; on an atom error the list keeps the atoms read whole).
-// A group symbol that does not build is the space-group error; the atoms are then not read.
+// which the reader never clears. A missing cell, group or atom part is no error; the list has
+// the records announced, those not read at their initial values. A Phase beyond the phases
+// located reads line N alone; one outside 1 to 20 is refused. A symbol that does not build is
+// the symmetry module's error; the atoms are read.
 void Read_Pcr_Structure(const std::vector<std::string>& Lines, int N, Cell_Type& Cell,
                         SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
                         std::optional<std::string> Frame = std::nullopt,
@@ -274,8 +279,8 @@ void Write_KXF_Atoms(const Xtal_Atom_List_Type& Atoms, std::optional<int> Lun = 
 // SHELX instruction file File_Name: TITL, CELL, ZERR, LATT, SYMM, empty SFAC and UNIT, the job
 // block of Job (0 PATT, 1 TREF, 2 least squares with the atoms, other codes none), HKLF 4, END.
 // A group whose inversion centre is off the origin ends the file after ZERR with an error line.
-// The file is written through a temporary file and closed; a failure to open or write it sets
-// Input_Error (the state is cleared first).
+// The file is written through a temporary file and stays attached to its unit (the one that
+// held it, else 61) at its end; a failure to open or write it sets Input_Error.
 void Write_Shx_Ins(const std::string& File_Name, int Job, const std::string& Title,
                    double Lambda, int Z, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                    const Xtal_Atom_List_Type& Atoms);
@@ -285,7 +290,7 @@ void Write_Shx_Ins(const std::string& File_Name, int Job, const std::string& Tit
 // ---- CIF powder-profile writer and structure-report form ----
 // Both write through a temporary file renamed into place, on the unit that already holds the
 // file (closed first) or else unit 61, and close the file. A failure to open or write it sets
-// Input_Error (the state is cleared first).
+// Input_Error.
 
 // The empty frame of a powder-profile block (18 lines); Block_Id 0 writes no identifier.
 void Write_Cif_Profile_Block(const std::string& File_Name, int Block_Id);

@@ -63,7 +63,6 @@ void set_error(const char* text) {
 
 void Get_PhiTheChi(const Mat3& M, double& Phi, double& Theta, double& Chi,
                    const std::optional<std::string>& Code) {
-  Reset_Geometry_Error();
   if (!is_orthogonal(M)) {
     set_error(" Error in Get_PhiTheChi ... the input matrix is not orthogonal! ");
     return;
@@ -71,7 +70,8 @@ void Get_PhiTheChi(const Mat3& M, double& Phi, double& Theta, double& Chi,
   double ph, th, ch;
   if (std::abs(M[2][2] - 1.0) < 1.0e-5) {
     ph = 0.0;
-    // M is Rz(phi + chi): the sine keeps the sign of the turn.
+    // M is Rz(phi + chi). The arccosine of M(1,1) alone would give a turn by a negative
+    // angle a positive chi, and the angles would not build M again: the sine keeps the sign.
     th = 0.0;
     ch = std::atan2(M[1][0], M[0][0]);
   } else if (std::abs(M[2][2] + 1.0) < 1.0e-5) {
@@ -92,7 +92,6 @@ void Get_PhiTheChi(const Mat3& M, double& Phi, double& Theta, double& Chi,
 
 void Get_OmegaChiPhi(const Mat3& M, double& Omega, double& Chi, double& Phi,
                      const std::optional<std::string>& Code) {
-  Reset_Geometry_Error();
   if (!is_orthogonal(M)) {
     set_error(" Error in Get_OmegaChiPhi ... the input matrix is not orthogonal! ");
     return;
@@ -121,7 +120,6 @@ void Get_OmegaChiPhi(const Mat3& M, double& Omega, double& Chi, double& Phi,
 void Get_Molecule_Frame_Angles(const Vec3& x1, const Vec3& x2, const Vec3& x3, const Mat3& T,
                                double& Phi, double& Theta, double& Chi, Mat3* R,
                                const std::optional<std::string>& Code) {
-  Reset_Geometry_Error();
   const Vec3 e1 = unit_or_null(mat_vec(T, sub(x1, x3)));
   const Vec3 w = unit_or_null(mat_vec(T, sub(x2, x3)));
   const Vec3 e3 = unit_or_null(cross_product_dp(e1, w));

@@ -27,10 +27,12 @@ void Write_Symmetry_Distances(int Lun, double Dmax, const Cell_Type& Cell,
                               const SpaceGroup_Type& SpG, const Xtal_Atom_List_Type& A) {
   using KSX_Crystallographic_Symmetry::applyso;
   // The reduced operators and, in a centric group, their inverted copies; the centring vectors
-  // are searched apart.
+  // are searched apart. The group record keeps the inverted copies also when the centre lies
+  // off the origin: taking them only for a centre at the origin would miss half the neighbours
+  // of such a group.
   const int nop = KSX_Crystallographic_Symmetry::num_primitive_ops(SpG);
   if (SpG.Centred == 0 || SpG.Centred == 2)
-    search_detail::list_inversion_operators(Lun, SpG, SpG.Num_Ops + 1, nop);
+    search_detail::list_inversion_operators(Lun, SpG, SpG.Num_Ops + 1, nop, false);
   const int nlat = std::clamp(SpG.Num_Lattice, 0, 12);
   const std::span<const Vec3> centring(SpG.Lattice_Trans.data(), static_cast<std::size_t>(nlat));
   const std::string dash = "    " + std::string(67, '-');

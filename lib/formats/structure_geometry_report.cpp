@@ -154,8 +154,8 @@ void Write_Distances_Restraints(Coord_Table_Type& Table, double Dmax, double Dan
               return true;
             });
         if (!room) {
-          // Nothing of a failed report is kept on file: the restraints file is dropped.
-          if (restraints_on) restraints.discard();
+          // The restraints file holds what was written so far and stays open.
+          if (restraints_on) restraints.keep_open();
           return;
         }
       }

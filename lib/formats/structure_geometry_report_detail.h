@@ -49,8 +49,8 @@ struct restraints_file {
               double s1, double a2, double s2);
   // R5: the lists, then the file is closed and renamed into place. False when a write failed.
   bool finish();
-  // A failed search: the file is closed and removed, leaving no partial file.
-  void discard();
+  // A failed search: the file keeps what was written so far and stays open on its unit.
+  void keep_open();
 
   void put(const std::string& text);
   Vec3 total_translation(int j, const Vec3& tn) const;

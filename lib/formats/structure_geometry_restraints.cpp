@@ -184,10 +184,13 @@ bool restraints_file::finish() {
   return ok && status == file_units::IO_OK;
 }
 
-void restraints_file::discard() {
+void restraints_file::keep_open() {
   if (!is_open) return;
-  file_units::close(unit, false);
+  // The temporary file is moved into place with what it holds and the file attached again at
+  // its end: left as a temporary, what was written would never reach the file's name.
+  file_units::close(unit, !write_failed);
   is_open = false;
+  if (!write_failed) is_open = file_units::open(unit, name, file_units::Mode::Append) == file_units::IO_OK;
 }
 
 }  // namespace KSX_Structure_Geometry::report_detail

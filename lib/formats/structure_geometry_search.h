@@ -95,9 +95,10 @@ bool search_images(const Vec3& xi, const Vec3& xs, std::span<const Vec3> centrin
 // The operators first..last combined with the inversion centre, two to a line (odd numbers in
 // columns 1-34, even ones in 36-70, each cut to its columns), at most twelve lines of 80
 // characters; the line after the last completed one is written too.
-inline void list_inversion_operators(int unit, const SpaceGroup_Type& spg, int first, int last) {
-  file_units::write_line(
-      unit, fixfmt::write("(/,a)", " => Symmetry operators combined with inversion centre:"));
+inline void list_inversion_operators(int unit, const SpaceGroup_Type& spg, int first, int last,
+                                     bool empty_line_before = true) {
+  file_units::write_line(unit, fixfmt::write(empty_line_before ? "(/,a)" : "(a)",
+                                             " => Symmetry operators combined with inversion centre:"));
   std::array<std::string, 12> buffer;
   buffer.fill(std::string(80, ' '));
   int line = 0;  // 0-based current line

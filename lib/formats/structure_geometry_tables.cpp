@@ -94,7 +94,9 @@ void Calc_Dist_Angle_Table(Coord_Table_Type& Table, double Dmax, double Dangl,
       angles && print ? geometry_detail::angle_block_format("f8.3", "3f8.4") : std::string();
 
   // The reduced operators and, in a centric group, their inverted copies; the centring vectors
-  // are searched apart.
+  // are searched apart. The group record keeps the inverted copies also when the centre lies
+  // off the origin: taking them only for a centre at the origin would miss half the neighbours
+  // of such a group.
   const int nops = KSX_Crystallographic_Symmetry::num_primitive_ops(SpG);
   if (print && (SpG.Centred == 0 || SpG.Centred == 2))
     list_inversion_operators(lun, SpG, SpG.Num_Ops + 1, nops);
@@ -136,8 +138,7 @@ void Calc_Dist_Angle_Table(Coord_Table_Type& Table, double Dmax, double Dangl,
               }
               const int s = ++Table.Coord_Count[i - 1];
               Table.Coord_Dist(i, s) = d;
-              Table.Coord_Atom(i, s) = k;
-              Table.Coord_Op(i, s) = j;
+              Table.Coord_Atom(i, s) = k;  // Coord_Op stays at the zero of the allocation
               neighbours[s - 1] = xp;
               for (int a = 0; a < 3; ++a) Table.Coord_Trans(a + 1, i, s) = tn[a];
               if (print) {

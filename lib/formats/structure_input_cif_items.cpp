@@ -1,6 +1,7 @@
-// CIF item readers: one data item (or the operator loop) of a CIF held as lines, read as CIF
-// tokens and returned in a plain form. Absent or unreadable items leave their defaults; nothing
-// sets an error state.
+// CIF item readers: one data item (or the operator loop) of a CIF held as lines, found by the
+// keyword search over the lines and returned in a plain form; and the block helpers of the CIF
+// structure reader, which reads the same items as CIF tokens. Absent or unreadable items leave
+// their defaults; nothing sets an error state.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -194,7 +195,9 @@ std::string hm_suffix(const std::string& symbol) {
   if (n < 2) return s;
   const char c1 = su::u_case(std::string_view(&s[n - 1], 1))[0];
   const char c2 = su::u_case(std::string_view(&s[n - 2], 1))[0];
-  if (c2 == ':') return s;  // already a setting suffix such as ":R" or ":S"
+  // A symbol that already ends in a setting suffix such as ":R" or ":S" is kept: the table
+  // would turn "R -3 :R" into "R -3 ::R", which names no group.
+  if (c2 == ':') return s;
   switch (c1) {
     case '1':
       if (c2 == 'Z' || c2 == 'S') return s.substr(0, n - 2) + ":1";
@@ -214,30 +217,108 @@ std::string hm_suffix(const std::string& symbol) {
 
 }  // namespace cif_detail
 
-using namespace cif_detail;
+namespace {
+
+using cif_detail::left_adjusted;
+using cif_detail::trimmed;
+
+// The text of the item: the rest of its line after the item name, found by the keyword search
+// (case-blind, anywhere in a line, the first hit from N_Ini on, which moves N_Ini there).
+// found tells whether a line held the item.
+std::string item_text(const std::vector<std::string>& lines, int& n_ini, int n_end,
+                      std::string_view item, bool* found = nullptr) {
+  std::string text;
+  su::read_key_str(lines, n_ini, n_end, item, text);
+  if (found) {
+    // The search stops on the first line that holds the item (blank lines and lines opened by
+    // "!" passed over) and leaves the start line there; the item is found when that line holds it.
+    *found = false;
+    if (n_ini >= 1 && n_ini <= std::min(n_end, static_cast<int>(lines.size()))) {
+      const std::string line = left_adjusted(lines[n_ini - 1]);
+      *found = !line.empty() && line[0] != '!' && su::l_case(line).find(su::l_case(item)) != std::string::npos;
+    }
+  }
+  return text;
+}
+
+// The value taken from the line after the item's line, left-adjusted, when the item's own line
+// gave none. Only for an item that was found: for an absent one the start line has not moved,
+// and the line after it, whatever it holds, would be taken for a title, symbol or formula
+// that the file does not give.
+void value_on_next_line(const std::vector<std::string>& lines, int n_ini, bool found,
+                        std::string& value) {
+  if (!found || !trimmed(value).empty()) return;
+  if (n_ini >= 0 && n_ini < static_cast<int>(lines.size())) value = left_adjusted(lines[n_ini]);
+}
+
+// The text strictly between the first and the last quote q of the value; false without such
+// a pair.
+bool between(const std::string& value, char q, std::string& inner) {
+  const auto p = value.find(q);
+  const auto r = value.rfind(q);
+  if (p == std::string::npos || r == std::string::npos || r <= p) return false;
+  inner = value.substr(p + 1, r - p - 1);
+  return true;
+}
+
+// The quote pair rule: single quotes, else double quotes.
+bool quote_pair(const std::string& value, std::string& inner) {
+  return between(value, '\'', inner) || between(value, '"', inner);
+}
+
+bool is_one_of(const std::string& value, std::initializer_list<const char*> texts) {
+  const std::string v = trimmed(value);
+  for (const char* t : texts)
+    if (v == t) return true;
+  return false;
+}
+
+// A symbol item (Hall or Hermann-Mauguin): the next-line rule, "?" or "#" as absent, and the
+// quote pair required.
+std::string symbol_item(const std::vector<std::string>& lines, int& n_ini, int n_end,
+                        std::string_view item) {
+  bool found = false;
+  std::string value = item_text(lines, n_ini, n_end, item, &found);
+  value_on_next_line(lines, n_ini, found, value);
+  if (is_one_of(value, {"?", "#"})) return {};
+  std::string inner;
+  if (!quote_pair(value, inner)) return {};
+  return trimmed(left_adjusted(inner));
+}
+
+}  // namespace
 
 void Get_Cif_Cell(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                   std::array<double, 6>& Cell, std::array<double, 6>* Std) {
-  Cif_Text text;
-  read_range(Lines, N_Ini, N_End, text);
-  std::array<int, 6> at{};
-  block_cell(text.block, Cell, Std, nullptr, &at);
-  if (at[5] != 0) N_Ini = at[5];
+  Cell = {1.0, 1.0, 1.0, 90.0, 90.0, 90.0};
+  if (Std) Std->fill(0.0);
+  const int start = N_Ini;
+  for (int k = 0; k < 6; ++k) {
+    N_Ini = start;
+    std::vector<double> v, sd;
+    int n = 0;
+    su::read_key_valuestd(Lines, N_Ini, N_End, cif_detail::Cell_Items[k], v, sd, n);
+    if (n != 1) continue;
+    Cell[k] = v[0];
+    if (Std) (*Std)[k] = sd[0];
+  }
 }
 
 void Get_Cif_Chem_Name(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                        std::string& ChemName) {
-  Cif_Text text;
-  read_range(Lines, N_Ini, N_End, text);
-  for (const char* name : {"_chemical_name_common", "_chemical_name_systematic"}) {
-    int at = 0;
-    ChemName = value_text(first_value(text.block, name, &at));
-    if (ChemName == "?") ChemName.clear();  // a text field holding only "?"
-    if (!ChemName.empty()) {
-      N_Ini = at;
-      return;
-    }
+  ChemName = item_text(Lines, N_Ini, N_End, "_chemical_name_common");
+  if (trimmed(ChemName).empty()) ChemName = item_text(Lines, N_Ini, N_End, "_chemical_name_systematic");
+  if (trimmed(ChemName).empty()) {
+    ChemName.clear();
+    return;
   }
+  if (is_one_of(ChemName, {"; ?", "#"})) {
+    ChemName.clear();
+    return;
+  }
+  std::string inner;
+  if (quote_pair(ChemName, inner)) ChemName = inner;
+  ChemName = trimmed(ChemName);
 }
 
 void Get_Cif_Formula(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
@@ -246,19 +327,14 @@ void Get_Cif_Formula(const std::vector<std::string>& Lines, int& N_Ini, int N_En
   N_Elem_Type = 0;
   for (auto& e : Elem_Type) e.clear();
   if (N_Elem) std::fill(N_Elem->begin(), N_Elem->end(), 0.0);
-  Cif_Text text;
-  read_range(Lines, N_Ini, N_End, text);
-  int at = 0;
-  const Cif_Token* t = first_value(text.block, "_chemical_formula_sum", &at);
-  if (at == 0) return;
-  N_Ini = at;
-  // A formula is a quoted list of element symbols with counts; an unquoted word is none.
-  if (!t || !t->quoted) return;
-  std::string inner(t->text);
-  for (char& c : inner)
-    if (c == '\n' || c == '\t' || c == '\r') c = ' ';
-  inner = trimmed(left_adjusted(inner));
-  if (inner.empty() || inner[0] == '?') return;
+  bool found = false;
+  std::string value = item_text(Lines, N_Ini, N_End, "_chemical_formula_sum", &found);
+  value_on_next_line(Lines, N_Ini, found, value);
+  value = left_adjusted(value);
+  if (!value.empty() && value[0] == '?') return;
+  // Only a single-quoted formula is read: an unquoted one yields nothing.
+  std::string inner;
+  if (!between(value, '\'', inner)) return;
   std::vector<std::string> words(15);
   int nw = 0;
   su::getword(inner, words, nw);
@@ -277,6 +353,7 @@ void Get_Cif_Formula(const std::vector<std::string>& Lines, int& N_Ini, int N_En
     c = v[0];
     return true;
   };
+  // Words beyond the caller's room are not stored.
   const int room = static_cast<int>(Elem_Type.size());
   for (int i = 0; i < nw && i < room; ++i) {
     const std::string w = trimmed(words[i].substr(0, std::min<std::size_t>(10, words[i].size())));
@@ -304,83 +381,77 @@ void Get_Cif_Formula(const std::vector<std::string>& Lines, int& N_Ini, int N_En
 
 void Get_Cif_Hall(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                   std::string& Spgr_Hall) {
-  Cif_Text text;
-  read_range(Lines, N_Ini, N_End, text);
-  int at = 0;
-  Spgr_Hall = block_hall(text.block, &at);
-  if (at != 0) N_Ini = at;
+  Spgr_Hall = symbol_item(Lines, N_Ini, N_End, "_symmetry_space_group_name_Hall");
 }
 
 void Get_Cif_HM(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                 std::string& Spgr_Hm) {
-  Cif_Text text;
-  read_range(Lines, N_Ini, N_End, text);
-  int at = 0;
-  Spgr_Hm = block_hm(text.block, &at);
-  if (at != 0) N_Ini = at;
+  Spgr_Hm = symbol_item(Lines, N_Ini, N_End, "_symmetry_space_group_name_H-M");
+  if (!Spgr_Hm.empty()) Spgr_Hm = cif_detail::hm_suffix(Spgr_Hm);
 }
 
 void Get_Cif_Wave(const std::vector<std::string>& Lines, int& N_Ini, int N_End, double& Wave) {
   Wave = 0.71073;
-  Cif_Text text;
-  read_range(Lines, N_Ini, N_End, text);
-  int at = 0;
-  const std::string v = value_text(first_value(text.block, "_diffrn_radiation_wavelength", &at));
-  if (at != 0) N_Ini = at;
-  std::vector<double> vv, ss;
+  std::vector<double> v;
+  std::vector<int> iv;
   int n = 0;
-  if (!v.empty()) su::getnum_std(v, vv, ss, n);
-  if (n == 1) Wave = vv[0];
+  su::read_key_value(Lines, N_Ini, N_End, "_diffrn_radiation_wavelength", v, iv, n);
+  if (n == 1) Wave = v[0];
 }
 
 void Get_Cif_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Oper,
                   std::vector<std::string>& Oper_Symm) {
   N_Oper = 0;
   for (auto& op : Oper_Symm) op.clear();
-  Cif_Text text;
-  read_range(Lines, N_Ini, N_End, text);
-  int at = 0, after = 0;
-  const std::vector<std::string> ops = block_symm(text.block, &at, &after);
-  if (at == 0) return;
-  N_Ini = after != 0 ? after : at;
-  const int room = static_cast<int>(Oper_Symm.size());
-  for (const auto& op : ops)
-    if (N_Oper < room) Oper_Symm[N_Oper++] = op;
+  // Operators beyond the caller's room are not stored.
+  const auto store = [&](const std::string& op) {
+    if (N_Oper < static_cast<int>(Oper_Symm.size())) Oper_Symm[N_Oper++] = op;
+  };
+  std::string inner;
+  const std::string value = left_adjusted(item_text(Lines, N_Ini, N_End, "_symmetry_equiv_pos_as_xyz"));
+  if (!value.empty() && value[0] != '#' && value[0] != '?' && quote_pair(value, inner)) store(inner);
+  const int last = std::min(N_End, static_cast<int>(Lines.size()));
+  for (int i = N_Ini + 1; i <= last; ++i) {
+    if (i < 1) continue;
+    const std::string line = left_adjusted(Lines[i - 1]);
+    if (trimmed(line).empty()) {
+      N_Ini = i + 1;
+      return;
+    }
+    if (line[0] == '#' || line[0] == '?') continue;
+    if (quote_pair(line, inner)) store(inner);
+  }
 }
 
 void Get_Cif_Title(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                    std::string& Title) {
-  Title.clear();
-  Cif_Text text;
-  read_range(Lines, N_Ini, N_End, text);
-  int at = 0;
-  const std::string v = value_text(first_value(text.block, "_publ_section_title", &at));
-  if (at == 0) return;
-  N_Ini = at;
-  // The lines of a text field become one line, blank-separated.
-  std::string one;
-  std::size_t p = 0;
-  while (p <= v.size()) {
-    auto e = v.find('\n', p);
-    if (e == std::string::npos) e = v.size();
-    const std::string part = trimmed(left_adjusted(v.substr(p, e - p)));
-    if (!part.empty()) one += (one.empty() ? "" : " ") + part;
-    p = e + 1;
+  bool found = false;
+  Title = item_text(Lines, N_Ini, N_End, "_publ_section_title", &found);
+  if (!found) {
+    Title.clear();
+    return;
   }
-  Title = one == "?" ? std::string() : one;
+  value_on_next_line(Lines, N_Ini, found, Title);
+  if (is_one_of(Title, {"; ?", "#"})) {
+    Title.clear();
+    return;
+  }
+  // A text field opened by ";" on the line after the item: the title is the line after it.
+  if (trimmed(Title).size() <= 3) {
+    Title.clear();
+    if (N_Ini + 1 >= 0 && N_Ini + 1 < static_cast<int>(Lines.size())) Title = left_adjusted(Lines[N_Ini + 1]);
+  }
+  std::string inner;
+  if (quote_pair(Title, inner)) Title = inner;
+  Title = trimmed(Title);
 }
 
 void Get_Cif_Z(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& Z) {
   Z = 0;
-  Cif_Text text;
-  read_range(Lines, N_Ini, N_End, text);
-  int at = 0;
-  const std::string v = value_text(first_value(text.block, "_cell_formula_units_Z", &at));
-  if (at != 0) N_Ini = at;
-  std::vector<double> vv;
+  std::vector<double> v;
   std::vector<int> iv;
   int n = 0;
-  if (!v.empty()) su::GETNUM(v, vv, iv, n);
+  su::read_key_value(Lines, N_Ini, N_End, "_cell_formula_units_Z", v, iv, n);
   if (n == 1) Z = iv[0];
 }
 

@@ -74,7 +74,8 @@ std::string label_of(std::string_view word) {
 
 // The atom of an anisotropic row's label: the first atom of the same label (case-blind), else,
 // for files that cut these labels to four characters, the first atom whose label begins with
-// the same four characters. Looked up by hash, as a loop may have thousands of rows; the
+// the same four characters. The four characters alone would give the tensor of C1012 to an
+// atom C1011 listed before it, and leave C1012 isotropic. Looked up by hash, as a loop may have thousands of rows; the
 // four-character index is built at the first row that needs it.
 struct Label_Index {
   const std::vector<Xtal_Atom_Type>& atoms;
@@ -370,7 +371,6 @@ void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
 void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell_Type& Cell,
                         SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
                         std::optional<std::string> CarType, std::optional<int> Phase) {
-  Init_Err_Input();
   KSX_Atoms::Free_Atom_List(Atoms);
   Atoms.N_Atoms = 0;
   const int n = std::max(0, std::min(N_Lines, static_cast<int>(Lines.size())));
@@ -429,6 +429,7 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
       return;
     }
   }
+  if (Input_Error) return;  // an error that stood when the reader was called
   KSX_Crystal_Metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, Cell,
                                         CarType ? *CarType : std::string("A"),
                                         std::array<double, 3>{s[0], s[1], s[2]},
@@ -532,7 +533,9 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
     return;
   }
 
-  // Library conventions: occupancy per site of the conventional cell, B, and betas.
+  // Library conventions: occupancy per site of the conventional cell, B, and betas. The
+  // standard deviations are scaled and converted with their values: left as read, a beta or
+  // an occupancy would be written back to the digits of a deviation on another scale.
   for (int i = 0; i < Atoms.N_Atoms && i < static_cast<int>(Atoms.Atom.size()); ++i) {
     Xtal_Atom_Type& a = Atoms.Atom[i];
     if (SpG.Multiplicity > 0) {

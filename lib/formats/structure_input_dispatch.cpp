@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "formats/cif_tokenizer.h"
 #include "formats/ksx_structure_input.h"
 #include "formats/structure_input_pcr_detail.h"
 #include "text/file_names.h"
@@ -122,7 +121,6 @@ void Read_Xtal_Structure_File(const std::string& File_Name, Cell_Type& Cell, Spa
 
   if (key == "cif") {
     Read_Cif_Structure(lines, n, Cell, SpG, Atoms, Frame, Phase);
-    if (Input_Error) set_error(Input_Error_Text + " in " + name);
   } else if (key == "pcr") {
     Read_Pcr_Structure(lines, n, Cell, SpG, Atoms, Frame, Phase);
   } else if (key == "shx") {
@@ -158,14 +156,12 @@ void Locate_Cif_Phases(const std::string& File_Name, int& N_Phases,
   if (!listing_lines(File_Name, N_Phases, Phase_Names, Phase_Lines, Cif_Width, name, lines)) return;
   const int n = static_cast<int>(lines.size());
   const int room = room_of(Phase_Names, Phase_Lines);
-  // Data block headers read as CIF tokens: a "data_" inside a comment, a quoted string or a
-  // text field starts no block.
-  cif_detail::Cif_Tokens tok;
-  cif_detail::tokenize(lines, 1, n, tok);
-  for (const auto& t : tok.tokens) {
-    if (t.kind != cif_detail::Cif_Kind::Data || t.text.find("data_global") != std::string_view::npos)
-      continue;
-    const int i = t.line;
+  // A block opens on a line that, left-adjusted, begins with "data_", is no comment and does
+  // not name the global block.
+  for (int i = 1; i <= n; ++i) {
+    const std::string l = left_adjusted(lines[i - 1]);
+    if (l.empty() || l[0] == '#' || l.find("data_global") != std::string::npos) continue;
+    if (l.rfind("data_", 0) != 0) continue;
     if (N_Phases == room) {
       // The blocks found so far keep their listing; the last one ends where the next begins.
       if (N_Phases > 0) last_line(Phase_Lines, N_Phases) = i - 1;
@@ -174,7 +170,7 @@ void Locate_Cif_Phases(const std::string& File_Name, int& N_Phases,
     }
     ++N_Phases;
     first_line(Phase_Lines, N_Phases) = i;
-    Phase_Names[N_Phases - 1] = std::string(t.text.substr(5));
+    Phase_Names[N_Phases - 1] = fixfmt::trimmed(l.substr(5));
     if (N_Phases > 1) last_line(Phase_Lines, N_Phases - 1) = i - 1;
   }
   if (N_Phases > 0) last_line(Phase_Lines, N_Phases) = n;

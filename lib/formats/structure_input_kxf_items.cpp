@@ -82,7 +82,6 @@ void Init_Err_Input() {
 }
 
 void Read_File_Lines(const std::string& Filename, File_Lines_Type& Lines) {
-  Init_Err_Input();
   Lines.Line = std::vector<std::string>{};
   Lines.N_Lines = 0;
   const std::string name = fixfmt::trimmed(Filename);
@@ -140,12 +139,10 @@ void Get_KXF_Atom_Line(std::string& Line, Xtal_Atom_Type& Atom) {
   Atom.Species = fixfmt::trimmed(species5.substr(0, std::min<std::size_t>(4, species5.size())));
   Atom.Chem_Symbol = symbol_of(species5, "0123456789+-");
 
-  // The numbers end at the "#" that opens the free text.
-  const auto h = Line.find('#');
-  const std::string numbers = h == std::string::npos ? Line : Line.substr(0, h);
+  // The numbers end at the word that holds the "#" of the free text: it is not a number.
   std::vector<double> v, s;
   int n = 0;
-  su::getnum_std(numbers, v, s, n);
+  su::getnum_std(Line, v, s, n);
   n = std::min(n, 10);
   if (n == 0) {
     set_error("Error reading parameters of atom:" + fixfmt::pad(Atom.Label, 10));
@@ -237,7 +234,8 @@ void Get_KXF_Point_Set(const std::vector<std::string>& Lines, int N_Ini, int N_E
     xs.push_back(atom.X);
   }
   const int n = static_cast<int>(names.size());
-  // Arrays that are too small are enlarged, keeping what they hold.
+  // Arrays that are too small are enlarged, keeping what they hold: a range with more ATOM
+  // lines than the caller allocated points for would otherwise be written past their end.
   if (static_cast<int>(Points.Point_Name.size()) < n) Points.Point_Name.resize(n);
   if (static_cast<int>(Points.Point_Tag.size()) < n) Points.Point_Tag.resize(n);
   if (Points.Point_X.extent(1) < 3 || Points.Point_X.extent(2) < n) {

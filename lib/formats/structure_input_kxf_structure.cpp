@@ -28,13 +28,10 @@ void set_error(const std::string& text) {
 
 }  // namespace
 
-void Read_KXF_Structure(const std::vector<std::string>& Given_Lines, int N_Lines, Cell_Type& Cell,
+void Read_KXF_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell_Type& Cell,
                         SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
                         std::optional<std::string> CarType, std::optional<int> Phase,
                         Job_Description_Type* Job) {
-  // A TAB separates the words of a line as a blank does (the keyword readers split at blanks).
-  std::vector<std::string> Lines = Given_Lines;
-  for (std::string& line : Lines) std::replace(line.begin(), line.end(), '\t', ' ');
   Init_Err_Input();
   if (Job) *Job = Job_Description_Type{};
   KSX_Atoms::Free_Atom_List(Atoms);
@@ -91,8 +88,9 @@ void Read_KXF_Structure(const std::vector<std::string>& Given_Lines, int N_Lines
     if (a.Occ < 1.0e-5 && SpG.Multiplicity > 0)
       a.Occ = static_cast<double>(a.Mult) / static_cast<double>(SpG.Multiplicity);
     if (a.Thermal_Type == "aniso") {
-      // The standard deviations go with their values: betas with U- or B-scale deviations
-      // would be written back and refined wrongly (the conversion is a positive factor each).
+      // The standard deviations go with their values: betas kept with U- or B-scale deviations
+      // would be written back to the digits those deviations ask for, losing digits of the
+      // betas on every write and read (the conversion is a positive factor each).
       if (a.U_Kind == "u_ij") {
         a.U = cm::convert_u_betas(a.U, Cell);
         a.U_Sigma = cm::convert_u_betas(a.U_Sigma, Cell);

@@ -132,17 +132,12 @@ bool finite_numbers(const std::vector<double>& v, int k) {
   return true;
 }
 
-std::string range_text(int phase, int first, int last) {
-  return "phase " + std::to_string(phase) + " (lines " + std::to_string(first) + " to " +
-         std::to_string(last) + ")";
-}
 
 }  // namespace
 
 void Read_Pcr_Structure(const std::vector<std::string>& Lines, int N, Cell_Type& Cell,
                         SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
                         std::optional<std::string> Frame, std::optional<int> Phase) {
-  Init_Err_Input();
   KSX_Atoms::Free_Atom_List(Atoms);
   Atoms = Xtal_Atom_List_Type{};
   // Never look beyond the lines actually held.
@@ -166,22 +161,20 @@ void Read_Pcr_Structure(const std::vector<std::string>& Lines, int N, Cell_Type&
   }
   for (std::size_t k = 0; k < starts.size(); ++k) table[k] = starts[k];
 
+  // A phase beyond those located (within the table) selects line N alone; a number outside
+  // the table is refused, since no entry of it can be read.
   const int phase = Phase.value_or(1);
-  const int located = std::min(nph, Max_Pcr_Phases);
-  if (phase < 1 || phase > located) {
-    set_error(" => Phase number " + std::to_string(phase) + " is not among the " +
-              std::to_string(located) + " phases located in this PCR file");
+  if (phase < 1 || phase > Max_Pcr_Phases) {
+    set_error(" => Phase number " + std::to_string(phase) + " outside 1 to 20 in this PCR file");
     return;
   }
   const int first = table[phase - 1];
   const int last = table[phase];
-  const std::string where = range_text(phase, first, last);
 
   std::vector<double> v;
   std::vector<int> iv;
 
   // Cell: the value line after the column heading that names alpha and gamma.
-  bool cell_read = false;
   for (int i = first; i <= last; ++i) {
     const std::string& stored = Lines[i - 1];
     if (stored.find("alpha") == std::string::npos || stored.find("gamma") == std::string::npos)
@@ -194,13 +187,12 @@ void Read_Pcr_Structure(const std::vector<std::string>& Lines, int N, Cell_Type&
         return;
       }
       KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, Cell, Frame);
-      cell_read = true;
     }
     break;
   }
 
-  // Space group: the text before the "<--Space" marker.
-  bool group_read = false;
+  // Space group: the text before the "<--Space" marker. A symbol the symmetry module cannot
+  // build is reported in its own error state.
   for (int i = first; i <= last; ++i) {
     const std::string w = pd::work_line(Lines[i - 1]);
     if (pd::is_comment(w) || pd::is_empty(w)) continue;
@@ -212,27 +204,9 @@ void Read_Pcr_Structure(const std::vector<std::string>& Lines, int N, Cell_Type&
       set_error(Msg_Space_Group);
       return;
     }
-    cs::init_err_symm();
     cs::Set_SpaceGroup(symbol, SpG);
-    if (cs::Symm_Error) {
-      // A group that could not be built gives no multiplicities: the atoms are not read.
-      set_error(Msg_Space_Group);
-      return;
-    }
-    group_read = true;
     break;
   }
-
-  // A phase block always carries its cell and its group; say which one was not found. Atoms
-  // are still read, so that nothing of the phase is lost; an atom error takes precedence.
-  std::string missing;
-  if (!cell_read)
-    missing = " => No cell parameters found in " + where + " of this PCR file";
-  else if (!group_read)
-    missing = " => No space group symbol found in " + where + " of this PCR file";
-  auto finish = [&] {
-    if (!missing.empty()) set_error(missing);
-  };
 
   // Number of atoms: first five characters of the value line after "!Nat".
   int nat = 0;
@@ -242,26 +216,17 @@ void Read_Pcr_Structure(const std::vector<std::string>& Lines, int N, Cell_Type&
     if (k > 0 && numbers_of(pd::work_line(Lines[k - 1]).substr(0, 5), v, iv) > 0) nat = iv[0];
     break;
   }
-  if (nat <= 0) {
-    finish();
-    return;
-  }
+  if (nat <= 0) return;
 
-  // Every atom takes a line of the range at least: no more records are needed than that.
-  const int room = std::min(nat, last - first + 1);
-  KSX_Atoms::Init_Atom_List(room, Atoms);
-  if (static_cast<int>(Atoms.Atom.size()) < room) {
-    Atoms = Xtal_Atom_List_Type{};
+  // The count is read from five characters: the records it asks for are bounded. Records
+  // not reached keep their initial values.
+  bool failed = false;
+  KSX_Atoms::Init_Atom_List(nat, Atoms, &failed);
+  if (failed) {
     set_error(Msg_Atoms);
     return;
   }
-  // On failure the list keeps the atoms read completely, and only those.
   int read = 0;
-  auto fail = [&](const std::string& text) {
-    Atoms.N_Atoms = read;
-    Atoms.Atom.resize(static_cast<std::size_t>(read));
-    set_error(text);
-  };
   int heading = 0;
   for (int i = first; i <= last && heading == 0; ++i) {
     const std::string w = pd::work_line(Lines[i - 1]);
@@ -270,7 +235,7 @@ void Read_Pcr_Structure(const std::vector<std::string>& Lines, int N, Cell_Type&
 
   if (heading > 0) {
     int skip = 0;
-    for (int i = heading + 1; i <= last && read < room; ++i) {
+    for (int i = heading + 1; i <= last && read < nat; ++i) {
       std::string w = pd::work_line(Lines[i - 1]);
       if (pd::is_comment(w) || pd::is_empty(w)) continue;
       if (skip > 0) {
@@ -286,7 +251,7 @@ void Read_Pcr_Structure(const std::vector<std::string>& Lines, int N, Cell_Type&
       atom.Chem_Symbol = fixfmt::trimmed(word.substr(0, std::min<std::size_t>(2, word.size())));
       const int count = numbers_of(w, v, iv);
       if (count < 5 || !finite_numbers(v, 5)) {
-        fail(Msg_Atoms);
+        set_error(Msg_Atoms);
         return;
       }
       atom.X = {v[0], v[1], v[2]};
@@ -297,26 +262,19 @@ void Read_Pcr_Structure(const std::vector<std::string>& Lines, int N, Cell_Type&
       atom.U_Kind = "beta";
       skip = 1;
       if (count >= 8 && iv[7] == 2) {
-        // The six betas stand on the line after the atom's codes line.
+        // The six betas stand on the line after the atom's codes line, taken without a count
+        // check; a line beyond the N lines gives zeros.
         atom.Thermal_Type = "aniso";
         std::vector<double> b;
         std::vector<int> ib;
-        if (i + 2 > n || numbers_of(Lines[i + 1], b, ib) < 6 || !finite_numbers(b, 6)) {
-          fail(Msg_Atoms);
-          return;
-        }
+        if (i + 2 <= n) numbers_of(Lines[i + 1], b, ib);
+        b.resize(std::max<std::size_t>(b.size(), 6), 0.0);
         for (int k = 0; k < 6; ++k) atom.U[k] = b[k];
         skip = 3;
       }
       ++read;
     }
   }
-  if (read < nat) {
-    fail(" => Only " + std::to_string(read) + " of the " + std::to_string(nat) +
-         " atoms announced were found in " + where + " of this PCR file");
-    return;
-  }
-  finish();
 }
 
 }  // namespace KSX_Structure_Input

@@ -23,43 +23,22 @@ constexpr int Max_Types = 15;
 constexpr int Max_Fvar = 10;
 constexpr int Max_Read = 15;  // numbers kept of FVAR and UNIT
 
-// The first line of n_ini..n_end that is the card key, 0 when there is none. SHELX names a
-// card by the first four characters of its line: the key met elsewhere in a line (a title
-// saying "unit cell", a symmetry word in a remark) is not the card.
-int card_line(const std::vector<std::string>& lines, int n_ini, int n_end, const char* key) {
-  const int last = std::min(n_end, static_cast<int>(lines.size()));
-  for (int i = std::max(n_ini, 1); i <= last; ++i) {
-    const std::string& l = lines[i - 1];
-    const std::size_t p = l.find_first_not_of(' ');
-    if (p == std::string::npos || l.size() - p < 4) continue;
-    if (su::u_case(l.substr(p, 4)) == key) return i;
-  }
-  return 0;
-}
-
-// Numbers after the card: count and values (count 0 when the card is absent).
+// Numbers after the card, found by the keyword search (anywhere in a line, case-blind, the
+// first hit from n_ini on, which moves n_ini there): count and values, 0 when it is absent.
 int key_numbers(const std::vector<std::string>& lines, int& n_ini, int n_end, const char* key,
                 std::vector<double>& v, std::vector<int>& iv) {
   v.assign(Max_Read, 0.0);
   iv.assign(Max_Read, 0);
-  const int at = card_line(lines, n_ini, n_end, key);
-  if (at == 0) return 0;
-  int hit = at;
   int n = 0;
-  su::read_key_value(lines, hit, at, key, v, iv, n);
-  n_ini = hit;
+  su::read_key_value(lines, n_ini, n_end, key, v, iv, n);
   return std::max(n, 0);
 }
 
-// Text after the card (blank when the card is absent).
+// Text after the card (blank when the card is absent), found as key_numbers finds it.
 void key_text(const std::vector<std::string>& lines, int& n_ini, int n_end, const char* key,
               std::string& text) {
   text.clear();
-  const int at = card_line(lines, n_ini, n_end, key);
-  if (at == 0) return;
-  int hit = at;
-  su::read_key_str(lines, hit, at, key, text);
-  n_ini = hit;
+  su::read_key_str(lines, n_ini, n_end, key, text);
 }
 
 // True when word reads as exactly one number (within the range of reals: 1e999 does not read).
@@ -272,7 +251,8 @@ void Read_Shx_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   std::array<double, 6> c{}, s{};
   Get_Shx_Cell(Lines, start, n_end, c, &s);
   if (c[0] <= 0.0) {
-    // Without a cell nothing else of the structure means anything.
+    // Without a cell the structure would be built on zero lengths and angles and handed back
+    // as read: the lines hold no structure, and that is said.
     Input_Error = true;
     Input_Error_Text = " => No CELL card with six constants in the SHELX lines";
     return;
@@ -303,10 +283,9 @@ void Read_Shx_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
     default: break;
   }
   ops.resize(n_ops);
+  // A group that cannot be built is reported in the symmetry module's own error state.
   cs::init_err_symm();
   cs::Set_SpaceGroup("", SpG, &ops, n_ops, "gen");
-  const bool group_failed = cs::Symm_Error;
-  const std::string group_message = cs::Symm_Error_Text;
 
   // Scattering types (2 characters) and free variables.
   std::vector<std::string> types(Max_Types);
@@ -319,12 +298,6 @@ void Read_Shx_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
 
   Get_Shx_Atoms(Lines, start, n_end, n_fvar, fvar, types, Cell, Atoms);
   if (Input_Error) return;
-  if (group_failed) {
-    // The atoms stay as read; their multiplicities need the group.
-    Input_Error = true;
-    Input_Error_Text = (" => Space group not built from the SHELX cards:" + group_message).substr(0, 150);
-    return;
-  }
 
   for (int i = 0; i < Atoms.N_Atoms; ++i) {
     Xtal_Atom_Type& a = Atoms.Atom[i];

@@ -477,7 +477,6 @@ void form_geometry(Form& f) {
 }  // namespace
 
 void Write_Cif_Profile_Block(const std::string& File_Name, int Block_Id) {
-  Init_Err_Input();
   Lines out;
   out.push_back("data_profile");
   out.push_back(" ");
@@ -502,7 +501,6 @@ void Write_Cif_Profile_Block(const std::string& File_Name, int Block_Id) {
 
 void Write_Cif_Report_Form(const std::string& File_Name, int Report_Kind,
                            const std::string& Block_Code) {
-  Init_Err_Input();
   Form f;
   form_header(f);
   form_processing_summary(f);

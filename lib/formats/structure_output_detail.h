@@ -39,16 +39,23 @@ inline int open_report_file(const std::string& name) {
 }
 
 // Opens the file (trailing blanks of the name ignored), writes every line and closes it; the
-// old file is replaced only when all went well, else the error state is set.
-inline void write_report_file(const std::string& file_name, const std::vector<std::string>& lines) {
+// old file is replaced only when all went well. Returns the unit used, -1 on a failure. A
+// failed open or write would stop the program in the run time's own error handling; here it
+// sets the error state instead, so that it neither stops the caller nor passes as a file
+// written.
+inline int write_report_file(const std::string& file_name, const std::vector<std::string>& lines) {
   const std::string name(fixfmt::trim_right(file_name));
   const int lun = open_report_file(name);
-  if (lun < 0) return;
+  if (lun < 0) return -1;
   bool ok = true;
   for (const std::string& line : lines)
     if (file_units::write_line(lun, line) != file_units::IO_OK) ok = false;
   const int status = file_units::close(lun, ok);
-  if (!ok || status != file_units::IO_OK) set_error(" => Error writing the file: " + name);
+  if (!ok || status != file_units::IO_OK) {
+    set_error(" => Error writing the file: " + name);
+    return -1;
+  }
+  return lun;
 }
 
 }  // namespace KSX_Structure_Input::output_detail

@@ -124,12 +124,11 @@ void put_atom_block(int lun, const Xtal_Atom_List_Type& atoms, const Cell_Type* 
   for (int i = 0; i < n; ++i) {
     const Xtal_Atom_Type& a = atoms.Atom[static_cast<std::size_t>(i)];
     const std::string label = fixfmt::trimmed(std::string_view(a.Label).substr(0, std::min<std::size_t>(10, a.Label.size())));
-    // The type column carries the species (with its charge, as in Fe3+) when the record has
-    // one, so that the reader gets it back; else the chemical symbol. Either way the numbers
-    // start in column 25.
-    std::string species = fixfmt::trimmed(std::string_view(a.Species).substr(0, std::min<std::size_t>(4, a.Species.size())));
-    if (species.empty()) species = fixfmt::trimmed(std::string_view(a.Chem_Symbol).substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size())));
-    std::string line = "Atom   " + word_field(label, 10) + fixfmt::pad(species, 7);
+    // A label of ten characters would run into the chemical symbol and the numbers would then
+    // be read one place off (the symbol taken for the species, a coordinate for Biso): such a
+    // label is followed by a blank.
+    const std::string symbol = fixfmt::trimmed(std::string_view(a.Chem_Symbol).substr(0, std::min<std::size_t>(2, a.Chem_Symbol.size())));
+    std::string line = "Atom   " + word_field(label, 10) + fixfmt::pad(symbol, 2) + std::string(5, ' ');
     for (int k = 0; k < 3; ++k) line += value_field(a.X[k], a.X_Sigma[k], 14);
     line += value_field(a.Biso, a.Biso_Sigma, 14);
     line += value_field(a.Occ, a.Occ_Sigma, 14);
@@ -146,7 +145,8 @@ void put_atom_block(int lun, const Xtal_Atom_List_Type& atoms, const Cell_Type* 
 void Write_KXF(int Lun, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                const Xtal_Atom_List_Type& Atoms, std::optional<std::string> Title) {
   // A title holding "cell" or "spgr" would be taken for the cell or space-group line by the
-  // reader's lookups; such a title goes after those two lines.
+  // reader's lookups, and the structure written could not be read back; such a title goes
+  // after those two lines.
   const bool title_first = Title && !holds_structure_keyword(*Title);
   if (title_first) put(Lun, "TITLE " + fixfmt::trimmed(*Title));
   put(Lun, "!  Automatically generated KXF file (Write_KXF)");

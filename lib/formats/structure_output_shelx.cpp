@@ -43,7 +43,6 @@ int lattice_number(std::string_view letter) {
 void Write_Shx_Ins(const std::string& File_Name, int Job, const std::string& Title,
                    double Lambda, int Z, const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                    const Xtal_Atom_List_Type& Atoms) {
-  Init_Err_Input();
   std::vector<std::string> lines;
   lines.push_back("TITL " + fixfmt::trimmed(Title));
 
@@ -105,7 +104,10 @@ void Write_Shx_Ins(const std::string& File_Name, int Job, const std::string& Tit
   }
   lines.push_back("HKLF 4");
   lines.push_back("END ");
-  write_report_file(File_Name, lines);
+  // The file stays attached to its unit after a good write. It is written whole and moved into
+  // place first, then attached again at its end, so that it is complete on disk meanwhile.
+  const int lun = write_report_file(File_Name, lines);
+  if (lun >= 0) file_units::open(lun, std::string(fixfmt::trim_right(File_Name)), file_units::Mode::Append);
 }
 
 }  // namespace KSX_Structure_Input

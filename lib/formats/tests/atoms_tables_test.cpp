@@ -224,7 +224,8 @@ TEST(AtomsBinary, EmptyNegativeAndCorruptBlocks) {
   EXPECT_EQ(r.N_Atoms, -4);
   EXPECT_TRUE(r.Atom.empty());
 
-  // Truncated in the third atom: the two complete atoms, a clear error.
+  // Truncated in the third atom: the two complete atoms, reported by ok alone; the module
+  // error state is not touched.
   save(p, rich_list(3));
   fs::resize_file(p, 4 + 2 * 329 + 100);
   init_err_atoms();
@@ -232,21 +233,18 @@ TEST(AtomsBinary, EmptyNegativeAndCorruptBlocks) {
   EXPECT_EQ(r.N_Atoms, 2);
   ASSERT_EQ(r.Atom.size(), 2u);
   EXPECT_EQ(r.Atom[1].Info, "Info 1");
-  EXPECT_TRUE(Atoms_Error);
-  EXPECT_EQ(Atoms_Error_Text, "Binary atom list: the block holds 2 of the 3 atoms it announces");
+  EXPECT_FALSE(Atoms_Error);
 
   // A count far beyond the block claims no memory and is refused.
   write_raw(p, 2000000000, 329);
-  init_err_atoms();
   EXPECT_FALSE(load(p, r));
   EXPECT_EQ(r.N_Atoms, 1);
-  EXPECT_TRUE(Atoms_Error);
+  EXPECT_FALSE(Atoms_Error);
 
   // No count at all.
   write_raw(p, 0, 0);
   fs::resize_file(p, 2);
   EXPECT_FALSE(load(p, r));
-  init_err_atoms();
   EXPECT_FALSE(Atoms_Error);
   EXPECT_TRUE(Atoms_Error_Text.empty());
   fs::remove(p);

@@ -111,7 +111,6 @@ TEST(StructureGeometryListing, InversionBlockHeaderAndLines) {
   const auto lines = listing(1.0, c, g, l);
   const std::string dash = "    " + std::string(67, '-');
   const std::vector<std::string> head = {
-      "",
       " => Symmetry operators combined with inversion centre:",
       std::string(35, ' ') + " => SYMM( 2): -x,-y,-z" + std::string(80 - 35 - 22, ' '),
       std::string(80, ' '),
@@ -186,9 +185,9 @@ TEST(StructureGeometryListing, CentreAwayFromTheOrigin) {
   ASSERT_EQ(g.Centred, 0);
   const auto l = atoms({{"Ti", {0, 0, 0}}, {"O", {0, 0, 0.2066}}});
   const auto lines = listing(2.0, c, g, l);
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[1], " => Symmetry operators combined with inversion centre:");
-  EXPECT_EQ(lines[2].substr(0, 34), fixfmt::pad(" => SYMM( 9): " + g.Op_Texts[8], 34));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], " => Symmetry operators combined with inversion centre:");
+  EXPECT_EQ(lines[1].substr(0, 34), fixfmt::pad(" => SYMM( 9): " + g.Op_Texts[8], 34));
   const auto found = neighbour_lines(lines);
   EXPECT_EQ(std::count_if(found.begin(), found.end(), [](const Line& f) { return f.i == 1; }), 6);
   expect_complete(lines, 2.0, c, g, l);
@@ -210,13 +209,13 @@ TEST(StructureGeometryListing, AcentricGroupLimitAndEmptyList) {
   EXPECT_TRUE(neighbour_lines(listing(std::nextafter(d, 0.0), c, g, l)).empty());
   // An empty list writes only the operator block.
   EXPECT_TRUE(listing(2.0, c, g, Xtal_Atom_List_Type{}).empty());
-  EXPECT_EQ(listing(2.0, c, group("P -1"), Xtal_Atom_List_Type{}).size(), 4u);
+  EXPECT_EQ(listing(2.0, c, group("P -1"), Xtal_Atom_List_Type{}).size(), 3u);
   // A group record with a negative operator count lists no operator and reads none.
   SpaceGroup_Type odd = group("P -1");
   odd.Num_Ops = -3;
   lines = listing(2.0, c, odd, l);
-  ASSERT_GE(lines.size(), 3u);
-  EXPECT_EQ(lines[2], std::string(80, ' '));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[1], std::string(80, ' '));
   EXPECT_TRUE(neighbour_lines(lines).empty());
 }
 

@@ -568,7 +568,7 @@ TEST_F(StructureGeometryReport, ContactsOutsideTheCellAndAcrossItsEdges) {
   EXPECT_EQ(lines_starting(o.cif, "A     B").at(0), "A     B     0.02000       1_655 ?");
 }
 
-TEST_F(StructureGeometryReport, TooManyNeighboursLeaveNoRestraintsFile) {
+TEST_F(StructureGeometryReport, TooManyNeighboursLeaveTheRestraintsFileOpen) {
   // dmax 0.75 gives the capacity int((0.75/0.4)^3) = 6: reached exactly it succeeds.
   const Cell_Type c = cell({0.7, 0.7, 0.74});
   const SpaceGroup_Type g = group("P 1");
@@ -578,16 +578,21 @@ TEST_F(StructureGeometryReport, TooManyNeighboursLeaveNoRestraintsFile) {
   ASSERT_FALSE(o.restraints.empty());
   const auto before = o.restraints;
 
-  // One neighbour more: the error, the table as far as it got, the earlier file untouched, no
-  // temporary file left and the unit free; the CIF block has its head only.
+  // One neighbour more: the error, the table as far as it got, the restraints file with its
+  // head and without its lists, still open on its unit, no temporary file left; the CIF block
+  // has its head only.
   o = run(0.75, 0.75, c, g, atoms({{"Atom_long", {0, 0, 0}}, {"B", {0.5, 0.5, 0.5}}}), true,
           true, true);
   EXPECT_TRUE(Geometry_Error);
   EXPECT_EQ(Geometry_Error_Text, " => Too many distances around atom: Atom_");
   EXPECT_EQ(table.Coord_Count[0], 6);
   EXPECT_EQ(table.Coord_Count[1], 0);
-  EXPECT_EQ(o.restraints, before);
-  EXPECT_FALSE(file_units::is_connected(kRestr));
+  ASSERT_FALSE(o.restraints.empty());
+  EXPECT_EQ(o.restraints.front(), before.front());
+  EXPECT_LT(o.restraints.size(), before.size());
+  for (const auto& line : o.restraints) EXPECT_EQ(line.find("=> Total number"), std::string::npos);
+  EXPECT_TRUE(file_units::is_connected(kRestr));
+  file_units::close(kRestr);
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());

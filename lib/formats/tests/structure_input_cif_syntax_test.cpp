@@ -24,9 +24,10 @@ struct Structure {
   si::Xtal_Atom_List_Type atoms;
 };
 
-// Read without clearing the error state first: the reader clears it itself.
+// The reader never clears the error state: its caller does.
 Structure read_cif(const std::vector<std::string>& lines) {
   Structure s;
+  si::Init_Err_Input();
   si::Read_Cif_Structure(lines, static_cast<int>(lines.size()), s.cell, s.spg, s.atoms);
   return s;
 }
@@ -143,25 +144,26 @@ TEST(StructureInputCifSyntax, EveryLayoutReadsTheSameStructure) {
   }
 }
 
-// The item readers read through the same tokens: a comment or a text field naming an item is
-// not the item, and a value may stand on the line after its name.
-TEST(StructureInputCifSyntax, ItemReadersSkipCommentsAndTextFields) {
+// The item readers search the lines as they stand: the first line that holds the item name,
+// a comment or a text-field line included, gives the value; a number item keeps the one number
+// that reads before a word that is none.
+TEST(StructureInputCifSyntax, ItemReadersSearchTheLinesAsTheyStand) {
   const std::vector<std::string> lines = Layouts[2].lines;
   const int n = static_cast<int>(lines.size());
   std::array<double, 6> c{};
   int start = 1;
   si::Get_Cif_Cell(lines, start, n, c);
-  EXPECT_EQ(c, (std::array<double, 6>{3.9053, 3.9053, 3.9053, 90, 90, 90}));
+  EXPECT_EQ(c, (std::array<double, 6>{1.0, 7.0, 5.0, 90, 90, 90}));
   std::string hm, name, title;
   start = 1;
   si::Get_Cif_HM(lines, start, n, hm);
-  EXPECT_EQ(hm, "P m -3 m");
+  EXPECT_EQ(hm, "P 1");
   start = 1;
   si::Get_Cif_Chem_Name(lines, start, n, name);
   EXPECT_EQ(name, "_cell_length_b 7 # not a comment");
   start = 1;
   si::Get_Cif_Title(lines, start, n, title);
-  EXPECT_EQ(title, "_cell_length_a 2.0 loop_ _atom_site_fract_x data_other");
+  EXPECT_EQ(title, "_cell_length_a 2.0");
   int n_atoms = 0;
   si::Xtal_Atom_List_Type atoms;
   start = 1;
@@ -221,12 +223,28 @@ TEST(StructureInputCifSyntax, MissingItemsAndFaultsOfFormAreErrors) {
   }
   // A phase beyond the blocks of the file.
   Structure s;
+  si::Init_Err_Input();
   si::Read_Cif_Structure(Plain, static_cast<int>(Plain.size()), s.cell, s.spg, s.atoms,
                          std::nullopt, 2);
   EXPECT_EQ(si::Input_Error_Text, " => Phase 2 not found: the file holds 1 data block");
 }
 
-TEST(StructureInputCifSyntax, ErrorsThroughTheDispatcherNameTheFile) {
+// An error that stands when the reader is called is left as it is: the reader stops after the
+// cell items, as after a failure of its own, and builds neither cell nor group.
+TEST(StructureInputCifSyntax, AnEarlierErrorStands) {
+  Structure s;
+  si::Input_Error = true;
+  si::Input_Error_Text = "earlier";
+  si::Read_Cif_Structure(Plain, static_cast<int>(Plain.size()), s.cell, s.spg, s.atoms);
+  EXPECT_TRUE(si::Input_Error);
+  EXPECT_EQ(si::Input_Error_Text, "earlier");
+  EXPECT_DOUBLE_EQ(s.cell.cell_len[0], si::Cell_Type{}.cell_len[0]);
+  EXPECT_EQ(s.spg.Multiplicity, 0);
+  EXPECT_EQ(s.atoms.N_Atoms, 0);
+  si::Init_Err_Input();
+}
+
+TEST(StructureInputCifSyntax, ErrorsThroughTheDispatcherAreTheReaders) {
   const std::string path = formats_test::temp_path("ksx_cif_syntax", "no_b.cif");
   {
     std::ofstream out(path);
@@ -239,7 +257,7 @@ TEST(StructureInputCifSyntax, ErrorsThroughTheDispatcherNameTheFile) {
   si::Read_Xtal_Structure_File(path, cell, spg, atoms, std::string("CIF"));
   fs::remove(path);
   EXPECT_TRUE(si::Input_Error);
-  EXPECT_EQ(si::Input_Error_Text, " => No _cell_length_b in this CIF block in " + path);
+  EXPECT_EQ(si::Input_Error_Text, " => No _cell_length_b in this CIF block");  // nothing added
 }
 
 // A row longer than the lines other formats are cut to keeps its last values.

@@ -385,7 +385,7 @@ TEST(StructureInputCifItems, Symbols) {
   const std::vector<std::pair<std::string, std::string>> hm = {
       {"'P 21/c'", "P 21/c"}, {"'R -3 R'", "R -3 :R"}, {"'R -3 H'", "R -3 H"},
       {"'F d -3 m S'", "F d -3 m"}, {"'P n n n Z1'", "P n n n :1"}, {"'R -3 :R'", "R -3 :R"},
-      {"?", ""}, {"P21/c", "P21/c"}, {"'P 1' # comment", "P 1"}};
+      {"?", ""}, {"#", ""}, {"P21/c", ""}, {"'P 1' # comment", "P 1"}, {"", "P 1"}};
   for (const auto& [value, expected] : hm) {
     const std::vector<std::string> lines = {"data_x", "_symmetry_space_group_name_H-M " + value, "'P 1'"};
     std::string symbol = "junk";
@@ -393,18 +393,25 @@ TEST(StructureInputCifItems, Symbols) {
     si::Get_Cif_HM(lines, start, 3, symbol);
     EXPECT_EQ(symbol, expected) << value;
   }
-  // An absent item does not take the next line's value.
-  const std::vector<std::string> absent = {"data_x", "_chemical_name 'P 1'"};
+  // An absent item does not take the value of the line after the start line.
+  const std::vector<std::string> absent = {"data_x", "_chemical_name 'P 1'", "_x"};
   std::string symbol = "junk";
   int start = 1;
-  si::Get_Cif_HM(absent, start, 2, symbol);
+  si::Get_Cif_HM(absent, start, 3, symbol);
   EXPECT_EQ(symbol, "");
-  si::Get_Cif_Hall(absent, start, 2, symbol);
+  EXPECT_EQ(start, 1);
+  si::Get_Cif_Hall(absent, start, 3, symbol);
   EXPECT_EQ(symbol, "");
-  const std::vector<std::string> hall = {"_symmetry_space_group_name_Hall '-P 2ybc'"};
-  start = 1;
-  si::Get_Cif_Hall(hall, start, 1, symbol);
-  EXPECT_EQ(symbol, "-P 2ybc");
+  // Only the classic item names are read; an unquoted Hall symbol is blank.
+  for (const auto& [line, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"_symmetry_space_group_name_Hall '-P 2ybc'", "-P 2ybc"},
+           {"_symmetry_space_group_name_Hall -P_2ybc", ""},
+           {"_space_group_name_Hall '-P 2ybc'", ""}}) {
+    const std::vector<std::string> hall = {line};
+    start = 1;
+    si::Get_Cif_Hall(hall, start, 1, symbol);
+    EXPECT_EQ(symbol, expected) << line;
+  }
 }
 
 TEST(StructureInputCifItems, OperatorsFormulaTitleAndName) {
@@ -415,14 +422,14 @@ TEST(StructureInputCifItems, OperatorsFormulaTitleAndName) {
   std::vector<std::string> ops(192);
   int n = 0, start = 1;
   si::Get_Cif_Symm(lines, start, 13, n, ops);
-  ASSERT_EQ(n, 3);
+  ASSERT_EQ(n, 2);  // the unquoted row is skipped
+  EXPECT_EQ(ops[0], "x, y, z");
   EXPECT_EQ(ops[1], "-x, -y, z");
-  EXPECT_EQ(ops[2], "x,y,-z");
   EXPECT_EQ(start, 8);  // the line after the blank line
-  std::vector<std::string> room(2);
+  std::vector<std::string> room(1);
   start = 1;
   si::Get_Cif_Symm(lines, start, 13, n, room);
-  EXPECT_EQ(n, 2);
+  EXPECT_EQ(n, 1);
 
   std::vector<std::string> el(15);
   std::vector<double> cnt(15);
@@ -456,6 +463,15 @@ TEST(StructureInputCifItems, OperatorsFormulaTitleAndName) {
   start = 1;
   si::Get_Cif_Title(no_title, start, 2, title);
   EXPECT_EQ(title, "");
+  // Without the item no line becomes the title.
+  const std::vector<std::string> untitled = {"data_t", "_cell_length_a 4.0", "_cell_length_b 4.0"};
+  start = 1;
+  si::Get_Cif_Title(untitled, start, 3, title);
+  EXPECT_EQ(title, "");
+  std::vector<std::string> none(15);
+  start = 1;
+  si::Get_Cif_Formula({"data_t", "'Fe2 O3'"}, start, 2, n, none, &cnt);
+  EXPECT_EQ(n, 0);
   start = 1;
   si::Get_Cif_Chem_Name(lines, start, 13, name);
   EXPECT_EQ(name, "salt");

@@ -253,8 +253,10 @@ TEST_F(DispatchFiles, MultiPhaseControlFile) {
   ASSERT_FALSE(si::Input_Error) << si::Input_Error_Text;
   EXPECT_DOUBLE_EQ(s.cell.cell_len[0], 7.0);
   EXPECT_EQ(s.atoms.N_Atoms, 3);
+  // A phase beyond those of the file reads its last line alone: nothing, and no error.
   s = read_file(pcr, "pcr", 4);
-  EXPECT_TRUE(si::Input_Error);
+  EXPECT_FALSE(si::Input_Error) << si::Input_Error_Text;
+  EXPECT_EQ(s.atoms.N_Atoms, 0);
 
   const Listing l = locate(pcr);
   ASSERT_FALSE(si::Input_Error) << si::Input_Error_Text;

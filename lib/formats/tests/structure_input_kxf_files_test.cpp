@@ -258,15 +258,10 @@ TEST(StructureInputKxfStructure, EarlierBadAtomDroppedAndNLinesLimits) {
   EXPECT_EQ(s.atoms.N_Atoms, 2);
 }
 
-// A TAB separates the words of the cell, group and atom lines as a blank does.
-TEST(StructureInputKxfStructure, TabsAreBlanks) {
-  const auto s = read_structure({"CELL\t8.48 5.398\t6.958 90 90 90", "SPGR\tP n m a",
-                                 "ATOM Pb\tPB 0.188\t0.25 0.167 1.4"});
-  ASSERT_FALSE(si::Input_Error) << si::Input_Error_Text;
-  EXPECT_DOUBLE_EQ(s.cell.cell_len[2], 6.958);
-  ASSERT_EQ(s.atoms.N_Atoms, 1);
-  EXPECT_EQ(s.atoms.Atom[0].Label, "Pb");
-  EXPECT_DOUBLE_EQ(s.atoms.Atom[0].X[1], 0.25);
-  EXPECT_DOUBLE_EQ(s.atoms.Atom[0].X[2], 0.167);
-  EXPECT_EQ(s.spg.Number, 62);
+// A TAB is no blank: the word that holds it is not split, so the cell line keeps five numbers.
+TEST(StructureInputKxfStructure, TabIsNoBlank) {
+  const auto s = read_structure({"CELL\t8.48 5.398 6.958 90 90 90", "SPGR P n m a",
+                                 "ATOM Pb PB 0.188 0.25 0.167 1.4"});
+  EXPECT_TRUE(si::Input_Error);
+  EXPECT_EQ(si::Input_Error_Text, " Bad Cell Parameters...");
 }

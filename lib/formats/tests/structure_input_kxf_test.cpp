@@ -68,6 +68,8 @@ TEST(StructureInputKxf, AtomLineErrors) {
       {"ATOM O1 O", "Error reading parameters of atom:O1        "},
       {"ATOM O1 O 0.5", "Error reading Coordinates of atom:O1        "},
       {"ATOM O1 O 0.5 0.2 # x", "Error reading Coordinates of atom:O1        "},
+      // The word that holds the "#" ends the numbers, the digits before it included.
+      {"ATOM O1 O 0.5 0.2 0.3# x", "Error reading Coordinates of atom:O1        "},
       // A coordinate beyond the range of reals gives no position.
       {"ATOM O1 O 0.5 1e999 0.1 0.5", "Error reading Coordinates of atom:O1        "},
   };
@@ -228,4 +230,14 @@ TEST(StructureInputKxf, ReadFileLines) {
   EXPECT_EQ(si::Input_Error_Text, "The file " + path.string() + " contains nothing");
   EXPECT_EQ(fl.N_Lines, 0);
   EXPECT_TRUE(fl.Line.empty());
+  // A good read leaves the error state as it was: the caller clears it.
+  {
+    std::ofstream f(path);
+    f << "END\n";
+  }
+  si::Read_File_Lines(path.string(), fl);
+  EXPECT_EQ(fl.N_Lines, 1);
+  EXPECT_TRUE(si::Input_Error);
+  si::Init_Err_Input();
+  std::filesystem::remove(path);
 }

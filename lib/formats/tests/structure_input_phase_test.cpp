@@ -215,6 +215,9 @@ struct Broken_Case {
   int atoms;  // N_Atoms afterwards
 };
 
+// Blocks with a part missing or broken: the message of the step that failed (blank when none
+// does), what was read before it, and the atom list's records.
+
 TEST(PcrPhaseReader, BrokenBlocksGiveTheirMessage) {
   const Lines good = control_file(1, 1);
   const std::string cell_line = "   8.478604   5.396782   6.958303  90.000000  90.000000";
@@ -235,41 +238,42 @@ TEST(PcrPhaseReader, BrokenBlocksGiveTheirMessage) {
        " => Problems reading Cell Parameters on PCR file", false, 0},
       {"nothing before the group marker", [&] { return replaced(good, "<--Space", "   <--Space group symbol"); },
        {}, " => Problems reading Space group on PCR file", true, 0},
+      // The symmetry module reports a symbol it cannot build; the atoms are read.
       {"a group symbol that does not build", [&] { return replaced(good, "<--Space", "Q 9 9   <--Space group"); },
-       {}, " => Problems reading Space group on PCR file", true, 0},
+       {}, "", true, 3},
+      // The records announced are kept, those not reached at their initial values.
       {"truncated atom line", [&] { return replaced(good, "S      S", "S      S       0.06532  0.25000"); },
-       {}, " => Problems reading Atoms on PCR file", true, 1},
+       {}, " => Problems reading Atoms on PCR file", true, 3},
       {"a coordinate beyond the range of reals",
        [&] { return replaced(good, "S      S", "S      S       1e999  0.25000  0.68401  0.39042  0.50000   0   0   2    0"); },
-       {}, " => Problems reading Atoms on PCR file", true, 1},
+       {}, " => Problems reading Atoms on PCR file", true, 3},
       {"a cell constant beyond the range of reals",
        [&] { return replaced(good, "   8.478604", "   1e999   5.396782   6.958303  90.000000  90.000000  90.000000"); },
        {}, " => Problems reading Cell Parameters on PCR file", false, 0},
+      // The beta line is taken without a count check; a line beyond the file gives zeros.
       {"truncated beta line", [&] { return replaced(good, "  0.00100", "  0.00100  0.00200  0.0"); },
-       {}, " => Problems reading Atoms on PCR file", true, 1},
+       {}, "", true, 3},
       {"file ends after an anisotropic atom",
        [&] { return Lines(good.begin(), good.begin() + static_cast<long>(index_of(good, "S      S")) + 2); },
-       {}, " => Problems reading Atoms on PCR file", false, 1},
-      {"no cell heading", [&] { return removed(good, "alpha"); }, {},
-       " => No cell parameters found in phase 1 (lines 11 to 31) of this PCR file", false, 3},
+       {}, "", false, 3},
+      // A missing part is no error: the cell or group stays as it came.
+      {"no cell heading", [&] { return removed(good, "alpha"); }, {}, "", false, 3},
       {"no value line after the cell heading",
        [&] { return Lines(good.begin(), good.begin() + static_cast<long>(index_of(good, "alpha")) + 1); },
-       {}, " => No cell parameters found in phase 1 (lines 11 to 30) of this PCR file", false, 3},
-      {"no group line", [&] { return removed(good, "<--Space"); }, {},
-       " => No space group symbol found in phase 1 (lines 11 to 31) of this PCR file", true, 3},
+       {}, "", false, 3},
+      {"no group line", [&] { return removed(good, "<--Space"); }, {}, "", true, 3},
+      // The walk goes on after the three atoms and meets the profile lines.
       {"an atom count far beyond the lines", [&] { return replaced(good, "   3   0   0 0.0", "99999   0   0"); },
-       {}, " => Problems reading Atoms on PCR file", true, 4},
+       {}, " => Problems reading Atoms on PCR file", true, 99999},
       {"file ends before the atoms announced",
        [&] {
          const Lines l = replaced(good, "   3   0   0 0.0", "   4   0   0 0.0 0.0 1.0   0   0");
          return Lines(l.begin(), l.begin() + static_cast<long>(index_of(l, "O1     O")) + 2);
        },
-       {}, " => Only 3 of the 4 atoms announced were found in phase 1 (lines 11 to 26) of this PCR file",
-       false, 3},
-      {"phase beyond the file's phases", [&] { return good; }, 2,
-       " => Phase number 2 is not among the 1 phases located in this PCR file", false, 0},
-      {"phase 0", [&] { return good; }, 0,
-       " => Phase number 0 is not among the 1 phases located in this PCR file", false, 0},
+       {}, "", false, 4},
+      // A phase beyond those located reads line N alone.
+      {"phase beyond the file's phases", [&] { return good; }, 2, "", false, 0},
+      {"phase 0", [&] { return good; }, 0, " => Phase number 0 outside 1 to 20 in this PCR file", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -280,7 +284,7 @@ TEST(PcrPhaseReader, BrokenBlocksGiveTheirMessage) {
     const Lines l = c.lines();
     si::Read_Pcr_Structure(l, static_cast<int>(l.size()), s.cell, s.spg, s.atoms, std::nullopt,
                            c.phase);
-    EXPECT_TRUE(si::Input_Error);
+    EXPECT_EQ(si::Input_Error, std::string(c.message).size() > 0);
     EXPECT_EQ(error_text(), c.message);
     EXPECT_EQ(s.cell.cell_len[0] > 0.0, c.cell_read);
     EXPECT_EQ(s.atoms.N_Atoms, c.atoms);
@@ -294,9 +298,11 @@ TEST(PcrPhaseReader, KeepsWhatWasReadBeforeAnError) {
   const Structure s = read_pcr(l);
   ASSERT_TRUE(si::Input_Error);
   EXPECT_EQ(s.spg.Number, 62);
-  ASSERT_EQ(s.atoms.N_Atoms, 1);
+  ASSERT_EQ(s.atoms.N_Atoms, 3);
   EXPECT_EQ(s.atoms.Atom[0].Label, "Pb");
   EXPECT_DOUBLE_EQ(s.atoms.Atom[0].X[1], 0.25);
+  EXPECT_EQ(s.atoms.Atom[2].Label, "");  // not reached: its initial values
+  EXPECT_DOUBLE_EQ(s.atoms.Atom[2].Occ, 0.0);
 
   // A missing group line: the caller's group is left as it was, the atoms are all read.
   Structure t;
@@ -304,7 +310,7 @@ TEST(PcrPhaseReader, KeepsWhatWasReadBeforeAnError) {
   si::Init_Err_Input();
   const Lines m = removed(control_file(1, 1), "<--Space");
   si::Read_Pcr_Structure(m, static_cast<int>(m.size()), t.cell, t.spg, t.atoms);
-  ASSERT_TRUE(si::Input_Error);
+  ASSERT_FALSE(si::Input_Error);
   EXPECT_EQ(t.spg.Number, 1);
   EXPECT_DOUBLE_EQ(t.cell.cell_len[1], 5.396782);
   ASSERT_EQ(t.atoms.N_Atoms, 3);
@@ -329,5 +335,18 @@ TEST(PcrPhaseReader, PhasesBeyondTheTwentiethAreNotLocated) {
   EXPECT_DOUBLE_EQ(s.cell.cell_len[0], 27.5);
   s = read_pcr(l, 21);
   EXPECT_TRUE(si::Input_Error);
-  EXPECT_EQ(error_text(), " => Phase number 21 is not among the 20 phases located in this PCR file");
+  EXPECT_EQ(error_text(), " => Phase number 21 outside 1 to 20 in this PCR file");
+}
+
+TEST(PcrPhaseReader, LeavesAnEarlierErrorAsItFindsIt) {
+  // The reader sets the error state but never clears it: the caller does.
+  const Lines l = control_file(1, 1);
+  Structure s;
+  si::Input_Error = true;
+  si::Input_Error_Text = "earlier";
+  si::Read_Pcr_Structure(l, static_cast<int>(l.size()), s.cell, s.spg, s.atoms);
+  EXPECT_TRUE(si::Input_Error);
+  EXPECT_EQ(si::Input_Error_Text, "earlier");
+  EXPECT_EQ(s.atoms.N_Atoms, 3);
+  si::Init_Err_Input();
 }

@@ -148,7 +148,7 @@ TEST(StructureOutputKxf, AtomLineColumns) {
 
 // The file written reads back to the same structure, also where the fixed field widths alone
 // would cut a value(sd) text, run a 14-character text into a negative number, or run a
-// 10-character label into the species.
+// 10-character label into the chemical symbol.
 TEST(StructureOutputKxf, RoundTripThroughTheReader) {
   const auto cell = make_cell({10.123456, 10.123456, 7.5}, {90, 90, 120},
                               {0.000012, 0.000012, 0.0003}, {0, 0, 0.01});
@@ -194,7 +194,8 @@ TEST(StructureOutputKxf, RoundTripThroughTheReader) {
   ASSERT_EQ(back.N_Atoms, 3);
   const auto& f = back.Atom[0];
   EXPECT_EQ(f.Label, "Fe1");
-  EXPECT_EQ(f.Species, "Fe3+");
+  // The type column holds the chemical symbol; the charge comes back from its own column.
+  EXPECT_EQ(f.Species, "Fe");
   EXPECT_EQ(f.Chem_Symbol, "Fe");
   for (int k = 0; k < 3; ++k) {
     EXPECT_NEAR(f.X[k], fe.X[k], 1e-12) << k;
@@ -211,7 +212,7 @@ TEST(StructureOutputKxf, RoundTripThroughTheReader) {
 
   const auto& ob = back.Atom[1];
   EXPECT_EQ(ob.Label, "O1");
-  EXPECT_EQ(ob.Species, "O2-");
+  EXPECT_EQ(ob.Species, "O");
   EXPECT_EQ(ob.Thermal_Type, "aniso");
   EXPECT_EQ(ob.U_Kind, "beta");  // the reader keeps betas
   const auto betas = cm::convert_u_betas(o.U, c);
@@ -222,7 +223,7 @@ TEST(StructureOutputKxf, RoundTripThroughTheReader) {
   }
   for (int k = 0; k < 3; ++k) EXPECT_NEAR(ob.X[k], o.X[k], 1e-12);
 
-  // The reader keeps five characters of a label; species and numbers come back whole.
+  // The reader keeps five characters of a label; symbol and numbers come back whole.
   const auto& sb = back.Atom[2];
   EXPECT_EQ(sb.Label, "ABCDE");
   EXPECT_EQ(sb.Chem_Symbol, "Si");

@@ -46,6 +46,7 @@ std::vector<std::string> shx(const std::string& name, int job, const si::SpaceGr
   const std::string path = temp_path(name);
   si::Write_Shx_Ins(path, job, "Test structure   ", 0.71073, 4, cell, g, atoms);
   auto lines = raw_lines(path);
+  file_units::close(file_units::unit_of(path));
   fs::remove(path);
   return lines;
 }
@@ -177,25 +178,41 @@ TEST(StructureOutputShelx, FileHandling) {
     std::ofstream old(path);
     for (int k = 0; k < 100; ++k) old << "old content line\n";
   }
+  // The file is complete on disk and stays attached to unit 61.
   si::Write_Shx_Ins(path, 5, "first", 1.5406, 1, cell, g, si::Xtal_Atom_List_Type{});
-  EXPECT_EQ(file_units::unit_of(path), -1);
+  EXPECT_EQ(file_units::unit_of(path), 61);
   auto lines = raw_lines(path);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "TITL first");
 
-  ASSERT_EQ(file_units::open(33, path, file_units::Mode::Append), file_units::IO_OK);
-  file_units::write_line(33, "appended");
+  // A second call closes that unit and rewrites the file on it.
   si::Write_Shx_Ins(path, 5, "second", 1.5406, 1, cell, g, si::Xtal_Atom_List_Type{});
-  EXPECT_FALSE(file_units::is_connected(33));
+  EXPECT_EQ(file_units::unit_of(path), 61);
   lines = raw_lines(path);
   ASSERT_EQ(lines.size(), 8u);
   EXPECT_EQ(lines[0], "TITL second");
+  file_units::close(61);
 
+  // A file the program holds on another unit is rewritten on that unit.
+  ASSERT_EQ(file_units::open(33, path, file_units::Mode::Append), file_units::IO_OK);
+  file_units::write_line(33, "appended");
+  si::Write_Shx_Ins(path, 5, "third", 1.5406, 1, cell, g, si::Xtal_Atom_List_Type{});
+  EXPECT_EQ(file_units::unit_of(path), 33);
+  lines = raw_lines(path);
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], "TITL third");
+  file_units::close(33);
+
+  // Unit 61 holding another file of the program: a free unit takes this one.
   const std::string other = temp_path("other.txt");
   ASSERT_EQ(file_units::open(61, other, file_units::Mode::Write), file_units::IO_OK);
-  si::Write_Shx_Ins(path, 5, "third", 1.5406, 1, cell, g, si::Xtal_Atom_List_Type{});
+  si::Write_Shx_Ins(path, 5, "fourth", 1.5406, 1, cell, g, si::Xtal_Atom_List_Type{});
   EXPECT_EQ(file_units::unit_of(other), 61);
-  EXPECT_EQ(raw_lines(path)[0], "TITL third");
+  const int lun = file_units::unit_of(path);
+  EXPECT_GE(lun, 0);
+  EXPECT_NE(lun, 61);
+  EXPECT_EQ(raw_lines(path)[0], "TITL fourth");
+  file_units::close(lun);
   file_units::close(61);
   fs::remove(other);
   fs::remove(path);

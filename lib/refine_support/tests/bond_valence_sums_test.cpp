@@ -309,6 +309,7 @@ TEST_F(BondValenceSums, KnownStructuresGiveFormalValences) {
     KSX_Structure_Input::Cell_Type cell;
     KSX_Structure_Input::SpaceGroup_Type spg;
     KSX_Atoms::Xtal_Atom_List_Type atoms;
+    KSX_Structure_Input::Init_Err_Input();
     KSX_Structure_Input::Read_Cif_Structure(f.Line, f.N_Lines, cell, spg, atoms);
     ASSERT_GT(atoms.N_Atoms, 0);
     Bvs_Atom_List_Type A;

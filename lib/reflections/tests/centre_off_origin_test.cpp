@@ -148,6 +148,7 @@ TEST(CentreOffOriginCases, AnataseFromItsCif) {
   RU::Cell_Type cell;
   SF::SpaceGroup_Type g;
   SF::Xtal_Atom_List_Type atoms;
+  SI::Init_Err_Input();
   SI::Read_Cif_Structure(fl.Line, static_cast<int>(fl.Line.size()), cell, g, atoms);
   ASSERT_FALSE(SI::Input_Error) << SI::Input_Error_Text;
   ASSERT_EQ(g.Number, 141);
