@@ -186,13 +186,20 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
   }
   if (!detail::check_species_tables(A)) return;
 
-  // The probe's own sites are left out of the structure: the atoms labelled as the probe.
+  // The probe's own sites are left out of the structure: the atoms labelled as the probe and
+  // those of the probe's species. A probe written as a species ("F-1", as valsum passes it)
+  // labels no atom; kept in, each of its sites would bond to the probe at distance 0 and add a
+  // whole valence unit to the map at the very sites it stands on.
   const std::string p4 = fixfmt::trimmed(KSX_String_Utilities::u_case(fixfmt::pad(Probe, 4)));
   KSX_Atoms::Xtal_Atom_List_Type copy;
   KSX_Atoms::Init_Atom_List(n, copy);
   for (int i = 0; i < n; ++i) {
     copy.Atom[i] = A.Atom[i];
-    if (fixfmt::trimmed(KSX_String_Utilities::u_case(copy.Atom[i].Label)) == p4) copy.Atom[i].Active = false;
+    const int e = copy.Atom[i].Aux_Index[0];
+    const bool probe_species = e >= 1 && e <= A.N_Spec && e <= static_cast<int>(A.Species.size()) &&
+                               fixfmt::trimmed(A.Species[static_cast<std::size_t>(e - 1)]) == p4;
+    if (probe_species || fixfmt::trimmed(KSX_String_Utilities::u_case(copy.Atom[i].Label)) == p4)
+      copy.Atom[i].Active = false;
   }
   KSX_Atoms::Xtal_Atom_List_Type atoms;
   KSX_Atoms::Expand_Atom_List(SpG, copy, atoms, true);

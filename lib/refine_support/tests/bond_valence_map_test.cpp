@@ -102,25 +102,33 @@ TEST_F(BondValenceMap, ProbeOfOxygenOnATwoByTwoGrid) {
   for (std::size_t k = 0; k < v.size(); ++k) EXPECT_NEAR(v[k], expected[k], 1e-4 * std::max(1.0, expected[k])) << k;
 }
 
-// Only the atoms labelled as the probe are left out: a probe written as a species ("O-2")
-// labels no atom, so the oxygen sites stay and each bonds to itself at its own grid point, as
-// with the probe O1, which keeps O2.
-TEST_F(BondValenceMap, OnlyAtomsLabelledAsTheProbeAreLeftOut) {
+// A probe written as a species ("O-2", as the MAP line of valsum gives it) leaves out every atom
+// of that species, whatever its label, so that no probe site bonds to itself; a probe written as
+// a label leaves out that label only.
+TEST_F(BondValenceMap, ProbeSpeciesLeavesOutEveryAtomOfThatSpecies) {
   auto A = config({{"Co1", "Co", 2.0, {0, 0, 0}},
                    {"O1", "O", -2.0, {0.5, 0.5, 0.5}},
                    {"O2", "O", -2.0, {0.5, 0, 0}}});
   ASSERT_EQ(A.Species[1], "O-2");
   const double d0 = A.Table_d0(2, 1), b0 = A.Table_b(2, 1);
   const double two = 2.0 * std::exp((d0 - 2.0) / b0);
+  const double at_co = std::exp(d0 / b0);
+  const std::vector<double> only_co = {at_co, two, two, 0, two, 0, 0, 0};
   const std::string code = (dir_ / "sp").string();
-  for (const char* probe : {"O-2", "o-2", "O1"}) {
+  for (const char* probe : {"O-2", "o-2"}) {
     Calc_Bvs_Map(A, spg_, cell_, code, 2, 2, 2, probe, 2.5);
     ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
     const auto v = values(code + ".map");
     ASSERT_EQ(v.size(), 8u);
-    // At O2's own site (0.5, 0, 0): the two Co neighbours and O2 itself at d = 0.
-    EXPECT_GT(v[2], two + 0.9) << probe;
+    for (std::size_t k = 0; k < v.size(); ++k)
+      EXPECT_NEAR(v[k], only_co[k], 1e-4 * std::max(1.0, only_co[k])) << probe << " " << k;
   }
+  // The label O1 keeps O2 in the structure: at O2's own site (0.5, 0, 0) it bonds to itself.
+  Calc_Bvs_Map(A, spg_, cell_, code, 2, 2, 2, "O1", 2.5);
+  ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
+  const auto v = values(code + ".map");
+  ASSERT_EQ(v.size(), 8u);
+  EXPECT_GT(v[2], two + 0.9);
 }
 
 TEST_F(BondValenceMap, TranslationBelowZeroIsSearched) {
