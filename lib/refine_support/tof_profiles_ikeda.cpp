@@ -130,7 +130,10 @@ void tof_ikeda_carpenter(double dt, double lambda1, double alpha, double beta, d
     d[5] = 0.0;
     d[6] = w * gk;
   } else {
-    // The 1/p part of d[exp(p) E1(p)]/dp sums to the terms in sum(c).
+    // The 1/p part of d[exp(p) E1(p)]/dp sums to the terms in sum(c). The coefficient terms
+    // dc/dalpha L and dc/dbeta L stay also where the Gaussian is below its floor: without them
+    // the slopes of the Lorentzian tails with respect to alpha and beta would come out several
+    // times too large and of the wrong sign.
     const double csum = c[0] + c[1] + c[2] + c[3];
     const double q = dt * dt + fwhm * fwhm / 4.0;
     const double hpi = fwhm * one_over_pi;
