@@ -83,7 +83,6 @@ void Free_Bvs_Atom_List(Bvs_Atom_List_Type& A) {
 }
 
 void Set_Bvs_Species(Bvs_Atom_List_Type& A, std::optional<int> Mult, std::optional<double> Tol) {
-  Reset_Bvs_Error();
   if (A.Num_Atoms == 0) return;
   if (!detail::check_atom_array(A)) return;
   const int n = std::max(A.Num_Atoms, 0);

@@ -84,7 +84,6 @@ bool cost_pass(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, Like_Term k
 
 void Cost_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, double& Cost, double* Rep,
               std::optional<int> Cform) {
-  Reset_Bvs_Error();
   double Sa = 0.0, Sc = 0.0, like = 0.0;
   Cost = 0.0;
   if (Rep) *Rep = 0.0;
@@ -98,7 +97,6 @@ void Cost_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, double& Cost
 
 void Cost_BVS_Coulomb(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, double& Cost,
                       double& Energy) {
-  Reset_Bvs_Error();
   double Sa = 0.0, Sc = 0.0, like = 0.0;
   Cost = 0.0;
   Energy = 0.0;

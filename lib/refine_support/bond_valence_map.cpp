@@ -177,7 +177,6 @@ bool find_images(const KSX_Atoms::Xtal_Atom_List_Type& atoms, int ng, const Cell
 void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_Type& Cell,
                   const std::string& Filecode, int Na, int Nb, int Nc, const std::string& Probe,
                   double Drmax) {
-  Reset_Bvs_Error();
   if (A.Num_Atoms < 1 || Na < 1 || Nb < 1 || Nc < 1) return;
   if (!detail::check_atom_array(A)) return;
   const int n = A.Num_Atoms;
@@ -188,7 +187,9 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
   if (!detail::check_species_tables(A)) return;
 
   // The probe's own sites are left out of the structure: the atoms labelled as the probe and
-  // those of the probe's species (a probe "F-1" is not to bond to the F sites it stands on).
+  // those of the probe's species. A probe written as a species ("F-1", as valsum passes it)
+  // labels no atom; kept in, each of its sites would bond to the probe at distance 0 and add a
+  // whole valence unit to the map at the very sites it stands on.
   const std::string p4 = fixfmt::trimmed(KSX_String_Utilities::u_case(fixfmt::pad(Probe, 4)));
   KSX_Atoms::Xtal_Atom_List_Type copy;
   KSX_Atoms::Init_Atom_List(n, copy);
@@ -205,7 +206,8 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
   KSX_Atoms::Free_Atom_List(copy);
 
   // Probe species: the first species of the probe's element. The element is compared whole
-  // (the text before the sign), so that a probe O1 finds "O-2" and not "CO+2".
+  // (the text before the sign), so that a probe O1 finds "O-2" and not "CO+2": a search for the
+  // element anywhere in the symbol would map an oxygen probe with cobalt's parameters.
   std::string elem;
   KSX_Scattering_Tables::Lookup_Chem_Symbol(p4, elem);
   elem = fixfmt::trimmed(KSX_String_Utilities::u_case(elem));

@@ -143,18 +143,15 @@ void Bvs_Param_Table_Init() { Bvs_Param_Table.emplace(); }
 void Free_Bvs_Param_Table() { Bvs_Param_Table.reset(); }
 
 void Set_Bvs_Table(Bvs_Atom_List_Type& A) {
-  Reset_Bvs_Error();
   build_tables(A, nullptr, nullptr, nullptr);
 }
 
 void Set_Bvs_Table(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines, int* Refused) {
-  Reset_Bvs_Error();
   if (Refused) *Refused = 0;
   build_tables(A, &N, &Lines, Refused);
 }
 
 void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines, int* Refused) {
-  Reset_Bvs_Error();
   if (Refused) *Refused = 0;
   const int n = std::min(N, static_cast<int>(Lines.size()));
   for (int l = 0; l < n; ++l) {

@@ -8,7 +8,8 @@ namespace KSX_Harmonics {
 namespace {
 
 // Below this argument the closed forms of j1 and of j0' lose digits to cancellation
-// (about eps / x**2 relatively); the power series is used instead.
+// (about eps / x**2 relatively: from x = 1e-8 on no digit is left); the power series is used
+// instead.
 constexpr double Series_Limit = 0.5;
 
 // j1(x) = x sum_k (-x**2/2)**k / (k! (2k+3)!!), for small |x|.
@@ -160,6 +161,9 @@ void Spher_Bessel_J(int n, double x, int& nm, std::vector<double>& sj, std::vect
 
 double Slater_Bessel_Integral(int n, int l, double zeta, double s) {
   if (n < -1 || l < 0) return 0.0;
+  // Orders above n + 1 are computed rather than returned as 0: the integral exists there
+  // (j_l(s r) goes as r^l), and a 0 would drop the <j4> and <j6> terms of the orbital form
+  // factors of low Slater powers.
   if (l > n + 1) return slater_bessel_high_order(n, l, zeta, s);
   double F = 1.0;  // l!
   for (int i = 2; i <= l; ++i) F *= i;

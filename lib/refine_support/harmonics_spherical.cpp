@@ -162,7 +162,8 @@ double Real_Spher_Harmonic(int l, int m, int p, const std::array<double, 3>& u) 
     for (double& c : v) c /= r;
   }
   // A direction on the z axis may carry a z component a little beyond 1 (a vector taken as
-  // unit within the tolerance, or rounding): it is the pole.
+  // unit within the tolerance, or rounding): it is the pole. Passed on as it is, the Legendre
+  // function would make every harmonic 0 there, y(0, 0) too, which is 1/sqrt(4 pi) everywhere.
   const double cos_theta = std::clamp(v[2], -1.0, 1.0);
   double phi = 0.0;
   if (!(std::fabs(v[2] - 1.0) < 1.0e-5 || std::fabs(v[2] + 1.0) < 1.0e-5))

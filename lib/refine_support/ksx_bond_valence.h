@@ -63,7 +63,8 @@ inline constexpr std::array<Bvs_Anion_Type, 14> Bvs_Anion_Table = {{
     {"AS-3", 2.22}, {"H-1", 2.08}, {"O-1", 1.35}, {"SE-1", 1.80},
 }};
 
-// Module error state (text at most 150 characters).
+// Module error state (text at most 150 characters). Only Reset_Bvs_Error and Calc_BVS clear it;
+// the other routines set it on a failure and leave it as it is otherwise.
 inline bool Bvs_Error = false;
 inline std::string Bvs_Error_Text;
 

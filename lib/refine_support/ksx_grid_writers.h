@@ -14,7 +14,8 @@
 
 namespace KSX_Grid_Writers {
 
-// Module error state: set when a file cannot be written or the grid is missing or inconsistent.
+// Module error state: set when a file cannot be written or the grid is missing or inconsistent,
+// so that a file that was not written does not pass for one that was.
 inline bool Grid_Writers_Error = false;
 inline std::string Grid_Writers_Error_Text;  // at most 150 characters
 

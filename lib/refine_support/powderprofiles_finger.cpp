@@ -358,6 +358,8 @@ void pseudo_voigt_sp(double d, double eta, double gamma, double& dpdt, double& d
 // applies (with asymmetry, where the cone has a range).
 bool refresh_geometry(Finger_Geometry_Type& saved, double asym1, double asym2, double twoth0, bool use_asym,
                       bool use_hps) {
+  // How the ratios are read is part of the key: a geometry kept from a call with the other
+  // reading would take asym1 and asym2 for the wrong S_L and D_L.
   if (use_asym &&
       (!saved.valid || saved.use_hps != use_hps || std::abs(twoth0 - saved.twoth0) > 1.0e-6 ||
        std::abs(asym1 - saved.asym1) > 1.0e-6 || std::abs(asym2 - saved.asym2) > 1.0e-6))

@@ -48,7 +48,9 @@ struct scaled_erfc_term {
 // of them inside the exponent of the fit, so that erfc(y) (below 1e-308 from y = 26.6 on) is
 // never formed alone and keeps its precision. From 27 on erfc(y) and exp(-y^2) underflow while
 // the products do not, so both come from the one exponent u - y^2 (with the asymptotic series of
-// erfc for the value).
+// erfc for the value), as the Ikeda-Carpenter shape has it; also for the back-to-back shapes,
+// where an underflowed erfc would drop a whole exponential from the peak (a peak of a sharp
+// rising edge, alpha sigma above 38, would lose its rising part and jump at y = 27).
 inline scaled_erfc_term scaled_erfc(double u, double y, bool with_slope) {
   scaled_erfc_term r;
   double n = std::round(0.003 * u);
@@ -77,92 +79,6 @@ inline scaled_erfc_term scaled_erfc(double u, double y, bool with_slope) {
     for (int k = 1; k < chunks; ++k) r.slope *= e;
   }
   return r;
-}
-
-// exp(y^2) erfc(y) for y >= 0 to double precision: the library's erfc times exp(y^2) with y^2
-// split into its rounded value and the rounding error (so that the product keeps the precision
-// of erfc up to y = 26), and the asymptotic series beyond, where erfc underflows.
-inline double erfcx_nonneg(double y) {
-  if (y < 26.0) {
-    const double y2 = y * y;
-    const double y2_error = std::fma(y, y, -y2);
-    return std::exp(y2) * (1.0 + y2_error) * std::erfc(y);
-  }
-  // 1/(sqrt(pi) y) (1 - 1/(2y^2) + 1.3/(2y^2)^2 - ...): eight terms reach 1e-17 from y = 26 on.
-  const double j = 0.5 / (y * y);
-  double term = 1.0;
-  double sum = 1.0;
-  for (int k = 1; k <= 8; ++k) {
-    term *= -(2.0 * k - 1.0) * j;
-    sum += term;
-  }
-  return sum / (sqrt_pi * y);
-}
-
-// exp(a (a sigma^2/2 - dt)) erfc(y), y = (a sigma^2 - dt)/sqrt(2 sigma^2): the convolution of
-// exp(-a t) (t > 0) with the Gaussian, up to its normalisation. The exponent minus y^2 is
-// -dt^2/(2 sigma^2) whatever a is, so with gauss = exp(-dt^2/(2 sigma^2)) the term is
-// gauss exp(y^2) erfc(y), formed to double precision for every y without overflow: terms of
-// nearby rates then differ by their true difference and not by the error of an erfc fit.
-inline double gauss_exp_term(double a, double dt, double sigma2, double y, double gauss) {
-  if (y >= 0.0) return gauss * erfcx_nonneg(y);
-  return 2.0 * std::exp(a * (0.5 * a * sigma2 - dt)) - gauss * erfcx_nonneg(-y);
-}
-
-// exp(z) E1(z) on the principal branch to double precision, for the sums of nearby rates that
-// cancel: the power series where it loses few digits (|z| <= 2, or within 6 of the negative real
-// axis in exp(|z| + Re z), up to |z| = 40), the asymptotic series from |z| = 40 on, and the
-// continued fraction, evaluated until it has converged, elsewhere; 1e300 for z = 0.
-inline std::complex<double> e1_scaled_accurate(std::complex<double> z) {
-  const double x = z.real();
-  const double r = std::abs(z);
-  if (!(r > 0.0)) return {1.0e300, 0.0};
-  if (r >= 40.0) {
-    // sum (-1)^k k!/z^(k+1) up to its smallest term (about exp(-|z|) of the sum).
-    const std::complex<double> w = 1.0 / z;
-    std::complex<double> term = w;
-    std::complex<double> sum = w;
-    for (int k = 1; k < 200; ++k) {
-      const std::complex<double> next = -term * static_cast<double>(k) * w;
-      if (std::abs(next) >= std::abs(term)) break;
-      term = next;
-      sum += term;
-      if (std::abs(term) <= 1.0e-17 * std::abs(sum)) break;
-    }
-    return sum;
-  }
-  if (r <= 2.0 || (x < 0.0 && r + x < 6.0)) {
-    std::complex<double> s = 1.0;
-    std::complex<double> u = 1.0;
-    for (int k = 1; k <= 300; ++k) {
-      const double kk = static_cast<double>(k);
-      u = -u * kk * z / ((kk + 1.0) * (kk + 1.0));
-      s += u;
-      if (std::abs(u) <= 1.0e-17 * std::abs(s)) break;
-    }
-    const std::complex<double> e1 = -0.5772156649015329 - std::log(z) + z * s;
-    return std::exp(z) * e1;
-  }
-  // 1/(z + 1/(1 + 1/(z + 2/(1 + 2/(z + ...))))) as the even contraction
-  // 1/(z + 1 - 1/(z + 3 - 4/(z + 5 - 9/(z + 7 - ...)))) by the modified Lentz method.
-  constexpr double tiny = 1.0e-300;
-  std::complex<double> b = z + 1.0;
-  std::complex<double> c = 1.0 / tiny;
-  std::complex<double> d = 1.0 / b;
-  std::complex<double> h = d;
-  for (int k = 1; k <= 2000; ++k) {
-    const double an = -static_cast<double>(k) * static_cast<double>(k);
-    b += 2.0;
-    d = an * d + b;
-    if (std::abs(d) < tiny) d = tiny;
-    c = b + an / c;
-    if (std::abs(c) < tiny) c = tiny;
-    d = 1.0 / d;
-    const std::complex<double> del = c * d;
-    h *= del;
-    if (std::abs(del - 1.0) <= 1.0e-16) break;
-  }
-  return h;
 }
 
 // exp(z) E1(z) on the principal branch: power series near the origin (and over the left half

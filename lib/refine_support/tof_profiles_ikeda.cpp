@@ -21,8 +21,6 @@ constexpr double gauss_floor = static_cast<double>(1.0e-35f);
 // Rates in the order alpha-, alpha+, alpha0, beta, and their slopes with respect to alpha.
 constexpr std::array<double, 4> rate_factor = {0.95, 1.05, 1.0, 0.0};
 
-constexpr double two_over_sqrt_pi_exact = 1.1283791670955126;
-
 }  // namespace
 
 void tof_ikeda_carpenter(double dt, double lambda1, double alpha, double beta, double fwhm,
@@ -54,20 +52,18 @@ void tof_ikeda_carpenter(double dt, double lambda1, double alpha, double beta, d
   // alpha (1 - k^2) / (4 k^2) with k = 0.05: the integral over dt is 1.
   const double w = alpha * 0.249375 / 0.05 / 0.05;
 
-  // The three slowing-down terms enter as a second difference that keeps about 1/400 of their
-  // size, so each is formed to double precision (erfc scaled by exp(y^2), E1 to convergence).
-  // The erfc slope term exp(u) erfc'(y) = -2/sqrt(pi) exp(-dt^2/(2 sigma^2)) is the same for
-  // every rate.
-  const double gauss = std::exp(-(dt * m) * (dt * m));
-  const double slope_term = -two_over_sqrt_pi_exact * gauss;
+  // Each rate's term exp(u) erfc(y) and erfc slope exp(u) erfc'(y), chunked as for the
+  // back-to-back shapes (the asymptotic erfc from y = 27 on).
   std::array<double, 4> gi{};
   std::array<double, 4> ri{};
   std::array<double, 4> yi{};
   double g = 0.0;
   for (int i = 0; i < 4; ++i) {
+    const double u = 0.5 * a[i] * (a[i] * sigma2 - 2.0 * dt);
     yi[i] = (a[i] * sigma2 - dt) / s;
-    gi[i] = gauss_exp_term(a[i], dt, sigma2, yi[i], gauss);
-    ri[i] = slope_term;
+    const scaled_erfc_term t = scaled_erfc(u, yi[i], dp != nullptr);
+    gi[i] = t.value;
+    ri[i] = t.slope;
   }
   g = c[0] * gi[0] + c[1] * gi[1] + c[2] * gi[2] + c[3] * gi[3];
 
@@ -76,10 +72,10 @@ void tof_ikeda_carpenter(double dt, double lambda1, double alpha, double beta, d
   double l = 0.0;
   if (with_lorentzian) {
     const std::complex<double> p0(-alpha * dt, alpha * fwhm / 2.0);
-    f[0] = e1_scaled_accurate(0.95 * p0);
-    f[1] = e1_scaled_accurate(1.05 * p0);
-    f[2] = e1_scaled_accurate(p0);
-    f[3] = e1_scaled_accurate({-beta * dt, beta * fwhm / 2.0});
+    f[0] = e1_scaled(0.95 * p0);
+    f[1] = e1_scaled(1.05 * p0);
+    f[2] = e1_scaled(p0);
+    f[3] = e1_scaled({-beta * dt, beta * fwhm / 2.0});
     for (int i = 0; i < 4; ++i) li[i] = -two_over_pi * f[i].imag();
     l = c[0] * li[0] + c[1] * li[1] + c[2] * li[2] + c[3] * li[3];
     p = w * ((1.0 - eta) * g + eta * l);
@@ -134,7 +130,10 @@ void tof_ikeda_carpenter(double dt, double lambda1, double alpha, double beta, d
     d[5] = 0.0;
     d[6] = w * gk;
   } else {
-    // The 1/p part of d[exp(p) E1(p)]/dp sums to the terms in sum(c).
+    // The 1/p part of d[exp(p) E1(p)]/dp sums to the terms in sum(c). The coefficient terms
+    // dc/dalpha L and dc/dbeta L stay also where the Gaussian is below its floor: without them
+    // the slopes of the Lorentzian tails with respect to alpha and beta would come out several
+    // times too large and of the wrong sign.
     const double csum = c[0] + c[1] + c[2] + c[3];
     const double q = dt * dt + fwhm * fwhm / 4.0;
     const double hpi = fwhm * one_over_pi;

@@ -101,8 +101,9 @@ TEST(BondValenceSpecies, EmptyConfigurationChangesNothing) {
   Set_Bvs_Species(A, 8, 3.0);
   EXPECT_DOUBLE_EQ(A.Tol, 7.0);
   EXPECT_EQ(A.N_Spec, 0);
-  EXPECT_FALSE(Bvs_Error);  // an error of an earlier call is not this call's
-  EXPECT_EQ(Bvs_Error_Text, "");
+  // Only Reset_Bvs_Error and Calc_BVS clear the error state.
+  EXPECT_TRUE(Bvs_Error);
+  EXPECT_EQ(Bvs_Error_Text, "kept");
   Reset_Bvs_Error();
 }
 

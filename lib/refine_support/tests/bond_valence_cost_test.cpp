@@ -117,6 +117,22 @@ TEST(BondValenceCost, CoordinationTableOfOtherAtomsIsAnError) {
   Reset_Bvs_Error();
 }
 
+// The cost functions leave an earlier error as it is: only Reset_Bvs_Error and Calc_BVS clear it.
+TEST(BondValenceCost, AnEarlierErrorStays) {
+  Reset_Bvs_Error();
+  auto A = config({{"Si1", "Si", 4.0, 1}, {"O1", "O", -2.0, 2}});
+  const auto table = coordination({{{2, 1.62}}, {{1, 1.62}}});
+  Bvs_Error = true;
+  Bvs_Error_Text = "earlier";
+  double cost = 0, energy = 0;
+  Cost_BVS(A, table, cost);
+  Cost_BVS_Coulomb(A, table, cost, energy);
+  EXPECT_TRUE(Bvs_Error);
+  EXPECT_EQ(Bvs_Error_Text, "earlier");
+  EXPECT_GT(cost, 0.0);
+  Reset_Bvs_Error();
+}
+
 // Two configurations set up one after the other: the second's tables (its own pair parameters)
 // leave the first one's as they were, and the first one's cost is that of its set-up alone.
 TEST(BondValenceCost, EachConfigurationKeepsItsOwnTables) {

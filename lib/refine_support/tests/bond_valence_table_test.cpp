@@ -225,6 +225,7 @@ TEST(BondValenceTable, Errors) {
   Set_Bvs_Pair_Params(B, 2, {"FE+3 O-2 1.7", "FE+3 O-2"}, &refused);
   EXPECT_EQ(Bvs_Error_Text, "Cation-Anion d0 and B0 parameters must be provided");
   EXPECT_EQ(refused, 2);
+  Reset_Bvs_Error();
   Set_Bvs_Pair_Params(B, 2, {"FE+3 O-2 1.7", "FE+3 O-2 1.8"}, &refused);
   EXPECT_FALSE(Bvs_Error);
   EXPECT_EQ(refused, 0);
@@ -319,9 +320,9 @@ TEST(BondValenceTable, EntriesAreRowsOfTheSourceTable) {
   Free_Bvs_Param_Table();
 }
 
-// Each routine of the module reports the outcome of its own call: a success after a failure
-// reports no error.
-TEST(BondValenceErrorState, ASuccessAfterAFailureReportsNoError) {
+// The routines only set the error state: an error stays through later calls that succeed,
+// until Reset_Bvs_Error clears it.
+TEST(BondValenceErrorState, AnErrorStaysUntilItIsReset) {
   struct Call {
     std::string name;
     std::function<void()> fail, succeed;
@@ -359,9 +360,13 @@ TEST(BondValenceErrorState, ASuccessAfterAFailureReportsNoError) {
     Reset_Bvs_Error();
     c.fail();
     EXPECT_TRUE(Bvs_Error) << c.name << " did not fail";
+    const std::string text = Bvs_Error_Text;
+    c.succeed();
+    EXPECT_TRUE(Bvs_Error) << c.name;
+    EXPECT_EQ(Bvs_Error_Text, text) << c.name;
+    Reset_Bvs_Error();
     c.succeed();
     EXPECT_FALSE(Bvs_Error) << c.name << ": " << Bvs_Error_Text;
-    EXPECT_EQ(Bvs_Error_Text, "") << c.name;
   }
   Reset_Bvs_Error();
   Free_Bvs_Param_Table();

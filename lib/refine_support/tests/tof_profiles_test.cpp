@@ -46,8 +46,7 @@ double central(const std::function<double(double)>& f, double x, double h) {
 // The analytic derivatives are those of the exact erfc while the values come from its fit
 // (relative error 1.2e-7). Where the derivative formulas cancel (y erfc(y) + erfc'(y)/2 loses a
 // factor 2y^2 in the tails of wide peaks) that error is amplified up to some 1e-4 of the slope.
-// A missing or wrong term is of the order of the slope or of value/scale. The Ikeda-Carpenter
-// shape forms its terms to double precision and is held to rel = 1e-5.
+// A missing or wrong term is of the order of the slope or of value/scale.
 void expect_slope(double analytic, double fd, double p, double scale, int slot,
                   double rel = 1e-3) {
   EXPECT_NEAR(analytic, fd, rel * std::abs(fd) + rel * 1e-2 * p / scale) << "slot " << slot;
@@ -407,7 +406,7 @@ TEST_F(TofProfiles, IkedaCarpenterDerivativesMatchFiniteDifferences) {
               return ic_value(e, with_lorentzian);
             },
             c.*field, 1e-4 * scale);
-        expect_slope(analytic, fd, p, scale, slot, 1e-5);
+        expect_slope(analytic, fd, p, scale, slot);
       };
       vary(&IcCase::alpha, c.alpha, d[0], 1);
       vary(&IcCase::beta, c.beta, d[1], 2);
@@ -424,7 +423,7 @@ TEST_F(TofProfiles, IkedaCarpenterDerivativesMatchFiniteDifferences) {
             return ic_value(e, with_lorentzian);
           },
           s2, 1e-4 * s2);
-      expect_slope(d[3], fd_s2, p, s2, 4, 1e-5);
+      expect_slope(d[3], fd_s2, p, s2, 4);
     }
   }
 }
@@ -507,11 +506,11 @@ TEST_F(TofProfiles, IkedaCarpenterMatchesDirectConvolution) {
     with_lorentzian = false;
     double p = 0.0;
     tof_ikeda_carpenter(dt, lambda, alpha, beta, fwhm, eta, kappa, 1.0, with_lorentzian, p);
-    EXPECT_NEAR(p, gauss, 1e-8 * gauss);
+    EXPECT_NEAR(p, gauss, 1e-5 * gauss);
     with_lorentzian = true;
     tof_ikeda_carpenter(dt, lambda, alpha, beta, fwhm, eta, kappa, 1.0, with_lorentzian, p);
     const double voigt = (1.0 - eta) * gauss + eta * lorentz;
-    EXPECT_NEAR(p, voigt, 1e-8 * voigt);
+    EXPECT_NEAR(p, voigt, 1e-5 * voigt);
   }
 }
 

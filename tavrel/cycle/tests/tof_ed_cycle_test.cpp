@@ -237,6 +237,12 @@ Deriv_Case strained(Deriv_Case c) {
   c.strain = true;
   return c;
 }
+// The Ikeda-Carpenter shape is a second difference of exponential terms that keeps about 1/400
+// of their size, so the error of the erfc fit (1.2e-7) shows in its slopes at some 1e-4.
+Deriv_Case ikeda(Deriv_Case c) {
+  c.tol = 1e-3;
+  return c;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     EveryClass, TofEdDerivatives,
@@ -270,14 +276,14 @@ INSTANTIATE_TEST_SUITE_P(
         strained(ed("strain_ed_tch", 7, false, {Slot_Strain_First}, 1e-4)),
         strained(ed("lorstr_ed_tch", 7, false, {Slot_LorStr}, 1e-5)),
         strained(ed("strain_ed_pv", 5, false, {Slot_Strain_First}, 1e-4)),
-        tof("zero_ikeda", 13, true, {Slot_Zero}, 1e-2),
-        tof("dtt1_ikeda", 13, true, {ts::Dtt1}, 1e-3),
-        tof("sig1_ikeda", 13, false, {ts::Sig1}, 1e-2),
-        tof("gam1_ikeda", 13, false, {ts::Gam1}, 1e-3),
-        tof("alpha0_ikeda", 13, false, {ts::Alpha0}, 1e-3),
-        tof("alpha1_ikeda", 13, false, {ts::Alpha1}, 1e-3),
-        tof("beta0_ikeda", 13, false, {ts::Beta0}, 1e-2),
-        tof("kappa_ikeda", 13, false, {ts::Beta1}, 1e-2),
+        ikeda(tof("zero_ikeda", 13, true, {Slot_Zero}, 1e-2)),
+        ikeda(tof("dtt1_ikeda", 13, true, {ts::Dtt1}, 1e-3)),
+        ikeda(tof("sig1_ikeda", 13, false, {ts::Sig1}, 1e-2)),
+        ikeda(tof("gam1_ikeda", 13, false, {ts::Gam1}, 1e-3)),
+        ikeda(tof("alpha0_ikeda", 13, false, {ts::Alpha0}, 1e-3)),
+        ikeda(tof("alpha1_ikeda", 13, false, {ts::Alpha1}, 1e-3)),
+        ikeda(tof("beta0_ikeda", 13, false, {ts::Beta0}, 1e-2)),
+        ikeda(tof("kappa_ikeda", 13, false, {ts::Beta1}, 1e-2)),
         tof("zero_cross", 10, true, {Slot_Zero}, 1e-2),
         tof("dtt1_cross", 10, true, {ts::Dtt1}, 1e-3),
         tof("zerot_cross", 10, true, {ts::Zerot}, 1e-2),
