@@ -55,6 +55,8 @@ double magnetic_intensity(job::Refinement_Job& J, int p, int r_hi, int r, int ph
         arg.shift = std::array<double, 3>{set->Translation(1, d), set->Translation(2, d), set->Translation(3, d)};
       arg.mode = mode;
       M += set->Population(1, d) * K(false, &arg);
+      // The set keeps its chirality as a yes/no flag, as read: the partner of each domain is
+      // evaluated with the opposite chirality.
       if (!fundamental && set->Chiral) M += set->Population(2, d) * K(true, &arg);
     }
     return M;
@@ -237,7 +239,8 @@ void Calc_SA_Cost(job::Refinement_Job& J, int pattern, int phase, int offset, in
   if (!chi2) {
     cost = sum_obs != 0.0 ? 100.0 * num / sum_obs : 0.0;
   } else {
-    // Not divided without degrees of freedom, as in the profile rule.
+    // Not divided without degrees of freedom, as in the profile rule. The model keeps no count of
+    // refined parameters per phase: the run's count is used.
     const int dof = st.Nobs - J.Control.Refined_Count;
     cost = dof > 0 ? num / dof : num;
   }
