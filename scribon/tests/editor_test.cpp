@@ -54,8 +54,10 @@ Editor_Model editor_model() {
   Editor_Model m{numbered_snapshot(), {}};
   m.extras.push_back("data " + J.Status.File_Names(1) + J.Status.Data_Ext(1));
   m.extras.push_back("chi2 " + std::to_string(J.Control.Global_Chi2));
+  // The plot range of a pattern goes into the file only where it is read (Rpa = 2 or |Ls2| = 4).
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
-    m.extras.push_back("range " + std::to_string(J.Control.Range_Th1(p)) + " " + std::to_string(J.Control.Range_Th2(p)));
+    if (J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4)
+      m.extras.push_back("range " + std::to_string(J.Control.Range_Th1(p)) + " " + std::to_string(J.Control.Range_Th2(p)));
   return m;
 }
 

@@ -657,7 +657,9 @@ void coordinates(job::Refinement_Job& J, Report& r, int ph, int before) {
     row += " " + type + " " + trimmed(J.Control.Atom_Typ(n));
     r.line(row);
   }
-  // The anisotropic loop only when it has rows (a loop without values is no valid CIF).
+  // The anisotropic loop only when it has rows (a loop without values is no valid CIF), and
+  // whenever an atom is written "Uani" above, also in a phase whose anisotropy indicator is 0:
+  // without the loop the U values of that atom would be missing from the report.
   if (any_aniso) {
     r.blank();
     r.lines({"loop_", "    _atom_site_aniso_label ", "    _atom_site_aniso_U_11  ",

@@ -135,8 +135,7 @@ void pattern_closing(job::Refinement_Job& J, Out& out, const Context& ctx) {
   // 1: the reader reads one for each pattern by its own Ls2, and a line more or less would make
   // it take the plot steps below for a range or a range for the steps.
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
-    if (J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4 ||
-        (J.Files.Editor_Writing && J.Control.Ls2(p) == 0 && (J.Control.Range_Th1(p) != 0.0 || J.Control.Range_Th2(p) != 0.0))) {
+    if (J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4) {
       out.put(Line("!  2Th1/TOF1    2Th2/TOF2  Pattern #").i(p, 2));
       out.put(Line().f(J.Control.Range_Th1(p), 12, 3).f(J.Control.Range_Th2(p), 12, 3).i(J.Control.Pattern_Number, 8));
     }
@@ -187,15 +186,15 @@ void write_phase_end(job::Refinement_Job& J, Out& out, int ph) {
       out.put(l.x(1).f(r.Dist, 10, 5).x(1).f(r.Sigma, 10, 5));
     }
   }
-  const int nang = magnetic_kind(f.Jbt) ? 0 : f.Ang;
-  const int nmom = magnetic_kind(f.Jbt) ? f.Mom : 0;
-  if (nang > 0) {
+  if (f.Ang != 0) {
     out.put("! Soft angle constraints:");
-    for (int j = 0; j < nang; ++j) {
+    for (int j = 0; j < f.Ang; ++j) {
       const Angle_Restraint r = j < static_cast<int>(J.Reader.Angle_Restraints(ph).size()) ? J.Reader.Angle_Restraints(ph)[j] : Angle_Restraint{};
       Line l;
       l.a(r.Label1, 4).x(1).a(r.Label2, 4).x(1).a(r.Label3, 4).x(1).i(r.Rot2, 3).i(r.Rot3, 4);
-      // Translations and sigma with room for their sign and digits.
+      // Translations, angle and sigma wider than 3F7.4, F7.2, F5.2: a negative translation, an
+      // angle of -100 or below or a sigma of 10 or more would touch the field before it and the
+      // line could not be read back; a sigma below 0.005 would come back as 0 (another weight).
       for (const auto* t : {&r.Trans2, &r.Trans3}) {
         l.x(1);
         for (double x : *t) l.f(x, 8, 4);
@@ -203,9 +202,9 @@ void write_phase_end(job::Refinement_Job& J, Out& out, int ph) {
       out.put(l.f(r.Angle, 8, 2).f(r.Sigma, 9, 4));
     }
   }
-  if (nmom > 0) {
+  if (f.Mom != 0) {
     out.put("! Soft moment constraints:");
-    for (int j = 0; j < nmom; ++j) {
+    for (int j = 0; j < f.Mom; ++j) {
       const Moment_Restraint r = j < static_cast<int>(J.Reader.Moment_Restraints(ph).size()) ? J.Reader.Moment_Restraints(ph)[j] : Moment_Restraint{};
       out.put(Line().a(r.Species, 2).f(r.Moment, 8, 3).f(r.Sigma, 8, 5));
     }

@@ -189,7 +189,8 @@ void points_and_regions(job::Refinement_Job& J, Out& out) {
     // patterns only, and would take these lines for the blocks that follow.
     if (J.Control.Int(p) != 0) continue;
     const int nba = signed_Nba(J, p);
-    // Spline points (Nba < -5) carry their codes too: the reader reads a code column for them.
+    // Spline points (Nba < -5) carry their codes too: the reader reads a code column for them,
+    // and without it the refinement codes of the points would be lost at every writing.
     if (nba < -5 || nba >= 2) {
       out.put(Line("!2Theta/TOF/E(Kev)   Background  for Pattern#").i(p, 3));
       for (int i = 1; i <= std::abs(nba) && i <= Max_Background_Points; ++i)
@@ -210,9 +211,11 @@ void points_and_regions(job::Refinement_Job& J, Out& out) {
   }
 }
 
-// Scattering-factor entries, written under the reader's rules: neutron entries of kind 0 and
-// entries of kind 2 have no further lines; a table ends with the -100 line unless it holds the
-// 59 pairs the reader takes at most.
+// Scattering-factor entries, written under the reader's rules, so that the file reads back:
+// neutron entries of kind 0 and entries of kind 2 have no further lines (the reader reads none
+// for them and would take them for the next entry); a table ends with the -100 line unless it
+// holds the 59 pairs the reader takes at most (the reader would take the end line for the next
+// entry); the pairs of a coefficient entry are written back, else they would be lost.
 void scattering_factors(job::Refinement_Job& J, Out& out) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
     if (J.Control.Nsc(p) == 0) continue;
@@ -263,7 +266,9 @@ void zero_line(job::Refinement_Job& J, Out& out, int p) {
       out.put(Line("!").f(J.Control.Zero_Shf(p) + pv(J, 1, p), 14, 5).f(J.Control.Dtt1_Shf(p) + pv(J, 2, p), 14, 5).f(bank, 14, 5));
     }
     out.put(Line("!    Zero    Code      Dtt1    Code").a("      Dtt2    Code   2ThetaBank  -> Patt#").i(p, 2));
-    // The bank angle is followed by its (fixed) code and MORE, the fields the reader expects.
+    // The bank angle is followed by its (fixed) code and MORE, the fields the reader expects:
+    // without MORE the reader takes 0 and reads the microabsorption or background-profile lines
+    // of MORE 1 to 3 as the next block.
     Line l;
     for (int s : {1, 2, 3}) l.f(pv(J, s, p), 10, 3).code(J.Files.Numbering, pc(J, s, p), 8, 2);
     out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(J.Reader.Pattern_More(p), 4));
@@ -288,6 +293,7 @@ void zero_line(job::Refinement_Job& J, Out& out, int p) {
     out.put(Line("!    Zero    Code      StE1    Code").a("      StE2    Code    2ThetaBank  -> Patt#").i(p, 2));
     Line l;
     for (int s : {1, 2, 3}) l.f(pv(J, s, p), 10, 5).code(J.Files.Numbering, pc(J, s, p), 8, 2);
+    // Code and MORE after the bank angle, as for time of flight (the reader reads them here too).
     out.put(l.f(bank, 10, 3).f(0.0, 8, 2).i(J.Reader.Pattern_More(p), 4));
   } else {
     // 2theta, and every other kind of powder pattern (the reader reads this line for each).

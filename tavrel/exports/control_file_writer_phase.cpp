@@ -54,8 +54,9 @@ void symmetry_lines(job::Refinement_Job& J, Out& out, int ph) {
   const Phase_Model_Data_Type& m = J.Control.Phase_Model_Data(ph);
   const int jbt = std::abs(f.Jbt);
   if (f.Isy != 0) {
-    // With stored lines the count written is the number of operator lines that follow, so that
-    // the reader finds exactly the lines it counts.
+    // With stored lines the count written is the number of operator lines that follow, not the
+    // reduced Nsym the reader kept: with that count the reader would take the surplus operator
+    // lines for atoms.
     int nsym = f.Nsym;
     if (f.Isy < 0) {
       nsym = 0;
@@ -70,7 +71,9 @@ void symmetry_lines(job::Refinement_Job& J, Out& out, int ph) {
       out.put("! Real(0)-Imaginary(1) indicator for Ci");
       Line l;
       for (int k = 0; k < std::min(std::max(f.N_Bas, 0), 12); ++k) l.i(f.Basis_Imag[k], 3);
-      if (f.N_Bas <= 0) l.i(0, 3);  // the reader reads this line in any case: never blank
+      // The reader reads this line in any case and skips a blank one: an empty line would make it
+      // take the next line for the indicators.
+      if (f.N_Bas <= 0) l.i(0, 3);
       out.put(l);
     } else {
       out.put("!Nsym Cen Laue MagMat");
@@ -209,8 +212,9 @@ void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
   if (ctx.classic) {
     out.put(std::string(mag ? "!Nat Dis Mom Pr1 Pr2 Pr3 Jbt" : "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt") +
             " Irf Isy Str Furth       ATZ    Nvk Npr More");
-    // Pr1 to Pr3 with three decimals: one decimal changes the direction, a negative component
-    // would touch the field before it.
+    // Pr1 to Pr3 as F7.3, not F4.1: a negative component (or one of 10 or more) would touch the
+    // field before it and the line could not be read back, and one decimal would change a
+    // direction such as 0.25.
     Line l;
     l.i(f.Nat, 4).i(f.Dis, 4).i(third, 4);
     for (int k = 1; k <= 3; ++k) l.f(J.Reader.Pref_Axis(ph, 1, 1, k), 7, 3);

@@ -55,6 +55,8 @@ double magnetic_intensity(job::Refinement_Job& J, int p, int r_hi, int r, int ph
         arg.shift = std::array<double, 3>{set->Translation(1, d), set->Translation(2, d), set->Translation(3, d)};
       arg.mode = mode;
       M += set->Population(1, d) * K(false, &arg);
+      // The set keeps its chirality as a yes/no flag, as read: the partner of each domain is
+      // evaluated with the opposite chirality.
       if (!fundamental && set->Chiral) M += set->Population(2, d) * K(true, &arg);
     }
     return M;
@@ -169,6 +171,8 @@ void Calc_SA_Cost(job::Refinement_Job& J, int pattern, int phase, int offset, in
     }
     const int np = static_cast<int>(J.Reader.Spr_Points.size());
     if (!chi2) cost = J.Reader.Spr_Sum_Yobs != 0.0 ? 100.0 * num / J.Reader.Spr_Sum_Yobs : 0.0;
+    // Without degrees of freedom the sum is not divided: a zero divisor would give no number and
+    // a negative one a negative cost, which the search would take for the best.
     else cost = np - J.Control.Nre > 0 ? num / (np - J.Control.Nre) : num;
     if (plot) {
       for (int i = 1; i <= std::min(np, J.Arrays.Y.extent(1)); ++i) {
@@ -235,6 +239,8 @@ void Calc_SA_Cost(job::Refinement_Job& J, int pattern, int phase, int offset, in
   if (!chi2) {
     cost = sum_obs != 0.0 ? 100.0 * num / sum_obs : 0.0;
   } else {
+    // Not divided without degrees of freedom, as in the profile rule. The model keeps no count of
+    // refined parameters per phase: the run's count is used.
     const int dof = st.Nobs - J.Control.Refined_Count;
     cost = dof > 0 ? num / dof : num;
   }

@@ -480,6 +480,19 @@ const Fault_Case fault_cases[] = {
        EXPECT_DOUBLE_EQ(num(w, 5), -1.0);
        EXPECT_DOUBLE_EQ(num(w, 12), 0.004);
      }},
+    {"AngleAndMomentBlocksFollowTheirOwnCounts",
+     [] {
+       auto& J = job::Job();
+       J.Control.Phase_Flags(1).Ang = 0;
+       J.Control.Phase_Flags(1).Mom = 1;
+       J.Reader.Moment_Restraints(1) = {Moment_Restraint{"FE", 4.5, 0.1}};
+     },
+     [](const Lines& l) {
+       EXPECT_LT(find_line(l, "! Soft angle constraints:"), 0);
+       const auto w = read_as(after(l, "! Soft moment constraints:"), "2ff");
+       ASSERT_EQ(w.size(), 3u) << after(l, "! Soft moment constraints:");
+       EXPECT_DOUBLE_EQ(num(w, 1), 4.5);
+     }},
     {"NoAtomBlockForIntensitiesFromAFile",
      [] {
        auto& J = job::Job();
@@ -811,6 +824,28 @@ TEST(ControlFileWriter, ClassicLayoutOnlyUnderACommTitle) {
     EXPECT_EQ(find_line(l, "!Job Npr Nph Nba Nex Nsc Nor Dum") >= 0, comm);
     EXPECT_EQ(find_line(l, "NPATT  ") >= 0, !comm);
     EXPECT_EQ(J.Reader.Single_Layout, comm);
+  }
+}
+
+// The editor's writing: the classic layout by the flag alone, whatever the title, and the range
+// line of a pattern only where the reader reads one (Rpa = 2 or |Ls2| = 4), also when the model
+// holds a range for a pattern of Ls2 0.
+TEST(ControlFileWriter, EditorWritesByTheFlagAndTheReadersRangeRule) {
+  auto& J = job::Job();
+  for (const int ls2 : {0, 4}) {
+    fill_pbso4_xray();
+    J.Reader.Single_Layout = true;
+    J.Control.Title = "PbSO4";
+    J.Control.Rpa = 0;
+    J.Control.Ls2(1) = ls2;
+    J.Control.Range_Th1(1) = 12.0;
+    J.Control.Range_Th2(1) = 88.0;
+    J.Files.Editor_Writing = true;
+    const Lines l = Control_File_Lines(J, 0, 0);
+    J.Files.Editor_Writing = false;
+    EXPECT_GE(find_line(l, "!Job Npr Nph Nba Nex Nsc Nor Dum"), 0);
+    EXPECT_TRUE(J.Reader.Single_Layout);
+    EXPECT_EQ(find_line(l, "!  2Th1/TOF1    2Th2/TOF2  Pattern # 1") >= 0, ls2 == 4) << "Ls2 " << ls2;
   }
 }
 
