@@ -425,6 +425,7 @@ void select_points_mode(Graviel_Job& G, bool background) {
     save_background_points(G);
     G.Calc_State.BG_num = 0;
   }
+  G.Corvek.corvek_selected_point = 0;
   (background ? G.Calc_State.create_Background : G.Calc_State.select_points) = true;
   G.Peak_Editing.peaks_from_search = false;
   new_status(G);
