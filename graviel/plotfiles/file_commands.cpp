@@ -189,25 +189,22 @@ void report_gvz_error(Graviel_Job& G, const std::string& name) {
 
 void open_gvz_file(Graviel_Job& G) {
   log_line(G, "> Open a Graviel graphic file:");
+  call_reinitialisation(G);
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select a file:", "Graviel graphic file|*.gvz", G.Plot_State.data_directory);
+      choose_data_file(G, "Select a file:", "Graviel graphic file|*.gvz", G.Plot_State.scroll_name.gvz);
   if (!chosen) return;
   log_line(G, " ");
   log_line(G, "file name: " + *chosen);
-  const std::string keep_name = G.Plot_State.current_file_name;
-  G.Plot_State.current_file_name = *chosen;
-  // The file is checked whole before the reset, so that a damaged one leaves the plot shown.
-  lecture_fichier_gvz(G, "GVZ", true);
+  std::string bare, folder;
+  get_name_directory(*chosen, bare, folder);
+  G.Plot_State.Num_file_format = G.Plot_State.file_format.gvz;
+  lecture_fichier_gvz(G, "GVZ");
   if (!G.Plot_State.Lecture_ok) {
-    if (G.Plot_Files.gvz_error_line > 0 || !G.Plot_Files.gvz_error_text.empty()) G.Plot_State.current_file_name = keep_name;
-    report_gvz_error(G, *chosen);
+    box(G, "! Error reading the " + bare + " file ! ");
     G.Plot_Files.fichier_gvz = G.Plot_Files.fichier_gvz_comm = false;
     return;
   }
-  std::string bare;
-  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
-  G.Plot_State.scroll_name.gvz = *chosen;
-  G.Plot_State.Num_file_format = G.Plot_State.file_format.gvz;
+  G.Plot_Files.fichier_gvz = true;
   dessin(G);
   modification_menus(G);
 }
