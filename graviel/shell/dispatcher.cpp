@@ -136,7 +136,14 @@ void open_mic_kind(Graviel_Job& G, int kind) {
   const std::string filter = G.Graviel_Params.MIC_file.extent(1) >= kind
                                  ? trim(G.Graviel_Params.MIC_file(kind).type) + "|" + trim(G.Graviel_Params.MIC_file(kind).extension)
                                  : k.filter;
-  if (!ass) G.Calc_State.plot_linear_fit = false;
+  if (!ass) {  // the linear fit of the points shown goes, with its window
+    G.Calc_State.plot_linear_fit = false;
+    auto& windows = G.Calc_Commands.text_windows;
+    if (const auto it = windows.find("linear_fit"); it != windows.end()) {
+      if (platform::window(it->second)) platform::close_window(it->second);
+      windows.erase(it);
+    }
+  }
   std::string& seed = kind == 1 ? G.Plot_State.scroll_name.mic : whp ? G.Plot_State.scroll_name.WHP : ass ? G.Plot_State.scroll_name.ASS : G.Plot_State.scroll_name.IPC;
   if (!choose_data_file(G, k.title, filter, seed)) return;
   const int formats[] = {G.Plot_State.MIC_format.TVMIC, G.Plot_State.MIC_format.WHP, G.Plot_State.MIC_format.ASS, G.Plot_State.MIC_format.IPC};
