@@ -50,6 +50,7 @@ struct Plot_Driver_Block {
   int x_minor_width = 1, y_minor_width = 1, x_minor_length = 3, y_minor_length = 3;
   int x_minor_intervals = 5, Y_tics_number = 5;
   bool grille_X = false, grille_Y = false, write_neg_grad = true;
+  bool impression = false;         // the picture is drawn for the printer
   bool colored_tics = false;       // each reflection tick in the colour of its phase
   bool F2calc_F2obs_plot = false;  // the observed-against-calculated square plot
 

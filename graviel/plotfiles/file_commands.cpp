@@ -90,9 +90,9 @@ void open_raw_data_file(Graviel_Job& G) {
       break;
     }
   }
-  const std::optional<std::string> chosen = choose_data_file(G, "Select a data file:", filter);
+  if (trim(G.Plot_State.scroll_name.raw).empty()) G.Plot_State.scroll_name.raw = G.Data_Import.reference_name;
+  const std::optional<std::string> chosen = choose_data_file(G, "Select a data file:", filter, G.Plot_State.scroll_name.raw);
   if (!chosen) return;
-  G.Plot_State.scroll_name.raw = *chosen;
   if (G.Plot_State.Num_file_format >= 51 && G.Plot_State.Num_file_format - 50 <= G.Graviel_Params.graviel_raw_data_file.extent(1))
     log_line(G, "          format:    " + trim(G.Graviel_Params.graviel_raw_data_file(G.Plot_State.Num_file_format - 50).type));
   log_line(G, "          file name: " + trim(G.Plot_State.current_file_name));
@@ -168,12 +168,12 @@ void open_template(Graviel_Job& G) {
   dessin(G);
 }
 
-// A program of the suite: in the program's folder when it is there, else by its name.
-void run_suite_program(Graviel_Job& G, const char* log, const std::string& name) {
+// A program of the suite started by its command; in_folder: the command lies in the program's
+// folder (a blank folder leaves the bare name, not a name at the root of the disc).
+void run_suite_program(Graviel_Job& G, const char* log, const std::string& name, bool in_folder) {
   log_line(G, log);
   const std::string folder = trim(G.Plot_State.graviel_path_name);
-  const std::string in_folder = folder + path_separator() + trim(name);
-  start_arguments(G, {!folder.empty() && platform::file_exists(in_folder) ? in_folder : trim(name)}, false);
+  start_arguments(G, {in_folder && !folder.empty() ? folder + path_separator() + trim(name) : trim(name)}, false);
 }
 
 }  // namespace
@@ -189,25 +189,22 @@ void report_gvz_error(Graviel_Job& G, const std::string& name) {
 
 void open_gvz_file(Graviel_Job& G) {
   log_line(G, "> Open a Graviel graphic file:");
+  call_reinitialisation(G);
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select a file:", "Graviel graphic file|*.gvz", G.Plot_State.data_directory);
+      choose_data_file(G, "Select a file:", "Graviel graphic file|*.gvz", G.Plot_State.scroll_name.gvz);
   if (!chosen) return;
   log_line(G, " ");
   log_line(G, "file name: " + *chosen);
-  const std::string keep_name = G.Plot_State.current_file_name;
-  G.Plot_State.current_file_name = *chosen;
-  // The file is checked whole before the reset, so that a damaged one leaves the plot shown.
-  lecture_fichier_gvz(G, "GVZ", true);
+  std::string bare, folder;
+  get_name_directory(*chosen, bare, folder);
+  G.Plot_State.Num_file_format = G.Plot_State.file_format.gvz;
+  lecture_fichier_gvz(G, "GVZ");
   if (!G.Plot_State.Lecture_ok) {
-    if (G.Plot_Files.gvz_error_line > 0 || !G.Plot_Files.gvz_error_text.empty()) G.Plot_State.current_file_name = keep_name;
-    report_gvz_error(G, *chosen);
+    box(G, "! Error reading the " + bare + " file ! ");
     G.Plot_Files.fichier_gvz = G.Plot_Files.fichier_gvz_comm = false;
     return;
   }
-  std::string bare;
-  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
-  G.Plot_State.scroll_name.gvz = *chosen;
-  G.Plot_State.Num_file_format = G.Plot_State.file_format.gvz;
+  G.Plot_Files.fichier_gvz = true;
   dessin(G);
   modification_menus(G);
 }
@@ -257,11 +254,11 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
          log_line(G, "> Edit the WTREOR90.ini file");
          if (!trim(G.Plot_State.wtreor90_file_setup).empty()) edition_fichier(G, trim(G.Plot_State.wtreor90_file_setup));
        }},
-      {927, [](Graviel_Job& G) { run_suite_program(G, "> Run Scribon program", G.Links.scribon); }},
-      {928, [](Graviel_Job& G) { run_suite_program(G, "> Run Gvalsum program", G.Links.gvalsum); }},
-      {929, [](Graviel_Job& G) { run_suite_program(G, "> Run Ombrel program", G.Links.ombrel); }},
-      {2021, [](Graviel_Job& G) { run_suite_program(G, "> Launch Tavrel toolbar", "quorbar"); }},
-      {2022, [](Graviel_Job& G) { run_suite_program(G, "> Launch Selvane program", "selvane"); }},
+      {927, [](Graviel_Job& G) { run_suite_program(G, "> Run Scribon program", G.Links.scribon, true); }},
+      {928, [](Graviel_Job& G) { run_suite_program(G, "> Run Gvalsum program", G.Links.gvalsum, false); }},
+      {929, [](Graviel_Job& G) { run_suite_program(G, "> Run Ombrel program", G.Links.ombrel, false); }},
+      {2021, [](Graviel_Job& G) { run_suite_program(G, "> Launch Tavrel toolbar", "quorbar", false); }},
+      {2022, [](Graviel_Job& G) { run_suite_program(G, "> Launch Selvane program", "selvane", false); }},
       {402, [](Graviel_Job& G) { save_peaks(G, false); }},
       {403, [](Graviel_Job& G) { save_peaks(G, true); }},
       {406,
@@ -291,9 +288,19 @@ bool store_is_full(Graviel_Job& G) {
   return true;
 }
 
-std::optional<std::string> choose_data_file(Graviel_Job& G, const std::string& title, const std::string& filter) {
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, G.Plot_State.data_directory);
+std::string dialog_start(const Graviel_Job& G, const std::string& seed) {
+  const std::string name = trim(seed), folder = trim(G.Plot_State.data_directory);
+  if (name.empty()) return folder;
+  if (folder.empty() || name.find_first_of("/\\") != std::string::npos) return name;
+  const char last = folder.back();
+  return last == '/' || last == '\\' ? folder + name : folder + path_separator() + name;
+}
+
+std::optional<std::string> choose_data_file(Graviel_Job& G, const std::string& title, const std::string& filter,
+                                            std::string& seed) {
+  const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, dialog_start(G, seed));
   if (!chosen) return std::nullopt;
+  seed = *chosen;
   std::string bare;
   get_name_directory(*chosen, bare, G.Plot_State.data_directory);
   G.Plot_State.current_file_name = *chosen;

@@ -28,9 +28,14 @@ void read_in_2theta(Graviel_Job& G, const std::function<void(Graviel_Job&)>& rea
 void report_gvz_error(Graviel_Job& G, const std::string& name);
 // True, after a warning box naming Max_Patterns, when every pattern slot is taken.
 bool store_is_full(Graviel_Job& G);
-// The file picked in the open chooser of the data folder: its folder becomes the data folder and
-// it the current and the selected file. Nothing when the chooser is cancelled.
-std::optional<std::string> choose_data_file(Graviel_Job& G, const std::string& title, const std::string& filter);
+// The start of an open chooser seeded with the last file of a kind: that name in the data folder
+// (a name with a folder as it is; the data folder alone when the seed is blank).
+std::string dialog_start(const Graviel_Job& G, const std::string& seed);
+// The file picked in the open chooser seeded with seed (the kind's last file, which becomes the
+// pick): its folder becomes the data folder and it the current and the selected file. Nothing
+// when the chooser is cancelled.
+std::optional<std::string> choose_data_file(Graviel_Job& G, const std::string& title, const std::string& filter,
+                                            std::string& seed);
 // The refusal of a command that needs data: "! No data on screen!".
 void warning_no_file(Graviel_Job& G);
 // The format numbers a command line may name (1) or not (0), and the load of the current file

@@ -654,7 +654,7 @@ bool gvz_file_valid(Graviel_Job& G, const std::string& name) {
   return parse_file(G, trim(name), g);
 }
 
-void lecture_fichier_gvz(Graviel_Job& G, const std::string& kind, bool reset_first) {
+void lecture_fichier_gvz(Graviel_Job& G, const std::string& kind) {
   G.Plot_State.Lecture_ok = false;
   G.Plot_Files.gvz_error_line = 0;
   G.Plot_Files.gvz_error_text.clear();
@@ -675,7 +675,6 @@ void lecture_fichier_gvz(Graviel_Job& G, const std::string& kind, bool reset_fir
     G.Plot_State.Lecture_ok = true;
     return;
   }
-  if (reset_first) call_reinitialisation(G);
   apply(G, g);
   G.Plot_State.current_file_name = name;
 }

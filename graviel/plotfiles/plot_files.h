@@ -42,9 +42,9 @@ void save_as_gvz(Graviel_Job& G, const std::string& kind);
 bool write_gvz_file(Graviel_Job& G, const std::string& path);
 // Reads the plot file current_file_name ("GVZ") and applies it, or ("TPL") applies the template's
 // features to the plot shown: the file is checked whole
-// first, so that a damaged one changes nothing (Lecture_ok false, gvz_error_line set); then the
-// program is reset when reset_first is set, its data files are re-read and its features applied.
-void lecture_fichier_gvz(Graviel_Job& G, const std::string& kind, bool reset_first = false);
+// first, so that a damaged one changes nothing (Lecture_ok false, gvz_error_line set); then its
+// data files are re-read and its features applied.
+void lecture_fichier_gvz(Graviel_Job& G, const std::string& kind);
 // Checks the plot file name whole without applying it: false (gvz_error_line and
 // gvz_error_text set) when it is damaged.
 bool gvz_file_valid(Graviel_Job& G, const std::string& name);

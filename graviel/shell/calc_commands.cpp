@@ -96,6 +96,7 @@ void integration_command(Graviel_Job& G) {
   log_line(G, "> Integration calculation");
   G.Calc_State.create_Background = G.Menu_State.corvek_calcul = G.Calc_State.select_points = G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   G.Calc_State.selected_points_number = 0;
+  G.Corvek.corvek_selected_point = 0;
   G.Calc_State.BG_num = 0;
   new_status(G);
   G.Calc_State.integration = true;
@@ -425,6 +426,7 @@ void select_points_mode(Graviel_Job& G, bool background) {
     save_background_points(G);
     G.Calc_State.BG_num = 0;
   }
+  G.Corvek.corvek_selected_point = 0;
   (background ? G.Calc_State.create_Background : G.Calc_State.select_points) = true;
   G.Peak_Editing.peaks_from_search = false;
   new_status(G);

@@ -102,7 +102,7 @@ void select_files_command(Graviel_Job& G) {
     dessin(G);
     modification_menus(G);
     if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.data_file.extent(1))
-      G.Calc_Commands.fit_file_name = G.Graviel_Params.data_file(G.Plot_State.num_file_on_screen).name;
+      G.Calc_Commands.fit_file_name = G.Data_Import.reference_name = G.Graviel_Params.data_file(G.Plot_State.num_file_on_screen).name;
   }
   // One bank of a multi-bank file drawn alone: it is the pattern a profile fit works on.
   if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.file_type.INSTRM14 && G.Plot_State.num_file_on_screen >= 1 &&
@@ -136,11 +136,16 @@ void open_mic_kind(Graviel_Job& G, int kind) {
   const std::string filter = G.Graviel_Params.MIC_file.extent(1) >= kind
                                  ? trim(G.Graviel_Params.MIC_file(kind).type) + "|" + trim(G.Graviel_Params.MIC_file(kind).extension)
                                  : k.filter;
-  if (!ass) G.Calc_State.plot_linear_fit = false;
+  if (!ass) {  // the linear fit of the points shown goes, with its window
+    G.Calc_State.plot_linear_fit = false;
+    auto& windows = G.Calc_Commands.text_windows;
+    if (const auto it = windows.find("linear_fit"); it != windows.end()) {
+      if (platform::window(it->second)) platform::close_window(it->second);
+      windows.erase(it);
+    }
+  }
   std::string& seed = kind == 1 ? G.Plot_State.scroll_name.mic : whp ? G.Plot_State.scroll_name.WHP : ass ? G.Plot_State.scroll_name.ASS : G.Plot_State.scroll_name.IPC;
-  const std::optional<std::string> chosen = choose_data_file(G, k.title, filter);
-  if (!chosen) return;
-  seed = *chosen;
+  if (!choose_data_file(G, k.title, filter, seed)) return;
   const int formats[] = {G.Plot_State.MIC_format.TVMIC, G.Plot_State.MIC_format.WHP, G.Plot_State.MIC_format.ASS, G.Plot_State.MIC_format.IPC};
   G.Plot_State.Num_file_format = formats[kind - 1];
   if (asks) {
@@ -163,9 +168,9 @@ void open_mic_kind(Graviel_Job& G, int kind) {
 void open_xyy_file(Graviel_Job& G) {
   log_line(G, "> Open a XYY file:");
   reinitialisation(G);
-  const std::optional<std::string> chosen = choose_data_file(G, "Select a XYY multicolumns  file:", "XYY file|*.xyy");
+  const std::optional<std::string> chosen =
+      choose_data_file(G, "Select a XYY multicolumns  file:", "XYY file|*.xyy", G.Plot_State.scroll_name.XYY);
   if (!chosen) return;
-  G.Plot_State.scroll_name.XYY = *chosen;
   log_line(G, "Multicolumns XYY file name: " + *chosen);
   G.Plot_State.Num_file_format = G.Plot_State.file_format.XYY;
   lecture_fichier_xyy(G);
@@ -187,6 +192,19 @@ void switch_mic_plot(Graviel_Job& G, bool to_whp) {
   dessin(G);
   log_line(G, to_whp ? " > Change from a ASS to a WHP plot" : " > Change from a WHP to a ASS plot");
   modification_menus(G);
+}
+
+// The hkl buttons: the scans of a 9W6 file, the sequential hkl or microstructure curves when
+// those are shown, else the reflections of the profile.
+void step_hkl(Graviel_Job& G, int step) {
+  if (G.Plot_State.file_type.SC_9W6) {
+    int last_hkl = 0;
+    plot_another_hkl(G, step, last_hkl);
+  } else if (G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown) {
+    plot_following_hkl(G, step);
+  } else {
+    step < 0 ? affichage_reflexion_precedente(G) : affichage_reflexion_suivante(G);
+  }
 }
 
 const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
@@ -336,13 +354,11 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            define_system_applications(G);
            if (G.Plot_State.click_on_ok) save_graviel_setup(G);
          }},
-        // The hkl buttons step the sequential hkl curves when those are shown, else the
-        // reflections of the profile.
         {920, [](Graviel_Job& G) { log_line(G, "> Display hkl features from sequential refinement with Tavrel"); select_tvseq_file(G, "hkl"); }},
         {921, [](Graviel_Job& G) { log_line(G, "> Display interatomic distances from sequential refinement with Tavrel"); select_tvseq_file(G, "dis"); }},
         {922, [](Graviel_Job& G) { log_line(G, "> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file(G, "mic"); }},
-        {2013, [](Graviel_Job& G) { G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ? plot_following_hkl(G, -1) : affichage_reflexion_precedente(G); }},
-        {2014, [](Graviel_Job& G) { G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ? plot_following_hkl(G, 1) : affichage_reflexion_suivante(G); }},
+        {2013, [](Graviel_Job& G) { step_hkl(G, -1); }},
+        {2014, [](Graviel_Job& G) { step_hkl(G, 1); }},
         {2018,
          [](Graviel_Job& G) {
            log_line(G, "> Display evolution of previous interatomic distance coming    from sequential Tavrel refinements");
@@ -524,19 +540,16 @@ void open_pattern_file(Graviel_Job& G) {
   }
   const File_Type_Entry& ft = G.Graviel_Params.graviel_data_file(G.Plot_State.Num_file_format);
   if (trim(G.Plot_State.scroll_name.pattern).empty()) G.Plot_State.scroll_name.pattern = ft.extension;
-  const std::optional<std::string> chosen = choose_data_file(G, "Select a data file:", filter);
-  if (!chosen) return;
-  G.Plot_State.scroll_name.pattern = *chosen;
+  if (!choose_data_file(G, "Select a data file:", filter, G.Plot_State.scroll_name.pattern)) return;
   log_line(G, "          format:    " + trim(ft.type));
   log_line(G, "          file name: " + trim(G.Plot_State.current_file_name));
   read_in_2theta(G, lecture_fichier);
   if (!G.Plot_State.Lecture_ok) {
-    // The patterns loaded before stay as they were.
+    // The patterns loaded before stay: left false, the flag would make every later redraw of
+    // them return without drawing (dessin keeps the picture after a failed reading).
     G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0;
-    modification_menus(G);
     return;
   }
-  G.Plot_State.file_type.RIETVELD = false;
   if (G.Plot_State.file_type.INSTRM14) G.Plot_State.scroll_name.INSTRM14 = G.Plot_State.scroll_name.selected;
   if (G.Data_Import.multi_column && G.Plot_State.Npat <= 80) dialog_box_select_files(G);  // the columns to draw
   dessin(G);
@@ -555,13 +568,12 @@ void open_rietveld_file(Graviel_Job& G) {
     modification_menus(G);
     return;
   }
-  const std::optional<std::string> chosen = choose_data_file(G, "Select a Rietveld file:", filter);
+  const std::optional<std::string> chosen = choose_data_file(G, "Select a Rietveld file:", filter, G.Plot_State.scroll_name.rietveld);
   if (!chosen) {
     G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
     modification_menus(G);
     return;
   }
-  G.Plot_State.scroll_name.rietveld = *chosen;
   G.Plot_State.file_type.RIETVELD = true;
   lecture_rietveld_file(G);
   if (G.Plot_State.Lecture_ok) {
@@ -588,7 +600,7 @@ void open_buffer_file(Graviel_Job& G) {
   log_line(G, "> Open a buffer file:");
   reinitialisation(G);
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select a buffer file:", "Buffer file|*.buf", G.Plot_State.data_directory);
+      push_kit::Open_File_Dialog("Select a buffer file:", "Buffer file|*.buf", dialog_start(G, G.Plot_State.scroll_name.buf));
   if (!chosen) return;
   std::string bare;
   get_name_directory(*chosen, bare, G.Plot_State.data_directory);
@@ -615,8 +627,6 @@ void open_buffer_file(Graviel_Job& G) {
         modification_menus(G);
       } else {
         G.Plot_State.Npat = 0;
-        G.Plot_State.nb_pattern_to_plot = 0;
-        G.Plot_State.Lecture_ok = false;
       }
     }
   }
@@ -634,8 +644,10 @@ namespace graviel {
 
 void view_file(Graviel_Job& G) {
   log_line(G, "> Open a file to view:");
-  const std::optional<std::string> chosen = push_kit::Open_File_Dialog("Select a file:", "", G.Plot_State.data_directory);
+  const std::optional<std::string> chosen =
+      push_kit::Open_File_Dialog("Select a file:", "", dialog_start(G, G.Plot_State.scroll_name.selected));
   if (!chosen) return;
+  G.Plot_State.scroll_name.selected = *chosen;
   log_line(G, "file name: " + *chosen);
   text_window(*chosen, file_window_text(*chosen), Screen_Place{}, true);  // courier
 }
@@ -656,7 +668,15 @@ void print_plot(Graviel_Job& G) {
     return;
   }
   if (push_kit::Start_Print("Graviel")) {
-    dessin(G);
+    // The picture as it stands, into the page: no extrema or tool bars are recomputed.
+    G.Plot_Driver.impression = true;
+    if (platform::Window* w = platform::window(0)) {
+      w->plot.reset();
+      w->drawing.clear();
+      plot_patterns(G, w->drawing);
+      platform::changed(0, platform::Change::Drawing);
+    }
+    G.Plot_Driver.impression = false;
     push_kit::End_Print();
   }
 }

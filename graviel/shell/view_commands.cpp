@@ -48,8 +48,9 @@ void toggle(Graviel_Job& G, bool& flag, const char* on_line, const char* off_lin
   dessin(G);
 }
 
+// The chosen width steps: each redraw takes its frame width from it.
 void frame_step(Graviel_Job& G, double delta) {
-  G.Plot_Driver.frame_width = std::clamp(G.Plot_Driver.frame_width + delta, 0.2, 0.8);
+  G.Plot_Driver.frame_width_set = std::clamp(G.Plot_Driver.frame_width_set + delta, 0.2, 0.8);
   if (G.Plot_State.Npat >= 1 && G.Plot_State.nb_pattern_to_plot >= 1) {
     dessin(G);
   } else {

@@ -411,11 +411,13 @@ TEST(Calc_Commands, Point_Selection_Modes_Exclude_Each_Other) {
   load(G, 1, {1, 2}, {1, 2});
   G.Calc_State.integration = G.Menu_State.corvek_calcul = true;
   G.Calc_State.selected_points_number = 3;
+  G.Corvek.corvek_selected_point = 2;  // points of a profile fit's selection
   ASSERT_TRUE(rw_control(G, 405));
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Save the selected points?"});
   EXPECT_TRUE(G.Calc_State.create_Background);
   EXPECT_FALSE(G.Calc_State.select_points || G.Calc_State.integration || G.Menu_State.corvek_calcul);
   EXPECT_EQ(G.Calc_State.selected_points_number, 0);
+  EXPECT_EQ(G.Corvek.corvek_selected_point, 0);
   EXPECT_TRUE(G.Plot_State.background_search);
   EXPECT_FALSE(G.Plot_State.peak_search);
   G.Calc_State.BG_num = 4;

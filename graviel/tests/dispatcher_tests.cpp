@@ -123,6 +123,76 @@ TEST(GravielDispatcher, ViewPrintAndSettingsCommands) {
   ASSERT_EQ(platform::Scripted.of("print").size(), 1u);
 }
 
+// The open choosers start on the last file of their kind, in the data folder; a raw-data
+// chooser with none starts on the pattern kept for the profile fit.
+TEST(GravielDispatcher, OpenChoosersStartOnTheLastFileOfTheirKind) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("choosers");
+  graviel_test::start(G, platform::Script()
+                             .dialog(3520, {}, 1)
+                             .cancel_file()
+                             .dialog(3771, {}, 1)
+                             .cancel_file()
+                             .cancel_file());
+  std::vector<std::string> starts;
+  const auto inner = platform::backend().select_file;
+  platform::backend().select_file = [&](const platform::File_Request& r) {
+    starts.push_back(r.name);
+    return inner(r);
+  };
+  G.Plot_State.data_directory = dir.string() + "/";
+  G.Plot_State.scroll_name.pattern = "last.dat";
+  EXPECT_TRUE(rw_control(G, 101));
+  G.Plot_State.scroll_name.raw.clear();
+  G.Data_Import.reference_name = "/runs/bank.raw";
+  EXPECT_TRUE(rw_control(G, 102));
+  G.Plot_State.scroll_name.selected = "/elsewhere/notes.txt";
+  EXPECT_TRUE(rw_control(G, 115));
+  platform::backend().select_file = inner;
+  EXPECT_EQ(starts, (std::vector<std::string>{(dir / "last.dat").string(), "/runs/bank.raw", "/elsewhere/notes.txt"}));
+  EXPECT_EQ(G.Plot_State.scroll_name.pattern, "last.dat");  // a cancelled chooser keeps the seed
+}
+
+// A buffer list whose third file cannot be read leaves no pattern loaded; the list itself stays
+// as read.
+TEST(GravielDispatcher, BufferListWithAnUnreadableFileLoadsNothing) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("buffer_open");
+  graviel_test::write_file(dir / "a.xy", "1 1\n2 4\n3 9\n");
+  graviel_test::write_file(dir / "b.xy", "1 2\n2 5\n3 8\n");
+  graviel_test::write_file(dir / "set.buf", "a.xy\nb.xy\nmissing.xy\n");
+  graviel_test::start(G, platform::Script().file((dir / "set.buf").string()).dialog(3520, {}, 1).box().box().box());
+  EXPECT_TRUE(rw_control(G, 110));
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
+  EXPECT_FALSE(G.Plot_State.fichier_tampon);
+}
+
+// The printed page is drawn anew from the patterns, also after a failed reading (which stops a
+// redraw), with the printer flag set only while it is drawn.
+TEST(GravielDispatcher, PrintDrawsThePictureAsItStands) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("print_page");
+  graviel_test::write_file(dir / "p.xy", "1 1\n2 4\n3 9\n");
+  graviel_test::start(G, platform::Script());
+  graviel_test::open_main_window(G);
+  G.Plot_State.current_file_name = (dir / "p.xy").string();
+  G.Plot_State.Num_file_format = 1;
+  lecture_fichier(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  dessin(G);
+  platform::window(0)->drawing.clear();
+  G.Plot_State.Lecture_ok = false;
+  EXPECT_TRUE(rw_control(G, 130));
+  const auto prints = platform::Scripted.of("print");
+  ASSERT_EQ(prints.size(), 1u);
+  EXPECT_EQ(prints[0].detail.find("(0 primitives)"), std::string::npos) << prints[0].detail;
+  EXPECT_FALSE(G.Plot_Driver.impression);
+}
+
 TEST(GravielMenus, StatesFollowWhatIsLoaded) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

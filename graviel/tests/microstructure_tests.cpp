@@ -195,8 +195,15 @@ TEST(GravielMicrostructure, MicAndIpcCommandsAskThePlotKind) {
   EXPECT_TRUE(G.Menu_State.ASS_plot && !G.Menu_State.WHP_plot && G.Plot_State.file_type.MIC);
   EXPECT_NEAR(G.Graviel_Params.X(1, 1), 0.0031 / (0.25 * 0.25), 1e-12);  // beta* / d*2 of the first reflection
   EXPECT_EQ(G.Plot_State.scroll_name.mic, (dir / "a.mic").string());
-  // A Williamson-Hall plot asked while the ASS points are shown: refused, nothing added.
+  // A Williamson-Hall plot asked while the ASS points are shown: refused, nothing added; the
+  // linear fit and its window go all the same.
+  G.Calc_State.plot_linear_fit = true;
+  install_calc_services(G);
+  G.Calc_State.calc_services.open_text_window("linear_fit", "", 0.2, 0.0, 0.6, 0.3, false, true);
+  const int fit_window = G.Calc_Commands.text_windows.at("linear_fit");
   ASSERT_TRUE(rw_control(G, 105));
+  EXPECT_FALSE(G.Calc_State.plot_linear_fit);
+  EXPECT_EQ(platform::window(fit_window), nullptr);
   EXPECT_EQ(graviel_test::box_texts().back(), "WHP and ASS plots can not be mixed: please Reset !!");
   EXPECT_EQ(G.Plot_State.Npat, 1);
   EXPECT_TRUE(G.Menu_State.ASS_plot);

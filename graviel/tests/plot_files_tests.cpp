@@ -189,7 +189,9 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
   expect_same(snapshot(G), expected);
 }
 
-TEST(Plot_Files, Damaged_Plot_Files_Name_The_Line_And_Keep_The_Plot) {
+// A damaged plot file opened from the File menu: the plot was reset before the chooser, the box
+// names the file, and the reader keeps the line and what is wrong with it.
+TEST(Plot_Files, Damaged_Plot_Files_Are_Refused_With_Their_Line) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("gvzbad");
@@ -245,13 +247,13 @@ TEST(Plot_Files, Damaged_Plot_Files_Name_The_Line_And_Keep_The_Plot) {
     graviel_test::write_file(dir / "bad.gvz", c.text);
     begin(G, Script().file((dir / "bad.gvz").string()).box());
     load_two(G, dir);
-    G.Graviel_Params.Y(3, 1) = 777.0;  // a mark that a reset or reload would lose
     rw_control(G, 112);
     ASSERT_EQ(graviel_test::box_texts().size(), 1u) << c.what;
-    EXPECT_EQ(graviel_test::box_texts()[0], "! Error reading the bad.gvz file ! (line " + std::to_string(c.line) +
-                                                ": " + c.what + ")");
-    EXPECT_EQ(G.Plot_State.Npat, 2) << c.what;
-    EXPECT_EQ(G.Graviel_Params.Y(3, 1), 777.0) << c.what;
+    EXPECT_EQ(graviel_test::box_texts()[0], "! Error reading the bad.gvz file ! ");
+    EXPECT_EQ(G.Plot_Files.gvz_error_line, c.line) << c.what;
+    EXPECT_EQ(G.Plot_Files.gvz_error_text, c.what);
+    EXPECT_EQ(G.Plot_State.Npat, 0) << c.what;
+    EXPECT_FALSE(G.Plot_Files.fichier_gvz);
   }
 }
 

@@ -94,6 +94,12 @@ TEST(GravielScans, SeveralScansInOneFile) {
   EXPECT_EQ(G.Data_Import.x_start, 15.0);
   EXPECT_EQ(G.Data_Import.reference_npts, 3);
   EXPECT_EQ(at_end, -1);  // not written with the scans in the store
+  // The hkl buttons of the tool bar step through the scans.
+  G.Plot_State.file_type.SC_9W6 = true;  // as the raw-data open command marks these scans
+  ASSERT_TRUE(rw_control(G, 2013));
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 2);
+  ASSERT_TRUE(rw_control(G, 2014));
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 3);
   // Picking scan #2 from the list shows it.
   select_hkl_reflexion(G);
   EXPECT_EQ(G.Plot_State.num_file_on_screen, 2);

@@ -218,8 +218,10 @@ TEST(Selection_Dialogs, OneBankOfAMultiBankFileDrawnAloneIsThePatternKept) {
   EXPECT_FALSE(G.Plot_State.file_type.INSTRM14);
   EXPECT_TRUE(G.Plot_State.scroll_name.INSTRM14.empty());
   G.Data_Import.selected_BANK = 0;
+  G.Data_Import.reference_name.clear();
   ASSERT_TRUE(rw_control(G, 113));
   EXPECT_EQ(G.Data_Import.selected_BANK, 0);
+  EXPECT_EQ(G.Data_Import.reference_name, (dir / "one.dat").string());  // the file a fit names
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 

@@ -63,11 +63,14 @@ TEST(View_Commands, Frame_Width_Steps_Stop_At_The_Bounds) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script().box());
-  G.Plot_Driver.frame_width = 0.795;
+  G.Plot_State.Lecture_ok = true;  // the pattern was read
+  G.Plot_Driver.frame_width_set = 0.795;
   ASSERT_TRUE(rw_control(G, 214));
-  EXPECT_DOUBLE_EQ(G.Plot_Driver.frame_width, 0.8);
-  G.Plot_Driver.frame_width = 0.205;
+  EXPECT_DOUBLE_EQ(G.Plot_Driver.frame_width_set, 0.8);
+  EXPECT_DOUBLE_EQ(G.Plot_Driver.frame_width, 0.8);  // the frame drawn has it
+  G.Plot_Driver.frame_width_set = 0.205;
   ASSERT_TRUE(rw_control(G, 215));
+  EXPECT_DOUBLE_EQ(G.Plot_Driver.frame_width_set, 0.2);
   EXPECT_DOUBLE_EQ(G.Plot_Driver.frame_width, 0.2);
   G.Plot_State.Npat = 0;
   ASSERT_TRUE(rw_control(G, 214));
