@@ -55,6 +55,13 @@ TEST_F(GsorvikWindow, WithoutArgumentTheDialogIsEmptyAndSaveRunPrintAreGrey) {
   EXPECT_EQ(scale, 1.0);
   EXPECT_EQ(PK::WInfoField(1027, PK::Field_State), 0);
   EXPECT_EQ(PK::WInfoField(1038, PK::Field_State), 0);
+  const auto* grid = platform::Resources.dialogs.at(102).field(1038);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->cells.size(), 100u);
+  const auto& labels = grid->grid.row_labels;  // "Domain 1" to "Domain 5", blank after
+  EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 5),
+            (std::vector<std::string>{"Domain 1", "Domain 2", "Domain 3", "Domain 4", "Domain 5"}));
+  EXPECT_EQ(std::count(labels.begin() + 5, labels.end(), ""), static_cast<long>(labels.size()) - 5);
 }
 
 // The dialog typed in and saved gives a control file that sorvik's own reader reads to the same
