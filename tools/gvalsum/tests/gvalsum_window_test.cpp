@@ -113,6 +113,23 @@ TEST_F(GvalsumWindow, FormIsTheClientAreaUnderTheMenu) {
   EXPECT_NE(shown[0].find(" main window"), std::string::npos) << shown[0];
 }
 
+// The form's two grids come with their first rows labelled.
+TEST_F(GvalsumWindow, GridsComeWithTheirRowLabels) {
+  const auto& dialog = platform::Resources.dialogs.at(101);
+  struct Case { int grid; std::vector<std::string> first; };
+  for (const Case& c : {Case{1013, {"Atom #1", "Atom #2", "Atom #3", "Atom #4", "Atom #5"}},
+                        Case{1015, {"BVSpar #1", "BVSpar #2"}}}) {
+    SCOPED_TRACE(c.grid);
+    const auto* g = dialog.field(c.grid);
+    ASSERT_NE(g, nullptr);
+    const auto& labels = g->grid.row_labels;
+    ASSERT_GE(labels.size(), c.first.size());
+    EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + static_cast<long>(c.first.size())), c.first);
+    EXPECT_EQ(std::count(labels.begin() + static_cast<long>(c.first.size()), labels.end(), ""),
+              static_cast<long>(labels.size() - c.first.size()));
+  }
+}
+
 TEST_F(GvalsumWindow, CountFieldsSizeAndLabelTheGrids) {
   run(Script{}
           .change(101, 1020, "4")
