@@ -177,8 +177,9 @@ void View_Modalix_File(Gmodalix_State& S, const std::string& extension) {
 }
 
 void Run_Modalix(Gmodalix_State& S, const std::string& program) {
-  // The exit code is not looked at; a program that cannot be started at all is told.
-  front_end::no_error(Run_Modalix(S.Job, program));
+  // Neither the exit code nor a failed start is looked at: the view of the listing that
+  // follows tells what there is.
+  Run_Modalix(S.Job, program);
 }
 
 void Open_Gmodalix_Help(Gmodalix_State& S) {

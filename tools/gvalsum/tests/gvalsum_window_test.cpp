@@ -103,6 +103,17 @@ TEST_F(GvalsumWindow, RunStartsValsumOnTheCodeAndShowsItsListing) {
   EXPECT_TRUE(told);
 }
 
+// A valsum that cannot be started is not told apart from a failed run: the view of the listing
+// then reports the missing file.
+TEST_F(GvalsumWindow, RunWithoutValsumShowsOnlyTheMissingListing) {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite" / "fluorite.kxf", dir_ / "fluorite.kxf");
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (dir_ / "no-programs-here").string().c_str(), 1);
+  run(Script{}.menu(40006).file((dir_ / "fluorite.kxf").string()).menu(40002).box(), {}, true);
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(of("box"), (std::vector<std::string>{"The file fluorite.bvs does not exist!"}));
+}
+
 // The form is shown as the main window's client area, under its menu and tool bar (the shared
 // main window of the front-ends), not as a window of its own in front of them.
 TEST_F(GvalsumWindow, FormIsTheClientAreaUnderTheMenu) {
