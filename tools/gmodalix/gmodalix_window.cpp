@@ -47,8 +47,8 @@ void Get_Gmodalix_Argument(Gmodalix_State& S, const std::string& argument) {
   S.Job.argument = cut(argument, 250);
   S.Job.file_path.clear();
   S.Job.code.clear();
-  // The first "." of the file's own name: a dotted folder name does not cut the path.
-  const auto dot = file_names::first_dot(S.Job.argument);
+  // The text before the first "." of the argument, a "." in a folder name included.
+  const auto dot = S.Job.argument.find('.');
   if (dot == std::string::npos) return;
   S.Job.file_path = S.Job.argument.substr(0, dot);
   const auto sep = S.Job.file_path.rfind(S.Path_Separator);
