@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -179,7 +180,9 @@ void View_Modalix_File(Gmodalix_State& S, const std::string& extension) {
 void Run_Modalix(Gmodalix_State& S, const std::string& program) {
   // Neither the exit code nor a failed start is looked at: the view of the listing that
   // follows tells what there is.
+  PK::WCursorShape(platform::Cursor_Busy);
   Run_Modalix(S.Job, program);
+  PK::WCursorShape(platform::Cursor_Arrow);
 }
 
 void Open_Gmodalix_Help(Gmodalix_State& S) {

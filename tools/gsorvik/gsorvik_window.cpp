@@ -187,7 +187,9 @@ void run_sorvik(Gsorvik_State& S) {
   req.wait = true;
   req.hidden = true;
   req.capture_output = true;
+  PK::WCursorShape(platform::Cursor_Busy);
   const platform::Process_Result r = platform::run_process(req);
+  PK::WCursorShape(platform::Cursor_Arrow);
   if (!r.started) {
     MW::Show_Error_Box("Program sorvik could not be started");
     return;

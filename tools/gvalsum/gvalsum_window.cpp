@@ -203,6 +203,7 @@ void View_Valsum_File(Gvalsum_State& S, const std::string& extension, const std:
 }
 
 void Run_Valsum(Gvalsum_State& S, const std::string& program) {
+  PK::WCursorShape(platform::Cursor_Busy);
   set_status("Valsum Program is running...");
   PK::WDialogLoad(Running_Dlg);
   PK::WDialogShow(-1, -1, 0, PK::Modeless);
@@ -211,6 +212,7 @@ void Run_Valsum(Gvalsum_State& S, const std::string& program) {
   Run_Valsum(S.Job, program);
   PK::WDialogUnload(Running_Dlg);
   PK::WDialogSelect(Dlg);
+  PK::WCursorShape(platform::Cursor_Arrow);
   set_status("");
 }
 

@@ -88,6 +88,7 @@ TEST_F(GmodalixWindow, RunStartsModalixOnTheCodeAndShowsItsReport) {
   EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
                           [](const std::string& w) { return w.find("Modalix Text Editor") != std::string::npos; }),
             2);
+  EXPECT_EQ(of("cursor"), (std::vector<std::string>{"1", "0"}));  // busy while it ran
 }
 
 // Run on the example with an edited atom writes the user's file back with that edit only, so

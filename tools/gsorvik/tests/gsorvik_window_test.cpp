@@ -124,6 +124,7 @@ TEST_F(GsorvikWindow, ArgumentIsReadAndRunStartsSorvikOnTheCode) {
   const auto procs = platform::Scripted.of("process");
   ASSERT_EQ(procs.size(), 1u);
   EXPECT_EQ(procs[0].argv, (std::vector<std::string>{"sorvik", "pbso4"}));
+  EXPECT_EQ(of("cursor"), (std::vector<std::string>{"1", "0"}));  // busy while it ran
   EXPECT_EQ(boxes(), (std::vector<std::string>{"The file pbso4red.out does not exist!"}));
 }
 

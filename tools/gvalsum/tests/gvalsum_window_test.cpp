@@ -101,6 +101,8 @@ TEST_F(GvalsumWindow, RunStartsValsumOnTheCodeAndShowsItsListing) {
   bool told = false;
   for (const auto& st : of("status")) told = told || st.find("Valsum Program is running...") != std::string::npos;
   EXPECT_TRUE(told);
+  // The busy cursor while it ran, the arrow again after.
+  EXPECT_EQ(of("cursor"), (std::vector<std::string>{"1", "0"}));
 }
 
 // A valsum that cannot be started is not told apart from a failed run: the view of the listing
