@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -47,8 +48,8 @@ void Get_Gmodalix_Argument(Gmodalix_State& S, const std::string& argument) {
   S.Job.argument = cut(argument, 250);
   S.Job.file_path.clear();
   S.Job.code.clear();
-  // The first "." of the file's own name: a dotted folder name does not cut the path.
-  const auto dot = file_names::first_dot(S.Job.argument);
+  // The text before the first "." of the argument, a "." in a folder name included.
+  const auto dot = S.Job.argument.find('.');
   if (dot == std::string::npos) return;
   S.Job.file_path = S.Job.argument.substr(0, dot);
   const auto sep = S.Job.file_path.rfind(S.Path_Separator);
@@ -177,8 +178,11 @@ void View_Modalix_File(Gmodalix_State& S, const std::string& extension) {
 }
 
 void Run_Modalix(Gmodalix_State& S, const std::string& program) {
-  // The exit code is not looked at; a program that cannot be started at all is told.
-  front_end::no_error(Run_Modalix(S.Job, program));
+  // Neither the exit code nor a failed start is looked at: the view of the listing that
+  // follows tells what there is.
+  PK::WCursorShape(platform::Cursor_Busy);
+  Run_Modalix(S.Job, program);
+  PK::WCursorShape(platform::Cursor_Arrow);
 }
 
 void Open_Gmodalix_Help(Gmodalix_State& S) {

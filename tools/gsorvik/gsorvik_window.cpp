@@ -160,39 +160,6 @@ std::string dialog_contents() {
 // Keeps the dialog as filled from or saved to the control file.
 void remember_dialog(Gsorvik_State& S) { S.Saved_Dialog = dialog_contents(); }
 
-// When the dialog differs from the control file sorvik will read (the code followed by ".red"),
-// the user chooses to save first (Yes), to run the saved file (No) or not to run (Cancel).
-// False when nothing is to run.
-bool save_before_run(Gsorvik_State& S) {
-  const std::string red = rtrim(S.Input.code) + ".red";
-  PK::WDialogSelect(Dlg);
-  std::string typed_code;
-  PK::WDialogGetString(1004, typed_code);
-  const bool same_file = rtrim(cut(typed_code, 40)) == rtrim(S.Input.code) && platform::file_exists(red);
-  if (same_file && dialog_contents() == S.Saved_Dialog) return true;
-  Check_Sorvik_Dialog(S);
-  if (S.Status != 0) {
-    S.Status = 0;
-    return false;
-  }
-  const std::string file = rtrim(S.Input.code) + ".red";
-  PK::WMessageBox(platform::Buttons_Yes_No_Cancel, platform::Icon_Question, 1,
-                  "The dialog holds changes that are not saved in " + file +
-                      ".\nSave them before Sorvik runs on that file?",
-                  "Run Sorvik");
-  const int answer = PK::WInfoDialog(PK::Exit_Button);
-  if (answer == platform::Answer_Cancel) return false;
-  if (answer == platform::Answer_No) return true;
-  S.Input.file_name = file;
-  if (const std::string msg = Write_Sorvik_Red(S.Input); !msg.empty()) {
-    MW::Show_Error_Box(msg);
-    return false;
-  }
-  remember_dialog(S);
-  PK::WMenuSetState(40006, 1, 1);
-  return true;
-}
-
 // Edits not saved are asked about before the window closes: Yes saves them (the window closes
 // once they are written), No drops them, Cancel keeps the window.
 bool may_close(Gsorvik_State& S) {
@@ -207,14 +174,11 @@ bool may_close(Gsorvik_State& S) {
 }
 
 void run_sorvik(Gsorvik_State& S) {
-  PK::WDialogSelect(Dlg);
-  std::string typed_code;
-  PK::WDialogGetString(1004, typed_code);
-  if (blank(S.Input.code) && blank(typed_code)) {
+  if (blank(S.Input.code)) {
     MW::Show_Info_Box("The input file passed to Sorvik program was empty!");
     return;
   }
-  if (!save_before_run(S)) return;
+  // The control file is not saved first: sorvik reads the code's file as last saved.
   // The front-end waits for sorvik and keeps what it says, to show it when the run fails. Its
   // standard input is empty (hidden; the output is still kept): the closing keypress prompt that
   // sorvik writes at its end meets the end of input instead of a key nobody is asked for.
@@ -223,7 +187,9 @@ void run_sorvik(Gsorvik_State& S) {
   req.wait = true;
   req.hidden = true;
   req.capture_output = true;
+  PK::WCursorShape(platform::Cursor_Busy);
   const platform::Process_Result r = platform::run_process(req);
+  PK::WCursorShape(platform::Cursor_Arrow);
   if (!r.started) {
     MW::Show_Error_Box("Program sorvik could not be started");
     return;

@@ -112,9 +112,8 @@ void Get_Gvalsum_Argument(Gvalsum_Job& job, const std::string& argument, char se
   job.argument = argument.substr(0, std::min<std::size_t>(argument.size(), 250));
   job.file_path.clear();
   job.code.clear();
-  // The first "." of the file's own name: a dotted folder name does not cut the path.
-  const auto last_sep = job.argument.rfind(separator);
-  const auto dot = job.argument.find('.', last_sep == std::string::npos ? 0 : last_sep + 1);
+  // The text before the first "." of the argument, a "." in a folder name included.
+  const auto dot = job.argument.find('.');
   if (dot == std::string::npos) return;
   job.file_path = job.argument.substr(0, dot);
   const auto sep = job.file_path.rfind(separator);

@@ -203,15 +203,17 @@ void View_Valsum_File(Gvalsum_State& S, const std::string& extension, const std:
 }
 
 void Run_Valsum(Gvalsum_State& S, const std::string& program) {
+  PK::WCursorShape(platform::Cursor_Busy);
   set_status("Valsum Program is running...");
   PK::WDialogLoad(Running_Dlg);
   PK::WDialogShow(-1, -1, 0, PK::Modeless);
-  const std::string why = Run_Valsum(S.Job, program);
+  // Neither the exit code nor a failed start is looked at: the view of the listing that
+  // follows tells what there is.
+  Run_Valsum(S.Job, program);
   PK::WDialogUnload(Running_Dlg);
   PK::WDialogSelect(Dlg);
+  PK::WCursorShape(platform::Cursor_Arrow);
   set_status("");
-  // The exit code is not looked at; a program that cannot be started at all is told.
-  front_end::no_error(why);
 }
 
 void Open_Gvalsum_Help(Gvalsum_State& S) {

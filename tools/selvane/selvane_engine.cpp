@@ -55,9 +55,12 @@ void error_box(const Selvane_Messages& M, const std::string& m) {
 void stop_box(const Selvane_Messages& M, const std::string& m) {
   if (M.stop_box) M.stop_box(m);
 }
+// A fixed text goes to the information window as it stands; a line built from values is
+// trimmed of its trailing blanks first.
 void info(const Selvane_Messages& M, const std::string& m, int style = -1) {
-  if (M.info_line) M.info_line(rtrim(m), style);
+  if (M.info_line) M.info_line(m, style);
 }
+void info_value(const Selvane_Messages& M, const std::string& m) { info(M, rtrim(m)); }
 // Free-format words of a line (blanks or commas separate them).
 std::vector<std::string> words(const std::string& line) {
   std::string s = line;
@@ -400,7 +403,10 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
   info(St.Messages, "    ", 1);
   for (auto& l : head) info(St.Messages, l);
   info(St.Messages, "    ");
-  for (auto& l : cond) info(St.Messages, l);
+  for (size_t i = 0; i < cond.size(); ++i) {
+    if (i == 0 || cond[i] == "    ") info(St.Messages, cond[i]);
+    else info_value(St.Messages, cond[i]);
+  }
   info(St.Messages, "    ");
 
   // Good flags and the list of read reflections.
@@ -499,9 +505,9 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
   rep.push_back("");
   rep.push_back(summ5);
   info(St.Messages, "   ");
-  for (auto& l : summ1) info(St.Messages, l);
+  for (auto& l : summ1) info_value(St.Messages, l);
   info(St.Messages, "   ");
-  info(St.Messages, summ5);
+  info_value(St.Messages, summ5);
 
   // Ranking.
   std::vector<int> order;  // 0-based indices into acc, in listed order
@@ -560,9 +566,10 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
     table_lines.push_back(l);
     St.Last_Listed.push_back({row.spg_number, trim(hm), trim(hall), acc[j].absences, merit[j]});
   }
-  for (auto& l : table_lines) {
-    rep.push_back(l);
-    info(St.Messages, l);
+  for (size_t i = 0; i < table_lines.size(); ++i) {
+    rep.push_back(table_lines[i]);
+    if (i < 5) info(St.Messages, table_lines[i]);
+    else info_value(St.Messages, table_lines[i]);
   }
   return write_report() ? Run_Outcome::Done : Run_Outcome::Write_Error;
 }

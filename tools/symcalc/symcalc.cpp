@@ -62,18 +62,6 @@ void build(std::string_view symbol, const std::vector<std::string>* gens, int n)
     MW::Show_Error_Box(trim(CS::Symm_Error_Text));
     return;
   }
-  // A group built from generators is named from its operators: its Hall symbol, and the
-  // number and symbols of the tabulated setting it matches. One that matches none gets the
-  // Hall symbol only.
-  if (gens) {
-    CS::get_hallsymb_from_gener(g);
-    CS::init_err_symm();
-    // The table's symbol in the letter case of a group set by its symbol ("P n m a").
-    if (g.Number > 0)
-      for (size_t k = 1; k < g.HM_Symbol.size() && k < 20; ++k)
-        if (g.HM_Symbol[k] >= 'A' && g.HM_Symbol[k] <= 'Z')
-          g.HM_Symbol[k] = static_cast<char>(g.HM_Symbol[k] - 'A' + 'a');
-  }
   Current_Group = g;
   Show_Space_Group_Info();
 }

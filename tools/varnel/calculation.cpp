@@ -223,8 +223,9 @@ void Sum_Pattern_Profile(const Varnel_Job& job, const Refl_List_Type& reflex, Di
     const double reach = pk.half_range * pk.fwhm;
     const int first = std::max(KSX_Math_General::locate_r(pat.x, n, tth - reach), 1);
     const int last = std::min(KSX_Math_General::locate_r(pat.x, n, tth + reach), n);
-    // Lorentz factor 0.5 / (cos theta sin^2 theta); X-rays (unpolarised, no monochromator) also
-    // take the polarisation factor 1 + cos^2 2theta.
+    // Lorentz factor 0.5 / (cos theta sin^2 theta). X-rays (unpolarised, no monochromator) also
+    // take the polarisation factor 1 + cos^2 2theta: without it the X-ray line intensities are
+    // plainly wrong (up to twice too strong at high angles against the low-angle lines).
     double weight = rf.mult * job.scalef * rf.fcalc * rf.fcalc * 0.5 / (cost * sint * sint);
     if (job.radiation == 0) {
       const double cos2t = 1.0 - 2.0 * sint * sint;

@@ -118,10 +118,12 @@ bool write_job(Varnel_State& S) {
 void open_job(Varnel_State& S) {
   std::string name = trim(PK::IOsDirName()) + S.Path_Separator + "*.kxf";
   PK::WSelectFile(Job_Filter, 0, name, "Powder Pattern Calculation");
-  // A cancelled selector leaves the program and the job shown as they were.
-  if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || trim(name).empty()) return;
-  follow_folder(S, name);
-  S.Data.file_name = behind_separator(S, trim(name));
+  // A cancelled selector leaves the job-file name blank: the reader then ends the program.
+  S.Data.file_name.clear();
+  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !trim(name).empty()) {
+    follow_folder(S, name);
+    S.Data.file_name = behind_separator(S, trim(name));
+  }
   const auto dot = S.Data.file_name.rfind('.');
   S.Data.code = dot == std::string::npos ? trim(S.Data.file_name) : S.Data.file_name.substr(0, dot);
   Read_Varnel_Input(S.Data);
@@ -131,10 +133,12 @@ void open_job(Varnel_State& S) {
 void template_job(Varnel_State& S) {
   std::string name = "SrTiO3_Template.kxf";
   PK::WSelectFile("KXF file|*.kxf;*.cif|", 0, name, "Saving Template for Powder Pattern Calculation", true);
-  // A cancelled selector changes nothing.
-  if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || trim(name).empty()) return;
-  follow_folder(S, name);
-  if (!Write_Varnel_Template(S.Data, behind_separator(S, trim(name)))) return;
+  // A cancelled selector writes nothing; the current job file is read again and shown (none
+  // ends the program).
+  if (PK::WInfoDialog(PK::Exit_Confirmed) == 1 && !trim(name).empty()) {
+    follow_folder(S, name);
+    Write_Varnel_Template(S.Data, behind_separator(S, trim(name)));
+  }
   Read_Varnel_Input(S.Data);
   Show_Varnel_Job(S);
 }
@@ -150,8 +154,7 @@ void calculate(Varnel_State& S) {
     return;
   }
   // The plotting program runs beside the calculator, which does not wait for it.
-  const platform::Process_Result r = PK::IOsCommand({"graviel-2006", file}, false, false);
-  if (!r.started) MW::Show_Error_Box("Program graviel-2006 could not be started");
+  PK::IOsCommand({"graviel-2006", file}, false, false);
 }
 
 void view_results(Varnel_State& S) {

@@ -3,6 +3,7 @@
 // code and shows its report, and the dialog check refuses a k-vector cell without a number.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,7 @@ TEST_F(GmodalixWindow, RunStartsModalixOnTheCodeAndShowsItsReport) {
   EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
                           [](const std::string& w) { return w.find("Modalix Text Editor") != std::string::npos; }),
             2);
+  EXPECT_EQ(of("cursor"), (std::vector<std::string>{"1", "0"}));  // busy while it ran
 }
 
 // Run on the example with an edited atom writes the user's file back with that edit only, so
@@ -139,6 +141,29 @@ TEST_F(GmodalixWindow, ArgumentOpensTheJobAndCountZeroDisablesTheGrid) {
   EXPECT_EQ(which, 1);
   EXPECT_EQ(PK::WInfoGrid(1013, PK::Grid_Rows), 3);
   EXPECT_EQ(PK::WInfoField(1013, PK::Field_State), 0);
+
+  // An argument is cut at its first ".", also one in a folder name: the job looked for is then
+  // that text, which is not there.
+  fs::create_directories(dir_ / "run.1");
+  fs::copy_file(dir_ / "mnp21m_auto.smb", dir_ / "run.1" / "mnp21m_auto.smb");
+  run(Script{}.box(), {(dir_ / "run.1" / "mnp21m_auto.smb").string()});
+  EXPECT_EQ(state_.Job.file_path, (dir_ / "run").string());
+  EXPECT_EQ(state_.Job.code, "run");
+  EXPECT_EQ(text(1006), "");
+}
+
+// The k-vector grid and the atom grid come with their rows labelled.
+TEST_F(GmodalixWindow, GridsComeWithTheirRowLabels) {
+  const auto& dialog = platform::Resources.dialogs.at(101);
+  ASSERT_NE(dialog.field(1007), nullptr);
+  EXPECT_EQ(dialog.field(1007)->grid.row_labels, std::vector<std::string>{"K-Vector"});
+  const auto* atoms = dialog.field(1013);
+  ASSERT_NE(atoms, nullptr);
+  ASSERT_EQ(atoms->cells.size(), 24u);
+  const auto& labels = atoms->grid.row_labels;
+  EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 3),
+            (std::vector<std::string>{"Atom #1", "Atom #2", "Atom #3"}));
+  EXPECT_EQ(std::count(labels.begin() + 3, labels.end(), ""), static_cast<long>(labels.size()) - 3);
 }
 
 // Save as takes the chosen name with its folder as the code and writes the file there; the code

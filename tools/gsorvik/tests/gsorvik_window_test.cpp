@@ -55,6 +55,13 @@ TEST_F(GsorvikWindow, WithoutArgumentTheDialogIsEmptyAndSaveRunPrintAreGrey) {
   EXPECT_EQ(scale, 1.0);
   EXPECT_EQ(PK::WInfoField(1027, PK::Field_State), 0);
   EXPECT_EQ(PK::WInfoField(1038, PK::Field_State), 0);
+  const auto* grid = platform::Resources.dialogs.at(102).field(1038);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->cells.size(), 100u);
+  const auto& labels = grid->grid.row_labels;  // "Domain 1" to "Domain 5", blank after
+  EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + 5),
+            (std::vector<std::string>{"Domain 1", "Domain 2", "Domain 3", "Domain 4", "Domain 5"}));
+  EXPECT_EQ(std::count(labels.begin() + 5, labels.end(), ""), static_cast<long>(labels.size()) - 5);
 }
 
 // The dialog typed in and saved gives a control file that sorvik's own reader reads to the same
@@ -117,6 +124,7 @@ TEST_F(GsorvikWindow, ArgumentIsReadAndRunStartsSorvikOnTheCode) {
   const auto procs = platform::Scripted.of("process");
   ASSERT_EQ(procs.size(), 1u);
   EXPECT_EQ(procs[0].argv, (std::vector<std::string>{"sorvik", "pbso4"}));
+  EXPECT_EQ(of("cursor"), (std::vector<std::string>{"1", "0"}));  // busy while it ran
   EXPECT_EQ(boxes(), (std::vector<std::string>{"The file pbso4red.out does not exist!"}));
 }
 
@@ -170,49 +178,38 @@ TEST_F(GsorvikWindow, SavedExampleIsTheFileReadPlusTheEdit) {
 }
 
 // Save checks the dialog first: a cell with five numbers is refused and nothing is written.
-// Save and Run check the dialog first: a cell with five numbers is refused, nothing is written
-// and nothing runs.
 TEST_F(GsorvikWindow, BadCellFailsTheCheckAndNothingIsWritten) {
-  Script s = Script{}.change(102, 1004, "c").change(102, 1006, "1 2 3 90 90").menu(40005).box().menu(40008).box();
+  Script s = Script{}.change(102, 1004, "c").change(102, 1006, "1 2 3 90 90").menu(40005).box();
   run(close_dropping(s));
   EXPECT_EQ(boxes(), (std::vector<std::string>{"Bad Cell Parameters were introduced!",
-                                                "Bad Cell Parameters were introduced!",
                                                 "The control data of c.red were changed.\r\nSave them before they are lost?"}));
   EXPECT_TRUE(platform::Scripted.of("file-dialog").empty());
-  EXPECT_TRUE(platform::Scripted.of("process").empty());
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
-// Run with edits not saved asks first: Yes saves them into the code's control file and runs it,
-// No runs the file as saved, Cancel runs nothing; the file changes only on Yes.
-TEST_F(GsorvikWindow, RunAsksWhetherToSaveTheEditsFirst) {
+// Run does not save the dialog first: sorvik runs on the code's control file as it was saved,
+// and the file keeps what it held.
+TEST_F(GsorvikWindow, RunStartsSorvikOnTheSavedFileWithoutSavingTheEdits) {
   const fs::path ex = fs::path(KSX_EXAMPLES_DIR) / "sorvik_pbso4_reduction";
-  struct Case {
-    int answer;
-    bool runs;
-    bool saved;
-  };
-  for (const Case c : {Case{platform::Answer_Yes, true, true}, Case{platform::Answer_No, true, false},
-                       Case{platform::Answer_Cancel, false, false}}) {
-    SCOPED_TRACE(c.answer);
-    fs::copy_file(ex / "pbso4.red", dir_ / "pbso4.red", fs::copy_options::overwrite_existing);
-    Script s;
-    s.change(102, 1008, "P 21 21 21").menu(40008).box(c.answer);
-    if (c.runs) s.box();
-    if (!c.saved) close_dropping(s);
-    run(s, {(dir_ / "pbso4.red").string()});
-    const auto shown = boxes();
-    ASSERT_FALSE(shown.empty());
-    EXPECT_NE(shown[0].find("not saved in pbso4.red"), std::string::npos) << shown[0];
-    EXPECT_EQ(platform::Scripted.of("process").size(), c.runs ? 1u : 0u);
-    std::ifstream in(dir_ / "pbso4.red");
-    const std::string red((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(red.find("P 21 21 21") != std::string::npos, c.saved) << red;
-  }
-  // Without edits Run asks nothing.
-  fs::copy_file(ex / "pbso4.red", dir_ / "pbso4.red", fs::copy_options::overwrite_existing);
-  run(Script{}.menu(40008).box(), {(dir_ / "pbso4.red").string()});
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"The file pbso4red.out does not exist!"}));
+  fs::copy_file(ex / "pbso4.red", dir_ / "pbso4.red");
+  Script s;
+  s.change(102, 1008, "P 21 21 21").menu(40008).box();
+  run(close_dropping(s), {(dir_ / "pbso4.red").string()});
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"The file pbso4red.out does not exist!",
+                                               "The control data of pbso4.red were changed.\r\nSave them before they are lost?"}));
+  EXPECT_EQ(platform::Scripted.of("process").size(), 1u);
+  std::ifstream in(dir_ / "pbso4.red");
+  const std::string red((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(red.find("P 21 21 21"), std::string::npos) << red;
+}
+
+// Run with a blank code starts nothing and says so.
+TEST_F(GsorvikWindow, RunWithoutACodeStartsNothing) {
+  run(Script{}.change(102, 1004, "typed").menu(40008).box().event(platform::Event{platform::Event_Close_Request, 0}).box(platform::Answer_No));
+  const auto shown = boxes();
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown[0], "The input file passed to Sorvik program was empty!");
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
 }
 
 // A run that sorvik stops (a space group it cannot build) shows sorvik's own message with the
@@ -226,8 +223,9 @@ TEST_F(GsorvikWindow, FailedRunShowsSorviksErrorAndNotTheEarlierListing) {
           .menu(40008)
           .event(close_child())
           .change(102, 1008, "P 9 9")
+          .menu(40005)
+          .file((dir_ / "pbso4.red").string())
           .menu(40008)
-          .box(platform::Answer_Yes)
           .box(),
       {(dir_ / "pbso4.red").string()}, true);
   setenv("PATH", old_path.c_str(), 1);
@@ -237,11 +235,11 @@ TEST_F(GsorvikWindow, FailedRunShowsSorviksErrorAndNotTheEarlierListing) {
                           [](const std::string& w) { return w.find("Sorvik Text Editor") != std::string::npos; }),
             1);
   const auto shown = boxes();
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_NE(shown[1].find("Sorvik stopped with an error"), std::string::npos) << shown[1];
-  EXPECT_NE(shown[1].find("\"P 9 9\" cannot be built"), std::string::npos) << shown[1];
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].find("Sorvik stopped with an error"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[0].find("\"P 9 9\" cannot be built"), std::string::npos) << shown[0];
   // The edited SPGR line keeps its place, after the example's comment line.
-  EXPECT_NE(shown[1].find("In file: pbso4.red, line: 6"), std::string::npos) << shown[1];
+  EXPECT_NE(shown[0].find("In file: pbso4.red, line: 6"), std::string::npos) << shown[0];
 }
 
 // While a file is shown in the editor the form is disabled (nothing typed into it then can be

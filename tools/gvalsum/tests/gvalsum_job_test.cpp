@@ -176,11 +176,14 @@ TEST_F(GvalsumJob, NamesFollowTheChosenFile) {
   gvalsum::Set_Names_From_File(job, "/data/run.1/fluorite.kxf");
   EXPECT_EQ(job.file_path, "/data/run.1/fluorite");
   EXPECT_EQ(job.code, "fluorite");
-  // The command line takes the text before the first "." of the file's name (a dotted folder
-  // does not cut it); without one the argument is ignored.
-  gvalsum::Get_Gvalsum_Argument(job, "/data/run.1/fluorite.old.kxf");
-  EXPECT_EQ(job.file_path, "/data/run.1/fluorite");
+  // The command line takes the text before the first "." of the argument, also when that "."
+  // is in a folder name; without one the argument is ignored.
+  gvalsum::Get_Gvalsum_Argument(job, "/data/runs/fluorite.old.kxf");
+  EXPECT_EQ(job.file_path, "/data/runs/fluorite");
   EXPECT_EQ(job.code, "fluorite");
+  gvalsum::Get_Gvalsum_Argument(job, "/data/run.1/fluorite.kxf");
+  EXPECT_EQ(job.file_path, "/data/run");
+  EXPECT_EQ(job.code, "run");
   gvalsum::Get_Gvalsum_Argument(job, "fluorite");
   EXPECT_EQ(job.file_path, "");
   EXPECT_EQ(job.code, "");

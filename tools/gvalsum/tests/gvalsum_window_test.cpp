@@ -101,6 +101,19 @@ TEST_F(GvalsumWindow, RunStartsValsumOnTheCodeAndShowsItsListing) {
   bool told = false;
   for (const auto& st : of("status")) told = told || st.find("Valsum Program is running...") != std::string::npos;
   EXPECT_TRUE(told);
+  // The busy cursor while it ran, the arrow again after.
+  EXPECT_EQ(of("cursor"), (std::vector<std::string>{"1", "0"}));
+}
+
+// A valsum that cannot be started is not told apart from a failed run: the view of the listing
+// then reports the missing file.
+TEST_F(GvalsumWindow, RunWithoutValsumShowsOnlyTheMissingListing) {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite" / "fluorite.kxf", dir_ / "fluorite.kxf");
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (dir_ / "no-programs-here").string().c_str(), 1);
+  run(Script{}.menu(40006).file((dir_ / "fluorite.kxf").string()).menu(40002).box(), {}, true);
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(of("box"), (std::vector<std::string>{"The file fluorite.bvs does not exist!"}));
 }
 
 // The form is shown as the main window's client area, under its menu and tool bar (the shared
@@ -111,6 +124,22 @@ TEST_F(GvalsumWindow, FormIsTheClientAreaUnderTheMenu) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].rfind("101 ", 0), 0u) << shown[0];
   EXPECT_NE(shown[0].find(" main window"), std::string::npos) << shown[0];
+}
+
+// The atom grid comes with its first rows labelled.
+TEST_F(GvalsumWindow, AtomGridComesWithItsRowLabels) {
+  const auto& dialog = platform::Resources.dialogs.at(101);
+  struct Case { int grid; std::vector<std::string> first; };
+  for (const Case& c : {Case{1013, {"Atom #1", "Atom #2", "Atom #3", "Atom #4", "Atom #5"}}}) {
+    SCOPED_TRACE(c.grid);
+    const auto* g = dialog.field(c.grid);
+    ASSERT_NE(g, nullptr);
+    const auto& labels = g->grid.row_labels;
+    ASSERT_GE(labels.size(), c.first.size());
+    EXPECT_EQ(std::vector<std::string>(labels.begin(), labels.begin() + static_cast<long>(c.first.size())), c.first);
+    EXPECT_EQ(std::count(labels.begin() + static_cast<long>(c.first.size()), labels.end(), ""),
+              static_cast<long>(labels.size() - c.first.size()));
+  }
 }
 
 TEST_F(GvalsumWindow, CountFieldsSizeAndLabelTheGrids) {

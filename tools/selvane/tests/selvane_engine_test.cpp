@@ -128,6 +128,36 @@ TEST_F(SelvaneRun, TrueGroupRanksFirstWithItsAbsencesCounted) {
   }
 }
 
+// The information window gets fixed texts as they stand (the banner at its 75 characters, the
+// blank separators, the table header) and lines built from values trimmed; no reflection list.
+TEST_F(SelvaneRun, InformationWindowKeepsFixedTextsAndTrimsValueLines) {
+  Recorder rec;
+  std::vector<int> styles;
+  Program.Messages.info_line = [&](const std::string& m, int style) {
+    rec.info.push_back(m);
+    styles.push_back(style);
+  };
+  shelx("refl.hkl", [](int h, int k, int l) { return h == 0 && l == 0 && k % 2; });
+  ASSERT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Done);
+  ASSERT_GT(rec.info.size(), 20u);
+  EXPECT_EQ(rec.info[0], "    ");
+  EXPECT_EQ(styles[0], 1);
+  EXPECT_EQ(std::count(styles.begin() + 1, styles.end(), 1), 0);
+  EXPECT_EQ(rec.info[1].size(), 75u);
+  EXPECT_EQ(rec.info[8], "    ");
+  EXPECT_EQ(rec.info[9], "   Conditions: ");
+  EXPECT_EQ(rec.info[11], "                Crystal System      : Monoclinic");
+  EXPECT_TRUE(std::find(rec.info.begin(), rec.info.end(),
+                        "     Number(IT)      Hermann-Mauguin Symbol     Hall Symbol       Absences") !=
+              rec.info.end());
+  for (const auto& l : rec.info) {
+    EXPECT_EQ(l.find("List of read reflections"), std::string::npos);
+    if (l.rfind("         4", 0) == 0) {
+      EXPECT_NE(l.back(), ' ') << l;
+    }
+  }
+}
+
 TEST_F(SelvaneRun, UntickedBoxTestsPrimitiveSettingsButCountsTheWholeRange) {
   Recorder rec;
   shelx("refl.hkl", [](int h, int k, int) { return (h + k) % 2 != 0 || (k == 0 && h % 2); });

@@ -206,10 +206,9 @@ TEST_F(VarnelWindow, FieldChangesSetUpTheAtomGridAndTheSupercellFields) {
   EXPECT_EQ(PK::WInfoField(1031, PK::Field_State), 0);
 }
 
-// Close saves the job under its code and leaves the form disabled; a cancelled Open leaves
-// the program running with nothing changed.
-TEST_F(VarnelWindow, CloseSavesAndDisablesTheFormAndACancelledOpenChangesNothing) {
-  run(Script{}.menu(40014).file(path("t.kxf")).menu(40005).menu(40002).cancel_file().menu(40013).box());
+// Close saves the job under its code and leaves the form disabled.
+TEST_F(VarnelWindow, CloseSavesAndDisablesTheForm) {
+  run(Script{}.menu(40014).file(path("t.kxf")).menu(40005).menu(40013).box());
   ASSERT_TRUE(fs::exists(dir_ / "t.kxf"));
   std::ifstream in(dir_ / "t.kxf");
   std::string first;
@@ -218,6 +217,33 @@ TEST_F(VarnelWindow, CloseSavesAndDisablesTheFormAndACancelledOpenChangesNothing
   EXPECT_TRUE(greyed(40009));
   EXPECT_EQ(PK::WInfoField(1002, PK::Field_State), 0);
   EXPECT_EQ(boxes(), (std::vector<std::string>{"The file .powder does not exist!"}));
+}
+
+// A cancelled Open leaves no job-file name, and the program ends as by Exit; a cancelled
+// Template reads the current job file again, and without one the program ends too.
+TEST_F(VarnelWindow, CancelledOpenOrTemplateWithoutAJobEndsTheProgram) {
+  for (int item : {40002, 40014}) {
+    SCOPED_TRACE(item);
+    run(Script{}.menu(item).cancel_file().menu(40013).box());
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_GE(platform::Scripted.remaining(), 2u);  // View Results and its box never came
+  }
+}
+
+TEST_F(VarnelWindow, CancelledTemplateShowsTheCurrentJobAgain) {
+  run(Script{}
+          .menu(40014)
+          .file(path("t.kxf"))
+          .change(102, 1002, "Typed over")
+          .menu(40014)
+          .cancel_file()
+          .menu(40013)
+          .box());
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"The file t.powder does not exist!"}));
+  std::string title;
+  PK::WDialogGetString(1002, title);
+  EXPECT_EQ(title, "Powder diffraction pattern calculation for SrTiO3");
+  EXPECT_FALSE(fs::exists(dir_ / "SrTiO3_Template.kxf"));
 }
 
 // The shipped example opens in the form and calculates: the strongest line of rock salt with
