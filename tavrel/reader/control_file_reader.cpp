@@ -110,7 +110,9 @@ bool file_exists(const std::string& name) {
 }
 
 // Splits a data-file name at the dot of its extension: the last dot after the last path
-// separator (a dot in a folder name is part of the name).
+// separator, not the first dot of the line: the writer puts the data name of the command line
+// here, and a path such as ../data/run.dat split at its first dot names a file that does not
+// exist, so that the program refuses its own file. The extension keeps at most 6 characters.
 void split_name(const std::string& text, std::string& name, std::string& ext) {
   const std::size_t sep = text.find_last_of("/\\");
   const std::size_t dot = text.find_last_of('.');
@@ -121,7 +123,7 @@ void split_name(const std::string& text, std::string& name, std::string& ext) {
     return;
   }
   name = text.substr(0, dot);
-  ext = text.substr(dot);
+  ext = text.substr(dot, 6);
 }
 
 std::string i3(int v) { return fixfmt::I(v, 3); }
@@ -256,6 +258,8 @@ bool read_flag_lines(job::Refinement_Job& J) {
   if (J.Control.Cry != 0) J.Reader.Int_Data(1) = 1;
   if (J.Control.Cry == 3) Allocate_SimAnneal_Profile(J);
   // One set of WGHT lines per pattern: in the single layout pattern 1's lines are used up.
+  // With several weighted patterns each takes one line: the first pattern would otherwise take
+  // every line of the run and leave the others without weights.
   if (!J.Reader.Single_Layout) {
     int weighted = 0;
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) weighted += J.Control.Iwg(p) == 3 ? 1 : 0;
@@ -577,27 +581,6 @@ bool read_cycle_lines(job::Refinement_Job& J) {
   return true;
 }
 
-// Find_Fmt for an entry of a list whose count is given: a blank line before the entry is an
-// entry left out, refused at its own line, since skipping it would take the next line of the
-// file for the last entry. Comment lines are skipped as everywhere.
-bool find_list_entry(job::Refinement_Job& J, std::string_view tmpl, Fields& f, const std::string& entry) {
-  std::string line;
-  while (pcr::Read_Line(J, line)) {
-    if (!line.empty() && (line[0] == '!' || line[0] == '#')) {
-      pcr::Debug_Echo(J, line);
-      continue;
-    }
-    if (pcr::Trim(line).empty()) {
-      pcr::Content_Error(J, {" Blank line in place of " + entry});
-      J.Reader.Input.Error_Line = J.Reader.Input.Next;
-      return false;
-    }
-    pcr::Step_Back(J);
-    break;
-  }
-  return pcr::Find_Fmt(J, tmpl, f);
-}
-
 bool read_background_points(job::Refinement_Job& J) {
   if (J.Control.Cry != 0) return true;
   Fields f;
@@ -607,8 +590,7 @@ bool read_background_points(job::Refinement_Job& J) {
     const int nb = J.Control.Nba(p);
     if (nb >= 2 && (J.Control.Nba_Sign(p) == 1 || nb >= 6)) {
       for (int i = 1; i <= nb; ++i) {
-        if (!find_list_entry(J, "fff", f, "background point " + std::to_string(i) + " of pattern " + std::to_string(p)))
-          return false;
+        if (!pcr::Find_Fmt(J, "fff", f)) return false;
         J.Control.Bkg_Pos(i, p) = f.f(0);
         J.Control.Pattern_Params.Value(13 + i, p) = f.f(1);
         J.Control.Pattern_Params.Code(13 + i, p) = pcr::Code_Word(J, f.f(2));
@@ -684,7 +666,9 @@ bool read_scattering_factor(job::Refinement_Job& J, int i, int p) {
       ++k;
     }
     e.Count = k;
-    // A table of the full 59 pairs may still carry its end line: it is not a species.
+    // A table of the full 59 pairs may still carry its end line (the writer always puts it):
+    // it is no species, and read as one it would enter a species "-100" with the next entry's
+    // lines misread after it.
     if (k == Max_Scatt_Pairs) {
       std::string next;
       while (pcr::Read_Line(J, next)) {
@@ -794,10 +778,9 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
     line = line.substr(0, 132);
     pcr::Debug_Echo(J, line);
     line = pcr::Left(line);
-    const std::size_t at = line.find(chi2_key);
-    if (at != std::string::npos) {
+    if (line.find(chi2_key) != std::string::npos && line.size() > 41) {
       std::vector<double> v;
-      if (pcr::Read_Reals(line.substr(at + chi2_key.size()), 1, v) == 1) J.Control.Global_Chi2 = v[0];
+      if (pcr::Read_Reals(line.substr(41), 1, v) == 1) J.Control.Global_Chi2 = v[0];
     }
     if (!pcr::Starts_With(line, "!")) break;
   }
@@ -819,7 +802,9 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
         return false;
       }
       J.Control.Num_Patterns = n;
-      // The flags follow the count as free items; a list shorter than NPATT leaves them all 1.
+      // The flags follow the count as free items, not from column 15 on: a line such as
+      // "NPATT 2 1 0" would lose its flags there and refine the excluded pattern. A list shorter
+      // than NPATT leaves them all 1.
       bool flags_read = static_cast<int>(v.size()) >= 1 + n;
       for (int p = 1; flags_read && p <= n; ++p)
         flags_read = std::abs(v[static_cast<std::size_t>(p)]) < 1.0e9;
@@ -832,6 +817,8 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
     }
     pcr::Debug_Echo(J, line);
     std::vector<double> w;
+    // The whole line, not columns 6 to 132: with 21 patterns and more the writer's line is
+    // longer, and a cut there changes the last weight or loses them all.
     const std::string rest = line.size() > 5 ? line.substr(5) : std::string();
     if (pcr::Read_Reals(rest, J.Control.Num_Patterns, w) == J.Control.Num_Patterns) {
       for (int p = 1; p <= J.Control.Num_Patterns; ++p) J.Control.Pattern_Weight(p) = w[static_cast<std::size_t>(p - 1)];
@@ -907,6 +894,7 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
       if (J.Control.Irf(k, 1) == 4) J.Control.Ls2(1) = 0;
   }
   if (J.Reader.Plot_Pattern == 0) J.Reader.Plot_Pattern = 1;
+  // A pattern number outside the patterns of the file indexes no pattern: it is taken as 1.
   if (J.Reader.Plot_Pattern < 1 || J.Reader.Plot_Pattern > J.Control.Num_Patterns) J.Reader.Plot_Pattern = 1;
   // The run plots the pattern at each cycle; the editor keeps the file's switch.
   if (J.Control.Ls2(J.Reader.Plot_Pattern) == 0 && !J.Reader.Editor_Reading) J.Control.Ls2(J.Reader.Plot_Pattern) = 4;

@@ -22,14 +22,15 @@ double& val(job::Refinement_Job& J, int slot, int p) { return J.Control.Pattern_
 double& code(job::Refinement_Job& J, int slot, int p) { return J.Control.Pattern_Params.Code(slot, p); }
 
 // Next line read directly, 80 characters, leading blanks removed; lines beginning with "!"
-// or "#" are passed over. False at the end of the file.
+// or "#" are passed over, any other line is the name (copied to the debug listing). False at
+// the end of the file.
 bool name_line(job::Refinement_Job& J, std::string& out) {
   std::string line;
   while (pcr::Read_Line(J, line)) {
-    pcr::Debug_Echo(J, line);
     const std::string t = pcr::Left(line.substr(0, std::min<std::size_t>(80, line.size())));
-    if (t.empty() || t[0] == '!' || t[0] == '#') continue;
+    if (!t.empty() && (t[0] == '!' || t[0] == '#')) continue;
     out = pcr::Trim(t);
+    pcr::Debug_Echo(J, out);
     return true;
   }
   return false;

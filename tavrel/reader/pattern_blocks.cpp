@@ -66,9 +66,13 @@ bool read_pattern_block(job::Refinement_Job& J, int p) {
   if (fix(J, p, "sysin") || fix(J, p, "dtt2")) code(J, 3, p) = 0.0;
 
   if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
-    // Resolution-file constants are added by the set-up once the resolution file is read.
-    J.Reader.Dtt1_Total(p) = val(J, 2, p);
-    J.Reader.Dtt2_Total(p) = val(J, 3, p);
+    // The resolution file of the pattern has been read already; without one its values are 0.
+    const bool has_res = J.Control.Res(p) != 0;
+    const Resolution_Params_Type* r = has_res ? &J.Control.Resolution_Params(p) : nullptr;
+    J.Reader.Dtt1_Total(p) = val(J, 2, p) + (r ? r->Dtt1_i : 0.0);
+    J.Reader.Dtt2_Total(p) = val(J, 3, p) + (r ? r->Dtt2_i : 0.0);
+    const int res = J.Control.Res(p);
+    if (r && (res == 1 || res == 5 || res == 6)) val(J, 9, p) = r->TwoThetaBank;
     if (val(J, 9, p) <= 2.0) {
       J.Reader.Bank_Angle(p) = 2.0 * std::asin(std::min(1.0, std::max(-1.0, val(J, 9, p) / 2.0))) * 180.0 /
                       M_PI;
@@ -87,8 +91,8 @@ bool read_pattern_block(job::Refinement_Job& J, int p) {
         if (vary(J, p, words[k])) free_code(J, 4 + k, p);
         if (fix(J, p, words[k])) code(J, 4 + k, p) = 0.0;
       }
-      J.Reader.Dtt1t_Total(p) = val(J, 5, p);
-      J.Reader.Dtt2t_Total(p) = val(J, 6, p);
+      J.Reader.Dtt1t_Total(p) = val(J, 5, p) + (r ? r->Dtt1t_i : 0.0);
+      J.Reader.Dtt2t_Total(p) = val(J, 6, p) + (r ? r->Dtt2t_i : 0.0);
     }
   }
   const int more = J.Reader.Pattern_More(p);
@@ -162,7 +166,9 @@ bool read_pattern_block(job::Refinement_Job& J, int p) {
       for (int k = 0; k < 6; ++k) code(J, 32 + k, p) = pcr::Code_Word(J, g.f(k));
       coeffs = 24;
     }
-    // back_n frees the first n coefficients of the model, never more than it has.
+    // back_n frees the first n coefficients of the model, never more than it has: a slot the
+    // model does not use has no derivative (a singular normal matrix), and past slot 300 there
+    // is none to write.
     int n = 0;
     if (J.Reader.Has_Vary(p) && pcr::Keyword_Number(J.Reader.Vary_Line(p), "back_", n) && n > 0)
       for (int k = 1; k <= std::min(n, coeffs); ++k) free_code(J, 13 + k, p);
@@ -198,7 +204,9 @@ bool read_limits(job::Refinement_Job& J) {
     }
   Fields f;
   for (int m = 1; m <= J.Control.Nre; ++m) {
-    // The name after the numbers is taken as it stands, up to the 20 characters of a name.
+    // The name after the numbers is taken as it stands, up to the 20 characters of a name, not
+    // as a text field of 8: the writer puts the 20-character names (Scale_ph1_pat1), which an
+    // 8-character field refuses, so that the program could not read its own file back.
     if (!pcr::Find_Fmt(J, "ifffi", f)) return false;
     const int k = f.i(0);
     if (k < 1 || k > maxpar) {
@@ -257,7 +265,8 @@ bool read_search_parameters(job::Refinement_Job& J) {
     if (!pcr::Find_Fmt(J, "iiiii", f)) return false;
     J.Control.ISwap = f.i(0);
     J.Control.Var_Real_Imag = f.i(1);
-    // One line of at most twelve switches, read only for a positive count.
+    // One line of at most twelve switches, read only for a positive count: the writer puts no
+    // line for a negative one, and reading it would take the next block's line.
     if (J.Control.Var_Real_Imag > 0 && J.Control.Phase_Flags(1).Isy == -2) {
       if (!pcr::Find_Fmt(J, "iiiiiiiiiiii", f)) return false;
       for (int k = 0; k < std::min(J.Control.Var_Real_Imag, 12); ++k)
@@ -296,7 +305,9 @@ bool read_linear_constraints(job::Refinement_Job& J) {
   Fields f;
   for (int i = 1; i <= J.Control.NLI; ++i) {
     Linear_Constraint c;
-    // Only the end of the file ends the list quietly; any other failure is reported.
+    // Only the end of the file ends the list quietly; any other failure is reported: dropped
+    // quietly, constraints that the file holds would be lost and the run refine without them
+    // as if all were well.
     const auto fail_quiet = [&] {
       if (J.Reader.Pcr_Error == -1) {
         J.Reader.Pcr_Error = 0;

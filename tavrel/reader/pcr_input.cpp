@@ -236,6 +236,9 @@ std::string Word(std::string_view line, int k) {
   return k >= 0 && k < static_cast<int>(w.size()) ? w[static_cast<std::size_t>(k)] : std::string();
 }
 
+// A keyword is a whole word of the line (exact case), not any substring: searched as a
+// substring, "dtt1t" would also free dtt1 and "nonzero" the zero point, parameters that the
+// line does not name.
 bool Has_Keyword(std::string_view line, std::string_view word) {
   for (const auto& w : split_words(line, true))
     if (w == word) return true;

@@ -876,6 +876,16 @@ int line_of(const std::string& text, const std::string& start) {
   return 0;
 }
 
+// In the list of intensity files only comment lines are passed over: a blank line is a name,
+// that of no file.
+TEST_F(BlockValues, BlankLineInTheIntensityFileListIsAName) {
+  auto& J = job::Job();
+  read(replaced(case_named("laue_pattern").text, "! another set\n", "\n"), "laue_pattern");
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  ASSERT_FALSE(J.Reader.Pcr_Messages.empty());
+  EXPECT_EQ(J.Reader.Pcr_Messages.front(), " The LAUE reflection file:  does not exist! -> Pattern#  1");
+}
+
 TEST_F(BlockValues, BadFilesStopWithTheirMessages) {
   auto& J = job::Job();
   const Bad_Case rows[] = {

@@ -300,7 +300,6 @@ TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
   const int nat = find_line(x, "   5   0   0 0.0");
   const int o2 = find_line(x, "O2 ");
   const std::string n = fixture("pbso4_neutron.pcr");
-  const int point1 = find_line(n, "   10.0000    210.000");
   const int phase = find_line(n, "PbSO4 nuclear");
   const std::string nul(1, '\0');
   const std::vector<Bad_Case> cases = {
@@ -339,13 +338,8 @@ TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
        " => Code word too large to name a parameter: 1.0000E+308", o2 + 1},
       {"huge cell code", replace_line(x, cell + 1, "  221.0  -2.2e10  241.0  0.0  0.0  0.0"), 100,
        " => Code word too large to name a parameter: -2.2000E+010", cell + 1},
-      // A blank line in the list of background points is a point left out: refused at its own
-      // line, not where the shifted reading fails. A NUL byte (title, phase name, atom label) is
-      // refused at its line before anything is read.
-      {"blank first background point", replace_line(n, point1, ""), 100,
-       " Blank line in place of background point 1 of pattern 1", point1},
-      {"blank third background point", replace_line(n, point1 + 2, "   \t "), 100,
-       " Blank line in place of background point 3 of pattern 1", point1 + 2},
+      // A NUL byte (title, phase name, atom label) is refused at its line before anything is
+      // read.
       {"NUL in the title", replace_line(n, 1, "PbSO4" + nul + " neutrons"), 100, "NUL character (byte 0)", 1},
       {"NUL in the phase name", replace_line(n, phase, "PbSO4" + nul), 100, "NUL character (byte 0)", phase},
       {"NUL in an atom label", replace_line(x, o2, "O" + nul + "2 O 0.181 0.25 0.543 0.79 0.5 0 0 0 0"), 100,
@@ -371,15 +365,19 @@ TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
   }
 }
 
-// A comment among the background points is no point left out (a blank line is: see above).
-TEST_F(ReaderTest, CommentAmongTheBackgroundPointsIsSkipped) {
+// Comment lines and blank lines among the background points are skipped, as before every line
+// of numbers.
+TEST_F(ReaderTest, CommentAndBlankLinesAmongTheBackgroundPointsAreSkipped) {
   auto& J = job::Job();
   const std::string n = fixture("pbso4_neutron.pcr");
   tavrel::testing::write_file("PBSO4.CWN", "");
-  read(replace_line(n, find_line(n, "   70.0000    200.000"), "! the third point\n   70.0000    200.000     0.00"));
-  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
-  EXPECT_DOUBLE_EQ(J.Control.Bkg_Pos(3, 1), 70.0);
-  EXPECT_DOUBLE_EQ(J.Control.Bkg_Pos(6, 1), 155.9);
+  for (const std::string extra : {"! the third point", "", "    "}) {
+    SCOPED_TRACE("[" + extra + "]");
+    read(replace_line(n, find_line(n, "   70.0000    200.000"), extra + "\n   70.0000    200.000     0.00"));
+    ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+    EXPECT_DOUBLE_EQ(J.Control.Bkg_Pos(3, 1), 70.0);
+    EXPECT_DOUBLE_EQ(J.Control.Bkg_Pos(6, 1), 155.9);
+  }
 }
 
 TEST_F(ReaderTest, DataFileOfTheMultiPatternLayoutMustExist) {
@@ -399,6 +397,36 @@ TEST_F(ReaderTest, DottedFolderInADataFileNameKeepsTheExtensionOfTheFile) {
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
   EXPECT_EQ(J.Status.File_Names(1), "run.2/data/pbso4");
   EXPECT_EQ(J.Status.Data_Ext(1), ".CWN");
+  // An extension keeps six characters with its dot: the file of the cut name is the data file.
+  tavrel::testing::write_file("pbso4.xrdml", "");
+  read(replace_line(n, find_line(n, "run.2/data/pbso4.CWN"), "pbso4.xrdml2"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Status.File_Names(1), "pbso4");
+  EXPECT_EQ(J.Status.Data_Ext(1), ".xrdml");
+}
+
+// The time-of-flight totals add the resolution file's constants to the shifts of the file, and
+// a resolution file of kind 5 gives the bank angle.
+TEST_F(ReaderTest, TimeOfFlightTotalsTakeTheResolutionFile) {
+  auto& J = job::Job();
+  J.Status.File_Names(1) = "x";
+  const std::string t = slurp(fs::path(KSX_EXAMPLES_DIR) / "tof_simulation" / "tofsim.pcr");
+  read(t);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_DOUBLE_EQ(J.Reader.Dtt1_Total(1), 7000.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Dtt2_Total(1), -1.5);
+  EXPECT_DOUBLE_EQ(J.Reader.Bank_Angle(1), 145.0);
+  EXPECT_NEAR(J.Control.Pattern_Params.Value(9, 1), 1.90743, 1e-5);
+
+  tavrel::testing::write_file("tof.irf", "TOF bank\nNPROF 9\nD2TOF 100.5 0.5 0.0\nTWOTH 90.0\nEND\n");
+  std::string r = replace_line(t, 4, "  -3   9   1   0   0   0   0   1   0   0   0   5   0   0   0   1   0   0   0\ntof.irf");
+  read(r);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_DOUBLE_EQ(J.Reader.Dtt1_Total(1), 7100.5);
+  EXPECT_DOUBLE_EQ(J.Reader.Dtt2_Total(1), -1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(2, 1), 7000.0);  // the shift stays as read
+  EXPECT_NEAR(J.Reader.Bank_Angle(1), 90.0, 1e-9);
+  EXPECT_NEAR(J.Control.Pattern_Params.Value(9, 1), std::sqrt(2.0), 1e-12);
 }
 
 TEST_F(ReaderTest, KeywordsOfVaryLinesAreWholeWords) {
