@@ -62,4 +62,45 @@ TEST(WindowIcons, BringingAWindowToTheFront) {
   EXPECT_EQ(details("front"), (std::vector<std::string>{std::to_string(a), "0", std::to_string(b)}));
 }
 
+TEST(WindowsByHandle, ExistingWindowsAreDestroyedOnce) {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  Resources = {};
+  push_kit::Open_Main_Window("Main", 600, 400, 0);
+  const int a = text_window("A");
+  EXPECT_TRUE(push_kit::window_exists(0));
+  EXPECT_TRUE(push_kit::window_exists(a));
+  EXPECT_FALSE(push_kit::window_exists(a + 1));
+  push_kit::destroy_window(a);
+  push_kit::destroy_window(a);  // gone already: nothing
+  push_kit::destroy_window(a + 1);
+  EXPECT_FALSE(push_kit::window_exists(a));
+  EXPECT_TRUE(push_kit::window_exists(0));
+  EXPECT_EQ(details("close"), std::vector<std::string>{std::to_string(a)});
+}
+
+TEST(MouseCapture, HeldByOneWindowUntilItsReleaseOrClose) {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  Resources = {};
+  push_kit::Open_Main_Window("Main", 600, 400, 0);
+  const int a = text_window("A");
+  push_kit::capture_mouse_events(0);
+  EXPECT_EQ(Mouse_Capture, 0);
+  push_kit::release_mouse_events(a);  // not the holder: the main window keeps it
+  EXPECT_EQ(Mouse_Capture, 0);
+  push_kit::capture_mouse_events(a);  // taken over
+  EXPECT_EQ(Mouse_Capture, a);
+  push_kit::destroy_window(a);
+  EXPECT_FALSE(Mouse_Capture.has_value());
+  push_kit::capture_mouse_events(a);  // no such window
+  EXPECT_FALSE(Mouse_Capture.has_value());
+  push_kit::capture_mouse_events(0);
+  push_kit::release_mouse_events(0);
+  push_kit::release_mouse_events(0);
+  EXPECT_FALSE(Mouse_Capture.has_value());
+  EXPECT_EQ(details("mouse-capture"), (std::vector<std::string>{"0", std::to_string(a), "0"}));
+  EXPECT_EQ(details("mouse-release"), (std::vector<std::string>{"0", std::to_string(a), "0"}));
+}
+
 }  // namespace
