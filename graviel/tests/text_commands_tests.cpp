@@ -174,8 +174,8 @@ TEST(Reset, Closes_The_Child_Windows_Then_Ends_The_Mouse_Capture) {
   G.Cell_Tools.sg_info_window = child("space group");
   const int gone = child("closed by the user");
   G.Molecular_Weight.mw_window = gone;
-  platform::close_window(gone);
   G.Help_Texts.windic_ins_window = child("indexing help");  // stays, as the log does
+  platform::close_window(gone);
   const int help = G.Help_Texts.Graviel_ins_window, hkl = G.Hkl_Generation.hkl_generation_parameters.hkl_window,
             sg = G.Cell_Tools.sg_info_window;
   push_kit::capture_mouse_events(0);

@@ -62,12 +62,17 @@ TEST(WindowIcons, BringingAWindowToTheFront) {
   EXPECT_EQ(details("front"), (std::vector<std::string>{std::to_string(a), "0", std::to_string(b)}));
 }
 
-TEST(WindowsByHandle, ExistingWindowsAreDestroyedOnce) {
+// A fresh run with the main window and one text window, whose handle it returns.
+int main_and_text_window() {
   use_scripted_backend(Script{});
   pull_kit::Reset_Kit();
   Resources = {};
   push_kit::Open_Main_Window("Main", 600, 400, 0);
-  const int a = text_window("A");
+  return text_window("A");
+}
+
+TEST(WindowsByHandle, ExistingWindowsAreDestroyedOnce) {
+  const int a = main_and_text_window();
   EXPECT_TRUE(push_kit::window_exists(0));
   EXPECT_TRUE(push_kit::window_exists(a));
   EXPECT_FALSE(push_kit::window_exists(a + 1));
@@ -80,11 +85,7 @@ TEST(WindowsByHandle, ExistingWindowsAreDestroyedOnce) {
 }
 
 TEST(MouseCapture, HeldByOneWindowUntilItsReleaseOrClose) {
-  use_scripted_backend(Script{});
-  pull_kit::Reset_Kit();
-  Resources = {};
-  push_kit::Open_Main_Window("Main", 600, 400, 0);
-  const int a = text_window("A");
+  const int a = main_and_text_window();
   push_kit::capture_mouse_events(0);
   EXPECT_EQ(Mouse_Capture, 0);
   push_kit::release_mouse_events(a);  // not the holder: the main window keeps it

@@ -356,8 +356,7 @@ TEST(Constraints, ModifySetsTheEntrysTextAndDeleteKeepsTheRelationFolded) {
              share_x, Btn_Constraints);
   std::string tree = last_atom_tree();
   EXPECT_NE(tree.find(" folded "), std::string::npos) << tree;
-  EXPECT_NE(tree.find("/S_x"), std::string::npos) << tree;
-  EXPECT_NE(tree.find("Factor: 2.0000"), std::string::npos) << tree;
+  EXPECT_NE(tree.find("/X_S_ph1                    Factor:       2.0000"), std::string::npos) << tree;
   // A relation of two members loses one; it is shown folded again as the user had it.
   const auto share_two = [] {
     share_x();
@@ -369,7 +368,7 @@ TEST(Constraints, ModifySetsTheEntrysTextAndDeleteKeepsTheRelationFolded) {
   const auto folded = tree.find(" folded ");
   ASSERT_NE(folded, std::string::npos) << tree;
   EXPECT_EQ(tree.find('/', folded), std::string::npos) << tree;  // the relation, not a member
-  EXPECT_EQ(atom_code(3, 1), 1.0);
+  EXPECT_NE(tavrel::Code_Number(atom_code(3, 1)), tavrel::Code_Number(atom_code(1, 1)));
   // Removing the relation itself puts nothing back: its successor shows unfolded.
   edit_pbso4(on_atom_page().fold_node(285, 1448, 1, false).pick_node(285, 1448, 1).push(129, 1455).push(129, 2),
              share_two, Btn_Constraints);
