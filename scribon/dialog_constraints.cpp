@@ -109,6 +109,14 @@ void refill_tree(Scribon_State& S, int k) {
   }
 }
 
+// The tree node of the entry with this identifier on page k (0 when there is none).
+int node_of(const Scribon_State& S, int k, int identifier) {
+  const auto& tree = S.Constraints.Trees[static_cast<std::size_t>(k)];
+  for (std::size_t j = 0; j < tree.size(); ++j)
+    if (tree[j].identifier == identifier) return static_cast<int>(j) + 1;
+  return 0;
+}
+
 // The selected entry of page k: its identifier (-1 when none) and text.
 int selected_entry(const Scribon_State& S, int k, std::string& text) {
   const Page& p = Pages[static_cast<std::size_t>(k)];
@@ -225,9 +233,7 @@ void Add_Constraint(Scribon_State& S, int k) {
   Append_Relation_Member(member, r, list);
   // The member goes under its relation's node.
   auto& tree = S.Constraints.Trees[static_cast<std::size_t>(k)];
-  int parent = 0;
-  for (std::size_t j = 0; j < tree.size(); ++j)
-    if (tree[j].identifier == r) parent = static_cast<int>(j) + 1;
+  const int parent = node_of(S, k, r);
   const Page& p = Pages[static_cast<std::size_t>(k)];
   pull_kit::WDialogSelect(p.page);
   const int member_id = 1000 * r + rec.Member_Count;
@@ -253,22 +259,12 @@ void Modify_Constraint(Scribon_State& S, int k) {
   std::string picked;
   if (!pick_parameter(S, k, picked, factor, &text)) return;
   const std::string changed = entry_text(name, factor, id > 1000);
-  auto& tree = S.Constraints.Trees[static_cast<std::size_t>(k)];
-  for (Constraint_Tree_Entry& e : tree)
-    if (e.identifier == id) e.text = changed;
-  // The tree shows the new text; the relation list keeps its own.
+  // The entry shows the new text; the relation list keeps its own.
   const Page& p = Pages[static_cast<std::size_t>(k)];
   pull_kit::WDialogSelect(p.page);
-  pull_kit::WDialogClearField(p.tree);
-  std::vector<int> nodes;
-  for (const Constraint_Tree_Entry& e : tree) {
-    const int parent = e.identifier > 1000 ? [&] {
-      for (std::size_t j = 0; j < tree.size(); ++j)
-        if (tree[j].identifier == e.identifier / 1000) return static_cast<int>(j) + 1;
-      return 0;
-    }() : 0;
-    pull_kit::WDialogPutTreeNode(p.tree, parent, padded(e.text, 60), e.identifier);
-  }
+  const int node = node_of(S, k, id);
+  pull_kit::WDialogPutTreeNodeText(p.tree, node, changed);
+  if (node != 0) S.Constraints.Trees[static_cast<std::size_t>(k)][static_cast<std::size_t>(node - 1)].text = changed;
   if (code != nullptr) *code = Compose_Code(n, factor);
   S.Constraints.Constraints_Changed = true;
 }
@@ -283,12 +279,16 @@ void Delete_Constraint(Scribon_State& S, int k) {
     dialog_support::error_box("Not found the Parent");
     return;
   }
+  const Page& p = Pages[static_cast<std::size_t>(k)];
+  int expanded = 1;
+  pull_kit::WDialogGetTreeNodeExpanded(p.tree, node_of(S, k, r), expanded);
   // The value leaves the relation: refined, with a number of its own when the codes are next
   // decoded.
   if (double* code = code_of_name(name_part(text))) *code = 1.0;
   if (member != 0) Remove_Relation_Member(r, member, list);
   else Remove_Relation(r, list);
   refill_tree(S, k);
+  if (member != 0) pull_kit::WDialogPutTreeNodeExpanded(p.tree, node_of(S, k, r), expanded);
   S.Constraints.Constraints_Changed = true;
 }
 

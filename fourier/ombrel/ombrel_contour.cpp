@@ -295,9 +295,8 @@ void Draw_Atom_Overlay(Ombrel_Job& O, const Section_Geometry& g) {
 void Draw_Contour_Legend(Ombrel_Job& O) {
   const int n = std::clamp(O.Levels.n_levels, 1, 20);
   pk::IPgTitle(fixfmt::trimmed(O.Job.title), "L");
-  pk::IGrArea(0, 0, 1, 1);
-  pk::IGrUnits(0, 0, 1, 1);
-  pk::IPgKeyAll(std::vector<std::string>(O.Levels.labels.begin(), O.Levels.labels.begin() + n), 0.85, 0.1, 0.98, 0.9);
+  pk::IPgLegendBox(0.85, 0.1, 0.98, 0.9);
+  pk::IPgKeyAll(std::vector<std::string>(O.Levels.labels.begin(), O.Levels.labels.begin() + n), "R", 0, 15, 1, 0);
 }
 
 void Draw_Map_Contours(Ombrel_Job& O) {
@@ -375,6 +374,7 @@ void Draw_Map_Contours(Ombrel_Job& O) {
     pk::IPgUnitsZ(lo, hi);
     pk::IPgElevation(O.Plot.elevation);
     pk::IPgAzimuth(O.Plot.azimuth);
+    pk::IPgSurfaceFill();
     pk::IPgSurfacePlot(t, nv, nh, levels);
   }
   pk::IGrColourN(120);

@@ -469,9 +469,37 @@ void shutdown_check(Graviel_Job& G) {
   push_kit::Quit_Loop();
 }
 
+namespace {
+
+// Closes the child window of a handle when it is open and forgets the handle; 0 is no window
+// here (the layer's window 0 is the main window, which stays).
+void close_child_window(int& handle) {
+  if (handle != 0 && push_kit::window_exists(handle)) push_kit::destroy_window(handle);
+  handle = 0;
+}
+
+}  // namespace
+
 void reinitialisation(Graviel_Job& G) {
-  close_result_windows(G);
+  // The child windows of the plot, in the reset's order; the help texts of the indexing
+  // programs, the log window and the settings window stay open.
+  for (int* h : {&G.Help_Texts.Graviel_ins_window, &G.Help_Texts.tavrel_ins_window, &G.Help_Texts.graviel_news_window,
+                 &G.Help_Texts.tavrel_news_window})
+    close_child_window(*h);
+  for (const char* name : {"centroid", "integration"})
+    if (auto it = G.Calc_Commands.text_windows.find(name); it != G.Calc_Commands.text_windows.end()) {
+      close_child_window(it->second);
+      G.Calc_Commands.text_windows.erase(it);
+    }
+  for (int* h : {&G.Hkl_Generation.hkl_generation_parameters.hkl_window, &G.Identification.hkl_info_window, &G.Reflection_Lists.bragg_hkl_window,
+                 &G.Point_Picking.background_points_window, &G.Point_Picking.selected_points_window,
+                 &G.Info_Windows.peaks_window, &G.Info_Windows.background_window, &G.Identification.cvx_info_window,
+                 &G.Info_Windows.file_infos_window, &G.Cell_Tools.sg_info_window, &G.Cell_Tools.sg_prompt_window,
+                 &G.Molecular_Weight.mw_window, &G.Resolution_File.IRF_IRESO_window})
+    close_child_window(*h);
+  close_result_windows(G);  // the other result windows (peaks and background found, linear fit)
   close_molecular_weight_window(G);
+  push_kit::release_mouse_events(0);
   G.Sequential_Hkl.TVSEQ_mic_shown = false;
   G.Resolution.fwhm_plot = G.Resolution.irf_plot = false;  // no resolution curve is shown any more
   write_graviel_dir(G, false);  // skipped silently when it cannot be written

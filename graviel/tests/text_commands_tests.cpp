@@ -1,4 +1,5 @@
 // The Text menu, the start screen and the quit check through the scripted backend.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -8,6 +9,8 @@
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/text_commands.h"
 #include "graviel_fixture.h"
+#include "platform/push_kit/push_kit.h"
+#include "platform/scripted/scripted_backend.h"
 
 namespace {
 
@@ -151,6 +154,45 @@ TEST(Reset, Writes_The_Working_Folder_And_Keeps_It) {
     EXPECT_EQ(G.Plot_State.Npat, 0);
   }
   G.Plot_State.graviel_path_name.clear();
+}
+
+TEST(Reset, Closes_The_Child_Windows_Then_Ends_The_Mouse_Capture) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, Script());
+  G.Plot_State.graviel_path_name.clear();
+  const auto child = [](const std::string& title) {
+    platform::Window w;
+    w.kind = platform::Window_Kind::Child;
+    w.title = title;
+    w.editor = true;
+    return platform::open_window(w);
+  };
+  G.Help_Texts.Graviel_ins_window = child("Graviel help");
+  G.Hkl_Generation.hkl_generation_parameters.hkl_window = child("hkl list");
+  G.Calc_Commands.text_windows["centroid"] = child("centroid");
+  G.Cell_Tools.sg_info_window = child("space group");
+  const int gone = child("closed by the user");
+  G.Molecular_Weight.mw_window = gone;
+  G.Help_Texts.windic_ins_window = child("indexing help");  // stays, as the log does
+  platform::close_window(gone);
+  const int help = G.Help_Texts.Graviel_ins_window, hkl = G.Hkl_Generation.hkl_generation_parameters.hkl_window,
+            sg = G.Cell_Tools.sg_info_window;
+  push_kit::capture_mouse_events(0);
+  platform::Scripted.records.clear();
+  reinitialisation(G);
+  for (int h : {help, hkl, sg}) EXPECT_EQ(platform::window(h), nullptr) << h;
+  EXPECT_NE(platform::window(G.Help_Texts.windic_ins_window), nullptr);
+  EXPECT_NE(platform::window(0), nullptr);
+  EXPECT_FALSE(platform::Mouse_Capture.has_value());
+  // Every close comes before the release of the mouse.
+  std::vector<std::string> order;
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "close" || r.kind == "mouse-release") order.push_back(r.kind + " " + r.detail);
+  ASSERT_FALSE(order.empty());
+  EXPECT_EQ(order.back(), "mouse-release 0");
+  EXPECT_EQ(std::count(order.begin(), order.end(), "mouse-release 0"), 1);
+  EXPECT_EQ(std::count_if(order.begin(), order.end(), [](const std::string& s) { return s.rfind("close", 0) == 0; }), 4);
 }
 
 // The points picked before a reset are offered once, by the Reset command; after it the quit

@@ -34,7 +34,9 @@ int open_window(Window w) {
 }
 
 void close_window(int handle) {
-  if (!Windows.erase(handle)) return;
+  if (!window(handle)) return;
+  release_mouse(handle);
+  Windows.erase(handle);
   Window_Toolbars.erase(handle);
   if (backend().window_closed) backend().window_closed(handle);
 }
@@ -92,6 +94,20 @@ bool raise_window(int handle) {
   if (!w) return false;
   if (backend().window_raised) backend().window_raised(*w);
   return true;
+}
+
+bool capture_mouse(int handle) {
+  if (!window(handle)) return false;
+  if (Mouse_Capture && *Mouse_Capture != handle) release_mouse(*Mouse_Capture);
+  Mouse_Capture = handle;
+  if (backend().mouse_capture_changed) backend().mouse_capture_changed(handle, true);
+  return true;
+}
+
+void release_mouse(int handle) {
+  if (Mouse_Capture != handle) return;
+  Mouse_Capture.reset();
+  if (backend().mouse_capture_changed) backend().mouse_capture_changed(handle, false);
 }
 
 bool flash_window(int handle) {

@@ -225,6 +225,8 @@ struct Backend {
   // max_chars characters); nullopt when none can be had: the window was closed while waiting
   // (the backend then closes it through close_window) or the run cannot wait for a user.
   std::function<std::optional<std::string>(const Window& w, int max_chars)> read_text_line;
+  // The mouse is captured by window handle (captured) or given free again (not captured).
+  std::function<void(int handle, bool captured)> mouse_capture_changed;
 };
 
 // The active backend; a program or test installs one before the first window call.
@@ -269,6 +271,13 @@ bool scroll_text_window(int handle, int line, int column);
 // window's text followed by a line end. nullopt when there is no such window, the window was
 // closed while the user was asked, or no line can be read (a run without a user never waits).
 std::optional<std::string> read_text_line(int handle, int max_chars);
+
+// Mouse capture: while a window holds it, every mouse message goes to that window, also with the
+// pointer outside it. A capture replaces the one before; a release by another window than the
+// one holding it changes nothing; closing the window ends its capture. False: no such window.
+inline std::optional<int> Mouse_Capture;
+bool capture_mouse(int handle);
+void release_mouse(int handle);
 
 // Saves a picture of a window as a PNG file (false when the backend cannot).
 bool save_screenshot(int handle, const std::string& png_path);

@@ -12,6 +12,7 @@ struct Tree_Node {
   int parent = 0;   // 0 for a top-level node
   std::string label;
   int data = 0;     // what the program keeps with the node
+  bool expanded = true;  // its children are shown
 };
 
 struct Field_Parts {

@@ -181,6 +181,18 @@ const Tree_Node* tree_node(const Field& tree, int node) {
   return node >= 1 && node <= static_cast<int>(n.size()) ? &n[node - 1] : nullptr;
 }
 
+bool tree_set_label(Field& tree, int node, const std::string& label) {
+  if (!tree_node(tree, node)) return false;
+  tree.parts.nodes[static_cast<std::size_t>(node - 1)].label = label;
+  return true;
+}
+
+bool tree_set_expanded(Field& tree, int node, bool expanded) {
+  if (!tree_node(tree, node)) return false;
+  tree.parts.nodes[static_cast<std::size_t>(node - 1)].expanded = expanded;
+  return true;
+}
+
 void tree_clear(Field& tree) {
   tree.parts.nodes.clear();
   tree.parts.selected_node = 0;

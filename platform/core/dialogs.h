@@ -64,6 +64,9 @@ int tab_page_state(const Field& tab, int page);  // -1 for no such page
 int tree_add(Field& tree, int parent, const std::string& label, int data);
 const Tree_Node* tree_node(const Field& tree, int node);
 void tree_clear(Field& tree);
+// A node's label and expanded state set; false when there is no such node.
+bool tree_set_label(Field& tree, int node, const std::string& label);
+bool tree_set_expanded(Field& tree, int node, bool expanded);
 // The label of node with the labels of the nodes above it: "top/middle/node".
 std::string tree_path(const Field& tree, int node);
 

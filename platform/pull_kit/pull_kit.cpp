@@ -628,6 +628,8 @@ struct Map_State {
   Contour_Label_Style label_style;
   // Factors of the x, y and z axis texts (IPgAxisTextSize; 0 the backend's default size).
   std::array<double, 3> axis_text{};
+  // The box of the keys of the legend call (IPgLegendBox), fractions of the drawable; none: all of it.
+  std::optional<std::array<double, 4>> legend_box;
 };
 
 struct Hardcopy_State {
@@ -780,7 +782,7 @@ void add_chart(std::vector<Primitive> prims, int chart) {
   target_changed();
 }
 
-void key_sets(const std::vector<std::string>& labels, double x0, double y0, double x1, double y1) {
+void key_sets(const std::vector<std::string>& labels, const Map_Box& box) {
   Drawing& d = target();
   std::vector<Key_Entry> entries;
   for (std::size_t k = 0; k < labels.size(); ++k) {
@@ -794,8 +796,7 @@ void key_sets(const std::vector<std::string>& labels, double x0, double y0, doub
     if (static_cast<std::size_t>(k) < maps.styles.size() && maps.styles[k].given) e.line_style = line_style_of(maps.styles[k].line_type);
     entries.push_back(e);
   }
-  const Point low = d.to_pane({x0, y0}), high = d.to_pane({x1, y1});
-  std::vector<Primitive> key = legend_primitives(Map_Box{low.x, low.y, high.x, high.y}, entries, maps.chart != Chart_Pie, d.colour);
+  std::vector<Primitive> key = legend_primitives(box, entries, maps.chart != Chart_Pie, d.colour);
   d.primitives.insert(d.primitives.end(), key.begin(), key.end());
   target_changed();
 }
@@ -810,6 +811,7 @@ void IPgNewPlot(int /*kind*/, int sets, int nx, int /*ny*/) {
   maps.slots = std::clamp(nx, 0, 1 << 20);
   maps.styles.assign(static_cast<std::size_t>(maps.sets), Set_Style{});
   maps.surface_fill = Surface_Fill_Graduated, maps.surface_lit = false, maps.walls.reset();
+  maps.legend_box.reset();
   maps.scale_angles = {};
   maps.x_values.clear();
   maps.y_values.clear();
@@ -977,19 +979,43 @@ void IPgTitle(const std::string& text, const std::string& position) {
   add_in_colour({text_at(x, b.y1 + 0.08 * (b.y1 - b.y0), text)});
 }
 
-void IPgKeyAll(const std::vector<std::string>& labels, double x0, double y0, double x1, double y1) {
+namespace {
+
+// The key of what was drawn last, in box (the pane's units).
+void key_in(const std::vector<std::string>& labels, const Map_Box& box) {
   if (!maps.last || maps.chart != 0) {
-    key_sets(labels, x0, y0, x1, y1);
+    key_sets(labels, box);
     return;
   }
   Drawing& d = target();
-  const Point low = d.to_pane({x0, y0}), high = d.to_pane({x1, y1});
-  std::vector<Primitive> key = map_key_primitives(*maps.last, labels, Map_Box{low.x, low.y, high.x, high.y});
+  std::vector<Primitive> key = map_key_primitives(*maps.last, labels, box);
   // The frame and the labels in the current colour.
   for (Primitive& p : key)
     if (p.kind == Primitive_Kind::Text || (p.kind == Primitive_Kind::Rectangle && !p.filled)) p.colour = d.colour;
   d.primitives.insert(d.primitives.end(), key.begin(), key.end());
   target_changed();
+}
+
+}  // namespace
+
+void IPgKeyAll(const std::vector<std::string>& labels, double x0, double y0, double x1, double y1) {
+  const Drawing& d = target();
+  const Point low = d.to_pane({x0, y0}), high = d.to_pane({x1, y1});
+  key_in(labels, Map_Box{low.x, low.y, high.x, high.y});
+}
+
+void IPgLegendBox(double x0, double y0, double x1, double y1) { maps.legend_box = std::array<double, 4>{x0, y0, x1, y1}; }
+
+void IPgKeyAll(const std::vector<std::string>& labels, const std::string& /*position*/, int /*first*/, int label_length,
+               int /*second*/, int /*third*/) {
+  const Drawing& d = target();
+  const std::array<double, 4> f = maps.legend_box.value_or(std::array<double, 4>{0, 0, 1, 1});
+  const auto at = [&d](double fx, double fy) { return Point{d.x0 + fx * (d.x1 - d.x0), d.y0 + fy * (d.y1 - d.y0)}; };
+  const Point low = at(f[0], f[1]), high = at(f[2], f[3]);
+  std::vector<std::string> cut = labels;
+  for (std::string& l : cut)
+    if (label_length >= 0 && l.size() > static_cast<std::size_t>(label_length)) l.resize(static_cast<std::size_t>(label_length));
+  key_in(cut, Map_Box{low.x, low.y, high.x, high.y});
 }
 
 void IGrHardCopySelect(int option, int driver) {
@@ -1463,6 +1489,20 @@ void WDialogGetTreeNode(int field, int& node, int& data) {
   data = n ? n->data : 0;
 }
 
+void WDialogPutTreeNodeText(int field, int node, const std::string& label) {
+  if (Field* f = tree_of(field); f && tree_set_label(*f, node, label)) field_put(*f);
+}
+
+void WDialogGetTreeNodeExpanded(int field, int node, int& expanded) {
+  const Field* f = tree_of(field);
+  const Tree_Node* n = f ? tree_node(*f, node) : nullptr;
+  expanded = n && n->expanded ? 1 : 0;
+}
+
+void WDialogPutTreeNodeExpanded(int field, int node, int expanded) {
+  if (Field* f = tree_of(field); f && tree_set_expanded(*f, node, expanded != 0)) field_put(*f);
+}
+
 // Status-bar parts, cursor shapes, pop-up menus.
 
 void WindowStatusBarParts(int count, const std::vector<int>& widths, const std::vector<int>& styles) {
@@ -1530,9 +1570,9 @@ void IPgLabel3D(char axis, const std::string& text, const std::string& options, 
                                        d.char_height * std::abs(d.y1 - d.y0), {}, angle, along));
 }
 
-void IPgSurfaceFill(int fill, bool lit) {
-  maps.surface_fill = std::clamp(fill, Surface_Fill_Graduated, Surface_Fill_Mesh);
-  maps.surface_lit = lit;
+void IPgSurfaceFill(std::optional<int> fill, std::optional<bool> lit) {
+  maps.surface_fill = std::clamp(fill.value_or(Surface_Fill_Graduated), Surface_Fill_Graduated, Surface_Fill_Mesh);
+  maps.surface_lit = lit.value_or(false);
 }
 
 void IPgFrame3DWalls(int floor_colour, int wall_colour_x, int wall_colour_y) {

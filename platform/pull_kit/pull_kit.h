@@ -262,6 +262,13 @@ void IPgAxisTextSize(double x, double y, double z = 0);
 // A key of the levels of the last map drawn, in the box x0..x1, y0..y1 of the drawing units:
 // a sample of each level (highest at the top) and its label.
 void IPgKeyAll(const std::vector<std::string>& labels, double x0, double y0, double x1, double y1);
+// The legend call: the box of the keys that follow, in fractions of the drawable whatever the
+// graphics area and units, until the next IPgNewPlot. The key call of that box: the labels cut
+// to label_length characters; the position code and the three other values are kept for the
+// kit's shape and not used here. Before any legend box the key fills the drawable.
+void IPgLegendBox(double x0, double y0, double x1, double y1);
+void IPgKeyAll(const std::vector<std::string>& labels, const std::string& position, int first, int label_length,
+               int second, int third);
 // Labels of the levels of the contour-line plots that follow (until the next IPgNewPlot): label
 // k is written on the lines of level k of the levels given to IPgContourPlot, in its colour, at
 // up to two places apart from the other labels (blank: that level has none). A style changes
@@ -417,6 +424,11 @@ void WDialogTabState(int field, int page, int state);
 // the user picked, with its data (0 and 0 when none); picking one sends a field change of the tree.
 int WDialogPutTreeNode(int field, int parent, const std::string& label, int data = 0);
 void WDialogGetTreeNode(int field, int& node, int& data);
+// The label of a node set; its expanded state (1 its children shown, 0 folded; a new node is
+// expanded) read and set, as the user leaves it. An unknown node changes nothing and reads 0.
+void WDialogPutTreeNodeText(int field, int node, const std::string& label);
+void WDialogGetTreeNodeExpanded(int field, int node, int& expanded);
+void WDialogPutTreeNodeExpanded(int field, int node, int expanded);
 
 // Status-bar parts, cursor shapes, pop-up menus.
 
@@ -450,12 +462,13 @@ void IPgScaleAngle3D(char axis, double angle);
 void IPgLabel3D(char axis, const std::string& text, const std::string& options = "", double along = 0.5);
 // The facets of the next surfaces: graduated from the low to the high set colour by height, all
 // in the low colour, in eight steps, or no fill (the mesh alone); lit darkens each facet by the
-// angle between its normal and a light halfway between the line of sight and the vertical. IPgNewPlot puts back graduated and unlit.
+// angle between its normal and a light halfway between the line of sight and the vertical. IPgNewPlot puts back graduated and unlit;
+// so does the call without its arguments, and an argument left out takes that default.
 inline constexpr int Surface_Fill_Graduated = 0;
 inline constexpr int Surface_Fill_Uniform = 1;
 inline constexpr int Surface_Fill_Banded = 2;
 inline constexpr int Surface_Fill_Mesh = 3;
-void IPgSurfaceFill(int fill, bool lit);
+void IPgSurfaceFill(std::optional<int> fill = std::nullopt, std::optional<bool> lit = std::nullopt);
 // IPgFrame3D fills the floor and the back walls (across x, across y) in these colours before
 // their outlines, until the next IPgNewPlot.
 void IPgFrame3DWalls(int floor_colour, int wall_colour_x, int wall_colour_y);

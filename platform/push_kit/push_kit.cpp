@@ -94,6 +94,11 @@ void Popup_Menu(int window, int menu, double x, double y) { show_popup_menu(wind
 bool Set_Window_Icon(int window, const std::string& icon) { return set_window_icon(window, icon); }
 bool Set_Foreground(int window) { return raise_window(window); }
 
+bool window_exists(int window) { return platform::window(window) != nullptr; }
+void destroy_window(int window) { close_window(window); }
+void capture_mouse_events(int window) { capture_mouse(window); }
+void release_mouse_events(int window) { release_mouse(window); }
+
 void Check_Menu_Item(int command, bool checked) { set_menu_state(command, Menu_State::Checked, checked); }
 void Grey_Menu_Item(int command, bool greyed) { set_menu_state(command, Menu_State::Greyed, greyed); }
 

@@ -107,4 +107,12 @@ bool Set_Window_Icon(int window, const std::string& icon);
 // Brings the window to the front and gives it the focus; false when it does not exist.
 bool Set_Foreground(int window);
 
+// Windows by handle: whether one is open; closing one (nothing when it is not open).
+bool window_exists(int window);
+void destroy_window(int window);
+// Mouse capture: the window takes every mouse press, release and move, also with the pointer
+// outside it, until released (or closed); a release by a window not holding it does nothing.
+void capture_mouse_events(int window);
+void release_mouse_events(int window);
+
 }  // namespace push_kit

@@ -589,6 +589,20 @@ void raise_view(const Window& w) {
   top->activateWindow();
 }
 
+// The mouse captured by a window: the view it shows (drawing, plot) takes every mouse message,
+// as the user's press in it would, until released; only a shown view can take it.
+QPointer<QWidget> grabbed;
+void capture_view(int handle, bool captured) {
+  if (grabbed) grabbed->releaseMouse();
+  grabbed = nullptr;
+  auto it = views.find(handle);
+  if (!captured || it == views.end() || !it->second.stack) return;
+  QWidget* w = it->second.stack->currentWidget();
+  if (!w || !w->isVisible()) return;
+  grabbed = w;
+  w->grabMouse();
+}
+
 // A window flashed: its task-bar entry or frame asks for the user's eye for a second (the window
 // manager's urgency), the focus left where it is.
 void flash_view(const Window& w) {
@@ -1236,6 +1250,7 @@ void use_qt_backend(int& argc, char** argv) {
   b.window_icon_changed = show_window_icon;
   b.window_raised = raise_view;
   b.window_flashed = flash_view;
+  b.mouse_capture_changed = capture_view;
   b.text_scrolled = scroll_text_view;
   b.read_text_line = read_typed_line;
   b.timed_wait = [](int hundredths) {

@@ -159,7 +159,7 @@ void fill_tree(QTreeWidget* t, const Field& f) {
     it->setData(0, Qt::UserRole, n.id);
     items[n.id] = it;
   }
-  t->expandAll();
+  for (const Tree_Node& n : f.parts.nodes) items[n.id]->setExpanded(n.expanded);
   if (auto it = items.find(f.parts.selected_node); it != items.end()) t->setCurrentItem(it->second);
 }
 
@@ -464,6 +464,12 @@ QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, b
         if (Field* x = live_field(dialog, id)) x->parts.selected_node = now ? now->data(0, Qt::UserRole).toInt() : 0;
         if (open) changed_inside(dialog, id);
       });
+      // Folding and unfolding by the user is kept in the node, for the program to read.
+      const auto keep = [dialog, id](QTreeWidgetItem* item, bool expanded) {
+        if (Field* x = live_field(dialog, id)) tree_set_expanded(*x, item->data(0, Qt::UserRole).toInt(), expanded);
+      };
+      QObject::connect(t, &QTreeWidget::itemExpanded, [keep](QTreeWidgetItem* item) { keep(item, true); });
+      QObject::connect(t, &QTreeWidget::itemCollapsed, [keep](QTreeWidgetItem* item) { keep(item, false); });
       w = t;
       break;
     }

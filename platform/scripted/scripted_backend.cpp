@@ -154,9 +154,15 @@ std::string field_value(const Field& f) {
 }
 
 // What a put shows beyond the value: steps other than the kit's (1 and 10) of an integer field or
-// a track bar, the bitmap of a picture field, button or radio button.
+// a track bar, the bitmap of a picture field, button or radio button, the folded nodes of a tree.
 std::string field_extras(const Field& f) {
   const Field_Parts& p = f.parts;
+  if (f.kind == Field_Kind::Tree) {
+    std::string folded;
+    for (const Tree_Node& n : p.nodes)
+      if (!n.expanded) folded += (folded.empty() ? " folded " : ", ") + tree_path(f, n.id);
+    return folded;
+  }
   if ((f.kind == Field_Kind::Integer || f.kind == Field_Kind::Trackbar) && (p.small_step != 1 || p.large_step != 10))
     return " step " + std::to_string(p.small_step) + "/" + std::to_string(p.large_step);
   if ((f.kind == Field_Kind::Picture || f.kind == Field_Kind::Button || f.kind == Field_Kind::Radio) && p.image) return " bitmap " + std::to_string(p.image);
@@ -339,6 +345,9 @@ Script& Script::switch_tab(int dialog, int tab, int page) {
 Script& Script::pick_node(int dialog, int tree, int node) {
   return dialog_event(*this, Dialog_Action::Pick, dialog, tree, node);
 }
+Script& Script::fold_node(int dialog, int tree, int node, bool expanded) {
+  return dialog_event(*this, Dialog_Action::Fold, dialog, tree, node, 0, expanded ? 1 : 0);
+}
 Script& Script::mark_text(const std::string& title, const std::string& marked) {
   Script_Step s;
   s.kind = Step_Kind::Text_Mark;
@@ -430,6 +439,13 @@ void apply_dialog_event(const Script_Step& st) {
       field_changed_message(*d, f.id, f.id);
       break;
     }
+    case Dialog_Action::Fold: {
+      Field& f = usable_field(*d, st.field, Field_Kind::Tree, "tree");
+      if (!tree_set_expanded(f, st.to, st.row != 0))
+        throw Script_Error("tree " + std::to_string(f.id) + " has no node " + std::to_string(st.to));
+      record(st.row != 0 ? "tree-unfold" : "tree-fold", std::to_string(d->id) + "/" + std::to_string(f.id) + " " + tree_path(f, st.to));
+      break;
+    }
     case Dialog_Action::Click: {
       Field& f = usable_field(*d, st.field, Field_Kind::Picture, "picture");
       record("picture-click", std::to_string(d->id) + "/" + std::to_string(f.id) + " button " + std::to_string(st.to));
@@ -503,6 +519,7 @@ void use_scripted_backend(Script script) {
   Scripted = Scripted_State{};
   Scripted.script = std::move(script);
   Windows.clear();
+  Mouse_Capture.reset();
   Events = Event_Queue{};
   Gl.reset();
   Backend b;
@@ -713,6 +730,7 @@ void use_scripted_backend(Script script) {
   b.window_icon_changed = [](const Window& w) { record("icon", std::to_string(w.handle) + " " + w.icon); };
   b.window_raised = [](const Window& w) { record("front", std::to_string(w.handle)); };
   b.window_flashed = [](const Window& w) { record("flash", std::to_string(w.handle)); };
+  b.mouse_capture_changed = [](int h, bool captured) { record(captured ? "mouse-capture" : "mouse-release", std::to_string(h)); };
   b.text_scrolled = [](const Window& w, int line, int column) {
     record("scroll", std::to_string(w.handle) + " " + std::to_string(line) + " " + std::to_string(column));
   };

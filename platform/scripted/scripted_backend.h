@@ -34,8 +34,8 @@ enum class Step_Kind {
 
 // Dialog events: a push button, a value typed into a field, the focus moved between fields,
 // a value typed into a grid cell, a move between cells, a tab page switched, a tree node picked,
-// a click on a picture field.
-enum class Dialog_Action { Push, Change, Focus, Cell, Move_Cell, Tab, Pick, Click };
+// a click on a picture field, a tree node folded or unfolded.
+enum class Dialog_Action { Push, Change, Focus, Cell, Move_Cell, Tab, Pick, Click, Fold };
 
 struct Script_Step {
   Step_Kind kind = Step_Kind::Box;
@@ -93,6 +93,8 @@ struct Script {
   Script& move_cell(int dialog, int grid, int column, int row);
   Script& switch_tab(int dialog, int tab, int page);
   Script& pick_node(int dialog, int tree, int node);
+  // The user unfolds (expanded) or folds a node of a tree; no message goes to the program.
+  Script& fold_node(int dialog, int tree, int node, bool expanded);
   // A click of button (1 left, 3 right) in the middle of picture field: fails unless the
   // dialog has that picture enabled.
   Script& click_picture(int dialog, int picture, int button = 1);

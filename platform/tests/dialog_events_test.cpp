@@ -260,6 +260,41 @@ TEST(TreeViews, NodesPickedByTheUser) {
   EXPECT_EQ(tree_path(*Current_Dialog()->field(1319), 0), "");
 }
 
+TEST(TreeViews, LabelsSetAndFoldingKeptByNode) {
+  start(Script{}.fold_node(110, 1319, 1, false).push(110, 1322).fold_node(110, 1319, 3, true));
+  ASSERT_TRUE(WDialogLoad(110));
+  const int a = WDialogPutTreeNode(1319, 0, "a.dat", 1);
+  const int member = WDialogPutTreeNode(1319, a, "No excluded regions", 0);
+  int expanded = -1;
+  WDialogGetTreeNodeExpanded(1319, a, expanded);
+  EXPECT_EQ(expanded, 1);  // a new node shows its children
+  WDialogPutTreeNodeText(1319, member, "( 1)     10.0000 /     25.0000");
+  EXPECT_EQ(tree_path(*Current_Dialog()->field(1319), member), "a.dat/( 1)     10.0000 /     25.0000");
+  // Unknown nodes change nothing and read folded.
+  WDialogPutTreeNodeText(1319, 7, "none");
+  WDialogPutTreeNodeExpanded(1319, 7, 1);
+  WDialogGetTreeNodeExpanded(1319, 7, expanded);
+  EXPECT_EQ(expanded, 0);
+  EXPECT_EQ(Current_Dialog()->field(1319)->parts.nodes.size(), 2u);
+
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  WMessageEnable(Field_Changed, 1);
+  Message x = next();  // the fold sends nothing: the button comes first
+  EXPECT_EQ(x.type, Event_Push_Button);
+  WDialogGetTreeNodeExpanded(1319, a, expanded);
+  EXPECT_EQ(expanded, 0);
+  // Refilled: the program puts the state back on the new node.
+  WDialogClearField(1319);
+  const int again = WDialogPutTreeNode(1319, 0, "a.dat", 1);
+  WDialogPutTreeNodeExpanded(1319, again, 0);
+  WDialogGetTreeNodeExpanded(1319, again, expanded);
+  EXPECT_EQ(expanded, 0);
+  int type = 0;
+  Win_Message m;
+  EXPECT_THROW(WMessage(type, m), Script_Error);  // node 3 does not exist
+  EXPECT_EQ(details("tree-fold"), std::vector<std::string>{"110/1319 a.dat"});
+}
+
 TEST(DialogOperations, FieldsOfTheFurtherKinds) {
   start(Script{});
   ASSERT_TRUE(WDialogLoad(101));

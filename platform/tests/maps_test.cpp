@@ -269,6 +269,55 @@ TEST(Maps, AutomaticLevelsAndTheKeyOfTheLastMap) {
   EXPECT_NEAR(prims[before + 1].points[0].y, 80 + 0.15 * 40, 1e-9);
   EXPECT_EQ(prims.back().text, "level 16");
   EXPECT_GT(prims.back().points[0].y, 680);
+
+  // The legend call's box is a fraction of the drawable whatever the units; the key call cuts
+  // the labels to their length.
+  const std::vector<Primitive> first(prims.begin() + static_cast<std::ptrdiff_t>(before), prims.end());
+  pull_kit::IGrUnits(0, 0, 10, 10);
+  pull_kit::IPgLegendBox(0.85, 0.1, 0.98, 0.9);
+  std::vector<std::string> long_labels;
+  for (const std::string& l : labels) long_labels.push_back(l + "      ");
+  pull_kit::IPgKeyAll(long_labels, "R", 0, 8, 1, 0);
+  ASSERT_EQ(prims.size(), before + 2 * first.size());
+  for (std::size_t k = 0; k < first.size(); ++k) {
+    const Primitive& again = prims[before + first.size() + k];
+    ASSERT_EQ(again.points.size(), first[k].points.size());
+    for (std::size_t q = 0; q < again.points.size(); ++q) {
+      EXPECT_NEAR(again.points[q].x, first[k].points[q].x, 1e-9);
+      EXPECT_NEAR(again.points[q].y, first[k].points[q].y, 1e-9);
+    }
+    if (again.kind == Primitive_Kind::Text) EXPECT_EQ(again.text, first[k].text.substr(0, 8) + std::string(first[k].text.size() < 8 ? 8 - first[k].text.size() : 0, ' '));
+  }
+}
+
+TEST(Maps, SurfaceFillWithoutArgumentsIsTheKitsDefault) {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::WindowOpen("maps", 400, 300);
+  const std::vector<double> z = {0, 1, 2, 3, 1, 2, 3, 4, 2, 3, 4, 5};  // 4 x 3
+  const auto surface = [&z] {
+    pull_kit::IGrAreaClear();
+    pull_kit::IPgArea(0, 0, 3, 2);
+    pull_kit::IPgUnitsZ(0, 5);
+    pull_kit::IPgElevation(30);
+    pull_kit::IPgAzimuth(-60);
+    pull_kit::IPgSurfacePlot(z, 4, 3);
+    std::vector<std::pair<bool, int>> facets;
+    for (const Primitive& p : Windows.at(0).drawing.primitives)
+      if (p.kind == Primitive_Kind::Polygon) facets.emplace_back(p.filled, p.colour);
+    return facets;
+  };
+  pull_kit::IPgNewPlot(8, 2, 4, 3);
+  const auto plain = surface();
+  ASSERT_FALSE(plain.empty());
+  pull_kit::IPgSurfaceFill(pull_kit::Surface_Fill_Mesh, true);
+  EXPECT_NE(surface(), plain);
+  pull_kit::IPgSurfaceFill();  // both left out: graduated and unlit, as after a new plot
+  EXPECT_EQ(surface(), plain);
+  pull_kit::IPgSurfaceFill(pull_kit::Surface_Fill_Uniform);  // unlit: the default of the other
+  const auto uniform = surface();
+  pull_kit::IPgSurfaceFill(pull_kit::Surface_Fill_Uniform, false);
+  EXPECT_EQ(surface(), uniform);
 }
 
 TEST(Maps, ContourLabelsSitOnTheirOwnLinesApartAndInsideTheBox) {

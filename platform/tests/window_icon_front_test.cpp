@@ -62,4 +62,46 @@ TEST(WindowIcons, BringingAWindowToTheFront) {
   EXPECT_EQ(details("front"), (std::vector<std::string>{std::to_string(a), "0", std::to_string(b)}));
 }
 
+// A fresh run with the main window and one text window, whose handle it returns.
+int main_and_text_window() {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  Resources = {};
+  push_kit::Open_Main_Window("Main", 600, 400, 0);
+  return text_window("A");
+}
+
+TEST(WindowsByHandle, ExistingWindowsAreDestroyedOnce) {
+  const int a = main_and_text_window();
+  EXPECT_TRUE(push_kit::window_exists(0));
+  EXPECT_TRUE(push_kit::window_exists(a));
+  EXPECT_FALSE(push_kit::window_exists(a + 1));
+  push_kit::destroy_window(a);
+  push_kit::destroy_window(a);  // gone already: nothing
+  push_kit::destroy_window(a + 1);
+  EXPECT_FALSE(push_kit::window_exists(a));
+  EXPECT_TRUE(push_kit::window_exists(0));
+  EXPECT_EQ(details("close"), std::vector<std::string>{std::to_string(a)});
+}
+
+TEST(MouseCapture, HeldByOneWindowUntilItsReleaseOrClose) {
+  const int a = main_and_text_window();
+  push_kit::capture_mouse_events(0);
+  EXPECT_EQ(Mouse_Capture, 0);
+  push_kit::release_mouse_events(a);  // not the holder: the main window keeps it
+  EXPECT_EQ(Mouse_Capture, 0);
+  push_kit::capture_mouse_events(a);  // taken over
+  EXPECT_EQ(Mouse_Capture, a);
+  push_kit::destroy_window(a);
+  EXPECT_FALSE(Mouse_Capture.has_value());
+  push_kit::capture_mouse_events(a);  // no such window
+  EXPECT_FALSE(Mouse_Capture.has_value());
+  push_kit::capture_mouse_events(0);
+  push_kit::release_mouse_events(0);
+  push_kit::release_mouse_events(0);
+  EXPECT_FALSE(Mouse_Capture.has_value());
+  EXPECT_EQ(details("mouse-capture"), (std::vector<std::string>{"0", std::to_string(a), "0"}));
+  EXPECT_EQ(details("mouse-release"), (std::vector<std::string>{"0", std::to_string(a), "0"}));
+}
+
 }  // namespace

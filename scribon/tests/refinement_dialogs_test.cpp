@@ -336,6 +336,45 @@ TEST(Constraints, ModifyChangesTheFactorAndDeleteGivesANumberOfItsOwn) {
   EXPECT_NE(n, tavrel::Code_Number(atom_code(1, 1)));
 }
 
+// The last put of the atom page's tree: its value and the nodes the user left folded.
+std::string last_atom_tree() {
+  std::string last;
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "field" && r.detail.rfind("285/1448=", 0) == 0) last = r.detail;
+  return last;
+}
+
+TEST(Constraints, ModifySetsTheEntrysTextAndDeleteKeepsTheRelationFolded) {
+  // The member's text changes in place: the tree is not filled again, so the user's folding stays.
+  edit_pbso4(on_atom_page()
+                 .fold_node(285, 1448, 2, false)
+                 .pick_node(285, 1448, 2)
+                 .push(129, 1453)
+                 .change(246, 1444, "2")
+                 .push(246, 1)
+                 .push(129, 1),
+             share_x, Btn_Constraints);
+  std::string tree = last_atom_tree();
+  EXPECT_NE(tree.find(" folded "), std::string::npos) << tree;
+  EXPECT_NE(tree.find("/X_S_ph1                    Factor:       2.0000"), std::string::npos) << tree;
+  // A relation of two members loses one; it is shown folded again as the user had it.
+  const auto share_two = [] {
+    share_x();
+    tavrel::job::Job().Control.Atom_Params.Code(3, 1) = 301.0;
+  };
+  edit_pbso4(on_atom_page().fold_node(285, 1448, 1, false).pick_node(285, 1448, 3).push(129, 1455).push(129, 2),
+             share_two, Btn_Constraints);
+  tree = last_atom_tree();
+  const auto folded = tree.find(" folded ");
+  ASSERT_NE(folded, std::string::npos) << tree;
+  EXPECT_EQ(tree.find('/', folded), std::string::npos) << tree;  // the relation, not a member
+  EXPECT_NE(tavrel::Code_Number(atom_code(3, 1)), tavrel::Code_Number(atom_code(1, 1)));
+  // Removing the relation itself puts nothing back: its successor shows unfolded.
+  edit_pbso4(on_atom_page().fold_node(285, 1448, 1, false).pick_node(285, 1448, 1).push(129, 1455).push(129, 2),
+             share_two, Btn_Constraints);
+  EXPECT_EQ(last_atom_tree().find(" folded "), std::string::npos) << last_atom_tree();
+}
+
 TEST(Constraints, RefusalsOfTheOperations) {
   // Add without a selected entry; nothing refined at all.
   auto boxes = edit_pbso4(on_atom_page().push(129, 1454).box().push(129, 2), share_x, Btn_Constraints);

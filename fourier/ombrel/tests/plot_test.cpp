@@ -386,9 +386,14 @@ TEST_F(Plot_Test, LayerAndViewCommandsWithTheirStatusLine) {
   ASSERT_EQ(label.size(), 15u);
   EXPECT_EQ(label.substr(10), "     ");
   bool keyed = false;
+  const platform::Drawing& d = platform::Windows.at(0).drawing;
   for (const auto& p : window_primitives())
-    if (p.kind == platform::Primitive_Kind::Text && p.text.find(label.substr(0, 10).substr(label.find_first_not_of(' '))) != std::string::npos)
+    if (p.kind == platform::Primitive_Kind::Text && p.text.find(label.substr(0, 10).substr(label.find_first_not_of(' '))) != std::string::npos) {
       keyed = true;
+      // In the legend box at the right of the drawable.
+      EXPECT_GE(p.points[0].x, d.x0 + 0.85 * (d.x1 - d.x0) - 1e-9);
+      EXPECT_LE(p.points[0].x, d.x0 + 0.98 * (d.x1 - d.x0) + 1e-9);
+    }
   EXPECT_TRUE(keyed);
   // Leaving the plot gives the main window back its menu and title.
   EXPECT_FALSE(Plot_Command(O, Plot_Cmd::Exit));

@@ -160,6 +160,32 @@ TEST(QtDialogs, TreeViewAndItsPick) {
   WDialogUnload(110);
 }
 
+TEST(QtDialogs, TreeViewShowsLabelsAndFoldingOfItsNodes) {
+  start();
+  ASSERT_TRUE(WDialogLoad(110));
+  const int a = WDialogPutTreeNode(1319, 0, "a.dat", 1);
+  const int member = WDialogPutTreeNode(1319, a, "No excluded regions");
+  const int b = WDialogPutTreeNode(1319, 0, "b.dat", 2);
+  WDialogPutTreeNode(1319, b, "( 1)     10.0000 /     25.0000");
+  WDialogPutTreeNodeExpanded(1319, b, 0);
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  auto* tree = qt_parts::dialog_widget(110)->findChild<QTreeWidget*>("field_1319");
+  ASSERT_NE(tree, nullptr);
+  EXPECT_TRUE(tree->topLevelItem(0)->isExpanded());
+  EXPECT_FALSE(tree->topLevelItem(1)->isExpanded());
+  WDialogPutTreeNodeText(1319, member, "renamed");
+  EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "renamed");
+  // The user's folding reaches the program.
+  tree->topLevelItem(0)->setExpanded(false);
+  tree->topLevelItem(1)->setExpanded(true);
+  int expanded = -1;
+  WDialogGetTreeNodeExpanded(1319, a, expanded);
+  EXPECT_EQ(expanded, 0);
+  WDialogGetTreeNodeExpanded(1319, b, expanded);
+  EXPECT_EQ(expanded, 1);
+  WDialogUnload(110);
+}
+
 TEST(QtDialogs, ModalDialogReadsBackItsPages) {
   start();
   ASSERT_TRUE(WDialogLoad(326));

@@ -54,6 +54,21 @@ QRgb icon_colour(QWidget* w) {
 
 }  // namespace
 
+TEST(QtMouseCapture, TheWindowsViewTakesTheMouseUntilReleased) {
+  start_qt_backend();
+  const int a = child_window("Captured");
+  QApplication::processEvents();
+  push_kit::capture_mouse_events(a);
+  QWidget* grabber = QWidget::mouseGrabber();
+  ASSERT_NE(grabber, nullptr);
+  EXPECT_EQ(grabber->window()->windowTitle(), "Captured");
+  push_kit::release_mouse_events(a);
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+  push_kit::capture_mouse_events(a);
+  push_kit::destroy_window(a);  // closing ends it too
+  EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+}
+
 TEST(QtWindowIcons, EachWindowShowsItsIconResource) {
   start_qt_backend();
   Resources.icons["red_icon"] = Image_Source{icon_file("red.xpm", "#FF0000")};
