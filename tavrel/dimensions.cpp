@@ -25,7 +25,8 @@ bool file_exists(const std::string& path) {
   return fs::is_regular_file(path, ec);
 }
 
-// The value of one line: the text between the first "=" and the first "!" as an integer.
+// The value of one line: the text between the first "=" and the first "!" read as an integer
+// in free format (its first item, up to a blank, comma or slash; what follows is not read).
 bool line_value(const std::string& raw, int& value) {
   const std::string line = raw.substr(0, 80);
   const auto eq = line.find('=');
@@ -35,13 +36,14 @@ bool line_value(const std::string& raw, int& value) {
   std::string text = line.substr(eq + 1, bang - eq - 1);
   const auto first = text.find_first_not_of(" \t");
   if (first == std::string::npos) return false;
-  const auto last = text.find_last_not_of(" \t");
-  text = text.substr(first, last - first + 1);
+  const auto end = text.find_first_of(" \t,/", first);
+  text = text.substr(first, end == std::string::npos ? std::string::npos : end - first);
   if (!text.empty() && text[0] == '+') text.erase(0, 1);
   int v = 0;
   const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || ptr != text.data() + text.size()) return false;
-  // A zero or negative limit would leave the arrays empty: treated as unreadable.
+  // A zero or negative limit is treated as unreadable: it leaves arrays empty that the run
+  // indexes all the same (the overlap slots are counted modulo MaxOVERL), which would crash it.
   if (v <= 0) return false;
   value = v;
   return true;

@@ -109,7 +109,8 @@ std::string Pattern_Suffix(job::Refinement_Job& J, int pattern) {
   return "_" + std::to_string(pattern);
 }
 
-// The system's reason follows the name, so that the user learns why the file did not open.
+// The report names the file alone; a name refused as another file of the job says which one,
+// as the file itself is there and the refusal would otherwise read as a missing file.
 void Open_File_Error(job::Refinement_Job& J, int unit) {
   set_error(J, " => Error opening file: " + trim(J.Files.Run_File_Name) + " Unit:" + fixfmt::I(unit, 2) + reason_text(J));
 }
@@ -202,6 +203,8 @@ void Open_Run_File(job::Refinement_Job& J, int option, int n, int k) {
       return;
     }
     case 14:
+      // With the pattern suffix: each pattern of a multi-pattern run writes its simulated
+      // pattern, and one name for all would keep only the last of them.
       return open_first(J, Unit::Sim, {c + sfx + ".sim"}, Mode::Replace, option);
     case 15:
       return open_first(J, Unit::Sch, {c + ph + ".sch"}, Mode::Replace, option);

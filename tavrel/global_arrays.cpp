@@ -222,7 +222,7 @@ void Allocate_SimAnneal_Profile(job::Refinement_Job& J) {
   Entry& y = *find("Y");
   release(J.Arrays, y);
   // Two columns at least, one per pattern when there are more: the pattern readers fill one
-  // column per pattern.
+  // column per pattern, and a third pattern would be written beyond two columns.
   const Sizes z = sizes_of(J.Run_Dimensions, J.Control.Num_Patterns);
   allocate(J, J.Arrays, y, "Y_SimAnneal", Shape{to(z.P), to(std::max(z.N, 2))});
 }

@@ -76,7 +76,7 @@ void main_body(job::Refinement_Job& J, const std::vector<std::string>& args, Con
     }
     std::string rest;
     const std::vector<std::string> words = Split_Words(J.Status.Command_Line, 2, &rest);
-    J.Status.File_Names(0) = Control_File_Code(words.at(0));
+    J.Status.File_Names(0) = Strip_Extension(words.at(0));
     const std::string data = words.size() > 1 ? words[1] : std::string();
     if (data.empty()) {
       J.Status.File_Names(1) = J.Status.File_Names(0);
@@ -84,7 +84,7 @@ void main_body(job::Refinement_Job& J, const std::vector<std::string>& args, Con
     } else {
       std::string ext;
       J.Status.File_Names(1) = Strip_Extension(data, &ext);
-      J.Status.Data_Ext(1) = ext;
+      J.Status.Data_Ext(1) = ext.substr(0, Data_Ext_Length);
     }
     rest = fixfmt::trimmed(rest);
     if (!rest.empty()) {
@@ -114,6 +114,7 @@ void main_body(job::Refinement_Job& J, const std::vector<std::string>& args, Con
       write_banner(J);
       Write_Prompt(J, "  ==> Give the code of the files (xx for xx.pcr): ");
       std::string code;
+      // Not cut at 512 characters, as the command line is not cut (Join_Command_Line).
       Read_Console_Line(J, code, std::string::npos);
       J.Status.File_Names(0) = fixfmt::trimmed(code);
       if (J.Status.File_Names(0).empty()) Write_Message_Stop(J, "  No input file has been provided! ", true);
@@ -202,10 +203,6 @@ std::string Strip_Extension(const std::string& word, std::string* ext) {
   }
   if (ext) *ext = word.substr(dot);
   return word.substr(0, dot);
-}
-
-std::string Control_File_Code(const std::string& word) {
-  return file_names::has_extension(word, ".pcr") ? word.substr(0, word.size() - 4) : word;
 }
 
 int Main_Console(const std::vector<std::string>& args) {

@@ -11,19 +11,19 @@ namespace tavrel {
 // args: the command-line arguments without the program name.
 int Main_Console(const std::vector<std::string>& args);
 
-// Joins the arguments as the command line (an argument with a blank is quoted); nothing is cut,
-// so that a long path reaches the program whole.
+// Joins the arguments as the command line (an argument with a blank is quoted). The line is not
+// cut at 256 characters: a cut would name another file, which the job would then read and
+// rewrite (its control file is updated in place).
 std::string Join_Command_Line(const std::vector<std::string>& args);
 // Splits text into words at blanks; a word that begins with a double quote extends to the next
 // double quote, without the quotes. rest receives what follows the first max_words words
 // (leading blanks removed).
 std::vector<std::string> Split_Words(const std::string& text, std::size_t max_words, std::string* rest = nullptr);
-// A file word without its extension: cut at its last dot when that dot stands after the last
-// path separator; ext receives the whole extension with its dot, or blank.
+// A file word without its extension: cut at its last dot (the code of the run and the data
+// file's name); ext receives the whole extension with its dot, or blank. Only a dot of the file's
+// own name counts: a dot of a folder ("../abc", "run.2/abc") is no extension, and cutting there
+// would leave a name of another place ("." for "../abc").
 std::string Strip_Extension(const std::string& word, std::string* ext = nullptr);
-// The code of the run from the control-file word: the word as given, without a ".pcr" suffix
-// (in any case); any other dot belongs to the code ("pbso4.v2" is the code of pbso4.v2.pcr).
-std::string Control_File_Code(const std::string& word);
 
 // Sequential mode: line is the text after "cyc " or "seq " (blank: ask the questions).
 // Returns the exit status of the series: a failure when the data files have no usable

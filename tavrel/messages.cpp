@@ -71,7 +71,7 @@ void Write_To_Message_Unit(job::Refinement_Job& J, const std::string& line) {
 }
 
 int Report_Program_Stop(job::Refinement_Job& J, const Program_Stop& stop) {
-  Write_Message(J, stop.Text);
+  if (!stop.Shown) Write_Message(J, stop.Text);
   return stop.Exit_Status;
 }
 

@@ -24,8 +24,8 @@ void Write_Message_Num(job::Refinement_Job& J, std::string_view text, int int_va
 // Writes a line to Message_Unit itself: the default of Message_Output.
 void Write_To_Message_Unit(job::Refinement_Job& J, const std::string& line);
 
-// What a main program does with a caught stop: writes its message through Write_Message and
-// returns its exit status.
+// What a main program does with a caught stop: writes its message through Write_Message (unless
+// it is already Shown) and returns its exit status.
 int Report_Program_Stop(job::Refinement_Job& J, const Program_Stop& stop);
 
 }  // namespace tavrel

@@ -74,7 +74,9 @@ void Carry_Into_Next_Job(const job::Refinement_Job& finished, job::Refinement_Jo
   // command line, the names of the run's files and their extensions (the sequential mode and
   // the prompts set them before the run); the system tag; the switches and count of the
   // sequential mode and the answer to the continue question; and the abnormal end of an earlier
-  // job, which the program's final status reports.
+  // job, which the program's final status reports. The pattern suffix is not carried: a
+  // one-pattern job after one of several patterns would write its files under the "_1" names,
+  // and the files of its own names would keep an older run's results.
   const job::Job_Status& s = finished.Status;
   job::Job_Status& t = next.Status;
   t.Message_Unit = s.Message_Unit;
@@ -156,7 +158,6 @@ void Run_Job(int new_pcr, std::optional<int> reader_arg) {
 namespace {
 
 void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_arg) {
-  J.Status.Pending_Warning = false;
   J.Status.Run_Error = false;
   Run_Clock(J, 1);
   Open_Run_File(J, new_pcr == 1 ? -1 : 1, 1, 1);
@@ -211,7 +212,7 @@ void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_
   if (status == 0) Write_Final_Results(J, NPHT);
   if (status == 0 && J.Cycle.Extinction_Warning_Flag) Write_Message(J, J.Cycle.Extinction_Warning_Text);
   if (status != 0) J.Status.Job_Abnormal_End = true;
-  if (J.Status.Pending_Warning) Write_Message(J, J.Status.Pending_Warning_Text.substr(0, 120));
+  if (J.Reflections.Pending_Warning_Flag) Write_Message(J, J.Status.Pending_Warning_Text.substr(0, 120));
 
   Run_Clock(J, 2);
   Get_Date_Time(J, date, time);

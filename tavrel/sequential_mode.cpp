@@ -46,7 +46,7 @@ void split_data_word(job::Refinement_Job& J, const std::string& word, std::strin
     J.Status.Data_Ext(1) = ".dat";
   } else {
     stem = word.substr(0, dot);
-    J.Status.Data_Ext(1) = word.substr(dot);
+    J.Status.Data_Ext(1) = word.substr(dot, Data_Ext_Length);
   }
 }
 
@@ -89,8 +89,9 @@ class Job_Messages {
 };
 
 // Runs the job of one file of the series. A job that stops the program shows its file, the
-// last lines it wrote and the reason on the screen (the log gets them through the main);
-// true when the job ran but its refinement ended abnormally.
+// last lines it wrote and the reason on the screen (the log gets them through the main): else
+// the series would leave the screen with no word that it stopped short, as if it had ended.
+// True when the job ran but its refinement ended abnormally.
 bool run_series_job(job::Refinement_Job& J, const std::string& file) {
   const bool earlier = J.Status.Job_Abnormal_End;
   J.Status.Job_Abnormal_End = false;
@@ -137,8 +138,10 @@ int Run_Sequential(const std::string& line) {
     if (words.size() < 4 || !read_int(words[2], first) || !read_int(words[3], last)) {
       std::string remaining;
       Split_Words(line, std::min<std::size_t>(words.size(), 2), &remaining);
-      // The log is not open yet: the main writes this on the screen.
-      Write_Message_Stop(J, "  ==> Error in command line! cmd_line=" + remaining, true);
+      // Written on the screen as it stands (this mode writes its own lines), then the program ends.
+      const std::string text = "  ==> Error in command line! cmd_line=" + remaining;
+      screen(J, text);
+      throw Program_Stop{text, Exit_Failure, true};
     }
     J.Status.File_Names(0) = words[0];
     split_data_word(J, words[1], data_code);
@@ -279,6 +282,8 @@ int Run_Sequential(const std::string& line) {
   screen(J, "    ");
   if (J.Status.Processed_Count == 0) screen(J, " => No file processed! Check the input code for data files! ");
   screen(J, " => Number of processed files: " + fixfmt::I(J.Status.Processed_Count, 5));
+  // A series with failed jobs is not reported as a normal end: that would report a failure as
+  // success (the failed files are marked on their lines above as well).
   if (failed_count > 0) {
     screen(J, " => Number of failed files:    " + fixfmt::I(failed_count, 5));
     screen(J, " => Abnormal end...Details in " + code + ".log file");

@@ -1,5 +1,6 @@
-// Whole-program tests of the names a run is given (taken as they are written) and of the limits
-// of its data (a header that gives no point, a pattern too large for the run's dimensions).
+// Whole-program tests of the names a run is given (the code and the data file of the command
+// line) and of the limits of its data (a header that gives no point, a pattern too large for the
+// run's dimensions).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -23,14 +24,19 @@ bool xray_example(const fs::path& dir, const std::string& pcr, const std::string
 
 TEST(NamesAndLimits, ControlAndDataFilesAreOpenedByTheNamesGiven) {
   const fs::path dir = scratch("names_given");
-  if (!xray_example(dir, "pbso4.v2.pcr", "scan.intensity")) GTEST_SKIP() << "PBSO4.XRA is not available";
-  // Only a ".pcr" suffix is dropped from the code; the data file keeps its whole extension.
-  const Run_Result run = run_program(dir, {"pbso4.v2", "scan.intensity"});
+  if (!xray_example(dir, "pbso4.v2.pcr", "scan.inten")) GTEST_SKIP() << "PBSO4.XRA is not available";
+  // The code loses its last extension; the data file's extension keeps 6 characters.
+  const Run_Result run = run_program(dir, {"pbso4.v2.pcr", "scan.intensity"});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(fs::exists(dir / "pbso4.v2.sum")) << run.output;
 
+  // Without ".pcr" the code is cut at its last dot: pbso4.pcr is looked for.
+  const Run_Result cut = run_program(dir, {"pbso4.v2", "scan.inten"});
+  EXPECT_EQ(cut.status, 1);
+  EXPECT_NE(cut.output.find(" => Error opening file: pbso4.pcr Unit: 1"), std::string::npos) << cut.output;
+
   // A data file named with its extension that is not there stops the run with the opening error.
-  const Run_Result missing = run_program(dir, {"pbso4.v2.pcr", "scan.intensity2"});
+  const Run_Result missing = run_program(dir, {"pbso4.v2.pcr", "other.dat"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.output.find(" ==> Error opening file"), std::string::npos) << missing.output;
   fs::remove_all(dir);

@@ -46,8 +46,8 @@ struct Job_Status {
   double clock_start = 0.0;
 
   // ---- tavrel/run_driver.h ----
-  // Warning that the integrated-data routines leave for the end of the job (120 characters).
-  bool Pending_Warning = false;
+  // Warning that the integrated-data routines leave for the end of the job (120 characters);
+  // Reflections.Pending_Warning_Flag tells that it is set.
   std::string Pending_Warning_Text;
   // Set when the refinement of a job ended abnormally (divergence, singular matrix): the job still
   // writes its times and closes its listings, and the program then ends with a failure status.
@@ -60,8 +60,8 @@ struct Job_Status {
   // The joined command-line words (uncut); after parsing, what is left of it.
   std::string Command_Line;
   // File_Names(0) the code (the control file's name without extension); File_Names(n), n >= 1,
-  // the data file of pattern n without its extension. Data_Ext(n) is that file's whole extension
-  // with its dot, blank when none was given. Elements 2..NPATT
+  // the data file of pattern n without its extension. Data_Ext(n) is that file's extension with
+  // its dot, at most Data_Ext_Length characters, blank when none was given. Elements 2..NPATT
   // are set by the control-file reader.
   ksx::Array<std::string, 1> File_Names = ksx::Array<std::string, 1>(ksx::Bounds{0, NPATT});
   ksx::Array<std::string, 1> Data_Ext = ksx::Array<std::string, 1>(NPATT);

@@ -10,7 +10,7 @@
 //
 // Stops: a stop never ends the process from inside the modules. Write_Message_Stop with the
 // stop requested throws Program_Stop, carrying the message and the exit status; only a main
-// program catches it, writes the message (Report_Program_Stop) and returns the status (0 for
+// program catches it, writes the message (Report_Program_Stop, unless already Shown) and returns the status (0 for
 // the normal end " END ", non-zero for a failure). Tests run whole jobs in process and catch it.
 #pragma once
 
@@ -33,6 +33,8 @@ inline constexpr int Exit_Failure = 1;
 struct Program_Stop {
   std::string Text;
   int Exit_Status = Exit_Failure;
+  // Set when the stopping routine wrote the text itself: the main writes nothing more.
+  bool Shown = false;
 };
 
 // Form of the composed lines. Console: the lead " => " and Write_Message_Num reals in F16.4.

@@ -8,4 +8,8 @@
 #include "math/ksx_array.h"
 
 namespace tavrel {
+
+// Characters of a data file's extension (Data_Ext), its dot included.
+inline constexpr std::size_t Data_Ext_Length = 6;
+
 }  // namespace tavrel

@@ -438,7 +438,9 @@ void Write_Pattern_Block(job::Refinement_Job& J, int p) {
       F(J.Control.Pattern_Params.Code(Slot_Zero, p), 10, 4));
   const double lam = J.Control.Pattern_Params.Value(Slot_Lambda, p);
   const double lam_code = J.Control.Pattern_Params.Code(Slot_Lambda, p);
-  // A refined wavelength moves both lines and keeps their ratio; a negative code refines too.
+  // A refined wavelength moves both lines and keeps their ratio: both set to it would put the
+  // second line of a doublet on the first, a wrong pattern. A negative code (a negative
+  // multiplier) refines too, and would else leave the lines at their start values.
   if (std::fabs(lam_code) > 0.5 && lam > 0.01 && J.Control.Uni(p) == 0) {
     if (J.Control.Lambda1(p) > 0.0) J.Control.Lambda2(p) = lam * J.Control.Lambda2(p) / J.Control.Lambda1(p);
     else J.Control.Lambda2(p) = lam;
@@ -460,8 +462,8 @@ void Write_Pattern_Block(job::Refinement_Job& J, int p) {
       for (int j = 1; j <= J.Control.NPTS(p); ++j) J.Arrays.TXV(j, p) = J.Control.Thmin(p) + (j - 1) * J.Control.Step(p);
   }
   if (J.Control.NPTS(p) > max_point) {
-    out(" => Program can handle only" + I(max_point, Point_Count_Width({max_point})) + " points");
-    out("     " + I(J.Control.NPTS(p), Point_Count_Width({J.Control.NPTS(p)})) + " points were input");
+    out(" => Program can handle only" + I(max_point, 5) + " points");
+    out("     " + I(J.Control.NPTS(p), 5) + " points were input");
     Write_Message(J, " Too many data points NPTS>MaxPOINT!");
     Write_Message_Stop(J, " Too many data points ", true);
   }

@@ -48,7 +48,10 @@ void stop_on_open_error(job::Refinement_Job& J) {
 }
 
 
-// Only patterns whose points are calculated: the closing checks have nothing to check.
+// Only patterns whose points are calculated: the closing checks have nothing to check. The early
+// return is not taken for a job that also refines measured points (electron data, or a pattern
+// beside a calculated one): the checks it would skip keep a zero variance out of the weights and
+// the reflections and points within the arrays.
 bool only_calculated_patterns(job::Refinement_Job& J) {
   if (J.Control.Num_Patterns < 1) return false;
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
@@ -117,7 +120,9 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   // 1-2: tables, codes.
   load_tables();
   Decode_Codes(J);
-  if (J.Reader.Pcr_Error != 0) return;  // the driver reports the bad code and stops
+  // The driver reports the bad code and stops: set up on, the refused numbers (above MaxPARAM)
+  // would index the parameter arrays beyond their end.
+  if (J.Reader.Pcr_Error != 0) return;
   Encode_Codes(J);
 
   // 3-5: data-file lines, title, pattern conditions.
@@ -192,7 +197,8 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
     Write_Message(J, " => W A R N I N G : error after modifying codes! ");
     return;
   }
-  // Codes fixed by the set-up itself must not leave holes in the numbering.
+  // Codes fixed by the set-up itself must not leave holes in the numbering: the hole check would
+  // stop every such file (a refined scale of a profile-matching phase) for a hole it did not make.
   if (J.Setup.Codes_Changed && !J.Control.Aut) close_numbering_gaps(J);
 
   // 25-26: fixed structures, limits, names.

@@ -135,6 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The "!" is required; the name before "=" plays no part.
         Dim_Case{"no_bang", "MaxPOINT = 90000\nX = 1000 !\nY= 10!\nZ =7!\n", {70000, 1000, 10, 7}, 1},
         Dim_Case{"bad_and_short", "A = 1x0 ! c\nB = 0 ! zero\n", {70000, 20000, 500, 2024}, 4},
+        // Free format: the first item is the value, what follows it is not read.
+        Dim_Case{"free_format", "a = 50000 points !\nb = 20000, 5 !\nc=300/ !\nd = +2000 !\n", {50000, 20000, 300, 2000}, 0},
         // The value stands between the first "=" and the first "!": a "!" before the "=" leaves none.
         Dim_Case{"bang_first", "MaxPOINT ! = 900 ! c\nb=1000!\nc=100!\nd=10!\n", {70000, 1000, 100, 10}, 1}),
     [](const auto& case_info) { return std::string(case_info.param.name); });

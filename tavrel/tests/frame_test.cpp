@@ -50,6 +50,7 @@ TEST(CommandLine, ExtensionsAreCutAtTheLastDotOfTheFileName) {
       {"abc", "abc", ""},
       {"data.xrdml", "data", ".xrdml"},
       {"data.verylong", "data", ".verylong"},
+      {"pbso4.v2", "pbso4", ".v2"},
       {"../runs/abc", "../runs/abc", ""},         // no dot in the file name itself
       {"C:\\my.dir\\abc", "C:\\my.dir\\abc", ""},
       {"/tmp/my.dir/abc.pcr", "/tmp/my.dir/abc", ".pcr"},
@@ -61,16 +62,30 @@ TEST(CommandLine, ExtensionsAreCutAtTheLastDotOfTheFileName) {
   }
 }
 
-TEST(CommandLine, TheCodeIsTheWordWithoutAPcrSuffixOnly) {
+// The code loses its extension, whatever it is; the data file's extension keeps 6 characters.
+TEST(MainProgram, CommandLineGivesCodeDataFileAndExtension) {
+  auto& J = job::Job();
   const struct {
-    const char* word;
+    std::vector<std::string> args;
     const char* code;
+    const char* data;
+    const char* ext;
   } cases[] = {
-      {"abc.pcr", "abc"},           {"abc.PCR", "abc"},           {"a.b.pcr", "a.b"},
-      {"pbso4.v2", "pbso4.v2"},     {"abc", "abc"},               {"abc.pcrx", "abc.pcrx"},
-      {"run.2/abc", "run.2/abc"},   {"/tmp/my.dir/abc.pcr", "/tmp/my.dir/abc"},
+      {{"abc"}, "abc", "abc", ""},
+      {{"a.b.pcr", "scan.verylong"}, "a.b", "scan", ".veryl"},
+      {{"pbso4.v2", "my data.xrdml"}, "pbso4", "my data", ".xrdml"},
+      {{"run.2/abc", "run.2/scan"}, "run.2/abc", "run.2/scan", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(Control_File_Code(c.word), c.code) << c.word;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    Scratch_Folder dir("main_words");
+    Captured_Console con;
+    EXPECT_NE(Main_Console(c.args), 0);
+    EXPECT_TRUE(con.has_line(" => Error opening file: " + std::string(c.code) + ".pcr Unit: 1"));
+    EXPECT_EQ(J.Status.File_Names(0), c.code);
+    EXPECT_EQ(J.Status.File_Names(1), c.data);
+    EXPECT_EQ(J.Status.Data_Ext(1), c.ext);
+  }
 }
 
 TEST(CommandLine, HostTagAndBanner) {
@@ -525,7 +540,7 @@ INSTANTIATE_TEST_SUITE_P(
         Seq_Case{"descending", {"yy3.xye", "yy4.xye", "yy5.xye"}, "abc yy.xye 5 3 y n y n n n", {"yy5.xye"}, 0},
         Seq_Case{"zero_filled", {"yy0007.dat", "yy0010.dat"}, "abc yy 7 12", {"yy0007.dat"}, 0},
         Seq_Case{"start_count", {"yy1.dat"}, "abc yy 1 1 nnnnnn 25", {"yy1.dat"}, 25},
-        Seq_Case{"long_extension", {"yy1.intensity"}, "abc yy.intensity 1 1", {"yy1.intensity"}, 0}),
+        Seq_Case{"long_extension", {"yy1.inten", "yy1.intensity"}, "abc yy.intensity 1 1", {"yy1.inten"}, 0}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(SequentialMode, CommandLineErrorsAndUnusableNumbering) {
@@ -537,7 +552,15 @@ TEST(SequentialMode, CommandLineErrorsAndUnusableNumbering) {
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, "  ==> Error in command line! cmd_line=1");
     EXPECT_NE(s.Exit_Status, 0);
+    EXPECT_TRUE(s.Shown);
   }
+  // On the screen as it stands, without a lead, and nothing after it.
+  ASSERT_FALSE(con.prompts.empty());
+  EXPECT_EQ(con.prompts.back(), "  ==> Error in command line! cmd_line=1\n");
+  con.prompts.clear();
+  EXPECT_NE(Main_Console({"seq", "abc", "yy", "1"}), 0);
+  EXPECT_EQ(con.prompts, std::vector<std::string>{"  ==> Error in command line! cmd_line=1\n"});
+  EXPECT_TRUE(con.lines.empty()) << ::testing::PrintToString(con.lines);
   Run_Sequential("abc yy 0 3");  // no yy0.dat and no padded form is tried for 0
   file_units::close(Log_Unit);
   job::Job().Status.Message_Unit = Screen_Unit;

@@ -65,7 +65,7 @@ TEST_F(Setup_Job, CalculatedGridBeyondTheCapacityStopsBeforeFilling) {
   J.Control.Step(1) = 0.001;  // 149,001 points against 4,096
   EXPECT_EQ(stop_of([&] { setup::Write_Pattern_Block(J, 1); }), " Too many data points ");
   EXPECT_TRUE(has_line(" => Program can handle only 4096 points"));
-  EXPECT_TRUE(has_line("      149001 points were input"));  // in full, after a blank
+  EXPECT_TRUE(has_line("     ***** points were input"));  // I5: a count too wide for it
   EXPECT_TRUE(console_.has_line(Message_Line(J, " Too many data points NPTS>MaxPOINT!")));
   J.Control.Step(1) = 0.0;
   EXPECT_FALSE(stop_of([&] { setup::Write_Pattern_Block(J, 1); }).empty());
