@@ -1,7 +1,8 @@
-// The list kernels on one atom, the choice of kernel by mode, and the table fills against the
-// partial update.
+// The list kernels on one atom, the choice of kernel by mode, the table fills against the
+// partial update, and the list set-up's report when a species is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -139,6 +140,44 @@ TEST(StructureFactorsKernels, FillsAgreeWithTheUpdate) {
       EXPECT_NEAR((*Tables.Aj)(2, r), aj(2, r), 1e-12);
       EXPECT_NEAR((*Tables.Bj)(2, r), bj(2, r), 1e-12);
     }
+  }
+}
+
+TEST(StructureFactorsListSetup, MissingSpeciesStillReported) {
+  const auto g = group("P 21 21 21");
+  const auto atoms = make_atoms({{"Fe", "Fe", {0.1, 0.2, 0.3}}, {"O", "Xx", {0.3, 0.1, 0.2}}});
+  const SF::Refl_List_Type list = cubic_list({{1, 2, 3}, {2, 1, 0}}, 6.0);
+  struct Case {
+    const char* mode;
+    const char* title;
+  };
+  for (const Case c :
+       {Case{"XRA", "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS"},
+        Case{"ELE",
+             "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS (For Electron Diffraction)"}}) {
+    SCOPED_TRACE(c.mode);
+    SF::SF_Tables_Type Tables;
+    reset_state(Tables);
+    const auto lines =
+        capture([&](int u) { SF::Setup_SF_Tables(Tables, list, atoms, g, c.mode, 1.5406, u); });
+    EXPECT_TRUE(SF::SFac_Error);
+    EXPECT_EQ(SF::SFac_Error_Text, "The Species xx   was not found");
+    EXPECT_FALSE(Tables.SF_Initialized);
+    for (double v : *Tables.AF0) EXPECT_EQ(v, 0.0);
+    EXPECT_EQ((*Tables.HR)(2, 2), KSX_Reflections_Utilities::hr_i({2, 1, 0}, g.Ops[1].Rotation));
+    // The head, and the species lines of the species found only.
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1], c.title);
+    int fe = 0, o = 0;
+    for (const std::string& l : lines) {
+      fe += l.rfind("     Fe", 0) == 0;
+      o += l.rfind("     O ", 0) == 0;
+    }
+    EXPECT_EQ(fe, 1);
+    EXPECT_EQ(o, 0);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "   Number of chemically different species:   1"),
+              lines.end());
   }
 }
 
