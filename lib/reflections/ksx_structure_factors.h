@@ -42,8 +42,9 @@ struct SF_Tables_Type {
   std::optional<ksx::Matrix<double>> Aj;              // (Natoms, NRef) sum T cos
   std::optional<ksx::Matrix<double>> Bj;              // (Natoms, NRef) sum T sin
   // Per reflection: whether the lattice centring lets it through. The tables carry the
-  // centring factor NumLat; a reflection that the centring forbids gets zero. Filled with HR
-  // and HTR, sized as they are.
+  // centring factor NumLat; a reflection that the centring forbids gets zero, since the factor
+  // alone would give it NumLat times the sum over the listed operators, a wrong structure
+  // factor. Filled with HR and HTR, sized as they are.
   std::optional<std::vector<unsigned char>> lattice_allowed;
 
   // Species tables of the single-reflection path, set by Set_Form_Factors.

@@ -61,7 +61,7 @@ bool centring_allows(const std::array<int, 3>& h, const SpaceGroup_Type& Grp);
 
 // Centre factor (2 for centre code 2) times the lattice factor (NumLat when 2 or more). A full
 // operator list kept as given (Multiplicity equal to Num_Ops) already holds the inverted and
-// centred operators among those summed: factor 1.
+// centred operators among those summed: factor 1 (the factors would count them twice).
 inline double centre_lattice_factor(const SpaceGroup_Type& Grp) {
   if (Grp.Multiplicity > 0 && Grp.Multiplicity == Grp.Num_Ops) return 1.0;
   const double cf = Grp.Centred == 2 ? 2.0 : 1.0;
