@@ -381,11 +381,14 @@ Line_Read parse_reflection(Int_Read& R, const std::string& line, Int_Line& L) {
   t.emplace_back(&L.dom);
   for (double& x : L.r) t.emplace_back(&x);
   const int ios = fixfmt::read_finite_values(line, R.fmt, t);
+  // An unreadable line stops the run, naming its place, rather than ending the list there:
+  // ending it would drop the rest of the file's reflections without a word.
   if (ios > 0) in.stop("Error reading a reflection (unreadable number)", L.at);
   const std::vector<int>& ii = L.ii;
   L.jv = nvk > 0 ? ii[3] : 0;
   if (ii[0] == 0 && ii[1] == 0 && ii[2] == 0 && L.jv == 0) return Line_Read::End;
   if (L.jv < 0 || L.jv > nvk) in.stop("Error reading a reflection (propagation vector number out of range)", L.at);
+  // Indices that the packed reflection word cannot hold would be stored as other indices.
   if (std::abs(ii[0]) > 127 || std::abs(ii[1]) > 127 || std::abs(ii[2]) > 127)
     in.stop("Error reading a reflection (indices outside -127..127)", L.at);
   L.x = {double(ii[0]), double(ii[1]), double(ii[2])};
