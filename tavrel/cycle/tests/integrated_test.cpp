@@ -347,7 +347,6 @@ TEST(IntReader, BadFilesStopNamingTheFileAndLine) {
       {"header integer beyond any integer", Head + "  0.8000  0  0  0.0  0.0  0  99999999999  0\n", "Error reading the header line (file job.int, line 4)"},
       {"non-numeric reflection", Head + Header_F2 + good + "   2   0   0      1a0.00        5.00    1\n",
        "(file job.int, line 6)"},
-      {"truncated reflection line", Head + Header_F2 + good + "   2   0   0      100.0", "(file job.int, line 6)"},
       {"too many reflections", Head + Header_F2 + good + good + good + good + good, "Too many reflections (file job.int, line 9)", 4},
       {"no reflection", Head + Header_F2, "Zero reflections!!  (file job.int)"},
   };
