@@ -179,7 +179,9 @@ int params_per_pattern(job::Refinement_Job& J) { return J.Control.Nref_Par / std
 void finish(job::Refinement_Job& J, Agreement_Set& a) {
   const int N = a.Npts;
   const int d = N - params_per_pattern(J);
-  a.Too_Few_Points = d <= 0;
+  // N = P leaves no degree of freedom (every ratio over N_P would divide by 0); with fewer
+  // points than parameters the factors are taken over |N - P|.
+  a.Too_Few_Points = d == 0;
   a.N_P = std::abs(d);
   if (a.Too_Few_Points) {
     a.Rexp = a.Chi2 = a.Dev_Star = a.DW_Exp = a.Nsig_GoF = 0.0;

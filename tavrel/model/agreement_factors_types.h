@@ -17,7 +17,7 @@ struct Agreement_Set {
          SumwYnetSQ = 0, Deviance = 0, InvYcal6 = 0, DW_Stat = 0;
   double Rp = 0, Rwp = 0, Rp_c = 0, Rwp_c = 0, N_P = 0, Rexp = 0, Chi2 = 0, Dev_Star = 0,
          DW_Exp = 0, Nsig_GoF = 0, Rexp_c = 0, Chi2_c = 0;
-  bool Too_Few_Points = false;  // N <= P: no degrees of freedom left for chi2 and Rexp
+  bool Too_Few_Points = false;  // N = P: no degrees of freedom left for chi2 and Rexp
 };
 
 struct Agreement_Stats_Type {

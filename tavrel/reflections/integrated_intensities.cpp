@@ -327,11 +327,7 @@ void list_data_kind(Int_Read& R) {
       complete(7, " WARNING: For flipping ratio data the program expect to read 5 final real numbers");
     }
   } else {
-    // Time-of-flight lines carry four reals after the domain (wavelength, 2theta, y, the factor).
-    if (R.jtyp == -1 && std::abs(ipow) <= 1)
-      complete(6, " WARNING: For integrated intensity data the program expect to read 4 final real numbers");
-    else
-      complete(5, " WARNING: For integrated intensity data the program expect to read 3 final real numbers");
+    complete(5, " WARNING: For integrated intensity data the program expect to read 3 final real numbers");
   }
 }
 
@@ -385,16 +381,16 @@ Line_Read parse_reflection(Int_Read& R, const std::string& line, Int_Line& L) {
   t.emplace_back(&L.dom);
   for (double& x : L.r) t.emplace_back(&x);
   const int ios = fixfmt::read_finite_values(line, R.fmt, t);
+  // An unreadable line stops the run, naming its place, rather than ending the list there:
+  // ending it would drop the rest of the file's reflections without a word.
   if (ios > 0) in.stop("Error reading a reflection (unreadable number)", L.at);
   const std::vector<int>& ii = L.ii;
   L.jv = nvk > 0 ? ii[3] : 0;
   if (ii[0] == 0 && ii[1] == 0 && ii[2] == 0 && L.jv == 0) return Line_Read::End;
   if (L.jv < 0 || L.jv > nvk) in.stop("Error reading a reflection (propagation vector number out of range)", L.at);
+  // Indices that the packed reflection word cannot hold would be stored as other indices.
   if (std::abs(ii[0]) > 127 || std::abs(ii[1]) > 127 || std::abs(ii[2]) > 127)
     in.stop("Error reading a reflection (indices outside -127..127)", L.at);
-  // An observation needs a positive standard deviation (members of a cluster carry none).
-  if (L.Fo >= 0.0 && L.sg < 1.0e-8)
-    in.stop("Error reading a reflection (zero or negative standard deviation)", L.at);
   L.x = {double(ii[0]), double(ii[1]), double(ii[2])};
   if (L.jv != 0)
     for (int c = 0; c < 3; ++c) L.x[static_cast<std::size_t>(c)] += R.J.Control.Prop_Vectors.Value(c + 1, L.jv, R.f);
@@ -418,6 +414,8 @@ int store_reflection(Int_Read& R, const std::string& line, Int_Line& L) {
   const int i = std::max(maxr - R.nr, 0) + 1;
   if (R.ipow == 2) L.dom = 1;
   if (L.dom < 0 || L.dom > 24) L.dom = 0;
+  // A standard deviation of (nearly) zero gets a fixed one, so that every weight stays finite.
+  if (L.sg < 1.0e-8) L.sg = R.nvk == 0 ? 2.0 : 0.001;
   J.Arrays.IREFS(i, p) = Pack_Reflection(R.f, 1, L.ii[0], L.ii[1], L.ii[2]);
   J.Arrays.IHKL(i, p) = L.jv;
   J.Arrays.FOBS(i, p) = L.Fo;

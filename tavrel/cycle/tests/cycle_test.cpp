@@ -623,6 +623,12 @@ TEST(AgreementFactors, AgainstIndependentSums) {
   Finish_Agreement_Factors(J, 1);
   EXPECT_TRUE(J.Reflections.Agreement_Stats(1).Bragg.Too_Few_Points);
   EXPECT_EQ(J.Reflections.Agreement_Stats(1).Bragg.Chi2, 0.0);
+  // More parameters than Bragg points: the factors are taken over |N - P| = 2.
+  J.Control.Nref_Par = 6;
+  Finish_Agreement_Factors(J, 1);
+  EXPECT_FALSE(J.Reflections.Agreement_Stats(1).Bragg.Too_Few_Points);
+  EXPECT_NEAR(J.Reflections.Agreement_Stats(1).Bragg.Chi2, srb / 2.0, 1e-10);
+  EXPECT_NEAR(J.Reflections.Agreement_Stats(1).Bragg.Rexp, 100 * std::sqrt(2.0 / swob), 1e-10);
 }
 
 TEST(CellSigmas, CubicAndMonoclinicCells) {

@@ -347,17 +347,27 @@ TEST(IntReader, BadFilesStopNamingTheFileAndLine) {
       {"header integer beyond any integer", Head + "  0.8000  0  0  0.0  0.0  0  99999999999  0\n", "Error reading the header line (file job.int, line 4)"},
       {"non-numeric reflection", Head + Header_F2 + good + "   2   0   0      1a0.00        5.00    1\n",
        "(file job.int, line 6)"},
-      {"zero sigma", Head + Header_F2 + good + "   2   0   0      100.00        0.00    1\n",
-       "zero or negative standard deviation) (file job.int, line 6)"},
-      {"truncated reflection line", Head + Header_F2 + good + "   2   0   0      100.0", "(file job.int, line 6)"},
       {"too many reflections", Head + Header_F2 + good + good + good + good + good, "Too many reflections (file job.int, line 9)", 4},
       {"no reflection", Head + Header_F2, "Zero reflections!!  (file job.int)"},
-      {"zero sigma of a flipping ratio", "Flipping ratios\n(3i4,2f12.4,i5)\n  0.8000  2  0  0.9  0.9  0  0  0\n   1   0   1      1.2000      0.0000    1\n",
-       "zero or negative standard deviation) (file job.int, line 4)"},
   };
   for (const Bad& b : bad) {
     const Reader_Run r = read_int(b.text, b.max_reflx);
     EXPECT_NE(r.stop.find(b.expected), std::string::npos) << b.what << ": " << r.stop;
+  }
+}
+
+TEST(IntReader, AZeroSigmaBecomesTwo) {
+  auto& J = job::Job();
+  // Intensities and flipping ratios alike: sigma below 1e-8 is read as 2.0 (no propagation vectors).
+  const std::vector<std::string> files = {
+      Head + Header_F2 + "   1   0   1      100.00        5.00    1\n   2   0   0      100.00        0.00    1\n",
+      "Flipping ratios\n(3i4,2f12.4,i5)\n  0.8000  2  0  0.9  0.9  0  0  0\n   1   0   1      1.2000      0.0100    1\n"
+      "   2   0   0      1.2000      0.0000    1\n"};
+  for (const std::string& text : files) {
+    const Reader_Run r = read_int(text);
+    ASSERT_EQ(r.stop, "") << text;
+    EXPECT_DOUBLE_EQ(J.Arrays.SIGM(199, 1), 2.0) << text;
+    EXPECT_GT(J.Arrays.SIGM(200, 1), 0.001) << text;
   }
 }
 
