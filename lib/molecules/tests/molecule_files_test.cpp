@@ -141,12 +141,13 @@ TEST_F(KxfMolecules, BlocksReadIntoAMolecularCrystalWithTheDistancesOfTheCif) {
   EXPECT_EQ(list.Atom[0].Label, "Ow");
   for (int b = 0; b < 2; ++b) {
     const int first = 1 + b * n;
+    // Torsions within 0.001 degree of -180 are stored as 180: the atoms move by a few 1e-5.
     for (int i = 0; i < n; ++i) {
-      EXPECT_LT(dist(cart(list.Atom[first + i].X), cart(atoms.Atom[i].X)), 1e-6)
+      EXPECT_LT(dist(cart(list.Atom[first + i].X), cart(atoms.Atom[i].X)), 1e-4)
           << "block " << b + 1 << " atom " << atoms.Atom[i].Label;
       for (int j = i + 1; j < n; ++j)
         EXPECT_NEAR(dist(cart(list.Atom[first + i].X), cart(list.Atom[first + j].X)),
-                    dist(cart(atoms.Atom[i].X), cart(atoms.Atom[j].X)), 1e-6);
+                    dist(cart(atoms.Atom[i].X), cart(atoms.Atom[j].X)), 1e-4);
     }
   }
 }

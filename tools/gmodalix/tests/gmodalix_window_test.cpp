@@ -146,8 +146,9 @@ TEST_F(GmodalixWindow, ArgumentOpensTheJobAndCountZeroDisablesTheGrid) {
   // that text, which is not there.
   fs::create_directories(dir_ / "run.1");
   fs::copy_file(dir_ / "mnp21m_auto.smb", dir_ / "run.1" / "mnp21m_auto.smb");
-  run(Script{}.box(), {(dir_ / "run.1" / "mnp21m_auto.smb").string()});
-  EXPECT_EQ(state_.Job.file_path, (dir_ / "run").string());
+  // Named from the test's folder: the folder above it may itself hold a ".".
+  run(Script{}.box(), {"run.1/mnp21m_auto.smb"});
+  EXPECT_EQ(state_.Job.file_path, "run");
   EXPECT_EQ(state_.Job.code, "run");
   EXPECT_EQ(text(1006), "");
 }

@@ -240,12 +240,19 @@ TEST(ValsumProgram, CifInputListsDistancesAndWritesAKxfFileThatRunsAgain) {
   for (int i = 0; i < kxf.atoms.N_Atoms; ++i)
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(kxf.atoms.Atom[i].X[c], cif.atoms.Atom[i].X[c], 1e-5);
 
-  // Charges of the CIF file are not known: no sums. The KXF file takes them from its species.
+  // Charges of the CIF file are not known: no sums. The KXF file carries the chemical symbols;
+  // with the species typed in its type column it gives the sums.
   EXPECT_NE(listing.find(" => Bond-Valence calculations imposible: ionic charges must be provided!"),
             std::string::npos);
   EXPECT_FALSE(fs::exists(dir / "caf2_sum.bvs"));
-  fs::copy_file(dir / "KXF_file.kxf", dir / "again.kxf");
-  { std::ofstream(dir / "again.kxf", std::ios::app) << "MAP 8 8 8 CA+2 2.5\n"; }
+  std::string again_text = read_file(dir / "KXF_file.kxf");
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"Ca1       Ca   ", "Ca1       Ca+2 "},
+                                 {"F1        F    ", "F1        F-1  "}}) {
+    const auto at = again_text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    again_text.replace(at, from.size(), to);
+  }
+  write_file(dir / "again.kxf", again_text + "MAP 8 8 8 CA+2 2.5\n");
   const Run_Result again = run_tool(VALSUM_EXE, dir, {"again"});
   ASSERT_EQ(again.status, 0) << again.output;
   EXPECT_TRUE(fs::exists(dir / "again_sum.bvs"));
