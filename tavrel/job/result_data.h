@@ -19,9 +19,6 @@ struct Result_Data {
   ksx::Array<Integrated_Agreement, 2> Int_Agreement = ksx::Array<Integrated_Agreement, 2>(NPHT, NPATT);
   // Weight fraction (per cent) and its standard deviation per phase, for the last pattern done.
   ksx::Array<double, 1> Weight_Fraction = ksx::Array<double, 1>(NPHT), Weight_Fraction_Sd = ksx::Array<double, 1>(NPHT);
-  // Mass of the content of each phase's cell in atomic mass units, from the chemical content of
-  // the set-up (0 for a phase without one); the summary gives the density of the refined cell.
-  ksx::Array<double, 1> Phase_Cell_Mass = ksx::Array<double, 1>(NPHT);
   // Largest observed value of each pattern, taken before a simulation replaces Y.
   ksx::Array<double, 1> Observed_Max = ksx::Array<double, 1>(NPATT);
   // Where the final output takes the background of a point from: Get_Background unless set

@@ -88,29 +88,6 @@ void write_control_file(job::Refinement_Job& J, bool save_permission, int sy, in
   J.Status.Run_Error = false;  // reported by the writer: the files opened after it are tested afresh
 }
 
-// The density of each phase with a chemical content, from the refined cell of the first pattern
-// it contributes to (the starting cell where no pattern holds one), to the summary.
-void write_densities(job::Refinement_Job& J, int patterns) {
-  constexpr double Deg = M_PI / 180.0;
-  for (int k = 1; k <= J.Control.Nph; ++k) {
-    if (J.Control.Phase_Skip(k) || !(J.Results.Phase_Cell_Mass(k) > 0.0)) continue;
-    int p = 1;
-    for (int q = 1; q <= patterns; ++q)
-      if (in_use(J, q) && J.Control.Contributes(k, q) != 0) {
-        p = q;
-        break;
-      }
-    const double a = Phase_Cell_Value(J, k, 1, p), b = Phase_Cell_Value(J, k, 2, p), c = Phase_Cell_Value(J, k, 3, p);
-    const double ca = std::cos(Phase_Cell_Value(J, k, 4, p) * Deg), cb = std::cos(Phase_Cell_Value(J, k, 5, p) * Deg),
-                 cg = std::cos(Phase_Cell_Value(J, k, 6, p) * Deg);
-    const double q = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
-    const double volume = q > 0.0 ? a * b * c * std::sqrt(q) : 0.0;
-    const double rho = volume > 0.0 ? J.Results.Phase_Cell_Mass(k) * 1.66058 / volume : 0.0;
-    file_units::write_line(Unit::Summary, " => The density (volumic mass) of phase" + fixfmt::I(k, 2) + " is: " +
-                                              fixfmt::F(rho, 8, 3) + " g/cm3");
-  }
-}
-
 int reflection_count(job::Refinement_Job& J, int p) {
   int n = 0;
   for (int k = 1; k <= NPHT; ++k)
@@ -300,7 +277,6 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     Tof_Resolution_Bank_End(J, u);
   }
 
-  write_densities(J, patterns);
   Close_Tof_Resolution_File(J);
   Close_Reflection_Files(J);
   if (J.Control.Cry == 0)

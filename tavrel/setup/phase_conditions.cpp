@@ -88,7 +88,6 @@ std::string codes_line(job::Refinement_Job& J, int a) {
 
 void Write_Atom_Table(job::Refinement_Job& J, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
-  J.Results.Phase_Cell_Mass(ph) = 0.0;
   if (std::abs(f.Jbt) == Jbt_Matching_Variable_Scale || (std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale && f.Nat == 0)) return;
   const int before = code_places::atoms_before(J, ph);
   const int last = std::min(before + f.Nat, NATS);
@@ -258,8 +257,8 @@ void Write_Chemical_Content(job::Refinement_Job& J, int ph) {
   const double volume = J.Control.Phase_Cells(ph).cell_volume;
   const double rho = volume > 0.0 ? mass * 1.66058 / volume : 0.0;
   out(" => The density (volumic mass) of the compound is: " + F(rho, 8, 3) + " g/cm3");
-  // The summary gives the density of the refined cell at the end of the run.
-  J.Results.Phase_Cell_Mass(ph) = mass;
+  file_units::write_line(Unit::Summary, " => The density (volumic mass) of phase" + fixfmt::I(ph, 2) + " is: " +
+                                            F(rho, 8, 3) + " g/cm3");
 }
 
 }  // namespace tavrel::setup

@@ -46,8 +46,7 @@ TEST_F(Setup_Job, ChemicalContentAtzAndDensityOfPbSO4) {
   EXPECT_NEAR(J.Control.ATZ(1), mass, 1e-9);
   EXPECT_TRUE(has_line(" => The suggested value of ATZ is" + fixfmt::F(mass, 14, 2)));
   EXPECT_TRUE(has_line(" => The density (volumic mass) of the compound is: " + fixfmt::F(rho, 8, 3) + " g/cm3"));
-  // The summary gets the density of the refined cell at the end of the run, from this mass.
-  EXPECT_NEAR(J.Results.Phase_Cell_Mass(1), mass, 1e-9);
+  EXPECT_TRUE(has_line(" => The density (volumic mass) of phase 1 is: " + fixfmt::F(rho, 8, 3) + " g/cm3", Unit::Summary));
   EXPECT_TRUE(has_line("       4.0000 PB   +   4.0000 S    +   4.0000 O    +   4.0000 O    +   8.0000 O"));
   EXPECT_TRUE(has_line("      -> Atom: PB  ,  Chemical element: PB  Atomic Mass: " + fixfmt::F(pb, 10, 4)));
 }
