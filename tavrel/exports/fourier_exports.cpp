@@ -231,24 +231,26 @@ void Write_Fourier_Template(job::Refinement_Job& J, int p) {
   const sym::SpaceGroup_Type& g = J.Control.Phase_Space_Groups(1);
   const int nat = f.Nat;
 
-  // Chemical occupancies, normalised so that the first site is full (the first two atoms
-  // share it when they stand at the same place).
-  std::vector<double> occ(static_cast<std::size_t>(std::max(nat, 0)));
+  // Chemical occupancies in single precision, normalised so that the first site is full (the
+  // first two atoms share it when they stand at the same place).
+  std::vector<float> occ(static_cast<std::size_t>(std::max(nat, 0)));
   if (nat > 0) {
     for (int j = 1; j <= nat; ++j) {
       const int m = sym::get_multip_pos(
           {J.Control.Atom_Params.Value(j, Slot_X), J.Control.Atom_Params.Value(j, Slot_Y), J.Control.Atom_Params.Value(j, Slot_Z)}, g);
-      const double ratio = g.Multiplicity > 0 ? static_cast<double>(m) / g.Multiplicity : 0.0;
-      occ[static_cast<std::size_t>(j - 1)] = ratio != 0.0 ? J.Control.Atom_Params.Value(j, Slot_Occ) / ratio : 0.0;
+      const float ratio = g.Multiplicity > 0 ? static_cast<float>(m) / static_cast<float>(g.Multiplicity) : 0.0f;
+      occ[static_cast<std::size_t>(j - 1)] = ratio != 0.0f ? static_cast<float>(J.Control.Atom_Params.Value(j, Slot_Occ)) / ratio : 0.0f;
     }
-    double norm = occ[0];
+    float norm = occ[0];
     if (nat >= 2 && std::abs(J.Control.Atom_Params.Value(1, Slot_X) - J.Control.Atom_Params.Value(2, Slot_X)) +
                             std::abs(J.Control.Atom_Params.Value(1, Slot_Y) - J.Control.Atom_Params.Value(2, Slot_Y)) +
                             std::abs(J.Control.Atom_Params.Value(1, Slot_Z) - J.Control.Atom_Params.Value(2, Slot_Z)) <
                         0.001)
       norm += occ[1];
-    if (norm != 0.0)
-      for (double& o : occ) o /= norm;
+    // An empty first site leaves the occupancies as they are: dividing by 0 would write NaN or
+    // infinity into every atom line of the template.
+    if (norm != 0.0f)
+      for (float& o : occ) o /= norm;
   }
 
   put(u, "  ! Template file to be used with the program FOURIER");
@@ -266,7 +268,9 @@ void Write_Fourier_Template(job::Refinement_Job& J, int p) {
   put(u, "  ! Space group symbol");
   put(u, "Spgr " + fixfmt::pad(J.Control.Space_Group_Symbol(1), 20));
   put(u, "");
-  // The reflection file of |Fou| = 6 holds the coefficients A and B of the map (and a weight).
+  // The reflection file of |Fou| = 6 holds the coefficients A and B of the map (and a weight):
+  // read as "Fourier Fobs" in the default columns they would be taken for Fo, Fc and phase, a map
+  // of neither, so the template names them as they are.
   const int fou = std::abs(J.Control.Fou(p));
   const int jbt = std::abs(f.Jbt);
   put(u, "  ! Type of Fourier synthesis ");

@@ -432,6 +432,9 @@ TEST(FourierTemplate, SwitchesAndOccupancies) {
       // A first atom with half of its site: every occupancy doubles.
       {"half first site", 4, 0, 1, 1, {{"Fe", "FE", 0.1, 0.2, 0.3, 0.5, 0.5}, {"O", "O", 0.3, 0.1, 0.2, 0.5, 0.25}},
        "Fobs ", "h k l fo fc phase", "exp.fou", 5, {1.0, 0.5}},
+      // An empty first site: the occupancies stay as they are, with no NaN.
+      {"empty first site", 4, 0, 1, 1, {{"Fe", "FE", 0.1, 0.2, 0.3, 0.5, 0.0}, {"O", "O", 0.3, 0.1, 0.2, 0.5, 0.5}},
+       "Fobs ", "h k l fo fc phase", "exp.fou", 5, {0.0, 0.5}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
