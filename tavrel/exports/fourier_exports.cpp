@@ -116,7 +116,8 @@ void operator_lines(job::Refinement_Job& J, int unit) {
   for (int k = 0; k < m; ++k) put(unit, Operator_Field(g.Op_Texts[static_cast<std::size_t>(k)]));
 }
 
-std::string symbol_comment(job::Refinement_Job& J) { return "# Space group  " + trimmed(J.Control.Space_Group_Symbol(1)); }
+// The group's own Hermann-Mauguin symbol, also where the control file gives the group otherwise.
+std::string symbol_comment(job::Refinement_Job& J) { return "# Space group  " + trimmed(J.Control.Phase_Space_Groups(1).HM_Symbol); }
 
 }  // namespace
 
