@@ -244,7 +244,9 @@ void cell_transformation(Atm_File& w) {
   for (int i = 0; i < 3; ++i) w.out.push_back("CELL_T" + f_list({w.P[i][0], w.P[i][1], w.P[i][2]}, 6, 1) + F(w.o[i], 8, 3));
 }
 
-// Operators. A magnetic centrosymmetric phase gets the inverted copies, in this list only.
+// Operators. A magnetic centrosymmetric phase gets the inverted copies in this list only: the
+// group's own tables hold too few entries for a doubled cubic group (384 operators), and the
+// writers that follow would list every operator twice.
 void operator_list(Atm_File& w) {
   job::Refinement_Job& J = w.J;
   const int G = w.G;
@@ -336,7 +338,9 @@ Atom_Source atom_source(const Atm_File& w, int a) {
   at.label = pad(J.Control.Atom_Label(a), 6), at.typ = pad(J.Control.Atom_Typ(a), 4);
   const auto& cell = J.Control.Phase_Cells(w.G);
   if (w.cone) {
-    // Components along the cell axes of a Cartesian vector.
+    // Components along the cell axes of a Cartesian vector, as the spherical moments are given:
+    // scaling the frame by a, b, c before the conversion would tilt and stretch the moment in
+    // an oblique cell (1 uB along -z becomes 1.06 uB 20 degrees off in a monoclinic one).
     auto along_axes = [&](const Vec& v) {
       Vec r = mul(cell.Orth_Cr_cel, v);
       for (int i = 0; i < 3; ++i) r[i] *= w.L[i];
