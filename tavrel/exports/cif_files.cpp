@@ -809,7 +809,8 @@ namespace {
 std::string data_name(job::Refinement_Job& J, int p) { return p >= 1 && p <= NPATT ? trimmed(J.Status.File_Names(p)) : std::string(); }
 
 // Whether another pattern of the run reads the same data file (the banks of one multi-bank
-// file): its profile blocks then share one file and carry the pattern number in their names.
+// file): its profile blocks then share one file and carry the pattern number in their names, as
+// two blocks of one name make the file unreadable as CIF.
 bool shared_data_file(job::Refinement_Job& J, int p) {
   const std::string d = KSX_String_Utilities::l_case(data_name(J, p));
   for (int q = 1; q <= std::min(J.Control.Num_Patterns, NPATT); ++q)
