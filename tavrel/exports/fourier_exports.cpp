@@ -158,6 +158,8 @@ void Write_Shelx_Ins(job::Refinement_Job& J, int p) {
              F(0.0, 10, 4) + F(0.0, 10, 4));
 
   // SHELX lattice numbers of P A B C I R F (other: 1); negative without an inversion at the origin.
+  // A group whose centre lies off the origin (centre code 0) is written negative too: a positive
+  // number would put the inversion at the origin, which makes another group.
   const sym::Work_Lattice_Type lattice = phase_lattice(J);
   const int nlat = lattice_points(lattice);
   static constexpr std::array<int, 8> shelx_lattice = {1, 5, 6, 7, 2, 3, 4, 1};
@@ -201,6 +203,8 @@ void Write_Shelx_Ins(job::Refinement_Job& J, int p) {
   }
   const bool rigid = std::abs(f.Jbt) == Jbt_Rigid_Body;
   for (int a = 1; a <= f.Nat; ++a) {
+    // The species by its number on the SFAC card: the sign that the table may carry would name
+    // no SFAC entry.
     const int s = std::abs(J.Structure.Atom_Species(a, 1, p));
     const double w = J.Control.Atom_Params.Value(a, Slot_Occ) * factor + 10.0;
     std::string line = atom_label(J, a) + " " + I(s, 2) + " ";
