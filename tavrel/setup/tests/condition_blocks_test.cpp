@@ -537,8 +537,8 @@ TEST_F(Setup_Job, LocalFrameOfAMultipolarAtomFromAngleAndAxis) {
   J.Control.Multipole_Frame_Lines(1).Axis = {0, 0, 1};
   J.Control.Multipole_Frame_Lines(1).Exponents = {5, -2, 0, 0, 0, 0};
   setup::Write_Nuclear_Magnetic_Table(J, 1);
-  // The radial model of an orbital is the second integer after its exponent.
-  EXPECT_TRUE(has_line("   Radial Model (n): -2"));
+  // The line names the orbital's exponent n, the first of the record's integers.
+  EXPECT_TRUE(has_line("   Radial Model (n):  5"));
   J.Control.Atom_Typ(2) = "MPOL";
   J.Control.Atom_Spc(2) = 1;
   setup::Write_Phase_Profile(J, 1);
