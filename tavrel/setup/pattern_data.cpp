@@ -142,9 +142,11 @@ int start_point(job::Refinement_Job& J, int p, double x) {
 }
 
 // Positions and heights of the point background, with the end point added when the data reach
-// beyond the last position (strictly for splines); one slot is kept for it.
+// beyond the last position (strictly for splines). The end point is kept here, not in the
+// pattern's tables: after 278 points its height would land on the coefficients of the
+// additional background profiles (slot 292).
 void background_points(job::Refinement_Job& J, int p, bool strict_end, std::vector<double>& B, std::vector<double>& H) {
-  const int n = std::min(J.Control.Nba(p), Max_Background_Points - 1);
+  const int n = std::min(J.Control.Nba(p), Max_Background_Points);
   B.clear();
   H.clear();
   for (int k = 1; k <= n; ++k) {

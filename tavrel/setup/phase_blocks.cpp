@@ -73,7 +73,8 @@ std::pair<int, int> atom_range(job::Refinement_Job& J, int ph) {
   return {before + 1, std::min(before + J.Control.Phase_Flags(ph).Nat, NATS)};
 }
 
-// Site multiplicity and occupation ratio of an atom, as for the nuclear table.
+// Site multiplicity and occupation ratio of an atom, as for the nuclear table. A group or a site
+// without a multiplicity (nothing to divide by) leaves the ratio 0 rather than infinite.
 void set_site(job::Refinement_Job& J, int a, int ph) {
   const symm::SpaceGroup_Type& spg = J.Control.Phase_Space_Groups(ph);
   const double M = spg.Multiplicity > 0 ? spg.Multiplicity : 1.0;
