@@ -398,6 +398,16 @@ TEST_F(Setup_Job, RigidBodyAnglesAndTheirLimitsToRadians) {
     EXPECT_EQ(J.Arrays.VL_Ch(2), 0);
     EXPECT_TRUE(contains(listing(), "Limits and step for Simulated Annealing: TheIn_C1"));
   }
+  // The header: blank lines before it, after its title, before the column titles and after them.
+  const std::vector<std::string> l = listing_lines();
+  const auto at = std::find(l.begin(), l.end(), " => Initial parameters ==>");
+  ASSERT_TRUE(at != l.begin() && l.end() - at > 10) << listing();
+  EXPECT_EQ(at[-1], "");
+  EXPECT_EQ(at[1], "");
+  EXPECT_EQ(at[2], " => The meaning of the following list of 15 (Pi,i=1,15) atomic parameters");
+  EXPECT_EQ(at[6], "");
+  EXPECT_EQ(at[7].rfind(" Atom    Ntyp                  P1", 0), 0u);
+  EXPECT_EQ(at[9], "");
 }
 
 TEST_F(Setup_Job, MagneticTableMarksTheVectorsOfMagneticAtoms) {
