@@ -176,7 +176,7 @@ void Read_Additional_Backgrounds(job::Refinement_Job& J, int p) {
     points = std::min(points, J.Run_Dimensions.MaxPOINT);
     J.Setup.Bgr_Profiles = ksx::Array<double, 3>(points, profiles, std::max(J.Control.Num_Patterns, 1));
     J.Setup.Bgr_Profiles_Allocated = true;
-    J.Arrays.Allocated_Memory += static_cast<std::int64_t>(J.Setup.Bgr_Profiles.size()) * 8;
+    J.Arrays.Allocated_Memory += static_cast<std::int64_t>(J.Setup.Bgr_Profiles.size()) * 4;
   }
   auto file_name = [&](int j) {
     const std::string given = trimmed(J.Reader.Bkg_Profile_Codes(j, p));
