@@ -109,9 +109,10 @@ TEST(AnomalousProgram, SuppliedScatteringFactorIsTheSpeciesOfTheAtomNamingIt) {
 
 // The time-of-flight example simulated without Lorentzian broadening (Gam-1 0), so that the
 // peak's FWHM is its Gaussian FWHM, with the set-up reflection list (Ls1 1). Both reflection
-// lists of the listing give a reflection at Zero + Dtt1 d + Dtt2 d^2 (Zero 10, Dtt1 7000,
-// Dtt2 -1.5), where the plot files put its tick, and the final one gives HwG = Hw.
-TEST(TofListsProgram, ReflectionListsGivePeakPositionsAndGaussianFwhm) {
+// lists of the listing give the stored position of a reflection, Dtt1 d without the zero and
+// the d^2 term of its peak at Zero + Dtt1 d + Dtt2 d^2 (Zero 10, Dtt1 7000, Dtt2 -1.5), and the
+// final one gives HwG = Hw.
+TEST(TofListsProgram, ReflectionListsGiveStoredPositionsAndGaussianFwhm) {
   const fs::path dir = scratch("tof_lists");
   std::string pcr = read_file(fs::path(KSX_EXAMPLES_DIR) / "tof_simulation" / "tofsim.pcr");
   pcr = replace_start(pcr, "   0   0   1   0   0   0   0   0   0   1", "   0   0   1   0   0   1   0   0   0   1");
@@ -135,7 +136,7 @@ TEST(TofListsProgram, ReflectionListsGivePeakPositionsAndGaussianFwhm) {
     const std::vector<double> v = numbers_in(l);
     if (table == Setup && v.size() == 12) {
       // No, Code, H, K, L, Mult, Hw, TOF, L-factor, d (F14.4), alpha, beta
-      EXPECT_NEAR(v[7], peak(v[9]), 0.5) << l;
+      EXPECT_NEAR(v[7], peak(v[9]) - 10.0 + 1.5 * v[9] * v[9], 0.4) << l;  // d to 4 decimals
       ++setup_rows;
     } else if (table == Final && v.size() == 17) {
       // No, Code, H, K, L, Mult, Hw, TOF, Icalc, Iobs, Sigma, HwG, HwL, ETA, d, alpha, beta; the

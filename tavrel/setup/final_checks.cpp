@@ -209,6 +209,8 @@ void Check_Linear_Restraints(job::Refinement_Job& J) {
 
 void Fix_Zero_Variance_Points(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    // A calculated pattern beside refined ones (the closing checks run for such a job) has no
+    // observed points to neutralise.
     if (!profile_pattern(J, p) || calculated_pattern(J, p)) continue;
     for (int i = 1; i <= J.Control.NPTS(p); ++i) {
       if (J.Arrays.VAR(i, p) > 1.0e-6) continue;
@@ -222,20 +224,14 @@ void Fix_Zero_Variance_Points(job::Refinement_Job& J) {
 
 void Check_Capacities(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-    long long reflections = 0;
+    long long reflections = 0, observations = 0;
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       reflections += J.Control.Phase_Refl_Count(ph, p);
+      observations += J.Reflections.Int_Stats(ph, p).NREF_INT;
       if (std::abs(J.Control.Phase_Flags(ph).Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Irf(ph, p) != 2) J.Control.Irf(ph, p) = 2;
     }
-    if (calculated_pattern(J, p)) continue;
-    if (static_cast<long long>(J.Run_Dimensions.MaxPOINT) - reflections <= J.Control.NPTS(p)) {
-      // Which limit, and the value of tavrel.dim that the pattern needs.
-      Write_Message(J, " => Pattern " + std::to_string(p) + ": " + std::to_string(J.Control.NPTS(p)) + " points and " +
-                    std::to_string(reflections) + " reflections need MaxPOINT = " +
-                    std::to_string(J.Control.NPTS(p) + reflections + 1) + " or more in tavrel.dim (it is " +
-                    std::to_string(J.Run_Dimensions.MaxPOINT) + ")");
+    if (static_cast<long long>(J.Run_Dimensions.MaxPOINT) - reflections - observations <= J.Control.NPTS(p))
       Write_Message_Stop(J, " Too many reflections or too many points! ", true);
-    }
   }
 }
 
@@ -261,7 +257,8 @@ void Prescale_Integrated_Phases(job::Refinement_Job& J) {
         if (J.Control.Phase_Pattern_Params.Num(ph, slot, 1) != 0) J.Control.Phase_Pattern_Params.Value(ph, slot, 1) *= r;
       }
     } else if (std::abs(jbt) == Jbt_Magnetic || std::abs(jbt) == Jbt_Crystal_Magnetic) {
-      if (r <= 0.0) continue;
+      // A negative ratio has no square root: the moments would become not a number.
+      if (r < 0.0) continue;
       const double f = std::sqrt(r);
       for (int a = offset + 1; a <= offset + J.Control.Phase_Flags(ph).Nat; ++a) {
         if (J.Control.Atom_N_t(a) != 1 && J.Control.Atom_N_t(a) != 3) continue;
@@ -274,6 +271,6 @@ void Prescale_Integrated_Phases(job::Refinement_Job& J) {
   }
 }
 
-void Set_Calculation_Modes(job::Refinement_Job& J) { Select_Calculation_Modes(J, true); }
+void Set_Calculation_Modes(job::Refinement_Job& J) { Select_Calculation_Modes(J); }
 
 }  // namespace tavrel::setup

@@ -133,7 +133,6 @@ void Write_Pattern_Coefficients(job::Refinement_Job& J, int p) {
 void Read_Background_File(job::Refinement_Job& J, int p) {
   Open_Run_File(J, 12, p, 1);
   if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
-  const std::string name = file_units::name_of(Unit::Background);
   std::string line;
   if (file_units::read_line(Unit::Background, line) != file_units::IO_OK) {
     Close_Run_File(J, Unit::Background);
@@ -151,8 +150,6 @@ void Read_Background_File(job::Refinement_Job& J, int p) {
     }
     if (k < npts && !bad) {
       Close_Run_File(J, Unit::Background);
-      Write_Message(J, " => Background file " + name + ": " + std::to_string(k) + " values for " +
-                    std::to_string(npts) + " points");
       Write_Message_Stop(J, " End of file *.BAC ", true);
     }
   } else {
@@ -179,7 +176,7 @@ void Read_Additional_Backgrounds(job::Refinement_Job& J, int p) {
     points = std::min(points, J.Run_Dimensions.MaxPOINT);
     J.Setup.Bgr_Profiles = ksx::Array<double, 3>(points, profiles, std::max(J.Control.Num_Patterns, 1));
     J.Setup.Bgr_Profiles_Allocated = true;
-    J.Arrays.Allocated_Memory += static_cast<std::int64_t>(J.Setup.Bgr_Profiles.size()) * 8;
+    J.Arrays.Allocated_Memory += static_cast<std::int64_t>(J.Setup.Bgr_Profiles.size()) * 4;
   }
   auto file_name = [&](int j) {
     const std::string given = trimmed(J.Reader.Bkg_Profile_Codes(j, p));
@@ -311,6 +308,8 @@ void Write_Integrated_Pattern(job::Refinement_Job& J, int p) {
     out("    It contains " + I(k, 5) + " points between Lambda_min =" + F(J.Control.Lambda_min(p), 10, 5) +
         " and lambda_max =" + F(J.Control.Lambda_max(p), 10, 5) + " angstroms");
   } else {
+    // The wavelengths are held in the background positions and the fluxes in slots 41 to 300:
+    // a longer histogram would be read beyond both.
     const int n = std::clamp(spect, 0, std::min(Max_Background_Points, NGL - 40));
     out("");
     out("=> Histogram coefficients for interpolating the incident spectrum ");

@@ -89,6 +89,8 @@ void polynomial_background(job::Refinement_Job& J, int p) {
 void debye_terms(job::Refinement_Job& J, int p) {
   constexpr double four_pi = 12.566371;
   constexpr double deg = 3.14159265358979323846 / 180.0;
+  // A zero wavelength (a pattern without one) takes Q = 0, each term then adds its amplitude:
+  // the quotient would make the background infinite or not a number.
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     const double q = J.Control.Lambda1(p) != 0.0 ? four_pi * std::sin(J.Arrays.TXV(i, p) * deg / 2.0) / J.Control.Lambda1(p) : 0.0;
     for (int k = 1; k <= 6; ++k) {
@@ -100,6 +102,7 @@ void debye_terms(job::Refinement_Job& J, int p) {
 
 void cosine_series(job::Refinement_Job& J, int p) {
   constexpr double deg = 3.14159265358979323846 / 180.0;
+  // Thmax = 0 leaves the factor at 1: 180/0 would make every cosine not a number.
   const double f = (J.Control.Uni(p) == 1 && J.Control.Thmax(p) != 0.0) ? 180.0 / J.Control.Thmax(p) : 1.0;
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     double b = slot(J, 14, p);
@@ -111,6 +114,8 @@ void cosine_series(job::Refinement_Job& J, int p) {
 void chebyshev(job::Refinement_Job& J, int p) {
   const double x0 = (J.Control.Thmin(p) + J.Control.Thmax(p)) / 2.0, w = J.Control.Thmax(p) - J.Control.Thmin(p);
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
+    // A pattern of one abscissa (Thmax = Thmin) takes the middle of the range: 0/0 would make
+    // the background not a number.
     double u = w != 0.0 ? 2.0 * (J.Arrays.TXV(i, p) - x0) / w : 0.0;
     u = std::clamp(u, -1.0, 1.0);
     const double t = std::acos(u);
@@ -120,7 +125,10 @@ void chebyshev(job::Refinement_Job& J, int p) {
   }
 }
 
-// Index of the last point whose abscissa is not beyond x (at least 1, at most NPTS).
+// Index of the last point whose abscissa is not beyond x (at least 1, at most NPTS). The upper
+// bound keeps a first background position beyond the data from filling the background array
+// past its points (past MaxPOINT); a step that is not positive, which cannot be divided by, takes
+// the search over the abscissae.
 int start_point(job::Refinement_Job& J, int p, double x) {
   int j;
   if (J.Control.Constant_Step(p) == 1 && J.Control.Step(p) > 0.0) {
@@ -134,9 +142,11 @@ int start_point(job::Refinement_Job& J, int p, double x) {
 }
 
 // Positions and heights of the point background, with the end point added when the data reach
-// beyond the last position (strictly for splines); one slot is kept for it.
+// beyond the last position (strictly for splines). The end point is kept here, not in the
+// pattern's tables: after 278 points its height would land on the coefficients of the
+// additional background profiles (slot 292).
 void background_points(job::Refinement_Job& J, int p, bool strict_end, std::vector<double>& B, std::vector<double>& H) {
-  const int n = std::min(J.Control.Nba(p), Max_Background_Points - 1);
+  const int n = std::min(J.Control.Nba(p), Max_Background_Points);
   B.clear();
   H.clear();
   for (int k = 1; k <= n; ++k) {

@@ -73,7 +73,8 @@ std::pair<int, int> atom_range(job::Refinement_Job& J, int ph) {
   return {before + 1, std::min(before + J.Control.Phase_Flags(ph).Nat, NATS)};
 }
 
-// Site multiplicity and occupation ratio of an atom, as for the nuclear table.
+// Site multiplicity and occupation ratio of an atom, as for the nuclear table. A group or a site
+// without a multiplicity (nothing to divide by) leaves the ratio 0 rather than infinite.
 void set_site(job::Refinement_Job& J, int a, int ph) {
   const symm::SpaceGroup_Type& spg = J.Control.Phase_Space_Groups(ph);
   const double M = spg.Multiplicity > 0 ? spg.Multiplicity : 1.0;
@@ -391,7 +392,7 @@ void harmonics_lines(job::Refinement_Job& J, int a) {
   const int spc = J.Control.Atom_Spc(a);
   if (spc < 1 || spc > Max_Frame_Records) return;
   const Shape_Record& h = J.Control.Shape_Records(spc);
-  const int n = std::clamp(h.Terms, 0, 12);
+  const int n = std::clamp(h.Terms, 0, 12);  // the record holds the indices of 12 terms
   out("  Symmetry Adapted Spherical Harmonics: " + pad(h.Kind, 4) + "   Number of coefficients: " + I(h.Terms, 3));
   out("  Transformation matrix to local cartesian axes: ");
   for (int i = 0; i < 3; ++i)
@@ -441,7 +442,7 @@ void Write_Size_Strain_Conditions(job::Refinement_Job& J, int ph, int p) {
   if (s != 0) {
     out(" => The " + I(s, 2) + "th model for size is used");
     out("");
-    Write_Size_Model(s);
+    Write_Size_Model_Info(s);
     if (std::abs(s) == 1) {
       out(" => Platelet(1) or Needle(-1) axis: " + F(J.Reader.Size_Axis(1, ph), 8, 4) + F(J.Reader.Size_Axis(2, ph), 8, 4) +
           F(J.Reader.Size_Axis(3, ph), 8, 4));
@@ -495,7 +496,7 @@ void Write_Size_Strain_Conditions(job::Refinement_Job& J, int ph, int p) {
   if (f.Str == 0 && t != 0) {
     out(" => The " + I(t, 2) + "th model for strain is used");
     out("");
-    Write_Strain_Model(t);
+    Write_Strain_Model_Info(t);
     if (t == 7) {
       out(" => Microstrain axis: " + F(J.Reader.Strain_Axis(1, ph), 8, 4) + F(J.Reader.Strain_Axis(2, ph), 8, 4) +
           F(J.Reader.Strain_Axis(3, ph), 8, 4));
@@ -549,7 +550,7 @@ void Write_Shape_Conditions(job::Refinement_Job& J, int ph, int p) {
       if (pv(J, ph, s, p) < 0.0) J.Control.Phase_Pattern_Params.Value(ph, s, p) = 0.001;
   }
   if (J.Control.Nor(p) == 2 || J.Control.Nor(p) == 3) {
-    const int naxes = std::clamp(J.Reader.Naxes(ph, p), 0, 5);
+    const int naxes = std::clamp(J.Reader.Naxes(ph, p), 0, 5);  // the axes table holds five
     out(" =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)");
     out(I(J.Reader.Naxes(ph, p), 6) + I(J.Reader.N_Int_Steps(ph, p), 6));
     out("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
@@ -676,9 +677,9 @@ void multipole_lines(job::Refinement_Job& J, int a) {
   auto two = [](std::initializer_list<const char*> l) {
     for (const char* s : l) out(std::string("  ") + s);
   };
-  auto exps = [&](int n, int first = 0) {
+  auto exps = [&](int n) {
     std::string l;
-    for (int k = first; k < first + n; ++k) l += I(m.Exponents[static_cast<std::size_t>(k)], 3);
+    for (int k = 0; k < n; ++k) l += I(m.Exponents[static_cast<std::size_t>(k)], 3);
     return l;
   };
   if (typ == "MULT") {
@@ -691,16 +692,16 @@ void multipole_lines(job::Refinement_Job& J, int a) {
   } else if (typ == "DIPO") {
     two({" Scattering density from a p-orbital (l=1) ", " List of 6+1 coefficients read:",
          "     Occ, A(11+), A(11-), Phi(11-), A(10+), Phi(10+), Zeff"});
-    out("   Radial Model (n):" + exps(1, 1));
+    out("   Radial Model (n):" + exps(1));
   } else if (typ == "QUAD") {
     two({" Scattering density from a d-orbital (l=2) ", " List of 10+1 coefficients read:",
          "          Occ, A(22+),   A(22-), Phi(22-), A(21+), Phi(21+), A(21-)", "     Phi(21-), A(20+), Phi(20+), Zeff"});
-    out("   Radial Model (n):" + exps(1, 1));
+    out("   Radial Model (n):" + exps(1));
   } else if (typ == "HXAP") {
     two({" Scattering density from a f-orbital (l=3) ", " List of 14+1 coefficients read:",
          "     Occ,      A(33+),   A(33-), Phi(33-),   A(32+), Phi(32+),   A(32-)",
          "     Phi(32-), A(31+), Phi(31+),   A(31-), Phi(31-),   A(30+), Phi(30+)", "     Zeff"});
-    out("   Radial Model (n):" + exps(1, 1));
+    out("   Radial Model (n):" + exps(1));
   } else if (typ == "DISP") {
     two({" Scattering density from a hybrid sp-orbital ", " List of 8+1 coefficients read:",
          "          Occ,  A(11+),   A(11-), Phi(11-),   A(10+), Phi(10+),   A(00+)", "     Phi(00+), Zeff(p),  Zeff(s)"});
@@ -778,6 +779,7 @@ void Write_Nuclear_Magnetic_Table(job::Refinement_Job& J, int ph) {
 void Write_Rigid_Body_Table(job::Refinement_Job& J, int ph) {
   out("");
   out(" => Initial parameters ==>");
+  out("");
   out(" => The meaning of the following list of 15 (Pi,i=1,15) atomic parameters");
   out("    is:=> x,y,z,Biso,occ, P6:indicator for RGB, Theta_RGB, Phi_RGB");
   out("    (r/xc/rho),(theta/yc/phi),(phi/zc/zeta), Xo_RGB,Yo_RGB,Zo_RGB, Chi_RGB, P16:indicator   OR");
@@ -812,8 +814,12 @@ void Write_Rigid_Body_Table(job::Refinement_Job& J, int ph) {
     for (int s : angles) J.Control.Atom_Params.Value(a, s) *= to_rad;
     J.Control.Atom_Angles_In_Radians(a) = 1;
     // The box limits (and annealing steps) of the parameters that drive these angles were
-    // given in degrees too: they go to radians with them, whatever the kind of run, so that
-    // the shift rule compares like with like. Each limit line is converted once (VL_Ch).
+    // given in degrees too: they go to radians with them, in a refinement as well, because the
+    // least-squares shift rule clamps the value (now in radians) into these limits and would
+    // else move the angle to a wrong value. The entries are found by the numbers of the
+    // converted angles, not by their names: an angle of a body given in radians (DEG = 0) keeps
+    // its limits, and an internal angle of any name gets them converted. Each limit line is
+    // converted once (VL_Ch).
     const int nre = std::min<int>(J.Control.Nre, static_cast<int>(std::min({J.Arrays.ILI.size(), J.Arrays.DVX.size(), J.Arrays.VL_Ch.size()})));
     for (int i = 1; i <= nre; ++i) {
       const int k = J.Arrays.ILI(i);

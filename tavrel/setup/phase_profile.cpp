@@ -357,14 +357,9 @@ void Write_Reflection_List(job::Refinement_Job& J, int p, int ph, int first, int
     std::string row = " " + I(n, 4) + I(code, 4) + "   " + I(h, 4) + I(k, 4) + I(l, 4);
     if (vectors) row += pv7 ? I(J.Arrays.IHKL(n, p), 5) + I(J.Arrays.MLT(n, p), 6) : I(J.Arrays.IHKL(n, p), 6) + I(J.Arrays.MLT(n, p), 5);
     else row += I(J.Arrays.MLT(n, p), 6);
-    // Time of flight: the peak position, as the plot files place it, and the FWHM of the
-    // Gaussian width that is held as a variance.
-    const bool tof = J.Control.Uni(p) == 1;
-    const double pos = tof ? Prf_Reflection_Position(J, p, n) : J.Arrays.REFS(n, 2, p);
-    row += F(J.Arrays.REFS(n, 1, p), 12, 3) + F(pos, 12, 3) + F(J.Arrays.REFS(n, 3, p), 14, 4);
+    row += F(J.Arrays.REFS(n, 1, p), 12, 3) + F(J.Arrays.REFS(n, 2, p), 12, 3) + F(J.Arrays.REFS(n, 3, p), 14, 4);
     if (pv7) {
-      const double hg = tof ? std::sqrt(std::fabs(5.545177 * J.Arrays.HALFG(n, p))) : J.Arrays.HALFG(n, p);
-      row += F(J.Arrays.HALFL(n, p), 8, 3) + F(hg, 8, 3) + F(J.Arrays.GAM(n, p), 8, 3);
+      row += F(J.Arrays.HALFL(n, p), 8, 3) + F(J.Arrays.HALFG(n, p), 8, 3) + F(J.Arrays.GAM(n, p), 8, 3);
     } else {
       for (int c = 4; c <= 6; ++c) row += F(J.Arrays.REFS(n, c, p), 14, 4);
     }

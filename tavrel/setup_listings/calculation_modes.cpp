@@ -29,7 +29,7 @@ int phase_mode(job::Refinement_Job& J, int ph, int p) {
 
 }  // namespace
 
-void Select_Calculation_Modes(job::Refinement_Job& J, bool every_slot) {
+void Select_Calculation_Modes(job::Refinement_Job& J) {
   using listings::lst;
   lst(" ");
   J.Setup.Phase_Calc_Mode.fill(0);
@@ -42,19 +42,13 @@ void Select_Calculation_Modes(job::Refinement_Job& J, bool every_slot) {
     int base = 10;
     for (int ph = 1; ph <= J.Control.Nph; ++ph)
       if (J.Control.Contributes(ph, p) != 0 && J.Control.Phase_Npr(ph, p) != Npr_TCH_PV) base = 0;
+    for (int ph = 1; ph <= J.Control.Nph; ++ph)
+      if (J.Control.Contributes(ph, p) != 0) J.Setup.Phase_Calc_Mode(ph) = phase_mode(J, ph, p);
+    // The pattern's mode asks all the phase slots, those of phases beyond Nph (kept at 0) too.
     bool all1 = true, all5 = true;
-    for (int ph = 1; ph <= J.Control.Nph; ++ph) {
-      if (J.Control.Contributes(ph, p) == 0) continue;
-      J.Setup.Phase_Calc_Mode(ph) = phase_mode(J, ph, p);
+    for (int ph = 1; ph <= NPHT; ++ph) {
       all1 = all1 && J.Setup.Phase_Calc_Mode(ph) == 1;
       all5 = all5 && J.Setup.Phase_Calc_Mode(ph) == 5;
-    }
-    if (every_slot) {
-      all1 = all5 = true;
-      for (int ph = 1; ph <= NPHT; ++ph) {
-        all1 = all1 && J.Setup.Phase_Calc_Mode(ph) == 1;
-        all5 = all5 && J.Setup.Phase_Calc_Mode(ph) == 5;
-      }
     }
     J.Control.Calc_Mode(p) = base + (all1 ? 1 : all5 ? 5 : 0);
   }

@@ -13,6 +13,7 @@ void Write_Rigid_Body_Banner(int ph) {
   lst("");
   lst(" ==>  Rigid Body constraints for phase " + fixfmt::I(ph, 2));
   lst("==>   General Rigid-Body-constraints/TLS Subroutine for Rietveld Refinements   <==");
+  lst("     Written and kept by the developers of the refinement program of this suite");
   lst("                 See Tavrel Manual for more informations");
   lst("                 =========================================");
   lst("");

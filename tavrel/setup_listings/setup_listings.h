@@ -21,8 +21,8 @@ void Read_Var_Correction(job::Refinement_Job& J, int p, int npts);
 void Write_Codeword_Listing(job::Refinement_Job& J, int ph, int p);
 
 // Explanatory texts of the size, strain and shift models by model number.
-void Write_Size_Model(int model);
-void Write_Strain_Model(int model);
+void Write_Size_Model_Info(int model);
+void Write_Strain_Model_Info(int model);
 void Write_Shift_Model(int model);
 
 // Local frame of a multipolar atom from the line "Ia Ip Atom1 Atom2 Atom3 Atom4" (labels of the
@@ -39,10 +39,9 @@ void Orthonormal_Frame(Vector3& p, Vector3& q, Vector3& r, int& flag);
 // keeps the direct-cell limits of every phase (Phase_Model_Data.Saved_Cell_Limits).
 void Convert_Cell_Limits(job::Refinement_Job& J, bool& converted);
 
-// Calculation modes of the patterns (Calc_Mode) with their listing.
-// every_slot: a pattern gets the simple modes only when all 16 phase slots hold them (the rule
-// of the closing stage of the set-up, which keeps the paths the cycle has built).
-void Select_Calculation_Modes(job::Refinement_Job& J, bool every_slot = false);
+// Calculation modes of the patterns (Calc_Mode) with their listing: a pattern gets the simple
+// modes only when all 16 phase slots hold them.
+void Select_Calculation_Modes(job::Refinement_Job& J);
 // Divides the counts of pattern p by its fitted incident spectrum (Cor_Mode 1: power series,
 // 2: Maxwellian with exponential terms; coefficients Cor_Value, deviations Cor_Position).
 void Normalize_By_Spectrum(job::Refinement_Job& J, int p);

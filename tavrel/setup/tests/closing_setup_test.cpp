@@ -69,15 +69,29 @@ TEST_F(Setup_Job, ZeroVariancePointsAreNeutralised) {
   EXPECT_EQ(J.Arrays.VAR(3, 1), 1.0e6);
 }
 
-TEST_F(Setup_Job, PointsAndReflectionsAgainstTheCapacity) {
+TEST_F(Setup_Job, PointsReflectionsAndObservationsAgainstTheCapacity) {
   auto& J = job::Job();
-  J.Control.Phase_Refl_Count(1, 1) = 100;
-  J.Control.NPTS(1) = 4096 - 100 - 1;
-  EXPECT_EQ(stop_of([&] { setup::Check_Capacities(J); }), "");
-  J.Control.NPTS(1) = 4096 - 100;
-  EXPECT_EQ(stop_of([&] { setup::Check_Capacities(J); }), " Too many reflections or too many points! ");
-  // The message before the stop names the limit and the value the dimension file needs.
-  EXPECT_TRUE(console_.has_line(" => Pattern 1: 3996 points and 100 reflections need MaxPOINT = 4097 or more in tavrel.dim (it is 4096)"));
+  // Points + reflections + integrated observations = MaxPOINT - 1 passes, = MaxPOINT stops; a
+  // calculated pattern is checked as well.
+  struct Case {
+    int job, reflections, observations, points;
+    bool stops;
+  };
+  const Case cases[] = {
+      {0, 100, 0, 4096 - 100 - 1, false}, {0, 100, 0, 4096 - 100, true},
+      {0, 100, 20, 4096 - 120 - 1, false}, {0, 100, 20, 4096 - 120, true},
+      {2, 100, 0, 4096 - 100, true},
+  };
+  for (const Case& c : cases) {
+    J.Control.Job(1) = c.job;
+    J.Control.Phase_Refl_Count(1, 1) = c.reflections;
+    J.Reflections.Int_Stats(1, 1).NREF_INT = c.observations;
+    J.Control.NPTS(1) = c.points;
+    EXPECT_EQ(stop_of([&] { setup::Check_Capacities(J); }), c.stops ? " Too many reflections or too many points! " : "")
+        << c.job << " " << c.observations << " " << c.points;
+  }
+  J.Control.Job(1) = 0;
+  J.Reflections.Int_Stats(1, 1).NREF_INT = 0;
 }
 
 TEST_F(Setup_Job, CalculationModes) {
@@ -98,13 +112,13 @@ TEST_F(Setup_Job, CalculationModes) {
   J.Control.Phase_Npr(2, 1) = 5;
   setup::Set_Calculation_Modes(job::Job());
   EXPECT_EQ(J.Control.Calc_Mode(1), 0);
-  // A pattern in which no phase takes part: every one of its (no) phases has mode 1 and Npr 7.
+  // A pattern in which no phase takes part: the offset of profile function 7 alone.
   J.Control.Contributes(1, 1) = 0;
   J.Control.Contributes(2, 1) = 0;
   J.Control.Nph = 2;
   J.Control.Num_Patterns = 1;
   Select_Calculation_Modes(J);
-  EXPECT_EQ(J.Control.Calc_Mode(1), 11);
+  EXPECT_EQ(J.Control.Calc_Mode(1), 10);
 }
 
 TEST_F(Setup_Job, AnnealingListingNamesTheCoefficientsThatMaySwitch) {

@@ -253,6 +253,41 @@ TEST_F(Setup_Job, BackgroundFilesAndAdditionalProfiles) {
             " Error opening additional background file: first.bac (No such file or directory)");
 }
 
+// The profile storage is sized once, by the largest points and profile count of all patterns,
+// and counted as 4 bytes a value; a pattern without profiles lists the count 0; a profile of
+// an Ins = 10 data file nullifies a record it cannot read and goes on.
+TEST_F(Setup_Job, AdditionalProfileStorageAndTheirListing) {
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 2;
+  J.Control.NPTS(1) = 3;
+  J.Control.NPTS(2) = 5;
+  J.Reader.Pattern_More(1) = 3;
+  J.Reader.Num_Bkg_Profiles(1) = 0;
+  J.Reader.Pattern_More(2) = 2;
+  J.Reader.Num_Bkg_Profiles(2) = 2;
+  const std::int64_t before = J.Arrays.Allocated_Memory;
+  setup::Read_Additional_Backgrounds(J, 1);
+  EXPECT_EQ(J.Setup.Bgr_Profiles.extent(1), 5);
+  EXPECT_EQ(J.Setup.Bgr_Profiles.extent(2), 2);
+  EXPECT_EQ(J.Setup.Bgr_Profiles.extent(3), 2);
+  EXPECT_EQ(J.Arrays.Allocated_Memory - before, 4 * 5 * 2 * 2);
+  EXPECT_TRUE(has_line(" => Additional background profiles read :  0"));
+  J.Control.Ins(2) = 10;
+  J.Reader.Bkg_Profile_Codes(1, 2) = "one";
+  J.Reader.Bkg_Profile_Codes(2, 2) = "two";
+  const std::string head = "1\n2\n3\n4\n5\n6\n";
+  write_file("one.bac", head + "10 1\n11 2\n12 x\n13 4\n14 5\n");
+  write_file("two.bac", head + "10 6\n11 7\n12 8\n13 9\n14 10\n");
+  setup::Read_Additional_Backgrounds(J, 2);
+  EXPECT_EQ(J.Setup.Bgr_Profiles(3, 1, 2), 0.0);
+  EXPECT_EQ(J.Setup.Bgr_Profiles(4, 1, 2), 4.0);
+  EXPECT_EQ(J.Setup.Bgr_Profiles(5, 2, 2), 10.0);
+  EXPECT_TRUE(console_.has_line(" =>  Read background has been nullified at point:      3"));
+  EXPECT_EQ(J.Arrays.Allocated_Memory - before, 4 * 5 * 2 * 2);  // sized once
+  std::filesystem::remove("one.bac");
+  std::filesystem::remove("two.bac");
+}
+
 TEST_F(Setup_Job, IntegratedPatternSpectrumModels) {
   auto& J = job::Job();
   J.Control.Uni(1) = 10;
@@ -398,6 +433,16 @@ TEST_F(Setup_Job, RigidBodyAnglesAndTheirLimitsToRadians) {
     EXPECT_EQ(J.Arrays.VL_Ch(2), 0);
     EXPECT_TRUE(contains(listing(), "Limits and step for Simulated Annealing: TheIn_C1"));
   }
+  // The header: blank lines before it, after its title, before the column titles and after them.
+  const std::vector<std::string> l = listing_lines();
+  const auto at = std::find(l.begin(), l.end(), " => Initial parameters ==>");
+  ASSERT_TRUE(at != l.begin() && l.end() - at > 10) << listing();
+  EXPECT_EQ(at[-1], "");
+  EXPECT_EQ(at[1], "");
+  EXPECT_EQ(at[2], " => The meaning of the following list of 15 (Pi,i=1,15) atomic parameters");
+  EXPECT_EQ(at[6], "");
+  EXPECT_EQ(at[7].rfind(" Atom    Ntyp                  P1", 0), 0u);
+  EXPECT_EQ(at[9], "");
 }
 
 TEST_F(Setup_Job, MagneticTableMarksTheVectorsOfMagneticAtoms) {
@@ -537,8 +582,8 @@ TEST_F(Setup_Job, LocalFrameOfAMultipolarAtomFromAngleAndAxis) {
   J.Control.Multipole_Frame_Lines(1).Axis = {0, 0, 1};
   J.Control.Multipole_Frame_Lines(1).Exponents = {5, -2, 0, 0, 0, 0};
   setup::Write_Nuclear_Magnetic_Table(J, 1);
-  // The radial model of an orbital is the second integer after its exponent.
-  EXPECT_TRUE(has_line("   Radial Model (n): -2"));
+  // The line names the orbital's exponent n, the first of the record's integers.
+  EXPECT_TRUE(has_line("   Radial Model (n):  5"));
   J.Control.Atom_Typ(2) = "MPOL";
   J.Control.Atom_Spc(2) = 1;
   setup::Write_Phase_Profile(J, 1);

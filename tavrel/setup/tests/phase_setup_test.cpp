@@ -212,6 +212,45 @@ TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
             " Illegal IRF value ");
 }
 
+// The reflection table: headers every 60 numbers of the pattern's combined list, identifiers
+// decoded whatever their sign and higher bits, the stored position and widths as they stand.
+TEST_F(Setup_Job, ReflectionTableOfPhasesInTheCombinedList) {
+  auto& J = job::Job();
+  J.Control.Uni(1) = 1;  // time of flight: the stored values all the same
+  J.Control.Phase_Npr(1, 1) = 9;
+  J.Control.Phase_Npr(2, 1) = 7;
+  J.Control.Phase_Flags(1).Nvk = 0;
+  J.Control.Phase_Flags(2).Nvk = 0;
+  const int id = 2 * (1 << 24) + 128 * (1 << 16) + 128 * (1 << 8) + 133;
+  for (int r = 1; r <= 80; ++r) {
+    J.Arrays.IREFS(r, 1) = r == 2 ? -id : r == 3 ? id + (1 << 27) : id;
+    J.Arrays.MLT(r, 1) = 2;
+    J.Arrays.REFS(r, 2, 1) = 1000.0 + r;
+    J.Arrays.REFS(r, 4, 1) = 2.0;
+    J.Arrays.HALFG(r, 1) = 4.0;
+  }
+  J.Control.Pattern_Params.Value(3, 1) = 1.0;  // a shift term that the plot files add
+  setup::Write_Reflection_List(J, 1, 1, 1, 50);
+  setup::Write_Reflection_List(J, 1, 2, 51, 80);
+  setup::Write_Reflection_List(J, 1, 2, 81, 80);  // a phase without reflections writes nothing
+  const std::vector<std::string> l = listing_lines();
+  std::vector<std::size_t> heads;
+  for (std::size_t i = 0; i < l.size(); ++i)
+    if (l[i].rfind("1No.  Code", 0) == 0) heads.push_back(i);
+  ASSERT_EQ(heads.size(), 2u) << listing();
+  EXPECT_EQ(l[heads[0]], "1No.  Code    H   K   L   Mult       Hw     2theta/TOF       L-factor    d-spacing      TOF_alpha      TOF_Beta");
+  EXPECT_EQ(l[heads[1]], "1No.  Code    H   K   L   Mult      Hw    2theta/TOF       L-factor       HWL       HWG     ETA");
+  EXPECT_EQ(l[heads[0] + 1], "");
+  ASSERT_GE(l.size(), heads[0] + 5);
+  for (int r = 1; r <= 3; ++r)
+    EXPECT_EQ(l[heads[0] + 1 + static_cast<std::size_t>(r)].substr(0, 30), "    " + std::to_string(r) + "   2      0   0   5     2");
+  // Rows 51 to 60 of the second phase come before the second header, which stands before 61.
+  EXPECT_EQ(l[heads[1] - 1].substr(0, 5), "   60");
+  EXPECT_EQ(l[heads[1] + 2].substr(0, 5), "   61");
+  EXPECT_NE(l[heads[1] + 2].find("    1061.000"), std::string::npos);
+  EXPECT_NE(l[heads[1] + 2].find("   4.000"), std::string::npos);
+}
+
 // X-ray intensities of a single crystal take f' and f'' of the wavelength of their own data
 // line, whatever the pattern's wavelength (Cu here): Mo and Cr against the library's table.
 TEST_F(Setup_Job, IntegratedXrayDataTakeAnomalousTermsAtTheirOwnWavelength) {

@@ -68,38 +68,49 @@ TEST_F(Setup_Job, CellLimitsBecomeLimitsOfTheMetricCoefficients) {
   EXPECT_EQ(J.Control.Phase_Model_Data(1).Saved_Cell_Limits[0][1], 10.1);  // phase 1 keeps its values
 }
 
-TEST_F(Setup_Job, CalculationModesOfThePhasesTakingPart) {
+TEST_F(Setup_Job, CalculationModesAskAllSixteenPhaseSlots) {
   auto& J = job::Job();
   struct Case {
-    int jtyp1, npr1, jtyp2;  // jtyp2 < 0: one phase only
+    int nph, jtyp, npr;
     int mode;
     const char* name;
   };
   const Case cases[] = {
-      {1, 5, -9, 1, "CM_NEUTRONS_N"},   {1, 7, -9, 11, "PV_NEUTRONS_N"},
-      {0, 5, -9, 5, "CM_XRAYS"},        {0, 5, 1, 0, "CM_GENERAL"},
-      {1, 6, -9, 0, "CM_GENERAL"},
+      {16, 1, 5, 1, "CM_NEUTRONS_N"},  {16, 1, 7, 11, "PV_NEUTRONS_N"}, {16, 0, 12, 5, "CM_XRAYS"},
+      {16, 0, 7, 15, "PV_XRAYS"},      {16, 1, 6, 0, "CM_GENERAL"},     {1, 1, 5, 0, "CM_GENERAL"},
+      {1, 0, 7, 10, "CM_PSEUDO_VOIGT"}, {2, 0, 5, 0, "CM_GENERAL"},
   };
   J.Control.Opt = true;
   for (const Case& c : cases) {
-    J.Control.Jtyp(1, 1) = c.jtyp1;
-    J.Control.Phase_Npr(1, 1) = c.npr1;
-    J.Control.Nph = c.jtyp2 < 0 ? 1 : 2;
-    J.Control.Contributes(2, 1) = J.Control.Nph == 2;
-    J.Control.Jtyp(2, 1) = c.jtyp2;
-    J.Control.Phase_Npr(2, 1) = c.npr1;
+    J.Control.Nph = c.nph;
+    for (int ph = 1; ph <= NPHT; ++ph) {
+      J.Control.Contributes(ph, 1) = ph <= c.nph;
+      J.Control.Jtyp(ph, 1) = c.jtyp;
+      J.Control.Phase_Npr(ph, 1) = c.npr;
+    }
     Select_Calculation_Modes(J);
     EXPECT_EQ(J.Control.Calc_Mode(1), c.mode) << c.name;
     EXPECT_TRUE(has_line(" => Calculation mode for patter#:   1  " + std::string(c.name))) << c.name;
   }
-  // The closing stage's rule asks for all 16 phase slots: one simple phase gives the general mode.
-  J.Control.Nph = 1;
-  J.Control.Jtyp(1, 1) = 1;
-  J.Control.Phase_Npr(1, 1) = 5;
-  Select_Calculation_Modes(J, true);
-  EXPECT_EQ(J.Control.Calc_Mode(1), 0);
+  // The slots are not cleared between patterns: a phase that does not take part in pattern 2
+  // keeps the mode it proposed for pattern 1.
+  J.Control.Num_Patterns = 2;
+  J.Control.Nph = 16;
+  for (int ph = 1; ph <= NPHT; ++ph) {
+    J.Control.Contributes(ph, 1) = 1;
+    J.Control.Jtyp(ph, 1) = 0;
+    J.Control.Phase_Npr(ph, 1) = 5;
+    J.Control.Contributes(ph, 2) = ph == 1;
+    J.Control.Jtyp(ph, 2) = 0;
+    J.Control.Phase_Npr(ph, 2) = 5;
+  }
+  Select_Calculation_Modes(J);
+  EXPECT_EQ(J.Control.Calc_Mode(1), 5);
+  EXPECT_EQ(J.Control.Calc_Mode(2), 5);
   J.Control.Opt = false;
   Select_Calculation_Modes(J);
+  EXPECT_EQ(J.Control.Calc_Mode(1), 0);
+  EXPECT_EQ(J.Control.Calc_Mode(2), 0);
   EXPECT_TRUE(has_line(" => No optimization for routine tasks"));
 }
 
@@ -265,16 +276,16 @@ TEST_F(Setup_Job, ModelTexts) {
   Write_Shift_Model(3);
   EXPECT_TRUE(has_line(" ==> Sorry, no shift model available!   3"));
   const std::size_t a = listing_lines().size();
-  Write_Size_Model(-2);
+  Write_Size_Model_Info(-2);
   const std::size_t b = listing_lines().size();
-  Write_Size_Model(-9);
+  Write_Size_Model_Info(-9);
   EXPECT_EQ(b - a, 8u);
   EXPECT_EQ(listing_lines().size() - b, 8u);
-  Write_Size_Model(23);
+  Write_Size_Model_Info(23);
   EXPECT_EQ(listing_lines().size() - b, 8u);
-  Write_Size_Model(14);
+  Write_Size_Model_Info(14);
   EXPECT_TRUE(has_line(" => Only (HKL) with h=2n+1 or k=2m+1 and l=2n+1 are broadened by size effects"));
-  Write_Strain_Model(7);
+  Write_Strain_Model_Info(7);
   EXPECT_TRUE(has_line(" => Uniaxial strain along a direction [S1,S2,S3]"));
   Write_Rigid_Body_Banner(3);
   EXPECT_TRUE(has_line(" ==>  Rigid Body constraints for phase  3"));
