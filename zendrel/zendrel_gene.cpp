@@ -119,15 +119,7 @@ void LOAD_JOB(Zendrel_State& S) {
     if (reflection_count(S) >= 1) {
       S.View_2D.Show_Points_3D = true;
       check(S, Cmd::Observed, true);
-      // A list without observed intensities (made from the structure) shows its calculated
-      // ones: all-zero observed values would give every spot the smallest size.
-      bool observed = false;
-      for (int r = 0; r < reflection_count(S); ++r)
-        if ((*S.Job.Reflections.refl)[static_cast<std::size_t>(r)].fobs != 0.0) observed = true;
-      S.View_2D.Intensity_Kind = observed ? 0 : 1;
-      check(S, Cmd::I_Obs, observed);
-      check(S, Cmd::I_Calc, !observed);
-      check(S, Cmd::I_Diff, false);
+      check(S, Cmd::I_Obs, true);
     }
     DRAW_PLOT(S);
     return;
@@ -174,7 +166,9 @@ void close_file(Zendrel_State& S) {
     enable(S, id, false);
   }
   toolbar_slot2(0);
-  // The reset clears the flags behind these toggles and choices: their check marks follow.
+  // The reset clears the flags behind these toggles and choices: their check marks follow, or a
+  // view left checked would refuse its command after the next Open (an item already checked does
+  // nothing) and a toggle would show a state the view has not.
   for (int id : {Cmd::Observed, Cmd::Absences, Cmd::Recip_Cell, Cmd::Circles_Toggle, Cmd::I_Obs, Cmd::I_Calc,
                  Cmd::I_Diff, Cmd::View_A, Cmd::View_B, Cmd::View_C, Cmd::View_User, Cmd::Rot_XY, Cmd::Rot_Z,
                  Cmd::Translate, Cmd::Zoom})

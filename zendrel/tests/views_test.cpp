@@ -1006,9 +1006,9 @@ TEST_F(Views, CellsOfKnownLatticesFoundFromTheirPlaneFilesThroughTheProgram) {
   }
 }
 
-TEST_F(Views, SpotsOfAJustOpenedJobShowTheIntensitiesItHas) {
-  // Rock salt without measured intensities: File > Open shows the calculated ones, the
-  // strongest spot at the full symbol size. A job with an observed list keeps I_Obs.
+TEST_F(Views, SpotsOfAJustOpenedJobShowTheObservedIntensities) {
+  // File > Open shows the observed intensities (I_Obs checked), the strongest measured spot at
+  // the full symbol size; rock salt without measured intensities gets spots of one size.
   write_file(data / "obs.kxf", "TITLE Rock salt, measured\nCELL 5.6402 5.6402 5.6402 90 90 90\nSPGR F m -3 m\n"
                                "D_MIN 0.9\nHKLFIL obs.hkl\n");
   write_file(data / "obs.hkl", "2 0 0 100 1\n2 2 0 60 1\n4 0 0 30 1\n4 2 0 5 1\n");
@@ -1021,18 +1021,24 @@ TEST_F(Views, SpotsOfAJustOpenedJobShowTheIntensitiesItHas) {
     testing::internal::GetCapturedStdout();
     ASSERT_TRUE(S.View_2D.View_2D_On);
     const bool measured = std::string(job) == "obs.kxf";
-    EXPECT_EQ(S.View_2D.Intensity_Kind, measured ? 0 : 1);
-    EXPECT_EQ(Item_Checked(S, Cmd::I_Obs), measured);
-    EXPECT_EQ(Item_Checked(S, Cmd::I_Calc), !measured);
-    double largest = 0;
+    EXPECT_EQ(S.View_2D.Intensity_Kind, 0);
+    EXPECT_TRUE(Item_Checked(S, Cmd::I_Obs));
+    EXPECT_FALSE(Item_Checked(S, Cmd::I_Calc));
+    double largest = 0, smallest = 1e300;
     int strongest = 0;
     for (const auto& p : platform::Windows[0].drawing.primitives)
       if (p.kind == platform::Primitive_Kind::Circle && p.filled && p.colour != White) {
         largest = std::max(largest, p.radius);
+        smallest = std::min(smallest, p.radius);
         if (p.colour == strongest_colour) ++strongest;
       }
-    EXPECT_NEAR(largest, 0.5 * S.View_2D.Symbol_Size * S.View_2D.Plot_Scale, 1e-9);
-    EXPECT_GE(strongest, measured ? 1 : 4);  // (2 0 0) measured; its four equivalents calculated
+    ASSERT_GT(largest, 0.0);
+    if (measured) {
+      EXPECT_NEAR(largest, 0.5 * S.View_2D.Symbol_Size * S.View_2D.Plot_Scale, 1e-9);
+      EXPECT_GE(strongest, 1);  // (2 0 0)
+    } else {
+      EXPECT_NEAR(largest, smallest, 1e-9);
+    }
     fs::current_path(home);
   }
 }
