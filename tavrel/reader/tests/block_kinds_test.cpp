@@ -3,6 +3,7 @@
 // read again: the same model), one row per block kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -580,6 +581,31 @@ TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
   EXPECT_DOUBLE_EQ(J.Control.Max_Amplitude(1), 0.75);
   EXPECT_EQ(fixfmt::trimmed(J.Control.Further_Param_Name(98, 1)), "A1_GM1+");
   EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 98, 1), 51.0);
+}
+
+// A count above the 830 flags sets and marks only the flags there are; the reading then fails on
+// the missing amplitudes instead of writing past the flags.
+TEST_F(BlockValues, SymmetryModeCountBeyondTheFlags) {
+  auto& J = job::Job();
+  struct Row {
+    const char* line;
+    int first, rest;
+  };
+  const Row rows[] = {
+      {"A_MODES  900  900", 1, 1},
+      {"A_MODES  900 -900", 0, 0},
+      {"A_MODES  900  3 1 -850 900", 1, -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
+    read(replaced(case_named("symmetry_modes").text, "A_MODES    3    1 0 -1", r.line));
+    EXPECT_NE(J.Reader.Pcr_Error, 0);
+    const std::vector<int>& f = J.Control.Phase_Model_Data(1).Amp_Flags;
+    ASSERT_EQ(f.size(), 830u);
+    EXPECT_EQ(f.front(), r.first);
+    EXPECT_EQ(std::count(f.begin() + 1, f.end(), r.rest), 829);
+    Deallocate_Global_Arrays(J);
+  }
 }
 
 TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {
