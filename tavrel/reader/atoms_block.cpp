@@ -480,10 +480,10 @@ bool symmetry_modes(job::Refinement_Job& J, int p) {
     if (at != std::string::npos) {
       std::vector<double> x;
       J.Control.Max_Amplitude(p) = pcr::Read_Reals(low.substr(at + 13), 1, x) == 1 ? x[0] : 2.0;
-      J.Control.Phase_Flags(p).Mode_Limit_On = true;
+      J.Control.Phase_Flags(p).Max_Amp_Given = true;
       pcr::Debug_Echo(J, line);
     } else {
-      J.Control.Phase_Flags(p).Mode_Limit_On = false;
+      J.Control.Phase_Flags(p).Max_Amp_Given = false;
       pcr::Step_Back(J);
     }
   }

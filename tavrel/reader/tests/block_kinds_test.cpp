@@ -577,7 +577,7 @@ TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
   EXPECT_EQ(J.Control.Phase_Model_Data(1).Amp_Flags, (std::vector<int>{1, -1, -1, 0, -1, 1}));
   EXPECT_EQ(J.Control.Phase_Flags(1).Furth, 6);
   EXPECT_EQ(J.Control.Special_Refl_Base(1), 103);
-  EXPECT_TRUE(J.Control.Phase_Flags(1).Mode_Limit_On);
+  EXPECT_TRUE(J.Control.Phase_Flags(1).Max_Amp_Given);
   EXPECT_DOUBLE_EQ(J.Control.Max_Amplitude(1), 0.75);
   EXPECT_EQ(fixfmt::trimmed(J.Control.Further_Param_Name(98, 1)), "A1_GM1+");
   EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 98, 1), 51.0);
