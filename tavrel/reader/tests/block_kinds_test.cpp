@@ -583,6 +583,8 @@ TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
   EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 98, 1), 51.0);
 }
 
+int line_of(const std::string& text, const std::string& start);
+
 // A count above the 830 flags sets and marks only the flags there are; the reading then fails on
 // the missing amplitudes instead of writing past the flags.
 TEST_F(BlockValues, SymmetryModeCountBeyondTheFlags) {
@@ -606,6 +608,18 @@ TEST_F(BlockValues, SymmetryModeCountBeyondTheFlags) {
     EXPECT_EQ(std::count(f.begin() + 1, f.end(), r.rest), 829);
     Deallocate_Global_Arrays(J);
   }
+  // 704 amplitudes: the 704th line is read, then refused.
+  std::string lines;
+  for (int k = 4; k <= 704; ++k) lines += " A" + std::to_string(k) + " 0 0\n";
+  std::string t = replaced(case_named("symmetry_modes").text, "A_MODES    3    1 0 -1", "A_MODES  704");
+  t = replaced(t, "      A3_GM4+          0.030000       0.000000\n",
+               "      A3_GM4+          0.030000       0.000000\n" + lines);
+  read(t);
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  ASSERT_EQ(J.Reader.Pcr_Messages.size(), 2u);
+  EXPECT_EQ(J.Reader.Pcr_Messages.front(), " Too many amplitudes ! Maximum number:    703");
+  EXPECT_EQ(J.Reader.Pcr_Messages.back(),
+            " => Control file: job.pcr  line: " + std::to_string(line_of(t, " A704 ")));
 }
 
 TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {
@@ -939,6 +953,34 @@ TEST_F(BlockValues, BadFilesStopWithTheirMessages) {
       EXPECT_EQ(J.Reader.Pcr_Messages.front(), r.message) << r.name;
     }
     EXPECT_EQ(J.Reader.Pcr_Messages.back(), " => Control file: job.pcr  line: " + std::to_string(line_of(text, r.at))) << r.name;
+    Deallocate_Global_Arrays(J);
+  }
+}
+
+// A command block, opened and closed in any letter case, holds at most 20 lines; comment lines
+// in it are stored like the others.
+TEST_F(BlockValues, CommandBlockHoldsTwentyLines) {
+  auto& J = job::Job();
+  for (int notes : {16, 17}) {
+    SCOPED_TRACE(notes);
+    std::string extra;
+    for (int k = 1; k <= notes; ++k) extra += "!note" + std::to_string(k) + "\n";
+    std::string t = replaced(case_named("magnetic").text, "MAG_MERGE\n", "MAG_MERGE\n" + extra);
+    t = replaced(replaced(t, "COMMANDS\n", "   commands\n"), "END COMMANDS\n", "end\n");
+    read(t);
+    if (notes == 16) {
+      ASSERT_EQ(J.Reader.Pcr_Error, 0);
+      EXPECT_EQ(J.Control.Phase_Command_Count(1), 20);
+      EXPECT_EQ(J.Control.Phase_Command_Lines(19, 1), "!note16");
+      EXPECT_EQ(J.Control.Phase_Command_Lines(20, 1), "CONTENT Fe 4 O 6");
+      EXPECT_EQ(J.Reader.Mag_Merge(1), 1);
+    } else {
+      EXPECT_EQ(J.Reader.Pcr_Error, 100);
+      ASSERT_FALSE(J.Reader.Pcr_Messages.empty());
+      EXPECT_EQ(J.Reader.Pcr_Messages.front(), " Too many command lines for Phase:   1 # limited to:  20");
+      EXPECT_EQ(J.Reader.Pcr_Messages.back(),
+                " => Control file: job.pcr  line: " + std::to_string(line_of(t, "CONTENT")));
+    }
     Deallocate_Global_Arrays(J);
   }
 }
