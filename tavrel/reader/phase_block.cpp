@@ -474,7 +474,8 @@ void read_time_reversal(job::Refinement_Job& J, int p) {
   Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   ph.MagMat = 1;
   // Up to 49 symbols (48 operators and the inversion), 25 on a line: the lines are read until
-  // the count is reached.
+  // the count is reached, so that no operator after the 25th is left without its symbol (and
+  // with a zero magnetic matrix).
   const int n = std::min(ph.Nsym + (ph.Cen != 1 ? 1 : 0), 49);
   for (int k = 0; k < n;) {
     Fields f;

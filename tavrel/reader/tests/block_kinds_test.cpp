@@ -791,6 +791,20 @@ TEST_F(BlockValues, MagneticSymmetryBlocks) {
   EXPECT_EQ(J.Reader.Pcr_Messages.front(),
             " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  2 symmetry operators");
   EXPECT_EQ(J.Control.Time_Reversal_Used(1), 0);
+  // More symbols than a line of 25 holds: the next line gives the rest, and the last operator
+  // gets its own symbol.
+  Deallocate_Global_Arrays(J);
+  std::string first_line, second_line;
+  for (int k = 1; k <= 25; ++k) first_line += " 1";
+  for (int k = 26; k <= 48; ++k) second_line += k == 48 ? " -1" : " 1";
+  read(replaced(replaced(case_named("time_reversal").text, "P -1                Mag", "F d -3 m:1          Mag"),
+                "  1 -1\n", first_line + "\n" + second_line + "\n"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 48);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Cen, 1);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Time_Reversal[24], 1);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Time_Reversal[47], -1);
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[47][0], -std::abs(J.Reader.Sym_Op_Code(48, 1)));
   Deallocate_Global_Arrays(J);
   read(replaced(case_named("basis_functions").text, "BASR -1 0 0  0 -1 0", "BASR -1 0 0  0 -1"));
   EXPECT_EQ(J.Reader.Pcr_Messages.front(), " Error Reading BASR! ...less Basis Functions than asked. Phase:  1");
