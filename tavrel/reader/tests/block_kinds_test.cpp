@@ -585,6 +585,43 @@ TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
 
 int line_of(const std::string& text, const std::string& start);
 
+// A second symmetry-mode phase may have as many polarisation vectors as the first, not more.
+TEST_F(BlockValues, SymmetryModePhasesAfterTheFirst) {
+  auto& J = job::Job();
+  const std::string one = case_named("symmetry_modes").text;
+  const std::string phase = one.substr(head().size(), one.size() - head().size() - range_line.size());
+  const std::string two_phases =
+      head("   0   7   2   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   1");
+  const std::string vector2 = "   2  Pb      GM4+            0.000000  0.000000  0.100000    1.000000\n";
+  struct Row {
+    const char* name;
+    std::string second;
+    bool accepted;
+  };
+  const Row rows[] = {
+      {"as many", phase, true},
+      {"fewer", replaced(replaced(phase, vector2, ""), "V_MODES  2", "V_MODES  1"), true},
+      {"more", replaced(replaced(phase, vector2, vector2 + vector2), "V_MODES  2", "V_MODES  3"), false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string t = two_phases + phase + r.second + range_line;
+    read(t);
+    if (r.accepted) {
+      EXPECT_EQ(J.Reader.Pcr_Error, 0) << (J.Reader.Pcr_Messages.empty() ? "" : J.Reader.Pcr_Messages[0]);
+      EXPECT_EQ(J.Control.Phase_Flags(2).Furth, 3);
+    } else {
+      EXPECT_EQ(J.Reader.Pcr_Error, 100);
+      ASSERT_EQ(J.Reader.Pcr_Messages.size(), 3u);
+      EXPECT_EQ(J.Reader.Pcr_Messages[0],
+                " Allocation problem: The first phase must have the highest number of modes! ");
+      EXPECT_EQ(J.Reader.Pcr_Messages[1],
+                " Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n) ");
+    }
+    Deallocate_Global_Arrays(J);
+  }
+}
+
 // A count above the 830 flags sets and marks only the flags there are; the reading then fails on
 // the missing amplitudes instead of writing past the flags.
 TEST_F(BlockValues, SymmetryModeCountBeyondTheFlags) {
