@@ -449,7 +449,7 @@ void symmetry_modes(job::Refinement_Job& J, Out& out, int ph) {
                 .f(v.V[2], 10, 6).f(v.Coeff, 12, 6));
   out.put("! Amplitudes of Symmetry Modes  ");
   out.put(a_modes_line(m.Amp_Flags));
-  if (J.Control.Phase_Flags(ph).Mode_Limit_On) out.put(Line("Max_Amplitude ").f(J.Control.Max_Amplitude(ph), 9, 4));
+  if (J.Control.Phase_Flags(ph).Max_Amp_Given) out.put(Line("Max_Amplitude ").f(J.Control.Max_Amplitude(ph), 9, 4));
   for (int j = 1; j <= static_cast<int>(m.Amp_Flags.size()) && 97 + j <= MPAR; ++j)
     out.put(Line(fixfmt::pad("      " + fixfmt::pad(J.Control.Further_Param_Name(97 + j, ph), 14), 20))
                 .f(J.Control.Phase_Pattern_Params.Value(ph, 97 + j, 1), 14, 6)

@@ -258,7 +258,7 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
 
   // 2. Amplitudes of mode and TLS phases, with the first pattern of the phase.
   if (fl.Furth > 0 && p == first_pattern(J, ph)) {
-    if (fl.Mode_Limit_On) {
+    if (fl.Max_Amp_Given) {
       const double lim = J.Control.Max_Amplitude(ph);
       for (int j = 98; j <= std::min(97 + fl.Furth, MPAR); ++j) {
         s.value(j) = std::clamp(s.value(j), -lim, lim);

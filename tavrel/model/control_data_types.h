@@ -150,7 +150,7 @@ struct Phase_Flags_Type {
   int Mag_Dom_Index = 0;            // index of the phase's magnetic-domain record (MAGDOM)
   int Size_Model = 0, Strain_Model = 0;
   int N_Twins = 0;                  // number of twin domains
-  bool Mode_Limit_On = false;       // symmetry-mode limit switch
+  bool Max_Amp_Given = false;       // symmetry-mode limit switch
   double Mode_Limit = 0.0;
   int Moment_Kind = 0;              // 0..4, set when the codes are decoded
   int Excluded = 0;                 // 1: the phase is left out of every listing

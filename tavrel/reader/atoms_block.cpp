@@ -449,8 +449,11 @@ bool symmetry_modes(job::Refinement_Job& J, int p) {
   for (int k = 0; k < listed; ++k) read[static_cast<std::size_t>(k)] = flags[static_cast<std::size_t>(k)] = f.i(2 + k);
   if (std::all_of(flags.begin(), flags.end(), [](int v) { return v == 0; })) flags[0] = -3;
   const int v = flags[0];
+  // An Amp_Count above the 830 flags (refused later as too many amplitudes) must not write past
+  // the flag array: the flags set here and the amplitudes marked below stop at its end.
+  const int held = std::clamp(n, 0, 830);
   auto set = [&](int val) {
-    for (int k = 0; k < n; ++k) flags[static_cast<std::size_t>(k)] = val;
+    for (int k = 0; k < held; ++k) flags[static_cast<std::size_t>(k)] = val;
   };
   if (std::abs(v) <= 2) {
   } else if (v == n) {
@@ -464,12 +467,12 @@ bool symmetry_modes(job::Refinement_Job& J, int p) {
     if (v > 0)
       for (int k = 1; k <= v && k < 830; ++k) {
         const int w = read[static_cast<std::size_t>(k)];
-        if (w != 0 && std::abs(w) <= n) flags[static_cast<std::size_t>(std::abs(w) - 1)] = w > 0 ? 1 : 0;
+        if (w != 0 && std::abs(w) <= held) flags[static_cast<std::size_t>(std::abs(w) - 1)] = w > 0 ? 1 : 0;
       }
   }
   J.Reader.Amp_Count(p) = n;
   J.Control.Phase_Flags(p).Furth = n;
-  m.Amp_Flags.assign(flags.begin(), flags.begin() + std::clamp(n, 0, 830));
+  m.Amp_Flags.assign(flags.begin(), flags.begin() + held);
   std::string line;
   if (pcr::Read_Line(J, line)) {
     const std::string low = KSX_String_Utilities::l_case(line.substr(0, std::min<std::size_t>(80, line.size())));
@@ -477,10 +480,10 @@ bool symmetry_modes(job::Refinement_Job& J, int p) {
     if (at != std::string::npos) {
       std::vector<double> x;
       J.Control.Max_Amplitude(p) = pcr::Read_Reals(low.substr(at + 13), 1, x) == 1 ? x[0] : 2.0;
-      J.Control.Phase_Flags(p).Mode_Limit_On = true;
+      J.Control.Phase_Flags(p).Max_Amp_Given = true;
       pcr::Debug_Echo(J, line);
     } else {
-      J.Control.Phase_Flags(p).Mode_Limit_On = false;
+      J.Control.Phase_Flags(p).Max_Amp_Given = false;
       pcr::Step_Back(J);
     }
   }

@@ -203,7 +203,6 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
     }
     if (!pcr::Find_Fmt(J, std::string(static_cast<std::size_t>(J.Control.Num_Patterns), 'i'), f)) return;
     for (int i = 1; i <= J.Control.Num_Patterns; ++i) J.Control.Contributes(p, i) = f.i(i - 1);
-    bool first = true;
     for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
       if (J.Control.Contributes(p, i) == 0) continue;
       if (!pcr::Find_Fmt(J, "iiiii", f)) return;
@@ -212,14 +211,13 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
       J.Control.Jtyp(p, i) = J.Control.Job(i);
       J.Control.Nsp_Ref(p, i) = f.i(3);
       J.Control.Ph_Shift(p, i) = f.i(4);
-      if (first && std::abs(ph.Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Irf(p, i) == 0 && J.Control.Job(i) >= 2) {
+      if (std::abs(ph.Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Irf(p, i) == 0 && J.Control.Job(i) >= 2) {
         pcr::Content_Error(J,
             {"  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
                  i2(p) + " and pattern #" + i2(i),
              "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! "});
         return;
       }
-      first = false;
       if (!pcr::Find_Fmt(J, "fffffff", f)) return;
       for (int c = 1; c <= 3; ++c) J.Reader.Pref_Axis(p, i, 1, c) = f.f(c - 1);
       J.Reader.Brind(p, i) = f.f(3);
@@ -476,7 +474,8 @@ void read_time_reversal(job::Refinement_Job& J, int p) {
   Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   ph.MagMat = 1;
   // Up to 49 symbols (48 operators and the inversion), 25 on a line: the lines are read until
-  // the count is reached.
+  // the count is reached, so that no operator after the 25th is left without its symbol (and
+  // with a zero magnetic matrix).
   const int n = std::min(ph.Nsym + (ph.Cen != 1 ? 1 : 0), 49);
   for (int k = 0; k < n;) {
     Fields f;

@@ -220,7 +220,8 @@ void Apply_Hkl_File_Space_Group(job::Refinement_Job& J, int p, std::string& symb
     if (semi == npos) continue;
     std::string theirs = pcr::Trim(line.substr(colon + 1, semi - colon - 1));
     for (std::size_t k; (k = theirs.find("  ")) != npos;) theirs.erase(k, 1);
-    // Another group, also one whose symbol holds this one ("P 21" and "P 2"), is the file's.
+    // Another group, also one whose symbol holds this one ("P 21" and "P 2"), is the file's:
+    // keeping "P 2" because it occurs in "P 21" would refine the intensities in the wrong group.
     if (!theirs.empty() && theirs != own) symbol = own = theirs.substr(0, 20);
   }
 }

@@ -239,7 +239,7 @@ void Write_Codeword_Listing(job::Refinement_Job& J, int ph, int p) {
         lst("  " + fixfmt::pad(J.Control.Further_Param_Name(97 + i, ph), 14) + F(x.value(97 + i), 12, 4) +
             F(x.code(97 + i), 12, 4));
     } else if (std::abs(f.Jbt) == Jbt_Symmetry_Modes) {
-      if (!f.Mode_Limit_On) {
+      if (!f.Max_Amp_Given) {
         lst(" => Amplitudes of symmetry modes not constrained ");
       } else {
         const double L = f.Mode_Limit;

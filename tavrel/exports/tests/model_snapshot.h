@@ -88,8 +88,8 @@ inline void snapshot_phase_blocks(Model_Snapshot& s, int ph) {
                                                    {"Save_Mag_Strf", J.Reader.Save_Mag_Strf(ph)},
                                                    {"Content_Given", J.Reader.Content_Given(ph)},
                                                    {"Mag_Dom_Index", f.Mag_Dom_Index}, {"Ext_Model", f.Ext_Model},
-                                                   {"Mode_Limit_On", f.Mode_Limit_On ? 1.0 : 0.0},
-                                                   {"Max_Amplitude", f.Mode_Limit_On ? J.Control.Max_Amplitude(ph) : 0.0},
+                                                   {"Max_Amp_Given", f.Max_Amp_Given ? 1.0 : 0.0},
+                                                   {"Max_Amplitude", f.Max_Amp_Given ? J.Control.Max_Amplitude(ph) : 0.0},
                                                    {"Last_Further_Slot", J.Control.Special_Refl_Base(ph)}})
     num(at(k, {ph}), v);
   for (int s2 = 98; s2 <= std::min(J.Control.Special_Refl_Base(ph), MPAR); ++s2)

@@ -3,6 +3,7 @@
 // read again: the same model), one row per block kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -576,10 +577,86 @@ TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
   EXPECT_EQ(J.Control.Phase_Model_Data(1).Amp_Flags, (std::vector<int>{1, -1, -1, 0, -1, 1}));
   EXPECT_EQ(J.Control.Phase_Flags(1).Furth, 6);
   EXPECT_EQ(J.Control.Special_Refl_Base(1), 103);
-  EXPECT_TRUE(J.Control.Phase_Flags(1).Mode_Limit_On);
+  EXPECT_TRUE(J.Control.Phase_Flags(1).Max_Amp_Given);
   EXPECT_DOUBLE_EQ(J.Control.Max_Amplitude(1), 0.75);
   EXPECT_EQ(fixfmt::trimmed(J.Control.Further_Param_Name(98, 1)), "A1_GM1+");
   EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 98, 1), 51.0);
+}
+
+int line_of(const std::string& text, const std::string& start);
+
+// A second symmetry-mode phase may have as many polarisation vectors as the first, not more.
+TEST_F(BlockValues, SymmetryModePhasesAfterTheFirst) {
+  auto& J = job::Job();
+  const std::string one = case_named("symmetry_modes").text;
+  const std::string phase = one.substr(head().size(), one.size() - head().size() - range_line.size());
+  const std::string two_phases =
+      head("   0   7   2   0   1   0   0   0   0   0   0   0   0   0   0   0   0   0   1");
+  const std::string vector2 = "   2  Pb      GM4+            0.000000  0.000000  0.100000    1.000000\n";
+  struct Row {
+    const char* name;
+    std::string second;
+    bool accepted;
+  };
+  const Row rows[] = {
+      {"as many", phase, true},
+      {"fewer", replaced(replaced(phase, vector2, ""), "V_MODES  2", "V_MODES  1"), true},
+      {"more", replaced(replaced(phase, vector2, vector2 + vector2), "V_MODES  2", "V_MODES  3"), false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    const std::string t = two_phases + phase + r.second + range_line;
+    read(t);
+    if (r.accepted) {
+      EXPECT_EQ(J.Reader.Pcr_Error, 0) << (J.Reader.Pcr_Messages.empty() ? "" : J.Reader.Pcr_Messages[0]);
+      EXPECT_EQ(J.Control.Phase_Flags(2).Furth, 3);
+    } else {
+      EXPECT_EQ(J.Reader.Pcr_Error, 100);
+      ASSERT_EQ(J.Reader.Pcr_Messages.size(), 3u);
+      EXPECT_EQ(J.Reader.Pcr_Messages[0],
+                " Allocation problem: The first phase must have the highest number of modes! ");
+      EXPECT_EQ(J.Reader.Pcr_Messages[1],
+                " Change the order of phases in order to have N_vector_modes(Phase-1) > N_vector_modes(Phase-n) ");
+    }
+    Deallocate_Global_Arrays(J);
+  }
+}
+
+// A count above the 830 flags sets and marks only the flags there are; the reading then fails on
+// the missing amplitudes instead of writing past the flags.
+TEST_F(BlockValues, SymmetryModeCountBeyondTheFlags) {
+  auto& J = job::Job();
+  struct Row {
+    const char* line;
+    int first, rest;
+  };
+  const Row rows[] = {
+      {"A_MODES  900  900", 1, 1},
+      {"A_MODES  900 -900", 0, 0},
+      {"A_MODES  900  3 1 -850 900", 1, -1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.line);
+    read(replaced(case_named("symmetry_modes").text, "A_MODES    3    1 0 -1", r.line));
+    EXPECT_NE(J.Reader.Pcr_Error, 0);
+    const std::vector<int>& f = J.Control.Phase_Model_Data(1).Amp_Flags;
+    ASSERT_EQ(f.size(), 830u);
+    EXPECT_EQ(f.front(), r.first);
+    EXPECT_EQ(std::count(f.begin() + 1, f.end(), r.rest), 829);
+    Deallocate_Global_Arrays(J);
+  }
+  // 704 amplitudes: the 704th line is read, then refused.
+  std::string lines;
+  for (int k = 4; k <= 704; ++k) lines += " A" + std::to_string(k) + " 0 0\n";
+  std::string t = replaced(case_named("symmetry_modes").text, "A_MODES    3    1 0 -1", "A_MODES  704");
+  t = replaced(t, "      A3_GM4+          0.030000       0.000000\n",
+               "      A3_GM4+          0.030000       0.000000\n" + lines);
+  read(t);
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  ASSERT_EQ(J.Reader.Pcr_Messages.size(), 2u);
+  EXPECT_EQ(J.Reader.Pcr_Messages.front(), " Too many amplitudes ! Maximum number:    703");
+  EXPECT_EQ(J.Reader.Pcr_Messages.back(),
+            " => Control file: job.pcr  line: " + std::to_string(line_of(t, " A704 ")));
 }
 
 TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {
@@ -751,6 +828,20 @@ TEST_F(BlockValues, MagneticSymmetryBlocks) {
   EXPECT_EQ(J.Reader.Pcr_Messages.front(),
             " Error Reading time reversal symbols! ...please provide +1 or -1 for the first  2 symmetry operators");
   EXPECT_EQ(J.Control.Time_Reversal_Used(1), 0);
+  // More symbols than a line of 25 holds: the next line gives the rest, and the last operator
+  // gets its own symbol.
+  Deallocate_Global_Arrays(J);
+  std::string first_line, second_line;
+  for (int k = 1; k <= 25; ++k) first_line += " 1";
+  for (int k = 26; k <= 48; ++k) second_line += k == 48 ? " -1" : " 1";
+  read(replaced(replaced(case_named("time_reversal").text, "P -1                Mag", "F d -3 m:1          Mag"),
+                "  1 -1\n", first_line + "\n" + second_line + "\n"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 48);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Cen, 1);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Time_Reversal[24], 1);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Time_Reversal[47], -1);
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[47][0], -std::abs(J.Reader.Sym_Op_Code(48, 1)));
   Deallocate_Global_Arrays(J);
   read(replaced(case_named("basis_functions").text, "BASR -1 0 0  0 -1 0", "BASR -1 0 0  0 -1"));
   EXPECT_EQ(J.Reader.Pcr_Messages.front(), " Error Reading BASR! ...less Basis Functions than asked. Phase:  1");
@@ -913,6 +1004,34 @@ TEST_F(BlockValues, BadFilesStopWithTheirMessages) {
       EXPECT_EQ(J.Reader.Pcr_Messages.front(), r.message) << r.name;
     }
     EXPECT_EQ(J.Reader.Pcr_Messages.back(), " => Control file: job.pcr  line: " + std::to_string(line_of(text, r.at))) << r.name;
+    Deallocate_Global_Arrays(J);
+  }
+}
+
+// A command block, opened and closed in any letter case, holds at most 20 lines; comment lines
+// in it are stored like the others.
+TEST_F(BlockValues, CommandBlockHoldsTwentyLines) {
+  auto& J = job::Job();
+  for (int notes : {16, 17}) {
+    SCOPED_TRACE(notes);
+    std::string extra;
+    for (int k = 1; k <= notes; ++k) extra += "!note" + std::to_string(k) + "\n";
+    std::string t = replaced(case_named("magnetic").text, "MAG_MERGE\n", "MAG_MERGE\n" + extra);
+    t = replaced(replaced(t, "COMMANDS\n", "   commands\n"), "END COMMANDS\n", "end\n");
+    read(t);
+    if (notes == 16) {
+      ASSERT_EQ(J.Reader.Pcr_Error, 0);
+      EXPECT_EQ(J.Control.Phase_Command_Count(1), 20);
+      EXPECT_EQ(J.Control.Phase_Command_Lines(19, 1), "!note16");
+      EXPECT_EQ(J.Control.Phase_Command_Lines(20, 1), "CONTENT Fe 4 O 6");
+      EXPECT_EQ(J.Reader.Mag_Merge(1), 1);
+    } else {
+      EXPECT_EQ(J.Reader.Pcr_Error, 100);
+      ASSERT_FALSE(J.Reader.Pcr_Messages.empty());
+      EXPECT_EQ(J.Reader.Pcr_Messages.front(), " Too many command lines for Phase:   1 # limited to:  20");
+      EXPECT_EQ(J.Reader.Pcr_Messages.back(),
+                " => Control file: job.pcr  line: " + std::to_string(line_of(t, "CONTENT")));
+    }
     Deallocate_Global_Arrays(J);
   }
 }

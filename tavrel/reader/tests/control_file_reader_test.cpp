@@ -628,3 +628,53 @@ TEST_F(ReaderTest, RangeLineNamingAMissingPatternPlotsTheFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string with(std::string text, const std::string& from, const std::string& to) {
+  const std::size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// Profile matching without intensities is refused for every pattern the phase contributes to,
+// the later ones too; the message names the pattern.
+TEST_F(ReaderTest, ProfileMatchingWithoutIntensitiesIsRefusedInAnyPattern) {
+  auto& J = job::Job();
+  tavrel::testing::write_file("neutrons.dat", "");
+  tavrel::testing::write_file("xrays.dat", "");
+  std::string t = fixture("pbso4_two_patterns.pcr");
+  t = with(t, "   1   0   0   0   0   0   0      1213.04", "   1   0   0   2   0   0   0      1213.04");
+  t = with(t, " 1 0\n", " 1 1\n");
+  const std::string p1 = "  0.000  0.000  0.000  0.0000  0.0000  0.0000  0.0000\n";
+  struct Row {
+    const char* name;
+    const char* job1;
+    const char* job2;
+    const char* says;  // empty: accepted
+  };
+  const Row rows[] = {
+      {"second pattern calculated", "   1", "   2", " and pattern # 2"},
+      {"first pattern calculated", "   2", "   0", " and pattern # 1"},
+      {"no pattern calculated", "   1", "   0", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::string c = with(t, "   1   5   3   0   0   0   3", std::string(r.job1) + "   5   3   0   0   0   3");
+    c = with(c, "   0   7  -5   1", std::string(r.job2) + "   7  -5   1");
+    c = with(c, p1, p1 + "   0   7   0      0      0\n" + p1);
+    read(c);
+    const std::string all = all_messages();
+    if (*r.says == '\0') {
+      EXPECT_EQ(all.find("without atoms"), std::string::npos) << all;
+      continue;
+    }
+    EXPECT_EQ(J.Reader.Pcr_Error, 100);
+    EXPECT_NE(all.find("  ERROR: You are trying to perform a calculation of intensities without atoms for phase  1" +
+                       std::string(r.says) + "\n  Introduce atoms"),
+              std::string::npos)
+        << all;
+  }
+}
+
+}  // namespace

@@ -250,7 +250,7 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
   J.Control.Phase_Flags(1).N_Domains = 0;
   J.Control.Phase_Flags(1).Jbt = 6;
   J.Control.Phase_Flags(1).Furth = 2;
-  J.Control.Phase_Flags(1).Mode_Limit_On = true;
+  J.Control.Phase_Flags(1).Max_Amp_Given = true;
   J.Control.Phase_Flags(1).Mode_Limit = 0.5;
   J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.8;
   J.Control.Phase_Pattern_Params.Value(1, 99, 1) = -0.7;
