@@ -890,6 +890,7 @@ void lecture_fichier_gvl(Graviel_Job& G) { read_gvl_checked(G); }
 
 void open_gvl_file(Graviel_Job& G) {
   if (G.Plot_State.log_file) write_log_file(G, "> Open a Graviel file:");
+  call_reinitialisation(G);
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a template file:", "Graviel file|*.gvl", G.Plot_State.data_directory);
   if (!chosen) return;
@@ -897,23 +898,19 @@ void open_gvl_file(Graviel_Job& G) {
     write_log_file(G, " ");
     write_log_file(G, "file name: " + *chosen);
   }
-  const std::string keep = G.Plot_State.current_file_name;
   G.Plot_State.current_file_name = *chosen;
   G.Plot_Files.gvz_error_line = 0;
-  // The file is checked whole before the reset, so that a damaged one leaves the plot shown.
   const std::optional<Gvl_State> read = read_gvl_checked(G);
   if (!read) {
-    G.Plot_State.current_file_name = keep;
     std::string bare = *chosen, folder;
     get_name_directory(*chosen, bare, folder);
-    std::string text = "! Error reading the " + bare + " file: " + trim(G.Plot_Files.message_line) + " line !";
-    if (G.Plot_Files.gvz_error_line > 0) text += " (line " + std::to_string(G.Plot_Files.gvz_error_line) + ": " + G.Plot_Files.gvz_error_text + ")";
+    const std::string text = "! Error reading the " + bare + " file: " + trim(G.Plot_Files.message_line) + " line !";
     G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
-    G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0;
+    G.Plot_Files.fichier_gvl = false;
+    G.Plot_State.fichier_tampon = false;
     return;
   }
   const Gvl_State g = *read;
-  call_reinitialisation(G);
   G.Plot_State.scroll_name.gvl = *chosen;
   G.Plot_Files.fichier_gvl = true;
   for (const auto& [format, name] : g.files) {

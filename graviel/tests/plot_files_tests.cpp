@@ -486,7 +486,7 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   EXPECT_NEAR(G.Text_Fonts.legend_Y.position_X, 0.071, 1e-9);
   EXPECT_NEAR(G.Plot_Driver.frame_width_set, 0.65, 1e-9);
   EXPECT_DOUBLE_EQ(G.Plot_Series.total_shift_y, 10.0);
-  // A damaged one names its line and leaves the plot.
+  // A damaged one: the plot is reset first, the box quotes the offending line.
   std::string text = text_of(dir / "state.gvl");
   text.replace(text.find("[Shifts and offsets]: "), 22, "[Shifts and offsets]: x ");
   graviel_test::write_file(dir / "bad.gvl", text);
@@ -495,9 +495,10 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   rw_control(G, 111);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0].rfind("! Error reading the bad.gvl file: [Shifts and offsets]: x ", 0), 0u);
-  EXPECT_NE(graviel_test::box_texts()[0].find("(line 6: bad shift or offset \"x\")"), std::string::npos);
-  EXPECT_EQ(G.Plot_State.Npat, 2);
-  // A data file that is gone: refused before the reset.
+  EXPECT_EQ(graviel_test::box_texts()[0].substr(graviel_test::box_texts()[0].size() - 7), " line !");
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_FALSE(G.Plot_Files.fichier_gvl);
+  // A data file that is gone: the box quotes its line.
   text = text_of(dir / "state.gvl");
   text.replace(text.find("b.xy"), 4, "gone.xy");
   graviel_test::write_file(dir / "gone.gvl", text);
@@ -505,9 +506,13 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   load_two(G, dir);
   rw_control(G, 111);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
-  EXPECT_NE(graviel_test::box_texts()[0].find("(line 5: the data file " + (dir / "gone.xy").string() + " does not exist)"),
-            std::string::npos);
-  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_NE(graviel_test::box_texts()[0].find("gone.xy line !"), std::string::npos) << graviel_test::box_texts()[0];
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  // A cancelled file dialog leaves the plot reset.
+  begin(G, Script().cancel_file());
+  load_two(G, dir);
+  rw_control(G, 111);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
 // ---- Writers and exports of the File menu ----
