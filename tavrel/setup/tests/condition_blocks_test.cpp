@@ -333,6 +333,10 @@ TEST_F(Setup_Job, MagneticDomainsStartTheDomainFile) {
   const std::vector<std::string> l = lines_of(read_file("job_mdom.hkl"));
   ASSERT_FALSE(l.empty());
   EXPECT_EQ(l.back(), std::string(31, ' ') + "      D: 1      D: 2     Ch: 1     Ch: 2");
+  // The heading block: three blanks, the rule, the heading, the rule, the labels.
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[l.size() - 5], "   ");
+  EXPECT_EQ(l[l.size() - 4], "  " + std::string(85, '='));
   EXPECT_TRUE(contains(read_file("job_mdom.hkl"), "  => Chirality domains are included for this phase"));
 }
 
@@ -355,6 +359,11 @@ TEST_F(Setup_Job, SymmetryModesReportVectorsOfMissingAtoms) {
     warnings += contains(l, "W A R N I N G! The atom label pb is not in the asymmetric unit!");
   EXPECT_EQ(warnings, 2);
   EXPECT_TRUE(contains(listing(), "       Number of independent modes:    1"));
+  // A phase of Jbt = -6 gets no mode listing.
+  const std::size_t before = listing().size();
+  J.Control.Phase_Flags(1).Jbt = -6;
+  setup::Write_Symmetry_Modes(J, 1);
+  EXPECT_EQ(listing().size(), before);
 }
 
 // The limits of a parameter driving a rigid-body angle go to radians with the angle, in a
@@ -660,6 +669,17 @@ TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
   setup::Write_Pattern_Coefficients(J, 1);
   EXPECT_EQ(count(" => Microabsorption parameters P0,Cp,Tau:"), 1);
   EXPECT_EQ(count("    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"), 1);
+  // The twelve-term polynomial: coefficients 7 to 12 on a line of their own (G15.6), then
+  // their codes (F12.2).
+  J.Control.Nba(1) = 3;
+  J.Control.Nba_Sign(1) = -1;
+  for (int k = 20; k <= 25; ++k) {
+    J.Control.Pattern_Params.Value(k, 1) = 1.5 * (k - 19);
+    J.Control.Pattern_Params.Code(k, 1) = 10.0 * k + 1.0;
+  }
+  setup::Write_Pattern_Coefficients(J, 1);
+  EXPECT_TRUE(has_line("    1.50000        3.00000        4.50000        6.00000        7.50000        9.00000"));
+  EXPECT_TRUE(has_line("      201.00      211.00      221.00      231.00      241.00      251.00"));
 }
 
 TEST_F(Setup_Job, PolynomialOriginFitsEveryAbscissa) {

@@ -157,6 +157,50 @@ TEST_F(Setup_Job, ProfileBlockListsCellAndVolumeAndFixesScaleOfProfileMatching) 
   EXPECT_TRUE(J.Setup.Codes_Changed);
 }
 
+// The shift model of the phase: its description, parameters, axis and conditions by ModS, and
+// the count of conditions with no hkl multiplier.
+TEST_F(Setup_Job, ShiftModelTextsByModel) {
+  auto& J = job::Job();
+  auto count = [&](const std::string& part) {
+    int n = 0;
+    for (const std::string& l : listing_lines()) n += l.find(part) != std::string::npos;
+    return n;
+  };
+  struct Row {
+    int mods;
+    const char* first;        // the line after the model number ("" none)
+    int axis, conditions, sorry;
+  };
+  const std::vector<Row> rows = {
+      {0, "", 0, 0, 0},
+      {1, " => Uniaxial shifts along a direction [S1,S2,S3] ", 1, 0, 0},
+      {-1, " => Uniaxial shifts along a direction [S1,S2,S3] ", 1, 0, 0},
+      {2, " =>  Shift of Bragg reflections of the form (Ishif= 2): ", 0, 0, 0},
+      {-2, " =>  Shifts of Bragg reflections according to the expressions: ", 0, 2, 0},
+      {-10, " =>  Shifts of Bragg reflections according to the expressions: ", 0, 10, 0},
+      {3, " ==> Sorry, no shift model available!   3", 0, 0, 1},
+      {-102, " =>  Shifts of Bragg reflections according to the expressions: ", 0, 10, 0},
+  };
+  for (int i = 1; i <= 10; ++i) J.Reader.Shift_Conditions(1, i, 1) = i == 2 ? 0 : 1;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.mods);
+    file_units::close(Unit::Listing);
+    file_units::open(Unit::Listing, (scratch_.path() / "job.out").string(), file_units::Mode::Write);
+    J.Control.ModS(1) = r.mods;
+    J.Setup.Zero_Multiplier_Shifts(1) = 7;
+    setup::Write_Phase_Profile(J, 1);
+    const std::string head = " => The " + fixfmt::I(r.mods, 2) + "th model for hkl-dependent Shift is used";
+    EXPECT_EQ(count(head), r.mods == 0 ? 0 : 1);
+    EXPECT_EQ(count(" => Shift parameters: "), r.mods == 0 ? 0 : 1);
+    if (r.first[0] != 0) EXPECT_TRUE(has_line(std::string(fixfmt::trim_right(r.first))));
+    EXPECT_EQ(count(" => Shift-cos(1) or Shift-sin(-1) axis: "), r.axis);
+    EXPECT_EQ(count("   Shift-param:"), r.conditions);
+    EXPECT_EQ(count("Sorry"), r.sorry);
+    // Condition 2 has no multiplier of h, k or l.
+    EXPECT_EQ(J.Setup.Zero_Multiplier_Shifts(1), r.conditions >= 2 ? 1 : 7);
+  }
+}
+
 // A time-of-flight bank with a cylinder absorption model gets the coefficients of its
 // sin(theta), half of parameter 9 (2 sin(theta) = 1: c1 = 1.7133 - 0.0368 / 4, c3 = 1.697653);
 // other models and 2theta patterns leave them alone.
