@@ -148,9 +148,12 @@ void Calc_LP_Absorption(job::Refinement_Job& J, int phase, int pattern, double v
   // Polarisation.
   const double K = J.Control.Rpolarz(p), M = J.Control.Cthm(p);
   const double Q = (1.0 - 2.0 * s2) * (1.0 - 2.0 * s2);
-  if (J.Reflections.Polarisation_Switch(p) == 4) {
+  if (!(job == 0 || (job == 2 && ilo != -1))) {
+    // No polarisation factor for neutron or electron data, nor for an X-ray calculation whose
+    // profile is already corrected (Ilo -1).
+  } else if (J.Reflections.Polarisation_Switch(p) == 4) {
     F *= (1.0 - K) + K * Q;
-  } else if (job == 0 || (job == 2 && ilo != -1)) {
+  } else {
     switch (ilo) {
       case 0: case 1: case 6: F *= a * (1.0 + M * Q); break;
       case 2: case 4: {
