@@ -321,7 +321,7 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
       if (J.Control.LowT(1, p) <= t1 && t1 < J.Control.HighT(1, p)) t1 = J.Control.HighT(1, p);
       if (J.Control.LowT(nex, p) < t2 && t2 <= J.Control.HighT(nex, p)) t2 = J.Control.LowT(nex, p);
     }
-    if (std::fabs(J.Control.Range_Th2(p) - J.Control.Range_Th1(p)) < 0.01 * J.Control.Thmax(p)) {
+    if (J.Control.Range_Th2(p) - J.Control.Range_Th1(p) < 0.01 * J.Control.Thmax(p)) {
       J.Control.Range_Th1(p) = t1;
       J.Control.Range_Th2(p) = t2;
     }

@@ -224,6 +224,35 @@ TEST_F(Setup_Job, TimeOfFlightBankGetsItsCylinderAbsorptionCoefficients) {
   }
 }
 
+// The reflection range of a pattern within its measured range 10..120: limits closer than
+// 1.2 (upper minus lower, so also reversed ones) take the measured range, the others are
+// clamped into it.
+TEST_F(Setup_Job, ReflectionRangeWithinTheMeasuredRange) {
+  auto& J = job::Job();
+  J.Control.Irf(1, 1) = 0;
+  J.Control.Pattern_Flag(1) = 0;
+  J.Control.Phase_Flags(1).Jbt = 3;
+  J.Control.Phase_Refl_Count(1, 1) = 0;
+  J.Control.Thmin(1) = 10.0;
+  J.Control.Thmax(1) = 120.0;
+  struct Row {
+    double th1, th2, want1, want2;
+  };
+  for (const Row& r : std::vector<Row>{{0.0, 0.0, 10.0, 120.0},
+                                       {10.0, 10.5, 10.0, 120.0},
+                                       {100.0, 10.0, 10.0, 120.0},
+                                       {20.0, 80.0, 20.0, 80.0},
+                                       {5.0, 130.0, 10.0, 120.0},
+                                       {-3.0, 90.0, 10.0, 90.0}}) {
+    SCOPED_TRACE(::testing::Message() << r.th1 << " " << r.th2);
+    J.Control.Range_Th1(1) = r.th1;
+    J.Control.Range_Th2(1) = r.th2;
+    setup::Prepare_Phase_Reflections(J, 1);
+    EXPECT_EQ(J.Control.Range_Th1(1), r.want1);
+    EXPECT_EQ(J.Control.Range_Th2(1), r.want2);
+  }
+}
+
 TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
   auto& J = job::Job();
   // The reflections as the generator leaves them: 3 of phase 1.
