@@ -84,6 +84,26 @@ bool Calc_Peak_FWHM(job::Refinement_Job& J, int r, int m, int& neg_gauss, int& n
   return true;
 }
 
+void Set_Cell_Limits(job::Refinement_Job& J) {
+  const int nlim = std::min<int>(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size()));
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Pattern_Flag(p) != 1) continue;
+    for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
+      const Phase_Model_Data_Type& m = J.Control.Phase_Model_Data(ph);
+      if (!m.Cell_Limits_Saved) continue;
+      for (int e = 1; e <= nlim; ++e) {
+        const int n = J.Arrays.ILI(e);
+        if (n < 1 || n > static_cast<int>(J.Arrays.VLIM1.size())) continue;
+        for (int k = 1; k <= 6; ++k)
+          if (J.Control.Phase_Pattern_Params.Num(ph, 5 + k, p) == n) {
+            J.Arrays.VLIM1(n) = m.Saved_Cell_Limits[static_cast<std::size_t>(k - 1)][0];
+            J.Arrays.VLIM2(n) = m.Saved_Cell_Limits[static_cast<std::size_t>(k - 1)][1];
+          }
+      }
+    }
+  }
+}
+
 void TCH_PV_Params(int mode, double HG, double HL, double& H, double& q, double* eta,
                    double* dH_dHG, double* dH_dHL, double* deta_dq) {
   switch (mode) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tavrel/setup/tests/setup_fixture.h"
+#include "tavrel/reflections/peak_widths.h"
 #include "tavrel/setup_listings/setup_listings.h"
 
 namespace tavrel::testing {
@@ -66,6 +67,12 @@ TEST_F(Setup_Job, CellLimitsBecomeLimitsOfTheMetricCoefficients) {
   EXPECT_LT(J.Arrays.VLIM1(3), J.Arrays.VLIM2(3));
   EXPECT_NEAR(std::min(2 * lo.GR[0][2], 2 * hi.GR[0][2]), J.Arrays.VLIM1(3), 1e-12);
   EXPECT_EQ(J.Control.Phase_Model_Data(1).Saved_Cell_Limits[0][1], 10.1);  // phase 1 keeps its values
+  // The stored limits go back onto the parameters of the cell coefficients.
+  Set_Cell_Limits(J);
+  EXPECT_EQ(J.Arrays.VLIM1(2), 6.9);
+  EXPECT_EQ(J.Arrays.VLIM2(2), 7.1);
+  EXPECT_EQ(J.Arrays.VLIM1(3), 95.0);
+  EXPECT_EQ(J.Arrays.VLIM2(3), 105.0);
 }
 
 TEST_F(Setup_Job, CalculationModesOfThePhasesTakingPart) {
