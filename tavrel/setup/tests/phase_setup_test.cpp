@@ -201,6 +201,49 @@ TEST_F(Setup_Job, ShiftModelTextsByModel) {
   }
 }
 
+// Propagation vectors of the phase: in a list augmented with [-K] the second half drops a
+// vector equivalent to its own negative ((1/2, 0, 0) in a P lattice); a plain list drops none.
+TEST_F(Setup_Job, PropagationVectorsAndTheRedundantMinusK) {
+  auto& J = job::Job();
+  struct Row {
+    int n;
+    const char* mark;
+    std::vector<int> used;
+    const char* count_line;
+  };
+  const std::vector<Row> rows = {
+      {3, "Y", {1, 0, 0}, " => Number of propagation vectors [K]+[-K] =   3 -> The effective number may be lower if some Ks are equivalent to -K"},
+      {1, "Y", {0}, " => Number of propagation vectors [K]+[-K] =   1 -> The effective number may be lower if some Ks are equivalent to -K"},
+      {2, "N", {1, 1}, " => Number of propagation vectors [K] =   2"},
+      {0, "Y", {}, ""},
+  };
+  auto& V = J.Control.Prop_Vectors;
+  for (int j = 1; j <= 3; ++j) {
+    V.Value(1, j, 1) = 0.5;
+    V.Value(2, j, 1) = V.Value(3, j, 1) = 0.0;
+  }
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.n << r.mark);
+    file_units::close(Unit::Listing);
+    file_units::open(Unit::Listing, (scratch_.path() / "job.out").string(), file_units::Mode::Write);
+    J.Control.Phase_Flags(1).Nvk = r.n;
+    J.Control.Minus_K_Flag(1) = r.mark;
+    setup::Write_Propagation_Vectors(J, 1);
+    if (r.n == 0) {
+      EXPECT_EQ(listing(), "");
+      continue;
+    }
+    EXPECT_TRUE(has_line(r.count_line));
+    EXPECT_EQ(has_line(" => The list of [K] vectors has been augmented with [-K]"), r.mark[0] == 'Y');
+    for (int j = 1; j <= r.n; ++j) {
+      EXPECT_EQ(J.Setup.Vector_Used(j, 1), r.used[static_cast<std::size_t>(j - 1)]) << j;
+      EXPECT_EQ(J.Setup.Vector_Minus_K(j, 1), 1) << j;
+      EXPECT_TRUE(has_line(" => Vector [K]: " + fixfmt::I(j, 3) + "  0.5000  0.0000  0.0000" +
+                           (r.used[static_cast<std::size_t>(j - 1)] ? "" : " -> Not used (eq. to a previous k-vector)")));
+    }
+  }
+}
+
 // A time-of-flight bank with a cylinder absorption model gets the coefficients of its
 // sin(theta), half of parameter 9 (2 sin(theta) = 1: c1 = 1.7133 - 0.0368 / 4, c3 = 1.697653);
 // other models and 2theta patterns leave them alone.
