@@ -120,7 +120,8 @@ void chebyshev(job::Refinement_Job& J, int p) {
   }
 }
 
-// Index of the last point whose abscissa is not beyond x (at least 1, at most NPTS).
+// Index of the last point whose abscissa is not beyond x (at least 1, at most NPTS: a first
+// background position beyond the data must not fill points that do not exist).
 int start_point(job::Refinement_Job& J, int p, double x) {
   int j;
   if (J.Control.Constant_Step(p) == 1 && J.Control.Step(p) > 0.0) {
