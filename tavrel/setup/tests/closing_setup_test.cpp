@@ -154,9 +154,7 @@ TEST_F(Setup_Job, LimitsListedAsReadThenAsMetricLimits) {
   EXPECT_TRUE(has_line("  -> Parameter no.:    1 Limits:     8.4000    8.6000 Step for SA & BoundaryCond:     0.0100    0"));
   EXPECT_TRUE(has_line("  -> Parameter no.:    2 Limits:     0.1000    0.3000 Step for SA & BoundaryCond:     0.0200    1"));
   EXPECT_TRUE(has_line("  -> Modified internal limit for cell parameter no.:    1 Limits:      0.01352     0.01417"));
-  int modified = 0;
-  for (const std::string& l : listing_lines()) modified += l.find("Modified internal limit") != std::string::npos;
-  EXPECT_EQ(modified, 1);
+  EXPECT_EQ(count_lines("Modified internal limit"), 1);
 }
 
 // The settings of a search by run mode: the scale-factor line of a Monte-Carlo search only when
@@ -184,9 +182,7 @@ TEST_F(Setup_Job, SearchSettingsByRunMode) {
     setup::Write_Parameter_Limits(J);
     if (r.line[0] != 0) EXPECT_TRUE(has_line(r.line));
     else EXPECT_EQ(listing(), "");
-    int scale = 0;
-    for (const std::string& l : listing_lines()) scale += l.find("The scale factor") != std::string::npos;
-    EXPECT_EQ(scale, r.scale_lines);
+    EXPECT_EQ(count_lines("The scale factor"), r.scale_lines);
   }
   J.Control.Cry = 0;
 }

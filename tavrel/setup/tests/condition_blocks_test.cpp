@@ -641,20 +641,15 @@ using testing::Setup_Job;
 
 TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
   auto& J = job::Job();
-  auto count = [&](const std::string& part) {
-    int n = 0;
-    for (const std::string& l : listing_lines()) n += l.find(part) != std::string::npos;
-    return n;
-  };
   J.Control.Uni(1) = 1;
   J.Control.Npr(1) = 9;
   J.Control.Nba(1) = 2;  // a point background: no coefficient lines
   J.Control.Nba_Sign(1) = 1;
   setup::Write_Pattern_Coefficients(J, 1);
-  EXPECT_EQ(count(" and code") + count("detector angle"), 3);
+  EXPECT_EQ(count_lines(" and code") + count_lines("detector angle"), 3);
   J.Control.Npr(1) = 10;
   setup::Write_Pattern_Coefficients(J, 1);
-  EXPECT_EQ(count(" and code") + count("detector angle"), 3 + 8);
+  EXPECT_EQ(count_lines(" and code") + count_lines("detector angle"), 3 + 8);
   // Microabsorption only for the listed geometries; no window for a positive Nba = 2.
   J.Control.Uni(1) = 0;
   J.Reader.Pattern_More(1) = 3;
@@ -662,13 +657,13 @@ TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
   J.Control.Nba(1) = 2;
   J.Control.Nba_Sign(1) = 1;
   setup::Write_Pattern_Coefficients(J, 1);
-  EXPECT_EQ(count("Microabsorption"), 0);
-  EXPECT_EQ(count("Window for Fourier"), 0);
+  EXPECT_EQ(count_lines("Microabsorption"), 0);
+  EXPECT_EQ(count_lines("Window for Fourier"), 0);
   J.Control.Ilo(1) = 0;
   J.Control.Nba(1) = 1;
   setup::Write_Pattern_Coefficients(J, 1);
-  EXPECT_EQ(count(" => Microabsorption parameters P0,Cp,Tau:"), 1);
-  EXPECT_EQ(count("    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"), 1);
+  EXPECT_EQ(count_lines(" => Microabsorption parameters P0,Cp,Tau:"), 1);
+  EXPECT_EQ(count_lines("    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"), 1);
   // The twelve-term polynomial: coefficients 7 to 12 on a line of their own (G15.6), then
   // their codes (F12.2).
   J.Control.Nba(1) = 3;

@@ -157,15 +157,30 @@ TEST_F(Setup_Job, ProfileBlockListsCellAndVolumeAndFixesScaleOfProfileMatching) 
   EXPECT_TRUE(J.Setup.Codes_Changed);
 }
 
+// A phase in two patterns: a profile block and the Laue line in each, the metric report of the
+// cell once; a pattern it does not contribute to gets nothing, not even a volume.
+TEST_F(Setup_Job, CellReportOnceForAPhaseInSeveralPatterns) {
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 3;
+  for (int p = 2; p <= 3; ++p)
+    for (int k = 1; k <= 6; ++k) J.Control.Cell_Constants(1, k, p) = J.Control.Cell_Constants(1, k, 1);
+  J.Control.Contributes(1, 2) = 1;
+  J.Control.Contributes(1, 3) = 0;
+  J.Control.Phase_Npr(1, 2) = 7;
+  J.Setup.Phase_Cell_Volume(1, 3) = -1.0;
+  setup::Write_Phase_Profile(J, 1);
+  EXPECT_EQ(count_lines(" =>-------> PROFILE PARAMETERS FOR PATTERN:"), 2);
+  EXPECT_EQ(count_lines(" => Cell constraints according to Laue symmetry: mmm"), 2);
+  EXPECT_EQ(count_lines("        Metric information:"), 1);
+  EXPECT_FALSE(has_line(" =>-------> PROFILE PARAMETERS FOR PATTERN:  3"));
+  EXPECT_NEAR(J.Setup.Phase_Cell_Volume(1, 2), PbSO4_Cell[0] * PbSO4_Cell[1] * PbSO4_Cell[2], 1e-9);
+  EXPECT_EQ(J.Setup.Phase_Cell_Volume(1, 3), -1.0);
+}
+
 // The shift model of the phase: its description, parameters, axis and conditions by ModS, and
 // the count of conditions with no hkl multiplier.
 TEST_F(Setup_Job, ShiftModelTextsByModel) {
   auto& J = job::Job();
-  auto count = [&](const std::string& part) {
-    int n = 0;
-    for (const std::string& l : listing_lines()) n += l.find(part) != std::string::npos;
-    return n;
-  };
   struct Row {
     int mods;
     const char* first;        // the line after the model number ("" none)
@@ -190,12 +205,12 @@ TEST_F(Setup_Job, ShiftModelTextsByModel) {
     J.Setup.Zero_Multiplier_Shifts(1) = 7;
     setup::Write_Phase_Profile(J, 1);
     const std::string head = " => The " + fixfmt::I(r.mods, 2) + "th model for hkl-dependent Shift is used";
-    EXPECT_EQ(count(head), r.mods == 0 ? 0 : 1);
-    EXPECT_EQ(count(" => Shift parameters: "), r.mods == 0 ? 0 : 1);
+    EXPECT_EQ(count_lines(head), r.mods == 0 ? 0 : 1);
+    EXPECT_EQ(count_lines(" => Shift parameters: "), r.mods == 0 ? 0 : 1);
     if (r.first[0] != 0) EXPECT_TRUE(has_line(std::string(fixfmt::trim_right(r.first))));
-    EXPECT_EQ(count(" => Shift-cos(1) or Shift-sin(-1) axis: "), r.axis);
-    EXPECT_EQ(count("   Shift-param:"), r.conditions);
-    EXPECT_EQ(count("Sorry"), r.sorry);
+    EXPECT_EQ(count_lines(" => Shift-cos(1) or Shift-sin(-1) axis: "), r.axis);
+    EXPECT_EQ(count_lines("   Shift-param:"), r.conditions);
+    EXPECT_EQ(count_lines("Sorry"), r.sorry);
     // Condition 2 has no multiplier of h, k or l.
     EXPECT_EQ(J.Setup.Zero_Multiplier_Shifts(1), r.conditions >= 2 ? 1 : 7);
   }
