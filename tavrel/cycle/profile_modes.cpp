@@ -107,6 +107,10 @@ double plain_intensity(job::Refinement_Job& J, int p, int i, int ph, const Refl_
 // same operations: without the broadening and shift models and the branches of other profile
 // codes and reflection kinds. Anything else goes to the general routine. fast: the structure
 // factor of a nuclear phase by the single-precision kernel.
+// The optimised modes thus give the values and derivatives of the general routines: switching
+// the optimisations on never changes a refinement. Separate fast formulas would leave out the
+// instrumental and layer widths and scale some derivatives by factors of the wrong dimension
+// (the width and shape terms of profile codes 5 and 7, the cell terms by 2).
 void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg_lorentz, bool fast) {
   const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));
   const int ph = rc.phase;

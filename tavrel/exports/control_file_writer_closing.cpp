@@ -9,6 +9,7 @@
 #include "tavrel/exports/control_file_writer.h"
 #include "tavrel/exports/control_file_writer_detail.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/reflections/peak_widths.h"
 
 namespace tavrel::control_writer {
 
@@ -18,23 +19,7 @@ namespace {
 // data model, to the limits that were read (not in the editor, where no set-up runs).
 void restore_cell_limits(job::Refinement_Job& J) {
   if (J.Files.Editor_Writing) return;
-  const int nlim = std::min<int>(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size()));
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-    if (J.Control.Pattern_Flag(p) != 1) continue;
-    for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
-      const Phase_Model_Data_Type& m = J.Control.Phase_Model_Data(ph);
-      if (!m.Cell_Limits_Saved) continue;
-      for (int e = 1; e <= nlim; ++e) {
-        const int n = J.Arrays.ILI(e);
-        if (n < 1 || n > static_cast<int>(J.Arrays.VLIM1.size())) continue;
-        for (int k = 1; k <= 6; ++k)
-          if (J.Control.Phase_Pattern_Params.Num(ph, 5 + k, p) == n) {
-            J.Arrays.VLIM1(n) = m.Saved_Cell_Limits[k - 1][0];
-            J.Arrays.VLIM2(n) = m.Saved_Cell_Limits[k - 1][1];
-          }
-      }
-    }
-  }
+  Set_Cell_Limits(J);
 }
 
 int limit_lines(job::Refinement_Job& J) { return std::min<int>(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size())); }

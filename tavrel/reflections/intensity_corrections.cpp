@@ -148,9 +148,12 @@ void Calc_LP_Absorption(job::Refinement_Job& J, int phase, int pattern, double v
   // Polarisation.
   const double K = J.Control.Rpolarz(p), M = J.Control.Cthm(p);
   const double Q = (1.0 - 2.0 * s2) * (1.0 - 2.0 * s2);
-  if (J.Reflections.Polarisation_Switch(p) == 4) {
+  if (!(job == 0 || (job == 2 && ilo != -1))) {
+    // No polarisation factor for neutron or electron data, nor for an X-ray calculation whose
+    // profile is already corrected (Ilo -1).
+  } else if (J.Reflections.Polarisation_Switch(p) == 4) {
     F *= (1.0 - K) + K * Q;
-  } else if (job == 0 || (job == 2 && ilo != -1)) {
+  } else {
     switch (ilo) {
       case 0: case 1: case 6: F *= a * (1.0 + M * Q); break;
       case 2: case 4: {
@@ -272,7 +275,9 @@ PO_Result pref_orient(job::Refinement_Job& J, int pattern, int phase, const std:
   // Multi-axial models: the mean of the March function of each axis over the equivalents.
   const Pref_Axes_Type& ax = J.Reflections.Pref_Axes(phase, pattern);
   const int nax = static_cast<int>(ax.Axes.size());
-  if (nax < 1) {  // no axis: no texture
+  // No axis: no texture (P = 1). P = 0 would give the phase no intensity at all and the
+  // derivatives, divided by P, no value.
+  if (nax < 1) {
     r.active = false;
     return r;
   }
@@ -452,6 +457,8 @@ void Calc_Pref_Orient_TOF(job::Refinement_Job& J, int pattern, int n, int phase,
     const double EB = 1.0 / std::sqrt(1.0 + y), dEB = -0.5 * EB / (1.0 + y);
     double EL, dEL;
     if (y < 1.0) {
+      // The Laue series with its y^4 term, as published: without it the factor falls short by
+      // up to 0.036 near y = 1.
       EL = 1.0 - y / 2.0 + y * y / 4.0 - 5.0 * y * y * y / 48.0 + 7.0 * y * y * y * y / 192.0;
       dEL = -0.5 + y / 2.0 - 15.0 * y * y / 48.0 + 28.0 * y * y * y / 192.0;
     } else {

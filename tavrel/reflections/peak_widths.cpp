@@ -25,7 +25,8 @@ bool Calc_Peak_FWHM(job::Refinement_Job& J, int r, int m, int& neg_gauss, int& n
                         v(11) * h * k;
   const double lam = w == 2 ? J.Control.Lambda2(m) : J.Control.Lambda1(m);
   const double sin2 = 0.25 * lam * lam * inv_d2;
-  // At sin^2(theta) = 1 tan(theta) and 1/cos^2(theta) are infinite: not reachable.
+  // At sin^2(theta) = 1 tan(theta) and 1/cos^2(theta) are infinite: not reachable, so that no
+  // infinite width enters the profile sums.
   if (!(sin2 < 1.0 - 1e-12) || inv_d2 <= 0.0) return false;
   const double cos2 = 1.0 - sin2;
   const double tant = std::sqrt(sin2 / cos2);
@@ -48,7 +49,9 @@ bool Calc_Peak_FWHM(job::Refinement_Job& J, int r, int m, int& neg_gauss, int& n
       T = 114.59155 * lam * (idx[ax - 1] * astar * astar * d) / std::sqrt(cos2);
     }
   }
-  // The instrumental term GGI and the layer term belong to HG^2 as in every reflection routine.
+  // The instrumental term GGI and the layer term belong to HG^2 as in every reflection routine:
+  // without them a pattern with a resolution file or a layered phase would get narrower peaks
+  // in this mode than in the general one.
   const double HG2 = U * tant * tant + V * tant + W + v(Slot_GauSiz) / cos2 + J.Arrays.GGI(r, m) + T * T;
   auto line = [&](const char* lead, const char* tail) {
     file_units::write_line(Listing_Unit, std::string(lead) + fixfmt::F(two_theta, 8, 3) +
@@ -79,6 +82,26 @@ bool Calc_Peak_FWHM(job::Refinement_Job& J, int r, int m, int& neg_gauss, int& n
     J.Arrays.REFS(r, 1, m) = HG;
   }
   return true;
+}
+
+void Set_Cell_Limits(job::Refinement_Job& J) {
+  const int nlim = std::min<int>(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size()));
+  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    if (J.Control.Pattern_Flag(p) != 1) continue;
+    for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
+      const Phase_Model_Data_Type& m = J.Control.Phase_Model_Data(ph);
+      if (!m.Cell_Limits_Saved) continue;
+      for (int e = 1; e <= nlim; ++e) {
+        const int n = J.Arrays.ILI(e);
+        if (n < 1 || n > static_cast<int>(J.Arrays.VLIM1.size())) continue;
+        for (int k = 1; k <= 6; ++k)
+          if (J.Control.Phase_Pattern_Params.Num(ph, 5 + k, p) == n) {
+            J.Arrays.VLIM1(n) = m.Saved_Cell_Limits[static_cast<std::size_t>(k - 1)][0];
+            J.Arrays.VLIM2(n) = m.Saved_Cell_Limits[static_cast<std::size_t>(k - 1)][1];
+          }
+      }
+    }
+  }
 }
 
 void TCH_PV_Params(int mode, double HG, double HL, double& H, double& q, double* eta,

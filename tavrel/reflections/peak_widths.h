@@ -17,6 +17,11 @@ namespace tavrel {
 // or wavelength shift pushed it there): the caller gives it no intensity in this cycle.
 bool Calc_Peak_FWHM(job::Refinement_Job& J, int r, int m, int& neg_gauss, int& neg_lorentz);
 
+// For every pattern in use and every phase, the limits of a cell coefficient (slots 6 to 11)
+// that carries one of the Nre limited parameters (ILI) become the phase's stored limits of that
+// cell parameter (Phase_Model_Data.Saved_Cell_Limits, kept when the set-up converted them).
+void Set_Cell_Limits(job::Refinement_Job& J);
+
 // TCH combination of the Gaussian width HG and the Lorentzian width HL. Mode 0: H and q = HL/H,
 // and eta when given. Mode 1: with H given, dH/dHG and dH/dHL when both are given. Mode 2: with
 // q given, deta/dq when given. Other modes do nothing.

@@ -57,7 +57,9 @@ void Sort_Reflections(job::Refinement_Job& J, int pattern, int maxreflx, int mod
       if (!swapped) break;
     }
   }
-  // Every per-reflection array moves with its reflection.
+  // Every per-reflection array moves with its reflection, also those that the phase's profile
+  // function or a missing resolution function leave unused: a value left in place would
+  // belong to another reflection afterwards.
   for (auto* a : {&J.Arrays.IREFS, &J.Arrays.MLT, &J.Arrays.ICOD, &J.Arrays.IHKL, &J.Arrays.SPEC_REF}) reorder(*a, p, first, perm);
   for (auto* a : {&J.Arrays.FF, &J.Arrays.FHASEN, &J.Arrays.HALFL, &J.Arrays.HALFG, &J.Arrays.GAM, &J.Arrays.GGI, &J.Arrays.CCI, &J.Arrays.ALFI, &J.Arrays.BETI, &J.Arrays.SL_I, &J.Arrays.DL_I, &J.Arrays.ASFA,
                   &J.Arrays.BSFA, &J.Arrays.FOBS, &J.Arrays.SIGM, &J.Arrays.CORR})

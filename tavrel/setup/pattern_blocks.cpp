@@ -68,7 +68,7 @@ void Write_Pattern_Coefficients(job::Refinement_Job& J, int p) {
     out(row(J, p, 14, 6, 12, 5, true));
     out(code_row(J, p, 14, 6));
     if (nba == 3) {
-      out(row(J, p, 20, 6, 12, 5, true));
+      out(row(J, p, 20, 6, 15, 6, true));
       out(code_row(J, p, 20, 6));
     }
   } else if (nba == 5 && minus) {

@@ -178,7 +178,7 @@ void linear_background(job::Refinement_Job& J, int p) {
         const double d = B[k - 1] - B[k - 2];
         const double s = std::fabs(d) > 1.0e-4 ? (H[k - 1] - H[k - 2]) / d : 0.0;
         J.Arrays.BK(i, p) = H[k - 2] + (x - B[k - 2]) * s;
-        k0 = std::max(k - 1, 2);
+        k0 = std::max(k - 1, 2);  // never 1: a search from 1 would read a position before the first
         break;
       }
     }

@@ -217,7 +217,7 @@ void Write_Magnetic_Domains(job::Refinement_Job& J, int ph, int p) {
     heading = "  = h      k      l      F2mag                  F2-for each domain                    =";
   }
   domain_lines(md, true);
-  md("   ");
+  file_units::write_line(Mdom_Unit, "   ");  // a line of three blanks, kept as it is
   const std::string rule = "  " + std::string(85, '=');
   md(rule);
   md(heading);
@@ -314,8 +314,7 @@ void Write_Soft_Constraints(job::Refinement_Job& J, int ph) {
   }
   const auto& ang = J.Reader.Angle_Restraints(ph);
   const int nang = std::min<int>(J.Control.Phase_Flags(ph).Ang, static_cast<int>(ang.size()));
-  const int ajbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
-  if (J.Control.Phase_Flags(ph).Ang != 0 && ajbt != Jbt_Magnetic && ajbt != Jbt_Magnetic_User_Model) {
+  if (J.Control.Phase_Flags(ph).Ang != 0) {
     out("");
     out(" => Constraints on angles for phase" + n);
     out("");
@@ -351,6 +350,7 @@ void Write_Soft_Constraints(job::Refinement_Job& J, int ph) {
 // ---- Symmetry modes ----
 
 void Write_Symmetry_Modes(job::Refinement_Job& J, int ph) {
+  if (J.Control.Phase_Flags(ph).Jbt != Jbt_Symmetry_Modes) return;  // -6 is not listed
   const auto& vectors = J.Control.Phase_Model_Data(ph).Pol_Vectors;
   out("");
   out(" ==>  Polarisation Vectors of Symmetry Modes for each atom ");

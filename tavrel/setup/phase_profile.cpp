@@ -95,6 +95,8 @@ void shift_model(job::Refinement_Job& J, int ph, int p) {
   if (m <= -2) {
     out(" => Shift conditions and shift parameters");
     J.Setup.Zero_Multiplier_Shifts(ph) = 0;
+    // At most the ten conditions a phase holds: a model of -11 or below (-102) would otherwise
+    // read conditions beyond them.
     for (int i = 1; i <= std::min(-m, 10); ++i) {
       auto c = [&](int k) { return J.Reader.Shift_Conditions(k, i, ph); };
       out("   " + I(c(1), 3) + "H + " + I(c(2), 3) + "K + " + I(c(3), 3) + "L = " + I(c(4), 3) + "n +/- " +
@@ -147,8 +149,10 @@ void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
     J.Setup.Phase_Cell_Volume(ph, p) =
         J.Control.Cell_Constants(ph, 1, p) * J.Control.Cell_Constants(ph, 2, p) * J.Control.Cell_Constants(ph, 3, p) * std::sqrt(std::max(v2, 0.0));
     // Cylinder absorption of a time-of-flight bank: its coefficients follow from sin(theta) of
-    // the bank, half of pattern parameter 9. The intensity corrections apply these models for
-    // every profile function, so the coefficients are set whatever the phase's Npr.
+    // the bank, half of pattern parameter 9. They are set whatever the phase's Npr (not only for
+    // 4 and 8 or more): the intensity corrections apply absorption models 2 and 4 for every
+    // profile function, and a TCH pseudo-Voigt phase would otherwise be corrected with zero
+    // coefficients, that is not at all.
     if (J.Control.Uni(p) == 1 && (J.Control.Iabscor(p) == 2 || J.Control.Iabscor(p) == 4))
       Set_Absorption_Coeffs(J, 0.5 * J.Control.Pattern_Params.Value(Slot_Lambda, p), p);
     if (std::abs(J.Control.Phase_Flags(ph).Jbt) == Jbt_Matching_Fixed_Scale && std::fabs(pc(J, ph, Slot_Scale, p)) >= 1.0e-7) {
@@ -182,7 +186,7 @@ void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
       Write_Shape_Conditions(J, ph, p);
     }
     Write_Size_Strain_Conditions(J, ph, p);
-    Write_Codeword_Listing(J, ph, p);
+    Write_Profile_Codewords(J, ph, p);
     shift_model(J, ph, p);
     out("");
     out(" => Cell constraints according to Laue symmetry: " + J.Control.Phase_Space_Groups(ph).Laue);
@@ -317,7 +321,7 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
       if (J.Control.LowT(1, p) <= t1 && t1 < J.Control.HighT(1, p)) t1 = J.Control.HighT(1, p);
       if (J.Control.LowT(nex, p) < t2 && t2 <= J.Control.HighT(nex, p)) t2 = J.Control.LowT(nex, p);
     }
-    if (std::fabs(J.Control.Range_Th2(p) - J.Control.Range_Th1(p)) < 0.01 * J.Control.Thmax(p)) {
+    if (J.Control.Range_Th2(p) - J.Control.Range_Th1(p) < 0.01 * J.Control.Thmax(p)) {
       J.Control.Range_Th1(p) = t1;
       J.Control.Range_Th2(p) = t2;
     }

@@ -214,7 +214,7 @@ void generalized_blocks(job::Refinement_Job& J, const Pair& x) {
 
 }  // namespace
 
-void Write_Codeword_Listing(job::Refinement_Job& J, int ph, int p) {
+void Write_Profile_Codewords(job::Refinement_Job& J, int ph, int p) {
   if (J.Control.Contributes(ph, p) == 0) return;
   const Pair x{J, ph, p};
   Phase_Flags_Type& f = J.Control.Phase_Flags(ph);

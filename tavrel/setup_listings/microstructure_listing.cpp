@@ -186,7 +186,7 @@ void Write_Strain_Model_Info(int model) {
 }
 
 void Write_Shift_Model(int model) {
-  if (model == 1) {
+  if (model == 1 || model == -1) {
     lines({" => Uniaxial shifts along a direction [S1,S2,S3] ", "     Shift of Bragg reflections of the form: ",
            "             Shv = Shift1 * cos(Phi)    (Ishif= 1)", "          or Shv = Shift1 * sin(Phi)    (Ishif=-1)",
            "     Where Phi is the angle: between [hkl] and [S1,S2,S3]"});

@@ -18,7 +18,7 @@ void Read_Var_Correction(job::Refinement_Job& J, int p, int npts);
 
 // Code words of the non-atomic parameters of phase ph in pattern p (clamps the symmetry-mode
 // amplitudes of a limited |Jbt| = 6 phase).
-void Write_Codeword_Listing(job::Refinement_Job& J, int ph, int p);
+void Write_Profile_Codewords(job::Refinement_Job& J, int ph, int p);
 
 // Explanatory texts of the size, strain and shift models by model number.
 void Write_Size_Model_Info(int model);

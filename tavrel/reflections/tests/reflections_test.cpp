@@ -265,6 +265,7 @@ TEST(LPAbsorption, FactorsByGeometry) {
     int ilo, job;
     double mur, psd, sent0;
     double expected;
+    int forced = 0;  // the polarisation switch of the pattern
   } cases[] = {
       {"Bragg-Brentano X-rays", 0, 0, 0, 0, 0, (1 + 0.9 * Q) / (2 * s2 * c)},
       {"neutrons, no polarisation", 0, 1, 0, 0, 0, 1 / (2 * s2 * c)},
@@ -273,15 +274,21 @@ TEST(LPAbsorption, FactorsByGeometry) {
       {"profile already corrected", -1, 0, 0.5, 0, 0, 1.0},
       {"cylinder, Hewat", 0, 1, 0.4, 0, 0,
        std::exp((-1.7133 + 0.0368 * s2 + (0.375 * s2 + 0.0927) * 0.4) * 0.4) / (2 * s2 * c)},
+      {"forced simple form, X-rays", 0, 0, 0, 0, 0, (0.25 + 0.75 * Q) / (2 * s2 * c), 4},
+      {"forced simple form, corrected profile", -1, 0, 0, 0, 0, 0.25 + 0.75 * Q, 4},
+      {"forced simple form, neutrons: none", 0, 1, 0, 0, 0, 1 / (2 * s2 * c), 4},
+      {"forced simple form, X-ray calculation of a corrected profile: none", -1, 2, 0, 0, 0, 1.0, 4},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
     J.Control.Ilo(1) = k.ilo, J.Control.Job(1) = k.job, J.Control.muR(1) = k.mur, J.Control.PSD(1) = k.psd, J.Control.Sent0(1) = k.sent0;
     J.Control.Cthm(1) = 0.9, J.Control.Iabscor(1) = 2, J.Control.Uni(1) = 0;
+    J.Control.Rpolarz(1) = 0.75, J.Reflections.Polarisation_Switch(1) = k.forced;
     double F = 0;
     Calc_LP_Absorption(J, 1, 1, s2, s, c, tt, F, 1);
     EXPECT_NEAR(F, k.expected, 1e-12 * k.expected);
   }
+  J.Reflections.Polarisation_Switch(1) = 0;
   // Ilo 4 at omega = theta: the 0/0 of the formula takes its limit, continuous with nearby angles.
   J.Control.Ilo(1) = 4, J.Control.Job(1) = 1, J.Control.muR(1) = 0.5, J.Control.PSD(1) = 45.0;
   const double s90 = std::sin(45 * Deg), c90 = std::cos(45 * Deg);

@@ -144,6 +144,61 @@ TEST_F(Setup_Job, SymbolicNamesShowTheCellAsLengths) {
   EXPECT_EQ(J.Arrays.VALX(2), 6.9632);
   const std::string l = listing();
   EXPECT_NE(l.find("      ->  Parameter number    1   -> Symbolic Name: "), std::string::npos);
+  // A search run keeps the part of a name before "_ph1", right-justified in eight characters.
+  for (const auto& [cry, name] : {std::pair{0, "Cell_A_ph1_pat1"}, std::pair{3, "  Cell_A"}, std::pair{-2, "  Cell_A"}}) {
+    J.Control.Cry = cry;
+    setup::Write_Parameter_Names(J);
+    EXPECT_EQ(fixfmt::trimmed(J.Arrays.NAMPAR(1)), name) << cry;
+    const std::string want = "      ->  Parameter number    1   -> Symbolic Name: " + fixfmt::A(name, 20) + fixfmt::G(8.4804, 18, 8);
+    EXPECT_TRUE(has_line(std::string(fixfmt::trim_right(want)))) << cry;
+  }
+  J.Control.Cry = 0;
+}
+
+// Limits are listed as read; those of cell parameters then again as the limits of their metric
+// coefficients (orthorhombic a: 1/a^2), one line for each place that carries the number.
+TEST_F(Setup_Job, LimitsListedAsReadThenAsMetricLimits) {
+  auto& J = job::Job();
+  J.Control.Nre = 2;
+  J.Arrays.ILI(1) = 1, J.Arrays.ILI(2) = 2;
+  J.Arrays.VLIM1(1) = 8.4, J.Arrays.VLIM2(1) = 8.6, J.Arrays.DVX(1) = 0.01, J.Arrays.JPOUT(1) = 0;
+  J.Arrays.VLIM1(2) = 0.1, J.Arrays.VLIM2(2) = 0.3, J.Arrays.DVX(2) = 0.02, J.Arrays.JPOUT(2) = 1;
+  J.Control.Phase_Pattern_Params.Num(1, 6, 1) = 1;
+  setup::Write_Parameter_Limits(J);
+  EXPECT_TRUE(has_line("  -> Parameter no.:    1 Limits:     8.4000    8.6000 Step for SA & BoundaryCond:     0.0100    0"));
+  EXPECT_TRUE(has_line("  -> Parameter no.:    2 Limits:     0.1000    0.3000 Step for SA & BoundaryCond:     0.0200    1"));
+  EXPECT_TRUE(has_line("  -> Modified internal limit for cell parameter no.:    1 Limits:      0.01352     0.01417"));
+  EXPECT_EQ(count_lines("Modified internal limit"), 1);
+}
+
+// The settings of a search by run mode: the scale-factor line of a Monte-Carlo search only when
+// the scale is computed, of an annealing run in both forms; other modes list nothing.
+TEST_F(Setup_Job, SearchSettingsByRunMode) {
+  auto& J = job::Job();
+  J.Control.Nre = 0;
+  J.Control.NCyclM = 500, J.Control.Num_Ref = 40, J.Control.Nsolu = 3;
+  struct Row {
+    int cry, nscalef;
+    const char* line;  // a line that must be there ("" none)
+    int scale_lines;
+  };
+  for (const Row& r : std::vector<Row>{
+           {2, 0, "  => A number of     500 random configurations will be tested on   40 observations", 0},
+           {2, 1, "     The scale factor will be calculated automatically", 1},
+           {3, 0, "     The scale factor is fixed (or in the parameter set)", 1},
+           {3, 1, "  => A number of     500 cycles/temperature will be performed on   40 observations", 1},
+           {-2, 1, "", 0},
+           {-3, 1, "", 0}}) {
+    SCOPED_TRACE(r.cry);
+    file_units::close(Unit::Listing);
+    file_units::open(Unit::Listing, (scratch_.path() / "job.out").string(), file_units::Mode::Write);
+    J.Control.Cry = r.cry, J.Control.Nscalef = r.nscalef;
+    setup::Write_Parameter_Limits(J);
+    if (r.line[0] != 0) EXPECT_TRUE(has_line(r.line));
+    else EXPECT_EQ(listing(), "");
+    EXPECT_EQ(count_lines("The scale factor"), r.scale_lines);
+  }
+  J.Control.Cry = 0;
 }
 
 // A calculated job runs every stage and ends after the end of the preliminary calculations.

@@ -368,6 +368,10 @@ TEST_F(Setup_Job, MagneticDomainsStartTheDomainFile) {
   const std::vector<std::string> l = lines_of(read_file("job_mdom.hkl"));
   ASSERT_FALSE(l.empty());
   EXPECT_EQ(l.back(), std::string(31, ' ') + "      D: 1      D: 2     Ch: 1     Ch: 2");
+  // The heading block: three blanks, the rule, the heading, the rule, the labels.
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[l.size() - 5], "   ");
+  EXPECT_EQ(l[l.size() - 4], "  " + std::string(85, '='));
   EXPECT_TRUE(contains(read_file("job_mdom.hkl"), "  => Chirality domains are included for this phase"));
 }
 
@@ -390,6 +394,11 @@ TEST_F(Setup_Job, SymmetryModesReportVectorsOfMissingAtoms) {
     warnings += contains(l, "W A R N I N G! The atom label pb is not in the asymmetric unit!");
   EXPECT_EQ(warnings, 2);
   EXPECT_TRUE(contains(listing(), "       Number of independent modes:    1"));
+  // A phase of Jbt = -6 gets no mode listing.
+  const std::size_t before = listing().size();
+  J.Control.Phase_Flags(1).Jbt = -6;
+  setup::Write_Symmetry_Modes(J, 1);
+  EXPECT_EQ(listing().size(), before);
 }
 
 // The limits of a parameter driving a rigid-body angle go to radians with the angle, in a
@@ -677,20 +686,15 @@ using testing::Setup_Job;
 
 TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
   auto& J = job::Job();
-  auto count = [&](const std::string& part) {
-    int n = 0;
-    for (const std::string& l : listing_lines()) n += l.find(part) != std::string::npos;
-    return n;
-  };
   J.Control.Uni(1) = 1;
   J.Control.Npr(1) = 9;
   J.Control.Nba(1) = 2;  // a point background: no coefficient lines
   J.Control.Nba_Sign(1) = 1;
   setup::Write_Pattern_Coefficients(J, 1);
-  EXPECT_EQ(count(" and code") + count("detector angle"), 3);
+  EXPECT_EQ(count_lines(" and code") + count_lines("detector angle"), 3);
   J.Control.Npr(1) = 10;
   setup::Write_Pattern_Coefficients(J, 1);
-  EXPECT_EQ(count(" and code") + count("detector angle"), 3 + 8);
+  EXPECT_EQ(count_lines(" and code") + count_lines("detector angle"), 3 + 8);
   // Microabsorption only for the listed geometries; no window for a positive Nba = 2.
   J.Control.Uni(1) = 0;
   J.Reader.Pattern_More(1) = 3;
@@ -698,13 +702,24 @@ TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
   J.Control.Nba(1) = 2;
   J.Control.Nba_Sign(1) = 1;
   setup::Write_Pattern_Coefficients(J, 1);
-  EXPECT_EQ(count("Microabsorption"), 0);
-  EXPECT_EQ(count("Window for Fourier"), 0);
+  EXPECT_EQ(count_lines("Microabsorption"), 0);
+  EXPECT_EQ(count_lines("Window for Fourier"), 0);
   J.Control.Ilo(1) = 0;
   J.Control.Nba(1) = 1;
   setup::Write_Pattern_Coefficients(J, 1);
-  EXPECT_EQ(count(" => Microabsorption parameters P0,Cp,Tau:"), 1);
-  EXPECT_EQ(count("    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"), 1);
+  EXPECT_EQ(count_lines(" => Microabsorption parameters P0,Cp,Tau:"), 1);
+  EXPECT_EQ(count_lines("    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b"), 1);
+  // The twelve-term polynomial: coefficients 7 to 12 on a line of their own (G15.6), then
+  // their codes (F12.2).
+  J.Control.Nba(1) = 3;
+  J.Control.Nba_Sign(1) = -1;
+  for (int k = 20; k <= 25; ++k) {
+    J.Control.Pattern_Params.Value(k, 1) = 1.5 * (k - 19);
+    J.Control.Pattern_Params.Code(k, 1) = 10.0 * k + 1.0;
+  }
+  setup::Write_Pattern_Coefficients(J, 1);
+  EXPECT_TRUE(has_line("    1.50000        3.00000        4.50000        6.00000        7.50000        9.00000"));
+  EXPECT_TRUE(has_line("      201.00      211.00      221.00      231.00      241.00      251.00"));
 }
 
 TEST_F(Setup_Job, PolynomialOriginFitsEveryAbscissa) {

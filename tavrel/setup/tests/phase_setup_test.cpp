@@ -156,6 +156,108 @@ TEST_F(Setup_Job, ProfileBlockListsCellAndVolumeAndFixesScaleOfProfileMatching) 
   EXPECT_TRUE(J.Setup.Codes_Changed);
 }
 
+// A phase in two patterns: a profile block and the Laue line in each, the metric report of the
+// cell once; a pattern it does not contribute to gets nothing, not even a volume.
+TEST_F(Setup_Job, CellReportOnceForAPhaseInSeveralPatterns) {
+  auto& J = job::Job();
+  J.Control.Num_Patterns = 3;
+  for (int p = 2; p <= 3; ++p)
+    for (int k = 1; k <= 6; ++k) J.Control.Cell_Constants(1, k, p) = J.Control.Cell_Constants(1, k, 1);
+  J.Control.Contributes(1, 2) = 1;
+  J.Control.Contributes(1, 3) = 0;
+  J.Control.Phase_Npr(1, 2) = 7;
+  J.Setup.Phase_Cell_Volume(1, 3) = -1.0;
+  setup::Write_Phase_Profile(J, 1);
+  EXPECT_EQ(count_lines(" =>-------> PROFILE PARAMETERS FOR PATTERN:"), 2);
+  EXPECT_EQ(count_lines(" => Cell constraints according to Laue symmetry: mmm"), 2);
+  EXPECT_EQ(count_lines("        Metric information:"), 1);
+  EXPECT_FALSE(has_line(" =>-------> PROFILE PARAMETERS FOR PATTERN:  3"));
+  EXPECT_NEAR(J.Setup.Phase_Cell_Volume(1, 2), PbSO4_Cell[0] * PbSO4_Cell[1] * PbSO4_Cell[2], 1e-9);
+  EXPECT_EQ(J.Setup.Phase_Cell_Volume(1, 3), -1.0);
+}
+
+// The shift model of the phase: its description, parameters, axis and conditions by ModS, and
+// the count of conditions with no hkl multiplier.
+TEST_F(Setup_Job, ShiftModelTextsByModel) {
+  auto& J = job::Job();
+  struct Row {
+    int mods;
+    const char* first;        // the line after the model number ("" none)
+    int axis, conditions, sorry;
+  };
+  const std::vector<Row> rows = {
+      {0, "", 0, 0, 0},
+      {1, " => Uniaxial shifts along a direction [S1,S2,S3] ", 1, 0, 0},
+      {-1, " => Uniaxial shifts along a direction [S1,S2,S3] ", 1, 0, 0},
+      {2, " =>  Shift of Bragg reflections of the form (Ishif= 2): ", 0, 0, 0},
+      {-2, " =>  Shifts of Bragg reflections according to the expressions: ", 0, 2, 0},
+      {-10, " =>  Shifts of Bragg reflections according to the expressions: ", 0, 10, 0},
+      {3, " ==> Sorry, no shift model available!   3", 0, 0, 1},
+      {-102, " =>  Shifts of Bragg reflections according to the expressions: ", 0, 10, 0},
+  };
+  for (int i = 1; i <= 10; ++i) J.Reader.Shift_Conditions(1, i, 1) = i == 2 ? 0 : 1;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.mods);
+    file_units::close(Unit::Listing);
+    file_units::open(Unit::Listing, (scratch_.path() / "job.out").string(), file_units::Mode::Write);
+    J.Control.ModS(1) = r.mods;
+    J.Setup.Zero_Multiplier_Shifts(1) = 7;
+    setup::Write_Phase_Profile(J, 1);
+    const std::string head = " => The " + fixfmt::I(r.mods, 2) + "th model for hkl-dependent Shift is used";
+    EXPECT_EQ(count_lines(head), r.mods == 0 ? 0 : 1);
+    EXPECT_EQ(count_lines(" => Shift parameters: "), r.mods == 0 ? 0 : 1);
+    if (r.first[0] != 0) EXPECT_TRUE(has_line(std::string(fixfmt::trim_right(r.first))));
+    EXPECT_EQ(count_lines(" => Shift-cos(1) or Shift-sin(-1) axis: "), r.axis);
+    EXPECT_EQ(count_lines("   Shift-param:"), r.conditions);
+    EXPECT_EQ(count_lines("Sorry"), r.sorry);
+    // Condition 2 has no multiplier of h, k or l.
+    EXPECT_EQ(J.Setup.Zero_Multiplier_Shifts(1), r.conditions >= 2 ? 1 : 7);
+  }
+}
+
+// Propagation vectors of the phase: in a list augmented with [-K] the second half drops a
+// vector equivalent to its own negative ((1/2, 0, 0) in a P lattice); a plain list drops none.
+TEST_F(Setup_Job, PropagationVectorsAndTheRedundantMinusK) {
+  auto& J = job::Job();
+  struct Row {
+    int n;
+    const char* mark;
+    std::vector<int> used;
+    const char* count_line;
+  };
+  const std::vector<Row> rows = {
+      {3, "Y", {1, 0, 0}, " => Number of propagation vectors [K]+[-K] =   3 -> The effective number may be lower if some Ks are equivalent to -K"},
+      {1, "Y", {0}, " => Number of propagation vectors [K]+[-K] =   1 -> The effective number may be lower if some Ks are equivalent to -K"},
+      {2, "N", {1, 1}, " => Number of propagation vectors [K] =   2"},
+      {0, "Y", {}, ""},
+  };
+  auto& V = J.Control.Prop_Vectors;
+  for (int j = 1; j <= 3; ++j) {
+    V.Value(1, j, 1) = 0.5;
+    V.Value(2, j, 1) = V.Value(3, j, 1) = 0.0;
+  }
+  for (const Row& r : rows) {
+    SCOPED_TRACE(::testing::Message() << r.n << r.mark);
+    file_units::close(Unit::Listing);
+    file_units::open(Unit::Listing, (scratch_.path() / "job.out").string(), file_units::Mode::Write);
+    J.Control.Phase_Flags(1).Nvk = r.n;
+    J.Control.Minus_K_Flag(1) = r.mark;
+    setup::Write_Propagation_Vectors(J, 1);
+    if (r.n == 0) {
+      EXPECT_EQ(listing(), "");
+      continue;
+    }
+    EXPECT_TRUE(has_line(r.count_line));
+    EXPECT_EQ(has_line(" => The list of [K] vectors has been augmented with [-K]"), r.mark[0] == 'Y');
+    for (int j = 1; j <= r.n; ++j) {
+      EXPECT_EQ(J.Setup.Vector_Used(j, 1), r.used[static_cast<std::size_t>(j - 1)]) << j;
+      EXPECT_EQ(J.Setup.Vector_Minus_K(j, 1), 1) << j;
+      EXPECT_TRUE(has_line(" => Vector [K]: " + fixfmt::I(j, 3) + "  0.5000  0.0000  0.0000" +
+                           (r.used[static_cast<std::size_t>(j - 1)] ? "" : " -> Not used (eq. to a previous k-vector)")));
+    }
+  }
+}
+
 // A time-of-flight bank with a cylinder absorption model gets the coefficients of its
 // sin(theta), half of parameter 9 (2 sin(theta) = 1: c1 = 1.7133 - 0.0368 / 4, c3 = 1.697653);
 // other models and 2theta patterns leave them alone.
@@ -176,6 +278,35 @@ TEST_F(Setup_Job, TimeOfFlightBankGetsItsCylinderAbsorptionCoefficients) {
     EXPECT_NEAR(J.Reflections.Absorption_Coeffs(1, 1), r.filled ? 1.7041 : 0.0, 1e-12);
     EXPECT_NEAR(J.Reflections.Absorption_Coeffs(3, 1), r.filled ? 1.697653 : 0.0, 1e-12);
     EXPECT_NEAR(J.Reflections.Absorption_Coeffs(9, 1), r.filled ? 1.0942634944758978 : 0.0, 1e-12);
+  }
+}
+
+// The reflection range of a pattern within its measured range 10..120: limits closer than
+// 1.2 (upper minus lower, so also reversed ones) take the measured range, the others are
+// clamped into it.
+TEST_F(Setup_Job, ReflectionRangeWithinTheMeasuredRange) {
+  auto& J = job::Job();
+  J.Control.Irf(1, 1) = 0;
+  J.Control.Pattern_Flag(1) = 0;
+  J.Control.Phase_Flags(1).Jbt = 3;
+  J.Control.Phase_Refl_Count(1, 1) = 0;
+  J.Control.Thmin(1) = 10.0;
+  J.Control.Thmax(1) = 120.0;
+  struct Row {
+    double th1, th2, want1, want2;
+  };
+  for (const Row& r : std::vector<Row>{{0.0, 0.0, 10.0, 120.0},
+                                       {10.0, 10.5, 10.0, 120.0},
+                                       {100.0, 10.0, 10.0, 120.0},
+                                       {20.0, 80.0, 20.0, 80.0},
+                                       {5.0, 130.0, 10.0, 120.0},
+                                       {-3.0, 90.0, 10.0, 90.0}}) {
+    SCOPED_TRACE(::testing::Message() << r.th1 << " " << r.th2);
+    J.Control.Range_Th1(1) = r.th1;
+    J.Control.Range_Th2(1) = r.th2;
+    setup::Prepare_Phase_Reflections(J, 1);
+    EXPECT_EQ(J.Control.Range_Th1(1), r.want1);
+    EXPECT_EQ(J.Control.Range_Th2(1), r.want2);
   }
 }
 

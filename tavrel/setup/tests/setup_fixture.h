@@ -114,6 +114,12 @@ class Setup_Job : public ::testing::Test {
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     return lines;
   }
+  // The number of listing lines that hold part.
+  int count_lines(const std::string& part, int unit = Unit::Listing) {
+    int n = 0;
+    for (const std::string& l : listing_lines(unit)) n += l.find(part) != std::string::npos;
+    return n;
+  }
   bool has_line(const std::string& line, int unit = Unit::Listing) {
     for (const std::string& l : listing_lines(unit))
       if (l == line) return true;

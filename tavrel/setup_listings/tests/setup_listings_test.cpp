@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tavrel/setup/tests/setup_fixture.h"
+#include "tavrel/reflections/peak_widths.h"
 #include "tavrel/setup_listings/setup_listings.h"
 
 namespace tavrel::testing {
@@ -66,6 +67,12 @@ TEST_F(Setup_Job, CellLimitsBecomeLimitsOfTheMetricCoefficients) {
   EXPECT_LT(J.Arrays.VLIM1(3), J.Arrays.VLIM2(3));
   EXPECT_NEAR(std::min(2 * lo.GR[0][2], 2 * hi.GR[0][2]), J.Arrays.VLIM1(3), 1e-12);
   EXPECT_EQ(J.Control.Phase_Model_Data(1).Saved_Cell_Limits[0][1], 10.1);  // phase 1 keeps its values
+  // The stored limits go back onto the parameters of the cell coefficients.
+  Set_Cell_Limits(J);
+  EXPECT_EQ(J.Arrays.VLIM1(2), 6.9);
+  EXPECT_EQ(J.Arrays.VLIM2(2), 7.1);
+  EXPECT_EQ(J.Arrays.VLIM1(3), 95.0);
+  EXPECT_EQ(J.Arrays.VLIM2(3), 105.0);
 }
 
 TEST_F(Setup_Job, CalculationModesAskAllSixteenPhaseSlots) {
@@ -222,14 +229,14 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
   auto& J = job::Job();
   J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 11.0;
   J.Control.Phase_Pattern_Params.Code(1, Slot_Str1, 1) = 21.0;
-  Write_Codeword_Listing(J, 1, 1);
+  Write_Profile_Codewords(J, 1, 1);
   EXPECT_TRUE(has_line(" ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#  1"));
   EXPECT_TRUE(has_line(" => Overall scale factor:   11.000"));
   EXPECT_TRUE(has_line(" => Strain parameters        :   21.000   0.000   0.000"));
   // Strain codes show 0 with a generalized strain; no generalized block for Str = 0.
   J.Control.Phase_Flags(1).Str = 1;
   J.Control.Phase_Flags(1).Strain_Model = 3;
-  Write_Codeword_Listing(J, 1, 1);
+  Write_Profile_Codewords(J, 1, 1);
   EXPECT_TRUE(has_line(" => Strain parameters        :    0.000   0.000   0.000"));
   EXPECT_TRUE(has_line(" => Generalized S_HKL Strain parameters and codes for Laue Class  mmm"));
   // Integrated data with nine domains: eight fractions, six and two.
@@ -237,7 +244,7 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
   J.Control.Phase_Flags(1).Strain_Model = 0;
   J.Control.Irf(1, 1) = 4;
   J.Control.Phase_Flags(1).N_Domains = 9;
-  Write_Codeword_Listing(J, 1, 1);
+  Write_Profile_Codewords(J, 1, 1);
   const std::vector<std::string> lines = listing_lines();
   bool first = false, second = false;
   for (const std::string& l : lines) {
@@ -254,7 +261,7 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
   J.Control.Phase_Flags(1).Mode_Limit = 0.5;
   J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.8;
   J.Control.Phase_Pattern_Params.Value(1, 99, 1) = -0.7;
-  Write_Codeword_Listing(J, 1, 1);
+  Write_Profile_Codewords(J, 1, 1);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 98, 1), 0.5);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 99, 1), -0.5);
   EXPECT_TRUE(has_line(" => Amplitudes of symmetry modes limited to interval: ( -0.5000  0.5000 )"));
@@ -262,13 +269,13 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
   // gives L for every amplitude.
   J.Control.Phase_Flags(1).Mode_Limit = -0.5;
   J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.1;
-  Write_Codeword_Listing(J, 1, 1);
+  Write_Profile_Codewords(J, 1, 1);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 98, 1), -0.5);
   EXPECT_TRUE(has_line(" => Amplitudes of symmetry modes limited to interval: (  0.5000 -0.5000 )"));
   // A phase absent from the pattern writes nothing.
   const std::size_t before = listing().size();
   J.Control.Contributes(1, 1) = 0;
-  Write_Codeword_Listing(J, 1, 1);
+  Write_Profile_Codewords(J, 1, 1);
   EXPECT_EQ(listing().size(), before);
 }
 
