@@ -553,7 +553,30 @@ TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
   ASSERT_EQ(G.Calc_State.nb_peaks, 2);
   for (int k = 1; k <= 2; ++k) EXPECT_NEAR(G.Graviel_Params.position_pic(k), centres[k - 1], 0.01) << k;
   EXPECT_EQ(G.Plot_State.Npat, 2);  // the peaks are the result pattern
+  // The list is shown in the results window beside the plot.
+  const platform::Window* w = platform::window(G.Info_Windows.peaks_window);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->title, "Automatic peaks search results:");
+  EXPECT_NE(w->text.find("! peak    peak_position   peak_intensity   background"), std::string::npos);
   graviel_test::fs::current_path(here);
+}
+
+TEST(Calc_Commands, A_Dropped_Peak_Is_Reported_In_The_Results_Window) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
+  const std::string line = "  X=         4.00000 :   >> negative background value !";
+  G.Calc_State.calc_services.write_results_line(line);
+  G.Calc_State.calc_services.write_results_line(line);
+  const platform::Window* w = platform::window(G.Info_Windows.peaks_window);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->title, "Automatic peaks search results:");
+  EXPECT_EQ(w->text, " \n" + line + "\n" + line + "\n");  // the blank line when the window is made
+  // The no-peak ending closes it.
+  const int h = G.Info_Windows.peaks_window;
+  G.Calc_State.calc_services.close_peaks_window();
+  EXPECT_EQ(platform::window(h), nullptr);
+  EXPECT_EQ(G.Info_Windows.peaks_window, 0);
 }
 
 TEST(Calc_Commands, Runtime_Dialogs_Return_What_Was_Chosen) {
