@@ -347,7 +347,7 @@ void install_calc_services(Graviel_Job& G) {
     return all == 1;
   };
   s.fit_points_dialog_box = [&G](int p) { fit_points_dialog_box(G, p); };
-  s.fields_and_list_dialog = fields_and_list_dialog;
+  s.fields_and_list_dialog = hkl_generation_dialog;  // the hkl list generation's dialog
   s.show_file_window = show_file_window;
 }
 
