@@ -119,7 +119,10 @@ void tof_conversion(Graviel_Job& G, const std::function<double(double k)>& facto
       if (G.Calc_State.calc_services.coefficient_passage) G.Calc_State.calc_services.coefficient_passage(p);
       if (G.Calc_State.coef_p1 == 0 || std::fabs(G.Graviel_Params.p1(p)) < G.Plot_State.eps) return;
     }
-    G.Calc_State.coef_p1 = 1;  // the coefficient is known, as wl after the wavelength gate
+    // The coefficient is known (read with the file or given before): mark it, as the wavelength
+    // gate sets wl, so that a pattern whose coefficient came with its file is converted instead
+    // of stopping the conversion with nothing done.
+    G.Calc_State.coef_p1 = 1;
     const double f = factor(G.Graviel_Params.p1(p));
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) G.Graviel_Params.X(i, p) *= f;
   }
@@ -337,7 +340,8 @@ void position_y3y4(Graviel_Job& G) {
   if (G.Graviel_Params.MaxCourbes >= 3)
     for (int i = 1; i <= n; ++i) G.Graviel_Params.Y(i, 3) = G.Graviel_Params.Y(i, 1) - G.Graviel_Params.Y(i, 2) + G.Calc_State.decalage_difference;
   if (G.Graviel_Params.MaxCourbes < 4) return;
-  // Slot 4 of a GRA file or of an XND file without reflections holds the fourth column.
+  // Slot 4 of a GRA file or of an XND file without reflections holds the file's fourth column,
+  // not ticks: its Y are left as read instead of being overwritten with tick heights.
   if ((!G.Menu_State.TV_Xtal && !G.Calc_State.rietveld_gra && !G.Calc_State.rietveld_xnd) || (G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist)) {
     for (int k = 1; k <= G.Graviel_Params.nombre_de_points(4) && k <= G.Graviel_Params.H_ref.extent(1); ++k) {
       const int ph = G.Graviel_Params.H_ref(k).i_phase;

@@ -79,7 +79,7 @@ void get_hkl_generation_parameters(Graviel_Job& G, int& ok) {
   ok = 0;
   auto& h = G.Hkl_Generation.hkl_generation_parameters;
   std::vector<std::string> list;
-  for (int i = 1; i <= 230; ++i) list.push_back(fixfmt::pad(I(i, 3) + ". " + fixfmt::trimmed(space_group_symbol[i - 1]), 32));
+  for (int i = 1; i <= 230; ++i) list.push_back(fixfmt::pad(I(i, 3) + ". " + fixfmt::trimmed(G.Hkl_Generation.space_group_symbol[static_cast<std::size_t>(i - 1)]), 32));
   for (int k = 0; k < 3; ++k)
     if (h.hkl_cell[k] < 0.1) h.hkl_cell[k] = 10.0;
   for (int k = 3; k < 6; ++k)
@@ -130,7 +130,10 @@ void get_hkl_generation_parameters(Graviel_Job& G, int& ok) {
 void hkl_generation(Graviel_Job& G) {
   namespace RU = KSX_Reflections_Utilities;
   auto& h = G.Hkl_Generation.hkl_generation_parameters;
-  if (h.hkl_initialised == 0) init_hkl_generation_parameters(G);
+  if (h.hkl_initialised == 0) {
+    init_hkl_generation_parameters(G);
+    definition_space_groups(G);
+  }
   int ok = 0;
   get_hkl_generation_parameters(G, ok);
   if (ok == 0) return;

@@ -33,6 +33,15 @@ bool shown_and_slot(graviel::Graviel_Job& G, int& q, int& N) {
   return q >= 1 && q <= G.Graviel_Params.MaxCourbes && N <= G.Graviel_Params.MaxCourbes;
 }
 
+// The transform length of the filter: the smallest power of two, not below 2, that holds the n
+// values followed by twice the window.
+int filter_length(int n, double pts) {
+  const int n_min = static_cast<int>(n + 2.0 * pts);
+  int m = 2;
+  while (m < n_min) m *= 2;
+  return m;
+}
+
 }  // namespace
 
 void calcul_derivative(Graviel_Job& G) {
@@ -83,7 +92,14 @@ void calcul_fourier_filtering(Graviel_Job& G) {
   const int n = G.Graviel_Params.nombre_de_points(q);
   std::vector<double> work(4 * static_cast<std::size_t>(n), 0.0);
   for (int i = 1; i <= n; ++i) work[i - 1] = G.Graviel_Params.Y(i, q);
-  smooft(G, work.data(), 2 * n, static_cast<double>(G.Calc_State.fourier_window), 4 * n);
+  const double pts = static_cast<double>(G.Calc_State.fourier_window);
+  smooft(G, work.data(), 2 * n, pts, 4 * n);
+  // A window too large for the pattern leaves the data unfiltered (the filter has said so): no
+  // curve is stored, rather than twice the raw values shown as the filtered curve.
+  if (filter_length(2 * n, pts) > 4 * n) {
+    G.Plot_State.click_on_ok = false;
+    return;
+  }
   G.Plot_State.sup = 1;
   for (int i = 1; i <= n; ++i) G.Graviel_Params.X(i, N) = G.Graviel_Params.X(i, q), G.Graviel_Params.Y(i, N) = 2.0 * work[i - 1];
   G.Graviel_Params.nombre_de_points(N) = n;
@@ -95,9 +111,7 @@ void calcul_fourier_filtering(Graviel_Job& G) {
 
 void smooft(Graviel_Job& G, double* y, int n, double pts, int nmax) {
   auto Y1 = [&](int i) -> double& { return y[i - 1]; };
-  const int n_min = static_cast<int>(n + 2.0 * pts);
-  int m = 2;
-  while (m < n_min) m *= 2;
+  const int m = filter_length(n, pts);
   if (m > nmax) {
     const std::string text = " M is too big! ....m = " + fixfmt::I(m, 6) + "  Maximun: " + fixfmt::I(nmax, 6);
     calc_message(G, std::string(fixfmt::trim_right(text)), "Graviel message: ");

@@ -25,13 +25,11 @@ namespace {
 namespace fx = fixfmt;
 constexpr int Table_Size = 100;
 
-// The open file, line by line (256 characters, line end removed), with the line count.
+// The open file, line by line (256 characters, line end removed).
 struct Irf_Input {
   std::ifstream in;
-  int line_number = 0;
   bool next(std::string& line) {
     if (!file_units::get_line(in, line)) return false;
-    ++line_number;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     for (char& c : line)
       if (c == '\t') c = ' ';
@@ -46,10 +44,9 @@ void message(graviel::Graviel_Job& G, const std::string& text) {
 
 std::string name(Graviel_Job& G) { return trim(G.Resolution_File.irf_file_name); }
 
-// A reading failure: the message with the line, irf_ok cleared. The line number follows the
-// message's own text so that the user finds the bad line of the file.
-void fail(Graviel_Job& G, const std::string& text, const Irf_Input& f) {
-  message(G, text + " (line " + std::to_string(f.line_number) + ")");
+// A reading failure: the message, irf_ok cleared.
+void fail(Graviel_Job& G, const std::string& text) {
+  message(G, text);
   G.Resolution_File.irf_ok = false;
 }
 
@@ -107,7 +104,7 @@ void read_cw(Graviel_Job& G, Irf_Input& f) {
     // The parameter line.
     double v[6];
     if (!numbers(a, 6, v)) {
-      fail(G, "Problem reading " + name(G) + " file", f);
+      fail(G, "Problem reading " + name(G) + " file");
       return;
     }
     R.my_U = v[0], R.my_V = v[1], R.my_W = v[2], R.my_X = v[3], R.my_Y = v[4], R.my_Z = v[5];
@@ -180,29 +177,29 @@ void read_table(Graviel_Job& G, Irf_Input& f) {
     if (a->extent(1) < Table_Size) *a = ksx::Array<double, 1>(Table_Size);
   std::string line, a;
   do {
-    if (!f.next(line)) return fail(G, "Problem reading " + name(G) + " file", f);
+    if (!f.next(line)) return fail(G, "Problem reading " + name(G) + " file");
     a = adjustl(line);
   } while (comment(a));
   if (starts(a, "WAVE")) {
     read_wave(G, from_column(a, 5));
-    if (!f.next(line)) return fail(G, "Problem reading number of points in " + name(G) + " file", f);
+    if (!f.next(line)) return fail(G, "Problem reading number of points in " + name(G) + " file");
     a = adjustl(line);
   }
   const std::vector<std::string> items = free_items(a);
   const std::optional<int> count = items.empty() ? std::nullopt : read_int(items[0]);
   // The table holds at most 100 points.
   if (!count || *count < 0 || *count > Table_Size)
-    return fail(G, "Problem reading number of points in " + name(G) + " file", f);
+    return fail(G, "Problem reading number of points in " + name(G) + " file");
   G.Resolution.npts_IRF = 0;
   for (int i = 1; i <= *count; ++i) {
     // 2theta, HG, HL: over as many lines as they need; the rest of the last line is passed over.
     std::vector<double> v;
     while (v.size() < 3) {
-      if (!f.next(line)) return fail(G, "Problem reading values of HG,HL in " + name(G) + " file", f);
+      if (!f.next(line)) return fail(G, "Problem reading values of HG,HL in " + name(G) + " file");
       for (const std::string& item : free_items(line)) {
         if (v.size() == 3) break;
         const std::optional<double> x = read_real(item);
-        if (!x) return fail(G, "Problem reading values of HG,HL in " + name(G) + " file", f);
+        if (!x) return fail(G, "Problem reading values of HG,HL in " + name(G) + " file");
         v.push_back(*x);
       }
     }
@@ -262,10 +259,7 @@ void read_irf_file(Graviel_Job& G, const std::string& show) {
     RF.irf_ok = false;
     return;
   }
-  if (!f.next(title)) {
-    f.line_number = 1;
-    return fail(G, "Problem reading " + name(G) + " file", f);
-  }
+  if (!f.next(title)) return fail(G, "Problem reading " + name(G) + " file");
   RF.irf_ok = true;
   if (R.IRESO == 4 || R.IRESO == 8) {
     read_table(G, f);

@@ -1,8 +1,15 @@
 #include "graviel/calc/space_group_list.h"
 
+#include <array>
+#include <string>
+
+#include "graviel/job/graviel_job.h"
+
 namespace graviel {
 
-const std::array<std::string, 230> space_group_symbol = {
+namespace {
+
+const std::array<std::string, 230> symbols = {
     "P 1", "P -1", "P 2", "P 21", "C 2", "P M", "P C", "C M", "C C", "P 2/M", "P 21/M", "C 2/M",
     "P 2/C", "P 21/C", "C 2/C", "P 2 2 2", "P 2 2 21", "P 21 21 2", "P 21 21 21", "C 2 2 21",
     "C 2 2 2", "F 2 2 2", "I 2 2 2", "I 21 21 21", "P M M 2", "P M C 21", "P C C 2", "P M A 2",
@@ -31,5 +38,9 @@ const std::array<std::string, 230> space_group_symbol = {
     "P 42 3 2", "F 4 3 2", "F 41 3 2", "I 4 3 2", "P 43 3 2", "P 41 3 2", "I 41 3 2", "P -4 3 M",
     "F -4 3 M", "I -4 3 M", "P -4 3 N", "F -4 3 C", "I -4 3 D", "P M 3 M", "P N 3 N", "P M 3 N",
     "P N 3 M", "F M 3 M", "F M 3 C", "F D 3 M", "F D 3 C", "I M 3 M", "I A 3 D"};
+
+}  // namespace
+
+void definition_space_groups(Graviel_Job& G) { G.Hkl_Generation.space_group_symbol = symbols; }
 
 }  // namespace graviel

@@ -2,13 +2,11 @@
 // them; every name is one that the library's space-group builder accepts.
 #pragma once
 
-#include <array>
-#include <string>
-
 namespace graviel {
 
-// Entry n (1-based: space_group_symbol[n - 1]) is the symbol of space group n. A constant
-// table: nothing fills it at run time and no module state changes.
-extern const std::array<std::string, 230> space_group_symbol;
+struct Graviel_Job;
+
+// (Re)writes the 230 names into the job's space_group_symbol (entry n - 1 for group n).
+void definition_space_groups(Graviel_Job& G);
 
 }  // namespace graviel

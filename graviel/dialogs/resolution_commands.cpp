@@ -100,7 +100,7 @@ void fwhm_calculation(Graviel_Job& G) {
   }
   if (!out.close(G)) return;
   message(G, "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file");
-  G.Resolution.fwhm_plot = true;
+  G.Resolution.caglioti_IRF = true;
   if (!load_curve(G, "caglioti.xy")) return;
   dessin(G);
   modification_menus(G);
@@ -180,7 +180,7 @@ void irf_calculation(Graviel_Job& G) {
   const bool written = hg_written && hl_written && h_written;
   if (!written) return;
   message(G, "\"IRF_HG.xy\" (Gaussian part) and \"IRF_HL.xy\" (lorentzian part) files have been created");
-  G.Resolution.irf_plot = true;
+  G.Resolution.NPROF7_IRF = true;
   G.Resolution.IRF_known = true;
   bool loaded = false;
   for (const char* name : {"IRF_HG.xy", "IRF_HL.xy", "IRF_Hpv.xy"}) loaded = load_curve(G, name);

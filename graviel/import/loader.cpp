@@ -155,7 +155,7 @@ void definition_legendes(Graviel_Job& G) {
     G.Text_Fonts.legend_X.text = G.Plot_State.legend_F2obs;
   else
     G.Text_Fonts.legend_X.text = G.Plot_State.legend_2theta;
-  if (G.Resolution.fwhm_plot || G.Resolution.irf_plot)
+  if (G.Resolution.caglioti_IRF || G.Resolution.NPROF7_IRF)
     G.Text_Fonts.legend_Y.text = G.Plot_State.legend_fwhm;
   else if (G.Data_Import.single_crystal_prf && !G.Data_Import.plot_intensity_stl)
     G.Text_Fonts.legend_Y.text = G.Plot_State.legend_F2calc;

@@ -26,6 +26,9 @@ struct Hkl_Generation_Parameters_Type {
 
 struct Hkl_Generation_Block {
   Hkl_Generation_Parameters_Type hkl_generation_parameters;
+  // The names of the 230 space groups, entry n - 1 for group n: blank until
+  // definition_space_groups writes them (at the tool's first use).
+  std::array<std::string, 230> space_group_symbol{};
 };
 
 struct Graviel_Job;

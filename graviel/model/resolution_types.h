@@ -26,7 +26,7 @@ struct Resolution_Block {
   bool resolution_given = false;  // the settings gave the user's resolution parameters
   double fwhm_tth_min = 0.0, fwhm_tth_max = 0.0;
   double irf_tth_min = 0.0, irf_tth_max = 0.0;
-  bool fwhm_plot = false, irf_plot = false;  // legend flags of the resolution curves
+  bool caglioti_IRF = false, NPROF7_IRF = false;  // legend flags of the resolution curves
   Pseudo_Voigt_Cells pv_cells;
 };
 

@@ -83,7 +83,7 @@ void open_raw_data_file(Graviel_Job& G) {
     if (G.Plot_State.data_tof) {
       warn(G, "! Constant wavelength data cannot be mixed with time of flight data: please reset !",
            " => ! Constant wavelength data cannot be mixed with time of flight data: please reset !");
-    } else if (G.Resolution.irf_plot || G.Resolution.fwhm_plot) {
+    } else if (G.Resolution.NPROF7_IRF || G.Resolution.caglioti_IRF) {
       warn(G, "! Diffraction data can not be mixed with a IRF file: please Reset !",
            " => ! Diffraction data can not be mixed with a IRF file: please Reset !");
     } else {

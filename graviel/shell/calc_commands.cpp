@@ -165,30 +165,24 @@ void write_text_window(Graviel_Job& G, const std::string& name, const std::strin
   }
 }
 
-const char* const Results_Window = "search results";
-
-void write_results_line(Graviel_Job& G, const std::string& line) { write_text_window(G, Results_Window, line, 0); }
-
-void write_background_results(Graviel_Job& G, int nb_bg) {
-  open_text_window(G, Results_Window, "Background points", 0.6, 0.05, 0.35, 0.5, true, false);
-  write_results_line(G, "    X              Y");
-  for (int i = 1; i <= nb_bg && i <= G.Calc_State.background_X.extent(1); ++i)
-    write_results_line(G, fixfmt::F(G.Calc_State.background_X(i), 14, 4) + " " + fixfmt::F(G.Calc_State.background_Y(i), 14, 2));
-}
-
-void write_peaks_results(Graviel_Job& G, int nb) {
-  open_text_window(G, Results_Window, "Peaks found", 0.6, 0.05, 0.35, 0.5, true, false);
-  write_results_line(G, "    Position       Intensity");
-  for (int i = 1; i <= nb && i <= G.Graviel_Params.position_pic.extent(1); ++i)
-    write_results_line(G, fixfmt::F(G.Graviel_Params.position_pic(i), 14, 4) + " " + fixfmt::F(G.Graviel_Params.intensite_pic(i), 14, 2));
+// A line of the peak search in its results window (a dropped peak's report): the window is
+// made first when it does not exist, with a blank line.
+void write_results_line(Graviel_Job& G, const std::string& line) {
+  int& h = G.Info_Windows.peaks_window;
+  if (h == 0 || platform::window(h) == nullptr) {
+    h = text_window("Automatic peaks search results:", "", Screen_Place{0.6, 0.05, 0.4, 0.3});
+    if (platform::Window* w = platform::window(h)) w->text += " \n";
+  }
+  if (platform::Window* w = platform::window(h)) {
+    w->text += cp1252_to_utf8(line.substr(0, 128)) + "\n";
+    platform::changed(h, platform::Change::Text);
+  }
 }
 
 void close_results_window(Graviel_Job& G) {
-  auto& w = G.Calc_Commands.text_windows;
-  const auto it = w.find(Results_Window);
-  if (it == w.end()) return;
-  if (platform::window(it->second)) platform::close_window(it->second);
-  w.erase(it);
+  int& h = G.Info_Windows.peaks_window;
+  if (h != 0 && platform::window(h)) platform::close_window(h);
+  h = 0;
 }
 
 int show_file_window(const std::string& title, const std::string& path, double left, double top, double width,
@@ -328,8 +322,8 @@ void install_calc_services(Graviel_Job& G) {
   };
   s.write_log_file = [&G](const std::string& line) { write_log_file(G, line); };
   s.write_results_line = [&G](const std::string& line) { write_results_line(G, line); };
-  s.write_background_window = [&G](int n) { write_background_results(G, n); };
-  s.write_peaks_window = [&G](int n) { write_peaks_results(G, n); };
+  s.write_background_window = [&G](int n) { write_background_window(G, n); };
+  s.write_peaks_window = [&G](int n) { write_peaks_window(G, n); };
   s.close_peaks_window = [&G] { close_results_window(G); };
   s.general_status_bar = [&G] { general_status_bar(G); };
   s.new_status = [&G] { new_status(G); };
@@ -353,7 +347,7 @@ void install_calc_services(Graviel_Job& G) {
     return all == 1;
   };
   s.fit_points_dialog_box = [&G](int p) { fit_points_dialog_box(G, p); };
-  s.fields_and_list_dialog = fields_and_list_dialog;
+  s.fields_and_list_dialog = hkl_generation_dialog;  // the hkl list generation's dialog
   s.show_file_window = show_file_window;
 }
 

@@ -380,27 +380,59 @@ std::optional<std::vector<std::string>> fields_dialog(
   return texts;
 }
 
-Calc_Services::Fields_And_List fields_and_list_dialog(
-    const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields,
-    const std::vector<std::string>& list, int selection) {
-  std::vector<platform::Field> f;
-  int y = add_rows(f, fields);
-  platform::Field l = make(100, platform::Field_Kind::List, "", 8, y, 252, 80);
-  l.items = list;
-  l.int_value = std::clamp(selection, list.empty() ? 0 : 1, static_cast<int>(list.size()));
-  f.push_back(l);
-  y += 84;
-  add_buttons(f, 60, y);
-  build_dialog(Fields_List_Dialog, title, 270, y + 20, std::move(f));
+namespace {
+
+// Shows the dialog built from f (text fields 102, 104, ..., list 100) and reads it back.
+Calc_Services::Fields_And_List show_fields_and_list(const std::string& title, int width, int height,
+                                                    std::vector<platform::Field> f, std::size_t count,
+                                                    int selection) {
+  build_dialog(Fields_List_Dialog, title, width, height, std::move(f));
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   Calc_Services::Fields_And_List r;
   r.ok = exit_button() == OK;
-  r.fields = row_texts(fields.size());
+  r.fields = row_texts(count);
   int chosen = selection;
   pull_kit::WDialogGetOption(100, chosen);
   r.selection = chosen;
   pull_kit::WDialogUnload(Fields_List_Dialog);
   return r;
+}
+
+platform::Field list_field(const std::vector<std::string>& list, int selection, int x, int y, int w, int h) {
+  platform::Field l = make(100, platform::Field_Kind::List, "", x, y, w, h);
+  l.items = list;
+  l.int_value = std::clamp(selection, list.empty() ? 0 : 1, static_cast<int>(list.size()));
+  return l;
+}
+
+}  // namespace
+
+Calc_Services::Fields_And_List hkl_generation_dialog(
+    const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields,
+    const std::vector<std::string>& list, int selection) {
+  // Label and field of the title, the six cell constants, the wavelength and the 2theta range,
+  // at their places in dialog units (x, y, width of the label, then of the field).
+  struct Place {
+    int label_x, label_y, label_width, field_x, field_y, field_width;
+  };
+  static constexpr Place places[] = {{10, 10, 100, 35, 10, 100},  {10, 32, 100, 35, 32, 50},
+                                     {10, 43, 100, 35, 43, 50},   {10, 54, 100, 35, 54, 50},
+                                     {100, 32, 100, 150, 32, 50}, {100, 43, 100, 150, 43, 50},
+                                     {100, 54, 100, 150, 54, 50}, {10, 76, 100, 85, 76, 50},
+                                     {10, 87, 100, 85, 87, 50},   {10, 98, 100, 85, 98, 50}};
+  std::vector<platform::Field> f;
+  for (std::size_t k = 0; k < fields.size() && k < std::size(places); ++k) {
+    const Place& at = places[k];
+    const int id = 101 + 2 * static_cast<int>(k);
+    f.push_back(make(id, platform::Field_Kind::Label, fields[k].first, at.label_x, at.label_y, at.label_width, 10));
+    f.push_back(make(id + 1, platform::Field_Kind::Text, fields[k].second, at.field_x, at.field_y, at.field_width, 10));
+  }
+  f.push_back(make(99, platform::Field_Kind::Label, "Space group:", 10, 109, 100, 10));
+  f.push_back(list_field(list, selection, 85, 109, 100, 100));
+  f.push_back(make(1, platform::Field_Kind::Button, "OK", 66, 131, 30, 14));
+  f.back().default_button = true;
+  f.push_back(make(2, platform::Field_Kind::Button, "Cancel", 133, 131, 30, 14));
+  return show_fields_and_list(title, 210, 155, std::move(f), fields.size(), selection);
 }
 
 }  // namespace graviel

@@ -39,11 +39,13 @@ void dialog_box_same_for_all(Graviel_Job& G, const std::string& word);
 void fit_all_points_dialog_box(int& fit_all_flag);
 void fit_points_dialog_box(Graviel_Job& G, int p);
 
-// Run-time dialogs: radio buttons (1-based choice), labelled text fields, fields with a list.
+// Run-time dialogs: radio buttons (1-based choice), labelled text fields.
 std::optional<int> radio_dialog(const std::string& title, const std::vector<std::string>& choices);
 std::optional<std::vector<std::string>> fields_dialog(
     const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields);
-Calc_Services::Fields_And_List fields_and_list_dialog(
+// The hkl list generation's parameters: the title, cell, wavelength and range fields in that
+// order, then the space-group list, at the places of that dialog.
+Calc_Services::Fields_And_List hkl_generation_dialog(
     const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields,
     const std::vector<std::string>& list, int selection);
 

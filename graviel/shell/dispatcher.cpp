@@ -501,7 +501,7 @@ void reinitialisation(Graviel_Job& G) {
   close_molecular_weight_window(G);
   push_kit::release_mouse_events(0);
   G.Sequential_Hkl.TVSEQ_mic_shown = false;
-  G.Resolution.fwhm_plot = G.Resolution.irf_plot = false;  // no resolution curve is shown any more
+  G.Resolution.caglioti_IRF = G.Resolution.NPROF7_IRF = false;  // no resolution curve is shown any more
   write_graviel_dir(G, false);  // skipped silently when it cannot be written
   effacer_ecran(G);
   {
@@ -555,7 +555,7 @@ void open_pattern_file(Graviel_Job& G) {
         write_log_file(G, " => ! Constant wavelength data can not be mixed with time of flight data !");
         write_log_file(G, " ");
       }
-    } else if (G.Resolution.irf_plot || G.Resolution.fwhm_plot) {  // resolution curves are shown
+    } else if (G.Resolution.NPROF7_IRF || G.Resolution.caglioti_IRF) {  // resolution curves are shown
       G.Plot_State.info_box = push_kit::Message_Box("! Diffraction data can not be mixed with a IRF file: please Reset !",
                                        "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
       if (G.Plot_State.log_file) {

@@ -248,13 +248,28 @@ TEST_F(GravielFilters, FourierFilterIsTheDirectLowPass) {
 }
 
 TEST_F(GravielFilters, FourierWindowTooLargeIsReported) {
-  platform::use_scripted_backend(platform::Script().box());
+  platform::use_scripted_backend(platform::Script().box().box());
   std::vector<double> y(400, 1.0);
   smooft(G, y.data(), 200, 1000.0, 400);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.text, " M is too big! ....m =   4096  Maximun:    400");
   EXPECT_EQ(y[0], 1.0);
+
+  // From the command, the unfiltered pattern is not stored as its filtered curve.
+  std::vector<double> xs, ys(100, 10.0);
+  for (int i = 0; i < 100; ++i) xs.push_back(i);
+  load(1, xs, ys, "p.dat");
+  G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.sup = 0;
+  G.Calc_State.calc_services.dialog_box_enter_integer = [this](int& v, const std::string&, int) {
+    v = 1000;
+    G.Plot_State.click_on_ok = true;
+  };
+  calcul_fourier_filtering(G);
+  EXPECT_EQ(platform::Scripted.of("box").size(), 2u);
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
 }
 
 using GravielWavelength = Store;

@@ -17,6 +17,7 @@
 #include "graviel/shell/graviel_job.h"
 #include "graviel/shell/text_commands.h"
 #include "platform/core/backend.h"
+#include "platform/core/resources.h"
 #include "graviel_fixture.h"
 
 namespace {
@@ -553,7 +554,64 @@ TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
   ASSERT_EQ(G.Calc_State.nb_peaks, 2);
   for (int k = 1; k <= 2; ++k) EXPECT_NEAR(G.Graviel_Params.position_pic(k), centres[k - 1], 0.01) << k;
   EXPECT_EQ(G.Plot_State.Npat, 2);  // the peaks are the result pattern
+  // The list is shown in the results window beside the plot.
+  const platform::Window* w = platform::window(G.Info_Windows.peaks_window);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->title, "Automatic peaks search results:");
+  EXPECT_NE(w->text.find("! peak    peak_position   peak_intensity   background"), std::string::npos);
   graviel_test::fs::current_path(here);
+}
+
+TEST(Calc_Commands, Hkl_Generation_Dialog_Places_Its_Items) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(Fields_List_Dialog, {{104, "4.5"}, {100, "221"}}, 1));
+  const std::vector<std::pair<std::string, std::string>> fields{
+      {"TITLE :", "t"},          {"a (A):", "4"},        {"b (A):", "5"},       {"c (A):", "6"},
+      {"alpha (deg):", "90"},    {"beta (deg) :", "90"}, {"gamma (deg):", "90"}, {"Enter wavelength (A):", "1.5406"},
+      {"2Theta_min (deg):", "0"}, {"2Theta_max (deg):", "180"}};
+  std::vector<std::string> list(230, "x");
+  const auto r = G.Calc_State.calc_services.fields_and_list_dialog("Enter HKL generation parameters:", fields, list, 1);
+  EXPECT_TRUE(r.ok);
+  ASSERT_EQ(r.fields.size(), 10u);
+  EXPECT_EQ(r.fields[1], "4.5");
+  EXPECT_EQ(r.selection, 221);
+  const platform::Dialog_Store& d = platform::Resources.dialogs.at(Fields_List_Dialog);
+  EXPECT_EQ(d.caption, "Enter HKL generation parameters:");
+  auto at = [&](const std::string& text) {
+    for (const platform::Field& f : d.fields)
+      if (f.text == text) return std::make_tuple(f.x, f.y, f.width);
+    return std::make_tuple(-1, -1, -1);
+  };
+  // Labels, fields (by their first text) and buttons where the dialog has them.
+  const std::vector<std::tuple<std::string, int, int, int>> places{
+      {"TITLE :", 10, 10, 100},      {"t", 35, 10, 100},        {"a (A):", 10, 32, 100},    {"4", 35, 32, 50},
+      {"gamma (deg):", 100, 54, 100}, {"Enter wavelength (A):", 10, 76, 100}, {"1.5406", 85, 76, 50},
+      {"2Theta_max (deg):", 10, 98, 100}, {"180", 85, 98, 50}, {"Space group:", 10, 109, 100},
+      {"OK", 66, 131, 30},           {"Cancel", 133, 131, 30}};
+  for (const auto& [text, x, y, w] : places) EXPECT_EQ(at(text), std::make_tuple(x, y, w)) << text;
+  for (const platform::Field& f : d.fields) {
+    if (f.id != 100) continue;
+    EXPECT_EQ(std::make_tuple(f.x, f.y, f.width, f.height, f.items.size()), std::make_tuple(85, 109, 100, 100, size_t{230}));
+  }
+}
+
+TEST(Calc_Commands, A_Dropped_Peak_Is_Reported_In_The_Results_Window) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
+  const std::string line = "  X=         4.00000 :   >> negative background value !";
+  G.Calc_State.calc_services.write_results_line(line);
+  G.Calc_State.calc_services.write_results_line(line);
+  const platform::Window* w = platform::window(G.Info_Windows.peaks_window);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->title, "Automatic peaks search results:");
+  EXPECT_EQ(w->text, " \n" + line + "\n" + line + "\n");  // the blank line when the window is made
+  // The no-peak ending closes it.
+  const int h = G.Info_Windows.peaks_window;
+  G.Calc_State.calc_services.close_peaks_window();
+  EXPECT_EQ(platform::window(h), nullptr);
+  EXPECT_EQ(G.Info_Windows.peaks_window, 0);
 }
 
 TEST(Calc_Commands, Runtime_Dialogs_Return_What_Was_Chosen) {

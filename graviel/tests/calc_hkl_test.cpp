@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,11 +29,16 @@ using calc_test::Store;
 namespace CS = KSX_Crystallographic_Symmetry;
 
 TEST(GravielSpaceGroups, EveryEntryIsADistinctGroupOfItsNumber) {
+  auto job = std::make_unique<Graviel_Job>();
+  const auto& space_group_symbol = job->Hkl_Generation.space_group_symbol;
+  EXPECT_EQ(space_group_symbol[0], "");  // blank until the table is written
+  definition_space_groups(*job);
+  definition_space_groups(*job);  // written again: the same names
   EXPECT_EQ(space_group_symbol[13], "P 21/C");
   EXPECT_EQ(space_group_symbol[229], "I A 3 D");
   std::set<std::string> seen;
   for (int n = 1; n <= 230; ++n) {
-    const std::string& s = space_group_symbol[n - 1];
+    const std::string& s = space_group_symbol[static_cast<std::size_t>(n - 1)];
     EXPECT_TRUE(seen.insert(s).second) << s;
     EXPECT_LE(s.size(), 10u) << s;
     CS::SpaceGroup_Type g;

@@ -95,7 +95,7 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   G.Calc_Commands.fit_file_format = 0;
   G.Saving_Dialogs.nb_item_multi = 0;  // the column dialogs are built afresh, their ticks from the drawn patterns
   G.Data_Import.raw_data_loaded = G.Data_Import.multi_column = G.Data_Import.user_legends = false;
-  G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = G.Data_Import.plot_f2calc_f2obs = G.Data_Import.plot_flipping_ratio = G.Resolution.fwhm_plot = G.Resolution.irf_plot = false;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = G.Data_Import.plot_f2calc_f2obs = G.Data_Import.plot_flipping_ratio = G.Resolution.caglioti_IRF = G.Resolution.NPROF7_IRF = false;
   G.Data_Import.result_file_loaded = G.Data_Import.prf_loaded = G.Data_Import.fit_profile_loaded = G.Data_Import.cvx_loaded = G.Data_Import.jana_loaded = G.Data_Import.pat_loaded = G.Data_Import.gra_loaded =
       G.Data_Import.cif_loaded = G.Data_Import.xnd_loaded = G.Data_Import.xnd_reflections = false;
   G.Data_Import.refinement_prf_mode = G.Data_Import.keep_x_window = false;

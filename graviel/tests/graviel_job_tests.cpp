@@ -113,8 +113,8 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   EXPECT_EQ(b->Resolution.IRESO, 0);
   EXPECT_EQ(b->Resolution.my_U, 0.0);
   EXPECT_EQ(b->Resolution.irf_tth_max, 0.0);
-  a->Resolution.fwhm_plot = true;
-  EXPECT_FALSE(b->Resolution.fwhm_plot);
+  a->Resolution.caglioti_IRF = true;
+  EXPECT_FALSE(b->Resolution.caglioti_IRF);
   // The result windows by name, and the wavelength the indexing dialogs keep with no pattern shown.
   a->Calc_Commands.text_windows["search results"] = 4;
   a->Index_Inputs.no_wave = 1.54;

@@ -53,7 +53,7 @@ TEST_F(Resolution_Curves, CagliotiCurveIsWrittenLoadedAndMatchesTheLaw) {
   ASSERT_EQ(G.Plot_State.Npat, 1);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 141);
   EXPECT_NEAR(G.Graviel_Params.Y(141, 1), caglioti(0.01, -0.005, 0.004, 0.001, 150.0), 6e-5);
-  EXPECT_TRUE(G.Resolution.fwhm_plot);
+  EXPECT_TRUE(G.Resolution.caglioti_IRF);
   EXPECT_EQ(G.Text_Fonts.legend_Y.text, G.Plot_State.legend_fwhm);
   EXPECT_EQ(graviel_test::box_texts().at(0),
             "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file");
@@ -149,7 +149,7 @@ TEST_F(Resolution_Curves, DiffractionDataAreNotMixedWithResolutionCurves) {
   EXPECT_EQ(G.Plot_State.Npat, 1);
   // The reset ends the curves: the loader names the Y axis for data again.
   reinitialisation(G);
-  EXPECT_FALSE(G.Resolution.fwhm_plot);
+  EXPECT_FALSE(G.Resolution.caglioti_IRF);
 }
 
 TEST_F(Resolution_Curves, GaussianLorentzianAndTotalWidthFilesOfIreso1) {
@@ -180,7 +180,7 @@ TEST_F(Resolution_Curves, GaussianLorentzianAndTotalWidthFilesOfIreso1) {
   }
   // Three patterns in the order HG, HL, H.
   ASSERT_EQ(G.Plot_State.Npat, 3);
-  EXPECT_TRUE(G.Resolution.irf_plot);
+  EXPECT_TRUE(G.Resolution.NPROF7_IRF);
   EXPECT_TRUE(G.Resolution.IRF_known);
   EXPECT_NEAR(G.Graviel_Params.Y(1, 3), tch(std::sqrt(0.004 * std::pow(std::tan(theta_rad(20)), 2) - 0.002 * std::tan(theta_rad(20)) + 0.003),
                            0.01 * std::tan(theta_rad(20)) + 0.02 / std::cos(theta_rad(20)) + 0.005),

@@ -99,7 +99,7 @@ TEST_F(Resolution_File, WaveLines) {
   EXPECT_FALSE(G.Resolution_File.irf_ok);
 }
 
-TEST_F(Resolution_File, BadConstantWavelengthFilesNameTheFileAndTheLine) {
+TEST_F(Resolution_File, BadConstantWavelengthFilesAreNamedInTheMessage) {
   struct Case {
     const char* text;
     bool ok;
@@ -107,15 +107,15 @@ TEST_F(Resolution_File, BadConstantWavelengthFilesNameTheFileAndTheLine) {
   };
   const Case cases[] = {
       // A blank line is taken as the parameter line.
-      {"T\n\n0.1 0.2 0.3 0.4 0.5 0.6\n", false, "Problem reading {} file (line 2)"},
+      {"T\n\n0.1 0.2 0.3 0.4 0.5 0.6\n", false, "Problem reading {} file"},
       // A keyword in lower case is no keyword.
-      {"T\njobt xray\n0.1 0.2 0.3 0.4 0.5 0.6\n", false, "Problem reading {} file (line 2)"},
-      {"T\n0.1 0.2 0.3 0.4 0.5\n", false, "Problem reading {} file (line 2)"},
+      {"T\njobt xray\n0.1 0.2 0.3 0.4 0.5 0.6\n", false, "Problem reading {} file"},
+      {"T\n0.1 0.2 0.3 0.4 0.5\n", false, "Problem reading {} file"},
       // An indented keyword is one; the end of the file before the parameters is no error.
       {"T\n    JOBT neutron\n", true, ""},
       // A WAVE line that does not read stops the read without a message of its own.
       {"T\nWAVE x\n0.1 0.2 0.3 0.4 0.5 0.6\n", false, ""},
-      {"", false, "Problem reading {} file (line 1)"},
+      {"", false, "Problem reading {} file"},
   };
   for (const Case& c : cases) {
     platform::Script s;
@@ -160,11 +160,11 @@ TEST_F(Resolution_File, BadTablesKeepThePointsBefore) {
     int stored;
   };
   const Case cases[] = {
-      {"T\n! only comments\n", "Problem reading {} file (line 2)", 0},
-      {"T\nthree\n", "Problem reading number of points in {} file (line 2)", 0},
-      {"T\n101\n", "Problem reading number of points in {} file (line 2)", 0},
-      {"T\n3\n10 0.1 0.2\n20 x 0.2\n", "Problem reading values of HG,HL in {} file (line 4)", 1},
-      {"T\n3\n10 0.1 0.2\n20 0.1 0.2\n", "Problem reading values of HG,HL in {} file (line 4)", 2},
+      {"T\n! only comments\n", "Problem reading {} file", 0},
+      {"T\nthree\n", "Problem reading number of points in {} file", 0},
+      {"T\n101\n", "Problem reading number of points in {} file", 0},
+      {"T\n3\n10 0.1 0.2\n20 x 0.2\n", "Problem reading values of HG,HL in {} file", 1},
+      {"T\n3\n10 0.1 0.2\n20 0.1 0.2\n", "Problem reading values of HG,HL in {} file", 2},
   };
   for (const Case& c : cases) {
     platform::Script s;

@@ -33,7 +33,7 @@ struct Resolution_Test : ::testing::Test {
     G.Resolution.my_U = G.Resolution.my_V = G.Resolution.my_W = G.Resolution.my_X = G.Resolution.my_Y = G.Resolution.my_Z = 0.0;
     G.Calc_State.fit_start = Fit_Start_Values{};
     G.Resolution.npts_IRF = 0;
-    G.Resolution.fwhm_plot = G.Resolution.irf_plot = G.Resolution.IRF_known = false;
+    G.Resolution.caglioti_IRF = G.Resolution.NPROF7_IRF = G.Resolution.IRF_known = false;
     G.Resolution.fwhm_tth_min = G.Resolution.fwhm_tth_max = G.Resolution.irf_tth_min = G.Resolution.irf_tth_max = 0.0;
     G.Resolution_File.irf_values = Irf_Values{};
     G.Resolution_File.irf_file_name.clear();

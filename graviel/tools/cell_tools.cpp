@@ -131,7 +131,7 @@ bool select_sg(std::string& symbol) {
   pull_kit::WDialogUnload(Sg_Dialog);
   if (!ok) return false;
   symbol = trim(adjustl(text));
-  if (symbol.size() > 128) symbol.resize(128);
+  if (symbol.size() > 20) symbol.resize(20);  // a space-group symbol field
   return true;
 }
 

@@ -9,7 +9,6 @@
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/job/graviel_job.h"
-#include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/point_picking.h"
 #include "text/fixed_format.h"
@@ -21,10 +20,8 @@ namespace graviel {
 void crystallinity_procedure(Graviel_Job& G) {
   if (G.Plot_State.log_file) write_log_file(G, "> Determination of the crystallinity rate of a polymer");
   G.Calc_State.select_points = G.Menu_State.corvek_calcul = G.Calc_State.integration = false;
-  G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
   G.Crystallinity.calcul_crystallinity_rate = true;
   G.Calc_State.selected_points_number = 0;
-  G.Calc_State.BG_num = 0;
   G.Calc_State.create_Background = true;
   new_status(G);
   dessin(G);
