@@ -236,7 +236,8 @@ void list_phase(job::Refinement_Job& J, int ph, int natoms, int atom_offset, int
         const long f = std::lround(V(J, a, 15));
         bool converted = false;
         if (f == 1) {
-          // Cartesian Uij into the betas of the exponent exp(-h^T beta h).
+          // Cartesian Uij into the betas of the exponent exp(-h^T beta h): beta = 2 pi^2 O U O^T
+          // (x_frac = O x_cart); O^T U O would give wrong betas in any non-orthogonal cell.
           const double u[3][3] = {{V(J, a, 9), V(J, a, 12), V(J, a, 13)},
                                   {V(J, a, 12), V(J, a, 10), V(J, a, 14)},
                                   {V(J, a, 13), V(J, a, 14), V(J, a, 11)}};
@@ -324,7 +325,8 @@ void list_phase(job::Refinement_Job& J, int ph, int natoms, int atom_offset, int
         screen(J, s2);
         screen(J, s3);
         const bool last = J.Cycle.Current_Cycle == J.Control.NCY;
-        if (Listing_On(J)) List_TL_Eigen(J.Structure.Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last ? 1 : 0, 1);
+        if (Listing_On(J))
+          list_tl_eigen_blocks(J.Structure.Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last, false);
       }
       if (t == -1 || t == -3 || t == -5) {
         listing(J, header);
@@ -598,7 +600,8 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
       const RB_Vec3 w = RB_Apply(transpose(M), RB_Apply(C, sub(position(J, a), {V(J, first, 12), V(J, first, 13), V(J, first, 14)})));
       J.Structure.Atom_Local_Sph(a) = spherical(w);
       for (int k = 0; k < 3; ++k) V(J, a, 9 + k) = J.Structure.Atom_Local_Sph(a)[k];
-      // The converted values are spherical: the next set-up reads them so.
+      // The converted values are spherical: the next set-up reads them so (with the atom's
+      // old KIND they would be read as Cartesian or cylindrical and the atom would move).
       J.Control.Atom_Coord_Type(a) = 0;
       J.Structure.Atom_Local_Cart(a) = RB_Apply(M, from_spherical(J.Structure.Atom_Local_Sph(a)));
       const RB_Vec3 x = add(J.Structure.Group_Origin(j), RB_Apply(O, J.Structure.Atom_Local_Cart(a)));
@@ -610,7 +613,8 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
       for (int k = 0; k < 3; ++k) V(J, a, 1 + k) = x[k];
     }
     // Centre of mass, relative to the main group's origin (a satellite atom through its first
-    // reference atom).
+    // reference atom: its own vector starts at that atom, and adding it alone would put the
+    // centre in the wrong place).
     int g = j;
     RB_Vec3 r = J.Structure.Atom_Local_Cart(a);
     if (t == 2) {

@@ -632,3 +632,39 @@ TEST(RigidBodyGroups, ListedGroupsKeepTheirLayouts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listed TLS group writes its principal axes to the summary in the last cycle only: the
+// " => TL-tensors" line once, both eigen-analyses, and no closing blank record.
+TEST(RigidBodyGroups, ListedTlsGroupReachesTheSummaryInTheLastCycle) {
+  auto& J = job::Job();
+  const std::string out_file = "/tmp/rgb_tls_" + std::to_string(::getpid()) + ".out";
+  const std::string sum_file = "/tmp/rgb_tls_" + std::to_string(::getpid()) + ".sum";
+  for (const int cycle : {2, 3}) {
+    tavrel::testing::Captured_Console console;
+    load("P 1");
+    J.Control.Atom_Params.Value(6, 6) = -5.01;  // the TLS group O, listed
+    J.Control.NCY = 3;
+    J.Cycle.Current_Cycle = cycle;
+    file_units::open(Listing_Unit, out_file, file_units::Mode::Write);
+    file_units::open(8, sum_file, file_units::Mode::Write);
+    rigid({1, 0, 0});
+    file_units::close(Listing_Unit);
+    file_units::close(8);
+    const auto sum = lines_of_file(sum_file);
+    std::remove(out_file.c_str());
+    std::remove(sum_file.c_str());
+    if (cycle < 3) {
+      EXPECT_TRUE(sum.empty());
+      continue;
+    }
+    EXPECT_EQ(std::count(sum.begin(), sum.end(), " => TL-tensors of RBG defined for the refined phase(s) below:"), 1);
+    EXPECT_TRUE(has(sum, " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 2(O )"));
+    EXPECT_TRUE(has(sum, " => Diagonalization of L-tensor(degrees**2) of RBG no. 2(O )"));
+    ASSERT_FALSE(sum.empty());
+    EXPECT_NE(sum.back().find("   ----"), std::string::npos) << sum.back();
+  }
+}
+
+}  // namespace
