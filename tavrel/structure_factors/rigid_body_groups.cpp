@@ -106,10 +106,11 @@ void set_orientation(job::Refinement_Job& J, int j, double theta, double phi, do
   J.Structure.Group_dRot_Chi(j) = RB_Mul(RB_Mul(RB_Rz(phi), RB_Ry(theta)), dRz(chi));
 }
 
-// Spherical internal coordinates of a group atom by its KIND.
-void internal_coordinates(job::Refinement_Job& J, int I_atom) {
+// Spherical internal coordinates of a group atom by its KIND. A KIND other than 0, 1, 2 keeps
+// the atom's values, except in the set-up of integrated data, which reads them as spherical.
+void internal_coordinates(job::Refinement_Job& J, int I_atom, bool integrated) {
   const int kind = J.Control.Atom_Coord_Type(I_atom);
-  if (kind == 0) {
+  if (kind == 0 || (integrated && kind != 1 && kind != 2)) {
     J.Structure.Atom_Local_Sph(I_atom) = {V(J, I_atom, 9), V(J, I_atom, 10), V(J, I_atom, 11)};
   } else if (kind == 1) {
     J.Structure.Atom_Local_Sph(I_atom) = spherical({V(J, I_atom, 9), V(J, I_atom, 10), V(J, I_atom, 11)});
@@ -460,7 +461,8 @@ void Get_Atomic_Mass(std::string& symbol, double& mass, int& error) {
 namespace {
 
 // full: the set-up of the powder kernel (banner, check file, listing).
-void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, int atom_offset, bool full) {
+void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, int atom_offset, bool full,
+                  bool integrated) {
   if (full && !J.Structure.RB_Banner_Done) {
     J.Structure.RB_Banner_Done = true;
     const std::string version = "Rigid-body-constraints / TLS option  Version 2.0 (January 2005)";
@@ -607,7 +609,7 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
       const RB_Vec3 x = add(J.Structure.Group_Origin(j), RB_Apply(O, J.Structure.Atom_Local_Cart(a)));
       for (int k = 0; k < 3; ++k) V(J, a, 1 + k) = x[k];
     } else {
-      internal_coordinates(J, a);
+      internal_coordinates(J, a, integrated);
       J.Structure.Atom_Local_Cart(a) = RB_Apply(J.Structure.Group_Rot(j), from_spherical(J.Structure.Atom_Local_Sph(a)));
       const RB_Vec3 x = add(J.Structure.Group_Origin(j), RB_Apply(O, J.Structure.Atom_Local_Cart(a)));
       for (int k = 0; k < 3; ++k) V(J, a, 1 + k) = x[k];
@@ -649,11 +651,11 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
 }  // namespace
 
 void Set_Rigid_Body_Groups(job::Refinement_Job& J, int pattern, int phase, int natoms, int atom_offset) {
-  setup_groups(J, pattern, phase, natoms, atom_offset, true);
+  setup_groups(J, pattern, phase, natoms, atom_offset, true, false);
 }
 
 void Refresh_Rigid_Body_Groups(job::Refinement_Job& J, int pattern, int phase, int natoms, int atom_offset) {
-  setup_groups(J, pattern, phase, natoms, atom_offset, false);
+  setup_groups(J, pattern, phase, natoms, atom_offset, false, false);
 }
 
 namespace {
@@ -712,9 +714,12 @@ void Ensure_Rigid_Groups(job::Refinement_Job& J, int pattern, int phase, int nat
 
 // The integrated-data kernels see the same structure as the powder kernel (satellites with
 // their chi, converted groups, TLS groups with their tensors of the first pattern): the same
-// set-up without its banner, check file and listing.
+// set-up without its banner, check file and listing. A reduced set-up would leave the atoms of
+// TLS and converted groups where they were and turn satellites without their chi, so that
+// simulated intensities and the annealing cost would follow another structure than the one
+// refined (and TLS groups moved by the search would not move their atoms).
 void Set_Atom_Groups_Int(job::Refinement_Job& J, int phase, int natoms, int atom_offset) {
-  setup_groups(J, 1, phase, natoms, atom_offset, false);
+  setup_groups(J, 1, phase, natoms, atom_offset, false, true);
 }
 
 }  // namespace tavrel

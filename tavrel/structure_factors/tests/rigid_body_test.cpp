@@ -668,3 +668,25 @@ TEST(RigidBodyGroups, ListedTlsGroupReachesTheSummaryInTheLastCycle) {
 }
 
 }  // namespace
+
+namespace {
+
+// An atom of a standard group with a KIND other than 0, 1, 2: the set-up of the refinement
+// keeps its spherical coordinates (zero before the first set-up), that of integrated data
+// reads columns 9-11 as spherical.
+TEST(RigidBodyGroups, UnknownKindIsSphericalOnlyForIntegratedData) {
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  for (const bool integrated : {false, true}) {
+    load("P 1", 8);
+    J.Control.Atom_Coord_Type(3) = 3;  // C2
+    if (integrated)
+      Set_Atom_Groups_Int(J, 1, 8, 0);
+    else
+      Set_Rigid_Body_Groups(J, 1, 1, 8, 0);
+    const Vec want = integrated ? Vec{1.45, 1.1, 0.6} : Vec{0.0, 0.0, 0.0};
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(J.Structure.Atom_Local_Sph(3)[c], want[c]) << integrated << c;
+  }
+}
+
+}  // namespace
