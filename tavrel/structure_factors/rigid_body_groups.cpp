@@ -705,7 +705,7 @@ void Ensure_Rigid_Groups(job::Refinement_Job& J, int pattern, int phase, int nat
   else
     Refresh_Rigid_Body_Groups(J, pattern, phase, nat, offset);
   if (J.Structure.Phase_Molecule_Count(phase) != 0) {
-    J.Structure.Molecule_Listing_On = full && powder && J.Structure.Group_Setup_Cycle == 1;
+    J.Structure.Molecule_Listing_On = full && J.Structure.Group_Setup_Cycle == 1;
     Calc_Molecule_Atoms(J, phase);
     J.Structure.Molecule_Listing_On = false;
   }

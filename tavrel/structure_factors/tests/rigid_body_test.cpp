@@ -690,3 +690,33 @@ TEST(RigidBodyGroups, UnknownKindIsSphericalOnlyForIntegratedData) {
 }
 
 }  // namespace
+
+namespace {
+
+// The molecules are listed three times (Z-matrix, Cartesian, fractional) by the first set-up of
+// the first cycle, whichever kernel makes it, and not in later cycles.
+TEST(RigidBodyGroups, MoleculesAreListedInTheFirstCycleByEitherKernel) {
+  auto& J = job::Job();
+  const std::string file = "/tmp/rgb_molecules_" + std::to_string(::getpid()) + ".out";
+  for (const bool integrated : {false, true})
+    for (const int cycle : {1, 2}) {
+      SCOPED_TRACE(std::to_string(integrated) + " " + std::to_string(cycle));
+      tavrel::testing::Captured_Console console;
+      load("P 1", 12);
+      J.Cycle.Current_Cycle = cycle;
+      file_units::open(Listing_Unit, file, file_units::Mode::Write);
+      const Vec h = {1, 2, 0};
+      double r = 0.0;
+      const auto& f = J.Control.Phase_Flags(1);
+      if (integrated)
+        Calc_SF_Rigid_Int(J, 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), r);
+      else
+        Calc_SF_Rigid(J, 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), r);
+      file_units::close(Listing_Unit);
+      const auto out = lines_of_file(file);
+      std::remove(file.c_str());
+      EXPECT_EQ(std::count(out.begin(), out.end(), " =>  MOLECULE of name :  RGB_N"), cycle == 1 ? 3 : 0);
+    }
+}
+
+}  // namespace
