@@ -479,7 +479,10 @@ void Calc_SF_Rigid(job::Refinement_Job& J, int pattern, int reflection, int phas
   // Satellites, last group first: their own chi and internal coordinates directly; what they
   // owe to their reference atoms a1 (their origin, and the start of their TLS position) and to
   // the direction a1 - a2 (their theta and phi) is handed to those atoms' gradients, or with
-  // a2 = 0 to the reference group's angles.
+  // a2 = 0 to the reference group's angles. A satellite's frame is set by a1 - a2 (or by the
+  // reference angles themselves) and its origin is a1, so this chain is what moves its atoms;
+  // the reference group's spherical Jacobian taken at a1 minus the atom does not follow such a
+  // frame and gave the satellite atoms a wrong share of the reference angles' derivatives.
   const auto& Cm = J.Control.Phase_Cells(phase).Cr_Orth_cel;
   for (int j = J.Structure.Group_Count; j > g0; --j) {
     const int ref = J.Structure.Group_Ref_Group(j);
