@@ -696,7 +696,9 @@ void Ensure_Rigid_Groups(job::Refinement_Job& J, int pattern, int phase, int nat
     if (now == snapshot) return;
   }
   // A new cycle sets the phase up with its listing; parameters changed within a cycle (the
-  // final calculation after the last shifts) set it up again quietly.
+  // final calculation after the last shifts) set it up again quietly, since otherwise the group
+  // atoms would keep the places of the values before the shifts and the final structure factors
+  // and written positions would not belong to the refined values.
   const bool full = !done || cycle_changed;
   if (full && powder)
     Set_Rigid_Body_Groups(J, pattern, phase, nat, offset);
