@@ -48,10 +48,6 @@ void Apply_Shift_Box(job::Refinement_Job& J, double& value, double shift, double
     return;
   }
   J.Arrays.IANA(n) = 1;
-  if (shift == 0.0 || mult == 0.0) {  // a converged listing moves nothing
-    J.Arrays.SHF(n) = 0.0;
-    return;
-  }
   const double x = value + shift;
   double applied = shift;
   if (J.Arrays.VLIM1(n) > x) {
@@ -67,7 +63,8 @@ void Apply_Shift_Box(job::Refinement_Job& J, double& value, double shift, double
   }
   // The parameter's own shift: kept as applied, a later occurrence of multiplier m2 would move
   // by m1 m2 times the shift instead of m2 times it, breaking the constraint whenever m1 is not 1.
-  J.Arrays.SHF(n) = applied / mult;
+  // A value of multiplier 0 tells nothing of the parameter's own shift: later values keep theirs.
+  J.Arrays.SHF(n) = mult != 0.0 ? applied / mult : 0.0;
 }
 
 void Shift_Value(job::Refinement_Job& J, double& value, int n, double m, double r, double& shift, double& sigma,

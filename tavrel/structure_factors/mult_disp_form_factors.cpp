@@ -147,19 +147,27 @@ void Calc_Disp_FormFactor(job::Refinement_Job& J, int atom, double s2, const std
   if (rec[2] < 0) {
     Slater_Radial_Integrals(np, 2, Zp, Q, jpp, dpp);
     Slater_Radial_Integrals(ns, 0, Zs, Q, jss, dss);
-    // Product of the two normalised Slater orbitals (2 zeta)^(n+3/2) / sqrt((2n+2)!) r^n e^-zeta r.
-    const double Nsp = std::pow(2.0 * Zs, ns + 1.5) * std::pow(2.0 * Zp, np + 1.5) /
-                       std::sqrt(fact(2 * ns + 2) * fact(2 * np + 2));
+    // Product of the two normalised Slater orbitals (2 zeta)^(n+3/2) / sqrt((2n+2)!) r^n e^-zeta r,
+    // the norms of the pp and ss integrals; a factor 2 alone in place of the 2^(n+3/2) of each
+    // orbital would make the s-p term far too small against them.
+    const double root = std::sqrt(fact(2 * ns + 2) * fact(2 * np + 2));
+    const double Nsp = std::pow(2.0 * Zs, ns + 1.5) * std::pow(2.0 * Zp, np + 1.5) / root;
     const double I0 = Slater_Bessel_Integral(np + ns, 1, Zp + Zs, Q);
     jsp = Nsp * I0;
-    if (Zp > 1e-4 && Zs > 1e-4) {
+    if (Zp > 1e-4) {
+      // dN_sp/dZeff written without dividing by the exponent, so that Zeff(s) = 0 gives no NaN.
+      const double dN_p = 2.0 * (np + 1.5) * std::pow(2.0 * Zs, ns + 1.5) * std::pow(2.0 * Zp, np + 0.5) / root;
+      const double dN_s = 2.0 * (ns + 1.5) * std::pow(2.0 * Zs, ns + 0.5) * std::pow(2.0 * Zp, np + 1.5) / root;
       const double I1 = Nsp * Slater_Bessel_Integral(np + ns + 1, 1, Zp + Zs, Q);
-      dsp_p = (np + 1.5) / Zp * jsp - I1;
-      dsp_s = (ns + 1.5) / Zs * jsp - I1;
+      dsp_p = dN_p * I0 - I1;
+      dsp_s = dN_s * I0 - I1;
     }
   } else {
     Hydrogenic_Radial_Integrals(J, np, 1, 2, Zp, Q, jpp, dpp);
     Hydrogenic_Radial_Integrals(J, ns, 0, 0, Zs, Q, jss, dss);
+    // The cross term is that of the two orbitals the pp and ss parts use (R_np,1 and R_ns,0);
+    // taking shell ns for both would give a density that is not that of the orbital when
+    // np != ns. For np = ns it is the same-shell overlap.
     sp_overlap(np, ns, Zp, Zs, Q, jsp, dsp_p, dsp_s);
   }
 

@@ -127,7 +127,8 @@ double Hydrogenic_Radial_Value(int l, int n, double zeta, double r) {
   for (int k = 0; k <= n - l - 1; ++k)
     sum += ipow(-rho, k) / (fact(k) * fact(2 * l + 1 + k) * fact(n - l - 1 - k));
   // 2 Z sqrt(Z (n-l-1)! (n+l)!) / n^2 is the norm in units of the Bohr radius; a0^(-3/2) turns
-  // it into angstrom^(-3/2).
+  // it into angstrom^(-3/2) (without it the orbital would hold 0.148 electrons per unit of
+  // population on a grid in angstrom).
   return 2.0 * zeta * std::sqrt(zeta * fact(n - l - 1) * fact(n + l)) / (n * n) *
          std::pow(Bohr_Radius, -1.5) * std::exp(-rho / 2.0) * ipow(rho, l) * sum;
 }
@@ -172,7 +173,9 @@ void Calc_Disp_Density(job::Refinement_Job& J, int phase, int atom, const std::a
     Rs = slater(std::abs(rec[1]), zs);
     Rp = slater(std::abs(rec[0]), zp);
   } else if (nh >= 2) {
-    // Hydrogen-like ns and np orbitals, as in the form factor.
+    // Hydrogen-like ns and np orbitals, as in the form factor: taking the third integer as the
+    // principal number of both would draw another orbital than the one refined whenever the
+    // shells differ from it.
     Rs = {2, 0, std::abs(rec[1]), zs, 0.0};
     Rp = {2, 1, std::abs(rec[0]), zp, 0.0};
   } else {
@@ -202,7 +205,9 @@ void Calc_Mult_Density(job::Refinement_Job& J, int phase, int atom, const std::a
                        int Nb, int Nc, Density_Grid& G) {
   // Shells c, 0 .. 4: first population slot, population count, exponent slot, order. The
   // angular functions and exponents are those of the form factor (density-normalised
-  // harmonics, exponents per bohr), so that density and form factor describe one another.
+  // harmonics, exponents per bohr), so that density and form factor describe one another:
+  // with the plain harmonics and the exponents taken per angstrom the map would hold 3.5 times
+  // the monopole's population and a density 1.9 times too wide.
   struct Shell {
     int first, l, zslot;
   };
@@ -222,7 +227,8 @@ void Calc_Mult_Density(job::Refinement_Job& J, int phase, int atom, const std::a
                                              : std::array<double, 3>{0, 0, 1};
     for (int s = 0; s < 6; ++s) {
       const int n = pw[static_cast<std::size_t>(s)];
-      // A shell without power, or with a negative exponent (left out of the form factor), adds nothing.
+      // A shell without power, or with a negative exponent (left out of the form factor, and a
+      // density growing across the cell), adds nothing.
       if (n <= 0 || zeta[static_cast<std::size_t>(s)] < 0.0) continue;
       double T = Y00;
       if (r > 1e-5) {

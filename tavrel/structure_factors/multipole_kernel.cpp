@@ -130,7 +130,9 @@ void Calc_SF_Multipole(job::Refinement_Job& J, int pattern, int reflection, int 
       cd F = unit_F ? cd(1.0, 0.0) : cd{};
       if (multipolar && j < 0) {
         // The copy of the atom made by this operator has its density turned by the operator:
-        // its form factor at h is the atom's own at H = h R, taken in the local frame.
+        // its form factor at h is the atom's own at H = h R, taken in the local frame. Rotating
+        // the local direction by R itself (after L) would turn 3-, 4- and 6-fold copies the
+        // wrong way and give them wrong form factors.
         const std::array<double, 3> uc = KSX_Reflections_Utilities::unit_cart_hklr(H, cell);
         std::array<double, 3> u{};
         for (int r = 0; r < 3; ++r)
@@ -140,6 +142,9 @@ void Calc_SF_Multipole(job::Refinement_Job& J, int pattern, int reflection, int 
         double Fr = 0.0, Fi = 0.0;
         Calc_Multipole_Terms(J, pattern, a, s2, u, Fr, Fi, derivs ? &dre : nullptr, derivs ? &dim : nullptr);
         F = cd(Fr, Fi);
+        // Every operator's derivative is kept, also where F itself is (near) zero: a
+        // coefficient that starts at zero has a derivative all the same, and dropping it would
+        // leave its column of the normal matrix empty.
         if (derivs)
           for (int p = 19; p <= 64; ++p)
             as.dF[static_cast<std::size_t>(p - 1)] += cd(dre(p), dim(p)) * T * e;
@@ -279,7 +284,8 @@ void Calc_SF_Multipole(job::Refinement_Job& J, int pattern, int reflection, int 
     }
   }
   // Positions, displacements and occupancies of every atom (the nuclear part only when it is
-  // computed here, not taken from the data).
+  // computed here, not taken from the data): without them a coded position or displacement of
+  // such a phase would get a zero derivative and an empty column of the normal matrix.
   const double dR_dAN = dR(dIp_dAN, dIm_dAN), dR_dBN = dR(dIp_dBN, dIm_dBN);
   for (int i = 0; i < nat; ++i) {
     const int a = first + i + 1;
@@ -307,7 +313,8 @@ void Calc_SF_Multipole(job::Refinement_Job& J, int pattern, int reflection, int 
     for (int p = 19; p <= 64; ++p) {
       const int num = J.Control.Atom_Params.Num(a, p);
       if (num == 0) continue;
-      // d(k M)/dp of this atom.
+      // d(k M)/dp of this atom: the intensities use the scaled M, so k enters the chain rule
+      // (leaving it out makes these derivatives low by k).
       cd dM;
       if (as.mpol) {
         const double occDW = J.Control.Atom_Params.Value(a, Slot_Occ) * std::exp(-s2 * J.Control.Atom_Params.Value(a, Slot_Biso));

@@ -45,8 +45,12 @@ void Calc_Polarised_Extinction(job::Refinement_Job& J, int pattern, int reflecti
   dmag.fill(0.0);
   y_plus = y_minus = y_sf = 1.0;
   const double h = hkl[0], k = hkl[1], l = hkl[2];
-  if (std::lround(std::abs(h) + std::abs(k) + std::abs(l)) == 0 || std::abs(J.Reader.Ipow) >= 2) return;
-  const double lam = J.Reader.SX_Lambda;
+  // The wavelength and the data switch of the phase's integrated data in this pattern (read with
+  // the intensity file, or set from the control file for a simulation).
+  if (std::lround(std::abs(h) + std::abs(k) + std::abs(l)) == 0 ||
+      std::abs(J.Reflections.Int_Data_Type(phase, pattern)) >= 2)
+    return;
+  const double lam = J.Reflections.Int_Stats(phase, pattern).Lambda;
   const double q2 = J.Arrays.GAM(reflection, pattern);
   const double N2 = A_N * A_N + B_N * B_N, M2 = A_M * A_M + B_M * B_M;
   const double C2 = 2.0 * (A_N * A_M + B_N * B_M);

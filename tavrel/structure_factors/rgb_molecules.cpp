@@ -123,8 +123,10 @@ void Zmatrix_to_Cartesian(RGB_Molecule_Type& m) {
     const RB_Vec3 u = unit(sub(p2, p1));
     const RB_Vec3 wv = unit(cross(u, sub(p3, p2)));
     const RB_Vec3 mv = cross(wv, u);
-    const double ct = std::cos(z[1] * Rad), st = std::sin(z[1] * Rad);
-    // The torsion's sine places the atom on its side of the plane for every torsion.
+    const double ct = std::cos(z[1] * Rad), st = std::sqrt(std::abs(1.0 - ct * ct));
+    // The torsion's sine places the atom on its side of the plane for every torsion: the
+    // magnitude signed by phi < 0 alone would mirror torsions between 180 and 360 (270 would
+    // give the atom of 90), and a torsion refined across 180 would reverse its shift.
     const double a = z[0] * ct, b = z[0] * st * std::cos(z[2] * Rad), e = z[0] * st * std::sin(z[2] * Rad);
     for (int k = 0; k < 3; ++k) c[static_cast<std::size_t>(i)][k] = p1[k] + a * u[k] + b * mv[k] + e * wv[k];
   }

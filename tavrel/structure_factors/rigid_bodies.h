@@ -52,6 +52,10 @@ int Calc_Group_Atom_Jacobian(job::Refinement_Job& J, int g, int n, std::array<RB
 // Principal axes of T (100 A^2) and L (degrees^2) on unit1, and on unit2 too when k1 = k2.
 void List_TL_Eigen(const std::string& label, const std::array<double, 6>& T,
                    const std::array<double, 6>& L, int group, int unit1, int unit2, int k1, int k2);
+// The same blocks, on unit2 when second is set; the closing blank record on unit2 only with
+// closing_blank (the group listing of the set-up writes none).
+void list_tl_eigen_blocks(const std::string& label, const std::array<double, 6>& T, const std::array<double, 6>& L,
+                          int group, int unit1, int unit2, bool second, bool closing_blank);
 
 // Rotation matrices.
 RB_Mat3 RB_Rz(double a);

@@ -106,10 +106,11 @@ void set_orientation(job::Refinement_Job& J, int j, double theta, double phi, do
   J.Structure.Group_dRot_Chi(j) = RB_Mul(RB_Mul(RB_Rz(phi), RB_Ry(theta)), dRz(chi));
 }
 
-// Spherical internal coordinates of a group atom by its KIND.
-void internal_coordinates(job::Refinement_Job& J, int I_atom) {
+// Spherical internal coordinates of a group atom by its KIND. A KIND other than 0, 1, 2 keeps
+// the atom's values, except in the set-up of integrated data, which reads them as spherical.
+void internal_coordinates(job::Refinement_Job& J, int I_atom, bool integrated) {
   const int kind = J.Control.Atom_Coord_Type(I_atom);
-  if (kind == 0) {
+  if (kind == 0 || (integrated && kind != 1 && kind != 2)) {
     J.Structure.Atom_Local_Sph(I_atom) = {V(J, I_atom, 9), V(J, I_atom, 10), V(J, I_atom, 11)};
   } else if (kind == 1) {
     J.Structure.Atom_Local_Sph(I_atom) = spherical({V(J, I_atom, 9), V(J, I_atom, 10), V(J, I_atom, 11)});
@@ -236,7 +237,8 @@ void list_phase(job::Refinement_Job& J, int ph, int natoms, int atom_offset, int
         const long f = std::lround(V(J, a, 15));
         bool converted = false;
         if (f == 1) {
-          // Cartesian Uij into the betas of the exponent exp(-h^T beta h).
+          // Cartesian Uij into the betas of the exponent exp(-h^T beta h): beta = 2 pi^2 O U O^T
+          // (x_frac = O x_cart); O^T U O would give wrong betas in any non-orthogonal cell.
           const double u[3][3] = {{V(J, a, 9), V(J, a, 12), V(J, a, 13)},
                                   {V(J, a, 12), V(J, a, 10), V(J, a, 14)},
                                   {V(J, a, 13), V(J, a, 14), V(J, a, 11)}};
@@ -324,7 +326,8 @@ void list_phase(job::Refinement_Job& J, int ph, int natoms, int atom_offset, int
         screen(J, s2);
         screen(J, s3);
         const bool last = J.Cycle.Current_Cycle == J.Control.NCY;
-        if (Listing_On(J)) List_TL_Eigen(J.Structure.Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last ? 1 : 0, 1);
+        if (Listing_On(J))
+          list_tl_eigen_blocks(J.Structure.Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last, false);
       }
       if (t == -1 || t == -3 || t == -5) {
         listing(J, header);
@@ -458,7 +461,8 @@ void Get_Atomic_Mass(std::string& symbol, double& mass, int& error) {
 namespace {
 
 // full: the set-up of the powder kernel (banner, check file, listing).
-void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, int atom_offset, bool full) {
+void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, int atom_offset, bool full,
+                  bool integrated) {
   if (full && !J.Structure.RB_Banner_Done) {
     J.Structure.RB_Banner_Done = true;
     const std::string version = "Rigid-body-constraints / TLS option  Version 2.0 (January 2005)";
@@ -598,19 +602,21 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
       const RB_Vec3 w = RB_Apply(transpose(M), RB_Apply(C, sub(position(J, a), {V(J, first, 12), V(J, first, 13), V(J, first, 14)})));
       J.Structure.Atom_Local_Sph(a) = spherical(w);
       for (int k = 0; k < 3; ++k) V(J, a, 9 + k) = J.Structure.Atom_Local_Sph(a)[k];
-      // The converted values are spherical: the next set-up reads them so.
+      // The converted values are spherical: the next set-up reads them so (with the atom's
+      // old KIND they would be read as Cartesian or cylindrical and the atom would move).
       J.Control.Atom_Coord_Type(a) = 0;
       J.Structure.Atom_Local_Cart(a) = RB_Apply(M, from_spherical(J.Structure.Atom_Local_Sph(a)));
       const RB_Vec3 x = add(J.Structure.Group_Origin(j), RB_Apply(O, J.Structure.Atom_Local_Cart(a)));
       for (int k = 0; k < 3; ++k) V(J, a, 1 + k) = x[k];
     } else {
-      internal_coordinates(J, a);
+      internal_coordinates(J, a, integrated);
       J.Structure.Atom_Local_Cart(a) = RB_Apply(J.Structure.Group_Rot(j), from_spherical(J.Structure.Atom_Local_Sph(a)));
       const RB_Vec3 x = add(J.Structure.Group_Origin(j), RB_Apply(O, J.Structure.Atom_Local_Cart(a)));
       for (int k = 0; k < 3; ++k) V(J, a, 1 + k) = x[k];
     }
     // Centre of mass, relative to the main group's origin (a satellite atom through its first
-    // reference atom).
+    // reference atom: its own vector starts at that atom, and adding it alone would put the
+    // centre in the wrong place).
     int g = j;
     RB_Vec3 r = J.Structure.Atom_Local_Cart(a);
     if (t == 2) {
@@ -645,11 +651,11 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
 }  // namespace
 
 void Set_Rigid_Body_Groups(job::Refinement_Job& J, int pattern, int phase, int natoms, int atom_offset) {
-  setup_groups(J, pattern, phase, natoms, atom_offset, true);
+  setup_groups(J, pattern, phase, natoms, atom_offset, true, false);
 }
 
 void Refresh_Rigid_Body_Groups(job::Refinement_Job& J, int pattern, int phase, int natoms, int atom_offset) {
-  setup_groups(J, pattern, phase, natoms, atom_offset, false);
+  setup_groups(J, pattern, phase, natoms, atom_offset, false, false);
 }
 
 namespace {
@@ -690,7 +696,9 @@ void Ensure_Rigid_Groups(job::Refinement_Job& J, int pattern, int phase, int nat
     if (now == snapshot) return;
   }
   // A new cycle sets the phase up with its listing; parameters changed within a cycle (the
-  // final calculation after the last shifts) set it up again quietly.
+  // final calculation after the last shifts) set it up again quietly, since otherwise the group
+  // atoms would keep the places of the values before the shifts and the final structure factors
+  // and written positions would not belong to the refined values.
   const bool full = !done || cycle_changed;
   if (full && powder)
     Set_Rigid_Body_Groups(J, pattern, phase, nat, offset);
@@ -699,7 +707,7 @@ void Ensure_Rigid_Groups(job::Refinement_Job& J, int pattern, int phase, int nat
   else
     Refresh_Rigid_Body_Groups(J, pattern, phase, nat, offset);
   if (J.Structure.Phase_Molecule_Count(phase) != 0) {
-    J.Structure.Molecule_Listing_On = full && powder && J.Structure.Group_Setup_Cycle == 1;
+    J.Structure.Molecule_Listing_On = full && J.Structure.Group_Setup_Cycle == 1;
     Calc_Molecule_Atoms(J, phase);
     J.Structure.Molecule_Listing_On = false;
   }
@@ -708,9 +716,12 @@ void Ensure_Rigid_Groups(job::Refinement_Job& J, int pattern, int phase, int nat
 
 // The integrated-data kernels see the same structure as the powder kernel (satellites with
 // their chi, converted groups, TLS groups with their tensors of the first pattern): the same
-// set-up without its banner, check file and listing.
+// set-up without its banner, check file and listing. A reduced set-up would leave the atoms of
+// TLS and converted groups where they were and turn satellites without their chi, so that
+// simulated intensities and the annealing cost would follow another structure than the one
+// refined (and TLS groups moved by the search would not move their atoms).
 void Set_Atom_Groups_Int(job::Refinement_Job& J, int phase, int natoms, int atom_offset) {
-  setup_groups(J, 1, phase, natoms, atom_offset, false);
+  setup_groups(J, 1, phase, natoms, atom_offset, false, true);
 }
 
 }  // namespace tavrel

@@ -108,6 +108,8 @@ void prepare_atoms(job::Refinement_Job& J, Kernel_Work& wk, int phase, int nat, 
     if (g < 1 || g > Max_RB_Groups) continue;
     const int t = std::abs(J.Structure.Group_Type(g));
     const int ref = J.Structure.Group_Ref_Group(g);
+    // The TLS position is taken from the centre (r - Com): the motion is about the centre of
+    // mass, and adding the centre instead would give every atom the wrong tensor.
     if (t == 5) {
       w.kind = TLS;
       w.tls = g;
@@ -118,6 +120,8 @@ void prepare_atoms(job::Refinement_Job& J, Kernel_Work& wk, int phase, int nat, 
       const int a1 = J.Structure.Group_Ref_Atoms(g)[0];
       w.r = sub(add(J.Structure.Atom_Local_Cart(a), J.Structure.Atom_Local_Cart(a1)), J.Structure.Group_Com(ref));
     }
+    // beta = 2 pi^2 O U O^T with O = Orth_Cr_cel (x_frac = O x_cart, so the Cartesian
+    // scattering vector is O^T h'); O^T U O would be wrong in any non-orthogonal cell.
     if (w.kind == TLS) {
       const auto U = TLS_U_Tensor(J.Structure.Group_T(w.tls), J.Structure.Group_L(w.tls), J.Structure.Group_S(w.tls), w.r);
       const RB_Mat3 u = sym(U);
@@ -348,10 +352,9 @@ int Calc_Group_Atom_Jacobian(job::Refinement_Job& J, int g, int n, std::array<RB
   return kind;
 }
 
-void List_TL_Eigen(const std::string& label, const std::array<double, 6>& T,
-                   const std::array<double, 6>& L, int group, int unit1, int unit2, int k1, int k2) {
+void list_tl_eigen_blocks(const std::string& label, const std::array<double, 6>& T, const std::array<double, 6>& L,
+                          int group, int unit1, int unit2, bool second, bool closing_blank) {
   using fixfmt::F;
-  const bool second = k1 == k2;
   const std::string header = "    Eigen Value ---->    Eigen vector(Orth. syst.)";
   auto put = [&](int unit, const std::string& l) { file_units::write_line(unit, fixfmt::trim_right(l)); };
   auto block = [&](const std::array<double, 6>& t, double factor, const std::string& title) {
@@ -380,7 +383,12 @@ void List_TL_Eigen(const std::string& label, const std::array<double, 6>& T,
   }
   block(T, 100.0, " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no.");
   block(L, 3282.8064, " => Diagonalization of L-tensor(degrees**2) of RBG no.");
-  if (second) put(unit2, " ");
+  if (second && closing_blank) put(unit2, " ");
+}
+
+void List_TL_Eigen(const std::string& label, const std::array<double, 6>& T,
+                   const std::array<double, 6>& L, int group, int unit1, int unit2, int k1, int k2) {
+  list_tl_eigen_blocks(label, T, L, group, unit1, unit2, k1 == k2, true);
 }
 
 void Calc_SF_Rigid_Int(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset,
@@ -471,7 +479,10 @@ void Calc_SF_Rigid(job::Refinement_Job& J, int pattern, int reflection, int phas
   // Satellites, last group first: their own chi and internal coordinates directly; what they
   // owe to their reference atoms a1 (their origin, and the start of their TLS position) and to
   // the direction a1 - a2 (their theta and phi) is handed to those atoms' gradients, or with
-  // a2 = 0 to the reference group's angles.
+  // a2 = 0 to the reference group's angles. A satellite's frame is set by a1 - a2 (or by the
+  // reference angles themselves) and its origin is a1, so this chain is what moves its atoms;
+  // the reference group's spherical Jacobian taken at a1 minus the atom does not follow such a
+  // frame and gave the satellite atoms a wrong share of the reference angles' derivatives.
   const auto& Cm = J.Control.Phase_Cells(phase).Cr_Orth_cel;
   for (int j = J.Structure.Group_Count; j > g0; --j) {
     const int ref = J.Structure.Group_Ref_Group(j);

@@ -89,14 +89,19 @@ TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
   Shift_And_Record(J, o5, 5, 1.0, 1.0, shift, sigma, call);
   EXPECT_NEAR(o5, 0.3, 1e-12);
 
-  // A converged call (zero solution) moves nothing, even a value outside its limits.
+  // A zero solution still brings a value outside its limits to the limit, and lists it; one
+  // inside them stays.
   Reset_Listing_Call(call, J.Control.Refined_Count);
   J.Arrays.IANA.fill(0);
   J.Arrays.VX(2) = 0.0;
-  double out_of_range = 1.5;
+  J.Arrays.VX(3) = 0.0;
+  double out_of_range = 1.5, inside = 0.5;
   Shift_And_Record(J, out_of_range, 2, 1.0, 1.0, shift, sigma, call);
-  EXPECT_DOUBLE_EQ(out_of_range, 1.5);
-  EXPECT_TRUE(call.Clamped.empty());
+  Shift_And_Record(J, inside, 3, 1.0, 1.0, shift, sigma, call);
+  EXPECT_DOUBLE_EQ(out_of_range, 1.0);
+  EXPECT_DOUBLE_EQ(inside, 0.5);
+  EXPECT_EQ(call.Clamped, std::vector<int>{2});
+  call.Clamped.clear();
   // Negative multipliers only: the previous record stays.
   J.Arrays.VALX(6) = 7.0;
   J.Arrays.VX(6) = 1.0;

@@ -35,8 +35,10 @@ void reset_kernel(std::array<double, 3> edges, const std::string& group) {
   J.Structure.Nuclear_SF_Given = false;
   J.Reader.Polarp = 0.95;
   J.Reader.Polarm = 0.9;
-  J.Reader.SX_Lambda = 0.84;
+  J.Reader.SX_Lambda = 0.0;  // the control file's line of simulations: not read in a refinement
   J.Reader.Ipow = 0;
+  J.Reflections.Int_Stats(1, 1).Lambda = 0.84;  // from the intensity file
+  J.Reflections.Int_Data_Type(1, 1) = 0;
   J.Arrays.ICOD(1, 1) = 1;
   J.Arrays.GAM(1, 1) = 0.7;
   J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 1.3;  // magnetic scale 1
@@ -290,6 +292,12 @@ TEST(PolarisedExtinction, LimitCases) {
     const Ext_Result r = ext({1, 2, 0}, s2, 30, 10, 20, 5);
     EXPECT_EQ(r.yp + r.ym + r.ysf, 3.0);
   }
+  // A data switch of 2 or more (clusters of powder intensities) has no extinction.
+  set_ext(1, {0.3});
+  EXPECT_LT(ext({1, 2, 0}, s2, 30, 10, 20, 5).yp, 1.0);
+  J.Reflections.Int_Data_Type(1, 1) = -2;
+  EXPECT_EQ(ext({1, 2, 0}, s2, 30, 10, 20, 5).yp, 1.0);
+  J.Reflections.Int_Data_Type(1, 1) = 0;
   // Model 1 with no extinction: factors 1, parameter derivative -x/2.
   set_ext(1, {0.0});
   Ext_Result r = ext({1, 2, 0}, s2, 30, 10, 20, 5);

@@ -291,6 +291,19 @@ TEST(MultipoleFormFactors, MultAndDispHandCases) {
   g = ff(s2, {0.3, 0.5, 0.81});
   EXPECT_NEAR(g[0], slater_j(1, 2.0, s2, 0)[0], 1e-10);
   EXPECT_EQ(g[1], 0.0);
+  // Slater s exponent below 1e-4 with the p exponent above it: the s-p term still gets its
+  // exponent derivative.
+  const double zs = 5e-5, step = 1e-7;
+  set_atom(1, "DISP", {1.0, 0.5, 0.4, 30, 0.3, -70, 0.6, 20, 3.0, zs}, {2, 1, -1});
+  FF_Derivs dr, di;
+  ff(s2, {0.3, 0.5, 0.81}, &dr, &di);
+  J.Control.Atom_Params.Value(1, 28) = zs + step;
+  const double up = ff(s2, {0.3, 0.5, 0.81})[1];
+  J.Control.Atom_Params.Value(1, 28) = zs - step;
+  const double down = ff(s2, {0.3, 0.5, 0.81})[1];
+  const double numeric = (up - down) / (2 * step);
+  EXPECT_NE(numeric, 0.0);
+  EXPECT_NEAR(di(28), numeric, 1e-4 * std::abs(numeric));
 }
 
 // Every form-factor parameter of each kind against central differences, through the dispatch.

@@ -84,6 +84,16 @@ TEST(RgbMolecule, TorsionsPlaceTheAtomOnTheirSideForEveryAngle) {
   Zmatrix_to_Cartesian(z);
   EXPECT_GT(z.Coor[3][1] * z.Coor[0][1] + 1e-12, -1.0);  // same side as atom 1 (y of atom 1 is 0)
   EXPECT_GT(z.Coor[3][1], 0.0);
+  // A bond angle beyond 180 takes the sine's magnitude: 200 places the atom as 160 does.
+  for (double t : {60.0, -120.0}) {
+    RGB_Molecule_Type a = zmatrix({{{0, 0, 0}, {0, 0, 0}}, {{1.5, 0, 0}, {1, 0, 0}}, {{1.4, 110, 0}, {2, 1, 0}},
+                                   {{1.3, 200, t}, {3, 2, 1}}});
+    RGB_Molecule_Type b = a;
+    b.Coor[3] = {1.3, 160, t};
+    Zmatrix_to_Cartesian(a);
+    Zmatrix_to_Cartesian(b);
+    expect_vec(a.Coor[3], b.Coor[3]);
+  }
   // A missing reference keeps the Z-matrix numbers.
   RGB_Molecule_Type k = zmatrix({{{0, 0, 0}, {0, 0, 0}}, {{1.5, 0, 0}, {1, 0, 0}}, {{1.4, 110, 0}, {2, 1, 0}},
                                  {{1.1, 2.2, 3.3}, {3, 2, 0}}});

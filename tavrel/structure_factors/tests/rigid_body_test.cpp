@@ -632,3 +632,91 @@ TEST(RigidBodyGroups, ListedGroupsKeepTheirLayouts) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listed TLS group writes its principal axes to the summary in the last cycle only: the
+// " => TL-tensors" line once, both eigen-analyses, and no closing blank record.
+TEST(RigidBodyGroups, ListedTlsGroupReachesTheSummaryInTheLastCycle) {
+  auto& J = job::Job();
+  const std::string out_file = "/tmp/rgb_tls_" + std::to_string(::getpid()) + ".out";
+  const std::string sum_file = "/tmp/rgb_tls_" + std::to_string(::getpid()) + ".sum";
+  for (const int cycle : {2, 3}) {
+    tavrel::testing::Captured_Console console;
+    load("P 1");
+    J.Control.Atom_Params.Value(6, 6) = -5.01;  // the TLS group O, listed
+    J.Control.NCY = 3;
+    J.Cycle.Current_Cycle = cycle;
+    file_units::open(Listing_Unit, out_file, file_units::Mode::Write);
+    file_units::open(8, sum_file, file_units::Mode::Write);
+    rigid({1, 0, 0});
+    file_units::close(Listing_Unit);
+    file_units::close(8);
+    const auto sum = lines_of_file(sum_file);
+    std::remove(out_file.c_str());
+    std::remove(sum_file.c_str());
+    if (cycle < 3) {
+      EXPECT_TRUE(sum.empty());
+      continue;
+    }
+    EXPECT_EQ(std::count(sum.begin(), sum.end(), " => TL-tensors of RBG defined for the refined phase(s) below:"), 1);
+    EXPECT_TRUE(has(sum, " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no. 2(O )"));
+    EXPECT_TRUE(has(sum, " => Diagonalization of L-tensor(degrees**2) of RBG no. 2(O )"));
+    ASSERT_FALSE(sum.empty());
+    EXPECT_NE(sum.back().find("   ----"), std::string::npos) << sum.back();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// An atom of a standard group with a KIND other than 0, 1, 2: the set-up of the refinement
+// keeps its spherical coordinates (zero before the first set-up), that of integrated data
+// reads columns 9-11 as spherical.
+TEST(RigidBodyGroups, UnknownKindIsSphericalOnlyForIntegratedData) {
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  for (const bool integrated : {false, true}) {
+    load("P 1", 8);
+    J.Control.Atom_Coord_Type(3) = 3;  // C2
+    if (integrated)
+      Set_Atom_Groups_Int(J, 1, 8, 0);
+    else
+      Set_Rigid_Body_Groups(J, 1, 1, 8, 0);
+    const Vec want = integrated ? Vec{1.45, 1.1, 0.6} : Vec{0.0, 0.0, 0.0};
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(J.Structure.Atom_Local_Sph(3)[c], want[c]) << integrated << c;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The molecules are listed three times (Z-matrix, Cartesian, fractional) by the first set-up of
+// the first cycle, whichever kernel makes it, and not in later cycles.
+TEST(RigidBodyGroups, MoleculesAreListedInTheFirstCycleByEitherKernel) {
+  auto& J = job::Job();
+  const std::string file = "/tmp/rgb_molecules_" + std::to_string(::getpid()) + ".out";
+  for (const bool integrated : {false, true})
+    for (const int cycle : {1, 2}) {
+      SCOPED_TRACE(std::to_string(integrated) + " " + std::to_string(cycle));
+      tavrel::testing::Captured_Console console;
+      load("P 1", 12);
+      J.Cycle.Current_Cycle = cycle;
+      file_units::open(Listing_Unit, file, file_units::Mode::Write);
+      const Vec h = {1, 2, 0};
+      double r = 0.0;
+      const auto& f = J.Control.Phase_Flags(1);
+      if (integrated)
+        Calc_SF_Rigid_Int(J, 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), r);
+      else
+        Calc_SF_Rigid(J, 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), r);
+      file_units::close(Listing_Unit);
+      const auto out = lines_of_file(file);
+      std::remove(file.c_str());
+      EXPECT_EQ(std::count(out.begin(), out.end(), " =>  MOLECULE of name :  RGB_N"), cycle == 1 ? 3 : 0);
+    }
+}
+
+}  // namespace
