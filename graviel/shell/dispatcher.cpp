@@ -613,7 +613,9 @@ void open_rietveld_file(Graviel_Job& G) {
   G.Plot_State.sup = 0;
   G.Plot_State.peak_search = G.Plot_State.background_search = false;
   modification_menus(G);
-  // A powder CIF with several diffractograms: the previous/next buttons step through them.
+  // A powder CIF with several diffractograms: the previous/next buttons step through them. The
+  // CIF reader counts its diffractograms in n_refinement_prf; multi_pattern is set only for the
+  // multi-pattern files of a refinement run, so alone it would never give a CIF its buttons.
   if (G.Plot_State.Lecture_ok && G.Plot_State.prof_fit_type.CIF && (G.Plot_State.multi_pattern || G.Raw_Readers.n_refinement_prf > 1)) {
     G.Plot_State.PRF_buttons = false;
     modif_toolbar(G, "prf");
