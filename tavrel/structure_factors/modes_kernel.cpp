@@ -140,8 +140,11 @@ void Calc_SF_Plain(job::Refinement_Job& J, int pattern, int reflection, int phas
   const int irf = J.Control.Irf(phase, p);
   if (irf == 3 || irf == -4) {
     const double A0 = J.Arrays.ASFA(i, p) / m, B0 = J.Arrays.BSFA(i, p) / m;
+    // B0 joins the sine sum S8 (not the dispersion sum S3): the fixed part of -h is the
+    // conjugate of that of h, and putting B0 in S3 would drop its cross term with the atoms'
+    // sine sum from the Friedel mean.
     A += A0, S[1] += A0;
-    B += B0, S[3] += B0;
+    B += B0, S[8] += B0;
   } else {
     J.Arrays.ASFA(i, p) = A * m;
     J.Arrays.BSFA(i, p) = B * m;

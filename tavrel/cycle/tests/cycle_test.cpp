@@ -718,6 +718,7 @@ TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
   EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Background + 1, 1), 50.0, 1e-6);
   EXPECT_NEAR(V(1, Slot_Shape1, 1), 0.3, 1e-8);
   EXPECT_LT(J.Control.Global_Chi2, 1e-6);
+  EXPECT_EQ(J.Cycle.Current_Cycle, 30);  // the converged run's final pass counts as cycle NCY
   EXPECT_TRUE(console.has_line(Message_Line(J, " Normal end, final calculations and writing...")));
   // A second run of the same job in the same process gives the same values.
   const double scale = V(1, Slot_Scale, 1);
@@ -795,26 +796,28 @@ TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
   }
 }
 
-// Both ways a singular normal matrix is found end the refinement alike: the messages, the stop
-// text through the stop service without stopping (the windowed build's box takes it), the
-// abnormal-end flag, and no shift of the failing cycle applied.
-TEST(RefineLsq, SingularMatrixEndsAbnormallyWhereverItIsFound) {
+// A singular normal matrix ends the refinement with no shift of the failing cycle applied: a
+// vanishing diagonal with its messages, the stop text through the stop service without
+// stopping (the windowed build's box takes it) and the abnormal-end flag; a singular pivot of
+// the solution with its messages and a stop of the program.
+TEST(RefineLsq, SingularMatrixEndsTheRefinementWhereverItIsFound) {
   auto& J = job::Job();
   struct Case {
     const char* name;
     int slots[2];
     bool pattern[2];
     std::string message;  // the line naming the trouble
+    bool stops;           // the program stops (a singular pivot) or the cycle ends abnormally
   };
   const Case cases[] = {
       // Zero and the phase zero move every peak alike: their columns are equal, the solver's
       // pivot vanishes.
-      {"pivot", {Slot_Zero, Slot_PhZero}, {true, false}, " Singular matrix!!, fix some parameters!"},
+      {"pivot", {Slot_Zero, Slot_PhZero}, {true, false}, " Singular matrix!!, fix some parameters!", true},
       // Background coefficient 20 takes no part in the polynomial: its diagonal is zero.
       {"diagonal",
        {Slot_Scale, Slot_Background + 20},
        {false, true},
-       " ==> Singular matrix!!, problem with p2 no.:    2"},
+       " ==> Singular matrix!!, problem with p2 no.:    2", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -829,16 +832,19 @@ TEST(RefineLsq, SingularMatrixEndsAbnormallyWhereverItIsFound) {
     std::vector<std::string> boxes;
     J.Status.Stop_Message_Output = [&boxes](job::Refinement_Job&, const std::string& text) { boxes.push_back(text); };
     int abnormal = 0;
+    bool stopped = false;
     try {
       Refine_LSQ(J, abnormal);
     } catch (const Program_Stop& s) {
-      ADD_FAILURE() << "stop: " << s.Text;
+      stopped = true;
+      EXPECT_EQ(s.Text, " Singular Matrix!! ");
     }
     J.Status.Stop_Message_Output = nullptr;
-    EXPECT_EQ(abnormal, 1);
+    EXPECT_EQ(stopped, c.stops);
+    EXPECT_EQ(abnormal, c.stops ? 0 : 1);
     EXPECT_TRUE(console.has_line(Message_Line(J, c.message)));
     for (const std::string& l : console.lines) EXPECT_EQ(l.find("was clamped"), std::string::npos) << l;
-    EXPECT_EQ(boxes, std::vector<std::string>{" Singular Matrix!!"});
+    if (!c.stops) EXPECT_EQ(boxes, std::vector<std::string>{" Singular Matrix!!"});
     EXPECT_FALSE(console.has_line(Message_Line(J, " Normal end, final calculations and writing...")));
     EXPECT_EQ(J.Control.Pattern_Params.Value(Slot_Zero, 1), 0.02);
     EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.0);

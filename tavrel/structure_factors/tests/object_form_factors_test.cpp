@@ -276,15 +276,17 @@ TEST(ObjectFormFactors, FixedCodesAndLimits) {
   }
   set(19, {1.0, 2.5, 3.0});
   EXPECT_EQ(ff({1, 0, 0}), 1.0);
-  // Objects are set up for atoms 1 to 100 of the run.
-  object_phase("ELLI");
-  J.Control.Atom_Typ(101) = "ELLI";
-  double r = 0.0, i = 0.0;
-  try {
-    Get_Object_FF(J, 1, 1, -1, 101, 0.01, {1, 0, 0}, r, i);
-    FAIL() << "no stop";
-  } catch (const Program_Stop& s) {
-    EXPECT_EQ(s.Text, " Too many form factors ");
+  // Shaped objects, known or not, are set up for atoms 1 to 100 of the run.
+  for (const char* code : {"ELLI", "TORE"}) {
+    object_phase(code);
+    J.Control.Atom_Typ(101) = code;
+    double r = 0.0, i = 0.0;
+    try {
+      Get_Object_FF(J, 1, 1, -1, 101, 0.01, {1, 0, 0}, r, i);
+      ADD_FAILURE() << "no stop for " << code;
+    } catch (const Program_Stop& s) {
+      EXPECT_EQ(s.Text, " Too many form factors ");
+    }
   }
 }
 
