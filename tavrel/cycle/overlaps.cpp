@@ -112,6 +112,14 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
     }
     if (i2 >= npts) break;
   }
+  // The lowest point with reflections starts its range at the first reflection of the list.
+  for (int i = 1; i <= npts; ++i) {
+    if (first[static_cast<std::size_t>(i)] > 1) {
+      first[static_cast<std::size_t>(i)] = 1;
+      break;
+    }
+    if (first[static_cast<std::size_t>(i)] == 1) break;
+  }
   for (int i = 1; i <= npts; ++i) {
     // Packed in 64 bits: KR holds 32, which a large MaxREFLX passes with enough reflections.
     const int f = first[static_cast<std::size_t>(i)], l = last[static_cast<std::size_t>(i)];

@@ -525,6 +525,13 @@ TEST(Overlaps, HandMadePattern) {
   EXPECT_EQ(J.Arrays.KR(751, 1), 0);        // 25 degrees: no reflection
   EXPECT_EQ(J.Arrays.KR(1251, 1), R);       // 40 degrees: excluded, though reflection 9 covers it
   EXPECT_EQ(J.Arrays.KR(1253, 1), 9 * R + 9);  // 40.04 degrees: reflection 9 alone
+  // Reflection 1 below the pattern reaches no point: the lowest point with reflections (20.00,
+  // reflection 2 alone) starts its range at reflection 1 all the same; the next point does not.
+  J.Arrays.REFS(1, 2, 1) = 5.0;
+  Order_Overlaps(J, 1, kNpts);
+  EXPECT_EQ(J.Arrays.KR(at20, 1), 2 * R + 1);
+  EXPECT_EQ(J.Arrays.KR(at20 + 1, 1), 2 * R + 2);
+  EXPECT_EQ(J.Arrays.KR(at20 - 1, 1), 0);
   // Five reflections at one point exceed an overlap ring of four.
   for (int k = 1; k <= 8; ++k) J.Arrays.REFS(k, 2, 1) = 20.0 + 0.001 * k;
   try {
