@@ -1078,6 +1078,16 @@ TEST(CellSigmas, FromTheVarianceCovarianceMatrix) {
     EXPECT_DOUBLE_EQ(cell[3 + i], 90.0);
     EXPECT_DOUBLE_EQ(S[3 + i][3 + i], 0.0);
   }
+  // E refined at 0 (parameter 2): beta is 90 degrees, known to |d cos(beta) / dE| sigma(E) =
+  // sigma(E) / (2 A) radians.
+  J.Control.Phase_Pattern_Params.Num(1, Slot_Cell + 4, 1) = 2;
+  J.Control.Phase_Pattern_Params.Code(1, Slot_Cell + 4, 1) = 21.0;
+  J.Arrays.RJAC(2, 2) = 1e-8;
+  Get_Cell_Sigmas(J, 1, S, cell, 1);
+  EXPECT_DOUBLE_EQ(cell[4], 90.0);
+  EXPECT_NEAR(S[4][4], 1e-4 / (2.0 * A) * 180.0 / M_PI, 1e-12);
+  EXPECT_DOUBLE_EQ(S[3][3], 0.0);
+  J.Control.Phase_Pattern_Params.Num(1, Slot_Cell + 4, 1) = 0;
   // A fixed cell has no standard deviations.
   for (int s = 0; s < 3; ++s) J.Control.Phase_Pattern_Params.Num(1, Slot_Cell + s, 1) = 0;
   Get_Cell_Sigmas(J, 1, S, cell, 1);
