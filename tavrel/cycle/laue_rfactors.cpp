@@ -270,7 +270,7 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     }
     Close_Result_File(J, Unit::Fou);
   }
-  if (prf && !kept.empty()) {
+  if (prf) {
     Open_Run_File(J, 11, p, -ph);
     if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
     const std::string title = J.Control.Title.substr(0, 4) == "COMM" ? J.Control.Title.substr(std::min<std::size_t>(4, J.Control.Title.size()), 146) : J.Control.Title.substr(0, 150);
