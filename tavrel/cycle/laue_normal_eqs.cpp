@@ -109,7 +109,9 @@ void Laue_Weight_Terms(job::Refinement_Job& J, int p, int ph, double io, double 
     default:
       v = sigma * sigma;
   }
-  // The phase's chi2 scales the variances once the agreement factors have given one.
+  // The phase's chi2 scales the variances once the agreement factors have given one: before
+  // (chi2 0 in the first cycle) the scaling would put every variance at the 1e-10 floor and
+  // give all observations one enormous weight, whatever their standard deviations.
   if (J.Reader.RMuc(ph, p) > 0.9 && J.Cycle.Chi2_Int(ph, p) > 0.1) v *= J.Cycle.Chi2_Int(ph, p);
   v = std::max(v, 1.0e-10);
 }
