@@ -167,7 +167,9 @@ void Calc_SF_Plain(job::Refinement_Job& J, int pattern, int reflection, int phas
   result = m2 * f2;
   if (!deriv) return;
 
-  // d result / d S_k: the Friedel-averaged form with its cross terms, or A^2 + B^2.
+  // d result / d S_k: the Friedel-averaged form with its cross terms, or A^2 + B^2. The cross
+  // terms are kept: without them the derivatives of an object with an imaginary form factor
+  // would not be those of the value returned.
   double c[9];
   if (single) {
     // A = S1 - S6 - S7 - S2, B = S3 - S5 + S8 + S4.
