@@ -68,6 +68,9 @@ void close_or_carry(job::Refinement_Job& J, Group& g, int p, int ph, int i, doub
   const double io = J.Arrays.FOBS(i, p), sigma = J.Arrays.SIGM(i, p);
   if (io < 0.0) return;
   const int n = J.Control.Nref_Par;
+  // An excluded observation (code 0: forbidden, or outside the wavelength range) closes its
+  // group without entering the fit, as the agreement factors reject it too: taken as accepted it
+  // would fit the members' intensities to an observation that was excluded.
   if (io >= J.Reader.RMub(ph, p) * sigma && J.Arrays.ICOD(i, p) != 0 && n >= 1) {
     double v = 0.0, q = 1.0;
     Laue_Weight_Terms(J, p, ph, io, sigma, g.sum, J.Arrays.REFS(i, 4, p), v, q);
