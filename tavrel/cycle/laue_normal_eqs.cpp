@@ -255,7 +255,8 @@ void Calc_Laue_Normal_Eqs_B(job::Refinement_Job& J, int p, int n) {
         J.Arrays.FF(i, p) = f2;
         const int au = std::min(std::abs(u), 24);
         const double Dm = D[static_cast<std::size_t>(std::min(au, 23))];
-        // The observation's own wavelength.
+        // The observation's own wavelength, whatever Jtyp: the Laue intensity files carry no
+        // wavelength of the data in a header, so that one would be 0 (no extinction at all).
         twin_extinction(J, p, i, ph, hr, s2, J.Arrays.REFS(i, 5, p));
         const double y = J.Arrays.CORR(i, p);
         const double g1 = S1 * Dm;
