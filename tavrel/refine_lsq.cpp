@@ -133,7 +133,9 @@ double cycle_chi2(job::Refinement_Job& J, int cycle, int final, double& wres) {
       const double S = J.Reflections.Agreement_Stats(p).Bragg.Residual;
       wres += W * S;
       const int dof = J.Cycle.Bragg_Points(p) - P / std::max(1, J.Control.Num_Patterns);
-      if (dof > 0) chi2 += W * S / dof;  // no degrees of freedom: no chi2 term
+      // No degrees of freedom: no chi2 term (a zero or negative divisor would make chi2
+      // infinite or negative, and with it the weights of the restraints).
+      if (dof > 0) chi2 += W * S / dof;
     } else {
       for (int ph = 1; ph <= J.Control.Nph; ++ph) {
         if (J.Control.Contributes(ph, p) == 0) continue;
