@@ -91,6 +91,7 @@ double P_(job::Refinement_Job& J, int g, int s) { return J.Control.Atom_Params.V
 bool coded(job::Refinement_Job& J, int g, int s) { return J.Control.Atom_Params.Num(g, s) != 0; }
 
 void describe(job::Refinement_Job& J, int g, const std::string& code) {
+  if (code != "ELLI" && code != "CYLI" && code != "PARA") return;  // no lines for other shapes
   auto l3 = [&](const char* a, const char* b, const char* c, int s, int w, int d) {
     return std::string(a) + F(P_(J, g, s), w, d) + b + F(P_(J, g, s + 1), w, d) + c + F(P_(J, g, s + 2), w, d);
   };

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -390,6 +391,29 @@ std::pair<double, std::string> listed_ellipsoid(const std::array<double, 3>& ang
   std::stringstream text;
   text << in.rdbuf();
   return {f, text.str()};
+}
+
+// A shape without a form factor of its own (TORE) is set up as the others: the heading goes to
+// the listing, no description lines, and its form factor is 1.
+TEST(ObjectFormFactors, AnUnknownShapeIsSetUpWithoutDescription) {
+  job::Refinement_Job* const test_job = job::Current_Job;
+  auto own = std::make_unique<job::Refinement_Job>();
+  job::Current_Job = own.get();
+  object_phase("TORE");
+  const char* name = "tore.out";
+  file_units::open(Unit::Listing, name, file_units::Mode::Write);
+  double ffi = -1.0;
+  const double f = ff({1, 2, 3}, &ffi);
+  file_units::close(Unit::Listing);
+  job::Current_Job = test_job;
+  std::ifstream in(name);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(f, 1.0);
+  EXPECT_EQ(ffi, 0.0);
+  EXPECT_NE(text.str().find("Form factor option"), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find("Fe_obj"), std::string::npos) << text.str();
+  std::remove(name);
 }
 
 TEST(ObjectFormFactors, EachJobSetsUpAndListsItsObjectsAsAFreshJobDoes) {
