@@ -133,7 +133,9 @@ double cycle_chi2(job::Refinement_Job& J, int cycle, int final, double& wres) {
       const double S = J.Reflections.Agreement_Stats(p).Bragg.Residual;
       wres += W * S;
       const int dof = J.Cycle.Bragg_Points(p) - P / std::max(1, J.Control.Num_Patterns);
-      if (dof > 0) chi2 += W * S / dof;  // no degrees of freedom: no chi2 term
+      // No degrees of freedom: no chi2 term (a zero or negative divisor would make chi2
+      // infinite or negative, and with it the weights of the restraints).
+      if (dof > 0) chi2 += W * S / dof;
     } else {
       for (int ph = 1; ph <= J.Control.Nph; ++ph) {
         if (J.Control.Contributes(ph, p) == 0) continue;
@@ -409,12 +411,9 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       int singular = 0;
       Solve_Normal_Eqs(J, J.Arrays.RJAC, J.Arrays.VX, P, cond, singular);
       if (singular != 0) {
-        // Ends like a vanishing diagonal: no shift of this cycle is applied, the listing is
-        // kept, the final results (control file, profiles) are not written.
+        // A singular pivot stops the program: no shift of this cycle is applied.
         report_clamped_before(J, n);
-        Write_Message_Stop(J, " Singular Matrix!! ", false);
-        abnormal_end = 1;
-        return;
+        Write_Message_Stop(J, " Singular Matrix!! ", true);
       }
       J.Cycle.Condition_Number = cond;
       const double f = std::max(1.0, chi2);
@@ -493,8 +492,9 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       }
     }
     if (converged) {
-      // Current_Cycle keeps the cycle reached: the live plot shows it after the run.
+      // The final pass counts as the last cycle (the rigid-body listing marks it by NCY).
       for (int j = 1; j <= P; ++j) J.Arrays.VX(j) = 0.0;
+      J.Cycle.Current_Cycle = J.Control.NCY;
       if (J.Control.Cry == 0) {
         double wr = 0.0;
         J.Control.Global_Chi2 = cycle_chi2(J, n, 123, wr);

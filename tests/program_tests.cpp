@@ -283,8 +283,8 @@ TEST(TavrelProgram, PbSO4SimulationExampleReturnsToThePublishedStructure) {
 }
 
 // Sequential series over copies of the X-ray example: a good series, data files without a
-// usable numbering, jobs whose refinement ends abnormally (a singular matrix: y of Pb on the
-// mirror plane refined), and a truncated data file that stops the series.
+// usable numbering, a job whose solution meets a singular pivot (y of Pb on the mirror plane
+// refined) and a truncated data file, both of which stop the series.
 TEST(TavrelProgram, SequentialSeriesShowFailuresOnTheConsoleAndInTheStatus) {
   struct Case {
     const char* name;
@@ -305,9 +305,8 @@ TEST(TavrelProgram, SequentialSeriesShowFailuresOnTheConsoleAndInTheStatus) {
       {"no_numbering", false, {"yy1.XRA"}, false, "zz.XRA", true,
        {" => Abnormal end... Illegal format of names of data files! "}, {"## Tavrel processing"}},
       {"singular", true, {"yy1.XRA", "yy2.XRA"}, false, "yy.XRA", true,
-       {head1 + "Chi2 = ", "(abnormal end)", head2 + "Chi2 = ", "(abnormal end)",
-        " => Number of failed files:        2", " => Abnormal end...Details in abc.log file"},
-       {"Normal end"}},
+       {head1 + "Stopped", "Singular matrix!!, fix some parameters!", "Singular Matrix!!"},
+       {"abnormal end", "yy2.XRA", "Normal end"}},
       {"stopped", false, {"yy1.XRA", "yy2.XRA", "yy3.XRA"}, true, "yy.XRA", true,
        {head1 + "Chi2 = ", head2 + "Stopped", " => Data file yy2.XRA, line ",
         " =>  Error on Intensity file, check your instr parameter!"},

@@ -66,6 +66,8 @@ void cell_and_sigmas(const Vec6& c, const Cell_Matrix6& V, double f, Vec6& cell,
       g[k] = dq[a][k] / sw - 0.5 * q[a] * dw / (w * sw);
     }
     const double sinv = std::sqrt(std::max(0.0, 1.0 - cosv * cosv));
+    // An angle of exactly 90 degrees whose cross coefficient is refined keeps its deviation
+    // from the gradient: a zero there would list a refined angle as known exactly.
     if (V[cross][cross] <= 1.0e-30 || sinv <= 0.0) {
       sig[3 + a] = 0.0;
     } else {

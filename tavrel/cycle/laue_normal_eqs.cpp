@@ -68,6 +68,9 @@ void close_or_carry(job::Refinement_Job& J, Group& g, int p, int ph, int i, doub
   const double io = J.Arrays.FOBS(i, p), sigma = J.Arrays.SIGM(i, p);
   if (io < 0.0) return;
   const int n = J.Control.Nref_Par;
+  // An excluded observation (code 0: forbidden, or outside the wavelength range) closes its
+  // group without entering the fit, as the agreement factors reject it too: taken as accepted it
+  // would fit the members' intensities to an observation that was excluded.
   if (io >= J.Reader.RMub(ph, p) * sigma && J.Arrays.ICOD(i, p) != 0 && n >= 1) {
     double v = 0.0, q = 1.0;
     Laue_Weight_Terms(J, p, ph, io, sigma, g.sum, J.Arrays.REFS(i, 4, p), v, q);
@@ -109,7 +112,9 @@ void Laue_Weight_Terms(job::Refinement_Job& J, int p, int ph, double io, double 
     default:
       v = sigma * sigma;
   }
-  // The phase's chi2 scales the variances once the agreement factors have given one.
+  // The phase's chi2 scales the variances once the agreement factors have given one: before
+  // (chi2 0 in the first cycle) the scaling would put every variance at the 1e-10 floor and
+  // give all observations one enormous weight, whatever their standard deviations.
   if (J.Reader.RMuc(ph, p) > 0.9 && J.Cycle.Chi2_Int(ph, p) > 0.1) v *= J.Cycle.Chi2_Int(ph, p);
   v = std::max(v, 1.0e-10);
 }
@@ -250,7 +255,8 @@ void Calc_Laue_Normal_Eqs_B(job::Refinement_Job& J, int p, int n) {
         J.Arrays.FF(i, p) = f2;
         const int au = std::min(std::abs(u), 24);
         const double Dm = D[static_cast<std::size_t>(std::min(au, 23))];
-        // The observation's own wavelength.
+        // The observation's own wavelength, whatever Jtyp: the Laue intensity files carry no
+        // wavelength of the data in a header, so that one would be 0 (no extinction at all).
         twin_extinction(J, p, i, ph, hr, s2, J.Arrays.REFS(i, 5, p));
         const double y = J.Arrays.CORR(i, p);
         const double g1 = S1 * Dm;

@@ -82,6 +82,8 @@ void fourier_member(job::Refinement_Job& J, int p, int member, int closing, doub
   const double io = J.Arrays.FOBS(closing, p), sig = J.Arrays.SIGM(closing, p);
   const double kf = G > 0.0 ? std::sqrt(std::max(0.0, io) / G) : 1.0;
   const double fo = fc * kf;
+  // sigma(Fo) = Fo sigma(I) / (2 I): the propagated error of Fo = sqrt(I / (scale Corr)), in
+  // the units of Fo (a sigma / (2 I) k / (scale Corr) would not be a structure factor at all).
   const double sf = io > 0.0 ? std::max(0.001 * fo, fo * sig / (2.0 * io)) : 0.001 * fo;
   const double A = has_sf ? J.Arrays.ASFA(j, p) : 0.0, B = has_sf ? J.Arrays.BSFA(j, p) : 0.0;
   std::string line;
@@ -270,7 +272,7 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     }
     Close_Result_File(J, Unit::Fou);
   }
-  if (prf && !kept.empty()) {
+  if (prf) {
     Open_Run_File(J, 11, p, -ph);
     if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
     const std::string title = J.Control.Title.substr(0, 4) == "COMM" ? J.Control.Title.substr(std::min<std::size_t>(4, J.Control.Title.size()), 146) : J.Control.Title.substr(0, 150);

@@ -90,11 +90,14 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
     const int npr = J.Control.Phase_Npr(ph, n);
     const double H = J.Arrays.REFS(k, 1, n);
     const double P = J.Arrays.REFS(k, 2, n);
-    const double elo = H * W;
-    const double ehi = npr == Npr_Split_PV ? J.Arrays.HALFL(k, n) * W : H * W;
+    double elo = H * W;
+    double ehi = npr == Npr_Split_PV ? J.Arrays.HALFL(k, n) * W : H * W;
     double s = 0.0;
     if (J.Control.Uni(n) == 0) s = Position_Correction(J, ph, n, P);
-    if (J.Control.Uni(n) == 1 || J.Control.Uni(n) == 2) s = Tof_Ed_Peak_Position(J, k, n) - P;
+    if (J.Control.Uni(n) == 1 || J.Control.Uni(n) == 2) {
+      s = Tof_Ed_Peak_Position(J, k, n) - P;
+      Tof_Ed_Window(J, k, n, elo, ehi);
+    }
     const int ilo = std::min(npts, std::max(1, index_of(P - elo + s)));
     const int ihi = std::min(npts, index_of(P + ehi + s));
     for (int i = ilo; i <= ihi; ++i) {
@@ -111,6 +114,14 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
       last[static_cast<std::size_t>(i)] = 1;
     }
     if (i2 >= npts) break;
+  }
+  // The lowest point with reflections starts its range at the first reflection of the list.
+  for (int i = 1; i <= npts; ++i) {
+    if (first[static_cast<std::size_t>(i)] > 1) {
+      first[static_cast<std::size_t>(i)] = 1;
+      break;
+    }
+    if (first[static_cast<std::size_t>(i)] == 1) break;
   }
   for (int i = 1; i <= npts; ++i) {
     // Packed in 64 bits: KR holds 32, which a large MaxREFLX passes with enough reflections.

@@ -41,12 +41,14 @@ void Phase_Rfactors_TOF_ED(job::Refinement_Job& J, int n, int ph, bool print) {
     const double H = J.Arrays.REFS(k, 1, n);
     if (!(H > 0.0)) continue;
     const double P = Tof_Ed_Peak_Position(J, k, n);
+    double elo = 0.0, ehi = 0.0;
+    Tof_Ed_Window(J, k, n, elo, ehi);
     bool excluded = false;
     for (int r = 1; r <= J.Control.Nex(n) && !excluded; ++r)
-      excluded = J.Control.LowT(r, n) - W * H * g <= P && P <= J.Control.HighT(r, n) + g * W * H;
+      excluded = J.Control.LowT(r, n) - elo * g <= P && P <= J.Control.HighT(r, n) + g * ehi;
     if (excluded) continue;
-    const int i1 = std::max(1, index_of(P - W * H));
-    const int i2 = std::min(npts, index_of(P + W * H));
+    const int i1 = std::max(1, index_of(P - elo));
+    const int i2 = std::min(npts, index_of(P + ehi));
     const double L = J.Arrays.REFS(k, 3, n);
     const double V0 = J.Arrays.FF(k, n) * J.Arrays.CORR(k, n) * scale * L;
     double Sc = 0.0, So = 0.0;

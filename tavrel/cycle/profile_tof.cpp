@@ -231,6 +231,18 @@ double Tof_Ed_Peak_Position(job::Refinement_Job& J, int k, int n) {
   return zero + J.Arrays.REFS(k, 2, n) + (d > 0.0 ? dtt2 / (d * d) : 0.0);
 }
 
+void Tof_Ed_Window(job::Refinement_Job& J, int k, int n, double& elo, double& ehi) {
+  const double W = J.Control.Wdt(n), H = J.Arrays.REFS(k, 1, n);
+  elo = ehi = W * H;
+  if (J.Control.Uni(n) != 1 || J.Control.Phase_Npr(Refl_Phase(J.Arrays.IREFS(k, n)), n) == Npr_TCH_PV) return;
+  // The exponential tails, 2 ln 2 over the rise and decay rates; a rate of 0 (no exponential)
+  // adds none instead of an endless window.
+  constexpr double two_ln2 = 1.3862944;
+  const double alpha = J.Arrays.REFS(k, 5, n), beta = J.Arrays.REFS(k, 6, n);
+  if (alpha > 0.0) elo = W * (two_ln2 / alpha + H);
+  if (beta > 0.0) ehi = W * (H + two_ln2 / beta);
+}
+
 int Calc_Profile_TOF(job::Refinement_Job& J, int i, int n, double x) {
   const int NP = J.Control.Nref_Par;
   for (int j = 1; j <= NP; ++j) J.Arrays.DERIV(j) = 0.0;

@@ -23,6 +23,10 @@ void Tof_Ed_Forget_Values(job::Refinement_Job& J, int k, int n);
 // and Dtt2 d^2 (codes other than 10), or the stored energy with Zero and Dtt2 / d^2.
 double Tof_Ed_Peak_Position(job::Refinement_Job& J, int k, int n);
 
+// Half-extents of the window of reflection k of pattern n (x unit 1 or 2) below and above its
+// peak: Wdt times its width, for time of flight (but code 7) with the exponential tails added.
+void Tof_Ed_Window(job::Refinement_Job& J, int k, int n, double& elo, double& ehi);
+
 // Bragg R and RF factors of phase ph in time-of-flight or energy-dispersive pattern n, written
 // as those of the constant-wavelength patterns; the free intensities of a phase with Jbt = 2
 // are updated from the observed counts.

@@ -314,7 +314,9 @@ void Calc_Angle_Restraint(job::Refinement_Job& J, const Restraint_Vec& x1, const
   angle = KSX_Math_General::acosd_dp(c);
   const double s = std::sqrt(std::abs(1.0 - c * c));
   if (s < 1.0e-10) return;  // 0 or 180 degrees: the angle has no gradient
-  const double f = -Rad_To_Deg / s;  // d(theta, degrees) / d(cos theta)
+  // d(theta, degrees) / d(cos theta): the residual is in degrees, so the derivative is too; one
+  // per radian would weight the restraint 57.3^2 times too little and overshoot its shift.
+  const double f = -Rad_To_Deg / s;
   V3 du{}, dv{}, duv{};
   for (std::size_t i = 0; i < 3; ++i) {
     du[i] = f * m.e[i] * (gv[i] / (nu * nv) - c * gu[i] / (nu * nu));

@@ -140,8 +140,11 @@ void Calc_SF_Plain(job::Refinement_Job& J, int pattern, int reflection, int phas
   const int irf = J.Control.Irf(phase, p);
   if (irf == 3 || irf == -4) {
     const double A0 = J.Arrays.ASFA(i, p) / m, B0 = J.Arrays.BSFA(i, p) / m;
+    // B0 joins the sine sum S8 (not the dispersion sum S3): the fixed part of -h is the
+    // conjugate of that of h, and putting B0 in S3 would drop its cross term with the atoms'
+    // sine sum from the Friedel mean.
     A += A0, S[1] += A0;
-    B += B0, S[3] += B0;
+    B += B0, S[8] += B0;
   } else {
     J.Arrays.ASFA(i, p) = A * m;
     J.Arrays.BSFA(i, p) = B * m;
@@ -164,7 +167,9 @@ void Calc_SF_Plain(job::Refinement_Job& J, int pattern, int reflection, int phas
   result = m2 * f2;
   if (!deriv) return;
 
-  // d result / d S_k: the Friedel-averaged form with its cross terms, or A^2 + B^2.
+  // d result / d S_k: the Friedel-averaged form with its cross terms, or A^2 + B^2. The cross
+  // terms are kept: without them the derivatives of an object with an imaginary form factor
+  // would not be those of the value returned.
   double c[9];
   if (single) {
     // A = S1 - S6 - S7 - S2, B = S3 - S5 + S8 + S4.

@@ -963,7 +963,8 @@ void nuclear_sf(job::Refinement_Job& J, int pattern, int reflection, int phase, 
   double S1 = S[0], S3 = S[1], S7 = S[2], S8 = S[3];
 
   // A fixed part read with the reflection list: F0(-h) is the conjugate of F0(h), so its
-  // imaginary part joins the sine sum S8.
+  // imaginary part joins the sine sum S8; in the dispersion sum S3 it would lose its cross
+  // term with the atoms' sine sum and give a wrong Friedel mean.
   const int irf = J.Control.Irf(phase, p);
   if (irf == 3 || irf == -4) {
     S1 += J.Arrays.ASFA(i, p) / m;

@@ -91,6 +91,7 @@ double P_(job::Refinement_Job& J, int g, int s) { return J.Control.Atom_Params.V
 bool coded(job::Refinement_Job& J, int g, int s) { return J.Control.Atom_Params.Num(g, s) != 0; }
 
 void describe(job::Refinement_Job& J, int g, const std::string& code) {
+  if (code != "ELLI" && code != "CYLI" && code != "PARA") return;  // no lines for other shapes
   auto l3 = [&](const char* a, const char* b, const char* c, int s, int w, int d) {
     return std::string(a) + F(P_(J, g, s), w, d) + b + F(P_(J, g, s + 1), w, d) + c + F(P_(J, g, s + 2), w, d);
   };
@@ -216,9 +217,13 @@ void Get_Object_FF(job::Refinement_Job& J, int pattern, int phase, int species, 
     }
     return;
   }
-  if (code != "ELLI" && code != "CYLI" && code != "PARA") return;  // multipoles and others: 1
+  // Multipole codes: 1 here (their structure factor is computed elsewhere).
+  static constexpr const char* Multipole_Codes[] = {"MPOL", "DIPO", "QUAD", "HXAP", "OCTU", "DISP", "MULT"};
+  if (std::find(std::begin(Multipole_Codes), std::end(Multipole_Codes), code) != std::end(Multipole_Codes)) return;
 
+  // Every other shaped code is set up (limit of objects, heading); an unknown shape gives 1.
   const Object_Setup& st = setup(J, g, code);
+  if (code != "ELLI" && code != "CYLI" && code != "PARA") return;
   // Direction of the scattering vector in the object frame.
   const auto& O = J.Control.Phase_Cells(phase).Orth_Cr_cel;
   std::array<double, 3> q{};

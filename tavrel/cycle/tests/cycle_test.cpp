@@ -525,6 +525,13 @@ TEST(Overlaps, HandMadePattern) {
   EXPECT_EQ(J.Arrays.KR(751, 1), 0);        // 25 degrees: no reflection
   EXPECT_EQ(J.Arrays.KR(1251, 1), R);       // 40 degrees: excluded, though reflection 9 covers it
   EXPECT_EQ(J.Arrays.KR(1253, 1), 9 * R + 9);  // 40.04 degrees: reflection 9 alone
+  // Reflection 1 below the pattern reaches no point: the lowest point with reflections (20.00,
+  // reflection 2 alone) starts its range at reflection 1 all the same; the next point does not.
+  J.Arrays.REFS(1, 2, 1) = 5.0;
+  Order_Overlaps(J, 1, kNpts);
+  EXPECT_EQ(J.Arrays.KR(at20, 1), 2 * R + 1);
+  EXPECT_EQ(J.Arrays.KR(at20 + 1, 1), 2 * R + 2);
+  EXPECT_EQ(J.Arrays.KR(at20 - 1, 1), 0);
   // Five reflections at one point exceed an overlap ring of four.
   for (int k = 1; k <= 8; ++k) J.Arrays.REFS(k, 2, 1) = 20.0 + 0.001 * k;
   try {
@@ -718,6 +725,7 @@ TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
   EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Background + 1, 1), 50.0, 1e-6);
   EXPECT_NEAR(V(1, Slot_Shape1, 1), 0.3, 1e-8);
   EXPECT_LT(J.Control.Global_Chi2, 1e-6);
+  EXPECT_EQ(J.Cycle.Current_Cycle, 30);  // the converged run's final pass counts as cycle NCY
   EXPECT_TRUE(console.has_line(Message_Line(J, " Normal end, final calculations and writing...")));
   // A second run of the same job in the same process gives the same values.
   const double scale = V(1, Slot_Scale, 1);
@@ -795,26 +803,28 @@ TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
   }
 }
 
-// Both ways a singular normal matrix is found end the refinement alike: the messages, the stop
-// text through the stop service without stopping (the windowed build's box takes it), the
-// abnormal-end flag, and no shift of the failing cycle applied.
-TEST(RefineLsq, SingularMatrixEndsAbnormallyWhereverItIsFound) {
+// A singular normal matrix ends the refinement with no shift of the failing cycle applied: a
+// vanishing diagonal with its messages, the stop text through the stop service without
+// stopping (the windowed build's box takes it) and the abnormal-end flag; a singular pivot of
+// the solution with its messages and a stop of the program.
+TEST(RefineLsq, SingularMatrixEndsTheRefinementWhereverItIsFound) {
   auto& J = job::Job();
   struct Case {
     const char* name;
     int slots[2];
     bool pattern[2];
     std::string message;  // the line naming the trouble
+    bool stops;           // the program stops (a singular pivot) or the cycle ends abnormally
   };
   const Case cases[] = {
       // Zero and the phase zero move every peak alike: their columns are equal, the solver's
       // pivot vanishes.
-      {"pivot", {Slot_Zero, Slot_PhZero}, {true, false}, " Singular matrix!!, fix some parameters!"},
+      {"pivot", {Slot_Zero, Slot_PhZero}, {true, false}, " Singular matrix!!, fix some parameters!", true},
       // Background coefficient 20 takes no part in the polynomial: its diagonal is zero.
       {"diagonal",
        {Slot_Scale, Slot_Background + 20},
        {false, true},
-       " ==> Singular matrix!!, problem with p2 no.:    2"},
+       " ==> Singular matrix!!, problem with p2 no.:    2", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -829,16 +839,19 @@ TEST(RefineLsq, SingularMatrixEndsAbnormallyWhereverItIsFound) {
     std::vector<std::string> boxes;
     J.Status.Stop_Message_Output = [&boxes](job::Refinement_Job&, const std::string& text) { boxes.push_back(text); };
     int abnormal = 0;
+    bool stopped = false;
     try {
       Refine_LSQ(J, abnormal);
     } catch (const Program_Stop& s) {
-      ADD_FAILURE() << "stop: " << s.Text;
+      stopped = true;
+      EXPECT_EQ(s.Text, " Singular Matrix!! ");
     }
     J.Status.Stop_Message_Output = nullptr;
-    EXPECT_EQ(abnormal, 1);
+    EXPECT_EQ(stopped, c.stops);
+    EXPECT_EQ(abnormal, c.stops ? 0 : 1);
     EXPECT_TRUE(console.has_line(Message_Line(J, c.message)));
     for (const std::string& l : console.lines) EXPECT_EQ(l.find("was clamped"), std::string::npos) << l;
-    EXPECT_EQ(boxes, std::vector<std::string>{" Singular Matrix!!"});
+    if (!c.stops) EXPECT_EQ(boxes, std::vector<std::string>{" Singular Matrix!!"});
     EXPECT_FALSE(console.has_line(Message_Line(J, " Normal end, final calculations and writing...")));
     EXPECT_EQ(J.Control.Pattern_Params.Value(Slot_Zero, 1), 0.02);
     EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.0);
@@ -1065,6 +1078,16 @@ TEST(CellSigmas, FromTheVarianceCovarianceMatrix) {
     EXPECT_DOUBLE_EQ(cell[3 + i], 90.0);
     EXPECT_DOUBLE_EQ(S[3 + i][3 + i], 0.0);
   }
+  // E refined at 0 (parameter 2): beta is 90 degrees, known to |d cos(beta) / dE| sigma(E) =
+  // sigma(E) / (2 A) radians.
+  J.Control.Phase_Pattern_Params.Num(1, Slot_Cell + 4, 1) = 2;
+  J.Control.Phase_Pattern_Params.Code(1, Slot_Cell + 4, 1) = 21.0;
+  J.Arrays.RJAC(2, 2) = 1e-8;
+  Get_Cell_Sigmas(J, 1, S, cell, 1);
+  EXPECT_DOUBLE_EQ(cell[4], 90.0);
+  EXPECT_NEAR(S[4][4], 1e-4 / (2.0 * A) * 180.0 / M_PI, 1e-12);
+  EXPECT_DOUBLE_EQ(S[3][3], 0.0);
+  J.Control.Phase_Pattern_Params.Num(1, Slot_Cell + 4, 1) = 0;
   // A fixed cell has no standard deviations.
   for (int s = 0; s < 3; ++s) J.Control.Phase_Pattern_Params.Num(1, Slot_Cell + s, 1) = 0;
   Get_Cell_Sigmas(J, 1, S, cell, 1);

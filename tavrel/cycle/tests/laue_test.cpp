@@ -543,6 +543,17 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   EXPECT_EQ(excluded, J.Cycle.Nref_Obs(1, 1) - 3);  // every rejected closing observation
   EXPECT_TRUE(fs::exists("correction_file.inf"));
   EXPECT_TRUE(fs::exists("pbso4laue_bad_refl.hkl"));
+
+  // With every observation rejected the phase's reflection file still has its title and header.
+  for (int i = base + 1; i <= top; ++i) J.Arrays.FOBS(i, 1) = 0.5;
+  J.Control.Fou(1) = 0;
+  J.Control.Prf(1) = 1;
+  Calc_Rfactors_Int(J, 1, 1, 1, 1, chi2);
+  Close_Run_Files(J);
+  J.Control.Prf(1) = 0;
+  const std::vector<std::string> prf = testing::lines_of(testing::read_file("pbso4laue.prf"));
+  ASSERT_EQ(prf.size(), 2u);
+  EXPECT_EQ(prf[1].rfind(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv", 0), 0u);
 }
 
 // A fixed spectrum read from its file: linear between its points, its wavelengths the range of

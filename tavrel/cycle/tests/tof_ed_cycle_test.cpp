@@ -13,6 +13,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/cycle/overlaps.h"
+#include "tavrel/cycle/profile_tof.h"
 #include "tavrel/refine_lsq.h"
 #include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/cycle/tests/cycle_model.h"
@@ -389,6 +390,38 @@ namespace {
 
 // A profile code without a peak shape of the data kind stops the run with a message that names
 // the code and the phase, instead of a pattern without peaks.
+// The points a time-of-flight reflection reaches: Wdt times its width and its exponential tail
+// (2 ln 2 over the rise rate below the peak, over the decay rate above) for codes 9 and 13, the
+// width alone for code 7 and for energy-dispersive peaks. The reflection lowest in x (210 in
+// time of flight, 110 in energy) gives the first point with reflections and its own last one.
+TEST(TofEdProfiles, WindowsTakeTheExponentialTails) {
+  auto& J = job::Job();
+  for (const auto& [uni, code] : {std::pair{1, 9}, {1, 13}, {1, 7}, {2, 5}}) {
+    SCOPED_TRACE(std::to_string(uni) + " " + std::to_string(code));
+    tof_ed_model(uni, code);
+    calc_pattern();
+    const int R = J.Run_Dimensions.MaxREFLX, n = J.Control.NPTS(1), k = uni == 1 ? 4 : 1;
+    const double P = Tof_Ed_Peak_Position(J, k, 1), W = J.Control.Wdt(1), H = J.Arrays.REFS(k, 1, 1);
+    const double alpha = J.Arrays.REFS(k, 5, 1), beta = J.Arrays.REFS(k, 6, 1);
+    const bool tails = uni == 1 && code != 7;
+    if (tails) ASSERT_GT(alpha * beta, 0.0);
+    const double lo = P - W * (H + (tails ? 1.3862944 / alpha : 0.0));
+    const double hi = P + W * (H + (tails ? 1.3862944 / beta : 0.0));
+    const auto index = [&](double v) {
+      return std::clamp(static_cast<int>(std::floor((v - J.Control.Thmin(1)) / J.Control.Step(1) + 1.5)), 1, n);
+    };
+    int first = 0, last = 0;
+    for (int i = 1; i <= n; ++i) {
+      const int kr = J.Arrays.KR(i, 1);
+      if (kr == 0 || kr == R) continue;
+      if (first == 0) first = i;
+      if (kr % R <= k && k <= (kr / R) % R) last = i;
+    }
+    EXPECT_EQ(first, index(lo));
+    EXPECT_EQ(last, index(hi));
+  }
+}
+
 TEST(TofEdProfiles, CodesWithoutAShapeOfTheDataKindStop) {
   struct Case {
     int uni, code;

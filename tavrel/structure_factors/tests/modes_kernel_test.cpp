@@ -150,6 +150,17 @@ TEST(ModesKernel, DisplacedStructureAsBruteForceAndReferenceForZeroAmplitudes) {
         Calc_SF_Nuclear(J, 1, 1, 1, J.Control.Phase_Flags(1).Nsym, N_Atoms, 0, J.Control.Phase_Flags(1).Cen, h, s2_of(h), ref);
         EXPECT_NEAR(modes(h, s2_of(h)), ref, 1e-9 * std::max(1.0, ref));
       }
+      // A fixed part read with the list enters both kernels alike (as a conjugate pair).
+      if (irf == 0) {
+        J.Control.Irf(1, 1) = 3;
+        for (const auto& h : Reflections) {
+          double ref = 0.0;
+          J.Arrays.ASFA(1, 1) = 6.5, J.Arrays.BSFA(1, 1) = -3.75;
+          Calc_SF_Nuclear(J, 1, 1, 1, J.Control.Phase_Flags(1).Nsym, N_Atoms, 0, J.Control.Phase_Flags(1).Cen, h, s2_of(h), ref);
+          EXPECT_NEAR(modes(h, s2_of(h)), ref, 1e-9 * std::max(1.0, ref));
+          EXPECT_EQ(J.Arrays.BSFA(1, 1), -3.75);
+        }
+      }
     }
 }
 

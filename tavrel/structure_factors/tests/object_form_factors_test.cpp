@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -276,15 +277,17 @@ TEST(ObjectFormFactors, FixedCodesAndLimits) {
   }
   set(19, {1.0, 2.5, 3.0});
   EXPECT_EQ(ff({1, 0, 0}), 1.0);
-  // Objects are set up for atoms 1 to 100 of the run.
-  object_phase("ELLI");
-  J.Control.Atom_Typ(101) = "ELLI";
-  double r = 0.0, i = 0.0;
-  try {
-    Get_Object_FF(J, 1, 1, -1, 101, 0.01, {1, 0, 0}, r, i);
-    FAIL() << "no stop";
-  } catch (const Program_Stop& s) {
-    EXPECT_EQ(s.Text, " Too many form factors ");
+  // Shaped objects, known or not, are set up for atoms 1 to 100 of the run.
+  for (const char* code : {"ELLI", "TORE"}) {
+    object_phase(code);
+    J.Control.Atom_Typ(101) = code;
+    double r = 0.0, i = 0.0;
+    try {
+      Get_Object_FF(J, 1, 1, -1, 101, 0.01, {1, 0, 0}, r, i);
+      ADD_FAILURE() << "no stop for " << code;
+    } catch (const Program_Stop& s) {
+      EXPECT_EQ(s.Text, " Too many form factors ");
+    }
   }
 }
 
@@ -388,6 +391,29 @@ std::pair<double, std::string> listed_ellipsoid(const std::array<double, 3>& ang
   std::stringstream text;
   text << in.rdbuf();
   return {f, text.str()};
+}
+
+// A shape without a form factor of its own (TORE) is set up as the others: the heading goes to
+// the listing, no description lines, and its form factor is 1.
+TEST(ObjectFormFactors, AnUnknownShapeIsSetUpWithoutDescription) {
+  job::Refinement_Job* const test_job = job::Current_Job;
+  auto own = std::make_unique<job::Refinement_Job>();
+  job::Current_Job = own.get();
+  object_phase("TORE");
+  const char* name = "tore.out";
+  file_units::open(Unit::Listing, name, file_units::Mode::Write);
+  double ffi = -1.0;
+  const double f = ff({1, 2, 3}, &ffi);
+  file_units::close(Unit::Listing);
+  job::Current_Job = test_job;
+  std::ifstream in(name);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(f, 1.0);
+  EXPECT_EQ(ffi, 0.0);
+  EXPECT_NE(text.str().find("Form factor option"), std::string::npos) << text.str();
+  EXPECT_EQ(text.str().find("Fe_obj"), std::string::npos) << text.str();
+  std::remove(name);
 }
 
 TEST(ObjectFormFactors, EachJobSetsUpAndListsItsObjectsAsAFreshJobDoes) {

@@ -339,7 +339,7 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
   // Right button: full range; a zoom drag: a smaller x range.
   EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Down, 3, Window_State().Plot_Pane, 0.5, 0.5}));
   const double full = s.pane_plot()->x_max - s.pane_plot()->x_min;
-  // Drawn after the run, the plot names the cycle at which the refinement converged.
+  // The listing names the cycle at which the refinement converged.
   const std::regex reached(R"(Convergence reached at this CYCLE !!!!: CYCLE No\. *(\d+))");
   const std::string text = s.pane_text();
   std::string converged_at;
@@ -347,9 +347,10 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
     converged_at = (*it)[1];
   ASSERT_FALSE(converged_at.empty());
   EXPECT_LT(std::stoi(converged_at), J.Control.NCY);
+  // Its final pass counts as cycle NCY, which the plot drawn after the run shows.
   ASSERT_TRUE(std::regex_search(s.pane_plot()->title, m, title))
       << s.pane_plot()->title;
-  EXPECT_EQ(m[1], converged_at);
+  EXPECT_EQ(std::stoi(m[1]), J.Control.NCY);
   EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Down, 1, Window_State().Plot_Pane, 0.3, 0.3}));
   EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Move, 0, Window_State().Plot_Pane, 0.4, 0.6}));
   EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Up, 1, Window_State().Plot_Pane, 0.5, 0.7}));
@@ -399,9 +400,9 @@ TEST(WindowedRefinement, SequentialSeriesFromTheDialog) {
   fs::remove_all(dir);
 }
 
-// A series whose jobs end abnormally (y of Pb on the mirror plane refined: a singular matrix)
-// marks them in the listing and ends with the failed count, not "Normal end".
-TEST(WindowedRefinement, SequentialSeriesMarksFailedJobs) {
+// A series whose job meets a singular pivot (y of Pb on the mirror plane refined) shows the
+// stop's box and ends the program, not with "Normal end".
+TEST(WindowedRefinement, SequentialSeriesStopsAtASingularPivot) {
   const fs::path dir = scratch("pbso4_seq_failed");
   if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
   fs::copy_file(dir / "PBSO4.XRA", dir / "scan1.XRA");
@@ -411,14 +412,12 @@ TEST(WindowedRefinement, SequentialSeriesMarksFailedJobs) {
                                .box());  // the singular-matrix box
   Start_Window({});
   EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
-  const std::string pane = s.pane_text();
-  const auto line = pane.find(" ## Tavrel processing scan1.XRA");
-  ASSERT_NE(line, std::string::npos) << pane;
-  EXPECT_NE(pane.find("(abnormal end)", line), std::string::npos) << pane;
-  EXPECT_NE(pane.find("Number of failed files:"), std::string::npos) << pane;
-  EXPECT_NE(pane.find("=> Abnormal end...Details in seq.log file"), std::string::npos) << pane;
-  EXPECT_EQ(pane.find("=> Normal end"), std::string::npos) << pane;
+  EXPECT_THROW(Handle_Event({platform::Event_Menu, Item_Load}), platform::Scripted_Stop);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].box.text.find("Singular Matrix!!"), std::string::npos) << boxes[0].box.text;
+  EXPECT_EQ(platform::Scripted.of("stop").at(0).detail, "1");
+  EXPECT_EQ(s.pane_text().find("=> Normal end"), std::string::npos) << s.pane_text();
   fs::remove_all(dir);
 }
 
