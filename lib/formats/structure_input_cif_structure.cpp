@@ -357,6 +357,10 @@ std::size_t word_count(const std::vector<std::string>& lines, int n) {
 
 }  // namespace
 
+// The range is read by the CIF syntax (tokens, data names compared without case, loops of any
+// number of columns, values of any length), not line by line with words counted: data names
+// differ in case in valid files, and loops of more than 15 columns are common, so a line-based
+// pass would refuse good files or take the coordinates from the wrong words.
 void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Atoms,
                    Xtal_Atom_List_Type& Atoms) {
   Init_Err_Input();
