@@ -191,6 +191,20 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   definition_couleurs(G);
   EXPECT_EQ(G.Graviel_Params.CVX_pattern(1).color, platform::rgb(255, 0, 0));
   EXPECT_EQ(G.Graviel_Params.CVX_pattern(5).type, 8);
+  // A pattern entry whose colour text does not decode keeps its four numbers and the colour the
+  // slot had, and ends the list: the slots after it take their defaults.
+  G.Graviel_Params.set_pattern(2).color = platform::rgb(7, 8, 9);
+  graviel_test::write_file(dir / "graviel.set", "[PATTERNS PLOT OPTIONS]\n! n color marker size style pen\n"
+                                                " 1 255 2 2.0 0 3\n 2 RGB(1,2) 6 3.0 2 4\n 3 255 2 2.0 0 3\n");
+  read_graviel_set(G, false);
+  const Curve_Features kept = G.Graviel_Params.set_pattern(2), after = G.Graviel_Params.set_pattern(3);
+  EXPECT_EQ(kept.color, platform::rgb(7, 8, 9));
+  EXPECT_EQ(kept.type, 6);
+  EXPECT_EQ(kept.size, 3.0);
+  EXPECT_EQ(kept.style, 2);
+  EXPECT_EQ(kept.pen_width, 4);
+  EXPECT_EQ(after.color, platform::rgb(0, 128, 0));
+  EXPECT_EQ(after.type, 4);
   G.Plot_State.graviel_file_setup.clear();
   read_graviel_set(G, false);
   EXPECT_TRUE(G.Plot_State.grad_auto_X);
