@@ -241,10 +241,18 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
                            "[MY DEFAULT FORMATS (pattern, raw, Rietveld/profile)]\n2 52\n"
                            "[DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL .PRF (1-3) AND .MIC (1-2)]\n-2 2\n"
                            "[EXCLUDED REGION COLOR]\nRGB(10,20,30)   \n"
-                           "[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]\n1\n");
+                           "[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]\n1\n"
+                           "[BACKGROUND SCREEN]\n  background screen color: 255 ! red\n  background text color: RGB(1,2,3)\n"
+                           "  background plot color:\n  plot frame color: purple\n");
   G.Settings.default_profile_format = 105;
   read_graviel_set(G, false);
   const Graviel_Params_Block& P = G.Graviel_Params;
+  // Screen colours: an integer (what follows it aside), a colour text, a blank value and a value
+  // that is neither, the last two keeping their defaults.
+  EXPECT_EQ(G.Plot_State.back_screen_color, 255);
+  EXPECT_EQ(G.Plot_State.back_text_color, platform::rgb(1, 2, 3));
+  EXPECT_EQ(G.Plot_State.back_plot_color, platform::rgb(255, 255, 255));
+  EXPECT_EQ(G.Plot_State.frame_color, platform::rgb(0, 0, 0));
   EXPECT_TRUE(G.Settings.help_file);
   EXPECT_EQ(P.help_viewer, "myhelp");
   EXPECT_FALSE(P.write_PRF_filename);
