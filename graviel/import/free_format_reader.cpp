@@ -36,7 +36,9 @@ void range_box(Graviel_Job& G, const std::string& text, const std::string& title
 void lecture_fichier_instrm0(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
   pl::Buffer_Source in = readers::rest_of_data_unit(G);
-  const pl::Layout_Result r = pl::read_free_format(in);
+  pl::Free_Options options;
+  options.max_text_lines = 14;  // the range line is looked for among the first 15 lines
+  const pl::Layout_Result r = pl::read_free_format(in, options);
   const pl::Layout_Failure& f = r.failure;
   // The count the header announces.
   const bool header_read = r.step > 0.0;

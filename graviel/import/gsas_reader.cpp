@@ -54,8 +54,8 @@ void refuse(Graviel_Job& G, const KSX_Pattern_Layouts::Gsas_Bank& bank) {
       gsas_box(G, " => Only BINTYP=CONST is allowed for standard data",
                " => Problem: Only BINTYP=CONST is allowed for standard data");
   } else if (f.code == pl::Failure_Code::Unknown_Type) {
-    // Through the read-error box, so that the file and the line of the keyword are named.
-    fail_at(G, f.line, " !! " + f.detail + " keyword not recognized by Graviel !!");
+    const std::string text = " !! " + f.detail + " keyword not recognized by Graviel !!";
+    gsas_box(G, text, text);
   } else if (f.line == bank.bank_line) {
     fail_at(G, f.line, "Error reading the BANK line");
   } else if (f.code == pl::Failure_Code::End_Of_File && (bank.dattyp == "FXYE" || bank.dattyp == "FXY")) {

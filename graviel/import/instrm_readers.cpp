@@ -30,6 +30,8 @@ using readers::report;
 constexpr double Store_Eps = 1.0E-6;
 
 const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_max\" line";
+// The same message as formats 5, 6, 8 and 10 word it, without the leading blank.
+const std::string Range_Line_Message = Range_Message.substr(1);
 
 void set_sig(graviel::Graviel_Job& G, int i, double s) { G.Graviel_Params.sigY(i, 1) = s; }
 
@@ -188,7 +190,7 @@ void lecture_fichier_instrm4(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_synchrotron_sigma(in);
   int n = 0;
-  if (!range_of(G, r, Range_Message) || !range_checks(G, 5, false, false, n)) return;
+  if (!range_of(G, r, Range_Line_Message) || !range_checks(G, 5, false, false, n)) return;
   // The message of this format names the count the file needs, and the slot keeps its count.
   if (n > G.Graviel_Params.MaxPoints) return increase_maxpoints(G, n);
   if (!data_read(G, r, n)) return;
@@ -217,7 +219,7 @@ void lecture_fichier_instrm5(Graviel_Job& G) {
     return fail_at(G, f.line, "Error reading line 4");
   G.Text_Fonts.legend_main.text = r.title;
   int n = 0;
-  if (!range_of(G, r, Range_Message) || !range_checks(G, 6, true, true, n)) return;
+  if (!range_of(G, r, Range_Line_Message) || !range_checks(G, 6, true, true, n)) return;
   n = static_cast<int>(std::min<std::size_t>(r.ok() ? r.points() : static_cast<std::size_t>(n), 2000000000));
   if (!data_read(G, r, n, f.key == "counts" ? "Error reading intensities" : "Error reading data")) return;
   for (int i = 1; i <= n; ++i) G.Graviel_Params.Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
@@ -225,9 +227,9 @@ void lecture_fichier_instrm5(Graviel_Job& G) {
     for (int i = 1; i <= n; ++i) set_sig(G, i, r.esd[static_cast<std::size_t>(i - 1)]);
     G.Graviel_Params.raw_sigma(p) = 1;
   } else {
-    // Counts normalised to the monitor: the variance is Mon1/Mon2 times the count.
+    // Counts normalised to the monitors: the factor is (Mon1/Mon2) squared.
     const double m1 = *r.monitor, m2 = r.monitor2;
-    const double c = (m1 > 1.0 && m2 > 1.0) ? m1 / m2 : 1.0;
+    const double c = (m1 > 1.0 && m2 > 1.0) ? (m1 / m2) * (m1 / m2) : 1.0;
     for (int i = 1; i <= n; ++i) set_sig(G, i, counts_sigma(c * G.Graviel_Params.Y(i, p)));
   }
   set_x_from_range(G, p, n);
@@ -281,10 +283,7 @@ void lecture_fichier_instrm8(Graviel_Job& G) {
   if (f.key == "the second heading line") return fail_at(G, f.line, "Error reading line 2");
   G.Text_Fonts.legend_main.text = r.title;
   int n = 0;
-  if (!range_of(G, r, Range_Message) || !range_checks(G, 8, false, true, n)) return;
-  // The layout holds at least 20 points.
-  if (r.declared_points > 0 && r.declared_points < 20)
-    return fail_at(G, r.first_data_line - 1, Range_Message + ": fewer than 20 points");
+  if (!range_of(G, r, Range_Line_Message) || !range_checks(G, 8, false, true, n)) return;
   n = static_cast<int>(std::min<std::size_t>(r.ok() ? r.points() : static_cast<std::size_t>(n), 2000000000));
   if (!data_read(G, r, n, f.key == "counts" ? "Error reading intensities" : "Error reading standard deviations")) return;
   // Every count has its deviation in the second block.
@@ -312,7 +311,7 @@ void lecture_fichier_instrm11(Graviel_Job& G) {
   const auto r = pl::read_variable_time(in);
   if (r.failure.key == "the four heading lines") return fail_at(G, r.failure.line, "Error reading lines 1-4");
   int n = 0;
-  if (!range_of(G, r, Range_Message) || !range_checks(G, 10, true, true, n) || !data_read(G, r, n)) return;
+  if (!range_of(G, r, Range_Line_Message) || !range_checks(G, 10, true, true, n) || !data_read(G, r, n)) return;
   G.Graviel_Params.raw_sigma(p) = 1;
   if (choice == 1) {
     double sum = 0.0;

@@ -197,9 +197,19 @@ void lecture_fichier(Graviel_Job& G) {
   G.Graviel_Params.data_file(slot).name = name;
   G.Graviel_Params.data_file(slot).title.clear();
   G.Plot_State.Lecture_ok = true;
+  const int fmt = G.Plot_State.Num_file_format;
+  if (!data_file_extension(G, fmt, name)) {
+    give_back_slot(G);
+    G.Plot_State.Lecture_ok = false;
+    G.Data_Import.data_unit.close();
+    return;
+  }
   const Reading_Box reading(G);
 
-  lecture_lignes_commentaires(G, G.Data_Import.data_unit, name);
+  // A PANalytical .jcp file is read from its start: its "##" lines are its header.
+  const bool jcp = (fmt == G.Plot_State.file_format.BAXS || fmt == G.Plot_State.file_format.PAN ||
+                     fmt == G.Plot_State.file_format.RIGAKU) && G.Plot_State.PAN_file.JCP;
+  if (!jcp) lecture_lignes_commentaires(G, G.Data_Import.data_unit, name);
   if (!G.Plot_State.Lecture_ok) {
     give_back_slot(G);
     G.Data_Import.data_unit.close();
@@ -207,7 +217,6 @@ void lecture_fichier(Graviel_Job& G) {
   }
   if (G.Graviel_Params.raw_sigma.extent(1) >= slot) G.Graviel_Params.raw_sigma(slot) = 0;
 
-  const int fmt = G.Plot_State.Num_file_format;
   bool reader_ran = false;
   const int first_slot = slot;
   int tv_code = -1;  // INSTRM code recorded for the pattern; -1 left as it is
@@ -272,7 +281,9 @@ void lecture_fichier(Graviel_Job& G) {
       G.Graviel_Params.data_file(k).title = buf;
     }
   } else if (fmt == G.Plot_State.file_format.ISIS) {
-    for (int k = first_slot; k <= last; ++k) G.Graviel_Params.data_file(k).title = "BANK_" + std::to_string(k - first_slot + 1);
+    // Each bank is labelled by its slot; the patterns of other files loaded before keep their
+    // own labels rather than being relabelled as banks of this file.
+    for (int k = first_slot; k <= last; ++k) G.Graviel_Params.data_file(k).title = "BANK_" + std::to_string(k);
   } else if (!multi_label.empty()) {
     for (int k = 1; k <= last; ++k) G.Graviel_Params.data_file(k).title = multi_label + std::to_string(k);
   } else if (fmt != G.Plot_State.file_format.SC_9W6) {  // single-crystal scans keep the reader's labels

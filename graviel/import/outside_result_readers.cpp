@@ -305,16 +305,20 @@ void read_outside_result_file(Graviel_Job& G, int fmt, int& after) {
       break;
     default: return;
   }
-  // A profile of a single point is no result plot.
-  if (G.Plot_State.Lecture_ok && fmt != 100 && G.Graviel_Params.nombre_de_points(1) == 1) {
-    G.Plot_State.info_box = push_kit::Message_Box("! Erroneous format: NPTS = 1 ! ", "Graviel message: " + file_name(G),
-                                     platform::Buttons_OK, platform::Icon_Exclamation);
-    if (G.Plot_State.log_file) {
-      write_log_file(G, " => ! Erroneous format: NPTS = 1 !");
-      write_log_file(G, " ");
-    }
-    G.Plot_State.Lecture_ok = false;
+  if (fmt != 100) refuse_single_point_profile(G);
+}
+
+void refuse_single_point_profile(Graviel_Job& G) {
+  // A profile of a single point is no result plot. The profile is tested, not the last curve:
+  // a file with a single reflection is a good result file.
+  if (!G.Plot_State.Lecture_ok || G.Graviel_Params.nombre_de_points(1) != 1) return;
+  G.Plot_State.info_box = push_kit::Message_Box("! Erroneous format: NPTS = 1 ! ", "Graviel message: " + file_name(G),
+                                                platform::Buttons_OK, platform::Icon_Exclamation);
+  if (G.Plot_State.log_file) {
+    write_log_file(G, " => ! Erroneous format: NPTS = 1 !");
+    write_log_file(G, " ");
   }
+  G.Plot_State.Lecture_ok = false;
 }
 
 bool result_labels(Graviel_Job& G, int n) {

@@ -115,7 +115,8 @@ void data_panalytical_udf(Graviel_Job& G) {
 }
 
 void data_panalytical_jcp(Graviel_Job& G) {
-  // The reader sees the file from its first line (the loader passed its "##" lines as comments).
+  // The reader sees the file from its first line (the loader skips no comment lines of it; a
+  // caller that did is undone here).
   reopen_data_unit(G, readers::file_name(G));
   auto in = readers::rest_of_data_unit(G);
   keep_scan(G, pl::parse_jcp(in), G.Plot_State.Npat, jcp_text, "## TITLE=");

@@ -69,29 +69,47 @@ void redimension_store(Graviel_Job& G, int patterns, int points) {
   G.Plot_State.num_file_on_screen = active;
 }
 
+namespace {
+
+void incompatible_extension(Graviel_Job& G) {
+  G.Plot_State.info_box = push_kit::Message_Box("Extension and data file format not compatible", "Graviel warning:",
+                                                platform::Buttons_OK, platform::Icon_Exclamation);
+}
+
+}  // namespace
+
+bool data_file_extension(Graviel_Job& G, int format, const std::string& name) {
+  if (format != G.Plot_State.file_format.BAXS && format != G.Plot_State.file_format.PAN &&
+      format != G.Plot_State.file_format.RIGAKU)
+    return true;
+  std::string bare, folder;
+  get_name_directory(name, bare, folder);
+  const std::size_t dot = bare.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : l_case(trim(bare.substr(dot + 1)));
+  G.Plot_State.PAN_file = PAN_File_Switches{};
+  G.Plot_State.RIGAKU_file = RIGAKU_File_Switches{};
+  G.Plot_State.BAXS_file = BAXS_File_Switches{};
+  if (ext == "udf") G.Plot_State.PAN_file.UDF = true;
+  else if (ext == "csv") G.Plot_State.PAN_file.CSV = true;
+  else if (ext == "jcp") G.Plot_State.PAN_file.JCP = true;
+  else if (ext == "xrdml") G.Plot_State.PAN_file.XRDML = true;
+  else if (ext == "txt") G.Plot_State.RIGAKU_file.TXT = true;
+  else if (ext == "asc") G.Plot_State.RIGAKU_file.ASC = true;
+  else if (ext == "uxd") G.Plot_State.BAXS_file.UXD = true;
+  else if (ext == "dql") G.Plot_State.BAXS_file.DQL = true;
+  else if (dot != std::string::npos) {
+    incompatible_extension(G);
+    return false;
+  }
+  return true;
+}
+
 bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& reader_ran, std::string& multi_label) {
   reader_ran = false;
   multi_label.clear();
   const int slot = G.Plot_State.Npat;
   if (format == G.Plot_State.file_format.BAXS || format == G.Plot_State.file_format.PAN) {
-    std::string bare, folder;
-    get_name_directory(name, bare, folder);
-    const std::size_t dot = bare.rfind('.');
-    const std::string ext = dot == std::string::npos ? std::string() : l_case(trim(bare.substr(dot + 1)));
-    G.Plot_State.PAN_file = PAN_File_Switches{};
-    G.Plot_State.RIGAKU_file = RIGAKU_File_Switches{};
-    G.Plot_State.BAXS_file = BAXS_File_Switches{};
-    if (ext == "udf") G.Plot_State.PAN_file.UDF = true;
-    else if (ext == "csv") G.Plot_State.PAN_file.CSV = true;
-    else if (ext == "jcp") G.Plot_State.PAN_file.JCP = true;
-    else if (ext == "xrdml") G.Plot_State.PAN_file.XRDML = true;
-    else if (ext == "txt") G.Plot_State.RIGAKU_file.TXT = true;
-    else if (ext == "asc") G.Plot_State.RIGAKU_file.ASC = true;
-    else if (ext == "uxd") G.Plot_State.BAXS_file.UXD = true;
-    else if (ext == "dql") G.Plot_State.BAXS_file.DQL = true;
-    else if (dot != std::string::npos) {
-      G.Plot_State.info_box = push_kit::Message_Box("Extension and data file format not compatible", "Graviel warning:",
-                                       platform::Buttons_OK, platform::Icon_Exclamation);
+    if (!data_file_extension(G, format, name)) {
       G.Plot_State.Lecture_ok = false;
       return true;
     }
@@ -104,6 +122,11 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
       } else if (G.Plot_State.BAXS_file.DQL) {
         data_baxs_dql(G);
         reader_ran = true;
+      } else {
+        // No extension, or that of another maker's format: no reader would run, and a load
+        // that read nothing must not count as done with the slot's former points.
+        incompatible_extension(G);
+        G.Plot_State.Lecture_ok = false;
       }
     } else {
       reader_ran = true;
@@ -112,8 +135,15 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
       else if (G.Plot_State.PAN_file.JCP) data_panalytical_jcp(G);
       else if (G.Plot_State.PAN_file.CSV) data_panalytical_csv(G);
       else if (G.Plot_State.PAN_file.XRDML) data_panalytical_xrdml(G, "single");
-      else if (dot == std::string::npos) data_old_philips(G);
-      else reader_ran = false;
+      else if (!G.Plot_State.RIGAKU_file.TXT && !G.Plot_State.RIGAKU_file.ASC && !G.Plot_State.BAXS_file.UXD &&
+               !G.Plot_State.BAXS_file.DQL)
+        data_old_philips(G);  // a name without extension
+      else {
+        // The extension of another maker's format: refused as no reader would run.
+        reader_ran = false;
+        incompatible_extension(G);
+        G.Plot_State.Lecture_ok = false;
+      }
       if (reader_ran && G.Plot_State.Lecture_ok) {
         for (int k = slot; k <= G.Plot_State.Npat; ++k) {
           G.Graviel_Params.TV_format(k) = 13;

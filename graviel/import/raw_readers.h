@@ -32,6 +32,10 @@ void data_old_philips(Graviel_Job& G);
 // to Npat are the scans, counters or analysers of one file, labelled multi_label and the number
 // ("scan_#", "counter_", "analyser_"). False when the format is not one of these.
 bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& reader_ran, std::string& multi_label);
+// The extension check of formats 9, 13 and 15: sets the flag of the name's extension (udf, csv,
+// jcp, xrdml, txt, asc, uxd, dql) and is false, after the warning box, when the extension is none
+// of the eight. True for a name without extension and for every other format.
+bool data_file_extension(Graviel_Job& G, int format, const std::string& name);
 
 }  // namespace graviel
 

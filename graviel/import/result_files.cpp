@@ -519,7 +519,10 @@ void lecture_rietveld_file(Graviel_Job& G) {
     reader = true;
   } else if (G.Plot_State.Num_file_format == 105) {
     lecture_fichier_cif_profile_nb_pattern(G);
-    if (G.Plot_State.Lecture_ok) lecture_fichier_cif_profile(G);
+    if (G.Plot_State.Lecture_ok) {
+      lecture_fichier_cif_profile(G);
+      refuse_single_point_profile(G);
+    }
     G.Data_Import.cif_loaded = G.Plot_State.Lecture_ok;
     reader = true;
   } else {

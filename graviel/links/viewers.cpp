@@ -145,8 +145,9 @@ void edit_user_guide(Graviel_Job& G, const std::string& name) {
 }
 
 void get_environment_variables(Graviel_Job& G) {
-  // The folders are taken again from the environment; a variable that is not defined leaves the
-  // folder that start-up put in its place (TAVREL's folder for GRAVIEL).
+  // The folders are taken again from the environment. GRAVIEL not defined leaves the folder that
+  // start-up put in its place (TAVREL's folder) rather than blanking it: showing the variables
+  // must not move where the program finds its documents and writes its settings and batch files.
   read_tavrel_environment(G);
   const std::string graviel = platform::environment_variable("GRAVIEL");
   const std::string tavrel = platform::environment_variable("TAVREL");

@@ -289,8 +289,9 @@ void read_color(std::istream& in, int& colour, bool& ok) {
   }
   const std::string v = after_colon(line);
   if (trim(v).empty()) return;
+  // One integer read in free format: the first item counts, whatever follows it.
   const std::vector<std::string> items = free_items(v);
-  if (items.size() == 1)
+  if (!items.empty())
     if (const std::optional<int> n = read_int(items[0])) {
       colour = *n;
       return;

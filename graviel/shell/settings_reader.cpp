@@ -75,23 +75,31 @@ bool flag_line(std::istringstream& in) {
   return !l.empty() && (l[0] == 'y' || l[0] == 'Y' || l[0] == '1');
 }
 
+// How a curve-style entry line read: whole, or its four numbers after a colour text that does
+// not decode (the colour then stays as it was), or not at all.
+enum class Entry { Read, Numbers_Only, None };
+
 // A curve-style entry: n, colour (integer or RGB text), marker, size, style, pen width.
-bool style_entry(const std::string& line, Curve_Features& f) {
+Entry style_entry(const std::string& line, Curve_Features& f) {
   std::vector<double> v;
   if (read_numbers(line, 6, v)) {
     f = {static_cast<int>(v[1]), static_cast<int>(v[2]), v[3], static_cast<int>(v[4]), static_cast<int>(v[5])};
-    return true;
+    return Entry::Read;
   }
   const std::size_t rgb = line.find("RGB(");
-  if (rgb == std::string::npos) return false;
+  if (rgb == std::string::npos) return Entry::None;
   const std::size_t close = line.find(')', rgb);
-  if (close == std::string::npos) return false;
+  if (close == std::string::npos) return Entry::None;
   int colour = 0, ok = 0;
   decode_rgb_color(line.substr(rgb, close - rgb + 1), colour, ok);
-  if (!read_numbers(line.substr(close + 1), 4, v)) return false;
-  if (!ok) return false;
-  f = {colour, static_cast<int>(v[0]), v[1], static_cast<int>(v[2]), static_cast<int>(v[3])};
-  return true;
+  if (!read_numbers(line.substr(close + 1), 4, v)) return Entry::None;
+  f.type = static_cast<int>(v[0]);
+  f.size = v[1];
+  f.style = static_cast<int>(v[2]);
+  f.pen_width = static_cast<int>(v[3]);
+  if (!ok) return Entry::Numbers_Only;
+  f.color = colour;
+  return Entry::Read;
 }
 
 // A section of curve styles under its older or its present title: the line after the title
@@ -102,7 +110,7 @@ void read_styles(const Settings_File& f, std::istringstream& in, const std::stri
   std::vector<Curve_Features> c(defaults.size());
   std::string line;
   bool ok = (section(f, in, old_title) || section(f, in, title)) && next(in, line);
-  for (std::size_t k = 0; k < c.size() && ok; ++k) ok = next(in, line) && style_entry(line, c[k]);
+  for (std::size_t k = 0; k < c.size() && ok; ++k) ok = next(in, line) && style_entry(line, c[k]) == Entry::Read;
   const std::vector<Curve_Features>& taken = ok ? c : defaults;
   for (int k = 1; k <= static_cast<int>(taken.size()) && k <= styles.extent(1); ++k) styles(k) = taken[k - 1];
 }
@@ -251,9 +259,13 @@ void read_pattern_styles(Graviel_Job& G, const Settings_File& f, std::istringstr
   bool found = section(f, in, "PLOT OPTIONS SETTINGS") || section(f, in, "PATTERNS PLOT OPTIONS");
   if (found && next(in, line)) {
     while (read < G.Graviel_Params.set_pattern.extent(1) && next(in, line)) {
-      Curve_Features c;
-      if (!style_entry(line, c)) break;
+      // A colour text that does not decode still gives the slot its four numbers, with the
+      // colour it had, and ends the list.
+      Curve_Features c = G.Graviel_Params.set_pattern(read + 1);
+      const Entry e = style_entry(line, c);
+      if (e == Entry::None) break;
       G.Graviel_Params.set_pattern(++read) = c;
+      if (e == Entry::Numbers_Only) break;
     }
   }
   for (int k = read + 1; k <= G.Graviel_Params.set_pattern.extent(1); ++k) G.Graviel_Params.set_pattern(k) = {table_colour(k), 4, 1.5, 1, 1};
@@ -464,7 +476,8 @@ void read_screen_colours(Graviel_Job& G, const Settings_File& f, std::istringstr
       const std::size_t colon = line.find(':');
       const std::string v = trim(adjustl(colon == std::string::npos ? line : line.substr(colon + 1)));
       if (v.empty()) continue;
-      if (const std::optional<int> n = read_int(v)) {
+      const std::vector<std::string> items = free_items(v);  // one integer in free format
+      if (const std::optional<int> n = read_int(items.front())) {
         *targets[k] = *n;
       } else {
         int c = 0, ok = 0;

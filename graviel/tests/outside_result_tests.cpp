@@ -147,6 +147,19 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(  2  0  0)");
   EXPECT_EQ(G.Data_Import.n_phases, 2);
   EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
+
+  // A single reflection is a good result file; a profile of a single point is refused.
+  graviel_test::write_file(dir / "y.hkl", "header 1\nheader 2\n" + hkl_line(0, 1, 1, 1, 1, 20.05));
+  ASSERT_TRUE(load_result(G, dir / "y.PLG", 106)) << last_box();
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 1);
+  platform::Scripted.script.box().box();
+  graviel_test::write_file(dir / "z.PLG", "# s\n20.0 10 9\n");
+  graviel_test::write_file(dir / "z.hkl", "header 1\nheader 2\n" + hkl_line(0, 1, 1, 1, 1, 20.05));
+  EXPECT_FALSE(load_result(G, dir / "z.PLG", 106));
+  const auto texts = graviel_test::box_texts();
+  ASSERT_GE(texts.size(), 2u);
+  EXPECT_EQ(texts[texts.size() - 2], "! Erroneous format: NPTS = 1 ! ");
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
 // A result file holds fewer points than the store: the point whose count reaches MaxPoints fails

@@ -156,7 +156,7 @@ TEST(GravielPatternReaders, InstrumentLayoutsGiveTheSameCounts) {
     for (int i : {1, 100, k.points}) {
       const double y = c[static_cast<std::size_t>(i - 1)];
       double expected = std::sqrt(y);
-      if (k.format == 6) expected = std::sqrt(2.0 * y);  // m1 / m2 with monitors 2000 and 1000
+      if (k.format == 6) expected = std::sqrt(4.0 * y);  // (m1 / m2)^2 with monitors 2000 and 1000
       if (k.format == 5) expected = std::round(std::sqrt(y) * 10.0) / 10.0;
       if (k.format == 8) expected = std::round(std::sqrt(y) * 1000.0) / 1000.0;
       EXPECT_NEAR(G.Graviel_Params.sigY(i, 1), expected, 1.0E-9) << "point " << i;
@@ -237,11 +237,10 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {2, "10.0 0.0 12.0\n1 2 3\n", "! Problem with THmin, step & THmax ! (line 1)"},
       {2, "10.0 0.01 12.0\n1 2 3\n", "the file ends before value 4 of 201 (line 2)"},
       {2, std::string(15, 'a') + "\n" + "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\n",
-       " Error reading the \"2Theta_min step 2Theta_max\" line (line 8)"},  // seven text lines at most
+       " Error reading the \"2Theta_min step 2Theta_max\" line (line 15)"},  // the range line within 15 lines
       {5, "10.0 0.01 12.0\n", "! NPTS = 201. Please increase MaxPoints in \"graviel.set !"},  // the file's count
       {8, "t\nl2\n10.0 0.5 19.5\n1 2 3 4 5 6 7 8 9 10\n1 2 3 4 5 6 7 8 9 10\n1 2 zz\n",
        "the line ends before point 10 of 20 (line 6)"},
-      {8, "t\nl2\n10.0 0.5 11.0\n1 2 3\n1 2 3\n", "fewer than 20 points (line 3)"},
       {3, "10.0 0.5 11.0\n 1   100 1   1x0 1   100\n", "Error reading data (line 2)"},
       {7, "t\n" + std::string(16, ' ') + "   0.025\n  10.000\n 1000.0  1000.0\n  -1000\n",
        "no data point before the end line (line 5)"},
@@ -253,7 +252,7 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {11, "title\nBANK 1 2 1 CONST 1000 2 0 0 XYZ\n", " !! XYZ keyword not recognized by Graviel !!"},
       {11, "title\nBANK 1 2 1 RALF 1000 2 0 0 STD\n", " => Only BINTYP=CONST is allowed for standard data"},
       {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n", "Error reading data: the file ends before value 1 of 3 (line 4)"},
-      {14, "h\n1 2\n", "no BANK line in the file (line 2)"},
+      {14, "h\n1 2\n", "no BANK line in the file"},
       {14, "h\n100 1 1\n", "no BANK line before the data (line 2)"},
   };
   for (const Case& k : cases) {
@@ -308,6 +307,29 @@ TEST(GravielPatternReaders, InstrumentEdgeCases) {
   EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 10.0);
   EXPECT_EQ(G.Graviel_Params.Y(2, 3), 1.0);  // blank pairs read as 0 and become 1
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(10, 3), 14.5);
+  // Format 8 with three points: intensities, then their deviations.
+  graviel_test::write_file(dir / "h8.dat", "t\nl2\n10.0 0.5 11.0\n1 2 3\n0.5 0 2\n");
+  ASSERT_TRUE(load(G, dir / "h8.dat", 8)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 4), 3.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 1.0);  // a deviation of 0 becomes 1
+  // The range-line message of formats 5, 6, 8 and 10 has no leading blank, that of format 2 has.
+  graviel_test::start(G, platform::Script().box(1).box(1).box(1).box(1), 6, 50);
+  G.Plot_State.run_graviel_by_command_file = true;
+  // A GSAS bank of an unknown type is refused in the box of GSAS data.
+  graviel_test::write_file(dir / "x.gsa", "title\nBANK 1 2 1 CONST 1000 2 0 0 XYZ\n");
+  EXPECT_FALSE(load(G, dir / "x.gsa", 11));
+  ASSERT_FALSE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(platform::Scripted.of("box").back().box.title, "Graviel message: GSAS data");
+  EXPECT_EQ(last_box(), " !! XYZ keyword not recognized by Graviel !!");
+  for (const auto& [format, text, message] :
+       {std::tuple<int, std::string, std::string>{5, "a b c\n", "Error reading the \"2Theta_min step 2Theta_max\" line"},
+        {8, "t\nl2\nx y z\n", "Error reading the \"2Theta_min step 2Theta_max\" line"},
+        {2, std::string(20, 'a') + "\n", " Error reading the \"2Theta_min step 2Theta_max\" line"}}) {
+    graviel_test::write_file(dir / "r.dat", text);
+    EXPECT_FALSE(load(G, dir / "r.dat", format));
+    EXPECT_EQ(last_box().rfind(message, 0), 0u) << format << ": " << last_box();
+  }
 }
 
 TEST(GravielPatternReaders, MultiBankFiles) {
@@ -321,7 +343,7 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   // ISIS: two banks in slots 2 and 3, the sigmas in their own columns; x and y and sigma times
   // 1000, and with RALF divided by the bin width, the last point dropped.
   graviel_test::write_file(dir / "isis.dat",
-                           "header\nBANK 1 RALF\n1000 1 0.1\n1002 2 0.2\n1006 3 0.3\n# note\nBANK 2\n2000 4 0.4\n2001 5 0.5\n\n2002 6 0.6\n");  // a blank line is passed over
+                           "header\nBANK 1 RALF\n1000 1 0.1\n1002 2 0.2\n1006 3 0.3\n# note\nBANK 2\n2000 4 0.4\n2001 5 0.5\n2002 6 0.6\n");
   ASSERT_TRUE(load(G, dir / "isis.dat", 14)) << last_box();
   EXPECT_EQ(G.Plot_State.Npat, 3);
   EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
@@ -332,8 +354,9 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 2), 200.0 / 4.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 3), 4000.0 / 1.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 3), 400.0);
-  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "BANK_1");
-  EXPECT_EQ(G.Graviel_Params.data_file(3).title, "BANK_2");
+  // Each bank is labelled by its slot; the pattern loaded before keeps its own label.
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "BANK_2");
+  EXPECT_EQ(G.Graviel_Params.data_file(3).title, "BANK_3");
   EXPECT_EQ(G.Graviel_Params.data_file(1).title, "one.dat");
   EXPECT_TRUE(G.Plot_State.data_tof);
   EXPECT_EQ(G.Graviel_Params.sigY(2, 1), std::sqrt(2.0));  // column 1 holds pattern 1's sigmas again
@@ -415,29 +438,54 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
-// Multi-bank time of flight: the heading's fac_y scales the banks, the lines after a closing
-// "0 0 0" belong to no bank, and a line without three numbers is refused at its line.
-TEST(GravielPatternReaders, MultiBankHeadingFactorAndClosingLine) {
+// Multi-bank time of flight: y and sigma are stored times 1000 whatever the heading says; the
+// first line that is not three numbers (a blank line too) ends the whole file, also when another
+// bank follows; RALF on a later BANK line divides every bank; and a point before any BANK line
+// is refused at its line.
+TEST(GravielPatternReaders, MultiBankEndsAtALineWithoutThreeNumbers) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script(), 8, 50);
   Silent silent(G);
-  const auto dir = graviel_test::scratch("banks_heading");
-  graviel_test::write_file(dir / "fac.dat", "title\nfac_y 2\nBANK 1\n1000 1 0.5\n1010 2 0.5\n0 0 0\n7 7 7\n"
-                                            "BANK 2\n2000 3 1\n2010 4 1\n");
-  ASSERT_TRUE(load(G, dir / "fac.dat", 14)) << last_box();
-  EXPECT_EQ(G.Plot_State.Npat, 2);
-  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
-  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
-  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 4.0);
-  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 1.0);
-  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 2), 2000.0);
-  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 2), 8.0);
+  const auto dir = graviel_test::scratch("banks_end");
+  struct Case {
+    const char* text;
+    int banks;
+    std::vector<int> points;  // per bank
+    double y11;               // Y(1, 1)
+  } cases[] = {
+      {"title\nfac_y 2\nBANK 1\n1000 1 0.5\n1010 2 0.5\n# note\n1020 3 0.5\n\n1030 4 0.5\nBANK 2\n2000 3 1\n", 1, {3}, 1000.0},
+      {"title\nBANK 1\n1000 1 0.5\n1010 2\n1020 3 0.5\n", 1, {1}, 1000.0},
+      {"title\nBANK 1\n1000 1 0.5\n1010 2 0.5\nEND\n", 1, {2}, 1000.0},
+      {"title\nBANK 1\n1000 1 0.5\n1002 2 0.5\n1006 3 0.5\nBANK 2 RALF\n2000 4 0.4\n2001 5 0.5\n", 2, {2, 1}, 500.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    graviel_test::start(G, platform::Script(), 8, 50);
+    G.Plot_State.run_graviel_by_command_file = true;
+    graviel_test::write_file(dir / "b.dat", c.text);
+    ASSERT_TRUE(load(G, dir / "b.dat", 14)) << last_box();
+    ASSERT_EQ(G.Plot_State.Npat, c.banks);
+    for (int b = 1; b <= c.banks; ++b) EXPECT_EQ(G.Graviel_Params.nombre_de_points(b), c.points[static_cast<std::size_t>(b - 1)]) << b;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), c.y11);
+  }
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 2), 4000.0);  // the RALF bank's bin of 1
 
-  graviel_test::start(G, platform::Script().box(), 8, 50);
-  graviel_test::write_file(dir / "bad.dat", "title\nBANK 1\n1000 1 0.5\n1010 2\n");
-  EXPECT_FALSE(load(G, dir / "bad.dat", 14));
-  EXPECT_NE(last_box().find("line 4"), std::string::npos) << last_box();
+  const struct {
+    const char* text;
+    const char* words;
+  } bad[] = {{"title\n1000 1 0.5\nBANK 1\n", "no BANK line before the data (line 2)"},
+             {"title\nheading\n", "no BANK line in the file"},
+             {"title\nBANK 1\n1000 nan 0.5\n", "not a finite number (line 3)"}};
+  for (const auto& k : bad) {
+    SCOPED_TRACE(k.text);
+    graviel_test::start(G, platform::Script().box(), 8, 50);
+    G.Plot_State.run_graviel_by_command_file = true;
+    graviel_test::write_file(dir / "bad.dat", k.text);
+    EXPECT_FALSE(load(G, dir / "bad.dat", 14));
+    EXPECT_NE(last_box().find(k.words), std::string::npos) << last_box();
+    EXPECT_EQ(G.Plot_State.Npat, 0);
+  }
 }
 
 // The kind-of-data dialogs: GSAS time of flight, INSTRM = 11 raw counts, and a cancelled choice.

@@ -358,6 +358,12 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
       {"b.xrdml", 13, "<xrdMeasurements>\n</xrdMeasurements>\n", "\"<startPosition>\" string has not been found  (line 2)"},
       {"philips", 13, "3\n1\n1.0\n100\n130\nabc\n", "line 6"},
       {"a.raw", 13, "1 2\n", "Extension and data file format not compatible"},
+      // Refused before the comment lines are looked at; and a name whose extension belongs to
+      // another maker's format, or a UXD/DQL load of a name without extension, reads nothing.
+      {"c.raw", 13, "! only a comment\n", "Extension and data file format not compatible"},
+      {"r.txt", 13, "1 2\n", "Extension and data file format not compatible"},
+      {"scan", 9, "1 2\n", "Extension and data file format not compatible"},
+      {"s.xrdml", 9, "1 2\n", "Extension and data file format not compatible"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -369,7 +375,7 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
     std::string seen;
     for (std::size_t i = boxes; i < all.size(); ++i) seen += all[i].box.title + " | " + all[i].box.text + "\n";
     EXPECT_NE(seen.find(k.words), std::string::npos) << seen;
-    if (std::string(k.name) != "a.raw") { EXPECT_NE(seen.find(k.name), std::string::npos) << seen; }
+    if (std::string(k.words).rfind("Extension", 0) != 0) { EXPECT_NE(seen.find(k.name), std::string::npos) << seen; }
     EXPECT_EQ(G.Plot_State.Npat, 1);
     ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
     EXPECT_EQ(G.Graviel_Params.Y(3, 1), 30.0);

@@ -61,7 +61,7 @@ TEST_F(Settings_Suite, TextColoursPositionsAndFonts) {
   const std::string font_line = " main title   :  Arial" + std::string(21, ' ') +
                                 "20          F          F          F          T\n";
   read("[TEXT COLORS]\n  main title:   65280\n  X legend:     RGB(255,0,0)\n  Y legend:\n"
-       "  X graduations: purple\n  Y graduations: 12\n  hkl:  RGB(0,0,1)\n"
+       "  X graduations: purple\n  Y graduations: 12 ! a comment after the value\n  hkl:  RGB(0,0,1)\n"
        "[LEGENDS POSITIONS AND ROTATION]\n X legend: 0.5 0.9 10\n Y legend: bad\n"
        " main title: -1 0.3 45\n file names:\n"
        "[TEXT FONTS]   typeface   size  italic underline strike bold\n" +

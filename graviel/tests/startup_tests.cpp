@@ -191,6 +191,20 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   definition_couleurs(G);
   EXPECT_EQ(G.Graviel_Params.CVX_pattern(1).color, platform::rgb(255, 0, 0));
   EXPECT_EQ(G.Graviel_Params.CVX_pattern(5).type, 8);
+  // A pattern entry whose colour text does not decode keeps its four numbers and the colour the
+  // slot had, and ends the list: the slots after it take their defaults.
+  G.Graviel_Params.set_pattern(2).color = platform::rgb(7, 8, 9);
+  graviel_test::write_file(dir / "graviel.set", "[PATTERNS PLOT OPTIONS]\n! n color marker size style pen\n"
+                                                " 1 255 2 2.0 0 3\n 2 RGB(1,2) 6 3.0 2 4\n 3 255 2 2.0 0 3\n");
+  read_graviel_set(G, false);
+  const Curve_Features kept = G.Graviel_Params.set_pattern(2), after = G.Graviel_Params.set_pattern(3);
+  EXPECT_EQ(kept.color, platform::rgb(7, 8, 9));
+  EXPECT_EQ(kept.type, 6);
+  EXPECT_EQ(kept.size, 3.0);
+  EXPECT_EQ(kept.style, 2);
+  EXPECT_EQ(kept.pen_width, 4);
+  EXPECT_EQ(after.color, platform::rgb(0, 128, 0));
+  EXPECT_EQ(after.type, 4);
   G.Plot_State.graviel_file_setup.clear();
   read_graviel_set(G, false);
   EXPECT_TRUE(G.Plot_State.grad_auto_X);
@@ -227,10 +241,18 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
                            "[MY DEFAULT FORMATS (pattern, raw, Rietveld/profile)]\n2 52\n"
                            "[DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL .PRF (1-3) AND .MIC (1-2)]\n-2 2\n"
                            "[EXCLUDED REGION COLOR]\nRGB(10,20,30)   \n"
-                           "[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]\n1\n");
+                           "[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]\n1\n"
+                           "[BACKGROUND SCREEN]\n  background screen color: 255 ! red\n  background text color: RGB(1,2,3)\n"
+                           "  background plot color:\n  plot frame color: purple\n");
   G.Settings.default_profile_format = 105;
   read_graviel_set(G, false);
   const Graviel_Params_Block& P = G.Graviel_Params;
+  // Screen colours: an integer (what follows it aside), a colour text, a blank value and a value
+  // that is neither, the last two keeping their defaults.
+  EXPECT_EQ(G.Plot_State.back_screen_color, 255);
+  EXPECT_EQ(G.Plot_State.back_text_color, platform::rgb(1, 2, 3));
+  EXPECT_EQ(G.Plot_State.back_plot_color, platform::rgb(255, 255, 255));
+  EXPECT_EQ(G.Plot_State.frame_color, platform::rgb(0, 0, 0));
   EXPECT_TRUE(G.Settings.help_file);
   EXPECT_EQ(P.help_viewer, "myhelp");
   EXPECT_FALSE(P.write_PRF_filename);

@@ -195,6 +195,28 @@ TEST(Reset, Closes_The_Child_Windows_Then_Ends_The_Mouse_Capture) {
   EXPECT_EQ(std::count_if(order.begin(), order.end(), [](const std::string& s) { return s.rfind("close", 0) == 0; }), 4);
 }
 
+// A child window the user closed leaves its handle in the job; a window opened after it never
+// takes that handle, so the reset's close of the stale handle leaves the newer window open.
+TEST(Reset, A_Stale_Child_Handle_Closes_No_Newer_Window) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, Script());
+  G.Plot_State.graviel_path_name.clear();
+  platform::Window w;
+  w.kind = platform::Window_Kind::Child;
+  w.editor = true;
+  w.title = "hkl list";
+  const int hkl = platform::open_window(w);
+  G.Hkl_Generation.hkl_generation_parameters.hkl_window = hkl;
+  platform::close_window(hkl);  // by the user: the job still holds the handle
+  w.title = "indexing help";
+  G.Help_Texts.windic_ins_window = platform::open_window(w);
+  EXPECT_NE(G.Help_Texts.windic_ins_window, hkl);
+  reinitialisation(G);
+  EXPECT_NE(platform::window(G.Help_Texts.windic_ins_window), nullptr);
+  EXPECT_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_window, 0);
+}
+
 // The points picked before a reset are offered once, by the Reset command; after it the quit
 // check has none left to offer.
 TEST(Reset, Forgets_The_Picked_Points) {

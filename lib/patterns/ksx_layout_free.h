@@ -10,7 +10,7 @@
 namespace KSX_Pattern_Layouts {
 
 // The free format. Before the data: comment lines ("!" or "#" after the leading blanks) are
-// passed over; at most seven text lines (the first is the title); then either the header line
+// passed over; at most seven text lines (the first is the title; Free_Options may allow more); then either the header line
 // "Thmin Step Thmax [title]" (TSAMP t on it or on a text line gives the sample temperature) or a
 // BANK line (bank number and point count in columns 5-41, Thmin and Step in columns 47-90). The
 // header gives at least one point: the count is the integer part of (Thmax - Thmin)/Step + 1.5.
@@ -34,6 +34,8 @@ struct Free_Options {
   bool first_column_header = false;
   // The lines before the counts are cut to this many characters; the counts are read whole.
   std::size_t heading_width = std::string::npos;
+  // The text lines allowed before the header line.
+  int max_text_lines = 7;
 };
 
 Layout_Result read_free_format(Line_Source& in);

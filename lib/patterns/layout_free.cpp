@@ -205,8 +205,10 @@ Layout_Result read_free_format(Line_Source& in, const Free_Options& options) {
       r.t_sample = real_after(a, t, 5, v) ? v : 0.0;
     }
     r.header.emplace_back(line);
-    if (++text_lines > 7) {
-      fail(r, Failure_Code::Missing_Key, l, "Thmin Step Thmax", "eight lines without a header line Thmin Step Thmax");
+    if (++text_lines > options.max_text_lines) {
+      fail(r, Failure_Code::Missing_Key, l, "Thmin Step Thmax",
+           (options.max_text_lines == 7 ? std::string("eight") : std::to_string(options.max_text_lines + 1)) +
+               " lines without a header line Thmin Step Thmax");
       return r;
     }
   }

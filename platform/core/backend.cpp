@@ -13,19 +13,28 @@ Backend& active() {
   static Backend b;
   return b;
 }
+
+// The handle the next child window gets. Handles only grow, so that a handle a program still
+// keeps for a window that went can never reach a window opened later; installing a backend
+// starts again from 1.
+int Next_Window_Handle = 1;
 }  // namespace
 
 Backend& backend() { return active(); }
 
-void set_backend(Backend b) { active() = std::move(b); }
+void set_backend(Backend b) {
+  active() = std::move(b);
+  Next_Window_Handle = 1;
+}
 
 int open_window(Window w) {
   if (w.kind == Window_Kind::Main) {
     w.handle = 0;
   } else {
-    int next = 1;
+    int next = Next_Window_Handle;
     while (Windows.count(next)) ++next;
     w.handle = next;
+    Next_Window_Handle = next + 1;
   }
   const int h = w.handle;
   Windows[h] = std::move(w);

@@ -196,6 +196,35 @@ TEST(PushKit, ClosingAWindowBesideTheMainOneClosesItOnly) {
   EXPECT_EQ(Scripted.remaining(), 0u);
 }
 
+// A handle kept for a window that went reaches no window opened after it: closing it again
+// (a reset closing each child it knows) leaves the new windows open.
+TEST(PushKit, AHandleOfAClosedWindowReachesNoLaterWindow) {
+  start(Script{});
+  push_kit::Open_Main_Window("Graviel", 800, 600, 30001);
+  const auto child = [](const char* title) {
+    Window w;
+    w.kind = Window_Kind::Child;
+    w.title = title;
+    return open_window(w);
+  };
+  const int first = child("hkl list"), second = child("hkl list");
+  push_kit::destroy_window(first);  // closed by the user; the program still keeps the handle
+  push_kit::destroy_window(second);
+  const int later = child("Peaks found"), next = child("file Infos");
+  for (int h : {later, next}) {
+    EXPECT_NE(h, first);
+    EXPECT_NE(h, second);
+  }
+  EXPECT_NE(later, next);
+  for (int stale : {first, second}) {
+    EXPECT_FALSE(push_kit::window_exists(stale));
+    push_kit::destroy_window(stale);
+  }
+  EXPECT_NE(window(later), nullptr);
+  EXPECT_NE(window(next), nullptr);
+  ASSERT_NE(window(0), nullptr);
+}
+
 TEST(PushKit, BoxesAndFileDialogsAnsweredFromTheScript) {
   start(Script{}.box(Answer_No).file("/tmp/out.ps").cancel_file());
   EXPECT_EQ(push_kit::Message_Box("Quit?", "Graviel", Buttons_Yes_No, Icon_Question), Answer_No);

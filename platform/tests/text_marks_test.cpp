@@ -59,11 +59,13 @@ TEST(TextMarks, NothingMarkedCopiesNothingAndRangesAreCut) {
   EXPECT_TRUE(set_text_mark(h, 3, 3));  // empty: no mark
   EXPECT_FALSE(window(h)->mark);
   EXPECT_FALSE(set_text_mark(99, 0, 1));
-  // The handler goes with its window: a window opened under the same handle has none.
+  // The handler goes with its window: the window opened next gets a handle of its own and none.
   push_kit::Set_Text_Mark_Handler(h, [](const Event&) {});
   close_window(h);
-  EXPECT_EQ(text_window("U", "x"), h);
-  EXPECT_FALSE(window(h)->mark_handler);
+  const int later = text_window("U", "x");
+  EXPECT_NE(later, h);
+  EXPECT_EQ(window(h), nullptr);
+  EXPECT_FALSE(window(later)->mark_handler);
 }
 
 TEST(TextMarks, ScriptFailsOnAMissingWindowOrText) {

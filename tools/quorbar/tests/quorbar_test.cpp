@@ -487,8 +487,9 @@ TEST(QuorbarPrograms, EditorWindowOpensOnceAndManualsHaveTheirFolders) {
   Quorbar_Dispatch(s.S, 40003);
   EXPECT_EQ(platform::Scripted.of("window").size(), 1u);
   ASSERT_NE(s.S.editor_window, -1);
+  // The window opened again takes the next handle: a handle is never given twice.
   platform::Scripted.script.event(platform::Event{platform::Event_Close_Request, 0, s.S.editor_window})
-      .menu(40003).event(platform::Event{platform::Event_Close_Request, 0, s.S.editor_window})
+      .menu(40003).event(platform::Event{platform::Event_Close_Request, 0, s.S.editor_window + 1})
       .menu(40009);
   Quorbar_Event_Loop(s.S);  // closed, opened again, closed, then Exit without a box
   EXPECT_EQ(s.S.editor_window, -1);

@@ -176,7 +176,8 @@ TEST_F(SelvaneDialog, ClosingTheReportKeepsTheFormAndClosingTheFormEnds) {
   std::vector<std::string> windows;
   for (auto& r : platform::Scripted.of("window"))
     if (r.detail.find("Info Window") != std::string::npos) windows.push_back(r.detail);
-  EXPECT_EQ(windows, (std::vector<std::string>{"1 Info Window", "1 Info Window"}));
+  // The new report is a window of its own, with a handle never given before.
+  EXPECT_EQ(windows, (std::vector<std::string>{"1 Info Window", "2 Info Window"}));
   EXPECT_TRUE(KSX_Message_Window::Info_Window_State.Open);
   KSX_Message_Window::Close_Info_Window();
 
