@@ -121,13 +121,17 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
     while (next_line(in, line)) {
       std::string l = adjustl(line);
       if (trim(l).empty() || l[0] == '!') break;
+      // The paths keep the case they are written in: the file system here tells cases apart, so
+      // a path turned to lower case would name a program that cannot be started. Keys, help
+      // texts and kinds are read in upper case.
+      const std::string as_written = l;
       upper_case(l);
       const std::size_t p = l.find('=');
       if (p == std::string::npos) continue;
       const std::size_t q = l.find('!'), r = l.rfind('!');
       const bool two = q != std::string::npos && r != q;
       const std::string key = trim(l.substr(0, p));
-      const std::string value = q != std::string::npos && q > p ? between(l, p, q) : std::string();
+      const std::string value = q != std::string::npos && q > p ? between(as_written, p, q) : std::string();
       const int id = standard_key(key);
       if (id >= 0) {
         // Positions beyond the table (a key repeated many times) are not taken.
@@ -140,10 +144,9 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
         if (!trim(value).empty()) path = cut(remove_car(adjustl(value), "\""), 256);
         path = trim(adjustl(path));
         if (two) G.Graviel_Params.version(*s.position) = clean(l.substr(r + 1));
-        lower_case(path);
-        classify(G, *s.position, path);
+        classify(G, *s.position, l_case(path));
         if (id == Prog_Editor) {
-          const std::size_t exe = path.find(".exe");
+          const std::size_t exe = l_case(path).find(".exe");
           if (exe != std::string::npos) path.resize(exe + 4);
         }
         continue;
@@ -160,8 +163,7 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
         G.Graviel_Params.tavrel_progr(k) = l_case(G.Graviel_Params.user_progr_help(k)).rfind("tavrel", 0) == 0 ? 1 : 0;
         G.Graviel_Params.version(user_program_entry(k)) = clean(l.substr(r + 1));
       }
-      lower_case(G.Graviel_Params.user_progr(k));
-      classify(G, user_program_entry(k), G.Graviel_Params.user_progr(k));
+      classify(G, user_program_entry(k), l_case(G.Graviel_Params.user_progr(k)));
     }
   }
   for (int id = 0; id < N_Standard_Programs; ++id) {

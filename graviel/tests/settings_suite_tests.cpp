@@ -107,7 +107,7 @@ TEST_F(Settings_Suite, ProgramTable) {
        "[WEB SITES]\nHome = http://a.b/c ! the home page\nNo comment = http://x.y\nOnly name\nSix = z\n"
        "[AFTER TAVREL RUN]\nno_plot_prf edit_pcr scribon edit_new draw_vzm\n");
   EXPECT_EQ(G.Links.num_tavrel, 1);
-  EXPECT_EQ(G.Links.Tavrel, "c:\\suite\\tavrelw.exe");
+  EXPECT_EQ(G.Links.Tavrel, "C:\\Suite\\TavrelW.EXE");  // paths keep their case
   EXPECT_EQ(G.Graviel_Params.version(1), "Windows version");
   EXPECT_EQ(G.Links.num_ito, 2);
   EXPECT_TRUE(G.Graviel_Params.version(2).empty());  // a shortcut
@@ -169,6 +169,10 @@ TEST_F(Settings_Suite, TwelveUserProgramsAtMost) {
   EXPECT_EQ(G.Graviel_Params.version(G.Links.num_ombrel), "Windows version");
   EXPECT_EQ(G.Graviel_Params.version(user_program_entry(1)), "DOS VERSION (1)");
   EXPECT_EQ(G.Graviel_Params.nb_dos_arg(user_program_entry(1)), 1);
+  // Paths keep their case: the file system tells cases apart.
+  read("[RUN PROGRAMS]\nScribon = /opt/Suite/bin/Scribon ! editor\nMine = /home/Ann/Tools/Fit ! fit\n");
+  EXPECT_EQ(G.Links.scribon, "/opt/Suite/bin/Scribon");
+  EXPECT_EQ(G.Graviel_Params.user_progr(1), "/home/Ann/Tools/Fit");
 }
 
 TEST_F(Settings_Suite, WebSitesAndAfterRun) {
