@@ -421,6 +421,17 @@ void calcul_extrema(Graviel_Job& G) {
   G.Plot_State.Xmaxi = b;
   G.Plot_State.Ymini = c;
   G.Plot_State.Ymaxi = e;
+  // The window to return to is the plot window until a first one was set.
+  if (G.Plot_State.user_zoom_xmin > G.Plot_State.user_zoom_xmax) {
+    G.Plot_State.user_zoom_xmin = G.Plot_State.zoom_Xmin;
+    G.Plot_State.user_zoom_xmax = G.Plot_State.zoom_Xmax;
+    G.Plot_State.user_zoom_ymin = G.Plot_State.zoom_Ymin;
+    G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
+  }
+  if (G.Plot_State.user_zoom_ymin > G.Plot_State.user_zoom_ymax) {
+    G.Plot_State.user_zoom_ymin = G.Plot_State.zoom_Ymin;
+    G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
+  }
   if (G.View_Commands.trace_sigma && !G.Graviel_Params.sigY.empty() && !G.Graviel_Params.sigma.empty()) {
     G.Plot_State.max_sigY = -1.0e9;
     const bool per_pattern = G.Graviel_Params.sigY.extent(2) > 1;

@@ -121,7 +121,11 @@ TEST(GravielBrowsing, InDSpaceTheNextStepGoesToSmallerD) {
 std::vector<std::pair<double, std::string>> labels() {
   std::vector<std::pair<double, std::string>> v;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
-    if (p.kind == platform::Primitive_Kind::Text && p.colour == 0x123456) v.push_back({p.points[0].x, p.text});
+    if (p.kind == platform::Primitive_Kind::Text && p.colour == 0x123456) {
+      EXPECT_EQ(p.angle, 90.0);
+      EXPECT_EQ(p.char_height, platform::point_size_height(12));
+      v.push_back({p.points[0].x, p.text});
+    }
   return v;
 }
 
@@ -129,7 +133,9 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   load_profile(G);
-  G.Reflection_Lists.hkl_colour = 0x123456;
+  G.Plot_State.indices_hkl.color = 0x123456;  // the (hkl) colour, font and angle of the settings
+  G.Plot_State.indices_hkl.rotation = 90.0;
+  G.Plot_State.indices_hkl.font.size = 12;
   G.Graviel_Params.write_indices_reflexion(1) = 1;
   G.Graviel_Params.H_ref(4).i_wave = 2;  // the second wavelength's reflections get no label
   G.Reflection_Lists.show_hkl = true;
