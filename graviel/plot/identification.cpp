@@ -449,10 +449,11 @@ void identification_move(Graviel_Job& G, double fx, double fy) {
     G.Data_Import.refinement_prf_mode = true;  // no folder listing on a re-read
     lecture_rietveld_file(G);
     G.Data_Import.refinement_prf_mode = quiet;
-    if (G.Plot_State.Lecture_ok) dessin(G);
-    return;
+    if (!G.Plot_State.Lecture_ok) return;
+    dessin(G);
   }
-  if (!G.Graviel_Params.trace_pattern(4)) return;
+  // The ticks under the pointer, also in the picture just read again.
+  if (!rietveld_prf(G) || !G.Graviel_Params.trace_pattern(4)) return;
   int count = 0;
   affichage_hkl(G, "move", count, fx, fy);
 }
