@@ -30,7 +30,8 @@ constexpr double Removed = -2.0e20, Removed_Below = -1.9e20;
 enum class Kind { None, Peaks, Points, Background };
 
 Kind list_kind(Graviel_Job& G) {
-  if (G.Calc_State.peaks_search_on) return G.Peak_Editing.peaks_from_search ? Kind::Peaks : Kind::Points;
+  // The automatic search and the point selection both leave a peak list (peak_search).
+  if (G.Calc_State.peaks_search_on || G.Plot_State.peak_search) return G.Peak_Editing.peaks_from_search ? Kind::Peaks : Kind::Points;
   if (G.Plot_State.background_search) return Kind::Background;
   return Kind::None;
 }
@@ -138,7 +139,7 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
   if (event == Mouse_Left_Click) {
     double x = 0, y = 0;
     if (!inside_frame(G, fx, fy, x, y)) return;
-    if (G.Calc_State.peaks_search_on) set_fit_peak(G, std::max(0, G.Calc_State.npeak), x, y);
+    if (peak_list(kind)) set_fit_peak(G, std::max(0, G.Calc_State.npeak), x, y);
     const int e = G.Plot_State.Npat + 1;
     if (G.Plot_State.sup_file != 0 && e <= G.Graviel_Params.MaxCourbes && list >= 1 && list <= G.Graviel_Params.MaxCourbes &&
         G.Peak_Editing.edited_points_count < G.Graviel_Params.X.extent(1)) {

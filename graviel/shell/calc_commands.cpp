@@ -384,6 +384,7 @@ void automatic_peak_search(Graviel_Job& G) {
   G.Plot_State.peak_search = G.Plot_State.background_search = false;
   if (!one_drawn_with_room(G)) return;
   G.Plot_State.peak_search = G.Calc_State.peaks_search_on = true;
+  G.Peak_Editing.peaks_from_search = true;  // the add and remove modes edit the found peaks
   G.Plot_State.click_on_ok = false;
   dialog_box_peak_thresholds(G);
   if (!G.Plot_State.click_on_ok) {
