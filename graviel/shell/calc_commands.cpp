@@ -112,7 +112,7 @@ void x_space_case(Graviel_Job& G, int id, const char* line) {
 
 void profile_fitting_command(Graviel_Job& G) {
   if (G.Text_Commands.help_files) {
-    graviel_ins_text(G, "6.9 Profile fitting", "6.10 Reload", 19, 11);
+    graviel_ins_text(G, "6.9 Profile fitting", "6.10", 19, 4);
     push_kit::Set_Foreground(0);  // the main window back in front of the guide's text
   }
   log_line(G, "> Fit calculation");
