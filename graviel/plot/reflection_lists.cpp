@@ -243,7 +243,7 @@ void display_liste_reflexions(Graviel_Job& G) {
     put(G, " number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        i/d (A-1)        intensity");
   put(G, std::string(110, '-'));
   std::string refusal;
-  if (G.Menu_State.TV_Xtal)
+  if (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf)
     refusal = "! Option not available with single crystal data !";
   else if (G.Plot_State.prof_fit_type.Rietan2000)
     refusal = "! Option not available with Rietan2000 data !";
