@@ -125,7 +125,7 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
 // false when none is given.
 bool profile_wavelength(Graviel_Job& G) {
   const bool rietveld_prf = G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.Tavrel;
-  if (!(rietveld_prf && G.Menu_State.TV_Xtal)) return true;
+  if (!(rietveld_prf && (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf))) return true;
   if (G.Graviel_Params.longueur_d_onde(1) < 0.1) {
     if (G.Calc_State.calc_services.select_longueurdonde) G.Calc_State.calc_services.select_longueurdonde(1);
     if (G.Calc_State.wl == 0) return false;
