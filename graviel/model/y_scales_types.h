@@ -9,6 +9,9 @@ namespace graviel {
 
 struct Graviel_Job;
 
-struct Y_Scales_Block {};
+struct Y_Scales_Block {
+  // The Y legend of the untransformed data, kept while another scale is shown.
+  std::string linear_Y_legend;
+};
 
 }  // namespace graviel

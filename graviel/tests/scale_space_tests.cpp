@@ -33,7 +33,6 @@ void load(graviel::Graviel_Job& G, const std::vector<double>& x, const std::vect
   }
   G.Graviel_Params.trace_pattern(1) = 1;
   G.Plot_State.Lecture_ok = true;
-  G.Plot_State.legend_intensity = "Counts";
   G.Text_Fonts.legend_Y.text = "Counts";
   G.Text_Fonts.legend_X.text = G.Plot_State.legend_2theta;
   calcul_extrema(G);
@@ -61,7 +60,6 @@ TEST(GravielYScale, EachScaleAgainstItsFormulaAndBackToLinear) {
   for (const Case& c : cases) {
     load(G, x, y);
     G.Plot_State.X_space = c.command == 305 ? 2 : 1;  // Y(Q).Q2 is offered in Q space only
-    G.Text_Fonts.legend_Y.text = "Typed legend";       // the legends come from the data's own
     rw_control(G, c.command);
     for (int i = 1; i <= 5; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 1), c.expected(x[i - 1], y[i - 1]), 1e-12) << c.command << " " << i;
     EXPECT_EQ(G.Text_Fonts.legend_Y.text, c.legend);
