@@ -77,7 +77,7 @@ void edit_file(Graviel_Job& G, const std::string& kind) {
   // The help text of the kind first, when help texts are on.
   if (G.Text_Commands.help_files) {
     if (kind == "*.pcr") tavrel_ins_affichage(G);
-    else if (kind == "*.pik") graviel_ins_text(G, "2. From a .PIK file", "3. Handling mode.", 19, 17);
+    else if (kind == "*.pik") graviel_ins_text(G, "2. From a .PIK file", "3. Handling mode", 19, 16);
     else if (kind == "*.dic") windic_ins_affichage(G);
     else if (kind == "*.inp") treor_ins_affichage(G);
     else if (kind == "*.sat") nimrax_ins_affichage(G);

@@ -244,10 +244,11 @@ void derived_point(Graviel_Job& G, int n, double x, double y, const Curve_Featur
   G.Plot_State.sup = 1;
 }
 
-// The derived pattern holds n points: drawn, named, the reflection buttons shown, the drawing
-// redone in forward order and the pop-up list opened beside the pointer (fx, fy). Without a
-// free slot nothing is built and no list opens.
-void show_derived(Graviel_Job& G, int n, const std::string& name, double fx, double fy) {
+// The derived pattern holds n points: drawn, named, the reflection buttons shown, the picture
+// redrawn (a full redraw for the single-crystal plots, else the patterns drawn again in forward
+// order in the window in force) and the pop-up list opened beside the pointer (fx, fy). Without
+// a free slot nothing is built and no list opens.
+void show_derived(Graviel_Job& G, int n, const std::string& name, double fx, double fy, bool full_redraw) {
   const int derived = G.Plot_State.Npat + 1;
   if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes) return;
   G.Graviel_Params.nombre_de_points(derived) = std::min(n, G.Graviel_Params.X.extent(1));
@@ -256,8 +257,10 @@ void show_derived(Graviel_Job& G, int n, const std::string& name, double fx, dou
   if (n == 0) return;
   G.Menu_State.hkl_buttons = false;  // the reflection-list buttons come up (the switch shows them)
   modif_toolbar(G, "hkl     ");
-  G.Plot_State.plot_in_positive_order = true;
-  dessin(G);
+  if (full_redraw)
+    dessin(G);
+  else
+    plot_patterns_in_main_window(G);
   open_plot_popup(G, fx, fy, false);
 }
 
@@ -280,7 +283,7 @@ void single_crystal_points(Graviel_Job& G, double fx, double fy, bool square) {
   }
   G.Identification.popup_item_count = count;
   G.Identification.selected_tics_file = G.Plot_State.Npat + 1;
-  show_derived(G, count, "selected_(hkl) ", fx, fy);
+  show_derived(G, count, "selected_(hkl) ", fx, fy, true);
 }
 
 bool multiple_of(const Reflection_Record& a, const Reflection_Record& b, int m) {
@@ -294,6 +297,8 @@ void microstructure_points(Graviel_Job& G, double fx, double fy) {
   const int p = std::clamp(G.Plot_State.num_file_on_screen, 1, std::max(1, G.Plot_State.Npat));
   const int n = std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.H_ref.extent(1));
   int count = 0, derived = 0;
+  // The reflection's text is trimmed before the tags: padded to its full length it would push
+  // " << n = " and " << 1/n = " beyond the 128 characters that the window shows.
   auto line_of = [&](int j, const std::string& tail) {
     return fixfmt::X(1) + fixfmt::I(j, 6) + fixfmt::X(1) + fixfmt::F(G.Graviel_Params.X(j, p), 12, 4) + fixfmt::X(1) +
            fixfmt::F(G.Graviel_Params.Y(j, p), 12, 4) + fixfmt::X(5) + trim(G.Graviel_Params.H_ref(j).hkl) + tail;
@@ -335,7 +340,7 @@ void microstructure_points(Graviel_Job& G, double fx, double fy) {
     list(j0, fixfmt::X(5) + " << 1/n = " + fixfmt::I(m0, 1));
   }
   G.Identification.popup_item_count = count;
-  show_derived(G, derived, "selected_(hkl) ", fx, fy);
+  show_derived(G, derived, "selected_(hkl) ", fx, fy, false);
 }
 
 // A profile-fit result: the fitted peaks (pattern 5) under the pointer, listed with the
@@ -369,7 +374,7 @@ void fitted_peaks(Graviel_Job& G, double fx, double fy) {
     derived_point(G, count, G.Graviel_Params.X(k, 5), G.Graviel_Params.Y(k, 5), style);
   }
   G.Identification.popup_item_count = count;
-  show_derived(G, count, "selected_(hkl) ", fx, fy);
+  show_derived(G, count, "selected_(hkl) ", fx, fy, false);
 }
 
 // A plot file's pattern with one text per point: its points under the pointer (both axes).
@@ -390,7 +395,7 @@ void labelled_points(Graviel_Job& G, double fx, double fy) {
     derived_point(G, count, G.Graviel_Params.X(k, p), G.Graviel_Params.Y(k, p), style);
   }
   G.Identification.popup_item_count = count;
-  show_derived(G, count, "selected_point ", fx, fy);
+  show_derived(G, count, "selected_point ", fx, fy, false);
 }
 
 }  // namespace
@@ -444,10 +449,11 @@ void identification_move(Graviel_Job& G, double fx, double fy) {
     G.Data_Import.refinement_prf_mode = true;  // no folder listing on a re-read
     lecture_rietveld_file(G);
     G.Data_Import.refinement_prf_mode = quiet;
-    if (G.Plot_State.Lecture_ok) dessin(G);
-    return;
+    if (!G.Plot_State.Lecture_ok) return;
+    dessin(G);
   }
-  if (!G.Graviel_Params.trace_pattern(4)) return;
+  // The ticks under the pointer, also in the picture just read again.
+  if (!rietveld_prf(G) || !G.Graviel_Params.trace_pattern(4)) return;
   int count = 0;
   affichage_hkl(G, "move", count, fx, fy);
 }

@@ -106,8 +106,8 @@ void display_file_infos(Graviel_Job& G) {
   }
   G.Info_Windows.file_infos_window = create(title, Screen_Place{0.1, 0.0, 0.8, 0.15}, true);
   add_line(G.Info_Windows.file_infos_window,
-           sp(6) + "File_name" + sp(5) + "data_format" + sp(16) + "points" + sp(16) + "Ymin" + sp(18) + "Ymax" + sp(18) +
-               "Xmin" + sp(18) + "Xmax",
+           sp(6) + "File_name" + sp(5) + "data_format" + sp(13) + "points" + sp(11) + "Ymin" + sp(13) + "Ymax" + sp(13) +
+               "Xmin" + sp(13) + "Xmax",
            256);
   add_line(G.Info_Windows.file_infos_window, "   ", 256);
   const bool ordinary = !G.Data_Import.prf_loaded && !G.Plot_State.file_type.MIC && !G.Data_Import.raw_data_loaded;
@@ -129,13 +129,12 @@ void display_file_infos(Graviel_Job& G) {
       pick(G.Graviel_Params.graviel_data_file, f);
     const std::string format_name = e ? trim(adjustl(e->type)) : "";
     std::string line = sp(1) + I(p, 3) + sp(2) + fixfmt::pad(name.substr(0, 12), 12) + sp(2) +
-                       fixfmt::pad(format_name.substr(0, 22), 22) + sp(2) + I(G.Graviel_Params.nombre_de_points(p), 9);
-    // Columns wide enough for millions of points and their sums of counts.
-    for (double v : {G.Graviel_Params.Ymin(p), G.Graviel_Params.Ymax(p), G.Graviel_Params.Xmin(p), G.Graviel_Params.Xmax(p)}) line += sp(2) + F(v, 20, 5);
+                       fixfmt::pad(format_name.substr(0, 22), 22) + sp(2) + I(G.Graviel_Params.nombre_de_points(p), 6);
+    for (double v : {G.Graviel_Params.Ymin(p), G.Graviel_Params.Ymax(p), G.Graviel_Params.Xmin(p), G.Graviel_Params.Xmax(p)}) line += sp(2) + F(v, 15, 5);
     if (ordinary) {
       double sum = 0.0;
       for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p) && i <= G.Graviel_Params.Y.extent(1); ++i) sum += G.Graviel_Params.Y(i, p);
-      line += sp(2) + F(sum, 20, 5);
+      line += sp(2) + F(sum, 15, 5);
     }
     add_line(G.Info_Windows.file_infos_window, line, 256);
   }

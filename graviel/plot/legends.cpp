@@ -104,12 +104,7 @@ void display_legendes(Graviel_Job& G, platform::Drawing& d) {
   if (!trim(G.Text_Fonts.legend_main.text).empty()) {
     use_font(d, G.Text_Fonts.legend_main.font, G.Text_Fonts.legend_main.rotation, G.Text_Fonts.legend_main.color);
     if (G.Text_Fonts.legend_main.position_X < 0.0) {
-      // Centred in the window; a title wider than the window is drawn smaller so that it fits.
-      const platform::Window* w = platform::window(0);
-      const double aspect = w && w->width > 0 && w->height > 0 ? static_cast<double>(w->height) / w->width : 0.8;
-      const double wide = 0.55 * d.char_height * aspect * static_cast<double>(trim(G.Text_Fonts.legend_main.text).size());
-      if (wide > 0.96) d.char_height *= 0.96 / wide;
-      d.justify = 1;
+      d.justify = 1;  // centred in the window
       d.text(0.5, up(G.Text_Fonts.legend_main.position_Y), cp1252_to_utf8(trim(G.Text_Fonts.legend_main.text)));
     } else {
       d.text(G.Text_Fonts.legend_main.position_X, up(G.Text_Fonts.legend_main.position_Y), cp1252_to_utf8(trim(G.Text_Fonts.legend_main.text)));

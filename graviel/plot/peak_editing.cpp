@@ -30,10 +30,14 @@ constexpr double Removed = -2.0e20, Removed_Below = -1.9e20;
 enum class Kind { None, Peaks, Points, Background };
 
 Kind list_kind(Graviel_Job& G) {
-  if (G.Calc_State.peaks_search_on) return G.Peak_Editing.peaks_from_search ? Kind::Peaks : Kind::Points;
+  // The automatic search and the point selection both leave a peak list (peak_search).
+  if (G.Calc_State.peaks_search_on || G.Plot_State.peak_search) return G.Peak_Editing.peaks_from_search ? Kind::Peaks : Kind::Points;
   if (G.Plot_State.background_search) return Kind::Background;
   return Kind::None;
 }
+
+// The automatic peaks and the selected points used as peaks are both peak lists.
+bool peak_list(Kind k) { return k == Kind::Peaks || k == Kind::Points; }
 
 int add_list_pattern(Graviel_Job& G) {
   if (G.Plot_State.file_type.CVX) return 5;
@@ -44,15 +48,6 @@ int add_list_pattern(Graviel_Job& G) {
 int remove_list_pattern(Graviel_Job& G) {
   const bool jana = G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.JANA2000_2006;
   return G.Plot_State.file_type.CVX || rietveld_prf(G) || jana ? 5 : 2;
-}
-
-// Draws the whole picture again in the plot window in force (the window is not recomputed, so
-// that marked points far outside it do not move it).
-void redraw_in_window(Graviel_Job& G) {
-  const bool z = G.Plot_State.zoom;
-  G.Plot_State.zoom = true;
-  dessin(G);
-  G.Plot_State.zoom = z;
 }
 
 bool inside_frame(Graviel_Job& G, double fx, double fy, double& x, double& y) {
@@ -144,7 +139,7 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
   if (event == Mouse_Left_Click) {
     double x = 0, y = 0;
     if (!inside_frame(G, fx, fy, x, y)) return;
-    if (G.Calc_State.peaks_search_on) set_fit_peak(G, std::max(0, G.Calc_State.npeak), x, y);
+    if (peak_list(kind)) set_fit_peak(G, std::max(0, G.Calc_State.npeak), x, y);
     const int e = G.Plot_State.Npat + 1;
     if (G.Plot_State.sup_file != 0 && e <= G.Graviel_Params.MaxCourbes && list >= 1 && list <= G.Graviel_Params.MaxCourbes &&
         G.Peak_Editing.edited_points_count < G.Graviel_Params.X.extent(1)) {
@@ -153,14 +148,14 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
       G.Graviel_Params.X(m, e) = x;
       G.Graviel_Params.Y(m, e) = y;
       int style = G.Graviel_Params.pattern(list).style;
-      if (kind == Kind::Peaks || kind == Kind::Background) {
+      if (peak_list(kind) || kind == Kind::Background) {
         G.Graviel_Params.pattern(G.Plot_State.Npat) = G.Graviel_Params.set_pattern(G.Plot_State.Npat);
-        style = kind == Kind::Peaks ? 4 : 0;
+        style = peak_list(kind) ? 4 : 0;
       }
       edit_pattern_style(G, list, style);
       G.Graviel_Params.pattern(e).color = G.Plot_State.file_type.CVX ? G.Graviel_Params.CVX_pattern(list).color : Red;
       G.Graviel_Params.nombre_de_points(e) = m;
-      redraw_in_window(G);
+      plot_patterns_in_main_window(G);
       if (G.Point_Picking.background_points_window != 0 && platform::window(G.Point_Picking.background_points_window) != nullptr) {
         platform::Window* w = platform::window(G.Point_Picking.background_points_window);
         w->text += fixfmt::X(1) + fixfmt::I(m, 6) + fixfmt::X(2) + fixfmt::F(x, 12, 5) + fixfmt::X(2) +
@@ -229,7 +224,7 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
       G.Graviel_Params.X(r, e) = G.Graviel_Params.X(j, list);
       G.Graviel_Params.Y(r, e) = G.Graviel_Params.Y(j, list);
       int style = G.Graviel_Params.pattern(list).style;
-      if (kind == Kind::Peaks) {
+      if (peak_list(kind)) {
         G.Graviel_Params.pattern(G.Plot_State.Npat) = Curve_Features{Green, G.Graviel_Params.pattern(G.Plot_State.Npat).type, 0.0, 4, G.Graviel_Params.pattern(G.Plot_State.Npat).pen_width};
       } else if (kind == Kind::Background) {
         G.Graviel_Params.pattern(G.Plot_State.Npat) = Curve_Features{Green, 5, 3.0, 1, G.Graviel_Params.pattern(G.Plot_State.Npat).pen_width};
@@ -239,7 +234,7 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
         G.Graviel_Params.pattern(G.Plot_State.Npat).style = G.Graviel_Params.pattern(list).style;
       }
       edit_pattern_style(G, list, style);
-      if (kind == Kind::Peaks) {
+      if (peak_list(kind)) {
         G.Graviel_Params.pattern(e).size = 0.0;
         G.Graviel_Params.pattern(e).style = 4;
       }
@@ -248,7 +243,7 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
       G.Graviel_Params.X(j, list) = Removed;
       marked = true;
     }
-    if (marked) redraw_in_window(G);
+    if (marked) plot_patterns_in_main_window(G);
   } else if (event == Mouse_Right_Click) {
     general_status_bar(G);
     std::vector<double> x, y, b;
@@ -263,7 +258,7 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
     const int k = static_cast<int>(x.size());
     G.Peak_Editing.edited_points_count = k;
     if (k > 0) {
-      if (kind == Kind::Peaks || kind == Kind::Points) refill_fit_peaks(G, x, y);
+      if (peak_list(kind)) refill_fit_peaks(G, x, y);
       for (int i = 1; i <= k; ++i) {
         G.Graviel_Params.X(i, list) = x[static_cast<std::size_t>(i - 1)];
         G.Graviel_Params.Y(i, list) = G.Plot_State.file_type.CVX ? 0.0 : y[static_cast<std::size_t>(i - 1)];
@@ -271,7 +266,7 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
       G.Calc_State.npeak = k;
       G.Graviel_Params.nombre_de_points(list) = k;
       G.Graviel_Params.trace_pattern(list) = 1;
-      if (kind == Kind::Peaks) {
+      if (peak_list(kind)) {
         G.Graviel_Params.pattern(list) = Curve_Features{Red, 1, 0.0, 4, G.Graviel_Params.pattern(list).pen_width};
       } else if (kind == Kind::Background) {
         G.Graviel_Params.pattern(list).color = G.Graviel_Params.pattern(G.Plot_State.Npat).color;
@@ -287,6 +282,8 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
       G.Calc_State.selected_points_number = 0;
       set_list_menu(Item_Greyed);
       if (G.Plot_State.Npat > 0) --G.Plot_State.Npat;  // the empty list pattern is dropped
+      // The point list is emptied too, so that no later subtraction or writer takes the
+      // points that the user has just removed.
       set_list(G, kind, {}, {}, {});
     }
     G.Calc_State.selected_points_number = k;

@@ -23,6 +23,7 @@
 #include "graviel/plot/locked_cursor.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/plot/reflection_lists.h"
+#include "text/fixed_format.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"
 
@@ -111,11 +112,15 @@ void trace_error_bars(Graviel_Job& G, platform::Drawing& d) {
     const int colour = G.Graviel_Params.pattern(p).color < 0 ? 0 : G.Graviel_Params.pattern(p).color;
     d.line_width = std::max(1, G.Graviel_Params.pattern(p).pen_width);
     const int n = std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.sigY.extent(1));
+    const bool regions = G.Plot_Driver.nombre_de_regions_exclues > 0;
+    int pen = colour;
     for (int i = 1; i <= n; ++i) {
       if (!x_inside(G, G.Graviel_Params.X(i, p))) continue;
-      // The pen follows this point alone (as the markers do), so the bar of the first point
-      // after an excluded region is drawn.
-      d.colour = G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, i, p) ? (G.Plot_Driver.plot_in_excluded_regions ? G.Settings.excluded_region_color : back) : colour;
+      // As the lines: the pen changes only after a point outside the regions, so the bar of
+      // the first point after a region keeps the pen of the region.
+      if (regions && i > 1 && !in_excluded(G, i - 1, p))
+        pen = !in_excluded(G, i, p) ? colour : G.Plot_Driver.plot_in_excluded_regions ? G.Settings.excluded_region_color : back;
+      d.colour = regions ? pen : colour;
       d.move_to(ux(G, G.Graviel_Params.X(i, p)), uy(G, std::clamp(G.Graviel_Params.Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y)));
       plot_error_bar(d, G.Plot_Driver.coef_gr_Y * G.Graviel_Params.sigY(i, column));
     }
@@ -192,8 +197,8 @@ void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curv
       if (regions && i > 1 && !excluded(i - 1)) {
         if (!excluded(i))
           pen = colour;
-        else
-          pen = G.Plot_Driver.plot_in_excluded_regions && !rietveld_plot(G) ? G.Settings.excluded_region_color : back;
+        else  // the sticks know no profile-plot exception
+          pen = G.Plot_Driver.plot_in_excluded_regions && (f.style == 4 || !rietveld_plot(G)) ? G.Settings.excluded_region_color : back;
       }
       d.colour = regions ? pen : colour;
       if (p == 3 && rietveld_plot(G) && f.style != 4) {
@@ -416,6 +421,17 @@ void calcul_extrema(Graviel_Job& G) {
   G.Plot_State.Xmaxi = b;
   G.Plot_State.Ymini = c;
   G.Plot_State.Ymaxi = e;
+  // The window to return to is the plot window until a first one was set.
+  if (G.Plot_State.user_zoom_xmin > G.Plot_State.user_zoom_xmax) {
+    G.Plot_State.user_zoom_xmin = G.Plot_State.zoom_Xmin;
+    G.Plot_State.user_zoom_xmax = G.Plot_State.zoom_Xmax;
+    G.Plot_State.user_zoom_ymin = G.Plot_State.zoom_Ymin;
+    G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
+  }
+  if (G.Plot_State.user_zoom_ymin > G.Plot_State.user_zoom_ymax) {
+    G.Plot_State.user_zoom_ymin = G.Plot_State.zoom_Ymin;
+    G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
+  }
   if (G.View_Commands.trace_sigma && !G.Graviel_Params.sigY.empty() && !G.Graviel_Params.sigma.empty()) {
     G.Plot_State.max_sigY = -1.0e9;
     const bool per_pattern = G.Graviel_Params.sigY.extent(2) > 1;
@@ -593,21 +609,15 @@ void affichage_coordonnees(Graviel_Job& G, double fx, double fy) {
   std::string tx = "X = ", ty = "Y = ";
   bool keep_y = false;
   if (G.Plot_Driver.first_X < x && x < G.Plot_Driver.last_X && G.Plot_Driver.first_y < y && y < G.Plot_Driver.last_y) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "X = %12.5f", x);
-    tx = buf;
-    if (G.Plot_State.scale_Y.LOG) {
-      std::snprintf(buf, sizeof buf, "Y = %12.5G / I = %12.5G", y, std::exp(y));
-      ty = buf;
-    } else if (G.Plot_State.scale_Y.SQRT) {
-      std::snprintf(buf, sizeof buf, "Y = %12.5G / I = %12.5G", y, y * y);
-      ty = buf;
-    } else if (G.Plot_State.scale_Y.Y_Q2) {
+    tx = "X = " + fixfmt::F(x, 12, 5);
+    if (G.Plot_State.scale_Y.LOG)
+      ty = "Y = " + fixfmt::G(y, 12, 5) + " / I = " + fixfmt::G(std::exp(y), 12, 5);
+    else if (G.Plot_State.scale_Y.SQRT)
+      ty = "Y = " + fixfmt::G(y, 12, 5) + " / I = " + fixfmt::G(y * y, 12, 5);
+    else if (G.Plot_State.scale_Y.Y_Q2)
       keep_y = true;
-    } else {
-      std::snprintf(buf, sizeof buf, "Y = %12.5G", y);
-      ty = buf;
-    }
+    else
+      ty = "Y = " + fixfmt::G(y, 12, 5);
   }
   int fx_field = 0, fy_field = 0;
   if (G.Log_Status.nb_status_in_status_bar == 3) {
@@ -819,6 +829,28 @@ bool picking_mode(const Graviel_Job& G) {
 
 }  // namespace
 
+namespace {
+
+// One paint cycle of the main window around plot_patterns; false without a main window.
+bool paint_main_window(Graviel_Job& G) {
+  platform::Window* w = platform::window(0);
+  if (!w) return false;
+  w->plot.reset();
+  platform::Drawing& d = w->drawing;
+  d.clear();
+  plot_patterns(G, d);
+  return true;
+}
+
+}  // namespace
+
+void plot_patterns_in_main_window(Graviel_Job& G) {
+  G.Plot_Driver.first_file = 1;
+  G.Plot_Driver.last_file = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
+  G.Plot_Driver.step_file = 1;
+  if (paint_main_window(G)) platform::changed(0, platform::Change::Drawing);
+}
+
 void dessin(Graviel_Job& G) {
   const int n_all = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
   G.Plot_Driver.first_file = G.Plot_State.plot_in_positive_order ? 1 : n_all;
@@ -883,12 +915,7 @@ void dessin(Graviel_Job& G) {
   G.Plot_Driver.click_on_tic = false;
   G.Point_Picking.click_on_background_point = false;
 
-  platform::Window* w = platform::window(0);
-  if (!w) return;
-  w->plot.reset();
-  platform::Drawing& d = w->drawing;
-  d.clear();
-  plot_patterns(G, d);
+  if (!paint_main_window(G)) return;
   // The cursor of the mouse mode (plot_mouse_handler takes the events of that mode): the cross
   // while points are picked, else the arrow, unless a resize cursor is shown.
   if (picking_mode(G))

@@ -215,7 +215,8 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
     }
     f.style = 1;
     G.Graviel_Params.trace_pattern(derived) = 1;
-    dessin(G);
+    // The picture again in the window in force: a limit clicked above the data does not move it.
+    plot_patterns_in_main_window(G);
     if (k == 2) {
       calcul_integration(G, G.Point_Picking.integration_first, G.Point_Picking.integration_second);
       G.Calc_State.selected_points_number = 0;

@@ -154,11 +154,8 @@ void browse(Graviel_Job& G, bool forward) {
   G.Graviel_Params.nombre_de_points(m) = 1;
   G.Graviel_Params.trace_pattern(m) = 1;
   G.Graviel_Params.data_file(m).name = Marker_Name;
-  // The marker without recomputing the plot window.
-  const bool z = G.Plot_State.zoom;
-  G.Plot_State.zoom = true;
-  dessin(G);
-  G.Plot_State.zoom = z;
+  // The marker without a full redraw: the plot window stays.
+  plot_patterns_in_main_window(G);
 }
 
 }  // namespace

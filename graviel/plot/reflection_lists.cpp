@@ -117,8 +117,11 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
   };
   const int n1 = G.Graviel_Params.nombre_de_points(1);
   int skip = 0;
-  d.colour = G.Reflection_Lists.hkl_colour;
-  d.char_height = 0.02;
+  // The (hkl) font, angle and colour of the settings.
+  const Write_Switch& font = G.Plot_State.indices_hkl;
+  d.colour = font.color < 0 ? 0 : font.color;
+  d.char_height = platform::point_size_height(std::clamp(font.font.size, 4, 72));
+  d.text_angle = font.rotation;
   for (int i = 1; i <= G.Graviel_Params.nombre_de_points(j); ++i) {
     const Reflection_Record h = records && i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i) : Reflection_Record{};
     if (h.i_wave == 2) continue;
@@ -183,6 +186,7 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
     const std::string t = trim(adjustl(label));
     if (!t.empty()) d.text(x - 0.01, 1.0 - (y - 0.025), cp1252_to_utf8(t));
   }
+  d.text_angle = 0;
 }
 
 void liste_hkl(Graviel_Job& G) {
@@ -239,7 +243,7 @@ void display_liste_reflexions(Graviel_Job& G) {
     put(G, " number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        i/d (A-1)        intensity");
   put(G, std::string(110, '-'));
   std::string refusal;
-  if (G.Menu_State.TV_Xtal)
+  if (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf)
     refusal = "! Option not available with single crystal data !";
   else if (G.Plot_State.prof_fit_type.Rietan2000)
     refusal = "! Option not available with Rietan2000 data !";

@@ -125,7 +125,7 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
 // false when none is given.
 bool profile_wavelength(Graviel_Job& G) {
   const bool rietveld_prf = G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.Tavrel;
-  if (!(rietveld_prf && G.Menu_State.TV_Xtal)) return true;
+  if (!(rietveld_prf && (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf))) return true;
   if (G.Graviel_Params.longueur_d_onde(1) < 0.1) {
     if (G.Calc_State.calc_services.select_longueurdonde) G.Calc_State.calc_services.select_longueurdonde(1);
     if (G.Calc_State.wl == 0) return false;
@@ -224,7 +224,11 @@ void x_space_command(Graviel_Job& G, int id) {
   if (raw_kind(G) == 0) G.Plot_State.data_2theta = true;
   if (G.Plot_State.X_space == target) return;
   transf_x_space(G, x_space_name(G.Plot_State.X_space), x_space_name(target));
-  if (G.Calc_State.wl != 0 || G.Calc_State.coef_p1 != 0 || G.Menu_State.TV_Xtal || G.Plot_State.prof_fit_type.CIF) {
+  // The space follows the data: it changes exactly when the conversion was carried out. Decided
+  // by the wavelength and coefficient flags instead, data converted without a gate (Q to d with
+  // no wavelength known) would keep the old space's name, and a stale flag would rename data put
+  // back after a cancelled gate, so that the next conversion would run on values of another space.
+  if (G.X_Space.x_space_chain_done) {
     G.Plot_State.X_space = target;
     dessin(G);
     update_menu_item(802, Item_Greyed);

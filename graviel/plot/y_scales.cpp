@@ -24,8 +24,9 @@ void for_each_y(graviel::Graviel_Job& G, F f) {
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p) && i <= G.Graviel_Params.Y.extent(1); ++i) f(G.Graviel_Params.Y(i, p), G.Graviel_Params.X(i, p));
 }
 
-// The legend shown for linear data: a Y legend the user typed is kept and wrapped, so that a
-// change of scale does not drop it without a question; the readers' legend_intensity otherwise.
+// The legend of the untransformed data: the readers put it straight into the Y legend (an
+// intensity, a width, a size, ...), so it is the one shown while the scale was linear, kept
+// while another scale is shown; legend_intensity when none was shown.
 std::string base_legend(Graviel_Job& G) {
   if (!G.Y_Scales.linear_Y_legend.empty()) return G.Y_Scales.linear_Y_legend;
   return G.Text_Fonts.legend_Y.text.empty() ? G.Plot_State.legend_intensity : G.Text_Fonts.legend_Y.text;

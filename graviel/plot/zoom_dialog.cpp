@@ -149,9 +149,9 @@ void new_dialog_box_zoom(Graviel_Job& G) {
   auto limit_label = [](const char* what, double v) {
     return std::string(what) + " (" + formatted(v).substr(0, 26) + ") : ";
   };
-  // The fields start from the limits of the window shown.
-  const std::string initial[4] = {formatted(G.Plot_State.zoom_Xmin), formatted(G.Plot_State.zoom_Xmax), formatted(G.Plot_State.zoom_Ymin),
-                                  formatted(G.Plot_State.zoom_Ymax)};
+  // The fields start from the window to return to.
+  const std::string initial[4] = {formatted(G.Plot_State.user_zoom_xmin), formatted(G.Plot_State.user_zoom_xmax),
+                                  formatted(G.Plot_State.user_zoom_ymin), formatted(G.Plot_State.user_zoom_ymax)};
   pull_kit::WDialogPutString(label_of(1), limit_label("Xmin", G.Plot_State.Xmini));
   pull_kit::WDialogPutString(label_of(2), limit_label("Xmax", G.Plot_State.Xmaxi));
   pull_kit::WDialogPutString(label_of(6), limit_label("Ymin", G.Plot_State.Ymini));
@@ -175,20 +175,6 @@ void new_dialog_box_zoom(Graviel_Job& G) {
   const Axis y{'Y', 6, G.Plot_State.zoom_Ymin, G.Plot_State.zoom_Ymax, G.Plot_State.user_zoom_ymin, G.Plot_State.user_zoom_ymax, G.Plot_State.auto_Ymin, G.Plot_State.auto_Ymax, G.Plot_Driver.y_nb_grad,
                G.Plot_State.grad_auto_Y, G.Plot_State.auto_first_grad_Y, G.Plot_State.auto_last_grad_Y, G.Plot_Driver.first_grad_Y, G.Plot_Driver.last_grad_Y, 1.0e-4};
   if (!read_axis(G, y, initial[2], initial[3])) return done();
-  // A Y limit on Auto is that of the points inside the X window (kept when none lies there).
-  if (G.Plot_State.auto_Ymin || G.Plot_State.auto_Ymax) {
-    const double typed_min = G.Plot_State.zoom_Ymin, typed_max = G.Plot_State.zoom_Ymax;
-    calcul_yextrema_range(G);
-    if (!G.Plot_State.auto_Ymin) G.Plot_State.zoom_Ymin = typed_min;
-    if (!G.Plot_State.auto_Ymax) G.Plot_State.zoom_Ymax = typed_max;
-    if (!G.Plot_State.auto_first_grad_Y) G.Plot_State.zoom_Ymin = std::min(G.Plot_State.zoom_Ymin, G.Plot_Driver.first_grad_Y);
-    if (!G.Plot_State.auto_last_grad_Y) G.Plot_State.zoom_Ymax = std::max(G.Plot_State.zoom_Ymax, G.Plot_Driver.last_grad_Y);
-    // A flat range (one point, or all at one height) is widened as the automatic window is.
-    double x_lo = G.Plot_State.zoom_Xmin, x_hi = G.Plot_State.zoom_Xmax;
-    test_min_max(G, x_lo, x_hi, G.Plot_State.zoom_Ymin, G.Plot_State.zoom_Ymax);
-    G.Plot_State.user_zoom_ymin = G.Plot_State.zoom_Ymin;
-    G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
-  }
   G.Plot_Driver.x_minor_intervals = minor_of(11);
   G.Plot_Driver.Y_tics_number = minor_of(12);
   done();

@@ -112,7 +112,7 @@ void x_space_case(Graviel_Job& G, int id, const char* line) {
 
 void profile_fitting_command(Graviel_Job& G) {
   if (G.Text_Commands.help_files) {
-    graviel_ins_text(G, "6.9 Profile fitting", "6.10 Reload", 19, 11);
+    graviel_ins_text(G, "6.9 Profile fitting", "6.10", 19, 4);
     push_kit::Set_Foreground(0);  // the main window back in front of the guide's text
   }
   log_line(G, "> Fit calculation");
@@ -378,6 +378,7 @@ void automatic_peak_search(Graviel_Job& G) {
   G.Plot_State.peak_search = G.Plot_State.background_search = false;
   if (!one_drawn_with_room(G)) return;
   G.Plot_State.peak_search = G.Calc_State.peaks_search_on = true;
+  G.Peak_Editing.peaks_from_search = true;  // the add and remove modes edit the found peaks
   G.Plot_State.click_on_ok = false;
   dialog_box_peak_thresholds(G);
   if (!G.Plot_State.click_on_ok) {
@@ -438,7 +439,7 @@ void cancel_peak_display(Graviel_Job& G) {
   if (G.Plot_State.Npat <= 1) return;
   --G.Plot_State.Npat;
   if (G.Plot_State.Npat == 1) G.Plot_State.num_file_on_screen = 1;
-  G.Plot_State.peak_search = G.Plot_State.background_search = false;
+  G.Plot_State.peak_search = G.Calc_State.peaks_search_on = G.Plot_State.background_search = false;
   for (int item : {113, 415, 416, 417}) update_menu_item(item, 1);
   dessin(G);
 }

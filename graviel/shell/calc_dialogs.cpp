@@ -180,7 +180,7 @@ void change_x_space_from_x1_to_x2(Graviel_Job& G) {
 void dialog_box_peak_thresholds(Graviel_Job& G) {
   // Built once: later calls open with what was typed the time before, even after Cancel.
   if (!platform::loaded_dialog(Peak_Dialog)) {
-    if (G.Text_Commands.help_files) graviel_ins_text(G, "4.1 Automatic peak search", "4.4 Select background", 25, 21);
+    if (G.Text_Commands.help_files) graviel_ins_text(G, "4.1 Automatic peak search", "4.4 Select background", 25, 22);
     if (!pull_kit::WDialogLoad(Peak_Dialog)) return;
     pull_kit::WDialogSelect(Peak_Dialog);
     pull_kit::WDialogPutString(102, number_text(G.Calc_State.peak_critere));

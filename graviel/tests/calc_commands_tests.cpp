@@ -447,6 +447,14 @@ TEST(Calc_Commands, Cancel_Display_With_One_Pattern_Resets_Counters_Only) {
   EXPECT_FALSE(G.Calc_State.select_points);
   EXPECT_EQ(G.Plot_State.Npat, 1);
   EXPECT_TRUE(G.Plot_State.peak_search);
+  // With the list pattern beside the data it is dropped, and no later edit takes it for peaks.
+  load(G, 2, {1, 2}, {1, 2});
+  G.Calc_State.peaks_search_on = true;
+  ASSERT_TRUE(rw_control(G, 417));
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_FALSE(G.Plot_State.peak_search);
+  EXPECT_FALSE(G.Calc_State.peaks_search_on);
+  EXPECT_FALSE(G.Plot_State.background_search);
 }
 
 TEST(Calc_Commands, Integration_File_Is_Named_From_The_Title_And_Appended) {

@@ -131,13 +131,12 @@ TEST(GravielLegends, YLegendTurnedAndTitleCentredOrPlaced) {
   EXPECT_DOUBLE_EQ(title->points[0].x, 0.5);
   EXPECT_DOUBLE_EQ(title->points[0].y, 0.95);
   EXPECT_EQ(title->colour, 0xFF);
-  // A centred title wider than the window is drawn smaller, so that it fits.
+  // A centred title wider than the window keeps its font size.
   const double height = title->char_height;
   G.Text_Fonts.legend_main.text = std::string(150, 'W');
   dessin(G);
   ASSERT_NE(text_of(G.Text_Fonts.legend_main.text), nullptr);
-  EXPECT_LT(text_of(G.Text_Fonts.legend_main.text)->char_height, height);
-  EXPECT_LE(0.55 * text_of(G.Text_Fonts.legend_main.text)->char_height * 0.8 * 150, 0.96 + 1e-12);
+  EXPECT_EQ(text_of(G.Text_Fonts.legend_main.text)->char_height, height);
   G.Text_Fonts.legend_main.text = "PbSO4 at 300 K";
   G.Text_Fonts.legend_main.position_X = 0.0;  // at the left edge
   dessin(G);

@@ -123,6 +123,36 @@ TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) 
   EXPECT_EQ(G.Graviel_Params.position_pic.extent(1), 0);
 }
 
+// Points picked with "Select points" are a peak list too: an added point goes to the selected
+// points, sorted, into the fitting table and to the points window; the list pattern is styled
+// as peaks.
+TEST(GravielPeakEditing, SelectedPointsAreEditedAsAPeakList) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peaks(G);
+  G.Calc_State.peaks_search_on = G.Peak_Editing.peaks_from_search = false;
+  G.Plot_State.peak_search = true;  // what the point selection leaves
+  G.Point_Picking.select_point_X = G.Graviel_Params.position_pic;
+  G.Point_Picking.select_point_Y = G.Graviel_Params.intensite_pic;
+  G.Info_Windows.peaks_window = 0;
+  rw_control(G, 415);
+  button(G, 1, fx_of(G, 25.0), fy_of(G, 70.0));
+  EXPECT_NEAR(G.Calc_State.fit_start.fit_param[9 + 4 * 4], 25.0, 1e-9);
+  EXPECT_EQ(G.Graviel_Params.pattern(3).style, 4);  // the edit pattern shows sticks
+  button(G, 3, 0.5, 0.5);
+  ASSERT_EQ(G.Point_Picking.select_point_X.extent(1), 5);
+  const double pos[] = {20.0, 25.0, 30.0, 30.05, 40.0};
+  for (int i = 1; i <= 5; ++i) EXPECT_NEAR(G.Point_Picking.select_point_X(i), pos[i - 1], 1e-9) << i;
+  ASSERT_NE(platform::window(G.Info_Windows.peaks_window), nullptr);
+  EXPECT_EQ(platform::window(G.Info_Windows.peaks_window)->title, "Points selection:");
+  rw_control(G, 416);
+  button(G, 1, fx_of(G, 40.0), 0.5);
+  button(G, 3, 0.5, 0.5);
+  EXPECT_EQ(G.Point_Picking.select_point_X.extent(1), 4);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).color, 0xFF);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).style, 4);
+}
+
 TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -85,7 +85,9 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
   const int back = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
   for (int i = 1; i <= 21; ++i) {
     const double x = wx(G, G.Graviel_Params.X(i, 1)), y = wy(G, G.Graviel_Params.Y(i, 1)), h = wh(G, G.Graviel_Params.sigY(i, 1));
-    const int expected = G.Graviel_Params.X(i, 1) >= 15.0 && G.Graviel_Params.X(i, 1) <= 20.0 ? back : colour;
+    // The bar of the first point after the region (X 21) keeps the region's pen, as the line
+    // segment that leaves it does.
+    const int expected = G.Graviel_Params.X(i, 1) >= 15.0 && G.Graviel_Params.X(i, 1) <= 21.0 ? back : colour;
     EXPECT_EQ(vertical_line_colour(x, y + h, y - h), expected) << "point " << i;
     EXPECT_TRUE(horizontal_line(x - 0.005, x + 0.005, y + h)) << "point " << i;
     EXPECT_TRUE(horizontal_line(x - 0.005, x + 0.005, y - h)) << "point " << i;
@@ -95,6 +97,53 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
   EXPECT_EQ(vertical_line_colour(wx(G, G.Graviel_Params.X(1, 1)), wy(G, G.Graviel_Params.Y(1, 1)) + wh(G, 3.0), wy(G, G.Graviel_Params.Y(1, 1)) - wh(G, 3.0)), -1);
   EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymin, 100.0);
   G.Plot_Driver.nombre_de_regions_exclues = 0;
+}
+
+// The colour of the line from (xa, ya) to (xb, yb), or -1 when none is drawn.
+int line_colour(double xa, double ya, double xb, double yb) {
+  for (const platform::Primitive& p : drawn())
+    if (p.kind == platform::Primitive_Kind::Line && p.points.size() == 2 && near(p.points[0], xa, ya) && near(p.points[1], xb, yb))
+      return p.colour;
+  return -1;
+}
+
+TEST(GravielPlotSeries, LinesAndSticksTakeTheirPenAfterAPointOutsideTheRegions) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const auto dir = graviel_test::scratch("region_pens");
+  load_xy(G, dir / "a.xy", "10 100\n11 120\n12 140\n13 160\n14 180\n15 200\n");
+  G.Plot_Driver.nombre_de_regions_exclues = 1;
+  G.Graviel_Params.ALOW(1) = 12.0;  // points 3 and 4, bounds inclusive
+  G.Graviel_Params.AHIGH(1) = 13.0;
+  G.Settings.excluded_region_color = platform::rgb(1, 2, 3);
+  G.Graviel_Params.pattern(1).color = platform::rgb(200, 0, 0);
+  G.Graviel_Params.pattern(1).size = 0.0;
+  const int colour = G.Graviel_Params.pattern(1).color;
+  const int back = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
+  struct Case {
+    int style;
+    bool in_regions;
+    std::vector<int> pens;  // of the segments or sticks ending at points 2..6
+  };
+  const int region = G.Settings.excluded_region_color;
+  const std::vector<Case> cases{
+      {1, false, {colour, back, back, back, colour}},  // a gap, the segment leaving it too
+      {1, true, {colour, region, region, region, colour}},
+      {4, false, {colour, back, back, back, colour}},
+      {4, true, {colour, region, region, region, colour}},
+  };
+  for (const Case& c : cases) {
+    G.Graviel_Params.pattern(1).style = c.style;
+    G.Plot_Driver.plot_in_excluded_regions = c.in_regions;
+    dessin(G);
+    for (int i = 2; i <= 6; ++i) {
+      const double xa = wx(G, G.Graviel_Params.X(i - 1, 1)), ya = wy(G, G.Graviel_Params.Y(i - 1, 1));
+      const double xb = wx(G, G.Graviel_Params.X(i, 1)), yb = wy(G, G.Graviel_Params.Y(i, 1));
+      const int pen = c.style == 4 ? vertical_line_colour(xb, 1.0 - G.Plot_Driver.frame_bottom, yb) : line_colour(xa, ya, xb, yb);
+      EXPECT_EQ(pen, c.pens[static_cast<std::size_t>(i - 2)]) << "style " << c.style << " point " << i;
+    }
+  }
 }
 
 // Three patterns X 0..100, Y 0..1000 (Y = 10 X, plus 1 for pattern 2 and 2 for pattern 3).

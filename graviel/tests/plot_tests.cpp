@@ -14,6 +14,7 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/plot/text_fonts.h"
+#include "text/fixed_format.h"
 
 namespace {
 
@@ -105,10 +106,8 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   platform::use_scripted_backend(s);
   platform::open_window(saved);
   // The read-out of the first move, in the frame of the whole pattern.
-  char expect_x[64];
-  std::snprintf(expect_x, sizeof expect_x, "X = %12.5f", x_at(G, rx));
-  char expect_y[64];
-  std::snprintf(expect_y, sizeof expect_y, "Y = %12.5G", y_at(G, ry));
+  const std::string expect_x = "X = " + fixfmt::F(x_at(G, rx), 12, 5);
+  const std::string expect_y = fixfmt::trimmed("Y = " + fixfmt::G(y_at(G, ry), 12, 5));
   run_loop(G);
   EXPECT_TRUE(G.Plot_State.zoom);
   EXPECT_NEAR(G.Plot_State.zoom_Xmin, x0, 1e-9);
@@ -220,8 +219,7 @@ TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
   G.Plot_Driver.coef_gr_Y = (G.Plot_Driver.frame_bottom - G.Plot_Driver.frame_top) / 2.0;
   get_coord_pixel(G, "Y", 0.0, fy);
   affichage_coordonnees(G, 0.5, fy);
-  EXPECT_NE(G.Log_Status.status_items[5].text.find("/ I = "), std::string::npos);
-  EXPECT_NE(G.Log_Status.status_items[5].text.find("1"), std::string::npos);
+  EXPECT_EQ(G.Log_Status.status_items[5].text, "Y = " + fixfmt::G(0.0, 12, 5) + " / I = " + fixfmt::G(1.0, 12, 5));
   // Above the frame the Y fraction is the frame's top.
   get_coord_pixel(G, "Y", 5.0, fy);
   EXPECT_EQ(fy, G.Plot_Driver.frame_top);

@@ -153,9 +153,18 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   ASSERT_TRUE(G.Calc_Commands.text_windows.count("integration"));
   const int result_window = G.Calc_Commands.text_windows["integration"];
   EXPECT_NE(platform::window(result_window), nullptr);
-  button(G, 1, fx_of(18.0), fy_of(50.0));
+  // A limit clicked below the data (the frame starts at 0, the data at 4) leaves the plot
+  // window as it is.
+  G.Graviel_Params.Y(1, 1) = 4.0;
+  G.Plot_State.zoom = false;
+  dessin(G);
+  ASSERT_LT(G.Plot_Driver.first_y, 4.0);
+  const double bottom = G.Plot_State.zoom_Ymin;
+  button(G, 1, fx_of(18.0), G.Plot_Driver.frame_bottom - 0.002);
   EXPECT_EQ(G.Calc_State.selected_points_number, 1);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 1);
+  EXPECT_LT(G.Graviel_Params.Y(1, 2), 4.0);
+  EXPECT_EQ(G.Plot_State.zoom_Ymin, bottom);
   button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(G.Calc_State.integration);
   EXPECT_EQ(G.Plot_State.sup, 0);

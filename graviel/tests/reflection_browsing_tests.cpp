@@ -1,5 +1,7 @@
 // Browsing the reflection ticks of a profile plot with the previous and next buttons: the lines
 // listed per step and where the marker lands.
+#include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <cmath>
@@ -121,7 +123,11 @@ TEST(GravielBrowsing, InDSpaceTheNextStepGoesToSmallerD) {
 std::vector<std::pair<double, std::string>> labels() {
   std::vector<std::pair<double, std::string>> v;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
-    if (p.kind == platform::Primitive_Kind::Text && p.colour == 0x123456) v.push_back({p.points[0].x, p.text});
+    if (p.kind == platform::Primitive_Kind::Text && p.colour == 0x123456) {
+      EXPECT_EQ(p.angle, 90.0);
+      EXPECT_EQ(p.char_height, platform::point_size_height(12));
+      v.push_back({p.points[0].x, p.text});
+    }
   return v;
 }
 
@@ -129,7 +135,9 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   load_profile(G);
-  G.Reflection_Lists.hkl_colour = 0x123456;
+  G.Plot_State.indices_hkl.color = 0x123456;  // the (hkl) colour, font and angle of the settings
+  G.Plot_State.indices_hkl.rotation = 90.0;
+  G.Plot_State.indices_hkl.font.size = 12;
   G.Graviel_Params.write_indices_reflexion(1) = 1;
   G.Graviel_Params.H_ref(4).i_wave = 2;  // the second wavelength's reflections get no label
   G.Reflection_Lists.show_hkl = true;
@@ -206,6 +214,38 @@ TEST(GravielBrowsing, SingleCrystalAndMicrostructurePointsAreSteppedThrough) {
       EXPECT_EQ(G.Graviel_Params.PRF_pattern(2).size, 3.5);
     }
   }
+}
+
+// The position list refuses single-crystal, Rietan and Jana data: the file keeps its two header
+// lines and the message names the kind of data.
+TEST(GravielReflectionLists, PositionListRefusals) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  struct Case {
+    std::function<void(graviel::Graviel_Job&)> set;
+    std::string text;
+  };
+  const std::vector<Case> cases{
+      {[](graviel::Graviel_Job& J) { J.Data_Import.single_crystal_prf = true; }, "! Option not available with single crystal data !"},
+      {[](graviel::Graviel_Job& J) { J.Plot_State.prof_fit_type.Rietan2000 = true; }, "! Option not available with Rietan2000 data !"},
+      {[](graviel::Graviel_Job& J) { J.Plot_State.prof_fit_type.JANA2000_2006 = true; }, "! Option not available with Jana2000/Jana2006 data !"},
+  };
+  const std::filesystem::path here = std::filesystem::current_path(), dir = graviel_test::scratch("position_refusals");
+  std::filesystem::current_path(dir);
+  for (const Case& c : cases) {
+    load_profile(G);
+    G.Plot_State.prof_fit_type.Tavrel = false;
+    c.set(G);
+    platform::use_scripted_backend(platform::Script().box());
+    display_liste_reflexions(G);
+    ASSERT_EQ(graviel_test::box_texts().size(), 1u) << c.text;
+    EXPECT_EQ(graviel_test::box_texts()[0], c.text);
+    std::ifstream in(dir / "reflections_positions.lst");
+    int lines = 0;
+    for (std::string l; std::getline(in, l);) ++lines;
+    EXPECT_EQ(lines, 2) << c.text;
+  }
+  std::filesystem::current_path(here);
 }
 
 }  // namespace

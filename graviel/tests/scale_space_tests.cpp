@@ -228,6 +228,60 @@ TEST(GravielXSpace, TimeOfFlightThroughItsCoefficient) {
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(G.Graviel_Params.X(i, 1), tof[i - 1], 1e-7);
 }
 
+TEST(GravielXSpace, TheSpaceFollowsTheDataWhateverTheFlags) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  // Q values with no wavelength known: Q to d needs none, and the space names the result.
+  load(G, {1.0, 2.0, 4.0}, {1, 2, 3});
+  G.Plot_State.X_space = 2;
+  G.Text_Fonts.legend_X.text = G.Plot_State.legend_q;
+  rw_control(G, 504);
+  EXPECT_EQ(G.Plot_State.X_space, 3);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_d);
+  for (int i = 1; i <= 3; ++i) EXPECT_NEAR(G.Graviel_Params.X(i, 1), 2.0 * Pi / std::pow(2.0, i - 1), 1e-12);
+  // 2theta data whose wavelength is refused, with a coefficient flag left set: nothing changes.
+  load(G, {20.0, 30.0}, {1, 2});
+  G.Calc_State.coef_p1 = 1;
+  G.Graviel_Params.longueur_d_onde(1) = 0.0;
+  G.Calc_State.calc_services.select_longueurdonde = [&](int) { G.Calc_State.wl = 0; };
+  rw_control(G, 503);
+  EXPECT_EQ(G.Plot_State.X_space, 1);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 20.0);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_2theta);
+  G.Calc_State.calc_services = {};
+}
+
+// The integrated intensities of a single-crystal profile: the three curves go back to 2theta
+// with the wavelength of the first.
+TEST(GravielXSpace, SingleCrystalCurvesShareTheFirstWavelength) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const double lambda = 1.5406, stl = std::sin(30.0 * Pi / 360.0) / lambda;
+  load(G, {stl}, {1});
+  G.Plot_State.Npat = 3;
+  for (int p = 2; p <= 3; ++p) {
+    G.Graviel_Params.nombre_de_points(p) = 1;
+    G.Graviel_Params.X(1, p) = stl;
+    G.Graviel_Params.trace_pattern(p) = 1;
+    G.Graviel_Params.longueur_d_onde(p) = 0.0;
+  }
+  G.Graviel_Params.longueur_d_onde(1) = lambda;
+  G.Calc_State.wl = 1;  // the file gave it
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = G.Data_Import.single_crystal_prf = true;
+  G.Plot_State.X_space = 4;
+  int asked = 0;
+  G.Calc_State.calc_services.select_longueurdonde = [&](int) { ++asked; };
+  rw_control(G, 502);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(G.Plot_State.X_space, 1);
+  for (int p = 1; p <= 3; ++p) {
+    EXPECT_EQ(G.Graviel_Params.longueur_d_onde(p), lambda) << p;
+    EXPECT_NEAR(G.Graviel_Params.X(1, p), 30.0, 1e-9) << p;
+  }
+  G.Calc_State.calc_services = {};
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = G.Data_Import.single_crystal_prf = false;
+}
+
 TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

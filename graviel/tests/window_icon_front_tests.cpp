@@ -86,7 +86,7 @@ TEST(GravielWindowIcon, TheProfileFitPutsTheMainWindowBeforeItsGuideText) {
   graviel_test::start(G, platform::Script());
   const graviel_test::fs::path dir = graviel_test::scratch("fit_guide");
   graviel_test::fs::create_directories(dir / "docs");
-  graviel_test::write_file(dir / "docs" / "graviel.ins", "6.9 Profile fitting\n  pick the peaks\n6.10 Reload\n");
+  graviel_test::write_file(dir / "docs" / "graviel.ins", "6.9 Profile fitting\n  pick the peaks\n6.10 Any next section\nmore\n");
   G.Plot_State.graviel_path_name = dir.string();
   install_calc_services(G);
   G.Plot_State.X_space = 1;
@@ -99,6 +99,11 @@ TEST(GravielWindowIcon, TheProfileFitPutsTheMainWindowBeforeItsGuideText) {
     G.Menu_State.corvek_calcul = false;
   }
   G.Text_Commands.help_files = false;
+  // The section ends at the first line that starts with "6.10".
+  ASSERT_NE(platform::window(G.Help_Texts.Graviel_ins_window), nullptr);
+  const std::string shown = platform::window(G.Help_Texts.Graviel_ins_window)->text;
+  EXPECT_NE(shown.find("pick the peaks"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("6.10"), std::string::npos) << shown;
   // The guide's window was opened before the main window came forward.
   const auto& r = platform::Scripted.records;
   const auto guide = std::find_if(r.begin(), r.end(), [](const platform::Record& x) { return x.kind == "window"; });

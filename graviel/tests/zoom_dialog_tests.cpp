@@ -102,38 +102,27 @@ TEST(GravielZoomDialog, YGraduationsHaveAFinerIdentityTestAndMinorIntervalsRound
   EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 1);
 }
 
-// Y on Auto takes the limits of the points inside the typed X window; a typed limit beside it is
-// kept, a flat range is widened, and the dialog offers the limits of the window shown.
-TEST(GravielZoomDialog, AutomaticYFollowsThePointsInTheXWindow) {
+// A limit is read from its field whatever its Auto box says, and the fields start from the
+// window to return to, which the first redraw of the data set.
+TEST(GravielZoomDialog, LimitsAreReadWhateverTheirAutoBoxesAndStartFromTheWindowToReturnTo) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  struct Case {
-    std::vector<std::pair<int, std::string>> set;
-    double ymin, ymax;
-  };
-  const std::vector<Case> cases{
-      {{{text(1), "20"}, {text(2), "120"}}, 70.0, 100.0},
-      {{{text(1), "-10"}, {text(2), "60"}, {box(7), "0"}, {text(7), "80"}}, 0.0, 80.0},
-      {{{text(1), "20"}, {text(2), "80"}}, 70.0 * 0.95, 70.0 * 1.05},
-  };
-  for (const Case& c : cases) {
-    open_with(G, c.set, 1);
-    const std::string label = c.set[0].second + ".." + c.set[1].second;
-    EXPECT_TRUE(graviel_test::box_texts().empty()) << label;
-    EXPECT_TRUE(G.Plot_State.zoom) << label;
-    EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymin, c.ymin) << label;
-    EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymax, c.ymax) << label;
-    EXPECT_TRUE(std::isfinite(G.Plot_Driver.first_y)) << label;
-  }
-  // The dialog was filled with the limits of the plot shown (0 to 100 on Y), not placeholders.
+  open_with(G, {{text(1), "20"}, {text(2), "80"}, {text(6), "10"}, {text(7), "90"}}, 1);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  EXPECT_TRUE(G.Plot_State.zoom);
+  EXPECT_TRUE(G.Plot_State.auto_Ymin);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymin, 10.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymax, 90.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.user_zoom_ymax, 90.0);
   std::map<int, double> put;
   for (const platform::Record& r : platform::Scripted.of("field")) {
     const std::string head = std::to_string(Dialog) + "/";
     if (r.detail.rfind(head, 0) != 0 || r.detail.find('=') == std::string::npos) continue;
     const int id = std::stoi(r.detail.substr(head.size()));
-    if (id == text(6) || id == text(7)) put[id] = std::stod(r.detail.substr(r.detail.find('=') + 1));
+    // The first value of each field is the one the dialog was filled with.
+    if (id == text(1) || id == text(2) || id == text(6) || id == text(7)) put.emplace(id, std::stod(r.detail.substr(r.detail.find('=') + 1)));
   }
-  EXPECT_EQ(put, (std::map<int, double>{{text(6), 0.0}, {text(7), 100.0}}));
+  EXPECT_EQ(put, (std::map<int, double>{{text(1), 0.0}, {text(2), 100.0}, {text(6), 0.0}, {text(7), 100.0}}));
 }
 
 TEST(GravielZoomDialog, CancelChangesNothing) {
