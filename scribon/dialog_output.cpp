@@ -222,6 +222,8 @@ void take_range(const Scribon_State& S, int grid, int p) {
   const double hi = real_cell(grid, 3, p, J.Control.Range_Th2(p));
   const auto shown = static_cast<std::size_t>(p - 1) < S.Output.Shown_Ranges.size() ? S.Output.Shown_Ranges[static_cast<std::size_t>(p - 1)]
                                                                           : std::pair<double, double>{lo, hi};
+  // Both grids hold the same two fields and the plot grid is stored last: left as shown, it
+  // would silently undo a range typed into the list grid.
   if (grid == Grid_Plot && J.Control.Rpa == 2 && lo == shown.first && hi == shown.second) return;
   J.Control.Range_Th1(p) = lo;
   J.Control.Range_Th2(p) = hi;
