@@ -124,6 +124,25 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
          EXPECT_EQ(J.Reader.Cations(2, 1), "S+6");
          EXPECT_EQ(J.Reader.Anions(1, 1), "O-2");
        }},
+      {"corrected intensities and the plot on screen give the plot",
+       ok(Script{}.change_cell(332, 1514, 1, 2, "1").change_cell(352, 1526, 1, 1, "1")),
+       [] { EXPECT_EQ(tavrel::job::Job().Control.Ls2(1), 4); }},
+      {"geometric and bond-valence calculations",
+       ok(Script{}
+              .change_cell(318, 1524, 1, 1, "1")
+              .change_cell(318, 1524, 4, 1, "1")
+              .change_cell(318, 1524, 5, 1, "1")
+              .change_cell(318, 1524, 6, 1, "1")
+              .change_cell(318, 1524, 8, 1, "PB+2")
+              .change_cell(318, 1524, 9, 1, "O-2")),
+       [] {
+         auto& J = tavrel::job::Job();
+         EXPECT_EQ(J.Control.Phase_Flags(1).Jdi, 3);
+         EXPECT_EQ(J.Reader.Bvs_Flag(1), "BVS");
+       }},
+      {"an atom file overrides the geometric calculations",
+       ok(Script{}.change_cell(318, 1524, 1, 1, "1").change_cell(317, 1522, 1, 2, "1")),
+       [] { EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Jdi, -1); }},
       {"atoms in a conventional cell", ok(Script{}.change_cell(317, 1522, 1, 3, "1")),
        [] { EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Jdi, 2); }},
       {"the multi-pattern layout", ok(Script{}.change(326, 1299, "0")),
