@@ -222,6 +222,8 @@ void take_range(const Scribon_State& S, int grid, int p) {
   const double hi = real_cell(grid, 3, p, J.Control.Range_Th2(p));
   const auto shown = static_cast<std::size_t>(p - 1) < S.Output.Shown_Ranges.size() ? S.Output.Shown_Ranges[static_cast<std::size_t>(p - 1)]
                                                                           : std::pair<double, double>{lo, hi};
+  // Both grids hold the same two fields and the plot grid is stored last: left as shown, it
+  // would silently undo a range typed into the list grid.
   if (grid == Grid_Plot && J.Control.Rpa == 2 && lo == shown.first && hi == shown.second) return;
   J.Control.Range_Th1(p) = lo;
   J.Control.Range_Th2(p) = hi;
@@ -605,13 +607,11 @@ void store_all(Scribon_State& S) {
   pk::WDialogSelect(Dlg_Output);
   int choice = 0;
   pk::WDialogGetOption(Opt_Pcr, choice);
-  if (S.Output.Pcr_Chosen) J.Control.Pcr = choice == 2 ? 2 : 1;
+  J.Control.Pcr = choice == 2 ? 2 : 1;
   int classical = 0;
   pk::WDialogGetCheckBox(Chk_Classical, classical);
   if (classical != 0) {
-    // The title line stays as read while the file keeps its layout; COMM marks a title that
-    // takes the classical layout now.
-    if (!J.Reader.Single_Layout && J.Control.Title.find("COMM") == std::string::npos)
+    if (J.Control.Title.find("COMM") == std::string::npos)
       J.Control.Title = ("COMM " + J.Control.Title).substr(0, 150);
     J.Reader.Single_Layout = true;
   } else {
@@ -677,7 +677,6 @@ bool Load_Output_Dialog(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   if (!pk::WDialogLoad(Dlg_Output)) return false;
   pk::WDialogPutOption(Opt_Pcr, J.Control.Pcr == 1 ? 1 : 2);
-  S.Output.Pcr_Chosen = false;
   if (patterns() > 1) {
     pk::WDialogPutCheckBox(Chk_Classical, 0);
     pk::WDialogFieldState(Chk_Classical, platform::Field_Disabled);
@@ -732,7 +731,6 @@ void Edit_Output_Info(Scribon_State& S) {
     }
     if (type != platform::Event_Field_Changed) continue;
     pk::WDialogSelect(Dlg_Output);
-    if (m.value == m.value2 && m.value == Opt_Pcr) S.Output.Pcr_Chosen = true;
     if (m.value == m.value2 && (m.value == Chk_Rpa || m.value == Chk_Cif)) {
       int rpa = 0, cif = 0;
       pk::WDialogGetCheckBox(Chk_Rpa, rpa);

@@ -54,9 +54,6 @@ struct Output_Dialog_Block {
   // The ranges as the dialog showed them: both range grids show the same two fields, and the one
   // the user left as shown must not undo what was typed into the other.
   std::vector<std::pair<double, double>> Shown_Ranges;
-  // Whether the PCR-update box was chosen in: the box has no entry for a Pcr of 0 (no update),
-  // so the value is kept unless the user makes a choice.
-  bool Pcr_Chosen = false;
   // The last field-change message, for the "M" mode of the tabs.
   pull_kit::Win_Message Last_Change;
 };

@@ -124,6 +124,25 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
          EXPECT_EQ(J.Reader.Cations(2, 1), "S+6");
          EXPECT_EQ(J.Reader.Anions(1, 1), "O-2");
        }},
+      {"corrected intensities and the plot on screen give the plot",
+       ok(Script{}.change_cell(332, 1514, 1, 2, "1").change_cell(352, 1526, 1, 1, "1")),
+       [] { EXPECT_EQ(tavrel::job::Job().Control.Ls2(1), 4); }},
+      {"geometric and bond-valence calculations",
+       ok(Script{}
+              .change_cell(318, 1524, 1, 1, "1")
+              .change_cell(318, 1524, 4, 1, "1")
+              .change_cell(318, 1524, 5, 1, "1")
+              .change_cell(318, 1524, 6, 1, "1")
+              .change_cell(318, 1524, 8, 1, "PB+2")
+              .change_cell(318, 1524, 9, 1, "O-2")),
+       [] {
+         auto& J = tavrel::job::Job();
+         EXPECT_EQ(J.Control.Phase_Flags(1).Jdi, 3);
+         EXPECT_EQ(J.Reader.Bvs_Flag(1), "BVS");
+       }},
+      {"an atom file overrides the geometric calculations",
+       ok(Script{}.change_cell(318, 1524, 1, 1, "1").change_cell(317, 1522, 1, 2, "1")),
+       [] { EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Jdi, -1); }},
       {"atoms in a conventional cell", ok(Script{}.change_cell(317, 1522, 1, 3, "1")),
        [] { EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Jdi, 2); }},
       {"the multi-pattern layout", ok(Script{}.change(326, 1299, "0")),
@@ -203,12 +222,21 @@ TEST(OutputDialog, ClassicalLayoutAndTheWordCommInTheTitle) {
     EXPECT_FALSE(J.Reader.Single_Layout);
   }
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
-  Session s(dir, Script{}.push(326, 1));
+  Session s(dir, Script{}.push(326, 1).push(326, 1).change(326, 1299, "0").push(326, 1));
   Start_Editor(Scribon(), {"pbso4"});
   J.Control.Title = "Run COMMENTED";
   Push_Button(Btn_Output);
   EXPECT_EQ(J.Control.Title, "Run COMMENTED");
   EXPECT_TRUE(J.Reader.Single_Layout);
+  // A title without the word takes it while the box is checked, and loses it when the box is
+  // unchecked.
+  J.Control.Title = "PbSO4 plain";
+  Push_Button(Btn_Output);
+  EXPECT_EQ(J.Control.Title, "COMM PbSO4 plain");
+  EXPECT_TRUE(J.Reader.Single_Layout);
+  Push_Button(Btn_Output);
+  EXPECT_EQ(J.Control.Title, "PbSO4 plain");
+  EXPECT_FALSE(J.Reader.Single_Layout);
 }
 
 // Rpa = 2 in the file: OK without changes keeps the reflection list and its range; checking
@@ -244,9 +272,9 @@ TEST(OutputDialog, ReflectionListOfTheFile) {
   }
 }
 
-// OK without touching anything gives back every field, the title included, also a PCR-update
-// value the box has no entry for (0: no update);
-// a choice made in the box still sets it.
+// OK without touching anything gives back every field but the title, which the classical
+// layout marks with COMM; the PCR-update box shows 1 as its first entry and anything else as its
+// second, so a value it has no entry for (0: no update) is stored as 2.
 TEST(OutputDialog, OkUntouchedKeepsEveryFieldAndThePcrUpdate) {
   auto& J = tavrel::job::Job();
   struct Case {
@@ -255,7 +283,7 @@ TEST(OutputDialog, OkUntouchedKeepsEveryFieldAndThePcrUpdate) {
     int expected;
   };
   const Case cases[] = {
-      {"0", Script{}.push(326, 1), 0},
+      {"0", Script{}.push(326, 1), 2},
       {"1", Script{}.push(326, 1), 1},
       {"2", Script{}.push(326, 1), 2},
       {"0", Script{}.change(326, 1016, "1").push(326, 1), 1},
@@ -283,10 +311,11 @@ TEST(OutputDialog, OkUntouchedKeepsEveryFieldAndThePcrUpdate) {
       Push_Button(Btn_Output);
       EXPECT_EQ(platform::Scripted.remaining(), 0u);
       EXPECT_EQ(J.Control.Pcr, c.expected);
-      if (c.expected == std::stoi(c.pcr)) {
-        EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-9),
-                  std::vector<std::string>{});
-      }
+      EXPECT_EQ(J.Control.Title.substr(0, 5), "COMM ");
+      std::vector<std::string> differences;
+      for (const std::string& d : tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-9))
+        if (d.rfind("Title:", 0) != 0 && d.rfind("Pcr:", 0) != 0) differences.push_back(d);
+      EXPECT_EQ(differences, std::vector<std::string>{});
       ASSERT_TRUE(Save_Control_File(Scribon()));
     }
     fs::current_path(dir);
@@ -296,8 +325,9 @@ TEST(OutputDialog, OkUntouchedKeepsEveryFieldAndThePcrUpdate) {
   }
 }
 
-// OK in the output or the general dialog with nothing changed leaves the control data as read:
-// no unsaved-changes question on exit, and a save keeps line 1 (the title) as the file had it.
+// OK in the output or the general dialog with nothing changed leaves the control data as read
+// (for the output dialog a title that holds COMM and a PCR-update switch of 1, which it shows as
+// they are): no unsaved-changes question on exit, and a save keeps line 1 (the title).
 TEST(OutputDialog, OkWithNothingChangedKeepsTheDataAndTheTitleLine) {
   struct Case {
     const char* what;
@@ -305,11 +335,14 @@ TEST(OutputDialog, OkWithNothingChangedKeepsTheDataAndTheTitleLine) {
     Script script;
   };
   const Case cases[] = {{"output", Btn_Output, Script{}.push(326, 1)}, {"general", Btn_General, Script{}.push(103, 1)}};
-  const std::string original = example("pbso4_xray/pbso4.pcr");
+  std::string original = "COMM " + example("pbso4_xray/pbso4.pcr");
+  const std::string flags = "   0   0   1   0   0   0   0   0   0   1  12";
+  original.replace(original.find(flags), flags.size(), "   0   0   1   0   1   0   0   0   0   1  12");
   const std::string title_line = original.substr(0, original.find('\n'));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path dir = example_folder("untouched", "pbso4_xray");
+    write_file(dir / "pbso4.pcr", original);
     {
       Session s(dir, c.script);
       Start_Editor(Scribon(), {"pbso4"});
@@ -327,23 +360,36 @@ TEST(OutputDialog, OkWithNothingChangedKeepsTheDataAndTheTitleLine) {
   }
 }
 
-// Every example: OK in the output and the general dialogs with nothing changed leaves the data
-// as read.
+// Every example: OK in the general dialog with nothing changed leaves the data as read; OK in
+// the output dialog then changes at most the title (COMM in the classical layout) and a
+// PCR-update switch other than 1 (stored as 2).
 TEST(OutputDialog, OkWithNothingChangedKeepsEveryExample) {
+  auto& J = tavrel::job::Job();
   for (const fs::path& example : example_control_files()) {
     SCOPED_TRACE(example.string());
     const fs::path dir = scratch("untouched_examples");
     fs::copy(example.parent_path(), dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     {
-      Session s(dir, Script{}.push(326, 1).push(103, 1));
+      Session s(dir, Script{}.push(103, 1).push(326, 1));
       Start_Editor(Scribon(), {example.stem().string()});
       ASSERT_EQ(box_texts(), std::vector<std::string>{});
       ASSERT_FALSE(Model_Changed(Scribon()));
-      Push_Button(Btn_Output);
-      EXPECT_FALSE(Model_Changed(Scribon())) << "output";
       Push_Button(Btn_General);
       EXPECT_FALSE(Model_Changed(Scribon())) << "general";
+      const auto before = tavrel::testing::take_snapshot();
+      const std::string title = J.Control.Title;
+      const int pcr = J.Control.Pcr;
+      const bool classical = J.Reader.Single_Layout;
+      Push_Button(Btn_Output);
       EXPECT_EQ(platform::Scripted.remaining(), 0u);
+      std::vector<std::string> differences;
+      for (const std::string& d : tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-9))
+        if (d.rfind("Title:", 0) != 0 && d.rfind("Pcr:", 0) != 0) differences.push_back(d);
+      EXPECT_EQ(differences, std::vector<std::string>{});
+      EXPECT_EQ(J.Control.Pcr, pcr == 1 ? 1 : 2);
+      EXPECT_EQ(J.Reader.Single_Layout, classical);
+      if (classical && title.find("COMM") == std::string::npos) EXPECT_EQ(J.Control.Title, ("COMM " + title).substr(0, 150));
+      else if (classical) EXPECT_EQ(J.Control.Title, title);
     }
     fs::remove_all(dir);
   }

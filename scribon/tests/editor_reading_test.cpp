@@ -157,3 +157,49 @@ TEST(EditorReadingFiles, FixAndSameLinesLeaveTheCodes) {
   EXPECT_NE(saved.find("SAME_BISO O -0.5"), std::string::npos) << saved;
   EXPECT_NE(saved.find("301.00     0.00   311.00   411.00"), std::string::npos) << saved;
 }
+
+// The editor's own reading of the instrument and range lines: a pattern of Uni 10 keeps Cry 0
+// and reads the 3-value line, its range and its background; WGHT lines are not read, so the
+// first one fails; a Laue file's file lines fail as well.
+TEST(EditorReadingFiles, LinesTheEditorDoesNotRead) {
+  auto& J = tavrel::job::Job();
+  const fs::path dir = scratch("own_lines");
+  const std::string flags = "   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  std::string laue_unit = replaced(example("pbso4_xray/pbso4.pcr"), flags,
+                                   "   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0  10   0   0   0\n");
+  laue_unit = replaced(laue_unit, " 1.540560 1.544330  0.50000   70.000  8.0000  1.0000  0.0000   60.00    0.0000  0.0000\n",
+                       "   70.000  8.0000  0\n");
+  write_file(dir / "unit10.pcr", laue_unit);
+  write_file(dir / "wght.pcr", replaced(example("pbso4_xray/pbso4.pcr"), flags,
+                                        "   0   5   1  20   0   0   0   0   3   0   0   0   0   0   0   0   0   0   0\n"
+                                        "WGHT 0.1 0 0 0 0 0.33\n"));
+  const fs::path laue = example_folder("own_lines_laue", "pbso4_laue");
+  fs::copy_file(laue / "pbso4laue.pcr", dir / "pbso4laue.pcr");
+  Session s(dir, platform::Script{}.box().box());
+  Start_Editor(Scribon(), {"unit10"});
+  ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+  EXPECT_EQ(J.Control.Cry, 0);
+  EXPECT_EQ(J.Reader.Int_Data(1), 0);
+  EXPECT_DOUBLE_EQ(J.Control.Bkpos(1), 70.0);
+  EXPECT_DOUBLE_EQ(J.Control.Wdt(1), 8.0);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 10.0);
+  EXPECT_DOUBLE_EQ(J.Control.Step(1), 0.025);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 160.0);
+  EXPECT_DOUBLE_EQ(J.Control.Bkg_Pos(20, 1), 160.0);
+  const struct {
+    const char* code;
+    const char* message;
+  } refused[] = {
+      {"wght", " => Please check your input file at line: "},
+      {"pbso4laue", " => Please check your input file at line: "},
+  };
+  std::size_t shown = 0;
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.code);
+    Scribon().Editor_State.File_Code = c.code;
+    Open_Control_File(Scribon());
+    ASSERT_EQ(box_texts().size(), ++shown);
+    EXPECT_NE(box_texts().back().find(c.message), std::string::npos) << box_texts().back();
+  }
+  fs::remove_all(laue);
+}

@@ -127,10 +127,21 @@ inline void provide_named_files(const std::string& file) {
 }
 
 // The control files of the examples, sorted.
+// The examples whose files hold lines that only the refinement program reads (the flux and Laue
+// file lines of a Laue pattern): the editor refuses them.
+inline const std::vector<std::string>& examples_the_editor_refuses() {
+  static const std::vector<std::string> names{"pbso4laue.pcr"};
+  return names;
+}
+
+// The examples' control files that the editor opens.
 inline std::vector<fs::path> example_control_files() {
   std::vector<fs::path> files;
+  const auto& refused = examples_the_editor_refuses();
   for (const auto& d : fs::recursive_directory_iterator(KSX_EXAMPLES_DIR))
-    if (d.path().extension() == ".pcr") files.push_back(d.path());
+    if (d.path().extension() == ".pcr" &&
+        std::find(refused.begin(), refused.end(), d.path().filename().string()) == refused.end())
+      files.push_back(d.path());
   std::sort(files.begin(), files.end());
   return files;
 }

@@ -217,7 +217,8 @@ bool read_flag_lines(job::Refinement_Job& J) {
     J.Control.Opt = f.i(17) == 1;
     J.Control.Aut = f.i(18) == 1;
     if (!known_x_unit(J, 1)) return false;
-    if (J.Control.Uni(1) == 10 && J.Control.Cry == 0) J.Control.Cry = 1;
+    // The editor keeps the file's Cry: it reads the pattern of Uni 10 as one of time of flight.
+    if (J.Control.Uni(1) == 10 && J.Control.Cry == 0 && !J.Reader.Editor_Reading) J.Control.Cry = 1;
   } else {
     if (!pcr::Find_Fmt(J, "iiiiiii", f)) return false;
     J.Control.Nph = f.i(0);
@@ -247,12 +248,18 @@ bool read_flag_lines(job::Refinement_Job& J) {
     }
   }
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-    if (J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2) J.Control.Displacement_Shift(p) = 1;
+    if (!J.Reader.Editor_Reading &&
+        (J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2))
+      J.Control.Displacement_Shift(p) = 1;
     if (!J.Reader.Single_Layout && J.Control.Int(p) != 0) J.Reader.Int_Data(p) = 1;
   }
-  // The editor reads as the run does here and in the instrument and range lines (WGHT lines,
-  // Cry 1 for Uni 10 above, Cry marking pattern 1, the lines of Uni 3, 4 and 10): it saves with
-  // the run's writer, which writes that layout, and must read back what it saved.
+  if (J.Reader.Editor_Reading) {
+    // The editor marks pattern 1 from Cry only in the multi-pattern layout and only for Cry 1,
+    // and reads no WGHT lines.
+    if (!J.Reader.Single_Layout && J.Control.Cry == 1) J.Reader.Int_Data(1) = 1;
+    if (J.Control.Cry == 3) Allocate_SimAnneal_Profile(J);
+    return true;
+  }
   if (J.Reader.Single_Layout && J.Control.Iwg(1) == 3) read_wght_lines(J, 1, 0.1);
   // A search (Cry 2 or -2), an annealing or a single-crystal job works on integrated data.
   if (J.Control.Cry != 0) J.Reader.Int_Data(1) = 1;
@@ -461,7 +468,7 @@ bool read_output_lines(job::Refinement_Job& J, std::optional<int> reader_switch)
 
 bool read_instrument_lines(job::Refinement_Job& J) {
   Fields f;
-  if (J.Control.Cry != 0 && J.Control.Uni(1) != 10) {
+  if (J.Control.Cry != 0 && (J.Control.Uni(1) != 10 || J.Reader.Editor_Reading)) {
     for (int p = 1; p <= NPATT; ++p) {
       J.Control.Weight1(p) = 1.0;
       J.Control.Ratio(p) = 0.0;
@@ -469,13 +476,17 @@ bool read_instrument_lines(job::Refinement_Job& J) {
     return true;
   }
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-    if (J.Control.Uni(p) == 10) {
+    // The editor has no flux-histogram or Laue file lines: every positive Uni takes the
+    // 3-value line there.
+    if (J.Control.Uni(p) == 10 && !J.Reader.Editor_Reading) {
       Read_Pcr_File_Names(J, p);
       if (J.Reader.Pcr_Error != 0) return false;
       continue;
     }
     if (J.Reader.Int_Data(p) != 0) continue;
-    if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
+    const bool three_values = J.Reader.Editor_Reading ? J.Control.Uni(p) >= 1
+                                                      : J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2;
+    if (three_values) {
       if (!pcr::Find_Fmt(J, "ffi", f)) return false;
       J.Control.Bkpos(p) = f.f(0);
       J.Control.Wdt(p) = f.f(1);
@@ -556,7 +567,7 @@ bool read_cycle_lines(job::Refinement_Job& J) {
   J.Control.R_pr = f.f(4);
   J.Control.R_gl = f.f(5);
   if (J.Reader.Single_Layout) {
-    if (J.Control.Uni(1) != 10) take_range(J, 1, f, 6);
+    if (J.Control.Uni(1) != 10 || J.Reader.Editor_Reading) take_range(J, 1, f, 6);
   } else {
     for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
       // A simulation of integrated data (Cry 4) takes pattern 1's range for its reflections.
