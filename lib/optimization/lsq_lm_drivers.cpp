@@ -124,18 +124,21 @@ void lm_driver(const Eval& eval, const Minimise& minimise, bool dif, int m, Lsq_
   c.reached = false;
   chi2 = Initial_Chi2;
   infout.clear();
-  if (n < 1 || n > m || c.tol < 0.0 || n > Lsq_Max_Par) {
+  const auto improper = [&] {
     infout = "Improper input parameters in LM-optimization (n,m,tol):" + fixfmt::I(n, 5) +
              fixfmt::I(m, 5) + fixfmt::F(c.tol, 10, 7);
+  };
+  if (n < 1 || n > m || c.tol < 0.0 || n > Lsq_Max_Par) {
+    improper();
+    return;
+  }
+  // A state with another number of free parameters than npvar would overrun the work arrays;
+  // it is rejected as improper input, before the names of the last fit are replaced.
+  if (static_cast<int>(detail::free_indices(vs).size()) != n) {
+    improper();
     return;
   }
   const std::vector<int> idx = detail::pack_free(vs, fit);
-  // A state with another number of free parameters than npvar would overrun the work arrays.
-  if (static_cast<int>(idx.size()) != n) {
-    infout = "Improper input parameters in LM-optimization (n,m,tol):" + fixfmt::I(n, 5) +
-             fixfmt::I(m, 5) + fixfmt::F(c.tol, 10, 7);
-    return;
-  }
   std::vector<double> x(n), fvec(m);
   for (int j = 0; j < n; ++j) x[j] = vs.pv[idx[j] - 1];
   ksx::Matrix<double> fjac(m, n);

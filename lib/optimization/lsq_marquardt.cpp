@@ -413,8 +413,9 @@ void marquardt_fit_v1(const Marquardt_Model_V1& model, const std::vector<double>
     for (int i = 1; i <= np; ++i) vs.pv[i - 1] = Lsq_New_Values[i - 1];
   }
   if (c.reached) {
+    // The free values stand as the converging cycle left them: its accepted trial values, which
+    // the final pass keeps and stores.
     lambda = lambda > 10.0 ? 5.0e-21 : 0.0;
-    for (int j = 0; j < n; ++j) Lsq_Free_Values[j] = vs.pv[idx[j] - 1];
     int ifail = 0, ntrials = 0;
     curfit_v1(model, x, y, w, nobs, c, fit, Lsq_Free_Values, Lsq_Free_Sigmas, lambda, yc, chi2, ifail,
               ntrials);

@@ -227,3 +227,26 @@ TEST(DensityPeaks, InterpolatedPositionOfALogQuadraticMaximum) {
   EXPECT_NEAR(pos[0], 4.0 / n, 1e-12);
   EXPECT_NEAR(pos[1], 4.0 / n, 1e-12);
 }
+
+// Peaks come in bands of 10/1000 of the largest value, and within a band in the visiting order
+// (c outermost): a maximum of 995 visited before one of 1000 is listed first.
+TEST(DensityPeaks, ListedByBandsThenInVisitingOrder) {
+  const DM::Cell_Type cell = cubic_cell(5.0);
+  const CS::SpaceGroup_Type p1 = group("P 1");
+  const int n = 20;
+  DM::Map_Type rho(n, n, n);
+  rho(15, 5, 5) = 0.995;
+  rho(4, 10, 10) = 1.0;
+  rho(2, 15, 15) = 0.985;
+  struct Case {
+    int wanted;
+    std::vector<double> values;
+  };
+  for (const Case& c : {Case{1, {0.995}}, Case{3, {0.995, 1.0, 0.985}}}) {
+    ksx::Array<double, 2> peaks(4, 3);
+    int np = c.wanted;
+    DM::Search_Density_Peaks(rho, p1, cell, np, peaks);
+    ASSERT_EQ(np, c.wanted);
+    for (int p = 1; p <= np; ++p) EXPECT_EQ(peaks(4, p), c.values[p - 1]) << p;
+  }
+}

@@ -95,11 +95,13 @@ TEST(LmDrivers, RejectedInputDefaultsAndChi2Forms) {
     for (int i = 0; i < m; ++i) fv[i] = x[0] - i;
   };
   LSQ::Lsq_State vs = lsq_support::state({1.0, 2.0}, {1, 1}, {"P1", "P2"});
+  vs.spv[0] = 0.5;
   struct Bad {
     int n, m;
     double tol;
   };
-  for (const Bad& b : {Bad{2, 10, -1.0}, Bad{0, 10, 0.1}, Bad{3, 2, 0.1}}) {
+  // The last case counts one free parameter fewer than the state holds.
+  for (const Bad& b : {Bad{2, 10, -1.0}, Bad{0, 10, 0.1}, Bad{3, 2, 0.1}, Bad{1, 10, 0.1}}) {
     LSQ::Lsq_Conditions c;
     c.npvar = b.n;
     c.tol = b.tol;
@@ -107,7 +109,10 @@ TEST(LmDrivers, RejectedInputDefaultsAndChi2Forms) {
     double chi2 = 0;
     std::string info;
     LSQ::Lsq_Fit fit;
+    fit.Lsq_Free_Names[0] = "Before";
     LSQ::lm_dif(dif, b.m, c, vs, fit, chi2, info);
+    EXPECT_EQ(fit.Lsq_Free_Names[0], "Before") << b.n;
+    EXPECT_EQ(vs.spv[0], 0.5);
     EXPECT_FALSE(c.reached);
     EXPECT_EQ(chi2, 1.0e35);
     EXPECT_EQ(vs.pv[0], 1.0);

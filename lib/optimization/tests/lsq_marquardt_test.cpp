@@ -123,7 +123,7 @@ TEST(MarquardtFit, BothDriversFitThePeakWithUndampedDeviations) {
   EXPECT_EQ(lsq_support::count_prefix(lines, "  Rfact= "), 1);
   EXPECT_EQ(lines.back().rfind(" => Final value of Chi2: ", 0), 0u);
 
-  // The state-based driver takes the same road to the same values.
+  // The state-based driver takes the same road.
   Peak q;
   LSQ::Lsq_State v2 = start_state();
   LSQ::Lsq_Conditions c2;
@@ -135,7 +135,9 @@ TEST(MarquardtFit, BothDriversFitThePeakWithUndampedDeviations) {
   LSQ::Lsq_Fit f2;
   LSQ::marquardt_fit_v2(model_v2, d, c2, v2, f2, out2.unit(), chi2_2);
   EXPECT_TRUE(c2.reached);
-  for (int i : {0, 1, 2, 4}) EXPECT_NEAR(v2.pv[i], v1.pv[i], 1e-6 * std::abs(v1.pv[i])) << i;
+  // The same values to the precision of convergence: the first driver keeps the step of its
+  // converging cycle, the second the values from before it.
+  for (int i : {0, 1, 2, 4}) EXPECT_NEAR(v2.pv[i], v1.pv[i], 1e-5 * std::abs(v1.pv[i])) << i;
   EXPECT_NEAR(chi2_2, chi2_1, 1e-9);
   EXPECT_EQ(v2.spv[3], 0.0);
   EXPECT_GT(v2.spv[0], 0.0);
@@ -402,4 +404,48 @@ TEST(MarquardtFit, EachFitKeepsItsOwnDescription) {
     EXPECT_EQ(first.Lsq_Free_Names[0], "Height") << name;
   }
   LSQ::Lsq_Error = false;
+}
+
+// A straight line converges in a few cycles; the cycle that meets the convergence test has taken
+// its trial, and the final pass starts from those values and keeps them.
+TEST(MarquardtFit, FinalPassKeepsTheValuesOfTheConvergingCycle) {
+  std::vector<double> x, y, w, yc;
+  for (int i = 0; i < 21; ++i) {
+    x.push_back(0.5 * i);
+    y.push_back(3.0 + 2.0 * x.back() + 0.2 * lsq_support::noise(i));
+    w.push_back(25.0);
+  }
+  yc.assign(x.size(), 0.0);
+  struct Pass {
+    bool derivatives;
+    std::vector<double> values;
+  };
+  std::vector<Pass> passes;
+  LSQ::Marquardt_Model_V1 line = [&](int i, double t, double& ycalc, const std::vector<double>& v,
+                                     std::vector<double>* d) {
+    if (i == 1) passes.push_back({d != nullptr, {v[0], v[1]}});
+    ycalc = v[0] + v[1] * t;
+    if (d) (*d)[0] = 1.0, (*d)[1] = t;
+  };
+  LSQ::Lsq_State vs = lsq_support::state({10.0, -1.0}, {1, 1}, {"Intercept", "Slope"});
+  LSQ::Lsq_Conditions c;
+  c.icyc = 20;
+  double chi2 = 0;
+  LSQ::Lsq_Fit fit;
+  Listing out("marq_final_pass");
+  LSQ::marquardt_fit_v1(line, x, y, w, yc, static_cast<int>(x.size()), c, vs, fit, out.unit(),
+                        chi2);
+  ASSERT_TRUE(c.reached);
+  ASSERT_GE(passes.size(), 3u);
+  // The final pass is the last derivative pass; the trial before it was the converging cycle's.
+  const Pass& final_pass = passes.back();
+  const Pass& last_trial = passes[passes.size() - 2];
+  const Pass& converging_cycle = passes[passes.size() - 3];
+  ASSERT_TRUE(final_pass.derivatives);
+  ASSERT_FALSE(last_trial.derivatives);
+  ASSERT_TRUE(converging_cycle.derivatives);
+  EXPECT_NE(last_trial.values, converging_cycle.values);
+  EXPECT_EQ(final_pass.values, last_trial.values);
+  EXPECT_EQ(vs.pv[0], last_trial.values[0]);
+  EXPECT_EQ(vs.pv[1], last_trial.values[1]);
 }
