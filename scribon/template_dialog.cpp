@@ -179,12 +179,7 @@ bool accept(Scribon_State& S, bool imported, const Page_Texts& shown) {
     }
     ireso = Get_Irf_Ireso(name);
   }
-  if (!imported) {
-    // The data held are offered for saving before an empty data set replaces them: edits are
-    // not dropped without a question.
-    if (!Keep_Unsaved_Model(S)) return false;
-    new_data_set(S);
-  }
+  if (!imported) new_data_set(S);
   S.Editor_State.New_File = true;
   J.Control.Ls2(1) = 4;
   int type = 1;

@@ -67,14 +67,12 @@ TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
     int job, uni;
   };
   const Case cases[] = {{0, 2, 0}, {1379, 3, 0}, {1384, -3, 1}};
+  // Each case's new data set replaces the one before without a question.
   platform::Script script;
-  bool first = true;
   for (const Case& c : cases) {
     script.menu(Cmd::Simple_Calc);
     if (c.radio) script.change(Template, c.radio, "1");
     script.push(Template, 1);
-    if (!first) script.box(platform::Answer_No);  // the data of the case before are dropped
-    first = false;
   }
   Session s(dir, script);
   for (const Case& c : cases) {
@@ -99,7 +97,7 @@ TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
     EXPECT_EQ(Scribon().Status_Parts[2], "Phases:  1");
   }
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_EQ(box_texts().size(), 2u);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{});
 }
 
 // A resolution file: an empty name is refused with the dialog left open; Browse adds ".irf"
