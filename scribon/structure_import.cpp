@@ -509,11 +509,19 @@ bool read_structure(Kind kind, const std::string& file, Imported_Structure& s) {
   return true;
 }
 
+// read_structure for the SHELX and CIF files of a code: a file that does not exist blanks the
+// code (the data held stay as they are).
+bool read_structure_of_code(Scribon_State& S, Kind kind, const std::string& file, Imported_Structure& s) {
+  if (read_structure(kind, file, s)) return true;
+  if (kind != Kind::Ascii && !platform::file_exists(file)) S.Editor_State.File_Code.clear();
+  return false;
+}
+
 // Reads and checks the structure file, then replaces the control data. False when nothing was
 // imported.
 bool import_file(Scribon_State& S, Kind kind, const std::string& file, const std::string& code) {
   Imported_Structure s;
-  if (!read_structure(kind, file, s)) return false;
+  if (!read_structure_of_code(S, kind, file, s)) return false;
   return apply_import(S, s, code, platform::current_folder());
 }
 
@@ -561,7 +569,7 @@ void select_and_import(Scribon_State& S, Kind kind) {
   const std::string file = kind == Kind::Shelx ? shelx_file_of(code, *chosen) : kind == Kind::Cif ? code + ".cif" : *chosen;
   // The file is read before the working folder moves.
   Imported_Structure s;
-  if (read_structure(kind, file, s)) {
+  if (read_structure_of_code(S, kind, file, s)) {
     const std::string previous_folder = platform::current_folder();
     if (!folder.empty()) platform::change_folder(folder);
     apply_import(S, s, code, previous_folder);

@@ -534,7 +534,9 @@ TEST(StructureImport, BadFilesLeaveTheDataHeld) {
     EXPECT_EQ(text.substr(0, text.find('\r')), c.message);
     const std::string named = " => File: " + file.string() + (c.line ? ", line " + std::to_string(c.line) : "");
     EXPECT_NE(text.find(named), std::string::npos) << text;
-    EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
+    // A SHELX or CIF file that does not exist blanks the code; other failures keep it.
+    EXPECT_EQ(Scribon().Editor_State.File_Code, c.content ? "pbso4" : "");
+    Scribon().Editor_State.File_Code = "pbso4";
     EXPECT_EQ(fs::current_path(), dir);
     EXPECT_EQ(J.Control.Title, "Edited, not saved");
     EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-9),
