@@ -59,7 +59,5 @@ std::array<int, 7> File_Stamp(const std::string& path);
 // True when the model differs from what was last read or saved.
 bool Model_Changed(const Scribon_State& S);
 void Reset_File_State(Scribon_State& S);
-// Asks before the model in memory is replaced or dropped; false when the user cancelled.
-bool Keep_Unsaved_Model(Scribon_State& S);
 
 }  // namespace scribon

@@ -157,9 +157,10 @@ std::string read_code(Scribon_State& S, const std::string& code) {
 
 // What a successful read is followed by.
 void after_read(Scribon_State& S) {
-  // The file's own automatic-numbering switch is kept, so that saving does not change it.
-  tavrel::Decode_Codes(tavrel::job::Job());
-  tavrel::Encode_Codes(tavrel::job::Job());
+  auto& J = tavrel::job::Job();
+  tavrel::Decode_Codes(J);
+  tavrel::Encode_Codes(J);
+  J.Control.Aut = true;
   take_baseline(S);
 }
 
@@ -183,8 +184,9 @@ namespace {
 // written; the earlier file then stays.
 bool write_model(const std::string& code) {
   const std::string name = code + ".pcr";
-  // Pcr is written as held, not made 1: a file kept from being rewritten (Pcr 0, or 2 for a
-  // separate .new file) must not become one that the next run replaces, its input.
+  // Pcr is written as held, not made 1: the output dialog's choice of a file kept from being
+  // rewritten (Pcr 0, or 2 for a separate .new file) would be lost at every save, and the next
+  // run would replace its input.
   // Edits may have broken the symmetry constraints.
   Reapply_Symmetry_Constraints();
   const std::vector<std::string> lines = [] {
@@ -268,19 +270,6 @@ void Reset_File_State(Scribon_State& S) {
 
 bool Model_Changed(const Scribon_State& S) { return S.Files.Model_Loaded && model_text() != S.Files.Baseline_Text; }
 
-// Edits are asked about before they are dropped (exit, close, new, open, reload, imports,
-// template): the user's work is never lost without a question.
-bool Keep_Unsaved_Model(Scribon_State& S) {
-  if (!Model_Changed(S)) return true;
-  const std::string name = S.Editor_State.File_Code.empty() ? std::string("the new control file") : pcr_name(S);
-  pull_kit::WMessageBox(platform::Buttons_Yes_No_Cancel, platform::Icon_Question, 1,
-                        "The control data of " + name + " were changed.\r\nSave them before they are lost?",
-                        "Unsaved Changes");
-  const int answer = pull_kit::WInfoDialog(pull_kit::Exit_Button);
-  if (answer == platform::Answer_Yes) return Save_Control_File(S);
-  return answer == platform::Answer_No;
-}
-
 void New_Control_File(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   S.Editor_State.Saved = false;
@@ -307,17 +296,11 @@ void New_Control_File(Scribon_State& S) {
   take_baseline(S);
 }
 
-void Open_Control_File(Scribon_State& S) {
+namespace {
+
+// Reads {File_Code}.pcr into the control data; false (the failure shown) when it cannot be read.
+bool read_keeping_model(Scribon_State& S) {
   auto& J = tavrel::job::Job();
-  S.Editor_State.Saved = false;
-  S.Editor_State.New_File = false;
-  S.Editor_State.Pcr_Stamp = {};
-  if (S.Editor_State.File_Code.empty()) return;
-  if (!platform::file_exists(pcr_name(S))) {
-    error_box("The required input file wasn't found");
-    S.Editor_State.File_Code.clear();
-    return;
-  }
   // The model held now, to be put back when the new file cannot be read: a partly read model
   // would be saved as a plausible control file, and the data held would be lost.
   const bool had_model = S.Files.Model_Loaded;
@@ -327,7 +310,6 @@ void Open_Control_File(Scribon_State& S) {
     kept_folder = S.Files.Model_Folder;
     kept_code = J.Status.File_Names(0);
   }
-  const std::array<int, 7> stamp = File_Stamp(pcr_name(S));
   const std::string failure = read_code(S, fixfmt::trimmed(S.Editor_State.File_Code));
   if (!failure.empty()) {
     error_box(failure);
@@ -351,8 +333,25 @@ void Open_Control_File(Scribon_State& S) {
     } else {
       S.Files.Model_Loaded = false;
     }
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Open_Control_File(Scribon_State& S) {
+  S.Editor_State.Saved = false;
+  S.Editor_State.New_File = false;
+  S.Editor_State.Pcr_Stamp = {};
+  if (S.Editor_State.File_Code.empty()) return;
+  if (!platform::file_exists(pcr_name(S))) {
+    error_box("The required input file wasn't found");
+    S.Editor_State.File_Code.clear();
     return;
   }
+  const std::array<int, 7> stamp = File_Stamp(pcr_name(S));
+  if (!read_keeping_model(S)) return;
   S.Editor_State.Pcr_Stamp = stamp;
   after_read(S);
   Set_Main_Buttons_State(true);
@@ -363,11 +362,7 @@ void Open_Control_File(Scribon_State& S) {
 }
 
 void Select_And_Open(Scribon_State& S) {
-  if (!Keep_Unsaved_Model(S)) return;
-  // No folder chosen yet: the selector starts in the working folder, not at the root.
-  std::string folder = fixfmt::trimmed(S.Editor_State.LastDirectory);
-  if (folder.empty()) folder = platform::current_folder();
-  std::string name = folder + S.Editor_State.Dir_Sep + "*.pcr";
+  std::string name = fixfmt::trimmed(S.Editor_State.LastDirectory) + S.Editor_State.Dir_Sep + "*.pcr";
   pull_kit::WSelectFile("Tavrel Input File|*.pcr|", 0, name, "Tavrel Files (PCR)");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   enter_folder_of(S, name);
@@ -377,12 +372,20 @@ void Select_And_Open(Scribon_State& S) {
 }
 
 void Reload_Control_File(Scribon_State& S) {
-  if (!Keep_Unsaved_Model(S)) return;
   S.Editor_State.Saved = false;
   if (S.Editor_State.File_Code.empty()) return;
-  // Read as Open reads: a file that fails to read is reported (not passed over in silence) and
-  // leaves the model held; its stamp is renewed, so the change check does not offer it again.
-  Open_Control_File(S);
+  // Read as Open reads, but without the test for the file first, with the stamp kept and the
+  // buttons and the picture left as they are. A file that fails to read is reported and the
+  // data held are put back: passed over in silence, a partly read model would be taken for
+  // the file and saved over it.
+  const std::array<int, 7> stamp = S.Editor_State.Pcr_Stamp;
+  const bool read = read_keeping_model(S);
+  S.Editor_State.Pcr_Stamp = stamp;
+  if (!read) return;
+  after_read(S);
+  Set_File_Menu_State(true);
+  Update_View_Menu(S);
+  Update_Status_Bar(S);
 }
 
 bool Save_Control_File(Scribon_State& S) {
@@ -415,9 +418,10 @@ void Save_Control_File_As(Scribon_State& S) {
 
 void Close_Control_File(Scribon_State& S) {
   auto& J = tavrel::job::Job();
-  // Changed data are asked about, not saved unasked: the file is not rewritten without a change,
-  // and a cancelled save selector would otherwise drop the edits.
-  if (!Keep_Unsaved_Model(S)) return;
+  // Data not saved since loading are saved first (a cancelled name selector skips the saving,
+  // not the closing). A write that fails keeps the data and the file open: the failure is shown
+  // and closing now would drop the data.
+  if (!S.Editor_State.Saved && !Save_Control_File(S) && !fixfmt::trimmed(S.Editor_State.File_Code).empty()) return;
   S.Editor_State.Saved = false;
   S.Editor_State.File_Code.clear();
   Control_Data_Defaults();
@@ -452,13 +456,7 @@ void External_Change_Check(Scribon_State& S) {
                         "The PCR File was modified by external program\r\nRe-load PCR File?", "");
   const bool yes = pull_kit::WInfoDialog(pull_kit::Exit_Button) == platform::Answer_Yes;
   S.Editor_State.Pcr_Stamp = now;
-  // Changes made in the editor are offered for saving before the file's are read: they are not
-  // dropped without a question.
-  if (yes && Keep_Unsaved_Model(S)) {
-    Open_Control_File(S);
-    // A save made to keep the editor's changes renews the stamp; the file read is the one shown.
-  }
-  S.Editor_State.Pcr_Stamp = File_Stamp(pcr_name(S));
+  if (yes) Open_Control_File(S);
 }
 
 void Update_View_Menu(const Scribon_State& S) {
@@ -557,6 +555,8 @@ void Print_File() {
   std::string name;
   pull_kit::WSelectFile("Tavrel Files|*.pcr;*.out|", 0, name, "Print Tavrel Files");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
+  pull_kit::IGrHardCopyOptions(5, 2);
+  pull_kit::IGrHardCopyOptions(101, 85);
   pull_kit::IGrHardCopyTextFile(name);
   if (!pull_kit::Hardcopy_Written()) error_box(" => Error printing file: " + name);
 }

@@ -139,16 +139,13 @@ void put_real(int field, double v) { pull_kit::WDialogPutReal(field, v); }
 
 void state(int field, bool on) { pull_kit::WDialogFieldState(field, on ? 1 : 0); }
 
-// The page of the form of a resolution type; a type that names no form (0) takes the page shown,
-// whose values are then written in the layout the refinement program reads them in.
+// The page of the form of a resolution type; 0 for a type that names no form (0 and any value
+// outside -1 to 6), whose file holds its first line only.
 int form_page(int ireso) {
   if (cw(ireso)) return Page_Cw;
   if (tof(ireso)) return Page_Tof;
   if (ireso == 4) return Page_Table;
-  pull_kit::WDialogSelect(Dlg);
-  int page = 0;
-  pull_kit::WDialogGetTab(Tab, page);
-  return page == 0 ? Page_Cw : page;  // the dialog opens on the constant-wavelength page
+  return 0;
 }
 
 // The form as the dialog holds it; false (with the message) when the job type does not belong
@@ -376,14 +373,8 @@ std::string form_name() {
   return left_trimmed(name);
 }
 
-// The file of a name typed in the form: a name that ends in the extension already is the file.
-std::string irf_file(const std::string& name) {
-  const auto dot = name.find_last_of('.');
-  const auto sep = name.find_last_of("/\\");
-  if (dot != std::string::npos && (sep == std::string::npos || dot > sep) && su::l_case(name.substr(dot)) == ".irf")
-    return name;
-  return name + ".irf";
-}
+// The file of a name typed in the form.
+std::string irf_file(const std::string& name) { return name + ".irf"; }
 
 void save_form() {
   const std::string name = form_name();
@@ -465,15 +456,15 @@ bool Irf_File_Lines(const Irf_Form& f, std::vector<std::string>& out, std::strin
   }
   const std::string title = fixfmt::trimmed(f.Title);
   out.push_back(title.find("ireso") != std::string::npos ? title : title + " ireso " + I(f.Ireso, 4));
+  // A type that names no form (0 and any value outside -1 to 6) writes its first line only.
+  if (form_page(f.Ireso) == 0) return true;
   if (f.Ireso != 4 && f.Jobt_On && f.Jobt >= 1 && f.Jobt <= 6) {
     out.push_back("!       JOBT");
     out.push_back(std::string("JOBT ") + Jobt_Words[f.Jobt - 1]);
   } else if (f.Ireso != 4 && f.Jobt_On) {
     out.push_back("!       JOBT");
   }
-  // A type that names no form (0) writes the blocks the form holds in their own layout.
-  const bool named = cw(f.Ireso) || tof(f.Ireso) || f.Ireso == 4;
-  if (cw(f.Ireso) || !named) {
+  if (cw(f.Ireso)) {
     if (f.Prof_On) {
       out.push_back("!      Profile      Shape_1     Shape_2     Shape_3");
       const std::array<double, 3> shape = f.Profile_Code == 7 ? std::array<double, 3>{} : f.Shape;
@@ -517,7 +508,7 @@ bool Irf_File_Lines(const Irf_Form& f, std::vector<std::string>& out, std::strin
       for (int r = 0; r < std::clamp(f.Uvw_Rows, 1, 2); ++r) out.push_back(reals(f.Uvw[static_cast<std::size_t>(r)], 12, 5));
     }
   }
-  if (tof(f.Ireso) || !named) {
+  if (tof(f.Ireso)) {
     if (f.Twoth_On) {
       out.push_back("!     TwoThetaBank");
       out.push_back("TWOTH " + F(f.Twoth, 14, 5));
@@ -549,7 +540,7 @@ bool Irf_File_Lines(const Irf_Form& f, std::vector<std::string>& out, std::strin
       out.push_back(l);
     }
   }
-  if (f.Ireso == 4 || (!named && f.N_Points > 0)) {
+  if (f.Ireso == 4) {
     const int n = std::clamp(f.N_Points, 0, 60);
     // Both comment lines stand before the number of points: the refinement program reads the
     // points right after that number.

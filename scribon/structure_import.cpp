@@ -509,14 +509,19 @@ bool read_structure(Kind kind, const std::string& file, Imported_Structure& s) {
   return true;
 }
 
-// Reads and checks the structure file, then (unless the user keeps unsaved data) replaces the
-// control data. False when nothing was imported.
+// read_structure for the SHELX and CIF files of a code: a file that does not exist blanks the
+// code (the data held stay as they are).
+bool read_structure_of_code(Scribon_State& S, Kind kind, const std::string& file, Imported_Structure& s) {
+  if (read_structure(kind, file, s)) return true;
+  if (kind != Kind::Ascii && !platform::file_exists(file)) S.Editor_State.File_Code.clear();
+  return false;
+}
+
+// Reads and checks the structure file, then replaces the control data. False when nothing was
+// imported.
 bool import_file(Scribon_State& S, Kind kind, const std::string& file, const std::string& code) {
   Imported_Structure s;
-  if (!read_structure(kind, file, s)) return false;
-  // The data held are offered for saving before they are replaced: edits are not dropped
-  // without a question.
-  if (!Keep_Unsaved_Model(S)) return false;
+  if (!read_structure_of_code(S, kind, file, s)) return false;
   return apply_import(S, s, code, platform::current_folder());
 }
 
@@ -552,8 +557,7 @@ std::optional<std::string> select(const std::string& filter, const std::string& 
 // or stays where it was when nothing was imported.
 void select_and_import(Scribon_State& S, Kind kind) {
   const std::string dir = trim(S.Editor_State.LastDirectory);
-  // No folder chosen yet: the patterned selectors start in the working folder, not at the root.
-  const std::string start = dir.empty() ? platform::current_folder() : dir;
+  const std::string& start = dir;
   std::optional<std::string> chosen;
   if (kind == Kind::Shelx) chosen = select("SHELX Input File|*.ins;*.res|", dir.empty() ? "" : dir + S.Editor_State.Dir_Sep);
   else if (kind == Kind::Cif) chosen = select("Crystallographic Input File|*.cif|", trim(start + S.Editor_State.Dir_Sep + "*.cif"));
@@ -563,9 +567,9 @@ void select_and_import(Scribon_State& S, Kind kind) {
   S.Editor_State.LastDirectory = folder;
   const std::string code = code_of(S, *chosen);
   const std::string file = kind == Kind::Shelx ? shelx_file_of(code, *chosen) : kind == Kind::Cif ? code + ".cif" : *chosen;
-  // The file is read and the data held offered for saving before the working folder moves.
+  // The file is read before the working folder moves.
   Imported_Structure s;
-  if (read_structure(kind, file, s) && Keep_Unsaved_Model(S)) {
+  if (read_structure_of_code(S, kind, file, s)) {
     const std::string previous_folder = platform::current_folder();
     if (!folder.empty()) platform::change_folder(folder);
     apply_import(S, s, code, previous_folder);

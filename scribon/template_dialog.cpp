@@ -63,82 +63,6 @@ void clear_instrument_profile() {
   }
 }
 
-// The texts of the cell grid (row 1) and the atoms grid as last filled, to tell what the user
-// typed from what the pages show: a value shown is kept as held, not as its rounded text.
-struct Page_Texts {
-  std::vector<std::string> cell;
-  std::vector<std::vector<std::string>> atoms;  // one row of seven columns per grid row
-};
-
-Page_Texts page_texts() {
-  Page_Texts t;
-  std::string text;
-  pull_kit::WDialogSelect(Page_Cell);
-  for (int k = 1; k <= 6; ++k) {
-    text.clear();
-    pull_kit::WGridGetCellString(Grid_Cell, k, 1, text);
-    t.cell.push_back(text);
-  }
-  pull_kit::WDialogSelect(Page_Atoms);
-  const int rows = pull_kit::WInfoGrid(Grid_Atoms, pull_kit::Grid_Rows);
-  for (int i = 1; i <= rows; ++i) {
-    std::vector<std::string> row;
-    for (int k = 1; k <= 7; ++k) {
-      text.clear();
-      pull_kit::WGridGetCellString(Grid_Atoms, k, i, text);
-      row.push_back(text);
-    }
-    t.atoms.push_back(std::move(row));
-  }
-  return t;
-}
-
-// The pages read back on OK into phase 1 for pattern 1, so that what the user typed is not lost:
-// it replaces the value held, a cell left as shown keeps it exactly, and a blank cell or one holding no number leaves it.
-// Rows of the atoms grid beyond the atoms held add an atom each when they hold a name.
-void take_pages(const Page_Texts& shown) {
-  auto& J = tavrel::job::Job();
-  const Page_Texts now = page_texts();
-  auto typed = [](const std::string& text, const std::string& before) {
-    return text != before && !fixfmt::trimmed(text).empty();
-  };
-  pull_kit::WDialogSelect(Page_Cell);
-  for (int k = 1; k <= 6; ++k) {
-    const auto c = static_cast<std::size_t>(k - 1);
-    if (!typed(now.cell[c], shown.cell[c])) continue;
-    double v = J.Control.Cell_Constants(1, k, 1);
-    pull_kit::WGridGetCellReal(Grid_Cell, k, 1, v);
-    J.Control.Cell_Constants(1, k, 1) = v;
-    J.Control.Phase_Pattern_Params.Value(1, tavrel::Slot_Cell + k - 1, 1) = v;
-  }
-  pull_kit::InfoError(1);
-  pull_kit::WDialogSelect(Page_Atoms);
-  const int held = J.Control.Nph >= 1 ? std::clamp(J.Control.Phase_Flags(1).Nat, 0, tavrel::NATS) : 0;
-  int nat = held;
-  for (std::size_t r = 0; r < now.atoms.size(); ++r) {
-    const int row = static_cast<int>(r + 1);
-    const std::vector<std::string>& cells = now.atoms[r];
-    const std::vector<std::string> blank(7);
-    const std::vector<std::string>& before = r < shown.atoms.size() ? shown.atoms[r] : blank;
-    int n = row;
-    if (row > held) {
-      if (left_trimmed(cells[0]).empty() || nat >= tavrel::NATS) continue;
-      n = ++nat;
-    }
-    if (typed(cells[0], before[0])) J.Control.Atom_Label(n) = left_trimmed(cells[0]).substr(0, 6);
-    if (typed(cells[1], before[1])) J.Control.Atom_Typ(n) = left_trimmed(cells[1]).substr(0, 4);
-    for (int k = 1; k <= 5; ++k) {
-      const auto c = static_cast<std::size_t>(k + 1);
-      if (!typed(cells[c], before[c])) continue;
-      double v = J.Control.Atom_Params.Value(n, k);
-      pull_kit::WGridGetCellReal(Grid_Atoms, k + 2, row, v);
-      J.Control.Atom_Params.Value(n, k) = v;
-    }
-  }
-  pull_kit::InfoError(1);
-  if (J.Control.Nph >= 1) J.Control.Phase_Flags(1).Nat = nat;
-}
-
 // A new, empty data set of one phase and one pattern (OK outside imported mode). It has no file:
 // the code held before is blanked, so that Save does not write the new data over the file read
 // before.
@@ -156,35 +80,11 @@ void new_data_set(Scribon_State& S) {
   if (fixfmt::trimmed(J.Control.Title).empty()) J.Control.Title = "COMM ";
 }
 
-// OK: true when the dialog closes.
-bool accept(Scribon_State& S, bool imported, const Page_Texts& shown) {
+// OK: true when the dialog closes. The pages are not read back: what reaches the control data
+// is the type, the resolution choice and the imports.
+bool accept(Scribon_State& S, bool imported) {
   auto& J = tavrel::job::Job();
-  pull_kit::WDialogSelect(Dlg);
-  int irf = 1;
-  pull_kit::WDialogGetRadioButton(Radio_Default, irf);
-  std::string name;
-  int ireso = 0;
-  // The resolution file is checked before anything changes, so that Cancel after its message
-  // leaves the data held as they were.
-  if (irf == 2) {
-    pull_kit::WDialogGetString(Edit_Irf, name);
-    name = left_trimmed(name);
-    if (name.empty()) {
-      error_box("Instrumental Resolution File is neccesary...");
-      return false;
-    }
-    if (!platform::file_exists(name)) {
-      error_box(" The IRF file: " + name + " does not exist!");
-      return false;
-    }
-    ireso = Get_Irf_Ireso(name);
-  }
-  if (!imported) {
-    // The data held are offered for saving before an empty data set replaces them: edits are
-    // not dropped without a question.
-    if (!Keep_Unsaved_Model(S)) return false;
-    new_data_set(S);
-  }
+  if (!imported) new_data_set(S);
   S.Editor_State.New_File = true;
   J.Control.Ls2(1) = 4;
   int type = 1;
@@ -198,10 +98,24 @@ bool accept(Scribon_State& S, bool imported, const Page_Texts& shown) {
   } else {
     J.Control.Job(1) = 2;
   }
+  pull_kit::WDialogSelect(Dlg);
+  int irf = 1;
+  pull_kit::WDialogGetRadioButton(Radio_Default, irf);
   if (irf == 2) {
+    std::string name;
+    pull_kit::WDialogGetString(Edit_Irf, name);
+    name = left_trimmed(name);
+    if (name.empty()) {
+      error_box("Instrumental Resolution File is neccesary...");
+      return false;
+    }
+    if (!platform::file_exists(name)) {
+      error_box(" The IRF file: " + name + " does not exist!");
+      return false;
+    }
     J.Control.Res_File_Names(1) = name.substr(0, 512);
-    J.Control.Res(1) = ireso;
-    if (ireso != 0) {
+    J.Control.Res(1) = Get_Irf_Ireso(name);
+    if (J.Control.Res(1) != 0) {
       J.Status.Run_Error = false;
       std::string failure;
       try {
@@ -220,11 +134,10 @@ bool accept(Scribon_State& S, bool imported, const Page_Texts& shown) {
         return false;
       }
       clear_instrument_profile();
-      if (ireso == 5) J.Control.Phase_Npr(1, 1) = 9;
-      if (ireso == 6) J.Control.Phase_Npr(1, 1) = 10;
+      if (J.Control.Res(1) == 5) J.Control.Phase_Npr(1, 1) = 9;
+      if (J.Control.Res(1) == 6) J.Control.Phase_Npr(1, 1) = 10;
     }
   }
-  take_pages(shown);
   J.Control.Prf(1) = 3;
   return true;
 }
@@ -329,7 +242,6 @@ void Simple_Calculation_Template(Scribon_State& S, std::optional<std::string> mo
   pull_kit::WDialogFieldState(Edit_Irf, 0);
   pull_kit::WDialogFieldState(Btn_Browse, 0);
   if (imported) Fill_Template_Pages();
-  Page_Texts shown = page_texts();
   pull_kit::WDialogSelect(Dlg);
   pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
   for (bool open = true; open;) {
@@ -338,7 +250,7 @@ void Simple_Calculation_Template(Scribon_State& S, std::optional<std::string> mo
     pull_kit::WMessage(type, m);
     if (type == platform::Event_Push_Button) {
       switch (m.value) {
-        case Btn_Ok: open = !accept(S, imported, shown); break;
+        case Btn_Ok: open = !accept(S, imported); break;
         case Btn_Cancel: open = false; break;
         case Btn_Help_Page: dialog_support::help(S, "dialog_template.htm"); break;
         case Btn_Browse: browse_irf(S); break;
@@ -347,7 +259,6 @@ void Simple_Calculation_Template(Scribon_State& S, std::optional<std::string> mo
           else if (m.value == Btn_Cif) Select_Cif_File(S);
           else Select_Ascii_File(S);
           Fill_Template_Pages();
-          shown = page_texts();
           imported = true;
           break;
         default: break;

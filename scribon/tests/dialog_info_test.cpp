@@ -350,7 +350,7 @@ TEST(SymmetryInfo, OpeningAndConfirmingKeepsTheUserLines) {
     script.push(101, 1232).push(148, 1).push(101, 1);
     edit_and_save(dir, c.code, script, [] { Push_Button(Btn_Phases); });
     ASSERT_EQ(tavrel_read(dir, pcr), "");
-    EXPECT_EQ(tavrel::testing::compare_snapshots(original, numbered_snapshot(), 1e-6), std::vector<std::string>{});
+    EXPECT_EQ(saved_model_differences(original, numbered_snapshot(), 1e-6), std::vector<std::string>{});
     // The keywords of the lines in their order (comment lines aside).
     auto keywords = [](const std::vector<std::string>& v) {
       std::vector<std::string> k;

@@ -350,7 +350,6 @@ TEST(OutputDialog, OkWithNothingChangedKeepsTheDataAndTheTitleLine) {
       Push_Button(c.button);
       EXPECT_EQ(platform::Scripted.remaining(), 0u);
       EXPECT_FALSE(Model_Changed(Scribon()));
-      EXPECT_TRUE(Keep_Unsaved_Model(Scribon()));
       EXPECT_EQ(box_texts(), std::vector<std::string>{});
       ASSERT_TRUE(Save_Control_File(Scribon()));
     }

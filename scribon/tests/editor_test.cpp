@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <thread>
 #include <utility>
@@ -99,7 +100,8 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
     fs::current_path(dir);
     ASSERT_EQ(tavrel_read(name), "") << saved;
     // The writer's columns round a few hand-written values in their last place (moments 3.2385).
-    EXPECT_EQ(tavrel::testing::compare_snapshots(original, numbered_snapshot(), 2e-4),
+    EXPECT_TRUE(tavrel::job::Job().Control.Aut);
+    EXPECT_EQ(saved_model_differences(original, numbered_snapshot(), 2e-4),
               std::vector<std::string>{});
     fs::current_path(dir.parent_path());
     {
@@ -235,43 +237,103 @@ TEST(EditorStart, OpenedFileEnablesTheCommandsAndShowsItsCounts) {
 }
 
 // The model in memory is never dropped without a question: exit, close, open and new ask, and
-// Cancel keeps everything; No drops the changes, Yes saves them.
-TEST(EditorUnsaved, ChangesAreOfferedForSavingBeforeTheyAreLost) {
-  const fs::path dir = scratch("unsaved");
-  copy_example(dir);
-  copy_example(dir, "other.pcr");
-  const std::string original = read_file(dir / "pbso4.pcr");
-  Session s(dir, platform::Script{}
-                     .menu(Cmd::Exit).box(platform::Answer_Cancel)        // exit: cancelled
-                     .menu(Cmd::Open).box(platform::Answer_Cancel)        // open another: cancelled
-                     .menu(Cmd::New).box(platform::Answer_Cancel)         // new: cancelled
-                     .menu(Cmd::Close).box(platform::Answer_Yes)          // close: saved first
-                     .menu(Cmd::Exit));                                   // nothing left to ask
-  Start_Editor(Scribon(), {"pbso4"});
-  EXPECT_FALSE(Model_Changed(Scribon()));
-  tavrel::job::Job().Control.Title = "Edited title";
-  EXPECT_TRUE(Model_Changed(Scribon()));
-  EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
-  const auto texts = box_texts();
-  ASSERT_EQ(texts.size(), 4u);
-  for (const std::string& t : texts) EXPECT_NE(t.find("pbso4.pcr"), std::string::npos) << t;
-  EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  const std::string saved = read_file(dir / "pbso4.pcr");
-  EXPECT_NE(saved, original);
-  EXPECT_EQ(saved.substr(0, saved.find('\n')), "Edited title");
-  EXPECT_EQ(Scribon().Editor_State.File_Code, "");
-  EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  0");
+// Exit, from either menu item or by closing the window, asks nothing and saves nothing: the
+// edits held are dropped and the file stays as it was.
+TEST(EditorExit, EndsWithoutAQuestionAndWithoutSaving) {
+  const platform::Event exits[] = {platform::Event{platform::Event_Menu, Cmd::Exit},
+                                   platform::Event{platform::Event_Menu, Cmd::Exit_Bar},
+                                   platform::Event{platform::Event_Close_Request, 0}};
+  for (const platform::Event& e : exits) {
+    SCOPED_TRACE(std::to_string(e.type) + " " + std::to_string(e.value));
+    const fs::path dir = scratch("exit");
+    copy_example(dir);
+    const std::string original = read_file(dir / "pbso4.pcr");
+    {
+      Session s(dir, platform::Script{}.event(e));
+      Start_Editor(Scribon(), {"pbso4"});
+      tavrel::job::Job().Control.Title = "Edited title";
+      EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
+      EXPECT_EQ(platform::Scripted.remaining(), 0u);
+      EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    }
+    EXPECT_EQ(read_file(dir / "pbso4.pcr"), original);
+    fs::remove_all(dir);
+  }
 }
 
-TEST(EditorUnsaved, NoDropsTheChangesAndLeavesTheFile) {
-  const fs::path dir = scratch("unsaved_no");
+// Close saves first unless Save saved since the file was read: an unchanged file is rewritten
+// once, after Save nothing is written again, Save As does not count as a save, and a new data
+// set whose name selector is cancelled is closed unsaved. Each case puts a stand-in text on
+// disk before closing, to see whether Close wrote the file.
+TEST(EditorFiles, CloseSavesUnlessSavedSinceReading) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    bool rewritten;
+  };
+  const Case cases[] = {
+      {"opened, unchanged", [] {}, true},
+      {"saved", [] { ASSERT_TRUE(Save_Control_File(Scribon())); }, false},
+      {"saved as, the selector cancelled", [] { Save_Control_File_As(Scribon()); }, true},
+      {"saved, then reloaded", [] { ASSERT_TRUE(Save_Control_File(Scribon())); Reload_Control_File(Scribon()); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = scratch("close");
+    copy_example(dir);
+    {
+      Session s(dir, platform::Script{}.cancel_file());
+      Start_Editor(Scribon(), {"pbso4"});
+      c.before();
+      write_file(dir / "pbso4.pcr", "stand-in\n");
+      Close_Control_File(Scribon());
+      EXPECT_EQ(box_texts(), std::vector<std::string>{});
+      EXPECT_EQ(Scribon().Editor_State.File_Code, "");
+      EXPECT_EQ(Scribon().Status_Parts[0], " ");
+      EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  0");
+      EXPECT_EQ(Scribon().Status_Parts[2], "Phases:  0");
+      EXPECT_FALSE(menu_enabled(Cmd::Save));
+    }
+    const std::string text = read_file(dir / "pbso4.pcr");
+    EXPECT_EQ(text != "stand-in\n", c.rewritten) << text;
+    if (c.rewritten) EXPECT_EQ(text.substr(0, text.find('\n')), "PbSO4 X-ray round robin, Cu Ka1/Ka2, Bragg-Brentano");
+    fs::remove_all(dir);
+  }
+  {
+    SCOPED_TRACE("new, the name selector cancelled");
+    const fs::path dir = scratch("close_new");
+    {
+      Session s(dir, platform::Script{}.cancel_file());
+      Start_Editor(Scribon(), {});
+      New_Control_File(Scribon());
+      Close_Control_File(Scribon());
+      EXPECT_EQ(platform::Scripted.remaining(), 0u);
+      EXPECT_FALSE(menu_enabled(Cmd::Save));
+    }
+    EXPECT_TRUE(fs::is_empty(dir));
+    fs::remove_all(dir);
+  }
+}
+
+// A save on Close that cannot be written is shown, and the file stays open with its data:
+// closing anyway would drop them.
+TEST(EditorFiles, CloseKeepsTheDataWhenTheSaveFails) {
+  const fs::path dir = scratch("close_fails");
   copy_example(dir);
-  const std::string original = read_file(dir / "pbso4.pcr");
-  Session s(dir, platform::Script{}.menu(Cmd::Exit).box(platform::Answer_No));
-  Start_Editor(Scribon(), {"pbso4"});
-  tavrel::job::Job().Control.Title = "Edited title";
-  EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
-  EXPECT_EQ(read_file(dir / "pbso4.pcr"), original);
+  {
+    Session s(dir, platform::Script{}.box());
+    Start_Editor(Scribon(), {"pbso4"});
+    const std::string code = (dir / "no_such_folder" / "pbso4").string();
+    Scribon().Editor_State.File_Code = code;
+    Close_Control_File(Scribon());
+    ASSERT_EQ(box_texts().size(), 1u);
+    EXPECT_NE(box_texts()[0].find("Error writing file"), std::string::npos) << box_texts()[0];
+    EXPECT_EQ(Scribon().Editor_State.File_Code, code);
+    EXPECT_EQ(tavrel::job::Job().Control.Num_Patterns, 1);
+    EXPECT_EQ(tavrel::job::Job().Control.Nph, 1);
+    EXPECT_TRUE(menu_enabled(Cmd::Save));
+  }
+  fs::remove_all(dir);
 }
 
 // A new control file: Save asks for a name and writes an empty control file titled "COMM".
@@ -301,9 +363,8 @@ TEST(EditorFiles, NewThenSaveAsksForTheName) {
   EXPECT_EQ(text.substr(0, 4), "COMM");
 }
 
-// The Open, CIF and Ascii selectors start in the folder last chosen, or in the working folder
-// when none was chosen yet (never at the root).
-TEST(EditorFiles, SelectorsStartInTheWorkingFolder) {
+// The Open, CIF and Ascii selectors start in the folder last chosen.
+TEST(EditorFiles, SelectorsStartInTheFolderLastChosen) {
   const fs::path dir = scratch("start");
   copy_example(dir);
   fs::create_directories(dir / "other");
@@ -315,6 +376,7 @@ TEST(EditorFiles, SelectorsStartInTheWorkingFolder) {
   const Case cases[] = {{"open", Select_And_Open, "/*.pcr"},
                         {"cif", Select_Cif_File, "/*.cif"},
                         {"ascii", Select_Ascii_File, "/*.*"}};
+  // With none chosen yet, the name is the separator and the pattern alone.
   for (const Case& c : cases)
     for (const bool chosen_before : {false, true}) {
       SCOPED_TRACE(std::string(c.name) + (chosen_before ? " a folder chosen before" : " no folder chosen yet"));
@@ -330,7 +392,7 @@ TEST(EditorFiles, SelectorsStartInTheWorkingFolder) {
       };
       platform::set_backend(std::move(b));
       c.select(Scribon());
-      EXPECT_EQ(start, (chosen_before ? dir / "other" : dir).string() + c.tail);
+      EXPECT_EQ(start, (chosen_before ? (dir / "other").string() : std::string()) + c.tail);
       EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
     }
 }
@@ -382,32 +444,29 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
   ASSERT_NE(at, std::string::npos);
   bad.replace(at, 16, "   0   x   1  20");
   write_file(dir / "elsewhere" / "broken.pcr", bad);
-  // The changes are not saved (No), then the chosen file fails: the edited model stays.
-  Session s(dir, platform::Script{}
-                     .box(platform::Answer_No)
-                     .file((dir / "elsewhere" / "broken.pcr").string())
-                     .box()
-                     .box(platform::Answer_No)  // reload: the changes are not saved
-                     .box());
+  // The chosen file fails: the edited model stays.
+  Session s(dir, platform::Script{}.file((dir / "elsewhere" / "broken.pcr").string()).box().box());
   Start_Editor(Scribon(), {"pbso4"});
   J.Control.Title = "Edited but kept";
   const auto before = tavrel::testing::take_snapshot();
   Select_And_Open(Scribon());
   const auto texts = box_texts();
-  ASSERT_EQ(texts.size(), 2u);
-  EXPECT_NE(texts[1].find("Please check your input file at line:"), std::string::npos) << texts[1];
-  EXPECT_NE(texts[1].find("broken.pcr"), std::string::npos) << texts[1];
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NE(texts[0].find("Please check your input file at line:"), std::string::npos) << texts[0];
+  EXPECT_NE(texts[0].find("broken.pcr"), std::string::npos) << texts[0];
   EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
             std::vector<std::string>{});
   EXPECT_EQ(J.Control.Title, "Edited but kept");
   EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
   EXPECT_EQ(fs::current_path(), dir);
   EXPECT_EQ(Scribon().Status_Parts[0], "pbso4");
-  // The same for a reload of the file broken on disk.
+  // The same for a reload of the file broken on disk, which keeps the stamp of the file.
+  const auto stamp = Scribon().Editor_State.Pcr_Stamp;
   fs::copy_file(dir / "elsewhere" / "broken.pcr", dir / "pbso4.pcr", fs::copy_options::overwrite_existing);
   Reload_Control_File(Scribon());
-  ASSERT_EQ(box_texts().size(), 4u);
-  EXPECT_NE(box_texts()[3].find("pbso4.pcr"), std::string::npos) << box_texts()[3];
+  ASSERT_EQ(box_texts().size(), 2u);
+  EXPECT_NE(box_texts()[1].find("pbso4.pcr"), std::string::npos) << box_texts()[1];
+  EXPECT_EQ(Scribon().Editor_State.Pcr_Stamp, stamp);
   EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
             std::vector<std::string>{});
   EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
@@ -478,8 +537,7 @@ TEST(EditorFiles, TheViewerDiscardsMessagesUntilAClose) {
                      .menu(Cmd::View_Pcr)
                      .menu(Cmd::Save)
                      .event(platform::Event{platform::Event_Close_Request, 0, 1})
-                     .menu(Cmd::Exit)
-                     .box(platform::Answer_No));  // not saved at the exit either
+                     .menu(Cmd::Exit));
   Start_Editor(Scribon(), {"pbso4"});
   const std::string before = read_file(dir / "pbso4.pcr");
   tavrel::job::Job().Control.Title = "Not saved while viewing";

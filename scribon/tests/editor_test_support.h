@@ -153,6 +153,16 @@ inline tavrel::testing::Model_Snapshot numbered_snapshot() {
   return tavrel::testing::take_snapshot();
 }
 
+// What differs between a file's model and the model of the file the editor saved from it: the
+// editor numbers the codes automatically (Aut on) in every file that it reads, so that switch
+// is left out of the comparison.
+inline std::vector<std::string> saved_model_differences(const tavrel::testing::Model_Snapshot& original,
+                                                        const tavrel::testing::Model_Snapshot& saved, double tolerance) {
+  std::vector<std::string> d = tavrel::testing::compare_snapshots(original, saved, tolerance);
+  std::erase_if(d, [](const std::string& l) { return l.rfind("Aut: ", 0) == 0; });
+  return d;
+}
+
 // The text of a file of the examples ("folder/file").
 inline std::string example(const std::string& path) { return read_file(fs::path(KSX_EXAMPLES_DIR) / path); }
 

@@ -371,11 +371,9 @@ TEST(IrfForm, LoadedFileSavesAgainUnchangedAndRefusals) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
-// A name typed with its extension names the file itself; with type 0 the values typed on the page
-// shown are written in that page's layout (not the title alone), the refinement program reads
-// them back, and Load shows them again.
-TEST(IrfForm, NameWithItsExtensionAndTypeZeroWriteTheValuesTyped) {
-  auto& J = tavrel::job::Job();
+// With type 0 the file holds its first line alone, whatever the page shown holds; the name
+// typed gets ".irf" whether or not it ends in it already.
+TEST(IrfForm, TypeZeroWritesTheFirstLineAlone) {
   const fs::path dir = scratch("type0");
   {
     Session s(dir, platform::Script{}
@@ -383,35 +381,17 @@ TEST(IrfForm, NameWithItsExtensionAndTypeZeroWriteTheValuesTyped) {
                        .change(Form, 1463, "Typed")
                        .change(Cw, 1466, "1")
                        .change_cell(Cw, 1469, 1, 1, "1.5406").change_cell(Cw, 1469, 2, 1, "1.5444").change_cell(Cw, 1469, 3, 1, "0.5")
-                       .change(Cw, 1484, "1")
-                       .change_cell(Cw, 1485, 1, 1, "0.004").change_cell(Cw, 1485, 2, 1, "-0.005").change_cell(Cw, 1485, 3, 1, "0.006")
-                       .change_cell(Cw, 1485, 4, 1, "0").change_cell(Cw, 1485, 5, 1, "0").change_cell(Cw, 1485, 6, 1, "0")
                        .push(Form, 1458)
-                       // Loaded by the name without its extension and saved under another.
-                       .change(Cw, 1466, "0")
-                       .change(Form, 1460, "test")
-                       .push(Form, 1459)
-                       .change(Form, 1460, "again.IRF")
+                       .change(Form, 1460, "blank")
+                       .change(Form, 1463, "")
                        .push(Form, 1458)
                        .push(Form, 1486));
     Irf_Template_Dialog(Scribon());
     EXPECT_EQ(box_texts(), std::vector<std::string>{});
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
   }
-  EXPECT_FALSE(fs::exists(dir / "test.irf.irf"));
-  const std::vector<std::string> expected = {
-      "Typed ireso    0",
-      "!         Lambda_1    Lambda_2    Ratio",
-      "WAVE       1.5406      1.5444      0.5000",
-      "!    U-inst      V-inst      W-inst      X-inst     Y-inst     Z-inst",
-      "     0.00400    -0.00500     0.00600     0.00000     0.00000     0.00000"};
-  std::string text;
-  for (const std::string& l : expected) text += l + "\n";
-  EXPECT_EQ(read_file(dir / "test.irf"), text);
-  EXPECT_EQ(read_file(dir / "again.IRF"), text);
-  tavrel_reads(dir / "test.irf", 1, 0);
-  EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 1.5406);
-  EXPECT_DOUBLE_EQ(J.Control.Ratio(1), 0.5);
-  EXPECT_DOUBLE_EQ(J.Control.Resolution_Params(1).V_inst[0], -0.005);
+  EXPECT_FALSE(fs::exists(dir / "test.irf"));
+  EXPECT_EQ(read_file(dir / "test.irf.irf"), "Typed ireso    0\n");
+  EXPECT_EQ(read_file(dir / "blank.irf"), " ireso    0\n");
   fs::remove_all(dir);
 }

@@ -292,7 +292,7 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
     EXPECT_EQ(box_texts(), std::vector<std::string>{});
     s.save_and_reread();
-    EXPECT_EQ(tavrel::testing::compare_snapshots(original, numbered_snapshot(), 2e-4), std::vector<std::string>{});
+    EXPECT_EQ(saved_model_differences(original, numbered_snapshot(), 2e-4), std::vector<std::string>{});
   }
   // The examples hold every kind of atoms but the moment cones, and every kind of pattern.
   EXPECT_EQ(shown, (std::set<int>{115, 131, 132, 167, 174, 178, 181, 185, 189, 194, 198, 200}));
@@ -451,7 +451,11 @@ TEST(PatternDialogs, NewlyRefinedValuesGetParametersOfTheirOwn) {
   using namespace tavrel;
   Example_Session s("pbso4_neutron", "pbso4n.pcr",
                     Script{}.change_cell(210, 1385, 2, 1, "1").change_cell(210, 1385, 4, 1, "1").push(198, 1));
-  ASSERT_FALSE(J.Control.Aut);
+  // The file numbers its codes by hand: Aut, the last value of its flag line, is 0.
+  const std::string text = example("pbso4_neutron/pbso4n.pcr");
+  const auto flags_end = text.find("\n!\n!Ipr");
+  ASSERT_NE(flags_end, std::string::npos);
+  ASSERT_EQ(text[flags_end - 1], '0');
   Edit_Microstructure(Scribon(), 1, 1);
   s.save_and_reread();
   const double a = J.Control.Phase_Pattern_Params.Code(1, 18, 1), b = J.Control.Phase_Pattern_Params.Code(1, 19, 1);

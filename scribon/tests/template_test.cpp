@@ -67,14 +67,12 @@ TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
     int job, uni;
   };
   const Case cases[] = {{0, 2, 0}, {1379, 3, 0}, {1384, -3, 1}};
+  // Each case's new data set replaces the one before without a question.
   platform::Script script;
-  bool first = true;
   for (const Case& c : cases) {
     script.menu(Cmd::Simple_Calc);
     if (c.radio) script.change(Template, c.radio, "1");
     script.push(Template, 1);
-    if (!first) script.box(platform::Answer_No);  // the data of the case before are dropped
-    first = false;
   }
   Session s(dir, script);
   for (const Case& c : cases) {
@@ -99,7 +97,7 @@ TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
     EXPECT_EQ(Scribon().Status_Parts[2], "Phases:  1");
   }
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_EQ(box_texts().size(), 2u);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{});
 }
 
 // A resolution file: an empty name is refused with the dialog left open; Browse adds ".irf"
@@ -141,8 +139,8 @@ TEST(SimpleTemplate, ResolutionFileAndItsType) {
 }
 
 // After CIF -> PCR with a cancelled selector the template shows the data held and OK keeps
-// them: the type is set, a cell typed into the cell grid is taken over, the space-group field
-// is not, and the values left as shown keep their full precision.
+// them: the type is set; what is typed into the cell grid, the atoms grid and the space-group
+// field is not taken over, and the values shown keep their full precision.
 TEST(SimpleTemplate, ImportedModeKeepsTheDataHeld) {
   auto& J = tavrel::job::Job();
   const fs::path dir = scratch("imported");
@@ -151,18 +149,20 @@ TEST(SimpleTemplate, ImportedModeKeepsTheDataHeld) {
                      .cancel_file()
                      .change_cell(252, 1372, 1, 1, "9.99")
                      .change(252, 1373, "P 1")
+                     .change_cell(259, 1374, 3, 3, "0.5")
                      .change(Template, 1379, "1")
                      .push(Template, 1));
   Scribon().Editor_State.File_Code = "pbso4";
   Open_Control_File(Scribon());
   const std::string title = J.Control.Title;
-  const double b = J.Control.Cell_Constants(1, 2, 1), x3 = J.Control.Atom_Params.Value(3, 1);
+  const double a = J.Control.Cell_Constants(1, 1, 1), b = J.Control.Cell_Constants(1, 2, 1),
+               x3 = J.Control.Atom_Params.Value(3, 1);
   Menu_Command(Cmd::Cif_Pcr);
   EXPECT_EQ(box_texts(), std::vector<std::string>{});
   EXPECT_EQ(J.Control.Title, title);
   EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
   EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 5);
-  EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 1, 1), 9.99);
+  EXPECT_EQ(J.Control.Cell_Constants(1, 1, 1), a);
   EXPECT_EQ(J.Control.Cell_Constants(1, 2, 1), b);
   EXPECT_EQ(J.Control.Atom_Params.Value(3, 1), x3);
   EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P n m a");
@@ -170,68 +170,25 @@ TEST(SimpleTemplate, ImportedModeKeepsTheDataHeld) {
   EXPECT_EQ(J.Control.Ls2(1), 4);
 }
 
-// What the user types into the grids reaches the control file saved after OK: on a new data
-// set the cell and an atom row; on the data held a changed atom, and cells left blank or holding
-// no number, which keep the values held.
-TEST(SimpleTemplate, TypedGridsReachTheSavedFile) {
+// On a new data set, a cell and an atom row typed into the pages do not reach the control data.
+TEST(SimpleTemplate, TypedGridsAreNotTakenOver) {
   auto& J = tavrel::job::Job();
   const fs::path dir = scratch("typed");
-  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   Session s(dir, platform::Script{}
                      .change_cell(252, 1372, 1, 1, "5.7")
-                     .change_cell(252, 1372, 2, 1, "6.1")
-                     .change_cell(252, 1372, 3, 1, "7.2")
                      .change_cell(252, 1372, 4, 1, "91.5")
-                     .change_cell(252, 1372, 5, 1, "90")
-                     .change_cell(252, 1372, 6, 1, "90")
                      .change_cell(259, 1374, 1, 1, "Fe1")
                      .change_cell(259, 1374, 2, 1, "FE")
                      .change_cell(259, 1374, 3, 1, "0.125")
-                     .change_cell(259, 1374, 4, 1, "0.25")
-                     .change_cell(259, 1374, 5, 1, "0.375")
-                     .change_cell(259, 1374, 6, 1, "0.8")
-                     .change_cell(259, 1374, 7, 1, "1.0")
-                     .push(Template, 1)
-                     .file((dir / "new.pcr").string())
-                     // The data held: atom 2 moved, its B blank, its Occ no number, b no number.
-                     .cancel_file()
-                     .change_cell(259, 1374, 3, 2, "0.5")
-                     .change_cell(259, 1374, 6, 2, "")
-                     .change_cell(259, 1374, 7, 2, "x")
-                     .change_cell(252, 1372, 2, 1, "abc")
-                     .push(Template, 1)
-                     .file((dir / "held.pcr").string()));
+                     .push(Template, 1));
   Simple_Calculation_Template(Scribon());
-  J.Control.Space_Group_Symbol(1) = "P 1";  // the group field is not taken over
-  Save_Control_File_As(Scribon());
-  Scribon().Editor_State.File_Code = "new";
-  Open_Control_File(Scribon());
-  EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 1, 1), 5.7);
-  EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 3, 1), 7.2);
-  EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 4, 1), 91.5);
-  ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 1);
-  EXPECT_EQ(fixfmt::trimmed(J.Control.Atom_Label(1)), "Fe1");
-  EXPECT_EQ(fixfmt::trimmed(J.Control.Atom_Typ(1)), "FE");
-  const double typed[] = {0.125, 0.25, 0.375, 0.8, 1.0};
-  for (int k = 1; k <= 5; ++k) EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, k), typed[k - 1]) << k;
-
-  Scribon().Editor_State.File_Code = "pbso4";
-  Open_Control_File(Scribon());
-  const double b = J.Control.Cell_Constants(1, 2, 1), biso = J.Control.Atom_Params.Value(2, 4),
-               occ = J.Control.Atom_Params.Value(2, 5);
-  const std::string label = J.Control.Atom_Label(2);
-  Menu_Command(Cmd::Cif_Pcr);
-  Save_Control_File_As(Scribon());
-  Scribon().Editor_State.File_Code = "held";
-  Open_Control_File(Scribon());
-  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 5);
-  EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 2, 1), b);
-  EXPECT_EQ(J.Control.Atom_Label(2), label);
-  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, 1), 0.5);
-  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, 4), biso);
-  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, 5), occ);
-  EXPECT_EQ(box_texts(), std::vector<std::string>{});
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(J.Control.Num_Patterns, 1);
+  EXPECT_NE(J.Control.Cell_Constants(1, 1, 1), 5.7);
+  EXPECT_NE(J.Control.Cell_Constants(1, 4, 1), 91.5);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 0);
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Atom_Label(1)), "");
+  EXPECT_EQ(box_texts(), std::vector<std::string>{});
 }
 
 // The pages show the structure held: the cell in its formats, the group and the atoms.
@@ -278,7 +235,7 @@ TEST(SimpleTemplate, ResolutionTypeOfTheFirstLine) {
 
 // The magnetic-phase box opens the operator count, the count opens that many rows of the
 // operator grid, and a change on the atoms page then opens the moment grid (the script fails
-// on a field that is not enabled); of it all, only the atom row reaches the control data.
+// on a field that is not enabled); none of it reaches the control data.
 TEST(SimpleTemplate, MagneticPhaseFieldsFollowTheBox) {
   auto& J = tavrel::job::Job();
   const fs::path dir = scratch("magnetic");
@@ -292,8 +249,6 @@ TEST(SimpleTemplate, MagneticPhaseFieldsFollowTheBox) {
                      .push(Template, 1));
   Simple_Calculation_Template(Scribon());
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 1);
-  EXPECT_EQ(fixfmt::trimmed(J.Control.Atom_Label(1)), "Fe1");
-  EXPECT_EQ(fixfmt::trimmed(J.Control.Atom_Typ(1)), "Fe");
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 0);
   EXPECT_EQ(J.Control.Job(1), 2);
 }
