@@ -151,8 +151,10 @@ void bond_valence(job::Refinement_Job& J, Out& out, int ph) {
   Line c, a;
   for (int k = 0; k < std::min(J.Reader.N_Cations(ph), 16); ++k) c.a(J.Reader.Cations(k + 1, ph), 4).x(1);
   for (int k = 0; k < std::min(J.Reader.N_Anions(ph), 16); ++k) a.a(J.Reader.Anions(k + 1, ph), 4).x(1);
-  out.put(c);
-  out.put(a);
+  // A list of no species gets no line: it would be blank, which the reader skips, and the line
+  // after it would then be read for the names.
+  if (J.Reader.N_Cations(ph) > 0) out.put(c);
+  if (J.Reader.N_Anions(ph) > 0) out.put(a);
   out.put("!");
 }
 

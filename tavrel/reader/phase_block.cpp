@@ -309,10 +309,16 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
                             " (at most 16 cations and 16 anions)"});
         return;
       }
-      if (!pcr::Find_Fmt(J, "4444444444444444", f)) return;
-      for (int k = 1; k <= J.Reader.N_Cations(p); ++k) J.Reader.Cations(k, p) = f.t(k - 1);
-      if (!pcr::Find_Fmt(J, "4444444444444444", f)) return;
-      for (int k = 1; k <= J.Reader.N_Anions(p); ++k) J.Reader.Anions(k, p) = f.t(k - 1);
+      // A count of 0 takes no names line: such a line would be blank, and blank lines are skipped,
+      // so reading one would take the next line of the file (the space group) for names.
+      if (J.Reader.N_Cations(p) > 0) {
+        if (!pcr::Find_Fmt(J, "4444444444444444", f)) return;
+        for (int k = 1; k <= J.Reader.N_Cations(p); ++k) J.Reader.Cations(k, p) = f.t(k - 1);
+      }
+      if (J.Reader.N_Anions(p) > 0) {
+        if (!pcr::Find_Fmt(J, "4444444444444444", f)) return;
+        for (int k = 1; k <= J.Reader.N_Anions(p); ++k) J.Reader.Anions(k, p) = f.t(k - 1);
+      }
     }
   }
   // Space-group line.
