@@ -42,9 +42,10 @@ struct File_Type_Switches {
        SC_9W6 = false, SEQ = false, GVZ = false;
 };
 
+// Kind of the profile file loaded; GSAS_bin (a binary GSAS file) is never set by this program.
 struct Prof_Fit_Switches {
-  bool Corvek = false, Tavrel = false, JANA2000_2006 = false, Rietan2000 = false,
-       Vavude = false, CIF = false, XND = false;
+  bool Corvek = false, Tavrel = false, Rietan2000 = false, Vavude = false, GSAS_bin = false,
+       JANA2000_2006 = false, CIF = false, XND = false;
 };
 
 struct MIC_Type_Switches {
