@@ -48,7 +48,7 @@ void calcul_2theta(double stl, double wavelength, double& two_theta) {
 void init_hkl_generation_parameters(Graviel_Job& G) {
   auto& h = G.Hkl_Generation.hkl_generation_parameters;
   h.hkl_cell = G.Plot_State.unit_cell.param;
-  if (h.hkl_wavelength < 0.1) h.hkl_wavelength = G.Plot_State.Cu_anode.Ka1;
+  if (h.hkl_wavelength < 0.1) h.hkl_wavelength = G.Plot_State.wave_cu_Ka.Ka1;
   h.hkl_two_theta_min = 0.0;
   h.hkl_two_theta_max = 180.0;
   h.hkl_title.clear();

@@ -20,10 +20,10 @@ int list_choice(int dialog, const std::string& title, const std::string& label,
 // The help-text window shown before a chooser, closed after it.
 void close_help_text_window(Graviel_Job& G);
 
-// Built at the first call with default_raw_format chosen; later calls show the last choice. On
+// Built at the first call with my_RAW_data_default_format chosen; later calls show the last choice. On
 // OK: Num_file_format 51 to 58 and filter "caption|patterns"; else Num_file_format 0 and the
 // filter unchanged.
-void dialog_box_format_raw_data(Graviel_Job& G, std::string& filter);
+void dialog_box_format_raw_data(Graviel_Job& G, std::string& file_filter);
 // Williamson-Hall or average size-strain plot: WHP_plot, ASS_plot and click_on_ok; the other
 // kind than the one loaded is refused.
 void tvmic_dialog_box(Graviel_Job& G);

@@ -48,10 +48,10 @@ Fit_Kind kind_of(graviel::Graviel_Job& G, const std::string& text) {
     anode = anode.substr(3);
     if (!anode.empty() && anode[0] == '_') anode = anode.substr(1);
   }
-  const Anode_Wavelengths* w = anode == "CU"   ? &G.Plot_State.Cu_anode
-                               : anode == "MO" ? &G.Plot_State.Mo_anode
-                               : anode == "CO" ? &G.Plot_State.Co_anode
-                               : anode == "FE" ? &G.Plot_State.Fe_anode
+  const Anode_Wavelengths* w = anode == "CU"   ? &G.Plot_State.wave_cu_Ka
+                               : anode == "MO" ? &G.Plot_State.wave_mo_Ka
+                               : anode == "CO" ? &G.Plot_State.wave_co_Ka
+                               : anode == "FE" ? &G.Plot_State.wave_fe_Ka
                                                : nullptr;
   if (w) {
     k.doublet = true;

@@ -10,7 +10,7 @@
 
 namespace graviel {
 
-void close_reading_data_box() { close_if_loaded(Reading_Data_Box); }
+void close_reading_data_box() { close_if_loaded(reading_data_box); }
 
 void create_reading_data_box(Graviel_Job& G, const std::string& mode) {
   close_reading_data_box();
@@ -18,7 +18,7 @@ void create_reading_data_box(Graviel_Job& G, const std::string& mode) {
   const std::string text = mode.substr(0, 4) == "read"      ? "Graviel is reading the data"
                            : mode.substr(0, 7) == "process" ? "Processing data for plot. Please wait ..."
                                                             : "Reading and process the data";
-  Dialog_In_Code d(Reading_Data_Box, trim(G.Plot_State.current_file_name) + ":", 200);
+  Dialog_In_Code d(reading_data_box, trim(G.Plot_State.current_file_name) + ":", 200);
   d.add(1, platform::Field_Kind::Label, text, 5, 5, 190);
   d.show_modeless(25);
 }

@@ -8,7 +8,7 @@ namespace graviel {
 
 struct Graviel_Job;
 
-inline constexpr int Reading_Data_Box = 3484;
+inline constexpr int reading_data_box = 3484;
 
 // The modeless box shown while a file is loaded: mode "read" ("Graviel is reading the data"),
 // "process" ("Processing data for plot. Please wait ...") or any other ("Reading and process

@@ -187,7 +187,7 @@ void lecture_seq_file(Graviel_Job& G) {
   G.Plot_State.SEQ_skip_background = false;
   if (nbck > 0) skip_background_box(G);
   const int ncurves = G.Plot_State.SEQ_skip_background ? N - nbck : N;
-  G.Sequential_Plot.TVSEQ_SEQ_shown = true;
+  G.Sequential_Plot.TVSEQ_SEQ = true;
 
   // The main pass into curves held aside until the whole file has been read.
   std::vector<Curve> c(static_cast<std::size_t>(ncurves));
@@ -372,7 +372,7 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
   get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
   G.Plot_State.Num_file_format = G.Plot_State.file_format.SEQ;
   lecture_seq_file(G);
-  if (!G.Plot_State.Lecture_ok) G.Sequential_Plot.TVSEQ_SEQ_shown = false;
+  if (!G.Plot_State.Lecture_ok) G.Sequential_Plot.TVSEQ_SEQ = false;
 }
 
 void start_sequential_curves(Graviel_Job& G, std::string& item_file, int& selected, bool& shown) {

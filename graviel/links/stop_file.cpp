@@ -78,7 +78,7 @@ bool wait_for_status(int box, const std::function<bool(int button)>& button_ends
 bool stop_refinement() {
   platform::write_text_file(tavrel_tmp_path(), "TAVREL STOP REQUIRED\n");
   close_if_loaded(Stop_Box);
-  close_if_loaded(Wait_Box);
+  close_if_loaded(wait_box);
   return false;
 }
 
@@ -99,15 +99,15 @@ void stop_refinement_dialog_box() {
 }
 
 void waiting_box() {
-  show_box(Wait_Box, "", "", {{Continue_Button, "Press button to continue"}});
-  wait_for_status(Wait_Box, [](int button) { return button == Continue_Button; });
+  show_box(wait_box, "", "", {{Continue_Button, "Press button to continue"}});
+  wait_for_status(wait_box, [](int button) { return button == Continue_Button; });
   waiting_proc();
 }
 
 void waiting_proc() {
   close_if_loaded(Stop_Box);
   close_if_loaded(Stop_Question_Box);
-  close_if_loaded(Wait_Box);
+  close_if_loaded(wait_box);
 }
 
 void stop_box_button(int dialog, int button) {

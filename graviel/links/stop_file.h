@@ -21,7 +21,7 @@ void write_waiting_command();
 
 // The boxes that offer the stop of a running refinement or wait for its end (modeless dialogs
 // of their own; none of the program's commands opens them).
-inline constexpr int Stop_Box = 3647, Stop_Question_Box = 3648, Wait_Box = 3649;
+inline constexpr int Stop_Box = 3647, Stop_Question_Box = 3648, wait_box = 3649;
 inline constexpr int Stop_Button = 103;      // "Stop Tavrel refinement" of the stop box
 inline constexpr int Continue_Button = 103;  // "Press button to continue" of the waiting box
 // Writes "WAITING COMMAND", then shows (in place of an earlier one) the box with the one button

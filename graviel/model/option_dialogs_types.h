@@ -10,7 +10,7 @@ struct Graviel_Job;
 
 struct Option_Dialogs_Block {
   int my_PAT_default_format = 1;
-  int my_PRF_default_format = 101;
+  int my_PROF_default_format = 101;
 };
 
 }  // namespace graviel

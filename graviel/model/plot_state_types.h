@@ -42,9 +42,10 @@ struct File_Type_Switches {
        SC_9W6 = false, SEQ = false, GVZ = false;
 };
 
+// Kind of the profile file loaded; GSAS_bin (a binary GSAS file) is never set by this program.
 struct Prof_Fit_Switches {
-  bool Corvek = false, Tavrel = false, JANA2000_2006 = false, Rietan2000 = false,
-       Vavude = false, CIF = false, XND = false;
+  bool Corvek = false, Tavrel = false, Rietan2000 = false, Vavude = false, GSAS_bin = false,
+       JANA2000_2006 = false, CIF = false, XND = false;
 };
 
 struct MIC_Type_Switches {
@@ -194,10 +195,10 @@ struct Plot_State_Block {
 
   double eps = 1.0E-6;  // comparison tolerance
 
-  Anode_Wavelengths Cu_anode{1.5406, 1.54439};
-  Anode_Wavelengths Mo_anode{0.70926, 0.71354};
-  Anode_Wavelengths Co_anode{1.78892, 1.79285};
-  Anode_Wavelengths Fe_anode{1.93608, 1.94002};
+  Anode_Wavelengths wave_cu_Ka{1.5406, 1.54439};
+  Anode_Wavelengths wave_mo_Ka{0.70926, 0.71354};
+  Anode_Wavelengths wave_co_Ka{1.78892, 1.79285};
+  Anode_Wavelengths wave_fe_Ka{1.93608, 1.94002};
 
   // ---- Colours of the screen (settings file) ----
   int back_screen_color = -1, back_text_color = -1, back_plot_color = -1, frame_color = -1;

@@ -18,7 +18,7 @@ struct Sequential_Plot_Block {
   bool SEQ_file_order = false;
   std::string SEQ_first_datafile, SEQ_last_datafile;
   bool select_files = false;
-  bool TVSEQ_SEQ_shown = false;  // the curves shown are those of a summary file
+  bool TVSEQ_SEQ = false;  // the curves shown are those of a summary file
 };
 
 struct Dialog_In_Code;

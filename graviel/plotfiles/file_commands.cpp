@@ -72,12 +72,12 @@ void open_raw_data_file(Graviel_Job& G) {
   log_line(G, "> Open a raw data file:");
   if (G.Plot_State.file_type.MIC || G.Menu_State.TV_Xtal || G.Plot_State.file_type.RIETVELD || G.Plot_State.file_type.multi_scans) call_reinitialisation(G);
   if (G.Plot_State.PAN_file.XRDML) call_reinitialisation(G);
-  std::string filter;
+  std::string file_filter;
   for (;;) {  // until a raw format that suits the loaded data is chosen, or the chooser is cancelled
     if (store_is_full(G)) return;
     G.Plot_State.sup_file = G.Plot_State.Npat + 2 != G.Graviel_Params.MaxCourbes;
     G.Plot_State.Num_file_format = 0;
-    dialog_box_format_raw_data(G, filter);
+    dialog_box_format_raw_data(G, file_filter);
     if (G.Plot_State.Num_file_format == 0) return;
     if (G.Plot_State.Npat == 0) break;
     if (G.Plot_State.data_tof) {
@@ -91,7 +91,7 @@ void open_raw_data_file(Graviel_Job& G) {
     }
   }
   if (trim(G.Plot_State.scroll_name.raw).empty()) G.Plot_State.scroll_name.raw = G.Data_Import.reference_name;
-  const std::optional<std::string> chosen = choose_data_file(G, "Select a data file:", filter, G.Plot_State.scroll_name.raw);
+  const std::optional<std::string> chosen = choose_data_file(G, "Select a data file:", file_filter, G.Plot_State.scroll_name.raw);
   if (!chosen) return;
   if (G.Plot_State.Num_file_format >= 51 && G.Plot_State.Num_file_format - 50 <= G.Graviel_Params.graviel_raw_data_file.extent(1))
     log_line(G, "          format:    " + trim(G.Graviel_Params.graviel_raw_data_file(G.Plot_State.Num_file_format - 50).type));

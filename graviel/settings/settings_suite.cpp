@@ -266,7 +266,7 @@ void read_dir_file(Graviel_Job& G) {
       if (const std::optional<int> n = read_int(items[0])) G.Settings_Suite.data_format = *n;
   }
   if (G.Settings_Suite.data_format >= 51 && G.Settings_Suite.data_format <= 58) {
-    G.Settings.default_raw_format = G.Settings_Suite.data_format;
+    G.Settings.my_RAW_data_default_format = G.Settings_Suite.data_format;
     G.Settings_Suite.last_raw_file = G.Settings_Suite.last_pattern_file;
     G.Settings_Suite.last_pattern_file.clear();
   } else if (G.Settings_Suite.data_format >= 100 && G.Settings_Suite.data_format <= 106) {

@@ -131,10 +131,10 @@ void select_longueurdonde(Graviel_Job& G, int n) {
   G.Calc_State.wl = 0;
   G.Plot_State.click_on_ok = false;
   if (blank(text) || button != OK) return;
-  double v = 0.0;
-  if (!read_real_field(text, v)) return;
-  if (v > 0.1) {  // a smaller value is refused without message
-    G.Graviel_Params.longueur_d_onde(n) = v;
+  double selected_lambda = 0.0;
+  if (!read_real_field(text, selected_lambda)) return;
+  if (selected_lambda > 0.1) {  // a smaller value is refused without message
+    G.Graviel_Params.longueur_d_onde(n) = selected_lambda;
     G.Calc_State.wl = 1;
     G.Plot_State.click_on_ok = true;
   }

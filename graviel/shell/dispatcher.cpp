@@ -345,7 +345,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {919,
          [](Graviel_Job& G) {
            log_line(G, "> Display refined parameters after Tavrel sequential mode");
-           if (!G.Sequential_Plot.TVSEQ_SEQ_shown || G.Plot_State.Npat == 0) reinitialisation(G);
+           if (!G.Sequential_Plot.TVSEQ_SEQ || G.Plot_State.Npat == 0) reinitialisation(G);
            select_tvseq_file(G, "seq");
          }},
         {943,
@@ -542,10 +542,10 @@ void open_pattern_file(Graviel_Job& G) {
   if (G.Plot_State.file_type.UXD || G.Plot_State.data_single_crystal) reinitialisation(G);
   if (store_is_full(G)) return;
   G.Plot_State.sup_file = G.Plot_State.Npat + 2 != G.Graviel_Params.MaxCourbes;
-  std::string filter;
+  std::string file_filter;
   for (;;) {  // until a format that suits the loaded data is chosen, or the chooser is cancelled
     G.Plot_State.Num_file_format = 0;
-    dialog_box_format(G, filter);
+    dialog_box_format(G, file_filter);
     if (G.Plot_State.Num_file_format == 0) return;
     if (G.Plot_State.Npat == 0) break;
     if (G.Plot_State.data_tof && G.Plot_State.Num_file_format != 1 && G.Plot_State.Num_file_format != 14 && G.Plot_State.Num_file_format != G.Plot_State.file_format.GSAS) {
@@ -568,7 +568,7 @@ void open_pattern_file(Graviel_Job& G) {
   }
   const File_Type_Entry& ft = G.Graviel_Params.graviel_data_file(G.Plot_State.Num_file_format);
   if (trim(G.Plot_State.scroll_name.pattern).empty()) G.Plot_State.scroll_name.pattern = ft.extension;
-  if (!choose_data_file(G, "Select a data file:", filter, G.Plot_State.scroll_name.pattern)) return;
+  if (!choose_data_file(G, "Select a data file:", file_filter, G.Plot_State.scroll_name.pattern)) return;
   log_line(G, "          format:    " + trim(ft.type));
   log_line(G, "          file name: " + trim(G.Plot_State.current_file_name));
   read_in_2theta(G, lecture_fichier);
@@ -590,13 +590,13 @@ void open_pattern_file(Graviel_Job& G) {
 void open_rietveld_file(Graviel_Job& G) {
   log_line(G, "> Open a Rietveld file:");
   reinitialisation(G);
-  std::string filter;
-  select_rietveld_format(G, filter);
+  std::string file_filter;
+  select_rietveld_format(G, file_filter);
   if (!G.Plot_State.click_on_ok) {
     modification_menus(G);
     return;
   }
-  const std::optional<std::string> chosen = choose_data_file(G, "Select a Rietveld file:", filter, G.Plot_State.scroll_name.rietveld);
+  const std::optional<std::string> chosen = choose_data_file(G, "Select a Rietveld file:", file_filter, G.Plot_State.scroll_name.rietveld);
   if (!chosen) {
     G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
     modification_menus(G);
@@ -639,9 +639,9 @@ void open_buffer_file(Graviel_Job& G) {
   log_line(G, "buffer file name: " + trim(G.Plot_State.current_file_name));
   lecture_fichier_tampon(G);
   if (G.Plot_State.Lecture_ok) {
-    std::string filter;
+    std::string file_filter;
     G.Plot_State.Num_file_format = 0;
-    dialog_box_format(G, filter);
+    dialog_box_format(G, file_filter);
     if (G.Plot_State.Num_file_format != 0) {
       log_line(G, "format:    " + trim(G.Graviel_Params.graviel_data_file(G.Plot_State.Num_file_format).type));
       for (G.Plot_State.Npat = 1; G.Plot_State.Npat <= G.Plot_State.nb_pattern_to_plot; ++G.Plot_State.Npat) {

@@ -21,7 +21,7 @@ std::string filter_of(const File_Type_Entry& e) { return trim(adjustl(e.type)) +
 
 }  // namespace
 
-void dialog_box_format(Graviel_Job& G, std::string& filter) {
+void dialog_box_format(Graviel_Job& G, std::string& file_filter) {
   // The default at the first showing, then the last choice (kept in the default).
   int last = G.Option_Dialogs.my_PAT_default_format >= 1 && G.Option_Dialogs.my_PAT_default_format <= 16 ? G.Option_Dialogs.my_PAT_default_format : 1;
   if (G.Text_Commands.help_files) graviel_ins_text(G, "the data files format:", "1.2  open ", 22, 10);
@@ -29,15 +29,15 @@ void dialog_box_format(Graviel_Job& G, std::string& filter) {
       list_choice(Pattern_Format_Dialog, "Format of the data file", "Format of data file:", G.Graviel_Params.graviel_data_file, 16, last);
   close_help_text_window(G);
   if (place == 0) {
-    G.Plot_State.Num_file_format = 0;  // the filter stays as it was
+    G.Plot_State.Num_file_format = 0;  // the file_filter stays as it was
     return;
   }
   G.Plot_State.Num_file_format = G.Option_Dialogs.my_PAT_default_format = place;
-  filter = filter_of(G.Graviel_Params.graviel_data_file(place));
+  file_filter = filter_of(G.Graviel_Params.graviel_data_file(place));
 }
 
-void select_rietveld_format(Graviel_Job& G, std::string& filter) {
-  int last = G.Option_Dialogs.my_PRF_default_format >= 100 && G.Option_Dialogs.my_PRF_default_format <= 106 ? G.Option_Dialogs.my_PRF_default_format - 99 : 2;
+void select_rietveld_format(Graviel_Job& G, std::string& file_filter) {
+  int last = G.Option_Dialogs.my_PROF_default_format >= 100 && G.Option_Dialogs.my_PROF_default_format <= 106 ? G.Option_Dialogs.my_PROF_default_format - 99 : 2;
   G.Plot_State.click_on_ok = false;
   const int place = list_choice(Result_Format_Dialog, "Format of Rietveld data file",
                                 "Format of Rietveld/profile data file:", G.Graviel_Params.prof_fit_file, 7, last);
@@ -46,11 +46,11 @@ void select_rietveld_format(Graviel_Job& G, std::string& filter) {
     return;
   }
   G.Plot_State.click_on_ok = true;
-  G.Plot_State.Num_file_format = G.Option_Dialogs.my_PRF_default_format = 99 + place;
+  G.Plot_State.Num_file_format = G.Option_Dialogs.my_PROF_default_format = 99 + place;
   // The kind of the file is switched on; none is switched off here (the reset before a load
   // clears them).
   switch_on_profile_kind(G.Plot_State.prof_fit_type, G.Plot_State.Num_file_format);
-  filter = filter_of(G.Graviel_Params.prof_fit_file(place));
+  file_filter = filter_of(G.Graviel_Params.prof_fit_file(place));
 }
 
 }  // namespace graviel

@@ -128,10 +128,10 @@ void init_param(Graviel_Job& G) {
   G.Plot_State.RIGAKU_file = RIGAKU_File_Switches{};
   G.Plot_State.BAXS_file = BAXS_File_Switches{};
   G.Plot_State.scroll_name = Scroll_Names{};
-  G.Plot_State.Cu_anode = {1.5406, 1.54439};
-  G.Plot_State.Mo_anode = {0.70926, 0.71354};
-  G.Plot_State.Co_anode = {1.78892, 1.79285};
-  G.Plot_State.Fe_anode = {1.93608, 1.94002};
+  G.Plot_State.wave_cu_Ka = {1.5406, 1.54439};
+  G.Plot_State.wave_mo_Ka = {0.70926, 0.71354};
+  G.Plot_State.wave_co_Ka = {1.78892, 1.79285};
+  G.Plot_State.wave_fe_Ka = {1.93608, 1.94002};
   set_legends(G);
 
   // Per-pattern start values.

@@ -395,7 +395,7 @@ void read_default_formats(Graviel_Job& G, const Settings_File& f, std::istringst
     bool ok = found && read_numbers(line, n, v) && v[0] >= 1 && v[0] <= 16 && (n < 2 || (v[1] >= 51 && v[1] <= 58)) &&
               (n < 3 || (v[2] >= 100 && v[2] <= 106));
     S.default_pattern_format = ok ? static_cast<int>(v[0]) : 1;
-    if (!ok || n >= 2) S.default_raw_format = ok ? static_cast<int>(v[1]) : 56;
+    if (!ok || n >= 2) S.my_RAW_data_default_format = ok ? static_cast<int>(v[1]) : 56;
     if (!ok || n >= 3) S.default_profile_format = ok ? static_cast<int>(v[2]) : 101;
   }
 }

@@ -24,7 +24,7 @@ TEST(Format_Dialogs, RawFormatStartsAtTheDefaultThenShowsTheLastChoice) {
   s.dialog(Raw_Format_Dialog, {{108, "0"}, {110, "1"}}, OK);  // 58
   s.dialog(Raw_Format_Dialog, {}, Cancel);
   graviel_test::start(G, std::move(s));
-  EXPECT_EQ(G.Settings.default_raw_format, 56);
+  EXPECT_EQ(G.Settings.my_RAW_data_default_format, 56);
   std::string filter = "kept";
   dialog_box_format_raw_data(G, filter);
   EXPECT_EQ(field(Raw_Format_Dialog, 108).text, "56. UXD multiscans (Socabim)");
@@ -91,7 +91,7 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   s.dialog(Pattern, {}, OK);
   graviel_test::start(G, std::move(s));
   G.Option_Dialogs.my_PAT_default_format = 1;
-  G.Option_Dialogs.my_PRF_default_format = 101;
+  G.Option_Dialogs.my_PROF_default_format = 101;
   G.Graviel_Params.graviel_data_file(9).type = " 9. My UXD files";  // a caption of the settings file
   G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
   G.Plot_State.prof_fit_type.Tavrel = true;  // left on: the chooser turns none off
@@ -120,7 +120,7 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   EXPECT_EQ(G.Plot_State.Num_file_format, 9);
   G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
   G.Option_Dialogs.my_PAT_default_format = 1;  // the start-up defaults back for the tests that follow
-  G.Option_Dialogs.my_PRF_default_format = 101;
+  G.Option_Dialogs.my_PROF_default_format = 101;
 }
 
 // The INSTRM = 11 and .UXD questions start from their first button at every showing; Cancel

@@ -129,10 +129,10 @@ TEST_F(Links, StatusAndStopRequestFileIsSharedWithTheRefinementProgram) {
   create_reading_data_box(G, "process");
   const std::vector<platform::Record> shown = platform::Scripted.of("dialog-show");
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].detail, std::to_string(Reading_Data_Box) + " lab6.prf: modeless");
-  EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box)->fields[0].text, "Processing data for plot. Please wait ...");
+  EXPECT_EQ(shown[0].detail, std::to_string(reading_data_box) + " lab6.prf: modeless");
+  EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Processing data for plot. Please wait ...");
   close_reading_data_box();
-  EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
+  EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
 }
 
 // The reading box follows a load of the user's: "read", then "process" until the drawing; a
@@ -150,18 +150,18 @@ TEST_F(Links, ReadingBoxAccompaniesInteractiveLoadsOnly) {
     const std::size_t shown = platform::Scripted.of("dialog-show").size();
     if (silent) {
       EXPECT_EQ(shown, 0u);
-      EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
+      EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
     } else {
       EXPECT_EQ(shown, 2u);
-      ASSERT_NE(platform::loaded_dialog(Reading_Data_Box), nullptr);
-      EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box)->fields[0].text, "Processing data for plot. Please wait ...");
+      ASSERT_NE(platform::loaded_dialog(reading_data_box), nullptr);
+      EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Processing data for plot. Please wait ...");
     }
     dessin(G);
-    EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr);
+    EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
     G.Plot_State.current_file_name = (dir / "bad.xy").string();
     lecture_fichier(G);
     EXPECT_FALSE(G.Plot_State.Lecture_ok);
-    EXPECT_EQ(platform::loaded_dialog(Reading_Data_Box), nullptr) << "a failed load leaves no box";
+    EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr) << "a failed load leaves no box";
     G.Plot_State.run_Graviel_by_command_line = false;
   }
 }
@@ -175,7 +175,7 @@ TEST_F(Links, StopBoxesOfferTheStopAndWaitForTheEnd) {
   s.push(Stop_Box, Stop_Button).event(platform::Event{platform::Event_Close_Request});  // the stop box
   s.timer(Status_Poll_Timer).push(Stop_Question_Box, Yes);                              // the question: YES
   s.push(Stop_Question_Box, No);                                                        // the question: NO
-  s.timer(Status_Poll_Timer).push(Wait_Box, Continue_Button);                           // waiting, then the button
+  s.timer(Status_Poll_Timer).push(wait_box, Continue_Button);                           // waiting, then the button
   begin("stop_boxes", std::move(s));
   const fs::path old = fs::current_path();
   fs::current_path(dir);
@@ -199,13 +199,13 @@ TEST_F(Links, StopBoxesOfferTheStopAndWaitForTheEnd) {
 
   stop_dialog_box();
   waiting_box();  // "running" through one reading, then the button
-  EXPECT_EQ(platform::loaded_dialog(Wait_Box), nullptr);
+  EXPECT_EQ(platform::loaded_dialog(wait_box), nullptr);
   EXPECT_EQ(platform::loaded_dialog(Stop_Box), nullptr);
   // The refinement has ended: the wait ends at once, asking nothing.
   write_file(dir / "tavrel.tmp", "NORMAL END OF TAVREL\n");
   waiting_box();
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_EQ(platform::loaded_dialog(Wait_Box), nullptr);
+  EXPECT_EQ(platform::loaded_dialog(wait_box), nullptr);
   fs::current_path(old);
 }
 
@@ -842,7 +842,7 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
   select_tvseq_file(G, "seq");
   EXPECT_FALSE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Number of phase not defined !!"}));
-  EXPECT_FALSE(G.Sequential_Plot.TVSEQ_SEQ_shown);
+  EXPECT_FALSE(G.Sequential_Plot.TVSEQ_SEQ);
 }
 
 // The system applications: Browse starts on the unquoted path, only OK changes the settings.

@@ -209,7 +209,7 @@ TEST_F(Settings_Suite, LastWorkingFolderFile) {
     const char* format;
     int* target_format;
     std::string* target_name;
-  } cases[] = {{"56", &G.Settings.default_raw_format, &G.Settings_Suite.last_raw_file},
+  } cases[] = {{"56", &G.Settings.my_RAW_data_default_format, &G.Settings_Suite.last_raw_file},
                {"104", &G.Settings.default_profile_format, &G.Settings_Suite.last_profile_file},
                {"-1", nullptr, &G.Settings_Suite.last_gvz_file},
                {"9", &G.Settings.default_pattern_format, &G.Settings_Suite.last_pattern_file}};

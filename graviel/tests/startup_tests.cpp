@@ -274,7 +274,7 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
   EXPECT_EQ(P.MIC_file(2).extension, "*.WHP");
   EXPECT_EQ(P.MIC_file(4).type, "204: .IPC Graviel");
   EXPECT_EQ(G.Settings.default_pattern_format, 2);
-  EXPECT_EQ(G.Settings.default_raw_format, 52);
+  EXPECT_EQ(G.Settings.my_RAW_data_default_format, 52);
   EXPECT_EQ(G.Settings.default_profile_format, 105);  // two values leave the third as it was
   EXPECT_TRUE(G.Data_Import.plot_intensity_stl);
   EXPECT_FALSE(G.Data_Import.plot_f2calc_f2obs);
@@ -301,7 +301,7 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
                                                       "\n[EXCLUDED REGION COLOR]\n255\n");
     read_graviel_set(G, false);
     EXPECT_EQ(G.Settings.default_pattern_format, c.pattern) << c.formats;
-    EXPECT_EQ(G.Settings.default_raw_format, c.raw) << c.formats;
+    EXPECT_EQ(G.Settings.my_RAW_data_default_format, c.raw) << c.formats;
     EXPECT_EQ(G.Settings.default_profile_format, c.profile) << c.formats;
     EXPECT_EQ(G.Data_Import.plot_f2calc_f2obs, c.kind == 1) << c.values;
     EXPECT_EQ(G.Data_Import.plot_flipping_ratio, c.kind == 3) << c.values;

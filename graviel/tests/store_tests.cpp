@@ -174,7 +174,7 @@ TEST(GravielDefaults, InitParamGivesTheStartState) {
   EXPECT_EQ(G.Plot_State.TVSEQ.mode, "intensity");
   EXPECT_TRUE(G.Plot_State.grad_X.write);
   EXPECT_FALSE(G.Plot_State.indices_hkl.write);
-  EXPECT_EQ(G.Plot_State.Cu_anode.Ka2, 1.54439);
+  EXPECT_EQ(G.Plot_State.wave_cu_Ka.Ka2, 1.54439);
   EXPECT_EQ(G.Plot_State.log_file_name, "graviel.log");
   EXPECT_TRUE(G.Plot_State.graviel_path_name.empty());
 }

@@ -183,8 +183,8 @@ bool spgr_equal(const SpaceGroup_Type& SpG1, const SpaceGroup_Type& SpG2);
 
 // ---- Lattices, Laue classes, point groups and crystal systems ----
 // The 36 proper rotations that searchop looks up: [0..23] those of m-3m on cubic axes,
-// [24..35] those of 6/mmm on hexagonal axes (table entry k is rotation_table[k-1]).
-extern const std::array<std::array<std::array<int, 3>, 3>, 36> rotation_table;
+// [24..35] those of 6/mmm on hexagonal axes (table entry k is Rotation_Tables[k-1]).
+extern const std::array<std::array<std::array<int, 3>, 3>, 36> Rotation_Tables;
 
 // Index (1-16) of a Laue-class symbol ("m3" and "m3m" give 13 and 14), 0 when absent.
 int get_laue_num(std::string_view Symbol);
@@ -419,7 +419,7 @@ void get_shubnikov_operator_symbol(const std::array<std::array<int, 3>, 3>& Rot,
                                    const std::array<std::array<int, 3>, 3>& Mag_Rot,
                                    const std::array<double, 3>& T, std::string& Text);
 
-// Texts of a rotation found in rotation_table (the error state is set and Text blank when it
+// Texts of a rotation found in Rotation_Tables (the error state is set and Text blank when it
 // is not there): decodmatmag the image of a vector, "(-Mx,-My, Mz)"; get_symel the element
 // symbol, "  2 ( 0, 0, z)"; get_symkov the symbol and its label, "  2 ( 0, 0, z) ->  h4".
 // get_symel and get_symkov search the hexagonal entries when Work_Hexagonal, the cubic ones

@@ -20,7 +20,7 @@ using namespace detail;
 
 using Rot3 = std::array<std::array<int, 3>, 3>;
 
-const std::array<Rot3, 36> rotation_table = {{
+const std::array<Rot3, 36> Rotation_Tables = {{
     // m-3m, cubic axes
     {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},     // x,y,z
     {{{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}}},   // -x,-y,z
@@ -234,14 +234,14 @@ void searchop(const Rot3& R, int I1, int I2, int& Isym) {
   if (I2 < I1 && Isym != 0) return;
   if (lo <= hi) {
     for (int k = lo; k <= hi; ++k) {
-      if (rotation_table[k - 1] == R) {
+      if (Rotation_Tables[k - 1] == R) {
         Isym = k;
         return;
       }
     }
     const Rot3 minus = negated(R);
     for (int k = lo; k <= hi; ++k) {
-      if (rotation_table[k - 1] == minus) {
+      if (Rotation_Tables[k - 1] == minus) {
         Isym = -k;
         return;
       }

@@ -234,7 +234,7 @@ void write_sym(int Unit, int N, const std::array<std::array<int, 3>, 3>& Rot,
     for (int i = first; i <= last; ++i) {
       bool same = true;
       for (int r = 0; r < 3 && same; ++r) {
-        for (int c = 0; c < 3 && same; ++c) same = sign * rotation_table[i - 1][r][c] == Rot[r][c];
+        for (int c = 0; c < 3 && same; ++c) same = sign * Rotation_Tables[i - 1][r][c] == Rot[r][c];
       }
       if (same) {
         if (i <= 24) entry = sign == 1 ? i : i + 24;

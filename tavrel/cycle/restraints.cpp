@@ -91,7 +91,7 @@ struct Sym_Op {
 Sym_Op sym_op(int code) {
   Sym_Op op;
   const int k = std::abs(code);
-  const auto& table = KSX_Crystallographic_Symmetry::rotation_table;
+  const auto& table = KSX_Crystallographic_Symmetry::Rotation_Tables;
   if (k < 1 || k > static_cast<int>(table.size())) return op;
   op.valid = true;
   op.s = code < 0 ? -1 : 1;

@@ -49,7 +49,7 @@ Mat3 table_rotation(int signed_number) {
   const double s = signed_number < 0 ? -1.0 : 1.0;
   Mat3 r{};
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) r[i][j] = s * cs::rotation_table[static_cast<std::size_t>(n - 1)][i][j];
+    for (int j = 0; j < 3; ++j) r[i][j] = s * cs::Rotation_Tables[static_cast<std::size_t>(n - 1)][i][j];
   return r;
 }
 

@@ -20,7 +20,7 @@ void matrix_line(Out& out, int code, double phase) {
   const int k = std::abs(code);
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) {
-      const int e = (k >= 1 && k <= 36) ? KSX_Crystallographic_Symmetry::rotation_table[k - 1][r][c] : 0;
+      const int e = (k >= 1 && k <= 36) ? KSX_Crystallographic_Symmetry::Rotation_Tables[k - 1][r][c] : 0;
       l.i(code < 0 ? -e : e, 4);
     }
   out.put(l.f(phase, 12, 6));
@@ -32,7 +32,7 @@ KSX_Crystallographic_Symmetry::SymOp_Type stored_operator(job::Refinement_Job& J
   const int code = J.Reader.Sym_Op_Code(j, ph), k = std::abs(code);
   for (int r = 0; r < 3; ++r) {
     for (int c = 0; c < 3; ++c) {
-      const int e = (k >= 1 && k <= 36) ? KSX_Crystallographic_Symmetry::rotation_table[k - 1][r][c] : 0;
+      const int e = (k >= 1 && k <= 36) ? KSX_Crystallographic_Symmetry::Rotation_Tables[k - 1][r][c] : 0;
       op.Rotation[r][c] = code < 0 ? -e : e;
     }
     op.Translation[r] = J.Reader.Sym_Op_Trans(r + 1, j, ph);

@@ -151,7 +151,7 @@ void Write_SA_Magnetic_Frame(job::Refinement_Job& J, int phase, int offset, int 
         const int bb = std::clamp(b, 1, 36);
         for (int r = 0; r < 3; ++r)
           for (int c = 0; c < 3; ++c)
-            M[r][c] = eps * KSX_Crystallographic_Symmetry::rotation_table[static_cast<std::size_t>(bb - 1)][r][c];
+            M[r][c] = eps * KSX_Crystallographic_Symmetry::Rotation_Tables[static_cast<std::size_t>(bb - 1)][r][c];
         Apply_Sym_Op(M, R, Ri, {}, 0);
         Apply_Sym_Op(M, I, Ii, {}, 0);
       }

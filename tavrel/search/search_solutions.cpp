@@ -143,7 +143,7 @@ void symmetry_block(job::Refinement_Job& J, int ph, int p) {
         std::vector<int> w;
         for (int r = 0; r < 3; ++r)
           for (int c = 0; c < 3; ++c) {
-            const int e = ki >= 1 && ki <= 36 ? KSX_Crystallographic_Symmetry::rotation_table[static_cast<std::size_t>(ki - 1)][static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] : 0;
+            const int e = ki >= 1 && ki <= 36 ? KSX_Crystallographic_Symmetry::Rotation_Tables[static_cast<std::size_t>(ki - 1)][static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] : 0;
             w.push_back(idx < 0 ? -e : e);
           }
         put(fixfmt::write("(9I4,F12.6)", w, model.Mag_Phase[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]));

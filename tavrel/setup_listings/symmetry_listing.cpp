@@ -33,7 +33,7 @@ int rotation_code(const Rotation& r, bool hexagonal) {
 
 Rotation rotation_of_code(int code) {
   const int k = std::abs(code);
-  Rotation r = symm::rotation_table[static_cast<std::size_t>(k - 1)];
+  Rotation r = symm::Rotation_Tables[static_cast<std::size_t>(k - 1)];
   if (code < 0)
     for (auto& row : r)
       for (int& v : row) v = -v;

@@ -48,7 +48,7 @@ M3 rotation_of(int code) {
   M3 m{};
   const int k = std::abs(code);
   if (k < 1 || k > 36) return m;
-  const auto& r = KSX_Crystallographic_Symmetry::rotation_table[static_cast<std::size_t>(k - 1)];
+  const auto& r = KSX_Crystallographic_Symmetry::Rotation_Tables[static_cast<std::size_t>(k - 1)];
   const double sg = code < 0 ? -1.0 : 1.0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) m[i][j] = sg * r[i][j];

@@ -119,7 +119,7 @@ void Calc_SF_Nuclear_Mag(job::Refinement_Job& J, int pattern, int reflection, in
       o.psi[k] = s < 48 ? md.Dep_Phase[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] : 0.0;
       o.pd[k] = {0.0, 0.0, 0.0};  // a code naming no matrix moves nothing
       if (code == 0 || std::abs(code) > 36) continue;
-      const auto& D = KSX_Crystallographic_Symmetry::rotation_table[static_cast<std::size_t>(std::abs(code) - 1)];
+      const auto& D = KSX_Crystallographic_Symmetry::Rotation_Tables[static_cast<std::size_t>(std::abs(code) - 1)];
       const double sg = code < 0 ? -1.0 : 1.0;
       for (int c = 0; c < 3; ++c) o.pd[k][c] = sg * (h[0] * D[0][c] + h[1] * D[1][c] + h[2] * D[2][c]);
     }

@@ -227,7 +227,7 @@ TEST(Restraints, CalculatedDistanceAndAngleAgreeWithTheLibraryGeometry) {
   // The vertex with z,x,y: (x, y, z) -> (z, x, y); the third atom with -(-x,y,-z) of the
   // hexagonal table's second entry.
   const auto v2 = image(2, [](auto x) { return std::array<double, 3>{x[2], x[0], x[1]}; }, {0.0, 1.0, 0.0});
-  const auto& R = KSX_Crystallographic_Symmetry::rotation_table[25];
+  const auto& R = KSX_Crystallographic_Symmetry::Rotation_Tables[25];
   const auto v3 = image(3, [&R](auto x) {
     std::array<double, 3> y{};
     for (int i = 0; i < 3; ++i) y[i] = -(R[i][0] * x[0] + R[i][1] * x[1] + R[i][2] * x[2]);
