@@ -231,16 +231,18 @@ std::vector<double> distances(const Summary& s, const Refined_Atom& a, const Ref
   return u;
 }
 
+// The phase's distance line asking for bond-valence sums, up to the line of species counts.
+const std::string Bond_Valence_Head =
+    "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+    "   0   3   0   0   0   0 1.0000  0.0000  0.0000  0.0000    1      0      0      0\n"
+    "! Max_dst(dist) (angles)  Bond-Valence Calc.\n"
+    "   3.2000   2.6000    BVS\n"
+    "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n";
+
 // A bond-valence line with no species (no name lines follow it, as the writer writes it): the
 // space-group line that follows is read as such and the run goes on.
 TEST(StructureFilesProgram, BondValenceLinesWithoutSpeciesLeaveTheRestOfThePhase) {
-  const std::string phase_lines =
-      "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
-      "   0   3   0   0   0   0 1.0000  0.0000  0.0000  0.0000    1      0      0      0\n"
-      "! Max_dst(dist) (angles)  Bond-Valence Calc.\n"
-      "   3.2000   2.6000    BVS\n"
-      "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n"
-      "       0           0               20.00";
+  const std::string phase_lines = Bond_Valence_Head + "       0           0               20.00";
   const fs::path dir = pbso4_run("struct_bvs_none_" + std::to_string(getpid()), phase_lines, "000");
   ASSERT_FALSE(dir.empty());
   EXPECT_TRUE(fs::exists(dir / "pbso4n_1.dis"));
@@ -248,12 +250,7 @@ TEST(StructureFilesProgram, BondValenceLinesWithoutSpeciesLeaveTheRestOfThePhase
 }
 
 TEST(StructureFilesProgram, PbSO4DistanceReportAgainstDistancesAndBondValencesComputedHere) {
-  const std::string phase_lines =
-      "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
-      "   0   3   0   0   0   0 1.0000  0.0000  0.0000  0.0000    1      0      0      0\n"
-      "! Max_dst(dist) (angles)  Bond-Valence Calc.\n"
-      "   3.2000   2.6000    BVS\n"
-      "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n"
+  const std::string phase_lines = Bond_Valence_Head +
       "   2   1   20.00\n"
       "PB+2 S+6\n"
       "O-2";
