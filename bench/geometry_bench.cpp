@@ -33,10 +33,9 @@ Structure make_structure(const char* symbol, int n, double a) {
 // 500 atoms in P1, 16 cubic Angstrom each.
 void BM_DistanceTable_P1_500(benchmark::State& state) {
   const Structure s = make_structure("P 1", 500, 20.0);
-  geo::Coord_Table_Type table;
   for (auto _ : state) {
-    geo::Calc_Dist_Angle_Table(table, 3.0, 0.0, s.cell, s.group, s.atoms);
-    benchmark::DoNotOptimize(table.Coord_Count.data());
+    geo::Calc_Dist_Angle_Table(3.0, 0.0, s.cell, s.group, s.atoms);
+    benchmark::DoNotOptimize(geo::Coord_Count.data());
   }
 }
 BENCHMARK(BM_DistanceTable_P1_500)->Unit(benchmark::kMillisecond);
@@ -44,10 +43,9 @@ BENCHMARK(BM_DistanceTable_P1_500)->Unit(benchmark::kMillisecond);
 // The same cell content as 125 independent atoms of P 21/c (500 atoms in the cell).
 void BM_DistanceTable_P21c_125x4(benchmark::State& state) {
   const Structure s = make_structure("P 21/c", 125, 20.0);
-  geo::Coord_Table_Type table;
   for (auto _ : state) {
-    geo::Calc_Dist_Angle_Table(table, 3.0, 0.0, s.cell, s.group, s.atoms);
-    benchmark::DoNotOptimize(table.Coord_Count.data());
+    geo::Calc_Dist_Angle_Table(3.0, 0.0, s.cell, s.group, s.atoms);
+    benchmark::DoNotOptimize(geo::Coord_Count.data());
   }
 }
 BENCHMARK(BM_DistanceTable_P21c_125x4)->Unit(benchmark::kMillisecond);

@@ -110,9 +110,8 @@ void Write_Fourier_Listing(int unit) {
     KSX_Atoms::Write_Atoms_Table(combined, 0, unit);
     fu::write_line(unit, " ");
     KSX_Structure_Geometry::Geometry_Error = false;
-    KSX_Structure_Geometry::Coord_Table_Type table;
-    KSX_Structure_Geometry::Calc_Dist_Angle_Table(table, R.dist_max, R.angle_dmax, R.cell, R.spg,
-                                                  combined, unit);
+    KSX_Structure_Geometry::Calc_Dist_Angle_Table(R.dist_max, R.angle_dmax, R.cell, R.spg, combined,
+                                                  unit);
     if (KSX_Structure_Geometry::Geometry_Error) {
       fu::write_line(unit, "");
       fu::write_line(unit, KSX_Structure_Geometry::Geometry_Error_Text);

@@ -93,8 +93,9 @@ void Free_Point_Set(Point_Set_Type& List);
 
 // ---- Distance and angle tables ----
 
-// Coordination table of an atom list, held by the caller that fills it and handed to those
-// that read it: for atom i (1..Coord_N_Atoms) and neighbour slot s (1..Coord_Count[i-1]) the
+// Coordination table of an atom list, one per program, kept by this module: filled by
+// Calc_Dist_Angle_Table, Write_Distances_Restraints and the coordination-table routines, read
+// in place by their callers (the bond-valence sums among them). For atom i (1..Coord_N_Atoms) and neighbour slot s (1..Coord_Count[i-1]) the
 // neighbour atom Coord_Atom(i, s), operator Coord_Op(i, s), distance Coord_Dist(i, s), its
 // standard deviation Coord_Sigma(i, s) and translation Coord_Trans(1:3, i, s) (whole cell plus
 // centring vector). The neighbour sits at applyso(Ops[Coord_Op - 1], X of Coord_Atom) + Trans.
@@ -109,19 +110,29 @@ struct Coord_Table_Type {
   ksx::Array<double, 3> Coord_Trans;
 };
 
+// The module's table, and its parts under their own names.
+inline Coord_Table_Type Coord_Table;
+inline int& Coord_N_Atoms = Coord_Table.Coord_N_Atoms;
+inline int& Coord_Max = Coord_Table.Coord_Max;
+inline std::vector<int>& Coord_Count = Coord_Table.Coord_Count;
+inline ksx::Matrix<int>& Coord_Atom = Coord_Table.Coord_Atom;
+inline ksx::Matrix<int>& Coord_Op = Coord_Table.Coord_Op;
+inline ksx::Matrix<double>& Coord_Dist = Coord_Table.Coord_Dist;
+inline ksx::Matrix<double>& Coord_Sigma = Coord_Table.Coord_Sigma;
+inline ksx::Array<double, 3>& Coord_Trans = Coord_Table.Coord_Trans;
+
 // Releases the table and allocates it anew, zeroed, for the atoms of the list with capacity
 // Max = max(multip * N, int((dmax / 0.4)**3)) per atom. When memory cannot be obtained the
 // table is left empty, Max is 0 and the error state is set.
-void Alloc_Coord_Table(Coord_Table_Type& Table, const Xtal_Atom_List_Type& Atoms, int Multip,
-                       double Dmax, int& Max);
-void Free_Coord_Table(Coord_Table_Type& Table);
+void Alloc_Coord_Table(const Xtal_Atom_List_Type& Atoms, int Multip, double Dmax, int& Max);
+void Free_Coord_Table();
 
 // Fills the coordination table with every neighbour within Dmax of every atom (Coord_Op and
 // Coord_Sigma stay at the zeros of the allocation) and, when Unit
 // is given and positive, writes the distance table and (Dangl > 0.001) the angles between
 // bonds not longer than Dangl. Too many neighbours of one atom set the error state; so does a
 // cell that cannot be (an edge not positive, angles of no positive volume), the table then empty.
-void Calc_Dist_Angle_Table(Coord_Table_Type& Table, double Dmax, double Dangl,
+void Calc_Dist_Angle_Table(double Dmax, double Dangl,
                            const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                            const Xtal_Atom_List_Type& Atoms,
                            std::optional<int> Unit = std::nullopt);
@@ -167,7 +178,7 @@ void Get_Rotation_U_To_V(const Vec3& u, const Vec3& v, Mat3& R, Vec3* Axis = nul
 // are given. Too many neighbours of one atom set the error state and stop the report; the
 // restraints file is then not written. A restraints file that cannot be opened or written sets
 // the error state too, after the table is complete.
-void Write_Distances_Restraints(Coord_Table_Type& Table, double Dmax, double Dangl,
+void Write_Distances_Restraints(double Dmax, double Dangl,
                                 const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                                 const Xtal_Atom_List_Type& Atoms,
                                 std::optional<int> Unit = std::nullopt,
@@ -220,19 +231,19 @@ void Write_Symmetry_Distances(int Lun, double Dmax, const Cell_Type& Cell,
 
 // ---- Coordination tables with symmetry ----
 
-// Refills Coord_Count, Coord_Atom, Coord_Op, Coord_Trans and Coord_Dist of Table (allocated
+// Refills Coord_Count, Coord_Atom, Coord_Op, Coord_Trans and Coord_Dist of the table (allocated
 // beforehand by Alloc_Coord_Table for this list) with every neighbour within Dmax of every atom,
 // over all SpG.Multiplicity operators and whole-cell translations. At most Maxcoor neighbours
 // (and no more than Coord_Max) are kept per atom: further ones are dropped and set the error state
 // with " => Too many distances around atom: " and the label. The state is not cleared: an error
 // of an earlier call stays; only these routines' own failures set it. A cell that cannot be
 // (no positive volume) gives no neighbours.
-void Set_Coordination_Tables(Coord_Table_Type& Table, int Maxcoor, double Dmax,
+void Set_Coordination_Tables(int Maxcoor, double Dmax,
                              const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                              const Xtal_Atom_List_Type& A);
 // The same after atom Moved (1..N) alone has moved: recomputes it and every atom that was or
 // is its neighbour; the other rows stay as they are. An index outside 1..N changes nothing.
-void Update_Coordination_Tables(Coord_Table_Type& Table, int Moved, int Maxcoor, double Dmax,
+void Update_Coordination_Tables(int Moved, int Maxcoor, double Dmax,
                                 const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                                 const Xtal_Atom_List_Type& A);
 

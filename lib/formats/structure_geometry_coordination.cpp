@@ -81,9 +81,10 @@ void neighbours_of(const Search& s, int i) {
 
 // The error state is not cleared here: an error of an earlier geometry call stays reported.
 // Only a failure of these routines sets it (too many neighbours, no memory for the search).
-void Set_Coordination_Tables(Coord_Table_Type& Table, int Maxcoor, double Dmax,
+void Set_Coordination_Tables(int Maxcoor, double Dmax,
                              const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                              const Xtal_Atom_List_Type& A) {
+  Coord_Table_Type& Table = Coord_Table;
   try {
     const Search s = make_search(Table, Maxcoor, Dmax, Cell, SpG, A);
     for (int i = 1; i <= s.n; ++i) neighbours_of(s, i);
@@ -93,9 +94,10 @@ void Set_Coordination_Tables(Coord_Table_Type& Table, int Maxcoor, double Dmax,
   }
 }
 
-void Update_Coordination_Tables(Coord_Table_Type& Table, int Moved, int Maxcoor, double Dmax,
+void Update_Coordination_Tables(int Moved, int Maxcoor, double Dmax,
                                 const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                                 const Xtal_Atom_List_Type& A) {
+  Coord_Table_Type& Table = Coord_Table;
   try {
     const Search s = make_search(Table, Maxcoor, Dmax, Cell, SpG, A);
     const int m = Moved;

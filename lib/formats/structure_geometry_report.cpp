@@ -54,18 +54,19 @@ struct neighbour_site {
 
 }  // namespace
 
-void Write_Distances_Restraints(Coord_Table_Type& Table, double Dmax, double Dangl,
+void Write_Distances_Restraints(double Dmax, double Dangl,
                                 const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                                 const Xtal_Atom_List_Type& Atoms,
                                 std::optional<int> Unit, std::optional<int> Restraints_Unit,
                                 std::optional<int> Cif_Unit,
                                 const std::optional<std::string>& Restraints_File) {
+  Coord_Table_Type& Table = Coord_Table;
   const bool print = Unit && *Unit > 0;
   const int lun = print ? *Unit : 0;
   Reset_Geometry_Error();
   const int nops = std::clamp(SpG.Multiplicity, 0, static_cast<int>(SpG.Ops.size()));
   int max = 0;
-  Alloc_Coord_Table(Table, Atoms, nops, Dmax, max);
+  Alloc_Coord_Table(Atoms, nops, Dmax, max);
   if (Geometry_Error) return;
   // The derivatives must describe the same Cartesian frame as Cr_Orth_cel, or the cell terms
   // of the standard deviations mix two frames.

@@ -30,7 +30,8 @@ void put(int unit, std::string_view text) { file_units::write_line(unit, text); 
 
 }  // namespace
 
-void Free_Coord_Table(Coord_Table_Type& Table) {
+void Free_Coord_Table() {
+  Coord_Table_Type& Table = Coord_Table;
   Table.Coord_Count = {};
   Table.Coord_Atom = {};
   Table.Coord_Op = {};
@@ -41,10 +42,11 @@ void Free_Coord_Table(Coord_Table_Type& Table) {
   Table.Coord_Max = 0;
 }
 
-void Alloc_Coord_Table(Coord_Table_Type& Table, const Xtal_Atom_List_Type& Atoms, int Multip,
+void Alloc_Coord_Table(const Xtal_Atom_List_Type& Atoms, int Multip,
                        double Dmax, int& Max) {
+  Coord_Table_Type& Table = Coord_Table;
   Reset_Geometry_Error();
-  Free_Coord_Table(Table);
+  Free_Coord_Table();
   const int n = atoms_held(Atoms);
   // Computed wide and bounded, so that a large limit cannot overflow the capacity.
   const double by_ops = static_cast<double>(Multip) * n;
@@ -60,7 +62,7 @@ void Alloc_Coord_Table(Coord_Table_Type& Table, const Xtal_Atom_List_Type& Atoms
     Table.Coord_Sigma = ksx::Matrix<double>(n, m);
     Table.Coord_Trans = ksx::Array<double, 3>(3, n, m);
   } catch (const std::exception&) {
-    Free_Coord_Table(Table);
+    Free_Coord_Table();
     Max = 0;
     Geometry_Error = true;
     Geometry_Error_Text = " => Not enough memory for the coordination table";
@@ -71,22 +73,23 @@ void Alloc_Coord_Table(Coord_Table_Type& Table, const Xtal_Atom_List_Type& Atoms
   Max = m;
 }
 
-void Calc_Dist_Angle_Table(Coord_Table_Type& Table, double Dmax, double Dangl,
+void Calc_Dist_Angle_Table(double Dmax, double Dangl,
                            const Cell_Type& Cell, const SpaceGroup_Type& SpG,
                            const Xtal_Atom_List_Type& Atoms, std::optional<int> Unit) {
+  Coord_Table_Type& Table = Coord_Table;
   const bool print = Unit && *Unit > 0;
   const int lun = print ? *Unit : 0;
   Reset_Geometry_Error();
   // The images are searched over the translations that the reciprocal lengths bound: a cell of
   // no volume leaves them almost unbounded and the search would not end.
   if (!cell_checks::possible_cell(Cell.cell_len, Cell.cell_ang)) {
-    Free_Coord_Table(Table);
+    Free_Coord_Table();
     Geometry_Error = true;
     Geometry_Error_Text = " => Impossible cell (edges not positive or angles of no positive volume): no distances calculated";
     return;
   }
   int max = 0;
-  Alloc_Coord_Table(Table, Atoms, SpG.Multiplicity, Dmax, max);
+  Alloc_Coord_Table(Atoms, SpG.Multiplicity, Dmax, max);
   if (Geometry_Error) return;
 
   const bool angles = Dangl > 0.001;

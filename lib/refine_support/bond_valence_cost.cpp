@@ -82,12 +82,12 @@ bool cost_pass(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, Like_Term k
 
 }  // namespace
 
-void Cost_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, double& Cost, double* Rep,
+void Cost_BVS(Bvs_Atom_List_Type& A, double& Cost, double* Rep,
               std::optional<int> Cform) {
   double Sa = 0.0, Sc = 0.0, like = 0.0;
   Cost = 0.0;
   if (Rep) *Rep = 0.0;
-  if (!cost_pass(A, Table, Like_Term::Repulsion, Sa, Sc, like)) return;
+  if (!cost_pass(A, KSX_Structure_Geometry::Coord_Table, Like_Term::Repulsion, Sa, Sc, like)) return;
   if (Rep) *Rep = like;
   // An empty cell gives no index (0) instead of a division by zero.
   const double u = A.N_Atoms_UCell;
@@ -95,12 +95,12 @@ void Cost_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, double& Cost
   Cost = Cform ? 100.0 * std::sqrt(std::fabs(Sc / u)) : 100.0 * Sa / u;
 }
 
-void Cost_BVS_Coulomb(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, double& Cost,
+void Cost_BVS_Coulomb(Bvs_Atom_List_Type& A, double& Cost,
                       double& Energy) {
   double Sa = 0.0, Sc = 0.0, like = 0.0;
   Cost = 0.0;
   Energy = 0.0;
-  if (!cost_pass(A, Table, Like_Term::Coulomb, Sa, Sc, like)) return;
+  if (!cost_pass(A, KSX_Structure_Geometry::Coord_Table, Like_Term::Coulomb, Sa, Sc, like)) return;
   Energy = like;
   const double u = A.N_Atoms_UCell;
   if (u == 0.0) return;

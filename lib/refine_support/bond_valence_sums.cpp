@@ -272,14 +272,14 @@ void Calc_Bond_Valence(double d0, double B0, double d, double sd, double& s, dou
   ss = s * sd / B0;
 }
 
-void Calc_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun,
+void Calc_BVS(Bvs_Atom_List_Type& A, int Lun,
               const std::optional<std::string>& Filecode) {
-  run_calc_bvs(A, Table, Lun, nullptr, nullptr, Filecode);
+  run_calc_bvs(A, KSX_Structure_Geometry::Coord_Table, Lun, nullptr, nullptr, Filecode);
 }
 
-void Calc_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun, int N,
+void Calc_BVS(Bvs_Atom_List_Type& A, int Lun, int N,
               const std::vector<std::string>& Lines, const std::optional<std::string>& Filecode) {
-  run_calc_bvs(A, Table, Lun, &N, &Lines, Filecode);
+  run_calc_bvs(A, KSX_Structure_Geometry::Coord_Table, Lun, &N, &Lines, Filecode);
 }
 
 }  // namespace KSX_Bond_Valence

@@ -119,13 +119,13 @@ void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::st
 // s = exp((d0 - d)/B0) and its standard deviation s * sd / B0.
 void Calc_Bond_Valence(double d0, double B0, double d, double sd, double& s, double& ss);
 
-// Bond-valence sums of the atoms of A from Table, a coordination table of the geometry module
-// computed for the same atoms, in the same order: listing on Lun, summary file
+// Bond-valence sums of the atoms of A from the geometry module's coordination table, computed
+// for the same atoms, in the same order: listing on Lun, summary file
 // "<Filecode>_sum.bvs" or "summary.bvs". With Lines (N of them), the pair parameters are
 // applied first.
-void Calc_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun,
+void Calc_BVS(Bvs_Atom_List_Type& A, int Lun,
               const std::optional<std::string>& Filecode = std::nullopt);
-void Calc_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun, int N,
+void Calc_BVS(Bvs_Atom_List_Type& A, int Lun, int N,
               const std::vector<std::string>& Lines,
               const std::optional<std::string>& Filecode = std::nullopt);
 
@@ -139,13 +139,14 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
 
 // ---- Cost functions ----
 
-// GII(a) (GII(c) when Cform is given) of A with the neighbours of Table (as for Calc_BVS), and
+// GII(a) (GII(c) when Cform is given) of A with the neighbours of the geometry module's
+// coordination table (as for Calc_BVS), and
 // in Rep the repulsion of like-charged neighbours; stores each atom's effective coordination
 // number.
-void Cost_BVS(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, double& Cost,
+void Cost_BVS(Bvs_Atom_List_Type& A, double& Cost,
               double* Rep = nullptr, std::optional<int> Cform = std::nullopt);
 // GII(a) of A and in Energy the Coulomb and repulsion terms of like-charged neighbours.
-void Cost_BVS_Coulomb(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, double& Cost,
+void Cost_BVS_Coulomb(Bvs_Atom_List_Type& A, double& Cost,
                       double& Energy);
 
 namespace detail {

@@ -198,20 +198,19 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
     }
   }
 
-  geo::Coord_Table_Type table;
   if (jdi == 3) {
     int restraints_unit = 0;
     su::get_logunit(restraints_unit);
-    geo::Write_Distances_Restraints(table, J.Control.Max_dst(p), J.Control.Max_Angle(p), cell, spg, atoms, dis, restraints_unit, cif, restraints);
+    geo::Write_Distances_Restraints(J.Control.Max_dst(p), J.Control.Max_Angle(p), cell, spg, atoms, dis, restraints_unit, cif, restraints);
   } else {
-    geo::Write_Distances_Restraints(table, J.Control.Max_dst(p), J.Control.Max_Angle(p), cell, spg, atoms);
+    geo::Write_Distances_Restraints(J.Control.Max_dst(p), J.Control.Max_Angle(p), cell, spg, atoms);
   }
   if (geo::Geometry_Error) {
     put(fixfmt::pad(geo::Geometry_Error_Text, 150));
     Write_Message(J, fixfmt::pad(geo::Geometry_Error_Text, 150));
   }
   if (bvs_on) {
-    bvs::Calc_BVS(A, table, dis, B);
+    bvs::Calc_BVS(A, dis, B);
     if (bvs::Bvs_Error) put(fixfmt::pad(bvs::Bvs_Error_Text, 150));
     bvs::Free_Bvs_Atom_List(A);
   }

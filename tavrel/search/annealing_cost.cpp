@@ -55,8 +55,8 @@ double magnetic_intensity(job::Refinement_Job& J, int p, int r_hi, int r, int ph
         arg.shift = std::array<double, 3>{set->Translation(1, d), set->Translation(2, d), set->Translation(3, d)};
       arg.mode = mode;
       M += set->Population(1, d) * K(false, &arg);
-      // The set keeps its chirality as a yes/no flag, as read: the partner of each domain is
-      // evaluated with the opposite chirality.
+      // The set's chirality is the reader's logical; true (held as -1, an odd value) gives each
+      // domain a partner evaluated with the opposite chirality.
       if (!fundamental && set->Chiral) M += set->Population(2, d) * K(true, &arg);
     }
     return M;
@@ -239,9 +239,8 @@ void Calc_SA_Cost(job::Refinement_Job& J, int pattern, int phase, int offset, in
   if (!chi2) {
     cost = sum_obs != 0.0 ? 100.0 * num / sum_obs : 0.0;
   } else {
-    // Not divided without degrees of freedom, as in the profile rule. The model keeps no count of
-    // refined parameters per phase: the run's count is used.
-    const int dof = st.Nobs - J.Control.Refined_Count;
+    // Not divided without degrees of freedom, as in the profile rule.
+    const int dof = st.Nobs - J.Setup.Refined_Atom_Params(ph);
     cost = dof > 0 ? num / dof : num;
   }
 }

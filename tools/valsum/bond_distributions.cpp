@@ -22,10 +22,9 @@ void put(int lun, const std::string& text) { file_units::write_line(lun, text); 
 
 }  // namespace
 
-void Calc_Bond_Distributions(const KSX_Atoms::Xtal_Atom_List_Type& Atoms,
-                             const KSX_Structure_Geometry::Coord_Table_Type& Table, double Dmax,
-                             int Lun) {
+void Calc_Bond_Distributions(const KSX_Atoms::Xtal_Atom_List_Type& Atoms, double Dmax, int Lun) {
   using namespace KSX_Structure_Geometry;
+  const Coord_Table_Type& Table = Coord_Table;
   if (Atoms.N_Atoms <= 0) return;
   const std::string dashes = "  ---------------------------------------------";
   put(Lun, "\n" + dashes);

@@ -40,10 +40,10 @@ double ideal_volume_factor(int n) {
 }  // namespace
 
 void Calc_Polyhedra_Distortion(const KSX_Bond_Valence::Bvs_Atom_List_Type& Ac,
-                               const KSX_Structure_Geometry::Coord_Table_Type& Table,
                                const KSX_Crystallographic_Symmetry::SpaceGroup_Type& SpG,
                                const KSX_Crystal_Metrics::Cell_Type& Cell, int Lun) {
   using namespace KSX_Structure_Geometry;
+  const Coord_Table_Type& Table = Coord_Table;
   if (Ac.Num_Atoms <= 0) return;
   const std::string dashes = "  -----------------------------------------------";
   put(Lun, "\n" + dashes);

@@ -89,8 +89,6 @@ struct Job : Job_Keywords {
   KSX_Atoms::Xtal_Atom_List_Type Atoms;
   KSX_Structure_Input::File_Lines_Type Kxf_Lines;
   Bvs_Atom_List_Type Bvs_Atoms;
-  // The neighbours of the atoms within Dmax, filled by the distance report.
-  KSX_Structure_Geometry::Coord_Table_Type Coord;
   bool Bvs_Possible = true;
 };
 
@@ -172,11 +170,11 @@ int run_listing(Job& J) {
   }
   SG::Reset_Geometry_Error();
   if (J.Write_Restraints)
-    SG::Write_Distances_Restraints(J.Coord, J.Dmax, J.Dangl, J.Cell, J.SpG, J.Atoms, Lst, Restr);
+    SG::Write_Distances_Restraints(J.Dmax, J.Dangl, J.Cell, J.SpG, J.Atoms, Lst, Restr);
   else if (J.List_Distances)
-    SG::Write_Distances_Restraints(J.Coord, J.Dmax, J.Dangl, J.Cell, J.SpG, J.Atoms, Lst);
+    SG::Write_Distances_Restraints(J.Dmax, J.Dangl, J.Cell, J.SpG, J.Atoms, Lst);
   else
-    SG::Write_Distances_Restraints(J.Coord, J.Dmax, J.Dangl, J.Cell, J.SpG, J.Atoms);
+    SG::Write_Distances_Restraints(J.Dmax, J.Dangl, J.Cell, J.SpG, J.Atoms);
   if (SG::Geometry_Error) {
     const std::string mess = "\n" + fixfmt::pad(SG::Geometry_Error_Text, 150);
     put(Lst, mess);
@@ -184,12 +182,12 @@ int run_listing(Job& J) {
     return 1;
   }
 
-  Calc_Bond_Distributions(J.Atoms, J.Coord, J.Dmax, Lst);
+  Calc_Bond_Distributions(J.Atoms, J.Dmax, Lst);
   bool built = false;
   Reset_Bvs_Error();
   if (J.Polyhedra_Wanted) {
     if (!build_bvs_atoms(J, built)) return 1;
-    Calc_Polyhedra_Distortion(J.Bvs_Atoms, J.Coord, J.SpG, J.Cell, Lst);
+    Calc_Polyhedra_Distortion(J.Bvs_Atoms, J.SpG, J.Cell, Lst);
   }
   int status = 0;
   bool sums_written = false;
@@ -205,7 +203,7 @@ int run_listing(Job& J) {
       bvs_step_error("    Setting Table: ");
       return 1;
     }
-    Calc_BVS(J.Bvs_Atoms, J.Coord, Lst, fixfmt::pad(J.Job_Code, 256));
+    Calc_BVS(J.Bvs_Atoms, Lst, fixfmt::pad(J.Job_Code, 256));
     sums_written = !Bvs_Error;
     if (!Bvs_Error && J.Map_Wanted)
       Calc_Bvs_Map(J.Bvs_Atoms, J.SpG, J.Cell, code, J.Map_Grid[0], J.Map_Grid[1], J.Map_Grid[2], J.Map_Atom,

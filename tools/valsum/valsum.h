@@ -16,19 +16,16 @@
 namespace valsum {
 
 // Distortion of the polyhedron of oppositely charged neighbours around every atom with three
-// or more neighbours in the coordination table Table, listed on Lun (console when absent). The
+// or more neighbours in the geometry module's coordination table, listed on Lun (console when absent). The
 // configuration's atoms are those the table was computed for, in the same order, with their
 // species set.
 void Calc_Polyhedra_Distortion(const KSX_Bond_Valence::Bvs_Atom_List_Type& Ac,
-                               const KSX_Structure_Geometry::Coord_Table_Type& Table,
                                const KSX_Crystallographic_Symmetry::SpaceGroup_Type& SpG,
                                const KSX_Crystal_Metrics::Cell_Type& Cell, int Lun = 6);
 
-// Bond lengths of the coordination table of Atoms grouped by ordered pair of chemical elements,
+// Bond lengths of the geometry module's coordination table of Atoms grouped by ordered pair of chemical elements,
 // listed on Lun; Dmax only appears in the header.
-void Calc_Bond_Distributions(const KSX_Atoms::Xtal_Atom_List_Type& Atoms,
-                             const KSX_Structure_Geometry::Coord_Table_Type& Table, double Dmax,
-                             int Lun);
+void Calc_Bond_Distributions(const KSX_Atoms::Xtal_Atom_List_Type& Atoms, double Dmax, int Lun);
 
 // What the keyword lines of a KXF job ask for, with the values of a job that does not give them.
 struct Job_Keywords {

@@ -88,8 +88,8 @@ TEST_P(CentreOffOriginAtoms, ImagesMultiplicitiesAndNeighbours) {
   // Every neighbour within the limit, against images under the whole group.
   const auto c = cell_for(g);
   const double dmax = 5.0;
-  KSX_Structure_Geometry::Coord_Table_Type table;
-  KSX_Structure_Geometry::Calc_Dist_Angle_Table(table, dmax, 0.0, c, g, atoms);
+  const KSX_Structure_Geometry::Coord_Table_Type& table = KSX_Structure_Geometry::Coord_Table;
+  KSX_Structure_Geometry::Calc_Dist_Angle_Table(dmax, 0.0, c, g, atoms);
   ASSERT_FALSE(KSX_Structure_Geometry::Geometry_Error)
       << KSX_Structure_Geometry::Geometry_Error_Text;
   for (int i = 1; i <= 2; ++i) {

@@ -42,11 +42,11 @@ std::vector<Entry> row(const Coord_Table_Type& t, int i) {
 constexpr auto distances = geometry_reference::table_distances;
 
 // Allocates the table for the list and fills it; returns the capacity.
-int set_tables(Coord_Table_Type& t, double dmax, const Cell_Type& c, const SpaceGroup_Type& g,
+int set_tables(double dmax, const Cell_Type& c, const SpaceGroup_Type& g,
                const Xtal_Atom_List_Type& l) {
   int max = 0;
-  Alloc_Coord_Table(t, l, g.Multiplicity, dmax, max);
-  Set_Coordination_Tables(t, max, dmax, c, g, l);
+  Alloc_Coord_Table(l, g.Multiplicity, dmax, max);
+  Set_Coordination_Tables(max, dmax, c, g, l);
   return max;
 }
 
@@ -94,9 +94,9 @@ void expect_complete(const Coord_Table_Type& t, double dmax, const Cell_Type& c,
 
 class StructureGeometryCoordination : public ::testing::Test {
  protected:
-  void SetUp() override { Reset_Geometry_Error(); }
-  void TearDown() override { Reset_Geometry_Error(); }
-  Coord_Table_Type t;
+  void SetUp() override { Reset_Geometry_Error(), Free_Coord_Table(); }
+  void TearDown() override { Reset_Geometry_Error(), Free_Coord_Table(); }
+  Coord_Table_Type& t = Coord_Table;
 };
 
 TEST_F(StructureGeometryCoordination, KnownStructures) {
@@ -104,7 +104,7 @@ TEST_F(StructureGeometryCoordination, KnownStructures) {
   const Cell_Type nacl = cell({a, a, a});
   const SpaceGroup_Type fm3m = group("F m -3 m");
   const auto l = atoms({{"Na", {0, 0, 0}}, {"Cl", {0.5, 0.5, 0.5}}});
-  set_tables(t, 4.0, nacl, fm3m, l);
+  set_tables(4.0, nacl, fm3m, l);
   ASSERT_FALSE(Geometry_Error) << Geometry_Error_Text;
   const auto d = distances(t, 1);
   ASSERT_EQ(d.size(), 18u);
@@ -116,7 +116,7 @@ TEST_F(StructureGeometryCoordination, KnownStructures) {
   const Cell_Type rut = cell({ar, ar, cr});
   const SpaceGroup_Type p42 = group("P 42/m n m");
   const auto tio2 = atoms({{"Ti", {0, 0, 0}}, {"O", {x, x, 0}}});
-  set_tables(t, 2.2, rut, p42, tio2);
+  set_tables(2.2, rut, p42, tio2);
   const double apical = x * ar * std::sqrt(2.0);
   const double equatorial = std::sqrt(2 * std::pow((0.5 - x) * ar, 2) + std::pow(cr / 2, 2));
   const auto dti = distances(t, 1);
@@ -160,7 +160,7 @@ TEST_F(StructureGeometryCoordination, EdgesAndCoordinatesOutsideTheCell) {
     for (std::size_t n = 0; n < cs.sites.size(); ++n) l.Atom[n].X = cs.sites[n].x;
     const Cell_Type c = cell(cs.len, cs.ang);
     const SpaceGroup_Type g = group(cs.symbol);
-    set_tables(t, cs.dmax, c, g, l);
+    set_tables(cs.dmax, c, g, l);
     EXPECT_FALSE(Geometry_Error) << cs.symbol;
     EXPECT_GT(t.Coord_Count[0], 0) << cs.symbol;
     expect_complete(t, cs.dmax, c, g, l);
@@ -173,7 +173,7 @@ TEST_F(StructureGeometryCoordination, DuplicateImagesKeepTheFirstOperator) {
   const Cell_Type c = cell({2, 10, 10});
   const SpaceGroup_Type g = group("P -1");
   const auto l = atoms({{"A", {0.1, 0, 0}}, {"B", {0.5, 0, 0}}});
-  set_tables(t, 0.85, c, g, l);
+  set_tables(0.85, c, g, l);
   const auto r = row(t, 1);
   // A: the inversion image of A at 0.4 (operator 2), then B at 0.8 (operator 1).
   ASSERT_EQ(r.size(), 2u);
@@ -191,9 +191,9 @@ TEST_F(StructureGeometryCoordination, LimitIsInclusive) {
   const SpaceGroup_Type g = group("P 1");
   const auto l = atoms({{"A", {0, 0, 0}}});
   const double d = Calc_Distance_Frac({0, 0, 0}, {1, 0, 0}, c);
-  set_tables(t, d, c, g, l);
+  set_tables(d, c, g, l);
   EXPECT_EQ(t.Coord_Count[0], 2);
-  set_tables(t, std::nextafter(d, 0.0), c, g, l);
+  set_tables(std::nextafter(d, 0.0), c, g, l);
   EXPECT_EQ(t.Coord_Count[0], 0);
 }
 
@@ -210,12 +210,12 @@ TEST_F(StructureGeometryCoordination, UpdateAfterAMoveMatchesAFullCalculation) {
     Vec3 to;
   } moves[] = {{1, {0.15, 0.1, 0.1}}, {2, {0.6, 0.4, 0.6}}, {2, {5.6, -0.4, 0.6}}};
   for (const auto& mv : moves) {
-    const int max = set_tables(t, dmax, c, g, l);
+    const int max = set_tables(dmax, c, g, l);
     l.Atom[mv.m - 1].X = mv.to;
-    Update_Coordination_Tables(t, mv.m, max, dmax, c, g, l);
+    Update_Coordination_Tables(mv.m, max, dmax, c, g, l);
     std::vector<std::vector<Entry>> updated;
     for (int i = 1; i <= 4; ++i) updated.push_back(row(t, i));
-    set_tables(t, dmax, c, g, l);
+    set_tables(dmax, c, g, l);
     for (int i = 1; i <= 4; ++i)
       EXPECT_EQ(updated[i - 1], row(t, i)) << "move " << mv.m << " atom " << i;
     expect_complete(t, dmax, c, g, l);
@@ -224,45 +224,43 @@ TEST_F(StructureGeometryCoordination, UpdateAfterAMoveMatchesAFullCalculation) {
   const Cell_Type c10 = cell({10, 10, 10});
   const SpaceGroup_Type p1 = group("P 1");
   auto w = atoms({{"A", {0, 0, 0}}, {"B", {0.15, 0, 0}}, {"C", {0.5, 0.5, 0.5}}});
-  int max = set_tables(t, dmax, c10, p1, w);
+  int max = set_tables(dmax, c10, p1, w);
   ASSERT_EQ(t.Coord_Count[0], 1);
   w.Atom[1].X = {0.5, 0.5, 0.0};
-  Update_Coordination_Tables(t, 2, max, dmax, c10, p1, w);
+  Update_Coordination_Tables(2, max, dmax, c10, p1, w);
   EXPECT_EQ(t.Coord_Count[0], 0);
   EXPECT_EQ(t.Coord_Count[1], 0);
   EXPECT_EQ(t.Coord_Count[2], 0);
   // An index outside the list changes nothing.
   w.Atom[1].X = {0.1, 0, 0};
-  Update_Coordination_Tables(t, 0, max, dmax, c10, p1, w);
-  Update_Coordination_Tables(t, 4, max, dmax, c10, p1, w);
+  Update_Coordination_Tables(0, max, dmax, c10, p1, w);
+  Update_Coordination_Tables(4, max, dmax, c10, p1, w);
   EXPECT_EQ(t.Coord_Count[0], 0);
 }
 
-// Tables filled and updated in turn, each for its own structure: the later ones leave the first
-// as it was.
-TEST_F(StructureGeometryCoordination, EachTableKeepsItsOwnNeighbours) {
+// The table is one per program: allocating it for another structure replaces it whole, and the
+// update after a move works on the table as it stands.
+TEST_F(StructureGeometryCoordination, OneTableThatANewAllocationReplaces) {
   const Cell_Type c = cell({6, 6, 6});
   const SpaceGroup_Type g = group("P 21/c");
   const auto l = atoms({{"A", {0.1, 0.1, 0.1}}, {"B", {0.3, 0.15, 0.1}}, {"C", {0.1, 0.35, 0.2}}});
   const double dmax = 2.0;
-  const int max = set_tables(t, dmax, c, g, l);
-  std::vector<std::vector<Entry>> first;
-  for (int i = 1; i <= 3; ++i) first.push_back(row(t, i));
-  ASSERT_FALSE(first[0].empty());
+  int max = set_tables(dmax, c, g, l);
+  ASSERT_EQ(Coord_N_Atoms, 3);
+  ASSERT_FALSE(row(t, 1).empty());
 
-  Coord_Table_Type nacl;
-  set_tables(nacl, 4.0, cell({5.64, 5.64, 5.64}), group("F m -3 m"),
-             atoms({{"Na", {0, 0, 0}}, {"Cl", {0.5, 0.5, 0.5}}}));
-  EXPECT_EQ(distances(nacl, 1).size(), 18u);
-  Coord_Table_Type moved = t;
+  set_tables(4.0, cell({5.64, 5.64, 5.64}), group("F m -3 m"), atoms({{"Na", {0, 0, 0}}, {"Cl", {0.5, 0.5, 0.5}}}));
+  EXPECT_EQ(Coord_N_Atoms, 2);
+  EXPECT_EQ(Coord_Count.size(), 2u);
+  EXPECT_EQ(distances(t, 1).size(), 18u);
+
+  max = set_tables(dmax, c, g, l);
+  const std::vector<Entry> before = row(t, 1);
   auto m = l;
   m.Atom[0].X = {0.6, 0.6, 0.6};
-  Update_Coordination_Tables(moved, 1, max, dmax, c, g, m);
-  EXPECT_NE(row(moved, 1), first[0]);
-
-  ASSERT_EQ(t.Coord_N_Atoms, 3);
-  for (int i = 1; i <= 3; ++i) EXPECT_EQ(row(t, i), first[i - 1]) << "atom " << i;
-  expect_complete(t, dmax, c, g, l);
+  Update_Coordination_Tables(1, max, dmax, c, g, m);
+  EXPECT_NE(row(t, 1), before);
+  expect_complete(t, dmax, c, g, m);
 }
 
 TEST_F(StructureGeometryCoordination, FullTableDropsFurtherNeighboursAndSaysSo) {
@@ -271,16 +269,16 @@ TEST_F(StructureGeometryCoordination, FullTableDropsFurtherNeighboursAndSaysSo) 
   const SpaceGroup_Type g = group("P 1");
   const auto l = atoms({{"Atom_long", {0, 0, 0}}});
   int max = 0;
-  Alloc_Coord_Table(t, l, g.Multiplicity, 0.1, max);
+  Alloc_Coord_Table(l, g.Multiplicity, 0.1, max);
   ASSERT_EQ(max, 1);
-  Set_Coordination_Tables(t, 10, 2.0, c, g, l);
+  Set_Coordination_Tables(10, 2.0, c, g, l);
   EXPECT_TRUE(Geometry_Error);
   EXPECT_EQ(Geometry_Error_Text, " => Too many distances around atom: Atom_");
   EXPECT_EQ(t.Coord_Count[0], 1);
   // Without a table nothing is written.
-  Free_Coord_Table(t);
-  Set_Coordination_Tables(t, 10, 2.0, c, g, l);
-  Update_Coordination_Tables(t, 1, 10, 2.0, c, g, l);
+  Free_Coord_Table();
+  Set_Coordination_Tables(10, 2.0, c, g, l);
+  Update_Coordination_Tables(1, 10, 2.0, c, g, l);
   EXPECT_TRUE(t.Coord_Count.empty());
 }
 
@@ -292,14 +290,14 @@ TEST_F(StructureGeometryCoordination, ErrorSetBeforeTheCallStaysSet) {
   const auto l = atoms({{"Na", {0, 0, 0}}, {"Cl", {0.5, 0.5, 0.5}}});
   const double dmax = 4.0;
   int max = 0;
-  Alloc_Coord_Table(t, l, g.Multiplicity, dmax, max);
+  Alloc_Coord_Table(l, g.Multiplicity, dmax, max);
   const std::string earlier = " => An earlier geometry error";
   const struct {
     const char* name;
     std::function<void()> call;
   } calls[] = {
-      {"Set_Coordination_Tables", [&] { Set_Coordination_Tables(t, max, dmax, c, g, l); }},
-      {"Update_Coordination_Tables", [&] { Update_Coordination_Tables(t, 2, max, dmax, c, g, l); }},
+      {"Set_Coordination_Tables", [&] { Set_Coordination_Tables(max, dmax, c, g, l); }},
+      {"Update_Coordination_Tables", [&] { Update_Coordination_Tables(2, max, dmax, c, g, l); }},
   };
   for (const auto& call : calls) {
     Geometry_Error = true;
@@ -313,10 +311,10 @@ TEST_F(StructureGeometryCoordination, ErrorSetBeforeTheCallStaysSet) {
   // A table too small for the neighbours still says so (naming the last atom that overflowed);
   // a later call that succeeds keeps it.
   Reset_Geometry_Error();
-  Set_Coordination_Tables(t, 1, dmax, c, g, l);
+  Set_Coordination_Tables(1, dmax, c, g, l);
   EXPECT_TRUE(Geometry_Error);
   EXPECT_EQ(Geometry_Error_Text, " => Too many distances around atom: Cl");
-  Update_Coordination_Tables(t, 1, max, dmax, c, g, l);
+  Update_Coordination_Tables(1, max, dmax, c, g, l);
   EXPECT_TRUE(Geometry_Error);
   EXPECT_EQ(Geometry_Error_Text, " => Too many distances around atom: Cl");
   EXPECT_EQ(distances(t, 1).size(), 18u);
@@ -332,8 +330,8 @@ TEST(StructureGeometryCoordinationCell, ImpossibleCellEndsWithoutNeighbours) {
   const SpaceGroup_Type g = group("P n m a");
   const auto l = atoms({{"Pb", {0.1879, 0.25, 0.1673}}, {"S", {0.0633, 0.25, 0.6842}}});
   for (const Cell_Type& c : {cell({8.48, 5.398, 6.958}, {120, 120, 120}), cell({-8.48, 5.398, 6.958})}) {
-    Coord_Table_Type t;
-    set_tables(t, 3.0, c, g, l);
+    const Coord_Table_Type& t = Coord_Table;
+    set_tables(3.0, c, g, l);
     for (int i = 1; i <= l.N_Atoms; ++i) EXPECT_TRUE(t.Coord_Count.empty() || t.Coord_Count[i - 1] == 0);
   }
 }

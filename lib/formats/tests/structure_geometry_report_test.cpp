@@ -91,14 +91,16 @@ class StructureGeometryReport : public ::testing::Test {
  protected:
   static constexpr int kList = 81, kRestr = 82, kCif = 83;
   fs::path dir;
-  Coord_Table_Type table;
+  Coord_Table_Type& table = Coord_Table;
   void SetUp() override {
+    Free_Coord_Table();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir = formats_test::temp_path("ksx_geom_report", info->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
   void TearDown() override {
+    Free_Coord_Table();
     file_units::close(kList);
     file_units::close(kRestr);
     file_units::close(kCif);
@@ -123,7 +125,7 @@ class StructureGeometryReport : public ::testing::Test {
       cu = kCif;
     }
     if (with_restr) ru = kRestr;
-    Write_Distances_Restraints(table, dmax, dangl, c, g, l, lu, ru, cu,
+    Write_Distances_Restraints(dmax, dangl, c, g, l, lu, ru, cu,
                                with_restr ? std::optional<std::string>(path("restr.tpcr").string())
                                           : std::nullopt);
     file_units::close(kList);
@@ -612,7 +614,7 @@ TEST_F(StructureGeometryReport, RestraintsFileNames) {
   const auto l = atoms({{"O1", {0.1, 0.2, 0.3}}, {"O2", {0.3, 0.2, 0.3}}});
   // The refinement program's name for phase 3.
   const std::string phase3 = path("KSX_Restraints_3.tpcr").string();
-  Write_Distances_Restraints(table, 1.3, 0.0, c, g, l, std::nullopt, kRestr, std::nullopt, phase3);
+  Write_Distances_Restraints(1.3, 0.0, c, g, l, std::nullopt, kRestr, std::nullopt, phase3);
   ASSERT_FALSE(Geometry_Error) << Geometry_Error_Text;
   EXPECT_FALSE(file_units::is_connected(kRestr));
   auto lines = read_lines(phase3);
@@ -622,14 +624,14 @@ TEST_F(StructureGeometryReport, RestraintsFileNames) {
   // Without a name: KSX_Restraints.tpcr in the current folder.
   const fs::path here = fs::current_path();
   fs::current_path(dir);
-  Write_Distances_Restraints(table, 1.3, 0.0, c, g, l, std::nullopt, kRestr);
+  Write_Distances_Restraints(1.3, 0.0, c, g, l, std::nullopt, kRestr);
   fs::current_path(here);
   EXPECT_FALSE(Geometry_Error) << Geometry_Error_Text;
   EXPECT_EQ(read_lines(path("KSX_Restraints.tpcr")), lines);
 
   // A file that cannot be created is reported; the table is filled all the same.
   const std::string nowhere = path("no_such_folder/KSX_Restraints_1.tpcr").string();
-  Write_Distances_Restraints(table, 1.3, 0.0, c, g, l, std::nullopt, kRestr, std::nullopt, nowhere);
+  Write_Distances_Restraints(1.3, 0.0, c, g, l, std::nullopt, kRestr, std::nullopt, nowhere);
   EXPECT_TRUE(Geometry_Error);
   // The error text holds 150 characters (a long temporary folder cuts the name).
   EXPECT_EQ(Geometry_Error_Text, (" => The restraints file cannot be opened: " + nowhere).substr(0, 150));
@@ -642,7 +644,7 @@ TEST_F(StructureGeometryReport, LongLimitWithoutAtomsAllocatesNothingHuge) {
   // report must neither throw nor fail for want of memory sized by that capacity.
   Xtal_Atom_List_Type none;
   const std::string name = path("empty.tpcr").string();
-  EXPECT_NO_THROW(Write_Distances_Restraints(table, 1.0e4, 0.0, cell({5, 6, 7}), group("P 1"), none,
+  EXPECT_NO_THROW(Write_Distances_Restraints(1.0e4, 0.0, cell({5, 6, 7}), group("P 1"), none,
                                              std::nullopt, kRestr, std::nullopt, name));
   EXPECT_FALSE(Geometry_Error) << Geometry_Error_Text;
   const auto lines = read_lines(name);
@@ -669,7 +671,7 @@ TEST_F(StructureGeometryReport, AnglesOffAndNeighboursOnOneSite) {
   EXPECT_EQ(lines_starting(o.restraints, "=> Help for possible angle").size(), 0u);
   EXPECT_EQ(o.restraints.back(), "=> Total number of possible angle restraints:     0");
   // Without a listing unit, or with unit 0, nothing is listed; the table is filled.
-  Write_Distances_Restraints(table, 1.5, 1.5, c, g, l, 0);
+  Write_Distances_Restraints(1.5, 1.5, c, g, l, 0);
   EXPECT_EQ(table.Coord_Count[0], 2);
 }
 

@@ -58,7 +58,9 @@ void expect_table_consistent(const Coord_Table_Type& table, const Cell_Type& c,
 
 class StructureGeometryTables : public ::testing::Test {
  protected:
-  Coord_Table_Type table;
+  void SetUp() override { Free_Coord_Table(); }
+  void TearDown() override { Free_Coord_Table(); }
+  Coord_Table_Type& table = Coord_Table;
 };
 
 TEST_F(StructureGeometryTables, RockSaltNeighbours) {
@@ -66,7 +68,7 @@ TEST_F(StructureGeometryTables, RockSaltNeighbours) {
   const Cell_Type c = cell({a, a, a});
   const SpaceGroup_Type g = group("F m -3 m");
   const auto l = atoms({{"Na", {0, 0, 0}}, {"Cl", {0.5, 0.5, 0.5}}});
-  Calc_Dist_Angle_Table(table, 3.0, 0.0, c, g, l);
+  Calc_Dist_Angle_Table(3.0, 0.0, c, g, l);
   ASSERT_FALSE(Geometry_Error) << Geometry_Error_Text;
   EXPECT_EQ(table.Coord_N_Atoms, 2);
   EXPECT_EQ(table.Coord_Max, std::max(g.Multiplicity * 2, 421));
@@ -78,7 +80,7 @@ TEST_F(StructureGeometryTables, RockSaltNeighbours) {
   }
   expect_table_consistent(table, c, g, l, false);
   // Out to the second shell: 6 Cl at a/2 and 12 Na at a/sqrt(2).
-  Calc_Dist_Angle_Table(table, 4.0, 0.0, c, g, l);
+  Calc_Dist_Angle_Table(4.0, 0.0, c, g, l);
   const auto d = distances(table, 1);
   ASSERT_EQ(d.size(), 18u);
   EXPECT_NEAR(d[5], a / 2, 1e-9);
@@ -92,7 +94,7 @@ TEST_F(StructureGeometryTables, RutileTiOxygenDistancesAndCodes) {
   const Cell_Type c = cell({a, a, cc});
   const SpaceGroup_Type g = group("P 42/m n m");
   const auto l = atoms({{"Ti", {0, 0, 0}}, {"O", {x, x, 0}}});
-  Calc_Dist_Angle_Table(table, 2.2, 2.2, c, g, l);
+  Calc_Dist_Angle_Table(2.2, 2.2, c, g, l);
   ASSERT_FALSE(Geometry_Error) << Geometry_Error_Text;
   const double apical = x * a * std::sqrt(2.0);
   const double equatorial = std::sqrt(2 * std::pow((0.5 - x) * a, 2) + std::pow(cc / 2, 2));
@@ -113,11 +115,11 @@ TEST_F(StructureGeometryTables, CoordinatesOutsideTheCellFindTheSameContacts) {
   const double a = 4.594, cc = 2.959, x = 0.3048;
   const Cell_Type c = cell({a, a, cc});
   const SpaceGroup_Type g = group("P 42/m n m");
-  Calc_Dist_Angle_Table(table, 3.0, 0.0, c, g, atoms({{"Ti", {0, 0, 0}}, {"O", {x, x, 0}}}));
+  Calc_Dist_Angle_Table(3.0, 0.0, c, g, atoms({{"Ti", {0, 0, 0}}, {"O", {x, x, 0}}}));
   const auto ref_ti = distances(table, 1), ref_o = distances(table, 2);
   ASSERT_FALSE(ref_ti.empty());
   const auto shifted = atoms({{"Ti", {3, -2, 5}}, {"O", {x - 4, x + 7, -3}}});
-  Calc_Dist_Angle_Table(table, 3.0, 0.0, c, g, shifted);
+  Calc_Dist_Angle_Table(3.0, 0.0, c, g, shifted);
   ASSERT_FALSE(Geometry_Error);
   geometry_reference::expect_distances_of_two(table, ref_ti, ref_o);
   // Translations of several cells do not fit the one-digit symmetry codes; only the table
@@ -129,7 +131,7 @@ TEST_F(StructureGeometryTables, ContactsAcrossTheCellEdge) {
   const Cell_Type c = cell({10, 10, 10});
   const SpaceGroup_Type g = group("P 1");
   const auto l = atoms({{"A", {0.999, 0.5, 0.5}}, {"B", {0.001, 0.5, 0.5}}});
-  Calc_Dist_Angle_Table(table, 1.0, 0.0, c, g, l);
+  Calc_Dist_Angle_Table(1.0, 0.0, c, g, l);
   ASSERT_EQ(table.Coord_Count[0], 1);
   ASSERT_EQ(table.Coord_Count[1], 1);
   EXPECT_NEAR(table.Coord_Dist(1, 1), 0.02, 1e-9);
@@ -144,7 +146,7 @@ TEST_F(StructureGeometryTables, ImagesNeedingTwoCellShiftsInAHexagonalGroup) {
   const Cell_Type c = cell({10, 10, 5}, {90, 90, 120});
   const SpaceGroup_Type g = group("P 3");
   const auto l = atoms({{"A", {0.95, 0.02, 0.0}}});
-  Calc_Dist_Angle_Table(table, 1.5, 0.0, c, g, l);
+  Calc_Dist_Angle_Table(1.5, 0.0, c, g, l);
   const auto d = distances(table, 1);
   ASSERT_EQ(d.size(), 2u);
   const double expect = 10 * std::sqrt(0.12 * 0.12 + 0.03 * 0.03 - 0.12 * 0.03);
@@ -158,7 +160,7 @@ TEST_F(StructureGeometryTables, ObliqueCellReachesBeyondDmaxOverA) {
   // 2.2 Angstrom although 2.2 / a is only 0.55.
   const Cell_Type c = cell({4, 10, 4}, {90, 170, 90});
   const auto l = atoms({{"A", {0.5, 0.5, 0.5}}});
-  Calc_Dist_Angle_Table(table, 2.2, 0.0, c, group("P 1"), l);
+  Calc_Dist_Angle_Table(2.2, 0.0, c, group("P 1"), l);
   const auto d = distances(table, 1);
   ASSERT_EQ(d.size(), 6u);
   const double unit = std::sqrt(32.0 + 32.0 * std::cos(170.0 * 3.141592653589793 / 180.0));
@@ -174,7 +176,7 @@ TEST_F(StructureGeometryTables, SpecialPositionsAndCoincidentAtoms) {
   const Cell_Type c = cell({3, 4, 5});
   const SpaceGroup_Type g = group("P -1");
   const auto l = atoms({{"Fe", {0.5, 0.5, 0.5}}, {"Mg", {0.5, 0.5, 0.5}}});
-  Calc_Dist_Angle_Table(table, 3.5, 0.0, c, g, l);
+  Calc_Dist_Angle_Table(3.5, 0.0, c, g, l);
   ASSERT_FALSE(Geometry_Error);
   const auto d = distances(table, 1);
   // Fe: its two images along a (3) and the two of Mg, nothing below 0.001.
@@ -187,9 +189,9 @@ TEST_F(StructureGeometryTables, LimitIsInclusive) {
   const SpaceGroup_Type g = group("P 1");
   const auto l = atoms({{"A", {0, 0, 0}}});
   const double d = Calc_Distance_Frac({0, 0, 0}, {1, 0, 0}, c);
-  Calc_Dist_Angle_Table(table, d, 0.0, c, g, l);
+  Calc_Dist_Angle_Table(d, 0.0, c, g, l);
   EXPECT_EQ(table.Coord_Count[0], 2);
-  Calc_Dist_Angle_Table(table, std::nextafter(d, 0.0), 0.0, c, g, l);
+  Calc_Dist_Angle_Table(std::nextafter(d, 0.0), 0.0, c, g, l);
   EXPECT_EQ(table.Coord_Count[0], 0);
 }
 
@@ -197,19 +199,19 @@ TEST_F(StructureGeometryTables, CapacityReachedAndExceeded) {
   // dmax 0.75 gives the capacity int((0.75/0.4)^3) = 6.
   const Cell_Type c = cell({0.7, 0.7, 0.74});
   const SpaceGroup_Type g = group("P 1");
-  Calc_Dist_Angle_Table(table, 0.75, 0.0, c, g, atoms({{"Atom_long", {0, 0, 0}}}));
+  Calc_Dist_Angle_Table(0.75, 0.0, c, g, atoms({{"Atom_long", {0, 0, 0}}}));
   EXPECT_FALSE(Geometry_Error);
   EXPECT_EQ(table.Coord_Max, 6);
   EXPECT_EQ(table.Coord_Count[0], 6);
 
-  Calc_Dist_Angle_Table(table, 0.75, 0.0, c, g,
+  Calc_Dist_Angle_Table(0.75, 0.0, c, g,
                         atoms({{"Atom_long", {0, 0, 0}}, {"B", {0.5, 0.5, 0.5}}}));
   EXPECT_TRUE(Geometry_Error);
   EXPECT_EQ(Geometry_Error_Text, " => Too many distances around atom: Atom_");
   EXPECT_EQ(table.Coord_Count[0], 6);
   EXPECT_EQ(table.Coord_Count[1], 0);
   // The next call starts with a clear error state.
-  Calc_Dist_Angle_Table(table, 0.75, 0.0, c, g, atoms({{"A", {0, 0, 0}}}));
+  Calc_Dist_Angle_Table(0.75, 0.0, c, g, atoms({{"A", {0, 0, 0}}}));
   EXPECT_FALSE(Geometry_Error);
 }
 
@@ -219,7 +221,7 @@ TEST_F(StructureGeometryTables, CapacityReachedAndExceeded) {
 TEST_F(StructureGeometryTables, ImpossibleCellIsRefusedWithoutSearching) {
   const SpaceGroup_Type g = group("P n m a");
   const auto l = atoms({{"Pb", {0.1879, 0.25, 0.1673}}, {"S", {0.0633, 0.25, 0.6842}}});
-  Calc_Dist_Angle_Table(table, 2.6, 0.0, cell({8.48, 5.398, 6.958}), g, l);
+  Calc_Dist_Angle_Table(2.6, 0.0, cell({8.48, 5.398, 6.958}), g, l);
   ASSERT_FALSE(Geometry_Error) << Geometry_Error_Text;
   const struct {
     const char* name;
@@ -232,42 +234,42 @@ TEST_F(StructureGeometryTables, ImpossibleCellIsRefusedWithoutSearching) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    Calc_Dist_Angle_Table(table, 2.6, 2.6, k.c, g, l);
+    Calc_Dist_Angle_Table(2.6, 2.6, k.c, g, l);
     EXPECT_TRUE(Geometry_Error);
     EXPECT_EQ(Geometry_Error_Text,
               " => Impossible cell (edges not positive or angles of no positive volume): no distances calculated");
     EXPECT_EQ(table.Coord_N_Atoms, 0);
     EXPECT_TRUE(table.Coord_Count.empty());
   }
-  Calc_Dist_Angle_Table(table, 2.6, 0.0, cell({8.48, 5.398, 6.958}), g, l);
+  Calc_Dist_Angle_Table(2.6, 0.0, cell({8.48, 5.398, 6.958}), g, l);
   EXPECT_FALSE(Geometry_Error);
   EXPECT_EQ(table.Coord_N_Atoms, 2);
 }
 
 TEST_F(StructureGeometryTables, AllocationAndRelease) {
   int max = -1;
-  Alloc_Coord_Table(table, atoms({{"A", {0, 0, 0}}, {"B", {0, 0, 0}}}), 8, 2.0, max);
+  Alloc_Coord_Table(atoms({{"A", {0, 0, 0}}, {"B", {0, 0, 0}}}), 8, 2.0, max);
   EXPECT_EQ(max, 125);
   EXPECT_EQ(table.Coord_N_Atoms, 2);
   EXPECT_EQ(table.Coord_Atom.extent(1), 2);
   EXPECT_EQ(table.Coord_Atom.extent(2), 125);
   EXPECT_EQ(table.Coord_Trans.extent(1), 3);
   EXPECT_EQ(table.Coord_Trans.extent(3), 125);
-  Alloc_Coord_Table(table, atoms({{"A", {0, 0, 0}}}), 48, 1.0, max);
+  Alloc_Coord_Table(atoms({{"A", {0, 0, 0}}}), 48, 1.0, max);
   EXPECT_EQ(max, 48);
   // A list that claims more atoms than it holds is taken at the records it has.
   Xtal_Atom_List_Type bad = atoms({{"A", {0, 0, 0}}});
   bad.N_Atoms = 5;
-  Calc_Dist_Angle_Table(table, 2.0, 2.0, cell({1.5, 1.5, 1.5}), group("P 1"), bad);
+  Calc_Dist_Angle_Table(2.0, 2.0, cell({1.5, 1.5, 1.5}), group("P 1"), bad);
   EXPECT_EQ(table.Coord_N_Atoms, 1);
   EXPECT_EQ(table.Coord_Count[0], 6);
-  Free_Coord_Table(table);
+  Free_Coord_Table();
   EXPECT_EQ(table.Coord_N_Atoms, 0);
   EXPECT_EQ(table.Coord_Max, 0);
   EXPECT_TRUE(table.Coord_Count.empty());
   EXPECT_TRUE(table.Coord_Dist.empty());
   // An empty list gives an empty table.
-  Calc_Dist_Angle_Table(table, 2.0, 0.0, cell({3, 3, 3}), group("P 1"), Xtal_Atom_List_Type{});
+  Calc_Dist_Angle_Table(2.0, 0.0, cell({3, 3, 3}), group("P 1"), Xtal_Atom_List_Type{});
   EXPECT_FALSE(Geometry_Error);
   EXPECT_EQ(table.Coord_N_Atoms, 0);
 }
@@ -282,7 +284,7 @@ TEST_F(StructureGeometryTables, ListingOfDistancesAndAngles) {
   const Cell_Type c = cell({5, 6, 7});
   const SpaceGroup_Type g = group("P -1");
   const auto l = atoms({{"O1", {0.1, 0.2, 0.3}}, {"O2", {0.3, 0.2, 0.3}}, {"O3", {0.1, 0.4, 0.3}}});
-  const auto lines = listing([&](int u) { Calc_Dist_Angle_Table(table, 1.3, 1.3, c, g, l, u); });
+  const auto lines = listing([&](int u) { Calc_Dist_Angle_Table(1.3, 1.3, c, g, l, u); });
   ASSERT_GE(lines.size(), 30u);
   const std::vector<std::string> head = {
       "",
@@ -321,7 +323,7 @@ TEST_F(StructureGeometryTables, ListingOfDistancesAndAngles) {
   };
   for (std::size_t n = 0; n < head.size(); ++n) EXPECT_EQ(lines[n], head[n]) << "line " << n + 1;
   // No unit, or unit 0: nothing is written, the table is filled all the same.
-  const auto quiet = listing([&](int) { Calc_Dist_Angle_Table(table, 1.3, 1.3, c, g, l, 0); });
+  const auto quiet = listing([&](int) { Calc_Dist_Angle_Table(1.3, 1.3, c, g, l, 0); });
   EXPECT_TRUE(quiet.empty());
   EXPECT_EQ(table.Coord_Count[0], 2);
 }
@@ -336,7 +338,7 @@ TEST_F(StructureGeometryTables, OperatorListingFillsTwoPerLine) {
   for (const auto& cs : cases) {
     const SpaceGroup_Type g = group(cs.symbol);
     const auto lines = listing(
-        [&](int u) { Calc_Dist_Angle_Table(table, 1.0, 0.0, c, g, Xtal_Atom_List_Type{}, u); });
+        [&](int u) { Calc_Dist_Angle_Table(1.0, 0.0, c, g, Xtal_Atom_List_Type{}, u); });
     ASSERT_EQ(lines.size(), static_cast<std::size_t>(2 + cs.lines)) << cs.symbol;
     char first[32];
     std::snprintf(first, sizeof first, " => SYMM(%2d)", g.Num_Ops + 1);

@@ -170,12 +170,12 @@ TEST(BondValenceSpecies, FewerAtomRecordsThanNumAtomsIsAnError) {
   EXPECT_EQ(A.N_Spec, 2);  // left as it was
   Reset_Bvs_Error();
   double cost = 1.0;
-  const KSX_Structure_Geometry::Coord_Table_Type table;
-  Cost_BVS(A, table, cost);
+  KSX_Structure_Geometry::Free_Coord_Table();
+  Cost_BVS(A, cost);
   EXPECT_TRUE(Bvs_Error);
   EXPECT_EQ(Bvs_Error_Text, text);
   EXPECT_EQ(cost, 0.0);
-  Calc_BVS(A, table, 6);  // clears the error first, then finds the same fault; writes nothing
+  Calc_BVS(A, 6);  // clears the error first, then finds the same fault; writes nothing
   EXPECT_TRUE(Bvs_Error);
   EXPECT_EQ(Bvs_Error_Text, text);
   Reset_Bvs_Error();

@@ -51,14 +51,13 @@ TEST(BondValenceCost, LikeChargedNeighboursAtTheSumOfRadii) {
   Reset_Bvs_Error();
   auto A = config({{"Si1", "Si", 4.0, 1}, {"O1", "O", -2.0, 2}, {"O2", "O", -2.0, 2}});
   const double rr = 2.0 * A.Radius[1];  // O-2 with O-2
-  const auto table =
-      coordination({{{2, 1.62}, {3, 1.63}}, {{1, 1.62}, {3, rr}}, {{1, 1.63}, {2, rr}}});
+  coordination({{{2, 1.62}, {3, 1.63}}, {{1, 1.62}, {3, rr}}, {{1, 1.63}, {2, rr}}});
   double cost = 0, rep = -1, energy = -1;
-  Cost_BVS(A, table, cost, &rep);
+  Cost_BVS(A, cost, &rep);
   EXPECT_NEAR(rep, 2.0 * std::pow(0.8, 18), 1e-12);
   EXPECT_NEAR(2.0 * std::pow(0.8, 18), 0.036, 0.001);
   double cost_c = 0;
-  Cost_BVS_Coulomb(A, table, cost_c, energy);
+  Cost_BVS_Coulomb(A, cost_c, energy);
   EXPECT_NEAR(energy, 2.0 * (4.0 / rr + 1.0), 1e-12);
   EXPECT_DOUBLE_EQ(cost, cost_c);
   // Effective coordination numbers are stored in the atoms.
@@ -70,13 +69,12 @@ TEST(BondValenceCost, LikeChargedNeighboursAtTheSumOfRadii) {
 TEST(BondValenceCost, CostsEqualTheIndicesOfTheListing) {
   Reset_Bvs_Error();
   auto A = config({{"Ti1", "Ti", 4.0, 2}, {"O1", "O", -2.0, 4}});
-  const auto table =
-      coordination({{{2, 1.94}, {2, 1.94}, {2, 1.94}, {2, 1.94}, {2, 1.99}, {2, 1.99}},
+  coordination({{{2, 1.94}, {2, 1.94}, {2, 1.94}, {2, 1.94}, {2, 1.99}, {2, 1.99}},
                     {{1, 1.94}, {1, 1.94}, {1, 1.99}}});
   double a = 0, c = 0, coul = 0, rep = -1, energy = -1;
-  Cost_BVS(A, table, a, &rep);
-  Cost_BVS(A, table, c, nullptr, 1);
-  Cost_BVS_Coulomb(A, table, coul, energy);
+  Cost_BVS(A, a, &rep);
+  Cost_BVS(A, c, nullptr, 1);
+  Cost_BVS_Coulomb(A, coul, energy);
   EXPECT_EQ(rep, 0.0);
   EXPECT_EQ(energy, 0.0);
   EXPECT_DOUBLE_EQ(a, coul);
@@ -85,7 +83,7 @@ TEST(BondValenceCost, CostsEqualTheIndicesOfTheListing) {
   fs::create_directories(dir);
   const fs::path out = dir / "listing.out";
   ASSERT_EQ(file_units::open(78, out.string(), file_units::Mode::Write), 0);
-  Calc_BVS(A, table, 78, (dir / "tio").string());
+  Calc_BVS(A, 78, (dir / "tio").string());
   file_units::close(78);
   const std::vector<std::string> lines = formats_test::raw_lines(out.string());
   EXPECT_NEAR(a, listed_index(lines, " =>  Normalized   GII(a)"), 0.006);
@@ -97,10 +95,10 @@ TEST(BondValenceCost, CostsEqualTheIndicesOfTheListing) {
 TEST(BondValenceCost, AtomWithoutBondsCountsItsWholeCharge) {
   Reset_Bvs_Error();
   auto A = config({{"Si1", "Si", 4.0, 1}, {"O1", "O", -2.0, 1}, {"Li1", "Li", 1.0, 1}});
-  const auto table = coordination({{}, {}, {}});
+  coordination({{}, {}, {}});
   double a = 0, c = 0;
-  Cost_BVS(A, table, a);
-  Cost_BVS(A, table, c, nullptr, 1);
+  Cost_BVS(A, a);
+  Cost_BVS(A, c, nullptr, 1);
   EXPECT_DOUBLE_EQ(a, 100.0 * (4.0 + 2.0 + 1.0) / 3.0);
   EXPECT_DOUBLE_EQ(c, 100.0 * std::sqrt((16.0 + 4.0 + 1.0) / 3.0));
 }
@@ -108,9 +106,9 @@ TEST(BondValenceCost, AtomWithoutBondsCountsItsWholeCharge) {
 TEST(BondValenceCost, CoordinationTableOfOtherAtomsIsAnError) {
   Reset_Bvs_Error();
   auto A = config({{"Si1", "Si", 4.0, 1}, {"O1", "O", -2.0, 1}});
-  const geo::Coord_Table_Type table;  // of no atoms
+  geo::Free_Coord_Table();  // a table of no atoms
   double cost = 5.0, energy = 5.0;
-  Cost_BVS_Coulomb(A, table, cost, energy);
+  Cost_BVS_Coulomb(A, cost, energy);
   EXPECT_TRUE(Bvs_Error);
   EXPECT_EQ(cost, 0.0);
   EXPECT_EQ(energy, 0.0);
@@ -121,12 +119,12 @@ TEST(BondValenceCost, CoordinationTableOfOtherAtomsIsAnError) {
 TEST(BondValenceCost, AnEarlierErrorStays) {
   Reset_Bvs_Error();
   auto A = config({{"Si1", "Si", 4.0, 1}, {"O1", "O", -2.0, 2}});
-  const auto table = coordination({{{2, 1.62}}, {{1, 1.62}}});
+  coordination({{{2, 1.62}}, {{1, 1.62}}});
   Bvs_Error = true;
   Bvs_Error_Text = "earlier";
   double cost = 0, energy = 0;
-  Cost_BVS(A, table, cost);
-  Cost_BVS_Coulomb(A, table, cost, energy);
+  Cost_BVS(A, cost);
+  Cost_BVS_Coulomb(A, cost, energy);
   EXPECT_TRUE(Bvs_Error);
   EXPECT_EQ(Bvs_Error_Text, "earlier");
   EXPECT_GT(cost, 0.0);
@@ -141,9 +139,9 @@ TEST(BondValenceCost, EachConfigurationKeepsItsOwnTables) {
   const std::vector<std::tuple<std::string, std::string, double, int>> ti_o = {
       {"Ti1", "Ti", 4.0, 2}, {"O1", "O", -2.0, 4}};
   auto alone = config(ti_o);
-  const auto table = coordination(bonds);
+  coordination(bonds);
   double cost_alone = 0;
-  Cost_BVS(alone, table, cost_alone);
+  Cost_BVS(alone, cost_alone);
 
   auto A = config(ti_o);
   auto B = config({{"Ti1", "Ti", 4.0, 2}, {"O1", "O", -2.0, 4}});
@@ -155,8 +153,8 @@ TEST(BondValenceCost, EachConfigurationKeepsItsOwnTables) {
   EXPECT_DOUBLE_EQ(B.Table_d0(1, 2), 2.10);
   EXPECT_NE(A.Table_d0(1, 2), 2.10);
   double cost_a = 0, cost_b = 0;
-  Cost_BVS(A, table, cost_a);
-  Cost_BVS(B, table, cost_b);
+  Cost_BVS(A, cost_a);
+  Cost_BVS(B, cost_b);
   EXPECT_DOUBLE_EQ(cost_a, cost_alone);
   EXPECT_NE(cost_b, cost_a);
   EXPECT_FALSE(Bvs_Error);

@@ -75,15 +75,14 @@ class BondValenceSums : public ::testing::Test {
     const int lun = 77;
     EXPECT_EQ(file_units::open(lun, out.string(), file_units::Mode::Write), 0);
     if (lines)
-      Calc_BVS(A, table, lun, static_cast<int>(lines->size()), *lines, code);
+      Calc_BVS(A, lun, static_cast<int>(lines->size()), *lines, code);
     else
-      Calc_BVS(A, table, lun, code);
+      Calc_BVS(A, lun, code);
     file_units::close(lun);
     return read_lines(out);
   }
 
   fs::path dir_;
-  geo::Coord_Table_Type table;
 };
 
 // Si and O, four bonds each of length 1.875 and valence 0.5 (d0 set by a parameter line).
@@ -93,7 +92,7 @@ constexpr double D = 1.875;
 TEST_F(BondValenceSums, RegularTetrahedronListingAndSummary) {
   auto A = make_config({{"Si1", "Si", 4.0}, {"O1", "O", -2.0}});
   Set_Bvs_Table(A);
-  table = coordination({{{2, D, 0.001}, {2, D, 0.001}, {2, D, 0.001}, {2, D, 0.001}},
+  coordination({{{2, D, 0.001}, {2, D, 0.001}, {2, D, 0.001}, {2, D, 0.001}},
                       {{1, D, 0.001}, {1, D, 0.001}, {1, D, 0.001}, {1, D, 0.001}}});
   const std::string code = (dir_ / "sio").string();
   const auto out = run(A, &Si_O_Line, code);
@@ -139,7 +138,7 @@ TEST_F(BondValenceSums, BondsOccupancyLikeChargesAndTheLimit) {
   Set_Bvs_Pair_Params(A, 1, Si_O_Line);
   // Species LI+1, SI+4, O-2.
   const double limit = (A.Radius[1] + A.Radius[2]) * (1.0 + 0.2);
-  table = coordination({{{2, D, 0.0}, {3, D, 0.0}, {4, 1.0, 0.0}, {2, limit, 0.0}, {2, limit + 1e-4, 0.0}},
+  coordination({{{2, D, 0.0}, {3, D, 0.0}, {4, 1.0, 0.0}, {2, limit, 0.0}, {2, limit + 1e-4, 0.0}},
                       {{1, D, 0.0}},
                       {{1, D, 0.0}},
                       {{1, 3.0, 0.0}}});
@@ -176,7 +175,7 @@ TEST_F(BondValenceSums, ToleranceZeroActsAsTwentyAndLabelsAreCut) {
     auto A = make_config({{"Silicon1", "Si", 4.0}, {"Oxygen12", "O", -2.0}}, tols[k]);
     Set_Bvs_Table(A);
     const double limit = (A.Radius[0] + A.Radius[1]) * 1.2;
-    table = coordination({{{2, limit, 0.0}}, {{1, limit, 0.0}}});
+    coordination({{{2, limit, 0.0}}, {{1, limit, 0.0}}});
     listings[k] = run(A, nullptr, (dir_ / "t").string());
   }
   EXPECT_EQ(listings[0], listings[1]);
@@ -191,7 +190,7 @@ TEST_F(BondValenceSums, WithoutFilecodeOnlyTheLastSummaryRemains) {
   fs::current_path(dir_);
   auto A = make_config({{"Si1", "Si", 4.0}, {"O1", "O", -2.0}});
   Set_Bvs_Table(A);
-  table = coordination({{{2, D, 0.0}}, {{1, D, 0.0}}});
+  coordination({{{2, D, 0.0}}, {{1, D, 0.0}}});
   run(A, nullptr, std::nullopt);
   auto B = make_config({{"Ti1", "Ti", 4.0}, {"O1", "O", -2.0}});
   Set_Bvs_Table(B);
@@ -210,7 +209,7 @@ TEST_F(BondValenceSums, WithoutFilecodeOnlyTheLastSummaryRemains) {
 TEST_F(BondValenceSums, LineErrorsStayButTheListingIsWritten) {
   auto A = make_config({{"Si1", "Si", 4.0}, {"O1", "O", -2.0}});
   Set_Bvs_Table(A);
-  table = coordination({{{2, D, 0.0}}, {{1, D, 0.0}}});
+  coordination({{{2, D, 0.0}}, {{1, D, 0.0}}});
   const std::vector<std::string> bad = {"SI+4 1.7"};
   const auto out = run(A, &bad, (dir_ / "e").string());
   EXPECT_TRUE(Bvs_Error);
@@ -222,12 +221,12 @@ TEST_F(BondValenceSums, LineErrorsStayButTheListingIsWritten) {
 TEST_F(BondValenceSums, CoordinationTableOfOtherAtomsIsAnError) {
   auto A = make_config({{"Si1", "Si", 4.0}, {"O1", "O", -2.0}});
   Set_Bvs_Table(A);
-  table = coordination({{{2, D, 0.0}}});  // one atom only
+  coordination({{{2, D, 0.0}}});  // one atom only
   run(A, nullptr, (dir_ / "c").string());
   EXPECT_TRUE(Bvs_Error);
   EXPECT_FALSE(fs::exists(dir_ / "c_sum.bvs"));
   // A neighbour index outside the list is passed over.
-  table = coordination({{{2, D, 0.0}, {9, D, 0.0}}, {{1, D, 0.0}}});
+  coordination({{{2, D, 0.0}, {9, D, 0.0}}, {{1, D, 0.0}}});
   run(A, nullptr, (dir_ / "c").string());
   EXPECT_FALSE(Bvs_Error) << Bvs_Error_Text;
   // Another configuration set up since leaves A's species tables and summary as they were.
@@ -252,7 +251,7 @@ TEST_F(BondValenceSums, CoordinationTableOfOtherAtomsIsAnError) {
 TEST_F(BondValenceSums, FailedSummaryWriteKeepsTheEarlierFile) {
   auto A = make_config({{"Si1", "Si", 4.0}, {"O1", "O", -2.0}});
   Set_Bvs_Table(A);
-  table = coordination({{{2, D, 0.0}}, {{1, D, 0.0}}});
+  coordination({{{2, D, 0.0}}, {{1, D, 0.0}}});
   const std::string code = (dir_ / "f").string();
   run(A, nullptr, code);
   ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
@@ -267,7 +266,7 @@ TEST_F(BondValenceSums, FailedSummaryWriteKeepsTheEarlierFile) {
   struct rlimit small = old;
   small.rlim_cur = 300;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  Calc_BVS(A, table, 79, code);
+  Calc_BVS(A, 79, code);
   setrlimit(RLIMIT_FSIZE, &old);
   std::signal(SIGXFSZ, old_handler);
   file_units::close(79);
@@ -322,7 +321,7 @@ TEST_F(BondValenceSums, KnownStructuresGiveFormalValences) {
     Set_Bvs_Species(A, spg.Multiplicity, 20.0);
     Set_Bvs_Table(A);
     ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
-    geo::Calc_Dist_Angle_Table(table, 3.5, 0.0, cell, spg, atoms);
+    geo::Calc_Dist_Angle_Table(3.5, 0.0, cell, spg, atoms);
     const std::string code = (dir_ / "known").string();
     run(A, nullptr, code);
     ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;

@@ -16,10 +16,10 @@ struct Neighbour {
   double sigma = 0.0;
 };
 
-// A coordination table that holds exactly these neighbours, atom by atom.
-inline KSX_Structure_Geometry::Coord_Table_Type coordination(
-    const std::vector<std::vector<Neighbour>>& nb) {
-  KSX_Structure_Geometry::Coord_Table_Type t;
+// The geometry module's coordination table made to hold exactly these neighbours, atom by atom.
+inline void coordination(const std::vector<std::vector<Neighbour>>& nb) {
+  KSX_Structure_Geometry::Coord_Table_Type& t = KSX_Structure_Geometry::Coord_Table;
+  t = {};
   const int n = static_cast<int>(nb.size());
   int mx = 1;
   for (const auto& v : nb) mx = std::max(mx, static_cast<int>(v.size()));
@@ -39,7 +39,6 @@ inline KSX_Structure_Geometry::Coord_Table_Type coordination(
       t.Coord_Sigma(i + 1, s + 1) = nb[i][s].sigma;
     }
   }
-  return t;
 }
 
 }  // namespace bvs_test

@@ -262,6 +262,22 @@ TEST(AnnealingCost, GroupsObservationsAndSkipsUnusedReflections) {
     if (J.Arrays.ICOD(r, 1) != 0) sum += J.Control.Phase_Pattern_Params.Value(1, 1, 1) * J.Arrays.FF(r, 1);
   EXPECT_NEAR(sum, 1000.0, 1e-9);
   J.Control.Nscalef = 0;
+  // The chi-square over (observations of the phase - refined parameters of its atoms), not the
+  // run's count of refined parameters.
+  const double scale = J.Control.Phase_Pattern_Params.Value(1, 1, 1);
+  auto Ic2 = [&](int r) { return scale * job::Job().Arrays.FF(r, 1); };
+  double chi = std::pow(J.Arrays.FOBS(last, 1) - Ic2(last), 2) +
+               std::pow(J.Arrays.FOBS(last - 2, 1) - Ic2(last - 1) - Ic2(last - 2), 2);
+  for (int r = last - 4; r >= first + 2; --r) chi += std::pow(J.Arrays.FOBS(r, 1) - Ic2(r), 2);
+  J.Reader.Accept_Negative = true;
+  J.Reflections.Int_Stats(1, 1).Nobs = 40;
+  J.Setup.Refined_Atom_Params(1) = 4;
+  J.Control.Refined_Count = 30;
+  Calc_SA_Cost(J, 1, 1, 0, last, first, 1000.0, cost);
+  EXPECT_NEAR(cost, chi / 36.0, 1e-9 * cost);
+  J.Reader.Accept_Negative = false;
+  J.Setup.Refined_Atom_Params(1) = 0;
+  J.Control.Refined_Count = 0;
 }
 
 TEST(AnnealingCost, ProfilePointsTakeTheirReflectionsWeightsInReverseAndChi2ItsDegreesOfFreedom) {

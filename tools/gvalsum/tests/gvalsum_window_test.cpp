@@ -126,11 +126,12 @@ TEST_F(GvalsumWindow, FormIsTheClientAreaUnderTheMenu) {
   EXPECT_NE(shown[0].find(" main window"), std::string::npos) << shown[0];
 }
 
-// The atom grid comes with its first rows labelled.
-TEST_F(GvalsumWindow, AtomGridComesWithItsRowLabels) {
+// The form's two grids come with their first rows labelled.
+TEST_F(GvalsumWindow, GridsComeWithTheirRowLabels) {
   const auto& dialog = platform::Resources.dialogs.at(101);
   struct Case { int grid; std::vector<std::string> first; };
-  for (const Case& c : {Case{1013, {"Atom #1", "Atom #2", "Atom #3", "Atom #4", "Atom #5"}}}) {
+  for (const Case& c : {Case{1013, {"Atom #1", "Atom #2", "Atom #3", "Atom #4", "Atom #5"}},
+                        Case{1015, {"BVSpar #1", "BVSpar #2"}}}) {
     SCOPED_TRACE(c.grid);
     const auto* g = dialog.field(c.grid);
     ASSERT_NE(g, nullptr);

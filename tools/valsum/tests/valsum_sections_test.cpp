@@ -15,9 +15,11 @@ namespace {
 using namespace tool_tests;
 namespace SG = KSX_Structure_Geometry;
 
-// Coordination table of n atoms whose atom 1 has the given neighbours (atom, distance).
-SG::Coord_Table_Type make_table(int n, const std::vector<std::pair<int, double>>& around_1) {
-  SG::Coord_Table_Type t;
+// The geometry module's coordination table made to hold n atoms whose atom 1 has the given
+// neighbours (atom, distance).
+void make_table(int n, const std::vector<std::pair<int, double>>& around_1) {
+  SG::Coord_Table_Type& t = SG::Coord_Table;
+  t = {};
   t.Coord_N_Atoms = n;
   t.Coord_Max = 8;
   t.Coord_Count.assign(n, 0);
@@ -31,7 +33,6 @@ SG::Coord_Table_Type make_table(int n, const std::vector<std::pair<int, double>>
     t.Coord_Op(1, s) = 1;
     t.Coord_Dist(1, s) = d;
   }
-  return t;
 }
 
 std::string run_section(const std::function<void(int)>& section) {
@@ -50,9 +51,9 @@ TEST(BondDistributions, GroupsFromTheirFirstDistanceAndJoinSymbolsOfAnyCase) {
   atoms.Atom[0].Chem_Symbol = "Fe";
   atoms.Atom[1].Chem_Symbol = "O";
   atoms.Atom[2].Chem_Symbol = "FE";
-  const auto table = make_table(3, {{2, 2.0012}, {2, 2.0000}, {2, 2.0005}, {3, 2.5}});
+  make_table(3, {{2, 2.0012}, {2, 2.0000}, {2, 2.0005}, {3, 2.5}});
   const std::string out =
-      run_section([&](int u) { valsum::Calc_Bond_Distributions(atoms, table, 3.2, u); });
+      run_section([&](int u) { valsum::Calc_Bond_Distributions(atoms, 3.2, u); });
   EXPECT_NE(out.find("  {--- BONDS DISTRIBUTIONS (UP TO  3.200 ) ---}"), std::string::npos);
   // FE-O: two bonds at 2.0000 (2.0005 is within 0.001 of it), one at 2.0012.
   EXPECT_NE(out.find(" Bond type: FE - O       Num:    3\n  Num. Bonds         Distance\n"
@@ -87,9 +88,9 @@ TEST(PolyhedraDistortion, OnlyOppositelyChargedNeighboursWithinTheRadiiAreVertic
   }
   // Atom 3 is a cation (never a vertex, however close); atom 4 lies just beyond
   // (0.5 + 1.4) * 1.2 = 2.28.
-  const auto table = make_table(4, {{2, 2.0}, {3, 1.0}, {4, 2.281}});
+  make_table(4, {{2, 2.0}, {3, 1.0}, {4, 2.281}});
   const std::string out =
-      run_section([&](int u) { valsum::Calc_Polyhedra_Distortion(ac, table, spg, cell, u); });
+      run_section([&](int u) { valsum::Calc_Polyhedra_Distortion(ac, spg, cell, u); });
   EXPECT_NE(out.find(" Atoms around for which distances are calculated:   3"), std::string::npos);
   EXPECT_NE(out.find(" Coordination number:   1"), std::string::npos) << out;
   EXPECT_NE(out.find(" Polyhedron volume:    0.000"), std::string::npos);
