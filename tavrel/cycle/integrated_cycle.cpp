@@ -845,7 +845,9 @@ void fourier_entries(Flip_Evaluation& e, const Flip_Reflection& r, const Flip_Co
       int f2 = 0, w2 = 0, hj = 0, kj = 0, lj = 0;
       Unpack_Reflection(J.Arrays.IREFS(j, p), f2, w2, hj, kj, lj);
       const double Fc = std::sqrt(std::max(J.Arrays.FF(j, p), 0.0)), Fom = Fc * ratio;
-      // sigma(|Fo|) = |Fo| sigma(Fo^2) / (2 Fo^2): propagated from the closing observation.
+      // sigma(|Fo|) = |Fo| sigma(Fo^2) / (2 Fo^2): propagated from the closing observation. A
+      // sigma divided again by the scale and correction of the member would no longer be in
+      // units of |Fo| and would shrink as |Fc| grows.
       const double sig = Fo > 0.0 ? std::max(0.001 * Fom, Fom * sg / (2.0 * Fo)) : 0.001 * Fom;
       entries.push_back({hj, kj, lj, J.Arrays.ASFA(j, p), J.Arrays.BSFA(j, p), Fc, Fom, J.Arrays.FHASEN(j, p) * 57.29578, sig, J.Arrays.REFS(j, 4, p)});
     }

@@ -320,7 +320,8 @@ TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
   const double ratio = J.Control.Lambda2(1) / J.Control.Lambda1(1);
   refine(J.Control.Pattern_Params, Slot_Lambda, 1, 1, 1.0);
   J.Control.Pattern_Params.Value(Slot_Lambda, 1) = 1.5406;
-  // P0 is pushed above 1, Cp and Tau below 0: each returns to its value before the cycle.
+  // P0 is pushed above 1, Cp and Tau below 0: P0 and the first negative one, Cp, return to
+  // their values before the cycle; Tau waits for the next cycle.
   const double start[3] = {0.9, 0.2, 0.1};
   for (int i = 0; i < 3; ++i) {
     refine(J.Control.Pattern_Params, 10 + i, 1, 2 + i, 1.0);
@@ -336,12 +337,14 @@ TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
   J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 100.0;
   J.Arrays.VX(5) = 2.0;
   List_Atom_Shifts(J, 1, 0);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 2; ++i) {
     EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(10 + i, 1), start[i]) << "microabsorption " << i;
     EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(10 + i, 1), 0.5);
   }
-  // The three held values are remembered for a singular stop in the next cycle.
-  EXPECT_EQ(Clamped_Parameters(J.Listing.Current_Listing), (std::vector<int>{2, 3, 4}));
+  EXPECT_NEAR(J.Control.Pattern_Params.Value(12, 1), -0.4, 1e-12);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(12, 1), 1.0);
+  // The held values are remembered for a singular stop in the next cycle.
+  EXPECT_EQ(Clamped_Parameters(J.Listing.Current_Listing), (std::vector<int>{2, 3}));
   // The refined wavelength moves both wavelengths and keeps their ratio.
   EXPECT_NEAR(J.Control.Lambda1(1), 1.5416, 1e-12);
   EXPECT_NEAR(J.Control.Lambda2(1) / J.Control.Lambda1(1), ratio, 1e-12);
