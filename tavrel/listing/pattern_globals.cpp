@@ -208,6 +208,18 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
 
   List_Background_Params(J, p, listed, final, d, s, call);
 
+  // Working calibration constants of T.O.F. and energy data: the refined value plus the
+  // instrument value of the resolution file (dtt1, dtt2 or StE1, StE2; dtt1t, dtt2t).
+  if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
+    const Resolution_Params_Type* r = J.Control.Res(p) != 0 ? &J.Control.Resolution_Params(p) : nullptr;
+    J.Reader.Dtt1_Total(p) = gval(J, 2, p) + (r ? r->Dtt1_i : 0.0);
+    J.Reader.Dtt2_Total(p) = gval(J, 3, p) + (r ? r->Dtt2_i : 0.0);
+    if (J.Control.Uni(p) == 1 && J.Control.Npr(p) == Npr_TOF_Exp_PV_Thermal) {
+      J.Reader.Dtt1t_Total(p) = gval(J, 5, p) + (r ? r->Dtt1t_i : 0.0);
+      J.Reader.Dtt2t_Total(p) = gval(J, 6, p) + (r ? r->Dtt2t_i : 0.0);
+    }
+  }
+
   if (J.Control.Uni(p) == 1) {
     if (listed) {
       Out_Line("\n => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):" + trip(J, d, s, 2, p, 10, 2));

@@ -359,6 +359,38 @@ TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
   EXPECT_NE(rpa.find("MICR "), std::string::npos);
 }
 
+// The working calibration constants of T.O.F. and energy data follow the refined constants:
+// the refined value plus the instrument value of the resolution file, when there is one.
+TEST_F(Listing, WorkingCalibrationConstantsFollowTheRefinedOnes) {
+  auto& J = job::Job();
+  Captured_Console console;
+  struct Case {
+    int uni, res;
+    double dtt1_i, dtt2_i;
+  };
+  for (const Case c : {Case{1, 0, 0.0, 0.0}, Case{1, 1, 15.0, -2.0}, Case{2, 1, 0.5, 0.25}}) {
+    pbso4_model();
+    J.Control.NCY = 1;
+    J.Control.Uni(1) = c.uni;
+    J.Control.Res(1) = c.res;
+    J.Control.Resolution_Params(1).Dtt1_i = c.dtt1_i;
+    J.Control.Resolution_Params(1).Dtt2_i = c.dtt2_i;
+    J.Control.Refined_Count = J.Control.Nref_Par = 2;
+    refine(J.Control.Pattern_Params, 2, 1, 1, 1.0);
+    refine(J.Control.Pattern_Params, 3, 1, 2, 1.0);
+    J.Control.Pattern_Params.Value(2, 1) = 5000.0;
+    J.Control.Pattern_Params.Value(3, 1) = 3.0;
+    J.Arrays.VX(1) = 10.0;
+    J.Arrays.VX(2) = -1.0;
+    List_Atom_Shifts(J, 1, 0);
+    EXPECT_DOUBLE_EQ(J.Reader.Dtt1_Total(1), 5010.0 + c.dtt1_i) << c.uni << " " << c.res;
+    EXPECT_DOUBLE_EQ(J.Reader.Dtt2_Total(1), 2.0 + c.dtt2_i) << c.uni << " " << c.res;
+  }
+  J.Control.Uni(1) = 0;
+  J.Control.Res(1) = 0;
+  J.Control.Resolution_Params(1) = Resolution_Params_Type{};
+}
+
 TEST_F(Listing, TransformingBackgroundCoefficientsStayInRange) {
   auto& J = job::Job();
   Captured_Console console;
