@@ -474,15 +474,21 @@ void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat,
       double N = 0.0;
       if (v == 0 || (in && J.Reader.Dep_Vector_Flag(ph, v) == 1)) Calc_SF_Nuclear_Mag(J, p, r, ph, nsym, nat, offset, cen, h, s2, N);
       if (in && J.Reader.Mag_Vector_Flag(ph, v) == 1 && pf.MagMat > 0) {
+        // The magnetic part of a modulated phase comes from the moment kernel, whatever Isy.
+        const auto moments = [&](bool conj) {
+          double m = 0.0;
+          Calc_SF_Magnetic(J, c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, m, conj, nullptr);
+          return m;
+        };
         if (J.Reader.Chiral_Flag(ph) != 0) {
           const double chi = pv(J, ph, 39, p);
-          const double I1 = weighted_call(J, 1.0 - chi, [&] { return magnetic_call(J, c, false, false, nullptr); });
-          const double I2 = weighted_call(J, chi, [&] { return magnetic_call(J, c, false, true, nullptr); });
+          const double I1 = weighted_call(J, 1.0 - chi, [&] { return moments(false); });
+          const double I2 = weighted_call(J, chi, [&] { return moments(true); });
           const int n = sim ? 0 : pnum(J, ph, 39, p);
           if (n > 0 && n <= deriv_count(J)) J.Arrays.DERIV(n) += psign(J, ph, 39, p) * (I2 - I1);
           M = (1.0 - chi) * I1 + chi * I2;
         } else {
-          M = magnetic_call(J, c, false, false, nullptr);
+          M = moments(false);
         }
       }
       value = N + M;
@@ -728,6 +734,9 @@ void calculated_value(Flip_Evaluation& e, Flip_Reflection& r) {
     const int j = e.maxr - e.T - e.k2;
     if (j >= 1) r.L = s_i * e.x2 * J.Arrays.CORR(j, p) * J.Arrays.FF(j, p);
   }
+  // Flipping ratios are fitted with scale 1 (the normal equations and the simulation), so they
+  // are compared unscaled: a scale slot holding anything but 1 would make the factors describe
+  // another fit than the one made.
   const double fs = e.flip ? 1.0 : s_i;
   r.Ic = fs * J.Arrays.CORR(i, p) * J.Arrays.FF(i, p) + r.L;
   const int bk = i + e.maxp - e.maxr;
