@@ -468,7 +468,7 @@ void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat,
       }
       break;
     case Jbt_Modulated: case -Jbt_Modulated: {
-      if (sim) return;  // the simulation of intensities computes nothing for modulated phases
+      if (sim) break;  // the simulation of intensities computes nothing for modulated phases
       const int v = J.Arrays.IHKL(r, p);
       const bool in = v >= 0 && v <= Max_Prop_Vectors;
       double N = 0.0;
@@ -495,7 +495,7 @@ void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat,
       has_m = true;
       break;
     }
-    default: return;  // no kernel for this structure type: nothing is computed
+    default: break;  // no kernel for this structure type: nothing is computed
   }
   if (has_m) store_magnetic_part(J, p, r, M);
   write_mdom_line(J, p, ph, h, has_m ? M : 0.0);
