@@ -153,7 +153,9 @@ void variance(job::Refinement_Job& J, int p, int ph, double sg, double Fo, doubl
     }
     default: V = sg * sg;
   }
-  // The previous chi2 scales the variances only once there is one (as the agreement does).
+  // The previous chi2 scales the variances only once there is one: before the first agreement
+  // calculation it is 0, and every variance would collapse to the floor of 1e-10, giving all
+  // observations the same enormous weight.
   if (J.Reader.RMuc(ph, p) > 0.9 && J.Reflections.Int_Stats(ph, p).Chi2 > 0.1) V *= J.Reflections.Int_Stats(ph, p).Chi2;
 }
 
@@ -254,12 +256,12 @@ double integrated_pass(job::Refinement_Job& J, int p, int ph, int np, bool twin)
     }
     Y += s * (J.Arrays.FF(r, p) * J.Arrays.CORR(r, p) + H);
     // A negative observation continues a peak cluster only for cluster data; a single-crystal
-    // reflection measured negative is compared alone (and left out), as the agreement does.
+    // reflection measured negative is compared alone (and left out): summed into the next
+    // reflection it would make that reflection's residual compare two unrelated intensities.
     const bool member = Fo < 0.0 && std::abs(ipow) >= 1;
     if (member) continue;
-    // Left out below Rmub sigma; a reflection of code 0 closes no observation of its own (as in
-    // the agreement factors).
-    if (Fo < J.Reader.RMub(ph, p) * sg || (J.Arrays.ICOD(r, p) == 0 && !l2)) {
+    // Left out below Rmub sigma together with the members gathered before it.
+    if (Fo < J.Reader.RMub(ph, p) * sg) {
       std::fill(G.begin(), G.end(), 0.0);
       Y = 0.0;
       continue;
@@ -421,9 +423,9 @@ void write_mdom_line(job::Refinement_Job& J, int p, int ph, const std::array<dou
   file_units::write_line(Mdom_Unit, line);
 }
 
-// Value of one reflection by the phase's structure type, the same for the refinement and the
-// simulation, so that simulated data refine back to their own values. sim: the rigid-body
-// kernel of integrated data and no derivative terms.
+// Value of one reflection by the phase's structure type. sim: the simulation of intensities,
+// with the rigid-body kernel of integrated data, no derivative terms, nothing for modulated
+// phases and its own rules for the nuclear-lattice reflections of nuclear and magnetic phases.
 void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat, int offset, int cen, const std::array<int, 3>& hi,
                 const std::array<double, 3>& h, double s2, bool sim, double& value) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
@@ -455,35 +457,45 @@ void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat,
         M = value = magnetic_value(J, c, true, true, !sim);
         has_m = true;
       } else {
-        const double N = J.Arrays.ICOD(r, p) >= 1 || Harmonic_Code(J, r, p) >= 1 ? nuclear_of_magnetic(J, c) : 0.0;
-        const bool m0 = (pf.MagMat > 0 && pf.Nvk == 0) || J.Reader.Mag_Symmetry_Below(ph) == 1;
+        // The simulation gives every nuclear-lattice reflection its nuclear part and takes the
+        // magnetic part there only from magnetic matrices without propagation vectors.
+        const bool nuclear = sim || J.Arrays.ICOD(r, p) >= 1 || Harmonic_Code(J, r, p) >= 1;
+        const double N = nuclear ? nuclear_of_magnetic(J, c) : 0.0;
+        const bool m0 = (pf.MagMat > 0 && pf.Nvk == 0) || (!sim && J.Reader.Mag_Symmetry_Below(ph) == 1);
         M = m0 ? magnetic_value(J, c, false, false, false) : 0.0;
         value = N + M;
         has_m = true;
       }
       break;
     case Jbt_Modulated: case -Jbt_Modulated: {
+      if (sim) break;  // the simulation of intensities computes nothing for modulated phases
       const int v = J.Arrays.IHKL(r, p);
       const bool in = v >= 0 && v <= Max_Prop_Vectors;
       double N = 0.0;
       if (v == 0 || (in && J.Reader.Dep_Vector_Flag(ph, v) == 1)) Calc_SF_Nuclear_Mag(J, p, r, ph, nsym, nat, offset, cen, h, s2, N);
       if (in && J.Reader.Mag_Vector_Flag(ph, v) == 1 && pf.MagMat > 0) {
+        // The magnetic part of a modulated phase comes from the moment kernel, whatever Isy.
+        const auto moments = [&](bool conj) {
+          double m = 0.0;
+          Calc_SF_Magnetic(J, c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, m, conj, nullptr);
+          return m;
+        };
         if (J.Reader.Chiral_Flag(ph) != 0) {
           const double chi = pv(J, ph, 39, p);
-          const double I1 = weighted_call(J, 1.0 - chi, [&] { return magnetic_call(J, c, false, false, nullptr); });
-          const double I2 = weighted_call(J, chi, [&] { return magnetic_call(J, c, false, true, nullptr); });
+          const double I1 = weighted_call(J, 1.0 - chi, [&] { return moments(false); });
+          const double I2 = weighted_call(J, chi, [&] { return moments(true); });
           const int n = sim ? 0 : pnum(J, ph, 39, p);
           if (n > 0 && n <= deriv_count(J)) J.Arrays.DERIV(n) += psign(J, ph, 39, p) * (I2 - I1);
           M = (1.0 - chi) * I1 + chi * I2;
         } else {
-          M = magnetic_call(J, c, false, false, nullptr);
+          M = moments(false);
         }
       }
       value = N + M;
       has_m = true;
       break;
     }
-    default: return;  // no kernel for this structure type: nothing is computed
+    default: break;  // no kernel for this structure type: nothing is computed
   }
   if (has_m) store_magnetic_part(J, p, r, M);
   write_mdom_line(J, p, ph, h, has_m ? M : 0.0);
@@ -624,7 +636,11 @@ struct Flip_Evaluation {
   double Isum = 0.0, A1 = 0.0, A2 = 0.0, W = 0.0;
   std::array<double, 2> A1p{}, A2p{}, Wp{};
   int k2 = 0, start = 0;
+  int shown = 0;  // observed reflections stored for the live display
 };
+
+// The live display shows the observed reflections of a pattern listed with Ls2 = 4.
+bool live_points(const Flip_Evaluation& e) { return e.J.Control.Ls2(e.p) == 4 && e.J.Control.Ipr(e.p) >= 0; }
 
 // Domain fractions: 1 less the others for the last domain.
 void domain_fractions(Flip_Evaluation& e) {
@@ -718,6 +734,9 @@ void calculated_value(Flip_Evaluation& e, Flip_Reflection& r) {
     const int j = e.maxr - e.T - e.k2;
     if (j >= 1) r.L = s_i * e.x2 * J.Arrays.CORR(j, p) * J.Arrays.FF(j, p);
   }
+  // Flipping ratios are fitted with scale 1 (the normal equations and the simulation), so they
+  // are compared unscaled: a scale slot holding anything but 1 would make the factors describe
+  // another fit than the one made.
   const double fs = e.flip ? 1.0 : s_i;
   r.Ic = fs * J.Arrays.CORR(i, p) * J.Arrays.FF(i, p) + r.L;
   const int bk = i + e.maxp - e.maxr;
@@ -757,6 +776,12 @@ Flip_Comparison compare_observation(Flip_Evaluation& e, Flip_Reflection& r) {
     c.D = 0.0;
   } else {
     r.mark = "     ";
+    if (live_points(e) && e.shown < e.maxp) {
+      ++e.shown;
+      J.Arrays.Y(e.shown, p) = c.Fo;
+      J.Arrays.YC(e.shown, p) = e.Isum;
+      J.Arrays.TXV(e.shown, p) = J.Arrays.REFS(i, 4, p);
+    }
     const std::size_t part = r.ivk == 0 ? 0 : 1;
     const double dF = std::fabs(std::sqrt(std::max(c.Fo, 0.0)) - std::sqrt(std::fabs(e.Isum)));
     e.A1 += dF;
@@ -829,7 +854,9 @@ void fourier_entries(Flip_Evaluation& e, const Flip_Reflection& r, const Flip_Co
       int f2 = 0, w2 = 0, hj = 0, kj = 0, lj = 0;
       Unpack_Reflection(J.Arrays.IREFS(j, p), f2, w2, hj, kj, lj);
       const double Fc = std::sqrt(std::max(J.Arrays.FF(j, p), 0.0)), Fom = Fc * ratio;
-      // sigma(|Fo|) = |Fo| sigma(Fo^2) / (2 Fo^2): propagated from the closing observation.
+      // sigma(|Fo|) = |Fo| sigma(Fo^2) / (2 Fo^2): propagated from the closing observation. A
+      // sigma divided again by the scale and correction of the member would no longer be in
+      // units of |Fo| and would shrink as |Fc| grows.
       const double sig = Fo > 0.0 ? std::max(0.001 * Fom, Fom * sg / (2.0 * Fo)) : 0.001 * Fom;
       entries.push_back({hj, kj, lj, J.Arrays.ASFA(j, p), J.Arrays.BSFA(j, p), Fc, Fom, J.Arrays.FHASEN(j, p) * 57.29578, sig, J.Arrays.REFS(j, 4, p)});
     }
@@ -879,11 +906,12 @@ void visit_reflection(Flip_Evaluation& e, int i) {
   e.start = 0;
 }
 
-// Mode 1, after the loop: the sorted .prf rows, the merged Fourier file and the closings.
-void close_final_files(Flip_Evaluation& e) {
+// After the loop: the sorted .prf rows (mode 1), the live display, then the merged Fourier
+// file and the closings (mode 1).
+void close_final_files(Flip_Evaluation& e, int progress) {
   job::Refinement_Job& J = e.J;
   const int p = e.p;
-  if (J.Control.Prf(p) != 0 && !e.rows.empty()) {
+  if (e.final_mode && J.Control.Prf(p) != 0 && !e.rows.empty()) {
     std::vector<std::size_t> idx(e.rows.size());
     std::iota(idx.begin(), idx.end(), 0);
     std::stable_sort(idx.begin(), idx.end(), [&](std::size_t a, std::size_t b) { return e.rows[a].v[0] < e.rows[b].v[0]; });
@@ -892,6 +920,11 @@ void close_final_files(Flip_Evaluation& e) {
       put(Unit::Prf, fixfmt::write(e.flip ? "(F12.5,4F12.6,3I4,I5,A)" : "(F12.5,4F12.2,3I4,I5,A)", rw.v, rw.hkl, trimmed(rw.text)));
     }
   }
+  if (live_points(e) && p == std::max(1, J.Reader.Plot_Pattern)) {
+    J.Control.NPTS(p) = e.shown;
+    Show_Progress(J, progress);
+  }
+  if (!e.final_mode) return;
   if (J.Control.Fou(p) == 5 && J.Control.Cry != 0 && e.n == J.Control.Nph && file_units::is_connected(Unit::Fou)) {
     for (const std::string& l : Merge_Reflections(J, J.Cycle.Fourier_Merge_Lines, 1)) put(Unit::Fou, l);
     J.Cycle.Fourier_Merge_Lines.clear();
@@ -959,7 +992,7 @@ bool with_vectors(const Flip_Evaluation& e) { return e.pf.Nvk > 0 && !e.flip && 
 void cycle_factors(Flip_Evaluation& e, const Flip_Factors& f) {
   job::Refinement_Job& J = e.J;
   Write_Message_Num(J, " => Phase:", e.n, 0.0, 1);
-  if (e.flip) {
+  if (e.flip && std::abs(e.ipow) < 2) {
     Write_Message_Num(J, " =>    R(Flip)   -factor : ", 0, f.RFlip, 2);
     Write_Message_Num(J, " =>    R(Flip)W  -factor : ", 0, f.RFlipW, 2);
     Write_Message_Num(J, " =>    R(1-Flip) -factor : ", 0, f.RF2, 2);
@@ -1027,12 +1060,11 @@ void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode
   e.final_mode = mode == 1;
   if (e.final_mode) open_final_files(e);
   for (int i = e.last; i >= e.first; --i) visit_reflection(e, i);
-  if (e.final_mode) close_final_files(e);
+  close_final_files(e, n_arg);
   const Flip_Factors f = agreement_factors(e);
   chi2_out = f.chi2;
   if (mode == 0) cycle_factors(e, f);
   else if (mode == 1) final_factors(e, f);
-  (void)n_arg;
   // The file of calculated data of a simulation.
   if (J.Control.Cry == 4) Write_Simulated_Int(J, n, p);
 }

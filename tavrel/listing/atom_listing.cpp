@@ -126,6 +126,7 @@ void List_Atom_Positions(job::Refinement_Job& J, int ph, Listing_Call& call) {
                I(J.Control.Phase_Refl_Count(ph, p), 6) + mark + "\n");
     }
     if (J.Control.Rpa > 0) {
+      // Phases 10 to 16 get two digits: one column would turn their number into an asterisk.
       Rpa_Line("PHAS" + I(ph, ph >= 10 ? 2 : 1) + " " + fixfmt::trimmed(fixfmt::pad(J.Control.Phase_Name(ph), 30)));
       Rpa_Line("SPGR " + fixfmt::trimmed(fixfmt::pad(J.Control.Space_Group_Symbol(ph), 20)));
       Rpa_Line("NATM " + I(fl.Nat, 4));
@@ -347,7 +348,7 @@ void List_Atom_Further_Blocks(job::Refinement_Job& J, int ph, Listing_Call& call
   // Form-factor parameters of atoms with N_type 4 or more.
   if (kind == 3 || kind == 4) {
     if (call.Listed)
-      Out_Line("\n =>\n Form-Factor Parameters and ADPs:\n\n"
+      Out_Line("\n =>\n\n Form-Factor Parameters and ADPs:\n\n"
                " Atom      f1,3..     df1,3..     sf1,3..      f2,4..     df2,4..     sf2,4..\n\n"
                " Atom      beta11    dbeta11    sbeta11   .... beta23    dbeta23      sbeta23\n");
     if (call.Final)

@@ -61,8 +61,7 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
     last_phase = ph;
     List_Atom_Positions(J, ph, call);
     List_Atom_Further_Blocks(J, ph, call);
-    if (J.Control.Phase_Flags(ph).Dis > 0 || (J.Control.Phase_Flags(ph).Ang > 0 && !magnetic_phase(J, ph)))
-      List_Phase_Restraints(J, ph, call.Listed, call.Final);
+    List_Phase_Restraints(J, ph, call.Listed, call.Final);
     if (magnetic_phase(J, ph)) List_Moment_Shifts(J, ph, call);
     for (int p = 1; p <= J.Control.Num_Patterns; ++p)
       if (pattern_active(J, p) && J.Control.Contributes(ph, p) != 0) List_Phase_Shifts(J, p, ph, lf, sf, call);

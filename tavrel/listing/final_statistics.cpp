@@ -40,8 +40,9 @@ int refl_kind(int irefs) { return (std::abs(irefs) / (1 << 24)) % 8; }
 double corrected_position(job::Refinement_Job& J, int r, int p, int ph) {
   const double T = J.Arrays.REFS(r, 2, p), d = J.Arrays.REFS(r, 4, p);
   const double zero = J.Control.Pattern_Params.Value(1, p);
-  if (J.Control.Uni(p) == 1) return T + zero + J.Control.Pattern_Params.Value(3, p) * d * d;
-  if (J.Control.Uni(p) == 2) return T + zero + safe_div(J.Control.Pattern_Params.Value(3, p), d * d);
+  // Time of flight and energy take the working constants (refined plus instrument values).
+  if (J.Control.Uni(p) == 1) return T + zero + J.Reader.Dtt2_Total(p) * d * d + J.Control.Zero_i(p);
+  if (J.Control.Uni(p) == 2) return T + zero + safe_div(J.Reader.Dtt2_Total(p), d * d);
   double zph = 0.0, cph = 0.0, sph = 0.0;
   if (ph >= 1 && ph <= NPHT) {
     zph = J.Control.Phase_Pattern_Params.Value(ph, 95, p);
@@ -291,8 +292,8 @@ void widths_and_ratios(Stats_Run& R) {
   else if (R.pts.n > 1)
     st.Fwhm_Step = safe_div((R.pts.n - 1) * st.Fwhm_Av, R.pts.x.back() - R.pts.x[1]);
   auto recip = [&](double T) {
-    if (J.Control.Uni(p) == 1) return safe_div(J.Control.Pattern_Params.Value(2, p), T);
-    if (J.Control.Uni(p) == 2) return safe_div(T, J.Control.Pattern_Params.Value(2, p));
+    if (J.Control.Uni(p) == 1) return safe_div(J.Reader.Dtt1_Total(p), T);
+    if (J.Control.Uni(p) == 2) return safe_div(T, J.Reader.Dtt1_Total(p));
     return safe_div(2.0 * std::sin(0.5 * T * Deg), J.Control.Lambda1(p));
   };
   R.T1 = R.first_r ? J.Arrays.REFS(R.first_r, 2, p) : 0.0;
@@ -380,8 +381,8 @@ void write_sharpest_table(Stats_Run& R) {
     const double pos = st.Sharpest_Pos(ph), Fw = st.Sharpest_Fwhm(ph);
     double Q = 0, DQ = 0, Dd = 0;
     if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
-      Q = J.Control.Uni(p) == 1 ? 2 * Pi * safe_div(J.Control.Pattern_Params.Value(2, p), pos)
-                      : 2 * Pi * safe_div(pos, J.Control.Pattern_Params.Value(2, p));
+      Q = J.Control.Uni(p) == 1 ? 2 * Pi * safe_div(J.Reader.Dtt1_Total(p), pos)
+                      : 2 * Pi * safe_div(pos, J.Reader.Dtt1_Total(p));
       Dd = 100.0 * safe_div(Fw, pos);
       DQ = safe_div(Fw * Q, pos);
     } else {

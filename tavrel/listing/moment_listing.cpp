@@ -240,6 +240,39 @@ Cell_Frame cell_frame(job::Refinement_Job& J, int ph) {
 }
 
 // True when the atom's moment belongs to a propagation vector equivalent to -k.
+// An atom of the symmetry-mode phase that carries the positions of a magnetic phase.
+struct Mode_Position {
+  std::string label;
+  std::array<double, 3> x;
+};
+
+// The atoms of the first earlier phase of symmetry modes whose name holds "magph" and its
+// own number (one digit and a blank, or two digits), each at its stored position moved by the
+// modes of that phase; empty without such a phase.
+std::vector<Mode_Position> mode_positions(job::Refinement_Job& J, int ph) {
+  std::vector<Mode_Position> out;
+  if (!J.Reader.Modes_Present || ph <= 1) return out;
+  int offset = 0;
+  for (int q = 1; q < ph; ++q) {
+    const Phase_Flags_Type& f = J.Control.Phase_Flags(q);
+    const std::string tag = "magph" + (q <= 9 ? std::to_string(q) + " " : std::to_string(q));
+    if (std::abs(f.Jbt) == Jbt_Symmetry_Modes && (J.Control.Phase_Name(q) + " ").find(tag) != std::string::npos) {
+      for (int k = offset + 1; k <= offset + f.Nat; ++k) {
+        Mode_Position m{fixfmt::trimmed(J.Control.Atom_Label(k)), {}};
+        for (int c = 0; c < 3; ++c) m.x[su(c)] = J.Control.Atom_Params.Value(k, 1 + c);
+        for (const auto& v : J.Control.Phase_Model_Data(q).Pol_Vectors)
+          if (fixfmt::trimmed(v.Atm) == m.label)
+            for (int c = 0; c < 3; ++c)
+              m.x[su(c)] += v.Coeff * v.V[su(c)] * J.Control.Phase_Pattern_Params.Value(q, 97 + v.Nm, 1);
+        out.push_back(m);
+      }
+      return out;
+    }
+    offset += f.Nat;
+  }
+  return out;
+}
+
 bool k_equivalent(job::Refinement_Job& J, int a, int ph) {
   const int vek = J.Control.Atom_Ikv(a);
   if (vek == 0) return false;
@@ -277,6 +310,7 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
   headings(head, fl, listed, final);
 
   const Cell_Frame cell = cell_frame(J, ph);
+  const std::vector<Mode_Position> positions = mode_positions(J, ph);
   int offset = 0;
   for (int q = 1; q < ph; ++q) offset += J.Control.Phase_Flags(q).Nat;
   for (int i = 1; i <= fl.Nat; ++i) {
@@ -286,6 +320,12 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
     if (J.Control.Atom_N_t(a) == 0 || J.Control.Atom_N_t(a) == 2) continue;
     const bool equivalent = k_equivalent(J, a, ph);
     const std::string label = fixfmt::pad(J.Control.Atom_Label(a), 6);
+    // The position of the same atom in the mode phase, first match by label.
+    for (const Mode_Position& m : positions)
+      if (m.label == fixfmt::trimmed(J.Control.Atom_Label(a))) {
+        for (int c = 0; c < 3; ++c) J.Control.Atom_Params.Value(a, 1 + c) = m.x[su(c)];
+        break;
+      }
 
     for (int k = 6; k <= kmax; ++k) {
       double& v = J.Control.Atom_Params.Value(a, k);

@@ -140,8 +140,10 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
     single_crystal_globals(J, p, listed, final, d, s);
     return;
   }
-  // Working wavelengths: only 2theta data carry a wavelength in global 9; a refined wavelength
-  // keeps the ratio of the two wavelengths.
+  // Working wavelengths: only 2theta data carry a wavelength in global 9 (for T.O.F. and energy
+  // data it is the detector angle, which is no wavelength). A refined wavelength keeps the ratio
+  // of the two wavelengths: the second-wavelength reflections are placed by lambda2, so setting
+  // it equal to lambda1 would merge the doublet of every peak.
   if (J.Control.Uni(p) == 0 && refined(J, 9, p) && gval(J, 9, p) > 0.0) {
     const double ratio = J.Control.Lambda1(p) > 0.0 ? J.Control.Lambda2(p) / J.Control.Lambda1(p) : 1.0;
     J.Control.Lambda1(p) = gval(J, 9, p);
@@ -163,8 +165,10 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
       Out_Line("\n ----> Warning! Microabsorption parameter P0 >1 !\n"
                "       Program is fixing P0 to previous value (s.d. unreliable)");
     }
+    // At most one negative coefficient is restored per cycle, the first of P0, Cp, Tau; the
+    // others are looked at again in the next cycle.
     bool restored = false;
-    for (int i = 10; i <= 12; ++i)
+    for (int i = 10; i <= 12 && !restored; ++i)
       if (gval(J, i, p) < 0.0) {
         restore_previous(J, i, p, micro_before, call);
         restored = true;
@@ -203,6 +207,18 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
   }
 
   List_Background_Params(J, p, listed, final, d, s, call);
+
+  // Working calibration constants of T.O.F. and energy data: the refined value plus the
+  // instrument value of the resolution file (dtt1, dtt2 or StE1, StE2; dtt1t, dtt2t).
+  if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
+    const Resolution_Params_Type* r = J.Control.Res(p) != 0 ? &J.Control.Resolution_Params(p) : nullptr;
+    J.Reader.Dtt1_Total(p) = gval(J, 2, p) + (r ? r->Dtt1_i : 0.0);
+    J.Reader.Dtt2_Total(p) = gval(J, 3, p) + (r ? r->Dtt2_i : 0.0);
+    if (J.Control.Uni(p) == 1 && J.Control.Npr(p) == Npr_TOF_Exp_PV_Thermal) {
+      J.Reader.Dtt1t_Total(p) = gval(J, 5, p) + (r ? r->Dtt1t_i : 0.0);
+      J.Reader.Dtt2t_Total(p) = gval(J, 6, p) + (r ? r->Dtt2t_i : 0.0);
+    }
+  }
 
   if (J.Control.Uni(p) == 1) {
     if (listed) {

@@ -221,6 +221,8 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
     const double before = v;
     double d = 0.0, sg = 0.0;
     Shift_Value(J, v, n, m, J.Control.R_pr, d, sg, call);
+    // Integrated-intensity phases hold extinction in slots 15, 16 and 41 and domain fractions in
+    // slot 33: the profile clamps would reset them under the names of profile parameters.
     if (airf != 4) {
       const bool pv = npr == Npr_TCH_PV || npr == Npr_Tripled_PV;
       auto clamp = [&](double nv, double nsg, const std::string& msg) {
@@ -251,7 +253,8 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
     t.Sigma[su(j)] = sg;
     recorded_here[su(j)] = Record_Shift(J, v, n, m, d, sg, call) ? 1 : 0;
   }
-  // A slot clamped after its record keeps the record in step with the value.
+  // A slot clamped after its record keeps the record in step with the value: the record is what
+  // the final parameter list prints, which would otherwise show a value the model does not hold.
   auto rerecord = [&](int j) {
     if (recorded_here[su(j)]) J.Arrays.VALX(s.num(j)) = s.value(j);
   };

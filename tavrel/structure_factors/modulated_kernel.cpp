@@ -50,6 +50,12 @@ struct Wave {
   double R[3], I[3], phase;
 };
 
+// The phase's own propagation vectors: the first half of the list when it also holds the -k.
+int modulation_vectors(job::Refinement_Job& J, int phase) {
+  const int n = std::clamp(J.Control.Phase_Flags(phase).Nvk, 0, Max_Prop_Vectors);
+  return J.Control.Minus_K_Flag(phase) == "Y" ? n / 2 : n;
+}
+
 }  // namespace
 
 void Calc_Cell_Multipliers(job::Refinement_Job& J, int phase, int count, std::array<int, 3>& m) {
@@ -65,7 +71,7 @@ void Calc_Cell_Multipliers(job::Refinement_Job& J, int phase, int count, std::ar
 
 std::array<int, 3> Commensurate_Cell(job::Refinement_Job& J, int phase) {
   std::array<int, 3> L;
-  Calc_Cell_Multipliers(J, phase, std::max(std::min(J.Control.Phase_Flags(phase).Nvk, Max_Prop_Vectors), 1), L);
+  Calc_Cell_Multipliers(J, phase, std::max(modulation_vectors(J, phase), 1), L);
   return L;
 }
 
@@ -75,7 +81,6 @@ void Calc_SF_Nuclear_Mag(job::Refinement_Job& J, int pattern, int reflection, in
   const auto& grp = J.Control.Phase_Space_Groups(phase);
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(phase);
   const Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(phase);
-  const double m = Phase_Lattice_Count(J, phase) * (cen == 2 ? 2.0 : 1.0);
   const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && nat > 0;
   const int na = std::max(nat, 0);
   const int nops = std::clamp(nsym, 0, 48);
@@ -96,7 +101,7 @@ void Calc_SF_Nuclear_Mag(job::Refinement_Job& J, int pattern, int reflection, in
   const int ncell = L[0] * L[1] * L[2];
   const double norm = 1.0 / (ncell * (cen == 2 ? 2.0 : 1.0));
   const std::array<double, 3> e = J.Control.Phase_Cells(phase).cell_len;
-  const int nk = std::min(fl.Nvk, Max_Prop_Vectors);
+  const int nk = modulation_vectors(J, phase);
 
   // Per operator: h R, h t, and h D_sm with the phase psi_sm of each displacement matrix.
   struct Op {
@@ -175,7 +180,10 @@ void Calc_SF_Nuclear_Mag(job::Refinement_Job& J, int pattern, int reflection, in
               for (int c = 0; c < 3; ++c) kn += J.Control.Prop_Vectors.Value(c + 1, mv, phase) * n[c];
               const double kappa = Two_Pi * kn;
               const double cd = std::cos(kappa + alpha), sd = std::sin(kappa + alpha);
-              // The image: the inverted atom of cell -n, displaced by minus the wave there.
+              // The image: the inverted atom of cell -n, displaced by minus the wave there. A
+              // wave phase taken at +n and shifted by the sum of the components of k would
+              // place images that no inversion of the crystal produces (wrong intensities for
+              // every centric modulated phase), so the image takes the wave at -n.
               const double ci = std::cos(alpha - kappa), si = std::sin(alpha - kappa);
               for (int c = 0; c < 3; ++c) {
                 const double pe = Two_Pi * pd[c] / e[c];
@@ -228,11 +236,11 @@ void Calc_SF_Nuclear_Mag(job::Refinement_Job& J, int pattern, int reflection, in
 
   const int irf = J.Control.Irf(phase, p);
   if (irf == 3 || irf == -4) {
-    A += J.Arrays.ASFA(i, p) / m;
-    B += J.Arrays.BSFA(i, p) / m;
+    A += J.Arrays.ASFA(i, p);
+    B += J.Arrays.BSFA(i, p);
   } else {
-    J.Arrays.ASFA(i, p) = m * (A - Bpp);
-    J.Arrays.BSFA(i, p) = m * (B + App);
+    J.Arrays.ASFA(i, p) = A - Bpp;
+    J.Arrays.BSFA(i, p) = B + App;
   }
   const double P = A - Bpp, Q = B + App, Iplus = P * P + Q * Q;
   if (J.Control.Fou(p) != 0) {
@@ -242,8 +250,7 @@ void Calc_SF_Nuclear_Mag(job::Refinement_Job& J, int pattern, int reflection, in
     J.Arrays.FHASEN(i, p) = om;
   }
   const bool single = std::abs(irf) == 4 && std::abs(J.Reflections.Int_Data_Type(phase, p)) < 2;
-  const double m2 = m * m;
-  result = m2 * (single ? Iplus : A * A + B * B + App * App + Bpp * Bpp);
+  result = (single ? Iplus : A * A + B * B + App * App + Bpp * Bpp);
   if (!deriv) return;
 
   for (int a = 0; a < na; ++a) {
@@ -261,7 +268,7 @@ void Calc_SF_Nuclear_Mag(job::Refinement_Job& J, int pattern, int reflection, in
     }
     const auto add = [&](int slot, double v) {
       const int n = J.Control.Atom_Params.Num(g, slot);
-      if (n != 0) J.Arrays.DERIV(n) += m2 * (J.Control.Atom_Params.Code(g, slot) < 0.0 ? -v : v);
+      if (n != 0) J.Arrays.DERIV(n) += (J.Control.Atom_Params.Code(g, slot) < 0.0 ? -v : v);
     };
     for (int q = 1; q <= Slots; ++q) {
       if (J.Control.Atom_Params.Num(g, q) == 0 || q == Slot_Biso || q == Slot_Occ) continue;

@@ -2,10 +2,10 @@
 // atoms carry displacement waves tied to the phase's propagation vectors, each operator s turns
 // a wave by its displacement matrix D_sm and shifts its phase by psi_sm. The sum runs over the
 // commensurate supercell of L1 x L2 x L3 cells (L_a the common denominator of component a of
-// the vectors that carry no magnetic contribution) and is divided by the number of cells, so
-// that F is given per cell as the other kernels give it (scaled by the centring count, and by
-// 2 for Cen 2, as the nuclear kernel does). For Cen 2 the inverted image of an atom in cell n
-// is the inverted atom of cell -n: its displacement is minus the wave at -n.
+// the vectors that carry no magnetic contribution) and is divided by the number of cells and by
+// Cen, with no further factor of the phase (the centring count is not applied). For Cen 2 the
+// inverted image of an atom in cell n is the inverted atom of cell -n: its displacement is
+// minus the wave at -n.
 //
 // The ten arguments of every kernel (see nuclear_kernel.h); ASFA, BSFA (and FHASEN when the
 // pattern's Fou is set) receive F, result |F|^2, Friedel-averaged for powders, |F(h)|^2 for

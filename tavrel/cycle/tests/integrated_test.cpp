@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numeric>
 #include <ostream>
 #include <set>
 #include <string>
@@ -566,10 +567,34 @@ TEST(IntegratedNormalEquations, ClustersAndLeftOutObservations) {
   EXPECT_EQ(run().count(top - 3), 1u);
   J.Arrays.SIGM(top - 3, 1) = 40.001;
   EXPECT_EQ(run().count(top - 3), 0u);
-  // A reflection with code 0 adds nothing without the lambda/2 treatment.
+  // A reflection with code 0 adds nothing without the lambda/2 treatment: its observation is
+  // compared with an empty sum and carries no derivative.
   J.Reader.RMub(1, 1) = 0.0;
   J.Arrays.ICOD(top - 4, 1) = 0;
-  EXPECT_EQ(run().count(top - 4), 0u);
+  double gsum = -1.0;
+  J.Cycle.Int_Observation_Hook = [&](int r, double, const std::vector<double>& G) {
+    if (r == top - 4) gsum = std::accumulate(G.begin(), G.end(), 0.0, [](double a, double g) { return a + std::fabs(g); });
+  };
+  Calc_Int_Normal_Eqs(J, 1, 1);
+  J.Cycle.Int_Observation_Hook = nullptr;
+  EXPECT_EQ(gsum, 0.0);
+  y = run();
+  ASSERT_EQ(y.count(top - 4), 1u);
+  EXPECT_EQ(y.at(top - 4), 0.0);
+}
+
+// The simulation of intensities computes nothing for a commensurately modulated phase; the
+// normal equations give the same phase its nuclear values.
+TEST(SimulatedInt, ModulatedPhaseGetsNoValues) {
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  crystal_model(0);
+  J.Control.Phase_Flags(1).Jbt = 15;
+  const int top = J.Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
+  Calc_Int_Normal_Eqs(J, 1, 0);
+  for (int r = top; r > top - n; --r) EXPECT_GT(J.Arrays.FF(r, 1), 0.0) << r;
+  Sim_SXtal_Intensities(J, 1);
+  for (int r = top; r > top - n; --r) EXPECT_EQ(J.Arrays.FF(r, 1), 0.0) << r;
 }
 
 // ---- The simulated integrated-data file ----
@@ -701,6 +726,33 @@ TEST(IntegratedAgreement, FactorsAgainstIndependentSums) {
     EXPECT_NEAR(chi2, W / (N - 2), 1e-12 * W) << "Iwg " << iwg;
     EXPECT_NEAR(st.RF2, 100.0 * A2 / SF2, 1e-10) << "Iwg " << iwg;
     EXPECT_NEAR(st.SumWFo2, WF, 1e-9 * WF) << "Iwg " << iwg;
+  }
+}
+
+// With Ls2 = 4 the observed reflections (not the left-out ones) go to the live display's
+// points, with the pattern's point count; otherwise the points are left alone.
+TEST(IntegratedAgreement, LiveDisplayGetsTheObservedReflections) {
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  for (int ls2 : {4, 0}) {
+    crystal_model(1);
+    Sim_SXtal_Intensities(J, 1);
+    const int top = J.Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
+    J.Arrays.ICOD(top - 1, 1) = 0;  // left out
+    J.Control.Ls2(1) = ls2;
+    J.Control.Ipr(1) = 0;
+    J.Control.NPTS(1) = 77;
+    double chi2 = 0.0;
+    Calc_Rfactors_Flip(J, 1, 1, 2, 1, chi2);
+    if (ls2 != 4) {
+      EXPECT_EQ(J.Control.NPTS(1), 77);
+      continue;
+    }
+    ASSERT_EQ(J.Control.NPTS(1), n - 1);
+    EXPECT_EQ(J.Arrays.Y(1, 1), J.Arrays.FOBS(top, 1));
+    EXPECT_NEAR(J.Arrays.YC(1, 1), 2.0 * J.Arrays.FF(top, 1) * J.Arrays.CORR(top, 1), 1e-9);
+    EXPECT_EQ(J.Arrays.TXV(1, 1), J.Arrays.REFS(top, 4, 1));
+    EXPECT_EQ(J.Arrays.Y(2, 1), J.Arrays.FOBS(top - 2, 1));
   }
 }
 

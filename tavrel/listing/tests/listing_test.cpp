@@ -325,7 +325,8 @@ TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
   const double ratio = J.Control.Lambda2(1) / J.Control.Lambda1(1);
   refine(J.Control.Pattern_Params, Slot_Lambda, 1, 1, 1.0);
   J.Control.Pattern_Params.Value(Slot_Lambda, 1) = 1.5406;
-  // P0 is pushed above 1, Cp and Tau below 0: each returns to its value before the cycle.
+  // P0 is pushed above 1, Cp and Tau below 0: P0 and the first negative one, Cp, return to
+  // their values before the cycle; Tau waits for the next cycle.
   const double start[3] = {0.9, 0.2, 0.1};
   for (int i = 0; i < 3; ++i) {
     refine(J.Control.Pattern_Params, 10 + i, 1, 2 + i, 1.0);
@@ -341,12 +342,14 @@ TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
   J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 100.0;
   J.Arrays.VX(5) = 2.0;
   List_Atom_Shifts(J, 1, 0);
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 2; ++i) {
     EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(10 + i, 1), start[i]) << "microabsorption " << i;
     EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(10 + i, 1), 0.5);
   }
-  // The three held values are remembered for a singular stop in the next cycle.
-  EXPECT_EQ(Clamped_Parameters(J.Listing.Current_Listing), (std::vector<int>{2, 3, 4}));
+  EXPECT_NEAR(J.Control.Pattern_Params.Value(12, 1), -0.4, 1e-12);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(12, 1), 1.0);
+  // The held values are remembered for a singular stop in the next cycle.
+  EXPECT_EQ(Clamped_Parameters(J.Listing.Current_Listing), (std::vector<int>{2, 3}));
   // The refined wavelength moves both wavelengths and keeps their ratio.
   EXPECT_NEAR(J.Control.Lambda1(1), 1.5416, 1e-12);
   EXPECT_NEAR(J.Control.Lambda2(1) / J.Control.Lambda1(1), ratio, 1e-12);
@@ -359,6 +362,38 @@ TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
   for (std::size_t at = rpa.find("BACK "); at != std::string::npos; at = rpa.find("BACK ", at + 1)) ++back;
   EXPECT_EQ(back, 2);
   EXPECT_NE(rpa.find("MICR "), std::string::npos);
+}
+
+// The working calibration constants of T.O.F. and energy data follow the refined constants:
+// the refined value plus the instrument value of the resolution file, when there is one.
+TEST_F(Listing, WorkingCalibrationConstantsFollowTheRefinedOnes) {
+  auto& J = job::Job();
+  Captured_Console console;
+  struct Case {
+    int uni, res;
+    double dtt1_i, dtt2_i;
+  };
+  for (const Case c : {Case{1, 0, 0.0, 0.0}, Case{1, 1, 15.0, -2.0}, Case{2, 1, 0.5, 0.25}}) {
+    pbso4_model();
+    J.Control.NCY = 1;
+    J.Control.Uni(1) = c.uni;
+    J.Control.Res(1) = c.res;
+    J.Control.Resolution_Params(1).Dtt1_i = c.dtt1_i;
+    J.Control.Resolution_Params(1).Dtt2_i = c.dtt2_i;
+    J.Control.Refined_Count = J.Control.Nref_Par = 2;
+    refine(J.Control.Pattern_Params, 2, 1, 1, 1.0);
+    refine(J.Control.Pattern_Params, 3, 1, 2, 1.0);
+    J.Control.Pattern_Params.Value(2, 1) = 5000.0;
+    J.Control.Pattern_Params.Value(3, 1) = 3.0;
+    J.Arrays.VX(1) = 10.0;
+    J.Arrays.VX(2) = -1.0;
+    List_Atom_Shifts(J, 1, 0);
+    EXPECT_DOUBLE_EQ(J.Reader.Dtt1_Total(1), 5010.0 + c.dtt1_i) << c.uni << " " << c.res;
+    EXPECT_DOUBLE_EQ(J.Reader.Dtt2_Total(1), 2.0 + c.dtt2_i) << c.uni << " " << c.res;
+  }
+  J.Control.Uni(1) = 0;
+  J.Control.Res(1) = 0;
+  J.Control.Resolution_Params(1) = Resolution_Params_Type{};
 }
 
 TEST_F(Listing, TransformingBackgroundCoefficientsStayInRange) {

@@ -215,3 +215,57 @@ TEST_F(MomentListing, DomainPopulationsSkippedAtomsAndRestraintSums) {
 
 }  // namespace
 }  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// A magnetic phase after a phase of symmetry modes named with "magph" and its number takes the
+// positions of the same atoms there, moved by the modes; without the name, or with another
+// number, the positions stay.
+TEST_F(MomentListing, PositionsFromTheModePhaseOfTheSameAtoms) {
+  auto& J = job::Job();
+  struct Case {
+    const char* name;
+    bool modes_present;
+    bool moved;
+  };
+  const Case cases[] = {{"parent magph1 cell", true, true}, {"parent magph1", true, true},
+                        {"parent magph12", true, false}, {"parent magph1", false, false}, {"parent", true, false}};
+  for (const Case& c : cases) {
+    SetUp();
+    J.Control.Nph = 2;
+    J.Control.Phase_Flags(1).Jbt = 6;
+    J.Control.Phase_Name(1) = c.name;
+    J.Reader.Modes_Present = c.modes_present;
+    auto& pol = J.Control.Phase_Model_Data(1).Pol_Vectors;
+    pol.clear();
+    pol.push_back({1, "Pb", "GM1", 0.5, {0.0, 0.0, 0.2}});
+    pol.push_back({1, "S", "GM1", 1.0, {0.1, 0.0, 0.0}});
+    J.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.3;
+    // Phase 2: one magnetic atom Pb.
+    J.Control.Phase_Flags(2) = J.Control.Phase_Flags(1);
+    J.Control.Phase_Flags(2).Jbt = 1, J.Control.Phase_Flags(2).Nat = 1;
+    J.Control.Phase_Cells(2) = J.Control.Phase_Cells(1);
+    const int a = 6;
+    J.Control.Atom_Label(a) = "Pb";
+    J.Control.Atom_N_t(a) = 1;
+    for (int k = 1; k <= 3; ++k) J.Control.Atom_Params.Value(a, k) = 0.9;
+    const std::array<double, 3> x1 = {J.Control.Atom_Params.Value(1, 1), J.Control.Atom_Params.Value(1, 2),
+                                      J.Control.Atom_Params.Value(1, 3)};
+    List_Moment_Shifts(J, 2, J.Listing.Current_Listing);
+    SCOPED_TRACE(c.name);
+    if (c.moved) {
+      EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(a, 1), x1[0]);
+      EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(a, 2), x1[1]);
+      EXPECT_NEAR(J.Control.Atom_Params.Value(a, 3), x1[2] + 0.5 * 0.2 * 0.3, 1e-12);
+    } else {
+      for (int k = 1; k <= 3; ++k) EXPECT_EQ(J.Control.Atom_Params.Value(a, k), 0.9);
+    }
+    EXPECT_EQ(J.Control.Atom_Params.Value(1, 3), x1[2]) << "the mode phase keeps its stored positions";
+  }
+  J.Reader.Modes_Present = false;
+  J.Control.Phase_Model_Data(1).Pol_Vectors.clear();
+}
+
+}  // namespace
+}  // namespace tavrel

@@ -178,7 +178,8 @@ TEST(ModulatedKernel, MatchesTheExplicitSupercellThroughTheNuclearKernel) {
       modulated_phase(sc.symbol);
       supercell_phase();
       J.Control.Irf(1, 1) = J.Control.Irf(2, 1) = irf;
-      const int N = L[0] * L[1] * L[2];
+      // The kernel gives F per cell divided by Cen, without the centring count.
+      const double N = L[0] * L[1] * L[2] * (J.Control.Phase_Flags(1).Cen == 2 ? 2.0 : 1.0);
       for (const V3& h : Reflections) {
         const double s2 = s2_of(h);
         const V3 H = {h[0] * L[0], h[1] * L[1], h[2] * L[2]};
