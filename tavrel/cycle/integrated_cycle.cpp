@@ -945,7 +945,8 @@ struct Flip_Factors {
 Flip_Factors agreement_factors(Flip_Evaluation& e) {
   job::Refinement_Job& J = e.J;
   Integrated_Stats_Type& st = e.st;
-  const int N = st.Nobs, P = J.Control.Refined_Count;
+  // P: the refined parameters that belong to the phase, as the set-up counts them.
+  const int N = st.Nobs, P = J.Setup.Refined_Atom_Params(e.n);
   auto ratio = [](double a, double b) { return b != 0.0 ? a / b : 0.0; };
   Flip_Factors f;
   f.RF2 = 100.0 * ratio(e.A2, st.SumF2);

@@ -720,9 +720,12 @@ TEST(IntegratedAgreement, FactorsAgainstIndependentSums) {
     st.Nobs = N;
     st.SumF = SF;
     st.SumF2 = SF2;
-    J.Control.Refined_Count = 2;
+    // The degrees of freedom take the refined parameters of the phase, not the run's count.
+    J.Control.Refined_Count = 5;
+    J.Setup.Refined_Atom_Params(1) = 2;
     double chi2 = 0.0;
     Calc_Rfactors_Flip(J, 1, 1, 2, 1, chi2);
+    J.Setup.Refined_Atom_Params(1) = 0;
     EXPECT_NEAR(chi2, W / (N - 2), 1e-12 * W) << "Iwg " << iwg;
     EXPECT_NEAR(st.RF2, 100.0 * A2 / SF2, 1e-10) << "Iwg " << iwg;
     EXPECT_NEAR(st.SumWFo2, WF, 1e-9 * WF) << "Iwg " << iwg;
