@@ -3,6 +3,9 @@
 #include "fourier/run_driver.h"
 
 #include <ctime>
+#include <optional>
+#include <system_error>
+#include <vector>
 
 #include "fourier/run_state.h"
 #include "fourier/units.h"
@@ -174,23 +177,60 @@ void Free_Fourier_Arrays() {
   R.peaks.shrink_to_fit();
 }
 
+namespace {
+
+// The result files of a run: peaks file, binary map file, VTK grid and PDB file.
+std::vector<int> result_units() {
+  const Fourier_Run_Type& R = Fourier_Run;
+  std::vector<int> units;
+  for (int unit : {static_cast<int>(Peaks_Unit), static_cast<int>(Bin_Unit), R.vts_unit, R.pdb_unit})
+    if (unit > 0 && fu::is_connected(unit)) units.push_back(unit);
+  return units;
+}
+
+void check_results() {
+  // The results are written through temporary files and put in place together, only when the run
+  // has succeeded and each of them can be: a result that fails (a full disk, a folder of its
+  // name) would otherwise end the run in error after the others had replaced the files of an
+  // earlier run. Here each is written out in full and its target checked, before the closing
+  // lines say how the run ended.
+  for (int unit : result_units()) {
+    if (Fourier_Run.Err != 0) return;
+    const std::string name = fu::name_of(unit);
+    std::optional<unsigned> mode;
+    std::string why;
+    if (fu::flush(unit) != fu::IO_OK)
+      why = "could not be written";
+    else if (const int refused = fu::replace_check(fu::replace_target(name), mode); refused != 0)
+      why = std::error_code(refused, std::generic_category()).message();
+    if (!why.empty()) Step_Error("Error writing file: " + name + " (" + why + ")");
+  }
+}
+
+}  // namespace
+
 void Close_Fourier_Files() {
   Fourier_Run_Type& R = Fourier_Run;
   for (int* unit : {&R.input_unit, &R.hkl_unit, &R.atom_unit}) {
     if (*unit > 0) fu::close(*unit);
     *unit = 0;
   }
-  // The results (peaks file, binary map file, listing) are written through temporary files and
-  // moved into place here, the listing last, also after a failed run, whose listing tells why.
-  // A binary map file whose writing failed is dropped, so that no cut map is left for the
-  // front-end to read; the listing of a run that stopped before its names were checked is
-  // dropped when it would replace a file that the run reads.
-  for (int unit : {static_cast<int>(Peaks_Unit), static_cast<int>(Bin_Unit), R.listing_unit}) {
-    if (unit <= 0 || !fu::is_connected(unit)) continue;
+  // The results go in place when the run has succeeded (check_results), else are dropped.
+  for (int unit : result_units()) {
     const std::string name = fu::name_of(unit);
-    const bool keep = unit == Bin_Unit ? !R.bin_failed : unit == R.listing_unit ? listing_kept() : R.Err == 0 || !reads(name);
-    if (fu::close(unit, keep) != fu::IO_OK && keep) {
+    if (fu::close(unit, R.Err == 0) != fu::IO_OK && R.Err == 0) {
       Console_Error_Message("Error writing file: " + name + " (" + fu::failure_reason(unit) + ")");
+      R.Err = -1;
+    }
+  }
+  R.vts_unit = R.pdb_unit = 0;
+  // The listing last, also after a failed run, whose listing tells why; the listing of a run that
+  // stopped before its names were checked is dropped when it would replace a file the run reads.
+  if (R.listing_unit > 0 && fu::is_connected(R.listing_unit)) {
+    const std::string name = fu::name_of(R.listing_unit);
+    const bool keep = listing_kept();
+    if (fu::close(R.listing_unit, keep) != fu::IO_OK && keep) {
+      Console_Error_Message("Error writing file: " + name + " (" + fu::failure_reason(R.listing_unit) + ")");
       R.Err = -1;
     }
   }
@@ -222,22 +262,22 @@ int Main_Fourier(const std::vector<std::string>& args) {
   }
   if (R.scan_given) step(Write_Map_Peaks);
   if (R.Err == 0) Write_Fourier_Listing(R.listing_unit);
-  if (R.bin_given && R.Err == 0) {
-    Write_Map_Binary();
-    R.bin_failed = R.Err != 0;
-  }
+  if (R.bin_given && R.Err == 0) Write_Map_Binary();
   // The exports of the density and the structure are made by a run that succeeded only: a run
   // that stopped early has not yet checked their names against all the files it reads, and its
   // exports could replace the data of the run.
   if (R.Err == 0 && R.rho_done) {
     KSX_Grid_Writers::Grid_Writers_Error = false;
     KSX_Grid_Writers::Write_Density_Vts(R.rho, R.cell, R.limits[0], R.limits[1], R.limits[2], R.limits[3],
-                                        R.limits[4], R.limits[5], R.code);
-    if (KSX_Grid_Writers::Grid_Writers_Error) Step_Error(KSX_Grid_Writers::Grid_Writers_Error_Text);
-    KSX_Grid_Writers::Grid_Writers_Error = false;
-    KSX_Grid_Writers::Write_Structure_Pdb(R.cell, R.spg, R.atoms, R.code);
+                                        R.limits[4], R.limits[5], R.code, &R.vts_unit);
     if (KSX_Grid_Writers::Grid_Writers_Error) Step_Error(KSX_Grid_Writers::Grid_Writers_Error_Text);
   }
+  if (R.Err == 0 && R.rho_done) {
+    KSX_Grid_Writers::Grid_Writers_Error = false;
+    KSX_Grid_Writers::Write_Structure_Pdb(R.cell, R.spg, R.atoms, R.code, &R.pdb_unit);
+    if (KSX_Grid_Writers::Grid_Writers_Error) Step_Error(KSX_Grid_Writers::Grid_Writers_Error_Text);
+  }
+  check_results();
   Free_Fourier_Arrays();
   R.cpu_end = cpu_seconds();
   // The closing lines go to the listing, or to the console when no listing is kept.

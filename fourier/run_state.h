@@ -28,6 +28,7 @@ struct Fourier_Run_Type {
   // Files: names and the units of the open ones (0 when closed).
   std::string input_file, listing_file, hkl_file, atom_file, peaks_file, bin_file, mem_file, code;
   int input_unit = 0, listing_unit = 0, hkl_unit = 0, atom_unit = 0;
+  int vts_unit = 0, pdb_unit = 0;  // the exports, held open until the run's results go in place
   int Err = 0;  // 0 success, -1 failure of the last step
   std::string version_text = "(Version: Windows XP/Vista/7)   ";
   std::string release_text = "04.06";
@@ -56,7 +57,6 @@ struct Fourier_Run_Type {
 
   // The density map and its description.
   bool rho_done = false;
-  bool bin_failed = false;  // the binary map file could not be written
   ksx::Array<double, 3> rho;
   std::array<double, 6> limits{};  // x1, x2, y1, y2, z1, z2
   std::array<double, 3> steps{};

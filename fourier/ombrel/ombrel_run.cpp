@@ -1,5 +1,6 @@
 // Running the console Fourier program on the job and showing its listing.
 #include <filesystem>
+#include <optional>
 
 #include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_shell.h"
@@ -12,6 +13,24 @@
 
 namespace ombrel {
 
+namespace {
+
+// fourier's listing of the input file: its name up to and including its last "." and "fout".
+std::string listing_name(const std::string& input) {
+  const auto dot = file_names::last_dot(input);
+  return (dot == std::string::npos ? input + "." : input.substr(0, dot + 1)) + "fout";
+}
+
+// The time the file was last written; nullopt when there is none.
+std::optional<std::filesystem::file_time_type> written_at(const std::string& name) {
+  std::error_code ec;
+  const auto t = std::filesystem::last_write_time(name, ec);
+  if (ec) return std::nullopt;
+  return t;
+}
+
+}  // namespace
+
 void Run_Fourier(Ombrel_Job& O) {
   O.Shell.fourier_ran = false;
   if (O.Shell.cancelled || O.Shell.error_flag) return;
@@ -19,6 +38,7 @@ void Run_Fourier(Ombrel_Job& O) {
   pull_kit::WCursorShape(platform::Cursor_Busy);
   O.Status_Parts[0] = "Fourier Program is running...";
   Show_Status(O);
+  const auto listing_before = written_at(listing_name(input));
   const bool shown = pull_kit::WDialogLoad(Wait_Dialog);
   if (shown) pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
   // The input file is one argument, blanks and all; fourier runs in the current folder, the one
@@ -32,6 +52,20 @@ void Run_Fourier(Ombrel_Job& O) {
     pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, "Error executing Fourier Calculations",
                           "Error Message");
     O.Shell.error_flag = true;
+  } else if (run.exit_status != 0) {
+    // A run that fails ends with a status of its own; counting it as a success would show the
+    // map of an earlier run (and its listing saying "Fourier Program finished OK") as this
+    // one's. The failure is said, no map is read or offered, and the listing is offered only
+    // when this run wrote it (it tells why).
+    const auto listing_after = written_at(listing_name(input));
+    const bool own_listing = listing_after && listing_after != listing_before;
+    pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1,
+                          own_listing ? "Fourier Program finished in Error: see its listing (Output Fourier)"
+                                      : "Fourier Program finished in Error: it wrote no listing",
+                          "Error Message");
+    O.Shell.error_flag = true;
+    Set_Menu_Item(Cmd::Plot, false);
+    Set_Menu_Item(Cmd::Output_Fourier, own_listing);
   } else {
     O.Shell.fourier_ran = true;
     Set_Menu_Item(Cmd::Plot, true);
@@ -46,14 +80,14 @@ void Run_Fourier(Ombrel_Job& O) {
 
 void View_Fourier_Output(Ombrel_Job& O) {
   const std::string input = fixfmt::trimmed(O.Job.input_file);
-  const auto dot = file_names::last_dot(input);
-  const std::string stem = dot == std::string::npos ? input + "." : input.substr(0, dot + 1);
+  const std::string fout = listing_name(input);
+  const std::string out = fout.substr(0, fout.size() - 4) + "out";
   int option = 6;
   std::error_code ec;
-  if (std::filesystem::exists(stem + "fout", ec)) {
-    O.Job.output_file = stem + "fout";
-  } else if (std::filesystem::exists(stem + "out", ec)) {
-    O.Job.output_file = stem + "out";
+  if (std::filesystem::exists(fout, ec)) {
+    O.Job.output_file = fout;
+  } else if (std::filesystem::exists(out, ec)) {
+    O.Job.output_file = out;
   } else {
     O.Job.output_file.clear();
     std::string name;

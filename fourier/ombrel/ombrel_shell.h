@@ -62,7 +62,7 @@ namespace ombrel {
 
 inline constexpr int Wait_Dialog = 107;
 // Runs fourier on the job's input file, waiting for it; fourier_ran on success, error_flag when
-// it could not be started.
+// it could not be started or ended in failure (said in a box).
 void Run_Fourier(Ombrel_Job& O);
 // Shows fourier's listing of the job in the listing window.
 void View_Fourier_Output(Ombrel_Job& O);

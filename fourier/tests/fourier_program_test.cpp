@@ -497,13 +497,16 @@ TEST(FourierProgram, CommandLineNamesTheFiles) {
   fs::remove_all(dir);
 }
 
-// Every file of a folder with what it is: the content of a regular file, the target of a link.
+// Every file of a folder with what it is: the content of a regular file after its inode number
+// (a file put in place anew, even with the same content, has another), the target of a link.
 std::map<std::string, std::string> folder_state(const fs::path& dir) {
   std::map<std::string, std::string> state;
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
+    struct stat st{};
+    ::lstat(e.path().c_str(), &st);
     state[name] = e.is_symlink()        ? "link to " + fs::read_symlink(e.path()).string()
-                  : e.is_regular_file() ? read_file(e.path())
+                  : e.is_regular_file() ? "inode " + std::to_string(st.st_ino) + "\n" + read_file(e.path())
                                         : "no regular file";
   }
   return state;
@@ -620,6 +623,12 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
             edit_inp("file fou known.fou", "file fou known.pdb")),
        "The PDB file known.pdb is the same file as the reflection file known.pdb" + Same,
        {"known"}},
+      // A result that cannot be put in place fails the run, and none of the others replaces the
+      // file of the earlier run, whichever of them fails.
+      {"VTK grid blocked by a folder", [](const fs::path& d) { fs::remove(d / "known.vts"), fs::create_directory(d / "known.vts"); },
+       "Error writing file: known.vts (Is a directory)"},
+      {"PDB file blocked by a folder", [](const fs::path& d) { fs::remove(d / "known.pdb"), fs::create_directory(d / "known.pdb"); },
+       "Error writing file: known.pdb (Is a directory)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -645,7 +654,7 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
       if (!before.count(name) || before.at(name) != text) changed.push_back(name);
     for (const auto& [name, text] : before)
       if (!after.count(name)) changed.push_back(name);
-    ASSERT_LE(changed.size(), 1u) << changed.front();
+    ASSERT_LE(changed.size(), 1u) << changed.front() << " " << changed.back();
     const std::string listing = changed.empty() ? std::string() : after.at(changed.front());
     if (!changed.empty()) {
       EXPECT_EQ(changed.front(), "known.fout");

@@ -42,8 +42,13 @@ int open_replace(const std::string& path, file_units::Access access) {
   return lun;
 }
 
-// Closes the unit, keeping the file only when every write succeeded.
-void finish(int lun, bool ok, const std::string& path) {
+// Closes the unit, keeping the file only when every write succeeded; a complete file asked to be
+// held stays on its open unit for the caller.
+void finish(int lun, bool ok, const std::string& path, int* held_unit) {
+  if (ok && held_unit != nullptr) {
+    *held_unit = lun;
+    return;
+  }
   if (!ok) {
     file_units::close(lun, false);
     set_error(" Error writing the file: " + path + reason(lun));  // the reason of the failed write
@@ -67,19 +72,21 @@ bool write_f32_block(int lun, const std::vector<float>& values) {
 
 void Write_Density_Vts(const ksx::Array<double, 3>* rho, const KSX_Crystal_Metrics::Cell_Type& Cell,
                        double x1, double x2, double y1, double y2, double z1, double z2,
-                       std::string_view Name) {
+                       std::string_view Name, int* held_unit) {
+  if (held_unit != nullptr) *held_unit = 0;
   Grid_Writers_Error = false;
   Grid_Writers_Error_Text.clear();
   if (rho == nullptr) {
     set_error(" No density grid given: the file " + rtrim(Name) + ".vts is not written");
     return;
   }
-  Write_Density_Vts(*rho, Cell, x1, x2, y1, y2, z1, z2, Name);
+  Write_Density_Vts(*rho, Cell, x1, x2, y1, y2, z1, z2, Name, held_unit);
 }
 
 void Write_Density_Vts(const ksx::Array<double, 3>& rho, const KSX_Crystal_Metrics::Cell_Type& Cell,
                        double x1, double x2, double y1, double y2, double z1, double z2,
-                       std::string_view Name) {
+                       std::string_view Name, int* held_unit) {
+  if (held_unit != nullptr) *held_unit = 0;
   Grid_Writers_Error = false;
   Grid_Writers_Error_Text.clear();
   const std::string path = rtrim(Name) + ".vts";
@@ -156,13 +163,15 @@ void Write_Density_Vts(const ksx::Array<double, 3>& rho, const KSX_Crystal_Metri
   ok = ok && file_units::write_bytes(lun, "\n", 1) == 0;
   line("</AppendedData>");
   line("</VTKFile>");
-  finish(lun, ok, path);
+  finish(lun, ok, path, held_unit);
 }
 
 void Write_Structure_Pdb(const KSX_Crystal_Metrics::Cell_Type& Cell,
                          const KSX_Crystallographic_Symmetry::SpaceGroup_Type& Group,
-                         const KSX_Atoms::Xtal_Atom_List_Type& Atoms, std::string_view Name) {
+                         const KSX_Atoms::Xtal_Atom_List_Type& Atoms, std::string_view Name,
+                         int* held_unit) {
   using fixfmt::F;
+  if (held_unit != nullptr) *held_unit = 0;
   Grid_Writers_Error = false;
   Grid_Writers_Error_Text.clear();
   const std::string path = rtrim(Name) + ".pdb";
@@ -216,7 +225,7 @@ void Write_Structure_Pdb(const KSX_Crystal_Metrics::Cell_Type& Cell,
            std::string(10, ' ') + fixfmt::pad(at.Chem_Symbol, 2));
     }
   }
-  finish(lun, ok, path);
+  finish(lun, ok, path, held_unit);
 }
 
 }  // namespace KSX_Grid_Writers

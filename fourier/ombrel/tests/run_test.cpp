@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
@@ -135,6 +137,52 @@ TEST_F(Run_Test, AProgramThatCannotStartIsReported) {
   EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);  // not left busy under the message
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Plot));
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Output_Fourier));
+}
+
+// A fourier run that fails (by its exit status or a signal) is said, and nothing of an earlier
+// run is shown as its result: no map is read, Plot is off, and the listing is offered only when
+// this run wrote it.
+TEST_F(Run_Test, AFailedRunIsSaidAndShowsNothingStale) {
+  struct Case {
+    const char* name;
+    const char* script;  // the stand-in fourier's shell commands
+    std::string box;
+    bool listing_offered;
+  };
+  const std::vector<Case> cases = {
+      {"listing written, status 1", "printf 'new listing\\n' > job.fout.tmp && mv job.fout.tmp job.fout\nexit 1\n",
+       "Fourier Program finished in Error: see its listing (Output Fourier)", true},
+      {"nothing written, status 1", "exit 1\n", "Fourier Program finished in Error: it wrote no listing", false},
+      {"ended by a signal", "kill -9 $$\n", "Fourier Program finished in Error: it wrote no listing", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path stand_in = dir / "bin" / "fourier";
+    std::ofstream(stand_in) << "#!/bin/sh\n" << c.script;
+    ::chmod(stand_in.c_str(), 0755);
+    ::setenv("PATH", ((dir / "bin").string() + ":" + old_path).c_str(), 1);
+    // The files of an earlier good run, older than this one.
+    std::ofstream("job.fout") << "      Fourier Program finished OK\n";
+    std::ofstream("job.bin") << "an earlier map";
+    fs::last_write_time("job.fout", fs::last_write_time("job.fout") - std::chrono::hours(1));
+    std::ofstream("job.inp") << "title earlier\n";
+    begin(platform::Script{}.menu(Cmd::Fourier_Program).box().menu(Cmd::Quit), true);
+    O.Job.input_file = "job.inp";
+    O.Shell.file_kind = 0;
+    Set_Menu_Item(Cmd::Plot, true);
+    Set_Menu_Item(Cmd::Output_Fourier, true);
+    Run_Ombrel_Loop(O);
+    EXPECT_EQ(processes().size(), 1u);
+    EXPECT_EQ(boxes(), std::vector<std::string>{c.box});
+    EXPECT_TRUE(O.Shell.error_flag);
+    EXPECT_FALSE(O.Shell.fourier_ran);
+    EXPECT_EQ(O.Map.n1 * O.Map.n2 * O.Map.n3, 0);
+    EXPECT_FALSE(Menu_Item_Enabled(Cmd::Plot));
+    EXPECT_EQ(Menu_Item_Enabled(Cmd::Output_Fourier), c.listing_offered);
+    EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Arrow);
+    for (const char* f : {"job.fout", "job.bin", "job.inp"}) fs::remove(f);
+    O = ombrel::Ombrel_Job{};
+  }
 }
 
 TEST_F(Run_Test, ListingPrefersFoutAndReopensAfterClose) {

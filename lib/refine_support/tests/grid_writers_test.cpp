@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "text/file_units.h"
+
 namespace {
 
 namespace KGW = KSX_Grid_Writers;
@@ -138,6 +140,40 @@ TEST_F(GridWritersTest, ReplacesExistingFile) {
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++files;
   EXPECT_EQ(files, 1u);  // no temporary left behind
+}
+
+// A held file stays on its unit: the earlier file is there until the caller keeps the new one,
+// and stays when the caller drops it; nothing is left beside it either way.
+TEST_F(GridWritersTest, HeldFileGoesInPlaceOnlyWhenKept) {
+  ksx::Array<double, 3> one(1, 1, 1);
+  KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
+  KCS::Set_SpaceGroup("P 1", g);
+  KSX_Atoms::Xtal_Atom_List_Type none;
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep);
+    for (const char* ext : {".vts", ".pdb"}) std::ofstream(dir_ / (std::string("held") + ext)) << "earlier\n";
+    int vts = -1, pdb = -1;
+    KGW::Write_Density_Vts(one, cell(5, 5, 5), 0, 1, 0, 1, 0, 1, base("held"), &vts);
+    ASSERT_FALSE(KGW::Grid_Writers_Error);
+    KGW::Write_Structure_Pdb(cell(5, 5, 5), g, none, base("held"), &pdb);
+    ASSERT_FALSE(KGW::Grid_Writers_Error);
+    ASSERT_GT(vts, 0);
+    ASSERT_GT(pdb, 0);
+    EXPECT_EQ(slurp(dir_ / "held.vts"), "earlier\n");
+    EXPECT_EQ(slurp(dir_ / "held.pdb"), "earlier\n");
+    EXPECT_EQ(file_units::close(vts, keep), 0);
+    EXPECT_EQ(file_units::close(pdb, keep), 0);
+    EXPECT_EQ(slurp(dir_ / "held.vts").rfind("<?xml", 0) == 0, keep);
+    EXPECT_EQ(slurp(dir_ / "held.pdb").rfind("TITLE", 0) == 0, keep);
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir_)) ++files;
+    EXPECT_EQ(files, 2u);
+  }
+  // A file that is not written leaves no unit to close.
+  int vts = -1;
+  KGW::Write_Density_Vts(one, cell(5, 5, 5), 0, 1, 0, 1, 0, 1, base("no_such_dir/x"), &vts);
+  EXPECT_TRUE(KGW::Grid_Writers_Error);
+  EXPECT_EQ(vts, 0);
 }
 
 KSX_Atoms::Xtal_Atom_Type atom(const char* sym, double x, double y, double z) {
