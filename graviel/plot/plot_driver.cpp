@@ -911,7 +911,7 @@ void dessin(Graviel_Job& G) {
   G.Plot_State.delta_y = G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin;
   if (G.Plot_Driver.X_range < 0.0) G.Plot_Driver.X_range = G.Plot_State.delta_x;
   if (G.Plot_Driver.Y_range < 0.0) G.Plot_Driver.Y_range = G.Plot_State.delta_y;
-  if (G.Reflection_Lists.bragg_hkl_window != 0 && platform::window(G.Reflection_Lists.bragg_hkl_window)) liste_hkl(G);
+  if (G.Reflection_Lists.liste_hkl_window != 0 && platform::window(G.Reflection_Lists.liste_hkl_window)) liste_hkl(G);
   G.Plot_Driver.click_on_tic = false;
   G.Point_Picking.click_on_background_point = false;
 
