@@ -104,8 +104,8 @@ void Carry_Into_Next_Job(const job::Refinement_Job& finished, job::Refinement_Jo
   // simulated annealing, the title, the pattern count, flags and weights (weights beyond the
   // count of the next file stay) and the global chi2. The reader sets most of them again from
   // the next file; a series' chi2 is read from the finished job.
-  const job::Control_Data& c = finished.Control;
-  job::Control_Data& d = next.Control;
+  const job::Control_Data_Arrays& c = finished.Control;
+  job::Control_Data_Arrays& d = next.Control;
   for (int ph = 1; ph <= NPHT; ++ph) d.Phase_Flags(ph).Ang = c.Phase_Flags(ph).Ang;
   d.Opt = c.Opt;
   d.Aut = c.Aut;

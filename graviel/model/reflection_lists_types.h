@@ -11,7 +11,7 @@ struct Graviel_Job;
 struct Reflection_Lists_Block {
   // Labels of the reflections inside the frame: (hkl) texts, positions, d-spacings.
   bool show_hkl = false, write_position = false, show_peak_d = false;
-  int bragg_hkl_window = 0, positions_list_window = 0;
+  int liste_hkl_window = 0, reflexions_list_window = 0;
   // The pattern whose points the last point list wrote, taken again when no other applies.
   int previous_list_pattern = 0;
 };

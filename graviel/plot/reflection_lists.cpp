@@ -227,7 +227,7 @@ void liste_hkl(Graviel_Job& G) {
     title = " number   sinTheta/lambda       F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
   else if (xtal)
     title = " number   F2obs        F2calc    ( h k l)       phase    kx  ky  kz";
-  replace_file_window(G.Reflection_Lists.bragg_hkl_window, title, name, Screen_Place{0.4, 0.05, 0.57, 0.35});
+  replace_file_window(G.Reflection_Lists.liste_hkl_window, title, name, Screen_Place{0.4, 0.05, 0.57, 0.35});
 }
 
 void display_liste_reflexions(Graviel_Job& G) {
@@ -283,7 +283,7 @@ void display_liste_reflexions(Graviel_Job& G) {
     }
   }
   if (!close_list(G, name)) return;
-  replace_file_window(G.Reflection_Lists.positions_list_window, "Reflections positions list:", name, Screen_Place{0.3, 0.05, 0.65, 0.45});
+  replace_file_window(G.Reflection_Lists.reflexions_list_window, "Reflections positions list:", name, Screen_Place{0.3, 0.05, 0.65, 0.45});
   message(G, "! Position list is stored in the \"" + name + "\" file");
 }
 

@@ -275,7 +275,7 @@ TEST(GravielReflectionLists, TheReflectionsInsideTheWindowGoToBothLists) {
     rest >> phase;
     EXPECT_EQ(phase, r.phase);
   }
-  EXPECT_EQ(platform::window(G.Reflection_Lists.bragg_hkl_window)->title,
+  EXPECT_EQ(platform::window(G.Reflection_Lists.liste_hkl_window)->title,
             " number  Bragg position     ( h k l)             phase    kx  ky  kz");
 
   const std::vector<std::string> lst = file_lines(prf.parent_path() / "reflections_positions.lst");
@@ -351,7 +351,7 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
       EXPECT_EQ(l.substr(at, 11), G.Graviel_Params.H_ref(i).hkl);
       EXPECT_EQ(numbers(l.substr(at + 24)).front(), 1.0);  // the phase
     }
-    EXPECT_EQ(platform::window(G.Reflection_Lists.bragg_hkl_window)->title, c.title);
+    EXPECT_EQ(platform::window(G.Reflection_Lists.liste_hkl_window)->title, c.title);
   }
   G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = G.Data_Import.plot_flipping_ratio = false;
 }

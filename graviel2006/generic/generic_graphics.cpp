@@ -96,7 +96,8 @@ void legend_box(Graviel2006_Job& G, const std::vector<int>& colours, bool lines 
   static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
   pk::WGrTextFont(100 + std::clamp(G.Preferences.DisplayPreferences.LegendFont, 1, 4),
                   styles[std::clamp(G.Preferences.DisplayPreferences.LegendStyle, 1, 9) - 1],
-                  std::max(1, G.Preferences.DisplayPreferences.LegendSize) / 1000.0, 2.0 * std::max(1, G.Preferences.DisplayPreferences.LegendSize) / 1000.0);
+                  Milli_To_Real(std::max(1, G.Preferences.DisplayPreferences.LegendSize)),
+                  Milli_To_Real2(std::max(1, G.Preferences.DisplayPreferences.LegendSize)));
   // The box right of the frame: a sample line in each curve's colour and its name.
   pk::IGrColour(0);
   pk::IGrFillPattern(0);

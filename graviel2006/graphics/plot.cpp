@@ -326,9 +326,13 @@ void text_font(int font, int style, double width, double height) {
 
 }  // namespace
 
+double Milli_To_Real(const int& n) { return n / 1000.0; }
+
+double Milli_To_Real2(const int& n) { return 2.0 * (n / 1000.0); }
+
 void text_setting(int colour, int font, int style, int size) {
   pk::IGrColour(colour);
-  text_font(font, style, size / 1000.0, 2.0 * size / 1000.0);
+  text_font(font, style, Milli_To_Real(size), Milli_To_Real2(size));
 }
 
 void Scale_Text_Setting(Graviel2006_Job& G, char axis) {
@@ -470,8 +474,8 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     pk::IGrCharOut(px, Area_Y0 - 30, number_text(v, sx));
   }
   pk::IGrCharJustify("L");
-  Y_Axis_Label(G, trim(G.Store.Y_Axis_Label));
-  X_Axis_Label(G, trim(G.Store.X_Axis_Label));
+  Y_Axis_Label(G, trim(G.Store.yaxis_label));
+  X_Axis_Label(G, trim(G.Store.xaxis_label));
   if (G.Store.ProfilePRFloaded) {
     const Profile_Slot& s = Slot(G, G.Store.ProfilePRFactive);
     const Diffraction_Pattern& p = s.pattern;
@@ -712,7 +716,7 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
   pk::IPgAxisTextSize(0, 0);
   // The axis labels by their position codes, as on the curve plot: x justified under the plot
   // area, the profile axis along the left margin (a column, or turned either way).
-  X_Axis_Label(G, trim(G.Store.X_Axis_Label));
+  X_Axis_Label(G, trim(G.Store.xaxis_label));
   Y_Axis_Label(G, G.Plot.Grid.by_temperature ? "Temperature" : "Pattern");
   pk::IPgPlotArea(0, 0, 1, 1);
   plot_area_border();
@@ -751,7 +755,7 @@ void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax) {
   // beside it, it would lie where the profile axis and its title run in most views.
   pk::WGrTextFont(101, 0, 0.01, 0.025);
   pk::IPgLabel3D('Y', "Patterns");
-  pk::IPgLabel3D('X', trim(G.Store.X_Axis_Label));
+  pk::IPgLabel3D('X', trim(G.Store.xaxis_label));
   pk::IPgLabel3D('Z', "Intensity (arb. units)");
   pk::IPgFrame3D();
   pk::IPgScale3D('X', "NT");
@@ -838,7 +842,7 @@ void Plot_Graph3DSurf(Graviel2006_Job& G) {
   pk::IPgScale3D('Y', "TN");
   pk::IPgScale3D('Z', "TN");
   pk::WGrTextFont(101, 0, 0.02, 0.04);
-  pk::IPgLabel3D('X', trim(G.Store.X_Axis_Label), " ");
+  pk::IPgLabel3D('X', trim(G.Store.xaxis_label), " ");
   // The profile axis by the y-label position code: 1 none, the "Vert" codes (2, 5, 8) a column,
   // the "Rot-" codes (3, 6, 9) turned clockwise, the "Rot+" codes (4, 7, 10) counter-clockwise;
   // the Top codes (2-4) by the axis's high end, the Centre codes (5-7) by its middle, the Bottom

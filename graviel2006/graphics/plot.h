@@ -22,6 +22,9 @@ void Plot_Repaint(Graviel2006_Job& G);
 void Plot_Empty(Graviel2006_Job& G);
 // A text item of the preferences: its colour, font choice (1..4), style choice (1..9) and size
 // (character width size/1000, height twice that).
+// The character width and height of a text-size preference n (thousandths of the page).
+double Milli_To_Real(const int& n);
+double Milli_To_Real2(const int& n);
 void text_setting(int colour, int font, int style, int size);
 // The scale-X ('X') or scale-Y text setting for the numbers of that scale of a map plot.
 void Scale_Text_Setting(Graviel2006_Job& G, char axis);

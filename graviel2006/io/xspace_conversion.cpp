@@ -188,8 +188,8 @@ void Set_Xspace_Labels(Graviel2006_Job& G, const std::string& name) {
   }};
   for (const Row& row : rows) {
     if (G.Store.xspace != row.space) continue;
-    G.Store.X_Axis_Label = row.xlabel;
-    G.Store.Y_Axis_Label = row.ylabel;
+    G.Store.xaxis_label = row.xlabel;
+    G.Store.yaxis_label = row.ylabel;
     if (row.check != 0) pk::WMenuSetState(row.check, 2, 1);
     for (int item : row.on)
       if (item != 0) pk::WMenuSetState(item, 1, 1);

@@ -200,8 +200,8 @@ void Reset_Program_State(Graviel2006_Job& G) {
   G.Reflection_Generator.GenSpaceGroup = "P b m n";
   G.Reflection_Generator.GenCrystalSystem.clear();
   G.Reflection_Generator.HKLGenShown = false;
-  G.Store.X_Axis_Label.clear();
-  G.Store.Y_Axis_Label.clear();
+  G.Store.xaxis_label.clear();
+  G.Store.yaxis_label.clear();
   G.Config.Recent_Files = {"-", "-", "-", "-", "-"};
   G.Config.Status_Parts = {};
   G.View.Limits = Plot_Limits{};

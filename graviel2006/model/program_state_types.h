@@ -69,7 +69,7 @@ struct Profile_Store_Block {
   // Folder of numor files, set from the current directory the first time a numor command runs.
   std::string NumorDataDir;
   bool NumorDataDirSet = false;
-  std::string X_Axis_Label, Y_Axis_Label;
+  std::string xaxis_label, yaxis_label;  // titles of the x and y axes
 };
 
 // ---- Start-up configuration ----

@@ -100,8 +100,8 @@ void Set_Menus_None(Graviel2006_Job& G) {
   G.Store.ProfilePRFactive = 0;
   G.Store.ProfilePRFloaded = false;
   G.View.Limits.mixed_scat_var = false;
-  G.Store.X_Axis_Label.clear();
-  G.Store.Y_Axis_Label.clear();
+  G.Store.xaxis_label.clear();
+  G.Store.yaxis_label.clear();
   common(G, "none", false);
   toolbars(30101, false);
   plot_state(true, false, false, false, false, false);

@@ -42,7 +42,7 @@ TEST(Model3DBuild, SurfaceOfTenByFourWithRodsAndLabels) {
   Session session("model_build");
   Graviel2006_Job& G = session.G;
   pull_kit::Reset_Gl_Kit();
-  G.Store.X_Axis_Label = "2theta (deg)";
+  G.Store.xaxis_label = "2theta (deg)";
   make_grid(G, 10, 4);
   G.Model3D_View.Model3D = Model3D_State{};
   Model3D_Build(G);

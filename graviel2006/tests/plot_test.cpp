@@ -253,8 +253,8 @@ TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
   Graviel2006_Job& G = session.G;
   add_profile(G, 1, 10.0, 0.5, 21, flat);
   Slot(G, 1).pattern.title = "Aligned title";
-  G.Store.X_Axis_Label = "2theta";
-  G.Store.Y_Axis_Label = "Cts";
+  G.Store.xaxis_label = "2theta";
+  G.Store.yaxis_label = "Cts";
   auto text = [](const std::string& t) {
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
       if (pr.kind == platform::Primitive_Kind::Text && pr.text == t) return pr;
@@ -471,8 +471,8 @@ TEST(ContourMap, AxisLabelsStandAsOnTheCurvePlot) {
   Session session("contour_labels");
   Graviel2006_Job& G = session.G;
   for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, ramp);  // equal temperatures: "Pattern"
-  G.Store.X_Axis_Label = "2theta";
-  G.Store.Y_Axis_Label = "Pattern";
+  G.Store.xaxis_label = "2theta";
+  G.Store.yaxis_label = "Pattern";
   std::string message;
   ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
   ASSERT_FALSE(G.Plot.Grid.by_temperature);
@@ -577,7 +577,7 @@ TEST(ThreeDimensionalViews, TheAxisTitlesOfTheCurvesDoNotCoverEachOther) {
   Session session("graph3d_titles");
   Graviel2006_Job& G = session.G;
   for (int k = 1; k <= 20; ++k) add_profile(G, k, 10.0, 0.1, 200, ramp);
-  G.Store.X_Axis_Label = "2theta (deg)";
+  G.Store.xaxis_label = "2theta (deg)";
   Plot_ReMake(G);
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
   // The box of a text at 12 by 20 page units a character (the size of the axis titles).
@@ -615,7 +615,7 @@ TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
   add_profile(G, 1, 10.0, 0.01, 1000, ramp);
   add_profile(G, 2, 10.0, 0.01, 800, ramp);
   add_profile(G, 3, 10.0, 0.01, 1200, ramp);
-  G.Store.X_Axis_Label = "2Theta";
+  G.Store.xaxis_label = "2Theta";
   Plot_ReMake(G);
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
   std::map<int, int> segments;

@@ -192,7 +192,7 @@ TEST(ConvertXspace, NewProfilesAreAcceptedOrRefusedByThePresentSpace) {
   Convert_Xspace(G, first.pattern, first.display, error, message);
   EXPECT_FALSE(error);
   EXPECT_EQ(G.Store.xspace, "Temperature");
-  EXPECT_EQ(G.Store.X_Axis_Label, "Temperature");
+  EXPECT_EQ(G.Store.xaxis_label, "Temperature");
 }
 
 TEST(ConvertXspace, AMissingWavelengthIsAskedForAndUsedForBothSteps) {
@@ -370,7 +370,7 @@ TEST(ConvertAllProfiles, TheMenuConvertsTheLoadedProfilesAndRemakesThePlot) {
   ASSERT_EQ(G.Store.Plot_Mode, "multi");
   EXPECT_TRUE(Xspace_Command(G, 40017));
   EXPECT_EQ(G.Store.xspace, "d-space");
-  EXPECT_EQ(G.Store.X_Axis_Label, "d-spacing (\xC5)");
+  EXPECT_EQ(G.Store.xaxis_label, "d-spacing (\xC5)");
   EXPECT_NEAR(Slot(G, 2).pattern.x[0], 1.54 / (2 * std::sin(20.0 * Pi / 180)), 1e-12);
   // The plot window follows the new abscissae.
   EXPECT_NEAR(G.View.Limits.GlobalXmax, 1.54 / (2 * std::sin(10.0 * Pi / 180)), 1e-9);
@@ -384,21 +384,21 @@ TEST(XspaceLabels, TitlesAndMenuFollowTheSpace) {
   Session session("xspace_labels");
   Graviel2006_Job& G = session.G;
   Set_Xspace_Labels(G, "TOF");
-  EXPECT_EQ(G.Store.X_Axis_Label, "TOF (\xB5sec)");
+  EXPECT_EQ(G.Store.xaxis_label, "TOF (\xB5sec)");
   EXPECT_TRUE(menu_checked(40043));
   EXPECT_FALSE(menu_greyed(40088));
   EXPECT_TRUE(menu_greyed(40087));
   Set_Xspace_Labels(G, "Energy   ");
   EXPECT_EQ(G.Store.xspace, "Energy");
-  EXPECT_EQ(G.Store.Y_Axis_Label, "F(Energy).");
+  EXPECT_EQ(G.Store.yaxis_label, "F(Energy).");
   EXPECT_FALSE(menu_checked(40043));
   EXPECT_TRUE(menu_greyed(40017));
   // Capitals match nothing: the titles stay, the menu stays reset.
   Set_Xspace_Labels(G, "2THETA");
-  EXPECT_EQ(G.Store.X_Axis_Label, "Energy");
+  EXPECT_EQ(G.Store.xaxis_label, "Energy");
   EXPECT_FALSE(menu_checked(40042));
   Set_Xspace_Labels(G, "d-space");
-  EXPECT_EQ(G.Store.X_Axis_Label, "d-spacing (\xC5)");
+  EXPECT_EQ(G.Store.xaxis_label, "d-spacing (\xC5)");
   EXPECT_TRUE(menu_checked(40017));
   EXPECT_FALSE(menu_greyed(40081));
   Set_Xspace_Labels(G, "s-space-with-a-very-long-name");

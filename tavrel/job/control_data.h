@@ -5,7 +5,7 @@
 
 namespace tavrel::job {
 
-struct Control_Data {
+struct Control_Data_Arrays {
   // ---- tavrel/control_data/control_data.h ----
   Param_Block_2 Atom_Params = make_param_block(NATS, NAT_P);
   Param_Block_3 Phase_Pattern_Params = make_param_block(NPHT, MPAR, NPATT);

@@ -27,7 +27,7 @@ namespace tavrel::job {
 
 struct Refinement_Job {
   Run_Dimensions_Type Run_Dimensions{};
-  Control_Data Control;
+  Control_Data_Arrays Control;
   Run_Arrays Arrays;
   Reader_Data Reader;
   Code_Data Codes;
