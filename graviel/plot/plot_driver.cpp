@@ -758,16 +758,6 @@ const Curve_Features& get_plot_features(Graviel_Job& G, int p) {
 
 // Every drawn pattern in the drawing order with the features of the plot's kind, the pseudo-3D
 // joining lines and the error bars.
-// The drawing features of pattern p for the plot's kind, as its legend shows them: a
-// peak-fitting plot's five curves, a Rietveld plot's observed, calculated, difference and ticks,
-// a microstructure plot's points, otherwise the pattern's own.
-const Curve_Features& get_plot_features(Graviel_Job& G, int p) {
-  if (p <= 5 && cvx_shown(G)) return G.Graviel_Params.CVX_pattern(p);
-  if (rietveld_plot(G) && p <= 4) return G.Graviel_Params.PRF_pattern(p);
-  if (G.Plot_State.file_type.MIC) return G.Graviel_Params.MIC_pattern(p);
-  return G.Graviel_Params.pattern(p);
-}
-
 void trace_des_points(Graviel_Job& G, platform::Drawing& d) {
   G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
   for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
