@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/core/backend.h"
 #include "platform/core/dialogs.h"
@@ -298,15 +299,39 @@ void New_Control_File(Scribon_State& S) {
 
 namespace {
 
+// Copies every block of the job but the state of its open files and readers (which holds no
+// data of the model and is not copied: its reader of a data file cannot be).
+void copy_model(tavrel::job::Refinement_Job& to, const tavrel::job::Refinement_Job& from) {
+  to.Run_Dimensions = from.Run_Dimensions;
+  to.Control = from.Control;
+  to.Arrays = from.Arrays;
+  to.Reader = from.Reader;
+  to.Codes = from.Codes;
+  to.Setup = from.Setup;
+  to.Reflections = from.Reflections;
+  to.Structure = from.Structure;
+  to.Cycle = from.Cycle;
+  to.Listing = from.Listing;
+  to.Results = from.Results;
+  to.Search = from.Search;
+  to.Status = from.Status;
+  to.Caches = from.Caches;
+  to.Profile = from.Profile;
+}
+
 // Reads {File_Code}.pcr into the control data; false (the failure shown) when it cannot be read.
 bool read_keeping_model(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   // The model held now, to be put back when the new file cannot be read: a partly read model
-  // would be saved as a plausible control file, and the data held would be lost.
+  // would be saved as a plausible control file, and the data held would be lost. It is kept in
+  // memory, whole: putting it back through a file fails where that file cannot be written (a
+  // read-only folder, a full disk) and would remove whatever else bore that file's name.
   const bool had_model = S.Files.Model_Loaded;
-  std::string kept_text, kept_baseline = S.Files.Baseline_Text, kept_folder, kept_code;
+  std::string kept_baseline = S.Files.Baseline_Text, kept_folder, kept_code;
+  std::unique_ptr<tavrel::job::Refinement_Job> kept;
   if (had_model) {
-    kept_text = model_text();
+    kept = std::make_unique<tavrel::job::Refinement_Job>();
+    copy_model(*kept, J);
     kept_folder = S.Files.Model_Folder;
     kept_code = J.Status.File_Names(0);
   }
@@ -314,18 +339,8 @@ bool read_keeping_model(Scribon_State& S) {
   if (!failure.empty()) {
     error_box(failure);
     if (had_model) {
-      // The earlier model is read back from its own text, in its own folder, under its code.
       platform::change_folder(kept_folder);
-      const std::string tmp = (fs::path(kept_folder) / ".scribon_kept.pcr").string();
-      platform::write_text_file(tmp, kept_text);
-      Control_Data_Defaults();
-      if (file_units::open(tavrel::Pcr_Unit, tmp, file_units::Mode::Read) == file_units::IO_OK) {
-        J.Status.File_Names(0) = kept_code;
-        if (read_open_file(S).empty()) take_header_comments(tmp);
-        tavrel::Decode_Codes(J);
-        tavrel::Encode_Codes(J);
-      }
-      platform::delete_file(tmp);
+      copy_model(J, *kept);
       S.Editor_State.File_Code = fixfmt::trimmed(kept_code);
       S.Editor_State.Pcr_Stamp = File_Stamp(pcr_name(S));
       S.Files.Baseline_Text = kept_baseline;

@@ -46,7 +46,31 @@ std::vector<std::string> split_command_line(const std::string& line) {
 
 namespace {
 
-// Starts argv in data_directory; a failure is reported with the text shown.
+// For a program that is neither beside this one nor on the PATH, the line that names it and says
+// where its path is set: the command line alone leaves the user to guess what is missing. Blank
+// when the program is there (it failed to start for another reason).
+std::string not_found_line(Graviel_Job& G, const std::string& program) {
+  if (program.empty() || platform::suite_program_found(program)) return {};
+  // The settings' keys of the programs that graviel starts by a path of its [RUN PROGRAMS].
+  const std::pair<const char*, const std::string*> settings[] = {
+      {"TAVREL", &G.Links.Tavrel}, {"TV_CONSOLE", &G.Links.tv_console}, {"EDITOR", &G.Links.my_editor},
+      {"DICVOL", &G.Links.dicvol}, {"NIMRAX", &G.Links.nimrax},         {"TREOR", &G.Links.treor},
+      {"ITO", &G.Links.ito},       {"SCRIBON", &G.Links.scribon}};
+  const char* key = nullptr;
+  for (const auto& [k, path] : settings)
+    if (trim(*path) == program) key = k;
+  const std::string folder = platform::running_program_folder();
+  std::string line = "Program " + program + " was not found";
+  if (key)
+    line += ": set its path on the " + std::string(key) + " line of the [RUN PROGRAMS] section of " +
+            trim(G.Plot_State.graviel_file_setup) + ", or put it in the suite's folder " + folder;
+  else if (program.find('/') == std::string::npos)
+    line += ": put it in the suite's folder " + folder + " or in a folder of the PATH";
+  return line;
+}
+
+// Starts argv in data_directory; a failure is reported with the text shown, and a program that
+// is not there is named with where its path is set.
 bool run_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wait, const std::string& shown) {
   platform::Process_Request r;
   r.argv = argv;
@@ -56,10 +80,12 @@ bool run_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wa
   platform::Process_Result res;
   if (!r.argv.empty()) res = platform::run_process(r);
   if (res.started) return true;
-  G.Plot_State.info_box = push_kit::Message_Box("Unable to spawn process: " + trim(shown), "Graviel message:", platform::Buttons_OK,
-                                   platform::Icon_Exclamation);
+  const std::string missing = not_found_line(G, argv.empty() ? std::string() : argv[0]);
+  G.Plot_State.info_box = push_kit::Message_Box("Unable to spawn process: " + trim(shown) + (missing.empty() ? "" : "\n" + missing),
+                                                "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
   if (G.Plot_State.log_file) {
     write_log_file(G, " => Unable to spawn process: " + trim(shown));
+    if (!missing.empty()) write_log_file(G, " => " + missing);
     write_log_file(G, " ");
   }
   return false;

@@ -1,7 +1,8 @@
 // Starting outside programs. A command line is split into words by the program itself (double
 // quotes group a word and are dropped) and started through the windowing layer's process
 // runner with that argument vector, in the working folder; no shell ever sees it. A program
-// that cannot be started is reported "Unable to spawn process: " with the command line.
+// that cannot be started is reported "Unable to spawn process: " with the command line; one
+// that is not there is named on a second line with where its path is set.
 #pragma once
 
 #include <array>

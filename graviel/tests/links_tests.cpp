@@ -2,6 +2,8 @@
 // stop-request file, and the refinement run (the real refinement program on an example, and
 // recorded starts on small control files).
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -89,7 +91,55 @@ TEST_F(Links, AMissingProgramIsReportedWithItsCommandLine) {
   begin("missing", platform::Script{}.box());
   platform::Scripted.run_processes = true;
   EXPECT_FALSE(start_command_line(G, "\"/no/such/program\" x", true));
-  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Unable to spawn process: \"/no/such/program\" x"}));
+  EXPECT_EQ(graviel_test::box_texts(),
+            (std::vector<std::string>{"Unable to spawn process: \"/no/such/program\" x\nProgram /no/such/program was not found"}));
+}
+
+// A program that is neither in the suite's folder nor on the PATH is named under the command
+// line, with where its path is set: the settings' line of a program graviel starts by its path,
+// else the suite's folder or the PATH. A program that is there adds nothing.
+TEST_F(Links, AProgramThatIsNotThereIsNamedWithWhereItsPathIsSet) {
+  begin("not_there", platform::Script{});
+  platform::Scripted.run_processes = true;
+  const fs::path suite = dir / "suite";
+  fs::create_directories(suite);
+  write_file(suite / "failing", "#!/bin/sh\nexit 3\n");
+  fs::permissions(suite / "failing", fs::perms::owner_all);
+  const std::optional<std::string> kept_folder = platform::Program_Folder;
+  const std::string kept_path = platform::environment_variable("PATH");
+  platform::Program_Folder = suite.string();
+  ::setenv("PATH", suite.c_str(), 1);
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
+  G.Links.treor = "mytreor";
+  const std::string where = ", or put it in the suite's folder " + suite.string();
+  const std::string set = "[RUN PROGRAMS] section of " + (dir / "graviel.set").string();
+  struct Case {
+    std::function<void()> run;
+    std::string box;
+  };
+  const std::vector<Case> cases = {
+      {[&] { execute(G, G.Links.num_dicvol, G.Links.dicvol, "run.dic"); },
+       "Unable to spawn process: \"wdicvol06\" \"run.dic\"\nProgram wdicvol06 was not found: set its path on the DICVOL line of the " +
+           set + where},
+      {[&] { execute(G, G.Links.num_treor, G.Links.treor, "run.inp"); },
+       "Unable to spawn process: \"mytreor\" \"run.inp\"\nProgram mytreor was not found: set its path on the TREOR line of the " +
+           set + where},
+      {[&] { start_arguments(G, {"nowhere"}, true); },
+       "Unable to spawn process: nowhere\nProgram nowhere was not found: put it in the suite's folder " + suite.string() +
+           " or in a folder of the PATH"},
+  };
+  for (const Case& c : cases) {
+    platform::Scripted.script = platform::Script{}.box();
+    platform::Scripted.next = 0;
+    platform::Scripted.records.clear();
+    c.run();
+    EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{c.box});
+  }
+  platform::Scripted.records.clear();
+  start_arguments(G, {"failing"}, true);  // there: started, its exit status is its own affair
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  platform::Program_Folder = kept_folder;
+  ::setenv("PATH", kept_path.c_str(), 1);
 }
 
 TEST_F(Links, StatusAndStopRequestFileIsSharedWithTheRefinementProgram) {

@@ -351,14 +351,14 @@ bool executable_file(const fs::path& p) {
   return fs::is_regular_file(p, ec) && ::access(p.c_str(), X_OK) == 0;
 }
 
+}  // namespace
+
 std::string running_program_folder() {
   if (Program_Folder) return *Program_Folder;
   std::error_code ec;
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   return ec ? std::string() : exe.parent_path().string();
 }
-
-}  // namespace
 
 std::string suite_program(const std::string& name, const std::optional<std::string>& program_folder) {
   if (name.empty() || name.find('/') != std::string::npos) return name;

@@ -64,6 +64,9 @@ std::vector<std::string> last_lines(const std::string& text, std::size_t n);
 // its own folder in for the program's this way); unset, the folder of the running executable.
 inline std::optional<std::string> Program_Folder;
 
+// The folder of the suite's programs: Program_Folder when set, else the running executable's.
+std::string running_program_folder();
+
 // The suite's own program of that name: the file beside the running program when it is there
 // and executable, else the name itself (then looked up on PATH when started). A name with a
 // folder is returned unchanged. program_folder, when given, stands for the running program's.

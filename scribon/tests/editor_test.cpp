@@ -2,6 +2,7 @@
 // back by the refinement program's reader, unsaved data kept, files changed on disk, failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -661,6 +662,54 @@ TEST(EditorReading, AFatalCheckOfANamedFileIsShownAndTheModelKept) {
   EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
   EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
             std::vector<std::string>{});
+}
+
+// A file that fails to read, opened or reloaded, leaves the model held as it was, in memory:
+// nothing is written into the model's folder and nothing there is removed, not even an empty
+// folder under a name a scratch copy of the model would take.
+TEST(EditorReading, AFailedReadKeepsTheModelAndTouchesNoFileOfItsFolder) {
+  const auto listing = [](const fs::path& d) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(d)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::string garbage = "COMM broken\nnot a control line at all\n";
+  const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+      {"open", [&] {
+         Scribon().Editor_State.File_Code = "broken";
+         Open_Control_File(Scribon());
+       }},
+      {"reload", [&] {
+         write_file("pbso4.pcr", garbage);
+         Reload_Control_File(Scribon());
+       }},
+  };
+  for (const auto& [name, fail] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path dir = scratch("kept_" + name);
+    const struct Removed {
+      fs::path d;
+      ~Removed() { fs::remove_all(d); }
+    } removed{dir};
+    copy_example(dir);
+    write_file(dir / "broken.pcr", garbage);
+    for (const char* n : {".scribon_kept.pcr", "pbso4.pcr.tmp0"}) fs::create_directory(dir / n);
+    const auto files = listing(dir);
+    Session s(dir, platform::Script{}.box());
+    Start_Editor(Scribon(), {"pbso4"});
+    const auto before = tavrel::testing::take_snapshot();
+    const std::string baseline = Scribon().Files.Baseline_Text;
+    fail();
+    ASSERT_EQ(box_texts().size(), 1u);
+    EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
+    EXPECT_TRUE(Scribon().Files.Model_Loaded);
+    EXPECT_EQ(Scribon().Files.Baseline_Text, baseline);
+    EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
+              std::vector<std::string>{});
+    EXPECT_EQ(listing(dir), files);
+    for (const char* n : {".scribon_kept.pcr", "pbso4.pcr.tmp0"}) EXPECT_TRUE(fs::is_directory(dir / n)) << n;
+  }
 }
 
 // Print sends the chosen file to the printer as plain text; a file that cannot be read is named
