@@ -209,8 +209,8 @@ void range_fill(int dialog, int grid) {
     const bool on = range_on(grid, r);
     put_check(grid, 1, r, on);
     if (on) {
-      pk::WGridPutCellReal(grid, 2, r, J.Control.Range_Th1(r));
-      pk::WGridPutCellReal(grid, 3, r, J.Control.Range_Th2(r));
+      pk::WGridPutCellReal(grid, 2, r, J.Control.X_Limit_1(r));
+      pk::WGridPutCellReal(grid, 3, r, J.Control.X_Limit_2(r));
     }
     range_cells_state(grid, r, on);
   }
@@ -218,13 +218,13 @@ void range_fill(int dialog, int grid) {
 
 void take_range(const Scribon_State& S, int grid, int p) {
   auto& J = tavrel::job::Job();
-  const double lo = real_cell(grid, 2, p, J.Control.Range_Th1(p));
-  const double hi = real_cell(grid, 3, p, J.Control.Range_Th2(p));
+  const double lo = real_cell(grid, 2, p, J.Control.X_Limit_1(p));
+  const double hi = real_cell(grid, 3, p, J.Control.X_Limit_2(p));
   const auto shown = static_cast<std::size_t>(p - 1) < S.Output.Shown_Ranges.size() ? S.Output.Shown_Ranges[static_cast<std::size_t>(p - 1)]
                                                                           : std::pair<double, double>{lo, hi};
   if (grid == Grid_Plot && J.Control.Rpa == 2 && lo == shown.first && hi == shown.second) return;
-  J.Control.Range_Th1(p) = lo;
-  J.Control.Range_Th2(p) = hi;
+  J.Control.X_Limit_1(p) = lo;
+  J.Control.X_Limit_2(p) = hi;
   J.Reader.Plot_Range(1, p) = lo;
   J.Reader.Plot_Range(2, p) = hi;
 }

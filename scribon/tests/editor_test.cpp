@@ -57,7 +57,7 @@ Editor_Model editor_model() {
   // The plot range of a pattern goes into the file only where it is read (Rpa = 2 or |Ls2| = 4).
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
     if (J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4)
-      m.extras.push_back("range " + std::to_string(J.Control.Range_Th1(p)) + " " + std::to_string(J.Control.Range_Th2(p)));
+      m.extras.push_back("range " + std::to_string(J.Control.X_Limit_1(p)) + " " + std::to_string(J.Control.X_Limit_2(p)));
   return m;
 }
 

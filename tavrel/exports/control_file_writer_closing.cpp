@@ -122,7 +122,7 @@ void pattern_closing(job::Refinement_Job& J, Out& out, const Context& ctx) {
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
     if (J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4) {
       out.put(Line("!  2Th1/TOF1    2Th2/TOF2  Pattern #").i(p, 2));
-      out.put(Line().f(J.Control.Range_Th1(p), 12, 3).f(J.Control.Range_Th2(p), 12, 3).i(J.Control.Pattern_Number, 8));
+      out.put(Line().f(J.Control.X_Limit_1(p), 12, 3).f(J.Control.X_Limit_2(p), 12, 3).i(J.Control.Pattern_Number, 8));
     }
   for (int p = 1; p <= J.Control.Num_Patterns; ++p)
     if (J.Control.Ppl(p) == 1) {

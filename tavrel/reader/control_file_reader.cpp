@@ -900,8 +900,8 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   if (J.Control.Ls2(J.Reader.Plot_Pattern) == 0 && !J.Reader.Editor_Reading) J.Control.Ls2(J.Reader.Plot_Pattern) = 4;
   // The range lines are also the plot range that the set-up and the writer use.
   for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-    J.Control.Range_Th1(p) = J.Reader.Plot_Range(1, p);
-    J.Control.Range_Th2(p) = J.Reader.Plot_Range(2, p);
+    J.Control.X_Limit_1(p) = J.Reader.Plot_Range(1, p);
+    J.Control.X_Limit_2(p) = J.Reader.Plot_Range(2, p);
   }
   J.Control.Pattern_Number = J.Reader.Plot_Pattern;
   return true;

@@ -321,12 +321,12 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
       if (J.Control.LowT(1, p) <= t1 && t1 < J.Control.HighT(1, p)) t1 = J.Control.HighT(1, p);
       if (J.Control.LowT(nex, p) < t2 && t2 <= J.Control.HighT(nex, p)) t2 = J.Control.LowT(nex, p);
     }
-    if (J.Control.Range_Th2(p) - J.Control.Range_Th1(p) < 0.01 * J.Control.Thmax(p)) {
-      J.Control.Range_Th1(p) = t1;
-      J.Control.Range_Th2(p) = t2;
+    if (J.Control.X_Limit_2(p) - J.Control.X_Limit_1(p) < 0.01 * J.Control.Thmax(p)) {
+      J.Control.X_Limit_1(p) = t1;
+      J.Control.X_Limit_2(p) = t2;
     }
-    if (J.Control.Range_Th1(p) <= 0.0 || J.Control.Range_Th1(p) < t1) J.Control.Range_Th1(p) = t1;
-    if (J.Control.Range_Th2(p) <= 0.0 || J.Control.Range_Th2(p) > t2) J.Control.Range_Th2(p) = t2;
+    if (J.Control.X_Limit_1(p) <= 0.0 || J.Control.X_Limit_1(p) < t1) J.Control.X_Limit_1(p) = t1;
+    if (J.Control.X_Limit_2(p) <= 0.0 || J.Control.X_Limit_2(p) > t2) J.Control.X_Limit_2(p) = t2;
     const int index = anomalous_index(J, ph, p);
     if (!(std::abs(f.Jbt) == Jbt_Matching_Variable_Scale || (std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale && f.Nat == 0)))
       Set_Scattering_Tables(J, p, ph, f.Nat, std::abs(J.Control.Nsc(p)), index, std::abs(J.Control.Jtyp(ph, p)));

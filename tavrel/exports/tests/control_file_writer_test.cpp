@@ -432,8 +432,8 @@ const Fault_Case fault_cases[] = {
        J.Control.Num_Patterns = 2;
        J.Control.Contributes(1, 2) = 0;
        J.Control.Ls2(2) = 4;
-       J.Control.Range_Th1(2) = 20.0;
-       J.Control.Range_Th2(2) = 80.0;
+       J.Control.X_Limit_1(2) = 20.0;
+       J.Control.X_Limit_2(2) = 80.0;
      },
      [](const Lines& l) {
        EXPECT_LT(find_line(l, "!  2Th1/TOF1    2Th2/TOF2  Pattern # 1"), 0);
@@ -838,8 +838,8 @@ TEST(ControlFileWriter, EditorWritesByTheFlagAndTheReadersRangeRule) {
     J.Control.Title = "PbSO4";
     J.Control.Rpa = 0;
     J.Control.Ls2(1) = ls2;
-    J.Control.Range_Th1(1) = 12.0;
-    J.Control.Range_Th2(1) = 88.0;
+    J.Control.X_Limit_1(1) = 12.0;
+    J.Control.X_Limit_2(1) = 88.0;
     J.Files.Editor_Writing = true;
     const Lines l = Control_File_Lines(J, 0, 0);
     J.Files.Editor_Writing = false;
