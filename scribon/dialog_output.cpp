@@ -34,7 +34,7 @@ constexpr int Grid_Out = 1514, Grid_Sim = 1515, Grid_Sum = 1516, Grid_Bac = 1517
               Grid_Sch = 1523, Grid_Int = 1513, Grid_Dis = 1524, Grid_Atm = 1522;
 constexpr int Pattern_Columns = 7, Max_Names = 16;
 
-int patterns() { return std::clamp(tavrel::job::Job().Control.Num_Patterns, 0, tavrel::NPATT); }
+int patterns() { return std::clamp(tavrel::job::Job().Control.Pattern_Count, 0, tavrel::NPATT); }
 int shown_patterns() { return std::min(patterns(), Pattern_Columns); }
 int phases() { return std::clamp(tavrel::job::Job().Control.Nph, 0, tavrel::NPHT); }
 tavrel::Phase_Flags_Type& phase(int k) { return tavrel::job::Job().Control.Phase_Flags(k); }

@@ -84,7 +84,7 @@ TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
     pull_kit::WMessage(type, m);
     ASSERT_EQ(type, platform::Event_Menu);
     ASSERT_TRUE(Menu_Command(m.value));
-    EXPECT_EQ(J.Control.Num_Patterns, 1);
+    EXPECT_EQ(J.Control.Pattern_Count, 1);
     EXPECT_EQ(J.Control.Nph, 1);
     EXPECT_EQ(J.Control.Job(1), c.job);
     EXPECT_EQ(J.Control.Uni(1), c.uni);

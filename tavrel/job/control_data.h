@@ -36,7 +36,7 @@ struct Control_Data {
   // control_limits.h; this is the count of the job), the pattern flags of that line and the
   // pattern weights of the W_PAT line.
   std::string Title;  // the title line
-  int Num_Patterns = 1;
+  int Pattern_Count = 1;
   ksx::Array<int, 1> Pattern_Flag = [] {  // 1 = pattern refined (initially 1)
     ksx::Array<int, 1> a(NPATT);
     a.fill(1);

@@ -134,7 +134,7 @@ void write_local_frames(job::Refinement_Job& J, int ph) {
 void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
   bool first = true;
   const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(ph);
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Contributes(ph, p) == 0) continue;
     if (J.Control.Irf(ph, p) == 4 || J.Control.Cry == 4) {
       out("");
@@ -266,7 +266,7 @@ static int anomalous_index(job::Refinement_Job& J, int ph, int p) {
 
 void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Contributes(ph, p) == 0) continue;
     // Widths: the pattern keeps those of the last phase that contributes to it.
     for (int k = 0; k < 3; ++k) {

@@ -160,7 +160,7 @@ TEST_F(Setup_Job, ProfileBlockListsCellAndVolumeAndFixesScaleOfProfileMatching) 
 // cell once; a pattern it does not contribute to gets nothing, not even a volume.
 TEST_F(Setup_Job, CellReportOnceForAPhaseInSeveralPatterns) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 3;
+  J.Control.Pattern_Count = 3;
   for (int p = 2; p <= 3; ++p)
     for (int k = 1; k <= 6; ++k) J.Control.Cell_Constants(1, k, p) = J.Control.Cell_Constants(1, k, 1);
   J.Control.Contributes(1, 2) = 1;
