@@ -43,7 +43,7 @@ void set_up_once() {
   done = true;
   J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   J.Run_Dimensions = tavrel::Run_Dimensions_Type{2000, 10, 10, 10};
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   tavrel::Allocate_Global_Arrays(tavrel::job::Job());
   tavrel::Init_Run_Globals(tavrel::job::Job());
 }

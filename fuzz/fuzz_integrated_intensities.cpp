@@ -50,7 +50,7 @@ const std::string& folder() {
 void model(int kind) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   Init_Run_Globals(job::Job());
   Init_Reflection_Lists(job::Job());
   J.Run_Dimensions = Run_Dimensions_Type{200, Max_Reflections, 10, 100};

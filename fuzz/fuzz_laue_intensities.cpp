@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream out("job.int", std::ios::binary);
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   }
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   Init_Run_Globals(job::Job());
   J.Run_Dimensions = {400, 60, 20, 20};  // room for a few dozen observations
   Deallocate_Global_Arrays(job::Job());

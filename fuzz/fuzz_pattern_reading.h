@@ -35,7 +35,7 @@ inline void read_as_pattern_file(const std::string& tag, const std::uint8_t* dat
     done = true;
     J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
     J.Run_Dimensions = tavrel::Run_Dimensions_Type{2000, 10, 10, 10};
-    J.Control.Num_Patterns = 2;
+    J.Control.Pattern_Count = 2;
     tavrel::Allocate_Global_Arrays(tavrel::job::Job());
     tavrel::Init_Run_Globals(tavrel::job::Job());
   }

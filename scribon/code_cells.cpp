@@ -33,7 +33,7 @@ int stored_uses(int n) {
   for (int ph = 1; ph <= J.Control.Nph; ++ph)
     for (int v = 1; v <= std::min(J.Control.Phase_Flags(ph).Nvk, Max_Prop_Vectors); ++v)
       for (int c = 1; c <= 3; ++c) add(J.Control.Prop_Vectors.Code(c, v, ph));
-  const int patterns = std::min(J.Control.Num_Patterns, NPATT);
+  const int patterns = std::min(J.Control.Pattern_Count, NPATT);
   for (int pat = 1; pat <= patterns; ++pat)
     for (int ph = 1; ph <= J.Control.Nph; ++ph)
       for (int s = 1; s <= MPAR; ++s) add(J.Control.Phase_Pattern_Params.Code(ph, s, pat));

@@ -23,7 +23,7 @@ void Walk_Code_Kind(int kind, const Code_Visit& visit) {
   using namespace tavrel;
   switch (kind) {
     case 0:
-      for (int i = 1; i <= J.Control.Num_Patterns; ++i)
+      for (int i = 1; i <= J.Control.Pattern_Count; ++i)
         for (int s = 1; s <= Pattern_Code_Slots; ++s)
           visit(J.Control.Pattern_Params.Code(s, i), [=] { return Get_Pattern_Param_Name(s, i); });
       break;
@@ -39,7 +39,7 @@ void Walk_Code_Kind(int kind, const Code_Visit& visit) {
       break;
     }
     case 2:
-      for (int i = 1; i <= J.Control.Num_Patterns; ++i)
+      for (int i = 1; i <= J.Control.Pattern_Count; ++i)
         for (int p = 1; p <= J.Control.Nph; ++p)
           for (int s = 1; s <= MPAR; ++s)
             visit(J.Control.Phase_Pattern_Params.Code(p, s, i), [=] { return Get_Phase_Param_Name(p, s, i); });

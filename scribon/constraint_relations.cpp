@@ -29,7 +29,7 @@ std::string padded(const std::string& s, std::size_t n) {
 void walk_all(const Code_Visit& visit) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
-  for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+  for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
     for (int p = 1; p <= J.Control.Nph; ++p)
       for (int s = 1; s <= MPAR; ++s)
         visit(J.Control.Phase_Pattern_Params.Code(p, s, i), [=] { return Get_Phase_Param_Name(p, s, i); });

@@ -34,7 +34,7 @@ constexpr int Grid_Out = 1514, Grid_Sim = 1515, Grid_Sum = 1516, Grid_Bac = 1517
               Grid_Sch = 1523, Grid_Int = 1513, Grid_Dis = 1524, Grid_Atm = 1522;
 constexpr int Pattern_Columns = 7, Max_Names = 16;
 
-int patterns() { return std::clamp(tavrel::job::Job().Control.Num_Patterns, 0, tavrel::NPATT); }
+int patterns() { return std::clamp(tavrel::job::Job().Control.Pattern_Count, 0, tavrel::NPATT); }
 int shown_patterns() { return std::min(patterns(), Pattern_Columns); }
 int phases() { return std::clamp(tavrel::job::Job().Control.Nph, 0, tavrel::NPHT); }
 tavrel::Phase_Flags_Type& phase(int k) { return tavrel::job::Job().Control.Phase_Flags(k); }
@@ -209,8 +209,8 @@ void range_fill(int dialog, int grid) {
     const bool on = range_on(grid, r);
     put_check(grid, 1, r, on);
     if (on) {
-      pk::WGridPutCellReal(grid, 2, r, J.Control.Range_Th1(r));
-      pk::WGridPutCellReal(grid, 3, r, J.Control.Range_Th2(r));
+      pk::WGridPutCellReal(grid, 2, r, J.Control.X_Limit_1(r));
+      pk::WGridPutCellReal(grid, 3, r, J.Control.X_Limit_2(r));
     }
     range_cells_state(grid, r, on);
   }
@@ -218,15 +218,15 @@ void range_fill(int dialog, int grid) {
 
 void take_range(const Scribon_State& S, int grid, int p) {
   auto& J = tavrel::job::Job();
-  const double lo = real_cell(grid, 2, p, J.Control.Range_Th1(p));
-  const double hi = real_cell(grid, 3, p, J.Control.Range_Th2(p));
+  const double lo = real_cell(grid, 2, p, J.Control.X_Limit_1(p));
+  const double hi = real_cell(grid, 3, p, J.Control.X_Limit_2(p));
   const auto shown = static_cast<std::size_t>(p - 1) < S.Output.Shown_Ranges.size() ? S.Output.Shown_Ranges[static_cast<std::size_t>(p - 1)]
                                                                           : std::pair<double, double>{lo, hi};
   // Both grids hold the same two fields and the plot grid is stored last: left as shown, it
   // would silently undo a range typed into the list grid.
   if (grid == Grid_Plot && J.Control.Rpa == 2 && lo == shown.first && hi == shown.second) return;
-  J.Control.Range_Th1(p) = lo;
-  J.Control.Range_Th2(p) = hi;
+  J.Control.X_Limit_1(p) = lo;
+  J.Control.X_Limit_2(p) = hi;
   J.Reader.Plot_Range(1, p) = lo;
   J.Reader.Plot_Range(2, p) = hi;
 }

@@ -91,7 +91,7 @@ void scattering_variable(int uni, int cry) {
 struct Patterns_View {
   int cur = 0;
   void label() {
-    WDialogPutString(1035, "Pattern: " + fixfmt::I(cur, 1) + "/" + fixfmt::I(tavrel::job::Job().Control.Num_Patterns, 1));
+    WDialogPutString(1035, "Pattern: " + fixfmt::I(cur, 1) + "/" + fixfmt::I(tavrel::job::Job().Control.Pattern_Count, 1));
   }
   void show_weight() {
     if (cur > 0) WDialogPutReal(1132, tavrel::job::Job().Control.Pattern_Weight(cur));
@@ -121,7 +121,7 @@ void Edit_Patterns_Info(Scribon_State& S) {
   WDialogLoad(Patterns_Dialog);
   WDialogRangeReal(1132, 0.0, 1.0);
   Patterns_View v;
-  const int count = J.Control.Num_Patterns;
+  const int count = J.Control.Pattern_Count;
   v.cur = count > 0 ? 1 : 0;
   v.label();
   if (count == 1) {
@@ -140,7 +140,7 @@ void Edit_Patterns_Info(Scribon_State& S) {
   for (;;) {
     const Dialog_Event e = next_event(Patterns_Dialog);
     if (e.type != platform::Event_Push_Button) continue;
-    const int n = J.Control.Num_Patterns;
+    const int n = J.Control.Pattern_Count;
     switch (e.m.value) {
       case 1136:
         v.store_weight();
@@ -175,14 +175,14 @@ void Edit_Patterns_Info(Scribon_State& S) {
         } else {
           // The new pattern keeps what its slot holds: only its weight is set here.
           if (tavrel::Increase_Patterns(J)) {
-            ++J.Control.Num_Patterns;
-            v.cur = J.Control.Num_Patterns;
+            ++J.Control.Pattern_Count;
+            v.cur = J.Control.Pattern_Count;
             state(1132, true);
             J.Control.Pattern_Weight(v.cur) = 1.0;
           }
           v.after_move();
         }
-        const bool one = J.Control.Num_Patterns == 1;
+        const bool one = J.Control.Pattern_Count == 1;
         Patterns_View::nav(!one, true, false);
         if (one) Patterns_View::pattern_buttons(true);
         break;
@@ -194,8 +194,8 @@ void Edit_Patterns_Info(Scribon_State& S) {
         // arrays shrink); for the last one only the count falls. A deletion that failed leaves
         // the count as it was: lowering it would drop the last pattern instead of this one.
         if (v.cur < n && !tavrel::Delete_Pattern(J, v.cur)) break;
-        J.Control.Num_Patterns = std::max(n - 1, 0);
-        const int left = J.Control.Num_Patterns;
+        J.Control.Pattern_Count = std::max(n - 1, 0);
+        const int left = J.Control.Pattern_Count;
         if (v.cur > left) v.cur = left;
         v.after_move();
         if (v.cur == 0) Patterns_View::nav(false, false, false);
@@ -221,7 +221,7 @@ void Edit_Patterns_Info(Scribon_State& S) {
       case 9: help(S, "dialog_patterns.htm"); break;
       case 1:
         v.store_weight();
-        if (J.Control.Num_Patterns != 1) J.Reader.Single_Layout = false;
+        if (J.Control.Pattern_Count != 1) J.Reader.Single_Layout = false;
         WDialogUnload(Patterns_Dialog);
         return;
       case 2:
@@ -240,7 +240,7 @@ void Edit_Pattern_Data(Scribon_State& S, int& i) {
   // Data file and format.
   WDialogSelect(304);
   const std::string probe = probed_extension(S);
-  if (J.Reader.Single_Layout && J.Control.Num_Patterns == 1)
+  if (J.Reader.Single_Layout && J.Control.Pattern_Count == 1)
     WDialogPutString(1099, code(S) + probe);
   else
     WDialogPutString(1099, fixfmt::trimmed(J.Status.File_Names(i)) + fixfmt::trimmed(J.Status.Data_Ext(i)));

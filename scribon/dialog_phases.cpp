@@ -74,7 +74,7 @@ struct Phases_View {
 
 void single_contribution() {
   auto& J = tavrel::job::Job();
-  if (J.Control.Nph == 1 && J.Control.Num_Patterns == 1) J.Control.Contributes(1, 1) = 1;
+  if (J.Control.Nph == 1 && J.Control.Pattern_Count == 1) J.Control.Contributes(1, 1) = 1;
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ void Edit_Phases_Info(Scribon_State& S) {
     Phases_View::nav(false, true, J.Control.Nph > 1);
     v.show();
   }
-  if (J.Control.Num_Patterns == 0) state(1283, false);
+  if (J.Control.Pattern_Count == 0) state(1283, false);
   single_contribution();
   WDialogShow(-1, -1, 0, Semi_Modeless);
   WMessageEnable(Field_Changed, 1);
@@ -267,7 +267,7 @@ void Edit_Pattern_Contribution(Scribon_State& S, int& p) {
   constexpr int Tab_Control = 1170, First_Tab = 216;
   WDialogLoad(Contribution_Dialog);
   WDialogTitle("Pattern Contribution Information for Phase " + fixfmt::I(p, 3));
-  const int tabs = std::min(J.Control.Num_Patterns, Contribution_Tabs);
+  const int tabs = std::min(J.Control.Pattern_Count, Contribution_Tabs);
   for (int k = tabs + 1; k <= Contribution_Tabs; ++k) WDialogTabState(Tab_Control, First_Tab + k - 1, 0);
   int current = 1;
   for (int k = 1; k <= tabs; ++k)

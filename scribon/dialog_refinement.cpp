@@ -37,7 +37,7 @@ int page_index(const auto& pages, int page) {
 // The first pattern phase q contributes to (0: none).
 int first_contribution(int q) {
   auto& J = tavrel::job::Job();
-  for (int k = 1; k <= J.Control.Num_Patterns; ++k)
+  for (int k = 1; k <= J.Control.Pattern_Count; ++k)
     if (J.Control.Contributes(q, k) != 0) return k;
   return 0;
 }
@@ -136,9 +136,9 @@ void Fill_Phase_Page(int q) {
   pull_kit::WDialogSetTab(Phase_Tab, page);
   pull_kit::WDialogSelect(page);
   for (int k = 1; k <= 7; ++k)
-    if (k > J.Control.Num_Patterns || J.Control.Contributes(q, k) == 0)
+    if (k > J.Control.Pattern_Count || J.Control.Contributes(q, k) == 0)
       pull_kit::WDialogFieldState(First_Pattern_Radio + k - 1, 0);
-  const int k = J.Control.Num_Patterns >= 1 ? first_contribution(q) : 0;
+  const int k = J.Control.Pattern_Count >= 1 ? first_contribution(q) : 0;
   if (k >= 1) {
     if (k <= 7) pull_kit::WDialogPutRadioButton(First_Pattern_Radio + k - 1);
     if (std::abs(J.Control.Irf(q, k)) == 4) {
@@ -167,9 +167,9 @@ void Edit_Refinement_Info(Scribon_State& S) {
   using namespace tavrel;
   S.Hub = Refinement_Hub_Block{};
   pull_kit::WDialogLoad(Dialog);
-  if (J.Control.Num_Patterns == 1 && J.Control.Nph == 1) J.Control.Contributes(1, 1) = 1;
+  if (J.Control.Pattern_Count == 1 && J.Control.Nph == 1) J.Control.Contributes(1, 1) = 1;
   pull_kit::WDialogSelect(Dialog);
-  for (int p = J.Control.Num_Patterns + 1; p <= 7; ++p)
+  for (int p = J.Control.Pattern_Count + 1; p <= 7; ++p)
     pull_kit::WDialogTabState(Pattern_Tab, Pattern_Pages[static_cast<std::size_t>(std::max(p, 1) - 1)], 0);
   for (int q = J.Control.Nph + 1; q <= 8; ++q)
     pull_kit::WDialogTabState(Phase_Tab, Phase_Pages[static_cast<std::size_t>(std::max(q, 1) - 1)], 0);
@@ -186,8 +186,8 @@ void Edit_Refinement_Info(Scribon_State& S) {
     pull_kit::WDialogPutCheckBox(1059, 1);
   }
   pull_kit::WDialogPutRadioButton(J.Control.Ias == 1 ? 1213 : 1212);
-  Fill_Pattern_Page(S, J.Control.Num_Patterns >= 1 ? 1 : 0);
-  S.Hub.pattern = J.Control.Num_Patterns >= 1 ? 1 : 0;
+  Fill_Pattern_Page(S, J.Control.Pattern_Count >= 1 ? 1 : 0);
+  S.Hub.pattern = J.Control.Pattern_Count >= 1 ? 1 : 0;
   Fill_Phase_Page(J.Control.Nph >= 1 ? 1 : 0);
   S.Hub.phase = J.Control.Nph >= 1 ? 1 : 0;
   pull_kit::WDialogSelect(Dialog);
@@ -250,7 +250,7 @@ void Edit_Refinement_Info(Scribon_State& S) {
             pull_kit::WDialogGetOption(1041, entry);
             if (entry >= 1) J.Control.Dum = entry - 1;
           }
-          for (int p = 1; p <= std::min(J.Control.Num_Patterns, 7); ++p) {
+          for (int p = 1; p <= std::min(J.Control.Pattern_Count, 7); ++p) {
             if (!S.Hub.filled[static_cast<std::size_t>(p - 1)]) continue;
             pull_kit::WDialogSelect(Pattern_Pages[static_cast<std::size_t>(p - 1)]);
             pull_kit::WDialogGetInteger(1094, J.Control.Ste(p));

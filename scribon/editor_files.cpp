@@ -284,7 +284,7 @@ void New_Control_File(Scribon_State& S) {
   Control_Data_Defaults();
   J.Status.File_Names(1).clear();
   J.Control.Title = "COMM ";
-  J.Control.Num_Patterns = 0;
+  J.Control.Pattern_Count = 0;
   J.Control.Nph = 0;
   J.Reader.Single_Layout = true;
   J.Control.Pcr = 1;
@@ -441,7 +441,7 @@ void Close_Control_File(Scribon_State& S) {
   S.Editor_State.File_Code.clear();
   Control_Data_Defaults();
   J.Status.File_Names(1).clear();
-  J.Control.Num_Patterns = 0;
+  J.Control.Pattern_Count = 0;
   J.Control.Nph = 0;
   J.Control.Pcr = 1;
   J.Control.Aut = true;

@@ -136,7 +136,7 @@ void Update_Status_Bar(Scribon_State& S) {
   std::tm t{};
   localtime_r(&now, &t);
   S.Status_Parts[0] = S.Editor_State.File_Code.empty() ? " " : fixfmt::trimmed(S.Editor_State.File_Code);
-  S.Status_Parts[1] = "Profiles: " + num(J.Control.Num_Patterns, 2);
+  S.Status_Parts[1] = "Profiles: " + num(J.Control.Pattern_Count, 2);
   S.Status_Parts[2] = "Phases: " + num(J.Control.Nph, 2);
   S.Status_Parts[3] = num(t.tm_mday, 2) + "/" + num(t.tm_mon + 1, 2) + "/" + num(t.tm_year + 1900, 4);
   S.Status_Parts[4] = num(t.tm_hour, 2) + ":" + num(t.tm_min, 2) + ":" + num(t.tm_sec, 2);
@@ -263,7 +263,7 @@ bool Menu_Command(int command) {
       if (command == Cmd::Simple_Calc) Simple_Calculation_Template(S);
       else Simple_Calculation_Template(S, command == Cmd::Cif_Pcr ? "cif" : "shelx");
       select_main_dialog();
-      if (J.Control.Num_Patterns >= 1 && J.Control.Nph >= 1) {
+      if (J.Control.Pattern_Count >= 1 && J.Control.Nph >= 1) {
         Set_File_Menu_State(true);
         Set_Main_Buttons_State(true);
         Update_Status_Bar(S);

@@ -128,7 +128,7 @@ int Build_Param_Names() {
     for (int v = 1; v <= std::min(J.Control.Phase_Flags(p).Nvk, Max_Prop_Vectors); ++v)
       for (int c = 1; c <= 3; ++c) top(J.Control.Prop_Vectors.Code(c, v, p), J.Control.Prop_Vectors.Num(c, v, p));
   }
-  for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+  for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
     for (int p = 1; p <= J.Control.Nph; ++p)
       for (int s = 1; s <= MPAR; ++s) top(J.Control.Phase_Pattern_Params.Code(p, s, i), J.Control.Phase_Pattern_Params.Num(p, s, i));
     for (int s = 1; s <= Pattern_Code_Slots; ++s) top(J.Control.Pattern_Params.Code(s, i), J.Control.Pattern_Params.Num(s, i));
@@ -153,7 +153,7 @@ int Build_Param_Names() {
       for (int c = 1; c <= 3; ++c)
         visit(J.Control.Prop_Vectors.Code(c, v, p), J.Control.Prop_Vectors.Num(c, v, p), [&] { return Get_Kvec_Param_Name(p, v, c); });
   }
-  for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+  for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
     for (int p = 1; p <= J.Control.Nph; ++p)
       for (int s = 1; s <= MPAR; ++s)
         visit(J.Control.Phase_Pattern_Params.Code(p, s, i), J.Control.Phase_Pattern_Params.Num(p, s, i),

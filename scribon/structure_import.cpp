@@ -443,7 +443,7 @@ bool apply_import(Scribon_State& S, const Imported_Structure& s, const std::stri
   J.Control.Aut = true;
   J.Status.File_Names(1).clear();
   J.Control.Nph = 1;
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Control.Pcr = 1;
   J.Control.Contributes(1, 1) = 1;
   J.Control.Title = first("COMM " + s.Title, 150);

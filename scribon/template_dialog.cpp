@@ -73,7 +73,7 @@ void new_data_set(Scribon_State& S) {
   J.Control.Aut = aut;
   J.Status.File_Names(1).clear();
   J.Control.Nph = 1;
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Control.Contributes(1, 1) = 1;
   J.Reader.Single_Layout = true;
   J.Control.Pcr = 1;

@@ -140,7 +140,7 @@ void Read_Dimension_File(job::Refinement_Job& J) {
     }
   }
   file_units::close(Dimension_Unit);
-  const std::string error = Dimension_Limits_Error(J.Run_Dimensions, J.Control.Num_Patterns);
+  const std::string error = Dimension_Limits_Error(J.Run_Dimensions, J.Control.Pattern_Count);
   if (!error.empty()) {
     Write_Message(J, " => Error in the dimension file " + path + ": " + error);
     Write_Message_Stop(J, " => Dimensions of tavrel.dim too large for the arrays: lower them", true);

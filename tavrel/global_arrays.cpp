@@ -30,7 +30,7 @@ int nn(int v) { return std::max(v, 0); }
 
 // The sizes the shapes are made of: sizes that come out negative count as 0.
 struct Sizes {
-  int M, O, R, P, N;  // MaxPARAM, MaxOVERL, MaxREFLX, MaxPOINT, Num_Patterns
+  int M, O, R, P, N;  // MaxPARAM, MaxOVERL, MaxREFLX, MaxPOINT, Pattern_Count
 };
 Sizes sizes_of(const Run_Dimensions_Type& d, int num_patterns) {
   return {nn(d.MaxPARAM), nn(d.MaxOVERL), nn(d.MaxREFLX), nn(d.MaxPOINT), nn(num_patterns)};
@@ -207,7 +207,7 @@ Run_Arrays::Run_Arrays(Refinement_Job& J, const Run_Dimensions_Type& dims, int n
 void Allocate_Global_Arrays(job::Refinement_Job& J) {
   const std::int64_t limit = J.Arrays.Memory_Limit;
   Deallocate_Global_Arrays(J);
-  J.Arrays = job::Run_Arrays(J, J.Run_Dimensions, J.Control.Num_Patterns, limit);
+  J.Arrays = job::Run_Arrays(J, J.Run_Dimensions, J.Control.Pattern_Count, limit);
 }
 
 void Deallocate_Global_Arrays(job::Refinement_Job& J) {
@@ -223,7 +223,7 @@ void Allocate_SimAnneal_Profile(job::Refinement_Job& J) {
   release(J.Arrays, y);
   // Two columns at least, one per pattern when there are more: the pattern readers fill one
   // column per pattern, and a third pattern would be written beyond two columns.
-  const Sizes z = sizes_of(J.Run_Dimensions, J.Control.Num_Patterns);
+  const Sizes z = sizes_of(J.Run_Dimensions, J.Control.Pattern_Count);
   allocate(J, J.Arrays, y, "Y_SimAnneal", Shape{to(z.P), to(std::max(z.N, 2))});
 }
 

@@ -132,7 +132,7 @@ void main_body(job::Refinement_Job& J, const std::vector<std::string>& args, Con
       Run_Job(0);
       Write_Message(J, "");
       Write_Message(J, " => Data Files : ");
-      for (int n = 1; n <= J.Control.Num_Patterns; ++n)
+      for (int n = 1; n <= J.Control.Pattern_Count; ++n)
         Write_Message(J, "            - " + fixfmt::trimmed(J.Status.File_Names(n)) + fixfmt::trimmed(J.Status.Data_Ext(n)));
       Write_Message(J, " => PCR  File  : " + fixfmt::trimmed(J.Status.File_Names(0)));
       if (given) {

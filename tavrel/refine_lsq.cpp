@@ -118,7 +118,7 @@ double cycle_chi2(job::Refinement_Job& J, int cycle, int final, double& wres) {
   double chi2 = 0.0;
   wres = 0.0;
   const int P = J.Control.Nref_Par;
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (!pattern_used(J, p)) continue;
     const double W = J.Control.Pattern_Weight(p);
     // Pattern 1 of a run with Cry /= 0 holds integrated data in either layout of the control
@@ -132,7 +132,7 @@ double cycle_chi2(job::Refinement_Job& J, int cycle, int final, double& wres) {
       Calc_Berar_Factor(J, p, cycle, final);
       const double S = J.Reflections.Agreement_Stats(p).Bragg.Residual;
       wres += W * S;
-      const int dof = J.Cycle.Bragg_Points(p) - P / std::max(1, J.Control.Num_Patterns);
+      const int dof = J.Cycle.Bragg_Points(p) - P / std::max(1, J.Control.Pattern_Count);
       // No degrees of freedom: no chi2 term (a zero or negative divisor would make chi2
       // infinite or negative, and with it the weights of the restraints).
       if (dof > 0) chi2 += W * S / dof;
@@ -257,12 +257,12 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
   J.Cycle.Domains_Present = false;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (J.Control.Phase_Flags(ph).N_Domains != 0) J.Cycle.Domains_Present = true;
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p)
       if (J.Control.Contributes(ph, p) != 0 && (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)) J.Cycle.Integrated_Present = true;
   }
   std::vector<std::string> headers;
   headers.push_back(" Control file *.pcr: " + trimmed(J.Status.File_Names(0)));
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (!pattern_used(J, p)) continue;
     headers.push_back(" Pattern: " + fixfmt::I(p, 3) + "  " + trimmed(J.Status.File_Names(p)));
     Set_Background_Flags(J, p);
@@ -273,7 +273,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
   bool neg_width = false;
   int n = 1;
   const auto end_step = [&]() {
-    if (J.Control.Num_Patterns >= 1 && std::abs(J.Control.Ls2(1)) == 4 && std::abs(J.Control.Job(1)) >= 2 && J.Control.Cry != 4) {
+    if (J.Control.Pattern_Count >= 1 && std::abs(J.Control.Ls2(1)) == 4 && std::abs(J.Control.Job(1)) >= 2 && J.Control.Cry != 4) {
       for (int i = 1; i <= J.Control.NPTS(1); ++i) J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
       int one = 1;
       Show_Progress(J, one);
@@ -305,18 +305,18 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       for (int j = 1; j <= q; ++j) std::fill_n(&J.Arrays.RJAC(1, j), q, 0.0);
     }
     if (J.Control.Cry == 0) {
-      for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+      for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
         if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
         if (J.Control.Ias == 1 || n == 1 || cell_refined(J, p)) Order_Overlaps(J, p, J.Control.NPTS(p));
       }
-      for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+      for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
         if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
         J.Cycle.Points_Computed(p) = 0;
         J.Cycle.Bragg_Points(p) = 0;
         if (J.Cycle.Background_Refined(p) || Profile_Coefs_Refined(J, p)) Refresh_Background(J, p);
       }
       Write_Message(J, " Calculation of Yi for all points + Normal Matrix & Vector...");
-      for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+      for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
         if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
         Write_Message_Num(J, " Calculation for pattern:", p, 0.0, 1);
         Refl_Routine refl = nullptr;
@@ -336,7 +336,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       }
     }
     if (J.Cycle.Integrated_Present) {
-      for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+      for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
         if (!pattern_used(J, p)) continue;
         if (J.Control.Cry == 4) {
           if (J.Reflections.Int_Stats(1, p).Itypdata == 2) {
@@ -474,7 +474,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       // it has settled too, no point moved by more than eps standard deviations.
       int bmax_pattern = 0;
       double bmax = 0.0;
-      for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+      for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
         const double r = J.Cycle.Background_Filter_Change(p) / std::max(J.Control.Eps, 1.0e-7);
         if (r > bmax) {
           bmax = r;

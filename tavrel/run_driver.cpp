@@ -117,7 +117,7 @@ void Carry_Into_Next_Job(const job::Refinement_Job& finished, job::Refinement_Jo
   d.InitConf = c.InitConf;
   d.NAlgor = c.NAlgor;
   d.Title = c.Title;
-  d.Num_Patterns = c.Num_Patterns;
+  d.Pattern_Count = c.Pattern_Count;
   d.Pattern_Flag = c.Pattern_Flag;
   d.Pattern_Weight = c.Pattern_Weight;
   d.Global_Chi2 = c.Global_Chi2;
@@ -189,7 +189,7 @@ void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_
   Read_Control_File(J, reader_arg);
   stop_on_run_error(J);
   if (J.Reader.Pcr_Error != 0) stop_with_pcr_messages(J, " Error reading the PCR file:");
-  if (J.Control.Num_Patterns > 1) Open_Run_File(J, 1000, 1, 1);
+  if (J.Control.Pattern_Count > 1) Open_Run_File(J, 1000, 1, 1);
 
   Set_Run_Conditions(J);
   stop_on_run_error(J);

@@ -27,7 +27,7 @@ struct Resolution_Against_Tavrel : resolution_test::Resolution_Test {
     read_irf_file(G, "no");
     EXPECT_TRUE(G.Resolution_File.irf_ok);
     tavrel::Init_Run_Globals(J);
-    J.Control.Num_Patterns = 1;
+    J.Control.Pattern_Count = 1;
     J.Files.Irf_Kept_Open = false;
     J.Status.Run_Error = false;
     J.Control.Res_File_Names(1) = path;

@@ -46,7 +46,7 @@ void one_atom_model() {
   auto& J = tavrel::job::Job();
   tavrel::Init_Run_Globals(J);
   J.Control.Nph = 1;
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Control.Phase_Flags(1).Nat = 1;
 }
 

@@ -23,7 +23,7 @@ void three_atoms() {
   J.Control.Pattern_Params.Code.fill(0.0);
   J.Control.Phase_Pattern_Params.Code.fill(0.0);
   J.Control.Nph = 1;
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Control.Phase_Flags(1).Nat = 3;
   const char* labels[] = {"Fe1", "Fe2", "O1"};
   for (int a = 1; a <= 3; ++a) J.Control.Atom_Label(a) = labels[a - 1];

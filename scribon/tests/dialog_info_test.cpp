@@ -248,22 +248,22 @@ TEST(PatternsInfo, AddedAndDeletedPatternsLeaveAFileThatRuns) {
     edited.Control.Thmax(2) = 77.0;
     edited.Control.Pattern_Weight(2) = 0.5;
     Push_Button(Btn_Patterns);
-    EXPECT_EQ(edited.Control.Num_Patterns, 1);
+    EXPECT_EQ(edited.Control.Pattern_Count, 1);
     EXPECT_DOUBLE_EQ(edited.Control.Thmax(2), 77.0);
     EXPECT_DOUBLE_EQ(edited.Control.Pattern_Weight(2), 1.0);
     EXPECT_DOUBLE_EQ(edited.Control.Pattern_Weight(1), weight);
   });
   ASSERT_EQ(tavrel_read(dir, "pbso4sim.pcr"), "");
-  ASSERT_EQ(J.Control.Num_Patterns, 1);
+  ASSERT_EQ(J.Control.Pattern_Count, 1);
   EXPECT_EQ(tavrel_run(dir, "pbso4sim"), 0);
 
   const fs::path dir2 = example_folder("patterns_delete", "tof_two_banks");
   edit_and_save(dir2, "twobanks", Script{}.push(107, 1141).push(107, 1139).push(107, 1), [] {
     Push_Button(Btn_Patterns);
-    EXPECT_EQ(tavrel::job::Job().Control.Num_Patterns, 1);
+    EXPECT_EQ(tavrel::job::Job().Control.Pattern_Count, 1);
   });
   ASSERT_EQ(tavrel_read(dir2, "twobanks.pcr"), "");
-  ASSERT_EQ(J.Control.Num_Patterns, 1);
+  ASSERT_EQ(J.Control.Pattern_Count, 1);
   EXPECT_DOUBLE_EQ(J.Control.Step(1), 6.0);
   EXPECT_EQ(tavrel_run(dir2, "twobanks"), 0);
 }

@@ -81,16 +81,16 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
        [] {
          auto& J = tavrel::job::Job();
          EXPECT_EQ(J.Control.Rpa, 2);
-         EXPECT_DOUBLE_EQ(J.Control.Range_Th1(1), 20.0);
-         EXPECT_DOUBLE_EQ(J.Control.Range_Th2(1), 60.0);
+         EXPECT_DOUBLE_EQ(J.Control.X_Limit_1(1), 20.0);
+         EXPECT_DOUBLE_EQ(J.Control.X_Limit_2(1), 60.0);
        }},
       {"plot on screen over a range",
        ok(Script{}.change_cell(352, 1526, 1, 1, "1").change_cell(352, 1526, 2, 1, "15").change_cell(352, 1526, 3, 1, "45")),
        [] {
          auto& J = tavrel::job::Job();
          EXPECT_EQ(J.Control.Ls2(1), 4);
-         EXPECT_DOUBLE_EQ(J.Control.Range_Th1(1), 15.0);
-         EXPECT_DOUBLE_EQ(J.Control.Range_Th2(1), 45.0);
+         EXPECT_DOUBLE_EQ(J.Control.X_Limit_1(1), 15.0);
+         EXPECT_DOUBLE_EQ(J.Control.X_Limit_2(1), 45.0);
        }},
       {"STRUPLO file", ok(Script{}.change_cell(350, 1523, 1, 2, "1")),
        [] { auto& J = tavrel::job::Job(); EXPECT_EQ(J.Control.Phase_Flags(1).Jvi, 2); EXPECT_EQ(J.Control.Phase_Flags(1).More, 1); }},
@@ -267,8 +267,8 @@ TEST(OutputDialog, ReflectionListOfTheFile) {
     ASSERT_EQ(tavrel_read("pbso4.pcr"), "");
     fs::current_path(dir.parent_path());
     EXPECT_EQ(J.Control.Rpa, summary ? 1 : 2);
-    EXPECT_DOUBLE_EQ(J.Control.Range_Th1(1), 12.0);
-    EXPECT_DOUBLE_EQ(J.Control.Range_Th2(1), 88.0);
+    EXPECT_DOUBLE_EQ(J.Control.X_Limit_1(1), 12.0);
+    EXPECT_DOUBLE_EQ(J.Control.X_Limit_2(1), 88.0);
   }
 }
 

@@ -57,9 +57,9 @@ Editor_Model editor_model() {
   m.extras.push_back("data " + J.Status.File_Names(1) + J.Status.Data_Ext(1));
   m.extras.push_back("chi2 " + std::to_string(J.Control.Global_Chi2));
   // The plot range of a pattern goes into the file only where it is read (Rpa = 2 or |Ls2| = 4).
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4)
-      m.extras.push_back("range " + std::to_string(J.Control.Range_Th1(p)) + " " + std::to_string(J.Control.Range_Th2(p)));
+      m.extras.push_back("range " + std::to_string(J.Control.X_Limit_1(p)) + " " + std::to_string(J.Control.X_Limit_2(p)));
   return m;
 }
 
@@ -130,7 +130,7 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
 TEST(EditorStart, WindowMenusAndStatusWithoutAFile) {
   const fs::path dir = scratch("start");
   Session s(dir, platform::Script{}.menu(Cmd::Exit));
-  tavrel::job::Job().Control.Num_Patterns = 1;  // as a fresh process has it, whatever job an earlier test read
+  tavrel::job::Job().Control.Pattern_Count = 1;  // as a fresh process has it, whatever job an earlier test read
   Start_Editor(Scribon(), {});
   EXPECT_EQ(Scribon().Status_Parts[0], " ");
   EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  1");
@@ -330,7 +330,7 @@ TEST(EditorFiles, CloseKeepsTheDataWhenTheSaveFails) {
     ASSERT_EQ(box_texts().size(), 1u);
     EXPECT_NE(box_texts()[0].find("Error writing file"), std::string::npos) << box_texts()[0];
     EXPECT_EQ(Scribon().Editor_State.File_Code, code);
-    EXPECT_EQ(tavrel::job::Job().Control.Num_Patterns, 1);
+    EXPECT_EQ(tavrel::job::Job().Control.Pattern_Count, 1);
     EXPECT_EQ(tavrel::job::Job().Control.Nph, 1);
     EXPECT_TRUE(menu_enabled(Cmd::Save));
   }

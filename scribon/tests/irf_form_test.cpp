@@ -46,7 +46,7 @@ std::vector<std::string> lines_of(const Irf_Form& f) {
 // The refinement program's reader on file for pattern 1 of the given type and units.
 void tavrel_reads(const fs::path& file, int res, int uni) {
   auto& J = tavrel::job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Control.Nph = 1;
   J.Control.Res(1) = res;
   J.Control.Uni(1) = uni;

@@ -21,7 +21,7 @@ void small_model() {
   auto& J = tavrel::job::Job();
   tavrel::Init_Run_Globals(J);
   J.Control.Nph = 2;
-  J.Control.Num_Patterns = 3;
+  J.Control.Pattern_Count = 3;
   J.Control.Phase_Flags(1).Nat = 4;
   J.Control.Phase_Flags(2).Nat = 1;
   const char* labels[] = {"Fe1", "O1", "O10", "Bi", "Cu"};
@@ -136,7 +136,7 @@ TEST(ParamNames, EveryRefinedPlaceOfTheExamplesRoundTrips) {
       for (int v = 1; v <= J.Control.Phase_Flags(p).Nvk; ++v)
         for (int c = 1; c <= 3; ++c) check(J.Control.Prop_Vectors.Code(c, v, p), Get_Kvec_Param_Name(p, v, c));
     }
-    for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+    for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
       for (int p = 1; p <= J.Control.Nph; ++p)
         for (int s = 1; s <= MPAR; ++s) check(J.Control.Phase_Pattern_Params.Code(p, s, i), Get_Phase_Param_Name(p, s, i));
       for (int s = 1; s <= 223; ++s) check(J.Control.Pattern_Params.Code(s, i), Get_Pattern_Param_Name(s, i));

@@ -266,7 +266,7 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
         script.push(id, 1);
         runs.push_back([ph] { Open_Atoms_Dialog(Scribon(), ph); });
       }
-      for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+      for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
         if (J.Control.Contributes(ph, p) == 0) continue;
         const bool integrated = std::abs(J.Control.Irf(ph, p)) == 4;
         script.push(integrated ? 194 : 200, 1);
@@ -280,7 +280,7 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
         }
       }
     }
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
       script.push(131, 1).push(132, 1);
       runs.push_back([p] { Edit_Instrumental_Parameters(Scribon(), p); });
       runs.push_back([p] { Edit_Microabsorption(Scribon(), p); });

@@ -97,7 +97,7 @@ TEST(RefinementHub, ButtonsTheDataDoNotAllowAreDisabled) {
       {"Fourier filtering", [] { Set_Signed_Nba(1, -2); }, 124, 1125},
       {"neutron microabsorption", [] { tavrel::job::Job().Control.Job(1) = 1; }, 124, 1126},
       {"profile matching atoms", [] { tavrel::job::Job().Control.Phase_Flags(1).Jbt = 2; }, 263, 1034},
-      {"no contribution", [] { auto& J = tavrel::job::Job(); J.Control.Contributes(1, 1) = 0; J.Control.Num_Patterns = 1; J.Control.Nph = 2; }, 263, 1383},
+      {"no contribution", [] { auto& J = tavrel::job::Job(); J.Control.Contributes(1, 1) = 0; J.Control.Pattern_Count = 1; J.Control.Nph = 2; }, 263, 1383},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -536,7 +536,7 @@ TEST(RefinementHub, PatternPagesNotVisitedKeepTheirValues) {
   fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
   Session s(dir, Script{}.switch_tab(104, 1051, 125).change(125, 1094, "4").change(124, 1094, "9").push(104, 1));
   Start_Editor(Scribon(), {"pbso4.pcr"});
-  J.Control.Num_Patterns = 3;
+  J.Control.Pattern_Count = 3;
   for (int p = 2; p <= 3; ++p) {
     J.Control.Ste(p) = 7;
     J.Control.Iwg(p) = 2;
@@ -547,7 +547,7 @@ TEST(RefinementHub, PatternPagesNotVisitedKeepTheirValues) {
   EXPECT_EQ(J.Control.Iwg(2), 2);
   EXPECT_EQ(J.Control.Ste(3), 7);
   EXPECT_EQ(J.Control.Iwg(3), 2);
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
 }
 
 // A saved vector with -k opens again as one vector with the box checked; OK keeps both.

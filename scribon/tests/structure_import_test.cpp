@@ -221,7 +221,7 @@ TEST(StructureImport, EachSharedCifRunsAsACalculation) {
       Menu_Command(Cmd::Cif_Pcr);
       ASSERT_EQ(box_texts(), std::vector<std::string>{});
       EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / code).string());
-      EXPECT_EQ(J.Control.Num_Patterns, 1);
+      EXPECT_EQ(J.Control.Pattern_Count, 1);
       EXPECT_EQ(J.Control.Nph, 1);
       // A file of diffraction data alone has no atoms.
       EXPECT_EQ(J.Control.Phase_Flags(1).Nat >= 1, text.find("_atom_site_label") != std::string::npos);

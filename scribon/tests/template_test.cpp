@@ -82,7 +82,7 @@ TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
     pull_kit::WMessage(type, m);
     ASSERT_EQ(type, platform::Event_Menu);
     ASSERT_TRUE(Menu_Command(m.value));
-    EXPECT_EQ(J.Control.Num_Patterns, 1);
+    EXPECT_EQ(J.Control.Pattern_Count, 1);
     EXPECT_EQ(J.Control.Nph, 1);
     EXPECT_EQ(J.Control.Job(1), c.job);
     EXPECT_EQ(J.Control.Uni(1), c.uni);
@@ -183,7 +183,7 @@ TEST(SimpleTemplate, TypedGridsAreNotTakenOver) {
                      .push(Template, 1));
   Simple_Calculation_Template(Scribon());
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_EQ(J.Control.Num_Patterns, 1);
+  EXPECT_EQ(J.Control.Pattern_Count, 1);
   EXPECT_NE(J.Control.Cell_Constants(1, 1, 1), 5.7);
   EXPECT_NE(J.Control.Cell_Constants(1, 4, 1), 91.5);
   EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 0);

@@ -45,7 +45,7 @@ inline bool atoms_undecoded(job::Refinement_Job& J, int phase) {
 // visited only when with_undecoded_atoms is set.
 template <class F>
 void for_each_place(job::Refinement_Job& J, F&& f, bool with_undecoded_atoms) {
-  const int npat = J.Control.Num_Patterns;
+  const int npat = J.Control.Pattern_Count;
   for (int p = 1; p <= npat; ++p)
     for (int k = 1; k <= NGL; ++k)
       f(J.Control.Pattern_Params.Value(k, p), J.Control.Pattern_Params.Code(k, p), J.Control.Pattern_Params.Num(k, p));

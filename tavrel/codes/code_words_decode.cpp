@@ -152,7 +152,7 @@ bool decode_domains(job::Refinement_Job& J, int q, int& highest) {
 }
 
 bool decode_pattern_blocks(job::Refinement_Job& J, int& highest) {
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     const bool clear = J.Control.Pattern_Flag(p) == 0;
     auto& P = J.Control.Phase_Pattern_Params;
     for (int q = 1; q <= J.Control.Nph; ++q)
@@ -174,7 +174,7 @@ bool decode_pattern_blocks(job::Refinement_Job& J, int& highest) {
 void mark_inactive_phases(job::Refinement_Job& J) {
   for (int q = 1; q <= J.Control.Nph; ++q) {
     bool active = false;
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p)
       if (J.Control.Contributes(q, p) + J.Control.Pattern_Flag(p) == 2) active = true;
     J.Codes.Phase_Inactive(q) = active ? 0 : 1;
   }
@@ -208,7 +208,7 @@ bool marked_without_number(job::Refinement_Job& J) {
   for (int a = 1; a <= std::min(atoms, NATS); ++a)
     for (int s = 1; s <= NAT_P; ++s)
       if (marked(J.Control.Atom_Params.Code(a, s), J.Control.Atom_Params.Num(a, s))) return true;
-  for (int k = 1; k <= J.Control.Num_Patterns; ++k) {
+  for (int k = 1; k <= J.Control.Pattern_Count; ++k) {
     for (int s = 1; s <= NGL; ++s)
       if (marked(J.Control.Pattern_Params.Code(s, k), J.Control.Pattern_Params.Num(s, k))) return true;
     for (int q = 1; q <= J.Control.Nph; ++q)
@@ -223,8 +223,8 @@ bool marked_without_number(job::Refinement_Job& J) {
 void Decode_Codes(job::Refinement_Job& J) {
   const bool keep_off = !J.Control.Aut && J.Control.Refined_Count == 0;
   int flags = 0;
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) flags += J.Control.Pattern_Flag(p);
-  if (flags < J.Control.Num_Patterns) J.Control.Aut = true;
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) flags += J.Control.Pattern_Flag(p);
+  if (flags < J.Control.Pattern_Count) J.Control.Aut = true;
   mark_inactive_phases(J);
   int highest = 0;
   const bool complete = decode_all(J, highest);

@@ -76,7 +76,7 @@ void Init_Pattern_Globals(job::Refinement_Job& J) {
   J.Control.Thmin.fill(1.0);
   J.Control.Step.fill(0.02);
   J.Control.Thmax.fill(150.0);
-  for (auto* a : {&J.Control.TOF_Range1, &J.Control.TOF_Range2, &J.Control.Range_Th1, &J.Control.Range_Th2, &J.Control.muR, &J.Control.muR2, &J.Control.Rpolarz,
+  for (auto* a : {&J.Control.TOF_Range1, &J.Control.TOF_Range2, &J.Control.X_Limit_1, &J.Control.X_Limit_2, &J.Control.muR, &J.Control.muR2, &J.Control.Rpolarz,
                   &J.Control.AsyLim, &J.Control.PSD, &J.Control.Sent0, &J.Control.P0, &J.Control.Cp, &J.Control.Tau, &J.Control.Zero_Shf, &J.Control.Dtt1_Shf, &J.Control.Dtt2_Shf,
                   &J.Control.StE1_Shf, &J.Control.StE2_Shf, &J.Control.Zerot_Shf, &J.Control.Dtt1t_Shf, &J.Control.Dtt2t_Shf, &J.Control.Xcross_Shf,
                   &J.Control.Wcross_Shf})

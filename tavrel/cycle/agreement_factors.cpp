@@ -174,7 +174,7 @@ void store(Agreement_Set& a, const Sums& s) {
   a.Rwp_c = 100.0 * std::sqrt(std::max(0.0, ratio(s.res, s.wynet2)));
 }
 
-int params_per_pattern(job::Refinement_Job& J) { return J.Control.Nref_Par / std::max(1, J.Control.Num_Patterns); }
+int params_per_pattern(job::Refinement_Job& J) { return J.Control.Nref_Par / std::max(1, J.Control.Pattern_Count); }
 
 void finish(job::Refinement_Job& J, Agreement_Set& a) {
   const int N = a.Npts;

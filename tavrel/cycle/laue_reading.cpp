@@ -296,7 +296,7 @@ void Assign_Laue_Lambda(job::Refinement_Job& J) {
   }
   double smin = 50.0, smax = 0.0;
   for (int ph = 1; ph <= J.Control.Nph; ++ph)
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p)
       if (J.Control.Uni(p) == 10 && J.Control.Contributes(ph, p) != 0) {
         J.Cycle.Laue_Phase_Flag[static_cast<std::size_t>(ph)] = 1;
         smin = std::min(smin, J.Control.Thmin(p));
@@ -333,7 +333,7 @@ void Assign_Laue_Lambda(job::Refinement_Job& J) {
     }
     J.Cycle.Max_Laue_Count = std::max(J.Cycle.Max_Laue_Count, n);
   }
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) Write_Lambda_Histogram(J, p);
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) Write_Lambda_Histogram(J, p);
 }
 
 void Write_Lambda_Histogram(job::Refinement_Job& J, int p) {
@@ -447,7 +447,7 @@ void Prepare_Laue_Patterns(job::Refinement_Job& J) {
   J.Cycle.Integrated_Present = J.Cycle.Integrated_Present || J.Reader.Any_Integrated_Phase;
   J.Cycle.Domains_Present = J.Cycle.Domains_Present || J.Reader.Domain_Fractions_Present;
   bool laue = false;
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Uni(p) != 10) continue;
     laue = true;
     J.Cycle.Spectrum_Points(p) = 0;

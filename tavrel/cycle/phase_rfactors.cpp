@@ -502,7 +502,7 @@ void report_phase_rfactors(job::Refinement_Job& J, int ph, double RB, double RF,
 
 void Calc_Phase_Rfactors(job::Refinement_Job& J, int print, int flip_flag) {
   const bool pr = (print & 1) != 0;
-  for (int n = 1; n <= J.Control.Num_Patterns; ++n) {
+  for (int n = 1; n <= J.Control.Pattern_Count; ++n) {
     if (J.Control.Pattern_Flag(n) == 0) continue;
     if (pr) Write_Listing(" => ---------> Pattern#" + fixfmt::I(n, 3));
     Write_Message_Num(J, " => ---------> Pattern#", n, 0.0, 1);

@@ -38,7 +38,7 @@ struct Cell_Metric {
 Cell_Metric phase_metric(job::Refinement_Job& J, int ph) {
   std::array<double, 6> c{};
   bool found = false;
-  for (int p = 1; p <= std::max(J.Control.Num_Patterns, 1) && p <= NPATT && !found; ++p) {
+  for (int p = 1; p <= std::max(J.Control.Pattern_Count, 1) && p <= NPATT && !found; ++p) {
     if (J.Control.Cell_Constants(ph, 1, p) == 0.0) continue;
     for (int i = 0; i < 6; ++i) c[static_cast<std::size_t>(i)] = J.Control.Cell_Constants(ph, i + 1, p);
     found = true;

@@ -82,7 +82,7 @@ void dispatch(job::Refinement_Job& J, int p) {
 
 // Common end of every format.
 void finish_pattern(job::Refinement_Job& J, int p) {
-  if (J.Control.Num_Patterns <= 1 || p >= J.Control.Num_Patterns || joined_name(J, p + 1) != joined_name(J, p)) {
+  if (J.Control.Pattern_Count <= 1 || p >= J.Control.Pattern_Count || joined_name(J, p + 1) != joined_name(J, p)) {
     close_data_file(J);
   } else {
     J.Files.Data_File_Open = -1;

@@ -7,7 +7,7 @@
 
 namespace tavrel {
 
-// Reads the observed data of pattern p (1..Num_Patterns).
+// Reads the observed data of pattern p (1..Pattern_Count).
 void Read_Pattern_Data(job::Refinement_Job& J, int p);
 
 // The format steps, each run by Read_Pattern_Data on the open data file after its entry set-up

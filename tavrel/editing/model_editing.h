@@ -2,7 +2,7 @@
 // into the first free slot, enlarging and shrinking the dynamic per-pattern arrays, deleting a
 // pattern or a phase. The control-file editor calls them; the refinement programs carry them.
 //
-// None of them changes the counts: after a successful copy the caller raises Num_Patterns or
+// None of them changes the counts: after a successful copy the caller raises Pattern_Count or
 // Nph by one, after a deletion it lowers it. A refusal writes one message line through
 // Write_Message and changes nothing; every routine returns whether it did its work, so that the
 // caller knows whether to change the count. Values, refinement codes and parameter numbers are
@@ -17,20 +17,20 @@
 namespace tavrel {
 
 // Gives the dynamic per-pattern arrays (the reflection and point blocks, WGHT) room for pattern
-// Num_Patterns + 1, keeping every column they hold; the new column holds zeros (WGHT its default
+// Pattern_Count + 1, keeping every column they hold; the new column holds zeros (WGHT its default
 // record). Refused at 50 patterns. Allocated_Memory grows by the bytes added.
 bool Increase_Patterns(job::Refinement_Job& J);
 
-// Removes column n (1..Num_Patterns) of the dynamic per-pattern arrays: the later columns move
+// Removes column n (1..Pattern_Count) of the dynamic per-pattern arrays: the later columns move
 // down, the arrays lose one column (VAR keeps at least two, as the allocation gives it) and
 // Allocated_Memory falls by the bytes released. Refused with fewer than two patterns.
 bool Decrease_Patterns(job::Refinement_Job& J, int n);
 
-// Copies pattern n (1..Num_Patterns) into slot Num_Patterns + 1: every per-pattern item and the
+// Copies pattern n (1..Pattern_Count) into slot Pattern_Count + 1: every per-pattern item and the
 // pattern's column of every dynamic array. Refused at 50 patterns.
 bool Copy_Pattern_Slot(job::Refinement_Job& J, int n);
 
-// Deletes pattern n (1..Num_Patterns): the later patterns move down one slot in every item and
+// Deletes pattern n (1..Pattern_Count): the later patterns move down one slot in every item and
 // Decrease_Patterns(n) drops the column of the dynamic arrays. The slot after the new last
 // pattern keeps a copy of the last pattern.
 bool Delete_Pattern(job::Refinement_Job& J, int n);

@@ -54,7 +54,7 @@ void visit_pattern_items(job::Refinement_Job& J, F&& f) {
     f(*a, 1);
   // Reals of the pattern lines and the values the readers and the run keep per pattern.
   for (auto* a : {&J.Control.Lambda1, &J.Control.Lambda2, &J.Control.Weight1, &J.Control.Ratio, &J.Control.Bkpos, &J.Control.Wdt, &J.Control.Cthm, &J.Control.muR, &J.Control.muR2, &J.Control.AsyLim, &J.Control.Rpolarz,
-                  &J.Control.Thmin, &J.Control.Step, &J.Control.Thmax, &J.Control.PSD, &J.Control.Sent0, &J.Control.Range_Th1, &J.Control.Range_Th2, &J.Control.Variance_Ratio, &J.Control.TOF_Range1,
+                  &J.Control.Thmin, &J.Control.Step, &J.Control.Thmax, &J.Control.PSD, &J.Control.Sent0, &J.Control.X_Limit_1, &J.Control.X_Limit_2, &J.Control.Variance_Ratio, &J.Control.TOF_Range1,
                   &J.Control.TOF_Range2, &J.Control.Tsample, &J.Control.Ymax, &J.Control.Zero_Shf, &J.Control.Dtt1_Shf, &J.Control.Dtt2_Shf, &J.Control.StE1_Shf, &J.Control.StE2_Shf,
                   &J.Control.Zerot_Shf, &J.Control.Dtt1t_Shf, &J.Control.Dtt2t_Shf, &J.Control.Xcross_Shf, &J.Control.Wcross_Shf, &J.Control.P0, &J.Control.Cp, &J.Control.Tau, &J.Control.Delta_SinTL,
                   &J.Control.Lambda_min, &J.Control.Lambda_max, &J.Control.Lambda_norm, &J.Control.Pattern_Temperature, &J.Control.Zero_i, &J.Reader.Bank_Angle,

@@ -105,13 +105,13 @@ bool commit(job::Refinement_Job& J, Staging& s) {
 }  // namespace
 
 bool Increase_Patterns(job::Refinement_Job& J) {
-  if (J.Control.Num_Patterns > 49) {
+  if (J.Control.Pattern_Count > 49) {
     Write_Message(J, " => Error increasing the number of Patterns. You have the maximum possible!");
     return false;
   }
   Staging s;
   try {
-    stage_all(J, s, J.Control.Num_Patterns + 1, true, [](int c) { return c; });
+    stage_all(J, s, J.Control.Pattern_Count + 1, true, [](int c) { return c; });
   } catch (const std::bad_alloc&) {
     Write_Message(J, " => Error Allocating the incremented Pattern Arrays");
     return false;
@@ -121,18 +121,18 @@ bool Increase_Patterns(job::Refinement_Job& J) {
   // The count grows by 121 bytes per reflection row and 24 per point (28 when VAR really gained
   // a column, from two patterns on).
   const std::int64_t R = J.Run_Dimensions.MaxREFLX, P = J.Run_Dimensions.MaxPOINT;
-  J.Arrays.Allocated_Memory = before + 121 * R + 24 * P + (J.Control.Num_Patterns >= 2 ? 4 * P : 0);
+  J.Arrays.Allocated_Memory = before + 121 * R + 24 * P + (J.Control.Pattern_Count >= 2 ? 4 * P : 0);
   return true;
 }
 
 bool Decrease_Patterns(job::Refinement_Job& J, int n) {
-  if (J.Control.Num_Patterns <= 1) {
+  if (J.Control.Pattern_Count <= 1) {
     Write_Message(J, " => Error decreasing the number of Patterns. You have 0 Patterns to delete!");
     return false;
   }
   Staging s;
   try {
-    stage_all(J, s, J.Control.Num_Patterns - 1, false, [n](int c) { return c < n ? c : c + 1; });
+    stage_all(J, s, J.Control.Pattern_Count - 1, false, [n](int c) { return c < n ? c : c + 1; });
   } catch (const std::bad_alloc&) {
     Write_Message(J, " => Error Allocating the incremented Pattern Arrays");
     return false;
@@ -142,18 +142,18 @@ bool Decrease_Patterns(job::Refinement_Job& J, int n) {
   // The count falls by 121 bytes per reflection row and 24 per point (28 when Y really lost a
   // column, with three patterns or more).
   const std::int64_t R = J.Run_Dimensions.MaxREFLX, P = J.Run_Dimensions.MaxPOINT;
-  J.Arrays.Allocated_Memory = before - (121 * R + 24 * P + (J.Control.Num_Patterns >= 3 ? 4 * P : 0));
+  J.Arrays.Allocated_Memory = before - (121 * R + 24 * P + (J.Control.Pattern_Count >= 3 ? 4 * P : 0));
   // The reflection phase codes keep their 50 columns; the later patterns' columns move down.
-  editing::move_slots(J.Arrays.Code_ph, 2, n + 1, n, J.Control.Num_Patterns - n);
+  editing::move_slots(J.Arrays.Code_ph, 2, n + 1, n, J.Control.Pattern_Count - n);
   return true;
 }
 
 bool Copy_Pattern_Slot(job::Refinement_Job& J, int n) {
-  if (J.Control.Num_Patterns > 49) {
+  if (J.Control.Pattern_Count > 49) {
     Write_Message(J, " => Error copying the Pattern. You already have the maximum number of patterns allowed!");
     return false;
   }
-  const int slot = J.Control.Num_Patterns + 1;
+  const int slot = J.Control.Pattern_Count + 1;
   if (!Increase_Patterns(J)) return false;
   editing::Move_Pattern_Slots(J, n, slot, 1);
   auto column = [&](auto& a) {
@@ -173,7 +173,7 @@ bool Delete_Pattern(job::Refinement_Job& J, int n) {
   // The dynamic arrays first: when they cannot shrink, nothing has moved (moving the static data
   // first would leave them out of step with the arrays, each pattern holding part of another's).
   if (!Decrease_Patterns(J, n)) return false;
-  editing::Move_Pattern_Slots(J, n + 1, n, J.Control.Num_Patterns - n);
+  editing::Move_Pattern_Slots(J, n + 1, n, J.Control.Pattern_Count - n);
   return true;
 }
 

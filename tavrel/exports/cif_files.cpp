@@ -813,7 +813,7 @@ std::string data_name(job::Refinement_Job& J, int p) { return p >= 1 && p <= NPA
 // two blocks of one name make the file unreadable as CIF.
 bool shared_data_file(job::Refinement_Job& J, int p) {
   const std::string d = KSX_String_Utilities::l_case(data_name(J, p));
-  for (int q = 1; q <= std::min(J.Control.Num_Patterns, NPATT); ++q)
+  for (int q = 1; q <= std::min(J.Control.Pattern_Count, NPATT); ++q)
     if (q != p && !J.Control.Int(q) && KSX_String_Utilities::l_case(data_name(J, q)) == d) return true;
   return false;
 }
@@ -1030,7 +1030,7 @@ void Write_Profile_Cif(job::Refinement_Job& J, const std::string& name, int p) {
 void Write_Cif_Files(job::Refinement_Job& J) {
   if (J.Control.Rpa != -1) return;
   const std::string code = trimmed(J.Status.File_Names(0));
-  const int npat = std::min(J.Control.Num_Patterns, NPATT);
+  const int npat = std::min(J.Control.Pattern_Count, NPATT);
   if (J.Control.Cry != 0) {
     Write_Cif_Report(J, code + ".cif", J.Control.Nph, 1);
   } else if (npat == 1) {

@@ -126,7 +126,7 @@ bool aut_check(job::Refinement_Job& J, const Context& ctx) {
   if (!J.Control.Aut) return false;
   for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
     if (J.Control.Phase_Flags(ph).Jbt != Jbt_Matching_Fixed_Scale) continue;
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p)
       if (written_Irf(J, ctx, ph, p) == 0) return true;
   }
   return false;
@@ -152,7 +152,7 @@ void write_header_and_flags(job::Refinement_Job& J, Out& out, Context& ctx) {
   // goes on editing its model after a save and its dialogs read Nba as a magnitude with its sign
   // mark: there the model keeps that form.
   if (!J.Files.Editor_Writing)
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) J.Control.Nba(p) = signed_Nba(J, p);
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.Nba(p) = signed_Nba(J, p);
   if (J.Codes.Codes_Decoded) Encode_Codes(J);
   const bool aut_off = aut_check(J, ctx);
   if (aut_off) J.Control.Refined_Count = 0;
@@ -169,18 +169,18 @@ void write_header_and_flags(job::Refinement_Job& J, Out& out, Context& ctx) {
     if (J.Control.Iwg(1) == 3) put_wght(J, out, 1);
   } else {
     Line np("NPATT  ");
-    np.i(J.Control.Num_Patterns, 5).x(6);
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) np.i(J.Control.Pattern_Flag(p), 2);
+    np.i(J.Control.Pattern_Count, 5).x(6);
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) np.i(J.Control.Pattern_Flag(p), 2);
     out.put(trim(np.str()) + " <- Flags for patterns (1:refined, 0: excluded)");
     Line w("W_PAT  ");
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) w.f(J.Control.Pattern_Weight(p), 6, 3);
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) w.f(J.Control.Pattern_Weight(p), 6, 3);
     out.put(w);
     out.put("!Nph Dum Ias Nre Cry Opt Aut");
     Line g;
     for (int v : {J.Control.Nph, J.Control.Dum, J.Control.Ias, written_Nre(J), J.Control.Cry, opt, aut}) g.i(v, 4);
     out.put(g);
     out.put(std::string("!Job Npr Nba Nex Nsc Nor") + " Iwg Ilo Res Ste Uni Cor Anm Int");
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
       Line l;
       for (int v : {J.Control.Job(p), J.Control.Npr(p), signed_Nba(J, p), J.Control.Nex(p), J.Control.Nsc(p), J.Control.Nor(p), J.Control.Iwg(p), J.Control.Ilo(p), J.Control.Res(p),
                     J.Control.Ste(p), J.Control.Uni(p), J.Control.Cor(p), J.Control.Anm(p), J.Control.Int(p) != 0 ? 1 : 0})
@@ -188,14 +188,14 @@ void write_header_and_flags(job::Refinement_Job& J, Out& out, Context& ctx) {
       out.put(l.a("  !-> Patt#:").i(p, 2));
     }
     out.put("!");
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p)
       if (J.Control.Iwg(p) == 3) put_wght(J, out, p);
     out.put("!File names of data(patterns) files");
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) out.put(trim(J.Status.File_Names(p)) + trim(J.Status.Data_Ext(p)));
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) out.put(trim(J.Status.File_Names(p)) + trim(J.Status.Data_Ext(p)));
   }
 
   out.put("!");
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (J.Control.Res(p) != 0) {
       out.put(Line("!  Resolution file for Pattern# ").i(p, 3));
       out.put(trim(J.Control.Res_File_Names(p)));
@@ -218,7 +218,7 @@ void write_header_and_flags(job::Refinement_Job& J, Out& out, Context& ctx) {
     for (int v : {J.Control.Mat, J.Control.Pcr, J.Control.NLI, rpa, J.Control.Sym, J.Control.Sho}) g.i(v, 4);
     out.put(g);
     out.put("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
       Line l;
       for (int v : {J.Control.Ipr(p), J.Control.Ppl(p), J.Control.Ioc(p), J.Control.Ls1(p), J.Control.Ls2(p), J.Control.Ls3(p), J.Control.Prf(p), J.Control.Ins(p), J.Control.Hkl(p), J.Control.Fou(p), J.Control.Ana(p)})
         l.i(v, 4);
@@ -252,9 +252,9 @@ std::vector<std::string> file_lines(job::Refinement_Job& J, int Iscale, int Idif
   ctx.Idif = Idif;
   // A single pattern keeps the classic layout only under a title beginning with "COMM": the flag
   // is cleared in the data model otherwise.
-  if (J.Control.Num_Patterns == 1 && !J.Files.Editor_Writing && fixfmt::trimmed(J.Control.Title).substr(0, 4) != "COMM")
+  if (J.Control.Pattern_Count == 1 && !J.Files.Editor_Writing && fixfmt::trimmed(J.Control.Title).substr(0, 4) != "COMM")
     J.Reader.Single_Layout = false;
-  ctx.classic = J.Control.Num_Patterns == 1 && J.Reader.Single_Layout;
+  ctx.classic = J.Control.Pattern_Count == 1 && J.Reader.Single_Layout;
   write_header_and_flags(J, out, ctx);
   write_pattern_blocks(J, out, ctx);
   int first_atom = 1;

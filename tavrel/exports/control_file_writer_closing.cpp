@@ -119,12 +119,12 @@ void pattern_closing(job::Refinement_Job& J, Out& out, const Context& ctx) {
   // Each pattern gets its range line by its own Ls2 (or Rpa = 2), not all by the Ls2 of pattern
   // 1: the reader reads one for each pattern by its own Ls2, and a line more or less would make
   // it take the plot steps below for a range or a range for the steps.
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4) {
       out.put(Line("!  2Th1/TOF1    2Th2/TOF2  Pattern #").i(p, 2));
-      out.put(Line().f(J.Control.Range_Th1(p), 12, 3).f(J.Control.Range_Th2(p), 12, 3).i(J.Control.Pattern_Number, 8));
+      out.put(Line().f(J.Control.X_Limit_1(p), 12, 3).f(J.Control.X_Limit_2(p), 12, 3).i(J.Control.Pattern_Number, 8));
     }
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (J.Control.Ppl(p) == 1) {
       out.put(Line("! Iscale    Idif   --> Pattern#").i(p, 3));
       out.put(Line().i(ctx.Iscale, 8).i(ctx.Idif, 8));
@@ -155,8 +155,8 @@ void write_phase_end(job::Refinement_Job& J, Out& out, int ph) {
       out.put(c);
     }
   }
-  if (J.Reader.Chiral_Flag(ph) != 0 && J.Control.Num_Patterns > 0)
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  if (J.Reader.Chiral_Flag(ph) != 0 && J.Control.Pattern_Count > 0)
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
       out.put("! Chiral fraction + code");
       out.put(Line().f(J.Control.Phase_Pattern_Params.Value(ph, 39, p), 14, 5).code(J.Files.Numbering, J.Control.Phase_Pattern_Params.Code(ph, 39, p), 14, 5));
     }

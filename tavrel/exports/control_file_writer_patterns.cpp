@@ -165,7 +165,7 @@ void cycle_block(job::Refinement_Job& J, Out& out, const Context& ctx) {
     Line l;
     cycle_fields(J, l);
     out.put(l);
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
       // The reader takes no range for integrated data: the Int flag, or pattern 1 of a
       // single-crystal or global-search run.
       // A simulation of integrated data generates its reflections from pattern 1's range.
@@ -184,7 +184,7 @@ void cycle_block(job::Refinement_Job& J, Out& out, const Context& ctx) {
 
 void points_and_regions(job::Refinement_Job& J, Out& out) {
   if (J.Control.Cry != 0) return;
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     // Not for a pattern of integrated intensities: the reader reads points and regions of powder
     // patterns only, and would take these lines for the blocks that follow.
     if (J.Control.Int(p) != 0) continue;
@@ -217,7 +217,7 @@ void points_and_regions(job::Refinement_Job& J, Out& out) {
 // holds the 59 pairs the reader takes at most (the reader would take the end line for the next
 // entry); the pairs of a coefficient entry are written back, else they would be lost.
 void scattering_factors(job::Refinement_Job& J, Out& out) {
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Nsc(p) == 0) continue;
     out.put(Line("! Additional scattering factors for Pattern#").i(p, 3));
     const bool neutrons = std::abs(J.Control.Job(p)) == 1 || std::abs(J.Control.Job(p)) == 3;
@@ -376,13 +376,13 @@ void background_block(job::Refinement_Job& J, Out& out, int p) {
 }  // namespace
 
 void write_pattern_blocks(job::Refinement_Job& J, Out& out, const Context& ctx) {
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (J.Control.Int(p) == 0 || J.Control.Uni(p) == 10) instrument_block(J, out, p);
   cycle_block(J, out, ctx);
   points_and_regions(J, out);
   scattering_factors(J, out);
   if (J.Control.Cry != 0) return;
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Int(p) != 0) continue;
     zero_line(J, out, p);
     background_block(J, out, p);

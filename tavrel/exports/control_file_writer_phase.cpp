@@ -164,7 +164,7 @@ void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const std::string sep = "!" + std::string(79, '-');
   out.put(sep);
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (J.Control.Pattern_Flag(p) != 0 && J.Control.Contributes(ph, p) != 0)
       // The phase's Bragg R as the run last stored it (the final tables are not filled yet).
       out.put(Line("!  Data for PHASE number: ").i(ph, 3).a("  ==> Current R_Bragg for Pattern#").i(p, 3)
@@ -246,11 +246,11 @@ void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
       for (int v : {f.Jvi, f.Jdi, f.Hel, f.Sol, J.Reader.More_Mom(ph), f.Ter}) m.i(v, 4);
       out.put(m.i(f.N_Domains, 7));
     }
-    out.put(Line("!Contributions (0/1) of this phase to the").i(J.Control.Num_Patterns, 3).a(" patterns"));
+    out.put(Line("!Contributions (0/1) of this phase to the").i(J.Control.Pattern_Count, 3).a(" patterns"));
     Line c;
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) c.i(J.Control.Contributes(ph, p) != 0 ? 1 : 0, 2);
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) c.i(J.Control.Contributes(ph, p) != 0 ? 1 : 0, 2);
     out.put(c);
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
       if (J.Control.Contributes(ph, p) == 0) continue;
       if (std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale) J.Control.Irf(ph, p) = 2;
       const int irf = J.Control.Irf(ph, p);

@@ -532,7 +532,7 @@ void further_and_special(job::Refinement_Job& J, Out& out, int ph, int p) {
 
 void write_profile_blocks(job::Refinement_Job& J, Out& out, const Context&, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Contributes(ph, p) == 0) continue;
     const bool zero_str = zero_strain_columns(f.Str, f.Strain_Model);
     const bool zero_lorsiz = zero_lorsiz_column(f.Size_Model);

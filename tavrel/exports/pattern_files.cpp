@@ -104,7 +104,7 @@ void Write_Calc_File(job::Refinement_Job& J, int p, double y_max) {
   }
   const auto put = [unit](const std::string& t) { Put_Lines(unit, t); };
   const int n = J.Control.NPTS(p);
-  const double x1 = J.Control.Range_Th1(p), x2 = J.Control.Range_Th2(p);
+  const double x1 = J.Control.X_Limit_1(p), x2 = J.Control.X_Limit_2(p);
   const std::string title = fixfmt::trimmed(J.Control.Title);
   if (J.Control.Constant_Step(p) != 1 || J.Control.Step(p) == 0.0) {
     put("XYDATA");

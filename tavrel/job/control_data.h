@@ -36,7 +36,7 @@ struct Control_Data_Arrays {
   // control_limits.h; this is the count of the job), the pattern flags of that line and the
   // pattern weights of the W_PAT line.
   std::string Title;  // the title line
-  int Num_Patterns = 1;
+  int Pattern_Count = 1;
   ksx::Array<int, 1> Pattern_Flag = [] {  // 1 = pattern refined (initially 1)
     ksx::Array<int, 1> a(NPATT);
     a.fill(1);
@@ -103,7 +103,7 @@ struct Control_Data_Arrays {
   ksx::Array<double, 1> Thmax = ksx::Array<double, 1>(NPATT);    // [150.0] last x
   ksx::Array<double, 1> PSD = ksx::Array<double, 1>(NPATT);      // [0]
   ksx::Array<double, 1> Sent0 = ksx::Array<double, 1>(NPATT);    // [0] t0 of the low-angle scale correction
-  ksx::Array<double, 1> Range_Th1 = ksx::Array<double, 1>(NPATT), Range_Th2 = ksx::Array<double, 1>(NPATT);  // [0] 2Th1/TOF1, 2Th2/TOF2
+  ksx::Array<double, 1> X_Limit_1 = ksx::Array<double, 1>(NPATT), X_Limit_2 = ksx::Array<double, 1>(NPATT);  // [0] 2Th1/TOF1, 2Th2/TOF2
   ksx::Array<double, 1> Variance_Ratio = ksx::Array<double, 1>(NPATT);  // [1.0] mean variance / counts
   // The window of the Fourier-filtered background is Fourier_Window (tavrel/reader/reader_data.h).
   ksx::Array<double, 1> TOF_Range1 = ksx::Array<double, 1>(NPATT), TOF_Range2 = ksx::Array<double, 1>(NPATT);  // [0] TOFRG of the .irf

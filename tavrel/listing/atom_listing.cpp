@@ -32,7 +32,7 @@ bool magnetic_phase(job::Refinement_Job& J, int ph) {
   return j == 1 || j == 5 || ((j == 10 || j == 15) && J.Control.Phase_Flags(ph).MagMat != 0);
 }
 bool any_pattern_active(job::Refinement_Job& J) {
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (J.Control.Pattern_Flag(p) != 0) return true;
   return false;
 }
@@ -119,7 +119,7 @@ void List_Atom_Positions(job::Refinement_Job& J, int ph, Listing_Call& call) {
              fixfmt::pad(J.Control.Phase_Name(ph), 40) +
              fixfmt::trimmed(fixfmt::pad(J.Control.Space_Group_Symbol(ph), 20)) + "\n" +
              std::string(78, '-') + "\n");
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
       if (J.Control.Pattern_Flag(p) == 0 || J.Control.Contributes(ph, p) == 0) continue;
       const std::string mark = std::abs(J.Control.Lambda1(p) - J.Control.Lambda2(p)) > 1.0e-6 ? "/2" : "  ";
       Sum_Line(" =>  No. of reflections for pattern#: " + I(p, 3) + ":" +

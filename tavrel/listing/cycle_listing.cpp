@@ -38,7 +38,7 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
   call.Listed = call.Final || J.Control.Sho == 0;
   if (J.Control.Nre > 0)
     for (int n = 1; n <= npar; ++n) J.Arrays.IANA(n) = 0;
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (pattern_active(J, p) && J.Control.Iwg(p) == 1) call.Method_Labels(p) = "M.L.";
 
   if (call.Listed) Out_Line(" " + std::string(120, '+') + "\n\n => CYCLE No.: " + fixfmt::I(cycle, 4));
@@ -51,7 +51,7 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
     Sum_Line("\n ==> RESULTS OF REFINEMENT:\n\n => No. of fitted parameters: " + fixfmt::I(npar, 4) +
              "\n");
   if (J.Control.Cry == 0)
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p)
       if (pattern_active(J, p) && J.Control.Int(p) == 0) Finish_Agreement_Factors(J, p);
 
   const int lf = call.Listed ? 1 : 0, sf = call.Final ? 1 : 0;
@@ -63,10 +63,10 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
     List_Atom_Further_Blocks(J, ph, call);
     List_Phase_Restraints(J, ph, call.Listed, call.Final);
     if (magnetic_phase(J, ph)) List_Moment_Shifts(J, ph, call);
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p)
       if (pattern_active(J, p) && J.Control.Contributes(ph, p) != 0) List_Phase_Shifts(J, p, ph, lf, sf, call);
   }
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (pattern_active(J, p) && (J.Control.Int(p) == 0 || J.Control.Uni(p) == 10)) List_Pattern_Globals(J, p, cycle, call);
   if (J.Control.NLI > 0) List_Linear_Restraints(J, call.Listed, call.Final);
 
@@ -82,7 +82,7 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
                                          std::abs(J.Control.Phase_Flags(last_phase).Jbt) == Jbt_Matching_Variable_Scale);
   if (!(J.Control.Opt && stored)) Calc_Phase_Rfactors(J, lf, cycle);
   if (J.Control.Cry == 0)
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p)
       if (pattern_active(J, p) && J.Control.Int(p) == 0 && J.Control.Nba(p) == 2 && J.Control.Nba_Sign(p) < 0)
         Filter_Background(J, p, 4 * (J.Control.NPTS(p) + static_cast<int>(std::lround(J.Reader.Fourier_Window(p)))));
 }

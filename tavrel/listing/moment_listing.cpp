@@ -229,7 +229,7 @@ Cell_Frame cell_frame(job::Refinement_Job& J, int ph) {
   c.Cr_Orth = cell.Cr_Orth_cel;
   c.Orth_Cr = cell.Orth_Cr_cel;
   Vec3 ang = cell.cell_ang;
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (J.Control.Pattern_Flag(p) != 0 && J.Control.Contributes(ph, p) != 0) {
       ang = {J.Control.Cell_Constants(ph, 4, p), J.Control.Cell_Constants(ph, 5, p), J.Control.Cell_Constants(ph, 6, p)};
       break;

@@ -1,5 +1,5 @@
 // The 53 dynamic arrays of the refinement data model, sized per job from the run dimensions
-// (dimensions.h) and the job's number of patterns (Num_Patterns, control_data.h).
+// (dimensions.h) and the job's number of patterns (Pattern_Count, control_data.h).
 //
 // Lifecycle per job (driven by the control-file reader): the arrays held go, Read_Dimension_File
 // reads the dimensions, and the job's arrays block is built from them (job::Run_Arrays's
@@ -11,7 +11,7 @@
 // instance the parameter arrays when MaxPARAM is 0).
 //
 // Shapes, all bounds from 1 unless shown (M = MaxPARAM, O = MaxOVERL, R = MaxREFLX,
-// P = MaxPOINT, N = Num_Patterns):
+// P = MaxPOINT, N = Pattern_Count):
 //   parameters  NAMPAR ILI NUMPAR JPOUT IANA SHF VLIM1 VLIM2 VL_Ch DERIV VX DVX (M),
 //               VALX SVALX (0:M), RJAC (M, M)
 //   overlap     TANN TANN2 HSS (O), DERSTO (O, M); SOLUC (M, 10)

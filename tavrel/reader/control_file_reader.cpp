@@ -228,7 +228,7 @@ bool read_flag_lines(job::Refinement_Job& J) {
     J.Control.Cry = f.i(4);
     J.Control.Opt = f.i(5) == 1;
     J.Control.Aut = f.i(6) == 1;
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
       if (!pcr::Find_Fmt(J, "iiiiiiiiiiiiii", f)) return false;
       J.Control.Job(p) = f.i(0);
       J.Control.Npr(p) = f.i(1);
@@ -247,7 +247,7 @@ bool read_flag_lines(job::Refinement_Job& J) {
       if (!known_x_unit(J, p)) return false;
     }
   }
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (!J.Reader.Editor_Reading &&
         (J.Control.Job(p) == 1 || J.Control.Job(p) == 3 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -2))
       J.Control.Displacement_Shift(p) = 1;
@@ -269,8 +269,8 @@ bool read_flag_lines(job::Refinement_Job& J) {
   // every line of the run and leave the others without weights.
   if (!J.Reader.Single_Layout) {
     int weighted = 0;
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) weighted += J.Control.Iwg(p) == 3 ? 1 : 0;
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) weighted += J.Control.Iwg(p) == 3 ? 1 : 0;
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p)
       if (J.Control.Iwg(p) == 3) read_wght_lines(J, p, 0.2, weighted > 1);
   }
   return true;
@@ -279,7 +279,7 @@ bool read_flag_lines(job::Refinement_Job& J) {
 bool read_data_file_names(job::Refinement_Job& J) {
   if (J.Reader.Single_Layout) return true;
   std::string line;
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (!read_name_line(J, line)) {
       pcr::Content_Error(J, {" Error reading the name of the data file of pattern " + i3(p)});
       return false;
@@ -311,7 +311,7 @@ bool read_data_file_names(job::Refinement_Job& J) {
 
 bool read_resolution_names(job::Refinement_Job& J) {
   std::string line;
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Res(p) == 0) continue;
     if (!read_name_line(J, line)) {
       pcr::Content_Error(J, {" Error reading the name of resolution file of pattern " + i3(p)});
@@ -327,7 +327,7 @@ bool read_resolution_names(job::Refinement_Job& J) {
 }
 
 bool check_counts_and_resolution(job::Refinement_Job& J) {
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Nba(p) < 0) {
       J.Control.Nba(p) = -J.Control.Nba(p);
       J.Control.Nba_Sign(p) = -1;
@@ -406,7 +406,7 @@ bool read_output_lines(job::Refinement_Job& J, std::optional<int> reader_switch)
     J.Control.Rpa = f.i(3);
     J.Control.Sym = f.i(4);
     J.Control.Sho = f.i(5);
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
       if (!pcr::Find_Fmt(J, "iiiiiiiiiii", f)) return false;
       J.Control.Ipr(p) = f.i(0);
       J.Control.Ppl(p) = f.i(1);
@@ -425,7 +425,7 @@ bool read_output_lines(job::Refinement_Job& J, std::optional<int> reader_switch)
   }
   if (reader_switch && *reader_switch == 1) {
     bool any = false;
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) any = any || J.Control.Ls2(p) == 4;
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) any = any || J.Control.Ls2(p) == 4;
     if (!any) J.Control.Ls2(1) = 4;
   }
   if (std::abs(J.Control.Cry) >= 2) {
@@ -475,7 +475,7 @@ bool read_instrument_lines(job::Refinement_Job& J) {
     }
     return true;
   }
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     // The editor has no flux-histogram or Laue file lines: every positive Uni takes the
     // 3-value line there.
     if (J.Control.Uni(p) == 10 && !J.Reader.Editor_Reading) {
@@ -569,7 +569,7 @@ bool read_cycle_lines(job::Refinement_Job& J) {
   if (J.Reader.Single_Layout) {
     if (J.Control.Uni(1) != 10 || J.Reader.Editor_Reading) take_range(J, 1, f, 6);
   } else {
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
       // A simulation of integrated data (Cry 4) takes pattern 1's range for its reflections.
       if (J.Reader.Int_Data(p) != 0 && !(p == 1 && J.Control.Cry == 4 && J.Control.Int(p) == 0)) continue;
       Fields g;
@@ -578,7 +578,7 @@ bool read_cycle_lines(job::Refinement_Job& J) {
     }
   }
   // A calculated pattern takes its points from this range: one that gives none stops here.
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     const bool calculated = std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4;
     if (!calculated || J.Control.Uni(p) == 10 || !(J.Control.Step(p) > 0.0)) continue;
     if ((J.Control.Thmax(p) - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5 < 1.0) {
@@ -595,7 +595,7 @@ bool read_cycle_lines(job::Refinement_Job& J) {
 bool read_background_points(job::Refinement_Job& J) {
   if (J.Control.Cry != 0) return true;
   Fields f;
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Bkpos(p) <= 0.0) J.Control.Bkpos(p) = (J.Control.Thmax(p) - J.Control.Thmin(p)) * 0.5;
     if (J.Reader.Int_Data(p) != 0) continue;
     const int nb = J.Control.Nba(p);
@@ -714,7 +714,7 @@ bool read_scattering_factor(job::Refinement_Job& J, int i, int p) {
 }
 
 bool read_scattering_factors(job::Refinement_Job& J) {
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Nsc(p) == 0) continue;
     for (int i = 1; i <= std::abs(J.Control.Nsc(p)); ++i) {
       if (!read_scattering_factor(J, i, p)) return false;
@@ -726,7 +726,7 @@ bool read_scattering_factors(job::Refinement_Job& J) {
 
 void read_range_lines(job::Refinement_Job& J) {
   std::string line;
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     // The editor keeps a range line that the file holds for a pattern of Ls2 0 as well (the run
     // skips it), so that a save writes it back.
     const bool kept_only = J.Reader.Editor_Reading && J.Control.Ls2(p) == 0 && J.Control.Rpa != 2;
@@ -812,7 +812,7 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
                             std::to_string(NPATT)});
         return false;
       }
-      J.Control.Num_Patterns = n;
+      J.Control.Pattern_Count = n;
       // The flags follow the count as free items, not from column 15 on: a line such as
       // "NPATT 2 1 0" would lose its flags there and refine the excluded pattern. A list shorter
       // than NPATT leaves them all 1.
@@ -831,10 +831,10 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
     // The whole line, not columns 6 to 132: with 21 patterns and more the writer's line is
     // longer, and a cut there changes the last weight or loses them all.
     const std::string rest = line.size() > 5 ? line.substr(5) : std::string();
-    if (pcr::Read_Reals(rest, J.Control.Num_Patterns, w) == J.Control.Num_Patterns) {
-      for (int p = 1; p <= J.Control.Num_Patterns; ++p) J.Control.Pattern_Weight(p) = w[static_cast<std::size_t>(p - 1)];
+    if (pcr::Read_Reals(rest, J.Control.Pattern_Count, w) == J.Control.Pattern_Count) {
+      for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.Pattern_Weight(p) = w[static_cast<std::size_t>(p - 1)];
     } else {
-      for (int p = 1; p <= J.Control.Num_Patterns; ++p) J.Control.Pattern_Weight(p) = 1.0;
+      for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.Pattern_Weight(p) = 1.0;
     }
     J.Reader.Single_Layout = false;
   } else {
@@ -862,22 +862,22 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   const std::int64_t memory_limit = J.Arrays.Memory_Limit;
   J.Arrays = job::Run_Arrays();
   Read_Dimension_File(J);
-  J.Arrays = job::Run_Arrays(J, J.Run_Dimensions, J.Control.Num_Patterns, memory_limit);
+  J.Arrays = job::Run_Arrays(J, J.Run_Dimensions, J.Control.Pattern_Count, memory_limit);
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);  // the per-phase state of the reflection lists starts afresh per job
   J.Reader.Dum_Factor.fill(0.0);
   J.Reader.Xray_Pattern.fill(0);
   // Weights: divided by the sum over the refined patterns (left as read when none is refined).
   double s = 0.0;
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (J.Control.Pattern_Flag(p) != 0) s += J.Control.Pattern_Weight(p);
   if (s > 0.0)
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) J.Control.Pattern_Weight(p) /= s;
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.Pattern_Weight(p) /= s;
 
   if (!read_flag_lines(J)) return false;
   if (!read_data_file_names(J)) return false;
   if (J.Control.Cry != 0) {
-    J.Control.Num_Patterns = 1;
+    J.Control.Pattern_Count = 1;
     J.Control.Dum = 0;
     for (int p = 1; p <= NPATT; ++p) J.Control.Npr(p) = J.Control.Nba(p) = J.Control.Nex(p) = J.Control.Res(p) = J.Control.Ste(p) = 0;
   }
@@ -900,19 +900,19 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   if (!pcr::Check_Code_Words(J)) return false;
   Set_Symmetry_Constraints(J, false);
   read_range_lines(J);
-  if (J.Control.Num_Patterns == 1 && J.Control.Cry == 0) {
+  if (J.Control.Pattern_Count == 1 && J.Control.Cry == 0) {
     for (int k = 1; k <= J.Control.Nph; ++k)
       if (J.Control.Irf(k, 1) == 4) J.Control.Ls2(1) = 0;
   }
   if (J.Reader.Plot_Pattern == 0) J.Reader.Plot_Pattern = 1;
   // A pattern number outside the patterns of the file indexes no pattern: it is taken as 1.
-  if (J.Reader.Plot_Pattern < 1 || J.Reader.Plot_Pattern > J.Control.Num_Patterns) J.Reader.Plot_Pattern = 1;
+  if (J.Reader.Plot_Pattern < 1 || J.Reader.Plot_Pattern > J.Control.Pattern_Count) J.Reader.Plot_Pattern = 1;
   // The run plots the pattern at each cycle; the editor keeps the file's switch.
   if (J.Control.Ls2(J.Reader.Plot_Pattern) == 0 && !J.Reader.Editor_Reading) J.Control.Ls2(J.Reader.Plot_Pattern) = 4;
   // The range lines are also the plot range that the set-up and the writer use.
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
-    J.Control.Range_Th1(p) = J.Reader.Plot_Range(1, p);
-    J.Control.Range_Th2(p) = J.Reader.Plot_Range(2, p);
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
+    J.Control.X_Limit_1(p) = J.Reader.Plot_Range(1, p);
+    J.Control.X_Limit_2(p) = J.Reader.Plot_Range(2, p);
   }
   J.Control.Pattern_Number = J.Reader.Plot_Pattern;
   return true;
@@ -953,7 +953,7 @@ void Read_Control_File(job::Refinement_Job& J, std::optional<int> reader_switch)
   J.Reader.Pcr_Messages.clear();
   Reset_Reader_Data(J);
   J.Control.Opt = J.Control.Aut = false;
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Control.Pattern_Weight(1) = 1.0;
   J.Control.Pattern_Flag.fill(1);
   J.Control.Global_Chi2 = 1.0e8;

@@ -235,8 +235,8 @@ void Build_Param_Name_List(job::Refinement_Job& J, int& count) {
   };
   long long total = 32 * atoms + furth;
   if (J.Control.Cry <= 0) {
-    for (int pat = 1; pat <= J.Control.Num_Patterns; ++pat) total += 13 + background(pat);
-    total += 800LL * J.Control.Num_Patterns * J.Control.Nph + vectors;
+    for (int pat = 1; pat <= J.Control.Pattern_Count; ++pat) total += 13 + background(pat);
+    total += 800LL * J.Control.Pattern_Count * J.Control.Nph + vectors;
   } else {
     total += 20LL * J.Control.Nph;
   }
@@ -248,7 +248,7 @@ void Build_Param_Name_List(job::Refinement_Job& J, int& count) {
   };
   std::string n;
   if (J.Control.Cry <= 0)
-    for (int pat = 1; pat <= J.Control.Num_Patterns; ++pat)
+    for (int pat = 1; pat <= J.Control.Pattern_Count; ++pat)
       for (int s = 1; s <= std::min(13 + background(pat), NGL); ++s) {
         Build_Pattern_Param_Names(J, s, pat, n, Field);
         if (!add(n)) return;
@@ -276,7 +276,7 @@ void Build_Param_Name_List(job::Refinement_Job& J, int& count) {
         }
   }
   if (J.Control.Cry <= 0) {
-    for (int pat = 1; pat <= J.Control.Num_Patterns; ++pat)
+    for (int pat = 1; pat <= J.Control.Pattern_Count; ++pat)
       for (int p = 1; p <= J.Control.Nph; ++p)
         for (int s = 1; s <= MPAR; ++s) {
           Build_Global_Param_Names(J, p, s, pat, n, Field);

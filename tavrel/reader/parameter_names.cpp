@@ -334,7 +334,7 @@ void Build_Param_Names(job::Refinement_Job& J, int N) {
                 [&](std::string& nm) { Build_MagDom_Param_Names(p, k, d, nm); });
     }
   }
-  for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+  for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
     for (int p = 1; p <= J.Control.Nph; ++p)
       for (int s = 1; s <= MPAR; ++s)
         visit(J.Control.Phase_Pattern_Params.Code(p, s, i), J.Control.Phase_Pattern_Params.Num(p, s, i),

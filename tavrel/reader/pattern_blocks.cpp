@@ -350,14 +350,14 @@ void Read_Pcr_Blocks(job::Refinement_Job& J) {
                         " (it must be 0 or more)"});
     return;
   }
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (std::abs(J.Control.Job(p)) > 1 && std::abs(J.Control.Job(p)) != 4) J.Control.Refined_Count = 0;
   if (J.Control.Cry == 4) {
     J.Control.Refined_Count = 0;
     J.Control.Nre = 0;
   }
   if (J.Control.Cry == 0) {
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
       if (J.Reader.Int_Data(p) != 0) continue;
       if (!read_pattern_block(J, p)) return;
     }

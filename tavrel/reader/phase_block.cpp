@@ -145,7 +145,7 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
   // Phase flag lines.
   Fields f;
   int third = 0;
-  if (J.Control.Num_Patterns == 1 && J.Reader.Single_Layout) {
+  if (J.Control.Pattern_Count == 1 && J.Reader.Single_Layout) {
     if (!pcr::Find_Fmt(J, "iiifffiiiiifiii", f)) return;
     ph.Nat = f.i(0);
     ph.Dis = f.i(1);
@@ -201,9 +201,9 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
       read_more_switches(J, ph, p, f);
       set_domains(J, ph, f.i(6));
     }
-    if (!pcr::Find_Fmt(J, std::string(static_cast<std::size_t>(J.Control.Num_Patterns), 'i'), f)) return;
-    for (int i = 1; i <= J.Control.Num_Patterns; ++i) J.Control.Contributes(p, i) = f.i(i - 1);
-    for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+    if (!pcr::Find_Fmt(J, std::string(static_cast<std::size_t>(J.Control.Pattern_Count), 'i'), f)) return;
+    for (int i = 1; i <= J.Control.Pattern_Count; ++i) J.Control.Contributes(p, i) = f.i(i - 1);
+    for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
       if (J.Control.Contributes(p, i) == 0) continue;
       if (!pcr::Find_Fmt(J, "iiiii", f)) return;
       J.Control.Irf(p, i) = f.i(0);
@@ -264,7 +264,7 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
                         std::to_string(NATS)});
     return;
   }
-  for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+  for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
     if (J.Reader.Int_Data(i) != 0) J.Control.Irf(p, i) = 4;
     if (std::abs(J.Control.Irf(p, i)) == 4 || J.Control.Cry == 4) J.Reader.Any_Integrated_Phase = true;
     if (std::abs(ph.Jbt) == Jbt_Magnetic && J.Control.Irf(p, i) == -4) J.Control.Irf(p, i) = 4;

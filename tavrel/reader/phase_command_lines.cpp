@@ -210,7 +210,7 @@ void Apply_Hkl_File_Space_Group(job::Refinement_Job& J, int p, std::string& symb
   // The symbol without the word that marks a Hall symbol: the files hold it without that word.
   std::string own = pcr::Trim(symbol);
   if (KSX_String_Utilities::u_case(own.substr(0, 4)) == "HALL") own = pcr::Trim(own.substr(4));
-  for (int i = 1; i <= J.Control.Num_Patterns; ++i) {
+  for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
     const std::string name = pcr::Trim(J.Control.File_Hkl_Names(p, i));
     if (name.empty()) continue;
     const std::string line = Hkl_File_Header(J, name, "space group");

@@ -464,7 +464,7 @@ bool read_propagation_vectors(job::Refinement_Job& J, int p) {
     if (!pcr::Read_Line(J, line)) {
       J.Reader.Chiral_Flag(p) = 0;
     } else if (line.find("Chiral") != std::string::npos) {
-      for (int n = 1; n <= J.Control.Num_Patterns; ++n) {
+      for (int n = 1; n <= J.Control.Pattern_Count; ++n) {
         if (!pcr::Find_Fmt(J, "ff", f)) return false;
         J.Control.Phase_Pattern_Params.Value(p, 39, n) = f.f(0);
         J.Control.Phase_Pattern_Params.Code(p, 39, n) = pcr::Code_Word(J, f.f(1));
@@ -474,7 +474,7 @@ bool read_propagation_vectors(job::Refinement_Job& J, int p) {
       pcr::Step_Back(J);
     }
   }
-  for (int n = 1; n <= J.Control.Num_Patterns; ++n)
+  for (int n = 1; n <= J.Control.Pattern_Count; ++n)
     if (J.Control.Irf(p, n) == 0) J.Control.Irf(p, n) = -1;
   return true;
 }
@@ -507,7 +507,7 @@ void Read_Special_Reflections(job::Refinement_Job& J, int p, int n) {
 }
 
 void Read_Pcr_Profile(job::Refinement_Job& J, int p) {
-  for (int n = 1; n <= J.Control.Num_Patterns; ++n) {
+  for (int n = 1; n <= J.Control.Pattern_Count; ++n) {
     if (J.Control.Contributes(p, n) == 0) continue;
     if (!read_pattern(J, p, n)) return;
   }

@@ -57,7 +57,7 @@ void append_minus_k(job::Refinement_Job& J, int p) {
 }
 
 void constrain_cell(job::Refinement_Job& J, int p, const Phase_Command_State& st) {
-  for (int n = 1; n <= J.Control.Num_Patterns; ++n) {
+  for (int n = 1; n <= J.Control.Pattern_Count; ++n) {
     auto code = [&](int k) -> double& { return J.Control.Phase_Pattern_Params.Code(p, Slot_Cell + k - 1, n); };
     for (int k = 1; k <= 6; ++k) {
       if (st.vary_cell && std::fabs(code(k)) < 0.001) code(k) = 1.0;

@@ -86,7 +86,7 @@ bool Calc_Peak_FWHM(job::Refinement_Job& J, int r, int m, int& neg_gauss, int& n
 
 void Set_Cell_Limits(job::Refinement_Job& J) {
   const int nlim = std::min<int>(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size()));
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Pattern_Flag(p) != 1) continue;
     for (int ph = 1; ph <= J.Control.Nph && ph <= NPHT; ++ph) {
       const Phase_Model_Data_Type& m = J.Control.Phase_Model_Data(ph);

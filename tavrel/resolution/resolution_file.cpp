@@ -429,7 +429,7 @@ void Read_Resolution_File(job::Refinement_Job& J, int pattern) {
     read_cw_part(J, p);
   }
 
-  if (J.Control.Num_Patterns <= 1 || p >= J.Control.Num_Patterns || fixfmt::trimmed(J.Control.Res_File_Names(p + 1)) != name) {
+  if (J.Control.Pattern_Count <= 1 || p >= J.Control.Pattern_Count || fixfmt::trimmed(J.Control.Res_File_Names(p + 1)) != name) {
     close_file(J);
   } else {
     J.Files.Irf_Kept_Open = true;

@@ -123,7 +123,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
   J.Results.Weight_Fraction_Sd.fill(0.0);
   bool save_permission = true;
   int sy = 100, sd = 100;
-  const int patterns = std::min(J.Control.Num_Patterns, NPATT);
+  const int patterns = std::min(J.Control.Pattern_Count, NPATT);
 
   // First pattern pass: run checks and the point files (YC without background here).
   for (int p = 1; p <= patterns; ++p) {

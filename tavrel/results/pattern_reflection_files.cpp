@@ -240,7 +240,7 @@ void Write_Reflection_File_Lines(job::Refinement_Job& J, int u, int S, int r, co
   }
 
   // Saved intensities of profile-matching phases within the range of the control file.
-  if (J.Control.Rpa == 2 && jbt == Jbt_Matching_Fixed_Scale && code1 && P >= J.Control.Range_Th1(u) && P <= J.Control.Range_Th2(u))
+  if (J.Control.Rpa == 2 && jbt == Jbt_Matching_Fixed_Scale && code1 && P >= J.Control.X_Limit_1(u) && P <= J.Control.X_Limit_2(u))
     put(Unit::Sav, fixfmt::write("(4i4,f14.3,f12.4,f12.6)", c.H, c.K, c.L, mult, std::max(v.Iobs, 0.001), P, d));
 }
 

@@ -43,7 +43,7 @@ void Write_Sequential_Summary(job::Refinement_Job& J) {
   if (fresh) J.Control.Rpa = -2;
   const auto put = [](const std::string& t) { Put_Lines(Seq_Unit, t); };
   const int npar = parameter_count(J);
-  const int patterns = std::min(J.Control.Num_Patterns, NPATT);
+  const int patterns = std::min(J.Control.Pattern_Count, NPATT);
   put("NEW_REFINEMENT       " + fixfmt::trimmed(J.Status.File_Names(1)));
   put(fixfmt::write("(a,i5)", "NUMPAR ", npar));
   put(fixfmt::write("(a,i5)", "N_PATT ", patterns));

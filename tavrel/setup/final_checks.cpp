@@ -43,7 +43,7 @@ void Write_Parameter_Limits(job::Refinement_Job& J) {
     bool converted = false;
     Convert_Cell_Limits(J, converted);
     if (converted)
-      for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+      for (int p = 1; p <= J.Control.Pattern_Count; ++p)
         for (int ph = 1; ph <= J.Control.Nph; ++ph)
           for (int i = 1; i <= n; ++i)
             for (int s = 6; s <= 11; ++s) {
@@ -106,7 +106,7 @@ void Write_Parameter_Names(job::Refinement_Job& J) {
   out("      SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:");
   out("     " + std::string(62, '-'));
   out("");
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       const int laue = KSX_Crystallographic_Symmetry::get_laue_num(J.Control.Phase_Space_Groups(ph).Laue);
       const bool hexagonal = laue >= 8 && laue <= 12;
@@ -137,12 +137,12 @@ void Check_Normal_Matrix(job::Refinement_Job& J) {
   for (int ph = 1; ph <= J.Control.Nph; ++ph) J.Setup.Refined_Atom_Params(ph) = 0;
   // The pattern and phase-and-pattern slots first: an atom counts only for numbers found
   // nowhere before.
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     for (int k = 1; k <= NGL; ++k) {
       const int n = J.Control.Pattern_Params.Num(k, p);
       if (n >= 1 && n <= top) found[static_cast<std::size_t>(n)] = 1;
     }
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     for (int ph = 1; ph <= J.Control.Nph; ++ph)
       for (int k = 1; k <= MPAR; ++k) {
         const int n = J.Control.Phase_Pattern_Params.Num(ph, k, p);
@@ -208,7 +208,7 @@ void Check_Linear_Restraints(job::Refinement_Job& J) {
 }
 
 void Fix_Zero_Variance_Points(job::Refinement_Job& J) {
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     // A calculated pattern beside refined ones (the closing checks run for such a job) has no
     // observed points to neutralise.
     if (!profile_pattern(J, p) || calculated_pattern(J, p)) continue;
@@ -223,7 +223,7 @@ void Fix_Zero_Variance_Points(job::Refinement_Job& J) {
 }
 
 void Check_Capacities(job::Refinement_Job& J) {
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     long long reflections = 0, observations = 0;
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       reflections += J.Control.Phase_Refl_Count(ph, p);
@@ -236,7 +236,7 @@ void Check_Capacities(job::Refinement_Job& J) {
 }
 
 void Prescale_Integrated_Phases(job::Refinement_Job& J) {
-  if (J.Control.Cry == 4 || J.Control.Num_Patterns != 1 || J.Control.Uni(1) == 10) return;
+  if (J.Control.Cry == 4 || J.Control.Pattern_Count != 1 || J.Control.Uni(1) == 10) return;
   bool flag = false;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (J.Control.Irf(ph, 1) == 4) flag = true;

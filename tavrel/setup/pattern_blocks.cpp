@@ -174,7 +174,7 @@ void Read_Additional_Backgrounds(job::Refinement_Job& J, int p) {
       profiles = std::max(profiles, std::clamp(J.Reader.Num_Bkg_Profiles(q), 0, 10));
     }
     points = std::min(points, J.Run_Dimensions.MaxPOINT);
-    J.Setup.Bgr_Profiles = ksx::Array<double, 3>(points, profiles, std::max(J.Control.Num_Patterns, 1));
+    J.Setup.Bgr_Profiles = ksx::Array<double, 3>(points, profiles, std::max(J.Control.Pattern_Count, 1));
     J.Setup.Bgr_Profiles_Allocated = true;
     J.Arrays.Allocated_Memory += static_cast<std::int64_t>(J.Setup.Bgr_Profiles.size()) * 4;
   }
@@ -283,7 +283,7 @@ void Write_Integrated_Pattern(job::Refinement_Job& J, int p) {
       file_units::close(unit);
     }
     if (J.Setup.Hist_Lambda.empty())
-      J.Setup.Hist_Lambda = ksx::Array<double, 2>(std::max<int>(static_cast<int>(lines.size()), 1), std::max(J.Control.Num_Patterns, 1));
+      J.Setup.Hist_Lambda = ksx::Array<double, 2>(std::max<int>(static_cast<int>(lines.size()), 1), std::max(J.Control.Pattern_Count, 1));
     int k = 0;
     const int room = std::min(J.Setup.Hist_Lambda.ubound(1), J.Arrays.BK.ubound(1));
     for (const std::string& l : lines) {

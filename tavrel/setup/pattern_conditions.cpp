@@ -79,7 +79,7 @@ bool calculated_pattern(job::Refinement_Job& J, int p) {
 bool profile_pattern(job::Refinement_Job& J, int p) { return J.Control.Int(p) == 0; }
 
 void Write_Data_File_Lines(job::Refinement_Job& J) {
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     std::string name = trimmed(J.Status.File_Names(p)) + trimmed(J.Status.Data_Ext(p));
     if (name.empty()) name = " ";
     std::string line = fixfmt::pad(" => DAT file code: " + name, 39);
@@ -257,7 +257,7 @@ void Write_Pattern_Conditions(job::Refinement_Job& J, int p) {
 }
 
 void Write_Output_Options(job::Refinement_Job& J) {
-  const int npatt = J.Control.Num_Patterns;
+  const int npatt = J.Control.Pattern_Count;
   if (J.Control.Cry == 0)
     for (int p = 1; p <= npatt; ++p) {
       if (!profile_pattern(J, p)) continue;
@@ -292,7 +292,7 @@ void Write_Output_Options(job::Refinement_Job& J) {
 }
 
 void Write_Cycle_Settings(job::Refinement_Job& J) {
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (std::abs(J.Control.Job(p)) == 2 || std::abs(J.Control.Job(p)) == 3 || J.Control.Job(p) == -4 || J.Control.Cry >= 2) J.Control.NCY = 1;
   out("");
   out(" => Number of cycles: " + I(J.Control.NCY, 4));
@@ -472,7 +472,7 @@ void Write_Pattern_Block(job::Refinement_Job& J, int p) {
 
 void Set_Anomalous_Index(job::Refinement_Job& J) {
   constexpr double T[4] = {2.28962, 1.93597, 1.54051, 0.70926};
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     J.Setup.Anom_Index(p) = 0;
     if (!(J.Control.Job(p) == 0 || J.Control.Job(p) == 2 || std::abs(J.Control.Job(p)) == 4)) continue;
     const double lambda = J.Control.Lambda1(p);

@@ -166,7 +166,7 @@ void Write_Profile_Description(job::Refinement_Job& J, int p) {
 }
 
 void Write_Low_Angle_Notes(job::Refinement_Job& J) {
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (profile_pattern(J, p) && J.Control.Sent0(p) > 0.0 && J.Setup.Xray_Flag(p) == 1 &&
         (J.Control.Ilo(p) == 0 || J.Control.Ilo(p) == 3 || J.Control.Ilo(p) == -1))
       out(" => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=" + F(J.Control.Sent0(p), 8, 2));

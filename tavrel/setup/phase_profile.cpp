@@ -134,7 +134,7 @@ void write_local_frames(job::Refinement_Job& J, int ph) {
 void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
   bool first = true;
   const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(ph);
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Contributes(ph, p) == 0) continue;
     if (J.Control.Irf(ph, p) == 4 || J.Control.Cry == 4) {
       out("");
@@ -266,7 +266,7 @@ static int anomalous_index(job::Refinement_Job& J, int ph, int p) {
 
 void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Contributes(ph, p) == 0) continue;
     // Widths: the pattern keeps those of the last phase that contributes to it.
     for (int k = 0; k < 3; ++k) {
@@ -321,12 +321,12 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
       if (J.Control.LowT(1, p) <= t1 && t1 < J.Control.HighT(1, p)) t1 = J.Control.HighT(1, p);
       if (J.Control.LowT(nex, p) < t2 && t2 <= J.Control.HighT(nex, p)) t2 = J.Control.LowT(nex, p);
     }
-    if (J.Control.Range_Th2(p) - J.Control.Range_Th1(p) < 0.01 * J.Control.Thmax(p)) {
-      J.Control.Range_Th1(p) = t1;
-      J.Control.Range_Th2(p) = t2;
+    if (J.Control.X_Limit_2(p) - J.Control.X_Limit_1(p) < 0.01 * J.Control.Thmax(p)) {
+      J.Control.X_Limit_1(p) = t1;
+      J.Control.X_Limit_2(p) = t2;
     }
-    if (J.Control.Range_Th1(p) <= 0.0 || J.Control.Range_Th1(p) < t1) J.Control.Range_Th1(p) = t1;
-    if (J.Control.Range_Th2(p) <= 0.0 || J.Control.Range_Th2(p) > t2) J.Control.Range_Th2(p) = t2;
+    if (J.Control.X_Limit_1(p) <= 0.0 || J.Control.X_Limit_1(p) < t1) J.Control.X_Limit_1(p) = t1;
+    if (J.Control.X_Limit_2(p) <= 0.0 || J.Control.X_Limit_2(p) > t2) J.Control.X_Limit_2(p) = t2;
     const int index = anomalous_index(J, ph, p);
     if (!(std::abs(f.Jbt) == Jbt_Matching_Variable_Scale || (std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale && f.Nat == 0)))
       Set_Scattering_Tables(J, p, ph, f.Nat, std::abs(J.Control.Nsc(p)), index, std::abs(J.Control.Jtyp(ph, p)));

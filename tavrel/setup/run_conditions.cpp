@@ -53,8 +53,8 @@ void stop_on_open_error(job::Refinement_Job& J) {
 // beside a calculated one): the checks it would skip keep a zero variance out of the weights and
 // the reflections and points within the arrays.
 bool only_calculated_patterns(job::Refinement_Job& J) {
-  if (J.Control.Num_Patterns < 1) return false;
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  if (J.Control.Pattern_Count < 1) return false;
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (!calculated_pattern(J, p)) return false;
   return true;
 }
@@ -113,7 +113,7 @@ void close_numbering_gaps(job::Refinement_Job& J) {
 }  // namespace
 
 void Set_Run_Conditions(job::Refinement_Job& J) {
-  const int npatt = J.Control.Num_Patterns;
+  const int npatt = J.Control.Pattern_Count;
   Init_Setup_Data(J);
   J.Setup.Codes_Changed = false;
 

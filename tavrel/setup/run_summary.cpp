@@ -31,7 +31,7 @@ std::string ints(std::initializer_list<int> v, bool wide) {
 }  // namespace
 
 void Write_Rpa_Summary(job::Refinement_Job& J) {
-  const int n = J.Control.Num_Patterns;
+  const int n = J.Control.Pattern_Count;
   std::string title = fixfmt::trimmed(J.Control.Title);
   if (title.compare(0, 4, "COMM") == 0) title = fixfmt::trimmed(fixfmt::pad(title, 150).substr(4));
   rpa("TITL " + title);

@@ -38,7 +38,7 @@ void Select_Calculation_Modes(job::Refinement_Job& J) {
     lst(" => No optimization for routine tasks");
     return;
   }
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     int base = 10;
     for (int ph = 1; ph <= J.Control.Nph; ++ph)
       if (J.Control.Contributes(ph, p) != 0 && J.Control.Phase_Npr(ph, p) != Npr_TCH_PV) base = 0;
@@ -53,7 +53,7 @@ void Select_Calculation_Modes(job::Refinement_Job& J) {
     J.Control.Calc_Mode(p) = base + (all1 ? 1 : all5 ? 5 : 0);
   }
   lst(" => Optimizations for routine tasks applied:");
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p)
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     lst(" => Calculation mode for patter#: " + fixfmt::I(p, 3) + "  " +
         Calc_Mode_Names[static_cast<std::size_t>(J.Control.Calc_Mode(p))]);
   lst(" ");

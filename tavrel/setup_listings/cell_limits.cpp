@@ -13,7 +13,7 @@ void Convert_Cell_Limits(job::Refinement_Job& J, bool& converted) {
   converted = false;
   const int nre = std::min(J.Control.Nre, static_cast<int>(J.Arrays.ILI.size()));
   const int nlim = static_cast<int>(std::min(J.Arrays.VLIM1.size(), J.Arrays.VLIM2.size()));
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Pattern_Flag(p) == 0) continue;
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
       std::array<double, 6> L{}, U{};

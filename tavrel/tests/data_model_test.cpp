@@ -207,14 +207,14 @@ class GlobalArrays : public ::testing::Test {
     Deallocate_Global_Arrays(J);
     J.Arrays.Memory_Limit = 0;
     J.Run_Dimensions = Standard_Dimensions;
-    J.Control.Num_Patterns = 1;
+    J.Control.Pattern_Count = 1;
   }
 };
 
 TEST_F(GlobalArrays, ShapesFollowDimensionsAndPatterns) {
   auto& J = job::Job();
   J.Run_Dimensions = {300, 40, 7, 9};
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   Allocate_Global_Arrays(J);
   EXPECT_EQ(J.Arrays.VAR.extent(2), 2);  // never fewer than two columns
   EXPECT_EQ(J.Arrays.Y.extent(2), 1);
@@ -248,11 +248,11 @@ TEST_F(GlobalArrays, ShapesFollowDimensionsAndPatterns) {
 TEST_F(GlobalArrays, BlockBuiltFromDimensionsMatchesTheJobsAllocation) {
   auto& J = job::Job();
   J.Run_Dimensions = {300, 40, 7, 9};
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   Allocate_Global_Arrays(J);
   const std::int64_t job_memory = J.Arrays.Allocated_Memory;
   J.Run_Dimensions = Standard_Dimensions;
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   {
     const job::Run_Arrays block(J, Run_Dimensions_Type{300, 40, 7, 9}, 2);
     EXPECT_EQ(block.Allocated_Memory, job_memory);
@@ -274,17 +274,17 @@ TEST_F(GlobalArrays, BlockBuiltFromDimensionsMatchesTheJobsAllocation) {
 TEST_F(GlobalArrays, SecondJobStartsFromZeroWithItsOwnShapes) {
   auto& J = job::Job();
   J.Run_Dimensions = {100, 10, 5, 5};
-  J.Control.Num_Patterns = 3;
+  J.Control.Pattern_Count = 3;
   Allocate_Global_Arrays(J);
   const std::int64_t first = J.Arrays.Allocated_Memory;
   EXPECT_EQ(J.Arrays.VAR.extent(2), 3);
   Deallocate_Global_Arrays(J);
   J.Run_Dimensions = {100, 10, 5, 5};
-  J.Control.Num_Patterns = 3;
+  J.Control.Pattern_Count = 3;
   Allocate_Global_Arrays(J);
   EXPECT_EQ(J.Arrays.Allocated_Memory, first);
   Deallocate_Global_Arrays(J);
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Run_Dimensions = {50, 10, 5, 5};
   Allocate_Global_Arrays(J);
   EXPECT_EQ(J.Arrays.TXV.extent(1), 50);
@@ -307,18 +307,18 @@ TEST_F(GlobalArrays, AllocatingAgainFollowsChangedDimensions) {
   for (const Case& c : cases) {
     Deallocate_Global_Arrays(J);
     J.Run_Dimensions = c.second;
-    J.Control.Num_Patterns = c.patterns_second;
+    J.Control.Pattern_Count = c.patterns_second;
     Allocate_Global_Arrays(J);
     const std::int64_t fresh = J.Arrays.Allocated_Memory;
     Deallocate_Global_Arrays(J);
     J.Run_Dimensions = c.first;
-    J.Control.Num_Patterns = c.patterns_first;
+    J.Control.Pattern_Count = c.patterns_first;
     Allocate_Global_Arrays(J);
-    J.Arrays.REFS(J.Arrays.REFS.ubound(1), 6, J.Control.Num_Patterns) = 1.0;
+    J.Arrays.REFS(J.Arrays.REFS.ubound(1), 6, J.Control.Pattern_Count) = 1.0;
     J.Run_Dimensions = c.second;
-    J.Control.Num_Patterns = c.patterns_second;
+    J.Control.Pattern_Count = c.patterns_second;
     Allocate_Global_Arrays(J);
-    const int p = c.second.MaxPOINT, r = c.second.MaxREFLX, m = c.second.MaxPARAM, n = J.Control.Num_Patterns;
+    const int p = c.second.MaxPOINT, r = c.second.MaxREFLX, m = c.second.MaxPARAM, n = J.Control.Pattern_Count;
     ASSERT_EQ(J.Arrays.REFS.extent(1), r);
     ASSERT_EQ(J.Arrays.REFS.extent(3), n);
     ASSERT_EQ(J.Arrays.Y.extent(1), p);
@@ -376,7 +376,7 @@ TEST_F(GlobalArrays, FailureAtRjacReportsTheFourteenBeforeItAndReleasesAll) {
 TEST_F(GlobalArrays, SimAnnealProfileKeepsAColumnPerPattern) {
   auto& J = job::Job();
   J.Run_Dimensions = {20, 10, 5, 5};
-  J.Control.Num_Patterns = 3;
+  J.Control.Pattern_Count = 3;
   Allocate_Global_Arrays(J);
   const std::int64_t mem = J.Arrays.Allocated_Memory;
   Allocate_SimAnneal_Profile(J);
@@ -384,7 +384,7 @@ TEST_F(GlobalArrays, SimAnnealProfileKeepsAColumnPerPattern) {
   EXPECT_EQ(J.Arrays.Y.extent(2), 3);
   EXPECT_EQ(J.Arrays.Allocated_Memory, mem);
   Deallocate_Global_Arrays(J);
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   Allocate_Global_Arrays(J);
   Allocate_SimAnneal_Profile(J);
   EXPECT_EQ(J.Arrays.Y.extent(2), 2);

@@ -32,19 +32,19 @@ TEST(RefinementJob, EachTestRunsInAFreshJobOfItsOwn) {
   Refinement_Job& J = job::Job();
   // A fresh job holds the declared values, whatever an earlier test of the process left.
   EXPECT_EQ(J.Cycle.Current_Cycle, 1);
-  EXPECT_EQ(J.Control.Num_Patterns, 1);
+  EXPECT_EQ(J.Control.Pattern_Count, 1);
   EXPECT_EQ(J.Arrays.Y.size(), 0u);
   EXPECT_FALSE(J.Status.Run_Error);
   // Leave marks for a later test to trip over if the job were shared.
   J.Cycle.Current_Cycle = 99;
-  J.Control.Num_Patterns = 7;
+  J.Control.Pattern_Count = 7;
   J.Status.Run_Error = true;
 }
 
 TEST(RefinementJob, EachTestRunsInAFreshJobOfItsOwnAgain) {
   Refinement_Job& J = job::Job();
   EXPECT_EQ(J.Cycle.Current_Cycle, 1);
-  EXPECT_EQ(J.Control.Num_Patterns, 1);
+  EXPECT_EQ(J.Control.Pattern_Count, 1);
   EXPECT_FALSE(J.Status.Run_Error);
   J.Cycle.Current_Cycle = 98;
 }
@@ -54,7 +54,7 @@ TEST(RefinementJob, AllocationAndResetWorkOnTheJob) {
   testing::Reset_Model_State();
   Deallocate_Global_Arrays(J);
   J.Run_Dimensions = {100, 40, 7, 9};
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   Allocate_Global_Arrays(J);
   Refinement_Job& j = job::Job();
   EXPECT_EQ(j.Arrays.Y.extent(1), 100);
@@ -77,7 +77,7 @@ TEST(RefinementJob, AllocationAndResetWorkOnTheJob) {
   EXPECT_EQ(j.Arrays.Y.size(), 0u);
   EXPECT_EQ(j.Arrays.Allocated_Memory, 0);
   J.Run_Dimensions = Standard_Dimensions;
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   testing::Reset_Model_State();
 }
 
@@ -91,7 +91,7 @@ TEST(RefinementJob, JobOnTheHeapStartsFromTheDeclaredValuesAndIsItsOwn) {
   auto j = std::make_unique<Refinement_Job>();
   EXPECT_EQ(j->Run_Dimensions.MaxPOINT, Standard_Dimensions.MaxPOINT);
   EXPECT_EQ(j->Run_Dimensions.MaxPARAM, Standard_Dimensions.MaxPARAM);
-  EXPECT_EQ(j->Control.Num_Patterns, 1);
+  EXPECT_EQ(j->Control.Pattern_Count, 1);
   ASSERT_EQ(j->Control.Pattern_Flag.size(), static_cast<std::size_t>(NPATT));
   for (int p = 1; p <= NPATT; ++p) EXPECT_EQ(j->Control.Pattern_Flag(p), 1) << p;
   EXPECT_EQ(j->Control.Atom_Params.Value.extent(1), NATS);

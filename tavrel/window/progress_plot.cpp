@@ -68,7 +68,7 @@ platform::Curve curve(const char* name, int colour, platform::Curve_Style style,
 int Plotted_Pattern() {
   auto& J = job::Job();
   int w = J.Reader.Plot_Pattern == 0 ? 1 : J.Reader.Plot_Pattern;
-  if (w < 1 || w > std::max(1, J.Control.Num_Patterns)) w = 1;
+  if (w < 1 || w > std::max(1, J.Control.Pattern_Count)) w = 1;
   return w;
 }
 

@@ -130,7 +130,7 @@ TEST_F(Code_Model, BadAtomCodeSkipsTheRestOfThePhaseOnlyAndTheLastBadCodeIsNamed
 
 TEST_F(Code_Model, ExcludedPatternClearsItsCodesAndForcesAutomaticNumbering) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   J.Control.Pattern_Flag(2) = 0;
   J.Control.Contributes(1, 2) = 1;
   J.Control.Pattern_Params.Code(1, 1) = 11.0;

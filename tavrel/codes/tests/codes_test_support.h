@@ -27,7 +27,7 @@ class Code_Model : public ::testing::Test {
     J.Run_Dimensions.MaxPARAM = max_param;
     J.Arrays.VALX = ksx::Array<double, 1>(ksx::Bounds{0, max_param});
     J.Arrays.NAMPAR = ksx::Array<std::string, 1>(max_param);
-    J.Control.Num_Patterns = 1;
+    J.Control.Pattern_Count = 1;
     J.Control.Pattern_Flag.fill(1);
     J.Control.Contributes.fill(0);
     J.Control.Contributes(1, 1) = 1;

@@ -112,7 +112,7 @@ TEST_F(Constraints, CellCodesFollowTheLaueClass) {
 TEST_F(Constraints, HexagonalCellIsNumberedPerPattern) {
   auto& J = job::Job();
   J.Control.Aut = true;
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   J.Control.Contributes(1, 2) = 1;
   highest_in_use(30);
   space_group(1, "P 63/m m c", 12);

@@ -45,7 +45,7 @@ void dirty_everything() {
   J.Control.T_ini = 12.0;
   J.Control.Title = "kept title";
   J.Control.NPTS(2) = 3000;
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   J.Control.Cell_Work(3) = 4.0;
   J.Control.Metric_Coeffs[1][1] = 3.0;
 }
@@ -115,13 +115,13 @@ TEST(ControlReset, ResetValuesHoldWhateverThePreviousJobLeft) {
   EXPECT_DOUBLE_EQ(J.Control.T_ini, 12.0);
   EXPECT_EQ(J.Control.Title, "kept title");
   EXPECT_EQ(J.Control.NPTS(2), 3000);  // the number of points read is kept
-  EXPECT_EQ(J.Control.Num_Patterns, 2);
+  EXPECT_EQ(J.Control.Pattern_Count, 2);
 }
 
 TEST(ControlReset, AllocatedDynamicArraysAreClearedAndUnallocatedOnesSkipped) {
   auto& J = job::Job();
   J.Run_Dimensions = {100, 50, 10, 20};
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   Deallocate_Global_Arrays(J);
   Init_Run_Globals(J);  // nothing allocated: nothing to clear, no failure
   Allocate_Global_Arrays(J);

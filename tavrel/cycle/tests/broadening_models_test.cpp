@@ -48,7 +48,7 @@ double q_of(const Metric3& g, double h, double k, double l) {
 // Phase 1 in a 2theta pattern 1 with the given cell and model switches; all parameters 0.
 void phase_model(const Cell& c, int str, int model, int laue = 0) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Control.Uni(1) = 0;
   J.Control.Lambda1(1) = 1.5;
   J.Control.Lambda2(1) = 1.6;

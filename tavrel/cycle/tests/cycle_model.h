@@ -23,7 +23,7 @@ struct Pattern_Model {
 // pattern, scale 1, every other value 0); nothing refined, no reflection.
 inline void one_pattern_model(const Pattern_Model& m) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   Init_Run_Globals(J);
   J.Run_Dimensions = m.dims;
   Deallocate_Global_Arrays(J);

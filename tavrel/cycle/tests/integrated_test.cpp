@@ -57,7 +57,7 @@ const std::vector<std::array<int, 3>> Hkl = {{1, 0, 1}, {0, 2, 0}, {2, 1, 1}, {4
 // the arrays, with the Becker-Coppens geometry of the reader for the extinction models.
 void crystal_model(int ext_model, int domains = 0, bool half_lambda = false) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   tavrel::testing::Reset_Model_State();
   Init_Reflection_Lists(J);
   J.Run_Dimensions = Run_Dimensions_Type{600, 200, 40, 100};

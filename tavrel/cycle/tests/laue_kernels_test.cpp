@@ -43,7 +43,7 @@ namespace {
 
 void arrays() {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
   J.Run_Dimensions = Run_Dimensions_Type{2000, 200, 40, 200};

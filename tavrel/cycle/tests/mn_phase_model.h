@@ -41,7 +41,7 @@ inline void mn_atoms(int jbt, int isy, int hel, int nsym, const char* group);
 
 inline void mn_phase(int jbt, int isy, int hel, int nsym, const char* group) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   tavrel::testing::Reset_Model_State();
   Init_Reflection_Lists(J);
   J.Run_Dimensions = Run_Dimensions_Type{2000, 1500, 40, 1500};

@@ -40,7 +40,7 @@ void restraint_model(const std::array<double, 6>& cell = {5.1, 6.3, 7.2, 80.0, 9
   Deallocate_Global_Arrays(J);
   Allocate_Global_Arrays(J);
   J.Control.Nph = 1;
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Control.Nref_Par = kParams;
   J.Control.Phase_Flags(1) = {};
   J.Control.Phase_Flags(1).Nat = 3;

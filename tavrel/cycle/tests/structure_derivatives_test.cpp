@@ -111,7 +111,7 @@ void pbso4_model(Model model) {
   const bool neutrons = model == Model::Neutron || model == Model::Neutron_Fixed_Widths || model == Model::Modes ||
                         model == Model::Modulated;
   const bool fixed_widths = model == Model::Neutron_Fixed_Widths;
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
   J.Run_Dimensions = Run_Dimensions_Type{2000, 600, 40, 600};

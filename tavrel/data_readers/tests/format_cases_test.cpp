@@ -46,7 +46,7 @@ class FormatCases : public testing::Pattern_Test {
   FormatCases() : Pattern_Test("case_") {}
   void SetUp() override {
     Pattern_Test::SetUp();
-    job::Job().Control.Num_Patterns = 1;
+    job::Job().Control.Pattern_Count = 1;
   }
 };
 
@@ -267,7 +267,7 @@ TEST_F(FormatCases, RalfBinningHoldsForTheBanksOfItsFileOnly) {
   auto& J = job::Job();
   write_file("ralf.dat", "t\nBANK 1 RALF\n1000 50 5\n1010 50 5\n1030 50 5\nBANK 2\n1000 50 5\n1010 50 5\n1030 50 5\n");
   write_file("plain.dat", "t\nBANK 1\n1000 50 5\n1010 50 5\n");
-  J.Control.Num_Patterns = 3;
+  J.Control.Pattern_Count = 3;
   use(1, "ralf", ".dat", 14);
   use(2, "ralf", ".dat", 14);
   use(3, "plain", ".dat", 14);
@@ -283,7 +283,7 @@ TEST_F(FormatCases, RalfBinningHoldsForTheBanksOfItsFileOnly) {
 TEST_F(FormatCases, MultibankBanksInTurnAfterAClosingLine) {
   auto& J = job::Job();
   write_file("closed.dat", "t\nBANK 1\n1000 50 5\n1010 60 5\n0 0 0\n7 7 7\nBANK 2\n2000 70 5\n2010 80 5\n");
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   use(1, "closed", ".dat", 14);
   use(2, "closed", ".dat", 14);
   for (int p = 1; p <= 2; ++p) ASSERT_EQ(stop_of(p), "") << p;

@@ -286,7 +286,7 @@ class FormatRoundTrip : public testing::Pattern_Test {
   FormatRoundTrip() : Pattern_Test("fmt_") {}
   void SetUp() override {
     Pattern_Test::SetUp();
-    job::Job().Control.Num_Patterns = 1;
+    job::Job().Control.Pattern_Count = 1;
   }
   // The counts of the GSAS file.
   bool reference(Xra& r) {
@@ -353,7 +353,7 @@ TEST_F(FormatRoundTrip, MultiBankTimeOfFlightReadsTwoBanks) {
   s += "BANK 2 3001 STD\n! comment line\n";
   for (int i = 3001; i <= r.n; ++i) s += fmt("%.3f %.0f %.4f\n", r.x[i], r.y[i], std::sqrt(r.y[i]));
   write_file("tof.dat", s);
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   use(1, "tof", ".dat", 14);
   use(2, "tof", ".dat", -14);
   ASSERT_EQ(stop_of(1), "");

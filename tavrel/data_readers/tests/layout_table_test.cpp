@@ -27,7 +27,7 @@ class LayoutTable : public testing::Pattern_Test, public ::testing::WithParamInt
   LayoutTable() : Pattern_Test("layout_") {}
   void SetUp() override {
     Pattern_Test::SetUp();
-    job::Job().Control.Num_Patterns = 1;
+    job::Job().Control.Pattern_Count = 1;
   }
   // Pattern 1 is the file of the case with the given text.
   void use_case(const Case& c, const std::string& text) {

@@ -192,7 +192,7 @@ TEST_F(PatternReader, GsasDataTypesAndBinnings) {
     SCOPED_TRACE(c.name);
     write_file("bank.gsa", c.text);
     use(1, "bank", ".gsa", 12, c.job);
-    J.Control.Num_Patterns = 1;
+    J.Control.Pattern_Count = 1;
     ASSERT_EQ(stop_of(1), "");
     EXPECT_EQ(J.Control.NPTS(1), c.npts);
     EXPECT_NEAR(J.Control.Thmin(1), c.thmin, 1e-9);
@@ -252,7 +252,7 @@ TEST_F(PatternReader, GsasBankLineSearchAndRangeCut) {
   auto& J = job::Job();
   const std::string bank = "BANK 1 4 1 CONST 1000 500 0 0 ESD\n" +
                            line_fmt("%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f", 1.0, 1.0, 2.0, 1.0, 3.0, 1.0, 4.0, 1.0) + "\n";
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   // Six heading lines: the BANK line is the seventh and is found.
   write_file("h7.gsa", "1\n2\n3\n4\n5\n6\n" + bank);
   use(1, "h7", ".gsa", 12, -1);
@@ -331,7 +331,7 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     console_->lines.clear();
-    J.Control.Num_Patterns = 1;
+    J.Control.Pattern_Count = 1;
     write_file("data.dat", c.text);
     use(1, "data", ".dat", c.ins);
     EXPECT_EQ(stop_of(1), c.stop);
@@ -358,7 +358,7 @@ TEST_F(PatternReader, FreeFormatLayoutsReadTheRoundRobinCounts) {
   auto& J = job::Job();
   const std::string path = shared("pbso4/PBSO4.XRA");
   if (!fs::exists(path)) GTEST_SKIP() << "shared data folder absent: " << path;
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   use(1, shared("pbso4/PBSO4"), ".XRA", 12, 0);
   ASSERT_EQ(stop_of(1), "");
   const int n = J.Control.NPTS(1);
@@ -399,7 +399,7 @@ TEST_F(PatternReader, FreeFormatBankHeadersAndThinning) {
   write_file("banks.dat", bank(" 1  4", "5.0 0.5") + "1 2\n3 4\n" + bank(" 2  3", "8.0 1.0") + "7 8 9\n");
   use(1, "banks", ".dat", 0);
   use(2, "banks", ".dat", 0);
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   J.Control.Ste(2) = 2;
   ASSERT_EQ(stop_of(1), "");
   ASSERT_EQ(stop_of(2), "");
@@ -417,7 +417,7 @@ TEST_F(PatternReader, FreeFormatBankHeadersAndThinning) {
   f << "1.0 0.1 10.9\n";
   for (int i = 1; i <= 100; ++i) f << i << "\n";
   write_file("hundred.dat", f.str());
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   use(1, "hundred", ".dat", 0);
   J.Control.Ste(1) = 3;
   ASSERT_EQ(stop_of(1), "");
@@ -430,7 +430,7 @@ TEST_F(PatternReader, FreeFormatBankHeadersAndThinning) {
 
 TEST_F(PatternReader, XYSigmaWeightsAndInterpolation) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   // Sigmas all zero: the variances are the counts, and a zero count gets the variance 1 of a
   // zero count, not the weight of a count of 1e-5.
   write_file("counts.dat", "1\n2\n3\n4\n5\n6\n10 100 0\n11 0 0\n12 -5 0\n13 400 0\n");
@@ -521,7 +521,7 @@ TEST_F(PatternReader, XYSigmaWeightsAndInterpolation) {
 
 TEST_F(PatternReader, DattLinesOfTheRunFile) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Control.Rpa = 1;
   ASSERT_EQ(file_units::open(Unit::Rpa, "job.rpa", file_units::Mode::Write), file_units::IO_OK);
   write_file("t.dat", "10 1 12 TSAMP 4.25\n1 2 3\n");
@@ -537,7 +537,7 @@ TEST_F(PatternReader, DattLinesOfTheRunFile) {
 // its "!" or "#" in the first column (an indented one is a title line).
 TEST_F(PatternReader, FreeFormatTsampOnTheHeaderLineAndCommentsInTheFirstColumn) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   struct Case {
     const char* text;
     double tsample;
@@ -565,7 +565,7 @@ TEST_F(PatternReader, FreeFormatTsampOnTheHeaderLineAndCommentsInTheFirstColumn)
 // extension stops the run, naming the file, where it would have left the pattern without points.
 TEST_F(PatternReader, PanalyticalExtensionsAsSpeltAndOthersStop) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   write_file("scan.Csv", "10.0,5\n10.5,7\n");
   use(1, "scan", ".Csv", 13);
   EXPECT_EQ(stop_of(1), "");

@@ -33,7 +33,7 @@ class Reader_Test : public ::testing::Test {
     console_ = std::make_unique<Captured_Console>();
     clear_state();
     J.Run_Dimensions = dims_;
-    J.Control.Num_Patterns = 3;
+    J.Control.Pattern_Count = 3;
     Allocate_Global_Arrays(J);
     Init_Run_Globals(J);
     ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
@@ -42,7 +42,7 @@ class Reader_Test : public ::testing::Test {
     auto& J = job::Job();
     clear_state();
     J.Run_Dimensions = Standard_Dimensions;
-    J.Control.Num_Patterns = 1;
+    J.Control.Pattern_Count = 1;
     console_.reset();
     scratch_.reset();
   }

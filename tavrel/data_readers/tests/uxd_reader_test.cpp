@@ -18,7 +18,7 @@ class UxdReader : public testing::Pattern_Test {
   UxdReader() : Pattern_Test("uxd_") {}
   void SetUp() override {
     Pattern_Test::SetUp();
-    job::Job().Control.Num_Patterns = 1;
+    job::Job().Control.Pattern_Count = 1;
   }
   std::string read(const std::string& text) {
     write_file("scan.uxd", text);

@@ -49,10 +49,10 @@ class ModelEditing : public ::testing::Test {
     auto& J = job::Job();
     // The reader keeps the pattern weights as fractions of their sum.
     double sum = 0.0;
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) sum += J.Control.Pattern_Weight(p);
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) J.Control.Pattern_Weight(p) /= sum;
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) sum += J.Control.Pattern_Weight(p);
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.Pattern_Weight(p) /= sum;
     // and marks the plotted pattern with Ls2 = 4: both depend on the whole set of patterns.
-    if (J.Reader.Plot_Pattern < 1 || J.Reader.Plot_Pattern > J.Control.Num_Patterns) J.Reader.Plot_Pattern = 1;
+    if (J.Reader.Plot_Pattern < 1 || J.Reader.Plot_Pattern > J.Control.Pattern_Count) J.Reader.Plot_Pattern = 1;
     if (J.Control.Ls2(J.Reader.Plot_Pattern) == 0) J.Control.Ls2(J.Reader.Plot_Pattern) = 4;
     const tavrel::testing::Model_Snapshot edited = tavrel::testing::take_snapshot();
     std::string text;
@@ -95,7 +95,7 @@ std::string pattern_probe(int p) {
 void make_three_banks() {
   auto& J = job::Job();
   ASSERT_TRUE(Copy_Pattern_Slot(J, 1));
-  J.Control.Num_Patterns = 3;
+  J.Control.Pattern_Count = 3;
   J.Status.File_Names(3) = "bank3";
   tavrel::testing::write_file("bank3.dat", "");
   J.Control.Thmax(3) -= 1000.0;
@@ -122,11 +122,11 @@ TEST_F(ModelEditing, DeletingAPatternMovesTheLaterOnesDownAndLeavesNoTrace) {
     const std::int64_t memory = J.Arrays.Allocated_Memory;
 
     ASSERT_TRUE(Delete_Pattern(J, c.deleted));
-    J.Control.Num_Patterns = c.patterns - 1;
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) EXPECT_EQ(pattern_probe(p), before[c.remaining[p - 1]]) << p;
-    EXPECT_EQ(J.Arrays.Y.extent(2), J.Control.Num_Patterns);
-    EXPECT_EQ(J.Arrays.VAR.extent(2), std::max(J.Control.Num_Patterns, 2));
-    EXPECT_EQ(J.Arrays.WGHT.extent(1), J.Control.Num_Patterns);
+    J.Control.Pattern_Count = c.patterns - 1;
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) EXPECT_EQ(pattern_probe(p), before[c.remaining[p - 1]]) << p;
+    EXPECT_EQ(J.Arrays.Y.extent(2), J.Control.Pattern_Count);
+    EXPECT_EQ(J.Arrays.VAR.extent(2), std::max(J.Control.Pattern_Count, 2));
+    EXPECT_EQ(J.Arrays.WGHT.extent(1), J.Control.Pattern_Count);
     // The count falls by 121 bytes per reflection row and 24 (28 from three patterns on) per point.
     const std::int64_t R = J.Run_Dimensions.MaxREFLX, P = J.Run_Dimensions.MaxPOINT;
     EXPECT_EQ(memory - J.Arrays.Allocated_Memory, 121 * R + (c.patterns >= 3 ? 28 : 24) * P);
@@ -156,8 +156,8 @@ TEST_F(ModelEditing, ACopiedPatternEqualsItsSourceAndReadsBack) {
     if (HasFatalFailure()) return;
     const std::string first = pattern_probe(1), second = pattern_probe(2);
     ASSERT_TRUE(Copy_Pattern_Slot(J, source));
-    EXPECT_EQ(J.Control.Num_Patterns, 2);  // the caller raises the count
-    J.Control.Num_Patterns = 3;
+    EXPECT_EQ(J.Control.Pattern_Count, 2);  // the caller raises the count
+    J.Control.Pattern_Count = 3;
     EXPECT_EQ(pattern_probe(1), first);
     EXPECT_EQ(pattern_probe(2), second);
     EXPECT_EQ(pattern_probe(3), source == 1 ? first : second);
@@ -173,13 +173,13 @@ TEST_F(ModelEditing, CopyAndDeleteBackRestoresTheModel) {
   const tavrel::testing::Model_Snapshot original = tavrel::testing::take_snapshot();
   const std::int64_t memory = J.Arrays.Allocated_Memory;
   ASSERT_TRUE(Copy_Pattern_Slot(J, 1));
-  J.Control.Num_Patterns = 3;
+  J.Control.Pattern_Count = 3;
   ASSERT_TRUE(Delete_Pattern(J, 1));  // the copy of bank 1 is now pattern 2, bank 2 pattern 1
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   ASSERT_TRUE(Copy_Pattern_Slot(J, 1));
-  J.Control.Num_Patterns = 3;
+  J.Control.Pattern_Count = 3;
   ASSERT_TRUE(Delete_Pattern(J, 1));
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   EXPECT_EQ(tavrel::testing::compare_snapshots(original, tavrel::testing::take_snapshot(), 0.0),
             std::vector<std::string>{});
   EXPECT_EQ(J.Arrays.Allocated_Memory, memory);
@@ -197,7 +197,7 @@ TEST_F(ModelEditing, DynamicArraysGrowAndShrinkByOneColumnKeepingTheirContents) 
   std::int64_t memory = J.Arrays.Allocated_Memory;
 
   ASSERT_TRUE(Increase_Patterns(J));
-  EXPECT_EQ(J.Control.Num_Patterns, 1);
+  EXPECT_EQ(J.Control.Pattern_Count, 1);
   EXPECT_EQ(J.Arrays.Y.extent(2), 2);
   EXPECT_EQ(J.Arrays.VAR.extent(2), 2);  // already two columns
   EXPECT_EQ(J.Arrays.REFS.extent(3), 2);
@@ -209,22 +209,22 @@ TEST_F(ModelEditing, DynamicArraysGrowAndShrinkByOneColumnKeepingTheirContents) 
   EXPECT_EQ(J.Arrays.extraSXinfo(4, 1).Words[14], 9.0);
   EXPECT_EQ(J.Arrays.Allocated_Memory - memory, refl + points);
 
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   memory = J.Arrays.Allocated_Memory;
   ASSERT_TRUE(Increase_Patterns(J));
   EXPECT_EQ(J.Arrays.VAR.extent(2), 3);
   EXPECT_EQ(J.Arrays.Allocated_Memory - memory, refl + points + 4 * P);
 
-  J.Control.Num_Patterns = 3;
+  J.Control.Pattern_Count = 3;
   J.Arrays.Y(7, 3) = 8.0, J.Arrays.VAR(7, 3) = 9.0;
   ASSERT_TRUE(Decrease_Patterns(J, 2));
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   EXPECT_EQ(J.Arrays.Allocated_Memory, memory);
   EXPECT_EQ(J.Arrays.Y(7, 1), 3.0);
   EXPECT_EQ(J.Arrays.Y(7, 2), 8.0);
   EXPECT_EQ(J.Arrays.VAR(7, 2), 9.0);
   ASSERT_TRUE(Decrease_Patterns(J, 1));
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   EXPECT_EQ(J.Arrays.Y.extent(2), 1);
   EXPECT_EQ(J.Arrays.Y(7, 1), 8.0);
   EXPECT_EQ(J.Arrays.VAR.extent(2), 2);  // the allocation's two columns stay
@@ -235,7 +235,7 @@ TEST_F(ModelEditing, PatternLimitsRefuseWithTheirMessage) {
   auto& J = job::Job();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
-  J.Control.Num_Patterns = 50;
+  J.Control.Pattern_Count = 50;
   const std::int64_t memory = J.Arrays.Allocated_Memory;
   const std::string before = pattern_probe(1);
   EXPECT_FALSE(Copy_Pattern_Slot(J, 1));
@@ -244,7 +244,7 @@ TEST_F(ModelEditing, PatternLimitsRefuseWithTheirMessage) {
   EXPECT_EQ(messages.back(), " => Error increasing the number of Patterns. You have the maximum possible!");
   EXPECT_EQ(J.Arrays.Y.extent(2), 1);
   EXPECT_EQ(J.Arrays.Allocated_Memory, memory);
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   EXPECT_EQ(pattern_probe(1), before);
   // An enlargement that would pass the memory ceiling changes nothing.
   J.Arrays.Memory_Limit = J.Arrays.Allocated_Memory + 10;

@@ -66,7 +66,7 @@ TEST(CifReport, HexagonalCellTitleAndBlockNames) {
   J.Structure.Atom_Species.fill(0);  // no scattering species, whatever a job before this one read
   Scratch_Folder dir("cif_report_hexagonal");
   J.Control.Title = "COMM hexagonal test";
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Control.Nph = 2;
   hexagonal_phase(1, 1);
   hexagonal_phase(2, 2);
@@ -115,7 +115,7 @@ TEST(CifReport, EquivalentUOfAMonoclinicAtomIsATraceOfItsCartesianTensor) {
   testing::reset_model();
   Scratch_Folder dir("cif_report_monoclinic");
   J.Control.Title = "monoclinic";
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Control.Nph = 1;
   J.Control.Phase_Name(1) = "mono";
   J.Control.Phase_Flags(1).Nat = 1;
@@ -172,7 +172,7 @@ TEST(CifReport, DisplacementTypesAndSingleCrystalItems) {
   J.Structure.Atom_Species.fill(0);
   Scratch_Folder dir("cif_report_types");
   J.Control.Title = "two patterns";
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   J.Control.Cry = 1;
   J.Control.Nph = 1;
   hexagonal_phase(1, 1);

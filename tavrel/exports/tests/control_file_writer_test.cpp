@@ -429,11 +429,11 @@ const Fault_Case fault_cases[] = {
     {"RangeLinesFollowEachPatternsLs2",
      [] {
        auto& J = job::Job();
-       J.Control.Num_Patterns = 2;
+       J.Control.Pattern_Count = 2;
        J.Control.Contributes(1, 2) = 0;
        J.Control.Ls2(2) = 4;
-       J.Control.Range_Th1(2) = 20.0;
-       J.Control.Range_Th2(2) = 80.0;
+       J.Control.X_Limit_1(2) = 20.0;
+       J.Control.X_Limit_2(2) = 80.0;
      },
      [](const Lines& l) {
        EXPECT_LT(find_line(l, "!  2Th1/TOF1    2Th2/TOF2  Pattern # 1"), 0);
@@ -838,8 +838,8 @@ TEST(ControlFileWriter, EditorWritesByTheFlagAndTheReadersRangeRule) {
     J.Control.Title = "PbSO4";
     J.Control.Rpa = 0;
     J.Control.Ls2(1) = ls2;
-    J.Control.Range_Th1(1) = 12.0;
-    J.Control.Range_Th2(1) = 88.0;
+    J.Control.X_Limit_1(1) = 12.0;
+    J.Control.X_Limit_2(1) = 88.0;
     J.Files.Editor_Writing = true;
     const Lines l = Control_File_Lines(J, 0, 0);
     J.Files.Editor_Writing = false;
@@ -856,7 +856,7 @@ TEST(ControlFileWriter, HeaderVariants) {
   J.Control.Rpa = -3;
   J.Control.Aut = true;
   J.Control.Phase_Flags(1).Jbt = 2;
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   J.Control.Contributes(1, 2) = 0;  // Irf 0 in a pattern of the profile-matching phase
   const Lines l = Control_File_Lines(J, 0, 0);
   EXPECT_LT(find_line(l, "! Current global Chi2"), 0);
@@ -870,7 +870,7 @@ TEST(ControlFileWriter, HeaderVariants) {
   fill_pbso4_xray();
   J.Control.Aut = true;
   J.Control.Phase_Flags(1).Jbt = -2;
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   J.Control.Contributes(1, 2) = 0;
   EXPECT_EQ(read_as(after(Control_File_Lines(J, 0, 0), "!Nph Dum Ias Nre Cry Opt Aut"), "iiiiiii")[6], "1");
 }

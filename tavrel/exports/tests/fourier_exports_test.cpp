@@ -442,7 +442,7 @@ TEST(FourierTemplate, SwitchesAndOccupancies) {
     set_phase("P -1", {5.0, 6.0, 7.0, 80.0, 85.0, 95.0}, c.atoms);  // M = 2: a general site has Occ 1
     J.Control.Fou(c.pattern) = c.fou;
     J.Control.Phase_Flags(1).Jbt = c.jbt;
-    J.Control.Num_Patterns = c.patterns;
+    J.Control.Pattern_Count = c.patterns;
     J.Files.Pattern_Suffix_On = c.patterns > 1;
     Write_Fourier_Template(J, c.pattern);
     J.Files.Pattern_Suffix_On = false;

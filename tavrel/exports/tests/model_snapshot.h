@@ -148,7 +148,7 @@ inline void snapshot_phase_blocks(Model_Snapshot& s, int ph) {
   }
   num(at("Amp_Flags", {ph}), static_cast<double>(md.Amp_Flags.size()));
   for (std::size_t m = 0; m < md.Amp_Flags.size(); ++m) num(at("Amp_Flag", {static_cast<int>(m) + 1, ph}), md.Amp_Flags[m]);
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     num(at("Dlim", {p, ph}), J.Control.Dlim(p, ph));
     txt(at("File_Hkl_Names", {ph, p}), J.Control.File_Hkl_Names(ph, p));
     if (J.Control.Contributes(ph, p) == 0) continue;
@@ -219,7 +219,7 @@ inline Model_Snapshot take_snapshot() {
     return k;
   };
   txt("Title", J.Control.Title);
-  for (auto [k, v] : std::map<std::string, int>{{"Num_Patterns", J.Control.Num_Patterns}, {"Nph", J.Control.Nph}, {"Dum", J.Control.Dum},
+  for (auto [k, v] : std::map<std::string, int>{{"Pattern_Count", J.Control.Pattern_Count}, {"Nph", J.Control.Nph}, {"Dum", J.Control.Dum},
                                                 {"Ias", J.Control.Ias}, {"Nre", J.Control.Nre}, {"Cry", J.Control.Cry}, {"Mat", J.Control.Mat},
                                                 {"Pcr", J.Control.Pcr}, {"NLI", J.Control.NLI}, {"Rpa", J.Control.Rpa}, {"Sym", J.Control.Sym},
                                                 {"Sho", J.Control.Sho}, {"NCY", J.Control.NCY}, {"Opt", J.Control.Opt}, {"Aut", J.Control.Aut},
@@ -228,7 +228,7 @@ inline Model_Snapshot take_snapshot() {
   for (auto [k, v] : std::map<std::string, double>{{"Eps", J.Control.Eps}, {"R_at", J.Control.R_at}, {"R_an", J.Control.R_an},
                                                    {"R_pr", J.Control.R_pr}, {"R_gl", J.Control.R_gl}})
     num(k, v);
-  for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     const std::pair<const char*, ksx::Array<int, 1>*> pattern_ints[] = {
         {"Job", &J.Control.Job},
         {"Npr", &J.Control.Npr},
@@ -308,7 +308,7 @@ inline Model_Snapshot take_snapshot() {
       num(at(k, {ph}), v);
     num(at("ATZ", {ph}), J.Control.ATZ(ph));
     snapshot_phase_blocks(s, ph);
-    for (int p = 1; p <= J.Control.Num_Patterns; ++p) {
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
       num(at("Contributes", {ph, p}), J.Control.Contributes(ph, p));
       if (J.Control.Contributes(ph, p) == 0) continue;
       num(at("Irf", {ph, p}), J.Control.Irf(ph, p));

@@ -121,8 +121,8 @@ TEST(CalculatedDataFile, RangeDecimalsAndPointsOfThePattern) {
   Scratch_Folder folder("calc_file");
   Small_Model model(30);
   for (int i = 1; i <= 30; ++i) J.Arrays.YC(i, 1) = 10.0 * i;
-  J.Control.Range_Th1(1) = 10.0;
-  J.Control.Range_Th2(1) = 12.95;  // a position a little below point 30 counts as that point
+  J.Control.X_Limit_1(1) = 10.0;
+  J.Control.X_Limit_2(1) = 12.95;  // a position a little below point 30 counts as that point
   Write_Calc_File(J, 1, 99999.0);
   std::vector<std::string> lines = lines_of(testing::read_file("data.calc"));
   ASSERT_EQ(lines.size(), 3u + 4u);
@@ -134,8 +134,8 @@ TEST(CalculatedDataFile, RangeDecimalsAndPointsOfThePattern) {
   lines = lines_of(testing::read_file("data.calc"));
   EXPECT_EQ(lines[3].substr(0, 20), "      10.       20. ");
   // A plot range beyond the points reads only the points there are; listed abscissae give pairs.
-  J.Control.Range_Th1(1) = 5.0;
-  J.Control.Range_Th2(1) = 20.0;
+  J.Control.X_Limit_1(1) = 5.0;
+  J.Control.X_Limit_2(1) = 20.0;
   J.Control.Constant_Step(1) = 0;
   Write_Calc_File(J, 1, 300.0);
   lines = lines_of(testing::read_file("data.calc"));

@@ -20,7 +20,7 @@ namespace tavrel::testing {
 inline void reset_model() {
   auto& J = job::Job();
   J.Run_Dimensions = Run_Dimensions_Type{2000, 500, 60, 64};
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   Deallocate_Global_Arrays(J);
   Allocate_Global_Arrays(J);
   Reset_Model_State();

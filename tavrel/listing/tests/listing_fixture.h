@@ -22,7 +22,7 @@ class Listing : public ::testing::Test {
   void SetUp() override {
     auto& J = job::Job();
     J.Run_Dimensions = {200, 100, 20, 50};
-    J.Control.Num_Patterns = 1;
+    J.Control.Pattern_Count = 1;
     J.Control.Pattern_Flag(1) = 1;
     Deallocate_Global_Arrays(J);
     Allocate_Global_Arrays(J);

@@ -98,7 +98,7 @@ TEST_F(ReaderTest, XrayFileOfOneCwPatternAndOnePhaseFillsTheModel) {
   EXPECT_EQ(J.Control.Title, "PbSO4 X-ray round robin, Cu Ka1/Ka2, Bragg-Brentano");
   EXPECT_DOUBLE_EQ(J.Control.Global_Chi2, 12.5);
   // Flags.
-  EXPECT_EQ(J.Control.Num_Patterns, 1);
+  EXPECT_EQ(J.Control.Pattern_Count, 1);
   EXPECT_EQ(J.Control.Job(1), 0);
   EXPECT_EQ(J.Control.Npr(1), 7);
   EXPECT_EQ(J.Control.Nph, 1);
@@ -202,7 +202,7 @@ TEST_F(ReaderTest, NeutronFileOfTheMultiPatternLayoutFillsTheModel) {
   read(fixture("pbso4_neutron.pcr"));
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
   EXPECT_FALSE(J.Reader.Single_Layout);
-  EXPECT_EQ(J.Control.Num_Patterns, 1);
+  EXPECT_EQ(J.Control.Pattern_Count, 1);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Weight(1), 1.0);
   EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
   EXPECT_EQ(J.Status.Data_Ext(1), ".CWN");
@@ -549,7 +549,7 @@ TEST_F(ReaderTest, TwoPatternsWithAPhaseSeenInOneOfThem) {
   tavrel::testing::write_file("xrays.dat", "");
   read(fixture("pbso4_two_patterns.pcr"));
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
-  EXPECT_EQ(J.Control.Num_Patterns, 2);
+  EXPECT_EQ(J.Control.Pattern_Count, 2);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Weight(1), 0.25);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Weight(2), 0.75);
   // One WGHT line for each weighted pattern.

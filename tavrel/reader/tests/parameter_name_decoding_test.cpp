@@ -19,7 +19,7 @@ class Decoding : public ::testing::Test {
   void SetUp() override {
     auto& J = job::Job();
     Init_Run_Globals(J);
-    J.Control.Num_Patterns = 2;
+    J.Control.Pattern_Count = 2;
     J.Control.Nph = 2;
     J.Control.Cry = 0;
     const char* labels[] = {"Pb", "S", "O1", "O2", "Fe", "O10", "O1"};

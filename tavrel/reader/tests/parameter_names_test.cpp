@@ -17,7 +17,7 @@ class Names : public ::testing::Test {
   void SetUp() override {
     auto& J = job::Job();
     Init_Run_Globals(J);
-    J.Control.Num_Patterns = 1;
+    J.Control.Pattern_Count = 1;
     J.Control.Pattern_Flag.fill(1);
     J.Control.Contributes(1, 1) = 1;
     J.Codes.Codes_Decoded = false;

@@ -40,7 +40,7 @@ void fresh_run(int maxreflx = 3000) {
   auto& J = job::Job();
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Run_Dimensions = Run_Dimensions_Type{};
   J.Run_Dimensions.MaxREFLX = maxreflx;
   J.Run_Dimensions.MaxPOINT = 100;

@@ -37,7 +37,7 @@ std::vector<int> phase_with(const std::vector<Refl>& rs, int jvi, const char* gr
   auto& J = job::Job();
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Run_Dimensions = Run_Dimensions_Type{};
   J.Run_Dimensions.MaxREFLX = 50;
   J.Run_Dimensions.MaxPOINT = 100;

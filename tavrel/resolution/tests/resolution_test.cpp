@@ -45,7 +45,7 @@ class Resolution : public testing::Reader_Test {
 
 TEST_F(Resolution, ConstantWavelengthKeywords) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   J.Control.Nph = 2;
   J.Control.Job(1) = 3;
   write_file("cw.irf",
@@ -97,7 +97,7 @@ TEST_F(Resolution, ConstantWavelengthKeywords) {
 
 TEST_F(Resolution, JobAndGeometryWords) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   const struct {
     const char* line;
     int job_before;
@@ -154,7 +154,7 @@ TEST_F(Resolution, PatternsSharingAFileReadConsecutiveParts) {
 
 TEST_F(Resolution, TimeOfFlightKeywordsAndTables) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   write_file("tof.irf",
              "TOF bank\n"
              "JOBT tof\n"
@@ -210,7 +210,7 @@ TEST_F(Resolution, TimeOfFlightKeywordsAndTables) {
 
 TEST_F(Resolution, TableLayouts) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   write_file("t4.irf", "Table\n! c\nWAVE 1.2 1.2 0.0\nS2ENRG 1 2 3\n3\n10 0.1 0.01 20 0.2\n0.02\n30 0.3 0.03\n");
   use(1, "t4.irf", 4);
   ASSERT_EQ(stop_of(1), "");
@@ -229,7 +229,7 @@ TEST_F(Resolution, TableLayouts) {
 
 TEST_F(Resolution, UnreadableFilesStopOrReportTheirError) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   const struct {
     const char* name;
     int res, uni;

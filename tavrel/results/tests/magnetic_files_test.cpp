@@ -178,7 +178,7 @@ TEST(MagneticFiles, StructureFactorFileWithItsInteractionVectors) {
   EXPECT_NEAR(v[15], 1.0 - mq * q[2] / qn, 1e-5);
   // Another pattern writes no structure-factor file.
   std::filesystem::remove("job_ph1.mstf");
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   Write_Mstf(J, 2, 0, 1);
   EXPECT_FALSE(std::filesystem::exists("job_ph1.mstf"));
 }

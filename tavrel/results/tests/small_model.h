@@ -35,7 +35,7 @@ struct Small_Model {
   explicit Small_Model(int points = 300, int phases = 1, int max_refl = 80) : Points(points), Net(points, 0.0) {
     auto& J = job::Job();
     J.Run_Dimensions = Run_Dimensions_Type{points, max_refl, 10, 10};
-    J.Control.Num_Patterns = 1;
+    J.Control.Pattern_Count = 1;
     J.Control.Pattern_Flag(1) = 1;
     Deallocate_Global_Arrays(J);
     Allocate_Global_Arrays(J);

@@ -27,7 +27,7 @@ namespace {
 
 void pbso4_model() {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   Init_Run_Globals(J);
   J.Run_Dimensions = Run_Dimensions_Type{400, 100, 40, 100};
   Deallocate_Global_Arrays(J);

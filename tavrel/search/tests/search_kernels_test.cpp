@@ -47,7 +47,7 @@ std::array<std::array<double, 3>, 3> metric_of(int ph) {
 // the arrays (no extinction), the last atom anisotropic.
 void crystal(const std::string& group, int ipow) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
   J.Run_Dimensions = Run_Dimensions_Type{400, 100, 40, 100};

@@ -116,7 +116,7 @@ TEST_F(Setup_Job, CalculationModes) {
   J.Control.Contributes(1, 1) = 0;
   J.Control.Contributes(2, 1) = 0;
   J.Control.Nph = 2;
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   Select_Calculation_Modes(J);
   EXPECT_EQ(J.Control.Calc_Mode(1), 10);
 }

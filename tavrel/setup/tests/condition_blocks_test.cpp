@@ -115,7 +115,7 @@ TEST_F(Setup_Job, RunSummaryRecordsOfThePatterns) {
   auto& J = job::Job();
   J.Control.Rpa = 1;
   Open_Run_File(J, 4, 1, 1);
-  J.Control.Num_Patterns = 3;
+  J.Control.Pattern_Count = 3;
   for (int p = 1; p <= 3; ++p) J.Status.File_Names(p) = "data" + std::to_string(p);
   J.Control.Job(2) = -1;
   J.Control.Npr(2) = 13;
@@ -136,7 +136,7 @@ TEST_F(Setup_Job, RunSummaryRecordsOfThePatterns) {
   EXPECT_EQ(glb1, 4);
   // 25 patterns: codes 1..20 in the record, codes 21..25 in the next.
   Open_Run_File(J, 4, 1, 1);
-  J.Control.Num_Patterns = 25;
+  J.Control.Pattern_Count = 25;
   setup::Write_Rpa_Summary(J);
   Close_Run_File(J, Unit::Rpa);
   int dat = 0;
@@ -258,7 +258,7 @@ TEST_F(Setup_Job, BackgroundFilesAndAdditionalProfiles) {
 // an Ins = 10 data file nullifies a record it cannot read and goes on.
 TEST_F(Setup_Job, AdditionalProfileStorageAndTheirListing) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   J.Control.NPTS(1) = 3;
   J.Control.NPTS(2) = 5;
   J.Reader.Pattern_More(1) = 3;

@@ -160,7 +160,7 @@ TEST_F(Setup_Job, ProfileBlockListsCellAndVolumeAndFixesScaleOfProfileMatching) 
 // cell once; a pattern it does not contribute to gets nothing, not even a volume.
 TEST_F(Setup_Job, CellReportOnceForAPhaseInSeveralPatterns) {
   auto& J = job::Job();
-  J.Control.Num_Patterns = 3;
+  J.Control.Pattern_Count = 3;
   for (int p = 2; p <= 3; ++p)
     for (int k = 1; k <= 6; ++k) J.Control.Cell_Constants(1, k, p) = J.Control.Cell_Constants(1, k, 1);
   J.Control.Contributes(1, 2) = 1;
@@ -302,11 +302,11 @@ TEST_F(Setup_Job, ReflectionRangeWithinTheMeasuredRange) {
                                        {5.0, 130.0, 10.0, 120.0},
                                        {-3.0, 90.0, 10.0, 90.0}}) {
     SCOPED_TRACE(::testing::Message() << r.th1 << " " << r.th2);
-    J.Control.Range_Th1(1) = r.th1;
-    J.Control.Range_Th2(1) = r.th2;
+    J.Control.X_Limit_1(1) = r.th1;
+    J.Control.X_Limit_2(1) = r.th2;
     setup::Prepare_Phase_Reflections(J, 1);
-    EXPECT_EQ(J.Control.Range_Th1(1), r.want1);
-    EXPECT_EQ(J.Control.Range_Th2(1), r.want2);
+    EXPECT_EQ(J.Control.X_Limit_1(1), r.want1);
+    EXPECT_EQ(J.Control.X_Limit_2(1), r.want2);
   }
 }
 
@@ -326,14 +326,14 @@ TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
   J.Control.Nex(1) = 1;
   J.Control.LowT(1, 1) = 0.0;
   J.Control.HighT(1, 1) = 12.0;
-  J.Control.Range_Th1(1) = 10.0;
-  J.Control.Range_Th2(1) = 10.5;
+  J.Control.X_Limit_1(1) = 10.0;
+  J.Control.X_Limit_2(1) = 10.5;
   J.Control.Ls1(1) = 1;
   J.Arrays.IREFS(1, 1) = 2 * (1 << 24) + 128 * (1 << 16) + 128 * (1 << 8) + 133;
   setup::Prepare_Phase_Reflections(J, 1);
   for (int r = 1; r <= 3; ++r) EXPECT_EQ(J.Arrays.REFS(r, 3, 1), 4.0 * r);
-  EXPECT_EQ(J.Control.Range_Th1(1), 12.0);
-  EXPECT_EQ(J.Control.Range_Th2(1), 120.0);
+  EXPECT_EQ(J.Control.X_Limit_1(1), 12.0);
+  EXPECT_EQ(J.Control.X_Limit_2(1), 120.0);
   const std::string l = listing();
   EXPECT_NE(l.find("    1   2      0   0   5     2"), std::string::npos);
   EXPECT_EQ(stop_of([] {

@@ -53,7 +53,7 @@ class Setup_Job : public ::testing::Test {
     J.Run_Dimensions.MaxREFLX = 2000;
     J.Run_Dimensions.MaxPARAM = 60;
     J.Run_Dimensions.MaxOVERL = 64;
-    J.Control.Num_Patterns = 1;
+    J.Control.Pattern_Count = 1;
     J.Control.Pattern_Flag.fill(1);
     Deallocate_Global_Arrays(J);
     Allocate_Global_Arrays(J);

@@ -101,7 +101,7 @@ TEST_F(Setup_Job, CalculationModesAskAllSixteenPhaseSlots) {
   }
   // The slots are not cleared between patterns: a phase that does not take part in pattern 2
   // keeps the mode it proposed for pattern 1.
-  J.Control.Num_Patterns = 2;
+  J.Control.Pattern_Count = 2;
   J.Control.Nph = 16;
   for (int ph = 1; ph <= NPHT; ++ph) {
     J.Control.Contributes(ph, 1) = 1;

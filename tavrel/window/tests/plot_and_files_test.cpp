@@ -50,7 +50,7 @@ struct Session : Window_Session {
 void small_pattern() {
   auto& J = job::Job();
   J.Run_Dimensions = Run_Dimensions_Type{20, 10, 10, 10};
-  J.Control.Num_Patterns = 1;
+  J.Control.Pattern_Count = 1;
   Deallocate_Global_Arrays(job::Job());
   Allocate_Global_Arrays(job::Job());
   Init_Run_Globals(job::Job());
