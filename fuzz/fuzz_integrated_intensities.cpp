@@ -65,7 +65,7 @@ void model(int kind) {
   J.Control.Irf(1, 1) = (kind / 2) % 2 ? -4 : 4;
   J.Control.Jtyp(1, 1) = (kind / 4) % 3 - 1;
   f.Ext_Model = (kind / 12) % 5;
-  J.Control.Contributes(1, 1) = 1;
+  J.Control.Contrib(1, 1) = 1;
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));
   KSX_Crystal_Metrics::set_crystal_cell({8.478, 5.398, 6.958}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
   J.Status.File_Names(0) = folder() + "/job";

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Allocate_Global_Arrays(job::Job());
   J.Control.Nph = 1;
   J.Control.Uni(1) = 10;
-  J.Control.Contributes(1, 1) = 1;
+  J.Control.Contrib(1, 1) = 1;
   J.Control.Irf(1, 1) = 4;
   J.Control.Phase_Flags(1).Nvk = data[0] % 2;
   J.Reader.Laue_Multiphase(1) = (data[0] / 2) % 2;

@@ -371,7 +371,7 @@ void store_vectors_and_modes(Scribon_State& S, int phase) {
   // and the slots after them (special reflections) follow this count, which a stale value
   // would leave naming none of the new amplitudes.
   J.Control.Phase_Flags(phase).Furth = done;
-  J.Control.Special_Refl_Base(phase) = 97 + done;
+  J.Control.Last_Further_Slot(phase) = 97 + done;
   if (done < nm) error_box("Some cells are undefined (IV)");
 }
 

@@ -423,7 +423,7 @@ void distance_fill(Scribon_State& S) {
     put_check(Grid_Dis, 4, k, jdi == 4 || bvs);
     if (jdi == 3 || jdi == 4) {
       pk::WGridPutCellReal(Grid_Dis, 2, k, J.Control.Max_dst(k), "(f8.4)");
-      pk::WGridPutCellReal(Grid_Dis, 3, k, J.Control.Max_Angle(k), "(f8.4)");
+      pk::WGridPutCellReal(Grid_Dis, 3, k, J.Control.Max_Angle_Dist(k), "(f8.4)");
     } else {
       pk::WGridStateCell(Grid_Dis, 2, k, platform::Field_Read_Only);
       pk::WGridStateCell(Grid_Dis, 3, k, platform::Field_Read_Only);
@@ -459,7 +459,7 @@ void distance_store(Scribon_State& S) {
     if (bvs) J.Reader.Bvs_Flag(k) = "BVS";
     if (f.Jdi == 3 || f.Jdi == 4) {
       J.Control.Max_dst(k) = std::max(real_cell(Grid_Dis, 2, k, J.Control.Max_dst(k)), 0.0);
-      J.Control.Max_Angle(k) = std::max(real_cell(Grid_Dis, 3, k, J.Control.Max_Angle(k)), 0.0);
+      J.Control.Max_Angle_Dist(k) = std::max(real_cell(Grid_Dis, 3, k, J.Control.Max_Angle_Dist(k)), 0.0);
     }
     if (!bvs) continue;
     J.Reader.N_Cations(k) = std::clamp(integer_cell(Grid_Dis, 5, k, J.Reader.N_Cations(k)), 0, Max_Names);

@@ -355,7 +355,7 @@ void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
     const int n = std::clamp(J.Reader.Naxes(phase, pattern), 0, 5);
     pull_kit::WDialogPutInteger(Axes_Count, n);
     if (nor == 2) pull_kit::WDialogFieldState(Int_Steps, 0);
-    else pull_kit::WDialogPutInteger(Int_Steps, J.Reader.N_Int_Steps(phase, pattern));
+    else pull_kit::WDialogPutInteger(Int_Steps, J.Reader.N_Int_steps(phase, pattern));
     for (int i = 1; i <= n; ++i) {
       for (int k = 1; k <= 3; ++k) pull_kit::WGridPutCellReal(Axes_Grid, k, i, J.Reader.Pref_Axis(phase, pattern, i, k), F12);
       put_pair(Axes_Grid, 4, i, QV(phase, 83 + 2 * i, pattern), QC(phase, 83 + 2 * i, pattern), F12);
@@ -459,7 +459,7 @@ void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
       pull_kit::WDialogGetInteger(Axes_Count, n);
       n = std::clamp(n, 0, 5);
       J.Reader.Naxes(phase, pattern) = n;
-      if (nor == 3) pull_kit::WDialogGetInteger(Int_Steps, J.Reader.N_Int_Steps(phase, pattern));
+      if (nor == 3) pull_kit::WDialogGetInteger(Int_Steps, J.Reader.N_Int_steps(phase, pattern));
       for (int i = 1; i <= n; ++i) {
         for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Axes_Grid, k, i, J.Reader.Pref_Axis(phase, pattern, i, k));
         get_pair(Axes_Grid, 4, i, QV(phase, 83 + 2 * i, pattern), QC(phase, 83 + 2 * i, pattern));

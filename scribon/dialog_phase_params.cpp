@@ -107,7 +107,7 @@ void Edit_Further_Parameters(Scribon_State& S, int q, int k) {
         // The name service and the writer take the slots after the last further parameter for
         // special reflections: a base left at the old count would name a new parameter as none
         // (or as a special reflection) and write its value a second time among them.
-        J.Control.Special_Refl_Base(q) = 97 + n;
+        J.Control.Last_Further_Slot(q) = 97 + n;
         pull_kit::InfoError(1);
         for (int i = 1; i <= n; ++i) {
           std::string name;

@@ -74,7 +74,7 @@ struct Phases_View {
 
 void single_contribution() {
   auto& J = tavrel::job::Job();
-  if (J.Control.Nph == 1 && J.Control.Pattern_Count == 1) J.Control.Contributes(1, 1) = 1;
+  if (J.Control.Nph == 1 && J.Control.Pattern_Count == 1) J.Control.Contrib(1, 1) = 1;
 }
 
 }  // namespace
@@ -203,7 +203,7 @@ bool cluster_phase(int p) { auto& J = tavrel::job::Job(); return J.Control.Phase
 
 void Load_Contribution_Tab(int& p, int& k) {
   auto& J = tavrel::job::Job();
-  if (J.Control.Contributes(p, k) == 0) {
+  if (J.Control.Contrib(p, k) == 0) {
     for (int f : Tab_Fields) state(f, false);
     return;
   }
@@ -241,10 +241,10 @@ void Load_Contribution_Tab(int& p, int& k) {
 void Store_Contribution_Tab(int& p, int& k) {
   auto& J = tavrel::job::Job();
   if (get_check(1300) == 0) {
-    J.Control.Contributes(p, k) = 0;
+    J.Control.Contrib(p, k) = 0;
     return;
   }
-  J.Control.Contributes(p, k) = 1;
+  J.Control.Contrib(p, k) = 1;
   J.Control.Jtyp(p, k) = group_value(1301, Jtyp_Values, J.Control.Jtyp(p, k));
   if (const int j = get_option(1307); j >= 1 && j <= 13) J.Control.Phase_Npr(p, k) = Contribution_Npr[j - 1];
   // Integrated intensities read as -4 (with partial structure factors from a file) stay -4:
@@ -271,7 +271,7 @@ void Edit_Pattern_Contribution(Scribon_State& S, int& p) {
   for (int k = tabs + 1; k <= Contribution_Tabs; ++k) WDialogTabState(Tab_Control, First_Tab + k - 1, 0);
   int current = 1;
   for (int k = 1; k <= tabs; ++k)
-    if (J.Control.Contributes(p, k) != 0) {
+    if (J.Control.Contrib(p, k) != 0) {
       current = k;
       break;
     }

@@ -38,7 +38,7 @@ int page_index(const auto& pages, int page) {
 int first_contribution(int q) {
   auto& J = tavrel::job::Job();
   for (int k = 1; k <= J.Control.Pattern_Count; ++k)
-    if (J.Control.Contributes(q, k) != 0) return k;
+    if (J.Control.Contrib(q, k) != 0) return k;
   return 0;
 }
 
@@ -136,7 +136,7 @@ void Fill_Phase_Page(int q) {
   pull_kit::WDialogSetTab(Phase_Tab, page);
   pull_kit::WDialogSelect(page);
   for (int k = 1; k <= 7; ++k)
-    if (k > J.Control.Pattern_Count || J.Control.Contributes(q, k) == 0)
+    if (k > J.Control.Pattern_Count || J.Control.Contrib(q, k) == 0)
       pull_kit::WDialogFieldState(First_Pattern_Radio + k - 1, 0);
   const int k = J.Control.Pattern_Count >= 1 ? first_contribution(q) : 0;
   if (k >= 1) {
@@ -167,7 +167,7 @@ void Edit_Refinement_Info(Scribon_State& S) {
   using namespace tavrel;
   S.Hub = Refinement_Hub_Block{};
   pull_kit::WDialogLoad(Dialog);
-  if (J.Control.Pattern_Count == 1 && J.Control.Nph == 1) J.Control.Contributes(1, 1) = 1;
+  if (J.Control.Pattern_Count == 1 && J.Control.Nph == 1) J.Control.Contrib(1, 1) = 1;
   pull_kit::WDialogSelect(Dialog);
   for (int p = J.Control.Pattern_Count + 1; p <= 7; ++p)
     pull_kit::WDialogTabState(Pattern_Tab, Pattern_Pages[static_cast<std::size_t>(std::max(p, 1) - 1)], 0);

@@ -445,7 +445,7 @@ bool apply_import(Scribon_State& S, const Imported_Structure& s, const std::stri
   J.Control.Nph = 1;
   J.Control.Pattern_Count = 1;
   J.Control.Pcr = 1;
-  J.Control.Contributes(1, 1) = 1;
+  J.Control.Contrib(1, 1) = 1;
   J.Control.Title = first("COMM " + s.Title, 150);
   if (s.Phase_Name_From_Title) J.Control.Phase_Name(1) = s.Title;
   for (int k = 1; k <= 6; ++k) {

@@ -74,7 +74,7 @@ void new_data_set(Scribon_State& S) {
   J.Status.File_Names(1).clear();
   J.Control.Nph = 1;
   J.Control.Pattern_Count = 1;
-  J.Control.Contributes(1, 1) = 1;
+  J.Control.Contrib(1, 1) = 1;
   J.Reader.Single_Layout = true;
   J.Control.Pcr = 1;
   if (fixfmt::trimmed(J.Control.Title).empty()) J.Control.Title = "COMM ";

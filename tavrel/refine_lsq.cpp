@@ -48,7 +48,7 @@ bool pattern_used(const job::Refinement_Job& J, int p) { return J.Control.Patter
 // cycle, and the points each one reaches are found again.
 bool cell_refined(job::Refinement_Job& J, int p) {
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
-    if (J.Control.Contributes(ph, p) == 0) continue;
+    if (J.Control.Contrib(ph, p) == 0) continue;
     for (int slot = 6; slot <= 11; ++slot)
       if (J.Control.Phase_Pattern_Params.Num(ph, slot, p) > 0) return true;
   }
@@ -138,7 +138,7 @@ double cycle_chi2(job::Refinement_Job& J, int cycle, int final, double& wres) {
       if (dof > 0) chi2 += W * S / dof;
     } else {
       for (int ph = 1; ph <= J.Control.Nph; ++ph) {
-        if (J.Control.Contributes(ph, p) == 0) continue;
+        if (J.Control.Contrib(ph, p) == 0) continue;
         double c = 0.0;
         if (J.Control.Uni(p) == 10) {
           Calc_Rfactors_Int(J, p, ph, 2, cycle, c);
@@ -258,7 +258,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (J.Control.Phase_Flags(ph).N_Domains != 0) J.Cycle.Domains_Present = true;
     for (int p = 1; p <= J.Control.Pattern_Count; ++p)
-      if (J.Control.Contributes(ph, p) != 0 && (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)) J.Cycle.Integrated_Present = true;
+      if (J.Control.Contrib(ph, p) != 0 && (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)) J.Cycle.Integrated_Present = true;
   }
   std::vector<std::string> headers;
   headers.push_back(" Control file *.pcr: " + trimmed(J.Status.File_Names(0)));

@@ -292,8 +292,8 @@ TEST(PhasesInfo, NameKindSymbolAndContributionReachTheFile) {
   EXPECT_EQ(J.Control.Phase_Name(1), "Lead sulphate");
   EXPECT_DOUBLE_EQ(J.Control.ATZ(1), 12.5);
   EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P b n m");
-  EXPECT_EQ(J.Control.Contributes(1, 1), 0);
-  EXPECT_EQ(J.Control.Contributes(1, 2), 1);
+  EXPECT_EQ(J.Control.Contrib(1, 1), 0);
+  EXPECT_EQ(J.Control.Contrib(1, 2), 1);
   EXPECT_EQ(J.Control.Phase_Npr(1, 2), 10);
 }
 
@@ -427,7 +427,7 @@ TEST(PhasesInfo, KindOfCalculationAndWeightCoefficient) {
       Push_Button(Btn_Phases);
       EXPECT_EQ(J.Control.Phase_Flags(1).Jbt, c.jbt_after) << c.jbt_before;
       EXPECT_DOUBLE_EQ(J.Control.ATZ(1), c.atz_after) << c.atz_before;
-      EXPECT_EQ(J.Control.Contributes(1, 1), 1);
+      EXPECT_EQ(J.Control.Contrib(1, 1), 1);
     });
   }
 }

@@ -100,7 +100,7 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
          auto& J = tavrel::job::Job();
          EXPECT_EQ(J.Control.Phase_Flags(1).Jdi, 3);
          EXPECT_NEAR(J.Control.Max_dst(1), 3.1, 1e-9);
-         EXPECT_NEAR(J.Control.Max_Angle(1), 2.9, 1e-9);
+         EXPECT_NEAR(J.Control.Max_Angle_Dist(1), 2.9, 1e-9);
        }},
       // A second cation column added after the names were typed moves the anion one place on.
       {"bond-valence sums with names",

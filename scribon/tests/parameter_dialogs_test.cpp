@@ -267,7 +267,7 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
         runs.push_back([ph] { Open_Atoms_Dialog(Scribon(), ph); });
       }
       for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-        if (J.Control.Contributes(ph, p) == 0) continue;
+        if (J.Control.Contrib(ph, p) == 0) continue;
         const bool integrated = std::abs(J.Control.Irf(ph, p)) == 4;
         script.push(integrated ? 194 : 200, 1);
         runs.push_back([ph, p, integrated] {

@@ -97,7 +97,7 @@ TEST(RefinementHub, ButtonsTheDataDoNotAllowAreDisabled) {
       {"Fourier filtering", [] { Set_Signed_Nba(1, -2); }, 124, 1125},
       {"neutron microabsorption", [] { tavrel::job::Job().Control.Job(1) = 1; }, 124, 1126},
       {"profile matching atoms", [] { tavrel::job::Job().Control.Phase_Flags(1).Jbt = 2; }, 263, 1034},
-      {"no contribution", [] { auto& J = tavrel::job::Job(); J.Control.Contributes(1, 1) = 0; J.Control.Pattern_Count = 1; J.Control.Nph = 2; }, 263, 1383},
+      {"no contribution", [] { auto& J = tavrel::job::Job(); J.Control.Contrib(1, 1) = 0; J.Control.Pattern_Count = 1; J.Control.Nph = 2; }, 263, 1383},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

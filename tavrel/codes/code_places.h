@@ -18,7 +18,7 @@ inline int atoms_before(job::Refinement_Job& J, int phase) {
 
 // The magnetic-domain set of a phase, or nullptr when it has none.
 inline Magnetic_Domain_Set* domain_set(job::Refinement_Job& J, int phase) {
-  const int k = J.Control.Phase_Flags(phase).Mag_Dom_Index;
+  const int k = J.Control.Phase_Flags(phase).MagDom_Set;
   if (k < 1 || k > Max_Magnetic_Domain_Sets) return nullptr;
   return &J.Control.Magnetic_Domain_Sets(k);
 }

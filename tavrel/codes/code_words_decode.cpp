@@ -175,7 +175,7 @@ void mark_inactive_phases(job::Refinement_Job& J) {
   for (int q = 1; q <= J.Control.Nph; ++q) {
     bool active = false;
     for (int p = 1; p <= J.Control.Pattern_Count; ++p)
-      if (J.Control.Contributes(q, p) + J.Control.Pattern_Flag(p) == 2) active = true;
+      if (J.Control.Contrib(q, p) + J.Control.Pattern_Flag(p) == 2) active = true;
     J.Codes.Phase_Inactive(q) = active ? 0 : 1;
   }
 }

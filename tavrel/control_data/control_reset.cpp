@@ -48,7 +48,7 @@ void Init_Run_Switches(job::Refinement_Job& J) {
   J.Control.Refined_Count = 0;
   J.Control.Nref_Par = 0;
   J.Control.Nsc.fill(0);
-  J.Control.Special_Refl_Base.fill(97);
+  J.Control.Last_Further_Slot.fill(97);
   for (Local_Frame_Record& r : J.Control.Local_Frames) {
     r.Label.clear();
     r.Ip = 0;
@@ -124,11 +124,11 @@ void Init_Atom_Globals(job::Refinement_Job& J) {
 
 void Init_Phase_Globals(job::Refinement_Job& J) {
   J.Control.Max_dst.fill(2.5);
-  J.Control.Max_Angle.fill(0.0);
+  J.Control.Max_Angle_Dist.fill(0.0);
   clear_block(J.Control.Prop_Vectors);
   J.Control.Minus_K_Flag.fill(std::string());
   J.Control.ATZ.fill(0.0);
-  for (auto* a : {&J.Control.Jtyp, &J.Control.Nsp_Ref, &J.Control.Ph_Shift, &J.Control.Contributes, &J.Control.Phase_Refl_Count, &J.Control.Num_ScaleFact}) a->fill(0);
+  for (auto* a : {&J.Control.Jtyp, &J.Control.Nsp_Ref, &J.Control.Ph_Shift, &J.Control.Contrib, &J.Control.Phase_Refl_Count, &J.Control.Num_ScaleFact}) a->fill(0);
   J.Control.Phase_Volume_Stats.fill(0.0);
   J.Control.Jtyp(1, 1) = 2;
   J.Control.Atom_N_t.fill(0);
@@ -157,9 +157,9 @@ void Init_Param_Blocks(job::Refinement_Job& J) {
   J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.006255;
   J.Control.Phase_Pattern_Params.Value(1, Slot_PX, 1) = 0.018961;
   Clear_Global_Arrays(J);
-  J.Control.Phase_Command_Lines.fill(std::string());
-  J.Control.Phase_Command_Count.fill(0);
-  J.Control.File_Hkl_Names.fill(std::string());
+  J.Control.Cmd_Lines.fill(std::string());
+  J.Control.Ncmd.fill(0);
+  J.Control.Hkl_File.fill(std::string());
   J.Control.Phase_Name.fill(std::string());
   J.Control.Space_Group_Symbol.fill(std::string());
   J.Control.Scatt_Factor_Names.fill(std::string());

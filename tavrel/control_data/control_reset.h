@@ -24,7 +24,7 @@ void Init_Pattern_Globals(job::Refinement_Job& J);
 // Phase_Flags (all but Ang), Fixed_Structure, Max_Amplitude, Var_Real_Imag, per-atom
 // auxiliary integers, Irf and Phase_Npr.
 void Init_Atom_Globals(job::Refinement_Job& J);
-// Max_dst, Max_Angle, ATZ, phase-pattern switches (Jtyp(1, 1) = 2), propagation vectors, N_t,
+// Max_dst, Max_Angle_Dist, ATZ, phase-pattern switches (Jtyp(1, 1) = 2), propagation vectors, N_t,
 // magnetic-domain sets, ModS, further-parameter names and Dlim.
 void Init_Phase_Globals(job::Refinement_Job& J);
 // The three parameter blocks (phase 1 in pattern 1: Scale 0.001, U 0.004133, V -0.007618,

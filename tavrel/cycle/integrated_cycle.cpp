@@ -57,7 +57,7 @@ int total_integrated(job::Refinement_Job& J, int p) {
   return t;
 }
 
-bool takes_part(job::Refinement_Job& J, int ph, int p) { return J.Control.Contributes(ph, p) != 0 && (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4); }
+bool takes_part(job::Refinement_Job& J, int ph, int p) { return J.Control.Contrib(ph, p) != 0 && (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4); }
 
 // Indices of reflection r and its real indices and s^2 on the phase's metric in the pattern.
 struct Refl_Indices {
@@ -331,7 +331,7 @@ double magnetic_call(job::Refinement_Job& J, const Int_Call& c, bool full, bool 
 }
 
 const Magnetic_Domain_Set* domain_set(job::Refinement_Job& J, int ph) {
-  const int k = J.Control.Phase_Flags(ph).Mag_Dom_Index;
+  const int k = J.Control.Phase_Flags(ph).MagDom_Set;
   if (k < 1 || k > Max_Magnetic_Domain_Sets) return nullptr;
   const Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(k);
   return d.Count >= 1 ? &d : nullptr;

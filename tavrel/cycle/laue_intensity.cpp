@@ -109,7 +109,7 @@ double magnetic_evaluation(job::Refinement_Job& J, Mag_Kernel kind, bool full, i
                            std::vector<double>& domain_values) {
   domain_values.clear();
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
-  const int set_index = pf.Mag_Dom_Index;
+  const int set_index = pf.MagDom_Set;
   if (set_index < 1 || set_index > Max_Magnetic_Domain_Sets) {
     if (!full || J.Reader.Chiral_Flag(ph) == 0)
       return weighted_magnetic(J, kind, 1.0, p, i, ph, nsym, nat, n0, cen, hr, s2, v, false, nullptr);
@@ -188,7 +188,7 @@ void Calc_Refl_Int_Laue(job::Refinement_Job& J, int p, int i, int ph, int nsym, 
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const int jbt = pf.Jbt;
   const int aj = std::abs(jbt);
-  const bool domains = pf.Mag_Dom_Index >= 1 && pf.Mag_Dom_Index <= Max_Magnetic_Domain_Sets;
+  const bool domains = pf.MagDom_Set >= 1 && pf.MagDom_Set <= Max_Magnetic_Domain_Sets;
   std::vector<double> domain_values;  // of the last magnetic evaluation
   double f2mag = 0.0;
   bool evaluated = false;  // a magnetic evaluation filled the domain values

@@ -129,7 +129,7 @@ void Calc_Laue_Normal_Eqs(job::Refinement_Job& J, int p, int n) {
   std::vector<double> ref_derivs;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     const int count = J.Cycle.Laue_Ref_Count[static_cast<std::size_t>(ph)];
-    if (J.Control.Contributes(ph, p) == 0 || count <= 0) continue;
+    if (J.Control.Contrib(ph, p) == 0 || count <= 0) continue;
     Laue_Ref_List& list = Laue_List(J, Laue_Index(J, ph));
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int n0 = 0;

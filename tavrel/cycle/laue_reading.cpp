@@ -297,7 +297,7 @@ void Assign_Laue_Lambda(job::Refinement_Job& J) {
   double smin = 50.0, smax = 0.0;
   for (int ph = 1; ph <= J.Control.Nph; ++ph)
     for (int p = 1; p <= J.Control.Pattern_Count; ++p)
-      if (J.Control.Uni(p) == 10 && J.Control.Contributes(ph, p) != 0) {
+      if (J.Control.Uni(p) == 10 && J.Control.Contrib(ph, p) != 0) {
         J.Cycle.Laue_Phase_Flag[static_cast<std::size_t>(ph)] = 1;
         smin = std::min(smin, J.Control.Thmin(p));
         smax = std::max(smax, J.Control.Thmax(p));
@@ -453,7 +453,7 @@ void Prepare_Laue_Patterns(job::Refinement_Job& J) {
     J.Cycle.Spectrum_Points(p) = 0;
     if (J.Control.Inc_Spect(p) == 2) read_histogram_spectrum(J, p);
     for (int ph = 1; ph <= J.Control.Nph; ++ph)
-      if (std::abs(J.Control.Irf(ph, p)) == 4 && J.Control.Contributes(ph, p) != 0) Read_Laue_Intensities(J, p, ph);
+      if (std::abs(J.Control.Irf(ph, p)) == 4 && J.Control.Contrib(ph, p) != 0) Read_Laue_Intensities(J, p, ph);
   }
   if (laue) Assign_Laue_Lambda(J);
 }

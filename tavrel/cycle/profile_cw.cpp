@@ -927,7 +927,7 @@ void fill_consts(job::Refinement_Job& J, Refl_Consts& r, int k, int n, int s) {
   r.k = k, r.n = n;
   r.skip = true;
   const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
-  if (J.Control.Contributes(ph, n) == 0) return;
+  if (J.Control.Contrib(ph, n) == 0) return;
   const double Hk = J.Arrays.REFS(k, 1, n);
   if (!(Hk > 0.0)) return;  // a reflection without width this cycle
   r.skip = false;

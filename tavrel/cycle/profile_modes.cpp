@@ -120,7 +120,7 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
   }
   const int NP = J.Control.Nref_Par;
   for (int j = 1; j <= NP; ++j) J.Arrays.DERIV(j) = 0.0;
-  if (J.Control.Contributes(ph, p) == 0) return;
+  if (J.Control.Contrib(ph, p) == 0) return;
   const auto& V = J.Control.Phase_Pattern_Params.Value;
   const auto par = [&](int slot) { return V(ph, slot, p); };
 

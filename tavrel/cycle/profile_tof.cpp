@@ -252,7 +252,7 @@ int Calc_Profile_TOF(job::Refinement_Job& J, int i, int n, double x) {
   if (k1 != 0 && k2 >= k1) {
     for (int k = k1; k <= k2; ++k) {
       const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
-      if (J.Control.Contributes(ph, n) == 0) continue;
+      if (J.Control.Contrib(ph, n) == 0) continue;
       const double H = J.Arrays.REFS(k, 1, n);
       if (!(H > 0.0)) continue;
       const int s = Ring_Slot(J, k);
@@ -310,7 +310,7 @@ int Calc_Profile_ED(job::Refinement_Job& J, int i, int n, double x) {
   if (k1 != 0 && k2 >= k1) {
     for (int k = k1; k <= k2; ++k) {
       const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
-      if (J.Control.Contributes(ph, n) == 0) continue;
+      if (J.Control.Contrib(ph, n) == 0) continue;
       const int s = Ring_Slot(J, k);
       double om = 0.0, epeak = 0.0;
       ED_Factors f;

@@ -68,7 +68,7 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   for (int j = 1; j <= NP; ++j) J.Arrays.DERIV(j) = 0.0;
   const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));
   const int ph = rc.phase;
-  if (J.Control.Contributes(ph, p) == 0) return;
+  if (J.Control.Contrib(ph, p) == 0) return;
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const auto& V = J.Control.Phase_Pattern_Params.Value;
   const auto par = [&](int slot) { return V(ph, slot, p); };

@@ -367,7 +367,7 @@ void Calc_Refl_ED(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   Tof_Ed_Forget_Values(J, i, p);
   const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));
   const int ph = rc.phase;
-  if (J.Control.Contributes(ph, p) == 0) return;
+  if (J.Control.Contrib(ph, p) == 0) return;
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const auto& PV = J.Control.Phase_Pattern_Params.Value;
   const auto par = [&](int slot) { return PV(ph, slot, p); };

@@ -72,8 +72,8 @@ void visit_pattern_items(job::Refinement_Job& J, F&& f) {
   // Tables the run set-up sizes by the number of patterns (moved within their columns).
   f(J.Setup.Bgr_Profiles, 3), f(J.Setup.Hist_Lambda, 2);
   // Per phase and pattern.
-  for (auto* a : {&J.Control.Irf, &J.Control.Phase_Npr, &J.Control.Jtyp, &J.Control.Nsp_Ref, &J.Control.Ph_Shift, &J.Control.Contributes, &J.Control.Phase_Refl_Count, &J.Control.Num_ScaleFact,
-                  &J.Reader.Naxes, &J.Reader.N_Int_Steps, &J.Reflections.Int_Data_Type, &J.Cycle.Nref_Obs, &J.Cycle.Nobs_Int, &J.Cycle.Nobs_Int_Main, &J.Cycle.Nobs_Int_Sat})
+  for (auto* a : {&J.Control.Irf, &J.Control.Phase_Npr, &J.Control.Jtyp, &J.Control.Nsp_Ref, &J.Control.Ph_Shift, &J.Control.Contrib, &J.Control.Phase_Refl_Count, &J.Control.Num_ScaleFact,
+                  &J.Reader.Naxes, &J.Reader.N_Int_steps, &J.Reflections.Int_Data_Type, &J.Cycle.Nref_Obs, &J.Cycle.Nobs_Int, &J.Cycle.Nobs_Int_Main, &J.Cycle.Nobs_Int_Sat})
     f(*a, 2);
   for (auto* a : {&J.Control.Cell_Volume, &J.Control.Cell_Volume_Var, &J.Control.Scale_Var, &J.Reader.Brind, &J.Reader.RMua, &J.Reader.RMub, &J.Reader.RMuc, &J.Results.R_Bragg,
                   &J.Results.Chi2_Intens, &J.Results.Sum_Iobs, &J.Results.R_F, &J.Setup.Phase_Cell_Volume, &J.Reflections.Layer_MuT, &J.Cycle.Phase_Bragg_R, &J.Cycle.Phase_RF,
@@ -81,7 +81,7 @@ void visit_pattern_items(job::Refinement_Job& J, F&& f) {
                   &J.Cycle.Sum_F2w_Obs_Sat, &J.Cycle.Sum_F_Obs, &J.Cycle.Sum_F_Obs_Main, &J.Cycle.Sum_F_Obs_Sat, &J.Cycle.Mean_Variance, &J.Cycle.Chi2_Int,
                   &J.Cycle.Peak_Eta, &J.Cycle.Peak_Eta_Right})
     f(*a, 2);
-  f(J.Control.File_Hkl_Names, 2), f(J.Reflections.Special_Hkl, 2), f(J.Reflections.Pref_Axes, 2), f(J.Reflections.Int_Stats, 2), f(J.Cycle.Pearson_VII_Consts, 2);
+  f(J.Control.Hkl_File, 2), f(J.Reflections.Special_Hkl, 2), f(J.Reflections.Pref_Axes, 2), f(J.Reflections.Int_Stats, 2), f(J.Cycle.Pearson_VII_Consts, 2);
   f(J.Reader.Pref_Axis, 2), f(J.Control.Phase_Volume_Stats, 3), f(J.Control.Cell_Constants, 3), f(J.Reader.Direct_Cell, 3);
   f(J.Control.Dlim, 1);
 }
@@ -92,7 +92,7 @@ void visit_phase_items(job::Refinement_Job& J, F&& f) {
   block(f, J.Control.Phase_Pattern_Params, 1);
   block(f, J.Control.Prop_Vectors, 3);
   f(J.Control.Phase_Flags, 1), f(J.Control.Phase_Space_Groups, 1), f(J.Control.Phase_Cells, 1), f(J.Control.Phase_Model_Data, 1);
-  for (auto* a : {&J.Control.Fixed_Structure, &J.Control.Special_Refl_Base, &J.Control.Phase_Command_Count, &J.Control.Phase_Cell_Set, &J.Control.ModS,
+  for (auto* a : {&J.Control.Fixed_Structure, &J.Control.Last_Further_Slot, &J.Control.Ncmd, &J.Control.Phase_Cell_Set, &J.Control.ModS,
                   &J.Control.Phase_Skip, &J.Control.Time_Reversal_Used, &J.Reader.More_Mom, &J.Reader.Symmetry_Source, &J.Reader.Mag_Symmetry_Below,
                   &J.Reader.N_Cations, &J.Reader.N_Anions, &J.Reader.Cen_Lat_Factor_Sq, &J.Reader.Scatt_Counter, &J.Reader.IstrainModel, &J.Reader.N_Plain_Size_Cond,
                   &J.Reader.Chiral_Flag, &J.Reader.N_vector_modes, &J.Reader.Amp_Count, &J.Reader.Mag_Merge, &J.Reader.Save_Mag_Strf, &J.Reader.Content_Given,
@@ -100,21 +100,21 @@ void visit_phase_items(job::Refinement_Job& J, F&& f) {
                   &J.Reflections.Phase_UB_Flag, &J.Reflections.Layer_Axis, &J.Reflections.Layer_Order, &J.Reflections.Minus_K_Explicit, &J.Reflections.Eff_Moment, &J.Reflections.Mag_Symbol,
                   &J.Codes.Phase_Inactive, &J.Codes.Atom_Detail_Level, &J.Structure.Phase_Groups_Done, &J.Structure.Phase_Molecule_Count})
     f(*a, 1);
-  for (auto* a : {&J.Control.ATZ, &J.Control.Max_dst, &J.Control.Max_Angle, &J.Control.Max_Amplitude, &J.Reader.Bvs_Tolerance, &J.Reader.Cen_Lat_Factor, &J.Results.Weight_Fraction,
+  for (auto* a : {&J.Control.ATZ, &J.Control.Max_dst, &J.Control.Max_Angle_Dist, &J.Control.Max_Amplitude, &J.Reader.Bvs_Tolerance, &J.Reader.Cen_Lat_Factor, &J.Results.Weight_Fraction,
                   &J.Results.Weight_Fraction_Sd, &J.Setup.Occ_Scale})
     f(*a, 1);
   for (auto* a : {&J.Control.Phase_Name, &J.Control.Space_Group_Symbol, &J.Control.Phase_Text, &J.Control.Minus_K_Flag, &J.Reader.Bvs_Flag, &J.Reader.Cell_Info}) f(*a, 1);
-  f(J.Control.Phase_Command_Lines, 2), f(J.Control.Further_Param_Name, 2), f(J.Reader.Cations, 2), f(J.Reader.Anions, 2);
+  f(J.Control.Cmd_Lines, 2), f(J.Control.Further_Param_Name, 2), f(J.Reader.Cations, 2), f(J.Reader.Anions, 2);
   f(J.Reader.Sym_Op_Code, 2), f(J.Reader.Sym_Op_Trans, 3), f(J.Reader.Sym_Lines, 1);
   f(J.Reader.Size_Axis, 2), f(J.Reader.Strain_Axis, 2), f(J.Reader.Shift_Axis, 2), f(J.Reader.Size_Conditions, 3), f(J.Reader.Shift_Conditions, 3);
   f(J.Reader.Cell_Transform, 1), f(J.Reader.Cell_Origin, 1);
   f(J.Reader.Distance_Restraints, 1), f(J.Reader.Angle_Restraints, 1), f(J.Reader.Moment_Restraints, 1), f(J.Cycle.Restraint_Sums, 2);
   f(J.Reader.Mag_Vector_Flag, 1), f(J.Reader.Dep_Vector_Flag, 1), f(J.Reader.Basis_Functions, 1);
-  f(J.Setup.Phase_Cr_Orth, 1), f(J.Setup.Phase_Orth_Cr, 1), f(J.Setup.Phase_Orth_Cr_T, 1), f(J.Setup.Vector_Used, 2), f(J.Setup.Vector_Minus_K, 2);
+  f(J.Setup.Phase_Cr_Orth, 1), f(J.Setup.Phase_Orth_Cr, 1), f(J.Setup.Phase_Orth_Cr_T, 1), f(J.Setup.Vector_Used, 2), f(J.Setup.KmK_Flag, 2);
   f(J.Reflections.Phase_UB, 1);
   // Per phase and pattern.
-  for (auto* a : {&J.Control.Irf, &J.Control.Phase_Npr, &J.Control.Jtyp, &J.Control.Nsp_Ref, &J.Control.Ph_Shift, &J.Control.Contributes, &J.Control.Phase_Refl_Count, &J.Control.Num_ScaleFact,
-                  &J.Reader.Naxes, &J.Reader.N_Int_Steps, &J.Reflections.Int_Data_Type, &J.Cycle.Nref_Obs, &J.Cycle.Nobs_Int, &J.Cycle.Nobs_Int_Main, &J.Cycle.Nobs_Int_Sat})
+  for (auto* a : {&J.Control.Irf, &J.Control.Phase_Npr, &J.Control.Jtyp, &J.Control.Nsp_Ref, &J.Control.Ph_Shift, &J.Control.Contrib, &J.Control.Phase_Refl_Count, &J.Control.Num_ScaleFact,
+                  &J.Reader.Naxes, &J.Reader.N_Int_steps, &J.Reflections.Int_Data_Type, &J.Cycle.Nref_Obs, &J.Cycle.Nobs_Int, &J.Cycle.Nobs_Int_Main, &J.Cycle.Nobs_Int_Sat})
     f(*a, 1);
   for (auto* a : {&J.Control.Cell_Volume, &J.Control.Cell_Volume_Var, &J.Control.Scale_Var, &J.Reader.Brind, &J.Reader.RMua, &J.Reader.RMub, &J.Reader.RMuc, &J.Results.R_Bragg,
                   &J.Results.Chi2_Intens, &J.Results.Sum_Iobs, &J.Results.R_F, &J.Setup.Phase_Cell_Volume, &J.Reflections.Layer_MuT, &J.Cycle.Phase_Bragg_R, &J.Cycle.Phase_RF,
@@ -122,7 +122,7 @@ void visit_phase_items(job::Refinement_Job& J, F&& f) {
                   &J.Cycle.Sum_F2w_Obs_Sat, &J.Cycle.Sum_F_Obs, &J.Cycle.Sum_F_Obs_Main, &J.Cycle.Sum_F_Obs_Sat, &J.Cycle.Mean_Variance, &J.Cycle.Chi2_Int,
                   &J.Cycle.Peak_Eta, &J.Cycle.Peak_Eta_Right})
     f(*a, 1);
-  f(J.Control.File_Hkl_Names, 1), f(J.Reflections.Special_Hkl, 1), f(J.Reflections.Pref_Axes, 1), f(J.Reflections.Int_Stats, 1), f(J.Cycle.Pearson_VII_Consts, 1);
+  f(J.Control.Hkl_File, 1), f(J.Reflections.Special_Hkl, 1), f(J.Reflections.Pref_Axes, 1), f(J.Reflections.Int_Stats, 1), f(J.Cycle.Pearson_VII_Consts, 1);
   f(J.Reader.Pref_Axis, 1), f(J.Control.Phase_Volume_Stats, 1), f(J.Control.Cell_Constants, 1), f(J.Reader.Direct_Cell, 1);
   f(J.Control.Dlim, 2);
 }

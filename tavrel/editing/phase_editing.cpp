@@ -34,7 +34,7 @@ void renumber_domain_sets(job::Refinement_Job& J, int count) {
   J.Control.Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
   int next = 0;
   for (int p = 1; p <= count; ++p) {
-    int& index = J.Control.Phase_Flags(p).Mag_Dom_Index;
+    int& index = J.Control.Phase_Flags(p).MagDom_Set;
     if (index == 0) continue;
     if (++next > Max_Magnetic_Domain_Sets || index > Max_Magnetic_Domain_Sets) {
       index = 0;

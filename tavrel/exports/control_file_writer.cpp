@@ -116,7 +116,7 @@ namespace {
 
 // Irf of a phase in a pattern as the phase block writes it.
 int written_Irf(job::Refinement_Job& J, const Context& ctx, int ph, int pat) {
-  if (!ctx.classic && std::abs(J.Control.Phase_Flags(ph).Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Contributes(ph, pat) != 0) return 2;
+  if (!ctx.classic && std::abs(J.Control.Phase_Flags(ph).Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Contrib(ph, pat) != 0) return 2;
   return J.Control.Irf(ph, pat);
 }
 

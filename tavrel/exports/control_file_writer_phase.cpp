@@ -144,7 +144,7 @@ void bond_valence(job::Refinement_Job& J, Out& out, int ph) {
   // these lines for the lines that follow and misread the rest of the phase.
   if (f.More == 0 || (f.Jdi != 3 && f.Jdi != 4)) return;
   out.put("! Max_dst(dist) (angles)  Bond-Valence Calc.");
-  out.put(Line().f(J.Control.Max_dst(ph), 12, 4).f(J.Control.Max_Angle(ph), 12, 4).x(8).a(J.Reader.Bvs_Flag(ph), 3));
+  out.put(Line().f(J.Control.Max_dst(ph), 12, 4).f(J.Control.Max_Angle_Dist(ph), 12, 4).x(8).a(J.Reader.Bvs_Flag(ph), 3));
   if (upper(trim(J.Reader.Bvs_Flag(ph))) != "BVS") return;
   out.put("!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
   out.put(Line().i(J.Reader.N_Cations(ph), 8).x(4).i(J.Reader.N_Anions(ph), 8).x(4).x(8).f(J.Reader.Bvs_Tolerance(ph), 8, 2));
@@ -165,7 +165,7 @@ void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
   const std::string sep = "!" + std::string(79, '-');
   out.put(sep);
   for (int p = 1; p <= J.Control.Pattern_Count; ++p)
-    if (J.Control.Pattern_Flag(p) != 0 && J.Control.Contributes(ph, p) != 0)
+    if (J.Control.Pattern_Flag(p) != 0 && J.Control.Contrib(ph, p) != 0)
       // The phase's Bragg R as the run last stored it (the final tables are not filled yet).
       out.put(Line("!  Data for PHASE number: ").i(ph, 3).a("  ==> Current R_Bragg for Pattern#").i(p, 3)
                   .a(": ").f(J.Cycle.Phase_Bragg_R(ph, p), 8, 2));
@@ -175,17 +175,17 @@ void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
     ctx.layer[J.Reflections.Layer_Axis(ph) - 1] = J.Control.Phase_Cells(ph).cell_len[J.Reflections.Layer_Axis(ph) - 1];
   out.put(trim(J.Control.Phase_Name(ph)));
   out.put("!");
-  if (J.Control.Phase_Command_Count(ph) > 0) {
+  if (J.Control.Ncmd(ph) > 0) {
     out.put("COMMANDS");
-    const int set = f.Mag_Dom_Index;
+    const int set = f.MagDom_Set;
     Magnetic_Domain_Set* dom =
         (set >= 1 && set <= Max_Magnetic_Domain_Sets) ? &J.Control.Magnetic_Domain_Sets(set) : nullptr;
     // The last domain's population is always written as fixed: its code becomes 0 in the model.
     if (dom != nullptr && dom->Count >= 1 && dom->Count <= Max_Magnetic_Domains)
       dom->Code(dom->Chiral ? 2 : 1, dom->Count) = 0.0;
     int next = 0;
-    for (int k = 1; k <= std::min(J.Control.Phase_Command_Count(ph), Max_Command_Lines); ++k) {
-      std::string line = trim(J.Control.Phase_Command_Lines(k, ph));
+    for (int k = 1; k <= std::min(J.Control.Ncmd(ph), Max_Command_Lines); ++k) {
+      std::string line = trim(J.Control.Cmd_Lines(k, ph));
       const std::size_t colon = line.find(':');
       // A MAGDOM line gets the current population and code of its domain after the colon, in the
       // stored line itself.
@@ -199,7 +199,7 @@ void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
         else
           l.f(pop[0], 10, 5).code(J.Files.Numbering, code[0], 8, 2);
         line = trim(l.x(4).a(dom->Twin ? "TWIN" : "").str());
-        J.Control.Phase_Command_Lines(k, ph) = line;
+        J.Control.Cmd_Lines(k, ph) = line;
         ++next;
       }
       out.put(line);
@@ -248,10 +248,10 @@ void write_phase_head(job::Refinement_Job& J, Out& out, Context& ctx, int ph) {
     }
     out.put(Line("!Contributions (0/1) of this phase to the").i(J.Control.Pattern_Count, 3).a(" patterns"));
     Line c;
-    for (int p = 1; p <= J.Control.Pattern_Count; ++p) c.i(J.Control.Contributes(ph, p) != 0 ? 1 : 0, 2);
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) c.i(J.Control.Contrib(ph, p) != 0 ? 1 : 0, 2);
     out.put(c);
     for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-      if (J.Control.Contributes(ph, p) == 0) continue;
+      if (J.Control.Contrib(ph, p) == 0) continue;
       if (std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale) J.Control.Irf(ph, p) = 2;
       const int irf = J.Control.Irf(ph, p);
       out.put(Line("!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#").i(p, 3));

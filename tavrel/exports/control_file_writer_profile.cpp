@@ -328,7 +328,7 @@ void profile_block(job::Refinement_Job& J, Out& out, int ph, int p, bool zero_st
       out.put(Line().i(J.Reader.Naxes(ph, p), 6));
     } else if (nor == 3) {
       out.put("!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)");
-      out.put(Line().i(J.Reader.Naxes(ph, p), 6).i(J.Reader.N_Int_Steps(ph, p), 6));
+      out.put(Line().i(J.Reader.Naxes(ph, p), 6).i(J.Reader.N_Int_steps(ph, p), 6));
     }
     out.put("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     for (int j = 1; j <= std::min(J.Reader.Naxes(ph, p), 5); ++j) {
@@ -510,7 +510,7 @@ void further_and_special(job::Refinement_Job& J, Out& out, int ph, int p) {
   out.put("!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift");
   int o = 0;
   for (int q = 1; q < ph; ++q) o += J.Control.Nsp_Ref(q, p);
-  const int last = J.Control.Special_Refl_Base(ph);
+  const int last = J.Control.Last_Further_Slot(ph);
   const auto& hkl = J.Reflections.Special_Hkl(ph, p);
   for (int j = 0; j < nsp; ++j) {
     const int s = last + 3 * (o + j) + 1;
@@ -533,7 +533,7 @@ void further_and_special(job::Refinement_Job& J, Out& out, int ph, int p) {
 void write_profile_blocks(job::Refinement_Job& J, Out& out, const Context&, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-    if (J.Control.Contributes(ph, p) == 0) continue;
+    if (J.Control.Contrib(ph, p) == 0) continue;
     const bool zero_str = zero_strain_columns(f.Str, f.Strain_Model);
     const bool zero_lorsiz = zero_lorsiz_column(f.Size_Model);
     if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)

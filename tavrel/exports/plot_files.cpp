@@ -624,7 +624,7 @@ namespace {
 // Whether phase ph takes part in at least one pattern in use.
 bool phase_included(job::Refinement_Job& J, int ph) {
   for (int u = 1; u <= std::min(J.Control.Pattern_Count, NPATT); ++u)
-    if (J.Control.Pattern_Flag(u) == 1 && J.Control.Contributes(ph, u) == 1) return true;
+    if (J.Control.Pattern_Flag(u) == 1 && J.Control.Contrib(ph, u) == 1) return true;
   return false;
 }
 

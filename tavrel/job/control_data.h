@@ -132,13 +132,13 @@ struct Control_Data_Arrays {
   ksx::Array<std::string, 1> Phase_Text = ksx::Array<std::string, 1>(NPHT);     // [blank] 80 characters
   ksx::Array<std::string, 1> Minus_K_Flag = ksx::Array<std::string, 1>(NPHT);   // [blank] "Y" or "N"
   ksx::Array<double, 1> Max_dst = ksx::Array<double, 1>(NPHT);             // [2.5] bond-distance limit
-  ksx::Array<double, 1> Max_Angle = ksx::Array<double, 1>(NPHT);           // [0] angle limit beside it
+  ksx::Array<double, 1> Max_Angle_Dist = ksx::Array<double, 1>(NPHT);           // [0] angle limit beside it
   ksx::Array<double, 1> Max_Amplitude = ksx::Array<double, 1>(NPHT);       // [2.0] largest symmetry-mode amplitude
-  ksx::Array<int, 1> Special_Refl_Base = ksx::Array<int, 1>(NPHT);      // [97] first slot of special reflections
-  ksx::Array<std::string, 2> Phase_Command_Lines = ksx::Array<std::string, 2>(Max_Command_Lines, NPHT);  // 132 chars
-  ksx::Array<int, 1> Phase_Command_Count = ksx::Array<int, 1>(NPHT);
+  ksx::Array<int, 1> Last_Further_Slot = ksx::Array<int, 1>(NPHT);      // [97] first slot of special reflections
+  ksx::Array<std::string, 2> Cmd_Lines = ksx::Array<std::string, 2>(Max_Command_Lines, NPHT);  // 132 chars
+  ksx::Array<int, 1> Ncmd = ksx::Array<int, 1>(NPHT);
   // FILE_HKL names per phase and pattern [blank] (512 characters).
-  ksx::Array<std::string, 2> File_Hkl_Names = ksx::Array<std::string, 2>(NPHT, NPATT);
+  ksx::Array<std::string, 2> Hkl_File = ksx::Array<std::string, 2>(NPHT, NPATT);
   // Per phase and pattern: the line "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#" and the
   // contribution switch [0, except Jtyp(1, 1) = 2].
   ksx::Array<int, 2> Irf = ksx::Array<int, 2>(NPHT, NPATT);
@@ -146,7 +146,7 @@ struct Control_Data_Arrays {
   ksx::Array<int, 2> Jtyp = ksx::Array<int, 2>(NPHT, NPATT);
   ksx::Array<int, 2> Nsp_Ref = ksx::Array<int, 2>(NPHT, NPATT);
   ksx::Array<int, 2> Ph_Shift = ksx::Array<int, 2>(NPHT, NPATT);
-  ksx::Array<int, 2> Contributes = ksx::Array<int, 2>(NPHT, NPATT);
+  ksx::Array<int, 2> Contrib = ksx::Array<int, 2>(NPHT, NPATT);
   // The preferred-orientation direction Pr1 Pr2 Pr3 of a phase in a pattern is axis 1 of
   // Pref_Axis (tavrel/reader/reader_data.h).
   // Number of reflections of each phase in each pattern's list [0] (reflection generation).

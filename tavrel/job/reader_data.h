@@ -81,7 +81,7 @@ struct Reader_Data {
   ksx::Array<double, 2> RMua = ksx::Array<double, 2>(NPHT, NPATT), RMub = ksx::Array<double, 2>(NPHT, NPATT), RMuc = ksx::Array<double, 2>(NPHT, NPATT);
   // Preferred-orientation axes: Pref_Axis(phase, pattern, axis 1..5, 1..4): h k l and Q.
   ksx::Array<double, 4> Pref_Axis = ksx::Array<double, 4>(NPHT, NPATT, 5, 4);
-  ksx::Array<int, 2> Naxes = ksx::Array<int, 2>(NPHT, NPATT), N_Int_Steps = ksx::Array<int, 2>(NPHT, NPATT);
+  ksx::Array<int, 2> Naxes = ksx::Array<int, 2>(NPHT, NPATT), N_Int_steps = ksx::Array<int, 2>(NPHT, NPATT);
   ksx::Array<double, 3> Direct_Cell = ksx::Array<double, 3>(NPHT, 6, NPATT);
   // Per phase, written by every contributing profile block.
   ksx::Array<int, 1> IstrainModel = ksx::Array<int, 1>(NPHT);  // ModS is in the control data

@@ -30,7 +30,7 @@ struct Setup_Data {
   ksx::Array<std::array<std::array<double, 3>, 3>, 1> Phase_Cr_Orth = ksx::Array<std::array<std::array<double, 3>, 3>, 1>(NPHT), Phase_Orth_Cr = ksx::Array<std::array<std::array<double, 3>, 3>, 1>(NPHT),
       Phase_Orth_Cr_T = ksx::Array<std::array<std::array<double, 3>, 3>, 1>(NPHT);
   // Propagation vectors: used (not a redundant -k) and equivalent to -k (0/1), (vector, phase).
-  ksx::Array<int, 2> Vector_Used = ksx::Array<int, 2>(48, NPHT), Vector_Minus_K = ksx::Array<int, 2>(48, NPHT);
+  ksx::Array<int, 2> Vector_Used = ksx::Array<int, 2>(48, NPHT), KmK_Flag = ksx::Array<int, 2>(48, NPHT);
   // ---- Per atom (numbered through all phases) ----
   ksx::Array<double, 1> Occ_Ratio = ksx::Array<double, 1>(NATS);      // occupancy / (Mult / M), then / Occ_Scale
   ksx::Array<double, 1> Bonding_Radius = ksx::Array<double, 1>(NATS);

@@ -26,7 +26,7 @@ std::array<double, 3> vector_row(const std::vector<std::array<double, 3>>& v, in
   return su(k) < v.size() ? v[su(k)] : std::array<double, 3>{};
 }
 
-bool minus_k_equivalent(job::Refinement_Job& J, int k, int ph) { return k <= 48 && J.Setup.Vector_Minus_K(k, ph) != 0; }
+bool minus_k_equivalent(job::Refinement_Job& J, int k, int ph) { return k <= 48 && J.Setup.KmK_Flag(k, ph) != 0; }
 
 }  // namespace
 

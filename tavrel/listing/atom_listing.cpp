@@ -120,7 +120,7 @@ void List_Atom_Positions(job::Refinement_Job& J, int ph, Listing_Call& call) {
              fixfmt::trimmed(fixfmt::pad(J.Control.Space_Group_Symbol(ph), 20)) + "\n" +
              std::string(78, '-') + "\n");
     for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-      if (J.Control.Pattern_Flag(p) == 0 || J.Control.Contributes(ph, p) == 0) continue;
+      if (J.Control.Pattern_Flag(p) == 0 || J.Control.Contrib(ph, p) == 0) continue;
       const std::string mark = std::abs(J.Control.Lambda1(p) - J.Control.Lambda2(p)) > 1.0e-6 ? "/2" : "  ";
       Sum_Line(" =>  No. of reflections for pattern#: " + I(p, 3) + ":" +
                I(J.Control.Phase_Refl_Count(ph, p), 6) + mark + "\n");

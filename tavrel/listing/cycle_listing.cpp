@@ -64,7 +64,7 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
     List_Phase_Restraints(J, ph, call.Listed, call.Final);
     if (magnetic_phase(J, ph)) List_Moment_Shifts(J, ph, call);
     for (int p = 1; p <= J.Control.Pattern_Count; ++p)
-      if (pattern_active(J, p) && J.Control.Contributes(ph, p) != 0) List_Phase_Shifts(J, p, ph, lf, sf, call);
+      if (pattern_active(J, p) && J.Control.Contrib(ph, p) != 0) List_Phase_Shifts(J, p, ph, lf, sf, call);
   }
   for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (pattern_active(J, p) && (J.Control.Int(p) == 0 || J.Control.Uni(p) == 10)) List_Pattern_Globals(J, p, cycle, call);

@@ -102,7 +102,7 @@ struct Stats_Run {
     return std::pair<int, int>(o + 1, std::min(o + J.Control.Phase_Flags(ph).Nat, NATS));
   }
   double x_of(int ph) const { return ph >= 1 && ph <= nph ? xi(ph) : 0.0; }
-  bool phase_listed(int ph) const { return J.Control.Contributes(ph, p) != 0 && J.Control.Irf(ph, p) != 4; }
+  bool phase_listed(int ph) const { return J.Control.Contrib(ph, p) != 0 && J.Control.Irf(ph, p) != 4; }
 };
 
 // 2. Phase fractions and the averaged agreement factors.
@@ -256,7 +256,7 @@ void count_reflections(Stats_Run& R) {
   const int p = R.p, nph = R.nph;
   int nr = 0;
   for (int ph = 1; ph <= nph; ++ph)
-    if (J.Control.Contributes(ph, p) != 0) nr += J.Control.Phase_Refl_Count(ph, p);
+    if (J.Control.Contrib(ph, p) != 0) nr += J.Control.Phase_Refl_Count(ph, p);
   nr = std::min(nr, R.maxr);
   for (int r = 1; r <= nr; ++r) {
     const int ph = refl_phase(J.Arrays.IREFS(r, p));
@@ -462,7 +462,7 @@ void write_correction_factors(Stats_Run& R) {
   if (J.Control.Rpa > 0) Rpa_Line("SCOR " + F(R.ag.Scor, 10, 4));
   Sum_Line(" -> Application of modified Scott'S FORMULA");
   for (int ph = 1; ph <= R.nph; ++ph) {
-    if (J.Control.Irf(ph, p) == 4 || J.Control.Contributes(ph, p) == 0) continue;
+    if (J.Control.Irf(ph, p) == 4 || J.Control.Contrib(ph, p) == 0) continue;
     std::string a = "    SCOR(p=1,1/2,1/4) = ", r = "SCOR" + I(ph, ph >= 10 ? 2 : 1) + "  ";
     for (int lv = 1; lv <= 3; ++lv) {
       st.Scor_Phase(ph, lv) = std::sqrt(std::max(0.0, safe_div(st.Chi2_Int(ph, lv), R.chi2b)));

@@ -182,7 +182,7 @@ void headings(Form form, const Phase_Flags_Type& fl, bool listed, bool final) {
 
 // Domain populations: shift, renormalisation so that they sum to 1, records and listing.
 void domain_populations(job::Refinement_Job& J, int ph, Listing_Call& call) {
-  const int set = J.Control.Phase_Flags(ph).Mag_Dom_Index;
+  const int set = J.Control.Phase_Flags(ph).MagDom_Set;
   if (set < 1 || set > Max_Magnetic_Domain_Sets) return;
   Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(set);
   const int nd = std::min(d.Count, Max_Magnetic_Domains);
@@ -230,7 +230,7 @@ Cell_Frame cell_frame(job::Refinement_Job& J, int ph) {
   c.Orth_Cr = cell.Orth_Cr_cel;
   Vec3 ang = cell.cell_ang;
   for (int p = 1; p <= J.Control.Pattern_Count; ++p)
-    if (J.Control.Pattern_Flag(p) != 0 && J.Control.Contributes(ph, p) != 0) {
+    if (J.Control.Pattern_Flag(p) != 0 && J.Control.Contrib(ph, p) != 0) {
       ang = {J.Control.Cell_Constants(ph, 4, p), J.Control.Cell_Constants(ph, 5, p), J.Control.Cell_Constants(ph, 6, p)};
       break;
     }
@@ -281,7 +281,7 @@ bool k_equivalent(job::Refinement_Job& J, int a, int ph) {
     const int h = std::abs(J.Control.Phase_Flags(ph).Nvk) / 2;
     k = fixfmt::trimmed(J.Control.Minus_K_Flag(ph)) == "Y" ? h + std::abs(vek) : std::abs(vek) + 1;
   }
-  return k >= 1 && k <= 48 && J.Setup.Vector_Minus_K(k, ph) == 1;
+  return k >= 1 && k <= 48 && J.Setup.KmK_Flag(k, ph) == 1;
 }
 
 }  // namespace

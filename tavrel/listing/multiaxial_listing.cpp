@@ -81,7 +81,7 @@ void List_Multiaxial_Pref(job::Refinement_Job& J, int p, int ph, int listing_fla
   std::string l = "\n\n =>  March-Dollase multi-axial model for preferred orientation \n"
                   "     Number of Preferred Orientation Directions: " + fixfmt::I(naxes, 5);
   if (J.Control.Nor(p) == 3)
-    l += "\n     Number of Steps for Integration of cones around (hkl): " + fixfmt::I(J.Reader.N_Int_Steps(ph, p), 5);
+    l += "\n     Number of Steps for Integration of cones around (hkl): " + fixfmt::I(J.Reader.N_Int_steps(ph, p), 5);
   l += "\n     Pref-hkl         March-Dollase(r)          Fraction  ";
   for (int i = 1; i <= naxes; ++i)
     l += "\n" + fixfmt::write("(3F6.2,2(F12.4,F9.4))", J.Reader.Pref_Axis(ph, p, i, 1), J.Reader.Pref_Axis(ph, p, i, 2),

@@ -45,7 +45,7 @@ void warn(job::Refinement_Job& J, const std::string& screen, const std::string& 
 // The first pattern in use to which the phase contributes.
 int first_pattern(job::Refinement_Job& J, int ph) {
   for (int p = 1; p <= J.Control.Pattern_Count; ++p)
-    if (J.Control.Pattern_Flag(p) != 0 && J.Control.Contributes(ph, p) != 0) return p;
+    if (J.Control.Pattern_Flag(p) != 0 && J.Control.Contrib(ph, p) != 0) return p;
   return 0;
 }
 

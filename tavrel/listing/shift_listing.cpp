@@ -198,7 +198,7 @@ void List_Special_Reflections(job::Refinement_Job& J, int p, int ph, int listing
   // and the special reflections of the earlier phases in this pattern.
   int before = 0;
   for (int q = 1; q < ph; ++q) before += std::max(J.Control.Nsp_Ref(q, p), 0);
-  const int base = J.Control.Special_Refl_Base(ph) + 3 * before;
+  const int base = J.Control.Last_Further_Slot(ph) + 3 * before;
   const auto& hkl = J.Reflections.Special_Hkl(ph, p);
   for (int r = 1; r <= J.Control.Nsp_Ref(ph, p); ++r) {
     const int s = base + 3 * (r - 1) + 1;

@@ -147,7 +147,7 @@ struct Phase_Flags_Type {
   int Nsym = 0, Cen = 0, Laue = 0;  // symmetry block; Cen 1 non-centrosymmetric
   int MagMat = 0;                   // holds Ireps when Isy = -2
   int N_Bas = 0, DepMat = 0;
-  int Mag_Dom_Index = 0;            // index of the phase's magnetic-domain record (MAGDOM)
+  int MagDom_Set = 0;            // index of the phase's magnetic-domain record (MAGDOM)
   int Size_Model = 0, Strain_Model = 0;
   int N_Twins = 0;                  // number of twin domains
   bool Max_Amp_Given = false;       // symmetry-mode limit switch
@@ -218,7 +218,7 @@ struct Shape_Record {
 
 // ---- Magnetic domains, further parameters, shift models and d-spacing limits ----
 // Magnetic-domain sets of the MAGDOM lines: at most 3 in a run, each owned by one phase
-// (Phase_Flags(phase).Mag_Dom_Index, 0 = none). Per domain a rotation, a translation and two
+// (Phase_Flags(phase).MagDom_Set, 0 = none). Per domain a rotation, a translation and two
 // populations (the second, the chirality population, used only when Chiral) with their code
 // words and parameter numbers, the numbers held as reals. All 0/false after the reset.
 inline constexpr int Max_Magnetic_Domain_Sets = 3;

@@ -85,11 +85,11 @@ void Reset_Reader_Data(job::Refinement_Job& J) {
   J.Reader.RMuc.fill(0.0);
   J.Reader.Pref_Axis.fill(0.0);
   J.Reader.Naxes.fill(0);
-  J.Reader.N_Int_Steps.fill(0);
+  J.Reader.N_Int_steps.fill(0);
   J.Reader.Direct_Cell.fill(0.0);
   J.Reader.Cell_Info.fill("");
   J.Control.Further_Param_Name.fill("");
-  J.Control.Special_Refl_Base.fill(97);
+  J.Control.Last_Further_Slot.fill(97);
   J.Reader.Size_Axis.fill(0.0);
   J.Reader.Strain_Axis.fill(0.0);
   J.Reader.Shift_Axis.fill(0.0);

@@ -139,7 +139,7 @@ int Decode_Param_Name(job::Refinement_Job& J, std::string_view name_in, Decoded_
         if (up.find(words[k]) == npos) continue;
         int r = 0;
         if (!Param_Number_In(up, 8, up.find('_', 8), r)) return 2;
-        slot = J.Control.Special_Refl_Base(d.Phase) + 3 * r - 2 + k;
+        slot = J.Control.Last_Further_Slot(d.Phase) + 3 * r - 2 + k;
       }
       if (slot != 0) {
         d.Slot = slot;

@@ -175,7 +175,7 @@ Slot_Name phase_slot_name(job::Refinement_Job& J, int p, int k, int n) {
   }
   if (k >= 85 && k <= 94)
     return k % 2 == 1 ? numbered("PO_MDol_", (k - 83) / 2) : numbered("PO_Frac_", (k - 84) / 2);
-  const int last_further = J.Control.Special_Refl_Base(p);
+  const int last_further = J.Control.Last_Further_Slot(p);
   if (k <= last_further) {
     if (J.Control.Phase_Flags(p).Furth > 0 && k <= MPAR) return assigned(fixfmt::trimmed(J.Control.Further_Param_Name(k, p)));
     return none();
@@ -325,7 +325,7 @@ void Build_Param_Names(job::Refinement_Job& J, int N) {
       for (int c = 1; c <= 3; ++c)
         visit(V.Code(c, v, p), V.Num(c, v, p),
               [&](std::string& nm) { Build_PVK_Param_Names(p, v, c, nm); });
-    const int set = flags.Mag_Dom_Index;
+    const int set = flags.MagDom_Set;
     if (set >= 1 && set <= Max_Magnetic_Domain_Sets) {
       const Magnetic_Domain_Set& s = J.Control.Magnetic_Domain_Sets(set);
       for (int d = 1; d <= s.Count && d <= Max_Magnetic_Domains; ++d)

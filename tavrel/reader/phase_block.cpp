@@ -121,7 +121,7 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
     break;
   }
   if (su::u_case(pcr::Left(line)).substr(0, 8) == "COMMANDS") {
-    J.Control.Phase_Command_Count(p) = 0;
+    J.Control.Ncmd(p) = 0;
     for (;;) {
       if (!pcr::Read_Line(J, line)) {
         pcr::Content_Error(J, {" Error reading the command lines of Phase: " + i3(p)});
@@ -129,14 +129,14 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
       }
       pcr::Debug_Echo(J, line);
       if (pcr::Starts_With(su::u_case(pcr::Left(line)), "END")) break;
-      if (J.Control.Phase_Command_Count(p) >= Max_Command_Lines) {
+      if (J.Control.Ncmd(p) >= Max_Command_Lines) {
         pcr::Content_Error(J, {" Too many command lines for Phase: " + i3(p) + " # limited to: " +
                             i3(Max_Command_Lines)});
         return;
       }
-      ++J.Control.Phase_Command_Count(p);
-      J.Control.Phase_Command_Lines(J.Control.Phase_Command_Count(p), p) = line.substr(0, 132);
-      Interpret_Phase_Command(J, p, J.Control.Phase_Command_Lines(J.Control.Phase_Command_Count(p), p));
+      ++J.Control.Ncmd(p);
+      J.Control.Cmd_Lines(J.Control.Ncmd(p), p) = line.substr(0, 132);
+      Interpret_Phase_Command(J, p, J.Control.Cmd_Lines(J.Control.Ncmd(p), p));
       if (J.Reader.Pcr_Error != 0) return;
     }
   } else {
@@ -181,7 +181,7 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
       J.Control.Ph_Shift(p, 1) = f.i(12);
       set_domains(J, ph, f.i(13));
     }
-    J.Control.Contributes(p, 1) = 1;
+    J.Control.Contrib(p, 1) = 1;
     J.Control.Jtyp(p, 1) = J.Control.Job(1);
   } else {
     if (!pcr::Find_Fmt(J, "iiiiiiifii", f)) return;
@@ -202,9 +202,9 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
       set_domains(J, ph, f.i(6));
     }
     if (!pcr::Find_Fmt(J, std::string(static_cast<std::size_t>(J.Control.Pattern_Count), 'i'), f)) return;
-    for (int i = 1; i <= J.Control.Pattern_Count; ++i) J.Control.Contributes(p, i) = f.i(i - 1);
+    for (int i = 1; i <= J.Control.Pattern_Count; ++i) J.Control.Contrib(p, i) = f.i(i - 1);
     for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
-      if (J.Control.Contributes(p, i) == 0) continue;
+      if (J.Control.Contrib(p, i) == 0) continue;
       if (!pcr::Find_Fmt(J, "iiiii", f)) return;
       J.Control.Irf(p, i) = f.i(0);
       J.Control.Phase_Npr(p, i) = f.i(1);
@@ -297,7 +297,7 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
   if (ph.More != 0 && (ph.Jdi == 3 || ph.Jdi == 4)) {
     if (!pcr::Find_Fmt(J, "ff3", f)) return;
     J.Control.Max_dst(p) = f.f(0);
-    J.Control.Max_Angle(p) = f.f(1);
+    J.Control.Max_Angle_Dist(p) = f.f(1);
     J.Reader.Bvs_Flag(p) = su::u_case(f.t(2));
     if (J.Reader.Bvs_Flag(p) == "BVS") {
       if (!pcr::Find_Fmt(J, "iif", f)) return;

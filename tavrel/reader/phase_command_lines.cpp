@@ -77,7 +77,7 @@ void content_line(job::Refinement_Job& J, int p, const std::string& line) {
 // Set number of the phase's MAGDOM lines: one after the last earlier phase that has a set.
 int domain_set_number(job::Refinement_Job& J, int p) {
   for (int q = p - 1; q >= 1; --q)
-    if (J.Control.Phase_Flags(q).Mag_Dom_Index != 0) return J.Control.Phase_Flags(q).Mag_Dom_Index + 1;
+    if (J.Control.Phase_Flags(q).MagDom_Set != 0) return J.Control.Phase_Flags(q).MagDom_Set + 1;
   return 1;
 }
 
@@ -94,8 +94,8 @@ bool magdom_line(job::Refinement_Job& J, int p, const std::string& u) {
   if (s > Max_Magnetic_Domain_Sets) return true;  // stored only
   Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   Magnetic_Domain_Set& set = J.Control.Magnetic_Domain_Sets(s);
-  if (ph.Mag_Dom_Index != s) set = Magnetic_Domain_Set{};
-  ph.Mag_Dom_Index = s;
+  if (ph.MagDom_Set != s) set = Magnetic_Domain_Set{};
+  ph.MagDom_Set = s;
   if (set.Count >= Max_Magnetic_Domains) return true;
   const int n = ++set.Count;
   if (u.find("TWIN") != npos) set.Twin = true;
@@ -177,8 +177,8 @@ void Interpret_Phase_Command(job::Refinement_Job& J, int p, const std::string& l
 }
 
 void Apply_Hkl_File_Commands(job::Refinement_Job& J, int p) {
-  for (int i = 1; i <= J.Control.Phase_Command_Count(p) && i <= Max_Command_Lines; ++i) {
-    const std::string& l = J.Control.Phase_Command_Lines(i, p);
+  for (int i = 1; i <= J.Control.Ncmd(p) && i <= Max_Command_Lines; ++i) {
+    const std::string& l = J.Control.Cmd_Lines(i, p);
     const std::string u = KSX_String_Utilities::u_case(pcr::Left(l));
     if (u.substr(0, 8) != "FILE_HKL") continue;
     int pat = 1;
@@ -190,7 +190,7 @@ void Apply_Hkl_File_Commands(job::Refinement_Job& J, int p) {
       pcr::Content_Error(J, {" Wrong pattern number in FILE_HKL command of Phase: " + i3(p)});
       return;
     }
-    J.Control.File_Hkl_Names(p, pat) = name;
+    J.Control.Hkl_File(p, pat) = name;
   }
 }
 
@@ -211,7 +211,7 @@ void Apply_Hkl_File_Space_Group(job::Refinement_Job& J, int p, std::string& symb
   std::string own = pcr::Trim(symbol);
   if (KSX_String_Utilities::u_case(own.substr(0, 4)) == "HALL") own = pcr::Trim(own.substr(4));
   for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
-    const std::string name = pcr::Trim(J.Control.File_Hkl_Names(p, i));
+    const std::string name = pcr::Trim(J.Control.Hkl_File(p, i));
     if (name.empty()) continue;
     const std::string line = Hkl_File_Header(J, name, "space group");
     const std::size_t colon = line.find(':');

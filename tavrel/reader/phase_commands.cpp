@@ -136,7 +136,7 @@ void name_line(job::Refinement_Job& J, int phase, Phase_Command_State& st) {
 // SAME: the pairs, the stored line without minus signs, one new number per pair.
 void same_line(job::Refinement_Job& J, int phase, int i, std::string_view line, Phase_Command_State& st) {
   st.same_words = words_from(line, 10, Max_Same_Words, 12);
-  std::string& stored = J.Control.Phase_Command_Lines(i, phase);
+  std::string& stored = J.Control.Cmd_Lines(i, phase);
   const std::size_t last = stored.find_last_not_of(' ');
   if (last != std::string::npos)
     for (std::size_t k = 0; k <= last; ++k)
@@ -161,8 +161,8 @@ void Build_Phase_Command_State(job::Refinement_Job& J, int phase, Phase_Command_
                          &state.vary_z_labels, &state.vary_b_labels};
   const Label_Lists fix{&state.fix_xyz_labels, &state.fix_x_labels, &state.fix_y_labels,
                         &state.fix_z_labels, &state.fix_b_labels};
-  for (int i = 1; i <= J.Control.Phase_Command_Count(phase) && i <= Max_Command_Lines; ++i) {
-    const std::string line(left_adjusted(J.Control.Phase_Command_Lines(i, phase)));
+  for (int i = 1; i <= J.Control.Ncmd(phase) && i <= Max_Command_Lines; ++i) {
+    const std::string line(left_adjusted(J.Control.Cmd_Lines(i, phase)));
     const std::string key = fixfmt::pad(line.substr(0, std::min<std::size_t>(line.size(), 4)), 4);
     if (key == "DLIM") {
       dlim_entry(J, phase, line, 0);

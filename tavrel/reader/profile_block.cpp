@@ -239,7 +239,7 @@ bool read_cell_lines(job::Refinement_Job& J, const Block& b) {
 }  // namespace
 
 void Apply_Hkl_File_Cell(job::Refinement_Job& J, int p, int n) {
-  const std::string name = pcr::Trim(J.Control.File_Hkl_Names(p, n));
+  const std::string name = pcr::Trim(J.Control.Hkl_File(p, n));
   if (name.empty()) return;
   const std::string line = Hkl_File_Header(J, name, "cell parameters");
   const std::size_t at = line.find("CELL:");
@@ -322,8 +322,8 @@ bool read_powder_head(job::Refinement_Job& J, const Block& b) {
   } else if (J.Control.Nor(n) == 2 || J.Control.Nor(n) == 3) {
     if (!pcr::Find_Fmt(J, "ii", f)) return false;
     J.Reader.Naxes(p, n) = f.i(0);
-    J.Reader.N_Int_Steps(p, n) = f.i(1);
-    if (J.Reader.N_Int_Steps(p, n) == 0 && J.Control.Nor(n) == 3) J.Reader.N_Int_Steps(p, n) = 20;
+    J.Reader.N_Int_steps(p, n) = f.i(1);
+    if (J.Reader.N_Int_steps(p, n) == 0 && J.Control.Nor(n) == 3) J.Reader.N_Int_steps(p, n) = 20;
     if (J.Reader.Naxes(p, n) > 5 || J.Reader.Naxes(p, n) < 0) {
       J.Reader.Pcr_Error = -2;
       J.Reader.Pcr_Messages = {"  Maximum 5 preferred orientation directions"};
@@ -426,7 +426,7 @@ bool read_pattern(job::Refinement_Job& J, int p, int n) {
       b.val(97 + i) = f.f(1);
       b.code(97 + i) = pcr::Code_Word(J, f.f(2));
     }
-    J.Control.Special_Refl_Base(p) = 97 + ph.Furth;
+    J.Control.Last_Further_Slot(p) = 97 + ph.Furth;
   }
   // Row 13.
   if (!cell_setup(J, b)) return false;
@@ -486,7 +486,7 @@ void Read_Special_Reflections(job::Refinement_Job& J, int p, int n) {
   if (count <= 0) return;
   int d = 0;
   for (int q = 1; q < p; ++q) d += std::max(J.Control.Nsp_Ref(q, n), 0);
-  if (J.Control.Special_Refl_Base(p) + 3 * (d + count) > MPAR) {
+  if (J.Control.Last_Further_Slot(p) + 3 * (d + count) > MPAR) {
     pcr::Content_Error(J, {" Too many special reflections in phase " + fixfmt::I(p, 2) +
                         ": their parameters exceed the phase's slots"});
     return;
@@ -497,7 +497,7 @@ void Read_Special_Reflections(job::Refinement_Job& J, int p, int n) {
   for (int i = 1; i <= count; ++i) {
     if (!pcr::Find_Fmt(J, "iiiiffffff", f)) return;
     hkl[static_cast<std::size_t>(i - 1)] = {f.i(0), f.i(1), f.i(2), f.i(3)};
-    const int s = J.Control.Special_Refl_Base(p) + 3 * (d + i);
+    const int s = J.Control.Last_Further_Slot(p) + 3 * (d + i);
     for (int k = 0; k < 3; ++k) {
       J.Control.Phase_Pattern_Params.Value(p, s - 2 + k, n) = f.f(4 + 2 * k);
       J.Control.Phase_Pattern_Params.Code(p, s - 2 + k, n) = pcr::Code_Word(J, f.f(5 + 2 * k));
@@ -508,7 +508,7 @@ void Read_Special_Reflections(job::Refinement_Job& J, int p, int n) {
 
 void Read_Pcr_Profile(job::Refinement_Job& J, int p) {
   for (int n = 1; n <= J.Control.Pattern_Count; ++n) {
-    if (J.Control.Contributes(p, n) == 0) continue;
+    if (J.Control.Contrib(p, n) == 0) continue;
     if (!read_pattern(J, p, n)) return;
   }
   read_propagation_vectors(J, p);

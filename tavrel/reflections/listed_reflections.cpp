@@ -114,7 +114,7 @@ void setup_listed_reflection(job::Refinement_Job& J, const Listed_Reflection_Lin
         for (int c = 0; c < 4; ++c) diff += std::abs(special[j][static_cast<std::size_t>(c)] - key[c]);
         if (diff > 0) continue;
         J.Arrays.SPEC_REF(n, p) = -1;
-        J.Arrays.ICOD(n, p) = 3 * static_cast<int>(j) + 3 * before + J.Control.Special_Refl_Base(f) + 1;
+        J.Arrays.ICOD(n, p) = 3 * static_cast<int>(j) + 3 * before + J.Control.Last_Further_Slot(f) + 1;
       }
     }
     J.Arrays.GGI(n, p) = J.Arrays.CCI(n, p) = J.Arrays.ALFI(n, p) = J.Arrays.BETI(n, p) = 0.0;

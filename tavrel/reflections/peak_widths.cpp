@@ -19,7 +19,7 @@ namespace tavrel {
 bool Calc_Peak_FWHM(job::Refinement_Job& J, int r, int m, int& neg_gauss, int& neg_lorentz) {
   int p = 0, w = 0, h = 0, k = 0, l = 0;
   Unpack_Reflection(J.Arrays.IREFS(r, m), p, w, h, k, l);
-  if (p < 1 || p > NPHT || J.Control.Contributes(p, m) == 0) return false;
+  if (p < 1 || p > NPHT || J.Control.Contrib(p, m) == 0) return false;
   auto v = [&](int slot) { return J.Control.Phase_Pattern_Params.Value(p, slot, m); };
   const double inv_d2 = v(6) * h * h + v(7) * k * k + v(8) * l * l + v(9) * k * l + v(10) * h * l +
                         v(11) * h * k;

@@ -459,7 +459,7 @@ void store_codes(Powder_Gen& G, int w, int sign, int hh, int kk, int ll, int j, 
     for (int c = 0; c < 4; ++c) diff += std::abs(special[e][static_cast<std::size_t>(c)] - key[static_cast<std::size_t>(c)]);
     if (diff <= 0) {
       J.Arrays.SPEC_REF(n, p) = -1;
-      J.Arrays.ICOD(n, p) = J.Control.Special_Refl_Base(f) + 1 + 3 * G.spec_before + 3 * static_cast<int>(e);
+      J.Arrays.ICOD(n, p) = J.Control.Last_Further_Slot(f) + 1 + 3 * G.spec_before + 3 * static_cast<int>(e);
     }
   }
 }

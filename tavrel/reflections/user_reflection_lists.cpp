@@ -166,7 +166,7 @@ void Read_Hkl_List(job::Refinement_Job& J, int pattern, int maxreflx, int phase)
     job::Refinement_Job& J;
     ~Close_Input() { Close_Run_File(J, Unit::Hkl_Input); }
   } close_input{J};
-  const std::string given = fixfmt::trimmed(J.Control.File_Hkl_Names(f, p));
+  const std::string given = fixfmt::trimmed(J.Control.Hkl_File(f, p));
   if (!given.empty()) {
     in.name = given;
     if (file_units::open(Unit::Hkl_Input, given, file_units::Mode::Read) != file_units::IO_OK)

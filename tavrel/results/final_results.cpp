@@ -157,7 +157,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
   for (int k = 1; k <= J.Control.Nph; ++k)
     if (std::abs(J.Control.Phase_Flags(k).Jbt) == Jbt_Symmetry_Modes) Write_Mode_Structures(J, k, J.Control.Phase_Flags(k).Nat);
   for (int k = 1; k <= J.Control.Nph; ++k)
-    if (J.Control.Phase_Flags(k).Mag_Dom_Index > 0) Write_Domain_Vst(J, k);
+    if (J.Control.Phase_Flags(k).MagDom_Set > 0) Write_Domain_Vst(J, k);
   List_Correlations(J);
 
   // Second pattern pass: the background goes into YC; simulations take it as observed.
@@ -189,7 +189,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     Open_Pattern_Reflection_Files(J, u);
     Write_Fourier_Exports(J, u);
     for (int S = 1; S <= J.Control.Nph; ++S) {
-      if (J.Control.Phase_Skip(S) || J.Control.Contributes(S, u) != 1) continue;
+      if (J.Control.Phase_Skip(S) || J.Control.Contrib(S, u) != 1) continue;
       Write_Reflection_Table_Phase_Heading(J, u, S);
       // Integrated-intensity phases: their agreement factors and final reflection lists.
       if (std::abs(J.Control.Irf(S, u)) == 4 || J.Control.Cry == 4) {
@@ -299,7 +299,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
   for (int p = 1; p <= patterns; ++p)
     if (J.Control.Ipr(p) > 1)
       for (int k = 1; k <= J.Control.Nph; ++k)
-        if (J.Control.Contributes(k, p) == 1) Write_Sub_Files(J, p, k);
+        if (J.Control.Contrib(k, p) == 1) Write_Sub_Files(J, p, k);
   Write_Dimensions_Report(J, Unit::Listing);
 }
 

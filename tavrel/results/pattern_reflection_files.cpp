@@ -26,7 +26,7 @@ bool refinement_job(job::Refinement_Job& J, int u) { return std::abs(J.Control.J
 bool integrated_pattern(job::Refinement_Job& J, int u) {
   if (J.Control.Cry == 4) return true;
   for (int S = 1; S <= J.Control.Nph; ++S)
-    if (!J.Control.Phase_Skip(S) && J.Control.Contributes(S, u) == 1 && std::abs(J.Control.Irf(S, u)) == 4) return true;
+    if (!J.Control.Phase_Skip(S) && J.Control.Contrib(S, u) == 1 && std::abs(J.Control.Irf(S, u)) == 4) return true;
   return false;
 }
 

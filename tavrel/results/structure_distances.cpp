@@ -100,7 +100,7 @@ void Write_Valsum_Instructions(job::Refinement_Job& J, int p, int unit) {
     put("DISTANCE ");
     put("RESTRAINTS ");
   }
-  put("DMAX " + fixfmt::F(J.Control.Max_dst(p), 8, 4) + fixfmt::F(J.Control.Max_Angle(p), 8, 4));
+  put("DMAX " + fixfmt::F(J.Control.Max_dst(p), 8, 4) + fixfmt::F(J.Control.Max_Angle_Dist(p), 8, 4));
   put("TOL  " + fixfmt::F(J.Reader.Bvs_Tolerance(p), 8, 4));
 }
 
@@ -201,9 +201,9 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
   if (jdi == 3) {
     int restraints_unit = 0;
     su::get_logunit(restraints_unit);
-    geo::Write_Distances_Restraints(J.Control.Max_dst(p), J.Control.Max_Angle(p), cell, spg, atoms, dis, restraints_unit, cif, restraints);
+    geo::Write_Distances_Restraints(J.Control.Max_dst(p), J.Control.Max_Angle_Dist(p), cell, spg, atoms, dis, restraints_unit, cif, restraints);
   } else {
-    geo::Write_Distances_Restraints(J.Control.Max_dst(p), J.Control.Max_Angle(p), cell, spg, atoms);
+    geo::Write_Distances_Restraints(J.Control.Max_dst(p), J.Control.Max_Angle_Dist(p), cell, spg, atoms);
   }
   if (geo::Geometry_Error) {
     put(fixfmt::pad(geo::Geometry_Error_Text, 150));

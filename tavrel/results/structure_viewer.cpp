@@ -500,7 +500,7 @@ std::string Get_Msym_Text(const std::array<std::array<int, 3>, 3>& rotation, int
 }
 
 void Write_Domain_Vst(job::Refinement_Job& J, int p) {
-  const int index = J.Control.Phase_Flags(p).Mag_Dom_Index;
+  const int index = J.Control.Phase_Flags(p).MagDom_Set;
   if (index < 1 || index > Max_Magnetic_Domain_Sets) return;
   const Magnetic_Domain_Set& set = J.Control.Magnetic_Domain_Sets(index);
   if (set.Twin || set.Count <= 0) return;

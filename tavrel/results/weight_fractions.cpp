@@ -31,7 +31,7 @@ void Calc_Weight_Fractions(job::Refinement_Job& J, int u) {
                          j == Jbt_Rigid_Body || j == Jbt_Symmetry_Modes || j == Jbt_Crystal_Magnetic;
     const double S = J.Control.Phase_Pattern_Params.Value(k, Slot_Scale, u);
     const double V = J.Control.Phase_Volume_Stats(k, 1, u);
-    if (J.Control.Contributes(k, u) == 1 && nuclear && S != 0.0 && V != 0.0) {
+    if (J.Control.Contrib(k, u) == 1 && nuclear && S != 0.0 && V != 0.0) {
       w(k) = S * V * J.Control.ATZ(k) / J.Reader.Brind(k, u);
       r(k) = J.Control.Phase_Volume_Stats(k, 3, u) / (S * S) + J.Control.Phase_Volume_Stats(k, 2, u) / (V * V);
     }

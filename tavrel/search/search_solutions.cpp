@@ -75,13 +75,13 @@ bool label_number_is_one(const std::string& label) {
 }
 
 void command_lines(job::Refinement_Job& J, int ph) {
-  const int n = J.Control.Phase_Command_Count(ph);
+  const int n = J.Control.Ncmd(ph);
   if (n <= 0) return;
   Magnetic_Domain_Set* dom = code_places::domain_set(J, ph);
   put("COMMANDS");
   int d = 0;
   for (int k = 1; k <= std::min(n, Max_Command_Lines); ++k) {
-    std::string& line = J.Control.Phase_Command_Lines(k, ph);
+    std::string& line = J.Control.Cmd_Lines(k, ph);
     if (dom) {
       const std::size_t colon = line.find(':');
       if (upper(line).find("MAGDOM") != std::string::npos && colon != std::string::npos &&

@@ -240,7 +240,7 @@ void Prescale_Integrated_Phases(job::Refinement_Job& J) {
   bool flag = false;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (J.Control.Irf(ph, 1) == 4) flag = true;
-    if (J.Control.Phase_Flags(ph).Mag_Dom_Index != 0 || J.Control.Phase_Flags(ph).N_Domains != 0) return;
+    if (J.Control.Phase_Flags(ph).MagDom_Set != 0 || J.Control.Phase_Flags(ph).N_Domains != 0) return;
   }
   if (!flag) return;
   std::vector<double> ratio;

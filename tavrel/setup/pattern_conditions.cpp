@@ -37,7 +37,7 @@ void Init_Setup_Data(job::Refinement_Job& J) {
   J.Setup.Phase_Orth_Cr.fill({});
   J.Setup.Phase_Orth_Cr_T.fill({});
   J.Setup.Vector_Used.fill(0);
-  J.Setup.Vector_Minus_K.fill(0);
+  J.Setup.KmK_Flag.fill(0);
   J.Setup.Occ_Ratio.fill(0.0);
   J.Setup.Bonding_Radius.fill(0.0);
   J.Setup.Num_Prof_Read = false;

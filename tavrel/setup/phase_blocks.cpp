@@ -175,7 +175,7 @@ void Write_Phase_Notes(job::Refinement_Job& J, int ph, int p) {
 }
 
 void Write_Magnetic_Domains(job::Refinement_Job& J, int ph, int p) {
-  const int index = J.Control.Phase_Flags(ph).Mag_Dom_Index;
+  const int index = J.Control.Phase_Flags(ph).MagDom_Set;
   if (index < 1 || index > Max_Magnetic_Domain_Sets) return;
   const Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(index);
   const int nd = std::clamp(d.Count, 0, Max_Magnetic_Domains);
@@ -552,7 +552,7 @@ void Write_Shape_Conditions(job::Refinement_Job& J, int ph, int p) {
   if (J.Control.Nor(p) == 2 || J.Control.Nor(p) == 3) {
     const int naxes = std::clamp(J.Reader.Naxes(ph, p), 0, 5);  // the axes table holds five
     out(" =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)");
-    out(I(J.Reader.Naxes(ph, p), 6) + I(J.Reader.N_Int_Steps(ph, p), 6));
+    out(I(J.Reader.Naxes(ph, p), 6) + I(J.Reader.N_Int_steps(ph, p), 6));
     out("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     for (int j = 1; j <= naxes; ++j) {
       const int s = 85 + 2 * (j - 1);

@@ -39,7 +39,7 @@ void Write_Phase_Conditions(job::Refinement_Job& J, int ph) {
   out(dashes);
   Write_Phase_Files_Note(J, ph);
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-    if (J.Control.Contributes(ph, p) == 0) continue;
+    if (J.Control.Contrib(ph, p) == 0) continue;
     both(" =>-------> Pattern#" + I(p, 3));
     if (J.Control.Jtyp(ph, p) != J.Control.Job(p)) {
       both(" => Different job for phase: " + I(ph, 2));

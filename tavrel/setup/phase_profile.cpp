@@ -135,7 +135,7 @@ void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
   bool first = true;
   const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(ph);
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-    if (J.Control.Contributes(ph, p) == 0) continue;
+    if (J.Control.Contrib(ph, p) == 0) continue;
     if (J.Control.Irf(ph, p) == 4 || J.Control.Cry == 4) {
       out("");
       out(" =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:" + I(p, 3));
@@ -210,12 +210,12 @@ void Write_Propagation_Vectors(job::Refinement_Job& J, int ph) {
   auto& V = J.Control.Prop_Vectors;
   for (int j = 1; j <= n; ++j) {
     J.Setup.Vector_Used(j, ph) = 1;
-    J.Setup.Vector_Minus_K(j, ph) =
+    J.Setup.KmK_Flag(j, ph) =
         KSX_Propagation_Vectors::Test_K_Minus_K({V.Value(1, j, ph), V.Value(2, j, ph), V.Value(3, j, ph)}, lattice) ? 1 : 0;
   }
   if (augmented) {
     for (int j = n / 2 + 1; j <= n; ++j)
-      if (J.Setup.Vector_Minus_K(j, ph) != 0) J.Setup.Vector_Used(j, ph) = 0;
+      if (J.Setup.KmK_Flag(j, ph) != 0) J.Setup.Vector_Used(j, ph) = 0;
     out("");
     out(" => The list of [K] vectors has been augmented with [-K]");
     out("");
@@ -267,7 +267,7 @@ static int anomalous_index(job::Refinement_Job& J, int ph, int p) {
 void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-    if (J.Control.Contributes(ph, p) == 0) continue;
+    if (J.Control.Contrib(ph, p) == 0) continue;
     // Widths: the pattern keeps those of the last phase that contributes to it.
     for (int k = 0; k < 3; ++k) {
       J.Setup.Pattern_UVW(k + 1, 1, p) = pv(J, ph, 3 + k, p);

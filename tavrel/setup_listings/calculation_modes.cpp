@@ -41,9 +41,9 @@ void Select_Calculation_Modes(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     int base = 10;
     for (int ph = 1; ph <= J.Control.Nph; ++ph)
-      if (J.Control.Contributes(ph, p) != 0 && J.Control.Phase_Npr(ph, p) != Npr_TCH_PV) base = 0;
+      if (J.Control.Contrib(ph, p) != 0 && J.Control.Phase_Npr(ph, p) != Npr_TCH_PV) base = 0;
     for (int ph = 1; ph <= J.Control.Nph; ++ph)
-      if (J.Control.Contributes(ph, p) != 0) J.Setup.Phase_Calc_Mode(ph) = phase_mode(J, ph, p);
+      if (J.Control.Contrib(ph, p) != 0) J.Setup.Phase_Calc_Mode(ph) = phase_mode(J, ph, p);
     // The pattern's mode asks all the phase slots, those of phases beyond Nph (kept at 0) too.
     bool all1 = true, all5 = true;
     for (int ph = 1; ph <= NPHT; ++ph) {

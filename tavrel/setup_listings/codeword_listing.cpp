@@ -215,7 +215,7 @@ void generalized_blocks(job::Refinement_Job& J, const Pair& x) {
 }  // namespace
 
 void Write_Profile_Codewords(job::Refinement_Job& J, int ph, int p) {
-  if (J.Control.Contributes(ph, p) == 0) return;
+  if (J.Control.Contrib(ph, p) == 0) return;
   const Pair x{J, ph, p};
   Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)

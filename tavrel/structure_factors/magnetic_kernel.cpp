@@ -151,7 +151,7 @@ bool minus_k_added(job::Refinement_Job& J, int phase) {
 }
 bool kmk(job::Refinement_Job& J, int phase, int n) {
   if (n < 1 || n > Max_Prop_Vectors) return false;
-  return J.Setup.Vector_Minus_K(n, phase) != 0;
+  return J.Setup.KmK_Flag(n, phase) != 0;
 }
 
 // K_Sign of propagation vector n.

@@ -114,7 +114,7 @@ TEST_F(Code_Model, BadAtomCodeSkipsTheRestOfThePhaseOnlyAndTheLastBadCodeIsNamed
   J.Control.Nph = 2;
   J.Control.Phase_Flags(1).Nat = 2;
   J.Control.Phase_Flags(2).Nat = 1;
-  J.Control.Contributes(2, 1) = 1;
+  J.Control.Contrib(2, 1) = 1;
   J.Control.Atom_Params.Code(1, 1) = 6001.0;  // bad
   J.Control.Atom_Params.Code(2, 1) = 11.0;    // later atom of the same phase: not decoded
   J.Control.Atom_Params.Code(3, 1) = 21.0;    // phase 2: decoded
@@ -132,7 +132,7 @@ TEST_F(Code_Model, ExcludedPatternClearsItsCodesAndForcesAutomaticNumbering) {
   auto& J = job::Job();
   J.Control.Pattern_Count = 2;
   J.Control.Pattern_Flag(2) = 0;
-  J.Control.Contributes(1, 2) = 1;
+  J.Control.Contrib(1, 2) = 1;
   J.Control.Pattern_Params.Code(1, 1) = 11.0;
   J.Control.Pattern_Params.Code(1, 2) = 21.0;
   J.Control.Phase_Pattern_Params.Code(1, 1, 2) = 31.0;
@@ -168,10 +168,10 @@ TEST_F(Code_Model, InactivePhaseLosesAtomAndVectorCodesButKeepsDomainsAndPattern
   J.Control.Phase_Flags(1).Nat = 1;
   J.Control.Phase_Flags(2).Nat = 1;
   J.Control.Phase_Flags(2).Nvk = 1;
-  J.Control.Phase_Flags(2).Mag_Dom_Index = 1;
+  J.Control.Phase_Flags(2).MagDom_Set = 1;
   J.Control.Magnetic_Domain_Sets(1).Count = 2;
   J.Control.Magnetic_Domain_Sets(1).Code(1, 1) = 51.0;
-  J.Control.Contributes(2, 1) = 0;  // phase 2 contributes to no pattern
+  J.Control.Contrib(2, 1) = 0;  // phase 2 contributes to no pattern
   J.Control.Atom_Params.Code(2, 1) = 11.0;
   J.Control.Prop_Vectors.Code(1, 1, 2) = 21.0;
   J.Control.Phase_Pattern_Params.Code(2, 1, 1) = 31.0;
@@ -202,7 +202,7 @@ TEST_F(Code_Model, StoredIntensityPhaseKeepsItsAtomCodesEncoded) {
 
 TEST_F(Code_Model, MagneticDomainsFixTheLastPopulation) {
   auto& J = job::Job();
-  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  J.Control.Phase_Flags(1).MagDom_Set = 1;
   Magnetic_Domain_Set& s = J.Control.Magnetic_Domain_Sets(1);
   s.Count = 3;
   for (const bool chiral : {true, false}) {
@@ -487,7 +487,7 @@ TEST_F(Code_Model, EncodingRestoresTheCodeWords) {
 
 TEST_F(Code_Model, EncodingUsesTheNumberSlots) {
   auto& J = job::Job();
-  J.Control.Phase_Flags(1).Mag_Dom_Index = 2;
+  J.Control.Phase_Flags(1).MagDom_Set = 2;
   J.Control.Magnetic_Domain_Sets(2).Count = 1;
   J.Control.Magnetic_Domain_Sets(2).Num(1, 1) = 2.0;
   J.Control.Magnetic_Domain_Sets(2).Code(1, 1) = 1.0;

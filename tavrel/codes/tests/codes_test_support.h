@@ -29,8 +29,8 @@ class Code_Model : public ::testing::Test {
     J.Arrays.NAMPAR = ksx::Array<std::string, 1>(max_param);
     J.Control.Pattern_Count = 1;
     J.Control.Pattern_Flag.fill(1);
-    J.Control.Contributes.fill(0);
-    J.Control.Contributes(1, 1) = 1;
+    J.Control.Contrib.fill(0);
+    J.Control.Contrib(1, 1) = 1;
     J.Control.Aut = false;
     J.Codes.Codes_Decoded = false;
     J.Codes.Highest_Code_Number = 0;

@@ -24,8 +24,8 @@ class Phase_Commands : public tavrel::testing::Code_Model {
   }
   void commands(const std::vector<std::string>& lines) {
     auto& J = job::Job();
-    J.Control.Phase_Command_Count(1) = static_cast<int>(lines.size());
-    for (std::size_t k = 0; k < lines.size(); ++k) J.Control.Phase_Command_Lines(static_cast<int>(k) + 1, 1) = lines[k];
+    J.Control.Ncmd(1) = static_cast<int>(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) J.Control.Cmd_Lines(static_cast<int>(k) + 1, 1) = lines[k];
   }
   Phase_Command_State build() {
     Phase_Command_State st;
@@ -90,7 +90,7 @@ TEST_F(Phase_Commands, SameTakesNumbersAndDropsTheSignsOfTheStoredLine) {
   EXPECT_EQ(st.same_words, (std::vector<std::string>{"O", "-0.8", "Fe", "0.5"}));
   EXPECT_EQ(st.same_numbers, (std::vector<int>{8, 9}));
   EXPECT_EQ(J.Codes.Highest_Code_Number, 9);
-  EXPECT_EQ(J.Control.Phase_Command_Lines(1, 1), "SAME     O  0.8 Fe 0.5");
+  EXPECT_EQ(J.Control.Cmd_Lines(1, 1), "SAME     O  0.8 Fe 0.5");
 }
 
 TEST_F(Phase_Commands, DlimEntriesOfNameAndCommandLines) {

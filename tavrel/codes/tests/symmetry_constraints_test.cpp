@@ -113,7 +113,7 @@ TEST_F(Constraints, HexagonalCellIsNumberedPerPattern) {
   auto& J = job::Job();
   J.Control.Aut = true;
   J.Control.Pattern_Count = 2;
-  J.Control.Contributes(1, 2) = 1;
+  J.Control.Contrib(1, 2) = 1;
   highest_in_use(30);
   space_group(1, "P 63/m m c", 12);
   cubic_cell(1, 3.0);

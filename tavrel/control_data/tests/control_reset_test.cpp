@@ -39,7 +39,7 @@ void dirty_everything() {
   J.Control.Atom_Label(3) = "Pb";
   J.Control.Phase_Name(1) = "PbSO4";
   J.Control.Max_dst.fill(1.0);
-  J.Control.Special_Refl_Base.fill(1);
+  J.Control.Last_Further_Slot.fill(1);
   J.Status.Run_Error = true;
   J.Status.Run_Error_Text = "old";
   J.Control.T_ini = 12.0;
@@ -106,7 +106,7 @@ TEST(ControlReset, ResetValuesHoldWhateverThePreviousJobLeft) {
   EXPECT_TRUE(J.Control.Phase_Name(1).empty());
   EXPECT_DOUBLE_EQ(J.Control.Max_dst(16), 2.5);
   EXPECT_DOUBLE_EQ(J.Control.Max_Amplitude(16), 2.0);
-  EXPECT_EQ(J.Control.Special_Refl_Base(16), 97);
+  EXPECT_EQ(J.Control.Last_Further_Slot(16), 97);
   EXPECT_EQ(J.Control.Cell_Work(3), 0.0);
   EXPECT_EQ(J.Control.Metric_Coeffs[1][1], 0.0);
   // What the reset leaves: read from every control file, or before the reset.

@@ -50,7 +50,7 @@ inline void one_pattern_model(const Pattern_Model& m) {
     J.Arrays.VAR(i, 1) = m.variance;
   }
   J.Control.Phase_Flags(1).Jbt = 2;
-  J.Control.Contributes(1, 1) = 1;
+  J.Control.Contrib(1, 1) = 1;
   J.Control.Phase_Npr(1, 1) = m.code;
   J.Control.Phase_Pattern_Params.Value.fill(0.0);
   J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 1.0;

@@ -104,7 +104,7 @@ double kernel_of(const Refl& x, int d, bool conj) {
 // Two domains: the identity and the two-fold axis along b; chiral adds the chirality domains.
 void two_domains(bool chiral) {
   auto& J = job::Job();
-  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  J.Control.Phase_Flags(1).MagDom_Set = 1;
   Magnetic_Domain_Set& s = J.Control.Magnetic_Domain_Sets(1);
   s = Magnetic_Domain_Set{};
   s.Count = 2;
@@ -128,7 +128,7 @@ std::vector<Refl> test_reflections() {
   for (int r = 1; r <= J.Control.Phase_Refl_Count(1, 1) && out.size() < 6; ++r) {
     const Refl x = reflection(r);
     if (x.s2 < 0.005 || J.Arrays.IHKL(r, 1) == 0) continue;
-    const bool domains = J.Control.Phase_Flags(1).Mag_Dom_Index != 0;
+    const bool domains = J.Control.Phase_Flags(1).MagDom_Set != 0;
     const double a = kernel_of(x, domains ? 1 : 0, false), b = domains ? kernel_of(x, 2, false) : 0.0;
     const double c = kernel_of(x, domains ? 1 : 0, true);
     if ((!domains || std::abs(a - b) > 1e-3 * std::max(a, b)) && std::abs(a - c) > 1e-3 * a) out.push_back(x);

@@ -75,7 +75,7 @@ void crystal_model(int ext_model, int domains = 0, bool half_lambda = false) {
   pf.Jbt = 0;
   pf.Ext_Model = ext_model;
   pf.N_Domains = domains;
-  J.Control.Contributes(1, 1) = 1;
+  J.Control.Contrib(1, 1) = 1;
   J.Control.Irf(1, 1) = 4;
   J.Control.Jtyp(1, 1) = 1;
   J.Reader.RMua(1, 1) = 1.0;
@@ -380,7 +380,7 @@ TEST(IntReader, TwoPhasesFollowEachOtherDownwards) {
   J.Control.Phase_Flags(2) = J.Control.Phase_Flags(1);
   J.Control.Phase_Space_Groups(2) = J.Control.Phase_Space_Groups(1);
   J.Control.Phase_Cells(2) = J.Control.Phase_Cells(1);
-  J.Control.Contributes(2, 1) = 1;
+  J.Control.Contrib(2, 1) = 1;
   J.Control.Irf(2, 1) = 4;
   J.Control.Jtyp(2, 1) = 1;
   J.Reflections.Int_Stats(1, 1) = J.Reflections.Int_Stats(2, 1) = Integrated_Stats_Type{};

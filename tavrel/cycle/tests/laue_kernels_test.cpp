@@ -54,7 +54,7 @@ void arrays() {
   J.Control.Pattern_Flag(1) = 1;
   J.Control.Job(1) = 1;
   J.Control.Uni(1) = 10;
-  J.Control.Contributes(1, 1) = 1;
+  J.Control.Contrib(1, 1) = 1;
   J.Control.Irf(1, 1) = 4;
   J.Control.Jtyp(1, 1) = 1;
   J.Control.Phase_Pattern_Params.Value.fill(0.0);
@@ -78,7 +78,7 @@ void magnetic_phase(bool complex) {
 // its chirality domain.
 Magnetic_Domain_Set& two_domains(bool chiral, bool twin = false) {
   auto& J = job::Job();
-  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  J.Control.Phase_Flags(1).MagDom_Set = 1;
   Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
   d = Magnetic_Domain_Set{};
   d.Count = 2;

@@ -77,7 +77,7 @@ inline void mn_atoms(int jbt, int isy, int hel, int nsym, const char* group) {
   f.Jbt = jbt;
   f.Isy = isy;
   f.Hel = hel;
-  J.Control.Contributes(1, 1) = 1;
+  J.Control.Contrib(1, 1) = 1;
   J.Control.Phase_Npr(1, 1) = 7;
   J.Control.Jtyp(1, 1) = 1;
   J.Control.Space_Group_Symbol(1) = "P 1";

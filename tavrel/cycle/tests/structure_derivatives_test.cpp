@@ -154,7 +154,7 @@ void pbso4_model(Model model) {
     modes.push_back({2, "O3", "GM3+", 0.5, {0.0, 0.3, 0.1}});
     modes.push_back({2, "S", "GM3+", 1.0, {0.15, 0.0, 0.05}});
   }
-  J.Control.Contributes(1, 1) = 1;
+  J.Control.Contrib(1, 1) = 1;
   J.Control.Phase_Npr(1, 1) = 7;
   J.Control.Jtyp(1, 1) = neutrons ? 1 : 0;
   const int nat = cycle_testing::pbso4_phase(!fixed_widths);

@@ -81,7 +81,7 @@ std::string pattern_probe(int p) {
     << J.Control.Bkg_Pos(1, p) << ' ' << J.Control.Resolution_Params(p).Dtt1_i << ' ' << J.Arrays.WGHT(p).Coeff[0] << '|';
   for (int k = 1; k <= NGL; ++k) s << J.Control.Pattern_Params.Value(k, p) << ',' << J.Control.Pattern_Params.Code(k, p) << ';';
   for (int ph = 1; ph <= NPHT; ++ph) {
-    s << J.Control.Irf(ph, p) << ' ' << J.Control.Phase_Npr(ph, p) << ' ' << J.Control.Contributes(ph, p) << ' ' << J.Control.Ph_Shift(ph, p) << ' '
+    s << J.Control.Irf(ph, p) << ' ' << J.Control.Phase_Npr(ph, p) << ' ' << J.Control.Contrib(ph, p) << ' ' << J.Control.Ph_Shift(ph, p) << ' '
       << J.Control.Cell_Constants(ph, 1, p) << ' ' << J.Reader.Brind(ph, p) << ':';
     for (int k = 1; k <= 60; ++k)
       s << J.Control.Phase_Pattern_Params.Value(ph, k, p) << ',' << J.Control.Phase_Pattern_Params.Num(ph, k, p) << ';';
@@ -269,7 +269,7 @@ std::string phase_probe(int ph) {
   s.precision(12);
   const int f = first_atom(ph), nat = J.Control.Phase_Flags(ph).Nat;
   s << J.Control.Phase_Name(ph) << '|' << J.Control.Space_Group_Symbol(ph) << '|' << nat << ' ' << J.Control.Phase_Flags(ph).Dis << ' ' << J.Control.ATZ(ph)
-    << ' ' << J.Control.Irf(ph, 1) << ' ' << J.Control.Contributes(ph, 1) << ' ' << J.Control.Cell_Constants(ph, 1, 1) << '|';
+    << ' ' << J.Control.Irf(ph, 1) << ' ' << J.Control.Contrib(ph, 1) << ' ' << J.Control.Cell_Constants(ph, 1, 1) << '|';
   for (int k = 1; k <= 60; ++k) s << J.Control.Phase_Pattern_Params.Value(ph, k, 1) << ',' << J.Control.Phase_Pattern_Params.Code(ph, k, 1) << ';';
   for (int a = f + 1; a <= f + nat; ++a) {
     s << J.Control.Atom_Label(a) << ' ' << J.Control.Atom_Typ(a);
@@ -347,17 +347,17 @@ TEST_F(ModelEditing, MagneticDomainSetsFollowTheirPhasesInPhaseOrder) {
   auto& J = job::Job();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
-  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  J.Control.Phase_Flags(1).MagDom_Set = 1;
   J.Control.Magnetic_Domain_Sets(1).Count = 2;
   J.Control.Magnetic_Domain_Sets(1).Population(1, 2) = 0.3;
   ASSERT_TRUE(Copy_Phase(J, 1));  // phase 2 gets set 2, a copy of set 1
   J.Control.Nph = 2;
-  EXPECT_EQ(J.Control.Phase_Flags(2).Mag_Dom_Index, 2);
+  EXPECT_EQ(J.Control.Phase_Flags(2).MagDom_Set, 2);
   EXPECT_EQ(J.Control.Magnetic_Domain_Sets(2).Population(1, 2), 0.3);
   J.Control.Magnetic_Domain_Sets(2).Population(1, 2) = 0.6;
   ASSERT_TRUE(Delete_Phase(J, 1));  // the remaining phase owns set 1
   J.Control.Nph = 1;
-  EXPECT_EQ(J.Control.Phase_Flags(1).Mag_Dom_Index, 1);
+  EXPECT_EQ(J.Control.Phase_Flags(1).MagDom_Set, 1);
   EXPECT_EQ(J.Control.Magnetic_Domain_Sets(1).Population(1, 2), 0.6);
   EXPECT_EQ(J.Control.Magnetic_Domain_Sets(2).Count, 0);
   // A fourth set does not exist: the copy of a phase beyond it has none.
@@ -367,9 +367,9 @@ TEST_F(ModelEditing, MagneticDomainSetsFollowTheirPhasesInPhaseOrder) {
   }
   ASSERT_TRUE(Copy_Phase(J, 1));
   J.Control.Nph = 4;
-  EXPECT_EQ(J.Control.Phase_Flags(3).Mag_Dom_Index, 3);
-  EXPECT_EQ(J.Control.Phase_Flags(4).Mag_Dom_Index, 0);
-  for (int p = 1; p <= 4; ++p) J.Control.Phase_Flags(p).Mag_Dom_Index = 0;
+  EXPECT_EQ(J.Control.Phase_Flags(3).MagDom_Set, 3);
+  EXPECT_EQ(J.Control.Phase_Flags(4).MagDom_Set, 0);
+  for (int p = 1; p <= 4; ++p) J.Control.Phase_Flags(p).MagDom_Set = 0;
   J.Control.Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
 }
 

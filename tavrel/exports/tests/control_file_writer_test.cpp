@@ -430,7 +430,7 @@ const Fault_Case fault_cases[] = {
      [] {
        auto& J = job::Job();
        J.Control.Pattern_Count = 2;
-       J.Control.Contributes(1, 2) = 0;
+       J.Control.Contrib(1, 2) = 0;
        J.Control.Ls2(2) = 4;
        J.Control.X_Limit_1(2) = 20.0;
        J.Control.X_Limit_2(2) = 80.0;
@@ -612,12 +612,12 @@ const Fault_Case block_cases[] = {
     {"MagdomLinesGetTheCurrentPopulations",
      [] {
        auto& J = job::Job();
-       J.Control.Phase_Command_Count(1) = 4;
-       J.Control.Phase_Command_Lines(1, 1) = "MAGDOM  x,y,z,+1 : 0.4 11.00";
-       J.Control.Phase_Command_Lines(2, 1) = "MAGDOM  -x,y,-z,+1 : 0.4 21.00";
-       J.Control.Phase_Command_Lines(3, 1) = "magdom  x,-y,z,+1";
-       J.Control.Phase_Command_Lines(4, 1) = "MAGDOM  -x,-y,-z,+1 : 0.2 31.00";
-       J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+       J.Control.Ncmd(1) = 4;
+       J.Control.Cmd_Lines(1, 1) = "MAGDOM  x,y,z,+1 : 0.4 11.00";
+       J.Control.Cmd_Lines(2, 1) = "MAGDOM  -x,y,-z,+1 : 0.4 21.00";
+       J.Control.Cmd_Lines(3, 1) = "magdom  x,-y,z,+1";
+       J.Control.Cmd_Lines(4, 1) = "MAGDOM  -x,-y,-z,+1 : 0.2 31.00";
+       J.Control.Phase_Flags(1).MagDom_Set = 1;
        Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
        d.Count = 3;
        d.Population(1, 1) = 0.5;
@@ -857,7 +857,7 @@ TEST(ControlFileWriter, HeaderVariants) {
   J.Control.Aut = true;
   J.Control.Phase_Flags(1).Jbt = 2;
   J.Control.Pattern_Count = 2;
-  J.Control.Contributes(1, 2) = 0;  // Irf 0 in a pattern of the profile-matching phase
+  J.Control.Contrib(1, 2) = 0;  // Irf 0 in a pattern of the profile-matching phase
   const Lines l = Control_File_Lines(J, 0, 0);
   EXPECT_LT(find_line(l, "! Current global Chi2"), 0);
   EXPECT_EQ(read_as(after(l, "!Mat Pcr NLI Rpa Sym Sho"), "iiiiii")[3], "-2");
@@ -871,7 +871,7 @@ TEST(ControlFileWriter, HeaderVariants) {
   J.Control.Aut = true;
   J.Control.Phase_Flags(1).Jbt = -2;
   J.Control.Pattern_Count = 2;
-  J.Control.Contributes(1, 2) = 0;
+  J.Control.Contrib(1, 2) = 0;
   EXPECT_EQ(read_as(after(Control_File_Lines(J, 0, 0), "!Nph Dum Ias Nre Cry Opt Aut"), "iiiiiii")[6], "1");
 }
 
@@ -882,23 +882,23 @@ TEST(ControlFileWriter, PhaseHeadUpdatesDomainLinesAndWritesTheMoreLinesOwnMom) 
   auto& J = job::Job();
   fill_pbso4_xray();
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
-  f.Mag_Dom_Index = 1;
+  f.MagDom_Set = 1;
   Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
   d.Count = 3;
   const double pops[3] = {0.5, 0.3, 0.2}, codes[3] = {11.0, 21.0, 31.0};
   for (int k = 1; k <= 3; ++k) d.Population(1, k) = pops[k - 1], d.Code(1, k) = codes[k - 1];
   const std::vector<std::string> commands = {"MAGDOM  Dom1: 1 0", "MAGDOM  Dom2: 1 0", "magdom  low: 1 0", "MAGDOM  Dom3: 1 0"};
-  J.Control.Phase_Command_Count(1) = static_cast<int>(commands.size());
-  for (std::size_t k = 0; k < commands.size(); ++k) J.Control.Phase_Command_Lines(static_cast<int>(k) + 1, 1) = commands[k];
+  J.Control.Ncmd(1) = static_cast<int>(commands.size());
+  for (std::size_t k = 0; k < commands.size(); ++k) J.Control.Cmd_Lines(static_cast<int>(k) + 1, 1) = commands[k];
   f.More = 1;
   f.Mom = 0;
   J.Reader.More_Mom(1) = 3;
   f.Dis = -1;
   const Lines l = Control_File_Lines(J, 0, 0);
   EXPECT_EQ(d.Code(1, 3), 0.0);
-  EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Command_Lines(1, 1)), "MAGDOM  Dom1:   0.50000   11.00");
-  EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Command_Lines(3, 1)), "magdom  low: 1 0");
-  EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Command_Lines(4, 1)), "MAGDOM  Dom3:   0.20000    0.00");
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Cmd_Lines(1, 1)), "MAGDOM  Dom1:   0.50000   11.00");
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Cmd_Lines(3, 1)), "magdom  low: 1 0");
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Cmd_Lines(4, 1)), "MAGDOM  Dom3:   0.20000    0.00");
   EXPECT_EQ(after(l, "COMMANDS", 4), "MAGDOM  Dom3:   0.20000    0.00");
   EXPECT_EQ(read_as(after(l, "!Jvi Jdi Hel Sol Mom Ter  N_Domains"), "iiiiiii")[4], "3");
   const int dis = find_line(l, "! Soft distance constraints:");

@@ -75,24 +75,24 @@ inline void snapshot_phase_blocks(Model_Snapshot& s, int ph) {
   const auto at = snapshot_key;
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   // Phase commands, magnetic options, modes and propagation vectors.
-  num(at("Phase_Command_Count", {ph}), J.Control.Phase_Command_Count(ph));
+  num(at("Ncmd", {ph}), J.Control.Ncmd(ph));
   // The writer puts the current populations after the colon of a MAGDOM line: the operator
   // part is the line's text, the populations are compared with the domain sets.
-  for (int k = 1; k <= std::min(J.Control.Phase_Command_Count(ph), Max_Command_Lines); ++k) {
-    const std::string& l = J.Control.Phase_Command_Lines(k, ph);
+  for (int k = 1; k <= std::min(J.Control.Ncmd(ph), Max_Command_Lines); ++k) {
+    const std::string& l = J.Control.Cmd_Lines(k, ph);
     const bool magdom = l.find("MAGDOM") != std::string::npos && l.find(':') != std::string::npos;
-    txt(at("Phase_Command_Lines", {k, ph}), magdom ? l.substr(0, l.find(':')) : l);
+    txt(at("Cmd_Lines", {k, ph}), magdom ? l.substr(0, l.find(':')) : l);
   }
   for (auto [k, v] : std::map<std::string, double>{{"Layer_Axis", J.Reflections.Layer_Axis(ph)}, {"Layer_Order", J.Reflections.Layer_Order(ph)},
                                                    {"Mag_Merge", J.Reader.Mag_Merge(ph)}, {"Eff_Moment", J.Reflections.Eff_Moment(ph)},
                                                    {"Save_Mag_Strf", J.Reader.Save_Mag_Strf(ph)},
                                                    {"Content_Given", J.Reader.Content_Given(ph)},
-                                                   {"Mag_Dom_Index", f.Mag_Dom_Index}, {"Ext_Model", f.Ext_Model},
+                                                   {"MagDom_Set", f.MagDom_Set}, {"Ext_Model", f.Ext_Model},
                                                    {"Max_Amp_Given", f.Max_Amp_Given ? 1.0 : 0.0},
                                                    {"Max_Amplitude", f.Max_Amp_Given ? J.Control.Max_Amplitude(ph) : 0.0},
-                                                   {"Last_Further_Slot", J.Control.Special_Refl_Base(ph)}})
+                                                   {"Last_Further_Slot", J.Control.Last_Further_Slot(ph)}})
     num(at(k, {ph}), v);
-  for (int s2 = 98; s2 <= std::min(J.Control.Special_Refl_Base(ph), MPAR); ++s2)
+  for (int s2 = 98; s2 <= std::min(J.Control.Last_Further_Slot(ph), MPAR); ++s2)
     txt(at("Further_Param_Name", {s2, ph}), J.Control.Further_Param_Name(s2, ph));
   for (int k = 0; k <= Max_Prop_Vectors; ++k) {
     num(at("Mag_Vector_Flag", {ph, k}), J.Reader.Mag_Vector_Flag(ph, k));
@@ -150,8 +150,8 @@ inline void snapshot_phase_blocks(Model_Snapshot& s, int ph) {
   for (std::size_t m = 0; m < md.Amp_Flags.size(); ++m) num(at("Amp_Flag", {static_cast<int>(m) + 1, ph}), md.Amp_Flags[m]);
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     num(at("Dlim", {p, ph}), J.Control.Dlim(p, ph));
-    txt(at("File_Hkl_Names", {ph, p}), J.Control.File_Hkl_Names(ph, p));
-    if (J.Control.Contributes(ph, p) == 0) continue;
+    txt(at("Hkl_File", {ph, p}), J.Control.Hkl_File(ph, p));
+    if (J.Control.Contrib(ph, p) == 0) continue;
     num(at("Num_ScaleFact", {ph, p}), J.Control.Num_ScaleFact(ph, p));
     num(at("Nsp_Ref", {ph, p}), J.Control.Nsp_Ref(ph, p));
     const auto& hkl = J.Reflections.Special_Hkl(ph, p);
@@ -309,8 +309,8 @@ inline Model_Snapshot take_snapshot() {
     num(at("ATZ", {ph}), J.Control.ATZ(ph));
     snapshot_phase_blocks(s, ph);
     for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-      num(at("Contributes", {ph, p}), J.Control.Contributes(ph, p));
-      if (J.Control.Contributes(ph, p) == 0) continue;
+      num(at("Contrib", {ph, p}), J.Control.Contrib(ph, p));
+      if (J.Control.Contrib(ph, p) == 0) continue;
       num(at("Irf", {ph, p}), J.Control.Irf(ph, p));
       num(at("Phase_Npr", {ph, p}), J.Control.Phase_Npr(ph, p));
       for (int k = 1; k <= 3; ++k) num(at("Pref_Axes", {k, 1, ph, p}), J.Reader.Pref_Axis(ph, p, 1, k));

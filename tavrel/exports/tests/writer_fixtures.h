@@ -68,7 +68,7 @@ inline void fill_pbso4_phase(int pat) {
   f.Cen = 2;
   f.Laue = 3;
   J.Control.Space_Group_Symbol(1) = "P n m a";
-  J.Control.Contributes(1, pat) = 1;
+  J.Control.Contrib(1, pat) = 1;
   J.Control.Irf(1, pat) = 0;
   J.Control.Phase_Npr(1, pat) = J.Control.Npr(pat);
   J.Control.Jtyp(1, pat) = J.Control.Job(pat);

@@ -166,7 +166,7 @@ TEST_F(MomentListing, MrMiClampKeepsPhas) {
 // shift; an atom with N_type 2 neither moves nor lists; the restraint sums with Mom /= 0.
 TEST_F(MomentListing, DomainPopulationsSkippedAtomsAndRestraintSums) {
   auto& J = job::Job();
-  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  J.Control.Phase_Flags(1).MagDom_Set = 1;
   Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
   d = Magnetic_Domain_Set{};
   d.Count = 3;

@@ -200,7 +200,7 @@ TEST_F(PhaseBlocks, ShiftModelsListTheirParameters) {
 TEST_F(PhaseBlocks, SpecialReflectionsOfALaterPhaseAndTimeOfFlightRows) {
   auto& J = job::Job();
   J.Control.Nph = 2;
-  J.Control.Contributes(2, 1) = 1;
+  J.Control.Contrib(2, 1) = 1;
   J.Control.Phase_Npr(2, 1) = 7;
   J.Control.Phase_Name(2) = "second";
   for (int i = 0; i < 3; ++i) {
@@ -345,7 +345,7 @@ TEST_F(PhaseBlocks, MultiaxialLastFractionAndIntegrationSteps) {
   auto& J = job::Job();
   J.Control.Nor(1) = 3;
   J.Reader.Naxes(1, 1) = 2;
-  J.Reader.N_Int_Steps(1, 1) = 20;
+  J.Reader.N_Int_steps(1, 1) = 20;
   for (int k = 1; k <= 3; ++k) J.Reader.Pref_Axis(1, 1, 2, k) = k == 1 ? 1.0 : 0.0;
   slot(1, 85, 1.0);
   slot(1, 86, 0.7);
@@ -428,8 +428,8 @@ TEST_F(PhaseBlocks, PropagationVectorsAndTheirEquivalenceToMinusK) {
   J.Control.Prop_Vectors.Code(1, 1, 1) = 1.0;
   J.Arrays.VX(1) = 0.001;
   J.Arrays.RJAC(1, 1) = 1.0e-6;
-  J.Setup.Vector_Minus_K.fill(0);
-  J.Setup.Vector_Minus_K(3, 1) = J.Setup.Vector_Minus_K(4, 1) = 1;
+  J.Setup.KmK_Flag.fill(0);
+  J.Setup.KmK_Flag(3, 1) = J.Setup.KmK_Flag(4, 1) = 1;
   run(1, 1, 1);
   const std::string head = std::string(35, ' ') + "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz";
   const std::string non_eq = fixfmt::pad(" -> K non-equivalent to -K (1/2 * Fourier_C)", 50);
@@ -458,8 +458,8 @@ TEST_F(PhaseBlocks, PropagationVectorsAndTheirEquivalenceToMinusK) {
   EXPECT_EQ(block(rpa, "VECK 1   0.50100   0.00000   0.00000", 2).back(), "SIGM    0.00100   0.00000   0.00000");
 
   // Only vector 1 equivalent to -k: all four listed; Jbt 5: no note at all.
-  J.Setup.Vector_Minus_K(3, 1) = J.Setup.Vector_Minus_K(4, 1) = 0;
-  J.Setup.Vector_Minus_K(1, 1) = 1;
+  J.Setup.KmK_Flag(3, 1) = J.Setup.KmK_Flag(4, 1) = 0;
+  J.Setup.KmK_Flag(1, 1) = 1;
   J.Control.Phase_Flags(1).Jbt = 5;
   file_units::close(Unit::Listing);
   file_units::open(Unit::Listing, "t.out", file_units::Mode::Write);

@@ -421,7 +421,7 @@ TEST_P(BlockRoundTrip, WrittenFileReadsBackToTheSameModel) {
   std::vector<std::string> other;
   for (const std::string& d : tavrel::testing::compare_snapshots(set_up, tavrel::testing::take_snapshot(), 0.0)) {
     bool written_back = false;
-    for (const char* name : {"Nba(", "Bkg_Pos(", "Ratio(", "muR(", "Irf(", "Domains.Code(", "Phase_Command_Lines(", "Pattern_Params.Value(9,"})
+    for (const char* name : {"Nba(", "Bkg_Pos(", "Ratio(", "muR(", "Irf(", "Domains.Code(", "Cmd_Lines(", "Pattern_Params.Value(9,"})
       written_back = written_back || d.rfind(name, 0) == 0;
     if (!written_back) other.push_back(d);
   }
@@ -576,7 +576,7 @@ TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
   ASSERT_EQ(J.Reader.Pcr_Error, 0);
   EXPECT_EQ(J.Control.Phase_Model_Data(1).Amp_Flags, (std::vector<int>{1, -1, -1, 0, -1, 1}));
   EXPECT_EQ(J.Control.Phase_Flags(1).Furth, 6);
-  EXPECT_EQ(J.Control.Special_Refl_Base(1), 103);
+  EXPECT_EQ(J.Control.Last_Further_Slot(1), 103);
   EXPECT_TRUE(J.Control.Phase_Flags(1).Max_Amp_Given);
   EXPECT_DOUBLE_EQ(J.Control.Max_Amplitude(1), 0.75);
   EXPECT_EQ(fixfmt::trimmed(J.Control.Further_Param_Name(98, 1)), "A1_GM1+");
@@ -670,7 +670,7 @@ TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {
   EXPECT_DOUBLE_EQ(v(1, 13), 0.001);
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Code(1, 6), 41.0);
   const Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
-  EXPECT_EQ(J.Control.Phase_Flags(1).Mag_Dom_Index, 1);
+  EXPECT_EQ(J.Control.Phase_Flags(1).MagDom_Set, 1);
   EXPECT_EQ(d.Count, 2);
   EXPECT_FALSE(d.Chiral);
   EXPECT_EQ(d.Rotation(1, 1, 1), -1);
@@ -851,12 +851,12 @@ TEST_F(BlockValues, ReflectionFileCommands) {
   auto& J = job::Job();
   read_case("reflection_file");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(J.Control.File_Hkl_Names(1, 1), "pbso4.hkl");  // without a number: pattern 1
+  EXPECT_EQ(J.Control.Hkl_File(1, 1), "pbso4.hkl");  // without a number: pattern 1
   Deallocate_Global_Arrays(J);
   tavrel::testing::write_file("last.hkl", "");
   read(replaced(case_named("reflection_file").text, "FILE_HKL  pbso4.hkl", "FILE_HKL 1 other.hkl\nFILE_HKL 1 last.hkl"));
   ASSERT_EQ(J.Reader.Pcr_Error, 0);
-  EXPECT_EQ(J.Control.File_Hkl_Names(1, 1), "last.hkl");
+  EXPECT_EQ(J.Control.Hkl_File(1, 1), "last.hkl");
 }
 
 // The reflection file of a phase whose intensities it gives names the space group and the cell
@@ -1021,9 +1021,9 @@ TEST_F(BlockValues, CommandBlockHoldsTwentyLines) {
     read(t);
     if (notes == 16) {
       ASSERT_EQ(J.Reader.Pcr_Error, 0);
-      EXPECT_EQ(J.Control.Phase_Command_Count(1), 20);
-      EXPECT_EQ(J.Control.Phase_Command_Lines(19, 1), "!note16");
-      EXPECT_EQ(J.Control.Phase_Command_Lines(20, 1), "CONTENT Fe 4 O 6");
+      EXPECT_EQ(J.Control.Ncmd(1), 20);
+      EXPECT_EQ(J.Control.Cmd_Lines(19, 1), "!note16");
+      EXPECT_EQ(J.Control.Cmd_Lines(20, 1), "CONTENT Fe 4 O 6");
       EXPECT_EQ(J.Reader.Mag_Merge(1), 1);
     } else {
       EXPECT_EQ(J.Reader.Pcr_Error, 100);

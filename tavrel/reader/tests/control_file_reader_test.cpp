@@ -147,7 +147,7 @@ TEST_F(ReaderTest, XrayFileOfOneCwPatternAndOnePhaseFillsTheModel) {
   EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 4);
   EXPECT_DOUBLE_EQ(J.Control.ATZ(1), 1213.04);
   EXPECT_EQ(J.Control.Phase_Npr(1, 1), 7);
-  EXPECT_EQ(J.Control.Contributes(1, 1), 1);
+  EXPECT_EQ(J.Control.Contrib(1, 1), 1);
   EXPECT_DOUBLE_EQ(J.Reader.Pref_Axis(1, 1, 1, 3), 1.0);
   EXPECT_DOUBLE_EQ(J.Reader.Brind(1, 1), 1.0);
   // Atoms.
@@ -576,7 +576,7 @@ TEST_F(ReaderTest, TwoPatternsWithAPhaseSeenInOneOfThem) {
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(26, 2), 0.0);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(Slot_Zero, 2), 0.01);
   // The phase does not contribute to pattern 2: its switches come from the pattern.
-  EXPECT_EQ(J.Control.Contributes(1, 2), 0);
+  EXPECT_EQ(J.Control.Contrib(1, 2), 0);
   EXPECT_EQ(J.Control.Irf(1, 2), 0);
   EXPECT_EQ(J.Control.Phase_Npr(1, 2), 7);
   EXPECT_EQ(J.Control.Jtyp(1, 2), 0);

@@ -33,7 +33,7 @@ class Decoding : public ::testing::Test {
     J.Control.Nba(1) = 0;
     J.Control.Nba(2) = 6;
     for (int p = 1; p <= 2; ++p)
-      for (int n = 1; n <= 2; ++n) J.Control.Contributes(p, n) = 1;
+      for (int n = 1; n <= 2; ++n) J.Control.Contrib(p, n) = 1;
   }
 };
 

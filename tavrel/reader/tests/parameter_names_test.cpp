@@ -19,7 +19,7 @@ class Names : public ::testing::Test {
     Init_Run_Globals(J);
     J.Control.Pattern_Count = 1;
     J.Control.Pattern_Flag.fill(1);
-    J.Control.Contributes(1, 1) = 1;
+    J.Control.Contrib(1, 1) = 1;
     J.Codes.Codes_Decoded = false;
   }
   static std::string phase_name(int p, int k, int n, int length = 20) {
@@ -114,7 +114,7 @@ TEST_F(Names, NumbersInNamesHaveNoBlanksAndLongNamesAreMarked) {
   // Further parameters, then three parameters per special reflection of every phase.
   J.Control.Nph = 2;
   J.Control.Phase_Flags(1).Furth = 2;
-  J.Control.Special_Refl_Base(1) = 99;
+  J.Control.Last_Further_Slot(1) = 99;
   J.Control.Further_Param_Name(98, 1) = "TLS_T11";
   J.Control.Further_Param_Name(99, 1) = "TLS_T22";
   J.Control.Nsp_Ref(1, 1) = 1;
@@ -129,7 +129,7 @@ TEST_F(Names, NumbersInNamesHaveNoBlanksAndLongNamesAreMarked) {
   EXPECT_EQ(phase_name(10, 97 + 3 * 11 + 1, 12), "DHG2_ref12 ..?");
   // A further name is cut at the field without a mark.
   J.Control.Phase_Flags(10).Furth = 1;
-  J.Control.Special_Refl_Base(10) = 98;
+  J.Control.Last_Further_Slot(10) = 98;
   J.Control.Further_Param_Name(98, 10) = "ABCDEFGHIJKLMN";
   EXPECT_EQ(phase_name(10, 98, 12), "ABCDEFGHIJKLMN_ph10_");
 }

@@ -59,7 +59,7 @@ void pbso4_phase(double l1, double l2, double thmin, double thmax) {
   KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.40, 6.96}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
   J.Control.Phase_Flags(1).Nsym = J.Control.Phase_Space_Groups(1).Num_Ops;
   J.Control.Phase_Flags(1).Cen = J.Control.Phase_Space_Groups(1).Centred;
-  J.Control.Contributes(1, 1) = 1;
+  J.Control.Contrib(1, 1) = 1;
   J.Control.Phase_Npr(1, 1) = 5;
   J.Control.Uni(1) = 0;
   J.Control.Lambda1(1) = l1, J.Control.Lambda2(1) = l2;
@@ -209,7 +209,7 @@ TEST(PeakWidths, WidthsFixesAndReachability) {
   auto& J = job::Job();
   fresh_run(20);
   KSX_Crystal_Metrics::set_crystal_cell({5.0, 5.0, 5.0}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
-  J.Control.Contributes(1, 1) = 1;
+  J.Control.Contrib(1, 1) = 1;
   J.Control.Phase_Npr(1, 1) = 7;
   for (int i = 0; i < 3; ++i) J.Control.Phase_Pattern_Params.Value(1, 6 + i, 1) = 1.0 / 25.0;
   J.Control.Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.02;
@@ -250,7 +250,7 @@ TEST(PeakWidths, WidthsFixesAndReachability) {
     EXPECT_FALSE(Calc_Peak_FWHM(J, 1, 1, ng, nl)) << a;
     EXPECT_EQ(J.Arrays.REFS(1, 2, 1), -7.0);
   }
-  J.Control.Contributes(1, 1) = 0;
+  J.Control.Contrib(1, 1) = 0;
   EXPECT_FALSE(Calc_Peak_FWHM(J, 1, 1, ng, nl));
 }
 
@@ -432,7 +432,7 @@ TEST(ListedReflections, EntriesPerWavelengthAndLineData) {
   int n = 0;
   J.Control.Nsp_Ref(1, 1) = 2;
   J.Reflections.Special_Hkl(1, 1) = {{2, 1, 1, 0}, {2, 1, 1, 0}};
-  J.Control.Special_Refl_Base(1) = 97;
+  J.Control.Last_Further_Slot(1) = 97;
   J.Arrays.SPEC_REF(2, 1) = -1;  // left over from an earlier list
   J.Control.Phase_Flags(1).Jbt = 3;
   setup_listed_reflection(J, line, 1, 1, 0.0, mid, 1.0, n);
@@ -565,7 +565,7 @@ class UserReflectionList : public ::testing::Test {
     pbso4_phase(1.54056, 0.0, 10.0, 100.0);
     J.Control.Phase_Flags(1).Jbt = 3;
     J.Control.Irf(1, 1) = 2;
-    J.Control.File_Hkl_Names(1, 1) = (dir.path() / "pbso4.hkl").string();
+    J.Control.Hkl_File(1, 1) = (dir.path() / "pbso4.hkl").string();
     file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
   }
   void TearDown() override {
@@ -644,7 +644,7 @@ TEST_F(UserReflectionList, PropagationVectorsOfThePhase) {
 // inside a reflection, a file that is not there.
 TEST_F(UserReflectionList, BadFilesStopNamingFileAndLine) {
   auto& J = job::Job();
-  const std::string name = J.Control.File_Hkl_Names(1, 1);
+  const std::string name = J.Control.Hkl_File(1, 1);
   EXPECT_EQ(read("PbSO4\nheader\n 2 1 1 8 50.0\n 1 1 x 8 3.0\n"),
             " => Error reading the reflection file " + name + " at line 4");
   EXPECT_EQ(read("PbSO4\nheader\n 2 1 1 8 50.0\n\n 1 1 1 8\n"),
@@ -653,7 +653,7 @@ TEST_F(UserReflectionList, BadFilesStopNamingFileAndLine) {
   EXPECT_EQ(read("PbSO4\nheader\n 2 1 1 8 50.0\n 1 1 1 8 3.0\n 2 0 0 2 1.0\n", 3), " Too many reflections ");
   EXPECT_TRUE(listed("    3  Too many reflections"));
   EXPECT_TRUE(console.has_line(" => Too many reflections       3"));
-  J.Control.File_Hkl_Names(1, 1) = "missing.hkl";
+  J.Control.Hkl_File(1, 1) = "missing.hkl";
   EXPECT_EQ(read(""), " => Error opening the file missing.hkl (No such file or directory)");
 }
 

@@ -64,7 +64,7 @@ struct Small_Model {
     J.Control.Space_Group_Symbol(1) = "P n m a";
     const double cell[6] = {8.48, 5.398, 6.959, 90, 90, 90};
     for (int k = 1; k <= phases; ++k) {
-      J.Control.Contributes(k, 1) = 1;
+      J.Control.Contrib(k, 1) = 1;
       J.Control.Phase_Npr(k, 1) = 0;
       J.Control.Phase_Pattern_Params.Value(k, Slot_Scale, 1) = 1.0;
       J.Control.Phase_Name(k) = "Phase " + std::to_string(k);

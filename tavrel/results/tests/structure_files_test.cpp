@@ -192,7 +192,7 @@ TEST(StructureFiles, DomainFilesTurnMomentsAndMovePositions) {
   J.Control.Phase_Flags(1).Jbt = 1;
   set_atom(1, "Fe1", "MFE3", {0.1, 0.2, 0.3}, {1.0, 2.0, 3.0, 0.5, 0.0, 0.0, 0.0});
   set_atom(2, "Fe2", "MFE3", {0.1, 0.2, 0.3}, {0.0, 0.0, 1.0, 0.0, 0.0, 0.0, 0.0});
-  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  J.Control.Phase_Flags(1).MagDom_Set = 1;
   Magnetic_Domain_Set& set = J.Control.Magnetic_Domain_Sets(1);
   set = Magnetic_Domain_Set{};
   set.Count = 3;

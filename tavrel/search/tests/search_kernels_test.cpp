@@ -64,7 +64,7 @@ void crystal(const std::string& group, int ipow) {
   const int nc = J.Control.Phase_Space_Groups(1).Num_Lattice * J.Control.Phase_Flags(1).Cen;
   J.Reader.Cen_Lat_Factor_Sq(1) = nc * nc;
   J.Control.Phase_Flags(1).Jbt = 0;
-  J.Control.Contributes(1, 1) = 1;
+  J.Control.Contrib(1, 1) = 1;
   J.Control.Irf(1, 1) = 4;
   J.Control.Jtyp(1, 1) = 0;
   J.Reflections.Int_Data_Type(1, 1) = ipow;
@@ -370,7 +370,7 @@ TEST(AnnealingMoves, ADomainPopulationMoveIsHalvedUntilTheRemainderStaysInZeroTo
   set.Count = 2;
   set.Population(1, 1) = 0.6, set.Population(1, 2) = 0.4;  // domain 2 holds the remainder
   set.Num(1, 1) = 1, set.Code(1, 1) = 1.0;
-  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  J.Control.Phase_Flags(1).MagDom_Set = 1;
   ksx::Array<int, 1> atoms(2490), phases(830), domains(830);
   domains(1) = 1;
   int cursor = 1;
@@ -382,7 +382,7 @@ TEST(AnnealingMoves, ADomainPopulationMoveIsHalvedUntilTheRemainderStaysInZeroTo
   EXPECT_NEAR(set.Population(1, 1), 0.95, 1e-15);
   EXPECT_NEAR(set.Population(1, 2), 0.05, 1e-15);
   EXPECT_EQ(cursor, 1);
-  J.Control.Phase_Flags(1).Mag_Dom_Index = 0;
+  J.Control.Phase_Flags(1).MagDom_Set = 0;
 }
 
 TEST(SolutionStore, InsertsShiftsTheLaterOnesAndAppliesTheBest) {

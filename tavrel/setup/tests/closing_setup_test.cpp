@@ -102,7 +102,7 @@ TEST_F(Setup_Job, CalculationModes) {
   EXPECT_TRUE(has_line(" => No optimization for routine tasks"));
   J.Control.Opt = true;
   J.Control.Nph = 2;
-  J.Control.Contributes(2, 1) = 1;
+  J.Control.Contrib(2, 1) = 1;
   J.Control.Phase_Npr(2, 1) = 7;
   J.Control.Jtyp(2, 1) = 0;
   setup::Set_Calculation_Modes(job::Job());
@@ -113,8 +113,8 @@ TEST_F(Setup_Job, CalculationModes) {
   setup::Set_Calculation_Modes(job::Job());
   EXPECT_EQ(J.Control.Calc_Mode(1), 0);
   // A pattern in which no phase takes part: the offset of profile function 7 alone.
-  J.Control.Contributes(1, 1) = 0;
-  J.Control.Contributes(2, 1) = 0;
+  J.Control.Contrib(1, 1) = 0;
+  J.Control.Contrib(2, 1) = 0;
   J.Control.Nph = 2;
   J.Control.Pattern_Count = 1;
   Select_Calculation_Modes(J);
@@ -209,7 +209,7 @@ class Frame : public Setup_Job {
     Setup_Job::SetUp();
     J.Control.Job(1) = 2;
     J.Control.Jtyp(1, 1) = 2;
-    J.Control.Contributes(1, 1) = 0;  // no reflections to generate here
+    J.Control.Contrib(1, 1) = 0;  // no reflections to generate here
     J.Control.Thmin(1) = 10.0;
     J.Control.Thmax(1) = 20.0;
     J.Control.Step(1) = 0.5;

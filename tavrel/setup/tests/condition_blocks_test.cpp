@@ -352,7 +352,7 @@ TEST_F(Setup_Job, PhaseNotesAndTheJbtIrfRule) {
 
 TEST_F(Setup_Job, MagneticDomainsStartTheDomainFile) {
   auto& J = job::Job();
-  J.Control.Phase_Flags(1).Mag_Dom_Index = 1;
+  J.Control.Phase_Flags(1).MagDom_Set = 1;
   Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
   d = Magnetic_Domain_Set{};
   d.Count = 2;

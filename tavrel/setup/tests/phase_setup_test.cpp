@@ -163,8 +163,8 @@ TEST_F(Setup_Job, CellReportOnceForAPhaseInSeveralPatterns) {
   J.Control.Pattern_Count = 3;
   for (int p = 2; p <= 3; ++p)
     for (int k = 1; k <= 6; ++k) J.Control.Cell_Constants(1, k, p) = J.Control.Cell_Constants(1, k, 1);
-  J.Control.Contributes(1, 2) = 1;
-  J.Control.Contributes(1, 3) = 0;
+  J.Control.Contrib(1, 2) = 1;
+  J.Control.Contrib(1, 3) = 0;
   J.Control.Phase_Npr(1, 2) = 7;
   J.Setup.Phase_Cell_Volume(1, 3) = -1.0;
   setup::Write_Phase_Profile(J, 1);
@@ -251,7 +251,7 @@ TEST_F(Setup_Job, PropagationVectorsAndTheRedundantMinusK) {
     EXPECT_EQ(has_line(" => The list of [K] vectors has been augmented with [-K]"), r.mark[0] == 'Y');
     for (int j = 1; j <= r.n; ++j) {
       EXPECT_EQ(J.Setup.Vector_Used(j, 1), r.used[static_cast<std::size_t>(j - 1)]) << j;
-      EXPECT_EQ(J.Setup.Vector_Minus_K(j, 1), 1) << j;
+      EXPECT_EQ(J.Setup.KmK_Flag(j, 1), 1) << j;
       EXPECT_TRUE(has_line(" => Vector [K]: " + fixfmt::I(j, 3) + "  0.5000  0.0000  0.0000" +
                            (r.used[static_cast<std::size_t>(j - 1)] ? "" : " -> Not used (eq. to a previous k-vector)")));
     }
@@ -425,7 +425,7 @@ TEST_F(Setup_Job, ReflectionListsOfThePhaseAreReadFromItsFile) {
   J.Control.Thmin(1) = 10.0;
   J.Control.Thmax(1) = 120.0;
   testing::write_file(scratch_.path() / "pbso4.hkl", "PbSO4 intensities\nheader\n 2 0 0 2 20.0\n 1 1 1 8 30.0\n");
-  J.Control.File_Hkl_Names(1, 1) = (scratch_.path() / "pbso4.hkl").string();
+  J.Control.Hkl_File(1, 1) = (scratch_.path() / "pbso4.hkl").string();
   setup::Prepare_Phase_Reflections(J, 1);
   ASSERT_EQ(J.Control.Phase_Refl_Count(1, 1), 2);
   EXPECT_TRUE(console_.has_line("    => Reading reflections for pattern:       1"));

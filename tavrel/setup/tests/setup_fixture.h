@@ -72,7 +72,7 @@ class Setup_Job : public ::testing::Test {
     J.Control.Npr(1) = 7;
     J.Control.Phase_Npr(1, 1) = 7;
     J.Control.Jtyp(1, 1) = 0;
-    J.Control.Contributes(1, 1) = 1;
+    J.Control.Contrib(1, 1) = 1;
     set_phase("P n m a", PbSO4_Cell, {90.0, 90.0, 90.0});
     J.Control.Phase_Flags(1).Nat = static_cast<int>(PbSO4_Atoms.size());
     for (std::size_t i = 0; i < PbSO4_Atoms.size(); ++i) {

@@ -91,7 +91,7 @@ TEST_F(Setup_Job, CalculationModesAskAllSixteenPhaseSlots) {
   for (const Case& c : cases) {
     J.Control.Nph = c.nph;
     for (int ph = 1; ph <= NPHT; ++ph) {
-      J.Control.Contributes(ph, 1) = ph <= c.nph;
+      J.Control.Contrib(ph, 1) = ph <= c.nph;
       J.Control.Jtyp(ph, 1) = c.jtyp;
       J.Control.Phase_Npr(ph, 1) = c.npr;
     }
@@ -104,10 +104,10 @@ TEST_F(Setup_Job, CalculationModesAskAllSixteenPhaseSlots) {
   J.Control.Pattern_Count = 2;
   J.Control.Nph = 16;
   for (int ph = 1; ph <= NPHT; ++ph) {
-    J.Control.Contributes(ph, 1) = 1;
+    J.Control.Contrib(ph, 1) = 1;
     J.Control.Jtyp(ph, 1) = 0;
     J.Control.Phase_Npr(ph, 1) = 5;
-    J.Control.Contributes(ph, 2) = ph == 1;
+    J.Control.Contrib(ph, 2) = ph == 1;
     J.Control.Jtyp(ph, 2) = 0;
     J.Control.Phase_Npr(ph, 2) = 5;
   }
@@ -274,7 +274,7 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
   EXPECT_TRUE(has_line(" => Amplitudes of symmetry modes limited to interval: (  0.5000 -0.5000 )"));
   // A phase absent from the pattern writes nothing.
   const std::size_t before = listing().size();
-  J.Control.Contributes(1, 1) = 0;
+  J.Control.Contrib(1, 1) = 0;
   Write_Profile_Codewords(J, 1, 1);
   EXPECT_EQ(listing().size(), before);
 }

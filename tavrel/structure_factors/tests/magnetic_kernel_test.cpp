@@ -93,7 +93,7 @@ void one_vector(const V3& k, bool minus_k) {
   auto& J = job::Job();
   J.Control.Phase_Flags(1).Nvk = 1;
   for (int c = 0; c < 3; ++c) J.Control.Prop_Vectors.Value(c + 1, 1, 1) = k[c];
-  J.Setup.Vector_Minus_K(1, 1) = minus_k ? 1 : 0;
+  J.Setup.KmK_Flag(1, 1) = minus_k ? 1 : 0;
 }
 
 double s2_of(const V3& h) {
@@ -349,16 +349,16 @@ TEST(MagneticKernel, PropagationVectorRules) {
     magnetic_phase(1, Tetragonal, Right, {{{0.1, 0.2, 0.3}, {1.0, 2.0, 0.5}, {}, 1.0, 0.0, 0.0, vek}}, {{1, {0, 0, 0}}}, 1, 1);
     current_job.Control.Phase_Flags(1).Nvk = nvk;
     current_job.Control.Minus_K_Flag(1) = augmented ? "Y" : "N";
-    for (int j = 1; j <= nvk; ++j) current_job.Setup.Vector_Minus_K(j, 1) = 0;
+    for (int j = 1; j <= nvk; ++j) current_job.Setup.KmK_Flag(j, 1) = 0;
   };
   // k equivalent to -k: the factor 1 without Hel, 1/2 with Hel = 1.
   phase(1, false, 0);
-  J.Setup.Vector_Minus_K(1, 1) = 1;
+  J.Setup.KmK_Flag(1, 1) = 1;
   J.Arrays.IHKL(1, 1) = 1;
   const double full = moment_value(h);
   J.Control.Phase_Flags(1).Hel = 1;
   EXPECT_NEAR(moment_value(h), 0.25 * full, 1e-12 * full);
-  J.Setup.Vector_Minus_K(1, 1) = 0;
+  J.Setup.KmK_Flag(1, 1) = 0;
   J.Control.Phase_Flags(1).Hel = 0;
   EXPECT_NEAR(moment_value(h), 0.25 * full, 1e-12 * full);
   // An atom of Vek = -1 belongs to vectors 1 and 2 of a plain list, 1 and 1 + N of a list
