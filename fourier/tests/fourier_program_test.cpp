@@ -620,6 +620,15 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
             edit_inp("file fou known.fou", "file fou known.pdb")),
        "The PDB file known.pdb is the same file as the reflection file known.pdb" + Same,
        {"known"}},
+      // Two results of one file: the one moved into place last would replace the other.
+      {"binary map over the listing", edit_inp("file bin", "file bin known.fout"),
+       "The listing known.fout and the binary map file known.fout are one file: give each result a name of its own"},
+      {"binary map over a listing not yet written",
+       both([](const fs::path& d) { fs::remove(d / "known.fout"); }, edit_inp("file bin", "file bin ./known.fout")),
+       "The listing known.fout and the binary map file ./known.fout are one file: give each result a name of its own"},
+      {"binary map a link to the peaks file",
+       [](const fs::path& d) { fs::remove(d / "known.bin"), fs::create_symlink("known.pks", d / "known.bin"); },
+       "The peaks file known.pks and the binary map file known.bin are one file: give each result a name of its own"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
