@@ -588,6 +588,13 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
          for (int i = 0; i < 4; ++i) at = s.find('\n', at) + 1;
          write_text(d / "known.fou", s.replace(at + 8, 4, "   x"));
        }, "In the Reflections File..."},
+      {"fractional index", [](const fs::path& d) {
+         // The l index of the fifth line becomes 1.5.
+         std::string s = read_file(d / "known.fou");
+         std::size_t at = 0;
+         for (int i = 0; i < 4; ++i) at = s.find('\n', at) + 1;
+         write_text(d / "known.fou", s.replace(at + 8, 4, " 1.5"));
+       }, "In the Reflections File... line 5 of file known.fou: the indices must be whole numbers"},
       {"wrong group symbol", edit_inp("spgr P 1 21/c 1", "spgr Q 7 z"), ""},
       {"unknown command", edit_inp("grid 8 8 8", "gird 8 8 8"), "Unknown command name: gird"},
       // Impossible cells end the run at their line, before any map or distance (three angles of
