@@ -70,6 +70,11 @@ TEST(TavrelProgram, BadInputsStopWithMessagesThatSayWhatIsWrong) {
          write_text(dir / "pbso4.pcr", replace_start(read_file(dir / "pbso4.pcr"), "   50    !Number", "   -1    !Number"));
        },
        "PBSO4.XRA", {" Number of refined parameters:    -1 (it must be 0 or more)", "pbso4.pcr  line: 35"}},
+      {"number of refined parameters beyond the normal matrix",
+       [](const fs::path& dir) {
+         write_text(dir / "pbso4.pcr", replace_start(read_file(dir / "pbso4.pcr"), "   50    !Number", "999999999    !Number"));
+       },
+       "PBSO4.XRA", {" Number of refined parameters: 999999999 (at most MaxPARAM = ", "pbso4.pcr  line: 35"}},
       {"negative number of atoms",
        [&](const fs::path& dir) {
          write_text(dir / "pbso4.pcr", replace_start(read_file(dir / "pbso4.pcr"), phase, "  -5" + phase.substr(4)));
