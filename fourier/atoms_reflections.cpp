@@ -81,10 +81,11 @@ void read_reflections() {
   std::vector<int> iv;
   const std::array<int, 9>& c = R.refl_columns;
   const auto col = [&](int which) -> double { return c[which] > 0 ? v[static_cast<std::size_t>(c[which] - 1)] : 0.0; };
-  int counted = 0, headers = 0;
+  int counted = 0, headers = 0, line_number = 0;
   std::string line;
   while (true) {
     const int st = fu::read_line(R.hkl_unit, line);
+    ++line_number;
     if (st == fu::IO_EOF) break;
     Blank_Tabs(line);
     if (st != fu::IO_OK) {
@@ -122,6 +123,14 @@ void read_reflections() {
     for (int k = 0; k < 3; ++k) indices_ok = indices_ok && std::abs(col(Col_H + k)) <= 99999.0;
     if (!indices_ok) {
       Step_Error("In the Reflections File...");
+      break;
+    }
+    // A fractional index is no reflection: taken as its nearest integer it would put the
+    // amplitude on another reflection of the map without a word.
+    for (int k = 0; k < 3 && indices_ok; ++k) indices_ok = std::floor(col(Col_H + k)) == col(Col_H + k);
+    if (!indices_ok) {
+      Step_Error("In the Reflections File... line " + std::to_string(line_number) + " of file " + R.hkl_file +
+                 ": the indices must be whole numbers");
       break;
     }
     Refl_Type r;

@@ -46,6 +46,18 @@ bool open_data_file(int& unit, int number, const std::string& name) {
   return true;
 }
 
+// Whether two results would be one file: one existing file, or names that lead (through their
+// links and folders) to one place, as the second of two new files would replace the first.
+bool one_file(const std::string& a, const std::string& b) {
+  if (fu::same_file(a, b)) return true;
+  const auto place = [](const std::string& name) {
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(fu::replace_target(name), ec), ec);
+    return ec ? name : p.string();
+  };
+  return place(a) == place(b);
+}
+
 }  // namespace
 
 void Open_Fourier_Input() {
@@ -365,6 +377,17 @@ void Check_Output_Files() {
       if (fu::same_file(out.name, in.name)) {
         Step_Error(out.what + " " + out.name + " is the same file as " + in.what + " " + in.name +
                    ": a result may not replace the data of its run");
+        return;
+      }
+  // Two results of one file would leave only the one moved into place last (the listing over
+  // the map of "file bin CODE.fout"): the names are compared as files too, also before they exist.
+  for (std::size_t i = 0; i < outputs.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j)
+      if (one_file(outputs[j].name, outputs[i].name)) {
+        std::string second = outputs[i].what;
+        second[0] = 't';
+        Step_Error(outputs[j].what + " " + outputs[j].name + " and " + second + " " + outputs[i].name +
+                   " are one file: give each result a name of its own");
         return;
       }
 }

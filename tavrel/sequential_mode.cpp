@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -38,6 +40,33 @@ void keep_copy(const std::string& from, const std::string& to) {
 bool yes(char c) { return c == 'y' || c == 'Y'; }
 
 std::string number_text(int n, int width) { return width == 0 ? std::to_string(n) : fixfmt::I(n, width, width); }
+
+// The numbers n from first to last (in that order) for which the file stem + the number written
+// with width (0: as it is) + ext exists, read from the folder of stem.
+std::vector<int> numbers_found(const std::string& stem, const std::string& ext, int first, int last, int width) {
+  const fs::path stem_path(stem);
+  const std::string prefix = stem_path.filename().string();
+  const fs::path folder = stem_path.has_parent_path() ? stem_path.parent_path() : fs::path(".");
+  const int low = std::min(first, last), high = std::max(first, last);
+  std::vector<int> found;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() <= prefix.size() + ext.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+        name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+      continue;
+    const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - ext.size());
+    const std::size_t sign = !digits.empty() && digits[0] == '-' ? 1 : 0;
+    if (digits.size() <= sign || digits.size() > 11 || digits.find_first_not_of("0123456789", sign) != std::string::npos)
+      continue;
+    const long long n = std::stoll(digits);
+    if (n < low || n > high || number_text(static_cast<int>(n), width) != digits) continue;
+    if (exists(stem + digits + ext)) found.push_back(static_cast<int>(n));
+  }
+  std::sort(found.begin(), found.end());
+  if (last < first) std::reverse(found.begin(), found.end());
+  return found;
+}
 
 void split_data_word(job::Refinement_Job& J, const std::string& word, std::string& stem) {
   const auto dot = file_names::first_dot(word);
@@ -249,9 +278,23 @@ int Run_Sequential(const std::string& line) {
   screen(J, dashes);
   screen(J, "");
 
-  const int step = last < first ? -1 : 1;
+  // The numbers of the range whose files exist, found in the folder of the data files at once:
+  // trying every number of a range of two thousand million would take hours, and the numbers
+  // that have no file would be passed over without a word.
+  const std::vector<int> numbers = numbers_found(data_code, ext, first, last, width);
+  const long long range = std::llabs(static_cast<long long>(last) - first) + 1;
+  std::vector<std::string> found_lines = {" => Data files found for " + std::to_string(numbers.size()) + " of the " +
+                                          std::to_string(range) + " numbers from " + std::to_string(first) + " to " +
+                                          std::to_string(last) + (numbers.empty() ? "" : ":")};
+  for (std::size_t i = 0; i < numbers.size(); i += 10) {
+    std::string l = "   ";
+    for (std::size_t k = i; k < std::min(numbers.size(), i + 10); ++k) l += " " + std::to_string(numbers[k]);
+    found_lines.push_back(l);
+  }
+  for (const std::string& l : found_lines) screen(J, l), log_line(l);
+  screen(J, "");
   int failed_count = 0;
-  for (int n = first; step > 0 ? n <= last : n >= last; n += step) {
+  for (int n : numbers) {
     J.Status.File_Names(1) = data_code + number_text(n, width);
     const std::string name = fixfmt::trimmed(J.Status.File_Names(1));
     if (!exists(name + ext)) continue;

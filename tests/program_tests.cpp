@@ -70,6 +70,11 @@ TEST(TavrelProgram, BadInputsStopWithMessagesThatSayWhatIsWrong) {
          write_text(dir / "pbso4.pcr", replace_start(read_file(dir / "pbso4.pcr"), "   50    !Number", "   -1    !Number"));
        },
        "PBSO4.XRA", {" Number of refined parameters:    -1 (it must be 0 or more)", "pbso4.pcr  line: 35"}},
+      {"number of refined parameters beyond the normal matrix",
+       [](const fs::path& dir) {
+         write_text(dir / "pbso4.pcr", replace_start(read_file(dir / "pbso4.pcr"), "   50    !Number", "999999999    !Number"));
+       },
+       "PBSO4.XRA", {" Number of refined parameters: 999999999 (at most MaxPARAM = ", "pbso4.pcr  line: 35"}},
       {"negative number of atoms",
        [&](const fs::path& dir) {
          write_text(dir / "pbso4.pcr", replace_start(read_file(dir / "pbso4.pcr"), phase, "  -5" + phase.substr(4)));
@@ -334,6 +339,28 @@ TEST(TavrelProgram, SequentialSeriesShowFailuresOnTheConsoleAndInTheStatus) {
     for (const std::string& s : c.absent) EXPECT_EQ(run.output.find(s), std::string::npos) << s << "\n" << run.output;
     fs::remove_all(dir);
   }
+}
+
+// A series over a huge range runs the files that are there at once and says which numbers it found.
+TEST(TavrelProgram, SequentialModeSaysWhichNumbersItFound) {
+  const fs::path dir = scratch("seq_range");
+  if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"))
+    GTEST_SKIP() << "PBSO4.XRA is neither in " << KSX_SHARED_DATA << "/pbso4 nor in the example folder";
+  fs::rename(dir / "pbso4.pcr", dir / "abc.pcr");
+  // yy01 is not of the numbering of yy1, and yy7x no number at all.
+  for (const char* f : {"yy1.XRA", "yy12.XRA", "yy01.XRA", "yy7x.XRA"}) fs::copy_file(dir / "PBSO4.XRA", dir / f);
+  const Run_Result run = run_program(dir, {"seq", "abc", "yy.XRA", "1", "2000000000", "nnnnnn"});
+  EXPECT_EQ(run.status, 0) << run.output;
+  std::size_t at = 0;
+  for (const std::string s : {" => Data files found for 2 of the 2000000000 numbers from 1 to 2000000000:\n    1 12\n",
+                              "      ## Tavrel processing yy1.XRA ", "      ## Tavrel processing yy12.XRA ",
+                              " => Number of processed files:     2", " => Normal end...Details in abc.log file"}) {
+    const std::size_t found = run.output.find(s, at);
+    EXPECT_NE(found, std::string::npos) << "\"" << s << "\" in order in\n" << run.output;
+    if (found != std::string::npos) at = found + s.size();
+  }
+  EXPECT_NE(read_file(dir / "abc.log").find(" => Data files found for 2 of the 2000000000 numbers"), std::string::npos);
+  fs::remove_all(dir);
 }
 
 // Names in dir of temporary files left beside the results ("<name>.tmpN").

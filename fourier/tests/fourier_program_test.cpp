@@ -591,6 +591,13 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
          for (int i = 0; i < 4; ++i) at = s.find('\n', at) + 1;
          write_text(d / "known.fou", s.replace(at + 8, 4, "   x"));
        }, "In the Reflections File..."},
+      {"fractional index", [](const fs::path& d) {
+         // The l index of the fifth line becomes 1.5.
+         std::string s = read_file(d / "known.fou");
+         std::size_t at = 0;
+         for (int i = 0; i < 4; ++i) at = s.find('\n', at) + 1;
+         write_text(d / "known.fou", s.replace(at + 8, 4, " 1.5"));
+       }, "In the Reflections File... line 5 of file known.fou: the indices must be whole numbers"},
       {"wrong group symbol", edit_inp("spgr P 1 21/c 1", "spgr Q 7 z"), ""},
       {"unknown command", edit_inp("grid 8 8 8", "gird 8 8 8"), "Unknown command name: gird"},
       // Impossible cells end the run at their line, before any map or distance (three angles of
@@ -629,6 +636,15 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
        "Error writing file: known.vts (Is a directory)"},
       {"PDB file blocked by a folder", [](const fs::path& d) { fs::remove(d / "known.pdb"), fs::create_directory(d / "known.pdb"); },
        "Error writing file: known.pdb (Is a directory)"},
+      // Two results of one file: the one moved into place last would replace the other.
+      {"binary map over the listing", edit_inp("file bin", "file bin known.fout"),
+       "The listing known.fout and the binary map file known.fout are one file: give each result a name of its own"},
+      {"binary map over a listing not yet written",
+       both([](const fs::path& d) { fs::remove(d / "known.fout"); }, edit_inp("file bin", "file bin ./known.fout")),
+       "The listing known.fout and the binary map file ./known.fout are one file: give each result a name of its own"},
+      {"binary map a link to the peaks file",
+       [](const fs::path& d) { fs::remove(d / "known.bin"), fs::create_symlink("known.pks", d / "known.bin"); },
+       "The peaks file known.pks and the binary map file known.bin are one file: give each result a name of its own"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

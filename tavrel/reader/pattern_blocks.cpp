@@ -350,6 +350,13 @@ void Read_Pcr_Blocks(job::Refinement_Job& J) {
                         " (it must be 0 or more)"});
     return;
   }
+  // A count beyond the normal matrix would be checked number by number for holes (a listing
+  // line each, or no memory at all): it is refused here, at its line.
+  if (J.Control.Refined_Count > J.Run_Dimensions.MaxPARAM) {
+    pcr::Content_Error(J, {" Number of refined parameters: " + std::to_string(J.Control.Refined_Count) +
+                        " (at most MaxPARAM = " + std::to_string(J.Run_Dimensions.MaxPARAM) + ")"});
+    return;
+  }
   for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (std::abs(J.Control.Job(p)) > 1 && std::abs(J.Control.Job(p)) != 4) J.Control.Refined_Count = 0;
   if (J.Control.Cry == 4) {

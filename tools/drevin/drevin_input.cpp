@@ -257,6 +257,11 @@ bool Read_Drevin_Input(Drevin_Input_Type& D, const std::string& Name) {
       } else {
         return fail(cw ? " => Error reading the wavelength of CWTOL" : " => Error reading dtt1 of TOFTOL");
       }
+      // A negative window matches nothing, and a 2theta window of 180 degrees or more is wider
+      // than the whole pattern: the expected R-factor of such a run means nothing.
+      if (D.Tol < 0.0 || (cw && D.Tol >= 180.0))
+        return fail(cw ? " => The tolerance of CWTOL must be from 0 to below 180 degrees 2theta"
+                       : " => The tolerance of TOFTOL must not be negative");
     } else if (key == "CELL") {
       if (!read_reals(args, 6, v)) return fail(" => Error reading the cell parameters");
       std::copy(v.begin(), v.end(), D.Cell.begin());
@@ -304,6 +309,10 @@ bool Read_Drevin_Input(Drevin_Input_Type& D, const std::string& Name) {
   for (int i = 0; i < D.N; ++i) D.Rexp += D.Obs.Error[i] / D.Obs.Dstar[i];
   D.Rexp *= 100.0;
   D.R_Limit = 2.0 * D.Rexp;
+  // A window so wide that the expected R-factor overflows would be listed as "Infinity" and
+  // every candidate taken as a solution.
+  if (!std::isfinite(D.R_Limit))
+    return fail(" => The tolerance is too large: the expected R-factor is no finite number");
   write_echo(D);
   return false;
 }

@@ -61,6 +61,20 @@ struct Reader {
               std::string(" => The indices") + (run.opt.trans_given ? " transformed by the TRANS matrix" : "") +
                   " are not below 10000 in size"});
   }
+  // A comma between two digits of a line whose numbers stand apart by blanks is a decimal comma
+  // ("1 0 0 1234,5 74,66"): read as a separator it would shift every value after it, so the
+  // line is refused. A line of numbers parted by commas alone ("1,0,0,10,1") is a free list.
+  void refuse_decimal_comma(const std::string& line) {
+    const auto digit = [&](std::size_t i) { return line[i] >= '0' && line[i] <= '9'; };
+    const std::size_t first = line.find_first_not_of(' ');
+    const bool blanks_part = first != std::string::npos && line.find(' ', first) != std::string::npos &&
+                             line.find_first_not_of(' ', line.find(' ', first)) != std::string::npos;
+    for (std::size_t i = 1; blanks_part && i + 1 < line.size(); ++i)
+      if (line[i] == ',' && digit(i - 1) && digit(i + 1))
+        stop(run, {" => Error reading the reflection file: " + run.opt.input_file + ", line: " + std::to_string(lineno),
+              " => Last read line: " + fixfmt::trimmed(line),
+              " => A decimal comma: the numbers of a reflection are written with a decimal point"});
+  }
   // A line that does not fit its format stops the run naming file and line: ending the reading
   // there would reduce the reflections before it as if they were the whole file and drop the
   // rest without a word.
@@ -250,6 +264,7 @@ void Read_Reflections(Run_Data& run) {
         // A blank line is skipped (a free-format read goes on to the next line): it holds no
         // reflection, and reading it as an unreadable line would end the list there.
         if (blank(line)) continue;
+        rd.refuse_decimal_comma(line);
         if (detail::free_numbers(line, 5, v) < 5) rd.bad(line);
         add_reflection(run, rd, 0, {v[0], v[1], v[2]}, v[3], v[4], 0, 0, 0, 0, true, true);
       }

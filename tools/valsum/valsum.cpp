@@ -150,6 +150,12 @@ int run_listing(Job& J) {
     J.Bvpar_Lines.assign(Job_Keywords::Max_Bvpar, "");
     J.N_Bvpar = 0;
     Scan_Keywords(J.Kxf_Lines, J);
+    if (!J.Refusal.empty()) {
+      for (int u : {Lst, Con})
+        put(u, "\n" + J.Refusal + "\n => In file: " + code + ".kxf, line: " + std::to_string(J.Refusal_Line) +
+                   "\n => PROGRAM VALSUM finished in error!");
+      return 1;
+    }
   }
 
   // The library sizes its table of neighbours by the distance limit ((Dmax/0.4)^3 places per
@@ -272,6 +278,11 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
   for (int n = 0; n < Lines.N_Lines; ++n) {
     const std::string line = fixfmt::trimmed(KSX_String_Utilities::u_case(Lines.Line[n]));
     auto starts = [&](const char* key) { return line.rfind(key, 0) == 0; };
+    const auto refuse = [&K](int at, const std::string& text) {
+      if (!K.Refusal.empty()) return;
+      K.Refusal = text;
+      K.Refusal_Line = at + 1;
+    };
     if (starts("TITL")) {
       K.Title = line.size() > 5 ? line.substr(5) : "";
     } else if (starts("BVPAR")) {
@@ -286,14 +297,21 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
     } else if (starts("DMAX")) {
       const auto w = fixfmt::free_words(values_after(line, 5));
       double a = 0, b = 0;
+      // A limit of 0 or below finds no neighbour and leaves every atom non-coordinated, and a
+      // value that is no finite number would silently become the default: both are refused.
+      if (w.size() >= 2 && (fixfmt::is_non_finite_real(w[0]) || fixfmt::is_non_finite_real(w[1])))
+        refuse(n, " => Wrong value of the keyword DMAX: the distances must be finite numbers");
       if (w.size() >= 2 && fixfmt::parse_free_real(w[0], a) && fixfmt::parse_free_real(w[1], b)) {
         K.Dmax = a, K.Dangl = b;
+        if (!(a > 0.0)) refuse(n, " => Wrong value of the keyword DMAX: the distance limit must be positive");
       } else {
         K.Dmax = 3.2, K.Dangl = 0.0;
       }
     } else if (starts("TOL")) {
       const auto w = fixfmt::free_words(values_after(line, 4));
       double t = 0;
+      if (!w.empty() && fixfmt::is_non_finite_real(w[0]))
+        refuse(n, " => Wrong value of the keyword TOL: the tolerance must be a finite number");
       K.Tolerance = (!w.empty() && fixfmt::parse_free_real(w[0], t) && t >= 0.001) ? t : 20.0;
     } else if (starts("DISTAN")) {
       K.List_Distances = true;

@@ -41,11 +41,15 @@ struct Job_Keywords {
   double Map_Range = 4.0;
   bool List_Distances = false, Write_Restraints = false, Polyhedra_Wanted = false,
        Map_Wanted = false, Bvpar_Given = false;
+  // The first keyword value that cannot be meant (a distance limit of 0 or below, a value that
+  // is no finite number), with its line (from 1): blank when there is none.
+  std::string Refusal;
+  int Refusal_Line = 0;
 };
 
 // Reads the keyword lines (TITL, BVPAR, DMAX, TOL, DISTAN, RESTR, MAP, VDIST) of the first
 // N_Lines lines into K; a line that does not read gives the keyword's default values. A TAB is
-// a blank.
+// a blank. A value that cannot be meant is kept in K.Refusal instead.
 void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywords& K);
 
 // The program: args are the command-line arguments after the program name. Returns the exit

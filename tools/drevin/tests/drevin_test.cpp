@@ -285,6 +285,14 @@ TEST(DrevinProgram, BadInputIsReportedAndNothingIsWritten) {
       // The next N lines are the values: a comment among them is no value.
       {"CELL 5 5 5 90 90 90\n2THETA_LIST 2\n! 2theta\n10.0\n20.0\n", " => Error reading the observed position of 2THETA_LIST\n"},
       {"CELL 5 5 5 90 90 90\nCWTOL lambda\n", " => Error reading the wavelength of CWTOL\n"},
+      // Tolerances that cannot be meant.
+      {"CELL 5 5 5 90 90 90\nCWTOL 2.52 1e308\n2THETA_LIST 2\n10.0\n20.0\n",
+       " => The tolerance of CWTOL must be from 0 to below 180 degrees 2theta\n"},
+      {"CELL 5 5 5 90 90 90\nCWTOL 2.52 -0.1\n2THETA_LIST 2\n10.0\n20.0\n",
+       " => The tolerance of CWTOL must be from 0 to below 180 degrees 2theta\n"},
+      {"CELL 5 5 5 90 90 90\nTOFTOL 5000 -1\nTOF_LIST 2\n5000\n6000\n", " => The tolerance of TOFTOL must not be negative\n"},
+      {"CELL 5 5 5 90 90 90\nTOFTOL 1e-10 1e306\nTOF_LIST 2\n0.001\n0.002\n",
+       " => The tolerance is too large: the expected R-factor is no finite number\n"},
       {"2THETA_LIST 2\n10.0\n20.0\n", " => No unit cell parameters have been provided!\n"},
       {"CELL 5 5 5 90 90 90\n", " => No list of satellite peak positions has been provided!\n"},
       // No d* that the R-factors can divide by.

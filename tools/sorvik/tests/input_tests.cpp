@@ -158,6 +158,14 @@ TEST(SorvikBadInput, ClearMessageFailureStatusAndEarlierResultsKept) {
        {" => UNIT CELL not GIVEN! Modify your input file."}},
       {"format needing a wavelength", "T\nINPFIL b.hkl\nOUTFIL res\nSPGR P 1\nCELL 5 5 5 90 90 90\n", good,
        {" => WAVELENGTH not GIVEN! Modify your input file."}},
+      // Decimal commas would be read as separators and shift the values: refused at their line;
+      // a line trimmed of trailing blanks still shows its comma.
+      {"decimal commas", head + "SPGR P 1\n", "1 0 0 10 1\n0 1 0 1234,5 74,66\n0 0 1 10 1\n",
+       {" => Error reading the reflection file: b.hkl, line: 2", " => Last read line: 0 1 0 1234,5 74,66",
+        " => A decimal comma: the numbers of a reflection are written with a decimal point"}},
+      {"decimal comma in an index", head + "SPGR P 1\n", "1 0 0 10 1\n-1,5 1 0 10 1\n0 0 1 10 1\n",
+       {" => Error reading the reflection file: b.hkl, line: 2",
+        " => A decimal comma: the numbers of a reflection are written with a decimal point"}},
       {"intensity too large to be averaged", head + "SPGR P 1\n", "1 0 0 10 1\n0 1 0 1e308 1\n0 0 1 10 1\n",
        {" => Error reading the reflection file: b.hkl, line: 2", " => Last read line: 0 1 0 1e308 1",
         " => The intensity or its sigma is not a finite number of a size that can be averaged"}},
@@ -309,6 +317,23 @@ TEST(SorvikControl, ATabAfterAKeywordIsNoBlank) {
   const Run_Result r = run_sorvik(dir, {"t"});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.screen.find(" => UNIT CELL not GIVEN! Modify your input file."), std::string::npos) << r.screen;
+}
+
+// Commas that part the numbers of a free list are separators: the list reads as with blanks.
+TEST(SorvikFormats, CommasPartingAFreeListAreSeparators) {
+  const fs::path dir = scratch("commas");
+  const std::string red = "T\nINPFIL r.hkl\nOUTFIL o\nCELL 5 5 5 90 90 90\nWAVE 1\nSPGR P 1\n";
+  std::string ints[2];
+  for (int commas = 0; commas < 2; ++commas) {
+    SCOPED_TRACE(commas ? "commas" : "blanks");
+    write_file(dir / "r.hkl", commas ? "1,0,0,10.5,1\n0,1,0,20,1.5\n0,0,1,30,2\n" : "1 0 0 10.5 1\n0 1 0 20 1.5\n0 0 1 30 2\n");
+    write_file(dir / "t.red", red);
+    const Run_Result r = run_sorvik(dir, {"t"});
+    ASSERT_EQ(r.status, 0) << r.screen;
+    ints[commas] = read_file(dir / "o.int");
+  }
+  EXPECT_EQ(ints[0], ints[1]);
+  fs::remove_all(dir);
 }
 
 // Keywords and twin items the program does not know, comments and blank lines are ignored

@@ -381,6 +381,14 @@ TEST(ValsumProgram, ErrorsAfterTheListingOpened) {
     int status;
     bool sums;  // the summary file was written
   } cases[] = {{"DMAX 1000 0\n", "is too large for the table of neighbours", 1, false},
+               // Values that cannot be meant end the run at their line.
+               {"DMAX -3 0\n", " => Wrong value of the keyword DMAX: the distance limit must be positive\n => In file: f.kxf, line: 6",
+                1, false},
+               {"DMAX 0 0\n", " => Wrong value of the keyword DMAX: the distance limit must be positive", 1, false},
+               {"DMAX nan 0\n", " => Wrong value of the keyword DMAX: the distances must be finite numbers", 1, false},
+               {"TOL nan\n", " => Wrong value of the keyword TOL: the tolerance must be a finite number\n => In file: f.kxf, line: 6",
+                1, false},
+               {"TOL inf\n", " => Wrong value of the keyword TOL: the tolerance must be a finite number", 1, false},
                {"ATOM Ag1 Ag4+ 0.5 0.5 0.5 0.5 0.02\nBVPAR AG+4 F-1\n",
                 "    Setting Table: Cation-Anion d0 and B0 parameters must be provided", 1, false},
                {"VDIST\nMAP\n", "The point atom  is not in the Species Table", 0, true},
