@@ -82,7 +82,10 @@ bool try_open(job::Refinement_Job& J, int unit, const std::string& name, Mode mo
 
 // " (<reason>)" when the name tried last was refused as another file of the job (a refusal the
 // report must explain: the file itself is there); blank otherwise.
+// A name too long for the file system (a long code with its extension and the temporary's
+// suffix) is said too: the report alone would read as a missing folder or permission.
 std::string reason_text(job::Refinement_Job& J) {
+  if (J.Files.Run_File_Reason == std::system_category().message(ENAMETOOLONG)) return " (the name is too long)";
   return !J.Files.Run_File_Clash || J.Files.Run_File_Reason.empty() ? std::string() : " (" + J.Files.Run_File_Reason + ")";
 }
 

@@ -69,11 +69,7 @@ TEST(TavrelJobSequence, EachJobGivesTheFilesOfItsOwnRun) {
     for (std::size_t k = 0; k < order.size(); ++k)
       answers += order[k].code + "\n" + (order[k].asks_data ? "\n" : "") + (k + 1 < order.size() ? "a\n" : "n\n");
     write_text(dir / "answers.txt", answers);
-    const std::string answers_path = (dir / "answers.txt").string();
-    const Run_Result r = run_program(dir, {}, [&answers_path] {
-      const int in = ::open(answers_path.c_str(), O_RDONLY);
-      if (in < 0 || dup2(in, 0) < 0) _exit(127);
-    });
+    const Run_Result r = run_program(dir, {}, input_from((dir / "answers.txt").string()));
     ASSERT_EQ(r.status, 0) << r.output;
     for (const Job& j : order) EXPECT_EQ(job_files(dir, j.code), alone[j.code]) << j.code << " after " << order.front().code;
     fs::remove_all(dir);

@@ -53,6 +53,14 @@ inline pid_t start_program(const fs::path& dir, const std::vector<std::string>& 
   return pid;
 }
 
+// A child step of run_program: standard input from the file at path (the answers to the prompts).
+inline std::function<void()> input_from(const std::string& path) {
+  return [path] {
+    const int in = ::open(path.c_str(), O_RDONLY);
+    if (in < 0 || dup2(in, 0) < 0) _exit(127);
+  };
+}
+
 // Runs the program to its end and collects what it prints.
 inline Run_Result run_program(const fs::path& dir, const std::vector<std::string>& args,
                        const std::function<void()>& in_child = {}, const std::string& exe_path = TAVREL_EXE) {

@@ -44,6 +44,39 @@ TEST(TavrelProgram, WithoutControlFileEndsWithTheMessageAndFailureStatus) {
   fs::remove_all(dir);
 }
 
+// A blank answer to the prompt for the code stops the program with the failure status, also
+// after a job that ran to its end when another problem was asked for.
+TEST(TavrelProgram, BlankCodeAtThePromptEndsWithFailureStatus) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"first answer blank", "\n"},
+      {"blank after another problem", "pbso4\nPBSO4.XRA\na\n\n"},
+  };
+  for (const auto& [name, answers] : cases) {
+    SCOPED_TRACE(name);
+    const fs::path dir = scratch("blank_code");
+    ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
+    write_text(dir / "answers.txt", answers);
+    const Run_Result r = run_program(dir, {}, input_from((dir / "answers.txt").string()));
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find("  No input file has been provided!"), std::string::npos) << r.output;
+    fs::remove_all(dir);
+  }
+}
+
+// A code whose result names (with the temporary's suffix) are too long for the file system
+// stops the run saying so, with the failure status.
+TEST(TavrelProgram, CodeTooLongForItsResultNamesIsSaid) {
+  const fs::path dir = scratch("long_code");
+  ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
+  const std::string code(247, 'a');
+  fs::rename(dir / "pbso4.pcr", dir / (code + ".pcr"));
+  const Run_Result r = run_program(dir, {code, "PBSO4.XRA"});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find(" => Error opening file: " + code + ".out Unit: 7 (the name is too long)"), std::string::npos)
+      << r.output;
+  fs::remove_all(dir);
+}
+
 
 // Bad inputs of the X-ray example stop the run with a message that says what is wrong and where,
 // and leave the control file as it was.
@@ -99,6 +132,35 @@ TEST(TavrelProgram, BadInputsStopWithMessagesThatSayWhatIsWrong) {
        "PBSO4.XRA", {" => Program can handle 70000 points,  80000 points were input"}},
       {"format 5 on a GSAS file", ins(5), "PBSO4.XRA",
        {" => Pattern 1: 167 points from 154.0000 to 21900.0000 were read from the data file PBSO4.XRA with the format Ins =   5",
+        " NO REFLECTIONS FOUND"}},
+      {"triclinic cell of angles 120 120 120",
+       [](const fs::path& dir) {
+         std::string pcr = replace_start(read_file(dir / "pbso4.pcr"), "P n m a    ", "P -1       ");
+         pcr = replace_start(pcr, "   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000",
+                             "   8.480000   5.398000   6.958000 120.000000 120.000000 120.000000");
+         write_text(dir / "pbso4.pcr", pcr);
+       },
+       "PBSO4.XRA",
+       {" Impossible cell of phase  1 for pattern  1: the angles  120.000  120.000  120.000 give a cell of no volume",
+        " => Control file: pbso4.pcr  line: 67"}},
+      {"pattern in decreasing 2theta",
+       [&](const fs::path& dir) {
+         // The counts of the X-ray example as x y sigma lines, from the last point to the first.
+         std::istringstream in(read_file(dir / "PBSO4.XRA"));
+         std::string line;
+         std::getline(in, line);
+         std::getline(in, line);
+         std::vector<std::string> points;
+         for (double y; in >> y && points.size() < 6001;)
+           points.push_back(std::to_string(10.0 + 0.025 * points.size()) + " " + std::to_string(y) + " " +
+                            std::to_string(std::sqrt(std::max(y, 1.0))));
+         std::string xy;
+         for (auto it = points.rbegin(); it != points.rend(); ++it) xy += *it + "\n";
+         write_text(dir / "down.xy", xy);
+         ins(10)(dir);
+       },
+       "down.xy",
+       {" => Pattern 1: the points are in decreasing order; the data file must give them in increasing order",
         " NO REFLECTIONS FOUND"}},
       {"format 11 on a GSAS file", ins(11), "PBSO4.XRA", {" => Pattern 1: 1 point from 154.0000 to 154.0000 was read"}},
       {"format 13 on a GSAS file", ins(13), "PBSO4.XRA",

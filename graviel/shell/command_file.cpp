@@ -297,7 +297,14 @@ const std::map<std::string, Action>& keywords() {
     t["FILE"] = [](Graviel_Job& G, Run& run, const Command& c) { file_command(G, run, c); };
     t["SUBSTRACT"] = [](Graviel_Job& G, Run& run, const Command& c) { subtract_command(G, run, c); };
     t["SAVE_AS_XY"] = [](Graviel_Job& G, Run& run, const Command&) {
-      if (needs_file(G) && not_an_input(G, run, xy_output_name(G, "")) && save_as_xy_file(G, "CMD", "", 1.0).empty())
+      // With no pattern (none read yet, or none since a RESET) the file asked for is not written:
+      // said and an error, not a run that ends as done without it.
+      const int q = current_pattern(G);
+      if (!needs_file(G) || q < 1 || q > G.Graviel_Params.MaxCourbes ||
+          G.Graviel_Params.nombre_de_points(q) < 1)
+        return run.fail(G, " ! \"SAVE_AS_XY\": no pattern to write (no FILE read since the start or the last RESET) !",
+                        "Graviel message:");
+      if (not_an_input(G, run, xy_output_name(G, "")) && save_as_xy_file(G, "CMD", "", 1.0).empty())
         run.stop = true;
     };
     t["SAVE_AS_INSTRM_0"] = [](Graviel_Job& G, Run& run, const Command&) {

@@ -297,6 +297,31 @@ TEST(Command_File, Values_No_Column_Holds_Are_Not_Written) {
   fs::remove_all(dir);
 }
 
+// SAVE_AS_XY with no pattern to write (none read, or none since a RESET) fails at its line with
+// a message and writes nothing; after a FILE it writes the pattern.
+TEST(Command_File, Save_As_Xy_Without_A_Pattern_Fails_At_Its_Line) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("cmdnoxy");
+  write_xy(dir / "m.xy", {{10.0, 1.0}, {11.0, 1.5}});
+  const std::string load = "FILE " + (dir / "m.xy").string() + " 1\n";
+  const std::pair<std::string, int> cases[] = {{"SAVE_AS_XY\n", 1}, {load + "RESET\nSAVE_AS_XY\n", 3}};
+  for (const auto& [commands, line] : cases) {
+    SCOPED_TRACE(commands);
+    graviel_test::write_file(dir / "n.cmd", commands);
+    const std::string err = failed_run(G, dir / "n.cmd");
+    EXPECT_NE(err.find("graviel: ! \"SAVE_AS_XY\": no pattern to write (no FILE read since the start or the last RESET) !"),
+              std::string::npos) << err;
+    EXPECT_NE(err.find("(" + (dir / "n.cmd").string() + ", line " + std::to_string(line) + ")\n"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(dir / "m_gvl.xy"));
+  }
+  graviel_test::write_file(dir / "n.cmd", load + "SAVE_AS_XY\n");
+  begin(G, Script());
+  EXPECT_TRUE(run_command_file(G, (dir / "n.cmd").string()));
+  EXPECT_TRUE(fs::exists(dir / "m_gvl.xy"));
+  fs::remove_all(dir);
+}
+
 // SUBSTRACT writes a difference only when every point of the first file has its point in the
 // second; otherwise the run fails at its line and writes nothing.
 TEST(Command_File, Substract_Of_Different_X_Writes_Nothing) {

@@ -172,6 +172,10 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
       took += std::string(npts == 1 ? " was" : " were") + " read from the data file " + fixfmt::trimmed(J.Status.File_Names(n)) + fixfmt::trimmed(J.Status.Data_Ext(n)) +
               " with the format Ins =" + I(J.Control.Ins(n), 4);
     Write_Message(J, took);
+    // A pattern given from high to low angle finds no reflection under any point: name that cause.
+    if (npts >= 2 && J.Arrays.TXV(npts, n) < J.Arrays.TXV(1, n))
+      Write_Message(J, " => Pattern " + std::to_string(n) +
+                       ": the points are in decreasing order; the data file must give them in increasing order");
     Write_Message_Stop(J, " NO REFLECTIONS FOUND -> Check your input data", true);
   }
   if (J.Control.Uni(n) == 0) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "refine_support/ksx_propagation_vectors.h"
+#include "symmetry/cell_checks.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/phase_cell.h"
 #include "tavrel/reader/control_file_reader.h"
@@ -24,6 +25,7 @@ namespace {
 struct Block {
   job::Refinement_Job& J;
   int P = 1, N = 1;
+  mutable int Cell_Line = 0;  // the line of the cell constants, named when the cell is refused
   double& val(int slot) const { return J.Control.Phase_Pattern_Params.Value(P, slot, N); }
   double& code(int slot) const { return J.Control.Phase_Pattern_Params.Code(P, slot, N); }
 };
@@ -193,6 +195,17 @@ bool cell_setup(job::Refinement_Job& J, const Block& b) {
                         fixfmt::I(b.N, 2) + " cannot be set up (singular metric)"});
     return false;
   }
+  // Angles such as 120 120 120 leave a cell of (almost) no volume that the set-up still takes;
+  // its reflections would then all lie beyond the pattern and the run would end saying none was
+  // found. The cell as the symmetry makes it is refused here, by name.
+  const auto& w = J.Control.Cell_Work;
+  if (!cell_checks::possible_cell({w(1), w(2), w(3)}, {w(4), w(5), w(6)})) {
+    pcr::Content_Error(J, {" Impossible cell of phase " + fixfmt::I(b.P, 2) + " for pattern " + fixfmt::I(b.N, 2) +
+                        ": the angles" + fixfmt::F(w(4), 9, 3) + fixfmt::F(w(5), 9, 3) + fixfmt::F(w(6), 9, 3) +
+                        " give a cell of no volume"});
+    J.Reader.Input.Error_Line = b.Cell_Line;
+    return false;
+  }
   for (int c = 1; c <= 6; ++c) J.Reader.Direct_Cell(b.P, c, b.N) = J.Control.Cell_Work(c);
   b.val(6) = J.Control.Metric_Coeffs[0][0];
   b.val(7) = J.Control.Metric_Coeffs[1][1];
@@ -217,6 +230,7 @@ bool read_cell_lines(job::Refinement_Job& J, const Block& b) {
   const int p = b.P, n = b.N;
   Fields f;
   if (!pcr::Find_Fmt(J, "ffffff", f)) return false;
+  b.Cell_Line = J.Reader.Input.Next;
   for (int k = 0; k < 6; ++k) {
     b.val(6 + k) = f.f(k);
     J.Control.Cell_Constants(p, k + 1, n) = f.f(k);

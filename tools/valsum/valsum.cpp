@@ -251,6 +251,22 @@ bool possible_cell(const KSX_Crystal_Metrics::Cell_Type& c) {
   return cell_checks::possible_cell(c.cell_len, c.cell_ang);
 }
 
+// The CIF reader keeps 2048 characters of a line, the most a CIF line may hold: a longer line
+// (a label of thousands of characters) would lose its last values and be reported as a loop
+// that does not fill its last row. The first such line is named instead; blank when none.
+std::string overlong_cif_line(const std::string& path) {
+  constexpr std::size_t Cif_Line_Width = 2048;
+  std::ifstream in(path, std::ios::binary);
+  int number = 0;
+  for (std::string l; file_units::get_line(in, l);) {
+    ++number;
+    if (l.size() > Cif_Line_Width)
+      return " => File " + path + ", line " + std::to_string(number) + ": the line holds " + std::to_string(l.size()) +
+             " characters, more than the 2048 a CIF line may hold";
+  }
+  return {};
+}
+
 // What stands at the path of an input file.
 enum class Input_State { Missing, File, Unusable };
 
@@ -385,8 +401,9 @@ int Main_Valsum(const std::vector<std::string>& args) {
   std::string same_as_input;
   for (const std::string& out : outputs)
     if (same_as_input.empty() && fu::same_file(out, input)) same_as_input = out;
-  std::string problem;
-  if (SI::Input_Error) {
+  std::string problem = J.Is_Cif ? overlong_cif_line(input) : std::string();
+  if (!problem.empty()) {
+  } else if (SI::Input_Error) {
     problem = fixfmt::trimmed(SI::Input_Error_Text);
   } else if (!possible_cell(J.Cell)) {
     // The search of neighbours in a flat or impossible cell would not end.

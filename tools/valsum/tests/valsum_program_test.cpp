@@ -597,6 +597,31 @@ TEST(ValsumProgram, BadInputEndsBeforeTheListing) {
   fs::remove_all(dir);
 }
 
+// A CIF line longer than a CIF line may hold (an atom label of 10,000 characters) is named by
+// its line; a loop row that is really short is still the loop's fault.
+TEST(ValsumProgram, OverlongCifLineIsNamedByItsLine) {
+  const std::string head =
+      "data_NaCl\n_cell_length_a 5.6402\n_cell_length_b 5.6402\n_cell_length_c 5.6402\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+      "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {head + "Na" + std::string(10000, 'x') + " Na 0 0 0\nCl1 Cl 0.5 0.5 0.5\n",
+       " => File nacl.cif, line 15: the line holds 10011 characters, more than the 2048 a CIF line may hold"},
+      {head + "Na1 Na 0 0 0\nCl1 Cl 0.5 0.5\n", "loop_ whose values do not fill its last row"},
+  };
+  for (const auto& [content, message] : cases) {
+    SCOPED_TRACE(message);
+    const fs::path dir = scratch("long_label");
+    write_file(dir / "nacl.cif", content);
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {"nacl"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(message), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir / "nacl.bvs"));
+    fs::remove_all(dir);
+  }
+}
+
 }  // namespace
 
 namespace {
