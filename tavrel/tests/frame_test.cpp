@@ -136,6 +136,22 @@ TEST(MainProgram, LogNameSendsTheJobMessagesToTheLog) {
   EXPECT_EQ(J.Status.Message_Unit, Screen_Unit);
 }
 
+// A log name that is the control or data file of the job (here through a link) is refused before
+// the log could empty it; the messages stay on the screen.
+TEST(MainProgram, LogNameThatIsAnInputOfTheJobIsRefused) {
+  for (const char* target : {"abc.pcr", "data.dat"}) {
+    SCOPED_TRACE(target);
+    Scratch_Folder dir("main_log_clash");
+    write_file(target, "content\n");
+    std::filesystem::create_symlink(target, "mylog.log");
+    Captured_Console con;
+    EXPECT_NE(Main_Console({"abc", "data.dat", "mylog"}), 0);
+    EXPECT_TRUE(con.has_line(std::string(" => Error opening file: mylog.log (the same file as the input ") + target + ")"))
+        << ::testing::PrintToString(con.lines);
+    EXPECT_EQ(read_file(target), "content\n");
+  }
+}
+
 TEST(MainProgram, FailedJobLeavesPreviousResultsAndControlFile) {
   // The reader of this build fails: the listing written so far must not replace the old one.
   Scratch_Folder dir("main_failed_job");
@@ -552,6 +568,7 @@ TEST(FileOpeners, EveryOutputGoesThroughTheCheckedOpener) {
       {"tavrel/setup/pattern_blocks.cpp", "unit, name, file_units::Mode::Read)"},
       {"tavrel/reflections/user_reflection_lists.cpp", "Unit::Hkl_Input, given, file_units::Mode::Read)"},
       // The logs of the console and sequential runs, opened before a job has files to check.
+      // (The console log's name is checked at its open against the control and data files.)
       {"tavrel/main_program.cpp", "Log_Unit, name, file_units::Mode::Write)"},
       {"tavrel/sequential_mode.cpp", "Log_Unit, code + \".log\", file_units::Mode::Write)"},
       {"tavrel/window/window_run.cpp", "Log_Unit, R + \".log\", file_units::Mode::Write)"},
