@@ -44,6 +44,16 @@ const Job_File* same_as(const std::vector<Job_File>& files, const std::string& n
   return nullptr;
 }
 
+// The output of the job that is the same file as name under another path (a link, a hard
+// link); nullptr when none is. The same path opened again is the output rewritten, not a clash.
+const Job_File* other_output(const std::vector<Job_File>& files, const std::string& name) {
+  std::error_code ec;
+  const std::string path = fs::absolute(name, ec).lexically_normal().string();
+  for (const Job_File& f : files)
+    if (fs::path(f.Path).lexically_normal().string() != path && file_units::same_file(path, f.Path)) return &f;
+  return nullptr;
+}
+
 // A refusal of the name tried as the same file as another file of the job: false, with the
 // reason that names the other file.
 bool clash(job::Refinement_Job& J, const char* other_kind, const Job_File& other) {
@@ -70,6 +80,8 @@ bool try_open(job::Refinement_Job& J, int unit, const std::string& name, Mode mo
     if (const Job_File* out = same_as(J.Files.Job_Outputs, name, 0)) return clash(J, "output", *out);
   } else if (const Job_File* in = same_as(J.Files.Job_Inputs, name, option)) {
     return clash(J, "input", *in);
+  } else if (const Job_File* out = other_output(J.Files.Job_Outputs, name)) {
+    return clash(J, "output", *out);
   }
   if (file_units::open(unit, name, mode) != file_units::IO_OK) {
     J.Files.Run_File_Reason = file_units::failure_reason(unit);
@@ -268,19 +280,47 @@ std::string Unreadable_Input_Text(const std::string& path) {
   return failure.reason.empty() ? std::string() : " cannot be read (" + failure.reason + ")";
 }
 
-int Open_Result_File(job::Refinement_Job& J, const std::string& name) {
-  if (const Job_File* in = same_as(J.Files.Job_Inputs, name, 0)) {
-    Write_Message(J, " => Error opening file: " + name + " (the same file as the input " + in->Name + ")");
-    J.Status.Job_Abnormal_End = true;
-    return -1;
+std::string Output_Clash_Text(job::Refinement_Job& J, const std::string& name, int option) {
+  if (const Job_File* in = same_as(J.Files.Job_Inputs, name, option)) return "the same file as the input " + in->Name;
+  if (const Job_File* out = other_output(J.Files.Job_Outputs, name)) return "the same file as the output " + out->Name;
+  return "";
+}
+
+int Open_Output_Unit(job::Refinement_Job& J, int unit, const std::string& name, Mode mode, file_units::Access access,
+                     int option) {
+  J.Files.Run_File_Name = name;
+  J.Files.Run_File_Reason = Output_Clash_Text(J, name, option);
+  J.Files.Run_File_Clash = !J.Files.Run_File_Reason.empty();
+  J.Files.Run_File_Unit = unit;
+  if (J.Files.Run_File_Clash) return file_units::IO_Open_Failed;
+  const int status = file_units::open(unit, name, mode, access);
+  if (status == file_units::IO_OK) J.Files.Job_Outputs.push_back(job_file(name));
+  return status;
+}
+
+std::string Open_Failure_Text(job::Refinement_Job& J, int unit) {
+  if (J.Files.Run_File_Clash && J.Files.Run_File_Unit == unit) return " (" + J.Files.Run_File_Reason + ")";
+  return Failure_Reason_Text(unit);
+}
+
+bool Replace_Output_File(job::Refinement_Job& J, const std::string& name, std::string_view text) {
+  const std::string clash = Output_Clash_Text(J, name);
+  std::string reason;
+  if (clash.empty() && file_units::replace_file(name, text, &reason) == file_units::IO_OK) {
+    J.Files.Job_Outputs.push_back(job_file(name));
+    return true;
   }
+  Write_Message(J, (clash.empty() ? " => Error writing file: " : " => Error opening file: ") + name +
+                   " (" + (clash.empty() ? reason : clash) + ")");
+  J.Status.Job_Abnormal_End = true;
+  return false;
+}
+
+int Open_Result_File(job::Refinement_Job& J, const std::string& name) {
   int unit = 0;
   KSX_String_Utilities::get_logunit(unit);
-  if (unit >= 0 && file_units::open(unit, name, Mode::Replace) == file_units::IO_OK) {
-    J.Files.Job_Outputs.push_back(job_file(name));
-    return unit;
-  }
-  Write_Message(J, " => Error opening file: " + name + Failure_Reason_Text(unit));
+  if (unit >= 0 && Open_Output_Unit(J, unit, name, Mode::Replace) == file_units::IO_OK) return unit;
+  Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, unit));
   J.Status.Job_Abnormal_End = true;
   return -1;
 }

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "text/file_units.h"
+
 namespace tavrel {
 
 // Writes text (lines separated by '\n') to the listing, the summary or the .rpa file, when that
@@ -56,6 +58,24 @@ std::string Read_Failure_Reason_Text(const std::string& path);
 // is no regular file that opens for reading (a folder, a FIFO, a symbolic-link loop); blank when
 // it can be read.
 std::string Unreadable_Input_Text(const std::string& path);
+// The one check of every file the job writes: blank when name may be written, else why not:
+// "the same file as the input <name>" (an input of the job, a link or hard link onto it
+// included) or "the same file as the output <name>" (another output of the job under another
+// name). option: the output option served, whose input the design rewrites (Open_Run_File).
+std::string Output_Clash_Text(job::Refinement_Job& J, const std::string& name, int option = 0);
+// Opens an output of the job on unit after that check, and records it as an output. The
+// file_units status; a refused name gives IO_Open_Failed without touching the file, and
+// Open_Failure_Text then says why.
+int Open_Output_Unit(job::Refinement_Job& J, int unit, const std::string& name, file_units::Mode mode,
+                     file_units::Access access = file_units::Access::Sequential, int option = 0);
+// " (<reason>)" of the last failed open of unit through Open_Output_Unit: the refusal, or the
+// system's reason (Failure_Reason_Text); blank when it has none.
+std::string Open_Failure_Text(job::Refinement_Job& J, int unit);
+// Writes text as the whole of the result file name (file_units::replace_file) after the check
+// of Output_Clash_Text, and records it as an output. False when it is refused or not written:
+// " => Error opening file: <name> (<reason>)" or " => Error writing file: <name> (<reason>)" is
+// then written and the job ends with the failure status (Job_Abnormal_End).
+bool Replace_Output_File(job::Refinement_Job& J, const std::string& name, std::string_view text);
 // Opens a result file of the job on a free unit, to replace an older file of that name when it
 // is closed. -1 when it cannot be opened: " => Error opening file: <name> (<reason>)" is then
 // written and the job ends with the failure status (Job_Abnormal_End).

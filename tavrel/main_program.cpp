@@ -100,11 +100,21 @@ void main_body(job::Refinement_Job& J, const std::vector<std::string>& args, Con
         const std::string ext = fixfmt::trimmed(J.Status.Data_Ext(1));
         Write_Message(J, "                       DAT file: " + fixfmt::trimmed(J.Status.File_Names(1)) +
                       (ext.empty() ? ".dat" : ext));
-        Write_Message(J, "    Tavrel log-output in file: " + name);
-        file_units::close(Log_Unit);
-        file_units::open(Log_Unit, name, file_units::Mode::Write);
-        J.Status.Message_Unit = Log_Unit;
-        write_banner(J);
+        // The log is opened before the job's files are, and writing it empties the file at once: a
+        // name that is the control or data file of the job (a link onto it included) is refused,
+        // and the messages stay on the screen.
+        const std::string data = fixfmt::trimmed(J.Status.File_Names(1)) + (ext.empty() ? ".dat" : ext);
+        const std::string control = fixfmt::trimmed(J.Status.File_Names(0)) + ".pcr";
+        const std::string input = file_units::same_file(name, control) ? control : file_units::same_file(name, data) ? data : "";
+        if (!input.empty()) {
+          Write_Message(J, " => Error opening file: " + name + " (the same file as the input " + input + ")");
+        } else {
+          Write_Message(J, "    Tavrel log-output in file: " + name);
+          file_units::close(Log_Unit);
+          file_units::open(Log_Unit, name, file_units::Mode::Write);
+          J.Status.Message_Unit = Log_Unit;
+          write_banner(J);
+        }
       }
     }
     if (J.Status.Message_Unit == Screen_Unit) write_banner(J);

@@ -19,6 +19,7 @@
 #include "tavrel/cycle/refl_cw.h"
 #include "tavrel/structure_factors/magnetic_kernel.h"
 #include "tavrel/dimensions.h"
+#include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/listing/cycle_listing.h"
 #include "tavrel/listing/listing_blocks.h"
@@ -210,8 +211,10 @@ void write_structure_files(job::Refinement_Job& J) {
     }
     if (own) {
       const std::string name = code + std::to_string(p) + ".vzm";
-      if (file_units::open(unit, name, file_units::Mode::Replace) == file_units::IO_OK)
+      if (Open_Output_Unit(J, unit, name, file_units::Mode::Replace) == file_units::IO_OK)
         opened.push_back(unit);
+      else
+        Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, unit));
     }
     if (std::find(opened.begin(), opened.end(), unit) != opened.end())
       Write_Phase_Vst(J, p, offset, unit, mode);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
 #include "tavrel/main_program.h"
 #include "tavrel/messages.h"
 #include "tavrel/program_hooks.h"
@@ -31,8 +32,14 @@ bool exists(const std::string& path) {
 }
 
 // Copies a result file under its kept name when it exists; no command interpreter is involved.
-void keep_copy(const std::string& from, const std::string& to) {
+// The copy is a result too: a name that is a file of the run (a link onto its data) is refused
+// with its reason, and the file it names is left as it was.
+void keep_copy(job::Refinement_Job& J, const std::string& from, const std::string& to) {
   if (!exists(from)) return;
+  if (const std::string clash = Output_Clash_Text(J, to); !clash.empty()) {
+    Write_Message(J, " => Error copying file: " + from + " to " + to + " (" + clash + ")");
+    return;
+  }
   std::error_code ec;
   fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
 }
@@ -307,16 +314,16 @@ int Run_Sequential(const std::string& line) {
     std::error_code ec;
     fs::remove(code + ".out", ec);
     fs::remove(code + ".sum", ec);
-    if (save_prf) keep_copy(code + ".prf", name + ".prf");
+    if (save_prf) keep_copy(J, code + ".prf", name + ".prf");
     for (int i = 1; i <= J.Control.Nph; ++i) {
       const std::string ph = std::to_string(i);
-      if (save_hkl) keep_copy(code + ph + ".hkl", name + "_" + ph + ".hkl");
+      if (save_hkl) keep_copy(J, code + ph + ".hkl", name + "_" + ph + ".hkl");
       if (save_mic) {
-        keep_copy(code + ph + ".mic", name + "_" + ph + ".mic");
-        keep_copy(code + "_strain_" + ph + ".str", name + "_strain_" + ph + ".str");
-        keep_copy(code + "_size_" + ph + ".siz", name + "_size_" + ph + ".siz");
+        keep_copy(J, code + ph + ".mic", name + "_" + ph + ".mic");
+        keep_copy(J, code + "_strain_" + ph + ".str", name + "_strain_" + ph + ".str");
+        keep_copy(J, code + "_size_" + ph + ".siz", name + "_size_" + ph + ".siz");
       }
-      if (save_dis) keep_copy(code + "_" + ph + ".dis", name + "_" + ph + ".dis");
+      if (save_dis) keep_copy(J, code + "_" + ph + ".dis", name + "_" + ph + ".dis");
     }
     log_line(std::string(80, '-'));
   }

@@ -584,8 +584,8 @@ void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
   const int nvk = std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors);
   Close_Run_File(J, Unit::Hkl_Input);
   const std::string name = trimmed(J.Status.File_Names(0)) + ".int";
-  if (file_units::open(Unit::Hkl_Input, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(J, " => Error opening file: " + name + Failure_Reason_Text(Unit::Hkl_Input));
+  if (Open_Output_Unit(J, Unit::Hkl_Input, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, Unit::Hkl_Input));
     return;
   }
   const int u = Unit::Hkl_Input;
@@ -701,7 +701,7 @@ void open_final_files(Flip_Evaluation& e) {
   listing_header(e);
   if (J.Control.Cry != 4) {
     Close_Run_File(J, 77);
-    e.bad_open = file_units::open(77, code + "_bad_refl.hkl", file_units::Mode::Replace) == file_units::IO_OK;
+    e.bad_open = Open_Output_Unit(J, 77, code + "_bad_refl.hkl", file_units::Mode::Replace) == file_units::IO_OK;
     if (e.bad_open) {
       put(77, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
       put(77, "  ------------------------------------------------------------");

@@ -403,7 +403,7 @@ void Write_Lambda_Histogram(job::Refinement_Job& J, int p) {
       f << I(J.Cycle.Lambda_Histogram[static_cast<std::size_t>(i)], 8);
       if (i % 10 == 9) f << "\n";
     }
-    file_units::replace_file(Lambda_Histogram_File, f.str());
+    Replace_Output_File(J, Lambda_Histogram_File, f.str());
   }
 }
 

@@ -46,11 +46,12 @@ std::string g103(double v) { return fixfmt::G(v, 10, 3); }
 // Text file built in memory and written through the replacing writer when complete (a failed
 // write keeps the older file).
 struct Replacing_File {
+  job::Refinement_Job& J;
   std::string name;
   std::ostringstream out;
-  explicit Replacing_File(std::string n) : name(std::move(n)) {}
+  Replacing_File(job::Refinement_Job& job, std::string n) : J(job), name(std::move(n)) {}
   void line(const std::string& s) { out << s << '\n'; }
-  ~Replacing_File() { file_units::replace_file(name, out.str()); }
+  ~Replacing_File() { Replace_Output_File(J, name, out.str()); }
 };
 
 // The reflection whose structure-factor parts (ASFA, BSFA, FHASEN) observation i takes: its
@@ -157,7 +158,7 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     Write_Listing(std::string("   h   k   l ivk   cod      Iobs         Ical       Ical(mag)") +
                   "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
     if (J.Control.Cry != 4) {
-      bad = std::make_unique<Replacing_File>(code + "_bad_refl.hkl");
+      bad = std::make_unique<Replacing_File>(J, code + "_bad_refl.hkl");
       bad->line("  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
       bad->line("  ------------------------------------------------------------");
       bad->line("  => PCR-file:" + code + ".pcr");
@@ -363,7 +364,7 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     for (const std::string& s : block) Write_Listing(s);
   }
   if (final) {
-    Replacing_File cf("correction_file.inf");
+    Replacing_File cf(J, "correction_file.inf");
     cf.line("   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
     const int n = std::min(J.Cycle.Laue_Obs_Count, static_cast<int>(J.Cycle.Laue_Obs_Lambda.size()) - 1);
     std::vector<double> lam;

@@ -85,8 +85,8 @@ void write_file(job::Refinement_Job& J, const std::string& name, const Lines& li
     // the report then takes a free unit.
     if (file_units::is_connected(unit)) KSX_String_Utilities::get_logunit(unit);
   }
-  if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(J, " => Error opening file: " + name + Failure_Reason_Text(unit));
+  if (unit < 0 || Open_Output_Unit(J, unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, unit));
     J.Status.Job_Abnormal_End = true;
     return;
   }

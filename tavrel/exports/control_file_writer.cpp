@@ -315,9 +315,10 @@ void Write_Control_File(job::Refinement_Job& J, int& Iscale, int& Idif) {
     // rename, so that a failed writing never leaves it cut short.
     name = file_units::is_connected(Unit::Control) ? file_units::name_of(Unit::Control) : code + ".pcr";
     if (file_units::is_connected(unit)) Close_Run_File(J, unit);
-    if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    // The control file is the input that its update (option 16) rewrites by design.
+    if (Open_Output_Unit(J, unit, name, file_units::Mode::Replace, file_units::Access::Sequential, 16) != file_units::IO_OK) {
       J.Reader.Pcr_Error = 100;
-      return set_write_error(J, "Error opening file: " + name);
+      return set_write_error(J, "Error opening file: " + name + (J.Files.Run_File_Clash ? Open_Failure_Text(J, unit) : ""));
     }
   } else {
     Open_Run_File(J, 16, 0, 0);

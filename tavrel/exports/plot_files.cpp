@@ -95,8 +95,8 @@ void write_tick_lines(job::Refinement_Job& J, int p, int nrefl, int unit, Height
 int Open_Own_Result_File(job::Refinement_Job& J, const std::string& name, int unit, file_units::Access access) {
   if (unit == 0) KSX_String_Utilities::get_logunit(unit);
   J.Files.Run_File_Name = name;
-  if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace, access) != file_units::IO_OK) {
-    J.Files.Run_File_Reason = unit < 0 ? std::string() : file_units::failure_reason(unit);
+  if (unit < 0 || Open_Output_Unit(J, unit, name, file_units::Mode::Replace, access) != file_units::IO_OK) {
+    if (!J.Files.Run_File_Clash) J.Files.Run_File_Reason = unit < 0 ? std::string() : file_units::failure_reason(unit);
     Open_File_Error(J, unit < 0 ? 0 : unit);
     Write_Message_Stop(J, J.Status.Run_Error_Text, true);
   }

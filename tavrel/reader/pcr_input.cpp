@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "tavrel/file_opening.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/reader_data.h"
@@ -91,7 +92,7 @@ bool At_End(job::Refinement_Job& J) { return J.Reader.Input.Next >= static_cast<
 void Debug_Echo(job::Refinement_Job& J, std::string_view line) {
   if (!J.Reader.Debug_Pcr) return;
   if (!file_units::is_connected(Debug_Unit)) {
-    if (file_units::open(Debug_Unit, "debug_PCR.lst", file_units::Mode::Write) !=
+    if (Open_Output_Unit(J, Debug_Unit, "debug_PCR.lst", file_units::Mode::Write) !=
         file_units::IO_OK) {
       J.Reader.Debug_Pcr = false;
       return;

@@ -12,6 +12,7 @@
 #include "tavrel/codes/code_words.h"
 #include "tavrel/reader/phase_commands.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
 #include "tavrel/control_data/phase_cell.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
@@ -203,7 +204,7 @@ struct Debug_Listing {
     if (!debug) return;
     int u = 40;
     while (file_units::is_connected(u)) ++u;
-    if (file_units::open(u, J.Status.File_Names(0) + "_debug.inf", file_units::Mode::Replace) ==
+    if (Open_Output_Unit(J, u, J.Status.File_Names(0) + "_debug.inf", file_units::Mode::Replace) ==
         file_units::IO_OK)
       unit = u;
   }

@@ -129,8 +129,8 @@ std::vector<std::string> Merge_Reflections(job::Refinement_Job& J, const std::ve
   const auto& grp = J.Control.Phase_Space_Groups(phase);
   const bool friedel = J.Control.Job(1) != 0;
   std::vector<int> order;
-  if (file_units::open(Mrg_Unit, code(J) + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(J, " => Error opening file: " + code(J) + ".mrg" + Failure_Reason_Text(Mrg_Unit));
+  if (Open_Output_Unit(J, Mrg_Unit, code(J) + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {
+    Write_Message(J, " => Error opening file: " + code(J) + ".mrg" + Open_Failure_Text(J, Mrg_Unit));
     return lines;
   }
   put(Mrg_Unit, " DATA REDUCTION FILE ");
@@ -234,10 +234,10 @@ void Write_Merged_Int(job::Refinement_Job& J, int pattern, int phase, double& rf
   const std::string base = code(J) + "_" + n1 + "_" + n2;
   Close_Run_File(J, Unit::Hkl_Input);
   const bool int_open =
-      file_units::open(Unit::Hkl_Input, base + "_merged.int", file_units::Mode::Replace) == file_units::IO_OK;
-  if (!int_open || file_units::open(Mrg_Unit, base + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {
+      Open_Output_Unit(J, Unit::Hkl_Input, base + "_merged.int", file_units::Mode::Replace) == file_units::IO_OK;
+  if (!int_open || Open_Output_Unit(J, Mrg_Unit, base + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {
     Write_Message(J, " => Error opening the merged-intensity files " + base +
-                  Failure_Reason_Text(int_open ? Mrg_Unit : Unit::Hkl_Input));
+                  Open_Failure_Text(J, int_open ? Mrg_Unit : Unit::Hkl_Input));
     return;
   }
   const int u = Unit::Hkl_Input;

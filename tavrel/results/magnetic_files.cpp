@@ -39,8 +39,8 @@ void write_mstf_file(job::Refinement_Job& J, int n, int ph) {
       KSX_String_Utilities::pack_string(fixfmt::trimmed(J.Status.File_Names(0)) + "_ph" + fixfmt::I(ph, 2) + ".mstf");
   int Mstf_Unit = 0;
   KSX_String_Utilities::get_logunit(Mstf_Unit);
-  if (Mstf_Unit < 0 || file_units::open(Mstf_Unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-    Write_Message_Stop(J, " => Error opening the file: " + name + " (" + file_units::failure_reason(Mstf_Unit) + ")", true);
+  if (Mstf_Unit < 0 || Open_Output_Unit(J, Mstf_Unit, name, file_units::Mode::Replace) != file_units::IO_OK)
+    Write_Message_Stop(J, " => Error opening the file: " + name + Open_Failure_Text(J, Mstf_Unit), true);
   const auto put = [&](const std::string& t) { file_units::write_line(Mstf_Unit, t); };
   put("   Magnetic structure factor and Magnetic Interaction vector from Tavrel  ");
   put("   They are calculated per a volume corresponding to the conventional crystallographic cell");

@@ -34,9 +34,9 @@ int parameter_count(job::Refinement_Job& J) {
 void Write_Sequential_Summary(job::Refinement_Job& J) {
   const std::string name = fixfmt::trimmed(J.Status.File_Names(0)) + ".seq";
   const bool fresh = J.Control.Rpa == -3;
-  if (file_units::open(Seq_Unit, name, fresh ? file_units::Mode::Replace : file_units::Mode::Append) !=
+  if (Open_Output_Unit(J, Seq_Unit, name, fresh ? file_units::Mode::Replace : file_units::Mode::Append) !=
       file_units::IO_OK) {
-    Write_Message(J, " => Error opening file: " + name + " (" + file_units::failure_reason(Seq_Unit) + ")");
+    Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, Seq_Unit));
     J.Status.Job_Abnormal_End = true;
     return;
   }

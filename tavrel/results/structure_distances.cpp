@@ -144,8 +144,12 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
   const std::string dis_name = B + ".dis";
   int dis = 0;
   su::get_logunit(dis);
-  if (dis < 0 || file_units::open(dis, dis_name, file_units::Mode::Replace) != file_units::IO_OK) {
-    out(" => Error opening the file: " + dis_name + "," + " probably there are two instances of the program running simultaneuously");
+  if (dis < 0 || Open_Output_Unit(J, dis, dis_name, file_units::Mode::Replace) != file_units::IO_OK) {
+    // A name refused as another file of the job says so; the two-instances guess would mislead.
+    if (dis >= 0 && J.Files.Run_File_Clash)
+      out(" => Error opening the file: " + dis_name + Open_Failure_Text(J, dis));
+    else
+      out(" => Error opening the file: " + dis_name + "," + " probably there are two instances of the program running simultaneuously");
     out(" => No calculation of distances/angles/BVS have been performed ");
     return;
   }

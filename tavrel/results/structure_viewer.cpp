@@ -479,8 +479,8 @@ void Write_Phase_Vst(job::Refinement_Job& J, int n, int offset, int unit, int mo
 int Open_Structure_File(job::Refinement_Job& J, const std::string& name) {
   int unit = 0;
   KSX_String_Utilities::get_logunit(unit);
-  if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-    Write_Message_Stop(J, " => Error opening file: " + name + Failure_Reason_Text(unit), true);
+  if (unit < 0 || Open_Output_Unit(J, unit, name, file_units::Mode::Replace) != file_units::IO_OK)
+    Write_Message_Stop(J, " => Error opening file: " + name + Open_Failure_Text(J, unit), true);
   return unit;
 }
 
@@ -547,8 +547,8 @@ void Write_Structure_Files(job::Refinement_Job& J) {
           Write_Phase_Vst(J, k, offset, 130 + link, link);
         } else {
           const std::string name = code + std::to_string(k) + ".vzm";
-          if (file_units::open(130 + k, name, file_units::Mode::Replace) != file_units::IO_OK)
-            Write_Message_Stop(J, " => Error opening file: " + name + Failure_Reason_Text(130 + k), true);
+          if (Open_Output_Unit(J, 130 + k, name, file_units::Mode::Replace) != file_units::IO_OK)
+            Write_Message_Stop(J, " => Error opening file: " + name + Open_Failure_Text(J, 130 + k), true);
           opened(k) = 1;
           Write_Phase_Vst(J, k, offset, 130 + k, (jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model) ? -1 : jbt == Jbt_Crystal_Magnetic ? -10 : 0);
         }

@@ -201,8 +201,8 @@ void Write_Magnetic_Domains(job::Refinement_Job& J, int ph, int p) {
   // The magnetic-domain file: its head now, its rows during the first cycle.
   if (file_units::is_connected(Mdom_Unit)) file_units::close(Mdom_Unit);
   const std::string name = trimmed(J.Status.File_Names(0)) + "_mdom.hkl";
-  if (file_units::open(Mdom_Unit, name, file_units::Mode::Write) != file_units::IO_OK) {
-    const std::string reason = Failure_Reason_Text(Mdom_Unit);
+  if (Open_Output_Unit(J, Mdom_Unit, name, file_units::Mode::Write) != file_units::IO_OK) {
+    const std::string reason = Open_Failure_Text(J, Mdom_Unit);
     Write_Message(J, " => Error opening file: " + name + reason);
     Write_Message_Stop(J, " => Error opening file: " + name + reason, true);
   }

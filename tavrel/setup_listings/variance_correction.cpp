@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tavrel/file_opening.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/reader_data.h"
@@ -33,7 +34,6 @@ std::vector<double> numbers(const std::string& line, std::size_t wanted) {
 }
 
 // Writes text to name through the replacing writer (a failed write keeps the older file).
-void replace_file(const std::string& name, const std::string& text) { file_units::replace_file(name, text); }
 
 void not_used(const std::string& why) {
   lst("");
@@ -130,8 +130,8 @@ void Read_Var_Correction(job::Refinement_Job& J, int p, int npts) {
     t1 += F(J.Arrays.TXV(i, p), 20, 5) + F(V, 20, 5) + F(r, 20, 5) + F(nv, 20, 5) + "\n";
     J.Arrays.VAR(i, p) = nv;
   }
-  replace_file("test_var2.xy", t2);
-  replace_file("test_var.xy", t1);
+  Replace_Output_File(J, "test_var2.xy", t2);
+  Replace_Output_File(J, "test_var.xy", t1);
 }
 
 }  // namespace tavrel

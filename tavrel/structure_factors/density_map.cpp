@@ -10,6 +10,7 @@
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
 #include "tavrel/run_state.h"
 #include "tavrel/structure_factors/multipole_densities.h"
@@ -112,8 +113,10 @@ void Write_Density_Map(job::Refinement_Job& J, int p, int q, int Nat, std::optio
   const int unit = free_unit();
   const std::string bin = base + ".bin";
   // A map that cannot be written ends the run, naming the file.
-  if (file_units::open(unit, bin, file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK)
-    Write_Message_Stop(J, " => Error opening the spin-density file " + bin + ": " + file_units::failure_reason(unit), true);
+  if (Open_Output_Unit(J, unit, bin, file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK) {
+    const std::string reason = J.Files.Run_File_Clash ? J.Files.Run_File_Reason : file_units::failure_reason(unit);
+    Write_Message_Stop(J, " => Error opening the spin-density file " + bin + ": " + reason, true);
+  }
   {
     using namespace file_units;
     write_fixed(unit, Map_Title, 80);

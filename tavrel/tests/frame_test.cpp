@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -135,6 +136,22 @@ TEST(MainProgram, LogNameSendsTheJobMessagesToTheLog) {
   EXPECT_EQ(J.Status.Message_Unit, Screen_Unit);
 }
 
+// A log name that is the control or data file of the job (here through a link) is refused before
+// the log could empty it; the messages stay on the screen.
+TEST(MainProgram, LogNameThatIsAnInputOfTheJobIsRefused) {
+  for (const char* target : {"abc.pcr", "data.dat"}) {
+    SCOPED_TRACE(target);
+    Scratch_Folder dir("main_log_clash");
+    write_file(target, "content\n");
+    std::filesystem::create_symlink(target, "mylog.log");
+    Captured_Console con;
+    EXPECT_NE(Main_Console({"abc", "data.dat", "mylog"}), 0);
+    EXPECT_TRUE(con.has_line(std::string(" => Error opening file: mylog.log (the same file as the input ") + target + ")"))
+        << ::testing::PrintToString(con.lines);
+    EXPECT_EQ(read_file(target), "content\n");
+  }
+}
+
 TEST(MainProgram, FailedJobLeavesPreviousResultsAndControlFile) {
   // The reader of this build fails: the listing written so far must not replace the old one.
   Scratch_Folder dir("main_failed_job");
@@ -185,6 +202,33 @@ TEST(MainProgram, DataFileThatIsAResultOfTheRunIsRefusedAndKept) {
     EXPECT_EQ(read_file(c.data), data);
     EXPECT_EQ(read_file("pbso4n.sum"), c.data == std::string("pbso4n.sum") ? data : "old summary\n");
     EXPECT_EQ(read_file("pbso4n.out"), "old listing\n");
+  }
+}
+
+// A result that a writer names itself (the structure-viewer file here) linked onto the data or
+// onto another result of the run is refused by name and the run fails; the linked file stays.
+TEST(MainProgram, ResultLinkedOntoTheDataOrAnotherResultIsRefused) {
+  const struct {
+    const char* target;
+    std::string says;
+  } cases[] = {
+      {"PBSO4.CWN", " => Error opening file: pbso4n1.vzm (the same file as the input PBSO4.CWN)"},
+      {"pbso4n.pcr", " => Error opening file: pbso4n1.vzm (the same file as the input pbso4n.pcr)"},
+      {"pbso4n.sum", " => Error opening file: pbso4n1.vzm (the same file as the output pbso4n.sum)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    Scratch_Folder dir("main_result_linked");
+    copy_neutron_example();
+    const std::string kept = read_file(c.target);
+    std::filesystem::create_symlink(c.target, "pbso4n1.vzm");
+    Captured_Console con;
+    EXPECT_EQ(Main_Console({"pbso4n", "PBSO4.CWN"}), 1);
+    EXPECT_TRUE(con.has_line(c.says)) << ::testing::PrintToString(con.lines);
+    if (c.target != std::string("pbso4n.sum")) {
+      EXPECT_EQ(read_file(c.target), kept);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink("pbso4n1.vzm"));
   }
 }
 
@@ -457,6 +501,102 @@ TEST_F(FileNaming, OutputThatIsAnInputOfTheJobIsRefused) {
   EXPECT_TRUE(J.Status.Job_Abnormal_End);
   J.Status.Job_Abnormal_End = false;
   EXPECT_EQ(read_file("res.dat"), "data\n");
+}
+
+// The one check of the writers that open their files themselves: a name that is an input of the
+// job or another output under another name (a symbolic or hard link) is refused with its reason
+// and the file is not touched; the same output opened again and a new name are written.
+TEST_F(FileNaming, OutputUnitIsCheckedAgainstInputsAndOtherOutputs) {
+  namespace fs = std::filesystem;
+  auto& J = job::Job();
+  const struct {
+    const char* name;
+    const char* link;    // a symbolic link of this name onto target, or none
+    const char* hard;    // a hard link of this name onto target, or none
+    const char* target;
+    std::string reason;  // blank: the file is written
+  } cases[] = {
+      {"viewer file linked onto the data", "abc1.vzm", nullptr, "run5.dat", " (the same file as the input run5.dat)"},
+      {"CIF file hard-linked onto the control file", nullptr, "abc.cif", "abc.pcr", " (the same file as the input abc.pcr)"},
+      {"distances linked onto the listing", "abc.dis", nullptr, "abc.out", " (the same file as the output abc.out)"},
+      {"the listing's own name again", nullptr, nullptr, "abc.out", ""},
+      {"a new name", nullptr, nullptr, "abc.mrg", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scratch_Folder dir("naming_output_unit");
+    for (const char* f : {"abc.pcr", "run5.dat", "abc.out", "abc.sum"}) write_file(f, std::string("content of ") + f + "\n");
+    if (c.link) fs::create_symlink(c.target, c.link);
+    if (c.hard) fs::create_hard_link(c.target, c.hard);
+    const std::string name = c.link ? c.link : c.hard ? c.hard : c.target;
+    Open_Run_File(J, 1, 1, 1);
+    Open_Run_File(J, 5, 1, 1);
+    Open_Run_File(J, 2, 1, 1);
+    ASSERT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
+    const int unit = 300;
+    const int status = Open_Output_Unit(J, unit, name, file_units::Mode::Replace);
+    if (c.reason.empty()) {
+      ASSERT_EQ(status, file_units::IO_OK);
+      file_units::write_line(unit, "written");
+      EXPECT_TRUE(Close_Run_File(J, unit)) << J.Status.Run_Error_Text;
+      EXPECT_EQ(read_file(name), "written\n");
+    } else {
+      EXPECT_EQ(status, file_units::IO_Open_Failed);
+      EXPECT_FALSE(file_units::is_connected(unit));
+      EXPECT_EQ(Open_Failure_Text(J, unit), c.reason);
+      EXPECT_EQ(read_file(c.target), std::string("content of ") + c.target + "\n");
+    }
+    Discard_Run_Files(J);
+    for (const auto& e : fs::directory_iterator(".")) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
+  }
+}
+
+// Every file that the program writes goes through the opener of file_opening.cpp and its check
+// against the job's files: a direct open elsewhere in tavrel/ is one of the listed exceptions,
+// each with its reason. A new writer that opens its file itself fails here.
+TEST(FileOpeners, EveryOutputGoesThroughTheCheckedOpener) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(KSX_EXAMPLES_DIR).parent_path();
+  // (file, the text that follows "file_units::open(" there): opens outside the check, and why.
+  const std::set<std::pair<std::string, std::string>> exceptions = {
+      // The opener itself.
+      {"tavrel/file_opening.cpp", "unit, name, mode)"},
+      {"tavrel/file_opening.cpp", "unit, name, mode, access)"},
+      // Inputs, read: they write nothing.
+      {"tavrel/dimensions.cpp", "Dimension_Unit, path, file_units::Mode::Read)"},
+      {"tavrel/results/point_files.cpp", "unit, name, file_units::Mode::Read)"},
+      {"tavrel/setup/pattern_blocks.cpp", "unit, name, file_units::Mode::Read)"},
+      {"tavrel/reflections/user_reflection_lists.cpp", "Unit::Hkl_Input, given, file_units::Mode::Read)"},
+      // The logs of the console and sequential runs, opened before a job has files to check.
+      // (The console log's name is checked at its open against the control and data files.)
+      {"tavrel/main_program.cpp", "Log_Unit, name, file_units::Mode::Write)"},
+      {"tavrel/sequential_mode.cpp", "Log_Unit, code + \".log\", file_units::Mode::Write)"},
+      {"tavrel/window/window_run.cpp", "Log_Unit, R + \".log\", file_units::Mode::Write)"},
+  };
+  std::set<std::pair<std::string, std::string>> found;
+  const std::string call = "file_units::open(";
+  for (const auto& e : fs::recursive_directory_iterator(root / "tavrel")) {
+    const std::string rel = fs::relative(e.path(), root).generic_string();
+    if (!e.is_regular_file() || rel.find("/tests/") != std::string::npos || rel.rfind("tavrel/testing/", 0) == 0) continue;
+    if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+    const std::string text = read_file(e.path().string());
+    for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+      const std::size_t end = text.find(')', at);
+      found.insert({rel, text.substr(at + call.size(), end - at - call.size() + 1)});
+    }
+    // Streams of the standard library bypass the units and the check alike; the one exception is
+    // the windowed program's last-folder file, a setting of the program and no file of a job.
+    const bool stream_allowed = rel == "tavrel/window/main_window.cpp";
+    if (!stream_allowed) {
+      EXPECT_EQ(text.find("std::ofstream"), std::string::npos) << rel;
+    }
+    EXPECT_EQ(text.find("fopen("), std::string::npos) << rel;
+    // Whole-file results take the checked writer too (Replace_Output_File).
+    const std::size_t whole = text.find("file_units::replace_file(");
+    EXPECT_TRUE(whole == std::string::npos || rel == "tavrel/file_opening.cpp") << rel;
+  }
+  for (const auto& f : found) EXPECT_TRUE(exceptions.count(f)) << f.first << ": file_units::open(" << f.second;
+  for (const auto& x : exceptions) EXPECT_TRUE(found.count(x)) << "listed but not found: " << x.first << ": " << x.second;
 }
 
 // ---- Clock ----

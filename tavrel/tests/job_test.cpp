@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -276,6 +277,35 @@ TEST(RefinementJob, SeriesInOneProcessGivesTheFilesOfItsJobsRunOneByOne) {
   // The jobs refined the control file: each started from the values the one before left.
   ASSERT_NE(whole.back(), test_clock::without_clock_lines(testing::read_file(top / "whole" / "pbso4fit.pcr")));
   for (std::size_t f = 0; f < whole.size(); ++f) EXPECT_EQ(whole[f], one_by_one[f]) << f;
+}
+
+// A kept copy of a series is a result as well: a numbered name that is a link onto the job's own
+// data is refused with its reason, and the data stays as it was.
+TEST(RefinementJob, SeriesCopyLinkedOntoTheDataIsRefused) {
+  const fs::path top = fs::current_path();
+  fs::create_directories("linked_copy");
+  fs::current_path(top / "linked_copy");
+  if (!write_series(1)) {
+    fs::current_path(top);
+    GTEST_SKIP() << "the example control files are absent";
+  }
+  const std::string data = testing::read_file("d1.sim");
+  fs::create_symlink("d1.sim", "d1.prf");
+  std::vector<std::string> lines;
+  {
+    auto j = std::make_unique<Refinement_Job>();
+    const job::Job_Scope scope(*j);
+    testing::Captured_Console console;
+    Main_Console({"seq", "ser", "d.sim", "1", "1", "ynnnnn"});
+    lines = console.lines;
+  }
+  EXPECT_NE(std::find(lines.begin(), lines.end(), " => Error copying file: ser.prf to d1.prf (the same file as the input d1.sim)"),
+            lines.end())
+      << ::testing::PrintToString(lines);
+  EXPECT_EQ(testing::read_file("d1.sim"), data);
+  EXPECT_TRUE(fs::is_symlink("d1.prf"));
+  fs::current_path(top);
+  fs::remove_all(top / "linked_copy");
 }
 
 // Runs the program twice through the prompts from caller's job (current) and returns the jobs

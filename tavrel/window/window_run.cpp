@@ -45,8 +45,10 @@ void log_line(const std::string& line) { file_units::write_line(Log_Unit, line);
 // named in the log and in the pane (the next run replaces the source); false then.
 bool keep_copy(const std::string& from, const std::string& to) {
   auto& J = job::Job();
-  if (!exists(from) || pull_kit::IOsCopyFile(from, to)) return true;
-  const std::string line = " => Error copying file: " + from + " to " + to;
+  // The copy is a result too: a name that is a file of the run (a link onto its data) is refused.
+  const std::string clash = exists(from) ? Output_Clash_Text(J, to) : std::string();
+  if (!exists(from) || (clash.empty() && pull_kit::IOsCopyFile(from, to))) return true;
+  const std::string line = " => Error copying file: " + from + " to " + to + (clash.empty() ? "" : " (" + clash + ")");
   log_line(line);
   J.Status.Message_Unit = Screen_Unit;
   Write_Message(J, line);

@@ -869,7 +869,10 @@ TEST(SimulatedInt, WrittenFileReadsBackWithItsSatellites) {
     satellites += J.Arrays.IHKL(r, 1) != 0;
   }
   EXPECT_GT(satellites, 0);
-  // Read back as the data of a refinement.
+  // Read back as the data of a refinement: a later job, whose files start afresh (the file
+  // written is an output of the simulation and would be refused as its input).
+  J.Files.Job_Inputs.clear();
+  J.Files.Job_Outputs.clear();
   J.Control.Cry = 1;
   J.Reflections.Int_Stats(1, 1) = Integrated_Stats_Type{};
   Read_Integrated_Intensities(J, 1, 1);
