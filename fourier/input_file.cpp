@@ -383,7 +383,7 @@ void Check_Output_Files() {
   // the map of "file bin CODE.fout"): the names are compared as files too, also before they exist.
   for (std::size_t i = 0; i < outputs.size(); ++i)
     for (std::size_t j = 0; j < i; ++j)
-      if (one_file(outputs[j].name, outputs[i].name)) {
+      if (!outputs[i].name.empty() && !outputs[j].name.empty() && one_file(outputs[j].name, outputs[i].name)) {
         std::string second = outputs[i].what;
         second[0] = 't';
         Step_Error(outputs[j].what + " " + outputs[j].name + " and " + second + " " + outputs[i].name +
