@@ -19,6 +19,7 @@ using namespace scribon;
 void three_atoms() {
   auto& J = tavrel::job::Job();
   tavrel::Init_Run_Globals(J);
+  J.Codes.Codes_Decoded = false;  // the codes below are read as written, whatever ran before
   J.Control.Atom_Params.Code.fill(0.0);
   J.Control.Pattern_Params.Code.fill(0.0);
   J.Control.Phase_Pattern_Params.Code.fill(0.0);
