@@ -49,6 +49,7 @@ bool open_data_file(int& unit, int number, const std::string& name) {
 // Whether two results would be one file: one existing file, or names that lead (through their
 // links and folders) to one place, as the second of two new files would replace the first.
 bool one_file(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty()) return false;  // a result without a name is no file
   if (fu::same_file(a, b)) return true;
   const auto place = [](const std::string& name) {
     std::error_code ec;
@@ -383,7 +384,7 @@ void Check_Output_Files() {
   // the map of "file bin CODE.fout"): the names are compared as files too, also before they exist.
   for (std::size_t i = 0; i < outputs.size(); ++i)
     for (std::size_t j = 0; j < i; ++j)
-      if (!outputs[i].name.empty() && !outputs[j].name.empty() && one_file(outputs[j].name, outputs[i].name)) {
+      if (one_file(outputs[j].name, outputs[i].name)) {
         std::string second = outputs[i].what;
         second[0] = 't';
         Step_Error(outputs[j].what + " " + outputs[j].name + " and " + second + " " + outputs[i].name +

@@ -286,6 +286,19 @@ std::string Output_Clash_Text(job::Refinement_Job& J, const std::string& name, i
   return "";
 }
 
+namespace {
+
+// Records name as an output of the job, once: a file written again (a viewer file each cycle)
+// would otherwise lengthen the list that every later open is checked against.
+void record_output(job::Refinement_Job& J, const std::string& name) {
+  Job_File f = job_file(name);
+  for (const Job_File& o : J.Files.Job_Outputs)
+    if (o.Path == f.Path) return;
+  J.Files.Job_Outputs.push_back(std::move(f));
+}
+
+}  // namespace
+
 int Open_Output_Unit(job::Refinement_Job& J, int unit, const std::string& name, Mode mode, file_units::Access access,
                      int option) {
   J.Files.Run_File_Name = name;
@@ -294,7 +307,7 @@ int Open_Output_Unit(job::Refinement_Job& J, int unit, const std::string& name, 
   J.Files.Run_File_Unit = unit;
   if (J.Files.Run_File_Clash) return file_units::IO_Open_Failed;
   const int status = file_units::open(unit, name, mode, access);
-  if (status == file_units::IO_OK) J.Files.Job_Outputs.push_back(job_file(name));
+  if (status == file_units::IO_OK) record_output(J, name);
   return status;
 }
 
@@ -307,7 +320,7 @@ bool Replace_Output_File(job::Refinement_Job& J, const std::string& name, std::s
   const std::string clash = Output_Clash_Text(J, name);
   std::string reason;
   if (clash.empty() && file_units::replace_file(name, text, &reason) == file_units::IO_OK) {
-    J.Files.Job_Outputs.push_back(job_file(name));
+    record_output(J, name);
     return true;
   }
   Write_Message(J, (clash.empty() ? " => Error writing file: " : " => Error opening file: ") + name +

@@ -68,7 +68,7 @@ std::vector<int> numbers_found(const std::string& stem, const std::string& ext, 
       continue;
     const long long n = std::stoll(digits);
     if (n < low || n > high || number_text(static_cast<int>(n), width) != digits) continue;
-    if (exists(stem + digits + ext)) found.push_back(static_cast<int>(n));
+    if (std::error_code type; it->is_regular_file(type)) found.push_back(static_cast<int>(n));
   }
   std::sort(found.begin(), found.end());
   if (last < first) std::reverse(found.begin(), found.end());
