@@ -68,8 +68,7 @@ TEST(CalculationProgram, ControlFileWrittenByACalculationRunsAgainWithTheSamePat
       const std::string next_sim = read_file(dir / (code + ".sim"));
       EXPECT_EQ(lines_of(next_sim).front(), lines_of(sim).front());
       const std::vector<double> a = sim_counts(sim), b = sim_counts(next_sim);
-      ASSERT_EQ(a.size(), b.size());
-      for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(within_counting_noise(a[i], b[i])) << "point " << i;
+      EXPECT_TRUE(counts_agree_within_noise(a, b));
       EXPECT_EQ(lines_of(read_file(dir / (code + ".prf"))).size(), lines_of(prf).size());
     }
     fs::remove_all(dir);

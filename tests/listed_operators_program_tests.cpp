@@ -92,11 +92,9 @@ TEST(ListedOperatorsProgram, CentredPhaseMatchesThePhaseGivenByItsSymbol) {
     const std::vector<double> listed = sim_counts(read_file(dir / "listed.sim"));
     ASSERT_EQ(by_symbol.size(), 1201u);
     ASSERT_EQ(listed.size(), by_symbol.size());
+    EXPECT_TRUE(counts_agree_within_noise(listed, by_symbol));
     double peak = 0.0;
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-      EXPECT_TRUE(within_counting_noise(listed[i], by_symbol[i])) << "point " << i << ": " << listed[i] << " " << by_symbol[i];
-      peak = std::max(peak, by_symbol[i] - 100.0);
-    }
+    for (const double y : by_symbol) peak = std::max(peak, y - 100.0);
     EXPECT_GT(peak, 1000.0);  // the phase's peaks stand well above the background
     fs::remove_all(dir);
   }

@@ -44,9 +44,7 @@ TEST(MagneticTwoVectors, PatternEqualsTheSupercellOfTheSummedMoments) {
   const std::vector<double> two_k = sim_counts(read_file(dir / "multik_sim.sim"));
   const std::vector<double> super = sim_counts(read_file(dir / "multik_supercell.sim"));
   ASSERT_EQ(two_k.size(), 2301u);
-  ASSERT_EQ(super.size(), two_k.size());
-  for (std::size_t i = 0; i < two_k.size(); ++i)
-    EXPECT_TRUE(within_counting_noise(two_k[i], super[i])) << "point " << i << ": " << two_k[i] << " " << super[i];
+  EXPECT_TRUE(counts_agree_within_noise(two_k, super));
 
   struct Satellite {
     const char* line;  // h k l n of the entry

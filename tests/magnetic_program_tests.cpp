@@ -152,9 +152,7 @@ TEST(MagneticProgram, NuclearAndMagneticPhaseAsTheTwoPhases) {
   const std::vector<double> two = sim_counts(read_file(dir / "mnosim.sim"));
   const std::vector<double> single = sim_counts(read_file(dir / "mnocomb.sim"));
   ASSERT_EQ(two.size(), 2801u);
-  ASSERT_EQ(single.size(), two.size());
-  for (std::size_t i = 0; i < two.size(); ++i)
-    EXPECT_TRUE(within_counting_noise(two[i], single[i])) << "point " << i << ": " << two[i] << " " << single[i];
+  EXPECT_TRUE(counts_agree_within_noise(two, single));
   fs::remove_all(dir);
 }
 

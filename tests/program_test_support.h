@@ -338,10 +338,26 @@ inline std::vector<double> numbers_of(const std::string& line) {
   return v;
 }
 
-// Two counts of the same calculated value drawn with independent counting noise: within five
-// standard deviations of their difference.
-inline bool within_counting_noise(double a, double b) {
-  return std::abs(a - b) <= 5.0 * std::sqrt(std::abs(a) + std::abs(b) + 1.0) + 1.0;
+// Two patterns of the same calculated values drawn with independent counting noise (each run
+// seeds from the clock). Every point lies within 6.5 standard deviations of the difference (a
+// false alarm about once in 10^10 points, where five deviations would fail about one run in six
+// hundred of 2,800 points), and the mean squared normalised difference, 1 for noise alone, lies
+// within six of its own deviations, sqrt(2/N), of 1: a systematic difference of a fraction of a
+// deviation over the pattern shows there.
+inline testing::AssertionResult counts_agree_within_noise(const std::vector<double>& a, const std::vector<double>& b) {
+  if (a.size() != b.size() || a.empty())
+    return testing::AssertionFailure() << a.size() << " against " << b.size() << " counts";
+  double sum = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const double variance = std::abs(a[i]) + std::abs(b[i]) + 1.0;
+    if (std::abs(a[i] - b[i]) > 6.5 * std::sqrt(variance) + 1.0)
+      return testing::AssertionFailure() << "point " << i << ": " << a[i] << " against " << b[i];
+    sum += (a[i] - b[i]) * (a[i] - b[i]) / variance;
+  }
+  const double n = static_cast<double>(a.size()), mean = sum / n;
+  if (mean > 1.0 + 6.0 * std::sqrt(2.0 / n))
+    return testing::AssertionFailure() << "mean squared normalised difference " << mean << " over " << a.size() << " points";
+  return testing::AssertionSuccess();
 }
 
 }  // namespace program_tests

@@ -305,8 +305,7 @@ TEST(TavrelProgram, PbSO4SimulationExampleReturnsToThePublishedStructure) {
   EXPECT_NE(second, first);
   EXPECT_EQ(lines_of(second).front(), lines_of(first).front());
   const std::vector<double> a = sim_counts(first), b = sim_counts(second);
-  ASSERT_EQ(a.size(), b.size());
-  for (std::size_t i = 0; i < a.size(); ++i) EXPECT_TRUE(within_counting_noise(a[i], b[i])) << "point " << i;
+  EXPECT_TRUE(counts_agree_within_noise(a, b));
   // Header Thmin Step Thmax and the title, then 2919 counts eight to a line.
   std::istringstream in(first);
   double thmin = 0.0, step = 0.0, thmax = 0.0;

@@ -200,6 +200,7 @@ TEST(TofProgram, TwoBanksOfAMultibankFileRefineTogether) {
   {
     const std::vector<std::string> made = lines_of(multibank_file(dir)), shipped = lines_of(read_file(dir / "pbso4_banks.dat"));
     ASSERT_EQ(made.size(), shipped.size());
+    std::vector<double> made_counts, shipped_counts;
     for (std::size_t i = 0; i < made.size(); ++i) {
       const std::vector<double> a = numbers_of(made[i]), b = numbers_of(shipped[i]);
       if (a.size() != 3 || b.size() != 3 || made[i].rfind("BANK", 0) == 0) {
@@ -207,8 +208,10 @@ TEST(TofProgram, TwoBanksOfAMultibankFileRefineTogether) {
         continue;
       }
       EXPECT_EQ(a[0], b[0]) << shipped[i];
-      EXPECT_TRUE(within_counting_noise(a[1], b[1])) << made[i] << " / " << shipped[i];
+      made_counts.push_back(a[1]);
+      shipped_counts.push_back(b[1]);
     }
+    EXPECT_TRUE(counts_agree_within_noise(made_counts, shipped_counts));
   }
   write_pcr_flag(dir / "twobanks.pcr");
   const Run_Result refined = run_program(dir, {"twobanks"});
