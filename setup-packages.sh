@@ -33,3 +33,5 @@ build_packages+=(libfftw3-dev)
 build_packages+=(liblapack-dev libblas-dev libopenblas-serial-dev)
 # The archiver that the retrieval program harvel runs on compressed numors (7z).
 build_packages+=(p7zip-full)
+# The terminal in which the launcher quorbar runs the console programs (its default "xterm -e").
+build_packages+=(xterm)

@@ -626,9 +626,11 @@ TEST_F(Links, ChosenCommandFileStartsANewPlottingProgram) {
   write_file(dir / "run.cmd", "\n");
   platform::Scripted.script = platform::Script{}.file((dir / "run.cmd").string());
   platform::Scripted.next = 0;
+  // The plotting program beside the running one: the programs' folder stands in for the test's.
+  platform::Program_Folder = fs::path(GRAVIEL_EXE).parent_path().string();
   select_exe_file_to_run(G, "cmd");
+  platform::Program_Folder.reset();
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
-  // The plotting program beside the running one (the test program lies beside it).
   EXPECT_EQ(platform::Scripted.of("process")[0].argv,
             (std::vector<std::string>{GRAVIEL_EXE, (dir / "run.cmd").string()}));
   EXPECT_EQ(G.Links.fichier_reduit, "run.cmd");
@@ -637,10 +639,12 @@ TEST_F(Links, ChosenCommandFileStartsANewPlottingProgram) {
 // The suite's programs are found beside the running program, other names are left to PATH and
 // paths are kept.
 TEST(CommandLine, SuiteProgramsAreFoundBesideTheRunningOne) {
+  platform::Program_Folder = fs::path(GRAVIEL_EXE).parent_path().string();
   EXPECT_EQ(suite_program("graviel"), GRAVIEL_EXE);
   EXPECT_EQ(suite_program("xdg-open"), "xdg-open");
   EXPECT_EQ(suite_program("/opt/x/graviel"), "/opt/x/graviel");
   EXPECT_EQ(suite_program("graviel.cpp"), "graviel.cpp");  // no such file beside the program
+  platform::Program_Folder.reset();
 }
 
 // Viewers and the browser: quoted and unquoted settings, the remembered files, the CIF file of

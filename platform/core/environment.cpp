@@ -406,7 +406,10 @@ std::string find_resource_file(const std::string& name) {
   if (!env.empty() && fs::is_regular_file(fs::path(env) / name, ec)) return (fs::path(env) / name).string();
   const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    for (const fs::path& dir : {exe.parent_path() / "resources", exe.parent_path().parent_path() / "resources"})
+    // Beside the program, one level above it, or where the install puts them (PREFIX/bin and
+    // PREFIX/share/tavrel-suite/resources).
+    for (const fs::path& dir : {exe.parent_path() / "resources", exe.parent_path().parent_path() / "resources",
+                                exe.parent_path().parent_path() / "share" / "tavrel-suite" / "resources"})
       if (fs::is_regular_file(dir / name, ec)) return (dir / name).string();
   }
 #ifdef KSX_SOURCE_RESOURCES

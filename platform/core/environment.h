@@ -88,7 +88,8 @@ std::string suite_program_path(const std::vector<std::string>& names,
 std::string desktop_text_editor();
 
 // The path of a resource file: $KSX_RESOURCES/name, else the resources/ folder beside the
-// program or one level above it, else the source tree's resources/ folder.
+// program or one level above it, or the installed share/tavrel-suite/resources/ one level above
+// it, else the source tree's resources/ folder.
 std::string find_resource_file(const std::string& name);
 
 }  // namespace platform
