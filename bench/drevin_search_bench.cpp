@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "bench/support/quiet_console.h"
 #include "text/file_units.h"
 #include "tools/drevin/drevin.h"
 
@@ -32,6 +33,7 @@ void set_input(drevin::Drevin_Input_Type& D) {
 }
 
 void BM_DrevinGridSearch(benchmark::State& state) {
+  const bench_support::Quiet_Console quiet;  // the search's progress lines
   drevin::Drevin_Input_Type D;
   set_input(D);
   for (auto _ : state) {

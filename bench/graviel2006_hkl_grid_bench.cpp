@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "bench/support/quiet_console.h"
 #include "formats/ksx_diffractometer_geometry.h"
 #include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006/job/graviel2006_job.h"
@@ -15,6 +16,7 @@ namespace {
 namespace ID = KSX_Instrm_Data;
 
 void BM_Build_HKL_Grid(benchmark::State& state) {
+  const bench_support::Quiet_Console quiet;  // the grid's ranges and divisions
   const int cols = static_cast<int>(state.range(0)), rows = static_cast<int>(state.range(1));
   const int frames = static_cast<int>(state.range(2));
   ID::Set_Current_Orientation(1.0, {{{0.2, 0, 0}, {0, 0.25, 0}, {0, 0, 0.15}}});

@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "bench/support/quiet_console.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
@@ -78,6 +79,7 @@ std::vector<std::array<double, 3>> set_up(bool deriv) {
 }
 
 void run(benchmark::State& state, bool deriv) {
+  const bench_support::Quiet_Console quiet;  // the set-up's listing lines
   auto& J = tavrel::job::Job();
   const auto hs = set_up(deriv);
   const auto& O = J.Control.Phase_Cells(1).Orth_Cr_cel;
