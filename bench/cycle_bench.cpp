@@ -242,7 +242,7 @@ void profile_pass_and_solution(benchmark::State& state, int points, int reflecti
   ksx::Array<double, 1> b(params);
   double overlaps = 0.0;
   for (int i = 1; i <= points; ++i) {
-    const int kr = J.Arrays.KR(i, 1);
+    const long long kr = J.Arrays.KR(i, 1);
     if (kr % maxr != 0) overlaps += kr / maxr % maxr - kr % maxr + 1;
   }
   for (auto _ : state) {
@@ -252,7 +252,7 @@ void profile_pass_and_solution(benchmark::State& state, int points, int reflecti
     {
       const Profile_Pass pass(J);  // the normal equations are complete when it closes
       for (int i = 1; i <= points; ++i) {
-        const int kr = J.Arrays.KR(i, 1);
+        const long long kr = J.Arrays.KR(i, 1);
         const int first = kr % maxr, last = kr / maxr % maxr;
         if (first == 0) continue;
         for (; next <= last; ++next) store_reflection(next, reflections, params);

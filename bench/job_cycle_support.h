@@ -76,7 +76,7 @@ inline void report_cycle_size(benchmark::State& state) {
   double overlaps = 0.0;
   const int maxr = J.Run_Dimensions.MaxREFLX;
   for (int i = 1; i <= J.Control.NPTS(1); ++i) {
-    const int kr = J.Arrays.KR(i, 1);
+    const long long kr = J.Arrays.KR(i, 1);
     if (kr != maxr && kr % maxr != 0) overlaps += kr / maxr % maxr - kr % maxr + 1;
   }
   state.counters["reflections_per_point"] = overlaps / J.Control.NPTS(1);

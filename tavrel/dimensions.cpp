@@ -90,7 +90,7 @@ std::string Dimension_Limits_Error(const Run_Dimensions_Type& d, int num_pattern
   } parts[] = {
       {"MaxPARAM x MaxPARAM", 8 * M * M},
       {"MaxOVERL x MaxPARAM", 8 * O * M},
-      {"MaxPOINT x patterns", 40 * P * N + 8 * P * std::max(N, 2.0L)},
+      {"MaxPOINT x patterns", 44 * P * N + 8 * P * std::max(N, 2.0L)},
       {"MaxREFLX x patterns", 316 * R * N + 98 * R + 52 * N},
       {"MaxPARAM and MaxOVERL", 184 * M + 16 + 24 * O},
   };

@@ -142,7 +142,7 @@ std::vector<Entry>& table() {
   add(entry<double, 2>("VAR", "VAR", &Run_Arrays::VAR, 8, [](const Sizes& z) { return Shape{to(z.P), to(std::max(z.N, 2))}; }, true));
   add(entry<double, 2>("YC", "YC", &Run_Arrays::YC, 8, pn, true));
   add(entry<double, 2>("BK", "BK", &Run_Arrays::BK, 8, pn, true));
-  add(entry<int, 2>("KR", "KR", &Run_Arrays::KR, 4, pn, true));
+  add(entry<long long, 2>("KR", "KR", &Run_Arrays::KR, 8, pn, true));
   add(entry<int, 2>("IWW", "IWW", &Run_Arrays::IWW, 4, pn, true));
   return t;
 }

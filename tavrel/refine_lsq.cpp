@@ -93,7 +93,7 @@ void point_loop(job::Refinement_Job& J, int p, Refl_Routine refl, Point_Routine 
   Invalidate_Param_Classes(J);
   const Profile_Pass pass(J);
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
-    const int kr = J.Arrays.KR(i, p);
+    const long long kr = J.Arrays.KR(i, p);
     if (kr == maxr) continue;
     const int first = kr % maxr, last = (kr / maxr) % maxr;
     J.Cycle.Refl_First(p) = first;

@@ -43,7 +43,7 @@ std::vector<char> kept_points(job::Refinement_Job& J, int p) {
 }
 
 bool bragg_point(job::Refinement_Job& J, int i, int p) {
-  const int kr = J.Arrays.KR(i, p);
+  const long long kr = J.Arrays.KR(i, p);
   return kr != 0 && kr != J.Run_Dimensions.MaxREFLX && kr % J.Run_Dimensions.MaxREFLX != 0;
 }
 

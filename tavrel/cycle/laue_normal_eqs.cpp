@@ -155,7 +155,7 @@ void Calc_Laue_Normal_Eqs(job::Refinement_Job& J, int p, int n) {
     int k = 0;
     for (int i = top; i >= base + 1; --i) {
       for (int r = 1; r <= n; ++r) J.Arrays.DERIV(r) = 0.0;
-      const int j = J.Arrays.KR(i, p);
+      const long long j = J.Arrays.KR(i, p);
       if (j <= 0 || j > count) continue;
       const int u = J.Arrays.ICOD(i, p);
       double ic = 0.0;

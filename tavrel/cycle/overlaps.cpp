@@ -2,7 +2,6 @@
 #include "tavrel/cycle/overlaps.h"
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -123,19 +122,10 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
     }
     if (first[static_cast<std::size_t>(i)] == 1) break;
   }
-  for (int i = 1; i <= npts; ++i) {
-    // Packed in 64 bits: KR holds 32, which a large MaxREFLX passes with enough reflections.
-    const int f = first[static_cast<std::size_t>(i)], l = last[static_cast<std::size_t>(i)];
-    const long long kr = static_cast<long long>(l) * maxr + f;
-    if (kr > INT_MAX) {
-      const long long most = (INT_MAX - static_cast<long long>(nr)) / std::max(nr, 1);
-      Write_Message(J, " => Point " + std::to_string(i) + " of pattern " + std::to_string(n) + ": its reflections " + std::to_string(f) +
-                           " to " + std::to_string(l) + " cannot be indexed with MaxREFLX = " + std::to_string(maxr) + " of tavrel.dim");
-      Write_Message_Stop(J, " => MaxREFLX of tavrel.dim too large for " + std::to_string(nr) + " reflections: at most " +
-                                std::to_string(most), true);
-    }
-    J.Arrays.KR(i, n) = static_cast<int>(kr);
-  }
+  // KR is packed in 64 bits: in 32 the product would overflow beyond about 46,340 reflections, and
+  // a pattern of more could not be run at all; in 64 any MaxREFLX of tavrel.dim fits.
+  for (int i = 1; i <= npts; ++i)
+    J.Arrays.KR(i, n) = static_cast<long long>(last[static_cast<std::size_t>(i)]) * maxr + first[static_cast<std::size_t>(i)];
   if (J.Control.Ls2(n) == 1) list_points(J, n, npts, first, last);
 
   for (int i = 1; i <= npts; ++i) {

@@ -120,13 +120,13 @@ void pattern_points(Phase_Pass& s) {
   s.g = J.Cycle.Exclusion_Margin(n) > 0.0 ? J.Cycle.Exclusion_Margin(n) : 1.0;
   s.x.assign(&J.Arrays.TXV(1, n), &J.Arrays.TXV(1, n) + npts);
   s.tx0 = &J.Arrays.TXV(1, n), s.y0 = &J.Arrays.Y(1, n), s.yc0 = &J.Arrays.YC(1, n);
-  const int* const kr0 = &J.Arrays.KR(1, n);
+  const long long* const kr0 = &J.Arrays.KR(1, n);
   const std::size_t np = static_cast<std::size_t>(npts);
   s.counts.assign(np, 0), s.share.assign(np, 0), s.steps.assign(np, 0.0), s.net.assign(np, 0.0);
   s.weight.assign(np, 1.0);
   for (int i = 1; i <= npts; ++i) {
     const std::size_t j = static_cast<std::size_t>(i - 1);
-    const int kr = kr0[j];
+    const long long kr = kr0[j];
     s.counts[j] = !(kr == 0 || kr == s.maxr);
     if (!s.counts[j]) continue;
     s.steps[j] = i < npts ? s.tx0[j + 1] - s.tx0[j] : s.tx0[j] - s.tx0[i - 1 >= 1 ? j - 1 : j];

@@ -53,7 +53,7 @@ void Phase_Rfactors_TOF_ED(job::Refinement_Job& J, int n, int ph, bool print) {
     const double V0 = J.Arrays.FF(k, n) * J.Arrays.CORR(k, n) * scale * L;
     double Sc = 0.0, So = 0.0;
     for (int i = i1; i <= i2; ++i) {
-      const int kr = J.Arrays.KR(i, n);
+      const long long kr = J.Arrays.KR(i, n);
       if (kr == 0 || kr == maxr) continue;
       if (std::abs(J.Arrays.TXV(i, n) - P) > W * H) continue;
       const double step = i < npts ? J.Arrays.TXV(i + 1, n) - J.Arrays.TXV(i, n) : J.Arrays.TXV(i, n) - J.Arrays.TXV(std::max(1, i - 1), n);

@@ -1574,7 +1574,7 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
     double pairs = 0.0;
     int top = 0;
     for (int p = 1; p <= npts; ++p) {
-      const int kr = J.Arrays.KR(p, n);
+      const long long kr = J.Arrays.KR(p, n);
       const int first = kr % maxr, last = kr / maxr % maxr;
       const bool any = kr != maxr && first != 0 && last >= first;
       w.kf[static_cast<std::size_t>(p)] = any ? first : std::numeric_limits<int>::max();

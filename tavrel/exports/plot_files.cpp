@@ -647,7 +647,7 @@ std::vector<double> non_resonant_profile(job::Refinement_Job& J, int p, int q, i
     auto par = [&](int slot) { return J.Control.Phase_Pattern_Params.Value(ph, slot, p); };
     const int code = J.Control.Phase_Npr(ph, p) != 0 ? J.Control.Phase_Npr(ph, p) : J.Control.Npr(p);
     for (int i = 1; i <= npts; ++i) {
-      const int kr = J.Arrays.KR(i, p);
+      const long long kr = J.Arrays.KR(i, p);
       if (M <= 0 || kr == 0 || kr == M) continue;
       const int first = kr % M, last = (kr / M) % M;
       if (first == 0 || last == 0 || first == M || last == M) continue;

@@ -45,7 +45,8 @@ struct Run_Arrays {
   ksx::Array<std::complex<double>, 2> Mhv;
   // ---- Point block (Point_Arrays) ----
   ksx::Array<double, 2> TXV, Y, VAR, YC, BK;
-  ksx::Array<int, 2> KR, IWW;
+  ksx::Array<long long, 2> KR;  // first + MaxREFLX * last, in 64 bits for patterns of many reflections
+  ksx::Array<int, 2> IWW;
   // Bytes of the arrays allocated now.
   std::int64_t Allocated_Memory = 0;
   // Ceiling of Allocated_Memory in bytes (0 = none): an array that would pass it fails as an

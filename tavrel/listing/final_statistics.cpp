@@ -133,7 +133,7 @@ void point_residuals(Stats_Run& R) {
   }
   const int q = pts.n / 4;
   for (int i = 1; i <= pts.n; ++i) {
-    const int kr = J.Arrays.KR(i, p);
+    const long long kr = J.Arrays.KR(i, p);
     if ((kr == 0 && J.Listing.Points_Without_Refl(p) == 0) || kr == R.maxr || excluded[static_cast<std::size_t>(i)])
       continue;
     const double y = J.Arrays.Y(i, p), v = J.Arrays.VAR(i, p);
@@ -230,8 +230,8 @@ void effective_share(Stats_Run& R, int ph, double pos, double fwhm, int nr) {
   job::Refinement_Job& J = R.J;
   Final_Stats_Type& st = R.st;
   const int p = R.p, maxr = R.maxr;
-  const int kr = J.Arrays.KR(point_index(J, R.pts, p, pos), p);
-  const int f = std::max(kr % maxr, 1), l = (kr / maxr) % maxr;
+  const long long kr = J.Arrays.KR(point_index(J, R.pts, p, pos), p);
+  const int f = static_cast<int>(std::max(kr % maxr, 1LL)), l = static_cast<int>((kr / maxr) % maxr);
   for (int lv = 0; lv < 3; ++lv) {
     const double lo = pos - levels[static_cast<std::size_t>(lv)] * fwhm,
                  hi = pos + levels[static_cast<std::size_t>(lv)] * fwhm;

@@ -23,8 +23,8 @@
 // starts as (false, 0.2, 0, 0, 0, 0, 1/3).
 //
 // Allocated_Memory counts each allocated array as elements x element size, with reals (held in
-// double) at 8 bytes, complex at 16, integers at 4, NAMPAR texts at 20 characters, Code_ph at 1
-// and the records at the size of their fields (extraSXinfo 15 reals, WGHT a logical and 6
+// double) at 8 bytes, complex at 16, integers at 4 (KR, the packed reflection range of a point,
+// at 8), NAMPAR texts at 20 characters, Code_ph at 1 and the records at the size of their fields (extraSXinfo 15 reals, WGHT a logical and 6
 // reals).
 //
 // A failed allocation (no memory, or Memory_Limit exceeded) calls Allocation_Error: it writes

@@ -111,7 +111,7 @@ void Write_Sub_Files(job::Refinement_Job& J, int n, int q) {
   std::vector<double> w(static_cast<std::size_t>(std::max(npts, 0)), 0.0);
   for (int i = 1; i <= npts; ++i) {
     double S = 0.0;
-    const int kr = J.Arrays.KR(i, n);
+    const long long kr = J.Arrays.KR(i, n);
     const int first = kr % M, last = (kr / M) % M;
     if (kr != M && first != 0 && last != 0 && first <= last) {
       for (int k = first; k <= last && k <= nrefl; ++k) {

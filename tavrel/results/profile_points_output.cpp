@@ -93,7 +93,7 @@ void Write_Spr_File(job::Refinement_Job& J, int n, int npts) {
       const int i = points[j];
       const double b = Point_Background(J, i, n);
       const double net = std::max(J.Arrays.Y(i, n) - b, 0.0);
-      const int kr = J.Arrays.KR(i, n);
+      const long long kr = J.Arrays.KR(i, n);
       const int first = kr % M, last = (kr / M) % M;
       std::vector<double> g;
       double S = 0.0;

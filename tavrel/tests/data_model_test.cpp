@@ -229,13 +229,13 @@ TEST_F(GlobalArrays, ShapesFollowDimensionsAndPatterns) {
   EXPECT_EQ(J.Arrays.Mhv.extent(2), 40);
   EXPECT_DOUBLE_EQ(J.Arrays.WGHT(1).Coeff[0], 0.2);
   EXPECT_DOUBLE_EQ(J.Arrays.WGHT(1).Coeff[5], 1.0 / 3.0);
-  // Element sizes: reals 8 (double), integers 4, names 20, records and complex as stored.
+  // Element sizes: reals 8 (double), integers 4 (KR 8), names 20, records and complex as stored.
   const std::int64_t m = 7, o = 9, r = 40, p = 300, n = 1;
   const std::int64_t param = 20 * m + 4 * 4 * m + 3 * 8 * m + 4 * m + 3 * 8 * m + 2 * 8 * (m + 1) + 8 * m * m;
   const std::int64_t overlap = 3 * 8 * o + 8 * o * m + 8 * m * 10;
   const std::int64_t refl = 2 * 4 * r * n + 120 * r * n + 52 * n + 3 * 4 * r * n + 50 * r +
                             16 * 8 * r * n + 48 * r * n + 48 * r;
-  const std::int64_t points = 4 * 8 * p * n + 8 * p * 2 + 2 * 4 * p * n;
+  const std::int64_t points = 4 * 8 * p * n + 8 * p * 2 + 8 * p * n + 4 * p * n;
   EXPECT_EQ(J.Arrays.Allocated_Memory, param + overlap + refl + points);
   Deallocate_Global_Arrays(J);
   EXPECT_EQ(J.Arrays.Allocated_Memory, 0);

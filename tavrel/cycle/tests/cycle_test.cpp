@@ -552,9 +552,9 @@ TEST(Overlaps, HandMadePattern) {
   }
 }
 
-// The reflection range of a point is packed in 64 bits: a MaxREFLX that the ranges of the
-// pattern pass in 32 bits (KR) stops the run naming the dimension file and the largest it takes.
-TEST(Overlaps, RangeBeyondThirtyTwoBitsStopsNamingTheDimensionFile) {
+// The reflection range of a point is packed in 64 bits: a MaxREFLX whose packed ranges pass 32
+// bits (more than about 46,340 reflections) is taken, and the range unpacks to the reflections.
+TEST(Overlaps, RangeBeyondThirtyTwoBitsIsPackedWhole) {
   auto& J = job::Job();
   small_model(5);
   J.Control.Wdt(1) = 0.5;
@@ -565,19 +565,15 @@ TEST(Overlaps, RangeBeyondThirtyTwoBitsStopsNamingTheDimensionFile) {
   }
   J.Control.Phase_Refl_Count(1, 1) = 9;
   J.Control.Nex(1) = 0;
-  J.Run_Dimensions.MaxREFLX = 238609294;  // 9 x 238609294 + 9 = 2147483655
-  tavrel::testing::Captured_Console console;
-  try {
+  for (const long long maxr : {238609294LL, 2147483647LL}) {
+    SCOPED_TRACE(maxr);
+    J.Run_Dimensions.MaxREFLX = static_cast<int>(maxr);
     Order_Overlaps(J, 1, kNpts);
-    ADD_FAILURE() << "no stop";
-  } catch (const Program_Stop& s) {
-    EXPECT_EQ(s.Text, " => MaxREFLX of tavrel.dim too large for 9 reflections: at most 238609293");
+    const long long kr = J.Arrays.KR(476, 1);  // 24.5 degrees: reflection 9 alone
+    EXPECT_EQ(kr, 9 * maxr + 9);
+    EXPECT_EQ(kr % maxr, 9);
+    EXPECT_EQ(kr / maxr % maxr, 9);
   }
-  EXPECT_TRUE(console.has_line(Message_Line(J, " => Point 474 of pattern 1: its reflections 9 to 9 cannot be indexed with "
-                                               "MaxREFLX = 238609294 of tavrel.dim")));
-  J.Run_Dimensions.MaxREFLX = 238609293;  // 9 x 238609293 + 9 = 2147483646
-  Order_Overlaps(J, 1, kNpts);
-  EXPECT_EQ(J.Arrays.KR(476, 1), 9 * 238609293 + 9);  // 24.5 degrees: reflection 9 alone
 }
 
 TEST(AgreementFactors, AgainstIndependentSums) {

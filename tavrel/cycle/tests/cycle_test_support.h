@@ -39,7 +39,7 @@ inline void calc_pattern() {
 // The profile of point i of pattern 1 after a pass: leaves DERIV holding its derivatives.
 inline void point_derivs(int i) {
   auto& J = job::Job();
-  const int kr = J.Arrays.KR(i, 1);
+  const long long kr = J.Arrays.KR(i, 1);
   J.Cycle.Refl_First(1) = kr % J.Run_Dimensions.MaxREFLX;
   J.Cycle.Refl_Last(1) = kr / J.Run_Dimensions.MaxREFLX % J.Run_Dimensions.MaxREFLX;
   Calc_Profile_CW(J, i, 1, J.Arrays.TXV(i, 1));

@@ -128,7 +128,7 @@ Pass_Result run_points(const Ring_Case& c, bool in_pass, const std::function<voi
   if (in_pass) pass.emplace(job::Job());
   int next = 1;
   for (int i = 1; i <= kPoints; ++i) {
-    const int kr = J.Arrays.KR(i, 1);
+    const long long kr = J.Arrays.KR(i, 1);
     if (kr == maxr) continue;
     const int first = kr % maxr, last = kr / maxr % maxr;
     if (first == 0) continue;

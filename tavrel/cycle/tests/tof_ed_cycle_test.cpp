@@ -123,7 +123,7 @@ void calc_pattern() {
 double calc_point(int i) try {
   auto& J = job::Job();
   calc_pattern();
-  const int kr = J.Arrays.KR(i, 1);
+  const long long kr = J.Arrays.KR(i, 1);
   J.Cycle.Refl_First(1) = kr % J.Run_Dimensions.MaxREFLX;
   J.Cycle.Refl_Last(1) = kr / J.Run_Dimensions.MaxREFLX % J.Run_Dimensions.MaxREFLX;
   if (J.Control.Uni(1) == 1) Calc_Profile_TOF(J, i, 1, J.Arrays.TXV(i, 1));
@@ -412,7 +412,7 @@ TEST(TofEdProfiles, WindowsTakeTheExponentialTails) {
     };
     int first = 0, last = 0;
     for (int i = 1; i <= n; ++i) {
-      const int kr = J.Arrays.KR(i, 1);
+      const long long kr = J.Arrays.KR(i, 1);
       if (kr == 0 || kr == R) continue;
       if (first == 0) first = i;
       if (kr % R <= k && k <= (kr / R) % R) last = i;
@@ -484,7 +484,7 @@ TEST(TofEdProfiles, CalculationOnlyPatternsAndPointsWithoutReflections) {
     int peak = 1;
     for (int j = 1; j <= J.Control.NPTS(1); ++j)
       if (J.Arrays.YC(j, 1) > J.Arrays.YC(peak, 1)) peak = j;
-    const int kr = J.Arrays.KR(peak, 1);
+    const long long kr = J.Arrays.KR(peak, 1);
     J.Cycle.Refl_First(1) = kr % J.Run_Dimensions.MaxREFLX;
     J.Cycle.Refl_Last(1) = kr / J.Run_Dimensions.MaxREFLX % J.Run_Dimensions.MaxREFLX;
     J.Arrays.RJAC.fill(0.0);
