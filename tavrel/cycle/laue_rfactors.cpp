@@ -304,7 +304,9 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
 
   // Factors in per cent; a sum that is zero gives a factor of 0.
   const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
-  const int dof = J.Cycle.Nobs_Int(ph, p) - J.Control.Nref_Par;
+  // The degrees of freedom of the phase: its observations less the refined parameters that the
+  // set-up counts for the phase.
+  const int dof = J.Cycle.Nobs_Int(ph, p) - J.Setup.Refined_Atom_Params(ph);
   J.Cycle.Chi2_Int(ph, p) = dof > 0 ? swd2 / dof : swd2;
   const double rf2w = 100.0 * std::sqrt(ratio(swd2, J.Cycle.Sum_F2w_Obs(ph, p)));
   const double rf = 100.0 * ratio(sdf, J.Cycle.Sum_F_Obs(ph, p));
