@@ -966,6 +966,8 @@ void fill_consts(job::Refinement_Job& J, Refl_Consts& r, int k, int n, int s) {
   if (code == Npr_Split_PV) {
     r.HR = J.Arrays.HALFL(k, n);
     r.norm11 = ((1.0126586 * r.eta + 2.128934) * Hk + (1.0126586 * r.eta_r + 2.128934) * r.HR) * 0.25;
+    // The side that Shp1 and Shp2 widen is chosen by the angle the reflection routine uses for
+    // the widths (without the zero shifts), so that the derivatives follow the widths computed.
     const double disp = tk + gp(Slot_SyCos, n) * SyCos_Factor(J, n, tk) +
                         gp(Slot_SySin, n) * std::sin(tk * 3.14159265358979 / 180.0);
     r.disp_low = disp <= 90.0;

@@ -278,6 +278,9 @@ void set_up(job::Refinement_Job& J, Call& c, int pattern, int reflection, int ph
     c.f = kmk(J, phase, c.n) ? 1.0 : 0.5;
   }
   c.sigma = k_sign(J, phase, c.n);
+  // The centre of symmetry is counted once, in this multiplier: the centric sums are of the
+  // cosines alone and the form scale stays 0.2696. Doubling the sums as well would count the
+  // inversion twice for every type but +-10 and +-15 (four times the intensity).
   c.pm = lattice_count(J, phase) * (f.Cen == 2 ? 2.0 : 1.0);
   c.deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0;
 }
