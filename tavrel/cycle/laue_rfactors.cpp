@@ -363,6 +363,10 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     Write_Message_Num(J, " =>    RF2w-factor : ", 0, rf2w, 2);
     if (with_rf) Write_Message_Num(J, " =>    RF  -factor : ", 0, rf, 2);
     Write_Message_Num(J, " =>    Chi2(Intens): ", 0, chi2, 2);
+    if (with_rf && pf.Nvk != 0) {
+      Write_Message_Num(J, " => RF2-satellites : ", 0, rf2_s, 2);
+      Write_Message_Num(J, " => RF -satellites : ", 0, rf_s, 2);
+    }
     for (const std::string& s : block) Write_Listing(s);
   }
   if (final) {

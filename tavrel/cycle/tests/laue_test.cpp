@@ -548,6 +548,15 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   EXPECT_TRUE(fs::exists("correction_file.inf"));
   EXPECT_TRUE(fs::exists("pbso4laue_bad_refl.hkl"));
 
+  // The summary mode sends the factors as messages, the satellite ones for a phase with
+  // propagation vectors.
+  J.Control.Phase_Flags(1).Nvk = 1;
+  Calc_Rfactors_Int(J, 1, 1, 0, 1, chi2);
+  J.Control.Phase_Flags(1).Nvk = 0;
+  for (const char* t : {" => Phase:", " =>    RF2 -factor : ", " =>    Chi2(Intens): ", " => RF2-satellites : ",
+                        " => RF -satellites : "})
+    EXPECT_TRUE(console_has(console, t)) << t;
+
   // With every observation rejected the phase's reflection file still has its title and header.
   for (int i = base + 1; i <= top; ++i) J.Arrays.FOBS(i, 1) = 0.5;
   J.Control.Fou(1) = 0;
