@@ -548,6 +548,30 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   EXPECT_TRUE(fs::exists("correction_file.inf"));
   EXPECT_TRUE(fs::exists("pbso4laue_bad_refl.hkl"));
 
+  // Kind 5 of data type 2: one line per group, the closing observation's indices with the
+  // first member's Fc, phase and Fo, then 1e-6 and sin(theta)/lambda.
+  J.Control.Fou(1) = -5;
+  J.Reader.Itypd = 2;
+  Calc_Rfactors_Int(J, 1, 1, 1, 1, chi2);
+  Close_Run_Files(J);
+  J.Reader.Itypd = 0;
+  J.Control.Fou(1) = 0;
+  const std::vector<std::string> fou5 = testing::lines_of(testing::read_file("pbso4laue.fou"));
+  ASSERT_EQ(static_cast<int>(fou5.size()), J.Cycle.Nref_Obs(1, 1) - 1);  // one member joins its closing one
+  {
+    std::istringstream in(fou5[0]);
+    int h, k, l;
+    double fc, phi, fo, tiny, s;
+    in >> h >> k >> l >> fc >> phi >> fo >> tiny >> s;
+    const int a = std::abs(J.Arrays.IREFS(top - 1, 1));
+    EXPECT_EQ(h, (a / 65536) % 256 - 128);
+    EXPECT_EQ(l, a % 256 - 128);
+    EXPECT_NEAR(fc, std::sqrt(J.Arrays.FF(top, 1)), 1e-5);
+    EXPECT_NEAR(fo, fc * std::sqrt(150.0 / (ic(top) + ic(top - 1))), 2e-5);
+    EXPECT_EQ(tiny, 1.0e-6);
+    EXPECT_NEAR(s, J.Arrays.REFS(top - 1, 4, 1), 1e-6);
+  }
+
   // The summary mode sends the factors as messages, the satellite ones for a phase with
   // propagation vectors.
   J.Control.Phase_Flags(1).Nvk = 1;
