@@ -214,6 +214,17 @@ void twin_extinction(job::Refinement_Job& J, int p, int i, int ph, const std::ar
   J.Reflections.Pending_Warning_Flag = pending;
   J.Status.Pending_Warning_Text = pending_text;
 }
+
+
+// Wavelength of the extinction of twinned observation i: its own with Jtyp = -1, else that of
+// the phase's intensity data. Laue and monochromatic intensity files carry no wavelength of the
+// data, and with none (0) the extinction would divide 0 by 0: the observation's own is taken
+// then.
+double twin_wavelength(job::Refinement_Job& J, int p, int i, int ph) {
+  if (J.Control.Jtyp(ph, p) == -1) return J.Arrays.REFS(i, 5, p);
+  const double header = J.Reflections.Int_Stats(ph, p).Lambda;
+  return header > 0.0 ? header : J.Arrays.REFS(i, 5, p);
+}
 }  // namespace
 
 void Calc_Laue_Normal_Eqs_B(job::Refinement_Job& J, int p, int n) {
@@ -255,9 +266,7 @@ void Calc_Laue_Normal_Eqs_B(job::Refinement_Job& J, int p, int n) {
         J.Arrays.FF(i, p) = f2;
         const int au = std::min(std::abs(u), 24);
         const double Dm = D[static_cast<std::size_t>(std::min(au, 23))];
-        // The observation's own wavelength, whatever Jtyp: the Laue intensity files carry no
-        // wavelength of the data in a header, so that one would be 0 (no extinction at all).
-        twin_extinction(J, p, i, ph, hr, s2, J.Arrays.REFS(i, 5, p));
+        twin_extinction(J, p, i, ph, hr, s2, twin_wavelength(J, p, i, ph));
         const double y = J.Arrays.CORR(i, p);
         const double g1 = S1 * Dm;
         for (int r = 1; r <= n; ++r) J.Arrays.DERIV(r) *= g1;

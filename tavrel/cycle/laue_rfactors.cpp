@@ -252,12 +252,23 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     }
     if (fourier) {
       const int first = first_member != 0 ? first_member : i;
-      if (std::abs(J.Control.Fou(p)) == 4 && J.Reader.Itypd == 2) {
+      const int afou = std::abs(J.Control.Fou(p));
+      if ((afou == 4 || afou == 5) && J.Reader.Itypd == 2) {
+        // One line for the group: the closing observation's indices, the first member's values.
         const int j = sf_index(J, first, p);
         const double fc = std::sqrt(std::max(0.0, J.Arrays.FF(first, p)));
         const double kf = G > 0.0 ? std::sqrt(std::max(0.0, io) / G) : 1.0;
         const double phi = j >= 1 && j <= maxr ? J.Arrays.FHASEN(j, p) * 57.29578 : 0.0;
-        file_units::write_line(Unit::Fou, I(h, 4) + I(k, 4) + I(l, 4) + F(fc * kf, 12, 4) + F(fc, 12, 4) + F(phi, 12, 4));
+        const std::string hkl = I(h, 4) + I(k, 4) + I(l, 4);
+        if (afou == 4) {
+          file_units::write_line(Unit::Fou, hkl + F(fc * kf, 12, 4) + F(fc, 12, 4) + F(phi, 12, 4));
+        } else {
+          const std::string line = hkl + F(fc, 14, 6) + F(phi, 14, 6) + F(fc * kf, 14, 6) + F(1.0e-6, 14, 6) + F(s, 14, 6);
+          if (J.Control.Fou(p) == 5)
+            J.Cycle.Fourier_Merge_Lines.push_back(line);
+          else
+            file_units::write_line(Unit::Fou, line);
+        }
       } else {
         for (int mbr = first; mbr >= i; --mbr)
           if (J.Arrays.ICOD(mbr, p) != 0) fourier_member(J, p, mbr, i, G, J.Control.Fou(p));
@@ -304,7 +315,9 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
 
   // Factors in per cent; a sum that is zero gives a factor of 0.
   const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
-  const int dof = J.Cycle.Nobs_Int(ph, p) - J.Control.Nref_Par;
+  // The degrees of freedom of the phase: its observations less the refined parameters that the
+  // set-up counts for the phase.
+  const int dof = J.Cycle.Nobs_Int(ph, p) - J.Setup.Refined_Atom_Params(ph);
   J.Cycle.Chi2_Int(ph, p) = dof > 0 ? swd2 / dof : swd2;
   const double rf2w = 100.0 * std::sqrt(ratio(swd2, J.Cycle.Sum_F2w_Obs(ph, p)));
   const double rf = 100.0 * ratio(sdf, J.Cycle.Sum_F_Obs(ph, p));
@@ -361,6 +374,10 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     Write_Message_Num(J, " =>    RF2w-factor : ", 0, rf2w, 2);
     if (with_rf) Write_Message_Num(J, " =>    RF  -factor : ", 0, rf, 2);
     Write_Message_Num(J, " =>    Chi2(Intens): ", 0, chi2, 2);
+    if (with_rf && pf.Nvk != 0) {
+      Write_Message_Num(J, " => RF2-satellites : ", 0, rf2_s, 2);
+      Write_Message_Num(J, " => RF -satellites : ", 0, rf_s, 2);
+    }
     for (const std::string& s : block) Write_Listing(s);
   }
   if (final) {

@@ -36,6 +36,9 @@ constexpr double deg_per_rad = 57.29578;
 // The Gaussian width the kernel stores for a negative HG^2: constant, so the width parameters
 // get no derivative there (dividing by it would swamp their rows of the normal matrix).
 constexpr double clamped_gauss_width = 1.0e-10;
+// The profile value times the asymmetry factor at or below which the axial-divergence shapes
+// (codes 7 and 12) give their profile parameters no factor.
+constexpr double vanishing_profile = 1.0e-10;
 
 // Per-parameter factor table of one reflection: class factors by the slot they belong to.
 struct Class_Factors {
@@ -197,7 +200,7 @@ void Calc_TCH_Derivs(job::Refinement_Job& J, int k, int n, int s, int sp, double
   const double HG = J.Arrays.HALFG(k, n), HL = J.Arrays.HALFL(k, n);
   double dH_dHG = 0.0, dH_dHL = 0.0, de_dHG = 0.0, de_dHL = 0.0;
   double width2 = 0.0, lor = 0.0, pos = 0.0, sl = 0.0, dl = 0.0;
-  if (p > 1.0e-30 && Hk > 0.0) {
+  if (p * Af > vanishing_profile && Hk > 0.0) {
     TCH_PV_Derivs(HG, HL, Hk, dH_dHG, dH_dHL, de_dHG, de_dHL);
     const double FL = c.Dprof_Deta * de_dHL + c.Dprof_Dfwhm * dH_dHL;
     const double FG =
@@ -235,7 +238,7 @@ void Calc_Peak_Derivs(job::Refinement_Job& J, int n, int s, int sp, double u, do
   cf.fill(1.0);
   const double H = c.Fwhm;
   double width2 = 0.0, cellf = 0.0, pos = 0.0, eta = 0.0, sl = 0.0, dl = 0.0;
-  if (p > 1.0e-30 && H > 0.0) {
+  if (p * Af > vanishing_profile && H > 0.0) {
     width2 = c.Dprof_Dfwhm / H * 0.5 / p;
     cellf = 0.5 * c.Dprof_D2theta / p;
     const double aP = c.Asym_On && Af > 0.0 ? 2.0 * c.Delta * q / Af : 0.0;
@@ -966,6 +969,8 @@ void fill_consts(job::Refinement_Job& J, Refl_Consts& r, int k, int n, int s) {
   if (code == Npr_Split_PV) {
     r.HR = J.Arrays.HALFL(k, n);
     r.norm11 = ((1.0126586 * r.eta + 2.128934) * Hk + (1.0126586 * r.eta_r + 2.128934) * r.HR) * 0.25;
+    // The side that Shp1 and Shp2 widen is chosen by the angle the reflection routine uses for
+    // the widths (without the zero shifts), so that the derivatives follow the widths computed.
     const double disp = tk + gp(Slot_SyCos, n) * SyCos_Factor(J, n, tk) +
                         gp(Slot_SySin, n) * std::sin(tk * 3.14159265358979 / 180.0);
     r.disp_low = disp <= 90.0;
@@ -1336,7 +1341,7 @@ struct Ring_Ops {
     w.V[q] = Om * r.L * Af * r.scale;
     if (!factors) continue;
     const bool asym_terms = r.asym && !af_floor;
-    const bool live = Om > 1.0e-30;
+    const bool live = Om * Af > vanishing_profile;
     if (need_pos) {
       const double lnAf_P = asym_terms ? dA_dz / (Hk * Af) : 0.0;
       const double pos = live ? av.d2theta / Om + lnAf_P : 0.0;
@@ -1977,7 +1982,8 @@ struct Split_Factors {
     f.asa = v.Fa / Af;
     f.asb = v.Fb / Af;
   }
-  const bool live = Om > 1.0e-30;
+  const bool axial = code == Npr_TCH_PV || code == Npr_PV_Axial;
+  const bool live = axial ? Om * Af > vanishing_profile : Om > 1.0e-30;
   if (code == Npr_TCH_PV && live) {
     const double HG = r.HG, dH_dHG = r.dH_dHG, dH_dHL = r.dH_dHL, de_dHG = r.de_dHG, de_dHL = r.de_dHL;
     const double dH = c.Dprof_Dfwhm + Om * lnAf_H;  // d(Omega A_f)/dH over A_f

@@ -141,7 +141,9 @@ double strain_unit(job::Refinement_Job& J, int pattern) {
   }
 }
 
-// Trigonal threefold term of the -3 R and -3m R classes (invariant under (h,k,l) -> (k,-h-k,l)).
+// Trigonal threefold term of the -3 R and -3m R classes. With the -k^3 l / 1.5 it is invariant
+// under (h,k,l) -> (k,-h-k,l); without it equivalent reflections would get different widths and
+// the term would depend on which of them the reflection list holds.
 double trigonal_threefold(double h, double k, double l) {
   return h * h * k * l - h * k * k * l + (h * h * h * l - k * k * k * l) / 1.5;
 }
@@ -187,7 +189,8 @@ void cell_fluctuation(job::Refinement_Job& J, int pattern, int phase, double h, 
     const double cb = std::cos(beta), sb2 = std::sin(beta) * std::sin(beta);
     const double X = h * h / (a * a) + l * l / (c * c) - 2.0 * h * l * cb / (a * c);
     sig = {S(1), S(2), S(3), S(4)};
-    // d(1/d^2)/d(beta) per degree.
+    // d(1/d^2)/d(beta) per degree, the exact derivative: the form 2 (k^2/b^2 + hl/(ac) - Q) / tan(beta)
+    // carries a stray cos(beta) on its hl term and would give beta a wrong sensitivity.
     const double g_beta =
         (2.0 * h * l * std::sin(beta) / (a * c) - 2.0 * X * cb / std::sin(beta)) / sb2 * deg;
     g = {(-2.0 * h * h / (a * a * a) + 2.0 * h * l * cb / (a * a * c)) / sb2,
@@ -241,9 +244,9 @@ void strain_models(job::Refinement_Job& J, int pattern, int phase, double h, dou
       const double t1 = std::abs(h + k) / (std::cos(gam / 2.0) * a);
       const double t2 = std::abs(h - k) / (std::sin(gam / 2.0) * b);
       const double t14 = t1 * t1 * t1 * t1, t24 = t2 * t2 * t2 * t2;
-      value = w * (S(1) * S(1) * t14 + S(2) * S(2) * t24) / (16.0 * q);
-      d[0] = w * 2.0 * S(1) * t14 / (16.0 * q);
-      d[1] = w * 2.0 * S(2) * t24 / (16.0 * q);
+      value = sq * (S(1) * S(1) * t14 + S(2) * S(2) * t24) / 16.0;
+      d[0] = sq * 2.0 * S(1) * t14 / 16.0;
+      d[1] = sq * 2.0 * S(2) * t24 / 16.0;
       break;
     }
     case 5: {
@@ -552,7 +555,8 @@ void Calc_Aniso_Shift(job::Refinement_Job& J, int pattern, int refl, int wave, d
   if (mods == 2) {
     const double lam = wave == 2 ? J.Control.Lambda2(pattern) : J.Control.Lambda1(pattern);
     const double s2 = q * lam * lam / 4.0;
-    const double tant = s2 < 1.0 ? std::sqrt(std::abs(s2 / (1.0 - s2))) : 0.0;
+    // At sin^2(theta) = 1 exactly the tangent is infinite: no shift rather than an infinite one.
+    const double tant = s2 != 1.0 ? std::sqrt(std::abs(s2 / (1.0 - s2))) : 0.0;
     const double c = J.Arrays.FHASEN.empty() ? 0.0 : J.Arrays.FHASEN(refl, pattern);
     value = shift1 * tant * c;
     deriv[0] = tant * c;

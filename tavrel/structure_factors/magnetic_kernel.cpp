@@ -265,6 +265,9 @@ void set_up(job::Refinement_Job& J, Call& c, int pattern, int reflection, int ph
   }
   const int ajbt = std::abs(f.Jbt);
   c.mode = centric == 2 ? 2 : 1;
+  // An inversion that carries time reversal pairs (r, m) with (-r, -m): the pair gives 2i m sin,
+  // so the sums are of i sin. An acentric sum over the listed operators alone would leave the
+  // partners out and give a wrong intensity for every reflection.
   const bool reversed_inversion = (ajbt == Jbt_Crystal_Magnetic || ajbt == Jbt_Modulated) && centric == 2 &&
                                   f.Time_Reversal[static_cast<std::size_t>(std::min(c.nop, 48))] == -1;
   if (reversed_inversion) c.mode = kind == Kind::Basis ? 1 : 3;
@@ -278,6 +281,9 @@ void set_up(job::Refinement_Job& J, Call& c, int pattern, int reflection, int ph
     c.f = kmk(J, phase, c.n) ? 1.0 : 0.5;
   }
   c.sigma = k_sign(J, phase, c.n);
+  // The centre of symmetry is counted once, in this multiplier: the centric sums are of the
+  // cosines alone and the form scale stays 0.2696. Doubling the sums as well would count the
+  // inversion twice for every type but +-10 and +-15 (four times the intensity).
   c.pm = lattice_count(J, phase) * (f.Cen == 2 ? 2.0 : 1.0);
   c.deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0;
 }
@@ -548,6 +554,8 @@ void moment_kernel(job::Refinement_Job& J, Call& c, Kind kind, double& value, Ma
     add_deriv(J, a, Slot_Biso, times(QV, -c.s2 * as.w), gA, gB, pm2);
     add_deriv(J, a, Slot_Occ, times(QV, as.w0), gA, gB, pm2);
     add_deriv(J, a, 12, times(cmat_vec(as.Qp, as.V), as.w * c.sigma), gA, gB, pm2);
+    // The betas damp the magnetic sums too: without their derivative a refined beta of a
+    // magnetic atom would have a column of zeros in the normal matrix.
     if (as.betas)
       for (int q = 0; q < 6; ++q) add_deriv(J, a, Slot_Beta + q, times(cmat_vec(as.Qb[q], as.V), as.w), gA, gB, pm2);
     const Prepared_Atom& pa = atoms[static_cast<std::size_t>(j)];

@@ -124,6 +124,8 @@ TEST(Strain, ModelsAgainstHandValues) {
   const std::vector<Strain_Case> cases = {
       {"model 0", kCubic, 0, 0, 0, {1, 2, 3}, {1, 2, 3}, 0.0},
       {"model 2 h00", kCubic, 0, 2, 0, {0.3}, {1, 0, 0}, std::pow(0.3 * 2.0 / (25 * Qc100), 2)},
+      // t1 = |h + k| / (cos(gamma/2) a) = 4/3, Q = 4/9: S1^2 t1^4 / (16 Q^2) = S1^2.
+      {"model 4 hex 110", kHex, 0, 4, 0, {0.2, 0.7}, {1, 1, 0}, 0.04},
       {"model 8 hex", kHex, 0, 8, 12, {0.2, 0.3, 0.5}, {1, 0, 1},
        (0.04 * 1 + 2 * 0.2 * 0.3 * 0.5 + 0.09) / (Qh * Qh)},
       {"m3m 100", kCubic, 1, 14, 14, {0.7, 0.4}, {1, 0, 0}, 0.7 / (Qc100 * Qc100)},
@@ -385,6 +387,10 @@ TEST(Shift, ModelsAgainstHandValues) {
     Calc_Aniso_Shift(J, 1, 1, 1, 1, 1, 0, 1, 9.9, v, q, gt, d);
     EXPECT_NEAR(v, 0.3 * 0.5 * std::sqrt(s2 / (1 - s2)), 1e-12);
     EXPECT_NEAR(d[0], 0.5 * std::sqrt(s2 / (1 - s2)), 1e-12);
+    // Beyond sin(theta) = 1 the tangent is still sqrt|s2 / (1 - s2)|.
+    const double qf = 8.0 / (1.5 * 1.5), sf = qf * 1.5 * 1.5 / 4;
+    Calc_Aniso_Shift(J, 1, 1, 1, 1, 1, 0, 1, 9.9, v, qf, gt, d);
+    EXPECT_NEAR(v, 0.3 * 0.5 * std::sqrt(std::abs(sf / (1 - sf))), 1e-12);
   }
   J.Arrays.FHASEN = ksx::Array<double, 2>();
 }

@@ -1757,6 +1757,22 @@ TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
     for (int j = 1; j <= 4; ++j)
       EXPECT_NEAR(J.Arrays.DERIV(j), row[static_cast<std::size_t>(j)], 1e-9 * std::abs(row[static_cast<std::size_t>(j)]))
           << "code " << code << " parameter " << j;
+    // A profile value times asymmetry factor of 1e-10 or less gives the profile parameters no
+    // factor; just above it they have theirs.
+    for (const double p : {0.8e-10, 4.0e-10}) {
+      J.Arrays.DERIV.fill(0.0);
+      if (code == 7) {
+        Calc_TCH_Derivs(J, 1, 1, Ring_Slot(job::Job(), 1), 0, u, p, 0.0, 0.0, 0.5, 0);
+      } else {
+        Calc_Peak_Derivs(J, 1, Ring_Slot(job::Job(), 1), 0, u, p, 0.0, 0.0, 0.0, 0.5);
+      }
+      for (int j = 1; j <= 4; ++j) {
+        if (p * 0.5 <= 1.0e-10)
+          EXPECT_EQ(J.Arrays.DERIV(j), 0.0) << "code " << code << " parameter " << j;
+        else if (row[static_cast<std::size_t>(j)] != 0.0)
+          EXPECT_NE(J.Arrays.DERIV(j), 0.0) << "code " << code << " parameter " << j;
+      }
+    }
   }
 }
 

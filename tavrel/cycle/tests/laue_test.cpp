@@ -507,8 +507,12 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   J.Arrays.SIGM(top - 3, 1) = 2.0;  // below n sigma
   const double d1 = 150.0 - ic(top) - ic(top - 1), d2 = 4.0;
   double chi2 = 0.0;
+  // chi2 divides by the observations less the refined parameters of the phase, not of the run.
+  J.Setup.Refined_Atom_Params(1) = 2;
   Calc_Rfactors_Int(J, 1, 1, 2, 1, chi2);
-  const double expected = (d1 * d1 / 9.0 + d2 * d2 / 4.0) / (J.Cycle.Nobs_Int(1, 1) - J.Control.Nref_Par);
+  J.Setup.Refined_Atom_Params(1) = 0;
+  ASSERT_NE(J.Control.Nref_Par, 2);
+  const double expected = (d1 * d1 / 9.0 + d2 * d2 / 4.0) / (J.Cycle.Nobs_Int(1, 1) - 2);
   EXPECT_NEAR(chi2, expected, 1e-9 * expected);
   EXPECT_NEAR(J.Cycle.Chi2_Int(1, 1), expected, 1e-9 * expected);
   EXPECT_NEAR(J.Cycle.Sum_F2w_Obs(1, 1), 150.0 * 150.0 / 9.0 + J.Arrays.FOBS(top - 2, 1) * J.Arrays.FOBS(top - 2, 1) / 4.0, 1e-6);
@@ -544,6 +548,39 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   EXPECT_TRUE(fs::exists("correction_file.inf"));
   EXPECT_TRUE(fs::exists("pbso4laue_bad_refl.hkl"));
 
+  // Kind 5 of data type 2: one line per group, the closing observation's indices with the
+  // first member's Fc, phase and Fo, then 1e-6 and sin(theta)/lambda.
+  J.Control.Fou(1) = -5;
+  J.Reader.Itypd = 2;
+  Calc_Rfactors_Int(J, 1, 1, 1, 1, chi2);
+  Close_Run_Files(J);
+  J.Reader.Itypd = 0;
+  J.Control.Fou(1) = 0;
+  const std::vector<std::string> fou5 = testing::lines_of(testing::read_file("pbso4laue.fou"));
+  ASSERT_EQ(static_cast<int>(fou5.size()), J.Cycle.Nref_Obs(1, 1) - 1);  // one member joins its closing one
+  {
+    std::istringstream in(fou5[0]);
+    int h, k, l;
+    double fc, phi, fo, tiny, s;
+    in >> h >> k >> l >> fc >> phi >> fo >> tiny >> s;
+    const int a = std::abs(J.Arrays.IREFS(top - 1, 1));
+    EXPECT_EQ(h, (a / 65536) % 256 - 128);
+    EXPECT_EQ(l, a % 256 - 128);
+    EXPECT_NEAR(fc, std::sqrt(J.Arrays.FF(top, 1)), 1e-5);
+    EXPECT_NEAR(fo, fc * std::sqrt(150.0 / (ic(top) + ic(top - 1))), 2e-5);
+    EXPECT_EQ(tiny, 1.0e-6);
+    EXPECT_NEAR(s, J.Arrays.REFS(top - 1, 4, 1), 1e-6);
+  }
+
+  // The summary mode sends the factors as messages, the satellite ones for a phase with
+  // propagation vectors.
+  J.Control.Phase_Flags(1).Nvk = 1;
+  Calc_Rfactors_Int(J, 1, 1, 0, 1, chi2);
+  J.Control.Phase_Flags(1).Nvk = 0;
+  for (const char* t : {" => Phase:", " =>    RF2 -factor : ", " =>    Chi2(Intens): ", " => RF2-satellites : ",
+                        " => RF -satellites : "})
+    EXPECT_TRUE(console_has(console, t)) << t;
+
   // With every observation rejected the phase's reflection file still has its title and header.
   for (int i = base + 1; i <= top; ++i) J.Arrays.FOBS(i, 1) = 0.5;
   J.Control.Fou(1) = 0;
@@ -554,6 +591,36 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   const std::vector<std::string> prf = testing::lines_of(testing::read_file("pbso4laue.prf"));
   ASSERT_EQ(prf.size(), 2u);
   EXPECT_EQ(prf[1].rfind(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv", 0), 0u);
+}
+
+// The twinned form takes the extinction's wavelength from the observation with Jtyp = -1, else
+// from the phase's intensity data; Laue files give none, and then the observation's own serves.
+TEST_F(LaueJob, TwinnedExtinctionWavelength) {
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).N_Domains = 1;
+  J.Control.Phase_Flags(1).Ext_Model = 1;
+  const double E = 0.05;
+  J.Control.Phase_Pattern_Params.Value(1, 13, 1) = E;
+  J.Arrays.REFS(top, 6, 1) = 0.0;
+  const auto expected = [&](double lambda) {
+    const double s = J.Arrays.REFS(top, 4, 1), th = std::asin(s * lambda);
+    const double X = 0.001 * J.Arrays.FF(top, 1) * lambda * lambda * lambda / std::sin(2.0 * th);
+    return 1.0 / std::sqrt(1.0 + E * X);
+  };
+  const double own = J.Arrays.REFS(top, 5, 1), header = 0.5 * own;
+  struct Case {
+    int jtyp;
+    double header, lambda;
+  };
+  for (const Case& c : {Case{1, 0.0, own}, Case{1, header, header}, Case{-1, header, own}}) {
+    SCOPED_TRACE(c.jtyp);
+    J.Control.Jtyp(1, 1) = c.jtyp;
+    J.Reflections.Int_Stats(1, 1).Lambda = c.header;
+    Calc_Laue_Normal_Eqs_B(J, 1, J.Control.Nref_Par);
+    ASSERT_TRUE(std::isfinite(J.Arrays.CORR(top, 1)));
+    EXPECT_NEAR(J.Arrays.CORR(top, 1), expected(c.lambda), 1e-6);
+  }
+  EXPECT_GT(std::abs(expected(own) - expected(header)), 1e-4);  // the cases tell them apart
 }
 
 // A fixed spectrum read from its file: linear between its points, its wavelengths the range of
