@@ -533,6 +533,11 @@ void Sim_Flipping_Ratios(job::Refinement_Job& J, int pattern) {
   Sim_Flipping_Ratios(J, pattern, ratio);
 }
 
+// The values come from the kernels of the refinement (refl_value), not from the search's
+// atom-by-reflection table and its kernels: those give a phase of nuclear and magnetic type with
+// magnetic matrices and a centric operator list a quarter of its nuclear intensity, the table is
+// written over the variances of pattern 1, and its size stops the run beyond MaxPOINT; for every
+// other phase both give the same values.
 void Sim_SXtal_Intensities(job::Refinement_Job& J, int pattern) {
   const int p = pattern;
   const SF_Nuclear_Pass sf_pass(J);
@@ -952,6 +957,8 @@ Flip_Factors agreement_factors(Flip_Evaluation& e) {
   f.RF2 = 100.0 * ratio(e.A2, st.SumF2);
   f.RF2w = 100.0 * std::sqrt(ratio(e.W, st.SumWFo2));
   f.RF = 100.0 * ratio(e.A1, st.SumF);
+  // Without degrees of freedom (N <= P) the sum itself stands for chi2: the quotient would be
+  // infinite or negative, and it scales the next variances and joins the global chi2.
   f.chi2 = N - P > 0 ? e.W / (N - P) : e.W;
   st.Chi2 = f.chi2;
   st.RF2 = f.RF2;

@@ -59,16 +59,19 @@ struct Pattern_Points {
   std::vector<double> x;  // x[0] unused
 };
 
-// Point index of x: from the step on equal-step data, else by bisection; kept in 1..n.
+// Point index of x: from the step on equal-step data (outside 1..n for an x beyond the
+// points), else by bisection (1..n).
+int raw_point_index(job::Refinement_Job& J, const Pattern_Points& pts, int p, double x) {
+  if (J.Control.Constant_Step(p) != 0 && J.Control.Step(p) != 0.0)
+    return static_cast<int>((x - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
+  const std::vector<double> xs(pts.x.begin() + 1, pts.x.end());
+  return KSX_Math_General::locate_r(xs, pts.n, x);
+}
+
+// The point of a reflection's position, kept in 1..n: a reflection beyond the points would
+// read the reflection range of a point that does not exist.
 int point_index(job::Refinement_Job& J, const Pattern_Points& pts, int p, double x) {
-  int i;
-  if (J.Control.Constant_Step(p) != 0 && J.Control.Step(p) != 0.0) {
-    i = static_cast<int>((x - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
-  } else {
-    const std::vector<double> xs(pts.x.begin() + 1, pts.x.end());
-    i = KSX_Math_General::locate_r(xs, pts.n, x);
-  }
-  return std::clamp(i, 1, std::max(pts.n, 1));
+  return std::clamp(raw_point_index(J, pts, p, x), 1, std::max(pts.n, 1));
 }
 
 // What the steps of one pattern's final statistics share.
@@ -127,8 +130,11 @@ void point_residuals(Stats_Run& R) {
   const Pattern_Points& pts = R.pts;
   const int p = R.p;
   std::vector<char> excluded(static_cast<std::size_t>(pts.n) + 1, 0);
+  // A region covers the points of its index range that exist: on equal-step data a region
+  // wholly beyond the points covers none.
   for (int k = 1; k <= std::min(J.Control.Nex(p), Max_Excluded); ++k) {
-    const int lo = point_index(J, pts, p, J.Control.LowT(k, p)), hi = point_index(J, pts, p, J.Control.HighT(k, p));
+    const int lo = std::max(raw_point_index(J, pts, p, J.Control.LowT(k, p)), 1);
+    const int hi = std::min(raw_point_index(J, pts, p, J.Control.HighT(k, p)), pts.n);
     for (int i = lo; i <= hi; ++i) excluded[static_cast<std::size_t>(i)] = 1;
   }
   const int q = pts.n / 4;
@@ -137,10 +143,13 @@ void point_residuals(Stats_Run& R) {
     if ((kr == 0 && J.Listing.Points_Without_Refl(p) == 0) || kr == R.maxr || excluded[static_cast<std::size_t>(i)])
       continue;
     const double y = J.Arrays.Y(i, p), v = J.Arrays.VAR(i, p);
-    if (v > 0.0 && y >= 0.0) {  // a point without a variance or with negative counts draws nothing
-      double ratio = y / v;
-      if (ratio < 0.0001) ratio = 1.0;
+    double ratio = y / v;
+    if (ratio < 0.0001) ratio = 1.0;
+    // A point with negative counts has no Poisson mean and draws nothing; one without a variance
+    // (an infinite or undefined ratio) neither, as its deviate would be no number.
+    if (y >= 0.0 && std::isfinite(ratio)) {
       const double mean = y * ratio;
+      // Above 1e8 the integer deviate would overflow: the same normal approximation in reals.
       const double n = mean > 1.0e8 ? mean + std::sqrt(mean) * KSX_Random_Deviates::Normal_Deviate()
                                     : static_cast<double>(KSX_Random_Deviates::Poisson_Deviate(mean));
       st.Dev += std::abs(y - n / ratio);
@@ -256,13 +265,14 @@ void count_reflections(Stats_Run& R) {
   const int p = R.p, nph = R.nph;
   int nr = 0;
   for (int ph = 1; ph <= nph; ++ph)
-    if (J.Control.Contrib(ph, p) != 0) nr += J.Control.Phase_Refl_Count(ph, p);
+    if (!J.Control.Phase_Skip(ph)) nr += J.Control.Phase_Refl_Count(ph, p);
   nr = std::min(nr, R.maxr);
+  const double margin = J.Cycle.Exclusion_Margin(p) > 0.0 ? J.Cycle.Exclusion_Margin(p) : 1.0;
   for (int r = 1; r <= nr; ++r) {
     const int ph = refl_phase(J.Arrays.IREFS(r, p));
     const double fwhm = J.Arrays.REFS(r, 1, p), T = J.Arrays.REFS(r, 2, p);
     const double pos = corrected_position(J, r, p, ph);
-    const double W = J.Control.Wdt(p) * fwhm;
+    const double W = J.Control.Wdt(p) * margin * fwhm;
     bool out = false;
     for (int k = 1; k <= std::min(J.Control.Nex(p), Max_Excluded) && !out; ++k)
       out = J.Control.LowT(k, p) - W <= pos && pos <= J.Control.HighT(k, p) + W;
@@ -461,8 +471,12 @@ void write_correction_factors(Stats_Run& R) {
   Sum_Line(" -> SCOR = " + F(st.Scor_Pawley, 8, 4) + " {Pawley'S FORMULA}");
   if (J.Control.Rpa > 0) Rpa_Line("SCOR " + F(R.ag.Scor, 10, 4));
   Sum_Line(" -> Application of modified Scott'S FORMULA");
+  // Every phase with Irf /= 4 has its line; one that does not contribute to the pattern has no
+  // chi2 of its own and shows 0.
   for (int ph = 1; ph <= R.nph; ++ph) {
-    if (J.Control.Irf(ph, p) == 4 || J.Control.Contrib(ph, p) == 0) continue;
+    if (J.Control.Irf(ph, p) == 4) continue;
+    // The phase number takes two columns from phase 10 on: one column would show an asterisk
+    // and lose which phase the record belongs to.
     std::string a = "    SCOR(p=1,1/2,1/4) = ", r = "SCOR" + I(ph, ph >= 10 ? 2 : 1) + "  ";
     for (int lv = 1; lv <= 3; ++lv) {
       st.Scor_Phase(ph, lv) = std::sqrt(std::max(0.0, safe_div(st.Chi2_Int(ph, lv), R.chi2b)));

@@ -195,12 +195,15 @@ void domain_populations(job::Refinement_Job& J, int ph, Listing_Call& call) {
                   sigma[su(j)][su(i)], call);
     }
   double sum1 = 0.0, sum2 = 0.0;
-  for (int i = 1; i <= nd; ++i) sum1 += d.Population(1, i);
+  for (int i = 1; i < nd; ++i) sum1 += d.Population(1, i);
   for (int i = 1; i < nd; ++i) sum2 += d.Population(2, i);
   if (d.Chiral)
-    d.Population(2, nd) = 1.0 - sum1 - sum2;
+    d.Population(2, nd) = 1.0 - (sum1 + d.Population(1, nd)) - sum2;
   else
-    d.Population(1, nd) = 1.0 - (sum1 - d.Population(1, nd));
+    d.Population(1, nd) = 1.0 - sum1;
+  // The records follow the renormalisation: a record made before it would keep, for a refined
+  // last population, a value the model no longer holds, which the parameter list and the
+  // linear restraints read.
   for (int i = 1; i <= nd; ++i)
     for (int j = 1; j <= 2; ++j) {
       const int n = static_cast<int>(std::lround(d.Num(j, i)));
@@ -352,6 +355,7 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
         const double R1 = s.v(6), R2 = s.v(7), R3 = s.v(8), I1 = s.v(9), I2 = s.v(10);
         const double cg = cell.G[0][1], cb = cell.G[0][2], ca = cell.G[1][2];
         const double den = R3 + R1 * cb + R2 * ca;
+        // A zero divisor leaves I3 as it is rather than put a value that is no number.
         if (den != 0.0)
           J.Control.Atom_Params.Value(a, 11) = -(R1 * I1 + R2 * I2 + cg * (R1 * I2 + R2 * I1) + R3 * (I1 * cb + I2 * ca)) / den;
       } else if (fl.Jbt == -Jbt_Magnetic && s.n(7) != 0) {

@@ -597,6 +597,29 @@ TEST(SimulatedInt, ModulatedPhaseGetsNoValues) {
   for (int r = top; r > top - n; --r) EXPECT_EQ(J.Arrays.FF(r, 1), 0.0) << r;
 }
 
+// A phase of nuclear and magnetic type whose centric operator list comes with magnetic matrices
+// (the lattice count alone in its factor) gets in the simulation the nuclear intensities that
+// the same structure has from its space-group symbol, as in the refinement.
+TEST(SimulatedInt, CentricListWithMagneticMatricesKeepsItsNuclearIntensities) {
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  crystal_model(0);
+  ASSERT_EQ(J.Control.Phase_Flags(1).Cen, 2);
+  const int top = J.Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
+  Sim_SXtal_Intensities(J, 1);
+  std::vector<double> symbol;
+  for (int r = top; r > top - n; --r) symbol.push_back(J.Arrays.FF(r, 1));
+  Phase_Flags_Type& pf = J.Control.Phase_Flags(1);
+  pf.Jbt = 10, pf.Isy = 1, pf.MagMat = 1, pf.Nvk = 0;
+  J.Reader.Cen_Lat_Factor(1) = 1.0;
+  J.Reader.Cen_Lat_Factor_Sq(1) = 1;
+  Sim_SXtal_Intensities(J, 1);
+  for (int r = top; r > top - n; --r) {
+    ASSERT_GT(symbol[static_cast<std::size_t>(top - r)], 0.0);
+    EXPECT_NEAR(J.Arrays.FF(r, 1), symbol[static_cast<std::size_t>(top - r)], 1e-9 * symbol[static_cast<std::size_t>(top - r)]) << r;
+  }
+}
+
 // ---- The simulated integrated-data file ----
 
 // The file of the last evaluation of a simulation: title, format line, header, column line and

@@ -446,9 +446,11 @@ TEST_F(Listing, CubicVolumeDeviationCountsTheConstrainedLengths) {
 
 // ---- Final statistics ----
 
-TEST_F(Listing, FinalStatisticsEffectiveReflectionsAndVerdict) {
+// The pattern of the final-statistics tests: 100 equal steps from 10 degrees, five reflections of
+// kind 1 (three isolated ones, and two within 0.25 FWHM of each other), the last point one that
+// never counts; one intensity-affecting parameter on two atoms and one global parameter.
+void final_stats_pattern() {
   auto& J = job::Job();
-  pbso4_model();
   J.Control.NPTS(1) = 100;
   J.Control.Constant_Step(1) = 1;
   J.Control.Thmin(1) = 10.0;
@@ -456,7 +458,6 @@ TEST_F(Listing, FinalStatisticsEffectiveReflectionsAndVerdict) {
   J.Control.Lambda1(1) = 1.54056;
   J.Control.Phase_Flags(1).Nsym = 8;
   J.Control.Phase_Volume_Stats(1, 1, 1) = 318.5;
-  // Five reflections of kind 1: three isolated ones, and two within 0.25 FWHM of each other.
   const double pos[] = {20.0, 30.0, 40.0, 50.0, 50.01};
   J.Control.Phase_Refl_Count(1, 1) = 5;
   for (int r = 1; r <= 5; ++r) {
@@ -483,6 +484,23 @@ TEST_F(Listing, FinalStatisticsEffectiveReflectionsAndVerdict) {
   J.Reflections.Agreement_Stats(1).All.SumYnet = 50000.0;
   J.Reflections.Agreement_Stats(1).All.Rp = 3.0;
   J.Reflections.Agreement_Stats(1).Bragg.Chi2 = 2.0;
+}
+
+// The per-phase arguments of Write_Final_Statistics.
+struct Stats_Args {
+  ksx::Array<double, 1> rb{NPHT}, rf{NPHT}, iobs{NPHT}, c2{NPHT};
+  Stats_Args() {
+    rb(1) = 3.0;
+    rf(1) = 2.0;
+    iobs(1) = 500.0;
+    c2(1) = 8.0;
+  }
+};
+
+TEST_F(Listing, FinalStatisticsEffectiveReflectionsAndVerdict) {
+  auto& J = job::Job();
+  pbso4_model();
+  final_stats_pattern();
   ksx::Array<double, 1> rb(NPHT), rf(NPHT), iobs(NPHT), c2(NPHT);
   rb(1) = 3.0;
   rf(1) = 2.0;
@@ -515,6 +533,98 @@ TEST_F(Listing, FinalStatisticsEffectiveReflectionsAndVerdict) {
   iobs(1) = 500.0;
   Write_Final_Statistics(J, 1, 1, 2, rb, rf, iobs, c2);
   EXPECT_NE(file("t.sum").find(" => Please, check carefully what are you doing!"), std::string::npos);
+}
+
+// Excluded regions: on equal-step data a region beyond the points covers none of them; a
+// reflection within Wdt x margin x FWHM of a region is not counted; the reflections of a skipped
+// phase are not examined.
+TEST_F(Listing, FinalStatisticsExcludedRegionsAndSkippedPhases) {
+  auto& J = job::Job();
+  pbso4_model();
+  final_stats_pattern();
+  J.Arrays.KR(100, 1) = 5 * J.Run_Dimensions.MaxREFLX + 4;  // every point counts
+  J.Control.Wdt(1) = 8.0;
+  struct Case {
+    const char* name;
+    double lo, hi, margin;
+    int skip;
+    int nref, points;  // reflections counted, points in the residual sums
+  };
+  const Case cases[] = {
+      {"no region", 0.0, 0.0, 0.0, 0, 5, 100},
+      {"beyond the last point", 70.0, 80.0, 0.0, 0, 5, 100},
+      {"below the first point", 0.0, 5.0, 0.0, 0, 5, 100},
+      {"peaks within Wdt FWHM", 49.5, 49.8, 0.0, 0, 3, 98},  // points at 49.5 and 50 (nearest)
+      {"peaks beyond Wdt FWHM", 49.0, 49.15, 0.0, 0, 5, 99},
+      {"the same with margin 2", 49.0, 49.15, 2.0, 0, 3, 99},
+      {"skipped phase", 0.0, 0.0, 0.0, 1, 0, 100},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    J.Control.Nex(1) = c.hi > 0.0 ? 1 : 0;
+    J.Control.LowT(1, 1) = c.lo;
+    J.Control.HighT(1, 1) = c.hi;
+    J.Cycle.Exclusion_Margin(1) = c.margin;
+    J.Control.Phase_Skip(1) = c.skip;
+    Stats_Args a;
+    Write_Final_Statistics(J, 1, 1, 2, a.rb, a.rf, a.iobs, a.c2);
+    const Final_Stats_Type& st = J.Listing.Final_Stats;
+    EXPECT_EQ(st.Nref, c.nref);
+    EXPECT_NEAR(st.Region_Sum[0] + st.Region_Sum[1] + st.Region_Sum[2] + st.Region_Sum[3], c.points * 10.0, 1e-9);
+  }
+  J.Control.Phase_Skip(1) = 0;
+  J.Cycle.Exclusion_Margin(1) = 0.0;
+}
+
+// Counting noise: a point without a variance draws nothing and leaves the expected Rp a
+// number; a negative variance takes the ratio 1, so the counts themselves are drawn.
+TEST_F(Listing, FinalStatisticsExpectedRpOfPointsWithoutVariance) {
+  auto& J = job::Job();
+  pbso4_model();
+  final_stats_pattern();
+  for (const double var : {0.0, -1000.0}) {
+    SCOPED_TRACE(var);
+    for (int i = 1; i <= 100; ++i) J.Arrays.VAR(i, 1) = var;
+    Stats_Args a;
+    Write_Final_Statistics(J, 1, 1, 2, a.rb, a.rf, a.iobs, a.c2);
+    const Final_Stats_Type& st = J.Listing.Final_Stats;
+    ASSERT_TRUE(std::isfinite(st.Expected_Rp));
+    if (var == 0.0) {
+      EXPECT_EQ(st.Expected_Rp, 0.0);
+    } else {
+      // 99 draws of Poisson(1000): the mean absolute deviation is about 25 counts a point.
+      EXPECT_NEAR(st.Expected_Rp, 100.0 * 99 * 25.2 / 99000.0, 0.6);
+    }
+    EXPECT_NEAR(st.Region_Sum[0] + st.Region_Sum[1] + st.Region_Sum[2] + st.Region_Sum[3], 99 * 10.0, 1e-9);
+  }
+}
+
+// The modified Scott line of every phase with Irf /= 4, 0 for one that does not contribute to
+// the pattern; the .rpa record of phase 10 and above gives the phase number two columns.
+TEST_F(Listing, FinalStatisticsModifiedScottLinesOfEveryPhase) {
+  auto& J = job::Job();
+  pbso4_model();
+  final_stats_pattern();
+  J.Control.Rpa = 1;
+  J.Control.Nph = 10;
+  J.Control.Irf(3, 1) = 4;
+  J.Control.Contrib(10, 1) = 1;
+  Stats_Args a;
+  Write_Final_Statistics(J, 1, 10, 2, a.rb, a.rf, a.iobs, a.c2);
+  const std::vector<std::string> m = testing::lines_of(file("t.sum"));
+  std::vector<std::string> scott;
+  for (const std::string& l : m)
+    if (l.rfind("    SCOR(p=1,1/2,1/4) = ", 0) == 0) scott.push_back(l);
+  ASSERT_EQ(scott.size(), 9u);  // phases 1 to 10 but phase 3
+  EXPECT_EQ(scott[1], "    SCOR(p=1,1/2,1/4) =   0.0000  0.0000  0.0000");
+  const std::vector<std::string> r = testing::lines_of(file("t.rpa"));
+  std::vector<std::string> records;
+  for (const std::string& l : r)
+    if (l.rfind("SCOR", 0) == 0 && l.rfind("SCOR ", 0) != 0) records.push_back(l.substr(0, 8));
+  const std::vector<std::string> expected = {"SCOR1   ", "SCOR2   ", "SCOR4   ", "SCOR5   ", "SCOR6   ",
+                                             "SCOR7   ", "SCOR8   ", "SCOR9   ", "SCOR10  "};
+  EXPECT_EQ(records, expected);
+  J.Control.Nph = 1;
 }
 
 }  // namespace

@@ -190,6 +190,7 @@ TEST_F(MomentListing, DomainPopulationsSkippedAtomsAndRestraintSums) {
   run();
   EXPECT_NEAR(d.Population(1, 1), 0.5, 1e-12);
   EXPECT_NEAR(d.Population(1, 3), 0.2, 1e-12);
+  EXPECT_NEAR(J.Arrays.VALX(2), 0.2, 1e-12) << "the record of the refined last population follows it";
   EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 6), 1.0);
   const std::vector<std::string> o = out();
   const std::vector<std::string> domains = {
@@ -211,6 +212,16 @@ TEST_F(MomentListing, DomainPopulationsSkippedAtomsAndRestraintSums) {
   EXPECT_EQ(std::vector<std::string>(o.end() - static_cast<long>(sums.size()), o.end()), sums);
   const std::vector<std::string> m = sum();
   EXPECT_EQ(std::vector<std::string>(m.end() - static_cast<long>(sums.size()), m.end()), sums);
+
+  // With chirality domains the last chirality population takes what the others leave.
+  d = Magnetic_Domain_Set{};
+  d.Count = 2;
+  d.Chiral = true;
+  d.Population(1, 1) = 0.2, d.Population(1, 2) = 0.3, d.Population(2, 1) = 0.1, d.Population(2, 2) = 0.9;
+  run();
+  EXPECT_NEAR(d.Population(2, 2), 0.4, 1e-12);
+  EXPECT_NEAR(d.Population(1, 2), 0.3, 1e-12);
+  EXPECT_NE(index_of(out(), " Chir-Domain # 2 Pop:     0.40000     0.00000     0.00000"), out().size());
 }
 
 }  // namespace
