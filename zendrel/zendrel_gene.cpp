@@ -79,10 +79,17 @@ void open_file(Zendrel_State& S) {
   LOAD_JOB(S);
 }
 
+void close_file(Zendrel_State& S);
+
 }  // namespace
 
 void LOAD_JOB(Zendrel_State& S) {
   READ_INPUT_FILE(S);
+  if (S.Run.File_Refused) {
+    // The last job ends as on Close: its crystal is not drawn on as if the refused file were it.
+    close_file(S);
+    return;
+  }
   if (S.Run.Error_Flag) return;
   // The last job's points, plane and layer go: each view below builds its own for this job, and a
   // view that does not would otherwise draw the last crystal's.

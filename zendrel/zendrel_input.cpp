@@ -164,6 +164,18 @@ bool read_cells(Zendrel_State& S, const Lines& lines) {
   return true;
 }
 
+// Whether the file's CELL line gave the structure reader a cell; otherwise why not, with the
+// line. A file with no CELL line gives none and is no error (the cell may be determined from its
+// data files); a TITLE that holds the word cell before the CELL lines is the keyword rule's.
+std::optional<std::pair<int, std::string>> unusable_cell(const Lines& lines, const std::optional<std::string>& reason) {
+  if (!reason) return std::nullopt;
+  const Hit h = find_key(lines, 1, "CELL");
+  if (!h.found) return std::nullopt;
+  const std::string line = trim_left(lines[static_cast<std::size_t>(h.line - 1)]);
+  if (SU::u_case(line.substr(0, std::min<std::size_t>(line.size(), 4))) != "CELL") return std::nullopt;
+  return std::make_pair(h.line, *reason);
+}
+
 void read_detector(Zendrel_State& S, const Lines& lines) {
   bool in_block = false;
   for (const std::string& raw : lines) {
@@ -334,6 +346,7 @@ bool read_angfil(Zendrel_State& S, const Lines& lines) {
 
 void READ_INPUT_FILE(Zendrel_State& S) {
   S.Run.Error_Flag = false;
+  S.Run.File_Refused = false;
   S.Job.Angles_Mode = false;
   S.Job.ED_Mode = false;
   write_banner();
@@ -342,8 +355,20 @@ void READ_INPUT_FILE(Zendrel_State& S) {
     return;
   }
   KSX_Structure_Input::File_Lines_Type file;
+  // The cell is read into an empty record: whether the reader made a cell of it shows in the cell
+  // module's error and the volume. A cell not read keeps the last file's, as before.
+  const KSX_Crystal_Metrics::Cell_Type last_cell = S.Job.Current_Cell;
+  S.Job.Current_Cell = {};
+  KSX_Crystal_Metrics::init_err_crys();
   KSX_Structure_Input::Read_Xtal_Structure_File(trim_right(S.Run.Input_File), S.Job.Current_Cell, S.Job.Space_Group, S.Job.Atom_List,
                                                 std::string("KXF"), std::nullopt, nullptr, &file);
+  std::optional<std::string> no_cell;
+  if (KSX_Crystal_Metrics::Crys_Error || !(S.Job.Current_Cell.cell_volume > 0.0) ||
+      !std::isfinite(S.Job.Current_Cell.cell_volume)) {
+    no_cell = trim_left(trim_right(KSX_Crystal_Metrics::Crys_Error ? KSX_Crystal_Metrics::Crys_Error_Text
+                                                                   : KSX_Structure_Input::Input_Error_Text));
+    S.Job.Current_Cell = last_cell;
+  }
   Lines lines = file.Line;
   if (file.N_Lines >= 0 && static_cast<std::size_t>(file.N_Lines) < lines.size())
     lines.resize(static_cast<std::size_t>(file.N_Lines));
@@ -353,6 +378,14 @@ void READ_INPUT_FILE(Zendrel_State& S) {
     S.Job.Title = h.found ? h.rest.substr(0, std::min<std::size_t>(h.rest.size(), 80)) : "";
   }
   if (!read_cells(S, lines)) return;
+  // A CELL line the reader could not make a cell of would leave the last file's crystal drawn as
+  // if this file had been taken: the file is refused, saying why.
+  if (const auto bad = unusable_cell(lines, no_cell)) {
+    S.Run.File_Refused = true;
+    fail(S, "The file " + trim_right(S.Run.Input_File) + " was not taken: the cell of line " +
+                std::to_string(bad->first) + " cannot be used" + (bad->second.empty() ? "" : " (" + bad->second + ")"));
+    return;
+  }
   // The library marks a group it was not given with the Laue class "?".
   if (trim_right(S.Job.Space_Group.Laue).empty() || trim_right(S.Job.Space_Group.Laue) == "?") {
     const Hit h = find_key(lines, 1, "LAUE");

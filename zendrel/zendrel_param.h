@@ -60,6 +60,7 @@ struct Run_Block {
   std::string Export_Stem;
   std::string Hkl_File, Ref_File, Eld_File;
   bool Error_Flag = false;
+  bool File_Refused = false;  // the last job file read gave no usable cell: it was not taken
   int Exit_Request = 0;
 };
 

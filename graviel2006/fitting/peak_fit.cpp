@@ -88,8 +88,6 @@ void show_fit(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pa
   }
   const double d = ymax - ymin, e = 0.14 * d;
   G.Store.ProfilePRFactive = 1;
-  const bool was_loaded = G.Store.ProfilePRFloaded;
-  G.Store.ProfilePRFloaded = true;
   G.Store.PRF_Curve_Switches = {true, true, true};
   G.View.Limits.diff_baseline = ymin - e;
   G.View.Limits.prf_band = e;
@@ -105,8 +103,7 @@ void show_fit(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pa
   r.refl_code.assign(npk, 0);
   r.refl_kvec.assign(npk, 0);
   r.refl_label.assign(npk, std::string());
-  Plot_Graph2D(G, 1, x1, x2, ymin - 0.3 * d, ymax + 0.05 * d);
-  G.Store.ProfilePRFloaded = was_loaded;
+  draw_fit_picture(G, Fit_View{x1, x2, ymin - 0.3 * d, ymax + 0.05 * d});
 }
 
 // The question after a fit that did not converge: the hook, else the Yes/No box.

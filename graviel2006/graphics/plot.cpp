@@ -34,6 +34,7 @@ int profile_colour(Graviel2006_Job& G, int i) { return Profile_Style_Of(G.Prefer
 
 // A new off-screen picture of the window's size, made the drawing target in page units.
 void begin_picture(Graviel2006_Job& G) {
+  G.Plot.Shown_Fit.reset();
   New_Off_Screen_Picture(0, G.Plot.Plot_Bitmap, G.Config.Window_Width, G.Config.Window_Height);
 }
 
@@ -552,6 +553,22 @@ void Plot_Redraw(Graviel2006_Job& G) {
                         G.View.Limits.ContourLast);
   else if (G.Store.Plot_Mode == "graph3d") Plot_Graph3D(G);
   else if (G.Store.Plot_Mode == "graph3dsurf") Plot_Graph3DSurf(G);
+}
+
+void draw_fit_picture(Graviel2006_Job& G, const Fit_View& view) {
+  const bool was_loaded = G.Store.ProfilePRFloaded;
+  G.Store.ProfilePRFloaded = true;
+  Plot_Graph2D(G, 1, view.x1, view.x2, view.ymin, view.ymax);
+  G.Store.ProfilePRFloaded = was_loaded;
+  G.Plot.Shown_Fit = view;
+}
+
+void draw_shown_plot(Graviel2006_Job& G) {
+  // A fit is shown over the plot of its mode: an export of Plot_Redraw's plot alone would hold
+  // the pattern without the fitted curves the window shows.
+  if (!G.Plot.Shown_Fit) return Plot_Redraw(G);
+  draw_fit_picture(G, *G.Plot.Shown_Fit);
+  Draw_Selection_Marks(G);
 }
 
 void Plot_Repaint(Graviel2006_Job& G) {

@@ -18,6 +18,12 @@ void Plot_ReMake(Graviel2006_Job& G);
 void Calc_Global_XRange(Graviel2006_Job& G);
 void Calc_Global_YRange(Graviel2006_Job& G);
 void Plot_Redraw(Graviel2006_Job& G);
+// The picture of a profile fit (profile 1 drawn with its calculated profile, difference and
+// marks); the window shows it, and draw_shown_plot draws it again, until another picture is drawn.
+void draw_fit_picture(Graviel2006_Job& G, const Fit_View& view);
+// What the window shows: the fit shown, with the selection marks drawn over it as on a repaint,
+// or else the current plot of Plot_Redraw.
+void draw_shown_plot(Graviel2006_Job& G);
 void Plot_Repaint(Graviel2006_Job& G);
 void Plot_Empty(Graviel2006_Job& G);
 // A text item of the preferences: its colour, font choice (1..4), style choice (1..9) and size

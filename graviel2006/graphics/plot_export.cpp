@@ -10,6 +10,7 @@
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
+#include "text/file_names.h"
 #include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
@@ -73,7 +74,7 @@ bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
 void Export_PostScript(Graviel2006_Job& G) {
   std::string name;
   if (!Start_PostScript_Hardcopy(G, &name)) return;
-  Plot_Redraw(G);
+  draw_shown_plot(G);
   Draw_Hardcopy_Title(G);
   pk::IGrHardCopy("S");
   if (!name.empty() && !pk::Hardcopy_Written()) report_unwritten(name);
@@ -100,6 +101,9 @@ bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name) {
     return false;
   }
   name = trim(name);
+  // The SVG driver writes into the name as given: one typed without extension gets ".svg", so
+  // that the file is known for what it is.
+  if (which == 2 && !file_names::has_dot(name)) name += ".svg";
   return true;
 }
 
@@ -114,7 +118,7 @@ void Export_Graphics(Graviel2006_Job& G) {
   std::string name;
   if (!Choose_Graphics_File(G, name)) return;
   pk::IGrHardCopy(name);
-  Plot_Redraw(G);
+  draw_shown_plot(G);
   stamp_text(G);
   pk::IGrHardCopy("S");
   if (!pk::Hardcopy_Written()) report_unwritten(name);

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <sstream>
 
 #include "graviel2006/fitting/peak_fit.h"
+#include "graviel2006/graphics/plot.h"
+#include "graviel2006/graphics/plot_export.h"
 #include "platform/core/dialogs.h"
 #include "graviel2006_test_support.h"
 #include "refine_support/ksx_powderprofiles_finger.h"
@@ -707,17 +710,24 @@ TEST(TofFitSetup, DialogTakesOverTheResolutionFileAndWaitsForCorrections) {
 namespace graviel2006 {
 namespace {
 
+// One simulated peak at 30 degrees, profile 1 of the store alone.
+Case single_peak_profile(Graviel2006_Job& G, unsigned seed) {
+  Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0};
+  G.Store.Profiles.assign(1, {});
+  G.Store.nperfiles = 1;
+  Diffraction_Pattern& p = G.Store.Profiles[0].pattern;
+  p = simulate(c, seed);
+  p.xmin = p.x.front();
+  p.xmax = p.x.back();
+  return c;
+}
+
 // A fit of profile 1 shows the fitted curve as its calculated profile, with one phase of marks
 // at the fitted positions.
 TEST(CwPeakFit, ProfileOneShowsTheFit) {
   Session session("cwfit_shown");
   Graviel2006_Job& G = session.G;
-  Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0};
-  G.Store.Profiles.assign(1, {});
-  G.Store.nperfiles = 1;
-  G.Store.Profiles[0].pattern = simulate(c, 3u);
-  G.Store.Profiles[0].pattern.xmin = G.Store.Profiles[0].pattern.x.front();
-  G.Store.Profiles[0].pattern.xmax = G.Store.Profiles[0].pattern.x.back();
+  const Case c = single_peak_profile(G, 3u);
   set_up(G, c);
   int status = 0;
   Fit_CW_Run(G, "shown.dat", G.Store.Profiles[0].pattern, status);
@@ -726,6 +736,53 @@ TEST(CwPeakFit, ProfileOneShowsTheFit) {
   EXPECT_EQ(G.Store.Profiles[0].display.nphases, 1);
   ASSERT_EQ(G.Store.Profiles[0].display.nrefl, 1);
   EXPECT_DOUBLE_EQ(G.Store.Profiles[0].display.refl_pos[0], G.Fitting.Peak_Fit.Fit_State.pv[11]);
+  EXPECT_TRUE(session.errors().empty());
+}
+
+// The graphics file of a shown fit holds what the window shows: the fitted curve and the
+// difference (in colours of their own here) over the fitted range, on the fit's own limits.
+// Once another picture is drawn the export is that picture again. A name typed without
+// extension under SVG gets ".svg".
+TEST(CwPeakFit, AnExportOfTheShownFitHoldsItsCurves) {
+  Session session("cwfit_export", platform::Script{}
+                                      .dialog(122, {{1021, "1"}}, 1)
+                                      .file("fit")
+                                      .file("fit.ps")
+                                      .dialog(122, {{1021, "1"}}, 1)
+                                      .file("after.svg"));
+  Graviel2006_Job& G = session.G;
+  const Case c = single_peak_profile(G, 5u);
+  G.Store.Plot_Mode = "calculation";
+  G.Preferences.DisplayPreferences.YcalcColour = 1 + 256 * 2 + 65536 * 3;
+  G.Preferences.DisplayPreferences.YdifColour = 4 + 256 * 5 + 65536 * 6;
+  set_up(G, c);
+  int status = 0;
+  Fit_CW_Run(G, "shown.dat", G.Store.Profiles[0].pattern, status);
+  ASSERT_EQ(status, 0);
+  const auto strokes = [](const std::string& text, const std::string& colour) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find("stroke=\"" + colour + "\""); at != std::string::npos;
+         at = text.find("stroke=\"" + colour + "\"", at + 1))
+      ++n;
+    return n;
+  };
+  Export_Graphics(G);
+  ASSERT_TRUE(std::filesystem::exists("fit.svg"));
+  EXPECT_FALSE(std::filesystem::exists("fit"));
+  const std::string svg = read_file("fit.svg");
+  EXPECT_GT(strokes(svg, "#010203"), 0u);
+  EXPECT_GT(strokes(svg, "#040506"), 0u);
+  Export_PostScript(G);
+  const std::string ps = read_file("fit.ps");
+  EXPECT_NE(ps.find("0.004 0.008 0.012 setrgbcolor"), std::string::npos);
+  // The fit's limits are those the window was drawn on.
+  EXPECT_DOUBLE_EQ(G.View.Limits.drawn_xmin, 29.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.drawn_xmax, 31.0);
+  Plot_Redraw(G);
+  Export_Graphics(G);
+  const std::string after = read_file("after.svg");
+  EXPECT_EQ(strokes(after, "#010203"), 0u);
+  EXPECT_EQ(strokes(after, "#040506"), 0u);
   EXPECT_TRUE(session.errors().empty());
 }
 

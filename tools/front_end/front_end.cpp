@@ -293,6 +293,14 @@ bool may_close_edited(bool edited, const std::string& name, const std::function<
   return answer == platform::Answer_Yes && save();
 }
 
+bool may_close_job_form(const Job_Menu& menu, int dialog, const std::string& saved_form, const std::string& name,
+                        const std::vector<int>& left_out) {
+  return may_close_edited(form_contents(dialog, left_out) != saved_form, name, [&] {
+    job_menu_command(menu, 40008);
+    return form_contents(dialog, left_out) == saved_form;
+  });
+}
+
 void run_event_loop(const std::function<bool(int type, int value, int value2)>& handle,
                     const std::function<bool()>& may_close) {
   PK::WMessageEnable(platform::Event_Field_Changed, 1);

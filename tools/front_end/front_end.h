@@ -130,6 +130,13 @@ int ask_unsaved_changes(const std::string& name);
 // edits, Yes closes once save() reports them written, Cancel keeps the window.
 bool may_close_edited(bool edited, const std::string& name, const std::function<bool()>& save);
 
+// may_close_edited for the form of dialog `dialog` run by a job menu: edited when its
+// form_contents (but for the fields left_out) are not saved_form, the form as last read from or
+// written to its file, which Save keeps up to date; Yes is the menu's Save, which has saved once
+// the form is saved_form again.
+bool may_close_job_form(const Job_Menu& menu, int dialog, const std::string& saved_form, const std::string& name,
+                        const std::vector<int>& left_out = {});
+
 // The tag of the system for the help's paths: "WIND" on Windows, "LINU" on Linux, "MACO" on
 // any other system.
 std::string system_tag();

@@ -20,6 +20,10 @@ namespace PK = pull_kit;
 namespace MW = KSX_Message_Window;
 constexpr int Dlg = 101;
 const std::string Real_Format = "(f9.5)";
+// The editor takes every event until it closes: the window's commands are greyed meanwhile,
+// with the reason on the status line.
+const front_end::Editor_Lock Editor_Lock{
+    {40002, 40003, 40004, 40005, 40006, 40007, 40008, 40009, 40010, 40011}, "Close the text editor to use the menu."};
 using front_end::blank;
 using front_end::cut;
 using front_end::get_text;
@@ -41,6 +45,11 @@ void set_names(Gmodalix_State& S, const std::string& name) {
   const auto sep = S.Job.file_path.rfind(S.Path_Separator);
   S.Job.code = sep == std::string::npos ? S.Job.file_path : S.Job.file_path.substr(sep + 1);
 }
+
+// The form as last read from or written to the input file. The working folder (1022) is not
+// written into it: choosing one is no edit to save.
+const std::vector<int> Not_In_File{1022};
+void remember_form(Gmodalix_State& S) { S.Saved_Form = front_end::form_contents(Dlg, Not_In_File); }
 
 }  // namespace
 
@@ -158,7 +167,9 @@ void Select_Modalix_Smb(Gmodalix_State& S) {
 
 void Read_Modalix_Smb(Gmodalix_State& S) {
   if (blank(S.Job.file_path)) return;
-  if (front_end::no_error(Read_Modalix_Smb(S.Job))) Fill_Gmodalix_Dialog(S);
+  if (!front_end::no_error(Read_Modalix_Smb(S.Job))) return;
+  Fill_Gmodalix_Dialog(S);
+  remember_form(S);
 }
 
 void Write_Modalix_Smb_As(Gmodalix_State& S) {
@@ -168,13 +179,13 @@ void Write_Modalix_Smb_As(Gmodalix_State& S) {
     S.Job.file_path = dot == std::string::npos ? *name : name->substr(0, dot);
   }
   S.Job.code = S.Job.file_path;
-  front_end::no_error(Write_Modalix_Smb(S.Job));
+  if (front_end::no_error(Write_Modalix_Smb(S.Job))) remember_form(S);
 }
 
 void View_Modalix_File(Gmodalix_State& S, const std::string& extension) {
   const std::string file = cut(rtrim(S.Job.code) + "." + rtrim(extension), 80);
   // A file that does not exist opens the editor empty, under its name.
-  front_end::show_text_file(file, "Modalix Text Editor", Dlg);
+  front_end::show_text_file(file, "Modalix Text Editor", Dlg, Editor_Lock);
 }
 
 void Run_Modalix(Gmodalix_State& S, const std::string& program) {
@@ -192,7 +203,11 @@ void Open_Gmodalix_Help(Gmodalix_State& S) {
 namespace {
 
 // Writes the job into its file; false, told, when it is not written.
-bool Save_Modalix_Smb(Gmodalix_State& S) { return front_end::no_error(Write_Modalix_Smb(S.Job)); }
+bool Save_Modalix_Smb(Gmodalix_State& S) {
+  if (!front_end::no_error(Write_Modalix_Smb(S.Job))) return false;
+  remember_form(S);
+  return true;
+}
 
 front_end::Job_Menu gmodalix_menu(Gmodalix_State& S) {
   return {
@@ -200,6 +215,7 @@ front_end::Job_Menu gmodalix_menu(Gmodalix_State& S) {
           [&S] {
             Reset_Gmodalix_Job(S);
             Fill_Gmodalix_Dialog(S);
+            remember_form(S);
           },
       .open_job =
           [&S] {
@@ -227,6 +243,13 @@ front_end::Job_Menu gmodalix_menu(Gmodalix_State& S) {
   };
 }
 
+// Edits not saved are asked about before the window closes: Yes saves them (the window closes
+// once they are written), No drops them, Cancel keeps the window.
+bool may_close(Gmodalix_State& S) {
+  const std::string name = blank(S.Job.code) ? std::string("the new job file") : rtrim(S.Job.code) + ".smb";
+  return front_end::may_close_job_form(gmodalix_menu(S), Dlg, S.Saved_Form, name, Not_In_File);
+}
+
 }  // namespace
 
 bool Gmodalix_Command(Gmodalix_State& S, int id) { return front_end::job_menu_command(gmodalix_menu(S), id); }
@@ -238,8 +261,9 @@ int Main_Gmodalix(Gmodalix_State& S, const std::vector<std::string>& args) {
   if (!args.empty()) Get_Gmodalix_Argument(S, args[0]);
   Open_Gmodalix_Window(S);
   Read_Modalix_Smb(S);
+  remember_form(S);
   front_end::run_job_form([&S](int id) { return Gmodalix_Command(S, id); }, [&S] { Browse_Gmodalix_Folder(S); },
-                          Gmodalix_Count_Changed);
+                          Gmodalix_Count_Changed, [&S] { return may_close(S); });
   return 0;
 }
 

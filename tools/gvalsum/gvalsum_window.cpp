@@ -267,10 +267,7 @@ front_end::Job_Menu gvalsum_menu(Gvalsum_State& S) {
 // once they are written), No drops them, Cancel keeps the window.
 bool may_close(Gvalsum_State& S) {
   const std::string name = blank(S.Job.code) ? std::string("the new job file") : rtrim(S.Job.code) + ".kxf";
-  return front_end::may_close_edited(front_end::form_contents(Dlg) != S.Saved_Form, name, [&S] {
-    front_end::job_menu_command(gvalsum_menu(S), 40008);
-    return front_end::form_contents(Dlg) == S.Saved_Form;
-  });
+  return front_end::may_close_job_form(gvalsum_menu(S), Dlg, S.Saved_Form, name);
 }
 
 }  // namespace

@@ -52,6 +52,28 @@ class Window_Test : public Folder_Test {
   // The close request of the text editor's child window.
   static platform::Event close_child() { return platform::Event{platform::Event_Close_Request, 0, 1}; }
 
+  // A way of closing a job form with edits not saved (exit_item 0 the close button, else the Exit
+  // item) and the answer to the question asked.
+  struct Unsaved_Close {
+    int exit_item;
+    int answer;
+  };
+  // Yes by the close button, No by Exit (40004), Cancel by File Exit (40011) and by the close button.
+  static std::vector<Unsaved_Close> unsaved_closes() {
+    return {{0, platform::Answer_Yes}, {40004, platform::Answer_No}, {40011, platform::Answer_Cancel},
+            {0, platform::Answer_Cancel}};
+  }
+  // Field `field` of dialog `dialog` edited to text, then the close c; a Cancel goes on with Save (40008).
+  static platform::Script edit_and_close(int dialog, int field, const std::string& text, const Unsaved_Close& c) {
+    platform::Script s;
+    s.change(dialog, field, text);
+    if (c.exit_item) s.menu(c.exit_item);
+    else s.event(platform::Event{platform::Event_Close_Request, 0});
+    s.box(c.answer);
+    if (c.answer == platform::Answer_Cancel) s.menu(40008);
+    return s;
+  }
+
  private:
   std::string resource_file_;
 };

@@ -1,5 +1,6 @@
 // The viewer's command line and its main window driven through the scripted backend.
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -94,6 +95,44 @@ void run(vistrel::Vistrel_State& S, platform::Script script) {
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
   EXPECT_EQ(vistrel::Main_Viewer(S, {}), 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// Export bitmap proposes the structure file's name with the picture's extension (a folder's
+// dot kept), never the structure file itself: the name accepted gets the picture and the
+// structure file stays as it was.
+TEST(ViewerShell, ExportBitmapProposesThePicturesName) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  const std::string dir = ::testing::TempDir() + "vistrel_export.1/";
+  scratch_folders::make(dir);
+  const std::string text = "CELL 5 5 5 90 90 90\nSPACEG P -1\nATOM Fe1 Fe 0.1 0.2 0.3\n";
+  for (const auto& [file, proposed] : {std::pair<std::string, std::string>{"saved2.vzm", "saved2.bmp"},
+                                       {"phase.kxf", "phase.bmp"}, {"noext", "noext.bmp"}}) {
+    SCOPED_TRACE(file);
+    std::ofstream(dir + file) << text;
+    platform::Script script;
+    script.menu(40003).file(dir + file).menu(40028).file(dir + proposed).box().menu(40007);
+    platform::use_scripted_backend(script);
+    std::vector<platform::File_Request> asked;
+    auto inner = platform::backend().select_file;
+    platform::backend().select_file = [&](const platform::File_Request& r) {
+      asked.push_back(r);
+      return inner(r);
+    };
+    pull_kit::Reset_Kit();
+    pull_kit::Reset_Gl_Kit();
+    platform::Resources = {};
+    ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
+    EXPECT_EQ(vistrel::Main_Viewer(S, {}), 0);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].title, "Save as Bitmap");
+    EXPECT_EQ(asked[1].name, dir + proposed);
+    ASSERT_EQ(platform::Scripted.of("gl-image").size(), 1u);
+    EXPECT_EQ(platform::Scripted.of("gl-image")[0].detail, dir + proposed + " 600x480");
+    std::ifstream in(dir + file);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    EXPECT_EQ(S.Shell.Current_File, dir + file);
+  }
 }
 
 TEST(ViewerShell, MouseModesOfTheViewBar) {

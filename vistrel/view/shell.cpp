@@ -9,6 +9,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "vistrel/view/dialogs.h"
@@ -160,9 +161,19 @@ void list_moments(Vistrel_State& S) {
   pull_kit::WEditFile("temp.dat", 256, 1);
 }
 
+// The name the bitmap selector starts from: the structure file's with the picture's extension.
+// Starting from the structure file's own name would have Save (and Yes to the overwrite question)
+// replace the structure file with the picture.
+std::string bitmap_name(const std::string& structure_file) {
+  const std::string name = fixfmt::trimmed(structure_file);
+  if (name.empty()) return name;
+  const auto dot = file_names::last_dot(name);
+  return (dot == std::string::npos ? name : name.substr(0, dot)) + ".bmp";
+}
+
 // The view drawn into a bitmap of the drawing area's size and saved as an image file.
 void export_bitmap(Vistrel_State& S) {
-  std::string name = S.Shell.Current_File;
+  std::string name = bitmap_name(S.Shell.Current_File);
   pull_kit::WSelectFile("Bitmap file|*.bmp|", 43, name, "Save as Bitmap", true);
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   int bmp = 0;

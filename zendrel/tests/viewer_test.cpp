@@ -185,6 +185,10 @@ TEST_F(Viewer, JobFileErrorsAreShownAndStopTheRead) {
       {"CELL 4 4 4 90 90 90\nDIFGEOM 2\nANGFIL ang.txt\n", "Error reading the angles for (4C+2D)"},
       {"CELL 4 4 4 90 90 90\nDIFGEOM 4\nANGFIL ang.txt\n", "Error reading the angles for (NB+2D)"},
       {"CELL 4 4 4 90 90 90\nDIFGEOM 1\nANGFIL ang.txt\n", ""},
+      {"garbage\n  cell abc\n",
+       "The file job.kxf was not taken: the cell of line 2 cannot be used (Bad Cell Parameters...)"},
+      {"CELL 0 4 4 90 90 90\n",
+       "The file job.kxf was not taken: the cell of line 1 cannot be used (Bad cell parameters)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.body);

@@ -1100,6 +1100,50 @@ TEST_F(Views, ASecondJobDrawsItsOwnPlaneAtOnce) {
   EXPECT_EQ(count_circles(White, true), shown);
 }
 
+// A job file whose CELL line gives no cell (no numbers, or six that close no cell) is not
+// taken: the box says why, and rock salt opened before is closed rather than drawn on under the
+// refused file's name. The next good file opens as usual.
+TEST_F(Views, AFileWithoutAUsableCellIsRefusedAndTheLastCrystalIsNotDrawnOn) {
+  struct Case {
+    std::string body;
+    std::string message;
+  };
+  const std::vector<Case> cases{
+      {"%%% not a keyword line\nCELL abc\nD_MIN 1.0\n",
+       "The file bad.kxf was not taken: the cell of line 2 cannot be used (Bad Cell Parameters...)"},
+      {"TITLE flat\nCELL 4 4 4 150 150 150\n",
+       "The file bad.kxf was not taken: the cell of line 2 cannot be used (Bad cell parameters)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    write_file(data / "bad.kxf", c.body);
+    begin(platform::Script{}
+              .menu(Cmd::Open)
+              .file((data / "nacl.kxf").string())
+              .menu(Cmd::Open)
+              .file((data / "bad.kxf").string())
+              .box());
+    testing::internal::CaptureStdout();
+    run_events();
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> b = boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0], c.message);
+    EXPECT_TRUE(S.Run.Error_Flag);
+    EXPECT_EQ(S.Run.Input_File, "");
+    EXPECT_FALSE(S.View_2D.View_2D_On);
+    EXPECT_FALSE(S.View_3D.View_3D_On);
+    EXPECT_EQ(S.Job.Current_Cell.cell_volume, 0.0);
+    EXPECT_EQ(part(2), "");
+    for (int id : {Cmd::Close, Cmd::Print, Cmd::View_2D}) EXPECT_FALSE(Item_Enabled(S, id)) << id;
+    EXPECT_EQ(count_circles(White, true), 0);
+    open("nacl.kxf");
+    EXPECT_FALSE(S.Run.Error_Flag);
+    EXPECT_TRUE(S.View_2D.View_2D_On);
+    EXPECT_GT(count_circles(White, true), 0);
+  }
+}
+
 TEST_F(Views, HelpAndListReflectionsDoNothing) {
   // F1, the tool bar's button and List Reflections, without and with a job: no box, no window,
   // no guide, and the screen as it was.

@@ -114,8 +114,10 @@ TEST_F(GmodalixWindow, RunKeepsTheLittleGroupOfTheExample) {
 TEST_F(GmodalixWindow, EmptyKVectorCellFailsTheCheckAndRunsNothing) {
   Script s = typed("kbad");
   s.change_cell(101, 1007, 2, 1, "").menu(40002).box();
+  s.event(platform::Event{platform::Event_Close_Request, 0}).box(platform::Answer_No);
   run(s);
-  EXPECT_EQ(of("box"), (std::vector<std::string>{"K-Vector isn't defined"}));
+  ASSERT_FALSE(of("box").empty());
+  EXPECT_EQ(of("box")[0], "K-Vector isn't defined");
   EXPECT_TRUE(platform::Scripted.of("process").empty());
   EXPECT_FALSE(fs::exists(dir_ / "kbad.smb"));
 }
@@ -135,7 +137,8 @@ TEST_F(GmodalixWindow, ArgumentOpensTheJobAndCountZeroDisablesTheGrid) {
   PK::WGridGetCellString(1013, 1, 1, label);
   EXPECT_EQ(label, "Mn");
 
-  run(Script{}.change(101, 1020, "0"), {"mnp21m_auto"});
+  run(Script{}.change(101, 1020, "0").event(platform::Event{platform::Event_Close_Request, 0}).box(platform::Answer_No),
+      {"mnp21m_auto"});
   EXPECT_EQ(text(1002), "");
   PK::WDialogGetRadioButton(1015, which);
   EXPECT_EQ(which, 1);
@@ -179,7 +182,7 @@ TEST_F(GmodalixWindow, SaveAsWritesUnderTheChosenPath) {
 }
 
 // Browse... takes the chosen folder as the current one and shows it; a cancelled chooser keeps
-// the folder held.
+// the folder held. The folder is not written into the input file: the close asks nothing.
 TEST_F(GmodalixWindow, BrowseTakesTheChosenFolder) {
   fs::create_directories(dir_ / "work");
   const std::string work = (dir_ / "work").string();
@@ -187,6 +190,47 @@ TEST_F(GmodalixWindow, BrowseTakesTheChosenFolder) {
   EXPECT_EQ(fs::current_path(), dir_ / "work");
   EXPECT_EQ(text(1022), work);
   EXPECT_EQ(state_.Job.working_folder, work);
+}
+
+// While the editor shows a result Save and Exit (and the other commands, tool bar too) are
+// greyed and the status line says why; once it is closed they are back and Save writes.
+TEST_F(GmodalixWindow, CommandsAreGreyedWhileAResultIsShown) {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mn_p21m_modalix" / "mnp21m_auto.smb", dir_ / "mnp21m_auto.smb");
+  std::ofstream(dir_ / "mnp21m_auto.bsr") << "report\n";
+  run(Script{}.menu(40007).event(close_child()).change(101, 1004, "Edited title").tool(40008), {"mnp21m_auto.smb"});
+  for (int item : {40002, 40004, 40005, 40006, 40008, 40009, 40011}) EXPECT_FALSE(greyed(item)) << item;
+  EXPECT_NE(tool_tests::read_file(dir_ / "mnp21m_auto.smb").find("Edited title"), std::string::npos);
+  EXPECT_TRUE(boxes().empty());
+  for (int item : {40008, 40004}) {
+    SCOPED_TRACE(item);
+    EXPECT_THROW(run(Script{}.menu(40010).tool(item), {"mnp21m_auto.smb"}), platform::Script_Error);
+    const auto status = of("status");
+    EXPECT_TRUE(std::any_of(status.begin(), status.end(), [](const std::string& l) {
+      return l.find("Close the text editor to use the menu.") != std::string::npos;
+    }));
+  }
+}
+
+// Closing (the close button or either Exit) with edits not saved asks: Yes saves them and
+// closes, No closes and drops them, Cancel keeps the window, whose edits a later Save writes.
+// Without edits, also after a Save or a Run, nothing is asked.
+TEST_F(GmodalixWindow, ClosingWithUnsavedEditsAsksToSave) {
+  for (const Unsaved_Close& c : unsaved_closes()) {
+    SCOPED_TRACE(std::to_string(c.exit_item) + " " + std::to_string(c.answer));
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mn_p21m_modalix" / "mnp21m_auto.smb", dir_ / "mnp21m_auto.smb",
+                  fs::copy_options::overwrite_existing);
+    run(edit_and_close(101, 1004, "Edited title", c), {"mnp21m_auto.smb"});
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "The control data of mnp21m_auto.smb were changed.\r\nSave them before they are lost?"}));
+    EXPECT_EQ(tool_tests::read_file(dir_ / "mnp21m_auto.smb").find("Edited title") != std::string::npos,
+              c.answer != platform::Answer_No);
+  }
+  run(Script{}.change(101, 1004, "Saved title").menu(40008).menu(40004), {"mnp21m_auto.smb"});
+  EXPECT_TRUE(boxes().empty());
+  run(typed("fresh").menu(40009).file((dir_ / "fresh.smb").string()).menu(40011));
+  EXPECT_TRUE(boxes().empty());
+  run(Script{}, {"mnp21m_auto.smb"});
+  EXPECT_TRUE(boxes().empty());
 }
 
 }  // namespace

@@ -316,22 +316,11 @@ TEST_F(GvalsumWindow, CommandsAreGreyedWhileAResultIsShown) {
 // Closing (the close button or Exit) with edits not saved asks: Yes saves them and closes, No
 // closes and drops them, Cancel keeps the window, whose edits a later Save writes.
 TEST_F(GvalsumWindow, ClosingWithUnsavedEditsAsksToSave) {
-  struct Case {
-    int exit_item;  // 0 the close button
-    int answer;
-  };
-  for (const Case c : {Case{0, platform::Answer_Yes}, Case{40004, platform::Answer_No},
-                       Case{40011, platform::Answer_Cancel}, Case{0, platform::Answer_Cancel}}) {
+  for (const Unsaved_Close& c : unsaved_closes()) {
     SCOPED_TRACE(std::to_string(c.exit_item) + " " + std::to_string(c.answer));
     fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite" / "fluorite.kxf", dir_ / "fluorite.kxf",
                   fs::copy_options::overwrite_existing);
-    Script s;
-    s.change(101, 1004, "Edited title");
-    if (c.exit_item) s.menu(c.exit_item);
-    else s.event(platform::Event{platform::Event_Close_Request, 0});
-    s.box(c.answer);
-    if (c.answer == platform::Answer_Cancel) s.menu(40008);
-    run(s, {"fluorite.kxf"});
+    run(edit_and_close(101, 1004, "Edited title", c), {"fluorite.kxf"});
     EXPECT_EQ(boxes(), (std::vector<std::string>{
                            "The control data of fluorite.kxf were changed.\r\nSave them before they are lost?"}));
     EXPECT_EQ(tool_tests::read_file(dir_ / "fluorite.kxf").find("Edited title") != std::string::npos,
