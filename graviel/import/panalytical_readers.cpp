@@ -111,7 +111,7 @@ std::string csv_text(const pl::Layout_Failure& f) {
 
 void data_panalytical_udf(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
-  keep_scan(G, pl::parse_udf(in), G.Plot_State.Npat, udf_text, "SampleIdent,");
+  keep_scan(G, pl::parse_udf(in, {.wavelengths_from_column_23 = true}), G.Plot_State.Npat, udf_text, "SampleIdent,");
 }
 
 void data_panalytical_jcp(Graviel_Job& G) {
@@ -124,7 +124,7 @@ void data_panalytical_jcp(Graviel_Job& G) {
 
 void data_panalytical_csv(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
-  keep_scan(G, pl::parse_csv(in), G.Plot_State.Npat, csv_text, "Title 1");
+  keep_scan(G, pl::parse_csv(in, {.header_required = true}), G.Plot_State.Npat, csv_text, "Title 1");
 }
 
 void data_old_philips(Graviel_Job& G) {
