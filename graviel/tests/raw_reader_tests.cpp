@@ -304,6 +304,20 @@ TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
     EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(k), 1.540598);
     EXPECT_EQ(G.Graviel_Params.data_file(k).title, "scan_#" + std::to_string(k));
   }
+  // A second measurement of another wavelength: its scans take the file's first wavelength too.
+  std::string two = xrdml({scans[0]});
+  std::string second = xrdml({scans[1]});
+  second = second.substr(second.find("<xrdMeasurement>"));
+  const std::size_t w = second.find("1.5405980");
+  second.replace(w, 9, "1.7889960");
+  two = two.substr(0, two.rfind("</xrdMeasurements>")) + second;
+  graviel_test::write_file(dir / "two.xrdml", two);
+  start_store(G, 8, 400);
+  ASSERT_TRUE(load(G, dir / "two.xrdml", 58));
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(2), 1.540598);
+  start_store(G, 8, 400);
+  ASSERT_TRUE(load(G, dir / "m.xrdml", 58));
   // Through the extension only the first scan.
   ASSERT_TRUE(load(G, dir / "m.xrdml", 13));
   EXPECT_EQ(G.Plot_State.Npat, 4);
