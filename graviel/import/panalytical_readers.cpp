@@ -83,6 +83,8 @@ std::string udf_text(const pl::Layout_Failure& f) {
   using C = pl::Failure_Code;
   if (f.key == "RawScan" && (f.code == C::Bad_Value || f.code == C::Not_Finite)) return "Error reading the counts";
   if (f.code == C::Not_Finite && !f.detail.empty()) return "Error reading the \"" + f.detail + "\" value";
+  // A range without its comma gets this box too: a load that failed without a word would leave
+  // the user with nothing loaded and no reason.
   if (f.code == C::Bad_Value && f.key == "DataAngleRange") return "Error reading the \"DataAngleRange\" line";
   if (f.code == C::Bad_Value || f.code == C::Bad_Step) return "Error reading the \"" + f.key + "\" value";
   return "";
