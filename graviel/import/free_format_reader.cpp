@@ -1,5 +1,6 @@
-// The free-format pattern file (format 2): a "Thmin Step Thmax [title]" line (or a BANK line)
-// after at most seven text lines, then the counts on that step, read by the shared parser.
+// The free-format pattern file (format 2): a "Thmin Step Thmax [title]" line among the first 15
+// lines (a BANK line is one of the lines passed over), then the counts on that step, read by the
+// shared parser.
 #include <algorithm>
 #include <cmath>
 
@@ -38,6 +39,7 @@ void lecture_fichier_instrm0(Graviel_Job& G) {
   pl::Buffer_Source in = readers::rest_of_data_unit(G);
   pl::Free_Options options;
   options.max_text_lines = 14;  // the range line is looked for among the first 15 lines
+  options.bank_header = false;
   const pl::Layout_Result r = pl::read_free_format(in, options);
   const pl::Layout_Failure& f = r.failure;
   // The count the header announces.

@@ -83,6 +83,8 @@ std::string udf_text(const pl::Layout_Failure& f) {
   using C = pl::Failure_Code;
   if (f.key == "RawScan" && (f.code == C::Bad_Value || f.code == C::Not_Finite)) return "Error reading the counts";
   if (f.code == C::Not_Finite && !f.detail.empty()) return "Error reading the \"" + f.detail + "\" value";
+  // A range without its comma gets this box too: a load that failed without a word would leave
+  // the user with nothing loaded and no reason.
   if (f.code == C::Bad_Value && f.key == "DataAngleRange") return "Error reading the \"DataAngleRange\" line";
   if (f.code == C::Bad_Value || f.code == C::Bad_Step) return "Error reading the \"" + f.key + "\" value";
   return "";
@@ -111,7 +113,7 @@ std::string csv_text(const pl::Layout_Failure& f) {
 
 void data_panalytical_udf(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
-  keep_scan(G, pl::parse_udf(in), G.Plot_State.Npat, udf_text, "SampleIdent,");
+  keep_scan(G, pl::parse_udf(in, {.wavelengths_from_column_23 = true}), G.Plot_State.Npat, udf_text, "SampleIdent,");
 }
 
 void data_panalytical_jcp(Graviel_Job& G) {
@@ -124,7 +126,7 @@ void data_panalytical_jcp(Graviel_Job& G) {
 
 void data_panalytical_csv(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
-  keep_scan(G, pl::parse_csv(in), G.Plot_State.Npat, csv_text, "Title 1");
+  keep_scan(G, pl::parse_csv(in, {.header_required = true}), G.Plot_State.Npat, csv_text, "Title 1");
 }
 
 void data_old_philips(Graviel_Job& G) {

@@ -86,9 +86,8 @@ std::string hkl_text(int h, int k, int l) {
   return buf;
 }
 
-// The title line of a profile file is kept to 256 characters: the refinement program writes the
-// title, the cell and the space group on it, which together pass 128 characters.
-constexpr std::size_t Title_Length = 256;
+// The title line of a profile file is read as its first 128 characters.
+constexpr std::size_t Title_Length = 128;
 
 std::string cut_title(Graviel_Job& G, std::string line) {
   if (line.size() > Title_Length) line.resize(Title_Length);
@@ -226,8 +225,9 @@ void keep_vectors(graviel::Graviel_Job& G, const pl::Profile_Result& r) {
         G.Graviel_Params.vecteur_k(p, k) = "[" + r.vector_lines[n].substr(0, std::min<std::size_t>(30, r.vector_lines[n].size())) + "]";
 }
 
-void keep_points(Graviel_Job& G, const pl::Profile_Result& r, bool correct) {
-  const int npts = static_cast<int>(r.x.size());
+// The first npts points (all of them when npts is negative).
+void keep_points(Graviel_Job& G, const pl::Profile_Result& r, bool correct, int npts = -1) {
+  if (npts < 0 || npts > static_cast<int>(r.x.size())) npts = static_cast<int>(r.x.size());
   for (int i = 1; i <= npts; ++i) {
     const auto u = static_cast<std::size_t>(i - 1);
     const double x = correct ? corrected_x(G, r.x[u]) : r.x[u];
@@ -298,7 +298,8 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
         h.wave = r.lambda2;
     }
   }
-  // Rows from the tick heights: distinct heights, ordered from the highest (row 1).
+  // Rows from the tick heights: distinct heights, the first n_phases of them ordered from the
+  // highest (row 1); a height taken leaves its place in the list empty.
   std::vector<double> list;
   for (const pl::Prf_Reflection& g : r.reflections) {
     bool known = false;
@@ -307,14 +308,14 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
     if (!known && list.size() < 16) list.push_back(g.marker);
   }
   std::vector<double> ordered;
-  std::vector<double> rest = list;
-  for (int k = 1; k <= r.nphases && !rest.empty(); ++k) {
-    const std::size_t lim = std::min<std::size_t>(rest.size(), static_cast<std::size_t>(r.nphases));
-    std::size_t best = 0;
-    for (std::size_t q = 1; q < lim; ++q)
-      if (rest[q] > rest[best]) best = q;
-    ordered.push_back(rest[best]);
-    rest.erase(rest.begin() + static_cast<long>(best));
+  std::vector<bool> taken(list.size(), false);
+  const std::size_t window = std::min<std::size_t>(list.size(), static_cast<std::size_t>(std::max(r.nphases, 0)));
+  for (std::size_t k = 0; k < window; ++k) {
+    std::size_t best = window;
+    for (std::size_t q = 0; q < window; ++q)
+      if (!taken[q] && (best == window || list[q] > list[best])) best = q;
+    taken[best] = true;
+    ordered.push_back(list[best]);
   }
   for (int j = 1; j <= nrefl; ++j)
     for (std::size_t k = 0; k < ordered.size(); ++k)
@@ -330,6 +331,8 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
   if (f.key == "line 2" || f.key == "phases" || f.key == "npts")
     return refuse(G, name, f.line, "Error reading: Nphase, NPTS, Lambda1, ....");
   G.Data_Import.GLB1 = r.zero, G.Data_Import.GLB8 = r.c1, G.Data_Import.GLB9 = r.c2;
+  // The refinement program writes the x code (1 time of flight, 2 energy) in the last field of
+  // the line after "3111": taken, so that such a profile is not corrected and drawn as 2theta.
   G.Plot_State.data_2theta = r.x_kind != pl::X_Kind::Time_Of_Flight && r.x_kind != pl::X_Kind::Energy;
   G.Plot_State.data_tof = r.x_kind == pl::X_Kind::Time_Of_Flight;
   G.Plot_State.data_energy = r.x_kind == pl::X_Kind::Energy;
@@ -373,20 +376,26 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
   keep_points(G, r, true);
 }
 
-// The text waves for IGOR: values as written, the phase of each reflection from its block.
+// The text waves for IGOR: values as written, the phase of each reflection from its block. The
+// refinement program writes its time-of-flight profiles as "WAVES     TOF" blocks and numbers
+// phases and regions from 10 on with two digits: these are read too, so that such a file is not
+// drawn from the curves of the file before it nor its tenth phase in the first row.
 void igor_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_Result& r) {
   G.Data_Import.n_phases = 0;
   G.Plot_Driver.nombre_de_regions_exclues = 0;
   G.Graviel_Params.nombre_de_points(4) = 0;
-  if (r.missing_begin_line != 0) info_erroneous_format(G);  // the line in its place is dropped
+  for (int k = 0; k < r.missing_begin_count; ++k) info_erroneous_format(G);  // the line in its place is dropped
   const pl::Layout_Failure& f = r.failure;
   if (f.key == "IGOR") {
     info_erroneous_format(G);
     return;
   }
-  if (f.key == "BEGIN") return refuse(G, name, f.line, "Error reading IGOR line !");
   if (f) return refuse(G, name, f.line, "Error reading \"" + f.key + "\" line !");
-  const int npts = static_cast<int>(r.x.size()), nrefl = static_cast<int>(r.reflections.size());
+  // Points beyond the store are skipped: one box for them (a box a point would hold the program
+  // in as many boxes as the file has points too many).
+  const int capacity = std::max(G.Graviel_Params.MaxPoints, 0);
+  const int npts = std::min(static_cast<int>(r.x.size()), capacity), nrefl = static_cast<int>(r.reflections.size());
+  if (static_cast<int>(r.x.size()) > capacity) increase_maxpoints(G, capacity);
   if (!make_room(G, std::max(npts, nrefl), nrefl)) return;
   G.Data_Import.n_phases = r.nphases;
   for (std::size_t e = 0; e < r.excluded.size() && static_cast<int>(e) < G.Graviel_Params.ALOW.extent(1); ++e) {
@@ -394,7 +403,7 @@ void igor_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_
     G.Graviel_Params.AHIGH(static_cast<int>(e) + 1) = r.excluded[e][1];
   }
   G.Plot_Driver.nombre_de_regions_exclues = std::min(r.excluded_declared, G.Graviel_Params.ALOW.extent(1));
-  keep_points(G, r, false);
+  keep_points(G, r, false, npts);
   for (int j = 1; j <= nrefl; ++j) {
     G.Graviel_Params.X(j, 4) = r.reflections[static_cast<std::size_t>(j - 1)].position;
     G.Graviel_Params.H_ref(j).i_phase = r.reflections[static_cast<std::size_t>(j - 1)].phase;
@@ -422,7 +431,7 @@ void lecture_fichier_prf(Graviel_Job& G) {
     gestion_des_erreurs(G, name, at_line(G, "Error reading first line !"));
     return;
   }
-  const pl::Profile_Result r = pl::read_profile_result(source);
+  const pl::Profile_Result r = pl::read_profile_result(source, " Sinthet/lamb");
   G.Plot_State.Lecture_ok = true;
   G.Plot_State.ier = 0;
   if (r.failure.key == "title") return refuse(G, name, r.failure.line, "Error reading first line !");

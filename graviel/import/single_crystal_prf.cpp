@@ -58,7 +58,7 @@ void lecture_fichier_prf_cristal(Graviel_Job& G) {
   std::string reason;
   pl::Profile_Result r;
   if (!pl::load_file(trim(G.Plot_State.current_file_name), source, reason) ||
-      (r = pl::read_profile_result(source)).layout != pl::Prf_Layout::Single_Crystal || !r.ok()) {
+      (r = pl::read_profile_result(source, " Sinthet/lamb")).layout != pl::Prf_Layout::Single_Crystal || !r.ok()) {
     G.Plot_State.ier = 1;
     G.Data_Import.data_line = r.failure.line;
     G.Plot_State.info_box = push_kit::Message_Box("! Problem !", "Graviel message: " + readers::file_name(G), platform::Buttons_OK,

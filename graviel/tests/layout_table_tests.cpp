@@ -69,7 +69,7 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
       EXPECT_NEAR(G.Graviel_Params.sigY(i, 1), sigma, 1e-6 * std::max(1.0, sigma));
     }
   }
-  if (c.wavelength1) {
+  if (c.wavelength1 && !c.lib_wavelengths_unseen) {  // UDF wavelengths stand from column 23 on, here too
     EXPECT_NEAR(G.Graviel_Params.longueur_d_onde(1), *c.wavelength1, 1e-9);
   }
   if (c.count_time) {

@@ -415,9 +415,16 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
       {" 2 0 0 16 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3\n", "Max. number of phases > 15 ! (line 1)"},
       {" 2 0 0 2 3 0\n", "Error reading first line of Jana PRF file ! (line 1)"},
       {" 1 0\n 1 0\n" + std::string(31, ' ') + "1.\n", "Dimension limited to 6 ! (line 3)"},
-      {" 2 0 0 1 7\n", "Dimension limited to 6 ! (line 1)"},
       {" 1 0\n 1 0\n" + std::string(17, ' ') + "1.\n", "Error reading first line of Jana PRF file ! (line 3)"},
   };
+  // A 2006 header may give more than six indices: only a probed count is limited to six.
+  std::string seven = " 2 0 0 1 7\n 2 0 0 1 7\n";
+  seven += jana_reflection({1, 0, 0, 1, -1, 2, 3}, 1, {{20.0, 0.0}}, true) + " 999\n0 10 9 1 20.0\n0 10 9 1 20.1\n999.\n";
+  graviel_test::write_file(dir / "seven.prf", seven);
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
+  ASSERT_TRUE(load_result(G, dir / "seven.prf", 102)) << last_box();
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(  1  0  0  1 -1  2  3)");
+  EXPECT_EQ(G.Graviel_Params.X(1, 4), 20.0);
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.message);
     graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);

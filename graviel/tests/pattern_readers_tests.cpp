@@ -168,6 +168,24 @@ TEST(GravielPatternReaders, InstrumentLayoutsGiveTheSameCounts) {
   expect_pbso4(G, 1, n);
 }
 
+// Format 2 takes its range only from a "Thmin Step Thmax" line: a BANK line is passed over like
+// any text line, and a TSAMP after the range is part of the title.
+TEST(GravielPatternReaders, FreeFormatRangeLineOnly) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 100);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("free_bank");
+  graviel_test::write_file(dir / "bank.dat", "PbSO4 bank\nBANK 1 5 5 CONST 1000.0 50.0 0 0 STD\n"
+                                             "10.0 0.5 12.0 my sample TSAMP 295.5\n1 2 3 4 5\n");
+  ASSERT_TRUE(load(G, (dir / "bank.dat").string(), 2)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 5);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 10.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(5, 1), 12.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(5, 1), 5.0);
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "my sample TSAMP 295.5");
+}
+
 // The library's readers of the same layouts give the same points.
 TEST(GravielPatternReaders, SameFilesAsTheLibraryReaders) {
   graviel_test::Test_Job test_job;

@@ -80,6 +80,77 @@ TEST(GravielPrfLayouts, DamagedFilesNameTheFileAndTheLine) {
     }
 }
 
+// A profile file of the current layout +3: two phases, three points, three reflections.
+std::string plus3_file(const std::string& title, const std::string& x1, const char* heights[3]) {
+  using prf_cases::detail::fmt;
+  std::string t = title + "\n" + fmt("%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d\n", 2, 3, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0);
+  t += "     2     1     0     0     0\n";
+  std::string heading = " 2Theta      Yobs      Ycal   Yobs-Ycal   Backg";
+  heading.resize(45, ' ');
+  t += heading + "|\n";  // 46 columns: the +3 layout
+  const char* xs[3] = {x1.c_str(), "     10.1000", "     10.2000"};
+  for (int i = 0; i < 3; ++i) t += fmt("%s %8.0f %8.0f %8.0f %8.0f\n", xs[i], 100.0 + i, 90.0 + i, 10.0, 5.0);
+  const int waves[3] = {1, 2, 1};
+  for (int j = 0; j < 3; ++j)
+    t += fmt("%12.4f%37s%s (%3d%3d%3d) %3d%3d\n", 10.05 + 0.05 * j, "", heights[j], j + 1, 0, 1, 0, waves[j]);
+  return t;
+}
+
+TEST(GravielPrfLayouts, CurrentLayoutRowsFromTickHeightsAndFixedFields) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_rows");
+  // Three heights for two phases: the rows are the first two heights in decreasing order; the
+  // third height, beyond them, gives no row (its reflection keeps the row it had). Heights with
+  // decimals; an x field without a point has four decimals.
+  const char* heights[3] = {"   20.25", "   10.00", "    35.5"};
+  graviel_test::write_file(dir / "rows.prf", plus3_file("A title of 19 charsCELL: 5.1 5.1 5.1", "      100000", heights));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  G.Graviel_Params.H_ref(3).i_phase = 7;
+  G.Data_Import.exclude_cell_from_title = true;
+  ASSERT_TRUE(load(G, dir / "rows.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  G.Data_Import.exclude_cell_from_title = false;
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "A title of 19 chars");
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).i_phase, 1);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).i_phase, 2);
+  EXPECT_EQ(G.Graviel_Params.H_ref(3).i_phase, 7);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.H_ref(2).wave, 1.5444);  // component 2
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.H_ref(3).wave, 1.5406);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(  2  0  1)");
+}
+
+TEST(GravielPrfLayouts, IgorTextBlocksWithoutBeginAndBeyondTheStore) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_igor");
+  // Each WAVES line without its BEGIN line gives its box (that line is dropped); the points
+  // beyond the store are skipped after one box, and the read ends well at the "X" line.
+  std::string text = "IGOR\nWAVES     TwoTheta,       Iobs,   Icalc,  Diff\n";
+  for (int i = 0; i < 6; ++i) text += std::to_string(10.0 + i) + " " + std::to_string(100 + i) + " 90 10\n";
+  text += "END\nWAVES     Phase1, tik1\n  10.5   -5\n  11.5   -5\n  12.5   -5\nEND\nX Silent 1\n";
+  graviel_test::write_file(dir / "igor.prf", text);
+  platform::Script script;
+  for (int i = 0; i < 6; ++i) script.box();
+  graviel_test::start(G, std::move(script), 6, 4, 10);
+  ASSERT_TRUE(load(G, dir / "igor.prf"));
+  EXPECT_EQ(graviel_test::box_texts(),
+            (std::vector<std::string>{"! Erroneous format!", "! Erroneous format!",
+                                      "! NPTS = 4. Please increase MaxPoints in \"graviel.set !"}));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 4);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 11.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(4, 1), 14.0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 2);
+  EXPECT_TRUE(G.Plot_State.data_2theta);
+  // A file that ends before the BEGIN line of a block names the block's WAVES line.
+  graviel_test::write_file(dir / "cut.prf", "IGOR\nWAVES     TwoTheta,       Icalc\n");
+  graviel_test::start(G, platform::Script().box().box().box(), 6, 4, 10);
+  EXPECT_FALSE(load(G, dir / "cut.prf"));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front().rfind("Error reading \"WAVES     TwoTheta,       Icalc\" line !", 0), 0u)
+      << graviel_test::box_texts().front();
+}
+
 bool load_scan(graviel::Graviel_Job& G, const fs::path& p) {
   G.Plot_State.current_file_name = p.string();
   G.Plot_State.Num_file_format = 52;

@@ -269,6 +269,11 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   ASSERT_TRUE(load(G, dir / "big.udf", 13));
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 3501);
   EXPECT_NEAR(G.Graviel_Params.X(3501, 1), 80.0, 1e-9);
+  // The UDF wavelengths are read from column 23 on, past what columns 13 to 22 hold.
+  graviel_test::write_file(dir / "w.udf", "LabdaAlpha1,1.6       1.7,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\n"
+                                          "RawScan\n     1,     2,     3/\n");
+  ASSERT_TRUE(load(G, dir / "w.udf", 13));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(G.Plot_State.Npat), 1.7);
   // "## LASTX=" without its blank is not the keyword: x_end keeps its value.
   G.Data_Import.x_end = -1.0;
   graviel_test::write_file(dir / "b.jcp", jcp(c, "## LASTX=17.475"));
@@ -299,6 +304,20 @@ TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
     EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(k), 1.540598);
     EXPECT_EQ(G.Graviel_Params.data_file(k).title, "scan_#" + std::to_string(k));
   }
+  // A second measurement of another wavelength: its scans take the file's first wavelength too.
+  std::string two = xrdml({scans[0]});
+  std::string second = xrdml({scans[1]});
+  second = second.substr(second.find("<xrdMeasurement>"));
+  const std::size_t w = second.find("1.5405980");
+  second.replace(w, 9, "1.7889960");
+  two = two.substr(0, two.rfind("</xrdMeasurements>")) + second;
+  graviel_test::write_file(dir / "two.xrdml", two);
+  start_store(G, 8, 400);
+  ASSERT_TRUE(load(G, dir / "two.xrdml", 58));
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(2), 1.540598);
+  start_store(G, 8, 400);
+  ASSERT_TRUE(load(G, dir / "m.xrdml", 58));
   // Through the extension only the first scan.
   ASSERT_TRUE(load(G, dir / "m.xrdml", 13));
   EXPECT_EQ(G.Plot_State.Npat, 4);
@@ -356,6 +375,10 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
                       "<commonCountingTime>1</commonCountingTime>\n<intensities unit=\"counts\">1 2\n",
        "Erroneous format"},
       {"b.xrdml", 13, "<xrdMeasurements>\n</xrdMeasurements>\n", "\"<startPosition>\" string has not been found  (line 2)"},
+      // The wavelengths of a UDF file stand from column 23 on; a CSV file needs its header.
+      {"w.udf", 13, "LabdaAlpha1,          1.54x60,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n     1,     2,     3/\n",
+       "Error reading the \"LabdaAlpha1\" value (line 1)"},
+      {"points.csv", 13, "10.0,5\n10.1,6\n", "Erroneous format"},
       {"philips", 13, "3\n1\n1.0\n100\n130\nabc\n", "line 6"},
       {"a.raw", 13, "1 2\n", "Extension and data file format not compatible"},
       // Refused before the comment lines are looked at; and a name whose extension belongs to

@@ -208,8 +208,12 @@ bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Prof
     last = k[l.end > l.first_tag ? l.end - 1 : i].line;
     i = l.end;
     if (l.n_tags() == 0) continue;
-    for (std::size_t j = l.first_tag; j < l.first_value; ++j)
+    // The abscissa a loop announces: its names before the one that makes it a profile or a
+    // reflection loop (the names after that one are read as the loop's columns only).
+    for (std::size_t j = l.first_tag; j < l.first_value; ++j) {
+      if (cd::equal_nocase(k[j].text, "_pd_calc_intensity_total") || cd::equal_nocase(k[j].text, "_refln_d_spacing")) break;
       if (const auto kind = abscissa_of(k[j].text)) out.x_kind = kind;
+    }
     if (l.column(k, "_pd_calc_intensity_total") != 0) {
       if (!read_profile_loop(k, l, last, out)) return false;
     } else if (l.column(k, "_refln_d_spacing") != 0) {

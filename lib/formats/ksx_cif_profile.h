@@ -54,7 +54,8 @@ struct Cif_Profile_Read {
   std::optional<std::string> title;     // value of the last _pd_block_id
   std::optional<double> wavelength;     // the last _diffrn_radiation_wavelength
   // The abscissa the last name announcing one gives (_pd_proc_2theta_corrected: 2theta;
-  // _pd_meas_time_of_flight or _pd_proc_d_spacing: time of flight), as item or loop column.
+  // _pd_meas_time_of_flight or _pd_proc_d_spacing: time of flight), as item or loop column; in a
+  // loop only the names before _pd_calc_intensity_total or _refln_d_spacing count.
   std::optional<KSX_Pattern_Layouts::X_Kind> x_kind;
   std::vector<Cif_Profile_Loop> profiles;  // the profile loops met, in file order
   bool reflection_loop = false;            // the read ended at a reflection loop

@@ -36,6 +36,8 @@ struct Free_Options {
   std::size_t heading_width = std::string::npos;
   // The text lines allowed before the header line.
   int max_text_lines = 7;
+  // A BANK line is a header line; without it a BANK line is a text line like any other.
+  bool bank_header = true;
 };
 
 Layout_Result read_free_format(Line_Source& in);

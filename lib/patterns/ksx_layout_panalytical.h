@@ -24,6 +24,13 @@ struct Panalytical_Scan : Layout_Result {
 // The counts of a UDF scan: one point per step from the angle range's start, trunc(range / step
 // + 1.5) of them. title is the SampleIdent value; header holds the lines before "RawScan".
 Panalytical_Scan parse_udf(Line_Source& in);
+// What a reader asks beyond the plain UDF layout.
+struct Udf_Options {
+  // The two wavelengths stand from column 23 on (ten columns after their key, which those
+  // columns pad); a line with nothing there gives no wavelength.
+  bool wavelengths_from_column_23 = false;
+};
+Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options);
 
 // How a CSV scan's points end.
 struct Csv_Options {
@@ -41,6 +48,9 @@ struct Csv_Options {
   // at a line that is not a point (none may be read), while the end of the file short of the
   // count fails (Count_Mismatch).
   bool header_columns = false;
+  // A file that starts with a scan point is not read as a file of points only: its lines are
+  // header lines like any others.
+  bool header_required = false;
 };
 
 // A CSV scan with or without its header. A declared "No. of points" must be met (unless the

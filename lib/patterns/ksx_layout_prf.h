@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "patterns/ksx_pattern_layouts.h"
@@ -18,7 +19,7 @@ enum class Prf_Layout { Unknown, Igor_Waves, Blocks, Columns_Plus3, Columns_Minu
 // One reflection as the file gives it. Fields a layout does not write stay 0.
 struct Prf_Reflection {
   double position = 0.0;  // as written (no instrument correction)
-  int marker = 0;         // tick level (column layouts) or tick height (IGOR)
+  double marker = 0.0;    // tick height (column layouts, IGOR)
   int code = 0;           // packed reflection code (block layout)
   int h = 0, k = 0, l = 0;
   int vk = 0;             // propagation-vector index
@@ -53,6 +54,7 @@ struct Profile_Result {
   int excluded_declared = 0;
 
   int missing_begin_line = 0;  // IGOR: first WAVES block whose "BEGIN" line is missing (0: none)
+  int missing_begin_count = 0;  // IGOR: WAVES blocks whose "BEGIN" line is missing
   bool igor_closed = false;    // IGOR: the command lines were reached
 
   Layout_Failure failure;
@@ -62,8 +64,12 @@ struct Profile_Result {
 // Reads a profile result file from its first line. Failure keys: "title", "line 2", "header"
 // (the line after "3111"), "counts", "vectors", "excluded count", "excluded", "heading",
 // "points", "reflections", "observed", "calculated", "codes", "positions", "vector indices",
-// "reflection" (single crystal) and for IGOR files the names of its lines ("BEGIN", "X Y",
+// "reflection" (single crystal) and for IGOR files the names of its lines (the WAVES line whose
+// "BEGIN" line the file ends before, "X Y",
 // "X Yobs Ycalc Ydiff", "X_ref    Ydiff", "ALOW Ydiff", "AHIGH Ydiff", "IGOR").
 Profile_Result read_profile_result(Line_Source& source);
+// The same, the single-crystal list told by a line 2 that begins with single_crystal_start (the
+// first reader: " Sin").
+Profile_Result read_profile_result(Line_Source& source, std::string_view single_crystal_start);
 
 }  // namespace KSX_Pattern_Layouts

@@ -183,7 +183,7 @@ Layout_Result read_free_format(Line_Source& in, const Free_Options& options) {
       double v = 0.0;
       if (real_after(a, t, 5, v)) r.t_sample = v;
     }
-    if ((options.first_column_header ? line : a).compare(0, 4, "BANK") == 0) {
+    if (options.bank_header && (options.first_column_header ? line : a).compare(0, 4, "BANK") == 0) {
       if (!bank_line(a, l, r, npts)) return r;
       if (!grid_fits(r, npts, l, options)) return r;
       header = true;

@@ -167,8 +167,9 @@ bool jana_header(Outside_Result& r, Line_Source& in) {
     if (m <= 0) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
     n = std::max(n, m);
   }
-  // Three space indices and at most three of modulation, as in the 2000 layout.
-  if (n > 6) return fail(r.failure, Failure_Code::Bad_Layout, at, "dimension");
+  // Any number of indices whose fields fit the 128 characters of a line (more could not be read
+  // and would only take room).
+  if (n > 32) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
   r.n_indices = n;
   return true;
 }

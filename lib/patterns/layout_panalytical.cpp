@@ -92,7 +92,9 @@ std::string_view udf_value(std::string_view line, std::string_view key) {
 
 }  // namespace
 
-Panalytical_Scan parse_udf(Line_Source& in) {
+Panalytical_Scan parse_udf(Line_Source& in) { return parse_udf(in, Udf_Options{}); }
+
+Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
   Panalytical_Scan r;
   r.constant_step = true;
   std::string_view line;
@@ -106,8 +108,12 @@ Panalytical_Scan parse_udf(Line_Source& in) {
     if (got == Header_Line::End) break;
     const int n = in.line_number();
     bool ok = true;
+    const bool column_23 = options.wavelengths_from_column_23 && (starts(line, "LabdaAlpha1,") || starts(line, "LabdaAlpha2,"));
     if (starts(line, "SampleIdent,")) {
       r.title = std::string(udf_value(line, "SampleIdent,"));
+    } else if (column_23) {
+      ok = optional_value(udf_value(line.size() > 22 ? line.substr(22) : std::string_view{}, {}),
+                          line[10] == '1' ? r.wavelength1 : r.wavelength2, r, n, line.substr(0, 11));
     } else if (wavelength_line(line, keys, udf_value, r, n, ok)) {
     } else if (starts(line, "DataAngleRange,")) {
       const std::string_view v = udf_value(line, "DataAngleRange,");
@@ -299,8 +305,9 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
   double x = 0.0, y = 0.0;
   const bool columns = options.header_columns;
   // A file that starts with a scan point has no header: every line is a point.
-  const bool headerless = !columns && in.next(line) && scan_point(line, x, y, bad) == Point_Read::Point;
-  if (!columns && in.line_number() > 0) in.back();
+  const bool peek = !columns && !options.header_required;
+  const bool headerless = peek && in.next(line) && scan_point(line, x, y, bad) == Point_Read::Point;
+  if (peek && in.line_number() > 0) in.back();
   long long declared = -1;  // "No. of points"; without it the points run to the end of the file
   if (columns && !csv_column_header(in, r, declared)) return r;
   static constexpr Wavelength_Keys keys{{"K-Alpha1 wavelength", "K-Alpha2 wavelength", "Ratio K-Alpha2/K-Alpha1"},

@@ -11,9 +11,10 @@ bool stop(Profile_Result& r, Failure_Code code, int line, std::string key, std::
   return fail(r.failure, code, line, std::move(key), std::move(detail));
 }
 
-// A fixed real field that must hold a finite number (a blank field is 0).
-bool real_at(std::string_view line, std::size_t column, std::size_t width, double& value) {
-  return fixed_real(line, column, width, 0, value) == Scan::OK;
+// A fixed real field Fw.d that must hold a finite number (a blank field is 0; a field without a
+// point has its last d digits as decimals).
+bool real_at(std::string_view line, std::size_t column, std::size_t width, int decimals, double& value) {
+  return fixed_real(line, column, width, decimals, value) == Scan::OK;
 }
 
 bool int_at(std::string_view line, std::size_t column, std::size_t width, int& value) {
@@ -44,8 +45,8 @@ bool free_counts(Line_Source& in, std::size_t count, std::vector<int>& out, Prof
 // A block of count values, per_line to a line, each a fixed field of width (every stride
 // columns); a block of no values still takes its (empty) line.
 template <class T>
-bool fixed_block(Line_Source& in, int count, int per_line, std::size_t width, std::size_t stride, std::vector<T>& out,
-                 Profile_Result& r, const char* key) {
+bool fixed_block(Line_Source& in, int count, int per_line, std::size_t width, int decimals, std::size_t stride,
+                 std::vector<T>& out, Profile_Result& r, const char* key) {
   out.clear();
   std::string_view line;
   do {
@@ -57,7 +58,7 @@ bool fixed_block(Line_Source& in, int count, int per_line, std::size_t width, st
       if constexpr (std::is_same_v<T, int>) {
         ok = int_at(line, col, width, v);
       } else {
-        ok = real_at(line, col, width, v);
+        ok = real_at(line, col, width, decimals, v);
       }
       if (!ok) return stop(r, Failure_Code::Bad_Value, in.line_number(), key);
       out.push_back(v);
@@ -73,7 +74,7 @@ bool read_vectors(Line_Source& in, Profile_Result& r) {
       if (!in.next(line)) return stop(r, Failure_Code::End_Of_File, in.line_number(), "vectors");
       std::array<double, 3> v{};
       for (std::size_t c = 0; c < 3; ++c)
-        if (!real_at(line, 1 + 10 * c, 10, v[c])) return stop(r, Failure_Code::Bad_Value, in.line_number(), "vectors");
+        if (!real_at(line, 1 + 10 * c, 10, 0, v[c])) return stop(r, Failure_Code::Bad_Value, in.line_number(), "vectors");
       r.vectors.push_back(v);
       r.vector_lines.emplace_back(line);
     }
@@ -139,22 +140,22 @@ void blocks(Line_Source& in, Profile_Result& r) {
   std::string_view line;
   if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "header");
   int ivers = 0, code = 0;
-  if (!real_at(line, 1, 8, r.thmax) || !real_at(line, 9, 8, r.thmin) || !real_at(line, 17, 8, r.step) ||
+  if (!real_at(line, 1, 8, 3, r.thmax) || !real_at(line, 9, 8, 3, r.thmin) || !real_at(line, 17, 8, 6, r.step) ||
       !int_at(line, 25, 8, ivers) || !int_at(line, 33, 8, code))
     return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "header");
   r.x_code_given = !trimmed(line.size() > 32 ? line.substr(32, 8) : std::string_view{}).empty();
   r.x_kind = code == 1 ? X_Kind::Time_Of_Flight : code == 2 ? X_Kind::Energy : X_Kind::Two_Theta;
   if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "line 2");
-  if (!int_at(line, 1, 3, r.nphases) || !int_at(line, 4, 7, r.npts_declared) || !real_at(line, 11, 10, r.lambda1) ||
-      !real_at(line, 21, 10, r.lambda2) || !real_at(line, 31, 10, r.zero) || !real_at(line, 41, 10, r.c1) ||
-      !real_at(line, 51, 10, r.c2))
+  if (!int_at(line, 1, 3, r.nphases) || !int_at(line, 4, 7, r.npts_declared) || !real_at(line, 11, 10, 5, r.lambda1) ||
+      !real_at(line, 21, 10, 5, r.lambda2) || !real_at(line, 31, 10, 5, r.zero) || !real_at(line, 41, 10, 5, r.c1) ||
+      !real_at(line, 51, 10, 5, r.c2))
     return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "line 2");
   if (r.nphases < 0 || r.nphases > 16) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "phases");
   if (r.npts_declared < 1) return (void)stop(r, Failure_Code::Too_Few_Points, in.line_number(), "npts");
   if (!read_block_counts(in, r)) return;
   const int nrefl = total(r.reflections_per_phase);
-  if (!fixed_block(in, r.npts_declared, 8, 7, 8, r.yobs, r, "observed")) return;
-  if (!fixed_block(in, r.npts_declared, 8, 7, 8, r.ycalc, r, "calculated")) return;
+  if (!fixed_block(in, r.npts_declared, 8, 7, 0, 8, r.yobs, r, "observed")) return;
+  if (!fixed_block(in, r.npts_declared, 8, 7, 0, 8, r.ycalc, r, "calculated")) return;
   // Codes: eight a line in fields of 10, or of 12 when a code fills ten columns: read as items,
   // and a line whose codes run together by its fields of 10.
   std::vector<int> codes;
@@ -178,21 +179,21 @@ void blocks(Line_Source& in, Profile_Result& r) {
     }
   } while (static_cast<int>(codes.size()) < nrefl);
   std::vector<double> positions;
-  if (!fixed_block(in, nrefl, 10, 8, 8, positions, r, "positions")) return;
+  if (!fixed_block(in, nrefl, 10, 8, 3, 8, positions, r, "positions")) return;
   if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "excluded count");
   if (!int_at(line, 1, 8, r.excluded_declared) || r.excluded_declared < 0)
     return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "excluded count");
   for (int e = 0; e < r.excluded_declared; ++e) {
     std::array<double, 2> lim{};
     if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "excluded");
-    if (!real_at(line, 1, 8, lim[0]) || !real_at(line, 9, 8, lim[1]))
+    if (!real_at(line, 1, 8, 2, lim[0]) || !real_at(line, 9, 8, 2, lim[1]))
       return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "excluded");
     r.excluded.push_back(lim);
   }
   std::vector<int> indices(static_cast<std::size_t>(nrefl), 0);
   if (total(r.vectors_per_phase) != 0) {
     if (!read_vectors(in, r)) return;
-    if (!fixed_block(in, nrefl, 24, 3, 3, indices, r, "vector indices")) return;
+    if (!fixed_block(in, nrefl, 24, 3, 0, 3, indices, r, "vector indices")) return;
   }
   r.reflections.resize(static_cast<std::size_t>(nrefl));
   for (std::size_t j = 0; j < r.reflections.size(); ++j) {
@@ -216,19 +217,21 @@ void blocks(Line_Source& in, Profile_Result& r) {
 // background, each F8 after a one-character separator.
 bool column_point(std::string_view line, Profile_Result& r) {
   double x = 0, yo = 0, yc = 0, d = 0, b = 0;
-  if (!real_at(line, 1, 12, x) || !real_at(line, 14, 8, yo) || !real_at(line, 23, 8, yc) || !real_at(line, 32, 8, d) ||
-      !real_at(line, 41, 8, b))
+  if (!real_at(line, 1, 12, 4, x) || !real_at(line, 14, 8, 0, yo) || !real_at(line, 23, 8, 0, yc) ||
+      !real_at(line, 32, 8, 0, d) || !real_at(line, 41, 8, 0, b))
     return false;
   r.x.push_back(x), r.yobs.push_back(yo), r.ycalc.push_back(yc), r.background.push_back(b);
   return true;
 }
 
-// The reflection fields of a line: position, marker, then after "(" three I3 and after ")" two I3.
-bool column_reflection(std::string_view line, std::size_t pos_col, std::size_t marker_col, Prf_Reflection& f) {
-  return real_at(line, pos_col, 12, f.position) && int_at(line, marker_col, 8, f.marker) &&
+// The reflection fields of a line: position F12.4, tick height F8.0, then after "(" three I3 and
+// after ")" the vector index I3 and, with_wave (+3 layout), the wavelength component I3.
+bool column_reflection(std::string_view line, std::size_t pos_col, std::size_t marker_col, bool with_wave,
+                       Prf_Reflection& f) {
+  return real_at(line, pos_col, 12, 4, f.position) && real_at(line, marker_col, 8, 0, f.marker) &&
          int_at(line, marker_col + 10, 3, f.h) && int_at(line, marker_col + 13, 3, f.k) &&
          int_at(line, marker_col + 16, 3, f.l) && int_at(line, marker_col + 21, 3, f.vk) &&
-         int_at(line, marker_col + 24, 3, f.wave);
+         (!with_wave || int_at(line, marker_col + 24, 3, f.wave));
 }
 
 void columns(std::string_view second, Line_Source& in, Profile_Result& r) {
@@ -240,9 +243,10 @@ void columns(std::string_view second, Line_Source& in, Profile_Result& r) {
   r.columns = static_cast<int>(items);
   if (items != 7 && items != 8) return (void)stop(r, Failure_Code::Bad_Layout, in.line_number(), "line 2");
   int flag = 0;
-  if (!int_at(second, 1, 3, r.nphases) || !int_at(second, 4, 7, r.npts_declared) || !real_at(second, 11, 12, r.lambda1) ||
-      !real_at(second, 23, 12, r.lambda2) || !real_at(second, 35, 12, r.zero) || !real_at(second, 47, 12, r.c1) ||
-      !real_at(second, 59, 12, r.c2) || (items == 8 && !int_at(second, 71, 5, flag)))
+  if (!int_at(second, 1, 3, r.nphases) || !int_at(second, 4, 7, r.npts_declared) ||
+      !real_at(second, 11, 12, 5, r.lambda1) || !real_at(second, 23, 12, 5, r.lambda2) ||
+      !real_at(second, 35, 12, 5, r.zero) || !real_at(second, 47, 12, 5, r.c1) || !real_at(second, 59, 12, 5, r.c2) ||
+      (items == 8 && !int_at(second, 71, 5, flag)))
     return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "line 2");
   if (items == 8) {
     r.x_code_given = true;
@@ -258,7 +262,7 @@ void columns(std::string_view second, Line_Source& in, Profile_Result& r) {
   for (int e = 0; e < r.excluded_declared; ++e) {
     if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "excluded");
     std::array<double, 2> lim{};
-    if (scan_reals(line, lim).count != 2 && (!real_at(line, 1, 14, lim[0]) || !real_at(line, 15, 14, lim[1])))
+    if (scan_reals(line, lim).count != 2 && (!real_at(line, 1, 14, 5, lim[0]) || !real_at(line, 15, 14, 5, lim[1])))
       return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "excluded");
     r.excluded.push_back(lim);
   }
@@ -275,7 +279,7 @@ void columns(std::string_view second, Line_Source& in, Profile_Result& r) {
     if (!column_point(line, r)) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "points");
     if (i < combined) {
       Prf_Reflection f;
-      if (!column_reflection(line, 50, 63, f)) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "points");
+      if (!column_reflection(line, 50, 63, false, f)) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "points");
       r.reflections.push_back(f);
     }
   }
@@ -284,7 +288,7 @@ void columns(std::string_view second, Line_Source& in, Profile_Result& r) {
     for (int j = 0; j < nrefl; ++j) {
       if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "reflections");
       Prf_Reflection f;
-      if (!column_reflection(line, 1, 50, f)) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "reflections");
+      if (!column_reflection(line, 1, 50, true, f)) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "reflections");
       r.reflections.push_back(f);
     }
 }
@@ -341,10 +345,14 @@ int number_at(std::string_view line, std::size_t col) {
 void igor(Line_Source& in, Profile_Result& r) {
   r.layout = Prf_Layout::Igor_Waves;
   std::string_view line;
-  // After a WAVES line: its BEGIN line (a missing one is noted and that line is dropped).
-  auto begin = [&]() {
-    if (!in.next(line)) return stop(r, Failure_Code::End_Of_File, in.line_number(), "BEGIN");
-    if (line.substr(0, 5) != "BEGIN" && r.missing_begin_line == 0) r.missing_begin_line = in.line_number();
+  // After a WAVES line: its BEGIN line (a missing one is noted and that line is dropped). The
+  // name of a failure there is the WAVES line's.
+  auto begin = [&](const char* waves) {
+    if (!in.next(line)) return stop(r, Failure_Code::End_Of_File, in.line_number(), waves);
+    if (line.substr(0, 5) != "BEGIN") {
+      if (r.missing_begin_line == 0) r.missing_begin_line = in.line_number();
+      ++r.missing_begin_count;
+    }
     return true;
   };
   // The value lines of a block up to END (or the end of the file); blank lines hold no value.
@@ -369,7 +377,7 @@ void igor(Line_Source& in, Profile_Result& r) {
       r.observed = both;
       r.x_kind = obs_tof || calc_tof ? X_Kind::Time_Of_Flight : X_Kind::Two_Theta;
       r.x.clear(), r.yobs.clear(), r.ycalc.clear();
-      if (!begin()) return;
+      if (!begin(both ? "WAVES     TwoTheta,       Iobs,   Icalc,  Diff" : "WAVES     TwoTheta,       Icalc")) return;
       if (!values(both ? 3 : 2, both ? "X Yobs Ycalc Ydiff" : "X Y", [&](const double* v) {
             r.x.push_back(v[0]);
             r.yobs.push_back(v[1]);
@@ -379,19 +387,19 @@ void igor(Line_Source& in, Profile_Result& r) {
     } else if (line.starts_with("WAVES     Phase")) {
       const int phase = number_at(line, 16);
       ++r.nphases;
-      if (!begin()) return;
+      if (!begin("WAVES     Phase")) return;
       if (!values(1, "X_ref    Ydiff", [&](const double* v) {
             Prf_Reflection f;
             f.position = v[0];
             f.phase = phase;
             double both[2] = {};
-            if (scan_reals(line, both).count == 2 && std::fabs(both[1]) < 2.0e9) f.marker = static_cast<int>(both[1]);
+            if (scan_reals(line, both).count == 2) f.marker = both[1];
             r.reflections.push_back(f);
           }))
         return;
     } else if (line.starts_with("WAVES Excrg")) {
       const int region = number_at(line, 12);
-      if (!begin()) return;
+      if (!begin("WAVES Excrg")) return;
       double lo = 0, hi = 0;
       if (!in.next(line) || scan_reals(line, std::span<double>(&lo, 1)).count != 1)
         return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "ALOW Ydiff");
@@ -412,7 +420,9 @@ void igor(Line_Source& in, Profile_Result& r) {
 
 }  // namespace
 
-Profile_Result read_profile_result(Line_Source& in) {
+Profile_Result read_profile_result(Line_Source& in) { return read_profile_result(in, " Sin"); }
+
+Profile_Result read_profile_result(Line_Source& in, std::string_view single_crystal_start) {
   Profile_Result r;
   std::string_view line;
   if (!in.next(line)) {
@@ -430,7 +440,7 @@ Profile_Result read_profile_result(Line_Source& in) {
   }
   if (line.starts_with("3111"))
     blocks(in, r);
-  else if (line.starts_with(" Sin"))
+  else if (line.starts_with(single_crystal_start))
     single_crystal(in, r);
   else
     columns(line, in, r);

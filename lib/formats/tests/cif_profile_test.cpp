@@ -107,6 +107,17 @@ TEST(CifProfile, TimeOfFlightWithDSpacingAndTheListOfDiffractograms) {
   EXPECT_EQ(r.profiles[0].d, (std::vector<double>{1.0, 1.02}));
   EXPECT_EQ(r.last_line, 15);
 
+  // A d-spacing column after the calculated intensities does not make a 2theta loop a
+  // time-of-flight one; before them it does (the last abscissa name before them counts).
+  for (const bool d_first : {false, true}) {
+    const std::string d = "_pd_proc_d_spacing\n", calc = "_pd_calc_intensity_total\n";
+    cp::Cif_Profile_Read k;
+    ASSERT_TRUE(cp::read_cif_profile(lines_of("data_a\n_pd_block_id x\nloop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n" +
+                                                  (d_first ? d + calc : calc + d) + "10.0 5 4 2.0\n"),
+                                     1, k));
+    EXPECT_EQ(k.x_kind, d_first ? pl::X_Kind::Time_Of_Flight : pl::X_Kind::Two_Theta) << d_first;
+  }
+
   // The list as a loop column, and a file without one.
   EXPECT_EQ(cp::read_diffractogram_list(lines_of("loop_\n_pd_block_diffractogram_id\n_x\na 1\nb 2\n")).last_line, 5);
   EXPECT_EQ(cp::read_diffractogram_list(lines_of("data_a\n_pd_block_id x\n")).count, 0);

@@ -51,8 +51,8 @@ struct Case {
   int npts = 0;
   std::vector<Point> points;  // a few points, the first and the last among them
   std::optional<double> wavelength1, wavelength2, count_time;  // compared where the program keeps them
-  // The library reads the wavelengths from fixed columns that this file leaves blank: its
-  // pattern keeps the wavelengths it had.
+  // The library (and the plotting program graviel) read the wavelengths from fixed columns that
+  // this file leaves blank: they keep the wavelengths they had.
   bool lib_wavelengths_unseen = false;
 
   std::vector<Damaged> damaged;

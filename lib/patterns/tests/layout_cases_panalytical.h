@@ -142,20 +142,13 @@ inline std::vector<Case> panalytical_cases() {
     all.push_back(std::move(refinement));
   }
   {
-    // No header at all: the points from the first line (the library needs the header).
-    Case c = pan("csv_headerless", "bare.csv", csv_points);
-    c.lib_mode.clear();
-    c.graviel2006_format = Not_Read;
-    c.points = points();
-    std::string bad = csv_points;
-    bad.replace(bad.find("10.0500"), 7, "1O.0500");
-    c.damaged = {{"csv_headerless_bad_point", bad, 3}};
-    Case refinement = c;
-    refinement.name = "csv_headerless_refinement";
+    // No header at all: the points from the first line, for the refinement program (the library
+    // and the plotting programs need the header).
+    Case refinement = pan("csv_headerless_refinement", "bare.csv", csv_points);
+    refinement.lib_mode.clear();
+    refinement.graviel2006_format = Not_Read;
     refinement.graviel_format = Not_Read;
-    refinement.damaged.clear();
-    c.tavrel_ins = Not_Read;
-    all.push_back(std::move(c));
+    refinement.points = points();
     all.push_back(std::move(refinement));
   }
 

@@ -131,6 +131,13 @@ TEST(LayoutPrf, HeaderEdgeCases) {
   EXPECT_EQ(r.failure.key, "counts");
   EXPECT_EQ(r.failure.line, 3);
   EXPECT_FALSE(parse("").ok());
+  // A reader may ask for the whole " Sinthet/lamb": another line 2 is then a header of the column layouts.
+  pl::Buffer_Source full(title + " Sinthet/lamb  Gobs\n", "case.prf");
+  EXPECT_EQ(pl::read_profile_result(full, " Sinthet/lamb").layout, pl::Prf_Layout::Single_Crystal);
+  pl::Buffer_Source other(title + " Sin 1 2\n", "case.prf");
+  r = pl::read_profile_result(other, " Sinthet/lamb");
+  EXPECT_NE(r.layout, pl::Prf_Layout::Single_Crystal);
+  EXPECT_EQ(r.failure.code, pl::Failure_Code::Bad_Layout);
 }
 
 }  // namespace
