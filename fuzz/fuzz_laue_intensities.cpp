@@ -70,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   J.Control.Laue_Sets(1) = 1;
   J.Control.Intensity_File_Names(1) = {"job.int"};
   try {
-    Prepare_Laue_Patterns(J);
+    Start_Laue_Patterns(J);
+    Read_Laue_Intensities(J, 1, 1);
+    Assign_Laue_Lambda(J);
   } catch (const Program_Stop&) {
   }
   file_units::close_all();

@@ -127,7 +127,8 @@ TEST(ControlValuesProgram, GridSearchJudgesTheControlFileConfigurationOnIntegrat
     for (int run = 1; run <= 2; ++run) {
       const Run_Result r = run_program(dir, {"grid", "pbso4f2"});
       ASSERT_EQ(r.status, 0) << r.output;
-      EXPECT_NE(r.output.find(" => Reading integrated intensities for pattern:"), std::string::npos) << r.output;
+      // The intensities are read without a line of their own on the console.
+      EXPECT_EQ(r.output.find(" => Reading integrated intensities for pattern:"), std::string::npos) << r.output;
       EXPECT_NEAR(rf2(r.output), expected, 0.002) << r.output;
     }
     const std::string rewritten = read_file(dir / "grid.pcr");

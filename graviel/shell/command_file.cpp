@@ -72,6 +72,17 @@ bool needs_file(graviel::Graviel_Job& G) { return !trim(G.Plot_State.current_fil
 
 int current_pattern(graviel::Graviel_Job& G) { return G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.MaxCourbes ? G.Plot_State.num_file_on_screen : G.Plot_State.Npat; }
 
+// A command that writes a file of the current pattern (its data, its picture, its normalised
+// scans). With no pattern (none read yet, or none since a RESET) the file asked for is not
+// written: said at the command's line and an error, not a run that ends as done without it.
+bool pattern_to_write(graviel::Graviel_Job& G, Run& run, const Command& c) {
+  const int q = current_pattern(G);
+  if (needs_file(G) && q >= 1 && q <= G.Graviel_Params.MaxCourbes && G.Graviel_Params.nombre_de_points(q) >= 1) return true;
+  run.fail(G, " ! \"" + c.keyword + "\": no pattern to write (no FILE read since the start or the last RESET) !",
+           "Graviel message:");
+  return false;
+}
+
 // The X range of pattern p as the readers left it.
 std::pair<double, double> x_range(graviel::Graviel_Job& G, int p) {
   double lo = 1.0E30, hi = -1.0E30;
@@ -296,26 +307,21 @@ const std::map<std::string, Action>& keywords() {
     std::map<std::string, Action> t;
     t["FILE"] = [](Graviel_Job& G, Run& run, const Command& c) { file_command(G, run, c); };
     t["SUBSTRACT"] = [](Graviel_Job& G, Run& run, const Command& c) { subtract_command(G, run, c); };
-    t["SAVE_AS_XY"] = [](Graviel_Job& G, Run& run, const Command&) {
-      // With no pattern (none read yet, or none since a RESET) the file asked for is not written:
-      // said and an error, not a run that ends as done without it.
-      const int q = current_pattern(G);
-      if (!needs_file(G) || q < 1 || q > G.Graviel_Params.MaxCourbes ||
-          G.Graviel_Params.nombre_de_points(q) < 1)
-        return run.fail(G, " ! \"SAVE_AS_XY\": no pattern to write (no FILE read since the start or the last RESET) !",
-                        "Graviel message:");
-      if (not_an_input(G, run, xy_output_name(G, "")) && save_as_xy_file(G, "CMD", "", 1.0).empty())
+    t["SAVE_AS_XY"] = [](Graviel_Job& G, Run& run, const Command& c) {
+      if (pattern_to_write(G, run, c) && not_an_input(G, run, xy_output_name(G, "")) &&
+          save_as_xy_file(G, "CMD", "", 1.0).empty())
         run.stop = true;
     };
-    t["SAVE_AS_INSTRM_0"] = [](Graviel_Job& G, Run& run, const Command&) {
-      if (needs_file(G) && not_an_input(G, run, command_output_name(G, "_INSTRM0.dat")) &&
+    t["SAVE_AS_INSTRM_0"] = [](Graviel_Job& G, Run& run, const Command& c) {
+      if (pattern_to_write(G, run, c) && not_an_input(G, run, command_output_name(G, "_INSTRM0.dat")) &&
           !save_as_instrm_0_file(G, "CMD"))
         run.stop = true;
     };
     for (const char* k : {"NORM_UXD", "UXD_NORMA", "NORMALISATION_UXD", "UXD_NORM", "UXD_NORMALISATION", "NORM_XRDML",
                           "XRDML_NORMA", "NORMALISATION_XRDML", "XRDML_NORM", "XRDML_NORMALISATION"})
-      t[k] = [](Graviel_Job& G, Run& run, const Command&) {
-        if (needs_file(G) && not_an_input(G, run, normalisation_output_name(G))) constant_time_normalization(G, "CMD");
+      t[k] = [](Graviel_Job& G, Run& run, const Command& c) {
+        if (pattern_to_write(G, run, c) && not_an_input(G, run, normalisation_output_name(G)))
+          constant_time_normalization(G, "CMD");
       };
     t["RESET"] = [](Graviel_Job& G, Run&, const Command&) { reinitialisation(G); };
     t["PLOT"] = [](Graviel_Job& G, Run& run, const Command& c) {
@@ -332,13 +338,13 @@ const std::map<std::string, Action>& keywords() {
     };
     for (const char* k : {"BITMAP", "BMP", "CREATE_BITMAP", "CREATE_BMP", "EXPORT_AS_BITMAP", "EXPORT_AS_BMP",
                           "SAVE_AS_BITMAP", "SAVE_AS_BMP"})
-      t[k] = [](Graviel_Job& G, Run& run, const Command&) {
-        if (needs_file(G)) export_picture(G, run, false);
+      t[k] = [](Graviel_Job& G, Run& run, const Command& c) {
+        if (pattern_to_write(G, run, c)) export_picture(G, run, false);
       };
     for (const char* k : {"EPS", "PS", "POSTSCRIPT", "CREATE_EPS", "CREATE_PS", "CREATE_POSTSCRIPT", "EXPORT_AS_EPS",
                           "EXPORT_AS_PS", "EXPORT_AS_POSTSCRIPT", "SAVE_AS_EPS", "SAVE_AS_PS", "SAVE_AS_POSTSCRIPT"})
-      t[k] = [](Graviel_Job& G, Run& run, const Command&) {
-        if (needs_file(G)) export_picture(G, run, true);
+      t[k] = [](Graviel_Job& G, Run& run, const Command& c) {
+        if (pattern_to_write(G, run, c)) export_picture(G, run, true);
       };
     t["SHIFT_X"] = [](Graviel_Job& G, Run& run, const Command& c) { shift_or_offset(G, run, c, G.Settings.shift_x, [&G](double v) { shift_calc(G, "X", v); }); };
     t["SHIFT_Y"] = [](Graviel_Job& G, Run& run, const Command& c) { shift_or_offset(G, run, c, G.Settings.shift_y, [&G](double v) { shift_calc(G, "Y", v); }); };

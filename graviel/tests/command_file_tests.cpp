@@ -297,23 +297,29 @@ TEST(Command_File, Values_No_Column_Holds_Are_Not_Written) {
   fs::remove_all(dir);
 }
 
-// SAVE_AS_XY with no pattern to write (none read, or none since a RESET) fails at its line with
-// a message and writes nothing; after a FILE it writes the pattern.
-TEST(Command_File, Save_As_Xy_Without_A_Pattern_Fails_At_Its_Line) {
+// The commands that write a file of the pattern (its data, its picture, its normalised scans)
+// with no pattern to write (none read, or none since a RESET) fail at their line with a message
+// and write nothing; after a FILE SAVE_AS_XY writes the pattern.
+TEST(Command_File, File_Commands_Without_A_Pattern_Fail_At_Their_Line) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdnoxy");
   write_xy(dir / "m.xy", {{10.0, 1.0}, {11.0, 1.5}});
   const std::string load = "FILE " + (dir / "m.xy").string() + " 1\n";
-  const std::pair<std::string, int> cases[] = {{"SAVE_AS_XY\n", 1}, {load + "RESET\nSAVE_AS_XY\n", 3}};
-  for (const auto& [commands, line] : cases) {
-    SCOPED_TRACE(commands);
-    graviel_test::write_file(dir / "n.cmd", commands);
-    const std::string err = failed_run(G, dir / "n.cmd");
-    EXPECT_NE(err.find("graviel: ! \"SAVE_AS_XY\": no pattern to write (no FILE read since the start or the last RESET) !"),
-              std::string::npos) << err;
-    EXPECT_NE(err.find("(" + (dir / "n.cmd").string() + ", line " + std::to_string(line) + ")\n"), std::string::npos) << err;
-    EXPECT_FALSE(fs::exists(dir / "m_gvl.xy"));
+  for (const std::string keyword : {"SAVE_AS_XY", "SAVE_AS_INSTRM_0", "EPS", "SAVE_AS_BMP", "NORM_XRDML"}) {
+    const std::pair<std::string, int> cases[] = {{keyword + "\n", 1}, {load + "RESET\n" + keyword + "\n", 3}};
+    for (const auto& [commands, line] : cases) {
+      SCOPED_TRACE(commands);
+      graviel_test::write_file(dir / "n.cmd", commands);
+      const std::string err = failed_run(G, dir / "n.cmd");
+      EXPECT_NE(err.find("graviel: ! \"" + keyword + "\": no pattern to write (no FILE read since the start or the last RESET) !"),
+                std::string::npos) << err;
+      EXPECT_NE(err.find("(" + (dir / "n.cmd").string() + ", line " + std::to_string(line) + ")\n"), std::string::npos) << err;
+      std::vector<std::string> files;
+      for (const auto& e : fs::directory_iterator(dir)) files.push_back(e.path().filename().string());
+      std::sort(files.begin(), files.end());
+      EXPECT_EQ(files, (std::vector<std::string>{"m.xy", "n.cmd"}));
+    }
   }
   graviel_test::write_file(dir / "n.cmd", load + "SAVE_AS_XY\n");
   begin(G, Script());

@@ -33,9 +33,10 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph);
 void Assign_Laue_Lambda(job::Refinement_Job& J);
 void Write_Lambda_Histogram(job::Refinement_Job& J, int p);
 
-// Set-up stage of the integrated patterns: the run flags of the cycle, the files of every
-// phase with |Irf| = 4 in a pattern with Uni = 10, and the assignment to wavelengths.
-void Prepare_Laue_Patterns(job::Refinement_Job& J);
+// Start of the integrated patterns in the set-up, before the phases read their intensity
+// files: the run flags of the cycle, the cleared counts and the fixed spectra of the patterns
+// with Uni = 10.
+void Start_Laue_Patterns(job::Refinement_Job& J);
 
 // F^2 of one reflection of phase ph; DERIV receives dF^2/dx.
 void Calc_Refl_Int_Laue(job::Refinement_Job& J, int p, int i, int ph, int nsym, int nat, int n0, int cen,

@@ -441,21 +441,16 @@ void read_histogram_spectrum(job::Refinement_Job& J, int p) {
 
 }  // namespace
 
-void Prepare_Laue_Patterns(job::Refinement_Job& J) {
+void Start_Laue_Patterns(job::Refinement_Job& J) {
   Init_Laue_Data(J);
   J.Cycle.Single_Pattern_Format = J.Reader.Single_Layout;
   J.Cycle.Integrated_Present = J.Cycle.Integrated_Present || J.Reader.Any_Integrated_Phase;
   J.Cycle.Domains_Present = J.Cycle.Domains_Present || J.Reader.Domain_Fractions_Present;
-  bool laue = false;
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Uni(p) != 10) continue;
-    laue = true;
     J.Cycle.Spectrum_Points(p) = 0;
     if (J.Control.Inc_Spect(p) == 2) read_histogram_spectrum(J, p);
-    for (int ph = 1; ph <= J.Control.Nph; ++ph)
-      if (std::abs(J.Control.Irf(ph, p)) == 4 && J.Control.Contrib(ph, p) != 0) Read_Laue_Intensities(J, p, ph);
   }
-  if (laue) Assign_Laue_Lambda(J);
 }
 
 }  // namespace tavrel

@@ -142,9 +142,8 @@ int start_point(job::Refinement_Job& J, int p, double x) {
 }
 
 // Positions and heights of the point background, with the end point added when the data reach
-// beyond the last position (strictly for splines). The end point is kept here, not in the
-// pattern's tables: after 278 points its height would land on the coefficients of the
-// additional background profiles (slot 292).
+// beyond the last position (strictly for splines); the end point goes to the pattern's tables
+// after the last given point, Nba unchanged.
 void background_points(job::Refinement_Job& J, int p, bool strict_end, std::vector<double>& B, std::vector<double>& H) {
   const int n = std::min(J.Control.Nba(p), Max_Background_Points);
   B.clear();
@@ -157,6 +156,16 @@ void background_points(job::Refinement_Job& J, int p, bool strict_end, std::vect
   if (strict_end ? J.Control.Thmax(p) > B.back() : B.back() <= J.Control.Thmax(p)) {
     B.push_back(J.Control.Thmax(p));
     H.push_back(H.back());
+    // The tables take it only where it has room: after 278 points there is no row for its
+    // position, and after 277 its height would replace the coefficient of the first additional
+    // background profile (slot 291) of a pattern that has them. Such a list keeps its end
+    // point for this interpolation only.
+    const int h = Slot_Background + n + 1;
+    const bool profiles = J.Reader.Pattern_More(p) == 2 || J.Reader.Pattern_More(p) == 3;
+    if (n + 1 <= J.Control.Bkg_Pos.ubound(1) && !(profiles && h >= 291)) {
+      J.Control.Bkg_Pos(n + 1, p) = B.back();
+      J.Control.Pattern_Params.Value(h, p) = H.back();
+    }
   }
 }
 

@@ -226,7 +226,8 @@ void Write_Magnetic_Domains(job::Refinement_Job& J, int ph, int p) {
   for (int k = 1; k <= nd; ++k) labels += "      D:" + I(k, 2);
   if (d.Chiral)
     for (int k = 1; k <= nd; ++k) labels += "     Ch:" + I(k, 2);
-  md(labels);
+  // Labels end in a digit; without domains the line keeps its 31 blanks.
+  file_units::write_line(Mdom_Unit, labels);
 }
 
 void Write_Matching_Notes(job::Refinement_Job& J, int ph, int p) {

@@ -9,6 +9,7 @@
 #include "symmetry/ksx_crystal_metrics.h"
 #include "tavrel/codes/code_places.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/laue_data.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
@@ -249,16 +250,17 @@ static void Setup_SXtal_Simulation(job::Refinement_Job& J, int ph) {
 }
 
 // The column of the anomalous-dispersion table for the phase in pattern p. X-ray and electron
-// intensities of a single crystal or of peak clusters were measured at the wavelength of their
-// own data line, which need not be the pattern's: the first tabulated wavelength (Cr, Fe, Cu, Mo,
-// Ag) below that wavelength + 0.1 A, Ag below them all. Laue patterns keep the pattern's column.
+// intensities (|Irf| = 4) were measured at the wavelength of their own data line, which need not
+// be the pattern's: the first tabulated wavelength (Cr, Fe, Cu, Mo, Ag) below that wavelength
+// + 0.1 A, Ag below them all. A simulation of single-crystal intensities (Cry = 4) is made at the
+// wavelength of its own line whatever its Irf: the pattern's column there would be that of a
+// wavelength the run never read (Cu), giving f' and f'' of another radiation.
 static int anomalous_index(job::Refinement_Job& J, int ph, int p) {
   constexpr double T[5] = {2.28962, 1.93597, 1.54051, 0.70926, 0.556363};
   const int jtyp = std::abs(J.Control.Jtyp(ph, p));
-  if (!(jtyp == 0 || jtyp == 2 || jtyp == 4) || J.Control.Uni(p) == 10) return std::min(J.Setup.Anom_Index(p), 5);
-  if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)) return std::min(J.Setup.Anom_Index(p), 5);
+  const bool own_line = std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4;
+  if (!(jtyp == 0 || jtyp == 2 || jtyp == 4) || !own_line) return std::min(J.Setup.Anom_Index(p), 5);
   const double lambda = J.Reflections.Int_Stats(ph, p).Lambda;
-  if (!(lambda > 0.0)) return std::min(J.Setup.Anom_Index(p), 5);
   for (int k = 0; k < 5; ++k)
     if (T[k] < lambda + 0.1) return k + 1;
   return 5;
@@ -303,14 +305,9 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
       // No layout of a reflection line is known for these: the list is refused rather than
       // read as something it may not be.
       Write_Message_Stop(J, " Reflection lists of phases with Irf = -2 or -3 cannot be read", true);
-    } else if ((irf == 4 || irf == -4) && J.Control.Uni(p) == 10) {
-      // Laue and monochromatic intensity files are read with the Laue patterns.
     } else if (irf == 4 || irf == -4) {
-      if (J.Control.Uni(p) != 10) {
-        Write_Message_Num(J, " => Reading integrated intensities for pattern: ", p, 0.0, 1);
-        Write_Message_Num(J, "                                  Phase number: ", ph, 0.0, 1);
-        Read_Integrated_Intensities(J, p, ph);
-      }
+      if (J.Control.Uni(p) == 10) Read_Laue_Intensities(J, p, ph);
+      else Read_Integrated_Intensities(J, p, ph);
     } else {
       Write_Message_Stop(J, " Illegal IRF value ", true);
     }

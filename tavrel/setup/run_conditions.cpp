@@ -59,6 +59,13 @@ bool only_calculated_patterns(job::Refinement_Job& J) {
   return true;
 }
 
+// Some pattern slot, also beyond the patterns of the job, holds Laue data.
+bool any_laue_slot(job::Refinement_Job& J) {
+  for (int p = 1; p <= J.Control.Uni.ubound(1); ++p)
+    if (J.Control.Uni(p) == 10) return true;
+  return false;
+}
+
 // After the set-up fixed refined values itself, the remaining numbers move down over the gaps
 // so that the refined parameters stay 1..Refined_Count; values kept by a number keep their
 // start value in VALX.
@@ -180,7 +187,8 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
     if (profile_pattern(J, p)) Prepare_Background(J, p);
   Set_Anomalous_Index(J);
 
-  // 22: phases.
+  // 22: phases; the intensity files of the Laue patterns are read with each phase.
+  Start_Laue_Patterns(J);
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     Write_Phase_Conditions(J, ph);
     Write_Atom_Table(J, ph);
@@ -191,7 +199,7 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   }
 
   // 23-24: Laue wavelengths, second decoding.
-  Prepare_Laue_Patterns(J);
+  if (any_laue_slot(J)) Assign_Laue_Lambda(J);
   Decode_Codes(J);
   if (J.Reader.Pcr_Error > 0) {
     Write_Message(J, " => W A R N I N G : error after modifying codes! ");

@@ -143,6 +143,21 @@ struct Chain_Case {
 
 // Every refined class of a Laue job: the example's parameters (scale, coordinates, Biso,
 // Chebyshev spectrum) and the classes each case adds.
+// The intensity files are read in the phase's own block of the listing, before its scattering
+// tables, and assigned to their wavelengths after the last phase.
+TEST_F(LaueJob, IntensitiesAreReadWithThePhaseBeforeItsScatteringTables) {
+  Close_Run_Files(job::Job());
+  const std::string out = testing::read_file("pbso4laue.out");
+  const std::size_t phase = out.find("=>-------> Data for PHASE: 1"),
+                    read = out.find(" => Reading Laue (or monochromatic) raw intensity data:"),
+                    tables = out.find(" => Scattering lengths:"), names = out.find("SYMBOLIC NAMES");
+  ASSERT_NE(names, std::string::npos) << out;
+  EXPECT_LT(phase, read);
+  EXPECT_LT(read, tables);
+  EXPECT_LT(tables, names);
+  EXPECT_FALSE(job::Job().Cycle.Laue_Refs.empty());
+}
+
 TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
   auto& J = job::Job();
   auto& PV = J.Control.Phase_Pattern_Params.Value;
@@ -630,7 +645,7 @@ TEST_F(LaueJob, FixedSpectrumFromItsFile) {
   testing::write_file("spectrum.dat", "! wavelength flux\n 0.7 2.0\n 1.5 4.0\n 3.5 1.0\n");
   J.Control.Inc_Spect(1) = 2;
   J.Control.Histogram_File_Name(1) = "spectrum.dat";
-  Prepare_Laue_Patterns(J);
+  Start_Laue_Patterns(J);
   EXPECT_EQ(J.Cycle.Spectrum_Points(1), 3);
   EXPECT_EQ(J.Control.Lambda_min(1), 0.7);
   EXPECT_EQ(J.Control.Lambda_max(1), 3.5);
@@ -642,7 +657,7 @@ TEST_F(LaueJob, FixedSpectrumFromItsFile) {
 
   testing::write_file("spectrum.dat", " 0.7 2.0\n 1.5 4.0\n 1.2 1.0\n");
   try {
-    Prepare_Laue_Patterns(J);
+    Start_Laue_Patterns(J);
     ADD_FAILURE() << "a spectrum out of order was read";
   } catch (const Program_Stop& s) {
     EXPECT_NE(s.Text.find("wavelengths must ascend"), std::string::npos) << s.Text;

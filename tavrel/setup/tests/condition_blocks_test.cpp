@@ -373,6 +373,18 @@ TEST_F(Setup_Job, MagneticDomainsStartTheDomainFile) {
   EXPECT_EQ(l[l.size() - 5], "   ");
   EXPECT_EQ(l[l.size() - 4], "  " + std::string(85, '='));
   EXPECT_TRUE(contains(read_file("job_mdom.hkl"), "  => Chirality domains are included for this phase"));
+  // Without domains: the title lines, the separators, the heading and a label line of 31 blanks.
+  d.Count = 0;
+  d.Chiral = false;
+  setup::Write_Magnetic_Domains(J, 1, 1);
+  file_units::close(Mdom_Unit);
+  const std::string rule = "  " + std::string(85, '=');
+  EXPECT_EQ(lines_of(read_file("job_mdom.hkl")),
+            (std::vector<std::string>{
+                " => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase: 1",
+                " => Calculations displayed only for the first cycle", "   ", rule,
+                "  = h      k      l      F2mag                  F2-for each domain                    =", rule,
+                std::string(31, ' ')}));
 }
 
 TEST_F(Setup_Job, SymmetryModesReportVectorsOfMissingAtoms) {

@@ -149,6 +149,47 @@ TEST_F(Background, LinearInterpolationBetweenPoints) {
   EXPECT_EQ(J.Arrays.BK(11, 1), J.Arrays.BK(10, 1));
 }
 
+// The end point at Thmax follows the last given point in the tables, Nba unchanged; a last
+// position beyond Thmax adds none.
+TEST_F(Background, EndPointFollowsTheLastGivenPoint) {
+  auto& J = job::Job();
+  grid(10.0, 20.0, 1.0);
+  J.Control.Nba_Sign(1) = 1;
+  points({{12.0, 100.0}, {20.0, 200.0}});
+  setup::Prepare_Background(J, 1);
+  EXPECT_EQ(J.Control.Nba(1), 2);
+  EXPECT_EQ(J.Control.Bkg_Pos(3, 1), 20.0);
+  EXPECT_EQ(J.Control.Pattern_Params.Value(Slot_Background + 3, 1), 200.0);
+  points({{12.0, 100.0}, {16.0, 150.0}, {25.0, 300.0}});
+  J.Control.Bkg_Pos(4, 1) = 0.0;
+  J.Control.Pattern_Params.Value(Slot_Background + 4, 1) = 0.0;
+  setup::Prepare_Background(J, 1);
+  EXPECT_EQ(J.Control.Bkg_Pos(4, 1), 0.0);
+  EXPECT_EQ(J.Control.Pattern_Params.Value(Slot_Background + 4, 1), 0.0);
+  // Long lists: the tables end at 278 positions, and the coefficients of the additional
+  // background profiles (slot 291 on) are no place for a height.
+  const struct {
+    int n, more;
+    bool stored;
+  } cases[] = {{276, 2, true}, {277, 0, true}, {277, 2, false}, {277, 3, false}, {278, 0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.n << " points, More " << c.more);
+    for (int k = 1; k <= c.n; ++k) {
+      J.Control.Bkg_Pos(k, 1) = 10.0 + k * 0.01;
+      J.Control.Pattern_Params.Value(Slot_Background + k, 1) = 7.0;
+    }
+    for (int s = Slot_Background + c.n + 1; s <= 300; ++s) J.Control.Pattern_Params.Value(s, 1) = 0.5;
+    if (c.n < Max_Background_Points) J.Control.Bkg_Pos(c.n + 1, 1) = 0.0;
+    J.Control.Nba(1) = c.n;
+    J.Reader.Pattern_More(1) = c.more;
+    setup::Prepare_Background(J, 1);
+    EXPECT_EQ(J.Control.Pattern_Params.Value(Slot_Background + c.n + 1, 1), c.stored ? 7.0 : 0.5);
+    if (c.n < Max_Background_Points) EXPECT_EQ(J.Control.Bkg_Pos(c.n + 1, 1), c.stored ? 20.0 : 0.0);
+    EXPECT_NEAR(J.Arrays.BK(6, 1), 7.0, 1e-12);  // the interpolation has its end point either way
+  }
+  J.Reader.Pattern_More(1) = 0;
+}
+
 TEST_F(Background, FirstPositionBeyondTheDataWritesNoPointOutsideThem) {
   auto& J = job::Job();
   grid(10.0, 20.0, 1.0);

@@ -382,20 +382,25 @@ TEST_F(Setup_Job, ReflectionTableOfPhasesInTheCombinedList) {
   EXPECT_NE(l[heads[1] + 2].find("   4.000"), std::string::npos);
 }
 
-// X-ray intensities of a single crystal take f' and f'' of the wavelength of their own data
-// line, whatever the pattern's wavelength (Cu here): Mo and Cr against the library's table.
+// X-ray intensities (|Irf| = 4) take f' and f'' of the wavelength of their own data line,
+// whatever the pattern's wavelength (Cu here): Mo and Cr against the library's table. A
+// simulation (Cry = 4) does so whatever its Irf; a Laue pattern's phase has no wavelength of its
+// own (0) and takes Ag, below all the table's wavelengths.
 TEST_F(Setup_Job, IntegratedXrayDataTakeAnomalousTermsAtTheirOwnWavelength) {
   auto& J = job::Job();
   const struct {
+    int cry, irf, uni;
     double lambda;
     int column;
-  } cases[] = {{0.7093, 4}, {2.2896, 1}, {1.5406, 3}};
+  } cases[] = {{4, 4, 0, 0.7093, 4}, {4, 4, 0, 2.2896, 1}, {4, 4, 0, 1.5406, 3}, {4, 0, 0, 0.7093, 4}, {0, 4, 10, 0.0, 5}};
   KSX_Scattering_Tables::Init_Anomalous_Table();
   const auto& pb = (*KSX_Scattering_Tables::Anomalous_Table)[82 - 1];
   for (const auto& c : cases) {
-    J.Control.Cry = 4;
+    SCOPED_TRACE(::testing::Message() << "Cry " << c.cry << " Irf " << c.irf << " Uni " << c.uni << " lambda " << c.lambda);
+    J.Control.Cry = c.cry;
     J.Control.Job(1) = 2;
-    J.Control.Irf(1, 1) = 4;
+    J.Control.Irf(1, 1) = c.irf;
+    J.Control.Uni(1) = c.uni;
     J.Control.Jtyp(1, 1) = 0;
     J.Control.Phase_Flags(1).Jbt = 0;
     J.Control.Lambda1(1) = 1.54056;
@@ -403,13 +408,16 @@ TEST_F(Setup_Job, IntegratedXrayDataTakeAnomalousTermsAtTheirOwnWavelength) {
     J.Control.Thmin(1) = 5.0;
     J.Control.Thmax(1) = 30.0;
     J.Reader.SX_Lambda = c.lambda;
+    J.Reflections.Int_Stats(1, 1).Lambda = c.lambda;
+    J.Cycle.Laue_Files_Read(1) = 1;  // the Laue pattern's files count as read: no file here
     setup::Prepare_Phase_Reflections(J, 1);
     const int k = J.Structure.Atom_Species(1, 1, 1);
-    ASSERT_GT(k, 0) << c.lambda;
-    EXPECT_NEAR(J.Structure.Dfp(k, 1), pb.f_prime[c.column - 1], 1e-6) << c.lambda;
-    EXPECT_NEAR(J.Structure.Dfpp(k, 1), pb.f_double_prime[c.column - 1], 1e-6) << c.lambda;
+    ASSERT_GT(k, 0);
+    EXPECT_NEAR(J.Structure.Dfp(k, 1), pb.f_prime[c.column - 1], 1e-6);
+    EXPECT_NEAR(J.Structure.Dfpp(k, 1), pb.f_double_prime[c.column - 1], 1e-6);
   }
   J.Control.Cry = 0;
+  J.Control.Uni(1) = 0;
 }
 
 // A phase whose intensities come from the user's reflection list (Irf = 2) has it read into
