@@ -15,8 +15,8 @@ struct Settings_Block {
   double shift_x = 0.0, shift_y = 0.0, offset_x = 0.0, offset_y = 0.0;
   int default_pattern_format = 1, my_RAW_data_default_format = 56, default_profile_format = 101;
   int excluded_region_color = 192 + 256 * 192 + 65536 * 192;
-  double default_wavelength = 1.540598;  // from the settings file's wavelength section
-  double lambda2_default = 1.54439, lambda_ratio = 0.5;
+  double alpha1 = 1.540598;  // from the settings file's wavelength section
+  double alpha2 = 1.54439, ratio_I = 0.5;
 };
 
 }  // namespace graviel

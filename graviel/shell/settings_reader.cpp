@@ -568,15 +568,15 @@ void read_wavelengths(Graviel_Job& G, const Settings_File& f, std::istringstream
       set = true;  // an empty line keeps the wavelengths
     } else if (n <= 4 && read_numbers(line, n, v)) {
       set = true;
-      S.default_wavelength = v[0];
-      S.lambda2_default = n >= 2 ? v[1] : v[0];
-      S.lambda_ratio = n >= 3 ? v[2] : (n == 2 && std::abs(v[1] - v[0]) >= G.Plot_State.eps ? 0.5 : 1.0);
+      S.alpha1 = v[0];
+      S.alpha2 = n >= 2 ? v[1] : v[0];
+      S.ratio_I = n >= 3 ? v[2] : (n == 2 && std::abs(v[1] - v[0]) >= G.Plot_State.eps ? 0.5 : 1.0);
     }
   }
   if (!set) {
-    S.default_wavelength = 1.540598;
-    S.lambda2_default = 1.54439;
-    S.lambda_ratio = 0.5;
+    S.alpha1 = 1.540598;
+    S.alpha2 = 1.54439;
+    S.ratio_I = 0.5;
   }
 }
 
