@@ -394,9 +394,9 @@ void read_default_formats(Graviel_Job& G, const Settings_File& f, std::istringst
   if (!found || (n >= 1 && n <= 3)) {
     bool ok = found && read_numbers(line, n, v) && v[0] >= 1 && v[0] <= 16 && (n < 2 || (v[1] >= 51 && v[1] <= 58)) &&
               (n < 3 || (v[2] >= 100 && v[2] <= 106));
-    S.default_pattern_format = ok ? static_cast<int>(v[0]) : 1;
+    S.my_PAT_default_format = ok ? static_cast<int>(v[0]) : 1;
     if (!ok || n >= 2) S.my_RAW_data_default_format = ok ? static_cast<int>(v[1]) : 56;
-    if (!ok || n >= 3) S.default_profile_format = ok ? static_cast<int>(v[2]) : 101;
+    if (!ok || n >= 3) S.my_PROF_default_format = ok ? static_cast<int>(v[2]) : 101;
   }
 }
 
