@@ -52,8 +52,8 @@ Setup set_up(bool deriv, bool basis) {
     J.Reader.Sym_Op_Code(s, 1) = codes[s - 1];
     J.Reader.Sym_Op_Trans(1, s, 1) = 0.5 * (s % 2);
     J.Reader.Sym_Op_Trans(3, s, 1) = 0.25 * (s % 3);
-    J.Control.Phase_Model_Data(1).Mag_Rot[static_cast<std::size_t>(s - 1)][0] = s % 2 ? codes[s - 1] : -codes[s - 1];
-    J.Control.Phase_Model_Data(1).Mag_Phase[static_cast<std::size_t>(s - 1)][0] = 0.1 * s;
+    J.Control.Phase_Model_Data(1).MagMat_Code[static_cast<std::size_t>(s - 1)][0] = s % 2 ? codes[s - 1] : -codes[s - 1];
+    J.Control.Phase_Model_Data(1).MagMat_Phase[static_cast<std::size_t>(s - 1)][0] = 0.1 * s;
     J.Reader.Basis_Functions(1).push_back(Operator_Basis{{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, {{{0, 0.5, 0}, {0, 0, 0}, {0.2, 0, 0}}}});
   }
   J.Structure.N_Species(1) = 1;

@@ -293,7 +293,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     return;
   }
   while (true) {
-    J.Cycle.Current_Cycle = n;
+    J.Cycle.Cycle_Number = n;
     Clear_Mode_Positions(J);  // the amplitudes moved: symmetry-mode positions are rebuilt
     Write_Message(J, "   ");
     Write_Message_Num(J, " ===================>>> CYCLE:", n, 0.0, 1);
@@ -439,12 +439,12 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     List_Atom_Shifts(J, n, 0);
     if (J.Control.Ls2(1) == 5) write_structure_files(J);
     if (std::abs(J.Control.Ls2(1)) == 4) {
-      int cyc = J.Cycle.Current_Cycle;
+      int cyc = J.Cycle.Cycle_Number;
       Show_Progress(J, cyc);
       if (J.Control.Ls2(1) == -4) Check_Stop_Request(J, cyc);
-      if (cyc > J.Control.NCY) J.Control.NCY = J.Cycle.Current_Cycle - 1;  // the hook asked to stop after this cycle
+      if (cyc > J.Control.NCY) J.Control.NCY = J.Cycle.Cycle_Number - 1;  // the hook asked to stop after this cycle
     }
-    if (J.Control.NCY < J.Cycle.Current_Cycle) {
+    if (J.Control.NCY < J.Cycle.Cycle_Number) {
       Write_Message_Num(J, " Termination forced by user at cycle", n, 0.0, 1);
       Write_Message(J, " The program proceeds with final calculations");
       break;
@@ -497,7 +497,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     if (converged) {
       // The final pass counts as the last cycle (the rigid-body listing marks it by NCY).
       for (int j = 1; j <= P; ++j) J.Arrays.VX(j) = 0.0;
-      J.Cycle.Current_Cycle = J.Control.NCY;
+      J.Cycle.Cycle_Number = J.Control.NCY;
       if (J.Control.Cry == 0) {
         double wr = 0.0;
         J.Control.Global_Chi2 = cycle_chi2(J, n, 123, wr);

@@ -226,18 +226,18 @@ void read_wave(Graviel_Job& G, const std::string& text) {
   double v[3];
   if (!numbers(text, n, v)) return;
   if (n == 1) {
-    S.default_wavelength = S.lambda2_default = v[0];
-    S.lambda_ratio = 1.0;
+    S.alpha1 = S.alpha2 = v[0];
+    S.ratio_I = 1.0;
   } else if (n == 2) {
-    S.default_wavelength = v[0], S.lambda2_default = v[1];
-    if (std::fabs(S.lambda2_default - S.default_wavelength) < 1.0e-6) {
-      S.lambda2_default = S.default_wavelength;
-      S.lambda_ratio = 1.0;
+    S.alpha1 = v[0], S.alpha2 = v[1];
+    if (std::fabs(S.alpha2 - S.alpha1) < 1.0e-6) {
+      S.alpha2 = S.alpha1;
+      S.ratio_I = 1.0;
     } else {
-      S.lambda_ratio = 0.5;
+      S.ratio_I = 0.5;
     }
   } else {
-    S.default_wavelength = v[0], S.lambda2_default = v[1], S.lambda_ratio = v[2];
+    S.alpha1 = v[0], S.alpha2 = v[1], S.ratio_I = v[2];
   }
   RF.irf_values.WAVE_read = true;
   RF.irf_ok = true;
@@ -289,8 +289,8 @@ void write_irf_info(Graviel_Job& G) {
   l.push_back(" => Instrumental Resolution read from file: " + name(G));
   l.push_back("");
   if (r.WAVE_read)
-    l.push_back(" WAVE " + fx::F(S.default_wavelength, 10, 5) + fx::F(S.lambda2_default, 10, 5) +
-                fx::F(S.lambda_ratio, 10, 5));
+    l.push_back(" WAVE " + fx::F(S.alpha1, 10, 5) + fx::F(S.alpha2, 10, 5) +
+                fx::F(S.ratio_I, 10, 5));
   const std::pair<const char*, const Irf_Text*> texts1[] = {{" JOBT ", &r.JOBT}, {" THRG ", &r.THRG},
                                                             {" CTHM ", &r.CTHM}, {" RKK  ", &r.RKK},
                                                             {" GEOM ", &r.GEOM}, {" PROF ", &r.PROF}};

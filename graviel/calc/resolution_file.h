@@ -21,8 +21,8 @@ struct Graviel_Job;
 // Reads irf_file_name for the current IRESO; show "yes" / "no" (any other text keeps the last
 // choice) tells whether the window is shown at the end.
 void read_irf_file(Graviel_Job& G, const std::string& show);
-// One to three numbers: the two wavelengths and their ratio (the settings' default_wavelength,
-// lambda2_default, lambda_ratio); sets irf_ok.
+// One to three numbers: the two wavelengths and their ratio (the settings' alpha1,
+// alpha2, ratio_I); sets irf_ok.
 void read_wave(Graviel_Job& G, const std::string& text);
 // The information window of the last read.
 void write_irf_info(Graviel_Job& G);

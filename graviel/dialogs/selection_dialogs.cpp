@@ -72,7 +72,7 @@ void select_patterns(Graviel_Job& G, int id, bool caption_in_box) {
     G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
   }
   pull_kit::WDialogUnload(id);
-  if (caption_in_box && G.Plot_State.nb_pattern_to_plot == 1 && !G.Sequential_Hkl.TVSEQ_hkl_shown && G.Plot_State.num_file_on_screen >= 1 &&
+  if (caption_in_box && G.Plot_State.nb_pattern_to_plot == 1 && !G.Plot_State.file_type.TVSEQ_hkl && G.Plot_State.num_file_on_screen >= 1 &&
       G.Plot_State.num_file_on_screen <= G.Graviel_Params.data_file.extent(1))
     G.Text_Fonts.legend_main.text = trim(G.Graviel_Params.data_file(G.Plot_State.num_file_on_screen).title);
 }

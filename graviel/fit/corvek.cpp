@@ -148,11 +148,11 @@ void tof_start_values(Graviel_Job& G) {
 void cw_wavelengths(Graviel_Job& G) {
   Settings_Block& S = G.Settings;
   auto& s = G.Corvek.peak_fit.Fit_Settings;
-  s.lambda1 = S.default_wavelength > 0.0 ? S.default_wavelength : G.Graviel_Params.longueur_d_onde(current_pattern(G));
+  s.lambda1 = S.alpha1 > 0.0 ? S.alpha1 : G.Graviel_Params.longueur_d_onde(current_pattern(G));
   const bool doublet =
-      S.lambda2_default > 0.0 && std::abs(S.lambda2_default - S.default_wavelength) > 1e-6 && S.lambda_ratio > 0.0;
-  s.lambda2 = doublet ? S.lambda2_default : s.lambda1;
-  s.ratio = doublet ? S.lambda_ratio : 0.0;
+      S.alpha2 > 0.0 && std::abs(S.alpha2 - S.alpha1) > 1e-6 && S.ratio_I > 0.0;
+  s.lambda2 = doublet ? S.alpha2 : s.lambda1;
+  s.ratio = doublet ? S.ratio_I : 0.0;
   s.ratio_flag = 0;
 }
 

@@ -150,10 +150,10 @@ void data_rigaku_asc(Graviel_Job& G) {
   bad_header_values(G, h.bad_header_values);
   if (!h.sample.empty()) G.Text_Fonts.legend_main.text = h.sample;
   if (h.wavelength1) {
-    G.Settings.default_wavelength = *h.wavelength1;
-    G.Graviel_Params.longueur_d_onde(p) = G.Settings.default_wavelength;
+    G.Settings.alpha1 = *h.wavelength1;
+    G.Graviel_Params.longueur_d_onde(p) = G.Settings.alpha1;
   }
-  if (h.wavelength2) G.Settings.lambda2_default = *h.wavelength2;
+  if (h.wavelength2) G.Settings.alpha2 = *h.wavelength2;
   if (h.start) G.Data_Import.x_start = *h.start;
   if (h.stop) G.Data_Import.x_end = *h.stop;
   if (h.step) G.Data_Import.x_step = *h.step;

@@ -296,7 +296,7 @@ void lecture_fichier(Graviel_Job& G) {
     }
   }
   definition_legendes(G);
-  if (G.Graviel_Params.longueur_d_onde(last) < 1.0E-6) G.Graviel_Params.longueur_d_onde(last) = G.Settings.default_wavelength;
+  if (G.Graviel_Params.longueur_d_onde(last) < 1.0E-6) G.Graviel_Params.longueur_d_onde(last) = G.Settings.alpha1;
   if (G.Plot_State.Npat == 1 && fmt != G.Plot_State.file_format.SC_9W6) {
     const int n = G.Graviel_Params.nombre_de_points(1);
     for (int i = 1; i <= n && i <= G.Graviel_Params.tmp_X.extent(1); ++i) {

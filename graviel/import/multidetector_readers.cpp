@@ -95,7 +95,7 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
   G.Data_Import.data_line = source.line_number();
   // Line 2's wavelength becomes the current one, which every counter pattern then carries.
   const std::optional<double> wavelength = scan.counters.front().wavelength1;
-  if (wavelength) G.Settings.default_wavelength = *wavelength;
+  if (wavelength) G.Settings.alpha1 = *wavelength;
   n_counters = scan.counter_count;
   if (n_counters > G.Graviel_Params.MaxCourbes) {
     readers::box(G, at_line(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!"),
@@ -113,7 +113,7 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
       G.Graviel_Params.Y(i, k) = c.y[static_cast<std::size_t>(i - 1)];
     }
     G.Graviel_Params.nombre_de_points(k) = npts;
-    G.Graviel_Params.longueur_d_onde(k) = G.Settings.default_wavelength;
+    G.Graviel_Params.longueur_d_onde(k) = G.Settings.alpha1;
   }
   G.Text_Fonts.legend_filename.write = false;
   G.Plot_State.Lecture_ok = true;

@@ -58,9 +58,10 @@ bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::str
   }
   for (const std::string& l : r.header)
     if (l.compare(0, title_key.size(), title_key) == 0) G.Text_Fonts.legend_main.text = r.title;
-  if (r.wavelength1) G.Graviel_Params.longueur_d_onde(slot) = G.Raw_Readers.lambda1 = *r.wavelength1;
-  if (r.wavelength2) G.Raw_Readers.lambda2 = *r.wavelength2;
-  if (r.ratio21) G.Settings.lambda_ratio = *r.ratio21;
+  // The file's wavelengths become the program's two wavelengths and their ratio.
+  if (r.wavelength1) G.Graviel_Params.longueur_d_onde(slot) = G.Settings.alpha1 = *r.wavelength1;
+  if (r.wavelength2) G.Settings.alpha2 = *r.wavelength2;
+  if (r.ratio21) G.Settings.ratio_I = *r.ratio21;
   // The range as the header gives it (a headerless CSV file: its first and last points).
   if (r.first_x || r.headerless) G.Data_Import.x_start = r.xmin;
   if (r.last_x || r.headerless) G.Data_Import.x_end = r.xmax;

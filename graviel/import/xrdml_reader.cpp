@@ -78,9 +78,7 @@ void data_panalytical_xrdml(Graviel_Job& G, const std::string& mode) {
     G.Graviel_Params.Ymin(slot) = G.Graviel_Params.Y(1, slot);
     G.Graviel_Params.Ymax(slot) = G.Graviel_Params.Y(count, slot);
     // Every scan takes the first wavelength of the file.
-    G.Raw_Readers.lambda1 = scans.front().result.wavelength1.value_or(r.wavelength1.value_or(0.0));
-    G.Raw_Readers.lambda2 = r.wavelength2.value_or(0.0);
-    G.Graviel_Params.longueur_d_onde(slot) = G.Raw_Readers.lambda1;
+    G.Graviel_Params.longueur_d_onde(slot) = scans.front().result.wavelength1.value_or(r.wavelength1.value_or(0.0));
     if (r.count_time) G.Graviel_Params.Moniteur(slot) = *r.count_time;
     G.Plot_State.Lecture_ok = true;
   }

@@ -36,7 +36,6 @@
 #include "graviel/model/menu_state_types.h"
 #include "graviel/model/molecular_weight_types.h"
 #include "graviel/model/nimrax_input_types.h"
-#include "graviel/model/option_dialogs_types.h"
 #include "graviel/model/pattern_arithmetic_types.h"
 #include "graviel/model/pattern_readers_types.h"
 #include "graviel/model/peak_editing_types.h"
@@ -110,7 +109,6 @@ struct Graviel_Job {
   Selection_Dialogs_Block Selection_Dialogs;
   Text_Commands_Block Text_Commands;
   Y_Scales_Block Y_Scales;
-  Option_Dialogs_Block Option_Dialogs;
   Hkl_Generation_Block Hkl_Generation;
   Nimrax_Input_Block Nimrax_Input;
   Legends_Block Legends;

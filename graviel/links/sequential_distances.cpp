@@ -52,7 +52,7 @@ void lecture_seq_dist(Graviel_Job& G, const std::string& origin) {
   ++G.Plot_State.Npat;
   if (G.Plot_State.Npat == 1)
     start_sequential_curves(G, G.Sequential_Run.TVSEQ_dist, G.Sequential_Distances.SEQ_dis_list.selected_dist,
-                            G.Sequential_Distances.TVSEQ_dist_shown);
+                            G.Plot_State.file_type.TVSEQ_dist);
   if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes) allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
   G.Sequential_Distances.SEQ_dis_list.nb_dist = 0;
   bool ok = false;
@@ -146,7 +146,7 @@ void read_seq_dis_file(Graviel_Job& G) {
   G.Text_Fonts.legend_X.text = G.Sequential_Run.legend_X_text;
   double big = 0.0;
   for (int j = 1; j <= n; ++j) big = std::max(big, G.Graviel_Params.sigY(j, c));
-  G.Sequential_Distances.TVSEQ_dist_shown = true;
+  G.Plot_State.file_type.TVSEQ_dist = true;
   finish_sequential_curve(G, c, big);
 }
 

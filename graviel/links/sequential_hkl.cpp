@@ -41,7 +41,7 @@ std::string hkl_text(const std::string& line, bool satellites, int& n) {
 void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
   ++G.Plot_State.Npat;
   if (G.Plot_State.Npat == 1)
-    start_sequential_curves(G, G.Sequential_Run.TVSEQ_hkl, G.Sequential_Hkl.TVSEQ_list.selected_hkl, G.Sequential_Hkl.TVSEQ_hkl_shown);
+    start_sequential_curves(G, G.Sequential_Run.TVSEQ_hkl, G.Sequential_Hkl.TVSEQ_list.selected_hkl, G.Plot_State.file_type.TVSEQ_hkl);
   if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes) allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
   bool ok = false;
   const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_hkl), ok);
@@ -141,12 +141,12 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
     G.Sequential_Run.legend_X_text = G.Plot_State.legend_file_order;
   }
   G.Text_Fonts.legend_X.text = G.Sequential_Run.legend_X_text;
-  G.Sequential_Hkl.TVSEQ_hkl_shown = true;
+  G.Plot_State.file_type.TVSEQ_hkl = true;
   finish_sequential_curve(G, c, big);
 }
 
 void plot_following_hkl(Graviel_Job& G, int step) {
-  if (!G.Sequential_Hkl.TVSEQ_hkl_shown && G.Sequential_Hkl.TVSEQ_mic_shown) {
+  if (!G.Plot_State.file_type.TVSEQ_hkl && G.Plot_State.file_type.TVSEQ_mic) {
     if (!step_sequential_item(G.Raw_Readers.mic_reflection, step, G.Raw_Readers.n_mic_reflections)) return;
     G.Plot_State.Npat = 1;
     read_tvseq_mic_file(G);

@@ -187,7 +187,7 @@ void lecture_seq_file(Graviel_Job& G) {
   G.Plot_State.SEQ_skip_background = false;
   if (nbck > 0) skip_background_box(G);
   const int ncurves = G.Plot_State.SEQ_skip_background ? N - nbck : N;
-  G.Sequential_Plot.TVSEQ_SEQ = true;
+  G.Plot_State.file_type.TVSEQ_SEQ = true;
 
   // The main pass into curves held aside until the whole file has been read.
   std::vector<Curve> c(static_cast<std::size_t>(ncurves));
@@ -274,6 +274,7 @@ void lecture_seq_file(Graviel_Job& G) {
     G.Plot_State.Num_file_format = keep_format;
     G.Plot_State.run_Graviel_by_command_line = keep_cmd;
     G.Plot_State.SEQ_skip_background = keep_skip;
+    G.Plot_State.file_type.TVSEQ_SEQ = true;
   }
   if (G.Plot_State.Npat + ncurves > G.Graviel_Params.MaxCourbes || npts > G.Graviel_Params.MaxPoints) {
     G.Plot_State.Lecture_ok = false;
@@ -336,10 +337,10 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     if (!chosen) return;
     G.Sequential_Run.TVSEQ_hkl = *chosen;
     get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
-    G.Sequential_Hkl.TVSEQ_hkl_shown = true;
+    G.Plot_State.file_type.TVSEQ_hkl = true;
     lecture_tvseq_hkl_list(G, "?");
-    if (!G.Plot_State.click_on_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
-    if (G.Sequential_Hkl.TVSEQ_hkl_shown) G.Sequential_Hkl.TVSEQ_mic_shown = false;
+    if (!G.Plot_State.click_on_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
+    if (G.Plot_State.file_type.TVSEQ_hkl) G.Plot_State.file_type.TVSEQ_mic = false;
     return;
   }
   if (kind == "dis") {
@@ -348,9 +349,9 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     if (!chosen) return;
     G.Sequential_Run.TVSEQ_dist = *chosen;
     get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
-    G.Sequential_Distances.TVSEQ_dist_shown = true;
+    G.Plot_State.file_type.TVSEQ_dist = true;
     lecture_seq_dist(G, "?");
-    if (!G.Plot_State.click_on_ok) G.Sequential_Distances.TVSEQ_dist_shown = false;
+    if (!G.Plot_State.click_on_ok) G.Plot_State.file_type.TVSEQ_dist = false;
     return;
   }
   if (kind == "mic") {
@@ -360,8 +361,8 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     G.Raw_Readers.seq_mic_file_name = *chosen;
     get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
     lecture_seq_mic(G, "?");
-    if (G.Plot_State.Lecture_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
-    G.Sequential_Hkl.TVSEQ_mic_shown = G.Plot_State.Lecture_ok;
+    if (G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
+    G.Plot_State.file_type.TVSEQ_mic = G.Plot_State.Lecture_ok;
     return;
   }
   if (kind != "seq") return;
@@ -372,7 +373,7 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
   get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
   G.Plot_State.Num_file_format = G.Plot_State.file_format.SEQ;
   lecture_seq_file(G);
-  if (!G.Plot_State.Lecture_ok) G.Sequential_Plot.TVSEQ_SEQ = false;
+  if (!G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_SEQ = false;
 }
 
 void start_sequential_curves(Graviel_Job& G, std::string& item_file, int& selected, bool& shown) {

@@ -311,8 +311,8 @@ void run_tv_seq(Graviel_Job& G) {
   if (plot_mic && !first_mic_suffix.empty()) {
     G.Raw_Readers.seq_mic_file_name = in_folder(G, G.Raw_Readers.seq_mic_file_name);
     lecture_seq_mic(G, first_mic_suffix);
-    if (G.Plot_State.Lecture_ok) G.Sequential_Hkl.TVSEQ_hkl_shown = false;
-    G.Sequential_Hkl.TVSEQ_mic_shown = G.Plot_State.Lecture_ok;
+    if (G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
+    G.Plot_State.file_type.TVSEQ_mic = G.Plot_State.Lecture_ok;
   }
 }
 

@@ -19,6 +19,8 @@ inline constexpr int Instrm11_Dialog = 3523, Cps_Dialog = 3524, Gsas_Kind_Dialog
 struct Format_Dialogs_Block {
   int gsas_kind_last = 1;    // 1 constant wavelength, 2 time of flight
   int raw_format_last = 0;   // 0: my_RAW_data_default_format at the first call
+  int pattern_format_last = 0;  // 0: my_PAT_default_format at the first call
+  int profile_format_last = 0;  // 0: my_PROF_default_format at the first call
   int tvmic_last = 1;        // 1 Williamson-Hall, 2 average size-strain
 };
 

@@ -35,11 +35,13 @@ struct MIC_Format_Numbers {
   int TVMIC = 201, WHP = 202, ASS = 203, IPC = 204;
 };
 
-// Kind of the file being read.
+// Kind of the file being read; the TVSEQ members: the curves shown come from a sequential
+// summary file, or are sequential hkl, distance or microstructure curves.
 struct File_Type_Switches {
   bool RIETVELD = false, MIC = false, CVX = false, Corvek = false, MPD = false,
        INSTRM14 = false, multi_scans = false, XYY = false, UXD = false, RAW = false,
        SC_9W6 = false, SEQ = false, GVZ = false;
+  bool TVSEQ_SEQ = false, TVSEQ_hkl = false, TVSEQ_dist = false, TVSEQ_mic = false;
 };
 
 // Kind of the profile file loaded; GSAS_bin (a binary GSAS file) is never set by this program.

@@ -20,8 +20,6 @@ struct Raw_Readers_Block {
   bool cps_display = false;  // UXD counts are shown per second
   double step_time = 0.0;    // UXD counting time per step, kept from scan to scan
   std::string work_text;     // the measurement date of the last UXD file
-  // The first and second wavelengths of the last PANalytical file (their ratio: lambda_ratio).
-  double lambda1 = 0.0, lambda2 = 0.0;
   bool philips_multiscan = false;  // an old Philips file gave several scans
   bool open_request = true;        // the File command may go on with the file chosen
   // ---- Multicolumn .XYY files ----

@@ -18,7 +18,6 @@ struct Seq_Distances {
 
 struct Sequential_Distances_Block {
   Seq_Distances SEQ_dis_list;
-  bool TVSEQ_dist_shown = false;  // the curves shown are sequential distance curves
 };
 
 }  // namespace graviel

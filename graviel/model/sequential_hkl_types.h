@@ -17,8 +17,6 @@ struct Seq_Reflections {
 
 struct Sequential_Hkl_Block {
   Seq_Reflections TVSEQ_list;
-  bool TVSEQ_hkl_shown = false;  // the curves shown are sequential hkl curves
-  bool TVSEQ_mic_shown = false;  // the curves shown are sequential microstructure curves
   std::string mode = "intensity";  // the quantity of the curves: "intensity", "position" or "fwhm"
 };
 

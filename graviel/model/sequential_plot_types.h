@@ -18,7 +18,6 @@ struct Sequential_Plot_Block {
   bool SEQ_file_order = false;
   std::string SEQ_first_datafile, SEQ_last_datafile;
   bool select_files = false;
-  bool TVSEQ_SEQ = false;  // the curves shown are those of a summary file
 };
 
 struct Dialog_In_Code;

@@ -13,10 +13,10 @@ struct Settings_Block {
   bool pcr_history = false, locked_cursor = false, peak_search_write_d = false;
   bool peak_search_write_2t = false;
   double shift_x = 0.0, shift_y = 0.0, offset_x = 0.0, offset_y = 0.0;
-  int default_pattern_format = 1, my_RAW_data_default_format = 56, default_profile_format = 101;
+  int my_PAT_default_format = 1, my_RAW_data_default_format = 56, my_PROF_default_format = 101;
   int excluded_region_color = 192 + 256 * 192 + 65536 * 192;
-  double default_wavelength = 1.540598;  // from the settings file's wavelength section
-  double lambda2_default = 1.54439, lambda_ratio = 0.5;
+  double alpha1 = 1.540598;  // from the settings file's wavelength section
+  double alpha2 = 1.54439, ratio_I = 0.5;
 };
 
 }  // namespace graviel

@@ -42,8 +42,8 @@ bool square_f2_plot(graviel::Graviel_Job& G) {
 
 // A sequential-refinement result is shown.
 bool sequential_plot(graviel::Graviel_Job& G) {
-  return G.Sequential_Plot.TVSEQ_SEQ || G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown ||
-         G.Sequential_Distances.TVSEQ_dist_shown;
+  return G.Plot_State.file_type.TVSEQ_SEQ || G.Plot_State.file_type.TVSEQ_hkl || G.Plot_State.file_type.TVSEQ_mic ||
+         G.Plot_State.file_type.TVSEQ_dist;
 }
 
 bool in_excluded(Graviel_Job& G, int i, int p) {

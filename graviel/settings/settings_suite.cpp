@@ -270,14 +270,14 @@ void read_dir_file(Graviel_Job& G) {
     G.Settings_Suite.last_raw_file = G.Settings_Suite.last_pattern_file;
     G.Settings_Suite.last_pattern_file.clear();
   } else if (G.Settings_Suite.data_format >= 100 && G.Settings_Suite.data_format <= 106) {
-    G.Settings.default_profile_format = G.Settings_Suite.data_format;
+    G.Settings.my_PROF_default_format = G.Settings_Suite.data_format;
     G.Settings_Suite.last_profile_file = G.Settings_Suite.last_pattern_file;
     G.Settings_Suite.last_pattern_file.clear();
   } else if (G.Settings_Suite.data_format == -1) {
     G.Settings_Suite.last_gvz_file = G.Settings_Suite.last_pattern_file;
     G.Settings_Suite.last_pattern_file.clear();
   } else {
-    G.Settings.default_pattern_format = G.Settings_Suite.data_format;
+    G.Settings.my_PAT_default_format = G.Settings_Suite.data_format;
   }
 }
 

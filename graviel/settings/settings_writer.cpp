@@ -252,7 +252,7 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     for (int x : v) l += "  " + num(x);
     o.push_back(l);
   } else if (key == "MY WAVELENGTHS") {
-    o.push_back("  " + num(S.default_wavelength) + "  " + num(S.lambda2_default) + "  " + num(S.lambda_ratio));
+    o.push_back("  " + num(S.alpha1) + "  " + num(S.alpha2) + "  " + num(S.ratio_I));
   } else if (key == "MY RESOLUTION PARAMETERS") {
     // Four values give IRESO -2 on reading, six IRESO 1; a resolution file read after them sets
     // IRESO itself.

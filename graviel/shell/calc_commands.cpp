@@ -263,11 +263,11 @@ void reload_data_file(Graviel_Job& G) {
   const bool in_regions = G.Plot_Driver.plot_in_excluded_regions;
   const int on_screen = G.Plot_State.num_file_on_screen;
   // The wavelengths, the resolution kind and file are kept across the reset.
-  const double wave1 = S.default_wavelength, wave2 = S.lambda2_default, ratio = S.lambda_ratio;
+  const double wave1 = S.alpha1, wave2 = S.alpha2, ratio = S.ratio_I;
   const int ireso = G.Resolution.IRESO;
   const std::string irf = RF.irf_file_name;
   reinitialisation(G);
-  S.default_wavelength = wave1, S.lambda2_default = wave2, S.lambda_ratio = ratio;
+  S.alpha1 = wave1, S.alpha2 = wave2, S.ratio_I = ratio;
   G.Resolution.IRESO = ireso;
   RF.irf_file_name = irf;
   G.Plot_State.Num_file_format = format;

@@ -200,7 +200,7 @@ void step_hkl(Graviel_Job& G, int step) {
   if (G.Plot_State.file_type.SC_9W6) {
     int last_hkl = 0;
     plot_another_hkl(G, step, last_hkl);
-  } else if (G.Sequential_Hkl.TVSEQ_hkl_shown || G.Sequential_Hkl.TVSEQ_mic_shown) {
+  } else if (G.Plot_State.file_type.TVSEQ_hkl || G.Plot_State.file_type.TVSEQ_mic) {
     plot_following_hkl(G, step);
   } else {
     step < 0 ? affichage_reflexion_precedente(G) : affichage_reflexion_suivante(G);
@@ -345,7 +345,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {919,
          [](Graviel_Job& G) {
            log_line(G, "> Display refined parameters after Tavrel sequential mode");
-           if (!G.Sequential_Plot.TVSEQ_SEQ || G.Plot_State.Npat == 0) reinitialisation(G);
+           if (!G.Plot_State.file_type.TVSEQ_SEQ || G.Plot_State.Npat == 0) reinitialisation(G);
            select_tvseq_file(G, "seq");
          }},
         {943,
@@ -362,12 +362,12 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {2018,
          [](Graviel_Job& G) {
            log_line(G, "> Display evolution of previous interatomic distance coming    from sequential Tavrel refinements");
-           if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, -1);
+           if (G.Plot_State.file_type.TVSEQ_dist) plot_next_dist(G, -1);
          }},
         {2019,
          [](Graviel_Job& G) {
            log_line(G, "> Display evolution of next interatomic distance coming     from sequential Tavrel refinements");
-           if (G.Sequential_Distances.TVSEQ_dist_shown) plot_next_dist(G, 1);
+           if (G.Plot_State.file_type.TVSEQ_dist) plot_next_dist(G, 1);
          }},
         {2031, [](Graviel_Job& G) { hklrama(G, "rewind"); }},
         {2032, [](Graviel_Job& G) { hklrama(G, "stop"); }},
@@ -500,7 +500,6 @@ void reinitialisation(Graviel_Job& G) {
   close_result_windows(G);  // the other result windows (peaks and background found, linear fit)
   close_molecular_weight_window(G);
   push_kit::release_mouse_events(0);
-  G.Sequential_Hkl.TVSEQ_mic_shown = false;
   G.Resolution.caglioti_IRF = G.Resolution.NPROF7_IRF = false;  // no resolution curve is shown any more
   write_graviel_dir(G, false);  // skipped silently when it cannot be written
   effacer_ecran(G);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <string>
-#include "graviel/model/option_dialogs_types.h"
 
 namespace graviel {
 

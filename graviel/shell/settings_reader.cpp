@@ -394,9 +394,9 @@ void read_default_formats(Graviel_Job& G, const Settings_File& f, std::istringst
   if (!found || (n >= 1 && n <= 3)) {
     bool ok = found && read_numbers(line, n, v) && v[0] >= 1 && v[0] <= 16 && (n < 2 || (v[1] >= 51 && v[1] <= 58)) &&
               (n < 3 || (v[2] >= 100 && v[2] <= 106));
-    S.default_pattern_format = ok ? static_cast<int>(v[0]) : 1;
+    S.my_PAT_default_format = ok ? static_cast<int>(v[0]) : 1;
     if (!ok || n >= 2) S.my_RAW_data_default_format = ok ? static_cast<int>(v[1]) : 56;
-    if (!ok || n >= 3) S.default_profile_format = ok ? static_cast<int>(v[2]) : 101;
+    if (!ok || n >= 3) S.my_PROF_default_format = ok ? static_cast<int>(v[2]) : 101;
   }
 }
 
@@ -568,15 +568,15 @@ void read_wavelengths(Graviel_Job& G, const Settings_File& f, std::istringstream
       set = true;  // an empty line keeps the wavelengths
     } else if (n <= 4 && read_numbers(line, n, v)) {
       set = true;
-      S.default_wavelength = v[0];
-      S.lambda2_default = n >= 2 ? v[1] : v[0];
-      S.lambda_ratio = n >= 3 ? v[2] : (n == 2 && std::abs(v[1] - v[0]) >= G.Plot_State.eps ? 0.5 : 1.0);
+      S.alpha1 = v[0];
+      S.alpha2 = n >= 2 ? v[1] : v[0];
+      S.ratio_I = n >= 3 ? v[2] : (n == 2 && std::abs(v[1] - v[0]) >= G.Plot_State.eps ? 0.5 : 1.0);
     }
   }
   if (!set) {
-    S.default_wavelength = 1.540598;
-    S.lambda2_default = 1.54439;
-    S.lambda_ratio = 0.5;
+    S.alpha1 = 1.540598;
+    S.alpha2 = 1.54439;
+    S.ratio_I = 0.5;
   }
 }
 

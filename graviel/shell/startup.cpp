@@ -215,8 +215,8 @@ void settings_menu_texts(Graviel_Job& G) {
   if (bar == platform::Resources.toolbars.end()) return;
   // The profile-file tips follow the default profile format when the bar is defined.
   std::string open_prf, previous_prf, next_prf;
-  if (G.Settings.default_profile_format == 101 || G.Settings.default_profile_format == 102) {
-    const std::string kind = G.Settings.default_profile_format == 101 ? "Tavrel" : "Jana2000/Jana2006";
+  if (G.Settings.my_PROF_default_format == 101 || G.Settings.my_PROF_default_format == 102) {
+    const std::string kind = G.Settings.my_PROF_default_format == 101 ? "Tavrel" : "Jana2000/Jana2006";
     open_prf = "Open a " + kind + " .PRF file";
     previous_prf = "Display previous " + kind + " .PRF file present in folder";
     next_prf = "Display next " + kind + " .PRF file present in folder";

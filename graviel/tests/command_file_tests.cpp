@@ -173,7 +173,7 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
   const std::string load = "FILE " + (dir / "a.xy").string() + " 1\n";
   const std::string cmd = (dir / "bad.cmd").string();
   begin(G, Script());
-  const double wave = G.Settings.default_wavelength;
+  const double wave = G.Settings.alpha1;
   struct Case {
     std::string second_line;
     std::string message;

@@ -318,7 +318,7 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   }
   show_pattern(pts, "sample.dat");
   G.Graviel_Params.data_file(1).title = "sample.dat";
-  G.Settings.default_wavelength = L1, G.Settings.lambda2_default = L2, G.Settings.lambda_ratio = 0.5;
+  G.Settings.alpha1 = L1, G.Settings.alpha2 = L2, G.Settings.ratio_I = 0.5;
   G.Plot_State.Lecture_ok = true;
   dessin(G);
   ASSERT_TRUE(rw_control(G, 612));

@@ -5,6 +5,7 @@
 #include "graviel/shell/graviel_job.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/shell/option_dialogs.h"
+#include "graviel/shell/settings_reader.h"
 #include "graviel/base/settings.h"
 #include "graviel_fixture.h"
 
@@ -90,8 +91,8 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   s.dialog(Pattern, {{103, "0"}, {111, "1"}}, OK);  // entry 9
   s.dialog(Pattern, {}, OK);
   graviel_test::start(G, std::move(s));
-  G.Option_Dialogs.my_PAT_default_format = 1;
-  G.Option_Dialogs.my_PROF_default_format = 101;
+  G.Settings.my_PAT_default_format = 1;
+  G.Settings.my_PROF_default_format = 101;
   G.Graviel_Params.graviel_data_file(9).type = " 9. My UXD files";  // a caption of the settings file
   G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
   G.Plot_State.prof_fit_type.Tavrel = true;  // left on: the chooser turns none off
@@ -119,8 +120,8 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   dialog_box_format(G, filter);  // OK on what is shown: the last choice again
   EXPECT_EQ(G.Plot_State.Num_file_format, 9);
   G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
-  G.Option_Dialogs.my_PAT_default_format = 1;  // the start-up defaults back for the tests that follow
-  G.Option_Dialogs.my_PROF_default_format = 101;
+  G.Settings.my_PAT_default_format = 1;  // the start-up defaults back for the tests that follow
+  G.Settings.my_PROF_default_format = 101;
 }
 
 // The INSTRM = 11 and .UXD questions start from their first button at every showing; Cancel
@@ -191,6 +192,32 @@ TEST(Format_Dialogs, GsasKindRefusesMixedPatterns) {
   EXPECT_EQ(graviel_test::box_texts(),
             (std::vector<std::string>{"! Constant wavelength data can not be midex with time of flight data !",
                                       "! Time of flight data cannot be mixed with constant wavelength data ! "}));
+}
+
+// The default formats of the settings file are the ones the pattern and result choosers start on.
+TEST(Format_Dialogs, SettingsDefaultFormatsArePreselected) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  constexpr int Pattern = 3520, Profile = 3522;
+  Script s;
+  s.dialog(Pattern, {}, OK);
+  s.dialog(Profile, {}, OK);
+  s.dialog(Pattern, {}, OK);
+  graviel_test::start(G, std::move(s));
+  const auto dir = graviel_test::scratch("default_formats");
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
+  graviel_test::write_file(dir / "graviel.set", "[MY DEFAULT FORMATS]\n5 52 103\n");
+  read_graviel_set(G, false);
+  std::string filter;
+  dialog_box_format(G, filter);
+  EXPECT_EQ(G.Plot_State.Num_file_format, 5);
+  select_rietveld_format(G, filter);
+  EXPECT_EQ(G.Plot_State.Num_file_format, 103);
+  // A later reading of the settings leaves the choosers on the last choice made.
+  graviel_test::write_file(dir / "graviel.set", "[MY DEFAULT FORMATS]\n7 52 104\n");
+  read_graviel_set(G, false);
+  dialog_box_format(G, filter);
+  EXPECT_EQ(G.Plot_State.Num_file_format, 5);
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = G.Reflection_Lists.show_peak_d = false;
   G.Raw_Readers.step_time = 0.0;
   G.Sequential_Hkl.TVSEQ_list = {};
-  G.Sequential_Hkl.TVSEQ_hkl_shown = G.Sequential_Hkl.TVSEQ_mic_shown = false;
+  G.Plot_State.file_type.TVSEQ_hkl = G.Plot_State.file_type.TVSEQ_mic = false;
   // The step scan of the last reader: a start above 180 would make the next load time of flight.
   G.Data_Import.x_start = G.Data_Import.x_end = G.Data_Import.x_step = 0.0;
   G.Data_Import.n_phases = 0;

@@ -100,10 +100,10 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   EXPECT_FALSE(b->Data_Import.prf_loaded);
   // A resolution file's WAVE line sets its own run's wavelengths.
   read_wave(*a, "1.2 1.3 0.4");
-  EXPECT_EQ(a->Settings.default_wavelength, 1.2);
-  EXPECT_EQ(b->Settings.default_wavelength, 1.540598);
-  EXPECT_EQ(b->Settings.lambda2_default, 1.54439);
-  EXPECT_EQ(b->Settings.lambda_ratio, 0.5);
+  EXPECT_EQ(a->Settings.alpha1, 1.2);
+  EXPECT_EQ(b->Settings.alpha1, 1.540598);
+  EXPECT_EQ(b->Settings.alpha2, 1.54439);
+  EXPECT_EQ(b->Settings.ratio_I, 0.5);
   EXPECT_TRUE(a->Resolution_File.irf_ok);
   EXPECT_FALSE(b->Resolution_File.irf_ok);
   EXPECT_FALSE(b->Resolution_File.irf_values.WAVE_read);

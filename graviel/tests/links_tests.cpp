@@ -791,7 +791,7 @@ TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
   platform::Scripted.run_processes = true;
   run_tv_seq(G);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_TRUE(G.Sequential_Hkl.TVSEQ_mic_shown);
+  EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_mic);
   EXPECT_EQ(G.Raw_Readers.seq_mic_file_name, (dir / "ab_seq.mic").string());
   ASSERT_EQ(G.Plot_State.Npat, 1);
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
@@ -858,6 +858,7 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
   EXPECT_TRUE(G.View_Commands.trace_sigma) << "the curves are drawn with their error bars";
   ASSERT_TRUE(G.Plot_State.Lecture_ok) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts()[0]);
   ASSERT_EQ(G.Plot_State.Npat, 3 + 4 + 1 - 1);
+  EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_SEQ);  // set again after the reset that made room
   const std::vector<std::string> names = {"GLOBAL_CHI_2", "RB_1 (%)", "RF_1 (%)", "Unit_Cell_Volume_1",
                                           "Weight_Fraction_1", "Scale_ph1", "Cell_A_ph1"};
   for (int k = 1; k <= G.Plot_State.Npat; ++k) {
@@ -896,7 +897,7 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
   select_tvseq_file(G, "seq");
   EXPECT_FALSE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Number of phase not defined !!"}));
-  EXPECT_FALSE(G.Sequential_Plot.TVSEQ_SEQ);
+  EXPECT_FALSE(G.Plot_State.file_type.TVSEQ_SEQ);
 }
 
 // The system applications: Browse starts on the unquoted path, only OK changes the settings.

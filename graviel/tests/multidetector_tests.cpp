@@ -76,15 +76,15 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
   ASSERT_TRUE(load(G, dir / "b.7w4", 52));
   ASSERT_EQ(G.Plot_State.Npat, 20);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(20), 1.2255);
-  EXPECT_DOUBLE_EQ(G.Settings.default_wavelength, 1.2255);  // the current wavelength
+  EXPECT_DOUBLE_EQ(G.Settings.alpha1, 1.2255);  // the current wavelength
   {  // without "lambda :" the current wavelength stays and the counters carry it
     std::string t = w.str();
     t.replace(t.find(" lambda : 1.2255"), 16, " no wavelength");
     graviel_test::write_file(dir / "n.7w4", t);
-    G.Settings.default_wavelength = 1.5406;
+    G.Settings.alpha1 = 1.5406;
     G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
     ASSERT_TRUE(load(G, dir / "n.7w4", 52));
-    EXPECT_DOUBLE_EQ(G.Settings.default_wavelength, 1.5406);
+    EXPECT_DOUBLE_EQ(G.Settings.alpha1, 1.5406);
     EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(7), 1.5406);
   }
   for (int k = 1; k <= 20; ++k) {

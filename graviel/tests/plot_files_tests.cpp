@@ -450,14 +450,13 @@ TEST(Plot_Files, A_Several_Diffractogram_Cif_Shows_Its_Browse_Buttons) {
   graviel_test::write_file(dir / "m.cif", graviel_test::three_profile_cif());
   begin(G, Script().dialog(0, {}, OK).file((dir / "m.cif").string()));
   G.Data_Import.refinement_prf_mode = false;
-  G.Option_Dialogs.my_PROF_default_format = 105;
+  G.Format_Dialogs.profile_format_last = 105 - 99;  // the chooser shows the CIF format chosen before
   rw_control(G, 103);
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   EXPECT_TRUE(G.Plot_State.PRF_buttons);
   EXPECT_EQ(G.Graviel_Params.Y(1, 1), 100.0);
   rw_control(G, 2016);
   EXPECT_EQ(G.Graviel_Params.Y(1, 1), 200.0);
-  G.Option_Dialogs.my_PROF_default_format = 101;
   G.Data_Import.refinement_prf_mode = false;
 }
 

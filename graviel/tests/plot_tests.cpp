@@ -420,7 +420,7 @@ TEST(GravielPlotWindow, MarginsOfSequentialMicrostructureAndSquarePlots) {
     graviel_test::Test_Job test_job;
     graviel::Graviel_Job& G = test_job.G;
     one_pattern(G, {{10.0, 1.0}, {20.0, 2.0}});
-    G.Sequential_Plot.TVSEQ_SEQ = true;
+    G.Plot_State.file_type.TVSEQ_SEQ = true;
     dessin(G);
     EXPECT_NEAR(G.Plot_State.zoom_Xmin, 9.0, 1e-9);
     EXPECT_NEAR(G.Plot_State.zoom_Xmax, 21.1, 1e-9);

@@ -243,13 +243,24 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   graviel_test::write_file(dir / "a.csv", csv(c));
   graviel_test::write_file(dir / "a.jcp", jcp(c));
   graviel_test::write_file(dir / "a.XRDML", xrdml({c}));
-  for (const char* name : {"a.udf", "a.csv", "a.jcp", "a.XRDML"}) {
-    SCOPED_TRACE(name);
-    ASSERT_TRUE(load(G, dir / name, 13));
+  // UDF, CSV and JCP files give the program's two wavelengths and their ratio (the first is the
+  // wavelength of later patterns without one); an XRDML file keeps its wavelength in its pattern.
+  const struct {
+    const char* name;
+    double alpha1, alpha2, ratio;
+  } layouts[] = {{"a.udf", 1.5406, 1.54443, 0.5}, {"a.csv", 1.5406, 1.5444, 0.5}, {"a.jcp", 1.5406, 9.0, 9.0},
+                 {"a.XRDML", 9.0, 9.0, 9.0}};
+  for (const auto& l : layouts) {
+    SCOPED_TRACE(l.name);
+    G.Settings.alpha1 = G.Settings.alpha2 = G.Settings.ratio_I = 9.0;
+    ASSERT_TRUE(load(G, dir / l.name, 13));
     expect_counts(G, G.Plot_State.Npat, c, Start, Step);
     expect_sigmas(G, c);
     EXPECT_NEAR(G.Graviel_Params.longueur_d_onde(G.Plot_State.Npat), 1.5406, 1e-5);
     EXPECT_EQ(G.Graviel_Params.TV_format(G.Plot_State.Npat), 13);
+    EXPECT_NEAR(G.Settings.alpha1, l.alpha1, 1e-9);
+    EXPECT_NEAR(G.Settings.alpha2, l.alpha2, 1e-9);
+    EXPECT_NEAR(G.Settings.ratio_I, l.ratio, 1e-9);
   }
   EXPECT_EQ(G.Plot_State.Npat, 4);
   EXPECT_EQ(G.Graviel_Params.Ymax(4), c.back());  // the last intensity, as the file gives it

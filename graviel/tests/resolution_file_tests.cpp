@@ -64,8 +64,8 @@ TEST_F(Resolution_File, KeywordsAreKeptAndTheParameterLineOfIresoMinus1FeedsTheF
   EXPECT_EQ(G.Resolution_File.irf_values.JOBT.text, " xray");  // from column 5
   EXPECT_EQ(G.Resolution_File.irf_values.GEOM.text, " BRAGG");
   EXPECT_FALSE(G.Resolution_File.irf_values.THRG.read);
-  EXPECT_EQ(G.Settings.default_wavelength, 1.5406);
-  EXPECT_EQ(G.Settings.lambda_ratio, 0.5);
+  EXPECT_EQ(G.Settings.alpha1, 1.5406);
+  EXPECT_EQ(G.Settings.ratio_I, 0.5);
   EXPECT_EQ(fit_parameter(G, 2), 0.02);
   EXPECT_EQ(fit_parameter(G, 3), 0.03);
   EXPECT_EQ(fit_parameter(G, 8), 0.3);    // Eta0
@@ -89,12 +89,12 @@ TEST_F(Resolution_File, WaveLines) {
   for (const Case& c : cases) {
     read_wave(G, c.text);
     EXPECT_TRUE(G.Resolution_File.irf_ok) << c.text;
-    EXPECT_EQ(G.Settings.default_wavelength, c.a1) << c.text;
-    EXPECT_EQ(G.Settings.lambda2_default, c.a2) << c.text;
-    EXPECT_EQ(G.Settings.lambda_ratio, c.ratio) << c.text;
+    EXPECT_EQ(G.Settings.alpha1, c.a1) << c.text;
+    EXPECT_EQ(G.Settings.alpha2, c.a2) << c.text;
+    EXPECT_EQ(G.Settings.ratio_I, c.ratio) << c.text;
   }
   read_wave(G, "1.0 2.0 3.0 4.0");  // four numbers change nothing
-  EXPECT_EQ(G.Settings.default_wavelength, 1.5406);
+  EXPECT_EQ(G.Settings.alpha1, 1.5406);
   read_wave(G, "1.5 abc");
   EXPECT_FALSE(G.Resolution_File.irf_ok);
 }
@@ -148,7 +148,7 @@ TEST_F(Resolution_File, TableOfIreso8IgnoresTheAsymmetryColumns) {
   EXPECT_EQ(G.Graviel_Params.X_IRESO_4(2), 20.0);
   EXPECT_EQ(G.Graviel_Params.HG_IRESO_4(2), 0.15);
   EXPECT_EQ(G.Graviel_Params.HL_IRESO_4(3), 0.3);  // the third point runs over two lines
-  EXPECT_EQ(G.Settings.default_wavelength, 1.2);
+  EXPECT_EQ(G.Settings.alpha1, 1.2);
   const auto w = window_lines();
   EXPECT_NE(std::find(w.begin(), w.end(), "     20.0000      0.150000       0.250000"), w.end());
 }
@@ -350,13 +350,13 @@ TEST_F(Resolution_Settings, ReloadKeepsTheResolutionFileAndReadsItAgain) {
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   G.Resolution_File.irf_file_name = (dir / "cw.irf").string();
   G.Resolution.IRESO = 1;
-  G.Settings.default_wavelength = 1.1;
+  G.Settings.alpha1 = 1.1;
   ASSERT_TRUE(rw_control(G, 613));
   EXPECT_EQ(G.Plot_State.Npat, 1);
   EXPECT_EQ(G.Resolution.IRESO, 1);
   EXPECT_EQ(G.Resolution_File.irf_file_name, (dir / "cw.irf").string());
   EXPECT_EQ(G.Resolution.my_W, 0.3);        // read again after the reset
-  EXPECT_EQ(G.Settings.default_wavelength, 1.2345);   // from the file's WAVE line
+  EXPECT_EQ(G.Settings.alpha1, 1.2345);   // from the file's WAVE line
   EXPECT_TRUE(G.Resolution_File.IRF_IRESO_window == 0 || !platform::window(G.Resolution_File.IRF_IRESO_window));  // read silently
 }
 

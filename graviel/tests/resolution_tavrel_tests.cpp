@@ -52,9 +52,9 @@ TEST_F(Resolution_Against_Tavrel, ConstantWavelengthKeywordsAndParameters) {
   EXPECT_EQ(G.Resolution.my_X, r.X_inst[0]);
   EXPECT_EQ(G.Resolution.my_Y, r.Y_inst[0]);
   EXPECT_EQ(G.Resolution.my_Z, r.Z_inst[0]);
-  EXPECT_EQ(G.Settings.default_wavelength, J.Control.Lambda1(1));
-  EXPECT_EQ(G.Settings.lambda2_default, J.Control.Lambda2(1));
-  EXPECT_EQ(G.Settings.lambda_ratio, J.Control.Ratio(1));
+  EXPECT_EQ(G.Settings.alpha1, J.Control.Lambda1(1));
+  EXPECT_EQ(G.Settings.alpha2, J.Control.Lambda2(1));
+  EXPECT_EQ(G.Settings.ratio_I, J.Control.Ratio(1));
   EXPECT_EQ(G.Resolution_File.irf_values.S_L, r.Table_SL[0]);
   EXPECT_EQ(G.Resolution_File.irf_values.D_L, r.Table_DL[0]);
 }

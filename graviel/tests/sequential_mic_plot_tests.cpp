@@ -54,10 +54,10 @@ TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflect
   s.file((dir / "run_seq.mic").string());
   s.dialog(3409, {{101, "2"}, {102, "1"}, {106, "Temperature (K)"}}, 1);
   graviel_test::start(G, std::move(s), 6, 200);
-  G.Sequential_Hkl.TVSEQ_hkl_shown = false;
+  G.Plot_State.file_type.TVSEQ_hkl = false;
   G.Raw_Readers.mic_reflection = 0;
   rw_control(G, 922);
-  ASSERT_TRUE(G.Sequential_Hkl.TVSEQ_mic_shown);
+  ASSERT_TRUE(G.Plot_State.file_type.TVSEQ_mic);
   EXPECT_EQ(trim(G.Raw_Readers.seq_mic_file_name), (dir / "run_seq.mic").string());  // one name for the list file
   EXPECT_EQ(G.Links.fichier_reduit, "run_seq.mic");
   EXPECT_EQ(curve(G), sizes(2, 4));
@@ -72,9 +72,11 @@ TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflect
   rw_control(G, 2013);
   EXPECT_EQ(G.Raw_Readers.mic_reflection, 1);
   EXPECT_EQ(curve(G), sizes(1, 4));
-  // The reset ends the microstructure plot.
+  // The reset ends the microstructure plot, and any other sequential plot with it.
+  G.Plot_State.file_type.TVSEQ_SEQ = G.Plot_State.file_type.TVSEQ_hkl = G.Plot_State.file_type.TVSEQ_dist = true;
   reinitialisation(G);
-  EXPECT_FALSE(G.Sequential_Hkl.TVSEQ_mic_shown);
+  EXPECT_FALSE(G.Plot_State.file_type.TVSEQ_mic);
+  EXPECT_FALSE(G.Plot_State.file_type.TVSEQ_SEQ || G.Plot_State.file_type.TVSEQ_hkl || G.Plot_State.file_type.TVSEQ_dist);
 }
 
 TEST(GravielSequentialMicPlot, AFileWithoutTableIsRefused) {
@@ -87,7 +89,7 @@ TEST(GravielSequentialMicPlot, AFileWithoutTableIsRefused) {
   s.box();
   graviel_test::start(G, std::move(s), 6, 200);
   rw_control(G, 922);
-  EXPECT_FALSE(G.Sequential_Hkl.TVSEQ_mic_shown);
+  EXPECT_FALSE(G.Plot_State.file_type.TVSEQ_mic);
   EXPECT_EQ(G.Plot_State.Npat, 0);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No reflection table in the file !"});
 }

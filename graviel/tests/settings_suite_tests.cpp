@@ -210,9 +210,9 @@ TEST_F(Settings_Suite, LastWorkingFolderFile) {
     int* target_format;
     std::string* target_name;
   } cases[] = {{"56", &G.Settings.my_RAW_data_default_format, &G.Settings_Suite.last_raw_file},
-               {"104", &G.Settings.default_profile_format, &G.Settings_Suite.last_profile_file},
+               {"104", &G.Settings.my_PROF_default_format, &G.Settings_Suite.last_profile_file},
                {"-1", nullptr, &G.Settings_Suite.last_gvz_file},
-               {"9", &G.Settings.default_pattern_format, &G.Settings_Suite.last_pattern_file}};
+               {"9", &G.Settings.my_PAT_default_format, &G.Settings_Suite.last_pattern_file}};
   for (const auto& c : cases) {
     G.Settings_Suite.last_pattern_file = G.Settings_Suite.last_raw_file = G.Settings_Suite.last_profile_file = G.Settings_Suite.last_gvz_file = "old";
     graviel_test::write_file(dir / "graviel.dir", "  /data/work\nrun1.dat\n" + std::string(c.format) + "\n");

@@ -55,7 +55,7 @@ std::string snapshot(graviel::Graviel_Job& G) {
     << G.Plot_Driver.frame_width_set << ' ' << G.Plot_Driver.frame_line_thickness << G.Plot_Driver.x_tick_width << G.Plot_Driver.y_tick_width << G.Plot_Driver.x_minor_width << G.Plot_Driver.y_minor_width
     << G.Plot_Driver.x_tick_length << G.Plot_Driver.y_tick_length << G.Plot_Driver.x_minor_length << G.Plot_Driver.y_minor_length << ' ' << G.Plot_Driver.x_nb_grad << ' ' << G.Plot_Driver.y_nb_grad
     << ' ' << G.Plot_Driver.x_minor_intervals << ' ' << G.Plot_Driver.Y_tics_number << ' ' << G.Plot_Driver.grille_X << G.Plot_Driver.grille_Y << '\n'
-    << G.Settings.default_wavelength << ' ' << G.Settings.lambda2_default << ' ' << G.Settings.lambda_ratio << '\n'
+    << G.Settings.alpha1 << ' ' << G.Settings.alpha2 << ' ' << G.Settings.ratio_I << '\n'
     << G.Resolution.resolution_given << ' ' << G.Resolution.IRESO << ' ' << G.Resolution.my_U << ' ' << G.Resolution.my_V << ' ' << G.Resolution.my_W << ' ' << G.Resolution.my_X << ' ' << G.Resolution.my_Y
     << ' ' << G.Resolution.my_Z << ' ' << G.Resolution_File.irf_file_name << '\n';
   for (const Legend_Record* r : {&G.Text_Fonts.legend_main, &G.Text_Fonts.legend_X, &G.Text_Fonts.legend_Y, &G.Text_Fonts.legend_filename})
@@ -143,7 +143,7 @@ TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
   ASSERT_DOUBLE_EQ(G.Calc_State.shoulder_critere, 1.5);
   ASSERT_DOUBLE_EQ(G.Calc_State.background_critere, 0.08);
   ASSERT_DOUBLE_EQ(G.Plot_Driver.frame_width_set, 0.55);
-  ASSERT_DOUBLE_EQ(G.Settings.default_wavelength, 0.70926);
+  ASSERT_DOUBLE_EQ(G.Settings.alpha1, 0.70926);
   ASSERT_EQ(G.Resolution.IRESO, 1);
   ASSERT_EQ(G.Graviel_Params.set_CVX_pattern(1).color, platform::rgb(9, 8, 7));
   ASSERT_DOUBLE_EQ(G.Graviel_Params.set_CVX_pattern(5).size, 2.0);

@@ -244,7 +244,7 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
                            "[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]\n1\n"
                            "[BACKGROUND SCREEN]\n  background screen color: 255 ! red\n  background text color: RGB(1,2,3)\n"
                            "  background plot color:\n  plot frame color: purple\n");
-  G.Settings.default_profile_format = 105;
+  G.Settings.my_PROF_default_format = 105;
   read_graviel_set(G, false);
   const Graviel_Params_Block& P = G.Graviel_Params;
   // Screen colours: an integer (what follows it aside), a colour text, a blank value and a value
@@ -273,9 +273,9 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
   EXPECT_EQ(P.graviel_data_file(5).type, " 5. INSTRM=4: Brookhaven(Synchr.)");
   EXPECT_EQ(P.MIC_file(2).extension, "*.WHP");
   EXPECT_EQ(P.MIC_file(4).type, "204: .IPC Graviel");
-  EXPECT_EQ(G.Settings.default_pattern_format, 2);
+  EXPECT_EQ(G.Settings.my_PAT_default_format, 2);
   EXPECT_EQ(G.Settings.my_RAW_data_default_format, 52);
-  EXPECT_EQ(G.Settings.default_profile_format, 105);  // two values leave the third as it was
+  EXPECT_EQ(G.Settings.my_PROF_default_format, 105);  // two values leave the third as it was
   EXPECT_TRUE(G.Data_Import.plot_intensity_stl);
   EXPECT_FALSE(G.Data_Import.plot_f2calc_f2obs);
   EXPECT_TRUE(G.Pattern_Readers.sort_by_x);
@@ -300,9 +300,9 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
                                                       "\n[DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL]\n" + c.values +
                                                       "\n[EXCLUDED REGION COLOR]\n255\n");
     read_graviel_set(G, false);
-    EXPECT_EQ(G.Settings.default_pattern_format, c.pattern) << c.formats;
+    EXPECT_EQ(G.Settings.my_PAT_default_format, c.pattern) << c.formats;
     EXPECT_EQ(G.Settings.my_RAW_data_default_format, c.raw) << c.formats;
-    EXPECT_EQ(G.Settings.default_profile_format, c.profile) << c.formats;
+    EXPECT_EQ(G.Settings.my_PROF_default_format, c.profile) << c.formats;
     EXPECT_EQ(G.Data_Import.plot_f2calc_f2obs, c.kind == 1) << c.values;
     EXPECT_EQ(G.Data_Import.plot_flipping_ratio, c.kind == 3) << c.values;
     EXPECT_EQ(G.Pattern_Readers.sort_by_x, c.sorted) << c.values;
@@ -318,8 +318,8 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
   EXPECT_FALSE(P.write_PRF_filename);
   EXPECT_EQ(G.Settings.excluded_region_color, 7);
   EXPECT_EQ(P.user_file_extension(1), "");
-  EXPECT_EQ(G.Settings.default_pattern_format, 1);
-  EXPECT_EQ(G.Settings.default_profile_format, 101);
+  EXPECT_EQ(G.Settings.my_PAT_default_format, 1);
+  EXPECT_EQ(G.Settings.my_PROF_default_format, 101);
   EXPECT_FALSE(P.intrinsic_profile);
   G.Pattern_Readers.sort_by_x = false;
   G.Data_Import.exclude_cell_from_title = G.Plot_Driver.colored_tics = false;
@@ -348,7 +348,7 @@ TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
     G.Graviel_Params.web_site_name(5) = "Site ", G.Graviel_Params.web_site_comment(5) = "site of the suite  ";
     G.Links.Tavrel = "tavrelw  ";
     G.Settings.help_file = true;
-    G.Settings.default_profile_format = c.format;
+    G.Settings.my_PROF_default_format = c.format;
     settings_menu_texts(G);
     platform::Menu& m = platform::Resources.menus.at(Main_Menu);
     EXPECT_EQ(m.item(910)->text, "PCR");
@@ -367,7 +367,7 @@ TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
     EXPECT_EQ(bar.button(2016)->tip, c.next) << c.format;
   }
   G.Settings.help_file = false;
-  G.Settings.default_profile_format = 101;
+  G.Settings.my_PROF_default_format = 101;
   G.Links.Tavrel = "tavrelw";
 }
 

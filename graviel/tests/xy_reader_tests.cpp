@@ -40,7 +40,7 @@ TEST(GravielXY, TwoAndThreeColumnFiles) {
   EXPECT_EQ(G.Graviel_Params.data_file(1).title, "a.xy");
   EXPECT_EQ(G.Graviel_Params.data_file(1).format, 1);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "2 Theta (deg.)");
-  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), G.Settings.default_wavelength);  // the file gives none
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), G.Settings.alpha1);  // the file gives none
 
   // With sigmas: the file's values, 0 and 1.0E-6 replaced by 1.
   graviel_test::write_file(dir / "b.dat", "20.0 50.0 3.5\n20.1 60.0 0.0\n20.2 70.0 1.0E-6\n");

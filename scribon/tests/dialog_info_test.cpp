@@ -386,7 +386,7 @@ TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
   ASSERT_EQ(tavrel_read(dir, "mnofit.pcr"), "");
   EXPECT_EQ(J.Control.Phase_Flags(2).Nsym, 2);
   EXPECT_EQ(J.Control.Phase_Flags(2).MagMat, 1);
-  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(2).Mag_Phase[1][0], 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(2).MagMat_Phase[1][0], 0.5);
 
   // A group of 4 general positions with 2 operators in its reduced set (the centre at the
   // origin): the automatic mode stores the reduced count.

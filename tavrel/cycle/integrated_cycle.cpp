@@ -406,7 +406,7 @@ void store_magnetic_part(job::Refinement_Job& J, int p, int r, double M) {
 // record; a longer line continues on the next record).
 void write_mdom_line(job::Refinement_Job& J, int p, int ph, const std::array<double, 3>& h, double M) {
   const Magnetic_Domain_Set* d = domain_set(J, ph);
-  if (d == nullptr || J.Control.Hkl(p) != 10 || J.Cycle.Current_Cycle != 1 || !file_units::is_connected(Mdom_Unit)) return;
+  if (d == nullptr || J.Control.Hkl(p) != 10 || J.Cycle.Cycle_Number != 1 || !file_units::is_connected(Mdom_Unit)) return;
   const int N = std::min(d->Count, Max_Magnetic_Domains);
   std::vector<double> v{M};
   for (int k = 1; k <= N; ++k) v.push_back(J.Cycle.Domain_I[static_cast<std::size_t>(k)]);

@@ -243,7 +243,7 @@ void Calc_Refl_Int_Laue(job::Refinement_Job& J, int p, int i, int ph, int nsym, 
     default:
       break;  // no kernel: F^2 stays as the caller had it
   }
-  if (domains && J.Control.Hkl(p) == 10 && J.Cycle.Current_Cycle == 1 && file_units::is_connected(Mdom_Unit)) {
+  if (domains && J.Control.Hkl(p) == 10 && J.Cycle.Cycle_Number == 1 && file_units::is_connected(Mdom_Unit)) {
     if (evaluated) {
       write_domain_line(hr, f2mag, domain_values);
     } else {

@@ -406,9 +406,9 @@ void copy_moments(const Atm_File& w, const Atom_Source& at, const Operator& op, 
   if (at.mag != 0) {
     const Phase_Model_Data_Type& md = w.J.Control.Phase_Model_Data(w.G);
     const int set = std::clamp(at.mag, 1, 8) - 1;
-    const int v = md.Mag_Rot[static_cast<std::size_t>(op.source)][static_cast<std::size_t>(set)];
+    const int v = md.MagMat_Code[static_cast<std::size_t>(op.source)][static_cast<std::size_t>(set)];
     Q = table_rotation(v == 0 ? 1 : v);
-    if (!op.copy) c.phase += md.Mag_Phase[static_cast<std::size_t>(op.source)][static_cast<std::size_t>(set)];
+    if (!op.copy) c.phase += md.MagMat_Phase[static_cast<std::size_t>(op.source)][static_cast<std::size_t>(set)];
   }
   c.Rp = mul(Q, at.R);
   c.Ip = mul(Q, at.Im);

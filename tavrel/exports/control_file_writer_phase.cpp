@@ -104,7 +104,7 @@ void symmetry_lines(job::Refinement_Job& J, Out& out, int ph) {
         if (jbt == Jbt_Modulated)
           for (int k = 0; k < std::min(f.DepMat, 8); ++k) matrix_line(out, m.Dep_Rot[j][k], m.Dep_Phase[j][k]);
         if (jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model || jbt == Jbt_Crystal_Magnetic || jbt == Jbt_Modulated)
-          for (int k = 0; k < std::min(f.MagMat, 8); ++k) matrix_line(out, m.Mag_Rot[j][k], m.Mag_Phase[j][k]);
+          for (int k = 0; k < std::min(f.MagMat, 8); ++k) matrix_line(out, m.MagMat_Code[j][k], m.MagMat_Phase[j][k]);
       }
     }
   } else if (J.Reader.Mag_Symmetry_Below(ph) == 1 && (jbt == Jbt_Crystal_Magnetic || jbt == Jbt_Modulated)) {

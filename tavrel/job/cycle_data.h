@@ -27,7 +27,7 @@ struct Cycle_Data {
   std::array<double, 6> Last_Cell_Sigmas{};
 
   // ---- tavrel/cycle/cycle_state.h ----
-  int Current_Cycle = 1;             // 1 in the first cycle
+  int Cycle_Number = 1;              // 1 in the first cycle
   double Weighted_Residual_Sum = 0.0;  // sum over patterns of W x S(w (yo - yc)^2)
   double Run_First_Chi2 = 0.0;       // chi2 of the first cycle of the run (kept once)
   double Condition_Number = 0.0;     // of the last solved normal matrix

@@ -13,7 +13,7 @@ struct Search_Data {
   std::array<bool, NSOL + 1> Solution_Filled{};
   // Label of the cost in the annealing reports (15 characters with its trailing blanks).
   std::string Cost_Label = "<R-factor(F2)> ";
-  // The run's cycle number (Current_Cycle of the cycle state) counts the cost evaluations of a
+  // The run's cycle number (Cycle_Number of the cycle state) counts the cost evaluations of a
   // search: set to 0 before a phase is searched and raised before every evaluation, so that
   // kernels which renew per-cycle data (the rigid-body groups) follow the configuration tried.
   // Labels pending in the atom frames of the annealing movie file (first frame only).

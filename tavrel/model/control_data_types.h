@@ -169,8 +169,8 @@ inline constexpr int Max_Prop_Vectors = 48;
 struct Phase_Model_Data_Type {
   // Magnetic (MagMat) and displacement (DepMat) matrices of each operator: signed rotation
   // number (1..36) and phase in cycles, [operator][matrix].
-  std::array<std::array<int, 8>, 48> Mag_Rot{}, Dep_Rot{};
-  std::array<std::array<double, 8>, 48> Mag_Phase{}, Dep_Phase{};
+  std::array<std::array<int, 8>, 48> MagMat_Code{}, Dep_Rot{};
+  std::array<std::array<double, 8>, 48> MagMat_Phase{}, Dep_Phase{};
   // Symmetry modes (Jbt = 6): polarisation vectors and one flag per mode; the amplitude of
   // mode m and its code are slot 97 + m of pattern 1, its name Further_Param_Name(97 + m).
   struct Polarisation_Vector {

@@ -497,8 +497,8 @@ void read_time_reversal(job::Refinement_Job& J, int p) {
   }
   Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(p);
   for (int j = 1; j <= ph.Nsym && j <= Max_Phase_Ops; ++j) {
-    md.Mag_Rot[static_cast<std::size_t>(j - 1)][0] = ph.Time_Reversal[static_cast<std::size_t>(j - 1)] * std::abs(J.Reader.Sym_Op_Code(j, p));
-    md.Mag_Phase[static_cast<std::size_t>(j - 1)][0] = 0.0;
+    md.MagMat_Code[static_cast<std::size_t>(j - 1)][0] = ph.Time_Reversal[static_cast<std::size_t>(j - 1)] * std::abs(J.Reader.Sym_Op_Code(j, p));
+    md.MagMat_Phase[static_cast<std::size_t>(j - 1)][0] = 0.0;
   }
   // The set-up announces that the magnetic symmetry is given by time reversal.
   J.Control.Time_Reversal_Used(p) = 1;
@@ -658,8 +658,8 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
         md.Dep_Phase[at][k] = dep[k].phase;
       }
       for (std::size_t k = 0; k < mag.size() && k < 8; ++k) {
-        md.Mag_Rot[at][k] = matrix_code(J, mag[k].rot);
-        md.Mag_Phase[at][k] = mag[k].phase;
+        md.MagMat_Code[at][k] = matrix_code(J, mag[k].rot);
+        md.MagMat_Phase[at][k] = mag[k].phase;
       }
       if (basis) J.Reader.Basis_Functions(p).push_back({std::move(basr), std::move(basi)});
     }

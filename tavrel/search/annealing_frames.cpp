@@ -142,10 +142,10 @@ void Write_SA_Magnetic_Frame(job::Refinement_Job& J, int phase, int offset, int 
         double eps = 1.0;
         const int j = F.source[static_cast<std::size_t>(i)];
         if (K != 0) {
-          const int code = K >= 1 && K <= 8 && j < 48 ? model.Mag_Rot[static_cast<std::size_t>(j)][static_cast<std::size_t>(K - 1)] : 0;
+          const int code = K >= 1 && K <= 8 && j < 48 ? model.MagMat_Code[static_cast<std::size_t>(j)][static_cast<std::size_t>(K - 1)] : 0;
           b = code == 0 ? 1 : std::abs(code);
           eps = code == 0 ? 0.0 : (code > 0 ? 1.0 : -1.0);
-          if (K >= 1 && K <= 8 && j < 48) phi += model.Mag_Phase[static_cast<std::size_t>(j)][static_cast<std::size_t>(K - 1)];
+          if (K >= 1 && K <= 8 && j < 48) phi += model.MagMat_Phase[static_cast<std::size_t>(j)][static_cast<std::size_t>(K - 1)];
         }
         Mat3 M{};
         const int bb = std::clamp(b, 1, 36);

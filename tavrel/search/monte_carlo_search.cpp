@@ -149,7 +149,7 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
     double g = 1.0;
     bool stored = false;
     if (J.Control.Cry == 2 && J.Control.NCyclM >= 1) {
-      J.Cycle.Current_Cycle = 1;
+      J.Cycle.Cycle_Number = 1;
       int improvements = 0;
       for (int q = 1; q <= J.Control.NCyclM; ++q) {
         Draw_Random_Configuration(J, p, ph, offset, nat);
@@ -178,10 +178,10 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
             stored = true;
           }
         }
-        if (q < J.Control.NCyclM) ++J.Cycle.Current_Cycle;
+        if (q < J.Control.NCyclM) ++J.Cycle.Cycle_Number;
       }
     } else {
-      J.Cycle.Current_Cycle = 0;
+      J.Cycle.Cycle_Number = 0;
     }
     // Final pass. Only a configuration met by the search is applied: without one (Cry -2,
     // fewer than two configurations, no kept solution) the control file's stays.
@@ -207,7 +207,7 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
         to_units(vals);
       }
     }
-    ++J.Cycle.Current_Cycle;
+    ++J.Cycle.Cycle_Number;
     const double rf2 = evaluate(J, p, ph, offset, L, Fall, cell, Sall, g);
     Write_Message(J, "");
     Write_Message(J, fixfmt::write("(A,F8.3)", " => RF2-Factor for the best solution (all reflections): ", rf2));

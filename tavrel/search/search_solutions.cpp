@@ -138,7 +138,7 @@ void symmetry_block(job::Refinement_Job& J, int ph, int p) {
     put(line);
     if ((jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model || jbt == Jbt_Crystal_Magnetic) && f.MagMat > 0 && j < 48)
       for (int k = 0; k < std::min(f.MagMat, 8); ++k) {
-        const int idx = model.Mag_Rot[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
+        const int idx = model.MagMat_Code[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
         const int ki = std::abs(idx);
         std::vector<int> w;
         for (int r = 0; r < 3; ++r)
@@ -146,7 +146,7 @@ void symmetry_block(job::Refinement_Job& J, int ph, int p) {
             const int e = ki >= 1 && ki <= 36 ? KSX_Crystallographic_Symmetry::Rotation_Tables[static_cast<std::size_t>(ki - 1)][static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] : 0;
             w.push_back(idx < 0 ? -e : e);
           }
-        put(fixfmt::write("(9I4,F12.6)", w, model.Mag_Phase[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]));
+        put(fixfmt::write("(9I4,F12.6)", w, model.MagMat_Phase[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]));
       }
   }
 }

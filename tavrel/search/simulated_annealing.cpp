@@ -420,7 +420,7 @@ void search_window(Phase_Search& s) {
   const int p = s.p, nref = s.last - s.first + 1;
   if (J.Control.Num_Ref == 0 || J.Control.Num_Ref > nref) J.Control.Num_Ref = nref;
   s.first_w = s.last - J.Control.Num_Ref + 1;
-  J.Cycle.Current_Cycle = 0;
+  J.Cycle.Cycle_Number = 0;
   s.sum_w = 0.0;
   for (int j = s.first_w; j <= s.last; ++j)
     if (J.Arrays.FOBS(j, p) >= J.Reader.RMub(s.k, p) * J.Arrays.SIGM(j, p) && J.Arrays.FOBS(j, p) > 0.0) s.sum_w += J.Arrays.FOBS(j, p);
@@ -432,7 +432,7 @@ void search_window(Phase_Search& s) {
 }
 
 double window_cost(Phase_Search& s) {
-  ++s.J.Cycle.Current_Cycle;
+  ++s.J.Cycle.Cycle_Number;
   double c1 = 0.0;
   Calc_SA_Cost(s.J, s.p, s.k, s.offset, s.last, s.first_w, s.sum_w, c1);
   return c1;
@@ -664,7 +664,7 @@ void end_of_phase(Phase_Search& s) {
   job::Refinement_Job& J = s.J;
   const int p = s.p, k = s.k, npar = s.st.npar;
   Apply_Solution(J, p, k, s.offset, s.nat);
-  ++J.Cycle.Current_Cycle;
+  ++J.Cycle.Cycle_Number;
   double final_cost = 0.0;
   Calc_SA_Cost(J, p, k, s.offset, s.last, s.first, J.Reflections.Int_Stats(k, p).SumF2, final_cost);
   J.Reflections.Int_Stats(k, p).RF2 = final_cost;

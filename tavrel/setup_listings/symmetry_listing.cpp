@@ -178,15 +178,15 @@ void Write_Symmetry_Listing(job::Refinement_Job& J, int phase, int unit) {
       }
       continue;
     }
-    if (o >= md.Mag_Rot.size()) continue;
+    if (o >= md.MagMat_Code.size()) continue;
     if (displacement)
       for (int m = 0; m < std::min(f.DepMat, 8); ++m)
         line(unit, "      (" + I(m + 1, 2) + "): " + fixfmt::A(matrix_image(md.Dep_Rot[o][static_cast<std::size_t>(m)], true), w) +
                        " DPhas: " + F(md.Dep_Phase[o][static_cast<std::size_t>(m)], 12, 4));
     if (magnetic)
       for (int m = 0; m < std::min(f.MagMat, 8); ++m)
-        line(unit, "      (" + I(m + 1, 2) + "): " + fixfmt::A(matrix_image(md.Mag_Rot[o][static_cast<std::size_t>(m)], false), w) +
-                       " MPhas: " + F(md.Mag_Phase[o][static_cast<std::size_t>(m)], 12, 4));
+        line(unit, "      (" + I(m + 1, 2) + "): " + fixfmt::A(matrix_image(md.MagMat_Code[o][static_cast<std::size_t>(m)], false), w) +
+                       " MPhas: " + F(md.MagMat_Phase[o][static_cast<std::size_t>(m)], 12, 4));
   }
   if (basis) {
     line(unit, "");

@@ -460,7 +460,7 @@ void moment_kernel(job::Refinement_Job& J, Call& c, Kind kind, double& value, Ma
   for (int m = 1; m <= nsets; ++m)
     for (int s = 1; s <= c.nop; ++s) {
       const std::size_t at = static_cast<std::size_t>((m - 1) * c.nop + s - 1);
-      M3 M = rotation_of(J.Control.Phase_Model_Data(c.phase).Mag_Rot[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(m - 1)]);
+      M3 M = rotation_of(J.Control.Phase_Model_Data(c.phase).MagMat_Code[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(m - 1)]);
       if (c.transform_moments) {
         M3 MP{};
         for (int i2 = 0; i2 < 3; ++i2)
@@ -469,7 +469,7 @@ void moment_kernel(job::Refinement_Job& J, Call& c, Kind kind, double& value, Ma
         M = MP;
       }
       mats[at] = M;
-      mphase[at] = J.Control.Phase_Model_Data(c.phase).Mag_Phase[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(m - 1)];
+      mphase[at] = J.Control.Phase_Model_Data(c.phase).MagMat_Phase[static_cast<std::size_t>(s - 1)][static_cast<std::size_t>(m - 1)];
     }
   for (int j = 0; j < c.nat; ++j) {
     const int a = c.offset + 1 + j;

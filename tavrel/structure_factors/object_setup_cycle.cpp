@@ -5,6 +5,6 @@
 
 namespace tavrel {
 
-int Object_Setup_Cycle(job::Refinement_Job& J) { return J.Cycle.Current_Cycle; }
+int Object_Setup_Cycle(job::Refinement_Job& J) { return J.Cycle.Cycle_Number; }
 
 }  // namespace tavrel

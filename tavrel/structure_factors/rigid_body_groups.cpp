@@ -326,7 +326,7 @@ void list_phase(job::Refinement_Job& J, int ph, int natoms, int atom_offset, int
         screen(J, s1);
         screen(J, s2);
         screen(J, s3);
-        const bool last = J.Cycle.Current_Cycle == J.Control.NCY;
+        const bool last = J.Cycle.Cycle_Number == J.Control.NCY;
         if (Listing_On(J))
           list_tl_eigen_blocks(J.Structure.Group_Prefix(j), T, L, j, Listing_Unit, Summary_Unit, last, false);
       }
@@ -684,9 +684,9 @@ std::vector<std::vector<double>>& phase_inputs(job::Refinement_Job& J) { return 
 
 void Ensure_Rigid_Groups(job::Refinement_Job& J, int pattern, int phase, int nat, int offset, bool powder) {
   bool cycle_changed = false;
-  if (J.Cycle.Current_Cycle != J.Structure.Group_Setup_Cycle) {
+  if (J.Cycle.Cycle_Number != J.Structure.Group_Setup_Cycle) {
     J.Structure.Phase_Groups_Done.fill(0);
-    J.Structure.Group_Setup_Cycle = J.Cycle.Current_Cycle;
+    J.Structure.Group_Setup_Cycle = J.Cycle.Cycle_Number;
     cycle_changed = true;
   }
   auto& snapshot = phase_inputs(J)[static_cast<std::size_t>(phase)];

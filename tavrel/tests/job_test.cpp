@@ -32,22 +32,22 @@ using job::Refinement_Job;
 TEST(RefinementJob, EachTestRunsInAFreshJobOfItsOwn) {
   Refinement_Job& J = job::Job();
   // A fresh job holds the declared values, whatever an earlier test of the process left.
-  EXPECT_EQ(J.Cycle.Current_Cycle, 1);
+  EXPECT_EQ(J.Cycle.Cycle_Number, 1);
   EXPECT_EQ(J.Control.Pattern_Count, 1);
   EXPECT_EQ(J.Arrays.Y.size(), 0u);
   EXPECT_FALSE(J.Status.Run_Error);
   // Leave marks for a later test to trip over if the job were shared.
-  J.Cycle.Current_Cycle = 99;
+  J.Cycle.Cycle_Number = 99;
   J.Control.Pattern_Count = 7;
   J.Status.Run_Error = true;
 }
 
 TEST(RefinementJob, EachTestRunsInAFreshJobOfItsOwnAgain) {
   Refinement_Job& J = job::Job();
-  EXPECT_EQ(J.Cycle.Current_Cycle, 1);
+  EXPECT_EQ(J.Cycle.Cycle_Number, 1);
   EXPECT_EQ(J.Control.Pattern_Count, 1);
   EXPECT_FALSE(J.Status.Run_Error);
-  J.Cycle.Current_Cycle = 98;
+  J.Cycle.Cycle_Number = 98;
 }
 
 TEST(RefinementJob, AllocationAndResetWorkOnTheJob) {
@@ -87,7 +87,7 @@ TEST(RefinementJob, JobOnTheHeapStartsFromTheDeclaredValuesAndIsItsOwn) {
   testing::Reset_Model_State();
   const double default_lambda = J.Control.Lambda1(1);
   const std::string default_tag = J.Status.OS_Tag;
-  const int default_cycle = J.Cycle.Current_Cycle;
+  const int default_cycle = J.Cycle.Cycle_Number;
 
   auto j = std::make_unique<Refinement_Job>();
   EXPECT_EQ(j->Run_Dimensions.MaxPOINT, Standard_Dimensions.MaxPOINT);
@@ -97,7 +97,7 @@ TEST(RefinementJob, JobOnTheHeapStartsFromTheDeclaredValuesAndIsItsOwn) {
   for (int p = 1; p <= NPATT; ++p) EXPECT_EQ(j->Control.Pattern_Flag(p), 1) << p;
   EXPECT_EQ(j->Control.Atom_Params.Value.extent(1), NATS);
   EXPECT_EQ(j->Arrays.Y.size(), 0u);  // the dynamic arrays wait for the allocation
-  EXPECT_EQ(j->Cycle.Current_Cycle, 1);
+  EXPECT_EQ(j->Cycle.Cycle_Number, 1);
   EXPECT_EQ(j->Status.OS_Tag, "LIN");
   EXPECT_EQ(j->Search.Cost_Label, "<R-factor(F2)> ");
   EXPECT_EQ(j->Structure.Group_Setup_Cycle, -1);
@@ -105,11 +105,11 @@ TEST(RefinementJob, JobOnTheHeapStartsFromTheDeclaredValuesAndIsItsOwn) {
 
   j->Control.Lambda1(1) = 0.5;
   j->Status.OS_Tag = "WIN";
-  j->Cycle.Current_Cycle = 7;
+  j->Cycle.Cycle_Number = 7;
   j->Run_Dimensions.MaxPOINT = 3;
   EXPECT_EQ(J.Control.Lambda1(1), default_lambda);
   EXPECT_EQ(J.Status.OS_Tag, default_tag);
-  EXPECT_EQ(J.Cycle.Current_Cycle, default_cycle);
+  EXPECT_EQ(J.Cycle.Cycle_Number, default_cycle);
 }
 
 // ---- Whole jobs, one after another and side by side ----
@@ -390,7 +390,7 @@ TEST(RefinementJob, TheSecondJobOfASeriesStartsFromTheCarriedSettingsOnly) {
       starts.push_back({J.Status.Seq_Mode, J.Status.Message_Unit, J.Status.Processed_Count,
                         fixfmt::trimmed(J.Status.File_Names(1)), J.Status.Write_Calc_Files, J.Control.Anneal,
                         J.Control.Phase_Flags(2).Ang, J.Arrays.Y.size(), J.Run_Dimensions.MaxPOINT,
-                        J.Cycle.Current_Cycle, J.Files.GSAS_BINTYP});
+                        J.Cycle.Cycle_Number, J.Files.GSAS_BINTYP});
       // Marks left by the first job: settings that a series carries and a field it must not.
       if (starts.size() == 1) {
         J.Control.Anneal = 0.85;

@@ -143,12 +143,12 @@ std::string Progress_Title(int w) {
   const double chi2 = J.Reflections.Agreement_Stats(w).All.Chi2;
   std::string t;
   if (J.Control.Cry == 3) {
-    t = "Function evaluations: " + fixfmt::I(J.Cycle.Current_Cycle, 10) + fixfmt::X(11) + file;
+    t = "Function evaluations: " + fixfmt::I(J.Cycle.Cycle_Number, 10) + fixfmt::X(11) + file;
   } else if (J.Control.Pattern_Temperature(w) > 1.0e-6) {
-    t = "Temperature: " + fixfmt::F(J.Control.Pattern_Temperature(w), 8, 2) + "    Cycle:" + fixfmt::I(J.Cycle.Current_Cycle, 3) +
+    t = "Temperature: " + fixfmt::F(J.Control.Pattern_Temperature(w), 8, 2) + "    Cycle:" + fixfmt::I(J.Cycle.Cycle_Number, 3) +
         "     Chi2:" + fixfmt::G(chi2, 10, 3) + file;
   } else {
-    t = "Cycle:" + fixfmt::I(J.Cycle.Current_Cycle, 3) + "     Chi2:" + fixfmt::G(chi2, 10, 3) + file;
+    t = "Cycle:" + fixfmt::I(J.Cycle.Cycle_Number, 3) + "     Chi2:" + fixfmt::G(chi2, 10, 3) + file;
   }
   if (t.size() > 120) t.resize(120);
   return fixfmt::trimmed(t);

@@ -721,7 +721,7 @@ TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
   EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Background + 1, 1), 50.0, 1e-6);
   EXPECT_NEAR(V(1, Slot_Shape1, 1), 0.3, 1e-8);
   EXPECT_LT(J.Control.Global_Chi2, 1e-6);
-  EXPECT_EQ(J.Cycle.Current_Cycle, 30);  // the converged run's final pass counts as cycle NCY
+  EXPECT_EQ(J.Cycle.Cycle_Number, 30);  // the converged run's final pass counts as cycle NCY
   EXPECT_TRUE(console.has_line(Message_Line(J, " Normal end, final calculations and writing...")));
   // A second run of the same job in the same process gives the same values.
   const double scale = V(1, Slot_Scale, 1);

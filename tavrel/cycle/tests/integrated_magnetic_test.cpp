@@ -257,7 +257,7 @@ TEST_F(IntegratedMagnetic, FirstCycleWritesTheValueOfEveryDomain) {
       d.Population(1, k) = 0.01;
     }
     current_job.Control.Hkl(1) = 10;
-    current_job.Cycle.Current_Cycle = cycle;
+    current_job.Cycle.Cycle_Number = cycle;
     EXPECT_EQ(file_units::open(Mdom_Unit, name, file_units::Mode::Write), file_units::IO_OK);
     const Refl x = test_reflections().at(0);
     const double v = value_of(x);
@@ -284,7 +284,7 @@ TEST_F(IntegratedMagnetic, FirstCycleWritesTheValueOfEveryDomain) {
   EXPECT_EQ(lines[0].size(), 21u + 48u * 10u);
   EXPECT_EQ(lines[1].size(), 21u + 10u);
   EXPECT_EQ(lines[1], std::string(21, ' ') + fixfmt::F(kernel_of(xv.first, 24, true), 10, 4));
-  J.Cycle.Current_Cycle = 1;
+  J.Cycle.Cycle_Number = 1;
   J.Control.Hkl(1) = 0;
 }
 

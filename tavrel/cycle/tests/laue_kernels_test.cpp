@@ -415,7 +415,7 @@ TEST(LaueKernels, DomainFileLines) {
   magnetic_phase(false);
   Magnetic_Domain_Set& d = two_domains(false);
   J.Control.Hkl(1) = 10;
-  J.Cycle.Current_Cycle = 1;
+  J.Cycle.Cycle_Number = 1;
   ASSERT_EQ(file_units::open(Mdom_Unit, "mdom.hkl", file_units::Mode::Write), file_units::IO_OK);
   const Laue_Refl r{{2, 1, -2}, 1};
   d.Population(1, 1) = 1.0, d.Population(1, 2) = 0.0;
@@ -433,10 +433,10 @@ TEST(LaueKernels, DomainFileLines) {
     d.Population(1, m) = d.Population(2, m) = 1.0 / 48.0;
   }
   const double many = laue_f2(1, r, false);
-  J.Cycle.Current_Cycle = 2;
+  J.Cycle.Cycle_Number = 2;
   laue_f2(1, r, false);  // no line after the first cycle
   file_units::close(Mdom_Unit);
-  J.Cycle.Current_Cycle = 1;
+  J.Cycle.Cycle_Number = 1;
   J.Control.Hkl(1) = 0;
   std::ifstream in("mdom.hkl");
   std::vector<std::string> lines;

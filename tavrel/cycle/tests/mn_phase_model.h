@@ -91,9 +91,9 @@ inline void mn_atoms(int jbt, int isy, int hel, int nsym, const char* group) {
   J.Reader.Sym_Op_Code(1, 1) = 1;
   J.Reader.Sym_Op_Code(2, 1) = -2;
   J.Reader.Sym_Op_Trans(2, 2, 1) = 0.5;
-  J.Control.Phase_Model_Data(1).Mag_Rot[0][0] = 1;
-  J.Control.Phase_Model_Data(1).Mag_Rot[1][0] = 2;
-  J.Control.Phase_Model_Data(1).Mag_Phase[1][0] = 0.17;
+  J.Control.Phase_Model_Data(1).MagMat_Code[0][0] = 1;
+  J.Control.Phase_Model_Data(1).MagMat_Code[1][0] = 2;
+  J.Control.Phase_Model_Data(1).MagMat_Phase[1][0] = 0.17;
   f.Nvk = 1;
   J.Control.Prop_Vectors.Value(1, 1, 1) = 0.13;
   J.Control.Prop_Vectors.Value(3, 1, 1) = 0.29;

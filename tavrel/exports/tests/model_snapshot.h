@@ -117,8 +117,8 @@ inline void snapshot_phase_blocks(Model_Snapshot& s, int ph) {
     num(at("Sym_Op_Code", {j, ph}), J.Reader.Sym_Op_Code(j, ph));
     for (int c2 = 1; c2 <= 3; ++c2) num(at("Sym_Op_Trans", {c2, j, ph}), J.Reader.Sym_Op_Trans(c2, j, ph));
     for (int k = 0; k < 8; ++k) {
-      num(at("Mag_Rot", {j, k, ph}), md.Mag_Rot[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
-      num(at("Mag_Phase", {j, k, ph}), md.Mag_Phase[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
+      num(at("MagMat_Code", {j, k, ph}), md.MagMat_Code[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
+      num(at("MagMat_Phase", {j, k, ph}), md.MagMat_Phase[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
       num(at("Dep_Rot", {j, k, ph}), md.Dep_Rot[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
       num(at("Dep_Phase", {j, k, ph}), md.Dep_Phase[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(k)]);
     }

@@ -793,14 +793,14 @@ TEST_F(BlockValues, MagneticSymmetryBlocks) {
   if (HasFatalFailure()) return;
   EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 2);
   EXPECT_EQ(J.Control.Phase_Flags(1).MagMat, 1);
-  EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[0][0], 1);   // the identity
-  EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[1][0], 1);   // the moment keeps its sign under -1
-  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).Mag_Phase[1][0], 0.5);
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).MagMat_Code[0][0], 1);   // the identity
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).MagMat_Code[1][0], 1);   // the moment keeps its sign under -1
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).MagMat_Phase[1][0], 0.5);
   Deallocate_Global_Arrays(J);
   read_case("magnetic_text_operators");
   if (HasFatalFailure()) return;
-  EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[1][0], -1);
-  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).Mag_Phase[1][0], 0.5);
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).MagMat_Code[1][0], -1);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).MagMat_Phase[1][0], 0.5);
   EXPECT_EQ(J.Reader.Sym_Lines(1).size(), 5u);  // the comment among the matrix lines is kept
   Deallocate_Global_Arrays(J);
   read_case("basis_functions");
@@ -814,7 +814,7 @@ TEST_F(BlockValues, MagneticSymmetryBlocks) {
   if (HasFatalFailure()) return;
   EXPECT_EQ(J.Control.Phase_Flags(1).MagMat, 1);
   EXPECT_EQ(J.Control.Phase_Flags(1).Time_Reversal[1], -1);
-  EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[0][0], 1);
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).MagMat_Code[0][0], 1);
   EXPECT_EQ(J.Control.Time_Reversal_Used(1), 1);
   // A phase given by its operators does not use time reversal.
   Deallocate_Global_Arrays(J);
@@ -841,7 +841,7 @@ TEST_F(BlockValues, MagneticSymmetryBlocks) {
   EXPECT_EQ(J.Control.Phase_Flags(1).Cen, 1);
   EXPECT_EQ(J.Control.Phase_Flags(1).Time_Reversal[24], 1);
   EXPECT_EQ(J.Control.Phase_Flags(1).Time_Reversal[47], -1);
-  EXPECT_EQ(J.Control.Phase_Model_Data(1).Mag_Rot[47][0], -std::abs(J.Reader.Sym_Op_Code(48, 1)));
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).MagMat_Code[47][0], -std::abs(J.Reader.Sym_Op_Code(48, 1)));
   Deallocate_Global_Arrays(J);
   read(replaced(case_named("basis_functions").text, "BASR -1 0 0  0 -1 0", "BASR -1 0 0  0 -1"));
   EXPECT_EQ(J.Reader.Pcr_Messages.front(), " Error Reading BASR! ...less Basis Functions than asked. Phase:  1");

@@ -110,9 +110,9 @@ TEST(SymmetryListing, MagneticAndDisplacementMatricesBelowEachOperator) {
   J.Reader.Sym_Op_Code(2, 1) = -1;
   J.Reader.Sym_Op_Trans(3, 2, 1) = 0.5;
   auto& md = J.Control.Phase_Model_Data(1);
-  md.Mag_Rot[0][0] = 1;
-  md.Mag_Rot[1][0] = -1;
-  md.Mag_Phase[1][0] = 0.25;
+  md.MagMat_Code[0][0] = 1;
+  md.MagMat_Code[1][0] = -1;
+  md.MagMat_Phase[1][0] = 0.25;
   md.Dep_Rot[0][0] = 5;
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.MagMat = 1;

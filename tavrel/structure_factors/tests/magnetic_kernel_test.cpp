@@ -66,8 +66,8 @@ void magnetic_phase(int jbt, const V3& cell, const V3& angles, const std::vector
   for (std::size_t s = 0; s < ops.size(); ++s) {
     J.Reader.Sym_Op_Code(static_cast<int>(s) + 1, 1) = ops[s].first;
     for (int c = 0; c < 3; ++c) J.Reader.Sym_Op_Trans(c + 1, static_cast<int>(s) + 1, 1) = ops[s].second[c];
-    J.Control.Phase_Model_Data(1).Mag_Rot[s][0] = 1;
-    J.Control.Phase_Model_Data(1).Mag_Phase[s][0] = 0.0;
+    J.Control.Phase_Model_Data(1).MagMat_Code[s][0] = 1;
+    J.Control.Phase_Model_Data(1).MagMat_Phase[s][0] = 0.0;
   }
   J.Structure.N_Species(1) = 1;
   for (int i = 0; i < 7; ++i) J.Structure.Form_Values(i + 1, 1, 1) = J0[i];
@@ -410,7 +410,7 @@ TEST(MagneticKernel, TabulatedFormFactorVariantsEqualTheirTwins) {
   for (bool basis : {false, true}) {
     magnetic_phase(1, Tetragonal, Right, {{{0.1, 0.2, 0.3}, {1.0, 2.0, 0.5}, {0.3, 0, 1}}, {{0.6, 0.1, 0.7}, {-1.0, 0.5, 2.0}}},
                    {{1, {0, 0, 0}}, {2, {0.5, 0, 0.5}}}, 1, 1);
-    J.Control.Phase_Model_Data(1).Mag_Rot[1][0] = -2;
+    J.Control.Phase_Model_Data(1).MagMat_Code[1][0] = -2;
     one_vector({0.13, 0.0, 0.29}, false);
     if (basis) {
       J.Control.Phase_Flags(1).Isy = -2;
@@ -487,8 +487,8 @@ void derivative_model(int kind) {
     J.Control.Phase_Flags(1).Time_Reversal[0] = 1;
     J.Control.Phase_Flags(1).Time_Reversal[1] = -1;
   }
-  J.Control.Phase_Model_Data(1).Mag_Rot[1][0] = -2;
-  J.Control.Phase_Model_Data(1).Mag_Phase[1][0] = 0.17;
+  J.Control.Phase_Model_Data(1).MagMat_Code[1][0] = -2;
+  J.Control.Phase_Model_Data(1).MagMat_Phase[1][0] = 0.17;
   const double betas[6] = {0.004, 0.003, 0.002, 0.0005, -0.0004, 0.0003};
   if (kind != 3)
     for (int q = 0; q < 6; ++q) J.Control.Atom_Params.Value(1, Slot_Beta + q) = betas[q];

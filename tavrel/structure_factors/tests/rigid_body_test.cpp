@@ -646,7 +646,7 @@ TEST(RigidBodyGroups, ListedTlsGroupReachesTheSummaryInTheLastCycle) {
     load("P 1");
     J.Control.Atom_Params.Value(6, 6) = -5.01;  // the TLS group O, listed
     J.Control.NCY = 3;
-    J.Cycle.Current_Cycle = cycle;
+    J.Cycle.Cycle_Number = cycle;
     file_units::open(Listing_Unit, out_file, file_units::Mode::Write);
     file_units::open(8, sum_file, file_units::Mode::Write);
     rigid({1, 0, 0});
@@ -703,7 +703,7 @@ TEST(RigidBodyGroups, MoleculesAreListedInTheFirstCycleByEitherKernel) {
       SCOPED_TRACE(std::to_string(integrated) + " " + std::to_string(cycle));
       tavrel::testing::Captured_Console console;
       load("P 1", 12);
-      J.Cycle.Current_Cycle = cycle;
+      J.Cycle.Cycle_Number = cycle;
       file_units::open(Listing_Unit, file, file_units::Mode::Write);
       const Vec h = {1, 2, 0};
       double r = 0.0;

@@ -77,7 +77,7 @@ void small_pattern() {
   }
   J.Status.File_Names(1) = "data";
   J.Status.Data_Ext(1) = ".dat";
-  J.Cycle.Current_Cycle = 3;
+  J.Cycle.Cycle_Number = 3;
   J.Reflections.Agreement_Stats(1).All.Chi2 = 1.234;
   J.Control.Pattern_Temperature(1) = 0.0;
 }
@@ -129,7 +129,7 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
   EXPECT_DOUBLE_EQ(s.pane_plot()->curves[1].y[0], 90.0);
   Window_State().Plot_Reset_Pending = true;
   J.Control.Pattern_Temperature(1) = 300.0;
-  J.Cycle.Current_Cycle = 1234;
+  J.Cycle.Cycle_Number = 1234;
   tavrel::Show_Progress(job::Job(), three);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMAX, 500.0);
   EXPECT_EQ(s.pane_plot()->title, "Temperature:   300.00    Cycle:***     Chi2:  1.23    data.dat");
