@@ -145,7 +145,7 @@ void hkl_generation(Graviel_Job& G) {
                                         {h.hkl_cell[3], h.hkl_cell[4], h.hkl_cell[5]}, cell);
   // Positive angles may still close no cell (120 120 120): no list is generated from it.
   if (KSX_Crystal_Metrics::Crys_Error) {
-    calc_message(G, " => The cell parameters give no cell: " + fixfmt::trimmed(KSX_Crystal_Metrics::Crys_Error_Text),
+    calc_message(G, " => The cell parameters give no cell:" + KSX_Crystal_Metrics::Crys_Error_Text,
                  "Graviel message:");
     return;
   }

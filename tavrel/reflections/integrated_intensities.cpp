@@ -748,8 +748,8 @@ void Gen_SXtal_Reflections(job::Refinement_Job& J, int maxreflx, int phase, cons
     // As for a powder pattern: an unknown symbol would generate the reflections of an empty group.
     if (KSX_Crystallographic_Symmetry::Symm_Error)
       Write_Message_Stop(J, " => Unknown space group symbol \"" + fixfmt::trimmed(J.Control.Space_Group_Symbol(f)) + "\" of phase " +
-                                std::to_string(f) + " (it gives the Laue class of the reflections generated): " +
-                                fixfmt::trimmed(KSX_Crystallographic_Symmetry::Symm_Error_Text),
+                                std::to_string(f) + " (it gives the Laue class of the reflections generated)" +
+                                Reason_Suffix(KSX_Crystallographic_Symmetry::Symm_Error_Text),
                          true);
   }
   listing("");

@@ -235,9 +235,8 @@ void generation_group(Powder_Gen& G) {
     // Some rows of the table ("P -3 m", "P m - 3 m") are no symbol of the library: the group
     // left is said, not taken for the Laue class silently.
     if (CS::Symm_Error) {
-      const std::string why = fixfmt::trimmed(CS::Symm_Error_Text);
       listing(" => The Laue symbol \"" + symbol + "\" of phase " + std::to_string(f) + " gives no group" +
-              (why.empty() ? std::string() : ": " + why));
+              Reason_Suffix(CS::Symm_Error_Text));
     }
     listing("");
     listing(" => Laue symmetry " + fixfmt::pad(grp.Laue, 5) + " will be used to generate HKL for pattern# " + fixfmt::I(p, 3));
@@ -257,7 +256,7 @@ void generation_group(Powder_Gen& G) {
     // generate the reflections of an empty group.
     if (CS::Symm_Error)
       Write_Message_Stop(J, " => Unknown space group symbol \"" + fixfmt::trimmed(sym) + "\" of phase " + std::to_string(f) +
-                                " (it gives the Laue class of the reflections generated): " + fixfmt::trimmed(CS::Symm_Error_Text),
+                                " (it gives the Laue class of the reflections generated)" + Reason_Suffix(CS::Symm_Error_Text),
                          true);
   }
   listing("");

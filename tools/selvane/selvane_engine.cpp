@@ -346,15 +346,6 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
     error_box(St.Messages, "A powder run needs a positive wavelength (Lambda)!");
     return Run_Outcome::No_Wavelength;
   }
-  // The powder ranking counts the positions of the cell: a CELL that closes no cell is refused.
-  RU::Cell_Type cell;
-  if (S.powder) {
-    KSX_Crystal_Metrics::set_crystal_cell({S.cell[0], S.cell[1], S.cell[2]}, {S.cell[3], S.cell[4], S.cell[5]}, cell);
-    if (KSX_Crystal_Metrics::Crys_Error || !(cell.cell_volume > 0.0)) {
-      error_box(St.Messages, "A powder run needs the cell parameters (CELL) of a cell!");
-      return Run_Outcome::Bad_Cell;
-    }
-  }
   // The report is built in memory and written to a temporary file renamed into place.
   std::vector<std::string> rep;
   const std::string report = trim(S.code) + ".spg";
@@ -530,6 +521,14 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
     if (n > 0) KSX_Math_General::sort_i(v, n, indx);
     for (int i = n - 1; i >= 0; --i) order.push_back(indx[i] - 1);
   } else if (n > 0) {
+    // The ranking counts the positions of the cell: without a CELL that closes a cell it would
+    // rank on nonsense, so the run is refused and no report is written.
+    RU::Cell_Type cell;
+    KSX_Crystal_Metrics::set_crystal_cell({S.cell[0], S.cell[1], S.cell[2]}, {S.cell[3], S.cell[4], S.cell[5]}, cell);
+    if (KSX_Crystal_Metrics::Crys_Error || !(cell.cell_volume > 0.0)) {
+      error_box(St.Messages, "A powder run needs the cell parameters (CELL) of a cell!");
+      return Run_Outcome::Bad_Cell;
+    }
     double smax = std::sin(S.max_angle / 2.0 * M_PI / 180.0) / S.wavelength;
     int most = 0;
     for (auto& a : acc) {
