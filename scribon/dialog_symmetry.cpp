@@ -76,6 +76,8 @@ void Load_Symmetry_Tabs(const Working& w) {
   } else if (w.mode == 0) {
     sym::SpaceGroup_Type g;
     sym::Set_SpaceGroup(w.symbol, g);
+    // A blank or unknown symbol (a new phase) shows no group; its OK says why it is refused.
+    if (sym::Symm_Error) g = sym::SpaceGroup_Type{};
     if (const int n = sym::get_laue_num(g.Laue); n >= 1 && n <= 14) WDialogPutOption(1235, n);
     WDialogPutCheckBox(1238, g.Centred == 2 ? 1 : 0);
     WDialogPutInteger(1234, g.Multiplicity);
@@ -316,6 +318,13 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
       if (std::abs(f.Isy) == 0) {
         sym::SpaceGroup_Type g;
         sym::Set_SpaceGroup(symbol, g);
+        // An unknown symbol is refused with its reason: taken, the phase would have no operators.
+        if (sym::Symm_Error) {
+          info_box("Unknown space group symbol: " + fixfmt::trimmed(symbol) + " (" +
+                   fixfmt::trimmed(left_cut(sym::Symm_Error_Text, 150)) + ")");
+          WDialogSelect(Symmetry_Dialog);
+          continue;
+        }
         f.Nsym = g.Num_Ops;
         f.Cen = g.Centred;
         // The editor derives the codes' symmetry constraints from this group (on saving and in

@@ -111,6 +111,7 @@ bool sound_cell(const std::array<double, 6>& c) {
 
 met::Cell_Type cell_record(const std::array<double, 6>& c) {
   met::Cell_Type cell;
+  // Called on cells that sound_cell (above) accepted: it cannot fail.
   met::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, cell);
   met::init_err_crys();
   return cell;

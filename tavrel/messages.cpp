@@ -27,6 +27,12 @@ std::string Message_Line(job::Refinement_Job& J, std::string_view text) {
 
 void Write_Message(job::Refinement_Job& J, std::string_view text) { emit(J, Message_Line(J, text)); }
 
+std::string Reason_Suffix(std::string_view library_text) {
+  const std::size_t b = library_text.find_first_not_of(' ');
+  if (b == std::string_view::npos) return "";
+  return ": " + fixfmt::trimmed(library_text.substr(b));
+}
+
 void Write_Message_Stop(job::Refinement_Job& J, std::string_view text, bool stop, int status) {
   if (stop) throw Program_Stop{std::string(text), status};
   if (J.Status.Stop_Message_Output) {

@@ -13,6 +13,9 @@ std::string Message_Line(job::Refinement_Job& J, std::string_view text);
 std::string Message_Num_Line(job::Refinement_Job& J, std::string_view text, int int_value, double real_value, int mode);
 
 void Write_Message(job::Refinement_Job& J, std::string_view text);
+// ": " and a library module's error text without its blanks, or nothing when the text is blank:
+// the tail of a message that names a library failure.
+std::string Reason_Suffix(std::string_view library_text);
 // Writes the line (or hands the text to Stop_Message_Output) when stop is false; when stop is
 // true throws Program_Stop{text, status} without writing (the main writes it).
 void Write_Message_Stop(job::Refinement_Job& J, std::string_view text, bool stop, int status = Exit_Failure);

@@ -100,4 +100,18 @@ TEST(ListedOperatorsProgram, CentredPhaseMatchesThePhaseGivenByItsSymbol) {
   }
 }
 
+// The symbol of a phase given by its listed operators still gives the Laue class of the
+// reflections generated: an unknown one stops the run, naming it, and no pattern is written.
+TEST(ListedOperatorsProgram, UnknownSymbolOfListedOperatorsStopsTheRun) {
+  const fs::path dir = scratch("listed_ops_unknown");
+  write_text(dir / "unknown.pcr",
+             simulation("  -1", "X 9 9                    <--Space group symbol\n!Nsym Cen Laue MagMat\n   1   1   1   0\nSYMM x,y,z\n",
+                        "   5.100000   5.700000   6.300000  82.000000  95.000000  103.000000\n"));
+  const Run_Result r = run_program(dir, {"unknown"});
+  EXPECT_EQ(r.status, 1) << r.output;
+  EXPECT_NE(r.output.find("Unknown space group symbol \"X 9 9\" of phase 1"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(dir / "unknown.sim"));
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -57,7 +57,7 @@ bool Set_Cell(Vistrel_State& S, const Vec3& lengths, const Vec3& angles) {
   return true;
 }
 
-void Set_Viewer_Space_Group(Vistrel_State& S, const std::string& symbol, const std::vector<std::string>* generators,
+bool Set_Viewer_Space_Group(Vistrel_State& S, const std::string& symbol, const std::vector<std::string>* generators,
                             std::optional<int> n) {
   if (!S.Scene.Space_Group) S.Scene.Space_Group.emplace();
   Sym::init_err_symm();
@@ -65,15 +65,19 @@ void Set_Viewer_Space_Group(Vistrel_State& S, const std::string& symbol, const s
     Sym::Set_SpaceGroup(symbol, *S.Scene.Space_Group, generators, n, "GEN");
   else
     Sym::Set_SpaceGroup(field(symbol, 80), *S.Scene.Space_Group);
-  if (Sym::Symm_Error) {
+  const bool known = !Sym::Symm_Error;
+  if (!known) {
     Sym::init_err_symm();
+    // "P 1" is always known: this cannot fail.
     Sym::Set_SpaceGroup("P 1", *S.Scene.Space_Group);
   }
   S.Scene.Group_Changed = true;
+  return known;
 }
 
 void Reset_Space_Group(Vistrel_State& S) {
   if (!S.Scene.Space_Group) S.Scene.Space_Group.emplace();
+  // "P 1" is always known: this cannot fail.
   Sym::Set_SpaceGroup("P 1", *S.Scene.Space_Group);
   S.Scene.Group_Changed = true;
 }

@@ -56,7 +56,8 @@ void Set_Box_Limits(Vistrel_State& S, double xmin, double xmax, double ymin, dou
 void Reset_Box_Limits(Vistrel_State& S);
 // False, the cell kept, unless every length and angle is positive.
 bool Set_Cell(Vistrel_State& S, const Vec3& lengths, const Vec3& angles);
-void Set_Viewer_Space_Group(Vistrel_State& S, const std::string& symbol, const std::vector<std::string>* generators = nullptr,
+// False when the symbol (or the generators) gives no group: P 1 is then set.
+bool Set_Viewer_Space_Group(Vistrel_State& S, const std::string& symbol, const std::vector<std::string>* generators = nullptr,
                             std::optional<int> n = std::nullopt);
 void Reset_Space_Group(Vistrel_State& S);
 Vec3 Frac_To_Cart(Vistrel_State& S, const Vec3& v);

@@ -314,8 +314,13 @@ void frame_keywords(Vst_Read& r, const Vst_Line& l) {
     Field_Reader f{l.line, l.after("CELL")};
     const Vec3 len{f.real(), f.real(), f.real()};
     const Vec3 ang{f.real(), f.real(), f.real()};
-    if (f.ok) {
+    bool cell_ok = f.ok;
+    if (cell_ok) {
       KSX_Crystal_Metrics::set_crystal_cell(len, ang, r.library_cell);
+      // Angles that close no cell are a wrong CELL line as much as a missing number.
+      cell_ok = !KSX_Crystal_Metrics::Crys_Error;
+    }
+    if (cell_ok) {
       Set_Cell(S, len, ang);
       if (S.Scene.Cell) {
         S.Scene.Cell->hidden = l.hidden;

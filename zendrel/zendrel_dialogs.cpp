@@ -184,7 +184,15 @@ void DYNAMICCELL_GETDIALOGVALUES(Zendrel_State& S, bool& error, std::string& mes
   S.View_3D.Dyn_System = system_of(S.Job.Space_Group);
   for (std::size_t k = 0; k < 6; ++k) PK::WDialogGetReal(Dyn_Fields[k], S.View_3D.Dyn_Cell[k]);
   impose_system(S);
+  const CM::Cell_Type kept = S.Job.Current_Cell;
   CM::set_crystal_cell({S.View_3D.Dyn_Cell[0], S.View_3D.Dyn_Cell[1], S.View_3D.Dyn_Cell[2]}, {S.View_3D.Dyn_Cell[3], S.View_3D.Dyn_Cell[4], S.View_3D.Dyn_Cell[5]}, S.Job.Current_Cell);
+  // Values that close no cell are refused with the library's reason; the cell drawn stays.
+  if (CM::Crys_Error) {
+    S.Job.Current_Cell = kept;
+    message = trim(CM::Crys_Error_Text);
+    KSX_Message_Window::Show_Error_Box(message);
+    return;
+  }
   RECIP_CELL_3D(S);
   for (int k = 1; k < 4; ++k) {
     auto& p = S.View_3D.Cell_Axes_View[0][static_cast<std::size_t>(k)];

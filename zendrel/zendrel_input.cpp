@@ -155,9 +155,13 @@ bool read_cells(Zendrel_State& S, const Lines& lines) {
     if (v.empty()) break;
     if (v.size() != 6) return fail(S, "The number of items for defining the Cell Parameters is wrong");
     ++S.Job.Num_Cells;
-    if (S.Job.Num_Cells > 1)
+    if (S.Job.Num_Cells > 1) {
       KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]},
                                             S.Job.Extra_Cells[static_cast<std::size_t>(S.Job.Num_Cells - 2)]);
+      if (KSX_Crystal_Metrics::Crys_Error)
+        return fail(S, "The Cell Parameters of line " + std::to_string(h.line) + " make no cell: " +
+                           fixfmt::trimmed(trim_left(KSX_Crystal_Metrics::Crys_Error_Text)));
+    }
     if (h.line >= last) break;
     from = h.line + 1;
   }

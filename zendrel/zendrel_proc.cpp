@@ -409,6 +409,7 @@ void SEARCH_SHORTEST_VECTORS(Zendrel_State& S, bool& ok) {
 
   // The best cell becomes the current cell and indexes every point.
   const Kept& best = kept[order[0] - 1];
+  // The constants of a conventional cell that the library built above: they make a cell.
   KSX_Crystal_Metrics::set_crystal_cell({best.cell[0], best.cell[1], best.cell[2]},
                                         {best.cell[3], best.cell[4], best.cell[5]}, S.Job.Current_Cell);
   if (static_cast<int>(S.Points.Reflec_Hkl.size()) < np) S.Points.Reflec_Hkl.resize(np);

@@ -173,8 +173,13 @@ void Convert_Map_Ascii(Ombrel_Job& O) {
   }
   Fourier_Map& m = O.Map;
   KSX_Crystal_Metrics::set_crystal_cell({values[0], values[1], values[2]}, {values[3], values[4], values[5]}, m.cell_record);
+  if (KSX_Crystal_Metrics::Crys_Error) {
+    fu::close(Ascii_Unit);
+    return error_box(O, name + ": the cell parameters of line 3 are not a cell:" + KSX_Crystal_Metrics::Crys_Error_Text);
+  }
   for (std::size_t k = 0; k < 6; ++k) m.cell[k] = values[k];
   O.Job.spg_symbol = "P 1";
+  // "P 1" is always known: this cannot fail.
   KSX_Crystallographic_Symmetry::Set_SpaceGroup(O.Job.spg_symbol, m.group_record);
   O.Job.synthesis = 1;
   O.Job.f000_value = 0;

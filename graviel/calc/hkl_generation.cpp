@@ -143,8 +143,15 @@ void hkl_generation(Graviel_Job& G) {
   KSX_Crystal_Metrics::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({h.hkl_cell[0], h.hkl_cell[1], h.hkl_cell[2]},
                                         {h.hkl_cell[3], h.hkl_cell[4], h.hkl_cell[5]}, cell);
+  // Positive angles may still close no cell (120 120 120): no list is generated from it.
+  if (KSX_Crystal_Metrics::Crys_Error) {
+    calc_message(G, " => The cell parameters give no cell:" + KSX_Crystal_Metrics::Crys_Error_Text,
+                 "Graviel message:");
+    return;
+  }
   h.hkl_nref = RU::get_maxnumref(h.hkl_stl_max, cell.cell_volume, h.hkl_stl_min);
   std::vector<RU::Refl_Short_Type> reflex_HKL(std::max(h.hkl_nref, 0));
+  // A symbol of the program's own list of the 230 groups: it cannot fail.
   KSX_Crystallographic_Symmetry::Set_SpaceGroup(fixfmt::trimmed(h.hkl_sg_symbol), h.hkl_space_group);
   RU::hkl_gen(cell, h.hkl_space_group, true, h.hkl_stl_min, h.hkl_stl_max, h.hkl_nref, reflex_HKL);
   std::vector<double> stl(h.hkl_nref);

@@ -138,4 +138,22 @@ TEST(GravielCellTools, TypedSymbolsAreDescribedOneAfterTheOther) {
   EXPECT_EQ(shown.size(), 4u);
 }
 
+// An unknown symbol is said in the prompt window and asked again; no description is shown for it.
+TEST(GravielCellTools, AnUnknownSymbolIsSaidAndAskedAgain) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  platform::Scripted.typed_lines = {"Q 9 9"};
+  const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_unknown");
+  fs::current_path(dir);
+  G.Cell_Tools.sg_info_window = G.Cell_Tools.sg_prompt_window = 0;
+  ASSERT_TRUE(rw_control(G, 1005));
+  fs::current_path(here);
+  EXPECT_EQ(G.Cell_Tools.sg_info_window, 0);
+  const std::vector<std::string> prompt = graviel_test::lines_of(G.Cell_Tools.sg_prompt_window);
+  ASSERT_EQ(prompt.size(), 10u);
+  EXPECT_EQ(prompt[7].rfind("   => Unknown space group \"Q 9 9\": ", 0), 0u) << prompt[7];
+  EXPECT_EQ(prompt[9], "   > Please enter space group (H-M, Hall, number): [exit=CR]");
+}
+
 }  // namespace

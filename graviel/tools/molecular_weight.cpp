@@ -131,7 +131,9 @@ void molecular_weight(Graviel_Job& G) {
       n = *v;
       break;
     }
-    // An answer that is not a number is asked again.
+    // An answer that is not a number is asked again, saying why.
+    write_line(G, "  >>> \"" + trim(adjustl(*answer)) + "\" is not a number of different atoms");
+    write_line(G, ask_n);
   }
   if (n == 0 || n > MW_Max_Types) return close_window(G);
   G.Molecular_Weight.mw_n_types = std::max(n, 0);
@@ -161,6 +163,7 @@ void molecular_weight(Graviel_Job& G) {
         count = *v;
         break;
       }
+      write_line(G, "  >>> \"" + trim(adjustl(*answer)) + "\" is not a number of atoms above 0");
     }
     int slot = 0;
     for (int j = 1; j <= 201 && slot == 0; ++j)

@@ -127,10 +127,16 @@ void HKLGen_Generate(Graviel2006_Job& G, bool& error, std::string& message) {
       return;
     }
   CS::SpaceGroup_Type group;
+  // The program's default or the symbol of a group built when it was typed: it cannot fail.
   CS::Set_SpaceGroup(trim(G.Reflection_Generator.GenSpaceGroup), group);
   G.Reflection_Generator.GenCrystalSystem = cut(group.Crystal_System, 12);
   RU::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({G.Reflection_Generator.GenCell[0], G.Reflection_Generator.GenCell[1], G.Reflection_Generator.GenCell[2]}, {G.Reflection_Generator.GenCell[3], G.Reflection_Generator.GenCell[4], G.Reflection_Generator.GenCell[5]}, cell);
+  // Positive angles may still close no cell (120 120 120).
+  if (KSX_Crystal_Metrics::Crys_Error) {
+    message = "Wrong cell parameters";
+    return;
+  }
   const int n = RU::get_maxnumref(smax + 0.2, cell.cell_volume, std::nullopt, group.Multiplicity);
   std::vector<RU::Refl_Short_Type> list(static_cast<std::size_t>(std::max(n, 0)));
   int m = 0;
@@ -238,7 +244,7 @@ void HKLGen_Setup(Graviel2006_Job& G, bool& error, std::string& message) {
   CS::SpaceGroup_Type group;
   CS::Set_SpaceGroup(cut(symbol, 30), group);
   G.Reflection_Generator.GenCrystalSystem = cut(group.Crystal_System, 12);
-  if (!known_system(G.Reflection_Generator.GenCrystalSystem)) {
+  if (CS::Symm_Error || !known_system(G.Reflection_Generator.GenCrystalSystem)) {
     message = "Bad SPGR, unknow CrystalSys";
     return;
   }

@@ -37,6 +37,7 @@ struct Control_File_Values {
   std::optional<std::array<double, 6>> cell;  // a, b, c, alpha, beta, gamma
   std::optional<double> wavelength;
   std::optional<std::string> space_group;  // left-adjusted, cut to 20 characters, trimmed
+  int space_group_line = 0;                // the line of the file that holds it (0: none)
   // Value lines after a marker that do not read (Bad_Value, key "cell" or "wavelength"; End_Of_File
   // when the marker is the last line); the value is then absent.
   std::vector<Layout_Failure> faults;

@@ -77,6 +77,7 @@ Control_File_Values read_control_file_values(Buffer_Source& source) {
     const std::string_view symbol = left_adjusted(l.substr(0, at)).substr(0, 20);
     const std::size_t e = symbol.find_last_not_of(' ');
     values.space_group = std::string(e == std::string_view::npos ? std::string_view() : symbol.substr(0, e + 1));
+    values.space_group_line = source.line_number();
     break;
   }
   return values;

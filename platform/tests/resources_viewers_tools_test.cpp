@@ -245,7 +245,7 @@ TEST(ResourcesViewersTools, Quorbar) {
                         {103, "Running a Script File or a Program"},
                         {108, "Settings for Tavrel Suite Toolbar"}});
   check_fields(set, {{101, 1051, Field_Kind::Integer, nullptr},
-                      {101, 1052, Field_Kind::Real, nullptr},
+                      {101, 1052, Field_Kind::Text, "0.7"},
                       {103, 1047, Field_Kind::Button, "Browse"},
                       {108, 1032, Field_Kind::Check, "Toolbar always on TOP"},
                       {108, 1033, Field_Kind::Button, "Save settings"},

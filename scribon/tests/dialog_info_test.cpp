@@ -401,6 +401,21 @@ TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
   EXPECT_EQ(reduced, 2);
   ASSERT_EQ(tavrel_read(dir2, "pbso4.pcr"), "");
   EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P 21/c");
+
+  // An unknown symbol is refused saying why, the dialog stays, and the symbol mended is taken.
+  const fs::path dir3 = example_folder("symmetry_unknown", "pbso4_xray");
+  std::vector<std::string> said;
+  edit_and_save(dir3, "pbso4",
+                Script{}.push(101, 1232).change(148, 1233, "Q 9 9").push(148, 1).box()
+                    .change(148, 1233, "P 21/c").push(148, 1).push(101, 1),
+                [&said] {
+                  Push_Button(Btn_Phases);
+                  said = box_texts();
+                });
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].rfind("Unknown space group symbol: Q 9 9", 0), 0u) << said[0];
+  ASSERT_EQ(tavrel_read(dir3, "pbso4.pcr"), "");
+  EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P 21/c");
 }
 
 // The kinds of calculation of the phases list, with the entry of the symmetry modes kept; a

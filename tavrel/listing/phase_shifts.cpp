@@ -377,6 +377,10 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
   KSX_Crystal_Metrics::Cell_Type& ct = J.Control.Phase_Cells(ph);
   KSX_Crystal_Metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ct,
                                         std::string("A"));
+  // Shifts that leave no cell are said; the metrics of the cell before them are kept.
+  if (KSX_Crystal_Metrics::Crys_Error)
+    Write_Message(J, " => The cell of phase " + std::to_string(ph) + " after the shifts is no cell:" +
+                         KSX_Crystal_Metrics::Crys_Error_Text);
   ct.cell_len_std = {sig[0], sig[1], sig[2]};
   ct.cell_ang_std = {sig[3], sig[4], sig[5]};
 

@@ -745,6 +745,12 @@ void Gen_SXtal_Reflections(job::Refinement_Job& J, int maxreflx, int phase, cons
     grp = J.Control.Phase_Space_Groups(f);
   } else {
     KSX_Crystallographic_Symmetry::Set_SpaceGroup(J.Control.Space_Group_Symbol(f), grp);
+    // As for a powder pattern: an unknown symbol would generate the reflections of an empty group.
+    if (KSX_Crystallographic_Symmetry::Symm_Error)
+      Write_Message_Stop(J, " => Unknown space group symbol \"" + fixfmt::trimmed(J.Control.Space_Group_Symbol(f)) + "\" of phase " +
+                                std::to_string(f) + " (it gives the Laue class of the reflections generated)" +
+                                Reason_Suffix(KSX_Crystallographic_Symmetry::Symm_Error_Text),
+                         true);
   }
   listing("");
   listing(" => Laue symmetry " + fixfmt::A(fixfmt::pad(grp.Laue, 5), 5) + " will be used to generate HKL for pattern# " + I(1, 3));

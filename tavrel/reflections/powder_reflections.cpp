@@ -232,6 +232,12 @@ void generation_group(Powder_Gen& G) {
   if (G.pf.Isy == 0 && (jbt == Jbt_Crystal_Magnetic || jbt == Jbt_Modulated) && J.Reflections.Mag_Symbol(f)) {
     std::string symbol = fixfmt::trimmed(own.Lattice_Letter) + laue_suffix(own.Laue);
     CS::Set_SpaceGroup(symbol, grp);
+    // Some rows of the table ("P -3 m", "P m - 3 m") are no symbol of the library: the group
+    // left is said, not taken for the Laue class silently.
+    if (CS::Symm_Error) {
+      listing(" => The Laue symbol \"" + symbol + "\" of phase " + std::to_string(f) + " gives no group" +
+              Reason_Suffix(CS::Symm_Error_Text));
+    }
     listing("");
     listing(" => Laue symmetry " + fixfmt::pad(grp.Laue, 5) + " will be used to generate HKL for pattern# " + fixfmt::I(p, 3));
     listing(" => Only Lattice reflection conditions are considered (magnetic phase)");
@@ -246,6 +252,12 @@ void generation_group(Powder_Gen& G) {
         std::string("PABCIFR").find(t[0]) != std::string::npos)
       sym = std::string(1, t[0]) + " -1";
     CS::Set_SpaceGroup(sym, grp);
+    // The symbol of a phase with its operators listed is read as written: an unknown one would
+    // generate the reflections of an empty group.
+    if (CS::Symm_Error)
+      Write_Message_Stop(J, " => Unknown space group symbol \"" + fixfmt::trimmed(sym) + "\" of phase " + std::to_string(f) +
+                                " (it gives the Laue class of the reflections generated)" + Reason_Suffix(CS::Symm_Error_Text),
+                         true);
   }
   listing("");
   listing(" => Laue symmetry " + fixfmt::pad(grp.Laue, 5) + " will be used to generate HKL for pattern# " + fixfmt::I(p, 3));

@@ -257,6 +257,7 @@ void Write_Size_Strain_Bin(job::Refinement_Job& J, const ksx::Array<double, 2>& 
   text(kind == "size" ? "Average-Size Diagram" : " Micro-Strain Diagram", 80);
   text("04.06", 5);
   KSX_Crystal_Metrics::Cell_Type cell;
+  // A fixed cube: it cannot fail.
   KSX_Crystal_Metrics::set_crystal_cell({5.0, 5.0, 5.0}, {90.0, 90.0, 90.0}, cell, std::string("A"));
   KSX_Crystal_Metrics::write_bin_crystal_cell(cell, unit);
   KSX_Crystallographic_Symmetry::write_bin_spacegroup(J.Control.Phase_Space_Groups(q), unit);

@@ -1,10 +1,13 @@
 // Limits of direct-cell parameters turned into limits of the refined metric coefficients.
 #include <algorithm>
 #include <array>
+#include <string>
+#include <tuple>
 
 #include "symmetry/ksx_crystal_metrics.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
 #include "tavrel/setup_listings/setup_listings.h"
 
 namespace tavrel {
@@ -35,8 +38,16 @@ void Convert_Cell_Limits(job::Refinement_Job& J, bool& converted) {
       J.Control.Phase_Model_Data(ph).Cell_Limits_Saved = true;
       if (std::all_of(limited.begin(), limited.end(), [](int n) { return n == 0; })) continue;
       KSX_Crystal_Metrics::Cell_Type lower, upper;
-      KSX_Crystal_Metrics::set_crystal_cell({L[0], L[1], L[2]}, {L[3], L[4], L[5]}, lower, "A");
-      KSX_Crystal_Metrics::set_crystal_cell({U[0], U[1], U[2]}, {U[3], U[4], U[5]}, upper, "A");
+      // Limits that close no cell would give limits of 0 to the coefficients and clamp every
+      // shift: the run stops and says so.
+      for (const auto& [limits, cell, which] : {std::tuple{&L, &lower, "lower"}, std::tuple{&U, &upper, "upper"}}) {
+        const auto& v = *limits;
+        KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, *cell, "A");
+        if (KSX_Crystal_Metrics::Crys_Error)
+          Write_Message_Stop(J, std::string(" => The ") + which + " limits of the cell parameters of phase " + std::to_string(ph) +
+                                    " give no cell:" + KSX_Crystal_Metrics::Crys_Error_Text,
+                             true);
+      }
       // The larger direct parameter gives the smaller metric coefficient.
       static constexpr int I[6] = {0, 1, 2, 1, 0, 0}, K[6] = {0, 1, 2, 2, 2, 1};
       for (int s = 0; s < 6; ++s) {

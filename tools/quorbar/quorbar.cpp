@@ -16,6 +16,7 @@
 #include "platform/core/toolbar.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
+#include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 #include "text/window/ksx_message_window.h"
 
@@ -783,17 +784,28 @@ void Write_Tavrel_Dim(Quorbar_State& S) {
   WDialogPutInteger(1049, v.max_reflx);
   WDialogPutInteger(1050, v.max_param);
   WDialogPutInteger(1051, v.max_overl);
-  WDialogPutReal(1052, v.shorten);
-  WDialogShow(-1, -1, 0, Modal);
-  if (WInfoDialog(Exit_Button) != 1) {
-    WDialogUnload(Dimension_Dialog);
-    return;
+  std::string shown = fixfmt::F(v.shorten, 6, 3);
+  WDialogPutString(1052, shown.erase(0, shown.find_first_not_of(' ')));
+  // The fraction is typed as text: one that is no number is refused saying why, and the dialog
+  // is shown again, so that it never becomes the old value unseen.
+  for (;;) {
+    WDialogShow(-1, -1, 0, Modal);
+    if (WInfoDialog(Exit_Button) != 1) {
+      WDialogUnload(Dimension_Dialog);
+      return;
+    }
+    std::string typed;
+    WDialogGetString(1052, typed);
+    typed = trim_right(trim_left(typed));
+    if (fixfmt::parse_free_real(typed, v.shorten)) break;
+    WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
+                "Fractional size of the windows reserved for wtavrel: \"" + typed + "\" is not a number",
+                "Setting the dimensions of Tavrel Arrays");
   }
   WDialogGetInteger(1048, v.max_point);
   WDialogGetInteger(1049, v.max_reflx);
   WDialogGetInteger(1050, v.max_param);
   WDialogGetInteger(1051, v.max_overl);
-  WDialogGetReal(1052, v.shorten);
   WDialogUnload(Dimension_Dialog);
   std::string text;
   for (const std::string& l : Dimension_Text(lines, v)) text += l + "\n";

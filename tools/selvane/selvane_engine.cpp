@@ -472,6 +472,7 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
     if (row.hm_symbol.empty() || (row.hm_symbol[0] != 'P' && !S.test_centred)) continue;
     CS::SpaceGroup_Type g;
     CS::init_err_symm();
+    // A Hall symbol of the library's own table: it cannot fail.
     CS::Set_SpaceGroup(row.hall_symbol, g, nullptr, std::nullopt, "HAL");
     int count = 0;
     bool rejected = false;
@@ -520,14 +521,20 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
     if (n > 0) KSX_Math_General::sort_i(v, n, indx);
     for (int i = n - 1; i >= 0; --i) order.push_back(indx[i] - 1);
   } else if (n > 0) {
+    // The ranking counts the positions of the cell: without a CELL that closes a cell it would
+    // rank on nonsense, so the run is refused and no report is written.
     RU::Cell_Type cell;
-    KSX_Crystal_Metrics::set_crystal_cell({S.cell[0], S.cell[1], S.cell[2]},
-                                          {S.cell[3], S.cell[4], S.cell[5]}, cell);
+    KSX_Crystal_Metrics::set_crystal_cell({S.cell[0], S.cell[1], S.cell[2]}, {S.cell[3], S.cell[4], S.cell[5]}, cell);
+    if (KSX_Crystal_Metrics::Crys_Error || !(cell.cell_volume > 0.0)) {
+      error_box(St.Messages, "A powder run needs the cell parameters (CELL) of a cell!");
+      return Run_Outcome::Bad_Cell;
+    }
     double smax = std::sin(S.max_angle / 2.0 * M_PI / 180.0) / S.wavelength;
     int most = 0;
     for (auto& a : acc) {
       CS::SpaceGroup_Type g;
       CS::init_err_symm();
+      // A Hall symbol of the library's own table: it cannot fail.
       CS::Set_SpaceGroup(table[a.entry - 1].hall_symbol, g, nullptr, std::nullopt, "HAL");
       int room = RU::get_maxnumref(smax + 0.1, cell.cell_volume, std::nullopt, g.Multiplicity);
       std::vector<RU::Refl_Short_Type> r(std::max(room, 1));

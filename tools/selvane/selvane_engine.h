@@ -88,7 +88,7 @@ void Read_CIF_Item_Value(std::istream& in, const std::string& item, std::string&
 void Read_CIF_Reflection_Items(std::istream& in, bool& cosines);
 
 // Outcome of a selection run.
-enum class Run_Outcome { Done, Missing_File, Too_Few_Reflections, Bad_Count, Write_Error, No_Wavelength };
+enum class Run_Outcome { Done, Missing_File, Too_Few_Reflections, Bad_Count, Write_Error, No_Wavelength, Bad_Cell };
 
 // The selection run on St.Settings: writes code.spg and the information window lines, and the
 // accepted groups into St.Last_Listed. Too_Few_Reflections means the stop box was shown and the

@@ -156,6 +156,8 @@ void Browse(Selvane_State& St) {
   KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
   KSX_Crystallographic_Symmetry::init_err_symm();
   KSX_Crystallographic_Symmetry::Set_SpaceGroup(sym, g);
+  // The file's symbol only presets the crystal system: an unknown one leaves the option as it is.
+  if (KSX_Crystallographic_Symmetry::Symm_Error) return;
   if (int entry = system_entry(g.Crystal_System)) PK::WDialogPutOption(1005, entry);
 }
 

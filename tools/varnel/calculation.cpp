@@ -47,6 +47,9 @@ void build_supercell(Varnel_Data& d, unsigned seed) {
   const auto& abc = d.cell.cell_len;
   d.box_fractions = {h / abc[0], h / abc[1], h / abc[2]};
   CM::set_crystal_cell({abc[0] * d.n1, abc[1] * d.n2, abc[2] * d.n3}, d.cell.cell_ang, d.super_cell);
+  // Nimrax dimensions of 0 or below make no supercell.
+  if (CM::Crys_Error || d.n1 < 1 || d.n2 < 1 || d.n3 < 1)
+    return report_error(d, "The Nimrax dimensions give no supercell: each must be 1 or more!");
 
   struct Position { std::array<double, 3> x; std::string chem; double biso; };
   std::vector<Position> content;
@@ -58,6 +61,7 @@ void build_supercell(Varnel_Data& d, unsigned seed) {
     for (int m = 0; m < mult; ++m) content.push_back({orb[m], at.Chem_Symbol, at.Biso});
   }
   d.p1 = SpaceGroup_Type{};
+  // "P 1" is always known: this cannot fail.
   CS::Set_SpaceGroup("P 1", d.p1);
 
   const long long total = 1LL * d.n1 * d.n2 * d.n3 * static_cast<long long>(content.size());

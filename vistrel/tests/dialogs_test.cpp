@@ -201,12 +201,20 @@ TEST(ViewerDialogs, BoxLimitsCellAndHiddenAtomsInTheFrame) {
   platform::Script s;
   // OK takes the box and the cell and leaves their dialogs open; a cell refused changes nothing.
   s.menu(40025).change(103, 1017, "2.15").push(103, 1).menu(40015).change(107, 1069, "1").change(114, 1101, "0")
-      .menu(40021).change(105, 1035, "-90").push(105, 1)  // refused: the cell stays
+      .menu(40021).change(105, 1035, "-90").push(105, 1).box()  // refused, and why: the cell stays
+      .change(105, 1035, "90").change(105, 1031, "0").push(105, 1).box()
       .change(105, 1035, "90").change(105, 1029, "5.0").change(105, 1031, "5.0").change(105, 1033, "5.0").push(105, 1)
       .menu(40005).file(out).menu(40007);
   run_viewer(S, s, in);
-  for (const auto& r : platform::Scripted.records)
+  std::vector<std::string> boxes;
+  for (const auto& r : platform::Scripted.records) {
     EXPECT_FALSE(r.kind == "dialog-close" && (r.detail == "103" || r.detail == "105")) << r.detail;
+    if (r.kind == "box") boxes.push_back(r.box.text);
+  }
+  // Each refusal names its field and the value typed.
+  EXPECT_EQ(boxes, (std::vector<std::string>{
+                       "The cell parameter \u03b1 must be greater than 0 (it is -90.0000): the cell is kept",
+                       "The cell parameter b must be greater than 0 (it is 0.0000): the cell is kept"}));
   const std::array<double, 6> box{-0.15, 2.15, -0.15, 1.15, -0.15, 1.15};
   ASSERT_TRUE(S.Scene.Box.has_value());
   EXPECT_EQ(*S.Scene.Box, box);
@@ -247,12 +255,14 @@ TEST(ViewerDialogs, SymmetryDialogSetsTheGroupAndTheAtomsFollow) {
     bool generators;        // the generators radio button chosen: the symbol applies all the same
     const char* shown;      // field 1008 afterwards
     int multiplicity, positions;  // of the group, and of the atom at (0.1, 0.15, 0.32)
+    const char* box;        // the error box shown, or none
   };
   const Case cases[] = {
-      {"P 21/c", false, "P 21/c", 4, 4},
-      {"P 21/c", true, "P 21/c", 4, 4},
-      {"X 9 9", false, "P 1", 1, 1},  // refused by the library: P 1
-      {"  ", false, "F m -3 m", 192, 192},  // blank: nothing changes
+      {"P 21/c", false, "P 21/c", 4, 4, nullptr},
+      {"P 21/c", true, "P 21/c", 4, 4, nullptr},
+      // Refused by the library: P 1, and the user is told.
+      {"X 9 9", false, "P 1", 1, 1, "Unknown space group symbol: X 9 9 (P 1 is used)"},
+      {"  ", false, "F m -3 m", 192, 192, nullptr},  // blank: nothing changes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.symbol);
@@ -261,8 +271,14 @@ TEST(ViewerDialogs, SymmetryDialogSetsTheGroupAndTheAtomsFollow) {
     s.menu(40013);
     s.change(102, 1008, c.symbol);
     if (c.generators) s.change(102, 1010, "1");
-    s.push(102, 1).menu(40007);
+    s.push(102, 1);
+    if (c.box) s.box();
+    s.menu(40007);
     run_viewer(S, s, in);
+    std::vector<std::string> boxes;
+    for (const auto& r : platform::Scripted.records)
+      if (r.kind == "box") boxes.push_back(r.box.text);
+    EXPECT_EQ(boxes, c.box ? std::vector<std::string>{c.box} : std::vector<std::string>{});
     ASSERT_TRUE(S.Scene.Space_Group.has_value());
     EXPECT_EQ(S.Scene.Space_Group->Multiplicity, c.multiplicity);
     ASSERT_EQ(S.Scene.Atoms.size(), 1u);

@@ -198,6 +198,11 @@ TEST(VzmReader, BadFieldsAreReportedWithTheFileAndLine) {
   EXPECT_EQ(S.Scene.Cell->lengths, (Vec3{10, 10, 10}));
   ASSERT_EQ(S.Scene.Atoms.size(), 1u);
   EXPECT_EQ(S.Scene.Atoms[0].label, "O2");
+  // Numbers that make no cell are a wrong CELL line as well: reported, and the default cell drawn.
+  const std::string flat = write_temp("flat.vzm", "CELL 5 5 0 90 90 90\n");
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, flat));
+  EXPECT_EQ(S.Files.Read_Messages, std::vector<std::string>{" " + flat + ", line 1: the fields of CELL cannot be read"});
+  EXPECT_EQ(S.Scene.Cell->lengths, (Vec3{10, 10, 10}));
   EXPECT_FALSE(vistrel::Read_Vst_File(S, path + ".missing"));
   ASSERT_EQ(S.Files.Read_Messages.size(), 1u);
   EXPECT_NE(S.Files.Read_Messages[0].find(path + ".missing"), std::string::npos);

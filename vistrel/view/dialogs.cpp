@@ -413,7 +413,9 @@ void On_Push_Button(Vistrel_State& S, int dialog, int button, bool& continuous) 
           symbol_or_generators(false);
           const std::string text = get_string(1008).substr(0, 80);
           if (!trimmed(text).empty()) {
-            Set_Viewer_Space_Group(S, text);
+            // A symbol that gives no group leaves P 1: the user is told why.
+            if (!Set_Viewer_Space_Group(S, text))
+              WMessageBox(0, 4, 1, "Unknown space group symbol: " + trimmed(text) + " (P 1 is used)", "Error");
             Apply_Group_Change(S);
             put_symmetry(S);
           }
@@ -423,7 +425,20 @@ void On_Push_Button(Vistrel_State& S, int dialog, int button, bool& continuous) 
         case 103: box_from_fields(S); break;
         case 105: {
           WDialogSelect(105);
-          Set_Cell(S, {get_real(1029), get_real(1031), get_real(1033)}, {get_real(1035), get_real(1037), get_real(1039)});
+          const Vec3 lengths{get_real(1029), get_real(1031), get_real(1033)}, angles{get_real(1035), get_real(1037), get_real(1039)};
+          // A cell refused is said by its field, so that the kept cell is not taken for the typed one.
+          if (!Set_Cell(S, lengths, angles)) {
+            static const char* const names[6] = {"a", "b", "c", "\u03b1", "\u03b2", "\u03b3"};
+            for (int i = 0; i < 6; ++i) {
+              const double v = i < 3 ? lengths[i] : angles[i - 3];
+              if (!(v > 0.0)) {
+                std::string typed = trimmed(fixfmt::F(v, 14, 4));
+                typed.erase(0, typed.find_first_not_of(' '));
+                WMessageBox(0, 4, 1, std::string("The cell parameter ") + names[i] + " must be greater than 0 (it is " + typed + "): the cell is kept", "Error");
+                break;
+              }
+            }
+          }
           break;
         }
         case 118:

@@ -170,6 +170,7 @@ TEST_F(Viewer, JobFileErrorsAreShownAndStopTheRead) {
   };
   const std::vector<Case> cases{
       {"CELL 4 4 4 90 90\n", "The number of items for defining the Cell Parameters is wrong"},
+      {"CELL 4 4 4 90 90 90\nCELL 5 5 0 90 90 90\n", "The Cell Parameters of line 2 make no cell: Bad cell parameters"},
       {"CELL 4 4 4 90 90 90\nWAVE 1.5 1.6\n", "Error reading the Wavelength"},
       {"CELL 4 4 4 90 90 90\n\nD_MIN 0\n", "The resolution d_min must be positive: job.kxf, line 3"},
       {"CELL 4 4 4 90 90 90\nATOM Na1 Na 0 0 0 0.5 1\nD_MIN 0.01\n",

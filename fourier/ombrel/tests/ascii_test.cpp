@@ -139,6 +139,7 @@ TEST_F(Ascii_Test, BadMapGridsAreRefusedWithTheirMessage) {
   const Case cases[] = {
       {"x\nt\nCELL 5 6 7 90 90 90\n1 1 1 0 0 0 0 0 0\n1\n", "Not found the Cell Parameters in the MAP File!"},
       {"x\nt\n5 6 7 90 90\n1 1 1 0 0 0 0 0 0\n1\n", "Not found the Cell Parameters in the MAP File!"},
+      {"x\nt\n5 6 0 90 90 90\n1 1 1 0 0 0 0 0 0\n1\n", "bad.map: the cell parameters of line 3 are not a cell: Bad cell parameters"},
       {"x\nt\n5 6 7 90 90 90\n2 0 2 0 0 0 0 0 0\n1\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},
       {"x\nt\n5 6 7 90 90 90\n2 2 two\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},
       // Too many points, and a grid whose product of extents overflows.

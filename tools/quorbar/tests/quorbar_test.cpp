@@ -559,6 +559,28 @@ TEST(QuorbarDimensions, TemplateValuesAsTheRefinementProgramReadsThem) {
   EXPECT_DOUBLE_EQ(v.shorten, 0.8);
 }
 
+// A fraction that is no number is refused saying why and the dialog comes back; Cancel then
+// leaves the file as it was, and a number typed at the second showing is written.
+TEST(QuorbarDimensions, AFractionThatIsNoNumberIsRefusedSayingWhy) {
+  for (const bool mended : {false, true}) {
+    SCOPED_TRACE(mended);
+    platform::Script script;
+    script.dialog(Dimension_Dialog, {{1052, "abc"}}, 1).box();
+    script.dialog(Dimension_Dialog, {{1052, " 0.9 "}}, mended ? 1 : 2);
+    Session s(mended ? "dim_mended" : "dim_refused", script);
+    s.S.dim_path = "tavrel.dim";
+    Write_Tavrel_Dim(s.S);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{
+                               "Fractional size of the windows reserved for wtavrel: \"abc\" is not a number"});
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    std::vector<std::string> lines;
+    Dimension_Values v;
+    Read_Dimension_Lines("tavrel.dim", lines, v);
+    EXPECT_EQ(fs::exists(s.dir / "tavrel.dim"), mended);
+    if (mended) EXPECT_DOUBLE_EQ(v.shorten, 0.9);
+  }
+}
+
 TEST(QuorbarDimensions, OwnLinesKeepTheirTextAndOddLinesTheirValues) {
   Session s("dimlines");
   write_file(s.dir / "tavrel.dim",

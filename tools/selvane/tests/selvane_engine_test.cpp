@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -270,6 +271,25 @@ TEST_F(SelvaneRun, MissingReflectionFileWritesNoReport) {
   EXPECT_FALSE(fs::exists("job.spg"));
 }
 
+// A powder list is ranked by the positions of its cell: without a CELL that closes a cell the run
+// is refused, saying so, and no report is written.
+TEST_F(SelvaneRun, PowderRankingWithoutACellIsRefused) {
+  for (const std::array<double, 6> cell : {std::array<double, 6>{}, std::array<double, 6>{5, 5, 0, 90, 90, 90}}) {
+    Recorder rec;
+    auto& S = Program.Settings;
+    S.powder = true;
+    S.reflection_file = "pow.int";
+    S.wavelength = 1.5406;
+    S.cell = cell;
+    write("pow.int", "Pattern Lambda: 1.5406\n8\n1 0 0 1 100. 1. 10. 0.1\n1 1 0 1 100. 1. 15.0 0.1\n1 1 1 1 100. 1. 20. 0.1\n"
+                     "2 0 0 1 100. 1. 25. 0.1\n2 1 0 1 100. 1. 30. 0.1\n2 1 1 1 100. 1. 35. 0.1\n2 2 0 1 100. 1. 38. 0.1\n"
+                     "2 2 1 1 100. 1. 39. 0.1\n");
+    EXPECT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Bad_Cell) << cell[0];
+    EXPECT_EQ(rec.errors, std::vector<std::string>{"A powder run needs the cell parameters (CELL) of a cell!"});
+    EXPECT_FALSE(fs::exists("job.spg"));
+  }
+}
+
 // A powder list's first reflection is good only when it stands clear of its neighbour, as the
 // others must of theirs.
 TEST_F(SelvaneRun, PowderFirstReflectionIsJudgedByItsNeighbour) {
@@ -280,6 +300,7 @@ TEST_F(SelvaneRun, PowderFirstReflectionIsJudgedByItsNeighbour) {
     S.powder = true;
     S.reflection_file = "pow.int";
     S.wavelength = 1.5406;
+    S.cell = {5.0, 5.0, 5.0, 90.0, 90.0, 90.0};  // the ranking needs a cell
     write("pow.int", "Pattern Lambda: 1.5406\n8\n1 0 0 1 100. 1. 10. 0.1\n1 1 0 1 100. 1. " + second +
                          " 0.1\n1 1 1 1 100. 1. 20. 0.1\n2 0 0 1 100. 1. 25. 0.1\n2 1 0 1 100. 1. 30. 0.1\n"
                          "2 1 1 1 100. 1. 35. 0.1\n2 2 0 1 100. 1. 38. 0.1\n2 2 1 1 100. 1. 39. 0.1\n");
