@@ -37,6 +37,7 @@
 #include "graviel/model/molecular_weight_types.h"
 #include "graviel/model/nimrax_input_types.h"
 #include "graviel/model/option_dialogs_types.h"
+#include "graviel/model/output_files_types.h"
 #include "graviel/model/pattern_arithmetic_types.h"
 #include "graviel/model/pattern_readers_types.h"
 #include "graviel/model/peak_editing_types.h"
@@ -111,6 +112,7 @@ struct Graviel_Job {
   Text_Commands_Block Text_Commands;
   Y_Scales_Block Y_Scales;
   Option_Dialogs_Block Option_Dialogs;
+  Output_Files_Block Output_Files;
   Hkl_Generation_Block Hkl_Generation;
   Nimrax_Input_Block Nimrax_Input;
   Legends_Block Legends;
