@@ -446,6 +446,11 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
   Run run;
   run.file = name;
   begin_output_check(G);
+  // The record ends with the run, however it ends: the menu's writers afterwards are not a run's.
+  struct Check_Scope {
+    Graviel_Job& job;
+    ~Check_Scope() { end_output_check(job); }
+  } check_scope{G};
   note_input(G, name);
   std::string line;
   while (!run.stop && file_units::get_line(in, line)) {
@@ -484,7 +489,6 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
       run.fail(G, " ! Unknown keyword in the command file: " + trim(c.keyword) + " !", "Graviel message:");
     if (G.Batch_Mode.batch_error) run.stop = true;  // a command's own warning or error ends the run
   }
-  end_output_check(G);
   G.Command_File.command_file_ok = !run.stop && !G.Batch_Mode.batch_error;
   return G.Command_File.command_file_ok;
 }
