@@ -146,7 +146,7 @@ void Open_Run_File(job::Refinement_Job& J, int option, int n, int k) {
     case 1:
       // A job starts with its control file, which its update (option 16) may rewrite.
       J.Files.Job_Inputs.clear();
-      J.Files.Job_Outputs.clear();
+      J.Files.Job_Outputs = J.Files.Run_Logs;
       if (!try_open(J, Unit::Control, c + (option == 1 ? ".pcr" : ".new"), Mode::Read, 0, 16)) Open_File_Error(J, Unit::Control);
       return;
     case 2:
@@ -311,6 +311,29 @@ int Open_Output_Unit(job::Refinement_Job& J, int unit, const std::string& name, 
   return status;
 }
 
+int Open_Input_Unit(job::Refinement_Job& J, int unit, const std::string& name, int rewritten_by) {
+  const int status = file_units::open(unit, name, Mode::Read);
+  if (status == file_units::IO_OK) Record_Job_Input(J, name, rewritten_by);
+  return status;
+}
+
+void Record_Job_Input(job::Refinement_Job& J, const std::string& name, int rewritten_by) {
+  if (!trim(name).empty()) J.Files.Job_Inputs.push_back(job_file(name, rewritten_by));
+}
+
+std::string Open_Run_Log(job::Refinement_Job& J, const std::string& name, const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs)
+    if (file_units::same_file(name, input)) return " (the same file as the input " + input + ")";
+  file_units::close(Log_Unit);
+  if (file_units::open(Log_Unit, name, Mode::Write) != file_units::IO_OK) return Failure_Reason_Text(Log_Unit);
+  Job_File log = job_file(name);
+  for (const Job_File& f : J.Files.Run_Logs)
+    if (f.Path == log.Path) return "";
+  J.Files.Run_Logs.push_back(log);
+  J.Files.Job_Outputs.push_back(std::move(log));
+  return "";
+}
+
 std::string Open_Failure_Text(job::Refinement_Job& J, int unit) {
   if (J.Files.Run_File_Clash && J.Files.Run_File_Unit == unit) return " (" + J.Files.Run_File_Reason + ")";
   return Failure_Reason_Text(unit);
@@ -329,10 +352,17 @@ bool Replace_Output_File(job::Refinement_Job& J, const std::string& name, std::s
   return false;
 }
 
+bool Open_Result_Unit(job::Refinement_Job& J, int unit, const std::string& name, Mode mode) {
+  if (Open_Output_Unit(J, unit, name, mode) == file_units::IO_OK) return true;
+  Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, unit));
+  J.Status.Job_Abnormal_End = true;
+  return false;
+}
+
 int Open_Result_File(job::Refinement_Job& J, const std::string& name) {
   int unit = 0;
   KSX_String_Utilities::get_logunit(unit);
-  if (unit >= 0 && Open_Output_Unit(J, unit, name, Mode::Replace) == file_units::IO_OK) return unit;
+  if (unit >= 0) return Open_Result_Unit(J, unit, name, Mode::Replace) ? unit : -1;
   Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, unit));
   J.Status.Job_Abnormal_End = true;
   return -1;

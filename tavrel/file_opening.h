@@ -63,6 +63,18 @@ std::string Unreadable_Input_Text(const std::string& path);
 // included) or "the same file as the output <name>" (another output of the job under another
 // name). option: the output option served, whose input the design rewrites (Open_Run_File).
 std::string Output_Clash_Text(job::Refinement_Job& J, const std::string& name, int option = 0);
+// Opens an input of the job that its reader names itself on unit for reading, and records it
+// as an input (rewritten_by: the output option that rewrites it by design, as for Job_File).
+// The file_units status.
+int Open_Input_Unit(job::Refinement_Job& J, int unit, const std::string& name, int rewritten_by = 0);
+// Records name as an input of the job, read by a reader below this service (the dimension file).
+void Record_Job_Input(job::Refinement_Job& J, const std::string& name, int rewritten_by = 0);
+// Opens the log of the program's run on Log_Unit (Mode::Write, which empties the file at
+// once) and records it as an output of every job; blank then. A name that is the same file as
+// one of inputs (the control and data files, a link onto one included) is refused without
+// touching it: " (the same file as the input <name>)" is returned, and the open's own failure
+// is returned as " (<reason>)".
+std::string Open_Run_Log(job::Refinement_Job& J, const std::string& name, const std::vector<std::string>& inputs);
 // Opens an output of the job on unit after that check, and records it as an output. The
 // file_units status; a refused name gives IO_Open_Failed without touching the file, and
 // Open_Failure_Text then says why.
@@ -76,6 +88,10 @@ std::string Open_Failure_Text(job::Refinement_Job& J, int unit);
 // " => Error opening file: <name> (<reason>)" or " => Error writing file: <name> (<reason>)" is
 // then written and the job ends with the failure status (Job_Abnormal_End).
 bool Replace_Output_File(job::Refinement_Job& J, const std::string& name, std::string_view text);
+// Open_Output_Unit for a result file of the job; a failure, a refusal included, is written as
+// " => Error opening file: <name> (<reason>)" and ends the job with the failure status
+// (Job_Abnormal_End). True when it is open.
+bool Open_Result_Unit(job::Refinement_Job& J, int unit, const std::string& name, file_units::Mode mode);
 // Opens a result file of the job on a free unit, to replace an older file of that name when it
 // is closed. -1 when it cannot be opened: " => Error opening file: <name> (<reason>)" is then
 // written and the job ends with the failure status (Job_Abnormal_End).

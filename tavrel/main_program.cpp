@@ -105,13 +105,11 @@ void main_body(job::Refinement_Job& J, const std::vector<std::string>& args, Con
         // and the messages stay on the screen.
         const std::string data = fixfmt::trimmed(J.Status.File_Names(1)) + (ext.empty() ? ".dat" : ext);
         const std::string control = fixfmt::trimmed(J.Status.File_Names(0)) + ".pcr";
-        const std::string input = file_units::same_file(name, control) ? control : file_units::same_file(name, data) ? data : "";
-        if (!input.empty()) {
-          Write_Message(J, " => Error opening file: " + name + " (the same file as the input " + input + ")");
+        // A log that cannot be opened is said too: the messages would go nowhere.
+        if (const std::string refusal = Open_Run_Log(J, name, {control, data}); !refusal.empty()) {
+          Write_Message(J, " => Error opening file: " + name + refusal);
         } else {
           Write_Message(J, "    Tavrel log-output in file: " + name);
-          file_units::close(Log_Unit);
-          file_units::open(Log_Unit, name, file_units::Mode::Write);
           J.Status.Message_Unit = Log_Unit;
           write_banner(J);
         }

@@ -49,13 +49,15 @@ bool yes(char c) { return c == 'y' || c == 'Y'; }
 std::string number_text(int n, int width) { return width == 0 ? std::to_string(n) : fixfmt::I(n, width, width); }
 
 // The numbers n from first to last (in that order) for which the file stem + the number written
-// with width (0: as it is) + ext exists, read from the folder of stem.
-std::vector<int> numbers_found(const std::string& stem, const std::string& ext, int first, int last, int width) {
+// with width (0: as it is, -1: any width) + ext exists, read from the folder of stem: each
+// number with its digits as the name writes them.
+std::vector<std::pair<int, std::string>> numbered_files(const std::string& stem, const std::string& ext, int first, int last,
+                                                        int width) {
   const fs::path stem_path(stem);
   const std::string prefix = stem_path.filename().string();
   const fs::path folder = stem_path.has_parent_path() ? stem_path.parent_path() : fs::path(".");
   const int low = std::min(first, last), high = std::max(first, last);
-  std::vector<int> found;
+  std::vector<std::pair<int, std::string>> found;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
@@ -67,12 +69,19 @@ std::vector<int> numbers_found(const std::string& stem, const std::string& ext, 
     if (digits.size() <= sign || digits.size() > 11 || digits.find_first_not_of("0123456789", sign) != std::string::npos)
       continue;
     const long long n = std::stoll(digits);
-    if (n < low || n > high || number_text(static_cast<int>(n), width) != digits) continue;
-    if (std::error_code type; it->is_regular_file(type)) found.push_back(static_cast<int>(n));
+    if (n < low || n > high || (width >= 0 && number_text(static_cast<int>(n), width) != digits)) continue;
+    if (std::error_code type; it->is_regular_file(type)) found.push_back({static_cast<int>(n), digits});
   }
   std::sort(found.begin(), found.end());
   if (last < first) std::reverse(found.begin(), found.end());
   return found;
+}
+
+// The numbers of numbered_files, for one width.
+std::vector<int> numbers_found(const std::string& stem, const std::string& ext, int first, int last, int width) {
+  std::vector<int> numbers;
+  for (const auto& f : numbered_files(stem, ext, first, last, width)) numbers.push_back(f.first);
+  return numbers;
 }
 
 void split_data_word(job::Refinement_Job& J, const std::string& word, std::string& stem) {
@@ -230,9 +239,21 @@ int Run_Sequential(const std::string& line) {
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
   const std::string ext = fixfmt::trimmed(J.Status.Data_Ext(1));
 
-  // The log of the whole series, started afresh.
-  file_units::close(Log_Unit);
-  file_units::open(Log_Unit, code + ".log", file_units::Mode::Write);
+  // The log of the whole series, started afresh. Opening it empties the file at once: a name
+  // that is the control file or a data file of the range (a link onto one included, whatever
+  // the width of its number) is refused before anything is written, and no job runs, as their
+  // details would have nowhere to go.
+  std::vector<std::string> inputs = {code + ".pcr"};
+  for (const auto& [n, digits] : numbered_files(data_code, ext, first, last, -1)) inputs.push_back(data_code + digits + ext);
+  if (const std::string refusal = Open_Run_Log(J, code + ".log", inputs); !refusal.empty()) {
+    screen(J, " => Error opening file: " + code + ".log" + refusal);
+    if (final_prompt) {
+      Write_Prompt(J, " => Press <Enter> to close this session ....\n");
+      std::string dummy;
+      Read_Console_Line(J, dummy, 1);
+    }
+    return Exit_Failure;
+  }
   std::string os_line = "                (Console-version - Sequential mode)";
   if (J.Status.OS_Tag == "WIN") os_line = "           (WindowsConsole-version - Sequential mode)";
   if (J.Status.OS_Tag == "LIN") os_line = "            (LinuxConsole-version - Sequential mode)";

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "graviel/base/macros.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/base/text_windows.h"
 #include "graviel/job/graviel_job.h"
@@ -53,7 +54,10 @@ void replace_file_window(int& handle, const std::string& title, const std::strin
 }
 
 void write_log_file(Graviel_Job& G, const std::string& text) {
-  std::ofstream file(G.Plot_State.log_file_name, std::ios::app | std::ios::binary);
+  // The log is appended to, never over a file that a command-file run reads or writes (a link
+  // onto its pattern): the lines then go to the log window alone.
+  std::ofstream file;
+  if (output_clash_text(G, G.Plot_State.log_file_name).empty()) file.open(G.Plot_State.log_file_name, std::ios::app | std::ios::binary);
   if (G.Log_Status.log_file_window == 0 || platform::window(G.Log_Status.log_file_window) == nullptr)
     G.Log_Status.log_file_window = text_window("Log file:", "", Screen_Place{}, true);  // courier
   std::vector<std::string> lines;

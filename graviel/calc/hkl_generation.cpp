@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/pattern_arithmetic.h"
@@ -162,9 +163,9 @@ void hkl_generation(Graviel_Job& G) {
   std::string folder = std::filesystem::current_path().string();
   h.hkl_file_out = folder + path_separator() + "gen_hkl.out";
   h.hkl_file_txt = folder + path_separator() + "gen_hkl_out.txt";
-  const bool out_open = file_units::open(Out_Unit, h.hkl_file_out, file_units::Mode::Replace) == file_units::IO_OK;
-  if (!out_open || file_units::open(Txt_Unit, h.hkl_file_txt, file_units::Mode::Replace) != file_units::IO_OK) {
-    const std::string reason = file_units::failure_reason(out_open ? Txt_Unit : Out_Unit);
+  const bool out_open = open_output_unit(G, Out_Unit, h.hkl_file_out, file_units::Mode::Replace) == file_units::IO_OK;
+  if (!out_open || open_output_unit(G, Txt_Unit, h.hkl_file_txt, file_units::Mode::Replace) != file_units::IO_OK) {
+    const std::string reason = output_failure_reason(G, out_open ? Txt_Unit : Out_Unit);
     file_units::close(Out_Unit, false);
     calc_message(G, " => Error writing file: " + fixfmt::trimmed(h.hkl_file_out) + " (" + reason + ")",
                  "Graviel message:");
@@ -209,7 +210,7 @@ void hkl_generation(Graviel_Job& G) {
   if (st_out != file_units::IO_OK || st_txt != file_units::IO_OK) {
     calc_message(G, " => Error writing file: " +
                      fixfmt::trimmed(st_out != file_units::IO_OK ? h.hkl_file_out : h.hkl_file_txt) + " (" +
-                     file_units::failure_reason(st_out != file_units::IO_OK ? Out_Unit : Txt_Unit) + ")",
+                     output_failure_reason(G, st_out != file_units::IO_OK ? Out_Unit : Txt_Unit) + ")",
                  "Graviel message:");
     return;
   }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "graviel/base/graviel_params.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/job/graviel_job.h"
@@ -102,7 +103,7 @@ void calcul_centroide(Graviel_Job& G, int context) {
 }
 
 void open_integration_file(Graviel_Job& G, const std::string& name) {
-  G.Plot_State.ier = file_units::open(Integration_Unit, name, file_units::Mode::Append);
+  G.Plot_State.ier = open_output_unit(G, Integration_Unit, name, file_units::Mode::Append);
   G.Calc_State.integration_file_open = G.Plot_State.ier == file_units::IO_OK;
   if (!G.Calc_State.integration_file_open) return;
   const std::string header =

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
@@ -160,8 +161,8 @@ void change_wave_length(Graviel_Job& G) {
   const std::string full(fixfmt::trim_right(G.Graviel_Params.data_file(q).name));
   const auto dot = file_names::last_dot(full);
   const std::string file = (dot != std::string::npos ? full.substr(0, dot) : full) + ".NWL";
-  if (file_units::open(NWL_Unit, file, file_units::Mode::Replace) != file_units::IO_OK) {
-    calc_message(G, " => Error writing file: " + file + " (" + file_units::failure_reason(NWL_Unit) + ")",
+  if (open_output_unit(G, NWL_Unit, file, file_units::Mode::Replace) != file_units::IO_OK) {
+    calc_message(G, " => Error writing file: " + file + " (" + output_failure_reason(G, NWL_Unit) + ")",
                  "Graviel message: ");
     G.Plot_State.click_on_ok = false;
     return;
@@ -186,7 +187,7 @@ void change_wave_length(Graviel_Job& G) {
   G.Graviel_Params.trace_pattern(p) = 1;
   G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
   if (file_units::close(NWL_Unit) != file_units::IO_OK) {
-    calc_message(G, " => Error writing file: " + file + " (" + file_units::failure_reason(NWL_Unit) + ")",
+    calc_message(G, " => Error writing file: " + file + " (" + output_failure_reason(G, NWL_Unit) + ")",
                  "Graviel message: ");
     return;
   }

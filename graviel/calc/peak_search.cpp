@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
@@ -129,7 +130,7 @@ void prepare_fit(Graviel_Job& G, const Vec& Xdom, int n_dom, int nb_bg) {
 }
 
 bool write_background_file(Graviel_Job& G, int nb_bg, int q) {
-  if (file_units::open(Search_Unit, "background.xy", file_units::Mode::Replace) != file_units::IO_OK) {
+  if (open_output_unit(G, Search_Unit, "background.xy", file_units::Mode::Replace) != file_units::IO_OK) {
     calc_message(G, " Problem opening the 'background.xy' file: please check file properties.",
                  procedure_title);
     return false;
@@ -155,7 +156,7 @@ bool write_background_file(Graviel_Job& G, int nb_bg, int q) {
 }
 
 bool write_peak_file(Graviel_Job& G, int q) {
-  if (file_units::open(Search_Unit, "peak.aps", file_units::Mode::Replace) != file_units::IO_OK) {
+  if (open_output_unit(G, Search_Unit, "peak.aps", file_units::Mode::Replace) != file_units::IO_OK) {
     calc_message(G, " Problem opening the 'peak.aps' file: please check the file properties.",
                  "Graviel messga: Automatic peaks search procedure:");
     return false;

@@ -7,6 +7,7 @@
 
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/curve_math.h"
 #include "graviel/calc/resolution.h"
@@ -36,8 +37,8 @@ struct Curve_File {
   std::string name;
   bool ok = true;
   Curve_File(graviel::Graviel_Job& G, int u, std::string n) : unit(u), name(std::move(n)) {
-    if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-      message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
+    if (open_output_unit(G, unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+      message(G, " => Error writing file: " + name + " (" + output_failure_reason(G, unit) + ")");
       ok = false;
     }
   }
@@ -48,7 +49,7 @@ struct Curve_File {
     if (!file_units::is_connected(unit)) return false;
     const bool written = ok;
     if (file_units::close(unit, written) != file_units::IO_OK || !written) {
-      message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
+      message(G, " => Error writing file: " + name + " (" + output_failure_reason(G, unit) + ")");
       return false;
     }
     return true;

@@ -11,6 +11,7 @@
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/base/program_hooks.h"
 #include "graviel/calc/calc_state.h"
@@ -248,7 +249,7 @@ std::string write_cvx(Graviel_Job& G, const std::string& name, const Pik_Header&
     }
     w(line);
   }
-  return write_fit_file(name, lines);
+  return write_fit_file(G, name, lines);
 }
 
 // Shows the CVX file of the fit in place of the patterns.
@@ -283,10 +284,15 @@ std::string run_peak_fit(Graviel_Job& G, bool tof, const Pik_Header& h, const st
   if (work.size() == 0) return "No point of the pattern lies inside the fitted range!";
   if (tof && s.d_to_tof == 0.0) return "The d to TOF coefficient is 0: type it or load an IRF file!";
   const int npk = PF::Used_Peak_Count(G.Corvek.peak_fit);
+  // The three results are checked before the first is written: a refused .CVX or .NEW would
+  // otherwise end the fit after its listing had replaced the older one.
+  for (const std::string& name : {base + "_pf.out", base + ".CVX", base + ".NEW"})
+    if (const std::string clash = output_clash_text(G, name); !clash.empty())
+      return " => Error writing file: " + name + " (" + clash + ")";
   G.Corvek.fit_out_file = base + "_pf.out";
   const int lun = free_unit();
-  if (lun < 0 || file_units::open(lun, G.Corvek.fit_out_file, file_units::Mode::Replace) != file_units::IO_OK)
-    return " => Error writing file: " + G.Corvek.fit_out_file + " (" + file_units::failure_reason(lun) + ")";
+  if (lun < 0 || open_output_unit(G, lun, G.Corvek.fit_out_file, file_units::Mode::Replace) != file_units::IO_OK)
+    return " => Error writing file: " + G.Corvek.fit_out_file + " (" + output_failure_reason(G, lun) + ")";
   const std::string subtitle = "              (peak fitting of graviel)";
   // A batch run never waits on a question: a fit that has not converged ends with its cycles.
   const std::function<bool()> go_on = batch ? std::function<bool()>() : std::function<bool()>([&G] { return ask_continue(G); });
@@ -471,10 +477,10 @@ void corvek_click(Graviel_Job& G, bool tof, int event, double fx, double fy) {
 
 }  // namespace
 
-std::string write_fit_file(const std::string& name, const std::vector<std::string>& lines) {
+std::string write_fit_file(Graviel_Job& G, const std::string& name, const std::vector<std::string>& lines) {
   const int u = free_unit();
-  if (u < 0 || file_units::open(u, name, file_units::Mode::Replace) != file_units::IO_OK)
-    return " => Error writing file: " + name + " (" + file_units::failure_reason(u) + ")";
+  if (u < 0 || open_output_unit(G, u, name, file_units::Mode::Replace) != file_units::IO_OK)
+    return " => Error writing file: " + name + " (" + output_failure_reason(G, u) + ")";
   for (const std::string& line : lines) file_units::write_line(u, line);
   if (file_units::close(u) != file_units::IO_OK)
     return " => Error writing file: " + name + " (" + file_units::failure_reason(u) + ")";

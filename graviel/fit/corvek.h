@@ -42,7 +42,7 @@ std::string Read_PIK_File(Graviel_Job& G, const std::string& name, Pik_Header& h
 std::string Write_PIK_File(Graviel_Job& G, const std::string& name, const Pik_Header& header);
 // Writes the lines to name through a temporary file renamed into place; "" or the message
 // " => Error writing file: NAME (reason)".
-std::string write_fit_file(const std::string& name, const std::vector<std::string>& lines);
+std::string write_fit_file(Graviel_Job& G, const std::string& name, const std::vector<std::string>& lines);
 
 // The constant-wavelength fit (commands 612 and 614): with fit_from_pik from a chosen .PIK/.NEW
 // file, with peak_search from the peaks found, with corvek_again from the last fit's values,

@@ -192,7 +192,7 @@ std::string Write_PIK_File(Graviel_Job& G, const std::string& name, const Pik_He
     for (int m = 0; m < (header.tof ? 6 : 4); ++m) line += I(k.refine[m], 2);
     l.push_back(line);
   }
-  return write_fit_file(name, l);
+  return write_fit_file(G, name, l);
 }
 
 }  // namespace graviel

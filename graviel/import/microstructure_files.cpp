@@ -8,6 +8,7 @@
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
@@ -209,8 +210,8 @@ void save_as_mic_file(Graviel_Job& G) {
   get_name_directory(*chosen, bare, G.Data_Import.current_folder);
   const int a = G.Plot_State.num_file_on_screen;
   if (a < 1 || a > G.Plot_State.Npat) return;
-  if (file_units::open(Mic_Unit, *chosen, file_units::Mode::Replace) != file_units::IO_OK) {
-    readers::box(G, " => Error writing file: " + *chosen + " (" + file_units::failure_reason(Mic_Unit) + ")", "Graviel message: ");
+  if (open_output_unit(G, Mic_Unit, *chosen, file_units::Mode::Replace) != file_units::IO_OK) {
+    readers::box(G, " => Error writing file: " + *chosen + " (" + output_failure_reason(G, Mic_Unit) + ")", "Graviel message: ");
     return;
   }
   file_units::write_line(Mic_Unit, "! data file: " + trim(G.Graviel_Params.data_file(a).title));
@@ -224,7 +225,7 @@ void save_as_mic_file(Graviel_Job& G) {
     file_units::write_line(Mic_Unit, l);
   }
   if (file_units::close(Mic_Unit) != file_units::IO_OK)
-    readers::box(G, " => Error writing file: " + *chosen + " (" + file_units::failure_reason(Mic_Unit) + ")", "Graviel message: ");
+    readers::box(G, " => Error writing file: " + *chosen + " (" + output_failure_reason(G, Mic_Unit) + ")", "Graviel message: ");
 }
 
 }  // namespace graviel

@@ -8,6 +8,7 @@
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/base/program_hooks.h"
 #include "graviel/base/text_windows.h"
@@ -59,8 +60,8 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   const std::string stem = dot == std::string::npos ? std::string() : bare.substr(0, dot);
   const std::string out_name = stem + "_INSTRM10.dat";
   const std::string out_path = folder + out_name;
-  if (file_units::open(Norm_Unit, out_path, file_units::Mode::Replace) != file_units::IO_OK) {
-    readers::box(G, " => Error writing file: " + out_path + " (" + file_units::failure_reason(Norm_Unit) + ")", "Graviel message:");
+  if (open_output_unit(G, Norm_Unit, out_path, file_units::Mode::Replace) != file_units::IO_OK) {
+    readers::box(G, " => Error writing file: " + out_path + " (" + output_failure_reason(G, Norm_Unit) + ")", "Graviel message:");
     return;
   }
 
@@ -137,7 +138,7 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
     }
   }
   if (file_units::close(Norm_Unit) != file_units::IO_OK) {
-    readers::box(G, " => Error writing file: " + out_path + " (" + file_units::failure_reason(Norm_Unit) + ")", "Graviel message:");
+    readers::box(G, " => Error writing file: " + out_path + " (" + output_failure_reason(G, Norm_Unit) + ")", "Graviel message:");
     return;
   }
   G.Raw_Readers.normalisation_window =

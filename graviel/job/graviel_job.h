@@ -36,6 +36,7 @@
 #include "graviel/model/menu_state_types.h"
 #include "graviel/model/molecular_weight_types.h"
 #include "graviel/model/nimrax_input_types.h"
+#include "graviel/model/output_files_types.h"
 #include "graviel/model/pattern_arithmetic_types.h"
 #include "graviel/model/pattern_readers_types.h"
 #include "graviel/model/peak_editing_types.h"
@@ -109,6 +110,7 @@ struct Graviel_Job {
   Selection_Dialogs_Block Selection_Dialogs;
   Text_Commands_Block Text_Commands;
   Y_Scales_Block Y_Scales;
+  Output_Files_Block Output_Files;
   Hkl_Generation_Block Hkl_Generation;
   Nimrax_Input_Block Nimrax_Input;
   Legends_Block Legends;

@@ -1,6 +1,7 @@
 // Editing files and the indexing-program runs (edit_files.h).
 #include "graviel/links/edit_files.h"
 
+#include "graviel/base/output_files.h"
 #include "graviel/base/program_hooks.h"
 #include "graviel/import/pattern_readers.h"
 
@@ -144,7 +145,7 @@ void calcul_treor(Graviel_Job& G) {
 void calcul_ito(Graviel_Job& G) {
   if (!choose_input(G, "Select ITO input file:", "ITO input files|*.ITO", G.Links.file_name.ITO)) return;
   // ITO reads its input under a fixed name in the folder it runs in.
-  if (!platform::copy_file(trim(G.Links.file_name.ITO), trim(G.Plot_State.data_directory) + "ito_inp.dat")) {
+  if (!copy_output_file(G, trim(G.Links.file_name.ITO), trim(G.Plot_State.data_directory) + "ito_inp.dat")) {
     G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + trim(G.Plot_State.data_directory) + "ito_inp.dat",
                                      "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
     return;

@@ -7,6 +7,7 @@
 #include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
@@ -109,7 +110,7 @@ std::string index_point_lines(Graviel_Job& G) {
 
 bool write_index_input(Graviel_Job& G, const std::string& path, const std::string& text, const std::string& program_name,
                        int number, const std::string& program, int* help_window) {
-  if (!platform::write_text_file(path, text)) {
+  if (!write_output_text(G, path, text)) {
     G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + path, "Graviel message:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return false;
@@ -308,7 +309,7 @@ void created_box(graviel::Graviel_Job& G, const std::string& path) {
 }
 
 bool write_or_report(graviel::Graviel_Job& G, const std::string& path, const std::string& text) {
-  if (platform::write_text_file(path, text)) return true;
+  if (write_output_text(G, path, text)) return true;
   G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + path, "Graviel message:", platform::Buttons_OK,
                                    platform::Icon_Exclamation);
   return false;
@@ -451,7 +452,7 @@ void hand_over_background(Graviel_Job& G) {
   const std::size_t dot = file_names::last_dot(name);
   if (dot == std::string::npos) return;
   G.Plot_State.scroll_name.background = name.substr(0, dot) + "_background.xy";
-  if (platform::file_exists("background.xy")) platform::copy_file("background.xy", G.Plot_State.scroll_name.background);
+  if (platform::file_exists("background.xy")) copy_output_file(G, "background.xy", G.Plot_State.scroll_name.background);
 }
 
 }  // namespace

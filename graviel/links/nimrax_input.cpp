@@ -6,6 +6,7 @@
 #include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
@@ -310,7 +311,7 @@ void create_sat_file(Graviel_Job& G) {
   std::string bare;
   get_name_directory(*chosen, bare, G.Plot_State.data_directory);
   G.Links.fichier_reduit = bare;
-  if (!platform::write_text_file(*chosen, sat_file_text(G))) {
+  if (!write_output_text(G, *chosen, sat_file_text(G))) {
     G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + *chosen, "Graviel message:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return;

@@ -4,6 +4,7 @@
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
@@ -120,7 +121,7 @@ void execute_dos_progr(Graviel_Job& G, const std::string& line, std::string& bat
 void write_batch_file(Graviel_Job& G, const std::string& text, std::string& batch) {
   const char sep = path_separator();
   batch = G.Plot_State.graviel_getenv ? trim(G.Plot_State.graviel_path_name) + sep + "gvl_temp.bat" : std::string("gvl_temp.bat");
-  if (!platform::write_text_file(batch, text)) {
+  if (!write_output_text(G, batch, text)) {
     G.Plot_State.info_box = push_kit::Message_Box("Define an environment variable for Graviel in the Graviel.set file",
                                      "Graviel message: ! Problem to create gvl_temp.bat file !", platform::Buttons_OK,
                                      platform::Icon_Exclamation);

@@ -8,6 +8,7 @@
 #include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/import/reader_support.h"
@@ -185,7 +186,7 @@ void run_tv_seq(Graviel_Job& G) {
     return message(G, "Incorrect Tavrel input file !");
   const std::string pcr = G.Links.file_name.PCR;
   const std::string root = pcr.substr(0, file_names::first_dot(pcr));
-  platform::copy_file(in_folder(G, pcr), in_folder(G, root + "_save.pcr"));
+  copy_output_file(G, in_folder(G, pcr), in_folder(G, root + "_save.pcr"));
   G.Sequential_Run.TVSEQ_seq = pcr.substr(0, l_case(pcr).find(".pcr", file_names::name_start(pcr))) + ".SEQ";
   if (exists(G, G.Sequential_Run.TVSEQ_seq)) platform::delete_file(in_folder(G, G.Sequential_Run.TVSEQ_seq));
 
@@ -230,7 +231,7 @@ void run_tv_seq(Graviel_Job& G) {
   if (G.Sequential_Run.SEQ_nb_datafile < static_cast<int>(series.size())) message(G, "Some sequential data files are lacking ... continuing!", Seq_Title);
 
   if (G.Plot_State.tavrel_getenv && platform::file_exists(trim(G.Plot_State.tavrel_dir)))
-    if (!platform::write_text_file(trim(G.Plot_State.tavrel_dir),
+    if (!write_output_text(G, trim(G.Plot_State.tavrel_dir),
                                    trim(G.Plot_State.data_directory) + "\n" + pcr.substr(0, l_case(pcr).find(".pcr")) + "\n")) {
       G.Plot_State.ier = 1;
       gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
@@ -245,15 +246,15 @@ void run_tv_seq(Graviel_Job& G) {
   const std::string line = quoted + " cyc " + q(root) + tail;
   if (G.Plot_State.SEQ_create_script) {
     G.Sequential_Run.SEQ_script_file = "SEQ_" + root + ".bat";
-    if (platform::write_text_file(in_folder(G, G.Sequential_Run.SEQ_script_file), quoted + " seq " + q(root) + tail + "\n"))
+    if (write_output_text(G, in_folder(G, G.Sequential_Run.SEQ_script_file), quoted + " seq " + q(root) + tail + "\n"))
       message(G, G.Sequential_Run.SEQ_script_file + " script file has been created.", Seq_Title);
     else
       message(G, " => Error writing file: " + in_folder(G, G.Sequential_Run.SEQ_script_file));
   }
   if (!G.Plot_State.SEQ_run_TV) return;
   start_command_line(G, line, true);
-  platform::copy_file(in_folder(G, pcr), in_folder(G, root + "_final.pcr"));
-  platform::copy_file(in_folder(G, root + "_save.pcr"), in_folder(G, pcr));
+  copy_output_file(G, in_folder(G, pcr), in_folder(G, root + "_final.pcr"));
+  copy_output_file(G, in_folder(G, root + "_save.pcr"), in_folder(G, pcr));
 
   // The list files of the per-file results.
   auto gather = [&](const std::string& ext, const std::string& label, bool per_phase_name, std::string& list_name,
@@ -275,7 +276,7 @@ void run_tv_seq(Graviel_Job& G) {
           text += "#  TEMPERATURE: " + fx::F(G.Graviel_Params.temperature(n), 7, 2) + "\n";
         for (const std::string& l : read_lines(in_folder(G, current))) text += l + "\n";
       }
-      if (!platform::write_text_file(in_folder(G, list_name), text)) message(G, " => Error writing file: " + in_folder(G, list_name));
+      if (!write_output_text(G, in_folder(G, list_name), text)) message(G, " => Error writing file: " + in_folder(G, list_name));
     }
   };
   std::string first_hkl_suffix;

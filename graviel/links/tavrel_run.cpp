@@ -10,6 +10,7 @@
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/base/program_hooks.h"
 #include "graviel/base/settings.h"
@@ -205,7 +206,7 @@ void run_tavrel(Graviel_Job& G) {
     const auto dot = file_names::first_dot(G.Links.file_name.PCR);
     const std::string pcr = G.Links.file_name.PCR.substr(0, dot == std::string::npos ? G.Links.file_name.PCR.size() : dot + 1) + "pcr";
     // A failed copy ends the command: the run would read an old or missing control file.
-    if (!platform::copy_file(in_folder(G, G.Links.file_name.PCR), in_folder(G, pcr))) {
+    if (!copy_output_file(G, in_folder(G, G.Links.file_name.PCR), in_folder(G, pcr))) {
       message(G, " => Error writing file: " + in_folder(G, pcr));
       return;
     }
@@ -285,7 +286,7 @@ void run_tavrel(Graviel_Job& G) {
 
   // 8. Last-run file, only when it exists.
   if (G.Plot_State.tavrel_getenv && platform::file_exists(trim(G.Plot_State.tavrel_dir))) {
-    if (!platform::write_text_file(trim(G.Plot_State.tavrel_dir), trim(G.Plot_State.data_directory) + "\n" + code + "\n")) {
+    if (!write_output_text(G, trim(G.Plot_State.tavrel_dir), trim(G.Plot_State.data_directory) + "\n" + code + "\n")) {
       G.Plot_State.ier = 1;
       gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
       return;

@@ -9,6 +9,7 @@
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/base/program_hooks.h"
 #include "graviel/import/data_import.h"
@@ -97,7 +98,7 @@ void run_progr(Graviel_Job& G, int n) {
   // 1. The file the mpdsumw family converts.
   if (starts(file, "mpdsumw") && G.Plot_State.graviel_getenv) {
     const std::string text = G.Plot_State.file_type.MPD ? trim(G.Plot_State.current_file_name) + "\n" : std::string();
-    if (!platform::write_text_file(in_graviel_folder(G, "k57_mpd.tmp"), text)) {
+    if (!write_output_text(G, in_graviel_folder(G, "k57_mpd.tmp"), text)) {
       G.Plot_State.ier = 1;
       gestion_des_erreurs(G, in_graviel_folder(G, "k57_mpd.tmp"));
       return;
@@ -122,7 +123,7 @@ void run_progr(Graviel_Job& G, int n) {
       }
       std::string text;
       for (const std::string& l : lines) text += trim(l) + "\n";
-      if (!platform::write_text_file(cfg, text))
+      if (!write_output_text(G, cfg, text))
         G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + cfg, "Graviel message:", platform::Buttons_OK,
                                          platform::Icon_Exclamation);
     }

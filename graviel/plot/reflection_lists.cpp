@@ -12,6 +12,7 @@
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
@@ -49,8 +50,8 @@ std::string k_text(Graviel_Job& G, const Reflection_Record& h) {
 }
 
 bool open_list(graviel::Graviel_Job& G, const std::string& name) {
-  if (file_units::open(List_Unit, name, file_units::Mode::Replace) == file_units::IO_OK) return true;
-  message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(List_Unit) + ")");
+  if (open_output_unit(G, List_Unit, name, file_units::Mode::Replace) == file_units::IO_OK) return true;
+  message(G, " => Error writing file: " + name + " (" + output_failure_reason(G, List_Unit) + ")");
   return false;
 }
 
@@ -64,7 +65,7 @@ void put(Graviel_Job& G, const std::string& line) {
 // Closes the list; false (with the message) when it could not be written, the earlier file kept.
 bool close_list(graviel::Graviel_Job& G, const std::string& name) {
   if (file_units::close(List_Unit) == file_units::IO_OK) return true;
-  message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(List_Unit) + ")");
+  message(G, " => Error writing file: " + name + " (" + output_failure_reason(G, List_Unit) + ")");
   return false;
 }
 

@@ -10,6 +10,7 @@
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/base/program_hooks.h"
 #include "graviel/calc/calc_state.h"
@@ -45,13 +46,13 @@ void message(Graviel_Job& G, const std::string& text) {
 // Writes the lines that body gives through a temporary file renamed into place; false (and
 // the message) when the file cannot be written.
 bool write_file(Graviel_Job& G, const std::string& name, const std::function<void(int)>& body) {
-  if (file_units::open(Writer_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Writer_Unit) + ")");
+  if (open_output_unit(G, Writer_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    message(G, " => Error writing file: " + name + " (" + output_failure_reason(G, Writer_Unit) + ")");
     return false;
   }
   body(Writer_Unit);
   if (file_units::close(Writer_Unit) != file_units::IO_OK) {
-    message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Writer_Unit) + ")");
+    message(G, " => Error writing file: " + name + " (" + output_failure_reason(G, Writer_Unit) + ")");
     return false;
   }
   G.Data_Writers.last_written_file = name;
@@ -105,6 +106,11 @@ void offer_points(Graviel_Job& G, const char* what, const ksx::Array<double, 1>&
 }
 
 bool picture(Graviel_Job& G, platform::Hardcopy_Format format, const std::string& path, bool landscape) {
+  // The picture is written by the windowing layer: the check of the program's outputs comes first.
+  if (const std::string clash = output_clash_text(G, path); !clash.empty()) {
+    message(G, " => Error writing file: " + path + " (" + clash + ")");
+    return false;
+  }
   if (!platform::window(0)) call_rw_main(G);
   dessin(G);
   platform::Hardcopy_Request r;
@@ -117,6 +123,7 @@ bool picture(Graviel_Job& G, platform::Hardcopy_Format format, const std::string
     return false;
   }
   G.Data_Writers.last_written_file = path;
+  note_output(G, path);
   return true;
 }
 

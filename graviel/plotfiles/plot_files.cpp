@@ -13,6 +13,7 @@
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/base/program_hooks.h"
 #include "graviel/base/settings.h"
@@ -540,14 +541,14 @@ void write_style_lines(Graviel_Job& G) {
 }
 
 bool open_for_writing(Graviel_Job& G, const std::string& path) {
-  if (file_units::open(Gvz_Unit, path, file_units::Mode::Replace) == file_units::IO_OK) return true;
-  report(G, " => Error writing file: " + path + " (" + file_units::failure_reason(Gvz_Unit) + ")");
+  if (open_output_unit(G, Gvz_Unit, path, file_units::Mode::Replace) == file_units::IO_OK) return true;
+  report(G, " => Error writing file: " + path + " (" + output_failure_reason(G, Gvz_Unit) + ")");
   return false;
 }
 
 bool close_written(Graviel_Job& G, const std::string& path) {
   if (file_units::close(Gvz_Unit) != file_units::IO_OK) {
-    report(G, " => Error writing file: " + path + " (" + file_units::failure_reason(Gvz_Unit) + ")");
+    report(G, " => Error writing file: " + path + " (" + output_failure_reason(G, Gvz_Unit) + ")");
     return false;
   }
   G.Plot_Files.last_gvz_written = path;

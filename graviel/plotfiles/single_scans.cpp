@@ -5,6 +5,7 @@
 
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/job/graviel_job.h"
 #include "text/file_names.h"
@@ -36,10 +37,10 @@ int save_as_single_scans(Graviel_Job& G) {
     const std::string source = trim(G.Graviel_Params.data_file(q).name);
     const std::string name = stem(source) + "_scan_" + std::to_string(written + 1) + ".xy";
     auto fail = [&] {
-      message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Scan_Unit) + ")");
+      message(G, " => Error writing file: " + name + " (" + output_failure_reason(G, Scan_Unit) + ")");
       return written;
     };
-    if (file_units::open(Scan_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) return fail();
+    if (open_output_unit(G, Scan_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) return fail();
     file_units::write_line(Scan_Unit, ("! " + source + " : scan " + std::to_string(written + 1)).substr(0, 256));
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(q) && i <= G.Graviel_Params.X.extent(1); ++i)
       file_units::write_line(Scan_Unit, fixfmt::F(G.Graviel_Params.X(i, q), 14, 5) + " " + fixfmt::F(G.Graviel_Params.Y(i, q), 16, 4));

@@ -9,6 +9,7 @@
 
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
@@ -326,11 +327,11 @@ bool save_graviel_setup(Graviel_Job& G, bool report) {
   const std::vector<Old_Section> old = platform::file_exists(name) ? old_sections(name) : std::vector<Old_Section>{};
   const std::vector<std::string> lines = file_lines(G, old);
   auto fail = [&] {
-    push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason(Setup_Unit) + ")",
+    push_kit::Message_Box(" => Error writing file: " + name + " (" + output_failure_reason(G, Setup_Unit) + ")",
                           "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
     return false;
   };
-  if (file_units::open(Setup_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) return fail();
+  if (open_output_unit(G, Setup_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) return fail();
   for (const std::string& l : lines) {
     if (l == Fonts_Marker) {
       write_text_fonts(G, "set", Setup_Unit);

@@ -12,6 +12,7 @@
 
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
@@ -53,14 +54,13 @@ struct Command {
   std::vector<std::string> words;
 };
 
-// The state of one run: the file, the line being run, the file-loaded flag and the files read
-// (the command file and every data file), which no result of the run may replace.
+// The state of one run: the file, the line being run and the file-loaded flag. The files it
+// reads and writes are kept by the check of every output (output_files.h).
 struct Run {
   std::string file;
   int line_number = 0;
   bool loaded = false;
   bool stop = false;
-  std::vector<std::string> inputs;
   // Ends the run with a message; the unattended mode adds the command file and the line.
   void fail(graviel::Graviel_Job& G, const std::string& text, const std::string& title) {
     message(G, text, title);
@@ -93,10 +93,10 @@ std::pair<double, double> x_range(graviel::Graviel_Job& G, int p) {
 // Reads a file by format number; false when the run must end.
 bool load(Graviel_Job& G, Run& run, int number) {
   int error = 0;
-  run.inputs.push_back(trim(G.Plot_State.current_file_name));
+  note_input(G, G.Plot_State.current_file_name);
   lecture_fichier_cmd(G, number, error);
   for (int p = 1; p <= G.Plot_State.Npat && p <= G.Graviel_Params.MaxCourbes; ++p)
-    run.inputs.push_back(trim(G.Graviel_Params.data_file(p).name));
+    note_input(G, G.Graviel_Params.data_file(p).name);
   if (G.Plot_State.Lecture_ok) run.loaded = true;
   if (error != 0 || G.Batch_Mode.batch_error) {
     run.stop = true;
@@ -146,16 +146,14 @@ std::optional<double> value_of(graviel::Graviel_Job& G, Run& run, const Command&
   return std::nullopt;
 }
 
-// A file written by the run never replaces one it reads: false, with the message, when name is
-// the same file (device and inode) as the command file or a data file read in this run.
+// A file written by the run never replaces one it reads nor another of its results: false, with
+// the message, when name is the same file (device and inode) as the command file, a data file
+// read in this run or a result written under another name (output_clash_text).
 bool not_an_input(graviel::Graviel_Job& G, Run& run, const std::string& name) {
-  for (const std::string& input : run.inputs)
-    if (file_units::same_file(name, input)) {
-      run.fail(G, " => Error writing file: " + name + " (it is the file " + input + " read in this run)",
-               "Graviel message:");
-      return false;
-    }
-  return true;
+  const std::string clash = output_clash_text(G, name);
+  if (clash.empty()) return true;
+  run.fail(G, " => Error writing file: " + name + " (" + clash + ")", "Graviel message:");
+  return false;
 }
 
 bool valid_format(graviel::Graviel_Job& G, Run& run, int number) {
@@ -419,8 +417,8 @@ std::string save_as_xy_file(Graviel_Job& G, const std::string& mode, const std::
     }
     rows.push_back(row);
   }
-  if (file_units::open(Xy_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Xy_Unit) + ")", "Graviel message:");
+  if (open_output_unit(G, Xy_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    message(G, " => Error writing file: " + name + " (" + output_failure_reason(G, Xy_Unit) + ")", "Graviel message:");
     return "";
   }
   std::string title = trim(tag) == "SUBSTRACT" && !trim(G.Calc_State.sup_comment).empty() ? trim(G.Calc_State.sup_comment) : "";
@@ -453,7 +451,13 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
   std::ifstream in(trim(name), std::ios::binary);
   Run run;
   run.file = name;
-  run.inputs.push_back(trim(name));
+  begin_output_check(G);
+  // The record ends with the run, however it ends: the menu's writers afterwards are not a run's.
+  struct Check_Scope {
+    Graviel_Job& job;
+    ~Check_Scope() { end_output_check(job); }
+  } check_scope{G};
+  note_input(G, name);
   std::string line;
   while (!run.stop && file_units::get_line(in, line)) {
     G.Batch_Mode.batch_line = ++run.line_number;

@@ -10,6 +10,7 @@
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/frame_dialogs.h"
@@ -122,7 +123,7 @@ void introduction_proc(Graviel_Job& G) {
 bool write_graviel_dir(Graviel_Job& G, bool bare_name) {
   if (trim(G.Plot_State.data_directory).empty() || trim(G.Plot_State.graviel_path_name).empty()) return true;
   G.Plot_State.graviel_dir = trim(G.Plot_State.graviel_path_name) + path_separator() + "graviel.dir";
-  if (file_units::open(Dir_Unit, G.Plot_State.graviel_dir, file_units::Mode::Replace) != file_units::IO_OK) return true;
+  if (open_output_unit(G, Dir_Unit, G.Plot_State.graviel_dir, file_units::Mode::Replace) != file_units::IO_OK) return true;
   std::string folder = trim(G.Plot_State.data_directory);
   if (!trim(G.Plot_State.scroll_name.selected).empty()) {
     std::string file = trim(G.Plot_State.scroll_name.selected);

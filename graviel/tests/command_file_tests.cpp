@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -542,6 +543,30 @@ pid_t start_graviel(const path& dir, const std::string& command_file) {
   return pid;
 }
 
+// The exit status of the process; nothing when it ends by a signal or waits (for a user) over
+// a minute, when it is killed.
+std::optional<int> exit_status(pid_t pid) {
+  int status = 0;
+  bool ended = false;
+  for (int i = 0; i < 600 && !ended; ++i) {
+    ended = waitpid(pid, &status, WNOHANG) == pid;
+    if (!ended) usleep(100000);
+  }
+  if (!ended) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return std::nullopt;
+  }
+  return WIFEXITED(status) ? std::optional<int>(WEXITSTATUS(status)) : std::nullopt;
+}
+
+std::vector<std::string> lines_of(const path& p) {
+  std::ifstream in(p);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
 // The program itself on a command file: it never waits, and its status and standard error tell
 // how the run went; a picture that cannot be written is reported with the system's reason.
 TEST(Command_File, Runs_Unattended_Without_A_Display) {
@@ -567,24 +592,10 @@ TEST(Command_File, Runs_Unattended_Without_A_Display) {
     fs::remove(dir / "a_gvl.xy");
     const pid_t pid = start_graviel(dir, c.file);
     ASSERT_NE(pid, 0);
-    const std::string err_file = (dir / "err.txt").string();
-    // A run that waits for a user is killed after a minute and fails the test.
-    int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 600 && !ended; ++i) {
-      ended = waitpid(pid, &status, WNOHANG) == pid;
-      if (!ended) usleep(100000);
-    }
-    if (!ended) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-    }
-    ASSERT_TRUE(ended) << c.file << " waited for a user";
-    ASSERT_TRUE(WIFEXITED(status)) << c.file;
-    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.file;
-    std::ifstream in(err_file);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    const std::optional<int> status = exit_status(pid);
+    ASSERT_TRUE(status) << c.file << " waited for a user or ended by a signal";
+    EXPECT_EQ(*status, c.status) << c.file;
+    const std::vector<std::string> lines = lines_of(dir / "err.txt");
     if (c.error.empty()) {
       EXPECT_TRUE(fs::exists(dir / "a_gvl.xy"));
       EXPECT_TRUE(fs::exists(dir / "graviel_eps.EPS"));
@@ -611,6 +622,90 @@ TEST(Command_File, Runs_Unattended_Without_A_Display) {
       EXPECT_FALSE(fs::exists(dir / "a_gvl.xy")) << "the run ended at the error";
     }
   }
+}
+
+// Every result of a command-file run goes through the one check: each output of the commands
+// linked onto the pattern (or the command file, or another result of the run) is refused by
+// name, the run ends with status 1 and the file it leads to is as it was.
+TEST(Command_File, Every_Result_Linked_Onto_An_Input_Is_Refused_By_The_Program) {
+  const path dir = graviel_test::scratch("cmdlinks");
+  struct Case {
+    std::string commands, output, target, reason;
+  };
+  const std::string pattern = "it is the file a.xy read in this run";
+  const Case cases[] = {
+      {"SAVE_AS_XY", "a_gvl.xy", "a.xy", pattern},
+      {"SUBSTRACT a.xy b.xy 1", "a_substract.xy", "a.xy", pattern},
+      {"SAVE_AS_INSTRM_0", "a_INSTRM0.dat", "a.xy", pattern},
+      {"EPS", "graviel_eps.EPS", "a.xy", pattern},
+      {"BMP", "graviel_bmp.BMP", "a.xy", pattern},
+      {"FIT_SINGLE_PEAK 25 35", "a_pf.out", "a.xy", pattern},
+      {"FIT_SINGLE_PEAK 25 35", "a.CVX", "a.xy", pattern},
+      {"FIT_SINGLE_PEAK 25 35", "a.NEW", "a.xy", pattern},
+      {"FIT_SINGLE_DOUBLET_CU 25 35", "a.CVX", "a.xy", pattern},
+      {"FIT_SINGLE_DOUBLET_CU 25 35", "a.NEW", "s.cmd", "it is the file s.cmd read in this run"},
+      {"FIT_SINGLE_PEAK 25 35", "a.NEW", "a_pf.out", "it is the file a_pf.out written in this run"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commands + " " + c.output);
+    const auto pts = sample(20.0, 0.05, 400, graviel_test::peak);
+    write_xy(dir / "a.xy", pts);
+    write_xy(dir / "b.xy", pts);
+    graviel_test::write_file(dir / "s.cmd", "FILE a.xy 1\n" + c.commands + "\n");
+    fs::create_symlink(c.target, dir / c.output);
+    const std::string before = bytes_of(dir / c.target);
+    const pid_t pid = start_graviel(dir, "s.cmd");
+    ASSERT_NE(pid, 0);
+    EXPECT_EQ(exit_status(pid), std::optional<int>(1));
+    const std::vector<std::string> lines = lines_of(dir / "err.txt");
+    const std::string said = "graviel: => Error writing file: " + c.output + " (" + c.reason + ") (s.cmd, line 2)";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end()) << testing::PrintToString(lines);
+    EXPECT_TRUE(fs::is_symlink(dir / c.output));
+    // An input is as it was; a result of the run that another result leads to is the run's own.
+    if (c.target != "a_pf.out") EXPECT_EQ(bytes_of(dir / c.target), before);
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename() != "home") fs::remove_all(e.path());
+  }
+  fs::remove_all(dir);
+}
+
+// Every file that the program writes goes through the check of base/output_files.cpp: a direct
+// write elsewhere in graviel/ is one of the listed exceptions, each with its reason. A new
+// writer that opens its file itself fails here.
+TEST(Command_File, Every_Writer_Goes_Through_The_Checked_Opener) {
+  const path root = path(KSX_EXAMPLES_DIR).parent_path();
+  // (file, the call and what follows it up to the first ")", or a stream's ";"): writes outside
+  // the check.
+  const std::set<std::pair<std::string, std::string>> exceptions = {
+      // The checked writers themselves.
+      {"graviel/base/output_files.cpp", "file_units::open(unit, name, mode)"},
+      {"graviel/base/output_files.cpp", "platform::write_text_file(path, text)"},
+      {"graviel/base/output_files.cpp", "platform::copy_file(from, to)"},
+      // The picture, written by the windowing layer after the check (picture in data_writers.cpp).
+      {"graviel/plotfiles/data_writers.cpp", "platform::hardcopy(0, r)"},
+      // The log, appended to after the check of its name (write_log_file).
+      {"graviel/base/log_status.cpp", "std::ofstream file;"},
+      // The history of the refinement program's control files, appended beside them by the
+      // menu's refinement run: no command-file run writes it.
+      {"graviel/links/tavrel_run.cpp", "std::ofstream out(path, std::ios::app);"},
+      // The messages to a running refinement in its own temporary folder, no file of a run.
+      {"graviel/links/stop_file.cpp", "platform::write_text_file(tavrel_tmp_path()"},
+  };
+  std::set<std::pair<std::string, std::string>> found;
+  for (const auto& e : fs::recursive_directory_iterator(root / "graviel")) {
+    const std::string rel = fs::relative(e.path(), root).generic_string();
+    if (!e.is_regular_file() || rel.find("/tests/") != std::string::npos || rel.find("/smoke/") != std::string::npos) continue;
+    if (e.path().extension() != ".cpp" && e.path().extension() != ".h") continue;
+    const std::string text = bytes_of(e.path());
+    for (const std::string call : {"file_units::open(", "file_units::replace_file(", "std::ofstream ", "std::fstream ", "fopen(",
+                                   "platform::write_text_file(", "platform::copy_file(", "platform::hardcopy("})
+      for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+        const std::size_t end = text.find_first_of(call.back() == ' ' ? ";" : ")", at);
+        found.insert({rel, text.substr(at, end - at + 1)});
+      }
+  }
+  for (const auto& f : found) EXPECT_TRUE(exceptions.count(f)) << f.first << ": " << f.second;
+  for (const auto& x : exceptions) EXPECT_TRUE(found.count(x)) << "listed but not found: " << x.first << ": " << x.second;
 }
 
 // A run ended by SIGTERM, SIGINT or SIGHUP while it writes a file leaves no temporary file

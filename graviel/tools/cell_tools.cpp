@@ -11,6 +11,7 @@
 #include <string>
 
 #include "graviel/base/macros.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/hkl_generation.h"
 #include "text/file_units.h"
@@ -91,15 +92,15 @@ namespace {
 // after a write error, which is reported.
 bool write_sg_out(graviel::Graviel_Job& G, const KSX_Crystallographic_Symmetry::SpaceGroup_Type& g) {
   const std::string name = "sg.out";
-  if (file_units::open(Sg_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason(Sg_Unit) + ")",
+  if (open_output_unit(G, Sg_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + output_failure_reason(G, Sg_Unit) + ")",
                                      "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
     return false;
   }
   KSX_Crystallographic_Symmetry::write_spacegroup(g, Sg_Unit, true);
   KSX_Reflections_Utilities::search_extinctions_iunit(g, Sg_Unit);
   if (file_units::close(Sg_Unit) != file_units::IO_OK) {
-    G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + file_units::failure_reason(Sg_Unit) + ")",
+    G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + name + " (" + output_failure_reason(G, Sg_Unit) + ")",
                                      "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
     return false;
   }

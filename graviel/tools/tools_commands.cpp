@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graviel/base/macros.h"
+#include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/job/graviel_job.h"
@@ -77,13 +78,13 @@ std::string create_buffer_file(Graviel_Job& G) {
     buffer_box(G, " no data file with " + pattern + " extension in the current folder !");
     return "";
   }
-  if (file_units::open(Buffer_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Buffer_Unit) + ")");
+  if (open_output_unit(G, Buffer_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+    message(G, " => Error writing file: " + name + " (" + output_failure_reason(G, Buffer_Unit) + ")");
     return "";
   }
   for (const std::string& n : names) file_units::write_line(Buffer_Unit, listed_name(n));
   if (file_units::close(Buffer_Unit) != file_units::IO_OK) {
-    message(G, " => Error writing file: " + name + " (" + file_units::failure_reason(Buffer_Unit) + ")");
+    message(G, " => Error writing file: " + name + " (" + output_failure_reason(G, Buffer_Unit) + ")");
     return "";
   }
   buffer_box(G, " data.buf buffer file has been created (" + fixfmt::I(static_cast<long long>(names.size()), 4) +

@@ -37,6 +37,7 @@ struct Unit {
   Access access = Access::Sequential;
   int error = 0;          // errno of the first write that failed
   int signal_slot = -1;   // where the signal handlers find temp_path, -1 when it is not there
+  bool created = false;   // a unit written directly made its file: nothing was at path before
 };
 
 std::map<int, std::unique_ptr<Unit>>& units() {
@@ -291,6 +292,8 @@ int open(int unit, const std::string& path, Mode mode, Access access) {
       return IO_OK;
     }
   }
+  struct stat before{};
+  u->created = mode != Mode::Read && ::lstat(target.c_str(), &before) != 0 && errno == ENOENT;
   errno = 0;
   u->stream.open(target, om);
   if (!u->stream.is_open()) {
@@ -333,7 +336,9 @@ int close(int unit, bool keep) {
     } else {
       fs::remove(u.temp_path, ec);
     }
-  } else if (!keep) {
+  } else if (!keep && u.created) {
+    // Only a file this unit made is removed: an input, a file written over or appended to, a
+    // FIFO or a device (a Replace unit onto one is written directly) is not the program's own.
     fs::remove(u.path, ec);
   }
   units().erase(it);

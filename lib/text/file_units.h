@@ -52,6 +52,8 @@ enum class Access { Sequential, Stream };  // Stream: unformatted bytes
 int open(int unit, const std::string& path, Mode mode, Access access = Access::Sequential);
 
 // Disconnects unit; a Replace unit is renamed into place when keep is true, deleted otherwise.
+// Any other unit is deleted when keep is false only if its open created the file (nothing was
+// at its path): an input, a file that existed before, a FIFO or a device stays.
 // Closing a unit that is not connected is no error; preconnected units are only flushed.
 // IO_Write_Failed when a write to the file failed (a Replace unit then keeps the older file),
 // IO_Rename_Failed when the new file could not be moved into place; failure_reason(unit) tells

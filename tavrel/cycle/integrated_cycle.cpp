@@ -706,7 +706,7 @@ void open_final_files(Flip_Evaluation& e) {
   listing_header(e);
   if (J.Control.Cry != 4) {
     Close_Run_File(J, 77);
-    e.bad_open = Open_Output_Unit(J, 77, code + "_bad_refl.hkl", file_units::Mode::Replace) == file_units::IO_OK;
+    e.bad_open = Open_Result_Unit(J, 77, code + "_bad_refl.hkl", file_units::Mode::Replace);
     if (e.bad_open) {
       put(77, "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
       put(77, "  ------------------------------------------------------------");

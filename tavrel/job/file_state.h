@@ -60,6 +60,9 @@ struct File_State {
   // and whether the name tried last was refused as the same file as one of them.
   std::vector<Job_File> Job_Inputs, Job_Outputs;
   bool Run_File_Clash = false;
+  // The logs of the program's run (the console or sequential log): outputs of every job, kept
+  // when a job starts its list afresh.
+  std::vector<Job_File> Run_Logs;
 
   // ---- tavrel/resolution/resolution_file_state.h ----
   // True while the file of the last pattern read stays open for the next pattern.

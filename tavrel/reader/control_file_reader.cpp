@@ -862,6 +862,7 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   const std::int64_t memory_limit = J.Arrays.Memory_Limit;
   J.Arrays = job::Run_Arrays();
   Read_Dimension_File(J);
+  Record_Job_Input(J, Find_Dimension_File(J));
   J.Arrays = job::Run_Arrays(J, J.Run_Dimensions, J.Control.Pattern_Count, memory_limit);
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);  // the per-phase state of the reflection lists starts afresh per job

@@ -92,8 +92,7 @@ bool At_End(job::Refinement_Job& J) { return J.Reader.Input.Next >= static_cast<
 void Debug_Echo(job::Refinement_Job& J, std::string_view line) {
   if (!J.Reader.Debug_Pcr) return;
   if (!file_units::is_connected(Debug_Unit)) {
-    if (Open_Output_Unit(J, Debug_Unit, "debug_PCR.lst", file_units::Mode::Write) !=
-        file_units::IO_OK) {
+    if (!Open_Result_Unit(J, Debug_Unit, "debug_PCR.lst", file_units::Mode::Write)) {
       J.Reader.Debug_Pcr = false;
       return;
     }

@@ -204,9 +204,7 @@ struct Debug_Listing {
     if (!debug) return;
     int u = 40;
     while (file_units::is_connected(u)) ++u;
-    if (Open_Output_Unit(J, u, J.Status.File_Names(0) + "_debug.inf", file_units::Mode::Replace) ==
-        file_units::IO_OK)
-      unit = u;
+    if (Open_Result_Unit(J, u, J.Status.File_Names(0) + "_debug.inf", file_units::Mode::Replace)) unit = u;
   }
   ~Debug_Listing() {
     if (unit) file_units::close(*unit, done);

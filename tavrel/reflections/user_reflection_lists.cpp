@@ -169,7 +169,9 @@ void Read_Hkl_List(job::Refinement_Job& J, int pattern, int maxreflx, int phase)
   const std::string given = fixfmt::trimmed(J.Control.Hkl_File(f, p));
   if (!given.empty()) {
     in.name = given;
-    if (file_units::open(Unit::Hkl_Input, given, file_units::Mode::Read) != file_units::IO_OK)
+    // The final list of the phase (option 10) may rewrite it, as the list found under the
+    // code's own name.
+    if (Open_Input_Unit(J, Unit::Hkl_Input, given, 10) != file_units::IO_OK)
       Write_Message_Stop(J, " => Error opening the file " + given + Read_Failure_Reason_Text(given), true);
     listing(" => Reflections file name: " + given);
   } else {

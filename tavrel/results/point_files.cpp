@@ -102,7 +102,7 @@ void Apply_Point_Factors(job::Refinement_Job& J, int u) {
   const std::string name = fixfmt::trimmed(J.Status.File_Names(u)) + ".dat";
   const int unit = Unit::Data;
   if (file_units::is_connected(unit)) file_units::close(unit, true);
-  if (file_units::open(unit, name, file_units::Mode::Read) != file_units::IO_OK) {
+  if (Open_Input_Unit(J, unit, name) != file_units::IO_OK) {
     Write_Message_Stop(J, " => Error opening the file of per-point factors: " + name + Read_Failure_Reason_Text(name), true);
     return;
   }

@@ -190,7 +190,7 @@ void Read_Additional_Backgrounds(job::Refinement_Job& J, int p) {
     if (file_units::is_connected(unit)) file_units::close(unit);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(name, ec) ||
-        file_units::open(unit, name, file_units::Mode::Read) != file_units::IO_OK) {
+        Open_Input_Unit(J, unit, name) != file_units::IO_OK) {
       const std::string reason = Read_Failure_Reason_Text(name);
       Write_Message(J, " Error opening the file: " + name + reason);
       Write_Message_Stop(J, " Error opening additional background file: " + name + reason, true);
@@ -274,7 +274,7 @@ void Write_Integrated_Pattern(job::Refinement_Job& J, int p) {
       if (file_units::is_connected(unit)) file_units::close(unit);
       std::error_code ec;
       if (!std::filesystem::is_regular_file(name, ec) ||
-          file_units::open(unit, name, file_units::Mode::Read) != file_units::IO_OK) {
+          Open_Input_Unit(J, unit, name) != file_units::IO_OK) {
         const std::string reason = Read_Failure_Reason_Text(name);
         Write_Message(J, " => The histogram file of the incident spectrum cannot be opened: " + name + reason);
         Write_Message_Stop(J, " Error opening the histogram file: " + name + reason, true);

@@ -493,7 +493,7 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
   int n_molecules = 0;
   if (full && !J.Structure.Ort_File_Done) {
     const std::string name = fixfmt::trimmed(J.Status.File_Names(0)) + std::to_string(phase % 10) + ".ort";
-    if (!file_units::is_connected(139 + phase)) Open_Output_Unit(J, 139 + phase, name, file_units::Mode::Write);
+    if (!file_units::is_connected(139 + phase)) Open_Result_Unit(J, 139 + phase, name, file_units::Mode::Write);
   }
   const auto& C = J.Control.Phase_Cells(phase).Cr_Orth_cel;
   const auto& O = J.Control.Phase_Cells(phase).Orth_Cr_cel;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <system_error>
@@ -519,13 +521,14 @@ TEST_F(FileNaming, OutputUnitIsCheckedAgainstInputsAndOtherOutputs) {
       {"viewer file linked onto the data", "abc1.vzm", nullptr, "run5.dat", " (the same file as the input run5.dat)"},
       {"CIF file hard-linked onto the control file", nullptr, "abc.cif", "abc.pcr", " (the same file as the input abc.pcr)"},
       {"distances linked onto the listing", "abc.dis", nullptr, "abc.out", " (the same file as the output abc.out)"},
+      {"viewer file linked onto a file its reader opened", "abc2.vzm", nullptr, "extra.int", " (the same file as the input extra.int)"},
       {"the listing's own name again", nullptr, nullptr, "abc.out", ""},
       {"a new name", nullptr, nullptr, "abc.mrg", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Scratch_Folder dir("naming_output_unit");
-    for (const char* f : {"abc.pcr", "run5.dat", "abc.out", "abc.sum"}) write_file(f, std::string("content of ") + f + "\n");
+    for (const char* f : {"abc.pcr", "run5.dat", "abc.out", "abc.sum", "extra.int"}) write_file(f, std::string("content of ") + f + "\n");
     if (c.link) fs::create_symlink(c.target, c.link);
     if (c.hard) fs::create_hard_link(c.target, c.hard);
     const std::string name = c.link ? c.link : c.hard ? c.hard : c.target;
@@ -533,6 +536,9 @@ TEST_F(FileNaming, OutputUnitIsCheckedAgainstInputsAndOtherOutputs) {
     Open_Run_File(J, 5, 1, 1);
     Open_Run_File(J, 2, 1, 1);
     ASSERT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
+    // An input that its reader opens itself (a reflection list, a point file) is one as well.
+    ASSERT_EQ(Open_Input_Unit(J, 301, "extra.int"), file_units::IO_OK);
+    file_units::close(301);
     const int unit = 300;
     const int status = Open_Output_Unit(J, unit, name, file_units::Mode::Replace);
     if (c.reason.empty()) {
@@ -544,6 +550,14 @@ TEST_F(FileNaming, OutputUnitIsCheckedAgainstInputsAndOtherOutputs) {
       EXPECT_EQ(status, file_units::IO_Open_Failed);
       EXPECT_FALSE(file_units::is_connected(unit));
       EXPECT_EQ(Open_Failure_Text(J, unit), c.reason);
+      // The writers of the files that are no result of an option (.cdr, .ort, the debug
+      // listings) say the refusal and end the job with the failure status.
+      Captured_Console con;
+      J.Status.Job_Abnormal_End = false;
+      EXPECT_FALSE(Open_Result_Unit(J, unit, name, file_units::Mode::Write));
+      EXPECT_EQ(con.lines, std::vector<std::string>{" => Error opening file: " + name + c.reason});
+      EXPECT_TRUE(J.Status.Job_Abnormal_End);
+      J.Status.Job_Abnormal_End = false;
       EXPECT_EQ(read_file(c.target), std::string("content of ") + c.target + "\n");
     }
     Discard_Run_Files(J);
@@ -559,18 +573,16 @@ TEST(FileOpeners, EveryOutputGoesThroughTheCheckedOpener) {
   const fs::path root = fs::path(KSX_EXAMPLES_DIR).parent_path();
   // (file, the text that follows "file_units::open(" there): opens outside the check, and why.
   const std::set<std::pair<std::string, std::string>> exceptions = {
-      // The opener itself.
+      // The opener itself: the files of the options, the outputs, the inputs that their readers
+      // name themselves and the log of the console and sequential runs.
       {"tavrel/file_opening.cpp", "unit, name, mode)"},
       {"tavrel/file_opening.cpp", "unit, name, mode, access)"},
-      // Inputs, read: they write nothing.
+      {"tavrel/file_opening.cpp", "unit, name, Mode::Read)"},
+      {"tavrel/file_opening.cpp", "Log_Unit, name, Mode::Write)"},
+      // The dimension file, read below the opener and recorded as an input by the control-file
+      // reader (Record_Job_Input).
       {"tavrel/dimensions.cpp", "Dimension_Unit, path, file_units::Mode::Read)"},
-      {"tavrel/results/point_files.cpp", "unit, name, file_units::Mode::Read)"},
-      {"tavrel/setup/pattern_blocks.cpp", "unit, name, file_units::Mode::Read)"},
-      {"tavrel/reflections/user_reflection_lists.cpp", "Unit::Hkl_Input, given, file_units::Mode::Read)"},
-      // The logs of the console and sequential runs, opened before a job has files to check.
-      // (The console log's name is checked at its open against the control and data files.)
-      {"tavrel/main_program.cpp", "Log_Unit, name, file_units::Mode::Write)"},
-      {"tavrel/sequential_mode.cpp", "Log_Unit, code + \".log\", file_units::Mode::Write)"},
+      // The log of the windowed program's run, opened before a job has files to check.
       {"tavrel/window/window_run.cpp", "Log_Unit, R + \".log\", file_units::Mode::Write)"},
   };
   std::set<std::pair<std::string, std::string>> found;
@@ -709,6 +721,33 @@ TEST(SequentialMode, CommandLineErrorsAndUnusableNumbering) {
     abnormal |= p.find(" => Abnormal end... Illegal format of names of data files! ") != std::string::npos;
   EXPECT_TRUE(abnormal);
   EXPECT_NE(read_file("abc.log").find(" => Analysis of data files of code: yy"), std::string::npos);
+}
+
+// The log of a series empties its file when it is opened: a log that is the control file or a
+// data file of the range (a link onto it, a zero-filled number included) is refused by name
+// before any job runs, and that file is as it was.
+TEST(SequentialMode, ALogThatIsAnInputIsRefusedBeforeAnyJob) {
+  namespace fs = std::filesystem;
+  auto& J = job::Job();
+  for (const char* target : {"abc.pcr", "yy2.dat", "yy003.dat"}) {
+    SCOPED_TRACE(target);
+    Scratch_Folder dir("seq_log_link");
+    write_file("abc.pcr", "x\n");
+    for (const char* f : {"yy1.dat", "yy2.dat", "yy003.dat"}) write_file(f, std::string("data of ") + f + "\n");
+    fs::create_symlink(target, "abc.log");
+    const std::string before = read_file(target);
+    Captured_Console con({"", "", ""});
+    J.Status.Processed_Count = 0;
+    EXPECT_NE(Run_Sequential("abc yy 1 3"), 0);
+    J.Status.Message_Unit = Screen_Unit;
+    EXPECT_FALSE(file_units::is_connected(Log_Unit));
+    const std::string said = " => Error opening file: abc.log (the same file as the input " + std::string(target) + ")\n";
+    EXPECT_NE(std::find(con.prompts.begin(), con.prompts.end(), said), con.prompts.end())
+        << ::testing::PrintToString(con.prompts);
+    EXPECT_EQ(J.Status.Processed_Count, 0);
+    EXPECT_EQ(read_file(target), before);
+    EXPECT_TRUE(fs::is_symlink("abc.log"));
+  }
 }
 
 }  // namespace

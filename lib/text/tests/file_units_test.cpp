@@ -319,6 +319,57 @@ TEST_F(FileUnits, ReplaceKeepsTheOldFileUntilClose) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
 }
 
+// A unit closed without keeping it drops only what its open made: a file written afresh goes,
+// but an input, a file written over or appended to, and a FIFO that a Replace unit wrote
+// directly stay where they are.
+TEST_F(FileUnits, ClosingWithoutKeepingRemovesOnlyWhatTheOpenCreated) {
+  const struct {
+    const char* name;
+    Mode mode;
+    bool existed;  // a file of that name was there before the open
+    bool fifo;     // ... and it is a FIFO
+    bool stays;
+  } cases[] = {
+      {"new file written", Mode::Write, false, false, false},
+      {"file written over", Mode::Write, true, false, true},
+      {"file appended to", Mode::Append, true, false, true},
+      {"new file appended to", Mode::Append, false, false, false},
+      {"input read", Mode::Read, true, false, true},
+      {"FIFO replaced, written directly", Mode::Replace, true, true, true},
+      {"FIFO written", Mode::Write, true, true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string p = path("target");
+    int reader = -1;
+    if (c.fifo) {
+      ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0);
+      reader = ::open(p.c_str(), O_RDONLY | O_NONBLOCK);  // so that the open for writing does not wait
+      ASSERT_GE(reader, 0);
+    } else if (c.existed) {
+      std::ofstream(p) << "earlier\n";
+    }
+    ASSERT_EQ(open(23, p, c.mode), IO_OK);
+    if (c.mode != Mode::Read) write_line(23, "line");
+    EXPECT_EQ(file_units::close(23, false), IO_OK);
+    if (reader >= 0) ::close(reader);
+    std::error_code ec;
+    EXPECT_EQ(fs::exists(fs::symlink_status(p, ec)), c.stays);
+    if (c.fifo) {
+      EXPECT_TRUE(fs::is_fifo(p));
+    }
+    if (c.mode == Mode::Read || c.mode == Mode::Append) {
+      if (c.existed) {
+        std::ifstream in(p);
+        std::string first;
+        std::getline(in, first);
+        EXPECT_EQ(first, "earlier");
+      }
+    }
+    fs::remove(p, ec);
+  }
+}
+
 TEST_F(FileUnits, FailedWriteOrReplacementIsReportedWithTheSystemsReason) {
   // A folder where the file goes: the new file cannot be moved into place and is dropped.
   fs::create_directory(path("out.txt"));
