@@ -1,7 +1,8 @@
 // Screenshot test of graviel-2006 on a real (virtual) display: writes a temperature series of 50
 // patterns as XYSIGMA files, loads them as the open command does, and saves PNG images of the
 // empty window, the curves, the contour map, the 3-D curves and the 3-D surface into the folder
-// given. Each image must show the colours its plot draws.
+// given. Each image must show the colours its plot draws, and the main window (at the program's
+// own size) keeps its plot's height under tool bars of any number of rows.
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -79,6 +80,16 @@ void write_prf(const fs::path& file) {
   }
 }
 
+// The main window's plot keeps the height the window was given less one row of tool bars, the
+// menu and the status bar (80 pixels), however many rows the screen's width makes of the bars.
+bool plot_keeps_its_height(const Graviel2006_Job& G, const char* what) {
+  platform::qt_process_events();
+  pull_kit::IGrSelect(pull_kit::Target_Window, 0);
+  const int height = pull_kit::WInfoDrawable(2);
+  std::printf("%s: the plot is %d of the window's %d pixels high\n", what, height, G.Config.Window_Height);
+  return height >= G.Config.Window_Height - 80;
+}
+
 bool shot(const fs::path& out, const std::string& name, int colour, int at_least, int window = 0) {
   platform::qt_process_events();
   const std::string png = (out / name).string();
@@ -114,8 +125,7 @@ int main(int argc, char** argv) {
   graviel2006::Graviel2006_Job& G = *job;
   init_configure(G);
   Set_MultiFile_Titles(G);
-  G.Config.Window_Width = 1000, G.Config.Window_Height = 700;
-  Open_Main_Window(G);
+  Open_Main_Window(G);  // at the program's own size
   Close_All_Profiles(G);
   Set_Menus_None(G);
   Plot_Empty(G);
@@ -125,6 +135,7 @@ int main(int argc, char** argv) {
   ok = ok && G.Store.nperfiles == 50;
   Plot_ReMake(G);
   ok = shot(out, "graviel2006_curves.png", 255, 200) && ok;  // red: the first profile's colour
+  ok = plot_keeps_its_height(G, "patterns") && ok;
   std::string message;
   ok = Prepare_Graph2DContour(G, G.View.Limits.view_xmin, G.View.Limits.view_xmax, 1, G.Store.nperfiles, message) == 0 && ok;
   Set_Menus_Graph2DContour(G);
@@ -191,6 +202,7 @@ int main(int argc, char** argv) {
   Plot_ReMake(G);
   ok = G.Store.nperfiles == 1 && G.Store.ProfilePRFloaded && ok;
   ok = shot(out, "graviel2006_prf.png", G.Preferences.DisplayPreferences.ReflColour, 50) && ok;  // the reflection ticks
+  ok = plot_keeps_its_height(G, "calculated pattern") && ok;
   // The generic-graphics window: two curves of a generic data file, one with error bars, and
   // their legend.
   {

@@ -13,6 +13,7 @@
 #include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -813,6 +814,20 @@ void window_closed(int handle) {
   views.erase(it);
 }
 
+// A box is as wide as its text asks, so that the frame would cut a title longer than a short
+// text at its start ("...aks search results:"): the box is made wide enough for its title in the
+// frame's bold face beside the frame's icon and buttons, as far as the screen allows.
+void fit_title_width(QMessageBox& box) {
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  const QFontMetrics m(bold);
+  const QScreen* screen = box.screen();
+  const int room = screen ? screen->availableGeometry().width() : 1 << 20;
+  const int wide = std::min(room, m.horizontalAdvance(box.windowTitle()) + 5 * m.height());
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+    grid->addItem(new QSpacerItem(wide, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1, grid->columnCount());
+}
+
 int message_box(const Box_Request& r) {
   QMessageBox box;
   box.setWindowTitle(platform::qt_text(r.title));
@@ -842,6 +857,7 @@ int message_box(const Box_Request& r) {
   if (r.default_button == 2) def = (r.buttons == Buttons_Yes_No || r.buttons == Buttons_Yes_No_Cancel) ? QMessageBox::No : QMessageBox::Cancel;
   if (r.default_button == 3 && r.buttons == Buttons_Yes_No_Cancel) def = QMessageBox::Cancel;
   box.setDefaultButton(def);
+  fit_title_width(box);
   switch (box.exec()) {
     case QMessageBox::Ok:
     case QMessageBox::Yes:
@@ -1168,8 +1184,8 @@ std::vector<int> qt_cut_fields(int dialog_id, int checks) {
     const QVariant field = w->property("ksx_field");
     if (!field.isValid() || !w->isVisibleTo(dialog)) continue;
     bool short_face = false;
-    if (qobject_cast<QAbstractButton*>(w)) {
-      short_face = w->sizeHint().width() > w->width();
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+      short_face = qt_parts::face_width(*b) > w->width();
     } else if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && !l->text().isEmpty()) {
       short_face = l->sizeHint().width() > l->width();
     } else if (auto* t = qobject_cast<QTableWidget*>(w); t && t->rowCount() > 0) {
@@ -1192,6 +1208,15 @@ std::vector<int> qt_cut_fields(int dialog_id, int checks) {
       const QRect room = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e)
                              .marginsRemoved(e->textMargins());
       short_face = QFontMetricsF(e->font()).horizontalAdvance(e->text()) > room.width() - 4;
+    }
+    // With Cut_Window, a field that runs past the right edge of the window holding the dialog,
+    // or of the screen where the window is wider than that.
+    if (checks & Cut_Window) {
+      const QWidget* top = w->window();
+      const int right = w->mapTo(top, QPoint(w->width(), 0)).x();
+      const QScreen* screen = top->screen();
+      short_face = short_face || right > top->width() ||
+                   (screen && top->geometry().left() + right > screen->availableGeometry().right() + 1);
     }
     if (short_face) cut.push_back(field.toInt());
   }

@@ -32,11 +32,12 @@ bool qt_save_dialog_screenshot(int dialog_id, const std::string& png_path);
 // What qt_cut_fields looks at beyond captions and grids that cut their last row.
 constexpr int Cut_Edits = 1;  // one-line edit fields narrower than their texts
 constexpr int Cut_Rows = 2;   // grids that show part of a row at their foot, rows below it or not
+constexpr int Cut_Window = 4; // fields that run past the right edge of the window holding them
 
 // The fields of open dialog dialog_id whose face the window cuts: a button, check box, radio
 // button or one-line label narrower than its text, a grid that shows part of a row at its foot
 // while it has no more rows than fit or whose columns run past its right edge with no sideways
-// scroll bar to reach their end, and with the checks asked (Cut_Edits, Cut_Rows, or both)
+// scroll bar to reach their end, and with the checks asked (Cut_Edits, Cut_Rows, Cut_Window)
 // the fields those name; in the order of the dialog. Screenshot tests use it.
 std::vector<int> qt_cut_fields(int dialog_id, int checks = 0);
 

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <memory>
 
 #include "platform/core/grid.h"
 #include "platform/qt/qt_images.h"
@@ -580,8 +581,47 @@ void hold_scrolled(QDialog& dlg, QScrollArea& scroll, QSize content) {
   dlg.resize(full.boundedTo(room));
 }
 
+// A form across the main window wider than the screen would be cut at the window's right edge:
+// its units and its font narrow together to the screen's width (so its captions fit as before),
+// down to three quarters of their size; 1 where the form fits.
+double main_bar_scale(const Dialog_Store& d, double unit) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen || d.width <= 0) return 1.0;
+  // The screen less the window's frame and the room of the scroll bar the form's holder keeps.
+  const double room = screen->availableGeometry().width() - Frame_Width -
+                      QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  double scale = std::clamp(room / (d.width * unit), 0.75, 1.0);
+  // Every button, check box and radio button of the form shows its face whole at that scale.
+  auto faces_fit = [&d, unit](double s) {
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * s);
+    for (const Field& f : d.fields) {
+      if (f.width <= 0 || f.text.empty() || !f.font_name.empty() || f.parts.image) continue;
+      std::unique_ptr<QAbstractButton> b;
+      if (f.kind == Field_Kind::Button) b = std::make_unique<QPushButton>();
+      else if (f.kind == Field_Kind::Check) b = std::make_unique<QCheckBox>();
+      else if (f.kind == Field_Kind::Radio) b = std::make_unique<QRadioButton>();
+      else continue;
+      b->setFont(font);
+      b->setText(platform::qt_text(f.text));
+      if (face_width(*b) > int(f.width * unit * s)) return false;
+    }
+    return true;
+  };
+  while (scale < 1.0 && !faces_fit(scale)) scale = std::min(1.0, scale + 0.01);
+  return scale;
+}
+
 void new_dialog(QDialog& dlg, const Dialog_Store& d) {
-  if (top_dialog(d.id) == d.id) unit_x_of[d.id] = measure_unit_x(d);
+  if (top_dialog(d.id) == d.id) {
+    const double unit = measure_unit_x(d), scale = d.main_bar ? main_bar_scale(d, unit) : 1.0;
+    unit_x_of[d.id] = unit * scale;
+    if (scale < 1.0) {
+      QFont font = QApplication::font();
+      font.setPointSizeF(font.pointSizeF() * scale);
+      dlg.setFont(font);
+    }
+  }
   const double Unit_X = unit_x(d.id);
   // A dialog with an owner window stands over it and above it.
   if (d.owner)
@@ -734,6 +774,28 @@ QWidget* field_widget(int dialog, int field) {
   if (ws == widgets_of.end()) return nullptr;
   auto w = ws->second.find(field);
   return w == ws->second.end() ? nullptr : w->second;
+}
+
+int face_width(const QAbstractButton& b) {
+  const auto* push = qobject_cast<const QPushButton*>(&b);
+  if (!push) return b.sizeHint().width();
+  // The push button's own parts (margin, frame, default indicator) around its text and icon, as
+  // the style adds them before it rounds a short button up to its least width.
+  QStyleOptionButton option;
+  option.initFrom(push);
+  option.text = push->text();
+  option.icon = push->icon();
+  option.iconSize = push->iconSize();
+  option.features = push->isDefault() || push->autoDefault() ? QStyleOptionButton::AutoDefaultButton : QStyleOptionButton::None;
+  const QFontMetrics m = push->fontMetrics();
+  QSize content(m.horizontalAdvance(push->text()), m.height());
+  if (!push->icon().isNull()) content.rwidth() += push->iconSize().width() + 4;
+  const int margin = push->style()->pixelMetric(QStyle::PM_ButtonMargin, &option, push);
+  const int frame = push->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, push);
+  const int indicator = option.features & QStyleOptionButton::AutoDefaultButton
+                            ? push->style()->pixelMetric(QStyle::PM_ButtonDefaultIndicator, &option, push)
+                            : 0;
+  return std::min(push->sizeHint().width(), content.width() + margin + 2 * (frame + indicator));
 }
 
 }  // namespace platform::qt_parts

@@ -6,6 +6,7 @@
 
 #include "platform/core/backend.h"
 
+class QAbstractButton;
 class QPlainTextEdit;
 class QTableWidget;
 class QWidget;
@@ -18,6 +19,9 @@ QWidget* top_widget(int handle);
 bool dock_left(int handle, QWidget* w);
 // Puts w across the top of the main window, above its view; false when no main window is open.
 bool dock_top(QWidget* w);
+// The width a button, check box or radio button needs to show its face whole: its size hint,
+// less the least width the style gives a push button with a short text.
+int face_width(const QAbstractButton& b);
 // Sizes and moves a top-level window so that it lies inside the available area of its screen
 // (the window manager's frame counted); a window that cannot shrink that far keeps its minimum.
 void keep_on_screen(QWidget* top);

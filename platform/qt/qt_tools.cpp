@@ -32,11 +32,16 @@ QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
   tb->setObjectName(QString("toolbar_%1").arg(position));
   tb->setMovable(false);
   if (bar.button_width > 0 && bar.button_height > 0) tb->setIconSize(QSize(bar.button_width, bar.button_height));
+  // A separator is drawn only between two shown buttons: where the buttons between separators
+  // are hidden, the lines would stand side by side as empty buttons.
+  bool shown_before = false, pending_separator = false;
   for (const Toolbar_Button& b : bar.buttons) {
     if (b.separator()) {
-      tb->addSeparator();
+      pending_separator = shown_before;
       continue;
     }
+    if (!b.hidden && pending_separator) tb->addSeparator(), pending_separator = false;
+    shown_before = shown_before || !b.hidden;
     QAction* a = tb->addAction(platform::qt_text(b.text.empty() ? std::to_string(b.command) : b.text));
     a->setObjectName(QString("tool_%1").arg(b.command));
     // The button's image, where it has one that can be shown; else its text stands in.
@@ -70,21 +75,38 @@ QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
 // Tool bars that do not fit the window's width widen it, up to the screen's; a bar that still
 // does not fit beside the bars before it starts a row of its own. No action hides behind the
 // bar's overflow arrow then, as long as one bar fits the screen.
+//
+// The size a program gives its window counts one row of bars: each further row makes the window
+// taller by its height, as far as the screen allows, so that the view below the bars keeps its
+// height however many rows the screen's width makes of the bars (and when bars of another number
+// of rows replace them).
 void fit_toolbars(QMainWindow* mw, const std::vector<QToolBar*>& bars) {
   int total = 0;
   for (QToolBar* tb : bars) total += tb->sizeHint().width();
   const QScreen* screen = mw->screen();
   const int room = screen ? screen->availableGeometry().width() : total;
   if (total > mw->width()) mw->resize(std::max(mw->width(), std::min(total, room)), mw->height());
-  int row = 0;
+  int row = 0, row_height = 0, further_rows = 0;
   for (std::size_t k = 0; k < bars.size(); ++k) {
     const int w = bars[k]->sizeHint().width();
     if (k > 0 && row + w > mw->width()) {
       mw->insertToolBarBreak(bars[k]);
       row = 0;
+      further_rows += row_height;
+      row_height = 0;
     }
     row += w;
+    row_height = std::max(row_height, bars[k]->sizeHint().height());
   }
+  if (mw->isMaximized() || mw->isFullScreen()) return;  // the screen's size, whatever the bars
+  const char* added_name = "ksx_toolbar_rows_added";
+  const int added = mw->property(added_name).toInt();
+  const int asked = mw->height() - added;
+  const int frame = mw->isVisible() ? mw->frameGeometry().height() - mw->height() : 0;
+  const int tall = screen ? screen->availableGeometry().height() - frame : asked + further_rows;
+  const int height = std::max(asked, std::min(asked + further_rows, tall));
+  if (height != mw->height()) mw->resize(mw->width(), height);
+  mw->setProperty(added_name, height - asked);
 }
 
 // A bar wider than the screen is shown as several bars, each as wide as the screen allows, cut

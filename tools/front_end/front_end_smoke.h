@@ -2,8 +2,9 @@
 // loaded, show() puts up the window with a job in it, and dialog `dialog` is saved as the PNG
 // `png` in the folder given as the first argument, the whole main window beside it as
 // <program>_main_window.png. The program succeeds when the picture holds more than 100 dark
-// pixels (text and frames were drawn), no caption of the dialog is cut, no grid of it shows part
-// of a row at its foot, and the main window shows no blank view under its form.
+// pixels (text and frames were drawn), no caption of the dialog is cut, no field of it runs past
+// the window's right edge, no grid of it shows part of a row at its foot, and the main window
+// shows no blank view under its form.
 #pragma once
 
 #include <cstdio>
@@ -42,10 +43,10 @@ inline int save_dialog_screenshot(int argc, char** argv, const std::string& prog
   }
   const int dark = platform::png_colour_count(png, platform::rgb(0, 0, 0), 60);
   std::printf("dialog %d %s: %d dark pixels\n", dialog, png.c_str(), dark);
-  // Every caption and every grid row shows whole: the fields whose faces the window cuts are
-  // printed.
+  // Every caption and every grid row shows whole, and every field within the window's width:
+  // the fields whose faces the window cuts are printed.
   bool whole = true;
-  for (int field : platform::qt_cut_fields(dialog, platform::Cut_Rows)) {
+  for (int field : platform::qt_cut_fields(dialog, platform::Cut_Rows | platform::Cut_Window)) {
     std::fprintf(stderr, "dialog %d: field %d is cut\n", dialog, field);
     whole = false;
   }

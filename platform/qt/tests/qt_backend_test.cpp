@@ -192,6 +192,23 @@ TEST(QtBackend, MessageBoxDefaultButton) {
   EXPECT_EQ(pull_kit::WInfoDialog(pull_kit::Exit_Button), Answer_No);
 }
 
+// A box of a short text is wide enough for its title in the frame's bold face: the frame
+// does not cut a long title to its end.
+TEST(QtBackend, MessageBoxIsAsWideAsItsTitle) {
+  start_qt();
+  const QString title = "Graviel message: Automatic peaks search results:";
+  int width = 0;
+  when_modal([&width](QWidget* w) {
+    QApplication::processEvents();
+    width = w->width();
+    qobject_cast<QMessageBox*>(w)->defaultButton()->click();
+  });
+  pull_kit::WMessageBox(Buttons_OK, Icon_Information, 1, "  2 peaks have been found", title.toStdString());
+  QFont bold = QApplication::font();
+  bold.setBold(true);
+  EXPECT_GT(width, QFontMetrics(bold).horizontalAdvance(title) + 3 * QFontMetrics(bold).height());
+}
+
 TEST(QtBackend, DialogFromItsStoreWritesBackWhatTheUserSet) {
   start_qt();
   ASSERT_TRUE(pull_kit::WDialogLoad(101));

@@ -94,6 +94,22 @@ toolbar 30105
   button 40208 "Face 9 of a group wider than the screen"
   button 40209 "Face 10 of a group wider than the screen"
 end
+toolbar 30106
+  button 40300 "First"
+  separator
+  button 40301 "Hidden one" hidden
+  separator
+  button 40302 "Hidden two" hidden
+  separator
+  button 40303 "Last"
+  separator
+  button 40304 "Hidden three" hidden
+end
+dialog 168 "" size 480 60
+  label 1401 "Number of Atoms:" at 8 8 size 100 10
+  button 1402 "Browse..." at 420 30 size 50 14
+  grid 1403 columns 4 rows 1 column 1 string "Label" column 2 real "x/a" column 3 real "y/b" column 4 real "z/c" at 260 4 size 150 30
+end
 dialog 167 "Atoms Information" size 400 200
   grid 1353 at 5 5 size 390 150 rows 2 columns 5 column 1 string "Label" column 2 string "Type" column 3 real "X" column 4 check "" column 5 option "Kind" items "Isotropic" "Anisotropic" "Form Factor"
   button 1 "OK" at 5 180 size 40 14 default
@@ -103,6 +119,14 @@ end
 void start() {
   start_qt_backend();
   ASSERT_TRUE(parse_resources(Fixture, "fixture.res", Resources)) << Resource_Error_Text;
+}
+
+// A main window of the size given with tool bar toolbar at position 1 (nullptr when none is up).
+QMainWindow* window_with_bar(int width, int height, int toolbar) {
+  start();
+  pull_kit::WindowOpen("Bars", width, height, 0);
+  pull_kit::WMenuToolbar(toolbar, 1);
+  return main_window();
 }
 
 }  // namespace
@@ -185,10 +209,7 @@ TEST(QtToolbar, StatesChangeTheBarInPlaceAndHidingBuildsItAnew) {
 // Bars wider than the window widen it, up to the screen; one that still does not fit beside the
 // others starts a row of its own, so that no button hides behind an overflow arrow.
 TEST(QtToolbar, BarsThatDoNotFitWidenTheWindowOrTakeARowOfTheirOwn) {
-  start();
-  pull_kit::WindowOpen("Bars", 200, 300, 0);
-  pull_kit::WMenuToolbar(30102, 1);
-  QMainWindow* mw = main_window();
+  QMainWindow* mw = window_with_bar(200, 300, 30102);
   ASSERT_NE(mw, nullptr);
   auto* first = mw->findChild<QToolBar*>("toolbar_1");
   ASSERT_NE(first, nullptr);
@@ -208,6 +229,48 @@ TEST(QtToolbar, BarsThatDoNotFitWidenTheWindowOrTakeARowOfTheirOwn) {
     EXPECT_TRUE(mw->toolBarBreak(second));
   }
   EXPECT_GE(mw->width(), second->sizeHint().width());
+  close_window(0);
+}
+
+// A separator stands only between two shown buttons: hidden buttons between separators leave no
+// empty button behind, and showing one brings its separators back.
+TEST(QtToolbar, SeparatorsStandOnlyBetweenShownButtons) {
+  QMainWindow* mw = window_with_bar(800, 600, 30106);
+  ASSERT_NE(mw, nullptr);
+  auto faces = [mw] {
+    QStringList texts;
+    for (QAction* a : mw->findChild<QToolBar*>("toolbar_1")->actions())
+      if (a->isVisible()) texts << (a->isSeparator() ? "|" : a->text());
+    return texts;
+  };
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "Last"}));
+  platform::set_toolbar_button(40302, Button_State::Hidden, false);
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "Hidden two", "|", "Last"}));
+  platform::set_toolbar_button(40302, Button_State::Hidden, true);
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "Last"}));
+  close_window(0);
+}
+
+// The size a program gives its window counts one row of bars: a further row that the screen's
+// width makes makes the window taller by its height, so that the view keeps its height; bars of
+// fewer rows give that height back.
+TEST(QtToolbar, FurtherRowsOfBarsMakeTheWindowTaller) {
+  QMainWindow* mw = window_with_bar(200, 300, 30101);
+  ASSERT_NE(mw, nullptr);
+  ASSERT_EQ(mw->height(), 300);
+  pull_kit::WMenuToolbar(30104, 1);
+  std::vector<QToolBar*> bars;
+  for (QToolBar* tb : mw->findChildren<QToolBar*>())
+    if (tb->objectName().startsWith("toolbar_1")) bars.push_back(tb);
+  ASSERT_GT(bars.size(), 1u);
+  const int tall = mw->screen()->availableGeometry().height();
+  int rows = 0;
+  for (QToolBar* tb : bars)
+    if (tb != bars.front()) rows += tb->sizeHint().height();
+  EXPECT_EQ(mw->height(), std::min(300 + rows, std::max(300, tall)));
+  EXPECT_GT(mw->height(), 300);
+  pull_kit::WMenuToolbar(30101, 1);
+  EXPECT_EQ(mw->height(), 300);
   close_window(0);
 }
 
@@ -444,6 +507,28 @@ TEST(QtGrid, ARowCutAtTheFootOfAGridIsFound) {
     EXPECT_EQ(std::count(cut.begin(), cut.end(), 1353) == 1, c.cut) << c.room_in_rows_tenths << " " << c.checks;
   }
   pull_kit::WDialogUnload(167);
+}
+
+// A form across the main window wider than the screen narrows its units and its font together
+// to the screen's width: every field lies inside the window and shows its face whole.
+TEST(QtGrid, AFormWiderThanTheScreenFitsTheMainWindow) {
+  start();
+  const int room = QGuiApplication::primaryScreen()->availableGeometry().width();
+  ASSERT_GT(480 * 1.75, room);  // the form, at the units of a form that fits
+  ASSERT_LT(480 * 1.75 * 0.75, room);
+  pull_kit::WindowOpen("Form", 400, 300, 0);
+  ASSERT_TRUE(pull_kit::WDialogLoad(168));
+  pull_kit::WGridPutCellString(1403, 1, 1, "Sr");
+  pull_kit::WGridPutCellReal(1403, 2, 1, 0.5, "(f8.4)");
+  pull_kit::WDialogShowInMainWindow();
+  QMainWindow* mw = main_window();
+  ASSERT_NE(mw, nullptr);
+  mw->resize(room, 300);
+  qt_process_events();
+  EXPECT_EQ(qt_cut_fields(168, Cut_Rows | Cut_Window), std::vector<int>{});
+  EXPECT_LE(mw->width(), room);
+  pull_kit::WDialogUnload(168);
+  close_window(0);
 }
 
 TEST(QtHelp, AWindowShowsTheLocalPageAndAMissingFileIsNamed) {
