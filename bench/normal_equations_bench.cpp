@@ -1,11 +1,12 @@
 // The solution of the normal equations (Solve_Normal_Eqs: shifts, inverse, condition number)
-// alone at 50, 100, 500 and 1000 refined parameters, beside LAPACK's of the same system
+// alone at 50, 100, 500, 1000 and 2000 refined parameters, beside LAPACK's of the same system
 // (Debian liblapack-dev, single-threaded, for this comparison only): the LU factorisation with
 // partial pivoting, its solution and inverse (dgetrf, dgetrs, dgetri), and the Cholesky
 // factorisation, solution and inverse (dpotrf, dpotrs, dpotri) that a symmetric positive
 // definite matrix allows. The same LU and Cholesky steps again in OpenBLAS's single-threaded build
 // (Debian libopenblas0-serial), loaded apart from the reference library so that both run in one
-// binary; its rows are skipped when that build is not installed. Each iteration starts from the
+// binary; its rows are skipped when that build is not installed. The reference library's rows stop
+// at 1000 parameters (at 2000 one of its iterations takes seconds). Each iteration starts from the
 // same normal matrix; the Cholesky and LU ones copy it as the solver copies it into its work
 // storage.
 #include <dlfcn.h>
@@ -177,10 +178,10 @@ void BM_OpenBLAS_Cholesky_Solve_Inverse(benchmark::State& state) {
   cholesky_solve_inverse(state, openblas_lapack());
 }
 
-BENCHMARK(BM_Solve_Normal_Eqs)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Solve_Normal_Eqs)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lapack_LU_Solve_Inverse)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lapack_Cholesky_Solve_Inverse)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenBLAS_LU_Solve_Inverse)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OpenBLAS_Cholesky_Solve_Inverse)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBLAS_LU_Solve_Inverse)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenBLAS_Cholesky_Solve_Inverse)->ArgName("parameters")->Arg(50)->Arg(100)->Arg(500)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

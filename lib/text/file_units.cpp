@@ -194,8 +194,17 @@ void skip_byte_order_mark(std::streambuf& in) {
   in.pubseekpos(0, std::ios::in);  // no mark: read the bytes again as text
 }
 
+// The get area of a stream buffer, which std::streambuf keeps to itself and its derived buffers.
+struct Get_Area : std::streambuf {
+  static char* next(std::streambuf& b) { return (b.*&Get_Area::gptr)(); }
+  static char* end(std::streambuf& b) { return (b.*&Get_Area::egptr)(); }
+  static void take(std::streambuf& b, int n) { (b.*&Get_Area::gbump)(n); }
+};
+
 // One line of in: the bytes up to LF, CR LF or a lone CR, without it; end (when given) gets the
-// end met. The stream's state is set as std::getline sets it.
+// end met. The stream's state is set as std::getline sets it. The bytes of the buffer's get area
+// are scanned and taken a run at a time; a buffer that holds none (standard input) gives them one
+// by one.
 std::istream& text_line(std::istream& in, std::string& line, bool skip_mark, Line_End* end = nullptr) {
   line.clear();
   if (end) *end = Line_End::None;
@@ -209,12 +218,37 @@ std::istream& text_line(std::istream& in, std::string& line, bool skip_mark, Lin
     if (skip_mark) skip_byte_order_mark(buf);
     bool any = false;
     for (;;) {
-      const traits::int_type c = buf.sbumpc();
+      traits::int_type c = buf.sgetc();
       if (traits::eq_int_type(c, traits::eof())) {
         state |= any ? std::ios::eofbit : std::ios::eofbit | std::ios::failbit;
         break;
       }
       any = true;
+      const char* const first = Get_Area::next(buf);
+      const char* const last = Get_Area::end(buf);
+      if (first != last) {
+        const std::size_t room = std::min<std::size_t>(last - first, std::numeric_limits<int>::max());
+        // The first LF or CR, by stretches, so that a file of lone CRs is not searched for an LF
+        // to the end of the buffer at every line.
+        constexpr std::size_t stretch = 256;
+        const char* p = first;
+        for (const char* const stop = first + room; p != stop;) {
+          const std::size_t len = std::min<std::size_t>(stretch, static_cast<std::size_t>(stop - p));
+          const void* lf = std::memchr(p, '\n', len);
+          const std::size_t before = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - p) : len;
+          if (const void* cr = std::memchr(p, '\r', before)) lf = cr;
+          if (lf) {
+            p = static_cast<const char*>(lf);
+            break;
+          }
+          p += len;
+        }
+        line.append(first, p);
+        Get_Area::take(buf, static_cast<int>(p - first));
+        if (p == first + room) continue;
+        c = traits::to_int_type(*p);
+      }
+      buf.sbumpc();
       if (c == '\n') {
         if (end) *end = Line_End::LF;
         break;

@@ -297,14 +297,15 @@ void pack_by_cols(const double* x, std::size_t ldx, std::size_t rows, std::size_
         out[(t * rows + p) * width + q] = x[p * ldx + t * width + q];
 }
 
-// Work storage of the sweep, kept over its panels.
-struct Sweep_Work {
-  std::vector<double> v, w;          // the panel's rows before the step, and G times them
-  std::vector<double> g;             // the panel block, then its inverse G
-  std::vector<double> va, vb, wb;    // v by row tiles and by column tiles, w by column tiles
-  std::vector<double> gy;            // G times the panel's right-hand side
-  std::vector<double> t, ga;         // a pivot row over its pivot, G by row tiles
-};
+// Work storage of the sweep, kept by the job over its panels and cycles: v, w the panel's rows
+// before the step and G times them, g the panel block then its inverse G, va, vb, wb v by row
+// tiles and by column tiles and w by column tiles, gy G times the panel's right-hand side, t a
+// pivot row over its pivot, ga G by row tiles.
+using Sweep_Work = Normal_Eqs_Work;
+
+// Square blocks of the copies between the caller's matrix (by columns) and the work matrices (by
+// rows), so that both are read and written in long runs.
+constexpr std::size_t copy_block = 32;
 
 // Sweeps the panel k0..k1-1 of the lower triangle of m (rows padded to whole tiles, leading
 // dimension ld) with right-hand side y. False on a pivot below the floor.
@@ -400,40 +401,53 @@ bool sweep_panel_step(double* m, std::size_t n, std::size_t ld, std::vector<doub
   return true;
 }
 
-// The inverse and solution of the positive definite A (n >= 2) by the sweep, into inv (row-major
-// n x n) and x; false when the sweep leaves the matrix to the elimination with pivoting: a
-// diagonal that is not positive, a small pivot, or an inverse whose bound on the elimination's
-// pivots (below) does not clear the negligible-pivot limit by the margin. scale holds the row
-// scales of the equilibration.
-bool sweep_solve(const ksx::Array<double, 2>& A, const ksx::Array<double, 1>& b, std::size_t n,
-                 const std::vector<double>& scale, std::vector<double>& inv, std::vector<double>& x) {
-  std::vector<double> sc(n);
+// The inverse and solution of the positive definite A (n >= 2, stored by columns of lda) by the
+// sweep, into sw.inv (n x n, symmetric, so that it is stored by rows and by columns alike) and
+// sw.x, with norm_inv the largest row sum of |inverse|; false when the sweep leaves the matrix to
+// the elimination with pivoting: a diagonal that is not positive, a small pivot, or an inverse
+// whose bound on the elimination's pivots (below) does not clear the negligible-pivot limit by
+// the margin. scale holds the row scales of the equilibration.
+bool sweep_solve(const double* a, std::size_t lda, const ksx::Array<double, 1>& b, std::size_t n,
+                 const std::vector<double>& scale, Sweep_Work& sw, double& norm_inv) {
+  std::vector<double>& sc = sw.sc;
+  sc.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const double d = A(static_cast<int>(i) + 1, static_cast<int>(i) + 1);
+    const double d = a[i * lda + i];
     if (!(d > 0.0) || !std::isfinite(d)) return false;
     sc[i] = 1.0 / std::sqrt(d);
   }
   const std::size_t ld = round_up(n, tile_cols);
-  std::vector<double> m(round_up(n, tile_rows) * ld, 0.0), y(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j <= i; ++j)
-      m[i * ld + j] = sc[i] * A(static_cast<int>(i) + 1, static_cast<int>(j) + 1) * sc[j];
-    y[i] = sc[i] * b(static_cast<int>(i) + 1);
-  }
-  Sweep_Work sw;
+  std::vector<double>& m = sw.m;
+  std::vector<double>& y = sw.y;
+  m.assign(round_up(n, tile_rows) * ld, 0.0);
+  y.resize(n);
+  // The scaled lower triangle, by blocks: A read down its columns, m written along its rows.
+  for (std::size_t j0 = 0; j0 < n; j0 += copy_block)
+    for (std::size_t i0 = j0; i0 < n; i0 += copy_block)
+      for (std::size_t j = j0; j < std::min(n, j0 + copy_block); ++j) {
+        const double* const col = a + j * lda;
+        for (std::size_t i = std::max(i0, j); i < std::min(n, i0 + copy_block); ++i)
+          m[i * ld + j] = sc[i] * col[i] * sc[j];
+      }
+  for (std::size_t i = 0; i < n; ++i) y[i] = sc[i] * b(static_cast<int>(i) + 1);
   const Tile_Kernel kernel = tile_kernel();
   for (std::size_t k0 = 0; k0 < n; k0 += sweep_panel)
     if (!sweep_panel_step(m.data(), n, ld, y, k0, std::min(n, k0 + sweep_panel), sw, kernel)) return false;
-  inv.assign(n * n, 0.0);
-  x.resize(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    x[i] = sc[i] * y[i];
-    for (std::size_t j = 0; j <= i; ++j) inv[i * n + j] = inv[j * n + i] = -m[i * ld + j] * sc[i] * sc[j];
-  }
+  std::vector<double>& inv = sw.inv;
+  inv.resize(n * n);
+  sw.x.resize(n);
+  for (std::size_t i = 0; i < n; ++i) sw.x[i] = sc[i] * y[i];
+  // Both triangles of the inverse, by blocks.
+  for (std::size_t i0 = 0; i0 < n; i0 += copy_block)
+    for (std::size_t j0 = 0; j0 <= i0; j0 += copy_block)
+      for (std::size_t i = i0; i < std::min(n, i0 + copy_block); ++i)
+        for (std::size_t j = j0; j < std::min(i + 1, j0 + copy_block); ++j)
+          inv[i * n + j] = inv[j * n + i] = -m[i * ld + j] * sc[i] * sc[j];
   // With B the row-equilibrated matrix (rows of A divided by scale), every pivot of its
   // elimination with partial pivoting is at least sigma_min(B) / sqrt(n), and
   // 1 / sigma_min(B) = ||B^-1||_2 <= sqrt(||B^-1||_1 ||B^-1||_inf), B^-1 = A^-1 diag(scale).
   double norm1 = 0.0, norm_inf = 0.0;
+  norm_inv = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
     double r = 0.0, c = 0.0;
     for (std::size_t j = 0; j < n; ++j) {
@@ -443,6 +457,7 @@ bool sweep_solve(const ksx::Array<double, 2>& A, const ksx::Array<double, 1>& b,
     }
     norm_inf = std::max(norm_inf, r);
     norm1 = std::max(norm1, c * scale[i]);  // column i of B^-1 by the symmetry of A^-1
+    norm_inv = std::max(norm_inv, c);
   }
   const double pivot_bound = 1.0 / (std::sqrt(static_cast<double>(n)) * std::sqrt(norm1 * norm_inf));
   return std::isfinite(pivot_bound) && pivot_bound >= sweep_pivot_margin * relative_pivot_limit;
@@ -490,51 +505,52 @@ void Solve_Normal_Eqs(job::Refinement_Job& J, ksx::Array<double, 2>& A, ksx::Arr
     return;
   }
   const auto n = static_cast<std::size_t>(P);
-  // The working copy is stored by rows, b as its last column, rows exchanged in place (perm
-  // holds the original row at each position).
-  const std::size_t ld = n + 1;
-  std::vector<double> w(n * ld), scale(n);
-  std::vector<int> perm(n);
+  // A is read in the order of its storage, by columns (lower bounds 1).
+  const double* const a = A.data();
+  const auto lda = static_cast<std::size_t>(A.extent(1));
+  Normal_Eqs_Work& work = J.Cycle.Solve_Work;
+  std::vector<double>& scale = work.scale;
+  std::vector<double>& row_sum = work.row_sum;
+  scale.assign(n, 0.0);
+  row_sum.assign(n, 0.0);
+  for (std::size_t j = 0; j < n; ++j) {
+    const double* const col = a + j * lda;
+    for (std::size_t i = 0; i < n; ++i) {
+      const double e = std::abs(col[i]);
+      scale[i] = std::max(scale[i], e);
+      row_sum[i] += e;
+    }
+  }
   double norm_a = 0.0;
   for (std::size_t i = 0; i < n; ++i) {
-    double* const ri = w.data() + i * ld;
-    double s = 0.0, r = 0.0;
-    for (std::size_t j = 0; j < n; ++j) {
-      const double a = A(static_cast<int>(i) + 1, static_cast<int>(j) + 1);
-      ri[j] = a;
-      s = std::max(s, std::abs(a));
-      r += std::abs(a);
-    }
-    norm_a = std::max(norm_a, r);
-    if (!(s > 0.0) || !std::isfinite(s)) return fail(static_cast<int>(i) + 1);
-    scale[i] = s;
+    norm_a = std::max(norm_a, row_sum[i]);
+    if (!(scale[i] > 0.0) || !std::isfinite(scale[i])) return fail(static_cast<int>(i) + 1);
   }
-  std::vector<double> inv, x;
-  if (sweep_solve(A, b, n, scale, inv, x)) {
-    double norm_inv = 0.0;
-    for (std::size_t i = 0; i < n; ++i) {
-      b(static_cast<int>(i) + 1) = x[i];
-      double r = 0.0;
-      for (std::size_t j = 0; j < n; ++j) {
-        const double e = inv[i * n + j];
-        A(static_cast<int>(i) + 1, static_cast<int>(j) + 1) = e;
-        r += std::abs(e);
-      }
-      norm_inv = std::max(norm_inv, r);
-    }
+  double norm_inv = 0.0;
+  if (sweep_solve(a, lda, b, n, scale, work, norm_inv)) {
+    for (std::size_t i = 0; i < n; ++i) b(static_cast<int>(i) + 1) = work.x[i];
+    // The inverse is symmetric: its rows are A's columns.
+    for (std::size_t j = 0; j < n; ++j) std::copy_n(work.inv.data() + j * n, n, A.data() + j * lda);
     cond = norm_a * norm_inv;
     return;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    double* const ri = w.data() + i * ld;
-    ri[n] = b(static_cast<int>(i) + 1) / scale[i];
-    for (std::size_t j = 0; j < n; ++j) ri[j] /= scale[i];
-  }
+  // The working copy of the elimination is stored by rows, b as its last column, rows exchanged
+  // in place (perm holds the original row at each position); it is filled by blocks.
+  const std::size_t ld = n + 1;
+  std::vector<double> w(n * ld);
+  std::vector<int> perm(n);
+  for (std::size_t i0 = 0; i0 < n; i0 += copy_block)
+    for (std::size_t j0 = 0; j0 < n; j0 += copy_block)
+      for (std::size_t j = j0; j < std::min(n, j0 + copy_block); ++j) {
+        const double* const col = a + j * lda;
+        for (std::size_t i = i0; i < std::min(n, i0 + copy_block); ++i) w[i * ld + j] = col[i] / scale[i];
+      }
+  for (std::size_t i = 0; i < n; ++i) w[i * ld + n] = b(static_cast<int>(i) + 1) / scale[i];
   std::iota(perm.begin(), perm.end(), 0);
   const int k = gauss_jordan(w.data(), n, ld, perm);
   if (k != 0) return fail(k);
   // Row i of the result, column j: inverse(i, perm(j)) = W(i, j) / s(perm(j)).
-  double norm_inv = 0.0;
+  norm_inv = 0.0;
   for (std::size_t i = 0; i < n; ++i) b(static_cast<int>(i) + 1) = w[i * ld + n];
   for (std::size_t i = 0; i < n; ++i) {
     const double* const ri = w.data() + i * ld;

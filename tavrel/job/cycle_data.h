@@ -31,6 +31,7 @@ struct Cycle_Data {
   double Weighted_Residual_Sum = 0.0;  // sum over patterns of W x S(w (yo - yc)^2)
   double Run_First_Chi2 = 0.0;       // chi2 of the first cycle of the run (kept once)
   double Condition_Number = 0.0;     // of the last solved normal matrix
+  Normal_Eqs_Work Solve_Work;        // work storage of the solution, kept over the cycles
   // Run flags derived by the run conditions and read by the cycle.
   bool Single_Pattern_Format = true;   // the control file has no NPATT line
   bool Integrated_Present = false;     // some phase has |Irf| = 4

@@ -4,7 +4,9 @@
 // of every pattern. Reset by Refine_LSQ at its start (the cycle results) or per cycle.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
+#include <vector>
 
 #include "math/ksx_array.h"
 #include "tavrel/model/control_data_types.h"
@@ -14,6 +16,14 @@
 namespace tavrel {
 
 // Unit of the run's listing file (.out).
+
+// Work storage of the solution of the normal equations (tavrel/cycle/normal_equations.cpp), kept
+// by the job over its cycles so that a cycle's solution allocates none of it again.
+struct Normal_Eqs_Work {
+  std::vector<double> scale, row_sum;          // row largest elements and row sums of |A|
+  std::vector<double> sc, m, y, inv, x;        // the symmetric sweep: scales, matrix, results
+  std::vector<double> v, w, g, va, vb, wb, gy, t, ga;  // a panel of the sweep
+};
 
 inline constexpr bool Geometric_Restraints = false;  // nothing sets it: restraints follow Restraints_Present
 

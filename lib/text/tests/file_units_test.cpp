@@ -159,6 +159,73 @@ TEST_F(FileUnits, LinesEndAtLfCrLfOrALoneCrAndAByteOrderMarkIsSkipped) {
   EXPECT_TRUE(folder.bad());
 }
 
+// A line is every byte up to its end, NUL bytes included and however long, also where its end
+// falls across the edge of the stream's buffer (8192 bytes) or the stream has no buffer at all
+// (standard input); a unit stands right after the line it gave, for read_block and back.
+namespace {
+// A stream buffer that hands out one byte per call and holds none, as standard input's does.
+struct Unbuffered : std::streambuf {
+  explicit Unbuffered(std::string t) : text(std::move(t)) {}
+  int_type underflow() override { return at < text.size() ? traits_type::to_int_type(text[at]) : traits_type::eof(); }
+  int_type uflow() override { return at < text.size() ? traits_type::to_int_type(text[at++]) : traits_type::eof(); }
+  std::string text;
+  std::size_t at = 0;
+};
+}  // namespace
+
+TEST_F(FileUnits, LinesKeepEveryByteAndTheUnitStandsAfterTheLine) {
+  const std::string y(8191, 'y'), z(100000, 'z');
+  struct Case {
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {std::string("a\0b\r\n\0\n\0", 8), {std::string("a\0b", 3), std::string(1, '\0'), std::string(1, '\0')}},
+      {y + "\r\nnext\n", {y, "next"}},
+      {y + "\rnext", {y, "next"}},
+      {"x" + y + "\n\r\n" + z + "\r" + z, {"x" + y, "", z, z}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text.substr(0, 16)) + " of " + std::to_string(c.text.size()) + " bytes");
+    { std::ofstream(path("c.txt"), std::ios::binary) << c.text; }
+    ASSERT_EQ(open(20, path("c.txt"), Mode::Read), IO_OK);
+    std::string line;
+    std::vector<std::string> got;
+    while (read_line(20, line) == IO_OK) got.push_back(line);
+    EXPECT_EQ(got, c.lines);
+    EXPECT_EQ(file_units::close(20), IO_OK);
+    std::ifstream file(path("c.txt"), std::ios::binary);
+    std::istringstream memory(c.text);
+    Unbuffered bytes(c.text);
+    std::istream unbuffered(&bytes);
+    for (std::istream* in : {static_cast<std::istream*>(&file), static_cast<std::istream*>(&memory), &unbuffered}) {
+      got.clear();
+      while (get_line(*in, line)) got.push_back(line);
+      EXPECT_EQ(got, c.lines);
+      EXPECT_TRUE(in->eof());
+    }
+  }
+  // After a line, the unit stands at the next one: a block holds the rest of the file, and back()
+  // steps back to where the reader took its last line.
+  for (const std::string& first : {std::string("first"), y, z}) {
+    SCOPED_TRACE(first.size());
+    { std::ofstream(path("d.txt"), std::ios::binary) << first << "\r\nsecond\rthird"; }
+    ASSERT_EQ(open(20, path("d.txt"), Mode::Read), IO_OK);
+    std::string line;
+    ASSERT_EQ(read_line(20, line), IO_OK);
+    EXPECT_EQ(line, first);
+    char block[64];
+    std::size_t n = 0;
+    ASSERT_EQ(read_block(20, block, sizeof block, n), IO_OK);
+    EXPECT_EQ(std::string(block, n), "second\rthird");
+    ASSERT_EQ(back(20, n - 7), IO_OK);  // the reader took "second\r"
+    ASSERT_EQ(read_line(20, line), IO_OK);
+    EXPECT_EQ(line, "third");
+    EXPECT_EQ(read_line(20, line), IO_EOF);
+    EXPECT_EQ(file_units::close(20), IO_OK);
+  }
+}
+
 // get_line tells which end each line met, so that a caller can write a line back as it came.
 TEST(GetLine, ReportsTheEndOfEachLine) {
   using E = Line_End;
