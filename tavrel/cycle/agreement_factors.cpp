@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <emmintrin.h>
 #include <string>
 #include <vector>
 
@@ -45,13 +44,7 @@ std::vector<char> kept_points(job::Refinement_Job& J, int p) {
 
 bool bragg_point(job::Refinement_Job& J, int i, int p) {
   const long long kr = J.Arrays.KR(i, p);
-  const long long maxr = J.Run_Dimensions.MaxREFLX;
-  if (kr == 0 || kr == maxr) return false;
-  // The first reflection of the range, by a 32-bit division where the code fits (the 64-bit
-  // one costs several times as much, at every point of every cycle).
-  const unsigned long long u = static_cast<unsigned long long>(kr);
-  if (kr > 0 && (u >> 32) == 0) return static_cast<unsigned>(u) % static_cast<unsigned>(maxr) != 0;
-  return kr % maxr != 0;
+  return kr != 0 && kr != J.Run_Dimensions.MaxREFLX && kr % J.Run_Dimensions.MaxREFLX != 0;
 }
 
 struct Sums {
@@ -201,57 +194,6 @@ void finish(job::Refinement_Job& J, Agreement_Set& a) {
   a.Nsig_GoF = (a.Chi2 - 1.0) * std::sqrt(0.5 * a.N_P);
 }
 
-
-// The Berar factor of pattern p (at least 2 points) from its kept points with Bragg
-// contributions and a weight, from point 2 on. Each point's terms depend only on its residual
-// and variance and on those of the point visited before it, so they are taken first for all
-// points, two at a time with no branch; then the run sums follow in the point order, their
-// choices made without branches (the sign of a residual product changes at random, and a
-// mispredicted branch held up the square roots and divisions of every point). The values and
-// the order of every sum are those of the point-by-point loop.
-double berar_scor(job::Refinement_Job& J, int p, const std::vector<char>& keep, const std::vector<char>& has_bragg,
-                  const std::vector<double>& back, const std::vector<double>& weight, double bragg_residual) {
-  const int n = J.Control.NPTS(p);
-  // The visited points' residuals and variances, after the start values d = 0 and v = 1.
-  std::vector<double> d{0.0}, v{1.0};
-  d.reserve(static_cast<std::size_t>(n) + 2), v.reserve(static_cast<std::size_t>(n) + 2);
-  for (int i = 2; i <= n; ++i) {
-    const auto u = static_cast<std::size_t>(i);
-    if (!keep[u] || !has_bragg[u]) continue;
-    const double w = weight[u];
-    if (!(w > 0.0)) continue;
-    d.push_back(J.Arrays.Y(i, p) - back[u] - J.Arrays.YC(i, p));
-    v.push_back(1.0 / w);
-  }
-  const std::size_t m = d.size() - 1;  // visited points, numbered 1..m
-  // Per visited point k: a = sqrt(q) t and b = q (1 - t^2) of a run, c = |d_prev| / sqrt(v_prev)
-  // of a new start, with q = d_prev^2 / v_prev, s = sqrt(2 pi (d^2 / v + q)), t = s / (2 + s).
-  d.push_back(0.0), v.push_back(1.0);  // an even count for the pairs
-  std::vector<double> a(m + 2), b(m + 2), c(m + 2);
-  for (std::size_t k = 1; k <= m; k += 2) {
-    const __m128d dp = _mm_loadu_pd(&d[k - 1]), vp = _mm_loadu_pd(&v[k - 1]);
-    const __m128d dk = _mm_loadu_pd(&d[k]), vk = _mm_loadu_pd(&v[k]);
-    const __m128d q = _mm_div_pd(_mm_mul_pd(dp, dp), vp);
-    const __m128d s = _mm_sqrt_pd(_mm_mul_pd(_mm_set1_pd(6.2831855), _mm_add_pd(_mm_div_pd(_mm_mul_pd(dk, dk), vk), q)));
-    const __m128d t = _mm_div_pd(s, _mm_add_pd(_mm_set1_pd(2.0), s));
-    _mm_storeu_pd(&a[k], _mm_mul_pd(_mm_sqrt_pd(q), t));
-    _mm_storeu_pd(&b[k], _mm_mul_pd(q, _mm_sub_pd(_mm_set1_pd(1.0), _mm_mul_pd(t, t))));
-    const __m128d abs_dp = _mm_andnot_pd(_mm_set1_pd(-0.0), dp);
-    _mm_storeu_pd(&c[k], _mm_div_pd(abs_dp, _mm_sqrt_pd(vp)));
-  }
-  double A = 0.0, B = 0.0;
-  bool run = false;
-  for (std::size_t k = 1; k <= m; ++k) {
-    const bool same = d[k - 1] * d[k] > 0.0;
-    // A run goes on (A and B grow), starts (A^2 into B, A from 0) or ends (A^2 into B, A anew).
-    const double B1 = same && run ? B : B + A * A;
-    A = same ? (run ? A + a[k] : a[k]) : c[k];
-    B = same ? B1 + b[k] : B1;
-    run = same;
-  }
-  return bragg_residual > 0.0 ? std::sqrt((B + A * A) / bragg_residual) : 0.0;
-}
-
 }  // namespace
 
 void Calc_Berar_Factor(job::Refinement_Job& J, int p, int cycle, int final_code) {
@@ -294,7 +236,37 @@ void Calc_Berar_Factor(job::Refinement_Job& J, int p, int cycle, int final_code)
   store(st.Bragg, bragg);
   if (!(cycle == J.Control.NCY || final_code == 123)) return;
   st.Scor = 0.0;
-  if (n >= 2) st.Scor = berar_scor(J, p, keep, has_bragg, back, weight, st.Bragg.Residual);
+  if (n >= 2) {
+    double dprev = 0.0, vprev = 1.0, A = 0.0, B = 0.0;
+    bool run = false;
+    for (int i = 2; i <= n; ++i) {
+      const auto u = static_cast<std::size_t>(i);
+      if (!keep[u] || !has_bragg[u]) continue;
+      const double w = weight[u];
+      if (!(w > 0.0)) continue;
+      const double var = 1.0 / w;
+      const double d = J.Arrays.Y(i, p) - back[u] - J.Arrays.YC(i, p);
+      if (dprev * d > 0.0) {
+        if (!run) {
+          B += A * A;
+          A = 0.0;
+          run = true;
+        }
+        const double q = dprev * dprev / vprev;
+        const double s = std::sqrt(6.2831855 * (d * d / var + q));
+        const double t = s / (2.0 + s);
+        A += std::sqrt(q) * t;
+        B += q * (1.0 - t * t);
+      } else {
+        B += A * A;
+        A = std::abs(dprev) / std::sqrt(vprev);
+        run = false;
+      }
+      dprev = d;
+      vprev = var;
+    }
+    st.Scor = st.Bragg.Residual > 0.0 ? std::sqrt((B + A * A) / st.Bragg.Residual) : 0.0;
+  }
   file_units::write_line(summary_unit, " => Scor:" + fixfmt::F(st.Scor, 7, 4));
   Write_Listing("");
   Write_Listing("");
