@@ -25,7 +25,8 @@
 // axial divergence (code 7). ns_per_point_reflection is the time per point and reflection that
 // reaches it. BM_Cycle_Broad: 10k points and 1,500 reflections about 2 degrees wide, so that
 // the windows in reach at a point hold more values than code 7 keeps (Axial_Points_Bound) and
-// most are taken without keeping them.
+// most are taken without keeping them. BM_Cycle_No_Axial: the 6001 points of BM_Cycle_Points
+// without axial divergence (S_L = D_L = 0), codes 5 and 7.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -229,10 +230,11 @@ void store_reflection(int k, int reflections, int params) {
 
 // One profile pass over every point, then the solution of the normal equations.
 void profile_pass_and_solution(benchmark::State& state, int points, int reflections, int params,
-                               int code, double broad = 0.0) {
+                               int code, double broad = 0.0, bool no_axial = false) {
   auto& J = tavrel::job::Job();
   try {
     made_up_pattern(points, reflections, params, code, broad);
+    if (no_axial) J.Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = J.Control.Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.0;
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
     return;
@@ -287,6 +289,12 @@ void BM_Cycle_Parameters(benchmark::State& s) {
   profile_pass_and_solution(s, 6001, 400, static_cast<int>(s.range(0)), static_cast<int>(s.range(1)));
 }
 
+// The pattern of BM_Cycle_Points at 6001 points without axial divergence (S_L = D_L = 0), where
+// code 7 gives the TCH pseudo-Voigt without its quadrature.
+void BM_Cycle_No_Axial(benchmark::State& s) {
+  profile_pass_and_solution(s, 6001, 400, 45, static_cast<int>(s.range(0)), 0.0, true);
+}
+
 void BM_Cycle_Broad(benchmark::State& s) {
   profile_pass_and_solution(s, 10000, 1500, 45, static_cast<int>(s.range(0)), 2.0);
 }
@@ -303,6 +311,7 @@ BENCHMARK(BM_Cycle_Parameters)
     ->ArgsProduct({{10, 45, 100, 500}, {5, 7}})
     ->ArgNames({"parameters", "code"})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cycle_No_Axial)->ArgName("code")->Arg(5)->Arg(7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cycle_Broad)->ArgName("code")->Arg(5)->Arg(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -249,6 +249,11 @@ void compute_geometry(geometry& g, double asym1, double asym2, double twoth0, bo
   end_at(g, lowest, low_da, low_da, low_dt, rising.far, rising.far_ds, rising.far_dd,
          rising.far_dt);
   g.pieces = rising.far > 0.0 ? 1 : 0;
+  // Without axial divergence (S_L = D_L = 0) the cone meets the detector at the peak only: the
+  // range is empty, its width the rounding left by acos(cos 2theta0), and the quadrature over it
+  // gives the symmetric profile within 1e-10 of its value and slopes of S_L and D_L of rounding
+  // instead of their limit 0. The symmetric profile is taken, as at 90 degrees.
+  if (g.sl == 0.0 && g.dl == 0.0) g.pieces = 0;
 
   // S_L or D_L 0 and the other not: the overlap of sample and detector is 2 min(S_L, D_L) up
   // to where the cone height reaches |S_L - D_L| and the rising part beyond it shrinks with the

@@ -240,6 +240,35 @@ TEST_F(PowderProfilesFinger, WithoutAsymmetryItIsThePseudoVoigt) {
   }
 }
 
+TEST_F(PowderProfilesFinger, WithoutAxialDivergenceTheAsymmetryIsThePseudoVoigt) {
+  // S_L = D_L = 0 with the asymmetry on: the cone meets the detector at the peak only, so every
+  // angle gives the pseudo-Voigt to the last bit and no slope of either ratio, in both
+  // precisions and both readings of the ratios (the quadrature over the rounding that
+  // acos(cos 2theta0) leaves gave values 1e-10 off and slopes of 5e-5).
+  for (const bool hps : {false, true}) {
+    for (double tt0 = 5.0; tt0 < 175.0; tt0 += 0.37) {
+      for (const double d : {-0.61, -0.2, -0.013, 0.0, 0.05, 0.4}) {
+        SCOPED_TRACE(testing::Message() << "peak " << tt0 << " offset " << d << " hps " << hps);
+        Finger_Geometry_Type asym, plain, asym_sp, plain_sp;
+        const Profile r = profile(asym, 0.4, 0.15, 0.0, 0.0, tt0 + d, tt0, true, hps);
+        const Profile s = profile(plain, 0.4, 0.15, 0.0, 0.0, tt0 + d, tt0, false, hps);
+        EXPECT_EQ(r.p, s.p);
+        EXPECT_EQ(r.dt0, s.dt0);
+        EXPECT_EQ(r.dg, s.dg);
+        EXPECT_EQ(r.de, s.de);
+        EXPECT_EQ(r.d1, 0.0);
+        EXPECT_EQ(r.d2, 0.0);
+        const Profile r_sp = profile_sp(asym_sp, 0.4, 0.15, 0.0, 0.0, tt0 + d, tt0, true, hps);
+        const Profile s_sp = profile_sp(plain_sp, 0.4, 0.15, 0.0, 0.0, tt0 + d, tt0, false, hps);
+        EXPECT_EQ(r_sp.p, s_sp.p);
+        EXPECT_EQ(r_sp.dt0, s_sp.dt0);
+        EXPECT_EQ(r_sp.d1, 0.0);
+        EXPECT_EQ(r_sp.d2, 0.0);
+      }
+    }
+  }
+}
+
 TEST_F(PowderProfilesFinger, AsymmetricPeakHasUnitArea) {
   struct Case {
     double tt0, sl, dl, eta;
