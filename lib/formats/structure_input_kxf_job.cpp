@@ -6,6 +6,7 @@
 
 #include "formats/ksx_structure_input.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 
 namespace KSX_Structure_Input {
 
@@ -53,12 +54,7 @@ std::vector<std::string> words_of(const std::string& s) {
 std::optional<int> read_int(const std::string& s) {
   const auto w = words_of(s);
   if (w.empty()) return std::nullopt;
-  char* end = nullptr;
-  const long v = std::strtol(w[0].c_str(), &end, 10);
-  if (end == w[0].c_str() || *end != '\0' || v < std::numeric_limits<int>::min() ||
-      v > std::numeric_limits<int>::max())
-    return std::nullopt;
-  return static_cast<int>(v);
+  return number_words::whole_int(w[0]);
 }
 
 // d-spacing of a time of flight t through TOF = Dtt1 d + Dtt2 d^2 (Dtt1 > 0).

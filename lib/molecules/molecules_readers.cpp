@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 
 namespace KSX_Molecular_Crystals {
 
@@ -105,17 +107,9 @@ int numbers_of(std::string_view text, std::vector<double>& v, std::vector<int>& 
 
 // A plain integer, optionally signed.
 bool read_integer(const std::string& s, int& value) {
-  std::size_t k = 0;
-  if (k < s.size() && (s[k] == '-' || s[k] == '+')) ++k;
-  if (k == s.size()) return false;
-  for (std::size_t j = k; j < s.size(); ++j)
-    if (!std::isdigit(static_cast<unsigned char>(s[j]))) return false;
-  try {
-    value = std::stoi(s);
-  } catch (...) {
-    return false;
-  }
-  return true;
+  const std::optional<int> v = number_words::whole_int(s);
+  if (v) value = *v;
+  return v.has_value();
 }
 
 void read_block(Block_Source& src, Molecule_Type& mol) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <span>
 #include <sstream>
 #include <string>
@@ -24,6 +25,7 @@
 #include "text/file_units.h"
 #include "text/text_lines.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 
 namespace tavrel {
 
@@ -49,20 +51,19 @@ std::vector<std::string> items_of(const std::string& line) {
   return out;
 }
 
+// A real with an E or D exponent, finite.
 bool to_real(const std::string& t, double& v) {
-  char* end = nullptr;
-  std::string s = t;
-  for (char& c : s)
-    if (c == 'd' || c == 'D') c = 'e';
-  v = std::strtod(s.c_str(), &end);
-  return end != s.c_str() && *end == '\0' && std::isfinite(v);
+  const std::optional<double> x = number_words::whole_real(t, true);
+  if (!x || !std::isfinite(*x)) return false;
+  v = *x;
+  return true;
 }
 
+// A whole number of at most six digits with its sign.
 bool to_int(const std::string& t, int& v) {
-  char* end = nullptr;
-  const long n = std::strtol(t.c_str(), &end, 10);
-  if (end == t.c_str() || *end != '\0' || n < -100000 || n > 100000) return false;
-  v = static_cast<int>(n);
+  const std::optional<int> n = number_words::whole_int(t);
+  if (!n || *n < -100000 || *n > 100000) return false;
+  v = *n;
   return true;
 }
 

@@ -3,10 +3,10 @@
 #include "tavrel/reader/pcr_input.h"
 
 #include <cctype>
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "tavrel/file_opening.h"
 #include "tavrel/codes/code_words.h"
@@ -15,6 +15,7 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 
 namespace tavrel::pcr {
 
@@ -37,26 +38,19 @@ std::vector<std::string> split_words(std::string_view s, bool commas = false) {
   return w;
 }
 
-// A Fortran-style real: digits with an optional point and exponent (E or D).
+// A Fortran-style real: digits with an optional point and exponent (E or D), finite.
 bool to_real(const std::string& w, double& v) {
-  if (w.empty()) return false;
-  std::string t = w;
-  for (char& c : t)
-    if (c == 'd' || c == 'D') c = 'E';
-  char* end = nullptr;
-  v = std::strtod(t.c_str(), &end);
-  return end != t.c_str() && *end == '\0' && std::isfinite(v);
+  const std::optional<double> x = number_words::whole_real(w, true);
+  if (!x || !std::isfinite(*x)) return false;
+  v = *x;
+  return true;
 }
 
-// A whole number that fits an int (its negative too).
+// A whole number that fits an int (its negative too: INT_MIN is refused).
 bool to_int(const std::string& w, int& v) {
-  if (w.empty()) return false;
-  char* end = nullptr;
-  errno = 0;
-  const long long x = std::strtoll(w.c_str(), &end, 10);
-  if (end == w.c_str() || *end != '\0' || errno == ERANGE || x < -INT_MAX || x > INT_MAX)
-    return false;
-  v = static_cast<int>(x);
+  const std::optional<int> x = number_words::whole_int(w);
+  if (!x || *x == INT_MIN) return false;
+  v = *x;
   return true;
 }
 

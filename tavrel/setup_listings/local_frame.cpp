@@ -1,5 +1,6 @@
 // Local Cartesian frame of a multipolar atom, from two vectors between atoms of its phase.
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,7 @@
 #include "tavrel/setup_listings/listing_output.h"
 #include "tavrel/setup_listings/setup_listings.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 
 namespace tavrel {
 
@@ -24,13 +26,9 @@ Matrix3 unit_matrix() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
 
 // Integer of a free-format word; false when the word is not one.
 bool read_int(const std::string& w, int& v) {
-  std::size_t used = 0;
-  try {
-    v = std::stoi(w, &used);
-  } catch (...) {
-    return false;
-  }
-  return used == w.size();
+  const std::optional<int> x = number_words::whole_int(w);
+  if (x) v = *x;
+  return x.has_value();
 }
 
 // The frame from the line, or false when the line cannot be used.

@@ -3,11 +3,13 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "platform/core/environment.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 #include "tools/front_end/front_end.h"
 
 namespace gmodalix {
@@ -49,14 +51,9 @@ std::vector<double> numbers(const std::string& text) {
   std::vector<double> v;
   std::string w;
   while (in >> w) {
-    try {
-      std::size_t used = 0;
-      const double d = std::stod(w, &used);
-      if (used != w.size()) break;
-      v.push_back(d);
-    } catch (...) {
-      break;
-    }
+    const std::optional<double> d = number_words::whole_real(w);
+    if (!d) break;
+    v.push_back(*d);
   }
   return v;
 }

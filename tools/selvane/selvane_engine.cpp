@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "formats/cif_tokenizer.h"
@@ -16,6 +17,7 @@
 #include "symmetry/ksx_symmetry_tables.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 
 namespace Selvane {
@@ -71,22 +73,14 @@ std::vector<std::string> words(const std::string& line) {
   return w;
 }
 bool to_real(const std::string& t, double& v) {
-  try {
-    size_t n = 0;
-    v = std::stod(t, &n);
-    return n == t.size();
-  } catch (...) {
-    return false;
-  }
+  const std::optional<double> x = number_words::whole_real(t);
+  if (x) v = *x;
+  return x.has_value();
 }
 bool to_int(const std::string& t, int& v) {
-  try {
-    size_t n = 0;
-    v = std::stoi(t, &n);
-    return n == t.size();
-  } catch (...) {
-    return false;
-  }
+  const std::optional<int> x = number_words::whole_int(t);
+  if (x) v = *x;
+  return x.has_value();
 }
 // A fixed-width real field; a field without "." has d implied decimals. Blank reads as 0.
 bool field_real(const std::string& f, int d, double& v) {

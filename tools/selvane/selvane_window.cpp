@@ -99,7 +99,8 @@ void Browse(Selvane_State& St) {
     if (entry) PK::WDialogPutOption(1005, entry);
     const std::string w = Read_CIF_Header_Items(name, "wave");
     if (!w.empty()) {
-      // A text that is not a number keeps the previous wavelength.
+      // A text that is not a number keeps the previous wavelength. The item's value may be
+      // followed by more text (a unit, an uncertainty), so the number is read from its start.
       try {
         S.wavelength = std::stod(w);
       } catch (...) {

@@ -1,12 +1,14 @@
 #include "symcalc.h"
 
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <vector>
 
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "reflections/ksx_reflections_utilities.h"
+#include "text/number_words.h"
 #include "text/window/ksx_message_window.h"
 
 namespace Symcalc {
@@ -198,13 +200,9 @@ void Show_Atom_Orbit() {
   std::string w[3];
   bool ok = static_cast<bool>(in >> w[0] >> w[1] >> w[2]);
   for (int i = 0; ok && i < 3; ++i) {
-    try {
-      size_t n = 0;
-      x[i] = std::stod(w[i], &n);
-      ok = n == w[i].size();
-    } catch (...) {
-      ok = false;
-    }
+    const std::optional<double> v = number_words::whole_real(w[i]);
+    ok = v.has_value();
+    if (ok) x[i] = *v;
   }
   if (!ok) {
     MW::Show_Error_Box("The coordinates in (x,y,z)-field are not correct!");

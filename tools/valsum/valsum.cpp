@@ -17,6 +17,7 @@
 #include "text/text_lines.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 #include "tools/valsum/valsum.h"
 
 namespace valsum {
@@ -34,14 +35,9 @@ constexpr int Con = fu::Stdout_Unit;
 void put(int lun, const std::string& text) { fu::write_line(lun, text); }
 
 bool read_int(const std::string& w, int& v) {
-  std::size_t p = (w[0] == '+' || w[0] == '-') ? 1 : 0;
-  if (p == w.size() || w.find_first_not_of("0123456789", p) != std::string::npos) return false;
-  try {
-    v = std::stoi(w);
-  } catch (...) {
-    return false;
-  }
-  return true;
+  const std::optional<int> x = number_words::whole_int(w);
+  if (x) v = *x;
+  return x.has_value();
 }
 
 // The text after the keyword word that starts the line, but no earlier than column col: the
