@@ -8,7 +8,7 @@
 
 #include "fuzz_graviel_support.h"
 #include "graviel/fit/corvek.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "peak_fitting/ksx_peak_fitting.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -10,7 +10,7 @@
 #include "fuzz_graviel_support.h"
 #include "graviel/links/links_state.h"
 #include "graviel/settings/settings_suite.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace graviel;

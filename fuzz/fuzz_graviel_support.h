@@ -11,7 +11,7 @@
 #include <string>
 
 #include "graviel/import/data_import.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/base/settings.h"

@@ -30,7 +30,7 @@
 #include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/command_line.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/shell/startup.h"
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"

@@ -2,7 +2,7 @@
 // record each choice writes, the all-patterns and pattern-by-pattern modes, and the 3-D step.
 #include "graviel/dialogs/appearance_dialogs.h"
 #include "graviel/shell/calc_dialogs.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "graviel/plot/x_space.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/calc_dialogs.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/shell/text_commands.h"
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"

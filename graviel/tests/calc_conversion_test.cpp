@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "graviel/calc/conversions.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/tests/calc_fixture.h"
 
 namespace {

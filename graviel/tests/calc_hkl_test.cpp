@@ -20,7 +20,7 @@
 #include "tests/scratch_folders.h"
 #include "text/fixed_format.h"
 #include "platform/scripted/scripted_backend.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "graviel/calc/measurements.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/tests/calc_fixture.h"
 #include "text/fixed_format.h"
 #include "platform/scripted/scripted_backend.h"

@@ -14,7 +14,7 @@
 
 #include "graviel/calc/curve_math.h"
 #include "graviel/calc/peak_search.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "tests/scratch_folders.h"
 #include "graviel/tests/calc_fixture.h"
 #include "platform/scripted/scripted_backend.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "graviel/calc/hkl_generation.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/tools/cell_tools.h"
 #include "graviel_fixture.h"
 #include "graviel/base/macros.h"

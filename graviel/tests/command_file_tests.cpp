@@ -25,7 +25,7 @@
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/command_file.h"
 #include "graviel/shell/command_line.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/shell/startup.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"

@@ -14,7 +14,7 @@
 #include "graviel/fit/corvek.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/plot/identification.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 #include "peak_fitting/ksx_peak_fitting.h"
 

@@ -1,6 +1,6 @@
 // The crystallinity rate of a polymer pattern from background points clicked with the mouse.
 #include "graviel/calc/calc_state.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/tools/crystallinity.h"
 #include "graviel_fixture.h"
 

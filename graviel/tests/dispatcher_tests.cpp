@@ -3,7 +3,7 @@
 #include <set>
 
 #include "graviel_fixture.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 
 namespace {
 

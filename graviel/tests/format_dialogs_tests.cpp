@@ -2,7 +2,7 @@
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/shell/option_dialogs.h"
 #include "graviel/shell/settings_reader.h"

@@ -2,7 +2,7 @@
 // graduations, grid, written graduations, tick rows and the export orientation.
 #include "graviel/dialogs/frame_dialogs.h"
 #include "platform/core/backend.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

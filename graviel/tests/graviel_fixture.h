@@ -29,7 +29,7 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/shell/startup.h"
 #include "graviel/tools/molecular_weight.h"
 #include "platform/core/resources.h"

@@ -8,7 +8,7 @@
 #include "graviel/plot/info_windows.h"
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/tools/crystallinity.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // a missing guide reported, and the environment-variables box.
 #include "graviel/links/links_state.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/shell/startup.h"
 #include "graviel_fixture.h"
 

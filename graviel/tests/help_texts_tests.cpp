@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "graviel/plot/help_texts.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

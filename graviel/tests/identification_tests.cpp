@@ -9,7 +9,7 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/reflection_lists.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 #include "identification_support.h"
 #include "text/fixed_format.h"

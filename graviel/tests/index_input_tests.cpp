@@ -15,7 +15,7 @@
 #include "graviel/links/index_inputs.h"
 #include "graviel/links/nimrax_input.h"
 #include "graviel/plot/help_texts.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/shell/text_commands.h"
 #include "platform/core/resources.h"
 #include "platform/scripted/scripted_backend.h"

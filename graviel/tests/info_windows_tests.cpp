@@ -7,7 +7,7 @@
 #include "graviel/plot/point_picking.h"
 #include "graviel_fixture.h"
 #include "graviel/base/macros.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "text/fixed_format.h"
 
 namespace {

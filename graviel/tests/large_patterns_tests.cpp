@@ -5,7 +5,7 @@
 #include <string>
 
 #include "graviel/shell/command_file.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "graviel/dialogs/legend_dialogs.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

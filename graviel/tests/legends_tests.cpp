@@ -9,7 +9,7 @@
 #include "graviel/plot/legends.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/text_fonts.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

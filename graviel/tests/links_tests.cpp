@@ -26,7 +26,7 @@
 #include "graviel/links/user_programs.h"
 #include "graviel/links/viewers.h"
 #include "graviel/plot/help_texts.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/shell/text_commands.h"
 #include "platform/core/dialogs.h"
 #include "platform/core/environment.h"

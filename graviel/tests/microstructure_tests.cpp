@@ -6,7 +6,7 @@
 
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/import/raw_readers.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

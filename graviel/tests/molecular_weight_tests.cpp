@@ -8,7 +8,7 @@
 #include <map>
 #include <optional>
 
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/tools/molecular_weight.h"
 #include "graviel_fixture.h"
 #include "text/fixed_format.h"

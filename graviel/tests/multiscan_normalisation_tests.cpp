@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "graviel/import/raw_readers.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
 

@@ -1,7 +1,7 @@
 // Old Philips scan files loaded through the loader: a value that is no finite number is refused at
 // its line, and the patterns loaded before stay.
 #include "graviel_fixture.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <tuple>
 
 #include "graviel/import/pattern_readers.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 #include "patterns/ksx_diffraction_patterns.h"
 

@@ -5,7 +5,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/point_picking.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "graviel/dialogs/plot_dialogs.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/links/links_state.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/shell/view_commands.h"
 #include "graviel/plot/text_fonts.h"
 #include "graviel_fixture.h"

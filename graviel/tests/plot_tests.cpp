@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graviel_fixture.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/import/data_import.h"
 #include "graviel/links/sequential_plot.h"
 #include "graviel/links/stop_file.h"

@@ -10,7 +10,7 @@
 #include "graviel/plot/point_picking.h"
 #include "graviel/plot/y_scales.h"
 #include "graviel/shell/calc_commands.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 #include "text/fixed_format.h"
 

@@ -3,7 +3,7 @@
 // with the file and the line named.
 #include "graviel_fixture.h"
 #include "patterns/tests/prf_cases.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "graviel_fixture.h"
 #include "platform/core/environment.h"
 #include "text/fixed_format.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "graviel/plot/identification.h"
 #include "graviel/plot/reflection_lists.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

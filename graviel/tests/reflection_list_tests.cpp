@@ -2,7 +2,7 @@
 // taken from a control file for the hkl tools.
 #include "graviel/calc/hkl_generation.h"
 #include "graviel/import/pattern_readers.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

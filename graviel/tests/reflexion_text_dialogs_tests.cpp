@@ -3,7 +3,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/reflexion_text_dialogs.h"
 #include "graviel/import/raw_readers.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "resolution_fixture.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The options of the data writers typed into through the scripted backend: the column choices
 // and the range dialogs of the INSTRM_0 and XY files.
 #include "graviel/dialogs/saving_dialogs.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

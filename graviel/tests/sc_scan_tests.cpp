@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "graviel/import/raw_readers.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/shell/hklrama.h"
 #include "platform/core/dialogs.h"
 #include "graviel_fixture.h"

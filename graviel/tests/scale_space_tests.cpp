@@ -7,7 +7,7 @@
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/x_space.h"
 #include "graviel/plot/y_scales.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/import/data_import.h"
 #include "graviel/links/sequential_plot.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/base/menu_state.h"
 #include "graviel_fixture.h"

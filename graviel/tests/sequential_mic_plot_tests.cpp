@@ -8,7 +8,7 @@
 #include "graviel/links/links_state.h"
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_run.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

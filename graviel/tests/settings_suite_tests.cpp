@@ -2,7 +2,7 @@
 // programs, system applications, web links, after-run actions and graviel.dir.
 #include "graviel/links/links_state.h"
 #include "graviel/settings/settings_suite.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "graviel/settings/settings_suite.h"
 #include "graviel/settings/settings_writer.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/shell/startup.h"
 #include "graviel_fixture.h"
 

@@ -12,7 +12,7 @@
 #include "graviel/fit/corvek.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/shell/command_file.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
 #include "peak_fitting/ksx_peak_fitting.h"

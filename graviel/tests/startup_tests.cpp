@@ -14,7 +14,7 @@
 #include "graviel/links/links_state.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/shell/command_line.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 #include "text/fixed_format.h"
 

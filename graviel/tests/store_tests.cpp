@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/plot_state.h"

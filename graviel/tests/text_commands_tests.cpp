@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "graviel/plot/point_picking.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/shell/text_commands.h"
 #include "graviel_fixture.h"
 #include "platform/push_kit/push_kit.h"

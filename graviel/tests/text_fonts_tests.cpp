@@ -1,7 +1,7 @@
 // The font block and the position lines of the settings, GVZ and GVL files, written and read back.
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/plot/text_fonts.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 #include "text/file_units.h"
 

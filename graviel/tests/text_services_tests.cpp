@@ -2,7 +2,7 @@
 #include <sstream>
 
 #include "graviel/base/macros.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

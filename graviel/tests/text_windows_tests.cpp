@@ -11,7 +11,7 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/plotfiles/plot_files.h"
 #include "graviel/shell/command_file.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
 #include "platform/core/text_marks.h"

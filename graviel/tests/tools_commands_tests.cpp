@@ -6,7 +6,7 @@
 #include "graviel/links/links_state.h"
 #include "graviel/tools/tools_commands.h"
 #include "graviel/shell/dispatcher.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/selected_points.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/shell/calc_commands.h"
 #include "graviel/shell/calc_dialogs.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/shell/view_commands.h"
 #include "graviel_fixture.h"
 

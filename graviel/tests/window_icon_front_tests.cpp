@@ -9,7 +9,7 @@
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/shell/calc_commands.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel/shell/text_commands.h"
 #include "graviel_fixture.h"
 

@@ -10,7 +10,7 @@
 #include "graviel/plot/identification.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/shell/calc_commands.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
 namespace {

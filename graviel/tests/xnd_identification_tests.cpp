@@ -11,7 +11,7 @@
 #include "graviel/calc/conversions.h"
 #include "graviel/dialogs/appearance_dialogs.h"
 #include "graviel/plot/identification.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 #include "identification_support.h"
 

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "graviel_fixture.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "graviel_fixture.h"
-#include "graviel/shell/graviel_job.h"
+#include "graviel/testing/all_units.h"
 
 namespace {
 

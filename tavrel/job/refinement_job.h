@@ -1,6 +1,8 @@
 // The refinement job: the control data, the run dimensions, the dynamic arrays and the run's
-// state, one block a member. Current_Job points at the job being run (or at the one a program
-// keeps between its runs); code reaches it through Job().
+// state, one block a member. The routines take the job as an argument and pass it on.
+// Current_Job points at the job being run (or at the one a program keeps between its runs);
+// Job() reads it only where a run starts with no caller to pass the job (the entry points, the
+// sequential mode, a reader's end-of-file hook) and in tests.
 #pragma once
 
 #include <cassert>

@@ -195,23 +195,33 @@ void list_integrated(job::Refinement_Job& J, const Slot_Ref& s, int ph, int p) {
              F(t.Sigma[35], 16, 6));
 }
 
-}  // namespace
+// What the steps of one call share: the phase slots of the pattern, the call's tables and the
+// switches of the phase and pattern.
+struct Phase_Step {
+  job::Refinement_Job& J;
+  int p, ph;
+  Slot_Ref s;
+  Phase_Call_Tables& t;
+  bool listing, summary;
+  int irf, airf, npr, nvk;
+  bool tof;
+  const Phase_Flags_Type& fl;
+};
 
-void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags, int summary_flags, Listing_Call& call) {
-  const bool listing = (listing_flags & 1) != 0, summary = (summary_flags & 1) != 0;
-  const Slot_Ref s{J, ph, p};
-  Phase_Call_Tables& t = J.Listing.Phase_Tables;
-  t.Shift.assign(MPAR + 1, 0.0);
-  t.Sigma.assign(MPAR + 1, 0.0);
-  t.Before.assign(MPAR + 1, 0.0);
-  const int irf = J.Control.Irf(ph, p), airf = std::abs(irf);
-  const int npr = J.Control.Phase_Npr(ph, p);
-  const bool tof = J.Control.Uni(p) == 1;
-  const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
+// A slot clamped after its record keeps the record in step with the value: the record is what
+// the final parameter list prints, which would otherwise show a value the model does not hold.
+void rerecord(const Phase_Step& c, int j) {
+  if (c.t.Recorded_Here[su(j)]) c.J.Arrays.VALX(c.s.num(j)) = c.s.value(j);
+}
+
+// 1. Slot update with the clamps of the profile shape.
+void update_slots(const Phase_Step& c, Listing_Call& call) {
+  job::Refinement_Job& J = c.J;
+  const Slot_Ref& s = c.s;
+  Phase_Call_Tables& t = c.t;
+  const int p = c.p, airf = c.airf, npr = c.npr;
+  const bool tof = c.tof;
   std::vector<char>& recorded_here = t.Recorded_Here;
-  recorded_here.assign(MPAR + 1, 0);
-
-  // 1. Slot update with the clamps of the profile shape.
   for (int j = 1; j <= MPAR; ++j) {
     t.Before[su(j)] = s.value(j);
     const int n = s.num(j);
@@ -253,36 +263,45 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
     t.Sigma[su(j)] = sg;
     recorded_here[su(j)] = Record_Shift(J, v, n, m, d, sg, call) ? 1 : 0;
   }
-  // A slot clamped after its record keeps the record in step with the value: the record is what
-  // the final parameter list prints, which would otherwise show a value the model does not hold.
-  auto rerecord = [&](int j) {
-    if (recorded_here[su(j)]) J.Arrays.VALX(s.num(j)) = s.value(j);
-  };
+}
 
-  // 2. Amplitudes of mode and TLS phases, with the first pattern of the phase.
+// 2. Amplitudes of mode and TLS phases, with the first pattern of the phase.
+void clamp_and_list_amplitudes(const Phase_Step& c, int listing_flags, int summary_flags) {
+  job::Refinement_Job& J = c.J;
+  const Slot_Ref& s = c.s;
+  const int p = c.p, ph = c.ph;
+  const Phase_Flags_Type& fl = c.fl;
   if (fl.Furth > 0 && p == first_pattern(J, ph)) {
     if (fl.Max_Amp_Given) {
       const double lim = J.Control.Max_Amplitude(ph);
       for (int j = 98; j <= std::min(97 + fl.Furth, MPAR); ++j) {
         s.value(j) = std::clamp(s.value(j), -lim, lim);
-        rerecord(j);
+        rerecord(c, j);
       }
     }
     List_Amplitudes(J, p, ph, listing_flags, summary_flags);
   }
+}
 
-  // 3. Heading.
-  const std::string head = "\n" + std::string(irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
+// 3. Heading.
+void write_heading(const Phase_Step& c) {
+  const std::string head = "\n" + std::string(c.irf == 4 ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
                                                        : " ==> PROFILE PARAMETERS FOR PATTERN#") +
-                           I(p, 3);
-  if (listing) Out_Line(head);
-  if (summary) Sum_Line(head);
+                           I(c.p, 3);
+  if (c.listing) Out_Line(head);
+  if (c.summary) Sum_Line(head);
+}
 
-  // 4. Clamps of the scale factors, extinction, absorption and preferred orientation.
+// 4. Clamps of the scale factors, extinction, absorption and preferred orientation.
+void clamp_overall(const Phase_Step& c, Listing_Call& call) {
+  job::Refinement_Job& J = c.J;
+  const Slot_Ref& s = c.s;
+  const int p = c.p, ph = c.ph, airf = c.airf;
+  const bool tof = c.tof;
   auto clamp_b = [&](int j, double nv) {
     s.value(j) = nv;
     s.halve(j);
-    rerecord(j);
+    rerecord(c, j);
     Note_Held_Parameter(call, s.num(j));
   };
   if (airf == 4) {
@@ -327,24 +346,35 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
            " WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
     }
   }
+}
 
-  // 5. Propagation vectors belong to the phase: shifted once per cycle.
-  const int nvk = std::min(std::abs(fl.Nvk), Max_Prop_Vectors);
+// 5. Propagation vectors belong to the phase: shifted once per cycle.
+void shift_vectors(const Phase_Step& c, Listing_Call& call) {
+  job::Refinement_Job& J = c.J;
+  Phase_Call_Tables& t = c.t;
+  const int ph = c.ph, nvk = c.nvk;
   if (!call.Vectors_Shifted[su(ph)]) {
     call.Vectors_Shifted[su(ph)] = 1;
     t.Vector_Shift.assign(su(nvk + 1), {});
     t.Vector_Sigma.assign(su(nvk + 1), {});
     for (int k = 1; k <= nvk; ++k)
-      for (int c = 1; c <= 3; ++c) {
-        const int n = J.Control.Prop_Vectors.Num(c, k, ph);
+      for (int comp = 1; comp <= 3; ++comp) {
+        const int n = J.Control.Prop_Vectors.Num(comp, k, ph);
         if (n == 0) continue;
-        const double m = Code_Multiplier(J.Control.Prop_Vectors.Code(c, k, ph), n);
-        Shift_And_Record(J, J.Control.Prop_Vectors.Value(c, k, ph), n, m, J.Control.R_pr,
-                         t.Vector_Shift[su(k)][su(c - 1)], t.Vector_Sigma[su(k)][su(c - 1)], call);
+        const double m = Code_Multiplier(J.Control.Prop_Vectors.Code(comp, k, ph), n);
+        Shift_And_Record(J, J.Control.Prop_Vectors.Value(comp, k, ph), n, m, J.Control.R_pr,
+                         t.Vector_Shift[su(k)][su(comp - 1)], t.Vector_Sigma[su(k)][su(comp - 1)], call);
       }
   }
+}
 
-  // 6. Cell constants, their deviations, records and volume.
+// 6. Cell constants, their deviations, records and volume.
+void derive_cell(const Phase_Step& c) {
+  job::Refinement_Job& J = c.J;
+  const Slot_Ref& s = c.s;
+  Phase_Call_Tables& t = c.t;
+  const int p = c.p, ph = c.ph;
+  const Phase_Flags_Type& fl = c.fl;
   Cell_Matrix6 S{};
   std::array<double, 6> cell{};
   Get_Cell_Sigmas(J, p, S, cell, ph);
@@ -383,8 +413,18 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
                          KSX_Crystal_Metrics::Crys_Error_Text);
   ct.cell_len_std = {sig[0], sig[1], sig[2]};
   ct.cell_ang_std = {sig[3], sig[4], sig[5]};
+}
 
-  // 7. The listing blocks.
+// 7. The listing blocks: the profile, integrated-intensity, shape and vector parameters.
+void list_profile_blocks(const Phase_Step& c, int listing_flags) {
+  job::Refinement_Job& J = c.J;
+  const Slot_Ref& s = c.s;
+  Phase_Call_Tables& t = c.t;
+  const int p = c.p, ph = c.ph, airf = c.airf, npr = c.npr, nvk = c.nvk;
+  const bool tof = c.tof, listing = c.listing;
+  const Phase_Flags_Type& fl = c.fl;
+  const std::array<double, 6>& cell = t.Cell;
+  const std::array<double, 6>& sig = t.Cell_Sigma;
   if (airf == 4) derive_domain_fractions(J, s, ph);
   const bool strain = fl.Str == 0;
   auto tri = [&](int j) { return std::array<double, 3>{s.value(j), t.Shift[su(j)], t.Sigma[su(j)]}; };
@@ -438,77 +478,110 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
     }
   }
   if (nvk > 0 && airf != 4 && listing) List_Propagation_Vectors(J, p, ph, listing_flags, 0);
+}
 
-  if (summary && airf != 4) {
-    std::string l = "\n => Cell parameters      :";
-    for (int i = 0; i < 6; ++i) l += "\n" + std::string(27, ' ') + F(cell[su(i)], 10, 5) + F(sig[su(i)], 10, 5);
-    Sum_Line(l + "\n ");
-    if (J.Control.Rpa > 0) {
-      std::string c = "CELL ", g = "SIGM ";
-      for (int i = 0; i < 6; ++i) {
-        c += F(cell[su(i)], 10, 5);
-        g += F(sig[su(i)], 10, 5);
-      }
-      Rpa_Line(c);
-      Rpa_Line(g);
-      Rpa_Line("NNVK " + I(fl.Nvk, 5));
+// 7, continued: the summary blocks of a profile phase, with the parameter records.
+void summarise_profile_blocks(const Phase_Step& c, int summary_flags) {
+  job::Refinement_Job& J = c.J;
+  const Slot_Ref& s = c.s;
+  Phase_Call_Tables& t = c.t;
+  const int p = c.p, ph = c.ph, npr = c.npr, nvk = c.nvk;
+  const bool tof = c.tof;
+  const Phase_Flags_Type& fl = c.fl;
+  const bool strain = fl.Str == 0;
+  const std::array<double, 6>& cell = t.Cell;
+  const std::array<double, 6>& sig = t.Cell_Sigma;
+  std::string l = "\n => Cell parameters      :";
+  for (int i = 0; i < 6; ++i) l += "\n" + std::string(27, ' ') + F(cell[su(i)], 10, 5) + F(sig[su(i)], 10, 5);
+  Sum_Line(l + "\n ");
+  if (J.Control.Rpa > 0) {
+    std::string cl = "CELL ", g = "SIGM ";
+    for (int i = 0; i < 6; ++i) {
+      cl += F(cell[su(i)], 10, 5);
+      g += F(sig[su(i)], 10, 5);
     }
-    if (nvk > 0) List_Propagation_Vectors(J, p, ph, 0, summary_flags);
-    std::vector<double> items;
-    auto add2 = [&](int j) {
-      items.push_back(s.value(j));
-      items.push_back(t.Sigma[su(j)]);
+    Rpa_Line(cl);
+    Rpa_Line(g);
+    Rpa_Line("NNVK " + I(fl.Nvk, 5));
+  }
+  if (nvk > 0) List_Propagation_Vectors(J, p, ph, 0, summary_flags);
+  std::vector<double> items;
+  auto add2 = [&](int j) {
+    items.push_back(s.value(j));
+    items.push_back(t.Sigma[su(j)]);
+  };
+  for (const int j : {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}) add2(j);
+  if (strain)
+    for (const int j : {18, 19, 20}) add2(j);
+  for (const int j : {34, 51}) add2(j);
+  Sum_Line(fixfmt::write(summary_profile_format(tof, strain), items));
+  if (strain && npr == Npr_Split_PV) {
+    std::vector<double> it;
+    for (int j = 46; j <= 50; ++j) it.insert(it.end(), {s.value(j), t.Sigma[su(j)]});
+    Sum_Line(fixfmt::write("(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", it));
+  }
+  if (strain && tof) {
+    std::vector<double> it;
+    for (int j = 46; j <= 49; ++j) it.insert(it.end(), {s.value(j), t.Sigma[su(j)]});
+    Sum_Line(fixfmt::write("(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),"
+                           "' => Strain parameter LSTR: ',2F10.5 )",
+                           it));
+  }
+  if (J.Control.Rpa > 0) {
+    // The parameter record; a value too wide for its column goes in exponent form.
+    auto rec = [&](const std::string& key, std::initializer_list<int> slots, int w, int d) {
+      std::string r = key;
+      for (const int j : slots) r += rpa_num(s.value(j), w, d) + rpa_num(t.Sigma[su(j)], w, d);
+      Rpa_Line(r);
     };
-    for (const int j : {1, 17, 2, 3, 4, 5, 12, 13, 14, 35, 36, 37, 15, 16}) add2(j);
-    if (strain)
-      for (const int j : {18, 19, 20}) add2(j);
-    for (const int j : {34, 51}) add2(j);
-    Sum_Line(fixfmt::write(summary_profile_format(tof, strain), items));
-    if (strain && npr == Npr_Split_PV) {
-      std::vector<double> it;
-      for (int j = 46; j <= 50; ++j) it.insert(it.end(), {s.value(j), t.Sigma[su(j)]});
-      Sum_Line(fixfmt::write("(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )", it));
-    }
-    if (strain && tof) {
-      std::vector<double> it;
-      for (int j = 46; j <= 49; ++j) it.insert(it.end(), {s.value(j), t.Sigma[su(j)]});
-      Sum_Line(fixfmt::write("(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),"
-                             "' => Strain parameter LSTR: ',2F10.5 )",
-                             it));
-    }
-    if (J.Control.Rpa > 0) {
-      // The parameter record; a value too wide for its column goes in exponent form.
-      auto rec = [&](const std::string& key, std::initializer_list<int> slots, int w, int d) {
-        std::string r = key;
-        for (const int j : slots) r += rpa_num(s.value(j), w, d) + rpa_num(t.Sigma[su(j)], w, d);
-        Rpa_Line(r);
-      };
-      rec("SCAL ", {1}, 14, 9);
-      rec("SHAP ", {17}, 9, 5);
-      rec("BOVE ", {2}, 9, 4);
-      rec("HUVW ", {3, 4, 5}, 9, 4);
-      rec("PREF ", {12, 13}, 9, 4);
-      rec("ASYM ", {14, 35, 36, 37}, 9, 4);
-      rec("XYPA ", {15, 16}, 9, 4);
-      if (strain) {
-        rec("STRA ", {18, 19, 20}, 9, 4);
-        rec("SIZE ", {34, 51}, 9, 4);
-      } else {
-        Rpa_Line("STRA ");
-      }
-    }
-    if (J.Control.Lambda2_UVW(p) == 1) {
-      std::string l2 = " => U,V,W for Lambda(2)  : ";
-      for (int j = 43; j <= 45; ++j) l2 += "\n" + std::string(27, ' ') + F(s.value(j), 10, 5) + F(t.Sigma[su(j)], 10, 5);
-      Sum_Line(l2 + "\n\n");
-    }
-    if (npr == Npr_Tripled_PV || npr >= Npr_TCH_PV) {
-      std::string l2 = std::string("\n") + (tof ? " => Absorption parameters: " : " => Add. shape parameters: ");
-      for (int j = 41; j <= 42; ++j) l2 += "\n" + std::string(27, ' ') + F(s.value(j), 10, 5) + F(t.Sigma[su(j)], 10, 5);
-      Sum_Line(l2 + "\n\n");
+    rec("SCAL ", {1}, 14, 9);
+    rec("SHAP ", {17}, 9, 5);
+    rec("BOVE ", {2}, 9, 4);
+    rec("HUVW ", {3, 4, 5}, 9, 4);
+    rec("PREF ", {12, 13}, 9, 4);
+    rec("ASYM ", {14, 35, 36, 37}, 9, 4);
+    rec("XYPA ", {15, 16}, 9, 4);
+    if (strain) {
+      rec("STRA ", {18, 19, 20}, 9, 4);
+      rec("SIZE ", {34, 51}, 9, 4);
+    } else {
+      Rpa_Line("STRA ");
     }
   }
-  if (summary && airf == 4) List_Overall_Params(J, p, ph, summary_flags);
+  if (J.Control.Lambda2_UVW(p) == 1) {
+    std::string l2 = " => U,V,W for Lambda(2)  : ";
+    for (int j = 43; j <= 45; ++j) l2 += "\n" + std::string(27, ' ') + F(s.value(j), 10, 5) + F(t.Sigma[su(j)], 10, 5);
+    Sum_Line(l2 + "\n\n");
+  }
+  if (npr == Npr_Tripled_PV || npr >= Npr_TCH_PV) {
+    std::string l2 = std::string("\n") + (tof ? " => Absorption parameters: " : " => Add. shape parameters: ");
+    for (int j = 41; j <= 42; ++j) l2 += "\n" + std::string(27, ' ') + F(s.value(j), 10, 5) + F(t.Sigma[su(j)], 10, 5);
+    Sum_Line(l2 + "\n\n");
+  }
+}
+
+}  // namespace
+
+void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags, int summary_flags, Listing_Call& call) {
+  Phase_Call_Tables& t = J.Listing.Phase_Tables;
+  t.Shift.assign(MPAR + 1, 0.0);
+  t.Sigma.assign(MPAR + 1, 0.0);
+  t.Before.assign(MPAR + 1, 0.0);
+  t.Recorded_Here.assign(MPAR + 1, 0);
+  const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
+  const int irf = J.Control.Irf(ph, p);
+  const Phase_Step c{J, p, ph, Slot_Ref{J, ph, p}, t, (listing_flags & 1) != 0, (summary_flags & 1) != 0,
+                     irf, std::abs(irf), J.Control.Phase_Npr(ph, p), std::min(std::abs(fl.Nvk), Max_Prop_Vectors),
+                     J.Control.Uni(p) == 1, fl};
+  update_slots(c, call);
+  clamp_and_list_amplitudes(c, listing_flags, summary_flags);
+  write_heading(c);
+  clamp_overall(c, call);
+  shift_vectors(c, call);
+  derive_cell(c);
+  list_profile_blocks(c, listing_flags);
+  if (c.summary && c.airf != 4) summarise_profile_blocks(c, summary_flags);
+  if (c.summary && c.airf == 4) List_Overall_Params(J, p, ph, summary_flags);
   if (J.Control.Ph_Shift(ph, p) != 0) List_Shift_Params(J, p, ph, listing_flags, summary_flags);
   if (J.Control.Nor(p) == 2 || J.Control.Nor(p) == 3) List_Multiaxial_Pref(J, p, ph, listing_flags, summary_flags, call);
   if (fl.Sol != 0) List_Additional_Shifts(J, p, ph, listing_flags, summary_flags);

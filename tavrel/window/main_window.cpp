@@ -66,36 +66,36 @@ std::string window_control_code(const std::string& name) {
   return after == "pcr" || after == "PCR" || after == "Pcr" || after == "PCr" ? name.substr(0, dot) : name;
 }
 
-void set_mode(int sequential) {
+void set_mode(job::Refinement_Job& J, int sequential) {
   pull_kit::WMenuSetState(Item_Sequential, 2, sequential);
   pull_kit::WMenuSetState(Item_Normal, 2, sequential ? 0 : 1);
-  job::Job().Status.Seq_Mode = sequential;
+  J.Status.Seq_Mode = sequential;
 }
 
 // The last-folder file holds the start folder and the control-file code; it is replaced
 // through a temporary file so that a failed write keeps the old one.
-void rewrite_last_folder() {
+void rewrite_last_folder(job::Refinement_Job& J) {
   const Window_Program_State& W = Window_State();
   if (!W.Main_State.Last_Folder_Open) return;
   platform::write_text_file(W.Main_State.Last_Folder_Path, fixfmt::trimmed(W.Start_Folder) + '\n' +
-                                                            fixfmt::trimmed(job::Job().Status.File_Names(0)) + '\n');
+                                                            fixfmt::trimmed(J.Status.File_Names(0)) + '\n');
 }
 
 // A run started from a handler: a fatal stop shows its box and ends the program.
 template <class F>
-void guarded(F&& run) {
+void guarded(job::Refinement_Job& J, F&& run) {
   try {
     run();
   } catch (const Program_Stop& stop) {
-    Window_Run_Stop(stop);
+    Window_Run_Stop(J, stop);
   } catch (const std::exception& e) {
-    Window_Run_Stop(Program_Stop{std::string(" => Unexpected failure: ") + e.what(), Exit_Failure});
+    Window_Run_Stop(J, Program_Stop{std::string(" => Unexpected failure: ") + e.what(), Exit_Failure});
   }
 }
 
 // The first ten lines of the control file tell whether it names its data files (NPATT) or
 // needs none (|Job| 2 or 3): true when the data file of pattern 1 is settled by them.
-bool scan_control_file(const std::string& code) {
+bool scan_control_file(job::Refinement_Job& J, const std::string& code) {
   std::ifstream in(code + ".pcr");
   if (!in) {
     Error_Message_Box("! Error opening the " + code + ".pcr" + " file !");
@@ -112,7 +112,7 @@ bool scan_control_file(const std::string& code) {
       std::istringstream values(next);
       int job = 0;
       if ((values >> job) && (std::abs(job) == 2 || std::abs(job) == 3)) {
-        job::Job().Status.File_Names(1) = code;
+        J.Status.File_Names(1) = code;
         return true;
       }
     }
@@ -120,8 +120,7 @@ bool scan_control_file(const std::string& code) {
   return false;
 }
 
-void command_line_start(const std::vector<std::string>& args) {
-  auto& J = job::Job();
+void command_line_start(job::Refinement_Job& J, const std::vector<std::string>& args) {
   Window_Program_State& W = Window_State();
   const std::string word1 = args[0];
   const std::string head = lower3(word1);
@@ -132,8 +131,8 @@ void command_line_start(const std::vector<std::string>& args) {
       cmd += fixfmt::trimmed(args[k]);
     }
     W.Sequential_Command = cmd;
-    set_mode(1);
-    guarded([] { Run_Window(Window_State().Sequential_Command); });
+    set_mode(J, 1);
+    guarded(J, [&J] { Run_Window(J, Window_State().Sequential_Command); });
     return;
   }
   const std::string word = unquote(word1);
@@ -146,7 +145,7 @@ void command_line_start(const std::vector<std::string>& args) {
   W.Start_Folder = folder;
   if (!folder.empty()) pull_kit::IOsDirChange(folder);
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
-  if (!scan_control_file(code)) {
+  if (!scan_control_file(J, code)) {
     std::string stem, ext;
     bool found = false;
     if (args.size() >= 2) {
@@ -166,14 +165,14 @@ void command_line_start(const std::vector<std::string>& args) {
       J.Status.Data_Ext(1) = ext;
     }
     if (stem.empty() || !found) {
-      if (!Find_Expected_Data_File(code) && !Choose_Data_File(J.Status.File_Names(1))) {
+      if (!Find_Expected_Data_File(J, code) && !Choose_Data_File(J, J.Status.File_Names(1))) {
         J.Status.File_Names(1).clear();
         J.Status.Data_Ext(1).clear();
       }
     }
   }
-  set_mode(0);
-  guarded(Run_Command);
+  set_mode(J, 0);
+  guarded(J, [&J] { Run_Command(J); });
 }
 
 // keep: a start without arguments, whose start folder is line 1 of the file; otherwise the
@@ -213,8 +212,8 @@ double Read_Shorten_Factor(const std::string& dim_path) {
   return 0.7;
 }
 
-void Start_Editor() {
-  const std::string code = fixfmt::trimmed(job::Job().Status.File_Names(0));
+void Start_Editor(job::Refinement_Job& J) {
+  const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
   const std::string editor = Editor_Program();
   // Started with an argument vector, so a code with a blank stays one file name; a failure to
   // start the editor is not reported.
@@ -228,8 +227,7 @@ std::string Editor_Program() {
                                                         : e.substr(e.find_first_not_of(' '));
 }
 
-void Start_Window(const std::vector<std::string>& args) {
-  auto& J = job::Job();
+void Start_Window(job::Refinement_Job& J, const std::vector<std::string>& args) {
   Window_Program_State& W = Window_State();
   Main_Window_State& S = W.Main_State;
   J.Status.Message_Unit = Screen_Unit;
@@ -264,8 +262,8 @@ void Start_Window(const std::vector<std::string>& args) {
   }
   if (!fixfmt::trimmed(W.Start_Folder).empty()) pull_kit::IOsDirChange(fixfmt::trimmed(W.Start_Folder));
 
-  Install_Window_Messages();
-  J.Status.Show_Progress_Hook = [](job::Refinement_Job&, int& n) { Show_Progress(n); };
+  Install_Window_Messages(J);
+  J.Status.Show_Progress_Hook = [](job::Refinement_Job& run_job, int& n) { Show_Progress(run_job, n); };
   J.Status.Check_Stop_Request_Hook = [](job::Refinement_Job& run_job, int& cycle) { window::Check_Stop_Request(run_job, cycle); };
 
   S.Width = static_cast<int>(std::lround(pull_kit::WInfoScreen(1) * S.Shorten));
@@ -279,44 +277,44 @@ void Start_Window(const std::vector<std::string>& args) {
   J.Status.File_Names(1).clear();
   J.Status.Data_Ext(1).clear();
   if (!args.empty()) {
-    command_line_start(args);
+    command_line_start(J, args);
     S.Files_Loaded = true;
   }
 }
 
-bool Handle_Event(const platform::Event& e) {
+bool Handle_Event(job::Refinement_Job& J, const platform::Event& e) {
   Window_Program_State& W = Window_State();
   Main_Window_State& S = W.Main_State;
   switch (e.type) {
     case platform::Event_Menu:
       switch (e.value) {
         case Item_Load:
-          if (job::Job().Status.Seq_Mode == 0) {
-            if (Select_Run_Files()) break;
+          if (J.Status.Seq_Mode == 0) {
+            if (Select_Run_Files(J)) break;
             S.Files_Loaded = true;
-            guarded(Run_Command);
+            guarded(J, [&J] { Run_Command(J); });
           } else {
             W.Sequential_Command.clear();
             bool chosen = false;
-            guarded([&chosen, &W] { chosen = Run_Window(W.Sequential_Command); });
+            guarded(J, [&J, &chosen, &W] { chosen = Run_Window(J, W.Sequential_Command); });
             // A cancelled dialog loads nothing.
             if (chosen) S.Files_Loaded = true;
           }
           break;
         case Item_Edit:
-          if (S.Files_Loaded) Start_Editor();
+          if (S.Files_Loaded) Start_Editor(J);
           break;
-        case Item_Sequential: set_mode(1); break;
-        case Item_Normal: set_mode(0); break;
+        case Item_Sequential: set_mode(J, 1); break;
+        case Item_Normal: set_mode(J, 0); break;
         case Item_Run:
-          rewrite_last_folder();
-          guarded(Run_Command);
+          rewrite_last_folder(J);
+          guarded(J, [&J] { Run_Command(J); });
           break;
-        case Item_Exit: rewrite_last_folder(); return false;
+        case Item_Exit: rewrite_last_folder(J); return false;
         default: break;
       }
       break;
-    case platform::Event_Close_Request: rewrite_last_folder(); return false;
+    case platform::Event_Close_Request: rewrite_last_folder(J); return false;
     case platform::Event_Mouse_Down:
       if (!S.Files_Loaded || W.Plot_Pane <= 0) break;
       pull_kit::WindowSelect(W.Plot_Pane);
@@ -329,9 +327,9 @@ bool Handle_Event(const platform::Event& e) {
         pull_kit::IGrRectangle(S.X0, S.Y0, S.X1, S.Y1);
         S.Dragging = true;
       } else if (e.value == 3) {
-        Reset_Plot_Limits();
+        Reset_Plot_Limits(J);
         Set_Plot_Area();
-        Draw_Progress_Plot(1);
+        Draw_Progress_Plot(J, 1);
       }
       break;
     case platform::Event_Mouse_Move:
@@ -361,7 +359,7 @@ bool Handle_Event(const platform::Event& e) {
       L.YMAX = std::max(ya, yb);
       L.DELTA = 0.08 * (L.YMAX - L.YMIN);
       Set_Plot_Area();
-      Draw_Progress_Plot(1);
+      Draw_Progress_Plot(J, 1);
       break;
     }
     case platform::Event_Expose:
@@ -372,7 +370,7 @@ bool Handle_Event(const platform::Event& e) {
     case platform::Event_Resize:
       if (!S.Files_Loaded || W.Plot_Pane <= 0) break;
       Set_Plot_Area();
-      Draw_Progress_Plot(1);
+      Draw_Progress_Plot(J, 1);
       break;
     default: break;
   }
@@ -380,19 +378,19 @@ bool Handle_Event(const platform::Event& e) {
 }
 
 int Main_Window(const std::vector<std::string>& args) {
-  Start_Window(args);
+  auto& J = job::Job();
+  Start_Window(J, args);
   for (;;) {
     int type = 0;
     pull_kit::Win_Message m;
     pull_kit::WMessage(type, m);
     platform::Event e{type, m.value, m.win, m.x, m.y};
-    if (!Handle_Event(e)) break;
+    if (!Handle_Event(J, e)) break;
   }
   return Exit_Normal;
 }
 
-void Reset_Window_Program() {
-  auto& J = job::Job();
+void Reset_Window_Program(job::Refinement_Job& J) {
   Window_Program_State& W = Window_State();
   W.Main_State = {};
   W.Window_OS_Tag.clear();

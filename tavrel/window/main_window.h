@@ -28,9 +28,9 @@ inline constexpr int Item_Edit = 40007;
 int Main_Window(const std::vector<std::string>& args);
 
 // Start-up up to the open main window (and the command-line start when args is not empty).
-void Start_Window(const std::vector<std::string>& args);
+void Start_Window(job::Refinement_Job& J, const std::vector<std::string>& args);
 // Handles one event; false when the program is to end.
-bool Handle_Event(const platform::Event& e);
+bool Handle_Event(job::Refinement_Job& J, const platform::Event& e);
 
 // The window factor of the dimension file's "shorten" line (0.7 without one).
 double Read_Shorten_Factor(const std::string& dim_path);
@@ -39,9 +39,9 @@ double Read_Shorten_Factor(const std::string& dim_path);
 std::string Editor_Program();
 // "Edit PCR": the editor on the current control file code followed by ".pcr", not waited for;
 // a failure to start it is not reported.
-void Start_Editor();
+void Start_Editor(job::Refinement_Job& J);
 
 // Puts the state of the windowed build back to that of a program start (tests).
-void Reset_Window_Program();
+void Reset_Window_Program(job::Refinement_Job& J);
 
 }  // namespace tavrel::window

@@ -32,10 +32,9 @@ constexpr int Blue = platform::rgb(0, 0, 255);
 constexpr int Green = platform::rgb(0, 128, 0);
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-bool integrated(int w) { auto& J = job::Job(); return J.Control.Cry > 0 || J.Control.Int(w) != 0; }
+bool integrated(job::Refinement_Job& J, int w) { return J.Control.Cry > 0 || J.Control.Int(w) != 0; }
 
-bool excluded(int w, double x) {
-  auto& J = job::Job();
+bool excluded(job::Refinement_Job& J, int w, double x) {
   for (int k = 1; k <= std::min(J.Control.Nex(w), Max_Excluded); ++k)
     if (J.Control.LowT(k, w) <= x && x <= J.Control.HighT(k, w)) return true;
   return false;
@@ -44,8 +43,7 @@ bool excluded(int w, double x) {
 // The x range the control file gives for the plot. A range that is not set (both 0, the state
 // of a control file without a range line) stands for the whole pattern: taken as it is, it
 // would leave an empty data window and no plot at all.
-void x_range(int w, double& lo, double& hi) {
-  auto& J = job::Job();
+void x_range(job::Refinement_Job& J, int w, double& lo, double& hi) {
   lo = J.Reader.Plot_Range(1, w);
   hi = J.Reader.Plot_Range(2, w);
   if (hi <= lo) {
@@ -65,19 +63,17 @@ platform::Curve curve(const char* name, int colour, platform::Curve_Style style,
 
 }  // namespace
 
-int Plotted_Pattern() {
-  auto& J = job::Job();
+int Plotted_Pattern(job::Refinement_Job& J) {
   int w = J.Reader.Plot_Pattern == 0 ? 1 : J.Reader.Plot_Pattern;
   if (w < 1 || w > std::max(1, J.Control.Pattern_Count)) w = 1;
   return w;
 }
 
-void Reset_Plot_Limits() {
-  auto& J = job::Job();
-  const int w = Plotted_Pattern();
+void Reset_Plot_Limits(job::Refinement_Job& J) {
+  const int w = Plotted_Pattern(J);
   const int n = std::min(J.Control.NPTS(w), J.Arrays.TXV.extent(1));
   Plot_Limits_Type& L = Window_State().Plot_Limits;
-  if (integrated(w)) {
+  if (integrated(J, w)) {
     double lo = Huge, hi = -Huge, ymax = -Huge;
     for (int i = 1; i <= n; ++i) {
       lo = std::min(lo, J.Arrays.TXV(i, w));
@@ -90,7 +86,7 @@ void Reset_Plot_Limits() {
     L.YMAX = std::max(-1.0e10, ymax);
   } else {
     double lim1 = 0, lim2 = 0;
-    x_range(w, lim1, lim2);
+    x_range(J, w, lim1, lim2);
     std::vector<double> x(static_cast<std::size_t>(std::max(n, 0)));
     for (int i = 1; i <= n; ++i) x[static_cast<std::size_t>(i - 1)] = J.Arrays.TXV(i, w);
     const int i1 = n >= 1 ? KSX_Math_General::locate_r(x, n, lim1) : 1;
@@ -111,7 +107,7 @@ void Reset_Plot_Limits() {
     L.XMAX = std::min(b, lim2);
     double ymax = -1.0e10;
     for (int i = i1; i <= i2; ++i)
-      if (!excluded(w, J.Arrays.TXV(i, w))) ymax = std::max(ymax, J.Arrays.Y(i, w));
+      if (!excluded(J, w, J.Arrays.TXV(i, w))) ymax = std::max(ymax, J.Arrays.Y(i, w));
     L.YMAX = ymax;
   }
   L.DELTA = 0.08 * (L.YMAX - L.YMIN);
@@ -137,8 +133,7 @@ void Pane_To_Data(double px, double py, double& x, double& y) {
   y = D.y_min + fy * (D.y_max - D.y_min);
 }
 
-std::string Progress_Title(int w) {
-  auto& J = job::Job();
+std::string Progress_Title(job::Refinement_Job& J, int w) {
   const std::string file = fixfmt::trimmed(J.Status.File_Names(w)) + fixfmt::trimmed(J.Status.Data_Ext(w));
   const double chi2 = J.Reflections.Agreement_Stats(w).All.Chi2;
   std::string t;
@@ -154,10 +149,9 @@ std::string Progress_Title(int w) {
   return fixfmt::trimmed(t);
 }
 
-void Draw_Progress_Plot(std::optional<int> after_run) {
-  auto& J = job::Job();
+void Draw_Progress_Plot(job::Refinement_Job& J, std::optional<int> after_run) {
   Window_Program_State& W = Window_State();
-  const int w = Plotted_Pattern();
+  const int w = Plotted_Pattern(J);
   const int n = std::min(J.Control.NPTS(w), J.Arrays.TXV.extent(1));
   const Plot_Limits_Type& L = W.Plot_Limits;
   const double base = L.YMIN - 2.0 * L.DELTA;
@@ -169,10 +163,10 @@ void Draw_Progress_Plot(std::optional<int> after_run) {
   // The frame where the zoom takes it to be.
   plot.frame = std::array<double, 4>{Frame_Low, Frame_High, Frame_Low, Frame_High};
 
-  const bool int_layout = integrated(w) && J.Control.Ipr(w) >= 0;
+  const bool int_layout = integrated(J, w) && J.Control.Ipr(w) >= 0;
   // Excluded regions are blanked (profile layout): what lies in them is not drawn.
   const bool blank = !int_layout && (J.Control.Ipr(w) >= 0 || J.Control.Cry == 0);
-  const auto hidden = [&](double x) { return blank && excluded(w, x); };
+  const auto hidden = [&](double x) { return blank && excluded(J, w, x); };
 
   platform::Curve obs = curve("Yobs", Red, platform::Curve_Style::Points, 1.0);
   for (int i = 1; i <= n; ++i) {
@@ -249,7 +243,7 @@ void Draw_Progress_Plot(std::optional<int> after_run) {
     plot.x_label = "Energy (KeV)";
     plot.y_label = " ";
   }
-  W.Plot_Title = Progress_Title(w);
+  W.Plot_Title = Progress_Title(J, w);
   plot.title = W.Plot_Title;
 
   pull_kit::WindowSelect(W.Plot_Pane);
@@ -260,18 +254,18 @@ void Draw_Progress_Plot(std::optional<int> after_run) {
   if (W.Show_Drawing_Now) W.Show_Drawing_Now();
 }
 
-void Show_Progress(int n) {
+void Show_Progress(job::Refinement_Job& J, int n) {
   Window_Program_State& W = Window_State();
   if (!W.Plot_Initialised) {
-    Reset_Plot_Limits();
+    Reset_Plot_Limits(J);
     Set_Plot_Area();
     W.Plot_Initialised = true;
   } else if (W.Plot_Reset_Pending) {
-    Reset_Plot_Limits();
+    Reset_Plot_Limits(J);
     Set_Plot_Area();
     W.Plot_Reset_Pending = false;
   }
-  if (n > 0) Draw_Progress_Plot();
+  if (n > 0) Draw_Progress_Plot(J);
 }
 
 void Reset_Progress_Plot() {

@@ -17,18 +17,18 @@ namespace tavrel::window {
 // (tavrel/window/window_state.h).
 
 // The progress hook: limits computed at the first call of a run, a drawing when n > 0.
-void Show_Progress(int n);
+void Show_Progress(job::Refinement_Job& J, int n);
 // Plot_Limits from the full range of the plotted pattern.
-void Reset_Plot_Limits();
+void Reset_Plot_Limits(job::Refinement_Job& J);
 // Clears the plot pane and sets the data window from Plot_Limits.
 void Set_Plot_Area();
 // Draws the plot; after_run present: the form drawn after a run (calculated curve without
 // the background term of the run).
-void Draw_Progress_Plot(std::optional<int> after_run = std::nullopt);
+void Draw_Progress_Plot(job::Refinement_Job& J, std::optional<int> after_run = std::nullopt);
 // The pattern the plot shows (Plot_Pattern, 0 standing for 1).
-int Plotted_Pattern();
+int Plotted_Pattern(job::Refinement_Job& J);
 // The title line of the current drawing of pattern w.
-std::string Progress_Title(int w);
+std::string Progress_Title(job::Refinement_Job& J, int w);
 
 // Fraction of the pane the plot frame takes on each side (the data window maps onto the frame).
 inline constexpr double Frame_Low = 0.15, Frame_High = 0.85;

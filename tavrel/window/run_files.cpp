@@ -31,8 +31,7 @@ void enter_folder(const std::string& folder) {
 
 }  // namespace
 
-bool Find_Expected_Data_File(const std::string& code) {
-  auto& J = job::Job();
+bool Find_Expected_Data_File(job::Refinement_Job& J, const std::string& code) {
   static const char* const tried[] = {".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml"};
   static const char* const stored[] = {".dat", ".uxd", ".int", ".int", ".udf", ".csv", ".xrdml"};
   const std::string c = fixfmt::trimmed(code);
@@ -46,8 +45,7 @@ bool Find_Expected_Data_File(const std::string& code) {
   return false;
 }
 
-bool Choose_Data_File(const std::string& initial) {
-  auto& J = job::Job();
+bool Choose_Data_File(job::Refinement_Job& J, const std::string& initial) {
   std::string name = fixfmt::trimmed(initial);
   pull_kit::WSelectFile(Data_Filter, 168, name, "Select data file");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return false;
@@ -63,8 +61,7 @@ bool Choose_Data_File(const std::string& initial) {
   return true;
 }
 
-bool Select_Run_Files() {
-  auto& J = job::Job();
+bool Select_Run_Files(job::Refinement_Job& J) {
   J.Status.Seq_Mode = 0;
   J.Status.File_Names(1).clear();
   std::string chosen = fixfmt::trimmed(Window_State().Start_Folder);
@@ -125,8 +122,8 @@ bool Select_Run_Files() {
     J.Status.Data_Ext(1).clear();
     return false;
   }
-  if (Find_Expected_Data_File(J.Status.File_Names(0))) return false;
-  if (!Choose_Data_File(J.Status.File_Names(1))) {
+  if (Find_Expected_Data_File(J, J.Status.File_Names(0))) return false;
+  if (!Choose_Data_File(J, J.Status.File_Names(1))) {
     J.Status.File_Names(1).clear();
     J.Status.Data_Ext(1).clear();
     return true;

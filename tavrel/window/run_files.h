@@ -6,19 +6,21 @@
 
 #include <string>
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel::window {
 
 // True when the user cancelled one of the two file dialogs.
-bool Select_Run_Files();
+bool Select_Run_Files(job::Refinement_Job& J);
 
 // The data file of pattern 1 by its expected names (code.dat, .uxd, .int, 1.int, .udf, .csv,
 // .xrdml): sets the stem and extension of pattern 1 and returns true at the first that exists.
-bool Find_Expected_Data_File(const std::string& code);
+bool Find_Expected_Data_File(job::Refinement_Job& J, const std::string& code);
 
 // The data-file dialog (initial: the name proposed): on confirmation the chosen file's folder
 // becomes Start_Folder and the working folder, its name without the extension the stem of
 // pattern 1 and its extension (cut to 6 characters) the extension; a name without a dot keeps
 // the extension. False when cancelled.
-bool Choose_Data_File(const std::string& initial);
+bool Choose_Data_File(job::Refinement_Job& J, const std::string& initial);
 
 }  // namespace tavrel::window

@@ -17,8 +17,7 @@ void Append_Output_Line(const std::string& text) {
   pull_kit::WEditPutTextPart(fixfmt::trimmed(text) + "\r\n", length + 1);
 }
 
-void Install_Window_Messages() {
-  auto& J = job::Job();
+void Install_Window_Messages(job::Refinement_Job& J) {
   J.Status.Message_Style = Message_Form::Window;
   // A stop message that does not stop shows its box and the run goes on.
   J.Status.Stop_Message_Output = [](job::Refinement_Job&, const std::string& text) { Stop_Warning_Box(text); };
@@ -50,11 +49,11 @@ void Stop_Warning_Box(const std::string& text) {
   pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, fixfmt::trimmed(text), "Stop/Warning Box");
 }
 
-void Window_Run_Stop(const Program_Stop& stop) {
+void Window_Run_Stop(job::Refinement_Job& J, const Program_Stop& stop) {
   Stop_Warning_Box(stop.Text);
   // The run's files are dropped, as at the console's stop on an error, so that no temporary
   // or half-written result replaces the older file of its name; the program then ends.
-  Discard_Run_Files(job::Job());
+  Discard_Run_Files(J);
   platform::stop_program(stop.Exit_Status);
 }
 

@@ -23,7 +23,7 @@ void Append_Output_Line(const std::string& text);
 // forms: window-form lines (" =>", G12.4 reals) to the text pane while Message_Unit is the
 // screen or a unit that is not open, else to that unit; a stop message that does not stop to Stop_Warning_Box; a blank
 // answer to every question (Set_Blank_Char).
-void Install_Window_Messages();
+void Install_Window_Messages(job::Refinement_Job& J);
 
 // Modal box with one OK button and the warning icon, titled "Error Message" or the given
 // title (cut to 80 characters); returns when it is closed.
@@ -35,7 +35,7 @@ void Stop_Warning_Box(const std::string& text);
 // The windowed form of a fatal stop: the box with the stop's text (the text goes nowhere
 // else), the run's open files dropped (the older files of their names stay), then the end of
 // the program with the stop's exit status.
-[[noreturn]] void Window_Run_Stop(const Program_Stop& stop);
+[[noreturn]] void Window_Run_Stop(job::Refinement_Job& J, const Program_Stop& stop);
 
 // Sets answer to blank: the window form of a keyboard question.
 void Set_Blank_Char(std::string& answer);

@@ -43,8 +43,7 @@ void log_line(const std::string& line) { file_units::write_line(Log_Unit, line);
 
 // Keeps a result file under its numbered name when the run wrote it. A copy that fails is
 // named in the log and in the pane (the next run replaces the source); false then.
-bool keep_copy(const std::string& from, const std::string& to) {
-  auto& J = job::Job();
+bool keep_copy(job::Refinement_Job& J, const std::string& from, const std::string& to) {
   // The copy is a result too: a name that is a file of the run (a link onto its data) is refused.
   const std::string clash = exists(from) ? Output_Clash_Text(J, to) : std::string();
   if (!exists(from) || (clash.empty() && pull_kit::IOsCopyFile(from, to))) return true;
@@ -57,48 +56,47 @@ bool keep_copy(const std::string& from, const std::string& to) {
 }
 
 // One complete run; its open files are closed (kept) afterwards.
-void one_run(std::optional<int> display) {
+void one_run(job::Refinement_Job& J, std::optional<int> display) {
   Run_Job(0, display);
-  for (const std::string& failure : Close_Run_Files(job::Job())) Write_Message(job::Job(), failure);
+  for (const std::string& failure : Close_Run_Files(J)) Write_Message(J, failure);
 }
 
-[[noreturn]] void command_error(const std::string& text) {
-  Write_Message(job::Job(), "  ==> Error in command line! cmd_line=" + fixfmt::trimmed(text));
-  Write_Message_Stop(job::Job(), "Tavrel stopped!", true);
+[[noreturn]] void command_error(job::Refinement_Job& J, const std::string& text) {
+  Write_Message(J, "  ==> Error in command line! cmd_line=" + fixfmt::trimmed(text));
+  Write_Message_Stop(J, "Tavrel stopped!", true);
   throw Program_Stop{"Tavrel stopped!", Exit_Failure};  // not reached
 }
 
 }  // namespace
 
-void Write_Window_Banner() {
+void Write_Window_Banner(job::Refinement_Job& J) {
   for (const char* l : {" ", "  **********************************************************",
                         "  ** PROGRAM Tavrel.2k (Version 5.30 - Mar2012-Ostrel THK) **",
                         "  **********************************************************",
                         "                  M U L T I -- P A T T E R N",
                         "       Rietveld, Profile Matching & Integrated Intensity",
                         "           Refinement of X-ray and/or Neutron Data"})
-    Write_Message(job::Job(), l);
+    Write_Message(J, l);
   const std::string& tag = Window_State().Window_OS_Tag;
   if (tag == "WIND") {
-    Write_Message(job::Job(), "              (Multi_Pattern: Windows-version)");
+    Write_Message(J, "              (Multi_Pattern: Windows-version)");
   } else if (tag == "UNIX") {
-    if (OS_Code() == "LIN") Write_Message(job::Job(), "              (Multi_Pattern:  Linux-version)");
-    if (OS_Code() == "MAC") Write_Message(job::Job(), "              (Multi_Pattern:  MAC OS-version)");
+    if (OS_Code(J) == "LIN") Write_Message(J, "              (Multi_Pattern:  Linux-version)");
+    if (OS_Code(J) == "MAC") Write_Message(J, "              (Multi_Pattern:  MAC OS-version)");
   }
-  Write_Message(job::Job(), " ");
+  Write_Message(J, " ");
 }
 
-void Run_Command() {
-  auto& J = job::Job();
+void Run_Command(job::Refinement_Job& J) {
   Window_Program_State& W = Window_State();
   pull_kit::WindowSelect(W.Plot_Pane);
   pull_kit::IGrClear();
   if (J.Status.Seq_Mode != 0) {
-    Run_Window(W.Sequential_Command);
+    Run_Window(J, W.Sequential_Command);
   } else {
-    Write_Window_Banner();
+    Write_Window_Banner(J);
     J.Status.Processed_Count = 0;
-    one_run(1);
+    one_run(J, 1);
   }
   W.Plot_Reset_Pending = true;
 }
@@ -142,8 +140,7 @@ std::string Chi2_Line(const std::string& file, double chi2) {
   return fixfmt::trimmed(line);
 }
 
-bool Run_Window(std::string& command) {
-  auto& J = job::Job();
+bool Run_Window(job::Refinement_Job& J, std::string& command) {
   J.Status.File_Names(0).clear();
   J.Status.Data_Ext(1).clear();
   J.Status.Processed_Count = 0;
@@ -154,20 +151,20 @@ bool Run_Window(std::string& command) {
   if (!fixfmt::trimmed(command).empty()) {
     std::string text = trim_left(fixfmt::trimmed(command));
     command = text;
-    if (text.find(' ') == std::string::npos) command_error(command);
+    if (text.find(' ') == std::string::npos) command_error(J, command);
     J.Status.File_Names(0) = text.substr(0, text.find(' '));
     o.Control_Code = J.Status.File_Names(0);
     pull_kit::IOsCopyFile(o.Control_Code + ".pcr", o.Control_Code + "_init_save.pcr");
     text = drop_word(text);
     command = text;
-    if (text.find(' ') == std::string::npos) command_error(command);
+    if (text.find(' ') == std::string::npos) command_error(J, command);
     const std::string data_name = text.substr(0, text.find(' '));
     J.Status.File_Names(1) = data_name;
     text = drop_word(text);
     command = text;
     {
       std::istringstream in(text);
-      if (!(in >> o.First >> o.Last)) command_error(command);
+      if (!(in >> o.First >> o.Last)) command_error(J, command);
     }
     const auto dot = file_names::last_dot(data_name);
     if (dot != std::string::npos) {
@@ -297,7 +294,7 @@ bool Run_Window(std::string& command) {
     // series with such a run does not end with the message of a normal end.
     const bool earlier = J.Status.Job_Abnormal_End;
     J.Status.Job_Abnormal_End = false;
-    one_run(std::nullopt);
+    one_run(J, std::nullopt);
     const bool failed = J.Status.Job_Abnormal_End;
     J.Status.Job_Abnormal_End = earlier || failed;
     if (failed) ++failed_count;
@@ -308,7 +305,7 @@ bool Run_Window(std::string& command) {
     pull_kit::IOsDeleteFile(R + ".out");
     pull_kit::IOsDeleteFile(R + ".sum");
     bool kept = true;
-    const auto keep = [&kept](const std::string& from, const std::string& to) { kept = keep_copy(from, to) && kept; };
+    const auto keep = [&J, &kept](const std::string& from, const std::string& to) { kept = keep_copy(J, from, to) && kept; };
     if (o.Save_Prf) keep(R + ".prf", D + ".prf");
     for (int i = 1; i <= J.Control.Nph; ++i) {
       const std::string p = std::to_string(i);

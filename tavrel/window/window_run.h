@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "tavrel/job/refinement_job.h"
+
 namespace tavrel::window {
 
 struct Sequential_Options {
@@ -14,15 +16,15 @@ struct Sequential_Options {
 };
 
 // The seven banner lines and the system line of a normal run (before the message lead).
-void Write_Window_Banner();
+void Write_Window_Banner(job::Refinement_Job& J);
 
 // Clears the plot; normal mode: writes the banner and makes one run; sequential mode: the
 // series of Run_Window.
-void Run_Command();
+void Run_Command(job::Refinement_Job& J);
 
 // command: the command text of a series (blank: dialog 101 asks); the words used are removed.
 // False when no series was chosen (the dialog cancelled or left without a control-file code).
-bool Run_Window(std::string& command);
+bool Run_Window(job::Refinement_Job& J, std::string& command);
 
 // Dialog 101; a blank record when cancelled.
 Sequential_Options Get_Sequential_Options();

@@ -17,6 +17,6 @@ void Split_Path(const std::string& path, std::string& name, std::string& folder)
   name = p.substr(sep + 1);
 }
 
-std::string OS_Code() { return job::Job().Status.OS_Tag; }
+std::string OS_Code(job::Refinement_Job& J) { return J.Status.OS_Tag; }
 
 }  // namespace tavrel::window

@@ -17,6 +17,7 @@
 
 #include "platform/core/plot.h"
 #include "tavrel/job/current_scope.h"
+#include "tavrel/job/refinement_job.h"
 
 namespace tavrel::window {
 
@@ -82,6 +83,6 @@ using Window_State_Scope = job::Current_Scope<Window_Program_State, &Current_Win
 void Split_Path(const std::string& path, std::string& name, std::string& folder);
 
 // The system code of the windowed build ("WIN", "LIN" or "MAC"), the run state's OS_Tag.
-std::string OS_Code();
+std::string OS_Code(job::Refinement_Job& J);
 
 }  // namespace tavrel::window

@@ -261,134 +261,227 @@ bool build_map(Harvel_State& H, const std::string& instr, std::vector<ID::SXTAL_
   return Write_HKL_Binary_Map(H, status, sx, ns);
 }
 
-Command_Result run_command(Harvel_State& H, const std::string& command) {
-  Command_Result res;
-  const double t0 = cpu_seconds();
-  if (Read_Harvel_Options(H, command) != 0) {
-    Write_Harvel_Usage(H);
-    screen(H, " => The input cmdline was: " + fixfmt::trimmed(command));
-    return {true, true};
-  }
-  const Harvel_Options& o = H.Options;
-  H.Command_Inputs.clear();
-  for (const std::string& in : {H.Instructions_File, o.calibration, o.ub_file})
-    if (!in.empty()) H.Command_Inputs.push_back(in);
-  const std::string instr = detail::upper(fixfmt::trimmed(o.instrument));
-  const bool here = o.data_dir == "./";
-  int first = o.blocks[0][0], last = o.blocks[0][1];
-  for (int k = 0; k < o.n_blocks; ++k) {
-    first = std::min(first, o.blocks[k][0]);
-    last = std::max(last, o.blocks[k][1]);
-  }
-  const int Info_Unit = 53;
-  const std::string info_name = "info_data_" + fixfmt::trimmed(o.instrument) + ".inf";
-  if (o.info) {
-    if (file_units::open(Info_Unit, info_name, file_units::Mode::Replace) != file_units::IO_OK) {
-      error(H, " Error opening the file: " + info_name + " for writing!" + reason(Info_Unit));
-      return {true, true};
-    }
-    std::string head = "  INFORMATION ABOUT NUMORS " + digits(first, 6) + " TO " + digits(last, 6);
-    if (o.year_cycle) head += " OF CYCLE" + digits(o.cycle, 6) + " AND YEAR " + digits(o.year, 6);
-    head += " FROM " + instr;
-    file_units::write_line(Info_Unit, head);
-    file_units::write_line(Info_Unit, "  " + std::string(o.year_cycle ? 67 : 62, '='));
-    file_units::write_line(Info_Unit, " ");
-    const std::string cols =
-        o.single_crystal
-            ? "   Numor          Title                                  Header                 Hmin    Kmin    Lmin      Hmax    Kmax    Lmax      Tset    Treg  Tsample   Wavelength"
-            : "   Numor             Title                          Header                  Time(sec.)  Monitor    Tset    Treg  Tsample  Wavelength";
-    file_units::write_line(Info_Unit, cols);
-    screen(H, cols);
-  }
-  // The info file closed, its name announced; the command then ends the program.
-  auto finish_info = [&](bool failed) -> Command_Result {
-    if (Output_Is_An_Input(H, info_name)) {
-      file_units::close(Info_Unit, false);
-      return {true, true};
-    }
-    if (file_units::close(Info_Unit) != file_units::IO_OK) {
-      screen(H, " => Error writing file: " + info_name + " (" + file_units::failure_reason(Info_Unit) + ")");
-      return {true, true};
-    }
-    screen(H, " => The information about read Numors are in file: " + info_name);
-    return {true, failed};
-  };
-  const int slots = (last - first) / o.step + 1;
+// What one command has read: the numors in their records and, for the grouping, the sample
+// temperature and number of each numor read.
+struct Command_Run {
+  std::string instr;
+  int first = 0, last = 0;
   std::vector<ID::Powder_Numor_Type> list;
   std::vector<ID::SXTAL_Numor_Type> sx;
-  if (o.single_crystal)
-    ID::Alloc_SXTAL_Numors(slots, 0, 0, 0, sx);
-  else
-    ID::Alloc_Powder_Numors(slots, 0, 0, 0, list);
-  // The sample temperature and number of each numor read, for the grouping.
   std::vector<double> sample_t;
   std::vector<int> numor;
   int nread = 0;
-  for (int num = first; num <= last; num += o.step) {
+};
+
+const int Info_Unit = 53;
+
+std::string info_file_name(const Harvel_Options& o) { return "info_data_" + fixfmt::trimmed(o.instrument) + ".inf"; }
+
+// Opens the information file and writes its heading; false, with the message, when it cannot be
+// opened.
+bool open_info(const Harvel_State& H, const Command_Run& run) {
+  const Harvel_Options& o = H.Options;
+  const std::string info_name = info_file_name(o);
+  if (file_units::open(Info_Unit, info_name, file_units::Mode::Replace) != file_units::IO_OK) {
+    error(H, " Error opening the file: " + info_name + " for writing!" + reason(Info_Unit));
+    return false;
+  }
+  std::string head = "  INFORMATION ABOUT NUMORS " + digits(run.first, 6) + " TO " + digits(run.last, 6);
+  if (o.year_cycle) head += " OF CYCLE" + digits(o.cycle, 6) + " AND YEAR " + digits(o.year, 6);
+  head += " FROM " + run.instr;
+  file_units::write_line(Info_Unit, head);
+  file_units::write_line(Info_Unit, "  " + std::string(o.year_cycle ? 67 : 62, '='));
+  file_units::write_line(Info_Unit, " ");
+  const std::string cols =
+      o.single_crystal
+          ? "   Numor          Title                                  Header                 Hmin    Kmin    Lmin      Hmax    Kmax    Lmax      Tset    Treg  Tsample   Wavelength"
+          : "   Numor             Title                          Header                  Time(sec.)  Monitor    Tset    Treg  Tsample  Wavelength";
+  file_units::write_line(Info_Unit, cols);
+  screen(H, cols);
+  return true;
+}
+
+// The information file's line of the numor just read into slot i.
+void write_info_line(const Harvel_State& H, const Command_Run& run, int i) {
+  std::string l;
+  if (H.Options.single_crystal) {
+    // Written also after a failed read, from what the record holds.
+    const ID::SXTAL_Numor_Type& n = run.sx[i];
+    auto three = [](const std::array<double, 3>& v) {
+      return fixfmt::F(v[0], 8, 2) + fixfmt::F(v[1], 8, 2) + fixfmt::F(v[2], 8, 2) + "  ";
+    };
+    l = fixfmt::I(n.numor, 8) + "  " + fixfmt::pad(n.title, 32) + "  " + fixfmt::pad(n.header, 32) +
+        three(n.hmin) + three(n.hmax) + three({n.conditions[0], n.conditions[1], n.conditions[2]}) +
+        fixfmt::F(n.wave, 12, 5);
+  } else {
+    const ID::Powder_Numor_Type& n = run.list[i];
+    l = fixfmt::I(n.numor, 8) + "  " + fixfmt::pad(n.title, 32) + "  " + fixfmt::pad(n.header, 32);
+    if (!ID::Instrm_Data_Error)
+      l += fixfmt::F(n.time, 8, 2) + fixfmt::F(n.monitor, 12, 1) + fixfmt::F(n.conditions[0], 8, 2) +
+           fixfmt::F(n.conditions[1], 8, 2) + fixfmt::F(n.conditions[2], 8, 2) + fixfmt::F(n.wave, 12, 5);
+  }
+  file_units::write_line(Info_Unit, l);
+  screen(H, l);
+}
+
+// The info file closed, its name announced; the command then ends the program.
+Command_Result finish_info(const Harvel_State& H, bool failed) {
+  const std::string info_name = info_file_name(H.Options);
+  if (Output_Is_An_Input(H, info_name)) {
+    file_units::close(Info_Unit, false);
+    return {true, true};
+  }
+  if (file_units::close(Info_Unit) != file_units::IO_OK) {
+    screen(H, " => Error writing file: " + info_name + " (" + file_units::failure_reason(Info_Unit) + ")");
+    return {true, true};
+  }
+  screen(H, " => The information about read Numors are in file: " + info_name);
+  return {true, failed};
+}
+
+// Reads the selected numors of the command into run (with their lines of the information file);
+// false when one was missing, unreadable or unusable.
+bool read_numors(Harvel_State& H, Command_Run& run) {
+  const Harvel_Options& o = H.Options;
+  const bool here = o.data_dir == "./";
+  bool ok = true;
+  const int slots = (run.last - run.first) / o.step + 1;
+  if (o.single_crystal)
+    ID::Alloc_SXTAL_Numors(slots, 0, 0, 0, run.sx);
+  else
+    ID::Alloc_Powder_Numors(slots, 0, 0, 0, run.list);
+  for (int num = run.first; num <= run.last; num += o.step) {
     if (!selected(H, num)) continue;
     const std::string name = digits(num, 6);
     bool unpacked = false;
     const std::string read_from = fetch(H, num, unpacked);
     if (read_from.empty()) {
       // A numor that is not there is skipped (said above); the run is then no full success.
-      res.failed = true;
+      ok = false;
       continue;
     }
     std::error_code ec;
+    const int i = run.nread;
     ID::Instrm_Data_Error = false;
     if (o.single_crystal) {
-      ID::Read_SXTAL_Numor(read_from, instr, sx[nread], o.info);
+      ID::Read_SXTAL_Numor(read_from, run.instr, run.sx[i], o.info);
       // The QJ9 reader keeps its file connected for later frames; each numor is read once here,
       // so its unit is freed (a long list would otherwise use up the units the run writes on).
       if (const int u = file_units::unit_of(read_from); u >= 0) file_units::close(u);
     } else {
-      ID::Read_Powder_Numor(read_from, instr, list[nread], o.info);
+      ID::Read_Powder_Numor(read_from, run.instr, run.list[i], o.info);
     }
-    if (o.info) {
-      std::string l;
-      if (o.single_crystal) {
-        // Written also after a failed read, from what the record holds.
-        const ID::SXTAL_Numor_Type& n = sx[nread];
-        auto three = [](const std::array<double, 3>& v) {
-          return fixfmt::F(v[0], 8, 2) + fixfmt::F(v[1], 8, 2) + fixfmt::F(v[2], 8, 2) + "  ";
-        };
-        l = fixfmt::I(n.numor, 8) + "  " + fixfmt::pad(n.title, 32) + "  " + fixfmt::pad(n.header, 32) +
-            three(n.hmin) + three(n.hmax) + three({n.conditions[0], n.conditions[1], n.conditions[2]}) +
-            fixfmt::F(n.wave, 12, 5);
-      } else {
-        const ID::Powder_Numor_Type& n = list[nread];
-        l = fixfmt::I(n.numor, 8) + "  " + fixfmt::pad(n.title, 32) + "  " + fixfmt::pad(n.header, 32);
-        if (!ID::Instrm_Data_Error)
-          l += fixfmt::F(n.time, 8, 2) + fixfmt::F(n.monitor, 12, 1) + fixfmt::F(n.conditions[0], 8, 2) +
-               fixfmt::F(n.conditions[1], 8, 2) + fixfmt::F(n.conditions[2], 8, 2) + fixfmt::F(n.wave, 12, 5);
-      }
-      file_units::write_line(Info_Unit, l);
-      screen(H, l);
-    }
+    if (o.info) write_info_line(H, run, i);
     if (ID::Instrm_Data_Error) {
       error(H, ID::Instrm_Data_Error_Message());
-      res.failed = true;
+      ok = false;
       continue;
     }
     H.Command_Inputs.push_back(read_from);
     // The unpacked copy is removed unless the data directory is the current one.
     if (unpacked && !here) std::filesystem::remove(name, ec);
     if (!o.info && !o.single_crystal) {
-      const std::string why = unusable_numor(num, unpacked ? o.data_dir + name + ".Z" : read_from, instr, list[nread]);
+      const std::string why = unusable_numor(num, unpacked ? o.data_dir + name + ".Z" : read_from, run.instr, run.list[i]);
       if (!why.empty()) {
         error(H, why + "; the numor is not added");
-        res.failed = true;
+        ok = false;
         continue;
       }
     }
-    sample_t.push_back(o.single_crystal ? sx[nread].conditions[2] : list[nread].conditions[2]);
-    numor.push_back(o.single_crystal ? sx[nread].numor : list[nread].numor);
-    ++nread;
+    run.sample_t.push_back(o.single_crystal ? run.sx[i].conditions[2] : run.list[i].conditions[2]);
+    run.numor.push_back(o.single_crystal ? run.sx[i].numor : run.list[i].numor);
+    ++run.nread;
   }
-  if (o.info) return finish_info(res.failed);
+  return ok;
+}
+
+// The name of the pattern file of the group whose first numor is list[firstm].
+std::string group_file_name(const Harvel_Options& o, const Command_Run& run, int g, int firstm) {
+  std::string out = o.code + "_";
+  if (o.label) {
+    const long t = std::lround(run.list[firstm].conditions[0]);
+    out += t < 0 || t > 9999 ? "****" : digits(t, 4);
+  } else if (o.add)
+    out += digits(g, 4);
+  else
+    out += run.list[firstm].numor > 999999 ? "******" : digits(run.list[firstm].numor, 6);
+  if (o.detector >= 1) out += "_Det_" + (o.detector > 999 ? std::string("***") : digits(o.detector, 3));
+  if (!o.format_given || o.format == 1)
+    out += ".xys";
+  else if (o.format == 0 || o.format == 2)
+    out += ".dat";
+  return out;
+}
+
+// Adds the numors of group g and writes its pattern file (named in the file list when buf);
+// false when the group gave no file.
+bool write_group(Harvel_State& H, Command_Run& run, const std::vector<bool>& active, int g, int firstm, bool buf) {
+  const Harvel_Options& o = H.Options;
+  const std::string& instr = run.instr;
+  const std::string out = group_file_name(o, run, g, firstm);
+  bool ok = true;
+  ID::Calibration_Type cal;
+  bool cal_ok = false;
+  if (!o.calibration.empty()) {
+    ID::Instrm_Data_Error = false;
+    ID::Read_Calibration_File(o.calibration, instr, cal);
+    if (ID::Instrm_Data_Error) {
+      error(H, ID::Instrm_Data_Error_Text);
+    } else {
+      cal_ok = true;
+      if (instr == "QB3" || instr == "QK5") screen(H, " => Calibration file: " + fixfmt::trimmed(o.calibration));
+    }
+  }
+  DP::Diffraction_Pattern pat;
+  ID::Instrm_Data_Error = false;
+  std::optional<double> mon;
+  if (o.monitor > 0.01) mon = o.monitor;
+  std::optional<int> det;
+  if (instr == "QD2" && o.detector >= 1) det = o.detector;
+  if (instr == "QC5") {
+    if (cal_ok && !write_calibration_image(H, cal)) ok = false;
+    bool image_written = true;
+    Calc_Detector_Frames(H, run.list, run.nread, active, std::array<bool, 128>{}, pat, mon, o.percentage,
+                         cal_ok ? &cal : nullptr, &image_written);
+    if (!image_written) ok = false;
+  } else {
+    ID::Add_Powder_Numors(run.list, run.nread, active, pat, mon, det, cal_ok ? &cal : nullptr);
+  }
+  if (ID::Instrm_Data_Error) {
+    error(H, ID::Instrm_Data_Error_Text);
+    return false;
+  }
+  if (pat.npts < 1) {
+    // An adding that gives no point is a failure, not an empty file announced as written.
+    error(H, " The numors added from " + digits(run.list[firstm].numor, 6) + " gave no points (instrument of the numor: " +
+          fixfmt::trimmed(run.list[firstm].instrm) + ")");
+    return false;
+  }
+  if (Output_Is_An_Input(H, out)) return false;
+  screen(H, " => Writing file: " + out);
+  if (buf) file_units::write_line(Buf_Unit, out);
+  DP::Pattern_Error = false;
+  if (o.format == 0 && o.format_given)
+    DP::Write_Pattern_Integer_Counts(out, pat);
+  else if (!o.format_given || o.format == 1)
+    DP::Write_Pattern_XYSigma(out, pat);
+  else if (o.format == 2)
+    DP::Write_Pattern_Counts(out, pat);
+  if (DP::Pattern_Error) {
+    error(H, DP::Pattern_Error_Text);
+    ok = false;
+  }
+  return ok;
+}
+
+// Groups the numors read and writes one pattern file per group (the single-crystal map instead);
+// six groups or more are also listed in the file list.
+Command_Result write_groups(Harvel_State& H, Command_Run& run, double t0) {
+  Command_Result res;
+  const Harvel_Options& o = H.Options;
   std::vector<int> group;
   int ngroups = 0;
-  if (!make_groups(H, sample_t, numor, group, ngroups)) return {true, true};
+  if (!make_groups(H, run.sample_t, run.numor, group, ngroups)) return {true, true};
   screen(H, " => CPU-time for copying-reading data: " + seconds_since(t0) + " seconds");
   const std::string buf_name = o.code + ".buf";
   if (ngroups >= 6) {
@@ -402,93 +495,55 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
   }
   const bool buf = ngroups >= 6;
   for (int g = 1; g <= ngroups; ++g) {
+    if (o.single_crystal) {
+      // The map is built once from all numors read; no pattern file is written.
+      if (!build_map(H, run.instr, run.sx, run.nread)) res.failed = true;
+      break;
+    }
     int firstm = -1;
-    std::vector<bool> active(o.single_crystal ? sx.size() : list.size(), false);
-    for (int i = 0; i < nread; ++i)
+    std::vector<bool> active(run.list.size(), false);
+    for (int i = 0; i < run.nread; ++i)
       if (group[i] == g) {
         active[i] = true;
         if (firstm < 0) firstm = i;
       }
-    if (o.single_crystal) {
-      // The map is built once from all numors read; no pattern file is written.
-      if (!build_map(H, instr, sx, nread)) res.failed = true;
-      break;
-    }
-    std::string out = o.code + "_";
-    if (o.label) {
-      const long t = std::lround(list[firstm].conditions[0]);
-      out += t < 0 || t > 9999 ? "****" : digits(t, 4);
-    } else if (o.add)
-      out += digits(g, 4);
-    else
-      out += list[firstm].numor > 999999 ? "******" : digits(list[firstm].numor, 6);
-    if (o.detector >= 1) out += "_Det_" + (o.detector > 999 ? std::string("***") : digits(o.detector, 3));
-    if (!o.format_given || o.format == 1)
-      out += ".xys";
-    else if (o.format == 0 || o.format == 2)
-      out += ".dat";
+    const std::string& instr = run.instr;
     const bool known = instr == "QB3" || instr == "QK5" || instr == "QA7" || instr == "QD2" || instr == "QC5";
     if (!known) {
       KSX_Console_Messages::Console_Info_Message("Not yet implemented", H.Screen_Unit);
       break;
     }
-    ID::Calibration_Type cal;
-    bool cal_ok = false;
-    if (!o.calibration.empty()) {
-      ID::Instrm_Data_Error = false;
-      ID::Read_Calibration_File(o.calibration, instr, cal);
-      if (ID::Instrm_Data_Error) {
-        error(H, ID::Instrm_Data_Error_Text);
-      } else {
-        cal_ok = true;
-        if (instr == "QB3" || instr == "QK5") screen(H, " => Calibration file: " + fixfmt::trimmed(o.calibration));
-      }
-    }
-    DP::Diffraction_Pattern pat;
-    ID::Instrm_Data_Error = false;
-    std::optional<double> mon;
-    if (o.monitor > 0.01) mon = o.monitor;
-    std::optional<int> det;
-    if (instr == "QD2" && o.detector >= 1) det = o.detector;
-    if (instr == "QC5") {
-      if (cal_ok && !write_calibration_image(H, cal)) res.failed = true;
-      bool image_written = true;
-      Calc_Detector_Frames(H, list, nread, active, std::array<bool, 128>{}, pat, mon, o.percentage,
-                           cal_ok ? &cal : nullptr, &image_written);
-      if (!image_written) res.failed = true;
-    } else {
-      ID::Add_Powder_Numors(list, nread, active, pat, mon, det, cal_ok ? &cal : nullptr);
-    }
-    if (ID::Instrm_Data_Error) {
-      error(H, ID::Instrm_Data_Error_Text);
-      res.failed = true;
-      continue;
-    }
-    if (pat.npts < 1) {
-      // An adding that gives no point is a failure, not an empty file announced as written.
-      error(H, " The numors added from " + digits(list[firstm].numor, 6) + " gave no points (instrument of the numor: " +
-            fixfmt::trimmed(list[firstm].instrm) + ")");
-      res.failed = true;
-      continue;
-    }
-    if (Output_Is_An_Input(H, out)) {
-      res.failed = true;
-      continue;
-    }
-    screen(H, " => Writing file: " + out);
-    if (buf) file_units::write_line(Buf_Unit, out);
-    DP::Pattern_Error = false;
-    if (o.format == 0 && o.format_given)
-      DP::Write_Pattern_Integer_Counts(out, pat);
-    else if (!o.format_given || o.format == 1)
-      DP::Write_Pattern_XYSigma(out, pat);
-    else if (o.format == 2)
-      DP::Write_Pattern_Counts(out, pat);
-    if (DP::Pattern_Error) {
-      error(H, DP::Pattern_Error_Text);
-      res.failed = true;
-    }
+    if (!write_group(H, run, active, g, firstm, buf)) res.failed = true;
   }
+  return res;
+}
+
+// One command: its options read, then the information file, or the numors read and written
+// group by group (or as the single-crystal map).
+Command_Result run_command(Harvel_State& H, const std::string& command) {
+  const double t0 = cpu_seconds();
+  if (Read_Harvel_Options(H, command) != 0) {
+    Write_Harvel_Usage(H);
+    screen(H, " => The input cmdline was: " + fixfmt::trimmed(command));
+    return {true, true};
+  }
+  const Harvel_Options& o = H.Options;
+  H.Command_Inputs.clear();
+  for (const std::string& in : {H.Instructions_File, o.calibration, o.ub_file})
+    if (!in.empty()) H.Command_Inputs.push_back(in);
+  Command_Run run;
+  run.instr = detail::upper(fixfmt::trimmed(o.instrument));
+  run.first = o.blocks[0][0];
+  run.last = o.blocks[0][1];
+  for (int k = 0; k < o.n_blocks; ++k) {
+    run.first = std::min(run.first, o.blocks[k][0]);
+    run.last = std::max(run.last, o.blocks[k][1]);
+  }
+  if (o.info && !open_info(H, run)) return {true, true};
+  const bool all_read = read_numors(H, run);
+  if (o.info) return finish_info(H, !all_read);
+  Command_Result res = write_groups(H, run, t0);
+  res.failed = res.failed || !all_read;
   return res;
 }
 

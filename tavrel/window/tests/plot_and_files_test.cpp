@@ -85,7 +85,7 @@ void small_pattern() {
 TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
   auto& J = job::Job();
   Session s("plot", Script{});
-  Start_Window({});
+  Start_Window(job::Job(), {});
   small_pattern();
   int zero = 0;
   tavrel::Show_Progress(job::Job(), zero);  // limits only
@@ -125,7 +125,7 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
   J.Arrays.Y(3, 1) = 500.0;
   tavrel::Show_Progress(job::Job(), three);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMAX, 110.0);
-  Draw_Progress_Plot(1);
+  Draw_Progress_Plot(job::Job(), 1);
   EXPECT_DOUBLE_EQ(s.pane_plot()->curves[1].y[0], 90.0);
   Window_State().Plot_Reset_Pending = true;
   J.Control.Pattern_Temperature(1) = 300.0;
@@ -138,7 +138,7 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
 TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
   auto& J = job::Job();
   Session s("plot_int", Script{});
-  Start_Window({});
+  Start_Window(job::Job(), {});
   small_pattern();
   J.Control.Int(1) = 1;
   int one = 1;
@@ -156,7 +156,7 @@ TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
   } units[] = {{1, "TOF (usec)", "Intensity (arb. units)"}, {2, "Energy (KeV)", " "}, {5, "", ""}};
   for (const auto& u : units) {
     J.Control.Uni(1) = u.uni;
-    Draw_Progress_Plot(1);
+    Draw_Progress_Plot(job::Job(), 1);
     EXPECT_EQ(s.pane_plot()->x_label, u.x);
     EXPECT_EQ(s.pane_plot()->y_label, u.y);
   }
@@ -186,7 +186,7 @@ TEST(RunFiles, ControlFileDecidesWhetherADataFileIsLookedFor) {
     Session s("files", Script{}.file(c.chosen));
     write(c.chosen, c.pcr);
     for (const std::string& d : c.data) write(d, "1\n");
-    EXPECT_FALSE(Select_Run_Files()) << c.pcr;
+    EXPECT_FALSE(Select_Run_Files(job::Job())) << c.pcr;
     EXPECT_EQ(J.Status.File_Names(0), "x");
     EXPECT_EQ(J.Status.File_Names(1), c.stem) << c.pcr;
     EXPECT_EQ(J.Status.Data_Ext(1), c.ext) << c.pcr;
@@ -203,41 +203,41 @@ TEST(RunFiles, DataFileDialogAndCancels) {
     Session s("files_dialog", Script{}.file("x.pcr").file("run 7.dat"));
     write("x.pcr", "title\n!Job\n  -2\n");
     write("x.acq", "1\n");
-    EXPECT_FALSE(Select_Run_Files());
+    EXPECT_FALSE(Select_Run_Files(job::Job()));
     EXPECT_EQ(J.Status.File_Names(1), "run 7");
     EXPECT_EQ(J.Status.Data_Ext(1), ".dat");
   }
   {
     Session s("files_cancel", Script{}.cancel_file());
     J.Status.Seq_Mode = 1;
-    EXPECT_TRUE(Select_Run_Files());
+    EXPECT_TRUE(Select_Run_Files(job::Job()));
     EXPECT_EQ(J.Status.Seq_Mode, 0);
     EXPECT_EQ(J.Status.File_Names(1), "");
     // A cancelled "Load" runs nothing and loads nothing: Edit PCR then does nothing.
     platform::use_scripted_backend(Script{}.cancel_file());
-    Start_Window({});
-    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+    Start_Window(job::Job(), {});
+    EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Load}));
     EXPECT_FALSE(Window_State().Main_State.Files_Loaded);
-    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+    EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Edit}));
     EXPECT_TRUE(platform::Scripted.of("process").empty());
     // The same in sequential mode: the options dialog cancelled.
     platform::use_scripted_backend(Script{}.dialog(101, {}, 2));
-    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
-    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+    EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Sequential}));
+    EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Load}));
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
     EXPECT_FALSE(Window_State().Main_State.Files_Loaded);
-    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+    EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Edit}));
     EXPECT_TRUE(platform::Scripted.of("process").empty());
   }
   {
     Session s("files_unreadable", Script{}.file("x.pcr").box().cancel_file());
     write("x.pcr", "title\n! only comments\n");
-    EXPECT_TRUE(Select_Run_Files());
+    EXPECT_TRUE(Select_Run_Files(job::Job()));
     EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "! Error reading the x.pcr file !");
   }
   {
     Session s("files_missing", Script{}.file("gone.pcr").box().box().cancel_file());
-    EXPECT_TRUE(Select_Run_Files());
+    EXPECT_TRUE(Select_Run_Files(job::Job()));
     EXPECT_EQ(platform::Scripted.of("box").at(0).box.text, "! error opening the gone.pcr file !");
   }
 }
@@ -258,7 +258,7 @@ TEST(RunFiles, TheDataFileChosenInAnotherFolderBecomesTheStartFolder) {
     asked.push_back(r);
     return inner(r);
   };
-  EXPECT_FALSE(Select_Run_Files());
+  EXPECT_FALSE(Select_Run_Files(job::Job()));
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[1].filter, "Data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|");
   EXPECT_EQ(asked[1].name, "");
@@ -271,15 +271,15 @@ TEST(RunFiles, TheDataFileChosenInAnotherFolderBecomesTheStartFolder) {
 
 TEST(MainWindow, EditPcrWithAnEditorThatCannotStartShowsNothing) {
   Session s("editor", Script{});
-  Start_Window({});
+  Start_Window(job::Job(), {});
   // Nothing loaded yet: nothing is started.
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Edit}));
   EXPECT_TRUE(platform::Scripted.of("process").empty());
   Window_State().Main_State.Files_Loaded = true;
   job::Job().Status.File_Names(0) = "x";
   setenv("TAVREL_EDITOR", "no-such-editor-of-tavrelw", 1);
   platform::Scripted.run_processes = true;
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Edit}));
   platform::Scripted.run_processes = false;
   unsetenv("TAVREL_EDITOR");
   EXPECT_TRUE(platform::Scripted.of("box").empty());
@@ -288,7 +288,7 @@ TEST(MainWindow, EditPcrWithAnEditorThatCannotStartShowsNothing) {
 // Without a setting, the suite's editor beside the program is started before one on the path.
 TEST(MainWindow, EditPcrStartsTheEditorBesideTheProgram) {
   Session s("editor_beside", Script{});
-  Start_Window({});
+  Start_Window(job::Job(), {});
   unsetenv("TAVREL_EDITOR");
   fs::create_directories(s.dir / "suite");
   const fs::path editor = s.dir / "suite" / "scribon";
@@ -297,7 +297,7 @@ TEST(MainWindow, EditPcrStartsTheEditorBesideTheProgram) {
   Window_State().Main_State.Files_Loaded = true;
   job::Job().Status.File_Names(0) = "x";
   platform::Program_Folder = (s.dir / "suite").string();
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Edit}));
   platform::Program_Folder.reset();
   const auto starts = platform::Scripted.of("process");
   ASSERT_EQ(starts.size(), 1u);
@@ -308,7 +308,7 @@ TEST(MainWindow, CommandLineErrorsOfASequentialStart) {
   Session s("seq_error", Script{}.box());
   // "seq ctl": no data-file word; the line goes to the pane, then the stop box, and the
   // program ends.
-  EXPECT_THROW(Start_Window({"SEQ", "ctl"}), platform::Scripted_Stop);
+  EXPECT_THROW(Start_Window(job::Job(), {"SEQ", "ctl"}), platform::Scripted_Stop);
   EXPECT_EQ(job::Job().Status.Seq_Mode, 1);
   EXPECT_NE(s.pane_text().find("  ==> Error in command line! cmd_line=ctl"), std::string::npos);
   EXPECT_EQ(s.pane_text().find("Tavrel stopped!"), std::string::npos);
@@ -318,7 +318,7 @@ TEST(MainWindow, CommandLineErrorsOfASequentialStart) {
 TEST(MainWindow, SequentialSeriesWithoutItsFirstFileShowsTheNameBox) {
   Session s("seq_names", Script{}.box());
   write("ctl.pcr", Single);
-  Start_Window({"cyclic", "ctl", "scan.dat", "5", "7"});
+  Start_Window(job::Job(), {"cyclic", "ctl", "scan.dat", "5", "7"});
   EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Abnormal end... Illegal format of data files' names!: scan0");
   EXPECT_TRUE(std::ifstream("ctl_init_save.pcr").good());
   EXPECT_TRUE(std::ifstream("ctl.log").good());
@@ -329,7 +329,7 @@ TEST(MainWindow, SequentialSeriesCutsTheExtensionOfItsDataFiles) {
   {
     Session s("seq_long_extension", Script{}.box());
     write("ctl.pcr", Single);
-    Start_Window({"seq", "ctl", "scan.intensity", "5", "7"});
+    Start_Window(job::Job(), {"seq", "ctl", "scan.intensity", "5", "7"});
     EXPECT_NE(s.pane_text().find("Initial file name: scan5.inten\r\n"), std::string::npos)
         << s.pane_text();
   }
@@ -338,9 +338,9 @@ TEST(MainWindow, SequentialSeriesCutsTheExtensionOfItsDataFiles) {
     Session s("seq_long_extension_dialog",
               Script{}.dialog(101, {{1007, "ctl"}, {1009, "scan"}, {1011, "intensity"}, {1014, "5"}, {1015, "7"}}, 1).box());
     write("ctl.pcr", Single);
-    Start_Window({});
-    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
-    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+    Start_Window(job::Job(), {});
+    EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Sequential}));
+    EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Load}));
     EXPECT_NE(s.pane_text().find("Initial file name: scan5.inten\r\n"), std::string::npos)
         << s.pane_text();
   }
@@ -351,14 +351,14 @@ TEST(MainWindow, LastFolderFileGivesTheStartFolder) {
   Session s("last_folder", Script{});
   fs::create_directories("work");
   std::ofstream(".tavrel_dir") << "  " << (s.dir / "work").string() << "\nold\n";
-  Start_Window({});
+  Start_Window(job::Job(), {});
   EXPECT_EQ(Window_State().Start_Folder, (s.dir / "work").string() + "/");
   EXPECT_EQ(fs::current_path(), s.dir / "work");
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
+  EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Sequential}));
   EXPECT_EQ(J.Status.Seq_Mode, 1);
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Normal}));
+  EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Normal}));
   EXPECT_EQ(J.Status.Seq_Mode, 0);
-  EXPECT_FALSE(Handle_Event({platform::Event_Menu, Item_Exit}));
+  EXPECT_FALSE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Exit}));
   std::ifstream in(s.dir / ".tavrel_dir");
   std::string l1, l2;
   std::getline(in, l1);

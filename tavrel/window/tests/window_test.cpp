@@ -55,7 +55,7 @@ TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
   auto& J = tavrel::job::Job();
   const fs::path dir = scratch("messages");
   Window_Session s(dir, Script{}.box().box().box());
-  Start_Window({});
+  Start_Window(tavrel::job::Job(), {});
   tavrel::Write_Message(tavrel::job::Job(), " The program proceeds with final calculations");
   tavrel::Write_Message(tavrel::job::Job(), " => Normal end...Details in x.log file");
   tavrel::Write_Message(tavrel::job::Job(), "");
@@ -89,7 +89,7 @@ TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
   file_units::open(tavrel::Log_Unit, "x.log", file_units::Mode::Write);
   const std::string before = s.pane_text();
   try {
-    Window_Run_Stop(tavrel::Program_Stop{" Program interrupted", 3});
+    Window_Run_Stop(tavrel::job::Job(), tavrel::Program_Stop{" Program interrupted", 3});
     ADD_FAILURE() << "the program went on after the stop";
   } catch (const platform::Scripted_Stop& stop) {
     EXPECT_EQ(stop.status, 3);
@@ -111,7 +111,7 @@ TEST(WindowMessages, WindowFormsOfTheComposedLines) {
   auto& J = tavrel::job::Job();
   const fs::path dir = scratch("forms");
   Window_Session s(dir, Script{});
-  Start_Window({});
+  Start_Window(tavrel::job::Job(), {});
   ASSERT_EQ(J.Status.Message_Style, tavrel::Message_Form::Window);
   struct Case {
     const char* text;
@@ -154,7 +154,7 @@ TEST(WindowMessages, WindowFormsOfTheComposedLines) {
 TEST(WindowMessages, AStopMessageThatDoesNotStopShowsItsBoxOnly) {
   const fs::path dir = scratch("stop_box");
   Window_Session s(dir, Script{}.box());
-  Start_Window({});
+  Start_Window(tavrel::job::Job(), {});
   platform::Windows[Window_State().Text_Pane].text.clear();
   tavrel::Write_Message_Stop(tavrel::job::Job(), " Singular Matrix!!  ", false);
   EXPECT_EQ(s.pane_text(), "");
@@ -170,7 +170,7 @@ TEST(WindowMessages, AStopMessageThatDoesNotStopShowsItsBoxOnly) {
 TEST(StopRequest, OnlyTheExactPhrasesOnTheFirstLineAct) {
   const fs::path dir = scratch("stop");
   Window_Session s(dir, Script{}.box().box());
-  Start_Window({});
+  Start_Window(tavrel::job::Job(), {});
   tavrel::job::Job().Control.NCY = 7;
   struct Case {
     const char* file;
@@ -229,7 +229,7 @@ TEST(MainWindow, ShortenFactorFromTheDimensionFile) {
   Window_Session s(dir, Script{});
   std::ofstream(dir / "tavrel.dim") << "shorten = 0.5\n";
   platform::Scripted.screen = {1920, 1080};
-  Start_Window({});
+  Start_Window(tavrel::job::Job(), {});
   EXPECT_EQ(Window_State().Main_State.Width, 960);
   EXPECT_EQ(Window_State().Main_State.Height, 540);
 }
@@ -289,8 +289,8 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
 
   // Load: the control file, then the data file (PBSO4.XRA is not among the expected names).
   Window_Session s(dir, Script{}.file((dir / "pbso4.pcr").string()).file((dir / "PBSO4.XRA").string()));
-  Start_Window({});
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+  Start_Window(tavrel::job::Job(), {});
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   EXPECT_EQ(J.Status.File_Names(0), "pbso4");
   EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
@@ -332,12 +332,12 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
 
   // Run again: the same files again, the plot starting from the full range.
   const std::string first_sum = without_clock(dir / "pbso4.sum");
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Run}));
   EXPECT_EQ(count_of(s.pane_text(), "Convergence reached at this CYCLE"), 2);
   EXPECT_EQ(read_file(dir / ".tavrel_dir"), dir.string() + "/\npbso4\n");
 
   // Right button: full range; a zoom drag: a smaller x range.
-  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Down, 3, Window_State().Plot_Pane, 0.5, 0.5}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Down, 3, Window_State().Plot_Pane, 0.5, 0.5}));
   const double full = s.pane_plot()->x_max - s.pane_plot()->x_min;
   // The listing names the cycle at which the refinement converged.
   const std::regex reached(R"(Convergence reached at this CYCLE !!!!: CYCLE No\. *(\d+))");
@@ -351,22 +351,22 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
   ASSERT_TRUE(std::regex_search(s.pane_plot()->title, m, title))
       << s.pane_plot()->title;
   EXPECT_EQ(std::stoi(m[1]), J.Control.NCY);
-  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Down, 1, Window_State().Plot_Pane, 0.3, 0.3}));
-  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Move, 0, Window_State().Plot_Pane, 0.4, 0.6}));
-  EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Up, 1, Window_State().Plot_Pane, 0.5, 0.7}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Down, 1, Window_State().Plot_Pane, 0.3, 0.3}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Move, 0, Window_State().Plot_Pane, 0.4, 0.6}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Up, 1, Window_State().Plot_Pane, 0.5, 0.7}));
   const double zoomed = s.pane_plot()->x_max - s.pane_plot()->x_min;
   EXPECT_NEAR(zoomed, full * 0.2 / 0.7, full * 1e-9);
 
   // Edit: the editor the settings name, with an argument vector.
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Edit}));
   setenv("TAVREL_EDITOR", "my editor", 1);
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Edit}));
   const auto starts = platform::Scripted.of("process");
   ASSERT_EQ(starts.size(), 2u);
   EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"scribon", "pbso4.pcr"}));
   EXPECT_EQ(starts[1].argv, (std::vector<std::string>{"my editor", "pbso4.pcr"}));
 
-  EXPECT_FALSE(Handle_Event({platform::Event_Close_Request, 0}));
+  EXPECT_FALSE(Handle_Event(tavrel::job::Job(), {platform::Event_Close_Request, 0}));
   fs::remove_all(dir);
   fs::remove_all(console);
 }
@@ -380,10 +380,10 @@ TEST(WindowedRefinement, SequentialSeriesFromTheDialog) {
   fs::copy_file(dir / "pbso4.pcr", dir / "seq.pcr");
   Window_Session s(dir, Script{}.dialog(101, {{1007, "seq"}, {1009, "scan"}, {1011, "XRA"}, {1014, "1"},
                                               {1015, "3"}, {1017, "1"}}, 1));
-  Start_Window({});
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
+  Start_Window(tavrel::job::Job(), {});
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Sequential}));
   EXPECT_EQ(tavrel::job::Job().Status.Seq_Mode, 1);
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}));
   const std::string pane = s.pane_text();
   EXPECT_NE(pane.find(" ## Tavrel processing scan1.XRA"), std::string::npos) << pane;
   EXPECT_NE(pane.find(" ## Tavrel processing scan3.XRA"), std::string::npos) << pane;
@@ -410,9 +410,9 @@ TEST(WindowedRefinement, SequentialSeriesStopsAtASingularPivot) {
   Window_Session s(dir, Script{}.dialog(101, {{1007, "seq"}, {1009, "scan"}, {1011, "XRA"}, {1014, "1"},
                                               {1015, "1"}, {1017, "1"}}, 1)
                                .box());  // the singular-matrix box
-  Start_Window({});
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
-  EXPECT_THROW(Handle_Event({platform::Event_Menu, Item_Load}), platform::Scripted_Stop);
+  Start_Window(tavrel::job::Job(), {});
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Sequential}));
+  EXPECT_THROW(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}), platform::Scripted_Stop);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].box.text.find("Singular Matrix!!"), std::string::npos) << boxes[0].box.text;
@@ -431,9 +431,9 @@ TEST(WindowedRefinement, SequentialSeriesNamesAResultFileItCouldNotKeep) {
   fs::create_directories(dir / "scan1.prf");
   Window_Session s(dir, Script{}.dialog(101, {{1007, "seq"}, {1009, "scan"}, {1011, "XRA"}, {1014, "1"},
                                               {1015, "1"}, {1017, "1"}}, 1));
-  Start_Window({});
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+  Start_Window(tavrel::job::Job(), {});
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Sequential}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}));
   const std::string pane = s.pane_text();
   EXPECT_NE(pane.find(" => Error copying file: seq.prf to scan1.prf"), std::string::npos) << pane;
   EXPECT_NE(read_file(dir / "seq.log").find(" => Error copying file: seq.prf to scan1.prf"), std::string::npos);
@@ -464,7 +464,7 @@ TEST(WindowedRefinement, StopRequestFilePolledAfterEachCycle) {
     // A finish request: the first cycle is the last; the run goes on to its final output.
     Window_Session s(dir, Script{});
     std::ofstream("tavrel.tmp") << "TAVREL FINISH REQUIRED\n";
-    Start_Window({"seq", "pbso4", "scan.XRA", "1", "1"});
+    Start_Window(tavrel::job::Job(), {"seq", "pbso4", "scan.XRA", "1", "1"});
     const std::string log = read_file("pbso4.log");
     EXPECT_NE(log.find(" Termination forced by user at cycle       1"), std::string::npos) << log;
     EXPECT_NE(log.find(" The program proceeds with final calculations"), std::string::npos);
@@ -478,7 +478,7 @@ TEST(WindowedRefinement, StopRequestFilePolledAfterEachCycle) {
     for (int k = 0; k < 40; ++k) boxes.box();
     Window_Session s(dir, boxes);
     std::ofstream("tavrel.tmp") << "  TAVREL STOP REQUIRED\n";
-    Start_Window({"seq", "pbso4", "scan.XRA", "1", "1"});
+    Start_Window(tavrel::job::Job(), {"seq", "pbso4", "scan.XRA", "1", "1"});
     const std::string log = read_file("pbso4.log");
     const auto shown = platform::Scripted.of("box");
     EXPECT_EQ(static_cast<int>(shown.size()), count_of(log, "Writing results for cycle"));
@@ -498,7 +498,7 @@ TEST(WindowedRefinement, ARunThatStopsEndsTheProgramAfterItsBox) {
   const std::string cut = good.substr(0, good.size() / 3);
   std::ofstream(dir / "pbso4.pcr") << cut;
   Window_Session s(dir, Script{}.box());
-  EXPECT_THROW(Start_Window({"pbso4", "PBSO4.XRA"}), platform::Scripted_Stop);
+  EXPECT_THROW(Start_Window(tavrel::job::Job(), {"pbso4", "PBSO4.XRA"}), platform::Scripted_Stop);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.title, "Stop/Warning Box");
@@ -516,10 +516,10 @@ TEST(WindowedRefinement, ACancelledSeriesClearsThePlotAndRunsNothing) {
   const fs::path dir = scratch("pbso4_seq_cancel");
   if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
   Window_Session s(dir, Script{}.dialog(101, {}, 2));
-  Start_Window({"pbso4", "PBSO4.XRA"});
+  Start_Window(tavrel::job::Job(), {"pbso4", "PBSO4.XRA"});
   ASSERT_TRUE(s.pane_plot().has_value());
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Sequential}));
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Run}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Sequential}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Run}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   EXPECT_FALSE(s.pane_plot().has_value());
   EXPECT_EQ(J.Status.File_Names(0), "");
@@ -527,7 +527,7 @@ TEST(WindowedRefinement, ACancelledSeriesClearsThePlotAndRunsNothing) {
   EXPECT_FALSE(fs::exists(dir / "pbso4.log"));
   EXPECT_TRUE(platform::Scripted.of("box").empty());
   // The files were loaded before: Edit PCR starts the editor on the blank code's file.
-  EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Edit}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Edit}));
   EXPECT_EQ(platform::Scripted.of("process").at(0).argv, (std::vector<std::string>{"scribon", ".pcr"}));
   s.remove_folder = true;
 }
@@ -544,7 +544,7 @@ TEST(WindowedRefinement, ADataFileFromAnotherFolderMovesTheWorkingFolder) {
   fs::rename(dir / "pbso4.pcr", dir / "job" / "pbso4.pcr");
   fs::rename(dir / "PBSO4.XRA", dir / "data" / "PBSO4.XRA");
   Window_Session s(dir, Script{}.file((dir / "data" / "PBSO4.XRA").string()).box());
-  EXPECT_THROW(Start_Window({(dir / "job" / "pbso4.pcr").string()}), platform::Scripted_Stop);
+  EXPECT_THROW(Start_Window(tavrel::job::Job(), {(dir / "job" / "pbso4.pcr").string()}), platform::Scripted_Stop);
   EXPECT_EQ(J.Status.File_Names(0), "pbso4");
   EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
   EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
@@ -567,12 +567,12 @@ TEST(WindowedRefinement, ASecondSessionStartsFromNoneOfTheFirstsState) {
     Window_Session s(a, Script{}.box().file((a / "pbso4.pcr").string()).file((a / "PBSO4.XRA").string()));
     // The faulty series command ends the program; the scripted stop hands control back, and
     // the session goes on to leave more of its state behind.
-    EXPECT_THROW(Start_Window({"seq", "ctl"}), platform::Scripted_Stop);
-    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Normal}));
-    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+    EXPECT_THROW(Start_Window(tavrel::job::Job(), {"seq", "ctl"}), platform::Scripted_Stop);
+    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Normal}));
+    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}));
     const Window_Program_State& W = Window_State();
-    EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Down, 1, W.Plot_Pane, 0.3, 0.3}));
-    EXPECT_TRUE(Handle_Event({platform::Event_Mouse_Up, 1, W.Plot_Pane, 0.5, 0.7}));
+    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Down, 1, W.Plot_Pane, 0.3, 0.3}));
+    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Up, 1, W.Plot_Pane, 0.5, 0.7}));
     // What the second session must not see.
     EXPECT_EQ(W.Sequential_Command, "ctl");
     EXPECT_EQ(W.Start_Folder, a.string() + "/");
@@ -580,11 +580,11 @@ TEST(WindowedRefinement, ASecondSessionStartsFromNoneOfTheFirstsState) {
     EXPECT_TRUE(W.Plot_Title.ends_with(" PBSO4.XRA")) << W.Plot_Title;
     EXPECT_TRUE(W.Plot_Bitmap.has_value());
     EXPECT_GT(W.Plot_Limits.XMIN, 1.0);
-    EXPECT_FALSE(Handle_Event({platform::Event_Menu, Item_Exit}));
+    EXPECT_FALSE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Exit}));
   }
   {
     Window_Session s(b, Script{}.file((b / "second.pcr").string()).file((b / "second.XRA").string()));
-    Start_Window({});
+    Start_Window(tavrel::job::Job(), {});
     const Window_Program_State& W = Window_State();
     EXPECT_EQ(W.Sequential_Command, "");
     EXPECT_EQ(W.Start_Folder, "");
@@ -599,15 +599,15 @@ TEST(WindowedRefinement, ASecondSessionStartsFromNoneOfTheFirstsState) {
     EXPECT_DOUBLE_EQ(W.Plot_Limits.XMAX, 1.0);
     EXPECT_EQ(tavrel::job::Job().Status.Seq_Mode, 0);
     // Nothing of the first session's plot is shown again.
-    EXPECT_TRUE(Handle_Event({platform::Event_Expose, 0, W.Plot_Pane}));
+    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Expose, 0, W.Plot_Pane}));
     EXPECT_TRUE(platform::Scripted.of("plot").empty());
 
-    EXPECT_TRUE(Handle_Event({platform::Event_Menu, Item_Load}));
+    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}));
     EXPECT_TRUE(platform::Scripted.of("box").empty());
     EXPECT_TRUE(W.Plot_Title.ends_with(" second.XRA")) << W.Plot_Title;
     EXPECT_EQ(W.Start_Folder, b.string() + "/");
     EXPECT_EQ(s.pane_text().find("cmd_line=ctl"), std::string::npos) << s.pane_text();
-    EXPECT_FALSE(Handle_Event({platform::Event_Menu, Item_Exit}));
+    EXPECT_FALSE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Exit}));
   }
   EXPECT_EQ(read_file(a / ".tavrel_dir"), a.string() + "/\npbso4\n");
   EXPECT_EQ(read_file(b / ".tavrel_dir"), b.string() + "/\nsecond\n");
@@ -622,7 +622,7 @@ TEST(WindowedRefinement, ASeriesWithoutItsLogDoesNotRun) {
   std::ofstream(dir / "scan1.dat") << "1\n";
   fs::create_directories(dir / "ctl.log");
   Window_Session s(dir, Script{}.box());
-  EXPECT_NO_THROW(Start_Window({"seq", "ctl", "scan.dat", "1", "1"}));
+  EXPECT_NO_THROW(Start_Window(tavrel::job::Job(), {"seq", "ctl", "scan.dat", "1", "1"}));
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.text, "! Error opening the ctl.log file ! (Is a directory)");
@@ -640,7 +640,7 @@ TEST(WindowedRefinement, MissingControlFileShowsItsBoxesAndEndsTheProgram) {
   for (const Case& c : cases) {
     const fs::path dir = scratch("missing");
     Window_Session s(dir, Script{}.box().cancel_file().box());
-    EXPECT_THROW(Start_Window({c.word}), platform::Scripted_Stop);
+    EXPECT_THROW(Start_Window(tavrel::job::Job(), {c.word}), platform::Scripted_Stop);
     const auto boxes = platform::Scripted.of("box");
     ASSERT_EQ(boxes.size(), 2u) << c.word;
     EXPECT_EQ(boxes[0].box.text, std::string("! Error opening the ") + c.file + " file !");

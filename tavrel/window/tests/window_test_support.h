@@ -54,7 +54,7 @@ struct Window_Session {
     platform::Resources = platform::Resource_Set{};
     EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/tavrelw.res", platform::Resources))
         << platform::Resource_Error_Text;
-    Reset_Window_Program();
+    Reset_Window_Program(job::Job());
   }
   ~Window_Session() {
     auto& J = job::Job();

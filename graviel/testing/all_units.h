@@ -1,5 +1,6 @@
-// Every unit of the plotting program at once: the job and the routines of all its units, for
-// the files that have not yet been given the headers of the units they call.
+// Every unit of the plotting program at once, the job and the routines of all its units: a
+// testing header, for the tests, the smoke test and the fuzz targets, which drive the whole
+// program. No source of the program includes it; each includes the headers of what it calls.
 #pragma once
 
 #include "graviel/base/environment.h"
