@@ -103,10 +103,10 @@ void main_body(job::Refinement_Job& J, const std::vector<std::string>& args, Con
         // The log is opened before the job's files are, and writing it empties the file at once: a
         // name that is the control or data file of the job (a link onto it included) is refused,
         // and the messages stay on the screen.
-        const std::string data = fixfmt::trimmed(J.Status.File_Names(1)) + (ext.empty() ? ".dat" : ext);
+        const std::string data_file = fixfmt::trimmed(J.Status.File_Names(1)) + (ext.empty() ? ".dat" : ext);
         const std::string control = fixfmt::trimmed(J.Status.File_Names(0)) + ".pcr";
         // A log that cannot be opened is said too: the messages would go nowhere.
-        if (const std::string refusal = Open_Run_Log(J, name, {control, data}); !refusal.empty()) {
+        if (const std::string refusal = Open_Run_Log(J, name, {control, data_file}); !refusal.empty()) {
           Write_Message(J, " => Error opening file: " + name + refusal);
         } else {
           Write_Message(J, "    Tavrel log-output in file: " + name);

@@ -662,7 +662,9 @@ TEST(Command_File, Every_Result_Linked_Onto_An_Input_Is_Refused_By_The_Program) 
     EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end()) << testing::PrintToString(lines);
     EXPECT_TRUE(fs::is_symlink(dir / c.output));
     // An input is as it was; a result of the run that another result leads to is the run's own.
-    if (c.target != "a_pf.out") EXPECT_EQ(bytes_of(dir / c.target), before);
+    if (c.target != "a_pf.out") {
+      EXPECT_EQ(bytes_of(dir / c.target), before);
+    }
     for (const auto& e : fs::directory_iterator(dir))
       if (e.path().filename() != "home") fs::remove_all(e.path());
   }

@@ -151,7 +151,7 @@ bool co_linear_impl(const T* a, const T* b, int n) {
 
 template <class T>
 bool in_limits_impl(int n, const ksx::Matrix<T>& limits, const std::vector<T>& x,
-                    const char* routine) {
+                    const char* /*routine*/) {
   if (n <= 0) return true;
   if (limits.extent(1) < 2 || limits.extent(2) < n || x.size() < static_cast<std::size_t>(n)) {
     return false;  // outside the arrays: nothing is compared

@@ -286,7 +286,9 @@ TEST(Maps, AutomaticLevelsAndTheKeyOfTheLastMap) {
       EXPECT_NEAR(again.points[q].x, first[k].points[q].x, 1e-9);
       EXPECT_NEAR(again.points[q].y, first[k].points[q].y, 1e-9);
     }
-    if (again.kind == Primitive_Kind::Text) EXPECT_EQ(again.text, first[k].text.substr(0, 8) + std::string(first[k].text.size() < 8 ? 8 - first[k].text.size() : 0, ' '));
+    if (again.kind == Primitive_Kind::Text) {
+      EXPECT_EQ(again.text, first[k].text.substr(0, 8) + std::string(first[k].text.size() < 8 ? 8 - first[k].text.size() : 0, ' '));
+    }
   }
 }
 

@@ -387,8 +387,11 @@ TEST(OutputDialog, OkWithNothingChangedKeepsEveryExample) {
       EXPECT_EQ(differences, std::vector<std::string>{});
       EXPECT_EQ(J.Control.Pcr, pcr == 1 ? 1 : 2);
       EXPECT_EQ(J.Reader.Single_Layout, classical);
-      if (classical && title.find("COMM") == std::string::npos) EXPECT_EQ(J.Control.Title, ("COMM " + title).substr(0, 150));
-      else if (classical) EXPECT_EQ(J.Control.Title, title);
+      if (classical && title.find("COMM") == std::string::npos) {
+        EXPECT_EQ(J.Control.Title, ("COMM " + title).substr(0, 150));
+      } else if (classical) {
+        EXPECT_EQ(J.Control.Title, title);
+      }
     }
     fs::remove_all(dir);
   }

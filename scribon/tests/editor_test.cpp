@@ -297,7 +297,9 @@ TEST(EditorFiles, CloseSavesUnlessSavedSinceReading) {
     }
     const std::string text = read_file(dir / "pbso4.pcr");
     EXPECT_EQ(text != "stand-in\n", c.rewritten) << text;
-    if (c.rewritten) EXPECT_EQ(text.substr(0, text.find('\n')), "PbSO4 X-ray round robin, Cu Ka1/Ka2, Bragg-Brentano");
+    if (c.rewritten) {
+      EXPECT_EQ(text.substr(0, text.find('\n')), "PbSO4 X-ray round robin, Cu Ka1/Ka2, Bragg-Brentano");
+    }
     fs::remove_all(dir);
   }
   {

@@ -472,7 +472,9 @@ TEST(StructureImport, ImportedDataFileIsBlankAndNoChi2IsWritten) {
     EXPECT_EQ(text.find("Chi2"), std::string::npos) << text;
     EXPECT_NE(text.find("\n! Files => DAT-file: ,  PCR-file: "), std::string::npos) << text;
     // Nothing of the control file held before is taken over.
-    if (after_open) EXPECT_EQ(text, fresh);
+    if (after_open) {
+      EXPECT_EQ(text, fresh);
+    }
     fresh = text;
     fs::remove(dir / "t.pcr");
   }

@@ -160,8 +160,8 @@ TEST(RefinementJob, TwoJobsInARowGiveTheResultsOfSeparateRuns) {
   // The listing and the summary are the same; the profile and simulated-pattern files carry the
   // counting noise each run draws afresh, so of those the layout is compared (their lines).
   const char* exts[] = {".out", ".sum", ".prf", ".sim"};
-  const auto same = [](const std::string& a, const std::string& b, int f) {
-    return f < 2 ? a == b : testing::lines_of(a).size() == testing::lines_of(b).size();
+  const auto same = [](const std::string& x, const std::string& y, int f) {
+    return f < 2 ? x == y : testing::lines_of(x).size() == testing::lines_of(y).size();
   };
   for (int f = 0; f < 4; ++f) {
     EXPECT_TRUE(same(pbso4[1][f], pbso4[0][f], f)) << "pbso4sim" << exts[f];

@@ -847,7 +847,9 @@ TEST(RefineLsq, SingularMatrixEndsTheRefinementWhereverItIsFound) {
     EXPECT_EQ(abnormal, c.stops ? 0 : 1);
     EXPECT_TRUE(console.has_line(Message_Line(J, c.message)));
     for (const std::string& l : console.lines) EXPECT_EQ(l.find("was clamped"), std::string::npos) << l;
-    if (!c.stops) EXPECT_EQ(boxes, std::vector<std::string>{" Singular Matrix!!"});
+    if (!c.stops) {
+      EXPECT_EQ(boxes, std::vector<std::string>{" Singular Matrix!!"});
+    }
     EXPECT_FALSE(console.has_line(Message_Line(J, " Normal end, final calculations and writing...")));
     EXPECT_EQ(J.Control.Pattern_Params.Value(Slot_Zero, 1), 0.02);
     EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.0);
@@ -1767,10 +1769,11 @@ TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
         Calc_Peak_Derivs(J, 1, Ring_Slot(job::Job(), 1), 0, u, p, 0.0, 0.0, 0.0, 0.5);
       }
       for (int j = 1; j <= 4; ++j) {
-        if (p * 0.5 <= 1.0e-10)
+        if (p * 0.5 <= 1.0e-10) {
           EXPECT_EQ(J.Arrays.DERIV(j), 0.0) << "code " << code << " parameter " << j;
-        else if (row[static_cast<std::size_t>(j)] != 0.0)
+        } else if (row[static_cast<std::size_t>(j)] != 0.0) {
           EXPECT_NE(J.Arrays.DERIV(j), 0.0) << "code " << code << " parameter " << j;
+        }
       }
     }
   }

@@ -404,7 +404,9 @@ TEST(TofEdProfiles, WindowsTakeTheExponentialTails) {
     const double P = Tof_Ed_Peak_Position(J, k, 1), W = J.Control.Wdt(1), H = J.Arrays.REFS(k, 1, 1);
     const double alpha = J.Arrays.REFS(k, 5, 1), beta = J.Arrays.REFS(k, 6, 1);
     const bool tails = uni == 1 && code != 7;
-    if (tails) ASSERT_GT(alpha * beta, 0.0);
+    if (tails) {
+      ASSERT_GT(alpha * beta, 0.0);
+    }
     const double lo = P - W * (H + (tails ? 1.3862944 / alpha : 0.0));
     const double hi = P + W * (H + (tails ? 1.3862944 / beta : 0.0));
     const auto index = [&](double v) {

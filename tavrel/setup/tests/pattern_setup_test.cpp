@@ -184,7 +184,9 @@ TEST_F(Background, EndPointFollowsTheLastGivenPoint) {
     J.Reader.Pattern_More(1) = c.more;
     setup::Prepare_Background(J, 1);
     EXPECT_EQ(J.Control.Pattern_Params.Value(Slot_Background + c.n + 1, 1), c.stored ? 7.0 : 0.5);
-    if (c.n < Max_Background_Points) EXPECT_EQ(J.Control.Bkg_Pos(c.n + 1, 1), c.stored ? 20.0 : 0.0);
+    if (c.n < Max_Background_Points) {
+      EXPECT_EQ(J.Control.Bkg_Pos(c.n + 1, 1), c.stored ? 20.0 : 0.0);
+    }
     EXPECT_NEAR(J.Arrays.BK(6, 1), 7.0, 1e-12);  // the interpolation has its end point either way
   }
   J.Reader.Pattern_More(1) = 0;

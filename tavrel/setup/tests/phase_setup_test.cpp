@@ -206,7 +206,9 @@ TEST_F(Setup_Job, ShiftModelTextsByModel) {
     const std::string head = " => The " + fixfmt::I(r.mods, 2) + "th model for hkl-dependent Shift is used";
     EXPECT_EQ(count_lines(head), r.mods == 0 ? 0 : 1);
     EXPECT_EQ(count_lines(" => Shift parameters: "), r.mods == 0 ? 0 : 1);
-    if (r.first[0] != 0) EXPECT_TRUE(has_line(std::string(fixfmt::trim_right(r.first))));
+    if (r.first[0] != 0) {
+      EXPECT_TRUE(has_line(std::string(fixfmt::trim_right(r.first))));
+    }
     EXPECT_EQ(count_lines(" => Shift-cos(1) or Shift-sin(-1) axis: "), r.axis);
     EXPECT_EQ(count_lines("   Shift-param:"), r.conditions);
     EXPECT_EQ(count_lines("Sorry"), r.sorry);

@@ -577,7 +577,9 @@ TEST(QuorbarDimensions, AFractionThatIsNoNumberIsRefusedSayingWhy) {
     Dimension_Values v;
     Read_Dimension_Lines("tavrel.dim", lines, v);
     EXPECT_EQ(fs::exists(s.dir / "tavrel.dim"), mended);
-    if (mended) EXPECT_DOUBLE_EQ(v.shorten, 0.9);
+    if (mended) {
+      EXPECT_DOUBLE_EQ(v.shorten, 0.9);
+    }
   }
 }
 
