@@ -565,6 +565,7 @@ TEST(Overlaps, RangeBeyondThirtyTwoBitsIsPackedWhole) {
   }
   J.Control.Phase_Refl_Count(1, 1) = 9;
   J.Control.Nex(1) = 0;
+  const int kept = J.Run_Dimensions.MaxREFLX;  // the later tests find the dimension they set
   for (const long long maxr : {238609294LL, 2147483647LL}) {
     SCOPED_TRACE(maxr);
     J.Run_Dimensions.MaxREFLX = static_cast<int>(maxr);
@@ -574,6 +575,7 @@ TEST(Overlaps, RangeBeyondThirtyTwoBitsIsPackedWhole) {
     EXPECT_EQ(kr % maxr, 9);
     EXPECT_EQ(kr / maxr % maxr, 9);
   }
+  J.Run_Dimensions.MaxREFLX = kept;
 }
 
 TEST(AgreementFactors, AgainstIndependentSums) {
