@@ -5,11 +5,17 @@
 #               on one line are peers and do not include each other
 #   exceptions  includes against the order that cannot be avoided yet, "from>to  why"
 #   excluded    a regular expression of the files not checked (tests, test helpers)
+# and may set:
+#   include_root  the folder the include texts are relative to, e.g. "lib/" for the library,
+#               whose files include "text/..."; then every #include "folder/..." is read, and
+#               a folder outside the program (platform) is a unit of its own. Unset, the
+#               includes read are the #include "<program>/..." ones.
 # A unit is a folder of the program, or a file at its top by its name without the extension
-# (run_driver.h and run_driver.cpp are the unit run_driver). Fails on an include that goes to a
-# unit of the same or a higher rank, unless it is one of the exceptions, on an exception that no
-# include needs any more, and on an include cycle between files. With -DLIST=ON the edges between
-# units are listed too.
+# (run_driver.h and run_driver.cpp are the unit run_driver); a subfolder named in the order
+# ("text/window") is a unit of its own. Fails on an include that goes to a unit of the same or a
+# higher rank, unless it is one of the exceptions, on one that goes to no unit of the order, on
+# an exception that no include needs any more, and on an include cycle between files. With
+# -DLIST=ON the edges between units are listed too.
 
 cmake_policy(VERSION 3.25)
 
@@ -30,12 +36,24 @@ endforeach()
 
 set(allowed "")
 foreach(e IN LISTS exceptions)
-  string(REGEX MATCH "^[a-z_]+>[a-z_]+" edge "${e}")
+  string(REGEX MATCH "^[a-z_/]+>[a-z_/]+" edge "${e}")
   list(APPEND allowed "${edge}")
 endforeach()
 
+if(include_root)
+  set(included "[a-z_0-9]+/")
+else()
+  set(included "${program}/")
+endif()
+
 function(unit_of path out)
   string(REGEX REPLACE "^${program}/" "" rest "${path}")
+  if(rest MATCHES "^([^/]+/[^/]+)/")
+    if(DEFINED RANK_${CMAKE_MATCH_1})
+      set(${out} "${CMAKE_MATCH_1}" PARENT_SCOPE)
+      return()
+    endif()
+  endif()
   if(rest MATCHES "/")
     string(REGEX REPLACE "/.*" "" u "${rest}")
   else()
@@ -63,10 +81,11 @@ foreach(f IN LISTS files)
     math(EXPR failures "${failures} + 1")
     set(RANK_${from} 0)
   endif()
-  file(STRINGS "${SOURCE_DIR}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"${program}/")
+  file(STRINGS "${SOURCE_DIR}/${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"${included}")
   set(targets "")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"(${program}/[^\"]+)\".*" "\\1" to_file "${line}")
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"(${included}[^\"]+)\".*" "\\1" included_text "${line}")
+    set(to_file "${include_root}${included_text}")
     string(MAKE_C_IDENTIFIER "${to_file}" to_id)
     if(DEFINED FILE_${to_id})
       list(APPEND targets "${to_id}")
@@ -82,12 +101,12 @@ foreach(f IN LISTS files)
     endif()
     math(EXPR COUNT_${edge} "${COUNT_${edge}} + 1")
     if(NOT DEFINED RANK_${to})
-      set(RANK_${to} 0)
-    endif()
-    if(RANK_${to} GREATER_EQUAL RANK_${from})
+      message(SEND_ERROR "${f}: includes ${included_text}, of ${to}, which has no place in the order")
+      math(EXPR failures "${failures} + 1")
+    elseif(RANK_${to} GREATER_EQUAL RANK_${from})
       list(FIND allowed "${edge}" known)
       if(known EQUAL -1)
-        message(SEND_ERROR "${f}: includes ${to_file}, against the order (${from} -> ${to})")
+        message(SEND_ERROR "${f}: includes ${included_text}, against the order (${from} -> ${to})")
         math(EXPR failures "${failures} + 1")
       else()
         set(USED_${edge} 1)

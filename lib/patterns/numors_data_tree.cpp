@@ -7,6 +7,7 @@
 #include "patterns/ksx_instrm_data.h"
 #include "patterns/numors_detail.h"
 #include "platform/core/environment.h"
+#include "text/environment_variables.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 
@@ -81,16 +82,16 @@ void Reset_Data_Directories() {
 }
 
 void Init_Data_Directory() {
-  std::string dir = platform::environment_variable("OSTRELDATA");
+  std::string dir = environment_variables::value("OSTRELDATA");
   if (fixfmt::trimmed(dir).empty()) dir = std::string(Ostrel_Data_Share);
   Data_Dir = as_directory(dir);
   Data_Dir_Exists = KSX_Diffraction_Patterns::Directory_Exists(Data_Dir);
 }
 
 void Init_Temp_Directory() {
-  std::string dir = platform::environment_variable("TEMP");
-  if (fixfmt::trimmed(dir).empty()) dir = platform::environment_variable("TMP");
-  if (fixfmt::trimmed(dir).empty()) dir = platform::environment_variable("USERPROFILE");
+  std::string dir = environment_variables::value("TEMP");
+  if (fixfmt::trimmed(dir).empty()) dir = environment_variables::value("TMP");
+  if (fixfmt::trimmed(dir).empty()) dir = environment_variables::value("USERPROFILE");
   Temp_Dir = as_directory(dir);
   Temp_Dir_Exists = KSX_Diffraction_Patterns::Directory_Exists(Temp_Dir);
 }

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "platform/core/backend.h"
+#include "text/environment_variables.h"
 #include "text/file_units.h"
 
 extern char** environ;
@@ -31,10 +32,7 @@ namespace fs = std::filesystem;
 
 OS_Info os_info() { return OS_Info{2, 14, '/'}; }
 
-std::string environment_variable(const std::string& name) {
-  const char* v = std::getenv(name.c_str());
-  return v ? std::string(v) : std::string();
-}
+std::string environment_variable(const std::string& name) { return environment_variables::value(name); }
 
 std::string current_folder() {
   std::error_code ec;
