@@ -73,12 +73,13 @@ bool needs_file(graviel::Graviel_Job& G) { return !trim(G.Plot_State.current_fil
 int current_pattern(graviel::Graviel_Job& G) { return G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.MaxCourbes ? G.Plot_State.num_file_on_screen : G.Plot_State.Npat; }
 
 // A command that writes a file of the current pattern (its data, its picture, its normalised
-// scans). With no pattern (none read yet, or none since a RESET) the file asked for is not
-// written: said at the command's line and an error, not a run that ends as done without it.
-bool pattern_to_write(graviel::Graviel_Job& G, Run& run, const Command& c) {
+// scans) or fits it (what = "fit"). With no pattern (none read yet, or none since a RESET) the
+// file asked for is not written: said at the command's line and an error, not a run that ends as
+// done without it.
+bool pattern_to_write(graviel::Graviel_Job& G, Run& run, const Command& c, const std::string& what = "write") {
   const int q = current_pattern(G);
   if (needs_file(G) && q >= 1 && q <= G.Graviel_Params.MaxCourbes && G.Graviel_Params.nombre_de_points(q) >= 1) return true;
-  run.fail(G, " ! \"" + c.keyword + "\": no pattern to write (no FILE read since the start or the last RESET) !",
+  run.fail(G, " ! \"" + c.keyword + "\": no pattern to " + what + " (no FILE read since the start or the last RESET) !",
            "Graviel message:");
   return false;
 }
@@ -359,7 +360,7 @@ const std::map<std::string, Action>& keywords() {
                                  {"FIT_SINGLE_DOUBLET_CU", "CMD_CU"}, {"FIT_SINGLE_DOUBLET_MO", "CMD_MO"},
                                  {"FIT_SINGLE_DOUBLET_CO", "CMD_CO"}, {"FIT_SINGLE_DOUBLET_FE", "CMD_FE"}})
       t[k] = [kind = std::string(tag)](Graviel_Job& G, Run& run, const Command& c) {
-        if (!needs_file(G) || !limits_from(G, run, c)) return;
+        if (!pattern_to_write(G, run, c, "fit") || !limits_from(G, run, c)) return;
         const std::string error = fit_single_peak_procedure(G, kind);
         if (!error.empty()) run.fail(G, error, "Graviel message:");
       };

@@ -299,21 +299,27 @@ TEST(Command_File, Values_No_Column_Holds_Are_Not_Written) {
 }
 
 // The commands that write a file of the pattern (its data, its picture, its normalised scans)
-// with no pattern to write (none read, or none since a RESET) fail at their line with a message
-// and write nothing; after a FILE SAVE_AS_XY writes the pattern.
+// or fit it, with no pattern (none read, or none since a RESET), fail at their line with a
+// message and write nothing; after a FILE SAVE_AS_XY writes the pattern.
 TEST(Command_File, File_Commands_Without_A_Pattern_Fail_At_Their_Line) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdnoxy");
   write_xy(dir / "m.xy", {{10.0, 1.0}, {11.0, 1.5}});
   const std::string load = "FILE " + (dir / "m.xy").string() + " 1\n";
-  for (const std::string keyword : {"SAVE_AS_XY", "SAVE_AS_INSTRM_0", "EPS", "SAVE_AS_BMP", "NORM_XRDML"}) {
-    const std::pair<std::string, int> cases[] = {{keyword + "\n", 1}, {load + "RESET\n" + keyword + "\n", 3}};
+  const std::pair<std::string, std::string> commands_of[] = {
+      {"SAVE_AS_XY", "write"}, {"SAVE_AS_INSTRM_0", "write"},     {"EPS", "write"},
+      {"SAVE_AS_BMP", "write"}, {"NORM_XRDML", "write"},          {"FIT_SINGLE_PEAK", "fit"},
+      {"FIT_SINGLE_PEAK 10 11", "fit"}, {"FIT_SINGLE_DOUBLET_CU", "fit"}};
+  for (const auto& [command, what] : commands_of) {
+    const std::string keyword = command.substr(0, command.find(' '));
+    const std::pair<std::string, int> cases[] = {{command + "\n", 1}, {load + "RESET\n" + command + "\n", 3}};
     for (const auto& [commands, line] : cases) {
       SCOPED_TRACE(commands);
       graviel_test::write_file(dir / "n.cmd", commands);
       const std::string err = failed_run(G, dir / "n.cmd");
-      EXPECT_NE(err.find("graviel: ! \"" + keyword + "\": no pattern to write (no FILE read since the start or the last RESET) !"),
+      EXPECT_NE(err.find("graviel: ! \"" + keyword + "\": no pattern to " + what +
+                         " (no FILE read since the start or the last RESET) !"),
                 std::string::npos) << err;
       EXPECT_NE(err.find("(" + (dir / "n.cmd").string() + ", line " + std::to_string(line) + ")\n"), std::string::npos) << err;
       std::vector<std::string> files;

@@ -34,6 +34,12 @@ mat3 transpose(const mat3& m) {
   return t;
 }
 
+// D = 1 - cos2(alpha) - cos2(beta) - cos2(gamma) + 2 cos(alpha) cos(beta) cos(gamma): V = abc sqrt(D).
+double squared_volume_factor(const vec3& ang) {
+  const double ca = cosd_dp(ang[0]), cb = cosd_dp(ang[1]), cg = cosd_dp(ang[2]);
+  return 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+}
+
 void set_bad_cell() {
   Crys_Error = true;
   Crys_Error_Text = " Bad cell parameters";
@@ -57,7 +63,7 @@ void init_err_crys() {
 void recip(const vec3& a, const vec3& ang, vec3& ar, vec3& angr, double& vol, double& volr) {
   const double ca = cosd_dp(ang[0]), cb = cosd_dp(ang[1]), cg = cosd_dp(ang[2]);
   const double sa = sind_dp(ang[0]), sb = sind_dp(ang[1]), sg = sind_dp(ang[2]);
-  const double d = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
+  const double d = squared_volume_factor(ang);
   vol = std::sqrt(std::abs(d)) * a[0] * a[1] * a[2];
   volr = 1.0 / vol;
   ar[0] = sa * a[1] * a[2] / vol;
@@ -132,6 +138,13 @@ void set_crystal_cell(const vec3& cellv, const vec3& angl, Cell_Type& celda,
   // A singular matrix, or angles that cannot close a cell (the orthogonalisation matrix then
   // holds non-numbers), is a bad cell.
   if (!invert(celda.Cr_Orth_cel, celda.Orth_Cr_cel)) {
+    set_bad_cell();
+    return;
+  }
+  // Angles whose metric is not positive definite close no cell or only a flat one (120 120 120):
+  // the volume from |D| and the rounding left in the matrix would pass the determinant test and
+  // give a cell of no meaning, so the squared volume factor itself must be positive.
+  if (!(squared_volume_factor(ang) > 1.0e-10)) {
     set_bad_cell();
     return;
   }

@@ -71,8 +71,9 @@ void get_cryst_orthog_matrix(const std::array<double, 3>& cellv, const std::arra
 
 // Sets up every field of celda. Angles below 1e-5 are taken as 90. Sigmas are copied only when
 // both arrays are given, otherwise all six are 0. Fails with " Bad cell parameters" when the
-// orthogonalisation matrix is singular or not finite (angles that cannot close a cell): GD, GR,
-// BL_M and BL_Minv then keep their former contents. The same message when the B matrix of an
+// orthogonalisation matrix is singular or not finite, or when the angles close no cell or a flat
+// one (1 - cos2 a - cos2 b - cos2 g + 2 cos a cos b cos g not above 1e-10): GD, GR, BL_M and
+// BL_Minv then keep their former contents. The same message when the B matrix of an
 // x-along-a frame cannot be inverted (the record is otherwise complete).
 void set_crystal_cell(const std::array<double, 3>& cellv, const std::array<double, 3>& angl,
                       Cell_Type& celda, const std::optional<std::string>& cartype = std::nullopt,

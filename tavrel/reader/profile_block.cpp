@@ -190,22 +190,28 @@ double q_of(const Block& b, const double* hkl) {
 
 bool cell_setup(job::Refinement_Job& J, const Block& b) {
   for (int c = 1; c <= 6; ++c) J.Control.Cell_Work(c) = b.val(5 + c);
-  if (!Set_Phase_Cell(J, b.P, b.N)) {
-    pcr::Content_Error(J, {" The cell of phase " + fixfmt::I(b.P, 2) + " for pattern " +
-                        fixfmt::I(b.N, 2) + " cannot be set up (singular metric)"});
-    return false;
-  }
-  // Angles such as 120 120 120 leave a cell of (almost) no volume that the set-up still takes;
-  // its reflections would then all lie beyond the pattern and the run would end saying none was
-  // found. The cell as the symmetry makes it is refused here, by name.
   const auto& w = J.Control.Cell_Work;
-  if (!cell_checks::possible_cell({w(1), w(2), w(3)}, {w(4), w(5), w(6)})) {
+  const auto impossible = [&] {
     pcr::Content_Error(J, {" Impossible cell of phase " + fixfmt::I(b.P, 2) + " for pattern " + fixfmt::I(b.N, 2) +
                         ": the angles" + fixfmt::F(w(4), 9, 3) + fixfmt::F(w(5), 9, 3) + fixfmt::F(w(6), 9, 3) +
                         " give a cell of no volume"});
     J.Reader.Input.Error_Line = b.Cell_Line;
     return false;
+  };
+  if (!Set_Phase_Cell(J, b.P, b.N)) {
+    // With edges that can be those of a cell, what the set-up refused are the angles (flat
+    // ones such as 120 120 120, or ones that close no cell): said as such.
+    bool edges = true;
+    for (int c = 1; c <= 3; ++c) edges = edges && w(c) > 0.0 && std::isfinite(w(c));
+    if (edges) return impossible();
+    pcr::Content_Error(J, {" The cell of phase " + fixfmt::I(b.P, 2) + " for pattern " +
+                        fixfmt::I(b.N, 2) + " cannot be set up (singular metric)"});
+    return false;
   }
+  // Angles that leave a cell of almost no volume, which the set-up still takes, would put its
+  // reflections beyond the pattern and end the run saying none was found. The cell as the
+  // symmetry makes it is refused here, by name.
+  if (!cell_checks::possible_cell({w(1), w(2), w(3)}, {w(4), w(5), w(6)})) return impossible();
   for (int c = 1; c <= 6; ++c) J.Reader.Direct_Cell(b.P, c, b.N) = J.Control.Cell_Work(c);
   b.val(6) = J.Control.Metric_Coeffs[0][0];
   b.val(7) = J.Control.Metric_Coeffs[1][1];

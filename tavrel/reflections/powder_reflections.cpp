@@ -58,12 +58,20 @@ double erfcc(double x) {
   return x >= 0.0 ? r : 2.0 - r;
 }
 
-std::string laue_suffix(const std::string& laue) {
-  const std::string l = fixfmt::trimmed(laue);
+// The Laue-class part of the symbol a magnetic phase generates with, from its own group. The
+// table's cubic entry is " m -3 m" (written " m - 3 m" it is no symbol and gave an empty group).
+// The class -3m has two settings on hexagonal axes, and a bare " -3 m" is a symbol only with the
+// R lattice: the phase's own setting is taken (" -3 m 1" or " -3 1 m"), R keeps " -3 m".
+std::string laue_suffix(const CS::SpaceGroup_Type& own) {
+  const std::string l = fixfmt::trimmed(own.Laue);
+  if (l == "-3m" || l == "-3m1" || l == "-31m") {
+    if (fixfmt::trimmed(own.Lattice_Letter) == "R") return " -3 m";
+    const std::string pg = fixfmt::trimmed(own.Point_Group);
+    return l == "-31m" || pg == "312" || pg == "31m" || pg == "-31m" ? " -3 1 m" : " -3 m 1";
+  }
   static const std::pair<const char*, const char*> table[] = {
       {"-1", " -1"}, {"2/m", " 2/m"}, {"mmm", " m m m"}, {"4/m", " 4/m"}, {"4/mmm", " 4/m m m"},
-      {"-3", " -3"}, {"-3m", " -3 m"}, {"6/m", " 6/m"}, {"6/mmm", " 6/m m m"}, {"m-3", " m -3"},
-      {"m-3m", " m - 3 m"}};
+      {"-3", " -3"}, {"6/m", " 6/m"}, {"6/mmm", " 6/m m m"}, {"m-3", " m -3"}, {"m-3m", " m -3 m"}};
   for (const auto& [k, v] : table)
     if (l == k) return v;
   return " -1";
@@ -230,14 +238,14 @@ void generation_group(Powder_Gen& G) {
   CS::SpaceGroup_Type& grp = G.grp;
   const CS::SpaceGroup_Type& own = J.Control.Phase_Space_Groups(f);
   if (G.pf.Isy == 0 && (jbt == Jbt_Crystal_Magnetic || jbt == Jbt_Modulated) && J.Reflections.Mag_Symbol(f)) {
-    std::string symbol = fixfmt::trimmed(own.Lattice_Letter) + laue_suffix(own.Laue);
+    std::string symbol = fixfmt::trimmed(own.Lattice_Letter) + laue_suffix(own);
     CS::Set_SpaceGroup(symbol, grp);
-    // Some rows of the table ("P -3 m", "P m - 3 m") are no symbol of the library: the group
-    // left is said, not taken for the Laue class silently.
-    if (CS::Symm_Error) {
-      listing(" => The Laue symbol \"" + symbol + "\" of phase " + std::to_string(f) + " gives no group" +
-              Reason_Suffix(CS::Symm_Error_Text));
-    }
+    // A lattice letter and a Laue class that make no group together ("R m m m", "C -3", "C 6/m")
+    // would generate the reflections of an empty group: the run stops instead.
+    if (CS::Symm_Error)
+      Write_Message_Stop(J, " => The Laue symbol \"" + symbol + "\" of phase " + std::to_string(f) + " gives no group" +
+                                Reason_Suffix(CS::Symm_Error_Text),
+                         true);
     listing("");
     listing(" => Laue symmetry " + fixfmt::pad(grp.Laue, 5) + " will be used to generate HKL for pattern# " + fixfmt::I(p, 3));
     listing(" => Only Lattice reflection conditions are considered (magnetic phase)");

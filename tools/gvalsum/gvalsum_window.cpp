@@ -58,8 +58,10 @@ void take_chosen_name(Gvalsum_State& S, const std::string& name) {
   Set_Names_From_File(S.Job, name, S.Path_Separator);
 }
 
-// The form as last read from or written to the job file.
-void remember_form(Gvalsum_State& S) { S.Saved_Form = front_end::form_contents(Dlg); }
+// The form as last read from or written to the job file. The working folder (1022) is not
+// written into it: choosing one is no edit to save.
+const std::vector<int> Not_In_File{1022};
+void remember_form(Gvalsum_State& S) { S.Saved_Form = front_end::form_contents(Dlg, Not_In_File); }
 
 }  // namespace
 
@@ -267,7 +269,7 @@ front_end::Job_Menu gvalsum_menu(Gvalsum_State& S) {
 // once they are written), No drops them, Cancel keeps the window.
 bool may_close(Gvalsum_State& S) {
   const std::string name = blank(S.Job.code) ? std::string("the new job file") : rtrim(S.Job.code) + ".kxf";
-  return front_end::may_close_job_form(gvalsum_menu(S), Dlg, S.Saved_Form, name);
+  return front_end::may_close_job_form(gvalsum_menu(S), Dlg, S.Saved_Form, name, Not_In_File);
 }
 
 }  // namespace

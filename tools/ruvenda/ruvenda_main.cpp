@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "symmetry/cell_checks.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_units.h"
 #include "text/text_lines.h"
@@ -80,8 +79,8 @@ void get_file_names(Ruvenda_State& R, const std::vector<std::string>& args) {
                                            : R.Report_Name + ".tpcr";
 }
 
-// Molecules, frame points and cell of the input lines.
-void read_molecules(Ruvenda_State& R, const std::vector<std::string>& lines) {
+// Molecules, frame points and cell of the input lines (read from the file named file).
+void read_molecules(Ruvenda_State& R, const std::vector<std::string>& lines, const std::string& file) {
   const int nlines = static_cast<int>(lines.size());
   R.N_Molecules = 0;
   R.Molecules.assign(Max_Molecules, Molecule_Type{});
@@ -127,7 +126,13 @@ void read_molecules(Ruvenda_State& R, const std::vector<std::string>& lines) {
     KSX_Crystal_Metrics::Crys_Error = false;
     KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, R.Cell,
                                           std::string("A"));
-    if (KSX_Crystal_Metrics::Crys_Error) break;
+    // A refused cell ends the scan as before, but with its reason: silently the run would go on
+    // with an earlier cell, or say no cell was given, for a cell the user did give.
+    if (KSX_Crystal_Metrics::Crys_Error) {
+      put(Con, " => File " + file + ", line " + std::to_string(n) + ": the cell is refused (" +
+                   left_adjusted(fixfmt::trimmed(KSX_Crystal_Metrics::Crys_Error_Text)) + "); no later CELL line is read");
+      break;
+    }
     R.Cell_Given = true;
   }
 }
@@ -172,7 +177,7 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
       put(Con, " => Error opening file: " + R.Report_Name + reason_text(Report_Unit));
       return 1;
     }
-    read_molecules(R, lines);
+    read_molecules(R, lines, R.Input_Name);
   }
   // Every stop on an error returns exit status 1, so that a run that computed nothing is not
   // reported as a success.

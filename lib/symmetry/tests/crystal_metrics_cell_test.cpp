@@ -209,12 +209,34 @@ TEST(CrystalMetricsCell, ZeroLengthIsABadCellAndLeavesTensorsUntouched) {
   EXPECT_EQ(Crys_Error_Text, "");
 }
 
+// Angles whose metric is not positive definite close no cell (or only a flat one): refused in
+// both frames, while cells near those limits and negative lengths still pass.
 TEST(CrystalMetricsCell, AnglesThatCannotCloseACellAreRejected) {
-  for (const vec3& ang : {vec3{30, 30, 90}, vec3{100, 100, 170}, vec3{60, 60, 120}}) {
-    Cell_Type c;
-    set_crystal_cell({5, 6, 7}, ang, c);
-    EXPECT_TRUE(Crys_Error) << ang[0] << "," << ang[1] << "," << ang[2];
-    EXPECT_EQ(Crys_Error_Text, " Bad cell parameters");
+  struct Case {
+    vec3 len, ang;
+    bool bad;
+  };
+  const Case cases[] = {
+      {{5, 6, 7}, {30, 30, 90}, true},
+      {{5, 6, 7}, {100, 100, 170}, true},
+      {{5, 6, 7}, {60, 60, 120}, true},      // flat: one angle the sum of the others
+      {{5, 6, 7}, {150, 150, 150}, true},    // the three sum above 360
+      {{4, 4, 4}, {120, 120, 120}, true},    // flat: the volume is rounding only
+      {{8, 9, 10}, {120, 120, 120}, true},
+      {{5, 5, 5}, {119.9, 119.9, 119.9}, false},
+      {{5, 5, 5}, {2, 2, 2}, false},          // a very acute rhombohedron still closes
+      {{5, 6, 7}, {60, 60, 119.9}, false},
+      {{-5, 6, 7}, {80, 85, 95}, false},
+  };
+  for (const Case& t : cases) {
+    for (const std::optional<std::string>& frame : {std::optional<std::string>{}, std::optional<std::string>{"A"}}) {
+      SCOPED_TRACE(testing::PrintToString(t.len) + " " + testing::PrintToString(t.ang) + " frame " +
+                   frame.value_or("-"));
+      Cell_Type c;
+      set_crystal_cell(t.len, t.ang, c, frame);
+      EXPECT_EQ(Crys_Error, t.bad);
+      EXPECT_EQ(Crys_Error_Text, t.bad ? " Bad cell parameters" : "");
+    }
   }
 }
 

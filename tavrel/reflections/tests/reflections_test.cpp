@@ -164,6 +164,65 @@ TEST(PowderReflections, PhasesNineToSixteenAndCapacity) {
   }
 }
 
+// A magnetic phase (Jbt 10, "Mag" on its symbol line) generates with the Laue class of its own
+// group, in its own setting on hexagonal axes, and the lattice conditions only (Ia-3d's own
+// absences are generated); a lattice letter and a Laue class that make no group stop the run.
+TEST(PowderReflections, MagneticPhaseGeneratesWithTheLaueClassOfItsOwnGroup) {
+  auto& J = job::Job();
+  struct Case {
+    const char* group;
+    bool cubic;
+    int top;  // the general multiplicity of the Laue class
+  };
+  const Case cases[] = {{"P -3 m 1", false, 12}, {"P -3 1 m", false, 12}, {"P 3 1 2", false, 12},
+                        {"P 3 m 1", false, 12},  {"R -3 m", false, 12},   {"R -3", false, 6},
+                        {"P 6/m m m", false, 24}, {"P m -3 m", true, 48}, {"I a -3 d", true, 48}};
+  const auto magnetic_phase = [&J](const char* group, bool cubic) {
+    pbso4_phase(1.54056, 0.0, 10.0, 120.0);
+    CS::SpaceGroup_Type& own = J.Control.Phase_Space_Groups(1);
+    CS::Set_SpaceGroup(group, own);
+    EXPECT_FALSE(CS::Symm_Error) << group;
+    KSX_Crystal_Metrics::set_crystal_cell({5.0, 5.0, cubic ? 5.0 : 7.0}, {90.0, 90.0, cubic ? 90.0 : 120.0},
+                                          J.Control.Phase_Cells(1));
+    J.Control.Phase_Flags(1).Nsym = own.Num_Ops;
+    J.Control.Phase_Flags(1).Cen = own.Centred;
+    J.Control.Phase_Flags(1).Jbt = Jbt_Crystal_Magnetic;
+    J.Control.Phase_Flags(1).Isy = 0;
+    J.Reflections.Mag_Symbol(1) = 1;
+    return own;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.group);
+    const CS::SpaceGroup_Type own = magnetic_phase(c.group, c.cubic);
+    Gen_Powder_Reflections(J, 1, J.Run_Dimensions.MaxREFLX, 1);
+    ASSERT_GT(J.Control.Phase_Refl_Count(1, 1), 10);
+    int top = 0, absent_in_own = 0;
+    for (int n = 1; n <= J.Control.Phase_Refl_Count(1, 1); ++n) {
+      int ph, w, h, k, l;
+      Unpack_Reflection(J.Arrays.IREFS(n, 1), ph, w, h, k, l);
+      EXPECT_EQ(J.Arrays.MLT(n, 1), RU::hkl_multi({h, k, l}, own, true)) << h << " " << k << " " << l;
+      top = std::max(top, J.Arrays.MLT(n, 1));
+      if (RU::hkl_absenti({h, k, l}, own)) ++absent_in_own;
+    }
+    EXPECT_EQ(top, c.top);
+    EXPECT_EQ(absent_in_own > 0, std::string(c.group) == "I a -3 d");
+  }
+  // Own groups whose lattice letter and Laue class make no group.
+  const std::pair<const char*, const char*> no_group[] = {{"P m m m", "R"}, {"P 6/m", "C"}, {"P -3", "C"}};
+  for (const auto& [group, letter] : no_group) {
+    SCOPED_TRACE(letter);
+    magnetic_phase(group, std::string(group) == "P m m m");
+    J.Control.Phase_Space_Groups(1).Lattice_Letter = letter;
+    const std::string symbol = letter + std::string(group).substr(1);
+    try {
+      Gen_Powder_Reflections(J, 1, J.Run_Dimensions.MaxREFLX, 1);
+      ADD_FAILURE() << "no stop";
+    } catch (const Program_Stop& s) {
+      EXPECT_EQ(s.Text.rfind(" => The Laue symbol \"" + symbol + "\" of phase 1 gives no group", 0), 0u) << s.Text;
+    }
+  }
+}
+
 // Sorting: positions in increasing order, equal positions in their old order, only the phase's
 // stretch in phase mode, and every per-reflection array moving with its reflection.
 TEST(SortReflections, OrdersByPositionCarryingEveryArray) {

@@ -313,6 +313,20 @@ TEST_F(GvalsumWindow, CommandsAreGreyedWhileAResultIsShown) {
                           [](const std::string& l) { return l.find("Close the text editor to use the menu.") != std::string::npos; }));
 }
 
+// The working folder is not written into the job file: choosing one with Browse... (or typing
+// one) is no edit, and the close asks nothing.
+TEST_F(GvalsumWindow, WorkingFolderIsNoEditToSave) {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite" / "fluorite.kxf", dir_ / "fluorite.kxf");
+  fs::create_directories(dir_ / "work");
+  const std::string work = (dir_ / "work").string();
+  run(Script{}.change(101, 1022, "typed folder"), {"fluorite.kxf"});
+  EXPECT_TRUE(boxes().empty());
+  run(Script{}.push(101, 1023).file(work), {"fluorite.kxf"});
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(text(1022), work);
+  EXPECT_EQ(fs::current_path(), dir_ / "work");
+}
+
 // Closing (the close button or Exit) with edits not saved asks: Yes saves them and closes, No
 // closes and drops them, Cancel keeps the window, whose edits a later Save writes.
 TEST_F(GvalsumWindow, ClosingWithUnsavedEditsAsksToSave) {

@@ -463,3 +463,37 @@ TEST(RuvendaProgram, LinesThatCannotBeReadAreIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A cell the set-up refuses ends the CELL scan, as before, but says which line of which file
+// and why; the cell accepted before it stays the run's cell.
+TEST(RuvendaProgram, ARefusedCellIsNamedByFileAndLine) {
+  struct Case {
+    std::string cells;
+    int line;
+    bool cell_kept;
+  };
+  const Case cases[] = {
+      {"CELL 10.0 11.0 12.0 90 90 90\nCELL 4 4 4 120 120 120\nCELL 8 8 8 90 90 90\n", 3, true},
+      {"CELL 5 6 7 150 150 150\n", 2, false},
+      {"CELL 0 6 7 90 90 90\n", 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cells);
+    const fs::path dir = scratch("badcell");
+    write_file(dir / "mol.kxf", "TITLE cells\n" + c.cells +
+                                    "MOLE 3 water F\nO1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n");
+    const Run_Result r = run_tool(RUVENDA_EXE, dir, {"mol"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find(" => File mol.kxf, line " + std::to_string(c.line) +
+                            ": the cell is refused (Bad cell parameters); no later CELL line is read"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(r.output.find(" => No cell given!") == std::string::npos, c.cell_kept) << r.output;
+    if (c.cell_kept) EXPECT_NE(read_file(dir / "mol.tpcr").find("11.0000"), std::string::npos);
+    fs::remove_all(dir);
+  }
+}
+
+}  // namespace
