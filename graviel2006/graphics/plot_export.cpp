@@ -38,13 +38,6 @@ void report_unwritten(const std::string& name) {
   Show_Error_Box(" => Error writing file: " + trim(name) + reason);
 }
 
-// The PostScript and SVG drivers write into the name as given: one typed without extension
-// under their filter gets the filter's own (".ps", ".svg"), so that the file is known for what
-// it is and the selector's filter shows it again.
-std::string with_filter_extension(const std::string& name, const char* extension) {
-  return file_names::has_dot(name) ? name : name + extension;
-}
-
 }  // namespace
 
 void Draw_Hardcopy_Title(Graviel2006_Job& G) {
@@ -63,9 +56,8 @@ bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
       return false;
     }
     // The kit takes the file chosen in its options dialog when the hardcopy starts.
-    name = with_filter_extension(trim(name), ".ps");
-    pk::IGrHardCopy(name);
-    if (chosen) *chosen = name;
+    pk::IGrHardCopy(trim(name));
+    if (chosen) *chosen = trim(name);
   } else if (G.Config.OS_Tag == "WIND") {
     pk::IGrHardCopySelect(1, 10);
     std::string none;
@@ -109,8 +101,9 @@ bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name) {
     return false;
   }
   name = trim(name);
-  if (which == 1) name = with_filter_extension(name, ".ps");
-  if (which == 2) name = with_filter_extension(name, ".svg");
+  // The SVG driver writes into the name as given: one typed without extension gets ".svg", so
+  // that the file is known for what it is.
+  if (which == 2 && !file_names::has_dot(name)) name += ".svg";
   return true;
 }
 

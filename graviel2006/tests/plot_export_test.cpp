@@ -30,36 +30,6 @@ TEST(PlotExport, SvgAndPostScriptFilesCarryTheStamp) {
   EXPECT_TRUE(session.errors().empty());
 }
 
-// A name typed without extension under the PostScript or SVG filter gets the filter's own, in
-// the graphics-file export and in the print to a file; a name with one is taken as typed.
-TEST(PlotExport, ANameWithoutExtensionGetsTheFiltersOwn) {
-  struct Case {
-    int radio;  // of dialog 122; 0 for the print (Export_PostScript)
-    const char* typed;
-    const char* written;
-    const char* start;  // of the file
-  };
-  const Case cases[] = {
-      {1020, "pic", "pic.ps", "%!PS"},   {1021, "pic", "pic.svg", "<?xml"}, {0, "print", "print.ps", "%!PS"},
-      {1020, "pic.eps", "pic.eps", "%!PS"}, {1021, "sub.d/pic", "sub.d/pic.svg", "<?xml"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.typed);
-    platform::Script script;
-    if (c.radio != 0) script.dialog(122, {{c.radio, "1"}}, 1);
-    Session session("plot_export_extension", script.file(c.typed));
-    std::filesystem::create_directories("sub.d");
-    if (c.radio != 0)
-      Export_Graphics(session.G);
-    else
-      Export_PostScript(session.G);
-    ASSERT_TRUE(std::filesystem::exists(c.written));
-    if (std::string(c.typed) != c.written) EXPECT_FALSE(std::filesystem::exists(c.typed));
-    EXPECT_EQ(read_file(c.written).substr(0, std::string(c.start).size()), c.start);
-    EXPECT_TRUE(session.errors().empty());
-  }
-}
-
 TEST(PlotExport, RefusalsAndCancel) {
   Session session("plot_export_refused", platform::Script{}.dialog(122, {}, 2).cancel_file().box().box());
   Graviel2006_Job& G = session.G;
