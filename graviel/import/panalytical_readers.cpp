@@ -122,7 +122,7 @@ void data_panalytical_jcp(Graviel_Job& G) {
   // caller that did is undone here).
   reopen_data_unit(G, readers::file_name(G));
   auto in = readers::rest_of_data_unit(G);
-  keep_scan(G, pl::parse_jcp(in), G.Plot_State.Npat, jcp_text, "## TITLE=");
+  keep_scan(G, pl::parse_jcp(in, {.keywords_after_data = true}), G.Plot_State.Npat, jcp_text, "## TITLE=");
 }
 
 void data_panalytical_csv(Graviel_Job& G) {
