@@ -249,6 +249,8 @@ bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Prof
   return true;
 }
 
+// Read as tokens too, so that a name in a comment or a text field lists nothing and the list ends
+// with its values, whatever line follows them.
 Cif_Diffractogram_List read_diffractogram_list(const std::vector<std::string>& lines) {
   Cif_Diffractogram_List list;
   cd::Cif_Tokens tok;
