@@ -309,6 +309,12 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
     EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(G.Plot_State.Npat), 1.7);
     EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), kept);
   }
+  // Lines are read as their first 132 characters: a note past them is not part of the title.
+  std::string noted = jcp(c);
+  noted.replace(0, noted.find('\n'), "## TITLE=PbSO4" + std::string(130, ' ') + "note");
+  graviel_test::write_file(dir / "noted.jcp", noted);
+  ASSERT_TRUE(load(G, dir / "noted.jcp", 13));
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4");
 }
 
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
