@@ -40,6 +40,7 @@ void lecture_fichier_instrm0(Graviel_Job& G) {
   pl::Free_Options options;
   options.max_text_lines = 14;  // the range line is looked for among the first 15 lines
   options.bank_header = false;
+  options.comments_are_text_lines = true;  // the loader passed over the comments before the first line
   const pl::Layout_Result r = pl::read_free_format(in, options);
   const pl::Layout_Failure& f = r.failure;
   // The count the header announces.

@@ -48,6 +48,7 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
   G.Plot_State.data_tof = false;
   G.Plot_State.data_energy = false;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
+  source.cut_lines(128);  // the reader's line buffer
   pl::Outside_Result r;
   pl::read_jana_profile(source, r);
   for (int k = 0; k < r.block_lines; ++k)

@@ -87,6 +87,7 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
   G.Graviel_Params.nombre_de_points(4) = 0;
   G.Plot_Driver.nombre_de_regions_exclues = 0;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
+  source.cut_lines(128);  // the reader's line buffer
   pl::Outside_Result r;
   pl::read_rietan_plot(source, r);
 
@@ -186,6 +187,7 @@ void read_xnd_hkl(Graviel_Job& G, const std::string& hkl_name) {
     return;
   }
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
+  source.cut_lines(256);  // the reader's line buffer
   G.Data_Import.data_unit.close();
   pl::Outside_Result r;
   pl::read_xnd_reflections(source, r);
@@ -239,6 +241,7 @@ void lecture_fichier_xnd(Graviel_Job& G) {
   }
   reopen_data_unit(G, name);
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
+  source.cut_lines(256);  // the reader's line buffer
   G.Data_Import.data_unit.close();
   pl::Outside_Result r;
   pl::read_xnd_profile(source, !G.Data_Import.xnd_reflections, r);

@@ -114,6 +114,7 @@ std::string csv_text(const pl::Layout_Failure& f) {
 
 void data_panalytical_udf(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
+  in.cut_lines(132);  // the reader's line buffer
   keep_scan(G, pl::parse_udf(in, {.wavelengths_from_column_23 = true}), G.Plot_State.Npat, udf_text, "SampleIdent,");
 }
 
@@ -122,11 +123,13 @@ void data_panalytical_jcp(Graviel_Job& G) {
   // caller that did is undone here).
   reopen_data_unit(G, readers::file_name(G));
   auto in = readers::rest_of_data_unit(G);
-  keep_scan(G, pl::parse_jcp(in), G.Plot_State.Npat, jcp_text, "## TITLE=");
+  in.cut_lines(132);  // the reader's line buffer
+  keep_scan(G, pl::parse_jcp(in, {.keywords_after_data = true}), G.Plot_State.Npat, jcp_text, "## TITLE=");
 }
 
 void data_panalytical_csv(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
+  in.cut_lines(132);  // the reader's line buffer
   keep_scan(G, pl::parse_csv(in, {.header_required = true}), G.Plot_State.Npat, csv_text, "Title 1");
 }
 

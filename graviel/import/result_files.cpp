@@ -431,7 +431,10 @@ void lecture_fichier_prf(Graviel_Job& G) {
     gestion_des_erreurs(G, name, at_line(G, "Error reading first line !"));
     return;
   }
-  const pl::Profile_Result r = pl::read_profile_result(source, " Sinthet/lamb");
+  // The reader's lines are 128 characters; the propagation vectors are kept as the texts the
+  // file gives.
+  source.cut_lines(128);
+  const pl::Profile_Result r = pl::read_profile_result(source, {.single_crystal_start = " Sinthet/lamb", .vectors_as_text = true});
   G.Plot_State.Lecture_ok = true;
   G.Plot_State.ier = 0;
   if (r.failure.key == "title") return refuse(G, name, r.failure.line, "Error reading first line !");

@@ -914,6 +914,9 @@ void open_gvl_file(Graviel_Job& G) {
   const Gvl_State g = *read;
   G.Plot_State.scroll_name.gvl = *chosen;
   G.Plot_Files.fichier_gvl = true;
+  // Every listed file is read, from the first entry on, also for a Rietveld plot: the writer
+  // lists the profile file of such a plot once (its four patterns share it), so starting at entry
+  // 3 would load nothing of a stored plot-state file and lose its plot.
   for (const auto& [format, name] : g.files) {
     G.Plot_State.current_file_name = name;
     int error = 0;

@@ -162,7 +162,7 @@ TEST(GravielCIF, ProfileReadAsCifTokens) {
       "0 1.5\n";
   graviel_test::write_file(dir / "tokens.cif", text);
   ASSERT_TRUE(load_cif(G, dir / "tokens.cif"));
-  EXPECT_EQ(G.Text_Fonts.legend_main.text, "Pb S O4|two words");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "'Pb S O4|two words'");  // the line after the name, whole
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5406);
   EXPECT_TRUE(G.Plot_State.data_2theta);
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);

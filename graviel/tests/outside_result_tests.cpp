@@ -405,6 +405,13 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 1);
   EXPECT_EQ(G.Graviel_Params.ALOW(1), 20.1);
   EXPECT_EQ(G.Graviel_Params.AHIGH(1), 20.1);
+  // Lines are read as their first 128 characters: a note past them is no flag column.
+  u.replace(u.find("0 10 9 1 20.0\n"), 14, "0 10 9 1 20.0" + std::string(120, ' ') + "1\n");
+  graviel_test::write_file(dir / "k.prf", u);
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
+  ASSERT_TRUE(load_result(G, dir / "k.prf", 102)) << last_box();
+  ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 1);
+  EXPECT_EQ(G.Graviel_Params.ALOW(1), 20.1);
 
   // Header errors.
   struct Bad {

@@ -256,6 +256,8 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {2, "10.0 0.01 12.0\n1 2 3\n", "the file ends before value 4 of 201 (line 2)"},
       {2, std::string(15, 'a') + "\n" + "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\n",
        " Error reading the \"2Theta_min step 2Theta_max\" line (line 15)"},  // the range line within 15 lines
+      {2, "title\n" + [] { std::string c; for (int k = 0; k < 14; ++k) c += "! note\n"; return c; }() + "10.0 0.5 12.0\n1 2 3 4 5\n",
+       " Error reading the \"2Theta_min step 2Theta_max\" line (line 15)"},  // comment lines count among the 15
       {5, "10.0 0.01 12.0\n", "! NPTS = 201. Please increase MaxPoints in \"graviel.set !"},  // the file's count
       {8, "t\nl2\n10.0 0.5 19.5\n1 2 3 4 5 6 7 8 9 10\n1 2 3 4 5 6 7 8 9 10\n1 2 zz\n",
        "the line ends before point 10 of 20 (line 6)"},

@@ -27,6 +27,7 @@
 #include "graviel/shell/startup.h"
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
+#include "patterns/tests/prf_cases.h"
 
 namespace {
 
@@ -512,6 +513,28 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   load_two(G, dir);
   rw_control(G, 111);
   EXPECT_EQ(G.Plot_State.Npat, 0);
+}
+
+// A Rietveld plot saved as a plot-state file lists its profile file once, and reads it back.
+TEST(Plot_Files, A_Rietveld_Plot_State_Reads_Its_Profile_File_Back) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("gvlprf");
+  graviel_test::write_file(dir / "r.prf", prf_cases::columns_plus3().text);
+  begin(G, Script().dialog(0, {}, OK).file((dir / "r.prf").string()).file((dir / "r.gvl").string()));
+  G.Format_Dialogs.profile_format_last = 101 - 99;
+  rw_control(G, 103);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_EQ(G.Plot_State.Npat, 4);
+  const double y6 = G.Graviel_Params.Y(6, 1);
+  rw_control(G, 125);
+  EXPECT_NE(text_of(dir / "r.gvl").find("[Files]: 1\n101 "), std::string::npos) << text_of(dir / "r.gvl");
+  begin(G, Script().file((dir / "r.gvl").string()));
+  rw_control(G, 111);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  EXPECT_EQ(G.Plot_State.Npat, 4);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 12);
+  EXPECT_EQ(G.Graviel_Params.Y(6, 1), y6);
 }
 
 // ---- Writers and exports of the File menu ----

@@ -194,4 +194,33 @@ TEST(GravielPrfLayouts, MultiCounterScansGiveTheCaseResult) {
   }
 }
 
+// Propagation-vector lines are texts, kept as the labels of their vectors; every line is read as
+// its first 128 characters.
+TEST(GravielPrfLayouts, VectorLinesAreTextsAndLinesAre128Characters) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_texts");
+  using prf_cases::detail::fmt;
+  // The older layout with one vector, written as a text that holds no three numbers.
+  std::vector<std::string> l = prf_cases::detail::lines(prf_cases::blocks_energy().text);
+  l[4] = fmt("%5d%5d", 2, 1);
+  l.push_back("k = (1/2, 0, 1/2) of the magnetic phase");
+  l.push_back(fmt("%3d%3d", 1, 0));
+  graviel_test::write_file(dir / "old.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  ASSERT_TRUE(load(G, dir / "old.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  EXPECT_EQ(G.Graviel_Params.vecteur_k(1, 1), "[k = (1/2, 0, 1/2) of the magne]");
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).i_vk, 1);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).i_vk, 0);
+  // The current layout: a heading line with a note past column 128 still has its 46 characters.
+  const char* heights[3] = {"   35.00", "   20.00", "   35.00"};
+  l = prf_cases::detail::lines(plus3_file("two phases", "     10.0000", heights));
+  l[3] += std::string(130 - l[3].size(), ' ') + "note";
+  graviel_test::write_file(dir / "long.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  ASSERT_TRUE(load(G, dir / "long.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).i_phase, 2);
+}
+
 }  // namespace

@@ -295,6 +295,26 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   ASSERT_TRUE(load(G, dir / "z.csv", 13));
   EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 2.0);
   EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 1.0);
+  // JCP keyword lines after the data are read too: a later title and wavelength replace the
+  // earlier ones and a later count keeps that many points, never more than the data give.
+  start_store(G, 4, 4000);
+  for (const auto& [count, kept] : {std::pair{12, 12}, std::pair{3000, static_cast<int>(c.size())}}) {
+    SCOPED_TRACE(count);
+    std::string after = jcp(c);
+    after.insert(after.find("## END="),
+                 "## TITLE=Later title\n##$WAVELENGTH ALPHA1=1.7\n## NPOINTS=" + std::to_string(count) + "\n");
+    graviel_test::write_file(dir / "after.jcp", after);
+    ASSERT_TRUE(load(G, dir / "after.jcp", 13));
+    EXPECT_EQ(G.Text_Fonts.legend_main.text, "Later title");
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(G.Plot_State.Npat), 1.7);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), kept);
+  }
+  // Lines are read as their first 132 characters: a note past them is not part of the title.
+  std::string noted = jcp(c);
+  noted.replace(0, noted.find('\n'), "## TITLE=PbSO4" + std::string(130, ' ') + "note");
+  graviel_test::write_file(dir / "noted.jcp", noted);
+  ASSERT_TRUE(load(G, dir / "noted.jcp", 13));
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4");
 }
 
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {

@@ -54,6 +54,21 @@ bool stop(Cif_Profile_Read& out, Cif_Part part, pl::Failure_Code code, int line,
   return pl::fail(out.failure, code, line, std::move(key));
 }
 
+// The value of _pd_block_id: the rest of the name's line, or the next line whole when the rest
+// is empty, left-adjusted (further words, quotes and a comment included); none when the name
+// ends the lines.
+std::optional<std::string> block_id(const std::vector<std::string>& lines, const cd::Cif_Token& tag) {
+  const std::size_t n = static_cast<std::size_t>(tag.line);
+  if (n < 1 || n > lines.size()) return std::nullopt;
+  const std::string& l = lines[n - 1];
+  const char* at = tag.text.data();
+  if (at < l.data() || at > l.data() + l.size()) return std::nullopt;
+  const std::string_view rest = trim_blanks(std::string_view(l).substr(static_cast<std::size_t>(at - l.data()) + tag.text.size()));
+  if (!rest.empty()) return std::string(rest);
+  if (n >= lines.size()) return std::nullopt;
+  return std::string(trim_blanks(lines[n]));
+}
+
 std::optional<int> cif_int(std::string_view t) {
   int v = 0;
   if (!pl::scan_int(trim_blanks(t), v)) return std::nullopt;
@@ -170,6 +185,11 @@ std::optional<double> cif_number(std::string_view t) {
   return v;
 }
 
+// The items are read as CIF tokens, not line by line from their first word, and so are the loops:
+// names in any case, names and loop rows that share or span lines, blank lines and comments
+// within a loop, and text fields that hold item names. Stored files are valid CIF written so (a
+// loop ended by a blank line only after its last row would lose its points, a name in a text
+// field would be taken as an item), and must keep reading as they did.
 bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Profile_Read& out) {
   out = Cif_Profile_Read{};
   const int n_lines = static_cast<int>(lines.size());
@@ -184,9 +204,12 @@ bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Prof
       const bool has_value = i + 1 < k.size() && k[i + 1].kind == cd::Cif_Kind::Value;
       last = k[has_value ? i + 1 : i].line;
       if (cd::equal_nocase(name, "_pd_block_id")) {
-        if (!has_value) return stop(out, Cif_Part::Block_Id, pl::Failure_Code::Missing_Key, last, "_pd_block_id");
-        out.title = std::string(trim_blanks(k[i + 1].text));
+        const std::optional<std::string> id = block_id(lines, k[i]);
+        if (!id) return stop(out, Cif_Part::Block_Id, pl::Failure_Code::Missing_Key, last, "_pd_block_id");
+        out.title = *id;
       } else if (cd::equal_nocase(name, "_diffrn_radiation_wavelength")) {
+        // A wavelength written with its uncertainty in parentheses reads as its value, as the
+        // intensities do: valid CIF that stored files hold.
         const std::optional<double> w =
             has_value && !cd::is_null(k[i + 1]) ? cif_number(k[i + 1].text) : std::nullopt;
         if (!w)
@@ -226,6 +249,8 @@ bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Prof
   return true;
 }
 
+// Read as tokens too, so that a name in a comment or a text field lists nothing and the list ends
+// with its values, whatever line follows them.
 Cif_Diffractogram_List read_diffractogram_list(const std::vector<std::string>& lines) {
   Cif_Diffractogram_List list;
   cd::Cif_Tokens tok;

@@ -51,7 +51,9 @@ struct Cif_Reflection {
 };
 
 struct Cif_Profile_Read {
-  std::optional<std::string> title;     // value of the last _pd_block_id
+  // The last _pd_block_id: the rest of its line, or the next line whole when the rest is empty,
+  // left-adjusted.
+  std::optional<std::string> title;
   std::optional<double> wavelength;     // the last _diffrn_radiation_wavelength
   // The abscissa the last name announcing one gives (_pd_proc_2theta_corrected: 2theta;
   // _pd_meas_time_of_flight or _pd_proc_d_spacing: time of flight), as item or loop column; in a

@@ -38,6 +38,9 @@ struct Free_Options {
   int max_text_lines = 7;
   // A BANK line is a header line; without it a BANK line is a text line like any other.
   bool bank_header = true;
+  // Comment lines are not passed over: they are text lines like any other and count among
+  // max_text_lines.
+  bool comments_are_text_lines = false;
 };
 
 Layout_Result read_free_format(Line_Source& in);

@@ -62,5 +62,13 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options = {});
 // A JCP scan: the "## NPOINTS=" count of points, x of each = the line's x + j * "## DELTAX=".
 // title is the "## TITLE=" value; header holds the lines before the data.
 Panalytical_Scan parse_jcp(Line_Source& in);
+// What a reader asks beyond the plain JCP layout.
+struct Jcp_Options {
+  // The keyword lines after the data block are read as those before it: a later title,
+  // wavelength, range or step replaces the earlier one, a later "## NPOINTS=" sets the count of
+  // points kept (at most the points read) and a later "## XYDATA=" block is read anew.
+  bool keywords_after_data = false;
+};
+Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options);
 
 }  // namespace KSX_Pattern_Layouts

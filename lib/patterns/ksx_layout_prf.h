@@ -61,6 +61,16 @@ struct Profile_Result {
   bool ok() const { return !failure; }
 };
 
+// What a reader asks beyond the plain layouts.
+struct Prf_Options {
+  // Line 2 that begins with this text is the single-crystal list.
+  std::string_view single_crystal_start = " Sin";
+  // The propagation-vector lines are texts (vector_lines): any line is taken; vectors holds the
+  // three numbers of a line that has them, zeros for one that has not. Without it a vector line
+  // must hold three numbers in fields of 10.
+  bool vectors_as_text = false;
+};
+
 // Reads a profile result file from its first line. Failure keys: "title", "line 2", "header"
 // (the line after "3111"), "counts", "vectors", "excluded count", "excluded", "heading",
 // "points", "reflections", "observed", "calculated", "codes", "positions", "vector indices",
@@ -71,5 +81,6 @@ Profile_Result read_profile_result(Line_Source& source);
 // The same, the single-crystal list told by a line 2 that begins with single_crystal_start (the
 // first reader: " Sin").
 Profile_Result read_profile_result(Line_Source& source, std::string_view single_crystal_start);
+Profile_Result read_profile_result(Line_Source& source, const Prf_Options& options);
 
 }  // namespace KSX_Pattern_Layouts

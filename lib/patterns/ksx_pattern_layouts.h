@@ -55,6 +55,8 @@ class Line_Source {
   bool next(std::string_view& line);
   // The last line read is read again by the next call of next() (once).
   void back();
+  // The lines read from now on are cut to width characters (a reader's line buffer).
+  void cut_lines(std::size_t width) { width_ = width; }
   // The number of the line read last, counted from 1 (0 before the first line).
   int line_number() const { return line_; }
   // The file's name as opened, for messages.

@@ -177,7 +177,7 @@ Layout_Result read_free_format(Line_Source& in, const Free_Options& options) {
     line = line.substr(0, std::min(line.size(), options.heading_width));
     const int l = in.line_number();
     const std::string_view a = left_adjusted(line, " \t");
-    if (options.first_column_header ? is_comment(line) : is_comment(a)) continue;
+    if (!options.comments_are_text_lines && (options.first_column_header ? is_comment(line) : is_comment(a))) continue;
     const std::size_t t = a.find("TSAMP");
     if (t != std::string_view::npos && !options.tsamp_on_text_lines && !options.first_column_header) {
       double v = 0.0;

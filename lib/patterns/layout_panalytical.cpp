@@ -400,7 +400,9 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
 
 // ---- JCP ----
 
-Panalytical_Scan parse_jcp(Line_Source& in) {
+Panalytical_Scan parse_jcp(Line_Source& in) { return parse_jcp(in, Jcp_Options{}); }
+
+Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
   Panalytical_Scan r;
   std::string_view line;
   long long declared = -1;
@@ -412,7 +414,7 @@ Panalytical_Scan parse_jcp(Line_Source& in) {
     }
     const int n = in.line_number();
     if (starts(line, "## END=")) break;
-    if (data) continue;  // what follows the data block changes nothing
+    if (data && !options.keywords_after_data) continue;  // what follows the data block changes nothing
     bool ok = true;
     auto value = [&](std::string_view key, double& field) {
       return needed_value(line.substr(key.size()), field, r, n, key);
@@ -458,6 +460,8 @@ Panalytical_Scan parse_jcp(Line_Source& in) {
       // Lines of one x (columns 1-9, f9.3) and five intensities (f11.3 from column 11); the
       // line's x is that of its first intensity, the others a step apart, so the step must be
       // there once a line holds a second point. The last line may hold fewer than five.
+      r.x.clear();
+      r.y.clear();
       r.x.reserve(static_cast<std::size_t>(declared));
       r.y.reserve(static_cast<std::size_t>(declared));
       while (static_cast<long long>(r.y.size()) < declared) {
@@ -496,6 +500,12 @@ Panalytical_Scan parse_jcp(Line_Source& in) {
   if (!data) {
     fail(r, Failure_Code::Missing_Key, in.line_number(), "## XYDATA=", "the file has no ## XYDATA= block");
     return r;
+  }
+  // A count set after the data keeps that many points; one above the points read keeps those
+  // read, as points never read would be drawn from whatever the store held.
+  if (declared < static_cast<long long>(r.y.size())) {
+    r.x.resize(static_cast<std::size_t>(declared));
+    r.y.resize(static_cast<std::size_t>(declared));
   }
   return r;
 }

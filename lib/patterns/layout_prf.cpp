@@ -67,14 +67,18 @@ bool fixed_block(Line_Source& in, int count, int per_line, std::size_t width, in
   return true;
 }
 
-bool read_vectors(Line_Source& in, Profile_Result& r) {
+bool read_vectors(Line_Source& in, Profile_Result& r, bool as_text) {
   std::string_view line;
   for (int p = 0; p < r.nphases; ++p)
     for (int j = 0; j < r.vectors_per_phase[static_cast<std::size_t>(p)]; ++j) {
       if (!in.next(line)) return stop(r, Failure_Code::End_Of_File, in.line_number(), "vectors");
       std::array<double, 3> v{};
       for (std::size_t c = 0; c < 3; ++c)
-        if (!real_at(line, 1 + 10 * c, 10, 0, v[c])) return stop(r, Failure_Code::Bad_Value, in.line_number(), "vectors");
+        if (!real_at(line, 1 + 10 * c, 10, 0, v[c])) {
+          if (!as_text) return stop(r, Failure_Code::Bad_Value, in.line_number(), "vectors");
+          v = {0.0, 0.0, 0.0};
+          break;
+        }
       r.vectors.push_back(v);
       r.vector_lines.emplace_back(line);
     }
@@ -135,7 +139,7 @@ bool read_block_counts(Line_Source& in, Profile_Result& r) {
   return true;
 }
 
-void blocks(Line_Source& in, Profile_Result& r) {
+void blocks(Line_Source& in, Profile_Result& r, const Prf_Options& options) {
   r.layout = Prf_Layout::Blocks;
   std::string_view line;
   if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "header");
@@ -192,7 +196,7 @@ void blocks(Line_Source& in, Profile_Result& r) {
   }
   std::vector<int> indices(static_cast<std::size_t>(nrefl), 0);
   if (total(r.vectors_per_phase) != 0) {
-    if (!read_vectors(in, r)) return;
+    if (!read_vectors(in, r, options.vectors_as_text)) return;
     if (!fixed_block(in, nrefl, 24, 3, 0, 3, indices, r, "vector indices")) return;
   }
   r.reflections.resize(static_cast<std::size_t>(nrefl));
@@ -234,7 +238,7 @@ bool column_reflection(std::string_view line, std::size_t pos_col, std::size_t m
          (!with_wave || int_at(line, marker_col + 24, 3, f.wave));
 }
 
-void columns(std::string_view second, Line_Source& in, Profile_Result& r) {
+void columns(std::string_view second, Line_Source& in, Profile_Result& r, const Prf_Options& options) {
   std::size_t items = 0;
   {
     std::string_view rest = second, item;
@@ -257,7 +261,7 @@ void columns(std::string_view second, Line_Source& in, Profile_Result& r) {
   if (r.npts_declared < 1) return (void)stop(r, Failure_Code::Too_Few_Points, in.line_number(), "npts");
   if (r.nphases < 0 || r.nphases > 16) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "phases");
   if (!read_phase_counts(in, r, true)) return;
-  if (!read_vectors(in, r)) return;
+  if (!read_vectors(in, r, options.vectors_as_text)) return;
   std::string_view line;
   for (int e = 0; e < r.excluded_declared; ++e) {
     if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "excluded");
@@ -420,9 +424,13 @@ void igor(Line_Source& in, Profile_Result& r) {
 
 }  // namespace
 
-Profile_Result read_profile_result(Line_Source& in) { return read_profile_result(in, " Sin"); }
+Profile_Result read_profile_result(Line_Source& in) { return read_profile_result(in, Prf_Options{}); }
 
 Profile_Result read_profile_result(Line_Source& in, std::string_view single_crystal_start) {
+  return read_profile_result(in, Prf_Options{.single_crystal_start = single_crystal_start});
+}
+
+Profile_Result read_profile_result(Line_Source& in, const Prf_Options& options) {
   Profile_Result r;
   std::string_view line;
   if (!in.next(line)) {
@@ -439,11 +447,11 @@ Profile_Result read_profile_result(Line_Source& in, std::string_view single_crys
     return r;
   }
   if (line.starts_with("3111"))
-    blocks(in, r);
-  else if (line.starts_with(single_crystal_start))
+    blocks(in, r, options);
+  else if (line.starts_with(options.single_crystal_start))
     single_crystal(in, r);
   else
-    columns(line, in, r);
+    columns(line, in, r, options);
   return r;
 }
 

@@ -56,7 +56,7 @@ TEST(CifProfile, ProfileAndReflectionsAsWritten) {
       "20 1 1\n");                                     // 24 (after the reflections: not read)
   cp::Cif_Profile_Read r;
   ASSERT_TRUE(cp::read_cif_profile(lines, 1, r)) << r.failure.line;
-  EXPECT_EQ(r.title, "Pb S O4|two words");
+  EXPECT_EQ(r.title, "'Pb S O4|two words'");  // the line after the name, whole
   EXPECT_EQ(r.wavelength, 1.5406);
   EXPECT_EQ(r.x_kind, pl::X_Kind::Two_Theta);
   ASSERT_EQ(r.profiles.size(), 1u);
@@ -117,6 +117,11 @@ TEST(CifProfile, TimeOfFlightWithDSpacingAndTheListOfDiffractograms) {
                                      1, k));
     EXPECT_EQ(k.x_kind, d_first ? pl::X_Kind::Time_Of_Flight : pl::X_Kind::Two_Theta) << d_first;
   }
+
+  // The block id is the rest of its name's line, words, quotes and comment included.
+  cp::Cif_Profile_Read id;
+  ASSERT_TRUE(cp::read_cif_profile(lines_of("data_a\n_pd_block_id   PbSO4 'two' words  # note  \n"), 1, id));
+  EXPECT_EQ(id.title, "PbSO4 'two' words  # note");
 
   // The list as a loop column, and a file without one.
   EXPECT_EQ(cp::read_diffractogram_list(lines_of("loop_\n_pd_block_diffractogram_id\n_x\na 1\nb 2\n")).last_line, 5);
