@@ -574,12 +574,6 @@ struct Plot_Row {
   std::string text;
 };
 
-std::string extra_text(job::Refinement_Job& J, int p, int i) {
-  if (static_cast<std::size_t>(p) >= J.Reflections.Extra_SX_Text.size()) return "";
-  const auto& t = J.Reflections.Extra_SX_Text[static_cast<std::size_t>(p)];
-  return static_cast<std::size_t>(i) < t.size() ? t[static_cast<std::size_t>(i)] : "";
-}
-
 std::string trimmed(const std::string& s) { return fixfmt::trimmed(s); }
 
 }  // namespace
@@ -895,7 +889,7 @@ void visit_reflection(Flip_Evaluation& e, int i) {
   r.ivk = J.Arrays.IHKL(i, p), r.cod = J.Arrays.ICOD(i, p);
   calculated_value(e, r);
   e.Isum += r.Ic;
-  r.text = "  " + extra_text(J, p, i);
+  r.text = "  " + Extra_SX_Info_Text(J, p, i);
   if (J.Arrays.FOBS(i, p) < 0.0 && std::abs(e.ipow) >= 1) {
     if (e.start == 0) e.start = i;
     if (e.final_mode) member_line(e, r);
