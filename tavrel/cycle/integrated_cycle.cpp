@@ -18,6 +18,7 @@
 #include "tavrel/messages.h"
 #include "tavrel/program_hooks.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/reflections/fast_structure_factors.h"
 #include "tavrel/reflections/integrated_data.h"
 #include "tavrel/reflections/reflection_lists.h"
 #include "tavrel/run_state.h"
@@ -314,6 +315,7 @@ struct Int_Call {
   std::array<int, 3> hi;
   std::array<double, 3> h;
   double s2;
+  int table_ref = 0;  // the simulation: the last reflection of the atom-reflection table's block
 };
 
 // One magnetic kernel call; full: the kernel of satellites (Hel 2 complex, Isy -2 basis, else
@@ -323,6 +325,10 @@ double magnetic_call(job::Refinement_Job& J, const Int_Call& c, bool full, bool 
   double v = 0.0;
   if (full && pf.Hel == 2)
     Calc_SF_Magnetic_Complex(J, c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
+  else if (c.table_ref > 0 && pf.Isy == -2)  // the simulation: form factors from the table
+    Calc_SF_Magnetic_Basis_Pol(J, c.p, c.table_ref, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
+  else if (c.table_ref > 0)
+    Calc_SF_Magnetic_Pol(J, c.p, c.table_ref, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
   else if (pf.Isy == -2)
     Calc_SF_Magnetic_Basis(J, c.p, c.r, c.ph, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, v, conj, dom);
   else
@@ -423,23 +429,31 @@ void write_mdom_line(job::Refinement_Job& J, int p, int ph, const std::array<dou
   file_units::write_line(Mdom_Unit, line);
 }
 
-// Value of one reflection by the phase's structure type. sim: the simulation of intensities,
-// with the rigid-body kernel of integrated data, no derivative terms, nothing for modulated
-// phases and its own rules for the nuclear-lattice reflections of nuclear and magnetic phases.
+// Value of one reflection by the phase's structure type. table_ref > 0: the simulation of
+// intensities, with the kernels of integrated data that read the atom-reflection table filled
+// for the block ending at table_ref, no derivative terms, nothing for modulated phases and its
+// own rules for the nuclear-lattice reflections of nuclear and magnetic phases.
 void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat, int offset, int cen, const std::array<int, 3>& hi,
-                const std::array<double, 3>& h, double s2, bool sim, double& value) {
+                const std::array<double, 3>& h, double s2, int table_ref, double& value) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
-  const Int_Call c{p, r, ph, nsym, nat, offset, cen, hi, h, s2};
+  const bool sim = table_ref > 0;
+  const Int_Call c{p, r, ph, nsym, nat, offset, cen, hi, h, s2, table_ref};
   value = 0.0;
   bool has_m = false;
   double M = 0.0;
   switch (pf.Jbt) {
-    case Jbt_Crystal_Structure: Calc_SF_Nuclear(J, p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
+    case Jbt_Crystal_Structure:
+      if (sim) Calc_SF_Int_Nuclear(J, p, table_ref, r, ph, nsym, nat, offset, cen, h, s2, value);
+      else Calc_SF_Nuclear(J, p, r, ph, nsym, nat, offset, cen, h, s2, value);
+      break;
     case Jbt_Rigid_Body:
       if (sim) Calc_SF_Rigid_Int(J, p, r, ph, nsym, nat, offset, cen, h, s2, value);
       else Calc_SF_Rigid(J, p, r, ph, nsym, nat, offset, cen, h, s2, value);
       break;
-    case Jbt_Symmetry_Modes: case -Jbt_Symmetry_Modes: Calc_SF_Modes(J, p, r, ph, nsym, nat, offset, cen, h, s2, value); break;
+    case Jbt_Symmetry_Modes: case -Jbt_Symmetry_Modes:
+      if (sim) Calc_SF_Int_Modes(J, p, table_ref, r, ph, nsym, nat, offset, cen, h, s2, value);
+      else Calc_SF_Modes(J, p, r, ph, nsym, nat, offset, cen, h, s2, value);
+      break;
     case Jbt_Magnetic_User_Model: case -Jbt_Magnetic_User_Model:
       Calc_SF_Magnetic_J5(J, p, r, ph, nsym, nat, offset, cen, hi, h, s2, value);
       has_m = true;
@@ -458,7 +472,11 @@ void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat,
         has_m = true;
       } else {
         // The simulation gives every nuclear-lattice reflection its nuclear part and takes the
-        // magnetic part there only from magnetic matrices without propagation vectors.
+        // magnetic part there only from magnetic matrices without propagation vectors. The
+        // nuclear part comes from the refinement's kernel also in the simulation: the table's
+        // kernel scales by the phase's factor alone, which for a centric list with magnetic
+        // matrices is the lattice count without the centre, a quarter of the intensity that
+        // the refinement of the same model computes.
         const bool nuclear = sim || J.Arrays.ICOD(r, p) >= 1 || Harmonic_Code(J, r, p) >= 1;
         const double N = nuclear ? nuclear_of_magnetic(J, c) : 0.0;
         const bool m0 = (pf.MagMat > 0 && pf.Nvk == 0) || (!sim && J.Reader.Mag_Symmetry_Below(ph) == 1);
@@ -513,7 +531,7 @@ void normal_eqs(job::Refinement_Job& J, int p, int np, bool twin) {
 
 void Calc_Refl_Int(job::Refinement_Job& J, int pattern, int r, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<int, 3>& hi, const std::array<double, 3>& h, double s2, double& value) {
-  refl_value(J, pattern, r, phase, nsym, nat, offset, cen, hi, h, s2, false, value);
+  refl_value(J, pattern, r, phase, nsym, nat, offset, cen, hi, h, s2, 0, value);
 }
 
 void Calc_Int_Normal_Eqs(job::Refinement_Job& J, int pattern, int np) { normal_eqs(J, pattern, np, false); }
@@ -533,25 +551,24 @@ void Sim_Flipping_Ratios(job::Refinement_Job& J, int pattern) {
   Sim_Flipping_Ratios(J, pattern, ratio);
 }
 
-// The values come from the kernels of the refinement (refl_value), not from the search's
-// atom-by-reflection table and its kernels: those give a phase of nuclear and magnetic type with
-// magnetic matrices and a centric operator list a quarter of its nuclear intensity, the table is
-// written over the variances of pattern 1, and its size stops the run beyond MaxPOINT; for every
-// other phase both give the same values.
+// The values come from the kernels of integrated data over the atom-reflection table, filled
+// for each phase's block with the phase's cell coefficients of the pattern.
 void Sim_SXtal_Intensities(job::Refinement_Job& J, int pattern) {
   const int p = pattern;
   const SF_Nuclear_Pass sf_pass(J);
   Clear_Moments_Ready(J);
+  Clear_Int_Mode_Positions(J);  // mode positions from the amplitudes as they are now
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (!takes_part(J, ph, p)) continue;
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int first = 0, last = 0;
     Integrated_Range(J, p, ph, first, last);
     const int offset = atom_offset(J, ph);
+    Fill_Atom_Refl_Table(J, p, ph, offset, last, first, Table_Metric(J, ph, p));
     for (int r = last; r >= first; --r) {
       const Refl_Indices x = indices(J, ph, p, r);
       double value = 0.0;
-      refl_value(J, p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, true, value);
+      refl_value(J, p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, last, value);
       J.Arrays.FF(r, p) = value;
       if (flipping(J, ph, p)) {
         J.Arrays.CORR(r, p) = 1.0;
@@ -573,12 +590,6 @@ struct Plot_Row {
   std::array<int, 4> hkl{};
   std::string text;
 };
-
-std::string extra_text(job::Refinement_Job& J, int p, int i) {
-  if (static_cast<std::size_t>(p) >= J.Reflections.Extra_SX_Text.size()) return "";
-  const auto& t = J.Reflections.Extra_SX_Text[static_cast<std::size_t>(p)];
-  return static_cast<std::size_t>(i) < t.size() ? t[static_cast<std::size_t>(i)] : "";
-}
 
 std::string trimmed(const std::string& s) { return fixfmt::trimmed(s); }
 
@@ -895,7 +906,7 @@ void visit_reflection(Flip_Evaluation& e, int i) {
   r.ivk = J.Arrays.IHKL(i, p), r.cod = J.Arrays.ICOD(i, p);
   calculated_value(e, r);
   e.Isum += r.Ic;
-  r.text = "  " + extra_text(J, p, i);
+  r.text = "  " + Extra_SX_Info_Text(J, p, i);
   if (J.Arrays.FOBS(i, p) < 0.0 && std::abs(e.ipow) >= 1) {
     if (e.start == 0) e.start = i;
     if (e.final_mode) member_line(e, r);

@@ -110,6 +110,7 @@ void fourier_member(job::Refinement_Job& J, int p, int member, int closing, doub
 struct Kept_Row {
   std::array<int, 4> hkl{};
   double s = 0, io = 0, ic = 0, sig = 0, ds = 0;
+  std::string text;  // the observation's extraSXinfo
 };
 
 }  // namespace
@@ -142,13 +143,16 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
   const int maxpoint = J.Run_Dimensions.MaxPOINT, maxr = J.Run_Dimensions.MaxREFLX;
   const std::string code = trimmed(J.Status.File_Names(0));
   std::unique_ptr<Replacing_File> bad;
+  // The observations go to the Fourier reflection file only when Cry /= 0; its phase heading
+  // (|Fou| 1 or 2) is written whatever Cry, so that Cry 0 leaves a file of headings alone.
   const bool fourier = final && J.Control.Fou(p) != 0 && J.Control.Cry != 0;
-  if (fourier) {
+  const bool fou_heading = final && std::abs(J.Control.Fou(p)) >= 1 && std::abs(J.Control.Fou(p)) <= 2;
+  if (fourier || fou_heading) {
     if (!file_units::is_connected(Unit::Fou)) {
       Open_Run_File(J, 7, p, 1);
       if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
     }
-    if (std::abs(J.Control.Fou(p)) <= 2) {
+    if (fou_heading) {
       std::string name = J.Control.Phase_Name(ph).substr(0, std::min<std::size_t>(30, J.Control.Phase_Name(ph).size()));
       file_units::write_line(Unit::Fou, " Phase no.: " + I(ph, 3) + " " + name);
     }
@@ -193,8 +197,9 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     if (io < 0.0) {
       if (first_member == 0) first_member = i;
       if (final)
-        Write_Listing(head + std::string(13, ' ') + F(ical, 13, 4) + F(imag, 14, 4) + std::string(14, ' ') +
-                      F(J.Arrays.CORR(i, p), 12, 5) + marker + F(s, 14, 5) + F(lambda, 14, 5));
+        Write_Listing(trimmed(head + std::string(13, ' ') + F(ical, 13, 4) + F(imag, 14, 4) + std::string(14, ' ') +
+                              F(J.Arrays.CORR(i, p), 12, 5) + marker + F(s, 14, 5) + F(lambda, 14, 5) + "  " +
+                              Extra_SX_Info_Text(J, p, i)));
       continue;
     }
     double d = io - G, v = 1.0e20, q = 1.0;
@@ -238,7 +243,7 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     const double ds = v >= 1.0e20 ? 0.0 : d * std::sqrt(q / v);
     if (mode == 0) max_dif_sig = std::max(max_dif_sig, std::abs(ds));
     if (final) {
-      if (prf && marker == "     ") kept.push_back({{h, k, l, ivk}, s, io, G, sig, ds});
+      if (prf && marker == "     ") kept.push_back({{h, k, l, ivk}, s, io, G, sig, ds, Extra_SX_Info_Text(J, p, i)});
       if (J.Reader.Ipow == 1) {
         Write_Listing(head + std::string(13, ' ') + F(ical, 13, 4) + F(imag, 14, 4) + std::string(14, ' ') +
                       F(J.Arrays.CORR(i, p), 12, 5) + marker + F(s, 14, 5) + F(lambda, 14, 5));
@@ -277,8 +282,8 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     first_member = 0;
     G = 0.0;
   }
-  if (fourier && ph == J.Control.Nph) {
-    if (J.Control.Fou(p) == 5) {
+  if ((fourier || fou_heading) && ph == J.Control.Nph) {
+    if (fourier && J.Control.Fou(p) == 5) {
       for (const std::string& l : Merge_Reflections(J, J.Cycle.Fourier_Merge_Lines, 1)) file_units::write_line(Unit::Fou, l);
       J.Cycle.Fourier_Merge_Lines.clear();
     }
@@ -299,7 +304,7 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
       const Kept_Row& r = kept[static_cast<std::size_t>(idx - 1)];
       file_units::write_line(Unit::Prf, F(r.s, 12, 5) + F(r.io, 12, 2) + F(r.ic, 12, 2) + F(r.sig, 12, 2) +
                                             F(r.ds, 12, 2) + I(r.hkl[0], 4) + I(r.hkl[1], 4) + I(r.hkl[2], 4) +
-                                            I(r.hkl[3], 5));
+                                            I(r.hkl[3], 5) + r.text);
     }
     Close_Result_File(J, Unit::Prf);
   }

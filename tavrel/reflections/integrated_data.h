@@ -2,6 +2,8 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
+#include <string>
+
 #include "tavrel/model/integrated_data_types.h"
 #include "tavrel/job/refinement_job.h"
 
@@ -11,6 +13,10 @@ namespace tavrel {
 // the point arrays are shorter than the reflection arrays), and its setting.
 int Harmonic_Code(job::Refinement_Job& J, int i, int p);
 void Set_Harmonic_Code(job::Refinement_Job& J, int i, int p, int code);
+
+// The additional text (extraSXinfo, at most 60 characters) of integrated reflection i of
+// pattern p; blank for a reflection whose reader kept none.
+std::string Extra_SX_Info_Text(job::Refinement_Job& J, int p, int i);
 
 // Slot of Phase_Pattern_Params holding the scale factor of reflection code |cod| (0-24).
 int Scale_Slot(int cod);

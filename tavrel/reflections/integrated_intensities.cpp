@@ -41,6 +41,12 @@ void Set_Harmonic_Code(job::Refinement_Job& J, int i, int p, int code) {
   if (i >= 1 && i <= J.Arrays.IWW.ubound(1)) J.Arrays.IWW(i, p) = code;
 }
 
+std::string Extra_SX_Info_Text(job::Refinement_Job& J, int p, int i) {
+  if (p < 0 || static_cast<std::size_t>(p) >= J.Reflections.Extra_SX_Text.size()) return "";
+  const auto& t = J.Reflections.Extra_SX_Text[static_cast<std::size_t>(p)];
+  return i >= 0 && static_cast<std::size_t>(i) < t.size() ? t[static_cast<std::size_t>(i)] : "";
+}
+
 void Integrated_Range(job::Refinement_Job& J, int p, int ph, int& first, int& last) {
   int S = 0;
   for (int j = 1; j <= ph; ++j) S += J.Reflections.Int_Stats(j, p).NREF_INT;

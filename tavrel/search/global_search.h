@@ -4,6 +4,7 @@
 
 #include "tavrel/model/global_search_types.h"
 #include "tavrel/job/refinement_job.h"
+#include "tavrel/reflections/fast_structure_factors.h"
 
 namespace tavrel {
 
@@ -29,21 +30,6 @@ void Draw_Random_Configuration(job::Refinement_Job& J, int pattern, int phase, i
 // Writes <code><k>.so for k = min(Nsolu, 9) down to 1: the phase blocks of every phase with the
 // atoms of solution k; the data model keeps solution 1 in the atoms.
 void Write_Config_Pcr(job::Refinement_Job& J, int pattern);
-
-// ---- Fast structure factors ----
-// Fills the atom-reflection table (VAR columns 1 and 2) for the reflections r_hi down to r_lo
-// of the phase and sets their extinction corrections. metric: A B C on the diagonal, F (1,2),
-// E (1,3), D (2,3). Stops the program when the table would pass MaxPOINT entries.
-void Fill_Atom_Refl_Table(job::Refinement_Job& J, int pattern, int phase, int offset, int r_hi, int r_lo,
-                          const std::array<std::array<double, 3>, 3>& metric);
-// Intensity of reflection r of a nuclear phase from the table (r_hi and nat those of the fill).
-void Calc_SF_Int_Nuclear(job::Refinement_Job& J, int pattern, int r_hi, int r, int phase, int nsym, int nat, int offset, int cen,
-                         const std::array<double, 3>& hkl, double s2, double& intensity);
-// The same for a symmetry-mode phase: the positions are displaced by the mode amplitudes.
-void Calc_SF_Int_Modes(job::Refinement_Job& J, int pattern, int r_hi, int r, int phase, int nsym, int nat, int offset, int cen,
-                       const std::array<double, 3>& hkl, double s2, double& intensity);
-// Marks the displaced positions of a mode phase (0: all phases) as stale.
-void Clear_Int_Mode_Positions(job::Refinement_Job& J, int phase = 0);
 
 // ---- Annealing ----
 // Cost of the current configuration of the phase over the reflections r_hi down to r_lo: an

@@ -403,14 +403,7 @@ void reflection_block(Phase_Search& s) {
     Write_Message_Num(J, "W A R N I N G: Number of atoms x Reflections too big!: NATM x NREF =", s.nat * nref, 0.0, 1);
     Write_Message_Stop(J, " To overcome this problem increase MaxPOINT above NATM x NREF in tavrel.dim", true);
   }
-  std::array<std::array<double, 3>, 3> metric{};
-  metric[0][0] = J.Control.Phase_Pattern_Params.Value(k, 6, p);
-  metric[1][1] = J.Control.Phase_Pattern_Params.Value(k, 7, p);
-  metric[2][2] = J.Control.Phase_Pattern_Params.Value(k, 8, p);
-  metric[1][2] = J.Control.Phase_Pattern_Params.Value(k, 9, p);
-  metric[0][2] = J.Control.Phase_Pattern_Params.Value(k, 10, p);
-  metric[0][1] = J.Control.Phase_Pattern_Params.Value(k, 11, p);
-  Fill_Atom_Refl_Table(J, p, k, s.offset, s.last, s.first, metric);
+  Fill_Atom_Refl_Table(J, p, k, s.offset, s.last, s.first, Table_Metric(J, k, p));
 }
 
 // The window of the search, its sum of observations, the emptied solution store and the

@@ -288,7 +288,8 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
     g[0][1] = pv(J, ph, 11, p);
     const int irf = J.Control.Irf(ph, p);
     if (J.Control.Cry == 4) {
-      if (p == 1) Setup_SXtal_Simulation(J, ph);
+      // Every pattern of the phase asks for the list; it is always built on pattern 1.
+      Setup_SXtal_Simulation(J, ph);
     } else if (irf == 0 || irf == -1) {
       if (J.Control.Pattern_Flag(p) != 0) {
         Write_Message_Num(J, " => Generating reflections for pattern: ", p, 0.0, 1);

@@ -80,6 +80,10 @@ void crystal_model(int ext_model, int domains = 0, bool half_lambda = false) {
   J.Control.Jtyp(1, 1) = 1;
   J.Reader.RMua(1, 1) = 1.0;
   const int nat = cycle_testing::pbso4_phase();
+  // The operator list's factor as the reader gives it from the symbol: lattice count times Cen.
+  const int m = std::max(1, J.Control.Phase_Space_Groups(1).Num_Lattice) * J.Control.Phase_Flags(1).Cen;
+  J.Reader.Cen_Lat_Factor(1) = m;
+  J.Reader.Cen_Lat_Factor_Sq(1) = m * m;
   Set_Scattering_Tables(J, 1, 1, nat, 0, 3, 1);
   auto& V = J.Control.Phase_Pattern_Params.Value;
   V.fill(0.0);
@@ -618,6 +622,27 @@ TEST(SimulatedInt, CentricListWithMagneticMatricesKeepsItsNuclearIntensities) {
     ASSERT_GT(symbol[static_cast<std::size_t>(top - r)], 0.0);
     EXPECT_NEAR(J.Arrays.FF(r, 1), symbol[static_cast<std::size_t>(top - r)], 1e-9 * symbol[static_cast<std::size_t>(top - r)]) << r;
   }
+}
+
+// The simulation reads its form factors from the atom-reflection table of the phase's block:
+// a block whose atoms times reflections pass MaxPOINT stops the run as the table does.
+TEST(SimulatedInt, BlockBeyondTheTableStopsTheRun) {
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  crystal_model(0);
+  const int n = static_cast<int>(Hkl.size()), nat = J.Control.Phase_Flags(1).Nat;
+  const int max_point = J.Run_Dimensions.MaxPOINT;
+  J.Run_Dimensions.MaxPOINT = n * nat;
+  EXPECT_NO_THROW(Sim_SXtal_Intensities(J, 1));
+  J.Run_Dimensions.MaxPOINT = n * nat - 1;
+  std::string stop;
+  try {
+    Sim_SXtal_Intensities(J, 1);
+  } catch (const Program_Stop& s) {
+    stop = s.Text;
+  }
+  J.Run_Dimensions.MaxPOINT = max_point;
+  EXPECT_NE(stop.find("increase MaxPOINT above NATM x NREF in tavrel.dim"), std::string::npos) << stop;
 }
 
 // ---- The simulated integrated-data file ----

@@ -608,6 +608,53 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   EXPECT_EQ(prf[1].rfind(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv", 0), 0u);
 }
 
+// The final pass carries each observation's additional text: after two blanks at the end of a
+// group member's listing line, and at the end of its .prf line. Without Cry the Fourier file of
+// kind 1 or 2 gets the phase heading alone.
+TEST_F(LaueJob, AdditionalTextsAndTheFourierHeadingWithoutCry) {
+  auto& J = job::Job();
+  Calc_Laue_Normal_Eqs(J, 1, J.Control.Nref_Par);
+  for (int i = base + 1; i <= top; ++i) {
+    J.Arrays.FOBS(i, 1) = 0.5;
+    J.Arrays.SIGM(i, 1) = 1.0;
+  }
+  J.Reader.RMub(1, 1) = 1.0;
+  J.Arrays.FOBS(top, 1) = -1.0;
+  J.Arrays.FOBS(top - 1, 1) = 150.0;
+  auto& text = J.Reflections.Extra_SX_Text;
+  text.assign(2, {});
+  text[1].assign(static_cast<std::size_t>(J.Run_Dimensions.MaxREFLX + 1), "");
+  text[1][static_cast<std::size_t>(top)] = "member run 7";
+  text[1][static_cast<std::size_t>(top - 1)] = "closing run 8";
+  J.Control.Cry = 0;
+  J.Control.Prf(1) = 1;
+  for (int fou : {2, 3}) {
+    fs::remove("pbso4laue.fou");
+    J.Control.Fou(1) = fou;
+    double chi2 = 0.0;
+    Calc_Rfactors_Int(J, 1, 1, 1, 1, chi2);
+    Close_Run_Files(J);
+    if (fou == 3) {
+      EXPECT_FALSE(fs::exists("pbso4laue.fou"));
+      continue;
+    }
+    const std::vector<std::string> fou_lines = testing::lines_of(testing::read_file("pbso4laue.fou"));
+    ASSERT_EQ(fou_lines.size(), 1u);
+    EXPECT_EQ(fou_lines[0].rfind(" Phase no.:   1 PbSO4", 0), 0u) << fou_lines[0];
+    int member = 0;
+    for (const std::string& l : testing::lines_of(testing::read_file("pbso4laue.out")))
+      if (l.size() == 121 + 2 + 12 && l.substr(121) == "  member run 7") ++member;
+    EXPECT_EQ(member, 1);
+    const std::vector<std::string> prf = testing::lines_of(testing::read_file("pbso4laue.prf"));
+    ASSERT_EQ(prf.size(), 3u);
+    EXPECT_EQ(prf[2].size(), 12u + 4 * 12 + 3 * 4 + 5 + 13) << prf[2];
+    EXPECT_EQ(prf[2].substr(77), "closing run 8") << prf[2];
+  }
+  text.clear();
+  J.Control.Prf(1) = 0;
+  J.Control.Fou(1) = 0;
+}
+
 // The twinned form takes the extinction's wavelength from the observation with Jtyp = -1, else
 // from the phase's intensity data; Laue files give none, and then the observation's own serves.
 TEST_F(LaueJob, TwinnedExtinctionWavelength) {

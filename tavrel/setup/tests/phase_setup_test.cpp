@@ -422,6 +422,35 @@ TEST_F(Setup_Job, IntegratedXrayDataTakeAnomalousTermsAtTheirOwnWavelength) {
   J.Control.Uni(1) = 0;
 }
 
+// A simulation of integrated data (Cry = 4) builds the phase's single-crystal list for every
+// pattern the phase contributes to, always on pattern 1: once for a phase of pattern 2 alone,
+// twice for a phase of both patterns.
+TEST_F(Setup_Job, SimulatedListForEveryPatternOfThePhaseOnPatternOne) {
+  auto& J = job::Job();
+  J.Control.Pattern_Count = 2;
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
+  J.Control.Cry = 4;
+  J.Reader.SX_Lambda = 0.7093;
+  for (const std::array<int, 3> c : {std::array<int, 3>{0, 1, 1}, std::array<int, 3>{1, 1, 2}}) {
+    SCOPED_TRACE(::testing::Message() << "Contrib " << c[0] << " " << c[1]);
+    for (int p = 1; p <= 2; ++p) {
+      J.Control.Contrib(1, p) = c[static_cast<std::size_t>(p - 1)];
+      J.Control.Irf(1, p) = 0;
+      J.Control.Jtyp(1, p) = 0;
+      J.Control.Thmin(p) = 5.0;
+      J.Control.Thmax(p) = 30.0;
+      J.Reflections.Int_Stats(1, p).NREF_INT = 0;
+    }
+    const int before = count_lines(" will be used to generate HKL for pattern#   1");
+    setup::Prepare_Phase_Reflections(J, 1);
+    EXPECT_EQ(count_lines(" will be used to generate HKL for pattern#   1") - before, c[2]);
+    EXPECT_GT(J.Reflections.Int_Stats(1, 1).NREF_INT, 0);
+    EXPECT_EQ(J.Reflections.Int_Stats(1, 2).NREF_INT, 0);
+  }
+  J.Control.Cry = 0;
+}
+
 // A phase whose intensities come from the user's reflection list (Irf = 2) has it read into
 // the pattern's list, with the multiplicities then in the Lorentz factors; Irf = -2 and -3 name
 // no line layout and are refused.

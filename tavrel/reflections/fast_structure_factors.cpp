@@ -1,6 +1,7 @@
-// Structure factors of the searches: the atom-reflection table of scattering and magnetic form
-// factors (the first two columns of VAR), filled once per phase and block, and the nuclear and
-// symmetry-mode kernels that read it, so that a trial configuration costs only the operator sums.
+// Structure factors of the searches and of the simulation of single-crystal intensities: the
+// atom-reflection table of scattering and magnetic form factors (the first two columns of VAR),
+// filled once per phase and block, and the nuclear and symmetry-mode kernels that read it, so
+// that a trial configuration costs only the operator sums.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -11,8 +12,8 @@
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/integrated_data.h"
+#include "tavrel/reflections/fast_structure_factors.h"
 #include "tavrel/reflections/reflection_lists.h"
-#include "tavrel/search/global_search.h"
 #include "tavrel/structure_factors/nuclear_kernel.h"
 #include "tavrel/structure_factors/scattering_tables.h"
 #include "text/fixed_format.h"
@@ -105,6 +106,14 @@ void nuclear_sum(job::Refinement_Job& J, int p, int r_hi, int r, int ph, int nsy
 }
 
 }  // namespace
+
+std::array<std::array<double, 3>, 3> Table_Metric(job::Refinement_Job& J, int phase, int pattern) {
+  const auto v = [&](int slot) { return J.Control.Phase_Pattern_Params.Value(phase, slot, pattern); };
+  std::array<std::array<double, 3>, 3> m{};
+  m[0][0] = v(6), m[1][1] = v(7), m[2][2] = v(8);
+  m[1][2] = v(9), m[0][2] = v(10), m[0][1] = v(11);
+  return m;
+}
 
 void Fill_Atom_Refl_Table(job::Refinement_Job& J, int pattern, int phase, int offset, int r_hi, int r_lo,
                           const std::array<std::array<double, 3>, 3>& metric) {
