@@ -80,7 +80,8 @@ void Read_JCP_Data(job::Refinement_Job& J, int p) {
   listing(" => Reading a profile DATA file in format: PANalytical-JCP");
   J.Control.Constant_Step(p) = 0;
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
-  const pl::Panalytical_Scan r = pl::parse_jcp(in);
+  // Header lines after the data block are read as those before it, up to "## END=".
+  const pl::Panalytical_Scan r = pl::parse_jcp(in, {.keywords_after_data = true});
   if (!r.ok()) {
     stop_for(J, r, "## END=", " Error reading a profile JCP-DATA file: end of file!", [&r](const pl::Layout_Failure& f) {
       const bool data_line = f.key == "## XYDATA=" || (f.code == Failure_Code::Not_Finite && f.detail == "## XYDATA=");

@@ -159,6 +159,16 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(3, 1), 3.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 1.0);
        }},
+      {"JCP: header lines after the data are read up to END", 13, ".jcp",
+       "## TITLE= first\n## FIRSTX= 1\n## DELTAX= 1\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" +
+           fmt("%9.3f %11.1f%11.1f%11.1f%11.1f%11.1f\n", 1.0, 1.0, 2.0, 3.0, 4.0, 5.0) +
+           "## LASTX= 4\n## NPOINTS= 4\n## END=\n",
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 4);
+         EXPECT_DOUBLE_EQ(current_job.Control.Thmax(1), 4.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(4, 1), 4.0);
+       }},
       {"UDF: the count comes from the file's range and step, whatever the order of their lines", 13, ".udf",
        "ScanStepSize, 1.0,/\nDataAngleRange,   5.0,  9.0,/\nRawScan\n" + [] {
          std::string s;
