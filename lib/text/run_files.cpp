@@ -67,6 +67,10 @@ std::string output_failure_reason(const Run_Files& F, int unit) {
   return failure_reason(unit);
 }
 
+std::string refusal_text(const Run_Files& F, int unit) {
+  return F.refused_unit == unit && !F.refusal.empty() ? " (" + F.refusal + ")" : "";
+}
+
 int replace_output_file(Run_Files& F, const std::string& path, std::string_view text, std::string* reason) {
   if (const std::string clash = output_clash_text(F, path); !clash.empty()) {
     if (reason) *reason = clash;

@@ -49,6 +49,10 @@ int open_output(Run_Files& F, int unit, const std::string& name, Mode mode, Acce
 // Why the last open or close of unit failed: the refusal of the check, else the system's reason.
 std::string output_failure_reason(const Run_Files& F, int unit);
 
+// The refusal of the check of unit's last open in brackets after a blank (" (it is the file ...
+// read in this run)"), blank when that open was not refused: for a writer's own message.
+std::string refusal_text(const Run_Files& F, int unit);
+
 // replace_file() of path after the check, path recorded as an output; a refused path gives
 // IO_Open_Failed without touching the file and reason (when given) the refusal.
 int replace_output_file(Run_Files& F, const std::string& path, std::string_view text, std::string* reason = nullptr);

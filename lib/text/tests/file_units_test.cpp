@@ -673,6 +673,8 @@ TEST_F(FileUnits, RunFilesRefuseAnOutputThatIsAnInputOrAnotherOutput) {
     EXPECT_EQ(open_output(F, 31, path(name), Mode::Replace), IO_Open_Failed);
     EXPECT_FALSE(is_connected(31));
     EXPECT_EQ(output_failure_reason(F, 31), "it is the file " + path("data.xy") + " read in this run");
+    EXPECT_EQ(refusal_text(F, 31), " (it is the file " + path("data.xy") + " read in this run)");
+    EXPECT_EQ(refusal_text(F, 32), "");
     std::string why;
     EXPECT_EQ(replace_output_file(F, path(name), "x", &why), IO_Open_Failed);
     EXPECT_EQ(why, output_failure_reason(F, 31));
@@ -681,6 +683,7 @@ TEST_F(FileUnits, RunFilesRefuseAnOutputThatIsAnInputOrAnotherOutput) {
   // An output written, then another name of it; the same name again is written.
   ASSERT_EQ(open_output(F, 31, path("a.out"), Mode::Replace), IO_OK);
   EXPECT_EQ(output_failure_reason(F, 31), "");
+  EXPECT_EQ(refusal_text(F, 31), "");
   ASSERT_EQ(file_units::close(31), IO_OK);
   fs::create_symlink("a.out", path("b.out"));
   EXPECT_EQ(replace_output_file(F, path("b.out"), "x"), IO_Open_Failed);

@@ -1,0 +1,76 @@
+// The programs' sources: every file a run writes goes through the check of its run's files
+// (file_units::open_output, replace_output_file, or a check of the names before the run writes
+// them), so that no result replaces a file the run reads or another result of the run. A call
+// that opens or writes a file outside that check is one of a program's listed exceptions, each
+// with its reason: a new writer that opens its file itself fails here. (The refinement program
+// and graviel have tests of their own.)
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Calls = std::set<std::pair<std::string, std::string>>;
+
+std::string text_of(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The calls that open a file for writing or write one whole, in the sources under folders (not
+// their tests, smoke tests or the folders of skip): (file, the call up to its first ")", or a
+// stream's ";"). An open for reading is none.
+Calls writer_calls(const std::vector<std::string>& folders, const std::vector<std::string>& skip = {}) {
+  const fs::path root = fs::path(KSX_EXAMPLES_DIR).parent_path();
+  Calls found;
+  for (const std::string& folder : folders)
+    for (const auto& e : fs::recursive_directory_iterator(root / folder)) {
+      const std::string rel = fs::relative(e.path(), root).generic_string();
+      if (!e.is_regular_file() || rel.find("/tests/") != std::string::npos || rel.find("/smoke/") != std::string::npos) continue;
+      bool skipped = false;
+      for (const std::string& s : skip) skipped = skipped || rel.rfind(s, 0) == 0;
+      if (skipped || (e.path().extension() != ".cpp" && e.path().extension() != ".h")) continue;
+      const std::string text = text_of(e.path());
+      for (const std::string call : {"file_units::open(", "fu::open(", "file_units::replace_file(", "fu::replace_file(",
+                                     "std::ofstream ", "std::ofstream(", "std::fstream ", "fopen(", "write_text_file(",
+                                     "copy_file(", "hardcopy(", "fs::rename(", "std::rename("})
+        for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
+          if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) continue;
+          const std::size_t end = text.find_first_of(call.back() == ' ' ? ";" : ")", at);
+          const std::string found_call = text.substr(at, end - at + 1);
+          if (found_call.find("Mode::Read") != std::string::npos) continue;
+          found.insert({rel, found_call});
+        }
+    }
+  return found;
+}
+
+void expect_writers(const Calls& found, const Calls& exceptions) {
+  for (const auto& f : found) EXPECT_TRUE(exceptions.count(f)) << f.first << ": " << f.second;
+  for (const auto& x : exceptions) EXPECT_TRUE(found.count(x)) << "listed but not found: " << x.first << ": " << x.second;
+}
+
+}  // namespace
+
+TEST(Output_Writers, Sorvik) { expect_writers(writer_calls({"tools/sorvik"}), {}); }
+
+TEST(Output_Writers, Fourier) {
+  expect_writers(writer_calls({"fourier"}, {"fourier/ombrel"}),
+                 {// The listing, opened before the run has named its other files: Check_Output_Files
+                  // checks it with the results and a refused listing is dropped (listing_kept).
+                  {"fourier/input_file.cpp", "fu::open(Listing_Unit, R.listing_file, fu::Mode::Replace)"}});
+}
+
+// The summary, the map and the restraints are written by the library's bond-valence routines:
+// their names are checked with the listing's before the listing is opened.
+TEST(Output_Writers, Valsum) { expect_writers(writer_calls({"tools/valsum"}), {}); }
