@@ -74,3 +74,9 @@ TEST(Output_Writers, Fourier) {
 // The summary, the map and the restraints are written by the library's bond-valence routines:
 // their names are checked with the listing's before the listing is opened.
 TEST(Output_Writers, Valsum) { expect_writers(writer_calls({"tools/valsum"}), {}); }
+
+TEST(Output_Writers, Drevin) { expect_writers(writer_calls({"tools/drevin"}), {}); }
+
+TEST(Output_Writers, Ruvenda) { expect_writers(writer_calls({"tools/ruvenda"}), {}); }
+
+TEST(Output_Writers, Modalix) { expect_writers(writer_calls({"modalix"}), {}); }
