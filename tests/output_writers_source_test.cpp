@@ -80,3 +80,13 @@ TEST(Output_Writers, Drevin) { expect_writers(writer_calls({"tools/drevin"}), {}
 TEST(Output_Writers, Ruvenda) { expect_writers(writer_calls({"tools/ruvenda"}), {}); }
 
 TEST(Output_Writers, Modalix) { expect_writers(writer_calls({"modalix"}), {}); }
+
+// The patterns are written by the library's pattern writers by name, each after the check of
+// that name (Output_Is_An_Input).
+TEST(Output_Writers, Harvel) {
+  expect_writers(writer_calls({"tools/harvel"}),
+                 {// The information file, opened before the numors it lists are read: its name is
+                  // checked against all of them when it is closed (finish_info), and a refused
+                  // file is dropped.
+                  {"tools/harvel/run.cpp", "file_units::open(Info_Unit, info_name, file_units::Mode::Replace)"}});
+}
