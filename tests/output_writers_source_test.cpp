@@ -43,7 +43,7 @@ Calls writer_calls(const std::vector<std::string>& folders, const std::vector<st
       const std::string text = text_of(e.path());
       for (const std::string call : {"file_units::open(", "fu::open(", "file_units::replace_file(", "fu::replace_file(",
                                      "std::ofstream ", "std::ofstream(", "std::fstream ", "fopen(", "write_text_file(",
-                                     "copy_file(", "hardcopy(", "fs::rename(", "std::rename("})
+                                     "copy_file(", "platform::hardcopy(", "IGrHardCopy(", "IGrSaveImage(", "fs::rename(", "std::rename("})
         for (std::size_t at = text.find(call); at != std::string::npos; at = text.find(call, at + 1)) {
           if (at > 0 && (std::isalnum(static_cast<unsigned char>(text[at - 1])) || text[at - 1] == '_')) continue;
           const std::size_t end = text.find_first_of(call.back() == ' ' ? ";" : ")", at);
@@ -89,4 +89,24 @@ TEST(Output_Writers, Harvel) {
                   // checked against all of them when it is closed (finish_info), and a refused
                   // file is dropped.
                   {"tools/harvel/run.cpp", "file_units::open(Info_Unit, info_name, file_units::Mode::Replace)"}});
+}
+
+// A window's exports are checked against the files it has open (open_file_clash_text) before
+// they are written; saving the open file itself is the editor's job.
+TEST(Output_Writers, Vistrel) {
+  expect_writers(writer_calls({"vistrel"}),
+                 {// The picture and the moments' listing, after export_refusal.
+                  {"vistrel/view/shell.cpp", "IGrSaveImage(name)"},
+                  {"vistrel/view/shell.cpp", "file_units::open(unit, \"temp.dat\", file_units::Mode::Replace)"},
+                  // Save and Save as: the structure file the user names.
+                  {"vistrel/vzm_writer.cpp", "file_units::open(vzm_unit, path, file_units::Mode::Replace)"}});
+}
+
+TEST(Output_Writers, Zendrel) {
+  expect_writers(writer_calls({"zendrel"}),
+                 {// The exports and the print to a file, after the check in hardcopy; "S" ends it.
+                  {"zendrel/zendrel_gene.cpp", "IGrHardCopy(file)"},
+                  {"zendrel/zendrel_gene.cpp", "IGrHardCopy(\"S\")"},
+                  // The program's settings (the last folder), no file of a job.
+                  {"zendrel/zendrel_init.cpp", "file_units::open(unit, path, file_units::Mode::Replace)"}});
 }

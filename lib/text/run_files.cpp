@@ -71,6 +71,13 @@ std::string refusal_text(const Run_Files& F, int unit) {
   return F.refused_unit == unit && !F.refusal.empty() ? " (" + F.refusal + ")" : "";
 }
 
+std::string open_file_clash_text(const std::vector<std::string>& open_files, const std::string& name) {
+  Run_Files F;
+  for (const std::string& f : open_files) note_input(F, f);
+  const Output_Clash c = output_clash(F, name);
+  return c.file.empty() ? "" : "it is the file " + c.file + " open in the window";
+}
+
 int replace_output_file(Run_Files& F, const std::string& path, std::string_view text, std::string* reason) {
   if (const std::string clash = output_clash_text(F, path); !clash.empty()) {
     if (reason) *reason = clash;

@@ -53,6 +53,12 @@ std::string output_failure_reason(const Run_Files& F, int unit);
 // read in this run)"), blank when that open was not refused: for a writer's own message.
 std::string refusal_text(const Run_Files& F, int unit);
 
+// For an export of a window: blank when name may be written, else why not: "it is the file
+// <open> open in the window" for the first of open_files (blank names skipped) that name is
+// (a link, a hard link or another spelling of it included). Saving the open file itself is the
+// editor's job and no export.
+std::string open_file_clash_text(const std::vector<std::string>& open_files, const std::string& name);
+
 // replace_file() of path after the check, path recorded as an output; a refused path gives
 // IO_Open_Failed without touching the file and reason (when given) the refusal.
 int replace_output_file(Run_Files& F, const std::string& path, std::string_view text, std::string* reason = nullptr);

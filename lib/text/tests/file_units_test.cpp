@@ -698,4 +698,8 @@ TEST_F(FileUnits, RunFilesRefuseAnOutputThatIsAnInputOrAnotherOutput) {
   EXPECT_EQ(check_outputs(G, {path("new.out"), path("b.out")}),
             path("b.out") + ": it is the file " + path("a.out") + " written in this run");
   EXPECT_EQ(check_outputs(G, {path("hard.out")}), path("hard.out") + ": it is the file " + path("data.xy") + " read in this run");
+  // A window's export onto the file it has open.
+  EXPECT_EQ(open_file_clash_text({"", path("b.out"), path("data.xy")}, path("hard.out")),
+            "it is the file " + path("data.xy") + " open in the window");
+  EXPECT_EQ(open_file_clash_text({path("data.xy")}, path("new.out")), "");
 }
