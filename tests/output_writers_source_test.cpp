@@ -110,3 +110,19 @@ TEST(Output_Writers, Zendrel) {
                   // The program's settings (the last folder), no file of a job.
                   {"zendrel/zendrel_init.cpp", "file_units::open(unit, path, file_units::Mode::Replace)"}});
 }
+
+TEST(Output_Writers, Ombrel) {
+  expect_writers(writer_calls({"fourier/ombrel"}),
+                 {// The pictures and the section's listing, named by choose after its check; "S" ends
+                  // a hardcopy.
+                  {"fourier/ombrel/ombrel_exports.cpp", "IGrHardCopy(name)"},
+                  {"fourier/ombrel/ombrel_exports.cpp", "IGrHardCopy(\"S\")"},
+                  {"fourier/ombrel/ombrel_exports.cpp", "fu::open(Ascii_Unit, name, fu::Mode::Replace)"},
+                  // The binary map made from a MAP file, after its check against that file.
+                  {"fourier/ombrel/ombrel_exports.cpp", "fu::open(Map_Unit, bin, fu::Mode::Replace, fu::Access::Stream)"},
+                  // The job's input file that the input dialog edits: its Save.
+                  {"fourier/ombrel/ombrel_input_file.cpp", "fu::open(Input_Unit, O.Job.input_file, fu::Mode::Replace)"},
+                  // The program's settings and its last folder, no files of a job.
+                  {"fourier/ombrel/ombrel_settings.cpp", "file_units::open(Settings_Unit, name, file_units::Mode::Replace)"},
+                  {"fourier/ombrel/ombrel_settings.cpp", "write_text_file(last, fixfmt::trimmed(platform::current_folder()"}});
+}
