@@ -126,3 +126,38 @@ TEST(Output_Writers, Ombrel) {
                   {"fourier/ombrel/ombrel_settings.cpp", "file_units::open(Settings_Unit, name, file_units::Mode::Replace)"},
                   {"fourier/ombrel/ombrel_settings.cpp", "write_text_file(last, fixfmt::trimmed(platform::current_folder()"}});
 }
+
+// Each export is checked against the data files of the profiles open (Export_Refused,
+// Export_Refusal) before it is written.
+TEST(Output_Writers, Graviel2006) {
+  expect_writers(
+      writer_calls({"graviel2006"}),
+      {// The exports, each after the check.
+       {"graviel2006/dialogs/indexing_inputs.cpp", "file_units::open(u, path, file_units::Mode::Replace)"},
+       {"graviel2006/dialogs/launches.cpp", "copy_file(trim(file)"},
+       {"graviel2006/dialogs/peak_search.cpp", "write_text_file(\"background.xy\", text)"},
+       {"graviel2006/dialogs/peak_search.cpp", "write_text_file(\"peak.aps\", text)"},
+       {"graviel2006/dialogs/smoothing.cpp", "write_text_file(\"graviel-2006.eff\", text)"},
+       {"graviel2006/fitting/peak_fit.cpp", "file_units::open(lun, out_path, file_units::Mode::Replace)"},
+       {"graviel2006/fitting/peak_fit.cpp", "file_units::open(u, irf_path, file_units::Mode::Append)"},
+       {"graviel2006/io/background_points.cpp", "write_text_file(name, text)"},
+       {"graviel2006/io/buffer_files.cpp", "write_text_file(name, text)"},
+       {"graviel2006/io/numor_files.cpp", "write_text_file(path, line + \"\\n\")"},
+       {"graviel2006/io/pattern_export.cpp", "write_text_file(name, text)"},
+       // The pictures: the file after the check of the name chosen, " " the printer, "S" the end.
+       {"graviel2006/generic/generic_graphics.cpp", "IGrHardCopy(name)"},
+       {"graviel2006/generic/generic_graphics.cpp", "IGrHardCopy(\" \")"},
+       {"graviel2006/generic/generic_graphics.cpp", "IGrHardCopy(\"S\")"},
+       {"graviel2006/graphics/model3d.cpp", "IGrHardCopy(\"S\")"},
+       {"graviel2006/graphics/plot_export.cpp", "IGrHardCopy(name)"},
+       {"graviel2006/graphics/plot_export.cpp", "IGrHardCopy(trim(name)"},
+       {"graviel2006/graphics/plot_export.cpp", "IGrHardCopy(\" \")"},
+       {"graviel2006/graphics/plot_export.cpp", "IGrHardCopy(\"S\")"},
+       // The numors' headers gathered in a scratch file of the program's working folder.
+       {"graviel2006/io/numor_files.cpp", "file_units::open(unit, scratch, file_units::Mode::Write)"},
+       // The program's settings, recent files and last folder, no files of a job.
+       {"graviel2006/io/preferences.cpp", "write_text_file(path, text)"},
+       {"graviel2006/io/recent_files.cpp", "write_text_file(list_path(G)"},
+       {"graviel2006/main_window/main_window.cpp",
+        "write_text_file(G.Config.Settings_Directory + G.Config.Path_Separator + \"graviel.dir\", current_dir()"}});
+}
