@@ -161,3 +161,30 @@ TEST(Output_Writers, Graviel2006) {
        {"graviel2006/main_window/main_window.cpp",
         "write_text_file(G.Config.Settings_Directory + G.Config.Path_Separator + \"graviel.dir\", current_dir()"}});
 }
+
+// The report, through replace_output_file after the reflection file is noted.
+TEST(Output_Writers, Selvane) { expect_writers(writer_calls({"tools/selvane"}), {}); }
+
+// The pattern and the report through open_output, checked against the job file.
+TEST(Output_Writers, Varnel) {
+  expect_writers(writer_calls({"tools/varnel"}),
+                 {// The job file the window edits: its Save and Save as.
+                  {"tools/varnel/job_file.cpp", "file_units::open(Job_Unit, name, file_units::Mode::Replace)"}});
+}
+
+TEST(Output_Writers, Quorbar) {
+  expect_writers(writer_calls({"tools/quorbar"}),
+                 {// The program's settings and its dimensions, no files of a job.
+                  {"tools/quorbar/quorbar.cpp", "file_units::open(unit, path, file_units::Mode::Replace)"}});
+}
+
+TEST(Output_Writers, Symcalc) { expect_writers(writer_calls({"tools/symcalc"}), {}); }
+
+// The front-ends write the job file they edit (its Save); the imported structure goes through
+// open_output, checked against its CIF file.
+TEST(Output_Writers, Front_Ends) {
+  expect_writers(writer_calls({"tools/gsorvik", "tools/gvalsum", "tools/gmodalix", "tools/front_end"}),
+                 {{"tools/gmodalix/gmodalix_job.cpp", "write_text_file(name, Modalix_Smb_Text(job)"},
+                  {"tools/gsorvik/gsorvik_control.cpp", "write_text_file(in.file_name, text)"},
+                  {"tools/gvalsum/gvalsum_job.cpp", "write_text_file(name, Valsum_Kxf_Text(job)"}});
+}
