@@ -120,7 +120,8 @@ TEST(Output_Writers, Ombrel) {
                   {"fourier/ombrel/ombrel_exports.cpp", "fu::open(Ascii_Unit, name, fu::Mode::Replace)"},
                   // The binary map made from a MAP file, after its check against that file.
                   {"fourier/ombrel/ombrel_exports.cpp", "fu::open(Map_Unit, bin, fu::Mode::Replace, fu::Access::Stream)"},
-                  // The job's input file that the input dialog edits: its Save.
+                  // The job's input file that the input dialog edits (its Save), after its check
+                  // against the data files it names.
                   {"fourier/ombrel/ombrel_input_file.cpp", "fu::open(Input_Unit, O.Job.input_file, fu::Mode::Replace)"},
                   // The program's settings and its last folder, no files of a job.
                   {"fourier/ombrel/ombrel_settings.cpp", "file_units::open(Settings_Unit, name, file_units::Mode::Replace)"},
