@@ -373,13 +373,17 @@ void Check_Output_Files() {
       {"The listing", R.listing_file}, {"The VTK grid file", R.code + ".vts"}, {"The PDB file", R.code + ".pdb"}};
   if (R.scan_given) outputs.push_back({"The peaks file", R.peaks_file});
   if (R.bin_given) outputs.push_back({"The binary map file", R.bin_file});
+  R.files = fu::Run_Files{};
+  for (const Named& in : inputs) fu::note_input(R.files, in.name);
   for (const Named& out : outputs)
-    for (const Named& in : inputs)
-      if (fu::same_file(out.name, in.name)) {
-        Step_Error(out.what + " " + out.name + " is the same file as " + in.what + " " + in.name +
-                   ": a result may not replace the data of its run");
-        return;
-      }
+    if (const fu::Output_Clash clash = fu::output_clash(R.files, out.name); clash.input) {
+      for (const Named& in : inputs)
+        if (fixfmt::trimmed(in.name) == clash.file) {
+          Step_Error(out.what + " " + out.name + " is the same file as " + in.what + " " + in.name +
+                     ": a result may not replace the data of its run");
+          return;
+        }
+    }
   // Two results of one file would leave only the one moved into place last (the listing over
   // the map of "file bin CODE.fout"): the names are compared as files too, also before they exist.
   for (std::size_t i = 0; i < outputs.size(); ++i)
@@ -391,6 +395,7 @@ void Check_Output_Files() {
                    " are one file: give each result a name of its own");
         return;
       }
+  for (const Named& out : outputs) fu::note_output(R.files, out.name);
 }
 
 }  // namespace fourier

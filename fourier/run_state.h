@@ -10,6 +10,7 @@
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "text/run_files.h"
 
 namespace fourier {
 
@@ -29,6 +30,7 @@ struct Fourier_Run_Type {
   std::string input_file, listing_file, hkl_file, atom_file, peaks_file, bin_file, mem_file, code;
   int input_unit = 0, listing_unit = 0, hkl_unit = 0, atom_unit = 0;
   int vts_unit = 0, pdb_unit = 0;  // the exports, held open until the run's results go in place
+  file_units::Run_Files files;  // what the run reads and writes, checked by Check_Output_Files
   int Err = 0;  // 0 success, -1 failure of the last step
   std::string version_text = "(Version: Windows XP/Vista/7)   ";
   std::string release_text = "04.06";

@@ -10,6 +10,7 @@
 #include "modalix/modalix_data.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
+#include "text/run_files.h"
 #include "text/fixed_format.h"
 
 namespace Modalix {
@@ -124,16 +125,25 @@ void run(Modalix_Job& M, const std::vector<std::string>& args) {
   M.Main.Bsr_File = code + ".bsr";
   // A result never replaces the data it comes from (a link or another spelling of the input's
   // path included): nothing is written then.
+  // Nor is one result the other (a link of the block file onto the report).
+  file_units::Run_Files files;
+  file_units::note_input(files, M.Main.Input_File);
   for (const auto& name : {M.Main.Bsr_File, code + ".tv"}) {
-    if (exists && file_units::same_file(M.Main.Input_File, name)) {
+    const file_units::Output_Clash clash = file_units::output_clash(files, name);
+    if (clash.input) {
       console(M, " => Error: the output file " + name + " is the input file " + M.Main.Input_File +
                      ": nothing written");
       throw Run_Stop{1};
     }
+    if (!clash.file.empty()) {
+      console(M, " => Error: the output files " + clash.file + " and " + name + " are one file: nothing written");
+      throw Run_Stop{1};
+    }
+    file_units::note_output(files, name);
   }
   for (const auto& [unit, name] : {std::pair{Bsr_Unit, M.Main.Bsr_File}, std::pair{Tv_Unit, code + ".tv"}}) {
-    if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-      console(M, " => Error writing file: " + name + " (" + file_units::failure_reason(unit) + ")");
+    if (file_units::open_output(files, unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+      console(M, " => Error writing file: " + name + " (" + file_units::output_failure_reason(files, unit) + ")");
       throw Run_Stop{1};
     }
   }

@@ -30,6 +30,9 @@ std::string Strip_Extension(const std::string& word, std::string* ext = nullptr)
 // numbering or a job of the series ended abnormally. A job that stops the program stops the
 // series too (Program_Stop passes through, after its file and reason are on the screen).
 int Run_Sequential(const std::string& line);
+// The data files of a series: the files stem + number + ext of the numbers from first to last
+// (any width of the number) in the folder of stem, which the series' log may not replace.
+std::vector<std::string> Series_Data_Files(const std::string& stem, const std::string& ext, int first, int last);
 // "(a,iD)" with D the digit count of n for 1 <= n <= 99 999 999, else 9.
 std::string Get_Int_Format(int n, int* digits = nullptr);
 

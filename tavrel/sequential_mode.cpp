@@ -158,6 +158,12 @@ bool run_series_job(job::Refinement_Job& J, const std::string& file) {
 
 }  // namespace
 
+std::vector<std::string> Series_Data_Files(const std::string& stem, const std::string& ext, int first, int last) {
+  std::vector<std::string> files;
+  for (const auto& [n, digits] : numbered_files(stem, ext, first, last, -1)) files.push_back(stem + digits + ext);
+  return files;
+}
+
 std::string Get_Int_Format(int n, int* digits) {
   int d = 9;
   if (n >= 1 && n <= 99999999) d = static_cast<int>(std::to_string(n).size());
@@ -244,7 +250,7 @@ int Run_Sequential(const std::string& line) {
   // the width of its number) is refused before anything is written, and no job runs, as their
   // details would have nowhere to go.
   std::vector<std::string> inputs = {code + ".pcr"};
-  for (const auto& [n, digits] : numbered_files(data_code, ext, first, last, -1)) inputs.push_back(data_code + digits + ext);
+  for (const std::string& f : Series_Data_Files(data_code, ext, first, last)) inputs.push_back(f);
   if (const std::string refusal = Open_Run_Log(J, code + ".log", inputs); !refusal.empty()) {
     screen(J, " => Error opening file: " + code + ".log" + refusal);
     if (final_prompt) {

@@ -13,6 +13,7 @@
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "text/file_names.h"
 #include "text/fixed_format.h"
+#include "text/run_files.h"
 #include "text/window/ksx_message_window.h"
 #include "zendrel/zendrel_init.h"
 #include "zendrel/zendrel_param.h"
@@ -188,6 +189,11 @@ void close_file(Zendrel_State& S) {
 }
 
 void hardcopy(Zendrel_State& S, int driver, const std::string& file) {
+  // An export onto the job file open (a link to it, another name of it) would lose the job.
+  if (const std::string clash = file_units::open_file_clash_text({S.Run.Input_File}, file); !file.empty() && !clash.empty()) {
+    KSX_Message_Window::Show_Error_Box(" => Error writing file: " + file + " (" + clash + ")");
+    return;
+  }
   if (driver) PK::IGrHardCopySelect(1, driver);
   if (driver == 11) PK::IGrHardCopyOptions(27, 2);
   PK::IGrHardCopyOptions(5, 1);

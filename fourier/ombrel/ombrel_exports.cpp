@@ -18,6 +18,7 @@
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
+#include "text/run_files.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 
@@ -50,12 +51,25 @@ std::string proposed(Ombrel_Job& O, const std::string& ext) {
   return (base.empty() ? std::string("ombrel") : base) + "." + ext;
 }
 
-// Asks for an export name; blank when the selector was left without OK.
+// Why name may not be written in place of one of files: blank, or the box's text naming it.
+std::string refusal(const std::vector<std::string>& files, const std::string& name) {
+  const std::string clash = fu::open_file_clash_text(files, name);
+  return clash.empty() ? clash : " => Error writing file: " + name + " (" + clash + ")";
+}
+
+// Asks for an export name; blank when the selector was left without OK, or when the name is a
+// file of the job open (a link onto one included), which the export would replace.
 std::string choose(Ombrel_Job& O, const std::string& ext) {
   std::string name = proposed(O, ext);
   pk::WSelectFile("Fourier Graphic File|*." + ext + "|", 0, name, "Graphics File", true);
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return {};
-  return Export_Name(name, ext);
+  name = Export_Name(name, ext);
+  const Fourier_Job& J = O.Job;
+  if (const std::string why = refusal({J.input_file, J.atoms_file, J.refl_file, J.output_file, J.bin_file}, name); !why.empty()) {
+    error_box(O, why);
+    return {};
+  }
+  return name;
 }
 
 // The hardcopy device and the size of its output.
@@ -215,6 +229,8 @@ void Convert_Map_Ascii(Ombrel_Job& O) {
   KSX_Density_Maps::Density_Map_Statistics(rho, rmax, rmin, mean, sigma);
   O.Job.Nx = n1, O.Job.Ny = n2, O.Job.Nz = n3;
   const std::string bin = fixfmt::trimmed(O.Job.bin_file);
+  // The map read is held in memory: written over its own file it would be lost.
+  if (const std::string why = refusal({name}, bin); !why.empty()) return error_box(O, why);
   if (fu::is_connected(Map_Unit)) fu::close(Map_Unit);
   if (fu::open(Map_Unit, bin, fu::Mode::Replace, fu::Access::Stream) != fu::IO_OK) return error_box(O, "Opening the Binary File");
   auto text = [](const std::string& s, std::size_t n) { const std::string t = fixfmt::pad(s, n); fu::write_bytes(Map_Unit, t.data(), n); };

@@ -11,6 +11,7 @@
 #include "reflections/ksx_scattering_tables.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
+#include "text/run_files.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 
@@ -151,6 +152,11 @@ void Write_Fourier_Input(Ombrel_Job& O) {
     }
     O.Job.refl_file = with_dot_extension(fixfmt::trimmed(refl), "fou");
   }
+  // The input file names the job's data files: written over one of them (a name typed with its
+  // extension, a link onto it) it would lose that file.
+  const Fourier_Job& J = O.Job;
+  if (const std::string clash = fu::open_file_clash_text({J.refl_file, J.atoms_file, J.bin_file}, J.input_file); !clash.empty())
+    return error_box(O, " => Error writing file: " + fixfmt::trimmed(J.input_file) + " (" + clash + ")");
   // Written through a temporary file: a failed write keeps the earlier input file.
   if (fu::open(Input_Unit, O.Job.input_file, fu::Mode::Replace) != fu::IO_OK) return error_box(O, "Cannot open the input file");
   bool ok = true;

@@ -1,23 +1,10 @@
 // The check of the files the program writes (output_files.h).
 #include "graviel/base/output_files.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "graviel/job/graviel_job.h"
-#include "text/fixed_format.h"
 #include "platform/core/environment.h"
 
 namespace graviel {
-namespace {
-
-std::string normal_path(const std::string& name) {
-  std::error_code ec;
-  const std::filesystem::path p = std::filesystem::absolute(name, ec);
-  return ec ? name : p.lexically_normal().string();
-}
-
-}  // namespace
 
 void begin_output_check(Graviel_Job& G) {
   G.Output_Files = Output_Files_Block{};
@@ -27,40 +14,25 @@ void begin_output_check(Graviel_Job& G) {
 void end_output_check(Graviel_Job& G) { G.Output_Files = Output_Files_Block{}; }
 
 void note_input(Graviel_Job& G, const std::string& name) {
-  const std::string n = fixfmt::trimmed(name);
-  if (G.Output_Files.active && !n.empty()) G.Output_Files.inputs.push_back(n);
+  if (G.Output_Files.active) file_units::note_input(G.Output_Files.files, name);
 }
 
 void note_output(Graviel_Job& G, const std::string& name) {
-  const std::string n = fixfmt::trimmed(name);
-  if (!G.Output_Files.active || n.empty()) return;
-  for (const std::string& o : G.Output_Files.outputs)
-    if (normal_path(o) == normal_path(n)) return;
-  G.Output_Files.outputs.push_back(n);
+  if (G.Output_Files.active) file_units::note_output(G.Output_Files.files, name);
 }
 
 std::string output_clash_text(Graviel_Job& G, const std::string& name) {
-  const std::string n = fixfmt::trimmed(name);
-  for (const std::string& input : G.Output_Files.inputs)
-    if (file_units::same_file(n, input)) return "it is the file " + input + " read in this run";
-  for (const std::string& output : G.Output_Files.outputs)
-    if (normal_path(output) != normal_path(n) && file_units::same_file(n, output))
-      return "it is the file " + output + " written in this run";
-  return "";
+  return file_units::output_clash_text(G.Output_Files.files, name);
 }
 
 int open_output_unit(Graviel_Job& G, int unit, const std::string& name, file_units::Mode mode) {
-  G.Output_Files.refusal = output_clash_text(G, name);
-  G.Output_Files.refused_unit = G.Output_Files.refusal.empty() ? -1 : unit;
-  if (!G.Output_Files.refusal.empty()) return file_units::IO_Open_Failed;
-  const int status = file_units::open(unit, name, mode);
-  if (status == file_units::IO_OK) note_output(G, name);
-  return status;
+  if (G.Output_Files.active) return file_units::open_output(G.Output_Files.files, unit, name, mode);
+  G.Output_Files.files.refused_unit = -1;
+  return file_units::open(unit, name, mode);
 }
 
 std::string output_failure_reason(Graviel_Job& G, int unit) {
-  if (G.Output_Files.refused_unit == unit && !G.Output_Files.refusal.empty()) return G.Output_Files.refusal;
-  return file_units::failure_reason(unit);
+  return file_units::output_failure_reason(G.Output_Files.files, unit);
 }
 
 namespace {

@@ -2,8 +2,7 @@
 // (declared in graviel/base/output_files.h).
 #pragma once
 
-#include <string>
-#include <vector>
+#include "text/run_files.h"
 
 namespace graviel {
 
@@ -13,12 +12,7 @@ struct Graviel_Job;
 // those it writes. Blank outside a run.
 struct Output_Files_Block {
   bool active = false;  // a command-file run is going on
-  std::vector<std::string> inputs;
-  std::vector<std::string> outputs;
-  // The last open refused by the check: its unit and why (blank when the last open was not
-  // refused).
-  int refused_unit = -1;
-  std::string refusal;
+  file_units::Run_Files files;
 };
 
 }  // namespace graviel

@@ -1,5 +1,6 @@
 // Writers of the peak file and of the indexing and propagation-vector-search inputs.
 #include "graviel2006/dialogs/indexing_inputs.h"
+#include "graviel2006/io/data_files.h"
 #include "graviel2006/text_helpers.h"
 
 #include <ctime>
@@ -23,8 +24,9 @@ using fixfmt::X;
 namespace {
 
 // Writes lines to path through a temporary file; blank on success, else the failure message.
-std::string write_lines(const std::string& path, const std::vector<std::string>& lines,
+std::string write_lines(Graviel2006_Job& G, const std::string& path, const std::vector<std::string>& lines,
                         const std::string& open_failure) {
+  if (const std::string refusal = Export_Refusal(G, path); !refusal.empty()) return refusal;
   int u = 10;
   while (u < 500 && file_units::is_connected(u)) ++u;
   if (u >= 500 || file_units::open(u, path, file_units::Mode::Replace) != file_units::IO_OK)
@@ -86,7 +88,7 @@ std::string Write_Peak_File(Graviel2006_Job& G, const std::string& path) {
   std::vector<std::string> l{data_file_line(G), "! Format    : " + instrument_text(G),
                              "! peak_position   peak_intensity    peak_background"};
   for (const auto& p : G.Indexing.PeakList.peaks) l.push_back(peak_line(p));
-  return write_lines(path, l, "Unable to write peaks data file!");
+  return write_lines(G, path, l, "Unable to write peaks data file!");
 }
 
 std::string Write_Drevin_File(Graviel2006_Job& G, const std::string& path, const Drevin_Dialog_Values& v) {
@@ -112,7 +114,7 @@ std::string Write_Drevin_File(Graviel2006_Job& G, const std::string& path, const
   else if (xs == "q-space") l.push_back("Q_LIST  " + I(n, 5));
   else if (xs == "s-space") l.push_back("D*_LIST  " + I(n, 5));
   for (const auto& q : G.Indexing.PeakList.peaks) l.push_back(peak_line(q));
-  return write_lines(path, l, "Unable to write Satellites data file!");
+  return write_lines(G, path, l, "Unable to write Satellites data file!");
 }
 
 std::string Write_Dicvol_File(Graviel2006_Job& G, const std::string& path, const Dicvol_Dialog_Values& v) {
@@ -139,7 +141,7 @@ std::string Write_Dicvol_File(Graviel2006_Job& G, const std::string& path, const
               I(v.zero_search, 4) + I(v.zero_refinement, 4) + I(v.dicvol06, 4) + I(2, 4) + X(16) +
               "! EPS,FOM, N_IMP, ZERO_search, ZERO_refinement, DICVOL06_OPTION, ISUP");
   for (const auto& q : G.Indexing.PeakList.peaks) l.push_back(F(q[0], 14, 5) + F(q[1], 16, 3) + F(q[2], 16, 3));
-  return write_lines(path, l, "Unable to write peaks data file!");
+  return write_lines(G, path, l, "Unable to write peaks data file!");
 }
 
 std::string Write_Ito_File(Graviel2006_Job& G, const std::string& path, const Ito_Dialog_Values& v) {
@@ -158,7 +160,7 @@ std::string Write_Ito_File(Graviel2006_Job& G, const std::string& path, const It
   for (const auto& q : G.Indexing.PeakList.peaks) l.push_back(F(q[0], 10, 5));
   l.push_back("0.0 ");
   l.push_back("END");
-  return write_lines(path, l, "Unable to write peaks data file!");
+  return write_lines(G, path, l, "Unable to write peaks data file!");
 }
 
 std::string Write_Treor_File(Graviel2006_Job& G, const std::string& path, const Treor_Dialog_Values& v) {
@@ -176,7 +178,7 @@ std::string Write_Treor_File(Graviel2006_Job& G, const std::string& path, const 
   l.push_back(X(2) + "CEM=" + F(v.cell_edge_max <= 0.001 ? 20.0 : v.cell_edge_max, 5, 0) + ",");
   if (v.fom > 0.001) l.push_back(X(2) + "MERIT=" + F(v.fom, 5, 0) + ",");
   l.push_back(X(2) + "END*");
-  return write_lines(path, l, "Unable to write peaks data file!");
+  return write_lines(G, path, l, "Unable to write peaks data file!");
 }
 
 namespace {

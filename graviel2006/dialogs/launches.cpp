@@ -6,6 +6,7 @@
 
 #include "graviel2006/dialogs/refinement.h"
 #include "graviel2006/io/preferences.h"
+#include "graviel2006/io/data_files.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/boxes.h"
 #include "platform/core/events.h"
@@ -40,7 +41,8 @@ void start(const std::vector<std::string>& argv, bool wait = false) {
 }
 
 // Copies the chosen ITO file to the fixed input name in the current directory.
-bool copy_to_ito_input(const std::string& file) {
+bool copy_to_ito_input(Graviel2006_Job& G, const std::string& file) {
+  if (Export_Refused(G, "ito_inp.dat")) return false;
   std::error_code ec;
   fs::copy_file(trim(file), "ito_inp.dat", fs::copy_options::overwrite_existing, ec);
   if (ec) Show_Error_Box(" => Error writing file: ito_inp.dat (" + ec.message() + ")");
@@ -150,7 +152,7 @@ bool Launch_Command(Graviel2006_Job& G, int command) {
     std::string file;
     pk::WSelectFile(s.filter, 0, file, s.title);
     if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return true;
-    if (command == 40192 && !copy_to_ito_input(file)) return true;
+    if (command == 40192 && !copy_to_ito_input(G, file)) return true;
     start(Launch_Arguments(G, command, file));
     return true;
   }
@@ -193,7 +195,7 @@ void Offer_Indexing_Run(Graviel2006_Job& G, const std::string& format, const std
     if (!Ask_Yes_No(o.question, o.title)) return;
     std::string input = trim(file);
     if (format == "ItoFormat") {
-      if (!copy_to_ito_input(input)) return;
+      if (!copy_to_ito_input(G, input)) return;
       input = "ito_inp.dat";
     }
     // The bare program name, found through the search path.

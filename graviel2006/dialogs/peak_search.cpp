@@ -1,4 +1,5 @@
 #include "graviel2006/dialogs/peak_search.h"
+#include "graviel2006/io/data_files.h"
 #include "graviel2006/text_helpers.h"
 
 #include <algorithm>
@@ -267,6 +268,7 @@ void Auto_Peak_Detect(Graviel2006_Job& G, const Pattern& pattern, double x_low, 
   if (m == "background") {
     std::string text = header(pattern, "! position      background_value");
     for (int i = 0; i < nbg; ++i) text += fixfmt::F(G.Peak_Search.bkg_x[u(i)], 15, 5) + fixfmt::F(G.Peak_Search.bkg_y[u(i)], 15, 5) + "\n";
+    if (const std::string why = Export_Refusal(G, "background.xy"); !why.empty()) return fail(G, why);
     if (!platform::write_text_file("background.xy", text)) return fail(G, " Problem opening the 'background.xy' file");
     result.count = nbg;
     result.x = G.Peak_Search.bkg_x, result.y = G.Peak_Search.bkg_y, result.bkg.clear();
@@ -283,6 +285,7 @@ void Auto_Peak_Detect(Graviel2006_Job& G, const Pattern& pattern, double x_low, 
   std::string text = header(pattern, "! peak_position   peak_intensity   background");
   for (std::size_t i = 0; i < peaks.x.size(); ++i)
     text += fixfmt::F(peaks.x[i], 15, 5) + fixfmt::F(peaks.y[i], 15, 5) + fixfmt::F(peaks.bkg[i], 15, 5) + "\n";
+  if (const std::string why = Export_Refusal(G, "peak.aps"); !why.empty()) return fail(G, why);
   if (!platform::write_text_file("peak.aps", text))
     return fail(G, " Problem opening the 'peak.aps' file: please check the file properties. ");
   result.count = static_cast<int>(peaks.x.size());

@@ -17,6 +17,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
 #include "text/text_lines.h"
+#include "graviel2006/io/data_files.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/job/graviel2006_job.h"
 
@@ -150,7 +151,7 @@ void smooth(Graviel2006_Job& G, bool fourier) {
     const double sm = s.pattern.y[u(i - 1)];
     text += fmt_line(i, 0.0, sm > 0 ? raw.y[u(i - 1)] / sm : 1.0);
   }
-  if (!platform::write_text_file("graviel-2006.eff", text))
+  if (!Export_Refused(G, "graviel-2006.eff") && !platform::write_text_file("graviel-2006.eff", text))
     Show_Error_Box(" => Error writing file: graviel-2006.eff");
 }
 
@@ -384,7 +385,8 @@ void Multiply_Shift_Profiles(Graviel2006_Job& G, bool& error, std::string& messa
       std::string text;
       for (int d = 1; d <= G.Store.nperfiles; ++d)
         text += fmt_line(d, G.Smoothing.CumulativeShift[u(d - 1)], 1.0 / G.Smoothing.CumulativeMultiplier[u(d - 1)]);
-      if (!platform::write_text_file("graviel-2006.eff", text)) Show_Error_Box(" => Error writing file: graviel-2006.eff");
+      if (!Export_Refused(G, "graviel-2006.eff") && !platform::write_text_file("graviel-2006.eff", text))
+        Show_Error_Box(" => Error writing file: graviel-2006.eff");
     } else if (b == 1533) {
       error = true, message = "Cancelled";
       break;

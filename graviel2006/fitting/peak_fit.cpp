@@ -1,5 +1,6 @@
 // The peak-fit runs of graviel-2006 on the library core, their output files and the resolution-file reader.
 #include "graviel2006/fitting/peak_fit.h"
+#include "graviel2006/io/data_files.h"
 #include "graviel2006/text_helpers.h"
 
 #include <algorithm>
@@ -157,6 +158,10 @@ bool run_listed_cycles(Graviel2006_Job& G, const std::string& base, const std::s
                        void (*run_cycles)(Peak_Fit_Type&, KSX_Peak_Fitting::Fit_Work&, int, const std::function<bool()>&),
                        int& status) {
   const std::string out_path = base + "_pf.out";
+  if (Export_Refused(G, out_path)) {
+    status = 1;
+    return false;
+  }
   const int lun = open_listing(out_path, status);
   if (lun < 0) return false;
   write_listing(G.Fitting.Peak_Fit, lun, title, "              (peak fitting of graviel-2006)", npk);
@@ -197,8 +202,10 @@ void Fit_CW_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Pat
   if (G.Fitting.CW_Output_Options.irf) {
     const std::string irf_path = base + "_pf.IRF";
     const bool exists = std::filesystem::exists(irf_path);
-    const int u = free_unit();
-    if (u < 0 || file_units::open(u, irf_path, file_units::Mode::Append) != file_units::IO_OK) {
+    const int u = Export_Refused(G, irf_path) ? -2 : free_unit();
+    if (u == -2) {
+      status = 1;
+    } else if (u < 0 || file_units::open(u, irf_path, file_units::Mode::Append) != file_units::IO_OK) {
       Show_Error_Box(" => Error writing file: " + irf_path + " (" + file_units::failure_reason(u) + ")");
       status = 1;
     } else {

@@ -1,5 +1,6 @@
 // The generic-graphics window, its commands and the drawing of the generic plot store.
 #include "graviel2006/generic/generic_graphics.h"
+#include "graviel2006/io/data_files.h"
 #include "graviel2006/text_helpers.h"
 
 #include <algorithm>
@@ -322,6 +323,7 @@ void Export_Generic_Plot(Graviel2006_Job& G, const std::string& format) {
   name = trim(name);
   const auto dot = file_names::last_dot(name);
   name = dot == std::string::npos ? name + "." + format : name.substr(0, dot + 1) + format;
+  if (Export_Refused(G, name)) return;
   if (format == "ps") {
     pk::IGrHardCopySelect(1, 2);
   } else {

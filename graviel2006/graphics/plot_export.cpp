@@ -1,5 +1,6 @@
 // Print and graphics-file export of the plot.
 #include "graviel2006/graphics/plot_export.h"
+#include "graviel2006/io/data_files.h"
 #include "graviel2006/text_helpers.h"
 
 #include <string>
@@ -55,6 +56,7 @@ bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
       Show_Error_Box("Incorrect Filename");
       return false;
     }
+    if (Export_Refused(G, name)) return false;
     // The kit takes the file chosen in its options dialog when the hardcopy starts.
     pk::IGrHardCopy(trim(name));
     if (chosen) *chosen = trim(name);
@@ -104,7 +106,7 @@ bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name) {
   // The SVG driver writes into the name as given: one typed without extension gets ".svg", so
   // that the file is known for what it is.
   if (which == 2 && !file_names::has_dot(name)) name += ".svg";
-  return true;
+  return !Export_Refused(G, name);
 }
 
 bool Start_Graphics_File_Hardcopy(Graviel2006_Job& G) {

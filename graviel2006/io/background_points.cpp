@@ -1,5 +1,6 @@
 // Writer of the background-points file.
 #include "graviel2006/io/background_points.h"
+#include "graviel2006/io/data_files.h"
 #include "graviel2006/text_helpers.h"
 
 #include <filesystem>
@@ -27,6 +28,10 @@ void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& messa
     return;
   }
   name = trim(name);
+  if (Export_Refused(G, name)) {
+    message = "Cancelled";
+    return;
+  }
   std::error_code ec;
   if (std::filesystem::exists(name, ec) &&
       !Ask_Yes_No("The file exist,\rDo you want overwrite it?", "Over Write this file?", platform::Icon_Stop)) {

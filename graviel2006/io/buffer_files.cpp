@@ -26,7 +26,7 @@ namespace kdp = KSX_Diffraction_Patterns;
 void Write_Buffer_File(Graviel2006_Job& G) {
   std::string name;
   pull_kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", 0, name, "Save Buffer Data File", true);
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty()) return;
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty() || Export_Refused(G, name)) return;
   std::error_code ec;
   if (std::filesystem::exists(name, ec) && !Ask_Yes_No("The file exist,\rDo you want overwrite it?", "Over Write BUF file?"))
     return;

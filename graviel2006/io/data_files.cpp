@@ -3,10 +3,12 @@
 
 #include <array>
 #include <filesystem>
+#include <vector>
 
 #include "graviel2006/io/recent_files.h"
 #include "graviel2006/startup/boxes.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/run_files.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/job/graviel2006_job.h"
 
@@ -208,6 +210,24 @@ void Open_Data_Files(Graviel2006_Job& G, const std::string& names) {
   if (G.Store.nperfiles >= 1)
     kdp::Release_Pattern_Arrays(Slot(G, G.Store.nperfiles).pattern, G.Store.nperfiles > 5 ? "DATA" : "RIETV");
   G.Store.Multi_File_Set_Loaded = was_empty && G.Store.nperfiles > 1;
+}
+
+std::string Export_Refusal(Graviel2006_Job& G, const std::string& name) {
+  std::vector<std::string> open_files;
+  for (int i = 1; i <= G.Store.nperfiles; ++i) {
+    const Profile_Display_Record& r = Slot(G, i).display;
+    if (trim(r.file_name).empty()) continue;
+    open_files.push_back(trim(r.directory).empty() ? trim(r.file_name)
+                                                   : trim(r.directory) + G.Config.Path_Separator + trim(r.file_name));
+  }
+  const std::string clash = file_units::open_file_clash_text(open_files, trim(name));
+  return clash.empty() ? clash : " => Error writing file: " + trim(name) + " (" + clash + ")";
+}
+
+bool Export_Refused(Graviel2006_Job& G, const std::string& name) {
+  const std::string refusal = Export_Refusal(G, name);
+  if (!refusal.empty()) Show_Error_Box(refusal);
+  return !refusal.empty();
 }
 
 }  // namespace graviel2006

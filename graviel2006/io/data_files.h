@@ -22,6 +22,12 @@ bool ask_data_format(int& which);
 bool load_pattern_file(const std::string& name, KSX_Pattern_Layouts::Buffer_Source& source, std::string& message);
 // Loads the files of a name list (a blank name asks the user); formats 1..14.
 void Open_Data_Files(Graviel2006_Job& G, const std::string& names);
+// Blank, or " => Error writing file: <name> (it is the file <data> open in the window)" when an
+// export to name would replace a file of the profiles open (a link onto one, another name of
+// one): the export is then not written.
+std::string Export_Refusal(Graviel2006_Job& G, const std::string& name);
+// True, with that refusal in a box, when an export to name is refused.
+bool Export_Refused(Graviel2006_Job& G, const std::string& name);
 // Puts a file first in the recent-file list (moving it up when it is there already).
 void Add_Recent_File(Graviel2006_Job& G, const std::string& name);
 

@@ -356,6 +356,7 @@ void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& r) {
     // The folder and the name are joined with this system's separator: a "\" here would name a
     // file beside the folder chosen, not in it.
     const std::string path = input_folder.empty() ? file_name : input_folder + sep(G) + file_name;
+    if (Export_Refused(G, path)) return close();
     if (!platform::write_text_file(path, line + "\n")) {
       Show_Error_Box(" => Error writing file: " + path);
       return close();

@@ -1,5 +1,6 @@
 // Writers of the free-format and XYS pattern exports.
 #include "graviel2006/io/pattern_export.h"
+#include "graviel2006/io/data_files.h"
 #include "graviel2006/text_helpers.h"
 
 #include <cmath>
@@ -22,12 +23,13 @@ namespace {
 
 // The file to write: asked in the save selector, given the extension when it has no "." and
 // confirmed when it exists; blank when the user gave up.
-std::string choose_file(const std::string& filter, const std::string& ext, const std::string& box_title) {
+std::string choose_file(Graviel2006_Job& G, const std::string& filter, const std::string& ext, const std::string& box_title) {
   std::string name;
   pull_kit::WSelectFile(filter, 0, name, "Export Pattern File", true);
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty()) return std::string();
   name = trim(name);
   if (!file_names::has_dot(name)) name += ext;
+  if (Export_Refused(G, name)) return std::string();
   std::error_code ec;
   if (std::filesystem::exists(name, ec) && !Ask_Yes_No("The file exist,\rDo you want overwrite it?", box_title, platform::Icon_Stop))
     return std::string();
@@ -45,7 +47,7 @@ Diffraction_Pattern* shown_pattern(Graviel2006_Job& G) {
 
 void Write_Free_Pattern(Graviel2006_Job& G) {
   const std::string name =
-      choose_file("Free Pattern File Format (Instrm=0) (*.dat)|*.dat|", ".dat", "Overwrite DAT file?");
+      choose_file(G, "Free Pattern File Format (Instrm=0) (*.dat)|*.dat|", ".dat", "Overwrite DAT file?");
   if (name.empty()) return;
   Diffraction_Pattern* p = shown_pattern(G);
   if (!p) return;
@@ -74,7 +76,7 @@ void Write_Free_Pattern(Graviel2006_Job& G) {
 }
 
 void Write_XYS_Pattern(Graviel2006_Job& G) {
-  const std::string name = choose_file("XY Pattern File Format (*.xys)|*.xys|", ".xys", "Overwrite XY file?");
+  const std::string name = choose_file(G, "XY Pattern File Format (*.xys)|*.xys|", ".xys", "Overwrite XY file?");
   if (name.empty()) return;
   Diffraction_Pattern* p = shown_pattern(G);
   if (!p) return;

@@ -89,6 +89,26 @@ TEST(PatternExport, OverwriteQuestionsShowTheStopSymbol) {
   }
 }
 
+// An export named onto the data file of a profile open (a link to it, another spelling of it)
+// is refused by name, before the overwrite question, and the data file stays as it was.
+TEST(PatternExport, AnExportOntoAnOpenDataFileIsRefused) {
+  Session session("export_onto_data", platform::Script{}.file("link.xys").box().file("./data/scan.dat").box(), false);
+  Graviel2006_Job& G = session.G;
+  load_profiles(G);
+  std::filesystem::create_directories("data");
+  testing::write_file("data/scan.dat", "data\n");
+  std::filesystem::create_symlink("data/scan.dat", "link.xys");
+  G.Store.Profiles[1].display.directory = "data";
+  G.Store.Profiles[1].display.file_name = "scan.dat";
+  Write_XYS_Pattern(G);
+  Write_Free_Pattern(G);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].box.text, "=> Error writing file: link.xys (it is the file data/scan.dat open in the window)");
+  EXPECT_EQ(boxes[1].box.text, "=> Error writing file: ./data/scan.dat (it is the file data/scan.dat open in the window)");
+  EXPECT_EQ(read_file("data/scan.dat"), "data\n");
+}
+
 TEST(PatternExport, ANameInADottedFolderStillGetsTheExtension) {
   Session session("export_dotted", platform::Script{}.file("run.2/free").file("v1.0/points.xy"), false);
   Graviel2006_Job& G = session.G;

@@ -265,7 +265,8 @@ TEST(ModalixProgram, SymbolOutsideTheStandardTableIsAHallSymbol) {
 }
 
 // An output that is the same file as the input (the input named as the report, the block file a
-// link to the input, the report a hard link of it) is refused before anything is written.
+// link to the input, the report a hard link of it), or the same file as the other output, is
+// refused before anything is written.
 TEST(ModalixProgram, OutputThatIsTheInputIsRefused) {
   const std::string input = lines_of(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb").front();
   struct Case {
@@ -277,6 +278,7 @@ TEST(ModalixProgram, OutputThatIsTheInputIsRefused) {
       {"named", "job.bsr", " => Error: the output file job.bsr is the input file job.bsr: nothing written"},
       {"symlink", "job", " => Error: the output file job.tv is the input file job.smb: nothing written"},
       {"hard_link", "job", " => Error: the output file job.bsr is the input file job.smb: nothing written"},
+      {"outputs", "job", " => Error: the output files job.bsr and job.tv are one file: nothing written"},
   };
   for (const auto& c : table) {
     const fs::path dir =
@@ -285,11 +287,16 @@ TEST(ModalixProgram, OutputThatIsTheInputIsRefused) {
     fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb", in);
     if (std::string(c.name) == "symlink") fs::create_symlink("job.smb", dir / "job.tv");
     if (std::string(c.name) == "hard_link") fs::create_hard_link(in, dir / "job.bsr");
+    if (std::string(c.name) == "outputs") {
+      std::ofstream(dir / "job.bsr") << "earlier report\n";
+      fs::create_hard_link(dir / "job.bsr", dir / "job.tv");
+    }
     const auto r = run_modalix(dir, {c.argument});
     EXPECT_EQ(r.status, 1) << c.name << "\n" << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << "\n" << r.output;
     EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << c.name;
     EXPECT_EQ(lines_of(in).front(), input) << c.name;
+    if (std::string(c.name) == "outputs") EXPECT_EQ(lines_of(dir / "job.bsr"), std::vector<std::string>{"earlier report"});
     for (const auto& e : fs::directory_iterator(dir))
       EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << c.name << " left " << e.path();
     fs::remove_all(dir);

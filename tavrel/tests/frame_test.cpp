@@ -582,8 +582,6 @@ TEST(FileOpeners, EveryOutputGoesThroughTheCheckedOpener) {
       // The dimension file, read below the opener and recorded as an input by the control-file
       // reader (Record_Job_Input).
       {"tavrel/dimensions.cpp", "Dimension_Unit, path, file_units::Mode::Read)"},
-      // The log of the windowed program's run, opened before a job has files to check.
-      {"tavrel/window/window_run.cpp", "Log_Unit, R + \".log\", file_units::Mode::Write)"},
   };
   std::set<std::pair<std::string, std::string>> found;
   const std::string call = "file_units::open(";

@@ -203,11 +203,17 @@ bool Run_Window(job::Refinement_Job& J, std::string& command) {
 
   const int step = o.Last >= o.First ? 1 : -1;
 
+  // The extension field holds 6 characters, the dot included.
+  if (!ext.empty() && ext[0] != '.') ext = ("." + fixfmt::trimmed(ext)).substr(0, 6);
+
   // The log of the series, started afresh. Without it the runs' messages would be lost (the
-  // listings are deleted after each run): the series does not start.
-  if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
-  if (file_units::open(Log_Unit, R + ".log", file_units::Mode::Write) != file_units::IO_OK) {
-    Error_Message_Box("! Error opening the " + R + ".log file !" + Failure_Reason_Text(Log_Unit));
+  // listings are deleted after each run): the series does not start. Opening it empties the
+  // file at once: a log that is the control file or a data file of the series (a link onto
+  // one) is refused before anything is written.
+  std::vector<std::string> inputs = {R + ".pcr"};
+  for (const std::string& f : Series_Data_Files(fixfmt::trimmed(data_code), ext, o.First, o.Last)) inputs.push_back(f);
+  if (const std::string refusal = Open_Run_Log(J, R + ".log", inputs); !refusal.empty()) {
+    Error_Message_Box("! Error opening the " + R + ".log file !" + refusal);
     return true;
   }
   J.Status.Message_Unit = Log_Unit;
@@ -242,8 +248,6 @@ bool Run_Window(job::Refinement_Job& J, std::string& command) {
   const int m = std::min(o.First, o.Last);
   int digits = 9;
   Get_Int_Format(m, &digits);
-  // The extension field holds 6 characters, the dot included.
-  if (!ext.empty() && ext[0] != '.') ext = ("." + fixfmt::trimmed(ext)).substr(0, 6);
   const std::string m_text = fixfmt::I(m, digits);
   J.Status.File_Names(1) = fixfmt::trimmed(data_code) + m_text;
   J.Status.Data_Ext(1) = ext;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "text/file_units.h"
+#include "text/run_files.h"
 #include "text/fixed_format.h"
 #include "tools/drevin/drevin.h"
 
@@ -61,11 +62,13 @@ int Main_Drevin(const std::vector<std::string>& args) {
   int status = 0;
   Drevin_Input_Type D;
   // The report never replaces the keyword file it comes from (a name typed twice, a link).
-  if (fu::same_file(fixfmt::trimmed(input), output)) {
+  fu::Run_Files files;
+  fu::note_input(files, input);
+  if (fu::output_clash(files, output).input) {
     put(Con, " => The output file " + output + " is the input file " + fixfmt::trimmed(input) +
                  ": nothing is written");
     status = 1;
-  } else if (fu::open(Report_Unit, output, fu::Mode::Replace) != fu::IO_OK) {
+  } else if (fu::open_output(files, Report_Unit, output, fu::Mode::Replace) != fu::IO_OK) {
     put(Con, " => Error opening file: " + output + reason_text(Report_Unit));
     return 1;
   } else if (Read_Drevin_Input(D, input)) {

@@ -9,6 +9,7 @@
 #include "platform/core/environment.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
+#include "text/run_files.h"
 #include "text/ksx_string_utilities.h"
 #include "tools/front_end/front_end.h"
 
@@ -227,8 +228,11 @@ std::string Import_CIF_To_Kxf(Gvalsum_Job& job, const std::string& cif_name) {
   const std::string out = code + "_kxf.kxf";
   int lun = 0;
   KSX_String_Utilities::get_logunit(lun);
-  if (file_units::open(lun, out, file_units::Mode::Replace) != file_units::IO_OK)
-    return " => Error writing file: " + out + " (" + file_units::failure_reason(lun) + ")";
+  // The structure never replaces the CIF file it comes from (a link onto it).
+  file_units::Run_Files files;
+  file_units::note_input(files, code + ".cif");
+  if (file_units::open_output(files, lun, out, file_units::Mode::Replace) != file_units::IO_OK)
+    return " => Error writing file: " + out + " (" + file_units::output_failure_reason(files, lun) + ")";
   file_units::write_line(lun, "Title   KXF-file imported from CIF-file:" + code + ".cif");
   si::Write_KXF(lun, cell, spg, atoms);
   file_units::write_line(lun, "DISTANCE");

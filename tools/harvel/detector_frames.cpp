@@ -48,7 +48,7 @@ void fail(const std::string& text) {
 
 void Reset_Held_Calibration() { held() = Held{}; }
 
-void Calc_Detector_Frames(const Harvel_State& H, const std::vector<ID::Powder_Numor_Type>& numors, int n,
+void Calc_Detector_Frames(Harvel_State& H, const std::vector<ID::Powder_Numor_Type>& numors, int n,
                           const std::vector<bool>& active,
                           const std::array<bool, 128>& excluded, DP::Diffraction_Pattern& pattern,
                           std::optional<double> monitor, std::optional<double> percentage,
@@ -155,7 +155,8 @@ void Calc_Detector_Frames(const Harvel_State& H, const std::vector<ID::Powder_Nu
   const int unit = 54;
   if (Output_Is_An_Input(H, "qc5.bin")) {
     if (image_written) *image_written = false;
-  } else if (file_units::open(unit, "qc5.bin", file_units::Mode::Replace, file_units::Access::Stream) == file_units::IO_OK) {
+  } else if (file_units::open_output(H.Command_Files, unit, "qc5.bin", file_units::Mode::Replace, file_units::Access::Stream) ==
+             file_units::IO_OK) {
     file_units::write_i32(unit, 128);
     file_units::write_i32(unit, G);
     for (int i = 0; i < G; ++i)
@@ -166,7 +167,7 @@ void Calc_Detector_Frames(const Harvel_State& H, const std::vector<ID::Powder_Nu
       if (image_written) *image_written = false;
     }
   } else {
-    detail::screen(H, " => Error opening file: qc5.bin (" + file_units::failure_reason(unit) + ")");
+    detail::screen(H, " => Error opening file: qc5.bin (" + file_units::output_failure_reason(H.Command_Files, unit) + ")");
     if (image_written) *image_written = false;
   }
   // The pattern.

@@ -18,7 +18,7 @@ inline constexpr int Frame_Monitor_Row = 2, Frame_Angle_Row = 4;
 
 // Failures set the instrument-data module's error state. A 2theta-height image that cannot be
 // written (or would replace one of H's inputs) is said on the screen and clears *image_written (the pattern is still made).
-void Calc_Detector_Frames(const Harvel_State& H, const std::vector<KSX_Instrm_Data::Powder_Numor_Type>& numors,
+void Calc_Detector_Frames(Harvel_State& H, const std::vector<KSX_Instrm_Data::Powder_Numor_Type>& numors,
                           int n, const std::vector<bool>& active, const std::array<bool, 128>& excluded,
                           KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
                           std::optional<double> monitor = std::nullopt,

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "text/run_files.h"
+
 namespace harvel {
 
 inline constexpr int Instructions_Unit = 51, Buf_Unit = 52;
@@ -56,9 +58,9 @@ struct Harvel_Options {
 // The program's data for its whole run: made by Main_Harvel and passed to the routines.
 struct Harvel_State {
   Harvel_Options Options;
-  // The files the current command reads: its instructions file, the -cal and -mat files and the
-  // numors read so far. No file the command writes may be one of them.
-  std::vector<std::string> Command_Inputs;
+  // The files the current command reads (its instructions file, the -cal and -mat files and the
+  // numors read so far) and those it writes. No file the command writes may be another of them.
+  file_units::Run_Files Command_Files;
   std::string Instructions_File;  // the -fil file of the run, blank without one
   std::string Buf_Name;           // the file list open on Buf_Unit, if any
   // The archiver run on compressed numors, as an argument vector (the numor path is appended).
@@ -69,9 +71,10 @@ struct Harvel_State {
   int Keyboard_Unit = 5;
 };
 
-// True, with the error on the screen, when the output file path is one of H.Command_Inputs (the
-// same file, also through a link or another name): the output is then not to be written.
-bool Output_Is_An_Input(const Harvel_State& H, const std::string& path);
+// True, with the error on the screen, when the output file path is one of the files the command
+// reads or another it writes (the same file, also through a link or another name): the output
+// is then not to be written. Else path is recorded as an output of the command.
+bool Output_Is_An_Input(Harvel_State& H, const std::string& path);
 
 // Reads one command into H.Options; 0 when valid, 1 when refused (the message is on the screen).
 int Read_Harvel_Options(Harvel_State& H, const std::string& command);

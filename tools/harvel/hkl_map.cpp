@@ -49,7 +49,7 @@ std::array<double, 3> hkl_of(const ID::SXTAL_Numor_Type& num, int r, int c, int 
 
 }  // namespace
 
-bool Write_HKL_Binary_Map(const Harvel_State& H, int& status, const std::vector<ID::SXTAL_Numor_Type>& numors, int n) {
+bool Write_HKL_Binary_Map(Harvel_State& H, int& status, const std::vector<ID::SXTAL_Numor_Type>& numors, int n) {
   if (n < 1) return false;
   DG::Mat3f ubf{};
   for (int i = 0; i < 3; ++i)
@@ -163,8 +163,9 @@ bool Write_HKL_Binary_Map(const Harvel_State& H, int& status, const std::vector<
   const std::string name = "Z_hkl_" + fixfmt::I(numors[0].numor, 6, 6) + "_" + fixfmt::I(numors[n - 1].numor, 6, 6) + ".bin";
   const int unit = 56;
   if (Output_Is_An_Input(H, name)) return false;
-  if (file_units::open(unit, name, file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK) {
-    screen(H, " => Error opening file: " + name + " (" + file_units::failure_reason(unit) + ")");
+  if (file_units::open_output(H.Command_Files, unit, name, file_units::Mode::Replace, file_units::Access::Stream) !=
+      file_units::IO_OK) {
+    screen(H, " => Error opening file: " + name + " (" + file_units::output_failure_reason(H.Command_Files, unit) + ")");
     return false;
   }
   const std::string head = fixfmt::pad("Z_HKL Binary File", 80);

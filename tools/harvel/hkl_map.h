@@ -12,7 +12,7 @@ namespace harvel {
 
 // status receives the input status of the last read of the corners. False when the console
 // input ended before the questions were answered or the map file could not be written.
-bool Write_HKL_Binary_Map(const Harvel_State& H, int& status,
+bool Write_HKL_Binary_Map(Harvel_State& H, int& status,
                           const std::vector<KSX_Instrm_Data::SXTAL_Numor_Type>& numors, int n);
 
 }  // namespace harvel

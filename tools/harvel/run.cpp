@@ -51,16 +51,17 @@ void screen(const Harvel_State& H, const std::string& line) {
 
 }  // namespace detail
 
-bool Output_Is_An_Input(const Harvel_State& H, const std::string& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return false;
-  for (const std::string& in : H.Command_Inputs)
-    if (file_units::same_file(path, in)) {
-      KSX_Console_Messages::Console_Error_Message(
-          " The file " + path + " to be written is the same file as the input " + in + ": it is not written", H.Screen_Unit);
-      return true;
-    }
-  return false;
+bool Output_Is_An_Input(Harvel_State& H, const std::string& path) {
+  const file_units::Output_Clash clash = file_units::output_clash(H.Command_Files, path);
+  if (clash.file.empty()) {
+    file_units::note_output(H.Command_Files, path);
+    return false;
+  }
+  KSX_Console_Messages::Console_Error_Message(" The file " + path + " to be written is the same file as the " +
+                                                  (clash.input ? "input " : "output ") + clash.file +
+                                                  (clash.input ? "" : " of this command") + ": it is not written",
+                                              H.Screen_Unit);
+  return true;
 }
 
 namespace {
@@ -106,8 +107,8 @@ std::string unusable_numor(int num, const std::string& path, const std::string& 
 }
 
 // " (<reason>)", the system's reason for the last failed open or close of unit; blank without.
-std::string reason(int unit) {
-  const std::string r = file_units::failure_reason(unit);
+std::string reason(const Harvel_State& H, int unit) {
+  const std::string r = file_units::output_failure_reason(H.Command_Files, unit);
   return r.empty() ? std::string() : " (" + r + ")";
 }
 
@@ -133,11 +134,12 @@ bool unpack(const Harvel_State& H, const std::string& path) {
 
 // The efficiencies of the active cells times 1000 as four-byte integers, detector by detector;
 // false, with the message, when the file could not be written.
-bool write_calibration_image(const Harvel_State& H, const ID::Calibration_Type& cal) {
+bool write_calibration_image(Harvel_State& H, const ID::Calibration_Type& cal) {
   const int unit = 55;
   if (Output_Is_An_Input(H, "calib_qc5.bin")) return false;
-  if (file_units::open(unit, "calib_qc5.bin", file_units::Mode::Replace, file_units::Access::Stream) != file_units::IO_OK) {
-    error(H, " Error opening the file: calib_qc5.bin for writing!" + reason(unit));
+  if (file_units::open_output(H.Command_Files, unit, "calib_qc5.bin", file_units::Mode::Replace, file_units::Access::Stream) !=
+      file_units::IO_OK) {
+    error(H, " Error opening the file: calib_qc5.bin for writing!" + reason(H, unit));
     return false;
   }
   file_units::write_i32(unit, 128);
@@ -149,7 +151,7 @@ bool write_calibration_image(const Harvel_State& H, const ID::Calibration_Type& 
       file_units::write_i32(unit, on ? static_cast<std::int32_t>(std::lround(cal.effic(c, d) * 1000.0)) : 0);
     }
   if (file_units::close(unit) != file_units::IO_OK) {
-    screen(H, " => Error writing file: calib_qc5.bin" + reason(unit));
+    screen(H, " => Error writing file: calib_qc5.bin" + reason(H, unit));
     return false;
   }
   return true;
@@ -283,7 +285,7 @@ bool open_info(const Harvel_State& H, const Command_Run& run) {
   const Harvel_Options& o = H.Options;
   const std::string info_name = info_file_name(o);
   if (file_units::open(Info_Unit, info_name, file_units::Mode::Replace) != file_units::IO_OK) {
-    error(H, " Error opening the file: " + info_name + " for writing!" + reason(Info_Unit));
+    error(H, " Error opening the file: " + info_name + " for writing!" + reason(H, Info_Unit));
     return false;
   }
   std::string head = "  INFORMATION ABOUT NUMORS " + digits(run.first, 6) + " TO " + digits(run.last, 6);
@@ -325,7 +327,7 @@ void write_info_line(const Harvel_State& H, const Command_Run& run, int i) {
 }
 
 // The info file closed, its name announced; the command then ends the program.
-Command_Result finish_info(const Harvel_State& H, bool failed) {
+Command_Result finish_info(Harvel_State& H, bool failed) {
   const std::string info_name = info_file_name(H.Options);
   if (Output_Is_An_Input(H, info_name)) {
     file_units::close(Info_Unit, false);
@@ -377,7 +379,7 @@ bool read_numors(Harvel_State& H, Command_Run& run) {
       ok = false;
       continue;
     }
-    H.Command_Inputs.push_back(read_from);
+    file_units::note_input(H.Command_Files, read_from);
     // The unpacked copy is removed unless the data directory is the current one.
     if (unpacked && !here) std::filesystem::remove(name, ec);
     if (!o.info && !o.single_crystal) {
@@ -487,8 +489,8 @@ Command_Result write_groups(Harvel_State& H, Command_Run& run, double t0) {
   if (ngroups >= 6) {
     if (Output_Is_An_Input(H, buf_name)) return {true, true};
     if (file_units::is_connected(Buf_Unit)) file_units::close(Buf_Unit);
-    if (file_units::open(Buf_Unit, buf_name, file_units::Mode::Replace) != file_units::IO_OK) {
-      error(H, " Error opening the file: " + buf_name + " for writing!" + reason(Buf_Unit));
+    if (file_units::open_output(H.Command_Files, Buf_Unit, buf_name, file_units::Mode::Replace) != file_units::IO_OK) {
+      error(H, " Error opening the file: " + buf_name + " for writing!" + reason(H, Buf_Unit));
       return {true, true};
     }
     H.Buf_Name = buf_name;
@@ -528,9 +530,8 @@ Command_Result run_command(Harvel_State& H, const std::string& command) {
     return {true, true};
   }
   const Harvel_Options& o = H.Options;
-  H.Command_Inputs.clear();
-  for (const std::string& in : {H.Instructions_File, o.calibration, o.ub_file})
-    if (!in.empty()) H.Command_Inputs.push_back(in);
+  H.Command_Files = file_units::Run_Files{};
+  for (const std::string& in : {H.Instructions_File, o.calibration, o.ub_file}) file_units::note_input(H.Command_Files, in);
   Command_Run run;
   run.instr = detail::upper(fixfmt::trimmed(o.instrument));
   run.first = o.blocks[0][0];

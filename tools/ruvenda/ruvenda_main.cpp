@@ -9,6 +9,7 @@
 
 #include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_units.h"
+#include "text/run_files.h"
 #include "text/text_lines.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
@@ -168,12 +169,14 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
     }
     // The report put in place of its own input (a name typed twice, a link) would replace the
     // input file: the run stops with nothing written, so that the input is not lost.
-    if (fu::same_file(R.Input_Name, R.Report_Name)) {
+    fu::Run_Files files;
+    fu::note_input(files, R.Input_Name);
+    if (fu::output_clash(files, R.Report_Name).input) {
       put(Con, " => Error: the output file " + R.Report_Name + " is the input file " + R.Input_Name +
                    "; nothing is written");
       return 1;
     }
-    if (fu::open(Report_Unit, R.Report_Name, fu::Mode::Replace) != fu::IO_OK) {
+    if (fu::open_output(files, Report_Unit, R.Report_Name, fu::Mode::Replace) != fu::IO_OK) {
       put(Con, " => Error opening file: " + R.Report_Name + reason_text(Report_Unit));
       return 1;
     }

@@ -17,6 +17,7 @@
 #include "symmetry/ksx_symmetry_tables.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
+#include "text/run_files.h"
 #include "text/number_words.h"
 #include "text/text_lines.h"
 
@@ -343,11 +344,14 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
   // The report is built in memory and written to a temporary file renamed into place.
   std::vector<std::string> rep;
   const std::string report = trim(S.code) + ".spg";
+  // The report never replaces the reflection file it comes from (a link onto it).
+  file_units::Run_Files files;
+  file_units::note_input(files, trim(file));
   auto write_report = [&]() {
     std::string text;
     for (auto& l : rep) text += l + '\n';
     std::string reason;
-    if (file_units::replace_file(report, text, &reason) != file_units::IO_OK) {
+    if (file_units::replace_output_file(files, report, text, &reason) != file_units::IO_OK) {
       error_box(St.Messages, " => Error writing file: " + report + " (" + (reason.empty() ? "cannot write" : reason) + ")");
       return false;
     }

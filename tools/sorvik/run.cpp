@@ -200,32 +200,30 @@ void summary(const Run_Data& run) {
 // No result may replace a file the run reads: each output is compared, as a file (device and
 // inode, so that links and other spellings of a path are caught), with the control file, the
 // reflection file and the other outputs, before any of them is opened.
-void check_outputs_apart(const Run_Data& run) {
+void check_outputs_apart(Run_Data& run) {
   const Reduction_Options& o = run.opt;
-  struct Named {
-    std::string path, what;
-  };
   const std::string code_line = o.control_file.empty() ? "" : " (OUTFIL, line 3 of file: " + o.control_file + ")";
-  std::vector<Named> read = {{o.input_file, o.control_file.empty() ? "the reflection file"
-                                                                     : "the reflection file of INPFIL (line 2)"}};
-  if (!o.control_file.empty()) read.push_back({o.control_file, "the control file"});
-  std::vector<Named> written;
-  for (const char* ext : {".out", ".int", ".rej"}) written.push_back({o.output_code + ext, ""});
-  for (std::size_t w = 0; w < written.size(); ++w) {
-    for (const Named& r : read)
-      if (file_units::same_file(written[w].path, r.path))
-        stop(run, {" => The output file: " + written[w].path + code_line + " is " + r.what + ": " + fixfmt::trimmed(r.path),
-              " => Nothing is written: give another output code"});
-    for (std::size_t e = 0; e < w; ++e)
-      if (file_units::same_file(written[w].path, written[e].path))
-        stop(run, {" => The output files: " + written[e].path + " and " + written[w].path + code_line + " are one file",
-              " => Nothing is written: give another output code"});
+  const std::string reflections_what = o.control_file.empty() ? "the reflection file" : "the reflection file of INPFIL (line 2)";
+  file_units::note_input(run.files, o.input_file);
+  file_units::note_input(run.files, o.control_file);
+  for (const char* ext : {".out", ".int", ".rej"}) {
+    const std::string path = o.output_code + ext;
+    const file_units::Output_Clash clash = file_units::output_clash(run.files, path);
+    if (clash.input) {
+      const std::string what = file_units::same_file(clash.file, o.input_file) ? reflections_what : "the control file";
+      stop(run, {" => The output file: " + path + code_line + " is " + what + ": " + fixfmt::trimmed(clash.file),
+            " => Nothing is written: give another output code"});
+    }
+    if (!clash.file.empty())
+      stop(run, {" => The output files: " + clash.file + " and " + path + code_line + " are one file",
+            " => Nothing is written: give another output code"});
+    file_units::note_output(run.files, path);
   }
 }
 
-void open_output(const Run_Data& run, int unit, const std::string& name) {
-  if (file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
-    stop(run, {" => Error opening file: " + name + " (" + file_units::failure_reason(unit) + ")"});
+void open_output(Run_Data& run, int unit, const std::string& name) {
+  if (file_units::open_output(run.files, unit, name, file_units::Mode::Replace) != file_units::IO_OK)
+    stop(run, {" => Error opening file: " + name + " (" + file_units::output_failure_reason(run.files, unit) + ")"});
 }
 
 void run_steps(Run_Data& run, const std::vector<std::string>& args) {

@@ -15,6 +15,7 @@
 #include "refine_support/ksx_propagation_vectors.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
+#include "text/run_files.h"
 #include "tools/sorvik/twin_law.h"
 
 namespace sorvik {
@@ -107,6 +108,8 @@ struct Run_Data {
   Agreement stats{};
   int domain_rejected = 0;
   double domain_rejected_mean = 0.0;
+  // The files the run reads and writes, against which each output is checked.
+  file_units::Run_Files files;
   // The console: screen lines go to screen_unit, answers come from keyboard_unit (a test puts
   // files of its own in their places).
   int screen_unit = 6;

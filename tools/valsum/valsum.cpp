@@ -14,6 +14,7 @@
 #include "math/ksx_math_general.h"
 #include "symmetry/cell_checks.h"
 #include "text/file_units.h"
+#include "text/run_files.h"
 #include "text/text_lines.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
@@ -86,6 +87,7 @@ struct Job : Job_Keywords {
   KSX_Structure_Input::File_Lines_Type Kxf_Lines;
   Bvs_Atom_List_Type Bvs_Atoms;
   bool Bvs_Possible = true;
+  file_units::Run_Files Files;  // the structure file read and the files written
 };
 
 // Bond-valence configuration from the atoms; false (after the error report) on a species error.
@@ -109,8 +111,8 @@ int run_listing(Job& J) {
   const std::string code = J.Job_Code;
   if (J.Is_Cif) {
     put(Lst, " => Data obtained from CIF file: " + code + ".cif\n");
-    if (fu::open(Kxf, "KXF_file.kxf", fu::Mode::Replace) != fu::IO_OK) {
-      const std::string reason = fu::failure_reason(Kxf);
+    if (fu::open_output(J.Files, Kxf, "KXF_file.kxf", fu::Mode::Replace) != fu::IO_OK) {
+      const std::string reason = fu::output_failure_reason(J.Files, Kxf);
       put(Con, " => Error writing file: KXF_file.kxf" + (reason.empty() ? "" : " (" + reason + ")"));
       put(Con, "\n => PROGRAM VALSUM finished in error!");
       return 1;
@@ -394,9 +396,14 @@ int Main_Valsum(const std::vector<std::string>& args) {
   // The files the run writes; none of them may be the structure file read, which would be lost.
   std::vector<std::string> outputs = {code + ".bvs", code + "_sum.bvs", code + ".map", "KSX_Restraints.tpcr"};
   if (J.Is_Cif) outputs.push_back("KXF_file.kxf");
-  std::string same_as_input;
-  for (const std::string& out : outputs)
-    if (same_as_input.empty() && fu::same_file(out, input)) same_as_input = out;
+  std::string same_as_input, one_file;
+  fu::note_input(J.Files, input);
+  for (const std::string& out : outputs) {
+    const fu::Output_Clash clash = fu::output_clash(J.Files, out);
+    if (clash.input && same_as_input.empty()) same_as_input = out;
+    if (!clash.file.empty() && !clash.input && one_file.empty()) one_file = clash.file + " and " + out;
+    fu::note_output(J.Files, out);
+  }
   std::string problem = J.Is_Cif ? overlong_cif_line(input) : std::string();
   if (!problem.empty()) {
   } else if (SI::Input_Error) {
@@ -406,6 +413,8 @@ int Main_Valsum(const std::vector<std::string>& args) {
     problem = " => The cell of the file is not a possible cell (lengths, angles or volume)";
   } else if (!same_as_input.empty()) {
     problem = " => The output file " + same_as_input + " is the input file " + input + ": nothing is written";
+  } else if (!one_file.empty()) {
+    problem = " => The output files " + one_file + " are one file: nothing is written";
   }
   if (!problem.empty()) {
     put(Con, problem);
@@ -414,8 +423,8 @@ int Main_Valsum(const std::vector<std::string>& args) {
   }
 
   const std::string listing = code + ".bvs";
-  if (fu::open(Lst, listing, fu::Mode::Replace) != fu::IO_OK) {
-    const std::string reason = fu::failure_reason(Lst);
+  if (fu::open_output(J.Files, Lst, listing, fu::Mode::Replace) != fu::IO_OK) {
+    const std::string reason = fu::output_failure_reason(J.Files, Lst);
     put(Con, " => Error writing file: " + listing + (reason.empty() ? "" : " (" + reason + ")"));
     put(Con, "\n => PROGRAM VALSUM finished in error!");
     return 1;

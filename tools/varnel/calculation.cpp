@@ -7,6 +7,7 @@
 #include "math/ksx_math_general.h"
 #include "reflections/ksx_structure_factors.h"
 #include "text/file_units.h"
+#include "text/run_files.h"
 #include "text/fixed_format.h"
 #include "varnel.h"
 
@@ -97,8 +98,8 @@ bool sf_failed(Varnel_Data& d) {
   return true;
 }
 
-void write_pattern_file(const Varnel_Data& d, const std::string& name, int& status) {
-  status = file_units::open(Pattern_Unit, name, file_units::Mode::Replace);
+void write_pattern_file(const Varnel_Data& d, file_units::Run_Files& files, const std::string& name, int& status) {
+  status = file_units::open_output(files, Pattern_Unit, name, file_units::Mode::Replace);
   if (status != file_units::IO_OK) return;
   const auto& p = d.pattern;
   file_units::write_line(Pattern_Unit, "!" + p.title);
@@ -114,9 +115,9 @@ void write_pattern_file(const Varnel_Data& d, const std::string& name, int& stat
   status = file_units::close(Pattern_Unit);
 }
 
-void write_report(const Varnel_Data& d, const std::string& name, int& status) {
+void write_report(const Varnel_Data& d, file_units::Run_Files& files, const std::string& name, int& status) {
   const int u = Report_Unit;
-  status = file_units::open(u, name, file_units::Mode::Replace);
+  status = file_units::open_output(files, u, name, file_units::Mode::Replace);
   if (status != file_units::IO_OK) return;
   auto put = [u](const std::string& s) { file_units::write_line(u, s); };
   put("");
@@ -302,13 +303,17 @@ void Calc_Powder_Pattern(Varnel_Data& d, unsigned seed) {
   Sum_Pattern_Profile(d.job, d.reflections, d.pattern);
 
   int status = 0;
-  write_pattern_file(d, d.powfile, status);
+  // Neither result replaces the job file the calculation comes from, nor the other result.
+  file_units::Run_Files files;
+  file_units::note_input(files, d.file_name);
+  write_pattern_file(d, files, d.powfile, status);
   if (status != file_units::IO_OK)
-    return report_error(d, " => Error writing file: " + d.powfile + " (" + file_units::failure_reason(Pattern_Unit) + ")");
+    return report_error(d, " => Error writing file: " + d.powfile + " (" +
+                               file_units::output_failure_reason(files, Pattern_Unit) + ")");
   const std::string report = trim(d.code) + ".powder";
-  write_report(d, report, status);
+  write_report(d, files, report, status);
   if (status != file_units::IO_OK)
-    return report_error(d, " => Error writing file: " + report + " (" + file_units::failure_reason(Report_Unit) + ")");
+    return report_error(d, " => Error writing file: " + report + " (" + file_units::output_failure_reason(files, Report_Unit) + ")");
 }
 
 }  // namespace varnel

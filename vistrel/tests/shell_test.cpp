@@ -135,6 +135,28 @@ TEST(ViewerShell, ExportBitmapProposesThePicturesName) {
   }
 }
 
+// A picture named onto the structure file open (a link to it) is refused by name: no picture is
+// written and the structure file stays as it was.
+TEST(ViewerShell, ExportOntoTheOpenStructureFileIsRefused) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  const std::string dir = ::testing::TempDir() + "vistrel_export_clash.1/";
+  scratch_folders::make(dir);
+  const std::string text = "CELL 5 5 5 90 90 90\nSPACEG P -1\nATOM Fe1 Fe 0.1 0.2 0.3\n";
+  std::ofstream(dir + "s.vzm") << text;
+  std::filesystem::create_symlink("s.vzm", dir + "pic.bmp");
+  platform::Script script;
+  script.menu(40003).file(dir + "s.vzm").menu(40028).file(dir + "pic.bmp").box().menu(40007);
+  run(S, script);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, " => Error writing file: " + dir + "pic.bmp (it is the file " + dir + "s.vzm open in the window)");
+  EXPECT_TRUE(platform::Scripted.of("gl-image").empty());
+  std::ifstream in(dir + "s.vzm");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(ViewerShell, MouseModesOfTheViewBar) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;

@@ -11,6 +11,7 @@
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "text/file_names.h"
 #include "text/file_units.h"
+#include "text/run_files.h"
 #include "text/fixed_format.h"
 #include "vistrel/view/dialogs.h"
 #include "vistrel/state.h"
@@ -145,9 +146,17 @@ void save_file(Vistrel_State& S, const std::string& name) {
   if (S.Files.Save_Error) show_error(S.Files.Save_Message);
 }
 
+// Why an export may not be written to name: blank, or the structure file open that it would
+// replace (a link onto it, another name of it).
+std::string export_refusal(const Vistrel_State& S, const std::string& name) {
+  const std::string clash = file_units::open_file_clash_text({S.Shell.Current_File}, name);
+  return clash.empty() ? clash : " => Error writing file: " + fixfmt::trimmed(name) + " (" + clash + ")";
+}
+
 // The listing of the magnetic structure in "temp.dat", shown in a child window.
 void list_moments(Vistrel_State& S) {
   constexpr int unit = 142;
+  if (const std::string refusal = export_refusal(S, "temp.dat"); !refusal.empty()) return show_error(refusal);
   if (file_units::open(unit, "temp.dat", file_units::Mode::Replace) != file_units::IO_OK) {
     show_error(" Error opening the file temp.dat");
     return;
@@ -176,6 +185,7 @@ void export_bitmap(Vistrel_State& S) {
   std::string name = bitmap_name(S.Shell.Current_File);
   pull_kit::WSelectFile("Bitmap file|*.bmp|", 43, name, "Save as Bitmap", true);
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
+  if (const std::string refusal = export_refusal(S, name); !refusal.empty()) return show_error(refusal);
   int bmp = 0;
   pull_kit::WBitmapCreate(bmp, 600, 480);
   pull_kit::WglSelect(pull_kit::Gl_Bitmap, bmp);

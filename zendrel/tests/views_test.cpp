@@ -809,6 +809,25 @@ TEST_F(Views, AnExportThatCannotBeWrittenSaysSoWithTheReason) {
   }
 }
 
+// An export file that is the job file open (a link to it) is refused by name and the job file
+// stays as it was.
+TEST_F(Views, AnExportOntoTheJobFileIsRefused) {
+  begin(platform::Script{}.box());
+  open("nacl.kxf");
+  const auto read_text = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = read_text(data / "nacl.kxf");
+  fs::create_symlink("nacl.kxf", data / "nacl.ps");
+  EVENTO_MENU(S, Cmd::Export_PS);
+  const std::vector<std::string> b = boxes();
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_EQ(b[0], " => Error writing file: nacl.ps (it is the file nacl.kxf open in the window)");
+  EXPECT_EQ(read_text(data / "nacl.kxf"), before);
+  fs::remove(data / "nacl.ps");
+}
+
 TEST_F(Views, DynamicCellFineBoxesRecentreTheBarsOfAnOrthorhombicCell) {
   begin(platform::Script{}
             .menu(Cmd::Dynamic_Cell)

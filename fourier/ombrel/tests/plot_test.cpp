@@ -233,6 +233,24 @@ TEST_F(Plot_Test, FilledBandsCoverTheAreasAboveTheirLevels) {
   }
 }
 
+// An export named onto a file of the job open (the map file, through a link) is refused by
+// name and the file stays as it was.
+TEST_F(Plot_Test, AnExportOntoTheMapFileIsRefused) {
+  begin(platform::Script{}.file("pic.ps").box());
+  load_map(O, Two_Peaks, 40, 32, 12);
+  { std::ofstream(home / "two.bin") << "map\n"; }
+  fs::create_symlink("two.bin", home / "pic.ps");
+  O.Job.bin_file = "two.bin";
+  Open_Plot_Window(O);
+  Plot_Command(O, Plot_Cmd::Postscript);
+  ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, " => Error writing file: pic.ps (it is the file two.bin open in the window)");
+  std::ifstream in(home / "two.bin");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "map\n");
+  fs::remove(home / "pic.ps");
+  fs::remove(home / "two.bin");
+}
+
 TEST_F(Plot_Test, PostScriptExportHoldsTheContoursOfThePicture) {
   begin(platform::Script{}.file("maps/two.final.eps"));
   load_map(O, Two_Peaks, 40, 32, 12);

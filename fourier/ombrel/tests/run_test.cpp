@@ -230,4 +230,21 @@ TEST_F(Run_Test, FourierProgramCommandRunsFourierOnThePbSO4JobAndReadsItsMap) {
   EXPECT_FALSE(Menu_Item_Enabled(Cmd::Fourier_Program));  // disabled after the map of an input file
 }
 
+// The input file saved under the name of the reflection file it names (the name typed with its
+// extension) is refused by name and the reflections stay as they were.
+TEST_F(Run_Test, AnInputSavedOverItsReflectionFileIsRefused) {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_fourier" / "pbso4.fou", dir / "pbso4.fou");
+  const auto text = [](const fs::path& p) {
+    std::ifstream in(p);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = text(dir / "pbso4.fou");
+  begin(platform::Script{}.file("pbso4.fou").box());
+  O.Job.refl_file = "pbso4.fou";
+  O.Shell.file_kind = 0;
+  Save_Fourier_Input(O);
+  EXPECT_EQ(boxes(), std::vector<std::string>{" => Error writing file: pbso4.fou (it is the file pbso4.fou open in the window)"});
+  EXPECT_EQ(text(dir / "pbso4.fou"), before);
+}
+
 }  // namespace

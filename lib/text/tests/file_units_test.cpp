@@ -1,4 +1,5 @@
 #include "text/file_units.h"
+#include "text/run_files.h"
 #include "text/text_lines.h"
 
 #include <gtest/gtest.h>
@@ -650,4 +651,55 @@ TEST_F(FileUnits, SameFileComparesTheFilesThemselves) {
   EXPECT_FALSE(same_file(path("a.fou"), path("b.fou")));
   EXPECT_FALSE(same_file(path("a.fou"), path("none.fou")));
   EXPECT_FALSE(same_file(path("none.fou"), path("none.fou")));
+}
+
+// The check of a run's outputs: an input or another output reached by a link, a hard link or
+// another spelling is refused by name with the file untouched; the same name again is no clash.
+TEST_F(FileUnits, RunFilesRefuseAnOutputThatIsAnInputOrAnotherOutput) {
+  const auto content = [](const std::string& name) {
+    std::ifstream in(name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  { std::ofstream(path("data.xy")) << "data\n"; }
+  fs::create_symlink("data.xy", path("link.out"));
+  fs::create_hard_link(path("data.xy"), path("hard.out"));
+  Run_Files F;
+  note_input(F, path("data.xy"));
+  note_input(F, "   ");
+  EXPECT_EQ(F.inputs.size(), 1u);
+  for (const char* name : {"link.out", "hard.out", "data.xy"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(output_clash_text(F, path(name)), "it is the file " + path("data.xy") + " read in this run");
+    EXPECT_EQ(open_output(F, 31, path(name), Mode::Replace), IO_Open_Failed);
+    EXPECT_FALSE(is_connected(31));
+    EXPECT_EQ(output_failure_reason(F, 31), "it is the file " + path("data.xy") + " read in this run");
+    EXPECT_EQ(refusal_text(F, 31), " (it is the file " + path("data.xy") + " read in this run)");
+    EXPECT_EQ(refusal_text(F, 32), "");
+    std::string why;
+    EXPECT_EQ(replace_output_file(F, path(name), "x", &why), IO_Open_Failed);
+    EXPECT_EQ(why, output_failure_reason(F, 31));
+  }
+  EXPECT_EQ(content(path("data.xy")), "data\n");
+  // An output written, then another name of it; the same name again is written.
+  ASSERT_EQ(open_output(F, 31, path("a.out"), Mode::Replace), IO_OK);
+  EXPECT_EQ(output_failure_reason(F, 31), "");
+  EXPECT_EQ(refusal_text(F, 31), "");
+  ASSERT_EQ(file_units::close(31), IO_OK);
+  fs::create_symlink("a.out", path("b.out"));
+  EXPECT_EQ(replace_output_file(F, path("b.out"), "x"), IO_Open_Failed);
+  EXPECT_EQ(output_clash_text(F, path("b.out")), "it is the file " + path("a.out") + " written in this run");
+  EXPECT_EQ(replace_output_file(F, dir_.string() + "/./a.out", "again"), IO_OK);
+  EXPECT_EQ(content(path("a.out")), "again");
+  EXPECT_EQ(F.outputs.size(), 1u);
+  // Results named before any is written: the first that clashes is named.
+  Run_Files G;
+  note_input(G, path("data.xy"));
+  EXPECT_EQ(check_outputs(G, {path("new.out"), path("a.out")}), "");
+  EXPECT_EQ(check_outputs(G, {path("new.out"), path("b.out")}),
+            path("b.out") + ": it is the file " + path("a.out") + " written in this run");
+  EXPECT_EQ(check_outputs(G, {path("hard.out")}), path("hard.out") + ": it is the file " + path("data.xy") + " read in this run");
+  // A window's export onto the file it has open.
+  EXPECT_EQ(open_file_clash_text({"", path("b.out"), path("data.xy")}, path("hard.out")),
+            "it is the file " + path("data.xy") + " open in the window");
+  EXPECT_EQ(open_file_clash_text({path("data.xy")}, path("new.out")), "");
 }

@@ -400,6 +400,36 @@ TEST(WindowedRefinement, SequentialSeriesFromTheDialog) {
   fs::remove_all(dir);
 }
 
+// The series' log that is a data file of the series or its control file (a link, a hard link)
+// is refused by name before anything is written, and the series does not start.
+TEST(WindowedRefinement, SequentialLogThatIsAnInputIsRefused) {
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard);
+    const fs::path dir = scratch("pbso4_seq_log");
+    if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
+    fs::copy_file(dir / "PBSO4.XRA", dir / "scan1.XRA");
+    fs::copy_file(dir / "pbso4.pcr", dir / "seq.pcr");
+    const std::string input = hard ? "seq.pcr" : "scan1.XRA";
+    const std::string before = read_file(dir / input);
+    if (hard)
+      fs::create_hard_link(dir / input, dir / "seq.log");
+    else
+      fs::create_symlink(input, dir / "seq.log");
+    Window_Session s(dir, Script{}.dialog(101, {{1007, "seq"}, {1009, "scan"}, {1011, "XRA"}, {1014, "1"},
+                                                {1015, "1"}, {1017, "1"}}, 1)
+                                 .box());
+    Start_Window(tavrel::job::Job(), {});
+    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Sequential}));
+    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}));
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text, "! Error opening the seq.log file ! (the same file as the input " + input + ")");
+    EXPECT_EQ(read_file(dir / input), before);
+    EXPECT_FALSE(fs::exists(dir / "scan1.prf"));
+    fs::remove_all(dir);
+  }
+}
+
 // A series whose job meets a singular pivot (y of Pb on the mirror plane refined) shows the
 // stop's box and ends the program, not with "Normal end".
 TEST(WindowedRefinement, SequentialSeriesStopsAtASingularPivot) {

@@ -239,4 +239,16 @@ TEST_F(GvalsumJob, ImportedCifBecomesAJobFile) {
   EXPECT_EQ(bad.code, "missing");  // stays as derived
 }
 
+// The structure imported never replaces the CIF file it comes from (the job file a link onto it).
+TEST_F(GvalsumJob, AnImportOntoItsCifFileIsRefused) {
+  write("y.cif", "data_y\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
+                 "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n"
+                 "_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nO1 0 0 0\n");
+  const std::string before = read_file(dir_ / "y.cif");
+  std::filesystem::create_symlink("y.cif", dir_ / "y_kxf.kxf");
+  Gvalsum_Job job;
+  EXPECT_EQ(gvalsum::Import_CIF_To_Kxf(job, "y.cif"), " => Error writing file: y_kxf.kxf (it is the file y.cif read in this run)");
+  EXPECT_EQ(read_file(dir_ / "y.cif"), before);
+}
+
 }  // namespace

@@ -756,6 +756,21 @@ TEST(HarvelRun, AnOutputThatIsAnInputIsRefused) {
     for (const auto& e : fs::directory_iterator(dir))
       EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
   }
+  // A pattern that is the file list of the same command (a hard link of an earlier list, which
+  // the command replaces).
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.path() != data) fs::remove_all(e.path());
+  std::ofstream(dir / "jobs.buf") << "earlier list\n";
+  fs::create_hard_link(dir / "jobs.buf", dir / "jobs_001003.xys");
+  const Run_Result r = run_harvel(dir, split("-ins QK5 -num 1001 1006 -cod jobs" + d));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find(" The file jobs_001003.xys to be written is the same file as the output jobs.buf of this command: "
+                          "it is not written"),
+            std::string::npos)
+      << r.screen;
+  // The other groups are written and listed; the refused pattern keeps what it held.
+  EXPECT_EQ(read_file(dir / "jobs_001003.xys"), "earlier list\n");
+  EXPECT_EQ(read_file(dir / "jobs.buf").find("jobs_001003.xys"), std::string::npos);
   fs::remove_all(dir);
 }
 

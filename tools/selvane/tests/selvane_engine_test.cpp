@@ -264,6 +264,20 @@ TEST_F(SelvaneRun, TooFewGoodReflectionsStopsAndTheReportEndsAfterTheList) {
   EXPECT_FALSE(has(rep, "Number of good reflections"));
 }
 
+// A report that is the reflection file read (a link onto it) is refused by name and the
+// reflections stay as they were.
+TEST_F(SelvaneRun, AReportThatIsTheReflectionFileIsRefused) {
+  Recorder rec;
+  shelx("refl.hkl", [](int, int, int) { return false; });
+  const std::vector<std::string> before = lines("refl.hkl");
+  fs::create_symlink("refl.hkl", "job.spg");
+  Selvane::Select_Space_Groups(Program);
+  ASSERT_FALSE(rec.errors.empty());
+  EXPECT_EQ(rec.errors[0], " => Error writing file: job.spg (it is the file refl.hkl read in this run)");
+  EXPECT_EQ(lines("refl.hkl"), before);
+  fs::remove("job.spg");
+}
+
 TEST_F(SelvaneRun, MissingReflectionFileWritesNoReport) {
   Recorder rec;
   EXPECT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Missing_File);

@@ -710,6 +710,18 @@ TEST(ValsumProgram, OutputThatIsTheInputFileIsRefused) {
     EXPECT_TRUE(temporaries(dir).empty());
     fs::remove_all(dir);
   }
+  // Two results that are one file (the summary a link onto the listing of an earlier run).
+  const fs::path dir = scratch("same");
+  write_file(dir / "f.kxf", kxf);
+  write_file(dir / "f.bvs", "earlier listing\n");
+  fs::create_symlink("f.bvs", dir / "f_sum.bvs");
+  const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.output.find(" => The output files f.bvs and f_sum.bvs are one file: nothing is written"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(read_file(dir / "f.bvs"), "earlier listing\n");
+  EXPECT_TRUE(temporaries(dir).empty());
+  fs::remove_all(dir);
 }
 
 }  // namespace

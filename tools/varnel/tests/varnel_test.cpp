@@ -211,6 +211,24 @@ TEST_F(VarnelInFolder, UnknownSpeciesIsReportedAndNothingWritten) {
   EXPECT_FALSE(fs::exists("SrTiO3_Template.powder"));
 }
 
+// A pattern file that is the job file open (a link onto it) is refused by name and the job
+// file stays as it was.
+TEST_F(VarnelInFolder, APatternThatIsTheJobFileIsRefused) {
+  load_template();
+  const auto text = [](const std::string& name) {
+    std::ifstream in(name);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string job = text("SrTiO3_Template.kxf");
+  fs::create_symlink("SrTiO3_Template.kxf", d.powfile);
+  Calc_Powder_Pattern(d, 1);
+  EXPECT_EQ(d.state, 1);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], " => Error writing file: SrTiO3_Template_varnel.dat (it is the file SrTiO3_Template.kxf read in this run)");
+  EXPECT_EQ(text("SrTiO3_Template.kxf"), job);
+  fs::remove(d.powfile);
+}
+
 TEST_F(VarnelInFolder, ImpossibleRangeIsRefused) {
   load_template();
   d.job.step = 0.0;
