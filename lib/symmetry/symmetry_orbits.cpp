@@ -124,8 +124,8 @@ struct Orbit {
   std::array<int, max_points> ptr;
 };
 
-// Orbits of more operators than this look up their points through a grid; smaller ones scan
-// their few points for those filed in the same cells of the grid, which finds the same ones.
+// Orbits of more operators than this look up their points through a grid; smaller ones test
+// their few points directly and keep those the grid would give.
 constexpr int grid_from = 32;
 
 // The orbit of x.
@@ -147,11 +147,11 @@ void orbit_of(const Vec3& x, const SpaceGroup_Type& SpG, site_test test, Orbit& 
   std::array<int, nb * nb> head;  // last point filed in a cell (-1 none), when by_grid
   if (by_grid) head.fill(-1);
   std::array<int, max_points> next;  // the point filed before it in its cell
-  std::array<int, max_points> key;   // the cell of each point
   auto cell = [](double v) {
     const int b = static_cast<int>(std::floor((v - std::floor(v)) * nb));
     return std::clamp(b, 0, nb - 1);
   };
+  auto cell_of_point = [&](int k) { return cell(points[k][0]) * nb + cell(points[k][1]); };
   // The cells a coordinate can match in: its own, and the neighbour when it lies within the
   // tolerance of a cell edge.
   const double margin = 2.0 * KSX_Math_General::MathGen_Eps * nb;
@@ -165,21 +165,38 @@ void orbit_of(const Vec3& x, const SpaceGroup_Type& SpG, site_test test, Orbit& 
     return 1;
   };
   auto file = [&](int k) {
-    const int b = cell(points[k][0]) * nb + cell(points[k][1]);
-    key[k] = b;
     if (!by_grid) return;
+    const int b = cell_of_point(k);
     next[k] = head[b];
     head[b] = k;
   };
-  // Whether a point filed in cell b is the site u.
-  auto known_in = [&](int b, const Vec3& u) {
+  // Whether a point found is the site u: one filed in the cell of u or a neighbouring one, and
+  // within the tolerance of it.
+  auto known_at = [&](const Vec3& u) {
+    int cx[2], cy[2];
+    int nx = 0, ny = 0;
     if (by_grid) {
-      for (int k = head[b]; k >= 0; k = next[k])
-        if (matcher.integral_difference(points[k], u)) return true;
+      nx = cells_of(u[0], cx);
+      ny = cells_of(u[1], cy);
+      for (int a = 0; a < nx; ++a)
+        for (int b = 0; b < ny; ++b)
+          for (int k = head[cx[a] * nb + cy[b]]; k >= 0; k = next[k])
+            if (matcher.integral_difference(points[k], u)) return true;
       return false;
     }
-    for (int k = 0; k < orbit.n; ++k)
-      if (key[k] == b && matcher.integral_difference(points[k], u)) return true;
+    // The cells are worked out only for a point within the tolerance, which then counts when
+    // the grid would have found it.
+    for (int k = 0; k < orbit.n; ++k) {
+      if (!matcher.integral_difference(points[k], u)) continue;
+      if (nx == 0) {
+        nx = cells_of(u[0], cx);
+        ny = cells_of(u[1], cy);
+      }
+      const int filed = cell_of_point(k);
+      for (int a = 0; a < nx; ++a)
+        for (int b = 0; b < ny; ++b)
+          if (cx[a] * nb + cy[b] == filed) return true;
+    }
     return false;
   };
   file(0);
@@ -187,15 +204,9 @@ void orbit_of(const Vec3& x, const SpaceGroup_Type& SpG, site_test test, Orbit& 
   for (int j = 1; j < m; ++j) {
     const Vec3 y = image_in_cell(SpG.Ops[j], x);
     bool known = false;
-    for (int s = -1; s < static_cast<int>(shifts.size()) && !known; ++s) {
-      const Vec3 u =
-          s < 0 ? y : Vec3{y[0] + shifts[s][0], y[1] + shifts[s][1], y[2] + shifts[s][2]};
-      int cx[2], cy[2];
-      const int nx = cells_of(u[0], cx);
-      const int ny = cells_of(u[1], cy);
-      for (int a = 0; a < nx && !known; ++a)
-        for (int b = 0; b < ny && !known; ++b) known = known_in(cx[a] * nb + cy[b], u);
-    }
+    for (int s = -1; s < static_cast<int>(shifts.size()) && !known; ++s)
+      known = known_at(
+          s < 0 ? y : Vec3{y[0] + shifts[s][0], y[1] + shifts[s][1], y[2] + shifts[s][2]});
     if (known) continue;
     points[orbit.n] = y;
     orbit.ptr[orbit.n] = j + 1;
