@@ -254,7 +254,7 @@ void block_atoms(const Cif_Block& b, int& after, int& N_Atoms, Xtal_Atom_List_Ty
     return is_null(t) ? std::string_view("?") : t.text;
   };
   for (; row < sites->rows(); ++row) {
-    Xtal_Atom_Type atom;  // the record's defaults
+    Xtal_Atom_Type& atom = read.emplace_back();  // the record's defaults
     atom.Label = label_of(word(col[Lab]));
     if (col[Typ] == 0) {
       atom.Chem_Symbol = symbol_of(atom.Label);
@@ -283,7 +283,6 @@ void block_atoms(const Cif_Block& b, int& after, int& N_Atoms, Xtal_Atom_List_Ty
     atom.Biso = atom.Ueq * Eight_Pi2;
     atom.Biso_Sigma = sigma * Eight_Pi2;
     atom.U_Kind = "u_ij";
-    read.push_back(std::move(atom));
   }
   const std::size_t last_site = sites->n_values > 0 ? sites->first_value + sites->n_values - 1
                                                     : sites->first_tag + sites->n_tags - 1;

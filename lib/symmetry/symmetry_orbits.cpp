@@ -93,9 +93,21 @@ class site_matcher {
   bool integral(const Vec3& d, const Vec3& v) const {
     for (int i = 0; i < 3; ++i) {
       const double a = d[i] - v[i];
-      if (std::abs(std::round(a) - a) > eps_) return false;
+      if (std::abs(nearest(a) - a) > eps_) return false;
     }
     return true;
+  }
+
+  // The integer nearest to a, halves away from zero, as std::round gives it but for the sign of
+  // a zero (which the distance above does not see); worked out in place, as the library call
+  // cost more than the rest of the test.
+  static double nearest(double a) {
+    if (!(std::abs(a) < 0x1p52)) return a;  // integral already, or no number
+    const double t = static_cast<double>(static_cast<long long>(a));  // toward zero, exact
+    const double f = a - t;                                            // exact
+    if (f >= 0.5) return t + 1.0;
+    if (f <= -0.5) return t - 1.0;
+    return t;
   }
 
   void set(std::initializer_list<Vec3> vectors) {
