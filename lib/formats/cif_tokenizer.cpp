@@ -16,6 +16,9 @@ bool starts_nocase(std::string_view s, std::string_view head) {
 
 Cif_Kind kind_of_word(std::string_view w) {
   if (w[0] == '_') return Cif_Kind::Tag;
+  // The reserved words begin with d, s, l or g: a number is told at its first character.
+  const char first = lower(w[0]);
+  if (first != 'd' && first != 's' && first != 'l' && first != 'g') return Cif_Kind::Value;
   if (w.size() >= 5) {
     if (starts_nocase(w, "data_")) return Cif_Kind::Data;
     if (starts_nocase(w, "save_")) return Cif_Kind::Save;

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "formats/ksx_structure_input.h"
@@ -72,34 +72,66 @@ std::string label_of(std::string_view word) {
   return trimmed(std::string(word.substr(0, std::min<std::size_t>(10, word.size()))));
 }
 
+// Atoms by a key (a label lowered), the first atom of a key kept. The keys are filed by hash in
+// a table of at least twice as many slots (open addressing), so that a loop of thousands of rows
+// is looked up without a search and filed without an allocation per atom.
+class Key_Index {
+ public:
+  void build(std::vector<std::string> keys) {
+    keys_ = std::move(keys);
+    std::size_t n = 16;
+    while (n < 2 * keys_.size()) n *= 2;
+    slots_.assign(n, -1);
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+      std::size_t s = slot_of(keys_[i]);
+      while (slots_[s] >= 0 && keys_[static_cast<std::size_t>(slots_[s])] != keys_[i])
+        s = (s + 1) & (slots_.size() - 1);
+      if (slots_[s] < 0) slots_[s] = static_cast<int>(i);
+    }
+  }
+  // The atom of key, -1 when none.
+  int find(std::string_view key) const {
+    for (std::size_t s = slot_of(key); slots_[s] >= 0; s = (s + 1) & (slots_.size() - 1))
+      if (keys_[static_cast<std::size_t>(slots_[s])] == key) return slots_[s];
+    return -1;
+  }
+
+ private:
+  std::size_t slot_of(std::string_view key) const {
+    return std::hash<std::string_view>{}(key) & (slots_.size() - 1);
+  }
+  std::vector<std::string> keys_;
+  std::vector<int> slots_;  // atom index, -1 empty
+};
+
 // The atom of an anisotropic row's label: the first atom of the same label (case-blind), else,
 // for files that cut these labels to four characters, the first atom whose label begins with
 // the same four characters. The four characters alone would give the tensor of C1012 to an
-// atom C1011 listed before it, and leave C1012 isotropic. Looked up by hash, as a loop may have thousands of rows; the
-// four-character index is built at the first row that needs it.
+// atom C1011 listed before it, and leave C1012 isotropic. The four-character index is built at
+// the first row that needs it.
 struct Label_Index {
   const std::vector<Xtal_Atom_Type>& atoms;
-  std::unordered_map<std::string, int> whole;
-  std::unordered_map<std::string, int> head;
+  Key_Index whole;
+  Key_Index head;
   bool head_built = false;
 
   explicit Label_Index(const std::vector<Xtal_Atom_Type>& list) : atoms(list) {
-    whole.reserve(atoms.size());
-    for (std::size_t i = 0; i < atoms.size(); ++i)
-      whole.emplace(su::l_case(atoms[i].Label), static_cast<int>(i));
+    std::vector<std::string> keys;
+    keys.reserve(atoms.size());
+    for (const auto& a : atoms) keys.push_back(su::l_case(a.Label));
+    whole.build(std::move(keys));
   }
   // Index of the atom, -1 when none matches.
   int find(std::string_view row_label) {
-    if (const auto w = whole.find(su::l_case(label_of(row_label))); w != whole.end())
-      return w->second;
+    if (const int w = whole.find(su::l_case(label_of(row_label))); w >= 0) return w;
     if (!head_built) {
-      for (std::size_t i = 0; i < atoms.size(); ++i)
-        head.emplace(su::l_case(std::string_view(atoms[i].Label).substr(0, 4)),
-                     static_cast<int>(i));
+      std::vector<std::string> keys;
+      keys.reserve(atoms.size());
+      for (const auto& a : atoms) keys.push_back(su::l_case(std::string_view(a.Label).substr(0, 4)));
+      head.build(std::move(keys));
       head_built = true;
     }
-    const auto h = head.find(su::l_case(row_label.substr(0, 4)));
-    return h == head.end() ? -1 : h->second;
+    return head.find(su::l_case(row_label.substr(0, 4)));
   }
 };
 
@@ -254,7 +286,7 @@ void block_atoms(const Cif_Block& b, int& after, int& N_Atoms, Xtal_Atom_List_Ty
     return is_null(t) ? std::string_view("?") : t.text;
   };
   for (; row < sites->rows(); ++row) {
-    Xtal_Atom_Type atom;  // the record's defaults
+    Xtal_Atom_Type& atom = read.emplace_back();  // the record's defaults
     atom.Label = label_of(word(col[Lab]));
     if (col[Typ] == 0) {
       atom.Chem_Symbol = symbol_of(atom.Label);
@@ -283,7 +315,6 @@ void block_atoms(const Cif_Block& b, int& after, int& N_Atoms, Xtal_Atom_List_Ty
     atom.Biso = atom.Ueq * Eight_Pi2;
     atom.Biso_Sigma = sigma * Eight_Pi2;
     atom.U_Kind = "u_ij";
-    read.push_back(std::move(atom));
   }
   const std::size_t last_site = sites->n_values > 0 ? sites->first_value + sites->n_values - 1
                                                     : sites->first_tag + sites->n_tags - 1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -42,31 +44,31 @@ class site_matcher {
     switch (c) {
       case 'A':
       case 'a':
-        vectors_ = {{0.0, h, h}};
+        set({{0.0, h, h}});
         break;
       case 'B':
       case 'b':
-        vectors_ = {{h, 0.0, h}};
+        set({{h, 0.0, h}});
         break;
       case 'C':
       case 'c':
-        vectors_ = {{h, h, 0.0}};
+        set({{h, h, 0.0}});
         break;
       case 'I':
       case 'i':
-        vectors_ = {{h, h, h}};
+        set({{h, h, h}});
         break;
       case 'R':
       case 'r':
-        vectors_ = {{t2, t1, t1}, {t1, t2, t2}};
+        set({{t2, t1, t1}, {t1, t2, t2}});
         break;
       case 'F':
       case 'f':
-        vectors_ = {{0.0, h, h}, {h, 0.0, h}, {h, h, 0.0}};
+        set({{0.0, h, h}, {h, 0.0, h}, {h, h, 0.0}});
         break;
       case 'Z':
         for (int k = 1; k < std::min(SpG.Num_Lattice, 12); ++k)
-          vectors_.push_back(SpG.Lattice_Trans[k]);
+          vectors_[n_++] = SpG.Lattice_Trans[k];
         break;
       default:
         break;
@@ -74,7 +76,7 @@ class site_matcher {
   }
 
   // The centring vectors that the test subtracts beside the null vector.
-  const std::vector<Vec3>& shifts() const { return vectors_; }
+  std::span<const Vec3> shifts() const { return {vectors_.data(), n_}; }
 
   // Whether p - u is integral within the tolerance.
   bool integral_difference(const Vec3& p, const Vec3& u) const { return integral(p, u); }
@@ -82,7 +84,7 @@ class site_matcher {
   bool same_site(const Vec3& p, const Vec3& y) const {
     const Vec3 d{p[0] - y[0], p[1] - y[1], p[2] - y[2]};
     if (integral(d, {0.0, 0.0, 0.0})) return true;
-    for (const auto& v : vectors_)
+    for (const auto& v : shifts())
       if (integral(d, v)) return true;
     return false;
   }
@@ -91,26 +93,60 @@ class site_matcher {
   bool integral(const Vec3& d, const Vec3& v) const {
     for (int i = 0; i < 3; ++i) {
       const double a = d[i] - v[i];
-      if (std::abs(std::round(a) - a) > eps_) return false;
+      if (std::abs(nearest(a) - a) > eps_) return false;
     }
     return true;
   }
 
+  // The integer nearest to a, halves away from zero, as std::round gives it but for the sign of
+  // a zero (which the distance above does not see); worked out in place, as the library call
+  // cost more than the rest of the test.
+  static double nearest(double a) {
+    if (!(std::abs(a) < 0x1p52)) return a;  // integral already, or no number
+    const double t = static_cast<double>(static_cast<long long>(a));  // toward zero, exact
+    const double f = a - t;                                            // exact
+    if (f >= 0.5) return t + 1.0;
+    if (f <= -0.5) return t - 1.0;
+    return t;
+  }
+
+  void set(std::initializer_list<Vec3> vectors) {
+    for (const auto& v : vectors) vectors_[n_++] = v;
+  }
+
   double eps_;
-  std::vector<Vec3> vectors_;
+  // Held in place (at most the 11 translations of a Z lattice), so that a matcher allocates
+  // nothing.
+  std::array<Vec3, 11> vectors_;
+  std::size_t n_ = 0;
 };
 
 Vec3 image_in_cell(const SymOp_Type& op, const Vec3& x) {
   return KSX_Math_General::modulo_lat(applyso(op, x));
 }
 
-// The orbit of x: points[0] = x, then the new images in operator order; ptr the operators
-// (1-based) that gave them.
-void orbit_of(const Vec3& x, const SpaceGroup_Type& SpG, site_test test, std::vector<Vec3>& points,
-              std::vector<int>& ptr) {
+// A group has at most this many operators, and an orbit as many points.
+constexpr int max_points = static_cast<int>(std::tuple_size_v<decltype(SpaceGroup_Type::Ops)>);
+
+// An orbit: points[0 .. n-1], the position first, then the new images in operator order; ptr
+// the operators (1-based) that gave them. Held in place, so that an orbit allocates nothing.
+struct Orbit {
+  int n = 0;
+  std::array<Vec3, max_points> points;
+  std::array<int, max_points> ptr;
+};
+
+// Orbits of more operators than this look up their points through a grid; smaller ones test
+// their few points directly and keep those the grid would give.
+constexpr int grid_from = 32;
+
+// The orbit of x.
+void orbit_of(const Vec3& x, const SpaceGroup_Type& SpG, site_test test, Orbit& orbit) {
   const site_matcher matcher(SpG, test);
-  points.assign(1, x);
-  ptr.assign(1, 1);
+  auto& points = orbit.points;
+  orbit.n = 1;
+  points[0] = x;
+  orbit.ptr[0] = 1;
   const int m = std::min<int>(SpG.Multiplicity, static_cast<int>(SpG.Ops.size()));
   if (m <= 1) return;
   // A coordinate that is not a finite number is no position: it has no images to file.
@@ -119,14 +155,15 @@ void orbit_of(const Vec3& x, const SpaceGroup_Type& SpG, site_test test, std::ve
   // that an image is compared only with the points that can be the same site: those in its
   // own cell of the grid or a neighbouring one, after each centring shift.
   constexpr int nb = 32;
-  std::array<int, nb * nb> head;
-  head.fill(-1);
-  std::vector<int> next;
-  next.reserve(m);
+  const bool by_grid = m > grid_from;
+  std::array<int, nb * nb> head;  // last point filed in a cell (-1 none), when by_grid
+  if (by_grid) head.fill(-1);
+  std::array<int, max_points> next;  // the point filed before it in its cell
   auto cell = [](double v) {
     const int b = static_cast<int>(std::floor((v - std::floor(v)) * nb));
     return std::clamp(b, 0, nb - 1);
   };
+  auto cell_of_point = [&](int k) { return cell(points[k][0]) * nb + cell(points[k][1]); };
   // The cells a coordinate can match in: its own, and the neighbour when it lies within the
   // tolerance of a cell edge.
   const double margin = 2.0 * KSX_Math_General::MathGen_Eps * nb;
@@ -140,30 +177,52 @@ void orbit_of(const Vec3& x, const SpaceGroup_Type& SpG, site_test test, std::ve
     return 1;
   };
   auto file = [&](int k) {
-    const int b = cell(points[k][0]) * nb + cell(points[k][1]);
-    next.push_back(head[b]);
+    if (!by_grid) return;
+    const int b = cell_of_point(k);
+    next[k] = head[b];
     head[b] = k;
   };
+  // Whether a point found is the site u: one filed in the cell of u or a neighbouring one, and
+  // within the tolerance of it.
+  auto known_at = [&](const Vec3& u) {
+    int cx[2], cy[2];
+    int nx = 0, ny = 0;
+    if (by_grid) {
+      nx = cells_of(u[0], cx);
+      ny = cells_of(u[1], cy);
+      for (int a = 0; a < nx; ++a)
+        for (int b = 0; b < ny; ++b)
+          for (int k = head[cx[a] * nb + cy[b]]; k >= 0; k = next[k])
+            if (matcher.integral_difference(points[k], u)) return true;
+      return false;
+    }
+    // The cells are worked out only for a point within the tolerance, which then counts when
+    // the grid would have found it.
+    for (int k = 0; k < orbit.n; ++k) {
+      if (!matcher.integral_difference(points[k], u)) continue;
+      if (nx == 0) {
+        nx = cells_of(u[0], cx);
+        ny = cells_of(u[1], cy);
+      }
+      const int filed = cell_of_point(k);
+      for (int a = 0; a < nx; ++a)
+        for (int b = 0; b < ny; ++b)
+          if (cx[a] * nb + cy[b] == filed) return true;
+    }
+    return false;
+  };
   file(0);
-  const std::vector<Vec3>& shifts = matcher.shifts();
+  const std::span<const Vec3> shifts = matcher.shifts();
   for (int j = 1; j < m; ++j) {
     const Vec3 y = image_in_cell(SpG.Ops[j], x);
     bool known = false;
-    for (int s = -1; s < static_cast<int>(shifts.size()) && !known; ++s) {
-      const Vec3 u =
-          s < 0 ? y : Vec3{y[0] + shifts[s][0], y[1] + shifts[s][1], y[2] + shifts[s][2]};
-      int cx[2], cy[2];
-      const int nx = cells_of(u[0], cx);
-      const int ny = cells_of(u[1], cy);
-      for (int a = 0; a < nx && !known; ++a)
-        for (int b = 0; b < ny && !known; ++b)
-          for (int k = head[cx[a] * nb + cy[b]]; k >= 0 && !known; k = next[k])
-            known = matcher.integral_difference(points[k], u);
-    }
+    for (int s = -1; s < static_cast<int>(shifts.size()) && !known; ++s)
+      known = known_at(
+          s < 0 ? y : Vec3{y[0] + shifts[s][0], y[1] + shifts[s][1], y[2] + shifts[s][2]});
     if (known) continue;
-    points.push_back(y);
-    ptr.push_back(j + 1);
-    file(static_cast<int>(points.size()) - 1);
+    points[orbit.n] = y;
+    orbit.ptr[orbit.n] = j + 1;
+    file(orbit.n++);
   }
 }
 
@@ -176,38 +235,36 @@ void ensure_size(std::vector<T>& v, std::size_t n) {
 
 int get_multip_pos(const Vec3& X, const SpaceGroup_Type& SpG) {
   if (SpG.Multiplicity < 2) return SpG.Num_Lattice;
-  std::vector<Vec3> points;
-  std::vector<int> ptr;
-  orbit_of(X, SpG, site_test::lattice, points, ptr);
-  return static_cast<int>(points.size()) * SpG.Num_Lattice;
+  Orbit orbit;
+  orbit_of(X, SpG, site_test::lattice, orbit);
+  return orbit.n * SpG.Num_Lattice;
 }
 
 double get_occ_site(const Vec3& X, const SpaceGroup_Type& SpG) {
   // A group without operators (not built) would divide by zero.
   if (SpG.Multiplicity <= 0) return 0.0;
-  std::vector<Vec3> points;
-  std::vector<int> ptr;
-  orbit_of(X, SpG, site_test::lattice, points, ptr);
-  const float mult = static_cast<float>(static_cast<int>(points.size()) * SpG.Num_Lattice);
+  Orbit orbit;
+  orbit_of(X, SpG, site_test::lattice, orbit);
+  const float mult = static_cast<float>(orbit.n * SpG.Num_Lattice);
   return static_cast<double>(mult / static_cast<float>(SpG.Multiplicity));
 }
 
 void get_orbit(const Vec3& X, const SpaceGroup_Type& SpG, int& Mult, std::vector<Vec3>& Orb,
                std::vector<int>* Ptr, bool Prim, bool Shift) {
-  std::vector<Vec3> points;
-  std::vector<int> ptr;
-  orbit_of(X, SpG, Prim ? site_test::lattice : site_test::lattice_and_p, points, ptr);
+  Orbit orbit;
+  orbit_of(X, SpG, Prim ? site_test::lattice : site_test::lattice_and_p, orbit);
+  const auto n = static_cast<std::size_t>(orbit.n);
   if (Shift) {
-    for (auto& p : points)
-      for (auto& c : p)
+    for (std::size_t k = 0; k < n; ++k)
+      for (auto& c : orbit.points[k])
         if (c >= 0.5) c -= 1.0;
   }
-  Mult = static_cast<int>(points.size());
-  ensure_size(Orb, std::max<std::size_t>(points.size(), std::max(SpG.Multiplicity, 0)));
-  std::copy(points.begin(), points.end(), Orb.begin());
+  Mult = orbit.n;
+  ensure_size(Orb, std::max<std::size_t>(n, std::max(SpG.Multiplicity, 0)));
+  std::copy_n(orbit.points.begin(), n, Orb.begin());
   if (Ptr != nullptr) {
-    ensure_size(*Ptr, std::max<std::size_t>(ptr.size(), std::max(SpG.Multiplicity, 0)));
-    std::copy(ptr.begin(), ptr.end(), Ptr->begin());
+    ensure_size(*Ptr, std::max<std::size_t>(n, std::max(SpG.Multiplicity, 0)));
+    std::copy_n(orbit.ptr.begin(), n, Ptr->begin());
   }
 }
 
@@ -254,13 +311,14 @@ void get_suborbits(const Vec3& X, const SpaceGroup_Type& SpG, const std::vector<
                    int& Mult, std::vector<Vec3>& Orb, std::vector<int>& Ind, bool Conv) {
   const site_test test = Conv ? site_test::integral : site_test::lattice;
   const site_matcher matcher(SpG, test);
-  std::vector<Vec3> points;
-  std::vector<int> ptr;
-  orbit_of(X, SpG, test, points, ptr);
-  Mult = static_cast<int>(points.size());
-  const std::size_t capacity = std::max<std::size_t>(points.size(), std::max(SpG.Multiplicity, 0));
+  Orbit orbit;
+  orbit_of(X, SpG, test, orbit);
+  const auto& points = orbit.points;
+  Mult = orbit.n;
+  const std::size_t capacity =
+      std::max<std::size_t>(static_cast<std::size_t>(orbit.n), std::max(SpG.Multiplicity, 0));
   ensure_size(Orb, capacity);
-  std::copy(points.begin(), points.end(), Orb.begin());
+  std::copy_n(points.begin(), orbit.n, Orb.begin());
   ensure_size(Ind, capacity);
   std::fill(Ind.begin(), Ind.end(), 0);
 

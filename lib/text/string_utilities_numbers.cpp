@@ -159,6 +159,46 @@ bool read_single(std::string_view text, double& value) {
   return next_word(text, pos).empty();
 }
 
+// A word of the common form [-]digits[.digits][(digits)], at most 15 digits before the bracket
+// and 15 within it, read in one pass. Its value and deviation are the ones the general reading
+// of getnum_std gives (the same exact integer divided once by the same power of ten); false for
+// any other word, which the general reading takes.
+bool read_plain_std(std::string_view word, double& value, double& deviation) {
+  std::size_t i = word.front() == '-' ? 1 : 0;
+  const bool negative = i == 1;
+  std::uint64_t m = 0;
+  int n_digits = 0;
+  int decimals = -1;  // digits after the point, -1 without a point
+  for (; i < word.size() && word[i] != '('; ++i) {
+    const char c = word[i];
+    if (is_digit(c)) {
+      if (++n_digits > 15) return false;
+      m = m * 10 + static_cast<std::uint64_t>(c - '0');
+      if (decimals >= 0) ++decimals;
+    } else if (c == '.' && decimals < 0) {
+      decimals = 0;
+    } else {
+      return false;
+    }
+  }
+  if (n_digits == 0) return false;
+  std::uint64_t dev = 0;
+  if (i < word.size()) {  // at '('
+    int n_dev = 0;
+    for (++i; i < word.size() && is_digit(word[i]); ++i) {
+      if (++n_dev > 15) return false;
+      dev = dev * 10 + static_cast<std::uint64_t>(word[i] - '0');
+    }
+    if (n_dev == 0 || i + 1 != word.size() || word[i] != ')') return false;
+  }
+  const double real = static_cast<double>(m);  // exact below 2**53
+  const double scaled = decimals > 0 ? real / exact_powers_of_ten[decimals] : real;
+  value = negative ? -scaled : scaled;
+  deviation = static_cast<double>(dev);
+  if (decimals > 0) deviation /= exact_powers_of_ten[decimals];
+  return true;
+}
+
 // Left-adjusted copy with one blank in front unless it begins with a minus sign.
 std::string signed_field(std::string_view s) {
   std::string t = pack_string(s);
@@ -203,34 +243,36 @@ void getnum_std(std::string_view line, std::vector<double>& values,
   }
   std::size_t pos = 0;
   for (std::string_view word = next_word(line, pos); !word.empty(); word = next_word(line, pos)) {
-    const auto open = word.find('(');
-    const auto close = word.find(')');
-    // 1-based positions, 0 when absent.
-    const std::size_t i1 = open == std::string_view::npos ? 0 : open + 1;
-    const std::size_t i2 = close == std::string_view::npos ? 0 : close + 1;
-    if (i2 < i1 || (i1 == 0 && i2 > 0)) {
-      set_error("Wrong format using Standard values");
-      return;
-    }
     double value = 0.0;
     double deviation = 0.0;
-    if (i1 == 0) {
-      if (!read_single(word, value)) {
-        set_error("Bad format");
+    if (!read_plain_std(word, value, deviation)) {
+      const auto open = word.find('(');
+      const auto close = word.find(')');
+      // 1-based positions, 0 when absent.
+      const std::size_t i1 = open == std::string_view::npos ? 0 : open + 1;
+      const std::size_t i2 = close == std::string_view::npos ? 0 : close + 1;
+      if (i2 < i1 || (i1 == 0 && i2 > 0)) {
+        set_error("Wrong format using Standard values");
         return;
       }
-    } else {
-      const std::string_view value_text = word.substr(0, i1 - 1);
-      const std::string_view dev_text = word.substr(i1, i2 - i1 - 1);
-      if (!read_single(value_text, value) || !read_single(dev_text, deviation)) {
-        set_error("Bad format");
-        return;
-      }
-      const auto dot = value_text.find('.');
-      if (dot != std::string_view::npos) {
-        // The deviation counts in units of the last character written after the point.
-        const auto k = static_cast<int>(value_text.size() - dot - 1);
-        deviation /= power_of_ten(k);
+      if (i1 == 0) {
+        if (!read_single(word, value)) {
+          set_error("Bad format");
+          return;
+        }
+      } else {
+        const std::string_view value_text = word.substr(0, i1 - 1);
+        const std::string_view dev_text = word.substr(i1, i2 - i1 - 1);
+        if (!read_single(value_text, value) || !read_single(dev_text, deviation)) {
+          set_error("Bad format");
+          return;
+        }
+        const auto dot = value_text.find('.');
+        if (dot != std::string_view::npos) {
+          // The deviation counts in units of the last character written after the point.
+          const auto k = static_cast<int>(value_text.size() - dot - 1);
+          deviation /= power_of_ten(k);
+        }
       }
     }
     ++count;

@@ -327,6 +327,8 @@ TEST(StructureInputCifFixtures, AnisotropicRowsFindTheirAtoms) {
       {"a whole label wins over four characters", {"C1012", "C101", "C1013"},
        {{"C1013", 0.09}, {"C101", 0.02}, {"C1019", 0.03}}, {0.03, 0.02, 0.09}},
       {"no atom of the label", {"O1", "O2"}, {{"N1", 0.05}}, {0, 0}},
+      {"two atoms of one label: the first takes the row", {"O1", "o1", "O1"}, {{"O1", 0.05}},
+       {0.05, 0, 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -113,6 +113,12 @@ TEST(Orbits, KnownSiteMultiplicities) {
       {"R -3 m:R", {0.31, 0.31, 0.31}, 2},
       {"P 21/c", {0.5, 0.5, 0.5}, 2},
       {"P 63/m m c", {1.0 / 3.0, 2.0 / 3.0, 0.25}, 2},
+      // Within the tolerance of a special position across the cell edge, in groups of few and
+      // of many operators.
+      {"P -1", {1e-6, 0.5, 0.999999}, 1},
+      {"P 21/c", {0.999996, 0.000003, 0.5}, 2},
+      {"P m -3 m", {0.999999, 1e-6, 0.5}, 3},
+      {"F m -3 m", {0.999998, 0.000001, -0.000002}, 4},
   };
   for (const auto& s : sites) {
     const auto g = build(s.group);

@@ -158,6 +158,43 @@ TEST(StringNumbers, GetnumStdReadsDeviations) {
   EXPECT_DOUBLE_EQ(s[2], 0.03);
 }
 
+// Values and deviations to the bit: the common form d.ddd(d) and the forms beside it (a sign,
+// no digits before the point, a point without decimals, 15 and 16 digits, an exponent, text
+// after the bracket, a second point) read as one exact integer divided once by 10**decimals.
+TEST(StringNumbers, GetnumStdExactValues) {
+  const struct {
+    const char* word;
+    double value, deviation;
+  } cases[] = {
+      {"0.0250(6)", 250.0 / 1e4, 6.0 / 1e4},
+      {"-0.25(3)", -(25.0 / 1e2), 3.0 / 1e2},
+      {"-.5(12)", -(5.0 / 1e1), 12.0 / 1e1},
+      {"12.(3)", 12.0, 3.0},
+      {"104.52(1)", 10452.0 / 1e2, 1.0 / 1e2},
+      {"0.12345678901234(5)", 12345678901234.0 / 1e14, 5.0 / 1e14},
+      {"1.23456789012345(6)", 123456789012345.0 / 1e14, 6.0 / 1e14},
+      {"1.234567890123456(7)", 1.234567890123456, 7.0 / 1e15},
+      {"7(123456789012345)", 7.0, 123456789012345.0},
+      {"0.5(0000000000000003)", 0.5, 3.0 / 1e1},
+      {"1.5E2(3)", 150.0, 3.0 / 1e3},
+      {"0.75(2)xyz", 75.0 / 1e2, 2.0 / 1e2},
+      {"1.2.5(4)", 125.0 / 1e2, 4.0 / 1e3},
+      {"-0", -0.0, 0.0},
+      {"3", 3.0, 0.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::vector<double> v, s;
+    int n = 0;
+    su::getnum_std(c.word, v, s, n);
+    EXPECT_FALSE(su::String_Error);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(v[0], c.value);
+    EXPECT_EQ(std::signbit(v[0]), std::signbit(c.value));
+    EXPECT_EQ(s[0], c.deviation);
+  }
+}
+
 TEST(StringNumbers, GetnumStdErrors) {
   const struct {
     const char* line;
