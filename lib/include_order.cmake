@@ -27,9 +27,7 @@ set(order
   "platform"
   "text/window")
 
-# Includes against the order that cannot be avoided yet, "from>to  why".
-set(exceptions
-  "patterns>platform  the archiver that unpacks a compressed numor is started through the process runner of the windowing layer, whose scripted backend records the start"
-)
+# Includes against the order that cannot be avoided yet, "from>to  why" (none).
+set(exceptions)
 
 include("${CMAKE_CURRENT_LIST_DIR}/../cmake/include_order_check.cmake")

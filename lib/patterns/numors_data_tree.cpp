@@ -6,9 +6,9 @@
 
 #include "patterns/ksx_instrm_data.h"
 #include "patterns/numors_detail.h"
-#include "platform/core/environment.h"
 #include "text/environment_variables.h"
 #include "text/fixed_format.h"
+#include "text/process_runner.h"
 #include "text/ksx_string_utilities.h"
 
 namespace KSX_Instrm_Data {
@@ -55,11 +55,11 @@ std::vector<std::string> command_words(std::string_view command) {
 // standard output, which goes into the file. Its exit status is not examined: a failed unpacking
 // leaves a missing or empty scratch file, which the reader reports.
 void unpack(const std::string& z, const std::string& scratch) {
-  platform::Process_Request request;
+  process_runner::Process_Request request;
   request.argv = command_words(Uncompress_Command);
   request.argv.push_back(z);
   request.output_file = scratch;
-  platform::run_process(request);
+  process_runner::run(request);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "text/process_runner.h"
+
 namespace platform {
 
 struct OS_Info {
@@ -31,30 +33,14 @@ bool write_text_file(const std::string& path, const std::string& text);
 // fail before it is written).
 inline std::string Write_Error_Text;
 
-struct Process_Request {
-  std::vector<std::string> argv;  // argv[0] is the program, looked up on PATH when it has no '/'
-  bool hidden = false;            // standard input, output and error to /dev/null
-  bool wait = true;               // wait for the end
-  std::optional<double> timeout_seconds;  // with wait: kill the process when it runs longer
-  std::string folder;             // working folder (blank: the current one)
-  std::string output_file;        // standard output written into this file, replaced (blank: inherited)
-  // With wait: standard output and standard error kept, in the order written, in the result's
-  // output; output_file is then left alone.
-  bool capture_output = false;
-};
-
-struct Process_Result {
-  bool started = false;
-  int exit_status = -1;   // when it waited and the process ended by itself
-  bool timed_out = false; // killed on time-out
-  std::string error;      // why it did not start
-  std::string output;     // what it wrote, when the request captured it
-};
+// Other programs: the request and result of the library's process starts.
+using Process_Request = process_runner::Process_Request;
+using Process_Result = process_runner::Process_Result;
 
 // Starts the process through the backend (which the scripted one records).
 Process_Result run_process(const Process_Request& request);
 // The real start, used by the backends.
-Process_Result spawn_process(const Process_Request& request);
+inline Process_Result spawn_process(const Process_Request& request) { return process_runner::spawn(request); }
 
 // The last n lines of a program's output that are not blank, each without its trailing blanks
 // and carriage return, in their order.
