@@ -18,6 +18,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "graviel2006/job/graviel2006_job.h"
+#include "text/number_words.h"
 
 namespace graviel2006 {
 namespace {
@@ -418,7 +419,7 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
       if (year_item != 1) {
         const std::string two = year_text.size() >= 4 ? year_text.substr(2, 2) : "";
         year = two.size() == 2 && std::isdigit(static_cast<unsigned char>(two[0])) && std::isdigit(static_cast<unsigned char>(two[1]))
-                   ? std::stoi(two) : 0;
+                   ? *number_words::whole_int(two) : 0;
       }
       const bool none = year == -1 && cycle == -1, both = year > 0 && cycle > 0;
       if (!none && !both) return Show_Info_Box("Please, Select a Year and the Reactor cycle on the respective list!!");

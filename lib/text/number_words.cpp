@@ -26,6 +26,33 @@ std::optional<T> whole(std::string_view w) {
   return v;
 }
 
+// The first item of a text after its leading blanks and TABs, ended by a blank, a TAB or a comma
+// ("" for none); TABs separate as they do in free_words.
+std::string_view first_item(std::string_view text) {
+  const auto b = text.find_first_not_of(" \t");
+  if (b == std::string_view::npos) return {};
+  text.remove_prefix(b);
+  return text.substr(0, text.find_first_of(" \t,"));
+}
+
+// The first n items of a text split as first_item splits it, each read by number.
+template <class T, class Read>
+std::optional<std::vector<T>> first_items(std::string_view text, std::size_t n, Read number) {
+  std::vector<T> v;
+  v.reserve(n);
+  while (v.size() < n) {
+    const auto b = text.find_first_not_of(" \t,");
+    if (b == std::string_view::npos) return std::nullopt;
+    text.remove_prefix(b);
+    const std::string_view item = text.substr(0, text.find_first_of(" \t,"));
+    const std::optional<T> x = number(item);
+    if (!x) return std::nullopt;
+    v.push_back(*x);
+    text.remove_prefix(item.size());
+  }
+  return v;
+}
+
 }  // namespace
 
 std::optional<int> whole_int(std::string_view w) {
@@ -40,6 +67,20 @@ std::optional<double> whole_real(std::string_view w, bool d_exponent) {
   for (char& c : t)
     if (c == 'd' || c == 'D') c = 'e';
   return whole<double>(t);
+}
+
+std::optional<int> first_int(std::string_view text) { return whole_int(first_item(text)); }
+
+std::optional<double> first_real(std::string_view text, bool d_exponent) {
+  return whole_real(first_item(text), d_exponent);
+}
+
+std::optional<std::vector<int>> first_ints(std::string_view text, std::size_t n) {
+  return first_items<int>(text, n, whole_int);
+}
+
+std::optional<std::vector<double>> first_reals(std::string_view text, std::size_t n, bool d_exponent) {
+  return first_items<double>(text, n, [d_exponent](std::string_view w) { return whole_real(w, d_exponent); });
 }
 
 }  // namespace number_words

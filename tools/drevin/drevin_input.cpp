@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/file_units.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 #include "text/fixed_format.h"
 #include "tools/drevin/drevin.h"
@@ -37,14 +38,9 @@ bool read_ints(const std::string& text, std::size_t n, std::vector<int>& v) {
   v.assign(n, 0);
   if (w.size() < n) return false;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::string& s = w[i];
-    const std::size_t p = (s[0] == '+' || s[0] == '-') ? 1 : 0;
-    if (p == s.size() || s.find_first_not_of("0123456789", p) != std::string::npos ||
-        s.size() > 10)
-      return false;
-    const long long x = std::stoll(s);
-    if (x > 2147483647LL || x < -2147483647LL) return false;
-    v[i] = static_cast<int>(x);
+    const std::optional<int> x = number_words::whole_int(w[i]);
+    if (!x) return false;
+    v[i] = *x;
   }
   return true;
 }
