@@ -16,6 +16,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/job/graviel2006_job.h"
@@ -413,11 +414,9 @@ void Read_Efficiency_File(Graviel2006_Job& G, bool& error, std::string& message)
   }
   std::string line;
   for (int r = 0; r < N && file_units::get_line(in, line); ++r) {
-    for (char& c : line)
-      if (c == ',') c = ' ';
-    std::istringstream l(line);
-    double k = 0, s = 0, e = 0;
-    if (!(l >> k >> s >> e)) break;
+    const auto v = number_words::first_reals(line, 3);
+    if (!v || !std::all_of(v->begin(), v->end(), [](double x) { return std::isfinite(x); })) break;
+    const double k = (*v)[0], s = (*v)[1], e = (*v)[2];
     // Indices outside the profiles' points are skipped.
     const long idx = std::lround(k);
     if (idx < 1 || idx > N) continue;
