@@ -414,8 +414,8 @@ void Read_Efficiency_File(Graviel2006_Job& G, bool& error, std::string& message)
   }
   std::string line;
   for (int r = 0; r < N && file_units::get_line(in, line); ++r) {
-    const auto v = number_words::first_reals(line, 3);
-    if (!v || !std::all_of(v->begin(), v->end(), [](double x) { return std::isfinite(x); })) break;
+    const auto v = number_words::first_finite_reals(line, 3);
+    if (!v) break;
     const double k = (*v)[0], s = (*v)[1], e = (*v)[2];
     // Indices outside the profiles' points are skipped.
     const long idx = std::lround(k);

@@ -203,8 +203,7 @@ void read_ub(Graviel2006_Job& G) {
       else lines = {text.substr(0, first), first < last ? text.substr(first + 1, last - first - 1) : std::string(), text.substr(last + 1)};
       bool third = false;
       for (int i = 0; i < 3; ++i) {
-        const auto v = number_words::first_reals(lines[static_cast<std::size_t>(i)], 3);
-        if (v && std::all_of(v->begin(), v->end(), [](double x) { return std::isfinite(x); })) {
+        if (const auto v = number_words::first_finite_reals(lines[static_cast<std::size_t>(i)], 3)) {
           s.UB_Viewer[static_cast<std::size_t>(i)] = {(*v)[0], (*v)[1], (*v)[2]};
           if (i == 2) third = true;
         }

@@ -2,6 +2,7 @@
 #include "text/number_words.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 #include <system_error>
 
@@ -81,6 +82,13 @@ std::optional<std::vector<int>> first_ints(std::string_view text, std::size_t n)
 
 std::optional<std::vector<double>> first_reals(std::string_view text, std::size_t n, bool d_exponent) {
   return first_items<double>(text, n, [d_exponent](std::string_view w) { return whole_real(w, d_exponent); });
+}
+
+std::optional<std::vector<double>> first_finite_reals(std::string_view text, std::size_t n, bool d_exponent) {
+  return first_items<double>(text, n, [d_exponent](std::string_view w) -> std::optional<double> {
+    const std::optional<double> v = whole_real(w, d_exponent);
+    return v && std::isfinite(*v) ? v : std::nullopt;
+  });
 }
 
 }  // namespace number_words

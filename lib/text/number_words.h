@@ -28,5 +28,7 @@ std::optional<double> first_real(std::string_view text, bool d_exponent = false)
 // such number. Items after the n-th are not read.
 std::optional<std::vector<int>> first_ints(std::string_view text, std::size_t n);
 std::optional<std::vector<double>> first_reals(std::string_view text, std::size_t n, bool d_exponent = false);
+// first_reals for data, where an infinity or a NaN is no number either.
+std::optional<std::vector<double>> first_finite_reals(std::string_view text, std::size_t n, bool d_exponent = false);
 
 }  // namespace number_words

@@ -25,24 +25,15 @@ void put(int lun, const std::string& text) { fu::write_line(lun, text); }
 
 // The first n numbers of a free-format text; false when fewer can be read.
 bool read_reals(const std::string& text, std::size_t n, std::vector<double>& v) {
-  const auto w = fixfmt::free_words(text);
-  v.assign(n, 0.0);
-  if (w.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (!fixfmt::parse_free_real(w[i], v[i]) || !std::isfinite(v[i])) return false;
-  return true;
+  const auto x = number_words::first_finite_reals(text, n, true);
+  v = x.value_or(std::vector<double>(n, 0.0));
+  return x.has_value();
 }
 
 bool read_ints(const std::string& text, std::size_t n, std::vector<int>& v) {
-  const auto w = fixfmt::free_words(text);
-  v.assign(n, 0);
-  if (w.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::optional<int> x = number_words::whole_int(w[i]);
-    if (!x) return false;
-    v[i] = *x;
-  }
-  return true;
+  const auto x = number_words::first_ints(text, n);
+  v = x.value_or(std::vector<int>(n, 0));
+  return x.has_value();
 }
 
 std::string upper(std::string s) {

@@ -37,7 +37,7 @@ bool read_n(const std::string& text, T* v, int n) {
     if (!x) return false;
     std::copy(x->begin(), x->end(), v);
   } else {
-    const auto x = number_words::first_reals(text, count);
+    const auto x = number_words::first_finite_reals(text, count);
     if (!x || !std::all_of(x->begin(), x->end(), [](double d) { return std::isfinite(static_cast<T>(d)); }))
       return false;
     for (std::size_t i = 0; i < count; ++i) v[i] = static_cast<T>((*x)[i]);

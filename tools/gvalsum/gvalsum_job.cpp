@@ -51,8 +51,8 @@ std::string fixed(double v, int w, int d) {
 // Reads n numbers free-format (blanks or commas between them); false, and v kept, when one is
 // missing or is no finite number.
 bool read_numbers(const std::string& text, double* v, int n) {
-  const auto x = number_words::first_reals(text, static_cast<std::size_t>(n));
-  if (!x || !std::all_of(x->begin(), x->end(), [](double d) { return std::isfinite(d); })) return false;
+  const auto x = number_words::first_finite_reals(text, static_cast<std::size_t>(n));
+  if (!x) return false;
   std::copy(x->begin(), x->end(), v);
   return true;
 }

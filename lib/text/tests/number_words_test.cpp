@@ -74,6 +74,10 @@ TEST(NumberWords, FirstItemsTakeTheFirstNAndLeaveTheRest) {
   EXPECT_EQ(first_reals("1.5, -2d1 3", 2, true), (std::vector<double>{1.5, -20.0}));
   EXPECT_EQ(first_reals("1.5 2.5x", 2), std::nullopt);
   EXPECT_EQ(first_reals("1.5 +-2", 2), std::nullopt);
+  EXPECT_EQ(first_reals("inf 2", 2)->size(), 2u);
+  EXPECT_EQ(number_words::first_finite_reals("inf 2", 2), std::nullopt);
+  EXPECT_EQ(number_words::first_finite_reals("1 nan", 2), std::nullopt);
+  EXPECT_EQ(number_words::first_finite_reals("1 2D1 nan", 2, true), (std::vector<double>{1.0, 20.0}));
 }
 
 }  // namespace
