@@ -27,13 +27,16 @@ std::optional<T> whole(std::string_view w) {
   return v;
 }
 
-// The first item of a text after its leading blanks and TABs, ended by a blank, a TAB or a comma
-// ("" for none); TABs separate as they do in free_words.
+// Blanks, and the TAB and carriage return that text lines may hold, separate items.
+constexpr std::string_view Blanks = " \t\r";
+constexpr std::string_view Separators = " \t\r,";
+
+// The first item of a text after its leading blanks, ended by a blank or a comma ("" for none).
 std::string_view first_item(std::string_view text) {
-  const auto b = text.find_first_not_of(" \t");
+  const auto b = text.find_first_not_of(Blanks);
   if (b == std::string_view::npos) return {};
   text.remove_prefix(b);
-  return text.substr(0, text.find_first_of(" \t,"));
+  return text.substr(0, text.find_first_of(Separators));
 }
 
 // The first n items of a text split as first_item splits it, each read by number.
@@ -42,10 +45,10 @@ std::optional<std::vector<T>> first_items(std::string_view text, std::size_t n, 
   std::vector<T> v;
   v.reserve(n);
   while (v.size() < n) {
-    const auto b = text.find_first_not_of(" \t,");
+    const auto b = text.find_first_not_of(Separators);
     if (b == std::string_view::npos) return std::nullopt;
     text.remove_prefix(b);
-    const std::string_view item = text.substr(0, text.find_first_of(" \t,"));
+    const std::string_view item = text.substr(0, text.find_first_of(Separators));
     const std::optional<T> x = number(item);
     if (!x) return std::nullopt;
     v.push_back(*x);

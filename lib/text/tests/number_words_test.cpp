@@ -54,7 +54,7 @@ TEST(NumberWords, FirstItemIsReadAsAFreeFormatReadTakesIt) {
                {"17,abc", 17},      {"-3\t4", -3},         {"+5, 6", 5},            {"", std::nullopt},
                {"   ", std::nullopt}, {",17", std::nullopt}, {"17abc", std::nullopt}, {"12.5", std::nullopt},
                {"+-1", std::nullopt}, {"99999999999 1", std::nullopt}, {"-2147483649", std::nullopt},
-               {"2147483647 x", INT_MAX}};
+               {"2147483647 x", INT_MAX}, {"8\r", 8}};
   for (const auto& c : cases) EXPECT_EQ(first_int(c.text), c.value) << '"' << c.text << '"';
   EXPECT_EQ(first_real("  1.5D2 rest", true), 150.0);
   EXPECT_EQ(first_real("  1.5D2 rest"), std::nullopt);
