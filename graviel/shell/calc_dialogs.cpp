@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"

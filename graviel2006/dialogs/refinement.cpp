@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/prf_file.h"

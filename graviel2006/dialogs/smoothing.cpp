@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/buffer_files.h"

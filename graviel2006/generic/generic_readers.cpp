@@ -2,7 +2,6 @@
 #include <algorithm>
 #include "graviel2006/text_helpers.h"
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 
 #include "graviel2006/generic/generic_graphics.h"

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <sstream>
 
 #include "formats/ksx_diffractometer_geometry.h"
 #include "graviel2006/graphics/detector_viewer.h"

@@ -6,7 +6,6 @@
 #include "graviel2006/startup/boxes.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>

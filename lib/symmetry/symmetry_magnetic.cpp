@@ -1,7 +1,6 @@
 // KSX_Crystallographic_Symmetry: magnetic operator texts (the action on a moment with its
 // time-reversal sign) and the multiplication table of a space group.
 #include <array>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 

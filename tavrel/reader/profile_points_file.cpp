@@ -2,7 +2,6 @@
 // the contribution of every reflection that overlaps each point, read back for the global
 // search.
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>

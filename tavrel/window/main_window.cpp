@@ -4,7 +4,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"

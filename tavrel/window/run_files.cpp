@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/pull_kit/pull_kit.h"
 #include "tavrel/run_state.h"

@@ -1,7 +1,6 @@
 #include "tavrel/window/window_run.h"
 
 #include <filesystem>
-#include <sstream>
 #include <vector>
 
 #include "platform/pull_kit/pull_kit.h"

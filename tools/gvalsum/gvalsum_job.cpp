@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "formats/ksx_structure_input.h"
 #include "platform/core/environment.h"

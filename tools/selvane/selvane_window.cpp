@@ -5,7 +5,6 @@
 #include <cctype>
 #include <fstream>
 #include <optional>
-#include <sstream>
 
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
