@@ -20,6 +20,7 @@
 #include "tavrel/reader/symmetry_constraints.h"
 #include "tavrel/control_data/control_data.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 
 namespace scribon {
 
@@ -76,11 +77,7 @@ std::string name_part(const std::string& text) {
 double factor_part(const std::string& text) {
   const auto f = text.find("Factor:");
   if (f == std::string::npos) return 1.0;
-  try {
-    return std::stod(text.substr(f + 7));
-  } catch (...) {
-    return 1.0;
-  }
+  return number_words::first_real(std::string_view(text).substr(f + 7)).value_or(1.0);
 }
 
 // The 60-character text of a picked name with its factor from column 30 (relations) or 28.

@@ -18,6 +18,7 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 
 namespace scribon {
 
@@ -109,8 +110,12 @@ bool read_translation(const std::string& text, std::array<double, 3>& t) {
   }
   std::istringstream in(text);
   std::array<double, 3> v{};
-  for (double& x : v)
-    if (!(in >> x)) return false;
+  for (double& x : v) {
+    std::string w;
+    const std::optional<double> r = in >> w ? number_words::whole_real(w) : std::nullopt;
+    if (!r || !std::isfinite(*r)) return false;
+    x = *r;
+  }
   t = v;
   return true;
 }

@@ -13,6 +13,7 @@
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 #include "text/file_units.h"
+#include "text/number_words.h"
 
 namespace tavrel {
 
@@ -38,10 +39,9 @@ bool line_value(const std::string& raw, int& value) {
   if (first == std::string::npos) return false;
   const auto end = text.find_first_of(" \t,/", first);
   text = text.substr(first, end == std::string::npos ? std::string::npos : end - first);
-  if (!text.empty() && text[0] == '+') text.erase(0, 1);
-  int v = 0;
-  const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || ptr != text.data() + text.size()) return false;
+  const std::optional<int> read = number_words::whole_int(text);
+  if (!read) return false;
+  const int v = *read;
   // A zero or negative limit is treated as unreadable: it leaves arrays empty that the run
   // indexes all the same (the overlap slots are counted modulo MaxOVERL), which would crash it.
   if (v <= 0) return false;

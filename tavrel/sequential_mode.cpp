@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <sstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +16,7 @@
 #include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 
 namespace tavrel {
 
@@ -66,11 +67,10 @@ std::vector<std::pair<int, std::string>> numbered_files(const std::string& stem,
       continue;
     const std::string digits = name.substr(prefix.size(), name.size() - prefix.size() - ext.size());
     const std::size_t sign = !digits.empty() && digits[0] == '-' ? 1 : 0;
-    if (digits.size() <= sign || digits.size() > 11 || digits.find_first_not_of("0123456789", sign) != std::string::npos)
-      continue;
-    const long long n = std::stoll(digits);
-    if (n < low || n > high || (width >= 0 && number_text(static_cast<int>(n), width) != digits)) continue;
-    if (std::error_code type; it->is_regular_file(type)) found.push_back({static_cast<int>(n), digits});
+    if (digits.size() <= sign || digits.find_first_not_of("0123456789", sign) != std::string::npos) continue;
+    const std::optional<int> n = number_words::whole_int(digits);
+    if (!n || *n < low || *n > high || (width >= 0 && number_text(*n, width) != digits)) continue;
+    if (std::error_code type; it->is_regular_file(type)) found.push_back({*n, digits});
   }
   std::sort(found.begin(), found.end());
   if (last < first) std::reverse(found.begin(), found.end());
@@ -95,9 +95,11 @@ void split_data_word(job::Refinement_Job& J, const std::string& word, std::strin
   }
 }
 
+// An integer read in free format: the first item of the text; v is kept when it does not read.
 bool read_int(const std::string& text, int& v) {
-  std::istringstream in(text);
-  return static_cast<bool>(in >> v);
+  const std::optional<int> n = number_words::first_int(text);
+  if (n) v = *n;
+  return n.has_value();
 }
 
 // The head of a file's line in the series listing, up to the column where its result starts.

@@ -7,6 +7,7 @@
 #include "math/ksx_math_general.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 #include "vistrel/scene.h"
 #include "vistrel/state.h"
 
@@ -22,10 +23,7 @@ constexpr double two_pi = 6.2831855;
 double msym_phase(const std::string& text) {
   const std::size_t comma = text.find_last_of(',');
   if (comma == std::string::npos) return 0.0;
-  char* end = nullptr;
-  const std::string rest = text.substr(comma + 1);
-  const double v = std::strtod(rest.c_str(), &end);
-  return end == rest.c_str() ? 0.0 : v;
+  return number_words::first_real(std::string_view(text).substr(comma + 1)).value_or(0.0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 #include "vistrel/scene.h"
 #include "vistrel/state.h"
 #include "text/text_lines.h"
@@ -38,18 +39,16 @@ struct Field_Reader {
   double real() {
     std::string t;
     if (!next_token(t)) return 0.0;
-    char* end = nullptr;
-    const double v = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != '\0' || !std::isfinite(v)) ok = false;
-    return ok ? v : 0.0;
+    const std::optional<double> v = number_words::whole_real(t);
+    if (!v || !std::isfinite(*v)) ok = false;
+    return ok ? *v : 0.0;
   }
   int integer() {
     std::string t;
     if (!next_token(t)) return 0;
-    char* end = nullptr;
-    const long v = std::strtol(t.c_str(), &end, 10);
-    if (end == t.c_str() || *end != '\0') ok = false;
-    return ok ? static_cast<int>(v) : 0;
+    const std::optional<int> v = number_words::whole_int(t);  // one too big for an int is refused
+    if (!v) ok = false;
+    return ok ? *v : 0;
   }
 };
 

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "graviel/base/graviel_params.h"
@@ -13,6 +12,7 @@
 #include "graviel/job/graviel_job.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 
 namespace graviel {
@@ -54,28 +54,21 @@ std::vector<std::string> free_items(const std::string& text) {
   return items;
 }
 
+namespace {
+// An item without the blanks before it: a right-justified field reads as its number.
+std::string_view after_blanks(std::string_view item) {
+  const std::size_t b = item.find_first_not_of(" \t\n\v\f\r");
+  return b == std::string_view::npos ? std::string_view() : item.substr(b);
+}
+}  // namespace
+
+// The run time reads NaN and Infinity texts as numbers too; a value beyond the range of its type
+// is refused.
 std::optional<double> read_real(const std::string& item) {
-  if (item.empty()) return std::nullopt;
-  std::string t = item;
-  for (char& c : t)
-    if (c == 'd' || c == 'D') c = 'e';
-  char* end = nullptr;
-  const double v = std::strtod(t.c_str(), &end);
-  if (end == t.c_str() || *end != '\0') return std::nullopt;
-  if (std::isnan(v) || std::isinf(v)) {
-    // The run time reads NaN and Infinity texts as numbers too.
-    return v;
-  }
-  return v;
+  return number_words::whole_real(after_blanks(item), true);
 }
 
-std::optional<int> read_int(const std::string& item) {
-  if (item.empty()) return std::nullopt;
-  char* end = nullptr;
-  const long v = std::strtol(item.c_str(), &end, 10);
-  if (end == item.c_str() || *end != '\0') return std::nullopt;
-  return static_cast<int>(v);
-}
+std::optional<int> read_int(const std::string& item) { return number_words::whole_int(after_blanks(item)); }
 
 bool read_numbers(const std::string& text, int n, std::vector<double>& out) {
   out.clear();

@@ -123,7 +123,7 @@ void get_hkl_generation_parameters(Graviel_Job& G, int& ok) {
   const int sel = answer.selection >= 1 && answer.selection <= 230 ? answer.selection : 1;
   const std::string entry = fixfmt::pad(list[sel - 1], 20);
   const auto dot = entry.find('.');
-  h.hkl_sg_number = std::stoi(entry.substr(0, dot));
+  h.hkl_sg_number = sel;  // the number the entry starts with
   h.hkl_sg_symbol = fixfmt::pad(entry.substr(dot + 1), 20);
   G.Plot_State.unit_cell.param = h.hkl_cell;
 }

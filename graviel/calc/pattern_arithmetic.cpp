@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <optional>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "text/fixed_format.h"
 #include "graviel/job/graviel_job.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/number_words.h"
 
 namespace graviel {
 
@@ -71,17 +71,14 @@ std::string calc_field_text(double v) {
   return t;
 }
 
+// The field's one number, with blanks before it and blanks or commas after it.
 bool read_real_field(const std::string& text, double& v) {
   const auto b = text.find_first_not_of(" \t");
   if (b == std::string::npos) return false;
-  const std::string t = text.substr(b);
-  char* end = nullptr;
-  const double r = std::strtod(t.c_str(), &end);
-  if (end == t.c_str()) return false;
-  for (const char* c = end; *c; ++c)
-    if (*c != ' ' && *c != '\t' && *c != ',') return false;
-  v = r;
-  return true;
+  const auto e = text.find_last_not_of(" \t,");
+  const std::optional<double> r = number_words::whole_real(std::string_view(text).substr(b, e + 1 - b));
+  if (r) v = *r;
+  return r.has_value();
 }
 
 void addition(Graviel_Job& G) {

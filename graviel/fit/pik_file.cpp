@@ -11,6 +11,7 @@
 #include "graviel/job/graviel_job.h"
 #include "text/fixed_format.h"
 #include "peak_fitting/ksx_peak_fitting.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 
 namespace graviel {
@@ -28,12 +29,9 @@ bool numbers(const std::string& text, std::size_t want, std::vector<double>& v) 
   v.clear();
   std::istringstream in(text);
   for (std::string w; in >> w;) {
-    for (char& c : w)
-      if (c == 'd' || c == 'D') c = 'e';
-    char* end = nullptr;
-    const double d = std::strtod(w.c_str(), &end);
-    if (end == w.c_str() || *end != '\0' || !std::isfinite(d)) return false;
-    v.push_back(d);
+    const std::optional<double> d = number_words::whole_real(w, true);
+    if (!d || !std::isfinite(*d)) return false;
+    v.push_back(*d);
   }
   return v.size() >= want;
 }

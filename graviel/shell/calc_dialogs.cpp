@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"
@@ -18,6 +17,7 @@
 #include "platform/core/dialogs.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/number_words.h"
 
 namespace graviel {
 namespace {
@@ -41,15 +41,15 @@ std::string field_text(int field) {
   return s;
 }
 
-// One integer in free format; false when the text holds anything else.
+// One integer in free format; false when the text holds anything else or a number too big for
+// an int.
 bool read_int_field(const std::string& text, int& v) {
-  std::istringstream in(text);
-  long long n = 0;
-  if (!(in >> n)) return false;
-  std::string rest;
-  if (in >> rest) return false;
-  v = static_cast<int>(n);
-  return true;
+  const std::size_t b = text.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return false;
+  const std::size_t e = text.find_last_not_of(" \t\r\n");
+  const std::optional<int> n = number_words::whole_int(std::string_view(text).substr(b, e + 1 - b));
+  if (n) v = *n;
+  return n.has_value();
 }
 
 bool blank(const std::string& s) { return trim(adjustl(s)).empty(); }

@@ -1,4 +1,5 @@
 // Text and format services of the plotting program.
+#include <optional>
 #include <sstream>
 
 #include "graviel/base/macros.h"
@@ -40,6 +41,25 @@ TEST(GravielText, ColumnCountsAndNaNItems) {
   nombre_de_colonnes(G, "1.0 -NaN 3.0", n);
   EXPECT_TRUE(G.Plot_State.Lecture_ok);
   G.Plot_State.file_type.UXD = false;
+}
+
+TEST(GravielText, FreeFormatItemsReadAsNumbersOnlyWhole) {
+  const struct {
+    const char* item;
+    std::optional<int> i;
+    std::optional<double> r;
+  } cases[] = {{"12", 12, 12.0},
+               {" 14", 14, 14.0},  // a right-justified field
+               {"1.5D2", std::nullopt, 150.0},
+               {"12x", std::nullopt, std::nullopt},
+               {"+-1", std::nullopt, std::nullopt},
+               {"4294967297", std::nullopt, 4294967297.0},  // too big for an int: not wrapped to 1
+               {"1e400", std::nullopt, std::nullopt},
+               {"", std::nullopt, std::nullopt}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(read_int(c.item), c.i) << '"' << c.item << '"';
+    EXPECT_EQ(read_real(c.item), c.r) << '"' << c.item << '"';
+  }
 }
 
 TEST(GravielText, TightestFormatsOfValues) {

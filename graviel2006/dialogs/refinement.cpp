@@ -3,7 +3,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/prf_file.h"
@@ -12,6 +11,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
 #include "text/file_names.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 #include "graviel2006/job/graviel2006_job.h"
 
@@ -70,10 +70,8 @@ bool Control_File_Needs_No_Data(const std::string& pcr_file) {
     if (lines[i].find("NPATT") != std::string::npos) return true;
   for (std::size_t i = 0; i + 1 < lines.size(); ++i)
     if (lines[i].find("!Job") != std::string::npos) {
-      std::istringstream next(lines[i + 1]);
-      int job = 0;
-      if (next >> job) return std::abs(job) == 2 || std::abs(job) == 3;
-      return false;
+      const std::optional<int> job = number_words::first_int(lines[i + 1]);
+      return job && (std::abs(*job) == 2 || std::abs(*job) == 3);
     }
   return false;
 }

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/io/buffer_files.h"
@@ -16,6 +15,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/startup/program_state.h"
@@ -415,11 +415,9 @@ void Read_Efficiency_File(Graviel2006_Job& G, bool& error, std::string& message)
   }
   std::string line;
   for (int r = 0; r < N && file_units::get_line(in, line); ++r) {
-    for (char& c : line)
-      if (c == ',') c = ' ';
-    std::istringstream l(line);
-    double k = 0, s = 0, e = 0;
-    if (!(l >> k >> s >> e)) break;
+    const auto v = number_words::first_finite_reals(line, 3);
+    if (!v) break;
+    const double k = (*v)[0], s = (*v)[1], e = (*v)[2];
     // Indices outside the profiles' points are skipped.
     const long idx = std::lround(k);
     if (idx < 1 || idx > N) continue;

@@ -18,6 +18,7 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "graviel2006/job/graviel2006_job.h"
+#include "text/number_words.h"
 
 namespace graviel2006 {
 
@@ -38,12 +39,9 @@ std::vector<double> numbers_of(const std::string& text) {
   std::istringstream in(text);
   std::string w;
   while (in >> w) {
-    for (char& c : w)
-      if (c == 'd' || c == 'D') c = 'e';
-    char* end = nullptr;
-    const double d = std::strtod(w.c_str(), &end);
-    if (end == w.c_str() || *end != '\0') break;
-    v.push_back(d);
+    const std::optional<double> d = number_words::whole_real(w, true);
+    if (!d) break;
+    v.push_back(*d);
   }
   return v;
 }

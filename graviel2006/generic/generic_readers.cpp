@@ -2,7 +2,6 @@
 #include <algorithm>
 #include "graviel2006/text_helpers.h"
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 
 #include "graviel2006/generic/generic_graphics.h"
@@ -10,6 +9,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 #include "graviel2006/job/graviel2006_job.h"
 
@@ -57,11 +57,7 @@ std::string left7(const std::string& s) {
 }
 
 // A word as a real; a word that is not a number gives 0.
-double word_value(const std::string& w) {
-  char* end = nullptr;
-  const double v = std::strtod(w.c_str(), &end);
-  return end == w.c_str() ? 0.0 : v;
-}
+double word_value(const std::string& w) { return number_words::whole_real(w).value_or(0.0); }
 
 // A count read as a real, truncated as an integer; -1 when it is not a finite number of integer
 // size (the callers refuse negative counts).
@@ -139,13 +135,10 @@ int Read_GDF_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
         for (char& c : rest)
           if (c == '"') c = ' ';
         su::getword(rest, items, count);
-        char* end1 = nullptr;
-        char* end2 = nullptr;
         if (count < 2) return message = "Error reading data!", 1;
-        const double a = std::strtod(items[0].c_str(), &end1), b = std::strtod(items[1].c_str(), &end2);
-        if (end1 == items[0].c_str() || *end1 || end2 == items[1].c_str() || *end2)
-          return message = "Error reading data!", 1;
-        g.X[k] = a, g.Y[k] = b;
+        const std::optional<double> a = number_words::whole_real(items[0]), b = number_words::whole_real(items[1]);
+        if (!a || !b) return message = "Error reading data!", 1;
+        g.X[k] = *a, g.Y[k] = *b;
         if (i <= Max_Generic_Curves) g.curve_name[u(i - 1)] = count >= 3 ? cut(items[2], 40) : std::string();
       } else {
         std::vector<double> values(40);

@@ -27,6 +27,7 @@
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "graviel2006/job/graviel2006_job.h"
+#include "text/number_words.h"
 
 namespace graviel2006 {
 namespace {
@@ -148,8 +149,7 @@ void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
     name = name.substr(0, std::min<std::size_t>(name.size(), 60));
     int v = -1;
     if (!name.empty() && name.size() <= 10 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      const long long x = std::stoll(name);
-      if (x <= INT_MAX) v = static_cast<int>(x);
+      v = number_words::whole_int(name).value_or(-1);
     }
     values.push_back(v);
     G.Detector.Viewer.Dir_Files.push_back(name);

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
-#include <sstream>
 
 #include "formats/ksx_diffractometer_geometry.h"
 #include "graviel2006/graphics/detector_viewer.h"
@@ -18,6 +17,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "graviel2006/job/graviel2006_job.h"
+#include "text/number_words.h"
 
 namespace graviel2006 {
 namespace {
@@ -202,12 +202,8 @@ void read_ub(Graviel2006_Job& G) {
       else lines = {text.substr(0, first), first < last ? text.substr(first + 1, last - first - 1) : std::string(), text.substr(last + 1)};
       bool third = false;
       for (int i = 0; i < 3; ++i) {
-        std::string l = lines[static_cast<std::size_t>(i)];
-        std::replace(l.begin(), l.end(), ',', ' ');
-        std::istringstream in(l);
-        std::array<double, 3> row{};
-        if (in >> row[0] >> row[1] >> row[2]) {
-          s.UB_Viewer[static_cast<std::size_t>(i)] = row;
+        if (const auto v = number_words::first_finite_reals(lines[static_cast<std::size_t>(i)], 3)) {
+          s.UB_Viewer[static_cast<std::size_t>(i)] = {(*v)[0], (*v)[1], (*v)[2]};
           if (i == 2) third = true;
         }
       }
@@ -418,7 +414,7 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
       if (year_item != 1) {
         const std::string two = year_text.size() >= 4 ? year_text.substr(2, 2) : "";
         year = two.size() == 2 && std::isdigit(static_cast<unsigned char>(two[0])) && std::isdigit(static_cast<unsigned char>(two[1]))
-                   ? std::stoi(two) : 0;
+                   ? *number_words::whole_int(two) : 0;
       }
       const bool none = year == -1 && cycle == -1, both = year > 0 && cycle > 0;
       if (!none && !both) return Show_Info_Box("Please, Select a Year and the Reactor cycle on the respective list!!");

@@ -19,6 +19,7 @@
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 #include "graviel2006/job/graviel2006_job.h"
+#include "text/number_words.h"
 
 namespace fs = std::filesystem;
 
@@ -158,19 +159,10 @@ bool pick_numors(Graviel2006_Job& G, std::string& folder, std::vector<std::strin
 }
 
 // A number of the free-format integer read of text: blanks and commas end it.
-bool free_integer(const std::string& text, long& value) {
-  std::string t = text;
-  const auto b = t.find_first_not_of(' ');
-  if (b == std::string::npos) return false;
-  t = t.substr(b);
-  t = t.substr(0, t.find_first_of(" ,"));
-  if (t.empty()) return false;
-  std::size_t i = t[0] == '+' || t[0] == '-' ? 1 : 0;
-  if (i >= t.size()) return false;
-  for (std::size_t k = i; k < t.size(); ++k)
-    if (t[k] < '0' || t[k] > '9') return false;
-  value = std::stol(t);
-  return true;
+bool free_integer(const std::string& text, int& value) {
+  const std::optional<int> n = number_words::first_int(text);
+  if (n) value = *n;
+  return n.has_value();
 }
 
 }  // namespace
@@ -187,7 +179,7 @@ std::string Instrument_From_Path(Graviel2006_Job& G, const std::string& path) {
   };
   for (int k = 0; k < count; ++k) {
     const std::string c = cut(component(k), 6);
-    long v = 0;
+    int v = 0;
     const bool numbered = c.size() == 3 && free_integer(c, v) && v > 0;
     if (c == "data" || c == "data-1" || numbered) return k + 1 < count ? cut(component(k + 1), 4) : std::string();
   }
@@ -298,10 +290,10 @@ void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& r) {
       for (const auto& e : fs::directory_iterator(fs::current_path(ec), ec)) {
         if (++listed > 90000) break;
         const std::string n = cut(e.path().filename().string(), 10);
-        long v = 0;
+        int v = 0;
         if (!free_integer(cut(n, 6), v)) continue;
-        r.first = static_cast<int>(std::min<long>(r.first, v));
-        r.last = static_cast<int>(std::max<long>(r.last, v));
+        r.first = std::min(r.first, v);
+        r.last = std::max(r.last, v);
       }
       pk::WDialogPutInteger(1661, r.first);
       pk::WDialogPutInteger(1662, r.last);

@@ -6,7 +6,6 @@
 #include "graviel2006/startup/boxes.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -44,6 +43,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 #include "text/file_names.h"
 #include "graviel2006/job/graviel2006_job.h"
@@ -236,9 +236,7 @@ void Read_Command_Line(Graviel2006_Job& G, const std::vector<std::string>& args)
   if (args.size() >= 3) {
     auto read_int = [](const std::string& s, int& v) {
       const std::string t = trim(s.substr(0, std::min<std::size_t>(s.size(), 30)));
-      char* end = nullptr;
-      const long x = std::strtol(t.c_str(), &end, 10);
-      if (!t.empty() && end && *end == '\0') v = static_cast<int>(x);
+      if (const std::optional<int> x = number_words::whole_int(t)) v = *x;
     };
     read_int(args[1], G.Config.Window_Width);
     read_int(args[2], G.Config.Window_Height);

@@ -145,7 +145,8 @@ void Read_KXF_Job(const std::vector<std::string>& Lines, int N_Ini, int N_End,
 
     const auto w = words_of(text);
     std::array<double, 5> p{};
-    for (std::size_t n = 0; n < 5 && n + 1 < w.size(); ++n) p[n] = std::strtod(w[n + 1].c_str(), nullptr);
+    for (std::size_t n = 0; n < 5 && n + 1 < w.size(); ++n)
+      p[n] = number_words::whole_real(w[n + 1], true).value_or(0.0);
     Job.Pat_Type[k] = w.empty() ? std::string() : w[0].substr(0, 9);
     const std::string kind = Job.Pat_Type[k];
 

@@ -12,6 +12,7 @@
 #include "refine_support/ksx_bond_valence.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 
 namespace KSX_Bond_Valence {
 namespace {
@@ -43,8 +44,9 @@ bool split_species(const std::string& symb, std::string& element, long& charge) 
   std::size_t end = pos + 1;
   while (end < symb.size() && symb[end] >= '0' && symb[end] <= '9') ++end;
   if (end == pos + 1) return false;
-  charge = std::strtol(symb.substr(pos + 1, end - pos - 1).c_str(), nullptr, 10);
-  if (symb[pos] == '-') charge = -charge;
+  const std::optional<int> n = number_words::whole_int(std::string_view(symb).substr(pos + 1, end - pos - 1));
+  if (!n) return false;  // a charge too big for an int
+  charge = symb[pos] == '-' ? -static_cast<long>(*n) : *n;
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "refine_support/ksx_bond_valence.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 
 namespace KSX_Bond_Valence {
 namespace {
@@ -31,12 +32,10 @@ int species_index(const Bvs_Atom_List_Type& A, const std::string& key) {
 
 // A free-form real: the whole word must read as a finite number ("nan" and "inf" do not).
 bool read_real(const std::string& word, double& v) {
-  if (word.empty()) return false;
-  const char* first = word.data();
-  if (*first == '+') ++first;
-  const char* last = word.data() + word.size();
-  auto [p, ec] = std::from_chars(first, last, v);
-  return ec == std::errc{} && p == last && std::isfinite(v);
+  const std::optional<double> x = number_words::whole_real(word);
+  if (!x || !std::isfinite(*x)) return false;
+  v = *x;
+  return true;
 }
 
 const std::string Tables_Not_Set =

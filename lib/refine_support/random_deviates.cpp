@@ -12,6 +12,7 @@
 #include "refine_support/ksx_random_deviates.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 
 namespace KSX_Random_Deviates {
 namespace {
@@ -167,13 +168,9 @@ bool parse_integers(const std::string& line, std::vector<int>& out, std::size_t 
     }
     std::size_t j = i;
     while (j < line.size() && line[j] != ' ' && line[j] != ',' && line[j] != '\t') ++j;
-    const char* b = line.data() + i;
-    const char* e = line.data() + j;
-    if (*b == '+') ++b;
-    int v = 0;
-    auto [ptr, ec] = std::from_chars(b, e, v);
-    if (ec != std::errc() || ptr != e || b == e) return false;
-    out.push_back(v);
+    const std::optional<int> v = number_words::whole_int(std::string_view(line).substr(i, j - i));
+    if (!v) return false;
+    out.push_back(*v);
     i = j;
   }
   return true;

@@ -11,6 +11,7 @@
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "symmetry/symmetry_detail.h"
 #include "symmetry/ksx_symmetry_tables.h"
+#include "text/number_words.h"
 
 namespace KSX_Crystallographic_Symmetry {
 
@@ -501,7 +502,9 @@ bool origin_shift_of(const std::string& hall, Vec3i& v, std::string& part) {
     const std::size_t digits = j;
     while (j < inside.size() && inside[j] >= '0' && inside[j] <= '9') ++j;
     if (j == digits || k >= 3) return false;
-    v[k++] = std::atoi(inside.substr(i, j - i).c_str());
+    const std::optional<int> n = number_words::whole_int(std::string_view(inside).substr(i, j - i));
+    if (!n) return false;
+    v[k++] = *n;
     i = j;
   }
   return k == 3;

@@ -1,7 +1,6 @@
 // KSX_Crystallographic_Symmetry: magnetic operator texts (the action on a moment with its
 // time-reversal sign) and the multiplication table of a space group.
 #include <array>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -9,6 +8,7 @@
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "symmetry/symmetry_detail.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 
 namespace KSX_Crystallographic_Symmetry {
 
@@ -21,14 +21,9 @@ bool read_integer(std::string_view s, int& value) {
   const auto first = s.find_first_not_of(' ');
   if (first == std::string_view::npos) return false;
   s.remove_prefix(first);
-  s = s.substr(0, s.find(' '));
-  std::size_t i = 0;
-  if (s[0] == '+' || s[0] == '-') i = 1;
-  if (i == s.size() || s.size() - i > 9) return false;
-  for (std::size_t k = i; k < s.size(); ++k)
-    if (s[k] < '0' || s[k] > '9') return false;
-  value = std::atoi(std::string(s).c_str());
-  return true;
+  const std::optional<int> n = number_words::whole_int(s.substr(0, s.find(' ')));
+  if (n) value = *n;
+  return n.has_value();
 }
 
 // Replaces x, y, z by u, v, w and fills empty rows of an operator text with "0".

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace number_words {
 
@@ -15,5 +16,20 @@ std::optional<int> whole_int(std::string_view w);
 // set), or inf, infinity or nan. Nothing where the word holds anything else or where its value
 // lies beyond the range of double (either way).
 std::optional<double> whole_real(std::string_view w, bool d_exponent = false);
+
+// The first item of a free-format read of a text, as Fortran's list-directed read takes it:
+// leading blanks (also TABs and carriage returns) are skipped and the item ends at a blank, a TAB,
+// a carriage return, a comma or the end; the item must then be a whole number as above. What
+// follows the item is not read.
+std::optional<int> first_int(std::string_view text);
+std::optional<double> first_real(std::string_view text, bool d_exponent = false);
+
+// The first n items of a free-format read of a text (items between blanks and commas) as
+// whole numbers as above; nothing when the text holds fewer than n items or one of them is no
+// such number. Items after the n-th are not read.
+std::optional<std::vector<int>> first_ints(std::string_view text, std::size_t n);
+std::optional<std::vector<double>> first_reals(std::string_view text, std::size_t n, bool d_exponent = false);
+// first_reals for data, where an infinity or a NaN is no number either.
+std::optional<std::vector<double>> first_finite_reals(std::string_view text, std::size_t n, bool d_exponent = false);
 
 }  // namespace number_words

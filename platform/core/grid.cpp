@@ -5,6 +5,7 @@
 
 #include "platform/core/resources.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 
 namespace platform {
 
@@ -145,16 +146,7 @@ std::optional<double> cell_real(const std::string& text) {
   return v;
 }
 
-std::optional<int> cell_integer(const std::string& text) {
-  const std::string s = strip(text);
-  int v = 0;
-  const char* b = s.data();
-  const char* e = b + s.size();
-  if (!s.empty() && *b == '+') ++b;
-  auto [p, ec] = std::from_chars(b, e, v);
-  if (s.empty() || ec != std::errc() || p != e) return std::nullopt;
-  return v;
-}
+std::optional<int> cell_integer(const std::string& text) { return number_words::whole_int(strip(text)); }
 
 std::optional<std::string> cell_value_for(const Grid_Column& column, const std::string& text) {
   switch (column.kind) {

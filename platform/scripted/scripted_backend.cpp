@@ -5,6 +5,7 @@
 
 #include "platform/core/field_length.h"
 #include "platform/core/hardcopy.h"
+#include "text/number_words.h"
 
 namespace platform {
 
@@ -171,14 +172,18 @@ std::string field_extras(const Field& f) {
 }
 
 bool set_field(Field& f, const std::string& v) {
-  try {
-    switch (f.kind) {
-      case Field_Kind::Text: f.text = field_text(f, v); return true;  // typing stops at the field's length
-      case Field_Kind::Real: f.real_value = std::stod(v); return true;
-      default: f.int_value = std::stoi(v); return true;
+  switch (f.kind) {
+    case Field_Kind::Text: f.text = field_text(f, v); return true;  // typing stops at the field's length
+    case Field_Kind::Real: {
+      const std::optional<double> x = number_words::whole_real(v);
+      if (x) f.real_value = *x;
+      return x.has_value();
     }
-  } catch (const std::exception&) {
-    return false;
+    default: {
+      const std::optional<int> n = number_words::whole_int(v);
+      if (n) f.int_value = *n;
+      return n.has_value();
+    }
   }
 }
 

@@ -129,6 +129,8 @@ TEST(DialogMessages, ScriptErrorsOfDialogEvents) {
       {"disabled button", Script{}.push(326, 1342)},
       {"no such field", Script{}.change(326, 4711, "1")},
       {"value does not fit", Script{}.change(108, 1513, "x").change(326, 1019, "yes")},
+      {"an integer with text after it", Script{}.change(326, 1019, "1x")},
+      {"a real in an integer field", Script{}.change(326, 1019, "1.5")},
       {"no such cell", Script{}.move_cell(108, 1513, 3, 1)},
       {"not a tab page", Script{}.switch_tab(326, 1550, 315)},
       {"a click on a button, not a picture", Script{}.click_picture(326, 1)},

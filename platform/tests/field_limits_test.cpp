@@ -146,7 +146,8 @@ TEST(FieldLimits, TypedCellsMustLieInTheColumnRange) {
   const struct {
     int column;
     const char* value;
-  } refused[] = {{1, "26"}, {1, "-26"}, {2, "-0.001"}, {4, "201"}};
+  } refused[] = {{1, "26"},  {1, "-26"}, {2, "-0.001"}, {4, "201"},
+                 {1, "+-1"}, {1, "5x"},  {4, "4294967297"}};  // not an int, though a prefix is
   for (const auto& c : refused) {
     start(Script{}.dialog(200, {}, 9).cell(7, c.column, 1, c.value));
     try {

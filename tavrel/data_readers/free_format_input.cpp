@@ -1,17 +1,15 @@
 #include "tavrel/data_readers/free_format_input.h"
 
-#include <climits>
-#include <cmath>
-#include <cstdlib>
+#include <optional>
 
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 
 namespace tavrel {
 
 namespace {
 
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == ',' || c == '\r'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
@@ -37,20 +35,9 @@ bool parse_free_real(std::string_view item, double& value) {
 }
 
 bool parse_free_int(std::string_view item, int& value) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < item.size() && (item[i] == '+' || item[i] == '-')) negative = item[i++] == '-';
-  if (i == item.size()) return false;
-  long long v = 0;
-  for (; i < item.size(); ++i) {
-    if (!is_digit(item[i])) return false;
-    v = v * 10 + (item[i] - '0');
-    if (v > static_cast<long long>(INT_MAX) + 1) return false;
-  }
-  if (negative) v = -v;
-  if (v < INT_MIN || v > INT_MAX) return false;
-  value = static_cast<int>(v);
-  return true;
+  const std::optional<int> v = number_words::whole_int(item);
+  if (v) value = *v;
+  return v.has_value();
 }
 
 bool read_free_reals(std::string_view text, std::vector<double>& values) {

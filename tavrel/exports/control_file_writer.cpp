@@ -16,6 +16,7 @@
 #include "tavrel/messages.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
+#include "text/number_words.h"
 
 namespace tavrel {
 
@@ -28,7 +29,7 @@ double Written_Code(Written_Numbering& wn, double w, int width, int d) {
   const double m = a - 10.0 * n;
   // The multiplier as the reader takes it back from the field's text.
   const std::string text = fixfmt::F(a, std::max(width, 12) + 20, d);
-  const double back = std::strtod(text.c_str(), nullptr);
+  const double back = number_words::first_real(text).value_or(0.0);
   const bool lost = back - 10.0 * static_cast<int>(back / 10.0) < 0.5 * std::pow(10.0, -d);
   if (wn.Probing) {
     std::vector<char>& v = lost ? wn.Lost : wn.Kept;

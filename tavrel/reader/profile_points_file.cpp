@@ -2,7 +2,6 @@
 // the contribution of every reflection that overlaps each point, read back for the global
 // search.
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/file_names.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 
 namespace tavrel {
@@ -24,9 +24,10 @@ bool fixed_real(const std::string& line, std::size_t from, double& v) {
   if (from >= line.size()) return false;
   const std::string field = pcr::Trim(line.substr(from, 12));
   if (field.empty()) return false;
-  char* end = nullptr;
-  v = std::strtod(field.c_str(), &end);
-  return end != nullptr && *end == '\0' && std::isfinite(v);
+  const std::optional<double> x = number_words::whole_real(field);
+  if (!x || !std::isfinite(*x)) return false;
+  v = *x;
+  return true;
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 
 namespace tavrel {
 
@@ -155,9 +155,8 @@ void constrain_atom(job::Refinement_Job& J, int p, int first, int a, const Phase
     for (int k = 1; k <= NAT_P; ++k) C(a, k) = 0.0;
   for (std::size_t q = 0; 2 * q + 1 < st.same_words.size(); ++q) {
     if (first4(st.same_words[2 * q]) != first4(J.Control.Atom_Typ(a))) continue;
-    std::istringstream in(st.same_words[2 * q + 1]);
-    double v = 0.0;
-    if (in >> v && v < 0.0) V(a, Slot_Biso) = std::fabs(v);
+    const std::optional<double> v = number_words::whole_real(st.same_words[2 * q + 1]);
+    if (v && *v < 0.0) V(a, Slot_Biso) = std::fabs(*v);
     if (q < st.same_numbers.size()) C(a, Slot_Biso) = 10.0 * st.same_numbers[q] + 1.0;
     break;
   }

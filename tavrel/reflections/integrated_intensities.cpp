@@ -22,6 +22,7 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 
 namespace tavrel {
 
@@ -145,11 +146,7 @@ int count_reals(const std::string& fmt) {
       ++n;
       continue;
     }
-    try {
-      n += std::max(1, std::stoi(fmt.substr(from, p - from)));
-    } catch (...) {
-      n += 1;
-    }
+    n += std::max(1, number_words::first_int(std::string_view(fmt).substr(from, p - from)).value_or(1));
   }
   return n;
 }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <sstream>
 #include <string>
 
 #include "tavrel/codes/code_places.h"
@@ -44,6 +43,7 @@
 #include "tavrel/structure_factors/multipole_densities.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 
 namespace tavrel {
 
@@ -60,11 +60,8 @@ void read_plot_steps(job::Refinement_Job& J, int& sy, int& sd) {
   std::string line;
   while (pcr::Read_Line(J, line)) {
     if (!line.empty() && line[0] == '!') continue;
-    for (char& c : line)
-      if (c == ',') c = ' ';
-    std::istringstream in(line.substr(0, 80));
-    int a, b;
-    if (in >> a >> b) sy = a, sd = b;
+    if (const auto steps = number_words::first_ints(std::string_view(line).substr(0, 80), 2))
+      sy = (*steps)[0], sd = (*steps)[1];
     return;
   }
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 
 namespace tavrel {
 
@@ -112,12 +112,15 @@ void Apply_Point_Factors(job::Refinement_Job& J, int u) {
   // The range may spread over lines (list-directed reading).
   std::vector<double> range;
   while (ok && range.size() < 3 && file_units::read_line(unit, line) == file_units::IO_OK) {
-    for (char& c : line)
-      if (c == ',') c = ' ';
-    std::istringstream in(line);
-    double v;
-    while (range.size() < 3 && in >> v) range.push_back(v);
-    if (!in.eof() && range.size() < 3) ok = false;
+    for (const std::string& w : fixfmt::free_words(line)) {
+      if (range.size() == 3) break;
+      const std::optional<double> v = number_words::whole_real(w);
+      if (!v || !std::isfinite(*v)) {
+        ok = false;
+        break;
+      }
+      range.push_back(*v);
+    }
   }
   int n = 0;
   if (ok && range.size() == 3 && range[1] != 0.0 && std::isfinite((range[2] - range[0]) / range[1])) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "refine_support/ksx_random_deviates.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
@@ -21,6 +22,7 @@
 #include "tavrel/search/search_places.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 
 namespace tavrel {
 
@@ -65,13 +67,7 @@ bool label_number_is_one(const std::string& label) {
   if (digit(1)) from = 1;
   else if (digit(2)) from = 2;
   else return false;
-  try {
-    std::size_t used = 0;
-    const int n = std::stoi(t.substr(from), &used);
-    return used == t.size() - from && n == 1;
-  } catch (...) {
-    return false;
-  }
+  return number_words::whole_int(std::string_view(t).substr(from)) == 1;
 }
 
 void command_lines(job::Refinement_Job& J, int ph) {

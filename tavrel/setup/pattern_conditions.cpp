@@ -18,6 +18,7 @@
 #include "tavrel/setup/setup_stages.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 
 namespace tavrel {
 
@@ -151,15 +152,14 @@ void Read_Correction_File(job::Refinement_Job& J, int p) {
         if (b == std::string::npos) break;
         const std::size_t e = line.find_first_of(" \t,", b);
         const std::string w = line.substr(b, e == std::string::npos ? std::string::npos : e - b);
-        char* end = nullptr;
-        const double x = std::strtod(w.c_str(), &end);
-        if (end == w.c_str() || *end != '\0') {
+        const std::optional<double> x = number_words::whole_real(w);
+        if (!x) {
           Close_Run_File(J, Unit::Cor);
           Write_Message(J, " => Error reading the intensity-correction file " + name + " at line " +
                         std::to_string(line_no));
           Write_Message_Stop(J, " Error reading the file *.cor", true);
         }
-        v.push_back(x);
+        v.push_back(*x);
         pos = e == std::string::npos ? line.size() : e;
       }
     }

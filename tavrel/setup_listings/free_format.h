@@ -2,10 +2,12 @@
 #pragma once
 
 #include <cmath>
-#include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "text/number_words.h"
 
 namespace tavrel {
 
@@ -17,10 +19,9 @@ inline bool Free_Format_Numbers(const std::string& line, std::vector<double>& v)
     if (c == ',' || c == '\t') c = ' ';
   std::istringstream in(t);
   for (std::string w; in >> w;) {
-    char* end = nullptr;
-    const double x = std::strtod(w.c_str(), &end);
-    if (end == w.c_str() || *end != '\0' || !std::isfinite(x)) return false;
-    v.push_back(x);
+    const std::optional<double> x = number_words::whole_real(w);
+    if (!x || !std::isfinite(*x)) return false;
+    v.push_back(*x);
   }
   return true;
 }

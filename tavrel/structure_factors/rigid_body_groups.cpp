@@ -18,6 +18,7 @@
 #include "tavrel/model/cycle_state_types.h"
 #include "tavrel/run_state.h"
 #include "tavrel/structure_factors/rigid_bodies.h"
+#include "text/number_words.h"
 
 namespace tavrel {
 
@@ -442,7 +443,9 @@ bool Split_Atom_Label(const std::string& label, std::string& prefix, int& number
   while (k < rest.size() && rest[k] >= '0' && rest[k] <= '9') ++k;
   // A free-format read stops at a blank or comma; anything else after the digits is an error.
   if (k < rest.size() && rest[k] != ' ' && rest[k] != ',') return false;
-  number = std::stoi(rest.substr(0, k));
+  const std::optional<int> n = number_words::whole_int(std::string_view(rest).substr(0, k));
+  if (!n) return false;
+  number = *n;
   return true;
 }
 

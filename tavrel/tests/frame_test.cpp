@@ -711,6 +711,15 @@ TEST(SequentialMode, CommandLineErrorsAndUnusableNumbering) {
   EXPECT_NE(Main_Console({"seq", "abc", "yy", "1"}), 0);
   EXPECT_EQ(con.prompts, std::vector<std::string>{"  ==> Error in command line! cmd_line=1\n"});
   EXPECT_TRUE(con.lines.empty()) << ::testing::PrintToString(con.lines);
+  // A file number with text after it, or one too big for an integer, does not read either.
+  for (const char* numbers : {"1 3x", "1x 3", "1 99999999999", "+-1 3"}) {
+    try {
+      Run_Sequential(std::string("abc yy ") + numbers);
+      ADD_FAILURE() << "no stop for " << numbers;
+    } catch (const Program_Stop& s) {
+      EXPECT_EQ(s.Text, std::string("  ==> Error in command line! cmd_line=") + numbers);
+    }
+  }
   Run_Sequential("abc yy 0 3");  // no yy0.dat and no padded form is tried for 0
   file_units::close(Log_Unit);
   job::Job().Status.Message_Unit = Screen_Unit;

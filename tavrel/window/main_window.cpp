@@ -4,7 +4,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
@@ -22,6 +21,7 @@
 #include "tavrel/window/window_state.h"
 #include "text/file_names.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 
 namespace tavrel::window {
@@ -109,9 +109,8 @@ bool scan_control_file(job::Refinement_Job& J, const std::string& code) {
       std::string next;
       if (!file_units::get_line(in, next)) continue;
       ++k;
-      std::istringstream values(next);
-      int job = 0;
-      if ((values >> job) && (std::abs(job) == 2 || std::abs(job) == 3)) {
+      const std::optional<int> job = number_words::first_int(next);
+      if (job && (std::abs(*job) == 2 || std::abs(*job) == 3)) {
         J.Status.File_Names(1) = code;
         return true;
       }
@@ -205,9 +204,8 @@ double Read_Shorten_Factor(const std::string& dim_path) {
     if (line.find("shorten") == std::string::npos) continue;
     const auto eq = line.find('=');
     if (eq == std::string::npos) return 0.7;
-    std::istringstream value(line.substr(eq + 1));
-    double f = 0.0;
-    return (value >> f) ? f : 0.7;
+    const std::optional<double> f = number_words::first_real(std::string_view(line).substr(eq + 1));
+    return f && std::isfinite(*f) ? *f : 0.7;
   }
   return 0.7;
 }

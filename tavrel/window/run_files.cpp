@@ -2,13 +2,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "platform/pull_kit/pull_kit.h"
 #include "tavrel/run_state.h"
 #include "tavrel/window/window_messages.h"
 #include "tavrel/window/window_state.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 
 namespace tavrel::window {
@@ -105,8 +105,8 @@ bool Select_Run_Files(job::Refinement_Job& J) {
     if (!found) {
       Error_Message_Box(read_error);
     } else {
-      std::istringstream values(line);
-      if (values >> job) {
+      if (const std::optional<int> j = number_words::first_int(line)) {
+        job = *j;
         job_read = true;
       } else {
         Error_Message_Box(read_error);

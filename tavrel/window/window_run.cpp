@@ -1,7 +1,6 @@
 #include "tavrel/window/window_run.h"
 
 #include <filesystem>
-#include <sstream>
 #include <vector>
 
 #include "platform/pull_kit/pull_kit.h"
@@ -18,6 +17,7 @@
 #include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 
 namespace tavrel::window {
 
@@ -162,9 +162,11 @@ bool Run_Window(job::Refinement_Job& J, std::string& command) {
     J.Status.File_Names(1) = data_name;
     text = drop_word(text);
     command = text;
-    {
-      std::istringstream in(text);
-      if (!(in >> o.First >> o.Last)) command_error(J, command);
+    if (const auto range = number_words::first_ints(text, 2)) {
+      o.First = (*range)[0];
+      o.Last = (*range)[1];
+    } else {
+      command_error(J, command);
     }
     const auto dot = file_names::last_dot(data_name);
     if (dot != std::string::npos) {
@@ -182,11 +184,7 @@ bool Run_Window(job::Refinement_Job& J, std::string& command) {
         if (!text.empty() && (text[0] == 'y' || text[0] == 'Y')) *f = true;
         if (!text.empty()) text = trim_left(text.substr(1));
       }
-      if (!text.empty()) {
-        std::istringstream in(text);
-        int start = 0;
-        J.Status.Processed_Count = (in >> start) ? start : 0;
-      }
+      if (!text.empty()) J.Status.Processed_Count = number_words::first_int(text).value_or(0);
     } else {
       text.clear();
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/file_units.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 #include "text/fixed_format.h"
 #include "tools/drevin/drevin.h"
@@ -24,29 +25,15 @@ void put(int lun, const std::string& text) { fu::write_line(lun, text); }
 
 // The first n numbers of a free-format text; false when fewer can be read.
 bool read_reals(const std::string& text, std::size_t n, std::vector<double>& v) {
-  const auto w = fixfmt::free_words(text);
-  v.assign(n, 0.0);
-  if (w.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (!fixfmt::parse_free_real(w[i], v[i]) || !std::isfinite(v[i])) return false;
-  return true;
+  const auto x = number_words::first_finite_reals(text, n, true);
+  v = x.value_or(std::vector<double>(n, 0.0));
+  return x.has_value();
 }
 
 bool read_ints(const std::string& text, std::size_t n, std::vector<int>& v) {
-  const auto w = fixfmt::free_words(text);
-  v.assign(n, 0);
-  if (w.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::string& s = w[i];
-    const std::size_t p = (s[0] == '+' || s[0] == '-') ? 1 : 0;
-    if (p == s.size() || s.find_first_not_of("0123456789", p) != std::string::npos ||
-        s.size() > 10)
-      return false;
-    const long long x = std::stoll(s);
-    if (x > 2147483647LL || x < -2147483647LL) return false;
-    v[i] = static_cast<int>(x);
-  }
-  return true;
+  const auto x = number_words::first_ints(text, n);
+  v = x.value_or(std::vector<int>(n, 0));
+  return x.has_value();
 }
 
 std::string upper(std::string s) {

@@ -2,13 +2,16 @@
 #include "tools/gsorvik/gsorvik.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/environment.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 
 namespace gsorvik {
 namespace {
@@ -24,15 +27,21 @@ std::string ltrim(const std::string& s) {
 // Characters from column col (1-based) on.
 std::string from(const std::string& s, std::size_t col) { return s.size() >= col ? s.substr(col - 1) : std::string(); }
 
-// n numbers free-format (blanks or commas between them); false when one cannot be read.
+// n numbers free-format (blanks or commas between them); false, and v kept, when one cannot be
+// read (a real that is not finite cannot).
 template <class T>
 bool read_n(const std::string& text, T* v, int n) {
-  std::string t = text;
-  for (char& c : t)
-    if (c == ',') c = ' ';
-  std::istringstream in(t);
-  for (int i = 0; i < n; ++i)
-    if (!(in >> v[i])) return false;
+  const std::size_t count = static_cast<std::size_t>(n);
+  if constexpr (std::is_integral_v<T>) {
+    const auto x = number_words::first_ints(text, count);
+    if (!x) return false;
+    std::copy(x->begin(), x->end(), v);
+  } else {
+    const auto x = number_words::first_finite_reals(text, count);
+    if (!x || !std::all_of(x->begin(), x->end(), [](double d) { return std::isfinite(static_cast<T>(d)); }))
+      return false;
+    for (std::size_t i = 0; i < count; ++i) v[i] = static_cast<T>((*x)[i]);
+  }
   return true;
 }
 std::string after_blank(const std::string& line) {

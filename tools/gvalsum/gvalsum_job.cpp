@@ -1,9 +1,10 @@
 // Reading and writing the bond-valence job file, CIF import and the start of valsum.
 #include "tools/gvalsum/gvalsum.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
 
 #include "formats/ksx_structure_input.h"
 #include "platform/core/environment.h"
@@ -11,6 +12,7 @@
 #include "text/file_units.h"
 #include "text/run_files.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 #include "tools/front_end/front_end.h"
 
 namespace gvalsum {
@@ -46,14 +48,12 @@ std::string fixed(double v, int w, int d) {
   return buf;
 }
 
-// Reads n numbers free-format (blanks or commas between them); false when one is missing.
+// Reads n numbers free-format (blanks or commas between them); false, and v kept, when one is
+// missing or is no finite number.
 bool read_numbers(const std::string& text, double* v, int n) {
-  std::string t = text;
-  for (char& c : t)
-    if (c == ',') c = ' ';
-  std::istringstream in(t);
-  for (int i = 0; i < n; ++i)
-    if (!(in >> v[i])) return false;
+  const auto x = number_words::first_finite_reals(text, static_cast<std::size_t>(n));
+  if (!x) return false;
+  std::copy(x->begin(), x->end(), v);
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 #include "text/window/ksx_message_window.h"
 
 namespace quorbar {
@@ -574,10 +575,9 @@ bool Control_File_Needs_Data(const std::string& pcr_path) {
     if (head.find("NPATT") != std::string::npos) return false;
     if (head.find("!Job") != std::string::npos) {
       if (at >= lines.size()) break;
-      std::istringstream is(lines[at++]);
-      double job = 0;
+      const std::optional<double> job = number_words::first_real(lines[at++]);
       // A line that does not begin with a number is taken as asking for a data file.
-      if (is >> job && std::abs(job) > 1) return false;
+      if (job && std::abs(*job) > 1) return false;
     }
   }
   return true;
@@ -736,9 +736,9 @@ void Read_Dimension_Lines(const std::string& path, std::vector<std::string>& lin
   std::size_t s = shorten_line(lines);
   if (s != std::string::npos) {
     std::size_t e = lines[s].find('=');
-    double v = 0;
-    std::istringstream is(e == std::string::npos ? "" : lines[s].substr(e + 1));
-    values.shorten = (e != std::string::npos && is >> v) ? v : 0.7;
+    const std::optional<double> v =
+        e == std::string::npos ? std::nullopt : number_words::first_real(std::string_view(lines[s]).substr(e + 1));
+    values.shorten = v && std::isfinite(*v) ? *v : 0.7;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_units.h"
+#include "text/number_words.h"
 #include "text/run_files.h"
 #include "text/text_lines.h"
 #include "text/fixed_format.h"
@@ -39,12 +40,9 @@ std::string left_adjusted(const std::string& s) {
 // The numbers of a keyword's text, blank- or comma-separated: false when the first n words are
 // not n numbers; further text is not read.
 bool read_reals(const std::string& text, std::size_t n, std::vector<double>& v) {
-  const auto w = fixfmt::free_words(text);
-  v.assign(n, 0.0);
-  if (w.size() < n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (!fixfmt::parse_free_real(w[i], v[i])) return false;
-  return true;
+  const auto x = number_words::first_finite_reals(text, n, true);
+  v = x.value_or(std::vector<double>(n, 0.0));
+  return x.has_value();
 }
 
 std::string ask(const std::string& prompt) {

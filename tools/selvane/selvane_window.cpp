@@ -1,9 +1,10 @@
 #include "selvane_window.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cctype>
 #include <fstream>
-#include <sstream>
+#include <optional>
 
 #include "platform/core/backend.h"
 #include "platform/core/environment.h"
@@ -15,6 +16,7 @@
 #include "symmetry/ksx_symmetry_tables.h"
 #include "text/window/ksx_message_window.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 
 namespace Selvane {
@@ -129,10 +131,9 @@ void Browse(Selvane_State& St) {
   auto lp = line.find("Lambda:");
   if (lp != std::string::npos) {
     line = line.substr(lp + 7);
-    std::istringstream num(line);
-    double v;
-    if (num >> v) {
-      S.wavelength = v;
+    const std::optional<double> v = number_words::first_real(line);
+    if (v && std::isfinite(*v)) {
+      S.wavelength = *v;
       PK::WDialogPutReal(1022, S.wavelength);
     }
   }

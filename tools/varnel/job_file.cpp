@@ -8,6 +8,7 @@
 #include "formats/ksx_structure_input.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 #include "varnel.h"
 
 namespace varnel {
@@ -127,13 +128,14 @@ void Read_Varnel_Input(Varnel_Data& d) {
         j.title = trim(left.size() > 5 ? left.substr(5) : "").substr(0, 140);
       } else if (key == "SUPCEL") {
         std::istringstream in(cols(left, 7));
-        int a = 0, b = 0, c = 0;
-        std::string ans;
-        if (in >> a >> b >> c >> ans) {
+        std::string a, b, c, ans;
+        in >> a >> b >> c >> ans;
+        const auto n1 = number_words::whole_int(a), n2 = number_words::whole_int(b), n3 = number_words::whole_int(c);
+        if (n1 && n2 && n3 && !ans.empty()) {
           d.supercell = true;
-          d.n1 = a;
-          d.n2 = b;
-          d.n3 = c;
+          d.n1 = *n1;
+          d.n2 = *n2;
+          d.n3 = *n3;
           if (ans[0] == 'Y' || ans[0] == 'y') d.atoms_list = true;
         }
       } else if (key == "UVWX") {

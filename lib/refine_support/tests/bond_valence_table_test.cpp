@@ -197,6 +197,8 @@ TEST(BondValenceTable, Errors) {
       {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 nan 0.37"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
       {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 -inf"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
       {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 inf"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 +-2.0 0.37"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 0.37x"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
       {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 0"},
        " The B0 parameter of a cation-anion pair must be positive: AG+4 O-2 2.0 0", 1},
       // The first line that does not read is the one named, after blank and good ones.

@@ -597,7 +597,7 @@ TEST_F(SeedDialogue, ReadsEchoesAndSetsTheSeeds) {
 TEST_F(SeedDialogue, UnreadableSeedsLeaveTheGenerator) {
   set_uniform_seed({1, 1});
   const double expected = uniform_deviate();
-  for (const char* input : {"12 abc\n", "12\n", ""}) {
+  for (const char* input : {"12 abc\n", "12\n", "", "12 +-1\n", "12 3x\n", "12 2147483648\n"}) {
     set_uniform_seed({1, 1});
     EXPECT_EQ(run(input), "") << input;
     EXPECT_EQ(uniform_deviate(), expected) << input;

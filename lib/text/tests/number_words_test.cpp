@@ -5,11 +5,16 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "text/number_words.h"
 
 namespace {
 
+using number_words::first_int;
+using number_words::first_ints;
+using number_words::first_real;
+using number_words::first_reals;
 using number_words::whole_int;
 using number_words::whole_real;
 
@@ -39,6 +44,40 @@ TEST(NumberWords, WholeRealTakesTheDecimalFormsAndTheFortranExponentOnRequest) {
   for (const auto& c : cases) EXPECT_EQ(whole_real(c.word, c.d_exponent), c.value) << '"' << c.word << '"';
   EXPECT_TRUE(std::isinf(*whole_real("inf")));
   EXPECT_TRUE(std::isnan(*whole_real("nan")));
+}
+
+TEST(NumberWords, FirstItemIsReadAsAFreeFormatReadTakesIt) {
+  const struct {
+    const char* text;
+    std::optional<int> value;
+  } cases[] = {{"17", 17},          {"   17", 17},          {"\t17", 17},           {"17 abc", 17},
+               {"17,abc", 17},      {"-3\t4", -3},         {"+5, 6", 5},            {"", std::nullopt},
+               {"   ", std::nullopt}, {",17", std::nullopt}, {"17abc", std::nullopt}, {"12.5", std::nullopt},
+               {"+-1", std::nullopt}, {"99999999999 1", std::nullopt}, {"-2147483649", std::nullopt},
+               {"2147483647 x", INT_MAX}, {"8\r", 8}};
+  for (const auto& c : cases) EXPECT_EQ(first_int(c.text), c.value) << '"' << c.text << '"';
+  EXPECT_EQ(first_real("  1.5D2 rest", true), 150.0);
+  EXPECT_EQ(first_real("  1.5D2 rest"), std::nullopt);
+  EXPECT_EQ(first_real("  -.25,7"), -0.25);
+  EXPECT_EQ(first_real("0.5(2)"), std::nullopt);
+  EXPECT_EQ(first_real("1e400 2"), std::nullopt);
+}
+
+TEST(NumberWords, FirstItemsTakeTheFirstNAndLeaveTheRest) {
+  EXPECT_EQ(first_ints("1 2,3\t4", 3), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(first_ints(" 1,,2  ", 2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(first_ints("1 2 x", 2), (std::vector<int>{1, 2}));
+  EXPECT_EQ(first_ints("1 2", 3), std::nullopt);
+  EXPECT_EQ(first_ints("1 2a 3", 3), std::nullopt);
+  EXPECT_EQ(first_ints("1 4294967296 3", 3), std::nullopt);
+  EXPECT_EQ(first_ints("", 0), std::vector<int>{});
+  EXPECT_EQ(first_reals("1.5, -2d1 3", 2, true), (std::vector<double>{1.5, -20.0}));
+  EXPECT_EQ(first_reals("1.5 2.5x", 2), std::nullopt);
+  EXPECT_EQ(first_reals("1.5 +-2", 2), std::nullopt);
+  EXPECT_EQ(first_reals("inf 2", 2)->size(), 2u);
+  EXPECT_EQ(number_words::first_finite_reals("inf 2", 2), std::nullopt);
+  EXPECT_EQ(number_words::first_finite_reals("1 nan", 2), std::nullopt);
+  EXPECT_EQ(number_words::first_finite_reals("1 2D1 nan", 2, true), (std::vector<double>{1.0, 20.0}));
 }
 
 }  // namespace

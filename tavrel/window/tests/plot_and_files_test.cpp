@@ -315,6 +315,16 @@ TEST(MainWindow, CommandLineErrorsOfASequentialStart) {
   EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Tavrel stopped!");
 }
 
+TEST(MainWindow, FileNumbersOfASequentialStartMustReadWhole) {
+  for (const char* last : {"3x", "99999999999", "+-3"}) {
+    SCOPED_TRACE(last);
+    Session s("seq_numbers", Script{}.box());
+    EXPECT_THROW(Start_Window(job::Job(), {"SEQ", "ctl", "yy", "1", last}), platform::Scripted_Stop);
+    EXPECT_NE(s.pane_text().find(std::string("  ==> Error in command line! cmd_line=1 ") + last), std::string::npos)
+        << s.pane_text();
+  }
+}
+
 TEST(MainWindow, SequentialSeriesWithoutItsFirstFileShowsTheNameBox) {
   Session s("seq_names", Script{}.box());
   write("ctl.pcr", Single);
