@@ -183,6 +183,14 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
   const std::string& s = hall_symbol;
   int L = static_cast<int>(s.size());
   auto c = [&s](int i) { return (i >= 1 && i <= static_cast<int>(s.size())) ? s[i - 1] : ' '; };
+  // Which characters the reading below gives a meaning to (1-based, blanks need none). The
+  // steps skip or ignore characters they do not expect ("B 2/m" would read as "B 2", "P 2 -1n 3"
+  // would lose its 3-fold): a symbol left partly unread is refused once it has been read, so
+  // that it never gives a smaller group than the one written.
+  std::vector<bool> taken(s.size() + 2, false);
+  auto take = [&taken](int i) {
+    if (i >= 1 && i < static_cast<int>(taken.size())) taken[i] = true;
+  };
 
   // 3-4. Centre of symmetry.
   int lattice_pos = 1;
@@ -192,6 +200,7 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
     Centred = 2;
     lattice_pos = 2;
     inversion_offset = Vec3i{0, 0, 0};
+    take(1);
   } else {
     const std::size_t paren = s.find('(');
     const std::string_view area =
@@ -209,9 +218,16 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
       if (t == Vec3i{0, 0, 0}) {
         Centred = 2;
         inversion_term_kept = true;
+        // "P-1": the "-" stands where the terms skip a separator; the "1" is read as a term.
+        if (j == 2) take(j);
       } else {
         Centred = 0;
         inversion_offset = t;
+        // The "-1" term with its translation symbols; what follows it, but the origin shift,
+        // is not read.
+        take(j);
+        take(j + 1);
+        for (int k = j + 2; k <= L && c(k) != ' ' && translation_symbol(c(k)); ++k) take(k);
         L = j - 2;
       }
     }
@@ -221,13 +237,15 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
   const bool have_shift = s.find('(') != std::string::npos;
   if (have_shift) {
     const int open = static_cast<int>(s.find('(')) + 1;
+    take(open);
+    if (c(static_cast<int>(s.size())) == ')') take(static_cast<int>(s.size()));
     int n = 0;
-    bool negative = false;
+    int negative = 0;  // position of a "-" whose sign is still to be given
     for (int k = open + 1; k < static_cast<int>(s.size()); ++k) {
       const char ch = c(k);
       if (ch == ' ') continue;
       if (ch == '-') {
-        negative = true;
+        negative = k;
         continue;
       }
       if (n >= 3) {
@@ -235,12 +253,15 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
         return lattice;
       }
       // Only 1 to 5 carry a value; a "-" before any other component passes to the next one.
+      // A component of any other character would be taken as 0: it is left unread.
       int value = 0;
       if (ch >= '1' && ch <= '5') {
         value = ch - '0';
         if (negative) value = -value;
-        negative = false;
+        take(negative);
+        negative = 0;
       }
+      if (ch >= '0' && ch <= '5') take(k);
       V[n++] = value;
     }
   }
@@ -269,6 +290,7 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
     return lattice;
   }
   IBRAVL = static_cast<int>(li) + 1;
+  take(lattice_pos);
 
   // 6. Rotation terms.
   hall_terms.clear();
@@ -295,6 +317,8 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
       return lattice;
     }
     const int order = oc - '0';
+    take(p0);
+    take(q);
     char axis = nterm == 1 ? 'Z' : ' ';
     auto take_default = [&]() {
       if (axis != ' ') return;
@@ -314,11 +338,13 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
       const char ch = c(k);
       if (ch == 'X' || ch == 'Y' || ch == 'Z' || ch == '\'' || ch == '"' || ch == '*') {
         axis = ch;
+        take(k);
         continue;
       }
       take_default();
       if (const auto v = translation_symbol(ch)) {
         for (int i = 0; i < 3; ++i) t[i] += (*v)[i];
+        take(k);
       } else if (ch >= '1' && ch <= '5') {
         if (order == 1 || order == 2) {
           fail("");
@@ -326,6 +352,7 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
         }
         t = {0, 0, 0};
         screw = ch - '0';
+        take(k);
       }
     }
     take_default();
@@ -385,6 +412,13 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
 
   // 9-11. Powers and products.
   if (!complete_twelfths_table(hall_table, ngen, letter, {})) return lattice;
+  // The symbol read, a character left unread refuses it (see above).
+  for (int k = 1; k <= static_cast<int>(s.size()); ++k) {
+    if (c(k) == ' ' || taken[k]) continue;
+    fail(" Character \"" + std::string(1, c(k)) + "\" cannot be read in the Hall symbol \"" + s +
+         "\"");
+    return lattice;
+  }
   // A table that came to hold the inversion keeps one operator of each pair g, -1 * g: the
   // caller expands a centrosymmetric list with the inversion again, which would repeat every
   // operator, and an acentric code would misreport a group that holds the inversion.

@@ -339,6 +339,15 @@ TEST(SetSpaceGroup, HallSymbolNotInTheTable) {
   g = build("nonsense");
   EXPECT_TRUE(sym::Symm_Error);
   EXPECT_EQ(g.Multiplicity, 0);
+  // Hermann-Mauguin texts the table lacks are no Hall symbols: no group of half their order.
+  for (const char* s : {"B 2/m", "C 4/m", "F 4/m"}) {
+    g = build(s);
+    EXPECT_TRUE(sym::Symm_Error) << s;
+    EXPECT_NE(sym::Symm_Error_Text.find("cannot be read in the Hall symbol"), std::string::npos)
+        << s;
+    EXPECT_EQ(g.Multiplicity, 0) << s;
+    EXPECT_EQ(g.Point_Group, "?") << s;
+  }
 }
 
 TEST(SetSpaceGroup, CentredGroupBlocks) {

@@ -143,6 +143,62 @@ TEST(HallInterpreter, RefusesBadSymbols) {
             " A screw subscript of the Hall symbol stands on a diagonal axis");
 }
 
+TEST(HallInterpreter, RefusesASymbolLeftPartlyUnread) {
+  // Characters that have no place in Hall's notation, or stand where none is read: without the
+  // refusal each of these would give a smaller group than the one written.
+  struct Unread {
+    const char* symbol;
+    const char* character;
+    const char* read_as;  // upper case, as the message gives it
+  };
+  for (const Unread& u : std::vector<Unread>{
+           {"B 2/m", "/", "B 2/M"},                      // read as "B 2"
+           {"C 4/m", "/", "C 4/M"},                      // read as "C 4"
+           {"F 4/m", "/", "F 4/M"},                      // read as "F 4"
+           {"P 2ybc/m", "/", "P 2YBC/M"},                // a mirror letter after the term
+           {"P 2-", "-", "P 2-"},                        // a sign after the order digit
+           {"P 4-1", "-", "P 4-1"},                      // would read as the screw P 41
+           {"P 4-1n", "4", "P 4-1N"},                    // "-1n" not a term of its own
+           {"P 2 2-1n", "2", "P 2 2-1N"},
+           {"P 2 -1n 3", "3", "P 2 -1N 3"},              // a term after the centre term
+           {"P 2 2 -1n2", "2", "P 2 2 -1N2"},            // a digit in the centre term
+           {"P2", "2", "P2"},                            // no blank after the lattice letter
+           {"P21/c", "2", "P21/C"},
+           {"P 31 2c (0 0 1", "1", "P 31 2C (0 0 1"},    // shift without its ")"
+           {"P 31 2c (0 0 6)", "6", "P 31 2C (0 0 6)"},  // a component that would read as 0
+           {"P 31 2c (0 m 1)", "M", "P 31 2C (0 M 1)"},
+           {"P 31 2c (0 0 1-)", "-", "P 31 2C (0 0 1-)"},  // a sign that signs nothing
+       }) {
+    const HallResult r = interpret(u.symbol);
+    EXPECT_TRUE(sym::Symm_Error) << u.symbol;
+    EXPECT_EQ(sym::Symm_Error_Text, std::string(" Character \"") + u.character +
+                                        "\" cannot be read in the Hall symbol \"" + u.read_as +
+                                        "\"")
+        << u.symbol;
+    EXPECT_EQ(r.n, 0) << u.symbol;
+    EXPECT_EQ(r.lat.Work_Num_Lattice, 1) << u.symbol;
+  }
+  // A text the reading refuses on its own keeps that refusal.
+  for (const char* s : {"C2/m", "Pnma", "P 2 m", "P 2/m 5"}) {
+    interpret(s);
+    EXPECT_TRUE(sym::Symm_Error) << s;
+    EXPECT_EQ(sym::Symm_Error_Text, "") << s;
+  }
+  // Every character read: a centre term right after the lattice letter, and a centre term
+  // with its translation followed by the origin shift.
+  HallResult r = interpret("P-1");
+  ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
+  EXPECT_EQ(r.centred, 2);
+  EXPECT_EQ(r.n, 1);
+  r = interpret("P-1n");
+  ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
+  EXPECT_EQ(r.centred, 0);
+  EXPECT_DOUBLE_EQ(r.centre[0], 0.25);
+  r = interpret("P 2 -1n (0 0 1)");
+  ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
+  EXPECT_EQ(r.n, 2);
+}
+
 TEST(HallInterpreter, CentringIsNotRepeatedInTheReducedSet) {
   // The 4-fold screw of I 41/a squares to a 2-fold whose translation differs from the one the
   // products give only by the centring vector: each rotation is listed once.
