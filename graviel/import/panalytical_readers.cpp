@@ -124,7 +124,15 @@ void data_panalytical_jcp(Graviel_Job& G) {
   reopen_data_unit(G, readers::file_name(G));
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
-  keep_scan(G, pl::parse_jcp(in, {.keywords_after_data = true}), G.Plot_State.Npat, jcp_text, "## TITLE=");
+  const pl::Panalytical_Scan r =
+      pl::parse_jcp(in, {.keywords_after_data = true, .points_limit = G.Graviel_Params.MaxPoints});
+  // A point count above the store's, also one after the data, fails the load at its line.
+  if (r.failure.code == pl::Failure_Code::Count_Mismatch && r.failure.key == "## NPOINTS=") {
+    room_for_points(G, *r.declared_points);
+    G.Plot_State.Lecture_ok = false;
+    return;
+  }
+  keep_scan(G, r, G.Plot_State.Npat, jcp_text, "## TITLE=");
 }
 
 void data_panalytical_csv(Graviel_Job& G) {

@@ -354,8 +354,11 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
     return refuse(G, name, f.line, f.code == pl::Failure_Code::End_Of_File ? "Unexpected end of file" : "Error reading reflection codes");
   }
   if (r.excluded_declared > G.Graviel_Params.ALOW.extent(1)) return refuse(G, name, f.line, "Error reading number of excluded regions");
-  G.Plot_Driver.nombre_de_regions_exclues = static_cast<int>(r.excluded.size());
-  for (int e = 1; e <= G.Plot_Driver.nombre_de_regions_exclues; ++e) {
+  // A file that ends in its excluded regions, vectors or vector indices goes on with the values
+  // it has: what it did not give stays as the store held it (a held limit is not corrected
+  // again).
+  if (r.ended_in != "excluded count") G.Plot_Driver.nombre_de_regions_exclues = r.excluded_declared;
+  for (int e = 1; e <= static_cast<int>(r.excluded.size()); ++e) {
     G.Graviel_Params.ALOW(e) = corrected_x(G, r.excluded[static_cast<std::size_t>(e - 1)][0]);
     G.Graviel_Params.AHIGH(e) = corrected_x(G, r.excluded[static_cast<std::size_t>(e - 1)][1]);
   }
@@ -369,7 +372,7 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
     if (h.i_wave == 1) h.wave = r.lambda1;
     if (h.i_wave == 2) h.wave = r.lambda2;
     h.hkl = hkl_text(g.h, g.k, g.l);
-    h.i_vk = g.vk;
+    if (j <= r.vector_indices_read) h.i_vk = g.vk;
     G.Graviel_Params.X(j, 4) = g.position;
   }
   keep_vectors(G, r);
@@ -432,20 +435,18 @@ void lecture_fichier_prf(Graviel_Job& G) {
     return;
   }
   // The reader's lines are 128 characters; the propagation vectors are kept as the texts the
-  // file gives.
+  // file gives; an end of file in a tested line goes on with the values read.
   source.cut_lines(128);
-  const pl::Profile_Result r = pl::read_profile_result(source, {.single_crystal_start = " Sinthet/lamb", .vectors_as_text = true});
+  const pl::Profile_Result r = pl::read_profile_result(
+      source, {.single_crystal_start = " Sinthet/lamb", .vectors_as_text = true, .end_keeps_values = true});
   G.Plot_State.Lecture_ok = true;
   G.Plot_State.ier = 0;
-  if (r.failure.key == "title") return refuse(G, name, r.failure.line, "Error reading first line !");
   std::string failure;
   if (r.layout == pl::Prf_Layout::Igor_Waves) {
     igor_into_store(G, name, r);
     if (!G.Plot_State.Lecture_ok) return;
   } else {
     G.Text_Fonts.legend_main.text = cut_title(G, r.title);
-    if (r.failure.key == "line 2" && r.failure.code == pl::Failure_Code::End_Of_File)
-      return refuse(G, name, r.failure.line, "Error reading second line !");
     if (r.layout == pl::Prf_Layout::Blocks) {
       blocks_into_store(G, name, r);
       failure = "PRF file (IPL2 = 1)";

@@ -63,6 +63,7 @@ TEST(GravielPrfLayouts, DamagedFilesNameTheFileAndTheLine) {
   const fs::path dir = graviel_test::scratch("prf_layouts_damaged");
   for (const prf_cases::Case& c : prf_cases::all())
     for (const prf_cases::Damaged& d : c.damaged) {
+      if (d.profile_whole) continue;  // this program goes on at the end of such a file
       SCOPED_TRACE(c.name + ": " + d.name);
       graviel_test::write_file(dir / "broken.prf", d.text);
       graviel_test::start(G, platform::Script().box().box().box().box(), 6, 100, 10);
@@ -194,18 +195,81 @@ TEST(GravielPrfLayouts, MultiCounterScansGiveTheCaseResult) {
   }
 }
 
+// The lines of the older layout with one propagation vector on the line given; its first
+// reflection belongs to it.
+std::vector<std::string> blocks_with_vector(const std::string& vector) {
+  using prf_cases::detail::fmt;
+  std::vector<std::string> l = prf_cases::detail::lines(prf_cases::blocks_energy().text);
+  l[4] = fmt("%5d%5d", 2, 1);
+  l.push_back(vector);
+  l.push_back(fmt("%3d%3d", 1, 0));
+  return l;
+}
+
+// An end of file in a line the reader tests goes on with the values it has: an old-layout file
+// that ends after its reflections is loaded, and what it did not give stays as the store held
+// it; a file without its first or second line is in no layout.
+TEST(GravielPrfLayouts, FileEndingInItsLastListsKeepsWhatItHas) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_end");
+  // Lines 12 and 13 the excluded count and region, 14 the vector, 15 the vector indices.
+  const std::vector<std::string> l = blocks_with_vector("  0.5  0.0  0.5");
+  ASSERT_EQ(l.size(), 15u);
+  const struct {
+    std::size_t lines;
+    int regions;
+    double low;
+    const char* vector;
+    int vk;
+  } cases[] = {{15, 1, 18.5, "[  0.5  0.0  0.5]", 1}, {14, 1, 18.5, "[  0.5  0.0  0.5]", 5},
+               {13, 1, 18.5, "[held]", 5},             {12, 1, 7.0, "[held]", 5},
+               {11, 2, 7.0, "[held]", 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.lines);
+    graviel_test::write_file(dir / "end.prf", prf_cases::detail::join(l, c.lines));
+    graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+    G.Plot_Driver.nombre_de_regions_exclues = 2;
+    G.Graviel_Params.ALOW(1) = 7.0;
+    G.Graviel_Params.vecteur_k(1, 1) = "[held]";
+    G.Graviel_Params.H_ref(1).i_vk = 5;
+    ASSERT_TRUE(load(G, dir / "end.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+    EXPECT_TRUE(graviel_test::box_texts().empty());
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 10);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 2);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 4), 15.25);
+    EXPECT_EQ(G.Plot_Driver.nombre_de_regions_exclues, c.regions);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.ALOW(1), c.low);
+    EXPECT_EQ(G.Graviel_Params.vecteur_k(1, 1), c.vector);
+    EXPECT_EQ(G.Graviel_Params.H_ref(1).i_vk, c.vk);
+  }
+  // Cut in its counts the same file is refused (its points are not there), at its last line.
+  graviel_test::write_file(dir / "end.prf", prf_cases::detail::join(l, 4));
+  graviel_test::start(G, platform::Script().box().box().box(), 6, 100, 10);
+  EXPECT_FALSE(load(G, dir / "end.prf"));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading reflexions and K numbers for each phase (line 4)");
+  // No line, or a title only: blank lines, in no layout; the layout's box names the file.
+  for (const char* text : {"", "A title\n"}) {
+    SCOPED_TRACE(text);
+    graviel_test::write_file(dir / "end.prf", text);
+    graviel_test::start(G, platform::Script().box().box().box(), 6, 100, 10);
+    EXPECT_FALSE(load(G, dir / "end.prf"));
+    EXPECT_EQ(G.Plot_State.Npat, 0);
+    EXPECT_EQ(graviel_test::box_texts(),
+              (std::vector<std::string>{"Error reading the " + (dir / "end.prf").string() + " PRF file (IPL2=+/- 3)",
+                                        "Problem reading the data file: erroneous format ?"}));
+  }
+}
+
 // Propagation-vector lines are texts, kept as the labels of their vectors; every line is read as
 // its first 128 characters.
 TEST(GravielPrfLayouts, VectorLinesAreTextsAndLinesAre128Characters) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("prf_layouts_texts");
-  using prf_cases::detail::fmt;
   // The older layout with one vector, written as a text that holds no three numbers.
-  std::vector<std::string> l = prf_cases::detail::lines(prf_cases::blocks_energy().text);
-  l[4] = fmt("%5d%5d", 2, 1);
-  l.push_back("k = (1/2, 0, 1/2) of the magnetic phase");
-  l.push_back(fmt("%3d%3d", 1, 0));
+  std::vector<std::string> l = blocks_with_vector("k = (1/2, 0, 1/2) of the magnetic phase");
   graviel_test::write_file(dir / "old.prf", prf_cases::detail::join(l));
   graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
   ASSERT_TRUE(load(G, dir / "old.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());

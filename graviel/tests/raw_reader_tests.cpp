@@ -315,6 +315,20 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   graviel_test::write_file(dir / "noted.jcp", noted);
   ASSERT_TRUE(load(G, dir / "noted.jcp", 13));
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4");
+  // A later count of the store's size is taken; one above it fails the load, the store's count
+  // in the box.
+  start_store(G, 4, 4000);
+  std::string over = jcp(c);
+  over.insert(over.find("## END="), "## NPOINTS=4000\n");
+  graviel_test::write_file(dir / "over.jcp", over);
+  ASSERT_TRUE(load(G, dir / "over.jcp", 13));
+  over.replace(over.find("## NPOINTS=4000"), 15, "## NPOINTS=4001");
+  graviel_test::write_file(dir / "over.jcp", over);
+  const std::size_t boxes = platform::Scripted.of("box").size();
+  EXPECT_FALSE(load(G, dir / "over.jcp", 13));
+  ASSERT_GT(platform::Scripted.of("box").size(), boxes);
+  EXPECT_EQ(platform::Scripted.of("box")[boxes].box.text, "! NPTS = 4000. Please increase MaxPoints in \"graviel.set !");
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 4000);
 }
 
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {

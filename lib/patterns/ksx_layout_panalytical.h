@@ -68,6 +68,9 @@ struct Jcp_Options {
   // wavelength, range or step replaces the earlier one, a later "## NPOINTS=" sets the count of
   // points kept (at most the points read) and a later "## XYDATA=" block is read anew.
   bool keywords_after_data = false;
+  // A "## NPOINTS=" above this count, before or after the data, ends the reading at its line
+  // (Count_Mismatch, key "## NPOINTS=", declared_points that count).
+  std::optional<long long> points_limit = std::nullopt;
 };
 Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options);
 

@@ -57,6 +57,14 @@ struct Profile_Result {
   int missing_begin_count = 0;  // IGOR: WAVES blocks whose "BEGIN" line is missing
   bool igor_closed = false;    // IGOR: the command lines were reached
 
+  // With end_keeps_values: the list the file ended in ("excluded count", "excluded", "vectors",
+  // "vector indices"; empty when whole) and the line that was awaited.
+  std::string ended_in;
+  int ended_at = 0;
+  // Block layout: the reflections, from the first, whose vector index is known (all of them
+  // when the file has no vectors).
+  int vector_indices_read = 0;
+
   Layout_Failure failure;
   bool ok() const { return !failure; }
 };
@@ -69,6 +77,12 @@ struct Prf_Options {
   // three numbers of a line that has them, zeros for one that has not. Without it a vector line
   // must hold three numbers in fields of 10.
   bool vectors_as_text = false;
+  // An end of file in a line the reader tests is no failure: the reading goes on with the values
+  // it has. A missing line 1 or 2 reads as blank; the block layout keeps its points and
+  // reflections when the file ends in the lists after them (ended_in, excluded and vector_lines
+  // hold what was read). An end before the points or reflections are whole still fails: they
+  // would be counted though the file does not hold them.
+  bool end_keeps_values = false;
 };
 
 // Reads a profile result file from its first line. Failure keys: "title", "line 2", "header"

@@ -452,6 +452,10 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
         return r;
       }
       r.declared_points = declared = count;
+      if (options.points_limit && count > *options.points_limit) {
+        fail(r, Failure_Code::Count_Mismatch, n, "## NPOINTS=", "more points than the reader holds");
+        return r;
+      }
     } else if (starts(line, "## XYDATA= X++<Y..Y>")) {
       if (declared < 0) {
         fail(r, Failure_Code::Missing_Key, n, "## NPOINTS=", "the data block comes before the ## NPOINTS= line");

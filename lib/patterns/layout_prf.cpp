@@ -156,6 +156,8 @@ void blocks(Line_Source& in, Profile_Result& r, const Prf_Options& options) {
     return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "line 2");
   if (r.nphases < 0 || r.nphases > 16) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "phases");
   if (r.npts_declared < 1) return (void)stop(r, Failure_Code::Too_Few_Points, in.line_number(), "npts");
+  // An end of file before the reflections are whole fails also with end_keeps_values: the points
+  // and ticks not read would be counted though the file does not hold them.
   if (!read_block_counts(in, r)) return;
   const int nrefl = total(r.reflections_per_phase);
   if (!fixed_block(in, r.npts_declared, 8, 7, 0, 8, r.yobs, r, "observed")) return;
@@ -184,20 +186,44 @@ void blocks(Line_Source& in, Profile_Result& r, const Prf_Options& options) {
   } while (static_cast<int>(codes.size()) < nrefl);
   std::vector<double> positions;
   if (!fixed_block(in, nrefl, 10, 8, 3, 8, positions, r, "positions")) return;
-  if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "excluded count");
-  if (!int_at(line, 1, 8, r.excluded_declared) || r.excluded_declared < 0)
-    return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "excluded count");
-  for (int e = 0; e < r.excluded_declared; ++e) {
-    std::array<double, 2> lim{};
-    if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "excluded");
-    if (!real_at(line, 1, 8, 2, lim[0]) || !real_at(line, 9, 8, 2, lim[1]))
-      return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "excluded");
-    r.excluded.push_back(lim);
-  }
+  // The points and reflections are whole: with end_keeps_values an end of file in the lists
+  // after them ends the reading with what was read.
+  auto ended = [&](const char* key) {
+    if (!options.end_keeps_values || r.failure.code != Failure_Code::End_Of_File) return false;
+    r.failure = {};
+    r.ended_in = key;
+    r.ended_at = in.line_number();
+    return true;
+  };
   std::vector<int> indices(static_cast<std::size_t>(nrefl), 0);
+  r.vector_indices_read = nrefl;
+  if (!in.next(line)) {
+    stop(r, Failure_Code::End_Of_File, in.line_number(), "excluded count");
+    if (!ended("excluded count")) return;
+  } else {
+    if (!int_at(line, 1, 8, r.excluded_declared) || r.excluded_declared < 0)
+      return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "excluded count");
+    for (int e = 0; e < r.excluded_declared; ++e) {
+      std::array<double, 2> lim{};
+      if (!in.next(line)) {
+        stop(r, Failure_Code::End_Of_File, in.line_number(), "excluded");
+        if (!ended("excluded")) return;
+        break;
+      }
+      if (!real_at(line, 1, 8, 2, lim[0]) || !real_at(line, 9, 8, 2, lim[1]))
+        return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "excluded");
+      r.excluded.push_back(lim);
+    }
+  }
   if (total(r.vectors_per_phase) != 0) {
-    if (!read_vectors(in, r, options.vectors_as_text)) return;
-    if (!fixed_block(in, nrefl, 24, 3, 0, 3, indices, r, "vector indices")) return;
+    r.vector_indices_read = 0;
+    if (r.ended_in.empty() && !read_vectors(in, r, options.vectors_as_text) && !ended("vectors")) return;
+    if (r.ended_in.empty()) {
+      const bool whole = fixed_block(in, nrefl, 24, 3, 0, 3, indices, r, "vector indices");
+      if (!whole && !ended("vector indices")) return;
+      r.vector_indices_read = static_cast<int>(indices.size());
+      indices.resize(static_cast<std::size_t>(nrefl), 0);
+    }
   }
   r.reflections.resize(static_cast<std::size_t>(nrefl));
   for (std::size_t j = 0; j < r.reflections.size(); ++j) {
@@ -260,6 +286,8 @@ void columns(std::string_view second, Line_Source& in, Profile_Result& r, const 
   }
   if (r.npts_declared < 1) return (void)stop(r, Failure_Code::Too_Few_Points, in.line_number(), "npts");
   if (r.nphases < 0 || r.nphases > 16) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "phases");
+  // An end of file before the data lines fails also with end_keeps_values: the reading would go
+  // on to count points and reflections that the file does not hold.
   if (!read_phase_counts(in, r, true)) return;
   if (!read_vectors(in, r, options.vectors_as_text)) return;
   std::string_view line;
@@ -435,7 +463,9 @@ Profile_Result read_profile_result(Line_Source& in, const Prf_Options& options) 
   std::string_view line;
   if (!in.next(line)) {
     stop(r, Failure_Code::End_Of_File, in.line_number(), "title");
-    return r;
+    if (!options.end_keeps_values) return r;
+    r.failure = {};
+    line = {};
   }
   if (line.starts_with("IGOR")) {
     igor(in, r);
@@ -444,7 +474,9 @@ Profile_Result read_profile_result(Line_Source& in, const Prf_Options& options) 
   r.title = std::string(line);
   if (!in.next(line)) {
     stop(r, Failure_Code::End_Of_File, in.line_number(), "line 2");
-    return r;
+    if (!options.end_keeps_values) return r;
+    r.failure = {};
+    line = {};
   }
   if (line.starts_with("3111"))
     blocks(in, r, options);

@@ -174,6 +174,16 @@ TEST(LayoutPanalytical, JcpBlockNeedsItsCountAndStepAndIgnoresWhatFollows) {
     EXPECT_EQ(f.failure.code, b.code);
     EXPECT_EQ(f.failure.line, b.line);
   }
+  // With a limit, a count above it ends the reading at its line, before or after the data.
+  const std::string data = "   10.000      100.0        200     300.00\n";
+  for (const auto& [text, line] : {std::pair{head + data + "## NPOINTS=6\n## END=\n", 6},
+                                   std::pair{"## NPOINTS=6\n" + head + data + "## END=\n", 1}}) {
+    pl::Buffer_Source in(text, "a.jcp");
+    const pl::Panalytical_Scan f = pl::parse_jcp(in, {.keywords_after_data = true, .points_limit = 5});
+    EXPECT_EQ(f.failure.code, pl::Failure_Code::Count_Mismatch);
+    EXPECT_EQ(f.failure.line, line);
+    EXPECT_EQ(f.declared_points, 6);
+  }
 }
 
 }  // namespace

@@ -64,6 +64,35 @@ TEST(LayoutPrf, DamagedFilesStopAtTheirLine) {
     }
 }
 
+// A reader that goes on at an end of file: the block layout ended in its last lists keeps its
+// points and reflections; lines 1 and 2 read blank; an end before the points still fails.
+TEST(LayoutPrf, AnEndOfFileCanKeepTheValuesRead) {
+  const pl::Prf_Options keep{.end_keeps_values = true};
+  const prf_cases::Case blocks = prf_cases::blocks_energy();
+  for (const prf_cases::Damaged& d : blocks.damaged) {
+    SCOPED_TRACE(d.name);
+    pl::Buffer_Source s(d.text, "case.prf");
+    const pl::Profile_Result r = pl::read_profile_result(s, keep);
+    EXPECT_EQ(r.ok(), d.profile_whole) << r.failure.key;
+    if (!d.profile_whole) continue;
+    EXPECT_EQ(r.ended_in, "excluded");
+    EXPECT_EQ(r.ended_at, d.line);
+    EXPECT_EQ(r.excluded_declared, 1);
+    EXPECT_TRUE(r.excluded.empty());
+    EXPECT_EQ(r.x.size(), static_cast<std::size_t>(blocks.npts));
+    EXPECT_EQ(r.reflections.size(), static_cast<std::size_t>(blocks.nrefl));
+    EXPECT_EQ(r.vector_indices_read, blocks.nrefl);  // no vectors: every index is known (0)
+  }
+  for (const char* text : {"", "title\n"}) {
+    pl::Buffer_Source s(text, "case.prf");
+    const pl::Profile_Result r = pl::read_profile_result(s, keep);
+    EXPECT_EQ(r.failure.code, pl::Failure_Code::Bad_Layout);
+    EXPECT_EQ(r.failure.key, "line 2");
+  }
+  pl::Buffer_Source cut(prf_cases::columns_plus3().damaged.front().text, "case.prf");
+  EXPECT_EQ(pl::read_profile_result(cut, keep).failure.code, pl::Failure_Code::End_Of_File);
+}
+
 TEST(LayoutPrf, LayoutFieldsAndTheirKinds) {
   // The -3 layout tells its phases by tick level, its vector by index, and keeps the vector.
   const pl::Profile_Result m = parse(prf_cases::columns_minus3_tof().text);

@@ -28,6 +28,9 @@ struct Damaged {
   std::string name;
   std::string text;
   int line = 0;
+  // The file ends after its points and reflections: a reader that goes on at an end of file
+  // loads them.
+  bool profile_whole = false;
 };
 
 enum class Axis { Two_Theta, Time_Of_Flight, Energy };
@@ -192,7 +195,7 @@ inline Case blocks_energy() {
   c.damaged = {
       {"calculated values cut short", join(lines(t), 8), 8},
       {"asterisks among the observed values", with_line(t, 6, "  100.0 *******"), 6},
-      {"excluded region missing", join(lines(t), lines(t).size() - 1), static_cast<int>(lines(t).size()) - 1},
+      {"excluded region missing", join(lines(t), lines(t).size() - 1), static_cast<int>(lines(t).size()) - 1, true},
   };
   return c;
 }
