@@ -201,6 +201,14 @@ int gauss_jordan(double* w, std::size_t n, std::size_t ld, std::vector<int>& per
 constexpr std::size_t tile_rows = 6;
 constexpr std::size_t tile_cols = 8;
 constexpr std::size_t sweep_panel = 24;  // a multiple of both tile sizes
+// A matrix of wide_panel_from rows or more, which the caches do not hold, goes by wide panels
+// instead, whose blocks are swept by narrow panels: each wide panel streams the matrix once and
+// its update takes wide_panel rows at a time.
+constexpr std::size_t wide_panel = 192;  // a multiple of sweep_panel
+constexpr std::size_t wide_panel_from = 1024;
+// Columns of the update per pass over the rows, so that the packed panel rows of those columns
+// stay in cache while the rows stream past.
+constexpr std::size_t update_cols = 512;  // a multiple of tile_cols
 // A pivot of the scaled matrix below this (its diagonal is 1) leaves the matrix to the
 // elimination with pivoting.
 constexpr double sweep_pivot_floor = 1.0e-10;
@@ -297,34 +305,21 @@ void pack_by_cols(const double* x, std::size_t ldx, std::size_t rows, std::size_
         out[(t * rows + p) * width + q] = x[p * ldx + t * width + q];
 }
 
-// Work storage of the sweep, kept by the job over its panels and cycles: v, w the panel's rows
-// before the step and G times them, g the panel block then its inverse G, va, vb, wb v by row
-// tiles and by column tiles and w by column tiles, gy G times the panel's right-hand side, t a
-// pivot row over its pivot, ga G by row tiles.
+// Work storage of the sweep, kept by the job over its panels and cycles. A panel's (Sweep_Panel_Work):
+// v, w the panel's rows before the step and G times them, g the panel block then its inverse G,
+// va, vb, wb v by row tiles and by column tiles and w by column tiles, gy G times the panel's
+// right-hand side, t a pivot row over its pivot, ga G by row tiles.
 using Sweep_Work = Normal_Eqs_Work;
 
 // Square blocks of the copies between the caller's matrix (by columns) and the work matrices (by
 // rows), so that both are read and written in long runs.
 constexpr std::size_t copy_block = 32;
 
-// Sweeps the panel k0..k1-1 of the lower triangle of m (rows padded to whole tiles, leading
-// dimension ld) with right-hand side y. False on a pivot below the floor.
-bool sweep_panel_step(double* m, std::size_t n, std::size_t ld, std::vector<double>& y, std::size_t k0,
-                      std::size_t k1, Sweep_Work& sw, Tile_Kernel kernel) {
-  const std::size_t nb = k1 - k0;
-  const std::size_t npad = round_up(n, tile_cols);
-  const auto at = [m, ld](std::size_t i, std::size_t j) -> double& { return i >= j ? m[i * ld + j] : m[j * ld + i]; };
-  // The panel's rows (full, by symmetry) and its block.
-  sw.v.assign(nb * npad, 0.0);
-  for (std::size_t p = 0; p < nb; ++p)
-    for (std::size_t j = 0; j < n; ++j) sw.v[p * npad + j] = at(k0 + p, j);
-  sw.g.assign(nb * nb, 0.0);
-  for (std::size_t p = 0; p < nb; ++p)
-    for (std::size_t q = 0; q < nb; ++q) sw.g[p * nb + q] = sw.v[p * npad + k0 + q];
-  // Single sweeps of the block: afterwards it holds -G.
-  double* const g = sw.g.data();
-  sw.t.resize(nb);
-  double* const row = sw.t.data();
+// The nb x nb block g (by rows) replaced by its inverse G by single sweeps, t a work row. False on
+// a pivot below the floor.
+bool invert_by_single_sweeps(double* g, std::size_t nb, std::vector<double>& t) {
+  t.resize(nb);
+  double* const row = t.data();
   for (std::size_t k = 0; k < nb; ++k) {
     const double d = g[k * nb + k];
     if (!(d >= sweep_pivot_floor) || !std::isfinite(d)) return false;
@@ -340,7 +335,54 @@ bool sweep_panel_step(double* m, std::size_t n, std::size_t ld, std::vector<doub
     std::copy(row, row + nb, g + k * nb);
     g[k * nb + k] = -inv;
   }
-  for (double& e : sw.g) e = -e;
+  for (std::size_t e = 0; e < nb * nb; ++e) g[e] = -g[e];
+  return true;
+}
+
+bool sweep_panel_step(double* m, std::size_t n, std::size_t ld, double* y, std::size_t k0, std::size_t k1,
+                      Sweep_Panel_Work& sw, Sweep_Work* wide, Tile_Kernel kernel);
+
+// The nb x nb block g (by rows) of a wide panel replaced by the inverse G, by sweeping its lower
+// triangle by narrow panels. False on a pivot below the floor.
+bool invert_block(double* g, std::size_t nb, Sweep_Work& ww, Tile_Kernel kernel) {
+  const std::size_t ldb = round_up(nb, tile_cols);
+  std::vector<double>& b = ww.block;
+  b.assign(round_up(nb, tile_rows) * ldb, 0.0);
+  for (std::size_t p = 0; p < nb; ++p) std::copy(g + p * nb, g + p * nb + p + 1, b.data() + p * ldb);
+  ww.block_y.assign(nb, 0.0);  // the block's own right-hand side is not needed
+  for (std::size_t k0 = 0; k0 < nb; k0 += sweep_panel)
+    if (!sweep_panel_step(b.data(), nb, ldb, ww.block_y.data(), k0, std::min(nb, k0 + sweep_panel),
+                          ww.block_panel, nullptr, kernel))
+      return false;
+  for (std::size_t p = 0; p < nb; ++p)
+    for (std::size_t q = 0; q <= p; ++q) g[p * nb + q] = g[q * nb + p] = -b[p * ldb + q];
+  return true;
+}
+
+// Sweeps the panel k0..k1-1 of the lower triangle of m (rows padded to whole tiles, leading
+// dimension ld) with right-hand side y; a panel wider than sweep_panel has its block swept by
+// narrow panels in the work of wide. False on a pivot below the floor.
+bool sweep_panel_step(double* m, std::size_t n, std::size_t ld, double* y, std::size_t k0, std::size_t k1,
+                      Sweep_Panel_Work& sw, Sweep_Work* wide, Tile_Kernel kernel) {
+  const std::size_t nb = k1 - k0;
+  const std::size_t npad = round_up(n, tile_cols);
+  const auto at = [m, ld](std::size_t i, std::size_t j) -> double& { return i >= j ? m[i * ld + j] : m[j * ld + i]; };
+  // The panel's rows (full, by symmetry) and its block; below the panel its columns are read along
+  // the rows of m.
+  sw.v.assign(nb * npad, 0.0);
+  for (std::size_t p = 0; p < nb; ++p)
+    for (std::size_t j = 0; j < k1; ++j) sw.v[p * npad + j] = at(k0 + p, j);
+  for (std::size_t j = k1; j < n; ++j)
+    for (std::size_t p = 0; p < nb; ++p) sw.v[p * npad + j] = m[j * ld + k0 + p];
+  sw.g.assign(nb * nb, 0.0);
+  for (std::size_t p = 0; p < nb; ++p)
+    for (std::size_t q = 0; q < nb; ++q) sw.g[p * nb + q] = sw.v[p * npad + k0 + q];
+  double* const g = sw.g.data();
+  if (nb > sweep_panel && wide != nullptr) {
+    if (!invert_block(g, nb, *wide, kernel)) return false;
+  } else if (!invert_by_single_sweeps(g, nb, sw.t)) {
+    return false;
+  }
   // W = G V over the columns outside the panel (whole column tiles; the panel's are skipped).
   const std::size_t gpad = round_up(nb, tile_rows);
   std::vector<double>& ga = sw.ga;
@@ -353,12 +395,12 @@ bool sweep_panel_step(double* m, std::size_t n, std::size_t ld, std::vector<doub
   sw.w.assign(gpad * npad, 0.0);
   const std::size_t nct = npad / tile_cols;
   const std::size_t kt0 = k0 / tile_cols, kt1 = round_up(k1, tile_cols) / tile_cols;
-  for (std::size_t t = 0; t < gpad / tile_rows; ++t)
-    for (std::size_t u = 0; u < nct; ++u) {
-      if (u >= kt0 && u < kt1) continue;
+  for (std::size_t u = 0; u < nct; ++u) {
+    if (u >= kt0 && u < kt1) continue;
+    for (std::size_t t = 0; t < gpad / tile_rows; ++t)
       kernel(ga.data() + t * nb * tile_rows, sw.vb.data() + u * nb * tile_cols, nb,
              sw.w.data() + t * tile_rows * npad + u * tile_cols, npad, false);
-    }
+  }
   // The right-hand side: y_R -= V' G y_K, y_K = G y_K.
   sw.gy.assign(nb, 0.0);
   for (std::size_t p = 0; p < nb; ++p) {
@@ -382,22 +424,27 @@ bool sweep_panel_step(double* m, std::size_t n, std::size_t ld, std::vector<doub
         sw.va[(t * nb + p) * tile_rows + r] = sw.v[p * npad + t * tile_rows + r];
   pack_by_cols(sw.w.data(), npad, nb, n, tile_cols, sw.wb);
   const std::size_t rt0 = k0 / tile_rows, rt1 = round_up(k1, tile_rows) / tile_rows;
-  for (std::size_t t = 0; t < nrt; ++t) {
-    if (t >= rt0 && t < rt1) continue;
-    const std::size_t i_last = std::min(n, (t + 1) * tile_rows) - 1;
-    for (std::size_t u = 0; u * tile_cols <= i_last; ++u) {
-      if (u >= kt0 && u < kt1) continue;
-      kernel(sw.va.data() + t * nb * tile_rows, sw.wb.data() + u * nb * tile_cols, nb,
-             m + t * tile_rows * ld + u * tile_cols, ld, true);
+  constexpr std::size_t update_tiles = update_cols / tile_cols;
+  for (std::size_t u0 = 0; u0 < nct; u0 += update_tiles) {
+    const std::size_t u1 = std::min(nct, u0 + update_tiles);
+    for (std::size_t t = u0 * tile_cols / tile_rows; t < nrt; ++t) {
+      if (t >= rt0 && t < rt1) continue;
+      const std::size_t i_last = std::min(n, (t + 1) * tile_rows) - 1;
+      for (std::size_t u = u0; u < u1 && u * tile_cols <= i_last; ++u) {
+        if (u >= kt0 && u < kt1) continue;
+        kernel(sw.va.data() + t * nb * tile_rows, sw.wb.data() + u * nb * tile_cols, nb,
+               m + t * tile_rows * ld + u * tile_cols, ld, true);
+      }
     }
   }
   // The panel's rows become W, its block -G.
   for (std::size_t p = 0; p < nb; ++p) {
     const double* const wp = sw.w.data() + p * npad;
     for (std::size_t j = 0; j < k0; ++j) m[(k0 + p) * ld + j] = wp[j];
-    for (std::size_t j = k1; j < n; ++j) m[j * ld + k0 + p] = wp[j];
     for (std::size_t q = 0; q <= p; ++q) m[(k0 + p) * ld + k0 + q] = -g[p * nb + q];
   }
+  for (std::size_t j = k1; j < n; ++j)
+    for (std::size_t p = 0; p < nb; ++p) m[j * ld + k0 + p] = sw.w[p * npad + j];
   return true;
 }
 
@@ -431,8 +478,10 @@ bool sweep_solve(const double* a, std::size_t lda, const ksx::Array<double, 1>& 
       }
   for (std::size_t i = 0; i < n; ++i) y[i] = sc[i] * b(static_cast<int>(i) + 1);
   const Tile_Kernel kernel = tile_kernel();
-  for (std::size_t k0 = 0; k0 < n; k0 += sweep_panel)
-    if (!sweep_panel_step(m.data(), n, ld, y, k0, std::min(n, k0 + sweep_panel), sw, kernel)) return false;
+  const std::size_t panel = n >= wide_panel_from ? wide_panel : sweep_panel;
+  for (std::size_t k0 = 0; k0 < n; k0 += panel)
+    if (!sweep_panel_step(m.data(), n, ld, y.data(), k0, std::min(n, k0 + panel), sw.panel, &sw, kernel))
+      return false;
   std::vector<double>& inv = sw.inv;
   inv.resize(n * n);
   sw.x.resize(n);

@@ -19,10 +19,15 @@ namespace tavrel {
 
 // Work storage of the solution of the normal equations (tavrel/cycle/normal_equations.cpp), kept
 // by the job over its cycles so that a cycle's solution allocates none of it again.
+struct Sweep_Panel_Work {
+  std::vector<double> v, w, g, va, vb, wb, gy, t, ga;  // a panel of the symmetric sweep
+};
 struct Normal_Eqs_Work {
   std::vector<double> scale, row_sum;          // row largest elements and row sums of |A|
   std::vector<double> sc, m, y, inv, x;        // the symmetric sweep: scales, matrix, results
-  std::vector<double> v, w, g, va, vb, wb, gy, t, ga;  // a panel of the sweep
+  Sweep_Panel_Work panel;                      // a panel of the whole matrix
+  std::vector<double> block, block_y;          // a wide panel's block, swept by narrow panels
+  Sweep_Panel_Work block_panel;                // a narrow panel of that block
 };
 
 inline constexpr bool Geometric_Restraints = false;  // nothing sets it: restraints follow Restraints_Present

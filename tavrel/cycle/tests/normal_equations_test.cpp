@@ -242,3 +242,51 @@ TEST(NormalEquationsSweep, VectorAndPlainKernelsGiveTheSameBits) {
     EXPECT_EQ(std::memcmp(&plain.cond, &vec.cond, sizeof(double)), 0);
   }
 }
+
+TEST(NormalEquationsSweep, LargeMatrixByWidePanels) {
+  // A matrix too large for the caches is swept by wide panels whose blocks are swept by narrow
+  // ones; 1100 leaves a last wide panel that is not a whole number of narrow ones. A symmetric,
+  // diagonally dominant matrix of parameter scales 1e-3 to 1e3 (cheap to make at this size): the
+  // solution is held to its residual and the inverse to A times its columns, and the vector
+  // kernel gives the plain kernel's bits.
+  constexpr std::size_t n = 1100;
+  unsigned long long seed = 17;
+  std::vector<double> scale(n);
+  for (auto& s : scale) s = std::pow(10.0, 3.0 * uniform(seed));
+  Dense m{n, std::vector<double>(n * n)};
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < i; ++j) m(i, j) = m(j, i) = uniform(seed) * scale[i] * scale[j];
+    m(i, i) = 0.6 * static_cast<double>(n) * scale[i] * scale[i];
+  }
+  const std::vector<double> b = right_hand_side(n, 23);
+  struct Kernel_Reset {
+    ~Kernel_Reset() { Set_Sweep_Kernel(Sweep_Kernel::automatic); }
+  } reset;
+  Set_Sweep_Kernel(Sweep_Kernel::plain);
+  const Solved s = solve(m, b);
+  ASSERT_EQ(s.singular, 0);
+  double worst_r = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    double r = -b[i], size = std::abs(b[i]);
+    for (std::size_t j = 0; j < n; ++j) r += m(i, j) * s.x[j], size += std::abs(m(i, j) * s.x[j]);
+    worst_r = std::max(worst_r, std::abs(r) / size);
+  }
+  EXPECT_LT(worst_r, 1e-12);
+  // Columns in the first, a middle and the last wide panel, at narrow-panel edges.
+  double worst_e = 0.0;
+  for (const std::size_t c : {0, 23, 191, 192, 600, 959, 960, 1099}) {
+    for (std::size_t i = 0; i < n; ++i) {
+      double e = i == c ? -1.0 : 0.0, size = 0.0;
+      for (std::size_t j = 0; j < n; ++j) e += m(i, j) * s.inv(j, c), size += std::abs(m(i, j) * s.inv(j, c));
+      worst_e = std::max(worst_e, std::abs(e) / std::max(size, 1.0));
+    }
+  }
+  EXPECT_LT(worst_e, 1e-12);
+  if (Vector_Sweep_Kernel_Available()) {
+    Set_Sweep_Kernel(Sweep_Kernel::vector);
+    const Solved vec = solve(m, b);
+    ASSERT_EQ(vec.singular, 0);
+    EXPECT_EQ(std::memcmp(s.x.data(), vec.x.data(), n * sizeof(double)), 0);
+    EXPECT_EQ(std::memcmp(s.inv.a.data(), vec.inv.a.data(), n * n * sizeof(double)), 0);
+  }
+}
