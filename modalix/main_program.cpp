@@ -5,9 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "modalix/modalix_data.h"
@@ -192,11 +190,10 @@ int close_outputs(Modalix_Job& M, int status) {
   std::vector<std::string> failed, discarded;
   for (const auto& [unit, name] : outputs) {
     if (!file_units::is_connected(unit)) continue;
-    std::optional<unsigned> mode;
     if (file_units::flush(unit) != file_units::IO_OK) {
       M.Main.Write_Failed = true;
-    } else if (const int refused = file_units::replace_check(file_units::replace_target(file_units::name_of(unit)), mode)) {
-      console(M, " => Error writing file: " + name + " (" + std::error_code(refused, std::generic_category()).message() + ")");
+    } else if (const std::string refused = file_units::replace_refusal(file_units::name_of(unit)); !refused.empty()) {
+      console(M, " => Error writing file: " + name + " (" + refused + ")");
       failed.push_back(name);
       M.Main.Write_Failed = true;
     }

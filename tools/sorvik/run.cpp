@@ -1,9 +1,7 @@
 // The data-reduction run: control file or questions, reading, sorting, the listing head, the
 // space group and propagation vector, averaging, statistics, the .int file and the summary.
 #include <cmath>
-#include <optional>
 #include <string>
-#include <system_error>
 
 #include "math/ksx_math_general.h"
 #include "text/file_units.h"
@@ -334,12 +332,9 @@ bool close_outputs(const Run_Data& run) {
   const std::array<std::pair<int, const char*>, 3> files = {{{Out_Unit, ".out"}, {Int_Unit, ".int"}, {Rej_Unit, ".rej"}}};
   for (const auto& [unit, ext] : files) {
     if (!file_units::is_connected(unit)) continue;
-    std::optional<unsigned> mode;
-    std::string why;
-    if (file_units::flush(unit) != file_units::IO_OK)
-      why = "could not be written";
-    else if (const int refused = file_units::replace_check(file_units::replace_target(file_units::name_of(unit)), mode))
-      why = std::error_code(refused, std::generic_category()).message();
+    const std::string why = file_units::flush(unit) != file_units::IO_OK
+                                ? "could not be written"
+                                : file_units::replace_refusal(file_units::name_of(unit));
     if (why.empty()) continue;
     Screen(run, " => Error writing file: " + o.output_code + ext + " (" + why + ")");
     ok = false;
