@@ -1,5 +1,6 @@
 // The run of the representation-analysis program: job code, input file, report and block file,
 // the job read from the input and the per-site steps.
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -183,14 +184,25 @@ int close_outputs(Modalix_Job& M, int status) {
   // A write that failed on either file discards both. Each file whose own write or rename
   // failed is named with the system's reason; a file discarded for the other one says so.
   const std::pair<int, std::string> outputs[] = {{Bsr_Unit, M.Main.Bsr_File}, {Tv_Unit, M.Main.File_Code + ".tv"}};
-  // Both files are flushed first, so that a write that fails only when flushed discards both too.
-  for (const auto& [unit, name] : outputs)
-    if (file_units::is_connected(unit) && file_units::flush(unit) != file_units::IO_OK) M.Main.Write_Failed = true;
+  // Both files are flushed first, so that a write that fails only when flushed discards both too,
+  // and the place of each is checked: one that cannot be replaced (a folder of its name) would
+  // otherwise fail only on its rename, after the other had replaced the file of an earlier run.
   std::vector<std::string> failed, discarded;
+  for (const auto& [unit, name] : outputs) {
+    if (!file_units::is_connected(unit)) continue;
+    if (file_units::flush(unit) != file_units::IO_OK) {
+      M.Main.Write_Failed = true;
+    } else if (const std::string refused = file_units::replace_refusal(file_units::name_of(unit)); !refused.empty()) {
+      console(M, " => Error writing file: " + name + " (" + refused + ")");
+      failed.push_back(name);
+      M.Main.Write_Failed = true;
+    }
+  }
   for (const auto& [unit, name] : outputs) {
     if (!file_units::is_connected(unit)) continue;
     if (file_units::close(unit, !M.Main.Write_Failed) == file_units::IO_OK && !M.Main.Write_Failed) continue;
     status = 1;
+    if (std::find(failed.begin(), failed.end(), name) != failed.end()) continue;  // said above
     const std::string reason = file_units::failure_reason(unit);
     if (reason.empty()) {
       discarded.push_back(name);

@@ -284,11 +284,15 @@ std::string run_peak_fit(Graviel_Job& G, bool tof, const Pik_Header& h, const st
   if (work.size() == 0) return "No point of the pattern lies inside the fitted range!";
   if (tof && s.d_to_tof == 0.0) return "The d to TOF coefficient is 0: type it or load an IRF file!";
   const int npk = PF::Used_Peak_Count(G.Corvek.peak_fit);
-  // The three results are checked before the first is written: a refused .CVX or .NEW would
-  // otherwise end the fit after its listing had replaced the older one.
-  for (const std::string& name : {base + "_pf.out", base + ".CVX", base + ".NEW"})
+  // The three results are checked before the first is written: a refused .CVX or .NEW (a file
+  // of the run, or a folder of its name) would otherwise end the fit after its listing had
+  // replaced the older one.
+  for (const std::string& name : {base + "_pf.out", base + ".CVX", base + ".NEW"}) {
     if (const std::string clash = output_clash_text(G, name); !clash.empty())
       return " => Error writing file: " + name + " (" + clash + ")";
+    if (const std::string refused = file_units::replace_refusal(name); !refused.empty())
+      return " => Error writing file: " + name + " (" + refused + ")";
+  }
   G.Corvek.fit_out_file = base + "_pf.out";
   const int lun = free_unit();
   if (lun < 0 || open_output_unit(G, lun, G.Corvek.fit_out_file, file_units::Mode::Replace) != file_units::IO_OK)

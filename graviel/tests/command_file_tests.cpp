@@ -677,6 +677,34 @@ TEST(Command_File, Every_Result_Linked_Onto_An_Input_Is_Refused_By_The_Program) 
   fs::remove_all(dir);
 }
 
+// A result of a fit that cannot be put in place (a folder of its name) stops the run before the
+// fit writes any: the files of an earlier fit, each of the three, stay as they were.
+TEST(Command_File, A_Fit_Result_That_Cannot_Be_Put_In_Place_Keeps_Every_Earlier_Result) {
+  const path dir = graviel_test::scratch("cmdfitblocked");
+  const std::vector<std::string> results = {"a_pf.out", "a.CVX", "a.NEW"};
+  for (const std::string& blocked : results) {
+    SCOPED_TRACE(blocked);
+    write_xy(dir / "a.xy", sample(20.0, 0.05, 400, graviel_test::peak));
+    graviel_test::write_file(dir / "s.cmd", "FILE a.xy 1\nFIT_SINGLE_PEAK 25 35\n");
+    for (const std::string& r : results) graviel_test::write_file(dir / r, "earlier\n");
+    fs::remove(dir / blocked);
+    fs::create_directory(dir / blocked);
+    const pid_t pid = start_graviel(dir, "s.cmd");
+    ASSERT_NE(pid, 0);
+    EXPECT_EQ(exit_status(pid), std::optional<int>(1));
+    const std::vector<std::string> lines = lines_of(dir / "err.txt");
+    const std::string said = "graviel: => Error writing file: " + blocked + " (Is a directory) (s.cmd, line 2)";
+    EXPECT_NE(std::find(lines.begin(), lines.end(), said), lines.end()) << testing::PrintToString(lines);
+    for (const std::string& r : results)
+      if (r != blocked) {
+        EXPECT_EQ(bytes_of(dir / r), "earlier\n") << r;
+      }
+    for (const auto& e : fs::directory_iterator(dir))
+      if (e.path().filename() != "home") fs::remove_all(e.path());
+  }
+  fs::remove_all(dir);
+}
+
 // Every file that the program writes goes through the check of base/output_files.cpp: a direct
 // write elsewhere in graviel/ is one of the listed exceptions, each with its reason. A new
 // writer that opens its file itself fails here.

@@ -418,6 +418,11 @@ int replace_check(const std::string& target, std::optional<unsigned>& mode) {
   return replace_refused(target);
 }
 
+std::string replace_refusal(const std::string& path) {
+  std::optional<unsigned> mode;
+  return reason_of(replace_check(replace_target(path), mode));
+}
+
 int replace_file(const std::string& path, std::string_view text, std::string* reason) {
   // A unit number of its own, above any that a program numbers, connected only within this call.
   constexpr int unit = std::numeric_limits<int>::max();

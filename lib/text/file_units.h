@@ -85,6 +85,11 @@ std::string replace_target(const std::string& path);
 // permission bits the new file takes when target exists.
 int replace_check(const std::string& target, std::optional<unsigned>& mode);
 
+// Why a replacing write of path (its links followed) could not be put in place on close (a
+// folder of its name, a read-only file), in the system's words; blank when it can. A run that
+// writes several results checks each before it puts the first in place.
+std::string replace_refusal(const std::string& path);
+
 // True when a and b name one existing file (the same device and inode: a link, another spelling
 // of the path or a hard link included). A program checks each file it writes against the files
 // it reads, so that no result replaces the data it came from.

@@ -234,19 +234,25 @@ TEST(ModalixProgram, TooManySitesGoOn) {
 }
 
 // A report or block file that cannot be written (a folder stands in its place) is an error
-// naming it with the system's reason; the run does not end normally.
+// naming it with the system's reason; the run does not end normally, and the other file of an
+// earlier run stays as it was.
 TEST(ModalixProgram, ResultThatCannotBeWrittenIsAnError) {
-  for (const char* folder : {"job.tv", "job.bsr"}) {
+  for (const auto& [folder, other] : {std::pair{"job.tv", "job.bsr"}, std::pair{"job.bsr", "job.tv"}}) {
     const fs::path dir = fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_unwritable");
     fs::remove_all(dir);
     fs::create_directories(dir / folder);
+    std::ofstream(dir / other) << "earlier result\n";
     fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb", dir / "job.smb");
     const auto r = run_modalix(dir, {"job"});
     EXPECT_EQ(r.status, 1) << folder;
     EXPECT_NE(r.output.find(" => Error writing file: " + std::string(folder) + " (Is a directory)"), std::string::npos)
         << r.output;
+    EXPECT_NE(r.output.find(" => File not written: " + std::string(other) + ", because " + folder + " could not be written"),
+              std::string::npos)
+        << r.output;
     EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::is_directory(dir / folder));
+    EXPECT_EQ(lines_of(dir / other), std::vector<std::string>{"earlier result"}) << folder;
     fs::remove_all(dir);
   }
 }

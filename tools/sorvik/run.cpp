@@ -1,6 +1,7 @@
 // The data-reduction run: control file or questions, reading, sorting, the listing head, the
 // space group and propagation vector, averaging, statistics, the .int file and the summary.
 #include <cmath>
+#include <string>
 
 #include "math/ksx_math_general.h"
 #include "text/file_units.h"
@@ -321,11 +322,27 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
   summary(run);
 }
 
-// Closes the three result files; a failed write is reported and makes the run fail.
+// Closes the three result files; a failed write is reported and makes the run fail. The files
+// are put in place together: each is first written out in full and its target checked, so that
+// one that cannot be (a full disk, a folder of its name) leaves every file of an earlier run as
+// it was instead of failing after the others had replaced theirs.
 bool close_outputs(const Run_Data& run) {
   const Reduction_Options& o = run.opt;
   bool ok = true;
   const std::array<std::pair<int, const char*>, 3> files = {{{Out_Unit, ".out"}, {Int_Unit, ".int"}, {Rej_Unit, ".rej"}}};
+  for (const auto& [unit, ext] : files) {
+    if (!file_units::is_connected(unit)) continue;
+    const std::string why = file_units::flush(unit) != file_units::IO_OK
+                                ? "could not be written"
+                                : file_units::replace_refusal(file_units::name_of(unit));
+    if (why.empty()) continue;
+    Screen(run, " => Error writing file: " + o.output_code + ext + " (" + why + ")");
+    ok = false;
+  }
+  if (!ok) {
+    for (const auto& [unit, ext] : files) file_units::close(unit, false);
+    return false;
+  }
   for (const auto& [unit, ext] : files) {
     if (!file_units::is_connected(unit)) continue;
     if (file_units::close(unit) != file_units::IO_OK) {

@@ -16,6 +16,15 @@ Run_Result run_exe(const fs::path& dir, const std::string& exe, const std::vecto
   return {r.status, r.output};
 }
 
+// A job of three reflections in dir: control file j.red, results jj.out, jj.int and jj.rej.
+void write_small_job(const fs::path& dir) {
+  write_file(dir / "r.col",
+             "     1   1   0   0    100.00     10.00   10.00    0.00    0.00    0.00\n"
+             "     2   0   1   0    100.00     10.00   12.00    0.00    0.00    0.00\n"
+             "     3   0   0   1    100.00     10.00   14.00    0.00    0.00    0.00\n");
+  write_file(dir / "j.red", "TITLE job\nINPFIL r.col\nOUTFIL jj\nHKL_T 4\nSPGR P -1\n");
+}
+
 TEST(SorvikProgram, ExampleReducesToTheSimulatedReflectionsThatTheRefinementReads) {
   const fs::path dir = scratch("example");
   const fs::path ex = fs::path(KSX_EXAMPLES_DIR);
@@ -64,11 +73,7 @@ TEST(SorvikProgram, MissingControlFileStopsBeforeAnyOutput) {
 TEST(SorvikProgram, EveryFinishedRunEndsWithTheKeypressPrompt) {
   // A job named by its code and answers from a pipe alike: the prompt, then the key is read.
   const fs::path dir = scratch("no_pause");
-  write_file(dir / "r.col",
-             "     1   1   0   0    100.00     10.00   10.00    0.00    0.00    0.00\n"
-             "     2   0   1   0    100.00     10.00   12.00    0.00    0.00    0.00\n"
-             "     3   0   0   1    100.00     10.00   14.00    0.00    0.00    0.00\n");
-  write_file(dir / "j.red", "TITLE job\nINPFIL r.col\nOUTFIL jj\nHKL_T 4\nSPGR P -1\n");
+  write_small_job(dir);
   for (const bool job : {true, false}) {
     SCOPED_TRACE(job ? "job given by its code" : "answers from a pipe");
     const Run_Result r = job ? run_exe(dir, SORVIK_EXE, {"j"}) : run_exe(dir, SORVIK_EXE, {}, "r.col\nqq\nn\nn\n4\nP -1\n");
@@ -77,6 +82,33 @@ TEST(SorvikProgram, EveryFinishedRunEndsWithTheKeypressPrompt) {
     EXPECT_NE(r.screen.find("           Reject  file: " + std::string(job ? "jj" : "qq") + ".rej\n   => Press <cr> to finish ....\n"),
               std::string::npos) << r.screen;
   }
+}
+
+// A result that cannot be put in place (a folder of its name) fails the run before any result
+// is: the files of the earlier run, each of the three, stay as they were.
+TEST(SorvikProgram, AResultThatCannotBePutInPlaceKeepsEveryEarlierResult) {
+  const fs::path dir = scratch("blocked");
+  write_small_job(dir);
+  for (const char* blocked : {"jj.out", "jj.int", "jj.rej"}) {
+    SCOPED_TRACE(blocked);
+    for (const char* ext : {".out", ".int", ".rej"}) write_file(dir / ("jj" + std::string(ext)), "earlier\n");
+    fs::remove(dir / blocked);
+    fs::create_directory(dir / blocked);
+    const Run_Result r = run_exe(dir, SORVIK_EXE, {"j"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.screen.find(" => Error writing file: " + std::string(blocked) + " (Is a directory)"), std::string::npos)
+        << r.screen;
+    EXPECT_EQ(r.screen.find("Program finished O.K."), std::string::npos);
+    for (const char* ext : {".out", ".int", ".rej"}) {
+      const fs::path f = dir / ("jj" + std::string(ext));
+      if (f.filename() != blocked) {
+        EXPECT_EQ(read_file(f), "earlier\n") << f;
+      }
+    }
+    EXPECT_TRUE(fs::is_directory(dir / blocked));
+    fs::remove(dir / blocked);
+  }
+  for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 }  // namespace
