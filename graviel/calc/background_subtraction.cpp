@@ -63,6 +63,7 @@ void background_points_selection(Graviel_Job& G) {
     return;
   }
   G.Calc_State.select_points = G.Menu_State.corvek_calcul = G.Calc_State.integration = false;
+  G.Corvek.corvek_selected_point = 0;  // the profile fit's peak marking ends too
   G.Calc_State.selected_points_number = 0;
   G.Calc_State.create_Background = true;
   if (G.Calc_State.calc_services.new_status) G.Calc_State.calc_services.new_status();

@@ -31,8 +31,8 @@ struct Plot_Driver_Block {
   // pointer and removed at the release (so that a long drag adds nothing to the picture).
   std::size_t rubber_index = 0;
   // ---- Frame mapping (set by the redraw) ----
-  double frame_left = 0.15, frame_right = 0.85, frame_top = 0.1, frame_bottom = 0.85;
-  double frame_width = 0.7, frame_width_set = 0.7, frame_height = 0.75;
+  double frame_left = 0.15, frame_right = 0.85, frame_top = 0.15, frame_bottom = 0.85;
+  double frame_width = 0.7, frame_width_set = 0.7, frame_height = 0.7;
   double first_X = 0.0, last_X = 1.0, first_y = 0.0, last_y = 1.0;
   double coef_gr_X = 1.0, coef_gr_Y = 1.0;
   double Critere_x = 0.0035, critere_y = 0.0075;

@@ -174,9 +174,14 @@ void graviel_set(Graviel_Job& G) {
 
 void text_about_graviel(Graviel_Job& G) {
   const std::string t10(10, ' '), t5(5, ' ');
-  const std::string text = std::string(30, ' ') + "GRAVIEL (plotting program of the suite)\n\n" + t10 +
-                           "The developers of the suite\n" + t10 + "Laboratory of crystallography\n\n" + t5 +
-                           "Contact: the suite's maintainers\n" + t5 + "Web: the suite's web site";
+  // The name and release date, the authors with their two institutes, then the contact lines.
+  const std::string text = std::string(30, ' ') + "GRAVIEL (plotting program of the suite), release of January 2027\n\n" +
+                           t10 + "The developers of the suite\n\n" +
+                           t10 + "Laboratory of Crystallography\n" + t10 + "12 Lattice Street\n" + t10 +
+                           "10115 Cell Town\n\n" +
+                           t10 + "Institute of Diffraction Physics\n" + t10 + "4 Bragg Avenue\n" + t10 +
+                           "20095 Beam City\n\n" +
+                           t5 + "E-mail: graviel@example.org\n" + t5 + "Web: https://www.example.org/graviel";
   G.Plot_State.info_box = push_kit::Message_Box(text.substr(0, 1024), "About Graviel:", platform::Buttons_OK,
                                    platform::Icon_Information);
   if (G.Plot_State.log_file) {

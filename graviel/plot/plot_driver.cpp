@@ -904,9 +904,6 @@ void dessin(Graviel_Job& G) {
   G.Plot_Driver.frame_width = square_f2_plot(G) ? 0.5 : G.Plot_Driver.frame_width_set;
   G.Plot_Driver.frame_left = 0.5 - 0.5 * G.Plot_Driver.frame_width;
   G.Plot_Driver.frame_right = 0.5 + 0.5 * G.Plot_Driver.frame_width;
-  G.Plot_Driver.frame_top = 0.15;
-  G.Plot_Driver.frame_bottom = 0.85;
-  G.Plot_Driver.frame_height = G.Plot_Driver.frame_bottom - G.Plot_Driver.frame_top;
   G.Plot_Driver.Critere_x = 0.005 * G.Plot_Driver.frame_width;
   G.Plot_Driver.critere_y = 0.01 * G.Plot_Driver.frame_height;
   new_graduations(G);

@@ -36,22 +36,24 @@ bool standard_two_theta(const std::string& text) {
 }  // namespace
 
 void read_font_params(const std::string& raw, Text_Font& font, int length) {
-  const std::string line = raw.substr(0, static_cast<std::size_t>(std::max(0, length)));
+  std::string line = raw.substr(0, static_cast<std::size_t>(std::max(0, length)));
+  line.erase(line.find_last_not_of(' ') + 1);
   const std::size_t colon = line.find(':');
   if (colon == std::string::npos) return;
   const std::string rest = line.substr(colon + 1);
   if (trim(rest).empty()) return;
-  // From the third column after the colon: face (20), 5 skipped, size (3), then four times
-  // 10 skipped and a flag.
+  // From the third column after the colon to the last non-blank one: face (20), 5 skipped,
+  // size (3), then four times 10 skipped and a flag; a line that ends before the fourth flag
+  // is a read error and leaves the font.
   const std::size_t start = colon + 3;
-  if (line.size() < start + 28) return;
+  if (line.size() < start + 28 + 4 * 11) return;
   const std::string face = trim(line.substr(start, 20));
   const std::optional<int> size = read_int(line.substr(start + 25, 3));
   if (!size || face.empty()) return;
   bool flags[4] = {false, false, false, false};
   for (int k = 0; k < 4; ++k) {
     const std::size_t c = start + 28 + 11 * static_cast<std::size_t>(k) + 10;
-    flags[k] = c < line.size() && line[c] == 'T';
+    flags[k] = line[c] == 'T';
   }
   font = Text_Font{face, *size, flags[0], flags[1], flags[2], flags[3]};
 }

@@ -500,6 +500,11 @@ void read_screen_colours(Graviel_Job& G, const Settings_File& f, std::istringstr
 // Frame width, frame features, graduations and grid.
 void read_frame(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
   std::string line;
+  // The placement of the plot frame in the window: top, bottom, width and height.
+  G.Plot_Driver.frame_top = 0.15;
+  G.Plot_Driver.frame_bottom = 0.85;
+  G.Plot_Driver.frame_width = 0.7;
+  G.Plot_Driver.frame_height = 0.7;
   G.Plot_Driver.frame_width_set = 0.7;
   std::vector<double> v;
   // The writer's title has round brackets, older files square ones.

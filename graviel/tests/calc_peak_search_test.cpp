@@ -328,8 +328,12 @@ TEST_F(GravielBackground, SelectionRefusesASecondListAndAsksForPoints) {
     EXPECT_EQ(c[1], "select background points");
     return std::optional<int>(2);
   };
+  G.Menu_State.corvek_calcul = true;
+  G.Corvek.corvek_selected_point = 2;  // a profile fit's peak marking under way
   background_points_selection(G);
   EXPECT_TRUE(G.Calc_State.create_Background);
+  EXPECT_FALSE(G.Menu_State.corvek_calcul);
+  EXPECT_EQ(G.Corvek.corvek_selected_point, 0);
   EXPECT_TRUE(G.Plot_State.background_search);
   EXPECT_FALSE(G.Calc_State.auto_background_search);
   G.Calc_State.BG_num = 4;

@@ -59,4 +59,17 @@ TEST(GravielCrystallinity, RateAboveTheClickedBackground) {
   }
 }
 
+// The command ends the other mouse modes, the profile fit's peak marking among them.
+TEST(GravielCrystallinity, CommandEndsTheOtherMouseModes) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 100, 10);
+  G.Calc_State.select_points = G.Calc_State.integration = G.Menu_State.corvek_calcul = true;
+  G.Corvek.corvek_selected_point = 2;
+  rw_control(G, 627);
+  EXPECT_FALSE(G.Calc_State.select_points || G.Calc_State.integration || G.Menu_State.corvek_calcul);
+  EXPECT_EQ(G.Corvek.corvek_selected_point, 0);
+  EXPECT_TRUE(G.Calc_State.create_Background && G.Crystallinity.calcul_crystallinity_rate);
+}
+
 }  // namespace

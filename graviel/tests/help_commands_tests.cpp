@@ -1,5 +1,7 @@
 // The text guides of the Help menu opened in the editor from the suite's documentation folder,
 // a missing guide reported, and the environment-variables box.
+#include <sstream>
+
 #include "graviel/links/links_state.h"
 #include "graviel/shell/dispatcher.h"
 #include "graviel/testing/all_units.h"
@@ -105,6 +107,26 @@ TEST_F(Help_Commands, EnvironmentVariablesShowTheirValuesOrNotDefined) {
     EXPECT_EQ(G.Plot_State.graviel_path_name, c.graviel ? drop_final_separator(c.graviel) : std::string("/before")) << text;
   }
   EXPECT_EQ(platform::Scripted.of("box").size(), std::size(cases));
+}
+
+// The About box: name and release date after 30 blanks, the authors and two institutes with
+// their addresses indented by 10, the contact lines by 5, blocks apart by an empty line.
+TEST_F(Help_Commands, AboutBoxLayout) {
+  begin(platform::Script().box());
+  rw_control(G, 1138);
+  const std::vector<platform::Record> boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.title, "About Graviel:");
+  std::vector<std::string> lines;
+  std::istringstream in(boxes[0].box.text);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 14u);
+  EXPECT_EQ(lines[0].find_first_not_of(' '), 30u);
+  EXPECT_NE(lines[0].find("release of"), std::string::npos);
+  for (std::size_t k : {1u, 3u, 7u, 11u}) EXPECT_EQ(lines[k], "") << k;
+  for (std::size_t k : {2u, 4u, 5u, 6u, 8u, 9u, 10u}) EXPECT_EQ(lines[k].find_first_not_of(' '), 10u) << k;
+  for (std::size_t k : {12u, 13u}) EXPECT_EQ(lines[k].find_first_not_of(' '), 5u) << k;
+  EXPECT_NE(lines[12].find('@'), std::string::npos);
 }
 
 }  // namespace

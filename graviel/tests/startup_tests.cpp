@@ -169,7 +169,13 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   // Frame, graduations and grid.
   graviel_test::write_file(dir / "graviel.set", "[FRAME WIDTH [0.2-0.8]]\n0.9\n[FRAME FEATURES]\n2 2 1 5 10\n"
                                                 "[GRADUATIONS]\n4 6\n[GRID]\n2 1\n");
+  G.Plot_Driver.frame_top = 0.3, G.Plot_Driver.frame_bottom = 0.6, G.Plot_Driver.frame_width = G.Plot_Driver.frame_height = 0.3;
   read_graviel_set(G, false);
+  // Every read places the frame again: top, bottom, width and height.
+  EXPECT_EQ(G.Plot_Driver.frame_top, 0.15);
+  EXPECT_EQ(G.Plot_Driver.frame_bottom, 0.85);
+  EXPECT_EQ(G.Plot_Driver.frame_width, 0.7);
+  EXPECT_EQ(G.Plot_Driver.frame_height, 0.7);
   EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.7);     // 0.9 is outside 0.2-0.8
   EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 3);  // a value of 10: all the defaults
   EXPECT_EQ(G.Plot_Driver.x_tick_length, 4);

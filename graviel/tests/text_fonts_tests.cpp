@@ -64,6 +64,12 @@ TEST(GravielTextFonts, BadFontLinesLeaveTheFont) {
   EXPECT_EQ(f, before);
   read_font_params(" X legend     :  Arial                     12          t          F          F          T", f);
   EXPECT_EQ(f, (Text_Font{"Arial", 12, false, false, false, true}));  // a lower-case t is false
+  // A line that ends before its fourth flag column is not read.
+  for (const char* short_line : {" X legend     :  Times                     10          T          T          T",
+                                 " X legend     :  Times                     10          T          T          T    ",
+                                 " X legend     :  Times                     10"})
+    read_font_params(short_line, f);
+  EXPECT_EQ(f, (Text_Font{"Arial", 12, false, false, false, true}));
 }
 
 TEST(GravielTextFonts, PositionLines) {

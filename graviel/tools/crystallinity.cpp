@@ -20,6 +20,7 @@ namespace graviel {
 void crystallinity_procedure(Graviel_Job& G) {
   if (G.Plot_State.log_file) write_log_file(G, "> Determination of the crystallinity rate of a polymer");
   G.Calc_State.select_points = G.Menu_State.corvek_calcul = G.Calc_State.integration = false;
+  G.Corvek.corvek_selected_point = 0;  // the profile fit's peak marking ends too
   G.Crystallinity.calcul_crystallinity_rate = true;
   G.Calc_State.selected_points_number = 0;
   G.Calc_State.create_Background = true;
