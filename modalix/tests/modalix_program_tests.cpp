@@ -302,7 +302,9 @@ TEST(ModalixProgram, OutputThatIsTheInputIsRefused) {
     EXPECT_NE(r.output.find(c.message), std::string::npos) << c.name << "\n" << r.output;
     EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << c.name;
     EXPECT_EQ(lines_of(in).front(), input) << c.name;
-    if (std::string(c.name) == "outputs") EXPECT_EQ(lines_of(dir / "job.bsr"), std::vector<std::string>{"earlier report"});
+    if (std::string(c.name) == "outputs") {
+      EXPECT_EQ(lines_of(dir / "job.bsr"), std::vector<std::string>{"earlier report"});
+    }
     for (const auto& e : fs::directory_iterator(dir))
       EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << c.name << " left " << e.path();
     fs::remove_all(dir);

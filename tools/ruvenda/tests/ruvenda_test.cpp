@@ -491,7 +491,9 @@ TEST(RuvendaProgram, ARefusedCellIsNamedByFileAndLine) {
               std::string::npos)
         << r.output;
     EXPECT_EQ(r.output.find(" => No cell given!") == std::string::npos, c.cell_kept) << r.output;
-    if (c.cell_kept) EXPECT_NE(read_file(dir / "mol.tpcr").find("11.0000"), std::string::npos);
+    if (c.cell_kept) {
+      EXPECT_NE(read_file(dir / "mol.tpcr").find("11.0000"), std::string::npos);
+    }
     fs::remove_all(dir);
   }
 }
