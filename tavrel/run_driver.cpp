@@ -2,7 +2,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/laue_data.h"
@@ -150,8 +152,18 @@ std::string Run_Date_Line(const std::string& lead, const std::string& date, cons
   return fixfmt::pad(" => " + lead + " Date:" + Date_Slashed(date) + "  Time => " + Time_Colons(time), 80);
 }
 
+// The results of a job are put in place together when it ends (run_one_job): a job stopped on
+// an error, or whose writing of one result failed, leaves every file of an earlier run as it was.
+struct Held_Results {
+  Held_Results() { file_units::hold_replacements(); }
+  ~Held_Results() { file_units::abandon_replacements(); }
+  Held_Results(const Held_Results&) = delete;
+  Held_Results& operator=(const Held_Results&) = delete;
+};
+
 void Run_Job(int new_pcr, std::optional<int> reader_arg) {
   Run_Scope run(job::Job());
+  const Held_Results held;
   run_one_job(job::Job(), new_pcr, reader_arg);
 }
 
@@ -220,8 +232,25 @@ void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_
   write_both(" => Run finished at: " + fixfmt::trimmed(J.Status.Date_Text));
   Write_Message(J, "");
   Write_Message(J, Run_Date_Line("END  ", date, time));
-  Close_Result_File(J, Unit::Listing);
   Close_Result_File(J, Unit::Summary);
+  // Every result of the job is written: they take the places of the older files together, or,
+  // when one could not be written or placed, none does. The listing follows, telling why.
+  // A listing that cannot take its place (closed last, to carry the outcome) keeps them out too.
+  std::string refused, reason;
+  const std::string listing = file_units::name_of(Unit::Listing);
+  const bool listing_placed = listing.empty() || file_units::replace_refusal(listing).empty();
+  if (!listing_placed) file_units::abandon_replacements();
+  if (!listing_placed || !file_units::commit_replacements(&refused, &reason)) {
+    std::vector<std::string> lines;
+    if (!refused.empty()) lines.push_back(" => Error replacing file: " + refused + " (" + reason + ")");
+    lines.push_back(" => No result of this run is kept: the files of an earlier run stay");
+    for (const std::string& line : lines) {
+      Out_Line(line);
+      Write_Message(J, line);
+    }
+    J.Status.Job_Abnormal_End = true;
+  }
+  Close_Result_File(J, Unit::Listing);
 }
 
 }  // namespace

@@ -440,28 +440,36 @@ fs::path simulation_job(const std::string& name) {
   return dir;
 }
 
-// A result file that cannot be moved into place (a folder has its name) is reported with the
-// system's reason and the program ends with the failure status; the job's other results are
-// written all the same.
-TEST(TavrelProgram, ResultFileThatCannotBeReplacedIsReported) {
+// A result file that cannot be moved into place (a folder has its name) after a good run is
+// reported with the system's reason and the program ends with the failure status; every result
+// of the earlier run stays as it was (the listing, when it is not the one blocked, carries the
+// failure).
+TEST(TavrelProgram, ResultFileThatCannotBeReplacedKeepsEveryEarlierResult) {
+  const fs::path dir = simulation_job("blocked_result");
+  ASSERT_EQ(run_program(dir, {"pbso4sim"}).status, 0);
+  std::map<std::string, std::string> earlier;
+  for (const char* name : Simulation_Results) earlier[name] = read_file(dir / name);
   for (const char* name : Simulation_Results) {
     const std::string blocked = name;
     SCOPED_TRACE(blocked);
-    const fs::path dir = simulation_job("blocked_result");
+    fs::rename(dir / blocked, dir / (blocked + ".kept"));
     fs::create_directory(dir / blocked);
     const Run_Result run = run_program(dir, {"pbso4sim"});
-    EXPECT_NE(run.status, 0);
+    EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find(" => Error replacing file: " + blocked + " (" + std::system_category().message(EISDIR) + ")"),
               std::string::npos)
         << run.output;
+    EXPECT_NE(run.output.find(" => No result of this run is kept: the files of an earlier run stay"), std::string::npos);
     EXPECT_TRUE(fs::is_directory(dir / blocked));
     for (const char* other : Simulation_Results)
-      if (other != blocked) {
-        EXPECT_TRUE(fs::is_regular_file(dir / other)) << other;
+      if (other != blocked && other != std::string("pbso4sim.out")) {
+        EXPECT_EQ(read_file(dir / other), earlier[other]) << other;
       }
+    fs::remove(dir / blocked);
+    fs::rename(dir / (blocked + ".kept"), dir / blocked);
     EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
-    fs::remove_all(dir);
   }
+  fs::remove_all(dir);
 }
 
 // Copies one of the test control files into dir as <code>.pcr, with the X-ray data beside it.
@@ -729,7 +737,7 @@ TEST(TavrelProgram, FailedWritesKeepThePreviousResultsAndAreReported) {
     EXPECT_NE(run.output.find(std::string(" => Error writing file: ") + f + reason), std::string::npos) << run.output;
   EXPECT_EQ(read_file(dir / "pbso4sim.out"), "old listing\n");
   EXPECT_EQ(read_file(dir / "pbso4sim.prf"), "old profile\n");
-  EXPECT_NE(read_file(dir / "pbso4sim.sum").find("PROGRAM TAVREL"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "pbso4sim.sum"));  // no result of a failed run is put in place
   EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
   fs::remove_all(dir);
 }

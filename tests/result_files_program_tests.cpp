@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <system_error>
@@ -65,10 +66,11 @@ class MagneticResults : public ::testing::Test {
 
 fs::path MagneticResults::source_;
 
-// A folder named like one of the job's result files: that file is reported with its name and the
-// system's reason, the folder stays as it was, every other result (the listing and the control
-// file among them) is written, no temporary file is left, and the run ends with status 1.
-TEST_F(MagneticResults, FolderInPlaceOfAResultFileLeavesTheOtherResultsWritten) {
+// A folder named like one of the job's result files after a good run: that file is reported
+// with its name and the system's reason, the folder stays as it was, every other result (the
+// control file among them) stays as the earlier run left it, the listing tells why, no
+// temporary file is left, and the run ends with status 1.
+TEST_F(MagneticResults, FolderInPlaceOfAResultFileKeepsEveryEarlierResult) {
   const fs::path clean = job("magnetic_results_clean");
   const std::set<std::string> inputs = names_in(clean);
   const std::string pcr_before = read_file(clean / "mnofit.pcr");
@@ -80,12 +82,16 @@ TEST_F(MagneticResults, FolderInPlaceOfAResultFileLeavesTheOtherResultsWritten) 
     if (!inputs.count(n)) results.push_back(n);
   for (const char* expected : {"mnofit.out", "mnofit.sum", "mnofit.prf", "mnofit.cif", "mnofit2.hkl"})
     ASSERT_NE(std::find(results.begin(), results.end(), expected), results.end()) << expected;
+  std::map<std::string, std::string> earlier;
+  for (const std::string& n : names_in(clean)) earlier[n] = read_file(clean / n);
   fs::remove_all(clean);
 
   const std::string reason = " (" + std::system_category().message(EISDIR) + ")";
   for (const std::string& blocked : results) {
     SCOPED_TRACE(blocked);
     const fs::path dir = job("magnetic_results_blocked");
+    for (const auto& [n, text] : earlier) write_text(dir / n, text);
+    fs::remove(dir / blocked);
     fs::create_directory(dir / blocked);
     write_text(dir / blocked / "kept", "inside\n");
     const Run_Result run = run_program(dir, {"mnofit", "mnosim.sim"});
@@ -93,13 +99,12 @@ TEST_F(MagneticResults, FolderInPlaceOfAResultFileLeavesTheOtherResultsWritten) 
     EXPECT_NE(run.output.find(" => Error replacing file: " + blocked + reason), std::string::npos) << run.output;
     EXPECT_TRUE(fs::is_directory(dir / blocked));
     EXPECT_EQ(read_file(dir / blocked / "kept"), "inside\n");
-    for (const std::string& other : results)
-      if (other != blocked) {
-        EXPECT_TRUE(fs::is_regular_file(dir / other)) << other;
+    for (const auto& [other, text] : earlier)
+      if (other != blocked && other != "mnofit.out") {
+        EXPECT_EQ(read_file(dir / other), text) << other;
       }
-    EXPECT_NE(read_file(dir / "mnofit.pcr"), pcr_before);
     if (blocked != "mnofit.out") {
-      EXPECT_NE(read_file(dir / "mnofit.out").find("Run finished at"), std::string::npos);
+      EXPECT_NE(read_file(dir / "mnofit.out").find(" => No result of this run is kept"), std::string::npos);
     }
     EXPECT_EQ(temporaries_in(dir), std::vector<std::string>{});
     fs::remove_all(dir);

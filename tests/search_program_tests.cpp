@@ -292,7 +292,7 @@ TEST(SearchProgram, AnnealingWithoutTemperaturesKeepsTheControlFileStart) {
 
 // Annealing files that cannot be written whole (a full disk, here a file-size limit of 8 KiB
 // that the configuration file of a few hundred cycles passes) are reported with the system's reason and
-// leave the earlier file; the small solution files are still written.
+// leave the earlier file; no other file of the run is put in place.
 TEST(SearchProgram, AnnealingFileThatFailsKeepsTheEarlierOneAndIsReported) {
   const fs::path dir = example_copy("full_disk");
   write_text(dir / "sa.pcr", small_case(3, 0.15, 0.75));
@@ -306,14 +306,14 @@ TEST(SearchProgram, AnnealingFileThatFailsKeepsTheEarlierOneAndIsReported) {
   const std::string reason = " (" + std::system_category().message(EFBIG) + ")";
   EXPECT_NE(sa.output.find(" => Error writing file: sa.cfg" + reason), std::string::npos) << sa.output;
   EXPECT_EQ(read_file(dir / "sa.cfg"), "earlier configurations\n");
-  EXPECT_NE(read_file(dir / "sa1.so").find("!  Data for PHASE number:   1"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "sa1.so"));
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
 
 // The structure file of every cycle (Ls2 5) that cannot be put in place (a folder holds its
 // name) is reported once with the system's reason and ends the run with the failure status; the
-// search itself goes on to its solutions, and no temporary file is left.
+// search itself goes on, but none of its files is put in place, and no temporary file is left.
 TEST(SearchProgram, AnnealingStructureFileThatCannotBeWrittenIsReported) {
   const fs::path dir = example_copy("structure_file");
   std::string pcr = small_case(3, 0.15, 0.75);
@@ -328,7 +328,7 @@ TEST(SearchProgram, AnnealingStructureFileThatCannotBeWrittenIsReported) {
   const std::size_t at = sa.output.find(report);
   ASSERT_NE(at, std::string::npos) << sa.output;
   EXPECT_EQ(sa.output.find(report, at + 1), std::string::npos) << "reported more than once";
-  EXPECT_NE(read_file(dir / "st1.so").find("!  Data for PHASE number:   1"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir / "st1.so"));
   EXPECT_TRUE(fs::is_directory(dir / "simann.vzm"));
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -351,9 +351,9 @@ TEST(StructureFilesProgram, PbSO4DistanceReportAgainstDistancesAndBondValencesCo
   EXPECT_TRUE(found);
 }
 
-// A report that cannot be put in place (a folder has its name) is reported with its name; the
-// run's other structure files are still written and an earlier drawing file is replaced whole.
-TEST(StructureFilesProgram, BlockedReportIsNamedAndTheOtherFilesAreWritten) {
+// A report that cannot be put in place (a folder has its name) is reported with its name; no
+// other file of the run is put in place: an earlier drawing file stays as it was.
+TEST(StructureFilesProgram, BlockedReportIsNamedAndNoOtherFileIsReplaced) {
   const std::string phase_lines =
       "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
       "   1   4   0   0   0   0 1.0000  0.0000  0.0000  0.0000    1      0      0      0\n"
@@ -371,14 +371,33 @@ TEST(StructureFilesProgram, BlockedReportIsNamedAndTheOtherFilesAreWritten) {
   const Run_Result run = run_program(dir, {"pbso4n", "PBSO4.CWN"});
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find(" => Error replacing file: pbso4n_1.dis"), std::string::npos) << run.output;
-  const std::vector<std::string> sch = lines_of(read_file(dir / "pbso4n1.sch"));
-  ASSERT_GT(sch.size(), 8u);
-  EXPECT_EQ(sch[0].substr(0, 10), "TITL PbSO4");
-  int atoms = 0;
-  for (const std::string& l : sch) atoms += l.rfind("ATOM ", 0) == 0;
-  EXPECT_EQ(atoms, 5);
-  EXPECT_TRUE(fs::is_regular_file(dir / "pbso4n_1.kxf"));
-  EXPECT_FALSE(fs::exists(dir / "pbso4n1.vzm"));  // the drawing program's phase has no viewer file
+  EXPECT_EQ(read_file(dir / "pbso4n1.sch"), "an earlier file\n");
+  for (const char* f : {"pbso4n_1.kxf", "pbso4n.sum", "pbso4n.prf", "pbso4n1.vzm"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
+  EXPECT_TRUE(fs::is_regular_file(dir / "pbso4n.out"));  // the listing tells why
+}
+
+// After a good run of the X-ray example, a viewer file that cannot be put in place (a folder of
+// its name) ends the next run with status 1 and every result of the earlier run as it was.
+TEST(StructureFilesProgram, BlockedViewerFileKeepsEveryEarlierResult) {
+  const fs::path dir = scratch("struct_vzm_blocked");
+  ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
+  ASSERT_EQ(run_program(dir, {"pbso4", "PBSO4.XRA"}).status, 0);
+  std::map<std::string, std::string> earlier;
+  for (const auto& e : fs::directory_iterator(dir)) earlier[e.path().filename().string()] = read_file(e.path());
+  ASSERT_TRUE(earlier.count("pbso4.sum") && earlier.count("pbso4.prf") && earlier.count("pbso41.vzm"));
+  fs::remove(dir / "pbso41.vzm");
+  fs::create_directory(dir / "pbso41.vzm");
+  const Run_Result run = run_program(dir, {"pbso4", "PBSO4.XRA"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find(" => Error replacing file: pbso41.vzm"), std::string::npos) << run.output;
+  for (const auto& [name, text] : earlier)
+    if (name != "pbso41.vzm" && name != "pbso4.out") {
+      EXPECT_EQ(read_file(dir / name), text) << name;
+    }
+  EXPECT_NE(read_file(dir / "pbso4.out").find(" => No result of this run is kept"), std::string::npos);
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  fs::remove_all(dir);
 }
 
 // ---- MnO: the nuclear phase and the antiferromagnetic phase in four descriptions ----

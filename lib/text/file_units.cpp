@@ -21,6 +21,7 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace file_units {
 namespace {
@@ -85,7 +86,7 @@ std::ostream* out_stream(int unit) {
 // handler reads without locks or allocation. A slot's path is complete before it is marked used,
 // and a slot is unmarked before its file is renamed or removed, so a handler never deletes a
 // file that is no longer this process's temporary.
-constexpr int Signal_Slots = 64;
+constexpr int Signal_Slots = 256;  // the open units and the replacements held for a run
 struct Signal_Slot {
   volatile std::sig_atomic_t used = 0;
   char path[4096] = {};
@@ -268,7 +269,81 @@ std::istream& text_line(std::istream& in, std::string& line, bool skip_mark, Lin
   return in;
 }
 
+// The replacements that close() holds back until the run commits or abandons them.
+struct Held_File {
+  std::string temp_path;
+  std::string replaced;
+  int signal_slot = -1;
+};
+struct Held_Replacements {
+  bool active = false;
+  bool failed = false;  // a held close failed: the run's files are not put in place
+  std::vector<Held_File> files;
+};
+Held_Replacements& held() {
+  static Held_Replacements h;
+  return h;
+}
+
+void remove_held() {
+  const Signals_Held signals;
+  std::error_code ec;
+  for (const Held_File& f : held().files) {
+    forget_temporary(f.signal_slot);
+    fs::remove(f.temp_path, ec);
+  }
+  held() = Held_Replacements{};
+}
+
 }  // namespace
+
+void hold_replacements() {
+  remove_held();
+  held().active = true;
+}
+
+bool holding_replacements() { return held().active; }
+
+std::string held_replacement(const std::string& path) {
+  const std::string target = replace_target(path);
+  for (const Held_File& f : held().files)
+    if (f.replaced == target) return f.temp_path;
+  return path;
+}
+
+void abandon_replacements() { remove_held(); }
+
+bool commit_replacements(std::string* failed_path, std::string* reason) {
+  if (failed_path) failed_path->clear();
+  if (reason) reason->clear();
+  if (held().failed) {
+    remove_held();
+    return false;
+  }
+  for (const Held_File& f : held().files)
+    if (const int refused = replace_refused(f.replaced); refused != 0) {
+      if (failed_path) *failed_path = f.replaced;
+      if (reason) *reason = reason_of(refused);
+      remove_held();
+      return false;
+    }
+  bool ok = true;
+  {
+    const Signals_Held signals;
+    for (const Held_File& f : held().files) {
+      forget_temporary(f.signal_slot);
+      std::error_code ec;
+      fs::rename(f.temp_path, f.replaced, ec);
+      if (!ec) continue;
+      fs::remove(f.temp_path, ec);
+      if (ok && failed_path) *failed_path = f.replaced;
+      if (ok && reason) *reason = ec.message();
+      ok = false;
+    }
+    held() = Held_Replacements{};
+  }
+  return ok;
+}
 
 int open(int unit, const std::string& path, Mode mode, Access access) {
   failures().erase(unit);
@@ -356,12 +431,26 @@ int close(int unit, bool keep) {
   }
   std::error_code ec;
   if (u.mode == Mode::Replace) {
-    const Signals_Held held;  // from its unregistration to its rename or removal
+    const Signals_Held signals;  // from its unregistration to its rename or removal
     forget_temporary(u.signal_slot);
     if (keep && status == IO_OK) {
       if (const int refused = replace_refused(u.replaced); refused != 0) {
         status = IO_Rename_Failed;
         note_failure(unit, reason_of(refused));
+      } else if (held().active) {
+        // Put in place with the run's other results by commit_replacements(); a file written
+        // again in the run (a structure file each cycle) takes the place of its earlier version.
+        std::vector<Held_File>& files = held().files;
+        for (auto f = files.begin(); f != files.end(); ++f)
+          if (f->replaced == u.replaced) {
+            forget_temporary(f->signal_slot);
+            fs::remove(f->temp_path, ec);
+            files.erase(f);
+            break;
+          }
+        files.push_back({u.temp_path, u.replaced, remember_temporary(u.temp_path)});
+        units().erase(it);
+        return IO_OK;
       } else if (fs::rename(u.temp_path, u.replaced, ec); ec) {
         status = IO_Rename_Failed;
         note_failure(unit, ec.message());
@@ -375,6 +464,7 @@ int close(int unit, bool keep) {
     // FIFO or a device (a Replace unit onto one is written directly) is not the program's own.
     fs::remove(u.path, ec);
   }
+  if (keep && status != IO_OK && u.mode == Mode::Replace && held().active) held().failed = true;
   units().erase(it);
   return status;
 }

@@ -116,6 +116,22 @@ void remove_temporaries_on_signals();
 int remember_temporary_file(const std::string& path);
 void forget_temporary_file(int slot);
 
+// A run whose results must all be put in place or none: after hold_replacements(), close() of
+// a Replace unit checks its file (a failed write, a refused place) as always but leaves the new
+// file as its temporary, removed on a signal; commit_replacements() then puts every held file in
+// place when none failed and every place still takes its file (each is checked before the first
+// is moved), and otherwise removes them all, so that every file of an earlier run stays.
+// abandon_replacements() removes them all. Both end the holding. commit_replacements() is
+// false when a held close failed (already reported by that close) or a place refused its file:
+// failed_path and reason (when given) then name that file and the system's reason.
+void hold_replacements();
+bool commit_replacements(std::string* failed_path = nullptr, std::string* reason = nullptr);
+void abandon_replacements();
+bool holding_replacements();
+// Where the held replacement of path (its links followed) stands until the commit, for a run
+// that reads back a result it wrote; path itself when none is held for it.
+std::string held_replacement(const std::string& path);
+
 // Closes every unit that open() connected (a Replace unit is kept).
 void close_all();
 

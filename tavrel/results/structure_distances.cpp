@@ -131,7 +131,8 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
   KSX_Atoms::Xtal_Atom_List_Type atoms;
   inp::File_Lines_Type lines;
   inp::Init_Err_Input();
-  inp::Read_Xtal_Structure_File(B + ".kxf", cell, spg, atoms, std::string("KXF"), std::nullopt, nullptr, &lines);
+  // The structure file of this run, which is put in place with the run's other results.
+  inp::Read_Xtal_Structure_File(file_units::held_replacement(B + ".kxf"), cell, spg, atoms, std::string("KXF"), std::nullopt, nullptr, &lines);
   if (inp::Input_Error) {
     Write_Message(J, fixfmt::trimmed(inp::Input_Error_Text));
     out("");

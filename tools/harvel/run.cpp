@@ -522,7 +522,7 @@ Command_Result write_groups(Harvel_State& H, Command_Run& run, double t0) {
 
 // One command: its options read, then the information file, or the numors read and written
 // group by group (or as the single-crystal map).
-Command_Result run_command(Harvel_State& H, const std::string& command) {
+Command_Result command_files(Harvel_State& H, const std::string& command) {
   const double t0 = cpu_seconds();
   if (Read_Harvel_Options(H, command) != 0) {
     Write_Harvel_Usage(H);
@@ -556,6 +556,24 @@ bool close_buf(Harvel_State& H) {
     return false;
   }
   return true;
+}
+
+// One command whose files are put in place together at its end: a file of the command that
+// cannot be written or placed (a folder of its name) leaves every file of an earlier run as it
+// was, also the ones it wrote after the failure. A numor that is not read fails the command but
+// keeps its files, made of the numors read.
+Command_Result run_command(Harvel_State& H, const std::string& command) {
+  file_units::hold_replacements();
+  Command_Result r = command_files(H, command);
+  // The file list is one of the command's results.
+  if (!close_buf(H)) r.failed = true;
+  std::string refused, reason;
+  if (!file_units::commit_replacements(&refused, &reason)) {
+    if (!refused.empty()) screen(H, " => Error writing file: " + refused + " (" + reason + ")");
+    screen(H, " => No result of this command is kept: the files of an earlier run stay");
+    r.failed = true;
+  }
+  return r;
 }
 
 // Finish_Harvel: the closing prompt and one line read, on every way out of the program.

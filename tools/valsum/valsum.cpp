@@ -224,7 +224,7 @@ int run_listing(Job& J) {
     }
   }
   if (!J.Is_Cif && J.Bvs_Possible && sums_written) {
-    std::ifstream sum(code + "_sum.bvs");
+    std::ifstream sum(fu::held_replacement(code + "_sum.bvs"));  // put in place at the end
     for (std::string l; file_units::get_line(sum, l);) put(Con, l);
   }
   // The console's end lines follow when the listing has been written (Main_Valsum).
@@ -423,7 +423,11 @@ int Main_Valsum(const std::vector<std::string>& args) {
   }
 
   const std::string listing = code + ".bvs";
+  // The results are put in place together at the end, or none of them: a run that fails part
+  // way leaves every file of an earlier run (the listing tells why).
+  fu::hold_replacements();
   if (fu::open_output(J.Files, Lst, listing, fu::Mode::Replace) != fu::IO_OK) {
+    fu::abandon_replacements();
     const std::string reason = fu::output_failure_reason(J.Files, Lst);
     put(Con, " => Error writing file: " + listing + (reason.empty() ? "" : " (" + reason + ")"));
     put(Con, "\n => PROGRAM VALSUM finished in error!");
@@ -433,6 +437,16 @@ int Main_Valsum(const std::vector<std::string>& args) {
   put(Lst, " ");
   put(Lst, "");
   int status = run_listing(J);
+  std::string refused, reason;
+  if (status != 0 || !fu::replace_refusal(listing).empty()) {
+    fu::abandon_replacements();
+  } else if (!fu::commit_replacements(&refused, &reason)) {
+    if (!refused.empty()) put(Con, " => Error writing file: " + refused + " (" + reason + ")");
+    put(Con, "\n => PROGRAM VALSUM finished in error!");
+    status = 1;
+  }
+  if (status != 0)
+    for (int lun : {Con, Lst}) put(lun, " => No result of this run is kept: the files of an earlier run stay");
   // The listing is kept also after an error stop: it holds the messages of that stop.
   if (!close_file(Lst, listing) && status == 0) {
     put(Con, "\n => PROGRAM VALSUM finished in error!");

@@ -78,6 +78,13 @@ class FileUnits : public ::testing::Test {
 
 std::string system_reason(int error) { return std::system_category().message(error); }
 
+std::string read_text(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 TEST_F(FileUnits, ReadsLinesWithEitherLineEnd) {
   { std::ofstream(path("a.txt"), std::ios::binary) << "one\r\ntwo\nthree"; }
   ASSERT_EQ(open(20, path("a.txt"), Mode::Read), IO_OK);
@@ -385,6 +392,69 @@ TEST_F(FileUnits, ReplaceKeepsTheOldFileUntilClose) {
   std::getline(again, s);
   EXPECT_EQ(s, "new");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()), 1);
+}
+
+// Held replacements are put in place together or not at all: a refused place, found at its
+// close or only at the commit, and an abandoned run leave every older file as it was and no
+// temporary behind; a commit with nothing refused puts each in place.
+TEST_F(FileUnits, HeldReplacementsArePutInPlaceTogetherOrNotAtAll) {
+  struct Case {
+    const char* name;
+    bool block_at_close;   // "b.txt" is a folder before its close
+    bool block_at_commit;  // made a folder after its close
+    bool abandon;
+    bool committed;
+  };
+  const Case cases[] = {
+      {"all written", false, false, false, true},
+      {"refused at close", true, false, false, false},
+      {"refused at commit", false, true, false, false},
+      {"abandoned", false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) std::ofstream(path(name)) << "old\n";
+    hold_replacements();
+    EXPECT_TRUE(holding_replacements());
+    ASSERT_EQ(open(30, path("a.txt"), Mode::Replace), IO_OK);
+    ASSERT_EQ(open(31, path("b.txt"), Mode::Replace), IO_OK);
+    write_line(30, "new");
+    write_line(31, "new");
+    ASSERT_EQ(file_units::close(30), IO_OK);
+    if (c.block_at_close) {
+      fs::remove(path("b.txt"));
+      fs::create_directory(path("b.txt"));
+    }
+    EXPECT_EQ(file_units::close(31), c.block_at_close ? IO_Rename_Failed : IO_OK);
+    // Written after the failure: held as well.
+    EXPECT_EQ(replace_file(path("c.txt"), "new\n"), IO_OK);
+    EXPECT_EQ(read_text(path("a.txt")), "old\n");  // nothing in place before the commit
+    if (c.block_at_commit) {
+      fs::remove(path("b.txt"));
+      fs::create_directory(path("b.txt"));
+    }
+    std::string failed, reason;
+    if (c.abandon) {
+      abandon_replacements();
+    } else {
+      EXPECT_EQ(commit_replacements(&failed, &reason), c.committed);
+    }
+    EXPECT_FALSE(holding_replacements());
+    if (c.block_at_commit) {
+      EXPECT_EQ(failed, replace_target(path("b.txt")));
+      EXPECT_EQ(reason, system_reason(EISDIR));
+    }
+    const char* expected = c.committed ? "new\n" : "old\n";
+    EXPECT_EQ(read_text(path("a.txt")), expected);
+    EXPECT_EQ(read_text(path("c.txt")), expected);
+    if (!c.block_at_close && !c.block_at_commit) EXPECT_EQ(read_text(path("b.txt")), expected);
+    EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
+  }
+  // After the holding ends a close puts its file in place at once.
+  ASSERT_EQ(replace_file(path("a.txt"), "later\n"), IO_OK);
+  EXPECT_EQ(read_text(path("a.txt")), "later\n");
 }
 
 // A unit closed without keeping it drops only what its open made: a file written afresh goes,

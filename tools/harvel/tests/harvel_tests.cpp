@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -230,6 +231,33 @@ TEST(HarvelExample, InstructionsOfTheShippedExample) {
     const std::string t = read_file(dir / f);
     EXPECT_NE(t.find(", Wavelength (angstroms):    2.52000"), std::string::npos) << f << "\n" << t.substr(0, 300);
   }
+}
+
+// After a good run of the example, a pattern that cannot be put in place (a folder of its name)
+// fails its command with every file of the earlier run as it was, those before the failure and
+// after it alike, and the run ends with status 1.
+TEST(HarvelExample, BlockedPatternKeepsEveryEarlierFileOfItsCommand) {
+  const fs::path dir = scratch("example_blocked");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "harvel_qk5_numors", dir, fs::copy_options::recursive);
+  ASSERT_EQ(run_harvel(dir, {"-fil", "instructions.txt"}).status, 0);
+  std::map<std::string, std::string> earlier;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_regular_file() && (e.path().extension() == ".dat" || e.path().extension() == ".xys"))
+      earlier[e.path().filename().string()] = read_file(e.path());
+  ASSERT_TRUE(earlier.count("qk5_001001.dat") && earlier.count("qk5_001003.dat"));
+  fs::remove(dir / "qk5_001002.dat");
+  fs::create_directory(dir / "qk5_001002.dat");
+  const Run_Result r = run_harvel(dir, {"-fil", "instructions.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.screen.find("qk5_001002.dat (" + std::string(std::strerror(EISDIR)) + ")"), std::string::npos) << r.screen;
+  EXPECT_NE(r.screen.find(" => No result of this command is kept"), std::string::npos) << r.screen;
+  for (const auto& [name, text] : earlier)
+    if (name != "qk5_001002.dat") {
+      EXPECT_EQ(read_file(dir / name), text) << name;
+    }
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  fs::remove_all(dir);
 }
 
 }  // namespace
@@ -615,7 +643,7 @@ TEST(HarvelRun, AResultThatCannotBeWrittenIsAnErrorWithTheReason) {
   const Run_Result r = run_harvel(dir, split("-ins QC5 -num 2001 -cod q -dir " + quoted(data)));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.screen.find("file: qc5.bin (" + std::string(std::strerror(EISDIR)) + ")"), std::string::npos) << r.screen;
-  EXPECT_TRUE(fs::exists(dir / "q_002001.xys")) << r.screen;
+  EXPECT_FALSE(fs::exists(dir / "q_002001.xys")) << r.screen;  // the failed command keeps none
   fs::permissions(dir / "ro", fs::perms::owner_all);
   fs::remove_all(dir);
 }

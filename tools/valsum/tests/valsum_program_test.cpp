@@ -456,6 +456,34 @@ TEST(ValsumProgram, ResultThatCannotBeWrittenEndsInError) {
   }
 }
 
+// After a good run, a result that cannot be put in place (a folder of its name) ends the next
+// run with status 1 and every result of the earlier run as it was (the listing, when it is
+// not the one blocked, tells why).
+TEST(ValsumProgram, BlockedResultKeepsEveryEarlierResult) {
+  for (const char* blocked : {"f.map", "f.bvs", "f_sum.bvs"}) {
+    SCOPED_TRACE(blocked);
+    const fs::path dir = scratch("blocked_after_good");
+    write_file(dir / "f.kxf", fluorite_kxf("MAP 8 8 8 F-1 2.5\n"));
+    ASSERT_EQ(run_tool(VALSUM_EXE, dir, {"f"}).status, 0);
+    std::map<std::string, std::string> earlier;
+    for (const char* f : {"f.map", "f.bvs", "f_sum.bvs"}) earlier[f] = read_file(dir / f);
+    fs::remove(dir / blocked);
+    fs::create_directory(dir / blocked);
+    const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << r.output;
+    for (const auto& [f, text] : earlier)
+      if (f != blocked && f != "f.bvs") {
+        EXPECT_EQ(read_file(dir / f), text) << f;
+      }
+    if (std::string(blocked) != "f.bvs") {
+      EXPECT_NE(read_file(dir / "f.bvs").find(" => No result of this run is kept"), std::string::npos);
+    }
+    EXPECT_TRUE(temporaries(dir).empty());
+    fs::remove_all(dir);
+  }
+}
+
 // The code is used as typed: CODE.kxf, else CODE.cif, whatever dots the code holds.
 TEST(ValsumProgram, CodeIsUsedAsTyped) {
   const struct {
