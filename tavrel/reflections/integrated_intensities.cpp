@@ -632,6 +632,9 @@ void amplitude_sums(Int_Read& R, int first, int last) {
     if (Fv < 0.0) continue;
     J.Arrays.FOBS(i, p) = Fv * Fv;
     J.Arrays.SIGM(i, p) = 2.0 * Fv * J.Arrays.SIGM(i, p);
+    // F = 0 (or nearly) gives sigma(F^2) = 0: it takes the fixed sigma of a zero one read, or
+    // its weight and the weighted sum below would be infinite.
+    if (J.Arrays.SIGM(i, p) < 1.0e-8) J.Arrays.SIGM(i, p) = R.nvk == 0 ? 2.0 : 0.001;
   }
   for (int i = first; i <= last; ++i) {
     const double F2 = J.Arrays.FOBS(i, p), sg = J.Arrays.SIGM(i, p);

@@ -374,6 +374,14 @@ TEST(IntReader, AZeroSigmaBecomesTwo) {
     EXPECT_DOUBLE_EQ(J.Arrays.SIGM(199, 1), 2.0) << text;
     EXPECT_GT(J.Arrays.SIGM(200, 1), 0.001) << text;
   }
+  // F data: F = 0 gives sigma(F^2) = 2 F sigma(F) = 0, which takes the same fixed sigma; the
+  // weighted sum stays finite.
+  const Reader_Run r = read_int(Head + "  0.8000  1  0  0.0  0.0  0  0  0\n   1   0   1       10.00        0.50    1\n"
+                                       "   2   0   0        0.00        0.50    1\n");
+  ASSERT_EQ(r.stop, "");
+  EXPECT_DOUBLE_EQ(J.Arrays.FOBS(199, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.SIGM(199, 1), 2.0);
+  EXPECT_TRUE(std::isfinite(J.Reflections.Int_Stats(1, 1).SumF2w));
 }
 
 TEST(IntReader, TwoPhasesFollowEachOtherDownwards) {
