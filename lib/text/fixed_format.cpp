@@ -1,5 +1,7 @@
 #include "text/fixed_format.h"
 
+#include "text/number_words.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -700,59 +702,23 @@ int read_values(std::string_view text, std::string_view format, std::span<const 
 
 namespace {
 
+// The free-format reals of the readers: E, e, D or d exponents; an underflow reads as its
+// nearest double; an infinity or a NaN, named or by overflow, is no number.
 enum class Free_Real { OK, Not_Number, Not_Finite };
-
-bool equal_nocase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t k = 0; k < a.size(); ++k)
-    if (upper(a[k]) != b[k]) return false;
-  return true;
-}
-
-// Checks the grammar in place and converts a copy of at most a few dozen characters (the exponent
-// letter made an 'e'), so that no item allocates.
 Free_Real free_real(std::string_view t, double& v) {
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-  const std::string_view word = t.substr(i);
-  if (equal_nocase(word, "INF") || equal_nocase(word, "INFINITY") || equal_nocase(word, "NAN"))
-    return Free_Real::Not_Finite;
-  int digits = 0;
-  while (i < t.size() && digit(t[i])) ++i, ++digits;
-  if (i < t.size() && t[i] == '.') {
-    ++i;
-    while (i < t.size() && digit(t[i])) ++i, ++digits;
+  double x = 0.0;
+  switch (number_words::read_real_word(t, true, x)) {
+    case number_words::Real_Word::Number:
+    case number_words::Real_Word::Underflow:
+      v = x;
+      return Free_Real::OK;
+    case number_words::Real_Word::No_Number:
+      return Free_Real::Not_Number;
+    case number_words::Real_Word::Named_Non_Finite:
+    case number_words::Real_Word::Overflow:
+      break;
   }
-  if (digits == 0) return Free_Real::Not_Number;
-  const std::size_t mantissa_end = i;
-  if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || t[i] == 'd' || t[i] == 'D')) {
-    ++i;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    int exponent_digits = 0;
-    while (i < t.size() && digit(t[i])) ++i, ++exponent_digits;
-    if (exponent_digits == 0) return Free_Real::Not_Number;
-  }
-  if (i != t.size()) return Free_Real::Not_Number;
-  const std::size_t first = negative || t[0] == '+' ? 1 : 0;
-  char small[64];
-  std::string large;
-  char* buf = small;
-  const std::size_t n = t.size() - first;
-  if (n + 1 > sizeof small) {
-    large.resize(n + 1);
-    buf = large.data();
-  }
-  for (std::size_t k = 0; k < n; ++k) buf[k] = t[first + k];
-  if (mantissa_end < t.size()) buf[mantissa_end - first] = 'e';
-  buf[n] = '\0';
-  double r = 0.0;
-  const auto [end, ec] = std::from_chars(buf, buf + n, r);
-  if (ec == std::errc::result_out_of_range || end != buf + n) r = std::strtod(buf, nullptr);  // under- or overflow
-  if (!std::isfinite(r)) return Free_Real::Not_Finite;
-  v = negative ? -r : r;
-  return Free_Real::OK;
+  return Free_Real::Not_Finite;
 }
 
 }  // namespace

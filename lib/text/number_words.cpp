@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -64,13 +65,77 @@ std::optional<int> whole_int(std::string_view w) {
   return whole<int>(w);
 }
 
+namespace {
+
+bool equal_nocase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t k = 0; k < a.size(); ++k)
+    if ((a[k] >= 'a' && a[k] <= 'z' ? a[k] - 'a' + 'A' : a[k]) != b[k]) return false;
+  return true;
+}
+
+}  // namespace
+
+// Checks the grammar in place and converts a copy of at most a few dozen characters (the exponent
+// letter made an 'e'), so that a word allocates only when it is longer.
+Real_Word read_real_word(std::string_view t, bool d_exponent, double& v) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
+  const std::string_view word = t.substr(i);
+  if (equal_nocase(word, "INF") || equal_nocase(word, "INFINITY")) {
+    v = negative ? -HUGE_VAL : HUGE_VAL;
+    return Real_Word::Named_Non_Finite;
+  }
+  if (equal_nocase(word, "NAN")) {
+    v = std::nan("");
+    return Real_Word::Named_Non_Finite;
+  }
+  int digits = 0;
+  while (i < t.size() && digit(t[i])) ++i, ++digits;
+  if (i < t.size() && t[i] == '.') {
+    ++i;
+    while (i < t.size() && digit(t[i])) ++i, ++digits;
+  }
+  if (digits == 0) return Real_Word::No_Number;
+  const std::size_t mantissa_end = i;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || (d_exponent && (t[i] == 'd' || t[i] == 'D')))) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    int exponent_digits = 0;
+    while (i < t.size() && digit(t[i])) ++i, ++exponent_digits;
+    if (exponent_digits == 0) return Real_Word::No_Number;
+  }
+  if (i != t.size()) return Real_Word::No_Number;
+  const std::size_t first = negative || t[0] == '+' ? 1 : 0;
+  char small[64];
+  std::string large;
+  char* buf = small;
+  const std::size_t n = t.size() - first;
+  if (n + 1 > sizeof small) {
+    large.resize(n + 1);
+    buf = large.data();
+  }
+  for (std::size_t k = 0; k < n; ++k) buf[k] = t[first + k];
+  if (mantissa_end < t.size()) buf[mantissa_end - first] = 'e';
+  buf[n] = '\0';
+  double r = 0.0;
+  const auto [end, ec] = std::from_chars(buf, buf + n, r);
+  Real_Word kind = Real_Word::Number;
+  if (ec == std::errc::result_out_of_range || end != buf + n) {
+    r = std::strtod(buf, nullptr);
+    kind = std::isfinite(r) ? Real_Word::Underflow : Real_Word::Overflow;
+  }
+  v = negative ? -r : r;
+  return kind;
+}
+
 std::optional<double> whole_real(std::string_view w, bool d_exponent) {
-  if (!without_plus(w)) return std::nullopt;
-  if (!d_exponent || w.find_first_of("dD") == std::string_view::npos) return whole<double>(w);
-  std::string t(w);
-  for (char& c : t)
-    if (c == 'd' || c == 'D') c = 'e';
-  return whole<double>(t);
+  double v = 0.0;
+  const Real_Word kind = read_real_word(w, d_exponent, v);
+  if (kind == Real_Word::Number || kind == Real_Word::Named_Non_Finite) return v;
+  return std::nullopt;
 }
 
 std::optional<int> first_int(std::string_view text) { return whole_int(first_item(text)); }

@@ -17,6 +17,13 @@ std::optional<int> whole_int(std::string_view w);
 // lies beyond the range of double (either way).
 std::optional<double> whole_real(std::string_view w, bool d_exponent = false);
 
+// The reading of a word as a real that whole_real and the fixed-format free reads share: the
+// grammar of whole_real (the names inf, infinity and nan in any case, with a sign) and how the
+// value stands. v is set for every outcome but No_Number: the value, the named infinity or NaN,
+// the nearest double (0 or a subnormal) of an underflow, or the infinity of an overflow.
+enum class Real_Word { Number, No_Number, Named_Non_Finite, Underflow, Overflow };
+Real_Word read_real_word(std::string_view w, bool d_exponent, double& v);
+
 // The first item of a free-format read of a text, as Fortran's list-directed read takes it:
 // leading blanks (also TABs and carriage returns) are skipped and the item ends at a blank, a TAB,
 // a carriage return, a comma or the end; the item must then be a whole number as above. What

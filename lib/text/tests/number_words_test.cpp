@@ -46,6 +46,27 @@ TEST(NumberWords, WholeRealTakesTheDecimalFormsAndTheFortranExponentOnRequest) {
   EXPECT_TRUE(std::isnan(*whole_real("nan")));
 }
 
+TEST(NumberWords, ReadRealWordTellsHowTheValueStands) {
+  using number_words::Real_Word;
+  const struct {
+    const char* word;
+    bool d_exponent;
+    Real_Word kind;
+    double value;
+  } cases[] = {{"2.5", false, Real_Word::Number, 2.5},        {"1d2", false, Real_Word::No_Number, 0.0},
+               {"1d2", true, Real_Word::Number, 100.0},       {"-Inf", false, Real_Word::Named_Non_Finite, -HUGE_VAL},
+               {"1e400", false, Real_Word::Overflow, HUGE_VAL}, {"-1e-400", false, Real_Word::Underflow, -0.0},
+               {"nan(1)", false, Real_Word::No_Number, 0.0},    {"+.5e1", false, Real_Word::Number, 5.0}};
+  for (const auto& c : cases) {
+    double v = 0.0;
+    EXPECT_EQ(number_words::read_real_word(c.word, c.d_exponent, v), c.kind) << '"' << c.word << '"';
+    EXPECT_EQ(v, c.value) << '"' << c.word << '"';
+  }
+  double v = 0.0;
+  EXPECT_EQ(number_words::read_real_word("NaN", false, v), Real_Word::Named_Non_Finite);
+  EXPECT_TRUE(std::isnan(v));
+}
+
 TEST(NumberWords, FirstItemIsReadAsAFreeFormatReadTakesIt) {
   const struct {
     const char* text;
