@@ -476,8 +476,9 @@ void read_screen_colours(Graviel_Job& G, const Settings_File& f, std::istringstr
       const std::size_t colon = line.find(':');
       const std::string v = trim(adjustl(colon == std::string::npos ? line : line.substr(colon + 1)));
       if (v.empty()) continue;
-      const std::vector<std::string> items = free_items(v);  // one integer in free format
-      if (const std::optional<int> n = read_int(items.front())) {
+      // One integer in free format (a value of separators alone holds none).
+      const std::vector<std::string> items = free_items(v);
+      if (const std::optional<int> n = items.empty() ? std::nullopt : read_int(items.front())) {
         *targets[k] = *n;
       } else {
         int c = 0, ok = 0;

@@ -249,12 +249,12 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
                            "[EXCLUDED REGION COLOR]\nRGB(10,20,30)   \n"
                            "[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]\n1\n"
                            "[BACKGROUND SCREEN]\n  background screen color: 255 ! red\n  background text color: RGB(1,2,3)\n"
-                           "  background plot color:\n  plot frame color: purple\n");
+                           "  background plot color: , ,\n  plot frame color: purple\n");
   G.Settings.my_PROF_default_format = 105;
   read_graviel_set(G, false);
   const Graviel_Params_Block& P = G.Graviel_Params;
-  // Screen colours: an integer (what follows it aside), a colour text, a blank value and a value
-  // that is neither, the last two keeping their defaults.
+  // Screen colours: an integer (what follows it aside), a colour text, a value of separators
+  // alone and a value that is neither, the last two keeping their defaults.
   EXPECT_EQ(G.Plot_State.back_screen_color, 255);
   EXPECT_EQ(G.Plot_State.back_text_color, platform::rgb(1, 2, 3));
   EXPECT_EQ(G.Plot_State.back_plot_color, platform::rgb(255, 255, 255));
