@@ -49,8 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (R.Err == 0) Read_Fourier_Input();
   if (R.Err == 0) Read_Fourier_Atoms_Reflections();
   if (R.Err == 0 && !R.mem_mode) {
+    // A phase is reduced as (phase + 3600) modulo 360 with the sign of its dividend: within
+    // [0, 360) from -3600 degrees on, within (-360, 0] below (the same cosine and sine).
     for (const Refl_Type& r : R.refl)
-      if (!std::isfinite(r.fobs) || !std::isfinite(r.fcalc) || !std::isfinite(r.phase) || r.phase < 0.0 || r.phase >= 360.0)
+      if (!std::isfinite(r.fobs) || !std::isfinite(r.fcalc) || !std::isfinite(r.phase) || std::abs(r.phase) >= 360.0)
         std::abort();
     for (int n : R.grid)
       if (n < 8) std::abort();
