@@ -14,11 +14,13 @@ namespace {
 namespace st = KSX_Scattering_Tables;
 namespace su = KSX_String_Utilities;
 
-// Formula of the two-character element symbols, counted per record of the element table.
-void formula_of(const std::vector<std::string>& symbols, std::string& formula, double* weight,
-                std::size_t length) {
+// Formula of the two-character element symbols, counted per record of the element table. A
+// source that holds atoms (has_atoms) sets the element table up and releases it, even when it
+// yields no symbol (molecules of no atoms).
+void formula_of(bool has_atoms, const std::vector<std::string>& symbols, std::string& formula,
+                double* weight, std::size_t length) {
   formula.clear();
-  if (symbols.empty()) {
+  if (!has_atoms) {
     if (weight) *weight = 0.0;
     return;
   }
@@ -55,7 +57,7 @@ void Get_Atom_List_Formula(const Xtal_Atom_List_Type& Atoms, std::string& Formul
   std::vector<std::string> symbols;
   for (int k = 0; k < Atoms.N_Atoms && k < static_cast<int>(Atoms.Atom.size()); ++k)
     symbols.push_back(Atoms.Atom[static_cast<std::size_t>(k)].Chem_Symbol);
-  formula_of(symbols, Formula, Form_Weight, Formula_Length);
+  formula_of(Atoms.N_Atoms > 0, symbols, Formula, Form_Weight, Formula_Length);
 }
 
 void Get_Molcrys_Formula(const Molecular_Crystal_Type& Crystal, std::string& Formula,
@@ -68,7 +70,8 @@ void Get_Molcrys_Formula(const Molecular_Crystal_Type& Crystal, std::string& For
     for (int i = 0; i < m.N_Atoms; ++i)
       symbols.push_back(fixfmt::pad(m.Atom_Species[static_cast<std::size_t>(i)], 2));
   }
-  formula_of(symbols, Formula, Form_Weight, Formula_Length);
+  formula_of(Crystal.N_Free > 0 || Crystal.N_Mol > 0, symbols, Formula, Form_Weight,
+             Formula_Length);
 }
 
 void Get_Molecule_Formula(const Molecule_Type& Molecule, std::string& Formula,
@@ -79,7 +82,7 @@ void Get_Molecule_Formula(const Molecule_Type& Molecule, std::string& Formula,
     st::Lookup_Chem_Symbol(Molecule.Atom_Species[static_cast<std::size_t>(i)], sym);
     symbols.push_back(sym);
   }
-  formula_of(symbols, Formula, Form_Weight, Formula_Length);
+  formula_of(Molecule.N_Atoms > 0, symbols, Formula, Form_Weight, Formula_Length);
 }
 
 }  // namespace KSX_Molecular_Crystals

@@ -38,9 +38,10 @@ void place_in_frame(const Vec3& Z, Vec3& X, const Vec3& R1, const Vec3& e1, cons
   const double d = Z[0];
   const double q = cosd_dp(Z[1]);
   const double s = std::sqrt(std::abs(1.0 - q * q));
-  // The sine of the torsion chooses the side of the plane, for torsions beyond 180 too. The
-  // plain rule (the side by the sign of the torsion) would put an atom given 200 degrees where
-  // 160 puts it, the mirror image of its place, while the file reader takes 200 as -160.
+  // The sine of the torsion chooses the side of the plane, for torsions beyond 180 too, so a
+  // torsion is the same dihedral as that angle less 360 (200 is -160, 270 is -90). Choosing
+  // the side by the sign of the value alone would place a torsion written from 0 to 360 at its
+  // mirror image (270 as 90): the molecule would be built with the wrong hand.
   const double a = d * q;
   const double b = d * s * cosd_dp(Z[2]);
   const double w = d * s * sind_dp(Z[2]);

@@ -531,10 +531,11 @@ bool Windowed_Refinement(const std::string& program) {
   const std::string p = trim_right(trim_left(program));
   if (p.empty()) return false;
   if (p[0] == 'w' || p[0] == 'W') return true;
-  std::size_t slash = p.find_last_of("/\\");
-  std::string name = slash == std::string::npos ? p : p.substr(slash + 1);
-  if (!name.empty() && name.back() == '"') name.pop_back();
-  return name == "tavrelw" || name == "tavrelw.exe";
+  // The suite builds its windowed refinement program as "tavrelw", the default of the setting:
+  // by its first letter alone it would be started behind the console prefix with the console
+  // build's words. Only the bare name counts; a name with its folder in front is tested by its
+  // first character, as any other.
+  return p == "tavrelw" || p == "tavrelw.exe";
 }
 
 std::string First_Existing(const std::vector<std::string>& names) {
@@ -702,16 +703,13 @@ const char* const Dimension_Template[5] = {
     "MaxOVERL  =  2000     ! Maximum number of reflections contributing to a point",
     "shorten   =  0.7      ! Control the size of the window corresponding to the wtavrel program"};
 
+// The integer read in free format from the text between the first "=" and the first "!".
 bool read_limit(const std::string& line, int& value) {
   std::size_t e = line.find('='), b = line.find('!');
   if (e == std::string::npos || b == std::string::npos || b <= e) return false;
-  std::istringstream is(line.substr(e + 1, b - e - 1));
-  int v = 0;
-  if (!(is >> v)) return false;
-  std::string rest;
-  if (is >> rest && rest[0] != ',') return false;
-  value = v;
-  return true;
+  const std::optional<int> v = number_words::first_int(std::string_view(line).substr(e + 1, b - e - 1));
+  if (v) value = *v;
+  return v.has_value();
 }
 
 std::size_t shorten_line(const std::vector<std::string>& lines) {
@@ -762,13 +760,8 @@ std::vector<std::string> Dimension_Text(std::vector<std::string> lines, const Di
     std::string& l = lines[s];
     std::size_t e = l.find('=');
     if (e != std::string::npos) {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%6.3f ", v.shorten);
-      std::string field = buf;
-      if (field.size() == 7) {
-        if (l.size() < e + 2 + 7) l.resize(e + 2 + 7, ' ');
-        l.replace(e + 2, 7, field);
-      }
+      if (l.size() < e + 2 + 7) l.resize(e + 2 + 7, ' ');
+      l.replace(e + 2, 7, fixfmt::F(v.shorten, 6, 3) + " ");
     }
   }
   for (std::string& l : lines) l = trim_right(l);

@@ -176,6 +176,18 @@ TEST(Formulas, ElementsInTableOrderWithTheirCounts) {
   EXPECT_EQ(formula, "H1");
   mc::Get_Molecule_Formula(x.Molecules[0], formula);
   EXPECT_EQ(formula, "H1O1");
+
+  // A crystal whose one molecule has no atoms still holds a molecule: the element table is set
+  // up and released, and the formula stays blank.
+  mc::Molecular_Crystal_Type empty;
+  empty.N_Mol = 1;
+  empty.Molecules.emplace_back();
+  KSX_Scattering_Tables::Init_Chem_Table();
+  weight = 1.0;
+  mc::Get_Molcrys_Formula(empty, formula, &weight);
+  EXPECT_EQ(formula, "");
+  EXPECT_EQ(weight, 0.0);
+  EXPECT_FALSE(KSX_Scattering_Tables::Chem_Table.has_value());
 }
 
 }  // namespace

@@ -427,7 +427,9 @@ TEST(QuorbarPrograms, RefinementProgramAndItsDataFile) {
       {"wtavrel", "COMM\n!Job Npr\n   1  5\n", false, {"wtavrel", "abc", "abc.xy"}, true},
       {"tavrel", "COMM\n!Job Npr\n  x\n", false, {"xterm", "-e", "tavrel", "abc", "abc.xy", "lprompt"}, true},
       {"tavrelw", "COMM x\n", true, {"tavrelw", "abc"}, false},
-      {"/opt/suite/tavrelw", "COMM x\n", true, {"/opt/suite/tavrelw", "abc"}, false},
+      // With its folder in front only the first character tells the build.
+      {"/opt/suite/tavrelw", "COMM x\n", true,
+       {"xterm", "-e", "/opt/suite/tavrelw", "abc", "abc", "lprompt"}, false},
   };
   for (const Case& c : cases) {
     write_file(s.dir / "abc.pcr", c.pcr);
@@ -586,7 +588,7 @@ TEST(QuorbarDimensions, AFractionThatIsNoNumberIsRefusedSayingWhy) {
 TEST(QuorbarDimensions, OwnLinesKeepTheirTextAndOddLinesTheirValues) {
   Session s("dimlines");
   write_file(s.dir / "tavrel.dim",
-             "MaxPOINT=   100   ! points\n"
+             "MaxPOINT=   100 pts  ! points\n"
              "MaxREFLX = bad ! reflections\n"
              "MaxPARAM = 7 no comment\n"
              "MaxOVERL=9!\n");
@@ -594,7 +596,7 @@ TEST(QuorbarDimensions, OwnLinesKeepTheirTextAndOddLinesTheirValues) {
   Dimension_Values v;
   Read_Dimension_Lines("tavrel.dim", lines, v);
   ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(v.max_point, 100);
+  EXPECT_EQ(v.max_point, 100);  // a free-format read takes the first item
   EXPECT_EQ(v.max_reflx, 20000);
   EXPECT_EQ(v.max_param, 300);
   EXPECT_DOUBLE_EQ(v.shorten, 0.7);
@@ -603,7 +605,7 @@ TEST(QuorbarDimensions, OwnLinesKeepTheirTextAndOddLinesTheirValues) {
   v.max_param = 8;
   v.max_overl = 3;
   EXPECT_EQ(Dimension_Text(lines, v),
-            (std::vector<std::string>{"MaxPOINT=   100   ! points", "MaxREFLX =  42 ! reflections",
+            (std::vector<std::string>{"MaxPOINT=   100 pts  ! points", "MaxREFLX =  42 ! reflections",
                                       "MaxPARAM = 7 no comment", "MaxOVERL=9!"}));
 }
 
