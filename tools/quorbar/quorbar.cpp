@@ -646,12 +646,12 @@ void Run_Script_Dialog(Quorbar_State& S) {
       std::string text;
       WDialogSelect(Script_Dialog);
       WDialogGetString(1046, text);
+      // The prefix and the words of the field: the prefix alone for a blank field; nothing
+      // to start when both are blank.
       const std::vector<std::string> command = Split_Words(text);
-      if (!command.empty()) {
-        std::vector<std::string> argv = prefix_words(S);
-        argv.insert(argv.end(), command.begin(), command.end());
-        IOsCommand(argv, false, false);
-      }
+      std::vector<std::string> argv = prefix_words(S);
+      argv.insert(argv.end(), command.begin(), command.end());
+      if (!argv.empty()) IOsCommand(argv, false, false);
       break;
     }
   }

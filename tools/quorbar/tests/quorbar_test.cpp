@@ -223,6 +223,22 @@ TEST(QuorbarSettings, DialogClosesUpToolRowsAndKeepsBrowsedValuesOnCancel) {
   EXPECT_EQ(s.S.settings.tool_count, 2);
 }
 
+TEST(QuorbarScript, OkStartsThePrefixAndTheFieldsWordsAndThePrefixAloneForABlankField) {
+  const struct {
+    const char* field;
+    Argv expected;
+  } cases[] = {{"/bin/myscript a b", {"xterm", "-e", "/bin/myscript", "a", "b"}}, {"", {"xterm", "-e"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    platform::Script script;
+    script.change(Script_Dialog, 1046, c.field).push(Script_Dialog, 1);
+    Session s("script", script);
+    s.S.settings.prefix = "xterm -e";
+    Run_Script_Dialog(s.S);
+    EXPECT_EQ(processes(), std::vector<Argv>{c.expected});
+  }
+}
+
 TEST(QuorbarWindow, EightStatusPartsAndOnTopByTheBehaviourSetting) {
   const struct {
     const char* behaviour;
