@@ -106,9 +106,9 @@ bool scan_control_file(job::Refinement_Job& J, const std::string& code) {
     if (!file_units::get_line(in, line)) continue;
     if (line.find("NPATT") != std::string::npos) return true;
     if (line.find("!Job") != std::string::npos) {
+      // The line of values is read on its own, not as one of the ten lines of the scan.
       std::string next;
       if (!file_units::get_line(in, next)) continue;
-      ++k;
       const std::optional<int> job = number_words::first_int(next);
       if (job && (std::abs(*job) == 2 || std::abs(*job) == 3)) {
         J.Status.File_Names(1) = code;
@@ -151,10 +151,11 @@ void command_line_start(job::Refinement_Job& J, const std::vector<std::string>& 
       const std::string w2 = unquote(args[1]);
       const auto first = w2.find_first_not_of(' ');
       const std::string d = first == std::string::npos ? std::string() : fixfmt::trimmed(w2.substr(first));
+      // A dot in a folder of the word is no extension: the stem keeps its folder.
       const auto ddot = file_names::last_dot(d);
       if (ddot != std::string::npos) {
         stem = d.substr(0, ddot);
-        ext = d.substr(ddot);
+        ext = d.substr(ddot, 6);
       } else {
         stem = d;
         ext = ".dat";
@@ -212,18 +213,14 @@ double Read_Shorten_Factor(const std::string& dim_path) {
 
 void Start_Editor(job::Refinement_Job& J) {
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
-  const std::string editor = Editor_Program();
-  // Started with an argument vector, so a code with a blank stays one file name; a failure to
-  // start the editor is not reported.
-  pull_kit::IOsCommand({editor, code + ".pcr"}, false, false);
+  // Started with an argument vector: a code with a blank reaches the editor as one file name,
+  // where a command line split at blanks would name two files that are not the control file.
+  // A failure to start the editor is not reported.
+  pull_kit::IOsCommand({Editor_Program(), code + ".pcr"}, false, false);
 }
 
-std::string Editor_Program() {
-  const std::string e = fixfmt::trimmed(pull_kit::IOsVariable("TAVREL_EDITOR"));
-  // The suite's editor is taken from beside this program first; a command the user set is run as written.
-  return e.find_first_not_of(' ') == std::string::npos ? platform::suite_program("scribon")
-                                                        : e.substr(e.find_first_not_of(' '));
-}
+// The suite's editor is taken from beside this program first, then from the search path.
+std::string Editor_Program() { return platform::suite_program("scribon"); }
 
 void Start_Window(job::Refinement_Job& J, const std::vector<std::string>& args) {
   Window_Program_State& W = Window_State();
@@ -317,6 +314,8 @@ bool Handle_Event(job::Refinement_Job& J, const platform::Event& e) {
       if (!S.Files_Loaded || W.Plot_Pane <= 0) break;
       pull_kit::WindowSelect(W.Plot_Pane);
       if (e.value == 1) {
+        pull_kit::WMessageEnable(platform::Event_Mouse_Move, 1);
+        pull_kit::WMessageEnable(platform::Event_Mouse_Up, 1);
         pull_kit::IGrColour(platform::rgb(255, 0, 0));
         S.X0 = S.X1 = e.x;
         S.Y0 = S.Y1 = e.y;
@@ -341,6 +340,8 @@ bool Handle_Event(job::Refinement_Job& J, const platform::Event& e) {
       break;
     case platform::Event_Mouse_Up: {
       if (!S.Files_Loaded || W.Plot_Pane <= 0 || e.value != 1 || !S.Dragging) break;
+      pull_kit::WMessageEnable(platform::Event_Mouse_Move, 0);
+      pull_kit::WMessageEnable(platform::Event_Mouse_Up, 0);
       pull_kit::WindowSelect(W.Plot_Pane);
       pull_kit::IGrFillPattern(0);
       pull_kit::IGrRectangle(S.X0, S.Y0, S.X1, S.Y1);

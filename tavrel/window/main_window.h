@@ -35,7 +35,7 @@ bool Handle_Event(job::Refinement_Job& J, const platform::Event& e);
 // The window factor of the dimension file's "shorten" line (0.7 without one).
 double Read_Shorten_Factor(const std::string& dim_path);
 
-// The program that "Edit PCR" starts: TAVREL_EDITOR when set, else "scribon".
+// The program that "Edit PCR" starts: "scribon", beside this program or on the search path.
 std::string Editor_Program();
 // "Edit PCR": the editor on the current control file code followed by ".pcr", not waited for;
 // a failure to start it is not reported.

@@ -15,7 +15,6 @@
 #include "tavrel/global_arrays.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/cycle/agreement_factors.h"
-#include "tavrel/exports/final_output_data.h"
 #include "tavrel/run_state.h"
 #include "tavrel/window/window_state.h"
 #include "tavrel/program_hooks.h"
@@ -217,7 +216,9 @@ void Draw_Progress_Plot(job::Refinement_Job& J, std::optional<int> after_run) {
       for (int h = 1; h <= count; ++h) {
         const double x = J.Arrays.REFS(h, 2, w);
         if (!(L.XMIN < x && x < L.XMAX) || hidden(x)) continue;
-        marks.emplace_back(x, Decode_Refl_Code(J.Arrays.IREFS(h, w)).Phase);
+        // The row is the phase field of the code (negative for phases 9 to 16, whose rows lie
+        // above YMIN).
+        marks.emplace_back(x, J.Arrays.IREFS(h, w) / 134217728);
       }
       std::sort(marks.begin(), marks.end());
       platform::Curve bragg = curve("Bragg", Green, platform::Curve_Style::Line, 1.0);

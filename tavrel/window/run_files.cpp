@@ -89,29 +89,25 @@ bool Select_Run_Files(job::Refinement_Job& J) {
   const std::string read_error = "! Error reading the " + name + " file !";
   std::ifstream in(name);
   if (!in) Error_Message_Box("! error opening the " + name + " file !");
+  // The title line is passed over; a failure to read it is shown and the scan goes on.
   std::string line;
-  if (!file_units::get_line(in, line)) {
+  if (!file_units::get_line(in, line)) Error_Message_Box(read_error);
+  bool found = false;
+  while (file_units::get_line(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string head = line.substr(0, 5);
+    if (head == "NPATT") multi = true;
+    if ((!line.empty() && line[0] == '!') || head == "NPATT" || head == "W_PAT") continue;
+    found = true;
+    break;
+  }
+  if (!found) {
     Error_Message_Box(read_error);
+  } else if (const std::optional<int> j = number_words::first_int(line)) {
+    job = *j;
+    job_read = true;
   } else {
-    bool found = false;
-    while (file_units::get_line(in, line)) {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      const std::string head = line.substr(0, 5);
-      if (head == "NPATT") multi = true;
-      if ((!line.empty() && line[0] == '!') || head == "NPATT" || head == "W_PAT") continue;
-      found = true;
-      break;
-    }
-    if (!found) {
-      Error_Message_Box(read_error);
-    } else {
-      if (const std::optional<int> j = number_words::first_int(line)) {
-        job = *j;
-        job_read = true;
-      } else {
-        Error_Message_Box(read_error);
-      }
-    }
+    Error_Message_Box(read_error);
   }
   in.close();
 

@@ -133,6 +133,15 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
   tavrel::Show_Progress(job::Job(), three);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMAX, 500.0);
   EXPECT_EQ(s.pane_plot()->title, "Temperature:   300.00    Cycle:***     Chi2:  1.23    data.dat");
+
+  // A reflection of phase 9 (a negative code) has the row of its phase field, -1: above YMIN.
+  J.Arrays.IREFS(3, 1) = -(1 << 27);
+  Draw_Progress_Plot(job::Job());
+  const platform::Curve& rows = s.pane_plot()->curves[3];
+  EXPECT_DOUBLE_EQ(rows.x[0], 12.0);
+  const double q500 = 0.08 * (500.0 - 101.0) / 5;
+  EXPECT_DOUBLE_EQ(rows.y[0], 101.0 + q500);
+  EXPECT_DOUBLE_EQ(rows.y[1], 101.0 - q500);
 }
 
 TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
@@ -236,9 +245,21 @@ TEST(RunFiles, DataFileDialogAndCancels) {
     EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "! Error reading the x.pcr file !");
   }
   {
-    Session s("files_missing", Script{}.file("gone.pcr").box().box().cancel_file());
+    // The open fails, then the reads of the title and of the data line.
+    Session s("files_missing", Script{}.file("gone.pcr").box().box().box().cancel_file());
     EXPECT_TRUE(Select_Run_Files(job::Job()));
-    EXPECT_EQ(platform::Scripted.of("box").at(0).box.text, "! error opening the gone.pcr file !");
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].box.text, "! error opening the gone.pcr file !");
+    EXPECT_EQ(boxes[1].box.text, "! Error reading the gone.pcr file !");
+    EXPECT_EQ(boxes[2].box.text, "! Error reading the gone.pcr file !");
+  }
+  {
+    // An empty file: neither its title nor a data line can be read.
+    Session s("files_empty", Script{}.file("x.pcr").box().box().cancel_file());
+    write("x.pcr", "");
+    EXPECT_TRUE(Select_Run_Files(job::Job()));
+    EXPECT_EQ(platform::Scripted.of("box").size(), 2u);
   }
 }
 
@@ -269,6 +290,39 @@ TEST(RunFiles, TheDataFileChosenInAnotherFolderBecomesTheStartFolder) {
   EXPECT_EQ(fs::current_path(), s.dir / "other");
 }
 
+// A control file named on the command line: its first ten lines (the line of values after
+// "!Job" not counted) tell whether a data file is looked for; a second word names it.
+TEST(MainWindow, CommandLineStartSettlesTheDataFileOfPattern1) {
+  auto& J = job::Job();
+  const std::string comments = "! a\n! b\n! c\n! d\n! e\n! f\n! g\n";
+  struct Case {
+    std::vector<std::string> words;
+    std::string pcr;
+    std::vector<std::string> present;
+    const char *stem, *ext;  // stem null: the run sets it (from the data-file lines)
+  } cases[] = {
+      {{"x"}, "title\n!Job\n   0   5\n" + comments + "NPATT 2 1 1\n", {"x.dat"}, nullptr, ""},
+      {{"x.PCR"}, "title\n!Job\n  -3   5\n", {"x.dat"}, "x", ""},
+      {{"x", "y.xy"}, Single, {"y.int"}, "y", ".xy"},
+      {{"x", "y.xrdml2"}, Single, {"y.xrdml"}, "y", ".xrdml"},
+      {{"x"}, Single, {"x1.int"}, "x", ".int"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words.back());
+    Session s("command_line_data", Script{}.box());
+    write("x.pcr", c.pcr);
+    for (const std::string& d : c.present) write(d, "1\n");
+    // The control file is no complete one: its run stops the program.
+    EXPECT_THROW(Start_Window(job::Job(), c.words), platform::Scripted_Stop);
+    EXPECT_EQ(J.Status.File_Names(0), "x");
+    if (c.stem) {
+      EXPECT_EQ(J.Status.File_Names(1), c.stem);
+    }
+    EXPECT_EQ(J.Status.Data_Ext(1), c.ext);
+    EXPECT_TRUE(platform::Scripted.of("file-dialog").empty());
+  }
+}
+
 TEST(MainWindow, EditPcrWithAnEditorThatCannotStartShowsNothing) {
   Session s("editor", Script{});
   Start_Window(job::Job(), {});
@@ -277,11 +331,16 @@ TEST(MainWindow, EditPcrWithAnEditorThatCannotStartShowsNothing) {
   EXPECT_TRUE(platform::Scripted.of("process").empty());
   Window_State().Main_State.Files_Loaded = true;
   job::Job().Status.File_Names(0) = "x";
-  setenv("TAVREL_EDITOR", "no-such-editor-of-tavrelw", 1);
+  // No editor beside the program nor on the search path.
+  const std::string path = platform::environment_variable("PATH");
+  setenv("PATH", s.dir.c_str(), 1);
+  platform::Program_Folder = s.dir.string();
   platform::Scripted.run_processes = true;
   EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Edit}));
   platform::Scripted.run_processes = false;
-  unsetenv("TAVREL_EDITOR");
+  platform::Program_Folder.reset();
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(platform::Scripted.of("process").size(), 1u);
   EXPECT_TRUE(platform::Scripted.of("box").empty());
 }
 
@@ -289,7 +348,6 @@ TEST(MainWindow, EditPcrWithAnEditorThatCannotStartShowsNothing) {
 TEST(MainWindow, EditPcrStartsTheEditorBesideTheProgram) {
   Session s("editor_beside", Script{});
   Start_Window(job::Job(), {});
-  unsetenv("TAVREL_EDITOR");
   fs::create_directories(s.dir / "suite");
   const fs::path editor = s.dir / "suite" / "scribon";
   std::ofstream(editor) << "#!/bin/sh\n";

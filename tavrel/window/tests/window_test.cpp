@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/dialogs.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
@@ -351,20 +352,21 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
   ASSERT_TRUE(std::regex_search(s.pane_plot()->title, m, title))
       << s.pane_plot()->title;
   EXPECT_EQ(std::stoi(m[1]), J.Control.NCY);
+  // The moves and the release are asked for only while the zoom rectangle is dragged.
   EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Down, 1, Window_State().Plot_Pane, 0.3, 0.3}));
+  EXPECT_TRUE(platform::message_enabled(platform::Event_Mouse_Move));
   EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Move, 0, Window_State().Plot_Pane, 0.4, 0.6}));
   EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Up, 1, Window_State().Plot_Pane, 0.5, 0.7}));
+  EXPECT_FALSE(platform::message_enabled(platform::Event_Mouse_Move));
+  EXPECT_FALSE(platform::message_enabled(platform::Event_Mouse_Up));
   const double zoomed = s.pane_plot()->x_max - s.pane_plot()->x_min;
   EXPECT_NEAR(zoomed, full * 0.2 / 0.7, full * 1e-9);
 
-  // Edit: the editor the settings name, with an argument vector.
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Edit}));
-  setenv("TAVREL_EDITOR", "my editor", 1);
+  // Edit: the suite's editor on the control file, with an argument vector.
   EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Edit}));
   const auto starts = platform::Scripted.of("process");
-  ASSERT_EQ(starts.size(), 2u);
+  ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"scribon", "pbso4.pcr"}));
-  EXPECT_EQ(starts[1].argv, (std::vector<std::string>{"my editor", "pbso4.pcr"}));
 
   EXPECT_FALSE(Handle_Event(tavrel::job::Job(), {platform::Event_Close_Request, 0}));
   fs::remove_all(dir);

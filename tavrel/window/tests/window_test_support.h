@@ -48,7 +48,6 @@ struct Window_Session {
     std::filesystem::current_path(dir);
     setenv("HOME", dir.c_str(), 1);
     unsetenv("TAVREL");
-    unsetenv("TAVREL_EDITOR");
     platform::use_scripted_backend(std::move(script));
     pull_kit::Reset_Kit();
     platform::Resources = platform::Resource_Set{};
