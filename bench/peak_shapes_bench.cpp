@@ -39,7 +39,7 @@ BENCHMARK(BM_prof_val_axial_divergence_1e6_points)->Unit(benchmark::kMillisecond
 // with derivatives; range(0) = 1 adds the Lorentzian part.
 void BM_tof_jorgensen_vondreele_1e6_points(benchmark::State& state) {
   using namespace tof_profiles;
-  const bool with_lorentzian = state.range(0) != 0;
+  with_lorentzian = state.range(0) != 0;
   for (auto _ : state) {
     double sum = 0.0;
     for (int r = 0; r < reflections; ++r) {
@@ -50,7 +50,7 @@ void BM_tof_jorgensen_vondreele_1e6_points(benchmark::State& state) {
         const double dt = -60.0 + 0.3 * i;
         double p = 0.0;
         std::array<double, 6> d{};
-        tof_jorgensen_vondreele(dt, alpha, beta, fwhm, 0.3, with_lorentzian, p, &d);
+        tof_jorgensen_vondreele(dt, alpha, beta, fwhm, 0.3, p, &d);
         sum += p + d[0] + d[2] + d[4];
       }
     }
@@ -64,7 +64,7 @@ BENCHMARK(BM_tof_jorgensen_vondreele_1e6_points)->Arg(0)->Arg(1)->Unit(benchmark
 // switch fraction R about 0.4), with derivatives; range(0) = 1 adds the Lorentzian part.
 void BM_tof_ikeda_carpenter_1e6_points(benchmark::State& state) {
   using namespace tof_profiles;
-  const bool with_lorentzian = state.range(0) != 0;
+  with_lorentzian = state.range(0) != 0;
   for (auto _ : state) {
     double sum = 0.0;
     for (int r = 0; r < reflections; ++r) {
@@ -76,8 +76,7 @@ void BM_tof_ikeda_carpenter_1e6_points(benchmark::State& state) {
         const double dt = -60.0 + 0.3 * i;
         double p = 0.0;
         std::array<double, 7> d{};
-        tof_ikeda_carpenter(dt, lambda, alpha, beta, fwhm, 0.3, 40.0, 1.0, with_lorentzian, p,
-                            &d);
+        tof_ikeda_carpenter(dt, lambda, alpha, beta, fwhm, 0.3, 40.0, 1.0, p, &d);
         sum += p + d[0] + d[1] + d[2] + d[4] + d[6];
       }
     }

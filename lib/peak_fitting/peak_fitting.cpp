@@ -452,8 +452,8 @@ void Fit_TOF_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::ve
     const double eta = p[5] + p[b + 5];
     double phi = 0.0;
     std::array<double, 6> dp{};
-    tof_profiles::tof_jorgensen_vondreele(dt, alpha, beta, h, eta, tof.lorentz, phi,
-                                          derivatives ? &dp : nullptr);
+    tof_profiles::with_lorentzian = tof.lorentz;
+    tof_profiles::tof_jorgensen_vondreele(dt, alpha, beta, h, eta, phi, derivatives ? &dp : nullptr);
     y += I0 * phi;
     if (!derivatives) continue;
     d[0] += I0 * dp[0];

@@ -34,9 +34,7 @@ bool cost_pass(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, Like_Term k
   if (!detail::check_coordination_table(Table, n)) return false;
   if (n > 0 && !detail::check_species_tables(A)) return false;
   const auto valid = [&](int e) {
-    return e >= 1 && e <= A.Table_d0.extent(1) && e <= A.Table_d0.extent(2) &&
-           e <= A.Table_b.extent(1) && e <= A.Table_b.extent(2) &&
-           e <= static_cast<int>(A.Radius.size());
+    return detail::species_in_tables(e) && e <= static_cast<int>(A.Radius.size());
   };
   double t = A.Tol / 100.0;
   if (t <= 0.001) t = 0.2;
@@ -67,7 +65,7 @@ bool cost_pass(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, Like_Term k
         } else if (d <= rsum * (1.0 + t)) {
           const double ok = ak.Aux_Var[0];
           neff += ok;
-          bvs += ok * std::exp((A.Table_d0(ei, ek) - d) / A.Table_b(ei, ek));
+          bvs += ok * std::exp((Table_d0(ei, ek) - d) / Table_b(ei, ek));
         }
       }
     }

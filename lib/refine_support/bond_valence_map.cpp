@@ -217,7 +217,7 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
       ip = j + 1;
       break;
     }
-  if (ip == 0 || ip > A.Table_d0.extent(1) || ip > A.Table_b.extent(1)) {
+  if (ip == 0 || ip > Table_d0.extent(1) || ip > Table_b.extent(1)) {
     set_error("The point atom " + fixfmt::trimmed(Probe) + " is not in the Species Table");
     return;
   }
@@ -271,11 +271,11 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
           if (d > Drmax) continue;
           const Xtal_Atom_Type& at = atoms.Atom[static_cast<std::size_t>(im.Atom)];
           const int e = at.Aux_Index[0];
-          if (e < 1 || e > A.Table_d0.extent(2) || e > A.Table_b.extent(2)) {
+          if (e < 1 || e > Table_d0.extent(2) || e > Table_b.extent(2)) {
             set_error("The atom is not in the Species Table");
             return;
           }
-          sum += at.Aux_Var[0] * std::exp((A.Table_d0(ip, e) - d) / A.Table_b(ip, e));
+          sum += at.Aux_Var[0] * std::exp((Table_d0(ip, e) - d) / Table_b(ip, e));
         }
         map[(static_cast<std::size_t>(iy) * Na + ix) * Nc + iz] = sum;
       }

@@ -54,12 +54,6 @@ std::vector<std::string> index_lines(double old_gii, double gii_a, double gii_b,
   };
 }
 
-// The species tables cover species index e.
-bool species_ok(const Bvs_Atom_List_Type& A, int e) {
-  return e >= 1 && e <= A.Table_d0.extent(1) && e <= A.Table_d0.extent(2) && e <= A.Table_b.extent(1) &&
-         e <= A.Table_b.extent(2);
-}
-
 void run_calc_bvs(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun, const int* N,
                   const std::vector<std::string>* Lines,
                   const std::optional<std::string>& Filecode) {
@@ -86,14 +80,14 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun,
   // 3. Parameters of each cation-anion pair.
   for (int i = 1; i <= A.N_Cations; ++i) {
     for (int j = A.N_Cations + 1; j <= A.N_Spec; ++j) {
-      if (!species_ok(A, i) || !species_ok(A, j) || j > static_cast<int>(A.Species.size()) ||
+      if (!detail::species_in_tables(i) || !detail::species_in_tables(j) || j > static_cast<int>(A.Species.size()) ||
           j > static_cast<int>(A.Radius.size()))
         continue;
-      int ref = j <= A.Table_ref.extent(1) && i <= A.Table_ref.extent(2) ? A.Table_ref(i, j) : 0;
+      int ref = j <= Table_ref.extent(1) && i <= Table_ref.extent(2) ? Table_ref(i, j) : 0;
       if (ref < 0 || ref >= static_cast<int>(Bvs_References.size())) ref = 0;
       put(Lun, "   Type" + I(i, 3) + ": " + a4(A.Species[i - 1]) + " with type" + I(j, 3) + ": " +
-                   a4(A.Species[j - 1]) + " d0=" + F(A.Table_d0(i, j), 6, 3) + "    B0=" +
-                   F(A.Table_b(i, j), 6, 3) + "   => Reference: " +
+                   a4(A.Species[j - 1]) + " d0=" + F(Table_d0(i, j), 6, 3) + "    B0=" +
+                   F(Table_b(i, j), 6, 3) + "   => Reference: " +
                    fixfmt::trimmed(Bvs_References[ref]));
       put(Lun, "   Cation (Eff. radius): " + a4(A.Species[i - 1]) + "(" + F(A.Radius[i - 1], 6, 3) +
                    ")   " + "   Anion  (Eff. radius): " + a4(A.Species[j - 1]) + "(" +
@@ -123,7 +117,7 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun,
     put(lus, "   Atom      Coord  D_aver Sigm   Distort(x10-4)    Valence    BVSum(Sigma)");
   }
 
-  const auto valid = [&](int e) { return species_ok(A, e) && e <= static_cast<int>(A.Radius.size()); };
+  const auto valid = [&](int e) { return detail::species_in_tables(e) && e <= static_cast<int>(A.Radius.size()); };
   double t = A.Tol / 100.0;
   if (t <= 0.001) t = 0.2;
 
@@ -163,7 +157,7 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun,
         if (d > limit) continue;
         const double sd = Table.Coord_Sigma(i, s);
         double sv = 0.0, ssv = 0.0;
-        Calc_Bond_Valence(A.Table_d0(ei, ek), A.Table_b(ei, ek), d, sd, sv, ssv);
+        Calc_Bond_Valence(Table_d0(ei, ek), Table_b(ei, ek), d, sd, sv, ssv);
         const double ok = ak.Aux_Var[0];
         const double v = ok * sv;
         put(Lun, " (" + a4(ai.Label) + ")-(" + a4(ak.Label) + ") :" + F(d, 8, 4) + "(" +
@@ -195,7 +189,7 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun,
     // exist; they are printed as asterisks rather than computed from a division by zero.
     const bool has_neff = neff > 0.0;
     const double sbv = has_neff ? std::fabs(qi) / neff : 0.0;
-    const double pred = has_neff ? A.Table_d0(ei, ek_last) - A.Table_b(ei, ek_last) * std::log(sbv) : 0.0;
+    const double pred = has_neff ? Table_d0(ei, ek_last) - Table_b(ei, ek_last) * std::log(sbv) : 0.0;
     const double r1 = bvs - std::fabs(qi);
     const double pdev = 100.0 * std::fabs(r1 / qi);
     const double r2 = std::sqrt(std::fabs(sum_v2 / nb - (bvs / nb) * (bvs / nb)));

@@ -46,20 +46,20 @@ using detail::set_error;
 // Both species tables exist with N_Spec rows and columns.
 bool tables_fit(const Bvs_Atom_List_Type& A) {
   const int n = A.N_Spec;
-  return n > 0 && A.Table_d0.extent(1) == n && A.Table_d0.extent(2) == n && A.Table_b.extent(1) == n &&
-         A.Table_b.extent(2) == n && A.Table_ref.extent(1) == n && A.Table_ref.extent(2) == n &&
+  return n > 0 && Table_d0.extent(1) == n && Table_d0.extent(2) == n && Table_b.extent(1) == n &&
+         Table_b.extent(2) == n && Table_ref.extent(1) == n && Table_ref.extent(2) == n &&
          static_cast<int>(A.Species.size()) >= n && static_cast<int>(A.Radius.size()) >= n;
 }
 
-void build_tables(Bvs_Atom_List_Type& A, const int* N, const std::vector<std::string>* Lines, int* Refused) {
+void build_tables(Bvs_Atom_List_Type& A, const int* N, const std::vector<std::string>* Lines) {
   if (A.N_Spec == 0) {
     set_error(" The number of different species was zero on Table_d0");
     return;
   }
-  A.Table_d0 = ksx::Matrix<double>(A.N_Spec, A.N_Spec);
-  A.Table_b = ksx::Matrix<double>(A.N_Spec, A.N_Spec);
-  A.Table_ref = ksx::Matrix<int>(A.N_Spec, A.N_Spec);
-  A.Table_b.fill(0.37);
+  Table_d0 = ksx::Matrix<double>(A.N_Spec, A.N_Spec);
+  Table_b = ksx::Matrix<double>(A.N_Spec, A.N_Spec);
+  Table_ref = ksx::Matrix<int>(A.N_Spec, A.N_Spec);
+  Table_b.fill(0.37);
 
   Bvs_Param_Table_Init();
   const std::vector<Bvs_Par_Type>& table = *Bvs_Param_Table;
@@ -81,12 +81,12 @@ void build_tables(Bvs_Atom_List_Type& A, const int* N, const std::vector<std::st
           set_error(" Anion not found on the internal list: " + fixfmt::pad(an, 4));
           return;
         }
-        A.Table_d0(i, j) = A.Table_d0(j, i) = row->d0[col];
-        A.Table_b(i, j) = A.Table_b(j, i) = row->B0[col];
-        A.Table_ref(i, j) = A.Table_ref(j, i) = row->ref[col];
+        Table_d0(i, j) = Table_d0(j, i) = row->d0[col];
+        Table_b(i, j) = Table_b(j, i) = row->B0[col];
+        Table_ref(i, j) = Table_ref(j, i) = row->ref[col];
       }
     } else if (N && Lines) {
-      Set_Bvs_Pair_Params(A, *N, *Lines, Refused);
+      Set_Bvs_Pair_Params(A, *N, *Lines);
       if (Bvs_Error) return;
     } else {
       set_error(" Cation not found on the internal list: " + fixfmt::pad(cat, 4));
@@ -116,6 +116,11 @@ bool detail::check_species_tables(const Bvs_Atom_List_Type& A) {
   return false;
 }
 
+bool detail::species_in_tables(int e) {
+  return e >= 1 && e <= Table_d0.extent(1) && e <= Table_d0.extent(2) && e <= Table_b.extent(1) &&
+         e <= Table_b.extent(2);
+}
+
 bool detail::check_atom_array(const Bvs_Atom_List_Type& A) {
   if (A.Num_Atoms <= static_cast<int>(A.Atom.size())) return true;
   set_error(" The configuration holds fewer atom records than Num_Atoms");
@@ -142,23 +147,16 @@ void Bvs_Param_Table_Init() { Bvs_Param_Table.emplace(); }
 void Free_Bvs_Param_Table() { Bvs_Param_Table.reset(); }
 
 void Set_Bvs_Table(Bvs_Atom_List_Type& A) {
-  build_tables(A, nullptr, nullptr, nullptr);
+  build_tables(A, nullptr, nullptr);
 }
 
-void Set_Bvs_Table(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines, int* Refused) {
-  if (Refused) *Refused = 0;
-  build_tables(A, &N, &Lines, Refused);
+void Set_Bvs_Table(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines) {
+  build_tables(A, &N, &Lines);
 }
 
-void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines, int* Refused) {
-  if (Refused) *Refused = 0;
+void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines) {
   const int n = std::min(N, static_cast<int>(Lines.size()));
   for (int l = 0; l < n; ++l) {
-    // The error of line l, with its number for the caller.
-    const auto refuse = [&](const std::string& text) {
-      detail::set_error(text);
-      if (Refused) *Refused = l + 1;
-    };
     std::vector<std::string> words(5);
     int count = 0;
     KSX_String_Utilities::getword(Lines[l], words, count);
@@ -166,19 +164,19 @@ void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::st
     if (count <= 0) continue;
     for (std::string& w : words) w = fixfmt::trimmed(fixfmt::pad(w, 10));
     if (count < 3) {
-      refuse("Cation-Anion d0 and B0 parameters must be provided");
+      set_error("Cation-Anion d0 and B0 parameters must be provided");
       return;
     }
     const int ic = A.N_Spec == 0 ? 0 : species_index(A, species_key(words[0]));
     const int ia = A.N_Spec == 0 ? 0 : species_index(A, species_key(words[1]));
     if (ic == 0 || ia == 0) {
-      refuse("The given Cation or Anion cannot be found in the atom list");
+      set_error("The given Cation or Anion cannot be found in the atom list");
       return;
     }
     const int p = std::min(ic, ia);
     const int q = std::max(ic, ia);
     if (p > A.N_Cations) {
-      refuse("A given cation is not found in the atom list");
+      set_error("A given cation is not found in the atom list");
       return;
     }
     // A number that does not read leaves the pair as it was and is reported like a missing one.
@@ -186,12 +184,12 @@ void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::st
     double b0 = 0.0;
     const bool has_b0 = count >= 4;
     if (!read_real(words[2], d0) || (has_b0 && !read_real(words[3], b0))) {
-      refuse("Cation-Anion d0 and B0 parameters must be provided");
+      set_error("Cation-Anion d0 and B0 parameters must be provided");
       return;
     }
     // The sums divide by B0: a zero or negative B0 would give infinite or meaningless valences.
     if (has_b0 && !(b0 > 0.0)) {
-      refuse(" The B0 parameter of a cation-anion pair must be positive: " + fixfmt::trimmed(Lines[l]));
+      set_error(" The B0 parameter of a cation-anion pair must be positive: " + fixfmt::trimmed(Lines[l]));
       return;
     }
     // The tables are those of this configuration only when Set_Bvs_Table built them for it.
@@ -199,10 +197,10 @@ void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::st
       set_error(Tables_Not_Set);
       return;
     }
-    A.Table_d0(p, q) = A.Table_d0(q, p) = d0;
+    Table_d0(p, q) = Table_d0(q, p) = d0;
     // Without a B0 word the pair keeps the B0 it has (0.37 or that of the internal table).
-    if (has_b0) A.Table_b(p, q) = A.Table_b(q, p) = b0;
-    A.Table_ref(p, q) = A.Table_ref(q, p) = 0;
+    if (has_b0) Table_b(p, q) = Table_b(q, p) = b0;
+    Table_ref(p, q) = Table_ref(q, p) = 0;
   }
 }
 

@@ -3,7 +3,7 @@
 // from it, bond-valence sums with their listing and summary file, bond-valence maps, and cost
 // functions for structure searches.
 //
-// Each configuration holds the species tables built for it.
+// The species tables belong to the module: one configuration at a time is worked on.
 // Failures set Bvs_Error and Bvs_Error_Text; nothing here prints (except the listing and the
 // files the routines are asked to write), throws or exits.
 #pragma once
@@ -44,10 +44,6 @@ struct Bvs_Atom_List_Type {
   std::vector<std::string> Species;  // 4 characters each ("FE+3", "O-2")
   std::vector<double> Radius;        // Angstrom, same order as Species
   std::vector<Xtal_Atom_Type> Atom;  // Atom(i) is Atom[i-1]
-  // Species tables of the configuration, N_Spec x N_Spec, symmetric, built by Set_Bvs_Table.
-  ksx::Matrix<double> Table_d0;
-  ksx::Matrix<double> Table_b;
-  ksx::Matrix<int> Table_ref;
 };
 
 // One anion the module knows, with its effective radius in Angstrom.
@@ -101,18 +97,22 @@ inline ksx::Const_Table<Bvs_Par_Type> Bvs_Param_Table{bvs_param_table_rows};
 // Texts of the sources, numbered 0 ("Unknown") to 32.
 extern const std::array<std::string_view, 33> Bvs_References;
 
+// Species tables of the configuration last given to Set_Bvs_Table, N_Spec x N_Spec in the order
+// of its species, symmetric: d0 and B0 (Angstrom) and the source number of each pair (0 for
+// parameters of a parameter line).
+inline ksx::Matrix<double> Table_d0;
+inline ksx::Matrix<double> Table_b;
+inline ksx::Matrix<int> Table_ref;
+
 // Makes the internal table present (the same constant rows at every call); marks it absent.
 void Bvs_Param_Table_Init();
 void Free_Bvs_Param_Table();
 // Species tables of A from the internal table; cations the table lacks take their parameters
 // from the N parameter lines ("cation anion d0 [B0]") when they are given.
-// Refused, when given, receives the number (from 1) of the line that set the error, 0 if none.
 void Set_Bvs_Table(Bvs_Atom_List_Type& A);
-void Set_Bvs_Table(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines,
-                   int* Refused = nullptr);
-// Writes the pairs of the first N lines into the species tables (ref 0); Refused as above.
-void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines,
-                         int* Refused = nullptr);
+void Set_Bvs_Table(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines);
+// Writes the pairs of the first N lines into the species tables (ref 0).
+void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::string>& Lines);
 
 // ---- Bond-valence sums and report ----
 
@@ -161,6 +161,8 @@ extern const std::array<Bvs_Param_Row, 247> Bvs_Param_Data;
 // True when the species tables and radii are those of A (N_Spec x N_Spec); otherwise sets the
 // error state with a message saying so.
 bool check_species_tables(const Bvs_Atom_List_Type& A);
+// True when species index e has a row and a column in Table_d0 and Table_b.
+bool species_in_tables(int e);
 // True when Atom holds the Num_Atoms records of A; otherwise sets the error state.
 bool check_atom_array(const Bvs_Atom_List_Type& A);
 // True when the coordination table holds n atoms; otherwise sets the error state.

@@ -74,10 +74,80 @@ double ratio_of_uniforms() {
   }
 }
 
-using Setups = Deviate_Setups_Type;
+// ---- Set-ups of the deviates ----
+// The constants that the routines with `first` compute for their parameters, kept for the later
+// calls with first false. A set-up that fails leaves the one before it in place. The two gamma
+// set-ups serve the gamma, chi-square and shape-specific routines alike.
+struct Large_Gamma_Setup {
+  bool ready = false;
+  double b = 0, q = 0;
+};
+
+struct Small_Gamma_Setup {
+  bool ready = false;
+  double a = 0, p = 0, g = 0, lower = 0, upper = 1, d = 0;
+};
+
+struct Beta_Setup {
+  bool ready = false;
+  bool swap = false;
+  double d = 0, f = 0, h = 0, t = 0, K = 0;
+};
+
+struct T_Setup {
+  int m = 0;  // degrees of freedom of the kept constants (0: none)
+  double s = 0, e = 0, a = 0, f = 0, g = 0;
+};
+
+struct Von_Mises_Setup {
+  bool ready = false;
+  int nk = 0;
+  std::array<double, 21> theta{};  // theta(0 .. nk)
+  std::array<double, 21> p{};      // p(1 .. nk)
+};
+
+struct Inverse_Gaussian_Setup {
+  bool ready = false;
+  double bound = 0, d = 0, k = 0, g = 0;
+};
+
+struct Multinormal_Setup {
+  int n2 = -1;  // 2n of the last set-up (-1: none)
+};
+
+struct Binomial_Inversion_Setup {
+  bool ready = false;
+  int mode = 0;
+  double pmode = 0, odds = 0;
+};
+
+struct Btpe_Setup {
+  bool ready = false;
+  double p = 0, q = 0, xnp = 0;
+  // inverse transform
+  double qn = 0, r = 0, g = 0;
+  // BTPE
+  int m = 0;
+  double ffm = 0, fm = 0, xnpq = 0, p1 = 0, xm = 0, xl = 0, xr = 0, c = 0, xll = 0, xlr = 0,
+         p2 = 0, p3 = 0, p4 = 0;
+};
+
+struct Deviate_Setups {
+  Large_Gamma_Setup large_gamma_setup;
+  Small_Gamma_Setup small_gamma_setup;
+  Beta_Setup beta_setup;
+  T_Setup t_setup;
+  Von_Mises_Setup von_mises_setup;
+  Inverse_Gaussian_Setup inverse_gaussian_setup;
+  Multinormal_Setup multinormal_setup;
+  Binomial_Inversion_Setup binomial_inversion_setup;
+  Btpe_Setup btpe_setup;
+};
+
+Deviate_Setups setups;
 
 // ---- Gamma methods (no error handling: the callers check the shape) ----
-double large_gamma(Setups& setups, double s, bool first) {
+double large_gamma(double s, bool first) {
   auto& st = setups.large_gamma_setup;
   if (first || !st.ready) {
     st.b = s - 1.0;
@@ -100,7 +170,7 @@ double large_gamma(Setups& setups, double s, bool first) {
 }
 
 // Returns false (with the error set) when the set-up fails.
-bool small_gamma(Setups& setups, double s, bool first, double& result) {
+bool small_gamma(double s, bool first, double& result) {
   auto& st = setups.small_gamma_setup;
   if (first || !st.ready) {
     const double a = 1.0 - s;
@@ -140,11 +210,11 @@ bool small_gamma(Setups& setups, double s, bool first, double& result) {
 }
 
 // Gamma(s) by the branch the shape selects; s > 0.
-double gamma_by_shape(Setups& setups, double s, bool first) {
-  if (s > 1.0) return large_gamma(setups, s, first);
+double gamma_by_shape(double s, bool first) {
+  if (s > 1.0) return large_gamma(s, first);
   if (s == 1.0) return Exponential_Deviate();
   double x = 0.0;
-  small_gamma(setups, s, first, x);
+  small_gamma(s, first, x);
   return x;
 }
 
@@ -217,46 +287,46 @@ double Exponential_Deviate() {
   return -std::log(r);
 }
 
-double Gamma_Deviate(Deviate_Setups_Type& setups, double s, bool first) {
+double Gamma_Deviate(double s, bool first) {
   clear_error();
   if (s <= 0.0) {
     set_error("Shape Parameter Value Must Be Positive");
     return 0.0;
   }
-  return gamma_by_shape(setups, s, first);
+  return gamma_by_shape(s, first);
 }
 
-double Gamma_Large_Shape_Deviate(Deviate_Setups_Type& setups, double s, bool first) {
+double Gamma_Large_Shape_Deviate(double s, bool first) {
   clear_error();
   if (s <= 1.0) {
     set_error("Impermissible Shape Parameter Value");
     return 0.0;
   }
-  return large_gamma(setups, s, first);
+  return large_gamma(s, first);
 }
 
-double Gamma_Small_Shape_Deviate(Deviate_Setups_Type& setups, double s, bool first) {
+double Gamma_Small_Shape_Deviate(double s, bool first) {
   clear_error();
   if (s <= 0.0 || s >= 1.0) {
     set_error("Shape Parameter Value Outside Permitted Range");
     return 0.0;
   }
   double x = 0.0;
-  small_gamma(setups, s, first, x);
+  small_gamma(s, first, x);
   return x;
 }
 
-double Chi_Square_Deviate(Deviate_Setups_Type& setups, int ndf, bool first) {
+double Chi_Square_Deviate(int ndf, bool first) {
   clear_error();
   const double s = 0.5 * ndf;
   if (s <= 0.0) {
     set_error("Shape Parameter Value Must Be Positive");
     return 0.0;
   }
-  return 2.0 * gamma_by_shape(setups, s, first);
+  return 2.0 * gamma_by_shape(s, first);
 }
 
-double Beta_Deviate(Deviate_Setups_Type& setups, double a, double b, bool first) {
+double Beta_Deviate(double a, double b, bool first) {
   clear_error();
   if (a <= 0.0 || b <= 0.0) {
     set_error("Impermissible Shape Parameter Value(s)");
@@ -308,20 +378,19 @@ double T_Deviate(int m) {
     set_error("Impermissible Degrees Of Freedom");
     return 0.0;
   }
-  // The constants of m degrees of freedom, made on each call: a few operations beside those of
-  // the draw itself.
-  struct {
-    double s = 0, e = 0, a = 0, f = 0, g = 0;
-  } st;
-  st.s = m;
-  st.e = -0.25 * (st.s + 1.0);
-  st.a = 4.0 / std::pow(1.0 + 1.0 / st.s, st.e);
-  st.f = 16.0 / st.a;
-  if (m > 1) {
-    const double g = st.s - 1.0;
-    st.g = std::sqrt(2.0 * st.s / g) * std::pow((st.s + 1.0) / g, st.e);
-  } else {
-    st.g = 1.0;
+  auto& st = setups.t_setup;
+  if (m != st.m) {
+    st.m = m;
+    st.s = m;
+    st.e = -0.25 * (st.s + 1.0);
+    st.a = 4.0 / std::pow(1.0 + 1.0 / st.s, st.e);
+    st.f = 16.0 / st.a;
+    if (m > 1) {
+      const double g = st.s - 1.0;
+      st.g = std::sqrt(2.0 * st.s / g) * std::pow((st.s + 1.0) / g, st.e);
+    } else {
+      st.g = 1.0;
+    }
   }
   for (;;) {
     const double r = U();
@@ -363,7 +432,7 @@ void Von_Mises_Integral(double a, double b, double& result, double k) {
   result = h * sum;
 }
 
-double random_von_Mises(Deviate_Setups_Type& setups, double k, bool first) {
+double random_von_Mises(double k, bool first) {
   clear_error();
   auto& st = setups.von_mises_setup;
   if (first || !st.ready) {
@@ -426,7 +495,7 @@ double random_von_Mises(Deviate_Setups_Type& setups, double k, bool first) {
   return (u - e) / (1.0 - e) - 0.5 >= 0.0 ? std::fabs(th) : -std::fabs(th);
 }
 
-double Inverse_Gaussian_Deviate(Deviate_Setups_Type& setups, double h, double b, bool first) {
+double Inverse_Gaussian_Deviate(double h, double b, bool first) {
   clear_error();
   if (h < 0.0 || b <= 0.0) {
     set_error("Impermissible Distribution Parameter Values");
@@ -468,7 +537,7 @@ double Inverse_Gaussian_Deviate(Deviate_Setups_Type& setups, double h, double b,
   }
 }
 
-void Multinormal_Deviate(Deviate_Setups_Type& setups, int n, const std::vector<double>& means,
+void Multinormal_Deviate(int n, const std::vector<double>& means,
                          const std::vector<double>& covariance, std::vector<double>& factor,
                          bool first, std::vector<double>& x, int& failure) {
   clear_error();
@@ -584,7 +653,7 @@ int Poisson_Approx_Deviate(double mu, int method, int kind) {
   return std::max(0, k);
 }
 
-int Binomial_Inversion_Deviate(Deviate_Setups_Type& setups, int n, double p, bool first) {
+int Binomial_Inversion_Deviate(int n, double p, bool first) {
   auto& st = setups.binomial_inversion_setup;
   if (first || !st.ready) {
     // The mode, at most n (p = 1 would otherwise give n + 1).
@@ -615,7 +684,7 @@ int Binomial_Inversion_Deviate(Deviate_Setups_Type& setups, int n, double p, boo
   return st.mode;
 }
 
-int Binomial_Deviate(Deviate_Setups_Type& setups, int n, double pp, bool first) {
+int Binomial_Deviate(int n, double pp, bool first) {
   auto& st = setups.btpe_setup;
   const bool setup = first || !st.ready;
   if (setup) {

@@ -25,27 +25,32 @@ std::complex<double> expi_e1(std::complex<double> z);
 
 // ---- Back-to-back exponential shapes ----
 
+// When true, tof_jorgensen_vondreele and tof_ikeda_carpenter add the Lorentzian part of the
+// pseudo-Voigt; when false they compute the Gaussian convolution only and ignore eta. The
+// callers set it for each reflection before calling (true when the reflection's Lorentzian FWHM
+// exceeds 0.001); it keeps its last value between calls.
+inline bool with_lorentzian = false;
+
 // Back-to-back exponential (rising rate alpha, decaying rate beta) convolved with a Gaussian of
 // variance sigma2, at dt = time of flight of the point minus the peak position. dp receives
 // dP/dalpha, dP/dbeta, dP/ddt, dP/dsigma2 and dP/dH_G (H_G the Gaussian FWHM).
 void tof_jorgensen(double dt, double alpha, double beta, double sigma2, double& p,
                    std::array<double, 5>* dp = nullptr);
 
-// The same exponentials convolved with a pseudo-Voigt of FWHM fwhm and Lorentzian fraction eta.
-// With with_lorentzian the Lorentzian part is added; without it only the Gaussian convolution is
-// computed and eta is ignored (callers pass true when the reflection's Lorentzian FWHM exceeds
-// 0.001). dp receives dP/dalpha, dP/dbeta, dP/ddt, dP/dsigma2, dP/dH and dP/deta.
+// The same exponentials convolved with a pseudo-Voigt of FWHM fwhm and Lorentzian fraction eta
+// (its Lorentzian part as with_lorentzian says). dp receives dP/dalpha, dP/dbeta, dP/ddt,
+// dP/dsigma2, dP/dH and dP/deta.
 void tof_jorgensen_vondreele(double dt, double alpha, double beta, double fwhm, double eta,
-                             bool with_lorentzian, double& p, std::array<double, 6>* dp = nullptr);
+                             double& p, std::array<double, 6>* dp = nullptr);
 
 // ---- Ikeda-Carpenter shape ----
 
 // Moderator pulse (slowing-down rate alpha, storage decay rate beta, switch fraction from kappa
 // and the wavelength lambda1*lambda2 in Angstrom) convolved with a pseudo-Voigt of FWHM fwhm and
-// Lorentzian fraction eta; with_lorentzian as for tof_jorgensen_vondreele. dp receives dP/dalpha,
+// Lorentzian fraction eta (its Lorentzian part as with_lorentzian says). dp receives dP/dalpha,
 // dP/dbeta, dP/ddt, dP/dsigma2, dP/dH, dP/deta and dP/dkappa.
 void tof_ikeda_carpenter(double dt, double lambda1, double alpha, double beta, double fwhm,
-                         double eta, double kappa, double lambda2, bool with_lorentzian,
-                         double& p, std::array<double, 7>* dp = nullptr);
+                         double eta, double kappa, double lambda2, double& p,
+                         std::array<double, 7>* dp = nullptr);
 
 }  // namespace tof_profiles

@@ -24,8 +24,8 @@ constexpr std::array<double, 4> rate_factor = {0.95, 1.05, 1.0, 0.0};
 }  // namespace
 
 void tof_ikeda_carpenter(double dt, double lambda1, double alpha, double beta, double fwhm,
-                         double eta, double kappa, double lambda2, bool with_lorentzian,
-                         double& p, std::array<double, 7>* dp) {
+                         double eta, double kappa, double lambda2, double& p,
+                         std::array<double, 7>* dp) {
   const double sigma2 = fwhm2_to_var * fwhm * fwhm;
   const double s = std::sqrt(2.0 * sigma2);
   const double m = 1.0 / s;

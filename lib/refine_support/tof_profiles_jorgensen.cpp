@@ -91,7 +91,7 @@ void tof_jorgensen(double dt, double alpha, double beta, double sigma2, double& 
 }
 
 void tof_jorgensen_vondreele(double dt, double alpha, double beta, double fwhm, double eta,
-                             bool with_lorentzian, double& p, std::array<double, 6>* dp) {
+                             double& p, std::array<double, 6>* dp) {
   const double sigma2 = fwhm2_to_var * fwhm * fwhm;
   const btb_gauss b = gauss_part(dt, alpha, beta, sigma2, dp != nullptr);
 

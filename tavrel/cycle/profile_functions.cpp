@@ -186,8 +186,9 @@ double Calc_Profile_Function(job::Refinement_Job& J, int pattern, int code, doub
     case Npr_TOF_Exp_PV:
     case Npr_TOF_Exp_PV_Thermal: {
       double value = 0.0;
+      tof_profiles::with_lorentzian = c.Tof_Lorentz_On;
       tof_profiles::tof_jorgensen_vondreele(c.Delta, c.Tof_Par1, c.Tof_Par2, c.Tof_Par3,
-                                            c.Tof_Par4, c.Tof_Lorentz_On, value);
+                                            c.Tof_Par4, value);
       return value;
     }
     case Npr_Split_PV: {
@@ -206,9 +207,10 @@ double Calc_Profile_Function(job::Refinement_Job& J, int pattern, int code, doub
     }
     case 13: {
       double value = 0.0;
+      tof_profiles::with_lorentzian = c.Tof_Lorentz_On;
       tof_profiles::tof_ikeda_carpenter(c.Delta, c.Tof_Par6, c.Tof_Par1, c.Tof_Par2, c.Tof_Par3,
                                         c.Tof_Par4, c.Tof_Par5,
-                                        J.Control.Lambda1(pattern), c.Tof_Lorentz_On, value);
+                                        J.Control.Lambda1(pattern), value);
       return value;
     }
     default:

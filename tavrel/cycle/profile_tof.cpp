@@ -60,14 +60,15 @@ double tof_shape(job::Refinement_Job& J, int k, int n, double x, std::array<doub
   double om = 0.0;
   if (code == Npr_TOF_Exp_PV || code == Npr_TOF_Exp_PV_Thermal) {
     std::array<double, 6> q{};
-    tof_profiles::tof_jorgensen_vondreele(delta, alpha, beta, H, eta, lorentz, om,
-                                          dp ? &q : nullptr);
+    tof_profiles::with_lorentzian = lorentz;
+    tof_profiles::tof_jorgensen_vondreele(delta, alpha, beta, H, eta, om, dp ? &q : nullptr);
     if (dp) *dp = {q[0], q[1], q[2], q[4], q[5], 0.0};
   } else if (code == Npr_TOF_Ikeda_Carpenter) {
     const double kappa = J.Control.Phase_Pattern_Params.Value(ph, ts::Beta1, n) + J.Control.Resolution_Params(n).Beta1_i;
     std::array<double, 7> q{};
+    tof_profiles::with_lorentzian = lorentz;
     tof_profiles::tof_ikeda_carpenter(delta, d, alpha, beta, H, eta, kappa,
-                                      J.Control.Pattern_Params.Value(Slot_Lambda, n), lorentz, om,
+                                      J.Control.Pattern_Params.Value(Slot_Lambda, n), om,
                                       dp ? &q : nullptr);
     if (dp) *dp = {q[0], q[1], q[2], q[4], q[5], q[6]};
   } else if (code == Npr_TCH_PV) {

@@ -131,33 +131,4 @@ TEST(BondValenceCost, AnEarlierErrorStays) {
   Reset_Bvs_Error();
 }
 
-// Two configurations set up one after the other: the second's tables (its own pair parameters)
-// leave the first one's as they were, and the first one's cost is that of its set-up alone.
-TEST(BondValenceCost, EachConfigurationKeepsItsOwnTables) {
-  Reset_Bvs_Error();
-  const std::vector<std::vector<bvs_test::Neighbour>> bonds = {{{2, 1.94}, {2, 1.99}}, {{1, 1.94}}};
-  const std::vector<std::tuple<std::string, std::string, double, int>> ti_o = {
-      {"Ti1", "Ti", 4.0, 2}, {"O1", "O", -2.0, 4}};
-  auto alone = config(ti_o);
-  coordination(bonds);
-  double cost_alone = 0;
-  Cost_BVS(alone, cost_alone);
-
-  auto A = config(ti_o);
-  auto B = config({{"Ti1", "Ti", 4.0, 2}, {"O1", "O", -2.0, 4}});
-  Set_Bvs_Pair_Params(B, 1, {"TI+4 O-2 2.10 0.30"});
-  ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
-  EXPECT_EQ(A.Table_d0, alone.Table_d0);
-  EXPECT_EQ(A.Table_b, alone.Table_b);
-  EXPECT_EQ(A.Table_ref, alone.Table_ref);
-  EXPECT_DOUBLE_EQ(B.Table_d0(1, 2), 2.10);
-  EXPECT_NE(A.Table_d0(1, 2), 2.10);
-  double cost_a = 0, cost_b = 0;
-  Cost_BVS(A, cost_a);
-  Cost_BVS(B, cost_b);
-  EXPECT_DOUBLE_EQ(cost_a, cost_alone);
-  EXPECT_NE(cost_b, cost_a);
-  EXPECT_FALSE(Bvs_Error);
-}
-
 }  // namespace

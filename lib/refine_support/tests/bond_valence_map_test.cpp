@@ -81,7 +81,7 @@ TEST_F(BondValenceMap, ProbeOfOxygenOnATwoByTwoGrid) {
   // CO+2 comes before O-2 in the species list; the probe O1 still takes O-2.
   auto A = config({{"Co1", "Co", 2.0, {0, 0, 0}}, {"O1", "O", -2.0, {0.5, 0.5, 0.5}}});
   ASSERT_EQ(A.Species[0], "CO+2");
-  const double d0 = A.Table_d0(2, 1), b0 = A.Table_b(2, 1);
+  const double d0 = Table_d0(2, 1), b0 = Table_b(2, 1);
   ASSERT_GT(d0, 0.0);
   const std::string code = (dir_ / "coo").string();
   Calc_Bvs_Map(A, spg_, cell_, code, 2, 2, 2, "o1", 2.5);
@@ -110,7 +110,7 @@ TEST_F(BondValenceMap, ProbeSpeciesLeavesOutEveryAtomOfThatSpecies) {
                    {"O1", "O", -2.0, {0.5, 0.5, 0.5}},
                    {"O2", "O", -2.0, {0.5, 0, 0}}});
   ASSERT_EQ(A.Species[1], "O-2");
-  const double d0 = A.Table_d0(2, 1), b0 = A.Table_b(2, 1);
+  const double d0 = Table_d0(2, 1), b0 = Table_b(2, 1);
   const double two = 2.0 * std::exp((d0 - 2.0) / b0);
   const double at_co = std::exp(d0 / b0);
   const std::vector<double> only_co = {at_co, two, two, 0, two, 0, 0, 0};
@@ -139,7 +139,7 @@ TEST_F(BondValenceMap, TranslationBelowZeroIsSearched) {
   ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
   const auto v = values(code + ".map");
   ASSERT_EQ(v.size(), 1u);
-  EXPECT_NEAR(v[0], std::exp((A.Table_d0(2, 1) - 0.4) / A.Table_b(2, 1)), 1e-3 * v[0]);
+  EXPECT_NEAR(v[0], std::exp((Table_d0(2, 1) - 0.4) / Table_b(2, 1)), 1e-3 * v[0]);
 }
 
 TEST_F(BondValenceMap, NoGridNoFileAndErrors) {
@@ -236,7 +236,7 @@ TEST_F(BondValenceMap, EqualsTheSumOverEveryAtomAndTranslation) {
                   const double d = KSX_Structure_Geometry::Calc_Distance_Frac(pt, pos, cell_);
                   if (d > range) continue;
                   const int e = A.Atom[j].Aux_Index[0];
-                  sum += A.Atom[j].Aux_Var[0] * std::exp((A.Table_d0(2, e) - d) / A.Table_b(2, e));
+                  sum += A.Atom[j].Aux_Var[0] * std::exp((Table_d0(2, e) - d) / Table_b(2, e));
                   ++terms;
                 }
           }
@@ -254,7 +254,7 @@ TEST_F(BondValenceMap, ProbeLiOfAnyCaseLeavesItsSitesOutAndLinesHoldEight) {
   const auto v = values(code + ".map");
   ASSERT_EQ(v.size(), 12u);
   // Only the O at 2 A on each side of the origin contributes there (Li1 is left out).
-  const double d0 = A.Table_d0(1, 2), b0 = A.Table_b(1, 2);
+  const double d0 = Table_d0(1, 2), b0 = Table_b(1, 2);
   EXPECT_NEAR(v[0], 2.0 * std::exp((d0 - 2.0) / b0), 1e-4);
 }
 

@@ -229,16 +229,25 @@ TEST_F(BondValenceSums, CoordinationTableOfOtherAtomsIsAnError) {
   coordination({{{2, D, 0.0}, {9, D, 0.0}}, {{1, D, 0.0}}});
   run(A, nullptr, (dir_ / "c").string());
   EXPECT_FALSE(Bvs_Error) << Bvs_Error_Text;
-  // Another configuration set up since leaves A's species tables and summary as they were.
+  // The species tables are the module's: another configuration set up since (three species)
+  // leaves none for A, which is refused until its tables are set again.
   const std::vector<std::string> summary = read_lines(dir_ / "c_sum.bvs");
   ASSERT_FALSE(summary.empty());
   auto B = make_config({{"Si1", "Si", 4.0}, {"Li1", "Li", 1.0}, {"O1", "O", -2.0}});
   Set_Bvs_Table(B);
   fs::remove(dir_ / "c_sum.bvs");
   run(A, nullptr, (dir_ / "c").string());
+  EXPECT_TRUE(Bvs_Error);
+  EXPECT_EQ(Bvs_Error_Text, " The species tables are not set for this configuration (call Set_Bvs_Table)");
+  EXPECT_FALSE(fs::exists(dir_ / "c_sum.bvs"));
+  Set_Bvs_Table(A);
+  run(A, nullptr, (dir_ / "c").string());
   EXPECT_FALSE(Bvs_Error) << Bvs_Error_Text;
   EXPECT_EQ(read_lines(dir_ / "c_sum.bvs"), summary);
-  // A configuration whose tables were never set is refused.
+  // Without any species tables a configuration is refused.
+  Table_d0 = {};
+  Table_b = {};
+  Table_ref = {};
   auto C = make_config({{"Si1", "Si", 4.0}, {"O1", "O", -2.0}});
   fs::remove(dir_ / "c_sum.bvs");
   run(C, nullptr, (dir_ / "c").string());

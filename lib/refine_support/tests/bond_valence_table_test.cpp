@@ -130,7 +130,7 @@ TEST(BondValenceTable, SameRowsThroughTheLifeCycleAndInAnyOrder) {
     auto A = config({{cation, valence}, {"O", -2.0}});
     Set_Bvs_Table(A);
     EXPECT_FALSE(Bvs_Error) << Bvs_Error_Text;
-    return A.Table_d0(1, 2);
+    return Table_d0(1, 2);
   };
   const auto fails = [] {
     auto A = config({{"Ag", 4.0}, {"O", -2.0}});
@@ -155,12 +155,12 @@ TEST(BondValenceTable, FeOPairFromTheInternalTable) {
   auto A = config({{"Fe", 3.0}, {"O", -2.0}});
   Set_Bvs_Table(A);
   ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
-  EXPECT_DOUBLE_EQ(A.Table_d0(1, 2), 1.759);
-  EXPECT_DOUBLE_EQ(A.Table_d0(2, 1), 1.759);
-  EXPECT_DOUBLE_EQ(A.Table_b(1, 2), 0.37);
-  EXPECT_EQ(A.Table_ref(2, 1), 1);
-  EXPECT_EQ(A.Table_d0(1, 1), 0.0);
-  EXPECT_EQ(A.Table_b(2, 2), 0.37);
+  EXPECT_DOUBLE_EQ(Table_d0(1, 2), 1.759);
+  EXPECT_DOUBLE_EQ(Table_d0(2, 1), 1.759);
+  EXPECT_DOUBLE_EQ(Table_b(1, 2), 0.37);
+  EXPECT_EQ(Table_ref(2, 1), 1);
+  EXPECT_EQ(Table_d0(1, 1), 0.0);
+  EXPECT_EQ(Table_b(2, 2), 0.37);
   EXPECT_FALSE(Bvs_Param_Table.has_value());  // released after use
 }
 
@@ -171,9 +171,9 @@ TEST(BondValenceTable, OnlyCationsGiveEmptyTables) {
   EXPECT_FALSE(Bvs_Error);
   for (int i = 1; i <= 2; ++i)
     for (int j = 1; j <= 2; ++j) {
-      EXPECT_EQ(A.Table_d0(i, j), 0.0);
-      EXPECT_EQ(A.Table_b(i, j), 0.37);
-      EXPECT_EQ(A.Table_ref(i, j), 0);
+      EXPECT_EQ(Table_d0(i, j), 0.0);
+      EXPECT_EQ(Table_b(i, j), 0.37);
+      EXPECT_EQ(Table_ref(i, j), 0);
     }
 }
 
@@ -182,55 +182,49 @@ TEST(BondValenceTable, Errors) {
     std::vector<std::tuple<std::string, double>> atoms;
     std::vector<std::string> lines;  // empty: no parameter lines
     std::string message;
-    int refused;  // number of the line named as refused, 0 for none
   };
   const std::vector<Case> cases = {
-      {{{"Ag", 4.0}, {"O", -2.0}}, {}, " Cation not found on the internal list: AG+4", 0},
-      {{{"Fe", 3.0}, {"Sb", -3.0}}, {}, " Anion not found on the internal list: SB-3", 0},
-      {{{"Fe", 3.0}, {"Sb", -3.0}}, {"FE+3 SB-3 2.0"}, " Anion not found on the internal list: SB-3", 0},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {}, " Cation not found on the internal list: AG+4"},
+      {{{"Fe", 3.0}, {"Sb", -3.0}}, {}, " Anion not found on the internal list: SB-3"},
+      {{{"Fe", 3.0}, {"Sb", -3.0}}, {"FE+3 SB-3 2.0"}, " Anion not found on the internal list: SB-3"},
       {{{"Ag", 4.0}, {"O", -2.0}, {"F", -1.0}}, {"F-1 O-2 1.5 0.37"},
-       "A given cation is not found in the atom list", 1},
-      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 2.0"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
+       "A given cation is not found in the atom list"},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 2.0"}, "Cation-Anion d0 and B0 parameters must be provided"},
       {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 S-2 2.0"},
-       "The given Cation or Anion cannot be found in the atom list", 1},
-      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 two"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
-      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 nan 0.37"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
-      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 -inf"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
-      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 inf"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
-      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 +-2.0 0.37"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
-      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 0.37x"}, "Cation-Anion d0 and B0 parameters must be provided", 1},
+       "The given Cation or Anion cannot be found in the atom list"},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 two"}, "Cation-Anion d0 and B0 parameters must be provided"},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 nan 0.37"}, "Cation-Anion d0 and B0 parameters must be provided"},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 -inf"}, "Cation-Anion d0 and B0 parameters must be provided"},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 inf"}, "Cation-Anion d0 and B0 parameters must be provided"},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 +-2.0 0.37"}, "Cation-Anion d0 and B0 parameters must be provided"},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 0.37x"}, "Cation-Anion d0 and B0 parameters must be provided"},
       {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 0"},
-       " The B0 parameter of a cation-anion pair must be positive: AG+4 O-2 2.0 0", 1},
+       " The B0 parameter of a cation-anion pair must be positive: AG+4 O-2 2.0 0"},
       // The first line that does not read is the one named, after blank and good ones.
       {{{"Ag", 4.0}, {"O", -2.0}}, {"", "AG+4 O-2 2.0 0.4", "AG+4 O-2 2.0 0", "AG+4 O-2"},
-       " The B0 parameter of a cation-anion pair must be positive: AG+4 O-2 2.0 0", 3},
+       " The B0 parameter of a cation-anion pair must be positive: AG+4 O-2 2.0 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     Reset_Bvs_Error();
     auto A = config(c.atoms);
-    int refused = -1;
     if (c.lines.empty())
       Set_Bvs_Table(A);
     else
-      Set_Bvs_Table(A, static_cast<int>(c.lines.size()), c.lines, &refused);
+      Set_Bvs_Table(A, static_cast<int>(c.lines.size()), c.lines);
     EXPECT_TRUE(Bvs_Error);
     EXPECT_EQ(Bvs_Error_Text, c.message);
-    if (!c.lines.empty()) {
-      EXPECT_EQ(refused, c.refused);
-    }
   }
-  // Over a table that is set, the pair lines name their refused line the same way.
+  // Over a table that is set, a pair line stops at the first line that does not read.
   auto B = config({{"Fe", 3.0}, {"O", -2.0}});
   Set_Bvs_Table(B);
-  int refused = -1;
-  Set_Bvs_Pair_Params(B, 2, {"FE+3 O-2 1.7", "FE+3 O-2"}, &refused);
+  Set_Bvs_Pair_Params(B, 2, {"FE+3 O-2 1.7", "FE+3 O-2"});
   EXPECT_EQ(Bvs_Error_Text, "Cation-Anion d0 and B0 parameters must be provided");
-  EXPECT_EQ(refused, 2);
+  EXPECT_DOUBLE_EQ(Table_d0(1, 2), 1.7);
   Reset_Bvs_Error();
-  Set_Bvs_Pair_Params(B, 2, {"FE+3 O-2 1.7", "FE+3 O-2 1.8"}, &refused);
+  Set_Bvs_Pair_Params(B, 2, {"FE+3 O-2 1.7", "FE+3 O-2 1.8"});
   EXPECT_FALSE(Bvs_Error);
-  EXPECT_EQ(refused, 0);
+  EXPECT_DOUBLE_EQ(Table_d0(1, 2), 1.8);
   Reset_Bvs_Error();
   Bvs_Atom_List_Type empty;
   Set_Bvs_Table(empty);
@@ -246,31 +240,34 @@ TEST(BondValenceTable, ParameterLinesSetPairsInEitherOrder) {
   const std::vector<std::string> lines = {"", "Ag+4  o-2  2.0  0.40  ignored"};
   Set_Bvs_Table(A, 2, lines);
   ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
-  EXPECT_DOUBLE_EQ(A.Table_d0(1, 2), 2.0);
-  EXPECT_DOUBLE_EQ(A.Table_b(2, 1), 0.40);
-  EXPECT_EQ(A.Table_ref(1, 2), 0);
+  EXPECT_DOUBLE_EQ(Table_d0(1, 2), 2.0);
+  EXPECT_DOUBLE_EQ(Table_b(2, 1), 0.40);
+  EXPECT_EQ(Table_ref(1, 2), 0);
 
   auto B = config({{"Fe", 3.0}, {"O", -2.0}});
   Set_Bvs_Table(B);
   Set_Bvs_Pair_Params(B, 1, {"O-2 FE+3 1.70 0.36"});
-  EXPECT_DOUBLE_EQ(B.Table_d0(1, 2), 1.70);
-  EXPECT_DOUBLE_EQ(B.Table_d0(2, 1), 1.70);
-  EXPECT_DOUBLE_EQ(B.Table_b(1, 2), 0.36);
-  EXPECT_EQ(B.Table_ref(1, 2), 0);
+  EXPECT_DOUBLE_EQ(Table_d0(1, 2), 1.70);
+  EXPECT_DOUBLE_EQ(Table_d0(2, 1), 1.70);
+  EXPECT_DOUBLE_EQ(Table_b(1, 2), 0.36);
+  EXPECT_EQ(Table_ref(1, 2), 0);
   // Three words: d0 only, the pair keeps its B0.
   Set_Bvs_Pair_Params(B, 1, {"FE+3 O-2 1.75"});
-  EXPECT_DOUBLE_EQ(B.Table_d0(1, 2), 1.75);
-  EXPECT_DOUBLE_EQ(B.Table_b(1, 2), 0.36);
+  EXPECT_DOUBLE_EQ(Table_d0(1, 2), 1.75);
+  EXPECT_DOUBLE_EQ(Table_b(1, 2), 0.36);
   // Two cations are accepted as a pair; N beyond the lines given reads only those.
   auto C = config({{"Fe", 3.0}, {"Li", 1.0}, {"O", -2.0}});
   Set_Bvs_Table(C);
   Set_Bvs_Pair_Params(C, 5, {"FE+3 LI+1 2.5 0.4"});
   EXPECT_FALSE(Bvs_Error);
-  EXPECT_DOUBLE_EQ(C.Table_d0(1, 2), 2.5);
+  EXPECT_DOUBLE_EQ(Table_d0(1, 2), 2.5);
 }
 
 TEST(BondValenceTable, PairLinesBeforeAnyTableAreAnErrorNotACrash) {
   Reset_Bvs_Error();
+  Table_d0 = {};
+  Table_b = {};
+  Table_ref = {};
   auto A = config({{"Fe", 3.0}, {"O", -2.0}});
   Set_Bvs_Pair_Params(A, 1, {"FE+3 O-2 1.70 0.37"});
   EXPECT_TRUE(Bvs_Error);

@@ -63,7 +63,6 @@ double gig_moment(double h, double b, int k) {
 }
 
 TEST(RandomDeviates, MeansAndVariancesOnManyDraws) {
-  Deviate_Setups_Type setups;
   const double w2_mean = gamma_fn(1.5);
   const double gig_m1 = gig_moment(1.5, 2.0, 1);
   const double gig_m2 = gig_moment(1.5, 2.0, 2);
@@ -74,25 +73,25 @@ TEST(RandomDeviates, MeansAndVariancesOnManyDraws) {
       {"normal box-muller", [](bool) { return Normal_Deviate_By_Method(2); }, 0, 1},
       {"normal ratio", [](bool) { return Normal_Deviate_By_Method(3); }, 0, 1},
       {"exponential", [](bool) { return Exponential_Deviate(); }, 1, 1},
-      {"gamma 3.7", [&](bool f) { return Gamma_Deviate(setups, 3.7, f); }, 3.7, 3.7},
-      {"gamma 0.35", [&](bool f) { return Gamma_Deviate(setups, 0.35, f); }, 0.35, 0.35},
-      {"gamma 1", [&](bool f) { return Gamma_Deviate(setups, 1.0, f); }, 1, 1},
-      {"gamma large 2.5", [&](bool f) { return Gamma_Large_Shape_Deviate(setups, 2.5, f); }, 2.5, 2.5},
-      {"gamma small 0.6", [&](bool f) { return Gamma_Small_Shape_Deviate(setups, 0.6, f); }, 0.6, 0.6},
-      {"chi-square 7", [&](bool f) { return Chi_Square_Deviate(setups, 7, f); }, 7, 14},
-      {"chi-square 1", [&](bool f) { return Chi_Square_Deviate(setups, 1, f); }, 1, 2},
-      {"chi-square 2", [&](bool f) { return Chi_Square_Deviate(setups, 2, f); }, 2, 4},
-      {"beta 2,3", [&](bool f) { return Beta_Deviate(setups, 2, 3, f); }, 0.4, 0.04},
-      {"beta 5,1.5", [&](bool f) { return Beta_Deviate(setups, 5, 1.5, f); }, 5 / 6.5, 7.5 / (6.5 * 6.5 * 7.5)},
-      {"beta 0.5,0.7", [&](bool f) { return Beta_Deviate(setups, 0.5, 0.7, f); }, 0.5 / 1.2,
+      {"gamma 3.7", [&](bool f) { return Gamma_Deviate(3.7, f); }, 3.7, 3.7},
+      {"gamma 0.35", [&](bool f) { return Gamma_Deviate(0.35, f); }, 0.35, 0.35},
+      {"gamma 1", [&](bool f) { return Gamma_Deviate(1.0, f); }, 1, 1},
+      {"gamma large 2.5", [&](bool f) { return Gamma_Large_Shape_Deviate(2.5, f); }, 2.5, 2.5},
+      {"gamma small 0.6", [&](bool f) { return Gamma_Small_Shape_Deviate(0.6, f); }, 0.6, 0.6},
+      {"chi-square 7", [&](bool f) { return Chi_Square_Deviate(7, f); }, 7, 14},
+      {"chi-square 1", [&](bool f) { return Chi_Square_Deviate(1, f); }, 1, 2},
+      {"chi-square 2", [&](bool f) { return Chi_Square_Deviate(2, f); }, 2, 4},
+      {"beta 2,3", [&](bool f) { return Beta_Deviate(2, 3, f); }, 0.4, 0.04},
+      {"beta 5,1.5", [&](bool f) { return Beta_Deviate(5, 1.5, f); }, 5 / 6.5, 7.5 / (6.5 * 6.5 * 7.5)},
+      {"beta 0.5,0.7", [&](bool f) { return Beta_Deviate(0.5, 0.7, f); }, 0.5 / 1.2,
        0.35 / (1.2 * 1.2 * 2.2)},
-      {"beta 0.3,4", [&](bool f) { return Beta_Deviate(setups, 0.3, 4, f); }, 0.3 / 4.3,
+      {"beta 0.3,4", [&](bool f) { return Beta_Deviate(0.3, 4, f); }, 0.3 / 4.3,
        1.2 / (4.3 * 4.3 * 5.3)},
       {"t 10", [](bool) { return T_Deviate(10); }, 0, 1.25},
       {"weibull 2", [](bool) { return Weibull_Deviate(2.0); }, w2_mean, 1.0 - w2_mean * w2_mean},
-      {"inverse gaussian 1.5,2", [&](bool f) { return Inverse_Gaussian_Deviate(setups, 1.5, 2.0, f); },
+      {"inverse gaussian 1.5,2", [&](bool f) { return Inverse_Gaussian_Deviate(1.5, 2.0, f); },
        gig_m1, gig_m2 - gig_m1 * gig_m1},
-      {"inverse gaussian 0.4,0.8", [&](bool f) { return Inverse_Gaussian_Deviate(setups, 0.4, 0.8, f); },
+      {"inverse gaussian 0.4,0.8", [&](bool f) { return Inverse_Gaussian_Deviate(0.4, 0.8, f); },
        gig2_m1, gig2_m2 - gig2_m1 * gig2_m1},
       {"poisson 3.2", [](bool) { return double(Poisson_Deviate(3.2)); }, 3.2, 3.2},
       {"poisson 29.9", [](bool) { return double(Poisson_Deviate(29.9)); }, 29.9, 29.9},
@@ -109,16 +108,16 @@ TEST(RandomDeviates, MeansAndVariancesOnManyDraws) {
       {"poisson approx 40 ru", [](bool) { return double(Poisson_Approx_Deviate(40, 3, 1)); }, 40,
        40, 0.1, 0.3},
       {"binomial inversion 20,0.3",
-       [&](bool f) { return double(Binomial_Inversion_Deviate(setups, 20, 0.3, f)); }, 6, 4.2},
+       [&](bool f) { return double(Binomial_Inversion_Deviate(20, 0.3, f)); }, 6, 4.2},
       {"binomial inversion 51,0.5",
-       [&](bool f) { return double(Binomial_Inversion_Deviate(setups, 51, 0.5, f)); }, 25.5, 12.75},
-      {"binomial 40,0.25", [&](bool f) { return double(Binomial_Deviate(setups, 40, 0.25, f)); }, 10, 7.5},
-      {"binomial 30,0.9", [&](bool f) { return double(Binomial_Deviate(setups, 30, 0.9, f)); }, 27, 2.7},
-      {"binomial 1000,0.4", [&](bool f) { return double(Binomial_Deviate(setups, 1000, 0.4, f)); }, 400,
+       [&](bool f) { return double(Binomial_Inversion_Deviate(51, 0.5, f)); }, 25.5, 12.75},
+      {"binomial 40,0.25", [&](bool f) { return double(Binomial_Deviate(40, 0.25, f)); }, 10, 7.5},
+      {"binomial 30,0.9", [&](bool f) { return double(Binomial_Deviate(30, 0.9, f)); }, 27, 2.7},
+      {"binomial 1000,0.4", [&](bool f) { return double(Binomial_Deviate(1000, 0.4, f)); }, 400,
        240},
-      {"binomial 200,0.85", [&](bool f) { return double(Binomial_Deviate(setups, 200, 0.85, f)); }, 170,
+      {"binomial 200,0.85", [&](bool f) { return double(Binomial_Deviate(200, 0.85, f)); }, 170,
        25.5},
-      {"binomial 100000,0.02", [&](bool f) { return double(Binomial_Deviate(setups, 100000, 0.02, f)); },
+      {"binomial 100000,0.02", [&](bool f) { return double(Binomial_Deviate(100000, 0.02, f)); },
        2000, 1960},
       {"negative binomial 3.5,0.4", [](bool) { return double(Negative_Binomial_Deviate(3.5, 0.4)); },
        3.5 * 0.4 / 0.6, 3.5 * 0.4 / 0.36},
@@ -140,7 +139,6 @@ TEST(RandomDeviates, MeansAndVariancesOnManyDraws) {
 
 // Frequencies of the counts against the probabilities, in every bin expected 100 times or more.
 TEST(RandomDeviates, DiscreteFrequencies) {
-  Deviate_Setups_Type setups;
   struct Pmf_Case {
     const char* name;
     std::function<int(bool first)> draw;
@@ -152,13 +150,13 @@ TEST(RandomDeviates, DiscreteFrequencies) {
   };
   auto poisson = [](double mu, int k) { return std::exp(k * std::log(mu) - mu - std::lgamma(k + 1.0)); };
   const std::vector<Pmf_Case> cases = {
-      {"btpe 1000,0.4", [&](bool f) { return Binomial_Deviate(setups, 1000, 0.4, f); },
+      {"btpe 1000,0.4", [&](bool f) { return Binomial_Deviate(1000, 0.4, f); },
        [](int k) { return Binomial_Probability(1000, 0.4, k); }},
-      {"btpe 200,0.85", [&](bool f) { return Binomial_Deviate(setups, 200, 0.85, f); },
+      {"btpe 200,0.85", [&](bool f) { return Binomial_Deviate(200, 0.85, f); },
        [](int k) { return Binomial_Probability(200, 0.85, k); }},
-      {"binomial inverse 40,0.25", [&](bool f) { return Binomial_Deviate(setups, 40, 0.25, f); },
+      {"binomial inverse 40,0.25", [&](bool f) { return Binomial_Deviate(40, 0.25, f); },
        [](int k) { return Binomial_Probability(40, 0.25, k); }},
-      {"binomial inversion 20,0.3", [&](bool f) { return Binomial_Inversion_Deviate(setups, 20, 0.3, f); },
+      {"binomial inversion 20,0.3", [&](bool f) { return Binomial_Inversion_Deviate(20, 0.3, f); },
        [](int k) { return Binomial_Probability(20, 0.3, k); }},
       {"negative binomial 2.5,0.8", [](bool) { return Negative_Binomial_Deviate(2.5, 0.8); },
        [&](int k) { return negbin(2.5, 0.8, k); }},
@@ -229,13 +227,12 @@ TEST(RandomDeviates, StudentTDistribution) {
 }
 
 TEST(RandomDeviates, VonMisesAnglesAndMeanCosine) {
-  Deviate_Setups_Type setups;
   set_uniform_seed({99, 1});
   for (double k : {0.0, 0.3, 0.5, 2.0, 9.4}) {
     double sum_cos = 0, sum_cos2 = 0, sum_sin = 0;
     int inside = 0;
     for (int i = 0; i < Draws; ++i) {
-      const double th = random_von_Mises(setups, k, i == 0);
+      const double th = random_von_Mises(k, i == 0);
       ASSERT_FALSE(Random_Error) << k;
       ASSERT_LE(std::fabs(th), std::numbers::pi) << k;
       if (std::fabs(th) < 1.0) ++inside;
@@ -271,7 +268,6 @@ TEST(RandomDeviates, VonMisesIntegralAgainstBessel) {
 }
 
 TEST(RandomDeviates, MultinormalMeansAndCovariances) {
-  Deviate_Setups_Type setups;
   const std::vector<double> means = {1.0, -2.0, 0.5};
   // Lower triangle by rows: s11, s21, s22, s31, s32, s33.
   const std::vector<double> cov = {4.0, 1.2, 2.0, -0.8, 0.5, 1.5};
@@ -281,7 +277,7 @@ TEST(RandomDeviates, MultinormalMeansAndCovariances) {
   std::array<double, 3> sum{};
   std::array<std::array<double, 3>, 3> sum2{};
   for (int i = 0; i < Draws; ++i) {
-    Multinormal_Deviate(setups, 3, means, cov, factor, i == 0, x, failure);
+    Multinormal_Deviate(3, means, cov, factor, i == 0, x, failure);
     ASSERT_EQ(failure, 0);
     ASSERT_EQ(x.size(), 3u);
     for (int a = 0; a < 3; ++a) {
@@ -302,15 +298,14 @@ TEST(RandomDeviates, MultinormalMeansAndCovariances) {
 }
 
 TEST(RandomDeviates, MultinormalReusesFactorAndReportsBadCovariance) {
-  Deviate_Setups_Type setups;
   std::vector<double> factor, x;
   int failure = -1;
   // Set-up with n = 2 keeps 2n = 4; the factor passed back in is what the draws use.
-  Multinormal_Deviate(setups, 2, {0, 0}, {1, 0, 1}, factor, true, x, failure);
+  Multinormal_Deviate(2, {0, 0}, {1, 0, 1}, factor, true, x, failure);
   ASSERT_EQ(failure, 0);
   factor = {2.0, 0.5, 3.0};  // L11, L21, L22
   set_uniform_seed({8, 8});
-  Multinormal_Deviate(setups, 2, {10, 20}, {}, factor, false, x, failure);
+  Multinormal_Deviate(2, {10, 20}, {}, factor, false, x, failure);
   set_uniform_seed({8, 8});
   const double y1 = Normal_Deviate();
   const double y2 = Normal_Deviate();
@@ -323,27 +318,26 @@ TEST(RandomDeviates, MultinormalReusesFactorAndReportsBadCovariance) {
            {-1, 0, 1}, {1, 2, 1}, {0, 0, 1}, {1, 1, 1, 0, 0, 1}}) {
     failure = 0;
     const int n = cov.size() == 3 ? 2 : 3;
-    Multinormal_Deviate(setups, n, std::vector<double>(n, 0.0), cov, factor, true, x, failure);
+    Multinormal_Deviate(n, std::vector<double>(n, 0.0), cov, factor, true, x, failure);
     EXPECT_EQ(failure, 1);
     EXPECT_FALSE(Random_Error);
   }
   // A zero last pivot divides nothing: a degenerate but valid covariance.
-  Multinormal_Deviate(setups, 2, {0, 5}, {1, 0, 0}, factor, true, x, failure);
+  Multinormal_Deviate(2, {0, 5}, {1, 0, 0}, factor, true, x, failure);
   EXPECT_EQ(failure, 0);
   EXPECT_EQ(x[1], 5.0);
   for (double v : x) EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(RandomDeviates, SameSeedGivesSameSequence) {
-  Deviate_Setups_Type setups;
   auto draw_mix = [&] {
     std::vector<double> v;
     v.push_back(uniform_deviate());
     v.push_back(Normal_Deviate());
-    v.push_back(Gamma_Deviate(setups, 2.2, true));
+    v.push_back(Gamma_Deviate(2.2, true));
     v.push_back(Poisson_Deviate(700.0));
-    v.push_back(Binomial_Deviate(setups, 500, 0.3, true));
-    v.push_back(random_von_Mises(setups, 3.0, true));
+    v.push_back(Binomial_Deviate(500, 0.3, true));
+    v.push_back(random_von_Mises(3.0, true));
     return v;
   };
   set_uniform_seed({2024, 11});
@@ -361,44 +355,46 @@ TEST(RandomDeviates, SameSeedGivesSameSequence) {
   }
 }
 
-TEST(RandomDeviates, EachRecordKeepsItsOwnSetUps) {
-  // Draws with first false follow the set-ups of their own record, whatever another record was
-  // set up for in between: the same stream as a record set up afresh for those parameters.
-  Deviate_Setups_Type a, b, fresh;
-  auto draw = [](Deviate_Setups_Type& r, bool first) {
+TEST(RandomDeviates, FirstFalseReusesTheKeptSetUps) {
+  // Draws with first false follow the set-ups kept by the last call with first true of each
+  // kind, whatever other kinds were set up for in between: the same stream as a set-up afresh.
+  auto draw = [](bool first) {
     std::vector<double> v;
     for (int i = 0; i < 50; ++i) {
       const bool f = first && i == 0;
-      v.push_back(Gamma_Deviate(r, 3.7, f));
-      v.push_back(Beta_Deviate(r, 2, 3, f));
-      v.push_back(random_von_Mises(r, 3.0, f));
-      v.push_back(Binomial_Deviate(r, 1000, 0.4, f));
-      v.push_back(Binomial_Inversion_Deviate(r, 40, 0.25, f));
-      v.push_back(Inverse_Gaussian_Deviate(r, 1.5, 2.0, f));
+      v.push_back(Gamma_Deviate(3.7, f));
+      v.push_back(Beta_Deviate(2, 3, f));
+      v.push_back(random_von_Mises(3.0, f));
+      v.push_back(Binomial_Deviate(1000, 0.4, f));
+      v.push_back(Binomial_Inversion_Deviate(40, 0.25, f));
+      v.push_back(Inverse_Gaussian_Deviate(1.5, 2.0, f));
     }
     return v;
   };
-  draw(a, true);
-  Gamma_Deviate(b, 9.0, true);
-  Beta_Deviate(b, 0.5, 0.7, true);
-  random_von_Mises(b, 0.3, true);
-  Binomial_Deviate(b, 20, 0.3, true);
-  Binomial_Inversion_Deviate(b, 7, 0.9, true);
-  Inverse_Gaussian_Deviate(b, 0.4, 0.8, true);
+  draw(true);
+  Normal_Deviate();
+  T_Deviate(4);
   set_uniform_seed({5, 6});
-  const auto kept = draw(a, false);
+  const auto kept = draw(false);
   set_uniform_seed({5, 6});
-  EXPECT_EQ(kept, draw(fresh, true));
+  EXPECT_EQ(kept, draw(true));
+
+  // The gamma set-ups are shared: a chi-square of 7 degrees sets up shape 3.5 for the gamma
+  // routines too.
+  Chi_Square_Deviate(7, true);
+  set_uniform_seed({8, 9});
+  const double shared = Gamma_Deviate(9.0, false);
+  set_uniform_seed({8, 9});
+  EXPECT_EQ(shared, Gamma_Deviate(3.5, true));
 }
 
 TEST(RandomDeviates, ShapeOneGammaAndTwoDegreeChiSquareAreExponential) {
-  Deviate_Setups_Type setups;
   set_uniform_seed({5, 6});
   const double e1 = Exponential_Deviate();
   const double e2 = Exponential_Deviate();
   set_uniform_seed({5, 6});
-  EXPECT_EQ(Gamma_Deviate(setups, 1.0, true), e1);
-  EXPECT_EQ(Chi_Square_Deviate(setups, 2, true), 2.0 * e2);
+  EXPECT_EQ(Gamma_Deviate(1.0, true), e1);
+  EXPECT_EQ(Chi_Square_Deviate(2, true), 2.0 * e2);
 }
 
 TEST(RandomDeviates, PoissonBranchEdges) {
@@ -423,7 +419,6 @@ TEST(RandomDeviates, PoissonBranchEdges) {
 }
 
 TEST(RandomDeviates, ErrorsSetTheMessageAndSuccessClearsIt) {
-  Deviate_Setups_Type setups;
   struct Error_Case {
     const char* message;
     std::function<void()> call;
@@ -431,26 +426,26 @@ TEST(RandomDeviates, ErrorsSetTheMessageAndSuccessClearsIt) {
   std::vector<double> f, x;
   int failure = 0;
   const std::vector<Error_Case> cases = {
-      {"Shape Parameter Value Must Be Positive", [&] { Gamma_Deviate(setups, 0.0, true); }},
-      {"Impermissible Shape Parameter Value", [&] { Gamma_Large_Shape_Deviate(setups, 1.0, true); }},
-      {"Shape Parameter Value Outside Permitted Range", [&] { Gamma_Small_Shape_Deviate(setups, 1.0, true); }},
-      {"Shape Parameter Value Outside Permitted Range", [&] { Gamma_Small_Shape_Deviate(setups, 0.0, true); }},
-      {"Shape Parameter Value Too Small", [&] { Gamma_Small_Shape_Deviate(setups, 1e-39, true); }},
-      {"Shape Parameter Value Too Small", [&] { Gamma_Deviate(setups, 1e-39, true); }},
-      {"Shape Parameter Value Must Be Positive", [&] { Chi_Square_Deviate(setups, 0, true); }},
-      {"Impermissible Shape Parameter Value(s)", [&] { Beta_Deviate(setups, 0.0, 1.0, true); }},
-      {"Impermissible Shape Parameter Value(s)", [&] { Beta_Deviate(setups, 1.0, -1.0, false); }},
+      {"Shape Parameter Value Must Be Positive", [&] { Gamma_Deviate(0.0, true); }},
+      {"Impermissible Shape Parameter Value", [&] { Gamma_Large_Shape_Deviate(1.0, true); }},
+      {"Shape Parameter Value Outside Permitted Range", [&] { Gamma_Small_Shape_Deviate(1.0, true); }},
+      {"Shape Parameter Value Outside Permitted Range", [&] { Gamma_Small_Shape_Deviate(0.0, true); }},
+      {"Shape Parameter Value Too Small", [&] { Gamma_Small_Shape_Deviate(1e-39, true); }},
+      {"Shape Parameter Value Too Small", [&] { Gamma_Deviate(1e-39, true); }},
+      {"Shape Parameter Value Must Be Positive", [&] { Chi_Square_Deviate(0, true); }},
+      {"Impermissible Shape Parameter Value(s)", [&] { Beta_Deviate(0.0, 1.0, true); }},
+      {"Impermissible Shape Parameter Value(s)", [&] { Beta_Deviate(1.0, -1.0, false); }},
       {"Impermissible Degrees Of Freedom", [] { T_Deviate(0); }},
-      {"Error in argument k for random_von_Mises", [&] { random_von_Mises(setups, -0.1, true); }},
-      {"Error in argument k for random_von_Mises", [&] { random_von_Mises(setups, 10.0, true); }},
-      {"Impermissible Distribution Parameter Values", [&] { Inverse_Gaussian_Deviate(setups, -1, 1, true); }},
-      {"Impermissible Distribution Parameter Values", [&] { Inverse_Gaussian_Deviate(setups, 1, 0, true); }},
-      {"The Ratio H:B Is Too Small", [&] { Inverse_Gaussian_Deviate(setups, 1e20, 1.0, true); }},
-      {"The Value Of B Is Too Small", [&] { Inverse_Gaussian_Deviate(setups, 0.0, 1e-39, true); }},
+      {"Error in argument k for random_von_Mises", [&] { random_von_Mises(-0.1, true); }},
+      {"Error in argument k for random_von_Mises", [&] { random_von_Mises(10.0, true); }},
+      {"Impermissible Distribution Parameter Values", [&] { Inverse_Gaussian_Deviate(-1, 1, true); }},
+      {"Impermissible Distribution Parameter Values", [&] { Inverse_Gaussian_Deviate(1, 0, true); }},
+      {"The Ratio H:B Is Too Small", [&] { Inverse_Gaussian_Deviate(1e20, 1.0, true); }},
+      {"The Value Of B Is Too Small", [&] { Inverse_Gaussian_Deviate(0.0, 1e-39, true); }},
       // Far beyond its working range the normaliser of the method underflows.
-      {"The Value Of H Is Too Large", [&] { Inverse_Gaussian_Deviate(setups, 1e5, 1e20, true); }},
+      {"The Value Of H Is Too Large", [&] { Inverse_Gaussian_Deviate(1e5, 1e20, true); }},
       {"Size Of Vector Is Non Positive",
-       [&] { Multinormal_Deviate(setups, 0, {}, {}, f, true, x, failure); }},
+       [&] { Multinormal_Deviate(0, {}, {}, f, true, x, failure); }},
       {"impermissible distribution parameter values", [] { Negative_Binomial_Deviate(0.0, 0.5); }},
       {"impermissible distribution parameter values", [] { Negative_Binomial_Deviate(1.0, 1.0); }},
       {" P Is Too Large For This Value Of Sk", [] { Negative_Binomial_Deviate(200.0, 0.5); }},
@@ -465,7 +460,7 @@ TEST(RandomDeviates, ErrorsSetTheMessageAndSuccessClearsIt) {
   Normal_Deviate();
   Poisson_Deviate(3.0);
   EXPECT_TRUE(Random_Error);
-  Gamma_Deviate(setups, 2.0, true);
+  Gamma_Deviate(2.0, true);
   EXPECT_FALSE(Random_Error);
   EXPECT_EQ(Random_Error_Text, "");
   T_Deviate(0);
@@ -475,18 +470,17 @@ TEST(RandomDeviates, ErrorsSetTheMessageAndSuccessClearsIt) {
 }
 
 TEST(RandomDeviates, VonMisesConcentrationLimits) {
-  Deviate_Setups_Type setups;
   // nk = int(2k + 1) may be at most 20.
   for (double k : {0.5, 9.49, 9.5}) {
-    random_von_Mises(setups, k, true);
+    random_von_Mises(k, true);
     EXPECT_FALSE(Random_Error) << k;
   }
   // A failed set-up keeps the previous one for later calls with first false.
-  random_von_Mises(setups, 2.0, true);
-  random_von_Mises(setups, 12.0, true);
+  random_von_Mises(2.0, true);
+  random_von_Mises(12.0, true);
   EXPECT_TRUE(Random_Error);
   for (int i = 0; i < 100; ++i) {
-    const double th = random_von_Mises(setups, 2.0, false);
+    const double th = random_von_Mises(2.0, false);
     EXPECT_FALSE(Random_Error);
     EXPECT_LE(std::fabs(th), std::numbers::pi);
   }
@@ -520,17 +514,16 @@ TEST(RandomDeviates, BinomialProbabilities) {
 }
 
 TEST(RandomDeviates, BinomialCertainOutcomes) {
-  Deviate_Setups_Type setups;
   set_uniform_seed({4, 4});
   for (int i = 0; i < 200; ++i) {
-    EXPECT_EQ(Binomial_Inversion_Deviate(setups, 9, 1.0, i == 0), 9);
+    EXPECT_EQ(Binomial_Inversion_Deviate(9, 1.0, i == 0), 9);
   }
-  for (int i = 0; i < 200; ++i) EXPECT_EQ(Binomial_Inversion_Deviate(setups, 9, 0.0, i == 0), 0);
-  for (int i = 0; i < 200; ++i) EXPECT_EQ(Binomial_Deviate(setups, 9, 1.0, i == 0), 9);
-  for (int i = 0; i < 200; ++i) EXPECT_EQ(Binomial_Deviate(setups, 9, 0.0, i == 0), 0);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(Binomial_Inversion_Deviate(9, 0.0, i == 0), 0);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(Binomial_Deviate(9, 1.0, i == 0), 9);
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(Binomial_Deviate(9, 0.0, i == 0), 0);
   // Counts stay within 0 .. n.
   for (int i = 0; i < 20000; ++i) {
-    const int k = Binomial_Deviate(setups, 70, 0.5, i == 0);
+    const int k = Binomial_Deviate(70, 0.5, i == 0);
     ASSERT_GE(k, 0);
     ASSERT_LE(k, 70);
   }

@@ -18,10 +18,11 @@ namespace {
 
 constexpr double fwhm2_to_var = 0.18033688011112042;
 
-// Each test chooses the Lorentzian switch it passes to the shapes (off unless set).
+// Each test starts with the module's Lorentzian switch off and sets it where it wants it.
 class TofProfiles : public ::testing::Test {
  protected:
-  bool with_lorentzian = false;
+  void SetUp() override { with_lorentzian = false; }
+  void TearDown() override { with_lorentzian = false; }
 };
 
 // Integral over the whole line with dt = c tan(theta): the midpoint rule in theta copes with
@@ -206,11 +207,11 @@ TEST_F(TofProfiles, VondreeleDerivativesMatchFiniteDifferences) {
     with_lorentzian = c.lorentz;
     double p = 0.0;
     std::array<double, 6> d{};
-    tof_jorgensen_vondreele(c.dt, c.alpha, c.beta, c.fwhm, c.eta, with_lorentzian, p, &d);
+    tof_jorgensen_vondreele(c.dt, c.alpha, c.beta, c.fwhm, c.eta, p, &d);
     ASSERT_GT(p, 0.0);
     auto at = [&](double dt, double a, double b, double h, double e) {
       double q = 0.0;
-      tof_jorgensen_vondreele(dt, a, b, h, e, with_lorentzian, q);
+      tof_jorgensen_vondreele(dt, a, b, h, e, q);
       return q;
     };
     const double width = std::min(c.fwhm, 1.0 / c.alpha);
@@ -252,7 +253,7 @@ TEST_F(TofProfiles, BackToBackAreaIsOne) {
     double g1 = 0.0;
     double g2 = 0.0;
     tof_jorgensen(0.3, c.alpha, c.beta, c.sigma2, g1);
-    tof_jorgensen_vondreele(0.3, c.alpha, c.beta, fwhm, 0.7, with_lorentzian, g2);
+    tof_jorgensen_vondreele(0.3, c.alpha, c.beta, fwhm, 0.7, g2);
     EXPECT_NEAR(g2, g1, 1e-12 * g1);
   }
   with_lorentzian = true;
@@ -263,7 +264,7 @@ TEST_F(TofProfiles, BackToBackAreaIsOne) {
       const double area = integral_over_line(
           [&](double t) {
             double q = 0.0;
-            tof_jorgensen_vondreele(t, c.alpha, c.beta, fwhm, eta, with_lorentzian, q);
+            tof_jorgensen_vondreele(t, c.alpha, c.beta, fwhm, eta, q);
             return q;
           },
           fwhm + 1.0 / c.beta);
@@ -308,8 +309,8 @@ TEST_F(TofProfiles, BackToBackSymmetryWithEqualRates) {
     for (double dt : {0.5, 3.0, 17.0}) {
       double p1 = 0.0;
       double p2 = 0.0;
-      tof_jorgensen_vondreele(dt, 0.3, 0.3, 4.0, 0.4, with_lorentzian, p1);
-      tof_jorgensen_vondreele(-dt, 0.3, 0.3, 4.0, 0.4, with_lorentzian, p2);
+      tof_jorgensen_vondreele(dt, 0.3, 0.3, 4.0, 0.4, p1);
+      tof_jorgensen_vondreele(-dt, 0.3, 0.3, 4.0, 0.4, p2);
       EXPECT_EQ(p1, p2);
       tof_jorgensen(dt, 0.3, 0.3, 2.0, p1);
       tof_jorgensen(-dt, 0.3, 0.3, 2.0, p2);
@@ -336,12 +337,12 @@ TEST_F(TofProfiles, BackToBackBelowTheGaussianFloor) {
   const double eta = 0.4;
   const double fwhm = std::sqrt(1.0 / fwhm2_to_var);
   std::array<double, 6> d6{};
-  tof_jorgensen_vondreele(-100.0, 1.0, 0.1, fwhm, eta, with_lorentzian, p, &d6);
+  tof_jorgensen_vondreele(-100.0, 1.0, 0.1, fwhm, eta, p, &d6);
   EXPECT_NEAR(d6[5], p / eta, 1e-12 * p);
   double q = 0.0;
-  tof_jorgensen_vondreele(-100.0, 1.0, 0.1, fwhm, 1.0, with_lorentzian, q);
+  tof_jorgensen_vondreele(-100.0, 1.0, 0.1, fwhm, 1.0, q);
   std::array<double, 6> d1{};
-  tof_jorgensen_vondreele(-100.0, 1.0, 0.1, fwhm, 1.0, with_lorentzian, q, &d1);
+  tof_jorgensen_vondreele(-100.0, 1.0, 0.1, fwhm, 1.0, q, &d1);
   for (int k : {0, 1, 2, 4}) {
     const auto i = static_cast<std::size_t>(k);
     EXPECT_NEAR(d6[i], eta * d1[i], 1e-12 * std::abs(d1[i])) << "slot " << k + 1;
@@ -354,8 +355,8 @@ TEST_F(TofProfiles, BackToBackWithoutLorentzianIgnoresEta) {
   double p2 = 0.0;
   std::array<double, 6> d1{};
   std::array<double, 6> d2{};
-  tof_jorgensen_vondreele(1.5, 0.5, 0.05, 3.0, 0.0, with_lorentzian, p1, &d1);
-  tof_jorgensen_vondreele(1.5, 0.5, 0.05, 3.0, 0.9, with_lorentzian, p2, &d2);
+  tof_jorgensen_vondreele(1.5, 0.5, 0.05, 3.0, 0.0, p1, &d1);
+  tof_jorgensen_vondreele(1.5, 0.5, 0.05, 3.0, 0.9, p2, &d2);
   EXPECT_EQ(p1, p2);
   EXPECT_EQ(d1, d2);
   EXPECT_EQ(d2[5], 0.0);
@@ -367,10 +368,10 @@ struct IcCase {
   double dt, lambda1, alpha, beta, fwhm, eta, kappa, lambda2;
 };
 
-double ic_value(const IcCase& c, bool with_lorentzian) {
+double ic_value(const IcCase& c, bool lorentz) {
+  with_lorentzian = lorentz;
   double p = 0.0;
-  tof_ikeda_carpenter(c.dt, c.lambda1, c.alpha, c.beta, c.fwhm, c.eta, c.kappa, c.lambda2,
-                      with_lorentzian, p);
+  tof_ikeda_carpenter(c.dt, c.lambda1, c.alpha, c.beta, c.fwhm, c.eta, c.kappa, c.lambda2, p);
   return p;
 }
 
@@ -394,8 +395,7 @@ TEST_F(TofProfiles, IkedaCarpenterDerivativesMatchFiniteDifferences) {
       SCOPED_TRACE(testing::Message() << "dt " << c.dt << " H " << c.fwhm << " lorentz " << lorentz);
       double p = 0.0;
       std::array<double, 7> d{};
-      tof_ikeda_carpenter(c.dt, c.lambda1, c.alpha, c.beta, c.fwhm, c.eta, c.kappa, c.lambda2,
-                          with_lorentzian, p, &d);
+      tof_ikeda_carpenter(c.dt, c.lambda1, c.alpha, c.beta, c.fwhm, c.eta, c.kappa, c.lambda2, p, &d);
       if (!(p > 0.0)) continue;  // Gaussian-only tail beyond underflow
       // Central difference in one argument, with a step of 1e-4 of its scale.
       auto vary = [&](double IcCase::*field, double scale, double analytic, int slot) {
@@ -444,8 +444,7 @@ TEST_F(TofProfiles, IkedaCarpenterAreaIsOne) {
       const double area = integral_over_line(
           [&](double t) {
             double q = 0.0;
-            tof_ikeda_carpenter(t, c.lambda, c.alpha, c.beta, c.fwhm, 0.5, c.kappa, 1.0,
-                                with_lorentzian, q);
+            tof_ikeda_carpenter(t, c.lambda, c.alpha, c.beta, c.fwhm, 0.5, c.kappa, 1.0, q);
             return q;
           },
           c.fwhm + 1.0 / c.beta);
@@ -505,10 +504,10 @@ TEST_F(TofProfiles, IkedaCarpenterMatchesDirectConvolution) {
     if (near_lo > 0.0) lorentz += simpson(lorentz_at, 0.0, near_lo, 200000);
     with_lorentzian = false;
     double p = 0.0;
-    tof_ikeda_carpenter(dt, lambda, alpha, beta, fwhm, eta, kappa, 1.0, with_lorentzian, p);
+    tof_ikeda_carpenter(dt, lambda, alpha, beta, fwhm, eta, kappa, 1.0, p);
     EXPECT_NEAR(p, gauss, 1e-5 * gauss);
     with_lorentzian = true;
-    tof_ikeda_carpenter(dt, lambda, alpha, beta, fwhm, eta, kappa, 1.0, with_lorentzian, p);
+    tof_ikeda_carpenter(dt, lambda, alpha, beta, fwhm, eta, kappa, 1.0, p);
     const double voigt = (1.0 - eta) * gauss + eta * lorentz;
     EXPECT_NEAR(p, voigt, 1e-5 * voigt);
   }
@@ -521,8 +520,8 @@ TEST_F(TofProfiles, IkedaCarpenterWithoutStorageIgnoresBeta) {
     double p1 = 0.0;
     double p2 = 0.0;
     std::array<double, 7> d{};
-    tof_ikeda_carpenter(4.0, 1.0, 0.6, 0.02, 2.0, 0.3, 0.01, 1.0, with_lorentzian, p1, &d);
-    tof_ikeda_carpenter(4.0, 1.0, 0.6, 0.07, 2.0, 0.3, 0.01, 1.0, with_lorentzian, p2);
+    tof_ikeda_carpenter(4.0, 1.0, 0.6, 0.02, 2.0, 0.3, 0.01, 1.0, p1, &d);
+    tof_ikeda_carpenter(4.0, 1.0, 0.6, 0.07, 2.0, 0.3, 0.01, 1.0, p2);
     EXPECT_EQ(p1, p2);
     EXPECT_EQ(d[1], 0.0);
     EXPECT_EQ(d[6], 0.0);
@@ -548,7 +547,7 @@ TEST_F(TofProfiles, IkedaCarpenterNarrowLimitIsTheModeratorPulse) {
                           std::exp(-alpha * t) * (1.0 + dab * t + 0.5 * dab * dab * t * t));
     const double pulse = 0.5 * alpha * (slow + store);
     double p = 0.0;
-    tof_ikeda_carpenter(t, lambda, alpha, beta, 0.01, 0.0, kappa, 1.0, with_lorentzian, p);
+    tof_ikeda_carpenter(t, lambda, alpha, beta, 0.01, 0.0, kappa, 1.0, p);
     EXPECT_NEAR(p, pulse, 0.01 * pulse);
   }
 }
@@ -558,8 +557,8 @@ TEST_F(TofProfiles, IkedaCarpenterWithoutLorentzianIgnoresEta) {
   double p2 = 0.0;
   std::array<double, 7> d1{};
   std::array<double, 7> d2{};
-  tof_ikeda_carpenter(3.0, 1.0, 0.5, 0.05, 3.0, 0.0, 20.0, 2.0, with_lorentzian, p1, &d1);
-  tof_ikeda_carpenter(3.0, 1.0, 0.5, 0.05, 3.0, 0.8, 20.0, 2.0, with_lorentzian, p2, &d2);
+  tof_ikeda_carpenter(3.0, 1.0, 0.5, 0.05, 3.0, 0.0, 20.0, 2.0, p1, &d1);
+  tof_ikeda_carpenter(3.0, 1.0, 0.5, 0.05, 3.0, 0.8, 20.0, 2.0, p2, &d2);
   EXPECT_EQ(p1, p2);
   EXPECT_EQ(d1, d2);
   EXPECT_EQ(d2[5], 0.0);
@@ -582,11 +581,11 @@ TEST_F(TofProfiles, ShapesStayFiniteInFarTails) {
         EXPECT_TRUE(std::isfinite(p) && p >= 0.0);
         for (double v : d5) EXPECT_TRUE(std::isfinite(v));
         std::array<double, 6> d6{};
-        tof_jorgensen_vondreele(dt, 0.8, 0.04, fwhm, 0.5, with_lorentzian, p, &d6);
+        tof_jorgensen_vondreele(dt, 0.8, 0.04, fwhm, 0.5, p, &d6);
         EXPECT_TRUE(std::isfinite(p) && p > -1e-15);
         for (double v : d6) EXPECT_TRUE(std::isfinite(v));
         std::array<double, 7> d7{};
-        tof_ikeda_carpenter(dt, 1.0, 0.8, 0.04, fwhm, 0.5, 30.0, 1.8, with_lorentzian, p, &d7);
+        tof_ikeda_carpenter(dt, 1.0, 0.8, 0.04, fwhm, 0.5, 30.0, 1.8, p, &d7);
         EXPECT_TRUE(std::isfinite(p) && p > -1e-12);
         for (double v : d7) EXPECT_TRUE(std::isfinite(v));
       }
@@ -599,8 +598,8 @@ TEST_F(TofProfiles, ShapesStayFiniteInFarTails) {
 namespace {
 
 // Reflections of one pattern alternate between shapes with and without the Lorentzian part:
-// each call's value and derivatives depend on its own switch alone, so alternating calls give
-// what runs of one setting each give.
+// the module's switch, set before each call, decides each call alone, so alternating calls give
+// what runs of one setting each give; a call that does not set it follows the last setting.
 TEST(TofLorentzianSwitch, AlternatingCallsMatchSeparateRuns) {
   struct Point {
     double dt, fwhm, eta;
@@ -611,11 +610,15 @@ TEST(TofLorentzianSwitch, AlternatingCallsMatchSeparateRuns) {
     std::array<double, 6> dvd{};
     std::array<double, 7> dic{};
   };
-  auto at = [](const Point& q, bool lorentz) {
+  auto kept = [](const Point& q) {
     Values v;
-    tof_jorgensen_vondreele(q.dt, 0.5, 0.05, q.fwhm, q.eta, lorentz, v.vd, &v.dvd);
-    tof_ikeda_carpenter(q.dt, 1.2, 0.5, 0.05, q.fwhm, q.eta, 20.0, 1.5, lorentz, v.ic, &v.dic);
+    tof_jorgensen_vondreele(q.dt, 0.5, 0.05, q.fwhm, q.eta, v.vd, &v.dvd);
+    tof_ikeda_carpenter(q.dt, 1.2, 0.5, 0.05, q.fwhm, q.eta, 20.0, 1.5, v.ic, &v.dic);
     return v;
+  };
+  auto at = [&](const Point& q, bool lorentz) {
+    with_lorentzian = lorentz;
+    return kept(q);
   };
   std::vector<Values> off, on;
   for (const Point& q : points) off.push_back(at(q, false));
@@ -633,7 +636,10 @@ TEST(TofLorentzianSwitch, AlternatingCallsMatchSeparateRuns) {
     // The switch matters at these points: the Lorentzian part changes the value.
     EXPECT_NE(on[k].vd, off[k].vd);
     EXPECT_NE(on[k].ic, off[k].ic);
+    // The last setting (off) stays for a call that does not set it.
+    EXPECT_EQ(kept(points[k]).vd, off[k].vd);
   }
+  with_lorentzian = false;
 }
 
 }  // namespace
