@@ -9,7 +9,6 @@
 #include <optional>
 #include <sstream>
 
-#include "formats/cif_tokenizer.h"
 #include "math/ksx_math_general.h"
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystal_metrics.h"
@@ -197,31 +196,45 @@ void Read_Selvane_Kxf(Selvane_State& St) {
 }
 
 void Read_CIF_Item_Value(std::istream& in, const std::string& item, std::string& value, bool& found) {
-  namespace cd = KSX_Structure_Input::cif_detail;
   value.clear();
+  found = false;
   in.clear();
   in.seekg(0);
-  // The file read as CIF: the item's value wherever it stands (on its line or the next, as a
-  // loop's first row), never a text in a comment or a text field.
-  std::vector<std::string> lines;
-  for (std::string line; file_units::get_line(in, line);) lines.push_back(line);
-  in.clear();
-  cd::Cif_Tokens tok;
-  cd::tokenize(lines, 1, static_cast<int>(lines.size()), tok);
-  cd::Cif_Block block;
-  cd::build_block(tok, 0, tok.tokens.size(), block);
-  value = cd::value_text(cd::first_value(block, item)).substr(0, 64);
-  found = !value.empty();
+  // The first line that begins with the item name (left-adjusted) gives the text behind the name;
+  // the stream is left at the line after it.
+  for (std::string line; file_units::get_line(in, line);) {
+    line = trim(line.substr(0, 256));
+    if (line.rfind(item, 0) != 0) continue;
+    value = rtrim(trim(line.substr(item.size()).substr(0, 64)));
+    if (value.empty() || value[0] == '?') {
+      value.clear();
+      return;
+    }
+    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+      value = value.substr(1, value.size() - 2);
+    found = true;
+    return;
+  }
 }
 
-std::string Read_CIF_Header_Items(const std::string& filename, const std::string& mode) {
-  std::ifstream in(filename);
+void Read_CIF_Header_Items(std::istream& in, const std::string& mode, std::string& value) {
   const std::string m = lower(mode);
-  const std::string item = m == "symmetry" ? "_symmetry_cell_setting" : "_diffrn_radiation_wavelength";
-  std::string value;
+  value.clear();
   bool found = false;
-  Read_CIF_Item_Value(in, item, value, found);  // a wavelength loop gives its first row
-  return value;
+  if (m == "symmetry") {
+    Read_CIF_Item_Value(in, "_symmetry_cell_setting", value, found);
+  } else if (m == "wave") {
+    Read_CIF_Item_Value(in, "_diffrn_radiation_wavelength", value, found);
+    if (found) return;
+    // A loop of the wavelength and its identifier: the value is the first word of its first row.
+    std::string line;
+    if (!file_units::get_line(in, line)) return;
+    line = lower(trim(line.substr(0, 64)));
+    if (line.compare(0, 31, "_diffrn_radiation_wavelength_id") != 0) return;
+    if (!file_units::get_line(in, line)) return;
+    const auto w = words(line);
+    if (!w.empty()) value = w[0].substr(0, 64);
+  }
 }
 
 void Read_CIF_Reflection_Items(std::istream& in, bool& cosines) {

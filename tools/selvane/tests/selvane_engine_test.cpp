@@ -490,11 +490,11 @@ TEST(SelvaneCif, ItemValueFromTheStartOfTheOpenFile) {
                {"_symmetry_cell_setting ?\n", "", false},
                {"_symmetry_cell_setting\n", "", false},
                {"data_x\n_cell_length_a 5\n", "", false},
-               // Read as CIF: a comment or a text field naming the item is not the item, and
-               // the value may stand on the next line.
-               {"# _symmetry_cell_setting cubic\n_symmetry_cell_setting\n  tetragonal\n", "tetragonal", true},
-               {"_publ_section_comment\n;\n_symmetry_cell_setting cubic\n;\n_symmetry_cell_setting 'trigonal'\n",
-                "trigonal", true}};
+               // Line by line: the first line that begins with the name gives its value, a
+               // value on the next line is not seen, and only single quotes are removed.
+               {"# _symmetry_cell_setting cubic\n_symmetry_cell_setting\n  tetragonal\n", "", false},
+               {"  _symmetry_cell_setting  hexagonal \n_symmetry_cell_setting cubic\n", "hexagonal", true},
+               {"_symmetry_cell_setting \"cubic\"\n", "\"cubic\"", true}};
   for (const auto& c : cases) {
     std::istringstream in(std::string("data_x\n") + c.text);
     std::string line;
@@ -504,6 +504,28 @@ TEST(SelvaneCif, ItemValueFromTheStartOfTheOpenFile) {
     Selvane::Read_CIF_Item_Value(in, "_symmetry_cell_setting", value, found);
     EXPECT_EQ(value, c.value) << c.text;
     EXPECT_EQ(found, c.found) << c.text;
+  }
+}
+
+TEST(SelvaneCif, WavelengthFromItsLineOrTheFirstRowOfItsLoop) {
+  const struct {
+    const char* text;
+    const char* value;
+  } cases[] = {{"_diffrn_radiation_wavelength   0.71073\n", "0.71073"},
+               {"_diffrn_radiation_wavelength ?\n", ""},
+               {"loop_\n_diffrn_radiation_wavelength\n_diffrn_radiation_wavelength_id\n 0.71073 1\n", "0.71073"},
+               {"loop_\n_diffrn_radiation_wavelength\n_diffrn_radiation_wavelength_id\n", ""},
+               {"loop_\n_diffrn_radiation_wavelength\n_diffrn_radiation_type\n0.71 x\n", ""},
+               // The identifier first: its line is the first that begins with the name.
+               {"loop_\n_diffrn_radiation_wavelength_id\n_diffrn_radiation_wavelength\n1 0.71073\n", "_id"},
+               {"_cell_length_a 5\n", ""}};
+  for (const auto& c : cases) {
+    std::istringstream in(std::string("data_x\n") + c.text);
+    std::string value = "old";
+    for (const char* mode : {"wave", "WAVE"}) {
+      Selvane::Read_CIF_Header_Items(in, mode, value);
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 
