@@ -427,14 +427,11 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
   auto hkl_txt = [&](int i) {
     return "    " + ifmt(4, L.hkl[i][0]) + ifmt(4, L.hkl[i][1]) + ifmt(4, L.hkl[i][2]);
   };
-  // Every reflection is judged by the same test, the first of the file too: taken as good
-  // without a test, a weak or unresolved first reflection would count as an observed one and
-  // could reject the right space group.
   if (S.powder) {
     rep.push_back("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
-    // The first reflection has a neighbour on one side only: it is good when it stands clear of it.
-    if (L.count == 1 ||
-        (L.count > 1 && L.two_theta[1] - S.dfwhm * (L.fwhm[0] + L.fwhm[1]) / 2.0 > L.two_theta[0])) {
+    // The first reflection, the lowest in angle, is taken as resolved; the others must stand
+    // clear of both neighbours, and the last, with one neighbour, is never good.
+    if (L.count > 0) {
       L.good[0] = 1;
       ngood = 1;
     }
@@ -451,6 +448,9 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
                     ifmt(4, L.good[i]));
   } else {
     rep.push_back("       h   k   l   Intensity       Sigma    Goodness(1: good) ");
+    // Every reflection is judged by the same test, the first of the file too: kept good after
+    // failing it, an unobserved first reflection would reject every group that forbids it, so
+    // that the groups proposed would depend on the order of the file's lines.
     for (int i = 0; i < L.count; ++i) {
       if (S.n_sigma * L.sigma[i] < L.intensity[i]) {
         L.good[i] = 1;

@@ -304,9 +304,9 @@ TEST_F(SelvaneRun, PowderRankingWithoutACellIsRefused) {
   }
 }
 
-// A powder list's first reflection is good only when it stands clear of its neighbour, as the
-// others must of theirs.
-TEST_F(SelvaneRun, PowderFirstReflectionIsJudgedByItsNeighbour) {
+// A powder list's first reflection is good and counted whatever its neighbour; the second is
+// good only when it stands clear of both of its own.
+TEST_F(SelvaneRun, PowderFirstReflectionIsGoodWhateverItsNeighbour) {
   for (const auto& [second, good] : std::vector<std::pair<std::string, int>>{{"10.05", 0}, {"15.00", 1}}) {
     SCOPED_TRACE(second);
     Recorder rec;
@@ -319,8 +319,11 @@ TEST_F(SelvaneRun, PowderFirstReflectionIsJudgedByItsNeighbour) {
                          " 0.1\n1 1 1 1 100. 1. 20. 0.1\n2 0 0 1 100. 1. 25. 0.1\n2 1 0 1 100. 1. 30. 0.1\n"
                          "2 1 1 1 100. 1. 35. 0.1\n2 2 0 1 100. 1. 38. 0.1\n2 2 1 1 100. 1. 39. 0.1\n");
     Selvane::Select_Space_Groups(Program);
-    EXPECT_TRUE(has(lines("job.spg"),
-                    "       1   0   0    100.0000      1.0000     10.0000      0.1000   " + std::to_string(good)));
+    const auto rep = lines("job.spg");
+    EXPECT_TRUE(has(rep, "       1   0   0    100.0000      1.0000     10.0000      0.1000   1"));
+    EXPECT_TRUE(has(rep, "       1   1   0    100.0000      1.0000     " + second + "00      0.1000   " +
+                             std::to_string(good)));
+    EXPECT_TRUE(has(rep, " => Number of good reflections  :     " + std::to_string(6 + good)));
   }
 }
 
