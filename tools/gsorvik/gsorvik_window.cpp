@@ -237,8 +237,7 @@ void Check_Sorvik_Dialog(Gsorvik_State& S) {
   PK::WDialogGetString(1004, t);
   in.code = cut(t, 40);
   PK::WDialogGetString(1002, t);
-  // A title read longer than the field stays whole while the field shows its start unchanged.
-  if (rtrim(cut(t, 80)) != rtrim(cut(in.title, 80))) in.title = cut(t, 80);
+  in.title = cut(t, 80);
   PK::WDialogGetCheckBox(1024, box);
   in.powder = box != 0;
   PK::WDialogGetString(1006, t);
@@ -282,13 +281,8 @@ void Check_Sorvik_Dialog(Gsorvik_State& S) {
   in.friedel = box != 0;
   PK::InfoError(1);
   PK::WDialogGetReal(1045, real);
-  // The field shows 1, sorvik's own scale, when the file gives none: left at 1 it adds no SCALE.
-  if (PK::InfoError(1) != 0) {
-    in.scale_given = false;
-  } else if (in.scale_given || real != 1.0) {
-    in.scale_given = true;
-    in.scale = static_cast<float>(real);
-  }
+  in.scale_given = PK::InfoError(1) == 0;
+  if (in.scale_given) in.scale = static_cast<float>(real);
   PK::WDialogGetString(1021, t);
   if (blank(t)) {
     in.kvec_given = false;

@@ -126,7 +126,8 @@ TEST_F(GsorvikWindow, ArgumentIsReadAndRunStartsSorvikOnTheCode) {
 
 // Every example's control file, and a hand-written one with a title longer than the field and
 // lines the dialog does not show, opened and saved again is the file the user had: byte for byte
-// without edits, and with only the edited item's line changed, in its place, after one edit.
+// without edits, and with only the edited item's line changed, in its place, after one edit. The
+// scale field, shown as 1 without a SCALE line, is read as given: its line is added at the end.
 TEST_F(GsorvikWindow, SavedExampleIsTheFileReadPlusTheEdit) {
   struct Case {
     int field;
@@ -168,6 +169,7 @@ TEST_F(GsorvikWindow, SavedExampleIsTheFileReadPlusTheEdit) {
         const bool edited = *c.keyword && b != std::string::npos && l.compare(b, std::strlen(c.keyword), c.keyword) == 0;
         expected += (edited ? std::string(c.line) : l) + "\n";
       }
+      if (original.find("SCALE") == std::string::npos) expected += "SCALE        1.000\n";
       EXPECT_EQ(tool_tests::read_file(red), expected);
     }
   }
