@@ -260,7 +260,11 @@ TEST(ResourcesViewersTools, FrontEnds) {
   expect_items(varnel, 30001,
                {{40004, "New"}, {40014, "Template"}, {40006, "Save as ..."},
                 {40009, "Pattern Calculation"}, {40013, "View Results"}, {40011, "Manual"}});
-  EXPECT_EQ(varnel.menus.at(30001).item(40008)->status, "Exit of the program");
+  // Status texts on the menu items, tips in the strings.
+  EXPECT_EQ(varnel.menus.at(30001).item(40008)->status, "Exit");
+  EXPECT_EQ(varnel.menus.at(30001).item(40002)->status, "Open File");
+  EXPECT_EQ(varnel.strings.at(40008), "Exit of the program");
+  EXPECT_EQ(varnel.strings.at(40002), "Open file");
   EXPECT_EQ(button_ids(varnel.toolbars.at(30101)),
             (std::vector<int>{40004, 40002, 40005, 40003, 40007, 0, 40009, 0, 40011, 0, 40008}));
   for (int id : {40005, 40003, 40006, 40007, 40009})

@@ -140,12 +140,8 @@ std::string Read_Modalix_Smb(Gmodalix_Job& job) {
     std::string line = ltrim(raw);
     const std::string kw = KSX_String_Utilities::u_case(left(line, 4));
     if (kw == "TITL") {
-      // The title is the field's 80 characters, from the whole line (not only its first 80).
-      std::string whole = job.file_lines[li].text;
-      if (!whole.empty() && whole.back() == '\r') whole.pop_back();
-      whole = ltrim(whole);
-      cut_word(whole);
-      job.title = rtrim(whole.substr(0, std::min<std::size_t>(whole.size(), 80)));
+      cut_word(line);
+      job.title = rtrim(line);
     } else if (kw == "SPGR" || kw == "GEN ") {
       cut_word(line);
       job.space_group = rtrim(line);

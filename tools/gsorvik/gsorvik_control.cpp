@@ -117,11 +117,11 @@ std::string read_items(Sorvik_Input& in, const std::vector<std::string>& raws) {
     const std::string key = keyword_of(line);
     if (key.empty()) continue;
     if (key == "TITLE") {
-      in.title = rtrim(ltrim(from(line, 6)));
+      in.title = rtrim(ltrim(from(line, 6)).substr(0, 80));
     } else if (key == "INPFI") {
-      in.reflection_file = after_blank(line);
+      in.reflection_file = after_blank(line).substr(0, 256);
     } else if (key == "OUTFI") {
-      in.output_code = after_blank(line);
+      in.output_code = after_blank(line).substr(0, 256);
     } else if (key == "KVEC ") {
       if (!read_n(from(line, 6), in.kvec.data(), 3)) return "Error reading the propagation vector!";
       in.kvec_given = true;
@@ -130,7 +130,7 @@ std::string read_items(Sorvik_Input& in, const std::vector<std::string>& raws) {
     } else if (key == "SCALE") {
       in.scale_given = read_n(from(line, 7), &in.scale, 1);
     } else if (key == "SPGR ") {
-      in.space_group = rtrim(ltrim(from(line, 6)));
+      in.space_group = rtrim(ltrim(from(line, 6)).substr(0, 60));
     } else if (key == "EPSIL") {
       in.tol_given = read_n(from(line, 7), &in.tolerance, 1);
     } else if (key == "NFRDL") {
@@ -165,7 +165,7 @@ std::string read_items(Sorvik_Input& in, const std::vector<std::string>& raws) {
         value = rtrim(ltrim(value));
         const std::string bad = "Error reading the TWIN law file, item: " + item;
         if (item == "TWIN_nam") {
-          in.twin_name = rtrim(ltrim(from(t, 9)));
+          in.twin_name = rtrim(ltrim(from(t, 9)).substr(0, 80));
         } else if (item == "TWIN_typ") {
           int ty = 0;
           if (!read_n(value, &ty, 1)) return bad;
@@ -182,9 +182,9 @@ std::string read_items(Sorvik_Input& in, const std::vector<std::string>& raws) {
           if (!read_n(value, in.ub.data(), 9)) return bad;
           in.ub_given = true;
         } else if (item == "TWIN_mac") {
-          in.diffractometer = value;
+          in.diffractometer = value.substr(0, 20);
         } else if (item == "TWIN_spg") {
-          in.domain_group = value;
+          in.domain_group = value.substr(0, 40);
           in.domain_group_given = true;
         }
       }
@@ -215,7 +215,7 @@ std::vector<front_end::Keyed_Line> red_lines(const Sorvik_Input& in) {
   if (!in.friedel) put("NFRDL", "NFRDL ");
   if (in.scale_given) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%12.4G", in.scale);
+    std::snprintf(buf, sizeof buf, "%#12.4G", in.scale);
     put("SCALE", std::string("SCALE ") + buf);
   }
   if (in.powder) put("POWDE", "POWDER ");

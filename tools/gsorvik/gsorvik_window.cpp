@@ -124,55 +124,6 @@ void twin_states(Gsorvik_State& S, bool on) {
   PK::WDialogFieldState(1043, 1);
 }
 
-// What the dialog holds, field by field, as the user sees it.
-std::string dialog_contents() {
-  PK::WDialogSelect(Dlg);
-  std::string all, t;
-  for (int f : {1004, 1002, 1006, 1008, 1011, 1019, 1021, 1027, 1034, 1032, 1042, 1043}) {
-    PK::WDialogGetString(f, t);
-    all += t + '\x1f';
-  }
-  for (int f : {1024, 1017, 1022, 1025}) {
-    int v = 0;
-    PK::WDialogGetCheckBox(f, v);
-    all += std::to_string(v) + '\x1f';
-  }
-  for (int f : {1014, 1030}) {
-    int v = 0;
-    PK::WDialogGetOption(f, v);
-    all += std::to_string(v) + '\x1f';
-  }
-  for (int f : {1016, 1045}) {
-    double v = 0;
-    PK::WDialogGetReal(f, v);
-    all += std::to_string(v) + '\x1f';
-  }
-  int n = 0;
-  PK::WDialogGetInteger(1037, n);
-  all += std::to_string(n) + '\x1f';
-  for (int r = 1; r <= std::clamp(n, 0, 24); ++r) {
-    PK::WGridGetCellString(1038, 1, r, t);
-    all += t + '\x1f';
-  }
-  return all;
-}
-
-// Keeps the dialog as filled from or saved to the control file.
-void remember_dialog(Gsorvik_State& S) { S.Saved_Dialog = dialog_contents(); }
-
-// Edits not saved are asked about before the window closes: Yes saves them (the window closes
-// once they are written), No drops them, Cancel keeps the window.
-bool may_close(Gsorvik_State& S) {
-  S.Status = 0;
-  const std::string name = blank(S.Input.code) ? std::string("the new control file") : rtrim(S.Input.code) + ".red";
-  return front_end::may_close_edited(dialog_contents() != S.Saved_Dialog, name, [&S] {
-    Gsorvik_Menu(S, 40005);
-    const bool saved = S.Status == 0 && dialog_contents() == S.Saved_Dialog;
-    S.Status = 0;
-    return saved;
-  });
-}
-
 void run_sorvik(Gsorvik_State& S) {
   if (blank(S.Input.code)) {
     MW::Show_Info_Box("The input file passed to Sorvik program was empty!");
@@ -286,8 +237,7 @@ void Check_Sorvik_Dialog(Gsorvik_State& S) {
   PK::WDialogGetString(1004, t);
   in.code = cut(t, 40);
   PK::WDialogGetString(1002, t);
-  // A title read longer than the field stays whole while the field shows its start unchanged.
-  if (rtrim(cut(t, 80)) != rtrim(cut(in.title, 80))) in.title = cut(t, 80);
+  in.title = cut(t, 80);
   PK::WDialogGetCheckBox(1024, box);
   in.powder = box != 0;
   PK::WDialogGetString(1006, t);
@@ -331,13 +281,8 @@ void Check_Sorvik_Dialog(Gsorvik_State& S) {
   in.friedel = box != 0;
   PK::InfoError(1);
   PK::WDialogGetReal(1045, real);
-  // The field shows 1, sorvik's own scale, when the file gives none: left at 1 it adds no SCALE.
-  if (PK::InfoError(1) != 0) {
-    in.scale_given = false;
-  } else if (in.scale_given || real != 1.0) {
-    in.scale_given = true;
-    in.scale = static_cast<float>(real);
-  }
+  in.scale_given = PK::InfoError(1) == 0;
+  if (in.scale_given) in.scale = static_cast<float>(real);
   PK::WDialogGetString(1021, t);
   if (blank(t)) {
     in.kvec_given = false;
@@ -398,7 +343,6 @@ void Gsorvik_Menu(Gsorvik_State& S, int id) {
       Clear_Sorvik_Data(S.Input);
       file_items(false, false, false);
       Put_Sorvik_Dialog(S);
-      remember_dialog(S);
       break;
     case 40003: {
       Clear_Sorvik_Data(S.Input);
@@ -409,7 +353,6 @@ void Gsorvik_Menu(Gsorvik_State& S, int id) {
       Read_Sorvik_Red(S);
       if (S.Status == 0) {
         Put_Sorvik_Dialog(S);
-        remember_dialog(S);
         file_items(true, true, true);
       } else {
         file_items(false, false, false);
@@ -424,7 +367,6 @@ void Gsorvik_Menu(Gsorvik_State& S, int id) {
       if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || blank(name)) break;
       take_apart(S, name);
       Write_Sorvik_Red(S);
-      if (S.Status == 0) remember_dialog(S);
       break;
     }
     case 40006:
@@ -530,7 +472,7 @@ int Main_Gsorvik(Gsorvik_State& S, const std::vector<std::string>& args) {
     file_items(true, true, true);
   }
   Put_Sorvik_Dialog(S);
-  remember_dialog(S);
+  // Exit and a close request end the program without saving.
   front_end::run_event_loop([&S](int type, int value, int value2) {
     if (type == platform::Event_Menu) {
       Gsorvik_Menu(S, value);
@@ -551,7 +493,7 @@ int Main_Gsorvik(Gsorvik_State& S, const std::vector<std::string>& args) {
       }
     }
     return true;
-  }, [&S] { return may_close(S); });
+  });
   return 0;
 }
 

@@ -57,12 +57,10 @@ bool read_numbers(const std::string& text, double* v, int n) {
   return true;
 }
 
-// The item a line of a job file holds, by its keyword as the reader takes it ("" for others).
+// The item a line of a job file holds, by its keyword as the reader takes it, in columns 1 to 4
+// ("" for others).
 std::string item_of(const std::string& line) {
-  std::string t = line;
-  if (!t.empty() && t.back() == '\r') t.pop_back();
-  const auto b = t.find_first_not_of(' ');
-  const std::string kw = padded(KSX_String_Utilities::u_case(b == std::string::npos ? std::string() : t.substr(b)), 4);
+  const std::string kw = padded(KSX_String_Utilities::u_case(line), 4);
   for (const char* k : {"TITL", "CELL", "SPGR", "ATOM", "BVPA", "DMAX", "TOL ", "DIST", "REST", "MAP "})
     if (kw == k) return rtrim(kw);
   return {};

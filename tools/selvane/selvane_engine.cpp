@@ -9,7 +9,6 @@
 #include <optional>
 #include <sstream>
 
-#include "formats/cif_tokenizer.h"
 #include "math/ksx_math_general.h"
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystal_metrics.h"
@@ -197,31 +196,45 @@ void Read_Selvane_Kxf(Selvane_State& St) {
 }
 
 void Read_CIF_Item_Value(std::istream& in, const std::string& item, std::string& value, bool& found) {
-  namespace cd = KSX_Structure_Input::cif_detail;
   value.clear();
+  found = false;
   in.clear();
   in.seekg(0);
-  // The file read as CIF: the item's value wherever it stands (on its line or the next, as a
-  // loop's first row), never a text in a comment or a text field.
-  std::vector<std::string> lines;
-  for (std::string line; file_units::get_line(in, line);) lines.push_back(line);
-  in.clear();
-  cd::Cif_Tokens tok;
-  cd::tokenize(lines, 1, static_cast<int>(lines.size()), tok);
-  cd::Cif_Block block;
-  cd::build_block(tok, 0, tok.tokens.size(), block);
-  value = cd::value_text(cd::first_value(block, item)).substr(0, 64);
-  found = !value.empty();
+  // The first line that begins with the item name (left-adjusted) gives the text behind the name;
+  // the stream is left at the line after it.
+  for (std::string line; file_units::get_line(in, line);) {
+    line = trim(line.substr(0, 256));
+    if (line.rfind(item, 0) != 0) continue;
+    value = rtrim(trim(line.substr(item.size()).substr(0, 64)));
+    if (value.empty() || value[0] == '?') {
+      value.clear();
+      return;
+    }
+    if (value.size() >= 2 && value.front() == '\'' && value.back() == '\'')
+      value = value.substr(1, value.size() - 2);
+    found = true;
+    return;
+  }
 }
 
-std::string Read_CIF_Header_Items(const std::string& filename, const std::string& mode) {
-  std::ifstream in(filename);
+void Read_CIF_Header_Items(std::istream& in, const std::string& mode, std::string& value) {
   const std::string m = lower(mode);
-  const std::string item = m == "symmetry" ? "_symmetry_cell_setting" : "_diffrn_radiation_wavelength";
-  std::string value;
+  value.clear();
   bool found = false;
-  Read_CIF_Item_Value(in, item, value, found);  // a wavelength loop gives its first row
-  return value;
+  if (m == "symmetry") {
+    Read_CIF_Item_Value(in, "_symmetry_cell_setting", value, found);
+  } else if (m == "wave") {
+    Read_CIF_Item_Value(in, "_diffrn_radiation_wavelength", value, found);
+    if (found) return;
+    // A loop of the wavelength and its identifier: the value is the first word of its first row.
+    std::string line;
+    if (!file_units::get_line(in, line)) return;
+    line = lower(trim(line.substr(0, 64)));
+    if (line.compare(0, 31, "_diffrn_radiation_wavelength_id") != 0) return;
+    if (!file_units::get_line(in, line)) return;
+    const auto w = words(line);
+    if (!w.empty()) value = w[0].substr(0, 64);
+  }
 }
 
 void Read_CIF_Reflection_Items(std::istream& in, bool& cosines) {
@@ -414,14 +427,11 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
   auto hkl_txt = [&](int i) {
     return "    " + ifmt(4, L.hkl[i][0]) + ifmt(4, L.hkl[i][1]) + ifmt(4, L.hkl[i][2]);
   };
-  // Every reflection is judged by the same test, the first of the file too: taken as good
-  // without a test, a weak or unresolved first reflection would count as an observed one and
-  // could reject the right space group.
   if (S.powder) {
     rep.push_back("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
-    // The first reflection has a neighbour on one side only: it is good when it stands clear of it.
-    if (L.count == 1 ||
-        (L.count > 1 && L.two_theta[1] - S.dfwhm * (L.fwhm[0] + L.fwhm[1]) / 2.0 > L.two_theta[0])) {
+    // The first reflection, the lowest in angle, is taken as resolved; the others must stand
+    // clear of both neighbours, and the last, with one neighbour, is never good.
+    if (L.count > 0) {
       L.good[0] = 1;
       ngood = 1;
     }
@@ -438,6 +448,9 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
                     ifmt(4, L.good[i]));
   } else {
     rep.push_back("       h   k   l   Intensity       Sigma    Goodness(1: good) ");
+    // Every reflection is judged by the same test, the first of the file too: kept good after
+    // failing it, an unobserved first reflection would reject every group that forbids it, so
+    // that the groups proposed would depend on the order of the file's lines.
     for (int i = 0; i < L.count; ++i) {
       if (S.n_sigma * L.sigma[i] < L.intensity[i]) {
         L.good[i] = 1;

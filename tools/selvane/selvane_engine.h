@@ -74,13 +74,14 @@ void Read_Selvane_Kxf(Selvane_State& St);
 // (the error box has been shown).
 bool Read_Reflections(Selvane_State& St, const std::string& filename, Reflection_List& list);
 
-// Looks up one CIF header item from the start of the file: mode "symmetry" the cell setting,
-// "wave" the wavelength (also from a loop of the wavelength and its identifier). Blank when the
-// item is missing, blank or "?".
-std::string Read_CIF_Header_Items(const std::string& filename, const std::string& mode);
-// The search of one header item from the start of an open CIF: value is the text after the item
-// name on the first line that begins with it (64 characters, quotes removed); found is false and
-// value blank when there is no such line or its value is blank or begins with "?".
+// Looks up one CIF header item from the start of an open file: mode "symmetry" (case aside) the
+// cell setting, "wave" the wavelength (also the first word of the first row of a loop of the
+// wavelength and its identifier). value is blank when the item is missing, blank or "?".
+void Read_CIF_Header_Items(std::istream& in, const std::string& mode, std::string& value);
+// The search of one header item from the start of an open CIF: value is the text behind the item
+// name on the first line that begins with it (left-adjusted; 64 characters, enclosing single
+// quotes removed); found is false and value blank when there is no such line or its value is
+// blank or begins with "?". The stream is left at the line after the one found.
 void Read_CIF_Item_Value(std::istream& in, const std::string& item, std::string& value, bool& found);
 // Rewinds an open CIF and leaves it at the first line after the header block of the reflection
 // loop (every line read when it has none); cosines tells whether the loop holds the diffracted

@@ -91,7 +91,9 @@ void Browse(Selvane_State& St) {
     PK::WDialogPutString(1020, t);
     int entry = system_entry(g.Crystal_System);
     if (!entry) {
-      const std::string v = Read_CIF_Header_Items(name, "symmetry");
+      std::ifstream cif(name);
+      std::string v;
+      Read_CIF_Header_Items(cif, "symmetry", v);
       static const std::pair<const char*, int> settings[] = {
           {"monoclinic", 1}, {"orthorhombic", 2}, {"tetragonal", 3}, {"rhomboedric", 4},
           {"trigonalh", 4}, {"trigonal", 4}, {"rhombohedral", 4}, {"hexagonal", 5}, {"cubic", 6}};
@@ -99,14 +101,14 @@ void Browse(Selvane_State& St) {
         if (v == n) entry = e;
     }
     if (entry) PK::WDialogPutOption(1005, entry);
-    const std::string w = Read_CIF_Header_Items(name, "wave");
+    std::ifstream cif(name);
+    std::string w;
+    Read_CIF_Header_Items(cif, "wave", w);
     if (!w.empty()) {
-      // A text that is not a number keeps the previous wavelength. The item's value may be
-      // followed by more text (a unit, an uncertainty), so the number is read from its start.
-      try {
-        S.wavelength = std::stod(w);
-      } catch (...) {
-      }
+      // A text that is not a free-format number (a loop's "_id", a value with its uncertainty)
+      // keeps the previous wavelength.
+      const std::optional<double> v = number_words::first_real(w, true);
+      if (v && std::isfinite(*v)) S.wavelength = *v;
     }
     PK::WDialogPutString(1022, fixed("%12.5f", S.wavelength));
     return;

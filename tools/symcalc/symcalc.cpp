@@ -121,12 +121,7 @@ void Show_Operator_Symbol() {
 void Show_Wyckoff_Positions() {
   const auto& W = Current_Group.Wyckoff;
   if (W.Num_Orbits <= 0) {
-    // An empty box would say nothing: the answer says why there is no list. A group built from
-    // generators has no tabulated setting (number 0), so no Wyckoff table.
-    if (Current_Group.Num_Ops < 1) put_output("");
-    else if (Current_Group.Number == 0)
-      put_output("No Wyckoff positions are tabulated for a group built from generators: give its symbol or number in the Space Group field");
-    else put_output(trim(Current_Group.HM_Symbol) + " has no special Wyckoff positions");
+    put_output("");
     return;
   }
   std::string out = "Special Wyckoff Positions for " + trim(Current_Group.HM_Symbol) + Crlf +

@@ -105,7 +105,8 @@ TEST_F(GmodalixJob, WrittenFileReadsBackToTheSameJob) {
 }
 
 // Both examples written back without edits are the user's files; an edited atom rewrites only
-// the atom line, and the little-group block, the comments and the long title stay.
+// the atom line, and the little-group block, the comments and the long title stay. The title
+// read is what the first 80 characters of its line hold.
 TEST_F(GmodalixJob, WrittenBackFileKeepsEveryLineThatWasNotEdited) {
   for (const char* name : {"mnp21m", "mnp21m_auto"}) {
     SCOPED_TRACE(name);
@@ -115,7 +116,8 @@ TEST_F(GmodalixJob, WrittenBackFileKeepsEveryLineThatWasNotEdited) {
     Gmodalix_Job job;
     job.file_path = "in";
     ASSERT_EQ(gmodalix::Read_Modalix_Smb(job), "");
-    EXPECT_EQ("TITLE " + job.title, original.substr(0, original.find('\n')));
+    ASSERT_GT(original.find('\n'), 80u);
+    EXPECT_EQ("TITLE " + job.title, original.substr(0, 80));
     job.code = "out";
     ASSERT_EQ(gmodalix::Write_Modalix_Smb(job), "");
     EXPECT_EQ(read_file(dir_ / "out.smb"), original);

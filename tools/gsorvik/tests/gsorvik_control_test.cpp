@@ -31,6 +31,17 @@ class GsorvikControl : public tool_tests::Folder_Test {
   }
 };
 
+// The texts read are cut to their fields: the title to 80 characters, the diffractometer to 20.
+TEST_F(GsorvikControl, TextsAreCutToTheirFields) {
+  std::string msg;
+  const Sorvik_Input in = read_text("TITLE   " + std::string(79, 'a') + "bc\nTWIN\nTWIN_mac " + std::string(19, 'd') +
+                                        "ef ! the instrument\nTWIN_end\n",
+                                    &msg);
+  EXPECT_EQ(msg, "");
+  EXPECT_EQ(in.title, std::string(79, 'a') + "b");
+  EXPECT_EQ(in.diffractometer, std::string(19, 'd') + "e");
+}
+
 TEST_F(GsorvikControl, ReadsAnyOrderAndCaseWithTwinComments) {
   std::string msg;
   const Sorvik_Input in = read_text(
@@ -202,7 +213,7 @@ TEST_F(GsorvikControl, SavedFileKeepsEveryLineThatWasNotEdited) {
   EXPECT_EQ(text.substr(0, text.find("TWIN \n")), edited.substr(0, edited.find("TWIN\r\n"))) << text;
   EXPECT_NE(text.find("TWIN_nam renamed\n"), std::string::npos) << text;
   EXPECT_LT(text.find("TWIN_rot 0 0 1 180"), text.find("TWIN_end"));
-  EXPECT_NE(text.find("TWIN_end \n! end\r\nSCALE            2\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("TWIN_end \n! end\r\nSCALE        2.000\n"), std::string::npos) << text;
   sorvik::Run_Data run;
   sorvik::Read_Reduction_Control("out.red", run);
   EXPECT_EQ(run.opt.output_code, "pbso4red");

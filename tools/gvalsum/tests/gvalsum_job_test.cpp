@@ -109,6 +109,16 @@ TEST_F(GvalsumJob, WrittenBackFileKeepsEveryLineThatWasNotEdited) {
   EXPECT_EQ(atoms.N_Atoms, 2);
 }
 
+// A keyword not in column 1 is not an item: the indented title is neither read nor replaced when
+// the title is edited.
+TEST_F(GvalsumJob, IndentedKeywordIsNoItem) {
+  write("j.kxf", "Title Fluorite\n  Title indented\n" + std::string(kStructure));
+  Gvalsum_Job job = read("j");
+  EXPECT_EQ(job.title, "Fluorite");
+  job.title = "Edited";
+  EXPECT_EQ(gvalsum::Valsum_Kxf_Text(job), "Title Edited\n  Title indented\n" + std::string(kStructure));
+}
+
 // Lines that end in a lone CR (old Mac files) are lines too, and go back with their own ends.
 TEST_F(GvalsumJob, LoneCrLinesAreReadAsLinesAndWrittenBackAsTheyWere) {
   std::string structure = kStructure;

@@ -304,9 +304,9 @@ TEST_F(SelvaneRun, PowderRankingWithoutACellIsRefused) {
   }
 }
 
-// A powder list's first reflection is good only when it stands clear of its neighbour, as the
-// others must of theirs.
-TEST_F(SelvaneRun, PowderFirstReflectionIsJudgedByItsNeighbour) {
+// A powder list's first reflection is good and counted whatever its neighbour; the second is
+// good only when it stands clear of both of its own.
+TEST_F(SelvaneRun, PowderFirstReflectionIsGoodWhateverItsNeighbour) {
   for (const auto& [second, good] : std::vector<std::pair<std::string, int>>{{"10.05", 0}, {"15.00", 1}}) {
     SCOPED_TRACE(second);
     Recorder rec;
@@ -319,8 +319,11 @@ TEST_F(SelvaneRun, PowderFirstReflectionIsJudgedByItsNeighbour) {
                          " 0.1\n1 1 1 1 100. 1. 20. 0.1\n2 0 0 1 100. 1. 25. 0.1\n2 1 0 1 100. 1. 30. 0.1\n"
                          "2 1 1 1 100. 1. 35. 0.1\n2 2 0 1 100. 1. 38. 0.1\n2 2 1 1 100. 1. 39. 0.1\n");
     Selvane::Select_Space_Groups(Program);
-    EXPECT_TRUE(has(lines("job.spg"),
-                    "       1   0   0    100.0000      1.0000     10.0000      0.1000   " + std::to_string(good)));
+    const auto rep = lines("job.spg");
+    EXPECT_TRUE(has(rep, "       1   0   0    100.0000      1.0000     10.0000      0.1000   1"));
+    EXPECT_TRUE(has(rep, "       1   1   0    100.0000      1.0000     " + second + "00      0.1000   " +
+                             std::to_string(good)));
+    EXPECT_TRUE(has(rep, " => Number of good reflections  :     " + std::to_string(6 + good)));
   }
 }
 
@@ -490,11 +493,11 @@ TEST(SelvaneCif, ItemValueFromTheStartOfTheOpenFile) {
                {"_symmetry_cell_setting ?\n", "", false},
                {"_symmetry_cell_setting\n", "", false},
                {"data_x\n_cell_length_a 5\n", "", false},
-               // Read as CIF: a comment or a text field naming the item is not the item, and
-               // the value may stand on the next line.
-               {"# _symmetry_cell_setting cubic\n_symmetry_cell_setting\n  tetragonal\n", "tetragonal", true},
-               {"_publ_section_comment\n;\n_symmetry_cell_setting cubic\n;\n_symmetry_cell_setting 'trigonal'\n",
-                "trigonal", true}};
+               // Line by line: the first line that begins with the name gives its value, a
+               // value on the next line is not seen, and only single quotes are removed.
+               {"# _symmetry_cell_setting cubic\n_symmetry_cell_setting\n  tetragonal\n", "", false},
+               {"  _symmetry_cell_setting  hexagonal \n_symmetry_cell_setting cubic\n", "hexagonal", true},
+               {"_symmetry_cell_setting \"cubic\"\n", "\"cubic\"", true}};
   for (const auto& c : cases) {
     std::istringstream in(std::string("data_x\n") + c.text);
     std::string line;
@@ -504,6 +507,28 @@ TEST(SelvaneCif, ItemValueFromTheStartOfTheOpenFile) {
     Selvane::Read_CIF_Item_Value(in, "_symmetry_cell_setting", value, found);
     EXPECT_EQ(value, c.value) << c.text;
     EXPECT_EQ(found, c.found) << c.text;
+  }
+}
+
+TEST(SelvaneCif, WavelengthFromItsLineOrTheFirstRowOfItsLoop) {
+  const struct {
+    const char* text;
+    const char* value;
+  } cases[] = {{"_diffrn_radiation_wavelength   0.71073\n", "0.71073"},
+               {"_diffrn_radiation_wavelength ?\n", ""},
+               {"loop_\n_diffrn_radiation_wavelength\n_diffrn_radiation_wavelength_id\n 0.71073 1\n", "0.71073"},
+               {"loop_\n_diffrn_radiation_wavelength\n_diffrn_radiation_wavelength_id\n", ""},
+               {"loop_\n_diffrn_radiation_wavelength\n_diffrn_radiation_type\n0.71 x\n", ""},
+               // The identifier first: its line is the first that begins with the name.
+               {"loop_\n_diffrn_radiation_wavelength_id\n_diffrn_radiation_wavelength\n1 0.71073\n", "_id"},
+               {"_cell_length_a 5\n", ""}};
+  for (const auto& c : cases) {
+    std::istringstream in(std::string("data_x\n") + c.text);
+    std::string value = "old";
+    for (const char* mode : {"wave", "WAVE"}) {
+      Selvane::Read_CIF_Header_Items(in, mode, value);
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 

@@ -227,7 +227,10 @@ TEST_F(SelvaneDialog, BrowseTakesTheFormCellWavelengthAndSystemFromTheFile) {
   PK::WDialogGetOption(1005, opt);
   EXPECT_EQ(opt, 2);
   EXPECT_NEAR(Program.Settings.wavelength, 0.71073, 1e-12);
-  EXPECT_EQ(Selvane::Read_CIF_Header_Items((dir / "X.CIF").string(), "SYMMETRY"), "orthorhombic");
+  std::ifstream cif(dir / "X.CIF");
+  std::string v;
+  Selvane::Read_CIF_Header_Items(cif, "SYMMETRY", v);
+  EXPECT_EQ(v, "orthorhombic");
 }
 
 }  // namespace

@@ -180,24 +180,20 @@ TEST_F(SymcalcDialog, WyckoffAndExtinctionLists) {
   EXPECT_FALSE(text(1036).empty());
 }
 
-// Where there is no list of special positions the answer says why, never an empty box.
-TEST_F(SymcalcDialog, NoWyckoffListSaysWhy) {
+// Without a special Wyckoff orbit (a group without any, or one built from generators, which has
+// no tabulated setting) the answer field is blanked.
+TEST_F(SymcalcDialog, NoWyckoffListBlanksTheAnswer) {
   const struct {
     const char* symbol;  // given in the Space Group field, or none
     const char* gens;    // given as generators, or none
-    const char* answer;
-  } cases[] = {
-      {nullptr, "x+1/2,-y+1/2,-z+1/2; -x,y+1/2,-z; -x,-y,-z",
-       "No Wyckoff positions are tabulated for a group built from generators: give its symbol or number in the Space Group field"},
-      {"P 21 21 21", nullptr, "P 21 21 21 has no special Wyckoff positions"},
-  };
+  } cases[] = {{nullptr, "x+1/2,-y+1/2,-z+1/2; -x,y+1/2,-z; -x,-y,-z"}, {"P 21 21 21", nullptr}};
   for (const auto& c : cases) {
     Script s;
     if (c.symbol) s.change(102, 1008, c.symbol).push(102, 1009);
     if (c.gens) s.change(102, 1037, c.gens).push(102, 1004);
     run(s.push(102, 1002));
     EXPECT_TRUE(boxes().empty());
-    EXPECT_EQ(text(1036), c.answer);
+    EXPECT_EQ(text(1036), "");
   }
 }
 
