@@ -15,6 +15,7 @@ struct Gmodalix_State {
   std::string Suite_Folder;  // TAVREL: holds the help pages
   std::string System_Tag = "LINU";
   char Path_Separator = '/';
+  std::string Saved_Form;  // the form as last read from or written to the input file
 };
 
 // File path and code from the command-line argument: the text before the first "." of the

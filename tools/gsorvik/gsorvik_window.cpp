@@ -124,6 +124,55 @@ void twin_states(Gsorvik_State& S, bool on) {
   PK::WDialogFieldState(1043, 1);
 }
 
+// What the dialog holds, field by field, as the user sees it.
+std::string dialog_contents() {
+  PK::WDialogSelect(Dlg);
+  std::string all, t;
+  for (int f : {1004, 1002, 1006, 1008, 1011, 1019, 1021, 1027, 1034, 1032, 1042, 1043}) {
+    PK::WDialogGetString(f, t);
+    all += t + '\x1f';
+  }
+  for (int f : {1024, 1017, 1022, 1025}) {
+    int v = 0;
+    PK::WDialogGetCheckBox(f, v);
+    all += std::to_string(v) + '\x1f';
+  }
+  for (int f : {1014, 1030}) {
+    int v = 0;
+    PK::WDialogGetOption(f, v);
+    all += std::to_string(v) + '\x1f';
+  }
+  for (int f : {1016, 1045}) {
+    double v = 0;
+    PK::WDialogGetReal(f, v);
+    all += std::to_string(v) + '\x1f';
+  }
+  int n = 0;
+  PK::WDialogGetInteger(1037, n);
+  all += std::to_string(n) + '\x1f';
+  for (int r = 1; r <= std::clamp(n, 0, 24); ++r) {
+    PK::WGridGetCellString(1038, 1, r, t);
+    all += t + '\x1f';
+  }
+  return all;
+}
+
+// Keeps the dialog as filled from or saved to the control file.
+void remember_dialog(Gsorvik_State& S) { S.Saved_Dialog = dialog_contents(); }
+
+// Edits not saved are asked about before the window closes: Yes saves them (the window closes
+// once they are written), No drops them, Cancel keeps the window.
+bool may_close(Gsorvik_State& S) {
+  S.Status = 0;
+  const std::string name = blank(S.Input.code) ? std::string("the new control file") : rtrim(S.Input.code) + ".red";
+  return front_end::may_close_edited(dialog_contents() != S.Saved_Dialog, name, [&S] {
+    Gsorvik_Menu(S, 40005);
+    const bool saved = S.Status == 0 && dialog_contents() == S.Saved_Dialog;
+    S.Status = 0;
+    return saved;
+  });
+}
+
 void run_sorvik(Gsorvik_State& S) {
   if (blank(S.Input.code)) {
     MW::Show_Info_Box("The input file passed to Sorvik program was empty!");
@@ -343,6 +392,7 @@ void Gsorvik_Menu(Gsorvik_State& S, int id) {
       Clear_Sorvik_Data(S.Input);
       file_items(false, false, false);
       Put_Sorvik_Dialog(S);
+      remember_dialog(S);
       break;
     case 40003: {
       Clear_Sorvik_Data(S.Input);
@@ -353,6 +403,7 @@ void Gsorvik_Menu(Gsorvik_State& S, int id) {
       Read_Sorvik_Red(S);
       if (S.Status == 0) {
         Put_Sorvik_Dialog(S);
+        remember_dialog(S);
         file_items(true, true, true);
       } else {
         file_items(false, false, false);
@@ -367,6 +418,7 @@ void Gsorvik_Menu(Gsorvik_State& S, int id) {
       if (PK::WInfoDialog(PK::Exit_Confirmed) != 1 || blank(name)) break;
       take_apart(S, name);
       Write_Sorvik_Red(S);
+      if (S.Status == 0) remember_dialog(S);
       break;
     }
     case 40006:
@@ -472,7 +524,7 @@ int Main_Gsorvik(Gsorvik_State& S, const std::vector<std::string>& args) {
     file_items(true, true, true);
   }
   Put_Sorvik_Dialog(S);
-  // Exit and a close request end the program without saving.
+  remember_dialog(S);
   front_end::run_event_loop([&S](int type, int value, int value2) {
     if (type == platform::Event_Menu) {
       Gsorvik_Menu(S, value);
@@ -493,7 +545,7 @@ int Main_Gsorvik(Gsorvik_State& S, const std::vector<std::string>& args) {
       }
     }
     return true;
-  });
+  }, [&S] { return may_close(S); });
   return 0;
 }
 

@@ -20,6 +20,7 @@ struct Gsorvik_State {
   std::string Suite_Folder;  // TAVREL: holds the help files
   int Status = 0;  // 0 normal, 1 a dialog check failed, -1 a file failed or Exit: ends the loop
   std::array<std::string, 6> Status_Parts;  // the status bar's six parts
+  std::string Saved_Dialog;  // the dialog as last filled from or saved to the control file
 };
 
 // Shows the record in dialog 102.

@@ -32,6 +32,10 @@ const front_end::Editor_Lock Editor_Lock{
     {40002, 40003, 40004, 40005, 40006, 40007, 40008, 40009, 40011, 40012, 40013, 40014},
     "Close the text editor to use the menu."};
 
+// What the form holds of the job file (the work folder and the pattern file's name are not in it).
+std::string job_form() { return front_end::form_contents(Dlg, {1042, 1045}); }
+void remember_form(Varnel_State& S) { S.Saved_Form = job_form(); }
+
 std::string trim(const std::string& s) {
   const auto b = s.find_first_not_of(' ');
   if (b == std::string::npos) return {};
@@ -106,7 +110,9 @@ bool write_job(Varnel_State& S) {
     follow_folder(S, name);
     S.Data.file_name = behind_separator(S, trim(name));
   }
-  return Write_Varnel_Kxf(S.Data);
+  if (!Write_Varnel_Kxf(S.Data)) return false;
+  remember_form(S);
+  return true;
 }
 
 void open_job(Varnel_State& S) {
@@ -181,6 +187,7 @@ void command(Varnel_State& S, int id) {
         write_job(S);
         Reset_Varnel_Job(S);
         disable_form();
+        remember_form(S);
       }
       break;
     case 40003:
@@ -199,6 +206,21 @@ void command(Varnel_State& S, int id) {
     case 40013: view_results(S); break;
     default: break;  // Print, About and Manual have no action
   }
+}
+
+// Edits not saved are asked about before the window closes: Yes saves them (the window closes
+// once they are written), No drops them, Cancel keeps the window.
+bool may_close(Varnel_State& S) {
+  S.Data.state = 0;
+  const std::string name = !trim(S.Data.code).empty()       ? trim(S.Data.code) + ".kxf"
+                           : !trim(S.Data.file_name).empty() ? trim(S.Data.file_name)
+                                                           : std::string("the new job file");
+  return front_end::may_close_edited(job_form() != S.Saved_Form, name, [&S] {
+    Read_Varnel_Form(S);
+    const bool saved = S.Data.state == 0 && write_job(S);
+    S.Data.state = 0;
+    return saved;
+  });
 }
 
 }  // namespace
@@ -352,6 +374,7 @@ void Show_Varnel_Job(Varnel_State& S) {
   else if (!trim(d.code).empty()) PK::WDialogPutString(1045, trim(d.code) + "_varnel.dat");
   PK::WDialogPutCheckBox(1036, d.atoms_list ? 1 : 0);
   PK::WDialogPutCheckBox(1046, d.refl_list ? 1 : 0);
+  remember_form(S);
 }
 
 void Reset_Varnel_Job(Varnel_State& S) {
@@ -376,6 +399,7 @@ void Reset_Varnel_Job(Varnel_State& S) {
   PK::WDialogClearField(1045);
   PK::WDialogPutCheckBox(1036, 0);
   PK::WDialogPutCheckBox(1046, 0);
+  remember_form(S);
 }
 
 bool Handle_Varnel_Message(Varnel_State& S, int type, int value, int value2) {
@@ -411,9 +435,10 @@ void Varnel_Menu_Loop(Varnel_State& S) {
   Set_Start_Values(S.Data.job);
   S.Data.error_box = [](const std::string& m) { MW::Show_Error_Box(m); };
   disable_form();
-  // Exit and a close request end the program without saving.
+  remember_form(S);
   front_end::run_event_loop(
-      [&S](int type, int value, int value2) { return Handle_Varnel_Message(S, type, value, value2); });
+      [&S](int type, int value, int value2) { return Handle_Varnel_Message(S, type, value, value2); },
+      [&S] { return may_close(S); });
 }
 
 int Main_Varnel(Varnel_State& S) {

@@ -12,6 +12,7 @@ namespace varnel {
 struct Varnel_State {
   Varnel_Data Data;
   char Path_Separator = '/';
+  std::string Saved_Form;  // the form as last shown from, or written to, the job file
 };
 
 // Takes the job from the form; the first unreadable group is reported and sets the state to 1.
@@ -22,8 +23,8 @@ void Show_Varnel_Job(Varnel_State& S);
 void Reset_Varnel_Job(Varnel_State& S);
 // Handles one message of the kit; false when the program is to end.
 bool Handle_Varnel_Message(Varnel_State& S, int type, int value, int value2);
-// Start values, the form disabled, then the messages until Exit or a close request, which end
-// the program without saving.
+// Start values, the form disabled, then the messages until Exit or a close request (edits not
+// saved are asked about first).
 void Varnel_Menu_Loop(Varnel_State& S);
 // The program on S (kept for the caller to look at), or on a state of its own.
 int Main_Varnel(Varnel_State& S);

@@ -114,6 +114,7 @@ TEST_F(GmodalixWindow, RunKeepsTheLittleGroupOfTheExample) {
 TEST_F(GmodalixWindow, EmptyKVectorCellFailsTheCheckAndRunsNothing) {
   Script s = typed("kbad");
   s.change_cell(101, 1007, 2, 1, "").menu(40002).box();
+  s.event(platform::Event{platform::Event_Close_Request, 0}).box(platform::Answer_No);
   run(s);
   ASSERT_FALSE(of("box").empty());
   EXPECT_EQ(of("box")[0], "K-Vector isn't defined");
@@ -136,7 +137,8 @@ TEST_F(GmodalixWindow, ArgumentOpensTheJobAndCountZeroDisablesTheGrid) {
   PK::WGridGetCellString(1013, 1, 1, label);
   EXPECT_EQ(label, "Mn");
 
-  run(Script{}.change(101, 1020, "0"), {"mnp21m_auto"});
+  run(Script{}.change(101, 1020, "0").event(platform::Event{platform::Event_Close_Request, 0}).box(platform::Answer_No),
+      {"mnp21m_auto"});
   EXPECT_EQ(text(1002), "");
   PK::WDialogGetRadioButton(1015, which);
   EXPECT_EQ(which, 1);
@@ -209,20 +211,26 @@ TEST_F(GmodalixWindow, CommandsAreGreyedWhileAResultIsShown) {
   }
 }
 
-// The close button and either Exit end the program without saving and without a question.
-TEST_F(GmodalixWindow, ClosingEndsWithoutSavingOrAsking) {
-  const fs::path smb = fs::path(KSX_EXAMPLES_DIR) / "mn_p21m_modalix" / "mnp21m_auto.smb";
-  for (const int exit_item : {0, 40004, 40011}) {
-    SCOPED_TRACE(exit_item);
-    fs::copy_file(smb, dir_ / "mnp21m_auto.smb", fs::copy_options::overwrite_existing);
-    Script s;
-    s.change(101, 1004, "Edited title");
-    if (exit_item) s.menu(exit_item);
-    else s.event(platform::Event{platform::Event_Close_Request, 0});
-    run(s, {"mnp21m_auto.smb"});
-    EXPECT_TRUE(boxes().empty());
-    EXPECT_EQ(tool_tests::read_file(dir_ / "mnp21m_auto.smb"), tool_tests::read_file(smb));
+// Closing (the close button or either Exit) with edits not saved asks: Yes saves them and
+// closes, No closes and drops them, Cancel keeps the window, whose edits a later Save writes.
+// Without edits, also after a Save or a Run, nothing is asked.
+TEST_F(GmodalixWindow, ClosingWithUnsavedEditsAsksToSave) {
+  for (const Unsaved_Close& c : unsaved_closes()) {
+    SCOPED_TRACE(std::to_string(c.exit_item) + " " + std::to_string(c.answer));
+    fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mn_p21m_modalix" / "mnp21m_auto.smb", dir_ / "mnp21m_auto.smb",
+                  fs::copy_options::overwrite_existing);
+    run(edit_and_close(101, 1004, "Edited title", c), {"mnp21m_auto.smb"});
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "The control data of mnp21m_auto.smb were changed.\r\nSave them before they are lost?"}));
+    EXPECT_EQ(tool_tests::read_file(dir_ / "mnp21m_auto.smb").find("Edited title") != std::string::npos,
+              c.answer != platform::Answer_No);
   }
+  run(Script{}.change(101, 1004, "Saved title").menu(40008).menu(40004), {"mnp21m_auto.smb"});
+  EXPECT_TRUE(boxes().empty());
+  run(typed("fresh").menu(40009).file((dir_ / "fresh.smb").string()).menu(40011));
+  EXPECT_TRUE(boxes().empty());
+  run(Script{}, {"mnp21m_auto.smb"});
+  EXPECT_TRUE(boxes().empty());
 }
 
 }  // namespace

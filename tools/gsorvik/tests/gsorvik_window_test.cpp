@@ -34,6 +34,10 @@ class GsorvikWindow : public tool_tests::Window_Test {
     gsorvik::Main_Gsorvik(args);
     PK::WDialogSelect(102);
   }
+  // The main window's close request, answered No when it asks about unsaved edits.
+  static Script& close_dropping(Script& s) {
+    return s.event(platform::Event{platform::Event_Close_Request, 0}).box(platform::Answer_No);
+  }
 };
 
 TEST_F(GsorvikWindow, WithoutArgumentTheDialogIsEmptyAndSaveRunPrintAreGrey) {
@@ -178,8 +182,9 @@ TEST_F(GsorvikWindow, SavedExampleIsTheFileReadPlusTheEdit) {
 // Save checks the dialog first: a cell with five numbers is refused and nothing is written.
 TEST_F(GsorvikWindow, BadCellFailsTheCheckAndNothingIsWritten) {
   Script s = Script{}.change(102, 1004, "c").change(102, 1006, "1 2 3 90 90").menu(40005).box();
-  run(s);
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"Bad Cell Parameters were introduced!"}));
+  run(close_dropping(s));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"Bad Cell Parameters were introduced!",
+                                                "The control data of c.red were changed.\r\nSave them before they are lost?"}));
   EXPECT_TRUE(platform::Scripted.of("file-dialog").empty());
   EXPECT_TRUE(fs::is_empty(dir_));
 }
@@ -191,8 +196,9 @@ TEST_F(GsorvikWindow, RunStartsSorvikOnTheSavedFileWithoutSavingTheEdits) {
   fs::copy_file(ex / "pbso4.red", dir_ / "pbso4.red");
   Script s;
   s.change(102, 1008, "P 21 21 21").menu(40008).box();
-  run(s, {(dir_ / "pbso4.red").string()});
-  EXPECT_EQ(boxes(), (std::vector<std::string>{"The file pbso4red.out does not exist!"}));
+  run(close_dropping(s), {(dir_ / "pbso4.red").string()});
+  EXPECT_EQ(boxes(), (std::vector<std::string>{"The file pbso4red.out does not exist!",
+                                               "The control data of pbso4.red were changed.\r\nSave them before they are lost?"}));
   EXPECT_EQ(platform::Scripted.of("process").size(), 1u);
   std::ifstream in(dir_ / "pbso4.red");
   const std::string red((std::istreambuf_iterator<char>(in)), {});
@@ -201,7 +207,7 @@ TEST_F(GsorvikWindow, RunStartsSorvikOnTheSavedFileWithoutSavingTheEdits) {
 
 // Run with a blank code starts nothing and says so.
 TEST_F(GsorvikWindow, RunWithoutACodeStartsNothing) {
-  run(Script{}.change(102, 1004, "typed").menu(40008).box());
+  run(Script{}.change(102, 1004, "typed").menu(40008).box().event(platform::Event{platform::Event_Close_Request, 0}).box(platform::Answer_No));
   const auto shown = boxes();
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown[0], "The input file passed to Sorvik program was empty!");
@@ -247,7 +253,7 @@ TEST_F(GsorvikWindow, FormIsDisabledWhileAFileIsShown) {
                platform::Script_Error);
   EXPECT_EQ(PK::WInfoField(1008, PK::Field_State), 0);
   Script s = Script{}.menu(40013).event(close_child()).change(102, 1008, "P 21 21 21");
-  run(s, {(dir_ / "pbso4.red").string()});
+  run(close_dropping(s), {(dir_ / "pbso4.red").string()});
   EXPECT_EQ(PK::WInfoField(1008, PK::Field_State), 1);
   EXPECT_EQ(text(1008), "P 21 21 21");
 }
@@ -256,12 +262,12 @@ TEST_F(GsorvikWindow, FormIsDisabledWhileAFileIsShown) {
 // labels the grid rows.
 TEST_F(GsorvikWindow, FieldChangesFollowTheKVectorAndTheDomainCount) {
   Script s1 = Script{}.change(102, 1021, "0 0.5").change(102, 1022, "1");
-  run(s1);
+  run(close_dropping(s1));
   int box = -1;
   PK::WDialogGetCheckBox(1022, box);
   EXPECT_EQ(box, 0);
   Script s2 = Script{}.change(102, 1021, "0 0.5 0").change(102, 1022, "1");
-  run(s2);
+  run(close_dropping(s2));
   PK::WDialogGetCheckBox(1022, box);
   EXPECT_EQ(box, 1);
 
@@ -271,7 +277,7 @@ TEST_F(GsorvikWindow, FieldChangesFollowTheKVectorAndTheDomainCount) {
                   .change(102, 1037, "2")
                   .change(102, 1037, "3")
                   .change(102, 1037, "2");
-  run(s3);
+  run(close_dropping(s3));
   const platform::Field* grid = field(1038);
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->grid.row_labels.at(1), "Domain 2");
@@ -282,7 +288,7 @@ TEST_F(GsorvikWindow, FieldChangesFollowTheKVectorAndTheDomainCount) {
 
   Script s4 = Script{}.change(102, 1025, "1").change(102, 1037, "1").change(102, 1037, "2").change(102, 1037, "3")
                   .change(102, 1037, "4").change(102, 1037, "5");
-  run(s4);
+  run(close_dropping(s4));
   EXPECT_EQ(PK::WInfoGrid(1038, PK::Grid_Rows), 5);
   EXPECT_EQ(field(1038)->grid.row_labels.at(4), "Domain 5");
 }
@@ -303,20 +309,33 @@ TEST_F(GsorvikWindow, CommandsAreGreyedWhileAFileIsShown) {
                           [](const std::string& l) { return l.find("Close the text editor to use the menu.") != std::string::npos; }));
 }
 
-// File > Exit and the close button end the program without saving and without a question.
-TEST_F(GsorvikWindow, ClosingEndsWithoutSavingOrAsking) {
+// Closing (the close button or File > Exit) with edits not saved asks: Yes saves them and
+// closes, No closes and drops them, Cancel keeps the window, whose edits a later Save writes.
+TEST_F(GsorvikWindow, ClosingWithUnsavedEditsAsksToSave) {
   const fs::path ex = fs::path(KSX_EXAMPLES_DIR) / "sorvik_pbso4_reduction";
   const std::string red = (dir_ / "pbso4.red").string();
-  for (const bool exit_menu : {false, true}) {
-    SCOPED_TRACE(exit_menu);
+  const platform::Event close_button{platform::Event_Close_Request, 0};
+  struct Case {
+    bool exit_menu;
+    int answer;
+  };
+  for (const Case c : {Case{false, platform::Answer_Yes}, Case{true, platform::Answer_No},
+                       Case{false, platform::Answer_Cancel}, Case{true, platform::Answer_Cancel}}) {
+    SCOPED_TRACE(std::to_string(c.exit_menu) + " " + std::to_string(c.answer));
     fs::copy_file(ex / "pbso4.red", red, fs::copy_options::overwrite_existing);
     Script s;
     s.change(102, 1002, "Another title");
-    if (exit_menu) s.menu(40007);
-    else s.event(platform::Event{platform::Event_Close_Request, 0});
+    if (c.exit_menu) s.menu(40007);
+    else s.event(close_button);
+    s.box(c.answer);
+    if (c.answer == platform::Answer_Yes) s.file(red);
+    if (c.answer == platform::Answer_Cancel) s.menu(40005).file(red);
     run(s, {red});
-    EXPECT_TRUE(boxes().empty());
-    EXPECT_EQ(tool_tests::read_file(dir_ / "pbso4.red"), tool_tests::read_file(ex / "pbso4.red"));
+    const auto shown = boxes();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "The control data of pbso4.red were changed.\r\nSave them before they are lost?");
+    const bool written = c.answer != platform::Answer_No;
+    EXPECT_EQ(tool_tests::read_file(dir_ / "pbso4.red").find("TITLE Another title") != std::string::npos, written);
   }
 }
 

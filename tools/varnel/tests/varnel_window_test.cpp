@@ -41,6 +41,10 @@ class VarnelWindow : public tool_tests::Window_Test {
   }
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   varnel::Varnel_State state_;  // the last run's
+  // The main window's close request, answered No when it asks about unsaved edits.
+  static Script& close_dropping(Script& s) {
+    return s.event(platform::Event{platform::Event_Close_Request, 0}).box(platform::Answer_No);
+  }
   // The shipped rock-salt job copied into the scratch folder and opened.
   Script& open_nacl(Script& s) const {
     fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "varnel_nacl" / "nacl.kxf", dir_ / "nacl.kxf",
@@ -189,7 +193,7 @@ TEST_F(VarnelWindow, TypedFormIsSavedAsAndReadsBack) {
 TEST_F(VarnelWindow, FieldChangesSetUpTheAtomGridAndTheSupercellFields) {
   Script s1;
   s1.menu(40004).change(102, 1033, "3").change(102, 1037, "1");
-  run(s1);
+  run(close_dropping(s1));
   EXPECT_EQ(PK::WInfoGrid(1034, PK::Grid_Rows), 9);
   EXPECT_EQ(cell_state(1034, 2, 3), 1);
   EXPECT_EQ(cell_state(1034, 2, 4), 2);
@@ -197,7 +201,7 @@ TEST_F(VarnelWindow, FieldChangesSetUpTheAtomGridAndTheSupercellFields) {
   for (int f : {1031, 1028, 1036}) EXPECT_EQ(PK::WInfoField(f, PK::Field_State), 1) << f;
   Script s2;
   s2.menu(40004).change(102, 1033, "0");
-  run(s2);
+  run(close_dropping(s2));
   EXPECT_EQ(PK::WInfoField(1034, PK::Field_State), 0);
   EXPECT_EQ(PK::WInfoField(1031, PK::Field_State), 0);
 }
@@ -308,19 +312,48 @@ TEST_F(VarnelWindow, CommandsAreGreyedWhileTheReportIsShown) {
   }));
 }
 
-// Exit and the close button end the program without saving and without a question: the edits
-// of the form are dropped, the job file stays as it was.
-TEST_F(VarnelWindow, ClosingEndsWithoutSavingOrAsking) {
-  for (const bool exit_menu : {false, true}) {
-    SCOPED_TRACE(exit_menu);
+// Closing (the close button or Exit) with edits not saved asks: Yes saves them and closes, No
+// closes and drops them, Cancel keeps the window, whose edits a later Save writes.
+TEST_F(VarnelWindow, ClosingWithUnsavedEditsAsksToSave) {
+  const platform::Event close_button{platform::Event_Close_Request, 0};
+  struct Case {
+    bool exit_menu;
+    int answer;
+  };
+  for (const Case c : {Case{false, platform::Answer_Yes}, Case{true, platform::Answer_Yes},
+                       Case{true, platform::Answer_No}, Case{false, platform::Answer_Cancel},
+                       Case{true, platform::Answer_Cancel}}) {
+    SCOPED_TRACE(std::to_string(c.exit_menu) + " " + std::to_string(c.answer));
     Script s;
     open_nacl(s).change(102, 1002, "Another title");
-    if (exit_menu) s.menu(40008);
-    else s.event(platform::Event{platform::Event_Close_Request, 0});
+    if (c.exit_menu) s.menu(40008);
+    else s.event(close_button);
+    s.box(c.answer);
+    if (c.answer == platform::Answer_Cancel) s.menu(40003);
     run(s);
-    EXPECT_TRUE(boxes().empty());
-    EXPECT_EQ(tool_tests::read_file(dir_ / "nacl.kxf").find("Another title"), std::string::npos);
+    EXPECT_EQ(boxes(), (std::vector<std::string>{
+                           "The control data of nacl.kxf were changed.\r\nSave them before they are lost?"}));
+    const bool written = c.answer != platform::Answer_No;
+    EXPECT_EQ(tool_tests::read_file(dir_ / "nacl.kxf").find("Title  Another title") != std::string::npos, written);
   }
+  // Unchanged, or changed only in the work folder and the pattern file's name, it closes unasked.
+  Script plain;
+  open_nacl(plain).change(102, 1045, "other_name");
+  run(plain);
+  EXPECT_TRUE(boxes().empty());
+}
+
+// Yes with a form that cannot be saved (a new job without its cell) keeps the window open: the
+// next close asks again.
+TEST_F(VarnelWindow, YesKeepsTheWindowWhenTheJobIsNotWritten) {
+  Script s;
+  s.menu(40004).change(102, 1002, "New title").event(platform::Event{platform::Event_Close_Request, 0}).box().box();
+  run(close_dropping(s));
+  EXPECT_EQ(boxes(), (std::vector<std::string>{
+                         "The control data of the new job file were changed.\r\nSave them before they are lost?",
+                         "Problems reading cell parameters!",
+                         "The control data of the new job file were changed.\r\nSave them before they are lost?"}));
+  EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 }  // namespace
