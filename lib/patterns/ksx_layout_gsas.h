@@ -39,6 +39,9 @@ struct Gsas_Options {
   // points not read are 0; ALT intensities and deviations have no implied decimals; a STD or
   // ESD step is not checked.
   bool formatted_read = false;
+  // The most channels the caller holds: a bank that declares more is refused before its records
+  // are read (a formatted read would fill them all with zeros).
+  std::optional<std::size_t> points_limit;
 };
 
 // One bank as read. The points are in result: x in degrees 2theta or microseconds, y, esd (ESD,

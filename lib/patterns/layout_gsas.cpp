@@ -172,6 +172,8 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   }
   if (bank.items < 2) return fail(result, Failure_Code::Bad_Value, at, "nchan", "the BANK line gives no number of channels");
   if (bank.nchan < 1) return fail(result, Failure_Code::Too_Few_Points, at, "nchan", "the BANK line gives no channel");
+  if (options.points_limit && static_cast<std::size_t>(bank.nchan) > *options.points_limit)
+    return fail(result, Failure_Code::Count_Mismatch, at, "nchan", "more channels than the reader holds");
 
   const bool tof = options.time_of_flight;
   const double unit = tof ? 1.0 : 100.0;  // centidegrees for constant wavelength

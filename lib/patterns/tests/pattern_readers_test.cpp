@@ -187,6 +187,9 @@ TEST(GsasBanks, Failures) {
       {"t\nBANK 1 2 1 RALF 1 1 0 0 ESD\n", "GSAS", " => Only BINTYP=CONST is allowed for ESD data"},
       {"t\nBANK 1 2 1 LOG6 1 1 0 0 ALT\n", "GSAS", " =>  Only BINTYP=RALF or CONST is allowed for ALT data"},
       {"t\nBANK 1 0 1 CONST 1 1 0 0 STD\n", "GSAS", " Error in Intensity file, check your instr parameter!"},
+      // A count beyond what a pattern holds is refused before its records would be filled with zeros.
+      {"t\nBANK 1 2000001 1 CONST 1 1 0 0 STD\n 1   220\n", "GSAS",
+       " Error in Intensity file, GSAS bank: more channels than the reader holds"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
