@@ -267,24 +267,6 @@ bool forms_group(const SpaceGroup_Type& SpG) {
   return true;
 }
 
-// One operator of each pair g, -1 * g among the operators of the record, for classifying a
-// full list; centring copies (equal rotations) are left out.
-SpaceGroup_Type reduced_copy(const SpaceGroup_Type& SpG) {
-  SpaceGroup_Type r = SpG;
-  int n = 0;
-  for (int k = 0; k < SpG.Multiplicity; ++k) {
-    Mat3i minus;
-    for (int i = 0; i < 3; ++i)
-      for (int j = 0; j < 3; ++j) minus[i][j] = -SpG.Ops[k].Rotation[i][j];
-    bool seen = false;
-    for (int q = 0; q < n && !seen; ++q)
-      seen = r.Ops[q].Rotation == SpG.Ops[k].Rotation || r.Ops[q].Rotation == minus;
-    if (!seen) r.Ops[n++] = SpG.Ops[k];
-  }
-  r.Num_Ops = n;
-  return r;
-}
-
 // The special Wyckoff orbits of the record from the Wyckoff table.
 void build_wyckoff(SpaceGroup_Type& SpG) {
   // The first row whose key equals the first 12 characters of the group's symbol; a setting
@@ -358,16 +340,14 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
   tables::set_spgr_info();
   tables::set_wyckoff_info();
   // The symbol as passed (left-adjusted, its first 20 characters) and the working symbol. The
-  // leading blanks are dropped first: kept, they would make a tabulated symbol such as
-  // " P 21/c" match no row and go to the Hall interpreter, which refuses it.
+  // leading blanks are dropped first: kept, they would make a tabulated symbol match no row and
+  // go to the Hall interpreter, which reads some of them as another group (" P 3 2 1" would be
+  // built as P 3 1 2).
   const std::string_view adjusted = adjust_left(Symbol);
   const std::string_view passed = adjusted.substr(0, std::min<std::size_t>(20, adjusted.size()));
   std::string work = su::u_case(trim_right(passed));
   std::string mode;
-  if (Mode) {
-    const std::string_view m = adjust_left(*Mode);
-    mode = su::u_case(trim_right(m.substr(0, std::min<std::size_t>(3, m.size()))));
-  }
+  if (Mode) mode = su::u_case(trim_right(Mode->substr(0, std::min<std::size_t>(3, Mode->size()))));
   const bool has_colon = Symbol.find(':') != std::string_view::npos;
 
   // 2. Recognising the symbol.
@@ -458,6 +438,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
       r.n = count;
       SpG.Num_Gen = std::max(count - 1, 0);
     } else {
+      // The generator completion works in twelfths: a translation off that grid would be
+      // rounded onto it and give the operators of another group.
       if (!on_twelfths_grid(count, r)) {
         set_error(" Generator translations must be multiples of 1/12");
         return;
@@ -563,7 +545,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
   int inversion_op = -1;  // the operator whose text follows "Gen(-1):"
   if (fix) {
     // The list stays as given; the inversion named in the centre text is the one through the
-    // centre found.
+    // centre found (the operator after the list, which a full list has not, would leave the
+    // text naming no operator).
     SpG.Multiplicity = n;
     for (int k = 0; k < n && inversion_op < 0; ++k) {
       if (SpG.Ops[k].Rotation != inversion_rot) continue;
@@ -591,6 +574,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
     if (SpG.Centred < 0 || SpG.Centred > 2) {
       SpG.Multiplicity = 0;
     } else {
+      // Every centring translation gets its block of copies: copying only three blocks while
+      // Multiplicity counts all of them would leave counted operators unset.
       if (count * std::max(SpG.Num_Lattice, 1) > max_ops) {
         set_error(" The group has more than 192 operators");
         reset_record(SpG);
@@ -609,7 +594,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
     }
   }
   // Operators given by the user, and those of a symbol that is not tabulated, are checked to
-  // form a group.
+  // form a group: a list that does not close would be taken as a space group and give wrong
+  // equivalent positions and structure factors downstream.
   if ((fix || mode == "GEN" || index < 0) && !forms_group(SpG)) {
     set_error(
         fix || mode == "GEN"
@@ -628,11 +614,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
   std::string laue_text;
   if (index < 0) {
     std::string laue, pg;
-    if (fix) {
-      get_laue_pg(reduced_copy(SpG), laue, pg);
-    } else {
-      get_laue_pg(SpG, laue, pg);
-    }
+    get_laue_pg(SpG, laue, pg);
     SpG.Laue = laue;
     SpG.Point_Group = pg;
     laue_error = Symm_Error;

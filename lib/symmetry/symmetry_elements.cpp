@@ -505,6 +505,8 @@ void get_seitz(int N, const std::array<double, 3>& T, std::string& Text) {
     }
   }
   s += "}";
+  // The text ends at "}": what an earlier text held after that position is not kept, so a
+  // shorter symbol never shows the tail of a longer one.
   Text = s;
 }
 

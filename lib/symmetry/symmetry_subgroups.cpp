@@ -47,11 +47,11 @@ void get_t_subgroups(const SpaceGroup_Type& SpG, std::vector<SpaceGroup_Type>& S
   const int nlat = std::min(SpG.Num_Lattice, static_cast<int>(SpG.Lattice_Trans.size()));
   for (int k = 2; k <= nlat && gens.size() + 3 <= max_generators; ++k) {
     const int index = 1 + (k - 1) * m;
-    if (k <= 4 && index <= std::min(SpG.Multiplicity, static_cast<int>(SpG.Op_Texts.size()))) {
+    if (index <= std::min(SpG.Multiplicity, static_cast<int>(SpG.Op_Texts.size()))) {
       gens.push_back(generator_text(SpG.Op_Texts[index - 1]));
     } else {
-      // Only the first three centring translations have copies among the operators: the text
-      // at this place is unset, and reading it would give no generator.
+      // A record whose texts do not reach this place (texts unset) would give no generator:
+      // the text is written from the centring translation itself.
       std::string text;
       get_symsymbi({{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}, SpG.Lattice_Trans[k - 1], text, 40);
       gens.push_back(generator_text(text));

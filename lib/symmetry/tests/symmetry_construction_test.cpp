@@ -203,6 +203,17 @@ TEST(SetSpaceGroup, HermannMauguinSymbolWithoutMode) {
   EXPECT_EQ(g.Wyckoff.Orbits[0].Representative, "");
 }
 
+TEST(SetSpaceGroup, LeadingBlanksOfATabulatedSymbolAreIgnored) {
+  // Read as a Hall symbol, " P 3 2 1" would give the operators of P 3 1 2.
+  for (const char* symbol : {" P 3 2 1", "   P 21/c"}) {
+    const auto g = build(symbol);
+    ASSERT_FALSE(sym::Symm_Error) << symbol << ": " << sym::Symm_Error_Text;
+    EXPECT_EQ(g.HM_Symbol, std::string(symbol).substr(std::string(symbol).find('P'))) << symbol;
+    EXPECT_EQ(g.Setting, "IT (Generated from Hermann-Mauguin symbol)") << symbol;
+  }
+  EXPECT_EQ(build(" P 3 2 1").Number, 150);
+}
+
 TEST(SetSpaceGroup, NumberIsBuiltFromTheHallSymbolOfItsFirstSetting) {
   const auto g = build("14");
   ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
@@ -416,6 +427,9 @@ TEST(SetSpaceGroup, BadRequests) {
   sym::Set_SpaceGroup("P 21/c", g, nullptr, std::nullopt, "XYZ");
   EXPECT_EQ(sym::Symm_Error_Text, " Problems in SpaceGroup");
   EXPECT_EQ(g.Multiplicity, 0);
+  // The mode is its first three characters: " HMS" is " HM", no mode.
+  sym::Set_SpaceGroup("P 21/c", g, nullptr, std::nullopt, " HMS");
+  EXPECT_EQ(sym::Symm_Error_Text, " Problems in SpaceGroup");
 
   // The first text that does not read ends the construction with its message.
   const std::string invalid = std::string(" Invalid character... ") + ";" + " in operator string";
