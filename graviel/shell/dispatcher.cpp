@@ -73,6 +73,13 @@ void log_line(Graviel_Job& G, const std::string& t) {
   if (G.Plot_State.log_file) write_log_file(G, t);
 }
 
+// Closes the child window of a handle when it is open and forgets the handle; 0 is no window
+// here (the layer's window 0 is the main window, which stays).
+void close_child_window(int& handle) {
+  if (handle != 0 && push_kit::window_exists(handle)) push_kit::destroy_window(handle);
+  handle = 0;
+}
+
 void plot_all(Graviel_Job& G) {  // the whole data range again
   if (G.Plot_State.Npat < 1) {
     warning_no_file(G);
@@ -403,8 +410,18 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            }
            new_dialog_box_zoom(G);
          }},
-        {701, [](Graviel_Job& G) { log_line(G, "> Display the Bragg reflexions"); liste_hkl(G); }},
-        {802, [](Graviel_Job& G) { log_line(G, "> Display the reflexions list"); display_liste_reflexions(G); }},
+        {701,
+         [](Graviel_Job& G) {
+           log_line(G, "> Display the Bragg reflexions");
+           close_child_window(G.Reflection_Lists.liste_hkl_window);  // the list of before goes, also when none follows
+           liste_hkl(G);
+         }},
+        {802,
+         [](Graviel_Job& G) {
+           log_line(G, "> Display the reflexions list");
+           close_child_window(G.Reflection_Lists.reflexions_list_window);
+           display_liste_reflexions(G);
+         }},
     };
     // The user's programs 1 to 12: the log names the entry by its ordinal and the program.
     for (int k = 1; k <= 12; ++k)
@@ -469,17 +486,6 @@ void shutdown_check(Graviel_Job& G) {
   if (G.Plot_State.Npat != 0) save_as_gvz(G, "last");
   push_kit::Quit_Loop();
 }
-
-namespace {
-
-// Closes the child window of a handle when it is open and forgets the handle; 0 is no window
-// here (the layer's window 0 is the main window, which stays).
-void close_child_window(int& handle) {
-  if (handle != 0 && push_kit::window_exists(handle)) push_kit::destroy_window(handle);
-  handle = 0;
-}
-
-}  // namespace
 
 void reinitialisation(Graviel_Job& G) {
   // The child windows of the plot, in the reset's order; the help texts of the indexing
