@@ -266,7 +266,11 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {917,
          [](Graviel_Job& G) {
            log_line(G, "> Run Rietveld Tavrel program");
+           // The reset clears the patterns; the control file and the folder chosen stay.
+           const std::string pcr = G.Links.file_name.PCR, folder = G.Plot_State.data_directory;
            reinitialisation(G);
+           G.Links.file_name.PCR = pcr;
+           G.Plot_State.data_directory = folder;
            run_tavrel(G);
          }},
         {410, [](Graviel_Job& G) { log_line(G, "> Save selected points for DICVOL06"); save_points_for_dicvol(G); }},
@@ -287,10 +291,6 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {907, [](Graviel_Job& G) { log_line(G, "> Select and edit a TREOR file"); edit_file(G, "*.inp"); }},
         {908, [](Graviel_Job& G) { log_line(G, "> Select and edit a ITO file"); edit_file(G, "*.ito"); }},
         {909, [](Graviel_Job& G) { log_line(G, "> Select and edit a SAT file"); edit_file(G, "*.sat"); }},
-        {910, [](Graviel_Job& G) { edit_user_file(G, 1); }},
-        {911, [](Graviel_Job& G) { edit_user_file(G, 2); }},
-        {912, [](Graviel_Job& G) { edit_user_file(G, 3); }},
-        {913, [](Graviel_Job& G) { edit_user_file(G, 4); }},
         {914, [](Graviel_Job& G) { log_line(G, "> Edit the Graviel.set file"); edit_graviel_set(G); }},
         {923, [](Graviel_Job& G) { log_line(G, "> Run DICVOL program"); calcul_dicvol(G); }},
         {924, [](Graviel_Job& G) { log_line(G, "> Run TREOR program"); calcul_treor(G); }},
@@ -352,7 +352,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {919,
          [](Graviel_Job& G) {
            log_line(G, "> Display refined parameters after Tavrel sequential mode");
-           if (!G.Plot_State.file_type.TVSEQ_SEQ || G.Plot_State.Npat == 0) reinitialisation(G);
+           if (!G.Plot_State.file_type.TVSEQ_SEQ) reinitialisation(G);
            select_tvseq_file(G, "seq");
          }},
         {943,
@@ -423,6 +423,13 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            display_liste_reflexions(G);
          }},
     };
+    // The user's files 1 to 4: the log names the entry's extension and file name.
+    for (int k = 1; k <= 4; ++k)
+      t.emplace(909 + k, [k](Graviel_Job& G) {
+        auto entry = [&](const ksx::Array<std::string, 1>& list) { return k <= list.extent(1) ? trim(list(k)) : std::string(); };
+        log_line(G, "> Select and edit a " + entry(G.Graviel_Params.user_file_extension) + " " + entry(G.Graviel_Params.user_file_name));
+        edit_user_file(G, k);
+      });
     // The user's programs 1 to 12: the log names the entry by its ordinal and the program.
     for (int k = 1; k <= 12; ++k)
       t.emplace(929 + k, [k](Graviel_Job& G) {
