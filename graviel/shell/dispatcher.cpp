@@ -80,15 +80,6 @@ void close_child_window(int& handle) {
   handle = 0;
 }
 
-void plot_all(Graviel_Job& G) {  // the whole data range again
-  if (G.Plot_State.Npat < 1) {
-    warning_no_file(G);
-    return;
-  }
-  init_grad(G);
-  dessin(G);
-}
-
 // The patterns to draw: the counters of the one section of a multi-counter file, else the
 // loaded patterns; the log lists what is drawn.
 void select_files_command(Graviel_Job& G) {
@@ -252,7 +243,6 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            log_line(G, "> Constant time normalization of data");
            constant_time_normalization(G, "");
          }},
-        {2007, [](Graviel_Job& G) { plot_all(G); }},
         {113, [](Graviel_Job& G) { select_files_command(G); }},
         {114,
          [](Graviel_Job& G) {

@@ -237,12 +237,6 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
        [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
       {819,
        [](Graviel_Job& G) { font_command(G, G.Plot_State.indices_hkl, true, "Select a font for (hkl) indices: ", " > Select (hkl) indices font:"); }},
-      {1122,
-       [](Graviel_Job& G) {
-         log_line(G, "> Display Graviel settings (Graviel.set file)");
-         if (G.Calc_State.calc_services.show_file_window)
-           G.Calc_State.calc_services.show_file_window(trim(G.Plot_State.graviel_file_setup), trim(G.Plot_State.graviel_file_setup), 0.05, 0.05, 0.5, 0.7);
-       }},
       {1124,
        [](Graviel_Job& G) {
          G.Text_Commands.help_files = !G.Text_Commands.help_files;
