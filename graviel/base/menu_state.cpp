@@ -157,8 +157,7 @@ void modification_menus(Graviel_Job& G) {
       set_range(617, 620, Item_Enabled);
       enable({627});
       buttons({612}, true);
-      // A Corvek fit file shown is the file kind that is marked CVX.
-      if (!(G.Plot_State.file_type.CVX || G.Plot_State.X_space == 1 || G.Plot_State.X_space == 6 || G.Plot_State.X_space == 7)) {
+      if (!(G.Plot_State.file_type.Corvek || G.Plot_State.X_space == 1 || G.Plot_State.X_space == 6 || G.Plot_State.X_space == 7)) {
         grey({612});
         buttons({612}, false);
       }

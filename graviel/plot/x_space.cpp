@@ -209,26 +209,33 @@ void x_space_command(Graviel_Job& G, int id) {
   if (id == 502) {
     if (G.Plot_State.X_space >= 2 && G.Plot_State.X_space <= 5) {
       transf_x_space(G, x_space_name(G.Plot_State.X_space), "2theta");
+      // Not converted (a cancelled gate): the values are still those of the space shown, and
+      // named 2theta they would be converted again from the wrong space by the next command.
       if (!G.X_Space.x_space_chain_done) return;
       G.Plot_State.X_space = 1;
     } else if (raw_kind(G) == 0) {
       call_dialog_box_x_space(G);  // the raw kind is not known: the user tells it
     }
-    const bool peaks = G.Calc_State.nb_peaks > 0 || G.Calc_State.peaks_search_on;
-    update_menu_item(802, G.Plot_State.data_2theta && (G.Plot_State.file_type.RIETVELD || G.Plot_State.file_type.CVX || peaks) ? Item_Enabled : Item_Greyed);
+    update_menu_item(802, G.Plot_State.data_2theta && (G.Plot_State.file_type.RIETVELD || G.Plot_State.file_type.CVX || G.Plot_State.peak_search)
+                              ? Item_Enabled
+                              : Item_Greyed);
     dessin(G);
     refresh_file_infos(G);
     return;
   }
   const int target = id - 501;
   if (raw_kind(G) == 0) G.Plot_State.data_2theta = true;
-  if (G.Plot_State.X_space == target) return;
-  transf_x_space(G, x_space_name(G.Plot_State.X_space), x_space_name(target));
+  // Already in the target space nothing is converted; the plot is drawn again.
+  bool converted = true;
+  if (G.Plot_State.X_space != target) {
+    transf_x_space(G, x_space_name(G.Plot_State.X_space), x_space_name(target));
+    converted = G.X_Space.x_space_chain_done;
+  }
   // The space follows the data: it changes exactly when the conversion was carried out. Decided
   // by the wavelength and coefficient flags instead, data converted without a gate (Q to d with
   // no wavelength known) would keep the old space's name, and a stale flag would rename data put
   // back after a cancelled gate, so that the next conversion would run on values of another space.
-  if (G.X_Space.x_space_chain_done) {
+  if (converted) {
     G.Plot_State.X_space = target;
     dessin(G);
     update_menu_item(802, Item_Greyed);

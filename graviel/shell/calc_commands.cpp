@@ -251,12 +251,15 @@ void reload_data_file(Graviel_Job& G) {
     format = read_int(after_colon(l2)).value_or(0);
   }
   // Without a fit first no fit file is named: the data file of the current pattern is read
-  // again, rather than a blank name that would read nothing.
+  // again, rather than a blank name that would read nothing after the reset.
   if (trim(name).empty()) {
     name = G.Graviel_Params.data_file(std::clamp(G.Plot_State.num_file_on_screen, 1, G.Graviel_Params.MaxCourbes)).name;
     format = G.Plot_State.Num_file_format;
   }
-  const bool raw_9w6 = G.Plot_State.file_type.SC_9W6, isis = G.Plot_State.Num_file_format == G.Plot_State.file_format.ISIS;
+  // 9W6 raw data and INSTRM=14 banks are read again from the file last chosen of their kind.
+  const bool raw_9w6 = G.Plot_State.file_type.SC_9W6, isis = G.Plot_State.file_type.INSTRM14;
+  if (raw_9w6 && !trim(G.Plot_State.scroll_name.raw).empty()) name = G.Plot_State.scroll_name.raw;
+  if (isis && !trim(G.Plot_State.scroll_name.INSTRM14).empty()) name = G.Plot_State.scroll_name.INSTRM14;
   const int regions = G.Plot_Driver.nombre_de_regions_exclues;
   std::vector<std::pair<double, double>> limits;
   for (int i = 1; i <= regions && i <= G.Graviel_Params.ALOW.extent(1); ++i) limits.push_back({G.Graviel_Params.ALOW(i), G.Graviel_Params.AHIGH(i)});
@@ -270,6 +273,7 @@ void reload_data_file(Graviel_Job& G) {
   S.alpha1 = wave1, S.alpha2 = wave2, S.ratio_I = ratio;
   G.Resolution.IRESO = ireso;
   RF.irf_file_name = irf;
+  if (!trim(RF.irf_file_name).empty()) read_irf_file(G, "no");
   G.Plot_State.Num_file_format = format;
   G.Plot_State.current_file_name = G.Plot_State.scroll_name.pattern = name;
   G.Calc_Commands.fit_file_name = name;
@@ -288,12 +292,13 @@ void reload_data_file(Graviel_Job& G) {
   log_line(G, "format   :" + fixfmt::I(format, 4));
   log_line(G, "file name:" + trim(name));
   G.Plot_State.file_type.SC_9W6 = raw_9w6;
+  G.Plot_State.file_type.INSTRM14 = isis;
   G.Plot_State.num_file_on_screen = on_screen;
-  // Every kind is read again from its file, as the command promises: putting pattern 1 back from
-  // the copies taken at loading would show the old data of a file changed since.
+  // Every kind is read again from its file: the store's copies of pattern 1 are those of the
+  // first pattern loaded, which need not be the file named here (a fit file opened alone, another
+  // pattern drawn), and put back they would show another pattern under this name.
   lecture_fichier(G);
   if (!G.Plot_State.Lecture_ok) return;
-  if (!trim(RF.irf_file_name).empty()) read_irf_file(G, "no");
   G.Plot_State.sup_file = G.Plot_State.Npat + 1 < G.Graviel_Params.MaxCourbes;
   dessin(G);
   modification_menus(G);
@@ -364,6 +369,8 @@ void enter_wavelength(Graviel_Job& G) {
     if (!G.Graviel_Params.trace_pattern(p)) continue;
     select_longueurdonde(G, p);
     if (G.Calc_Dialogs.same_for_all) {
+      // Only a wavelength entered is passed on: after a cancel the first pattern's old value would
+      // overwrite the wavelengths of the other patterns.
       if (G.Calc_State.wl != 0)
         for (int q = p + 1; q <= n; ++q)
           if (G.Graviel_Params.trace_pattern(q)) G.Graviel_Params.longueur_d_onde(q) = G.Graviel_Params.longueur_d_onde(p);

@@ -73,13 +73,11 @@ void log_line(Graviel_Job& G, const std::string& t) {
   if (G.Plot_State.log_file) write_log_file(G, t);
 }
 
-void plot_all(Graviel_Job& G) {  // the whole data range again
-  if (G.Plot_State.Npat < 1) {
-    warning_no_file(G);
-    return;
-  }
-  init_grad(G);
-  dessin(G);
+// Closes the child window of a handle when it is open and forgets the handle; 0 is no window
+// here (the layer's window 0 is the main window, which stays).
+void close_child_window(int& handle) {
+  if (handle != 0 && push_kit::window_exists(handle)) push_kit::destroy_window(handle);
+  handle = 0;
 }
 
 // The patterns to draw: the counters of the one section of a multi-counter file, else the
@@ -245,7 +243,6 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            log_line(G, "> Constant time normalization of data");
            constant_time_normalization(G, "");
          }},
-        {2007, [](Graviel_Job& G) { plot_all(G); }},
         {113, [](Graviel_Job& G) { select_files_command(G); }},
         {114,
          [](Graviel_Job& G) {
@@ -259,7 +256,11 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {917,
          [](Graviel_Job& G) {
            log_line(G, "> Run Rietveld Tavrel program");
+           // The reset clears the patterns; the control file and the folder chosen stay.
+           const std::string pcr = G.Links.file_name.PCR, folder = G.Plot_State.data_directory;
            reinitialisation(G);
+           G.Links.file_name.PCR = pcr;
+           G.Plot_State.data_directory = folder;
            run_tavrel(G);
          }},
         {410, [](Graviel_Job& G) { log_line(G, "> Save selected points for DICVOL06"); save_points_for_dicvol(G); }},
@@ -280,10 +281,6 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {907, [](Graviel_Job& G) { log_line(G, "> Select and edit a TREOR file"); edit_file(G, "*.inp"); }},
         {908, [](Graviel_Job& G) { log_line(G, "> Select and edit a ITO file"); edit_file(G, "*.ito"); }},
         {909, [](Graviel_Job& G) { log_line(G, "> Select and edit a SAT file"); edit_file(G, "*.sat"); }},
-        {910, [](Graviel_Job& G) { edit_user_file(G, 1); }},
-        {911, [](Graviel_Job& G) { edit_user_file(G, 2); }},
-        {912, [](Graviel_Job& G) { edit_user_file(G, 3); }},
-        {913, [](Graviel_Job& G) { edit_user_file(G, 4); }},
         {914, [](Graviel_Job& G) { log_line(G, "> Edit the Graviel.set file"); edit_graviel_set(G); }},
         {923, [](Graviel_Job& G) { log_line(G, "> Run DICVOL program"); calcul_dicvol(G); }},
         {924, [](Graviel_Job& G) { log_line(G, "> Run TREOR program"); calcul_treor(G); }},
@@ -345,7 +342,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {919,
          [](Graviel_Job& G) {
            log_line(G, "> Display refined parameters after Tavrel sequential mode");
-           if (!G.Plot_State.file_type.TVSEQ_SEQ || G.Plot_State.Npat == 0) reinitialisation(G);
+           if (!G.Plot_State.file_type.TVSEQ_SEQ) reinitialisation(G);
            select_tvseq_file(G, "seq");
          }},
         {943,
@@ -403,9 +400,26 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            }
            new_dialog_box_zoom(G);
          }},
-        {701, [](Graviel_Job& G) { log_line(G, "> Display the Bragg reflexions"); liste_hkl(G); }},
-        {802, [](Graviel_Job& G) { log_line(G, "> Display the reflexions list"); display_liste_reflexions(G); }},
+        {701,
+         [](Graviel_Job& G) {
+           log_line(G, "> Display the Bragg reflexions");
+           close_child_window(G.Reflection_Lists.liste_hkl_window);  // the list of before goes, also when none follows
+           liste_hkl(G);
+         }},
+        {802,
+         [](Graviel_Job& G) {
+           log_line(G, "> Display the reflexions list");
+           close_child_window(G.Reflection_Lists.reflexions_list_window);
+           display_liste_reflexions(G);
+         }},
     };
+    // The user's files 1 to 4: the log names the entry's extension and file name.
+    for (int k = 1; k <= 4; ++k)
+      t.emplace(909 + k, [k](Graviel_Job& G) {
+        auto entry = [&](const ksx::Array<std::string, 1>& list) { return k <= list.extent(1) ? trim(list(k)) : std::string(); };
+        log_line(G, "> Select and edit a " + entry(G.Graviel_Params.user_file_extension) + " " + entry(G.Graviel_Params.user_file_name));
+        edit_user_file(G, k);
+      });
     // The user's programs 1 to 12: the log names the entry by its ordinal and the program.
     for (int k = 1; k <= 12; ++k)
       t.emplace(929 + k, [k](Graviel_Job& G) {
@@ -452,6 +466,7 @@ bool rw_control(Graviel_Job& G, int id) {
 }
 
 void shutdown_check(Graviel_Job& G) {
+  G.Plot_State.click_on_ok = true;
   // A command file's window has nobody to answer: closing it ends the plot.
   if (!G.Plot_State.skip_exit_message && !G.Plot_State.run_graviel_by_command_file) {
     G.Plot_State.info_box = push_kit::Message_Box("Do you really want to quit Graviel?", "Graviel message: ",
@@ -468,17 +483,6 @@ void shutdown_check(Graviel_Job& G) {
   if (G.Plot_State.Npat != 0) save_as_gvz(G, "last");
   push_kit::Quit_Loop();
 }
-
-namespace {
-
-// Closes the child window of a handle when it is open and forgets the handle; 0 is no window
-// here (the layer's window 0 is the main window, which stays).
-void close_child_window(int& handle) {
-  if (handle != 0 && push_kit::window_exists(handle)) push_kit::destroy_window(handle);
-  handle = 0;
-}
-
-}  // namespace
 
 void reinitialisation(Graviel_Job& G) {
   // The child windows of the plot, in the reset's order; the help texts of the indexing

@@ -16,6 +16,7 @@
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/dispatcher.h"
 #include "platform/core/environment.h"
+#include "text/fixed_format.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
@@ -91,7 +92,7 @@ void load_previous_next_prf(Graviel_Job& G, int step) {
     const std::vector<std::string> keep_list = G.Data_Import.prf_file_list;
     const int keep_n = G.Data_Import.n_prf_in_folder;
     // Both directions read the folder's files in the profile format in force (previous ones
-    // too: a Jana series is not read back as the refinement program's layout).
+    // too: a Jana series read back in the refinement program's layout gives a wrong plot or none).
     const int format = G.Plot_State.my_cmd_line_default_format_prf == 102 ? 102 : 101;
     reinitialisation(G);
     G.Data_Import.prf_index = target;
@@ -103,14 +104,14 @@ void load_previous_next_prf(Graviel_Job& G, int step) {
   } else {
     return;
   }
-  log_line(G, "format   : " + std::to_string(G.Plot_State.Num_file_format));
-  log_line(G, "file name: " + name);
+  log_line(G, "format   :" + fixfmt::I(G.Plot_State.Num_file_format, 4));
+  log_line(G, "file name:" + trim(name));
+  G.Plot_State.current_file_name = name;
   if (!platform::file_exists(name)) {
     G.Plot_State.info_box = push_kit::Message_Box(" ! The " + trim(name) + "doesn't exist !", "Graviel message: ",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     return;
   }
-  G.Plot_State.current_file_name = name;
   G.Plot_State.file_type.RIETVELD = true;
   lecture_rietveld_file(G);
   if (G.Plot_State.Lecture_ok) {

@@ -48,15 +48,17 @@ void colour_command(Graviel_Job& G, Element& element, const char* title, const c
 }
 
 // The chosen font is kept as its description; a rotated text keeps its own angle.
+// True when a font was chosen.
 template <typename Element>
-void font_command(Graviel_Job& G, Element& element, bool rotated, const char* title, const char* log_text) {
+bool font_command(Graviel_Job& G, Element& element, bool rotated, const char* title, const char* log_text) {
   const std::optional<double> rotation = rotated ? std::optional<double>(element.rotation) : std::nullopt;
   const int f = push_kit::choose_font(0, rotation, title);
-  if (f == 0) return;  // cancelled: nothing changes, nothing is logged
+  if (f == 0) return false;  // cancelled: nothing changes, nothing is logged
   element.font = text_font_of(f);
   element.font.angle = rotated ? element.rotation : 0.0;
   if (log_text) log_line(G, std::string(log_text) + std::to_string(f));
   dessin(G);
+  return true;
 }
 
 // The reflection texts: positions (and d spacings in 2theta space with a wavelength) of found or
@@ -223,7 +225,11 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
                         "> Select (hkl) indices color: ");
        }},
       {813, [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_main, true, "Select a font for the title: ", " > Select main legend font:"); }},
-      {814, [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_X, true, "Select a font for X legend text: ", nullptr); }},
+      {814,
+       [](Graviel_Job& G) {
+         // From then on the X legend's Greek letters are drawn in the font chosen.
+         if (font_command(G, G.Text_Fonts.legend_X, true, "Select a font for X legend text: ", nullptr)) G.Legends.modif_font = true;
+       }},
       {815, [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_Y, true, "Select a font for the Y legende text: ", nullptr); }},
       {816, [](Graviel_Job& G) { font_command(G, G.Plot_State.grad_X, false, "Select a font for X graduations: ", " > Select X graduations font:"); }},
       {817, [](Graviel_Job& G) { font_command(G, G.Plot_State.grad_Y, false, "Select a font for Y gradutions: ", " > Select Y graduations font:"); }},
@@ -231,12 +237,6 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
        [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_filename, false, "Select a font for file names: ", " > Select file name font:"); }},
       {819,
        [](Graviel_Job& G) { font_command(G, G.Plot_State.indices_hkl, true, "Select a font for (hkl) indices: ", " > Select (hkl) indices font:"); }},
-      {1122,
-       [](Graviel_Job& G) {
-         log_line(G, "> Display Graviel settings (Graviel.set file)");
-         if (G.Calc_State.calc_services.show_file_window)
-           G.Calc_State.calc_services.show_file_window(trim(G.Plot_State.graviel_file_setup), trim(G.Plot_State.graviel_file_setup), 0.05, 0.05, 0.5, 0.7);
-       }},
       {1124,
        [](Graviel_Job& G) {
          G.Text_Commands.help_files = !G.Text_Commands.help_files;

@@ -224,6 +224,7 @@ void move_plot_range(Graviel_Job& G, int id) {
       if (G.Plot_State.zoom_Xmin + sx < G.Plot_State.zoom_Xmax - sx) G.Plot_State.zoom_Xmin += sx, G.Plot_State.zoom_Xmax -= sx;  // crossing ends: undone
       break;
     case 2006: G.Plot_State.zoom_Xmin -= sx, G.Plot_State.zoom_Xmax += sx; break;
+    case 2007: G.Plot_State.zoom_Xmin = G.Plot_State.Xmini, G.Plot_State.zoom_Xmax = G.Plot_State.Xmaxi; break;
     case 2008:
       G.Plot_State.zoom_Ymax -= sy;
       if (G.Plot_State.zoom_Ymin > G.Plot_State.zoom_Ymax) G.Plot_State.zoom_Ymin -= sy, G.Plot_State.zoom_Ymax += sy;
@@ -240,6 +241,7 @@ void move_plot_range(Graviel_Job& G, int id) {
     G.Plot_State.auto_first_grad_Y = G.Plot_State.auto_last_grad_Y = true;
   }
   if (id != 2011 && (G.Peak_Editing.add_peaks || G.Peak_Editing.remove_peaks)) clear_status(G);
+  push_kit::release_mouse_events(0);
   G.Plot_State.zoom = true;  // the redraw keeps the window set here
   dessin(G);
 }
@@ -364,8 +366,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {707, [](Graviel_Job& G) { toggle(G, G.Plot_State.plot_equiF2_line, "> Plot the y = x line", "> Don't plot the y = x line"); }},
     };
     c.push_back({2017, [](Graviel_Job& G) { open_profile_file(G); }});
-    for (int id = 2001; id <= 2012; ++id)
-      if (id != 2007) c.push_back({id, [id](Graviel_Job& G) { move_plot_range(G, id); }});
+    for (int id = 2001; id <= 2012; ++id) c.push_back({id, [id](Graviel_Job& G) { move_plot_range(G, id); }});
     return c;
   }();
   return cases;

@@ -412,7 +412,7 @@ TEST_F(Corvek, PeakSearchPeaksAreFittedAtOnce) {
 TEST_F(Corvek, ProfileFittingMenuState) {
   struct Case {
     int x_space;
-    bool corvek;  // a Corvek fit file shown
+    bool corvek;
     bool greyed;
   };
   begin(Script(), "menus");
@@ -421,13 +421,13 @@ TEST_F(Corvek, ProfileFittingMenuState) {
   for (const Case& c : {Case{1, false, false}, Case{6, false, false}, Case{7, false, false}, Case{3, false, true},
                         Case{2, false, true}, Case{3, true, false}}) {
     G.Plot_State.X_space = c.x_space;
-    G.Plot_State.file_type.CVX = c.corvek;
+    G.Plot_State.file_type.Corvek = c.corvek;
     modification_menus(G);
     const platform::Menu_Item* item = platform::Resources.menus.at(Main_Menu).item(612);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->greyed, c.greyed) << c.x_space << " " << c.corvek;
   }
-  G.Plot_State.file_type.CVX = false;
+  G.Plot_State.file_type.Corvek = false;
 }
 
 }  // namespace

@@ -277,3 +277,28 @@ TEST(GravielDispatcher, CasesOpenTheirLogBlockWithTheirAction) {
     EXPECT_EQ(G.Plot_State.Npat, 0) << c.id;
   }
 }
+
+// A user's file is logged with its extension and name; the refinement run keeps the control file
+// and the folder chosen across its reset.
+TEST(GravielDispatcher, UserFilesAndTheRefinementRunKeepTheirNames) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().cancel_file().box().cancel_file());
+  const auto dir = graviel_test::scratch("user_files");
+  G.Graviel_Params.user_file_extension(1) = "*.pcr";
+  G.Graviel_Params.user_file_name(1) = "PCR ";
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "log").string();
+  EXPECT_TRUE(rw_control(G, 910));
+  G.Plot_State.log_file = false;
+  std::ifstream in(G.Plot_State.log_file_name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{" ", "> Select and edit a *.pcr PCR"}));
+  G.Plot_State.tavrel_getenv = false;  // the run says so in a box, then asks for the control file
+  G.Links.file_name.PCR = "lab6.pcr";
+  G.Plot_State.data_directory = dir.string();
+  EXPECT_TRUE(rw_control(G, 917));
+  EXPECT_EQ(G.Links.file_name.PCR, "lab6.pcr");
+  EXPECT_EQ(G.Plot_State.data_directory, dir.string());
+}

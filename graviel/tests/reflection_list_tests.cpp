@@ -123,3 +123,25 @@ TEST(GravielReflectionList, ControlFileValues) {
 }
 
 }  // namespace
+
+namespace {
+
+// The list window shown before closes when the list is asked for again, also when the new list
+// is refused.
+TEST(GravielReflectionList, TheListOfBeforeClosesFirst) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
+  const auto dir = graviel_test::scratch("refl_again");
+  const auto here = graviel_test::fs::current_path();
+  graviel_test::fs::current_path(dir);  // the list file is written in the working folder
+  G.Reflection_Lists.reflexions_list_window = text_window("Reflections positions list:", "old", Screen_Place{}, false);
+  G.Plot_State.prof_fit_type.JANA2000_2006 = true;
+  ASSERT_TRUE(rw_control(G, 802));
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! Option not available with Jana2000/Jana2006 data !"});
+  EXPECT_EQ(G.Reflection_Lists.reflexions_list_window, 0);
+  G.Plot_State.prof_fit_type.JANA2000_2006 = false;
+  graviel_test::fs::current_path(here);
+}
+
+}  // namespace

@@ -341,7 +341,7 @@ TEST_F(Resolution_Settings, ParametersAndFileOfTheSettings) {
 }
 
 TEST_F(Resolution_Settings, ReloadKeepsTheResolutionFileAndReadsItAgain) {
-  begin(platform::Script{}, "reload");
+  begin(platform::Script{}.box(), "reload");  // the box of the missing data file at the end
   graviel_test::write_file(dir / "r.xy", "10 1\n11 2\n12 3\n");
   graviel_test::write_file(dir / "cw.irf", "T\nWAVE 1.2345\n0.1 0.2 0.3 0.4 0.5 0.6\n");
   G.Plot_State.Num_file_format = 1;
@@ -358,6 +358,15 @@ TEST_F(Resolution_Settings, ReloadKeepsTheResolutionFileAndReadsItAgain) {
   EXPECT_EQ(G.Resolution.my_W, 0.3);        // read again after the reset
   EXPECT_EQ(G.Settings.alpha1, 1.2345);   // from the file's WAVE line
   EXPECT_TRUE(G.Resolution_File.IRF_IRESO_window == 0 || !platform::window(G.Resolution_File.IRF_IRESO_window));  // read silently
+  // The data file gone: the reload fails, the resolution file is read again all the same.
+  graviel_test::fs::remove(dir / "r.xy");
+  G.Resolution.my_W = 0.0;
+  G.Settings.alpha1 = 1.1;
+  ASSERT_TRUE(rw_control(G, 613));
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Resolution.my_W, 0.3);
+  EXPECT_EQ(G.Settings.alpha1, 1.2345);
+  EXPECT_EQ(G.Resolution_File.irf_file_name, (dir / "cw.irf").string());
 }
 
 }  // namespace

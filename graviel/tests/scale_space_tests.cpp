@@ -282,6 +282,38 @@ TEST(GravielXSpace, SingleCrystalCurvesShareTheFirstWavelength) {
   G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = G.Data_Import.single_crystal_prf = false;
 }
 
+// d twice converts once; back in 2theta the reflexions list follows the peak-search flag,
+// also for points picked by hand (no peak found by the search).
+TEST(GravielXSpace, TheSameSpaceTwiceAndTheReflexionsListOnReturn) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const std::vector<double> tt = two_thetas();
+  load(G, tt, {1, 2, 3, 4, 5});
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
+  auto greyed_802 = [] {
+    const platform::Menu_Item* item = platform::Resources.menus.at(Main_Menu).item(802);
+    return item != nullptr && item->greyed;
+  };
+  rw_control(G, 504);
+  ASSERT_EQ(G.Plot_State.X_space, 3);
+  std::vector<double> d;
+  for (int i = 1; i <= 5; ++i) d.push_back(G.Graviel_Params.X(i, 1));
+  rw_control(G, 504);
+  EXPECT_EQ(G.Plot_State.X_space, 3);
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(G.Graviel_Params.X(i, 1), d[i - 1]) << i;
+  EXPECT_TRUE(greyed_802());
+  G.Calc_State.nb_peaks = 0;
+  G.Calc_State.peaks_search_on = false;
+  for (const bool shown : {true, false}) {
+    G.Plot_State.peak_search = shown;
+    rw_control(G, 504);
+    rw_control(G, 502);
+    EXPECT_EQ(G.Plot_State.X_space, 1);
+    EXPECT_EQ(greyed_802(), !shown) << shown;
+  }
+  G.Plot_State.peak_search = false;
+}
+
 TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -75,6 +75,25 @@ TEST(Text_Commands, Colours_And_Fonts_Are_Kept_On_Cancel) {
   G.Text_Fonts.legend_main.rotation = 0.0;
 }
 
+// A font chosen for the X legend (and only then) draws its Greek letters in that font.
+TEST(Text_Commands, X_Legend_Font_Takes_Over_The_Greek_Letters) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Font_Choice f;
+  f.family = "Serif";
+  f.size = 12;
+  graviel_test::start(G, Script().cancel_font().font(f).font(f));
+  G.Legends.modif_font = false;
+  ASSERT_TRUE(rw_control(G, 814));
+  EXPECT_FALSE(G.Legends.modif_font);
+  ASSERT_TRUE(rw_control(G, 815));
+  EXPECT_FALSE(G.Legends.modif_font);
+  ASSERT_TRUE(rw_control(G, 814));
+  EXPECT_TRUE(G.Legends.modif_font);
+  EXPECT_EQ(G.Text_Fonts.legend_X.font.face, "Serif");
+  G.Legends.modif_font = false;
+}
+
 // The three lines in Calibri at 50, 20 and 16 points, the first two bold, centred at 0.3, 0.5
 // and 0.7 of the window from its top.
 TEST(Text_Commands, Start_Screen_Shows_The_Three_Lines) {

@@ -331,7 +331,7 @@ TEST(View_Commands, Toolbar_Steps_Of_The_Plotted_Range) {
   };
   // From the window 20..30 x 0..10 over the data 10..50: steps of a tenth of the widths.
   const Case cases[] = {{2001, 10, 20, 0, 10}, {2002, 19, 29, 0, 10}, {2003, 21, 31, 0, 10},
-                        {2004, 40, 50, 0, 10}, {2005, 21, 29, 0, 10}, {2006, 19, 31, 0, 10},
+                        {2004, 40, 50, 0, 10}, {2005, 21, 29, 0, 10}, {2006, 19, 31, 0, 10}, {2007, 10, 50, 0, 10},
                         {2009, 20, 30, 0, 11}, {2011, 20, 30, 1, 11}, {2012, 20, 30, -1, 9}};
   for (const Case& c : cases) {
     begin(G, Script());
