@@ -18,6 +18,7 @@
 #include "reflections/ksx_structure_factors.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 #include "text/window/ksx_message_window.h"
 #include "zendrel/zendrel_param.h"
 #include "zendrel/zendrel_proc.h"
@@ -193,11 +194,14 @@ void read_detector(Zendrel_State& S, const Lines& lines) {
       continue;
     }
     const std::string original = trim_left(raw);
+    // Two integers in free format from column 13 (a value that is no integer of the machine's
+    // range cannot be read as one).
     auto two_integers = [&](int& a, int& b) {
-      const std::vector<double> v = leading_numbers(original.size() > 12 ? original.substr(12) : "");
-      if (v.size() >= 2) {
-        a = static_cast<int>(v[0]);
-        b = static_cast<int>(v[1]);
+      const std::optional<std::vector<int>> v =
+          number_words::first_ints(original.size() > 12 ? std::string_view(original).substr(12) : std::string_view(), 2);
+      if (v) {
+        a = (*v)[0];
+        b = (*v)[1];
       } else {
         a = 640;
         b = 256;

@@ -473,6 +473,15 @@ TEST_F(Viewer, DetectorBlockNormalBeamAnglesAndAnEmptyEstimate) {
   EXPECT_EQ(S.Job.Area_Detector.n_h, 320);
   EXPECT_EQ(S.Job.Area_Detector.n_v, 128);
   EXPECT_DOUBLE_EQ(S.Job.Area_Detector.distance, 764.0);
+  // Pixel counts that cannot be read as two integers take 640 and 256.
+  for (const char* counts : {"320 99999999999", "320.5 128", "320"}) {
+    SCOPED_TRACE(counts);
+    write("px.kxf", std::string("CELL 4 4 4 90 90 90\npsd_data\nnh_nv_pixels ") + counts + "\n");
+    read_job("px.kxf");
+    EXPECT_EQ(S.Job.Area_Detector.n_h, 640);
+    EXPECT_EQ(S.Job.Area_Detector.n_v, 256);
+  }
+  read_job("job.kxf");
   // Normal beam, point detector: both angles turn the diffracted beam about the vertical, and
   // the vector stays in the laboratory frame.
   REFLEC_ANG_3D(S);
