@@ -347,7 +347,6 @@ void Write_Background_And_Regions(job::Refinement_Job& J, int p) {
       for (int k = 1; k <= n; ++k) {
         const double x = J.Control.Bkg_Pos(k, p);
         if (J.Control.LowT(r, p) <= x && x <= J.Control.HighT(r, p)) {
-          if (std::fabs(J.Control.Pattern_Params.Code(Slot_Background + k, p)) > 0.001) J.Setup.Codes_Changed = true;
           J.Control.Pattern_Params.Code(Slot_Background + k, p) = 0.0;
           out(" => Background height fixed to" + F(J.Control.Pattern_Params.Value(Slot_Background + k, p), 12, 2) +
               " at point (in excluded region): " + F(x, 12, 2));

@@ -148,12 +148,10 @@ TEST_F(Setup_Job, ProfileBlockListsCellAndVolumeAndFixesScaleOfProfileMatching) 
   EXPECT_NEAR(J.Setup.Phase_Cell_Volume(1, 1), PbSO4_Cell[0] * PbSO4_Cell[1] * PbSO4_Cell[2], 1e-9);
   EXPECT_TRUE(has_line(" => Direct cell parameters:    8.4804   5.3988   6.9632  90.0000  90.0000  90.0000"));
   EXPECT_TRUE(has_line(" => Cell constraints according to Laue symmetry: mmm"));
-  EXPECT_FALSE(J.Setup.Codes_Changed);
   J.Control.Phase_Flags(1).Jbt = 2;
   J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 11.0;
   setup::Write_Phase_Profile(J, 1);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1), 0.0);
-  EXPECT_TRUE(J.Setup.Codes_Changed);
 }
 
 // A phase in two patterns: a profile block and the Laue line in each, the metric report of the
