@@ -573,7 +573,8 @@ bool read_cycle_lines(job::Refinement_Job& J) {
       take_range(J, p, g, 0);
     }
   }
-  // A calculated pattern takes its points from this range: one that gives none stops here.
+  // A calculated pattern takes its points from this range: one that gives none stops here, as
+  // the run would else end normally with no point calculated.
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     const bool calculated = std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4;
     if (!calculated || J.Control.Uni(p) == 10 || !(J.Control.Step(p) > 0.0)) continue;

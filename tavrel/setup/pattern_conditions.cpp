@@ -341,7 +341,8 @@ void Write_Background_And_Regions(job::Refinement_Job& J, int p) {
   const int nex = std::min(J.Control.Nex(p), Max_Excluded);
   if (nex <= 0) return;
   // Only heights of a point background are fixed inside excluded regions: for the analytic
-  // kinds the same slots hold coefficients.
+  // kinds the same slots hold coefficients, which have no positions (0), and a region from 0 on
+  // would fix them all.
   if (point_background(J, p) && heights_refined(J, p)) {
     for (int r = 1; r <= nex; ++r)
       for (int k = 1; k <= n; ++k) {
