@@ -43,6 +43,8 @@ struct Console_Call {
 
 void start_state(job::Refinement_Job& J) {
   J.Status.Message_Unit = Screen_Unit;
+  // The tag of the system the program runs on: the Windows tag elsewhere would make the dimension
+  // file in the TAVREL folder be sought under a backslash, which such a system never finds.
   J.Status.OS_Tag = Host_OS_Tag();
   J.Status.Prompt_At_End = false;
   J.Status.Seq_Mode = 0;

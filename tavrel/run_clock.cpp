@@ -54,6 +54,8 @@ void Run_Clock(job::Refinement_Job& J, int mode) {
   if (mode != 2) return;
   std::string date, time;
   Get_Date_Time(J, date, time);
+  // The monotonic clock does not wrap at midnight: adding a day per change of date, as for a
+  // counter that restarts each day, would make a run over midnight a day too long.
   const double t = elapsed_now(J) - J.Status.clock_start;
   const std::string seconds = "              CPU Time:" + fixfmt::F(t, 10, 3) + " seconds";
   Write_Message(J, "");

@@ -222,8 +222,9 @@ void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_
       break;
   }
   if (status == 0) Write_Final_Results(J, NPHT);
-  if (status == 0 && J.Cycle.Extinction_Warning_Flag) Write_Message(J, J.Cycle.Extinction_Warning_Text);
   if (status != 0) J.Status.Job_Abnormal_End = true;
+  // The pending warnings of integrated data, whether or not the refinement ended normally.
+  if (J.Cycle.Extinction_Warning_Flag) Write_Message(J, J.Cycle.Extinction_Warning_Text);
   if (J.Reflections.Pending_Warning_Flag) Write_Message(J, J.Status.Pending_Warning_Text.substr(0, 120));
 
   Run_Clock(J, 2);

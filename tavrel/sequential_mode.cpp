@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,52 +106,12 @@ std::string processing_head(const std::string& file) {
   return fixfmt::pad(std::string(5, ' ') + " ## Tavrel processing " + file, 59);
 }
 
-// Lines a job shows before it stops: the explanation of a stop is written just before it.
-constexpr std::size_t Stop_Context_Lines = 3;
-
-// While it lives, keeps the last message lines of a job (which still go where they went).
-class Job_Messages {
- public:
-  explicit Job_Messages(job::Refinement_Job& J) : job_(J), previous_(J.Status.Message_Output) {
-    J.Status.Message_Output = [this](job::Refinement_Job& caller, const std::string& line) {
-      if (tail_.size() == Stop_Context_Lines) tail_.erase(tail_.begin());
-      tail_.push_back(line);
-      if (previous_) {
-        previous_(caller, line);
-      } else {
-        Write_To_Message_Unit(caller, line);
-      }
-    };
-  }
-  ~Job_Messages() { job_.Status.Message_Output = previous_; }
-  Job_Messages(const Job_Messages&) = delete;
-  Job_Messages& operator=(const Job_Messages&) = delete;
-  const std::vector<std::string>& tail() const { return tail_; }
-
- private:
-  job::Refinement_Job& job_;
-  std::function<void(job::Refinement_Job&, const std::string&)> previous_;
-  std::vector<std::string> tail_;
-};
-
-// Runs the job of one file of the series. A job that stops the program shows its file, the
-// last lines it wrote and the reason on the screen (the log gets them through the main): else
-// the series would leave the screen with no word that it stopped short, as if it had ended.
-// True when the job ran but its refinement ended abnormally.
-bool run_series_job(job::Refinement_Job& J, const std::string& file) {
+// Runs the job of one file of the series. True when the job ran but its refinement ended
+// abnormally.
+bool run_series_job(job::Refinement_Job& J) {
   const bool earlier = J.Status.Job_Abnormal_End;
   J.Status.Job_Abnormal_End = false;
-  {
-    Job_Messages messages(J);
-    try {
-      Run_Job(0);
-    } catch (const Program_Stop& stop) {
-      screen(J, processing_head(file) + ": Stopped");
-      for (const std::string& l : messages.tail()) screen(J, l);
-      screen(J, Message_Line(J, stop.Text));
-      throw;
-    }
-  }
+  Run_Job(0);
   const bool failed = J.Status.Job_Abnormal_End;
   J.Status.Job_Abnormal_End = earlier || failed;
   return failed;
@@ -314,30 +273,19 @@ int Run_Sequential(const std::string& line) {
   screen(J, dashes);
   screen(J, "");
 
-  // The numbers of the range whose files exist, found in the folder of the data files at once:
-  // trying every number of a range of two thousand million would take hours, and the numbers
-  // that have no file would be passed over without a word.
+  // The numbers of the range whose files exist, read from the folder of the data files at once
+  // rather than tried one by one: a range of two thousand million numbers would take hours.
   const std::vector<int> numbers = numbers_found(data_code, ext, first, last, width);
-  const long long range = std::llabs(static_cast<long long>(last) - first) + 1;
-  std::vector<std::string> found_lines = {" => Data files found for " + std::to_string(numbers.size()) + " of the " +
-                                          std::to_string(range) + " numbers from " + std::to_string(first) + " to " +
-                                          std::to_string(last) + (numbers.empty() ? "" : ":")};
-  for (std::size_t i = 0; i < numbers.size(); i += 10) {
-    std::string l = "   ";
-    for (std::size_t k = i; k < std::min(numbers.size(), i + 10); ++k) l += " " + std::to_string(numbers[k]);
-    found_lines.push_back(l);
-  }
-  for (const std::string& l : found_lines) screen(J, l), log_line(l);
-  screen(J, "");
   int failed_count = 0;
   for (int n : numbers) {
     J.Status.File_Names(1) = data_code + number_text(n, width);
     const std::string name = fixfmt::trimmed(J.Status.File_Names(1));
     if (!exists(name + ext)) continue;
     J.Status.Data_Ext(1) = ext;
-    const bool failed = run_series_job(J, name + ext);
+    const bool failed = run_series_job(J);
     ++J.Status.Processed_Count;
     if (failed) ++failed_count;
+    // A job whose refinement failed wrote no results: its line says so, as the closing lines do.
     screen(J, processing_head(name + ext) + ": Chi2 = " + fixfmt::E(J.Control.Global_Chi2, 12, 3) +
            (failed ? "  (abnormal end)" : ""));
     std::error_code ec;

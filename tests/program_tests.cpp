@@ -350,8 +350,8 @@ TEST(TavrelProgram, PbSO4SimulationExampleReturnsToThePublishedStructure) {
 
 // Sequential series over copies of the X-ray example: a good series, data files without a
 // usable numbering, a job whose solution meets a singular pivot (y of Pb on the mirror plane
-// refined) and a truncated data file, both of which stop the series.
-TEST(TavrelProgram, SequentialSeriesShowFailuresOnTheConsoleAndInTheStatus) {
+// refined) and a truncated data file, both of which stop the series with the reason in the log.
+TEST(TavrelProgram, SequentialSeriesShowFailuresInTheLogAndInTheStatus) {
   struct Case {
     const char* name;
     bool singular;                     // Pb y refined
@@ -361,22 +361,25 @@ TEST(TavrelProgram, SequentialSeriesShowFailuresOnTheConsoleAndInTheStatus) {
     bool fails;
     std::vector<std::string> shown;    // screen lines, in this order
     std::vector<std::string> absent;
+    std::vector<std::string> logged;   // lines of abc.log, in this order
   };
   const std::string head1 = "      ## Tavrel processing yy1.XRA                         : ";
   const std::string head2 = "      ## Tavrel processing yy2.XRA                         : ";
   const std::vector<Case> cases = {
       {"good", false, {"yy1.XRA", "yy2.XRA"}, false, "yy.XRA", false,
        {head1 + "Chi2 = ", head2 + "Chi2 = ", " => Normal end...Details in abc.log file"},
-       {"abnormal end", "Stopped"}},
+       {"abnormal end", "Data files found"},
+       {}},
       {"no_numbering", false, {"yy1.XRA"}, false, "zz.XRA", true,
-       {" => Abnormal end... Illegal format of names of data files! "}, {"## Tavrel processing"}},
+       {" => Abnormal end... Illegal format of names of data files! "}, {"## Tavrel processing"}, {}},
       {"singular", true, {"yy1.XRA", "yy2.XRA"}, false, "yy.XRA", true,
-       {head1 + "Stopped", "Singular matrix!!, fix some parameters!", "Singular Matrix!!"},
-       {"abnormal end", "yy2.XRA", "Normal end"}},
+       {"running in sequential mode"},
+       {"## Tavrel processing", "Singular", "Normal end"},
+       {"Singular matrix!!, fix some parameters!"}},
       {"stopped", false, {"yy1.XRA", "yy2.XRA", "yy3.XRA"}, true, "yy.XRA", true,
-       {head1 + "Chi2 = ", head2 + "Stopped", " => Data file yy2.XRA, line ",
-        " =>  Error on Intensity file, check your instr parameter!"},
-       {"abnormal end", "yy3.XRA", "Normal end"}},
+       {head1 + "Chi2 = "},
+       {"yy2.XRA", "yy3.XRA", "Normal end"},
+       {" => Data file yy2.XRA, line ", " =>  Error on Intensity file, check your instr parameter!"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -391,19 +394,23 @@ TEST(TavrelProgram, SequentialSeriesShowFailuresOnTheConsoleAndInTheStatus) {
     if (c.truncated) fs::resize_file(dir / "yy2.XRA", 300);
     const Run_Result run = run_program(dir, {"seq", "abc", c.pattern, "1", "3", "nnnnnn"});
     EXPECT_EQ(run.status != 0, c.fails) << run.output;
-    std::size_t at = 0;
-    for (const std::string& s : c.shown) {
-      const std::size_t found = run.output.find(s, at);
-      EXPECT_NE(found, std::string::npos) << "\"" << s << "\" in order in\n" << run.output;
-      if (found != std::string::npos) at = found + s.size();
-    }
+    auto in_order = [](const std::string& text, const std::vector<std::string>& lines) {
+      std::size_t at = 0;
+      for (const std::string& s : lines) {
+        const std::size_t found = text.find(s, at);
+        EXPECT_NE(found, std::string::npos) << "\"" << s << "\" in order in\n" << text;
+        if (found != std::string::npos) at = found + s.size();
+      }
+    };
+    in_order(run.output, c.shown);
     for (const std::string& s : c.absent) EXPECT_EQ(run.output.find(s), std::string::npos) << s << "\n" << run.output;
+    if (!c.logged.empty()) in_order(read_file(dir / "abc.log"), c.logged);
     fs::remove_all(dir);
   }
 }
 
-// A series over a huge range runs the files that are there at once and says which numbers it found.
-TEST(TavrelProgram, SequentialModeSaysWhichNumbersItFound) {
+// A series over a huge range runs the files that are there, at once and in order.
+TEST(TavrelProgram, SequentialModeRunsTheNumberedFilesOfAHugeRange) {
   const fs::path dir = scratch("seq_range");
   if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"))
     GTEST_SKIP() << "PBSO4.XRA is neither in " << KSX_SHARED_DATA << "/pbso4 nor in the example folder";
@@ -413,14 +420,13 @@ TEST(TavrelProgram, SequentialModeSaysWhichNumbersItFound) {
   const Run_Result run = run_program(dir, {"seq", "abc", "yy.XRA", "1", "2000000000", "nnnnnn"});
   EXPECT_EQ(run.status, 0) << run.output;
   std::size_t at = 0;
-  for (const std::string s : {" => Data files found for 2 of the 2000000000 numbers from 1 to 2000000000:\n    1 12\n",
-                              "      ## Tavrel processing yy1.XRA ", "      ## Tavrel processing yy12.XRA ",
+  for (const std::string s : {"      ## Tavrel processing yy1.XRA ", "      ## Tavrel processing yy12.XRA ",
                               " => Number of processed files:     2", " => Normal end...Details in abc.log file"}) {
     const std::size_t found = run.output.find(s, at);
     EXPECT_NE(found, std::string::npos) << "\"" << s << "\" in order in\n" << run.output;
     if (found != std::string::npos) at = found + s.size();
   }
-  EXPECT_NE(read_file(dir / "abc.log").find(" => Data files found for 2 of the 2000000000 numbers"), std::string::npos);
+  EXPECT_EQ(run.output.find("yy01.XRA"), std::string::npos) << run.output;
   fs::remove_all(dir);
 }
 

@@ -697,6 +697,10 @@ TEST(ReflectionFiles, TimeOfFlightProfilePointsOfASinglePhaseRunListTheCalculate
     pcr = replace_start(pcr, "   0   0   1   0   0   0   0   0   0   1   0",
                         (ipr < 0 ? "  " : "   ") + std::to_string(ipr) + "   0   1   0   0   0   0   0   0   1   0");
     pcr = replace_start(pcr, "   5   0   0 0.0 0.0 1.0   0", "   5   0   0 0.0 0.0 1.0   2");
+    // Numbered automatically: the scale and atoms of the profile-matching phase are not refined,
+    // and their numbers would be holes in the normal matrix.
+    pcr = replace_start(pcr, "  -1   9   1   0   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0",
+                        "  -1   9   1   0   0   0   0   0   0   0   0   0   0   0   0   1   0   0   1");
     pcr = replace_start(pcr, " 30  0.10", "  1  0.10");
     write_text(dir / "toffit.pcr", pcr);
     ASSERT_EQ(run_program(dir, {"toffit", "tofsim.sim"}).status, 0);

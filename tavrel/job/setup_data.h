@@ -48,10 +48,6 @@ struct Setup_Data {
   // (the fluxes go to BK), sized by the first file read; Hist_Count points per pattern.
   ksx::Array<double, 2> Hist_Lambda;
   ksx::Array<int, 1> Hist_Count = ksx::Array<int, 1>(NPATT);
-
-  // ---- tavrel/setup/setup_stages.h ----
-  // Whether the set-up changed a refinement code (it then closes the numbering again).
-  bool Codes_Changed = false;
 };
 
 }  // namespace tavrel::job

@@ -112,7 +112,7 @@ bool read_pattern_block(job::Refinement_Job& J, int p) {
   if (more == 2 || more == 3) {
     if (!pcr::Find_Fmt(J, "iffffffffff", f)) return false;
     const int n = f.i(0);
-    if (n > 10 || n < 0) {
+    if (n > 10) {
       pcr::Content_Error(J, {" Too many profiles contributing to background of pattern# " +
                           fixfmt::I(p, 3)});
       return false;
@@ -137,24 +137,19 @@ bool read_pattern_block(job::Refinement_Job& J, int p) {
   }
   // Background coefficients by model.
   const int nb = J.Control.Nba(p) * J.Control.Nba_Sign(p);
-  int coeffs = 0;  // coefficients of a polynomial-type model, for back_n
   if (nb == 0 || nb == -1 || nb == -3 || nb == -4 || nb == -5) {
     if (!read_pair(J, p, 14, 6)) return false;
-    coeffs = 6;
     if (nb == -3 || nb == -4 || nb == -5) {
       if (!read_pair(J, p, 20, 6)) return false;
-      coeffs = 12;
     }
     if (nb == -4 || nb == -5) {
       if (!next_is_comment(J)) {
         if (!read_pair(J, p, 26, 6)) return false;
-        coeffs = 18;
       }
     }
     if (nb == -5) {
       if (!next_is_comment(J)) {
         if (!read_pair(J, p, 32, 6)) return false;
-        coeffs = 24;
       }
     }
     if (nb == -1) {
@@ -164,17 +159,15 @@ bool read_pattern_block(job::Refinement_Job& J, int p) {
       for (int k = 0; k < 6; ++k) val(J, 32 + k, p) = g.f(k) < 1.0e-5 ? 1.0 : g.f(k);
       if (!pcr::Find_Fmt(J, "ffffff", g)) return false;
       for (int k = 0; k < 6; ++k) code(J, 32 + k, p) = pcr::Code_Word(J, g.f(k));
-      coeffs = 24;
     }
-    // back_n frees the first n coefficients of the model, never more than it has: a slot the
-    // model does not use has no derivative (a singular normal matrix), and past slot 300 there
-    // is none to write.
+    // back_n frees (or fixes) the codes of slots 14 to 13 + n; the pattern's slots end at NGL,
+    // and a larger n would write past them.
     int n = 0;
     if (J.Reader.Has_Vary(p) && pcr::Keyword_Number(J.Reader.Vary_Line(p), "back_", n) && n > 0)
-      for (int k = 1; k <= std::min(n, coeffs); ++k) free_code(J, 13 + k, p);
+      for (int k = 1; k <= std::min(n, NGL - 13); ++k) free_code(J, 13 + k, p);
     n = 0;
     if (J.Reader.Has_Fix(p) && pcr::Keyword_Number(J.Reader.Fix_Line(p), "back_", n) && n > 0)
-      for (int k = 1; k <= std::min(n, coeffs); ++k) code(J, 13 + k, p) = 0.0;
+      for (int k = 1; k <= std::min(n, NGL - 13); ++k) code(J, 13 + k, p) = 0.0;
   } else if (nb == -2) {
     if (!pcr::Find_Fmt(J, "f", f)) return false;
     J.Reader.Fourier_Window(p) = f.f(0);

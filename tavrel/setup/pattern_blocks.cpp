@@ -62,9 +62,7 @@ void Write_Pattern_Coefficients(job::Refinement_Job& J, int p) {
   if (nba == 2 && minus) both(" => Window for Fourier filtering :" + F(J.Reader.Fourier_Window(p), 8, 2));
   if (nba == 0 || (nba == 3 && minus)) {
     out(" => Background parameters and codes ==>");
-    // An origin in microseconds (time of flight, up to 1e5) or keV needs a wider field than 2theta.
-    const int origin_width = J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2 ? 12 : 8;
-    out(" => Origin of polynomial at 2theta/TOF/E(KeV): " + F(J.Control.Bkpos(p), origin_width, 3) + "  ");
+    out(" => Origin of polynomial at 2theta/TOF/E(KeV): " + F(J.Control.Bkpos(p), 8, 3) + "  ");
     out(row(J, p, 14, 6, 12, 5, true));
     out(code_row(J, p, 14, 6));
     if (nba == 3) {

@@ -341,13 +341,13 @@ void Write_Background_And_Regions(job::Refinement_Job& J, int p) {
   const int nex = std::min(J.Control.Nex(p), Max_Excluded);
   if (nex <= 0) return;
   // Only heights of a point background are fixed inside excluded regions: for the analytic
-  // kinds the same slots hold coefficients.
+  // kinds the same slots hold coefficients, which have no positions (0), and a region from 0 on
+  // would fix them all.
   if (point_background(J, p) && heights_refined(J, p)) {
     for (int r = 1; r <= nex; ++r)
       for (int k = 1; k <= n; ++k) {
         const double x = J.Control.Bkg_Pos(k, p);
         if (J.Control.LowT(r, p) <= x && x <= J.Control.HighT(r, p)) {
-          if (std::fabs(J.Control.Pattern_Params.Code(Slot_Background + k, p)) > 0.001) J.Setup.Codes_Changed = true;
           J.Control.Pattern_Params.Code(Slot_Background + k, p) = 0.0;
           out(" => Background height fixed to" + F(J.Control.Pattern_Params.Value(Slot_Background + k, p), 12, 2) +
               " at point (in excluded region): " + F(x, 12, 2));

@@ -108,6 +108,7 @@ void Write_Atom_Table(job::Refinement_Job& J, int ph) {
       Write_Nuclear_Magnetic_Table(J, ph);
     else
       Write_Magnetic_Table(J, ph);
+    Write_Multiple_Cell(J, ph);
     if (j == Jbt_Rigid_Body || j == Jbt_Crystal_Magnetic) Write_Chemical_Content(J, ph);
     KSX_Math_General::set_epsg_default();
     return;

@@ -159,7 +159,6 @@ void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
     if (std::abs(J.Control.Phase_Flags(ph).Jbt) == Jbt_Matching_Fixed_Scale && std::fabs(pc(J, ph, Slot_Scale, p)) >= 1.0e-7) {
       Write_Message_Num(J, " Scale factor fixed for phase:", ph, 0.0, 1);
       J.Control.Phase_Pattern_Params.Code(ph, Slot_Scale, p) = 0.0;
-      J.Setup.Codes_Changed = true;
     }
     if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4) {
       Write_Integrated_Phase(J, ph, p);

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "reflections/ksx_scattering_tables.h"
-#include "tavrel/codes/code_places.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/control_data/control_data.h"
@@ -66,63 +65,11 @@ bool any_laue_slot(job::Refinement_Job& J) {
   return false;
 }
 
-// After the set-up fixed refined values itself, the remaining numbers move down over the gaps
-// so that the refined parameters stay 1..Refined_Count; values kept by a number keep their
-// start value in VALX.
-void close_numbering_gaps(job::Refinement_Job& J) {
-  int highest = 0;
-  code_places::for_each_place(J,
-      [&](double, double, auto& num) {
-        const int n = static_cast<int>(num);
-        if (n > highest) highest = n;
-      },
-      false);
-  highest = std::max(highest, J.Control.Refined_Count);
-  std::vector<int> new_number(static_cast<std::size_t>(highest) + 1, 0);
-  code_places::for_each_place(J,
-      [&](double, double, auto& num) {
-        const int n = static_cast<int>(num);
-        if (n >= 1) new_number[static_cast<std::size_t>(n)] = 1;
-      },
-      false);
-  int used = 0;
-  for (int n = 1; n <= highest; ++n)
-    if (new_number[static_cast<std::size_t>(n)] != 0) {
-      new_number[static_cast<std::size_t>(n)] = ++used;
-      if (used != n && n <= J.Arrays.VALX.ubound(1)) J.Arrays.VALX(used) = J.Arrays.VALX(n);
-    }
-  if (used == highest && used == J.Control.Refined_Count) return;
-  code_places::for_each_place(J,
-      [&](double, double, auto& num) {
-        const int n = static_cast<int>(num);
-        if (n >= 1) num = new_number[static_cast<std::size_t>(n)];
-      },
-      false);
-  // The linear restraints name parameters by number: they follow the new numbers, and a term on
-  // a value the set-up fixed becomes a term without a parameter (number 0).
-  const int restraints = std::min<int>(J.Control.NLI, static_cast<int>(J.Reader.Linear_Constraints.size()));
-  for (int i = 1; i <= restraints; ++i) {
-    Linear_Constraint& c = J.Reader.Linear_Constraints[static_cast<std::size_t>(i - 1)];
-    for (int t = 0; t < std::clamp(c.N, 0, static_cast<int>(c.Param.size())); ++t) {
-      int& k = c.Param[static_cast<std::size_t>(t)];
-      if (k < 1 || k > highest) continue;  // out of range: the closing checks refuse it
-      if (new_number[static_cast<std::size_t>(k)] == 0)
-        Write_Message(J, " => Linear restraint " + fixfmt::I(i, 3) + " (" + fixfmt::trimmed(c.Name) + "): parameter " +
-                             fixfmt::I(k, 4) + " was fixed by the set-up, its term is dropped");
-      k = new_number[static_cast<std::size_t>(k)];
-    }
-  }
-  Write_Message(J, " => Parameters fixed by the set-up: " + std::to_string(used) +
-                " refined parameters remain");
-  J.Control.Refined_Count = used;
-}
-
 }  // namespace
 
 void Set_Run_Conditions(job::Refinement_Job& J) {
   const int npatt = J.Control.Pattern_Count;
   Init_Setup_Data(J);
-  J.Setup.Codes_Changed = false;
 
   // 1-2: tables, codes.
   load_tables();
@@ -205,9 +152,6 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
     Write_Message(J, " => W A R N I N G : error after modifying codes! ");
     return;
   }
-  // Codes fixed by the set-up itself must not leave holes in the numbering: the hole check would
-  // stop every such file (a refined scale of a profile-matching phase) for a hole it did not make.
-  if (J.Setup.Codes_Changed && !J.Control.Aut) close_numbering_gaps(J);
 
   // 25-26: fixed structures, limits, names.
   Mark_Fixed_Structures(J);

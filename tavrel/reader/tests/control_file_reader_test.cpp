@@ -387,16 +387,18 @@ TEST_F(ReaderTest, DataFileOfTheMultiPatternLayoutMustExist) {
   EXPECT_EQ(J.Reader.Pcr_Messages.front(), " The data file: PBSO4.CWN does not exist! -> Pattern#  1");
 }
 
-TEST_F(ReaderTest, DottedFolderInADataFileNameKeepsTheExtensionOfTheFile) {
+TEST_F(ReaderTest, DataFileNameIsSplitAtItsFirstDot) {
   auto& J = job::Job();
   fs::create_directories("run.2/data");
   tavrel::testing::write_file("run.2/data/pbso4.CWN", "");
   std::string n = fixture("pbso4_neutron.pcr");
   n = replace_line(n, find_line(n, "PBSO4.CWN"), "run.2/data/pbso4.CWN");
+  // The dot of the folder starts the extension: the name so split is no file.
   read(n);
-  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
-  EXPECT_EQ(J.Status.File_Names(1), "run.2/data/pbso4");
-  EXPECT_EQ(J.Status.Data_Ext(1), ".CWN");
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  EXPECT_EQ(J.Status.File_Names(1), "run");
+  EXPECT_EQ(J.Status.Data_Ext(1), ".2/dat");
+  EXPECT_EQ(J.Reader.Pcr_Messages.front(), " The data file: run.2/dat does not exist! -> Pattern#  1");
   // An extension keeps six characters with its dot: the file of the cut name is the data file.
   tavrel::testing::write_file("pbso4.xrdml", "");
   read(replace_line(n, find_line(n, "run.2/data/pbso4.CWN"), "pbso4.xrdml2"));
@@ -433,14 +435,21 @@ TEST_F(ReaderTest, KeywordsOfVaryLinesAreWholeWords) {
   auto& J = job::Job();
   J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
-  // "nonzero" is not the keyword zero, and back_40 frees no more than the six coefficients.
-  x = replace_line(x, find_line(x, "VARY zero"), "VARY nonzero back_40");
+  // "nonzero" is not the keyword zero, and back_40 frees the codes of slots 14 to 53 that are 0.
+  const int vary = find_line(x, "VARY zero");
+  x = replace_line(x, vary, "VARY nonzero back_40");
   read(x);
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(Slot_Zero, 1), 0.0);
-  for (int s = 14; s <= 19; ++s) EXPECT_NE(J.Control.Pattern_Params.Code(s, 1), 0.0) << s;
+  for (int s = 14; s <= 53; ++s) EXPECT_NE(J.Control.Pattern_Params.Code(s, 1), 0.0) << s;
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(17, 1), 1.0);
-  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(20, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(20, 1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(54, 1), 0.0);
+  // A count beyond the pattern's slots frees them up to the last one.
+  x = replace_line(x, vary, "VARY back_1000");
+  read(x);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(NGL, 1), 1.0);
 }
 
 TEST_F(ReaderTest, NpattLineTakesItsFlagsAsSuccessiveItems) {

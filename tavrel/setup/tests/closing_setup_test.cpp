@@ -252,28 +252,20 @@ TEST_F(Frame, StagesRunInTheirOrder) {
   EXPECT_EQ(listing().find("optimization"), std::string::npos);
 }
 
-TEST_F(Frame, HeightFixedInAnExcludedRegionLeavesNoHole) {
+// The set-up fixes a refined height inside an excluded region and leaves the other numbers as
+// they are: the number it carried is a hole, which the closing check stops on.
+TEST_F(Frame, HeightFixedInAnExcludedRegionLeavesAHole) {
   auto& J = job::Job();
   J.Control.Nex(1) = 1;
   J.Control.LowT(1, 1) = 14.0;
   J.Control.HighT(1, 1) = 16.0;  // holds point 2, parameter 2
-  J.Control.Job(1) = 2;
-  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Job()); }), "");
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Job()); }), "");  // calculated: no closing checks
   EXPECT_EQ(J.Control.Pattern_Params.Num(Slot_Background + 2, 1), 0);
-  EXPECT_EQ(J.Control.Refined_Count, 2);
+  EXPECT_EQ(J.Control.Refined_Count, 3);
   EXPECT_EQ(J.Control.Pattern_Params.Num(Slot_Background + 1, 1), 1);
-  EXPECT_EQ(J.Control.Pattern_Params.Num(Slot_Background + 3, 1), 2);
-}
-
-TEST_F(Frame, ClosingTheGapsNumbersNoMarkedValue) {
-  auto& J = job::Job();
-  J.Control.Nex(1) = 1;
-  J.Control.LowT(1, 1) = 14.0;
-  J.Control.HighT(1, 1) = 16.0;
-  J.Control.Pattern_Params.Code(Slot_Zero, 1) = 1.0;  // marked, but numbering is not automatic
-  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Job()); }), "");
-  EXPECT_EQ(J.Control.Pattern_Params.Num(Slot_Zero, 1), 0);
-  EXPECT_EQ(J.Control.Refined_Count, 2);
+  EXPECT_EQ(J.Control.Pattern_Params.Num(Slot_Background + 3, 1), 3);
+  EXPECT_EQ(stop_of([&] { setup::Check_Normal_Matrix(J); }), " Hole(s) in the Normal Matrix ");
+  EXPECT_TRUE(console_.has_line(Message_Num_Line(J, " => Hole in the matrix!, missing element:", 2, 0.0, 1)));
 }
 
 TEST_F(Frame, BadCodeEndsTheSetUpWithTheCodeError) {

@@ -734,16 +734,15 @@ TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
   EXPECT_TRUE(has_line("      201.00      211.00      221.00      231.00      241.00      251.00"));
 }
 
-TEST_F(Setup_Job, PolynomialOriginFitsEveryAbscissa) {
+TEST_F(Setup_Job, PolynomialOriginIsWrittenInItsEightColumns) {
   auto& J = job::Job();
-  // A time-of-flight origin of 12000 us (and one of 99999 us) is written in full, never as
-  // asterisks; the 2theta layout (F8.3) stays.
+  // F8.3 for every abscissa: a time-of-flight origin of 12000 us does not fit and shows asterisks.
   const struct {
     int uni;
     double origin;
     const char* field;
-  } cases[] = {{0, 45.0, "  45.000"}, {0, 150.5, " 150.500"}, {1, 12000.0, "   12000.000"},
-               {1, 99999.0, "   99999.000"}, {2, 30.0, "      30.000"}};
+  } cases[] = {{0, 45.0, "  45.000"}, {0, 150.5, " 150.500"}, {1, 9999.5, "9999.500"},
+               {1, 12000.0, "********"}, {2, 30.0, "  30.000"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.origin);
     J.Control.Uni(1) = c.uni;

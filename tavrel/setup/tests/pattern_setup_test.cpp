@@ -260,7 +260,6 @@ TEST_F(Background, OnlyPointHeightsAreFixedInsideExcludedRegions) {
   }
   setup::Write_Background_And_Regions(J, 1);
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(J.Control.Pattern_Params.Code(Slot_Background + k, 1), 10.0 * k + 1.0);
-  EXPECT_FALSE(J.Setup.Codes_Changed);
   // A point background: the heights inside the region (limits included) are fixed.
   J.Control.Nba(1) = 6;
   J.Control.Nba_Sign(1) = 1;
@@ -268,7 +267,6 @@ TEST_F(Background, OnlyPointHeightsAreFixedInsideExcludedRegions) {
   setup::Write_Background_And_Regions(J, 1);
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(J.Control.Pattern_Params.Code(Slot_Background + k, 1), 0.0);
   EXPECT_EQ(J.Control.Pattern_Params.Code(Slot_Background + 6, 1), 0.0);  // never refined
-  EXPECT_TRUE(J.Setup.Codes_Changed);
   EXPECT_TRUE(has_line(" => Excluded regions for Pattern#  1"));
   EXPECT_TRUE(has_line("      0.0000      5.0000"));
 }

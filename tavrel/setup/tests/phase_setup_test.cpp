@@ -1,5 +1,6 @@
 // Phase stages of the set-up on the PbSO4-like job: site multiplicities, occupations, chemical
 // content, ATZ and density, the listing lines a user checks.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -128,6 +129,27 @@ TEST_F(Setup_Job, MagneticPhaseListsItsMomentRestraints) {
   EXPECT_TRUE(has_line(" => Number of magnetic moment constraints:    2"));
 }
 
+// The matrix of multiple-cell coordinates follows the atom table of every structure type.
+TEST_F(Setup_Job, MultipleCellMatrixFollowsEveryAtomTable) {
+  auto& J = job::Job();
+  J.Control.Phase_Flags(1).Jdi = 2;
+  for (int i = 1; i <= 3; ++i) J.Reader.Cell_Transform(1, i, i) = 2.0;
+  for (int jbt : {0, 1, 4, 10}) {
+    SCOPED_TRACE(jbt);
+    J.Control.Phase_Flags(1).Jbt = jbt;
+    const std::size_t before = listing_lines().size();
+    setup::Write_Atom_Table(J, 1);
+    const std::vector<std::string> lines = listing_lines();
+    const auto at = std::find(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
+                              " => Transformation Matrix for Multiple Cell coordinate calculations:");
+    ASSERT_NE(at, lines.end());
+    ASSERT_LT(at + 2, lines.end());
+    EXPECT_EQ(*(at + 2), "   2.0   0.0   0.0 0.00000");
+  }
+  J.Control.Phase_Flags(1).Jbt = 0;
+  J.Control.Phase_Flags(1).Jdi = 0;
+}
+
 TEST_F(Setup_Job, CentreAwayFromTheOriginKeepsCenAtLeastOne) {
   set_phase("P n n n", {10.0, 11.0, 12.0}, {90.0, 90.0, 90.0});
   setup::Write_Phase_Conditions(job::Job(), 1);
@@ -148,12 +170,10 @@ TEST_F(Setup_Job, ProfileBlockListsCellAndVolumeAndFixesScaleOfProfileMatching) 
   EXPECT_NEAR(J.Setup.Phase_Cell_Volume(1, 1), PbSO4_Cell[0] * PbSO4_Cell[1] * PbSO4_Cell[2], 1e-9);
   EXPECT_TRUE(has_line(" => Direct cell parameters:    8.4804   5.3988   6.9632  90.0000  90.0000  90.0000"));
   EXPECT_TRUE(has_line(" => Cell constraints according to Laue symmetry: mmm"));
-  EXPECT_FALSE(J.Setup.Codes_Changed);
   J.Control.Phase_Flags(1).Jbt = 2;
   J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 11.0;
   setup::Write_Phase_Profile(J, 1);
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1), 0.0);
-  EXPECT_TRUE(J.Setup.Codes_Changed);
 }
 
 // A phase in two patterns: a profile block and the Laue line in each, the metric report of the

@@ -58,7 +58,6 @@ class Setup_Job : public ::testing::Test {
     Deallocate_Global_Arrays(J);
     Allocate_Global_Arrays(J);
     Init_Setup_Data(J);
-    J.Setup.Codes_Changed = false;
     J.Codes.Codes_Decoded = false;
     J.Reader.Pcr_Error = 0;
     J.Reader.Pcr_Messages.clear();

@@ -117,46 +117,23 @@ TEST(SetupJob, LinearRestraintNamingAParameterTheRunLacksStops) {
 }
 
 // An excluded region over the first background point, whose height is refined: the set-up fixes
-// it and parameters 4..50 move down by one. A linear restraint B(Pb) - B(S) (41 and 42 before)
-// follows them to 40 and 41, as the control file written back shows; one on the fixed height loses
-// that term, with a line saying so.
-TEST(SetupJob, LinearRestraintFollowsTheParametersWhenTheSetUpFixesOne) {
+// it, and parameter 3 it carried is then used nowhere, so the run stops on the hole in the normal
+// matrix (the numbers of the other parameters stay as the control file gives them).
+TEST(SetupJob, RefinedBackgroundPointInAnExcludedRegionLeavesAHoleThatStopsTheRun) {
   const fs::path data = fs::path(KSX_SHARED_DATA) / "pbso4" / "PBSO4.XRA";
   const fs::path pcr = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr";
   if (!fs::exists(data) || !fs::exists(pcr)) GTEST_SKIP() << "PBSO4.XRA or the example control file is absent";
-  struct Case {
-    int first, second;            // the terms' numbers as given
-    std::string written;          // the terms' line written back
-    bool dropped;                 // a term on the fixed height
-  };
-  for (const Case& c : {Case{41, 42, "   1.0000    40  -1.0000    41", false},
-                        Case{41, 3, "   1.0000    40  -1.0000     0", true}}) {
-    SCOPED_TRACE(c.second);
-    testing::Scratch_Folder dir("linear_restraint_gaps");
-    std::string text = read_file(pcr);
-    text = replaced(text, "   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
-                    "   0   5   1  20   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0");
-    text = replaced(text, "   0   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0",
-                    "   0   0   1   0   1   0   0   0   1   1  12   0   0   0   0   0   0");
-    text = replaced(text, " 30  0.10  1.00", "  1  0.10  1.00");
-    text = replaced(text, "  160.0000    203.000    221.00\n", "  160.0000    203.000    221.00\n    9.00   11.00\n");
-    const std::size_t at = text.find("!  2Th1/TOF1");
-    ASSERT_NE(at, std::string::npos);
-    text.insert(at, "!  Set of  1 linear restraints:\n"
-                    "!  Identifier, number of coeff., value, sigma / List of coeff & Parameters\n"
-                    "BPb-BS     2        0.900000        0.010000\n"
-                    "   1.0000   41   -1.0000 " + std::to_string(c.second) + "\n");
-    write_file("pbso4.pcr", text);
-    fs::copy_file(data, "PBSO4.XRA");
-    testing::Captured_Console console;
-    EXPECT_EQ(Main_Console({"pbso4", "PBSO4.XRA"}), 0);
-    EXPECT_TRUE(console.has_line(Message_Line(job::Job(), " => Parameters fixed by the set-up: 49 refined parameters remain")));
-    const std::string back = read_file("pbso4.pcr");
-    EXPECT_NE(back.find(c.written), std::string::npos) << back.substr(back.find("BPb-BS"), 160);
-    EXPECT_EQ(console.has_line(Message_Line(
-                  job::Job(), " => Linear restraint   1 (BPb-BS): parameter    3 was fixed by the set-up, its term is dropped")),
-              c.dropped);
-  }
+  testing::Scratch_Folder dir("background_point_excluded");
+  std::string text = read_file(pcr);
+  text = replaced(text, "   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0",
+                  "   0   5   1  20   1   0   0   0   0   0   0   0   0   0   0   0   0   0   0");
+  text = replaced(text, "  160.0000    203.000    221.00\n", "  160.0000    203.000    221.00\n    9.00   11.00\n");
+  write_file("pbso4.pcr", text);
+  fs::copy_file(data, "PBSO4.XRA");
+  testing::Captured_Console console;
+  EXPECT_NE(Main_Console({"pbso4", "PBSO4.XRA"}), 0);
+  EXPECT_TRUE(console.has_line(Message_Num_Line(job::Job(), " => Hole in the matrix!, missing element:", 3, 0.0, 1)));
+  EXPECT_TRUE(console.has_line(Message_Line(job::Job(), " Hole(s) in the Normal Matrix ")));
 }
 
 }  // namespace
