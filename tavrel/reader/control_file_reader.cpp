@@ -109,11 +109,15 @@ bool file_exists(const std::string& name) {
   return !name.empty() && std::filesystem::is_regular_file(name, ec);
 }
 
-// Splits a data-file name at its first dot: the name before it, the extension from it on (at
-// most 6 characters); without a dot the extension is blank.
+// Splits a data-file name at the dot of its extension: the last dot after the last path
+// separator, not the first dot of the line: the writer puts the data name of the command line
+// here, and a path such as ../data/run.dat split at its first dot names a file that does not
+// exist, so that the program refuses its own file. The extension keeps at most 6 characters.
 void split_name(const std::string& text, std::string& name, std::string& ext) {
-  const std::size_t dot = text.find('.');
-  if (dot == std::string::npos) {
+  const std::size_t sep = text.find_last_of("/\\");
+  const std::size_t dot = text.find_last_of('.');
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep) || dot == 0 ||
+      (sep != std::string::npos && dot == sep + 1)) {
     name = text;
     ext.clear();
     return;

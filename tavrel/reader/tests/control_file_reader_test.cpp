@@ -387,18 +387,16 @@ TEST_F(ReaderTest, DataFileOfTheMultiPatternLayoutMustExist) {
   EXPECT_EQ(J.Reader.Pcr_Messages.front(), " The data file: PBSO4.CWN does not exist! -> Pattern#  1");
 }
 
-TEST_F(ReaderTest, DataFileNameIsSplitAtItsFirstDot) {
+TEST_F(ReaderTest, DottedFolderInADataFileNameKeepsTheExtensionOfTheFile) {
   auto& J = job::Job();
   fs::create_directories("run.2/data");
   tavrel::testing::write_file("run.2/data/pbso4.CWN", "");
   std::string n = fixture("pbso4_neutron.pcr");
   n = replace_line(n, find_line(n, "PBSO4.CWN"), "run.2/data/pbso4.CWN");
-  // The dot of the folder starts the extension: the name so split is no file.
   read(n);
-  EXPECT_EQ(J.Reader.Pcr_Error, 100);
-  EXPECT_EQ(J.Status.File_Names(1), "run");
-  EXPECT_EQ(J.Status.Data_Ext(1), ".2/dat");
-  EXPECT_EQ(J.Reader.Pcr_Messages.front(), " The data file: run.2/dat does not exist! -> Pattern#  1");
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Status.File_Names(1), "run.2/data/pbso4");
+  EXPECT_EQ(J.Status.Data_Ext(1), ".CWN");
   // An extension keeps six characters with its dot: the file of the cut name is the data file.
   tavrel::testing::write_file("pbso4.xrdml", "");
   read(replace_line(n, find_line(n, "run.2/data/pbso4.CWN"), "pbso4.xrdml2"));
