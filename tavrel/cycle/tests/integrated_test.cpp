@@ -4,6 +4,8 @@
 // brute-force average.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -270,11 +272,13 @@ struct Reader_Run {
   std::string console;
 };
 
-Reader_Run read_int(const std::string& text, int max_reflx = 200) {
+// Reads `text` as the .int file of phase 1 of the crystal model, changed by `model` first.
+Reader_Run read_int(const std::string& text, int max_reflx = 200, const std::function<void()>& model = {}) {
   auto& J = job::Job();
   tavrel::testing::Scratch_Folder folder("int_reader");
   tavrel::testing::write_file("job.int", text);
   crystal_model(1);
+  if (model) model();
   J.Run_Dimensions.MaxREFLX = max_reflx;
   Deallocate_Global_Arrays(J);
   Allocate_Global_Arrays(J);
@@ -337,7 +341,7 @@ TEST(IntReader, FlippingRatiosWithAnOrientationMatrix) {
   EXPECT_NEAR(J.Reflections.Int_Stats(1, 1).SumF2, 0.4, 1e-12);
 }
 
-TEST(IntReader, BadFilesStopNamingTheFileAndLine) {
+TEST(IntReader, BadFilesStop) {
   struct Bad {
     const char* what;
     std::string text;
@@ -346,19 +350,67 @@ TEST(IntReader, BadFilesStopNamingTheFileAndLine) {
   };
   const std::string good = "   1   0   1      100.00        5.00    1\n";
   const std::vector<Bad> bad = {
-      {"no format line", "title\nno format\n", "format item in the integrated intensity file (file job.int, line 3)"},
+      {"no format line", "title\nno format\n", "Error reading the format item in the integrated intensity file"},
       {"truncated header", Head + "  0.8000  0\n", "(file job.int, line 4)"},
       {"non-numeric header", Head + "  0.8000  x  0  0.0  0.0  0  0  0\n", "(file job.int, line 4)"},
       {"header integer beyond any integer", Head + "  0.8000  0  0  0.0  0.0  0  99999999999  0\n", "Error reading the header line (file job.int, line 4)"},
       {"non-numeric reflection", Head + Header_F2 + good + "   2   0   0      1a0.00        5.00    1\n",
        "(file job.int, line 6)"},
-      {"too many reflections", Head + Header_F2 + good + good + good + good + good, "Too many reflections (file job.int, line 9)", 4},
-      {"no reflection", Head + Header_F2, "Zero reflections!!  (file job.int)"},
+      {"too many reflections", Head + Header_F2 + good + good + good + good + good, " Too many reflections ", 4},
+      {"no reflection", Head + Header_F2, " Zero reflections!! "},
   };
   for (const Bad& b : bad) {
     const Reader_Run r = read_int(b.text, b.max_reflx);
-    EXPECT_NE(r.stop.find(b.expected), std::string::npos) << b.what << ": " << r.stop;
+    // The stops of the file's layout say their texts as they stand; those of unreadable
+    // lines name the line.
+    if (b.expected.find("(file") == std::string::npos)
+      EXPECT_EQ(r.stop, b.expected) << b.what;
+    else
+      EXPECT_NE(r.stop.find(b.expected), std::string::npos) << b.what << ": " << r.stop;
   }
+}
+
+// A phase with a propagation vector: the file gives their number and each vector, in the built
+// format or as three reals alone; a vector unlike the phase's is said and the reading goes on.
+TEST(IntReader, PropagationVectorsOfTheFile) {
+  auto& J = job::Job();
+  const auto one_vector = [&J] {
+    J.Control.Phase_Flags(1).Nvk = 1;
+    J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
+  };
+  const std::string fmt = "Magnetic\n(4i4,2f12.2,i5,3f8.4)\n" + Header_F2;
+  const std::string refl = "   1   0   1   1      100.00        5.00    1\n";
+  struct Case {
+    const char* what;
+    std::string vectors;
+    std::string stop;
+    bool differs = false;
+  } cases[] = {{"built format", " 1\n 1 0.5 0.0 0.0\n", ""},
+               {"three reals", " 1\n 0.5 0.0 0.0\n", ""},
+               {"another vector", " 1\n 1 0.25 0.0 0.0\n", "", true},
+               {"two vectors", " 2\n 1 0.5 0.0 0.0\n", " Wrong number of k-vectors!! "},
+               {"no count", " x\n 1 0.5 0.0 0.0\n", " Wrong number of k-vectors!! "},
+               {"unreadable vector", " 1\n one half\n", " Error reading the k-vectors!! "}};
+  for (const Case& c : cases) {
+    const Reader_Run r = read_int(fmt + c.vectors + refl, 200, one_vector);
+    EXPECT_EQ(r.stop, c.stop) << c.what;
+    EXPECT_EQ(r.console.find("Difference between read and supplied K-vectors") != std::string::npos, c.differs) << c.what;
+    if (c.stop.empty()) EXPECT_EQ(J.Reflections.Int_Stats(1, 1).NREF_INT, 1) << c.what;
+  }
+}
+
+// Time-of-flight peak clusters: the bank angle is the header's wavelength field and the ninth
+// global parameter g of the pattern becomes 2 sin(g/2).
+TEST(IntReader, TimeOfFlightClustersSetTheBankAngle) {
+  auto& J = job::Job();
+  const Reader_Run r = read_int(Head + "  0.9000  0 -2  0.0  0.0  0  0  0\n   1   0   1      100.00        5.00    1\n", 200, [&J] {
+    J.Control.Jtyp(1, 1) = -1;
+    J.Control.Pattern_Params.Value(Slot_Lambda, 1) = 90.0;
+  });
+  ASSERT_EQ(r.stop, "");
+  EXPECT_DOUBLE_EQ(J.Reader.Bank_Angle(1), 0.9);
+  EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Lambda, 1), 2.0 * std::sin(45.0 * M_PI / 180.0), 1e-12);
+  EXPECT_DOUBLE_EQ(J.Arrays.REFS(200, 1, 1), 1.0);
 }
 
 TEST(IntReader, AZeroSigmaBecomesTwo) {
