@@ -878,8 +878,10 @@ void Gen_SXtal_Reflections(job::Refinement_Job& J, int maxreflx, int phase, cons
       }
       store(H, x, j, g.mult, false);
     }
-    // -h + k for every entry: the repeat test drops what is equivalent to a stored vector, so
-    // reflections with three non-zero indices get their h - k satellites too.
+    // -h + k for every entry, not only for those with a zero index: with an incommensurate
+    // vector in a low-symmetry group the h - k satellites of a general reflection (1 1 0.7 of
+    // 1 1 1 and k = 0 0 0.3 in P -1) come from no other trial, and the simulated list would
+    // lack them. The repeat test drops every trial equivalent to a stored vector.
     for (int j = 1; j <= nvk; ++j) {
       const auto k = kvec(j);
       std::array<double, 3> x = {-Hr[0] + k[0], -Hr[1] + k[1], -Hr[2] + k[2]};

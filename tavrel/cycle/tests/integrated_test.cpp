@@ -797,6 +797,39 @@ TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
   EXPECT_GE(rf, 0.0);
 }
 
+// Equal calculated intensities are no equivalence: of A = 10, C = 10.00015 and B = 10.00008 (read
+// in this order, one sin(theta)/lambda) B joins A and then C, which holds it; both groups list it.
+TEST(MergedInt, AReflectionTakenByAnEarlierGroupIsTestedAgain) {
+  auto& J = job::Job();
+  tavrel::testing::Scratch_Folder folder("merged_int_chain");
+  crystal_model(0);
+  J.Status.File_Names(0) = "code";
+  J.Control.Title = "Merged chain";
+  const int top = J.Run_Dimensions.MaxREFLX;
+  J.Reflections.Int_Stats(1, 1).NREF_INT = 3;
+  const double fc[3] = {10.0, 10.00015, 10.00008};
+  for (int i = 0; i < 3; ++i) {
+    const int r = top - i;
+    J.Arrays.IREFS(r, 1) = Pack_Reflection(1, 1, 1, i, 0);
+    J.Arrays.FF(r, 1) = fc[i];
+    J.Arrays.CORR(r, 1) = 1.0;
+    J.Arrays.ICOD(r, 1) = 1;
+    J.Arrays.FOBS(r, 1) = 10.0 + i;
+    J.Arrays.SIGM(r, 1) = 1.0;
+    J.Arrays.REFS(r, 4, 1) = 0.2;
+  }
+  J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 1.0;
+  double rf = -1.0;
+  tavrel::testing::Captured_Console console;
+  Write_Merged_Int(J, 1, 1, rf);
+  const std::string mrg = tavrel::testing::read_file("code_1_1.mrg");
+  EXPECT_NE(mrg.find("   =>   1   0   0     2     1     3      11.000"), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find("   =>   1   1   0     2     2     3      11.500"), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find("    2   1   2   0                        12.000"), std::string::npos) << mrg;  // B under C
+  EXPECT_NE(mrg.find(" => Number of valid independent   reflections:      2"), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find(" => Number of equivalent          reflections:      3"), std::string::npos) << mrg;
+}
+
 // ---- Agreement factors ----
 
 TEST(IntegratedAgreement, FactorsAgainstIndependentSums) {
