@@ -165,7 +165,7 @@ bool Copy_Pattern_Slot(job::Refinement_Job& J, int n) {
                   &J.Arrays.SIGM, &J.Arrays.CORR})
     column(*a);
   column(J.Arrays.REFS), column(J.Arrays.TXV), column(J.Arrays.Y), column(J.Arrays.VAR), column(J.Arrays.YC), column(J.Arrays.BK), column(J.Arrays.KR), column(J.Arrays.IWW);
-  column(J.Arrays.Code_ph);
+  // The reflection phase codes keep their 50 columns as they are: the Laue reader sets them.
   return true;
 }
 

@@ -155,7 +155,9 @@ TEST_F(ModelEditing, ACopiedPatternEqualsItsSourceAndReadsBack) {
     load("tof_two_banks/twobanks.pcr", "pbso4_banks.dat");
     if (HasFatalFailure()) return;
     const std::string first = pattern_probe(1), second = pattern_probe(2);
+    J.Arrays.Code_ph(1, source) = 2, J.Arrays.Code_ph(1, 3) = 7;
     ASSERT_TRUE(Copy_Pattern_Slot(J, source));
+    EXPECT_EQ(J.Arrays.Code_ph(1, 3), 7);  // the reflection phase codes stay as they are
     EXPECT_EQ(J.Control.Pattern_Count, 2);  // the caller raises the count
     J.Control.Pattern_Count = 3;
     EXPECT_EQ(pattern_probe(1), first);
