@@ -113,6 +113,8 @@ struct Int_File {
     using namespace KSX_String_Utilities;
     std::string fmt;
     FindFMT_Reader_Type reader;
+    // The lines read so far, free-text lines before the format included: counting from the
+    // format as line 2 would name another line than the one at fault.
     reader.FindFMT_Line_Number = line_no;
     FindFMT(reader, Unit::Hkl_Input, line, tmpl, fmt);
     line_no = reader.FindFMT_Line_Number;
@@ -638,7 +640,9 @@ void read_reflections(Int_Read& R) {
 void check_counts(Int_Read& R) {
   job::Refinement_Job& J = R.J;
   R.st.NREF_INT = R.nr;
-  if (R.nr - R.nr0 < 1) {
+  // The count of the pattern: a phase whose file gives no reflection after an earlier phase's
+  // reflections is kept, with none.
+  if (R.nr < 1) {
     Write_Message(J, " No reflection read: Probably the format given in the INT file is wrong");
     Write_Message(J, " The used format is: " + R.fmt);
     Write_Message(J, " Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");

@@ -467,6 +467,11 @@ TEST(IntReader, TwoPhasesFollowEachOtherDownwards) {
   EXPECT_EQ(f, 2);
   EXPECT_EQ(h, 2);
   EXPECT_DOUBLE_EQ(J.Arrays.FOBS(199, 1), 50.0);
+  // A second phase whose file gives no reflection, after the first phase's: kept with none.
+  tavrel::testing::write_file("job2.hkl", Head + Header_F2);
+  J.Reflections.Int_Stats(2, 1) = Integrated_Stats_Type{};
+  EXPECT_NO_THROW(Read_Integrated_Intensities(J, 1, 2));
+  EXPECT_EQ(J.Reflections.Int_Stats(2, 1).NREF_INT, 0);
 }
 
 // ---- Merging of equivalents ----
