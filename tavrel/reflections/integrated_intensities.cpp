@@ -901,7 +901,9 @@ void Gen_SXtal_Reflections(job::Refinement_Job& J, int maxreflx, int phase, cons
     const int t = std::max(maxreflx - top_before - i + 1, 1);
     J.Arrays.IREFS(t, p) = J.Arrays.IREFS(i, p);
     for (int c = 1; c <= 4; ++c) J.Arrays.REFS(t, c, p) = J.Arrays.REFS(i, c, p);
-    J.Arrays.REFS(t, 2, p) = J.Arrays.REFS(i, 6, p);  // Becker-Coppens A (2theta is not needed any more)
+    // With a Becker-Coppens model column 2 holds its A, where the extinction takes it (2theta is
+    // not needed any more); otherwise it keeps 2theta.
+    if (pf.Ext_Model == 2 || pf.Ext_Model == 3) J.Arrays.REFS(t, 2, p) = J.Arrays.REFS(i, 6, p);
     J.Arrays.REFS(t, 5, p) = J.Arrays.REFS(t, 6, p) = 0.0;
     J.Arrays.IHKL(t, p) = J.Arrays.IHKL(i, p);
     J.Arrays.GAM(t, p) = J.Arrays.GAM(i, p);

@@ -572,6 +572,7 @@ TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
     EXPECT_GE(J.Arrays.REFS(t, 4, 1), last);  // ascending sin(theta)/lambda from the top down
     last = J.Arrays.REFS(t, 4, 1);
     EXPECT_EQ(J.Arrays.GAM(t, 1), 1.0);  // no UB matrix
+    EXPECT_NEAR(J.Arrays.REFS(t, 2, 1), 2.0 * std::asin(J.Arrays.REFS(t, 4, 1) * Lambda) * 180.0 / M_PI, 1e-9);  // 2theta
     EXPECT_EQ(J.Arrays.ICOD(t, 1), 1);
     EXPECT_EQ(J.Arrays.SIGM(t, 1), 0.1);
   }
