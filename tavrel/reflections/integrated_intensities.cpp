@@ -252,10 +252,12 @@ void read_header(Int_Read& R) {
   st.Ext_Code = static_cast<int>(h[6]);
   if (st.Ext_Code < 0 || st.Ext_Code > 4) st.Ext_Code = 0;
   J.Reflections.Flip_Nuclear_Flag = static_cast<int>(h[7]);
-  if (st.Itypdata == 2) R.ipow = 0;
-  if (std::fabs(J.Reader.Polarp) < 1.0e-5) J.Reader.Polarp = 1.0;
-  if (std::fabs(J.Reader.Polarm) < 1.0e-5) J.Reader.Polarm = 1.0;
   R.flip = st.Itypdata == 2;
+  if (R.flip) R.ipow = 0;
+  // Polarisations of the beam (flipping ratios) below 1e-5 are 1; for peak clusters the field
+  // is muR, read as it stands.
+  if (R.flip && std::fabs(J.Reader.Polarp) < 1.0e-5) J.Reader.Polarp = 1.0;
+  if (R.flip && std::fabs(J.Reader.Polarm) < 1.0e-5) J.Reader.Polarm = 1.0;
 }
 
 // 3. Listing of the header.

@@ -399,6 +399,17 @@ TEST(IntReader, PropagationVectorsOfTheFile) {
   }
 }
 
+// Neutron peak clusters: a muR of 0 in the header is no absorption (the 1.0 of a zero
+// polarisation is for flipping ratios), and the cluster factor is M / (2 sin^2 cos).
+TEST(IntReader, PeakClustersTakeTheirMuRAsItStands) {
+  auto& J = job::Job();
+  const Reader_Run r = read_int(Head + "  0.8000  0  2  0.0  0.0  0  0  0\n   1   0   1      100.00        5.00    1\n");
+  ASSERT_EQ(r.stop, "");
+  EXPECT_EQ(J.Reader.Polarp, 0.0);
+  const double s = J.Arrays.REFS(200, 4, 1), sin2 = 0.64 * s * s;
+  EXPECT_NEAR(J.Arrays.REFS(200, 2, 1), J.Arrays.MLT(200, 1) / (2.0 * sin2 * std::sqrt(1.0 - sin2)), 1e-9);
+}
+
 // Time-of-flight peak clusters: the bank angle is the header's wavelength field and the ninth
 // global parameter g of the pattern becomes 2 sin(g/2).
 TEST(IntReader, TimeOfFlightClustersSetTheBankAngle) {
