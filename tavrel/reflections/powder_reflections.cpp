@@ -427,7 +427,9 @@ bool peak_place(Powder_Gen& G, const V3& x, const Vector_Terms& v, int w, Peak_P
   const double lam = w == 1 ? G.l1 : G.l2, d = v.d, inv_d = v.inv_d, dtt1 = G.dtt1, zero = G.zero;
   q.zterm = zero;
   if (uni == 0) {
-    q.sin2 = v.s * v.s * lam * lam;  // s = sin(theta)/lambda
+    // s = sin(theta)/lambda, so sin^2(theta) = s^2 lambda^2; 4 s^2 lambda^2 (lambda^2 / d^2) would
+    // be four times too large and put every reflection at a wrong angle.
+    q.sin2 = v.s * v.s * lam * lam;
     if (!(q.sin2 >= 1e-10 && q.sin2 < 1.0)) return false;
     q.tant = std::sqrt(q.sin2 / (1.0 - q.sin2));
     const double two_theta = 2.0 * std::atan(q.tant);
