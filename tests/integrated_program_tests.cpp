@@ -197,7 +197,7 @@ TEST(IntegratedProgram, MalformedIntensityFileStopsAndKeepsEarlierResults) {
       {"non-numeric", [&](std::string t) { return line_replaced(t, 7, "   0   1   1       0.1x33       0.1000  1"); },
        "(file pbso4sx.int, line 7)"},
       {"truncated header", [](std::string t) { return t.substr(0, t.find("  0.8000") + 12); }, "(file pbso4sx.int, line 4)"},
-      {"more reflections than the limit", [](std::string t) { return t; }, "Too many reflections (file pbso4sx.int, line 306)"},
+      {"more reflections than the limit", [](std::string t) { return t; },  " Too many reflections, more than :"},
   };
   for (const Bad& b : bad) {
     write_text(dir / "pbso4sx.int", b.edit(good));

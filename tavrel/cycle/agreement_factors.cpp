@@ -11,7 +11,6 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/background.h"
 #include "tavrel/cycle/cycle_state.h"
-#include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/profile_modes.h"
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
@@ -214,7 +213,10 @@ void Calc_Berar_Factor(job::Refinement_Job& J, int p, int cycle, int final_code)
     const double b = Get_Background(J, i, p);
     const double yc = b + J.Arrays.YC(i, p);
     back[u] = b;
-    weight[u] = Point_Weight(J, i, p, yc);
+    // The weight of the point's own variance, whatever weighting the fit uses (a variance of 0
+    // or none gives no weight, not an infinite one).
+    const double var = J.Arrays.VAR(i, p);
+    weight[u] = var > 0.0 && std::isfinite(var) ? 1.0 / var : 0.0;
     has_bragg[u] = bragg_point(J, i, p);
     const double yo = J.Arrays.Y(i, p);
     if (has_deviance(yo, yc)) lg[u] = std::abs(yo / yc);

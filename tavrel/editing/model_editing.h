@@ -36,14 +36,13 @@ bool Copy_Pattern_Slot(job::Refinement_Job& J, int n);
 bool Delete_Pattern(job::Refinement_Job& J, int n);
 
 // Copies phase n (1..Nph) into slot Nph + 1 and its atoms after the last atom of the last
-// phase; the copy's restraints name the copied atoms and its magnetic-domain set is a copy of
-// phase n's (sets are numbered in phase order, three at most). Refused at 16 phases, or when the atoms
-// would pass NATS.
+// phase, an exact duplicate: the atom slots of its restraints and its magnetic-domain set are
+// those of phase n. Refused at 16 phases, or when the atoms would pass NATS.
 bool Copy_Phase(job::Refinement_Job& J, int n);
 
-// Deletes phase n (1..Nph): the later phases move down one slot, their atoms move down over the
-// atoms of phase n, their restraints follow their atoms and the magnetic-domain sets are
-// numbered again in phase order. Refused when there is no phase.
+// Deletes phase n (1..Nph): the later phases move down one slot and their atoms move down over
+// the atoms of phase n; every value moves as it is (the atom slots of the restraints and the
+// magnetic-domain set numbers included). Refused when there is no phase.
 bool Delete_Phase(job::Refinement_Job& J, int n);
 
 }  // namespace tavrel

@@ -64,13 +64,28 @@ void stage(Staging& s, ksx::Array<T, R>& a, int rows, int mid, int cols, int byt
   });
 }
 
+// The thirty dynamic arrays with one column per pattern, in their order:
+// f(array, leading extent, middle extent, least number of columns, bytes of an element as the
+// allocation counts it).
+template <class F>
+void Per_Pattern_Arrays(job::Refinement_Job& J, F&& f) {
+  const int R = J.Run_Dimensions.MaxREFLX, P = J.Run_Dimensions.MaxPOINT;
+  f(J.Arrays.SPEC_REF, R, 0, 1, 4), f(J.Arrays.IREFS, R, 0, 1, 4), f(J.Arrays.extraSXinfo, R, 0, 1, 15 * 8);
+  f(J.Arrays.MLT, R, 0, 1, 4), f(J.Arrays.ICOD, R, 0, 1, 4), f(J.Arrays.IHKL, R, 0, 1, 4);
+  for (auto* a : {&J.Arrays.FF, &J.Arrays.FHASEN, &J.Arrays.HALFL, &J.Arrays.HALFG, &J.Arrays.GAM, &J.Arrays.GGI, &J.Arrays.CCI, &J.Arrays.ALFI, &J.Arrays.BETI, &J.Arrays.SL_I, &J.Arrays.DL_I, &J.Arrays.ASFA, &J.Arrays.BSFA, &J.Arrays.FOBS,
+                  &J.Arrays.SIGM, &J.Arrays.CORR})
+    f(*a, R, 0, 1, 8);
+  f(J.Arrays.REFS, R, 6, 1, 8);
+  f(J.Arrays.TXV, P, 0, 1, 8), f(J.Arrays.Y, P, 0, 1, 8), f(J.Arrays.VAR, P, 0, 2, 8), f(J.Arrays.YC, P, 0, 1, 8), f(J.Arrays.BK, P, 0, 1, 8);
+  f(J.Arrays.KR, P, 0, 1, 4), f(J.Arrays.IWW, P, 0, 1, 4);
+}
+
 // Stages the thirty per-pattern arrays and WGHT for count patterns; source maps a new column to
 // the old column it takes. WGHT goes with them: a pattern without its weighting record would be
 // read out of bounds by the cycle and the writer, and a deleted pattern's record would pass to the
 // next pattern.
 template <class Source>
 void stage_all(job::Refinement_Job& J, Staging& s, int count, bool keep_more, Source source) {
-  const int R = J.Run_Dimensions.MaxREFLX, P = J.Run_Dimensions.MaxPOINT;
   // The number of columns of an array: count (VAR at least 2); an enlargement never drops a
   // column that an array already has (Y of the simulated annealing may have more).
   auto add = [&](auto& a, int rows, int mid, int least, int bytes) {
@@ -79,15 +94,8 @@ void stage_all(job::Refinement_Job& J, Staging& s, int count, bool keep_more, So
     if (keep_more && !a.empty()) c = std::max(c, a.extent(rank));
     stage(s, a, rows, mid, c, bytes, source);
   };
-  add(J.Arrays.SPEC_REF, R, 0, 1, 4), add(J.Arrays.IREFS, R, 0, 1, 4), add(J.Arrays.extraSXinfo, R, 0, 1, 15 * 8);
+  Per_Pattern_Arrays(J, add);
   add(J.Arrays.WGHT, 0, 0, 1, 4 + 6 * 8);
-  add(J.Arrays.MLT, R, 0, 1, 4), add(J.Arrays.ICOD, R, 0, 1, 4), add(J.Arrays.IHKL, R, 0, 1, 4);
-  for (auto* a : {&J.Arrays.FF, &J.Arrays.FHASEN, &J.Arrays.HALFL, &J.Arrays.HALFG, &J.Arrays.GAM, &J.Arrays.GGI, &J.Arrays.CCI, &J.Arrays.ALFI, &J.Arrays.BETI, &J.Arrays.SL_I, &J.Arrays.DL_I, &J.Arrays.ASFA, &J.Arrays.BSFA, &J.Arrays.FOBS,
-                  &J.Arrays.SIGM, &J.Arrays.CORR})
-    add(*a, R, 0, 1, 8);
-  add(J.Arrays.REFS, R, 6, 1, 8);
-  add(J.Arrays.TXV, P, 0, 1, 8), add(J.Arrays.Y, P, 0, 1, 8), add(J.Arrays.VAR, P, 0, 2, 8), add(J.Arrays.YC, P, 0, 1, 8), add(J.Arrays.BK, P, 0, 1, 8);
-  add(J.Arrays.KR, P, 0, 1, 4), add(J.Arrays.IWW, P, 0, 1, 4);
 }
 
 // Puts the staged arrays in place, or reports that they could not be made.
@@ -156,16 +164,13 @@ bool Copy_Pattern_Slot(job::Refinement_Job& J, int n) {
   const int slot = J.Control.Pattern_Count + 1;
   if (!Increase_Patterns(J)) return false;
   editing::Move_Pattern_Slots(J, n, slot, 1);
-  auto column = [&](auto& a) {
+  auto column = [&](auto& a, auto...) {
     constexpr int rank = editing::rank_of<std::remove_cvref_t<decltype(a)>>;
     editing::move_slots(a, rank, n, slot, 1);
   };
-  column(J.Arrays.SPEC_REF), column(J.Arrays.IREFS), column(J.Arrays.extraSXinfo), column(J.Arrays.WGHT), column(J.Arrays.MLT), column(J.Arrays.ICOD), column(J.Arrays.IHKL);
-  for (auto* a : {&J.Arrays.FF, &J.Arrays.FHASEN, &J.Arrays.HALFL, &J.Arrays.HALFG, &J.Arrays.GAM, &J.Arrays.GGI, &J.Arrays.CCI, &J.Arrays.ALFI, &J.Arrays.BETI, &J.Arrays.SL_I, &J.Arrays.DL_I, &J.Arrays.ASFA, &J.Arrays.BSFA, &J.Arrays.FOBS,
-                  &J.Arrays.SIGM, &J.Arrays.CORR})
-    column(*a);
-  column(J.Arrays.REFS), column(J.Arrays.TXV), column(J.Arrays.Y), column(J.Arrays.VAR), column(J.Arrays.YC), column(J.Arrays.BK), column(J.Arrays.KR), column(J.Arrays.IWW);
-  column(J.Arrays.Code_ph);
+  Per_Pattern_Arrays(J, column);
+  column(J.Arrays.WGHT);  // enlarged with the arrays, so the copy has its weighting record
+  // The reflection phase codes keep their 50 columns as they are: the Laue reader sets them.
   return true;
 }
 

@@ -98,40 +98,54 @@ struct Int_File {
     ++line_no;
     return true;
   }
-  // A header line through FindFMT with the template; stops naming the line when it fails. Fields
-  // after the first `required` ones may be missing at the end of the line and read as 0, as the
-  // built format reads the blank columns (the data-reduction program writes only the wavelength,
-  // Itypdata and iPow, and flipping-ratio headers without the nuclear flag).
-  std::vector<double> header(const std::string& tmpl, const char* what, std::size_t required = std::string::npos) {
+  // The run stops with the text as it stands.
+  [[noreturn]] void stop_with(const std::string& text) const {
+    Write_Message_Stop(J, text, true);
+    throw Program_Stop{};
+  }
+  // A header line through FindFMT with the template; nothing when it fails (FindFMT's messages,
+  // naming the line, are written). Fields after the first `required` ones may be missing at the
+  // end of the line and read as 0, as the built format reads the blank columns (the
+  // data-reduction program writes only the wavelength, Itypdata and iPow, and flipping-ratio
+  // headers without the nuclear flag). The line read is left in `line`.
+  std::optional<std::vector<double>> try_header(const std::string& tmpl, std::string& line,
+                                                std::size_t required = std::string::npos) {
     using namespace KSX_String_Utilities;
-    std::string line, fmt;
+    std::string fmt;
     FindFMT_Reader_Type reader;
+    // The lines read so far, free-text lines before the format included: counting from the
+    // format as line 2 would name another line than the one at fault.
     reader.FindFMT_Line_Number = line_no;
     FindFMT(reader, Unit::Hkl_Input, line, tmpl, fmt);
     line_no = reader.FindFMT_Line_Number;
     if (reader.FindFMT_Error_Number != 0) {
       for (int k = 0; k < reader.FindFMT_Messages.nlines; ++k)
         Write_Message(J, reader.FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
-      stop(std::string("Error reading ") + what, line_no);
+      return std::nullopt;
     }
     std::vector<double> v(tmpl.size(), 0.0);
-    std::vector<std::string> items;
     std::size_t at = 0;
     for (std::size_t k = 0; k < tmpl.size(); ++k) {
       at = at == std::string::npos ? at : line.find_first_not_of(" \t,", at);
       if (at == std::string::npos) {
         if (k >= required) break;
-        stop(std::string("Error reading ") + what + " (fields missing)", line_no);
+        return std::nullopt;
       }
       std::size_t e = line.find_first_of(" \t,", at);
       const std::string tok = line.substr(at, e == std::string::npos ? std::string::npos : e - at);
       at = e;
-      if (!fixfmt::parse_free_real(tok, v[k])) stop(std::string("Error reading ") + what, line_no);
+      if (!fixfmt::parse_free_real(tok, v[k])) return std::nullopt;
       // An integer field must hold a value that an integer can take.
-      if (tmpl[k] == 'i' && !(std::fabs(v[k]) <= static_cast<double>(INT_MAX)))
-        stop(std::string("Error reading ") + what, line_no);
+      if (tmpl[k] == 'i' && !(std::fabs(v[k]) <= static_cast<double>(INT_MAX))) return std::nullopt;
     }
     return v;
+  }
+  // The same, stopping the run naming the line when it fails.
+  std::vector<double> header(const std::string& tmpl, const char* what, std::size_t required = std::string::npos) {
+    std::string line;
+    auto v = try_header(tmpl, line, required);
+    if (!v) stop(std::string("Error reading ") + what, line_no);
+    return *v;
   }
 };
 
@@ -217,10 +231,10 @@ void read_header(Int_Read& R) {
   Integrated_Stats_Type& st = R.st;
   Int_File& in = R.in;
   std::string line;
-  if (!in.next(R.title)) in.stop("Error reading the format item in the integrated intensity file", in.line_no + 1);
+  if (!in.next(R.title)) in.stop_with("Error reading the format item in the integrated intensity file");
   R.title = fixfmt::trimmed(R.title.substr(0, std::min<std::size_t>(120, R.title.size())));
   for (;;) {
-    if (!in.next(line)) in.stop("Error reading the format item in the integrated intensity file", in.line_no + 1);
+    if (!in.next(line)) in.stop_with("Error reading the format item in the integrated intensity file");
     std::string t = fixfmt::trimmed(line.substr(0, std::min<std::size_t>(60, line.size())));
     t.erase(0, t.find_first_not_of(' '));
     if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
@@ -238,10 +252,12 @@ void read_header(Int_Read& R) {
   st.Ext_Code = static_cast<int>(h[6]);
   if (st.Ext_Code < 0 || st.Ext_Code > 4) st.Ext_Code = 0;
   J.Reflections.Flip_Nuclear_Flag = static_cast<int>(h[7]);
-  if (st.Itypdata == 2) R.ipow = 0;
-  if (std::fabs(J.Reader.Polarp) < 1.0e-5) J.Reader.Polarp = 1.0;
-  if (std::fabs(J.Reader.Polarm) < 1.0e-5) J.Reader.Polarm = 1.0;
   R.flip = st.Itypdata == 2;
+  if (R.flip) R.ipow = 0;
+  // Polarisations of the beam (flipping ratios) below 1e-5 are 1; for peak clusters the field
+  // is muR, read as it stands.
+  if (R.flip && std::fabs(J.Reader.Polarp) < 1.0e-5) J.Reader.Polarp = 1.0;
+  if (R.flip && std::fabs(J.Reader.Polarm) < 1.0e-5) J.Reader.Polarm = 1.0;
 }
 
 // 3. Listing of the header.
@@ -283,6 +299,12 @@ void read_powder_and_ub(Int_Read& R) {
       listing("                     cos2(2theta_monok)=" + F(R.cos2m, 8, 4));
       listing("                  Polarization constant=" + F(R.K, 8, 4));
       listing("             Absorption correction(muR)=" + F(R.muR_x, 8, 4));
+    } else if (R.jtyp == -1) {
+      // Time-of-flight clusters: the bank's angle is the header's, and the ninth global
+      // parameter becomes 2 sin of half of it.
+      J.Reader.Bank_Angle(R.p) = R.st.Lambda;
+      double& g = J.Control.Pattern_Params.Value(Slot_Lambda, R.p);
+      g = 2.0 * std::sin(0.5 * g * Rad);
     }
   }
   J.Reflections.Phase_UB_Flag(f) = R.ub_flag == 1 ? 1 : 0;
@@ -339,12 +361,21 @@ void read_prop_vectors(Int_Read& R) {
   job::Refinement_Job& J = R.J;
   Int_File& in = R.in;
   if (R.nvk > 0) {
-    const std::vector<double> c = in.header("i", "the number of propagation vectors");
-    if (static_cast<int>(c[0]) != R.nvk) in.stop(" Wrong number of k-vectors!! ", in.line_no);
+    std::string line;
+    const auto c = in.try_header("i", line);
+    if (!c || static_cast<int>((*c)[0]) != R.nvk) in.stop_with(" Wrong number of k-vectors!! ");
     for (int j = 1; j <= R.nvk; ++j) {
-      const std::vector<double> v = in.header("ifff", "a propagation vector");
-      for (int k = 0; k < 3; ++k)
-        if (std::fabs(v[static_cast<std::size_t>(k + 1)] - J.Control.Prop_Vectors.Value(k + 1, j, R.f)) >= 0.0001) {
+      std::array<double, 3> k{};
+      if (const auto v = in.try_header("ifff", line)) {
+        k = {(*v)[1], (*v)[2], (*v)[3]};
+      } else {
+        // Not in the built format: the line is read list-directed as the three components.
+        const auto reals = number_words::first_finite_reals(line, 3);
+        if (!reals) in.stop_with(" Error reading the k-vectors!! ");
+        k = {(*reals)[0], (*reals)[1], (*reals)[2]};
+      }
+      for (int c = 0; c < 3; ++c)
+        if (std::fabs(k[static_cast<std::size_t>(c)] - J.Control.Prop_Vectors.Value(c + 1, j, R.f)) >= 0.0001) {
           Write_Message_Num(J, " Difference between read and supplied K-vectors: ", j, 0.0, 1);
           break;
         }
@@ -412,7 +443,7 @@ int store_reflection(Int_Read& R, const std::string& line, Int_Line& L) {
   if (R.nr + R.powder > maxr || R.powder + J.Run_Dimensions.MaxPOINT + R.nr - maxr < J.Control.NPTS(p)) {
     listing(" -> Too many reflections!!! More than :" + I(maxr, 8));
     Write_Message_Num(J, " Too many reflections, more than :", maxr, 0.0, 1);
-    R.in.stop(" Too many reflections ", L.at);
+    R.in.stop_with(" Too many reflections ");
   }
   const int i = std::max(maxr - R.nr, 0) + 1;
   if (R.ipow == 2) L.dom = 1;
@@ -545,7 +576,9 @@ void crystal_geometry(Int_Read& R, int i, const Int_Line& L) {
     J.Arrays.REFS(i, 1, p) = s2t != 0.0 ? 2.0 * 1000.0 * std::pow(st.Lambda, 3) / (s2t * V * V) : 0.0;
     if (st.Ext_Code == 1 || st.Ext_Code == 2) {
       double A = 0.0, B = 0.0;
-      // The published coefficients take cos(2 theta) with its sign.
+      // The coefficients are fitted on cos(2 theta) with its sign (the Lorentzian B has its own
+      // branch for x <= 0): |cos 2theta| would give a reflection beyond 90 degrees the extinction
+      // coefficients of its mirror angle, a plainly wrong correction.
       BC_Coefficients(st.Ext_Code, std::cos(2.0 * th), A, B);
       J.Arrays.REFS(i, 2, p) = A;
       J.Arrays.REFS(i, 3, p) = B;
@@ -572,10 +605,11 @@ void store_geometry(Int_Read& R, int i, const Int_Line& L) {
                               F(L.x[0], 6, 2) + F(L.x[1], 6, 2) + F(L.x[2], 6, 2);
       listing(msg);
       Write_Message(J, msg);
-      R.in.stop(" Error in the list of reflections ", L.at);
+      R.in.stop_with(" Error in the list of reflections ");
     }
     const double cost = std::sqrt(1.0 - sin2), cos2t = 1.0 - 2.0 * sin2;
-    // The cluster factor is the reflection's correction: one column serves both.
+    // The extinction routine takes a cluster's correction from column 1: without the factor there
+    // every cluster would be calculated as 0, so column 1 holds it as well as column 2.
     J.Arrays.REFS(i, 1, p) = J.Arrays.REFS(i, 2, p) =
         J.Arrays.MLT(i, p) * powder_cluster_factor(R.muR_x, sin2, cost, R.cos2m, R.K, R.jtyp, cos2t);
   } else if (ipow == -2) {
@@ -608,12 +642,14 @@ void read_reflections(Int_Read& R) {
 void check_counts(Int_Read& R) {
   job::Refinement_Job& J = R.J;
   R.st.NREF_INT = R.nr;
-  if (R.nr - R.nr0 < 1) {
+  // The count of the pattern: a phase whose file gives no reflection after an earlier phase's
+  // reflections is kept, with none.
+  if (R.nr < 1) {
     Write_Message(J, " No reflection read: Probably the format given in the INT file is wrong");
     Write_Message(J, " The used format is: " + R.fmt);
     Write_Message(J, " Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
     Write_Message(J, " In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
-    Write_Message_Stop(J, " Zero reflections!!  (file " + R.in.name + ")", true);
+    R.in.stop_with(" Zero reflections!! ");
   }
   R.st.NREF_INT = R.nr - R.nr0;
   J.Reflections.Int_Data_Type(R.f, R.p) = R.ipow;
@@ -848,8 +884,10 @@ void Gen_SXtal_Reflections(job::Refinement_Job& J, int maxreflx, int phase, cons
       }
       store(H, x, j, g.mult, false);
     }
-    // -h + k for every entry: the repeat test drops what is equivalent to a stored vector, so
-    // reflections with three non-zero indices get their h - k satellites too.
+    // -h + k for every entry, not only for those with a zero index: with an incommensurate
+    // vector in a low-symmetry group the h - k satellites of a general reflection (1 1 0.7 of
+    // 1 1 1 and k = 0 0 0.3 in P -1) come from no other trial, and the simulated list would
+    // lack them. The repeat test drops every trial equivalent to a stored vector.
     for (int j = 1; j <= nvk; ++j) {
       const auto k = kvec(j);
       std::array<double, 3> x = {-Hr[0] + k[0], -Hr[1] + k[1], -Hr[2] + k[2]};
@@ -865,7 +903,9 @@ void Gen_SXtal_Reflections(job::Refinement_Job& J, int maxreflx, int phase, cons
     const int t = std::max(maxreflx - top_before - i + 1, 1);
     J.Arrays.IREFS(t, p) = J.Arrays.IREFS(i, p);
     for (int c = 1; c <= 4; ++c) J.Arrays.REFS(t, c, p) = J.Arrays.REFS(i, c, p);
-    J.Arrays.REFS(t, 2, p) = J.Arrays.REFS(i, 6, p);  // Becker-Coppens A (2theta is not needed any more)
+    // With a Becker-Coppens model column 2 holds its A, where the extinction takes it (2theta is
+    // not needed any more); otherwise it keeps 2theta.
+    if (pf.Ext_Model == 2 || pf.Ext_Model == 3) J.Arrays.REFS(t, 2, p) = J.Arrays.REFS(i, 6, p);
     J.Arrays.REFS(t, 5, p) = J.Arrays.REFS(t, 6, p) = 0.0;
     J.Arrays.IHKL(t, p) = J.Arrays.IHKL(i, p);
     J.Arrays.GAM(t, p) = J.Arrays.GAM(i, p);

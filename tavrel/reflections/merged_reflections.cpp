@@ -53,8 +53,9 @@ std::vector<Merge_Group> Merge_Groups(const std::vector<Merge_Entry>& e, const s
     mark[static_cast<std::size_t>(i)] = i;
     g.members.push_back(i);
     if (on_member) on_member(i, i);
+    // A reflection that an earlier group took is tested again: a test that is no equivalence
+    // (equal calculated intensities) may give it to this group as well, which then holds it.
     for (int j = i + 1; j < N && std::fabs(at(i).stl - at(j).stl) <= 1.0e-5; ++j) {
-      if (mark[static_cast<std::size_t>(j)] >= 0) continue;
       if (!equivalent(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(j)])) continue;
       mark[static_cast<std::size_t>(j)] = i;
       g.members.push_back(j);
@@ -76,6 +77,10 @@ std::vector<Merge_Group> Merge_Groups(const std::vector<Merge_Entry>& e, const s
     g.sigma = std::max(typical, std::sqrt(S));
     groups.push_back(g);
   }
+  // The members that each group holds at the end, for the agreement of the equivalents.
+  for (Merge_Group& g : groups)
+    for (int m = g.ini; m <= g.fin; ++m)
+      if (mark[static_cast<std::size_t>(m)] == g.ini) g.held.push_back(m);
   return groups;
 }
 
@@ -89,11 +94,11 @@ Merge_Statistics Merge_Agreement(const std::vector<Merge_Entry>& e, const std::v
     ssig += g.sigma;
     if (g.members.size() < 2) continue;
     double W = 0.0;
-    for (int m : g.members) {
+    for (int m : g.held) {
       const Merge_Entry& x = e[static_cast<std::size_t>(order[static_cast<std::size_t>(m)])];
       W += 1.0 / (x.sig * x.sig);
     }
-    for (int m : g.members) {
+    for (int m : g.held) {
       const Merge_Entry& x = e[static_cast<std::size_t>(order[static_cast<std::size_t>(m)])];
       const double w = (1.0 / (x.sig * x.sig)) / W, d = g.F - x.Fobs;
       ++s.Neq;
@@ -127,6 +132,8 @@ std::vector<std::string> Merge_Reflections(job::Refinement_Job& J, const std::ve
     e.push_back(x);
   }
   const auto& grp = J.Control.Phase_Space_Groups(phase);
+  // Taken from the first pattern at every call: a flag kept from an X-ray run would keep the
+  // Friedel pairs of a later neutron run of the same program apart.
   const bool friedel = J.Control.Job(1) != 0;
   std::vector<int> order;
   if (Open_Output_Unit(J, Mrg_Unit, code(J) + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {

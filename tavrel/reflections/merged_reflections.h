@@ -22,9 +22,11 @@ struct Merge_Entry {
 // A group: positions (in the order sorted by sin(theta)/lambda) of its head ini, its last
 // member fin and all its members; the weighted mean F and its standard deviation sigma, the
 // larger of the members' typical sigma sqrt(n / sum 1/sigma^2) and the weighted spread.
+// members are those found for the group, in that order; held those still its own when every
+// group is formed (a later group may take a member again).
 struct Merge_Group {
   int ini = 0, fin = 0;
-  std::vector<int> members;
+  std::vector<int> members, held;
   double F = 0.0, sigma = 0.0;
 };
 
@@ -35,7 +37,7 @@ struct Merge_Statistics {
 
 // Sorts the entries by sin(theta)/lambda (order[pos] = entry index; equal values keep their
 // order) and groups each unassigned head with the later entries within 1e-5 of its
-// sin(theta)/lambda that equivalent(entry a, entry b) accepts.
+// sin(theta)/lambda that equivalent(entry a, entry b) accepts, assigned or not.
 std::vector<Merge_Group> Merge_Groups(const std::vector<Merge_Entry>& e, const std::function<bool(int, int)>& equivalent,
                                       std::vector<int>& order, const std::function<void(int pos, int head)>& on_member);
 // Internal agreement of the groups of two or more members.

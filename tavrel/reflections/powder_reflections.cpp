@@ -122,12 +122,15 @@ void Initial_Widths(job::Refinement_Job& J, int p, int f, int n, int w, double m
       J.Arrays.REFS(n, 1, p) = root(H2);
     }
   } else if (uni == 1) {
-    const double s2v = ppv(J, f, Slot_Sig0, p) + (npr == Npr_TCH_PV ? std::pow(L * dtt1 * d, 2) / (8.0 * std::log(2.0)) : 0.0) +
-                       J.Arrays.GGI(n, p) + ((ppv(J, f, Slot_Sig2, p) + IG) * d * d + ppv(J, f, Slot_Sig1, p) + (1 - xi) * (1 - xi) * D) * d * d;
+    // The phase's time-of-flight values plus the instrument's of the resolution file.
+    const Resolution_Params_Type& ri = J.Control.Resolution_Params(p);
+    const auto tof = [&](int slot, double inst) { return ppv(J, f, slot, p) + inst; };
+    const double s2v = tof(Slot_Sig0, ri.Sig0_i) + (npr == Npr_TCH_PV ? std::pow(L * dtt1 * d, 2) / (8.0 * std::log(2.0)) : 0.0) +
+                       J.Arrays.GGI(n, p) + ((tof(Slot_Sig2, ri.Sig2_i) + IG) * d * d + tof(Slot_Sig1, ri.Sig1_i) + (1 - xi) * (1 - xi) * D) * d * d;
     J.Arrays.HALFG(n, p) = s2v;
     const double HG = root(8.0 * std::log(2.0) * s2v);
-    const double HL = (ppv(J, f, Slot_Gam2, p) + S) * d * d + ppv(J, f, Slot_Gam0, p) +
-                      ((ppv(J, f, Slot_Gam1, p) + ppv(J, f, Slot_LStr, p)) + xi * root(D)) * d + J.Arrays.CCI(n, p);
+    const double HL = (tof(Slot_Gam2, ri.Gamma2_i) + S) * d * d + tof(Slot_Gam0, ri.Gamma0_i) +
+                      ((tof(Slot_Gam1, ri.Gamma1_i) + ppv(J, f, Slot_LStr, p)) + xi * root(D)) * d + J.Arrays.CCI(n, p);
     J.Arrays.HALFL(n, p) = HL;
     double H = 0.0, eta = 0.0;
     Calc_TCH_FWHM_Eta(HG, HL, H, eta);
@@ -136,16 +139,16 @@ void Initial_Widths(job::Refinement_Job& J, int p, int f, int n, int w, double m
     if (npr <= Npr_TCH_PV) {
       J.Arrays.REFS(n, 5, p) = J.Arrays.REFS(n, 6, p) = 0.0;
     } else if (J.Control.Npr(p) == Npr_TOF_Exp_PV) {
-      J.Arrays.REFS(n, 5, p) = ppv(J, f, Slot_Alph0, p) + J.Arrays.ALFI(n, p) + ppv(J, f, Slot_Alph1, p) / d;
-      J.Arrays.REFS(n, 6, p) = ppv(J, f, Slot_Beta0, p) + J.Arrays.BETI(n, p) + ppv(J, f, Slot_Beta1, p) / (d * d * d * d);
+      J.Arrays.REFS(n, 5, p) = tof(Slot_Alph0, ri.Alpha0_i) + J.Arrays.ALFI(n, p) + tof(Slot_Alph1, ri.Alpha1_i) / d;
+      J.Arrays.REFS(n, 6, p) = tof(Slot_Beta0, ri.Beta0_i) + J.Arrays.BETI(n, p) + tof(Slot_Beta1, ri.Beta1_i) / (d * d * d * d);
     } else if (J.Control.Npr(p) == Npr_TOF_Exp_PV_Thermal) {
-      J.Arrays.REFS(n, 5, p) = 1.0 / ((ppv(J, f, Slot_Alph0, p) + ppv(J, f, Slot_Alph1, p) * d) * nf +
-                             (ppv(J, f, Slot_Alph0t, p) - ppv(J, f, Slot_Alph1t, p) / d) * (1.0 - nf));
-      J.Arrays.REFS(n, 6, p) = 1.0 / ((ppv(J, f, Slot_Beta0, p) + ppv(J, f, Slot_Beta1, p) * d) * nf +
-                             (ppv(J, f, Slot_Beta0t, p) - ppv(J, f, Slot_Beta1t, p) / d) * (1.0 - nf));
+      J.Arrays.REFS(n, 5, p) = 1.0 / ((tof(Slot_Alph0, ri.Alpha0_i) + tof(Slot_Alph1, ri.Alpha1_i) * d) * nf +
+                             (tof(Slot_Alph0t, ri.Alpha0t_i) - tof(Slot_Alph1t, ri.Alpha1t_i) / d) * (1.0 - nf));
+      J.Arrays.REFS(n, 6, p) = 1.0 / ((tof(Slot_Beta0, ri.Beta0_i) + tof(Slot_Beta1, ri.Beta1_i) * d) * nf +
+                             (tof(Slot_Beta0t, ri.Beta0t_i) - tof(Slot_Beta1t, ri.Beta1t_i) / d) * (1.0 - nf));
     } else if (J.Control.Npr(p) == Npr_TOF_Ikeda_Carpenter) {
-      J.Arrays.REFS(n, 5, p) = 1.0 / (ppv(J, f, Slot_Alph1, p) * gpv(J, Slot_Lambda, p) * d + ppv(J, f, Slot_Alph0, p)) + J.Arrays.ALFI(n, p);
-      J.Arrays.REFS(n, 6, p) = 1.0 / ppv(J, f, Slot_Beta0, p) + J.Arrays.BETI(n, p);
+      J.Arrays.REFS(n, 5, p) = 1.0 / (tof(Slot_Alph1, ri.Alpha1_i) * gpv(J, Slot_Lambda, p) * d + tof(Slot_Alph0, ri.Alpha0_i)) + J.Arrays.ALFI(n, p);
+      J.Arrays.REFS(n, 6, p) = 1.0 / tof(Slot_Beta0, ri.Beta0_i) + J.Arrays.BETI(n, p);
     }
   } else if (uni == 2) {
     const double E = main;
@@ -413,6 +416,7 @@ struct Vector_Terms {
 // The position of a scattering vector at wavelength w and its terms.
 struct Peak_Place {
   double main = 0.0, shift = 0.0, zterm = 0.0, sin2 = 0.0, tant = 0.0, sint = 0.0, cost = 0.0, nf = 0.0, pos = 0.0;
+  double two_theta = 0.0;  // degrees, without the anisotropic shift
 };
 
 // The position of vector x at wavelength w (the anisotropic shift of the next reflection
@@ -423,13 +427,16 @@ bool peak_place(Powder_Gen& G, const V3& x, const Vector_Terms& v, int w, Peak_P
   const double lam = w == 1 ? G.l1 : G.l2, d = v.d, inv_d = v.inv_d, dtt1 = G.dtt1, zero = G.zero;
   q.zterm = zero;
   if (uni == 0) {
-    q.sin2 = v.s * v.s * lam * lam;  // s = sin(theta)/lambda
+    // s = sin(theta)/lambda, so sin^2(theta) = s^2 lambda^2; 4 s^2 lambda^2 (lambda^2 / d^2) would
+    // be four times too large and put every reflection at a wrong angle.
+    q.sin2 = v.s * v.s * lam * lam;
     if (!(q.sin2 >= 1e-10 && q.sin2 < 1.0)) return false;
     q.tant = std::sqrt(q.sin2 / (1.0 - q.sin2));
     const double two_theta = 2.0 * std::atan(q.tant);
     double sa = 0.0;
     Calc_Aniso_Shift(J, p, G.n + 1, w, x[0], x[1], x[2], f, q.tant, sa, v.inv_d2, G.cell, 0);
-    q.main = two_theta * Rad_To_Deg + sa;
+    q.two_theta = two_theta * Rad_To_Deg;
+    q.main = q.two_theta + sa;
     q.sint = std::sqrt(q.sin2);
     q.cost = std::sqrt(1.0 - q.sin2);
     q.shift = gpv(J, Slot_SySin, p) * std::sin(two_theta) +
@@ -494,7 +501,7 @@ double store_profile(Powder_Gen& G, const V3& x, const Vector_Terms& v, int w, c
   Calc_LP_Absorption(J, f, p, uni == 0 ? q.sin2 : d, q.sint, q.cost, q.main, LP, w);
   J.Arrays.GGI(n, p) = J.Arrays.CCI(n, p) = J.Arrays.ALFI(n, p) = J.Arrays.BETI(n, p) = 0.0;
   if (J.Control.Res(p) != 0) {
-    if (uni == 0) Calc_Instr_Profile(J, p, w, n, q.main, q.tant * q.tant, q.tant, q.cost);
+    if (uni == 0) Calc_Instr_Profile(J, p, w, n, q.two_theta, q.tant * q.tant, q.tant, q.cost);
     else if (uni == 2) Calc_Instr_Profile(J, p, w, n, q.main, q.main * q.main, q.main, 1.0);
     else if (uni == 1) Interp_Resolution_Table(J, p, n, d);
   }
@@ -574,7 +581,7 @@ void store_vector(Powder_Gen& G, const V3& x, int sign, int hh, int kk, int ll, 
     Peak_Place q;
     if (!peak_place(G, x, v, w, q)) continue;
     if ((q.pos < G.x_min || q.pos > G.x_max) && !G.satellites) continue;
-    if (G.n > G.maxreflx - 2) G.too_many();
+    if (G.n >= G.maxreflx) G.too_many();  // no store beyond the list
     ++G.n;
     if (G.satellites) G.buffer.push_back(x);
     store_codes(G, w, sign, hh, kk, ll, j, mult, origin);
@@ -622,6 +629,8 @@ void walk_list(Powder_Gen& G) {
       if (idx[(ax + 1) % 3] == 0 && idx[(ax + 2) % 3] == 0 && idx[ax] % order != 0) continue;
     }
     if (!G.satellites) {
+      if (J.Control.Irf(G.f, G.p) == -1) continue;  // satellites only, and the phase has none
+      if (G.n > G.maxreflx - 2) G.too_many();
       store_vector(G, {double(hh), double(kk), double(ll)}, 1, hh, kk, ll, 0, r.mult, false);
       continue;
     }

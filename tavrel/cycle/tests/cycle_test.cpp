@@ -634,6 +634,12 @@ TEST(AgreementFactors, AgainstIndependentSums) {
   EXPECT_FALSE(J.Reflections.Agreement_Stats(1).Bragg.Too_Few_Points);
   EXPECT_NEAR(J.Reflections.Agreement_Stats(1).Bragg.Chi2, srb / 2.0, 1e-10);
   EXPECT_NEAR(J.Reflections.Agreement_Stats(1).Bragg.Rexp, 100 * std::sqrt(2.0 / swob), 1e-10);
+  // The factors weigh each point by its own variance whatever weighting the fit uses.
+  J.Control.Iwg(1) = 2;
+  Calc_Berar_Factor(J, 1, 0, 0);
+  J.Control.Iwg(1) = 0;
+  EXPECT_NEAR(J.Reflections.Agreement_Stats(1).All.Residual, sr, 1e-9);
+  EXPECT_NEAR(J.Reflections.Agreement_Stats(1).All.Rwp, 100 * std::sqrt(sr / swo), 1e-10);
 }
 
 TEST(CellSigmas, CubicAndMonoclinicCells) {

@@ -4,6 +4,8 @@
 // brute-force average.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -270,11 +272,13 @@ struct Reader_Run {
   std::string console;
 };
 
-Reader_Run read_int(const std::string& text, int max_reflx = 200) {
+// Reads `text` as the .int file of phase 1 of the crystal model, changed by `model` first.
+Reader_Run read_int(const std::string& text, int max_reflx = 200, const std::function<void()>& model = {}) {
   auto& J = job::Job();
   tavrel::testing::Scratch_Folder folder("int_reader");
   tavrel::testing::write_file("job.int", text);
   crystal_model(1);
+  if (model) model();
   J.Run_Dimensions.MaxREFLX = max_reflx;
   Deallocate_Global_Arrays(J);
   Allocate_Global_Arrays(J);
@@ -337,7 +341,7 @@ TEST(IntReader, FlippingRatiosWithAnOrientationMatrix) {
   EXPECT_NEAR(J.Reflections.Int_Stats(1, 1).SumF2, 0.4, 1e-12);
 }
 
-TEST(IntReader, BadFilesStopNamingTheFileAndLine) {
+TEST(IntReader, BadFilesStop) {
   struct Bad {
     const char* what;
     std::string text;
@@ -346,19 +350,78 @@ TEST(IntReader, BadFilesStopNamingTheFileAndLine) {
   };
   const std::string good = "   1   0   1      100.00        5.00    1\n";
   const std::vector<Bad> bad = {
-      {"no format line", "title\nno format\n", "format item in the integrated intensity file (file job.int, line 3)"},
+      {"no format line", "title\nno format\n", "Error reading the format item in the integrated intensity file"},
       {"truncated header", Head + "  0.8000  0\n", "(file job.int, line 4)"},
       {"non-numeric header", Head + "  0.8000  x  0  0.0  0.0  0  0  0\n", "(file job.int, line 4)"},
       {"header integer beyond any integer", Head + "  0.8000  0  0  0.0  0.0  0  99999999999  0\n", "Error reading the header line (file job.int, line 4)"},
       {"non-numeric reflection", Head + Header_F2 + good + "   2   0   0      1a0.00        5.00    1\n",
        "(file job.int, line 6)"},
-      {"too many reflections", Head + Header_F2 + good + good + good + good + good, "Too many reflections (file job.int, line 9)", 4},
-      {"no reflection", Head + Header_F2, "Zero reflections!!  (file job.int)"},
+      {"too many reflections", Head + Header_F2 + good + good + good + good + good, " Too many reflections ", 4},
+      {"no reflection", Head + Header_F2, " Zero reflections!! "},
   };
   for (const Bad& b : bad) {
     const Reader_Run r = read_int(b.text, b.max_reflx);
-    EXPECT_NE(r.stop.find(b.expected), std::string::npos) << b.what << ": " << r.stop;
+    // The stops of the file's layout say their texts as they stand; those of unreadable
+    // lines name the line.
+    if (b.expected.find("(file") == std::string::npos)
+      EXPECT_EQ(r.stop, b.expected) << b.what;
+    else
+      EXPECT_NE(r.stop.find(b.expected), std::string::npos) << b.what << ": " << r.stop;
   }
+}
+
+// A phase with a propagation vector: the file gives their number and each vector, in the built
+// format or as three reals alone; a vector unlike the phase's is said and the reading goes on.
+TEST(IntReader, PropagationVectorsOfTheFile) {
+  auto& J = job::Job();
+  const auto one_vector = [&J] {
+    J.Control.Phase_Flags(1).Nvk = 1;
+    J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
+  };
+  const std::string fmt = "Magnetic\n(4i4,2f12.2,i5,3f8.4)\n" + Header_F2;
+  const std::string refl = "   1   0   1   1      100.00        5.00    1\n";
+  struct Case {
+    const char* what;
+    std::string vectors;
+    std::string stop;
+    bool differs = false;
+  } cases[] = {{"built format", " 1\n 1 0.5 0.0 0.0\n", ""},
+               {"three reals", " 1\n 0.5 0.0 0.0\n", ""},
+               {"another vector", " 1\n 1 0.25 0.0 0.0\n", "", true},
+               {"two vectors", " 2\n 1 0.5 0.0 0.0\n", " Wrong number of k-vectors!! "},
+               {"no count", " x\n 1 0.5 0.0 0.0\n", " Wrong number of k-vectors!! "},
+               {"unreadable vector", " 1\n one half\n", " Error reading the k-vectors!! "}};
+  for (const Case& c : cases) {
+    const Reader_Run r = read_int(fmt + c.vectors + refl, 200, one_vector);
+    EXPECT_EQ(r.stop, c.stop) << c.what;
+    EXPECT_EQ(r.console.find("Difference between read and supplied K-vectors") != std::string::npos, c.differs) << c.what;
+    if (c.stop.empty()) EXPECT_EQ(J.Reflections.Int_Stats(1, 1).NREF_INT, 1) << c.what;
+  }
+}
+
+// Neutron peak clusters: a muR of 0 in the header is no absorption (the 1.0 of a zero
+// polarisation is for flipping ratios), and the cluster factor is M / (2 sin^2 cos).
+TEST(IntReader, PeakClustersTakeTheirMuRAsItStands) {
+  auto& J = job::Job();
+  const Reader_Run r = read_int(Head + "  0.8000  0  2  0.0  0.0  0  0  0\n   1   0   1      100.00        5.00    1\n");
+  ASSERT_EQ(r.stop, "");
+  EXPECT_EQ(J.Reader.Polarp, 0.0);
+  const double s = J.Arrays.REFS(200, 4, 1), sin2 = 0.64 * s * s;
+  EXPECT_NEAR(J.Arrays.REFS(200, 2, 1), J.Arrays.MLT(200, 1) / (2.0 * sin2 * std::sqrt(1.0 - sin2)), 1e-9);
+}
+
+// Time-of-flight peak clusters: the bank angle is the header's wavelength field and the ninth
+// global parameter g of the pattern becomes 2 sin(g/2).
+TEST(IntReader, TimeOfFlightClustersSetTheBankAngle) {
+  auto& J = job::Job();
+  const Reader_Run r = read_int(Head + "  0.9000  0 -2  0.0  0.0  0  0  0\n   1   0   1      100.00        5.00    1\n", 200, [&J] {
+    J.Control.Jtyp(1, 1) = -1;
+    J.Control.Pattern_Params.Value(Slot_Lambda, 1) = 90.0;
+  });
+  ASSERT_EQ(r.stop, "");
+  EXPECT_DOUBLE_EQ(J.Reader.Bank_Angle(1), 0.9);
+  EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Lambda, 1), 2.0 * std::sin(45.0 * M_PI / 180.0), 1e-12);
+  EXPECT_DOUBLE_EQ(J.Arrays.REFS(200, 1, 1), 1.0);
 }
 
 TEST(IntReader, AZeroSigmaBecomesTwo) {
@@ -415,6 +478,11 @@ TEST(IntReader, TwoPhasesFollowEachOtherDownwards) {
   EXPECT_EQ(f, 2);
   EXPECT_EQ(h, 2);
   EXPECT_DOUBLE_EQ(J.Arrays.FOBS(199, 1), 50.0);
+  // A second phase whose file gives no reflection, after the first phase's: kept with none.
+  tavrel::testing::write_file("job2.hkl", Head + Header_F2);
+  J.Reflections.Int_Stats(2, 1) = Integrated_Stats_Type{};
+  EXPECT_NO_THROW(Read_Integrated_Intensities(J, 1, 2));
+  EXPECT_EQ(J.Reflections.Int_Stats(2, 1).NREF_INT, 0);
 }
 
 // ---- Merging of equivalents ----
@@ -515,6 +583,7 @@ TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
     EXPECT_GE(J.Arrays.REFS(t, 4, 1), last);  // ascending sin(theta)/lambda from the top down
     last = J.Arrays.REFS(t, 4, 1);
     EXPECT_EQ(J.Arrays.GAM(t, 1), 1.0);  // no UB matrix
+    EXPECT_NEAR(J.Arrays.REFS(t, 2, 1), 2.0 * std::asin(J.Arrays.REFS(t, 4, 1) * Lambda) * 180.0 / M_PI, 1e-9);  // 2theta
     EXPECT_EQ(J.Arrays.ICOD(t, 1), 1);
     EXPECT_EQ(J.Arrays.SIGM(t, 1), 0.1);
   }
@@ -743,6 +812,39 @@ TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
   EXPECT_EQ(tavrel::testing::lines_of(merged).size(), 4u + 6u) << merged;
   EXPECT_NE(merged.find("!  Lambda  Itypdata  iPow \n  0.8000"), std::string::npos) << merged;
   EXPECT_GE(rf, 0.0);
+}
+
+// Equal calculated intensities are no equivalence: of A = 10, C = 10.00015 and B = 10.00008 (read
+// in this order, one sin(theta)/lambda) B joins A and then C, which holds it; both groups list it.
+TEST(MergedInt, AReflectionTakenByAnEarlierGroupIsTestedAgain) {
+  auto& J = job::Job();
+  tavrel::testing::Scratch_Folder folder("merged_int_chain");
+  crystal_model(0);
+  J.Status.File_Names(0) = "code";
+  J.Control.Title = "Merged chain";
+  const int top = J.Run_Dimensions.MaxREFLX;
+  J.Reflections.Int_Stats(1, 1).NREF_INT = 3;
+  const double fc[3] = {10.0, 10.00015, 10.00008};
+  for (int i = 0; i < 3; ++i) {
+    const int r = top - i;
+    J.Arrays.IREFS(r, 1) = Pack_Reflection(1, 1, 1, i, 0);
+    J.Arrays.FF(r, 1) = fc[i];
+    J.Arrays.CORR(r, 1) = 1.0;
+    J.Arrays.ICOD(r, 1) = 1;
+    J.Arrays.FOBS(r, 1) = 10.0 + i;
+    J.Arrays.SIGM(r, 1) = 1.0;
+    J.Arrays.REFS(r, 4, 1) = 0.2;
+  }
+  J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 1.0;
+  double rf = -1.0;
+  tavrel::testing::Captured_Console console;
+  Write_Merged_Int(J, 1, 1, rf);
+  const std::string mrg = tavrel::testing::read_file("code_1_1.mrg");
+  EXPECT_NE(mrg.find("   =>   1   0   0     2     1     3      11.000"), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find("   =>   1   1   0     2     2     3      11.500"), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find("    2   1   2   0                        12.000"), std::string::npos) << mrg;  // B under C
+  EXPECT_NE(mrg.find(" => Number of valid independent   reflections:      2"), std::string::npos) << mrg;
+  EXPECT_NE(mrg.find(" => Number of equivalent          reflections:      3"), std::string::npos) << mrg;
 }
 
 // ---- Agreement factors ----

@@ -155,7 +155,9 @@ TEST_F(ModelEditing, ACopiedPatternEqualsItsSourceAndReadsBack) {
     load("tof_two_banks/twobanks.pcr", "pbso4_banks.dat");
     if (HasFatalFailure()) return;
     const std::string first = pattern_probe(1), second = pattern_probe(2);
+    J.Arrays.Code_ph(1, source) = 2, J.Arrays.Code_ph(1, 3) = 7;
     ASSERT_TRUE(Copy_Pattern_Slot(J, source));
+    EXPECT_EQ(J.Arrays.Code_ph(1, 3), 7);  // the reflection phase codes stay as they are
     EXPECT_EQ(J.Control.Pattern_Count, 2);  // the caller raises the count
     J.Control.Pattern_Count = 3;
     EXPECT_EQ(pattern_probe(1), first);
@@ -261,8 +263,8 @@ int first_atom(int ph) {
   return n;
 }
 
-// What one phase holds, in a sample of its items, its atoms and its restraints (their atoms
-// counted within the phase).
+// What one phase holds, in a sample of its items, its atoms and its restraints (the atom slots
+// of the shared list that they hold, which the phase operations carry unchanged).
 std::string phase_probe(int ph) {
   auto& J = job::Job();
   std::ostringstream s;
@@ -277,7 +279,7 @@ std::string phase_probe(int ph) {
     s << ';';
   }
   for (const Distance_Restraint& r : J.Reader.Distance_Restraints(ph))
-    s << r.Label1 << '-' << r.Label2 << ' ' << r.Atom1 - f << ' ' << r.Atom2 - f << ' ' << r.Dist << ';';
+    s << r.Label1 << '-' << r.Label2 << ' ' << r.Atom1 << ' ' << r.Atom2 << ' ' << r.Dist << ';';
   return s.str();
 }
 
@@ -328,7 +330,7 @@ TEST_F(ModelEditing, DeletingAPhaseMovesTheLaterPhasesAndTheirAtomsDown) {
   }
 }
 
-TEST_F(ModelEditing, ACopiedPhaseOwnsCopiesOfItsAtomsAndRestraints) {
+TEST_F(ModelEditing, ACopiedPhaseOwnsCopiesOfItsAtomsAndItsRestraintsKeepTheirSlots) {
   auto& J = job::Job();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
@@ -338,38 +340,33 @@ TEST_F(ModelEditing, ACopiedPhaseOwnsCopiesOfItsAtomsAndRestraints) {
   ASSERT_TRUE(Copy_Phase(J, 3));
   J.Control.Nph = 4;
   EXPECT_EQ(phase_probe(4), third);
-  EXPECT_EQ(J.Reader.Distance_Restraints(4)[0].Atom1, 15);  // the copy's own Pbc
+  EXPECT_EQ(J.Control.Atom_Label(15), J.Control.Atom_Label(10));  // the copy's own Pbc
+  EXPECT_EQ(J.Reader.Distance_Restraints(4)[0].Atom1, 10);      // the slot of phase 3's, as copied
   EXPECT_EQ(J.Reader.Distance_Restraints(3)[0].Atom1, 10);
   expect_round_trip();
 }
 
-TEST_F(ModelEditing, MagneticDomainSetsFollowTheirPhasesInPhaseOrder) {
+// The number of a phase's magnetic-domain set travels with the phase as it is; the sets stay
+// where they are.
+TEST_F(ModelEditing, MagneticDomainSetNumbersTravelWithTheirPhases) {
   auto& J = job::Job();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
   J.Control.Phase_Flags(1).MagDom_Set = 1;
   J.Control.Magnetic_Domain_Sets(1).Count = 2;
   J.Control.Magnetic_Domain_Sets(1).Population(1, 2) = 0.3;
-  ASSERT_TRUE(Copy_Phase(J, 1));  // phase 2 gets set 2, a copy of set 1
-  J.Control.Nph = 2;
-  EXPECT_EQ(J.Control.Phase_Flags(2).MagDom_Set, 2);
-  EXPECT_EQ(J.Control.Magnetic_Domain_Sets(2).Population(1, 2), 0.3);
-  J.Control.Magnetic_Domain_Sets(2).Population(1, 2) = 0.6;
-  ASSERT_TRUE(Delete_Phase(J, 1));  // the remaining phase owns set 1
-  J.Control.Nph = 1;
-  EXPECT_EQ(J.Control.Phase_Flags(1).MagDom_Set, 1);
-  EXPECT_EQ(J.Control.Magnetic_Domain_Sets(1).Population(1, 2), 0.6);
-  EXPECT_EQ(J.Control.Magnetic_Domain_Sets(2).Count, 0);
-  // A fourth set does not exist: the copy of a phase beyond it has none.
-  for (int k = 1; k <= 2; ++k) {
-    ASSERT_TRUE(Copy_Phase(J, 1));
-    ++J.Control.Nph;
-  }
   ASSERT_TRUE(Copy_Phase(J, 1));
-  J.Control.Nph = 4;
-  EXPECT_EQ(J.Control.Phase_Flags(3).MagDom_Set, 3);
-  EXPECT_EQ(J.Control.Phase_Flags(4).MagDom_Set, 0);
-  for (int p = 1; p <= 4; ++p) J.Control.Phase_Flags(p).MagDom_Set = 0;
+  J.Control.Nph = 2;
+  EXPECT_EQ(J.Control.Phase_Flags(2).MagDom_Set, 1);
+  J.Control.Phase_Flags(2).MagDom_Set = 2;
+  J.Control.Magnetic_Domain_Sets(2) = J.Control.Magnetic_Domain_Sets(1);
+  J.Control.Magnetic_Domain_Sets(2).Population(1, 2) = 0.6;
+  ASSERT_TRUE(Delete_Phase(J, 1));
+  J.Control.Nph = 1;
+  EXPECT_EQ(J.Control.Phase_Flags(1).MagDom_Set, 2);
+  EXPECT_EQ(J.Control.Magnetic_Domain_Sets(1).Population(1, 2), 0.3);
+  EXPECT_EQ(J.Control.Magnetic_Domain_Sets(2).Population(1, 2), 0.6);
+  for (int p = 1; p <= 2; ++p) J.Control.Phase_Flags(p).MagDom_Set = 0;
   J.Control.Magnetic_Domain_Sets.fill(Magnetic_Domain_Set{});
 }
 

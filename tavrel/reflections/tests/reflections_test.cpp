@@ -717,3 +717,88 @@ TEST_F(UserReflectionList, BadFilesStopNamingFileAndLine) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace tavrel;
+
+// Satellites of a phase with one propagation vector k = (1/2, 0, 0): the fundamentals with
+// Irf 0, the origin satellite k itself, h + k and -h + k, never a vector twice nor its opposite;
+// with Irf -1 only satellites; without vectors and Irf -1 nothing.
+TEST(PowderReflections, SatellitesOfAPropagationVector) {
+  auto& J = job::Job();
+  const auto stored = [&J](int nvk, int irf) {
+    pbso4_phase(1.54056, 0.0, 5.0, 40.0);
+    J.Control.Phase_Flags(1).Jbt = Jbt_Magnetic;
+    J.Control.Phase_Flags(1).Nvk = nvk;
+    J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
+    J.Control.Irf(1, 1) = irf;
+    Gen_Powder_Reflections(J, 1, J.Run_Dimensions.MaxREFLX, 1);
+    std::vector<std::array<double, 4>> out;  // h, k, l (k added), j
+    for (int n = 1; n <= J.Control.Phase_Refl_Count(1, 1); ++n) {
+      int ph, w, h, k, l;
+      Unpack_Reflection(J.Arrays.IREFS(n, 1), ph, w, h, k, l);
+      const int j = J.Arrays.IHKL(n, 1);
+      out.push_back({h + (j ? 0.5 : 0.0), double(k), double(l), double(j)});
+      if (h == 0 && k == 0 && l == 0) {
+        EXPECT_EQ(J.Arrays.MLT(n, 1), 2);  // the origin satellite
+      }
+    }
+    return out;
+  };
+  const auto with_fundamentals = stored(1, 0);
+  int fundamentals = 0, satellites = 0, origin = 0;
+  for (std::size_t a = 0; a < with_fundamentals.size(); ++a) {
+    const auto& x = with_fundamentals[a];
+    (x[3] == 0 ? fundamentals : satellites) += 1;
+    if (x[0] == 0.5 && x[1] == 0 && x[2] == 0) ++origin;
+    for (std::size_t b = a + 1; b < with_fundamentals.size(); ++b) {
+      const auto& y = with_fundamentals[b];
+      EXPECT_FALSE(x[0] == y[0] && x[1] == y[1] && x[2] == y[2]) << x[0] << " " << x[1] << " " << x[2];
+      EXPECT_FALSE(x[0] == -y[0] && x[1] == -y[1] && x[2] == -y[2]) << x[0] << " " << x[1] << " " << x[2];
+    }
+  }
+  EXPECT_GT(fundamentals, 10);
+  EXPECT_GT(satellites, fundamentals);
+  EXPECT_EQ(origin, 1);
+  const auto only_satellites = stored(1, -1);
+  EXPECT_EQ(static_cast<int>(only_satellites.size()), satellites);
+  for (const auto& x : only_satellites) EXPECT_EQ(x[3], 1);
+  EXPECT_TRUE(stored(0, -1).empty());
+}
+
+// A time-of-flight phase takes the widths and the exponentials of its peaks from its own values
+// plus the instrument's of the resolution file.
+TEST(PowderReflections, TimeOfFlightWidthsAddTheInstrumentsValues) {
+  auto& J = job::Job();
+  const auto generate = [&J](double sig0_i, double alpha0_i) {
+    fresh_run();
+    CS::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));
+    KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.40, 6.96}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
+    J.Control.Phase_Flags(1).Nsym = J.Control.Phase_Space_Groups(1).Num_Ops;
+    J.Control.Phase_Flags(1).Cen = J.Control.Phase_Space_Groups(1).Centred;
+    J.Control.Uni(1) = 1, J.Control.Npr(1) = Npr_TOF_Exp_PV, J.Control.Phase_Npr(1, 1) = Npr_TOF_Exp_PV;
+    J.Control.Thmin(1) = 10000, J.Control.Thmax(1) = 20000, J.Control.Step(1) = 5;
+    J.Control.Pattern_Params.Value(2, 1) = 10000.0;  // Dtt1
+    auto& pp = J.Control.Phase_Pattern_Params;
+    pp.Value(1, 5, 1) = 20.0;   // Sig-0
+    pp.Value(1, 14, 1) = 0.1;   // alph0
+    pp.Value(1, 35, 1) = 0.05;  // beta0
+    pp.Value(1, Slot_Scale, 1) = 1.0;
+    J.Control.Resolution_Params(1).Sig0_i = sig0_i;
+    J.Control.Resolution_Params(1).Alpha0_i = alpha0_i;
+    Gen_Powder_Reflections(J, 1, J.Run_Dimensions.MaxREFLX, 1);
+    std::vector<std::array<double, 2>> out;
+    for (int n = 1; n <= J.Control.Phase_Refl_Count(1, 1); ++n) out.push_back({J.Arrays.HALFG(n, 1), J.Arrays.REFS(n, 5, 1)});
+    return out;
+  };
+  const auto own = generate(0.0, 0.0), with_instrument = generate(5.0, 0.2);
+  ASSERT_GT(own.size(), 10u);
+  ASSERT_EQ(own.size(), with_instrument.size());
+  for (std::size_t n = 0; n < own.size(); ++n) {
+    EXPECT_NEAR(with_instrument[n][0] - own[n][0], 5.0, 1e-9);
+    EXPECT_NEAR(with_instrument[n][1] - own[n][1], 0.2, 1e-12);
+  }
+}
+
+}  // namespace
