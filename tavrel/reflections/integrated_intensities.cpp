@@ -98,8 +98,10 @@ struct Int_File {
     ++line_no;
     return true;
   }
-  // The run stops with the text as it stands.
-  [[noreturn]] void stop_with(const std::string& text) const {
+  // The run stops with the text as it stands, after a line naming the file and the line at
+  // fault (0: the file as a whole).
+  [[noreturn]] void stop_with(const std::string& text, int line) const {
+    Write_Message(J, " => Integrated intensity file " + name + (line > 0 ? ", line " + std::to_string(line) : std::string()) + ":");
     Write_Message_Stop(J, text, true);
     throw Program_Stop{};
   }
@@ -231,10 +233,10 @@ void read_header(Int_Read& R) {
   Integrated_Stats_Type& st = R.st;
   Int_File& in = R.in;
   std::string line;
-  if (!in.next(R.title)) in.stop_with("Error reading the format item in the integrated intensity file");
+  if (!in.next(R.title)) in.stop_with("Error reading the format item in the integrated intensity file", in.line_no + 1);
   R.title = fixfmt::trimmed(R.title.substr(0, std::min<std::size_t>(120, R.title.size())));
   for (;;) {
-    if (!in.next(line)) in.stop_with("Error reading the format item in the integrated intensity file");
+    if (!in.next(line)) in.stop_with("Error reading the format item in the integrated intensity file", in.line_no + 1);
     std::string t = fixfmt::trimmed(line.substr(0, std::min<std::size_t>(60, line.size())));
     t.erase(0, t.find_first_not_of(' '));
     if (t.size() >= 2 && t.front() == '(' && t.back() == ')') {
@@ -363,7 +365,7 @@ void read_prop_vectors(Int_Read& R) {
   if (R.nvk > 0) {
     std::string line;
     const auto c = in.try_header("i", line);
-    if (!c || static_cast<int>((*c)[0]) != R.nvk) in.stop_with(" Wrong number of k-vectors!! ");
+    if (!c || static_cast<int>((*c)[0]) != R.nvk) in.stop_with(" Wrong number of k-vectors!! ", in.line_no);
     for (int j = 1; j <= R.nvk; ++j) {
       std::array<double, 3> k{};
       if (const auto v = in.try_header("ifff", line)) {
@@ -371,7 +373,7 @@ void read_prop_vectors(Int_Read& R) {
       } else {
         // Not in the built format: the line is read list-directed as the three components.
         const auto reals = number_words::first_finite_reals(line, 3);
-        if (!reals) in.stop_with(" Error reading the k-vectors!! ");
+        if (!reals) in.stop_with(" Error reading the k-vectors!! ", in.line_no);
         k = {(*reals)[0], (*reals)[1], (*reals)[2]};
       }
       for (int c = 0; c < 3; ++c)
@@ -443,7 +445,7 @@ int store_reflection(Int_Read& R, const std::string& line, Int_Line& L) {
   if (R.nr + R.powder > maxr || R.powder + J.Run_Dimensions.MaxPOINT + R.nr - maxr < J.Control.NPTS(p)) {
     listing(" -> Too many reflections!!! More than :" + I(maxr, 8));
     Write_Message_Num(J, " Too many reflections, more than :", maxr, 0.0, 1);
-    R.in.stop_with(" Too many reflections ");
+    R.in.stop_with(" Too many reflections ", L.at);
   }
   const int i = std::max(maxr - R.nr, 0) + 1;
   if (R.ipow == 2) L.dom = 1;
@@ -605,7 +607,7 @@ void store_geometry(Int_Read& R, int i, const Int_Line& L) {
                               F(L.x[0], 6, 2) + F(L.x[1], 6, 2) + F(L.x[2], 6, 2);
       listing(msg);
       Write_Message(J, msg);
-      R.in.stop_with(" Error in the list of reflections ");
+      R.in.stop_with(" Error in the list of reflections ", L.at);
     }
     const double cost = std::sqrt(1.0 - sin2), cos2t = 1.0 - 2.0 * sin2;
     // The extinction routine takes a cluster's correction from column 1: without the factor there
@@ -649,7 +651,7 @@ void check_counts(Int_Read& R) {
     Write_Message(J, " The used format is: " + R.fmt);
     Write_Message(J, " Remember that, even if not given, the program expect to read four real numbers after  F^2  & Sigma(F^2)");
     Write_Message(J, " In the case of flipping ratio data, the program expect to read five/six real numbers after  F^2  & Sigma(F^2)");
-    R.in.stop_with(" Zero reflections!! ");
+    R.in.stop_with(" Zero reflections!! ", 0);
   }
   R.st.NREF_INT = R.nr - R.nr0;
   J.Reflections.Int_Data_Type(R.f, R.p) = R.ipow;

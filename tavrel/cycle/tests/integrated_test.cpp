@@ -363,11 +363,16 @@ TEST(IntReader, BadFilesStop) {
     const Reader_Run r = read_int(b.text, b.max_reflx);
     // The stops of the file's layout say their texts as they stand; those of unreadable
     // lines name the line.
-    if (b.expected.find("(file") == std::string::npos)
+    if (b.expected.find("(file") == std::string::npos) {
       EXPECT_EQ(r.stop, b.expected) << b.what;
-    else
+      // A line before the stop names the file (and the line at fault).
+      EXPECT_NE(r.console.find(" => Integrated intensity file job.int"), std::string::npos) << b.what << ": " << r.console;
+    } else
       EXPECT_NE(r.stop.find(b.expected), std::string::npos) << b.what << ": " << r.stop;
   }
+  // The line of the stop for too many reflections is that of the reflection that found no room.
+  const Reader_Run full = read_int(Head + Header_F2 + good + good + good + good + good, 4);
+  EXPECT_NE(full.console.find(" => Integrated intensity file job.int, line 9:"), std::string::npos) << full.console;
 }
 
 // A phase with a propagation vector: the file gives their number and each vector, in the built
