@@ -449,7 +449,9 @@ TEST_F(FileUnits, HeldReplacementsArePutInPlaceTogetherOrNotAtAll) {
     const char* expected = c.committed ? "new\n" : "old\n";
     EXPECT_EQ(read_text(path("a.txt")), expected);
     EXPECT_EQ(read_text(path("c.txt")), expected);
-    if (!c.block_at_close && !c.block_at_commit) EXPECT_EQ(read_text(path("b.txt")), expected);
+    if (!c.block_at_close && !c.block_at_commit) {
+      EXPECT_EQ(read_text(path("b.txt")), expected);
+    }
     EXPECT_EQ(names(), (std::vector<std::string>{"a.txt", "b.txt", "c.txt"}));
   }
   // After the holding ends a close puts its file in place at once.
