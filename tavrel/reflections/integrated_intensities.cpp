@@ -364,8 +364,8 @@ void read_prop_vectors(Int_Read& R) {
   Int_File& in = R.in;
   if (R.nvk > 0) {
     std::string line;
-    const auto c = in.try_header("i", line);
-    if (!c || static_cast<int>((*c)[0]) != R.nvk) in.stop_with(" Wrong number of k-vectors!! ", in.line_no);
+    const auto count = in.try_header("i", line);
+    if (!count || static_cast<int>((*count)[0]) != R.nvk) in.stop_with(" Wrong number of k-vectors!! ", in.line_no);
     for (int j = 1; j <= R.nvk; ++j) {
       std::array<double, 3> k{};
       if (const auto v = in.try_header("ifff", line)) {

@@ -400,7 +400,9 @@ TEST(IntReader, PropagationVectorsOfTheFile) {
     const Reader_Run r = read_int(fmt + c.vectors + refl, 200, one_vector);
     EXPECT_EQ(r.stop, c.stop) << c.what;
     EXPECT_EQ(r.console.find("Difference between read and supplied K-vectors") != std::string::npos, c.differs) << c.what;
-    if (c.stop.empty()) EXPECT_EQ(J.Reflections.Int_Stats(1, 1).NREF_INT, 1) << c.what;
+    if (c.stop.empty()) {
+      EXPECT_EQ(J.Reflections.Int_Stats(1, 1).NREF_INT, 1) << c.what;
+    }
   }
 }
 
