@@ -787,7 +787,9 @@ bool left_out_of_direct_draw(Graviel_Job& G, int p) {
 // between the clicks of a point selection, is not consulted there, so that a redraw during the
 // selection still shows every curve.
 void trace_des_points(Graviel_Job& G, platform::Drawing& d, bool direct = false) {
-  G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
+  // The first and last drawn points of the curves stay those of the last full redraw, which the
+  // exports read.
+  if (!direct) G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
   for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
     if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p)) continue;
     if (direct && left_out_of_direct_draw(G, p)) continue;
