@@ -1,7 +1,8 @@
 // Whole-program tests of flipping ratios of polarised neutrons: the Fe ferromagnet example
 // simulated and checked against the ratios worked by hand, refined back from a perturbed start,
 // and its written control file running again and continuing; the set-up's rescaling of a single
-// pattern of integrated data by its observed over calculated sums.
+// pattern of integrated data by its observed over calculated sums, through the scale or the
+// moments.
 #include <unistd.h>
 
 #include <cmath>
@@ -140,6 +141,37 @@ TEST(FlippingRatioProgram, SetUpRescalesAPhaseWhoseSumsDifferByMoreThanHalf) {
     const double chi2 = value_after(r.output, "Global user-weigthed Chi2 (Bragg contrib.):");
     if (c.rescaled) EXPECT_LT(chi2, 1e-3) << c.scale;
     else EXPECT_GT(chi2, 100.0) << c.scale;
+  }
+}
+
+// With the scale held, the set-up rescales the refined moment components of a phase whose
+// observed and calculated sums differ by more than half by the square root of their ratio: the
+// MnO intensities (moment 3.2385 along [1 -1 0]) refined for one cycle from Rx = -Ry = 2.0
+// (ratio 2.62) start at the moment that made them, so the cycle keeps it; from 2.9 (ratio 1.25)
+// the moment is left and the cycle's step overshoots it.
+TEST(FlippingRatioProgram, SetUpRescalesTheMomentsWhenTheScaleIsHeld) {
+  const fs::path dir = scratch_fr("moments");
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "mno_single_crystal";
+  for (const char* f : {"mnosx.pcr", "mnosxfit.pcr"}) fs::copy_file(example / f, dir / f);
+  ASSERT_EQ(run_program(dir, {"mnosx"}).status, 0);
+  const std::string fit = read_file(dir / "mnosxfit.pcr");
+  const struct {
+    const char* start;
+    double after_one_cycle;
+  } cases[] = {{"2.0000", 3.239}, {"2.9000", 3.258}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.start);
+    std::string text = replace_start(fit, "  8  0.10", "  1  0.10");
+    text = replace_start(text, "Mn     MMN2  1  0  0.00000  0.00000  0.00000  0.80000  1.00000  3.9000 -3.9000",
+                         std::string("Mn     MMN2  1  0  0.00000  0.00000  0.00000  0.40000  1.00000  ") + c.start + " -" +
+                             c.start);
+    write_text(dir / "fit.pcr", text);
+    const Run_Result r = run_program(dir, {"fit", "mnosx"});
+    ASSERT_EQ(r.status, 0) << r.output;
+    const std::vector<double> mn = numbers_of(line_after(lines_of(read_file(dir / "fit.pcr")), "!     Ix     Iy", 1));
+    ASSERT_GE(mn.size(), 9u);
+    EXPECT_NEAR(mn[mn.size() - 3], c.after_one_cycle, 1e-3);
+    EXPECT_NEAR(mn[mn.size() - 2], -c.after_one_cycle, 1e-3);
   }
 }
 

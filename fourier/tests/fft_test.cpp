@@ -1,4 +1,5 @@
 // The FFT module against direct sums of the discrete Fourier transform.
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <thread>
@@ -155,6 +156,48 @@ TEST(FFT, ThreeDimensionalDirectionZeroRefusalAndRoundTrip) {
     KSX_FFT::Calc_FFT_3D(b, 1, err);
     EXPECT_EQ(err, 1) << n[0] << "x" << n[1] << "x" << n[2];
     EXPECT_EQ(std::vector<Complex>(b.data(), b.data() + y.size()), y);
+  }
+}
+
+// Sizes different along each axis up to 1024: a unit value at (1, 0, 0) transforms forward to
+// exp(+2 pi i k1/N1), a constant a inversely to a at the origin and 0 elsewhere, and an array
+// with x(-j) = conj(x(j)) to real values.
+TEST(FFT, ThreeDimensionalUnitValueConstantAndHermitianArrays) {
+  const std::array<int, 3> n{8, 16, 1024};
+  const std::size_t total = static_cast<std::size_t>(n[0]) * n[1] * n[2];
+  ksx::Array<Complex, 3> a(n[0], n[1], n[2]);
+  a(2, 1, 1) = 1.0;
+  int err = -1;
+  KSX_FFT::Calc_FFT_3D(a, 1, err);
+  ASSERT_EQ(err, 0);
+  double worst = 0.0;
+  for (int k3 = 1; k3 <= n[2]; k3 += 37)
+    for (int k2 = 1; k2 <= n[1]; ++k2)
+      for (int k1 = 1; k1 <= n[0]; ++k1)
+        worst = std::max(worst, std::abs(a(k1, k2, k3) - std::polar(1.0, 2.0 * Pi * (k1 - 1) / n[0])));
+  EXPECT_LT(worst, 1e-12);
+  const Complex c(0.75, -2.5);
+  std::fill(a.data(), a.data() + total, c);
+  KSX_FFT::Calc_FFT_3D(a, -1, err);
+  EXPECT_LT(std::abs(a(1, 1, 1) - c), 1e-12);
+  double rest = 0.0;
+  for (std::size_t i = 1; i < total; ++i) rest = std::max(rest, std::abs(a.data()[i]));
+  EXPECT_LT(rest, 1e-12);
+  const std::vector<Complex> x = random_values(total, 11u);
+  const auto at = [&](int j1, int j2, int j3) { return x[static_cast<std::size_t>(j1 + n[0] * (j2 + n[1] * j3))]; };
+  for (int j3 = 0; j3 < n[2]; ++j3)
+    for (int j2 = 0; j2 < n[1]; ++j2)
+      for (int j1 = 0; j1 < n[0]; ++j1)
+        a(j1 + 1, j2 + 1, j3 + 1) = 0.5 * (at(j1, j2, j3) + std::conj(at((n[0] - j1) % n[0], (n[1] - j2) % n[1], (n[2] - j3) % n[2])));
+  for (int direction : {1, -1}) {
+    ksx::Array<Complex, 3> b = a;
+    KSX_FFT::Calc_FFT_3D(b, direction, err);
+    double imag = 0.0, real = 0.0;
+    for (std::size_t i = 0; i < total; ++i) {
+      imag = std::max(imag, std::abs(b.data()[i].imag()));
+      real = std::max(real, std::abs(b.data()[i].real()));
+    }
+    EXPECT_LT(imag, 1e-12 * real) << direction;
   }
 }
 

@@ -246,7 +246,7 @@ void derived_point(Graviel_Job& G, int n, double x, double y, const Curve_Featur
 
 // The derived pattern holds n points: drawn, named, the reflection buttons shown, the picture
 // redrawn (a full redraw for the single-crystal plots, else the patterns drawn again in forward
-// order in the window in force) and the pop-up list opened beside the pointer (fx, fy). Without
+// order over the picture, in the window in force) and the pop-up list opened beside the pointer (fx, fy). Without
 // a free slot nothing is built and no list opens.
 void show_derived(Graviel_Job& G, int n, const std::string& name, double fx, double fy, bool full_redraw) {
   const int derived = G.Plot_State.Npat + 1;
@@ -260,7 +260,7 @@ void show_derived(Graviel_Job& G, int n, const std::string& name, double fx, dou
   if (full_redraw)
     dessin(G);
   else
-    plot_patterns_in_main_window(G);
+    trace_patterns_in_main_window(G);
   open_plot_popup(G, fx, fy, false);
 }
 

@@ -756,12 +756,43 @@ const Curve_Features& get_plot_features(Graviel_Job& G, int p) {
                                              : G.Graviel_Params.pattern(p);
 }
 
+// A profile file (refinement, Rietan, Jana or powder CIF) is shown.
+bool profile_file_shown(Graviel_Job& G) {
+  return rietveld_prf(G) || (G.Plot_State.file_type.RIETVELD && (G.Plot_State.prof_fit_type.JANA2000_2006 ||
+                                                                 G.Plot_State.prof_fit_type.Rietan2000 ||
+                                                                 G.Plot_State.prof_fit_type.CIF));
+}
+
+// Patterns a direct draw over the picture on screen leaves out: after a click on the ticks of a
+// profile plot only the ticks (which cover the reflections marked before) and the pattern of
+// the selected reflections, the derived pattern Npat+1; in a plot of single-crystal results that
+// pattern alone; after a click that picks a background point or a point, the list pattern Npat.
+bool left_out_of_direct_draw(Graviel_Job& G, int p) {
+  const int selected_tics_file = G.Plot_State.Npat + 1;
+  if (G.Plot_Driver.click_on_tic) {
+    if (profile_file_shown(G)) return p != 4 && p != selected_tics_file;
+    const bool crystal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
+    if (crystal && (G.Plot_Driver.F2calc_F2obs_plot || G.Data_Import.plot_f2calc_f2obs || G.Menu_State.sintheta_plot ||
+                    G.Data_Import.plot_intensity_stl || G.Data_Import.plot_flipping_ratio))
+      return p != selected_tics_file;
+  }
+  if (G.Point_Picking.click_on_background_point || G.Point_Picking.click_on_point) return p != G.Plot_State.Npat;
+  return false;
+}
+
 // Every drawn pattern in the drawing order with the features of the plot's kind, the pseudo-3D
-// joining lines and the error bars.
-void trace_des_points(Graviel_Job& G, platform::Drawing& d) {
-  G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
+// joining lines and the error bars. direct: drawn over the picture on screen after a click,
+// with the patterns that left_out_of_direct_draw names left out. A full redraw draws them all:
+// it clears the tick and background-point selectors, and the point selector, which stays set
+// between the clicks of a point selection, is not consulted there, so that a redraw during the
+// selection still shows every curve.
+void trace_des_points(Graviel_Job& G, platform::Drawing& d, bool direct = false) {
+  // The first and last drawn points of the curves stay those of the last full redraw, which the
+  // exports read.
+  if (!direct) G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
   for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
     if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p)) continue;
+    if (direct && left_out_of_direct_draw(G, p)) continue;
     trace_pattern_curve(G, d, p, get_plot_features(G, p));
   }
   if (G.Plot_Series.lines_3d) trace_3dlines(G, d);
@@ -852,6 +883,16 @@ void plot_patterns_in_main_window(Graviel_Job& G) {
   G.Plot_Driver.last_file = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
   G.Plot_Driver.step_file = 1;
   if (paint_main_window(G)) platform::changed(0, platform::Change::Drawing);
+}
+
+void trace_patterns_in_main_window(Graviel_Job& G) {
+  G.Plot_Driver.first_file = 1;
+  G.Plot_Driver.last_file = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
+  G.Plot_Driver.step_file = 1;
+  platform::Window* w = platform::window(0);
+  if (!w || G.Plot_State.Npat < 1) return;
+  trace_des_points(G, w->drawing, true);
+  platform::changed(0, platform::Change::Drawing);
 }
 
 void dessin(Graviel_Job& G) {

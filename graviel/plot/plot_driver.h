@@ -39,9 +39,13 @@ void dessin(Graviel_Job& G);
 // drawing, with the plot window and axis mapping of the last redraw.
 void plot_patterns(Graviel_Job& G, platform::Drawing& d);
 // The whole picture drawn again into the main window in the frame and plot window of the last
-// redraw (no extrema), patterns 1..Npat+sup in forward order: how the picking modes show the
-// points they take.
+// redraw (no extrema), patterns 1..Npat+sup in forward order: how the integration limits and
+// the peak edits show the points they take.
 void plot_patterns_in_main_window(Graviel_Job& G);
+// The patterns alone drawn again over the picture in the main window, patterns 1..Npat+sup in
+// forward order, without clearing it: after a click on the ticks only the ticks and the selected
+// reflections, after a picked background point or point only the list pattern.
+void trace_patterns_in_main_window(Graviel_Job& G);
 // One marker of type 1..8 and the given size (half size 0.002 size) at the drawing's current
 // point, in drawing units (y upwards).
 void trace_symbole(platform::Drawing& d, int type, double size, int colour);

@@ -44,30 +44,6 @@ void append_line(int& handle, const std::string& title, const std::string& line)
   platform::changed(handle, platform::Change::Text);
 }
 
-// The new point of the list pattern p, drawn straight into the main window with the segment
-// from the point before.
-void draw_point(Graviel_Job& G, int p, int n) {
-  platform::Window* w = platform::window(0);
-  if (!w) return;
-  platform::Drawing& d = w->drawing;
-  const Curve_Features& f = G.Graviel_Params.pattern(p);
-  auto at = [&](int i) {
-    double fx = 0, fy = 0;
-    get_coord_pixel(G, "X", G.Graviel_Params.X(i, p), fx);
-    get_coord_pixel(G, "Y", G.Graviel_Params.Y(i, p), fy);
-    return platform::Point{fx, 1.0 - fy};
-  };
-  d.colour = f.color;
-  const platform::Point q = at(n);
-  if (n > 1 && f.style >= 1 && f.style <= 3) {
-    const platform::Point o = at(n - 1);
-    d.line(o.x, o.y, q.x, q.y);
-  }
-  d.move_to(q.x, q.y);
-  trace_symbole(d, f.type, f.size, f.color);
-  platform::changed(0, platform::Change::Drawing);
-}
-
 // A click of the background or point mode: count n, the list pattern appended at the first one.
 struct List_Kind {
   int& count;
@@ -111,7 +87,7 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
     }
     G.Plot_State.sup = 0;
     if (rietveld_prf(G) && p > 1) G.Graviel_Params.longueur_d_onde(p) = G.Graviel_Params.longueur_d_onde(p - 1);
-    draw_point(G, p, n);
+    trace_patterns_in_main_window(G);  // the list pattern alone, over the picture
   }
   if (n == 1 && k.window != 0 && platform::window(k.window) != nullptr) {
     platform::close_window(k.window);

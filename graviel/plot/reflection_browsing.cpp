@@ -154,8 +154,8 @@ void browse(Graviel_Job& G, bool forward) {
   G.Graviel_Params.nombre_de_points(m) = 1;
   G.Graviel_Params.trace_pattern(m) = 1;
   G.Graviel_Params.data_file(m).name = Marker_Name;
-  // The marker without a full redraw: the plot window stays.
-  plot_patterns_in_main_window(G);
+  // The marker without a full redraw, drawn over the picture: the plot window stays.
+  trace_patterns_in_main_window(G);
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ void read_font_params(const std::string& raw, Text_Font& font, int length) {
   if (line.size() < start + 28 + 4 * 11) return;
   const std::string face = trim(line.substr(start, 20));
   const std::optional<int> size = read_int(line.substr(start + 25, 3));
-  if (!size || face.empty()) return;
+  if (!size) return;  // a blank face is taken: the platform's default face
   bool flags[4] = {false, false, false, false};
   for (int k = 0; k < 4; ++k) {
     const std::size_t c = start + 28 + 11 * static_cast<std::size_t>(k) + 10;

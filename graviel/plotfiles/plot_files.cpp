@@ -222,9 +222,9 @@ Gvz_Plot parse(graviel::Graviel_Job& G, std::istream& in, bool tpl) {
       for (std::size_t k = 0; k < Font_Labels.size() && !matched; ++k)
         if (has_prefix(line, Font_Labels[k])) {
           Text_Font f;
-          f.face.clear();
+          f.size = 0;  // no font read leaves no size
           read_font_params(line, f);
-          if (f.face.empty() || f.size <= 0 || f.size > 500) throw Parse_Error{n, "bad font line"};
+          if (f.size <= 0 || f.size > 500) throw Parse_Error{n, "bad font line"};
           g.fonts[k] = f;
           matched = true;
         }
@@ -752,9 +752,9 @@ Gvl_State parse_gvl(Graviel_Job& G, std::istream& in) {
     for (std::size_t k = 0; k < Gvl_Font_Labels.size() && !matched; ++k)
       if (has_prefix(line, Gvl_Font_Labels[k])) {
         Text_Font f;
-        f.face.clear();
+        f.size = 0;  // no font read leaves no size
         read_font_params(line, f);
-        if (f.face.empty() || f.size <= 0 || f.size > 500) throw Parse_Error{n, "bad font line"};
+        if (f.size <= 0 || f.size > 500) throw Parse_Error{n, "bad font line"};
         g.style.fonts[k] = f;
         matched = true;
       }

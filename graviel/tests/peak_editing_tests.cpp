@@ -1,6 +1,7 @@
 // Peaks added and removed with the mouse: clicks at known window positions, the peak list and
 // the list pattern after the right click, sorted by X.
 #include <algorithm>
+#include <cstdio>
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/plot/peak_editing.h"
@@ -86,6 +87,35 @@ TEST(GravielPeakEditing, AddedPeaksAreSortedInWithTheMeanBackground) {
   EXPECT_EQ(G.Calc_State.npeak, 6);
   EXPECT_EQ(window_refreshed, 6);
   G.Calc_State.calc_services = {};
+}
+
+// Points added to a background list of the automatic search go, as they are clicked, to the
+// list's background window when no window of clicked background points is open.
+TEST(GravielPeakEditing, AddedBackgroundPointsGoToTheShownBackgroundWindow) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peaks(G);
+  G.Calc_State.peaks_search_on = G.Peak_Editing.peaks_from_search = false;
+  G.Plot_State.background_search = true;
+  G.Calc_State.BG_num = 4;
+  G.Calc_State.background_X = G.Calc_State.background_Y = ksx::Array<double, 1>(4);
+  for (int i = 1; i <= 4; ++i) {
+    G.Calc_State.background_X(i) = G.Graviel_Params.X(i, 2);
+    G.Calc_State.background_Y(i) = G.Graviel_Params.Y(i, 2);
+  }
+  G.Point_Picking.background_points_window = 0;
+  write_background_window(G, 4);
+  const int shown = G.Info_Windows.background_window;
+  ASSERT_NE(platform::window(shown), nullptr);
+  const std::size_t before = lines_of(shown).size();
+  rw_control(G, 415);
+  button(G, 1, fx_of(G, 15.0), fy_of(G, 70.0));
+  const std::vector<std::string> lines = lines_of(shown);
+  ASSERT_EQ(lines.size(), before + 1);
+  char expected[80];
+  std::snprintf(expected, sizeof expected, " %6d  %12.5f  %12.5f", 1, G.Graviel_Params.X(1, 3), G.Graviel_Params.Y(1, 3));
+  EXPECT_EQ(lines.back(), expected);
+  button(G, 3, 0.5, 0.5);
 }
 
 TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) {

@@ -1,6 +1,7 @@
 // Point picking with the mouse: clicks sent at known window positions of the main plot, the
 // points taken compared with the data coordinates of those positions by the frame's mapping,
 // and the lists and windows they end in.
+#include <set>
 #include <sstream>
 
 #include "graviel/calc/calc_state.h"
@@ -88,6 +89,34 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].substr(0, 7), "      1");
   button(G, 3, 0.5, 0.5);
+}
+
+// A picked background point or point is shown by drawing the list pattern alone over the
+// picture, which stays; the data curve is not drawn again until the right click redraws all.
+TEST(GravielPicking, APickedPointDrawsTheListPatternAloneOverThePicture) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  for (int command : {405, 407}) {
+    SCOPED_TRACE(command);
+    load_peak(G);
+    G.Graviel_Params.pattern(1).color = 0x010101;
+    dessin(G);
+    rw_control(G, command);
+    const std::size_t shown = platform::window(0)->drawing.primitives.size();
+    button(G, 1, 0.5, 0.5);
+    button(G, 1, 0.6, 0.5);
+    const std::vector<platform::Primitive>& now = platform::window(0)->drawing.primitives;
+    ASSERT_GT(now.size(), shown);
+    std::set<int> drawn;
+    for (std::size_t i = shown; i < now.size(); ++i) drawn.insert(now[i].colour);
+    EXPECT_EQ(drawn, std::set<int>{G.Graviel_Params.pattern(2).color});
+    // A redraw before the selection ends still shows the data curve.
+    dessin(G);
+    bool curve = false;
+    for (const platform::Primitive& q : platform::window(0)->drawing.primitives) curve = curve || q.colour == 0x010101;
+    EXPECT_TRUE(curve);
+    button(G, 3, 0.5, 0.5);
+  }
 }
 
 TEST(GravielPicking, SelectedPointsKeepTheZoomAndGoToTheirList) {

@@ -2,6 +2,7 @@
 // listed per step and where the marker lands.
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include <cmath>
@@ -82,6 +83,38 @@ TEST(GravielBrowsing, StepsGoByPositionWithTiesTogether) {
   EXPECT_EQ(listed(G), (std::vector<int>{1, 2, 3, 4, 4, 3, 2}));
   const platform::Window* w = platform::window(G.Identification.hkl_info_window);
   EXPECT_NE(w->text.find("      2      20.0000   (  1  1  0)  1"), std::string::npos);
+}
+
+// A step draws over the picture on screen, which stays: only the ticks (covering the reflection
+// marked before) and the marker of the new reflection, not the observed, calculated and
+// difference curves.
+TEST(GravielBrowsing, AStepDrawsTheTicksAndTheMarkerOverThePicture) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_profile(G);
+  const int colours[] = {0x010101, 0x020202, 0x030303, 0x040404};
+  for (int p = 1; p <= 4; ++p) G.Graviel_Params.PRF_pattern(p).color = colours[p - 1];
+  for (int p = 1; p <= 4; ++p) G.Graviel_Params.PRF_pattern(p).type = 4;
+  dessin(G);
+  const std::vector<platform::Primitive> before = platform::window(0)->drawing.primitives;
+  for (int step = 1; step <= 2; ++step) {
+    SCOPED_TRACE(step);
+    const std::size_t from = platform::window(0)->drawing.primitives.size();
+    rw_control(G, 2014);
+    const std::vector<platform::Primitive>& now = platform::window(0)->drawing.primitives;
+    ASSERT_GT(now.size(), from);
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(now[i].colour, before[i].colour) << i;
+    std::set<int> drawn;
+    for (std::size_t i = from; i < now.size(); ++i) drawn.insert(now[i].colour);
+    EXPECT_TRUE(drawn.count(0x040404));
+    EXPECT_TRUE(drawn.count(G.Graviel_Params.pattern(5).color));
+    for (int p = 1; p <= 3; ++p) EXPECT_FALSE(drawn.count(colours[p - 1])) << p;
+  }
+  // A full redraw draws every curve again on a cleared picture.
+  dessin(G);
+  std::set<int> all;
+  for (const platform::Primitive& q : platform::window(0)->drawing.primitives) all.insert(q.colour);
+  for (int c : colours) EXPECT_TRUE(all.count(c)) << c;
 }
 
 TEST(GravielBrowsing, ExcludedReflectionsArePassedOverUnlessDrawn) {

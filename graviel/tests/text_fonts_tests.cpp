@@ -70,6 +70,9 @@ TEST(GravielTextFonts, BadFontLinesLeaveTheFont) {
                                  " X legend     :  Times                     10"})
     read_font_params(short_line, f);
   EXPECT_EQ(f, (Text_Font{"Arial", 12, false, false, false, true}));
+  // A blank face field is read: a font of the platform's default face.
+  read_font_params(" X legend     :                            11          F          T          F          F", f);
+  EXPECT_EQ(f, (Text_Font{"", 11, false, true, false, false}));
 }
 
 TEST(GravielTextFonts, PositionLines) {

@@ -120,6 +120,48 @@ TEST(EditorReadingFiles, DataFileNames) {
   EXPECT_EQ(J.Status.Data_Ext(2), ".dat");
 }
 
+// The editor reads a pattern of any x unit (below 1 with the 10-value instrument line, from 1 up
+// with the 3-value line), also one the refinement program refuses, and checks the data file of a
+// pattern of Uni 10 as of any other.
+TEST(EditorReadingFiles, AnyXUnitAndTheDataFileOfEveryPattern) {
+  auto& J = tavrel::job::Job();
+  const fs::path dir = example_folder("any_unit", "tof_two_banks");
+  const std::string flags = "   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  const std::string instrument =
+      " 1.540560 1.544330  0.50000   70.000  8.0000  1.0000  0.0000   60.00    0.0000  0.0000\n";
+  const std::string xray = example("pbso4_xray/pbso4.pcr");
+  write_file(dir / "unit_m1.pcr", replaced(xray, flags, replaced(flags, "   0   0   0   0\n", "  -1   0   0   0\n")));
+  write_file(dir / "unit5.pcr",
+             replaced(replaced(xray, flags, replaced(flags, "   0   0   0   0\n", "   5   0   0   0\n")), instrument, "   70.000  8.0000  0\n"));
+  const std::string two = example("tof_two_banks/twobanks.pcr");
+  write_file(dir / "unit10.pcr", replaced(replaced(two, "   1   0   0   0  !-> Patt# 2", "  10   0   0   0  !-> Patt# 2"),
+                                          "pbso4_banks.dat\npbso4_banks.dat\n", "pbso4_banks.dat\nlaue_set\n"));
+  EXPECT_EQ(tavrel_read(dir, "unit5.pcr"), " Unknown x unit (Uni):   5 of pattern   1");
+  Session s(dir, platform::Script{}.box());
+  Start_Editor(Scribon(), {});
+  const struct {
+    const char* code;
+    int uni;
+    double bkpos;
+  } opened[] = {{"unit_m1", -1, 70.0}, {"unit5", 5, 70.0}};
+  for (const auto& c : opened) {
+    SCOPED_TRACE(c.code);
+    Scribon().Editor_State.File_Code = c.code;
+    Open_Control_File(Scribon());
+    ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+    EXPECT_EQ(J.Control.Uni(1), c.uni);
+    EXPECT_DOUBLE_EQ(J.Control.Bkpos(1), c.bkpos);
+    EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 160.0);
+  }
+  EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 1.0);  // the 3-value line leaves no wavelength
+  Scribon().Editor_State.File_Code = "unit10";
+  Open_Control_File(Scribon());
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find(" The data file: laue_set.int does not exist! -> Pattern#  2"), std::string::npos)
+      << box_texts()[0];
+  fs::remove_all(dir);
+}
+
 // With a resolution file the wavelengths, Ratio, Cthm and Rpolarz that it gives stay; the
 // instrument line's values for them are dropped, its other values taken.
 TEST(EditorReadingFiles, ValuesOfTheResolutionFileStay) {

@@ -58,9 +58,13 @@ struct Cone_Axis {
 
 }  // namespace magnetic_kernel
 
-// The moments of each phase prepared for the kernels, and the cone axes (index by phase).
+// The moments of each phase prepared for the kernels, and the cone axes (index by phase). The
+// moment variant with tabulated form factors keeps components and readiness flags of its own,
+// cleared together with Moments_Ready.
 struct Magnetic_Kernel_Cache {
   std::vector<magnetic_kernel::Prepared_Phase> prepared = std::vector<magnetic_kernel::Prepared_Phase>(NPHT + 1);
+  std::vector<magnetic_kernel::Prepared_Phase> prepared_pol = std::vector<magnetic_kernel::Prepared_Phase>(NPHT + 1);
+  std::vector<int> ready_pol = std::vector<int>(NPHT + 1, 0);
   std::vector<magnetic_kernel::Cone_Axis> cones = std::vector<magnetic_kernel::Cone_Axis>(NPHT + 1);
 };
 

@@ -185,8 +185,10 @@ void read_wght_lines(job::Refinement_Job& J, int p, double fail_c1, bool one_lin
 }
 
 // False, with a content error naming the value, for an x unit that the program does not know
-// (2theta, time of flight, energy, Q, 1/d and integrated data are).
+// (2theta, time of flight, energy, Q, 1/d and integrated data are). The editor reads a pattern
+// of any unit (2theta below 1, the 3-value instrument line from 1 up), so that it is mended there.
 bool known_x_unit(job::Refinement_Job& J, int p) {
+  if (J.Reader.Editor_Reading) return true;
   const int u = J.Control.Uni(p);
   if ((u >= 0 && u <= 4) || u == 10) return true;
   pcr::Content_Error(J, {" Unknown x unit (Uni):" + i4(u) + " of pattern " + i3(p)});
@@ -296,10 +298,12 @@ bool read_data_file_names(job::Refinement_Job& J) {
       J.Status.Data_Ext(p) = ext;
     }
     const std::string full = pcr::Trim(J.Status.File_Names(p)) + pcr::Trim(J.Status.Data_Ext(p));
-    // A Laue pattern's intensity files are named in its own block.
-    if (J.Control.Uni(p) == 10) continue;
+    // A Laue pattern's intensity files are named in its own block. The editor, which reads no
+    // such block, checks the named file as for any other pattern.
+    if (J.Control.Uni(p) == 10 && !J.Reader.Editor_Reading) continue;
     // A calculated pattern reads no data, so its file need not exist (the control file that a
-    // calculation job writes back names the code of the run here).
+    // calculation job writes back names the code of the run here; the editor reloads that file
+    // after the run and would otherwise refuse it).
     if (std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4) continue;
     if (const std::string why = Unreadable_Input_Text(full); !why.empty()) {
       pcr::Content_Error(J, {" The data file: " + full + why + "! -> Pattern#" + i3(p)});

@@ -79,7 +79,7 @@ void Calc_SA_Cost(job::Refinement_Job& J, int pattern, int phase, int offset, in
   const int nsym = f.Nsym, nat = f.Nat, cen = f.Cen;
   char mode = 'N';
   Clear_Int_Mode_Positions(J, ph);
-  if (ph >= 1 && ph <= static_cast<int>(J.Structure.Moments_Ready.size())) J.Structure.Moments_Ready(ph) = 0;
+  Clear_Moments_Ready(J, ph);
   const bool store_mag = J.Run_Dimensions.MaxPOINT - J.Run_Dimensions.MaxREFLX + r_lo >= 1;
   for (int r = r_hi; r >= r_lo; --r) {
     int fph = 0, w = 0;

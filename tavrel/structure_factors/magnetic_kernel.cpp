@@ -74,8 +74,7 @@ V3 spherical(double m, double phi, double theta) {
 
 double& AV(job::Refinement_Job& J, int a, int s) { return J.Control.Atom_Params.Value(a, s); }
 
-void prepare_moments(job::Refinement_Job& J, int phase, int offset, int nat, Kind kind) {
-  Prepared_Phase& pp = prepared(J)[static_cast<std::size_t>(phase)];
+void prepare_moments(job::Refinement_Job& J, int phase, int offset, int nat, Kind kind, Prepared_Phase& pp) {
   pp.atoms.assign(static_cast<std::size_t>(std::max(nat, 0)), Prepared_Atom{});
   const int jbt = J.Control.Phase_Flags(phase).Jbt;
   for (int j = 0; j < nat; ++j) {
@@ -127,7 +126,6 @@ void prepare_moments(job::Refinement_Job& J, int phase, int offset, int nat, Kin
     part(6, pa.R, pa.dR);
     part(9, pa.I, pa.dI);
   }
-  J.Structure.Moments_Ready(phase) = 1;
 }
 
 // The magnetic form factor of atom a for the pattern: the tabulated factor or <j0>.
@@ -194,6 +192,7 @@ struct Call {
   V3 t{};
   bool deriv = false;
   const double* table = nullptr;  // form factors of the atoms (Pol variants)
+  bool own_moments = false;       // the moment variant with the table: its own prepared moments
 };
 
 // Projection of the vectors A, B on the plane perpendicular to the scattering vector: value
@@ -426,10 +425,14 @@ void finish(job::Refinement_Job& J, const Call& c, const CV3& F, double& value) 
 // Kernels with a moment per atom (components, spherical or complex): F = sum_j w_j Q_j V_j.
 void moment_kernel(job::Refinement_Job& J, Call& c, Kind kind, double& value, Mag_Vector* mperp) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(c.phase);
-  if (J.Structure.Moments_Ready(c.phase) == 0 ||
-      prepared(J)[static_cast<std::size_t>(c.phase)].atoms.size() != static_cast<std::size_t>(c.nat))
-    prepare_moments(J, c.phase, c.offset, c.nat, kind);
-  const auto& atoms = prepared(J)[static_cast<std::size_t>(c.phase)].atoms;
+  const auto ph = static_cast<std::size_t>(c.phase);
+  int& ready = c.own_moments ? J.Caches.Magnetic.ready_pol[ph] : J.Structure.Moments_Ready(c.phase);
+  Prepared_Phase& pp = c.own_moments ? J.Caches.Magnetic.prepared_pol[ph] : prepared(J)[ph];
+  if (ready == 0 || pp.atoms.size() != static_cast<std::size_t>(c.nat)) {
+    prepare_moments(J, c.phase, c.offset, c.nat, kind, pp);
+    ready = 1;
+  }
+  const auto& atoms = pp.atoms;
   const std::vector<Op> ops = operators(J, c);
   const double g = c.eps * c.f * c.sigma;
   const Projection pr = projection(J, c.phase, c.h, c.s2);
@@ -595,9 +598,11 @@ void moment_kernel(job::Refinement_Job& J, Call& c, Kind kind, double& value, Ma
 // Basis-function kernel: the moment of every equivalent atom from the coefficients C_i.
 void basis_kernel(job::Refinement_Job& J, Call& c, double& value) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(c.phase);
-  if (J.Structure.Moments_Ready(c.phase) == 0 ||
-      prepared(J)[static_cast<std::size_t>(c.phase)].atoms.size() != static_cast<std::size_t>(c.nat))
-    prepare_moments(J, c.phase, c.offset, c.nat, Kind::Basis);
+  Prepared_Phase& pp = prepared(J)[static_cast<std::size_t>(c.phase)];
+  if (J.Structure.Moments_Ready(c.phase) == 0 || pp.atoms.size() != static_cast<std::size_t>(c.nat)) {
+    prepare_moments(J, c.phase, c.offset, c.nat, Kind::Basis, pp);
+    J.Structure.Moments_Ready(c.phase) = 1;
+  }
   const std::vector<Op> ops = operators(J, c);
   const auto& basis = J.Reader.Basis_Functions(c.phase);
   const int nb = std::clamp(f.N_Bas, 0, 12);
@@ -718,7 +723,16 @@ std::vector<double> table_of(job::Refinement_Job& J, int p, int table_ref, int r
 
 }  // namespace
 
-void Clear_Moments_Ready(job::Refinement_Job& J) { J.Structure.Moments_Ready.fill(0); }
+void Clear_Moments_Ready(job::Refinement_Job& J) {
+  J.Structure.Moments_Ready.fill(0);
+  std::fill(J.Caches.Magnetic.ready_pol.begin(), J.Caches.Magnetic.ready_pol.end(), 0);
+}
+
+void Clear_Moments_Ready(job::Refinement_Job& J, int phase) {
+  if (phase >= 1 && phase <= static_cast<int>(J.Structure.Moments_Ready.size())) J.Structure.Moments_Ready(phase) = 0;
+  if (phase >= 1 && phase < static_cast<int>(J.Caches.Magnetic.ready_pol.size()))
+    J.Caches.Magnetic.ready_pol[static_cast<std::size_t>(phase)] = 0;
+}
 
 void Calc_SF_Magnetic(job::Refinement_Job& J, int pattern, int reflection, int phase, int nop, int nat, int atom_offset,
                       int centric, const std::array<double, 3>& hkl, double s2, double& value,
@@ -754,6 +768,7 @@ void Calc_SF_Magnetic_Pol(job::Refinement_Job& J, int pattern, int table_ref, in
   Call c;
   set_up(J, c, pattern, reflection, phase, nop, nat, atom_offset, centric, hkl, s2, conj, domain, std::nullopt, Kind::Moment);
   c.deriv = false;
+  c.own_moments = true;
   const std::vector<double> t = table_of(J, pattern, table_ref, reflection, nat);
   c.table = t.data();
   moment_kernel(J, c, Kind::Moment, value, nullptr);

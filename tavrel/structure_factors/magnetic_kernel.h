@@ -7,7 +7,10 @@
 
 namespace tavrel {
 
+// Marks the prepared moments of every phase (or of one phase) as out of date, those of the
+// moment variant with tabulated form factors as well.
 void Clear_Moments_Ready(job::Refinement_Job& J);
+void Clear_Moments_Ready(job::Refinement_Job& J, int phase);
 
 // conj: the opposite chirality (K_Sign of the imaginary part reversed). kvec: the number of the
 // propagation vector; absent: IHKL(reflection, pattern).

@@ -437,6 +437,41 @@ TEST(MagneticKernel, TabulatedFormFactorVariantsEqualTheirTwins) {
   }
 }
 
+// The moment variant with the table prepares its moments apart from the other kernels: a
+// complex-moment kernel run on the same phase in the same cycle (before or after it) neither
+// lends it its components nor takes the variant's.
+TEST(MagneticKernel, TabulatedMomentVariantPreparesItsOwnMoments) {
+  auto& J = job::Job();
+  const V3 h = {1.13, 0.0, 2.29};
+  magnetic_phase(1, Tetragonal, Right, {{{0.1, 0.2, 0.3}, {1.0, 2.0, 0.5}, {30, 40, 1}}, {{0.6, 0.1, 0.7}, {-1.0, 0.5, 2.0}, {20, 60, 0}}},
+                 {{1, {0, 0, 0}}, {2, {0.5, 0, 0.5}}}, 1, 1);
+  one_vector({0.13, 0.0, 0.29}, false);
+  const int reflection = 3, table_ref = 3;
+  J.Arrays.IHKL(reflection, 1) = 1;
+  J.Arrays.VAR = ksx::Array<double, 2>(10, 2);
+  J.Arrays.VAR(1, 2) = J.Arrays.VAR(2, 2) = j0(s2_of(h));
+  const auto pol = [&] {
+    double v = 0.0;
+    Calc_SF_Magnetic_Pol(J, 1, table_ref, reflection, 1, 2, 2, 0, 1, h, s2_of(h), v);
+    return v;
+  };
+  const auto complex = [&] {
+    double v = 0.0;
+    Calc_SF_Magnetic_Complex(J, 1, reflection, 1, 2, 2, 0, 1, h, s2_of(h), v);
+    return v;
+  };
+  Clear_Moments_Ready(J);
+  const double pol_alone = pol();
+  Clear_Moments_Ready(J);
+  const double complex_alone = complex();
+  ASSERT_GT(pol_alone, 0.0);
+  ASSERT_GT(std::abs(complex_alone - pol_alone), 1e-3 * pol_alone);  // the two read the moments differently
+  EXPECT_NEAR(pol(), pol_alone, 1e-12 * pol_alone);  // after the complex kernel
+  Clear_Moments_Ready(J);
+  pol();
+  EXPECT_NEAR(complex(), complex_alone, 1e-12 * complex_alone);  // after the variant
+}
+
 // ---- Derivatives ----
 
 struct Deriv_Row {
