@@ -102,18 +102,19 @@ TEST(NumorReports, PowderHeaderAndCycleCodes) {
   std::tm tm{};
   gmtime_r(&now, &tm);
   const int yy = (tm.tm_year + 1900) % 100;
-  Cycle_Walk_Type walk;
-  EXPECT_EQ(Get_Cycle_Code(walk, true), fixfmt::I(yy, 2, 2) + "7");
+  EXPECT_EQ(Get_Cycle_Code(true), fixfmt::I(yy, 2, 2) + "7");
   for (int k = 6; k >= 1; --k)
-    EXPECT_EQ(Get_Cycle_Code(walk), fixfmt::I(yy, 2, 2) + std::to_string(k));
-  EXPECT_EQ(Get_Cycle_Code(walk), fixfmt::I((yy + 99) % 100, 2, 2) + "7");
-  EXPECT_EQ(Get_Cycle_Code(walk, false), fixfmt::I((yy + 99) % 100, 2, 2) + "7");
-
-  // A second walk started meanwhile leaves the first where it was.
-  Cycle_Walk_Type other;
-  EXPECT_EQ(Get_Cycle_Code(other, true), fixfmt::I(yy, 2, 2) + "7");
-  EXPECT_EQ(Get_Cycle_Code(other), fixfmt::I(yy, 2, 2) + "6");
-  EXPECT_EQ(Get_Cycle_Code(walk), fixfmt::I((yy + 99) % 100, 2, 2) + "6");
+    EXPECT_EQ(Get_Cycle_Code(), fixfmt::I(yy, 2, 2) + std::to_string(k));
+  EXPECT_EQ(Get_Cycle_Code(), fixfmt::I((yy + 99) % 100, 2, 2) + "7");
+  EXPECT_EQ(Get_Cycle_Code(false), fixfmt::I((yy + 99) % 100, 2, 2) + "7");
+  // Walking on: cycle 1 of year 00 is followed by 997, cycle 1 of year 73 by the blank of year 72.
+  if (yy > 0 && yy < 72) {
+    std::string code = Get_Cycle_Code(true);
+    while (code != "001") code = Get_Cycle_Code();
+    EXPECT_EQ(Get_Cycle_Code(), "997");
+    while (code != "731") code = Get_Cycle_Code();
+    EXPECT_EQ(Get_Cycle_Code(), "");
+  }
 }
 
 }  // namespace
