@@ -79,6 +79,12 @@ TEST(Calibration, QD2AndQK5) {
   ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Message();
   EXPECT_DOUBLE_EQ(c.positions[1599], 1599.0);
   EXPECT_DOUBLE_EQ(c.effic(1, 1600), 1.5);
+  // The efficiencies on one long line of 1600 values read as well.
+  k5 = "title\n" + numbers_line(1600, 0, 1) + "\n" + numbers_line(1600, 0.5, 0) + "\n";
+  Read_Calibration_File(pattern_tests::write_file("cal_qk5_long", k5), "QK5", c);
+  ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Message();
+  EXPECT_DOUBLE_EQ(c.positions[1599], 1599.0);
+  EXPECT_DOUBLE_EQ(c.effic(1, 1600), 0.5);
   Read_Calibration_File(pattern_tests::write_file("cal_qk5_short", "title\n 1 2 3\n"), "QK5", c);
   EXPECT_EQ(Instrm_Data_Error_Text, " Problem reading cell positions of QK5 detector");
 }
