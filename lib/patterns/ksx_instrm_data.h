@@ -362,14 +362,10 @@ void Numor_Frame_Image(int frame, int orientation, const SXTAL_Numor_Type& num, 
 
 // Header of a powder numor, on the unit or standard output.
 void Write_Powder_Numor_Info(const Powder_Numor_Type& num, std::optional<int> lun = std::nullopt);
-// Where a walk over the cycle folders stands: two-digit year and cycle (1-7) of that year.
-struct Cycle_Walk_Type {
-  int cycle_yy = 0;
-  int cycle_k = 0;
-};
-// Cycle folders from the current year's cycle 7 backwards: restart true starts the walk, a call
-// without it steps back one cycle; blank for the cycles of year 72, where the data tree begins.
-std::string Get_Cycle_Code(Cycle_Walk_Type& walk, std::optional<bool> restart = std::nullopt);
+// Cycle folders from the current year's cycle 7 backwards: restart true starts the walk, false
+// repeats the current code, a call without it steps back one cycle; blank for the cycles of
+// year 72, where the data tree begins. The module keeps where the walk stands.
+std::string Get_Cycle_Code(std::optional<bool> restart = std::nullopt);
 // The named parameters of a numor, with the layout of its instrument (QK5, QB3; others the head only).
 void Write_Numor_Info_File(const Numor_Info_Type& info, std::optional<int> lun = std::nullopt);
 void Write_Powder_Numor_Frames_Info(const Powder_Numor_Type& num, std::optional<int> lun = std::nullopt);

@@ -47,7 +47,8 @@ int numbers(std::string_view line, std::vector<double>& v, std::vector<int>& iv)
   return n;
 }
 
-bool load_lines(std::string_view file, std::vector<std::string>& lines) {
+// The lines of the file, each cut to width characters.
+bool load_lines(std::string_view file, std::vector<std::string>& lines, std::size_t width = 512) {
   int n = 0;
   su::number_lines(file, n);
   if (n < 1) return false;
@@ -56,7 +57,7 @@ bool load_lines(std::string_view file, std::vector<std::string>& lines) {
   if (su::String_Error) return false;
   lines.resize(n);
   for (auto& l : lines) {
-    if (l.size() > 512) l.resize(512);
+    if (l.size() > width) l.resize(width);
     if (!l.empty() && l.back() == '\r') l.pop_back();
   }
   return true;
@@ -198,8 +199,9 @@ void Read_Calibration_QD2(std::string_view filename, Calibration_Type& calib) {
 void Read_Calibration_QK5(std::string_view filename, Calibration_Type& calib) {
   const std::string file = fixfmt::trimmed(filename);
   reset(calib);
+  // The values are free format over lines of any length: no line is cut.
   std::vector<std::string> lines;
-  if (!load_lines(file, lines)) {
+  if (!load_lines(file, lines, std::string::npos)) {
     detail::set_error(" Problems reading Calibration File for QK5 Instrument", file);
     return;
   }

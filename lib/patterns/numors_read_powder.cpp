@@ -262,7 +262,7 @@ void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num, Numor_Read
       const std::size_t lead = t.find_first_not_of(' ');
       t = lead == std::string::npos ? std::string() : t.substr(lead);
       const std::size_t j = t.find(':');
-      if (j != std::string::npos) num.title = cut(fixfmt::trimmed(t.substr(j + 1)), 32);
+      if (j != std::string::npos) num.title = fixfmt::trimmed(cut(t.substr(j + 1), 32));
     }
   }
   num.scan_type = "2Theta";
@@ -457,6 +457,8 @@ void Read_Powder_Numor(std::string_view filevar, std::string_view instrm, Powder
   if (fixfmt::trimmed(filevar).empty() || fixfmt::trimmed(instrm).empty()) return;
   const std::string key = detail::instrument_key(instrm);
   const std::string path = fixfmt::trimmed(filevar);
+  // "/" separates too: a path of this system split at "\\" only would be taken whole as the file
+  // name, cut to its 80 characters, and name another file.
   const std::size_t cut_at = path.find_last_of("\\/");
   std::string dir = cut_at == std::string::npos ? std::string() : path.substr(0, cut_at + 1);
   std::string name = cut_at == std::string::npos ? path : path.substr(cut_at + 1);

@@ -159,10 +159,11 @@ void Write_Numor_Info_File(const Numor_Info_Type& info, std::optional<int> lun) 
     reals("#---- Data Acquisition Parameters ----#", info.acq_params, 4);
     put(u, "#---- Counts Information ----#");
     const auto& c = info.counts_info;
-    const double factor[3] = {1.0, 1.0 / 60000.0, 0.001};
     // The three entries are written only as far as the section holds them.
-    for (int i = 0; i < 3 && i < static_cast<int>(c.names.size()) && i < static_cast<int>(c.values.size()); ++i)
-      put(u, trimmed(c.names[i]) + ": " + fixfmt::G(c.values[i] * factor[i], 15, 4));
+    for (int i = 0; i < 3 && i < static_cast<int>(c.names.size()) && i < static_cast<int>(c.values.size()); ++i) {
+      const double v = c.values[i];
+      put(u, trimmed(c.names[i]) + ": " + fixfmt::G(i == 1 ? v / 60000.0 : i == 2 ? v * 0.001 : v, 15, 4));
+    }
     put(u, " ");
   }
 }
@@ -227,11 +228,15 @@ void Write_SXTAL_Numor_Frames_Info(const SXTAL_Numor_Type& num, std::optional<in
   }
 }
 
-// The walk over the cycles is the caller's record: two walks never disturb each other and the
-// module keeps no state between calls.
-std::string Get_Cycle_Code(Cycle_Walk_Type& walk, std::optional<bool> restart) {
-  int& cycle_yy = walk.cycle_yy;
-  int& cycle_k = walk.cycle_k;
+namespace {
+
+// Where the walk over the cycle folders stands: two-digit year and cycle (1-7) of that year.
+int cycle_yy = 0;
+int cycle_k = 0;
+
+}  // namespace
+
+std::string Get_Cycle_Code(std::optional<bool> restart) {
   if (restart && *restart) {
     const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     std::tm tm{};

@@ -89,7 +89,7 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
   for (int k = 0; k < read; ++k) {
     auto& p = patterns[static_cast<std::size_t>(k)];
     const pl::Layout_Result& b = banks[static_cast<std::size_t>(k)];
-    p.title = cut(heading.title, 180);
+    p.title = cut(heading.title, 120);  // the header lines are read 120 characters wide
     const int n = static_cast<int>(b.points());
     double sumvar = 0.0;
     for (int i = 0; i < n; ++i) {
@@ -106,18 +106,19 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
       detail::set_y_extremes(p);
       continue;
     }
-    const double spacing = p.x[n - 1] - p.x[0];
+    double spacing = 0.0;  // the running sum of the spacings, point after point
+    for (int i = 1; i < n; ++i) spacing += p.x[i] - p.x[i - 1];
     const int s = n - 1;
     if (ralf) {
       for (int m = 0; m < s; ++m) {
         const double d = p.x[m + 1] - p.x[m];
-        if (d != 0.0) {
+        if (d != 0.0) {  // two points at one abscissa have no bin width: dividing would give no number
           p.y[m] /= d;
           p.sigma[m] /= d * d;
         }
       }
       p.npts = s;
-      p.step = s > 1 ? spacing / (s - 1) : spacing;
+      p.step = s > 1 ? spacing / (s - 1) : spacing;  // one spacing: dividing by 0 would give no number
     } else {
       p.npts = n;
       p.step = s > 0 ? spacing / s : 0.0;

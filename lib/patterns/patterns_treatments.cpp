@@ -200,8 +200,10 @@ void Set_Background_Inter(Diffraction_Pattern& pattern, std::vector<double>& bg_
   if (P[0] >= pattern.xmin) {
     i0 = pattern.constant_step && pattern.step != 0.0 ? detail::int_part((P[0] - pattern.xmin) / pattern.step + 1.5)
                                                       : mg::locate_r(pattern.x, np, P[0]);
-    i0 = std::clamp(i0, 1, np);
-    for (int i = 0; i < i0; ++i) pattern.bgr[i] = V[0];
+    // A first point beyond the last pattern point fills every point with its value and leaves
+    // none to interpolate.
+    i0 = std::max(i0, 1);
+    for (int i = 0; i < std::min(i0, np); ++i) pattern.bgr[i] = V[0];
   }
   int count = n;
   if (P[static_cast<std::size_t>(n - 1)] <= pattern.xmax) {

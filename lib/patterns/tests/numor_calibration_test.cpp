@@ -79,6 +79,12 @@ TEST(Calibration, QD2AndQK5) {
   ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Message();
   EXPECT_DOUBLE_EQ(c.positions[1599], 1599.0);
   EXPECT_DOUBLE_EQ(c.effic(1, 1600), 1.5);
+  // The efficiencies on one long line of 1600 values read as well.
+  k5 = "title\n" + numbers_line(1600, 0, 1) + "\n" + numbers_line(1600, 0.5, 0) + "\n";
+  Read_Calibration_File(pattern_tests::write_file("cal_qk5_long", k5), "QK5", c);
+  ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Message();
+  EXPECT_DOUBLE_EQ(c.positions[1599], 1599.0);
+  EXPECT_DOUBLE_EQ(c.effic(1, 1600), 0.5);
   Read_Calibration_File(pattern_tests::write_file("cal_qk5_short", "title\n 1 2 3\n"), "QK5", c);
   EXPECT_EQ(Instrm_Data_Error_Text, " Problem reading cell positions of QK5 detector");
 }
@@ -102,18 +108,19 @@ TEST(NumorReports, PowderHeaderAndCycleCodes) {
   std::tm tm{};
   gmtime_r(&now, &tm);
   const int yy = (tm.tm_year + 1900) % 100;
-  Cycle_Walk_Type walk;
-  EXPECT_EQ(Get_Cycle_Code(walk, true), fixfmt::I(yy, 2, 2) + "7");
+  EXPECT_EQ(Get_Cycle_Code(true), fixfmt::I(yy, 2, 2) + "7");
   for (int k = 6; k >= 1; --k)
-    EXPECT_EQ(Get_Cycle_Code(walk), fixfmt::I(yy, 2, 2) + std::to_string(k));
-  EXPECT_EQ(Get_Cycle_Code(walk), fixfmt::I((yy + 99) % 100, 2, 2) + "7");
-  EXPECT_EQ(Get_Cycle_Code(walk, false), fixfmt::I((yy + 99) % 100, 2, 2) + "7");
-
-  // A second walk started meanwhile leaves the first where it was.
-  Cycle_Walk_Type other;
-  EXPECT_EQ(Get_Cycle_Code(other, true), fixfmt::I(yy, 2, 2) + "7");
-  EXPECT_EQ(Get_Cycle_Code(other), fixfmt::I(yy, 2, 2) + "6");
-  EXPECT_EQ(Get_Cycle_Code(walk), fixfmt::I((yy + 99) % 100, 2, 2) + "6");
+    EXPECT_EQ(Get_Cycle_Code(), fixfmt::I(yy, 2, 2) + std::to_string(k));
+  EXPECT_EQ(Get_Cycle_Code(), fixfmt::I((yy + 99) % 100, 2, 2) + "7");
+  EXPECT_EQ(Get_Cycle_Code(false), fixfmt::I((yy + 99) % 100, 2, 2) + "7");
+  // Walking on: cycle 1 of year 00 is followed by 997, cycle 1 of year 73 by the blank of year 72.
+  if (yy > 0 && yy < 72) {
+    std::string code = Get_Cycle_Code(true);
+    while (code != "001") code = Get_Cycle_Code();
+    EXPECT_EQ(Get_Cycle_Code(), "997");
+    while (code != "731") code = Get_Cycle_Code();
+    EXPECT_EQ(Get_Cycle_Code(), "");
+  }
 }
 
 }  // namespace

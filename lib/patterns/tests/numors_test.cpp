@@ -361,6 +361,13 @@ TEST(PowderNumors, MissingCorruptCompressedAndUnknown) {
   Read_Powder_Numor("/some/dir/123456.Z", "QK5", n);
   EXPECT_EQ(Instrm_Data_Error_Text,
             " Numor file is compressed. Please uncompress the numor before to use this routine");
+  // A ".Z" of a folder refuses a single-crystal numor only; the powder reader looks at the name.
+  Read_Powder_Numor("/some/run.Zd/123456", " qk5", n);
+  EXPECT_EQ(Instrm_Data_Error_Text, " Problems trying to read the numor for QK5 Instrument in file /some/run.Zd/123456");
+  SXTAL_Numor_Type sx;
+  Read_SXTAL_Numor("/some/run.Zd/123456", "QE8", sx);
+  EXPECT_EQ(Instrm_Data_Error_Text,
+            " Numor file is compressed. Please uncompress the numor before to use this routine");
   Read_Powder_Numor(corrupt, "QX1", n);
   EXPECT_EQ(Instrm_Data_Error_Text, " Not Implemented for the Powder Instrument name: QX1");
   Read_Powder_Numor("", "QK5", n);

@@ -220,10 +220,12 @@ TEST(MultiPattern, IsisBanks) {
   }
   EXPECT_TRUE(ps[2].x.empty());
 
-  // Default factor 1000; all-zero deviations give variances |y|.
+  // Default factor 1000; all-zero deviations give variances |y|. The title is the first line,
+  // read 120 characters wide.
   npat = 7;
-  dp::Read_Pattern_Multi(write_file("nofac.isis", "t\nBANK 1\n1 1 0\n2 2 0\n"), ps, npat, "ISIS");
+  dp::Read_Pattern_Multi(write_file("nofac.isis", std::string(130, 't') + "\nBANK 1\n1 1 0\n2 2 0\n"), ps, npat, "ISIS");
   ASSERT_EQ(npat, 1);
+  EXPECT_EQ(ps[0].title, std::string(120, 't'));
   EXPECT_DOUBLE_EQ(ps[0].y[1], 2000.0);
   EXPECT_DOUBLE_EQ(ps[0].sigma[1], 2000.0);
 

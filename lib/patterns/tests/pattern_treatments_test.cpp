@@ -187,6 +187,12 @@ TEST(Background, StrippingInterpolationPolynomial) {
     const double x = 5.0 + i;
     EXPECT_NEAR(p.bgr[i], x <= 10 ? 100.0 : x >= 20 ? 200.0 : 100.0 + 10.0 * (x - 10), 1e-9) << x;
   }
+  // Background points that all lie beyond the pattern: every point takes the first value, none
+  // is drawn on a line carried back from them.
+  v = {100.0, 200.0};
+  pos = {30.0, 40.0};
+  dp::Set_Background_Inter(p, v, pos, 2);
+  for (int i = 0; i < 21; ++i) EXPECT_DOUBLE_EQ(p.bgr[i], 100.0) << i;
   // Polynomial in x/x0 - 1.
   dp::Set_Background_Poly(p, 10.0, {5.0, 2.0}, 2);
   EXPECT_DOUBLE_EQ(p.bgr[5], 5.0);
