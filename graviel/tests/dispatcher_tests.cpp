@@ -241,6 +241,23 @@ TEST(GravielMenus, ToolbarPairsToggle) {
 
 }  // namespace
 
+// Editing a file of any kind logs its line (without a ">", so no blank line before it), also
+// when the file dialog is then cancelled.
+TEST(GravielDispatcher, EditAnyFileLogsItsLine) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().cancel_file());
+  const auto dir = graviel_test::scratch("edit_any");
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "log").string();
+  EXPECT_TRUE(rw_control(G, 903));
+  G.Plot_State.log_file = false;
+  std::ifstream in(G.Plot_State.log_file_name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{" Select and edit a file *.*"}));
+}
+
 // A case opens its block of the log with the line that names its action, also when it then
 // stops at a guard (nothing loaded, no peaks, a prompt cancelled).
 TEST(GravielDispatcher, CasesOpenTheirLogBlockWithTheirAction) {
