@@ -126,8 +126,8 @@ void write_batch_file(Graviel_Job& G, const std::string& text, std::string& batc
                                      "Graviel message: ! Problem to create gvl_temp.bat file !", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     if (G.Plot_State.log_file) {
-      write_log_file(G, " => WARNING: Problem to create gvl_temp.bat file !");
-      write_log_file(G, "             Please Define an environment variable for Graviel in the Graviel.set file");
+      G.Plot_State.ier = 1;
+      gestion_des_erreurs(G, batch);
     }
   }
 }
@@ -144,15 +144,14 @@ void get_dos_arguments(Graviel_Job& G, int number, std::string& line, std::array
     const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, "All files|*.*", G.Plot_State.data_directory);
     if (!chosen) {
       G.Plot_State.click_on_ok = false;
-      args = {};
       return;
     }
     std::string bare;
     get_name_directory(*chosen, bare, G.Plot_State.data_directory);
     args[i - 1] = bare;
-    const int user = number - 9;
+    const int user = number - N_Standard_Entries;  // the entry of user program user_program_entry(user)
     if (user >= 1 && user <= N_User_Programs && G.Graviel_Params.user_progr_name.size() >= static_cast<std::size_t>(N_User_Programs)) {
-      const std::string name = u_case(adjustl(G.Graviel_Params.user_progr_name(user)));
+      const std::string name = adjustl(G.Graviel_Params.user_progr_name(user));
       if (name.rfind("INEL", 0) == 0 || name.rfind("MCMAILLE", 0) == 0) {
         const auto dot = args[i - 1].find('.');
         if (dot != std::string::npos) args[i - 1].resize(dot);

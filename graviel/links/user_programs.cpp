@@ -93,7 +93,7 @@ void run_progr(Graviel_Job& G, int n) {
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const int number = user_program_entry(n);
   const char kind = adjustl(G.Graviel_Params.version(number)).empty() ? ' ' : adjustl(G.Graviel_Params.version(number))[0];
-  const std::string name = u_case(adjustl(G.Graviel_Params.user_progr_name(n)));
+  const std::string name = adjustl(G.Graviel_Params.user_progr_name(n));
 
   // 1. The file the mpdsumw family converts.
   if (starts(file, "mpdsumw") && G.Plot_State.graviel_getenv) {

@@ -272,7 +272,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            log_line(G, "> Save selected points as Nimrax points");
            save_points_for_nimrax(G);
          }},
-        {903, [](Graviel_Job& G) { log_line(G, " Select and edit a file"); edit_file(G, "*.*"); }},
+        {903, [](Graviel_Job& G) { log_line(G, " Select and edit a file *.*"); edit_file(G, "*.*"); }},
         {904, [](Graviel_Job& G) { log_line(G, "> Select and edit a PCR file"); edit_file(G, "*.pcr"); }},
         {905, [](Graviel_Job& G) { log_line(G, "> Select and edit a PIK file"); edit_file(G, "*.pik"); }},
         {614, [](Graviel_Job& G) { fit_from_pik_command(G, false); }},

@@ -9,6 +9,14 @@ namespace {
 
 using namespace graviel;
 
+// The lines of the log file of job G.
+std::vector<std::string> log_lines(const graviel::Graviel_Job& G) {
+  std::ifstream in(G.Plot_State.log_file_name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
 TEST(GravielDispatcher, CommandsWithoutACaseAreReported) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -60,9 +68,7 @@ TEST(GravielDispatcher, WithTheLogOnAnUnknownCommandAddsTwoLines) {
   write_log_file(G, "abc");
   write_log_file(G, "");
   rw_control(G, 301);
-  std::ifstream in(G.Plot_State.log_file_name);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const std::vector<std::string> lines = log_lines(G);
   const std::vector<std::string> expected = {" ", "> Open a data file:", "abc", " ",
                                              "=> WARNING: Command not yet implemented !", " "};
   EXPECT_EQ(lines, expected);
@@ -241,6 +247,21 @@ TEST(GravielMenus, ToolbarPairsToggle) {
 
 }  // namespace
 
+// Editing a file of any kind logs its line (without a ">", so no blank line before it), also
+// when the file dialog is then cancelled.
+TEST(GravielDispatcher, EditAnyFileLogsItsLine) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().cancel_file());
+  const auto dir = graviel_test::scratch("edit_any");
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "log").string();
+  EXPECT_TRUE(rw_control(G, 903));
+  G.Plot_State.log_file = false;
+  const std::vector<std::string> lines = log_lines(G);
+  EXPECT_EQ(lines, (std::vector<std::string>{" Select and edit a file *.*"}));
+}
+
 // A case opens its block of the log with the line that names its action, also when it then
 // stops at a guard (nothing loaded, no peaks, a prompt cancelled).
 TEST(GravielDispatcher, CasesOpenTheirLogBlockWithTheirAction) {
@@ -269,9 +290,7 @@ TEST(GravielDispatcher, CasesOpenTheirLogBlockWithTheirAction) {
     G.Plot_State.log_file_name = (dir / ("log" + std::to_string(c.id))).string();
     EXPECT_TRUE(rw_control(G, c.id)) << c.id;
     G.Plot_State.log_file = false;
-    std::ifstream in(G.Plot_State.log_file_name);
-    std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    const std::vector<std::string> lines = log_lines(G);
     ASSERT_GE(lines.size(), 2u) << c.id;
     EXPECT_EQ(lines[1], c.line) << c.id;
     EXPECT_EQ(G.Plot_State.Npat, 0) << c.id;
@@ -291,9 +310,7 @@ TEST(GravielDispatcher, UserFilesAndTheRefinementRunKeepTheirNames) {
   G.Plot_State.log_file_name = (dir / "log").string();
   EXPECT_TRUE(rw_control(G, 910));
   G.Plot_State.log_file = false;
-  std::ifstream in(G.Plot_State.log_file_name);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  const std::vector<std::string> lines = log_lines(G);
   EXPECT_EQ(lines, (std::vector<std::string>{" ", "> Select and edit a *.pcr PCR"}));
   G.Plot_State.tavrel_getenv = false;  // the run says so in a box, then asks for the control file
   G.Links.file_name.PCR = "lab6.pcr";

@@ -523,9 +523,26 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   run_progr(G, 1);
   EXPECT_TRUE(platform::Scripted.of("process").empty());
 
+  // A cancel on the second argument leaves the line unchanged and keeps the first name chosen;
+  // a name is cut at its first dot only for an entry whose name begins with INEL or MCMAILLE,
+  // as written.
+  for (const auto& [entry_name, first] : std::vector<std::pair<std::string, std::string>>{
+           {"SUMIT", "a.dat"}, {"INEL scan", "a"}, {"Inel scan", "a.dat"}}) {
+    G.Graviel_Params.user_progr_name(1) = entry_name;
+    platform::Scripted.script = platform::Script{}.file((dir / "a.dat").string()).cancel_file();
+    platform::Scripted.next = 0;
+    std::string line = "\"/opt/tools/sumit\"";
+    std::array<std::string, 3> args;
+    get_dos_arguments(G, user_program_entry(1), line, args);
+    EXPECT_FALSE(G.Plot_State.click_on_ok) << entry_name;
+    EXPECT_EQ(line, "\"/opt/tools/sumit\"") << entry_name;
+    EXPECT_EQ(args[0], first) << entry_name;
+  }
+  G.Graviel_Params.user_progr_name(1) = "SUMIT";
+
   // McMaille with all reflection files but tri.hkl.
   G.Graviel_Params.user_progr(2) = "/opt/mcm/mcmaille";
-  G.Graviel_Params.user_progr_name(2) = "McMaille";
+  G.Graviel_Params.user_progr_name(2) = "MCMAILLE";
   G.Graviel_Params.version(user_program_entry(2)) = "DOS version";
   G.Graviel_Params.nb_dos_arg(user_program_entry(2)) = 0;
   for (const char* f : {"cub.hkl", "hex.hkl", "mon.hkl", "ort.hkl", "rho.hkl", "tet.hkl"}) write_file(dir / f, "\n");
@@ -591,9 +608,9 @@ TEST_F(Links, ExpoProgramRunsFromItsOwnFolder) {
 }
 
 // The structure viewer gets the .vzm file as one argument, whatever characters its name holds.
-// A batch file that cannot be written gives its box and, with the log on, the two warning lines.
+// A batch file that cannot be written gives its box and, with the log on, the common error report.
 TEST_F(Links, BatchFileThatCannotBeWrittenIsAWarning) {
-  begin("batch", platform::Script{}.box());
+  begin("batch", platform::Script{}.box().box());
   G.Plot_State.graviel_getenv = true;
   G.Plot_State.graviel_path_name = (dir / "missing").string();
   G.Plot_State.log_file = true;
@@ -603,12 +620,12 @@ TEST_F(Links, BatchFileThatCannotBeWrittenIsAWarning) {
   G.Plot_State.log_file = false;
   EXPECT_EQ(batch, (dir / "missing" / "gvl_temp.bat").string());
   const std::vector<platform::Record> boxes = platform::Scripted.of("box");
-  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].box.text, "Define an environment variable for Graviel in the Graviel.set file");
   EXPECT_EQ(boxes[0].box.title, "Graviel message: ! Problem to create gvl_temp.bat file !");
-  EXPECT_EQ(lines_of(dir / "graviel.log"),
-            (std::vector<std::string>{" => WARNING: Problem to create gvl_temp.bat file !",
-                                      "             Please Define an environment variable for Graviel in the Graviel.set file"}));
+  // With the log on the common error report follows, naming the batch file.
+  EXPECT_EQ(boxes[1].box.title, "Graviel message:" + batch);
+  EXPECT_EQ(lines_of(dir / "graviel.log"), (std::vector<std::string>{" => ! Problem !", " "}));
 }
 
 TEST_F(Links, StructureViewerGetsTheFileAsOneArgument) {
