@@ -363,7 +363,7 @@ void cubic(const Twofold_List_Type& tf, double length_tol, Cell_Type& cell, imat
           ib = j;
           ic = k;
         }
-  const char* const failure = "Pseudo-cubic but tolerance too small ...";
+  const char* const failure = "Pseudo-cubic but tolerance too small ... ";
   if (ia < 0) {
     message = failure;
     ok = false;

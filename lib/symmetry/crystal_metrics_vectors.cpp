@@ -143,7 +143,9 @@ double cell_volume_sigma(const Cell_Type& cell) {
                  sng = sind_dp(cell.cell_ang[2]);
     const double d = 1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg;
     // (dV/V)^2 = sum (sigma_i sin_i (cos_i - cos_j cos_k) / D)^2, angles in radians: D enters
-    // squared, as in the full propagation of volume_sigma_from_cell.
+    // squared, as in the full propagation of volume_sigma_from_cell. Dividing by D once would
+    // give a wrong sigma for every oblique cell (monoclinic: V sigma_beta |cos beta| in place of
+    // V sigma_beta |cot beta|), and the two routines would disagree on the same cell.
     const double d2 = d * d;
     const double ra = sa[0] * deg_to_rad, rb = sa[1] * deg_to_rad, rg = sa[2] * deg_to_rad;
     const double ta = sna * (ca - cb * cg), tb = snb * (cb - ca * cg), tg = sng * (cg - ca * cb);

@@ -326,7 +326,7 @@ TEST_F(CrystalMetricsConventionalFailure, HexagonalWithoutPairOrC) {
 TEST_F(CrystalMetricsConventionalFailure, PseudoCubic) {
   run(axes_of({5, 5, 5}, {90, 90, 90}), -1.0);
   EXPECT_FALSE(ok);
-  EXPECT_EQ(message, "Pseudo-cubic but tolerance too small ...");
+  EXPECT_EQ(message, "Pseudo-cubic but tolerance too small ... ");
   expect_cell_unchanged();
 }
 
