@@ -100,7 +100,9 @@ void Calc_Basis_Functions(Modalix_Job& M, int s) {
             const int nb = static_cast<int>(basis.size());
             ksx::Matrix<std::complex<double>> b(3 * N, nb);
             // Unit vectors go into the test, so that its absolute threshold on the singular
-            // values judges the rounding of single-precision functions the same at any scale.
+            // values judges the rounding of single-precision functions the same at any scale:
+            // a function summed over many operators has components of tens, whose rounding
+            // alone lies above the threshold and would count a dependent candidate as new.
             for (int c = 0; c < nb; ++c) {
               const auto u = unit(basis[c]);
               for (int r = 0; r < 3 * N; ++r) b(r + 1, c + 1) = u[r];

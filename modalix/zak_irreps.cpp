@@ -573,6 +573,8 @@ void Calc_Little_Group_Irreps(Modalix_Job& M, int unit, const Vec3& k, int skip_
   Build_Irreps_Chain(workspace, k, ch.Gen_Pos_Gk, ch.Steps, ch.N, ch.N_Gen_Gk, ch.Seitz_Gk, order);
   const int b = workspace.Buf;
   // The irreps of G_k exhaust its order (sum of squared dimensions) unless the procedure failed.
+  // A failed or incomplete result stops the run: returning quietly would leave no irreps (or a
+  // partial set) that the sites would be analysed with, and the run would end normally.
   int sum = 0;
   for (int j = 1; j <= workspace.N_Irreps[b - 1]; ++j) sum += workspace.dim(j, b) * workspace.dim(j, b);
   if (workspace.Zak_Failed || order == 0 || order != ch.N || sum != order) {
