@@ -250,13 +250,17 @@ void Calc_Basis_Functions(Modalix_Job& M, int s) {
     // Block of lines for the control file.
     out(M, Tv_Unit, "");
     out(M, Tv_Unit, " ----- Block-of-lines for PCR start just below this line");
-    // The lattice letter of the group (a Hall symbol may begin with "-").
+    // The lattice letter of the group, not the first character of its symbol: a Hall symbol
+    // begins with "-" for a centric group and a generator list leaves the symbol blank, and
+    // "- -1" or " -1" is no symbol the refinement program can read.
     const std::string lattice = M.Job.Lat_Type.empty() ? std::string("P") : M.Job.Lat_Type.substr(0, 1);
     out(M, Tv_Unit, lattice + " -1                           <--Space group symbol for hkl generation");
     out(M, Tv_Unit, "! Nsym   Cen  Laue Ireps N_Bas ");
     out(M, Tv_Unit, fixfmt::I(N, 6) + fixfmt::I(1, 6) + fixfmt::I(1, 6) + fixfmt::I(-1, 6) + fixfmt::I(nb, 6));
     out(M, Tv_Unit, "! Real(0)-Imaginary(1) indicator for Ci");
-    // All indicators on one line: the control-file reader takes them from a single line.
+    // All indicators on one line: the control-file reader takes them from a single line, so
+    // with ten or more functions a second indicator line would be read as the first operator
+    // line and the pasted block would not be read.
     std::string ind;
     for (int n = 0; n < nb; ++n) ind += fixfmt::I(0, 3);
     out(M, Tv_Unit, ind);

@@ -61,8 +61,6 @@ void Get_Generators_From_Hall(Modalix_Job& M, int unit, const std::string& text,
       if (p == std::string::npos) break;
       from = p + 1;
     }
-    // Leading blanks of a piece are no part of the operator.
-    for (auto& p : pieces) p.erase(0, p.find_first_not_of(' ') == std::string::npos ? p.size() : p.find_first_not_of(' '));
     sym::Set_SpaceGroup(text, M.Job.Spg, &pieces, static_cast<int>(pieces.size()), "GEN");
   } else if (it_symbol) {
     sym::Set_SpaceGroup(*it_symbol, M.Job.Spg, nullptr, std::nullopt, "ITC");
