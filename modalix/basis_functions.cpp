@@ -17,15 +17,6 @@ constexpr double two_pi = 2.0 * std::numbers::pi;
 
 bool integral(const std::vector<double>& v) { return mg::zbelongv(v); }
 
-std::vector<std::complex<double>> unit(const std::vector<std::complex<float>>& f) {
-  double norm = 0;
-  for (const auto& z : f) norm += std::norm(std::complex<double>(z));
-  norm = std::sqrt(norm);
-  std::vector<std::complex<double>> u;
-  for (const auto& z : f) u.push_back(std::complex<double>(z) / (norm > 0 ? norm : 1.0));
-  return u;
-}
-
 // The BASR (real parts) or BASI (imaginary parts) line of atom j.
 std::string basis_line(const char* key, const std::vector<std::vector<std::complex<float>>>& basis, int j,
                        bool imaginary) {
@@ -99,15 +90,9 @@ void Calc_Basis_Functions(Modalix_Job& M, int s) {
           if (!basis.empty()) {
             const int nb = static_cast<int>(basis.size());
             ksx::Matrix<std::complex<double>> b(3 * N, nb);
-            // Unit vectors go into the test, so that its absolute threshold on the singular
-            // values judges the rounding of single-precision functions the same at any scale:
-            // a function summed over many operators has components of tens, whose rounding
-            // alone lies above the threshold and would count a dependent candidate as new.
-            for (int c = 0; c < nb; ++c) {
-              const auto u = unit(basis[c]);
-              for (int r = 0; r < 3 * N; ++r) b(r + 1, c + 1) = u[r];
-            }
-            const auto a = unit(cand);
+            for (int c = 0; c < nb; ++c)
+              for (int r = 0; r < 3 * N; ++r) b(r + 1, c + 1) = std::complex<double>(basis[c][r]);
+            const std::vector<std::complex<double>> a(cand.begin(), cand.end());
             mg::Linear_DependentC(a, 3 * N, b, 3 * N, nb, dependent);
             if (mg::MathGen_Error) {
               console(M, mg::MathGen_Error_Text);

@@ -487,3 +487,30 @@ TEST(ModalixDecomposition, SumsOfIrrepsInTheReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// A general position of a group of 32 operators at a zone-boundary k: each irrep gets as
+// many functions as it is contained times its dimension, none lost in the dependence test.
+TEST(ModalixBasis, EveryIrrepGetsAllItsFunctions) {
+  for (const bool axial : {true, false}) {
+    SCOPED_TRACE(axial ? "axial" : "polar");
+    testing::internal::CaptureStdout();
+    const Job_Run r = run_job(axial ? "count_axial" : "count_polar",
+                              std::string("TITLE counts\nSPGR I 41/a m d\nKVEC 0 1 0  X\n") +
+                                  (axial ? "BASIR AXIAL\n" : "BASIR\n") + "ATOM Fe Fe 0.1 0.2 0.3\n");
+    const std::string console = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(r.status, 0) << console;
+    EXPECT_EQ(console.find("Warning"), std::string::npos) << console;
+    const auto blocks = read_blocks(r.tv);
+    ASSERT_FALSE(blocks.empty());
+    int total = 0;
+    for (const auto& b : blocks) {
+      EXPECT_EQ(b.n_bas, b.times * b.dim) << "irrep " << b.irrep;
+      total += b.n_bas;
+    }
+    EXPECT_EQ(total, 3 * blocks.front().n_atoms);
+  }
+}
+
+}  // namespace
