@@ -126,7 +126,8 @@ void Get_Coset_Representatives(Modalix_Job& M, int unit, const std::string& text
   n_cosets = q - 1;
   if (skip_list == 1) return;
   out(M, unit, "");
-  out(M, unit, "  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: " + text);
+  // The group text at its full length: 120 characters of a generator list, 20 of a symbol.
+  out(M, unit, "  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: " + fixfmt::pad(text, text_is_gen ? 120 : 20));
   out(M, unit, "");
   out(M, unit, "  Num          Symmetry-Element                  Eqv. Positions ");
   out(M, unit, " -------------------------------------------------------------- ");
