@@ -17,15 +17,6 @@ constexpr double two_pi = 2.0 * std::numbers::pi;
 
 bool integral(const std::vector<double>& v) { return mg::zbelongv(v); }
 
-std::vector<std::complex<double>> unit(const std::vector<std::complex<float>>& f) {
-  double norm = 0;
-  for (const auto& z : f) norm += std::norm(std::complex<double>(z));
-  norm = std::sqrt(norm);
-  std::vector<std::complex<double>> u;
-  for (const auto& z : f) u.push_back(std::complex<double>(z) / (norm > 0 ? norm : 1.0));
-  return u;
-}
-
 // The BASR (real parts) or BASI (imaginary parts) line of atom j.
 std::string basis_line(const char* key, const std::vector<std::vector<std::complex<float>>>& basis, int j,
                        bool imaginary) {
@@ -99,13 +90,9 @@ void Calc_Basis_Functions(Modalix_Job& M, int s) {
           if (!basis.empty()) {
             const int nb = static_cast<int>(basis.size());
             ksx::Matrix<std::complex<double>> b(3 * N, nb);
-            // Unit vectors go into the test, so that its absolute threshold on the singular
-            // values judges the rounding of single-precision functions the same at any scale.
-            for (int c = 0; c < nb; ++c) {
-              const auto u = unit(basis[c]);
-              for (int r = 0; r < 3 * N; ++r) b(r + 1, c + 1) = u[r];
-            }
-            const auto a = unit(cand);
+            for (int c = 0; c < nb; ++c)
+              for (int r = 0; r < 3 * N; ++r) b(r + 1, c + 1) = std::complex<double>(basis[c][r]);
+            const std::vector<std::complex<double>> a(cand.begin(), cand.end());
             mg::Linear_DependentC(a, 3 * N, b, 3 * N, nb, dependent);
             if (mg::MathGen_Error) {
               console(M, mg::MathGen_Error_Text);
@@ -248,13 +235,17 @@ void Calc_Basis_Functions(Modalix_Job& M, int s) {
     // Block of lines for the control file.
     out(M, Tv_Unit, "");
     out(M, Tv_Unit, " ----- Block-of-lines for PCR start just below this line");
-    // The lattice letter of the group (a Hall symbol may begin with "-").
+    // The lattice letter of the group, not the first character of its symbol: a Hall symbol
+    // begins with "-" for a centric group and a generator list leaves the symbol blank, and
+    // "- -1" or " -1" is no symbol the refinement program can read.
     const std::string lattice = M.Job.Lat_Type.empty() ? std::string("P") : M.Job.Lat_Type.substr(0, 1);
     out(M, Tv_Unit, lattice + " -1                           <--Space group symbol for hkl generation");
     out(M, Tv_Unit, "! Nsym   Cen  Laue Ireps N_Bas ");
     out(M, Tv_Unit, fixfmt::I(N, 6) + fixfmt::I(1, 6) + fixfmt::I(1, 6) + fixfmt::I(-1, 6) + fixfmt::I(nb, 6));
     out(M, Tv_Unit, "! Real(0)-Imaginary(1) indicator for Ci");
-    // All indicators on one line: the control-file reader takes them from a single line.
+    // All indicators on one line: the control-file reader takes them from a single line, so
+    // with ten or more functions a second indicator line would be read as the first operator
+    // line and the pasted block would not be read.
     std::string ind;
     for (int n = 0; n < nb; ++n) ind += fixfmt::I(0, 3);
     out(M, Tv_Unit, ind);

@@ -89,15 +89,10 @@ void Check_Site_Sublattice(Modalix_Job& M, int s) {
   out(M, Bsr_Unit, "");
   out(M, Bsr_Unit, "");
   out(M, Bsr_Unit, " Fatal error: analysis for site " + fixfmt::I(s, 2));
-  // The report of a failed run is discarded: the console carries the reason.
-  console(M, " Fatal error: analysis for site " + fixfmt::I(s, 2));
   for (int j = 0; j < na; ++j)
-    if (!found[j]) {
-      const std::string m = " => The atom at (" + pos_text(M.Sites.Site_Atom_Pos[si][j]) +
-                            ") does not belong to the same sublattice as that of (" + pos_text(x1) + ")";
-      out(M, Bsr_Unit, m);
-      console(M, m);
-    }
+    if (!found[j])
+      out(M, Bsr_Unit, " => The atom at (" + pos_text(M.Sites.Site_Atom_Pos[si][j]) +
+                           ") does not belong to the same sublattice as that of (" + pos_text(x1) + ")");
   console(M, " => The program has finished with errors!");
   throw Run_Stop{1};
 }

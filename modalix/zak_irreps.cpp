@@ -61,8 +61,6 @@ void Get_Generators_From_Hall(Modalix_Job& M, int unit, const std::string& text,
       if (p == std::string::npos) break;
       from = p + 1;
     }
-    // Leading blanks of a piece are no part of the operator.
-    for (auto& p : pieces) p.erase(0, p.find_first_not_of(' ') == std::string::npos ? p.size() : p.find_first_not_of(' '));
     sym::Set_SpaceGroup(text, M.Job.Spg, &pieces, static_cast<int>(pieces.size()), "GEN");
   } else if (it_symbol) {
     sym::Set_SpaceGroup(*it_symbol, M.Job.Spg, nullptr, std::nullopt, "ITC");
@@ -128,7 +126,8 @@ void Get_Coset_Representatives(Modalix_Job& M, int unit, const std::string& text
   n_cosets = q - 1;
   if (skip_list == 1) return;
   out(M, unit, "");
-  out(M, unit, "  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: " + text);
+  // The group text at its full length: 120 characters of a generator list, 20 of a symbol.
+  out(M, unit, "  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: " + fixfmt::pad(text, text_is_gen ? 120 : 20));
   out(M, unit, "");
   out(M, unit, "  Num          Symmetry-Element                  Eqv. Positions ");
   out(M, unit, " -------------------------------------------------------------- ");
@@ -573,6 +572,8 @@ void Calc_Little_Group_Irreps(Modalix_Job& M, int unit, const Vec3& k, int skip_
   Build_Irreps_Chain(workspace, k, ch.Gen_Pos_Gk, ch.Steps, ch.N, ch.N_Gen_Gk, ch.Seitz_Gk, order);
   const int b = workspace.Buf;
   // The irreps of G_k exhaust its order (sum of squared dimensions) unless the procedure failed.
+  // A failed or incomplete result stops the run: returning quietly would leave no irreps (or a
+  // partial set) that the sites would be analysed with, and the run would end normally.
   int sum = 0;
   for (int j = 1; j <= workspace.N_Irreps[b - 1]; ++j) sum += workspace.dim(j, b) * workspace.dim(j, b);
   if (workspace.Zak_Failed || order == 0 || order != ch.N || sum != order) {

@@ -39,8 +39,9 @@ void Complex_To_Modulus_Phase(std::complex<double> z, double& mod, double& phase
   }
   const double c = std::clamp(z.real() / mod, -1.0, 1.0);
   const double a = std::fmod(std::acos(c) / (std::numbers::pi / 12) + 24, 24.0);
-  // The sign of the angle from the imaginary part, with a tolerance relative to the modulus so
-  // that small values keep their sign.
+  // The sign of the angle from the imaginary part, with a tolerance relative to the modulus: a
+  // fixed tolerance of 0.1 would store a value of modulus below 0.05 as its conjugate (-0.01i
+  // as +0.01i), a wrong matrix element.
   phase = std::fabs(mod * std::sin(a * std::numbers::pi / 12) - z.imag()) > 0.1 * mod ? 24 - a : a;
   if (phase >= 24) phase -= 24;
 }

@@ -450,3 +450,67 @@ TEST(ModalixInput, CodeWithExtensionAndSnappedK) {
 }
 
 }  // namespace
+
+namespace {
+
+// The decomposition lines of the report for an atom and its inverse under G_k = {1, -1}:
+// GAMMA holds both irreps three times, the permutation representation each once, and the
+// exchange multiplets are listed for axial vectors only.
+TEST(ModalixDecomposition, SumsOfIrrepsInTheReport) {
+  const std::string pair = "TITLE pair\nSPGR -P 1\nLITTLE_GROUP 2 2 -1 -1\nOp       x,y,z\nMod      1\nPhase    0\n"
+                           "Mod      1\nPhase    0\nOp       -x,-y,-z\nMod      1\nPhase    0\nMod      1\n"
+                           "Phase    0.5\nKVEC 0 0 0  GM\n";
+  for (const bool axial : {true, false}) {
+    SCOPED_TRACE(axial ? "axial" : "polar");
+    testing::internal::CaptureStdout();
+    const Job_Run r = run_job(axial ? "decomposition_axial" : "decomposition_polar",
+                              pair + (axial ? "BASIR AXIAL\n" : "BASIR\n") + "ATOM Fe Fe 0.1 0.2 0.3\n");
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(r.status, 0) << r.bsr;
+    const std::string gamma = axial ? " -> GAMMA(Magnetic):" : " -> GAMMA(Mechanic):";
+    EXPECT_NE(r.bsr.find("\n" + gamma + "   3 Irep_k( 1) + 3 Irep_k( 2)\n  \n" + std::string(80, '-') + "\n"),
+              std::string::npos)
+        << r.bsr;
+    EXPECT_NE(r.bsr.find("\n -> GAMMA(Permutation):   1 Irep_k( 1) + 1 Irep_k( 2)\n"), std::string::npos);
+    const std::size_t heading = r.bsr.find(" => Exchange multiplets: \n");
+    if (axial) {
+      EXPECT_NE(heading, std::string::npos);
+      EXPECT_NE(r.bsr.find("\n\n    Representation Irep_k( 1) x Axial:   3 Irep_k( 1)\n\n"
+                           "    Representation Irep_k( 2) x Axial:   3 Irep_k( 2)\n  \n"),
+                std::string::npos)
+          << r.bsr;
+    } else {
+      EXPECT_EQ(heading, std::string::npos);
+    }
+    EXPECT_EQ(r.bsr.find("No mixing of representations"), std::string::npos);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A general position of a group of 32 operators at a zone-boundary k: each irrep gets as
+// many functions as it is contained times its dimension, none lost in the dependence test.
+TEST(ModalixBasis, EveryIrrepGetsAllItsFunctions) {
+  for (const bool axial : {true, false}) {
+    SCOPED_TRACE(axial ? "axial" : "polar");
+    testing::internal::CaptureStdout();
+    const Job_Run r = run_job(axial ? "count_axial" : "count_polar",
+                              std::string("TITLE counts\nSPGR I 41/a m d\nKVEC 0 1 0  X\n") +
+                                  (axial ? "BASIR AXIAL\n" : "BASIR\n") + "ATOM Fe Fe 0.1 0.2 0.3\n");
+    const std::string console = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(r.status, 0) << console;
+    EXPECT_EQ(console.find("Warning"), std::string::npos) << console;
+    const auto blocks = read_blocks(r.tv);
+    ASSERT_FALSE(blocks.empty());
+    int total = 0;
+    for (const auto& b : blocks) {
+      EXPECT_EQ(b.n_bas, b.times * b.dim) << "irrep " << b.irrep;
+      total += b.n_bas;
+    }
+    EXPECT_EQ(total, 3 * blocks.front().n_atoms);
+  }
+}
+
+}  // namespace

@@ -46,7 +46,8 @@ TEST(SiteOrbits, MatchInTheCellAndUpToLatticeTranslations) {
   set_site(M, {{0.1, 0.2, 0.3}, {0.9, 0.8, 0.3}, {1.1, 0.2, 0.3}});
   testing::internal::CaptureStdout();
   EXPECT_THROW(Check_Site_Sublattice(M, 1), Run_Stop);
-  EXPECT_NE(testing::internal::GetCapturedStdout().find(" => The program has finished with errors!"), std::string::npos);
+  // The reasons go to the report, which a stopped run keeps; the console only says it failed.
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " => The program has finished with errors!\n");
 }
 
 TEST(SiteOrbits, ReturningVector) {

@@ -318,7 +318,8 @@ TEST(ZakReport, GeneratorsCosetsAndOperatorsOfGk) {
   auto job = std::make_unique<Modalix_Job>();
   Modalix_Job& M = *job;
   const auto r = run_job("r3m", "SPGR R -3 m\nKVEC 0 0 1.5  T\nBASIR AXIAL\nATOM Fe Fe 0 0 0.1\n");
-  EXPECT_TRUE(has(r, "  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: R -3 m"));
+  // The symbol at its full 20 characters.
+  EXPECT_TRUE(has(r, "  TRANSLATIONAL COSET REPRESENTATIVES OF SPACE GROUP: R -3 m" + std::string(14, ' ')));
   EXPECT_TRUE(has(r, " => The lattice symbol is hR"));
   EXPECT_TRUE(has(r, "  The conventional k-vector is"));
   EXPECT_TRUE(has(r, "     0.00000     0.00000     1.50000"));
