@@ -231,7 +231,9 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
       for (const Pol& v : mp.pol)
         if (fixfmt::trimmed(v.Irrep) == r && std::find(used.begin(), used.end(), v.Nm) == used.end()) {
           used.push_back(v.Nm);
-          // A fixed amplitude counts with its value and no deviation.
+          // A fixed amplitude counts with its value and no deviation: taken from the one entry
+          // of no parameter, every fixed mode would count with the same value (or none), and the
+          // global amplitude would leave out displacements that the positions carry.
           const double a = amplitude(J, p, v.Nm), s = amplitude_sigma(J, p, v.Nm);
           A2 += a * a;
           S2 += (a * s) * (a * s);
