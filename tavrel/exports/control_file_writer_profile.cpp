@@ -394,6 +394,8 @@ void model_lines(job::Refinement_Job& J, Out& out, int ph, int p, const std::vec
 
 void shift_models(job::Refinement_Job& J, Out& out, int ph, int p) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
+  // The reader takes the shift lines for Sol = 1 only: for another Sol they would be read back
+  // as the next block's lines.
   if (f.Sol != 1) return;
   const int mods = J.Control.ModS(ph);
   if (std::abs(mods) == 1) {
@@ -425,7 +427,8 @@ void shift_models(job::Refinement_Job& J, Out& out, int ph, int p) {
 void size_and_strain_models(job::Refinement_Job& J, Out& out, int ph, int p) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int z = f.Size_Model, e = f.Strain_Model, str = f.Str;
-  // Size lines and strain vectors: read only for Str <= 1 or Str = 4.
+  // Size lines and strain vectors: read only for Str <= 1 or Str = 4. Written for another Str,
+  // they would be read back as the lines of the next block.
   if (str <= 1 || str == 4) {
     if (std::abs(z) == 1) {
       axis_line(out, J.Reader.Size_Axis, ph, " Platelet-Needle vector (Size)");
@@ -446,7 +449,8 @@ void size_and_strain_models(job::Refinement_Job& J, Out& out, int ph, int p) {
           model_lines(J, out, ph, p, row.lines, 51, 11, 6, 11, 2);
           found = true;
         }
-      // Other harmonic models: the reader takes six coefficients from slot 51.
+      // Other harmonic models: the reader takes six coefficients from slot 51, so they are
+      // written, or the file would not read back.
       if (!found) {
         out.put("!   Size coefficients 1 to 6");
         run(J, out, ph, p, 51, 6, 11, 6, 11, 2);
@@ -490,7 +494,8 @@ void size_and_strain_models(job::Refinement_Job& J, Out& out, int ph, int p) {
     grun(J, out, ph, p, 21, 6, 13, 5, 13, 2);
     grun(J, out, ph, p, 27, 6, 13, 5, 13, 2);
   }
-  // The Lorentzian strain line is read when a strain model is given and Npr >= 7.
+  // The Lorentzian strain line is read when a strain model is given and Npr >= 7; written also
+  // for Str 1 or 3 without a strain model, it would be read back as the next block's line.
   if (e != 0 && J.Control.Phase_Npr(ph, p) >= Npr_TCH_PV) {
     out.put("!  Lorentzian strain coeff.+ code ");
     out.put(Line().f(V(J, ph, 33, p), 14, 5).code(J.Files.Numbering, K(J, ph, 33, p), 14, 5));

@@ -70,7 +70,7 @@ void List_Pattern_Points(job::Refinement_Job& J, int p) {
 void List_Pattern_Points_B(job::Refinement_Job& J, int p, int& sy, int& sd) {
   if (sy == 0) sy = 50;
   if (sd == 0) sd = 50;
-  listing("1" + std::string(30, ' ') + fixfmt::trimmed(J.Control.Title));
+  listing("1" + std::string(30, ' ') + Quoted_Title(J));
   listing("");
   std::vector<long long> top, bottom;
   for (int j = 1; j <= 12; ++j) {
@@ -105,7 +105,7 @@ void Write_Calc_File(job::Refinement_Job& J, int p, double y_max) {
   const auto put = [unit](const std::string& t) { Put_Lines(unit, t); };
   const int n = J.Control.NPTS(p);
   const double x1 = J.Control.X_Limit_1(p), x2 = J.Control.X_Limit_2(p);
-  const std::string title = fixfmt::trimmed(J.Control.Title);
+  const std::string title = Quoted_Title(J);
   if (J.Control.Constant_Step(p) != 1 || J.Control.Step(p) == 0.0) {
     put("XYDATA");
     put("! Calculated pattern for data  file: " + data);

@@ -110,8 +110,8 @@ void Open_Micro_Report(job::Refinement_Job& J, int n, int q) {
   put("!  MICRO-STRUCTURAL ANALYSIS FROM TAVREL (still under development!)");
   put("!  ==================================================================");
   put(fixfmt::write("(2(a,i3),1x,a30)", "!  Pattern No:", n, " Phase No: ", q, fixfmt::pad(J.Control.Phase_Name(q), 30)));
-  put("!  Code of PCR-file: " + fixfmt::trimmed(J.Status.File_Names(0)));
-  put("!  Date and Time   : " + fixfmt::trimmed(J.Status.Date_Text));
+  put("!  Code of PCR-file: " + fixfmt::pad(J.Status.File_Names(0), 512));
+  put("!  Date and Time   : " + fixfmt::pad(J.Status.Date_Text, 70));
   for (const char* l : Header_2Theta) put(l);
 }
 
@@ -181,7 +181,8 @@ void Write_Micro_Report(job::Refinement_Job& J, int n, int k, double icalc, doub
     hgz = std::sqrt(std::fabs(par(Slot_GauSiz))) / cs;
     hlz = (par(Slot_PY) + fsz) / cs;
   } else {
-    // A width dt in microseconds is dt / Dtt1 in d and dt / (Dtt1 d^2) in 1/d.
+    // A width dt in microseconds is dt / Dtt1 in d and dt / (Dtt1 d^2) in 1/d; the breadths
+    // are in 1/d, so a scale of 1/Dtt1 alone would make every size and strain vary with d^2.
     const double dtt1 = J.Control.Pattern_Params.Value(2, n);
     K = dtt1 != 0.0 && d != 0.0 ? 1.0 / (dtt1 * d * d) : 0.0;
     to_reciprocal = K;

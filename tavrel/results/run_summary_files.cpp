@@ -35,11 +35,8 @@ void Write_Sequential_Summary(job::Refinement_Job& J) {
   const std::string name = fixfmt::trimmed(J.Status.File_Names(0)) + ".seq";
   const bool fresh = J.Control.Rpa == -3;
   if (Open_Output_Unit(J, Seq_Unit, name, fresh ? file_units::Mode::Replace : file_units::Mode::Append) !=
-      file_units::IO_OK) {
-    Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, Seq_Unit));
-    J.Status.Job_Abnormal_End = true;
-    return;
-  }
+      file_units::IO_OK)
+    Write_Message_Stop(J, " => Error opening file: " + name + Open_Failure_Text(J, Seq_Unit), true);
   if (fresh) J.Control.Rpa = -2;
   const auto put = [](const std::string& t) { Put_Lines(Seq_Unit, t); };
   const int npar = parameter_count(J);

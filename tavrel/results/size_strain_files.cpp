@@ -288,7 +288,9 @@ void Write_Size_Strain_Bin(job::Refinement_Job& J, const ksx::Array<double, 2>& 
         double r = 0.0, theta = 0.0, phi = 0.0;
         KSX_Math_3D::get_spheric_coord_dp(x, r, theta, phi, std::string("D"));
         // The table holds the upper hemisphere; a direction below it has the value of its
-        // opposite direction (the broadening of h and -h is the same).
+        // opposite direction (the broadening of h and -h is the same). Its mirror image
+        // through the xy plane (180 - theta alone) would draw another direction's value in
+        // every cell without a mirror normal to z.
         if (theta > 90.0) {
           theta = 180.0 - theta;
           phi += 180.0;

@@ -39,37 +39,21 @@ double amplitude_sigma(job::Refinement_Job& J, int p, int m) {
   return n > 0 && n <= J.Arrays.SVALX.extent(1) - 1 ? J.Arrays.SVALX(n) : 0.0;
 }
 
-// The moment part of an operator for the arrows: the operator text without its translations,
-// x, y, z turned into u, v, w ("-x+y+1/2,-x,z" gives "-u+v,-u,w").
+// The moment part of an operator for the arrows: translations and coefficients blanked out,
+// x, y, z turned into u, v, w, the blanks and the signs left without a term removed
+// ("x+1/2,-y,z" gives "u,-v,w"; "x,y,z-1/2" gives "u,v,w").
 std::string moment_operator(const std::string& op) {
-  std::string result;
-  std::size_t start = 0;
-  const std::string t = fixfmt::trimmed(op);
-  while (start <= t.size()) {
-    std::size_t end = t.find(',', start);
-    if (end == std::string::npos) end = t.size();
-    const std::string component = t.substr(start, end - start);
-    // Keep the signed terms that hold a letter.
-    std::string kept, term;
-    auto flush = [&] {
-      if (term.find_first_of("xyzXYZ") != std::string::npos) kept += term;
-      term.clear();
-    };
-    for (char c : component) {
-      if (c == ' ') continue;
-      if ((c == '+' || c == '-') && !term.empty()) flush();
-      term += c;
-    }
-    flush();
-    if (!kept.empty() && kept[0] == '+') kept.erase(0, 1);
-    for (char& c : kept)
-      if (c == 'x' || c == 'X') c = 'u';
-      else if (c == 'y' || c == 'Y') c = 'v';
-      else if (c == 'z' || c == 'Z') c = 'w';
-    if (!result.empty() || start > 0) result += ",";
-    result += kept;
-    start = end + 1;
+  std::string t;
+  for (char c : op) {
+    if (c == '+' || c == '/' || (c >= '1' && c <= '9')) c = ' ';
+    else if (c == 'x') c = 'u';
+    else if (c == 'y') c = 'v';
+    else if (c == 'z') c = 'w';
+    if (c != ' ') t += c;
   }
+  std::string result;
+  for (std::size_t i = 0; i < t.size(); ++i)
+    if (t[i] != '-' || (i + 1 < t.size() && t[i + 1] != ',')) result += t[i];
   return result;
 }
 
@@ -247,7 +231,9 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
       for (const Pol& v : mp.pol)
         if (fixfmt::trimmed(v.Irrep) == r && std::find(used.begin(), used.end(), v.Nm) == used.end()) {
           used.push_back(v.Nm);
-          // A fixed amplitude counts with its value and no deviation.
+          // A fixed amplitude counts with its value and no deviation: taken from the one entry
+          // of no parameter, every fixed mode would count with the same value (or none), and the
+          // global amplitude would leave out displacements that the positions carry.
           const double a = amplitude(J, p, v.Nm), s = amplitude_sigma(J, p, v.Nm);
           A2 += a * a;
           S2 += (a * s) * (a * s);

@@ -540,7 +540,8 @@ void Write_Structure_Files(job::Refinement_Job& J) {
           const std::string key = fixfmt::pad("magph" + std::to_string(k), 7);
           for (int v = 1; v < k && !link; ++v)
             if (fixfmt::pad(J.Control.Phase_Name(v), 164).find(key) != std::string::npos) link = v;
-          // Appended only where the linked phase has a file of its own.
+          // Appended only where the linked phase has a file of its own: its unit is not open
+          // otherwise, and the block would go to no file of the run.
           if (link && !opened(link)) link = 0;
         }
         if (link) {

@@ -144,6 +144,13 @@ TEST(CalculatedDataFile, RangeDecimalsAndPointsOfThePattern) {
   EXPECT_EQ(lines[3], "! Step size is not constant");
   EXPECT_EQ(lines[6], "       10.0000       10.0000");
   EXPECT_EQ(lines.back(), "       12.9000      300.0000");
+  // A title that begins with COMM is quoted from its fifth character on, in both layouts.
+  J.Control.Title = "COMM PbSO4 at 300 K";
+  Write_Calc_File(J, 1, 300.0);
+  EXPECT_EQ(lines_of(testing::read_file("data.calc")).at(4), "! TITLE:  PbSO4 at 300 K");
+  J.Control.Constant_Step(1) = 1;
+  Write_Calc_File(J, 1, 300.0);
+  EXPECT_EQ(lines_of(testing::read_file("data.calc")).at(1), "! TITLE:  PbSO4 at 300 K");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,22 @@ TEST(SequentialSummary, NewFileThenAppendedBlocksWithDoubtfulValuesAsZero) {
   J.Control.Rpa = -3;
   Write_Sequential_Summary(J);
   EXPECT_EQ(lines_of(testing::read_file("job.seq")).size(), 9u);
+}
+
+// A summary file that cannot be opened ends the run.
+TEST(SequentialSummary, UnopenableFileStopsTheRun) {
+  auto& J = job::Job();
+  Scratch_Folder dir("seq_unopenable");
+  Small_Model m(20, 1);
+  Listing_Open listing;
+  std::filesystem::create_directory("job.seq");
+  J.Control.Rpa = -2;
+  try {
+    Write_Sequential_Summary(J);
+    ADD_FAILURE() << "the run went on";
+  } catch (const Program_Stop& stop) {
+    EXPECT_NE(stop.Text.find("job.seq"), std::string::npos) << stop.Text;
+  }
 }
 
 }  // namespace
