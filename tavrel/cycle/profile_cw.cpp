@@ -1654,13 +1654,14 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
     }
     return true;
   }
-  double* q = w.D.data() + col;
+  double* const q = w.D.data() + col;
   bragg = *q;
   *q = 0.0;
+#pragma GCC unroll 8
   for (int j = 1; j <= NP; ++j) {
-    q += RS;
-    deriv[j] = *q;
-    *q = 0.0;
+    double* const e = q + static_cast<std::size_t>(j) * RS;
+    deriv[j] = *e;
+    *e = 0.0;
   }
   return true;
 }
