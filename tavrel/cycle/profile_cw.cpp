@@ -1611,7 +1611,8 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
   const std::size_t nslots = w.slot_k.size();
   const Refl_Consts* last = nullptr;
   const bool held = w.held_k1 == k1 && w.held_k2 == k2 && w.held_changes == w.slot_changes;
-  for (int k = k2, s = Ring_Slot(J, k2); k >= k1; --k, s = s == 1 ? MaxOVERL : s - 1) {
+  const int s2 = held ? w.held_s2 : Ring_Slot(J, k2);
+  for (int k = k2, s = s2; k >= k1; --k, s = s == 1 ? MaxOVERL : s - 1) {
     if (!held && (static_cast<std::size_t>(s) >= nslots || slot_k[s] != k)) return off();
     if (last != nullptr) {
       if (held) break;
@@ -1622,7 +1623,7 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
     const double z = (x - r.P) * r.inv_H;
     if (!(z * z > r.W2)) last = &r;
   }
-  w.held_k1 = k1, w.held_k2 = k2, w.held_changes = w.slot_changes;
+  w.held_k1 = k1, w.held_k2 = k2, w.held_s2 = s2, w.held_changes = w.slot_changes;
   if (last != nullptr) {
     const Refl_Consts& r = *last;
     c.Cur_Phase = r.ph;
