@@ -1103,6 +1103,7 @@ void window_row_stored(Window_Pass& w, int s) {
   if (!w.on || us >= w.slot_k.size() || w.slot_k[us] == 0) return;
   if (w.slot_end[us] > w.last_point) w.on = false;
   w.slot_k[us] = 0;
+  ++w.slot_changes;
 }
 
 void window_reset(Window_Pass& w) {
@@ -1112,6 +1113,7 @@ void window_reset(Window_Pass& w) {
   w.last_point = 0;
   std::fill(w.tag.begin(), w.tag.end(), 0);
   std::fill(w.slot_k.begin(), w.slot_k.end(), 0);
+  ++w.slot_changes;
 }
 
 // The padding of the ring's rows (one cache line of doubles); the partial vectors of eight
@@ -1391,6 +1393,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
   if (w.slot_k.size() <= us) w.slot_k.resize(us + 1, 0), w.slot_end.resize(us + 1, 0);
   w.slot_k[us] = k;
   w.slot_end[us] = 0;
+  ++w.slot_changes;
   if (r.skip) return true;
   // The TCH pseudo-Voigt (code 7) takes the ring in either precision.
   const bool tch = r.code == Npr_TCH_PV && w.sp;
@@ -1607,14 +1610,20 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
   const int* const slot_k = w.slot_k.data();
   const std::size_t nslots = w.slot_k.size();
   const Refl_Consts* last = nullptr;
-  for (int k = k2, s = Ring_Slot(J, k2); k >= k1; --k, s = s == 1 ? MaxOVERL : s - 1) {
-    if (static_cast<std::size_t>(s) >= nslots || slot_k[s] != k) return off();
-    if (last != nullptr) continue;
+  const bool held = w.held_k1 == k1 && w.held_k2 == k2 && w.held_changes == w.slot_changes;
+  const int s2 = held ? w.held_s2 : Ring_Slot(J, k2);
+  for (int k = k2, s = s2; k >= k1; --k, s = s == 1 ? MaxOVERL : s - 1) {
+    if (!held && (static_cast<std::size_t>(s) >= nslots || slot_k[s] != k)) return off();
+    if (last != nullptr) {
+      if (held) break;
+      continue;
+    }
     const Refl_Consts& r = S.refl_consts[static_cast<std::size_t>(s)];
     if (r.skip) continue;
     const double z = (x - r.P) * r.inv_H;
     if (!(z * z > r.W2)) last = &r;
   }
+  w.held_k1 = k1, w.held_k2 = k2, w.held_s2 = s2, w.held_changes = w.slot_changes;
   if (last != nullptr) {
     const Refl_Consts& r = *last;
     c.Cur_Phase = r.ph;
@@ -1646,13 +1655,14 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
     }
     return true;
   }
-  double* q = w.D.data() + col;
+  double* const q = w.D.data() + col;
   bragg = *q;
   *q = 0.0;
+#pragma GCC unroll 8
   for (int j = 1; j <= NP; ++j) {
-    q += RS;
-    deriv[j] = *q;
-    *q = 0.0;
+    double* const e = q + static_cast<std::size_t>(j) * RS;
+    deriv[j] = *e;
+    *e = 0.0;
   }
   return true;
 }

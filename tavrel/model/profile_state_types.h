@@ -179,6 +179,11 @@ struct Window_Pass {
   std::vector<int> tag;   // the point whose sums a column holds (0: none, the column is zero)
   // Per overlap slot, the reflection added from it (0: none) and the last point of its window.
   std::vector<int> slot_k, slot_end;
+  // Counts the changes of slot_k; the overlap range of the last point whose slots were found
+  // to hold its reflections (and the slot of its last one), at that count (a later point of
+  // the same range and count holds them too).
+  unsigned slot_changes = 0, held_changes = 0;
+  int held_k1 = 0, held_k2 = 0, held_s2 = 0;
   // The overlap range of each point (1..NPTS) from KR: first and last reflection, and for a
   // point without reflections a first above every number.
   std::vector<int> kf, kl;
