@@ -396,6 +396,11 @@ void Read_Multidetector_Data(job::Refinement_Job& J, int p) {
     J.Control.Variance_Ratio(p) = mon1 / mon2;
   }
   listing("   -> Monitors: " + fixfmt::F(mon1, 8, 0) + fixfmt::F(mon2, 8, 0));
+  // Every data line read must fit, the line before the end line too (its points are read but
+  // not kept): the first line that goes beyond the limit is the count listed.
+  const long long lines_read = static_cast<long long>(r.points()) / 10 + 1;
+  const int max_point = J.Run_Dimensions.MaxPOINT;
+  if (10 * lines_read > max_point) data_file::check_point_limit(J, 10LL * (max_point / 10 + 1));
   take_grid(J, r, p);
   counter_weights(J, r, p, J.Control.Variance_Ratio(p));
   Write_DATT_Line(J, p);

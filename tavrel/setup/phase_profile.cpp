@@ -83,7 +83,8 @@ void shift_model(job::Refinement_Job& J, int ph, int p) {
   out("");
   out(" => The " + I(m, 2) + "th model for hkl-dependent Shift is used");
   out("");
-  Write_Shift_Model(m);
+  // The sine form (-1) shares the uniaxial description of the cosine form.
+  Write_Shift_Model(m == -1 ? 1 : m);
   out("");
   out(" => Shift parameters: " + values(J, ph, p, {38, 39, 40}, 10, 5));
   out("              Codes : " + F(pc(J, ph, 38, p), 10, 5) + F(pc(J, ph, 39, p), 10, 5) + F(pc(J, ph, 40, p), 10, 5));

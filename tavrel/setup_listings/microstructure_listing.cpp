@@ -16,9 +16,9 @@ void lines(std::initializer_list<const char*> l) {
 }
 
 // Source of the spherical-harmonics treatment of anisotropic size broadening.
-constexpr const char* Size_Citation = "    (M. Jarvinen, J. Appl. Cryst. 26, 527 (1993))   ";
+constexpr const char* Size_Citation = "    (M. Jarvinen, J. Appl. Cryst. 26 (1993), p. 527)";
 // Source of the strain formula of LaNi5-like compounds.
-constexpr const char* Strain_Citation = "    (J. Less-Common Metals 129, 105-114 (1987))            ";
+constexpr const char* Strain_Citation = "    (J. Less-Common Metals, vol. 129, pages 105-114, 1987)";
 
 }  // namespace
 
@@ -186,7 +186,7 @@ void Write_Strain_Model_Info(int model) {
 }
 
 void Write_Shift_Model(int model) {
-  if (model == 1 || model == -1) {
+  if (model == 1) {
     lines({" => Uniaxial shifts along a direction [S1,S2,S3] ", "     Shift of Bragg reflections of the form: ",
            "             Shv = Shift1 * cos(Phi)    (Ishif= 1)", "          or Shv = Shift1 * sin(Phi)    (Ishif=-1)",
            "     Where Phi is the angle: between [hkl] and [S1,S2,S3]"});

@@ -135,6 +135,13 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(4, 1), 1.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(6, 1), 7.5);
        }},
+      {"UXD: fewer counts than _STEPCOUNT make a shorter pattern", 9, ".uxd",
+       "_START=10\n_STEPSIZE=0.02\n_STEPCOUNT=10\n_COUNTS\n1 2 3\n",
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 3);
+         EXPECT_DOUBLE_EQ(current_job.Control.Thmax(1), 10.04);
+       }},
       {"UXD: the separator of the first line only", 9, ".uxd", "_STEPSIZE=1\n_2THETACOUNTS\n10\t5\n11\t7\n12\t8;9\n",
        [] {
          auto& current_job = job::Job();
@@ -380,8 +387,6 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
       {"Ins 14 line of two numbers", 14, ".dat", "t\nBANK 1\n1000 5\n", Interrupted, " Error reading a profile DATA file:"},
       {"Ins 14 no BANK line", 14, ".dat", "t\nheading\n", Intensity_Error, "before its first BANK line"},
       {"UXD without a block keyword", 9, ".uxd", "_START = 10\n_STEPSIZE = 0.02\n", Uxd_Error, "the file ends here"},
-      {"UXD fewer counts than _STEPCOUNT", 9, ".uxd", "_START=10\n_STEPSIZE=0.02\n_STEPCOUNT=10\n_COUNTS\n1 2 3\n", Uxd_Error,
-       "_STEPCOUNT announces 10 points, the data block holds 3"},
       {"UXD zero step", 9, ".uxd", "_STEPSIZE = 0\n_COUNTS\n1 2\n", Uxd_Error, "zero or negative"},
       {"UXD start not a number", 9, ".uxd", "_START = ten\n", Uxd_Error, "not a number"},
       {"JCP without END", 13, ".jcp", "## TITLE= x\n", Interrupted, " Error reading a profile JCP-DATA file: end of file!"},

@@ -517,6 +517,22 @@ TEST_F(PatternReader, XYSigmaWeightsAndInterpolation) {
   use(1, "many", ".dat", 10);
   EXPECT_EQ(stop_of(1), " Too many points ");
   EXPECT_TRUE(said(" => Program can handle    3 points,     5 points were input"));
+
+  // Multidetector counts: the line before the end line, whose points are not kept, must fit too.
+  J.Run_Dimensions.MaxPOINT = 25;
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
+  std::string pairs;
+  for (int k = 0; k < 10; ++k) pairs += " 1   100";
+  const std::string qc5 = "t\n" + std::string(16, ' ') + "   0.100\n  10.000\n    1000    1000\n";
+  write_file("qc5.dat", qc5 + pairs + "\n" + pairs + "\n" + pairs + "\n 0 -1000\n");
+  use(1, "qc5", ".dat", 6);
+  EXPECT_EQ(stop_of(1), " Too many points ");
+  EXPECT_TRUE(said(" => Program can handle   25 points,    30 points were input"));
+  write_file("qc5.dat", qc5 + pairs + "\n" + pairs + "\n 0 -1000\n");
+  use(1, "qc5", ".dat", 6);
+  ASSERT_EQ(stop_of(1), "");
+  EXPECT_EQ(J.Control.NPTS(1), 10);
 }
 
 TEST_F(PatternReader, DattLinesOfTheRunFile) {

@@ -282,6 +282,10 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
 TEST_F(Setup_Job, ModelTexts) {
   Write_Shift_Model(3);
   EXPECT_TRUE(has_line(" ==> Sorry, no shift model available!   3"));
+  Write_Shift_Model(-1);
+  EXPECT_TRUE(has_line(" ==> Sorry, no shift model available!  -1"));
+  Write_Shift_Model(1);
+  EXPECT_TRUE(has_line(" => Uniaxial shifts along a direction [S1,S2,S3]"));
   const std::size_t a = listing_lines().size();
   Write_Size_Model_Info(-2);
   const std::size_t b = listing_lines().size();
@@ -294,6 +298,13 @@ TEST_F(Setup_Job, ModelTexts) {
   EXPECT_TRUE(has_line(" => Only (HKL) with h=2n+1 or k=2m+1 and l=2n+1 are broadened by size effects"));
   Write_Strain_Model_Info(7);
   EXPECT_TRUE(has_line(" => Uniaxial strain along a direction [S1,S2,S3]"));
+  // The source lines: 58 characters for the LaNi5-like strain formula, 52 for the harmonics.
+  const std::size_t c = listing_lines().size();
+  Write_Strain_Model_Info(9);
+  EXPECT_EQ(listing_lines()[c + 1].size(), 58u);
+  const std::size_t d = listing_lines().size();
+  Write_Size_Model_Info(15);
+  EXPECT_EQ(listing_lines()[d + 3].size(), 52u);
   Write_Rigid_Body_Banner(3);
   EXPECT_TRUE(has_line(" ==>  Rigid Body constraints for phase  3"));
   Write_Conical_Comments(2);
