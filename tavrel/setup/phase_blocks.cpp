@@ -443,7 +443,7 @@ void Write_Size_Strain_Conditions(job::Refinement_Job& J, int ph, int p) {
   if (s != 0) {
     out(" => The " + I(s, 2) + "th model for size is used");
     out("");
-    Write_Size_Model_Info(s);
+    Write_Size_Model(s);
     if (std::abs(s) == 1) {
       out(" => Platelet(1) or Needle(-1) axis: " + F(J.Reader.Size_Axis(1, ph), 8, 4) + F(J.Reader.Size_Axis(2, ph), 8, 4) +
           F(J.Reader.Size_Axis(3, ph), 8, 4));
@@ -497,7 +497,7 @@ void Write_Size_Strain_Conditions(job::Refinement_Job& J, int ph, int p) {
   if (f.Str == 0 && t != 0) {
     out(" => The " + I(t, 2) + "th model for strain is used");
     out("");
-    Write_Strain_Model_Info(t);
+    Write_Strain_Model(t);
     if (t == 7) {
       out(" => Microstrain axis: " + F(J.Reader.Strain_Axis(1, ph), 8, 4) + F(J.Reader.Strain_Axis(2, ph), 8, 4) +
           F(J.Reader.Strain_Axis(3, ph), 8, 4));

@@ -22,7 +22,7 @@ constexpr const char* Strain_Citation = "    (J. Less-Common Metals, vol. 129, p
 
 }  // namespace
 
-void Write_Size_Model_Info(int model) {
+void Write_Size_Model(int model) {
   switch (model) {
     case 1:
       lines({" => Platelet-like size effect: Lorentzian FWHM",
@@ -112,7 +112,7 @@ void Write_Size_Model_Info(int model) {
   }
 }
 
-void Write_Strain_Model_Info(int model) {
+void Write_Strain_Model(int model) {
   constexpr const char* P = "    P = 180/pi*sqrt(8 Ln2) 1.E-03 tan(theta)";
   constexpr const char* FW = " FW^2= Var(SQ)(P/SQ)^2 {P=180/pi*sqrt(8Ln2) 1.E-03 tan(theta)}";
   switch (model) {

@@ -21,8 +21,8 @@ void Read_Var_Correction(job::Refinement_Job& J, int p, int npts);
 void Write_Profile_Codewords(job::Refinement_Job& J, int ph, int p);
 
 // Explanatory texts of the size, strain and shift models by model number.
-void Write_Size_Model_Info(int model);
-void Write_Strain_Model_Info(int model);
+void Write_Size_Model(int model);
+void Write_Strain_Model(int model);
 void Write_Shift_Model(int model);
 
 // Local frame of a multipolar atom from the line "Ia Ip Atom1 Atom2 Atom3 Atom4" (labels of the
