@@ -129,7 +129,14 @@ bool svd_kernel(col_view<T> a, int m, int n, T* w_out, col_view<T> v) {
   }
   T bound = 0;
   for (int i = 1; i <= n; ++i) bound = std::max(bound, std::fabs(w(i)) + std::fabs(e(i)));
-  const auto negligible = [bound](T x) { return T(std::fabs(x) + bound) == bound; };
+  // Negligible: |x| within one rounding unit of B (|x| <= eps B), where |x| + B == B asks for
+  // less than half a spacing of B. The sweeps cannot bring an off-diagonal element below the
+  // rounding of the singular values beside it: with two equal singular values it can stay at
+  // half a spacing (a tie, rounded up when B is odd) or at one spacing for ever, and such
+  // well-conditioned matrices failed to converge.
+  const auto negligible = [bound](T x) {
+    return std::fabs(x) <= std::numeric_limits<T>::epsilon() * bound;
+  };
 
   // Right-hand transformations.
   for (int i = n; i >= 1; --i) {

@@ -368,4 +368,35 @@ TEST(ModalixProgram, IrrepInAnotherBasisIsAccepted) {
   fs::remove_all(dir);
 }
 
+// Fe on the general position of I a -3 d at k = (1/2 1/2 1/2): the dependence test of every
+// candidate basis function decomposes matrices whose singular values are all equal; each irrep
+// gets all the functions that its dimension times its multiplicity give.
+TEST(ModalixProgram, CubicJobLosesNoBasisFunction) {
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_fe"));
+  std::ofstream(dir / "job.smb") << "TITLE Fe in I a -3 d\nSPGR I a -3 d\nKVEC 0.5 0.5 0.5 L\nBASIR AXIAL\n"
+                                    "ATOM Fe Fe 0.1 0.2 0.3\n";
+  const auto r = run_modalix(dir, {"job"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(r.output.find("convergence not reached"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("less basis functions"), std::string::npos) << r.output;
+  // Banner " ... of dimension  4 contained12 times in GAMMA", then "    Number of basis functions: 48".
+  int blocks = 0, expected = -1;
+  for (const auto& l : lines_of(dir / "job.tv")) {
+    const auto d = l.find(" of dimension ");
+    if (d != std::string::npos && l.find(" contained") != std::string::npos) {
+      const int dim = std::stoi(l.substr(d + 14, 2));
+      const int times = std::stoi(l.substr(l.find(" contained") + 10, 2));
+      expected = dim * times;
+    }
+    const std::string count = "    Number of basis functions: ";
+    if (l.rfind(count, 0) == 0) {
+      EXPECT_EQ(std::stoi(l.substr(count.size())), expected) << l;
+      ++blocks;
+    }
+  }
+  EXPECT_EQ(blocks, 6);
+  fs::remove_all(dir);
+}
+
 }  // namespace

@@ -182,6 +182,38 @@ TEST_F(MathGenSvd, ReconstructsRandomMatrices) {
   }
 }
 
+// Well-conditioned matrices with equal (or nearly equal) singular values and off-diagonal
+// remainders at rounding level: the sweeps leave such a remainder at one rounding unit of the
+// singular values, which must count as converged.
+TEST_F(MathGenSvd, EqualSingularValuesAtRoundingLevelConverge) {
+  const std::vector<std::vector<std::vector<double>>> doubles = {
+      {{-0x1.ffffffffffffdp-1, 0}, {-0x1p-53, 0x1.ffffffffffffep-1}},
+      {{-0x1.ffffffffffffdp+0, 0}, {0x1p-52, -0x1.ffffffffffffep+0}},
+      {{-3, -0x1p-50, -0x1.8p-51, 0, 0},
+       {0, 3, 0x1p-50, 0, 0},
+       {0, 0, -0x1.7ffffffffffffp+1, 0, 0},
+       {0, 0, 0, 3, 0},
+       {0, 0, 0x1.8p-52, 0, 3}},
+  };
+  for (const auto& rows : doubles) {
+    const auto a0 = from_rows<double>(rows);
+    auto a = a0;
+    const int n = a.extent(2);
+    std::vector<double> w(n);
+    ksx::Matrix<double> v(n, n);
+    SVDcmp_dp(a, w, v);
+    EXPECT_FALSE(MathGen_Error) << MathGen_Error_Text << " n " << n;
+    if (!MathGen_Error) expect_decomposition(a0, a, w, v, 1e-14);
+  }
+  const auto f0 = from_rows<float>({{-0x1.6a09e4p+0f, 0}, {0x1p-23f, 0x1.6a09e4p+0f}});
+  auto f = f0;
+  std::vector<float> wf(2);
+  ksx::Matrix<float> vf(2, 2);
+  SVDcmp_sp(f, wf, vf);
+  ASSERT_FALSE(MathGen_Error) << MathGen_Error_Text;
+  expect_decomposition(f0, f, wf, vf, 1e-6);
+}
+
 TEST_F(MathGenSvd, MismatchedSizesAreReportedAndNothingChanges) {
   const auto a0 = random_matrix<double>(3, 2, 1);
   struct Case {
@@ -363,6 +395,15 @@ TEST_F(MathGenLinearDependence, ComplexMultiplesAreDependent) {
   Linear_DependentC({0, 0, 0, 1}, 4, two, 2, 4, flag);
   EXPECT_FALSE(flag);
   EXPECT_FALSE(MathGen_Error);
+}
+
+// 3i e1 and -3 e2, with the rounding remainders that computed vectors carry, are independent.
+TEST_F(MathGenLinearDependence, OrthogonalComplexVectorsWithRoundingAreIndependent) {
+  const auto b = from_rows<C>({{C(0x1.2p-50, 3), C(0, -0x1.8p-52), 0}});
+  bool flag = true;
+  Linear_DependentC({0, -3, 0}, 3, b, 1, 3, flag);
+  EXPECT_FALSE(MathGen_Error) << MathGen_Error_Text;
+  EXPECT_FALSE(flag);
 }
 
 TEST_F(MathGenLinearDependence, DecompositionFailureCountsAsDependent) {
