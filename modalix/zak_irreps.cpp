@@ -295,7 +295,7 @@ void Calc_Intertwining_Matrix(Zak_Workspace& w, int n_gen, int d, int i, const s
                               const std::array<std::array<int, 25>, 4>& Conj_Index, int b,
                               std::array<std::array<double, 3>, 3>& U_Mod,
                               std::array<std::array<double, 3>, 3>& U_Phase, int& r0, int& l0, double& psi0, int p,
-                              const std::array<std::array<int, 25>, 4>& Conj_Phase) {
+                              const std::array<std::array<double, 25>, 4>& Conj_Phase) {
   CMat45 A{};
   auto var = [&](int r, int l) { return (r - 1) * d + l; };
   for (int J = 1; J <= n_gen; ++J) {
@@ -364,7 +364,11 @@ void Build_Irreps_Chain(Zak_Workspace& w, const Vec3& k, const std::array<int, 8
   w.char_phase(1, 1, 1) = 0;
   order = 1;
   if (N_Gen_Gk == 0 || n < 1) return;
-  std::array<std::array<int, 25>, 4> Conj_Index{}, Conj_Phase{};
+  std::array<std::array<int, 25>, 4> Conj_Index{};
+  // The phases of the translations left over by conjugation are kept unrounded: for a k inside
+  // the zone (k.t not a multiple of 1/24 turn, e.g. 0.3 x 1/4) a rounded phase makes no irrep
+  // equivalent to its conjugate and every irrep is induced alone, a set too large for G_k.
+  std::array<std::array<double, 25>, 4> Conj_Phase{};
   for (int s = 1; s <= n; ++s) {
     const int b = w.Buf, b2 = 3 - b;
     w.N_Irreps[b2 - 1] = 0;
@@ -393,7 +397,7 @@ void Build_Irreps_Chain(Zak_Workspace& w, const Vec3& k, const std::array<int, 8
         Mult_Operators(tmp, 0, gp, 0, wj, 0);
         for (int u = 1; u <= K; ++u)
           if (Equal_Matrix_Block(3, wj, 0, Seitz_Gk, u)) Conj_Index[a][j] = u;
-        Conj_Phase[a][j] = nint(Get_Phase_24(k, wj, 0, Seitz_Gk, Conj_Index[a][j]));
+        Conj_Phase[a][j] = Get_Phase_24(k, wj, 0, Seitz_Gk, Conj_Index[a][j]);
       }
     }
     // g^p = {E | tau} h0

@@ -105,7 +105,7 @@ void Calc_Intertwining_Matrix(Zak_Workspace& w, int n_gen, int d, int i, const s
                               const std::array<std::array<int, 25>, 4>& Conj_Index, int b,
                               std::array<std::array<double, 3>, 3>& U_Mod,
                               std::array<std::array<double, 3>, 3>& U_Phase, int& r0, int& l0, double& psi0, int p,
-                              const std::array<std::array<int, 25>, 4>& Conj_Phase);
+                              const std::array<std::array<double, 25>, 4>& Conj_Phase);
 // Gauss-Jordan reduction of the m x n leading part of A (rows 1-based, A[row][col]).
 using CMat45 = std::array<std::array<std::complex<double>, 10>, 46>;
 void Row_Reduce_Complex(CMat45& A, int m, int n, int& npiv, std::array<int, 46>& Pivot_Col);

@@ -68,6 +68,7 @@ TEST_P(ComputedIrreps, CountsCharactersProductsAndBasisFunctions) {
   const std::string console = testing::internal::GetCapturedStdout();
   fs::current_path(here);
   ASSERT_EQ(status, 0) << console;
+  EXPECT_NE(console.find("Normal End"), std::string::npos) << console;
 
   const auto& lg = M.Little_Group_Irreps;
   const int n = lg.N_Ops_Gk;
@@ -262,7 +263,11 @@ INSTANTIATE_TEST_SUITE_P(
         // Rhombohedral on hexagonal axes (lattice symbol hR) at T: G_k is -3m.
         Irreps_Case{"r3m_t", "SPGR R -3 m", "0 0 1.5  T", "Fe Fe 0 0 0.1", 12, {1, 1, 1, 1, 2, 2}},
         // Three-fold screw at the zone boundary: P 31 at A, three 1-dimensional irreps.
-        Irreps_Case{"p31_a", "SPGR P 31", "0 0 0.5  A", "Fe Fe 0.1 0.2 0.3", 3, {1, 1, 1}}),
+        Irreps_Case{"p31_a", "SPGR P 31", "0 0 0.5  A", "Fe Fe 0.1 0.2 0.3", 3, {1, 1, 1}},
+        // Inside the zone on the line of a four-fold screw of a non-symmorphic cubic group:
+        // F d -3 m at k = (0 0.3 0), where k.t of the screw translations is no whole 1/24 turn;
+        // G_k = 4mm with four 1-dimensional irreps and one of dimension 2.
+        Irreps_Case{"fd3m_delta", "SPGR F d -3 m", "0 0.3 0  DT", "Fe Fe 0.11 0.23 0.37", 8, {1, 1, 1, 1, 2}}),
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 }  // namespace

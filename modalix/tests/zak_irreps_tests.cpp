@@ -255,7 +255,8 @@ TEST(ZakIntertwiner, CarriesTheConjugateIntoTheIrrep) {
   set(3, D2);
   w.dim(1, 1) = 2;
   std::array<int, 8> gen{1, 2, 3};
-  std::array<std::array<int, 25>, 4> idx{}, ph{};
+  std::array<std::array<int, 25>, 4> idx{};
+  std::array<std::array<double, 25>, 4> ph{};
   for (int j = 1; j <= 3; ++j) idx[2][j] = j;
   struct Case {
     int phase_h1;  // D^[2](h1) = exp(2 pi i phase / 24) D(h1)
@@ -352,17 +353,25 @@ TEST(ZakReport, GeneratorsCosetsAndOperatorsOfGk) {
 namespace {
 
 // Every space group by its number: the cosets are all rotations of the group, and at the zone
-// centre and at points of the zone boundary the irreps have the characters of the numerical split.
+// centre, at points of the zone boundary and on a line inside the zone (where k.t of a screw or
+// glide translation is no whole 1/24 turn) the irreps have the characters of the numerical split.
 TEST(ZakAllGroups, CosetsAndCharactersAgreeWithTheNumericalSplit) {
   auto job = std::make_unique<Modalix_Job>();
   Modalix_Job& M = *job;
   for (int number = 1; number <= 230; ++number) {
     const std::string text = std::to_string(number);
-    for (const Vec3& k : {Vec3{0, 0, 0}, Vec3{0.5, 0.5, 0.5}, Vec3{0, 0, 0.5}, Vec3{0.5, 0.5, 0}, Vec3{1, 0, 0}}) {
+    for (const Vec3& k : {Vec3{0, 0, 0}, Vec3{0.5, 0.5, 0.5}, Vec3{0, 0, 0.5}, Vec3{0.5, 0.5, 0}, Vec3{1, 0, 0},
+                         Vec3{0, 0.3, 0}, Vec3{0, 0, 0.3}}) {
       M.Little_Group_Irreps = Little_Group_Irreps_Type{};
       testing::internal::CaptureStdout();
-      Calc_Little_Group_Irreps(M, 2, k, 1, "XX", text, 0, false, &text);
+      bool stopped = false;
+      try {
+        Calc_Little_Group_Irreps(M, 2, k, 1, "XX", text, 0, false, &text);
+      } catch (const Run_Stop&) {
+        stopped = true;
+      }
       testing::internal::GetCapturedStdout();
+      ASSERT_FALSE(stopped) << "group " << number << " k " << k[0] << " " << k[1] << " " << k[2];
       std::vector<Mat3i> rots;
       for (int i = 0; i < KSX_Crystallographic_Symmetry::num_primitive_ops(M.Job.Spg); ++i)
         if (std::find(rots.begin(), rots.end(), M.Job.Spg.Ops[i].Rotation) == rots.end()) rots.push_back(M.Job.Spg.Ops[i].Rotation);
