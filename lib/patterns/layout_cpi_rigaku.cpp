@@ -59,7 +59,7 @@ bool read_cpi_header(Line_Source& source, Cpi_Part part, Cpi_Header& header, Lay
 
 bool read_cpi_counts(Line_Source& source, std::size_t n, std::vector<double>& y, Layout_Failure& failure) {
   y.clear();
-  y.reserve(std::min<std::size_t>(n, 1u << 20));  // the count read from the header: room as the counts come
+  y.reserve(reserve_for(static_cast<long long>(n)));
   std::string_view line;
   for (std::size_t i = 1; i <= n; ++i) {
     if (!source.next(line)) return ends(source, failure, std::to_string(i));

@@ -136,7 +136,7 @@ bool grid_fits(Layout_Result& r, std::size_t npts, int l, const Free_Options& op
 // n free-format reals over lines into values; the rest of the last line is passed over.
 bool read_counts(Line_Source& in, std::size_t n, std::vector<double>& values, Layout_Result& r) {
   values.clear();
-  values.reserve(std::min<std::size_t>(n, 1u << 20));
+  values.reserve(reserve_for(static_cast<long long>(n)));
   std::string_view line;
   while (values.size() < n) {
     if (!in.next(line))

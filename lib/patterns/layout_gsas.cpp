@@ -31,7 +31,7 @@ bool read_records(Line_Source& source, std::size_t count, std::size_t per_line, 
   // The columns grow as the records are read: the declared count is no allocation size.
   for (auto* column : out) {
     column->clear();
-    column->reserve(std::min<std::size_t>(count, 1u << 16));
+    column->reserve(reserve_for(static_cast<long long>(count)));
   }
   auto stop = [&](bool step_back) {
     if (step_back) source.back();

@@ -15,11 +15,6 @@ struct Field {
   int decimals = 0;
 };
 
-// Reserve no more than this many points ahead of reading them: a damaged count in a header
-// costs no memory before its data are there.
-constexpr std::size_t Reserve_Cap = 1u << 16;
-
-std::size_t capped(long long n) { return static_cast<std::size_t>(std::clamp<long long>(n, 0, Reserve_Cap)); }
 
 // The next line; at the end of the file the failure names what was awaited.
 bool need(Line_Source& s, Layout_Result& r, std::string_view& line, const char* what) {
@@ -43,7 +38,7 @@ bool field(Layout_Result& r, const Line_Source& s, std::string_view line, std::s
 // n reals in free format over as many lines as needed; the rest of the last line is passed over.
 bool free_reals(Line_Source& s, Layout_Result& r, std::size_t n, std::vector<double>& out, const char* what) {
   out.clear();
-  out.reserve(std::min(n, Reserve_Cap));
+  out.reserve(reserve_for(static_cast<long long>(n)));
   std::string_view line, item;
   while (out.size() < n) {
     if (!s.next(line))
@@ -87,7 +82,7 @@ bool points_of_range(const Line_Source& s, Instrument_Result& r, double add, lon
 // blanks are no counts); without, fields past the end of a line read as blank.
 bool fixed_records(Line_Source& s, Layout_Result& r, long long n, int per_line, std::span<const Field> group,
                    std::span<std::vector<double>* const> out, const char* what, bool whole_lines = true) {
-  for (auto* column : out) column->reserve(column->size() + capped(n));
+  for (auto* column : out) column->reserve(column->size() + reserve_for(n));
   std::size_t width = 0;
   for (const Field& f : group) width += f.width;
   std::string_view line;
@@ -132,7 +127,7 @@ bool fixed_records(Line_Source& s, Layout_Result& r, long long n, int per_line, 
 // ends before its last field gives 0 for the fields it lacks; otherwise it fails.
 bool value_lines(Line_Source& s, Layout_Result& r, long long n, int per_line, std::size_t width, int decimals,
                  std::vector<double>& out, const char* what, bool padded = false) {
-  out.reserve(out.size() + capped(n));
+  out.reserve(out.size() + reserve_for(n));
   std::string_view line;
   long long done = 0;
   double v[16];

@@ -466,10 +466,8 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
       // there once a line holds a second point. The last line may hold fewer than five.
       r.x.clear();
       r.y.clear();
-      // The declared count is the file's word: room for it is made as the points come, so
-      // that a damaged count does not take the memory before the file ends.
-      r.x.reserve(std::min<std::size_t>(static_cast<std::size_t>(declared), 1u << 20));
-      r.y.reserve(std::min<std::size_t>(static_cast<std::size_t>(declared), 1u << 20));
+      r.x.reserve(reserve_for(declared));
+      r.y.reserve(reserve_for(declared));
       while (static_cast<long long>(r.y.size()) < declared) {
         if (!in.next(line)) {
           fail(r, Failure_Code::End_Of_File, in.line_number(), "## XYDATA=",
