@@ -7,7 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -93,6 +97,16 @@ inline fs::path make(const fs::path& dir) {
   fs::remove_all(dir);
   fs::create_directories(dir);
   return removed_after(dir);
+}
+
+// Writes a test's input file whole. A file that cannot be written whole (a full disk, a folder
+// missing) fails the test with the system's reason, rather than leaving a short file that a later
+// check would take for a fault of the program.
+inline void write_whole(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  if (out) out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (out) out.close();
+  if (!out) ADD_FAILURE() << "cannot write the test file " << p.string() << ": " << std::strerror(errno);
 }
 
 }  // namespace scratch_folders

@@ -47,10 +47,7 @@ inline fs::path scratch(const std::string& name) {
                                ("graviel_test_" + name + "_" + std::to_string(::getpid())));
 }
 
-inline void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
+inline void write_file(const fs::path& p, const std::string& text) { scratch_folders::write_whole(p, text); }
 
 // The test's own job of the program (on the heap), the windowing callbacks' current one while it
 // lives.

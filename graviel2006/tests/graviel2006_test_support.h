@@ -21,11 +21,12 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "tests/scratch_folders.h"
 
 namespace graviel2006::testing {
 
 inline std::filesystem::path write_file(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
+  scratch_folders::write_whole(p, text);
   return p;
 }
 

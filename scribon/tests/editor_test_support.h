@@ -26,6 +26,7 @@
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/run_state.h"
 #include "text/file_units.h"
+#include "tests/scratch_folders.h"
 
 namespace editor_test_support {
 
@@ -39,7 +40,7 @@ inline std::string read_file(const fs::path& p) {
 // Writes text to p, making its folder first.
 inline void write_file(const fs::path& p, const std::string& text) {
   if (p.has_parent_path()) fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << text;
+  scratch_folders::write_whole(p, text);
 }
 
 // A fresh empty folder under the working folder, named for the test and the process.

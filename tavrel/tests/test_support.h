@@ -9,6 +9,7 @@
 
 #include "tavrel/messages.h"
 #include "tavrel/program_hooks.h"
+#include "tests/scratch_folders.h"
 
 namespace tavrel::testing {
 
@@ -49,7 +50,7 @@ inline std::vector<std::string> lines_of(const std::string& text) {
 }
 
 inline void write_file(const std::filesystem::path& p, const std::string& text) {
-  std::ofstream(p) << text;
+  scratch_folders::write_whole(p, text);
 }
 
 inline std::string read_file(const std::filesystem::path& p) {

@@ -116,9 +116,7 @@ inline std::string read_file(const fs::path& p) {
   return s.str();
 }
 
-inline void write_file(const fs::path& p, const std::string& text) {
-  std::ofstream(p, std::ios::binary) << text;
-}
+inline void write_file(const fs::path& p, const std::string& text) { scratch_folders::write_whole(p, text); }
 
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> out;

@@ -138,8 +138,6 @@ inline std::string temp_path(const std::string& name) {
       .string();
 }
 
-inline void write_file(const std::string& path, const std::string& text) {
-  std::ofstream(path) << text;
-}
+inline void write_file(const std::string& path, const std::string& text) { scratch_folders::write_whole(path, text); }
 
 }  // namespace mol_test

@@ -27,7 +27,7 @@ inline fs::path scratch(const std::string& name) {
                                ("sorvik_" + std::to_string(::getpid()) + "_" + name));
 }
 
-inline void write_file(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+inline void write_file(const fs::path& p, const std::string& text) { scratch_folders::write_whole(p, text); }
 
 inline std::string read_file(const fs::path& p) {
   std::ifstream in(p);
