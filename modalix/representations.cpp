@@ -34,6 +34,21 @@ int rounded_multiplicity(Modalix_Job& M, std::complex<double> m, const char* wha
   return static_cast<int>(std::lround(m.real()));
 }
 
+// The returning vector R = x_i - y, which lattice_trans accepted, as the lattice translation
+// it stands for: the centring vector it matched plus whole cell edges. R itself keeps the
+// rounding of the typed coordinates (1/3 and 2/3 typed 0.3333 and 0.6667 give (1, 1.0001, 0)),
+// and that error, carried into the phases k.R, makes copies of one basis function pass the
+// dependence test as new ones: ordinary input ended in "more basis functions than allowed".
+// The test that decides whether R returns is kept as it is; only the value stored is exact.
+Vec3 exact_returning_vector(const Modalix_Job& M, const Vec3& R) {
+  for (const auto& c : sym::lattice_translations(M.Job.Spg)) {
+    const Vec3 d = {R[0] - c[0], R[1] - c[1], R[2] - c[2]};
+    if (!KSX_Math_General::zbelongv(d)) continue;
+    return {std::round(d[0]) + c[0], std::round(d[1]) + c[1], std::round(d[2]) + c[2]};
+  }
+  return R;
+}
+
 std::complex<double> chi(Modalix_Job& M, int v, int g) {
   return {M.Little_Group_Irreps.Char_Re[v][g], M.Little_Group_Irreps.Char_Im[v][g]};
 }
@@ -359,6 +374,7 @@ void Calc_Site_Representations(Modalix_Job& M, int s) {
         R = {xi[0] - y[0], xi[1] - y[1], xi[2] - y[2]};
         if (sym::lattice_trans(R, M.Job.Lat_Type, sym::lattice_translations(M.Job.Spg))) found = i;
       }
+      if (found >= 0) R = exact_returning_vector(M, R);
       if (found < 0) {
         const std::string w = " => Warning! no returning vector found for atom at: " + fixfmt::F(y[0], 8, 4) +
                                fixfmt::F(y[1], 8, 4) + fixfmt::F(y[2], 8, 4);

@@ -101,9 +101,18 @@ inline bool Work_Hexagonal = false;
 // The same flag under its other name.
 inline bool& hexa_axes_flag = Work_Hexagonal;
 
-// A lattice as latsym decodes it: letter, index (1 P .. 8 Z), number of centring translations
-// (null one included) and the translations (Work_Lattice_Trans[k-1] = translation k, entries
-// beyond Work_Num_Lattice zero). The interpreters return the lattice of the group they read;
+// The working lattice of the module, set by latsym and overwritten by every call: the letter of
+// the last decoded symbol (upper case when recognised), its index (1 P 2 A 3 B 4 C 5 I 6 R 7 F
+// 8 Z), the number of centring translations (null one included, 1 to 12) and the translations
+// (Work_Lattice_Trans[k-1] = translation k, the first always null). Only the first
+// Work_Num_Lattice translations are meaningful: latsym does not clear the others, which keep what
+// an earlier call put there. A failed call leaves the index as it was.
+inline std::string Work_Lattice_Letter;
+inline int Work_Lattice_Index = 0;
+inline int Work_Num_Lattice = 1;
+inline std::array<std::array<double, 3>, 12> Work_Lattice_Trans{};
+
+// A copy of the working lattice. The interpreters return the one they leave after latsym;
 // Set_SpaceGroup copies it into the group record.
 struct Work_Lattice_Type {
   std::string Work_Lattice_Letter;
@@ -111,6 +120,8 @@ struct Work_Lattice_Type {
   int Work_Num_Lattice = 1;
   std::array<std::array<double, 3>, 12> Work_Lattice_Trans{};
 };
+// The working lattice as it stands now.
+Work_Lattice_Type work_lattice();
 
 // The centring translations in use (the null one first) of a group or a decoded lattice, as
 // lattice_trans reads them for a Z lattice.
@@ -207,9 +218,10 @@ void searchop(const std::array<std::array<int, 3>, 3>& R, int I1, int I2, int& I
 void get_laue_pg(const SpaceGroup_Type& SpG, std::string& Laue, std::string& PG);
 
 // Decodes a lattice symbol (only its first letter other than "-" and blank counts) into the
-// lattice returned. Z needs both the number of vectors and the vectors. On an error the lattice
-// holds the null translation alone, the letter as found and index 0.
-Work_Lattice_Type latsym(
+// working lattice. Z needs both the number of vectors and the vectors; vectors beyond the
+// eleventh are ignored. Clears the error state first. On an error the working lattice holds the
+// null translation alone and the letter as found; its index keeps its previous value.
+void latsym(
     std::string_view Symbol, std::optional<int> Num_Vectors = std::nullopt,
     std::optional<std::span<const std::array<double, 3>>> Centring_Vectors = std::nullopt);
 

@@ -436,8 +436,9 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
   }
   centring_list.clear();
   for (const auto& v : vectors) centring_list.push_back({v[0] / 12.0, v[1] / 12.0, v[2] / 12.0});
-  lattice = latsym(std::string(1, letter), static_cast<int>(centring_list.size()),
-                   std::span<const Vec3>(centring_list.data(), centring_list.size()));
+  latsym(std::string(1, letter), static_cast<int>(centring_list.size()),
+         std::span<const Vec3>(centring_list.data(), centring_list.size()));
+  lattice = work_lattice();
   if (Symm_Error) return false;
 
   // 4. Inversions: the centre of symmetry. An inversion through a centring vector lies at the
@@ -645,9 +646,9 @@ Work_Lattice_Type get_so_from_fix(int& System, int& Centric, int& Lattice, int N
   if (!on_grid || !lattice_of_centrings(vectors, letter)) letter = 'Z';
   Letter[0] = letter;
   Lattice = lattice_index_of(letter);
-  const Work_Lattice_Type lattice =
-      latsym(std::string(1, letter), static_cast<int>(centring_list.size()),
-             std::span<const Vec3>(centring_list.data(), centring_list.size()));
+  latsym(std::string(1, letter), static_cast<int>(centring_list.size()),
+         std::span<const Vec3>(centring_list.data(), centring_list.size()));
+  const Work_Lattice_Type lattice = work_lattice();
 
   // 4. Centre of symmetry: the last inversion of the list decides. One at the origin also
   // clears a centre that an earlier one set, so that the centre is never reported beside code 2.

@@ -446,8 +446,8 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
   std::string family = " ";
   detail::crystal_system_of(n, std::span<const Mat3i>(Rotations.data(), n), System_Num, family);
   Lattice_Symbol = family.substr(0, 1) + std::string(1, letter);
-  lattice = latsym(std::string(1, letter));
-  return lattice;
+  latsym(std::string(1, letter));
+  return work_lattice();
 }
 
 }  // namespace KSX_Crystallographic_Symmetry

@@ -692,7 +692,8 @@ Work_Lattice_Type get_so_from_hms(int& Crystal_System, int& Centred, int& Lattic
   if (Symm_Error) return lattice;
 
   // 6. The lattice and its centring translations.
-  lattice = latsym(letter);
+  latsym(letter);
+  lattice = work_lattice();
   if (Symm_Error) return lattice;
 
   // 7. The reduced set of the family.

@@ -1,8 +1,9 @@
-// Lattices: the lattice symbol decoded into a lattice record, the lattice type of a list of
+// Lattices: the lattice symbol decoded into the working lattice, the lattice type of a list of
 // centring vectors, the completion of centring vectors and the test for a new operator.
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -46,8 +47,12 @@ Vec3 reduced(const Vec3& v) { return KSX_Math_General::modulo_lat(v); }
 
 }  // namespace
 
-Work_Lattice_Type latsym(std::string_view Symbol, std::optional<int> Num_Vectors,
-                         std::optional<std::span<const std::array<double, 3>>> Centring_Vectors) {
+Work_Lattice_Type work_lattice() {
+  return {Work_Lattice_Letter, Work_Lattice_Index, Work_Num_Lattice, Work_Lattice_Trans};
+}
+
+void latsym(std::string_view Symbol, std::optional<int> Num_Vectors,
+            std::optional<std::span<const std::array<double, 3>>> Centring_Vectors) {
   init_err_symm();
   char letter = ' ';
   for (char c : Symbol) {
@@ -56,70 +61,49 @@ Work_Lattice_Type latsym(std::string_view Symbol, std::optional<int> Num_Vectors
       break;
     }
   }
-  Work_Lattice_Type L;  // the null translation alone
+  // The null translation alone; the columns beyond those this call sets keep their values.
+  Work_Num_Lattice = 1;
+  Work_Lattice_Trans[0] = {0.0, 0.0, 0.0};
+  auto set = [](int index, int count, std::initializer_list<std::array<double, 3>> t) {
+    Work_Lattice_Index = index;
+    Work_Num_Lattice = count;
+    int k = 1;
+    for (const auto& v : t) Work_Lattice_Trans[static_cast<std::size_t>(k++)] = v;
+  };
   constexpr double h = 0.5;
   const double t1 = static_cast<double>(1.0f / 3.0f);  // the single-precision thirds
   const double t2 = static_cast<double>(2.0f / 3.0f);
   const char upper = (letter >= 'a' && letter <= 'z') ? static_cast<char>(letter - 'a' + 'A') : letter;
   switch (upper) {
-    case 'P':
-      L.Work_Lattice_Index = 1;
-      break;
-    case 'A':
-      L.Work_Lattice_Index = 2;
-      L.Work_Num_Lattice = 2;
-      L.Work_Lattice_Trans[1] = {0.0, h, h};
-      break;
-    case 'B':
-      L.Work_Lattice_Index = 3;
-      L.Work_Num_Lattice = 2;
-      L.Work_Lattice_Trans[1] = {h, 0.0, h};
-      break;
-    case 'C':
-      L.Work_Lattice_Index = 4;
-      L.Work_Num_Lattice = 2;
-      L.Work_Lattice_Trans[1] = {h, h, 0.0};
-      break;
-    case 'I':
-      L.Work_Lattice_Index = 5;
-      L.Work_Num_Lattice = 2;
-      L.Work_Lattice_Trans[1] = {h, h, h};
-      break;
-    case 'R':
-      L.Work_Lattice_Index = 6;
-      L.Work_Num_Lattice = 3;
-      L.Work_Lattice_Trans[1] = {t2, t1, t1};
-      L.Work_Lattice_Trans[2] = {t1, t2, t2};
-      break;
-    case 'F':
-      L.Work_Lattice_Index = 7;
-      L.Work_Num_Lattice = 4;
-      L.Work_Lattice_Trans[1] = {h, h, 0.0};
-      L.Work_Lattice_Trans[2] = {h, 0.0, h};
-      L.Work_Lattice_Trans[3] = {0.0, h, h};
-      break;
+    case 'P': set(1, 1, {}); break;
+    case 'A': set(2, 2, {{0.0, h, h}}); break;
+    case 'B': set(3, 2, {{h, 0.0, h}}); break;
+    case 'C': set(4, 2, {{h, h, 0.0}}); break;
+    case 'I': set(5, 2, {{h, h, h}}); break;
+    case 'R': set(6, 3, {{t2, t1, t1}, {t1, t2, t2}}); break;
+    case 'F': set(7, 4, {{h, h, 0.0}, {h, 0.0, h}, {0.0, h, h}}); break;
     case 'Z': {
       if (!Num_Vectors.has_value() || !Centring_Vectors.has_value()) {
-        L.Work_Lattice_Letter = std::string(1, letter);
+        Work_Lattice_Letter = std::string(1, letter);
         set_error("Unconventional Lattice Symbol Z needs centring vectors");
-        return L;
+        return;
       }
-      L.Work_Lattice_Index = 8;
+      Work_Lattice_Index = 8;
       // Never more vectors than were passed, and never fewer than the null translation.
       const long long given = static_cast<long long>(Centring_Vectors->size());
       const long long count = std::clamp<long long>(std::min<long long>(*Num_Vectors, given), 0, 11);
-      L.Work_Num_Lattice = static_cast<int>(count) + 1;
-      for (int k = 1; k < L.Work_Num_Lattice; ++k)
-        L.Work_Lattice_Trans[k] = (*Centring_Vectors)[k - 1];
+      Work_Num_Lattice = static_cast<int>(count) + 1;
+      for (int k = 1; k < Work_Num_Lattice; ++k) Work_Lattice_Trans[k] = (*Centring_Vectors)[k - 1];
       break;
     }
     default:
-      L.Work_Lattice_Letter = letter == ' ' ? std::string() : std::string(1, letter);
+      // A symbol of blanks and "-" alone carries no letter: reported as a wrong symbol with
+      // nothing after the text.
+      Work_Lattice_Letter = letter == ' ' ? std::string() : std::string(1, letter);
       set_error(std::string("Wrong Lattice Symbol ") + (letter == ' ' ? "" : std::string(1, letter)));
-      return L;
+      return;
   }
-  L.Work_Lattice_Letter = std::string(1, upper);
-  return L;
+  Work_Lattice_Letter = std::string(1, upper);
 }
 
 void get_lattice_type(int L, std::span<const std::array<double, 3>> Latc, std::string& Letter) {

@@ -371,6 +371,36 @@ TEST(ModalixProgram, IrrepInAnotherBasisIsAccepted) {
 // Fe on the general position of I a -3 d at k = (1/2 1/2 1/2): the dependence test of every
 // candidate basis function decomposes matrices whose singular values are all equal; each irrep
 // gets all the functions that its dimension times its multiplicity give.
+// Thirds typed to four decimals (0.3333, 0.6667) give the same basis functions as thirds typed
+// to ten: the returning vectors are the lattice translations, not the typing error, so no copy
+// of a basis function counts as a new one.
+TEST(ModalixProgram, ThirdsTypedToFourDecimalsGiveTheSameBasisFunctions) {
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_thirds"));
+  struct Job {
+    const char* group;
+    const char* k;
+  };
+  for (const Job& j : {Job{"P 6/m m m", "0.3333333333 0.3333333333 0"}, Job{"P 63/m m c", "0.3333333333 0.3333333333 0.5"},
+                       Job{"P -3 m 1", "0.3333333333 0.3333333333 0"}, Job{"P 63/m m c", "0 0 0"}}) {
+    SCOPED_TRACE(std::string(j.group) + " k " + j.k);
+    std::vector<std::vector<std::string>> blocks;
+    for (const char* xy : {"0.3333 0.6667", "0.333333 0.666667", "0.3333333333 0.6666666667"}) {
+      std::ofstream(dir / "job.smb") << "TITLE Mn on 2c\nSPGR " << j.group << "\nKVEC " << j.k
+                                     << "\nBASIR AXIAL\nATOM Mn Mn " << xy << " 0.25\n";
+      const auto r = run_modalix(dir, {"job"});
+      ASSERT_EQ(r.status, 0) << r.output;
+      EXPECT_EQ(r.output.find("basis functions than"), std::string::npos) << xy << "\n" << r.output;
+      EXPECT_EQ(r.output.find("no returning vector"), std::string::npos) << xy;
+      blocks.push_back(lines_of(dir / "job.tv"));
+      ASSERT_FALSE(blocks.back().empty());
+    }
+    EXPECT_EQ(blocks[0], blocks[2]);
+    EXPECT_EQ(blocks[1], blocks[2]);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(ModalixProgram, CubicJobLosesNoBasisFunction) {
   const fs::path dir =
       scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_fe"));

@@ -180,7 +180,8 @@ void preparation(Atm_File& w) {
   w.cone = ajbt == Jbt_Magnetic_User_Model;
   w.irf = J.Control.Irf(G, 1);
   w.L = {Phase_Cell_Value(J, G, 1, 1), Phase_Cell_Value(J, G, 2, 1), Phase_Cell_Value(J, G, 3, 1)};
-  const cs::Work_Lattice_Type decoded = cs::latsym(J.Control.Space_Group_Symbol(G));
+  cs::latsym(J.Control.Space_Group_Symbol(G));
+  const cs::Work_Lattice_Type decoded = cs::work_lattice();
   w.numlat = std::max(1, decoded.Work_Num_Lattice);
   w.lattice = decoded.Work_Lattice_Trans;
   cs::init_err_symm();

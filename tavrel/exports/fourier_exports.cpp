@@ -80,7 +80,14 @@ std::vector<Species_Content> cell_contents(job::Refinement_Job& J, int p, int nl
 // occupancies given to five decimals (1/3 as 0.33333) still count whole atoms.
 long content_count(double c) { return std::lround(c); }
 
-sym::Work_Lattice_Type phase_lattice(job::Refinement_Job& J) { return sym::latsym(trimmed(J.Control.Space_Group_Symbol(1))); }
+// The lattice of the phase's symbol; a symbol latsym does not read counts as P (the working
+// index would otherwise be that of the symbol decoded before).
+sym::Work_Lattice_Type phase_lattice(job::Refinement_Job& J) {
+  sym::latsym(trimmed(J.Control.Space_Group_Symbol(1)));
+  sym::Work_Lattice_Type lattice = sym::work_lattice();
+  if (sym::Symm_Error) lattice.Work_Lattice_Index = 1;
+  return lattice;
+}
 
 int lattice_points(const sym::Work_Lattice_Type& lattice) {
   return std::max(1, lattice.Work_Num_Lattice);

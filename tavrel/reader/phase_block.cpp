@@ -590,7 +590,8 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
   }
   if (ph.MagMat < 0 && !basis) ph.MagMat = 0;
   if (ph.DepMat < 0) ph.DepMat = 0;
-  const sym::Work_Lattice_Type decoded = sym::latsym(spg_symbol);
+  sym::latsym(spg_symbol);
+  const sym::Work_Lattice_Type decoded = sym::work_lattice();
   const int nlat = std::max(1, decoded.Work_Num_Lattice);
   // Without magnetic matrices the lattice counts in the factor only: the listed operators are
   // kept as they are (no centring copy is looked for). With them the factor is the lattice's

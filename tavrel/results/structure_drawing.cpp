@@ -51,7 +51,8 @@ void schakal(job::Refinement_Job& J, int p) {
   if (J.Control.Phase_Flags(p).Cen == 2) put("DUPL  1-X,1-Y,1-Z");
   namespace sym = KSX_Crystallographic_Symmetry;
   sym::init_err_symm();
-  const sym::Work_Lattice_Type decoded = sym::latsym(symbol);
+  sym::latsym(symbol);
+  const sym::Work_Lattice_Type decoded = sym::work_lattice();
   // A letter the library does not know (or Z without its vectors) gives no lattice line.
   const bool known = !sym::Symm_Error;
   sym::init_err_symm();

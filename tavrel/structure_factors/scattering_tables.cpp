@@ -299,9 +299,11 @@ void magnetic_pass(job::Refinement_Job& J, int p, int offset, int nat, int nsc, 
     const int m = object_index(code, 9, 15);
     if (m == 0) coefficients_not_found(J, code);
     // A p, d or f orbital (DIPO, QUAD, HXAP) whose radial model 0 .. l takes its radial
-    // integrals from the ion's tables needs the ion entered as for MPOL: with nothing entered
-    // its magnetic species would be 0, outside the table, and its form factor zero. Other
-    // multipole atoms need no magnetic species.
+    // integrals from the ion's tables gets the ion entered as for MPOL (and the stop when the
+    // ion has none). Entering nothing for it would leave its magnetic species 0, outside the
+    // table: its radial integrals, and so its form factor, would be zero for every reflection,
+    // without any message, for an atom the user asked to be magnetic. Other multipole atoms
+    // (Slater or hydrogen-like radial models, OCTU, DISP, MULT) need no magnetic species.
     if (m >= 10) {
       const int rm = m <= 12 ? multipole_detail::record_integers(J, a)[1] : -1;
       if (rm < 0 || rm > m - 9) continue;

@@ -2,6 +2,7 @@
 // for a new operator.
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,44 +39,57 @@ TEST(SymmetryLatsym, ConventionalLetters) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.symbol);
-    const Work_Lattice_Type L = latsym(c.symbol);
+    latsym(c.symbol);
     EXPECT_FALSE(Symm_Error);
-    EXPECT_EQ(L.Work_Lattice_Letter, c.letter);
-    EXPECT_EQ(L.Work_Lattice_Index, c.index);
-    ASSERT_EQ(L.Work_Num_Lattice, static_cast<int>(c.translations.size()) + 1);
-    expect_vec(L.Work_Lattice_Trans[0], {0, 0, 0});
+    EXPECT_EQ(Work_Lattice_Letter, c.letter);
+    EXPECT_EQ(Work_Lattice_Index, c.index);
+    ASSERT_EQ(Work_Num_Lattice, static_cast<int>(c.translations.size()) + 1);
+    expect_vec(Work_Lattice_Trans[0], {0, 0, 0});
     for (std::size_t k = 0; k < c.translations.size(); ++k) {
-      expect_vec(L.Work_Lattice_Trans[k + 1], c.translations[k]);
+      expect_vec(Work_Lattice_Trans[k + 1], c.translations[k]);
     }
   }
 }
 
-TEST(SymmetryLatsym, ZLatticesAndErrors) {
+// The working lattice is the module's: a call sets only the columns it uses, the others keep
+// what an earlier call put there.
+TEST(SymmetryLatsym, ZLatticesAndTheColumnsKept) {
   std::vector<Vec3> many(15);
-  for (int k = 0; k < 15; ++k) many[k] = {k / 100.0, 0, 0};
-  const Work_Lattice_Type z = latsym("Z", 15, many);
+  for (int k = 0; k < 15; ++k) many[k] = {(k + 1) / 100.0, 0, 0};
+  latsym("Z", 15, many);
   EXPECT_FALSE(Symm_Error);
-  EXPECT_EQ(z.Work_Lattice_Letter, "Z");
-  EXPECT_EQ(z.Work_Lattice_Index, 8);
-  EXPECT_EQ(z.Work_Num_Lattice, 12);  // the first eleven vectors
-  expect_vec(z.Work_Lattice_Trans[11], {0.10, 0, 0});
+  EXPECT_EQ(Work_Lattice_Letter, "Z");
+  EXPECT_EQ(Work_Lattice_Index, 8);
+  EXPECT_EQ(Work_Num_Lattice, 12);  // the first eleven vectors
+  expect_vec(Work_Lattice_Trans[0], {0, 0, 0});
+  expect_vec(Work_Lattice_Trans[11], {0.11, 0, 0});
 
-  // A later call returns its own lattice and leaves the first as it was returned.
-  const Work_Lattice_Type f = latsym("F");
-  EXPECT_EQ(f.Work_Num_Lattice, 4);
-  expect_vec(f.Work_Lattice_Trans[4], {0, 0, 0});
-  EXPECT_EQ(z.Work_Num_Lattice, 12);
-  expect_vec(z.Work_Lattice_Trans[1], {0.0, 0, 0});
-  expect_vec(z.Work_Lattice_Trans[4], {0.03, 0, 0});
+  latsym("F");
+  EXPECT_EQ(Work_Num_Lattice, 4);
+  expect_vec(Work_Lattice_Trans[3], {0, 0.5, 0.5});
+  for (int k = 4; k < 12; ++k) expect_vec(Work_Lattice_Trans[k], {k / 100.0, 0, 0});
+  // The copy holds the same state.
+  const Work_Lattice_Type copy = work_lattice();
+  EXPECT_EQ(copy.Work_Lattice_Letter, "F");
+  EXPECT_EQ(copy.Work_Lattice_Index, 7);
+  EXPECT_EQ(copy.Work_Lattice_Trans, Work_Lattice_Trans);
 
-  EXPECT_EQ(latsym("Z", 0, std::vector<Vec3>{}).Work_Num_Lattice, 1);
+  latsym("Z", 0, std::vector<Vec3>{});
   EXPECT_FALSE(Symm_Error);
+  EXPECT_EQ(Work_Lattice_Index, 8);
+  EXPECT_EQ(Work_Num_Lattice, 1);
+  expect_vec(Work_Lattice_Trans[1], {0.5, 0.5, 0});  // left from F
 
   // A count beyond the vectors passed takes only those passed.
-  EXPECT_EQ(latsym("z", 5, std::vector<Vec3>{{0.5, 0.5, 0.5}}).Work_Num_Lattice, 2);
+  latsym("z", 5, std::vector<Vec3>{{0.5, 0.5, 0.5}});
   EXPECT_FALSE(Symm_Error);
+  EXPECT_EQ(Work_Lattice_Letter, "Z");
+  EXPECT_EQ(Work_Num_Lattice, 2);
+}
 
-  // Errors: the null translation alone, the letter as found, index 0.
+// Errors: the null translation alone and the letter as found; the index stays that of the
+// call before, and the next good call clears the error.
+TEST(SymmetryLatsym, ErrorsKeepTheIndex) {
   struct Bad {
     std::string symbol;
     std::string message;
@@ -84,24 +98,36 @@ TEST(SymmetryLatsym, ZLatticesAndErrors) {
   const std::vector<Bad> bad = {
       {"Q", "Wrong Lattice Symbol Q", "Q"},
       {"z", "Unconventional Lattice Symbol Z needs centring vectors", "z"},
+      {"Z 2 3", "Unconventional Lattice Symbol Z needs centring vectors", "Z"},
       {" - ", "Wrong Lattice Symbol ", ""},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.symbol);
     latsym("I");
-    const Work_Lattice_Type L = latsym(c.symbol);
+    latsym(c.symbol);
     EXPECT_TRUE(Symm_Error);
     EXPECT_EQ(Symm_Error_Text, c.message);
-    EXPECT_EQ(L.Work_Lattice_Letter, c.letter);
-    EXPECT_EQ(L.Work_Lattice_Index, 0);
-    EXPECT_EQ(L.Work_Num_Lattice, 1);
+    EXPECT_EQ(Work_Lattice_Letter, c.letter);
+    EXPECT_EQ(Work_Lattice_Index, 5);
+    EXPECT_EQ(Work_Num_Lattice, 1);
+    expect_vec(Work_Lattice_Trans[0], {0, 0, 0});
+    expect_vec(Work_Lattice_Trans[1], {0.5, 0.5, 0.5});  // not cleared
   }
+  // Z with the count alone is an error too.
+  latsym("Z", 1, std::nullopt);
+  EXPECT_TRUE(Symm_Error);
+  latsym("p");
+  EXPECT_FALSE(Symm_Error);
+  EXPECT_EQ(Symm_Error_Text, "");
+  EXPECT_EQ(Work_Lattice_Letter, "P");
+  EXPECT_EQ(Work_Lattice_Index, 1);
 }
 
 // A Z lattice is tested against the translations handed in, whichever lattice was decoded
 // last; none handed in: integral translations only.
 TEST(SymmetryLatticeTrans, ZUsesTheTranslationsGiven) {
-  const Work_Lattice_Type z = latsym("Z", 1, std::vector<Vec3>{{0, 0, 0.5}});
+  latsym("Z", 1, std::vector<Vec3>{{0, 0, 0.5}});
+  const Work_Lattice_Type z = work_lattice();
   latsym("C");
   EXPECT_TRUE(lattice_trans({0, 0, 0.5}, "Z", lattice_translations(z)));
   EXPECT_TRUE(lattice_trans({1, 2, -0.5}, "Z", lattice_translations(z)));

@@ -259,12 +259,15 @@ TEST(SymmetryLatticeTranslation, ByLatticeType) {
 
   // Z uses the centring translations given; lower-case z is no lattice letter.
   const std::vector<Vec3> quarter = {{0.25, 0.25, 0}, {0.5, 0.5, 0}, {0.75, 0.75, 0}};
-  const Work_Lattice_Type z = latsym("Z", 3, quarter);
+  latsym("Z", 3, quarter);
+  const Work_Lattice_Type z = work_lattice();
   const auto zt = lattice_translations(z);
   EXPECT_TRUE(lattice_trans({0.75, -0.25, 3}, "Z", zt));
   EXPECT_FALSE(lattice_trans({0.25, 0, 0}, "Z", zt));
   EXPECT_FALSE(lattice_trans({0.25, 0.25, 0}, "z", zt));
-  EXPECT_FALSE(lattice_trans({0.25, 0.25, 0}, "Z", lattice_translations(latsym("P"))));
+  latsym("P");
+  const Work_Lattice_Type p = work_lattice();
+  EXPECT_FALSE(lattice_trans({0.25, 0.25, 0}, "Z", lattice_translations(p)));
 }
 
 TEST(SymmetryLatticeTranslation, ConventionalLatticeOfVectors) {
