@@ -32,13 +32,15 @@ platform::Field& Dialog_In_Code::add(int n, platform::Field_Kind kind, const std
 }
 
 void Dialog_In_Code::finish(int y, const std::string& second, const std::string& first) {
-  // The two buttons, 40 wide and 40 apart around the middle, fit inside the box.
-  store.width = std::max(store.width, 130);
+  // The two buttons, 40 wide and 40 apart around the middle, stand inside the box: in a box
+  // narrower than 130 they draw closer together (10 apart at least), rather than stand outside it.
+  store.width = std::max(store.width, 100);
+  const int gap = std::min(40, store.width - 90);
   platform::Field ok;
   ok.id = 1;
   ok.kind = platform::Field_Kind::Button;
   ok.text = first;
-  ok.x = store.width / 2 - 60;
+  ok.x = store.width / 2 - gap / 2 - 40;
   ok.y = y;
   ok.width = 40;
   ok.height = 14;
@@ -46,7 +48,7 @@ void Dialog_In_Code::finish(int y, const std::string& second, const std::string&
   platform::Field cancel = ok;
   cancel.id = 2;
   cancel.text = second;
-  cancel.x = store.width / 2 + 20;
+  cancel.x = store.width / 2 + gap / 2;
   cancel.default_button = false;
   store.fields.push_back(ok);
   store.fields.push_back(cancel);

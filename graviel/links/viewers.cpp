@@ -1,7 +1,6 @@
 // Outside viewers and the browser (viewers.h).
 #include "graviel/links/viewers.h"
 
-#include <algorithm>
 #include <sstream>
 
 #include "graviel/base/dialog_builder.h"
@@ -87,11 +86,9 @@ void launch_appli(Graviel_Job& G, const std::string& ext) {
   else if (e.rfind("PS", 0) == 0 || e == "EPS") question = "Launch the PostScript viewer ?";
   else if (e == "HGL") question = "Launch the HGL viewer ?";
   else return;
-  // The box is as wide as its question (about four dialog units a character), 110 at least.
-  const int text_width = 4 * static_cast<int>(question.size());
-  Dialog_In_Code d(Launch_Question_Dialog, "Graviel", std::max(110, text_width + 10));
-  d.add(1, platform::Field_Kind::Label, question, 5, 5, text_width);
-  d.add(2, platform::Field_Kind::Label, "", 5, 17, text_width);
+  Dialog_In_Code d(Launch_Question_Dialog, "Graviel", 110);
+  d.add(1, platform::Field_Kind::Label, question, 5, 5, 100);
+  d.add(2, platform::Field_Kind::Label, "", 5, 17, 100);
   d.finish(32, "NO");
   if (!pull_kit::WDialogLoad(Launch_Question_Dialog)) return;
   pull_kit::WDialogSelect(Launch_Question_Dialog);

@@ -351,7 +351,7 @@ struct Parser {
     return true;
   }
 
-  // "button ID ["text"] [bitmap "file"] [tip "text"] [checked] [greyed] [hidden]" or
+  // "button ID ["text"] [bitmap "file"] [tip "text"] [status "text"] [checked] [greyed] [hidden]" or
   // "separator" of a tool bar.
   bool toolbar_line(const std::vector<Word>& words, Toolbar& t) {
     Toolbar_Button b;
@@ -381,6 +381,8 @@ struct Parser {
         if (!standard_word(words, i, b.standard)) return false;
       } else if (a == "tip" && has_text) {
         b.tip = words[++i].text;
+      } else if (a == "status" && has_text) {
+        b.status = words[++i].text;
       } else if (a == "key" && has_text) {
         b.key = words[++i].text;
         if (b.key.empty()) return fail("empty key of tool bar button " + words[1].text);

@@ -16,6 +16,7 @@ struct Toolbar_Button {
   std::string text;     // shown when there is no image, or its file cannot be read
   std::string bitmap;   // image file, found beside the resource file
   std::string tip;      // tool tip; blank: the string table's text of the command
+  std::string status;   // status-bar text while the pointer is on it; blank: the tip
   bool checked = false;
   bool greyed = false;
   bool hidden = false;

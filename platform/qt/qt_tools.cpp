@@ -56,7 +56,7 @@ QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
       image = file_pixmap(path, size);
     if (!image.isNull()) a->setIcon(QIcon(image));
     a->setToolTip(platform::qt_text(b.tip.empty() ? b.text : b.tip));
-    a->setStatusTip(platform::qt_text(b.tip));
+    a->setStatusTip(platform::qt_text(b.status.empty() ? b.tip : b.status));
     a->setCheckable(b.checked);
     a->setChecked(b.checked);
     a->setEnabled(!b.greyed);

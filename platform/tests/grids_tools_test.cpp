@@ -25,7 +25,7 @@ toolbar 30101 size 24 24
   button 40006 "New" bitmap "new.png"
   button 40007 "Open" tip "Open a file" key "Ctrl+O"
   separator
-  button 40005 "Exit"
+  button 40005 "Exit" status "End the program"
 end
 dialog 167 "Atoms Information" size 400 200
   integer 1356 "0" at 5 5 size 30 12 range 0 500 spin
@@ -66,6 +66,9 @@ TEST(GridResources, ColumnsAndToolBarsFromTheResourceFile) {
   EXPECT_EQ(t.buttons[0].bitmap, "new.png");
   EXPECT_EQ(t.buttons[1].tip, "Open a file");
   EXPECT_EQ(t.buttons[1].key, "Ctrl+O");
+  // A button's own status-bar text; without one the tip stands in.
+  EXPECT_EQ(t.buttons[3].status, "End the program");
+  EXPECT_TRUE(t.buttons[1].status.empty());
   EXPECT_TRUE(t.buttons[0].key.empty());
   EXPECT_TRUE(t.buttons[2].separator());
 

@@ -322,6 +322,9 @@ TEST(ResourcesViewersTools, FrontEnds) {
 
   Resource_Set modalix = load("gmodalix");
   expect_items(modalix, 30001, {{40007, "BSR Files"}, {40010, "TV Files"}, {40003, "Help"}});
+  // The results button, on the tool bar only, has the menu's help text for the status bar.
+  for (Resource_Set* r : {&valsum, &modalix})
+    EXPECT_EQ(r->toolbars.at(30101).button(40012)->status, "View Calculations");
   EXPECT_EQ(button_ids(modalix.toolbars.at(30101)),
             (std::vector<int>{40005, 40006, 40008, 40009, 0, 40002, 40012, 0, 40003, 40102, 0,
                               40004}));

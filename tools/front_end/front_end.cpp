@@ -11,6 +11,7 @@
 #include "platform/core/events.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/fixed_format.h"
 #include "text/text_lines.h"
 #include "text/window/ksx_message_window.h"
 
@@ -26,6 +27,10 @@ std::string rtrim(const std::string& s) {
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
 std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
+
+std::string row_label(const std::string& stem, int number, std::size_t width) {
+  return stem + fixfmt::trimmed(fixfmt::pad(fixfmt::write("(1x,i11)", number), width));
+}
 
 std::vector<Keyed_Line> read_job_lines(std::istream& in) {
   std::vector<Keyed_Line> lines;

@@ -19,6 +19,11 @@ bool blank(const std::string& s);
 // The first n characters of s (all of it when shorter).
 std::string cut(const std::string& s, std::size_t n);
 
+// A grid's row label: stem followed by number as a list-directed write puts it into a text of
+// width characters (one blank and the number right-justified in eleven columns, then blanks to
+// width), its trailing blanks dropped: stem "Atom #" and 1 give "Atom #           1".
+std::string row_label(const std::string& stem, int number, std::size_t width);
+
 // A line of a job file with the key of the job's item it holds: "" for a line the front-end does
 // not edit (comments, instructions it does not know, blocks of the program it leaves alone).
 struct Keyed_Line {

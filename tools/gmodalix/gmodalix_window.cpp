@@ -36,7 +36,7 @@ void fail(Gmodalix_State& S, const std::string& message) {
 
 void label_rows(int count) {
   PK::WGridRows(1013, count);
-  for (int i = 1; i <= count; ++i) PK::WGridLabelRow(1013, i, "Atom #" + std::to_string(i));
+  for (int i = 1; i <= count; ++i) PK::WGridLabelRow(1013, i, front_end::row_label("Atom #", i, 14));
 }
 
 void set_names(Gmodalix_State& S, const std::string& name) {

@@ -40,8 +40,9 @@ void set_status(const std::string& text) {
   platform::changed(0, platform::Change::Status);
 }
 
-// Rows, labels and state of a string grid holding count entries; label is "Atom #" or "BVSpar #".
-void size_grid(int grid, int count, const std::string& label, int empty_rows) {
+// Rows, labels and state of a string grid holding count entries; its rows are labelled with stem
+// and the row number written into label_width characters.
+void size_grid(int grid, int count, const std::string& stem, std::size_t label_width, int empty_rows) {
   if (count == 0) {
     PK::WGridRows(grid, empty_rows);
     PK::WDialogFieldState(grid, 0);
@@ -49,7 +50,7 @@ void size_grid(int grid, int count, const std::string& label, int empty_rows) {
   }
   PK::WDialogFieldState(grid, 1);
   PK::WGridRows(grid, count);
-  for (int i = 1; i <= count; ++i) PK::WGridLabelRow(grid, i, label + std::to_string(i));
+  for (int i = 1; i <= count; ++i) PK::WGridLabelRow(grid, i, front_end::row_label(stem, i, label_width));
 }
 
 // Folder and code of a name chosen in a selector; the chosen folder becomes the current one.
@@ -84,7 +85,7 @@ void Fill_Gvalsum_Dialog(Gvalsum_State& S) {
   PK::WDialogPutCheckBox(1028, S.Job.map);
   PK::WDialogPutInteger(1020, S.Job.atom_count);
   if (S.Job.atom_count != 0) {
-    size_grid(1013, S.Job.atom_count, "Atom #", 0);
+    size_grid(1013, S.Job.atom_count, "Atom #", 14, 0);
     for (int i = 0; i < S.Job.atom_count && i < static_cast<int>(S.Job.atom_strings.size()); ++i)
       PK::WGridPutCellString(1013, 1, i + 1, rtrim(S.Job.atom_strings[i]));
   } else {
@@ -95,7 +96,7 @@ void Fill_Gvalsum_Dialog(Gvalsum_State& S) {
   if (S.Job.parameter_count == 0) {
     PK::WDialogFieldState(1015, 0);
   } else {
-    size_grid(1015, S.Job.parameter_count, "BVSpar #", 0);
+    size_grid(1015, S.Job.parameter_count, "BVSpar #", 12, 0);
     for (int j = 0; j < S.Job.parameter_count && j < static_cast<int>(S.Job.parameter_strings.size()); ++j)
       PK::WGridPutCellString(1015, 1, j + 1, rtrim(S.Job.parameter_strings[j]));
   }
@@ -147,12 +148,12 @@ void Gvalsum_Count_Changed(Gvalsum_State& S, int field) {
     int n = 0;
     PK::WDialogGetInteger(1020, n);
     if (n != 0) S.Job.atom_strings.resize(n);
-    size_grid(1013, n, "Atom #", 3);
+    size_grid(1013, n, "Atom #", 14, 3);
   } else if (field == 1025) {
     int n = 0;
     PK::WDialogGetInteger(1025, n);
     if (n != 0) S.Job.parameter_strings.resize(n);
-    size_grid(1015, n, "BVSpar #", 2);
+    size_grid(1015, n, "BVSpar #", 12, 2);
   }
 }
 

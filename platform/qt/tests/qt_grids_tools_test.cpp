@@ -37,7 +37,7 @@ toolbar 30101 size 24 24
   button 40006 "New"
   button 40007 "Open" tip "Open a file" key "PgUp"
   separator
-  button 40005 "Exit"
+  button 40005 "Exit" status "End the program"
 end
 toolbar 30102
   button 40011 "A long first button face"
@@ -144,6 +144,9 @@ TEST(QtToolbar, BuiltWithItsButtonsAndAClickSendsTheCommand) {
   EXPECT_EQ(texts, (QStringList{"New", "Open", "|", "Exit"}));
   EXPECT_EQ(bar->findChild<QAction*>("tool_40006")->toolTip(), "New Data");
   EXPECT_EQ(bar->findChild<QAction*>("tool_40007")->toolTip(), "Open a file");
+  // The status bar shows a button's own status text, else its tip.
+  EXPECT_EQ(bar->findChild<QAction*>("tool_40005")->statusTip(), "End the program");
+  EXPECT_EQ(bar->findChild<QAction*>("tool_40007")->statusTip(), "Open a file");
   // A button's key clicks it while its bar is shown.
   EXPECT_EQ(bar->findChild<QAction*>("tool_40007")->shortcut(), QKeySequence(Qt::Key_PageUp));
   EXPECT_TRUE(bar->findChild<QAction*>("tool_40006")->shortcut().isEmpty());

@@ -136,6 +136,9 @@ TEST_F(GmodalixWindow, ArgumentOpensTheJobAndCountZeroDisablesTheGrid) {
   std::string label;
   PK::WGridGetCellString(1013, 1, 1, label);
   EXPECT_EQ(label, "Mn");
+  // The filled rows are labelled with their numbers as a list-directed write puts them into 14
+  // characters.
+  EXPECT_EQ(field(1013)->grid.row_labels.at(0), "Atom #           1");
 
   run(Script{}.change(101, 1020, "0").event(platform::Event{platform::Event_Close_Request, 0}).box(platform::Answer_No),
       {"mnp21m_auto"});

@@ -154,13 +154,21 @@ TEST_F(GvalsumWindow, CountFieldsSizeAndLabelTheGrids) {
   const platform::Field* atoms = field(1013);
   ASSERT_NE(atoms, nullptr);
   EXPECT_EQ(PK::WInfoGrid(1013, PK::Grid_Rows), 2);
-  EXPECT_EQ(atoms->grid.row_labels.at(1), "Atom #2");
+  // A row is labelled with its number as a list-directed write gives it (a blank and eleven
+  // columns), the atom rows into 14 characters and the parameter rows into 12.
+  EXPECT_EQ(atoms->grid.row_labels.at(1), "Atom #           2");
   std::string cell;
   PK::WGridGetCellString(1013, 1, 1, cell);
   EXPECT_EQ(cell, "kept");
   EXPECT_EQ(PK::WInfoField(1013, PK::Field_State), 1);
   EXPECT_EQ(PK::WInfoGrid(1015, PK::Grid_Rows), 2);
   EXPECT_EQ(PK::WInfoField(1015, PK::Field_State), 0);
+
+  run(Script{}
+          .change(101, 1025, "2")
+          .event(platform::Event{platform::Event_Close_Request, 0})
+          .box(platform::Answer_No));
+  EXPECT_EQ(field(1015)->grid.row_labels.at(1), "BVSpar #           2");
 
   run(Script{}.change(101, 1020, "3").change(101, 1020, "0").menu(40005));
   EXPECT_EQ(PK::WInfoGrid(1013, PK::Grid_Rows), 3);
