@@ -147,10 +147,4 @@ void Read_Dimension_File(job::Refinement_Job& J) {
   }
 }
 
-int Point_Count_Width(std::initializer_list<long long> numbers) {
-  int width = 5;
-  for (long long v : numbers) width = std::max(width, 1 + static_cast<int>(std::to_string(v).size()));
-  return width;
-}
-
 }  // namespace tavrel

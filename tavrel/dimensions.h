@@ -21,9 +21,4 @@ void Read_Dimension_File(job::Refinement_Job& J);
 // can address. Blank when they can.
 std::string Dimension_Limits_Error(const Run_Dimensions_Type& d, int num_patterns);
 
-// Width of the column in which the point-limit messages write limits and counts (numbers that
-// share the column): 5, or wider so that each is written in full after a blank (70000 points,
-// a count of millions).
-int Point_Count_Width(std::initializer_list<long long> numbers);
-
 }  // namespace tavrel

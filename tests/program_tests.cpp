@@ -129,7 +129,7 @@ TEST(TavrelProgram, BadInputsStopWithMessagesThatSayWhatIsWrong) {
          std::string data = read_file(dir / "PBSO4.XRA");
          write_text(dir / "PBSO4.XRA", data.replace(data.find("BANK 1  6001"), 12, "BANK 1 80000"));
        },
-       "PBSO4.XRA", {" => Program can handle 70000 points,  80000 points were input"}},
+       "PBSO4.XRA", {" => Program can handle70000 points, 80000 points were input"}},
       {"format 5 on a GSAS file", ins(5), "PBSO4.XRA",
        {" => Pattern 1: 167 points from 154.0000 to 21900.0000 were read from the data file PBSO4.XRA with the format Ins =   5",
         " NO REFLECTIONS FOUND"}},

@@ -9,6 +9,7 @@
 // programs' own.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,11 @@ struct Instrument_Result : Layout_Result {
   int failed_record = 0;         // on a failure: the data line, block or scan (from 1) it met
 };
 
+// Called by a parser once the head of the file is read and its point count is known, before any
+// point is read, with the result so far (header lines and values, declared_points): a program
+// writes its heading and applies its point limit there. When it returns, the parser reads on.
+using Head_Read = std::function<void(const Instrument_Result&)>;
+
 // Thmin Step Thmax in free format, then pairs (counter number I2, count F6.0), ten a line.
 Instrument_Result read_old_qa7(Line_Source& source);
 // Title, step (16X,F8.3), first angle (F8.3), two monitors (2F8.0), then lines of ten pairs
@@ -74,6 +80,7 @@ Instrument_Result read_synchrotron_scans(Line_Source& source);
 // and monitors, Thmin Step Thmax, the counts and, with the switch, their standard deviations
 // (all free format).
 Instrument_Result read_k53(Line_Source& source);
+Instrument_Result read_k53(Line_Source& source, const Head_Read& head_read);
 // Two heading lines, Thmin Step Thmax, the counts (10F8.0, or ten numbers a line written apart)
 // and optionally their standard deviations in the same layout. With counts_may_end (the
 // library's pattern reader) the file may end within the counts (the points read are given, the
@@ -81,11 +88,15 @@ Instrument_Result read_k53(Line_Source& source);
 // lacks, and the block is there only when the line right after the counts reads as ten numbers.
 Instrument_Result read_count_sigma_blocks(Line_Source& source);
 Instrument_Result read_count_sigma_blocks(Line_Source& source, bool counts_may_end);
+Instrument_Result read_count_sigma_blocks(Line_Source& source, bool counts_may_end, const Head_Read& head_read);
 // Four heading lines, Thmin Step Thmax, then pairs (counting time F6.0, count F10.0), five a line.
 Instrument_Result read_variable_time(Line_Source& source);
+Instrument_Result read_variable_time(Line_Source& source, const Head_Read& head_read);
 // Date, title, run line, two text lines and forty lines of (F7.3,10F6.0): theta of channel 1
 // and ten counts a line.
+// The head is the five lines before the data (declared_points 400).
 Instrument_Result read_400_channel(Line_Source& source);
+Instrument_Result read_400_channel(Line_Source& source, const Head_Read& head_read);
 // Point count (I5), temperature and title, then triplets (F7.2,1X,F8.1,1X,F5.1), five a line.
 Instrument_Result read_triplets(Line_Source& source);
 

@@ -43,8 +43,11 @@ class Uxd_Scans {
  public:
   explicit Uxd_Scans(Line_Source& source) : source_(source) {}
   // With capacity_count (the library's pattern reader) _STEPCOUNT is only the room for the
-  // points: the data may hold fewer, and _STEPSIZE is taken as written.
-  Uxd_Scans(Line_Source& source, bool capacity_count) : source_(source), capacity_count_(capacity_count) {}
+  // points: the data may hold fewer, and _STEPSIZE is taken as written. Without theta_start
+  // (the refinement program's reader) a "_2THETA" line gives no start; "_START" and "2THETA "
+  // still do.
+  Uxd_Scans(Line_Source& source, bool capacity_count, bool theta_start = true)
+      : source_(source), capacity_count_(capacity_count), theta_start_(theta_start) {}
   // The next scan; false when the file holds no further scan (scan.pattern.ok()) or on a fault
   // (scan.pattern.failure set). The source is left at the line after the scan's data.
   bool next(Uxd_Scan& scan);
@@ -55,11 +58,12 @@ class Uxd_Scans {
   bool started_ = false;
   bool at_end_ = false;
   bool capacity_count_ = false;
+  bool theta_start_ = true;
 };
 
 // The first scan of a file (a fault, the end of the file in its header included, is in the
 // result's failure).
 Uxd_Scan read_uxd(Line_Source& source);
-Uxd_Scan read_uxd(Line_Source& source, bool capacity_count);
+Uxd_Scan read_uxd(Line_Source& source, bool capacity_count, bool theta_start = true);
 
 }  // namespace KSX_Pattern_Layouts

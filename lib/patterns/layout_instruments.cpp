@@ -402,7 +402,9 @@ Instrument_Result read_synchrotron_scans(Line_Source& s) {
   return r;
 }
 
-Instrument_Result read_k53(Line_Source& s) {
+Instrument_Result read_k53(Line_Source& s) { return read_k53(s, {}); }
+
+Instrument_Result read_k53(Line_Source& s, const Head_Read& head_read) {
   Instrument_Result r;
   std::string_view line;
   if (!heading_lines(s, r, 3, "the three heading lines")) return r;
@@ -433,6 +435,7 @@ Instrument_Result read_k53(Line_Source& s) {
   r.monitor2 = v[4];
   if (n < 1) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "point count"), r;
   r.declared_points = n;
+  if (head_read) head_read(r);
   if (!free_range(s, r)) return r;
   if (!free_reals(s, r, static_cast<std::size_t>(n), r.y, "counts")) return r;
   if (with_sigma && !free_reals(s, r, static_cast<std::size_t>(n), r.esd, "standard deviations")) return r;
@@ -443,6 +446,10 @@ Instrument_Result read_k53(Line_Source& s) {
 Instrument_Result read_count_sigma_blocks(Line_Source& s) { return read_count_sigma_blocks(s, false); }
 
 Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end) {
+  return read_count_sigma_blocks(s, counts_may_end, {});
+}
+
+Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end, const Head_Read& head_read) {
   Instrument_Result r;
   std::string_view line;
   if (!heading_lines(s, r, 1, "the first heading line") || !heading_lines(s, r, 1, "the second heading line")) return r;
@@ -450,6 +457,7 @@ Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end) {
   long long n = 0;
   if (!free_range(s, r) || !points_of_range(s, r, 1.005, n)) return r;
   r.first_data_line = s.line_number() + 1;
+  if (head_read) head_read(r);
   if (!value_lines(s, r, n, 10, 8, 0, r.y, "counts", counts_may_end)) {
     if (!counts_may_end || r.failure.code != Failure_Code::End_Of_File) return r;
     r.failure = {};
@@ -478,7 +486,9 @@ Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end) {
   return r;
 }
 
-Instrument_Result read_variable_time(Line_Source& s) {
+Instrument_Result read_variable_time(Line_Source& s) { return read_variable_time(s, {}); }
+
+Instrument_Result read_variable_time(Line_Source& s, const Head_Read& head_read) {
   Instrument_Result r;
   if (!heading_lines(s, r, 4, "the four heading lines")) return r;
   long long n = 0;
@@ -486,12 +496,15 @@ Instrument_Result read_variable_time(Line_Source& s) {
   constexpr Field Pair[] = {{Field::Real, 6, 0}, {Field::Real, 10, 0}};
   std::vector<double>* out[] = {&r.times, &r.y};
   r.first_data_line = s.line_number() + 1;
+  if (head_read) head_read(r);
   if (!fixed_records(s, r, n, 5, Pair, out, "counting time and count")) return r;
   grid(r);
   return r;
 }
 
-Instrument_Result read_400_channel(Line_Source& s) {
+Instrument_Result read_400_channel(Line_Source& s) { return read_400_channel(s, {}); }
+
+Instrument_Result read_400_channel(Line_Source& s, const Head_Read& head_read) {
   constexpr int Channels = 400;
   Instrument_Result r;
   std::string_view line;
@@ -506,6 +519,8 @@ Instrument_Result read_400_channel(Line_Source& s) {
     if (!need(s, r, line, "the text lines")) return r;
     h = std::string(line);
   }
+  r.declared_points = Channels;
+  if (head_read) head_read(r);
   // Forty lines in one layout: a 7-column field (theta of channel 1 on the first line, unused
   // after it) and ten counts of six columns.
   r.y.reserve(Channels);

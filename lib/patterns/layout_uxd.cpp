@@ -181,7 +181,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     }
     std::optional<double> v;
     auto number = [&](std::string_view key) { return keyword_value(line, key, at, v, f); };
-    if (starts(line, "_2THETA") || starts(line, "_START") || starts(line, "2THETA ")) {
+    if ((theta_start_ && starts(line, "_2THETA")) || starts(line, "_START") || starts(line, "2THETA ")) {
       if (!number(starts(line, "_START") ? "_START" : "_2THETA")) return stop();
       if (v) r.xmin = *v, scan.has_start = true;
     } else if (starts(line, "_STEPSIZE")) {
@@ -303,8 +303,8 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
 
 Uxd_Scan read_uxd(Line_Source& source) { return read_uxd(source, false); }
 
-Uxd_Scan read_uxd(Line_Source& source, bool capacity_count) {
-  Uxd_Scans scans(source, capacity_count);
+Uxd_Scan read_uxd(Line_Source& source, bool capacity_count, bool theta_start) {
+  Uxd_Scans scans(source, capacity_count, theta_start);
   Uxd_Scan scan;
   scans.next(scan);
   return scan;

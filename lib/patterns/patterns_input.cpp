@@ -215,11 +215,17 @@ void fill_grid(Diffraction_Pattern& p, int n) {
 
 bool open_existing(const std::string& name, int& unit, const std::string& open_message) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(name, ec)) {
+  const auto status = std::filesystem::status(name, ec);
+  if (!std::filesystem::exists(status)) {
     set_error(" The file " + name + " doesn't exist");
     return false;
   }
   KSX_String_Utilities::get_logunit(unit);
+  // A folder exists but cannot be read as a file.
+  if (std::filesystem::is_directory(status)) {
+    set_error(open_message + name);
+    return false;
+  }
   if (unit >= 1 && file_units::open(unit, name, file_units::Mode::Read) == file_units::IO_OK) return true;
   set_error(open_message + name);
   return false;

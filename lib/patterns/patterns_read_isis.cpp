@@ -13,6 +13,13 @@ namespace {
 using detail::cut;
 using detail::set_error;
 
+// The variance of a point of deviation esd, intensities scaled by factor: the factor itself when
+// the scaled variance is below 0.1.
+double variance_of(double factor, double esd) {
+  const double var = (factor * esd) * (factor * esd);
+  return var >= 0.1 ? var : factor;
+}
+
 }  // namespace
 
 void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int& npat) {
@@ -26,10 +33,13 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
   pl::Unit_Source source(unit, 132);
   pl::Tof_Multibank_Heading heading;
   std::vector<pl::Layout_Result> banks;
-  // A line that cannot be read: the banks before it are complete and npat counts every bank of
-  // the file; the failure is reported once they are stored.
+  // A line that cannot be read: the banks before it are complete, npat counts every bank of the
+  // file, and every bank is allocated for its lines (all lines after its BANK line up to the next
+  // one), the failing bank holding the points read before the line. The failure is reported
+  // once they are stored.
   pl::Layout_Failure bad_line;
-  int banks_not_read = 0;
+  pl::Layout_Result failed_bank;
+  std::vector<int> lines_not_read;  // the failing bank's and those after it
   if (pl::read_tof_multibank_heading(source, heading)) {
     std::string next = heading.first_bank_line;
     // The terminating line is a point of |x|, y and sigma below 0.1; RALF data also end a bank at
@@ -40,12 +50,15 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
     options.blank_is_bad = !heading.ralf;
     while (!next.empty()) {
       pl::Layout_Result bank;
+      const int bank_line_number = source.line_number();
       if (!pl::read_tof_multibank_bank(source, bank, next, options)) {
         bad_line = bank.failure;
-        banks_not_read = 1;
+        failed_bank = std::move(bank);
+        lines_not_read.push_back(source.line_number() - bank_line_number);
         std::string_view rest;
         while (source.next(rest))
-          if (pl::is_gsas_bank_line(rest)) ++banks_not_read;
+          if (pl::is_gsas_bank_line(rest)) lines_not_read.push_back(0);
+          else ++lines_not_read.back();
         break;
       }
       banks.push_back(std::move(bank));
@@ -56,7 +69,7 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
     set_error(" Error reading an ISIS profile DATA file", source.file(), heading.failure.line);
     return;
   }
-  const int count = static_cast<int>(banks.size()) + banks_not_read;
+  const int count = static_cast<int>(banks.size() + lines_not_read.size());
   if (npat < 1 || count > capacity) {
     set_error(" Error in Intensity file, wrong number of patterns !", source.file());
     return;
@@ -70,16 +83,27 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
       set_error(" Error reading an ISIS profile DATA file", source.file(), bad_line.line);
   };
   const int read = static_cast<int>(banks.size());
-  if (read == 0) return report_bad_line();
   const double factor = heading.fac_y.value_or(1000.0);
   const bool ralf = heading.ralf;
   // A bank without points is reported, and the reading goes on with the others: the report of
   // the last such bank stands after the later allocations.
   std::string bank_error;
-  for (int k = 0; k < read; ++k) {
-    Allocate_Diffraction_Pattern(patterns[static_cast<std::size_t>(k)],
-                                 static_cast<int>(banks[static_cast<std::size_t>(k)].points()));
+  for (int k = 0; k < count; ++k) {
+    const auto j = static_cast<std::size_t>(k);
+    Allocate_Diffraction_Pattern(patterns[j], k < read ? static_cast<int>(banks[j].points()) : lines_not_read[j - banks.size()]);
     if (Pattern_Error) bank_error = Pattern_Error_Text;
+  }
+  // The bank of the bad line: its title and the points read before that line.
+  if (bad_line) {
+    auto& p = patterns[static_cast<std::size_t>(read)];
+    p.title = cut(heading.title, 120);
+    const int n = std::min<int>(static_cast<int>(failed_bank.points()), static_cast<int>(p.x.size()));
+    for (int i = 0; i < n; ++i) {
+      const auto j = static_cast<std::size_t>(i);
+      p.x[i] = failed_bank.x[j];
+      p.y[i] = failed_bank.y[j] * factor;
+      p.sigma[i] = variance_of(factor, failed_bank.esd[j]);
+    }
   }
   if (!bank_error.empty()) {
     Pattern_Error = true;
@@ -96,9 +120,8 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
       const auto j = static_cast<std::size_t>(i);
       p.x[i] = b.x[j];
       p.y[i] = b.y[j] * factor;
-      const double var = (factor * b.esd[j]) * (factor * b.esd[j]);
-      sumvar += var;
-      p.sigma[i] = var >= 0.1 ? var : factor;
+      sumvar += (factor * b.esd[j]) * (factor * b.esd[j]);
+      p.sigma[i] = variance_of(factor, b.esd[j]);
     }
     if (n == 0) {
       p.npts = 0;

@@ -204,11 +204,10 @@ void check_point_limit(job::Refinement_Job& J, long long count) {
   const int max_point = J.Run_Dimensions.MaxPOINT;
   if (count <= max_point) return;
   const long long shown = std::min<long long>(count, INT_MAX);
-  const int w = Point_Count_Width({max_point, shown});
-  listing(" => Program can handle" + fixfmt::I(max_point, w) + " points, ");
-  listing(std::string(22, ' ') + fixfmt::I(shown, w) + " points were input");
-  Write_Message(J, fixfmt::pad(" => Program can handle" + fixfmt::I(max_point, w) + " points, " +
-                                fixfmt::I(shown, w) + " points were input",
+  listing(" => Program can handle" + fixfmt::I(max_point, 5) + " points, ");
+  listing(std::string(22, ' ') + fixfmt::I(shown, 5) + " points were input");
+  Write_Message(J, fixfmt::pad(" => Program can handle" + fixfmt::I(max_point, 5) + " points, " +
+                                fixfmt::I(shown, 5) + " points were input",
                             80));
   stop(J, "more points than the run can hold", " Too many points ");
 }

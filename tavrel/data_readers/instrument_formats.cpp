@@ -169,7 +169,21 @@ void Read_QB3_Data(job::Refinement_Job& J, int p) {
 void Read_400_Channel_Data(job::Refinement_Job& J, int p) {
   constexpr int channels = 400;
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
-  const auto r = pl::read_400_channel(in);
+  listing("  -> Parameters from *.dat file:");
+  // The run is listed from the lines before the data, before the data are read.
+  const auto r = pl::read_400_channel(in, [&](const pl::Instrument_Result& head) {
+    listing(" ");
+    listing("=> Date of experiment: " + head.date.substr(0, 80));
+    J.Control.Numor(p) = head.numor;
+    J.Files.Bank_Number = 1;
+    J.Control.Tsample(p) = J.Control.Numor(p);
+    Write_DATT_Line(J, p);
+    data_file::summary(" -> Numor & Tsample: " + fixfmt::I(J.Control.Numor(p), 6) + fixfmt::F(J.Control.Tsample(p), 8, 2));
+    listing(" => Numor: " + fixfmt::I(J.Control.Numor(p), 7) + " Title of experiment: " + head.title.substr(0, 80));
+    listing(std::string(11, ' ') + head.heading[0].substr(0, 80));
+    listing(std::string(11, ' ') + head.heading[1].substr(0, 80) + "IO: " + fixfmt::I(head.identifier, 5));
+    data_file::check_point_limit(J, head.declared_points);
+  });
   if (!r.ok() && r.failure.key == "the run line") refuse(J, r, "the line of the run number: 2 integers expected");
   if (!r.ok() && r.failed_record > 0) {
     auto at_line = r;
@@ -177,17 +191,6 @@ void Read_400_Channel_Data(job::Refinement_Job& J, int p) {
     check(J, at_line);
   }
   check(J, r);
-  listing("  -> Parameters from *.dat file:");
-  listing(" ");
-  listing("=> Date of experiment: " + r.date.substr(0, 80));
-  J.Control.Numor(p) = r.numor;
-  J.Files.Bank_Number = 1;
-  J.Control.Tsample(p) = J.Control.Numor(p);
-  Write_DATT_Line(J, p);
-  data_file::summary(" -> Numor & Tsample: " + fixfmt::I(J.Control.Numor(p), 6) + fixfmt::F(J.Control.Tsample(p), 8, 2));
-  listing(" => Numor: " + fixfmt::I(J.Control.Numor(p), 7) + " Title of experiment: " + r.title.substr(0, 80));
-  listing(std::string(11, ' ') + r.heading[0].substr(0, 80));
-  listing(std::string(11, ' ') + r.heading[1].substr(0, 80) + "IO: " + fixfmt::I(r.identifier, 5));
   take_grid(J, r, p);
   // The edge channels are copies of their neighbours.
   J.Arrays.Y(1, p) = J.Arrays.Y(2, p);
@@ -294,20 +297,22 @@ void Read_Synchrotron_Scans(job::Refinement_Job& J, int p) {
 
 void Read_K53_Data(job::Refinement_Job& J, int p) {
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
-  const auto r = pl::read_k53(in);
+  listing(" -> Heading of input data:");
+  listing(" ");
+  // The point limit applies as soon as the line of the point count is read.
+  const auto r = pl::read_k53(in, [&](const pl::Instrument_Result& head) {
+    for (const auto& h : head.header) listing("   -> " + h);
+    data_file::check_point_limit(J, head.declared_points);
+    listing("   -> NPTS: " + fixfmt::I(static_cast<int>(head.declared_points), 5) + " Temperature (Sample & Regul): " +
+            fixfmt::F(*head.t_sample, 8, 2) + fixfmt::F(*head.t_setting, 8, 2));
+  });
   if (r.failure.code == Failure_Code::Bad_Value && r.failure.key.rfind("point count", 0) == 0)
     refuse(J, r, "the line of point count, temperatures, sigma switch and monitors cannot be read");
   if (r.failure.code == Failure_Code::Too_Few_Points) refuse(J, r, "the line of the point count gives no point");
   check(J, r);
-  listing(" -> Heading of input data:");
-  listing(" ");
-  for (const auto& h : r.header) listing("   -> " + h);
   const int n = static_cast<int>(r.points());
-  data_file::check_point_limit(J, n);
   J.Control.Tsample(p) = *r.t_sample;
-  const double treg = *r.t_setting, mon1 = *r.monitor, mon2 = r.monitor2;
-  listing("   -> NPTS: " + fixfmt::I(n, 5) + " Temperature (Sample & Regul): " + fixfmt::F(J.Control.Tsample(p), 8, 2) +
-          fixfmt::F(treg, 8, 2));
+  const double mon1 = *r.monitor, mon2 = r.monitor2;
   take_grid(J, r, p);
   listing("   -> THMIN,STEP,THMAX,MONITs: " + fixfmt::F(J.Control.Thmin(p), 12, 5) + fixfmt::F(J.Control.Step(p), 12, 5) +
           fixfmt::F(J.Control.Thmax(p), 12, 5) + fixfmt::F(mon1, 12, 1) + fixfmt::F(mon2, 12, 1));
@@ -410,21 +415,24 @@ void Read_Multidetector_Data(job::Refinement_Job& J, int p) {
 
 void Read_Count_Sigma_Blocks(job::Refinement_Job& J, int p) {
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
-  const auto r = pl::read_count_sigma_blocks(in);
+  listing(" -> Heading of input data:");
+  listing(" ");
+  // The count of the range is checked before any count is read.
+  const auto r = pl::read_count_sigma_blocks(in, false, [&](const pl::Instrument_Result& head) {
+    listing("   -> " + head.header[0]);
+    listing("   -> " + head.header[1]);
+    listing(" ");
+    if (head.declared_points < 20) stop_at(J, head.first_data_line - 1, "the range gives fewer than 20 points");
+    data_file::check_point_limit(J, head.declared_points);
+  });
   const auto& f = r.failure;
   if (f.code == Failure_Code::Bad_Step && f.key != "Step") refuse(J, r, "the range gives fewer than 20 points");
-  if (r.declared_points > 0 && r.declared_points < 20) stop_at(J, r.first_data_line - 1, "the range gives fewer than 20 points");
   check(J, r);
   const int np = static_cast<int>(r.points());
   // Every point has its deviation in the second block.
   if (r.esd.empty())
     stop_at(J, data_file::line_number(J),
             "the standard deviations: the file ends after 0 of " + std::to_string(np) + " points");
-  listing(" -> Heading of input data:");
-  listing(" ");
-  listing("   -> " + r.header[0]);
-  listing("   -> " + r.header[1]);
-  listing(" ");
   take_grid(J, r, p);
   double sum = 0.0;
   for (int i = 1; i <= np; ++i) {
@@ -440,19 +448,22 @@ void Read_Count_Sigma_Blocks(job::Refinement_Job& J, int p) {
 
 void Read_Variable_Time_Data(job::Refinement_Job& J, int p) {
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
-  const auto r = pl::read_variable_time(in);
+  listing(" -> Heading of input data:");
+  listing(" ");
+  // The count of the range is listed and checked before any pair is read.
+  const auto r = pl::read_variable_time(in, [&](const pl::Instrument_Result& head) {
+    for (const auto& h : head.header) listing("   -> " + h);
+    listing("   -> THMIN,STEP,THMAX, NPTS: " + fixfmt::F(head.xmin, 10, 4) + fixfmt::F(head.step, 10, 4) +
+            fixfmt::F(head.xmax, 10, 4) + fixfmt::I(static_cast<int>(head.declared_points), 8));
+    data_file::check_point_limit(J, head.declared_points);
+  });
   if (!r.ok() && r.failure.key == "counting time and count") {
     auto pairs = r;
     pairs.failure.key = "the pairs of counting time and count";
     check(J, pairs);
   }
   check(J, r);
-  listing(" -> Heading of input data:");
-  listing(" ");
-  for (const auto& h : r.header) listing("   -> " + h);
   const int np = static_cast<int>(r.points());
-  listing("   -> THMIN,STEP,THMAX, NPTS: " + fixfmt::F(r.xmin, 10, 4) + fixfmt::F(r.step, 10, 4) +
-          fixfmt::F(r.xmax, 10, 4) + fixfmt::I(np, 8));
   take_grid(J, r, p);
   double sum = 0.0;
   for (int i = 1; i <= np; ++i) {

@@ -62,8 +62,9 @@ void Read_UXD_Data(job::Refinement_Job& J, int p) {
 
   KSX_Pattern_Layouts::Line_Source& source = data_file::source(J);
   // _STEPCOUNT is checked against the room for the points only: the data block ends at the
-  // file's end or an unreadable line, and the points read so far make the pattern.
-  const pl::Uxd_Scan scan = pl::read_uxd(source, true);
+  // file's end or an unreadable line, and the points read so far make the pattern. The start is
+  // "_START" or "2THETA ", not "_2THETA".
+  const pl::Uxd_Scan scan = pl::read_uxd(source, true, false);
   const pl::Layout_Result& r = scan.pattern;
   for (const std::string& line : r.header) data_file::listing("    " + line);
   if (!r.ok()) stop_on(J, r.failure);

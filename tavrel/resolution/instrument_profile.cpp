@@ -4,7 +4,6 @@
 // that no rule writes stay as they are.
 #include "tavrel/resolution/instrument_profile.h"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -126,10 +125,6 @@ void Interp_Resolution_Table(job::Refinement_Job& J, int pattern, int reflection
 }
 
 void Split_Voigt_Breadth(double H, double eta, double& HG, double& HL) {
-  // A mixing parameter outside [0, 1] is no Voigt shape: taken at the nearest end, so that the
-  // widths stay continuous (beyond 1 the breadth ratio would fall below 2/pi and flip the whole
-  // width to Gaussian).
-  eta = std::clamp(eta, 0.0, 1.0);
   const double phi = 2.0 * (eta / pi + (1.0 - eta) / sqrt_pi_over_ln2);
   const double beta = H / phi;
   double beta_g = beta;

@@ -47,6 +47,8 @@ void Select_Calculation_Modes(job::Refinement_Job& J);
 void Normalize_By_Spectrum(job::Refinement_Job& J, int p);
 
 void Write_Rigid_Body_Banner(int ph);
+// The same banner with the credit line of its authors, as the phase notes of the set-up write it.
+void rigid_body_banner_with_credit(int ph);
 void Write_Conical_Comments(int ph);
 
 }  // namespace tavrel

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "layout_cases.h"
@@ -223,6 +224,37 @@ TEST(InstrumentLayouts, HeaderFaults) {
     const auto r = parse(row.parser, row.text);
     EXPECT_EQ(r.failure.code, row.code);
     EXPECT_EQ(r.failure.line, row.line);
+  }
+}
+
+// The head hook runs once, with the header and the count, before any point is read: also when
+// the file ends right after the head.
+TEST(InstrumentLayouts, HeadHookBeforeThePoints) {
+  const struct {
+    const char* name;
+    std::string text;
+    std::function<pl::Instrument_Result(pl::Line_Source&, const pl::Head_Read&)> parse;
+    long long count;
+    std::size_t header_lines;
+  } cases[] = {
+      {"K5.3", "a\nb\nc\n! n\n30 1 1 0 1 1\n", [](auto& s, const auto& h) { return pl::read_k53(s, h); }, 30, 4},
+      {"count and sigma blocks", "a\nb\n1 0.5 20\n",
+       [](auto& s, const auto& h) { return pl::read_count_sigma_blocks(s, false, h); }, 39, 2},
+      {"variable time", "1\n2\n3\n4\n10 1 40\n", [](auto& s, const auto& h) { return pl::read_variable_time(s, h); }, 31, 4},
+      {"400 channels", "d\nt\n3 4711\nx\ny\n", [](auto& s, const auto& h) { return pl::read_400_channel(s, h); }, 400, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pl::Buffer_Source s(c.text, "case.dat");
+    int calls = 0;
+    const auto r = c.parse(s, [&](const pl::Instrument_Result& head) {
+      ++calls;
+      EXPECT_EQ(head.declared_points, c.count);
+      EXPECT_EQ(head.header.size(), c.header_lines);
+      EXPECT_EQ(head.points(), 0u);
+    });
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(r.failure.code, pl::Failure_Code::End_Of_File);
   }
 }
 

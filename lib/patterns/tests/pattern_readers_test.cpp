@@ -88,6 +88,19 @@ TEST(ReadByMode, FileNamesAndPanalyticalExtensions) {
   dp::Read_Diffraction_Pattern(pattern_tests::scratch().string() + "/missing.dat", p);
   EXPECT_TRUE(dp::Pattern_Error);
   EXPECT_EQ(dp::Pattern_Error_Text, " The file " + pattern_tests::scratch().string() + "/missing.dat doesn't exist");
+  // A folder exists, but it cannot be opened as a file; the record stays as it was.
+  const std::string folder = pattern_tests::scratch().string() + "/run2.dat";
+  std::filesystem::create_directory(folder);
+  const std::string name_before = p.file_name;
+  dp::Read_Diffraction_Pattern(folder, p);
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error opening the file: " + folder);
+  EXPECT_EQ(p.file_name, name_before);
+  std::vector<dp::Diffraction_Pattern> banks(2);
+  int npat = 2;
+  dp::Read_Pattern_Multi(folder, banks, npat, "ISIS");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error opening the file " + folder);
+  EXPECT_EQ(npat, 2);
+  std::filesystem::remove(folder);
 
   // Other extensions are refused, naming the file (no reader would fill the pattern); the labels
   // are set all the same.
@@ -256,20 +269,41 @@ TEST(MultiPattern, IsisBanks) {
   ASSERT_EQ(npat, 2);
   EXPECT_EQ(ps[0].npts, 2);
   EXPECT_DOUBLE_EQ(ps[0].xmax, 2.0);
-  // A line that cannot be read (a blank line in other data): the banks before it are complete
-  // and npat counts every bank.
+  // A line that cannot be read (a blank line in other data): the banks before it are complete,
+  // npat counts every bank, and every bank is allocated for its lines, the failing one holding
+  // the points read before the bad line; the failure is reported.
   for (const std::string bad : {"", "1 x 3"}) {
     SCOPED_TRACE("bad line \"" + bad + "\"");
     npat = 7;
-    dp::Read_Pattern_Multi(write_file("bad.isis", "t\nfac_y 1.0\nBANK 1\n1 10 1\n2 20 1\nBANK 2\n1 1 1\n" + bad +
+    std::vector<dp::Diffraction_Pattern> qs(7);
+    dp::Read_Pattern_Multi(write_file("bad.isis", "t\nfac_y 2.0\nBANK 1\n1 10 1\n2 20 1\nBANK 2\n1 1 1\n" + bad +
                                                       "\n2 1 1\nBANK 3\n1 1 1\n2 1 1\n"),
-                           ps, npat, "ISIS");
+                           qs, npat, "ISIS");
+    EXPECT_TRUE(dp::Pattern_Error);
     EXPECT_EQ(dp::Pattern_Error_Text, " Error reading an ISIS profile DATA file");
     EXPECT_EQ(dp::Pattern_Error_Line, 8);
     EXPECT_EQ(npat, 3);
-    ASSERT_EQ(ps[0].npts, 2);
-    EXPECT_DOUBLE_EQ(ps[0].y[1], 20.0);
+    ASSERT_EQ(qs[0].npts, 2);
+    EXPECT_DOUBLE_EQ(qs[0].y[1], 40.0);
+    ASSERT_EQ(qs[1].npts, 3);
+    ASSERT_EQ(qs[1].x.size(), 3u);
+    EXPECT_EQ(qs[1].title, "t");
+    EXPECT_DOUBLE_EQ(qs[1].x[0], 1.0);
+    EXPECT_DOUBLE_EQ(qs[1].y[0], 2.0);
+    EXPECT_DOUBLE_EQ(qs[1].sigma[0], 4.0);
+    EXPECT_DOUBLE_EQ(qs[1].y[1], 0.0);
+    ASSERT_EQ(qs[2].npts, 2);
+    EXPECT_EQ(qs[2].x.size(), 2u);
+    EXPECT_TRUE(qs[3].x.empty());
   }
+  // The bad line in the first bank: that bank, too, is allocated with the points before it.
+  npat = 7;
+  std::vector<dp::Diffraction_Pattern> qs(7);
+  dp::Read_Pattern_Multi(write_file("bad1.isis", "t\nfac_y 1.0\nBANK 1\n1 10 1\n1 x 3\n"), qs, npat, "ISIS");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error reading an ISIS profile DATA file");
+  EXPECT_EQ(npat, 1);
+  ASSERT_EQ(qs[0].npts, 2);
+  EXPECT_DOUBLE_EQ(qs[0].y[0], 10.0);
   npat = 7;
   dp::Read_Pattern_Multi(write_file("none.isis", "title only\n1 2 3\n"), ps, npat, "ISIS");
   EXPECT_FALSE(dp::Pattern_Error);

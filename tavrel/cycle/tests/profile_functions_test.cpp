@@ -644,19 +644,15 @@ TEST_F(ProfileFunctions, SplitVoigtBreadthInvertsTheTchCombination) {
   Split_Voigt_Breadth(0.2, 0.0, HG, HL);
   EXPECT_NEAR(HG, 0.2, 0.005 * 0.2);
   EXPECT_NEAR(HL, 0.0, 0.005 * 0.2);
-  // A mixing parameter beyond 0 or 1 gives the widths of that end: no jump to an all-Gaussian
-  // width just above 1.
-  for (const auto& [outside, end] : {std::pair{1.2, 1.0}, std::pair{1.001, 1.0}, std::pair{-0.3, 0.0}}) {
-    double hg_end = 0.0;
-    double hl_end = 0.0;
-    Split_Voigt_Breadth(0.2, end, hg_end, hl_end);
-    Split_Voigt_Breadth(0.2, outside, HG, HL);
-    EXPECT_EQ(HG, hg_end) << outside;
-    EXPECT_EQ(HL, hl_end) << outside;
+  // Beyond 1 the breadth ratio falls below 2/pi: no Lorentzian width, the Gaussian width is
+  // the breadth itself, 2H/(phi*2.1289341).
+  for (const double eta : {1.001, 1.2}) {
+    SCOPED_TRACE(eta);
+    const double phi = 2.0 * (eta / 3.1415927 + (1.0 - eta) / 2.1289341);
+    Split_Voigt_Breadth(1.0, eta, HG, HL);
+    EXPECT_EQ(HL, 0.0);
+    EXPECT_NEAR(HG, 2.0 / (phi * 2.1289341), 1e-6);
   }
-  Split_Voigt_Breadth(1.0, 1.001, HG, HL);
-  EXPECT_NEAR(HL, 1.0, 0.01);
-  EXPECT_NEAR(HG, 0.0, 0.01);
 }
 
 TEST_F(ProfileFunctions, AsymmetryTerms) {

@@ -341,6 +341,53 @@ TEST_F(FormatCases, QB3RunLinesAndSummary) {
   EXPECT_NE(listing().find(" => Number of data lines:     1"), std::string::npos);
 }
 
+// The formats that know their count from their head list that head and apply the point limit
+// before they read a point: a count beyond the limit stops as too many points, whatever the data
+// after it hold; the 400-channel run is listed before its data lines are read.
+TEST_F(FormatCases, HeadListedAndPointLimitBeforeTheData) {
+  auto& J = job::Job();
+  write_file("short.dat", "date\ntitle\n3 4711\nfirst\nsecond\n" + std::string(7, ' ') + ten_counts());
+  use(1, "short", ".dat", 2);
+  EXPECT_EQ(stop_of(1), Intensity_Error);
+  EXPECT_NE(listing().find("  -> Parameters from *.dat file:\n\n=> Date of experiment: date\n => Numor:    4711 Title of experiment: title\n"
+                           "           first\n           secondIO:     3\n"),
+            std::string::npos)
+      << listing();
+
+  J.Run_Dimensions.MaxPOINT = 25;
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
+  const struct {
+    const char* name;
+    int ins;
+    std::string text;
+    std::string head;  // the listing right before the point-limit lines
+    std::string count;
+  } cases[] = {
+      {"Ins 5: 30 points announced, no data after", 5, "a\nb\nc\n  ! note\n30 1 1 0 1 1\n",
+       " -> Heading of input data:\n\n   -> a\n   -> b\n   -> c\n   -> ! note\n", "   30"},
+      {"Ins 8: a range of 39 points, no counts", 8, "h1\nh2\n1 0.5 20\n", " -> Heading of input data:\n\n   -> h1\n   -> h2\n\n",
+       "   39"},
+      {"Ins 11: a range of 31 points, no pairs", 11, "1\n2\n3\n4\n10 1 40\n",
+       "   -> 4\n   -> THMIN,STEP,THMAX, NPTS:    10.0000    1.0000   40.0000      31\n", "   31"},
+      {"Ins 2: 400 channels, no data lines", 2, "date\ntitle\n3 4711\nfirst\nsecond\n", "           secondIO:     3\n", "  400"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    console_->lines.clear();
+    file_units::close(Unit::Listing);
+    ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
+    write_file("many.dat", c.text);
+    use(1, "many", ".dat", c.ins);
+    EXPECT_EQ(stop_of(1), " Too many points ");
+    EXPECT_TRUE(said(" => Program can handle   25 points, " + c.count + " points were input"));
+    EXPECT_NE(listing().find(c.head + " => Program can handle   25 points,\n" + std::string(22, ' ') + c.count + " points were input"),
+              std::string::npos)
+        << listing();
+    EXPECT_EQ(listing().find("   -> NPTS:"), std::string::npos);
+  }
+}
+
 TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
   const std::string qb3_head = [] {
     std::string s = "    1\n title\n 3 4711\n" + fmt("%13.0f%9.0f ", 1.0, 2.0);

@@ -65,6 +65,9 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
     }
     text.insert(at, std::string(static_cast<std::size_t>(6 - lines), '\n'));
   }
+  // A UXD file gives this program its start by "_START" or "2THETA " only: for a file that
+  // gives it by "_2THETA" the control file's Thmin stands.
+  if (c.tavrel_ins == 9 && !c.points.empty() && c.points.front().index == 0) J.Control.Thmin(1) = c.points.front().x;
   use_case(c, text);
   ASSERT_EQ(stop_of(1), "") << c.name;
   ASSERT_EQ(J.Control.NPTS(1), c.npts);

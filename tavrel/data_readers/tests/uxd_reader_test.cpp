@@ -1,4 +1,4 @@
-// The UXD reader of the refinement program: the start keys of the diffractometer software, the
+// The UXD reader of the refinement program: the start keys, the
 // heading in the listing, the counts per second and the points kept past _STEPCOUNT.
 #include <gtest/gtest.h>
 
@@ -29,13 +29,19 @@ class UxdReader : public testing::Pattern_Test {
 
 TEST_F(UxdReader, StartKeysHeadingAndRates) {
   auto& J = job::Job();
-  // "_2THETA=" as the diffractometer software writes it, and "2THETA =".
-  for (const char* key : {"_2THETA=12.5", "2THETA = 12.5", "_START=12.5"}) {
-    SCOPED_TRACE(key);
-    ASSERT_EQ(read(std::string("; range 1\n") + key + "\n_STEPSIZE=0.5\n_COUNTS\n4 9 16\n"), "");
-    EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 12.5);
-    EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 13.5);
-    EXPECT_DOUBLE_EQ(J.Arrays.TXV(3, 1), 13.5);
+  // The start angle: "_START=" and "2THETA =" (a blank after the key); a "_2THETA=" line is
+  // no start key and leaves the control file's Thmin.
+  const struct {
+    const char* key;
+    double thmin;
+  } starts[] = {{"2THETA = 12.5", 12.5}, {"_2THETA=12.5", 3.0}, {"_START=12.5", 12.5}};
+  for (const auto& c : starts) {
+    SCOPED_TRACE(c.key);
+    J.Control.Thmin(1) = 3.0;
+    ASSERT_EQ(read(std::string("; range 1\n") + c.key + "\n_STEPSIZE=0.5\n_COUNTS\n4 9 16\n"), "");
+    EXPECT_DOUBLE_EQ(J.Control.Thmin(1), c.thmin);
+    EXPECT_DOUBLE_EQ(J.Control.Thmax(1), c.thmin + 1.0);
+    EXPECT_DOUBLE_EQ(J.Arrays.TXV(3, 1), c.thmin + 1.0);
   }
   // The heading is listed up to the data keyword.
   const std::string out = listing();

@@ -330,6 +330,11 @@ TEST_F(Instrumental_Profile, FormulasByModel) {
   Split_Voigt_Breadth(std::sqrt(0.01 * T2 - 0.02 * T1 + 0.03), 0.3 + 0.01 * P, HG, HL);
   EXPECT_DOUBLE_EQ(J.Arrays.GGI(3, 1), HG * HG);
   EXPECT_DOUBLE_EQ(J.Arrays.CCI(3, 1), HL);
+  // A mixing parameter above 1 puts the breadth ratio below 2/pi: no Lorentzian width.
+  r.X_inst[0] = 1.5;
+  Calc_Instr_Profile(J, 1, 1, 4, P, T2, T1, T0);
+  EXPECT_EQ(J.Arrays.CCI(4, 1), 0.0);
+  EXPECT_GT(J.Arrays.GGI(4, 1), 0.0);
 }
 
 TEST_F(Instrumental_Profile, TablesByPosition) {

@@ -323,6 +323,7 @@ TEST_F(Setup_Job, PhaseNotesAndTheJbtIrfRule) {
       {-3, 2, " => Input data if irf=2: F(H)^2", false},
       {-3, 0, " Illegal JBT and IRF ", true},
       {4, 0, "==>   General Rigid-Body-constraints/TLS Subroutine for Rietveld Refinements   <==", false},
+      {4, 0, "     Written and kept by the developers of the refinement program of this suite", false},
       {5, 0, " ==> Comments on Magnetic Refinement of phase:  1", false},
       {0, -4, "    Partial Structure Factors, Fp=A+iB, read from file", false},
   };

@@ -305,8 +305,20 @@ TEST_F(Setup_Job, ModelTexts) {
   const std::size_t d = listing_lines().size();
   Write_Size_Model(15);
   EXPECT_EQ(listing_lines()[d + 3].size(), 52u);
-  Write_Rigid_Body_Banner(3);
-  EXPECT_TRUE(has_line(" ==>  Rigid Body constraints for phase  3"));
+  // The banner: title, pointer to the manual, rule; the phase notes add their credit line.
+  for (const bool credit : {false, true}) {
+    const std::size_t e = listing_lines().size();
+    if (credit) rigid_body_banner_with_credit(3);
+    else Write_Rigid_Body_Banner(3);
+    const auto lines = listing_lines();
+    ASSERT_EQ(lines.size(), e + (credit ? 8 : 7));
+    EXPECT_EQ(lines[e + 2], " ==>  Rigid Body constraints for phase  3");
+    EXPECT_EQ(lines[e + 3], "==>   General Rigid-Body-constraints/TLS Subroutine for Rietveld Refinements   <==");
+    if (credit) {
+      EXPECT_EQ(lines[e + 4].substr(0, 5), "     ");
+    }
+    EXPECT_EQ(lines[e + (credit ? 5 : 4)], "                 See Tavrel Manual for more informations");
+  }
   Write_Conical_Comments(2);
   EXPECT_TRUE(has_line(" ==> Comments on Magnetic Refinement of phase:  2"));
 }
