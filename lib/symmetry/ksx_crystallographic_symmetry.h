@@ -162,8 +162,8 @@ void get_symsymbr(const std::array<std::array<double, 3>, 3>& Rot, const std::ar
 
 // Whether v is a lattice translation of lattice type Lat (A B C I R F in either case, Z upper
 // case only; P and anything else: integral vectors only). For Z the centring translations are
-// Lattice_Trans[1 ..] (entry 0 the null one; none given: integral vectors only), normally
-// lattice_translations() of the group in question.
+// Lattice_Trans[1 ..] (entry 0 the null one), normally lattice_translations() of the group in
+// question; none given: those of the working lattice latsym last decoded.
 bool lattice_trans(const std::array<double, 3>& v, std::string_view Lat,
                    std::span<const std::array<double, 3>> Lattice_Trans = {});
 

@@ -2,6 +2,7 @@
 // translations, the operator-text parser and the text of an operator with a real rotation, the
 // short symmetry codes and the texts of origin shifts and setting changes.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -288,10 +289,18 @@ bool lattice_trans(const std::array<double, 3>& v, std::string_view Lat,
       table[n++] = {h, 0.0, h};
       table[n++] = {h, h, 0.0};
       break;
-    case 'Z':
-      for (std::size_t k = 1; k < Lattice_Trans.size() && k < 12; ++k)
-        table[n++] = Lattice_Trans[k];
+    case 'Z': {
+      // Without a group's own translations, those of the lattice last decoded (the module's
+      // working lattice). A caller that holds several groups at once passes the group's own: the
+      // last one set up may be another's.
+      const std::span<const std::array<double, 3>> given =
+          Lattice_Trans.empty() ? std::span<const std::array<double, 3>>(
+                                      Work_Lattice_Trans.data(),
+                                      static_cast<std::size_t>(std::clamp(Work_Num_Lattice, 0, 12)))
+                                : Lattice_Trans;
+      for (std::size_t k = 1; k < given.size() && k < 12; ++k) table[n++] = given[k];
       break;
+    }
     default: return false;
   }
   for (int k = 0; k < n; ++k) {

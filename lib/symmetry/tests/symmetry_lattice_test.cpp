@@ -124,7 +124,7 @@ TEST(SymmetryLatsym, ErrorsKeepTheIndex) {
 }
 
 // A Z lattice is tested against the translations handed in, whichever lattice was decoded
-// last; none handed in: integral translations only.
+// last; none handed in: against those of the working lattice (here C's).
 TEST(SymmetryLatticeTrans, ZUsesTheTranslationsGiven) {
   latsym("Z", 1, std::vector<Vec3>{{0, 0, 0.5}});
   const Work_Lattice_Type z = work_lattice();
@@ -133,7 +133,10 @@ TEST(SymmetryLatticeTrans, ZUsesTheTranslationsGiven) {
   EXPECT_TRUE(lattice_trans({1, 2, -0.5}, "Z", lattice_translations(z)));
   EXPECT_FALSE(lattice_trans({0.5, 0.5, 0}, "Z", lattice_translations(z)));
   EXPECT_FALSE(lattice_trans({0, 0, 0.5}, "Z"));
+  EXPECT_TRUE(lattice_trans({0.5, 0.5, 0}, "Z"));
   EXPECT_TRUE(lattice_trans({0, 1, 0}, "Z"));
+  latsym("Z", 1, std::vector<Vec3>{{0, 0, 0.5}});
+  EXPECT_TRUE(lattice_trans({0, 0, 0.5}, "Z"));
   EXPECT_TRUE(lattice_trans({0.5, 0.5, 0}, "C", lattice_translations(z)));
 }
 
