@@ -199,7 +199,9 @@ void modification_menus(Graviel_Job& G) {
 
 void modif_powder_toolbar(Graviel_Job& G) {
   const bool show = !G.Menu_State.powder_toolbar_enabled;
-  for (int c = 2001; c <= 2012; ++c) buttons({c}, show);
+  // Buttons 10 to 22 of the powder tool bar: commands 2001 to 2012 and the separator after them.
+  for (int position = 10; position <= 22; ++position)
+    push_kit::update_toolbar_item(Powder_Toolbar, position, show ? push_kit::Toolbar_Item_Shown : push_kit::Toolbar_Item_Hidden);
   G.Menu_State.powder_toolbar_enabled = show;
 }
 

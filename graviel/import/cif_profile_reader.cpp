@@ -225,6 +225,7 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
   G.Data_Import.x_plot_max = G.Graviel_Params.X(G.Graviel_Params.nombre_de_points(1), 1);
   position_y3y4(G);
   G.Data_Import.data_line = last;  // the next profile is read from here
+  G.Raw_Readers.cif_next_line = last;
 }
 
 void passage_tof_d_cif(Graviel_Job& G) {

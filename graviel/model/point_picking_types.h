@@ -13,8 +13,9 @@ struct Point_Picking_Block {
   ksx::Array<double, 1> select_point_X, select_point_Y;
   bool click_on_background_point = false, click_on_point = false;
   int integration_first = 0, integration_second = 0;
-  // Text windows of the lists (platform handles, 0 when closed).
-  int background_points_window = 0, selected_points_window = 0;
+  // Text window of the selected points (platform handle, 0 when closed); the clicked background
+  // points are listed in the background window of the information windows.
+  int selected_points_window = 0;
 };
 
 }  // namespace graviel

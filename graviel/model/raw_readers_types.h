@@ -29,6 +29,7 @@ struct Raw_Readers_Block {
   // ---- Powder CIF profiles (result format 105) ----
   int n_refinement_prf = 0;   // diffractograms listed by the file
   int cif_pattern_index = 0;  // profile loops met in several-diffractogram mode
+  int cif_next_line = 0;      // lines of the file read up to the end of the last profile
   // ---- Single-crystal scans (9W6) ----
   bool reuse_slot = false;  // the scans of one file are in the store; the tools step through them
   // ---- Microstructure files (formats 201 to 204) ----

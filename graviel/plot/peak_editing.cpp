@@ -156,10 +156,8 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
       G.Graviel_Params.pattern(e).color = G.Plot_State.file_type.CVX ? G.Graviel_Params.CVX_pattern(list).color : Red;
       G.Graviel_Params.nombre_de_points(e) = m;
       plot_patterns_in_main_window(G);
-      // The background window: that of the clicked background points, else the list window of
-      // an automatic search.
-      int shown = G.Point_Picking.background_points_window;
-      if (shown == 0 || platform::window(shown) == nullptr) shown = G.Info_Windows.background_window;
+      // The background window, of the clicked background points or of an automatic search.
+      const int shown = G.Info_Windows.background_window;
       if (shown != 0 && platform::window(shown) != nullptr) {
         platform::Window* w = platform::window(shown);
         w->text += fixfmt::X(1) + fixfmt::I(m, 6) + fixfmt::X(2) + fixfmt::F(x, 12, 5) + fixfmt::X(2) +

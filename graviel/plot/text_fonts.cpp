@@ -43,19 +43,20 @@ void read_font_params(const std::string& raw, Text_Font& font, int length) {
   const std::string rest = line.substr(colon + 1);
   if (trim(rest).empty()) return;
   // From the third column after the colon to the last non-blank one: face (20), 5 skipped,
-  // size (3), then four times 10 skipped and a flag; a line that ends before the fourth flag
-  // is a read error and leaves the font.
+  // size (3), then four times 10 skipped and a flag. The record is read blank-padded, so a line
+  // that ends early reads its missing flags as false and a blank size as 0.
   const std::size_t start = colon + 3;
-  if (line.size() < start + 28 + 4 * 11) return;
-  const std::string face = trim(line.substr(start, 20));
-  const std::optional<int> size = read_int(line.substr(start + 25, 3));
-  if (!size) return;  // a blank face is taken: the platform's default face
+  const std::size_t full = start + 28 + 4 * 11;
+  if (line.size() < full) line.resize(full, ' ');
+  const std::string face = trim(line.substr(start, 20));  // a blank face: the platform's default face
+  long long size = 0;
+  if (!fixfmt::read_integer_field(line.substr(start + 25, 3), size)) return;
   bool flags[4] = {false, false, false, false};
   for (int k = 0; k < 4; ++k) {
     const std::size_t c = start + 28 + 11 * static_cast<std::size_t>(k) + 10;
     flags[k] = line[c] == 'T';
   }
-  font = Text_Font{face, *size, flags[0], flags[1], flags[2], flags[3]};
+  font = Text_Font{face, static_cast<int>(size), flags[0], flags[1], flags[2], flags[3]};
 }
 
 void read_legende_positions(int unit, double& x, double& y, double& angle, bool& ok) {

@@ -54,6 +54,8 @@ const std::array<std::string, 4> Position_Labels = {
 const std::string Graduations_Label = "# X AND Y GRADUATIONS: ";
 const std::string Frame_Label = "# FRAME FEATURES:          ";
 const std::array<const char*, 4> Legend_Kinds = {"X", "Y", "MAIN", "FILENAME"};
+// Below any size that a font line's three columns hold (a blank size reads as 0).
+constexpr int Unread_Size = -1000;
 // The font lines of write_text_fonts(G, "gvz"), in the order of the placed texts they belong to.
 const std::array<std::string, 8> Font_Labels = {"#    MAIN TITLE:", "#      X LEGEND:", "#      Y LEGEND:",
                                                 "# X GRADUATIONS:", "# Y GRADUATIONS:", "#     FILE NAME:",
@@ -222,9 +224,9 @@ Gvz_Plot parse(graviel::Graviel_Job& G, std::istream& in, bool tpl) {
       for (std::size_t k = 0; k < Font_Labels.size() && !matched; ++k)
         if (has_prefix(line, Font_Labels[k])) {
           Text_Font f;
-          f.size = 0;  // no font read leaves no size
+          f.size = Unread_Size;  // a line that does not read leaves it
           read_font_params(line, f);
-          if (f.size <= 0 || f.size > 500) throw Parse_Error{n, "bad font line"};
+          if (f.size < 0 || f.size > 500) throw Parse_Error{n, "bad font line"};
           g.fonts[k] = f;
           matched = true;
         }
@@ -752,9 +754,9 @@ Gvl_State parse_gvl(Graviel_Job& G, std::istream& in) {
     for (std::size_t k = 0; k < Gvl_Font_Labels.size() && !matched; ++k)
       if (has_prefix(line, Gvl_Font_Labels[k])) {
         Text_Font f;
-        f.size = 0;  // no font read leaves no size
+        f.size = Unread_Size;  // a line that does not read leaves it
         read_font_params(line, f);
-        if (f.size <= 0 || f.size > 500) throw Parse_Error{n, "bad font line"};
+        if (f.size < 0 || f.size > 500) throw Parse_Error{n, "bad font line"};
         g.style.fonts[k] = f;
         matched = true;
       }

@@ -10,6 +10,7 @@
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/import/data_import.h"
+#include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
@@ -26,28 +27,27 @@ void log_line(Graviel_Job& G, const std::string& t) {
   if (G.Plot_State.log_file) write_log_file(G, t);
 }
 
-// Profile `target` of the powder CIF on screen: the file is read again from its start, profile
-// after profile, until the wanted one is in the store.
-void read_cif_profile(Graviel_Job& G, int target) {
-  const std::string name = trim(G.Graviel_Params.data_file(1).name);
-  reinitialisation(G);
-  G.Plot_State.current_file_name = name;
-  G.Plot_State.Num_file_format = 105;
-  G.Plot_State.prof_fit_type.CIF = true;
-  G.Plot_State.file_type.RIETVELD = true;
-  lecture_rietveld_file(G);
+// Profile `target` of the powder CIF on screen, read from the file on screen: the next one on
+// from the end of the last profile read, an earlier one after the file is rewound, profile after
+// profile. The plot state is kept; the profile read replaces the patterns.
+void read_cif_profile(Graviel_Job& G, int target, bool rewind) {
+  G.Plot_State.current_file_name = trim(G.Graviel_Params.data_file(1).name);
+  G.Data_Import.prf_index = target;
+  if (rewind) {
+    G.Raw_Readers.cif_pattern_index = 0;
+    G.Raw_Readers.cif_next_line = 0;
+  }
+  // The line of the CIF, whatever another reader did with the data unit since.
+  G.Data_Import.data_line = G.Raw_Readers.cif_next_line;
+  G.Plot_State.Lecture_ok = true;
   while (G.Plot_State.Lecture_ok && G.Raw_Readers.cif_pattern_index < target) {
     const int before = G.Raw_Readers.cif_pattern_index;
     lecture_fichier_cif_profile(G);
+    refuse_single_point_profile(G);
     if (G.Raw_Readers.cif_pattern_index == before) G.Plot_State.Lecture_ok = false;  // the file holds fewer profiles
   }
-  if (!G.Plot_State.Lecture_ok) {
-    G.Plot_State.file_type.RIETVELD = false;
-    return;
-  }
-  G.Data_Import.prf_index = target;
-  dessin(G);
-  modification_menus(G);
+  G.Data_Import.data_unit.close();
+  if (G.Plot_State.Lecture_ok) dessin(G);
 }
 
 // "run_2.prf" with index 3 gives "run_3.prf".
@@ -66,7 +66,7 @@ void load_previous_next_prf(Graviel_Job& G, int step) {
     const int target = G.Data_Import.prf_index + step;
     if (target < 1 || target > G.Raw_Readers.n_refinement_prf) return;
     log_line(G, line);
-    read_cif_profile(G, target);
+    read_cif_profile(G, target, step < 0);
     return;
   }
   std::string name;

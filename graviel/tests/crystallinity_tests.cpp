@@ -3,6 +3,7 @@
 #include "graviel/testing/all_units.h"
 #include "graviel/tools/crystallinity.h"
 #include "graviel_fixture.h"
+#include "text/fixed_format.h"
 
 namespace {
 
@@ -56,6 +57,11 @@ TEST(GravielCrystallinity, RateAboveTheClickedBackground) {
     char expected[96];
     std::snprintf(expected, sizeof expected, " > Estimated crystallinity rate of polymer: %6.2f", c.rate);
     EXPECT_EQ(rate_with(G, c.clicks), expected) << c.clicks.front().first;
+    // The clicked points' window ends with an empty line and the rate.
+    const std::vector<std::string> lines = graviel_test::lines_of(G.Info_Windows.background_window);
+    ASSERT_EQ(lines.size(), c.clicks.size() + 2);
+    EXPECT_EQ(lines[c.clicks.size()], "");
+    EXPECT_EQ(fixfmt::trimmed(lines.back()), expected);
   }
 }
 

@@ -243,6 +243,21 @@ TEST(GravielMenus, ToolbarPairsToggle) {
   EXPECT_FALSE(G.Menu_State.powder_toolbar_enabled);
   EXPECT_FALSE(G.Plot_State.PRF_buttons);
   EXPECT_FALSE(G.Menu_State.dist_buttons);
+  // The panning buttons go with the separator after them (button 22), in the bar shown too; the
+  // separator after the profile-fit button (24) stays.
+  set_powder_toolbar(G);
+  const std::vector<platform::Toolbar_Button>& bar = platform::Window_Toolbars.at(0).at(1).buttons;
+  ASSERT_GE(bar.size(), 24u);
+  ASSERT_TRUE(bar[21].separator() && bar[23].separator());
+  EXPECT_EQ(bar[20].command, 2012);
+  EXPECT_TRUE(bar[20].hidden && bar[21].hidden);
+  EXPECT_FALSE(bar[23].hidden);
+  modif_powder_toolbar(G);
+  EXPECT_TRUE(G.Menu_State.powder_toolbar_enabled);
+  EXPECT_FALSE(bar[9].hidden || bar[20].hidden || bar[21].hidden);
+  EXPECT_EQ(bar[9].command, 2001);
+  modif_powder_toolbar(G);
+  EXPECT_TRUE(bar[9].hidden && bar[21].hidden);
 }
 
 }  // namespace

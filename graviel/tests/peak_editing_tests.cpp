@@ -103,7 +103,6 @@ TEST(GravielPeakEditing, AddedBackgroundPointsGoToTheShownBackgroundWindow) {
     G.Calc_State.background_X(i) = G.Graviel_Params.X(i, 2);
     G.Calc_State.background_Y(i) = G.Graviel_Params.Y(i, 2);
   }
-  G.Point_Picking.background_points_window = 0;
   write_background_window(G, 4);
   const int shown = G.Info_Windows.background_window;
   ASSERT_NE(platform::window(shown), nullptr);

@@ -258,6 +258,39 @@ TEST(Plot_Files, Damaged_Plot_Files_Are_Refused_With_Their_Line) {
   }
 }
 
+// A font line with a blank size and no bold flag is read blank-padded, not refused.
+TEST(Plot_Files, A_Short_Font_Line_Of_A_Plot_File_Is_Read_Padded) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("gvzfont");
+  begin(G, Script());
+  load_two(G, dir);
+  G.Text_Fonts.legend_main.font = Text_Font{"Courier New", 14, true, false, false, true};
+  ASSERT_TRUE(write_gvz_file(G, (dir / "good.gvz").string()));
+  std::istringstream in(text_of(dir / "good.gvz"));
+  std::string text;
+  bool replaced = false;
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("#    MAIN TITLE:", 0) == 0) {
+      l = "#    MAIN TITLE:  Courier New" + std::string(9 + 5 + 3, ' ');
+      for (const char* flag : {"T", "F", "F"}) l += std::string(10, ' ') + flag;
+      replaced = true;
+    }
+    text += l + "\n";
+  }
+  ASSERT_TRUE(replaced);
+  graviel_test::write_file(dir / "short.gvz", text);
+  begin(G, Script().file((dir / "short.gvz").string()));
+  load_two(G, dir);
+  rw_control(G, 112);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  EXPECT_TRUE(G.Plot_Files.fichier_gvz);
+  EXPECT_EQ(G.Text_Fonts.legend_main.font.face, "Courier New");
+  EXPECT_EQ(G.Text_Fonts.legend_main.font.size, 0);
+  EXPECT_TRUE(G.Text_Fonts.legend_main.font.italic);
+  EXPECT_FALSE(G.Text_Fonts.legend_main.font.bold);
+}
+
 TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -351,6 +351,11 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
   ASSERT_TRUE(rw_control(G, 2015));  // the first: nothing happens
   EXPECT_EQ(G.Data_Import.prf_index, 1);
   EXPECT_EQ(G.Graviel_Params.Y(1, 1), 100.0);
+  // The profiles are read on from the file, the plot is not reset: a zoom stays, and another
+  // reader's use of the data unit meanwhile does not move the place of the next profile.
+  G.Plot_State.zoom = true;
+  G.Plot_State.zoom_Xmin = 11.0, G.Plot_State.zoom_Xmax = 13.0, G.Plot_State.zoom_Ymin = 0.0, G.Plot_State.zoom_Ymax = 400.0;
+  G.Data_Import.data_line = 2;
   // Forward to the last and one step beyond (nothing), then back.
   for (int k : {2, 3, 3}) {
     ASSERT_TRUE(rw_control(G, 2016));
@@ -362,7 +367,11 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
   ASSERT_TRUE(rw_control(G, 2015));
   EXPECT_EQ(G.Data_Import.prf_index, 2);
   EXPECT_EQ(G.Graviel_Params.Y(5, 1), 204.0);
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "profile2");
   EXPECT_EQ(G.Plot_State.Npat, 4);
+  EXPECT_TRUE(G.Plot_State.zoom);
+  EXPECT_EQ(G.Plot_State.zoom_Xmin, 11.0);
+  EXPECT_EQ(G.Plot_State.zoom_Xmax, 13.0);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   G.Data_Import.refinement_prf_mode = false;
 }

@@ -37,7 +37,7 @@ void load_peak(graviel::Graviel_Job& G) {
   G.Plot_State.sup = 0;
   G.Plot_State.sup_file = 1;
   G.Calc_State.BG_num = G.Calc_State.selected_points_number = 0;
-  G.Point_Picking.background_points_window = G.Point_Picking.selected_points_window = 0;
+  G.Info_Windows.background_window = G.Point_Picking.selected_points_window = 0;
   dessin(G);
 }
 
@@ -63,9 +63,9 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   EXPECT_EQ(G.Graviel_Params.data_file(2).name, "background_points");
   EXPECT_EQ(G.Graviel_Params.pattern(2).color, 0x8000);
   EXPECT_EQ(G.Graviel_Params.pattern(2).type, 5);
-  const std::vector<std::string> lines = lines_of(G.Point_Picking.background_points_window);
+  const std::vector<std::string> lines = lines_of(G.Info_Windows.background_window);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(platform::window(G.Point_Picking.background_points_window)->title, "Selected background points");
+  EXPECT_EQ(platform::window(G.Info_Windows.background_window)->title, "Selected background points");
   char expected[80];
   std::snprintf(expected, sizeof expected, " %6d  %12.5f  %12.5f", 1, data_x(G, 0.7), data_y(G, 0.6));
   EXPECT_EQ(lines[0], expected);
@@ -85,9 +85,39 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   G.Calc_State.BG_num = 0;
   button(G, 1, 0.6, 0.6);
   EXPECT_EQ(G.Plot_State.Npat, 3);
-  const std::vector<std::string> again = lines_of(G.Point_Picking.background_points_window);
+  const std::vector<std::string> again = lines_of(G.Info_Windows.background_window);
   ASSERT_EQ(again.size(), 1u);
   EXPECT_EQ(again[0].substr(0, 7), "      1");
+  button(G, 3, 0.5, 0.5);
+}
+
+// The clicked background points and an automatic search's list share the one background window:
+// the first click replaces the search's list, and the add mode writes on below the clicked points.
+TEST(GravielPicking, ClickedBackgroundPointsTakeTheBackgroundWindow) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
+  G.Calc_State.background_X = G.Calc_State.background_Y = ksx::Array<double, 1>(2);
+  G.Calc_State.background_X(1) = 12.0, G.Calc_State.background_X(2) = 28.0;
+  G.Calc_State.background_Y(1) = G.Calc_State.background_Y(2) = 10.0;
+  write_background_window(G, 2);
+  const int searched = G.Info_Windows.background_window;
+  ASSERT_EQ(platform::window(searched)->title, "Background points:");
+  rw_control(G, 405);
+  G.Calc_State.BG_num = 0;  // a new selection's count, as the existing tests start one
+  button(G, 1, 0.4, 0.7);
+  EXPECT_EQ(platform::window(searched), nullptr);
+  ASSERT_NE(platform::window(G.Info_Windows.background_window), nullptr);
+  EXPECT_EQ(platform::window(G.Info_Windows.background_window)->title, "Selected background points");
+  button(G, 1, 0.6, 0.7);
+  button(G, 3, 0.5, 0.5);
+  EXPECT_EQ(lines_of(G.Info_Windows.background_window).size(), 2u);
+  G.Plot_State.background_search = true;
+  rw_control(G, 415);
+  button(G, 1, 0.5, 0.7);
+  const std::vector<std::string> lines = lines_of(G.Info_Windows.background_window);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[2].substr(0, 7), "      1");
   button(G, 3, 0.5, 0.5);
 }
 

@@ -65,7 +65,7 @@ TEST_F(Settings_Suite, TextColoursPositionsAndFonts) {
        "[LEGENDS POSITIONS AND ROTATION]\n X legend: 0.5 0.9 10\n Y legend: bad\n"
        " main title: -1 0.3 45\n file names:\n"
        "[TEXT FONTS]   typeface   size  italic underline strike bold\n" +
-       font_line + " X legend     :  Garbage\n");
+       font_line + " X legend     :  Garbage" + std::string(19, ' ') + "xx\n");
   EXPECT_EQ(G.Text_Fonts.legend_main.color, 65280);
   EXPECT_EQ(G.Text_Fonts.legend_X.color, 255);
   EXPECT_EQ(G.Text_Fonts.legend_Y.color, 0);  // blank value
@@ -81,7 +81,7 @@ TEST_F(Settings_Suite, TextColoursPositionsAndFonts) {
   EXPECT_EQ(G.Text_Fonts.legend_main.font.face, "Arial");
   EXPECT_EQ(G.Text_Fonts.legend_main.font.size, 20);
   EXPECT_TRUE(G.Text_Fonts.legend_main.font.bold);
-  EXPECT_EQ(G.Text_Fonts.legend_X.font.face, "Times New Roman");  // a line that does not read keeps the default
+  EXPECT_EQ(G.Text_Fonts.legend_X.font.face, "Times New Roman");  // a size that does not read keeps the default
   EXPECT_EQ(G.Text_Fonts.legend_X.font.angle, 10.0);
   EXPECT_EQ(G.Text_Fonts.symbol_font.face, "Symbol");
   EXPECT_EQ(G.Text_Fonts.bold_font.size, 12);  // follows the dialog-box font, bold on

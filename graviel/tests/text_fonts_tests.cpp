@@ -64,12 +64,29 @@ TEST(GravielTextFonts, BadFontLinesLeaveTheFont) {
   EXPECT_EQ(f, before);
   read_font_params(" X legend     :  Arial                     12          t          F          F          T", f);
   EXPECT_EQ(f, (Text_Font{"Arial", 12, false, false, false, true}));  // a lower-case t is false
-  // A line that ends before its fourth flag column is not read.
-  for (const char* short_line : {" X legend     :  Times                     10          T          T          T",
-                                 " X legend     :  Times                     10          T          T          T    ",
-                                 " X legend     :  Times                     10"})
-    read_font_params(short_line, f);
-  EXPECT_EQ(f, (Text_Font{"Arial", 12, false, false, false, true}));
+  // The line is read blank-padded: a line that ends early reads its missing flags as false and
+  // a blank size as 0.
+  // The label, the face in 20 columns, 5 blanks, the size field and the flags after 10 blanks each.
+  const auto line = [](const std::string& size, const std::string& flags) {
+    std::string l = " X legend     :  Times" + std::string(15, ' ') + std::string(5, ' ') + size;
+    for (char c : flags) l += std::string(10, ' ') + c;
+    return l;
+  };
+  const struct {
+    std::string line;
+    Text_Font font;
+  } padded[] = {
+      {line(" 10", "TTT"), {"Times", 10, true, true, true, false}},
+      {line(" 10", "TTT") + "    ", {"Times", 10, true, true, true, false}},
+      {line(" 10", ""), {"Times", 10, false, false, false, false}},
+      {line("   ", "TFFT"), {"Times", 0, true, false, false, true}},
+      {" X legend     :  Times", {"Times", 0, false, false, false, false}},
+  };
+  for (const auto& c : padded) {
+    f = before;
+    read_font_params(c.line, f);
+    EXPECT_EQ(f, c.font) << c.line;
+  }
   // A blank face field is read: a font of the platform's default face.
   read_font_params(" X legend     :                            11          F          T          F          F", f);
   EXPECT_EQ(f, (Text_Font{"", 11, false, true, false, false}));

@@ -57,10 +57,12 @@ void crystallinity_rate(Graviel_Job& G) {
   }
   G.Plot_State.info_box = push_kit::Message_Box(trim(G.Calc_State.info_text), "Graviel message: ", platform::Buttons_OK,
                                    platform::Icon_Information);
-  if (G.Point_Picking.background_points_window != 0) {
-    if (platform::Window* w = platform::window(G.Point_Picking.background_points_window)) {
+  // The background window as the clicked background points made it (not an automatic search's).
+  if (G.Info_Windows.background_window != 0) {
+    platform::Window* w = platform::window(G.Info_Windows.background_window);
+    if (w && w->title == "Selected background points") {
       w->text += "\n" + fixfmt::pad(G.Calc_State.info_text, 256) + "\n";
-      platform::changed(G.Point_Picking.background_points_window, platform::Change::Text);
+      platform::changed(G.Info_Windows.background_window, platform::Change::Text);
     }
   }
   G.Crystallinity.calcul_crystallinity_rate = false;

@@ -12,15 +12,17 @@ Toolbar_Button* Toolbar::button(int command) {
 
 namespace {
 
-void set_state(Toolbar& t, int command, Button_State which, bool on) {
-  for (Toolbar_Button& b : t.buttons) {
-    if (b.separator() || b.command != command) continue;
-    switch (which) {
-      case Button_State::Checked: b.checked = on; break;
-      case Button_State::Greyed: b.greyed = on; break;
-      case Button_State::Hidden: b.hidden = on; break;
-    }
+void set_one(Toolbar_Button& b, Button_State which, bool on) {
+  switch (which) {
+    case Button_State::Checked: b.checked = on; break;
+    case Button_State::Greyed: b.greyed = on; break;
+    case Button_State::Hidden: b.hidden = on; break;
   }
+}
+
+void set_state(Toolbar& t, int command, Button_State which, bool on) {
+  for (Toolbar_Button& b : t.buttons)
+    if (!b.separator() && b.command == command) set_one(b, which, on);
 }
 
 void tell(int window) {
@@ -61,6 +63,26 @@ void set_toolbar_button(int command, Button_State which, bool on) {
     // in place rather than build the window's bars anew.
     const Backend& b = backend();
     if (b.toolbar_button_changed && b.toolbar_button_changed(window, command)) continue;
+    tell(window);
+  }
+}
+
+void set_toolbar_button_at(int toolbar_id, int position, Button_State which, bool on) {
+  auto it = Resources.toolbars.find(toolbar_id);
+  if (it == Resources.toolbars.end() || position < 1 || position > static_cast<int>(it->second.buttons.size())) return;
+  const std::size_t k = static_cast<std::size_t>(position - 1);
+  set_one(it->second.buttons[k], which, on);
+  for (auto& [window, bars] : Window_Toolbars) {
+    bool shown = false;
+    for (auto& [pos, t] : bars)
+      if (t.id == toolbar_id && k < t.buttons.size()) {
+        set_one(t.buttons[k], which, on);
+        shown = true;
+      }
+    if (!shown) continue;
+    const Toolbar_Button& b = it->second.buttons[k];
+    const Backend& back = backend();
+    if (!b.separator() && back.toolbar_button_changed && back.toolbar_button_changed(window, b.command)) continue;
     tell(window);
   }
 }

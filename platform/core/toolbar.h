@@ -19,7 +19,7 @@ struct Toolbar_Button {
   std::string status;   // status-bar text while the pointer is on it; blank: the tip
   bool checked = false;
   bool greyed = false;
-  bool hidden = false;
+  bool hidden = false;  // a hidden separator draws no line
   std::string key;      // keyboard shortcut, as "PgUp" (the kit's key-sequence text); blank none
   int bitmap_id = 0;    // "bitmap N": bitmap resource N (0 none)
   Standard_Image standard = Standard_Image::None;  // "standard X": a standard tool-bar image
@@ -42,6 +42,10 @@ bool show_toolbar(int window, int position, int toolbar_id);
 // Sets a state of every button that sends command, in the shown bars and in the resource.
 enum class Button_State { Checked, Greyed, Hidden };
 void set_toolbar_button(int command, Button_State which, bool on);
+// Sets a state of the button at position (1 the first, separators counted) of tool bar resource
+// toolbar_id, in the resource and in the shown bars made from it; this addresses separators too.
+// Nothing happens for a position the bar does not have.
+void set_toolbar_button_at(int toolbar_id, int position, Button_State which, bool on);
 // Whether a shown tool bar of window has an enabled, visible button sending command.
 bool toolbar_can_send(int window, int command);
 

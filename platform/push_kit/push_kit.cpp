@@ -144,6 +144,11 @@ void update_toolbar_item(int command, int state) {
     set_toolbar_button(command, Button_State::Hidden, state == Toolbar_Item_Hidden);
 }
 
+void update_toolbar_item(int toolbar_id, int position, int state) {
+  if (state == Toolbar_Item_Shown || state == Toolbar_Item_Hidden)
+    set_toolbar_button_at(toolbar_id, position, Button_State::Hidden, state == Toolbar_Item_Hidden);
+}
+
 int choose_color(const std::string& title, int initial) {
   Colour_Request r;
   r.title = title;

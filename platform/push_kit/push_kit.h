@@ -65,6 +65,9 @@ void Show_Toolbar(int toolbar_id, int position = 1);
 inline constexpr int Toolbar_Item_Shown = 4;
 inline constexpr int Toolbar_Item_Hidden = 8;
 void update_toolbar_item(int command, int state);
+// The button at position (1 the first, separators counted) of tool bar toolbar_id: a separator
+// can be hidden and shown this way too.
+void update_toolbar_item(int toolbar_id, int position, int state);
 
 // Colour selector: the chosen colour (red in the lowest byte), or -1 when cancelled.
 int choose_color(const std::string& title, int initial = 0);

@@ -33,11 +33,11 @@ QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
   tb->setMovable(false);
   if (bar.button_width > 0 && bar.button_height > 0) tb->setIconSize(QSize(bar.button_width, bar.button_height));
   // A separator is drawn only between two shown buttons: where the buttons between separators
-  // are hidden, the lines would stand side by side as empty buttons.
+  // are hidden, the lines would stand side by side as empty buttons. A hidden separator is none.
   bool shown_before = false, pending_separator = false;
   for (const Toolbar_Button& b : bar.buttons) {
     if (b.separator()) {
-      pending_separator = shown_before;
+      if (!b.hidden) pending_separator = shown_before;
       continue;
     }
     if (!b.hidden && pending_separator) tb->addSeparator(), pending_separator = false;
@@ -129,7 +129,7 @@ std::vector<QToolBar*> screen_wide_toolbars(QMainWindow* mw, const Toolbar& bar,
   std::vector<Toolbar_Button> row;
   for (const Toolbar_Button& b : bar.buttons) {
     if (b.separator()) {
-      if (!row.empty()) row.push_back(b);  // no bar starts with a separator
+      if (!row.empty() && !b.hidden) row.push_back(b);  // no bar starts with a separator
       continue;
     }
     row.push_back(b);

@@ -225,7 +225,7 @@ std::string describe_toolbars(int window) {
     s += " [" + std::to_string(pos) + ":" + std::to_string(t.id);
     for (const Toolbar_Button& b : t.buttons) {
       if (b.separator()) {
-        s += " |";
+        s += b.hidden ? " |+hidden" : " |";
         continue;
       }
       s += " " + std::to_string(b.command);

@@ -251,6 +251,12 @@ TEST(QtToolbar, SeparatorsStandOnlyBetweenShownButtons) {
   EXPECT_EQ(faces(), (QStringList{"First", "|", "Hidden two", "|", "Last"}));
   platform::set_toolbar_button(40302, Button_State::Hidden, true);
   EXPECT_EQ(faces(), (QStringList{"First", "|", "Last"}));
+  // A separator hidden by its position draws no line; shown again, it stands where it was.
+  platform::set_toolbar_button(40302, Button_State::Hidden, false);
+  platform::set_toolbar_button_at(30106, 6, Button_State::Hidden, true);
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "Hidden two", "Last"}));
+  platform::set_toolbar_button_at(30106, 6, Button_State::Hidden, false);
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "Hidden two", "|", "Last"}));
   close_window(0);
 }
 
