@@ -263,8 +263,7 @@ bool read_flag_lines(job::Refinement_Job& J) {
     return true;
   }
   if (J.Reader.Single_Layout && J.Control.Iwg(1) == 3) read_wght_lines(J, 1, 0.1);
-  // A search (Cry 2 or -2), an annealing or a single-crystal job works on integrated data.
-  if (J.Control.Cry != 0) J.Reader.Int_Data(1) = 1;
+  if (J.Control.Cry > 0) J.Reader.Int_Data(1) = 1;
   if (J.Control.Cry == 3) Allocate_SimAnneal_Profile(J);
   // One set of WGHT lines per pattern: in the single layout pattern 1's lines are used up.
   // With several weighted patterns each takes one line: the first pattern would otherwise take

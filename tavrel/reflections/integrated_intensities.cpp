@@ -921,7 +921,6 @@ void Gen_SXtal_Reflections(job::Refinement_Job& J, int maxreflx, int phase, cons
   st.NREF_INT = n;
   st.Nobs = n;
   st.SumF = st.SumF2 = st.SumF2w = 1.0;
-  J.Control.Phase_Refl_Count(f, p) = 0;  // the powder part of the arrays is free again
 }
 
 void Calc_Extinction(job::Refinement_Job& J, int pattern, int k, int phase, const std::array<double, 3>& hv, double s2, double lambda) {

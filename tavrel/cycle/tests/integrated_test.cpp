@@ -581,6 +581,7 @@ TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
   Gen_SXtal_Reflections(J, 2000, 1, nullptr);
   const int n = J.Reflections.Int_Stats(1, 1).NREF_INT;
   EXPECT_GT(n, 20);
+  EXPECT_EQ(J.Control.Phase_Refl_Count(1, 1), n);  // the phase keeps its count after the copy to the top
   std::set<std::array<int, 3>> seen;
   double last = 0.0;
   for (int t = 2000; t > 2000 - n; --t) {
