@@ -1,6 +1,6 @@
 // Whole-program tests of the control values that the refinement program refuses at reading (a
-// structure type without a structure-factor kernel, an unknown x unit) and of the grid search
-// (Cry -2) on integrated data.
+// structure type without a structure-factor kernel) and of the grid search (Cry -2) on integrated
+// data.
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -11,10 +11,9 @@ namespace {
 
 using namespace program_tests;
 
-// Structure types and x units that no part of the program serves stop the reading with a
-// message that names the value, the file and the line, and leave the control file as it was.
-TEST(ControlValuesProgram, UnknownStructureTypeOrXUnitIsRefusedAtReading) {
-  const std::string flags = "   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
+// Structure types that no part of the program serves stop the reading with a message that names
+// the value, the file and the line, and leave the control file as it was.
+TEST(ControlValuesProgram, UnknownStructureTypeIsRefusedAtReading) {
   const std::string phase = "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   5   0";
   struct Case {
     const char* name;
@@ -23,13 +22,10 @@ TEST(ControlValuesProgram, UnknownStructureTypeOrXUnitIsRefusedAtReading) {
     int line;
   };
   const auto jbt = [&](const char* v) { return phase.substr(0, 24) + v + phase.substr(28); };
-  const auto uni = [&](const char* v) { return flags.substr(0, 60) + v + flags.substr(64); };
   const std::vector<Case> cases = {
       {"structure type 7", phase, jbt("   7"), " Unknown structure type (Jbt):   7 of phase  1", 45},
       {"structure type -4", phase, jbt("  -4"), " Unknown structure type (Jbt):  -4 of phase  1", 45},
       {"structure type 16", phase, jbt("  16"), " Unknown structure type (Jbt):  16 of phase  1", 45},
-      {"x unit 5", flags, uni("   5"), " Unknown x unit (Uni):   5 of pattern   1", 4},
-      {"x unit -1", flags, uni("  -1"), " Unknown x unit (Uni):  -1 of pattern   1", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -184,17 +184,6 @@ void read_wght_lines(job::Refinement_Job& J, int p, double fail_c1, bool one_lin
   }
 }
 
-// False, with a content error naming the value, for an x unit that the program does not know
-// (2theta, time of flight, energy, Q, 1/d and integrated data are). The editor reads a pattern
-// of any unit (2theta below 1, the 3-value instrument line from 1 up), so that it is mended there.
-bool known_x_unit(job::Refinement_Job& J, int p) {
-  if (J.Reader.Editor_Reading) return true;
-  const int u = J.Control.Uni(p);
-  if ((u >= 0 && u <= 4) || u == 10) return true;
-  pcr::Content_Error(J, {" Unknown x unit (Uni):" + i4(u) + " of pattern " + i3(p)});
-  return false;
-}
-
 bool read_flag_lines(job::Refinement_Job& J) {
   Fields f;
   if (J.Reader.Single_Layout) {
@@ -218,7 +207,6 @@ bool read_flag_lines(job::Refinement_Job& J) {
     J.Control.Cor(1) = f.i(16);
     J.Control.Opt = f.i(17) == 1;
     J.Control.Aut = f.i(18) == 1;
-    if (!known_x_unit(J, 1)) return false;
     // The editor keeps the file's Cry: it reads the pattern of Uni 10 as one of time of flight.
     if (J.Control.Uni(1) == 10 && J.Control.Cry == 0 && !J.Reader.Editor_Reading) J.Control.Cry = 1;
   } else {
@@ -246,7 +234,6 @@ bool read_flag_lines(job::Refinement_Job& J) {
       J.Control.Cor(p) = f.i(11);
       J.Control.Anm(p) = f.i(12);
       J.Control.Int(p) = f.i(13);
-      if (!known_x_unit(J, p)) return false;
     }
   }
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {

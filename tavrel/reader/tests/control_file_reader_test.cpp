@@ -196,6 +196,26 @@ TEST_F(ReaderTest, XrayFileOfOneCwPatternAndOnePhaseFillsTheModel) {
   EXPECT_TRUE(Global_Array_Allocated(J, "REFS"));
 }
 
+// An x unit other than time of flight, energy and integrated data reads the 2theta instrument
+// line, whatever its value.
+TEST_F(ReaderTest, OtherXUnitsReadTheTwoThetaInstrumentLine) {
+  auto& J = job::Job();
+  const std::string xray = fixture("pbso4_xray.pcr");
+  const int flags = find_line(xray, "!Job Npr") + 1;
+  for (const char* uni : {"   5", "  -1", "   4"}) {
+    SCOPED_TRACE(uni);
+    J.Status.File_Names(1) = "PBSO4";
+    J.Status.Data_Ext(1) = ".XRA";
+    read(replace_line(xray, flags, "   0   7   1   0   1   0   0   0   0   0   0   0   0   0   0" + std::string(uni) + "   0   0   1"));
+    ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+    EXPECT_EQ(J.Control.Uni(1), std::stoi(uni));
+    EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 1.54056);
+    EXPECT_DOUBLE_EQ(J.Control.Cthm(1), 0.8);
+    EXPECT_EQ(J.Control.NCY, 20);
+    EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 10.0);
+  }
+}
+
 TEST_F(ReaderTest, NeutronFileOfTheMultiPatternLayoutFillsTheModel) {
   auto& J = job::Job();
   tavrel::testing::write_file("PBSO4.CWN", "");
