@@ -121,7 +121,7 @@ void Carry_Into_Next_Job(const job::Refinement_Job& finished, job::Refinement_Jo
   d.Title = c.Title;
   d.Pattern_Count = c.Pattern_Count;
   d.Pattern_Flag = c.Pattern_Flag;
-  d.Pattern_Weight = c.Pattern_Weight;
+  d.W_PAT = c.W_PAT;
   d.Global_Chi2 = c.Global_Chi2;
 }
 

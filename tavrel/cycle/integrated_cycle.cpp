@@ -272,7 +272,7 @@ double integrated_pass(job::Refinement_Job& J, int p, int ph, int np, bool twin)
     double V = 0.0, q = 1.0;
     variance(J, p, ph, sg, Fo, Y, J.Arrays.REFS(r, 4, p), 0.01, V, q);
     V = std::max(V, 1.0e-10);
-    const double w = q * J.Reader.RMua(ph, p) * (twin ? 1.0 : J.Control.Pattern_Weight(p)) / V;
+    const double w = q * J.Reader.RMua(ph, p) * (twin ? 1.0 : J.Control.W_PAT(p)) / V;
     for (int j = 1; j <= np; ++j) {
       const double g = G[static_cast<std::size_t>(j)] * w;
       if (g == 0.0) continue;

@@ -80,7 +80,7 @@ std::vector<Species_Content> cell_contents(job::Refinement_Job& J, int p, int nl
 // occupancies given to five decimals (1/3 as 0.33333) still count whole atoms.
 long content_count(double c) { return std::lround(c); }
 
-sym::Work_Lattice_Type phase_lattice(job::Refinement_Job& J) { return sym::latsym(trimmed(J.Control.Space_Group_Symbol(1))); }
+sym::Work_Lattice_Type phase_lattice(job::Refinement_Job& J) { return sym::latsym(trimmed(J.Control.Spg_Symbol(1))); }
 
 int lattice_points(const sym::Work_Lattice_Type& lattice) {
   return std::max(1, lattice.Work_Num_Lattice);
@@ -271,7 +271,7 @@ void Write_Fourier_Template(job::Refinement_Job& J, int p) {
                F(J.Control.Atom_Params.Value(j, Slot_Z), 10, 5) + F(occ[static_cast<std::size_t>(j - 1)], 10, 5));
   put(u, "");
   put(u, "  ! Space group symbol");
-  put(u, "Spgr " + fixfmt::pad(J.Control.Space_Group_Symbol(1), 20));
+  put(u, "Spgr " + fixfmt::pad(J.Control.Spg_Symbol(1), 20));
   put(u, "");
   // The reflection file of |Fou| = 6 holds the coefficients A and B of the map (and a weight):
   // read as "Fourier Fobs" in the default columns they would be taken for Fo, Fc and phase, a map

@@ -823,9 +823,9 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
     // longer, and a cut there changes the last weight or loses them all.
     const std::string rest = line.size() > 5 ? line.substr(5) : std::string();
     if (pcr::Read_Reals(rest, J.Control.Pattern_Count, w) == J.Control.Pattern_Count) {
-      for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.Pattern_Weight(p) = w[static_cast<std::size_t>(p - 1)];
+      for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.W_PAT(p) = w[static_cast<std::size_t>(p - 1)];
     } else {
-      for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.Pattern_Weight(p) = 1.0;
+      for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.W_PAT(p) = 1.0;
     }
     J.Reader.Single_Layout = false;
   } else {
@@ -862,9 +862,9 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   // Weights: divided by the sum over the refined patterns (left as read when none is refined).
   double s = 0.0;
   for (int p = 1; p <= J.Control.Pattern_Count; ++p)
-    if (J.Control.Pattern_Flag(p) != 0) s += J.Control.Pattern_Weight(p);
+    if (J.Control.Pattern_Flag(p) != 0) s += J.Control.W_PAT(p);
   if (s > 0.0)
-    for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.Pattern_Weight(p) /= s;
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.W_PAT(p) /= s;
 
   if (!read_flag_lines(J)) return false;
   if (!read_data_file_names(J)) return false;
@@ -946,7 +946,7 @@ void Read_Control_File(job::Refinement_Job& J, std::optional<int> reader_switch)
   Reset_Reader_Data(J);
   J.Control.Opt = J.Control.Aut = false;
   J.Control.Pattern_Count = 1;
-  J.Control.Pattern_Weight(1) = 1.0;
+  J.Control.W_PAT(1) = 1.0;
   J.Control.Pattern_Flag.fill(1);
   J.Control.Global_Chi2 = 1.0e8;
   J.Control.Phase_Cell_Set.fill(0);

@@ -68,7 +68,7 @@ void crystal_model(int ext_model, int domains = 0, bool half_lambda = false) {
   J.Control.Nph = 1;
   J.Control.Cry = 1;
   J.Control.Pattern_Flag(1) = 1;
-  J.Control.Pattern_Weight(1) = 1.0;
+  J.Control.W_PAT(1) = 1.0;
   J.Control.Job(1) = 1;
   J.Control.Uni(1) = 0;
   J.Control.Iwg(1) = 0;
