@@ -598,7 +598,7 @@ std::string trimmed(const std::string& s) { return fixfmt::trimmed(s); }
 void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
   const int ph = phase, p = pattern;
   const int nvk = std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors);
-  Close_Run_File(J, Unit::Hkl_Input);
+  Close_Result_File(J, Unit::Hkl_Input);  // a merged-intensity file may still be open on the unit
   const std::string name = trimmed(J.Status.File_Names(0)) + ".int";
   if (Open_Output_Unit(J, Unit::Hkl_Input, name, file_units::Mode::Replace) != file_units::IO_OK) {
     Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, Unit::Hkl_Input));

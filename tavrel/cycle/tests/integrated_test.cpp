@@ -813,6 +813,14 @@ TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
   tavrel::testing::Captured_Console console;
   Write_Merged_Int(J, 1, 3, rf);
   EXPECT_TRUE(std::filesystem::exists("code_3_1.mrg"));
+  // The merged-intensity file stays open until the next merge closes it (or the end of the job).
+  EXPECT_TRUE(file_units::is_connected(Unit::Hkl_Input));
+  EXPECT_FALSE(std::filesystem::exists("code_3_1_merged.int"));
+  double rf1 = -1.0;
+  Write_Merged_Int(J, 1, 1, rf1);
+  EXPECT_TRUE(std::filesystem::exists("code_3_1_merged.int"));
+  EXPECT_TRUE(Close_Run_File(J, Unit::Hkl_Input));
+  EXPECT_EQ(tavrel::testing::lines_of(tavrel::testing::read_file("code_1_1_merged.int")).size(), 4u);
   const std::string merged = tavrel::testing::read_file("code_3_1_merged.int");
   const std::string mrg = tavrel::testing::read_file("code_3_1.mrg");
   // 10.0 and 10.00005 merge, 10.2 stays apart; the group of 0.005 is listed but not written.
@@ -847,6 +855,7 @@ TEST(MergedInt, AReflectionTakenByAnEarlierGroupIsTestedAgain) {
   double rf = -1.0;
   tavrel::testing::Captured_Console console;
   Write_Merged_Int(J, 1, 1, rf);
+  EXPECT_TRUE(Close_Run_File(J, Unit::Hkl_Input));
   const std::string mrg = tavrel::testing::read_file("code_1_1.mrg");
   EXPECT_NE(mrg.find("   =>   1   0   0     2     1     3      11.000"), std::string::npos) << mrg;
   EXPECT_NE(mrg.find("   =>   1   1   0     2     2     3      11.500"), std::string::npos) << mrg;
