@@ -94,13 +94,13 @@ struct Patterns_View {
     WDialogPutString(1035, "Pattern: " + fixfmt::I(cur, 1) + "/" + fixfmt::I(tavrel::job::Job().Control.Pattern_Count, 1));
   }
   void show_weight() {
-    if (cur > 0) WDialogPutReal(1132, tavrel::job::Job().Control.Pattern_Weight(cur));
+    if (cur > 0) WDialogPutReal(1132, tavrel::job::Job().Control.W_PAT(cur));
   }
   // A disabled weight field (the single-pattern layout has no weights) holds no weight: reading
   // it would give the pattern the empty field's weight 0, which drops it from the refinement.
   void store_weight() {
     auto& J = tavrel::job::Job();
-    if (cur > 0 && WInfoField(1132, Field_State) == 1) J.Control.Pattern_Weight(cur) = get_real(1132, J.Control.Pattern_Weight(cur));
+    if (cur > 0 && WInfoField(1132, Field_State) == 1) J.Control.W_PAT(cur) = get_real(1132, J.Control.W_PAT(cur));
   }
   static void nav(bool first_prev, bool del, bool next_last) {
     state(1136, first_prev), state(1137, first_prev), state(1139, del), state(1140, next_last), state(1141, next_last);
@@ -178,7 +178,7 @@ void Edit_Patterns_Info(Scribon_State& S) {
             ++J.Control.Pattern_Count;
             v.cur = J.Control.Pattern_Count;
             state(1132, true);
-            J.Control.Pattern_Weight(v.cur) = 1.0;
+            J.Control.W_PAT(v.cur) = 1.0;
           }
           v.after_move();
         }

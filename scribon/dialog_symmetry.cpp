@@ -252,7 +252,7 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
   tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(p);
   Working w;
   w.p = p, w.jbt = jbt;
-  w.symbol = left_cut(J.Control.Space_Group_Symbol(p), 20);
+  w.symbol = left_cut(J.Control.Spg_Symbol(p), 20);
   w.mode = f.Isy;
   w.ops = f.Nsym, w.mag = f.MagMat, w.dep = f.DepMat;
   w.mag_at_opening = f.MagMat;
@@ -309,7 +309,7 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
     } else if (e.push(1)) {
       WDialogSelect(Symmetry_Dialog);
       const std::string symbol = left_cut(get_string(1233), 20);
-      J.Control.Space_Group_Symbol(p) = symbol;
+      J.Control.Spg_Symbol(p) = symbol;
       if (KSX_String_Utilities::u_case(symbol) != KSX_String_Utilities::u_case(opening) && std::abs(jbt) == 2)
         for (int k = 1; k <= tavrel::NPATT; ++k) J.Control.Irf(p, k) = 0;
       f.Isy = mode_of_list(f.Isy);

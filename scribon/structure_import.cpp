@@ -453,7 +453,7 @@ bool apply_import(Scribon_State& S, const Imported_Structure& s, const std::stri
     J.Control.Cell_Constants(1, k, 1) = s.Cell[static_cast<std::size_t>(k - 1)];
     J.Control.Phase_Pattern_Params.Value(1, tavrel::Slot_Cell + k - 1, 1) = s.Cell[static_cast<std::size_t>(k - 1)];
   }
-  J.Control.Space_Group_Symbol(1) = s.Symbol;
+  J.Control.Spg_Symbol(1) = s.Symbol;
   if (s.Lambda) {
     J.Control.Lambda1(1) = *s.Lambda;
     J.Control.Lambda2(1) = *s.Lambda;

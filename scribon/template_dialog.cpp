@@ -213,7 +213,7 @@ void Fill_Template_Pages() {
   pull_kit::WDialogSelect(Page_Cell);
   for (int k = 1; k <= 6; ++k)
     pull_kit::WGridPutCellReal(Grid_Cell, k, 1, J.Control.Cell_Constants(1, k, 1), k <= 3 ? "(f11.6)" : "(f11.3)");
-  pull_kit::WDialogPutString(Edit_Group, J.Control.Space_Group_Symbol(1).substr(0, 20));
+  pull_kit::WDialogPutString(Edit_Group, J.Control.Spg_Symbol(1).substr(0, 20));
   pull_kit::WDialogFieldState(Spin_Operators, 0);
   pull_kit::WDialogFieldState(Grid_Operators, 0);
   pull_kit::WDialogSelect(Page_Atoms);

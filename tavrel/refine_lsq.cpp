@@ -121,7 +121,7 @@ double cycle_chi2(job::Refinement_Job& J, int cycle, int final, double& wres) {
   const int P = J.Control.Nref_Par;
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (!pattern_used(J, p)) continue;
-    const double W = J.Control.Pattern_Weight(p);
+    const double W = J.Control.W_PAT(p);
     // Pattern 1 of a run with Cry /= 0 holds integrated data in either layout of the control
     // file (the reader marks it): its chi2 scales the standard deviations in both alike.
     if (J.Control.Cry != 0 && J.Control.Int(p) == 0 && J.Reader.Int_Data(p) == 0 && J.Control.Uni(p) != 10 &&

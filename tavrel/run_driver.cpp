@@ -121,7 +121,7 @@ void Carry_Into_Next_Job(const job::Refinement_Job& finished, job::Refinement_Jo
   d.Title = c.Title;
   d.Pattern_Count = c.Pattern_Count;
   d.Pattern_Flag = c.Pattern_Flag;
-  d.Pattern_Weight = c.Pattern_Weight;
+  d.W_PAT = c.W_PAT;
   d.Global_Chi2 = c.Global_Chi2;
 }
 
@@ -234,6 +234,8 @@ void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_
   Write_Message(J, "");
   Write_Message(J, Run_Date_Line("END  ", date, time));
   Close_Result_File(J, Unit::Summary);
+  // The last merged-intensity file of the job is still open on the reflection unit.
+  Close_Result_File(J, Unit::Hkl_Input);
   // Every result of the job is written: they take the places of the older files together, or,
   // when one could not be written or placed, none does. The listing follows, telling why.
   // A listing that cannot take its place (closed last, to carry the outcome) keeps them out too.

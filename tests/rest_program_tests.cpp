@@ -1,6 +1,6 @@
 // Whole-program tests of the control values that the refinement program refuses at reading (a
-// structure type without a structure-factor kernel, an unknown x unit) and of the grid search
-// (Cry -2) on integrated data.
+// structure type without a structure-factor kernel) and of the grid search (Cry -2) on integrated
+// data.
 #include <cmath>
 #include <cstdio>
 #include <utility>
@@ -11,10 +11,9 @@ namespace {
 
 using namespace program_tests;
 
-// Structure types and x units that no part of the program serves stop the reading with a
-// message that names the value, the file and the line, and leave the control file as it was.
-TEST(ControlValuesProgram, UnknownStructureTypeOrXUnitIsRefusedAtReading) {
-  const std::string flags = "   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0";
+// Structure types that no part of the program serves stop the reading with a message that names
+// the value, the file and the line, and leave the control file as it was.
+TEST(ControlValuesProgram, UnknownStructureTypeIsRefusedAtReading) {
   const std::string phase = "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   5   0";
   struct Case {
     const char* name;
@@ -23,13 +22,10 @@ TEST(ControlValuesProgram, UnknownStructureTypeOrXUnitIsRefusedAtReading) {
     int line;
   };
   const auto jbt = [&](const char* v) { return phase.substr(0, 24) + v + phase.substr(28); };
-  const auto uni = [&](const char* v) { return flags.substr(0, 60) + v + flags.substr(64); };
   const std::vector<Case> cases = {
       {"structure type 7", phase, jbt("   7"), " Unknown structure type (Jbt):   7 of phase  1", 45},
       {"structure type -4", phase, jbt("  -4"), " Unknown structure type (Jbt):  -4 of phase  1", 45},
       {"structure type 16", phase, jbt("  16"), " Unknown structure type (Jbt):  16 of phase  1", 45},
-      {"x unit 5", flags, uni("   5"), " Unknown x unit (Uni):   5 of pattern   1", 4},
-      {"x unit -1", flags, uni("  -1"), " Unknown x unit (Uni):  -1 of pattern   1", 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,9 +74,11 @@ TEST(ControlValuesProgram, PatternInQRunsToItsEndWithThePhaseAgreementFactors) {
 }
 
 // The grid search (Cry -2) draws no configuration: it judges the control file's on the
-// integrated intensities. At the scale of the simulation the published sites fit exactly; at
-// half of it every calculated F2 is half the observed one, so RF2 = 50 %. The control file it
-// writes back (multi-pattern layout) is read again by the next run.
+// integrated intensities of a pattern marked Int in the multi-pattern layout (a negative Cry does
+// not mark pattern 1 as integrated data, so the single layout reads its data file as a profile).
+// At the scale of the simulation the published sites fit exactly; at half of it every calculated
+// F2 is half the observed one, so RF2 = 50 %. The control file it writes back is read again by
+// the next run.
 TEST(ControlValuesProgram, GridSearchJudgesTheControlFileConfigurationOnIntegratedData) {
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_annealing";
   const fs::path dir = scratch("rest_grid");
@@ -112,9 +110,41 @@ TEST(ControlValuesProgram, GridSearchJudgesTheControlFileConfigurationOnIntegrat
         "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
         "   1      0.0000      0.2000      0.0500   0  X_S\n"
         "   2      0.6000      0.8000      0.0500   0  Z_S\n";
-  pcr = replace_start(pcr, "   1   0   1   0   0   0   0   0   0   0   0   0   0  11   3",
-                      "   1   0   1   0   0   0   0   0   0   0   0   0   0   2  -2");
   pcr = replace_start(pcr, "   11    !Number", "    2    !Number");
+  // The single layout with Cry -2: pattern 1 is a profile, whose data file pbso4f2.dat is missing.
+  write_text(dir / "grid.pcr", replace_start(pcr, "   1   0   1   0   0   0   0   0   0   0   0   0   0  11   3",
+                                             "   1   0   1   0   0   0   0   0   0   0   0   0   0   2  -2"));
+  const Run_Result profile = run_program(dir, {"grid", "pbso4f2"});
+  EXPECT_EQ(profile.status, 1) << profile.output;
+  EXPECT_NE(profile.output.find(" => Reading intensity file of pattern  1  pbso4f2"), std::string::npos) << profile.output;
+  EXPECT_EQ(profile.output.find(" => Reading integrated intensities for pattern:"), std::string::npos) << profile.output;
+  const std::size_t body = pcr.find("    2    !Number");
+  ASSERT_NE(body, std::string::npos);
+  pcr = "PbSO4 single crystal, grid search on neutron F2\n"
+        "NPATT   1   1\n"
+        "W_PAT   1.0\n"
+        "!Nph Dum Ias Nre Cry Opt Aut\n"
+        "   1   0   0   2  -2   0   0\n"
+        "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n"
+        "   1   0   0   0   0   0   0   0   0   0   0   0   0   1\n"
+        "pbso4f2\n"
+        "!Mat Pcr NLI Rpa Sym Sho\n"
+        "   0   1   0   0   0   0\n"
+        "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n"
+        "   0   0   1   0   0   0   1   0   0   0   0\n"
+        "!NCY  Eps  R_at  R_an  R_pr  R_gl\n"
+        "  1  0.10  1.00  1.00  1.00  1.00\n" +
+        pcr.substr(body);
+  pcr = replace_start(pcr, "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n",
+                      "!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More\n"
+                      "   5   0   0   0   0   0   0       1213.0400   0   0\n"
+                      "!Contributions (0/1) of this phase to the  1 patterns\n"
+                      " 1\n"
+                      "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1\n"
+                      "   4   0    1      0      0\n"
+                      "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1\n"
+                      "  0.000  0.000  1.000  1.000  0.000  0.000  0.000\n");
+  pcr = replace_start(pcr, "   5   0   0 0.0 0.0 1.0   0   4   0   0   0     1213.04   0   0   0\n", "");
   const auto rf2 = [](const std::string& out) {
     const std::string label = " => RF2-Factor for the best solution (all reflections): ";
     const std::size_t at = out.find(label);
@@ -125,7 +155,7 @@ TEST(ControlValuesProgram, GridSearchJudgesTheControlFileConfigurationOnIntegrat
     write_text(dir / "grid.pcr", replace_start(pcr, "  1.0000  0.0  0.0  0.0  0.0  0.0   1",
                                                std::string(sc) + "  0.0  0.0  0.0  0.0  0.0   1"));
     for (int run = 1; run <= 2; ++run) {
-      const Run_Result r = run_program(dir, {"grid", "pbso4f2"});
+      const Run_Result r = run_program(dir, {"grid"});
       ASSERT_EQ(r.status, 0) << r.output;
       // The intensities are read without a line of their own on the console.
       EXPECT_EQ(r.output.find(" => Reading integrated intensities for pattern:"), std::string::npos) << r.output;

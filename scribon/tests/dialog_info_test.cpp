@@ -178,7 +178,7 @@ TEST(PatternsInfo, EditsOfThePatternDialogsReachTheFile) {
   EXPECT_EQ(J.Status.File_Names(1), "pbso4_banks");
   EXPECT_EQ(J.Control.Npr(2), 10);
   EXPECT_EQ(J.Control.Npr(1), 9);
-  EXPECT_DOUBLE_EQ(J.Control.Pattern_Weight(2), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.W_PAT(2), 0.5);
   ASSERT_EQ(J.Control.Nex(2), 2);
   EXPECT_DOUBLE_EQ(J.Control.LowT(1, 2), 5500.0);
   EXPECT_DOUBLE_EQ(J.Control.HighT(2, 2), 9100.5);
@@ -244,14 +244,14 @@ TEST(PatternsInfo, AddedAndDeletedPatternsLeaveAFileThatRuns) {
   edit_and_save(dir, "pbso4sim", Script{}.push(107, 1138).push(107, 1139).push(107, 1), [] {
     auto& edited = tavrel::job::Job();
     EXPECT_TRUE(edited.Reader.Single_Layout);
-    const double weight = edited.Control.Pattern_Weight(1);
+    const double weight = edited.Control.W_PAT(1);
     edited.Control.Thmax(2) = 77.0;
-    edited.Control.Pattern_Weight(2) = 0.5;
+    edited.Control.W_PAT(2) = 0.5;
     Push_Button(Btn_Patterns);
     EXPECT_EQ(edited.Control.Pattern_Count, 1);
     EXPECT_DOUBLE_EQ(edited.Control.Thmax(2), 77.0);
-    EXPECT_DOUBLE_EQ(edited.Control.Pattern_Weight(2), 1.0);
-    EXPECT_DOUBLE_EQ(edited.Control.Pattern_Weight(1), weight);
+    EXPECT_DOUBLE_EQ(edited.Control.W_PAT(2), 1.0);
+    EXPECT_DOUBLE_EQ(edited.Control.W_PAT(1), weight);
   });
   ASSERT_EQ(tavrel_read(dir, "pbso4sim.pcr"), "");
   ASSERT_EQ(J.Control.Pattern_Count, 1);
@@ -291,7 +291,7 @@ TEST(PhasesInfo, NameKindSymbolAndContributionReachTheFile) {
   ASSERT_EQ(tavrel_read(dir, "twobanks.pcr"), "");
   EXPECT_EQ(J.Control.Phase_Name(1), "Lead sulphate");
   EXPECT_DOUBLE_EQ(J.Control.ATZ(1), 12.5);
-  EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P b n m");
+  EXPECT_EQ(J.Control.Spg_Symbol(1), "P b n m");
   EXPECT_EQ(J.Control.Contrib(1, 1), 0);
   EXPECT_EQ(J.Control.Contrib(1, 2), 1);
   EXPECT_EQ(J.Control.Phase_Npr(1, 2), 10);
@@ -400,7 +400,7 @@ TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
                 });
   EXPECT_EQ(reduced, 2);
   ASSERT_EQ(tavrel_read(dir2, "pbso4.pcr"), "");
-  EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P 21/c");
+  EXPECT_EQ(J.Control.Spg_Symbol(1), "P 21/c");
 
   // An unknown symbol is refused saying why, the dialog stays, and the symbol mended is taken.
   const fs::path dir3 = example_folder("symmetry_unknown", "pbso4_xray");
@@ -415,7 +415,7 @@ TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
   ASSERT_EQ(said.size(), 1u);
   EXPECT_EQ(said[0].rfind("Unknown space group symbol: Q 9 9", 0), 0u) << said[0];
   ASSERT_EQ(tavrel_read(dir3, "pbso4.pcr"), "");
-  EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P 21/c");
+  EXPECT_EQ(J.Control.Spg_Symbol(1), "P 21/c");
 }
 
 // The kinds of calculation of the phases list, with the entry of the symmetry modes kept; a

@@ -121,8 +121,9 @@ TEST(EditorReadingFiles, DataFileNames) {
 }
 
 // The editor reads a pattern of any x unit (below 1 with the 10-value instrument line, from 1 up
-// with the 3-value line), also one the refinement program refuses, and checks the data file of a
-// pattern of Uni 10 as of any other.
+// with the 3-value line; the refinement program reads the 10-value line for every unit but time of
+// flight, energy and integrated data), and checks the data file of a pattern of Uni 10 as of any
+// other.
 TEST(EditorReadingFiles, AnyXUnitAndTheDataFileOfEveryPattern) {
   auto& J = tavrel::job::Job();
   const fs::path dir = example_folder("any_unit", "tof_two_banks");
@@ -136,7 +137,6 @@ TEST(EditorReadingFiles, AnyXUnitAndTheDataFileOfEveryPattern) {
   const std::string two = example("tof_two_banks/twobanks.pcr");
   write_file(dir / "unit10.pcr", replaced(replaced(two, "   1   0   0   0  !-> Patt# 2", "  10   0   0   0  !-> Patt# 2"),
                                           "pbso4_banks.dat\npbso4_banks.dat\n", "pbso4_banks.dat\nlaue_set\n"));
-  EXPECT_EQ(tavrel_read(dir, "unit5.pcr"), " Unknown x unit (Uni):   5 of pattern   1");
   Session s(dir, platform::Script{}.box());
   Start_Editor(Scribon(), {});
   const struct {

@@ -284,7 +284,7 @@ TEST(StructureImport, ShelxFileRunsAsACalculation) {
     ASSERT_EQ(box_texts(), std::vector<std::string>{});
     EXPECT_EQ(J.Control.Title, "COMM Small test structure");
     EXPECT_EQ(J.Control.Phase_Name(1), "Small test structure");
-    EXPECT_EQ(su_upper(J.Control.Space_Group_Symbol(1)), "P M M M");
+    EXPECT_EQ(su_upper(J.Control.Spg_Symbol(1)), "P M M M");
     EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 0.71073);
     EXPECT_DOUBLE_EQ(J.Control.Lambda2(1), 0.71073);
     EXPECT_DOUBLE_EQ(J.Control.Ratio(1), 1.0);
@@ -339,7 +339,7 @@ TEST(StructureImport, ShelxLatticeTypesGiveTheirGroups) {
                                      "SFAC C\nUNIT 1\nC1 1 0.1 0.2 0.3 11.0 0.02\nEND\n");
     Scribon().Editor_State.File_Code = "latt";
     Import_Shelx_File(Scribon());
-    EXPECT_EQ(su_upper(tavrel::job::Job().Control.Space_Group_Symbol(1)), su_upper(c.group));
+    EXPECT_EQ(su_upper(tavrel::job::Job().Control.Spg_Symbol(1)), su_upper(c.group));
   }
   // Each import replaces the one before without a question.
   EXPECT_EQ(box_texts(), std::vector<std::string>{});
@@ -367,7 +367,7 @@ TEST(StructureImport, KeywordFileThroughTheTemplate) {
     EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "spinel").string());
     EXPECT_EQ(J.Control.Title, "COMM Spinel test");
     EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Name(1)), "");
-    EXPECT_EQ(J.Control.Space_Group_Symbol(1), "F d -3 m");
+    EXPECT_EQ(J.Control.Spg_Symbol(1), "F d -3 m");
     ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 4);
     struct Atom {
       const char* label;

@@ -165,7 +165,7 @@ TEST(SimpleTemplate, ImportedModeKeepsTheDataHeld) {
   EXPECT_EQ(J.Control.Cell_Constants(1, 1, 1), a);
   EXPECT_EQ(J.Control.Cell_Constants(1, 2, 1), b);
   EXPECT_EQ(J.Control.Atom_Params.Value(3, 1), x3);
-  EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P n m a");
+  EXPECT_EQ(J.Control.Spg_Symbol(1), "P n m a");
   EXPECT_EQ(J.Control.Job(1), 3);
   EXPECT_EQ(J.Control.Ls2(1), 4);
 }

@@ -161,7 +161,7 @@ void Init_Param_Blocks(job::Refinement_Job& J) {
   J.Control.Ncmd.fill(0);
   J.Control.Hkl_File.fill(std::string());
   J.Control.Phase_Name.fill(std::string());
-  J.Control.Space_Group_Symbol.fill(std::string());
+  J.Control.Spg_Symbol.fill(std::string());
   J.Control.Scatt_Factor_Names.fill(std::string());
   J.Control.Atom_Label.fill(std::string());
   J.Control.Atom_Typ.fill(std::string());

@@ -7,7 +7,7 @@
 //
 // Not touched: Ang (third value of the phase line), the global-search settings T_ini, Anneal,
 // Accept, NumTemps, NumThCyc, InitConf, NAlgor, the title, Pattern_Count, Pattern_Flag,
-// Pattern_Weight, File_Names, Data_Ext, Opt, Aut, the run dimensions.
+// W_PAT, File_Names, Data_Ext, Opt, Aut, the run dimensions.
 #pragma once
 
 #include "tavrel/job/refinement_job.h"

@@ -272,7 +272,7 @@ double integrated_pass(job::Refinement_Job& J, int p, int ph, int np, bool twin)
     double V = 0.0, q = 1.0;
     variance(J, p, ph, sg, Fo, Y, J.Arrays.REFS(r, 4, p), 0.01, V, q);
     V = std::max(V, 1.0e-10);
-    const double w = q * J.Reader.RMua(ph, p) * (twin ? 1.0 : J.Control.Pattern_Weight(p)) / V;
+    const double w = q * J.Reader.RMua(ph, p) * (twin ? 1.0 : J.Control.W_PAT(p)) / V;
     for (int j = 1; j <= np; ++j) {
       const double g = G[static_cast<std::size_t>(j)] * w;
       if (g == 0.0) continue;
@@ -598,7 +598,7 @@ std::string trimmed(const std::string& s) { return fixfmt::trimmed(s); }
 void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
   const int ph = phase, p = pattern;
   const int nvk = std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors);
-  Close_Run_File(J, Unit::Hkl_Input);
+  Close_Result_File(J, Unit::Hkl_Input);  // a merged-intensity file may still be open on the unit
   const std::string name = trimmed(J.Status.File_Names(0)) + ".int";
   if (Open_Output_Unit(J, Unit::Hkl_Input, name, file_units::Mode::Replace) != file_units::IO_OK) {
     Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, Unit::Hkl_Input));

@@ -185,7 +185,7 @@ void Calc_Laue_Normal_Eqs(job::Refinement_Job& J, int p, int n) {
         J.Arrays.CORR(i, p) = 1.0;
       }
       g.sum += ic;
-      close_or_carry(J, g, p, ph, i, J.Control.Pattern_Weight(p));
+      close_or_carry(J, g, p, ph, i, J.Control.W_PAT(p));
     }
     J.Cycle.Laue_Obs_Count = k;
   }

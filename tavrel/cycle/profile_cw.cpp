@@ -2226,7 +2226,7 @@ struct Split_Factors {
   static thread_local std::vector<std::size_t> run_store;
   const std::size_t cap = static_cast<std::size_t>(p.NP) + 1;
   if (nz_store.size() < cap) nz_store.resize(cap), dz_store.resize(cap), run_store.resize(cap + 1);
-  const double ww = w * p.J.Control.Pattern_Weight(p.n);
+  const double ww = w * p.J.Control.W_PAT(p.n);
   if (into_open_block(p, dz_store.data(), ww, r)) return;
   point_normal_rows(p, nz_store.data(), dz_store.data(), run_store.data(), ww, r);
 }

@@ -173,7 +173,7 @@ int finish_point(job::Refinement_Job& J, int i, int n, double x, double bragg, b
   double r = 0.0, w = 0.0;
   if (!Point_Residual(J, i, n, bragg, r, w)) return i;
   if (NP == 0 || w == 0.0) return i;
-  const double ww = w * J.Control.Pattern_Weight(n);
+  const double ww = w * J.Control.W_PAT(n);
   std::vector<int>& nz_store = J.Profile.nz_store;
   std::vector<double>& dz_store = J.Profile.dz_store;
   nz_store.clear();

@@ -63,7 +63,7 @@ void visit_pattern_items(job::Refinement_Job& J, F&& f) {
   visit_block(f, J.Control.Pattern_Params, 2);
   // Names of the files, the NPATT and W_PAT lines.
   f(J.Status.File_Names, 1), f(J.Status.Data_Ext, 1), f(J.Control.Res_File_Names, 1), f(J.Reader.Spr_File_Names, 1);
-  f(J.Control.Pattern_Flag, 1), f(J.Control.Pattern_Weight, 1);
+  f(J.Control.Pattern_Flag, 1), f(J.Control.W_PAT, 1);
   // Integers of the pattern lines and the run's per-pattern switches.
   for (auto* a : {&J.Control.Job, &J.Control.Npr, &J.Control.Nba, &J.Control.Nba_Sign, &J.Control.Nex, &J.Control.Nsc, &J.Control.Nor, &J.Control.Iwg, &J.Control.Ilo, &J.Control.Res, &J.Control.Ste, &J.Control.Uni, &J.Control.Cor, &J.Control.Anm,
                   &J.Control.Int, &J.Control.Ipr, &J.Control.Ppl, &J.Control.Ls1, &J.Control.Ls2, &J.Control.Ls3, &J.Control.Hkl, &J.Control.Fou, &J.Control.Ana, &J.Control.Ioc, &J.Control.Prf, &J.Control.Ins, &J.Control.Iabscor,
@@ -114,7 +114,7 @@ void visit_phase_items(job::Refinement_Job& J, F&& f) {
   for (auto* a : {&J.Control.ATZ, &J.Control.Max_dst, &J.Control.Max_Angle_Dist, &J.Control.Max_Amplitude, &J.Reader.Bvs_Tolerance, &J.Reader.Cen_Lat_Factor, &J.Results.Weight_Fraction,
                   &J.Results.Weight_Fraction_Sd, &J.Setup.Occ_Scale})
     f(*a, 1);
-  for (auto* a : {&J.Control.Phase_Name, &J.Control.Space_Group_Symbol, &J.Control.Phase_Text, &J.Control.Minus_K_Flag, &J.Reader.Bvs_Flag, &J.Reader.Cell_Info}) f(*a, 1);
+  for (auto* a : {&J.Control.Phase_Name, &J.Control.Spg_Symbol, &J.Control.Phase_Text, &J.Control.Minus_K_Flag, &J.Reader.Bvs_Flag, &J.Reader.Cell_Info}) f(*a, 1);
   f(J.Control.Cmd_Lines, 2), f(J.Control.Further_Param_Name, 2), f(J.Reader.Cations, 2), f(J.Reader.Anions, 2);
   f(J.Reader.Sym_Op_Code, 2), f(J.Reader.Sym_Op_Trans, 3), f(J.Reader.Sym_Lines, 1);
   f(J.Reader.Size_Axis, 2), f(J.Reader.Strain_Axis, 2), f(J.Reader.Shift_Axis, 2), f(J.Reader.Size_Conditions, 3), f(J.Reader.Shift_Conditions, 3);

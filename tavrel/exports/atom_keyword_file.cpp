@@ -180,7 +180,7 @@ void preparation(Atm_File& w) {
   w.cone = ajbt == Jbt_Magnetic_User_Model;
   w.irf = J.Control.Irf(G, 1);
   w.L = {Phase_Cell_Value(J, G, 1, 1), Phase_Cell_Value(J, G, 2, 1), Phase_Cell_Value(J, G, 3, 1)};
-  cs::latsym(J.Control.Space_Group_Symbol(G));
+  cs::latsym(J.Control.Spg_Symbol(G));
   const cs::Work_Lattice_Type decoded = cs::work_lattice();
   w.numlat = std::max(1, decoded.Work_Num_Lattice);
   w.lattice = decoded.Work_Lattice_Trans;
@@ -198,7 +198,7 @@ void header_lines(Atm_File& w) {
   std::string c = "CELL ";
   for (int j = 1; j <= 6; ++j) c += F(Phase_Cell_Value(J, G, j, 1), 11, 6);
   w.out.push_back(c);
-  w.out.push_back("SPGR " + pad(J.Control.Space_Group_Symbol(G), 20));
+  w.out.push_back("SPGR " + pad(J.Control.Spg_Symbol(G), 20));
   if (!w.header) return;
   w.out.push_back("JBTV " + I(1, 3));
   if (w.cone && w.irf == 0) {

@@ -50,7 +50,7 @@ std::string title_line(job::Refinement_Job& J, int p) {
   std::string cell = "  CELL: ";
   for (int j = 1; j <= 3; ++j) cell += fixfmt::F(Phase_Cell_Value(J, 1, j, p), 10, 5);
   for (int j = 4; j <= 6; ++j) cell += fixfmt::F(Phase_Cell_Value(J, 1, j, p), 10, 4);
-  cell += "   SPGR: " + fixfmt::pad(J.Control.Space_Group_Symbol(1), 20);
+  cell += "   SPGR: " + fixfmt::pad(J.Control.Spg_Symbol(1), 20);
   return Quoted_Title(J) + "  " + fixfmt::trimmed(cell);
 }
 

@@ -289,7 +289,7 @@ void crystal_data(job::Refinement_Job& J, Report& r, int ph, int p, bool powder)
   // A group built from listed operators has no symbol of its own: the control file's symbol
   // names it, and its Hall symbol is not known.
   const auto known = [](const std::string& t) { return !trimmed(t).empty() && trimmed(t) != "unknown"; };
-  const std::string hm = known(g.HM_Symbol) ? trimmed(g.HM_Symbol) : trimmed(J.Control.Space_Group_Symbol(ph));
+  const std::string hm = known(g.HM_Symbol) ? trimmed(g.HM_Symbol) : trimmed(J.Control.Spg_Symbol(ph));
   r.line(pad("_symmetry_space_group_name_H-M", 37) + (hm.empty() ? "?" : "'" + hm + "'"));
   r.line(pad("_symmetry_space_group_name_Hall", 37) +
          (known(g.Hall_Symbol) ? "'" + trimmed(g.Hall_Symbol) + "'" : std::string("?")));

@@ -174,7 +174,7 @@ void write_header_and_flags(job::Refinement_Job& J, Out& out, Context& ctx) {
     for (int p = 1; p <= J.Control.Pattern_Count; ++p) np.i(J.Control.Pattern_Flag(p), 2);
     out.put(trim(np.str()) + " <- Flags for patterns (1:refined, 0: excluded)");
     Line w("W_PAT  ");
-    for (int p = 1; p <= J.Control.Pattern_Count; ++p) w.f(J.Control.Pattern_Weight(p), 6, 3);
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) w.f(J.Control.W_PAT(p), 6, 3);
     out.put(w);
     out.put("!Nph Dum Ias Nre Cry Opt Aut");
     Line g;

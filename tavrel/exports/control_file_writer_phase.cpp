@@ -124,7 +124,7 @@ void symmetry_lines(job::Refinement_Job& J, Out& out, int ph) {
 
 void space_group_line(job::Refinement_Job& J, Out& out, int ph) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
-  const std::string sym = trim(J.Control.Space_Group_Symbol(ph));
+  const std::string sym = trim(J.Control.Spg_Symbol(ph));
   // The reader takes the first 20 columns as the symbol (with the word HALL) and looks for the
   // magnetic marker after them.
   const std::string head = J.Reader.Symmetry_Source(ph) == 1 ? "HALL " + sym : sym;

@@ -83,7 +83,7 @@ long content_count(double c) { return std::lround(c); }
 // The lattice of the phase's symbol; a symbol latsym does not read counts as P (the working
 // index would otherwise be that of the symbol decoded before).
 sym::Work_Lattice_Type phase_lattice(job::Refinement_Job& J) {
-  sym::latsym(trimmed(J.Control.Space_Group_Symbol(1)));
+  sym::latsym(trimmed(J.Control.Spg_Symbol(1)));
   sym::Work_Lattice_Type lattice = sym::work_lattice();
   if (sym::Symm_Error) lattice.Work_Lattice_Index = 1;
   return lattice;
@@ -278,7 +278,7 @@ void Write_Fourier_Template(job::Refinement_Job& J, int p) {
                F(J.Control.Atom_Params.Value(j, Slot_Z), 10, 5) + F(occ[static_cast<std::size_t>(j - 1)], 10, 5));
   put(u, "");
   put(u, "  ! Space group symbol");
-  put(u, "Spgr " + fixfmt::pad(J.Control.Space_Group_Symbol(1), 20));
+  put(u, "Spgr " + fixfmt::pad(J.Control.Spg_Symbol(1), 20));
   put(u, "");
   // The reflection file of |Fou| = 6 holds the coefficients A and B of the map (and a weight):
   // read as "Fourier Fobs" in the default columns they would be taken for Fo, Fc and phase, a map

@@ -42,7 +42,7 @@ struct Control_Data_Arrays {
     a.fill(1);
     return a;
   }();
-  ksx::Array<double, 1> Pattern_Weight = [] {  // weight in the global chi2 (initially 1.0)
+  ksx::Array<double, 1> W_PAT = [] {  // weight in the global chi2 (initially 1.0)
     ksx::Array<double, 1> a(NPATT);
     a.fill(1.0);
     return a;
@@ -128,7 +128,7 @@ struct Control_Data_Arrays {
   ksx::Array<double, 1> ATZ = ksx::Array<double, 1>(NPHT);                 // [0]
   ksx::Array<int, 1> Fixed_Structure = ksx::Array<int, 1>(NPHT);        // [0] logical (0/1)
   ksx::Array<std::string, 1> Phase_Name = ksx::Array<std::string, 1>(NPHT);     // [blank] 164 characters
-  ksx::Array<std::string, 1> Space_Group_Symbol = ksx::Array<std::string, 1>(NPHT);  // [blank] 20 characters
+  ksx::Array<std::string, 1> Spg_Symbol = ksx::Array<std::string, 1>(NPHT);  // [blank] 20 characters
   ksx::Array<std::string, 1> Phase_Text = ksx::Array<std::string, 1>(NPHT);     // [blank] 80 characters
   ksx::Array<std::string, 1> Minus_K_Flag = ksx::Array<std::string, 1>(NPHT);   // [blank] "Y" or "N"
   ksx::Array<double, 1> Max_dst = ksx::Array<double, 1>(NPHT);             // [2.5] bond-distance limit

@@ -117,7 +117,7 @@ void List_Atom_Positions(job::Refinement_Job& J, int ph, Listing_Call& call) {
   if (call.Final) {
     Sum_Line("\n" + std::string(78, '-') + "\n => Phase No. " + I(ph, 2) + " " +
              fixfmt::pad(J.Control.Phase_Name(ph), 40) +
-             fixfmt::trimmed(fixfmt::pad(J.Control.Space_Group_Symbol(ph), 20)) + "\n" +
+             fixfmt::trimmed(fixfmt::pad(J.Control.Spg_Symbol(ph), 20)) + "\n" +
              std::string(78, '-') + "\n");
     for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
       if (J.Control.Pattern_Flag(p) == 0 || J.Control.Contrib(ph, p) == 0) continue;
@@ -128,7 +128,7 @@ void List_Atom_Positions(job::Refinement_Job& J, int ph, Listing_Call& call) {
     if (J.Control.Rpa > 0) {
       // Phases 10 to 16 get two digits: one column would turn their number into an asterisk.
       Rpa_Line("PHAS" + I(ph, ph >= 10 ? 2 : 1) + " " + fixfmt::trimmed(fixfmt::pad(J.Control.Phase_Name(ph), 30)));
-      Rpa_Line("SPGR " + fixfmt::trimmed(fixfmt::pad(J.Control.Space_Group_Symbol(ph), 20)));
+      Rpa_Line("SPGR " + fixfmt::trimmed(fixfmt::pad(J.Control.Spg_Symbol(ph), 20)));
       Rpa_Line("NATM " + I(fl.Nat, 4));
       Rpa_Line("COND " + I(fl.Jbt, 4) + I(moment_kind(J, ph), 4) + I(fl.Str, 4) + I(fl.Furth, 4));
     }

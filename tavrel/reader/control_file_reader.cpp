@@ -184,17 +184,6 @@ void read_wght_lines(job::Refinement_Job& J, int p, double fail_c1, bool one_lin
   }
 }
 
-// False, with a content error naming the value, for an x unit that the program does not know
-// (2theta, time of flight, energy, Q, 1/d and integrated data are). The editor reads a pattern
-// of any unit (2theta below 1, the 3-value instrument line from 1 up), so that it is mended there.
-bool known_x_unit(job::Refinement_Job& J, int p) {
-  if (J.Reader.Editor_Reading) return true;
-  const int u = J.Control.Uni(p);
-  if ((u >= 0 && u <= 4) || u == 10) return true;
-  pcr::Content_Error(J, {" Unknown x unit (Uni):" + i4(u) + " of pattern " + i3(p)});
-  return false;
-}
-
 bool read_flag_lines(job::Refinement_Job& J) {
   Fields f;
   if (J.Reader.Single_Layout) {
@@ -218,7 +207,6 @@ bool read_flag_lines(job::Refinement_Job& J) {
     J.Control.Cor(1) = f.i(16);
     J.Control.Opt = f.i(17) == 1;
     J.Control.Aut = f.i(18) == 1;
-    if (!known_x_unit(J, 1)) return false;
     // The editor keeps the file's Cry: it reads the pattern of Uni 10 as one of time of flight.
     if (J.Control.Uni(1) == 10 && J.Control.Cry == 0 && !J.Reader.Editor_Reading) J.Control.Cry = 1;
   } else {
@@ -246,7 +234,6 @@ bool read_flag_lines(job::Refinement_Job& J) {
       J.Control.Cor(p) = f.i(11);
       J.Control.Anm(p) = f.i(12);
       J.Control.Int(p) = f.i(13);
-      if (!known_x_unit(J, p)) return false;
     }
   }
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
@@ -263,8 +250,7 @@ bool read_flag_lines(job::Refinement_Job& J) {
     return true;
   }
   if (J.Reader.Single_Layout && J.Control.Iwg(1) == 3) read_wght_lines(J, 1, 0.1);
-  // A search (Cry 2 or -2), an annealing or a single-crystal job works on integrated data.
-  if (J.Control.Cry != 0) J.Reader.Int_Data(1) = 1;
+  if (J.Control.Cry > 0) J.Reader.Int_Data(1) = 1;
   if (J.Control.Cry == 3) Allocate_SimAnneal_Profile(J);
   // One set of WGHT lines per pattern: in the single layout pattern 1's lines are used up.
   // With several weighted patterns each takes one line: the first pattern would otherwise take
@@ -837,9 +823,9 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
     // longer, and a cut there changes the last weight or loses them all.
     const std::string rest = line.size() > 5 ? line.substr(5) : std::string();
     if (pcr::Read_Reals(rest, J.Control.Pattern_Count, w) == J.Control.Pattern_Count) {
-      for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.Pattern_Weight(p) = w[static_cast<std::size_t>(p - 1)];
+      for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.W_PAT(p) = w[static_cast<std::size_t>(p - 1)];
     } else {
-      for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.Pattern_Weight(p) = 1.0;
+      for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.W_PAT(p) = 1.0;
     }
     J.Reader.Single_Layout = false;
   } else {
@@ -876,9 +862,9 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   // Weights: divided by the sum over the refined patterns (left as read when none is refined).
   double s = 0.0;
   for (int p = 1; p <= J.Control.Pattern_Count; ++p)
-    if (J.Control.Pattern_Flag(p) != 0) s += J.Control.Pattern_Weight(p);
+    if (J.Control.Pattern_Flag(p) != 0) s += J.Control.W_PAT(p);
   if (s > 0.0)
-    for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.Pattern_Weight(p) /= s;
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.W_PAT(p) /= s;
 
   if (!read_flag_lines(J)) return false;
   if (!read_data_file_names(J)) return false;
@@ -960,7 +946,7 @@ void Read_Control_File(job::Refinement_Job& J, std::optional<int> reader_switch)
   Reset_Reader_Data(J);
   J.Control.Opt = J.Control.Aut = false;
   J.Control.Pattern_Count = 1;
-  J.Control.Pattern_Weight(1) = 1.0;
+  J.Control.W_PAT(1) = 1.0;
   J.Control.Pattern_Flag.fill(1);
   J.Control.Global_Chi2 = 1.0e8;
   J.Control.Phase_Cell_Set.fill(0);

@@ -373,7 +373,7 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
     }
     ph.Nsym = J.Control.Phase_Space_Groups(p).Num_Ops;
   }
-  J.Control.Space_Group_Symbol(p) = symbol;
+  J.Control.Spg_Symbol(p) = symbol;
   J.Reader.Cen_Lat_Factor_Sq(p) = 1;
   J.Reader.Cen_Lat_Factor(p) = 1.0;
   Read_Pcr_Basis_Functions(J, p, symbol);

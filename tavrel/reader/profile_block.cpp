@@ -469,7 +469,7 @@ bool read_propagation_vectors(job::Refinement_Job& J, int p) {
   if (std::abs(ph.Jbt) != Jbt_Magnetic) return true;
   J.Reader.Chiral_Flag(p) = 0;
   std::string lattice = J.Control.Phase_Space_Groups(p).Lattice_Letter;
-  if (lattice.empty() || lattice == "?") lattice = J.Control.Space_Group_Symbol(p).substr(0, 1);
+  if (lattice.empty() || lattice == "?") lattice = J.Control.Spg_Symbol(p).substr(0, 1);
   for (int k = 1; k <= ph.Nvk; ++k) {
     const std::array<double, 3> kv = {J.Control.Prop_Vectors.Value(1, k, p),
                                       J.Control.Prop_Vectors.Value(2, k, p),

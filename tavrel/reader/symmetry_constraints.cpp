@@ -235,7 +235,7 @@ void Set_Symmetry_Constraints(job::Refinement_Job& J, bool debug) {
     if (dbg) {
       const auto& sg = J.Control.Phase_Space_Groups(p);
       dbg.put("\n\n    Space Group        of phase: " + I(p, 4) + "    " +
-              fixfmt::pad(J.Control.Space_Group_Symbol(p), 20) + "\n    Space Group number of phase: " +
+              fixfmt::pad(J.Control.Spg_Symbol(p), 20) + "\n    Space Group number of phase: " +
               I(p, 4) + " -> " + I(sg.Number, 3) +
               "\n    Hall Symbol of Space Group : " + fixfmt::pad(sg.Hall_Symbol, 16) +
               "\n    Maximum_Lcode before CELL_const: " + I(J.Codes.Highest_Code_Number, 4) + "\n");

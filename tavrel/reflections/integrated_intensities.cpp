@@ -788,10 +788,10 @@ void Gen_SXtal_Reflections(job::Refinement_Job& J, int maxreflx, int phase, cons
   if (pf.Isy == 0) {
     grp = J.Control.Phase_Space_Groups(f);
   } else {
-    KSX_Crystallographic_Symmetry::Set_SpaceGroup(J.Control.Space_Group_Symbol(f), grp);
+    KSX_Crystallographic_Symmetry::Set_SpaceGroup(J.Control.Spg_Symbol(f), grp);
     // As for a powder pattern: an unknown symbol would generate the reflections of an empty group.
     if (KSX_Crystallographic_Symmetry::Symm_Error)
-      Write_Message_Stop(J, " => Unknown space group symbol \"" + fixfmt::trimmed(J.Control.Space_Group_Symbol(f)) + "\" of phase " +
+      Write_Message_Stop(J, " => Unknown space group symbol \"" + fixfmt::trimmed(J.Control.Spg_Symbol(f)) + "\" of phase " +
                                 std::to_string(f) + " (it gives the Laue class of the reflections generated)" +
                                 Reason_Suffix(KSX_Crystallographic_Symmetry::Symm_Error_Text),
                          true);
@@ -921,7 +921,6 @@ void Gen_SXtal_Reflections(job::Refinement_Job& J, int maxreflx, int phase, cons
   st.NREF_INT = n;
   st.Nobs = n;
   st.SumF = st.SumF2 = st.SumF2w = 1.0;
-  J.Control.Phase_Refl_Count(f, p) = 0;  // the powder part of the arrays is free again
 }
 
 void Calc_Extinction(job::Refinement_Job& J, int pattern, int k, int phase, const std::array<double, 3>& hv, double s2, double lambda) {

@@ -239,7 +239,8 @@ void Write_Merged_Int(job::Refinement_Job& J, int pattern, int phase, double& rf
   }
   const std::string n1 = ph <= 9 ? std::to_string(ph) : "*", n2 = p <= 9 ? std::to_string(p) : "*";
   const std::string base = code(J) + "_" + n1 + "_" + n2;
-  Close_Run_File(J, Unit::Hkl_Input);
+  // The merged-intensity file of the previous call, still open on the unit, is closed first.
+  Close_Result_File(J, Unit::Hkl_Input);
   const bool int_open =
       Open_Output_Unit(J, Unit::Hkl_Input, base + "_merged.int", file_units::Mode::Replace) == file_units::IO_OK;
   if (!int_open || Open_Output_Unit(J, Mrg_Unit, base + ".mrg", file_units::Mode::Replace) != file_units::IO_OK) {
@@ -307,7 +308,7 @@ void Write_Merged_Int(job::Refinement_Job& J, int pattern, int phase, double& rf
   put(Mrg_Unit, fixfmt::write("(A,F6.2)", " => Average sigfob  equivalent reflections   : ", s.Average_Sigma));
   put(Mrg_Unit, fixfmt::write("(A,F6.2)", " => RF-factor (obs-calc) after averaging     : ", rf));
   Close_Result_File(J, Mrg_Unit);
-  Close_Result_File(J, u);
+  // The merged-intensity file stays open on its unit: the next call or the end of the job closes it.
 }
 
 }  // namespace tavrel

@@ -257,7 +257,7 @@ void generation_group(Powder_Gen& G) {
   if (G.pf.Isy == 0) {
     grp = own;
   } else {
-    std::string& sym = J.Control.Space_Group_Symbol(f);
+    std::string& sym = J.Control.Spg_Symbol(f);
     const std::string t = fixfmt::trimmed(sym);
     if ((jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model || jbt == Jbt_Crystal_Magnetic) && t.size() == 3 && t[1] == ' ' && t[2] == '1' &&
         std::string("PABCIFR").find(t[0]) != std::string::npos)

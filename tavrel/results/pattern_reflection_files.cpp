@@ -117,7 +117,7 @@ void Write_Reflection_Phase_Headers(job::Refinement_Job& J, int u, int S) {
   put(unit, fixfmt::write("(a,i3,1x,a15,1x,i6,a,i8,f8.2,a)", ">Phase no.: ", S, fixfmt::pad(J.Control.Phase_Name(S), 15),
                           J.Control.Phase_Refl_Count(S, u), " reflections, N&T: ", J.Control.Numor(u), J.Control.Tsample(u),
                           "    (The # of eff. reflections may be lower)"));
-  put(unit, fixfmt::write("(a,6f12.5)", "!  SPGR: " + fixfmt::trimmed(J.Control.Space_Group_Symbol(S)) + ";  CELL: ", cell_of(J, S, u)));
+  put(unit, fixfmt::write("(a,6f12.5)", "!  SPGR: " + fixfmt::trimmed(J.Control.Spg_Symbol(S)) + ";  CELL: ", cell_of(J, S, u)));
   const int nvk = vector_count(J, S);
   switch (hkl) {
     case 1:

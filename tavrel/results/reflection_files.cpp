@@ -31,7 +31,7 @@ void Open_Phase_Reflection_File(job::Refinement_Job& J, int u, int S) {
   Put_Lines(unit, fixfmt::write("(2(a,i3),1x,a20,a,f9.6,a,6f10.4)", " Pattern#", u, " Phase No: ", S,
                                 fixfmt::pad(J.Control.Phase_Name(S), 20), " Lambda: ", J.Control.Lambda1(u), " CELL: ", cell));
   Put_Lines(unit, fixfmt::write("(2i8,f8.2,3a)", J.Control.Phase_Refl_Count(S, u), J.Control.Numor(u), J.Control.Tsample(u), "  SPGr: ",
-                                fixfmt::trimmed(J.Control.Space_Group_Symbol(S)),
+                                fixfmt::trimmed(J.Control.Spg_Symbol(S)),
                                 "  <-- The number of effective reflections may be lower"));
   const int nvk = vector_count(J, S);
   if (nvk == 0) return;

@@ -31,7 +31,7 @@ std::string xyz(job::Refinement_Job& J, int k) {
 }
 
 void schakal(job::Refinement_Job& J, int p) {
-  const std::string name = fixfmt::pad(J.Control.Phase_Name(p), 164), symbol = fixfmt::pad(J.Control.Space_Group_Symbol(p), 20);
+  const std::string name = fixfmt::pad(J.Control.Phase_Name(p), 164), symbol = fixfmt::pad(J.Control.Spg_Symbol(p), 20);
   put("TITL " + name.substr(0, 70));
   put("Remark: " + symbol);
   put("CELL " + cell_numbers(J, p));
@@ -81,7 +81,7 @@ void schakal(job::Refinement_Job& J, int p) {
 }
 
 void struplo(job::Refinement_Job& J, int p) {
-  const std::string name = fixfmt::pad(J.Control.Phase_Name(p), 164), symbol = fixfmt::pad(J.Control.Space_Group_Symbol(p), 20);
+  const std::string name = fixfmt::pad(J.Control.Phase_Name(p), 164), symbol = fixfmt::pad(J.Control.Spg_Symbol(p), 20);
   // The lattice letter: the symbol's first character that is neither a blank nor "-".
   const std::size_t at = symbol.find_first_not_of(" -");
   put("TITL " + name.substr(0, 70) + "   " + (at == std::string::npos ? std::string(" ") : symbol.substr(at, 1)));

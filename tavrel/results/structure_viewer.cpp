@@ -331,7 +331,7 @@ void write_magnetic_block(job::Refinement_Job& J, int n, int offset, int unit, S
   const bool cone = !domain && std::abs(f.Jbt) == Jbt_Magnetic_User_Model && where != Situation::Combined;
   put(unit, " ");
   put(unit, "{");
-  put(unit, "LATTICE " + fixfmt::pad(J.Control.Space_Group_Symbol(n), 1).substr(0, 1));
+  put(unit, "LATTICE " + fixfmt::pad(J.Control.Spg_Symbol(n), 1).substr(0, 1));
   if (cone) {
     if (J.Control.Irf(n, 1) == 0) put(unit, Zero_K);
     put(unit, k_line(J, n, 1));
@@ -437,7 +437,7 @@ void Write_Phase_Vst(job::Refinement_Job& J, int n, int offset, int unit, int mo
 
   put(unit, "!   FILE for Vistrel: generated automatically by Tavrel ");
   put(unit, mode == -10 ? "!Title: " + fixfmt::trimmed(name) : "!Title: " + name);
-  const std::string symbol = fixfmt::pad(J.Control.Space_Group_Symbol(n), 20);
+  const std::string symbol = fixfmt::pad(J.Control.Spg_Symbol(n), 20);
   if (mode == -10 && J.Control.Phase_Flags(n).Isy == -1) {
     for (const std::string& stored : J.Reader.Sym_Lines(n)) {
       const std::string line = fixfmt::pad(stored, 256);
@@ -517,7 +517,7 @@ void Write_Domain_Vst(job::Refinement_Job& J, int p) {
     const int unit = Open_Structure_File(J, name);
     put(unit, "!   FILE for Vistrel: Magnetic Domain #" + fixfmt::I(e, 2));
     put(unit, "!Title: " + fixfmt::pad(J.Control.Phase_Name(p), 164));
-    put(unit, "SPACEG " + fixfmt::pad(J.Control.Space_Group_Symbol(p), 20));
+    put(unit, "SPACEG " + fixfmt::pad(J.Control.Spg_Symbol(p), 20));
     write_cell_and_box(J, p, unit, true);
     write_magnetic_block(J, p, offset, unit, Situation::Stand_Alone, &d);
     Close_Result_File(J, unit);

@@ -102,7 +102,7 @@ void command_lines(job::Refinement_Job& J, int ph) {
 void symmetry_block(job::Refinement_Job& J, int ph, int p) {
   const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   const int jbt = std::abs(f.Jbt);
-  const std::string sym = fixfmt::pad(fixfmt::trimmed(J.Control.Space_Group_Symbol(ph)), 20);
+  const std::string sym = fixfmt::pad(fixfmt::trimmed(J.Control.Spg_Symbol(ph)), 20);
   put(J.Reader.Mag_Symmetry_Below(ph) == 0 ? sym + "     <--Space group symbol" : sym + " Magnetic symmetry below");
   if (f.Isy == 0) {
     if (jbt == Jbt_Crystal_Magnetic && J.Reader.Mag_Symmetry_Below(ph) == 1) {

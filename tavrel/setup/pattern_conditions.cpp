@@ -84,7 +84,7 @@ void Write_Data_File_Lines(job::Refinement_Job& J) {
     std::string name = trimmed(J.Status.File_Names(p)) + trimmed(J.Status.Data_Ext(p));
     if (name.empty()) name = " ";
     std::string line = fixfmt::pad(" => DAT file code: " + name, 39);
-    line += " -> Relative contribution:" + F(J.Control.Pattern_Weight(p), 7, 4);
+    line += " -> Relative contribution:" + F(J.Control.W_PAT(p), 7, 4);
     both(line);
   }
 }

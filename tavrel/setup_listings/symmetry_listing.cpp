@@ -107,7 +107,7 @@ void Write_Symmetry_Listing(job::Refinement_Job& J, int phase, int unit) {
     // A centre away from the origin (code 0) is treated through the full operator list, as the
     // control-file reader does: Cen is never 0.
     f.Cen = std::max(1, spg.Centred);
-    const std::string symbol = fixfmt::trimmed(J.Control.Space_Group_Symbol(phase));
+    const std::string symbol = fixfmt::trimmed(J.Control.Spg_Symbol(phase));
     line(unit, "");
     line(unit, " => Symmetry information on space group: " + fixfmt::A(symbol, 20));
     if (spg.Number == 0) {

@@ -23,6 +23,8 @@ namespace tavrel::window {
 
 namespace {
 
+constexpr std::size_t Command_Length = 512;  // characters of the command text of a series
+
 bool exists(const std::string& path) {
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
@@ -149,19 +151,22 @@ bool Run_Window(job::Refinement_Job& J, std::string& command) {
   Sequential_Options o;
   std::string data_code, ext;
   if (!fixfmt::trimmed(command).empty()) {
-    std::string text = trim_left(fixfmt::trimmed(command));
-    command = text;
+    // The command text is a field of 512 characters: the blanks of its padding count in the
+    // tests for a blank, so a last word is followed by one.
+    const auto field = [](const std::string& t) { return fixfmt::pad(t, Command_Length); };
+    std::string text = field(trim_left(fixfmt::trimmed(command)));
+    command = fixfmt::trimmed(text);
     if (text.find(' ') == std::string::npos) command_error(J, command);
     J.Status.File_Names(0) = text.substr(0, text.find(' '));
     o.Control_Code = J.Status.File_Names(0);
     pull_kit::IOsCopyFile(o.Control_Code + ".pcr", o.Control_Code + "_init_save.pcr");
-    text = drop_word(text);
-    command = text;
+    text = field(drop_word(text));
+    command = fixfmt::trimmed(text);
     if (text.find(' ') == std::string::npos) command_error(J, command);
     const std::string data_name = text.substr(0, text.find(' '));
     J.Status.File_Names(1) = data_name;
-    text = drop_word(text);
-    command = text;
+    text = field(drop_word(text));
+    command = fixfmt::trimmed(text);
     if (const auto range = number_words::first_ints(text, 2)) {
       o.First = (*range)[0];
       o.Last = (*range)[1];
@@ -176,9 +181,9 @@ bool Run_Window(job::Refinement_Job& J, std::string& command) {
       data_code = data_name;
       ext = ".dat";
     }
-    text = drop_word(text);
+    text = field(drop_word(text));
     if (text.find(' ') != std::string::npos) {
-      text = drop_word(text);
+      text = fixfmt::trimmed(drop_word(text));
       bool* flags[5] = {&o.Save_Prf, &o.Save_Hkl, &o.Save_Mic, &o.Save_Dis, &o.Save_Calc};
       for (bool* f : flags) {
         if (!text.empty() && (text[0] == 'y' || text[0] == 'Y')) *f = true;

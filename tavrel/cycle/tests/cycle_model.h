@@ -33,7 +33,7 @@ inline void one_pattern_model(const Pattern_Model& m) {
   for (int s = 1; s <= J.Run_Dimensions.MaxOVERL; ++s) Store_Ring_Row(J, s);
   J.Control.Nph = 1;
   J.Control.Pattern_Flag(1) = 1;
-  J.Control.Pattern_Weight(1) = 1.0;
+  J.Control.W_PAT(1) = 1.0;
   J.Control.Job(1) = 0;
   J.Control.Uni(1) = 0;
   J.Control.Calc_Mode(1) = 0;

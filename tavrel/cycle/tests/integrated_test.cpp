@@ -68,7 +68,7 @@ void crystal_model(int ext_model, int domains = 0, bool half_lambda = false) {
   J.Control.Nph = 1;
   J.Control.Cry = 1;
   J.Control.Pattern_Flag(1) = 1;
-  J.Control.Pattern_Weight(1) = 1.0;
+  J.Control.W_PAT(1) = 1.0;
   J.Control.Job(1) = 1;
   J.Control.Uni(1) = 0;
   J.Control.Iwg(1) = 0;
@@ -581,6 +581,7 @@ TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
   Gen_SXtal_Reflections(J, 2000, 1, nullptr);
   const int n = J.Reflections.Int_Stats(1, 1).NREF_INT;
   EXPECT_GT(n, 20);
+  EXPECT_EQ(J.Control.Phase_Refl_Count(1, 1), n);  // the phase keeps its count after the copy to the top
   std::set<std::array<int, 3>> seen;
   double last = 0.0;
   for (int t = 2000; t > 2000 - n; --t) {
@@ -812,6 +813,14 @@ TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
   tavrel::testing::Captured_Console console;
   Write_Merged_Int(J, 1, 3, rf);
   EXPECT_TRUE(std::filesystem::exists("code_3_1.mrg"));
+  // The merged-intensity file stays open until the next merge closes it (or the end of the job).
+  EXPECT_TRUE(file_units::is_connected(Unit::Hkl_Input));
+  EXPECT_FALSE(std::filesystem::exists("code_3_1_merged.int"));
+  double rf1 = -1.0;
+  Write_Merged_Int(J, 1, 1, rf1);
+  EXPECT_TRUE(std::filesystem::exists("code_3_1_merged.int"));
+  EXPECT_TRUE(Close_Run_File(J, Unit::Hkl_Input));
+  EXPECT_EQ(tavrel::testing::lines_of(tavrel::testing::read_file("code_1_1_merged.int")).size(), 4u);
   const std::string merged = tavrel::testing::read_file("code_3_1_merged.int");
   const std::string mrg = tavrel::testing::read_file("code_3_1.mrg");
   // 10.0 and 10.00005 merge, 10.2 stays apart; the group of 0.005 is listed but not written.
@@ -846,6 +855,7 @@ TEST(MergedInt, AReflectionTakenByAnEarlierGroupIsTestedAgain) {
   double rf = -1.0;
   tavrel::testing::Captured_Console console;
   Write_Merged_Int(J, 1, 1, rf);
+  EXPECT_TRUE(Close_Run_File(J, Unit::Hkl_Input));
   const std::string mrg = tavrel::testing::read_file("code_1_1.mrg");
   EXPECT_NE(mrg.find("   =>   1   0   0     2     1     3      11.000"), std::string::npos) << mrg;
   EXPECT_NE(mrg.find("   =>   1   1   0     2     2     3      11.500"), std::string::npos) << mrg;

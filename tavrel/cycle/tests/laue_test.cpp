@@ -113,7 +113,7 @@ class LaueJob : public ::testing::Test {
     }
     J.Reader.RMub(1, 1) = 1.0;
     J.Arrays.FOBS(i, 1) = ic + 1.0;
-    J.Control.Pattern_Weight(1) = 1.0;
+    J.Control.W_PAT(1) = 1.0;
     for (int r = 1; r <= J.Control.Nref_Par; ++r) J.Arrays.VX(r) = 0.0;
     J.Arrays.RJAC.fill(0.0);
     normal_equations();
@@ -407,7 +407,7 @@ TEST_F(LaueJob, NegativeIntensitiesJoinTheNextMeasuredOne) {
     J.Arrays.SIGM(i, 1) = 1.0;
   }
   J.Reader.RMub(1, 1) = 1.0;
-  J.Control.Pattern_Weight(1) = 1.0;
+  J.Control.W_PAT(1) = 1.0;
   const auto pass = [&](double closing) {
     auto& current_job = job::Job();
     current_job.Arrays.FOBS(top, 1) = current_job.Arrays.FOBS(top - 1, 1) = -1.0;

@@ -80,7 +80,7 @@ inline void mn_atoms(int jbt, int isy, int hel, int nsym, const char* group) {
   J.Control.Contrib(1, 1) = 1;
   J.Control.Phase_Npr(1, 1) = 7;
   J.Control.Jtyp(1, 1) = 1;
-  J.Control.Space_Group_Symbol(1) = "P 1";
+  J.Control.Spg_Symbol(1) = "P 1";
   KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, J.Control.Phase_Space_Groups(1));
   KSX_Crystal_Metrics::set_crystal_cell({5.1, 6.3, 7.2}, {90.0, 104.0, 90.0}, J.Control.Phase_Cells(1));
   J.Control.Phase_Cell_Set(1) = 1;

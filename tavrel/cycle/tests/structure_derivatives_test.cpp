@@ -119,7 +119,7 @@ void pbso4_model(Model model) {
   Allocate_Global_Arrays(J);
   J.Control.Nph = 1;
   J.Control.Pattern_Flag(1) = 1;
-  J.Control.Pattern_Weight(1) = 1.0;
+  J.Control.W_PAT(1) = 1.0;
   J.Control.Job(1) = neutrons ? 1 : 0;
   J.Control.Uni(1) = 0;
   J.Control.Calc_Mode(1) = 0;

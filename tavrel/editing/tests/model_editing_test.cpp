@@ -49,8 +49,8 @@ class ModelEditing : public ::testing::Test {
     auto& J = job::Job();
     // The reader keeps the pattern weights as fractions of their sum.
     double sum = 0.0;
-    for (int p = 1; p <= J.Control.Pattern_Count; ++p) sum += J.Control.Pattern_Weight(p);
-    for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.Pattern_Weight(p) /= sum;
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) sum += J.Control.W_PAT(p);
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) J.Control.W_PAT(p) /= sum;
     // and marks the plotted pattern with Ls2 = 4: both depend on the whole set of patterns.
     if (J.Reader.Plot_Pattern < 1 || J.Reader.Plot_Pattern > J.Control.Pattern_Count) J.Reader.Plot_Pattern = 1;
     if (J.Control.Ls2(J.Reader.Plot_Pattern) == 0) J.Control.Ls2(J.Reader.Plot_Pattern) = 4;
@@ -74,7 +74,7 @@ std::string pattern_probe(int p) {
   auto& J = job::Job();
   std::ostringstream s;
   s.precision(12);
-  s << J.Status.File_Names(p) << '|' << J.Status.Data_Ext(p) << '|' << J.Control.Pattern_Flag(p) << ' ' << J.Control.Pattern_Weight(p) << ' ' << J.Control.Job(p)
+  s << J.Status.File_Names(p) << '|' << J.Status.Data_Ext(p) << '|' << J.Control.Pattern_Flag(p) << ' ' << J.Control.W_PAT(p) << ' ' << J.Control.Job(p)
     << ' ' << J.Control.Uni(p) << ' ' << J.Control.Int(p) << ' ' << J.Control.Anm(p) << ' ' << J.Control.Nba(p) << ' ' << J.Control.Nba_Sign(p) << ' ' << J.Control.Prf(p)
     << ' ' << J.Control.Ins(p) << ' ' << J.Control.Thmin(p) << ' ' << J.Control.Step(p) << ' ' << J.Control.Thmax(p) << ' ' << J.Reader.Bank_Angle(p) << ' '
     << J.Reader.Dtt1_Total(p) << ' ' << J.Control.Lambda1(p) << ' ' << J.Control.Wdt(p) << ' ' << J.Control.NPTS(p) << ' ' << J.Control.LowT(1, p) << ' '
@@ -270,7 +270,7 @@ std::string phase_probe(int ph) {
   std::ostringstream s;
   s.precision(12);
   const int f = first_atom(ph), nat = J.Control.Phase_Flags(ph).Nat;
-  s << J.Control.Phase_Name(ph) << '|' << J.Control.Space_Group_Symbol(ph) << '|' << nat << ' ' << J.Control.Phase_Flags(ph).Dis << ' ' << J.Control.ATZ(ph)
+  s << J.Control.Phase_Name(ph) << '|' << J.Control.Spg_Symbol(ph) << '|' << nat << ' ' << J.Control.Phase_Flags(ph).Dis << ' ' << J.Control.ATZ(ph)
     << ' ' << J.Control.Irf(ph, 1) << ' ' << J.Control.Contrib(ph, 1) << ' ' << J.Control.Cell_Constants(ph, 1, 1) << '|';
   for (int k = 1; k <= 60; ++k) s << J.Control.Phase_Pattern_Params.Value(ph, k, 1) << ',' << J.Control.Phase_Pattern_Params.Code(ph, k, 1) << ';';
   for (int a = f + 1; a <= f + nat; ++a) {

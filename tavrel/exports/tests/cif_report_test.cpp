@@ -39,7 +39,7 @@ void hexagonal_phase(int ph, int first_atom) {
   Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   f.Nat = 1;
   f.Laue = 12;
-  J.Control.Space_Group_Symbol(ph) = "P 63/m m c";
+  J.Control.Spg_Symbol(ph) = "P 63/m m c";
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 63/m m c", J.Control.Phase_Space_Groups(ph));
   const double cell[6] = {3.2, 3.2, 5.2, 90.0, 90.0, 120.0};
   for (int k = 1; k <= 6; ++k) J.Control.Cell_Constants(ph, k, 1) = cell[k - 1];
@@ -120,7 +120,7 @@ TEST(CifReport, EquivalentUOfAMonoclinicAtomIsATraceOfItsCartesianTensor) {
   J.Control.Phase_Name(1) = "mono";
   J.Control.Phase_Flags(1).Nat = 1;
   J.Control.Phase_Flags(1).Laue = 2;
-  J.Control.Space_Group_Symbol(1) = "P 1 2/m 1";
+  J.Control.Spg_Symbol(1) = "P 1 2/m 1";
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1 2/m 1", J.Control.Phase_Space_Groups(1));
   const std::array<double, 6> c = {5.0, 6.0, 10.0, 90.0, 110.0, 90.0};
   for (int k = 1; k <= 6; ++k) J.Control.Cell_Constants(1, k, 1) = c[static_cast<std::size_t>(k - 1)];

@@ -60,7 +60,7 @@ void set_phase(const std::string& symbol, const std::array<double, 6>& cell, con
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Nat = static_cast<int>(atoms.size());
   f.Isy = 0;
-  J.Control.Space_Group_Symbol(1) = symbol;
+  J.Control.Spg_Symbol(1) = symbol;
   sym::init_err_symm();
   sym::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
   ASSERT_FALSE(sym::Symm_Error) << symbol << ": " << sym::Symm_Error_Text;

@@ -277,7 +277,7 @@ inline Model_Snapshot take_snapshot() {
         {"Thmax", &J.Control.Thmax},
         {"PSD", &J.Control.PSD},
         {"Sent0", &J.Control.Sent0},
-        {"W_PAT", &J.Control.Pattern_Weight}};
+        {"W_PAT", &J.Control.W_PAT}};
     // The multi-pattern layout that the writer writes has no range line for integrated data
     // (pattern 1 of a global search or single-crystal run): its range is not carried.
     const bool no_range = p == 1 && J.Control.Cry > 0 && J.Control.Uni(1) != 10;
@@ -299,7 +299,7 @@ inline Model_Snapshot take_snapshot() {
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     const Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
     txt(at("Phase_Name", {ph}), J.Control.Phase_Name(ph));
-    txt(at("Space_Group_Symbol", {ph}), J.Control.Space_Group_Symbol(ph));
+    txt(at("Spg_Symbol", {ph}), J.Control.Spg_Symbol(ph));
     for (auto [k, v] : std::map<std::string, int>{{"Nat", f.Nat}, {"Dis", f.Dis}, {"Ang", f.Ang}, {"Jbt", f.Jbt},
                                                   {"Isy", f.Isy}, {"Str", f.Str}, {"Furth", f.Furth},
                                                   {"Nvk", f.Nvk}, {"More", f.More}, {"Sol", f.Sol},

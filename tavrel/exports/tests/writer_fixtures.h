@@ -30,7 +30,7 @@ inline void reset_model() {
   J.Control.Opt = J.Control.Aut = false;
   J.Control.Global_Chi2 = 1.0e8;
   J.Control.Pattern_Flag.fill(1);
-  J.Control.Pattern_Weight.fill(1.0);
+  J.Control.W_PAT.fill(1.0);
   J.Status.File_Names.fill(std::string());
   J.Status.Data_Ext.fill(std::string());
 }
@@ -67,7 +67,7 @@ inline void fill_pbso4_phase(int pat) {
   f.Nsym = 8;
   f.Cen = 2;
   f.Laue = 3;
-  J.Control.Space_Group_Symbol(1) = "P n m a";
+  J.Control.Spg_Symbol(1) = "P n m a";
   J.Control.Contrib(1, pat) = 1;
   J.Control.Irf(1, pat) = 0;
   J.Control.Phase_Npr(1, pat) = J.Control.Npr(pat);

@@ -47,7 +47,7 @@ class Listing : public ::testing::Test {
     J.Control.Nph = 1;
     J.Control.Phase_Flags(1).Nat = 5;
     J.Control.Phase_Name(1) = "PbSO4";
-    J.Control.Space_Group_Symbol(1) = "P n m a";
+    J.Control.Spg_Symbol(1) = "P n m a";
     J.Control.Contrib(1, 1) = 1;
     J.Control.Phase_Npr(1, 1) = 7;
     const char* labels[] = {"Pb", "S", "O1", "O2", "O3"};

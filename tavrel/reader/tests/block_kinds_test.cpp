@@ -891,7 +891,7 @@ TEST_F(BlockValues, ReflectionFileHeaderGivesSpaceGroupAndCell) {
     tavrel::testing::write_file("pbso4.hkl", ">Phase no.:   1 PbSO4\n" + r.header + "\n   1   0   1    2   100.0   1.0\n");
     read(replaced(case_named("reflection_file").text, "P n m a\n", r.symbol_line + "\n"));
     ASSERT_EQ(J.Reader.Pcr_Error, 0) << (J.Reader.Pcr_Messages.empty() ? "" : J.Reader.Pcr_Messages[0]);
-    EXPECT_EQ(J.Control.Space_Group_Symbol(1), r.symbol);
+    EXPECT_EQ(J.Control.Spg_Symbol(1), r.symbol);
     EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 1, 1), r.a);
     EXPECT_DOUBLE_EQ(J.Control.Cell_Constants(1, 6, 1), r.gamma);
     EXPECT_DOUBLE_EQ(J.Control.Phase_Cells(1).cell_len[0], r.a);  // the cell set up from them

@@ -140,7 +140,7 @@ TEST_F(ReaderTest, XrayFileOfOneCwPatternAndOnePhaseFillsTheModel) {
   // Phase head and symmetry.
   EXPECT_EQ(J.Control.Phase_Name(1), "PbSO4");
   EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 5);
-  EXPECT_EQ(J.Control.Space_Group_Symbol(1), "P n m a");
+  EXPECT_EQ(J.Control.Spg_Symbol(1), "P n m a");
   EXPECT_EQ(J.Control.Phase_Space_Groups(1).Number, 62);
   EXPECT_EQ(J.Control.Phase_Flags(1).Laue, 3);
   EXPECT_EQ(J.Control.Phase_Flags(1).Cen, 2);
@@ -196,6 +196,26 @@ TEST_F(ReaderTest, XrayFileOfOneCwPatternAndOnePhaseFillsTheModel) {
   EXPECT_TRUE(Global_Array_Allocated(J, "REFS"));
 }
 
+// An x unit other than time of flight, energy and integrated data reads the 2theta instrument
+// line, whatever its value.
+TEST_F(ReaderTest, OtherXUnitsReadTheTwoThetaInstrumentLine) {
+  auto& J = job::Job();
+  const std::string xray = fixture("pbso4_xray.pcr");
+  const int flags = find_line(xray, "!Job Npr") + 1;
+  for (const char* uni : {"   5", "  -1", "   4"}) {
+    SCOPED_TRACE(uni);
+    J.Status.File_Names(1) = "PBSO4";
+    J.Status.Data_Ext(1) = ".XRA";
+    read(replace_line(xray, flags, "   0   7   1   0   1   0   0   0   0   0   0   0   0   0   0" + std::string(uni) + "   0   0   1"));
+    ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+    EXPECT_EQ(J.Control.Uni(1), std::stoi(uni));
+    EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 1.54056);
+    EXPECT_DOUBLE_EQ(J.Control.Cthm(1), 0.8);
+    EXPECT_EQ(J.Control.NCY, 20);
+    EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 10.0);
+  }
+}
+
 TEST_F(ReaderTest, NeutronFileOfTheMultiPatternLayoutFillsTheModel) {
   auto& J = job::Job();
   tavrel::testing::write_file("PBSO4.CWN", "");
@@ -203,7 +223,7 @@ TEST_F(ReaderTest, NeutronFileOfTheMultiPatternLayoutFillsTheModel) {
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
   EXPECT_FALSE(J.Reader.Single_Layout);
   EXPECT_EQ(J.Control.Pattern_Count, 1);
-  EXPECT_DOUBLE_EQ(J.Control.Pattern_Weight(1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.W_PAT(1), 1.0);
   EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
   EXPECT_EQ(J.Status.Data_Ext(1), ".CWN");
   EXPECT_EQ(J.Control.Job(1), 1);
@@ -460,8 +480,8 @@ TEST_F(ReaderTest, NpattLineTakesItsFlagsAsSuccessiveItems) {
   read(n);
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
   EXPECT_EQ(J.Control.Pattern_Flag(1), 0);
-  EXPECT_DOUBLE_EQ(J.Control.Pattern_Weight(1), 2.0);
-  EXPECT_TRUE(std::isfinite(J.Control.Pattern_Weight(1)));
+  EXPECT_DOUBLE_EQ(J.Control.W_PAT(1), 2.0);
+  EXPECT_TRUE(std::isfinite(J.Control.W_PAT(1)));
 
   n = replace_line(n, 2, "NPATT 51");
   read(n);
@@ -557,8 +577,8 @@ TEST_F(ReaderTest, TwoPatternsWithAPhaseSeenInOneOfThem) {
   read(fixture("pbso4_two_patterns.pcr"));
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
   EXPECT_EQ(J.Control.Pattern_Count, 2);
-  EXPECT_DOUBLE_EQ(J.Control.Pattern_Weight(1), 0.25);
-  EXPECT_DOUBLE_EQ(J.Control.Pattern_Weight(2), 0.75);
+  EXPECT_DOUBLE_EQ(J.Control.W_PAT(1), 0.25);
+  EXPECT_DOUBLE_EQ(J.Control.W_PAT(2), 0.75);
   // One WGHT line for each weighted pattern.
   EXPECT_DOUBLE_EQ(J.Arrays.WGHT(1).Coeff[0], 0.1);
   EXPECT_TRUE(J.Arrays.WGHT(1).Refine);

@@ -61,7 +61,7 @@ struct Small_Model {
     J.Control.Cry = 0;
     J.Control.Dum = 0;
     J.Control.Rpa = 0;
-    J.Control.Space_Group_Symbol(1) = "P n m a";
+    J.Control.Spg_Symbol(1) = "P n m a";
     const double cell[6] = {8.48, 5.398, 6.959, 90, 90, 90};
     for (int k = 1; k <= phases; ++k) {
       J.Control.Contrib(k, 1) = 1;

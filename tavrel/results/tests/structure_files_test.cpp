@@ -92,7 +92,7 @@ TEST(StructureFiles, ConeMomentKeepsItsLengthInAMonoclinicCell) {
   Small_Model m(10, 1);
   J.Control.Phase_Flags(1).Nat = 1;
   J.Control.Phase_Flags(1).Jbt = 5;
-  J.Control.Space_Group_Symbol(1) = "C 2/m";
+  J.Control.Spg_Symbol(1) = "C 2/m";
   const std::array<double, 3> ang{90.0, 110.0, 90.0};
   set_cell(1, {5.0, 6.0, 10.0}, ang);
   for (int j = 1; j <= 3; ++j) J.Control.Prop_Vectors.Value(j, 1, 1) = j == 3 ? 0.25 : 0.0;
@@ -127,7 +127,7 @@ TEST(StructureFiles, SharedSitesEnvelopesAndTimeReversalPairs) {
   Scratch_Folder dir("struct_general");
   Small_Model m(10, 1);
   J.Reader.Sym_Lines(1).clear();  // the operators come from the space group, not from stored lines
-  J.Control.Space_Group_Symbol(1) = "P 2/m";
+  J.Control.Spg_Symbol(1) = "P 2/m";
   set_cell(1, {5.0, 6.0, 7.0}, {90.0, 100.0, 90.0});
   J.Reader.Sym_Lines(1).clear();
   J.Control.Phase_Flags(1).Nat = 3;
@@ -186,7 +186,7 @@ TEST(StructureFiles, DomainFilesTurnMomentsAndMovePositions) {
   auto& J = job::Job();
   Scratch_Folder dir("struct_domains");
   Small_Model m(10, 1);
-  J.Control.Space_Group_Symbol(1) = "P 1";
+  J.Control.Spg_Symbol(1) = "P 1";
   set_cell(1, {5.0, 5.0, 5.0}, {90.0, 90.0, 90.0});
   J.Control.Phase_Flags(1).Nat = 2;
   J.Control.Phase_Flags(1).Jbt = 1;
@@ -232,7 +232,7 @@ TEST(StructureFiles, DrawingInputInBothLayouts) {
   auto& J = job::Job();
   Scratch_Folder dir("struct_sch");
   Small_Model m(10, 1);
-  J.Control.Space_Group_Symbol(1) = "F m -3 m";
+  J.Control.Spg_Symbol(1) = "F m -3 m";
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("F m -3 m", J.Control.Phase_Space_Groups(1));
   J.Control.Phase_Flags(1).Nsym = 2;
   J.Control.Phase_Flags(1).Cen = 2;
@@ -265,7 +265,7 @@ TEST(StructureFiles, DrawingInputInBothLayouts) {
   EXPECT_EQ(l[14], "Cu  1   0.37500   0.00000   0.00000");
   EXPECT_EQ(l[15], "O_ 1    0.50000   0.00000   0.00000");
   // The lattice letter is the symbol's first character that is neither a blank nor "-".
-  J.Control.Space_Group_Symbol(1) = " -I 4";
+  J.Control.Spg_Symbol(1) = " -I 4";
   Write_Sch_File(J, 1);
   l = lines_of(testing::read_file("job1.sch"));
   ASSERT_FALSE(l.empty());
@@ -278,7 +278,7 @@ TEST(StructureFiles, BasisModelExpandsOverTheOperators) {
   auto& J = job::Job();
   Scratch_Folder dir("struct_basis");
   Small_Model m(10, 1);
-  J.Control.Space_Group_Symbol(1) = "P 21/c";
+  J.Control.Spg_Symbol(1) = "P 21/c";
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", J.Control.Phase_Space_Groups(1));
   set_cell(1, {5.0, 6.0, 7.0}, {90.0, 100.0, 90.0});
   J.Control.Phase_Flags(1).Nat = 2;
@@ -315,7 +315,7 @@ TEST(StructureFiles, ModeArrowsCarryTheRotationsOfEveryOperator) {
     Small_Model m(10, 1);
     file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
     file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
-    J.Control.Space_Group_Symbol(1) = group;
+    J.Control.Spg_Symbol(1) = group;
     sym::Set_SpaceGroup(group, J.Control.Phase_Space_Groups(1));
     set_cell(1, {5.0, 5.0, 7.0}, {90.0, 90.0, 120.0});
     J.Control.Phase_Flags(1).Nat = 1;
@@ -374,7 +374,7 @@ TEST(StructureFiles, ModeStructuresPerRepresentation) {
   Small_Model m(10, 1);
   file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
   file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
-  J.Control.Space_Group_Symbol(1) = "P 4 m m";
+  J.Control.Spg_Symbol(1) = "P 4 m m";
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 4 m m", J.Control.Phase_Space_Groups(1));
   set_cell(1, {4.0, 4.0, 4.0}, {90.0, 90.0, 90.0});
   J.Control.Phase_Flags(1).Nat = 1;

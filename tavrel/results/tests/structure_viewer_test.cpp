@@ -25,7 +25,7 @@ std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_o
 void set_pbso4(int phase, int offset) {
   auto& J = job::Job();
   J.Control.Phase_Flags(phase).Nat = 2;
-  J.Control.Space_Group_Symbol(phase) = "P n m a";
+  J.Control.Spg_Symbol(phase) = "P n m a";
   const double xyz[2][3] = {{0.1879, 0.25, 0.1673}, {0.0633, 0.25, 0.6842}};
   const char* labels[2] = {"Pb", "S"};
   const char* texts[2] = {"  # COLOR darkgreen BOND Pb O 0 3.1", ""};
@@ -128,7 +128,7 @@ TEST(StructureViewer, AtomTailsAndStructureLines) {
   J.Control.Atom_Text(1) = "";
   J.Control.Phase_Flags(1).Isy = -1;
   J.Control.Phase_Flags(1).Cen = 2;
-  J.Control.Space_Group_Symbol(1) = "I -1";
+  J.Control.Spg_Symbol(1) = "I -1";
   J.Reader.Sym_Lines(1) = {"SYMM x,y,z", "MSYM u,v,w,0.0"};
   const auto l = write_phase(1, 0, -10);
   EXPECT_EQ(l[1], "!Title: P");
@@ -146,7 +146,7 @@ TEST(StructureViewer, FilesOfARunAndMagneticLinks) {
   set_pbso4(1, 0);
   J.Control.Phase_Name(1) = "Nuclear magph2";
   J.Control.Phase_Flags(2).Jbt = 1;  // linked to phase 1
-  J.Control.Space_Group_Symbol(2) = "C 2/m";
+  J.Control.Spg_Symbol(2) = "C 2/m";
   J.Control.Phase_Flags(3).Jbt = 5;  // no link: a file of its own
   J.Control.Phase_Flags(4).Jbt = 2;  // profile matching: no file
   J.Control.Phase_Name(4) = "Le Bail magph5";

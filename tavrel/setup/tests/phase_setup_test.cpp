@@ -159,7 +159,7 @@ TEST_F(Setup_Job, CentreAwayFromTheOriginKeepsCenAtLeastOne) {
 TEST_F(Setup_Job, UnknownSpaceGroupStops) {
   auto& J = job::Job();
   J.Control.Phase_Space_Groups(1).Number = 0;
-  J.Control.Space_Group_Symbol(1) = "X 9 9";
+  J.Control.Spg_Symbol(1) = "X 9 9";
   EXPECT_EQ(stop_of([&] { setup::Write_Phase_Conditions(J, 1); }),
             " Space Group Symbol X 9 9 is illegal: reflections cannot be generated!");
 }

@@ -93,7 +93,7 @@ class Setup_Job : public ::testing::Test {
 
   static void set_phase(const char* symbol, std::array<double, 3> edges, std::array<double, 3> angles) {
     auto& J = job::Job();
-    J.Control.Space_Group_Symbol(1) = symbol;
+    J.Control.Spg_Symbol(1) = symbol;
     KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
     KSX_Crystal_Metrics::set_crystal_cell(edges, angles, J.Control.Phase_Cells(1));
     for (int k = 0; k < 3; ++k) {

@@ -22,7 +22,7 @@ std::vector<std::string> listing_of(const char* symbol) {
   auto& J = job::Job();
   testing::Scratch_Folder dir(std::string("symlist_") + (symbol[0] == 'R' ? "r" : "p"));
   Init_Run_Globals(J);
-  J.Control.Space_Group_Symbol(1) = symbol;
+  J.Control.Spg_Symbol(1) = symbol;
   KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
   const std::string name = (dir.path() / "s.out").string();
   file_units::open(3, name, file_units::Mode::Write);

@@ -362,15 +362,33 @@ TEST(MainWindow, EditPcrStartsTheEditorBesideTheProgram) {
   EXPECT_EQ(starts[0].argv, (std::vector<std::string>{editor.string(), "x.pcr"}));
 }
 
+// The command text of a series is a field of 512 characters, so its last word is followed by the
+// blanks of the padding: "seq ctl" and "seq ctl scan.dat" pass the tests for a blank (ctl.pcr is
+// saved first) and fail for want of the file numbers, with what is left of the text (nothing);
+// only a text that fills the field without a blank fails at once. The line goes to the pane,
+// then the stop box, and the program ends.
 TEST(MainWindow, CommandLineErrorsOfASequentialStart) {
-  Session s("seq_error", Script{}.box());
-  // "seq ctl": no data-file word; the line goes to the pane, then the stop box, and the
-  // program ends.
-  EXPECT_THROW(Start_Window(job::Job(), {"SEQ", "ctl"}), platform::Scripted_Stop);
-  EXPECT_EQ(job::Job().Status.Seq_Mode, 1);
-  EXPECT_NE(s.pane_text().find("  ==> Error in command line! cmd_line=ctl"), std::string::npos);
-  EXPECT_EQ(s.pane_text().find("Tavrel stopped!"), std::string::npos);
-  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Tavrel stopped!");
+  const std::string full(512, 'c');
+  const struct {
+    std::vector<std::string> args;
+    std::string said;
+    bool saved;
+  } cases[] = {{{"SEQ", "ctl"}, "", true}, {{"SEQ", "ctl", "scan.dat"}, "", true}, {{"SEQ", full}, full, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.size());
+    Session s("seq_error", Script{}.box());
+    write("ctl.pcr", Single);
+    EXPECT_THROW(Start_Window(job::Job(), c.args), platform::Scripted_Stop);
+    EXPECT_EQ(job::Job().Status.Seq_Mode, 1);
+    const std::string pane = s.pane_text(), said = "  ==> Error in command line! cmd_line=" + c.said;
+    const std::size_t at = pane.find(said);
+    ASSERT_NE(at, std::string::npos) << pane;
+    const std::size_t end = at + said.size();
+    EXPECT_TRUE(end == pane.size() || pane[end] == '\r' || pane[end] == '\n') << pane;  // the whole line
+    EXPECT_EQ(s.pane_text().find("Tavrel stopped!"), std::string::npos);
+    EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Tavrel stopped!");
+    EXPECT_EQ(fs::exists("ctl_init_save.pcr"), c.saved);
+  }
 }
 
 TEST(MainWindow, FileNumbersOfASequentialStartMustReadWhole) {

@@ -599,14 +599,14 @@ TEST(WindowedRefinement, ASecondSessionStartsFromNoneOfTheFirstsState) {
     Window_Session s(a, Script{}.box().file((a / "pbso4.pcr").string()).file((a / "PBSO4.XRA").string()));
     // The faulty series command ends the program; the scripted stop hands control back, and
     // the session goes on to leave more of its state behind.
-    EXPECT_THROW(Start_Window(tavrel::job::Job(), {"seq", "ctl"}), platform::Scripted_Stop);
+    EXPECT_THROW(Start_Window(tavrel::job::Job(), {"seq", "ctl", "scan.dat", "x"}), platform::Scripted_Stop);
     EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Normal}));
     EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}));
     const Window_Program_State& W = Window_State();
     EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Down, 1, W.Plot_Pane, 0.3, 0.3}));
     EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Up, 1, W.Plot_Pane, 0.5, 0.7}));
     // What the second session must not see.
-    EXPECT_EQ(W.Sequential_Command, "ctl");
+    EXPECT_EQ(W.Sequential_Command, "x");  // what was left of it at the error
     EXPECT_EQ(W.Start_Folder, a.string() + "/");
     EXPECT_EQ(W.Suite_Folder, a.string() + "/");
     EXPECT_TRUE(W.Plot_Title.ends_with(" PBSO4.XRA")) << W.Plot_Title;
