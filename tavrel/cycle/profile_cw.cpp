@@ -1485,9 +1485,13 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
   // The Gaussian factors: where they are too small to change a bit of the sums they join
   // (the value, its x^2 derivative and its eta derivative), at both ends of a window with a
   // Lorentzian part, a zero stands for them.
-  const double cut = std::max({pv_shape::negligible_gauss_x2(r.g_val, r.l_val, 1, r.W2),
-                               pv_shape::negligible_gauss_x2(r.g_der, r.l_der, 2, r.W2),
-                               pv_shape::negligible_gauss_x2(pv_shape::gauss_norm, pv_shape::two_over_pi, 1, r.W2)});
+  if (!(w.cut_W2 == r.W2)) {
+    w.cut_W2 = r.W2;
+    w.cut_lg_lz = std::log2(1.0 + 4.0 * r.W2);
+    w.cut_unit = pv_shape::negligible_gauss_x2_lz(pv_shape::gauss_norm, pv_shape::two_over_pi, 1, w.cut_lg_lz);
+  }
+  const double cut = std::max({pv_shape::negligible_gauss_x2_lz(r.g_val, r.l_val, 1, w.cut_lg_lz),
+                               pv_shape::negligible_gauss_x2_lz(r.g_der, r.l_der, 2, w.cut_lg_lz), w.cut_unit});
   if (w.sp) {
     // In single precision: the same window, its values and sums in floats.
     const double* const x2 = w.x2.data();
