@@ -890,13 +890,19 @@ const Ring_Row& split_row(Profile_State& S, int s, int ph, int n, const std::vec
   int* const oi = r.other_index.data();
   double* const ov = r.other_value.data();
   unsigned char* const oc = r.other_class.data();
+  const int* const ri = r.index.data();
+  const double* const rv = r.value.data();
+  const unsigned char* const cl = cls.data();
+  // The parameter after the last plain entry, held apart so that no step waits on a store.
+  int next_plain = -1;
   for (std::size_t m = 0; m < nm; ++m) {
-    const int j = r.index[m];
-    const double v = r.value[m];
-    const unsigned char c = cls[static_cast<std::size_t>(j)];
+    const int j = ri[m];
+    const double v = rv[m];
+    const unsigned char c = cl[static_cast<std::size_t>(j)];
     const bool plain = c == C_Int;
     pr[nr] = np;
-    nr += plain && (np == 0 || pi[np - 1] + 1 != j);
+    nr += plain && next_plain != j;
+    next_plain = plain ? j + 1 : next_plain;
     pi[np] = j;
     pv[np] = v;
     np += plain;
