@@ -877,10 +877,15 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
 const Ring_Row& split_row(Profile_State& S, int s, int ph, int n, const std::vector<unsigned char>& cls) {
   Ring_Row& r = ring_row(S, s);
   if (r.split_version == S.class_version && r.split_phase == ph && r.split_pattern == n) return r;
-  // Sized for the whole row, filled by place and cut to what each part holds.
+  // Each part sized for what it holds and one entry more (the entries of the other part are
+  // written at its end), then cut: a row of the same classes as the last one stored in the
+  // slot, as at every cycle, finds its parts sized already.
   const std::size_t nm = r.index.size();
-  r.plain_index.resize(nm), r.plain_value.resize(nm), r.plain_runs.resize(nm + 1);
-  r.other_index.resize(nm), r.other_value.resize(nm), r.other_class.resize(nm);
+  std::size_t plain_count = 0;
+  for (std::size_t m = 0; m < nm; ++m) plain_count += cls[static_cast<std::size_t>(r.index[m])] == C_Int;
+  r.plain_index.resize(plain_count + 1), r.plain_value.resize(plain_count + 1), r.plain_runs.resize(plain_count + 2);
+  r.other_index.resize(nm - plain_count + 1), r.other_value.resize(nm - plain_count + 1);
+  r.other_class.resize(nm - plain_count + 1);
   std::size_t np = 0, no = 0, nr = 0;
   // Every entry written to both parts and kept in the one of its class (no branch to
   // mispredict).
