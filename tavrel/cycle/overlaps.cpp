@@ -65,6 +65,25 @@ void list_points(job::Refinement_Job& J, int n, int npts, const std::vector<int>
   file_units::flush(Listing_Unit);
 }
 
+// Reflection k reaches points ilo..ihi: it is their last so far, and the first of those that
+// had none; four points at a time, without a branch per point.
+void mark_window(int* first, int* last, int ilo, int ihi, int k) {
+  typedef int v4s __attribute__((vector_size(16)));
+  const v4s kv = {k, k, k, k};
+  int i = ilo;
+  for (; i + 3 <= ihi; i += 4) {
+    v4s f;
+    __builtin_memcpy(&f, first + i, sizeof f);
+    f = f == 0 ? kv : f;
+    __builtin_memcpy(first + i, &f, sizeof f);
+    __builtin_memcpy(last + i, &kv, sizeof kv);
+  }
+  for (; i <= ihi; ++i) {
+    last[i] = k;
+    if (first[i] == 0) first[i] = k;
+  }
+}
+
 }  // namespace
 
 void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
@@ -99,10 +118,7 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
     }
     const int ilo = std::min(npts, std::max(1, index_of(P - elo + s)));
     const int ihi = std::min(npts, index_of(P + ehi + s));
-    for (int i = ilo; i <= ihi; ++i) {
-      last[static_cast<std::size_t>(i)] = k;
-      if (first[static_cast<std::size_t>(i)] == 0) first[static_cast<std::size_t>(i)] = k;
-    }
+    mark_window(first.data(), last.data(), ilo, ihi, k);
   }
   for (int r = 1; r <= J.Control.Nex(n); ++r) {
     if (!(J.Control.HighT(r, n) > J.Control.Thmin(n))) continue;

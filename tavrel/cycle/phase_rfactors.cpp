@@ -260,7 +260,7 @@ void pv_window_sp(Phase_Pass& s, Peak& pk) {
 // The pseudo-Voigt's window: z = Delta / H, x^2 = z^2, the Gaussian's exponent and (with the
 // asymmetry) z and the exponent of exp(-z^2) of its m points, four points at a time (the same
 // operations as one by one).
-void pv_exponents(Phase_Pass& s, const Peak& pk, std::size_t m, bool asym) {
+__attribute__((target_clones("avx2", "default"))) void pv_exponents(Phase_Pass& s, const Peak& pk, std::size_t m, bool asym) {
   const double inv_H = 1.0 / pk.H, Pp = pk.Pp;
   const double* __restrict const tw = s.tx0 + (pk.i1 - 1);
   double *__restrict const zq = s.zs.data(), *__restrict const sqq = s.sq.data();

@@ -877,10 +877,15 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
 const Ring_Row& split_row(Profile_State& S, int s, int ph, int n, const std::vector<unsigned char>& cls) {
   Ring_Row& r = ring_row(S, s);
   if (r.split_version == S.class_version && r.split_phase == ph && r.split_pattern == n) return r;
-  // Sized for the whole row, filled by place and cut to what each part holds.
+  // Each part sized for what it holds and one entry more (the entries of the other part are
+  // written at its end), then cut: a row of the same classes as the last one stored in the
+  // slot, as at every cycle, finds its parts sized already.
   const std::size_t nm = r.index.size();
-  r.plain_index.resize(nm), r.plain_value.resize(nm), r.plain_runs.resize(nm + 1);
-  r.other_index.resize(nm), r.other_value.resize(nm), r.other_class.resize(nm);
+  std::size_t plain_count = 0;
+  for (std::size_t m = 0; m < nm; ++m) plain_count += cls[static_cast<std::size_t>(r.index[m])] == C_Int;
+  r.plain_index.resize(plain_count + 1), r.plain_value.resize(plain_count + 1), r.plain_runs.resize(plain_count + 2);
+  r.other_index.resize(nm - plain_count + 1), r.other_value.resize(nm - plain_count + 1);
+  r.other_class.resize(nm - plain_count + 1);
   std::size_t np = 0, no = 0, nr = 0;
   // Every entry written to both parts and kept in the one of its class (no branch to
   // mispredict).
@@ -890,13 +895,19 @@ const Ring_Row& split_row(Profile_State& S, int s, int ph, int n, const std::vec
   int* const oi = r.other_index.data();
   double* const ov = r.other_value.data();
   unsigned char* const oc = r.other_class.data();
+  const int* const ri = r.index.data();
+  const double* const rv = r.value.data();
+  const unsigned char* const cl = cls.data();
+  // The parameter after the last plain entry, held apart so that no step waits on a store.
+  int next_plain = -1;
   for (std::size_t m = 0; m < nm; ++m) {
-    const int j = r.index[m];
-    const double v = r.value[m];
-    const unsigned char c = cls[static_cast<std::size_t>(j)];
+    const int j = ri[m];
+    const double v = rv[m];
+    const unsigned char c = cl[static_cast<std::size_t>(j)];
     const bool plain = c == C_Int;
     pr[nr] = np;
-    nr += plain && (np == 0 || pi[np - 1] + 1 != j);
+    nr += plain && next_plain != j;
+    next_plain = plain ? j + 1 : next_plain;
     pi[np] = j;
     pv[np] = v;
     np += plain;
@@ -1485,9 +1496,13 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
   // The Gaussian factors: where they are too small to change a bit of the sums they join
   // (the value, its x^2 derivative and its eta derivative), at both ends of a window with a
   // Lorentzian part, a zero stands for them.
-  const double cut = std::max({pv_shape::negligible_gauss_x2(r.g_val, r.l_val, 1, r.W2),
-                               pv_shape::negligible_gauss_x2(r.g_der, r.l_der, 2, r.W2),
-                               pv_shape::negligible_gauss_x2(pv_shape::gauss_norm, pv_shape::two_over_pi, 1, r.W2)});
+  if (!(w.cut_W2 == r.W2)) {
+    w.cut_W2 = r.W2;
+    w.cut_lg_lz = std::log2(1.0 + 4.0 * r.W2);
+    w.cut_unit = pv_shape::negligible_gauss_x2_lz(pv_shape::gauss_norm, pv_shape::two_over_pi, 1, w.cut_lg_lz);
+  }
+  const double cut = std::max({pv_shape::negligible_gauss_x2_lz(r.g_val, r.l_val, 1, w.cut_lg_lz),
+                               pv_shape::negligible_gauss_x2_lz(r.g_der, r.l_der, 2, w.cut_lg_lz), w.cut_unit});
   if (w.sp) {
     // In single precision: the same window, its values and sums in floats.
     const double* const x2 = w.x2.data();

@@ -53,11 +53,16 @@ inline constexpr double two_over_pi = 2.0 / std::numbers::pi;  // height of the 
 // term c_l lz^m (lz = 1 / (1 + 4 x^2), x^2 <= W2): adding the one to the other then changes no
 // bit of the sum, so that a zero may stand for the exponential there. Infinite where the
 // Lorentzian term is zero or the ratio is not finite.
-inline double negligible_gauss_x2(double c_g, double c_l, int m, double W2) {
+// negligible_gauss_x2_lz takes lg_lz = log2(1 + 4 W2), for callers that cut many windows of
+// one width.
+inline double negligible_gauss_x2_lz(double c_g, double c_l, int m, double lg_lz) {
   const double ratio = std::abs(c_g / c_l);
   if (!std::isfinite(ratio)) return std::numeric_limits<double>::infinity();
   if (ratio == 0.0) return 0.0;
-  return 0.25 * (64.0 + std::log2(ratio) + m * std::log2(1.0 + 4.0 * W2));
+  return 0.25 * (64.0 + std::log2(ratio) + m * lg_lz);
+}
+inline double negligible_gauss_x2(double c_g, double c_l, int m, double W2) {
+  return negligible_gauss_x2_lz(c_g, c_l, m, std::log2(1.0 + 4.0 * W2));
 }
 }  // namespace pv_shape
 // The Gaussian factor exp(-4 ln2 x2) itself, for callers that take it once per point.

@@ -196,6 +196,10 @@ struct Window_Pass {
   // class factors, and the profile values and slopes of the window (six rows of doubles).
   std::vector<float> f_lor, f_strain, f_lorstr, f_px, f_sl, f_dl;
   std::vector<double> tch;
+  // For the window width W2 (the squared Wdt) of the last reflection: log2(1 + 4 W2) of the
+  // cuts of negligible Gaussian terms, and the cut of the unit Gaussian against the unit
+  // Lorentzian, which depends on it alone.
+  double cut_W2 = -1.0, cut_lg_lz = 0.0, cut_unit = 0.0;
 };
 
 }  // namespace profile_cw

@@ -37,7 +37,9 @@ void Forget_Held_LP(job::Refinement_Job& J, int pattern, int first, int last) {
     J.Reflections.LP_Held(r, pattern) = J.Reflections.LP_Held_V(r, pattern) = J.Reflections.LP_Held_R(r, pattern) = 0.0;
 }
 
-void Forget_Held_LP(job::Refinement_Job& J) { J.Reflections.LP_Held = J.Reflections.LP_Held_V = J.Reflections.LP_Held_R = ksx::Array<double, 2>(); }
+// The arrays are kept (a refinement starts with them at every call) and their factors marked
+// unknown: a held factor of 0 is not known, whatever its v and value.
+void Forget_Held_LP(job::Refinement_Job& J) { J.Reflections.LP_Held.fill(0.0); }
 
 void Follow_Cell_LP(job::Refinement_Job& J, int i, int pattern, int phase, double v, double sin_theta, double cos_theta,
                     double x, int wave) {
