@@ -5,8 +5,10 @@
 // of earlier scans hold for the scans after them until a scan gives its own.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "patterns/ksx_pattern_layouts.h"
 
@@ -38,6 +40,11 @@ struct Uxd_Scan {
   Uxd_End end = Uxd_End::End_Of_File;
 };
 
+// Called as soon as a _STEPCOUNT line is read, with the scan so far (its header lines up to that
+// line and its step_count): a program applies its point limit there. When it returns, the parser
+// reads on.
+using Step_Count_Read = std::function<void(const Uxd_Scan&)>;
+
 // The scans of a file one after another, from where the source stands.
 class Uxd_Scans {
  public:
@@ -51,6 +58,7 @@ class Uxd_Scans {
   // The next scan; false when the file holds no further scan (scan.pattern.ok()) or on a fault
   // (scan.pattern.failure set). The source is left at the line after the scan's data.
   bool next(Uxd_Scan& scan);
+  void on_step_count(Step_Count_Read hook) { step_count_read_ = std::move(hook); }
 
  private:
   Line_Source& source_;
@@ -59,11 +67,13 @@ class Uxd_Scans {
   bool at_end_ = false;
   bool capacity_count_ = false;
   bool theta_start_ = true;
+  Step_Count_Read step_count_read_;
 };
 
 // The first scan of a file (a fault, the end of the file in its header included, is in the
 // result's failure).
 Uxd_Scan read_uxd(Line_Source& source);
 Uxd_Scan read_uxd(Line_Source& source, bool capacity_count, bool theta_start = true);
+Uxd_Scan read_uxd(Line_Source& source, bool capacity_count, bool theta_start, const Step_Count_Read& step_count_read);
 
 }  // namespace KSX_Pattern_Layouts

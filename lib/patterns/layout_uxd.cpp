@@ -204,6 +204,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
           return stop();
         }
         scan.step_count = static_cast<long long>(*v);
+        if (step_count_read_) step_count_read_(scan);
       }
     } else if (starts(line, "_WL1")) {
       if (!number("_WL1")) return stop();
@@ -304,7 +305,12 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
 Uxd_Scan read_uxd(Line_Source& source) { return read_uxd(source, false); }
 
 Uxd_Scan read_uxd(Line_Source& source, bool capacity_count, bool theta_start) {
+  return read_uxd(source, capacity_count, theta_start, {});
+}
+
+Uxd_Scan read_uxd(Line_Source& source, bool capacity_count, bool theta_start, const Step_Count_Read& step_count_read) {
   Uxd_Scans scans(source, capacity_count, theta_start);
+  scans.on_step_count(step_count_read);
   Uxd_Scan scan;
   scans.next(scan);
   return scan;

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/data_readers/data_file_support.h"
@@ -61,21 +62,26 @@ void Read_UXD_Data(job::Refinement_Job& J, int p) {
   data_file::listing(" ");
 
   KSX_Pattern_Layouts::Line_Source& source = data_file::source(J);
-  // _STEPCOUNT is checked against the room for the points only: the data block ends at the
-  // file's end or an unreadable line, and the points read so far make the pattern. The start is
+  // The heading is listed as it is read; a _STEPCOUNT beyond the room for the points stops the
+  // run at its line. Otherwise _STEPCOUNT is only that room: the data block ends at the file's
+  // end or an unreadable line, and the points read so far make the pattern. The start is
   // "_START" or "2THETA ", not "_2THETA".
-  const pl::Uxd_Scan scan = pl::read_uxd(source, true, false);
+  std::size_t listed = 0;
+  auto list_heading = [&](const std::vector<std::string>& header) {
+    for (; listed < header.size(); ++listed) data_file::listing("    " + header[listed]);
+  };
+  const pl::Uxd_Scan scan = pl::read_uxd(source, true, false, [&](const pl::Uxd_Scan& so_far) {
+    list_heading(so_far.pattern.header);
+    data_file::check_point_limit(J, *so_far.step_count);
+  });
   const pl::Layout_Result& r = scan.pattern;
-  for (const std::string& line : r.header) data_file::listing("    " + line);
+  list_heading(r.header);
   if (!r.ok()) stop_on(J, r.failure);
 
   // A file without start or step keeps the control file's.
   if (scan.has_start) J.Control.Thmin(p) = r.xmin;
   if (scan.has_step) J.Control.Step(p) = r.step;
-  if (scan.step_count) {
-    data_file::check_point_limit(J, *scan.step_count);
-    J.Control.NPTS(p) = static_cast<int>(*scan.step_count);
-  }
+  if (scan.step_count) J.Control.NPTS(p) = static_cast<int>(*scan.step_count);
   if (!(J.Control.Step(p) > 0.0)) data_file::stop_at(J, scan.block_line, "the step (_STEPSIZE) is zero or negative", Uxd_Error);
   // Only the 2-theta block of rates is turned into counts; a _CPS block is taken as it stands.
   const bool per_second = scan.block == pl::Uxd_Block::Theta_Cps;

@@ -58,5 +58,22 @@ TEST_F(UxdReader, StartKeysHeadingAndRates) {
   EXPECT_TRUE(said("scan.uxd, line 3: counts per second without a _STEPTIME line"));
 }
 
+TEST_F(UxdReader, StepCountBeyondThePointLimitStopsAtItsLine) {
+  auto& J = job::Job();
+  J.Run_Dimensions.MaxPOINT = 3;
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
+  // The stop comes at the _STEPCOUNT line: the rest of the heading is neither read nor listed, so
+  // a file that ends before its data keyword still stops for its points.
+  EXPECT_EQ(read("_START=5\n_STEPCOUNT=4\n_STEPSIZE=0.5\n"), " Too many points ");
+  EXPECT_TRUE(said(" => Program can handle    3 points,     4 points were input"));
+  const std::string out = listing();
+  EXPECT_NE(out.find("    _START=5\n    _STEPCOUNT=4\n => Program can handle    3 points,"), std::string::npos) << out;
+  EXPECT_EQ(out.find("_STEPSIZE"), std::string::npos) << out;
+  // A count within the limit reads on.
+  ASSERT_EQ(read("_START=5\n_STEPCOUNT=3\n_STEPSIZE=0.5\n_COUNTS\n1 2 3\n"), "");
+  EXPECT_EQ(J.Control.NPTS(1), 3);
+}
+
 }  // namespace
 }  // namespace tavrel
