@@ -182,7 +182,7 @@ std::string Join_Command_Line(const std::vector<std::string>& args) {
   return line;
 }
 
-std::vector<std::string> Split_Words(const std::string& text, std::size_t max_words, std::string* rest) {
+std::vector<std::string> Split_Words(const std::string& text, std::size_t max_words, std::string* rest, std::size_t* end_of_words) {
   std::vector<std::string> words;
   std::size_t i = 0;
   while (words.size() < max_words) {
@@ -202,6 +202,7 @@ std::vector<std::string> Split_Words(const std::string& text, std::size_t max_wo
     }
   }
   if (rest) *rest = i < text.size() ? trim_left(text.substr(i)) : std::string();
+  if (end_of_words) *end_of_words = i;
   return words;
 }
 

@@ -17,8 +17,9 @@ int Main_Console(const std::vector<std::string>& args);
 std::string Join_Command_Line(const std::vector<std::string>& args);
 // Splits text into words at blanks; a word that begins with a double quote extends to the next
 // double quote, without the quotes. rest receives what follows the first max_words words
-// (leading blanks removed).
-std::vector<std::string> Split_Words(const std::string& text, std::size_t max_words, std::string* rest = nullptr);
+// (leading blanks removed); end, the position just after the last word taken.
+std::vector<std::string> Split_Words(const std::string& text, std::size_t max_words, std::string* rest = nullptr,
+                                     std::size_t* end = nullptr);
 // A file word without its extension: cut at its last dot (the code of the run and the data
 // file's name); ext receives the whole extension with its dot, or blank. Only a dot of the file's
 // own name counts: a dot of a folder ("../abc", "run.2/abc") is no extension, and cutting there

@@ -23,6 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+constexpr std::size_t Line_Length = 256;  // characters of the words after "cyc " or "seq "
+
 void screen(job::Refinement_Job& J, const std::string& line) { Write_Prompt(J, line + "\n"); }
 void log_line(const std::string& line) { file_units::write_line(Log_Unit, line); }
 
@@ -145,15 +147,25 @@ int Run_Sequential(const std::string& line) {
   int first = 0, last = 0;
 
   if (!fixfmt::trimmed(line).empty()) {
+    // Written on the screen as it stands (this mode writes its own lines), then the program ends.
+    const auto command_error = [&](const std::string& remaining) {
+      const std::string text = "  ==> Error in command line! cmd_line=" + remaining;
+      screen(J, text);
+      throw Program_Stop{text, Exit_Failure, true};
+    };
+    // The line is a field of Line_Length characters: the code and the data-file word must each
+    // have a blank after them within it (the blanks that pad a shorter line count).
+    std::string after_code;
+    std::size_t end = 0;
+    Split_Words(line, 1, &after_code, &end);
+    if (end >= Line_Length) command_error(line.substr(line.find_first_not_of(' ')));
+    if (Split_Words(line, 2, nullptr, &end).size() == 2 && end >= Line_Length) command_error(after_code);
     std::string rest;
     std::vector<std::string> words = Split_Words(line, 4, &rest);
     if (words.size() < 4 || !read_int(words[2], first) || !read_int(words[3], last)) {
       std::string remaining;
       Split_Words(line, std::min<std::size_t>(words.size(), 2), &remaining);
-      // Written on the screen as it stands (this mode writes its own lines), then the program ends.
-      const std::string text = "  ==> Error in command line! cmd_line=" + remaining;
-      screen(J, text);
-      throw Program_Stop{text, Exit_Failure, true};
+      command_error(remaining);
     }
     J.Status.File_Names(0) = words[0];
     split_data_word(J, words[1], data_code);

@@ -720,6 +720,23 @@ TEST(SequentialMode, CommandLineErrorsAndUnusableNumbering) {
       EXPECT_EQ(s.Text, std::string("  ==> Error in command line! cmd_line=") + numbers);
     }
   }
+  // The words come from a field of 256 characters: a code or data-file word that reaches its
+  // end has no blank after it, and what is left from that word on is shown.
+  const std::string code_word(256, 'c'), data_word(252, 'd');
+  const struct {
+    std::string line, remaining;
+  } field_cases[] = {{code_word + " yy 1 3", code_word + " yy 1 3"},
+                     {"  " + code_word, code_word},
+                     {"abc " + data_word + "  1 3", data_word + "  1 3"},
+                     {"abc  " + data_word.substr(1) + " 1 3", data_word.substr(1) + " 1 3"}};
+  for (const auto& c : field_cases) {
+    try {
+      Run_Sequential(c.line);
+      ADD_FAILURE() << "no stop for a line of " << c.line.size();
+    } catch (const Program_Stop& s) {
+      EXPECT_EQ(s.Text, "  ==> Error in command line! cmd_line=" + c.remaining);
+    }
+  }
   Run_Sequential("abc yy 0 3");  // no yy0.dat and no padded form is tried for 0
   file_units::close(Log_Unit);
   job::Job().Status.Message_Unit = Screen_Unit;
