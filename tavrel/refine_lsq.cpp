@@ -122,8 +122,8 @@ double cycle_chi2(job::Refinement_Job& J, int cycle, int final, double& wres) {
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (!pattern_used(J, p)) continue;
     const double W = J.Control.W_PAT(p);
-    // Pattern 1 of a run with Cry /= 0 holds integrated data in either layout of the control
-    // file (the reader marks it): its chi2 scales the standard deviations in both alike.
+    // With Cry other than 0 (a negative Cry too) only the per-phase terms of integrated data
+    // count: the patterns marked as integrated data and, in the single-pattern layout, any pattern.
     if (J.Control.Cry != 0 && J.Control.Int(p) == 0 && J.Reader.Int_Data(p) == 0 && J.Control.Uni(p) != 10 &&
         !J.Cycle.Single_Pattern_Format)
       continue;

@@ -286,8 +286,8 @@ void Finish_Agreement_Factors(job::Refinement_Job& J, int p) {
 
 void Write_Agreement_Factors(job::Refinement_Job& J, int p, bool to_listing, bool to_summary, int cycle,
                              const ksx::Array<std::string, 1>& kind_texts) {
-  // Only a profile has these factors: a pattern of integrated intensities (or a run on
-  // integrated data) has its own agreement factors and no points to sum.
+  // Only a profile of a run in mode 0 has these factors: a pattern of integrated intensities has
+  // its own, and a run in any other mode (a negative one too) sums no points of a profile.
   if (J.Control.Cry != 0 || J.Control.Int(p) != 0) return;
   Agreement_Stats_Type& st = J.Reflections.Agreement_Stats(p);
   const auto sum = [&](const std::string& l) {

@@ -356,7 +356,7 @@ void set_limits(Powder_Gen& G) {
       G.s_min = J.Control.Thmin(p) / 2.0, G.s_max = J.Control.Thmax(p) / 2.0;
       G.x_min = J.Control.Thmin(p), G.x_max = J.Control.Thmax(p);
       break;
-    default: break;
+    default: break;  // any other unit: all limits 0, so no reflection is generated
   }
   if (G.dlim > 0.001 && uni <= 2) {
     G.s_max = std::min(G.s_max, 0.5 / G.dlim);
