@@ -166,10 +166,10 @@ void cycle_block(job::Refinement_Job& J, Out& out, const Context& ctx) {
     cycle_fields(J, l);
     out.put(l);
     for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-      // The reader takes no range for integrated data: the Int flag, or pattern 1 of a
-      // single-crystal or global-search run.
+      // The reader takes no range for integrated data: the Int flag, or pattern 1 of a run with
+      // a positive Cry (a negative Cry reads pattern 1 as a profile, with its range).
       // A simulation of integrated data generates its reflections from pattern 1's range.
-      if (J.Control.Int(p) != 0 || (p == 1 && J.Control.Cry != 0 && J.Control.Cry != 4)) continue;
+      if (J.Control.Int(p) != 0 || (p == 1 && J.Control.Cry > 0 && J.Control.Cry != 4)) continue;
       const char* head = J.Control.Uni(p) == 1   ? "!    TOF-min      <Step>       TOF-max  -> Patt#:"
                          : J.Control.Uni(p) == 2 ? "!      Emin      <Step>       Emax    -> Patt#:"
                                        : "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:";

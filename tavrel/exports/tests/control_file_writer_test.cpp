@@ -452,6 +452,12 @@ const Fault_Case fault_cases[] = {
        EXPECT_EQ(w.size(), 12u);
        EXPECT_EQ(after(l, "! Coefficients for Real/Imag switch", 2).rfind("!", 0), std::string::npos);
      }},
+    {"NegativeCryKeepsTheRangeOfAProfile",
+     [] { job::Job().Control.Cry = -2; },
+     [](const Lines& l) {
+       // The reader takes pattern 1 of a negative Cry as a profile and reads its range line.
+       EXPECT_EQ(read_as(after(l, "!     Thmin       Step       Thmax"), "fffff").size(), 5u);
+     }},
     {"OtherPatternKindsKeepRangeAndZeroLines",
      [] { job::Job().Control.Uni(1) = 3; },
      [](const Lines& l) {
