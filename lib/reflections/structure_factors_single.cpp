@@ -41,8 +41,13 @@ void ab_sum(const Xtal_Atom_Type& at, const std::array<int, 3>* hr, const double
   for (int q = 0; q < nops; ++q) {
     const double H = hr[q][0], K = hr[q][1], L = hr[q][2];
     double arg = H * x[0] + K * x[1] + L * x[2] + htr[q];
-    // Whole cycles removed (an inline truncation rather than a library call).
-    arg -= static_cast<double>(static_cast<long long>(arg + (arg >= 0.0 ? 0.5 : -0.5)));
+    // Whole cycles removed (an inline truncation rather than a library call). From 2^52 on a
+    // double holds whole numbers only, so such a phase is whole cycles (and would not fit the
+    // integer); a phase that is not a number stays one.
+    if (std::fabs(arg) < 0x1p52)
+      arg -= static_cast<double>(static_cast<long long>(arg + (arg >= 0.0 ? 0.5 : -0.5)));
+    else if (std::isfinite(arg))
+      arg = 0.0;
     const double phi = two_pi * arg;
     const double T = aniso ? std::exp(-(b[0] * H * H + b[1] * K * K + b[2] * L * L +
                                         2.0 * b[3] * H * K + 2.0 * b[4] * H * L +

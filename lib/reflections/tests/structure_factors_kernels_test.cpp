@@ -84,6 +84,21 @@ TEST(StructureFactorsKernels, PhaseRangeAndThermalText) {
   expect_isotropic();
 }
 
+// A coordinate so large that its phase is whole cycles only (beyond 2^52) gives the structure
+// factor of an atom at the origin, and the phase is never cast to an integer it does not fit.
+TEST(StructureFactorsKernels, HugeCoordinateIsWholeCycles) {
+  const auto g = group("P 1");
+  const auto far = make_atoms({{"Fe", "Fe", {8.0e33, 0.0, 0.0}}});
+  const auto origin = make_atoms({{"Fe", "Fe", {0.0, 0.0, 0.0}}});
+  SF::SF_Tables_Type Tables;
+  reset_state(Tables);
+  SF::Refl_List_Type a = cubic_list({{1, 0, 0}, {2, 1, 1}}, 4.0), b = a;
+  SF::Calc_Structure_Factors(Tables, far, g, a, "NUC");
+  ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
+  SF::Calc_Structure_Factors(Tables, origin, g, b, "NUC");
+  for (int r = 0; r < a.nref; ++r) EXPECT_DOUBLE_EQ((*a.refl)[r].f_real, (*b.refl)[r].f_real) << r;
+}
+
 TEST(StructureFactorsKernels, KernelChosenByExactMode) {
   const auto g = group("P 21 21 21");
   const auto atoms = make_atoms({{"Fe", "Fe", {0.1, 0.2, 0.3}}});
