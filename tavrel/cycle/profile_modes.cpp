@@ -191,12 +191,6 @@ void Calc_Peak_FWHM(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool&
   plain_peak(J, i, p, neg_gauss, neg_lorentz, true);
 }
 
-double Full_Mode_Intensity(job::Refinement_Job& J, int p, int i, int ph, const Refl_Code& rc,
-                           const std::array<double, 3>& h, double s2) {
-  if (plain_reflection(J, i, p, ph)) return plain_intensity(J, p, i, ph, rc, h, s2, false);
-  return Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, h, s2);
-}
-
 // A plain reflection takes the fast routine's steps here too (a nuclear phase's structure factor
 // by the single-precision kernel when the pattern's mode is a single-precision one); everything
 // else (propagation vectors, special reflections, broadening and shift

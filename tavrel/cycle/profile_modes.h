@@ -17,7 +17,6 @@
 #pragma once
 
 #include "tavrel/job/refinement_job.h"
-#include "tavrel/reflections/reflection_codes.h"
 
 namespace tavrel {
 
@@ -28,11 +27,6 @@ void Calc_Peak_FWHM(job::Refinement_Job& J, int reflection, int pattern, bool& n
 // The same for the pseudo-Voigt modes 10 to 18 (propagation vectors, special reflections,
 // strain, size and shift models, every structure-factor kernel).
 void Calc_Phase_Contribution(job::Refinement_Job& J, int reflection, int pattern, bool& neg_gauss, bool& neg_lorentz);
-// The squared structure factor of reflection r of pattern m (phase ph, code rc, indices h,
-// 1/d^2 s2) as the full mode's reflection routine takes it, with DERIV holding zeros on entry:
-// a plain reflection of the second wavelength takes its twin's values of the same pass.
-double Full_Mode_Intensity(job::Refinement_Job& J, int pattern, int reflection, int ph, const Refl_Code& rc,
-                           const std::array<double, 3>& h, double s2);
 // Point i of pattern m at x: YC, and for refinement jobs the derivatives and the point's terms
 // of the normal equations. Return the point from which the point loop continues (i).
 int Calc_Profile_Value(job::Refinement_Job& J, int point, int pattern, double x);

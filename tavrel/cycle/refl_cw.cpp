@@ -12,7 +12,6 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/cycle/profile_functions.h"
-#include "tavrel/cycle/profile_modes.h"
 #include "tavrel/cycle/phase_intensity.h"
 #include "tavrel/cycle/refl_derivatives.h"
 #include "tavrel/reflections/reflection_codes.h"
@@ -125,7 +124,7 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
   }
 
   // Intensity.
-  double I = Full_Mode_Intensity(J, p, i, ph, rc, {h, k, l}, s2);
+  double I = Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, {h, k, l}, s2);
   J.Arrays.FF(i, p) = I;
   Calc_Pref_Orient(J, p, rc.wave, i, ph, s2, s2 / 4.0, {h, k, l}, g, sin2, I, NP);
   if (NP == 0) return;
