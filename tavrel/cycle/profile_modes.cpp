@@ -40,17 +40,15 @@ bool plain_reflection(job::Refinement_Job& J, int i, int p, int ph) {
          (J.Arrays.SPEC_REF(i, p) & 1) == 0 && J.Arrays.IHKL(i, p) <= 0;
 }
 
-// The squared structure factor of a plain reflection: for a nuclear phase by the kernel of the
-// general routine, or by the single-precision one when fast; else as the general routine takes
-// it.
+// The squared structure factor of a plain reflection: by the single-precision kernel for a
+// nuclear phase when fast, else as the general routine takes it.
 double plain_intensity(job::Refinement_Job& J, int p, int i, int ph, const Refl_Code& rc,
                        const std::array<double, 3>& h, double s2, bool fast) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
-  if (pf.Jbt != Jbt_Crystal_Structure) return Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, h, s2);
+  if (!fast || pf.Jbt != Jbt_Crystal_Structure) return Phase_Structure_Intensity(J, p, i, ph, {rc.h, rc.k, rc.l}, h, s2);
   // The kernel depends on the indices and (sin theta / lambda)^2 alone, not on the wavelength: a
   // reflection of the second wavelength takes what its twin of the first gave in the same pass
-  // by the same kernel (a stored fixed part, read per reflection, excludes it). DERIV holds
-  // zeros on entry, so the twin's additions are the kernel's values themselves.
+  // (a stored fixed part, read per reflection, excludes it).
   job::Profile_State& S = J.Profile;
   const int irf = J.Control.Irf(ph, p);
   const bool twins = S.pass_open && irf != 3 && irf != -4;
@@ -68,7 +66,7 @@ double plain_intensity(job::Refinement_Job& J, int p, int i, int ph, const Refl_
       const std::size_t u = (S.twin_next + n - 1 - q) % n;
       if (S.twin_keys[u] != key) continue;
       const profile_cw::Twin_Factor& t = S.twin_factors[u];
-      if (t.pattern != p || t.pass != S.pass_number || t.fast != fast || t.s2 != s2) continue;
+      if (t.pattern != p || t.pass != S.pass_number) continue;
       J.Arrays.ASFA(i, p) = t.asfa;
       J.Arrays.BSFA(i, p) = t.bsfa;
       if (phase_angle) J.Arrays.FHASEN(i, p) = t.fhasen;
@@ -81,13 +79,13 @@ double plain_intensity(job::Refinement_Job& J, int p, int i, int ph, const Refl_
   const bool keep = twins && rc.wave == 1 && J.Control.Lambda2(p) != J.Control.Lambda1(p);
   if (keep && NP > 0) S.twin_before.assign(deriv + 1, deriv + 1 + NP);
   double I = 0.0;
-  (fast ? Calc_SF_Nuclear_Fast : Calc_SF_Nuclear)(J, p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
+  Calc_SF_Nuclear_Fast(J, p, i, ph, pf.Nsym, pf.Nat, offset, pf.Cen, h, s2 / 4.0, I);
   if (keep) {
     if (S.twin_factors.size() < ring) S.twin_factors.resize(ring), S.twin_keys.assign(ring, 0);
     profile_cw::Twin_Factor& t = S.twin_factors[S.twin_next];
     S.twin_keys[S.twin_next] = code;
     S.twin_next = (S.twin_next + 1) % ring;
-    t.pattern = p, t.pass = S.pass_number, t.fast = fast, t.s2 = s2;
+    t.pattern = p, t.pass = S.pass_number;
     t.I = I;
     t.asfa = J.Arrays.ASFA(i, p), t.bsfa = J.Arrays.BSFA(i, p);
     t.fhasen = phase_angle ? J.Arrays.FHASEN(i, p) : 0.0;

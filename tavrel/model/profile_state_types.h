@@ -90,14 +90,12 @@ struct Normal_Block {
   int quads = 0;
 };
 
-// What a structure-factor kernel gave a reflection of the first wavelength in a pass:
+// What the fast structure-factor kernel gave a reflection of the first wavelength in a pass:
 // its twin of the second wavelength (the same phase and indices, hence the same (sin theta /
 // lambda)^2) takes the same values (the ring's keys, the packed codes, are kept apart).
 struct Twin_Factor {
   int pattern = 0;
   unsigned pass = 0;
-  bool fast = false;  // by the single-precision kernel
-  double s2 = 0.0;    // the reflection's 1/d^2
   double I = 0.0, asfa = 0.0, bsfa = 0.0, fhasen = 0.0;
   std::vector<int> num;      // the derivative numbers the kernel added to
   std::vector<double> add;   // and what it added
