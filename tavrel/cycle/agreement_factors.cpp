@@ -239,8 +239,7 @@ void Calc_Berar_Factor(job::Refinement_Job& J, int p, int cycle, int final_code)
   if (!(cycle == J.Control.NCY || final_code == 123)) return;
   st.Scor = 0.0;
   if (n >= 2) {
-    // qprev: d^2 / var of the point before, its q.
-    double dprev = 0.0, vprev = 1.0, qprev = 0.0, A = 0.0, B = 0.0;
+    double dprev = 0.0, vprev = 1.0, A = 0.0, B = 0.0;
     bool run = false;
     for (int i = 2; i <= n; ++i) {
       const auto u = static_cast<std::size_t>(i);
@@ -249,15 +248,14 @@ void Calc_Berar_Factor(job::Refinement_Job& J, int p, int cycle, int final_code)
       if (!(w > 0.0)) continue;
       const double var = 1.0 / w;
       const double d = J.Arrays.Y(i, p) - back[u] - J.Arrays.YC(i, p);
-      const double qd = d * d / var;
       if (dprev * d > 0.0) {
         if (!run) {
           B += A * A;
           A = 0.0;
           run = true;
         }
-        const double q = qprev;
-        const double s = std::sqrt(6.2831855 * (qd + q));
+        const double q = dprev * dprev / vprev;
+        const double s = std::sqrt(6.2831855 * (d * d / var + q));
         const double t = s / (2.0 + s);
         A += std::sqrt(q) * t;
         B += q * (1.0 - t * t);
@@ -268,7 +266,6 @@ void Calc_Berar_Factor(job::Refinement_Job& J, int p, int cycle, int final_code)
       }
       dprev = d;
       vprev = var;
-      qprev = qd;
     }
     st.Scor = st.Bragg.Residual > 0.0 ? std::sqrt((B + A * A) / st.Bragg.Residual) : 0.0;
   }
