@@ -1,11 +1,11 @@
 #include "text/fixed_format.h"
 
+#include "text/decimal_text.h"
 #include "text/number_words.h"
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -27,16 +27,22 @@ std::string non_finite(double v, int w) {
   return w >= 9 ? right("-Infinity", w) : w >= 4 ? right("-Inf", w) : stars(w);
 }
 
-std::string printf_text(const char* fmt, int prec, double v) {
+}  // namespace
+
+std::string detail::decimal_text(bool exponent_form, int prec, double v) {
+  // std::to_chars prints what printf prints, without printf's cost.
+  const std::chars_format form = exponent_form ? std::chars_format::scientific : std::chars_format::fixed;
   char buf[400];
-  int n = std::snprintf(buf, sizeof buf, fmt, prec, v);
-  if (n < 0) return {};
-  if (n < static_cast<int>(sizeof buf)) return std::string(buf, static_cast<std::size_t>(n));
-  std::string big(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(big.data(), big.size(), fmt, prec, v);
-  big.pop_back();
+  if (auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, form, prec); ec == std::errc())
+    return std::string(buf, end);
+  // Room for 309 digits before the point, the point, the decimals and the sign or exponent.
+  std::string big(static_cast<std::size_t>(prec) + 320, '\0');
+  auto [end, ec] = std::to_chars(big.data(), big.data() + big.size(), v, form, prec);
+  big.resize(ec == std::errc() ? static_cast<std::size_t>(end - big.data()) : 0);
   return big;
 }
+
+namespace {
 
 // Decimal digits of |v| rounded to nd significant digits, and the exponent x such that
 // |v| is about 0.d1d2... x 10^x. Zero gives nd zeros and x = 0.
@@ -46,7 +52,7 @@ void significant(double v, int nd, std::string& digits, int& x) {
     x = 0;
     return;
   }
-  std::string s = printf_text("%.*e", nd - 1, std::fabs(v));
+  std::string s = detail::decimal_text(true, nd - 1, std::fabs(v));
   std::size_t epos = s.find('e');
   digits.clear();
   for (std::size_t k = 0; k < epos; ++k)
@@ -91,7 +97,7 @@ std::string I(long long v, int w, int m) {
 std::string F(double v, int w, int d) {
   if (w <= 0 || d < 0) return stars(w);
   if (std::string nf = non_finite(v, w); !nf.empty()) return nf;
-  std::string s = printf_text("%.*f", d, std::fabs(v));
+  std::string s = detail::decimal_text(false, d, std::fabs(v));
   if (d == 0) return fit(std::signbit(v), "", s + ".", w);
   if (s.size() > 1 && s[0] == '0' && s[1] == '.') return fit(std::signbit(v), "0", std::string_view(s).substr(1), w);
   return fit(std::signbit(v), "", s, w);

@@ -1,10 +1,17 @@
 // Expected texts are those a classic formatted WRITE prints for the same descriptor and value.
 #include "text/fixed_format.h"
 
+#include "text/decimal_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -89,6 +96,56 @@ TEST(FixedFormat, SingleFieldsMatchClassicOutput) {
   };
   int k = 0;
   for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << "case " << k++;
+}
+
+// The digits of every real field against printf's "%.*f" and "%.*e": exact ties (to even),
+// values next to them, zeros of both signs, subnormals, the largest values, infinities and NaN,
+// then a fixed sweep of random bit patterns and of values in the ranges that listings print.
+TEST(FixedFormat, DecimalTextPrintsAsPrintfDoes) {
+  const auto printf_text = [](bool exponent_form, int prec, double v) {
+    const int n = std::snprintf(nullptr, 0, exponent_form ? "%.*e" : "%.*f", prec, v);
+    std::string s(static_cast<std::size_t>(n) + 1, '\0');
+    std::snprintf(s.data(), s.size(), exponent_form ? "%.*e" : "%.*f", prec, v);
+    s.pop_back();
+    return s;
+  };
+  int failures = 0;
+  const auto check = [&](double v, int prec) {
+    for (const bool ex : {false, true}) {
+      const std::string got = detail::decimal_text(ex, prec, v), want = printf_text(ex, prec, v);
+      if (got != want && ++failures <= 20)
+        ADD_FAILURE() << "%." << prec << (ex ? "e" : "f") << " of " << want << ": " << got;
+    }
+  };
+  const double edges[] = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, 0.625, 9.5, 99.5, 999.5, 0.05, 0.15,
+                          0.25, 1.0e-5, 5.0e-5, 0.00015, 1.0 / 3.0, 2.0 / 3.0, 9.9999995, 99.996, 999.996,
+                          123456.7895, 1.0e15 + 0.5, 9007199254740992.0, 9007199254740993.0, 1.0e22, 1.0e23,
+                          6.02214076e23, 1.0e100, 1.23456e-100, 1.23456e200, 1.0e-300,
+                          std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+                          std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity(),
+                          -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+  for (const double v : edges) {
+    for (int prec = 0; prec <= 25; ++prec) check(v, prec);
+    for (const int prec : {40, 60, 340, 800}) check(v, prec);
+  }
+  // Exact ties at every number of decimals up to 12: odd multiples of 2^-(prec+1), whose last
+  // exact decimal is a 5 just past the printed ones.
+  for (int prec = 0; prec <= 12; ++prec)
+    for (int k = 0; k < 64; ++k) check(std::ldexp(2 * k + 1, -(prec + 1)), prec);
+  std::mt19937_64 random(20270102);
+  for (int n = 0; n < 4000; ++n) {
+    const std::uint64_t bits = random();
+    double v = 0.0;
+    std::memcpy(&v, &bits, sizeof v);
+    for (int prec = 0; prec <= 17; ++prec) check(v, prec);
+  }
+  std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+  std::uniform_int_distribution<int> decade(-12, 12);
+  for (int n = 0; n < 40000; ++n) {
+    const double v = mantissa(random) * std::pow(10.0, decade(random));
+    for (int prec = 0; prec <= 17; ++prec) check(v, prec);
+  }
+  EXPECT_EQ(failures, 0);
 }
 
 TEST(FixedFormat, TextAndLogicalFields) {
