@@ -374,8 +374,9 @@ void Calc_Site_Representations(Modalix_Job& M, int s) {
         R = {xi[0] - y[0], xi[1] - y[1], xi[2] - y[2]};
         if (sym::lattice_trans(R, M.Job.Lat_Type, sym::lattice_translations(M.Job.Spg))) found = i;
       }
-      if (found >= 0) R = exact_returning_vector(M, R);
-      if (found < 0) {
+      if (found >= 0) {
+        R = exact_returning_vector(M, R);
+      } else {
         const std::string w = " => Warning! no returning vector found for atom at: " + fixfmt::F(y[0], 8, 4) +
                                fixfmt::F(y[1], 8, 4) + fixfmt::F(y[2], 8, 4);
         console(M, w);

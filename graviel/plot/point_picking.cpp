@@ -123,7 +123,7 @@ void mouse_background(Graviel_Job& G, int event, double fx, double fy) {
   G.Plot_State.delta_y = G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin;
   if (event == Mouse_Left_Click) {
     G.Point_Picking.click_on_background_point = true;
-    take_point(G, {G.Calc_State.BG_num, "background_points", G.Info_Windows.background_window, "Selected background points", true}, fx, fy);
+    take_point(G, {G.Calc_State.BG_num, "background_points", G.Info_Windows.background_window, Clicked_Background_Title, true}, fx, fy);
   } else if (event == Mouse_Right_Click) {
     G.Point_Picking.click_on_background_point = false;
     G.Calc_State.create_Background = false;

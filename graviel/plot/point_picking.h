@@ -15,6 +15,10 @@
 
 namespace graviel {
 
+// The title of the background window while it holds the points clicked by the user (the
+// automatic search's list has another).
+inline constexpr const char* Clicked_Background_Title = "Selected background points";
+
 struct Graviel_Job;
 
 void mouse_background(Graviel_Job& G, int event, double fx, double fy);

@@ -43,9 +43,10 @@ void read_cif_profile(Graviel_Job& G, int target, bool rewind) {
   while (G.Plot_State.Lecture_ok && G.Raw_Readers.cif_pattern_index < target) {
     const int before = G.Raw_Readers.cif_pattern_index;
     lecture_fichier_cif_profile(G);
-    refuse_single_point_profile(G);
     if (G.Raw_Readers.cif_pattern_index == before) G.Plot_State.Lecture_ok = false;  // the file holds fewer profiles
   }
+  // Only the profile to be shown: those read on the way to it are not shown.
+  refuse_single_point_profile(G);
   G.Data_Import.data_unit.close();
   if (G.Plot_State.Lecture_ok) dessin(G);
 }

@@ -60,7 +60,7 @@ void crystallinity_rate(Graviel_Job& G) {
   // The background window as the clicked background points made it (not an automatic search's).
   if (G.Info_Windows.background_window != 0) {
     platform::Window* w = platform::window(G.Info_Windows.background_window);
-    if (w && w->title == "Selected background points") {
+    if (w && w->title == Clicked_Background_Title) {
       w->text += "\n" + fixfmt::pad(G.Calc_State.info_text, 256) + "\n";
       platform::changed(G.Info_Windows.background_window, platform::Change::Text);
     }

@@ -81,7 +81,6 @@ void Read_UXD_Data(job::Refinement_Job& J, int p) {
   // A file without start or step keeps the control file's.
   if (scan.has_start) J.Control.Thmin(p) = r.xmin;
   if (scan.has_step) J.Control.Step(p) = r.step;
-  if (scan.step_count) J.Control.NPTS(p) = static_cast<int>(*scan.step_count);
   if (!(J.Control.Step(p) > 0.0)) data_file::stop_at(J, scan.block_line, "the step (_STEPSIZE) is zero or negative", Uxd_Error);
   // Only the 2-theta block of rates is turned into counts; a _CPS block is taken as it stands.
   const bool per_second = scan.block == pl::Uxd_Block::Theta_Cps;

@@ -31,14 +31,14 @@ double apply_corrections(job::Refinement_Job& J, int pattern, double x, double v
 
 }  // namespace
 
+// The arrays are kept (a refinement starts with them at every call) and their factors marked
+// unknown: a held factor of 0 is not known, whatever its v and value.
 void Forget_Held_LP(job::Refinement_Job& J, int pattern, int first, int last) {
   if (J.Reflections.LP_Held.size() == 0 || pattern < 1 || pattern > J.Reflections.LP_Held.extent(2)) return;
   for (int r = std::max(first, 1); r <= std::min(last, J.Reflections.LP_Held.extent(1)); ++r)
-    J.Reflections.LP_Held(r, pattern) = J.Reflections.LP_Held_V(r, pattern) = J.Reflections.LP_Held_R(r, pattern) = 0.0;
+    J.Reflections.LP_Held(r, pattern) = 0.0;
 }
 
-// The arrays are kept (a refinement starts with them at every call) and their factors marked
-// unknown: a held factor of 0 is not known, whatever its v and value.
 void Forget_Held_LP(job::Refinement_Job& J) { J.Reflections.LP_Held.fill(0.0); }
 
 void Follow_Cell_LP(job::Refinement_Job& J, int i, int pattern, int phase, double v, double sin_theta, double cos_theta,

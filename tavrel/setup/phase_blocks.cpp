@@ -133,7 +133,7 @@ void Write_Phase_Notes(job::Refinement_Job& J, int ph, int p) {
   if (std::abs(jbt) == Jbt_Rigid_Body) {
     out(" => Structural model: Rigid-Body refinement");
     sum(" => Rigid-Body refinement for phase:" + n);
-    rigid_body_banner_with_credit(ph);
+    Write_Rigid_Body_Banner(ph, true);
   }
   if (std::abs(jbt) == Jbt_Symmetry_Modes) {
     out(" => Structural model: Structure refinement in terms of amplitudes of symmetry modes");

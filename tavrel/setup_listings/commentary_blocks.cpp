@@ -8,26 +8,15 @@ namespace tavrel {
 
 using listings::lst;
 
-namespace {
-
-// The banner; credit, when given, is written after its title line.
-void rigid_body_banner(int ph, const char* credit) {
+void Write_Rigid_Body_Banner(int ph, bool credit) {
   lst("");
   lst("");
   lst(" ==>  Rigid Body constraints for phase " + fixfmt::I(ph, 2));
   lst("==>   General Rigid-Body-constraints/TLS Subroutine for Rietveld Refinements   <==");
-  if (credit) lst(credit);
+  if (credit) lst("     Written and kept by the developers of the refinement program of this suite");
   lst("                 See Tavrel Manual for more informations");
   lst("                 =========================================");
   lst("");
-}
-
-}  // namespace
-
-void Write_Rigid_Body_Banner(int ph) { rigid_body_banner(ph, nullptr); }
-
-void rigid_body_banner_with_credit(int ph) {
-  rigid_body_banner(ph, "     Written and kept by the developers of the refinement program of this suite");
 }
 
 void Write_Conical_Comments(int ph) {

@@ -46,9 +46,9 @@ void Select_Calculation_Modes(job::Refinement_Job& J);
 // 2: Maxwellian with exponential terms; coefficients Cor_Value, deviations Cor_Position).
 void Normalize_By_Spectrum(job::Refinement_Job& J, int p);
 
-void Write_Rigid_Body_Banner(int ph);
-// The same banner with the credit line of its authors, as the phase notes of the set-up write it.
-void rigid_body_banner_with_credit(int ph);
+// The rigid-body banner; with credit (as the phase notes of the set-up write it) the line of its
+// authors after the title.
+void Write_Rigid_Body_Banner(int ph, bool credit = false);
 void Write_Conical_Comments(int ph);
 
 }  // namespace tavrel

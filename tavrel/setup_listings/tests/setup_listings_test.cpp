@@ -308,8 +308,7 @@ TEST_F(Setup_Job, ModelTexts) {
   // The banner: title, pointer to the manual, rule; the phase notes add their credit line.
   for (const bool credit : {false, true}) {
     const std::size_t e = listing_lines().size();
-    if (credit) rigid_body_banner_with_credit(3);
-    else Write_Rigid_Body_Banner(3);
+    Write_Rigid_Body_Banner(3, credit);
     const auto lines = listing_lines();
     ASSERT_EQ(lines.size(), e + (credit ? 8 : 7));
     EXPECT_EQ(lines[e + 2], " ==>  Rigid Body constraints for phase  3");
