@@ -93,8 +93,7 @@ Instrument_Result read_count_sigma_blocks(Line_Source& source, bool counts_may_e
 Instrument_Result read_variable_time(Line_Source& source);
 Instrument_Result read_variable_time(Line_Source& source, const Head_Read& head_read);
 // Date, title, run line, two text lines and forty lines of (F7.3,10F6.0): theta of channel 1
-// and ten counts a line.
-// The head is the five lines before the data (declared_points 400).
+// and ten counts a line. The head is the five lines before the data (declared_points 400).
 Instrument_Result read_400_channel(Line_Source& source);
 Instrument_Result read_400_channel(Line_Source& source, const Head_Read& head_read);
 // Point count (I5), temperature and title, then triplets (F7.2,1X,F8.1,1X,F5.1), five a line.

@@ -174,13 +174,14 @@ struct Layout_Result {
   std::size_t points() const { return y.size(); }
 };
 
-// Sets the failure of result (at line) and returns false, for `return fail(...)`.
 // The places to reserve for a count a file declares: at most Reserve_Cap, the rest made as the
 // points come, so that a damaged count costs no memory before its data are there.
 inline constexpr std::size_t Reserve_Cap = 1u << 16;
 inline std::size_t reserve_for(long long declared) {
   return declared <= 0 ? 0 : static_cast<std::size_t>(declared) < Reserve_Cap ? static_cast<std::size_t>(declared) : Reserve_Cap;
 }
+
+// Sets the failure of result (at line) and returns false, for `return fail(...)`.
 
 bool fail(Layout_Result& result, Failure_Code code, int line, std::string key = {}, std::string detail = {});
 bool fail(Layout_Failure& failure, Failure_Code code, int line, std::string key = {}, std::string detail = {});
