@@ -1,7 +1,10 @@
 // Calc_Profile_Function per profile point: the pseudo-Voigt (code 5) and the TCH pseudo-Voigt
 // with axial-divergence asymmetry (code 7, with the correction on and off), over 10^5 points
-// (100 reflections from 10 to 150 degrees, 1000 points each over +-1 degree around the peak).
+// (100 reflections from 10 to 150 degrees, 1000 points each over +-1 degree around the peak);
+// the exponential of the profile loops over one window's Gaussian exponents.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "tavrel/cycle/profile_functions.h"
 
@@ -55,5 +58,27 @@ void BM_Calc_Profile_Function_code7_no_asymmetry_1e5_points(benchmark::State& st
   run_code(state, 7, false);
 }
 BENCHMARK(BM_Calc_Profile_Function_code7_no_asymmetry_1e5_points)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The exponential of the profile loops over the Gaussian exponents of one reflection's window
+// (-4 ln2 x^2 for x over +-3 half widths), of 20 and of 128 points.
+void BM_fast_exp_n_window(benchmark::State& state) {
+  const std::size_t n = static_cast<std::size_t>(state.range(0));
+  std::vector<double> x(n), y(n);
+  for (std::size_t a = 0; a < n; ++a) {
+    const double u = -3.0 + 6.0 * static_cast<double>(a) / static_cast<double>(n);
+    x[a] = -2.772588722239781 * u * u;
+  }
+  for (auto _ : state) {
+    tavrel::fast_exp_n(x.data(), y.data(), n);
+    benchmark::DoNotOptimize(y.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+BENCHMARK(BM_fast_exp_n_window)->Arg(20)->Arg(128);
 
 }  // namespace

@@ -43,22 +43,39 @@ template <class T>
   p = p * r + 1.0;
 }
 
+// The steps of fast_exp for V arguments: D double and I std::int64_t, or D a vector of doubles
+// and I the 64-bit integers of the same width; the V chains of the polynomial side by side.
+// y may be x.
+template <class D, class I, int V>
+[[gnu::always_inline]] inline void exp_steps(const D (&x)[V], D (&y)[V]) {
+  D t[V], r[V], p[V];
+#pragma GCC unroll 8
+  for (int v = 0; v < V; ++v) {
+    t[v] = x[v] * inv_ln2 + shifter;
+    const D n = t[v] - shifter;
+    r[v] = (x[v] - n * ln2_hi) - n * ln2_lo;
+  }
+#pragma GCC unroll 8
+  for (int v = 0; v < V; ++v) exp_poly(p[v], r[v]);
+#pragma GCC unroll 8
+  for (int v = 0; v < V; ++v) {
+    I tb;
+    std::memcpy(&tb, &t[v], sizeof tb);
+    const I e = (tb - shifter_bits + 1023) << 52;  // 2^n
+    D s;
+    std::memcpy(&s, &e, sizeof s);
+    y[v] = p[v] * s;
+  }
+}
+
 }  // namespace fast_exp_detail
 
 inline double fast_exp(double x) {
   using namespace fast_exp_detail;
   if (!(x > lower && x < upper)) return std::exp(x);
-  const double t = x * inv_ln2 + shifter;
-  const double n = t - shifter;
-  const double r = (x - n * ln2_hi) - n * ln2_lo;
-  double p;
-  exp_poly(p, r);
-  std::int64_t tb;
-  std::memcpy(&tb, &t, sizeof tb);
-  const std::int64_t e = (tb - shifter_bits + 1023) << 52;  // 2^n
-  double s;
-  std::memcpy(&s, &e, sizeof s);
-  return p * s;
+  double y[1];
+  exp_steps<double, std::int64_t, 1>({x}, y);
+  return y[0];
 }
 
 // y[a] = fast_exp(x[a]) for a < n (x and y may be the same array).

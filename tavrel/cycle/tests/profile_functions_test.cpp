@@ -682,8 +682,15 @@ TEST(FastExp, WithinOneUlpAndTheSameBitsInEveryForm) {
   std::vector<double> x;
   for (int k = 0; k <= 200000; ++k) x.push_back(-699.99 + 1399.98 * k / 200000.0);
   for (double v : {0.0, -0.0, 1e-300, -1e-17, -0.5 * std::numbers::ln2, 0.5 * std::numbers::ln2,
-                   -64.0, -177.445678, -700.0, 700.0, -745.2, -750.0, 709.9, 710.0})
+                   -64.0, -177.445678, -700.0, 700.0, -745.2, -750.0, 709.9, 710.0, -699.999,
+                   699.999, -705.0, -708.5, -720.0})  // the last three with subnormal results
     x.push_back(v);
+  // Both sides of the reduction's boundaries (k + 1/2) ln2.
+  for (int k = -1009; k <= 1009; k += 3)
+    for (double side : {-1.0, 1.0}) {
+      const double b = (k + 0.5) * std::numbers::ln2;
+      if (b > -700.0 && b < 700.0) x.push_back(std::nextafter(b, b + side));
+    }
   std::int64_t worst = 0;
   for (double v : x) {
     const double e = std::exp(v);
@@ -698,24 +705,29 @@ TEST(FastExp, WithinOneUlpAndTheSameBitsInEveryForm) {
   EXPECT_EQ(fast_exp(-inf), 0.0);
   EXPECT_EQ(fast_exp(inf), inf);
   EXPECT_TRUE(std::isnan(fast_exp(std::numeric_limits<double>::quiet_NaN())));
-  // Every length from every start: vector bodies of 4 to 32, mixed vectors and filled-up tails;
-  // an argument outside the range once within 40 in-range ones and at the ends of a block.
+  // Every length from every start, apart and in place: whole blocks, the last vectors with the
+  // last of them overlapping the one before, and fewer than a vector; an argument outside the
+  // range once within 40 in-range ones and at the ends of a block.
   std::vector<double> mixed = {-3.2, -700.5, 0.1, -inf, -177.4, 12.0, -0.0, 750.0, -64.0, -1e-9,
                                std::numeric_limits<double>::quiet_NaN(), -9.9, -20.0, 3.0, -45.0,
                                -0.7, -300.0, -2.5, -6.0};
   for (int q = 0; q < 40; ++q) mixed.push_back(-0.37 * q);
   mixed.push_back(-800.0);
   for (int q = 0; q < 33; ++q) mixed.push_back(0.11 * q - 2.0);
+  mixed.push_back(-708.5);  // a subnormal result
+  for (int q = 0; q < 12; ++q) mixed.push_back(-1.3 * q);
   for (std::size_t start = 0; start < mixed.size(); ++start)
     for (std::size_t n = 1; start + n <= mixed.size(); ++n) {
-      std::vector<double> y(n);
+      std::vector<double> y(n), in_place(mixed.begin() + start, mixed.begin() + start + n);
       fast_exp_n(mixed.data() + start, y.data(), n);
+      fast_exp_n(in_place.data(), in_place.data(), n);
       for (std::size_t q = 0; q < n; ++q) {
         const double one = fast_exp(mixed[start + q]);
         if (std::isnan(one)) {
-          EXPECT_TRUE(std::isnan(y[q]));
+          EXPECT_TRUE(std::isnan(y[q]) && std::isnan(in_place[q]));
         } else {
           EXPECT_EQ(ulps(y[q], one), 0) << mixed[start + q] << " at " << q << " of " << n;
+          EXPECT_EQ(ulps(in_place[q], one), 0) << mixed[start + q] << " at " << q << " of " << n;
         }
       }
     }
