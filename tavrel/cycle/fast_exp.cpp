@@ -27,8 +27,10 @@ struct vector_types<v8d> {
 template <class D, int V>
 [[gnu::always_inline]] inline void exp_vectors(const double* x, double* y, const std::size_t* at) {
   D xv[V];
+#pragma GCC unroll 8
   for (int v = 0; v < V; ++v) std::memcpy(&xv[v], x + at[v], sizeof xv[v]);
   fast_exp_detail::exp_steps<D, typename vector_types<D>::I, V>(xv, xv);
+#pragma GCC unroll 8
   for (int v = 0; v < V; ++v) std::memcpy(y + at[v], &xv[v], sizeof xv[v]);
 }
 
