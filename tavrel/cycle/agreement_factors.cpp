@@ -43,8 +43,36 @@ void kept_points(job::Refinement_Job& J, int p, std::vector<char>& keep) {
   }
 }
 
-// A point's range code kr (last and first reflection reaching it) names a first reflection.
-bool bragg_point(long long kr, long long maxr) { return kr != 0 && kr != maxr && kr % maxr != 0; }
+// The test of a point's range code kr = last M + first (the last and first reflection reaching
+// it) for a first reflection, kr % M != 0, by a multiplication in place of a division (at
+// every point of every cycle): with M = 2^s m, m odd, a non-negative kr is a multiple of M when
+// its last s bits are 0 and (kr / 2^s) inv mod 2^64 <= (2^64 - 1) / m, inv the inverse of m
+// modulo 2^64. Other codes (and M < 1) by the division.
+struct First_Reflection_Test {
+  long long M = 1;
+  unsigned long long inv = 1, lim = 0, low = 0;  // low: the mask of the last s bits
+  int s = 0;
+};
+
+First_Reflection_Test first_reflection_test(long long M) {
+  First_Reflection_Test t;
+  t.M = M;
+  if (M < 1) return t;
+  unsigned long long m = static_cast<unsigned long long>(M);
+  while ((m & 1) == 0) m >>= 1, ++t.s;
+  t.low = (1ULL << t.s) - 1;
+  unsigned long long x = m;  // right to 3 bits; each step doubles them
+  for (int k = 0; k < 5; ++k) x *= 2 - m * x;
+  t.inv = x;
+  t.lim = ~0ULL / m;
+  return t;
+}
+
+bool bragg_point(long long kr, const First_Reflection_Test& t) {
+  if (kr < 0 || t.M < 1) return kr != 0 && kr != t.M && kr % t.M != 0;
+  const auto u = static_cast<unsigned long long>(kr);
+  return (u & t.low) != 0 || (u >> t.s) * t.inv > t.lim;  // 0 and M are multiples too
+}
 
 struct Sums {
   double dw = 0, dev = 0, inv = 0, ydif = 0, res = 0, yobs = 0, wyobs2 = 0, ycal = 0, ynet = 0,
@@ -301,7 +329,7 @@ void Calc_Berar_Factor(job::Refinement_Job& J, int p, int cycle, int final_code)
   const double *const y = &J.Arrays.Y(1, p), *const ycalc = &J.Arrays.YC(1, p), *const var0 = &J.Arrays.VAR(1, p);
   const double* const bk = &J.Arrays.BK(1, p);
   const long long* const kr = &J.Arrays.KR(1, p);
-  const long long maxr = J.Run_Dimensions.MaxREFLX;
+  const First_Reflection_Test first = first_reflection_test(J.Run_Dimensions.MaxREFLX);
   const bool stored = Background_As_Stored(J, p);
   w.lg[0] = 1.0;
   for (int i = 1; i <= n; ++i) {
@@ -315,7 +343,7 @@ void Calc_Berar_Factor(job::Refinement_Job& J, int p, int cycle, int final_code)
     // or none gives no weight, not an infinite one).
     const double var = var0[i - 1];
     w.weight[u] = var > 0.0 && std::isfinite(var) ? 1.0 / var : 0.0;
-    w.has_bragg[u] = bragg_point(kr[i - 1], maxr);
+    w.has_bragg[u] = bragg_point(kr[i - 1], first);
     const double yo = y[i - 1];
     if (has_deviance(yo, yc)) w.lg[u] = std::abs(yo / yc);
   }

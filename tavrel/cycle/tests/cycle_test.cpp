@@ -1130,6 +1130,37 @@ TEST(AgreementFactors, CorrelatedResidualFactor) {
   EXPECT_GT(J.Reflections.Agreement_Stats(1).Scor, 5.0);
 }
 
+// A point has Bragg contributions when the first reflection of its range is not 0: the
+// Bragg sums count exactly those points, for odd, even and power-of-two dimensions and for
+// ranges beyond 32 bits.
+TEST(AgreementFactors, BraggPointsByTheFirstReflectionOfTheRange) {
+  auto& J = job::Job();
+  small_model(5);
+  const int kept = J.Run_Dimensions.MaxREFLX;
+  const int n = 200;
+  J.Control.NPTS(1) = n;
+  J.Control.Nex(1) = 0;
+  for (const long long maxr : {1LL, 2LL, 3LL, 12LL, 1024LL, 6000LL, 238609294LL, 2147483647LL}) {
+    SCOPED_TRACE(maxr);
+    J.Run_Dimensions.MaxREFLX = static_cast<int>(maxr);
+    double expected = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      // Ranges with the first reflection 0, 1, maxr - 1 and others, with last ones up to
+      // about 4000 (ranges of 2^43 for the largest dimension).
+      const long long last = (i * 37) % 4001, first = i % 4 == 0 ? 0 : i % 4 == 1 ? 1 : i % 4 == 2 ? maxr - 1 : i % maxr;
+      J.Arrays.KR(i, 1) = last * maxr + first;
+      J.Arrays.Y(i, 1) = 1.0;
+      J.Arrays.YC(i, 1) = 0.5;
+      J.Arrays.BK(i, 1) = 0.25;
+      J.Arrays.VAR(i, 1) = 1.0;
+      if (J.Arrays.KR(i, 1) % maxr != 0) expected += 1.0;
+    }
+    Calc_Berar_Factor(J, 1, 0, 0);
+    EXPECT_EQ(J.Reflections.Agreement_Stats(1).Bragg.SumYobs, expected);
+  }
+  J.Run_Dimensions.MaxREFLX = kept;
+}
+
 // The correlation factor taken point by point, as the rule reads.
 double berar_point_by_point(job::Refinement_Job& J, const std::vector<char>& visited) {
   double dprev = 0.0, vprev = 1.0, A = 0.0, B = 0.0;
