@@ -79,6 +79,28 @@ __attribute__((target_clones("avx2", "default"))) void point_terms(
   }
 }
 
+// weight[j] = net[j] / yc[j] where share[j], else 1, for j < n; four points at a time where
+// the machine has the wider vectors.
+__attribute__((target_clones("avx2", "default"))) void share_weights(double* __restrict weight,
+                                                                     const double* __restrict net,
+                                                                     const double* __restrict yc,
+                                                                     const unsigned char* __restrict share,
+                                                                     std::size_t n) {
+  typedef double v4d __attribute__((vector_size(32)));
+  typedef long long v4l __attribute__((vector_size(32)));
+  const v4d one = {1.0, 1.0, 1.0, 1.0};
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    v4d a, b;
+    __builtin_memcpy(&a, net + j, sizeof a);
+    __builtin_memcpy(&b, yc + j, sizeof b);
+    const v4l sh = {share[j], share[j + 1], share[j + 2], share[j + 3]};
+    const v4d w = sh != 0 ? a / b : one;
+    __builtin_memcpy(weight + j, &w, sizeof w);
+  }
+  for (; j < n; ++j) weight[j] = share[j] ? net[j] / yc[j] : 1.0;
+}
+
 // What the steps of one phase in one pattern share: the phase's values, the points of the
 // pattern taken once for all reflections, and the work arrays of the windows.
 struct Phase_Pass {
@@ -126,7 +148,7 @@ void pattern_points(Phase_Pass& s) {
   const bool stored = Background_As_Stored(J, n);
   const std::size_t np = static_cast<std::size_t>(npts);
   s.counts.assign(np, 0), s.share.assign(np, 0), s.steps.assign(np, 0.0), s.net.assign(np, 0.0);
-  s.weight.assign(np, 1.0);
+  s.weight.resize(np);
   for (int i = 1; i <= npts; ++i) {
     const std::size_t j = static_cast<std::size_t>(i - 1);
     const long long kr = kr0[j];
@@ -135,8 +157,9 @@ void pattern_points(Phase_Pass& s) {
     s.steps[j] = i < npts ? s.tx0[j + 1] - s.tx0[j] : s.tx0[j] - s.tx0[i - 1 >= 1 ? j - 1 : j];
     s.share[j] = std::abs(s.yc0[j]) > 1.0e-6 * ymax;
     if (s.share[j]) s.net[j] = s.y0[j] - (stored ? bk0[j] : Get_Background(J, i, n));
-    s.weight[j] = s.share[j] ? s.net[j] / s.yc0[j] : 1.0;
   }
+  // The shares: the net count over the calculated one where it is large enough (1 elsewhere).
+  share_weights(s.weight.data(), s.net.data(), s.yc0, s.share.data(), np);
   s.sp_windows = s.code == Npr_Pseudo_Voigt && Single_Precision_Mode(J, n);
   if (s.sp_windows) {
     s.steps_f.assign(s.steps.begin(), s.steps.end());
