@@ -123,6 +123,38 @@ inline __attribute__((always_inline)) void add_point(Sums& s, const Point_Terms&
   s.wynet2 += t.wyn2;
 }
 
+// For points 0 .. n - 1 from their observed and calculated counts, backgrounds and
+// variances: the weight of the point's own variance, whatever weighting the fit uses (a
+// variance of 0 or none gives no weight, not an infinite one), and |yo / yc| with
+// yc = b + ycalc where the point has a deviance term, else 1. Four points at a time where the
+// machine has the wider vectors, the same operations on every element.
+__attribute__((target_clones("avx2", "default"))) void weights_and_ratios(
+    double* __restrict weight, double* __restrict lg, const double* __restrict yo, const double* __restrict ycalc,
+    const double* __restrict b, const double* __restrict var, std::size_t n) {
+  typedef double v4d __attribute__((vector_size(32)));
+  const v4d zero = {0.0, 0.0, 0.0, 0.0}, one = {1.0, 1.0, 1.0, 1.0};
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    v4d y, c, bg, v;
+    __builtin_memcpy(&y, yo + j, sizeof y);
+    __builtin_memcpy(&c, ycalc + j, sizeof c);
+    __builtin_memcpy(&bg, b + j, sizeof bg);
+    __builtin_memcpy(&v, var + j, sizeof v);
+    const v4d yc = bg + c;
+    const v4d w = (v > 0.0) & (v <= 1.7976931348623157e308) ? 1.0 / v : zero;
+    v4d q = y / yc, ayc, ay;
+    for (int l = 0; l < 4; ++l) q[l] = std::abs(q[l]), ayc[l] = std::abs(yc[l]), ay[l] = std::abs(y[l]);
+    const v4d r = (ayc > 1.0e-10) & (ay > 1.0e-10) ? q : one;
+    __builtin_memcpy(weight + j, &w, sizeof w);
+    __builtin_memcpy(lg + j, &r, sizeof r);
+  }
+  for (; j < n; ++j) {
+    const double yc = b[j] + ycalc[j];
+    weight[j] = var[j] > 0.0 && std::isfinite(var[j]) ? 1.0 / var[j] : 0.0;
+    lg[j] = has_deviance(yo[j], yc) ? std::abs(yo[j] / yc) : 1.0;
+  }
+}
+
 double ratio(double a, double b) { return b != 0.0 ? a / b : 0.0; }
 
 // x[j] = log(x[j]) for j < n, x[j] positive and finite, four at a time where the machine has
@@ -331,22 +363,13 @@ void Calc_Berar_Factor(job::Refinement_Job& J, int p, int cycle, int final_code)
   const long long* const kr = &J.Arrays.KR(1, p);
   const First_Reflection_Test first = first_reflection_test(J.Run_Dimensions.MaxREFLX);
   const bool stored = Background_As_Stored(J, p);
-  w.lg[0] = 1.0;
   for (int i = 1; i <= n; ++i) {
     const auto u = static_cast<std::size_t>(i);
-    w.lg[u] = 1.0;
-    if (!w.keep[u]) continue;
-    const double b = stored ? bk[i - 1] : Get_Background(J, i, p);
-    const double yc = b + ycalc[i - 1];
-    w.back[u] = b;
-    // The weight of the point's own variance, whatever weighting the fit uses (a variance of 0
-    // or none gives no weight, not an infinite one).
-    const double var = var0[i - 1];
-    w.weight[u] = var > 0.0 && std::isfinite(var) ? 1.0 / var : 0.0;
-    w.has_bragg[u] = bragg_point(kr[i - 1], first);
-    const double yo = y[i - 1];
-    if (has_deviance(yo, yc)) w.lg[u] = std::abs(yo / yc);
+    w.back[u] = !w.keep[u] ? 0.0 : stored ? bk[i - 1] : Get_Background(J, i, p);
+    w.has_bragg[u] = w.keep[u] && bragg_point(kr[i - 1], first);
   }
+  w.lg[0] = 1.0;
+  weights_and_ratios(w.weight.data() + 1, w.lg.data() + 1, y, ycalc, w.back.data() + 1, var0, static_cast<std::size_t>(n));
   // In the fast modes by the vector logarithm; else by std::log, point by point.
   if (Single_Precision_Mode(J, p)) {
     log_n(w.lg.data() + 1, static_cast<std::size_t>(n));
