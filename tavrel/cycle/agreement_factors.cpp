@@ -25,11 +25,14 @@ namespace {
 constexpr int summary_unit = 8;
 constexpr int rpa_unit = 2;
 
-// Points of pattern p outside every excluded region (true = kept).
-std::vector<char> kept_points(job::Refinement_Job& J, int p) {
+// Sets keep[i] (from point 1) for the points of pattern p outside every excluded region.
+void kept_points(job::Refinement_Job& J, int p, std::vector<char>& keep) {
   const int n = J.Control.NPTS(p);
-  std::vector<char> keep(static_cast<std::size_t>(n) + 1, 1);
-  const std::vector<double> x(&J.Arrays.TXV(1, p), &J.Arrays.TXV(1, p) + n);
+  keep.assign(static_cast<std::size_t>(n) + 1, 1);
+  if (J.Control.Nex(p) == 0) return;
+  // The abscissae for the search of a region's ends; a pattern of constant step needs none.
+  std::vector<double> x;
+  if (J.Control.Constant_Step(p) == 0) x.assign(&J.Arrays.TXV(1, p), &J.Arrays.TXV(1, p) + n);
   const auto index_of = [&](double v) {
     if (J.Control.Constant_Step(p) != 0) return static_cast<int>((v - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
     return KSX_Math_General::locate_r(x, n, v);
@@ -38,12 +41,37 @@ std::vector<char> kept_points(job::Refinement_Job& J, int p) {
     const int lo = index_of(J.Control.LowT(r, p)), hi = index_of(J.Control.HighT(r, p));
     for (int i = std::max(1, lo); i <= std::min(n, hi); ++i) keep[static_cast<std::size_t>(i)] = 0;
   }
-  return keep;
 }
 
-bool bragg_point(job::Refinement_Job& J, int i, int p) {
-  const long long kr = J.Arrays.KR(i, p);
-  return kr != 0 && kr != J.Run_Dimensions.MaxREFLX && kr % J.Run_Dimensions.MaxREFLX != 0;
+// The test of a point's range code kr = last M + first (the last and first reflection reaching
+// it) for a first reflection, kr % M != 0, by a multiplication in place of a division (at
+// every point of every cycle): with M = 2^s m, m odd, a non-negative kr is a multiple of M when
+// its last s bits are 0 and (kr / 2^s) inv mod 2^64 <= (2^64 - 1) / m, inv the inverse of m
+// modulo 2^64. Other codes (and M < 1) by the division.
+struct First_Reflection_Test {
+  long long M = 1;
+  unsigned long long inv = 1, lim = 0, low = 0;  // low: the mask of the last s bits
+  int s = 0;
+};
+
+First_Reflection_Test first_reflection_test(long long M) {
+  First_Reflection_Test t;
+  t.M = M;
+  if (M < 1) return t;
+  unsigned long long m = static_cast<unsigned long long>(M);
+  while ((m & 1) == 0) m >>= 1, ++t.s;
+  t.low = (1ULL << t.s) - 1;
+  unsigned long long x = m;  // right to 3 bits; each step doubles them
+  for (int k = 0; k < 5; ++k) x *= 2 - m * x;
+  t.inv = x;
+  t.lim = ~0ULL / m;
+  return t;
+}
+
+bool bragg_point(long long kr, const First_Reflection_Test& t) {
+  if (kr < 0 || t.M < 1) return kr != 0 && kr != t.M && kr % t.M != 0;
+  const auto u = static_cast<unsigned long long>(kr);
+  return (u & t.low) != 0 || (u >> t.s) * t.inv > t.lim;  // 0 and M are multiples too
 }
 
 struct Sums {
@@ -93,6 +121,38 @@ inline __attribute__((always_inline)) void add_point(Sums& s, const Point_Terms&
   s.ycal += t.yc;
   s.ynet += t.yn;
   s.wynet2 += t.wyn2;
+}
+
+// For points 0 .. n - 1 from their observed and calculated counts, backgrounds and
+// variances: the weight of the point's own variance, whatever weighting the fit uses (a
+// variance of 0 or none gives no weight, not an infinite one), and |yo / yc| with
+// yc = b + ycalc where the point has a deviance term, else 1. Four points at a time where the
+// machine has the wider vectors, the same operations on every element.
+__attribute__((target_clones("avx2", "default"))) void weights_and_ratios(
+    double* __restrict weight, double* __restrict lg, const double* __restrict yo, const double* __restrict ycalc,
+    const double* __restrict b, const double* __restrict var, std::size_t n) {
+  typedef double v4d __attribute__((vector_size(32)));
+  const v4d zero = {0.0, 0.0, 0.0, 0.0}, one = {1.0, 1.0, 1.0, 1.0};
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    v4d y, c, bg, v;
+    __builtin_memcpy(&y, yo + j, sizeof y);
+    __builtin_memcpy(&c, ycalc + j, sizeof c);
+    __builtin_memcpy(&bg, b + j, sizeof bg);
+    __builtin_memcpy(&v, var + j, sizeof v);
+    const v4d yc = bg + c;
+    const v4d w = (v > 0.0) & (v <= 1.7976931348623157e308) ? 1.0 / v : zero;
+    v4d q = y / yc, ayc, ay;
+    for (int l = 0; l < 4; ++l) q[l] = std::abs(q[l]), ayc[l] = std::abs(yc[l]), ay[l] = std::abs(y[l]);
+    const v4d r = (ayc > 1.0e-10) & (ay > 1.0e-10) ? q : one;
+    __builtin_memcpy(weight + j, &w, sizeof w);
+    __builtin_memcpy(lg + j, &r, sizeof r);
+  }
+  for (; j < n; ++j) {
+    const double yc = b[j] + ycalc[j];
+    weight[j] = var[j] > 0.0 && std::isfinite(var[j]) ? 1.0 / var[j] : 0.0;
+    lg[j] = has_deviance(yo[j], yc) ? std::abs(yo[j] / yc) : 1.0;
+  }
 }
 
 double ratio(double a, double b) { return b != 0.0 ? a / b : 0.0; }
@@ -193,82 +253,141 @@ void finish(job::Refinement_Job& J, Agreement_Set& a) {
   a.Nsig_GoF = (a.Chi2 - 1.0) * std::sqrt(0.5 * a.N_P);
 }
 
+// The terms of the correlation factor's points j = 0 .. count - 1 (count a multiple of 4),
+// from their residuals d and weights w (point 0: d = 0, w = 1): v = 1 / w, q = d^2 / v,
+// r = sqrt(q), c = |d| / sqrt(v); then those of each point k = 1 .. m with the point before it:
+// a = r_prev t and b = q_prev (1 - t^2), with s = sqrt(2 pi (q + q_prev)) and t = s / (2 + s)
+// (m + 3 < count), and same = -1 (all bits) where d_prev d > 0, else 0. Four points at a time
+// where the machine has the wider vectors, the same operations on every element.
+__attribute__((target_clones("avx2", "default"))) void berar_terms(
+    const double* __restrict d, const double* __restrict w, double* __restrict q, double* __restrict r,
+    double* __restrict c, double* __restrict a, double* __restrict b, long long* __restrict same,
+    std::size_t count, std::size_t m) {
+  typedef double v4d __attribute__((vector_size(32)));
+  typedef long long v4l __attribute__((vector_size(32)));
+  for (std::size_t j = 0; j < count; j += 4) {
+    v4d dj, wj;
+    __builtin_memcpy(&dj, d + j, sizeof dj);
+    __builtin_memcpy(&wj, w + j, sizeof wj);
+    const v4d vj = 1.0 / wj;
+    const v4d qj = dj * dj / vj;
+    v4d rj, sv, absd;
+    for (int l = 0; l < 4; ++l) rj[l] = std::sqrt(qj[l]), sv[l] = std::sqrt(vj[l]), absd[l] = std::abs(dj[l]);
+    const v4d cj = absd / sv;
+    __builtin_memcpy(q + j, &qj, sizeof qj);
+    __builtin_memcpy(r + j, &rj, sizeof rj);
+    __builtin_memcpy(c + j, &cj, sizeof cj);
+  }
+  for (std::size_t k = 1; k <= m; k += 4) {
+    v4d qp, qk, rp, dp, dk;
+    __builtin_memcpy(&qp, q + k - 1, sizeof qp);
+    __builtin_memcpy(&qk, q + k, sizeof qk);
+    __builtin_memcpy(&rp, r + k - 1, sizeof rp);
+    __builtin_memcpy(&dp, d + k - 1, sizeof dp);
+    __builtin_memcpy(&dk, d + k, sizeof dk);
+    const v4l sk = dp * dk > 0.0;
+    __builtin_memcpy(same + k, &sk, sizeof sk);
+    v4d s = 6.2831855 * (qk + qp);
+    for (int l = 0; l < 4; ++l) s[l] = std::sqrt(s[l]);
+    const v4d t = s / (2.0 + s);
+    const v4d ak = rp * t, bk = qp * (1.0 - t * t);
+    __builtin_memcpy(a + k, &ak, sizeof ak);
+    __builtin_memcpy(b + k, &bk, sizeof bk);
+  }
+}
+
+// The serial-correlation factor of pattern p (n >= 2 points) from point 2 on, over the kept
+// points with Bragg contributions and a weight. A point's terms depend only on its residual
+// and variance and on those of the point visited before it, so they are taken first for all
+// points (berar_terms); the run sums then follow in the point order. Every value and the
+// order of every sum are those of the point-by-point rule: a run of residuals of one sign adds
+// sqrt(q_prev) t to A and q_prev (1 - t^2) to B; a change of sign adds A^2 to B and starts A
+// at |d_prev| / sqrt(v_prev).
+double berar_scor(job::Refinement_Job& J, int p, double bragg_residual) {
+  Agreement_Work_Arrays& w = J.Cycle.Agreement_Work;
+  const int n = J.Control.NPTS(p);
+  const double *const y = &J.Arrays.Y(1, p), *const yc = &J.Arrays.YC(1, p);
+  // The visited points' residuals and weights, numbered from 1 after the start values, which
+  // also fill the places past the last up to a multiple of 4 with 4 more.
+  const std::size_t cap = (static_cast<std::size_t>(n) + 3) / 4 * 4 + 4;
+  w.d.resize(cap), w.v.resize(cap), w.q.resize(cap), w.r.resize(cap), w.a.resize(cap), w.b.resize(cap),
+      w.c.resize(cap), w.same.resize(cap);
+  double *const d = w.d.data(), *const wt = w.v.data();
+  d[0] = 0.0, wt[0] = 1.0;
+  std::size_t m = 0;
+  for (int i = 2; i <= n; ++i) {
+    const auto u = static_cast<std::size_t>(i);
+    if (!w.keep[u] || !w.has_bragg[u] || !(w.weight[u] > 0.0)) continue;
+    ++m;
+    d[m] = y[i - 1] - w.back[u] - yc[i - 1];
+    wt[m] = w.weight[u];
+  }
+  const std::size_t count = (m + 1 + 3) / 4 * 4 + 4;
+  std::fill(d + m + 1, d + count, 0.0), std::fill(wt + m + 1, wt + count, 1.0);
+  berar_terms(d, wt, w.q.data(), w.r.data(), w.c.data(), w.a.data(), w.b.data(), w.same.data(), count, m);
+  // The run sums with their choices made by masks, since the signs of the residuals change at
+  // random: a run goes on (A + a, B + b), starts (B + A^2 + b, 0 + a) or ends (B + A^2, A
+  // anew). A masked term is +0, which leaves B (never -0) as it is.
+  typedef double v2d __attribute__((vector_size(16)));
+  typedef long long v2l __attribute__((vector_size(16)));
+  const double *const a = w.a.data(), *const b = w.b.data(), *const c = w.c.data();
+  const long long* const same = w.same.data();
+  v2d A = {0.0, 0.0}, B = {0.0, 0.0};
+  long long run = 0;
+  for (std::size_t k = 1; k <= m; ++k) {
+    const v2l ms = {same[k], 0}, mc = {same[k] & run, 0};
+    const v2d ak = {a[k], 0.0}, bk = {b[k], 0.0}, ck = {c[k - 1], 0.0};
+    const v2d AA = A * A;
+    B = (B + (v2d)((v2l)AA & ~mc)) + (v2d)((v2l)bk & ms);
+    const v2d An = (v2d)((v2l)A & mc) + ak;
+    A = (v2d)(((v2l)An & ms) | ((v2l)ck & ~ms));
+    run = same[k];
+  }
+  return bragg_residual > 0.0 ? std::sqrt((B[0] + A[0] * A[0]) / bragg_residual) : 0.0;
+}
+
 }  // namespace
 
 void Calc_Berar_Factor(job::Refinement_Job& J, int p, int cycle, int final_code) {
   Agreement_Stats_Type& st = J.Reflections.Agreement_Stats(p);
   const int n = J.Control.NPTS(p);
-  const std::vector<char> keep = kept_points(J, p);
-  Sums all, bragg;
   // Each kept point's background and weight, and whether it has Bragg contributions, for the
-  // correlation factor below.
-  // lg: the logarithms of the deviance terms, log|yo / yc|, taken for all points at once (1 where
-  // a point has none).
-  std::vector<double> back(static_cast<std::size_t>(n) + 1), weight(static_cast<std::size_t>(n) + 1);
-  std::vector<double> lg(static_cast<std::size_t>(n) + 1, 1.0);
-  std::vector<char> has_bragg(static_cast<std::size_t>(n) + 1);
+  // correlation factor below; lg: the logarithms of the deviance terms, log|yo / yc|, taken for
+  // all points at once (1, whose logarithm is 0, where a point has none).
+  Agreement_Work_Arrays& w = J.Cycle.Agreement_Work;
+  kept_points(J, p, w.keep);
+  const std::size_t np = static_cast<std::size_t>(n) + 1;
+  w.back.resize(np), w.weight.resize(np), w.lg.resize(np), w.has_bragg.resize(np);
+  const double *const y = &J.Arrays.Y(1, p), *const ycalc = &J.Arrays.YC(1, p), *const var0 = &J.Arrays.VAR(1, p);
+  const double* const bk = &J.Arrays.BK(1, p);
+  const long long* const kr = &J.Arrays.KR(1, p);
+  const First_Reflection_Test first = first_reflection_test(J.Run_Dimensions.MaxREFLX);
+  const bool stored = Background_As_Stored(J, p);
   for (int i = 1; i <= n; ++i) {
     const auto u = static_cast<std::size_t>(i);
-    if (!keep[u]) continue;
-    const double b = Get_Background(J, i, p);
-    const double yc = b + J.Arrays.YC(i, p);
-    back[u] = b;
-    // The weight of the point's own variance, whatever weighting the fit uses (a variance of 0
-    // or none gives no weight, not an infinite one).
-    const double var = J.Arrays.VAR(i, p);
-    weight[u] = var > 0.0 && std::isfinite(var) ? 1.0 / var : 0.0;
-    has_bragg[u] = bragg_point(J, i, p);
-    const double yo = J.Arrays.Y(i, p);
-    if (has_deviance(yo, yc)) lg[u] = std::abs(yo / yc);
+    w.back[u] = !w.keep[u] ? 0.0 : stored ? bk[i - 1] : Get_Background(J, i, p);
+    w.has_bragg[u] = w.keep[u] && bragg_point(kr[i - 1], first);
   }
+  w.lg[0] = 1.0;
+  weights_and_ratios(w.weight.data() + 1, w.lg.data() + 1, y, ycalc, w.back.data() + 1, var0, static_cast<std::size_t>(n));
   // In the fast modes by the vector logarithm; else by std::log, point by point.
   if (Single_Precision_Mode(J, p)) {
-    log_n(lg.data() + 1, static_cast<std::size_t>(n));
+    log_n(w.lg.data() + 1, static_cast<std::size_t>(n));
   } else {
-    for (double& v : lg) v = std::log(v);
+    for (double& v : w.lg) v = std::log(v);
   }
+  Sums all, bragg;
   for (int i = 1; i <= n; ++i) {
     const auto u = static_cast<std::size_t>(i);
-    if (!keep[u]) continue;
-    const Point_Terms t = point_terms(J.Arrays.Y(i, p), back[u] + J.Arrays.YC(i, p), back[u], weight[u], lg[u]);
+    if (!w.keep[u]) continue;
+    const Point_Terms t = point_terms(y[i - 1], w.back[u] + ycalc[i - 1], w.back[u], w.weight[u], w.lg[u]);
     add_point(all, t);
-    if (has_bragg[u]) add_point(bragg, t);
+    if (w.has_bragg[u]) add_point(bragg, t);
   }
   store(st.All, all);
   store(st.Bragg, bragg);
   if (!(cycle == J.Control.NCY || final_code == 123)) return;
-  st.Scor = 0.0;
-  if (n >= 2) {
-    double dprev = 0.0, vprev = 1.0, A = 0.0, B = 0.0;
-    bool run = false;
-    for (int i = 2; i <= n; ++i) {
-      const auto u = static_cast<std::size_t>(i);
-      if (!keep[u] || !has_bragg[u]) continue;
-      const double w = weight[u];
-      if (!(w > 0.0)) continue;
-      const double var = 1.0 / w;
-      const double d = J.Arrays.Y(i, p) - back[u] - J.Arrays.YC(i, p);
-      if (dprev * d > 0.0) {
-        if (!run) {
-          B += A * A;
-          A = 0.0;
-          run = true;
-        }
-        const double q = dprev * dprev / vprev;
-        const double s = std::sqrt(6.2831855 * (d * d / var + q));
-        const double t = s / (2.0 + s);
-        A += std::sqrt(q) * t;
-        B += q * (1.0 - t * t);
-      } else {
-        B += A * A;
-        A = std::abs(dprev) / std::sqrt(vprev);
-        run = false;
-      }
-      dprev = d;
-      vprev = var;
-    }
-    st.Scor = st.Bragg.Residual > 0.0 ? std::sqrt((B + A * A) / st.Bragg.Residual) : 0.0;
-  }
+  st.Scor = n >= 2 ? berar_scor(J, p, st.Bragg.Residual) : 0.0;
   file_units::write_line(summary_unit, " => Scor:" + fixfmt::F(st.Scor, 7, 4));
   Write_Listing("");
   Write_Listing("");

@@ -182,8 +182,10 @@ void Refresh_Background(job::Refinement_Job& J, int p) {
   limit_background(J, p, true);
 }
 
+bool Background_As_Stored(job::Refinement_Job& J, int p) { return !(J.Control.Nba(p) == 1 && J.Control.Nba_Sign(p) > 0); }
+
 double Get_Background(job::Refinement_Job& J, int i, int p) {
-  if (!(J.Control.Nba(p) == 1 && J.Control.Nba_Sign(p) > 0)) return J.Arrays.BK(i, p);
+  if (Background_As_Stored(J, p)) return J.Arrays.BK(i, p);
   const double a = coef(J, 1, p), b = coef(J, 2, p), c = coef(J, 3, p), d = coef(J, 4, p);
   const double x = J.Arrays.TXV(i, p);
   const double xs = (1.0 + c) * x + d;

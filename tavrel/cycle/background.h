@@ -29,6 +29,10 @@ void Keep_Fixed_Background(job::Refinement_Job& J, int p);
 // otherwise.
 double Get_Background(job::Refinement_Job& J, int i, int p);
 
+// True when the background of every point of pattern p is BK(i, p) as it stands (all but the
+// transformed file background), so that a pass over the points may read the array itself.
+bool Background_As_Stored(job::Refinement_Job& J, int p);
+
 // Adds d background / d parameter of point i of pattern p (abscissa x) to DERIV for every
 // refined background parameter.
 void Add_Background_Derivs(job::Refinement_Job& J, int i, int p, double x);

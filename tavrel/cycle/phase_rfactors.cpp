@@ -79,6 +79,28 @@ __attribute__((target_clones("avx2", "default"))) void point_terms(
   }
 }
 
+// weight[j] = net[j] / yc[j] where share[j], else 1, for j < n; four points at a time where
+// the machine has the wider vectors.
+__attribute__((target_clones("avx2", "default"))) void share_weights(double* __restrict weight,
+                                                                     const double* __restrict net,
+                                                                     const double* __restrict yc,
+                                                                     const unsigned char* __restrict share,
+                                                                     std::size_t n) {
+  typedef double v4d __attribute__((vector_size(32)));
+  typedef long long v4l __attribute__((vector_size(32)));
+  const v4d one = {1.0, 1.0, 1.0, 1.0};
+  std::size_t j = 0;
+  for (; j + 4 <= n; j += 4) {
+    v4d a, b;
+    __builtin_memcpy(&a, net + j, sizeof a);
+    __builtin_memcpy(&b, yc + j, sizeof b);
+    const v4l sh = {share[j], share[j + 1], share[j + 2], share[j + 3]};
+    const v4d w = sh != 0 ? a / b : one;
+    __builtin_memcpy(weight + j, &w, sizeof w);
+  }
+  for (; j < n; ++j) weight[j] = share[j] ? net[j] / yc[j] : 1.0;
+}
+
 // What the steps of one phase in one pattern share: the phase's values, the points of the
 // pattern taken once for all reflections, and the work arrays of the windows.
 struct Phase_Pass {
@@ -118,12 +140,15 @@ void pattern_points(Phase_Pass& s) {
   s.W = J.Control.Wdt(n);
   const double ymax = y_max(J, n);
   s.g = J.Cycle.Exclusion_Margin(n) > 0.0 ? J.Cycle.Exclusion_Margin(n) : 1.0;
-  s.x.assign(&J.Arrays.TXV(1, n), &J.Arrays.TXV(1, n) + npts);
+  // The abscissae for locating a window; a pattern of constant step needs none.
+  if (J.Control.Constant_Step(n) == 0) s.x.assign(&J.Arrays.TXV(1, n), &J.Arrays.TXV(1, n) + npts);
   s.tx0 = &J.Arrays.TXV(1, n), s.y0 = &J.Arrays.Y(1, n), s.yc0 = &J.Arrays.YC(1, n);
   const long long* const kr0 = &J.Arrays.KR(1, n);
+  const double* const bk0 = &J.Arrays.BK(1, n);
+  const bool stored = Background_As_Stored(J, n);
   const std::size_t np = static_cast<std::size_t>(npts);
   s.counts.assign(np, 0), s.share.assign(np, 0), s.steps.assign(np, 0.0), s.net.assign(np, 0.0);
-  s.weight.assign(np, 1.0);
+  s.weight.resize(np);
   for (int i = 1; i <= npts; ++i) {
     const std::size_t j = static_cast<std::size_t>(i - 1);
     const long long kr = kr0[j];
@@ -131,9 +156,10 @@ void pattern_points(Phase_Pass& s) {
     if (!s.counts[j]) continue;
     s.steps[j] = i < npts ? s.tx0[j + 1] - s.tx0[j] : s.tx0[j] - s.tx0[i - 1 >= 1 ? j - 1 : j];
     s.share[j] = std::abs(s.yc0[j]) > 1.0e-6 * ymax;
-    if (s.share[j]) s.net[j] = s.y0[j] - Get_Background(J, i, n);
-    s.weight[j] = s.share[j] ? s.net[j] / s.yc0[j] : 1.0;
+    if (s.share[j]) s.net[j] = s.y0[j] - (stored ? bk0[j] : Get_Background(J, i, n));
   }
+  // The shares: the net count over the calculated one where it is large enough (1 elsewhere).
+  share_weights(s.weight.data(), s.net.data(), s.yc0, s.share.data(), np);
   s.sp_windows = s.code == Npr_Pseudo_Voigt && Single_Precision_Mode(J, n);
   if (s.sp_windows) {
     s.steps_f.assign(s.steps.begin(), s.steps.end());
@@ -204,7 +230,8 @@ bool peak_window(Phase_Pass& s, Peak& pk) {
   shape_parameter(s, pk);
   pk.L = J.Arrays.REFS(k, 3, n);
   pk.V0 = J.Arrays.FF(k, n) * J.Arrays.CORR(k, n) * s.par(Slot_Scale) * pk.L;
-  pk.tanth = std::tan(0.5 * pk.P * deg), pk.tan2th = std::tan(pk.P * deg);
+  // The tangents serve the asymmetry and the tripled pseudo-Voigt alone (0 elsewhere).
+  if (c.Asym_On || code == Npr_Tripled_PV) pk.tanth = std::tan(0.5 * pk.P * deg), pk.tan2th = std::tan(pk.P * deg);
   if (code == Npr_Tripled_PV) {
     c.Tri_Y = s.par(Slot_Shp2) * pk.tanth + s.par(Slot_PY);
     c.Tri_Shift = s.par(Slot_Shp1) * 57.29578 * pk.tanth;
@@ -247,7 +274,8 @@ void pv_window_sp(Phase_Pass& s, Peak& pk) {
   const double inv_H = 1.0 / pk.H;
   using namespace pv_shape;
   const double g_val = (1.0 - pk.eta) * gauss_norm * inv_H, l_val = pk.eta * two_over_pi * inv_H;
-  const double a_fa = s.asy1 / pk.tanth + s.asy3 / pk.tan2th, a_fb = s.asy2 / pk.tanth + s.asy4 / pk.tan2th;
+  const double a_fa = c.Asym_On ? s.asy1 / pk.tanth + s.asy3 / pk.tan2th : 0.0;
+  const double a_fb = c.Asym_On ? s.asy2 / pk.tanth + s.asy4 / pk.tan2th : 0.0;
   std::size_t last = m;
   pv_window_sums_sp(s.tx0 + j0, s.steps_f.data() + j0, s.counts.data() + j0, s.weight_f.data() + j0, m, pk.Pp, inv_H, s.W * s.W,
                     g_val, l_val, c.Asym_On, a_fa, a_fb, pk.Sc, pk.So, last);
@@ -312,7 +340,8 @@ void pv_window(Phase_Pass& s, Peak& pk) {
     fast_exp_n(s.gauss.data() + a0, s.gauss.data() + a0, a1 - a0);
   }
   if (asym) fast_exp_n(s.asym_e.data(), s.asym_e.data(), m);
-  const double a_fa = s.asy1 / pk.tanth + s.asy3 / pk.tan2th, a_fb = s.asy2 / pk.tanth + s.asy4 / pk.tan2th;
+  const double a_fa = asym ? s.asy1 / pk.tanth + s.asy3 / pk.tan2th : 0.0;
+  const double a_fb = asym ? s.asy2 / pk.tanth + s.asy4 / pk.tan2th : 0.0;
   // The point terms p = step Omega A_f of the whole window (the same operations at every
   // point, so taken apart from the sums), into gauss; then the sums in the point order
   // over the points that count and that the width reaches.

@@ -32,6 +32,7 @@ struct Cycle_Data {
   double Run_First_Chi2 = 0.0;       // chi2 of the first cycle of the run (kept once)
   double Condition_Number = 0.0;     // of the last solved normal matrix
   Normal_Eqs_Work Solve_Work;        // work storage of the solution, kept over the cycles
+  Agreement_Work_Arrays Agreement_Work;  // work storage of the agreement factors, kept over the cycles
   // Run flags derived by the run conditions and read by the cycle.
   bool Single_Pattern_Format = true;   // the control file has no NPATT line
   bool Integrated_Present = false;     // some phase has |Irf| = 4

@@ -30,6 +30,15 @@ struct Normal_Eqs_Work {
   Sweep_Panel_Work block_panel;                // a narrow panel of that block
 };
 
+// Work storage of a pattern's agreement factors (tavrel/cycle/agreement_factors.cpp), kept by
+// the job over its cycles.
+struct Agreement_Work_Arrays {
+  std::vector<char> keep, has_bragg;  // per point from 1: outside the excluded regions, with Bragg contributions
+  std::vector<double> back, weight, lg;  // per point from 1: background, weight, log|yo / yc|
+  std::vector<double> d, v, q, r, a, b, c;  // the correlation factor's points and their terms
+  std::vector<long long> same;               // and the masks of their runs
+};
+
 inline constexpr bool Geometric_Restraints = false;  // nothing sets it: restraints follow Restraints_Present
 
 }  // namespace tavrel

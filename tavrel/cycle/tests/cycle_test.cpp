@@ -1130,6 +1130,102 @@ TEST(AgreementFactors, CorrelatedResidualFactor) {
   EXPECT_GT(J.Reflections.Agreement_Stats(1).Scor, 5.0);
 }
 
+// A point has Bragg contributions when the first reflection of its range is not 0: the
+// Bragg sums count exactly those points, for odd, even and power-of-two dimensions and for
+// ranges beyond 32 bits.
+TEST(AgreementFactors, BraggPointsByTheFirstReflectionOfTheRange) {
+  auto& J = job::Job();
+  small_model(5);
+  const int kept = J.Run_Dimensions.MaxREFLX;
+  const int n = 200;
+  J.Control.NPTS(1) = n;
+  J.Control.Nex(1) = 0;
+  for (const long long maxr : {1LL, 2LL, 3LL, 12LL, 1024LL, 6000LL, 238609294LL, 2147483647LL}) {
+    SCOPED_TRACE(maxr);
+    J.Run_Dimensions.MaxREFLX = static_cast<int>(maxr);
+    double expected = 0.0;
+    for (int i = 1; i <= n; ++i) {
+      // Ranges with the first reflection 0, 1, maxr - 1 and others, with last ones up to
+      // about 4000 (ranges of 2^43 for the largest dimension).
+      const long long last = (i * 37) % 4001, first = i % 4 == 0 ? 0 : i % 4 == 1 ? 1 : i % 4 == 2 ? maxr - 1 : i % maxr;
+      J.Arrays.KR(i, 1) = last * maxr + first;
+      J.Arrays.Y(i, 1) = 1.0;
+      J.Arrays.YC(i, 1) = 0.5;
+      J.Arrays.BK(i, 1) = 0.25;
+      J.Arrays.VAR(i, 1) = 1.0;
+      if (J.Arrays.KR(i, 1) % maxr != 0) expected += 1.0;
+    }
+    Calc_Berar_Factor(J, 1, 0, 0);
+    EXPECT_EQ(J.Reflections.Agreement_Stats(1).Bragg.SumYobs, expected);
+  }
+  J.Run_Dimensions.MaxREFLX = kept;
+}
+
+// The correlation factor taken point by point, as the rule reads.
+double berar_point_by_point(job::Refinement_Job& J, const std::vector<char>& visited) {
+  double dprev = 0.0, vprev = 1.0, A = 0.0, B = 0.0;
+  bool run = false;
+  for (int i = 2; i <= J.Control.NPTS(1); ++i) {
+    if (!visited[static_cast<std::size_t>(i)]) continue;
+    const double var = 1.0 / (1.0 / J.Arrays.VAR(i, 1));
+    const double d = J.Arrays.Y(i, 1) - J.Arrays.BK(i, 1) - J.Arrays.YC(i, 1);
+    if (dprev * d > 0.0) {
+      if (!run) {
+        B += A * A;
+        A = 0.0;
+        run = true;
+      }
+      const double q = dprev * dprev / vprev;
+      const double s = std::sqrt(6.2831855 * (d * d / var + q));
+      const double t = s / (2.0 + s);
+      A += std::sqrt(q) * t;
+      B += q * (1.0 - t * t);
+    } else {
+      B += A * A;
+      A = std::abs(dprev) / std::sqrt(vprev);
+      run = false;
+    }
+    dprev = d;
+    vprev = var;
+  }
+  const double res = J.Reflections.Agreement_Stats(1).Bragg.Residual;
+  return res > 0.0 ? std::sqrt((B + A * A) / res) : 0.0;
+}
+
+TEST(AgreementFactors, CorrelatedResidualFactorOfEveryRunPattern) {
+  // Runs of random length and sign, points without weight, without reflections or in an
+  // excluded region, and every count of visited points up to a few groups of four: the
+  // factor is the point-by-point rule's to the last bit.
+  auto& J = job::Job();
+  small_model(5);
+  const int R = J.Run_Dimensions.MaxREFLX;
+  unsigned state = 12345u;
+  const auto next = [&state]() { return (state = state * 1103515245u + 12345u) >> 8; };
+  for (const int n : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 200, 1501}) {
+    J.Control.NPTS(1) = n;
+    J.Control.Nex(1) = n > 100 ? 1 : 0;
+    // Points 41 to 60 excluded (each end a quarter step from its point).
+    J.Control.LowT(1, 1) = J.Arrays.TXV(41, 1) - 0.25 * J.Control.Step(1);
+    J.Control.HighT(1, 1) = J.Arrays.TXV(60, 1) + 0.25 * J.Control.Step(1);
+    std::vector<char> visited(static_cast<std::size_t>(n) + 1, 0);
+    int sign = 1;
+    for (int i = 1; i <= n; ++i) {
+      if (next() % 4 == 0) sign = -sign;
+      const unsigned kind = next() % 16;
+      J.Arrays.KR(i, 1) = kind == 0 ? 0 : kind == 1 ? R : 3 * R + 1;
+      J.Arrays.VAR(i, 1) = kind == 2 ? 0.0 : 1.0 + (next() % 1000) * 0.37;
+      J.Arrays.BK(i, 1) = 100.0;
+      J.Arrays.YC(i, 1) = 50.0 + (next() % 100);
+      J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1) + sign * (0.1 + (next() % 997) * 0.013);
+      const bool excluded = J.Control.Nex(1) == 1 && i > 40 && i <= 60;
+      visited[static_cast<std::size_t>(i)] = kind > 2 && !excluded;
+    }
+    Calc_Berar_Factor(J, 1, J.Control.NCY, 0);
+    EXPECT_EQ(J.Reflections.Agreement_Stats(1).Scor, berar_point_by_point(J, visited)) << n << " points";
+  }
+  J.Control.Nex(1) = 0;
+}
+
 TEST(ReflectionsCw, WidthsAndAnglesOutsideTheirRange) {
   auto& J = job::Job();
   small_model(5);
