@@ -877,18 +877,18 @@ double axial_profile(job::Refinement_Job& J, int i, int n, int k, int code, doub
 const Ring_Row& split_row(Profile_State& S, int s, int ph, int n, const std::vector<unsigned char>& cls) {
   Ring_Row& r = ring_row(S, s);
   if (r.split_version == S.class_version && r.split_phase == ph && r.split_pattern == n) return r;
-  // Each part sized for what it holds (the runs for one more, their end), the runs then cut:
-  // a row of the same classes as the last one stored in the slot, as at every cycle, finds its
-  // parts sized already.
+  // Each part sized for what it holds and one entry more (the entries of the other part are
+  // written at its end), then cut: a row of the same classes as the last one stored in the
+  // slot, as at every cycle, finds its parts sized already.
   const std::size_t nm = r.index.size();
   std::size_t plain_count = 0;
   for (std::size_t m = 0; m < nm; ++m) plain_count += cls[static_cast<std::size_t>(r.index[m])] == C_Int;
-  r.plain_index.resize(plain_count), r.plain_value.resize(plain_count), r.plain_runs.resize(plain_count + 1);
-  r.other_index.resize(nm - plain_count), r.other_value.resize(nm - plain_count);
-  r.other_class.resize(nm - plain_count);
+  r.plain_index.resize(plain_count + 1), r.plain_value.resize(plain_count + 1), r.plain_runs.resize(plain_count + 2);
+  r.other_index.resize(nm - plain_count + 1), r.other_value.resize(nm - plain_count + 1);
+  r.other_class.resize(nm - plain_count + 1);
   std::size_t np = 0, no = 0, nr = 0;
-  // Each entry written to the part of its class only. The classes of a phase's rows follow one
-  // pattern from reflection to reflection, so that the branch is foreseen.
+  // Every entry written to both parts and kept in the one of its class (no branch to
+  // mispredict).
   int* const pi = r.plain_index.data();
   double* const pv = r.plain_value.data();
   std::size_t* const pr = r.plain_runs.data();
@@ -898,24 +898,23 @@ const Ring_Row& split_row(Profile_State& S, int s, int ph, int n, const std::vec
   const int* const ri = r.index.data();
   const double* const rv = r.value.data();
   const unsigned char* const cl = cls.data();
-  // The parameter after the last plain entry.
+  // The parameter after the last plain entry, held apart so that no step waits on a store.
   int next_plain = -1;
   for (std::size_t m = 0; m < nm; ++m) {
     const int j = ri[m];
     const double v = rv[m];
     const unsigned char c = cl[static_cast<std::size_t>(j)];
-    if (c == C_Int) {
-      if (next_plain != j) pr[nr++] = np;
-      next_plain = j + 1;
-      pi[np] = j;
-      pv[np] = v;
-      ++np;
-    } else {
-      oi[no] = j;
-      ov[no] = v;
-      oc[no] = c;
-      ++no;
-    }
+    const bool plain = c == C_Int;
+    pr[nr] = np;
+    nr += plain && next_plain != j;
+    next_plain = plain ? j + 1 : next_plain;
+    pi[np] = j;
+    pv[np] = v;
+    np += plain;
+    oi[no] = j;
+    ov[no] = v;
+    oc[no] = c;
+    no += !plain;
   }
   r.plain_runs[nr++] = np;
   r.plain_index.resize(np), r.plain_value.resize(np), r.plain_runs.resize(nr);
