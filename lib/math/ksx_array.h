@@ -179,6 +179,8 @@ class Array {
   std::size_t offset(std::array<int, Rank> idx) const {
     std::size_t off = 0;
     std::size_t stride = 1;
+    // Unrolled: every element access of the programs comes through here.
+#pragma GCC unroll 7
     for (int k = 0; k < Rank; ++k) {
       const int rel = idx[k] - lo_[k];
 #ifdef KSX_BOUNDS_CHECK

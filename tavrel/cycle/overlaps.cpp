@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,21 @@ void mark_window(int* first, int* last, int ilo, int ihi, int k) {
   }
 }
 
+// The zero and displacement correction of reflection k of phase ph at P: with the sin 2theta
+// and SyCos factor that the last profile pass kept for the reflection's slot when it took
+// them at the same angle (the same values), else from P.
+double position_correction(job::Refinement_Job& J, int k, int ph, int n, double P) {
+  const std::vector<profile_cw::Slot_Angles>& cache = J.Profile.slot_angle_cache;
+  const auto s = static_cast<std::size_t>(Ring_Slot(J, k));
+  if (s < cache.size()) {
+    const profile_cw::Slot_Angles& a = cache[s];
+    if (a.k == k && a.n == n && a.shift == J.Control.Displacement_Shift(n) &&
+        std::memcmp(&a.two_theta, &P, sizeof P) == 0)
+      return Position_Correction_Terms(J, ph, n, a.sin_2theta, a.sycos);
+  }
+  return Position_Correction(J, ph, n, P);
+}
+
 }  // namespace
 
 void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
@@ -111,7 +127,7 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
     double elo = H * W;
     double ehi = npr == Npr_Split_PV ? J.Arrays.HALFL(k, n) * W : H * W;
     double s = 0.0;
-    if (J.Control.Uni(n) == 0) s = Position_Correction(J, ph, n, P);
+    if (J.Control.Uni(n) == 0) s = position_correction(J, k, ph, n, P);
     if (J.Control.Uni(n) == 1 || J.Control.Uni(n) == 2) {
       s = Tof_Ed_Peak_Position(J, k, n) - P;
       Tof_Ed_Window(J, k, n, elo, ehi);

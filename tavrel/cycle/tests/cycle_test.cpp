@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -550,6 +551,46 @@ TEST(Overlaps, HandMadePattern) {
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " NO REFLECTIONS FOUND -> Check your input data");
   }
+}
+
+// A reflection's window moves with its zero and displacement correction at its own angle: the
+// terms that the last profile pass kept for the reflection's slot are taken only when they were
+// taken at that angle.
+TEST(Overlaps, WindowsTakeKeptAngleTermsOnlyAtTheirOwnAngle) {
+  auto& J = job::Job();
+  small_model(5);
+  J.Control.Wdt(1) = 0.5;
+  J.Arrays.REFS(1, 1, 1) = 0.1;
+  J.Arrays.REFS(1, 2, 1) = 30.0;
+  J.Arrays.IREFS(1, 1) = Pack_Refl_Code(1, 0, 0, 1, 1);
+  J.Control.Phase_Refl_Count(1, 1) = 1;
+  J.Control.Nex(1) = 0;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.0;
+  J.Control.Pattern_Params.Value(Slot_SySin, 1) = 0.4;  // 0.2 degrees higher at 30 degrees
+  J.Profile.slot_angle_cache.clear();
+  tavrel::testing::Captured_Console console;
+  const auto ranges = [&J] {
+    Order_Overlaps(J, 1, kNpts);
+    std::vector<long long> kr;
+    for (int i = 1; i <= kNpts; ++i) kr.push_back(J.Arrays.KR(i, 1));
+    return kr;
+  };
+  const std::vector<long long> computed = ranges();
+  const int R = J.Run_Dimensions.MaxREFLX;
+  EXPECT_EQ(computed[static_cast<std::size_t>(761 - 1)], R + 1);  // 30.20 degrees, the peak
+  EXPECT_EQ(computed[static_cast<std::size_t>(748 - 1)], 0);      // 29.94: below the window
+  const auto s = static_cast<std::size_t>(Ring_Slot(J, 1));
+  J.Profile.slot_angle_cache.resize(s + 1);
+  profile_cw::Slot_Angles& kept = J.Profile.slot_angle_cache[s];
+  kept.k = 1, kept.n = 1, kept.shift = J.Control.Displacement_Shift(1);
+  // Terms of another angle (the reflection before a cell shift): not taken.
+  kept.two_theta = 29.0, kept.sin_2theta = -1.0, kept.sycos = 0.0;
+  EXPECT_EQ(ranges(), computed);
+  // The terms the pass takes at this angle: the same windows.
+  kept.two_theta = 30.0, kept.sin_2theta = std::sin(30.0 * std::numbers::pi / 180.0);
+  kept.sycos = SyCos_Factor(J, 1, 30.0);
+  EXPECT_EQ(ranges(), computed);
+  J.Profile.slot_angle_cache.clear();
 }
 
 // The reflection range of a point is packed in 64 bits: a MaxREFLX whose packed ranges pass 32
