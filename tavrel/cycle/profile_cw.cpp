@@ -584,6 +584,7 @@ typedef double v8d __attribute__((vector_size(64)));
                                                  std::size_t e) {
   v8d x, y;
   __builtin_memcpy(&x, cb + e, sizeof x);
+#pragma GCC unroll 4
   for (int p = 0; p < 4; ++p) {
     __builtin_memcpy(&y, dz[p] + e, sizeof y);
     x += y * h[p];
@@ -602,6 +603,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void add_block_poin
   for (std::size_t a = 0; a < n8; a += 8) {
     v8d x, e;
     __builtin_memcpy(&x, v + a, sizeof x);
+#pragma GCC unroll 4
     for (int p = 0; p < 4; ++p) {
       __builtin_memcpy(&e, dz[p] + a, sizeof e);
       e *= ww[p];
@@ -610,6 +612,8 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void add_block_poin
     }
     __builtin_memcpy(v + a, &x, sizeof x);
   }
+  // The derivatives' places held apart from dz, which the stores to c might otherwise reach.
+  const double* const d[4] = {dz[0], dz[1], dz[2], dz[3]};
   std::size_t b = 0;
   for (; b + 1 < n; b += 2) {
     double* const c0 = c + off[b];
@@ -622,8 +626,9 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void add_block_poin
       v8d x0, x1, y;
       __builtin_memcpy(&x0, c0 + e, sizeof x0);
       __builtin_memcpy(&x1, c1 + e, sizeof x1);
+#pragma GCC unroll 4
       for (int p = 0; p < 4; ++p) {
-        __builtin_memcpy(&y, dz[p] + e, sizeof y);
+        __builtin_memcpy(&y, d[p] + e, sizeof y);
         x0 += y * h0[p];
         x1 += y * h1[p];
       }
@@ -633,7 +638,7 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void add_block_poin
   }
   if (b < n) {
     const double h[4] = {g[b], g[n8 + b], g[2 * n8 + b], g[3 * n8 + b]};
-    for (std::size_t e = 0; e < padded_length(b + 1); e += 8) block_column8(c + off[b], dz, h, e);
+    for (std::size_t e = 0; e < padded_length(b + 1); e += 8) block_column8(c + off[b], d, h, e);
   }
 }
 
