@@ -2234,11 +2234,14 @@ struct Split_Factors {
       return;
     }
     close_normal_block(nb);
-    // A block is opened once 1 + nn / 4 points in a row have had the same derivatives, so that
-    // points whose derivatives change every few points are not copied to and fro (the copy
-    // costs about as much as that many points' direct additions).
+    // A block is opened once 1 + nn / 16 points in a row have had the same derivatives, so that
+    // points whose derivatives change every point or two are not copied to and fro (the copy
+    // costs about as much as that many points' direct additions). The single-precision modes,
+    // whose blocks sum in floats, open theirs after 1 + nn / 4 points: which points a block
+    // takes there is part of their sums.
     if (same(nb.last_nz)) {
-      if (++nb.last_count >= 1 + nn / 4) {
+      ++nb.last_count;
+      if (nb.last_count >= 1 + nn / 16 && (nb.last_count >= 1 + nn / 4 || !Single_Precision_Mode(J, p.n))) {
         open_normal_block(nb, NP, rjac, ld, vx, nz, nn, Single_Precision_Mode(J, p.n));
         block_add(nb, dz, nn, ww, r);
         return;
