@@ -1622,7 +1622,10 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
     int top = 0;
     for (int p = 1; p <= npts; ++p) {
       const long long kr = J.Arrays.KR(p, n);
-      const int first = kr % maxr, last = kr / maxr % maxr;
+      // One division: the quotient of a packed pair is below MaxREFLX, its own remainder.
+      const long long q = kr / maxr;
+      const int first = static_cast<int>(kr - q * maxr);
+      const int last = static_cast<int>(q >= 0 && q < maxr ? q : q % maxr);
       const bool any = kr != maxr && first != 0 && last >= first;
       w.kf[static_cast<std::size_t>(p)] = any ? first : std::numeric_limits<int>::max();
       w.kl[static_cast<std::size_t>(p)] = any ? last : 0;
