@@ -95,7 +95,10 @@ void point_loop(job::Refinement_Job& J, int p, Refl_Routine refl, Point_Routine 
   for (int i = 1; i <= J.Control.NPTS(p); ++i) {
     const long long kr = J.Arrays.KR(i, p);
     if (kr == maxr) continue;
-    const int first = kr % maxr, last = (kr / maxr) % maxr;
+    // One division: the quotient of a packed pair is below MaxREFLX, its own remainder.
+    const long long q = kr / maxr;
+    const int first = static_cast<int>(kr - q * maxr);
+    const int last = static_cast<int>(q >= 0 && q < maxr ? q : q % maxr);
     J.Cycle.Refl_First(p) = first;
     J.Cycle.Refl_Last(p) = last;
     ++J.Cycle.Points_Computed(p);

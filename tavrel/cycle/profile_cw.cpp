@@ -365,17 +365,23 @@ __attribute__((target_clones("avx2", "default"))) void add_point_normal(
   }
 }
 
-__attribute__((target_clones("avx2", "default"))) void add_block_point(double* c, double* v, const double* dz,
-                                                                      std::size_t n, double ww, double r);
-__attribute__((target_clones("avx2", "default"))) void add_block_points(double* c, double* v, const double* dza,
-                                                                       double wwa, double ra, const double* dzb,
-                                                                       double wwb, double rb, std::size_t n);
+__attribute__((target_clones("avx2", "default"))) void add_block_point(double* c, const std::size_t* off, double* v,
+                                                                      const double* dz, std::size_t n, double ww,
+                                                                      double r);
+__attribute__((target_clones("avx2", "default"))) void add_block_points(double* c, const std::size_t* off, double* v,
+                                                                       const double* dza, double wwa, double ra,
+                                                                       const double* dzb, double wwb, double rb,
+                                                                       std::size_t n);
 
-__attribute__((target_clones("avx2", "default"))) void add_block_points4(
-    double* c, double* v, const double* const* dz, const double* ww, const double* rr, std::size_t n);
+__attribute__((target_clones("avx512f", "avx2", "default"))) void add_block_points4(
+    double* c, const std::size_t* off, double* v, const double* const* dz, const double* ww, const double* rr,
+    std::size_t n, double* g);
 __attribute__((target_clones("avx2", "default"))) void add_block_points4_sp(
     float* c, const std::size_t* off, double* v, const double* const* dz, const double* ww, const double* rr,
     std::size_t n, float* dzf);
+
+// The length of a block's column or derivatives of n elements with its padding.
+constexpr std::size_t padded_length(std::size_t n) { return (n + 7) & ~std::size_t{7}; }
 
 // The fours of points whose products a block's float triangle takes before they are added to
 // its double one: about 64 float additions to an element between two, so that each element
@@ -384,22 +390,25 @@ constexpr int sp_quads_per_flush = 16;
 
 // The float triangle of the block added to its double one, and cleared.
 void sp_flush(Normal_Block& nb) {
-  double* c = nb.c.data();
+  double* const c = nb.c.data();
   const float* const cf = nb.cf.data();
   for (std::size_t b = 0, n = nb.nz.size(); b < n; ++b) {
-    const float* const col = cf + nb.cf_off[b];
-    for (std::size_t a = 0; a <= b; ++a) c[a] += col[a];
-    c += b + 1;
+    double* const cb = c + nb.off[b];
+    const float* const col = cf + nb.off[b];
+    for (std::size_t a = 0; a <= b; ++a) cb[a] += col[a];
   }
   std::fill(nb.cf.begin(), nb.cf.end(), 0.0f);
   nb.quads = 0;
 }
 
-// A point's terms for the open block: held back, or added with the three points held back.
-void block_add(Normal_Block& nb, const double* dz, std::size_t n, double ww, double r) {
+// A point's terms for the open block (its n derivatives in dz, which has room for the padding):
+// held back, or added with the three points held back.
+void block_add(Normal_Block& nb, double* dz, std::size_t n, double ww, double r) {
+  const std::size_t n8 = padded_length(n);
+  for (std::size_t a = n; a < n8; ++a) dz[a] = 0.0;
   if (nb.pending < 3) {
     const int q = nb.pending++;
-    if (dz != nb.pend_dz[q].data()) nb.pend_dz[q].assign(dz, dz + n);
+    if (dz != nb.pend_dz[q].data()) nb.pend_dz[q].assign(dz, dz + n8);
     nb.pend_ww[q] = ww;
     nb.pend_r[q] = r;
     return;
@@ -408,21 +417,21 @@ void block_add(Normal_Block& nb, const double* dz, std::size_t n, double ww, dou
   const double w4[4] = {nb.pend_ww[0], nb.pend_ww[1], nb.pend_ww[2], ww};
   const double r4[4] = {nb.pend_r[0], nb.pend_r[1], nb.pend_r[2], r};
   if (nb.sp) {
-    add_block_points4_sp(nb.cf.data(), nb.cf_off.data(), nb.v.data(), d, w4, r4, n, nb.dzf.data());
+    add_block_points4_sp(nb.cf.data(), nb.off.data(), nb.v.data(), d, w4, r4, n, nb.dzf.data());
     if (++nb.quads == sp_quads_per_flush) sp_flush(nb);
   } else {
-    add_block_points4(nb.c.data(), nb.v.data(), d, w4, r4, n);
+    add_block_points4(nb.c.data(), nb.off.data(), nb.v.data(), d, w4, r4, n, nb.g.data());
   }
   nb.pending = 0;
 }
 
-// Where the next point's derivatives for the open block go (n of them): the place of a point
-// held back, or the scratch dz when three are held back; block_add then takes them from there
-// without a copy.
+// Where the next point's derivatives for the open block go (n of them, with room for the
+// padding): the place of a point held back, or the scratch dz when three are held back;
+// block_add then takes them from there without a copy.
 double* block_place(Normal_Block& nb, double* dz, std::size_t n) {
   if (nb.pending == 3) return dz;
   std::vector<double>& v = nb.pend_dz[nb.pending];
-  if (v.size() != n) v.resize(n);
+  if (v.size() != padded_length(n)) v.resize(padded_length(n));
   return v.data();
 }
 
@@ -430,11 +439,11 @@ double* block_place(Normal_Block& nb, double* dz, std::size_t n) {
 void flush_block(Normal_Block& nb) {
   const std::size_t n = nb.nz.size();
   if (nb.pending >= 2)
-    add_block_points(nb.c.data(), nb.v.data(), nb.pend_dz[0].data(), nb.pend_ww[0], nb.pend_r[0],
+    add_block_points(nb.c.data(), nb.off.data(), nb.v.data(), nb.pend_dz[0].data(), nb.pend_ww[0], nb.pend_r[0],
                      nb.pend_dz[1].data(), nb.pend_ww[1], nb.pend_r[1], n);
   if (nb.pending == 1 || nb.pending == 3) {
     const int q = nb.pending - 1;
-    add_block_point(nb.c.data(), nb.v.data(), nb.pend_dz[q].data(), n, nb.pend_ww[q], nb.pend_r[q]);
+    add_block_point(nb.c.data(), nb.off.data(), nb.v.data(), nb.pend_dz[q].data(), n, nb.pend_ww[q], nb.pend_r[q]);
   }
   nb.pending = 0;
 }
@@ -447,7 +456,7 @@ void close_normal_block(Normal_Block& nb) {
   const std::size_t n = nb.nz.size();
   for (std::size_t b = 0; b < n; ++b) {
     double* const col = nb.rjac + (nb.nz[b] - 1) * nb.ld - 1;
-    const double* const cb = nb.c.data() + b * (b + 1) / 2;
+    const double* const cb = nb.c.data() + nb.off[b];
     for (std::size_t a = 0; a <= b; ++a) col[nb.nz[a]] = cb[a];
     nb.vx[nb.nz[b] - 1] = nb.v[b];
   }
@@ -458,23 +467,25 @@ void open_normal_block(Normal_Block& nb, int np, double* rjac, std::ptrdiff_t ld
   nb.open = true;
   nb.pending = 0;
   nb.sp = sp;
+  nb.off.resize(n);
+  std::size_t m = 0;
+  for (std::size_t b = 0; b < n; ++b) nb.off[b] = m, m += padded_length(b + 1);
+  const std::size_t n8 = padded_length(n);
   if (sp) {
-    nb.cf_off.resize(n);
-    std::size_t m = 0;
-    for (std::size_t b = 0; b < n; ++b) nb.cf_off[b] = m, m += (b + 8) & ~std::size_t{7};
     nb.cf.assign(m, 0.0f);
-    nb.dzf.resize(8 * ((n + 7) & ~std::size_t{7}));
+    nb.dzf.resize(8 * n8);
     nb.quads = 0;
   }
   nb.rjac = rjac, nb.ld = ld, nb.vx = vx;
   nb.nz.assign(nz, nz + n);
   nb.mask.assign(static_cast<std::size_t>(np), 0);
   for (std::size_t a = 0; a < n; ++a) nb.mask[static_cast<std::size_t>(nz[a] - 1)] = -1;
-  nb.c.resize(n * (n + 1) / 2);
-  nb.v.resize(n);
+  nb.c.assign(m, 0.0);
+  nb.v.assign(n8, 0.0);
+  nb.g.resize(4 * n8);
   for (std::size_t b = 0; b < n; ++b) {
     const double* const col = rjac + (nz[b] - 1) * ld - 1;
-    double* const cb = nb.c.data() + b * (b + 1) / 2;
+    double* const cb = nb.c.data() + nb.off[b];
     for (std::size_t a = 0; a <= b; ++a) cb[a] = col[nz[a]];
     nb.v[b] = vx[nz[b] - 1];
   }
@@ -504,37 +515,37 @@ typedef unsigned char v4b __attribute__((vector_size(4)));
 // One point's terms added to the open block: c(a, b) += dz[a] g_b for a <= b and v[b] += r g_b,
 // g_b = dz[b] ww (two columns at a time, sharing the loads of dz).
 __attribute__((target_clones("avx2", "default"))) void add_block_point(
-    double* c, double* v, const double* dz, std::size_t n, double ww, double r) {
+    double* c, const std::size_t* off, double* v, const double* dz, std::size_t n, double ww, double r) {
   std::size_t b = 0;
   for (; b + 1 < n; b += 2) {
     const double g0 = dz[b] * ww, g1 = dz[b + 1] * ww;
     v[b] += r * g0;
     v[b + 1] += r * g1;
-    double* const c0 = c + b * (b + 1) / 2;
-    double* const c1 = c0 + (b + 1);
+    double* const c0 = c + off[b];
+    double* const c1 = c + off[b + 1];
     axpy2(c0, c1, dz, g0, g1, b + 1);
     c1[b + 1] += dz[b + 1] * g1;
   }
   if (b < n) {
     const double g = dz[b] * ww;
     v[b] += r * g;
-    axpy1(c + b * (b + 1) / 2, dz, g, b + 1);
+    axpy1(c + off[b], dz, g, b + 1);
   }
 }
 
 // Two points' terms added to the open block, point a's before point b's in every element (the
 // sums of adding them one after the other), two columns at a time.
 __attribute__((target_clones("avx2", "default"))) void add_block_points(
-    double* c, double* v, const double* dza, double wwa, double ra, const double* dzb, double wwb,
-    double rb, std::size_t n) {
+    double* c, const std::size_t* off, double* v, const double* dza, double wwa, double ra, const double* dzb,
+    double wwb, double rb, std::size_t n) {
   std::size_t b = 0;
   for (; b + 1 < n; b += 2) {
     const double ga0 = dza[b] * wwa, ga1 = dza[b + 1] * wwa;
     const double gb0 = dzb[b] * wwb, gb1 = dzb[b + 1] * wwb;
     v[b] = (v[b] + ra * ga0) + rb * gb0;
     v[b + 1] = (v[b + 1] + ra * ga1) + rb * gb1;
-    double* const c0 = c + b * (b + 1) / 2;
-    double* const c1 = c0 + (b + 1);
+    double* const c0 = c + off[b];
+    double* const c1 = c + off[b + 1];
     const std::size_t len = b + 1;
     std::size_t a = 0;
     for (; a + 4 <= len; a += 4) {
@@ -559,62 +570,75 @@ __attribute__((target_clones("avx2", "default"))) void add_block_points(
   if (b < n) {
     const double ga = dza[b] * wwa, gb = dzb[b] * wwb;
     v[b] = (v[b] + ra * ga) + rb * gb;
-    double* const c0 = c + b * (b + 1) / 2;
+    double* const c0 = c + off[b];
     for (std::size_t a = 0; a <= b; ++a) c0[a] = (c0[a] + dza[a] * ga) + dzb[a] * gb;
   }
 }
 
+// Eight at a time where the machine has 512-bit vectors (two or four vector parts elsewhere).
+typedef double v8d __attribute__((vector_size(64)));
+
+// Elements [e, e + 8) of column cb take four points' terms in their order (h: the points'
+// derivatives of the column times their weights).
+[[gnu::always_inline]] inline void block_column8(double* cb, const double* const* dz, const double* h,
+                                                 std::size_t e) {
+  v8d x, y;
+  __builtin_memcpy(&x, cb + e, sizeof x);
+#pragma GCC unroll 4
+  for (int p = 0; p < 4; ++p) {
+    __builtin_memcpy(&y, dz[p] + e, sizeof y);
+    x += y * h[p];
+  }
+  __builtin_memcpy(cb + e, &x, sizeof x);
+}
+
 // Four points' terms added to the open block, in their order in every element (the sums of
-// adding them one after the other), two columns at a time.
-__attribute__((target_clones("avx2", "default"))) void add_block_points4(
-    double* c, double* v, const double* const* dz, const double* ww, const double* rr, std::size_t n) {
-  const double *const d0 = dz[0], *const d1 = dz[1], *const d2 = dz[2], *const d3 = dz[3];
+// adding them one after the other): the derivatives dz padded with zeros, g the room for their
+// products with the weights. Two columns at a time, sharing the loads of the derivatives, each
+// over its padded length (the elements past the diagonal take terms that are never read).
+__attribute__((target_clones("avx512f", "avx2", "default"))) void add_block_points4(
+    double* c, const std::size_t* off, double* v, const double* const* dz, const double* ww, const double* rr,
+    std::size_t n, double* g) {
+  const std::size_t n8 = padded_length(n);
+  for (std::size_t a = 0; a < n8; a += 8) {
+    v8d x, e;
+    __builtin_memcpy(&x, v + a, sizeof x);
+#pragma GCC unroll 4
+    for (int p = 0; p < 4; ++p) {
+      __builtin_memcpy(&e, dz[p] + a, sizeof e);
+      e *= ww[p];
+      __builtin_memcpy(g + static_cast<std::size_t>(p) * n8 + a, &e, sizeof e);
+      x += rr[p] * e;
+    }
+    __builtin_memcpy(v + a, &x, sizeof x);
+  }
+  // The derivatives' places held apart from dz, which the stores to c might otherwise reach.
+  const double* const d[4] = {dz[0], dz[1], dz[2], dz[3]};
   std::size_t b = 0;
   for (; b + 1 < n; b += 2) {
-    double g0[4], g1[4];
-    for (int p = 0; p < 4; ++p) g0[p] = dz[p][b] * ww[p], g1[p] = dz[p][b + 1] * ww[p];
-    double v0 = v[b], v1 = v[b + 1];
-    for (int p = 0; p < 4; ++p) v0 += rr[p] * g0[p], v1 += rr[p] * g1[p];
-    v[b] = v0, v[b + 1] = v1;
-    double* const c0 = c + b * (b + 1) / 2;
-    double* const c1 = c0 + (b + 1);
-    const std::size_t len = b + 1;
-    std::size_t a = 0;
-    for (; a + 4 <= len; a += 4) {
-      v4d x0, x1, e;
-      __builtin_memcpy(&x0, c0 + a, sizeof x0);
-      __builtin_memcpy(&x1, c1 + a, sizeof x1);
-      __builtin_memcpy(&e, d0 + a, sizeof e);
-      x0 += e * g0[0];
-      x1 += e * g1[0];
-      __builtin_memcpy(&e, d1 + a, sizeof e);
-      x0 += e * g0[1];
-      x1 += e * g1[1];
-      __builtin_memcpy(&e, d2 + a, sizeof e);
-      x0 += e * g0[2];
-      x1 += e * g1[2];
-      __builtin_memcpy(&e, d3 + a, sizeof e);
-      x0 += e * g0[3];
-      x1 += e * g1[3];
-      __builtin_memcpy(c0 + a, &x0, sizeof x0);
-      __builtin_memcpy(c1 + a, &x1, sizeof x1);
+    double* const c0 = c + off[b];
+    double* const c1 = c + off[b + 1];
+    const double h0[4] = {g[b], g[n8 + b], g[2 * n8 + b], g[3 * n8 + b]};
+    const double h1[4] = {g[b + 1], g[n8 + b + 1], g[2 * n8 + b + 1], g[3 * n8 + b + 1]};
+    // b is even: column b + 1 has the padded length of column b.
+    const std::size_t len = padded_length(b + 1);
+    for (std::size_t e = 0; e < len; e += 8) {
+      v8d x0, x1, y;
+      __builtin_memcpy(&x0, c0 + e, sizeof x0);
+      __builtin_memcpy(&x1, c1 + e, sizeof x1);
+#pragma GCC unroll 4
+      for (int p = 0; p < 4; ++p) {
+        __builtin_memcpy(&y, d[p] + e, sizeof y);
+        x0 += y * h0[p];
+        x1 += y * h1[p];
+      }
+      __builtin_memcpy(c0 + e, &x0, sizeof x0);
+      __builtin_memcpy(c1 + e, &x1, sizeof x1);
     }
-    for (; a < len; ++a) {
-      c0[a] = (((c0[a] + d0[a] * g0[0]) + d1[a] * g0[1]) + d2[a] * g0[2]) + d3[a] * g0[3];
-      c1[a] = (((c1[a] + d0[a] * g1[0]) + d1[a] * g1[1]) + d2[a] * g1[2]) + d3[a] * g1[3];
-    }
-    c1[b + 1] = (((c1[b + 1] + d0[b + 1] * g1[0]) + d1[b + 1] * g1[1]) + d2[b + 1] * g1[2]) +
-                d3[b + 1] * g1[3];
   }
   if (b < n) {
-    double g[4];
-    for (int p = 0; p < 4; ++p) g[p] = dz[p][b] * ww[p];
-    double vb = v[b];
-    for (int p = 0; p < 4; ++p) vb += rr[p] * g[p];
-    v[b] = vb;
-    double* const c0 = c + b * (b + 1) / 2;
-    for (std::size_t a = 0; a <= b; ++a)
-      c0[a] = (((c0[a] + d0[a] * g[0]) + d1[a] * g[1]) + d2[a] * g[2]) + d3[a] * g[3];
+    const double h[4] = {g[b], g[n8 + b], g[2 * n8 + b], g[3 * n8 + b]};
+    for (std::size_t e = 0; e < padded_length(b + 1); e += 8) block_column8(c + off[b], d, h, e);
   }
 }
 
@@ -1598,7 +1622,10 @@ bool window_point(job::Refinement_Job& J, int i, int n, double x, int k1, int k2
     int top = 0;
     for (int p = 1; p <= npts; ++p) {
       const long long kr = J.Arrays.KR(p, n);
-      const int first = kr % maxr, last = kr / maxr % maxr;
+      // One division: the quotient of a packed pair is below MaxREFLX, its own remainder.
+      const long long q = kr / maxr;
+      const int first = static_cast<int>(kr - q * maxr);
+      const int last = static_cast<int>(q >= 0 && q < maxr ? q : q % maxr);
       const bool any = kr != maxr && first != 0 && last >= first;
       w.kf[static_cast<std::size_t>(p)] = any ? first : std::numeric_limits<int>::max();
       w.kl[static_cast<std::size_t>(p)] = any ? last : 0;
@@ -2210,11 +2237,14 @@ struct Split_Factors {
       return;
     }
     close_normal_block(nb);
-    // A block is opened once 1 + nn / 4 points in a row have had the same derivatives, so that
-    // points whose derivatives change every few points are not copied to and fro (the copy
-    // costs about as much as that many points' direct additions).
+    // A block is opened once 1 + nn / 16 points in a row have had the same derivatives, so that
+    // points whose derivatives change every point or two are not copied to and fro (the copy
+    // costs about as much as that many points' direct additions). The single-precision modes,
+    // whose blocks sum in floats, open theirs after 1 + nn / 4 points: which points a block
+    // takes there is part of their sums.
     if (same(nb.last_nz)) {
-      if (++nb.last_count >= 1 + nn / 4) {
+      ++nb.last_count;
+      if (nb.last_count >= 1 + nn / 16 && (nb.last_count >= 1 + nn / 4 || !Single_Precision_Mode(J, p.n))) {
         open_normal_block(nb, NP, rjac, ld, vx, nz, nn, Single_Precision_Mode(J, p.n));
         block_add(nb, dz, nn, ww, r);
         return;
@@ -2239,7 +2269,7 @@ struct Split_Factors {
   static thread_local std::vector<int> nz_store;
   static thread_local std::vector<double> dz_store;
   static thread_local std::vector<std::size_t> run_store;
-  const std::size_t cap = static_cast<std::size_t>(p.NP) + 1;
+  const std::size_t cap = static_cast<std::size_t>(p.NP) + 8;  // with room for a normal block's padding
   if (nz_store.size() < cap) nz_store.resize(cap), dz_store.resize(cap), run_store.resize(cap + 1);
   const double ww = w * p.J.Control.W_PAT(p.n);
   if (into_open_block(p, dz_store.data(), ww, r)) return;

@@ -69,24 +69,27 @@ struct Normal_Block {
   std::ptrdiff_t ld = 0;
   double* vx = nullptr;
   std::vector<int> nz;    // the parameter numbers
-  std::vector<double> c;  // packed upper triangle by columns: c[b (b + 1) / 2 + a] is RJAC(nz[a], nz[b])
-  std::vector<double> v;  // v[b] is VX(nz[b])
+  // The upper triangle by columns: c[off[b] + a] is RJAC(nz[a], nz[b]), a <= b; each column's
+  // length b + 1 is rounded up to a multiple of eight, so that four points' terms go eight
+  // elements at a time without a remainder (the rest of a column is never written back).
+  std::vector<double> c;
+  std::vector<std::size_t> off;
+  std::vector<double> v;  // v[b] is VX(nz[b]), padded like a column
+  std::vector<double> g;  // the four points' derivatives times their weights, padded like v
   std::vector<int> last_nz;  // the numbers of the last point added directly
   std::size_t last_count = 0;  // the points in a row with those numbers
   // Per parameter number j (from 1, at j - 1): all bits set when j is one of nz, else 0.
   std::vector<long long> mask;
-  // Up to three points held back to be added together with the next (derivatives, weight,
-  // residual).
+  // Up to three points held back to be added together with the next (derivatives padded with
+  // zeros like v, weight, residual).
   int pending = 0;
   std::vector<double> pend_dz[3];
   double pend_ww[3] = {0.0, 0.0, 0.0}, pend_r[3] = {0.0, 0.0, 0.0};
   // In the single-precision modes the products of every four points go to a triangle of
-  // floats, added to c every few fours and when the block closes: column b at cf_off[b], its
-  // length b + 1 rounded up to a multiple of eight (the rest of a column is not added to c);
-  // dzf holds the four points' derivatives as floats, each padded with zeros to that multiple.
+  // floats laid out like c, added to c every few fours and when the block closes; dzf holds
+  // the four points' derivatives as floats, each padded with zeros to a multiple of eight.
   bool sp = false;
   std::vector<float> cf, dzf;
-  std::vector<std::size_t> cf_off;
   int quads = 0;
 };
 
