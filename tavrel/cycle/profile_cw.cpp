@@ -1235,35 +1235,60 @@ void tch_class_factors(const T* (&fc)[Num_Classes], const Refl_Consts& r, const 
 [[gnu::always_inline]] inline void load4(v4d& x, const double* p) { __builtin_memcpy(&x, p, sizeof x); }
 [[gnu::always_inline]] inline void store4(double* p, const v4d& x) { __builtin_memcpy(p, &x, sizeof x); }
 
-// c[a] += (d[a] g) f[a] for a < n.
-[[gnu::always_inline]] inline void axpy_f(double* __restrict c, const double* __restrict d,
-                                          const double* __restrict f, double g, std::size_t n) {
+// The ring's sums of R rows: c_r[a] += d[a] g_r, or (d[a] g_r) f[a] with F, for a < n, the
+// rows sharing the loads of d. The last, partial vector is added whole with the lanes
+// from n on keeping the bits they had (the ring's rows have their padding and the window's
+// arrays room for it).
+template <int R, bool F>
+[[gnu::always_inline]] inline void ring_add(double* const (&c)[R], const double* d, const double* f,
+                                            const double (&g)[R], std::size_t n) {
+  const auto add = [&](std::size_t a, const v4i* m) {
+    v4d dv, fv, x[R];
+    load4(dv, d + a);
+    if constexpr (F) load4(fv, f + a);
+#pragma GCC unroll 4
+    for (int r = 0; r < R; ++r) load4(x[r], c[r] + a);
+#pragma GCC unroll 4
+    for (int r = 0; r < R; ++r) {
+      v4d t = dv * g[r];
+      if constexpr (F) t = t * fv;
+      x[r] = m == nullptr ? x[r] + t : (*m ? x[r] + t : x[r]);
+    }
+#pragma GCC unroll 4
+    for (int r = 0; r < R; ++r) store4(c[r] + a, x[r]);
+  };
   std::size_t a = 0;
-  for (; a + 4 <= n; a += 4) {
-    v4d dv, fv, x;
-    __builtin_memcpy(&dv, d + a, sizeof dv);
-    __builtin_memcpy(&fv, f + a, sizeof fv);
-    __builtin_memcpy(&x, c + a, sizeof x);
-    x += (dv * g) * fv;
-    __builtin_memcpy(c + a, &x, sizeof x);
+  for (; a + 4 <= n; a += 4) add(a, nullptr);
+  if (a < n) {
+    const v4i lanes = {0, 1, 2, 3};
+    const v4i m = lanes < static_cast<long long>(n - a);
+    add(a, &m);
   }
-  for (; a < n; ++a) c[a] += (d[a] * g) * f[a];
 }
 
-// The vector loops of the ring's sums in double precision (four rows: two pairs).
+// The vector loops of the ring's sums in double precision.
 struct Ring_Ops {
-  [[gnu::always_inline]] static void add1(double* c, const double* d, double g, std::size_t n) { axpy1(c, d, g, n); }
+  [[gnu::always_inline]] static void add1(double* c, const double* d, double g, std::size_t n) {
+    double* const cs[1] = {c};
+    const double gs[1] = {g};
+    ring_add<1, false>(cs, d, nullptr, gs, n);
+  }
   [[gnu::always_inline]] static void add2(double* c0, double* c1, const double* d, double g0, double g1,
                                           std::size_t n) {
-    axpy2(c0, c1, d, g0, g1, n);
+    double* const cs[2] = {c0, c1};
+    const double gs[2] = {g0, g1};
+    ring_add<2, false>(cs, d, nullptr, gs, n);
   }
   [[gnu::always_inline]] static void add4(double* c0, double* c1, double* c2, double* c3, const double* d,
                                           const double* g, std::size_t n) {
-    axpy2(c0, c1, d, g[0], g[1], n);
-    axpy2(c2, c3, d, g[2], g[3], n);
+    double* const cs[4] = {c0, c1, c2, c3};
+    const double gs[4] = {g[0], g[1], g[2], g[3]};
+    ring_add<4, false>(cs, d, nullptr, gs, n);
   }
   [[gnu::always_inline]] static void add_f(double* c, const double* d, const double* f, double g, std::size_t n) {
-    axpy_f(c, d, f, g, n);
+    double* const cs[1] = {c};
+    const double gs[1] = {g};
+    ring_add<1, true>(cs, d, f, gs, n);
   }
 };
 
@@ -1340,10 +1365,12 @@ struct Ring_Ops {
   }
   w.slot_end[us] = pb;
   window_grow(w, static_cast<std::size_t>(pb - i0 + 1), i0);
+  // With room for the last partial vector of the ring's sums.
+  const std::size_t room_v = L + 4;
   for (auto* v : {&w.ea, &w.V, &w.width2, &w.pos, &w.cell, &w.asa, &w.asb, &S.ring_lor, &S.ring_strain,
                   &S.ring_lorstr, &S.ring_px, &S.ring_sl, &S.ring_dl})
-    if (v->size() < L) v->resize(L);
-  if (w.ones.size() < L) w.ones.assign(L, 1.0), w.zeros.assign(L, 0.0);
+    if (v->size() < room_v) v->resize(room_v);
+  if (w.ones.size() < room_v) w.ones.assign(room_v, 1.0), w.zeros.assign(room_v, 0.0);
   // The asymmetry's exponentials of the window, as the point takes them.
   double* const ea = w.ea.data();
   if (r.asym) {
@@ -1514,9 +1541,11 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
   // points at the peak).
   const std::size_t L4 = (L + 3) & ~std::size_t{3};
   for (std::size_t a = L; a < L4; ++a) dl[a] = zs[a] = sq[a] = 0.0;
+  // With room for the last partial vector of the ring's sums.
+  const std::size_t room_v = L4 + 4;
   for (auto* v : {&w.ga, &w.ea, &w.V, &w.width2, &w.pos, &w.cell, &w.asa, &w.asb, &w.eta_f})
-    if (v->size() < L4) v->resize(L4);
-  if (w.ones.size() < L4) w.ones.assign(L4, 1.0), w.zeros.assign(L4, 0.0);
+    if (v->size() < room_v) v->resize(room_v);
+  if (w.ones.size() < room_v) w.ones.assign(room_v, 1.0), w.zeros.assign(room_v, 0.0);
   // The Gaussian factors: where they are too small to change a bit of the sums they join
   // (the value, its x^2 derivative and its eta derivative), at both ends of a window with a
   // Lorentzian part, a zero stands for them.
@@ -1548,33 +1577,50 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
     std::size_t a0 = 0, a1 = L;
     while (a0 < L && x2[a0] > cut) ga[a0++] = 0.0;
     while (a1 > a0 && x2[a1 - 1] > cut) ga[--a1] = 0.0;
-    for (std::size_t a = a0; a < a1; ++a) ga[a] = -four_ln2 * x2[a];
-    for (std::size_t a = L; a < L4; ++a) ga[a] = 1.0;  // the padding (x^2 = 0)
+    std::size_t a = a0;
+    for (; a + 4 <= a1; a += 4) {
+      v4d x;
+      load4(x, x2 + a);
+      store4(ga + a, -four_ln2 * x);
+    }
+    for (; a < a1; ++a) ga[a] = -four_ln2 * x2[a];
+    for (a = L; a < L4; ++a) ga[a] = 1.0;  // the padding (x^2 = 0)
     fast_exp_n(ga + a0, ga + a0, a1 - a0);
   }
   if (r.asym) {
-    for (std::size_t a = 0; a < L4; ++a) w.ea[a] = -w.x2[a];
+    for (std::size_t a = 0; a < L4; a += 4) {
+      v4d x;
+      load4(x, w.x2.data() + a);
+      store4(w.ea.data() + a, -x);
+    }
     fast_exp_n(w.ea.data(), w.ea.data(), L4);
   }
   {
     const profile_cw::PV_Window_Consts<double> pc = profile_cw::pv_window_consts<double>(r);
     const v4d zero4 = {0.0, 0.0, 0.0, 0.0};
+    // The arrays' places held apart: the stores do not make them be read again.
+    const double *const zs_in = w.z.data(), *const x2_in = w.x2.data(), *const ga_in = w.ga.data(),
+                 *const ea_in = w.ea.data(), *const dl_in = w.dl.data();
+    double *const V_out = w.V.data(), *const width2_out = w.width2.data(), *const pos_out = w.pos.data(),
+           *const cell_out = w.cell.data(), *const eta_out = w.eta_f.data(), *const asa_out = w.asa.data(),
+           *const asb_out = w.asb.data();
+    const bool asym = r.asym;
     for (std::size_t a = 0; a < L4; a += 4) {
       v4d z, x2, g, e = zero4, d;
-      load4(z, w.z.data() + a);
-      load4(x2, w.x2.data() + a);
-      load4(g, w.ga.data() + a);
-      if (r.asym) load4(e, w.ea.data() + a);
-      load4(d, w.dl.data() + a);
+      load4(z, zs_in + a);
+      load4(x2, x2_in + a);
+      load4(g, ga_in + a);
+      if (asym) load4(e, ea_in + a);
+      load4(d, dl_in + a);
       profile_cw::PV_Window_Terms<v4d> t;
       profile_cw::pv_window_terms<v4d, v4i, double>(z, x2, g, e, d, pc, t);
-      store4(w.V.data() + a, t.value);
-      store4(w.width2.data() + a, t.width2);
-      store4(w.pos.data() + a, t.pos);
-      store4(w.cell.data() + a, t.cell);
-      store4(w.eta_f.data() + a, t.eta_f);
-      store4(w.asa.data() + a, t.asa);
-      store4(w.asb.data() + a, t.asb);
+      store4(V_out + a, t.value);
+      store4(width2_out + a, t.width2);
+      store4(pos_out + a, t.pos);
+      store4(cell_out + a, t.cell);
+      store4(eta_out + a, t.eta_f);
+      store4(asa_out + a, t.asa);
+      store4(asb_out + a, t.asb);
     }
   }
   // The factor of each class (those of the point path for code 5).
