@@ -1395,7 +1395,81 @@ struct Ring_Ops {
   const bool need_sd = r.asym && any_of({C_Shp1, C_Shp2});
   const bool factors = need_lor || need_width2 || need_pos || need_asym || need_sd;
   const double xi = r.xi, hss = r.hss, tanth = r.tanth;
-  for (std::size_t q = 0; q < L; ++q) {
+  // Four points at a time with the operations of the point loop below, which takes the rest.
+  std::size_t q0 = 0;
+  {
+    const v4d zero = {}, one = zero + 1.0, af_min = zero + 1.0e-4, neg_zero = zero * -1.0;
+    v4i sign_bit;
+    __builtin_memcpy(&sign_bit, &neg_zero, sizeof sign_bit);
+    double *const V_out = w.V.data(), *const pos_out = w.pos.data(), *const cell_out = w.cell.data();
+    double *const asa_out = w.asa.data(), *const asb_out = w.asb.data(), *const width2_out = w.width2.data();
+    double *const sl_out = S.ring_sl.data(), *const dl_out = S.ring_dl.data(), *const lor_out = S.ring_lor.data();
+    double *const strain_out = S.ring_strain.data(), *const lorstr_out = S.ring_lorstr.data();
+    double* const px_out = S.ring_px.data();
+    for (; q0 + 4 <= L; q0 += 4) {
+      v4d d, Om, d2t, dfw, det, dsv, ddv;
+      load4(d, dl + q0);
+      for (int l = 0; l < 4; ++l) {
+        const Axial_Values& av = vals[q0 + static_cast<std::size_t>(l)];
+        Om[l] = av.value, d2t[l] = av.d2theta, dfw[l] = av.dfwhm, det[l] = av.deta, dsv[l] = av.dsl, ddv[l] = av.ddl;
+      }
+      v4d Af = one, Fa = zero, Fb = zero, dA_dz = zero;
+      v4i af_floor = {};
+      if (r.asym) {
+        v4d e;
+        load4(e, ea + q0);
+        const v4d z = d / Hk;
+        Fa = 2.0 * z * e;
+        Fb = Fa * (4.0 * z * z - 3.0);
+        const v4d A = (r.asy1 * Fa + r.asy2 * Fb) / r.tanth + (r.asy3 * Fa + r.asy4 * Fb) / r.t2;
+        const v4d dFa = 2.0 * e * (1.0 - 2.0 * z * z);
+        const v4d dFb = dFa * (4.0 * z * z - 3.0) + Fa * 8.0 * z;
+        dA_dz = (r.asy1 * dFa + r.asy2 * dFb) / r.tanth + (r.asy3 * dFa + r.asy4 * dFb) / r.t2;
+        Af = 1.0 - A;
+        af_floor = Af <= 0.0;
+        Af = af_floor ? af_min : Af;
+      }
+      store4(V_out + q0, Om * r.L * Af * r.scale);
+      if (!factors) continue;
+      const v4i asym_terms = r.asym ? ~af_floor : v4i{};
+      const v4i live = Om * Af > vanishing_profile;
+      if (need_pos) {
+        const v4d lnAf_P = asym_terms ? dA_dz / (Hk * Af) : zero;
+        const v4d pos = live ? d2t / Om + lnAf_P : zero;
+        store4(pos_out + q0, pos);
+        store4(cell_out + q0, 0.5 * pos);
+      }
+      if (need_asym) {
+        store4(asa_out + q0, asym_terms ? Fa / Af : zero);
+        store4(asb_out + q0, asym_terms ? Fb / Af : zero);
+      }
+      if (need_sd) {
+        store4(sl_out + q0, live ? dsv / Om : zero);
+        store4(dl_out + q0, live ? ddv / Om : zero);
+      }
+      if (!need_lor && !need_width2) continue;
+      // Without the asymmetry terms a zero of the sign of Delta (none at the floor).
+      v4i dbits;
+      __builtin_memcpy(&dbits, &d, sizeof dbits);
+      const v4i zbits = af_floor ? v4i{} : (dbits & sign_bit);
+      v4d signed_zero;
+      __builtin_memcpy(&signed_zero, &zbits, sizeof signed_zero);
+      const v4d lnAf_H = asym_terms ? dA_dz * (d / Hk) / (Hk * Af) : signed_zero;
+      const v4d dH = dfw + Om * lnAf_H;
+      const v4d lor = need_lor ? (live ? (det * r.de_dHL + dH * r.dH_dHL) / Om : zero) : zero;
+      v4d width2 = zero;
+      if (need_width2) {
+        const v4d FG = r.HG > clamped_gauss_width ? (det * r.de_dHG + dH * r.dH_dHG) / r.HG : zero;
+        width2 = live ? 0.5 * FG / Om : zero;
+      }
+      store4(width2_out + q0, width2);
+      store4(lor_out + q0, lor);
+      store4(strain_out + q0, xi * (hss > 0.0 ? lor / hss : zero) + 2.0 * width2 * tanth * (1.0 - xi) * (1.0 - xi));
+      store4(lorstr_out + q0, (xi - 1.0) * hss * 2.0 * width2 * tanth + lor);
+      store4(px_out + q0, lor * tanth);
+    }
+  }
+  for (std::size_t q = q0; q < L; ++q) {
     const double d = dl[q];
     const Axial_Values& av = vals[q];
     const double Om = av.value;

@@ -1513,11 +1513,11 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
 // The made-up cycle of the TCH ring tests: 1,200 points and 60 reflections of TCH pseudo-Voigt
 // with axial divergence (code 7), the asymmetry on those below AsyLim, and eleven refined
 // parameters of every class (intensity, widths, Lorentzian terms, S_L and D_L, asymmetry, zero
-// shift).
+// shift). A large asy1 takes the asymmetry factor of some points to its floor.
 constexpr int tch_points = 1200, tch_reflections = 60, tch_params = 11;
 using Tch_Row = std::array<double, tch_params + 1>;  // the count and the derivatives
 
-void tch_ring_cycle() {
+void tch_ring_cycle(double asy1 = 0.05) {
   auto& J = job::Job();
   cycle_testing::Made_Up_Cycle c;
   c.points = tch_points;
@@ -1526,14 +1526,14 @@ void tch_ring_cycle() {
   c.overlaps = tch_reflections + 1;
   c.code = 7;
   c.place = [](int k) { return std::pair{12.0 + 115.0 * (k - 1) / tch_reflections, 0.3 + 0.1 * std::sin(k)}; };
-  c.refined = [&J] {
+  c.refined = [&J, asy1] {
     J.Control.Nref_Par = tch_params;
     const int slots[] = {Slot_Scale, Slot_U, Slot_V, Slot_W, Slot_PX, Slot_PY, Slot_Shp1, Slot_Shp2, Slot_Asy1,
                          Slot_Asy2};
     int j = 1;
     for (int s : slots) J.Control.Phase_Pattern_Params.Num(1, s, 1) = j++;
     J.Control.Pattern_Params.Num(Slot_Zero, 1) = j;
-    J.Control.Phase_Pattern_Params.Value(1, Slot_Asy1, 1) = 0.05;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Asy1, 1) = asy1;
     J.Control.Phase_Pattern_Params.Value(1, Slot_Asy2, 1) = 0.01;
   };
   cycle_testing::made_up_cycle(c);
@@ -1574,24 +1574,28 @@ std::vector<Tch_Row> tch_ring_points(bool in_pass, bool* by_ring = nullptr) {
 
 // In double precision the TCH pseudo-Voigt with axial divergence goes by reflections through the
 // ring as well: every point's count and derivatives of every class are those of the point path
-// to the last bit, and without refined parameters the counts are.
+// to the last bit, and without refined parameters the counts are; also where the asymmetry
+// factor is at its floor.
 TEST(ProfileCw, TchRingGivesThePointPathsSumsToTheLastBit) {
   auto& J = job::Job();
-  tch_ring_cycle();
-  for (const int params : {tch_params, 0}) {
-    J.Control.Nref_Par = params;
-    const std::vector<Tch_Row> point_path = tch_ring_points(false);
-    bool by_ring = false;
-    const std::vector<Tch_Row> ring = tch_ring_points(true, &by_ring);
-    EXPECT_TRUE(by_ring) << params;
-    int reached = 0;
-    for (int i = 1; i <= tch_points; ++i) {
-      const auto iu = static_cast<std::size_t>(i);
-      for (std::size_t q = 0; q <= static_cast<std::size_t>(params); ++q)
-        ASSERT_EQ(ring[iu][q], point_path[iu][q]) << params << " parameters, point " << i << ", entry " << q;
-      reached += point_path[iu][0] != 0.0;
+  for (const double asy1 : {0.05, 3.0}) {
+    tch_ring_cycle(asy1);
+    for (const int params : {tch_params, 0}) {
+      J.Control.Nref_Par = params;
+      const std::vector<Tch_Row> point_path = tch_ring_points(false);
+      bool by_ring = false;
+      const std::vector<Tch_Row> ring = tch_ring_points(true, &by_ring);
+      EXPECT_TRUE(by_ring) << params;
+      int reached = 0;
+      for (int i = 1; i <= tch_points; ++i) {
+        const auto iu = static_cast<std::size_t>(i);
+        for (std::size_t q = 0; q <= static_cast<std::size_t>(params); ++q)
+          ASSERT_EQ(ring[iu][q], point_path[iu][q])
+              << "asy1 " << asy1 << ", " << params << " parameters, point " << i << ", entry " << q;
+        reached += point_path[iu][0] != 0.0;
+      }
+      EXPECT_GT(reached, tch_points / 2) << params;
     }
-    EXPECT_GT(reached, tch_points / 2) << params;
   }
 }
 
