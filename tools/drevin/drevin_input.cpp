@@ -2,8 +2,6 @@
 // d* with a matching window each, and the input echo that opens the report.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +17,7 @@ namespace {
 
 namespace fu = file_units;
 constexpr int Con = fu::Stdout_Unit;
+constexpr int Input_Unit = 1;
 constexpr int Max_Obs = 80;
 constexpr std::size_t Line_Length = 132;
 void put(int lun, const std::string& text) { fu::write_line(lun, text); }
@@ -181,13 +180,22 @@ void write_echo(const Drevin_Input_Type& D) {
 
 bool Read_Drevin_Input(Drevin_Input_Type& D, const std::string& Name) {
   const std::string name = fixfmt::trimmed(Name);
-  std::ifstream in(name);
-  if (!in || std::filesystem::is_directory(name)) return fail(" => Warning! ... File not found! ");
-  std::vector<std::string> lines;
-  for (std::string l; file_units::get_line(in, l);) {
-    if (!l.empty() && l.back() == '\r') l.pop_back();
-    lines.push_back(l.substr(0, std::min(l.size(), Line_Length)));
+  // The keyword file is opened through the checked opener: a folder, a FIFO or a device is
+  // refused with its reason before it is opened (a FIFO would wait for a writer for ever).
+  const fu::Input_Failure failure = fu::input_failure(name);
+  if (!failure.reason.empty() || fu::open(Input_Unit, name, fu::Mode::Read) != fu::IO_OK) {
+    const std::string reason = failure.reason.empty() ? fu::failure_reason(Input_Unit) : failure.reason;
+    if (failure.missing) return fail(" => Warning! ... File not found! ");
+    put(Con, " => Warning! ... File not found! ");
+    return fail(" => File " + name + (reason.empty() ? ": it cannot be opened" : ": " + reason));
   }
+  std::vector<std::string> lines;
+  int status = fu::IO_OK;
+  for (std::string l; (status = fu::read_line(Input_Unit, l)) == fu::IO_OK;)
+    lines.push_back(l.substr(0, std::min(l.size(), Line_Length)));
+  fu::close(Input_Unit);
+  // A read that fails before the end would leave the rest of the keywords unread.
+  if (status != fu::IO_EOF) return fail(" => Error reading file: " + name + ", line " + std::to_string(lines.size() + 1));
   if (lines.empty()) return fail(" => The file " + name + " contains nothing");
   // Values that every read starts from.
   D.Nsol = 10;

@@ -2,8 +2,6 @@
 // console listing and the report.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -148,22 +146,26 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
   Ruvenda_State R;
   get_file_names(R, args);
   if (!R.No_Input) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(R.Input_Name, ec)) {
-      put(Con, " => Error opening file: " + R.Input_Name + " (Is a directory)");
-      return 1;
-    }
-    std::ifstream in(R.Input_Name);
-    if (!in) {
-      put(Con, " => Error opening file: " + R.Input_Name + " (the file cannot be read)");
+    // The input is opened through the checked opener: a folder, a FIFO or a device is refused
+    // with its reason before it is opened (a FIFO would wait for a writer for ever).
+    const fu::Input_Failure failure = fu::input_failure(R.Input_Name);
+    if (!failure.reason.empty() || fu::open(Input_Unit, R.Input_Name, fu::Mode::Read) != fu::IO_OK) {
+      const std::string reason = failure.reason.empty() ? fu::failure_reason(Input_Unit) : failure.reason;
+      put(Con, " => Error opening file: " + R.Input_Name + (reason.empty() ? "" : " (" + reason + ")"));
       return 1;
     }
     std::vector<std::string> lines;
-    for (std::string l; file_units::get_line(in, l);) {
-      if (!l.empty() && l.back() == '\r') l.pop_back();
+    int status = fu::IO_OK;
+    for (std::string l; (status = fu::read_line(Input_Unit, l)) == fu::IO_OK;) {
       // A TAB separates words as a blank does, for this program and for the block reader.
       std::replace(l.begin(), l.end(), '\t', ' ');
       lines.push_back(l);
+    }
+    fu::close(Input_Unit);
+    // A read that fails before the end would leave the rest of the molecules unread.
+    if (status != fu::IO_EOF) {
+      put(Con, " => Error reading file: " + R.Input_Name + ", line " + std::to_string(lines.size() + 1));
+      return 1;
     }
     // The report put in place of its own input (a name typed twice, a link) would replace the
     // input file: the run stops with nothing written, so that the input is not lost.

@@ -2,6 +2,8 @@
 // k; the keyword reader, the file names and bad input.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -472,6 +474,37 @@ TEST(DrevinProgram, ReportThatIsTheInputFileIsRefused) {
   EXPECT_EQ(read_file(dir / "job.sat"), input);
   EXPECT_TRUE(temporaries(dir).empty());
   fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A keyword file that is no regular file is refused with its reason, without being opened: a
+// FIFO would wait for a writer for ever.
+TEST(DrevinProgram, AnInputThatIsNoRegularFileIsRefused) {
+  struct Case {
+    const char* what;
+    const char* reason;
+  };
+  const Case cases[] = {{"fifo", "not a regular file"}, {"folder", "Is a directory"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = scratch("fifo");
+    if (std::string(c.what) == "fifo")
+      ASSERT_EQ(mkfifo((dir / "x.sat").c_str(), 0600), 0);
+    else
+      fs::create_directories(dir / "x.sat");
+    const Run_Result r = run_tool(DREVIN_EXE, dir, {"x.sat"});
+    EXPECT_FALSE(r.hung);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.output.find(" => Warning! ... File not found! \n => File x.sat: " + std::string(c.reason) +
+                            "\n => Some error has been found \n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(read_file(dir / "x.kup"), "");
+    fs::remove_all(dir);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and bad input.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -296,6 +297,8 @@ TEST(RuvendaProgram, BadInputIsReported) {
       {{"a", "b", "c"}, "", " => No molecule is loaded!... program interrupted!", earlier},
       {{"bad"}, std::nullopt, " => Error opening file: bad.kxf", earlier},
       {{"bad"}, "<dir>", " => Error opening file: bad.kxf (Is a directory)", earlier},
+      // A FIFO is refused without being opened: it would wait for a writer.
+      {{"bad"}, "<fifo>", " => Error opening file: bad.kxf (not a regular file)", earlier},
       {{"bad"}, "CELL 10 10 10 90 90 90\n", "  Error in read_molecule: ", ""},
       {{"bad"}, "MOLE x water F\nO1 O 0 0 0\n", "Error reading the number of atoms in a molecule", ""},
       {{"bad"}, "MOLE 2 water Q\nO1 O 0 0 0\n", "Coordinates Type for Molecule Unknown!", ""},
@@ -306,6 +309,8 @@ TEST(RuvendaProgram, BadInputIsReported) {
     const fs::path dir = scratch("bad");
     if (c.content == "<dir>")
       fs::create_directories(dir / "bad.kxf");
+    else if (c.content == "<fifo>")
+      ASSERT_EQ(mkfifo((dir / "bad.kxf").c_str(), 0600), 0);
     else if (c.content)
       write_file(dir / "bad.kxf", *c.content);
     write_file(dir / "bad.tpcr", earlier);
