@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_units.h"
 #include "text/number_words.h"
 #include "text/text_lines.h"
@@ -99,6 +100,27 @@ int convert_list(Drevin_Input_Type& D, std::vector<double> v) {
     if (!usable) return reversed ? n - 1 - i : i;
   }
   return -1;
+}
+
+// Why the six numbers of a CELL line give no cell for the search; blank when they do. The
+// search takes the angles as they are (an angle of 0 is no right angle there) and divides by
+// G = 1 - cos2 a - cos2 b - cos2 g + 2 cos a cos b cos g, which must be positive; the cell set-up
+// of the library refuses what it cannot invert (an absurd length).
+std::string cell_refusal(const std::vector<double>& v) {
+  for (int i = 0; i < 3; ++i)
+    if (!(v[i] > 0.0)) return "a cell length is not positive";
+  for (int i = 3; i < 6; ++i)
+    if (!(v[i] > 0.0 && v[i] < 180.0)) return "a cell angle is not between 0 and 180 degrees";
+  constexpr double rad = 0.017453292;
+  const double ca = std::cos(v[3] * rad), cb = std::cos(v[4] * rad), cg = std::cos(v[5] * rad);
+  if (!(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg > 1.0e-10)) return "Bad cell parameters";
+  KSX_Crystal_Metrics::Cell_Type cell;
+  KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, cell);
+  if (KSX_Crystal_Metrics::Crys_Error) {
+    const std::string text = fixfmt::trimmed(KSX_Crystal_Metrics::Crys_Error_Text);
+    return text.substr(std::min(text.find_first_not_of(' '), text.size()));
+  }
+  return "";
 }
 
 void write_echo(const Drevin_Input_Type& D) {
@@ -259,6 +281,13 @@ bool Read_Drevin_Input(Drevin_Input_Type& D, const std::string& Name) {
                        : " => The tolerance of TOFTOL must not be negative");
     } else if (key == "CELL") {
       if (!read_reals(args, 6, v)) return fail(" => Error reading the cell parameters");
+      // A cell that is no cell is refused as one that cannot be read, with its file, line and
+      // reason: the search would divide by its zero volume or rank numbers that are none, and
+      // end with "No solution found" as if it had searched (failure reported as success).
+      if (const std::string why = cell_refusal(v); !why.empty()) {
+        put(Con, " => Error reading the cell parameters");
+        return fail(" => File " + name + ", line " + std::to_string(i + 1) + ": the cell is refused (" + why + ")");
+      }
       std::copy(v.begin(), v.end(), D.Cell.begin());
       cell_read = true;
     } else if (key == "HARMONIC") {

@@ -76,8 +76,20 @@ void get_file_names(Ruvenda_State& R, const std::vector<std::string>& args) {
                                            : R.Report_Name + ".tpcr";
 }
 
-// Molecules, frame points and cell of the input lines (read from the file named file).
-void read_molecules(Ruvenda_State& R, const std::vector<std::string>& lines, const std::string& file) {
+// Why a cell that the set-up accepted is still none: a negative length (a left-handed frame and a
+// negative volume) or an angle of 180 degrees or more (a negative reciprocal length); blank when
+// it is a cell. The set-up takes angles below 1e-5 as 90.
+std::string cell_refusal(const KSX_Crystal_Metrics::Cell_Type& cell) {
+  for (int i = 0; i < 3; ++i)
+    if (!(cell.cell_len[i] > 0.0)) return "a cell length is not positive";
+  for (int i = 0; i < 3; ++i)
+    if (!(cell.cell_ang[i] < 180.0)) return "a cell angle is not below 180 degrees";
+  return "";
+}
+
+// Molecules, frame points and cell of the input lines (read from the file named file). Returns
+// blank, or the line that says why the input cannot be used.
+std::string read_molecules(Ruvenda_State& R, const std::vector<std::string>& lines, const std::string& file) {
   const int nlines = static_cast<int>(lines.size());
   R.N_Molecules = 0;
   R.Molecules.assign(Max_Molecules, Molecule_Type{});
@@ -123,15 +135,17 @@ void read_molecules(Ruvenda_State& R, const std::vector<std::string>& lines, con
     KSX_Crystal_Metrics::Crys_Error = false;
     KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, R.Cell,
                                           std::string("A"));
-    // A refused cell ends the scan as before, but with its reason: silently the run would go on
-    // with an earlier cell, or say no cell was given, for a cell the user did give.
-    if (KSX_Crystal_Metrics::Crys_Error) {
-      put(Con, " => File " + file + ", line " + std::to_string(n) + ": the cell is refused (" +
-                   left_adjusted(fixfmt::trimmed(KSX_Crystal_Metrics::Crys_Error_Text)) + "); no later CELL line is read");
-      break;
-    }
+    // A refused cell ends the run, with its file, line and reason (failure reported as
+    // success): ending the scan silently, the run would go on with an earlier cell, or without
+    // one, for a cell the user did give, and end as if it had done its work.
+    std::string why = KSX_Crystal_Metrics::Crys_Error
+                          ? left_adjusted(fixfmt::trimmed(KSX_Crystal_Metrics::Crys_Error_Text))
+                          : cell_refusal(R.Cell);
+    if (!why.empty())
+      return " => File " + file + ", line " + std::to_string(n) + ": the cell is refused (" + why + ")";
     R.Cell_Given = true;
   }
+  return "";
 }
 
 // " (<reason>)", the reason of the last failed open or close of unit; blank without.
@@ -180,7 +194,12 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
       put(Con, " => Error opening file: " + R.Report_Name + reason_text(Report_Unit));
       return 1;
     }
-    read_molecules(R, lines, R.Input_Name);
+    if (const std::string bad = read_molecules(R, lines, R.Input_Name); !bad.empty()) {
+      put(Con, bad);
+      // Nothing of the run is kept: an earlier report stays as it was.
+      fu::close(Report_Unit, false);
+      return 1;
+    }
   }
   // Every stop on an error returns exit status 1, so that a run that computed nothing is not
   // reported as a success.

@@ -471,34 +471,37 @@ TEST(RuvendaProgram, LinesThatCannotBeReadAreIgnored) {
 
 namespace {
 
-// A cell the set-up refuses ends the CELL scan, as before, but says which line of which file
-// and why; the cell accepted before it stays the run's cell.
-TEST(RuvendaProgram, ARefusedCellIsNamedByFileAndLine) {
+// A cell that is no cell ends the run with exit status 1, naming its file, line and reason;
+// nothing is written, an earlier report stays as it was, also where an accepted cell came first.
+TEST(RuvendaProgram, ARefusedCellEndsTheRun) {
   struct Case {
     std::string cells;
     int line;
-    bool cell_kept;
+    const char* reason;
   };
   const Case cases[] = {
-      {"CELL 10.0 11.0 12.0 90 90 90\nCELL 4 4 4 120 120 120\nCELL 8 8 8 90 90 90\n", 3, true},
-      {"CELL 5 6 7 150 150 150\n", 2, false},
-      {"CELL 0 6 7 90 90 90\n", 2, false},
+      {"CELL 10.0 11.0 12.0 90 90 90\nCELL 4 4 4 120 120 120\nCELL 8 8 8 90 90 90\n", 3, "Bad cell parameters"},
+      {"CELL 5 6 7 150 150 150\n", 2, "Bad cell parameters"},
+      {"CELL 0 6 7 90 90 90\n", 2, "Bad cell parameters"},
+      {"CELL -5 5 5 90 90 90\n", 2, "a cell length is not positive"},
+      {"CELL -5 -5 5 90 90 90\n", 2, "a cell length is not positive"},
+      {"CELL 5 5 5 90 90 270\n", 2, "a cell angle is not below 180 degrees"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cells);
     const fs::path dir = scratch("badcell");
-    write_file(dir / "mol.kxf", "TITLE cells\n" + c.cells +
-                                    "MOLE 3 water F\nO1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n");
+    write_file(dir / "mol.kxf", "TITLE cells\n" + c.cells + "MOLE 3 water F\nO1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\n"
+                                "H2 H 0.12 0.28 0.27\nXYZ_FRAME 0 0 1  1 0 0  0 0 0\n");
+    write_file(dir / "mol.tpcr", "earlier report\n");
     const Run_Result r = run_tool(RUVENDA_EXE, dir, {"mol"});
-    EXPECT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find(" => File mol.kxf, line " + std::to_string(c.line) +
-                            ": the cell is refused (Bad cell parameters); no later CELL line is read"),
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(" => File mol.kxf, line " + std::to_string(c.line) + ": the cell is refused (" + c.reason + ")\n"),
               std::string::npos)
         << r.output;
-    EXPECT_EQ(r.output.find(" => No cell given!") == std::string::npos, c.cell_kept) << r.output;
-    if (c.cell_kept) {
-      EXPECT_NE(read_file(dir / "mol.tpcr").find("11.0000"), std::string::npos);
-    }
+    EXPECT_EQ(r.output.find("program interrupted!"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("ERROR"), std::string::npos) << r.output;
+    EXPECT_EQ(read_file(dir / "mol.tpcr"), "earlier report\n");
+    EXPECT_TRUE(temporaries(dir).empty());
     fs::remove_all(dir);
   }
 }
