@@ -1,6 +1,8 @@
 // Conversion of every molecule: placed in the frame of its three points and described in all
 // four kinds of coordinates, or, without a frame, the descriptions that need none.
+#include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "formats/ksx_structure_geometry.h"
@@ -24,7 +26,26 @@ void copy_molecule(const Molecule_Type& m, Molecule_Type& out) {
   out = m;
 }
 
-void convert_without_frame(Ruvenda_State& R, int i) {
+bool finite(const Vec3& v) { return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]); }
+
+// Blank when every atom of the descriptions has finite coordinates; otherwise the line that
+// names the input line of the first atom that has not: coordinates so large that a conversion
+// overflows would be listed as numbers that are none (a plainly wrong result).
+std::string non_finite_result(const Ruvenda_State& R, int i, const std::vector<const Molecule_Type*>& made) {
+  const std::vector<int>& lines = R.Atom_Lines[i - 1];
+  for (const Molecule_Type* m : made) {
+    const int n = std::min(m->N_Atoms, static_cast<int>(m->Atom_Coord.size()));
+    for (int a = 0; a < n; ++a) {
+      if (finite(m->Atom_Coord[a])) continue;
+      const std::string where = a < static_cast<int>(lines.size()) ? ", line " + std::to_string(lines[a]) : "";
+      return " => File " + R.Input_Name + where + ": the coordinates of atom " +
+             fixfmt::trimmed(R.Molecules[i - 1].Atom_Label[a]) + " give no finite result";
+    }
+  }
+  return "";
+}
+
+std::string convert_without_frame(Ruvenda_State& R, int i) {
   Molecule_Type M = R.Molecules[i - 1];
   put(Con, " => No XYZ_Frame instruction has been given for molecule #" + std::to_string(i));
   if (R.Cell_Given) {
@@ -32,6 +53,7 @@ void convert_without_frame(Ruvenda_State& R, int i) {
     Molecule_Type a = M, b = M;
     MC::Fractional_to_Cartesian(a, R.Cell, &R.Mol_C);
     MC::Fractional_to_Zmatrix(b, R.Cell, &R.Mol_Z);
+    if (std::string bad = non_finite_result(R, i, {&R.Mol_C, &R.Mol_Z}); !bad.empty()) return bad;
     copy_molecule(M, R.Mol_F);
     MC::Write_Molecule(R.Mol_F, Rep);
     MC::Write_Molecule(R.Mol_C, Rep);
@@ -42,15 +64,17 @@ void convert_without_frame(Ruvenda_State& R, int i) {
     Molecule_Type a = M, b = M;
     MC::Zmatrix_to_Spherical(a, &R.Mol_S);
     MC::Zmatrix_to_Cartesian(b, &R.Mol_C);
+    if (std::string bad = non_finite_result(R, i, {&R.Mol_S, &R.Mol_C}); !bad.empty()) return bad;
     MC::Write_Molecule(M, Rep);
     MC::Write_Molecule(R.Mol_S, Rep);
     MC::Write_Molecule(R.Mol_C, Rep);
   }
   MC::Reset_Molecule_Error();
+  return "";
 }
 
-// True when every conversion of the molecule succeeded.
-bool convert_with_frame(Ruvenda_State& R, int i) {
+// Blank, or the line that names the input line whose values give no finite result.
+std::string convert_with_frame(Ruvenda_State& R, int i) {
   using fixfmt::write;
   Molecule_Type& M = R.Molecules[i - 1];
   const auto& T = R.Cell.Cr_Orth_cel;
@@ -58,6 +82,12 @@ bool convert_with_frame(Ruvenda_State& R, int i) {
   double phi = 0, theta = 0, chi = 0;
   KSX_Structure_Geometry::Get_Molecule_Frame_Angles(R.P1[i - 1], R.P2[i - 1], R.P3[i - 1], T, phi,
                                                     theta, chi, &Rm, std::string("D"));
+  // Frame points so large that the frame overflows give angles and a frame that are no numbers:
+  // every description and block would be garbage (a plainly wrong result).
+  if (!std::isfinite(phi) || !std::isfinite(theta) || !std::isfinite(chi) || !finite(Rm[0]) || !finite(Rm[1]) ||
+      !finite(Rm[2]))
+    return " => File " + R.Input_Name + ", line " + std::to_string(R.Frame_Line[i - 1]) +
+           ": the frame points give no finite frame";
   put(Rep, write("(/,a,i2)", " => INPUT MOLECULE #", i));
   put(Rep, "  Conversion of Fractional coordinates to internal coordinates given P1,P2,P3");
   put(Rep, write("(a,/)", "  z//P1-P3, x within the plane (P1-P3,P2-P3), y completes the direct frame "));
@@ -107,6 +137,10 @@ bool convert_with_frame(Ruvenda_State& R, int i) {
     run([&](Molecule_Type& in) { MC::Zmatrix_to_Fractional(in, R.Cell, &R.Mol_F); }, 1);
     run([&](Molecule_Type& in) { MC::Zmatrix_to_Cartesian(in, &R.Mol_C); }, 3);
   }
+  std::vector<const Molecule_Type*> made;
+  for (const auto& [code, m] : {std::pair{2, &R.Mol_S}, {1, &R.Mol_F}, {3, &R.Mol_C}, {4, &R.Mol_Z}})
+    if (code != failed) made.push_back(m);
+  if (std::string bad = non_finite_result(R, i, made); !bad.empty()) return bad;
   // The failure of the third conversion is reported (the module's flag is still set after it).
   if (MC::Molecule_Error) {
     const std::string mess = fixfmt::trimmed(MC::Molecule_Error_Text);
@@ -122,21 +156,21 @@ bool convert_with_frame(Ruvenda_State& R, int i) {
   if (failed != 4) MC::Write_Molecule(R.Mol_Z, Rep);
   Write_Rigid_Body_Tpcr(R, failed);
   MC::Reset_Molecule_Error();
-  return failed == 0;
+  return "";
 }
 
 }  // namespace
 
-std::vector<int> Convert_Molecule_Coordinates(Ruvenda_State& R) {
-  std::vector<int> failed;
+std::string Convert_Molecule_Coordinates(Ruvenda_State& R) {
   if (R.Cell_Given) KSX_Crystal_Metrics::write_crystal_cell(R.Cell, Rep);
   for (int i = 1; i <= R.N_Molecules; ++i) {
-    if (!R.Has_XYZ_Frame[i - 1])
-      convert_without_frame(R, i);
-    else if (!convert_with_frame(R, i))
-      failed.push_back(i);
+    const std::string bad = R.Has_XYZ_Frame[i - 1] ? convert_with_frame(R, i) : convert_without_frame(R, i);
+    if (!bad.empty()) {
+      MC::Reset_Molecule_Error();
+      return bad;
+    }
   }
-  return failed;
+  return "";
 }
 
 }  // namespace ruvenda

@@ -28,6 +28,9 @@ struct Ruvenda_State {
   int N_Molecules = 0;
   std::array<bool, Max_Molecules> Has_XYZ_Frame{};
   std::array<Vec3, Max_Molecules> P1{}, P2{}, P3{};
+  // Input lines (1-based) of each molecule's atoms and of its XYZ_Frame line, for messages.
+  std::array<std::vector<int>, Max_Molecules> Atom_Lines{};
+  std::array<int, Max_Molecules> Frame_Line{};
   bool Cell_Given = false;
   KSX_Crystal_Metrics::Cell_Type Cell;
   // Work molecules of the conversions.
@@ -35,17 +38,16 @@ struct Ruvenda_State {
 };
 
 // Every molecule of R converted and listed on the report unit, with the rigid-body
-// blocks of those placed in a frame. Returns the numbers of the molecules placed in a frame
-// whose conversion failed (their blocks are incomplete).
-std::vector<int> Convert_Molecule_Coordinates(Ruvenda_State& R);
+// blocks of those placed in a frame. Returns blank, or the line that names the input line whose
+// values give no finite result (a frame, or coordinates that overflow): the run must then stop.
+std::string Convert_Molecule_Coordinates(Ruvenda_State& R);
 
 // The rigid-body blocks (spherical, Cartesian, Z-matrix) of R's current work molecules, all but
 // the one whose conversion failed last (1 fractional, 2 spherical, 3 Cartesian, 4 Z-matrix).
 void Write_Rigid_Body_Tpcr(const Ruvenda_State& R, int Failed_Conversion);
 
 // The program: args are the command-line arguments after the program name. Returns the exit
-// status: 0 after a normal end, 1 when the input cannot be used, a conversion in a frame failed
-// or a file is not written.
+// status: 0 after a normal end, 1 when the input cannot be used or a file is not written.
 int Main_Ruvenda(const std::vector<std::string>& args);
 
 }  // namespace ruvenda

@@ -87,6 +87,68 @@ std::string cell_refusal(const KSX_Crystal_Metrics::Cell_Type& cell) {
   return "";
 }
 
+std::string upper(std::string s) {
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+std::vector<std::string> blank_words(const std::string& s) {
+  std::vector<std::string> w;
+  for (std::size_t p = s.find_first_not_of(' '); p != std::string::npos; p = s.find_first_not_of(' ', p)) {
+    const std::size_t e = std::min(s.find(' ', p), s.size());
+    w.push_back(s.substr(p, e - p));
+    p = e;
+  }
+  return w;
+}
+
+// The line numbers of the atoms of molecule m, whose block the reader found from line from on,
+// taken as the reader takes the lines of a block: comment lines are passed over, a MOLEX block
+// holds its position, codes and tensor lines before the atoms, and an atom line that ends in
+// VARY is followed by its codes line.
+std::vector<int> atom_lines(const std::vector<std::string>& lines, int from, const Molecule_Type& m) {
+  const int nlines = static_cast<int>(lines.size());
+  int n = std::max(from, 1);
+  while (n <= nlines && upper(left_adjusted(lines[n - 1]).substr(0, 4)) != "MOLE") ++n;
+  if (n > nlines) return {};
+  const bool extended = upper(left_adjusted(lines[n - 1]).substr(0, 5)) == "MOLEX";
+  auto next = [&] {
+    while (++n <= nlines) {
+      const std::string l = left_adjusted(lines[n - 1]);
+      if (l.empty() || l[0] != '!') return true;
+    }
+    return false;
+  };
+  if (extended) {
+    int skip = 2;
+    for (std::size_t t = 0; t < 3; ++t)
+      if (t < m.Thermal_Type.size() && m.Thermal_Type[t] == "TLS"[t]) skip += 2;
+    for (int i = 0; i < skip; ++i) next();
+  }
+  std::vector<int> out;
+  for (int i = 0; i < m.N_Atoms && next(); ++i) {
+    out.push_back(n);
+    const std::string& l = lines[n - 1];
+    const auto w = blank_words(l.substr(0, l.find('!')));
+    if (w.size() >= 4 && upper(w.back().substr(0, 4)) == "VARY") next();
+  }
+  return out;
+}
+
+// A number of an atom line that is no finite number (nan, inf, or one beyond the range of a
+// real): the block reader stops at such a word and takes the coordinates after it as 0, so that
+// the atom would be placed where the file does not put it. Blank when there is none.
+std::string non_finite_word(const std::string& line) {
+  const auto w = blank_words(line.substr(0, line.find('!')));
+  for (std::size_t i = 2; i < w.size(); ++i) {
+    double x = 0.0;
+    const auto kind = number_words::read_real_word(w[i], false, x);
+    if (kind == number_words::Real_Word::Named_Non_Finite || kind == number_words::Real_Word::Overflow) return w[i];
+  }
+  return "";
+}
+
 // Molecules, frame points and cell of the input lines (read from the file named file). Returns
 // blank, or the line that says why the input cannot be used.
 std::string read_molecules(Ruvenda_State& R, const std::vector<std::string>& lines, const std::string& file) {
@@ -104,6 +166,11 @@ std::string read_molecules(Ruvenda_State& R, const std::vector<std::string>& lin
       --R.N_Molecules;
       break;
     }
+    auto& atoms = R.Atom_Lines[R.N_Molecules - 1];
+    atoms = atom_lines(lines, next, R.Molecules[R.N_Molecules - 1]);
+    for (int n : atoms)
+      if (const std::string w = non_finite_word(lines[n - 1]); !w.empty())
+        return " => File " + file + ", line " + std::to_string(n) + ": " + w + " is no finite number";
     // Lines after the block up to the next one: an XYZ_Frame line whose nine numbers read gives
     // its frame.
     int k = start + 1;
@@ -117,6 +184,7 @@ std::string read_molecules(Ruvenda_State& R, const std::vector<std::string>& lin
         R.P2[m] = {v[3], v[4], v[5]};
         R.P3[m] = {v[6], v[7], v[8]};
         R.Has_XYZ_Frame[m] = true;
+        R.Frame_Line[m] = k;
         ++k;
         break;
       } else if (l.rfind("mole", 0) == 0) {
@@ -181,6 +249,13 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
       put(Con, " => Error reading file: " + R.Input_Name + ", line " + std::to_string(lines.size() + 1));
       return 1;
     }
+    // A NUL byte is no text: a word that holds one is misread without a word (a number cut
+    // short, a keyword missed), so the file is refused before anything is written.
+    for (std::size_t n = 0; n < lines.size(); ++n)
+      if (lines[n].find('\0') != std::string::npos) {
+        put(Con, " => File " + R.Input_Name + ", line " + std::to_string(n + 1) + ": the line holds a NUL byte");
+        return 1;
+      }
     // The report put in place of its own input (a name typed twice, a link) would replace the
     // input file: the run stops with nothing written, so that the input is not lost.
     fu::Run_Files files;
@@ -225,7 +300,12 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
                            ": " + fixfmt::trimmed(m.Molecule_Name)));
     put(Con, "        Type of coordinates : " + m.Coordinates_Type);
   }
-  Convert_Molecule_Coordinates(R);
+  if (const std::string bad = Convert_Molecule_Coordinates(R); !bad.empty()) {
+    put(Con, bad);
+    // The report would hold numbers that are none: it is not kept, an earlier one stays.
+    fu::close(Report_Unit, false);
+    return 1;
+  }
   put(Con, " => Program finished ... see output file: " + R.Report_Name);
   if (fu::close(Report_Unit) != fu::IO_OK) {
     put(Con, " => Error writing file: " + R.Report_Name + reason_text(Report_Unit));

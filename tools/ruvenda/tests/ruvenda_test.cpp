@@ -507,3 +507,53 @@ TEST(RuvendaProgram, ARefusedCellEndsTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Values that are no numbers end the run with exit status 1, naming the file and the line: a
+// NUL byte, an atom number that is nan, inf or beyond the range of a real (the block reader
+// would take the coordinates as 0), and coordinates or frame points so large that the
+// conversions give no finite numbers. Nothing is written; an earlier report stays.
+TEST(RuvendaProgram, ValuesThatAreNoNumbersEndTheRun) {
+  const std::string frame = "XYZ_Frame 0.11 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30\n";
+  auto water_with = [&](const std::string& o1) {
+    return "CELL 10.0 11.0 12.0 90 90 90\nMOLE 3 water F\n" + o1 + "\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n" + frame;
+  };
+  struct Case {
+    std::string content;
+    std::string message;
+  };
+  const Case cases[] = {
+      {water_with(std::string("O1 O 0.1\0 0.20 0.30", 19)), " => File m.kxf, line 3: the line holds a NUL byte"},
+      {water_with("O1 O nan 0.20 0.30"), " => File m.kxf, line 3: nan is no finite number"},
+      {water_with("O1 O 0.10 0.20 0.30 -Inf"), " => File m.kxf, line 3: -Inf is no finite number"},
+      {water_with("O1 O 0.10 1e999 0.30"), " => File m.kxf, line 3: 1e999 is no finite number"},
+      {water_with("O1 O 1e308 0.20 0.30"), " => File m.kxf, line 3: the coordinates of atom O1 give no finite result"},
+      {"CELL 10 11 12 90 90 90\nMOLE 3 water F\nO1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
+       "XYZ_Frame 1e308 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30\n",
+       " => File m.kxf, line 6: the frame points give no finite frame"},
+      // Without a cell the Z-matrix is converted without a frame.
+      {"MOLE 3 zm Z\nC1 C 0 0 0\nC2 C 1e200 0 0\nC3 C 1.5 109.5 0 2 1 0\n",
+       " => File m.kxf, line 3: the coordinates of atom C2 give no finite result"},
+      // The line is found as the block reader takes the lines: comments passed over, the codes
+      // line of an atom that ends in VARY, the second block.
+      {water_with("O1 O 0.10 0.20 0.30") + "MOLE 3 second F\n! a comment\nO1 O 0.1 0.2 0.3 VARY\n0 0 0\n"
+                                           "H1 H 0.19 0.21 NaN\nH2 H 0.12 0.28 0.27\n",
+       " => File m.kxf, line 11: NaN is no finite number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    const fs::path dir = scratch("nonumber");
+    write_file(dir / "m.kxf", c.content);
+    write_file(dir / "m.tpcr", "earlier report\n");
+    const Run_Result r = run_tool(RUVENDA_EXE, dir, {"m"});
+    EXPECT_EQ(r.status, 1) << r.output;
+    EXPECT_NE(r.output.find(c.message + "\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(" => Program finished"), std::string::npos) << r.output;
+    EXPECT_EQ(read_file(dir / "m.tpcr"), "earlier report\n");
+    EXPECT_TRUE(temporaries(dir).empty());
+    fs::remove_all(dir);
+  }
+}
+
+}  // namespace
