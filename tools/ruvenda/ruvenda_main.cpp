@@ -77,8 +77,9 @@ void get_file_names(Ruvenda_State& R, const std::vector<std::string>& args) {
 }
 
 // Why a cell that the set-up accepted is still none: a negative length (a left-handed frame and a
-// negative volume) or an angle of 180 degrees or more (a negative reciprocal length); blank when
-// it is a cell. The set-up takes angles below 1e-5 as 90.
+// negative volume) or an angle of 180 degrees or more (a negative reciprocal length), which give
+// conversions and blocks of no meaning (a plainly wrong result); blank when it is a cell. The
+// set-up takes angles below 1e-5 as 90.
 std::string cell_refusal(const KSX_Crystal_Metrics::Cell_Type& cell) {
   for (int i = 0; i < 3; ++i)
     if (!(cell.cell_len[i] > 0.0)) return "a cell length is not positive";
@@ -138,7 +139,8 @@ std::vector<int> atom_lines(const std::vector<std::string>& lines, int from, con
 
 // A number of an atom line that is no finite number (nan, inf, or one beyond the range of a
 // real): the block reader stops at such a word and takes the coordinates after it as 0, so that
-// the atom would be placed where the file does not put it. Blank when there is none.
+// the atom would be placed where the file does not put it and the run end as a success (failure
+// reported as success). Blank when there is none.
 std::string non_finite_word(const std::string& line) {
   const auto w = blank_words(line.substr(0, line.find('!')));
   for (std::size_t i = 2; i < w.size(); ++i) {
@@ -250,7 +252,8 @@ int Main_Ruvenda(const std::vector<std::string>& args) {
       return 1;
     }
     // A NUL byte is no text: a word that holds one is misread without a word (a number cut
-    // short, a keyword missed), so the file is refused before anything is written.
+    // short, a keyword missed) and the run would end as a success (failure reported as
+    // success), so the file is refused before anything is written.
     for (std::size_t n = 0; n < lines.size(); ++n)
       if (lines[n].find('\0') != std::string::npos) {
         put(Con, " => File " + R.Input_Name + ", line " + std::to_string(n + 1) + ": the line holds a NUL byte");
