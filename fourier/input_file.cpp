@@ -21,6 +21,9 @@ namespace CS = KSX_Crystallographic_Symmetry;
 using KSX_Console_Messages::Console_Error_Message;
 using KSX_Console_Messages::Console_Info_Message;
 
+// The reason given for an input or listing name longer than the run's file names may be.
+const std::string Name_Too_Long = "The name is longer than the 150 characters of a file name";
+
 std::string left_adjust(const std::string& s) {
   const std::size_t p = s.find_first_not_of(' ');
   return p == std::string::npos ? std::string() : fixfmt::trimmed(s.substr(p));
@@ -76,7 +79,7 @@ void Open_Fourier_Input() {
     return;
   }
   std::string reason = failure.reason;
-  if (reason.empty() && too_long) reason = "The name is longer than the 150 characters of a file name";
+  if (reason.empty() && too_long) reason = Name_Too_Long;
   if (reason.empty() && fu::open(Input_Unit, R.input_file, fu::Mode::Read) != fu::IO_OK)
     reason = fu::failure_reason(Input_Unit);
   if (!reason.empty() || !fu::is_connected(Input_Unit)) {
@@ -86,8 +89,12 @@ void Open_Fourier_Input() {
     return;
   }
   R.input_unit = Input_Unit;
-  if (fu::open(Listing_Unit, R.listing_file, fu::Mode::Replace) != fu::IO_OK) {
+  // A listing name beyond 150 characters, cut, would replace another file than the one named.
+  const bool listing_too_long = R.listing_name.size() > R.listing_file.size();
+  if (listing_too_long || fu::open(Listing_Unit, R.listing_file, fu::Mode::Replace) != fu::IO_OK) {
     Console_Error_Message("Opening the Output File");
+    reason = listing_too_long ? Name_Too_Long : fu::failure_reason(Listing_Unit);
+    if (!reason.empty()) Console_Info_Message(reason);
     R.Err = -1;
     return;
   }

@@ -139,12 +139,12 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     R.code = R.input_file.substr(0, dot);
   }
   const std::string stem = R.input_file.substr(0, file_names::first_dot(R.input_file) + 1);
-  if (second.empty())
+  if (second.empty()) {
     R.listing_file = stem + "fout";
-  else if (!file_names::has_dot(second))
-    R.listing_file = cut(second + ".fout", 150);
-  else
-    R.listing_file = cut(second, 150);
+  } else {
+    R.listing_name = file_names::has_dot(second) ? second : second + ".fout";
+    R.listing_file = cut(R.listing_name, 150);
+  }
   R.peaks_file = stem + "pks";
   R.bin_file = stem + "bin";
   R.hkl_file = stem + "fou";

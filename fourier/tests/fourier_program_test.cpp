@@ -567,6 +567,10 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
        "Opening the Input Control File: " + std::string(150, 'k') +
            "\n => The name is longer than the 150 characters of a file name\n",
        {std::string(246, 'k')}, true},
+      // A listing name cut to 150 characters would replace another file than the one named.
+      {"listing name beyond 150 characters", [](const fs::path&) {},
+       "Opening the Output File\n => The name is longer than the 150 characters of a file name\n",
+       {"known", std::string(200, 'w')}, true},
       // Beyond what the system takes as a name: its reason.
       {"input name beyond the system's names", [](const fs::path&) {},
        "Opening the Input Control File: " + std::string(150, 'k') + "\n => File name too long\n", {std::string(300, 'k')}, true},
