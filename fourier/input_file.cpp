@@ -21,6 +21,9 @@ namespace CS = KSX_Crystallographic_Symmetry;
 using KSX_Console_Messages::Console_Error_Message;
 using KSX_Console_Messages::Console_Info_Message;
 
+// The reason given for an input or listing name longer than the run's file names may be.
+const std::string Name_Too_Long = "The name is longer than the 150 characters of a file name";
+
 std::string left_adjust(const std::string& s) {
   const std::size_t p = s.find_first_not_of(' ');
   return p == std::string::npos ? std::string() : fixfmt::trimmed(s.substr(p));
@@ -65,21 +68,33 @@ void Open_Fourier_Input() {
   Fourier_Run_Type& R = Fourier_Run;
   R.Err = 0;
   // A folder, a FIFO (never opened: it would wait for a writer) or a link that leads nowhere is
-  // named for what it is.
-  const fu::Input_Failure failure = fu::input_failure(R.input_file);
+  // named for what it is, with the system's reason on a line of its own. A name longer than the
+  // 150 characters of a file name is looked up whole: cut, it would name another file, missing or
+  // not the one given.
+  const bool too_long = R.input_name.size() > R.input_file.size();
+  const fu::Input_Failure failure = fu::input_failure(too_long ? R.input_name : R.input_file);
   if (failure.missing) {
     Console_Error_Message("Input Control File does not exist");
     R.Err = -1;
     return;
   }
-  if (!failure.reason.empty() || fu::open(Input_Unit, R.input_file, fu::Mode::Read) != fu::IO_OK) {
+  std::string reason = failure.reason;
+  if (reason.empty() && too_long) reason = Name_Too_Long;
+  if (reason.empty() && fu::open(Input_Unit, R.input_file, fu::Mode::Read) != fu::IO_OK)
+    reason = fu::failure_reason(Input_Unit);
+  if (!reason.empty() || !fu::is_connected(Input_Unit)) {
     Console_Error_Message("Opening the Input Control File: " + fixfmt::trimmed(R.input_file));
+    if (!reason.empty()) Console_Info_Message(reason);
     R.Err = -1;
     return;
   }
   R.input_unit = Input_Unit;
-  if (fu::open(Listing_Unit, R.listing_file, fu::Mode::Replace) != fu::IO_OK) {
+  // A listing name beyond 150 characters, cut, would replace another file than the one named.
+  const bool listing_too_long = R.listing_name.size() > R.listing_file.size();
+  if (listing_too_long || fu::open(Listing_Unit, R.listing_file, fu::Mode::Replace) != fu::IO_OK) {
     Console_Error_Message("Opening the Output File");
+    reason = listing_too_long ? Name_Too_Long : fu::failure_reason(Listing_Unit);
+    if (!reason.empty()) Console_Info_Message(reason);
     R.Err = -1;
     return;
   }
@@ -92,8 +107,13 @@ void Read_Fourier_Input() {
   R.Err = 0;
   std::vector<double> v;
   std::vector<int> iv;
-  const auto fail = [&](const std::string& msg) { Step_Error(msg); };
+  // Each error names the input file and the line it stands on, on a line of its own.
+  int line_number = 0;
+  const auto fail = [&](const std::string& msg) {
+    Step_Error(msg, "In file: " + fixfmt::trimmed(R.input_file) + ", line: " + std::to_string(line_number));
+  };
   const auto read = [&](std::string& line) {
+    ++line_number;
     const int st = fu::read_line(R.input_unit, line);
     if (line.size() > 80) line.resize(80);
     Blank_Tabs(line);
@@ -152,7 +172,10 @@ void Read_Fourier_Input() {
       CS::init_err_symm();
       CS::Set_SpaceGroup(R.spgr_symbol, R.spg);
       if (CS::Symm_Error || R.spg.Multiplicity < 1) {
-        fail(CS::Symm_Error ? CS::Symm_Error_Text : "Wrong space group symbol: " + R.spgr_symbol);
+        // Some symbols (a rotation of order 5 or 7, "Pnma9") fail without a message of the
+        // symmetry module: the line would end after " => Message Error: " and say nothing.
+        const std::string text = CS::Symm_Error ? fixfmt::trimmed(CS::Symm_Error_Text) : std::string();
+        fail(text.find_first_not_of(' ') != std::string::npos ? text : "Wrong space group symbol: " + R.spgr_symbol);
         break;
       }
       R.spgr_given = true;

@@ -60,14 +60,20 @@ bool listing_kept() {
 
 }  // namespace
 
-void Step_Error(const std::string& message) {
+void Step_Error(const std::string& message, const std::string& where) {
   Fourier_Run_Type& R = Fourier_Run;
-  if (R.listing_unit > 0) Console_Error_Message(message, R.listing_unit);
+  const auto say = [&](std::optional<int> unit) {
+    Console_Error_Message(message, unit);
+    if (!where.empty()) Console_Info_Message(where, unit);
+  };
+  if (R.listing_unit > 0) say(R.listing_unit);
   // A listing that would replace a file the run reads is not kept after a failure: its message is
   // said on the console too, or the run would fail without a word.
-  if (R.listing_unit <= 0 || reads(fu::name_of(R.listing_unit))) Console_Error_Message(message);
+  if (R.listing_unit <= 0 || reads(fu::name_of(R.listing_unit))) say(std::nullopt);
   R.Err = -1;
 }
+
+void Step_Error(const std::string& message) { Step_Error(message, std::string()); }
 
 void Step_Console_Error(const std::string& message) {
   Console_Error_Message(message);
@@ -121,6 +127,7 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     R.Err = -1;
     return;
   }
+  R.input_name = file_names::first_dot(R.input_file) == std::string::npos ? R.input_file + ".inp" : R.input_file;
   R.input_file = cut(R.input_file, 150);
   // The first dot of the file's own name: a dot of a folder (run.1/x.inp) would put the run's
   // results beside that folder as run.*, replacing the files of another run there.
@@ -132,12 +139,12 @@ void Get_Fourier_Command_Line(const std::vector<std::string>& args) {
     R.code = R.input_file.substr(0, dot);
   }
   const std::string stem = R.input_file.substr(0, file_names::first_dot(R.input_file) + 1);
-  if (second.empty())
+  if (second.empty()) {
     R.listing_file = stem + "fout";
-  else if (!file_names::has_dot(second))
-    R.listing_file = cut(second + ".fout", 150);
-  else
-    R.listing_file = cut(second, 150);
+  } else {
+    R.listing_name = file_names::has_dot(second) ? second : second + ".fout";
+    R.listing_file = cut(R.listing_name, 150);
+  }
   R.peaks_file = stem + "pks";
   R.bin_file = stem + "bin";
   R.hkl_file = stem + "fou";

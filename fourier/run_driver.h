@@ -47,6 +47,8 @@ bool Add_Atom(const std::string& label, const std::vector<double>& x, const std:
 
 // An error of a step: the message in the listing (on the console while no listing is open).
 void Step_Error(const std::string& message);
+// The same with a line of its own after the message that says where the bad input stands.
+void Step_Error(const std::string& message, const std::string& where);
 // An error of a step said on the console (the opening of the peaks and binary map files).
 void Step_Console_Error(const std::string& message);
 // Makes every TAB of a line read from the run's text files a blank, as the number and word

@@ -28,6 +28,10 @@ enum Column { Col_H, Col_K, Col_L, Col_Fo, Col_Fc, Col_Sigma, Col_Phase, Col_A, 
 struct Fourier_Run_Type {
   // Files: names and the units of the open ones (0 when closed).
   std::string input_file, listing_file, hkl_file, atom_file, peaks_file, bin_file, mem_file, code;
+  // The input name as given (with ".inp" when it has no dot), before input_file cuts it to 150
+  // characters: a longer name is refused rather than read as the file of its first 150.
+  std::string input_name;
+  std::string listing_name;  // the listing name given as the second argument, likewise
   int input_unit = 0, listing_unit = 0, hkl_unit = 0, atom_unit = 0;
   int vts_unit = 0, pdb_unit = 0;  // the exports, held open until the run's results go in place
   file_units::Run_Files files;  // what the run reads and writes, checked by Check_Output_Files

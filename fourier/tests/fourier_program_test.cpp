@@ -552,15 +552,28 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
       // An input that is there but is no file says what it is (a FIFO is refused before it is
       // opened: the run would wait for a writer).
       {"input is a directory", [](const fs::path& d) { fs::remove(d / "known.inp"), fs::create_directory(d / "known.inp"); },
-       "Opening the Input Control File: known.inp"},
+       "Opening the Input Control File: known.inp\n => Is a directory\n", {"known"}, true},
       {"input is a FIFO", [](const fs::path& d) { fs::remove(d / "known.inp"), ::mkfifo((d / "known.inp").c_str(), 0600); },
-       "Opening the Input Control File: known.inp"},
+       "Opening the Input Control File: known.inp\n => not a regular file\n", {"known"}, true},
       {"input is a symbolic-link loop",
        [](const fs::path& d) {
          fs::remove(d / "known.inp");
          fs::create_symlink("loop.inp", d / "known.inp"), fs::create_symlink("known.inp", d / "loop.inp");
        },
-       "Opening the Input Control File: known.inp"},
+       "Opening the Input Control File: known.inp\n => Too many levels of symbolic links\n", {"known"}, true},
+      // An input name longer than the 150 characters of a file name is not read as the file of
+      // its first 150: the file is there, its name is too long for the program.
+      {"input name beyond 150 characters", [](const fs::path& d) { fs::rename(d / "known.inp", d / (std::string(246, 'k') + ".inp")); },
+       "Opening the Input Control File: " + std::string(150, 'k') +
+           "\n => The name is longer than the 150 characters of a file name\n",
+       {std::string(246, 'k')}, true},
+      // A listing name cut to 150 characters would replace another file than the one named.
+      {"listing name beyond 150 characters", [](const fs::path&) {},
+       "Opening the Output File\n => The name is longer than the 150 characters of a file name\n",
+       {"known", std::string(200, 'w')}, true},
+      // Beyond what the system takes as a name: its reason.
+      {"input name beyond the system's names", [](const fs::path&) {},
+       "Opening the Input Control File: " + std::string(150, 'k') + "\n => File name too long\n", {std::string(300, 'k')}, true},
       {"reflection file is a directory", [](const fs::path& d) { fs::remove(d / "known.fou"), fs::create_directory(d / "known.fou"); },
        "Opening the HKL - F's Data File: known.fou"},
       {"non-finite amplitude", set_fo(5, "nan"), "In the Reflections File..."},
@@ -598,7 +611,12 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
          for (int i = 0; i < 4; ++i) at = s.find('\n', at) + 1;
          write_text(d / "known.fou", s.replace(at + 8, 4, " 1.5"));
        }, "In the Reflections File... line 5 of file known.fou: the indices must be whole numbers"},
-      {"wrong group symbol", edit_inp("spgr P 1 21/c 1", "spgr Q 7 z"), ""},
+      {"wrong group symbol", edit_inp("spgr P 1 21/c 1", "spgr Q 7 z"), " IBRAVL is Equal Zero\n => In file: known.inp, line: 4\n"},
+      // Symbols that the symmetry module refuses without a message of its own.
+      {"group symbol with a rotation of order 7", edit_inp("spgr P 1 21/c 1", "Spgr P 7 7 7"),
+       "Wrong space group symbol: P 7 7 7\n => In file: known.inp, line: 4\n"},
+      {"group symbol run together", edit_inp("spgr P 1 21/c 1", "Spgr Pnma9"),
+       "Wrong space group symbol: PNMA9\n => In file: known.inp, line: 4\n"},
       {"unknown command", edit_inp("grid 8 8 8", "gird 8 8 8"), "Unknown command name: gird"},
       // Impossible cells end the run at their line, before any map or distance (three angles of
       // 120 degrees made the distance list run without end).
@@ -831,8 +849,8 @@ TEST(FourierProgram, ListingsOfFailedAndGoodRuns) {
   EXPECT_NE(std::find(good.begin(), good.end(), " !****  " + std::string(63, 'q') + "  ****!"), good.end());
   EXPECT_NE(std::find(good.begin(), good.end(), "       Fourier Program finished OK"), good.end());
 
-  // The failed run's listing has the banner, the message, the banner again and the closing
-  // lines with a blank title.
+  // The failed run's listing has the banner, the message with the line of the input it stands
+  // on, the banner again and the closing lines with a blank title.
   write_text(dir / "known.inp", "title a failed run\nxyz\n");
   const Run_Result r = run_fourier(dir, {"known"});
   EXPECT_EQ(r.status, 1);
@@ -843,14 +861,15 @@ TEST(FourierProgram, ListingsOfFailedAndGoodRuns) {
   ASSERT_NE(at, bad.end()) << r.output;
   // The reader's message goes into the listing only.
   EXPECT_EQ(r.output.find("Unknown command name"), std::string::npos) << r.output;
-  ASSERT_GE(bad.end() - at, 18);
+  ASSERT_GE(bad.end() - at, 19);
   const std::string star = " !" + std::string(75, '*') + "!";
-  EXPECT_EQ(at[1], star);
-  EXPECT_EQ(at[6], star);
-  EXPECT_EQ(at[11], "       Fourier Program finished in Error");
-  EXPECT_EQ(at[13], star);
-  EXPECT_EQ(at[14], " !****  " + std::string(63, ' ') + "  ****!");
-  EXPECT_EQ(at[17], star);
+  EXPECT_EQ(at[1], " => In file: known.inp, line: 2");
+  EXPECT_EQ(at[2], star);
+  EXPECT_EQ(at[7], star);
+  EXPECT_EQ(at[12], "       Fourier Program finished in Error");
+  EXPECT_EQ(at[14], star);
+  EXPECT_EQ(at[15], " !****  " + std::string(63, ' ') + "  ****!");
+  EXPECT_EQ(at[18], star);
   fs::remove_all(dir);
 }
 

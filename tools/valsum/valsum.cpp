@@ -1,6 +1,7 @@
 // The valsum program: reads the structure and its keyword lines, has the library build the
 // table of neighbours, and writes the listing CODE.bvs with the distributions, the polyhedra
 // distortion and the bond-valence sums (and, when asked, the bond-valence map).
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -9,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/cif_tokenizer.h"
 #include "formats/ksx_structure_geometry.h"
+#include "formats/structure_input_cif_detail.h"
 #include "formats/ksx_structure_input.h"
 #include "math/ksx_math_general.h"
 #include "symmetry/cell_checks.h"
@@ -254,13 +257,74 @@ bool possible_cell(const KSX_Crystal_Metrics::Cell_Type& c) {
 // that does not fill its last row. The first such line is named instead; blank when none.
 std::string overlong_cif_line(const std::string& path) {
   constexpr std::size_t Cif_Line_Width = 2048;
-  std::ifstream in(path, std::ios::binary);
+  int unit = -1;
+  KSX_String_Utilities::get_logunit(unit);
+  if (unit < 0 || fu::open(unit, path, fu::Mode::Read) != fu::IO_OK) return {};  // the reader reports it
+  std::string problem;
   int number = 0;
-  for (std::string l; file_units::get_line(in, l);) {
+  for (std::string l; problem.empty() && fu::read_line(unit, l) == fu::IO_OK;) {
     ++number;
     if (l.size() > Cif_Line_Width)
-      return " => File " + path + ", line " + std::to_string(number) + ": the line holds " + std::to_string(l.size()) +
-             " characters, more than the 2048 a CIF line may hold";
+      problem = " => File " + path + ", line " + std::to_string(number) + ": the line holds " +
+                std::to_string(l.size()) + " characters, more than the 2048 a CIF line may hold";
+  }
+  fu::close(unit);
+  return problem;
+}
+
+namespace cd = KSX_Structure_Input::cif_detail;
+
+// Phase 1 of a CIF input as the CIF reader takes it: the first data block after any
+// "data_global" one, else the whole text.
+void cif_phase_one(const KSX_Structure_Input::File_Lines_Type& L, cd::Cif_Tokens& tok, cd::Cif_Block& b) {
+  cd::tokenize(L.Line, 1, L.N_Lines, tok);
+  const auto& t = tok.tokens;
+  std::size_t begin = 0, end = t.size();
+  bool started = false;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    if (t[i].kind != cd::Cif_Kind::Data) continue;
+    if (!started && KSX_String_Utilities::l_case(t[i].text.substr(0, 11)) == "data_global") continue;
+    if (started) {
+      end = i;
+      break;
+    }
+    started = true;
+    begin = i + 1;
+  }
+  cd::build_block(tok, begin, end, b);
+}
+
+// The first value of the atom-site loops of a CIF block that is a real but no finite one
+// ("NaN", "inf", "1e999"), named with its line: blank when there is none. The CIF reader reads
+// such a word as 0, as one that is no number, so that the atom would stand at the origin or have
+// no displacement, and the run would list and use another structure than the one given.
+std::string non_finite_cif_value(const std::string& path, const cd::Cif_Block& b) {
+  // The columns the reader takes numbers from: the site loop's and the six anisotropic ones of
+  // each kind.
+  static const std::vector<std::string> numeric = [] {
+    std::vector<std::string> n = {"_atom_site_fract_x",   "_atom_site_fract_y",        "_atom_site_fract_z",
+                                  "_atom_site_occupancy", "_atom_site_U_iso_or_equiv", "_atom_site_B_iso_or_equiv"};
+    for (const char* kind : {"U", "B", "beta"})
+      for (const char* ij : {"11", "22", "33", "12", "13", "23"})
+        n.push_back(std::string("_atom_site_aniso_") + kind + "_" + ij);
+    return n;
+  }();
+  std::size_t column = 0;
+  for (const char* key : {"_atom_site_fract_x", "_atom_site_aniso_label"}) {
+    const cd::Cif_Loop* loop = b.loop_of(key, column);
+    if (!loop) continue;
+    for (std::size_t v = 0; v < loop->n_values; ++v) {
+      const cd::Cif_Token& value = b.token(loop->first_value + v);
+      if (value.quoted) continue;
+      const std::string_view tag = b.token(loop->first_tag + v % loop->n_tags).text;
+      if (std::none_of(numeric.begin(), numeric.end(), [&](std::string_view n) { return cd::equal_nocase(n, tag); }))
+        continue;
+      // A standard deviation in parentheses goes with the value.
+      const std::string_view number = value.text.substr(0, value.text.find('('));
+      if (fixfmt::is_non_finite_real(number))
+        return " => File " + path + ", line " + std::to_string(value.line) + ": the value " + std::string(value.text) +
+               " of " + std::string(tag) + " is no finite number";
+    }
   }
   return {};
 }
@@ -268,22 +332,59 @@ std::string overlong_cif_line(const std::string& path) {
 // What stands at the path of an input file.
 enum class Input_State { Missing, File, Unusable };
 
-// The state of path, found without following it into an exception: a symbolic-link loop, a name
-// too long for the system or a folder is Unusable, reported on the console with the system's
-// reason; a name that leads to nothing is Missing.
+// The state of path, found by the checked opener of the file units without opening it: a FIFO
+// or a device (which would wait for a writer or never end), a symbolic-link loop, a name too
+// long for the system, a folder or a file that cannot be read is Unusable, reported on the
+// console with the reason; a name that leads to nothing is Missing.
 Input_State input_state(const std::string& path) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  const fs::file_status st = fs::status(path, ec);
-  if (st.type() == fs::file_type::not_found) return Input_State::Missing;
-  std::string reason;
-  if (ec)
-    reason = ec.message();
-  else if (fs::is_directory(st))
-    reason = "Is a directory";
-  if (reason.empty()) return Input_State::File;
-  put(Con, " => Error opening file: " + path + " (" + reason + ")");
+  const fu::Input_Failure failure = fu::input_failure(path);
+  if (failure.missing) return Input_State::Missing;
+  if (failure.reason.empty()) return Input_State::File;
+  put(Con, " => Error opening file: " + path + " (" + failure.reason + ")");
   return Input_State::Unusable;
+}
+
+// The lines (from 1) that the KXF structure reader searches for phase 1: from the first PHASE_
+// line to the second, or all lines when there are none.
+struct Kxf_Range {
+  int first = 1, last = 0;
+};
+
+Kxf_Range phase_one(const KSX_Structure_Input::File_Lines_Type& L) {
+  Kxf_Range r{1, L.N_Lines};
+  int seen = 0;
+  for (int i = 1; i <= L.N_Lines && seen < 2; ++i) {
+    const std::string& line = L.Line[static_cast<std::size_t>(i - 1)];
+    const std::size_t p = line.find_first_not_of(' ');
+    if (p == std::string::npos || KSX_String_Utilities::l_case(line.substr(p, 6)) != "phase_") continue;
+    (seen++ == 0 ? r.first : r.last) = i;
+  }
+  return r;
+}
+
+// The line of the KXF input that gives the space-group text (SPGR, else SPACEG) and that text;
+// 0 when there is none.
+int kxf_spgr_line(const KSX_Structure_Input::File_Lines_Type& L, std::string& text) {
+  const Kxf_Range r = phase_one(L);
+  for (const char* key : {"spgr", "spaceg"}) {
+    int at = r.first;
+    KSX_String_Utilities::read_key_str(L.Line, at, r.last, key, text);
+    const std::size_t p = text.find_first_not_of(' ');
+    text = p == std::string::npos ? std::string() : fixfmt::trimmed(text.substr(p));
+    if (!text.empty()) return at;
+  }
+  return 0;
+}
+
+// The CELL line of the KXF input and the angles written on it; 0 when there is none.
+int kxf_cell_line(const KSX_Structure_Input::File_Lines_Type& L, std::array<double, 3>& angles) {
+  const Kxf_Range r = phase_one(L);
+  int at = r.first, n = 0;
+  std::vector<double> v, s;
+  KSX_String_Utilities::read_key_valuestd(L.Line, at, r.last, "cell", v, s, n);
+  if (n != 6) return 0;
+  angles = {v[3], v[4], v[5]};
+  return at;
 }
 
 }  // namespace
@@ -389,8 +490,10 @@ int Main_Valsum(const std::vector<std::string>& args) {
   const std::string& input = J.Input_File;
 
   SI::Init_Err_Input();
+  KSX_Crystallographic_Symmetry::init_err_symm();
+  SI::File_Lines_Type cif_lines;
   if (J.Is_Cif)
-    SI::Read_Xtal_Structure_File(input, J.Cell, J.SpG, J.Atoms, "CIF");
+    SI::Read_Xtal_Structure_File(input, J.Cell, J.SpG, J.Atoms, "CIF", std::nullopt, nullptr, &cif_lines);
   else
     SI::Read_Xtal_Structure_File(input, J.Cell, J.SpG, J.Atoms, "KXF", std::nullopt, nullptr, &J.Kxf_Lines);
   // The files the run writes; none of them may be the structure file read, which would be lost.
@@ -405,12 +508,45 @@ int Main_Valsum(const std::vector<std::string>& args) {
     fu::note_output(J.Files, out);
   }
   std::string problem = J.Is_Cif ? overlong_cif_line(input) : std::string();
+  // The input's line that the problem is on (0 when not known), for a problem to name the file.
+  std::optional<int> problem_line;
+  // The cell angles as written, with the line of the cell (of the first angle of 0 or less in a
+  // CIF), when they can be found.
+  std::array<double, 3> angles{90.0, 90.0, 90.0};
+  int cell_line = 0;
+  cd::Cif_Tokens cif_tokens;
+  cd::Cif_Block cif_block;
+  if (J.Is_Cif && problem.empty() && !SI::Input_Error) {
+    cif_phase_one(cif_lines, cif_tokens, cif_block);
+    std::array<double, 6> c{};
+    std::array<int, 6> status{}, at{};
+    cd::block_cell(cif_block, c, nullptr, &status, &at);
+    for (int i = 0; i < 3; ++i) {
+      if (status[3 + i] != 0) continue;
+      angles[i] = c[3 + i];
+      if (angles[i] < 1.0e-5 && cell_line == 0) cell_line = at[3 + i];
+    }
+  } else if (!J.Is_Cif) {
+    cell_line = kxf_cell_line(J.Kxf_Lines, angles);
+  }
   if (!problem.empty()) {
   } else if (SI::Input_Error) {
     problem = fixfmt::trimmed(SI::Input_Error_Text);
-  } else if (!possible_cell(J.Cell)) {
-    // The search of neighbours in a flat or impossible cell would not end.
+  } else if (J.Is_Cif && !(problem = non_finite_cif_value(input, cif_block)).empty()) {
+  } else if (!possible_cell(J.Cell) || !cell_checks::possible_cell(J.Cell.cell_len, angles)) {
+    // The search of neighbours in a flat or impossible cell would not end. An angle written as 0
+    // or below is made 90 degrees by the cell set-up (an angle left out): the run would list and
+    // use another cell than the one written, and end as if it had read it.
     problem = " => The cell of the file is not a possible cell (lengths, angles or volume)";
+    problem_line = cell_line;
+  } else if (!J.Is_Cif && KSX_Crystallographic_Symmetry::Symm_Error) {
+    // The KXF reader leaves a space group it could not build to the caller: run with it, every
+    // atom would be listed as non-coordinated and the run end normally.
+    // Some symbols (a rotation of order 5 or 7) fail without a message of the symmetry module.
+    std::string symbol;
+    problem_line = kxf_spgr_line(J.Kxf_Lines, symbol);
+    problem = fixfmt::trimmed(KSX_Crystallographic_Symmetry::Symm_Error_Text);
+    if (problem.empty()) problem = " => Wrong space group symbol: " + symbol;
   } else if (!same_as_input.empty()) {
     problem = " => The output file " + same_as_input + " is the input file " + input + ": nothing is written";
   } else if (!one_file.empty()) {
@@ -418,6 +554,8 @@ int Main_Valsum(const std::vector<std::string>& args) {
   }
   if (!problem.empty()) {
     put(Con, problem);
+    if (problem_line)
+      put(Con, " => In file: " + input + (*problem_line > 0 ? ", line: " + std::to_string(*problem_line) : ""));
     put(Con, "\n => PROGRAM VALSUM finished in error!");
     return 1;
   }

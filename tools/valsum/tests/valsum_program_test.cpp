@@ -1,6 +1,7 @@
 // Whole runs of valsum: bond-valence sums and polyhedra of real structures against direct
 // computations, the keyword lines, the CIF conversion and bad input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -530,6 +531,9 @@ TEST(ValsumProgram, InputThatCannotBeLookedUpIsRefusedWithTheReason) {
   const fs::path dir = scratch("lookup");
   fs::create_symlink("loop.kxf", dir / "loop.kxf");
   fs::create_directory(dir / "folder.kxf");
+  // A FIFO is not opened: reading it would wait for a writer without end.
+  ASSERT_EQ(mkfifo((dir / "pipe.kxf").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((dir / "cifpipe.cif").c_str(), 0600), 0);
   const std::string long_code(5000, 'x');
   const struct {
     std::string code;
@@ -537,11 +541,14 @@ TEST(ValsumProgram, InputThatCannotBeLookedUpIsRefusedWithTheReason) {
   } cases[] = {
       {"loop", " => Error opening file: loop.kxf (Too many levels of symbolic links)"},
       {"folder", " => Error opening file: folder.kxf (Is a directory)"},
+      {"pipe", " => Error opening file: pipe.kxf (not a regular file)"},
+      {"cifpipe", " => Error opening file: cifpipe.cif (not a regular file)"},
       {long_code, " => Error opening file: " + long_code.substr(0, 256) + ".kxf (File name too long)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code.substr(0, 10));
     const Run_Result r = run_tool(VALSUM_EXE, dir, {c.code});
+    EXPECT_FALSE(r.hung);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.output.find(c.message + "\n\n => PROGRAM VALSUM finished in error!"), std::string::npos) << r.output;
   }
@@ -567,15 +574,30 @@ TEST(ValsumProgram, PromptedCodeAndBlankAnswer) {
   EXPECT_FALSE(fs::exists(dir / "f.bvs"));
 }
 
-// Input that the structure reader refuses, or a cell in which the neighbours could not be
-// searched: the message, the end in error, and no listing written. The reader's flag alone ends
-// the run: a structure it takes runs on.
+// Input that the structure reader refuses, a cell in which the neighbours could not be searched
+// or that the cell set-up would change, a space group that could not be built, a CIF value that
+// is no finite number: the message (with the file and line where the reader names none), the end
+// in error, and no listing written. Other input that the reader takes runs on.
 TEST(ValsumProgram, BadInputEndsBeforeTheListing) {
   struct Case {
     const char* name;
     const char* content;  // nullptr: no file
     const char* message;
+    const char* extension = ".kxf";
   };
+  const std::string cif_head =
+      "data_NaCl\n_cell_length_a 5.6402\n_cell_length_b 5.6402\n_cell_length_c 5.6402\n"
+      "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+      "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n";
+  const std::string nan_x = cif_head + "Na1 Na NaN 0 0 NaN\nCl1 Cl 0.5 0.5 0.5 0.01\n";
+  const std::string nan_u = cif_head + "Na1 Na 0 0 0 0.01\nCl1 Cl 0.5 0.5 0.5 nan(2)\n";
+  const std::string inf_beta = cif_head + "Na1 Na 0 0 0 0.01\nCl1 Cl 0.5 0.5 0.5 0.01\nloop_\n_atom_site_aniso_label\n"
+                               "_atom_site_aniso_beta_11\n_atom_site_aniso_beta_22\n_atom_site_aniso_beta_33\n"
+                               "_atom_site_aniso_beta_12\n_atom_site_aniso_beta_13\n_atom_site_aniso_beta_23\n"
+                               "Cl1 0.01 0.01 -inf 0 0 0\n";
+  std::string zero_angle = cif_head + "Na1 Na 0 0 0 0.01\nCl1 Cl 0.5 0.5 0.5 0.01\n";
+  zero_angle.replace(zero_angle.find("beta 90"), 7, "beta 0");
   const Case cases[] = {
       {"missing", nullptr, " File: missing.kxf (or .cif) does'nt exist!"},
       {"letters", "CELL 5.4625 5.4x625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n", " Bad Cell Parameters..."},
@@ -587,12 +609,34 @@ TEST(ValsumProgram, BadInputEndsBeforeTheListing) {
       {"overflow", "TITLE t\nCELL 1e308 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
        " => The cell of the file is not a possible cell (lengths, angles or volume)\n"},
       {"negative", "TITLE t\nCELL -5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
-       " => The cell of the file is not a possible cell (lengths, angles or volume)\n"},
+       " => The cell of the file is not a possible cell (lengths, angles or volume)\n => In file: negative.kxf, line: 2\n"},
+      // The cell set-up takes an angle of 0 or below as one left out and makes it 90 degrees.
+      {"zero", "TITLE t\nCELL 5.4625 5.4625 5.4625 0 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => The cell of the file is not a possible cell (lengths, angles or volume)\n => In file: zero.kxf, line: 2\n"},
+      {"below", "CELL 5.4625 5.4625 5.4625 90 90 -90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => The cell of the file is not a possible cell (lengths, angles or volume)\n => In file: below.kxf, line: 1\n"},
+      {"cifzero", zero_angle.c_str(),
+       " => The cell of the file is not a possible cell (lengths, angles or volume)\n => In file: cifzero.cif, line: 6\n",
+       ".cif"},
+      // A space group that the symmetry module cannot build, with its message or, when it has
+      // none, one of the program's.
+      {"unknown", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR Q q 9 q\nATOM Ca1 Ca2+ 0 0 0\n",
+       " IBRAVL is Equal Zero\n => In file: unknown.kxf, line: 2\n\n => PROGRAM VALSUM finished in error!"},
+      {"order", "CELL 5.4625 5.4625 5.4625 90 90 90\n\nSPGR P 7 7 7\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => Wrong space group symbol: P 7 7 7\n => In file: order.kxf, line: 3\n"},
+      {"fused", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPACEG Pnma9\nATOM Ca1 Ca2+ 0 0 0\n",
+       " => Wrong space group symbol: Pnma9\n => In file: fused.kxf, line: 2\n"},
+      // A CIF value that is a real but no finite one reads as 0 in the CIF reader.
+      {"nanx", nan_x.c_str(), " => File nanx.cif, line 16: the value NaN of _atom_site_fract_x is no finite number\n", ".cif"},
+      {"nanu", nan_u.c_str(), " => File nanu.cif, line 17: the value nan(2) of _atom_site_U_iso_or_equiv is no finite number\n",
+       ".cif"},
+      {"infbeta", inf_beta.c_str(),
+       " => File infbeta.cif, line 26: the value -inf of _atom_site_aniso_beta_33 is no finite number\n", ".cif"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path dir = scratch("bad");
-    if (c.content) write_file(dir / (std::string(c.name) + ".kxf"), c.content);
+    if (c.content) write_file(dir / (std::string(c.name) + c.extension), c.content);
     write_file(dir / (std::string(c.name) + ".bvs"), "earlier listing\n");
     const Run_Result r = run_tool(VALSUM_EXE, dir, {c.name});
     EXPECT_EQ(r.status, 1);
@@ -602,11 +646,9 @@ TEST(ValsumProgram, BadInputEndsBeforeTheListing) {
     EXPECT_EQ(read_file(dir / (std::string(c.name) + ".bvs")), "earlier listing\n");
     fs::remove_all(dir);
   }
-  // A group the reader does not know, a far coordinate, a value that is no number: the run goes
-  // on with what the reader read.
+  // A far coordinate, a value that is no number: the run goes on with what the reader read.
   for (const char* content :
-       {"CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR Q q 9 q\nATOM Ca1 Ca2+ 0 0 0\n",
-        "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 1e30 0 0\nATOM F1 F1- 0.25 0.25 0.25\n",
+       {"CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 1e30 0 0\nATOM F1 F1- 0.25 0.25 0.25\n",
         "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0 0.5 0.02\n"
         "ATOM F1 F1- 0.25 0.25 0.25 0.5 abc\n"}) {
     SCOPED_TRACE(content);
