@@ -59,5 +59,8 @@ std::array<int, 7> File_Stamp(const std::string& path);
 // True when the model differs from what was last read or saved.
 bool Model_Changed(const Scribon_State& S);
 void Reset_File_State(Scribon_State& S);
+// Asks before edits not saved are dropped (Yes saves them, No drops them, Cancel keeps them);
+// false when they are to be kept. Without edits nothing is asked.
+bool Keep_Unsaved_Model(Scribon_State& S);
 
 }  // namespace scribon

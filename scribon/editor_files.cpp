@@ -271,6 +271,20 @@ void Reset_File_State(Scribon_State& S) {
 
 bool Model_Changed(const Scribon_State& S) { return S.Files.Model_Loaded && model_text() != S.Files.Baseline_Text; }
 
+// Edits not saved are asked about before they are dropped (exit, open, new, reload, imports):
+// dropped without a word, the work typed and not saved would be lost. Yes saves them through
+// Save (a cancelled or failed save keeps them), No drops them, Cancel keeps them.
+bool Keep_Unsaved_Model(Scribon_State& S) {
+  if (!Model_Changed(S)) return true;
+  const std::string name = S.Editor_State.File_Code.empty() ? std::string("the new control file") : pcr_name(S);
+  pull_kit::WMessageBox(platform::Buttons_Yes_No_Cancel, platform::Icon_Question, 1,
+                        "The control data of " + name + " were changed.\r\nSave them before they are lost?",
+                        "Unsaved Changes");
+  const int answer = pull_kit::WInfoDialog(pull_kit::Exit_Button);
+  if (answer == platform::Answer_Yes) return Save_Control_File(S);
+  return answer == platform::Answer_No;
+}
+
 void New_Control_File(Scribon_State& S) {
   auto& J = tavrel::job::Job();
   S.Editor_State.Saved = false;
@@ -377,6 +391,7 @@ void Open_Control_File(Scribon_State& S) {
 }
 
 void Select_And_Open(Scribon_State& S) {
+  if (!Keep_Unsaved_Model(S)) return;
   std::string name = fixfmt::trimmed(S.Editor_State.LastDirectory) + S.Editor_State.Dir_Sep + "*.pcr";
   pull_kit::WSelectFile("Tavrel Input File|*.pcr|", 0, name, "Tavrel Files (PCR)");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
@@ -387,6 +402,8 @@ void Select_And_Open(Scribon_State& S) {
 }
 
 void Reload_Control_File(Scribon_State& S) {
+  // Asked only when a file is read again (with no code nothing is dropped).
+  if (!S.Editor_State.File_Code.empty() && !Keep_Unsaved_Model(S)) return;
   S.Editor_State.Saved = false;
   if (S.Editor_State.File_Code.empty()) return;
   // Read as Open reads, but without the test for the file first, with the stamp kept and the

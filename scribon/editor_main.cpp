@@ -223,7 +223,9 @@ bool Menu_Command(int command) {
   Scribon_State& S = Scribon();
   auto& J = tavrel::job::Job();
   switch (command) {
-    case Cmd::New: New_Control_File(S); break;
+    case Cmd::New:
+      if (Keep_Unsaved_Model(S)) New_Control_File(S);
+      break;
     case Cmd::Open: Select_And_Open(S); break;
     case Cmd::Close: Close_Control_File(S); break;
     case Cmd::Save: Save_Control_File(S); break;
@@ -231,8 +233,9 @@ bool Menu_Command(int command) {
     case Cmd::Reload: Reload_Control_File(S); break;
     case Cmd::Print: Print_File(); break;
     case Cmd::Exit: case Cmd::Exit_Bar:
-      // Exit neither asks about nor saves the control data held.
-      return false;
+      // Edits not saved are asked about before the program ends with them: ended without a
+      // word, the work typed and not saved would be lost.
+      return !Keep_Unsaved_Model(S);
     case Cmd::View_Pcr: View_Run_File(S, "pcr"); break;
     case Cmd::View_Dat: View_Run_File(S, "dat"); break;
     case Cmd::View_Irf: View_Run_File(S, "irf"); break;
@@ -345,7 +348,8 @@ int Run_Editor_Loop(Scribon_State& S) {
       Show_Structure_Picture(S);
       select_main_dialog();
     } else if (type == platform::Event_Close_Request) {
-      break;
+      // Asked about as at Exit; Cancel keeps the window.
+      if (Keep_Unsaved_Model(S)) break;
     }
     External_Change_Check(S);
   }

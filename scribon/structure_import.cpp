@@ -518,11 +518,13 @@ bool read_structure_of_code(Scribon_State& S, Kind kind, const std::string& file
   return false;
 }
 
-// Reads and checks the structure file, then replaces the control data. False when nothing was
-// imported.
+// Reads and checks the structure file, then (unless edits not saved are to be kept) replaces
+// the control data. False when nothing was imported.
 bool import_file(Scribon_State& S, Kind kind, const std::string& file, const std::string& code) {
   Imported_Structure s;
   if (!read_structure_of_code(S, kind, file, s)) return false;
+  // Replaced without a word, the work typed and not saved would be lost.
+  if (!Keep_Unsaved_Model(S)) return false;
   return apply_import(S, s, code, platform::current_folder());
 }
 
@@ -568,9 +570,10 @@ void select_and_import(Scribon_State& S, Kind kind) {
   S.Editor_State.LastDirectory = folder;
   const std::string code = code_of(S, *chosen);
   const std::string file = kind == Kind::Shelx ? shelx_file_of(code, *chosen) : kind == Kind::Cif ? code + ".cif" : *chosen;
-  // The file is read before the working folder moves.
+  // The file is read, and edits not saved are asked about (replaced without a word, the work
+  // typed and not saved would be lost), before the working folder moves.
   Imported_Structure s;
-  if (read_structure_of_code(S, kind, file, s)) {
+  if (read_structure_of_code(S, kind, file, s) && Keep_Unsaved_Model(S)) {
     const std::string previous_folder = platform::current_folder();
     if (!folder.empty()) platform::change_folder(folder);
     apply_import(S, s, code, previous_folder);

@@ -81,10 +81,17 @@ void new_data_set(Scribon_State& S) {
 }
 
 // OK: true when the dialog closes. The pages are not read back: what reaches the control data
-// is the type, the resolution choice and the imports.
-bool accept(Scribon_State& S, bool imported) {
+// is the type, the resolution choice and the imports. replaced tells whether an OK before has
+// already put the new data set in place of the data held.
+bool accept(Scribon_State& S, bool imported, bool& replaced) {
   auto& J = tavrel::job::Job();
-  if (!imported) new_data_set(S);
+  if (!imported) {
+    // Edits not saved are asked about before the new data set replaces them: replaced without
+    // a word, the work typed and not saved would be lost. Cancel leaves the dialog open.
+    if (!replaced && !Keep_Unsaved_Model(S)) return false;
+    new_data_set(S);
+    replaced = true;
+  }
   S.Editor_State.New_File = true;
   J.Control.Ls2(1) = 4;
   int type = 1;
@@ -231,7 +238,7 @@ void Fill_Template_Pages() {
 
 void Simple_Calculation_Template(Scribon_State& S, std::optional<std::string> mode) {
   bool imported = mode.has_value();
-  bool magnetic = false;
+  bool magnetic = false, replaced = false;
   pull_kit::WDialogLoad(Dlg);
   pull_kit::WDialogSelect(Dlg);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
@@ -250,7 +257,7 @@ void Simple_Calculation_Template(Scribon_State& S, std::optional<std::string> mo
     pull_kit::WMessage(type, m);
     if (type == platform::Event_Push_Button) {
       switch (m.value) {
-        case Btn_Ok: open = !accept(S, imported); break;
+        case Btn_Ok: open = !accept(S, imported, replaced); break;
         case Btn_Cancel: open = false; break;
         case Btn_Help_Page: dialog_support::help(S, "dialog_template.htm"); break;
         case Btn_Browse: browse_irf(S); break;

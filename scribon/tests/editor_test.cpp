@@ -237,28 +237,183 @@ TEST(EditorStart, OpenedFileEnablesTheCommandsAndShowsItsCounts) {
   EXPECT_FALSE(menu_enabled(Cmd::View_Out));
 }
 
-// The model in memory is never dropped without a question: exit, close, open and new ask, and
-// Exit, from either menu item or by closing the window, asks nothing and saves nothing: the
-// edits held are dropped and the file stays as it was.
-TEST(EditorExit, EndsWithoutAQuestionAndWithoutSaving) {
-  const platform::Event exits[] = {platform::Event{platform::Event_Menu, Cmd::Exit},
-                                   platform::Event{platform::Event_Menu, Cmd::Exit_Bar},
-                                   platform::Event{platform::Event_Close_Request, 0}};
-  for (const platform::Event& e : exits) {
-    SCOPED_TRACE(std::to_string(e.type) + " " + std::to_string(e.value));
-    const fs::path dir = scratch("exit");
-    copy_example(dir);
-    const std::string original = read_file(dir / "pbso4.pcr");
-    {
-      Session s(dir, platform::Script{}.event(e));
-      Start_Editor(Scribon(), {"pbso4"});
-      tavrel::job::Job().Control.Title = "Edited title";
-      EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
-      EXPECT_EQ(platform::Scripted.remaining(), 0u);
-      EXPECT_EQ(box_texts(), std::vector<std::string>{});
+namespace {
+
+const std::string Unsaved_Question = "The control data of pbso4.pcr were changed.\r\nSave them before they are lost?";
+
+// A command that drops the data held: the script steps that reach its question and those that
+// follow the answer, how it is run, and whether it went on (with the edits dropped).
+struct Dropping_Command {
+  const char* name;
+  std::function<void(platform::Script&, const fs::path& dir)> before;
+  std::function<void(platform::Script&, const fs::path& dir, int answer)> after;
+  std::function<void()> run;
+  std::function<bool(const fs::path& dir)> went_on;
+};
+
+constexpr int Template = 213, Template_Ok = 1, Template_Cancel = 2, Template_Ascii = 1456;
+
+// A scratch folder with pbso4.pcr, a second control file other.pcr and the structure files
+// of the imports, all of the stem "small".
+fs::path unsaved_folder(const std::string& name) {
+  const fs::path dir = scratch(name);
+  copy_example(dir);
+  copy_example(dir, "other.pcr");
+  write_file(dir / "small.ins", "TITL Small\nCELL 0.71073 5 6 7 90 90 90\nLATT 1\nSFAC C\nUNIT 1\nC1 1 0.1 0.2 0.3 11 0.02\nEND\n");
+  write_file(dir / "small.cif",
+             "data_t\n_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 5.0\n"
+             "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+             "_symmetry_space_group_name_H-M 'P 4/m m m'\n"
+             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nO1 0.0 0.5 0.3\n");
+  write_file(dir / "small.txt", "title T\ncell 5 5 5 90 90 90\nspgr P 1\natom O1 O 0 0 0\n");
+  return dir;
+}
+
+const std::vector<Dropping_Command>& dropping_commands() {
+  const auto loop = [] { EXPECT_EQ(Run_Editor_Loop(Scribon()), 0); };
+  // An exit goes on by ending the loop; after Cancel the loop goes on to a second exit, whose
+  // question is answered No.
+  const auto exit_after = [](platform::Script& s, const fs::path&, int answer) {
+    if (answer == platform::Answer_Cancel) s.menu(Cmd::Exit).box(platform::Answer_No);
+  };
+  const auto exited = [](const fs::path&) { return box_texts().size() <= 1; };
+  const auto imported = [](const fs::path& dir) { return Scribon().Editor_State.File_Code == (dir / "small").string(); };
+  // A menu import: its selector, the question, then the template (Cancel keeps the import).
+  const auto menu_import = [](const char* file) {
+    return [file](platform::Script& s, const fs::path& dir) { s.file((dir / file).string()); };
+  };
+  const auto template_closed = [](platform::Script& s, const fs::path&, int) { s.push(Template, Template_Cancel); };
+  static const std::vector<Dropping_Command> commands{
+      {"File > Exit", [](platform::Script& s, const fs::path&) { s.menu(Cmd::Exit); }, exit_after, loop, exited},
+      {"Exit of the menu bar", [](platform::Script& s, const fs::path&) { s.menu(Cmd::Exit_Bar); }, exit_after, loop, exited},
+      {"close button", [](platform::Script& s, const fs::path&) { s.event(platform::Event{platform::Event_Close_Request, 0}); },
+       exit_after, loop, exited},
+      {"Open", [](platform::Script&, const fs::path&) {},
+       [](platform::Script& s, const fs::path& dir, int answer) {
+         if (answer != platform::Answer_Cancel) s.file((dir / "other.pcr").string());
+       },
+       [] { Menu_Command(Cmd::Open); },
+       [](const fs::path& dir) { return Scribon().Editor_State.File_Code == (dir / "other").string(); }},
+      {"New", [](platform::Script&, const fs::path&) {}, [](platform::Script&, const fs::path&, int) {},
+       [] { Menu_Command(Cmd::New); },
+       [](const fs::path&) { return Scribon().Editor_State.File_Code.empty() && tavrel::job::Job().Control.Nph == 0; }},
+      {"Reload", [](platform::Script&, const fs::path&) {}, [](platform::Script&, const fs::path&, int) {},
+       [] { Menu_Command(Cmd::Reload); },
+       [](const fs::path&) { return !Model_Changed(Scribon()); }},
+      {"CIF -> PCR", menu_import("small.cif"), template_closed, [] { Menu_Command(Cmd::Cif_Pcr); }, imported},
+      {"INS -> PCR", menu_import("small.ins"), template_closed, [] { Menu_Command(Cmd::Ins_Pcr); }, imported},
+      {"the template's Ascii import",
+       [](platform::Script& s, const fs::path& dir) { s.push(Template, Template_Ascii).file((dir / "small.txt").string()); },
+       template_closed, [] { Menu_Command(Cmd::Simple_Calc); }, imported},
+      // OK without an import: a new data set of one pattern and one phase, under no code.
+      {"the template's new data set", [](platform::Script& s, const fs::path&) { s.push(Template, Template_Ok); },
+       [](platform::Script& s, const fs::path&, int answer) {
+         if (answer == platform::Answer_Cancel) s.push(Template, Template_Cancel);  // the dialog stayed open
+       },
+       [] { Menu_Command(Cmd::Simple_Calc); },
+       [](const fs::path&) { return Scribon().Editor_State.File_Code.empty() && tavrel::job::Job().Control.Nph == 1; }},
+  };
+  return commands;
+}
+
+}  // namespace
+
+// Edits not saved are asked about before a command drops them (each Exit, the close button,
+// Open, New, Reload and every import): Yes saves them to the file and goes on, No goes on
+// without saving, Cancel keeps the edits and the file as they were. Without edits nothing is
+// asked and the command goes on.
+TEST(EditorUnsaved, EveryCommandThatDropsTheEditsAsksFirst) {
+  struct Answer {
+    const char* name;
+    bool edited;
+    int answer;  // not edited: no question expected
+  };
+  const Answer answers[] = {{"not edited", false, -1},
+                            {"Yes", true, platform::Answer_Yes},
+                            {"No", true, platform::Answer_No},
+                            {"Cancel", true, platform::Answer_Cancel}};
+  for (const Dropping_Command& c : dropping_commands())
+    for (const Answer& a : answers) {
+      SCOPED_TRACE(std::string(c.name) + ", " + a.name);
+      const fs::path dir = unsaved_folder("unsaved");
+      const std::string original = read_file(dir / "pbso4.pcr");
+      {
+        platform::Script script;
+        c.before(script, dir);
+        if (a.edited) script.box(a.answer);
+        c.after(script, dir, a.answer);
+        Session s(dir, script);
+        Start_Editor(Scribon(), {"pbso4"});
+        if (a.edited) tavrel::job::Job().Control.Title = "Edited title";
+        c.run();
+        EXPECT_EQ(platform::Scripted.remaining(), 0u);
+        const auto boxes = Session::boxes();
+        if (!a.edited) {
+          EXPECT_EQ(box_texts(), std::vector<std::string>{});
+        } else {
+          ASSERT_FALSE(boxes.empty());
+          EXPECT_EQ(boxes[0].box.text, Unsaved_Question);
+          EXPECT_EQ(boxes[0].box.buttons, platform::Buttons_Yes_No_Cancel);
+          EXPECT_EQ(boxes[0].box.title, "Unsaved Changes");
+        }
+        if (a.answer == platform::Answer_Cancel) {
+          EXPECT_FALSE(c.went_on(dir));
+          EXPECT_EQ(tavrel::job::Job().Control.Title, "Edited title");
+          EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
+          EXPECT_TRUE(Model_Changed(Scribon()));
+        } else {
+          EXPECT_TRUE(c.went_on(dir));
+        }
+      }
+      const std::string text = read_file(dir / "pbso4.pcr");
+      if (a.answer == platform::Answer_Yes) EXPECT_EQ(text.substr(0, text.find('\n')), "Edited title");
+      else EXPECT_EQ(text, original);
+      fs::remove_all(dir);
     }
-    EXPECT_EQ(read_file(dir / "pbso4.pcr"), original);
-    fs::remove_all(dir);
+}
+
+// Yes whose save does not happen drops nothing: a new control file whose name selector is
+// cancelled, and a file that cannot be written (the failure shown), keep the edits held and
+// the command does not go on.
+TEST(EditorUnsaved, ASaveThatDoesNotHappenDropsNothing) {
+  for (const bool new_file : {true, false}) {
+    for (const Dropping_Command& c : dropping_commands()) {
+      // Reload with no code reads nothing and drops nothing.
+      if (new_file && std::string(c.name) == "Reload") continue;
+      SCOPED_TRACE(std::string(c.name) + (new_file ? ", a new file, the selector cancelled" : ", the write failing"));
+      const fs::path dir = unsaved_folder("unsaved_kept");
+      const std::string original = read_file(dir / "pbso4.pcr");
+      std::string code;
+      {
+        platform::Script script;
+        c.before(script, dir);
+        script.box(platform::Answer_Yes);
+        if (new_file) script.cancel_file();
+        else script.box();  // the failure
+        c.after(script, dir, platform::Answer_Cancel);
+        Session s(dir, script);
+        Start_Editor(Scribon(), {"pbso4"});
+        if (new_file) New_Control_File(Scribon());
+        else Scribon().Editor_State.File_Code = (dir / "no_such_folder" / "pbso4").string();
+        code = Scribon().Editor_State.File_Code;
+        tavrel::job::Job().Control.Title = "Edited title";
+        c.run();
+        EXPECT_EQ(platform::Scripted.remaining(), 0u);
+        const auto texts = box_texts();
+        ASSERT_GE(texts.size(), 1u);
+        EXPECT_EQ(texts[0], new_file ? "The control data of the new control file were changed.\r\nSave them before they are lost?"
+                                     : "The control data of " + code + ".pcr were changed.\r\nSave them before they are lost?");
+        if (!new_file) {
+          ASSERT_GE(texts.size(), 2u);
+          EXPECT_NE(texts[1].find("Error writing file"), std::string::npos) << texts[1];
+        }
+        EXPECT_EQ(tavrel::job::Job().Control.Title, "Edited title");
+        EXPECT_EQ(Scribon().Editor_State.File_Code, code);
+        EXPECT_TRUE(Model_Changed(Scribon()));
+      }
+      EXPECT_EQ(read_file(dir / "pbso4.pcr"), original);
+      fs::remove_all(dir);
+    }
   }
 }
 
@@ -447,16 +602,21 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
   ASSERT_NE(at, std::string::npos);
   bad.replace(at, 16, "   0   x   1  20");
   write_file(dir / "elsewhere" / "broken.pcr", bad);
-  // The chosen file fails: the edited model stays.
-  Session s(dir, platform::Script{}.file((dir / "elsewhere" / "broken.pcr").string()).box().box());
+  // The changes are not saved (No), then the chosen file fails: the edited model stays.
+  Session s(dir, platform::Script{}
+                     .box(platform::Answer_No)
+                     .file((dir / "elsewhere" / "broken.pcr").string())
+                     .box()
+                     .box(platform::Answer_No)  // reload: the changes are not saved
+                     .box());
   Start_Editor(Scribon(), {"pbso4"});
   J.Control.Title = "Edited but kept";
   const auto before = tavrel::testing::take_snapshot();
   Select_And_Open(Scribon());
   const auto texts = box_texts();
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_NE(texts[0].find("Please check your input file at line:"), std::string::npos) << texts[0];
-  EXPECT_NE(texts[0].find("broken.pcr"), std::string::npos) << texts[0];
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[1].find("Please check your input file at line:"), std::string::npos) << texts[1];
+  EXPECT_NE(texts[1].find("broken.pcr"), std::string::npos) << texts[1];
   EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
             std::vector<std::string>{});
   EXPECT_EQ(J.Control.Title, "Edited but kept");
@@ -467,8 +627,8 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
   const auto stamp = Scribon().Editor_State.Pcr_Stamp;
   fs::copy_file(dir / "elsewhere" / "broken.pcr", dir / "pbso4.pcr", fs::copy_options::overwrite_existing);
   Reload_Control_File(Scribon());
-  ASSERT_EQ(box_texts().size(), 2u);
-  EXPECT_NE(box_texts()[1].find("pbso4.pcr"), std::string::npos) << box_texts()[1];
+  ASSERT_EQ(box_texts().size(), 4u);
+  EXPECT_NE(box_texts()[3].find("pbso4.pcr"), std::string::npos) << box_texts()[3];
   EXPECT_EQ(Scribon().Editor_State.Pcr_Stamp, stamp);
   EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
             std::vector<std::string>{});
@@ -540,7 +700,8 @@ TEST(EditorFiles, TheViewerDiscardsMessagesUntilAClose) {
                      .menu(Cmd::View_Pcr)
                      .menu(Cmd::Save)
                      .event(platform::Event{platform::Event_Close_Request, 0, 1})
-                     .menu(Cmd::Exit));
+                     .menu(Cmd::Exit)
+                     .box(platform::Answer_No));  // not saved at the exit either
   Start_Editor(Scribon(), {"pbso4"});
   const std::string before = read_file(dir / "pbso4.pcr");
   tavrel::job::Job().Control.Title = "Not saved while viewing";

@@ -332,7 +332,9 @@ TEST(StructureImport, ShelxLatticeTypesGiveTheirGroups) {
                         {"LATT 4\n", "5 6 7 90 90 90", ortho, "F m m m"},   {"LATT 5\n", "5 6 7 90 90 90", ortho, "A m m m"},
                         {"LATT -7\n", "5 6 7 90 90 90", ortho, "C 2 2 2"},  {"LATT 3\n", "5 5 7 90 90 120", hexa, "R -3"},
                         {"LATT -3\n", "5 5 7 90 90 120", hexa, "R 3"}};
-  Session s(dir);
+  platform::Script script;
+  for (std::size_t k = 1; k < std::size(cases); ++k) script.box(platform::Answer_No);  // the earlier import dropped
+  Session s(dir, script);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.latt);
     write_file(dir / "latt.ins", std::string("TITL t\nCELL 1.5 ") + c.cell + "\n" + c.latt + c.symm +
@@ -341,8 +343,8 @@ TEST(StructureImport, ShelxLatticeTypesGiveTheirGroups) {
     Import_Shelx_File(Scribon());
     EXPECT_EQ(su_upper(tavrel::job::Job().Control.Spg_Symbol(1)), su_upper(c.group));
   }
-  // Each import replaces the one before without a question.
-  EXPECT_EQ(box_texts(), std::vector<std::string>{});
+  // Each import after the first asks before the one before, not saved, is dropped.
+  EXPECT_EQ(box_texts().size(), std::size(cases) - 1);
 }
 
 // The free keyword file through the template's Ascii button: the title, cell, group as written
@@ -547,29 +549,6 @@ TEST(StructureImport, BadFilesLeaveTheDataHeld) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
-// An import replaces the data held, saved or not, without a question; the file they came from
-// stays as it was, and the import is not written until it is saved.
-TEST(StructureImport, AnImportReplacesTheDataHeldWithoutAQuestion) {
-  auto& J = tavrel::job::Job();
-  const fs::path dir = scratch("replaced");
-  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
-  const std::string original = read_file(dir / "pbso4.pcr");
-  write_file(dir / "small.ins", Shelx_File);
-  Session s(dir, platform::Script{}.file((dir / "small.ins").string()).push(Template, 1).menu(Cmd::Exit));
-  Scribon().Editor_State.File_Code = "pbso4";
-  Open_Control_File(Scribon());
-  J.Control.Title = "Edited, not saved";
-  Menu_Command(Cmd::Ins_Pcr);
-  EXPECT_EQ(J.Control.Title, "COMM Small test structure");
-  EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "small").string());
-  EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
-  EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_EQ(box_texts(), std::vector<std::string>{});
-  EXPECT_EQ(read_file(dir / "pbso4.pcr"), original);
-  EXPECT_FALSE(fs::exists(dir / "small.pcr"));
-  fs::remove_all(dir);
-}
-
 // A structure that passes the checks but whose control file cannot be read back (an atom label
 // that reads as a comment) puts the data held back.
 TEST(StructureImport, AStructureThatCannotBeReadBackLeavesTheDataHeld) {
@@ -580,7 +559,7 @@ TEST(StructureImport, AStructureThatCannotBeReadBackLeavesTheDataHeld) {
   write_file(dir / "in" / "comment.txt", "title T\ncell 5 5 5 90 90 90\nspgr P 1\natom !x O 0 0 0\natom O2 O 0.5 0.5 0.5\n");
   Session s(dir, platform::Script{}
                      .push(Template, 1456).file((dir / "in" / "comment.txt").string())
-                     .box()
+                     .box(platform::Answer_No).box()  // the data held not saved, then the failure
                      .push(Template, 2));
   Scribon().Editor_State.File_Code = "pbso4";
   Open_Control_File(Scribon());
@@ -588,8 +567,8 @@ TEST(StructureImport, AStructureThatCannotBeReadBackLeavesTheDataHeld) {
   const auto before = tavrel::testing::take_snapshot();
   Menu_Command(Cmd::Simple_Calc);
   const auto texts = box_texts();
-  ASSERT_EQ(texts.size(), 1u);
-  EXPECT_NE(texts[0].find("the data held are kept"), std::string::npos) << texts[0];
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_NE(texts[1].find("the data held are kept"), std::string::npos) << texts[1];
   EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
   EXPECT_EQ(fs::current_path(), dir);
   EXPECT_EQ(J.Control.Title, "Edited, not saved");

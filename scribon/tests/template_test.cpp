@@ -67,12 +67,15 @@ TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
     int job, uni;
   };
   const Case cases[] = {{0, 2, 0}, {1379, 3, 0}, {1384, -3, 1}};
-  // Each case's new data set replaces the one before without a question.
+  // Each case's new data set asks before the one before, not saved, is dropped.
   platform::Script script;
+  bool first = true;
   for (const Case& c : cases) {
     script.menu(Cmd::Simple_Calc);
     if (c.radio) script.change(Template, c.radio, "1");
     script.push(Template, 1);
+    if (!first) script.box(platform::Answer_No);
+    first = false;
   }
   Session s(dir, script);
   for (const Case& c : cases) {
@@ -97,7 +100,7 @@ TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
     EXPECT_EQ(Scribon().Status_Parts[2], "Phases:  1");
   }
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_EQ(box_texts(), std::vector<std::string>{});
+  EXPECT_EQ(box_texts().size(), 2u);
 }
 
 // A resolution file: an empty name is refused with the dialog left open; Browse adds ".irf"
@@ -136,6 +139,29 @@ TEST(SimpleTemplate, ResolutionFileAndItsType) {
   EXPECT_EQ(J.Control.Phase_Npr(1, 1), 7);
   EXPECT_EQ(npr, 9);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// Edits not saved are asked about once per template: an OK refused (no resolution file named)
+// after the question has already put the new data set in place, and the next OK asks no more.
+TEST(SimpleTemplate, EditsAreAskedAboutOnceAcrossARefusedOk) {
+  auto& J = tavrel::job::Job();
+  const fs::path dir = scratch("asked_once");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
+  Session s(dir, platform::Script{}
+                     .change(Template, 1450, "1")
+                     .push(Template, 1).box(platform::Answer_No).box()
+                     .change(Template, 1245, "1")
+                     .push(Template, 1));
+  Scribon().Editor_State.File_Code = "pbso4";
+  Open_Control_File(Scribon());
+  J.Control.Title = "Edited, not saved";
+  Simple_Calculation_Template(Scribon());
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{
+                             "The control data of pbso4.pcr were changed.\r\nSave them before they are lost?",
+                             "Instrumental Resolution File is neccesary..."}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "");
+  EXPECT_EQ(J.Control.Prf(1), 3);
 }
 
 // After CIF -> PCR with a cancelled selector the template shows the data held and OK keeps
