@@ -229,7 +229,7 @@ TEST(ShelxStructure, CardsAreTheFirstWordOfTheirLine) {
   EXPECT_EQ(start, 2);
   // A remark on the cell before the CELL card.
   const auto s = read_shx({"TITL t", "REM cell 0.7 5.1 6.1 7.1 90 90 90",
-                           "  cell 0.7 5 6 7 90 95 90", "LATTS 4", "SFAC C",
+                           "  cell 0.7 5 6 7 90 95 90", "REM LATT 4", "SFAC C",
                            "C1 1 0.1 0.2 0.3 11 0.02"});
   EXPECT_FALSE(si::Input_Error) << si::Input_Error_Text;
   EXPECT_DOUBLE_EQ(s.cell.cell_len[0], 5.0);
