@@ -513,18 +513,31 @@ void Get_Cif_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, 
   }
 
   // An unquoted operator is read as one: skipped, the group would be built without it (from a
-  // loop of unquoted rows, P -1 or P 1), and the result would change without a word. A row of a
-  // loop of several columns gives the value of the item's column.
+  // loop of unquoted rows, P -1 or P 1), and the result would change without a word. The
+  // operators of an unquoted line: in a loop of one column each word that is a whole triplet
+  // (two commas) when all of them are, as CIF separates values, else the line as one operator
+  // ("x, y, z"); in a loop of several columns the word of the item's column.
   const auto unquoted_row = [&](const std::string& line) {
-    if (n_columns <= 1) return unquoted_value(line);
+    std::vector<std::string> ops_of_line;
     const std::vector<std::string> one = {line};
     cif_detail::Cif_Tokens words;
     cif_detail::tokenize(one, 1, 1, words);
-    if (words.tokens.size() != n_columns) return std::string();
     for (const auto& w : words.tokens)
-      if (w.kind != cif_detail::Cif_Kind::Value) return std::string();
-    const cif_detail::Cif_Token& w = words.tokens[column];
-    return cif_detail::is_null(w) ? std::string() : std::string(w.text);
+      if (w.kind != cif_detail::Cif_Kind::Value || w.quoted) return ops_of_line;
+    if (n_columns > 1) {
+      if (words.tokens.size() == n_columns && !cif_detail::is_null(words.tokens[column]))
+        ops_of_line.emplace_back(words.tokens[column].text);
+      return ops_of_line;
+    }
+    const bool triplets = std::all_of(words.tokens.begin(), words.tokens.end(), [](const auto& w) {
+      return std::count(w.text.begin(), w.text.end(), ',') == 2;
+    });
+    if (triplets && words.tokens.size() > 1) {
+      for (const auto& w : words.tokens) ops_of_line.emplace_back(w.text);
+    } else if (std::string op = unquoted_value(line); !op.empty()) {
+      ops_of_line.push_back(std::move(op));
+    }
+    return ops_of_line;
   };
 
   std::string inner;
@@ -544,8 +557,8 @@ void Get_Cif_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, 
     if (i > rows_end || line[0] == '#' || line[0] == '?') continue;
     if (quote_pair(line, inner)) {
       store(inner);
-    } else if (const std::string op = unquoted_row(line); !op.empty()) {
-      store(op);
+    } else {
+      for (const std::string& op : unquoted_row(line)) store(op);
     }
   }
 }

@@ -539,6 +539,8 @@ TEST(StructureInputCifItems, UnquotedOperatorRows) {
        {"loop_", "_symmetry_equiv_pos_as_xyz", "_symmetry_equiv_pos_site_id", "x,y,z 1",
         "-x,-y,-z 2"},
        {"x,y,z", "-x,-y,-z"}},
+      {"several on a line", {"loop_", "_symmetry_equiv_pos_as_xyz", "+x,+y,+z -x,-y,+z",
+        "+x,-y,-z", "x, y, -z"}, {"+x,+y,+z", "-x,-y,+z", "+x,-y,-z", "x, y, -z"}},
       {"single item", {"_symmetry_equiv_pos_as_xyz x,y,z", "_cell_length_a 5.0"}, {"x,y,z"}},
       {"absent", {"data_x", "_chemical_name_common 'salt'", "x,y,z"}, {}},
   };
