@@ -1,5 +1,5 @@
-// CIF item readers: one data item (or the operator loop) of a CIF held as lines, found by the
-// keyword search over the lines and returned in a plain form; and the block helpers of the CIF
+// CIF item readers: one data item (or the operator loop) of a CIF held as lines, found where its
+// name opens a line and returned in a plain form; and the block helpers of the CIF
 // structure reader, which reads the same items as CIF tokens. Absent or unreadable items leave
 // their defaults; nothing sets an error state.
 #include <algorithm>
@@ -222,23 +222,86 @@ namespace {
 using cif_detail::left_adjusted;
 using cif_detail::trimmed;
 
-// The text of the item: the rest of its line after the item name, found by the keyword search
-// (case-blind, anywhere in a line, the first hit from N_Ini on, which moves N_Ini there).
-// found tells whether a line held the item.
+// The line of the item and the text after its name on that line (without surrounding blanks),
+// the first hit from n_ini on. The item counts only where its name is the first CIF token of a
+// line: the keyword search would take the name anywhere in a line, so that a comment ("# ...
+// _cell_length_a 1.0000"), a line of a text field or another item's value would be read as the
+// item, and the result would change without a word.
+bool item_line(const std::vector<std::string>& lines, int n_ini, int n_end, std::string_view item,
+               int& hit, std::string& rest) {
+  cif_detail::Cif_Tokens tok;
+  cif_detail::tokenize(lines, n_ini, n_end, tok);
+  for (const cif_detail::Cif_Token& t : tok.tokens) {
+    if (t.kind != cif_detail::Cif_Kind::Tag || !cif_detail::equal_nocase(t.text, item)) continue;
+    const std::string& line = lines[static_cast<std::size_t>(t.line) - 1];
+    const auto p = line.find_first_not_of(" \t");
+    if (p == std::string::npos || t.text.data() != line.data() + p) continue;
+    hit = t.line;
+    const std::string after = line.substr(p + t.text.size());
+    const auto b = after.find_first_not_of(" \t");
+    rest = b == std::string::npos ? std::string() : after.substr(b, after.find_last_not_of(" \t") - b + 1);
+    return true;
+  }
+  return false;
+}
+
+// The text of the item (the rest of its line after the name); the start line moves to the
+// item's line. found tells whether a line held the item.
 std::string item_text(const std::vector<std::string>& lines, int& n_ini, int n_end,
                       std::string_view item, bool* found = nullptr) {
   std::string text;
-  su::read_key_str(lines, n_ini, n_end, item, text);
-  if (found) {
-    // The search stops on the first line that holds the item (blank lines and lines opened by
-    // "!" passed over) and leaves the start line there; the item is found when that line holds it.
-    *found = false;
-    if (n_ini >= 1 && n_ini <= std::min(n_end, static_cast<int>(lines.size()))) {
-      const std::string line = left_adjusted(lines[n_ini - 1]);
-      *found = !line.empty() && line[0] != '!' && su::l_case(line).find(su::l_case(item)) != std::string::npos;
-    }
-  }
+  int hit = 0;
+  const bool at = item_line(lines, n_ini, n_end, item, hit, text);
+  if (at) n_ini = hit;
+  if (found) *found = at;
   return text;
+}
+
+// The numbers of a number item (GETNUM), as the keyword reader gives them: the start line moves
+// to the item's line when they read without error.
+void item_values(const std::vector<std::string>& lines, int& n_ini, int n_end,
+                 std::string_view item, std::vector<double>& v, std::vector<int>& iv, int& n) {
+  n = 0;
+  std::fill(v.begin(), v.end(), 0.0);
+  std::fill(iv.begin(), iv.end(), 0);
+  int hit = 0;
+  std::string rest;
+  if (!item_line(lines, n_ini, n_end, item, hit, rest)) return;
+  su::GETNUM(su::l_case(rest), v, iv, n);
+  if (!su::String_Error) n_ini = hit;
+}
+
+// The numbers of a number item with their standard deviations (getnum_std), the same way.
+void item_values_std(const std::vector<std::string>& lines, int& n_ini, int n_end,
+                     std::string_view item, std::vector<double>& v, std::vector<double>& sd,
+                     int& n) {
+  n = 0;
+  std::fill(v.begin(), v.end(), 0.0);
+  std::fill(sd.begin(), sd.end(), 0.0);
+  int hit = 0;
+  std::string rest;
+  if (!item_line(lines, n_ini, n_end, item, hit, rest)) return;
+  su::init_err_string();
+  su::getnum_std(su::l_case(rest), v, sd, n);
+  if (!su::String_Error) n_ini = hit;
+}
+
+// The unquoted CIF value at the head of a text: its words up to a comment, another data name or
+// a reserved word; blank for "?" and "." and for a text that opens with a quote or a text field.
+std::string unquoted_value(const std::string& text) {
+  const std::vector<std::string> one = {text};
+  cif_detail::Cif_Tokens tok;
+  cif_detail::tokenize(one, 1, 1, tok);
+  const char* b = nullptr;
+  const char* e = nullptr;
+  for (const cif_detail::Cif_Token& t : tok.tokens) {
+    if (t.kind != cif_detail::Cif_Kind::Value || t.quoted) break;
+    if (!b) b = t.text.data();
+    e = t.text.data() + t.text.size();
+  }
+  if (!b) return {};
+  const std::string v(b, e);
+  return v == "?" || v == "." ? std::string() : v;
 }
 
 // The value taken from the line after the item's line, left-adjusted, when the item's own line
@@ -282,7 +345,14 @@ std::string symbol_item(const std::vector<std::string>& lines, int& n_ini, int n
   value_on_next_line(lines, n_ini, found, value);
   if (is_one_of(value, {"?", "#"})) return {};
   std::string inner;
-  if (!quote_pair(value, inner)) return {};
+  // An unquoted value is the symbol: read as blank, a symbol written P21/c would leave the group
+  // to other items (or to none), and the result would change without a word.
+  if (!quote_pair(value, inner)) {
+    // A text field on the line after the item: the symbol is the rest of its first line.
+    const std::string v = left_adjusted(value);
+    if (!v.empty() && v[0] == ';') return trimmed(left_adjusted(v.substr(1)));
+    return unquoted_value(value);
+  }
   return trimmed(left_adjusted(inner));
 }
 
@@ -297,7 +367,7 @@ void Get_Cif_Cell(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
     N_Ini = start;
     std::vector<double> v, sd;
     int n = 0;
-    su::read_key_valuestd(Lines, N_Ini, N_End, cif_detail::Cell_Items[k], v, sd, n);
+    item_values_std(Lines, N_Ini, N_End, cif_detail::Cell_Items[k], v, sd, n);
     if (n != 1) continue;
     Cell[k] = v[0];
     if (Std) (*Std)[k] = sd[0];
@@ -395,7 +465,7 @@ void Get_Cif_Wave(const std::vector<std::string>& Lines, int& N_Ini, int N_End, 
   std::vector<double> v;
   std::vector<int> iv;
   int n = 0;
-  su::read_key_value(Lines, N_Ini, N_End, "_diffrn_radiation_wavelength", v, iv, n);
+  item_values(Lines, N_Ini, N_End, "_diffrn_radiation_wavelength", v, iv, n);
   if (n == 1) Wave = v[0];
 }
 
@@ -407,9 +477,75 @@ void Get_Cif_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, 
   const auto store = [&](const std::string& op) {
     if (N_Oper < static_cast<int>(Oper_Symm.size())) Oper_Symm[N_Oper++] = op;
   };
+  const std::string_view item = "_symmetry_equiv_pos_as_xyz";
+  cif_detail::Cif_Tokens tok;
+  cif_detail::tokenize(Lines, N_Ini, N_End, tok);
+  cif_detail::Cif_Block block;
+  cif_detail::build_block(tok, 0, tok.tokens.size(), block);
+  // The item, as item_line finds it. Without it there is no operator: the walk over the lines
+  // after the start line would take any quoted text of other items for operators.
+  std::size_t at = tok.tokens.size();
+  int hit = 0;
+  std::string rest;
+  if (item_line(Lines, N_Ini, N_End, item, hit, rest))
+    for (std::size_t i = 0; i < tok.tokens.size(); ++i)
+      if (tok.tokens[i].kind == cif_detail::Cif_Kind::Tag && tok.tokens[i].line == hit &&
+          cif_detail::equal_nocase(tok.tokens[i].text, item)) {
+        at = i;
+        break;
+      }
+  if (at == tok.tokens.size()) return;
+  N_Ini = hit;
+
+  // The last line that holds a value of the item: the last row of its loop, or its own value.
+  // Lines after it belong to other items and give no operator.
+  int rows_end = hit;
+  std::size_t n_columns = 1, column = 0;
+  const cif_detail::Cif_Loop* loop = nullptr;
+  for (const auto& l : block.loops)
+    if (at >= l.first_tag && at < l.first_tag + l.n_tags) loop = &l;
+  if (loop) {
+    n_columns = loop->n_tags;
+    column = at - loop->first_tag;
+    if (loop->n_values > 0) rows_end = tok.tokens[loop->first_value + loop->n_values - 1].line;
+  } else if (at + 1 < tok.tokens.size() && tok.tokens[at + 1].kind == cif_detail::Cif_Kind::Value) {
+    rows_end = tok.tokens[at + block.words_of(at + 1)].line;
+  }
+
+  // An unquoted operator is read as one: skipped, the group would be built without it (from a
+  // loop of unquoted rows, P -1 or P 1), and the result would change without a word. The
+  // operators of an unquoted line: in a loop of one column each word that is a whole triplet
+  // (two commas) when all of them are, as CIF separates values, else the line as one operator
+  // ("x, y, z"); in a loop of several columns the word of the item's column.
+  const auto unquoted_row = [&](const std::string& line) {
+    std::vector<std::string> ops_of_line;
+    const std::vector<std::string> one = {line};
+    cif_detail::Cif_Tokens words;
+    cif_detail::tokenize(one, 1, 1, words);
+    for (const auto& w : words.tokens)
+      if (w.kind != cif_detail::Cif_Kind::Value || w.quoted) return ops_of_line;
+    if (n_columns > 1) {
+      if (words.tokens.size() == n_columns && !cif_detail::is_null(words.tokens[column]))
+        ops_of_line.emplace_back(words.tokens[column].text);
+      return ops_of_line;
+    }
+    const bool triplets = std::all_of(words.tokens.begin(), words.tokens.end(), [](const auto& w) {
+      return std::count(w.text.begin(), w.text.end(), ',') == 2;
+    });
+    if (triplets && words.tokens.size() > 1) {
+      for (const auto& w : words.tokens) ops_of_line.emplace_back(w.text);
+    } else if (std::string op = unquoted_value(line); !op.empty()) {
+      ops_of_line.push_back(std::move(op));
+    }
+    return ops_of_line;
+  };
+
   std::string inner;
-  const std::string value = left_adjusted(item_text(Lines, N_Ini, N_End, "_symmetry_equiv_pos_as_xyz"));
-  if (!value.empty() && value[0] != '#' && value[0] != '?' && quote_pair(value, inner)) store(inner);
+  const std::string value = left_adjusted(rest);
+  if (!value.empty() && value[0] != '#' && value[0] != '?') {
+    if (quote_pair(value, inner)) store(inner);
+    else if (const std::string op = unquoted_value(value); !op.empty()) store(op);
+  }
   const int last = std::min(N_End, static_cast<int>(Lines.size()));
   for (int i = N_Ini + 1; i <= last; ++i) {
     if (i < 1) continue;
@@ -418,8 +554,12 @@ void Get_Cif_Symm(const std::vector<std::string>& Lines, int& N_Ini, int N_End, 
       N_Ini = i + 1;
       return;
     }
-    if (line[0] == '#' || line[0] == '?') continue;
-    if (quote_pair(line, inner)) store(inner);
+    if (i > rows_end || line[0] == '#' || line[0] == '?') continue;
+    if (quote_pair(line, inner)) {
+      store(inner);
+    } else {
+      for (const std::string& op : unquoted_row(line)) store(op);
+    }
   }
 }
 
@@ -451,7 +591,7 @@ void Get_Cif_Z(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int
   std::vector<double> v;
   std::vector<int> iv;
   int n = 0;
-  su::read_key_value(Lines, N_Ini, N_End, "_cell_formula_units_Z", v, iv, n);
+  item_values(Lines, N_Ini, N_End, "_cell_formula_units_Z", v, iv, n);
   if (n == 1) Z = iv[0];
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/ksx_structure_input.h"
@@ -23,22 +24,47 @@ constexpr int Max_Types = 15;
 constexpr int Max_Fvar = 10;
 constexpr int Max_Read = 15;  // numbers kept of FVAR and UNIT
 
-// Numbers after the card, found by the keyword search (anywhere in a line, case-blind, the
-// first hit from n_ini on, which moves n_ini there): count and values, 0 when it is absent.
+// The line of the card and the text after it (without surrounding blanks): the first line from
+// n_ini on whose first word is the card name (case-blind). The keyword search would take the
+// name anywhere in a line, so that a remark ("REM cell 0.7 5.1 6.1 7.1 90 90 90") or a title
+// before the card would be read as the card, and the result would change without a word.
+bool find_card(const std::vector<std::string>& lines, int n_ini, int n_end, std::string_view key,
+               int& hit, std::string& rest) {
+  const int last = std::min(n_end, static_cast<int>(lines.size()));
+  for (int i = std::max(n_ini, 1); i <= last; ++i) {
+    const std::string& line = lines[static_cast<std::size_t>(i) - 1];
+    const auto p = line.find_first_not_of(" \t");
+    if (p == std::string::npos) continue;
+    const auto q = std::min(line.find_first_of(" \t", p), line.size());
+    if (q - p != key.size() || su::l_case(line.substr(p, q - p)) != su::l_case(key)) continue;
+    hit = i;
+    const auto b = line.find_first_not_of(" \t", q);
+    rest = b == std::string::npos ? std::string() : line.substr(b, line.find_last_not_of(" \t") - b + 1);
+    return true;
+  }
+  return false;
+}
+
+// Numbers after the card (GETNUM; a found card moves n_ini to its line when they read without
+// error): count and values, 0 when it is absent.
 int key_numbers(const std::vector<std::string>& lines, int& n_ini, int n_end, const char* key,
                 std::vector<double>& v, std::vector<int>& iv) {
   v.assign(Max_Read, 0.0);
   iv.assign(Max_Read, 0);
-  int n = 0;
-  su::read_key_value(lines, n_ini, n_end, key, v, iv, n);
+  int n = 0, hit = 0;
+  std::string rest;
+  if (!find_card(lines, n_ini, n_end, key, hit, rest)) return 0;
+  su::GETNUM(su::l_case(rest), v, iv, n);
+  if (!su::String_Error) n_ini = hit;
   return std::max(n, 0);
 }
 
-// Text after the card (blank when the card is absent), found as key_numbers finds it.
+// Text after the card (blank when the card is absent); a found card moves n_ini to its line.
 void key_text(const std::vector<std::string>& lines, int& n_ini, int n_end, const char* key,
               std::string& text) {
   text.clear();
-  su::read_key_str(lines, n_ini, n_end, key, text);
+  int hit = 0;
+  if (find_card(lines, n_ini, n_end, key, hit, text)) n_ini = hit;
 }
 
 // True when word reads as exactly one number (within the range of reals: 1e999 does not read).

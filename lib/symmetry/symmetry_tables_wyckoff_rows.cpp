@@ -397,8 +397,11 @@ const std::array<Row, Wyckoff_Table_Size> table = {{
       "x,x,x", "x,1/2,0", "0,y,y", "1/2,y,y"}},
     {"P 42 3 2", 12, {"0,0,0", "1/4,1/4,1/4", "3/4,3/4,3/4", "0,1/2,1/2", "1/4,0,1/2",  // 247
       "1/4,1/2,0", "x,x,x", "x,0,0", "x,0,1/2", "x,1/2,0", "1/4,y,-y+1/2", "1/4,y,y+1/2"}},
+    // Letters g, h, i as the International Tables give them (g = 0,y,y, h = 1/2,y,y,
+    // i = x,1/4,1/4), not in the order of F M -3 M: with that order 48g would name another orbit,
+    // a plainly wrong result.
     {"F 4 3 2", 9, {"0,0,0", "1/2,1/2,1/2", "1/4,1/4,1/4", "0,1/4,1/4", "x,0,0", "x,x,x",  // 248
-      "x,1/4,1/4", "0,y,y", "1/2,y,y"}},
+      "0,y,y", "1/2,y,y", "x,1/4,1/4"}},
     {"F 41 3 2", 7, {"0,0,0", "1/2,1/2,1/2", "1/8,1/8,1/8", "5/8,5/8,5/8", "x,x,x", "x,0,0",  // 249
       "1/8,y,-y+1/4"}},
     {"I 4 3 2", 9, {"0,0,0", "0,1/2,1/2", "1/4,1/4,1/4", "1/4,1/2,0", "x,0,0", "x,x,x",  // 250
@@ -426,6 +429,9 @@ const std::array<Row, Wyckoff_Table_Size> table = {{
       "x,x,x", "x,3/4,1/4", "1/4,y,y"}},
     {"P M -3 N", 11, {"0,0,0", "0,1/2,1/2", "1/4,0,1/2", "1/4,1/2,0", "1/4,1/4,1/4",  // 263
       "x,0,0", "x,0,1/2", "x,1/2,0", "x,x,x", "1/4,y,y+1/2", "0,y,z"}},
+    // Letters i and j of both origin choices as the International Tables give them
+    // (i = 1/2,y,-y, j = 1/2,y,y+1/2 in origin choice 2): the exchanged letters would name the
+    // other orbit, a plainly wrong result.
     {"P N -3 M:1", 11, {"0,0,0", "1/4,1/4,1/4", "3/4,3/4,3/4", "1/2,0,0", "x,x,x",  // 264
       "1/4,1/2,0", "x,0,0", "x,1/2,0", "3/4,y,-y+1/2", "3/4,y,y+1/2", "x,x,z"}},
     {"P N -3 M", 11, {"1/4,1/4,1/4", "0,0,0", "1/2,1/2,1/2", "1/4,3/4,3/4", "x,x,x",  // 265

@@ -144,20 +144,20 @@ TEST(StructureInputCifSyntax, EveryLayoutReadsTheSameStructure) {
   }
 }
 
-// The item readers search the lines as they stand: the first line that holds the item name,
-// a comment or a text-field line included, gives the value; a number item keeps the one number
-// that reads before a word that is none.
-TEST(StructureInputCifSyntax, ItemReadersSearchTheLinesAsTheyStand) {
+// The item readers take an item only where its name opens a line: a name in a comment, inside a
+// text field or after another item on its line is passed over; a number item keeps the one
+// number that reads before a word that is none.
+TEST(StructureInputCifSyntax, ItemReadersTakeAnItemWhereItsNameOpensALine) {
   const std::vector<std::string> lines = Layouts[2].lines;
   const int n = static_cast<int>(lines.size());
   std::array<double, 6> c{};
   int start = 1;
   si::Get_Cif_Cell(lines, start, n, c);
-  EXPECT_EQ(c, (std::array<double, 6>{1.0, 7.0, 5.0, 90, 90, 90}));
+  EXPECT_EQ(c, (std::array<double, 6>{3.9053, 3.9053, 3.9053, 90, 90, 90}));
   std::string hm, name, title;
   start = 1;
   si::Get_Cif_HM(lines, start, n, hm);
-  EXPECT_EQ(hm, "P 1");
+  EXPECT_EQ(hm, "P m -3 m");  // the first line of the text field after the item
   start = 1;
   si::Get_Cif_Chem_Name(lines, start, n, name);
   EXPECT_EQ(name, "_cell_length_b 7 # not a comment");

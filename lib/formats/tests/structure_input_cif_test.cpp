@@ -387,7 +387,8 @@ TEST(StructureInputCifItems, Symbols) {
   const std::vector<std::pair<std::string, std::string>> hm = {
       {"'P 21/c'", "P 21/c"}, {"'R -3 R'", "R -3 :R"}, {"'R -3 H'", "R -3 H"},
       {"'F d -3 m S'", "F d -3 m"}, {"'P n n n Z1'", "P n n n :1"}, {"'R -3 :R'", "R -3 :R"},
-      {"?", ""}, {"#", ""}, {"P21/c", ""}, {"'P 1' # comment", "P 1"}, {"", "P 1"}};
+      {"?", ""}, {"#", ""}, {"P21/c", "P21/c"}, {"P 21/c # monoclinic", "P 21/c"}, {".", ""},
+      {"'P 1' # comment", "P 1"}, {"", "P 1"}};
   for (const auto& [value, expected] : hm) {
     const std::vector<std::string> lines = {"data_x", "_symmetry_space_group_name_H-M " + value, "'P 1'"};
     std::string symbol = "junk";
@@ -404,10 +405,10 @@ TEST(StructureInputCifItems, Symbols) {
   EXPECT_EQ(start, 1);
   si::Get_Cif_Hall(absent, start, 3, symbol);
   EXPECT_EQ(symbol, "");
-  // Only the classic item names are read; an unquoted Hall symbol is blank.
+  // Only the classic item names are read; an unquoted Hall symbol is the value.
   for (const auto& [line, expected] : std::vector<std::pair<std::string, std::string>>{
            {"_symmetry_space_group_name_Hall '-P 2ybc'", "-P 2ybc"},
-           {"_symmetry_space_group_name_Hall -P_2ybc", ""},
+           {"_symmetry_space_group_name_Hall -P_2ybc", "-P_2ybc"},
            {"_space_group_name_Hall '-P 2ybc'", ""}}) {
     const std::vector<std::string> hall = {line};
     start = 1;
@@ -424,9 +425,10 @@ TEST(StructureInputCifItems, OperatorsFormulaTitleAndName) {
   std::vector<std::string> ops(192);
   int n = 0, start = 1;
   si::Get_Cif_Symm(lines, start, 13, n, ops);
-  ASSERT_EQ(n, 2);  // the unquoted row is skipped
+  ASSERT_EQ(n, 3);  // the unquoted row is read as well
   EXPECT_EQ(ops[0], "x, y, z");
   EXPECT_EQ(ops[1], "-x, -y, z");
+  EXPECT_EQ(ops[2], "x,y,-z");
   EXPECT_EQ(start, 8);  // the line after the blank line
   std::vector<std::string> room(1);
   start = 1;
@@ -477,6 +479,78 @@ TEST(StructureInputCifItems, OperatorsFormulaTitleAndName) {
   start = 1;
   si::Get_Cif_Chem_Name(lines, start, 13, name);
   EXPECT_EQ(name, "salt");
+}
+
+// An item is a data name that opens a line: the same name in a comment or inside a text field,
+// or after another word of the line, is no item.
+TEST(StructureInputCifItems, ItemsOnlyWhereTheirNameOpensALine) {
+  const std::vector<std::string> lines = {
+      "data_x",
+      "# cell of the old setting: _cell_length_a 1.0000",
+      "_publ_section_comment",
+      ";",
+      "_cell_length_b 2.0 was the value of the first report",
+      ";",
+      "_cell_note _cell_length_c 3.0",
+      "  _cell_length_a 5.4309(2)",
+      "_cell_length_b 6.0",
+      "_cell_length_c\t7.0",
+      "_diffrn_radiation_wavelength_note 2.2",
+      "_cell_length_gamma_x 100"};
+  const int n = static_cast<int>(lines.size());
+  std::array<double, 6> c{}, s{};
+  int start = 1;
+  si::Get_Cif_Cell(lines, start, n, c, &s);
+  EXPECT_EQ(c, (std::array<double, 6>{5.4309, 6.0, 7.0, 90.0, 90.0, 90.0}));
+  EXPECT_NEAR(s[0], 0.0002, 1e-12);
+  EXPECT_EQ(start, 1);  // gamma absent: the start line stays
+  double w = 0.0;
+  start = 1;
+  si::Get_Cif_Wave(lines, start, n, w);
+  EXPECT_DOUBLE_EQ(w, 0.71073);
+  // A symbol named in a comment before the item.
+  const std::vector<std::string> hm = {"# _symmetry_space_group_name_H-M 'P 1'",
+                                       "_symmetry_space_group_name_H-M 'P 21/c'"};
+  std::string symbol;
+  start = 1;
+  si::Get_Cif_HM(hm, start, 2, symbol);
+  EXPECT_EQ(symbol, "P 21/c");
+  EXPECT_EQ(start, 2);
+}
+
+// Unquoted operator rows are operators, in loops of one or several columns; lines of other items
+// after the loop and an absent item give none.
+TEST(StructureInputCifItems, UnquotedOperatorRows) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> lines;
+    std::vector<std::string> ops;
+  };
+  const std::vector<Case> cases = {
+      {"one column",
+       {"loop_", "_symmetry_equiv_pos_as_xyz", "x,y,z", "-x,-y,-z  # inversion", "x, y+1/2, -z",
+        "_cell_length_a 5.0", "_symmetry_space_group_name_H-M 'P 1'"},
+       {"x,y,z", "-x,-y,-z", "x, y+1/2, -z"}},
+      {"two columns",
+       {"loop_", "_symmetry_equiv_pos_site_id", "_symmetry_equiv_pos_as_xyz", "1 x,y,z",
+        "2 '-x, -y, -z'", "3 -x,y+1/2,-z+1/2", "loop_", "_atom_site_label", "O1"},
+       {"x,y,z", "-x, -y, -z", "-x,y+1/2,-z+1/2"}},
+      {"operator column first",
+       {"loop_", "_symmetry_equiv_pos_as_xyz", "_symmetry_equiv_pos_site_id", "x,y,z 1",
+        "-x,-y,-z 2"},
+       {"x,y,z", "-x,-y,-z"}},
+      {"several on a line", {"loop_", "_symmetry_equiv_pos_as_xyz", "+x,+y,+z -x,-y,+z",
+        "+x,-y,-z", "x, y, -z"}, {"+x,+y,+z", "-x,-y,+z", "+x,-y,-z", "x, y, -z"}},
+      {"single item", {"_symmetry_equiv_pos_as_xyz x,y,z", "_cell_length_a 5.0"}, {"x,y,z"}},
+      {"absent", {"data_x", "_chemical_name_common 'salt'", "x,y,z"}, {}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> ops(192);
+    int n = -1, start = 1;
+    si::Get_Cif_Symm(c.lines, start, static_cast<int>(c.lines.size()), n, ops);
+    ASSERT_EQ(n, static_cast<int>(c.ops.size())) << c.what;
+    for (std::size_t k = 0; k < c.ops.size(); ++k) EXPECT_EQ(ops[k], c.ops[k]) << c.what;
+  }
 }
 
 TEST(StructureInputCifFixtures, SymbolCheckedAgainstTheListedOperators) {

@@ -220,18 +220,26 @@ TEST(ShelxStructure, LatticeCodesGiveTheGroup) {
   }
 }
 
-TEST(ShelxStructure, CardNamesAreFoundAnywhereInALine) {
-  // The first line that holds the card name is the card, a title or remark included.
+// A card is the first word of its line: a title or remark that names a card is no card.
+TEST(ShelxStructure, CardsAreTheFirstWordOfTheirLine) {
   const std::vector<std::string> lines = {"TITL sample, latt 4", "LATT -1"};
   int start = 1, latt = 0;
   si::Get_Shx_Latt(lines, start, 2, latt);
-  EXPECT_EQ(latt, 4);
-  EXPECT_EQ(start, 1);
-  // A remark on the cell before the CELL card is taken for it: no cell is read.
-  read_shx({"REM cell from 20 reflections", "CELL 0.7 5 6 7 90 95 90", "SFAC C",
-            "C1 1 0.1 0.2 0.3 11 0.02"});
-  EXPECT_TRUE(si::Input_Error);
-  EXPECT_EQ(si::Input_Error_Text, " => No CELL card with six constants in the SHELX lines");
+  EXPECT_EQ(latt, -1);
+  EXPECT_EQ(start, 2);
+  // A remark on the cell before the CELL card.
+  const auto s = read_shx({"TITL t", "REM cell 0.7 5.1 6.1 7.1 90 90 90",
+                           "  cell 0.7 5 6 7 90 95 90", "REM LATT 4", "SFAC C",
+                           "C1 1 0.1 0.2 0.3 11 0.02"});
+  EXPECT_FALSE(si::Input_Error) << si::Input_Error_Text;
+  EXPECT_DOUBLE_EQ(s.cell.cell_len[0], 5.0);
+  EXPECT_DOUBLE_EQ(s.cell.cell_ang[1], 95.0);
+  EXPECT_EQ(s.spg.Multiplicity, 2);  // no LATT card: code 1, P -1
+  std::string title;
+  start = 1;
+  si::Get_Shx_Title({"REM TITL none", "TITL  the title  "}, start, 2, title);
+  EXPECT_EQ(title, "the title");
+  EXPECT_EQ(start, 2);
 }
 
 TEST(ShelxStructure, ResFileFromDisk) {

@@ -389,8 +389,8 @@ const FullRow full_rows[] = {
       "x,2x,1/4", "x,0,0", "x,y,1/4", "x,2x,z"}},
     {247, {"0,0,0", "1/4,1/4,1/4", "3/4,3/4,3/4", "0,1/2,1/2", "1/4,0,1/2", "1/4,1/2,0", "x,x,x",
       "x,0,0", "x,0,1/2", "x,1/2,0", "1/4,y,-y+1/2", "1/4,y,y+1/2"}},
-    {248, {"0,0,0", "1/2,1/2,1/2", "1/4,1/4,1/4", "0,1/4,1/4", "x,0,0", "x,x,x", "x,1/4,1/4",
-      "0,y,y", "1/2,y,y"}},
+    {248, {"0,0,0", "1/2,1/2,1/2", "1/4,1/4,1/4", "0,1/4,1/4", "x,0,0", "x,x,x", "0,y,y",
+      "1/2,y,y", "x,1/4,1/4"}},
     {253, {"1/8,1/8,1/8", "7/8,7/8,7/8", "1/8,0,1/4", "5/8,0,1/4", "x,x,x", "x,0,1/4",
       "1/8,y,y+1/4", "1/8,y,-y+1/4"}},
     {256, {"0,0,0", "0,1/2,1/2", "x,x,x", "1/4,1/2,0", "x,0,0", "x,1/2,0", "x,x,z"}},
@@ -464,6 +464,10 @@ TEST(WyckoffTable, PlacesOfSingleTexts) {
   const auto fm3m = texts_of("F M -3 M");
   EXPECT_EQ(std::vector<std::string>(fm3m.begin() + 6, fm3m.begin() + 9),
             (std::vector<std::string>{"x,1/4,1/4", "0,y,y", "1/2,y,y"}));
+  // F 4 3 2 has the same three lines under other letters: g = 0,y,y, i = x,1/4,1/4.
+  const auto f432 = texts_of("F 4 3 2");
+  EXPECT_EQ(std::vector<std::string>(f432.begin() + 6, f432.begin() + 9),
+            (std::vector<std::string>{"0,y,y", "1/2,y,y", "x,1/4,1/4"}));
   EXPECT_EQ(texts_of("P 21 3"), std::vector<std::string>{"x,x,x"});
   EXPECT_EQ(texts_of("P N -3:1").at(0), "0,0,0");
   EXPECT_EQ(texts_of("P N -3").at(0), "1/4,1/4,1/4");
