@@ -321,14 +321,16 @@ std::string keyword_of(const std::string& line) {
   return KSX_String_Utilities::u_case(key);
 }
 
-// The line with a TAB that ends its first word turned into a blank. Taken for part of the word,
-// a TAB would hide the keyword ("BASIR<TAB>AXIAL" no BASIR line, polar vectors instead of the
-// axial ones asked for) and the run would end normally with a result for other input.
+// The line left-adjusted over TABs too, with a TAB that ends its first word turned into a blank.
+// Taken for part of the word, a TAB would hide the keyword ("BASIR<TAB>AXIAL" no BASIR line,
+// polar vectors instead of the axial ones asked for) and the run would end normally with a
+// result for other input.
 std::string with_keyword_separator(const std::string& line) {
-  const std::size_t end = line.find_first_of(" \t");
-  if (end == std::string::npos || line[end] != '\t') return line;
-  std::string l = line;
-  l[end] = ' ';
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  std::string l = line.substr(first);
+  const std::size_t end = l.find_first_of(" \t");
+  if (end != std::string::npos && l[end] == '\t') l[end] = ' ';
   return l;
 }
 

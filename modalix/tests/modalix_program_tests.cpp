@@ -331,14 +331,14 @@ TEST(ModalixProgram, FailedWriteNamesItsReason) {
   fs::remove_all(dir);
 }
 
-// A TAB after a keyword separates it from the rest of the line as a blank does: KVEC, BASIR
-// AXIAL and ATOM written so give the axial job of the example's site; a line whose first word is
-// no keyword is passed over without a word.
-TEST(ModalixProgram, TabAfterAKeywordIsASeparatorAndUnknownLinesAreSilent) {
+// A TAB before or after a keyword separates it from the rest of the line as a blank does: KVEC,
+// BASIR AXIAL and ATOM written so give the axial job of the example's site; a line whose first
+// word is no keyword is passed over without a word.
+TEST(ModalixProgram, TabAroundAKeywordIsASeparatorAndUnknownLinesAreSilent) {
   const fs::path dir =
       scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_tabs"));
   std::ofstream(dir / "job.smb") << "TITLE t\nSPGR  P 21/m\nKVEC\t0 0.5 0  Z\nBASIR\tAXIAL\nBASIS POLAR\n"
-                                    "ATON Mn Mn 0.2 0.2 0.2\nATOM\tMn Mn 0.1 0.2 0.3\n";
+                                    "ATON Mn Mn 0.2 0.2 0.2\n \tATOM\tMn Mn 0.1 0.2 0.3\n";
   const auto r = run_modalix(dir, {"job"});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("BASIS"), std::string::npos) << r.output;
