@@ -71,6 +71,35 @@ bool read_numbers(std::string_view s, std::size_t n, std::vector<double>& v) {
   throw Run_Stop{1};
 }
 
+// Whether a free-format list holds a number written with a decimal comma: a blank-separated word
+// of digits, one comma and digits ("0,5", "-0,25").
+bool has_decimal_comma(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    std::size_t e = i;
+    while (e < s.size() && s[e] != ' ') ++e;
+    std::string_view w = s.substr(i, e - i);
+    i = e;
+    if (!w.empty() && (w[0] == '-' || w[0] == '+')) w.remove_prefix(1);
+    const std::size_t comma = w.find(',');
+    if (comma == std::string_view::npos || comma == 0 || comma + 1 == w.size()) continue;
+    const auto digits = [](std::string_view d) {
+      return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (digits(w.substr(0, comma)) && digits(w.substr(comma + 1))) return true;
+  }
+  return false;
+}
+
+// A free-format list is read with blanks and commas as separators, so that a decimal comma would
+// make two numbers of one ("KVEC 0,5 0 0" giving k = (0, 5, 0)) and the run would go on with a
+// misread input: such a line is refused.
+void refuse_decimal_comma(Modalix_Job& M, int line_no, std::string_view data, const std::string& line) {
+  if (has_decimal_comma(data))
+    input_error(M, line_no, "a number is written with a decimal comma (the decimal sign is \".\")", line);
+}
+
 std::string atom_label(const std::string& site_label, int j) {
   return fixfmt::trimmed(site_label) + "_" + std::to_string(j);
 }
@@ -213,8 +242,7 @@ void atom_line(Modalix_Job& M, const std::string& line, int line_no) {
 }
 
 // A SUBL block: the atoms of one site given explicitly.
-void subl_block(Modalix_Job& M, int i, int line_no) {
-  const std::string& line = M.Job.Input_Lines[i];
+void subl_block(Modalix_Job& M, int i, int line_no, const std::string& line) {
   // The site and its atoms must fit the tables (250 sites, 48 atoms): a further one would be
   // written past them.
   if (M.Sites.N_Sites >= Max_Sites) input_error(M, line_no, "too many sites (at most 250)", line);
@@ -223,6 +251,7 @@ void subl_block(Modalix_Job& M, int i, int line_no) {
   std::string word;
   KSX_String_Utilities::cutst(rest, nullptr, &word);
   const std::string label = word.substr(0, 5);
+  refuse_decimal_comma(M, line_no, rest, line);
   std::vector<double> v;
   if (!read_numbers(rest, 1, v) || v[0] != std::floor(v[0]) || v[0] < 1 || v[0] > Max_Site_Atoms)
     input_error(M, line_no, "SUBL needs: label and a number of atoms from 1 to 48", line);
@@ -236,7 +265,9 @@ void subl_block(Modalix_Job& M, int i, int line_no) {
     // position, not a read past the lines.
     const bool readable = k < M.Job.Input_Lines.size() && [&] {
       const std::string& pl = M.Job.Input_Lines[k];
-      return read_numbers(pl.size() >= 5 ? pl.substr(4) : std::string(), 3, v);
+      const std::string data = pl.size() >= 5 ? pl.substr(4) : std::string();
+      refuse_decimal_comma(M, line_no + m, data, pl);
+      return read_numbers(data, 3, v);
     }();
     if (!readable) {
       out(M, Bsr_Unit, "  ERROR! -> exception occurred when reading sublattice positions ");
@@ -285,9 +316,40 @@ void subl_block(Modalix_Job& M, int i, int line_no) {
 
 // The keyword of a line: its first word, cut to 12 characters, in upper case.
 std::string keyword_of(const std::string& line) {
-  std::string key = line.substr(0, line.find(' '));
+  std::string key = line.substr(0, line.find_first_of(" \t"));
   if (key.size() > 12) key.resize(12);
   return KSX_String_Utilities::u_case(key);
+}
+
+// The line left-adjusted over TABs too, with a TAB that ends its first word turned into a blank.
+// Taken for part of the word, a TAB would hide the keyword ("BASIR<TAB>AXIAL" no BASIR line,
+// polar vectors instead of the axial ones asked for) and the run would end normally with a
+// result for other input.
+std::string with_keyword_separator(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  std::string l = line.substr(first);
+  const std::size_t end = l.find_first_of(" \t");
+  if (end != std::string::npos && l[end] == '\t') l[end] = ' ';
+  return l;
+}
+
+// Whether the matrix of an irrep (moduli and phases in turns, d x d) is unitary: D D+ = 1 within
+// the tolerance of matrices written to four decimals. The characters, the decomposition and the
+// projections onto basis functions hold for unitary matrices only.
+bool unitary(const std::array<std::array<double, Max_Dim>, Max_Dim>& mod,
+             const std::array<std::array<double, Max_Dim>, Max_Dim>& phase, int d) {
+  constexpr double Unitary_Tolerance = 0.002;
+  std::array<std::array<std::complex<double>, Max_Dim>, Max_Dim> m{};
+  for (int r = 0; r < d; ++r)
+    for (int c = 0; c < d; ++c) m[r][c] = std::polar(mod[r][c], 2.0 * std::numbers::pi * phase[r][c]);
+  for (int r = 0; r < d; ++r)
+    for (int c = 0; c < d; ++c) {
+      std::complex<double> sum = 0;
+      for (int x = 0; x < d; ++x) sum += m[r][x] * std::conj(m[c][x]);
+      if (std::abs(sum - (r == c ? 1.0 : 0.0)) > Unitary_Tolerance) return false;
+    }
+  return true;
 }
 
 // A line of the LITTLE_GROUP block whose numbers cannot be read ends the run.
@@ -298,11 +360,11 @@ std::string keyword_of(const std::string& line) {
 
 // The LITTLE_GROUP block: operators of G_k and the matrices of its irreps, read from the lines
 // after the head line i.
-void little_group_block(Modalix_Job& M, std::size_t i) {
-  const std::string& head = M.Job.Input_Lines[i];
+void little_group_block(Modalix_Job& M, std::size_t i, const std::string& head) {
   const int head_no = static_cast<int>(i) + 1;
   M.Job.Lg_Given = true;
   const std::string head_data = head.size() > 12 ? head.substr(12) : std::string();
+  refuse_decimal_comma(M, head_no, head_data, head);
   auto words = free_words(head_data);
   std::vector<int> nums;
   for (const auto& w : words) {
@@ -320,6 +382,7 @@ void little_group_block(Modalix_Job& M, std::size_t i) {
   lg = Little_Group_Irreps_Type{};
   lg.N_Ops_Gk = nums[0];
   lg.N_Irreps = nums[1];
+  M.Job.Lg_Op_Lines.assign(lg.N_Ops_Gk, 0);
   std::array<int, Max_Irreps> declared{};
   for (int j = 0; j < lg.N_Irreps; ++j) {
     declared[j] = nums[2 + j];
@@ -341,6 +404,7 @@ void little_group_block(Modalix_Job& M, std::size_t i) {
   auto matrix_line = [&](int d, auto& matrix) {
     std::vector<double> v;
     const std::string& ml = next_line();
+    refuse_decimal_comma(M, static_cast<int>(k) + 1, data_part(ml), ml);
     if (!read_numbers(data_part(ml), d * d, v)) reading_error(M, ml);
     for (int r = 0; r < d; ++r)
       for (int c = 0; c < d; ++c) matrix[r][c] = v[r * d + c];
@@ -349,14 +413,66 @@ void little_group_block(Modalix_Job& M, std::size_t i) {
     const std::string& op_line = next_line();
     const std::string op = fixfmt::trimmed(left_adjusted(data_part(op_line)).substr(0, 20));
     sym::read_xsym(op, 1, lg.Rot_Gk[s], lg.Tr_Gk[s]);
+    M.Job.Lg_Op_Lines[s] = static_cast<int>(k) + 1;
     lg.Op_Label_Gk[s] = "SYMM_K(" + fixfmt::I(s + 1, 2) + ")";
     for (int j = 0; j < lg.N_Irreps; ++j) {
       const int d = std::abs(declared[j]);
       matrix_line(d, lg.Irrep_Mod[s][j]);
+      const int mod_line = static_cast<int>(k) + 1;
       if (declared[j] < 0) matrix_line(d, lg.Irrep_Phase[s][j]);
+      // A matrix that is not unitary is no matrix of an irrep as given: the decomposition and
+      // the basis functions computed from it would be plainly wrong.
+      if (!unitary(lg.Irrep_Mod[s][j], lg.Irrep_Phase[s][j], d))
+        input_error(M, mod_line,
+                    "the matrix of irrep " + std::to_string(j + 1) + " for operator " + std::to_string(s + 1) +
+                        " is not unitary",
+                    M.Job.Input_Lines[mod_line - 1]);
     }
   }
   for (int j = 0; j < lg.N_Irreps; ++j) lg.Irrep_Dim[j] = std::abs(declared[j]);
+}
+
+// The operators of a given little group form a group modulo the lattice translations of the
+// space group (centring translations included, as the sites are built): every product is one of
+// them. No operator repeats another but for a whole-cell translation (a centring translation may
+// be listed as an operator of its own). A list that is no group would give the order of G_k
+// wrong, and with it every multiplicity of the decomposition and the basis functions: it is
+// refused at the line of the operator that shows it.
+void check_little_group(Modalix_Job& M) {
+  const auto& lg = M.Little_Group_Irreps;
+  const std::string lat = lattice_letter(M.Job.Spg);
+  const auto lattice = sym::lattice_translations(M.Job.Spg);
+  const int n = lg.N_Ops_Gk;
+  auto line_of = [&](int s) { return M.Job.Lg_Op_Lines[s]; };
+  auto find_op = [&](const Mat3i& r, const Vec3& t, int upto, const std::string& letter) {
+    for (int c = 0; c < upto; ++c)
+      if (lg.Rot_Gk[c] == r && sym::lattice_trans(diff(t, lg.Tr_Gk[c]), letter, lattice)) return c;
+    return -1;
+  };
+  for (int b = 1; b < n; ++b)
+    if (const int c = find_op(lg.Rot_Gk[b], lg.Tr_Gk[b], b, "P"); c >= 0)
+      input_error(M, line_of(b),
+                  "operator " + std::to_string(b + 1) + " of LITTLE_GROUP repeats operator " + std::to_string(c + 1),
+                  M.Job.Input_Lines[line_of(b) - 1]);
+  for (int a = 0; a < n; ++a)
+    for (int b = 0; b < n; ++b) {
+      const auto& ra = lg.Rot_Gk[a];
+      Mat3i r{};
+      Vec3 t{};
+      for (int x = 0; x < 3; ++x) {
+        for (int y = 0; y < 3; ++y)
+          for (int z = 0; z < 3; ++z) r[x][y] += ra[x][z] * lg.Rot_Gk[b][z][y];
+        t[x] = lg.Tr_Gk[a][x];
+        for (int z = 0; z < 3; ++z) t[x] += ra[x][z] * lg.Tr_Gk[b][z];
+      }
+      if (find_op(r, t, n, lat) < 0) {
+        const int last = std::max(a, b);
+        input_error(M, line_of(last),
+                    "the operators of LITTLE_GROUP do not form a group: the product of operators " +
+                        std::to_string(a + 1) + " and " + std::to_string(b + 1) + " is none of them",
+                    M.Job.Input_Lines[line_of(last) - 1]);
+      }
+    }
 }
 
 // The space group of a given little group: the SPGR text read as a Hall symbol, with its
@@ -365,6 +481,7 @@ void Read_Little_Group_Irreps(Modalix_Job& M) {
   int number = 0, n_gen = 0, err = 0;
   std::vector<Op24> gens;
   Get_Generators_From_Hall(M, Bsr_Unit, M.Job.Spg_Symbol, number, n_gen, gens, err, false, nullptr);
+  check_little_group(M);
   out(M, Bsr_Unit, "");
   out(M, Bsr_Unit, "  ----------------------------------------------");
   out(M, Bsr_Unit, "  LIST OF READ LITTLE GROUP OPERATORS AND IRREPS");
@@ -394,6 +511,7 @@ void Read_Little_Group_Irreps(Modalix_Job& M) {
 void kvec_line(Modalix_Job& M, const std::string& line, int line_no) {
   std::vector<double> v;
   const std::string rest = line.size() > 5 ? line.substr(5) : std::string();
+  refuse_decimal_comma(M, line_no, rest, line);
   if (!read_numbers(rest, 3, v)) input_error(M, line_no, "KVEC needs three numbers kx ky kz", line);
   for (int i = 0; i < 3; ++i) {
     const double a = std::fabs(v[i]);
@@ -511,7 +629,7 @@ void Read_Modalix_Input(Modalix_Job& M, int n_lines) {
   M.Job.Cel_Option = 1;
   set_epsg(0.001);
   for (std::size_t i = 0; i < M.Job.Input_Lines.size(); ++i) {
-    const std::string& line = M.Job.Input_Lines[i];
+    const std::string line = with_keyword_separator(M.Job.Input_Lines[i]);
     const int line_no = static_cast<int>(i) + 1;
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     const std::string key = keyword_of(line);
@@ -536,7 +654,7 @@ void Read_Modalix_Input(Modalix_Job& M, int n_lines) {
       out(M, Bsr_Unit, " => List of space group generators: " + fixfmt::trimmed(M.Job.Gen_Text));
       M.Job.Gen_Known = true;
     } else if (key == "LITTLE_GROUP") {
-      little_group_block(M, i);
+      little_group_block(M, i, line);
     } else if (key == "KVEC") {
       kvec_line(M, line, line_no);
     } else if (key == "BASIR") {
@@ -546,7 +664,7 @@ void Read_Modalix_Input(Modalix_Job& M, int n_lines) {
     } else if (key == "ATOM") {
       atom_line(M, line, line_no);
     } else if (key == "SUBL") {
-      subl_block(M, static_cast<int>(i), line_no);
+      subl_block(M, static_cast<int>(i), line_no, line);
     }
   }
   if (M.Sites.Atoms_Given) atoms_report(M);

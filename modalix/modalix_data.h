@@ -86,6 +86,7 @@ struct Job_Block {
   KSX_Crystallographic_Symmetry::SpaceGroup_Type Spg;
   std::string Lat_Type = "P";
   KSX_Propagation_Vectors::Little_Group_K Gk_Group;
+  std::vector<int> Lg_Op_Lines;  // input line of each operator of the LITTLE_GROUP block read
 };
 
 // ---- Sites ----

@@ -331,22 +331,106 @@ TEST(ModalixProgram, FailedWriteNamesItsReason) {
   fs::remove_all(dir);
 }
 
-// A TAB is no blank: a BASIR line written with a TAB after the keyword is no BASIR line, and
-// a line whose first word is no keyword is passed over without a word.
-TEST(ModalixProgram, TabsAreNoBlanksAndUnknownLinesAreSilent) {
+// A TAB before or after a keyword separates it from the rest of the line as a blank does: KVEC,
+// BASIR AXIAL and ATOM written so give the axial job of the example's site; a line whose first
+// word is no keyword is passed over without a word.
+TEST(ModalixProgram, TabAroundAKeywordIsASeparatorAndUnknownLinesAreSilent) {
   const fs::path dir =
       scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_tabs"));
-  std::ofstream(dir / "job.smb") << "TITLE t\nSPGR  P 21/m\nKVEC 0 0.5 0  Z\nBASIR\tAXIAL\nBASIS AXIAL\n"
-                                    "ATON Mn Mn 0.2 0.2 0.2\nATOM Mn Mn 0.1 0.2 0.3\n";
+  std::ofstream(dir / "job.smb") << "TITLE t\nSPGR  P 21/m\nKVEC\t0 0.5 0  Z\nBASIR\tAXIAL\nBASIS POLAR\n"
+                                    "ATON Mn Mn 0.2 0.2 0.2\n \tATOM\tMn Mn 0.1 0.2 0.3\n";
   const auto r = run_modalix(dir, {"job"});
   ASSERT_EQ(r.status, 0) << r.output;
   EXPECT_EQ(r.output.find("BASIS"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("ATON"), std::string::npos) << r.output;
   const auto bsr = lines_of(dir / "job.bsr");
-  for (const char* l : {" => Warning no BASIR keyword given ... default calculation for polar vectors",
-                        " => Calculation for polar vectors", " => No. of sites:    1"})
-    EXPECT_NE(std::find(bsr.begin(), bsr.end(), l), bsr.end()) << l;
+  // Lines of the report that start so (the atoms list pads its operator field).
+  for (const std::string start : {" => Propagation vector:   0.0000  0.5000  0.0000", " => Calculation for axial vectors",
+                                  " => No. of sites:    1", " -> Mn_1    :   0.1000  0.2000  0.3000  : (x,y,z)"})
+    EXPECT_NE(std::find_if(bsr.begin(), bsr.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; }),
+              bsr.end())
+        << start;
+  EXPECT_EQ(std::find(bsr.begin(), bsr.end(), " => Warning no BASIR keyword given ... default calculation for polar vectors"),
+            bsr.end());
   fs::remove_all(dir);
+}
+
+// The example's given little group changed so that it is no group, or one of its matrices is not
+// unitary: the run stops at the line that shows it, naming the file and the line, with status 1
+// and no end message. The decomposition would count the operators or the characters wrong.
+TEST(ModalixProgram, GivenLittleGroupThatIsNoGroupOrNotUnitaryIsRefused) {
+  const auto example = lines_of(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb");
+  ASSERT_EQ(example.at(9), "Op       -x,y+1/2,-z");
+  ASSERT_EQ(example.at(13), "Mod      0 1 1 0");
+  struct Case {
+    const char* name;
+    int line;  // 1-based line of the example replaced
+    const char* with;
+    const char* message;
+  };
+  const Case table[] = {
+      {"repeated", 10, "Op       x,y+1,z", "job.smb, line 10: operator 2 of LITTLE_GROUP repeats operator 1"},
+      {"not_closed", 10, "Op       -x,y,-z",
+       "job.smb, line 13: the operators of LITTLE_GROUP do not form a group: the product of operators 2 and 3 is none "
+       "of them"},
+      {"not_unitary", 14, "Mod      0 1 1 0.5", "job.smb, line 14: the matrix of irrep 1 for operator 3 is not unitary"},
+      {"not_unitary_scaled", 11, "Mod      1 0 0 1.01",
+       "job.smb, line 11: the matrix of irrep 1 for operator 2 is not unitary"},
+  };
+  for (const auto& c : table) {
+    const fs::path dir =
+        scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_lg_" + c.name));
+    std::ofstream in(dir / "job.smb");
+    for (std::size_t i = 0; i < example.size(); ++i) in << (static_cast<int>(i) + 1 == c.line ? c.with : example[i]) << "\n";
+    in.close();
+    const auto r = run_modalix(dir, {"job"});
+    EXPECT_EQ(r.status, 1) << c.name << "\n" << r.output;
+    EXPECT_NE(r.output.find(std::string(" => Error in the input file: ") + c.message), std::string::npos)
+        << c.name << "\n" << r.output;
+    EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << c.name;
+    fs::remove_all(dir);
+  }
+}
+
+// A number written with a decimal comma in a free-format line is refused at its line, naming the
+// file: read as two numbers it would shift the fields ("KVEC 0,5 0 0" giving k = (0, 5, 0)).
+// Commas between numbers are separators as ever.
+TEST(ModalixProgram, DecimalCommaIsRefusedAtItsLine) {
+  const std::string head = "TITLE t\nSPGR  P 21/m\n";
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* message;  // empty: the run ends normally
+  };
+  const std::vector<Case> table = {
+      {"kvec", head + "KVEC 0,5 0 0  Z\nATOM Mn Mn 0.1 0.2 0.3\n", "job.smb, line 3: a number is written with a decimal comma"},
+      {"kvec_negative", head + "KVEC 0 -0,5 0  Z\nATOM Mn Mn 0.1 0.2 0.3\n",
+       "job.smb, line 3: a number is written with a decimal comma"},
+      {"subl_position", head + "KVEC 0 0.5 0  Z\nSUBL Mn 2\nAt   0.1 0.2 0.3\nAt   0,9 0.7 0.7\n",
+       "job.smb, line 6: a number is written with a decimal comma"},
+      {"lg_head", "TITLE t\nSPGR -P 2yb\nLITTLE_GROUP 1 1 1,0\nOp       x,y,z\nMod      1\nKVEC 0 0.5 0  Z\n",
+       "job.smb, line 3: a number is written with a decimal comma"},
+      {"lg_matrix", "TITLE t\nSPGR -P 2yb\nLITTLE_GROUP 1 1 1\nOp       x,y,z\nMod      1,0\nKVEC 0 0.5 0  Z\n",
+       "job.smb, line 5: a number is written with a decimal comma"},
+      {"comma_separated", head + "KVEC 0,0.5,0  Z\nATOM Mn Mn 0.1 0.2 0.3\n", ""},
+  };
+  for (const auto& c : table) {
+    const fs::path dir =
+        scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_comma_" + c.name));
+    std::ofstream(dir / "job.smb") << c.input;
+    const auto r = run_modalix(dir, {"job"});
+    if (std::string(c.message).empty()) {
+      EXPECT_EQ(r.status, 0) << c.name << "\n" << r.output;
+      const auto bsr = lines_of(dir / "job.bsr");
+      EXPECT_NE(std::find(bsr.begin(), bsr.end(), " => Propagation vector:   0.0000  0.5000  0.0000"), bsr.end()) << c.name;
+    } else {
+      EXPECT_EQ(r.status, 1) << c.name << "\n" << r.output;
+      EXPECT_NE(r.output.find(std::string(" => Error in the input file: ") + c.message), std::string::npos)
+          << c.name << "\n" << r.output;
+      EXPECT_EQ(r.output.find("Normal End"), std::string::npos) << c.name;
+    }
+    fs::remove_all(dir);
+  }
 }
 
 // The irrep of the example in a basis turned by 30 degrees (entries 0.5 and 0.866) gives the

@@ -287,6 +287,19 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
     g[0][2] = pv(J, ph, 10, p);
     g[0][1] = pv(J, ph, 11, p);
     const int irf = J.Control.Irf(ph, p);
+    // A profile-matching phase with atoms takes the starting intensities of its generated
+    // reflections from its structure factors: its scattering tables are set up before the
+    // reflections, else every atom would scatter as a unit scatterer of species 0 and the first
+    // cycle would start from plainly wrong intensities. Its wavelength index is the pattern's own
+    // (the generation reads no wavelength).
+    const bool tables_first = J.Control.Cry != 4 && (irf == 0 || irf == -1) && J.Control.Pattern_Flag(p) != 0 &&
+                              std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale && f.Nat > 0;
+    const auto set_tables = [&] {
+      if (!(std::abs(f.Jbt) == Jbt_Matching_Variable_Scale || (std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale && f.Nat == 0)))
+        Set_Scattering_Tables(J, p, ph, f.Nat, std::abs(J.Control.Nsc(p)), anomalous_index(J, ph, p),
+                              std::abs(J.Control.Jtyp(ph, p)));
+    };
+    if (tables_first) set_tables();
     if (J.Control.Cry == 4) {
       // Every pattern of the phase asks for the list; it is always built on pattern 1.
       Setup_SXtal_Simulation(J, ph);
@@ -325,9 +338,7 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
     }
     if (J.Control.X_Limit_1(p) <= 0.0 || J.Control.X_Limit_1(p) < t1) J.Control.X_Limit_1(p) = t1;
     if (J.Control.X_Limit_2(p) <= 0.0 || J.Control.X_Limit_2(p) > t2) J.Control.X_Limit_2(p) = t2;
-    const int index = anomalous_index(J, ph, p);
-    if (!(std::abs(f.Jbt) == Jbt_Matching_Variable_Scale || (std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale && f.Nat == 0)))
-      Set_Scattering_Tables(J, p, ph, f.Nat, std::abs(J.Control.Nsc(p)), index, std::abs(J.Control.Jtyp(ph, p)));
+    if (!tables_first) set_tables();
     list_initial_form_factors(J, p, ph);
     int last = 0;
     for (int q = 1; q <= ph; ++q) last += J.Control.Phase_Refl_Count(q, p);
