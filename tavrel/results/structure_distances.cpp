@@ -152,6 +152,11 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
     else
       out(" => Error opening the file: " + dis_name + "," + " probably there are two instances of the program running simultaneuously");
     out(" => No calculation of distances/angles/BVS have been performed ");
+    // The run goes on with the next phase, but a report that was asked for and not written
+    // ends the job with the failure status, with the reason on the screen as well (a failure
+    // reported as success otherwise).
+    Write_Message(J, " => Error opening the file: " + dis_name + (dis >= 0 ? Open_Failure_Text(J, dis) : std::string()));
+    J.Status.Job_Abnormal_End = true;
     return;
   }
   std::optional<int> cif;
@@ -203,16 +208,36 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
     }
   }
 
+  // The restraints file, which the library opens itself, is checked against the files of the
+  // job first: a name that is an input (the control file through a link) or another output is
+  // refused, the listing is written without it and the job ends with the failure status.
+  bool restraints_wanted = false;
   if (jdi == 3) {
+    const std::string clash = Output_Clash_Text(J, restraints);
+    restraints_wanted = clash.empty();
+    if (!restraints_wanted) {
+      const std::string said = " => Error opening file: " + restraints + " (" + clash + ")";
+      out(said);
+      Write_Message(J, said);
+      J.Status.Job_Abnormal_End = true;
+    }
+  }
+  if (restraints_wanted) {
     int restraints_unit = 0;
     su::get_logunit(restraints_unit);
     geo::Write_Distances_Restraints(J.Control.Max_dst(p), J.Control.Max_Angle_Dist(p), cell, spg, atoms, dis, restraints_unit, cif, restraints);
+    Record_Job_Output(J, restraints);
+  } else if (jdi == 3) {
+    geo::Write_Distances_Restraints(J.Control.Max_dst(p), J.Control.Max_Angle_Dist(p), cell, spg, atoms, dis, std::nullopt, cif);
   } else {
     geo::Write_Distances_Restraints(J.Control.Max_dst(p), J.Control.Max_Angle_Dist(p), cell, spg, atoms);
   }
   if (geo::Geometry_Error) {
     put(fixfmt::pad(geo::Geometry_Error_Text, 150));
     Write_Message(J, fixfmt::pad(geo::Geometry_Error_Text, 150));
+    // A restraints file that could not be opened or written (the error names it) is a result
+    // asked for and not written: the job ends with the failure status.
+    if (restraints_wanted && geo::Geometry_Error_Text.find(restraints) != std::string::npos) J.Status.Job_Abnormal_End = true;
   }
   if (bvs_on) {
     bvs::Calc_BVS(A, dis, B);
