@@ -152,5 +152,18 @@ TEST(ResultLinks, RestraintsLinkedOntoTheUpdatedControlFileLeaveItAControlFile) 
   fs::remove_all(dir);
 }
 
+// A restraints file that cannot be put in place (a folder has its name) is a result not written:
+// the run says so and ends with the failure status.
+TEST(ResultLinks, RestraintsFileNotWrittenEndsTheRunWithTheFailureStatus) {
+  const fs::path dir = scratch("result_link_restraints_blocked");
+  restraints_job(dir, 0);
+  fs::create_directory(dir / "KSX_Restraints_1.tpcr");
+  const Run_Result run = run_program(dir, {"pbso4n", "PBSO4.CWN"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  EXPECT_NE(run.output.find("The restraints file could not be written: KSX_Restraints_1.tpcr"), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::is_directory(dir / "KSX_Restraints_1.tpcr"));
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace program_tests
