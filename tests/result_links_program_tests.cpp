@@ -5,6 +5,7 @@
 // the run's code (the restraints file) or share a name with an input (the background file).
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program_test_support.h"
@@ -26,19 +27,33 @@ void laue_job_with_list_named(const fs::path& dir, const std::string& name) {
 }
 
 // The neutron example with the distance report and its restraints file (Jdi = 3) for its phase,
-// Pcr as given.
-void restraints_job(const fs::path& dir, int pcr_update) {
+// Pcr as given; with bond-valence sums and their summary file when bvs.
+void restraints_job(const fs::path& dir, int pcr_update, bool bvs = false) {
   ASSERT_TRUE(prepare_example(dir, "pbso4_neutron", "pbso4n.pcr", "PBSO4.CWN"));
   std::string pcr = read_file(dir / "pbso4n.pcr");
   pcr = replace_start(pcr, " 30  0.10", " 3  0.10");
   pcr = replace_start(pcr, "   0   0   1   0   0   0   0   0   0   1  12   0",
                       "   0   0   1   0   " + std::to_string(pcr_update) + "   0   0   0   0   1  12   0");
+  const std::string bond_valence = bvs ? "   3.2000   2.6000    BVS\n"
+                                         "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n"
+                                         "   2   1   20.00\n"
+                                         "PB+2 S+6\n"
+                                         "O-2"
+                                       : "   3.2000   2.6000    NON";
   pcr = replace_start(pcr, "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   0",
                       "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   1\n"
                       "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
                       "   0   3   0   0   0   0 1.0000  0.0000  0.0000  0.0000    1      0      0      0\n"
-                      "! Max_dst(dist) (angles)  Bond-Valence Calc.\n"
-                      "   3.2000   2.6000    NON");
+                      "! Max_dst(dist) (angles)  Bond-Valence Calc.\n" +
+                          bond_valence);
+  // The bond-valence species of the atoms (the last column): Pb+2, S+6, then O-2.
+  if (bvs)
+    for (const auto& [atom, species] : {std::pair{"Pb     PB ", '1'}, {"S      S  ", '2'}, {"O1     O  ", '3'}, {"O2     O  ", '3'},
+                                        {"O3     O  ", '3'}}) {
+      const std::size_t at = pcr.find(atom);
+      ASSERT_NE(at, std::string::npos) << atom;
+      pcr[pcr.find('\n', at) - 1] = species;
+    }
   write_text(dir / "pbso4n.pcr", pcr);
 }
 
@@ -108,6 +123,9 @@ TEST(ResultLinks, EveryResultLinkedOntoAnInputIsRefusedAndTheInputKept) {
       {"restraints onto the data with the control file updated", [](const fs::path& d) { restraints_job(d, 1); },
        {"pbso4n", "PBSO4.CWN"}, "KSX_Restraints_1.tpcr", "PBSO4.CWN",
        " => Error opening file: KSX_Restraints_1.tpcr (the same file as the input PBSO4.CWN)"},
+      {"bond-valence summary onto the control file", [](const fs::path& d) { restraints_job(d, 0, true); },
+       {"pbso4n", "PBSO4.CWN"}, "pbso4n_1_sum.bvs", "pbso4n.pcr",
+       " => Error opening file: pbso4n_1_sum.bvs (the same file as the input pbso4n.pcr)"},
       {"distance report onto the data", [](const fs::path& d) { restraints_job(d, 0); }, {"pbso4n", "PBSO4.CWN"},
        "pbso4n_1.dis", "PBSO4.CWN", " => Error opening the file: pbso4n_1.dis (the same file as the input PBSO4.CWN)"},
       // The background file: the user's own that the job reads, and a link onto the data.

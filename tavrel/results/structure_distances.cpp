@@ -208,20 +208,19 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
     }
   }
 
-  // The restraints file, which the library opens itself, is checked against the files of the
-  // job first: a name that is an input (the control file through a link) or another output is
-  // refused, the listing is written without it and the job ends with the failure status.
-  bool restraints_wanted = false;
-  if (jdi == 3) {
-    const std::string clash = Output_Clash_Text(J, restraints);
-    restraints_wanted = clash.empty();
-    if (!restraints_wanted) {
-      const std::string said = " => Error opening file: " + restraints + " (" + clash + ")";
-      out(said);
-      Write_Message(J, said);
-      J.Status.Job_Abnormal_End = true;
-    }
-  }
+  // The files that the library opens itself by name are checked against the files of the job
+  // first: a name that is an input (the control file through a link) or another output is
+  // refused, the report is written without that file and the job ends with the failure status.
+  auto may_write = [&](const std::string& name) {
+    const std::string clash = Output_Clash_Text(J, name);
+    if (clash.empty()) return true;
+    const std::string said = " => Error opening file: " + name + " (" + clash + ")";
+    put(said);
+    Write_Message(J, said);
+    J.Status.Job_Abnormal_End = true;
+    return false;
+  };
+  const bool restraints_wanted = jdi == 3 && may_write(restraints);
   if (restraints_wanted) {
     int restraints_unit = 0;
     su::get_logunit(restraints_unit);
@@ -240,8 +239,15 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
     if (restraints_wanted && geo::Geometry_Error_Text.find(restraints) != std::string::npos) J.Status.Job_Abnormal_End = true;
   }
   if (bvs_on) {
-    bvs::Calc_BVS(A, dis, B);
-    if (bvs::Bvs_Error) put(fixfmt::pad(bvs::Bvs_Error_Text, 150));
+    // The summary file that the library names from B.
+    const std::string summary = B + "_sum.bvs";
+    if (may_write(summary)) {
+      bvs::Calc_BVS(A, dis, B);
+      Record_Job_Output(J, summary);
+      if (bvs::Bvs_Error) put(fixfmt::pad(bvs::Bvs_Error_Text, 150));
+      // A summary that could not be written (the error names it) is a result not written.
+      if (bvs::Bvs_Error && bvs::Bvs_Error_Text.find(summary) != std::string::npos) J.Status.Job_Abnormal_End = true;
+    }
     bvs::Free_Bvs_Atom_List(A);
   }
   finish();
