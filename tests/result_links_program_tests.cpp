@@ -1,8 +1,9 @@
 // Every result of a run is checked against the files the run reads before it is written: a
 // result linked onto an input, or named like one, is refused by name, the run ends with the
 // failure status and the input stays as it was. One case per result of the jobs whose inputs
-// are named in their control files (the Laue intensity list), whose results are named without
-// the run's code (the restraints file) or share a name with an input (the background file).
+// are named in their control files (the Laue intensity list and spectrum), whose results are
+// named without the run's code or by the library (the restraints file, the bond-valence
+// summary) or share a name with an input (the background file).
 #include <functional>
 #include <string>
 #include <utility>
@@ -24,6 +25,28 @@ void laue_job_with_list_named(const fs::path& dir, const std::string& name) {
   laue_job(dir);
   fs::rename(dir / "pbso4_laue.int", dir / name);
   write_text(dir / "pbso4laue.pcr", replace_start(read_file(dir / "pbso4laue.pcr"), "     pbso4_laue.int", "     " + name));
+}
+
+// The Laue example with its incident spectrum read from spectrum.dat (Inc_Spect = 2) in place
+// of the refined Chebyshev spectrum.
+void laue_job_with_spectrum(const fs::path& dir) {
+  laue_job(dir);
+  std::string pcr;
+  const std::vector<std::string> lines = lines_of(read_file(dir / "pbso4laue.pcr"));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string l = lines[i];
+    if (i > 0 && lines[i - 1].rfind("! Laue_Sets", 0) == 0) l.replace(10, 10, "         2");
+    if (l.rfind("VARY flux", 0) == 0) continue;
+    if (l.rfind("! Chebychev", 0) == 0) {
+      while (i + 1 < lines.size() && lines[i + 1].rfind("!NCY", 0) != 0) ++i;
+      l = "W_HISTOGRAM spectrum.dat";
+    }
+    pcr += l + "\n";
+  }
+  write_text(dir / "pbso4laue.pcr", pcr);
+  std::string spectrum;
+  for (int k = 0; k <= 24; ++k) spectrum += std::to_string(0.8 + 0.1 * k) + "  1.0\n";
+  write_text(dir / "spectrum.dat", spectrum);
 }
 
 // The neutron example with the distance report and its restraints file (Jdi = 3) for its phase,
@@ -116,6 +139,8 @@ TEST(ResultLinks, EveryResultLinkedOntoAnInputIsRefusedAndTheInputKept) {
       {"laue list named as the correction file", [](const fs::path& d) { laue_job_with_list_named(d, "correction_file.inf"); },
        {"pbso4laue"}, nullptr, "correction_file.inf",
        " => Error opening file: correction_file.inf (the same file as the input correction_file.inf)"},
+      {"laue spectrum", laue_job_with_spectrum, {"pbso4laue"}, "pbso4laue.out", "spectrum.dat",
+       " => The file of the incident spectrum cannot be opened (the same file as the output pbso4laue.out)"},
       // The restraints file of the distance report, named without the run's code.
       {"restraints onto the control file", [](const fs::path& d) { restraints_job(d, 0); }, {"pbso4n", "PBSO4.CWN"},
        "KSX_Restraints_1.tpcr", "pbso4n.pcr",

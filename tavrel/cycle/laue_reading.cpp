@@ -76,7 +76,7 @@ bool to_int(const std::string& t, int& v) {
 // Opens a file that the Laue job reads, named in its control file, and records it as an input
 // of the job, so that no result of the job is written over it. A name that is an output opened
 // before it (the listing, the summary, through a link too) is refused: the output would replace
-// the data when it is put in place.
+// the data when it is put in place (damage to an input).
 void open_laue_input(job::Refinement_Job& J, std::ifstream& in, const std::string& name, const std::string& what) {
   const std::string clash = Input_Clash_Text(J, name);
   if (!clash.empty()) file_error(J, name, 0, what + " (" + clash + ")");

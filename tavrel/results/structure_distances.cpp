@@ -210,7 +210,8 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
 
   // The files that the library opens itself by name are checked against the files of the job
   // first: a name that is an input (the control file through a link) or another output is
-  // refused, the report is written without that file and the job ends with the failure status.
+  // refused (damage to an input), the report is written without that file and the job ends with
+  // the failure status.
   auto may_write = [&](const std::string& name) {
     const std::string clash = Output_Clash_Text(J, name);
     if (clash.empty()) return true;
