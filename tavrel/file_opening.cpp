@@ -92,13 +92,15 @@ bool try_open(job::Refinement_Job& J, int unit, const std::string& name, Mode mo
   return true;
 }
 
-// " (<reason>)" when the name tried last was refused as another file of the job (a refusal the
-// report must explain: the file itself is there); blank otherwise.
-// A name too long for the file system (a long code with its extension and the temporary's
-// suffix) is said too: the report alone would read as a missing folder or permission.
-std::string reason_text(job::Refinement_Job& J) {
-  if (J.Files.Run_File_Reason == std::system_category().message(ENAMETOOLONG)) return " (the name is too long)";
-  return !J.Files.Run_File_Clash || J.Files.Run_File_Reason.empty() ? std::string() : " (" + J.Files.Run_File_Reason + ")";
+// Why the name tried last could not be opened, on a line of its own after a report whose text
+// stays as it is: the refusal as another file of the job (the file itself is there), or the
+// system's reason (a read-only file or folder, a missing folder); blank when there is none. A
+// name too long for the file system (a long code with its extension and the temporary's
+// suffix) is said in plain words.
+std::string reason_line(job::Refinement_Job& J) {
+  std::string reason = J.Files.Run_File_Reason;
+  if (reason == std::system_category().message(ENAMETOOLONG)) reason = "the name is too long";
+  return reason.empty() ? std::string() : "\n    (" + reason + ")";
 }
 
 // Tries the names in order, up to a name refused as another file of the job; reports the last
@@ -124,10 +126,11 @@ std::string Pattern_Suffix(job::Refinement_Job& J, int pattern) {
   return "_" + std::to_string(pattern);
 }
 
-// The report names the file alone; a name refused as another file of the job says which one,
-// as the file itself is there and the refusal would otherwise read as a missing file.
+// The report, then the reason on a line of its own: a name refused as another file of the job
+// says which one, as the file itself is there and the refusal would otherwise read as a
+// missing file.
 void Open_File_Error(job::Refinement_Job& J, int unit) {
-  set_error(J, " => Error opening file: " + trim(J.Files.Run_File_Name) + " Unit:" + fixfmt::I(unit, 2) + reason_text(J));
+  set_error(J, " => Error opening file: " + trim(J.Files.Run_File_Name) + " Unit:" + fixfmt::I(unit, 2) + reason_line(J));
 }
 
 void Open_Run_File(job::Refinement_Job& J, int option, int n, int k) {
@@ -140,7 +143,7 @@ void Open_Run_File(job::Refinement_Job& J, int option, int n, int k) {
       if (!try_open(J, Unit::Background, c + sfx + ".bac", Mode::Replace, option) &&
           (J.Files.Run_File_Clash || !try_open(J, Unit::Background, data_name(J, n) + ".bac", Mode::Replace, option)))
         set_error(J, " => Error opening a BAC-file: " + (J.Files.Run_File_Clash ? J.Files.Run_File_Name : data_name(J, n) + ".bac") +
-                  reason_text(J));
+                  reason_line(J));
       return;
     case -1:
     case 1:
@@ -168,7 +171,7 @@ void Open_Run_File(job::Refinement_Job& J, int option, int n, int k) {
         if (J.Files.Run_File_Clash) return Open_File_Error(J, Unit::Data);
       }
       set_error(J, " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=" + d +
-                " Unit:" + fixfmt::I(Unit::Data, 2) + reason_text(J));
+                " Unit:" + fixfmt::I(Unit::Data, 2) + reason_line(J));
       return;
     }
     case 6: {
@@ -185,7 +188,7 @@ void Open_Run_File(job::Refinement_Job& J, int option, int n, int k) {
         if (J.Files.Run_File_Clash) return Open_File_Error(J, Unit::Hkl_Input);
       }
       set_error(J, " => Error opening a (hkl)-file: " + c + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," + d + sfx +
-                ".int" + " Unit:" + fixfmt::I(Unit::Hkl_Input, 2) + reason_text(J));
+                ".int" + " Unit:" + fixfmt::I(Unit::Hkl_Input, 2) + reason_line(J));
       return;
     }
     case 7:
@@ -202,19 +205,23 @@ void Open_Run_File(job::Refinement_Job& J, int option, int n, int k) {
     case 12: {
       const std::string own = c + sfx + ".bac";
       const std::string other = data_name(J, n) + ".bac";
-      // The background read is rewritten by the point file of the pattern (option -12): the
-      // design's update of a background file.
-      if (try_open(J, Unit::Background, own, Mode::Read, 0, -12)) return;
+      // A Fourier-filtered background (Nba = 2 with the sign -1, which sets Ppl to 2) is
+      // updated by the point file of its pattern (option -12): the filter's own result, which
+      // the next run starts from. Any other background file read is an input of the job that
+      // the point file must not replace (damage to an input): the written one is refused.
+      const bool filtered = n >= 1 && n <= NPATT && J.Control.Nba(n) == 2 && J.Control.Nba_Sign(n) < 0;
+      const int rewritten_by = filtered ? -12 : 0;
+      if (try_open(J, Unit::Background, own, Mode::Read, 0, rewritten_by)) return;
       if (J.Files.Run_File_Clash) return Open_File_Error(J, Unit::Background);
-      if (try_open(J, Unit::Background, other, Mode::Read, 0, -12)) return;
+      if (try_open(J, Unit::Background, other, Mode::Read, 0, rewritten_by)) return;
       if (J.Files.Run_File_Clash) return Open_File_Error(J, Unit::Background);
-      set_error(J, " => Error opening a BAC-file: " + c + sfx + ".bac   - or - " + other + reason_text(J));
+      set_error(J, " => Error opening a BAC-file: " + c + sfx + ".bac   - or - " + other + reason_line(J));
       return;
     }
     case 13: {
       const std::string name = (n >= 1 && n <= NPATT) ? J.Control.Res_File_Names(n) : std::string();
       if (!try_open(J, Unit::Resolution, name, Mode::Read))
-        set_error(J, "Error opening Instrumental Resolution File: " + trim(name) + reason_text(J));
+        set_error(J, "Error opening Instrumental Resolution File: " + trim(name) + reason_line(J));
       return;
     }
     case 14:
@@ -286,18 +293,19 @@ std::string Output_Clash_Text(job::Refinement_Job& J, const std::string& name, i
   return "";
 }
 
-namespace {
+std::string Input_Clash_Text(job::Refinement_Job& J, const std::string& name) {
+  if (const Job_File* out = same_as(J.Files.Job_Outputs, name, 0)) return "the same file as the output " + out->Name;
+  return "";
+}
 
-// Records name as an output of the job, once: a file written again (a viewer file each cycle)
-// would otherwise lengthen the list that every later open is checked against.
-void record_output(job::Refinement_Job& J, const std::string& name) {
+// Once: a file written again (a viewer file each cycle) would otherwise lengthen the list that
+// every later open is checked against.
+void Record_Job_Output(job::Refinement_Job& J, const std::string& name) {
   Job_File f = job_file(name);
   for (const Job_File& o : J.Files.Job_Outputs)
     if (o.Path == f.Path) return;
   J.Files.Job_Outputs.push_back(std::move(f));
 }
-
-}  // namespace
 
 int Open_Output_Unit(job::Refinement_Job& J, int unit, const std::string& name, Mode mode, file_units::Access access,
                      int option) {
@@ -307,7 +315,7 @@ int Open_Output_Unit(job::Refinement_Job& J, int unit, const std::string& name, 
   J.Files.Run_File_Unit = unit;
   if (J.Files.Run_File_Clash) return file_units::IO_Open_Failed;
   const int status = file_units::open(unit, name, mode, access);
-  if (status == file_units::IO_OK) record_output(J, name);
+  if (status == file_units::IO_OK) Record_Job_Output(J, name);
   return status;
 }
 
@@ -343,7 +351,7 @@ bool Replace_Output_File(job::Refinement_Job& J, const std::string& name, std::s
   const std::string clash = Output_Clash_Text(J, name);
   std::string reason;
   if (clash.empty() && file_units::replace_file(name, text, &reason) == file_units::IO_OK) {
-    record_output(J, name);
+    Record_Job_Output(J, name);
     return true;
   }
   Write_Message(J, (clash.empty() ? " => Error writing file: " : " => Error opening file: ") + name +

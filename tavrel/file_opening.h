@@ -29,8 +29,8 @@ void Open_Run_File(job::Refinement_Job& J, int option, int pattern, int phase);
 // an older file of that name when it is closed, kept with the units of the options so that a
 // stop drops it. False when it cannot be opened (Run_File_Name holds the name).
 bool Open_Replace_File(job::Refinement_Job& J, int unit, const std::string& name);
-// " => Error opening file: <name> Unit:<I2> (<reason>)" into Run_Error_Text, the reason
-// Run_File_Reason (left out when blank); Run_Error := true.
+// " => Error opening file: <name> Unit:<I2>" into Run_Error_Text, followed by the reason
+// Run_File_Reason in parentheses on a line of its own (left out when blank); Run_Error := true.
 void Open_File_Error(job::Refinement_Job& J, int unit);
 
 // The pattern suffix: "" when the suffix is off, "_" for n <= 0, else "_<n>".
@@ -63,6 +63,13 @@ std::string Unreadable_Input_Text(const std::string& path);
 // included) or "the same file as the output <name>" (another output of the job under another
 // name). option: the output option served, whose input the design rewrites (Open_Run_File).
 std::string Output_Clash_Text(job::Refinement_Job& J, const std::string& name, int option = 0);
+// The check of an input that its reader opens itself, before it is read: blank when name may
+// be read, else "the same file as the output <name>" (an output of the job opened before it, a
+// link or hard link onto it included).
+std::string Input_Clash_Text(job::Refinement_Job& J, const std::string& name);
+// Records name as an output of the job, written by a writer below this service (the library's
+// restraints file) after the check of Output_Clash_Text.
+void Record_Job_Output(job::Refinement_Job& J, const std::string& name);
 // Opens an input of the job that its reader names itself on unit for reading, and records it
 // as an input (rewritten_by: the output option that rewrites it by design, as for Job_File).
 // The file_units status.

@@ -72,7 +72,7 @@ TEST(TavrelProgram, CodeTooLongForItsResultNamesIsSaid) {
   fs::rename(dir / "pbso4.pcr", dir / (code + ".pcr"));
   const Run_Result r = run_program(dir, {code, "PBSO4.XRA"});
   EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find(" => Error opening file: " + code + ".out Unit: 7 (the name is too long)"), std::string::npos)
+  EXPECT_NE(r.output.find(" => Error opening file: " + code + ".out Unit: 7\n    (the name is too long)"), std::string::npos)
       << r.output;
   fs::remove_all(dir);
 }

@@ -73,6 +73,18 @@ bool to_int(const std::string& t, int& v) {
   throw Program_Stop{};
 }
 
+// Opens a file that the Laue job reads, named in its control file, and records it as an input
+// of the job, so that no result of the job is written over it. A name that is an output opened
+// before it (the listing, the summary, through a link too) is refused: the output would replace
+// the data when it is put in place (damage to an input).
+void open_laue_input(job::Refinement_Job& J, std::ifstream& in, const std::string& name, const std::string& what) {
+  const std::string clash = Input_Clash_Text(J, name);
+  if (!clash.empty()) file_error(J, name, 0, what + " (" + clash + ")");
+  in.open(name);
+  if (!in) file_error(J, name, 0, what + Read_Failure_Reason_Text(name));
+  Record_Job_Input(J, name);
+}
+
 void add_block_sums(job::Refinement_Job& J, int ph, int p, int ivk, double f2, double sig) {
   const double w = (f2 / sig) * (f2 / sig);
   J.Cycle.Nobs_Int(ph, p) += 1;
@@ -154,8 +166,8 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
     const auto& names = J.Control.Intensity_File_Names(p);
     for (int set = 1; set <= J.Control.Laue_Sets(p) && set <= static_cast<int>(names.size()); ++set) {
       const std::string name = names[static_cast<std::size_t>(set - 1)];
-      std::ifstream in(name);
-      if (!in) file_error(J, name, 0, "The file cannot be opened" + Read_Failure_Reason_Text(name));
+      std::ifstream in;
+      open_laue_input(J, in, name, "The file cannot be opened");
       Write_Message(J, " => Reading Laue intensities from file " + name);
       std::string line;
       int lineno = 1;
@@ -414,8 +426,8 @@ namespace {
 // ascending in wavelength; lines beginning with "!" or "#" are comments.
 void read_histogram_spectrum(job::Refinement_Job& J, int p) {
   const std::string name = J.Control.Histogram_File_Name(p);
-  std::ifstream in(name);
-  if (!in) file_error(J, name, 0, "The file of the incident spectrum cannot be opened" + Read_Failure_Reason_Text(name));
+  std::ifstream in;
+  open_laue_input(J, in, name, "The file of the incident spectrum cannot be opened");
   std::string line;
   int lineno = 0, n = 0;
   const int cap = std::min(J.Control.Spectrum_Lambda.ubound(1), J.Run_Dimensions.MaxPOINT);

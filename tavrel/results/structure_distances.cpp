@@ -152,6 +152,11 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
     else
       out(" => Error opening the file: " + dis_name + "," + " probably there are two instances of the program running simultaneuously");
     out(" => No calculation of distances/angles/BVS have been performed ");
+    // The run goes on with the next phase, but a report that was asked for and not written
+    // ends the job with the failure status, with the reason on the screen as well (a failure
+    // reported as success otherwise).
+    Write_Message(J, " => Error opening the file: " + dis_name + (dis >= 0 ? Open_Failure_Text(J, dis) : std::string()));
+    J.Status.Job_Abnormal_End = true;
     return;
   }
   std::optional<int> cif;
@@ -203,20 +208,47 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
     }
   }
 
-  if (jdi == 3) {
+  // The files that the library opens itself by name are checked against the files of the job
+  // first: a name that is an input (the control file through a link) or another output is
+  // refused (damage to an input), the report is written without that file and the job ends with
+  // the failure status.
+  auto may_write = [&](const std::string& name) {
+    const std::string clash = Output_Clash_Text(J, name);
+    if (clash.empty()) return true;
+    const std::string said = " => Error opening file: " + name + " (" + clash + ")";
+    put(said);
+    Write_Message(J, said);
+    J.Status.Job_Abnormal_End = true;
+    return false;
+  };
+  const bool restraints_wanted = jdi == 3 && may_write(restraints);
+  if (restraints_wanted) {
     int restraints_unit = 0;
     su::get_logunit(restraints_unit);
     geo::Write_Distances_Restraints(J.Control.Max_dst(p), J.Control.Max_Angle_Dist(p), cell, spg, atoms, dis, restraints_unit, cif, restraints);
+    Record_Job_Output(J, restraints);
+  } else if (jdi == 3) {
+    geo::Write_Distances_Restraints(J.Control.Max_dst(p), J.Control.Max_Angle_Dist(p), cell, spg, atoms, dis, std::nullopt, cif);
   } else {
     geo::Write_Distances_Restraints(J.Control.Max_dst(p), J.Control.Max_Angle_Dist(p), cell, spg, atoms);
   }
   if (geo::Geometry_Error) {
     put(fixfmt::pad(geo::Geometry_Error_Text, 150));
     Write_Message(J, fixfmt::pad(geo::Geometry_Error_Text, 150));
+    // A restraints file that could not be opened or written (the error names it) is a result
+    // asked for and not written: the job ends with the failure status.
+    if (restraints_wanted && geo::Geometry_Error_Text.find(restraints) != std::string::npos) J.Status.Job_Abnormal_End = true;
   }
   if (bvs_on) {
-    bvs::Calc_BVS(A, dis, B);
-    if (bvs::Bvs_Error) put(fixfmt::pad(bvs::Bvs_Error_Text, 150));
+    // The summary file that the library names from B.
+    const std::string summary = B + "_sum.bvs";
+    if (may_write(summary)) {
+      bvs::Calc_BVS(A, dis, B);
+      Record_Job_Output(J, summary);
+      if (bvs::Bvs_Error) put(fixfmt::pad(bvs::Bvs_Error_Text, 150));
+      // A summary that could not be written (the error names it) is a result not written.
+      if (bvs::Bvs_Error && bvs::Bvs_Error_Text.find(summary) != std::string::npos) J.Status.Job_Abnormal_End = true;
+    }
     bvs::Free_Bvs_Atom_List(A);
   }
   finish();

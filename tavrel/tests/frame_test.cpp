@@ -65,6 +65,9 @@ TEST(CommandLine, ExtensionsAreCutAtTheLastDotOfTheFileName) {
   }
 }
 
+// The line of the system's reason that follows an opening report when nothing is there.
+std::string missing_line() { return "\n    (" + std::system_category().message(ENOENT) + ")"; }
+
 // The code loses its extension, whatever it is; the data file's extension keeps 6 characters.
 TEST(MainProgram, CommandLineGivesCodeDataFileAndExtension) {
   auto& J = job::Job();
@@ -84,7 +87,7 @@ TEST(MainProgram, CommandLineGivesCodeDataFileAndExtension) {
     Scratch_Folder dir("main_words");
     Captured_Console con;
     EXPECT_NE(Main_Console(c.args), 0);
-    EXPECT_TRUE(con.has_line(" => Error opening file: " + std::string(c.code) + ".pcr Unit: 1"));
+    EXPECT_TRUE(con.has_line(" => Error opening file: " + std::string(c.code) + ".pcr Unit: 1" + missing_line()));
     EXPECT_EQ(J.Status.File_Names(0), c.code);
     EXPECT_EQ(J.Status.File_Names(1), c.data);
     EXPECT_EQ(J.Status.Data_Ext(1), c.ext);
@@ -109,7 +112,7 @@ TEST(MainProgram, MissingControlFileStopsBeforeTheListingExists) {
   write_file("abc.out", "previous listing\n");
   Captured_Console con;
   EXPECT_NE(Main_Console({"abc.pcr", "data.xrdml", "lprompt"}), 0);
-  EXPECT_TRUE(con.has_line(" => Error opening file: abc.pcr Unit: 1"));
+  EXPECT_TRUE(con.has_line(" => Error opening file: abc.pcr Unit: 1" + missing_line()));
   EXPECT_EQ(J.Status.File_Names(0), "abc");
   EXPECT_EQ(J.Status.File_Names(1), "data");
   EXPECT_EQ(J.Status.Data_Ext(1), ".xrdml");
@@ -188,8 +191,8 @@ TEST(MainProgram, DataFileThatIsAResultOfTheRunIsRefusedAndKept) {
     const char* data;
     std::string says;
   } cases[] = {
-      {"pbso4n.sum", " => Error opening file: pbso4n.sum Unit: 4 (the same file as the output pbso4n.sum)"},
-      {"pbso4n.prf", " => Error opening file: pbso4n.prf Unit:17 (the same file as the input pbso4n.prf)"},
+      {"pbso4n.sum", " => Error opening file: pbso4n.sum Unit: 4\n    (the same file as the output pbso4n.sum)"},
+      {"pbso4n.prf", " => Error opening file: pbso4n.prf Unit:17\n    (the same file as the input pbso4n.prf)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.data);
@@ -316,7 +319,7 @@ TEST_F(FileNaming, DataFileExtensionsAreTriedInOrder) {
   Open_Run_File(J, 5, 1, 1);
   EXPECT_TRUE(J.Status.Run_Error);
   EXPECT_EQ(J.Status.Run_Error_Text,
-            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=run5 Unit: 4");
+            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=run5 Unit: 4" + missing_line());
 }
 
 TEST_F(FileNaming, FallbacksAppendAndErrors) {
@@ -334,31 +337,35 @@ TEST_F(FileNaming, FallbacksAppendAndErrors) {
   EXPECT_EQ(J.Status.Run_Error_Text, " => Illegal option nopf:0");
   J.Status.Run_Error = false;
   Open_Run_File(J, 12, 1, 1);
-  EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening a BAC-file: abc.bac   - or - run5.bac");
+  EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening a BAC-file: abc.bac   - or - run5.bac" + missing_line());
   J.Files.Run_File_Name = "abc.sum";
   J.Files.Run_File_Reason = "Permission denied";
   Open_File_Error(J, 8);
-  EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening file: abc.sum Unit: 8");
+  EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening file: abc.sum Unit: 8\n    (Permission denied)");
   J.Files.Run_File_Reason.clear();
   Open_File_Error(J, 8);
   EXPECT_EQ(J.Status.Run_Error_Text, " => Error opening file: abc.sum Unit: 8");
 }
 
-// A file that cannot be opened is named in the report, without the system's reason: a folder in
-// place of the file to read, a missing file, an output file in a folder that does not exist.
+// A file that cannot be opened is named in the report, and the system's reason follows on a line
+// of its own: a folder in place of the file to read, a missing file, an output file in a folder
+// that does not exist or through a link into one.
 TEST_F(FileNaming, OpenFailuresNameTheFile) {
   auto& J = job::Job();
   Scratch_Folder dir("naming_reasons");
   std::filesystem::create_directory("abc.pcr");
+  std::filesystem::create_symlink("gone/abc.sym", "abc.sym");
+  const std::string folder = "\n    (" + std::system_category().message(EISDIR) + ")";
   const struct {
     const char* code;
     int option;
     std::string text;
   } cases[] = {
-      {"abc", 1, " => Error opening file: abc.pcr Unit: 1"},
-      {"abc", -1, " => Error opening file: abc.new Unit: 1"},
-      {"no_dir/abc", 2, " => Error opening file: no_dir/abc.out Unit: 7"},
-      {"abc", 13, "Error opening Instrumental Resolution File: run5.irf"},
+      {"abc", 1, " => Error opening file: abc.pcr Unit: 1" + folder},
+      {"abc", -1, " => Error opening file: abc.new Unit: 1" + missing_line()},
+      {"no_dir/abc", 2, " => Error opening file: no_dir/abc.out Unit: 7" + missing_line()},
+      {"abc", 3, " => Error opening file: abc.sym Unit: 3" + missing_line()},
+      {"abc", 13, "Error opening Instrumental Resolution File: run5.irf" + missing_line()},
   };
   J.Control.Res_File_Names(1) = "run5.irf";
   for (const auto& c : cases) {
@@ -427,7 +434,8 @@ TEST_F(FileNaming, DiscardKeepsTheOlderFile) {
 // An output that is the same file as an input of the job (by device and inode: a symbolic or
 // hard link too) is refused, whichever was opened first, and the file is left as it was; the
 // files the design rewrites (the control file by its update, the phase's reflection list by its
-// final list, the background file by the point file) are no clash.
+// final list, a Fourier-filtered background by its point file) are no clash. A background file
+// that is read otherwise is the user's, and its point file is refused.
 TEST_F(FileNaming, OutputThatIsAnInputOfTheJobIsRefused) {
   namespace fs = std::filesystem;
   auto& J = job::Job();
@@ -442,22 +450,26 @@ TEST_F(FileNaming, OutputThatIsAnInputOfTheJobIsRefused) {
     std::vector<int> opens;  // options in order: the last one is refused, or allowed
     std::string text;        // its report, blank when it is allowed
     std::string kept;        // the file that stays as it was
+    bool filtered = false;   // the background is Fourier-filtered (Nba = 2 with the sign -1)
   } cases[] = {
       {"data file is the profile file", {"abc.pcr", "abc.prf"}, {}, {}, "abc", ".prf", false, {1, 5, 11},
-       " => Error opening file: abc.prf Unit:17 (the same file as the input abc.prf)", "abc.prf"},
+       " => Error opening file: abc.prf Unit:17\n    (the same file as the input abc.prf)", "abc.prf"},
       {"data file is the summary opened before it", {"abc.pcr", "abc.sum"}, {}, {}, "abc", ".sum", false, {1, 2, 5},
-       " => Error opening file: abc.sum Unit: 4 (the same file as the output abc.sum)", "abc.sum"},
+       " => Error opening file: abc.sum Unit: 4\n    (the same file as the output abc.sum)", "abc.sum"},
       {"integrated data linked as the hkl output", {"abc.pcr", "data.int"}, {{"abc.hkl", "data.int"}}, {}, "data", ".int", true,
-       {1, 6, 8}, " => Error opening file: abc.hkl Unit:10 (the same file as the input data.int)", "data.int"},
+       {1, 6, 8}, " => Error opening file: abc.hkl Unit:10\n    (the same file as the input data.int)", "data.int"},
       {"hard link of the data as the Fourier file", {"abc.pcr", "data.dat"}, {}, {{"abc.fou", "data.dat"}}, "data", ".dat", false,
-       {1, 5, 7}, " => Error opening file: abc.fou Unit: 9 (the same file as the input data.dat)", "data.dat"},
+       {1, 5, 7}, " => Error opening file: abc.fou Unit: 9\n    (the same file as the input data.dat)", "data.dat"},
       {"background file linked as the symmetry file", {"abc.pcr", "abc.bac"}, {{"abc.sym", "abc.bac"}}, {}, "abc", "", false,
-       {1, 12, 3}, " => Error opening file: abc.sym Unit: 3 (the same file as the input abc.bac)", "abc.bac"},
+       {1, 12, 3}, " => Error opening file: abc.sym Unit: 3\n    (the same file as the input abc.bac)", "abc.bac"},
       {"resolution file is the listing", {"abc.pcr", "abc.out"}, {}, {}, "abc", "", false, {1, 2, 13},
-       "Error opening Instrumental Resolution File: abc.out (the same file as the output abc.out)", "abc.out"},
+       "Error opening Instrumental Resolution File: abc.out\n    (the same file as the output abc.out)", "abc.out"},
       {"control file updated as the new file", {"abc.new"}, {}, {}, "abc", "", false, {-1, 16}, "", ""},
       {"phase reflection list rewritten by its final list", {"abc.pcr", "abc1.hkl"}, {}, {}, "abc", "", false, {1, 6, 10}, "", ""},
-      {"background file rewritten by the point file", {"abc.pcr", "abc.bac"}, {}, {}, "abc", "", false, {1, 12, -12}, "", ""},
+      {"background file read and then written as the point file", {"abc.pcr", "abc.bac"}, {}, {}, "abc", "", false, {1, 12, -12},
+       " => Error opening a BAC-file: abc.bac\n    (the same file as the input abc.bac)", "abc.bac"},
+      {"Fourier-filtered background rewritten by the point file", {"abc.pcr", "abc.bac"}, {}, {}, "abc", "", false, {1, 12, -12}, "",
+       "", true},
   };
   J.Control.Res_File_Names(1) = "abc.out";
   for (const auto& c : cases) {
@@ -469,6 +481,8 @@ TEST_F(FileNaming, OutputThatIsAnInputOfTheJobIsRefused) {
     J.Status.File_Names(1) = c.data;
     J.Status.Data_Ext(1) = c.ext;
     J.Control.Int(1) = c.integrated ? 1 : 0;
+    J.Control.Nba(1) = c.filtered ? 2 : 0;
+    J.Control.Nba_Sign(1) = c.filtered ? -1 : 1;
     for (std::size_t k = 0; k < c.opens.size(); ++k) {
       J.Status.Run_Error = false;
       Open_Run_File(J, c.opens[k], 1, 1);
@@ -487,6 +501,8 @@ TEST_F(FileNaming, OutputThatIsAnInputOfTheJobIsRefused) {
     for (const auto& e : fs::directory_iterator(".")) EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos) << e.path();
   }
   J.Control.Int(1) = 0;
+  J.Control.Nba(1) = 0;
+  J.Control.Nba_Sign(1) = 1;
   J.Control.Res_File_Names(1).clear();
   // A result file that its writer names itself is checked as well.
   write_file("res.dat", "data\n");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +8,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "reader_test_fixture.h"
@@ -345,7 +347,8 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
   // The file named by the control file is absent under every extension.
   use(1, "absent", "", 12);
   EXPECT_EQ(stop_of(1),
-            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=absent Unit: 4");
+            " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=absent Unit: 4\n    (" +
+                std::system_category().message(ENOENT) + ")");
   // The point limit names both counts in the listing.
   EXPECT_NE(listing().find("                       7001 points were input"), std::string::npos);
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
@@ -265,7 +267,8 @@ TEST_F(Resolution, UnreadableFilesStopOrReportTheirError) {
   use(1, "absent.irf", 1);
   EXPECT_EQ(stop_of(1), "");
   EXPECT_TRUE(J.Status.Run_Error);
-  EXPECT_EQ(J.Status.Run_Error_Text, "Error opening Instrumental Resolution File: absent.irf");
+  EXPECT_EQ(J.Status.Run_Error_Text,
+            "Error opening Instrumental Resolution File: absent.irf\n    (" + std::system_category().message(ENOENT) + ")");
   J.Status.Run_Error = false;
   EXPECT_EQ(stop_of(51), "");
   EXPECT_TRUE(J.Status.Run_Error);
