@@ -73,7 +73,8 @@ void Write_Message_Num(job::Refinement_Job& J, std::string_view text, int int_va
 void Write_To_Message_Unit(job::Refinement_Job& J, const std::string& line) {
   const int unit = file_units::is_connected(J.Status.Message_Unit) ? J.Status.Message_Unit : Screen_Unit;
   file_units::write_line(unit, line);
-  if (unit == Screen_Unit) file_units::flush(unit);
+  // Each line reaches its file at once: a run ended by a signal leaves the log as far as written.
+  file_units::flush(unit);
 }
 
 int Report_Program_Stop(job::Refinement_Job& J, const Program_Stop& stop) {

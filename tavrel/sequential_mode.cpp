@@ -26,7 +26,12 @@ namespace fs = std::filesystem;
 constexpr std::size_t Line_Length = 256;  // characters of the words after "cyc " or "seq "
 
 void screen(job::Refinement_Job& J, const std::string& line) { Write_Prompt(J, line + "\n"); }
-void log_line(const std::string& line) { file_units::write_line(Log_Unit, line); }
+// Each line reaches the log at once: a series ended by a signal leaves the log of its finished
+// jobs, the only record of them once their listings are removed.
+void log_line(const std::string& line) {
+  file_units::write_line(Log_Unit, line);
+  file_units::flush(Log_Unit);
+}
 
 bool exists(const std::string& path) {
   std::error_code ec;

@@ -63,20 +63,40 @@ TEST(TavrelProgram, BlankCodeAtThePromptEndsWithFailureStatus) {
   }
 }
 
-// A code whose result names (with the temporary's suffix) are too long for the file system
-// stops the run saying so, with the failure status.
-TEST(TavrelProgram, CodeTooLongForItsResultNamesIsSaid) {
+// A code too long for the longest result name of its run (with the temporary's suffix) is
+// refused before the run starts, naming that file and the system's reason, with the failure
+// status and nothing written; a code of the longest length that fits runs to its end.
+TEST(TavrelProgram, CodeTooLongForItsResultNamesIsRefusedBeforeTheRun) {
   const fs::path dir = scratch("long_code");
   ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
-  const std::string code(247, 'a');
-  fs::rename(dir / "pbso4.pcr", dir / (code + ".pcr"));
-  const Run_Result r = run_program(dir, {code, "PBSO4.XRA"});
-  EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find(" => Error opening file: " + code + ".out Unit: 7 (the name is too long)"), std::string::npos)
-      << r.output;
+  const long max_name = pathconf(dir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(max_name, 40);
+  // "<code>_1_1_merged.int.tmp0" is the longest name a run makes: 20 characters after the code.
+  const std::size_t fits = static_cast<std::size_t>(max_name) - 20;
+  std::string pcr = "pbso4.pcr";
+  for (const std::size_t length : {fits + 1, std::size_t{246}, fits}) {
+    SCOPED_TRACE(length);
+    const std::string code(length, 'a');
+    fs::rename(dir / pcr, dir / (code + ".pcr"));
+    pcr = code + ".pcr";
+    const std::string control = read_file(dir / pcr);
+    const Run_Result r = run_program(dir, {code, "PBSO4.XRA"});
+    if (length > fits) {
+      EXPECT_EQ(r.status, 1) << r.output;
+      EXPECT_NE(r.output.find(" => Error creating the result files of this run: " + code + "_1_1_merged.int.tmp0 (" +
+                              std::system_category().message(ENAMETOOLONG) + ")"),
+                std::string::npos)
+          << r.output;
+      EXPECT_EQ(r.output.find("CYCLE"), std::string::npos) << r.output;
+      EXPECT_FALSE(fs::exists(dir / (code + ".out")));
+      EXPECT_EQ(read_file(dir / pcr), control);
+    } else {
+      EXPECT_EQ(r.status, 0) << r.output;
+      EXPECT_TRUE(fs::exists(dir / (code + ".out")));
+    }
+  }
   fs::remove_all(dir);
 }
-
 
 // Bad inputs of the X-ray example stop the run with a message that says what is wrong and where,
 // and leave the control file as it was.
@@ -447,10 +467,10 @@ fs::path simulation_job(const std::string& name) {
 }
 
 // A result file that cannot be moved into place (a folder has its name) after a good run is
-// reported with the system's reason and the program ends with the failure status; every result
-// of the earlier run stays as it was (the listing, when it is not the one blocked, carries the
-// failure).
-TEST(TavrelProgram, ResultFileThatCannotBeReplacedKeepsEveryEarlierResult) {
+// reported with the system's reason and the program ends with the failure status; each other
+// result is put in place when written (no message claims that none is kept). A listing that
+// cannot be placed stops the run after its set-up: the results after it stay as they were.
+TEST(TavrelProgram, ResultFileThatCannotBeReplacedIsReportedAndFailsTheRun) {
   const fs::path dir = simulation_job("blocked_result");
   ASSERT_EQ(run_program(dir, {"pbso4sim"}).status, 0);
   std::map<std::string, std::string> earlier;
@@ -465,12 +485,20 @@ TEST(TavrelProgram, ResultFileThatCannotBeReplacedKeepsEveryEarlierResult) {
     EXPECT_NE(run.output.find(" => Error replacing file: " + blocked + " (" + std::system_category().message(EISDIR) + ")"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find(" => No result of this run is kept: the files of an earlier run stay"), std::string::npos);
+    EXPECT_EQ(run.output.find("No result of this run is kept"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::is_directory(dir / blocked));
-    for (const char* other : Simulation_Results)
-      if (other != blocked && other != std::string("pbso4sim.out")) {
-        EXPECT_EQ(read_file(dir / other), earlier[other]) << other;
+    const bool listing_blocked = blocked == "pbso4sim.out" || blocked == "pbso4sim.sum";
+    for (const char* other : {"pbso4sim.prf", "pbso4sim.sim"})
+      if (other != blocked) {
+        if (listing_blocked) {
+          EXPECT_EQ(read_file(dir / other), earlier[other]) << other;
+        } else {
+          EXPECT_NE(read_file(dir / other), earlier[other]) << other;  // a new draw of the noise
+        }
       }
+    if (!listing_blocked) {
+      EXPECT_NE(read_file(dir / "pbso4sim.out").find(" => Run finished at: "), std::string::npos);
+    }
     fs::remove(dir / blocked);
     fs::rename(dir / (blocked + ".kept"), dir / blocked);
     EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
@@ -725,9 +753,9 @@ TEST(TavrelProgram, MultiplierHalvedBelowItsFieldIsWrittenFixed) {
   fs::remove_all(dir);
 }
 
-// Writes that fail part-way (a full disk, here a file-size limit of 16 KiB) leave the previous
-// file as it was, are reported with the system's reason and end the program with the failure
-// status.
+// Writes that fail part-way (a full disk, here a file-size limit of 16 KiB) are reported with the
+// system's reason and end the program with the failure status; a file written whole leaves the
+// previous file as it was, the listing stays as far as written.
 TEST(TavrelProgram, FailedWritesKeepThePreviousResultsAndAreReported) {
   const fs::path dir = simulation_job("full_disk");
   std::ofstream(dir / "pbso4sim.out") << "old listing\n";
@@ -741,15 +769,16 @@ TEST(TavrelProgram, FailedWritesKeepThePreviousResultsAndAreReported) {
   const std::string reason = " (" + std::system_category().message(EFBIG) + ")";
   for (const char* f : {"pbso4sim.out", "pbso4sim.prf", "pbso4sim.sim"})
     EXPECT_NE(run.output.find(std::string(" => Error writing file: ") + f + reason), std::string::npos) << run.output;
-  EXPECT_EQ(read_file(dir / "pbso4sim.out"), "old listing\n");
+  const std::string listing = read_file(dir / "pbso4sim.out");
+  EXPECT_NE(listing.find(" => PCR file code: pbso4sim"), std::string::npos);
+  EXPECT_LE(listing.size(), 16384u);
   EXPECT_EQ(read_file(dir / "pbso4sim.prf"), "old profile\n");
-  EXPECT_FALSE(fs::exists(dir / "pbso4sim.sum"));  // no result of a failed run is put in place
   EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
   fs::remove_all(dir);
 }
 
 // A run ended by a termination signal in the middle of the job removes its temporary files,
-// keeps the previous results and ends by that signal.
+// leaves its listing as far as written and ends by that signal.
 TEST(TavrelProgram, TerminatedRunLeavesNoTemporaryFiles) {
   const fs::path dir = scratch("terminated");
   if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
@@ -768,7 +797,12 @@ TEST(TavrelProgram, TerminatedRunLeavesNoTemporaryFiles) {
     ASSERT_EQ(waitpid(pid, &wstatus, WNOHANG), 0) << "the run ended before it filled its output";
     int queued = 0;
     ioctl(pipe_ends[0], FIONREAD, &queued);
-    waiting = queued > capacity - 256 && !temporaries(dir).empty();
+    // Held in its write past its set-up, with its listing in place: an earlier hold is let go.
+    waiting = queued > capacity - 256 && temporaries(dir).empty();
+    if (!waiting && queued > capacity - 256) {
+      char drained[4096];
+      if (read(pipe_ends[0], drained, sizeof drained) <= 0) break;
+    }
     if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_TRUE(waiting) << "the run did not reach its results";
@@ -777,7 +811,7 @@ TEST(TavrelProgram, TerminatedRunLeavesNoTemporaryFiles) {
   close(pipe_ends[0]);
   EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGTERM) << wstatus;
   EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
-  EXPECT_EQ(read_file(dir / "pbso4.out"), "old listing\n");
+  EXPECT_NE(read_file(dir / "pbso4.out").find(" => PCR file code: pbso4"), std::string::npos);
   fs::remove_all(dir);
 }
 
