@@ -815,4 +815,70 @@ TEST(TavrelProgram, TerminatedRunLeavesNoTemporaryFiles) {
   fs::remove_all(dir);
 }
 
+// A series ended by a termination signal (here while it waits for Enter after its jobs) leaves
+// its log as far as written: every line of its finished jobs, whose listings it removed.
+TEST(TavrelProgram, SeriesEndedByASignalLeavesTheLogOfItsFinishedJobs) {
+  const fs::path dir = scratch("seq_signal");
+  if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
+  fs::rename(dir / "pbso4.pcr", dir / "abc.pcr");
+  for (const char* f : {"yy1.XRA", "yy2.XRA"}) fs::copy_file(dir / "PBSO4.XRA", dir / f);
+  int out[2], in[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(in), 0);
+  const pid_t pid = start_program(dir, {"seq", "abc", "yy.XRA", "1", "2"}, out[1], [&] {
+    if (dup2(in[0], 0) < 0) _exit(127);
+  });
+  close(out[1]);
+  close(in[0]);
+  std::string screen;
+  char buffer[4096];
+  for (ssize_t n; screen.find(" => Press <Enter> to close this session") == std::string::npos &&
+                  (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    screen.append(buffer, static_cast<std::size_t>(n));
+  ASSERT_NE(screen.find(" => Press <Enter> to close this session"), std::string::npos) << screen;
+  kill(pid, SIGTERM);
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+  close(out[0]);
+  close(in[1]);
+  EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGTERM) << wstatus;
+  const std::string log = read_file(dir / "abc.log");
+  const std::string dashes = std::string(80, '-') + "\n";
+  std::size_t jobs = 0;
+  for (std::size_t at = log.find(dashes); at != std::string::npos; at = log.find(dashes, at + 1)) ++jobs;
+  EXPECT_EQ(jobs, 2u) << log;
+  EXPECT_TRUE(log.size() >= dashes.size() && log.compare(log.size() - dashes.size(), dashes.size(), dashes) == 0) << log;
+  fs::remove_all(dir);
+}
+
+// A job whose messages go to a log named on the command line, ended by a termination signal
+// early in its run, leaves the log as far as written.
+TEST(TavrelProgram, JobEndedByASignalLeavesItsLogAsFarAsWritten) {
+  const fs::path dir = scratch("log_signal");
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_annealing";
+  for (const char* f : {"pbso4f2.pcr", "pbso4sa.pcr"}) fs::copy_file(example / f, dir / f);
+  ASSERT_EQ(run_program(dir, {"pbso4f2"}).status, 0);
+  const int null_out = ::open("/dev/null", O_WRONLY);
+  ASSERT_GE(null_out, 0);
+  const pid_t pid = start_program(dir, {"pbso4sa", "pbso4f2", "mylog"}, null_out);
+  close(null_out);
+  // The job has begun once its listing is open: the control file is read then.
+  bool started = false;
+  int wstatus = 0;
+  for (int k = 0; k < 3000 && !started; ++k) {
+    ASSERT_EQ(waitpid(pid, &wstatus, WNOHANG), 0) << "the run ended before it was stopped";
+    started = fs::exists(dir / "pbso4sa.out.tmp0") || fs::exists(dir / "pbso4sa.out");
+    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(started);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  kill(pid, SIGTERM);
+  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGTERM) << wstatus;
+  const std::string log = read_file(dir / "mylog.log");
+  EXPECT_NE(log.find("M U L T I -- P A T T E R N"), std::string::npos) << log;
+  EXPECT_NE(log.find(" => Reading control file *.PCR ..."), std::string::npos) << log;
+  fs::remove_all(dir);
+}
+
 }  // namespace
