@@ -1,8 +1,12 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
@@ -38,17 +42,43 @@ bool exists(const std::string& path) {
   return fs::is_regular_file(path, ec);
 }
 
+// A line of the series' log that is written on the screen too: a failure the user must see at
+// once, with its reason, as the screen's closing line sends the user to the log.
+void log_and_screen(job::Refinement_Job& J, const std::string& line) {
+  Write_Message(J, line);
+  screen(J, Message_Line(J, line));
+}
+
 // Copies a result file under its kept name when it exists; no command interpreter is involved.
 // The copy is a result too: a name that is a file of the run (a link onto its data) is refused
-// with its reason, and the file it names is left as it was.
-void keep_copy(job::Refinement_Job& J, const std::string& from, const std::string& to) {
-  if (!exists(from)) return;
+// with its reason, and the file it names is left as it was. The copy is written whole through a
+// temporary file, so that a failed write (a full disk) leaves no copy cut short and an older copy
+// stays. False when it is refused or fails: the log and the screen say why.
+bool keep_copy(job::Refinement_Job& J, const std::string& from, const std::string& to) {
+  if (!exists(from)) return true;
   if (const std::string clash = Output_Clash_Text(J, to); !clash.empty()) {
-    Write_Message(J, " => Error copying file: " + from + " to " + to + " (" + clash + ")");
-    return;
+    log_and_screen(J, " => Error copying file: " + from + " to " + to + " (" + clash + ")");
+    return false;
   }
-  std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  std::ifstream in(from, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    log_and_screen(J, " => Error copying file: " + from + " to " + to + " (" + std::generic_category().message(errno) + ")");
+    return false;
+  }
+  // Its failure is written by the writer into the log; the screen gets the same line.
+  const auto saved = J.Status.Message_Output;
+  J.Status.Message_Output = [&](job::Refinement_Job& job, const std::string& line) {
+    if (saved) {
+      saved(job, line);
+    } else {
+      Write_To_Message_Unit(job, line);
+    }
+    screen(job, line);
+  };
+  const bool kept = Replace_Output_File(J, to, text);
+  J.Status.Message_Output = saved;
+  return kept;
 }
 
 bool yes(char c) { return c == 'y' || c == 'Y'; }
@@ -308,17 +338,21 @@ int Run_Sequential(const std::string& line) {
     std::error_code ec;
     fs::remove(code + ".out", ec);
     fs::remove(code + ".sum", ec);
-    if (save_prf) keep_copy(J, code + ".prf", name + ".prf");
+    bool kept = true;
+    const auto keep = [&](const std::string& from, const std::string& to) { kept = keep_copy(J, from, to) && kept; };
+    if (save_prf) keep(code + ".prf", name + ".prf");
     for (int i = 1; i <= J.Control.Nph; ++i) {
       const std::string ph = std::to_string(i);
-      if (save_hkl) keep_copy(J, code + ph + ".hkl", name + "_" + ph + ".hkl");
+      if (save_hkl) keep(code + ph + ".hkl", name + "_" + ph + ".hkl");
       if (save_mic) {
-        keep_copy(J, code + ph + ".mic", name + "_" + ph + ".mic");
-        keep_copy(J, code + "_strain_" + ph + ".str", name + "_strain_" + ph + ".str");
-        keep_copy(J, code + "_size_" + ph + ".siz", name + "_size_" + ph + ".siz");
+        keep(code + ph + ".mic", name + "_" + ph + ".mic");
+        keep(code + "_strain_" + ph + ".str", name + "_strain_" + ph + ".str");
+        keep(code + "_size_" + ph + ".siz", name + "_size_" + ph + ".siz");
       }
-      if (save_dis) keep_copy(J, code + "_" + ph + ".dis", name + "_" + ph + ".dis");
+      if (save_dis) keep(code + "_" + ph + ".dis", name + "_" + ph + ".dis");
     }
+    // A file whose results were not all kept counts as failed: the series ends abnormally.
+    if (!kept && !failed) ++failed_count;
     log_line(std::string(80, '-'));
   }
   screen(J, "");

@@ -429,6 +429,28 @@ TEST(TavrelProgram, SequentialSeriesShowFailuresInTheLogAndInTheStatus) {
   }
 }
 
+// A copy of a series that cannot be written (a folder has the name of the kept profile file) is
+// said with the system's reason in the log and on the screen, and the series ends abnormally;
+// the other copies are written whole.
+TEST(TavrelProgram, SeriesCopyThatCannotBeWrittenIsReportedAndFailsTheSeries) {
+  const fs::path dir = scratch("seq_copy");
+  if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
+  fs::rename(dir / "pbso4.pcr", dir / "abc.pcr");
+  for (const char* f : {"yy1.XRA", "yy2.XRA"}) fs::copy_file(dir / "PBSO4.XRA", dir / f);
+  fs::create_directory(dir / "yy1.prf");
+  const Run_Result run = run_program(dir, {"seq", "abc", "yy.XRA", "1", "2", "ynnnnn"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::string report = " => Error writing file: yy1.prf (" + std::system_category().message(EISDIR) + ")";
+  EXPECT_NE(run.output.find(report), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" => Abnormal end...Details in abc.log file"), std::string::npos) << run.output;
+  EXPECT_NE(read_file(dir / "abc.log").find(report), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(dir / "yy1.prf"));
+  EXPECT_EQ(read_file(dir / "yy2.prf"), read_file(dir / "abc.prf"));
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  fs::remove_all(dir);
+}
+
 // A series over a huge range runs the files that are there, at once and in order.
 TEST(TavrelProgram, SequentialModeRunsTheNumberedFilesOfAHugeRange) {
   const fs::path dir = scratch("seq_range");
