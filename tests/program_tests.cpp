@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -448,6 +449,78 @@ TEST(TavrelProgram, SeriesCopyThatCannotBeWrittenIsReportedAndFailsTheSeries) {
   EXPECT_EQ(read_file(dir / "yy2.prf"), read_file(dir / "abc.prf"));
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  fs::remove_all(dir);
+}
+
+// A log that cannot be written (here its name links to a full device) is said on the screen with
+// the system's reason, the messages it loses go to the screen, and the run ends with the failure
+// status: a series and a job with a log named on the command line alike.
+TEST(TavrelProgram, LogOnAFullDiskIsSaidOnTheScreenAndFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* log;
+  } cases[] = {
+      {"series", {"seq", "pbso4", "yy.XRA", "1", "2", "nnnnnn"}, "pbso4.log"},
+      {"job", {"pbso4", "PBSO4.XRA", "mylog"}, "mylog.log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = scratch("log_full");
+    if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
+    for (const char* f : {"yy1.XRA", "yy2.XRA"}) fs::copy_file(dir / "PBSO4.XRA", dir / f);
+    fs::create_symlink("/dev/full", dir / c.log);
+    const Run_Result run = run_program(dir, c.args);
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string report = std::string(" => Error writing file: ") + c.log + " (" + std::system_category().message(ENOSPC) + ")";
+    const std::size_t at = run.output.find(report);
+    EXPECT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(report, at + 1), std::string::npos) << "said more than once";
+    EXPECT_NE(run.output.find(" => Reading control file *.PCR ..."), std::string::npos) << run.output;
+    if (c.args[0] == "seq") {
+      EXPECT_NE(run.output.find(" => Abnormal end...Details in pbso4.log file"), std::string::npos) << run.output;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / c.log));
+    fs::remove_all(dir);
+  }
+}
+
+// A small file system of its own, mounted on a scratch folder and taken away with the test.
+struct Small_File_System {
+  explicit Small_File_System(const fs::path& at) : path(at) {
+    mounted = mount("tavrel_test", at.c_str(), "tmpfs", 0, "size=96k") == 0;
+  }
+  ~Small_File_System() {
+    if (mounted) umount(path.c_str());
+  }
+  fs::path path;
+  bool mounted = false;
+};
+
+// A series on a full disk says each file it cannot write in the log, with the system's reason,
+// ends abnormally and leaves no empty series summary behind.
+TEST(TavrelProgram, SeriesOnAFullDiskNamesTheFilesAndLeavesNoEmptySummary) {
+  const fs::path dir = scratch("seq_full_disk");
+  fs::create_directory(dir / "data");
+  fs::create_directory(dir / "run");
+  if (!prepare_example(dir / "data", "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
+  for (const char* f : {"yy1.XRA", "yy2.XRA"}) fs::copy_file(dir / "data" / "PBSO4.XRA", dir / "data" / f);
+  {
+    const Small_File_System disk(dir / "run");
+    if (!disk.mounted) GTEST_SKIP() << "no small file system can be mounted here";
+    fs::copy_file(dir / "data" / "pbso4.pcr", dir / "run" / "abc.pcr");
+    const Run_Result run = run_program(dir / "run", {"seq", "abc", "../data/yy.XRA", "1", "2", "nnnnnn"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(" => Abnormal end...Details in abc.log file"), std::string::npos) << run.output;
+    const std::string reason = " (" + std::system_category().message(ENOSPC) + ")";
+    const std::string log = read_file(dir / "run" / "abc.log") + run.output;
+    for (const char* f : {"abc.out", "abc.seq"})
+      EXPECT_NE(log.find(std::string(" => Error writing file: ") + f + reason), std::string::npos) << f << "\n" << log;
+    EXPECT_FALSE(fs::exists(dir / "run" / "abc.seq"));
+    for (const auto& e : fs::directory_iterator(dir / "run"))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
   fs::remove_all(dir);
 }
 
