@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <system_error>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -101,7 +101,8 @@ void check_result_names(job::Refinement_Job& J) {
 // The listing and the summary are written through temporary files until the set-up has opened
 // the inputs of the job, then put in place and written there as the run goes. Created in place
 // at once, a listing of the name of an input that the set-up reads (a data or resolution file
-// called <code>.out, a link onto one) would destroy that input before its open could refuse it.
+// called <code>.out, a link onto one) would destroy that input, the user's data, before its
+// open could refuse it as the same file.
 bool is_refused_input(job::Refinement_Job& J, const std::string& name) {
   return J.Files.Run_File_Clash && file_units::same_file(J.Files.Run_File_Name, name);
 }

@@ -336,7 +336,8 @@ int Run_Sequential(const std::string& line) {
     const std::string name = fixfmt::trimmed(J.Status.File_Names(1));
     if (!exists(name + ext)) continue;
     J.Status.Data_Ext(1) = ext;
-    const bool summary_was_there = fs::exists(fs::symlink_status(code + ".seq"));
+    std::error_code seen;
+    const bool summary_was_there = fs::exists(fs::symlink_status(code + ".seq", seen));
     const bool failed = run_series_job(J);
     drop_empty_summary(code + ".seq", summary_was_there);
     ++J.Status.Processed_Count;
