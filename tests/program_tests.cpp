@@ -957,22 +957,23 @@ TEST(TavrelProgram, JobEndedByASignalLeavesItsLogAsFarAsWritten) {
   ASSERT_GE(null_out, 0);
   const pid_t pid = start_program(dir, {"pbso4sa", "pbso4f2", "mylog"}, null_out);
   close(null_out);
-  // The job has begun once its listing is open: the control file is read then.
-  bool started = false;
+  // The log shows the start of the job while the job runs (its search takes seconds).
+  bool shown = false;
   int wstatus = 0;
-  for (int k = 0; k < 3000 && !started; ++k) {
-    ASSERT_EQ(waitpid(pid, &wstatus, WNOHANG), 0) << "the run ended before it was stopped";
-    started = fs::exists(dir / "pbso4sa.out.tmp0") || fs::exists(dir / "pbso4sa.out");
-    if (!started) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  for (int k = 0; k < 5000 && !shown; ++k) {
+    ASSERT_EQ(waitpid(pid, &wstatus, WNOHANG), 0) << "the run ended before its log showed its start";
+    shown = read_file(dir / "mylog.log").find(" => Reading control file *.PCR ...") != std::string::npos;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
-  ASSERT_TRUE(started);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(shown);
   kill(pid, SIGTERM);
   ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGTERM) << wstatus;
+  // Every line written before the signal is there whole (no block of a buffer cut mid-line).
   const std::string log = read_file(dir / "mylog.log");
   EXPECT_NE(log.find("M U L T I -- P A T T E R N"), std::string::npos) << log;
   EXPECT_NE(log.find(" => Reading control file *.PCR ..."), std::string::npos) << log;
+  EXPECT_EQ(log.back(), '\n') << log;
   fs::remove_all(dir);
 }
 
