@@ -245,7 +245,8 @@ int Main_Console(const std::vector<std::string>& args) {
   for (const std::string& f : failures) Write_Message(J, f);
   if (!failures.empty()) status = Exit_Failure;
   if (stop) Report_Program_Stop(J, *stop);
-  if (J.Status.Message_Unit == Log_Unit) file_units::close(Log_Unit);
+  // A log that could not be written (said on the screen when it failed) is a failure of the run.
+  if (J.Status.Message_Unit == Log_Unit && file_units::close(Log_Unit) != file_units::IO_OK) status = Exit_Failure;
   J.Status.Message_Unit = Screen_Unit;
   return status;
 }

@@ -1,5 +1,8 @@
 #include "tavrel/messages.h"
 
+#include <cerrno>
+#include <system_error>
+
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -72,8 +75,22 @@ void Write_Message_Num(job::Refinement_Job& J, std::string_view text, int int_va
 
 void Write_To_Message_Unit(job::Refinement_Job& J, const std::string& line) {
   const int unit = file_units::is_connected(J.Status.Message_Unit) ? J.Status.Message_Unit : Screen_Unit;
-  file_units::write_line(unit, line);
-  if (unit == Screen_Unit) file_units::flush(unit);
+  const int written = file_units::write_line(unit, line);
+  const int write_error = errno;
+  // Each line reaches its file at once: a run ended by a signal leaves the log as far as written.
+  const int flushed = file_units::flush(unit);
+  const int flush_error = errno;
+  if (unit == Screen_Unit || (written == file_units::IO_OK && flushed == file_units::IO_OK)) return;
+  // A log that cannot be written (a full disk) is said on the screen, where the run's closing
+  // line would otherwise send the user to a log without the details, and the messages that it
+  // loses go to the screen. The stream stays failed after its first failure, which alone has the
+  // system's reason: that is said once.
+  const int error = written != file_units::IO_OK ? write_error : flush_error;
+  if (error != 0)
+    file_units::write_line(Screen_Unit, " => Error writing file: " + file_units::name_of(unit) + " (" +
+                                            std::system_category().message(error) + ")");
+  file_units::write_line(Screen_Unit, line);
+  file_units::flush(Screen_Unit);
 }
 
 int Report_Program_Stop(job::Refinement_Job& J, const Program_Stop& stop) {

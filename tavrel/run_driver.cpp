@@ -1,8 +1,14 @@
 #include "tavrel/run_driver.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -67,6 +73,75 @@ struct Run_Scope {
 };
 
 void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_arg);
+
+// The longest tails that the result writers add to the code of the run (the strain file of
+// phase 16, the merged intensities of a phase and pattern, the viewer file of a domain), and the
+// suffix of the temporary file through which a result is written.
+constexpr std::string_view Longest_Result_Tails[] = {"_strain_16.str", "_1_1_merged.int", "_ph16_dom24.vzm"};
+constexpr std::string_view Temporary_Tail = ".tmp0";
+
+// A code too long for the names of its results would let the run do its work and fail at the
+// first result of a longer name (the viewer files after the cycles): the longest name the run
+// makes is checked against the limit of its folder before the run starts.
+void check_result_names(job::Refinement_Job& J) {
+  namespace fs = std::filesystem;
+  const fs::path code(fixfmt::trimmed(J.Status.File_Names(0)));
+  const fs::path folder = code.has_parent_path() ? code.parent_path() : fs::path(".");
+  const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (limit <= 0) return;  // no limit known: each open says its own failure
+  std::string_view tail;
+  for (std::string_view t : Longest_Result_Tails)
+    if (t.size() > tail.size()) tail = t;
+  const std::string longest = code.string() + std::string(tail) + std::string(Temporary_Tail);
+  if (code.filename().string().size() + tail.size() + Temporary_Tail.size() <= static_cast<std::size_t>(limit)) return;
+  Write_Message_Stop(J, " => Error creating the result files of this run: " + longest + " (" +
+                            std::system_category().message(ENAMETOOLONG) + ")", true);
+}
+
+// The listing and the summary are written through temporary files until the set-up has opened
+// the inputs of the job, then put in place and written there as the run goes. Created in place
+// at once, a listing of the name of an input that the set-up reads (a data or resolution file
+// called <code>.out, a link onto one) would destroy that input, the user's data, before its
+// open could refuse it as the same file.
+bool is_refused_input(job::Refinement_Job& J, const std::string& name) {
+  return J.Files.Run_File_Clash && file_units::same_file(J.Files.Run_File_Name, name);
+}
+
+// Puts the listing or the summary in place; with again, opens it at its end for the rest of the
+// run. False with Run_Error set when that fails or the file is one of the job's inputs (it then
+// stays as it was).
+bool place_listing(job::Refinement_Job& J, int unit, bool again) {
+  const std::string name = file_units::name_of(unit);
+  if (name.empty() || !J.Files.open_units.count(unit) || !J.Files.open_units[unit]) return true;
+  std::string clash = Output_Clash_Text(J, name, 2);
+  if (clash.empty() && is_refused_input(J, name)) clash = J.Files.Run_File_Reason;
+  if (!clash.empty()) {
+    file_units::close(unit, false);
+    J.Files.open_units.erase(unit);
+    J.Status.Run_Error = true;
+    J.Status.Run_Error_Text = (" => Error opening file: " + name + " Unit:" + fixfmt::I(unit, 2) + " (" + clash + ")").substr(0, 512);
+    return false;
+  }
+  if (!Close_Run_File(J, unit)) return false;
+  if (!again) return true;
+  if (Open_Output_Unit(J, unit, name, file_units::Mode::Append) != file_units::IO_OK) {
+    J.Status.Run_Error = true;
+    J.Status.Run_Error_Text = (" => Error opening file: " + name + " Unit:" + fixfmt::I(unit, 2) + Open_Failure_Text(J, unit)).substr(0, 512);
+    return false;
+  }
+  J.Files.open_units[unit] = false;
+  return true;
+}
+
+// After a stop in the set-up the listing files stay as far as written (each failure to place
+// one is said), but not over an input that the stop refused as the same file.
+void place_listings_at_stop(job::Refinement_Job& J) {
+  for (int unit : {Unit::Summary, Unit::Listing}) {
+    if (place_listing(J, unit, false)) continue;
+    Write_Message(J, J.Status.Run_Error_Text);
+    J.Status.Job_Abnormal_End = true;
+  }
+}
 
 }  // namespace
 
@@ -152,31 +227,16 @@ std::string Run_Date_Line(const std::string& lead, const std::string& date, cons
   return fixfmt::pad(" => " + lead + " Date:" + Date_Slashed(date) + "  Time => " + Time_Colons(time), 80);
 }
 
-// The results of a job are put in place together when it ends (run_one_job): a job stopped on
-// an error, or whose writing of one result failed, leaves every file of an earlier run as it was.
-struct Held_Results {
-  Held_Results() { file_units::hold_replacements(); }
-  ~Held_Results() { file_units::abandon_replacements(); }
-  Held_Results(const Held_Results&) = delete;
-  Held_Results& operator=(const Held_Results&) = delete;
-};
-
 void Run_Job(int new_pcr, std::optional<int> reader_arg) {
   Run_Scope run(job::Job());
-  const Held_Results held;
   run_one_job(job::Job(), new_pcr, reader_arg);
 }
 
 namespace {
 
-void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_arg) {
-  J.Status.Run_Error = false;
-  Run_Clock(J, 1);
-  Open_Run_File(J, new_pcr == 1 ? -1 : 1, 1, 1);
-  stop_on_run_error(J);
-  Open_Run_File(J, 2, 1, 1);
-  stop_on_run_error(J);
-
+// Steps up to the set-up of the run: the head of the listing, the control file read and the
+// run conditions set. A failure stops the program.
+void set_up_job(job::Refinement_Job& J, std::optional<int> reader_arg) {
   const std::vector<std::string> banner = Banner_Lines();
   for (int unit : {Unit::Listing, Unit::Summary}) {
     file_units::write_line(unit, "");
@@ -206,6 +266,24 @@ void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_
   Set_Run_Conditions(J);
   stop_on_run_error(J);
   if (J.Reader.Pcr_Error > 0) stop_with_pcr_messages(J, " Error during treating the content of the PCR file:");
+}
+
+void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_arg) {
+  J.Status.Run_Error = false;
+  Run_Clock(J, 1);
+  Open_Run_File(J, new_pcr == 1 ? -1 : 1, 1, 1);
+  stop_on_run_error(J);
+  check_result_names(J);
+  Open_Run_File(J, 2, 1, 1);
+  stop_on_run_error(J);
+  try {
+    set_up_job(J, reader_arg);
+  } catch (...) {
+    place_listings_at_stop(J);
+    throw;
+  }
+  for (int unit : {Unit::Listing, Unit::Summary})
+    if (!place_listing(J, unit, true)) stop_on_run_error(J);
 
   int status = 0;
   switch (std::abs(J.Control.Cry)) {
@@ -228,31 +306,17 @@ void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_
   if (J.Reflections.Pending_Warning_Flag) Write_Message(J, J.Status.Pending_Warning_Text.substr(0, 120));
 
   Run_Clock(J, 2);
+  std::string date, time;
   Get_Date_Time(J, date, time);
   write_both("");
   write_both(" => Run finished at: " + fixfmt::trimmed(J.Status.Date_Text));
   Write_Message(J, "");
   Write_Message(J, Run_Date_Line("END  ", date, time));
   Close_Result_File(J, Unit::Summary);
-  // The last merged-intensity file of the job is still open on the reflection unit.
+  // The last merged-intensity file of the job is still open on the reflection unit: left open,
+  // it would be put in place only when the next job or the program's end closes it, and a
+  // failure to write it would mark that job failed, or come after this one ended normally.
   Close_Result_File(J, Unit::Hkl_Input);
-  // Every result of the job is written: they take the places of the older files together, or,
-  // when one could not be written or placed, none does. The listing follows, telling why.
-  // A listing that cannot take its place (closed last, to carry the outcome) keeps them out too.
-  std::string refused, reason;
-  const std::string listing = file_units::name_of(Unit::Listing);
-  const bool listing_placed = listing.empty() || file_units::replace_refusal(listing).empty();
-  if (!listing_placed) file_units::abandon_replacements();
-  if (!listing_placed || !file_units::commit_replacements(&refused, &reason)) {
-    std::vector<std::string> lines;
-    if (!refused.empty()) lines.push_back(" => Error replacing file: " + refused + " (" + reason + ")");
-    lines.push_back(" => No result of this run is kept: the files of an earlier run stay");
-    for (const std::string& line : lines) {
-      Out_Line(line);
-      Write_Message(J, line);
-    }
-    J.Status.Job_Abnormal_End = true;
-  }
   Close_Result_File(J, Unit::Listing);
 }
 

@@ -1,8 +1,12 @@
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
@@ -26,24 +30,62 @@ namespace fs = std::filesystem;
 constexpr std::size_t Line_Length = 256;  // characters of the words after "cyc " or "seq "
 
 void screen(job::Refinement_Job& J, const std::string& line) { Write_Prompt(J, line + "\n"); }
-void log_line(const std::string& line) { file_units::write_line(Log_Unit, line); }
+// A line of the log (the message unit of the whole mode), which reaches the file at once: a
+// series ended by a signal leaves the log of its finished jobs, the only record of them once
+// their listings are removed; a log that cannot be written is said on the screen.
+void log_line(job::Refinement_Job& J, const std::string& line) { Write_To_Message_Unit(J, line); }
 
 bool exists(const std::string& path) {
   std::error_code ec;
   return fs::is_regular_file(path, ec);
 }
 
+// A line of the series' log that is written on the screen too: a failure the user must see at
+// once, with its reason, as the screen's closing line sends the user to the log.
+void log_and_screen(job::Refinement_Job& J, const std::string& line) {
+  Write_Message(J, line);
+  screen(J, Message_Line(J, line));
+}
+
 // Copies a result file under its kept name when it exists; no command interpreter is involved.
 // The copy is a result too: a name that is a file of the run (a link onto its data) is refused
-// with its reason, and the file it names is left as it was.
-void keep_copy(job::Refinement_Job& J, const std::string& from, const std::string& to) {
-  if (!exists(from)) return;
+// with its reason, and the file it names is left as it was. The copy is written whole through a
+// temporary file, so that a failed write (a full disk) leaves no copy cut short and an older copy
+// stays. False when it is refused or fails: the log and the screen say why.
+bool keep_copy(job::Refinement_Job& J, const std::string& from, const std::string& to) {
+  if (!exists(from)) return true;
   if (const std::string clash = Output_Clash_Text(J, to); !clash.empty()) {
-    Write_Message(J, " => Error copying file: " + from + " to " + to + " (" + clash + ")");
-    return;
+    log_and_screen(J, " => Error copying file: " + from + " to " + to + " (" + clash + ")");
+    return false;
   }
+  std::ifstream in(from, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    log_and_screen(J, " => Error copying file: " + from + " to " + to + " (" + std::generic_category().message(errno) + ")");
+    return false;
+  }
+  // Its failure is written by the writer into the log; the screen gets the same line.
+  const auto saved = J.Status.Message_Output;
+  J.Status.Message_Output = [&](job::Refinement_Job& job, const std::string& line) {
+    if (saved) {
+      saved(job, line);
+    } else {
+      Write_To_Message_Unit(job, line);
+    }
+    screen(job, line);
+  };
+  const bool kept = Replace_Output_File(J, to, text);
+  J.Status.Message_Output = saved;
+  return kept;
+}
+
+// The job's block of the series summary is appended to <code>.seq; a job that could not write
+// it (a full disk) would leave an empty file that it created: it is removed, as no result.
+// The job has said the failure with its reason.
+void drop_empty_summary(const std::string& name, bool was_there) {
   std::error_code ec;
-  fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+  if (was_there || !fs::is_regular_file(fs::symlink_status(name, ec)) || fs::file_size(name, ec) != 0 || ec) return;
+  fs::remove(name, ec);
 }
 
 bool yes(char c) { return c == 'y' || c == 'Y'; }
@@ -237,23 +279,23 @@ int Run_Sequential(const std::string& line) {
   if (J.Status.OS_Tag == "WIN") os_line = "           (WindowsConsole-version - Sequential mode)";
   if (J.Status.OS_Tag == "LIN") os_line = "            (LinuxConsole-version - Sequential mode)";
   if (J.Status.OS_Tag == "MAC") os_line = "           (MacOS Console-version - Sequential mode)";
-  log_line("");
-  log_line("");
+  log_line(J, "");
+  log_line(J, "");
   for (const char* l : {"   **********************************************************",
                         "   **                 PROGRAM TAVREL (1.0)                 **",
                         "   **********************************************************",
                         "                  M U L T I -- P A T T E R N                ",
                         "       Rietveld, Profile Matching & Integrated Intensity",
                         "            Refinement of X-ray and/or Neutron Data"})
-    log_line(std::string(5, ' ') + l);
-  log_line(std::string(5, ' ') + os_line);
-  log_line("");
-  log_line("                       L O G   F I L E");
-  log_line("");
-  log_line("");
-  log_line(" => Analysis of data files of code: " + data_code);
-  log_line("    between  numbers " + fixfmt::I(first, 4) + " and " + fixfmt::I(last, 4));
-  log_line(" => The code of the starting *.pcr file is:" + code);
+    log_line(J, std::string(5, ' ') + l);
+  log_line(J, std::string(5, ' ') + os_line);
+  log_line(J, "");
+  log_line(J, "                       L O G   F I L E");
+  log_line(J, "");
+  log_line(J, "");
+  log_line(J, " => Analysis of data files of code: " + data_code);
+  log_line(J, "    between  numbers " + fixfmt::I(first, 4) + " and " + fixfmt::I(last, 4));
+  log_line(J, " => The code of the starting *.pcr file is:" + code);
   screen(J, " ");
   screen(J, "");
 
@@ -294,7 +336,10 @@ int Run_Sequential(const std::string& line) {
     const std::string name = fixfmt::trimmed(J.Status.File_Names(1));
     if (!exists(name + ext)) continue;
     J.Status.Data_Ext(1) = ext;
+    std::error_code seen;
+    const bool summary_was_there = fs::exists(fs::symlink_status(code + ".seq", seen));
     const bool failed = run_series_job(J);
+    drop_empty_summary(code + ".seq", summary_was_there);
     ++J.Status.Processed_Count;
     if (failed) ++failed_count;
     // A job whose refinement failed wrote no results: its line says so, as the closing lines do.
@@ -303,18 +348,22 @@ int Run_Sequential(const std::string& line) {
     std::error_code ec;
     fs::remove(code + ".out", ec);
     fs::remove(code + ".sum", ec);
-    if (save_prf) keep_copy(J, code + ".prf", name + ".prf");
+    bool kept = true;
+    const auto keep = [&](const std::string& from, const std::string& to) { kept = keep_copy(J, from, to) && kept; };
+    if (save_prf) keep(code + ".prf", name + ".prf");
     for (int i = 1; i <= J.Control.Nph; ++i) {
       const std::string ph = std::to_string(i);
-      if (save_hkl) keep_copy(J, code + ph + ".hkl", name + "_" + ph + ".hkl");
+      if (save_hkl) keep(code + ph + ".hkl", name + "_" + ph + ".hkl");
       if (save_mic) {
-        keep_copy(J, code + ph + ".mic", name + "_" + ph + ".mic");
-        keep_copy(J, code + "_strain_" + ph + ".str", name + "_strain_" + ph + ".str");
-        keep_copy(J, code + "_size_" + ph + ".siz", name + "_size_" + ph + ".siz");
+        keep(code + ph + ".mic", name + "_" + ph + ".mic");
+        keep(code + "_strain_" + ph + ".str", name + "_strain_" + ph + ".str");
+        keep(code + "_size_" + ph + ".siz", name + "_size_" + ph + ".siz");
       }
-      if (save_dis) keep_copy(J, code + "_" + ph + ".dis", name + "_" + ph + ".dis");
+      if (save_dis) keep(code + "_" + ph + ".dis", name + "_" + ph + ".dis");
     }
-    log_line(std::string(80, '-'));
+    // A file whose results were not all kept counts as failed: the series ends abnormally.
+    if (!kept && !failed) ++failed_count;
+    log_line(J, std::string(80, '-'));
   }
   screen(J, "");
   screen(J, "");
@@ -322,9 +371,11 @@ int Run_Sequential(const std::string& line) {
   if (J.Status.Processed_Count == 0) screen(J, " => No file processed! Check the input code for data files! ");
   screen(J, " => Number of processed files: " + fixfmt::I(J.Status.Processed_Count, 5));
   // A series with failed jobs is not reported as a normal end: that would report a failure as
-  // success (the failed files are marked on their lines above as well).
-  if (failed_count > 0) {
-    screen(J, " => Number of failed files:    " + fixfmt::I(failed_count, 5));
+  // success (the failed files are marked on their lines above as well). Nor is one whose log
+  // could not be written (said on the screen when it failed): the details it names are lost.
+  const bool log_lost = file_units::flush(Log_Unit) != file_units::IO_OK;
+  if (failed_count > 0 || log_lost) {
+    if (failed_count > 0) screen(J, " => Number of failed files:    " + fixfmt::I(failed_count, 5));
     screen(J, " => Abnormal end...Details in " + code + ".log file");
   } else {
     screen(J, " => Normal end...Details in " + code + ".log file");
@@ -334,7 +385,7 @@ int Run_Sequential(const std::string& line) {
     std::string dummy;
     Read_Console_Line(J, dummy, 1);
   }
-  return failed_count > 0 ? Exit_Failure : Exit_Normal;
+  return failed_count > 0 || log_lost ? Exit_Failure : Exit_Normal;
 }
 
 }  // namespace tavrel

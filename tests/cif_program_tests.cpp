@@ -613,8 +613,8 @@ TEST(CifFiles, BanksOfOneFileGetAReportEachAndOneProfileBlockEach) {
 }
 
 // A report that cannot be put in place is reported with the system's reason, the job ends with
-// the failure status, what stood under that name stays, and no other file of the run is put in
-// place.
+// the failure status and what stood under that name stays; each other file of the run is put in
+// place when written.
 TEST(CifFiles, ReportThatCannotBeReplacedIsReportedAndTheOldOneStays) {
   const fs::path dir = scratch("cif_blocked");
   if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
@@ -624,7 +624,7 @@ TEST(CifFiles, ReportThatCannotBeReplacedIsReportedAndTheOldOneStays) {
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find(" => Error replacing file: pbso4.cif ("), std::string::npos) << run.output;
   EXPECT_EQ(read_file(dir / "pbso4.cif" / "kept"), "kept\n");
-  EXPECT_FALSE(fs::exists(dir / "PBSO4_prof.cif"));
+  EXPECT_TRUE(fs::is_regular_file(dir / "PBSO4_prof.cif"));
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   fs::remove_all(dir);

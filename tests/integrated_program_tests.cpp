@@ -173,6 +173,8 @@ TEST(IntegratedProgram, SingleCrystalReportLeavesItsRefinementItemsToTheUser) {
   EXPECT_NE(cif.find("\n_refine_ls_R_factor_gt               ?   # Not in version 2.0.1\n"), std::string::npos);
 }
 
+// A malformed intensity file stops the run with its file and line; the results of the earlier
+// run stay, and the listing files are those of the failed run.
 TEST(IntegratedProgram, MalformedIntensityFileStopsAndKeepsEarlierResults) {
   const fs::path dir = scratch_sx("malformed");
   copy_example(dir);
@@ -207,8 +209,12 @@ TEST(IntegratedProgram, MalformedIntensityFileStopsAndKeepsEarlierResults) {
     const Run_Result r = run_program(dir, {"pbso4sxfit", "pbso4sx"});
     EXPECT_NE(r.status, 0) << b.what;
     EXPECT_NE(r.output.find(b.message), std::string::npos) << b.what << "\n" << r.output;
-    EXPECT_EQ(read_file(dir / "pbso4sxfit.out"), out) << b.what;
-    EXPECT_EQ(read_file(dir / "pbso4sxfit.sum"), sum) << b.what;
+    // The listing files are those of the failed run, as far as it wrote them.
+    for (const char* f : {"pbso4sxfit.out", "pbso4sxfit.sum"}) {
+      const std::string text = read_file(dir / f);
+      EXPECT_NE(text, f == std::string("pbso4sxfit.out") ? out : sum) << b.what << " " << f;
+      EXPECT_NE(text.find(" => PCR file code: pbso4sxfit"), std::string::npos) << b.what << " " << f;
+    }
     EXPECT_EQ(read_file(dir / "pbso4sxfit.prf"), prf) << b.what;
     EXPECT_EQ(read_file(dir / "pbso4sxfit.pcr"), pcr) << b.what;
   }

@@ -267,7 +267,7 @@ struct Bad_File {
   std::string dimensions = "";  // a tavrel.dim of the case
 };
 
-TEST(LaueProgram, MalformedListsStopWithTheFileAndLineAndKeepEarlierResults) {
+TEST(LaueProgram, MalformedListsStopWithTheFileAndLine) {
   const std::string list = synthetic_laue_list();
   const std::vector<Bad_File> cases = {
       {"truncated", 41, "   2   0   0     100.0", "Too few items"},
@@ -289,7 +289,8 @@ TEST(LaueProgram, MalformedListsStopWithTheFileAndLineAndKeepEarlierResults) {
       EXPECT_EQ(run.output.find("pbso4_laue.int  line:"), std::string::npos) << run.output;
     }
     EXPECT_NE(run.output.find(c.what), std::string::npos) << run.output;
-    EXPECT_EQ(read_file(dir / "pbso4laue.sum"), "earlier summary\n");
+    // The summary is that of the failed run, as far as it wrote it.
+    EXPECT_NE(read_file(dir / "pbso4laue.sum").find(" => PCR file code: pbso4laue"), std::string::npos);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,20 +64,40 @@ TEST(TavrelProgram, BlankCodeAtThePromptEndsWithFailureStatus) {
   }
 }
 
-// A code whose result names (with the temporary's suffix) are too long for the file system
-// stops the run saying so, with the failure status.
-TEST(TavrelProgram, CodeTooLongForItsResultNamesIsSaid) {
+// A code too long for the longest result name of its run (with the temporary's suffix) is
+// refused before the run starts, naming that file and the system's reason, with the failure
+// status and nothing written; a code of the longest length that fits runs to its end.
+TEST(TavrelProgram, CodeTooLongForItsResultNamesIsRefusedBeforeTheRun) {
   const fs::path dir = scratch("long_code");
   ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
-  const std::string code(247, 'a');
-  fs::rename(dir / "pbso4.pcr", dir / (code + ".pcr"));
-  const Run_Result r = run_program(dir, {code, "PBSO4.XRA"});
-  EXPECT_EQ(r.status, 1) << r.output;
-  EXPECT_NE(r.output.find(" => Error opening file: " + code + ".out Unit: 7\n    (the name is too long)"), std::string::npos)
-      << r.output;
+  const long max_name = pathconf(dir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(max_name, 40);
+  // "<code>_1_1_merged.int.tmp0" is the longest name a run makes: 20 characters after the code.
+  const std::size_t fits = static_cast<std::size_t>(max_name) - 20;
+  std::string pcr = "pbso4.pcr";
+  for (const std::size_t length : {fits + 1, std::size_t{246}, fits}) {
+    SCOPED_TRACE(length);
+    const std::string code(length, 'a');
+    fs::rename(dir / pcr, dir / (code + ".pcr"));
+    pcr = code + ".pcr";
+    const std::string control = read_file(dir / pcr);
+    const Run_Result r = run_program(dir, {code, "PBSO4.XRA"});
+    if (length > fits) {
+      EXPECT_EQ(r.status, 1) << r.output;
+      EXPECT_NE(r.output.find(" => Error creating the result files of this run: " + code + "_1_1_merged.int.tmp0 (" +
+                              std::system_category().message(ENAMETOOLONG) + ")"),
+                std::string::npos)
+          << r.output;
+      EXPECT_EQ(r.output.find("CYCLE"), std::string::npos) << r.output;
+      EXPECT_FALSE(fs::exists(dir / (code + ".out")));
+      EXPECT_EQ(read_file(dir / pcr), control);
+    } else {
+      EXPECT_EQ(r.status, 0) << r.output;
+      EXPECT_TRUE(fs::exists(dir / (code + ".out")));
+    }
+  }
   fs::remove_all(dir);
 }
-
 
 // Bad inputs of the X-ray example stop the run with a message that says what is wrong and where,
 // and leave the control file as it was.
@@ -409,6 +430,100 @@ TEST(TavrelProgram, SequentialSeriesShowFailuresInTheLogAndInTheStatus) {
   }
 }
 
+// A copy of a series that cannot be written (a folder has the name of the kept profile file) is
+// said with the system's reason in the log and on the screen, and the series ends abnormally;
+// the other copies are written whole.
+TEST(TavrelProgram, SeriesCopyThatCannotBeWrittenIsReportedAndFailsTheSeries) {
+  const fs::path dir = scratch("seq_copy");
+  if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
+  fs::rename(dir / "pbso4.pcr", dir / "abc.pcr");
+  for (const char* f : {"yy1.XRA", "yy2.XRA"}) fs::copy_file(dir / "PBSO4.XRA", dir / f);
+  fs::create_directory(dir / "yy1.prf");
+  const Run_Result run = run_program(dir, {"seq", "abc", "yy.XRA", "1", "2", "ynnnnn"});
+  EXPECT_EQ(run.status, 1) << run.output;
+  const std::string report = " => Error writing file: yy1.prf (" + std::system_category().message(EISDIR) + ")";
+  EXPECT_NE(run.output.find(report), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" => Abnormal end...Details in abc.log file"), std::string::npos) << run.output;
+  EXPECT_NE(read_file(dir / "abc.log").find(report), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(dir / "yy1.prf"));
+  EXPECT_EQ(read_file(dir / "yy2.prf"), read_file(dir / "abc.prf"));
+  for (const auto& e : fs::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  fs::remove_all(dir);
+}
+
+// A log that cannot be written (here its name links to a full device) is said on the screen with
+// the system's reason, the messages it loses go to the screen, and the run ends with the failure
+// status: a series and a job with a log named on the command line alike.
+TEST(TavrelProgram, LogOnAFullDiskIsSaidOnTheScreenAndFailsTheRun) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const struct {
+    const char* name;
+    std::vector<std::string> args;
+    const char* log;
+  } cases[] = {
+      {"series", {"seq", "pbso4", "yy.XRA", "1", "2", "nnnnnn"}, "pbso4.log"},
+      {"job", {"pbso4", "PBSO4.XRA", "mylog"}, "mylog.log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = scratch("log_full");
+    if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
+    for (const char* f : {"yy1.XRA", "yy2.XRA"}) fs::copy_file(dir / "PBSO4.XRA", dir / f);
+    fs::create_symlink("/dev/full", dir / c.log);
+    const Run_Result run = run_program(dir, c.args);
+    EXPECT_EQ(run.status, 1) << run.output;
+    const std::string report = std::string(" => Error writing file: ") + c.log + " (" + std::system_category().message(ENOSPC) + ")";
+    const std::size_t at = run.output.find(report);
+    EXPECT_NE(at, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find(report, at + 1), std::string::npos) << "said more than once";
+    EXPECT_NE(run.output.find(" => Reading control file *.PCR ..."), std::string::npos) << run.output;
+    if (c.args[0] == "seq") {
+      EXPECT_NE(run.output.find(" => Abnormal end...Details in pbso4.log file"), std::string::npos) << run.output;
+    }
+    EXPECT_TRUE(fs::is_symlink(dir / c.log));
+    fs::remove_all(dir);
+  }
+}
+
+// A small file system of its own, mounted on a scratch folder and taken away with the test.
+struct Small_File_System {
+  explicit Small_File_System(const fs::path& at) : path(at) {
+    mounted = mount("tavrel_test", at.c_str(), "tmpfs", 0, "size=96k") == 0;
+  }
+  ~Small_File_System() {
+    if (mounted) umount(path.c_str());
+  }
+  fs::path path;
+  bool mounted = false;
+};
+
+// A series on a full disk says each file it cannot write in the log, with the system's reason,
+// ends abnormally and leaves no empty series summary behind.
+TEST(TavrelProgram, SeriesOnAFullDiskNamesTheFilesAndLeavesNoEmptySummary) {
+  const fs::path dir = scratch("seq_full_disk");
+  fs::create_directory(dir / "data");
+  fs::create_directory(dir / "run");
+  if (!prepare_example(dir / "data", "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
+  for (const char* f : {"yy1.XRA", "yy2.XRA"}) fs::copy_file(dir / "data" / "PBSO4.XRA", dir / "data" / f);
+  {
+    const Small_File_System disk(dir / "run");
+    if (!disk.mounted) GTEST_SKIP() << "no small file system can be mounted here";
+    fs::copy_file(dir / "data" / "pbso4.pcr", dir / "run" / "abc.pcr");
+    const Run_Result run = run_program(dir / "run", {"seq", "abc", "../data/yy.XRA", "1", "2", "nnnnnn"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find(" => Abnormal end...Details in abc.log file"), std::string::npos) << run.output;
+    const std::string reason = " (" + std::system_category().message(ENOSPC) + ")";
+    const std::string log = read_file(dir / "run" / "abc.log") + run.output;
+    for (const char* f : {"abc.out", "abc.seq"})
+      EXPECT_NE(log.find(std::string(" => Error writing file: ") + f + reason), std::string::npos) << f << "\n" << log;
+    EXPECT_FALSE(fs::exists(dir / "run" / "abc.seq"));
+    for (const auto& e : fs::directory_iterator(dir / "run"))
+      EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+  }
+  fs::remove_all(dir);
+}
+
 // A series over a huge range runs the files that are there, at once and in order.
 TEST(TavrelProgram, SequentialModeRunsTheNumberedFilesOfAHugeRange) {
   const fs::path dir = scratch("seq_range");
@@ -447,10 +562,10 @@ fs::path simulation_job(const std::string& name) {
 }
 
 // A result file that cannot be moved into place (a folder has its name) after a good run is
-// reported with the system's reason and the program ends with the failure status; every result
-// of the earlier run stays as it was (the listing, when it is not the one blocked, carries the
-// failure).
-TEST(TavrelProgram, ResultFileThatCannotBeReplacedKeepsEveryEarlierResult) {
+// reported with the system's reason and the program ends with the failure status; each other
+// result is put in place when written (no message claims that none is kept). A listing that
+// cannot be placed stops the run after its set-up: the results after it stay as they were.
+TEST(TavrelProgram, ResultFileThatCannotBeReplacedIsReportedAndFailsTheRun) {
   const fs::path dir = simulation_job("blocked_result");
   ASSERT_EQ(run_program(dir, {"pbso4sim"}).status, 0);
   std::map<std::string, std::string> earlier;
@@ -465,12 +580,20 @@ TEST(TavrelProgram, ResultFileThatCannotBeReplacedKeepsEveryEarlierResult) {
     EXPECT_NE(run.output.find(" => Error replacing file: " + blocked + " (" + std::system_category().message(EISDIR) + ")"),
               std::string::npos)
         << run.output;
-    EXPECT_NE(run.output.find(" => No result of this run is kept: the files of an earlier run stay"), std::string::npos);
+    EXPECT_EQ(run.output.find("No result of this run is kept"), std::string::npos) << run.output;
     EXPECT_TRUE(fs::is_directory(dir / blocked));
-    for (const char* other : Simulation_Results)
-      if (other != blocked && other != std::string("pbso4sim.out")) {
-        EXPECT_EQ(read_file(dir / other), earlier[other]) << other;
+    const bool listing_blocked = blocked == "pbso4sim.out" || blocked == "pbso4sim.sum";
+    for (const char* other : {"pbso4sim.prf", "pbso4sim.sim"})
+      if (other != blocked) {
+        if (listing_blocked) {
+          EXPECT_EQ(read_file(dir / other), earlier[other]) << other;
+        } else {
+          EXPECT_NE(read_file(dir / other), earlier[other]) << other;  // a new draw of the noise
+        }
       }
+    if (!listing_blocked) {
+      EXPECT_NE(read_file(dir / "pbso4sim.out").find(" => Run finished at: "), std::string::npos);
+    }
     fs::remove(dir / blocked);
     fs::rename(dir / (blocked + ".kept"), dir / blocked);
     EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
@@ -725,9 +848,9 @@ TEST(TavrelProgram, MultiplierHalvedBelowItsFieldIsWrittenFixed) {
   fs::remove_all(dir);
 }
 
-// Writes that fail part-way (a full disk, here a file-size limit of 16 KiB) leave the previous
-// file as it was, are reported with the system's reason and end the program with the failure
-// status.
+// Writes that fail part-way (a full disk, here a file-size limit of 16 KiB) are reported with the
+// system's reason and end the program with the failure status; a file written whole leaves the
+// previous file as it was, the listing stays as far as written.
 TEST(TavrelProgram, FailedWritesKeepThePreviousResultsAndAreReported) {
   const fs::path dir = simulation_job("full_disk");
   std::ofstream(dir / "pbso4sim.out") << "old listing\n";
@@ -741,15 +864,16 @@ TEST(TavrelProgram, FailedWritesKeepThePreviousResultsAndAreReported) {
   const std::string reason = " (" + std::system_category().message(EFBIG) + ")";
   for (const char* f : {"pbso4sim.out", "pbso4sim.prf", "pbso4sim.sim"})
     EXPECT_NE(run.output.find(std::string(" => Error writing file: ") + f + reason), std::string::npos) << run.output;
-  EXPECT_EQ(read_file(dir / "pbso4sim.out"), "old listing\n");
+  const std::string listing = read_file(dir / "pbso4sim.out");
+  EXPECT_NE(listing.find(" => PCR file code: pbso4sim"), std::string::npos);
+  EXPECT_LE(listing.size(), 16384u);
   EXPECT_EQ(read_file(dir / "pbso4sim.prf"), "old profile\n");
-  EXPECT_FALSE(fs::exists(dir / "pbso4sim.sum"));  // no result of a failed run is put in place
   EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
   fs::remove_all(dir);
 }
 
 // A run ended by a termination signal in the middle of the job removes its temporary files,
-// keeps the previous results and ends by that signal.
+// leaves its listing as far as written and ends by that signal.
 TEST(TavrelProgram, TerminatedRunLeavesNoTemporaryFiles) {
   const fs::path dir = scratch("terminated");
   if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
@@ -768,7 +892,12 @@ TEST(TavrelProgram, TerminatedRunLeavesNoTemporaryFiles) {
     ASSERT_EQ(waitpid(pid, &wstatus, WNOHANG), 0) << "the run ended before it filled its output";
     int queued = 0;
     ioctl(pipe_ends[0], FIONREAD, &queued);
-    waiting = queued > capacity - 256 && !temporaries(dir).empty();
+    // Held in its write past its set-up, with its listing in place: an earlier hold is let go.
+    waiting = queued > capacity - 256 && temporaries(dir).empty();
+    if (!waiting && queued > capacity - 256) {
+      char drained[4096];
+      if (read(pipe_ends[0], drained, sizeof drained) <= 0) break;
+    }
     if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   ASSERT_TRUE(waiting) << "the run did not reach its results";
@@ -777,7 +906,74 @@ TEST(TavrelProgram, TerminatedRunLeavesNoTemporaryFiles) {
   close(pipe_ends[0]);
   EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGTERM) << wstatus;
   EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
-  EXPECT_EQ(read_file(dir / "pbso4.out"), "old listing\n");
+  EXPECT_NE(read_file(dir / "pbso4.out").find(" => PCR file code: pbso4"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+// A series ended by a termination signal (here while it waits for Enter after its jobs) leaves
+// its log as far as written: every line of its finished jobs, whose listings it removed.
+TEST(TavrelProgram, SeriesEndedByASignalLeavesTheLogOfItsFinishedJobs) {
+  const fs::path dir = scratch("seq_signal");
+  if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
+  fs::rename(dir / "pbso4.pcr", dir / "abc.pcr");
+  for (const char* f : {"yy1.XRA", "yy2.XRA"}) fs::copy_file(dir / "PBSO4.XRA", dir / f);
+  int out[2], in[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(in), 0);
+  const pid_t pid = start_program(dir, {"seq", "abc", "yy.XRA", "1", "2"}, out[1], [&] {
+    if (dup2(in[0], 0) < 0) _exit(127);
+  });
+  close(out[1]);
+  close(in[0]);
+  std::string screen;
+  char buffer[4096];
+  for (ssize_t n; screen.find(" => Press <Enter> to close this session") == std::string::npos &&
+                  (n = read(out[0], buffer, sizeof buffer)) > 0;)
+    screen.append(buffer, static_cast<std::size_t>(n));
+  ASSERT_NE(screen.find(" => Press <Enter> to close this session"), std::string::npos) << screen;
+  kill(pid, SIGTERM);
+  int wstatus = 0;
+  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+  close(out[0]);
+  close(in[1]);
+  EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGTERM) << wstatus;
+  const std::string log = read_file(dir / "abc.log");
+  const std::string dashes = std::string(80, '-') + "\n";
+  std::size_t jobs = 0;
+  for (std::size_t at = log.find(dashes); at != std::string::npos; at = log.find(dashes, at + 1)) ++jobs;
+  EXPECT_EQ(jobs, 2u) << log;
+  EXPECT_TRUE(log.size() >= dashes.size() && log.compare(log.size() - dashes.size(), dashes.size(), dashes) == 0) << log;
+  fs::remove_all(dir);
+}
+
+// A job whose messages go to a log named on the command line, ended by a termination signal
+// early in its run, leaves the log as far as written.
+TEST(TavrelProgram, JobEndedByASignalLeavesItsLogAsFarAsWritten) {
+  const fs::path dir = scratch("log_signal");
+  const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_annealing";
+  for (const char* f : {"pbso4f2.pcr", "pbso4sa.pcr"}) fs::copy_file(example / f, dir / f);
+  ASSERT_EQ(run_program(dir, {"pbso4f2"}).status, 0);
+  const int null_out = ::open("/dev/null", O_WRONLY);
+  ASSERT_GE(null_out, 0);
+  const pid_t pid = start_program(dir, {"pbso4sa", "pbso4f2", "mylog"}, null_out);
+  close(null_out);
+  // The log shows the start of the job while the job runs (its search takes seconds).
+  bool shown = false;
+  int wstatus = 0;
+  for (int k = 0; k < 5000 && !shown; ++k) {
+    ASSERT_EQ(waitpid(pid, &wstatus, WNOHANG), 0) << "the run ended before its log showed its start";
+    shown = read_file(dir / "mylog.log").find(" => Reading control file *.PCR ...") != std::string::npos;
+    if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(shown);
+  kill(pid, SIGTERM);
+  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGTERM) << wstatus;
+  // Every line written before the signal is there whole (no block of a buffer cut mid-line).
+  const std::string log = read_file(dir / "mylog.log");
+  EXPECT_NE(log.find("M U L T I -- P A T T E R N"), std::string::npos) << log;
+  EXPECT_NE(log.find(" => Reading control file *.PCR ..."), std::string::npos) << log;
+  EXPECT_EQ(log.back(), '\n') << log;
   fs::remove_all(dir);
 }
 

@@ -67,10 +67,9 @@ class MagneticResults : public ::testing::Test {
 fs::path MagneticResults::source_;
 
 // A folder named like one of the job's result files after a good run: that file is reported
-// with its name and the system's reason, the folder stays as it was, every other result (the
-// control file among them) stays as the earlier run left it, the listing tells why, no
-// temporary file is left, and the run ends with status 1.
-TEST_F(MagneticResults, FolderInPlaceOfAResultFileKeepsEveryEarlierResult) {
+// with its name and the system's reason, the folder stays as it was, no temporary file is left,
+// and the run ends with status 1; no message claims that the run kept none of its results.
+TEST_F(MagneticResults, FolderInPlaceOfAResultFileIsReportedAndFailsTheRun) {
   const fs::path clean = job("magnetic_results_clean");
   const std::set<std::string> inputs = names_in(clean);
   const std::string pcr_before = read_file(clean / "mnofit.pcr");
@@ -99,21 +98,15 @@ TEST_F(MagneticResults, FolderInPlaceOfAResultFileKeepsEveryEarlierResult) {
     EXPECT_NE(run.output.find(" => Error replacing file: " + blocked + reason), std::string::npos) << run.output;
     EXPECT_TRUE(fs::is_directory(dir / blocked));
     EXPECT_EQ(read_file(dir / blocked / "kept"), "inside\n");
-    for (const auto& [other, text] : earlier)
-      if (other != blocked && other != "mnofit.out") {
-        EXPECT_EQ(read_file(dir / other), text) << other;
-      }
-    if (blocked != "mnofit.out") {
-      EXPECT_NE(read_file(dir / "mnofit.out").find(" => No result of this run is kept"), std::string::npos);
-    }
+    EXPECT_EQ(run.output.find("No result of this run is kept"), std::string::npos) << run.output;
     EXPECT_EQ(temporaries_in(dir), std::vector<std::string>{});
     fs::remove_all(dir);
   }
 }
 
-// A listing that cannot be created (here its temporary's name is longer than a file name may
-// be, which stops the superuser too) is named with its unit; the run
-// stops with status 1 before anything is written.
+// A code whose result names cannot be created (here the listing's own name is longer than a file
+// name may be with the temporary's suffix, which stops the superuser too) is refused with the
+// longest name and the system's reason; the run stops with status 1 before anything is written.
 TEST(ResultFilesProgram, ResultFileThatCannotBeCreatedIsNamed) {
   const fs::path dir = scratch("result_open_failure");
   // "<code>.pcr" is the longest name a folder holds; "<code>.out.tmp0" is five characters longer.
@@ -123,7 +116,9 @@ TEST(ResultFilesProgram, ResultFileThatCannotBeCreatedIsNamed) {
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_simulation" / "pbso4sim.pcr", dir / (code + ".pcr"));
   const Run_Result run = run_program(dir, {code});
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find(" => Error opening file: " + code + ".out Unit: 7"), std::string::npos)
+  EXPECT_NE(run.output.find(" => Error creating the result files of this run: " + code + "_1_1_merged.int.tmp0 (" +
+                            std::system_category().message(ENAMETOOLONG) + ")"),
+            std::string::npos)
       << run.output;
   EXPECT_EQ(names_in(dir), std::set<std::string>{code + ".pcr"});
   fs::remove_all(dir);

@@ -290,9 +290,9 @@ TEST(SearchProgram, AnnealingWithoutTemperaturesKeepsTheControlFileStart) {
   for (const std::string& l : lines_of(read_file(dir / "nt0.anl"))) EXPECT_EQ(l.substr(0, 1), "!") << l;
 }
 
-// Annealing files that cannot be written whole (a full disk, here a file-size limit of 8 KiB
-// that the configuration file of a few hundred cycles passes) are reported with the system's reason and
-// leave the earlier file; no other file of the run is put in place.
+// A run whose files cannot be written (a full disk, here a file-size limit of 8 KiB that the
+// listing, written in place, passes first) reports the file with the system's reason and stops;
+// the annealing file, written whole, keeps the earlier file, and no temporary file is left.
 TEST(SearchProgram, AnnealingFileThatFailsKeepsTheEarlierOneAndIsReported) {
   const fs::path dir = example_copy("full_disk");
   write_text(dir / "sa.pcr", small_case(3, 0.15, 0.75));
@@ -304,7 +304,7 @@ TEST(SearchProgram, AnnealingFileThatFailsKeepsTheEarlierOneAndIsReported) {
   });
   EXPECT_NE(sa.status, 0);
   const std::string reason = " (" + std::system_category().message(EFBIG) + ")";
-  EXPECT_NE(sa.output.find(" => Error writing file: sa.cfg" + reason), std::string::npos) << sa.output;
+  EXPECT_NE(sa.output.find(" => Error writing file: sa.out" + reason), std::string::npos) << sa.output;
   EXPECT_EQ(read_file(dir / "sa.cfg"), "earlier configurations\n");
   EXPECT_FALSE(fs::exists(dir / "sa1.so"));
   for (const auto& e : fs::directory_iterator(dir))
@@ -313,7 +313,7 @@ TEST(SearchProgram, AnnealingFileThatFailsKeepsTheEarlierOneAndIsReported) {
 
 // The structure file of every cycle (Ls2 5) that cannot be put in place (a folder holds its
 // name) is reported once with the system's reason and ends the run with the failure status; the
-// search itself goes on, but none of its files is put in place, and no temporary file is left.
+// search itself goes on and puts its other files in place, and no temporary file is left.
 TEST(SearchProgram, AnnealingStructureFileThatCannotBeWrittenIsReported) {
   const fs::path dir = example_copy("structure_file");
   std::string pcr = small_case(3, 0.15, 0.75);
@@ -328,7 +328,7 @@ TEST(SearchProgram, AnnealingStructureFileThatCannotBeWrittenIsReported) {
   const std::size_t at = sa.output.find(report);
   ASSERT_NE(at, std::string::npos) << sa.output;
   EXPECT_EQ(sa.output.find(report, at + 1), std::string::npos) << "reported more than once";
-  EXPECT_FALSE(fs::exists(dir / "st1.so"));
+  EXPECT_TRUE(fs::exists(dir / "st1.so"));
   EXPECT_TRUE(fs::is_directory(dir / "simann.vzm"));
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();

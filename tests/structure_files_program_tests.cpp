@@ -351,9 +351,9 @@ TEST(StructureFilesProgram, PbSO4DistanceReportAgainstDistancesAndBondValencesCo
   EXPECT_TRUE(found);
 }
 
-// A report that cannot be put in place (a folder has its name) is reported with its name; no
-// other file of the run is put in place: an earlier drawing file stays as it was.
-TEST(StructureFilesProgram, BlockedReportIsNamedAndNoOtherFileIsReplaced) {
+// A report that cannot be put in place (a folder has its name) is reported with its name and
+// fails the run; each other file of the run is put in place when written.
+TEST(StructureFilesProgram, BlockedReportIsNamedAndFailsTheRun) {
   const std::string phase_lines =
       "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
       "   1   4   0   0   0   0 1.0000  0.0000  0.0000  0.0000    1      0      0      0\n"
@@ -371,14 +371,16 @@ TEST(StructureFilesProgram, BlockedReportIsNamedAndNoOtherFileIsReplaced) {
   const Run_Result run = run_program(dir, {"pbso4n", "PBSO4.CWN"});
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.output.find(" => Error replacing file: pbso4n_1.dis"), std::string::npos) << run.output;
-  EXPECT_EQ(read_file(dir / "pbso4n1.sch"), "an earlier file\n");
-  for (const char* f : {"pbso4n_1.kxf", "pbso4n.sum", "pbso4n.prf", "pbso4n1.vzm"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
-  EXPECT_TRUE(fs::is_regular_file(dir / "pbso4n.out"));  // the listing tells why
+  EXPECT_NE(read_file(dir / "pbso4n1.sch"), "an earlier file\n");
+  for (const char* f : {"pbso4n_1.kxf", "pbso4n.sum", "pbso4n.prf", "pbso4n.out"})
+    EXPECT_TRUE(fs::is_regular_file(dir / f)) << f;
+  EXPECT_TRUE(fs::is_directory(dir / "pbso4n_1.dis"));
 }
 
 // After a good run of the X-ray example, a viewer file that cannot be put in place (a folder of
-// its name) ends the next run with status 1 and every result of the earlier run as it was.
-TEST(StructureFilesProgram, BlockedViewerFileKeepsEveryEarlierResult) {
+// its name) ends the next run with status 1, saying so; no message claims that the run kept none
+// of its results, and no temporary file is left.
+TEST(StructureFilesProgram, BlockedViewerFileIsReportedAndFailsTheRun) {
   const fs::path dir = scratch("struct_vzm_blocked");
   ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
   ASSERT_EQ(run_program(dir, {"pbso4", "PBSO4.XRA"}).status, 0);
@@ -390,11 +392,8 @@ TEST(StructureFilesProgram, BlockedViewerFileKeepsEveryEarlierResult) {
   const Run_Result run = run_program(dir, {"pbso4", "PBSO4.XRA"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.output.find(" => Error replacing file: pbso41.vzm"), std::string::npos) << run.output;
-  for (const auto& [name, text] : earlier)
-    if (name != "pbso41.vzm" && name != "pbso4.out") {
-      EXPECT_EQ(read_file(dir / name), text) << name;
-    }
-  EXPECT_NE(read_file(dir / "pbso4.out").find(" => No result of this run is kept"), std::string::npos);
+  EXPECT_EQ(run.output.find("No result of this run is kept"), std::string::npos) << run.output;
+  EXPECT_TRUE(fs::is_directory(dir / "pbso41.vzm"));
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
   fs::remove_all(dir);

@@ -157,8 +157,9 @@ TEST(MainProgram, LogNameThatIsAnInputOfTheJobIsRefused) {
   }
 }
 
-TEST(MainProgram, FailedJobLeavesPreviousResultsAndControlFile) {
-  // The reader of this build fails: the listing written so far must not replace the old one.
+// A job stopped by its reader leaves its listing and summary as far as written (the listing
+// does not wait for the end of the run) and the control file as it was.
+TEST(MainProgram, FailedJobLeavesItsListingAsFarAsWrittenAndTheControlFile) {
   Scratch_Folder dir("main_failed_job");
   write_file("abc.pcr", "COMM old control file\n");
   write_file("abc.out", "old listing\n");
@@ -168,8 +169,12 @@ TEST(MainProgram, FailedJobLeavesPreviousResultsAndControlFile) {
   EXPECT_TRUE(con.has_line(" Error reading the PCR file:") || con.has_line(" =>  Error reading the PCR file:"));
   EXPECT_EQ(con.lines.back(), " =>  Program interrupted");
   EXPECT_EQ(read_file("abc.pcr"), "COMM old control file\n");
-  EXPECT_EQ(read_file("abc.out"), "old listing\n");
-  EXPECT_EQ(read_file("abc.sum"), "old summary\n");
+  for (const char* f : {"abc.out", "abc.sum"}) {
+    const std::string text = read_file(f);
+    EXPECT_EQ(text.find("old "), std::string::npos) << f;
+    EXPECT_NE(text.find("PROGRAM TAVREL"), std::string::npos) << f;
+    EXPECT_NE(text.find(" => PCR file code: abc"), std::string::npos) << f;
+  }
   for (const auto& e : std::filesystem::directory_iterator("."))
     EXPECT_TRUE(e.path().extension() == ".pcr" || e.path().extension() == ".out" || e.path().extension() == ".sum")
         << e.path();
@@ -185,7 +190,8 @@ void copy_neutron_example() {
 }
 
 // The data named as a result of the run: refused when the result is opened, before the listing
-// and summary opened first could replace it or after the refinement; the files stay as they were.
+// and summary opened first could replace it or after the refinement; the data stays as it was
+// and the other listing file is that of the failed run.
 TEST(MainProgram, DataFileThatIsAResultOfTheRunIsRefusedAndKept) {
   const struct {
     const char* data;
@@ -205,8 +211,10 @@ TEST(MainProgram, DataFileThatIsAResultOfTheRunIsRefusedAndKept) {
     EXPECT_EQ(Main_Console({"pbso4n", c.data}), 1);
     EXPECT_TRUE(con.has_line(c.says)) << ::testing::PrintToString(con.lines);
     EXPECT_EQ(read_file(c.data), data);
-    EXPECT_EQ(read_file("pbso4n.sum"), c.data == std::string("pbso4n.sum") ? data : "old summary\n");
-    EXPECT_EQ(read_file("pbso4n.out"), "old listing\n");
+    if (c.data != std::string("pbso4n.sum")) {
+      EXPECT_NE(read_file("pbso4n.sum").find(" => PCR file code: pbso4n"), std::string::npos);
+    }
+    EXPECT_NE(read_file("pbso4n.out").find(" => PCR file code: pbso4n"), std::string::npos);
   }
 }
 
@@ -238,7 +246,7 @@ TEST(MainProgram, ResultLinkedOntoTheDataOrAnotherResultIsRefused) {
 }
 
 // Dimensions that the arrays cannot be indexed or allocated with stop the run at the dimension
-// file, and the files of an earlier run stay.
+// file; its listing stays as far as written.
 TEST(MainProgram, DimensionsBeyondTheArraysStopTheRunAtTheDimensionFile) {
   Scratch_Folder dir("main_dimensions");
   copy_neutron_example();
@@ -249,8 +257,8 @@ TEST(MainProgram, DimensionsBeyondTheArraysStopTheRunAtTheDimensionFile) {
                            "largest the 32-bit indices of the arrays allow"))
       << ::testing::PrintToString(con.lines);
   EXPECT_EQ(con.lines.back(), " => Dimensions of tavrel.dim too large for the arrays: lower them");
-  EXPECT_EQ(read_file("pbso4n.out"), "old listing\n");
-  EXPECT_EQ(read_file("pbso4n.sum"), "old summary\n");
+  EXPECT_NE(read_file("pbso4n.out").find(" => PCR file code: pbso4n"), std::string::npos);
+  EXPECT_NE(read_file("pbso4n.sum").find(" => PCR file code: pbso4n"), std::string::npos);
 }
 
 // ---- File naming ----
