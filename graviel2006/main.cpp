@@ -7,8 +7,10 @@
 #include "graviel2006/main_window/main_window.h"
 #include "platform/core/resources.h"
 #include "platform/qt/qt_backend.h"
+#include "text/file_units.h"
 
 int main(int argc, char** argv) {
+  file_units::remove_temporaries_on_signals();
   platform::use_qt_backend(argc, argv);
   if (!platform::load_program_resources("graviel-2006.res")) {
     std::fprintf(stderr, "%s\n", platform::Resource_Error_Text.c_str());

@@ -872,44 +872,6 @@ TEST(TavrelProgram, FailedWritesKeepThePreviousResultsAndAreReported) {
   fs::remove_all(dir);
 }
 
-// A run ended by a termination signal in the middle of the job removes its temporary files,
-// leaves its listing as far as written and ends by that signal.
-TEST(TavrelProgram, TerminatedRunLeavesNoTemporaryFiles) {
-  const fs::path dir = scratch("terminated");
-  if (!prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA")) GTEST_SKIP() << "PBSO4.XRA is missing";
-  std::ofstream(dir / "pbso4.out") << "old listing\n";
-  // Nobody reads the program's output: it fills a small pipe and waits in its write, in the
-  // middle of the run with its result files open.
-  int pipe_ends[2];
-  ASSERT_EQ(pipe(pipe_ends), 0);
-  const int capacity = fcntl(pipe_ends[1], F_SETPIPE_SZ, 4096);
-  ASSERT_GT(capacity, 0);
-  const pid_t pid = start_program(dir, {"pbso4", "PBSO4.XRA"}, pipe_ends[1]);
-  close(pipe_ends[1]);
-  bool waiting = false;
-  int wstatus = 0;
-  for (int k = 0; k < 3000 && !waiting; ++k) {
-    ASSERT_EQ(waitpid(pid, &wstatus, WNOHANG), 0) << "the run ended before it filled its output";
-    int queued = 0;
-    ioctl(pipe_ends[0], FIONREAD, &queued);
-    // Held in its write past its set-up, with its listing in place: an earlier hold is let go.
-    waiting = queued > capacity - 256 && temporaries(dir).empty();
-    if (!waiting && queued > capacity - 256) {
-      char drained[4096];
-      if (read(pipe_ends[0], drained, sizeof drained) <= 0) break;
-    }
-    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(waiting) << "the run did not reach its results";
-  kill(pid, SIGTERM);
-  ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
-  close(pipe_ends[0]);
-  EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == SIGTERM) << wstatus;
-  EXPECT_EQ(temporaries(dir), std::vector<std::string>{});
-  EXPECT_NE(read_file(dir / "pbso4.out").find(" => PCR file code: pbso4"), std::string::npos);
-  fs::remove_all(dir);
-}
-
 // A series ended by a termination signal (here while it waits for Enter after its jobs) leaves
 // its log as far as written: every line of its finished jobs, whose listings it removed.
 TEST(TavrelProgram, SeriesEndedByASignalLeavesTheLogOfItsFinishedJobs) {

@@ -101,8 +101,8 @@ bool read_tof_multibank_heading(Line_Source& source, Tof_Multibank_Heading& head
 
 // Reads the points of one bank, the source standing after its BANK line; the source is left just
 // before the next BANK line (or at the end). x, y and esd are as written (no factor, no RALF
-// rates). bank_line: the BANK line that opens the next bank ("" at the end of the file).
-// A line that does not start with three numbers is Bad_Value at its line.
+// rates), lines the line of each point. bank_line: the BANK line that opens the next bank (""
+// at the end of the file). A line that does not start with three numbers is Bad_Value at its line.
 // The defaults pass over blank lines and end the points at a line 0 0 0 (each below 1e-5).
 struct Tof_Bank_Options {
   double end_below = 1.0e-5;     // a line of |x|, y and esd all below it ends the points

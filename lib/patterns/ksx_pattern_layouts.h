@@ -152,6 +152,7 @@ struct Layout_Result {
   std::vector<double> y;
   std::vector<double> esd;       // standard deviations as written; empty when the file has none
   std::vector<double> counters;  // counter (detector) numbers of each point; empty when none
+  std::vector<int> lines;        // the line of the file of each point; empty when the reader keeps none
 
   bool constant_step = false;    // x = xmin + i * step, as declared by the header
   double xmin = 0.0, step = 0.0, xmax = 0.0;

@@ -359,6 +359,7 @@ bool read_tof_multibank_bank(Line_Source& source, Layout_Result& bank, std::stri
     bank.x.push_back(v[0]);
     bank.y.push_back(v[1]);
     bank.esd.push_back(v[2]);
+    bank.lines.push_back(source.line_number());
   }
   if (!bank.x.empty()) {
     bank.xmin = bank.x.front();

@@ -121,18 +121,58 @@ void remove_temporaries_and_stop(int sig) {
   ::raise(sig);  // delivered when the handler returns: the process ends by the signal
 }
 
-// Holds SIGINT, SIGTERM and SIGHUP back while it lives: a temporary file is created and
-// registered for the signal handlers (or unregistered and renamed or removed) in one step, so
-// that a signal never finds a temporary that the handlers do not know of. A signal that comes
-// in the meantime is delivered when the block ends.
+// A write past the file-size limit then fails with EFBIG, which the writer reports, instead of
+// ending the process without a word. A handler rather than SIG_IGN: an ignored signal stays
+// ignored in every program this one starts, a caught one is reset to its default there.
+void write_past_the_size_limit(int) {}
+
+// The signals whose default action ends the process and that a handler can catch, from
+// outside the program (a user, a terminal, a closed pipe, a limit): the handlers remove the
+// temporary files, and open() and close() hold them back while a temporary changes hands.
+const sigset_t& ending_signals() {
+  static const sigset_t set = [] {
+    sigset_t s;
+    sigemptyset(&s);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF,
+                    SIGXCPU, SIGIO, SIGPWR})
+      sigaddset(&s, sig);
+#ifdef SIGSTKFLT
+    sigaddset(&s, SIGSTKFLT);
+#endif
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&s, sig);
+    return s;
+  }();
+  return set;
+}
+
+// The faults of the program itself, which also end it: their handlers remove the temporary
+// files too, but they are not held back (a fault while it is blocked ends the process at once).
+constexpr int Fault_Signals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+
+// Sets handler for sig where its disposition is the default or this module's own: a signal that
+// the process ignores stays ignored, and a handler of someone else (a sanitizer's) is kept.
+void catch_signal(int sig, void (*handler)(int), int flags) {
+  struct sigaction old {};
+  if (sigaction(sig, nullptr, &old) != 0 || (old.sa_flags & SA_SIGINFO) != 0) return;
+  if (old.sa_handler != SIG_DFL && old.sa_handler != remove_temporaries_and_stop &&
+      old.sa_handler != write_past_the_size_limit)
+    return;
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_mask = ending_signals();
+  action.sa_flags = flags;
+  sigaction(sig, &action, nullptr);
+}
+
+// Holds the ending signals back while it lives: a temporary file is created and registered for
+// the signal handlers (or unregistered and renamed or removed) in one step, so that a signal
+// never finds a temporary that the handlers do not know of. A signal that comes in the meantime
+// is delivered when the block ends.
 class Signals_Held {
  public:
   Signals_Held() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
     const int saved = errno;
-    held_ = pthread_sigmask(SIG_BLOCK, &set, &old_) == 0;
+    held_ = pthread_sigmask(SIG_BLOCK, &ending_signals(), &old_) == 0;
     errno = saved;
   }
   ~Signals_Held() {
@@ -538,16 +578,10 @@ int remember_temporary_file(const std::string& path) { return remember_temporary
 void forget_temporary_file(int slot) { forget_temporary(slot); }
 
 void remove_temporaries_on_signals() {
-  struct sigaction action {};
-  action.sa_handler = remove_temporaries_and_stop;
-  sigemptyset(&action.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, sig);
-  action.sa_flags = SA_RESETHAND;
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    struct sigaction old {};
-    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-    sigaction(sig, &action, nullptr);
-  }
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (sigismember(&ending_signals(), sig) == 1) catch_signal(sig, remove_temporaries_and_stop, SA_RESETHAND);
+  for (int sig : Fault_Signals) catch_signal(sig, remove_temporaries_and_stop, SA_RESETHAND);
+  catch_signal(SIGXFSZ, write_past_the_size_limit, SA_RESTART);
 }
 
 void close_all() {

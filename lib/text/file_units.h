@@ -101,11 +101,16 @@ bool same_file(const std::string& a, const std::string& b);
 // system's reason of a failure.
 int replace_file(const std::string& path, std::string_view text, std::string* reason = nullptr);
 
-// Installs handlers of SIGINT, SIGTERM and SIGHUP that delete the temporary files of the Replace
-// units still open and then end the process by the same signal, so that its status shows it. A
-// signal that the process ignores stays ignored. open() and close() hold these signals back
-// while a temporary file is created and made known to the handlers, or moved into place and
-// forgotten, so that no signal finds a temporary file that the handlers do not know of.
+// Installs handlers of every signal whose default action ends the process and that can be
+// caught (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, ..., and the program's own faults
+// such as SIGSEGV and SIGABRT) that delete the temporary files of the Replace units still open
+// and then end the process by the same signal, so that its status shows it. A signal that the
+// process ignores stays ignored, and one that already has a handler keeps it. SIGXFSZ no longer
+// ends the process: a write past the file-size limit fails with the system's reason ("File too
+// large"), reported as any failed write. open() and close() hold the signals from outside the
+// program back while a temporary file is created and made known to the handlers, or moved into
+// place and forgotten, so that no signal finds a temporary file that the handlers do not know of.
+// Every program calls this first in its main.
 void remove_temporaries_on_signals();
 
 // A temporary file that a writer of its own makes beside its target and then renames or removes

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <optional>
 #include <span>
 
@@ -210,6 +211,14 @@ void check_point_limit(job::Refinement_Job& J, long long count) {
                                 fixfmt::I(shown, 5) + " points were input",
                             80));
   stop(J, "more points than the run can hold", " Too many points ");
+}
+
+void check_point_values(job::Refinement_Job& J, int line, int point, double y, double var) {
+  // Not a plain "<=" test: a NaN passes none.
+  if (std::abs(y) <= Largest_Point_Value && std::abs(var) <= Largest_Point_Value * Largest_Point_Value) return;
+  stop_at(J, line, "point " + std::to_string(point) + ": " +
+                       (std::abs(y) <= Largest_Point_Value ? "its standard deviation" : "its intensity") +
+                       " is beyond 1e150, too large for the sums of the refinement");
 }
 
 }  // namespace tavrel::data_file

@@ -92,4 +92,16 @@ void check_step(job::Refinement_Job& J, double step, std::string_view what);
 // The point limit: a count above MaxPOINT writes both counts and stops with " Too many points ".
 void check_point_limit(job::Refinement_Job& J, long long count);
 
+// The largest intensity or standard deviation of a point that the refinement can use: the
+// least-squares cycle and the R-factors sum squares of intensities, residuals and deviations
+// over the pattern, which stay finite in double precision (squares up to 1e300, with room for
+// the sum of a pattern) below it. A point beyond it would give infinite or NaN figures and a run
+// that still ends as if it had succeeded, so it is refused.
+inline constexpr double Largest_Point_Value = 1.0e150;
+
+// Point number point of the pattern (at line of the data file) with intensity y and variance
+// var as the refinement takes them: a value beyond Largest_Point_Value (the variance beyond its
+// square) stops, naming the line.
+void check_point_values(job::Refinement_Job& J, int line, int point, double y, double var);
+
 }  // namespace tavrel::data_file

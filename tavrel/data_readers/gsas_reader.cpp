@@ -50,6 +50,10 @@ constexpr const char* Bank_Not_Found = " => Error in the input GSAS-file: BANK n
   }
 }
 
+// The line of the data records that holds point i (1-based), per_line points a line after the
+// BANK line.
+int record_line(const pl::Gsas_Bank& bank, int per_line, int i) { return bank.bank_line + 1 + (i - 1) / per_line; }
+
 }  // namespace
 
 void Read_GSAS_Data(job::Refinement_Job& J, int p) {
@@ -123,6 +127,7 @@ void Read_GSAS_Data(job::Refinement_Job& J, int p) {
       if (!r.counters.empty()) J.Arrays.IWW(i, p) = r.counters[k] <= 0.0 ? 1 : static_cast<int>(r.counters[k]);
       J.Arrays.VAR(i, p) = J.Arrays.Y(i, p) / J.Arrays.IWW(i, p);
       J.Arrays.TXV(i, p) = r.x[k];
+      data_file::check_point_values(J, record_line(bank, 10, i), i, J.Arrays.Y(i, p), J.Arrays.VAR(i, p));
     }
     J.Control.Variance_Ratio(p) = 1.0;
     return;  // no range cut for counts
@@ -135,6 +140,8 @@ void Read_GSAS_Data(job::Refinement_Job& J, int p) {
     J.Arrays.TXV(i, p) = r.x[k];
     J.Arrays.Y(i, p) = r.y[k];
     J.Arrays.VAR(i, p) = r.esd[k] * r.esd[k];
+    data_file::check_point_values(J, record_line(bank, bank.dattyp == "ESD" ? 5 : 4, i), i, J.Arrays.Y(i, p),
+                                  J.Arrays.VAR(i, p));
     sum += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
   }
   J.Control.Variance_Ratio(p) = sum / nchan;

@@ -91,6 +91,7 @@ void Read_TOF_Multibank_Data(job::Refinement_Job& J, int p) {
   }
   int n = 0;
   double sum_var = 0.0;
+  std::vector<int> lines;  // the line of each point kept
   for (std::size_t k = 0; k < bank.points(); ++k) {
     const double x = bank.x[k], y = bank.y[k], s = bank.esd[k];
     if ((J.Control.TOF_Range1(p) > 1.0 && x < J.Control.TOF_Range1(p)) || (J.Control.TOF_Range2(p) > 1.0 && x > J.Control.TOF_Range2(p)))
@@ -113,7 +114,10 @@ void Read_TOF_Multibank_Data(job::Refinement_Job& J, int p) {
       ty = yy;
       tv = v;
     }
-    if (!ralf) J.Arrays.IWW(n, p) = counter_number(ty, tv);
+    lines.push_back(bank.lines[k]);
+    if (ralf) continue;  // the values per unit of time of flight are checked below
+    J.Arrays.IWW(n, p) = counter_number(ty, tv);
+    data_file::check_point_values(J, bank.lines[k], n, ty, tv);
   }
 
   if (ralf) {
@@ -124,6 +128,7 @@ void Read_TOF_Multibank_Data(job::Refinement_Job& J, int p) {
       if (!(delta > 0.0)) stop(J, "the times of flight of the RALF bank do not ascend");
       J.Arrays.Y(i, p) /= delta;
       J.Arrays.VAR(i, p) /= delta * delta;
+      data_file::check_point_values(J, lines[static_cast<std::size_t>(i - 1)], i, J.Arrays.Y(i, p), J.Arrays.VAR(i, p));
       J.Arrays.IWW(i, p) = counter_number(J.Arrays.Y(i, p), J.Arrays.VAR(i, p));
     }
     --n;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -560,17 +561,27 @@ TEST_F(FileUnits, TemporaryFilesAreCreatedExclusively) {
   EXPECT_EQ(names(), (std::vector<std::string>{"out.txt", "out.txt.tmp0"}));
 }
 
-// A process killed while it writes its replacements removes their temporary files and ends by
-// the signal; the older files stay.
-TEST_F(FileUnits, InterruptOrTerminationRemovesTheTemporaryFiles) {
-  for (int sig : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(sig);
+// A process ended by a signal while it writes its replacements removes their temporary files
+// and ends by that signal; the older files stay. Every signal whose default action ends the
+// process and that can be caught does so, the program's own faults included (no core file: the
+// child's core limit is 0).
+TEST_F(FileUnits, EverySignalThatEndsTheProcessRemovesTheTemporaryFiles) {
+  std::vector<int> signals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM,
+                              SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGRTMIN, SIGRTMAX, SIGABRT, SIGSEGV, SIGBUS,
+                              SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+  for (int sig : signals) {
+    SCOPED_TRACE(strsignal(sig));
     { std::ofstream(path("a.txt")) << "old\n"; }
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+      const rlimit no_core{0, 0};
+      setrlimit(RLIMIT_CORE, &no_core);
       remove_temporaries_on_signals();
       const bool opened = open(30, path("a.txt"), Mode::Replace) == IO_OK &&
                           open(31, path("b.txt"), Mode::Replace) == IO_OK && write_line(30, "new") == IO_OK;
@@ -589,7 +600,74 @@ TEST_F(FileUnits, InterruptOrTerminationRemovesTheTemporaryFiles) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
     EXPECT_EQ(names(), std::vector<std::string>{"a.txt"});
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
   }
+}
+
+// A write to a pipe that nobody reads any more (a listing piped into "head -1") ends the
+// process by SIGPIPE without leaving its temporary files; a process whose parent made it ignore
+// SIGPIPE keeps ignoring it, and the write fails instead.
+TEST_F(FileUnits, BrokenPipeRemovesTheTemporaryFilesUnlessItIsIgnored) {
+  for (bool ignored : {false, true}) {
+    SCOPED_TRACE(ignored ? "ignored" : "default");
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    ::close(out[0]);  // nobody reads
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (ignored) ::signal(SIGPIPE, SIG_IGN);
+      remove_temporaries_on_signals();
+      if (open(30, path("a.txt"), Mode::Replace) != IO_OK || write_line(30, "new") != IO_OK) _exit(2);
+      const ssize_t written = ::write(out[1], "line\n", 5);
+      _exit(written < 0 && errno == EPIPE ? 4 : 3);
+    }
+    ::close(out[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (ignored)
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 4) << status;
+    else
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+    // An ignored SIGPIPE does not end the process: its unit is still open at _exit.
+    EXPECT_EQ(names(), ignored ? std::vector<std::string>{"a.txt.tmp0"} : std::vector<std::string>{});
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+}
+
+// A write past the file-size limit does not end the process by SIGXFSZ: it fails with the
+// system's reason, the replacement is dropped and the older file stays.
+TEST_F(FileUnits, WritePastTheFileSizeLimitFailsWithTheSystemsReason) {
+  { std::ofstream(path("a.txt")) << "old\n"; }
+  int result[2];
+  ASSERT_EQ(::pipe(result), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::close(result[0]);
+    remove_temporaries_on_signals();
+    const rlimit limit{4096, 4096};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || open(30, path("a.txt"), Mode::Replace) != IO_OK) _exit(2);
+    int status = IO_OK;
+    for (int k = 0; k < 1000 && status == IO_OK; ++k) status = write_line(30, std::string(79, 'x'));
+    const int closed = file_units::close(30);
+    const std::string report = std::to_string(status) + " " + std::to_string(closed) + " " + failure_reason(30);
+    if (::write(result[1], report.data(), report.size()) != static_cast<ssize_t>(report.size())) _exit(2);
+    _exit(0);
+  }
+  ::close(result[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t n; (n = ::read(result[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+  ::close(result[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(report, std::to_string(IO_Write_Failed) + " " + std::to_string(IO_Write_Failed) + " " + system_reason(EFBIG));
+  EXPECT_EQ(names(), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(read_text(path("a.txt")), "old\n");
 }
 
 // A signal at the moment a temporary file has just been created, or at the moment it is about
