@@ -276,6 +276,11 @@ std::string Failure_Reason_Text(int unit) {
   return reason.empty() ? std::string() : " (" + reason + ")";
 }
 
+std::string Input_Failure_Text(job::Refinement_Job& J, const std::string& name) {
+  if (J.Files.Run_File_Clash && J.Files.Run_File_Name == name) return " (" + J.Files.Run_File_Reason + ")";
+  return Read_Failure_Reason_Text(name);
+}
+
 std::string Read_Failure_Reason_Text(const std::string& path) {
   const std::string reason = file_units::input_failure(path).reason;
   return reason.empty() ? std::string() : " (" + reason + ")";
@@ -320,6 +325,13 @@ int Open_Output_Unit(job::Refinement_Job& J, int unit, const std::string& name, 
 }
 
 int Open_Input_Unit(job::Refinement_Job& J, int unit, const std::string& name, int rewritten_by) {
+  // An input that is an output opened before it (through a link too) is refused: that output,
+  // put in place or written on, would replace the data read (damage to an input).
+  J.Files.Run_File_Name = name;
+  J.Files.Run_File_Unit = unit;
+  J.Files.Run_File_Reason = Input_Clash_Text(J, name);
+  J.Files.Run_File_Clash = !J.Files.Run_File_Reason.empty();
+  if (J.Files.Run_File_Clash) return file_units::IO_Open_Failed;
   const int status = file_units::open(unit, name, Mode::Read);
   if (status == file_units::IO_OK) Record_Job_Input(J, name, rewritten_by);
   return status;

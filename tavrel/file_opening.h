@@ -72,8 +72,12 @@ std::string Input_Clash_Text(job::Refinement_Job& J, const std::string& name);
 void Record_Job_Output(job::Refinement_Job& J, const std::string& name);
 // Opens an input of the job that its reader names itself on unit for reading, and records it
 // as an input (rewritten_by: the output option that rewrites it by design, as for Job_File).
-// The file_units status.
+// The file_units status; an input that is an output of the job opened before it is refused
+// (IO_Open_Failed, Input_Failure_Text says why).
 int Open_Input_Unit(job::Refinement_Job& J, int unit, const std::string& name, int rewritten_by = 0);
+// " (<reason>)" of the last failed Open_Input_Unit of name: its refusal as an output of the job,
+// or the system's reason (Read_Failure_Reason_Text); blank when it has none.
+std::string Input_Failure_Text(job::Refinement_Job& J, const std::string& name);
 // Records name as an input of the job, read by a reader below this service (the dimension file).
 void Record_Job_Input(job::Refinement_Job& J, const std::string& name, int rewritten_by = 0);
 // Opens the log of the program's run on Log_Unit (Mode::Write, which empties the file at

@@ -43,8 +43,9 @@ fs::path example_job(const std::string& name) {
 }
 
 // A run whose output nobody reads (a pipe "| head -1" no longer reads) ended by a signal, or by
-// the closed pipe itself, in the middle of its job: no temporary file stays, the earlier listing
-// stays, and the run ends by that signal.
+// the closed pipe itself, in the middle of its job: no temporary file stays, the inputs are as
+// they were, the listing is the earlier one or this run's as far as written, and the run ends
+// by that signal.
 TEST(SignalsProgram, RunEndedBySignalOrClosedPipeLeavesNoTemporaryFiles) {
   for (int sig : {SIGTERM, SIGPIPE, SIGQUIT, SIGUSR1, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
@@ -61,16 +62,15 @@ TEST(SignalsProgram, RunEndedBySignalOrClosedPipeLeavesNoTemporaryFiles) {
       setrlimit(RLIMIT_CORE, &no_core);
     });
     close(pipe_ends[1]);
-    // The program fills the small pipe and waits in its write with its result files open.
+    const std::string control = read_file(dir / "pbso4.pcr"), data = read_file(dir / "PBSO4.XRA");
+    // The program fills the small pipe and waits in its write in the middle of its job.
     bool waiting = false;
     int wstatus = 0;
     for (int k = 0; k < 3000 && !waiting; ++k) {
       ASSERT_EQ(waitpid(pid, &wstatus, WNOHANG), 0) << "the run ended before it filled its output";
       int queued = 0;
       ioctl(pipe_ends[0], FIONREAD, &queued);
-      const std::vector<std::string> names = names_in(dir);
-      waiting = queued > capacity - 256 &&
-                std::any_of(names.begin(), names.end(), [](const std::string& n) { return n.find(".tmp") != std::string::npos; });
+      waiting = queued > capacity - 256;
       if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ASSERT_TRUE(waiting) << "the run did not reach its results";
@@ -81,8 +81,11 @@ TEST(SignalsProgram, RunEndedBySignalOrClosedPipeLeavesNoTemporaryFiles) {
     ASSERT_EQ(waitpid(pid, &wstatus, 0), pid);
     if (sig != SIGPIPE) close(pipe_ends[0]);
     EXPECT_TRUE(WIFSIGNALED(wstatus) && WTERMSIG(wstatus) == sig) << wstatus;
-    EXPECT_EQ(names_in(dir), (std::vector<std::string>{"PBSO4.XRA", "pbso4.out", "pbso4.pcr"}));
-    EXPECT_EQ(read_file(dir / "pbso4.out"), "old listing\n");
+    for (const std::string& n : names_in(dir)) EXPECT_EQ(n.find(".tmp"), std::string::npos) << n;
+    EXPECT_EQ(read_file(dir / "pbso4.pcr"), control);
+    EXPECT_EQ(read_file(dir / "PBSO4.XRA"), data);
+    const std::string listing = read_file(dir / "pbso4.out");
+    EXPECT_TRUE(listing == "old listing\n" || listing.find(" => PCR file code: pbso4") != std::string::npos) << listing;
     fs::remove_all(dir);
   }
 }

@@ -79,7 +79,15 @@ bool to_int(const std::string& t, int& v) {
 // the data when it is put in place (damage to an input).
 void open_laue_input(job::Refinement_Job& J, std::ifstream& in, const std::string& name, const std::string& what) {
   const std::string clash = Input_Clash_Text(J, name);
-  if (!clash.empty()) file_error(J, name, 0, what + " (" + clash + ")");
+  if (!clash.empty()) {
+    // Marked as the job's refused input, so that the stop does not put that output in place.
+    J.Files.Run_File_Name = name;
+    J.Files.Run_File_Reason = clash;
+    J.Files.Run_File_Clash = true;
+    file_error(J, name, 0, what + " (" + clash + ")");
+  }
+  // Looked up before it is opened: a FIFO would wait for a writer for ever.
+  if (const std::string reason = Read_Failure_Reason_Text(name); !reason.empty()) file_error(J, name, 0, what + reason);
   in.open(name);
   if (!in) file_error(J, name, 0, what + Read_Failure_Reason_Text(name));
   Record_Job_Input(J, name);

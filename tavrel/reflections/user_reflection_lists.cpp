@@ -172,7 +172,7 @@ void Read_Hkl_List(job::Refinement_Job& J, int pattern, int maxreflx, int phase)
     // The final list of the phase (option 10) may rewrite it, as the list found under the
     // code's own name.
     if (Open_Input_Unit(J, Unit::Hkl_Input, given, 10) != file_units::IO_OK)
-      Write_Message_Stop(J, " => Error opening the file " + given + Read_Failure_Reason_Text(given), true);
+      Write_Message_Stop(J, " => Error opening the file " + given + Input_Failure_Text(J, given), true);
     listing(" => Reflections file name: " + given);
   } else {
     J.Status.Run_Error = false;

@@ -103,7 +103,7 @@ void Apply_Point_Factors(job::Refinement_Job& J, int u) {
   const int unit = Unit::Data;
   if (file_units::is_connected(unit)) file_units::close(unit, true);
   if (Open_Input_Unit(J, unit, name) != file_units::IO_OK) {
-    Write_Message_Stop(J, " => Error opening the file of per-point factors: " + name + Read_Failure_Reason_Text(name), true);
+    Write_Message_Stop(J, " => Error opening the file of per-point factors: " + name + Input_Failure_Text(J, name), true);
     return;
   }
   std::string line;

@@ -189,7 +189,7 @@ void Read_Additional_Backgrounds(job::Refinement_Job& J, int p) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(name, ec) ||
         Open_Input_Unit(J, unit, name) != file_units::IO_OK) {
-      const std::string reason = Read_Failure_Reason_Text(name);
+      const std::string reason = Input_Failure_Text(J, name);
       Write_Message(J, " Error opening the file: " + name + reason);
       Write_Message_Stop(J, " Error opening additional background file: " + name + reason, true);
     }
@@ -273,7 +273,7 @@ void Write_Integrated_Pattern(job::Refinement_Job& J, int p) {
       std::error_code ec;
       if (!std::filesystem::is_regular_file(name, ec) ||
           Open_Input_Unit(J, unit, name) != file_units::IO_OK) {
-        const std::string reason = Read_Failure_Reason_Text(name);
+        const std::string reason = Input_Failure_Text(J, name);
         Write_Message(J, " => The histogram file of the incident spectrum cannot be opened: " + name + reason);
         Write_Message_Stop(J, " Error opening the histogram file: " + name + reason, true);
       }

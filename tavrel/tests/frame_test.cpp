@@ -386,6 +386,33 @@ TEST_F(FileNaming, OpenFailuresNameTheFile) {
   J.Control.Res_File_Names(1).clear();
 }
 
+// An input that its reader names itself (an additional background profile, a given reflection
+// list) is refused when it is an output opened before it, through a link too, and the reason
+// says which; the output then never replaces it.
+TEST_F(FileNaming, InputNamedByItsReaderThatIsAnOutputIsRefused) {
+  namespace fs = std::filesystem;
+  auto& J = job::Job();
+  Scratch_Folder dir("naming_input_clash");
+  write_file("abc.pcr", "control\n");
+  write_file("extra.bac", "content of extra.bac\n");
+  fs::create_symlink("extra.bac", "abc.sym");
+  J.Status.Run_Error = false;
+  Open_Run_File(J, 1, 1, 1);
+  Open_Run_File(J, 3, 1, 1);
+  ASSERT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
+  EXPECT_EQ(Open_Input_Unit(J, Unit::Background, "extra.bac"), file_units::IO_Open_Failed);
+  EXPECT_FALSE(file_units::is_connected(Unit::Background));
+  EXPECT_EQ(Input_Failure_Text(J, "extra.bac"), " (the same file as the output abc.sym)");
+  Discard_Run_Files(J);
+  EXPECT_EQ(read_file("extra.bac"), "content of extra.bac\n");
+  // An input that is no output opens and is recorded, so that a later output is refused.
+  write_file("other.bac", "content of other.bac\n");
+  ASSERT_EQ(Open_Input_Unit(J, Unit::Background, "other.bac"), file_units::IO_OK);
+  file_units::close(Unit::Background);
+  EXPECT_EQ(Output_Clash_Text(J, "other.bac"), "the same file as the input other.bac");
+  EXPECT_EQ(Input_Failure_Text(J, "missing.bac"), " (" + std::system_category().message(ENOENT) + ")");
+}
+
 // A result file still open on a unit that is opened again is closed as a result of the job: a
 // failure to move it into place is reported and marks the job failed, and the file opened now is
 // not taken for a failure.
