@@ -341,10 +341,12 @@ TEST(DrevinProgram, FileNamesFromTheArgumentOrThePrompts) {
   const fs::path dir = scratch("names");
   fs::create_directories(dir / "run.1");
   write_file(dir / "run.1" / "ni2.sat", input);
-  // The first dot counts, also one in a folder name.
+  // The code is the file's own name up to its first dot: a dot of a folder leaves the report of
+  // the job "run" one folder up alone.
+  write_file(dir / "run.kup", "other job\n");
   EXPECT_EQ(run_tool(DREVIN_EXE, dir, {"run.1/ni2.sat"}).status, 0);
-  EXPECT_TRUE(fs::exists(dir / "run.kup"));
-  EXPECT_FALSE(fs::exists(dir / "run.1" / "ni2.kup"));
+  EXPECT_TRUE(fs::exists(dir / "run.1" / "ni2.kup"));
+  EXPECT_EQ(read_file(dir / "run.kup"), "other job\n");
   write_file(dir / "drevin.kxf", input);
   const Run_Result r = run_tool(DREVIN_EXE, dir, {}, "\n\n\n");
   EXPECT_EQ(r.status, 0);

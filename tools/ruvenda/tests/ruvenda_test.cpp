@@ -265,8 +265,9 @@ TEST(RuvendaProgram, NamesOfTheFiles) {
       {{"mol"}, "mol.kxf", "mol.tpcr"},
       {{"mol.kxf", "out.txt"}, "mol.kxf", "out.tpcr"},
       {{"mol.kxf", "out"}, "mol.kxf", "out.tpcr"},
-      // The first dot counts, also one in a folder name.
-      {{"run.1/mol.kxf"}, "run.1/mol.kxf", "run.tpcr"},
+      // The code is the file's own name up to its first dot, not the text before a folder's dot.
+      {{"run.1/mol.kxf"}, "run.1/mol.kxf", "run.1/mol.tpcr"},
+      {{"run.1/mol"}, "run.1/mol.kxf", "run.1/mol.tpcr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -276,6 +277,7 @@ TEST(RuvendaProgram, NamesOfTheFiles) {
     const Run_Result r = run_tool(RUVENDA_EXE, dir, c.args);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::exists(dir / c.report));
+    EXPECT_FALSE(fs::exists(dir / "run.tpcr"));
   }
   const fs::path dir = scratch("prompts");
   write_file(dir / "mol.kxf", water);
