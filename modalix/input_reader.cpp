@@ -14,6 +14,7 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 
 namespace Modalix {
 namespace {
@@ -71,32 +72,11 @@ bool read_numbers(std::string_view s, std::size_t n, std::vector<double>& v) {
   throw Run_Stop{1};
 }
 
-// Whether a free-format list holds a number written with a decimal comma: a blank-separated word
-// of digits, one comma and digits ("0,5", "-0,25").
-bool has_decimal_comma(std::string_view s) {
-  std::size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && s[i] == ' ') ++i;
-    std::size_t e = i;
-    while (e < s.size() && s[e] != ' ') ++e;
-    std::string_view w = s.substr(i, e - i);
-    i = e;
-    if (!w.empty() && (w[0] == '-' || w[0] == '+')) w.remove_prefix(1);
-    const std::size_t comma = w.find(',');
-    if (comma == std::string_view::npos || comma == 0 || comma + 1 == w.size()) continue;
-    const auto digits = [](std::string_view d) {
-      return std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-    if (digits(w.substr(0, comma)) && digits(w.substr(comma + 1))) return true;
-  }
-  return false;
-}
-
 // A free-format list is read with blanks and commas as separators, so that a decimal comma would
 // make two numbers of one ("KVEC 0,5 0 0" giving k = (0, 5, 0)) and the run would go on with a
 // misread input: such a line is refused.
 void refuse_decimal_comma(Modalix_Job& M, int line_no, std::string_view data, const std::string& line) {
-  if (has_decimal_comma(data))
+  if (number_words::has_decimal_comma(data))
     input_error(M, line_no, "a number is written with a decimal comma (the decimal sign is \".\")", line);
 }
 

@@ -94,7 +94,9 @@ void run(Modalix_Job& M, const std::vector<std::string>& args) {
   code = fixfmt::trimmed(code);
   namespace fs = std::filesystem;
   std::error_code ec;
-  if (const auto dot = code.find('.'); dot != std::string::npos) {
+  // The first dot of the file's own name: a dot of a folder (run.1/x.smb) would put the run's
+  // results beside that folder as run.bsr and run.tv, over another job's.
+  if (const auto dot = file_names::first_dot(code); dot != std::string::npos) {
     M.Main.Input_File = code;
     code.resize(dot);
   } else if (fs::is_regular_file(code + ".kxf", ec)) {

@@ -149,6 +149,24 @@ TEST(ModalixProgram, CodeFromStandardInputPrefersKxf) {
   }
 }
 
+// The code is the file's own name up to its first dot: a dot of a folder leaves the files of the
+// job "run" one folder up alone and the results go beside the input.
+TEST(ModalixProgram, DottedFolderIsNoPartOfTheCode) {
+  const fs::path dir =
+      scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_dotted"));
+  fs::create_directories(dir / "run.1");
+  fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m_auto.smb", dir / "run.1" / "mn.smb");
+  std::ofstream(dir / "run.bsr") << "other job\n";
+  std::ofstream(dir / "run.tv") << "other job\n";
+  const auto r = run_modalix(dir, {"run.1/mn.smb"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(lines_of(dir / "run.bsr"), std::vector<std::string>{"other job"});
+  EXPECT_EQ(lines_of(dir / "run.tv"), std::vector<std::string>{"other job"});
+  EXPECT_TRUE(fs::exists(dir / "run.1" / "mn.bsr"));
+  EXPECT_TRUE(fs::exists(dir / "run.1" / "mn.tv"));
+  fs::remove_all(dir);
+}
+
 // The same job with the irreps left to the program: the same decomposition.
 TEST(ModalixProgram, ExampleWithComputedIrreps) {
   const fs::path dir =

@@ -36,6 +36,17 @@ bool read_ints(const std::string& text, std::size_t n, std::vector<int>& v) {
   return x.has_value();
 }
 
+// A number line is read with blanks and commas as separators, so that a decimal comma would make
+// two numbers of one ("CELL 5,43 6 7 90 90 90" giving a = 5, b = 43) and the run would end
+// normally on a misread input (a failure reported as success): such a line is refused, naming
+// the file and the line. Only the words that hold the n numbers read are looked at.
+bool decimal_comma(const std::string& name, int line_no, const std::string& text, std::size_t n) {
+  if (!number_words::has_decimal_comma(text, n)) return false;
+  put(Con, " => File " + name + ", line " + std::to_string(line_no) +
+               ": a number is written with a decimal comma (the decimal sign is \".\")");
+  return true;
+}
+
 std::string upper(std::string s) {
   for (char& c : s)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -267,6 +278,7 @@ bool Read_Drevin_Input(Drevin_Input_Type& D, const std::string& Name) {
       D.Cw_Mode = cw;
       D.Tof_Mode = !cw;
       double& first = cw ? D.Lambda : D.Dtt1;
+      if (decimal_comma(name, i + 1, args, 2)) return true;
       if (read_reals(args, 2, v)) {
         first = v[0], D.Tol = v[1];
       } else if (read_reals(args, 1, v)) {
@@ -280,6 +292,7 @@ bool Read_Drevin_Input(Drevin_Input_Type& D, const std::string& Name) {
         return fail(cw ? " => The tolerance of CWTOL must be from 0 to below 180 degrees 2theta"
                        : " => The tolerance of TOFTOL must not be negative");
     } else if (key == "CELL") {
+      if (decimal_comma(name, i + 1, args, 6)) return true;
       if (!read_reals(args, 6, v)) return fail(" => Error reading the cell parameters");
       // A cell that is no cell is refused as one that cannot be read, with its file, line and
       // reason: the search would divide by its zero volume or rank numbers that are none, and
@@ -294,6 +307,7 @@ bool Read_Drevin_Input(Drevin_Input_Type& D, const std::string& Name) {
       if (!read_ints(args, 1, iv)) return fail(" => Error reading the HARMONIC value");
       D.Harmonic = iv[0];
     } else if (key == "K_RANGE") {
+      if (decimal_comma(name, i + 1, args, 6)) return true;
       // The values read before one that cannot be read stay changed.
       const auto w = fixfmt::free_words(args);
       for (std::size_t c = 0; c < 6; ++c) {
@@ -318,6 +332,7 @@ bool Read_Drevin_Input(Drevin_Input_Type& D, const std::string& Name) {
         return fail(" => The list " + key + " ends before its " + std::to_string(n) + " observations");
       std::vector<double> values;
       for (int k = i + 1; k <= i + n; ++k) {
+        if (decimal_comma(name, k + 1, lines[k], 1)) return true;
         if (!read_reals(lines[k], 1, v)) return fail(" => Error reading the observed position of " + key);
         values.push_back(v[0]);
       }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "text/file_names.h"
 #include "text/file_units.h"
 #include "text/run_files.h"
 #include "text/fixed_format.h"
@@ -50,7 +51,9 @@ int Main_Drevin(const std::vector<std::string>& args) {
   if (arg.find_first_not_of(' ') == std::string::npos) {
     input = ask(" => Name of the  input file: ", "drevin.kxf");
     output = ask(" => Name of the output file: ", "drevin.kup");
-  } else if (const std::size_t dot = arg.find('.'); dot != std::string::npos) {
+  } else if (const std::size_t dot = file_names::first_dot(arg); dot != std::string::npos) {
+    // The first dot of the file's own name: a dot of a folder (run.1/x.sat) would put the report
+    // beside that folder as run.kup, over another job's.
     input = arg;
     output = arg.substr(0, dot) + ".kup";
   } else {

@@ -57,8 +57,9 @@ void Get_Gmodalix_Argument(Gmodalix_State& S, const std::string& argument) {
   S.Job.argument = cut(argument, 250);
   S.Job.file_path.clear();
   S.Job.code.clear();
-  // The text before the first "." of the argument, a "." in a folder name included.
-  const auto dot = S.Job.argument.find('.');
+  // The first dot of the file's own name: a dot of a folder (run.1/x.smb) would take the job
+  // "run" beside that folder, another job than the one named.
+  const auto dot = file_names::first_dot(S.Job.argument);
   if (dot == std::string::npos) return;
   S.Job.file_path = S.Job.argument.substr(0, dot);
   const auto sep = S.Job.file_path.rfind(S.Path_Separator);

@@ -111,8 +111,9 @@ void Get_Gvalsum_Argument(Gvalsum_Job& job, const std::string& argument, char se
   job.argument = argument.substr(0, std::min<std::size_t>(argument.size(), 250));
   job.file_path.clear();
   job.code.clear();
-  // The text before the first "." of the argument, a "." in a folder name included.
-  const auto dot = job.argument.find('.');
+  // The first dot of the file's own name: a dot of a folder (/data/run.1/x.kxf) would take the
+  // job "run" beside that folder, another job than the one named.
+  const auto dot = file_names::first_dot(job.argument);
   if (dot == std::string::npos) return;
   job.file_path = job.argument.substr(0, dot);
   const auto sep = job.file_path.rfind(separator);

@@ -88,6 +88,15 @@ std::string convert_with_frame(Ruvenda_State& R, int i) {
       !finite(Rm[2]))
     return " => File " + R.Input_Name + ", line " + std::to_string(R.Frame_Line[i - 1]) +
            ": the frame points give no finite frame";
+  // Two frame points that coincide, or three on one line, leave the z axis (P1-P3) or the normal
+  // of the plane of zero length: the frame is then null, not a rotation, and every description
+  // and block made with it would be garbage (a plainly wrong result). Only a zero length counts.
+  const auto null_column = [&](int c) {
+    return !(Rm[0][c] * Rm[0][c] + Rm[1][c] * Rm[1][c] + Rm[2][c] * Rm[2][c] > 0.0);
+  };
+  if (null_column(2) || null_column(1))
+    return " => File " + R.Input_Name + ", line " + std::to_string(R.Frame_Line[i - 1]) +
+           ": two of the frame points coincide or the three lie on one line: they give no frame";
   put(Rep, write("(/,a,i2)", " => INPUT MOLECULE #", i));
   put(Rep, "  Conversion of Fractional coordinates to internal coordinates given P1,P2,P3");
   put(Rep, write("(a,/)", "  z//P1-P3, x within the plane (P1-P3,P2-P3), y completes the direct frame "));

@@ -315,6 +315,13 @@ TEST(DrevinProgram, BadInputIsReportedAndNothingIsWritten) {
        " => The observed positions of TOF_LIST give no d* that a search can use (TOFTOL must come before the list)\n"},
       {"CELL 5 5 5 90 90 90\nCWTOL 1.54 0.05\nD_LIST 2\n0.5\n2.0\n",
        " => The observed positions of D_LIST give no d* that a search can use\n"},
+      // A decimal comma would read one number as two: the cell, wavelength, range or position
+      // would be another than the one written.
+      {"CELL 5,43 6 7 90 90 90\n2THETA_LIST 2\n10.0\n20.0\n", " => File bad.sat, line 1: a number is written with a decimal comma (the decimal sign is \".\")\n"},
+      {"CELL 5 5 5 90 90 90\nCWTOL 1,5406 0.05\n2THETA_LIST 2\n10.0\n20.0\n", " => File bad.sat, line 2: a number is written with a decimal comma (the decimal sign is \".\")\n"},
+      {"CELL 5 5 5 90 90 90\nTOFTOL 5000 -0,5\nTOF_LIST 2\n5000\n6000\n", " => File bad.sat, line 2: a number is written with a decimal comma (the decimal sign is \".\")\n"},
+      {"CELL 5 5 5 90 90 90\nK_RANGE 0 0,5 0 0.5 0 1\n2THETA_LIST 2\n10.0\n20.0\n", " => File bad.sat, line 2: a number is written with a decimal comma (the decimal sign is \".\")\n"},
+      {"CELL 5 5 5 90 90 90\n2THETA_LIST 2\n10.0\n20,5\n", " => File bad.sat, line 4: a number is written with a decimal comma (the decimal sign is \".\")\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.content);
@@ -341,10 +348,12 @@ TEST(DrevinProgram, FileNamesFromTheArgumentOrThePrompts) {
   const fs::path dir = scratch("names");
   fs::create_directories(dir / "run.1");
   write_file(dir / "run.1" / "ni2.sat", input);
-  // The first dot counts, also one in a folder name.
+  // The code is the file's own name up to its first dot: a dot of a folder leaves the report of
+  // the job "run" one folder up alone.
+  write_file(dir / "run.kup", "other job\n");
   EXPECT_EQ(run_tool(DREVIN_EXE, dir, {"run.1/ni2.sat"}).status, 0);
-  EXPECT_TRUE(fs::exists(dir / "run.kup"));
-  EXPECT_FALSE(fs::exists(dir / "run.1" / "ni2.kup"));
+  EXPECT_TRUE(fs::exists(dir / "run.1" / "ni2.kup"));
+  EXPECT_EQ(read_file(dir / "run.kup"), "other job\n");
   write_file(dir / "drevin.kxf", input);
   const Run_Result r = run_tool(DREVIN_EXE, dir, {}, "\n\n\n");
   EXPECT_EQ(r.status, 0);

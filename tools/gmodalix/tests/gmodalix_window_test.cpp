@@ -148,15 +148,15 @@ TEST_F(GmodalixWindow, ArgumentOpensTheJobAndCountZeroDisablesTheGrid) {
   EXPECT_EQ(PK::WInfoGrid(1013, PK::Grid_Rows), 3);
   EXPECT_EQ(PK::WInfoField(1013, PK::Field_State), 0);
 
-  // An argument is cut at its first ".", also one in a folder name: the job looked for is then
-  // that text, which is not there.
+  // An argument is cut at the first "." of the file's own name, never at one of a folder: the job
+  // opened is the one named, not "run" one folder up.
   fs::create_directories(dir_ / "run.1");
   fs::copy_file(dir_ / "mnp21m_auto.smb", dir_ / "run.1" / "mnp21m_auto.smb");
   // Named from the test's folder: the folder above it may itself hold a ".".
-  run(Script{}.box(), {"run.1/mnp21m_auto.smb"});
-  EXPECT_EQ(state_.Job.file_path, "run");
-  EXPECT_EQ(state_.Job.code, "run");
-  EXPECT_EQ(text(1006), "");
+  run(Script{}, {"run.1/mnp21m_auto.smb"});
+  EXPECT_EQ(state_.Job.file_path, "run.1/mnp21m_auto");
+  EXPECT_EQ(state_.Job.code, "mnp21m_auto");
+  EXPECT_EQ(text(1006), "P 21/m");
 }
 
 // The k-vector grid and the atom grid come with their rows labelled.

@@ -186,14 +186,17 @@ TEST_F(GvalsumJob, NamesFollowTheChosenFile) {
   gvalsum::Set_Names_From_File(job, "/data/run.1/fluorite.kxf");
   EXPECT_EQ(job.file_path, "/data/run.1/fluorite");
   EXPECT_EQ(job.code, "fluorite");
-  // The command line takes the text before the first "." of the argument, also when that "."
-  // is in a folder name; without one the argument is ignored.
+  // The command line takes the text before the first "." of the file's own name, never a "."
+  // of a folder; without one the argument is ignored.
   gvalsum::Get_Gvalsum_Argument(job, "/data/runs/fluorite.old.kxf");
   EXPECT_EQ(job.file_path, "/data/runs/fluorite");
   EXPECT_EQ(job.code, "fluorite");
   gvalsum::Get_Gvalsum_Argument(job, "/data/run.1/fluorite.kxf");
-  EXPECT_EQ(job.file_path, "/data/run");
-  EXPECT_EQ(job.code, "run");
+  EXPECT_EQ(job.file_path, "/data/run.1/fluorite");
+  EXPECT_EQ(job.code, "fluorite");
+  gvalsum::Get_Gvalsum_Argument(job, "/data/run.1/fluorite");
+  EXPECT_EQ(job.file_path, "");
+  EXPECT_EQ(job.code, "");
   gvalsum::Get_Gvalsum_Argument(job, "fluorite");
   EXPECT_EQ(job.file_path, "");
   EXPECT_EQ(job.code, "");

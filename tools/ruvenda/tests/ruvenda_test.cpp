@@ -265,8 +265,9 @@ TEST(RuvendaProgram, NamesOfTheFiles) {
       {{"mol"}, "mol.kxf", "mol.tpcr"},
       {{"mol.kxf", "out.txt"}, "mol.kxf", "out.tpcr"},
       {{"mol.kxf", "out"}, "mol.kxf", "out.tpcr"},
-      // The first dot counts, also one in a folder name.
-      {{"run.1/mol.kxf"}, "run.1/mol.kxf", "run.tpcr"},
+      // The code is the file's own name up to its first dot, not the text before a folder's dot.
+      {{"run.1/mol.kxf"}, "run.1/mol.kxf", "run.1/mol.tpcr"},
+      {{"run.1/mol"}, "run.1/mol.kxf", "run.1/mol.tpcr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
@@ -276,6 +277,7 @@ TEST(RuvendaProgram, NamesOfTheFiles) {
     const Run_Result r = run_tool(RUVENDA_EXE, dir, c.args);
     EXPECT_EQ(r.status, 0) << r.output;
     EXPECT_TRUE(fs::exists(dir / c.report));
+    EXPECT_FALSE(fs::exists(dir / "run.tpcr"));
   }
   const fs::path dir = scratch("prompts");
   write_file(dir / "mol.kxf", water);
@@ -512,12 +514,17 @@ namespace {
 
 // Values that are no numbers end the run with exit status 1, naming the file and the line: a
 // NUL byte, an atom number that is nan, inf or beyond the range of a real (the block reader
-// would take the coordinates as 0), and coordinates or frame points so large that the
-// conversions give no finite numbers. Nothing is written; an earlier report stays.
+// would take the coordinates as 0), coordinates or frame points so large that the conversions
+// give no finite numbers, and frame points that give no frame. Nothing is written; an earlier
+// report stays.
 TEST(RuvendaProgram, ValuesThatAreNoNumbersEndTheRun) {
   const std::string frame = "XYZ_Frame 0.11 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30\n";
   auto water_with = [&](const std::string& o1) {
     return "CELL 10.0 11.0 12.0 90 90 90\nMOLE 3 water F\n" + o1 + "\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n" + frame;
+  };
+  auto water_framed = [](const std::string& points) {
+    return "CELL 10.0 11.0 12.0 90 90 90\nMOLE 3 water F\nO1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\n"
+           "H2 H 0.12 0.28 0.27\nXYZ_Frame " + points;
   };
   struct Case {
     std::string content;
@@ -532,6 +539,15 @@ TEST(RuvendaProgram, ValuesThatAreNoNumbersEndTheRun) {
       {"CELL 10 11 12 90 90 90\nMOLE 3 water F\nO1 O 0.10 0.20 0.30\nH1 H 0.19 0.21 0.31\nH2 H 0.12 0.28 0.27\n"
        "XYZ_Frame 1e308 0.22 0.40  0.25 0.18 0.33  0.10 0.20 0.30\n",
        " => File m.kxf, line 6: the frame points give no finite frame"},
+      // Frame points of which two coincide, or three on one line exactly, give no frame.
+      {water_framed("0.10 0.20 0.30  0.25 0.18 0.33  0.10 0.20 0.30\n"),
+       " => File m.kxf, line 6: two of the frame points coincide or the three lie on one line: they give no frame"},
+      {water_framed("0.11 0.22 0.40  0.10 0.20 0.30  0.10 0.20 0.30\n"),
+       " => File m.kxf, line 6: two of the frame points coincide or the three lie on one line: they give no frame"},
+      {water_framed("0.25 0.18 0.33  0.25 0.18 0.33  0.10 0.20 0.30\n"),
+       " => File m.kxf, line 6: two of the frame points coincide or the three lie on one line: they give no frame"},
+      {water_framed("0.5 0 0  0.25 0 0  0 0 0\n"),
+       " => File m.kxf, line 6: two of the frame points coincide or the three lie on one line: they give no frame"},
       // Without a cell the Z-matrix is converted without a frame.
       {"MOLE 3 zm Z\nC1 C 0 0 0\nC2 C 1e200 0 0\nC3 C 1.5 109.5 0 2 1 0\n",
        " => File m.kxf, line 3: the coordinates of atom C2 give no finite result"},
