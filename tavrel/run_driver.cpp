@@ -114,12 +114,12 @@ bool place_listing(job::Refinement_Job& J, int unit, bool again) {
   const std::string name = file_units::name_of(unit);
   if (name.empty() || !J.Files.open_units.count(unit) || !J.Files.open_units[unit]) return true;
   std::string clash = Output_Clash_Text(J, name, 2);
-  if (clash.empty() && is_refused_input(J, name)) clash = J.Files.Run_File_Reason;
+  if (clash.empty() && is_refused_input(J, name)) clash = "the same file as the input " + J.Files.Run_File_Name;
   if (!clash.empty()) {
     file_units::close(unit, false);
     J.Files.open_units.erase(unit);
     J.Status.Run_Error = true;
-    J.Status.Run_Error_Text = (" => Error opening file: " + name + " Unit:" + fixfmt::I(unit, 2) + " (" + clash + ")").substr(0, 512);
+    J.Status.Run_Error_Text = (" => Error opening file: " + name + " Unit:" + fixfmt::I(unit, 2) + "\n    (" + clash + ")").substr(0, 512);
     return false;
   }
   if (!Close_Run_File(J, unit)) return false;

@@ -140,7 +140,7 @@ TEST(ResultLinks, EveryResultLinkedOntoAnInputIsRefusedAndTheInputKept) {
        {"pbso4laue"}, nullptr, "correction_file.inf",
        " => Error opening file: correction_file.inf (the same file as the input correction_file.inf)"},
       {"laue spectrum", laue_job_with_spectrum, {"pbso4laue"}, "pbso4laue.out", "spectrum.dat",
-       " => The file of the incident spectrum cannot be opened (the same file as the output pbso4laue.out)"},
+       " => The histogram file of the incident spectrum cannot be opened: spectrum.dat (the same file as the output pbso4laue.out)"},
       // The restraints file of the distance report, named without the run's code.
       {"restraints onto the control file", [](const fs::path& d) { restraints_job(d, 0); }, {"pbso4n", "PBSO4.CWN"},
        "KSX_Restraints_1.tpcr", "pbso4n.pcr",

@@ -41,7 +41,12 @@ std::string drop_word(const std::string& text) {
   return b == std::string::npos ? std::string() : trim_left(text.substr(b));
 }
 
-void log_line(const std::string& line) { file_units::write_line(Log_Unit, line); }
+// Each line reaches the log at once: a series ended by a signal leaves the record of its
+// finished runs, whose listings it removes.
+void log_line(const std::string& line) {
+  file_units::write_line(Log_Unit, line);
+  file_units::flush(Log_Unit);
+}
 
 // Keeps a result file under its numbered name when the run wrote it. A copy that fails is
 // named in the log and in the pane (the next run replaces the source); false then.
