@@ -1,6 +1,7 @@
 // Whole-word numbers on std::from_chars (no locale, no exceptions).
 #include "text/number_words.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -157,6 +158,30 @@ std::optional<std::vector<double>> first_finite_reals(std::string_view text, std
     const std::optional<double> v = whole_real(w, d_exponent);
     return v && std::isfinite(*v) ? v : std::nullopt;
   });
+}
+
+bool has_decimal_comma(std::string_view text, std::size_t n) {
+  const auto digits = [](std::string_view d) {
+    return !d.empty() && d.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  std::size_t items = 0;
+  while (items < n) {
+    const auto b = text.find_first_not_of(Blanks);
+    if (b == std::string_view::npos) return false;
+    text.remove_prefix(b);
+    std::string_view word = text.substr(0, text.find_first_of(Blanks));
+    text.remove_prefix(word.size());
+    for (std::size_t k = 0; k < word.size();) {
+      const std::size_t e = std::min(word.find(',', k), word.size());
+      items += e > k;
+      k = e + 1;
+    }
+    if (!word.empty() && (word[0] == '-' || word[0] == '+')) word.remove_prefix(1);
+    const std::size_t comma = word.find(',');
+    if (comma != std::string_view::npos && digits(word.substr(0, comma)) && digits(word.substr(comma + 1)))
+      return true;
+  }
+  return false;
 }
 
 }  // namespace number_words

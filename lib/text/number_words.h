@@ -39,4 +39,9 @@ std::optional<std::vector<double>> first_reals(std::string_view text, std::size_
 // first_reals for data, where an infinity or a NaN is no number either.
 std::optional<std::vector<double>> first_finite_reals(std::string_view text, std::size_t n, bool d_exponent = false);
 
+// Whether one of the blank-separated words (blanks, TABs, carriage returns) that hold the first n
+// free-format items of a text is a number written with a decimal comma: an optional sign, digits,
+// one comma, digits ("0,5", "-0,25"). A free-format read takes such a word for two items.
+bool has_decimal_comma(std::string_view text, std::size_t n = static_cast<std::size_t>(-1));
+
 }  // namespace number_words

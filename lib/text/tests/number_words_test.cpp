@@ -84,6 +84,21 @@ TEST(NumberWords, FirstItemIsReadAsAFreeFormatReadTakesIt) {
   EXPECT_EQ(first_real("1e400 2"), std::nullopt);
 }
 
+// A word of digits, one comma and digits is a number with a decimal comma; a list that only uses
+// commas as separators is none. Only the words that hold the first n items are looked at.
+TEST(NumberWords, DecimalCommaWordsAreFound) {
+  const struct {
+    const char* text;
+    std::size_t n;
+    bool found;
+  } cases[] = {{"5,43 6 7", 3, true},  {"-0,25", 1, true},     {"1\t+2,5\r", 2, true}, {"5,6,7 90", 4, false},
+               {"0.5,0 0", 3, false},  {"1, 2 3", 3, false},   {",5 1", 2, false},    {"5, 1", 2, false},
+               {"1 2 3 4,5", 3, false}, {"1 2 3,4", 3, true},  {"1 2 3,4", 4, true},  {"", 1, false},
+               {"a,b 1", 2, false},    {"12,5 x", static_cast<std::size_t>(-1), true}};
+  for (const auto& c : cases)
+    EXPECT_EQ(number_words::has_decimal_comma(c.text, c.n), c.found) << '"' << c.text << "\" " << c.n;
+}
+
 TEST(NumberWords, FirstItemsTakeTheFirstNAndLeaveTheRest) {
   EXPECT_EQ(first_ints("1 2,3\t4", 3), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(first_ints(" 1,,2  ", 2), (std::vector<int>{1, 2}));
