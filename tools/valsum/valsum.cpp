@@ -464,10 +464,19 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
       K.Refusal = text;
       K.Refusal_Line = at + 1;
     };
+    // The numbers of a keyword line are separated by blanks or commas, so that a decimal comma
+    // makes two numbers of one ("DMAX 2,5 0" giving 2 and an angle limit of 5) and the run would
+    // end normally on a misread value (a failure reported as success): such a line is refused.
+    const auto decimal_comma = [&](const char* key, std::size_t skip, std::size_t items) {
+      if (number_words::has_decimal_comma(values_after(line, skip), items))
+        refuse(n, " => A number of the keyword " + std::string(key) +
+                      " is written with a decimal comma (the decimal sign is \".\")");
+    };
     if (starts("TITL")) {
       K.Title = line.size() > 5 ? line.substr(5) : "";
     } else if (starts("BVPAR")) {
       K.Bvpar_Given = true;
+      decimal_comma("BVPAR", 6, 4);
       const std::size_t p = line.find_first_of(" \t");
       // A d0 or B0 that is no finite number reads as one and gives NaN valences and sums (a
       // plainly wrong result): it is refused at its line.
@@ -482,6 +491,7 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
         K.Bvpar_Lines[K.N_Bvpar++] = text;
       }
     } else if (starts("DMAX")) {
+      decimal_comma("DMAX", 5, 2);
       const auto w = fixfmt::free_words(values_after(line, 5));
       double a = 0, b = 0;
       // A limit of 0 or below finds no neighbour and leaves every atom non-coordinated, and a
@@ -495,6 +505,7 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
         K.Dmax = 3.2, K.Dangl = 0.0;
       }
     } else if (starts("TOL")) {
+      decimal_comma("TOL", 4, 1);
       const auto w = fixfmt::free_words(values_after(line, 4));
       double t = 0;
       if (!w.empty() && fixfmt::is_non_finite_real(w[0]))
@@ -507,6 +518,7 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
     } else if (starts("MAP")) {
       // Three divisions, the test ion and the range.
       K.Map_Wanted = true;
+      decimal_comma("MAP", 4, 5);
       const auto w = fixfmt::free_words(values_after(line, 4));
       std::array<int, 3> g{};
       double r = 0;

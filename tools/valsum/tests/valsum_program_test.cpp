@@ -310,6 +310,8 @@ TEST(ValsumProgram, KeywordLines) {
       // A TAB is a blank; words that are no numbers after the values are comments.
       {"DMAX\t3.5\t0\nDISTANCE\t! listed", "(UP TO  3.500 )", true, ""},
       {"DMAX 3.5 0 ! wider\nTOL\t35", "(UP TO  3.500 )", false, ""},
+      // Commas that part the numbers are separators.
+      {"DMAX 3.5,0", "(UP TO  3.500 )", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keywords);
@@ -409,6 +411,15 @@ TEST(ValsumProgram, ErrorsAfterTheListingOpened) {
                {"BVPAR CA+2 F-1 nan 0.42\n",
                 " => Wrong value of the keyword BVPAR: d0 and B0 must be finite numbers\n => In file: f.kxf, line: 6", 1, false},
                {"BVPAR CA+2 F-1 2.0 inf\n", " => Wrong value of the keyword BVPAR: d0 and B0 must be finite numbers", 1, false},
+               // A decimal comma would be read as a separator: DMAX 2,5 0 as 2 (no bond) and 5.
+               {"DMAX 2,5 0\n",
+                " => A number of the keyword DMAX is written with a decimal comma (the decimal sign is \".\")\n"
+                " => In file: f.kxf, line: 6",
+                1, false},
+               {"TOL 35,5\n", " => A number of the keyword TOL is written with a decimal comma", 1, false},
+               {"VDIST\nMAP 8 8 8 F-1 2,5\n", " => A number of the keyword MAP is written with a decimal comma (the decimal sign is \".\")\n => In file: f.kxf, line: 7",
+                1, false},
+               {"BVPAR CA+2 F-1 2,05 0.42\n", " => A number of the keyword BVPAR is written with a decimal comma", 1, false},
                {"VDIST\nMAP\n", "The point atom  is not in the Species Table", 0, true},
                {"VDIST\nMAP 8 8 8 LI+1 2.5\n", "The point atom LI+1 is not in the Species Table", 0, true},
                // A grid without divisions gives no map and no error.
