@@ -9,6 +9,7 @@
 #include "reflections/ksx_reflections_utilities.h"
 #include "reflections/ksx_scattering_tables.h"
 #include "refine_support/ksx_console_messages.h"
+#include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
 
 namespace fourier {
@@ -34,6 +35,19 @@ int axis_size(double length, int m) {
   int p = 8;
   while (p < n) p *= 2;
   return p;
+}
+
+// The number of blank-separated words of the line that each read as one number.
+int number_words(const std::string& line) {
+  std::vector<double> v;
+  std::vector<int> iv;
+  int count = 0;
+  std::string rest = line, word;
+  while (true) {
+    KSX_String_Utilities::cutst(rest, nullptr, &word);
+    if (word.empty()) return count;
+    if (Read_Numbers(word, v, iv) == 1) ++count;
+  }
 }
 
 int raise_power_of_two(int n) {
@@ -83,13 +97,17 @@ void read_reflections() {
   const auto col = [&](int which) -> double { return c[which] > 0 ? v[static_cast<std::size_t>(c[which] - 1)] : 0.0; };
   int counted = 0, headers = 0, line_number = 0;
   std::string line;
+  // Each error names the reflection file and the line it stands on, on a line of its own.
+  const auto fail = [&](const std::string& message, const std::string& reason = std::string()) {
+    Step_Error(message, "In file: " + fixfmt::trimmed(R.hkl_file) + ", line: " + std::to_string(line_number) + reason);
+  };
   while (true) {
     const int st = fu::read_line(R.hkl_unit, line);
-    ++line_number;
     if (st == fu::IO_EOF) break;
+    ++line_number;
     Blank_Tabs(line);
     if (st != fu::IO_OK) {
-      Step_Error("In the Reflections File");
+      fail("In the Reflections File");
       break;
     }
     if (line.size() > 80) line.resize(80);
@@ -99,6 +117,13 @@ void read_reflections() {
       break;
     }
     const int n = Read_Numbers(line, v, iv);
+    // A line of five or more numbers with a word among them that is not one (a damaged index or
+    // value) is a reflection that cannot be read: taken as a heading line it would be dropped
+    // without a word and the map computed without it (a failure reported as success).
+    if (n < 5 && number_words(line) >= 5) {
+      fail("In the Reflections File...", " (a word of the line is not a number)");
+      break;
+    }
     if (n < 5) {
       // After the reflections began, a short line of numbers is a cut reflection line, except
       // a line 0 0 0 that ends the list.
@@ -106,7 +131,7 @@ void read_reflections() {
         break;
       }
       if ((!R.refl.empty() && n > 0) || ++headers > 3) {
-        Step_Error("In the Reflections File...");
+        fail("In the Reflections File...");
         break;
       }
       continue;
@@ -115,22 +140,21 @@ void read_reflections() {
     int needed = 0;
     for (int k : c) needed = std::max(needed, k);
     if (needed > n) {
-      Step_Error("In the Reflections File...");
+      fail("In the Reflections File...");
       break;
     }
     // Indices far beyond any diffraction experiment are a damaged line, not a reflection.
     bool indices_ok = true;
     for (int k = 0; k < 3; ++k) indices_ok = indices_ok && std::abs(col(Col_H + k)) <= 99999.0;
     if (!indices_ok) {
-      Step_Error("In the Reflections File...");
+      fail("In the Reflections File...");
       break;
     }
     // A fractional index is no reflection: taken as its nearest integer it would put the
     // amplitude on another reflection of the map without a word.
     for (int k = 0; k < 3 && indices_ok; ++k) indices_ok = std::floor(col(Col_H + k)) == col(Col_H + k);
     if (!indices_ok) {
-      Step_Error("In the Reflections File... line " + std::to_string(line_number) + " of file " + R.hkl_file +
-                 ": the indices must be whole numbers");
+      fail("In the Reflections File...", " (the indices must be whole numbers)");
       break;
     }
     Refl_Type r;
@@ -155,7 +179,7 @@ void read_reflections() {
     for (double x : {r.fobs, r.fcalc, r.sfobs, r.f_real, r.f_imag})
       values_ok = values_ok && std::isfinite(x) && std::abs(x) <= std::numeric_limits<float>::max();
     if (!values_ok) {
-      Step_Error("In the Reflections File...");
+      fail("In the Reflections File...");
       break;
     }
     if (static_cast<int>(R.refl.size()) >= Max_Reflections) {
@@ -169,6 +193,9 @@ void read_reflections() {
     R.refl.push_back(r);
   }
   close_unit(R.hkl_unit);
+  // A file without one reflection (empty, or ended before its list) gives a flat map of the F000
+  // level that looks like a result: it is an error, not a map (a failure reported as success).
+  if (R.Err == 0 && R.refl.empty()) fail("No reflections read from the Reflections File");
 }
 
 }  // namespace

@@ -610,7 +610,16 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
          std::size_t at = 0;
          for (int i = 0; i < 4; ++i) at = s.find('\n', at) + 1;
          write_text(d / "known.fou", s.replace(at + 8, 4, " 1.5"));
-       }, "In the Reflections File... line 5 of file known.fou: the indices must be whole numbers"},
+       }, "In the Reflections File...\n => In file: known.fou, line: 5 (the indices must be whole numbers)\n"},
+      {"damaged h index", [](const fs::path& d) {
+         // The h index of the fifth line is damaged: the line is refused, not taken as a heading.
+         std::string s = read_file(d / "known.fou");
+         std::size_t at = 0;
+         for (int i = 0; i < 4; ++i) at = s.find('\n', at) + 1;
+         write_text(d / "known.fou", s.replace(at, 4, "  1x"));
+       }, "In the Reflections File...\n => In file: known.fou, line: 5 (a word of the line is not a number)\n"},
+      {"empty reflection file", [](const fs::path& d) { write_text(d / "known.fou", ""); },
+       "No reflections read from the Reflections File\n => In file: known.fou, line: 0\n"},
       {"wrong group symbol", edit_inp("spgr P 1 21/c 1", "spgr Q 7 z"), " IBRAVL is Equal Zero\n => In file: known.inp, line: 4\n"},
       // Symbols that the symmetry module refuses without a message of its own.
       {"group symbol with a rotation of order 7", edit_inp("spgr P 1 21/c 1", "Spgr P 7 7 7"),
@@ -744,15 +753,18 @@ TEST(FourierProgram, ExampleOfThePbSO4Maps) {
   EXPECT_NEAR(patt[1][0], 0.5, 1e-3);
   EXPECT_NEAR(patt[1][1], 0.0, 1e-3);
 
-  // A reflection line whose index is a word is a heading line as the reader takes it: the map is
-  // made from the other 754, and the run goes on without a word about it.
+  // A reflection line whose h index is damaged is refused at its line: it is no heading line,
+  // and a map of the other 754 would be said to be the map of the file.
   std::string fou = read_file(dir / "pbso4.fou");
   std::size_t at = 0;
   for (int i = 1; i < 300; ++i) at = fou.find('\n', at) + 1;
   write_text(dir / "pbso4.fou", fou.replace(at, 4, "   x"));
   const Run_Result cut = run_fourier(dir, {"pbso4"});
-  ASSERT_EQ(cut.status, 0) << cut.output;
-  EXPECT_EQ(cut.output.find(" => Message Error: "), std::string::npos) << cut.output;
+  EXPECT_EQ(cut.status, 1) << cut.output;
+  const std::string listing = read_file(dir / "pbso4.fout");
+  EXPECT_NE(listing.find(" => Message Error: In the Reflections File...\n => In file: pbso4.fou, line: 300 "), std::string::npos)
+      << listing;
+  EXPECT_EQ(listing.find("Normal End"), std::string::npos) << listing;
   fs::remove_all(dir);
 }
 

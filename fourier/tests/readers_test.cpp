@@ -195,10 +195,27 @@ TEST(FourierReaders, ReflectionFileRangesAndGrid) {
   EXPECT_EQ(three.find(" => Message Error: "), std::string::npos) << three;
   const std::string four = run_input(base, "h1\nh2\nh3\nh4\n 1 0 0 1 1 0\n", true);
   EXPECT_NE(four.find(" => Message Error: In the Reflections File...\n"), std::string::npos) << four;
-  // A file without reflections is read without an error; the list is empty.
-  run_input(base, "! nothing\n", true);
+  // A file without reflections gives no map: an error naming the file (a flat F000 map would
+  // look like a result).
+  for (const std::string& none : {std::string("! nothing\n"), std::string("head\n 0 0 0 0 0 0\n 1 0 0 1 1 0\n")}) {
+    const std::string empty = run_input(base, none, true);
+    EXPECT_NE(R.Err, 0);
+    EXPECT_TRUE(R.refl.empty());
+    EXPECT_NE(empty.find(" => Message Error: No reflections read from the Reflections File\n => In file: r.fou, line: "),
+              std::string::npos) << empty;
+  }
+  // A reflection line with a word among its numbers is no heading line: it is refused at its line,
+  // also before the first reflection; a heading line after the reflections is still taken.
+  for (const std::string& damaged : {std::string(" 1 0 0 1 1 0\n 2x 0 0 1 1 0\n 3 0 0 1 1 0\n"),
+                                     std::string("head\n ? 0 0 1 1 0\n 3 0 0 1 1 0\n")}) {
+    const std::string listing = run_input(base, damaged, true);
+    EXPECT_NE(R.Err, 0);
+    EXPECT_NE(listing.find(" => Message Error: In the Reflections File...\n => In file: r.fou, line: 2 "), std::string::npos)
+        << listing;
+  }
+  run_input(base, " 1 0 0 1 1 0\nF 2 0 0\n 3 0 0 1 1 0\n", true);
   EXPECT_EQ(R.Err, 0);
-  EXPECT_TRUE(R.refl.empty());
+  EXPECT_EQ(R.refl.size(), 2u);
   // A line with "Phase" from the sixth counted line on starts another phase's block.
   (void)
       run_input(base, " 1 0 0 1 1 0\n 2 0 0 1 1 0\n 3 0 0 1 1 0\n 4 0 0 1 1 0\n 5 0 0 1 1 0\n Phase no.:  2\n 6 0 0 1 1 0\n", true);

@@ -6,6 +6,7 @@
 #include "symmetry/cell_checks.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 #include "tools/sorvik/sorvik_detail.h"
 
 namespace sorvik {
@@ -66,6 +67,13 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
     // A keyword whose numbers cannot be read stops the run naming the file and line; numbers
     // beyond those the keyword takes are ignored.
     auto need = [&](int count, const char* what, std::string_view text, const char* unreadable = nullptr) {
+      // Numbers are separated by blanks or commas, so that a decimal comma makes two numbers of
+      // one ("CELL 8,48 5.398 ..." giving a = 8, b = 48) and the run would end normally on a
+      // misread value (a failure reported as success): such a line is refused.
+      if (number_words::has_decimal_comma(text, static_cast<std::size_t>(count)))
+        detail::stop(run, {" => A number of the keyword " + std::string(what) +
+                               " is written with a decimal comma (the decimal sign is \".\")",
+                           line_ref(name, lineno)});
       if (free_numbers(text, count, v) < count)
         detail::stop(run, {unreadable ? std::string(unreadable) : " => Error reading the value of the keyword " + std::string(what),
                       line_ref(name, lineno)});

@@ -72,12 +72,22 @@ bool close_file(int unit, const std::string& name) {
 
 // The error report of the bond-valence module's species or table step ("    Species on list: ",
 // "    Setting Table: ").
-void bvs_step_error(const std::string& step) {
+// A where line (" => In file: ..., line: N") follows the message when one is given.
+void bvs_step_error(const std::string& step, const std::string& where = std::string()) {
   const std::string mess = step + fixfmt::trimmed(KSX_Bond_Valence::Bvs_Error_Text);
   put(Con, "\n" + mess);
+  if (!where.empty()) put(Con, where);
   put(Con, " => PROGRAM VALSUM finished in error!\n");
   put(Lst, "\n" + mess);
+  if (!where.empty()) put(Lst, where);
   put(Lst, " => PROGRAM VALSUM finished in error!");
+}
+
+// The line (from 1) of the KXF lines that holds BVPAR text k (from 0) as Scan_Keywords kept it.
+int bvpar_file_line(const KSX_Structure_Input::File_Lines_Type& lines, int k) {
+  for (int n = 0; n < lines.N_Lines && n < static_cast<int>(lines.Line.size()); ++n)
+    if (fixfmt::trimmed(KSX_String_Utilities::u_case(lines.Line[n])).rfind("BVPAR", 0) == 0 && k-- == 0) return n + 1;
+  return 0;
 }
 
 struct Job : Job_Keywords {
@@ -210,7 +220,22 @@ int run_listing(Job& J) {
       bvs_step_error("    Setting Table: ");
       return 1;
     }
-    Calc_BVS(J.Bvs_Atoms, Lst, fixfmt::pad(J.Job_Code, 256));
+    // The table serves only the cations it lacks from the BVPAR lines: a line for a pair it
+    // has would be left out without a word, and the sums computed with other parameters than
+    // the ones given (a failure reported as success). The lines are applied over the table,
+    // one by one so that a line refused is named, and the sums are listed with them.
+    for (int k = 0; J.Bvpar_Given && k < J.N_Bvpar; ++k) {
+      Set_Bvs_Pair_Params(J.Bvs_Atoms, 1, {J.Bvpar_Lines[static_cast<std::size_t>(k)]});
+      if (Bvs_Error) {
+        bvs_step_error("    Setting Table: ",
+                       " => In file: " + J.Input_File + ", line: " + std::to_string(bvpar_file_line(J.Kxf_Lines, k)));
+        return 1;
+      }
+    }
+    if (J.Bvpar_Given)
+      Calc_BVS(J.Bvs_Atoms, Lst, J.N_Bvpar, J.Bvpar_Lines, fixfmt::pad(J.Job_Code, 256));
+    else
+      Calc_BVS(J.Bvs_Atoms, Lst, fixfmt::pad(J.Job_Code, 256));
     sums_written = !Bvs_Error;
     if (!Bvs_Error && J.Map_Wanted)
       Calc_Bvs_Map(J.Bvs_Atoms, J.SpG, J.Cell, code, J.Map_Grid[0], J.Map_Grid[1], J.Map_Grid[2], J.Map_Atom,
@@ -376,6 +401,47 @@ int kxf_spgr_line(const KSX_Structure_Input::File_Lines_Type& L, std::string& te
   return 0;
 }
 
+// The first ATOM line of phase 1 that the KXF reader cannot read (with the ATOM line's U_IJ,
+// B_IJ or BETA line), and the reader's message; 0 when all are read. The reader's error state
+// is left as it was.
+int unread_atom_line(const KSX_Structure_Input::File_Lines_Type& L, std::string& message) {
+  namespace SI = KSX_Structure_Input;
+  const bool error = SI::Input_Error;
+  const std::string text = SI::Input_Error_Text;
+  const Kxf_Range r = phase_one(L);
+  const auto head = [&](int i) {
+    const std::string& s = L.Line[static_cast<std::size_t>(i - 1)];
+    return KSX_String_Utilities::u_case(s.substr(0, std::min<std::size_t>(4, s.size())));
+  };
+  const auto adjusted = [&](int i) {
+    const std::string& s = L.Line[static_cast<std::size_t>(i - 1)];
+    const std::size_t p = s.find_first_not_of(' ');
+    return p == std::string::npos ? std::string() : s.substr(p);
+  };
+  int bad = 0;
+  const int last = std::min(r.last, static_cast<int>(L.Line.size()));
+  for (int i = std::max(r.first, 1); i <= last && bad == 0; ++i) {
+    if (head(i) != "ATOM") continue;
+    std::string line = adjusted(i);
+    KSX_Atoms::Xtal_Atom_Type atom;
+    SI::Get_KXF_Atom_Line(line, atom);
+    if (SI::Input_Error) {
+      bad = i;
+    } else if (i < static_cast<int>(L.Line.size())) {
+      const std::string next = adjusted(i + 1);
+      const std::string key = KSX_String_Utilities::u_case(next.substr(0, std::min<std::size_t>(4, next.size())));
+      if (key == "U_IJ" || key == "B_IJ" || key == "BETA") {
+        SI::Get_KXF_Aniso_Line(next, atom, KSX_String_Utilities::l_case(key));
+        if (SI::Input_Error) bad = i + 1;
+      }
+    }
+    if (bad > 0) message = fixfmt::trimmed(SI::Input_Error_Text);
+  }
+  SI::Input_Error = error;
+  SI::Input_Error_Text = text;
+  return bad;
+}
+
 // The CELL line of the KXF input and the angles written on it; 0 when there is none.
 int kxf_cell_line(const KSX_Structure_Input::File_Lines_Type& L, std::array<double, 3>& angles) {
   const Kxf_Range r = phase_one(L);
@@ -398,11 +464,26 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
       K.Refusal = text;
       K.Refusal_Line = at + 1;
     };
+    // The numbers of a keyword line are separated by blanks or commas, so that a decimal comma
+    // makes two numbers of one ("DMAX 2,5 0" giving 2 and an angle limit of 5) and the run would
+    // end normally on a misread value (a failure reported as success): such a line is refused.
+    const auto decimal_comma = [&](const char* key, std::size_t skip, std::size_t items) {
+      if (number_words::has_decimal_comma(values_after(line, skip), items))
+        refuse(n, " => A number of the keyword " + std::string(key) +
+                      " is written with a decimal comma (the decimal sign is \".\")");
+    };
     if (starts("TITL")) {
       K.Title = line.size() > 5 ? line.substr(5) : "";
     } else if (starts("BVPAR")) {
       K.Bvpar_Given = true;
+      decimal_comma("BVPAR", 6, 4);
       const std::size_t p = line.find_first_of(" \t");
+      // A d0 or B0 that is no finite number reads as one and gives NaN valences and sums (a
+      // plainly wrong result): it is refused at its line.
+      const auto w = fixfmt::free_words(p == std::string::npos ? std::string() : line.substr(p + 1, 80));
+      for (std::size_t i = 2; i < 4 && i < w.size(); ++i)
+        if (fixfmt::is_non_finite_real(w[i]))
+          refuse(n, " => Wrong value of the keyword BVPAR: d0 and B0 must be finite numbers");
       if (K.N_Bvpar < Job_Keywords::Max_Bvpar) {
         std::string text = p == std::string::npos ? "" : line.substr(p + 1, 80);
         for (char& c : text)
@@ -410,6 +491,7 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
         K.Bvpar_Lines[K.N_Bvpar++] = text;
       }
     } else if (starts("DMAX")) {
+      decimal_comma("DMAX", 5, 2);
       const auto w = fixfmt::free_words(values_after(line, 5));
       double a = 0, b = 0;
       // A limit of 0 or below finds no neighbour and leaves every atom non-coordinated, and a
@@ -423,6 +505,7 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
         K.Dmax = 3.2, K.Dangl = 0.0;
       }
     } else if (starts("TOL")) {
+      decimal_comma("TOL", 4, 1);
       const auto w = fixfmt::free_words(values_after(line, 4));
       double t = 0;
       if (!w.empty() && fixfmt::is_non_finite_real(w[0]))
@@ -435,6 +518,7 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
     } else if (starts("MAP")) {
       // Three divisions, the test ion and the range.
       K.Map_Wanted = true;
+      decimal_comma("MAP", 4, 5);
       const auto w = fixfmt::free_words(values_after(line, 4));
       std::array<int, 3> g{};
       double r = 0;
@@ -529,7 +613,13 @@ int Main_Valsum(const std::vector<std::string>& args) {
   } else if (!J.Is_Cif) {
     cell_line = kxf_cell_line(J.Kxf_Lines, angles);
   }
+  std::string atom_message;
   if (!problem.empty()) {
+  } else if (const int a = J.Is_Cif ? 0 : unread_atom_line(J.Kxf_Lines, atom_message); a > 0) {
+    // The reader leaves out an atom line it cannot read and goes on: the run would work on a
+    // structure without that atom and end normally (a failure reported as success).
+    problem = atom_message;
+    problem_line = a;
   } else if (SI::Input_Error) {
     problem = fixfmt::trimmed(SI::Input_Error_Text);
   } else if (J.Is_Cif && !(problem = non_finite_cif_value(input, cif_block)).empty()) {

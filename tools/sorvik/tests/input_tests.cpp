@@ -17,7 +17,7 @@ TEST(SorvikControl, KeywordsAsTheReaderTakesThem) {
   const fs::path dir = scratch("control");
   write_file(dir / "c.red",
              "TITLE keywords\nINPFIL   data.hkl\nOUTFIL  res\n"
-             "cell 4 5 6 90 90 90\nCELLS 9 9 9 90 90 90\n"
+             "cell 4,5,6 90,90,90\nCELLS 9 9 9 90 90 90\n"
              "TRANSF 0.5 0 0 0 1 0 0 0 1\n"
              "! SCALE 7\n\nSCALE 2\nTWIN\nTWIN_nam law\nTWIN_typ 1\nTWIN_mat 1 0 0 0 1 0 0 0 1\n"
              "TWIN_ubm 1 0 0 0 1 0 0 0 1\nTWIN_end\nSCALE 3\nWAVE 1.1\nKVECT 1 1 1\nNFRDL\nSPGR   P 21 21 21\n");
@@ -32,6 +32,7 @@ TEST(SorvikControl, KeywordsAsTheReaderTakesThem) {
   EXPECT_EQ(o.output_code, "res");
   EXPECT_TRUE(o.cell_given);
   EXPECT_DOUBLE_EQ(o.cell.cell_len[0], 4.0);  // CELLS is not CELL
+  EXPECT_DOUBLE_EQ(o.cell.cell_len[2], 6.0);  // commas that part the numbers are separators
   EXPECT_TRUE(o.trans_given);
   EXPECT_DOUBLE_EQ(o.trans[0][0], 0.5);
   EXPECT_DOUBLE_EQ(o.scale, 3.0);  // the later SCALE, after the twin block
@@ -223,6 +224,11 @@ TEST(SorvikBadInput, ClearMessageFailureStatusAndEarlierResultsKept) {
        {" => Wrong value of the keyword CELL: the angles give no cell of positive volume", " => In file: b.red, line: 4"}},
       {"negative cell edge", "T\nINPFIL b.hkl\nOUTFIL res\nCELL -8.48 5.398 6.958 90 90 90\nWAVE 1\nSPGR P 1\n", good,
        {" => Wrong value of the keyword CELL: the edges of a cell must be positive", " => In file: b.red, line: 4"}},
+      // A decimal comma in a keyword's numbers would be read as a separator (a = 8, b = 48).
+      {"decimal comma in the cell", "T\nINPFIL b.hkl\nOUTFIL res\nCELL 8,48 5.398 6.958 90 90 90\nWAVE 1\nSPGR P 1\n", good,
+       {" => A number of the keyword CELL is written with a decimal comma (the decimal sign is \".\")\n => In file: b.red, line: 4\n"}},
+      {"decimal comma in the wavelength", head + "SPGR P 1\nWAVE 1,54\n", good,
+       {" => A number of the keyword WAVE is written with a decimal comma", " => In file: b.red, line: 7"}},
       {"zero cell angle", "T\nINPFIL b.hkl\nOUTFIL res\nCELL 5 5 5 0 90 90\nWAVE 1\nSPGR P 1\n", good,
        {" => Wrong value of the keyword CELL: the angles of a cell lie between 0 and 180 degrees",
         " => In file: b.red, line: 4"}},

@@ -310,6 +310,8 @@ TEST(ValsumProgram, KeywordLines) {
       // A TAB is a blank; words that are no numbers after the values are comments.
       {"DMAX\t3.5\t0\nDISTANCE\t! listed", "(UP TO  3.500 )", true, ""},
       {"DMAX 3.5 0 ! wider\nTOL\t35", "(UP TO  3.500 )", false, ""},
+      // Commas that part the numbers are separators.
+      {"DMAX 3.5,0", "(UP TO  3.500 )", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keywords);
@@ -346,17 +348,26 @@ TEST(ValsumProgram, ToleranceWidensTheBondsCounted) {
   }
 }
 
-// BVPAR lines serve the cations that the internal table lacks: Ca+2 - F-1 is tabulated (1.842,
-// 0.37), and its sums are those of the table whatever a BVPAR line gives for the pair.
-TEST(ValsumProgram, BvparLinesServeTheCationsTheTableLacks) {
+// BVPAR lines serve the cations that the internal table lacks and replace the pairs it has:
+// Ca+2 - F-1 is tabulated (1.842, 0.37); a BVPAR line for the pair gives the sums of its own
+// parameters, and the listing says they were read from the lines.
+TEST(ValsumProgram, BvparLinesReplaceThePairsOfTheTable) {
   const double d = 5.4625 * std::sqrt(3.0) / 4;
-  for (const char* keywords : {"", "BVPAR CA+2 F-1 2.0 0.42\n", "BVPAR\tCA+2\tF-1\t2.0\t0.42\n"}) {
-    SCOPED_TRACE(keywords);
+  const struct {
+    const char* keywords;
+    double d0, b0;
+  } cases[] = {{"", 1.842, 0.37}, {"BVPAR CA+2 F-1 2.0 0.42\n", 2.0, 0.42}, {"BVPAR\tCA+2\tF-1\t2.0\t0.42\n", 2.0, 0.42},
+               {"BVPAR F-1 CA+2 2.0\n", 2.0, 0.37}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keywords);
     const fs::path dir = scratch("bvpar");
-    write_file(dir / "f.kxf", fluorite_kxf(keywords));
+    write_file(dir / "f.kxf", fluorite_kxf(c.keywords));
     const Run_Result r = run_tool(VALSUM_EXE, dir, {"f"});
     ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NEAR(summary_sums(dir / "f_sum.bvs").at("Ca1"), 8 * std::exp((1.842 - d) / 0.37), 0.002);
+    EXPECT_NEAR(summary_sums(dir / "f_sum.bvs").at("Ca1"), 8 * std::exp((c.d0 - d) / c.b0), 0.002);
+    const std::string listing = read_file(dir / "f.bvs");
+    EXPECT_NE(listing.find(*c.keywords ? "   (read from external conditions)" : "   (data read from internal table)"),
+              std::string::npos);
     fs::remove_all(dir);
   }
 }
@@ -392,6 +403,23 @@ TEST(ValsumProgram, ErrorsAfterTheListingOpened) {
                {"TOL inf\n", " => Wrong value of the keyword TOL: the tolerance must be a finite number", 1, false},
                {"ATOM Ag1 Ag4+ 0.5 0.5 0.5 0.5 0.02\nBVPAR AG+4 F-1\n",
                 "    Setting Table: Cation-Anion d0 and B0 parameters must be provided", 1, false},
+               // A line for a pair of the table is read as one for a pair it lacks.
+               {"BVPAR CA+2 F-1\n", "    Setting Table: Cation-Anion d0 and B0 parameters must be provided\n => In file: f.kxf, line: 6", 1,
+                false},
+               {"BVPAR CA+2 F-1 2.0 -0.42\n", " The B0 parameter of a cation-anion pair must be positive", 1, false},
+               // A d0 or B0 that is no finite number would give NaN sums.
+               {"BVPAR CA+2 F-1 nan 0.42\n",
+                " => Wrong value of the keyword BVPAR: d0 and B0 must be finite numbers\n => In file: f.kxf, line: 6", 1, false},
+               {"BVPAR CA+2 F-1 2.0 inf\n", " => Wrong value of the keyword BVPAR: d0 and B0 must be finite numbers", 1, false},
+               // A decimal comma would be read as a separator: DMAX 2,5 0 as 2 (no bond) and 5.
+               {"DMAX 2,5 0\n",
+                " => A number of the keyword DMAX is written with a decimal comma (the decimal sign is \".\")\n"
+                " => In file: f.kxf, line: 6",
+                1, false},
+               {"TOL 35,5\n", " => A number of the keyword TOL is written with a decimal comma", 1, false},
+               {"VDIST\nMAP 8 8 8 F-1 2,5\n", " => A number of the keyword MAP is written with a decimal comma (the decimal sign is \".\")\n => In file: f.kxf, line: 7",
+                1, false},
+               {"BVPAR CA+2 F-1 2,05 0.42\n", " => A number of the keyword BVPAR is written with a decimal comma", 1, false},
                {"VDIST\nMAP\n", "The point atom  is not in the Species Table", 0, true},
                {"VDIST\nMAP 8 8 8 LI+1 2.5\n", "The point atom LI+1 is not in the Species Table", 0, true},
                // A grid without divisions gives no map and no error.
@@ -602,7 +630,13 @@ TEST(ValsumProgram, BadInputEndsBeforeTheListing) {
       {"missing", nullptr, " File: missing.kxf (or .cif) does'nt exist!"},
       {"letters", "CELL 5.4625 5.4x625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n", " Bad Cell Parameters..."},
       {"word", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\nATOM F1 F1- abc 0.25 0.25\n",
-       "Error reading parameters of atom:F1"},
+       "Error reading parameters of atom:F1\n => In file: word.kxf, line: 4\n"},
+      // An atom line the reader cannot read is not left out when other atoms follow it.
+      {"dropped", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 x 0\nATOM F1 F1- 0.25 0.25 0.25\n",
+       "Error reading Coordinates of atom:Ca1\n => In file: dropped.kxf, line: 3\n"},
+      {"aniso", "CELL 5.4625 5.4625 5.4625 90 90 90\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\nU_IJ 0.01 0.01 x 0 0 0\n"
+       "ATOM F1 F1- 0.25 0.25 0.25\n",
+       "Error reading the anisotropic thermal parameters of atom:Ca1\n => In file: aniso.kxf, line: 4\n"},
       {"empty", "", "The file empty.kxf contains nothing"},
       {"flat", "TITLE t\nCELL 5.4625 5.4625 5.4625 9 99 0\nSPGR F m -3 m\nATOM Ca1 Ca2+ 0 0 0\n",
        " => The cell of the file is not a possible cell (lengths, angles or volume)\n"},
