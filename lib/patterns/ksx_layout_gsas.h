@@ -34,9 +34,7 @@ struct Gsas_Options {
   // Whether the free-format data types FXYE and FXY are read (else they are unknown types).
   bool free_xy = true;
   // The records as a formatted read takes them (the library's pattern reader): a line that ends
-  // before its last field gives 0 for the fields it lacks; a field that is no number or the end
-  // of the file ends the data there (the source steps back to the line that stopped it) and the
-  // points not read are 0; ALT intensities and deviations have no implied decimals; a STD or
+  // before its last field gives 0 for the fields it lacks; ALT intensities and deviations have no implied decimals; a STD or
   // ESD step is not checked.
   bool formatted_read = false;
   // The most channels the caller holds: a bank that declares more is refused before its records

@@ -58,21 +58,17 @@ using Head_Read = std::function<void(const Instrument_Result&)>;
 Instrument_Result read_old_qa7(Line_Source& source);
 // Title, step (16X,F8.3), first angle (F8.3), two monitors (2F8.0), then lines of ten pairs
 // (I2,F6.0) up to a line whose first count is -1000 or the lines that cover 180 degrees; the
-// line before the end line is not part of the pattern. With no_points_allowed (the library's
-// pattern reader) an end line on the first or second data line gives no point, no fault.
+// line before the end line is not part of the pattern.
 Instrument_Result read_qa7(Line_Source& source);
-Instrument_Result read_qa7(Line_Source& source, bool no_points_allowed);
 // Set count, heading, run line, the line of twelve scan values (F13.0,F9.0,1X,10(F8.3,1X), or
 // at least nine numbers written apart), the point count, pairs (I2,F8.0) ten a line, and a
 // closing line.
 Instrument_Result read_qb3(Line_Source& source);
 // "!" comment lines, Thmin Step Thmax, then blocks of a line of ten counts (10F8.0) and a line
 // of their ten standard deviations (10F8.1; sigma_decimals gives the implied decimals of a
-// deviation written without a point, 0 in the library's pattern reader). With
-// last_block_unread (the library's pattern reader) only n/10 - 1 full blocks are read, none
-// below 20 points; the points after them keep count and deviation 0.
+// deviation written without a point, 0 in the library's pattern reader).
 Instrument_Result read_synchrotron_sigma(Line_Source& source);
-Instrument_Result read_synchrotron_sigma(Line_Source& source, int sigma_decimals, bool last_block_unread = false);
+Instrument_Result read_synchrotron_sigma(Line_Source& source, int sigma_decimals);
 // Date and title, scan count and monitor, then per scan a header of six values and one line
 // per point (count and monitor, in the columns of the date).
 Instrument_Result read_synchrotron_scans(Line_Source& source);
@@ -83,8 +79,7 @@ Instrument_Result read_k53(Line_Source& source);
 Instrument_Result read_k53(Line_Source& source, const Head_Read& head_read);
 // Two heading lines, Thmin Step Thmax, the counts (10F8.0, or ten numbers a line written apart)
 // and optionally their standard deviations in the same layout. With counts_may_end (the
-// library's pattern reader) the file may end within the counts (the points read are given, the
-// block is then absent), a line that ends before its tenth field gives 0 for the fields it
+// library's pattern reader) a line that ends before its tenth field gives 0 for the fields it
 // lacks, and the block is there only when the line right after the counts reads as ten numbers.
 Instrument_Result read_count_sigma_blocks(Line_Source& source);
 Instrument_Result read_count_sigma_blocks(Line_Source& source, bool counts_may_end);

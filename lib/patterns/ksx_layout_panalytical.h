@@ -34,8 +34,9 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options);
 
 // How a CSV scan's points end.
 struct Csv_Options {
-  // The points end quietly at the first line that is not an angle and an intensity, or at the
-  // end of the file, also short of a declared "No. of points"; that line is not a point.
+  // Without a declared "No. of points", the points end quietly at the first line that is not an
+  // angle and an intensity, or at the end of the file; that line is not a point. Within a
+  // declared count such a line, or the end of the file, fails as without this option.
   bool end_quietly = false;
   // The library's pattern reader: the header must be there (a file of points only is read as
   // header lines); each value is read from the column after the key's comma (the wavelengths
@@ -44,9 +45,9 @@ struct Csv_Options {
   // title holds the "Title 1" line from column 8 as written (has_title tells whether there is
   // one). The count of points is that of the "No. of points" line only: without one, or with
   // one not above 0, the scan fails (Too_Few_Points, key "No. of points") after the column
-  // heading. A point line with a comma has x before it and y after it; the points end quietly
-  // at a line that is not a point (none may be read), while the end of the file short of the
-  // count fails (Count_Mismatch).
+  // heading. A point line with a comma has x before it and y after it; a line within the count
+  // that is not a point fails (Bad_Value), and so does the end of the file short of the count
+  // (Count_Mismatch).
   bool header_columns = false;
   // A file that starts with a scan point is not read as a file of points only: its lines are
   // header lines like any others.

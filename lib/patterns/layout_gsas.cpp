@@ -21,9 +21,9 @@ struct Field {
 
 // Reads count groups of fields, per_line groups a line, into the columns of out (one vector per
 // field). A line that ends before the columns of the last group it must hold is cut short. With
-// formatted_read such a line gives 0 for the fields it lacks, and a field that is no number or
-// the end of the file ends the data: the source steps back to the line that stopped the read
-// and the values not read are 0.
+// formatted_read such a line gives 0 for the fields it lacks. A field that is no number, or the
+// end of the file, before the count is read is refused at its line: the points not read left at
+// 0 with variance 0 would pass a damaged file for a pattern (a failure reported as success).
 bool read_records(Line_Source& source, std::size_t count, std::size_t per_line, std::span<const Field> fields,
                   std::span<std::vector<double>*> out, Layout_Result& result, bool formatted_read) {
   std::size_t group = 0;
@@ -33,18 +33,11 @@ bool read_records(Line_Source& source, std::size_t count, std::size_t per_line, 
     column->clear();
     column->reserve(reserve_for(static_cast<long long>(count)));
   }
-  auto stop = [&](bool step_back) {
-    if (step_back) source.back();
-    for (auto* column : out) column->resize(count, 0.0);
-    return true;
-  };
   std::string_view line;
   for (std::size_t done = 0; done < count;) {
-    if (!source.next(line)) {
-      if (formatted_read) return stop(false);
+    if (!source.next(line))
       return fail(result, Failure_Code::End_Of_File, source.line_number(), "data records",
                   "the file ends after " + std::to_string(done) + " of " + std::to_string(count) + " points");
-    }
     const std::size_t m = std::min(per_line, count - done);
     std::size_t column = 1;
     for (std::size_t k = 0; k < m; ++k) {
@@ -58,7 +51,6 @@ bool read_records(Line_Source& source, std::size_t count, std::size_t per_line, 
         } else {
           s = fixed_real(line, column, fields[f].width, fields[f].decimals, v);
         }
-        if (s == Scan::Not_Number && formatted_read) return stop(true);
         if (s != Scan::OK)
           return fail(result, s == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
                       source.line_number(), "data records",

@@ -201,9 +201,7 @@ Instrument_Result read_old_qa7(Line_Source& s) {
   return r;
 }
 
-Instrument_Result read_qa7(Line_Source& s) { return read_qa7(s, false); }
-
-Instrument_Result read_qa7(Line_Source& s, bool no_points_allowed) {
+Instrument_Result read_qa7(Line_Source& s) {
   Instrument_Result r;
   std::string_view line;
   if (!need(s, r, line, "title")) return r;
@@ -218,7 +216,7 @@ Instrument_Result read_qa7(Line_Source& s, bool no_points_allowed) {
   if (!(r.step > 0.0)) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
   // The data lines cover at most 180 degrees.
   const double lines = std::round(18.0 / r.step);
-  if (lines < (no_points_allowed ? 1.0 : 2.0)) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
+  if (lines < 2.0) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
   const long long max_lines = static_cast<long long>(std::min(lines, 1.0e8));
   long long read = 0;
   bool end_line = false;
@@ -240,7 +238,7 @@ Instrument_Result read_qa7(Line_Source& s, bool no_points_allowed) {
   if (!end_line) r.notes.emplace_back("no end line");
   // The line before the end line is not part of the pattern.
   const long long n = std::max(10 * (read - 1), 0LL);
-  if (n < 1 && !no_points_allowed) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "data lines before the end line"), r;
+  if (n < 1) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "data lines before the end line"), r;
   r.y.resize(static_cast<std::size_t>(n));
   r.counters.resize(static_cast<std::size_t>(n));
   r.xmax = r.xmin + static_cast<double>(n - 1) * r.step;
@@ -305,7 +303,7 @@ Instrument_Result read_qb3(Line_Source& s) {
 
 Instrument_Result read_synchrotron_sigma(Line_Source& s) { return read_synchrotron_sigma(s, 1); }
 
-Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals, bool last_block_unread) {
+Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals) {
   Instrument_Result r;
   std::string_view line;
   bool first = true;
@@ -332,9 +330,8 @@ Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals, boo
   // A line of ten counts, then a line of their deviations; the last block may be short. A
   // blank field is a gap (no count), also at the end of a line.
   const Field Sigma[] = {{Field::Real, 8, sigma_decimals}};
-  const long long read_to = last_block_unread ? std::max<long long>(0, 10 * (n / 10 - 1)) : n;
-  for (long long done = 0; done < read_to; done += 10) {
-    const long long m = std::min<long long>(10, read_to - done);
+  for (long long done = 0; done < n; done += 10) {
+    const long long m = std::min<long long>(10, n - done);
     r.failed_record = static_cast<int>(std::min<long long>(done / 10 + 1, 1 << 30));
     std::vector<double>* yo[] = {&r.y};
     std::vector<double>* eo[] = {&r.esd};
@@ -342,8 +339,6 @@ Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals, boo
         !fixed_records(s, r, m, 10, Sigma, eo, "standard deviations", false))
       return r;
   }
-  r.y.resize(static_cast<std::size_t>(n), 0.0);
-  r.esd.resize(static_cast<std::size_t>(n), 0.0);
   r.failed_record = 0;
   grid(r);
   return r;
@@ -458,12 +453,7 @@ Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end, c
   if (!free_range(s, r) || !points_of_range(s, r, 1.005, n)) return r;
   r.first_data_line = s.line_number() + 1;
   if (head_read) head_read(r);
-  if (!value_lines(s, r, n, 10, 8, 0, r.y, "counts", counts_may_end)) {
-    if (!counts_may_end || r.failure.code != Failure_Code::End_Of_File) return r;
-    r.failure = {};
-    grid(r);
-    return r;
-  }
+  if (!value_lines(s, r, n, 10, 8, 0, r.y, "counts", counts_may_end)) return r;
   // The block of deviations is there when a line that is not blank follows the counts (with
   // counts_may_end, when the line right after them is not blank and reads as ten numbers in
   // their columns or written apart).

@@ -363,7 +363,9 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
   }
   while (declared < 0 || static_cast<long long>(r.y.size()) < declared) {
     if (!in.next(line)) {
-      if (declared < 0 || options.end_quietly) break;
+      // Short of a declared count the file is refused at its end: the points it announces and
+      // lacks would be dropped without a word (a failure reported as success).
+      if (declared < 0) break;
       fail(r, Failure_Code::Count_Mismatch, in.line_number(), "No. of points",
            "\"No. of points\" announces " + std::to_string(declared) + " points, the file holds " +
                std::to_string(r.y.size()));
@@ -371,7 +373,10 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
     }
     if (declared < 0 && trimmed(line).empty()) break;
     const Point_Read p = columns ? column_point(line, x, y, bad) : scan_point(line, x, y, bad);
-    if (p == Point_Read::Not_Point && (options.end_quietly || columns)) break;
+    // A line that is no point ends the points quietly only where no count is declared: within a
+    // declared count it is refused at its line, which would otherwise drop it and every point
+    // after it (a failure reported as success).
+    if (p == Point_Read::Not_Point && options.end_quietly && declared < 0) break;
     if (p == Point_Read::Not_Finite) {
       fail(r, Failure_Code::Not_Finite, in.line_number(), std::string(bad), "scan point");
       return r;

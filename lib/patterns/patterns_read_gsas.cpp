@@ -23,6 +23,9 @@ std::string failure_text(const pl::Gsas_Bank& bank, int wanted) {
       // A RALF bank of one channel has no bin: it would leave no point to end the pattern at.
       return " Error in Intensity file, GSAS bank: " + f.detail;
     case pl::Failure_Code::Unknown_Type:
+      // A data type the reader does not know is refused at its line: reading nothing would give
+      // a pattern of zeros at x = 0 that loads as data (a failure reported as success).
+      if (f.key == "DATTYP") return " Error in Intensity file, the data type " + f.detail + " is not one of STD, ESD and ALT";
       if (bank.dattyp == "STD") return " => Only BINTYP=CONST is allowed for standard data";
       if (bank.dattyp == "ESD") return " => Only BINTYP=CONST is allowed for ESD data";
       return " =>  Only BINTYP=RALF or CONST is allowed for ALT data";
@@ -61,13 +64,6 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& pattern, std::optional<std
   pl::Gsas_Bank bank;
   const bool ok = pl::read_gsas_bank(source, options, bank);
   pattern.title = !bank.result.header.empty() ? bank.result.header.front() : bank.bank_text;
-  if (!ok && bank.result.failure.code == pl::Failure_Code::Unknown_Type && bank.result.failure.key == "DATTYP") {
-    // Another data type reads nothing: the points keep the zeros of the allocation.
-    pattern.npts = bank.nchan;
-    Allocate_Diffraction_Pattern(pattern);
-    if (!Pattern_Error) detail::set_y_extremes(pattern);
-    return;
-  }
   if (!ok) {
     const pl::Layout_Failure& f = bank.result.failure;
     if (f.code == pl::Failure_Code::Not_Finite)

@@ -70,23 +70,13 @@ void pair_variances(Diffraction_Pattern& p, const pl::Instrument_Result& r, doub
 void Read_Pattern_QA7(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   pl::Unit_Source in(unit, 180);
-  const auto r = pl::read_qa7(in, true);
+  // A file whose end line leaves no point is refused at that line: a pattern without points
+  // would end the read as a success with nothing read (a failure reported as success).
+  const auto r = pl::read_qa7(in);
   if (refused(r, in, no_points(r.failure) ? Npts_Msg : Instr_Msg)) return;
   pattern.title = r.title;
   clear_header_values(pattern);
   pattern.monitor = *r.monitor;
-  if (r.points() == 0) {
-    // An end line on the first or second data line: the arrays of the capacity, no point.
-    pattern.npts = 10 * static_cast<int>(std::min(std::lround(18.0 / r.step), static_cast<long>(Max_Pattern_Points / 10)));
-    Allocate_Diffraction_Pattern(pattern);
-    if (Pattern_Error) return detail::set_error(Npts_Msg, in.file(), in.line_number());
-    pattern.npts = 0;
-    pattern.xmin = r.xmin;
-    pattern.step = r.step;
-    pattern.xmax = r.xmin - r.step;
-    detail::set_y_extremes(pattern);
-    return;
-  }
   if (!take_points(r, in, pattern)) return;
   pair_variances(pattern, r, r.monitor2 >= 1.0 ? *r.monitor / r.monitor2 : 1.0, false);
 }
@@ -124,8 +114,10 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   clear_header_values(pattern);
   pl::Unit_Source in(unit, 132);
-  // npts/10 - 1 pairs of lines are read; the points after them keep count 0 (variance 1).
-  const auto r = pl::read_synchrotron_sigma(in, 0, true);
+  // Every block of the file is read, the last one too: reading npts/10 - 1 blocks would leave
+  // the last points at count 0 (variance 1) that the file holds otherwise (a plainly wrong
+  // result).
+  const auto r = pl::read_synchrotron_sigma(in, 0);
   const char* text = no_points(r.failure)                 ? Npts_Msg
                      : r.failure.key == "counts"              ? " Error in (NLS) Intensity file, check your instr parameter!1"
                      : r.failure.key == "standard deviations" ? " Error in (NLS) Intensity file, check your instr parameter!2"
@@ -173,8 +165,9 @@ void Read_Pattern_HRPT(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   clear_header_values(pattern);
   pl::Unit_Source in(unit, 180);
-  // A file that ends within the counts gives the points announced, those not read 0; a line
-  // after the counts that does not read as ten numbers is no block of deviations.
+  // A line after the counts that does not read as ten numbers is no block of deviations. A file
+  // that ends within the counts is refused at its end: the counts not read left at 0 with
+  // variance 0 would pass a damaged file for a pattern (a failure reported as success).
   auto r = pl::read_count_sigma_blocks(in, true);
   const auto& f = r.failure;
   const char* text = no_points(f)                 ? " Number of points too low! check your instr parameter!"
@@ -187,12 +180,6 @@ void Read_Pattern_HRPT(int unit, Diffraction_Pattern& pattern) {
     return detail::set_error(" Number of points too low! check your instr parameter!", in.file(), r.first_data_line - 1);
   if (refused(r, in, text)) return;
   pattern.title = r.title;
-  if (static_cast<long long>(r.y.size()) < r.declared_points) {
-    const auto n = static_cast<std::size_t>(std::min<long long>(r.declared_points, Max_Pattern_Points + 1LL));
-    r.y.resize(std::max(n, r.y.size()), 0.0);
-    r.x.resize(r.y.size());
-    for (std::size_t i = 0; i < r.x.size(); ++i) r.x[i] = r.xmin + static_cast<double>(i) * r.step;
-  }
   if (!take_points(r, in, pattern)) return;
   // Without a block of deviations the variance is the count's magnitude.
   for (int i = 0; i < pattern.npts; ++i) {

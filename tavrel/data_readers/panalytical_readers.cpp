@@ -141,8 +141,9 @@ void Read_CSV_Data(job::Refinement_Job& J, int p) {
   listing(" => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
   J.Control.Constant_Step(p) = 0;
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
-  // The points end quietly at the first unreadable line or the end of the file: their count is
-  // the number of points read.
+  // Without "No. of points" the points end quietly at the first unreadable line or the end of
+  // the file. Within a declared count such a line, or the end of the file, stops the run at its
+  // line: the points after it would be dropped without a word (a failure reported as success).
   const pl::Panalytical_Scan r = pl::parse_csv(in, {.end_quietly = true});
   if (!r.ok()) {
     stop_for(J, r, "[Scan points]", " Error reading a profile CSV-DATA file: end of file!", [](const pl::Layout_Failure& f) {

@@ -166,7 +166,11 @@ inline std::vector<Case> instruments_cases() {
     c.points = {{0, 12.0, d::count(0), pair_sigma(0, 2.0)},
                 {12, 18.0, d::count(12), pair_sigma(12, 2.0)},
                 {19, 21.5, d::count(19), pair_sigma(19, 2.0)}};
-    c.damaged = {{"mark_in_count", d::altered(c.text, 6, 5, "?"), 6}, {"no_end_line", d::first_lines(c.text, 7), 7}};
+    // An end line on the second data line leaves no point: refused at the end line.
+    const std::string end_line = c.text.substr(c.text.rfind('\n', c.text.size() - 2) + 1);
+    c.damaged = {{"mark_in_count", d::altered(c.text, 6, 5, "?"), 6},
+                 {"no_end_line", d::first_lines(c.text, 7), 7},
+                 {"no_point_before_the_end_line", d::first_lines(c.text, 5) + end_line, 6}};
     cases.push_back(c);
   }
   {
@@ -183,16 +187,8 @@ inline std::vector<Case> instruments_cases() {
     auto e = [](int k) { return std::round((std::sqrt(d::count(k)) + 0.5) * 10.0) / 10.0; };
     c.points = {{0, 5.0, d::count(0), e(0)}, {12, 6.2, d::count(12), e(12)}, {29, 7.9, d::count(29), e(29)}};
     c.damaged = {{"mark_in_counts_of_block_2", d::altered(c.text, 6, 4, "#"), 6}};
-    // The library (and the second plotting program, which reads through it) reads npts/10 - 1
-    // blocks: its points 21 to 30 keep count 0 and variance 1.
-    Case lib = c;
-    c.lib_mode.clear();
-    c.graviel2006_format = Not_Read;
-    lib.name = "nls_library_without_the_last_block";
-    lib.tavrel_ins = lib.graviel_format = Not_Read;
-    lib.points = {{0, 5.0, d::count(0), e(0)}, {19, 6.9, d::count(19), e(19)}, {20, 7.0, 0.0, 1.0}, {29, 7.9, 0.0, 1.0}};
+    // Every program reads the last block too: points 21 to 30 come from the file.
     cases.push_back(c);
-    cases.push_back(lib);
   }
   {
     Case c = make("k53_with_standard_deviations", "mno.k53", d::k53(1), "K53", 5, 1, 6, 4, 25);  // K53 button, neutrons
@@ -217,7 +213,8 @@ inline std::vector<Case> instruments_cases() {
     const std::string bad = d::altered(c.text, 5, 10, "k");  // the second line of counts
     std::string few = c.text;
     few.replace(few.find("11.45"), 5, "10.90");  // 19 points
-    c.damaged = {{"letter_in_count", bad, 5}, {"fewer_than_20_points", few, 3}};
+    // Cut after 20 of its 30 counts: refused at the end of the file.
+    c.damaged = {{"letter_in_count", bad, 5}, {"fewer_than_20_points", few, 3}, {"cut_within_the_counts", d::first_lines(c.text, 5), 5}};
     cases.push_back(c);
   }
   {

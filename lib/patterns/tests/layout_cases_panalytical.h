@@ -122,24 +122,9 @@ inline std::vector<Case> panalytical_cases() {
         {"csv_bad_point", csv_head + bad, 19},
         {"csv_short", csv_head + csv_points.substr(0, csv_points.rfind("10.2300")), 25},
     };
-    // The library (and the second plotting program, which reads through it) ends the data at a
-    // line it cannot read: csv_bad_point gives four points.
-    Case lib = c;
-    c.lib_mode.clear();
-    c.graviel2006_format = Not_Read;
-    lib.name = "csv_library";
-    lib.tavrel_ins = lib.graviel_format = Not_Read;
-    lib.damaged.erase(lib.damaged.begin());
-    // The refinement program ends the data quietly at a line it cannot read or at the end of the
-    // file: neither file is refused.
-    Case refinement = c;
-    refinement.name = "csv_refinement";
-    refinement.graviel_format = Not_Read;
-    refinement.damaged.clear();
-    c.tavrel_ins = Not_Read;
+    // Every program refuses a line within the declared count that is no point, and a file that
+    // ends short of the count, at that line.
     all.push_back(std::move(c));
-    all.push_back(std::move(lib));
-    all.push_back(std::move(refinement));
   }
   {
     // No header at all: the points from the first line, for the refinement program (the library

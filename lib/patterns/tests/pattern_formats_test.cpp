@@ -39,7 +39,7 @@ const std::vector<Layout_Case>& layouts() {
       {"qa7", "QA7", ".dat", pl::qa7, Var::Y, [](int n) { return 10 * (n / 10); }},
       {"old_qa7", "OLDQA7", ".dat", pl::old_qa7, Var::Y},
       {"qb3", "qb3", ".dat", pl::qb3, Var::Y},
-      {"nls", "NLS", ".dat", pl::nls, Var::E2, [](int n) { return std::max(0, 10 * (n / 10 - 1)); }, true, true},
+      {"nls", "NLS", ".dat", pl::nls, Var::E2},
       {"k53", "K53", ".dat", pl::k53, Var::E2},
       {"hrpt", "HRPT", ".dat", pl::hrpt, Var::E2},
       {"timevar", "TIMEVARIABLE", ".dat", pl::timevar, Var::Y, [](int n) { return n; }, false},

@@ -164,24 +164,15 @@ TEST(GsasBanks, BinningsAndDataTypes) {
   EXPECT_DOUBLE_EQ(p.xmin, 100.0);
   EXPECT_DOUBLE_EQ(p.step, 10.0);
 
-  // A BANK line of eight words is STD data; a bank whose data stop before its points (at the next
-  // BANK line, or at the end of the file after a line cut short) loads, the points not read 0.
+  // A BANK line of eight words is STD data; a bank whose data stop before its points is refused at
+  // the line where its data stop (the next BANK line, or the end of the file after a line cut
+  // short).
   p = read_text("short.gsa", "t\nBANK 1 30 3 CONST 1000 5 0 0\n" + counts_lines(10, 7.0) + "BANK 2 x\n", "GSAS");
-  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-  ASSERT_EQ(p.npts, 30);
-  EXPECT_DOUBLE_EQ(p.y[9], 7.0);
-  EXPECT_EQ(p.y[10], 0.0);
-  EXPECT_EQ(p.y[29], 0.0);
+  EXPECT_TRUE(dp::Pattern_Error);
+  EXPECT_EQ(dp::Pattern_Error_Line, 4);
   p = read_text("short.gsa", "t\nBANK 1 30 3 CONST 1000 5 0 0\n" + counts_lines(3, 7.0), "GSAS");
-  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-  EXPECT_DOUBLE_EQ(p.y[2], 7.0);
-  EXPECT_EQ(p.y[3], 0.0);
-  // Another data type reads nothing: the points are zeros.
-  p = read_text("xyz.gsa", "t\nBANK 1 2 1 CONST 1 1 0 0 XYZ\n 1   220 1   214\n", "GSAS");
-  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-  ASSERT_EQ(p.npts, 2);
-  EXPECT_EQ(p.y[0], 0.0);
-  EXPECT_EQ(p.ymax, 0.0);
+  EXPECT_TRUE(dp::Pattern_Error);
+  EXPECT_EQ(dp::Pattern_Error_Line, 3);
   p = read_text("full.gsa", "t\nBANK 1 10 1 CONST 1000 5 0 0\n" + counts_lines(10, 7.0), "GSAS");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.npts, 10);
@@ -200,6 +191,8 @@ TEST(GsasBanks, Failures) {
       {"t\nBANK 1 2 1 RALF 1 1 0 0 ESD\n", "GSAS", " => Only BINTYP=CONST is allowed for ESD data"},
       {"t\nBANK 1 2 1 LOG6 1 1 0 0 ALT\n", "GSAS", " =>  Only BINTYP=RALF or CONST is allowed for ALT data"},
       {"t\nBANK 1 0 1 CONST 1 1 0 0 STD\n", "GSAS", " Error in Intensity file, check your instr parameter!"},
+      {"t\nBANK 1 2 1 CONST 1 1 0 0 XYZ\n 1   220 1   214\n", "GSAS",
+       " Error in Intensity file, the data type XYZ is not one of STD, ESD and ALT"},
       // A count beyond what a pattern holds is refused before its records would be filled with zeros.
       {"t\nBANK 1 2000001 1 CONST 1 1 0 0 STD\n 1   220\n", "GSAS",
        " Error in Intensity file, GSAS bank: more channels than the reader holds"},
@@ -396,7 +389,7 @@ TEST(FormatRules, FreeFormatGridTitleAndTemperature) {
 
 TEST(FormatRules, InstrumentLayouts) {
   // QA7: a step written without a decimal point has three implied decimals; monitor / normaliser
-  // scales the variances; a marker on the first or second data line leaves no point.
+  // scales the variances.
   std::string head = "t\n" + std::string(16, ' ') + fixfmt::I(500, 8) + "\n" + fixfmt::F(10, 8, 3) + "\n" +
                      fixfmt::F(20000, 8, 0) + fixfmt::F(10000, 8, 0) + "\n";
   std::string line1 = fixfmt::I(2, 2) + fixfmt::F(300, 6, 0) + "\n";
@@ -407,10 +400,11 @@ TEST(FormatRules, InstrumentLayouts) {
   EXPECT_EQ(p.npts, 10);
   EXPECT_DOUBLE_EQ(p.sigma[0], 300.0);  // 300 * 2 / 2
   EXPECT_DOUBLE_EQ(p.monitor, 20000.0);
+  // A marker on the first or second data line leaves no point: refused at the marker's line.
   for (const std::string& data : {line1 + marker, marker}) {
-    p = read_text("qa7.dat", head + data, "QA7");
-    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-    EXPECT_EQ(p.npts, 0);
+    read_text("qa7.dat", head + data, "QA7");
+    EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, Number of points negative or zero!");
+    EXPECT_EQ(dp::Pattern_Error_Line, data == marker ? 5 : 6);
   }
 
   // K53 without deviations: variances scaled by monitor / normaliser.
@@ -432,15 +426,11 @@ TEST(FormatRules, InstrumentLayouts) {
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.npts, 20);
   EXPECT_DOUBLE_EQ(p.sigma[19], 4.0);
-  // A file that ends within the counts loads, the counts not read 0; a line after the counts
-  // that does not read as ten numbers is no block of deviations.
-  p = read_text("h.dat", "t\nt2\n5 0.1 7.9\n" + counts_lines(20, 4.0), "HRPT");
-  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-  ASSERT_EQ(p.npts, 30);
-  EXPECT_DOUBLE_EQ(p.sigma[19], 4.0);
-  EXPECT_EQ(p.y[29], 0.0);
-  EXPECT_EQ(p.sigma[29], 0.0);
-  EXPECT_NEAR(p.x[29], 7.9, 1e-9);
+  // A file that ends within the counts is refused at its end; a line after the counts that does
+  // not read as ten numbers is no block of deviations.
+  read_text("h.dat", "t\nt2\n5 0.1 7.9\n" + counts_lines(20, 4.0), "HRPT");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file (intensities), check your instr parameter!");
+  EXPECT_EQ(dp::Pattern_Error_Line, 5);
   p = read_text("h.dat", "t\nt2\n5 0.1 6.9\n" + counts_lines(20, 4.0) + "not ten numbers\n", "HRPT");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_DOUBLE_EQ(p.sigma[19], 4.0);
@@ -653,13 +643,11 @@ TEST(FormatRules, PanalyticalDetails) {
   EXPECT_DOUBLE_EQ(p.ratio21, 0.5);
   std::string lines = csv.substr(0, csv.find("Angle,Intensity\n") + 16);
   for (int i = 0; i < 30; ++i) lines += i == 20 ? "two words\n" : fixfmt::trimmed(fixfmt::F(s.x(i), 10, 4)) + " " + fixfmt::trimmed(fixfmt::F(s.y[i], 10, 1)) + "\n";
-  const auto q = read_text("c.csv", lines, "PANALYTICAL");
-  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-  EXPECT_EQ(q.npts, 20);
-  for (int i = 0; i < 20; ++i) {
-    EXPECT_DOUBLE_EQ(q.x[i], p.x[i]);
-    EXPECT_DOUBLE_EQ(q.y[i], p.y[i]);
-  }
+  // The line of point 21 is no point: refused at it, not cut to 20 points.
+  const int heading = static_cast<int>(std::count(lines.begin(), lines.begin() + static_cast<long>(csv.find("Angle,Intensity\n") + 16), '\n'));
+  read_text("c.csv", lines, "PANALYTICAL");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile CSV-DATA file: end of file");
+  EXPECT_EQ(dp::Pattern_Error_Line, heading + 21);
   // JCP: an intensity written without a decimal point has three implied decimals; "## LASTX="
   // needs a blank after the equals sign.
   p = read_text("j.jcp", "t\n## LASTX=20\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n   10.000      12345      2.000\n## END=\n",
@@ -726,14 +714,12 @@ TEST(FormatRules, CsvHeaderValuesAndPointCount) {
     EXPECT_EQ(dp::Pattern_Error_Text, c.message);
     EXPECT_EQ(q.npts, c.npts);
   }
-  // 500 points announced, the 300th line two words: 299 points.
+  // 500 points announced, the 300th line two words: refused at that line (303), not cut to 299.
   std::string text = "No. of points,500\n[Scan points]\nAngle,Intensity\n";
   for (int i = 0; i < 500; ++i) text += i == 299 ? "two words\n" : std::to_string(10 + i) + ".0," + std::to_string(i) + "\n";
-  const auto q = read_text("w.csv", text, "PANALYTICAL");
-  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-  EXPECT_EQ(q.npts, 299);
-  EXPECT_DOUBLE_EQ(q.x[298], 308.0);
-  EXPECT_DOUBLE_EQ(q.sigma[298], 298.0);
+  read_text("w.csv", text, "PANALYTICAL");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile CSV-DATA file: end of file");
+  EXPECT_EQ(dp::Pattern_Error_Line, 303);
 }
 
 TEST(PatternLineInput, EachInputKeepsItsOwnFileAndLine) {
@@ -824,33 +810,25 @@ TEST(FormatRules, NlsDeviationsWithoutAPointAreWholeNumbers) {
   // 10F8.0: "12" is 12, "1.5" is 1.5; the variance is its square.
   std::string sig;
   for (int i = 0; i < 10; ++i) sig += fixfmt::F(0, 8, 0).replace(0, 8, i == 3 ? "     1.5" : "      12");
-  const auto p = read_text("nls.dat", "!t\n10 1 39\n" + counts_lines(10, 100.0) + sig + "\n" + counts_lines(10, 100.0) + sig + "\n", "NLS");
+  const auto p = read_text("nls.dat", "!t\n10 1 29\n" + counts_lines(10, 100.0) + sig + "\n" + counts_lines(10, 100.0) + sig + "\n", "NLS");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-  ASSERT_EQ(p.npts, 30);
+  ASSERT_EQ(p.npts, 20);
   EXPECT_DOUBLE_EQ(p.sigma[1], 144.0);
   EXPECT_DOUBLE_EQ(p.sigma[3], 2.25);
   EXPECT_DOUBLE_EQ(p.sigma[13], 2.25);
 }
 
-TEST(FormatRules, NlsReadsAllButTheLastTenPoints) {
-  // npts/10 - 1 pairs of lines: 1000 points from 99 pairs, the last ten with count 0 and
-  // variance 1; below 20 points none is read and only the first point has variance 0.
+TEST(FormatRules, NlsReadsEveryBlockTheLastToo) {
+  // 1000 points from 100 pairs of lines: the last ten come from the file's last block.
   std::string pairs;
-  for (int k = 0; k < 99; ++k) pairs += counts_lines(10, 100.0) + counts_lines(10, 3.0);
+  for (int k = 0; k < 100; ++k) pairs += counts_lines(10, k == 99 ? 50.0 : 100.0) + counts_lines(10, 3.0);
   auto p = read_text("nls.dat", "!t\n10 0.1 109.9\n" + pairs, "NLS");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   ASSERT_EQ(p.npts, 1000);
   EXPECT_DOUBLE_EQ(p.y[989], 100.0);
-  EXPECT_DOUBLE_EQ(p.sigma[989], 9.0);
   for (int i = 990; i < 1000; ++i) {
-    EXPECT_EQ(p.y[i], 0.0);
-    EXPECT_EQ(p.sigma[i], 1.0);
+    EXPECT_DOUBLE_EQ(p.y[i], 50.0);
+    EXPECT_DOUBLE_EQ(p.sigma[i], 9.0);
   }
   EXPECT_NEAR(p.x[999], 109.9, 1e-9);
-  p = read_text("nls.dat", "!t\n1 1 15\n", "NLS");
-  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-  ASSERT_EQ(p.npts, 15);
-  EXPECT_EQ(p.sigma[0], 0.0);
-  EXPECT_EQ(p.sigma[14], 1.0);
-  EXPECT_EQ(p.ymax, 0.0);
 }

@@ -197,16 +197,6 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 1.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(2, 1), 10.5);
        }},
-      {"CSV: the points end quietly short of the declared count", 13, ".csv",
-       "No. of points,5\n[Scan points]\nAngle,Intensity\n10.0,1\n10.1,2\n",
-       [] { EXPECT_EQ(job::Job().Control.NPTS(1), 2); }},
-      {"CSV: the points end quietly at an unreadable line, which is not counted", 13, ".csv",
-       "No. of points,4\n[Scan points]\nAngle,Intensity\n10.0,1\n10.1,abc\n10.2,3\n",
-       [] {
-         auto& current_job = job::Job();
-         EXPECT_EQ(current_job.Control.NPTS(1), 1);
-         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 1.0);
-       }},
       {"XRDML: only the first 2Theta scan", 13, ".xrdml",
        "<xrdMeasurements><xrdMeasurement>\n<scan><dataPoints>\n<positions axis=\"2Theta\" unit=\"deg\">\n"
            "<startPosition>10</startPosition>\n<endPosition>10.4</endPosition>\n"
@@ -446,6 +436,12 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
        "DataAngleRange,  10.0, 10.4,/\nScanStepSize, 0.1,/\nRawScan\n      10       xx        3        4        5\n", Intensity_Error,
        "the counts: a field cannot be read as a number"},
       {"CSV without scan points", 13, ".csv", "Title 1,x\n", Interrupted, " Error reading a profile CSV-DATA file: end of file!"},
+      // Within a declared count, the end of the file or a line that is no point stops at its line.
+      {"CSV short of the declared count", 13, ".csv", "No. of points,5\n[Scan points]\nAngle,Intensity\n10.0,1\n10.1,2\n",
+       Intensity_Error, "bad.csv, line 5: \"No. of points\" announces 5 points, the file holds 2"},
+      {"CSV unreadable line within the declared count", 13, ".csv",
+       "No. of points,4\n[Scan points]\nAngle,Intensity\n10.0,1\n10.1,abc\n10.2,3\n", Intensity_Error,
+       "bad.csv, line 5: a scan point is not an angle and an intensity"},
       {"XRDML without counts", 13, ".xrdml", xrdml(se, ""), Interrupted,
        " Error reading a profile XRDML-DATA file: <intensities unit=\"counts\"> string not found!"},
       {"XRDML cut short before the end position", 13, ".xrdml",
