@@ -574,6 +574,11 @@ TEST_F(FileUnits, EverySignalThatEndsTheProcessRemovesTheTemporaryFiles) {
 #endif
   for (int sig : signals) {
     SCOPED_TRACE(strsignal(sig));
+    // A signal that already has a handler of its own (a sanitizer's, for the program's faults)
+    // keeps it: there is nothing of ours to test.
+    struct sigaction before {};
+    ASSERT_EQ(::sigaction(sig, nullptr, &before), 0);
+    if ((before.sa_flags & SA_SIGINFO) != 0 || before.sa_handler == SIG_IGN) continue;
     { std::ofstream(path("a.txt")) << "old\n"; }
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
