@@ -34,6 +34,18 @@ void write_banner(job::Refinement_Job& J) {
   Write_Message(J, "");
 }
 
+// The code of the run from the first word: the word without its extension when that is ".pcr"
+// or ".new" (letters of either case), else the whole word. A cut at any other dot of the file's
+// own name would run another job: "pbso4.v2" would read pbso4.pcr and replace that job's
+// .out, .sum and .prf, and "cj2_1.0" would look for cj2_1.pcr, so such a dot stays in the code
+// (pbso4.v2.pcr, cj2_1.0.pcr are read).
+std::string control_code(const std::string& word) {
+  std::string ext;
+  const std::string stem = Strip_Extension(word, &ext);
+  const std::string known = KSX_String_Utilities::l_case(ext);
+  return known == ".pcr" || known == ".new" ? stem : word;
+}
+
 // What one call of Main_Console finds out on its way to its end.
 struct Console_Call {
   // Set when the program reaches its final " END ": its jobs ran to their end, also when one of
@@ -78,7 +90,7 @@ void main_body(job::Refinement_Job& J, const std::vector<std::string>& args, Con
     }
     std::string rest;
     const std::vector<std::string> words = Split_Words(J.Status.Command_Line, 2, &rest);
-    J.Status.File_Names(0) = Strip_Extension(words.at(0));
+    J.Status.File_Names(0) = control_code(words.at(0));
     const std::string data = words.size() > 1 ? words[1] : std::string();
     if (data.empty()) {
       J.Status.File_Names(1) = J.Status.File_Names(0);

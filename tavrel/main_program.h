@@ -20,8 +20,8 @@ std::string Join_Command_Line(const std::vector<std::string>& args);
 // (leading blanks removed); end, the position just after the last word taken.
 std::vector<std::string> Split_Words(const std::string& text, std::size_t max_words, std::string* rest = nullptr,
                                      std::size_t* end = nullptr);
-// A file word without its extension: cut at its last dot (the code of the run and the data
-// file's name); ext receives the whole extension with its dot, or blank. Only a dot of the file's
+// A file word without its extension: cut at its last dot (the data file's name; the code of the
+// run only loses a control file's extension); ext receives the whole extension with its dot, or blank. Only a dot of the file's
 // own name counts: a dot of a folder ("../abc", "run.2/abc") is no extension, and cutting there
 // would leave a name of another place ("." for "../abc").
 std::string Strip_Extension(const std::string& word, std::string* ext = nullptr);

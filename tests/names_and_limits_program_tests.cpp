@@ -30,16 +30,64 @@ TEST(NamesAndLimits, ControlAndDataFilesAreOpenedByTheNamesGiven) {
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_TRUE(fs::exists(dir / "pbso4.v2.sum")) << run.output;
 
-  // Without ".pcr" the code is cut at its last dot: pbso4.pcr is looked for.
-  const Run_Result cut = run_program(dir, {"pbso4.v2", "scan.inten"});
-  EXPECT_EQ(cut.status, 1);
-  EXPECT_NE(cut.output.find(" => Error opening file: pbso4.pcr Unit: 1"), std::string::npos) << cut.output;
+  // Only a control file's extension leaves the code: pbso4.v2.txt is looked for as
+  // pbso4.v2.txt.pcr, not as pbso4.v2.pcr.
+  const Run_Result other = run_program(dir, {"pbso4.v2.txt", "scan.inten"});
+  EXPECT_EQ(other.status, 1);
+  EXPECT_NE(other.output.find(" => Error opening file: pbso4.v2.txt.pcr Unit: 1"), std::string::npos) << other.output;
 
   // A data file named with its extension that is not there stops the run with the opening error.
   const Run_Result missing = run_program(dir, {"pbso4.v2.pcr", "other.dat"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.output.find(" ==> Error opening file"), std::string::npos) << missing.output;
   fs::remove_all(dir);
+}
+
+// A dot of the code's own name that starts no control-file extension stays in the code: the job
+// named runs, and the job whose code ends at that dot (its control file is there too, with the
+// results of an earlier run) keeps its results. The series takes its code the same way.
+TEST(NamesAndLimits, TheCodeKeepsADotThatStartsNoControlFileExtension) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;
+    const char* example;  // the example whose control and data files the case uses
+    std::string pcr;      // where its control file goes, without ".pcr"
+    std::string data;     // where its data file goes
+    std::string made;     // a result of the job named
+    std::string other;    // the code of another job that is there, without ".pcr"
+  } cases[] = {
+      {"dot in the name", {"pbso4.v2", "PBSO4.XRA"}, "pbso4_xray", "pbso4.v2", "PBSO4.XRA", "pbso4.v2.sum", "pbso4"},
+      {"numbered name", {"cj2_1.0", "neutron.dat"}, "pbso4_neutron", "cj2_1.0", "neutron.dat", "cj2_1.0.sum", "cj2_1"},
+      {"dots in the folder and the name", {"run.1/pbso4.v2", "run.1/PBSO4.XRA"}, "pbso4_xray", "run.1/pbso4.v2",
+       "run.1/PBSO4.XRA", "run.1/pbso4.v2.sum", "run.1/pbso4"},
+      {"dot in the folder", {"run.1/pbso4", "run.1/PBSO4.XRA"}, "pbso4_xray", "run.1/pbso4", "run.1/PBSO4.XRA",
+       "run.1/pbso4.sum", "run"},
+      {"given with its extension", {"pbso4.pcr", "PBSO4.XRA"}, "pbso4_xray", "pbso4", "PBSO4.XRA", "pbso4.sum",
+       "pbso4.pcr"},
+      {"series", {"seq", "pbso4.v2", "scan.XRA", "1", "1", "n", "n", "n", "n", "n", "n"}, "pbso4_xray", "pbso4.v2",
+       "scan1.XRA", "pbso4.v2.log", "pbso4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = scratch("names_code_dots");
+    const bool xray = std::string(c.example) == "pbso4_xray";
+    const std::string pcr = xray ? "pbso4.pcr" : "pbso4n.pcr";
+    const std::string data = xray ? "PBSO4.XRA" : "PBSO4.CWN";
+    const fs::path example = dir / "example";
+    fs::create_directories(example);
+    if (!prepare_example(example, c.example, pcr, data)) GTEST_SKIP() << data << " is not available";
+    fs::create_directories((dir / c.pcr).parent_path());
+    fs::copy_file(example / pcr, dir / (c.pcr + ".pcr"));
+    fs::copy_file(example / data, dir / c.data);
+    fs::copy_file(example / pcr, dir / (c.other + ".pcr"));
+    for (const char* ext : {".out", ".sum", ".prf"}) write_text(dir / (c.other + ext), "earlier results\n");
+    const Run_Result run = run_program(dir, c.args);
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::exists(dir / c.made)) << c.made << " is missing";
+    for (const char* ext : {".out", ".sum", ".prf"})
+      EXPECT_TRUE(read_file(dir / (c.other + ext)) == "earlier results\n") << c.other << ext << " was replaced";
+    fs::remove_all(dir);
+  }
 }
 
 TEST(NamesAndLimits, ADeepPathReachesTheProgramWhole) {

@@ -68,7 +68,7 @@ TEST(CommandLine, ExtensionsAreCutAtTheLastDotOfTheFileName) {
 // The line of the system's reason that follows an opening report when nothing is there.
 std::string missing_line() { return "\n    (" + std::system_category().message(ENOENT) + ")"; }
 
-// The code loses its extension, whatever it is; the data file's extension keeps 6 characters.
+// The code loses a control file's extension only; the data file's extension keeps 6 characters.
 TEST(MainProgram, CommandLineGivesCodeDataFileAndExtension) {
   auto& J = job::Job();
   const struct {
@@ -79,7 +79,7 @@ TEST(MainProgram, CommandLineGivesCodeDataFileAndExtension) {
   } cases[] = {
       {{"abc"}, "abc", "abc", ""},
       {{"a.b.pcr", "scan.verylong"}, "a.b", "scan", ".veryl"},
-      {{"pbso4.v2", "my data.xrdml"}, "pbso4", "my data", ".xrdml"},
+      {{"pbso4.v2", "my data.xrdml"}, "pbso4.v2", "my data", ".xrdml"},
       {{"run.2/abc", "run.2/scan"}, "run.2/abc", "run.2/scan", ""},
   };
   for (const auto& c : cases) {

@@ -665,10 +665,11 @@ TEST(WindowedRefinement, ASeriesWithoutItsLogDoesNotRun) {
 
 TEST(WindowedRefinement, MissingControlFileShowsItsBoxesAndEndsTheProgram) {
   // Started with a code whose control file is missing: the error box, then the run's stop box,
-  // and the program ends. Only the forms pcr, PCR, Pcr and PCr of the extension are cut.
+  // and the program ends. Only the forms pcr, PCR, Pcr and PCr of the extension are cut, and
+  // only a whole extension: nothing.pcr_old is not nothing.pcr.
   struct Case { const char* word; const char* file; } cases[] = {
       {"nothing", "nothing.pcr"}, {"nothing.PCR", "nothing.pcr"}, {"nothing.Pcr", "nothing.pcr"},
-      {"nothing.pCr", "nothing.pCr.pcr"}};
+      {"nothing.pCr", "nothing.pCr.pcr"}, {"nothing.pcr_old", "nothing.pcr_old.pcr"}, {"cj2_1.0", "cj2_1.0.pcr"}};
   for (const Case& c : cases) {
     const fs::path dir = scratch("missing");
     Window_Session s(dir, Script{}.box().cancel_file().box());
