@@ -52,9 +52,15 @@ void log_and_screen(job::Refinement_Job& J, const std::string& line) {
 // with its reason, and the file it names is left as it was. The copy is written whole through a
 // temporary file, so that a failed write (a full disk) leaves no copy cut short and an older copy
 // stays. False when it is refused or fails: the log and the screen say why.
-bool keep_copy(job::Refinement_Job& J, const std::string& from, const std::string& to) {
+// series_inputs: the control file and every data file of the series, which a copy must not
+// replace either (a link onto the data of a later job).
+bool keep_copy(job::Refinement_Job& J, const std::string& from, const std::string& to,
+               const std::vector<std::string>& series_inputs) {
   if (!exists(from)) return true;
-  if (const std::string clash = Output_Clash_Text(J, to); !clash.empty()) {
+  std::string clash = Output_Clash_Text(J, to);
+  for (const std::string& input : series_inputs)
+    if (clash.empty() && file_units::same_file(to, input)) clash = "the same file as the input " + input;
+  if (!clash.empty()) {
     log_and_screen(J, " => Error copying file: " + from + " to " + to + " (" + clash + ")");
     return false;
   }
@@ -349,7 +355,7 @@ int Run_Sequential(const std::string& line) {
     fs::remove(code + ".out", ec);
     fs::remove(code + ".sum", ec);
     bool kept = true;
-    const auto keep = [&](const std::string& from, const std::string& to) { kept = keep_copy(J, from, to) && kept; };
+    const auto keep = [&](const std::string& from, const std::string& to) { kept = keep_copy(J, from, to, inputs) && kept; };
     if (save_prf) keep(code + ".prf", name + ".prf");
     for (int i = 1; i <= J.Control.Nph; ++i) {
       const std::string ph = std::to_string(i);

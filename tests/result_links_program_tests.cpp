@@ -3,7 +3,8 @@
 // failure status and the input stays as it was. One case per result of the jobs whose inputs
 // are named in their control files (the Laue intensity list and spectrum), whose results are
 // named without the run's code or by the library (the restraints file, the bond-valence
-// summary) or share a name with an input (the background file).
+// summary), share a name with an input (the background file) or are kept by a series (its
+// copies, beside the data files of its later jobs).
 #include <functional>
 #include <string>
 #include <utility>
@@ -109,6 +110,14 @@ void background_job(const fs::path& dir, bool read_background) {
   write_text(dir / "pbso4.bac", bac);
 }
 
+// A series of the X-ray example over two numbered data files, yy1.XRA and yy2.XRA, whose
+// profile files it keeps under the data files' names.
+void series_job(const fs::path& dir) {
+  ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
+  fs::rename(dir / "pbso4.pcr", dir / "abc.pcr");
+  for (const char* f : {"yy1.XRA", "yy2.XRA"}) fs::copy_file(dir / "PBSO4.XRA", dir / f);
+}
+
 struct Result_Link {
   const char* name;
   std::function<void(const fs::path&)> job;
@@ -153,6 +162,9 @@ TEST(ResultLinks, EveryResultLinkedOntoAnInputIsRefusedAndTheInputKept) {
        " => Error opening file: pbso4n_1_sum.bvs (the same file as the input pbso4n.pcr)"},
       {"distance report onto the data", [](const fs::path& d) { restraints_job(d, 0); }, {"pbso4n", "PBSO4.CWN"},
        "pbso4n_1.dis", "PBSO4.CWN", " => Error opening the file: pbso4n_1.dis (the same file as the input PBSO4.CWN)"},
+      // A copy that a series keeps, onto the data of a later job of the series.
+      {"series copy onto a later data file", series_job, {"seq", "abc", "yy.XRA", "1", "2", "ynnnnn"}, "yy1.prf",
+       "yy2.XRA", " => Error copying file: abc.prf to yy1.prf (the same file as the input yy2.XRA)"},
       // The background file: the user's own that the job reads, and a link onto the data.
       {"background file read by the job", [](const fs::path& d) { background_job(d, true); }, {"pbso4", "PBSO4.XRA"}, nullptr,
        "pbso4.bac", " => Error opening a BAC-file: pbso4.bac\n    (the same file as the input pbso4.bac)"},
