@@ -118,8 +118,10 @@ bool place_listing(job::Refinement_Job& J, int unit, bool again) {
   if (!clash.empty()) {
     file_units::close(unit, false);
     J.Files.open_units.erase(unit);
-    J.Status.Run_Error = true;
-    J.Status.Run_Error_Text = (" => Error opening file: " + name + " Unit:" + fixfmt::I(unit, 2) + "\n    (" + clash + ")").substr(0, 512);
+    J.Files.Run_File_Name = name;
+    J.Files.Run_File_Reason = clash;
+    J.Files.Run_File_Clash = true;
+    Open_File_Error(J, unit);
     return false;
   }
   if (!Close_Run_File(J, unit)) return false;

@@ -91,12 +91,6 @@ std::string cell_refusal(const KSX_Crystal_Metrics::Cell_Type& cell) {
   return "";
 }
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 std::vector<std::string> blank_words(const std::string& s) {
   std::vector<std::string> w;
   for (std::size_t p = s.find_first_not_of(' '); p != std::string::npos; p = s.find_first_not_of(' ', p)) {
@@ -114,9 +108,9 @@ std::vector<std::string> blank_words(const std::string& s) {
 std::vector<int> atom_lines(const std::vector<std::string>& lines, int from, const Molecule_Type& m) {
   const int nlines = static_cast<int>(lines.size());
   int n = std::max(from, 1);
-  while (n <= nlines && upper(left_adjusted(lines[n - 1]).substr(0, 4)) != "MOLE") ++n;
+  while (n <= nlines && KSX_String_Utilities::u_case(left_adjusted(lines[n - 1]).substr(0, 4)) != "MOLE") ++n;
   if (n > nlines) return {};
-  const bool extended = upper(left_adjusted(lines[n - 1]).substr(0, 5)) == "MOLEX";
+  const bool extended = KSX_String_Utilities::u_case(left_adjusted(lines[n - 1]).substr(0, 5)) == "MOLEX";
   auto next = [&] {
     while (++n <= nlines) {
       const std::string l = left_adjusted(lines[n - 1]);
@@ -135,7 +129,7 @@ std::vector<int> atom_lines(const std::vector<std::string>& lines, int from, con
     out.push_back(n);
     const std::string& l = lines[n - 1];
     const auto w = blank_words(l.substr(0, l.find('!')));
-    if (w.size() >= 4 && upper(w.back().substr(0, 4)) == "VARY") next();
+    if (w.size() >= 4 && KSX_String_Utilities::u_case(w.back().substr(0, 4)) == "VARY") next();
   }
   return out;
 }
