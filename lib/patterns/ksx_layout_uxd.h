@@ -49,8 +49,8 @@ using Step_Count_Read = std::function<void(const Uxd_Scan&)>;
 class Uxd_Scans {
  public:
   explicit Uxd_Scans(Line_Source& source) : source_(source) {}
-  // With capacity_count (the library's pattern reader) _STEPCOUNT is only the room for the
-  // points: the data may hold fewer, and _STEPSIZE is taken as written. Without theta_start
+  // With capacity_count _STEPCOUNT is only the room for the points: the data may hold fewer
+  // (the library's pattern reader refuses that itself), and _STEPSIZE is taken as written. Without theta_start
   // (the refinement program's reader) a "_2THETA" line gives no start; "_START" and "2THETA "
   // still do.
   Uxd_Scans(Line_Source& source, bool capacity_count, bool theta_start = true)

@@ -1,6 +1,7 @@
 // Socabim UXD pattern files, and background files (polynomial coefficients or points).
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "math/ksx_math_general.h"
 #include "patterns/ksx_diffraction_patterns.h"
@@ -49,6 +50,12 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pattern) {
   const pl::Uxd_Scan scan = pl::read_uxd(source, true);
   const pl::Layout_Result& r = scan.pattern;
   if (!r.ok()) return set_uxd_error(r.failure, source.file());
+  // Fewer intensities than _STEPCOUNT announces are refused at the last data line: a block cut
+  // short would load as a shorter pattern without a word (a failure reported as success).
+  if (scan.step_count && *scan.step_count > 0 && static_cast<std::size_t>(*scan.step_count) > r.points())
+    return detail::set_error(" Error on Socabim UXD Intensity file: _STEPCOUNT announces " + std::to_string(*scan.step_count) +
+                                 " points, the data block holds " + std::to_string(r.points()),
+                             source.file(), scan.last_data_line);
   // Header values that are absent leave their field as it was.
   if (scan.has_start) pattern.xmin = r.xmin;
   if (scan.has_step) pattern.step = r.step;

@@ -53,7 +53,7 @@ inline std::vector<Case> uxd_cases() {
     c.damaged = {
         {"count_nan", head + rows[0] + "       152       nan       149       137\n" + rows[2], 18},
         // _STEPCOUNT announces more points than the data hold: named at the last data line.
-        {"short_of_stepcount", head + rows[0] + rows[1], 18, true},
+        {"short_of_stepcount", head + rows[0] + rows[1], 18},
         {"step_not_a_number", std::string(head).replace(head.find("0.020000"), 8, "abc"), 11},
     };
     cases.push_back(c);

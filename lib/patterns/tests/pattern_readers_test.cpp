@@ -482,13 +482,16 @@ TEST(FormatRules, SocabimData) {
   p = read_text("e.uxd", "_2THETA=\n_stepsize=5\n_STEPSIZE=0.5\n_COUNTS\n1 2\n", "SOCABIM");
   EXPECT_DOUBLE_EQ(p.xmin, 0.0);
   EXPECT_DOUBLE_EQ(p.step, 0.5);
-  // _STEPCOUNT is the room for the points: fewer intensities give a shorter pattern, and a count
-  // that is not positive takes the grid to 160 degrees.
-  p = read_text("f.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_STEPCOUNT=10\n_COUNTS\n1 2 3\n", "SOCABIM");
-  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-  EXPECT_EQ(p.npts, 3);
-  EXPECT_EQ(p.y.size(), 10u);
-  EXPECT_DOUBLE_EQ(p.xmax, 11.0);
+  // Fewer intensities than _STEPCOUNT announces are refused at the last data line, also when a
+  // line of text ends the data; a count that is not positive takes the grid to 160 degrees.
+  for (const char* data : {"1 2 3\n4\n", "1 2 3\n4\nend of data\n"}) {
+    SCOPED_TRACE(data);
+    read_text("f.uxd", std::string("_2THETA=10\n_STEPSIZE=0.5\n_STEPCOUNT=10\n_COUNTS\n") + data, "SOCABIM");
+    ASSERT_TRUE(dp::Pattern_Error);
+    EXPECT_EQ(dp::Pattern_Error_Text, " Error on Socabim UXD Intensity file: _STEPCOUNT announces 10 points, the data block holds 4");
+    EXPECT_NE(dp::Pattern_Error_File.find("f.uxd"), std::string::npos) << dp::Pattern_Error_File;
+    EXPECT_EQ(dp::Pattern_Error_Line, 6);
+  }
   p = read_text("g.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_STEPCOUNT=-3\n_COUNTS\n1 2 3\n", "SOCABIM");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.y.size(), 301u);
