@@ -57,16 +57,6 @@ std::string unquote(const std::string& word) {
   return b > a ? word.substr(a + 1, b - a - 1) : word.substr(a + 1);
 }
 
-// The control-file code of a first word: cut before its last dot when what follows it is "pcr"
-// in one of the four forms pcr, PCR, Pcr and PCr. Those three characters must end the name: a cut
-// of "pbso4.pcr_old" would run pbso4.pcr, another job, and replace its results.
-std::string window_control_code(const std::string& name) {
-  const auto dot = name.find_last_of('.');
-  if (dot == std::string::npos) return name;
-  const std::string after = name.substr(dot + 1);
-  return after == "pcr" || after == "PCR" || after == "Pcr" || after == "PCr" ? name.substr(0, dot) : name;
-}
-
 void set_mode(job::Refinement_Job& J, int sequential) {
   pull_kit::WMenuSetState(Item_Sequential, 2, sequential);
   pull_kit::WMenuSetState(Item_Normal, 2, sequential ? 0 : 1);

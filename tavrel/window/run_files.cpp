@@ -31,6 +31,15 @@ void enter_folder(const std::string& folder) {
 
 }  // namespace
 
+// Only a whole "pcr" extension is cut: a cut of "pbso4.pcr_old" would run pbso4.pcr, another
+// job, and replace its results.
+std::string window_control_code(const std::string& name) {
+  const auto dot = name.find_last_of('.');
+  if (dot == std::string::npos) return name;
+  const std::string after = name.substr(dot + 1);
+  return after == "pcr" || after == "PCR" || after == "Pcr" || after == "PCr" ? name.substr(0, dot) : name;
+}
+
 bool Find_Expected_Data_File(job::Refinement_Job& J, const std::string& code) {
   static const char* const tried[] = {".dat", ".uxd", ".int", "1.int", ".udf", ".csv", ".xrdml"};
   static const char* const stored[] = {".dat", ".uxd", ".int", ".int", ".udf", ".csv", ".xrdml"};
@@ -111,7 +120,10 @@ bool Select_Run_Files(job::Refinement_Job& J) {
   }
   in.close();
 
-  J.Status.File_Names(0) = dot == std::string::npos ? name : name.substr(0, name.find_last_of('.'));
+  // The code is cut by the rule of a command-line name: a cut of "abc.txt" at its dot would run
+  // abc.pcr, another job than the one chosen, and replace its results; kept whole, the run
+  // reports that abc.txt.pcr cannot be opened.
+  J.Status.File_Names(0) = window_control_code(name);
   // A control file that could not be read is treated as one that needs a data file.
   if (multi || (job_read && (job == 2 || job == 3 || job == -3))) {
     J.Status.File_Names(1) = J.Status.File_Names(0);

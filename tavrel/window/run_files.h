@@ -10,6 +10,10 @@
 
 namespace tavrel::window {
 
+// The control-file code of a file name: cut before its last dot when what follows it is "pcr"
+// in one of the four forms pcr, PCR, Pcr and PCr; any other name is the code whole.
+std::string window_control_code(const std::string& name);
+
 // True when the user cancelled one of the two file dialogs.
 bool Select_Run_Files(job::Refinement_Job& J);
 

@@ -181,22 +181,27 @@ TEST(RunFiles, ControlFileDecidesWhetherADataFileIsLookedFor) {
     const char* pcr;
     const char* chosen;
     std::vector<std::string> data;  // files present beside it
+    const char* code;
     const char* stem;
     const char* ext;
   } cases[] = {
-      {Single, "x.pcr", {"x.csv", "x.xrdml"}, "x", ".csv"},
-      {Single, "x.pcr", {"x1.int"}, "x", ".int"},
-      {"title\n!Job\n   2   5\n", "x.pcr", {}, "x", ""},
-      {"title\n!Job\n  -3   5\n", "x.pcr", {}, "x", ""},
-      {"title\n! comment\nNPATT 2 1 1\nW_PAT 1.0 1.0\n  0 5\n", "x.pcr", {}, "x", ""},
-      {Single, "x.new", {"x.dat"}, "x", ".dat"},
+      {Single, "x.pcr", {"x.csv", "x.xrdml"}, "x", "x", ".csv"},
+      {Single, "x.pcr", {"x1.int"}, "x", "x", ".int"},
+      {"title\n!Job\n   2   5\n", "x.pcr", {}, "x", "x", ""},
+      {"title\n!Job\n  -3   5\n", "x.pcr", {}, "x", "x", ""},
+      {"title\n! comment\nNPATT 2 1 1\nW_PAT 1.0 1.0\n  0 5\n", "x.pcr", {}, "x", "x", ""},
+      {Single, "x.new", {"x.dat"}, "x", "x", ".dat"},
+      {Single, "x.v2.PCr", {"x.v2.dat", "x.dat"}, "x.v2", "x.v2", ".dat"},
+      // Only a pcr extension is cut: x.txt is not the control file of job x.
+      {Single, "x.txt", {"x.txt.dat", "x.dat"}, "x.txt", "x.txt", ".dat"},
+      {Single, "x.pcr_old", {"x.pcr_old.dat", "x.dat"}, "x.pcr_old", "x.pcr_old", ".dat"},
   };
   for (const Case& c : cases) {
     Session s("files", Script{}.file(c.chosen));
     write(c.chosen, c.pcr);
     for (const std::string& d : c.data) write(d, "1\n");
-    EXPECT_FALSE(Select_Run_Files(job::Job())) << c.pcr;
-    EXPECT_EQ(J.Status.File_Names(0), "x");
+    EXPECT_FALSE(Select_Run_Files(job::Job())) << c.chosen;
+    EXPECT_EQ(J.Status.File_Names(0), c.code) << c.chosen;
     EXPECT_EQ(J.Status.File_Names(1), c.stem) << c.pcr;
     EXPECT_EQ(J.Status.Data_Ext(1), c.ext) << c.pcr;
     if (std::string(c.chosen) == "x.new") {
