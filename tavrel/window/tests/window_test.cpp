@@ -684,4 +684,23 @@ TEST(WindowedRefinement, MissingControlFileShowsItsBoxesAndEndsTheProgram) {
   }
 }
 
+// A control file chosen in "Load" without the pcr extension is not the control file of the job
+// named by its stem: the run names the missing control file and pbso4.pcr is not run.
+TEST(WindowedRefinement, LoadOfAFileWithoutThePcrExtensionRunsNoOtherJob) {
+  const fs::path dir = scratch("pbso4_txt");
+  if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
+  fs::copy_file(dir / "pbso4.pcr", dir / "pbso4.txt");
+  const std::string before = read_file(dir / "pbso4.pcr");
+  Window_Session s(dir, Script{}.file((dir / "pbso4.txt").string()).file((dir / "PBSO4.XRA").string()).box());
+  Start_Window(tavrel::job::Job(), {});
+  EXPECT_THROW(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}), platform::Scripted_Stop);
+  EXPECT_EQ(tavrel::job::Job().Status.File_Names(0), "pbso4.txt");
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].box.text.find("pbso4.txt.pcr"), std::string::npos) << boxes[0].box.text;
+  EXPECT_FALSE(fs::exists(dir / "pbso4.sum"));
+  EXPECT_EQ(read_file(dir / "pbso4.pcr"), before);
+  s.remove_folder = true;
+}
+
 }  // namespace
