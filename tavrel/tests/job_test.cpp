@@ -124,6 +124,15 @@ bool copy_example(const char* folder, const char* file) {
   return true;
 }
 
+// Puts the pattern drawn once from the same control file and kept with the whole-program tests
+// (<sim>_counts.sim) in place of the sim.sim a simulation just wrote: each simulation draws its
+// own counting noise, and a fit of it must not depend on the draw (a rare draw makes a fit fail).
+void use_kept_draw(const std::string& sim) {
+  const fs::path kept = fs::path(KSX_PROGRAM_TEST_DATA) / (sim + "_counts.sim");
+  ASSERT_TRUE(fs::exists(kept)) << kept;
+  fs::copy_file(kept, sim + ".sim", fs::copy_options::overwrite_existing);
+}
+
 // Runs the program's job loop on args in job j (the current job again afterwards) and returns the
 // files of the run named code.ext for each ext, without their clock lines.
 std::vector<std::string> run_in(Refinement_Job& j, const std::vector<std::string>& args, const std::string& code) {
@@ -176,6 +185,7 @@ TEST(RefinementJob, AJobKeptAliveIsUnchangedByAnotherJobRun) {
     GTEST_SKIP() << "the example control files are absent";
   auto sim = std::make_unique<Refinement_Job>();
   run_in(*sim, {"pbso4sim"}, "pbso4sim");
+  use_kept_draw("pbso4sim");
   auto fit = std::make_unique<Refinement_Job>();
   const std::vector<std::string> fit_files = run_in(*fit, {"pbso4fit", "pbso4sim.sim"}, "pbso4fit");
   const Refinement_Job& kept = *fit;
@@ -224,6 +234,7 @@ bool write_series(int n, const fs::path* from = nullptr) {
   } else {
     auto sim = std::make_unique<Refinement_Job>();
     run_in(*sim, {"pbso4sim"}, "pbso4sim");
+    if (fs::exists("pbso4sim.sim")) use_kept_draw("pbso4sim");
   }
   if (!fs::exists("pbso4sim.sim")) return false;
   for (int k = 1; k <= n; ++k) fs::copy_file("pbso4sim.sim", "d" + std::to_string(k) + ".sim", fs::copy_options::overwrite_existing);
@@ -455,6 +466,7 @@ TEST(RefinementJob, ASecondJobOfTheSameShapeGivesTheFilesOfTheFirst) {
     if (!c.before.empty()) {
       auto maker = std::make_unique<Refinement_Job>();
       run_in(*maker, c.before, c.before.front());
+      use_kept_draw(c.before.front());
     }
     auto first = std::make_unique<Refinement_Job>();
     const std::vector<std::string> files = run_in(*first, c.args, c.args.front());
