@@ -127,8 +127,9 @@ bool place_listing(job::Refinement_Job& J, int unit, bool again) {
   if (!Close_Run_File(J, unit)) return false;
   if (!again) return true;
   if (Open_Output_Unit(J, unit, name, file_units::Mode::Append) != file_units::IO_OK) {
-    J.Status.Run_Error = true;
-    J.Status.Run_Error_Text = (" => Error opening file: " + name + " Unit:" + fixfmt::I(unit, 2) + Open_Failure_Text(J, unit)).substr(0, 512);
+    // The report of the file-opening service, its reason on a line of its own.
+    if (!J.Files.Run_File_Clash) J.Files.Run_File_Reason = file_units::failure_reason(unit);
+    Open_File_Error(J, unit);
     return false;
   }
   J.Files.open_units[unit] = false;
