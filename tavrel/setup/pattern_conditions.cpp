@@ -60,8 +60,10 @@ using fixfmt::F;
 using fixfmt::I;
 using fixfmt::trimmed;
 
-void out(std::string_view line) { file_units::write_line(Unit::Listing, fixfmt::trim_right(line)); }
-void sum(std::string_view line) { file_units::write_line(Unit::Summary, fixfmt::trim_right(line)); }
+// The lines of the set-up are written as they are made, the blanks of their quoted texts and
+// fields included.
+void out(std::string_view line) { file_units::write_line(Unit::Listing, line); }
+void sum(std::string_view line) { file_units::write_line(Unit::Summary, line); }
 void both(std::string_view line) {
   out(line);
   sum(line);

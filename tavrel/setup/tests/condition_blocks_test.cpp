@@ -768,7 +768,7 @@ TEST_F(Setup_Job, ChebyshevSpectrumListsSixtyCoefficients) {
   setup::Write_Integrated_Pattern(J, 1);
   const std::vector<std::string> l = listing_lines();
   std::size_t at = 0;
-  while (at < l.size() && l[at] != " -> Chebychev coefficients and refinement codes:") ++at;
+  while (at < l.size() && l[at] != " -> Chebychev coefficients and refinement codes:  ") ++at;
   ASSERT_LT(at + 20, l.size());
   EXPECT_EQ(l[at + 1], fixfmt::F(41, 12, 5) + fixfmt::F(42, 12, 5) + fixfmt::F(43, 12, 5) + fixfmt::F(44, 12, 5) +
                            fixfmt::F(45, 12, 5) + fixfmt::F(46, 12, 5));

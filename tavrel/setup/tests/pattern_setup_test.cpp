@@ -267,6 +267,8 @@ TEST_F(Background, OnlyPointHeightsAreFixedInsideExcludedRegions) {
   setup::Write_Background_And_Regions(J, 1);
   for (int k = 1; k <= 5; ++k) EXPECT_EQ(J.Control.Pattern_Params.Code(Slot_Background + k, 1), 0.0);
   EXPECT_EQ(J.Control.Pattern_Params.Code(Slot_Background + 6, 1), 0.0);  // never refined
+  // The heading is written with the blank that ends its text.
+  EXPECT_TRUE(has_exact_line(" => Background ==> "));
   EXPECT_TRUE(has_line(" => Excluded regions for Pattern#  1"));
   EXPECT_TRUE(has_line("      0.0000      5.0000"));
 }

@@ -141,7 +141,7 @@ TEST_F(Setup_Job, MultipleCellMatrixFollowsEveryAtomTable) {
     setup::Write_Atom_Table(J, 1);
     const std::vector<std::string> lines = listing_lines();
     const auto at = std::find(lines.begin() + static_cast<std::ptrdiff_t>(before), lines.end(),
-                              " => Transformation Matrix for Multiple Cell coordinate calculations:");
+                              " => Transformation Matrix for Multiple Cell coordinate calculations: ");
     ASSERT_NE(at, lines.end());
     ASSERT_LT(at + 2, lines.end());
     EXPECT_EQ(*(at + 2), "   2.0   0.0   0.0 0.00000");
@@ -392,7 +392,7 @@ TEST_F(Setup_Job, ReflectionTableOfPhasesInTheCombinedList) {
     if (l[i].rfind("1No.  Code", 0) == 0) heads.push_back(i);
   ASSERT_EQ(heads.size(), 2u) << listing();
   EXPECT_EQ(l[heads[0]], "1No.  Code    H   K   L   Mult       Hw     2theta/TOF       L-factor    d-spacing      TOF_alpha      TOF_Beta");
-  EXPECT_EQ(l[heads[1]], "1No.  Code    H   K   L   Mult      Hw    2theta/TOF       L-factor       HWL       HWG     ETA");
+  EXPECT_EQ(l[heads[1]], "1No.  Code    H   K   L   Mult      Hw    2theta/TOF       L-factor       HWL       HWG     ETA ");
   EXPECT_EQ(l[heads[0] + 1], "");
   ASSERT_GE(l.size(), heads[0] + 5);
   for (int r = 1; r <= 3; ++r)

@@ -119,7 +119,13 @@ class Setup_Job : public ::testing::Test {
     for (const std::string& l : listing_lines(unit)) n += l.find(part) != std::string::npos;
     return n;
   }
+  // Whether a listing line reads line; trailing blanks are not compared (has_exact_line does).
   bool has_line(const std::string& line, int unit = Unit::Listing) {
+    for (const std::string& l : listing_lines(unit))
+      if (fixfmt::trim_right(l) == fixfmt::trim_right(line)) return true;
+    return false;
+  }
+  bool has_exact_line(const std::string& line, int unit = Unit::Listing) {
     for (const std::string& l : listing_lines(unit))
       if (l == line) return true;
     return false;
