@@ -78,6 +78,8 @@ void Calc_Instr_Profile(job::Refinement_Job& J, int pattern, int wavelength, int
       break;
     case -1: {
       const double h2 = U * T2 + V * T1 + W;
+      // The square root of a negative H^2 (V negative enough at some angle) is NaN, which would
+      // run through every profile of the pattern (a result that is no number): that width is 0.
       const double H = h2 > 0.0 ? std::sqrt(h2) : 0.0;
       double HG = 0.0, HL = 0.0;
       Split_Voigt_Breadth(H, X + Yc * P, HG, HL);

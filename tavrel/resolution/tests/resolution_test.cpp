@@ -338,6 +338,11 @@ TEST_F(Instrumental_Profile, FormulasByModel) {
   Calc_Instr_Profile(J, 1, 1, 4, P, T2, T1, T0);
   EXPECT_EQ(J.Arrays.CCI(4, 1), 0.0);
   EXPECT_GT(J.Arrays.GGI(4, 1), 0.0);
+  // H^2 below zero at this angle: the widths are 0, not the NaN of its square root.
+  r.W_inst[0] = -1.0;
+  Calc_Instr_Profile(J, 1, 1, 5, P, T2, T1, T0);
+  EXPECT_EQ(J.Arrays.GGI(5, 1), 0.0);
+  EXPECT_EQ(J.Arrays.CCI(5, 1), 0.0);
 }
 
 TEST_F(Instrumental_Profile, TablesByPosition) {
