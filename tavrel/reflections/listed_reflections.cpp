@@ -102,7 +102,10 @@ void setup_listed_reflection(job::Refinement_Job& J, const Listed_Reflection_Lin
     J.Arrays.IREFS(n, p) = Pack_Reflection(f, w, line.h, line.k, line.l);
     J.Arrays.MLT(n, p) = line.mult;
     J.Arrays.IHKL(n, p) = line.ivk;
-    // Special reflections: the last matching entry decides ICOD; others are not special.
+    // Special reflections: the last matching entry decides ICOD; others are not special. The
+    // flag is cleared first: left as it stood, a slot that held a special reflection of an
+    // earlier list would make this one special too, its profile shifted and broadened by the
+    // parameters of another reflection (a plainly wrong profile).
     J.Arrays.SPEC_REF(n, p) = 0;
     if (J.Control.Nsp_Ref(f, p) >= 1) {
       int before = 0;

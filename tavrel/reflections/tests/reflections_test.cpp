@@ -510,7 +510,7 @@ TEST(ListedReflections, EntriesPerWavelengthAndLineData) {
   Unpack_Reflection(J.Arrays.IREFS(3, 1), ph, w, h, k, l);
   EXPECT_EQ(w, 2);
   EXPECT_NEAR(J.Arrays.REFS(3, 2, 1), tt2, 1e-9);
-  EXPECT_EQ(J.Arrays.SPEC_REF(2, 1), 0);
+  EXPECT_EQ(J.Arrays.SPEC_REF(2, 1), 0);  // the earlier list's flag does not stay
   EXPECT_NEAR(J.Arrays.FF(3, 1), 50.0 * 0.5 / (8 * J.Arrays.REFS(3, 3, 1) * J.Arrays.CORR(3, 1)), 1e-12);
   // An intensity list of an ordinary phase: the factor is Y times F_LP.
   J.Control.Phase_Flags(1).Jbt = 0;
