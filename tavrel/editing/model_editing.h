@@ -42,7 +42,7 @@ bool Copy_Phase(job::Refinement_Job& J, int n);
 
 // Deletes phase n (1..Nph): the later phases move down one slot and their atoms move down over
 // the atoms of phase n; every value moves as it is (the atom slots of the restraints and the
-// magnetic-domain set numbers included). Refused when there is no phase.
-bool Delete_Phase(job::Refinement_Job& J, int n);
+// magnetic-domain set numbers included). Refused with its message when there is no phase.
+void Delete_Phase(job::Refinement_Job& J, int n);
 
 }  // namespace tavrel

@@ -36,16 +36,15 @@ bool Copy_Phase(job::Refinement_Job& J, int n) {
   return true;
 }
 
-bool Delete_Phase(job::Refinement_Job& J, int n) {
+void Delete_Phase(job::Refinement_Job& J, int n) {
   if (J.Control.Nph == 0) {
     Write_Message(J, " => Error deleting Phase. None phase is defined at the moment!");
-    return false;
+    return;
   }
   const int first = atoms_before(J, n);
   const int nat = J.Control.Phase_Flags(n).Nat;
   editing::Move_Phase_Slots(J, n + 1, n, J.Control.Nph - n);
   if (nat > 0) editing::Move_Atom_Slots(J, first + nat + 1, first + 1, NATS - first - nat);
-  return true;
 }
 
 }  // namespace tavrel

@@ -320,7 +320,7 @@ TEST_F(ModelEditing, DeletingAPhaseMovesTheLaterPhasesAndTheirAtomsDown) {
     for (int ph = 1; ph <= c.phases; ++ph) before.push_back(phase_probe(ph));
     const std::string last = phase_probe(c.phases);
 
-    ASSERT_TRUE(Delete_Phase(J, c.deleted));
+    Delete_Phase(J, c.deleted);
     EXPECT_EQ(J.Control.Nph, c.phases);  // the caller lowers the count
     EXPECT_EQ(phase_probe(c.phases).substr(0, 40), last.substr(0, 40)) << "the last slot keeps its phase";
     J.Control.Nph = c.phases - 1;
@@ -361,7 +361,7 @@ TEST_F(ModelEditing, MagneticDomainSetNumbersTravelWithTheirPhases) {
   J.Control.Phase_Flags(2).MagDom_Set = 2;
   J.Control.Magnetic_Domain_Sets(2) = J.Control.Magnetic_Domain_Sets(1);
   J.Control.Magnetic_Domain_Sets(2).Population(1, 2) = 0.6;
-  ASSERT_TRUE(Delete_Phase(J, 1));
+  Delete_Phase(J, 1);
   J.Control.Nph = 1;
   EXPECT_EQ(J.Control.Phase_Flags(1).MagDom_Set, 2);
   EXPECT_EQ(J.Control.Magnetic_Domain_Sets(1).Population(1, 2), 0.3);
@@ -397,7 +397,7 @@ TEST_F(ModelEditing, PhaseLimitsRefuseWithTheirMessage) {
   J.Control.Phase_Flags(1).Nat = 415;
   EXPECT_TRUE(Copy_Phase(J, 1));
   J.Control.Nph = 0;
-  EXPECT_FALSE(Delete_Phase(J, 1));
+  Delete_Phase(J, 1);
   EXPECT_EQ(messages.back(), " => Error deleting Phase. None phase is defined at the moment!");
   J.Control.Nph = 1;
   J.Control.Phase_Flags(1).Nat = 5;
