@@ -108,10 +108,10 @@ ksx::Array<double, 1> column(const ksx::Array<double, 2>& t, int p) {
 }  // namespace
 
 bool Parameters_To_New_File(double initial_chi2, double final_chi2) {
-  // The new file when the final chi2 exceeds 1.2 times the initial one (compared at the precision
-  // the rule was made for). A chi2 that is not a number also goes to the new file: overwriting
-  // the control file with the values of a diverged run would lose its starting values.
-  return !(static_cast<float>(final_chi2) <= 1.2f * static_cast<float>(initial_chi2));
+  // The new file unless 1.2 times the initial chi2 is greater than the final one (compared at the
+  // precision the rule was made for): a final chi2 of exactly 1.2 times the initial one, and a
+  // chi2 that is not a number, go to the new file.
+  return !(1.2f * static_cast<float>(initial_chi2) > static_cast<float>(final_chi2));
 }
 
 void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
@@ -232,7 +232,6 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
           const double den = scale * J.Arrays.REFS(i, 3, u) * J.Arrays.CORR(i, u);
           J.Arrays.BSFA(i, u) = den != 0.0 ? extracted.Iobs[k] / den : 0.0;
         }
-        Write_Mstf(J, u, nrefl, S);
       }
     }
     if (J.Control.Cry == 0 && !J.Control.Int(u)) Write_Bragg_Block(J, u);
@@ -271,6 +270,10 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     }
     if (J.Control.Ipr(u) == 1) List_Pattern_Points(J, u);
     if (J.Control.Ppl(u) == 1) List_Pattern_Points_B(J, u, sy, sd);
+    // The magnetic structure-factor files of the phases with their own symmetry operators.
+    for (int k = 1; k <= J.Control.Nph; ++k)
+      if (J.Control.Phase_Flags(k).Isy != 0 && J.Control.Irf(k, u) < 1 && J.Control.Irf(k, u) != -4)
+        Write_Mstf(J, u, nrefl, k);
     Tof_Resolution_Bank_End(J, u);
   }
 

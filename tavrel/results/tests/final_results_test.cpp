@@ -234,7 +234,7 @@ TEST(FinalResults, ControlFileGoesToNewFileWhenChi2ExceedsTheLimit) {
   const struct {
     double initial, final_;
     bool to_new;
-  } cases[] = {{10.0, 11.9, false}, {10.0, 12.0, false}, {10.0, 12.1, true}, {10.0, 30.0, true},
+  } cases[] = {{10.0, 11.9, false}, {10.0, 12.0, true}, {10.0, 12.1, true}, {10.0, 30.0, true},
                {nan, 5.0, true},    {10.0, nan, true},  {3.0, 1.0, false}};
   for (const auto& c : cases)
     EXPECT_EQ(Parameters_To_New_File(c.initial, c.final_), c.to_new) << c.initial << " " << c.final_;
