@@ -146,13 +146,12 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
     }
     if (i2 >= npts) break;
   }
-  // The lowest point with reflections starts its range at the first reflection of the list.
+  // The lowest point whose range starts after the first reflection starts it there instead.
   for (int i = 1; i <= npts; ++i) {
     if (first[static_cast<std::size_t>(i)] > 1) {
       first[static_cast<std::size_t>(i)] = 1;
       break;
     }
-    if (first[static_cast<std::size_t>(i)] == 1) break;
   }
   // KR is packed in 64 bits: in 32 the product would overflow beyond about 46,340 reflections, and
   // a pattern of more could not be run at all; in 64 any MaxREFLX of tavrel.dim fits.
@@ -183,21 +182,6 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
   for (int i = 1; i <= npts && i0 == 0; ++i)
     if (J.Arrays.KR(i, n) != 0 && J.Arrays.KR(i, n) != maxr) i0 = i;
   if (i0 == 0) {
-    // Often the data were read in a format that does not fit the file: say what the reader took.
-    const auto x_text = [&J, n](int i) {
-      const std::string t = F(J.Arrays.TXV(i, n), 14, 4);
-      return t.substr(std::min(t.find_first_not_of(' '), t.size()));
-    };
-    std::string took = " => Pattern " + std::to_string(n) + ": " + std::to_string(npts) + (npts == 1 ? " point" : " points");
-    if (npts >= 1) took += " from " + x_text(1) + " to " + x_text(npts);
-    if (std::abs(J.Control.Job(n)) <= 1 || J.Control.Job(n) == 4)
-      took += std::string(npts == 1 ? " was" : " were") + " read from the data file " + fixfmt::trimmed(J.Status.File_Names(n)) + fixfmt::trimmed(J.Status.Data_Ext(n)) +
-              " with the format Ins =" + I(J.Control.Ins(n), 4);
-    Write_Message(J, took);
-    // A pattern given from high to low angle finds no reflection under any point: name that cause.
-    if (npts >= 2 && J.Arrays.TXV(npts, n) < J.Arrays.TXV(1, n))
-      Write_Message(J, " => Pattern " + std::to_string(n) +
-                       ": the points are in decreasing order; the data file must give them in increasing order");
     Write_Message_Stop(J, " NO REFLECTIONS FOUND -> Check your input data", true);
   }
   if (J.Control.Uni(n) == 0) {

@@ -420,7 +420,9 @@ TEST(TofEdProfiles, WindowsTakeTheExponentialTails) {
       if (kr % R <= k && k <= (kr / R) % R) last = i;
     }
     EXPECT_EQ(first, index(lo));
-    EXPECT_EQ(last, index(hi));
+    // Reflection 1 also reaches the point after its own window, the lowest point whose range
+    // would start at a later reflection: that range starts at the first reflection.
+    EXPECT_EQ(last, index(hi) + (k == 1 ? 1 : 0));
   }
 }
 
