@@ -222,6 +222,8 @@ double Calc_Profile_Function(job::Refinement_Job& J, int pattern, int code, doub
 void Pearson_VII_Norm(job::Refinement_Job& J, int pattern) {
   const int phase = J.Cycle.Profile_Context.Cur_Phase;
   const double m = J.Cycle.Peak_Eta(phase, pattern);
+  // Beside m < 0.6, an m that is no finite number stops too: NaN would pass the test and be cast
+  // to a count (undefined), and an infinite m would step the recurrence without end.
   if (!(m >= 0.6) || !std::isfinite(m)) {
     Write_Listing(" => Unacceptable M value in calculating Pearson VII function" +
                   fixfmt::G(m, 14, 6));

@@ -5,12 +5,12 @@
 
 #include <cmath>
 #include <algorithm>
-#include <limits>
 #include <cstring>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -501,7 +501,7 @@ TEST_F(ProfileFunctions, PearsonWithMEqualToOneIsTheLorentzian) {
 TEST_F(ProfileFunctions, PearsonExponentBelowTheLimitStopsTheRun) {
   const auto listing = scratch_folders::removed_after(std::filesystem::current_path() / "tavrel_profile_pearson.out");
   ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
-  for (double m : {0.59, -1.0, std::nan("")}) {
+  for (double m : {0.59, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
     job::Job().Cycle.Peak_Eta(kPhase, kPattern) = m;
     try {
       Pearson_VII_Norm(job::Job(), kPattern);
@@ -519,7 +519,7 @@ TEST_F(ProfileFunctions, PearsonExponentBelowTheLimitStopsTheRun) {
     EXPECT_EQ(line.rfind(" => Unacceptable M value in calculating Pearson VII function", 0), 0u);
     ++lines;
   }
-  EXPECT_EQ(lines, 3);
+  EXPECT_EQ(lines, 4);
   std::filesystem::remove(listing);
 }
 
