@@ -266,6 +266,8 @@ bool Point_Residual(job::Refinement_Job& J, int i, int n, double bragg, double& 
   r = J.Arrays.Y(i, n) - bragg - b;
   const double yc = bragg + b;
   if (J.Control.Iwg(n) == 1) {
+    // A point of integer weight 0 would divide by zero (an infinite variance, NaN sums): its
+    // variance is 0, which gives it no weight below.
     const int iw = J.Arrays.IWW(i, n);
     J.Arrays.VAR(i, n) = iw != 0 ? std::abs(yc / iw) * J.Control.Variance_Ratio(n) : 0.0;
   }
@@ -284,6 +286,9 @@ double Point_Weight(job::Refinement_Job& J, int i, int n, double yc) {
     const double Pw = ff * J.Arrays.Y(i, n) + (1.0 - ff) * yc;
     d = (a * Pw) * (a * Pw) + J.Arrays.VAR(i, n) + bb * Pw + dd;
   }
+  // A variance of 0 (a zero count, a zero calculated value under scheme 1) or one that is no
+  // finite number would give an infinite or NaN weight, and NaN through the normal equations:
+  // such a point gets no weight.
   return d > 0.0 && std::isfinite(d) ? 1.0 / d : 0.0;
 }
 

@@ -1879,6 +1879,12 @@ TEST(ProfileCw, WeightingFromTheCalculatedCounts) {
   J.Arrays.RJAC.fill(0.0);
   Calc_Profile_CW(J, i, 1, J.Arrays.TXV(i, 1));
   EXPECT_EQ(J.Arrays.RJAC(1, 1), 0.0);
+  // So does a variance of 0 under the plain weights (a zero count), instead of 1/0.
+  J.Control.Iwg(1) = 0;
+  J.Arrays.VAR(i, 1) = 0.0;
+  Calc_Profile_CW(J, i, 1, J.Arrays.TXV(i, 1));
+  EXPECT_EQ(J.Arrays.RJAC(1, 1), 0.0);
+  EXPECT_EQ(J.Arrays.VX(1), 0.0);
 }
 
 TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
