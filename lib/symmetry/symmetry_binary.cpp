@@ -92,7 +92,7 @@ void write_bin_spacegroup(const SpaceGroup_Type& SpG, int Unit) {
   write_i32(Unit, SpG.Num_Ops);
   write_i32(Unit, SpG.Multiplicity);
   write_i32(Unit, SpG.Num_Gen);
-  // The record never holds more than its arrays do.
+  // The record never holds more than its arrays do: a larger count would read past them.
   const int m = std::min(SpG.Multiplicity, max_ops);
   for (int i = 0; i < m; ++i) {
     const SymOp_Type& op = SpG.Ops[i];

@@ -219,7 +219,8 @@ void sym_prod_st(std::string_view Op1, std::string_view Op2, std::string& Result
   read_xsym(Op2, 1, b.Rotation, b.Translation);
   const SymOp_Type p = sym_prod(a, b, Modlat);
   // The product is written into the full 40 characters, not cut to Op1's length: a product
-  // such as x,y,z times x+1/2,y,z is longer than its first factor and would come out truncated.
+  // such as x,y,z times x+1/2,y,z is longer than its first factor, and the cut text would name
+  // another operator or none at all (a plainly wrong result).
   get_symsymbi(p.Rotation, p.Translation, Result);
 }
 

@@ -4,14 +4,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "symmetry/ksx_crystallographic_symmetry.h"
 #include "symmetry/ksx_symmetry_tables.h"
 
 namespace {
@@ -140,16 +143,39 @@ TEST_F(SpgrInfoTable, RowsWithFixedBoxes) {
   }
 }
 
-// Three boxes as first drawn did not enclose an asymmetric unit of their settings (half of
-// the cell was reached by no image of the box); they are moved by a quarter cell along one
-// axis, keeping their size.
+// Three boxes at the origin would not enclose an asymmetric unit of their settings: a point of
+// the cell has no image in such a box, so the box would be a plainly wrong asymmetric unit. The
+// table moves each by a quarter cell along one axis, keeping its size, and the same point has an
+// image in the moved box.
 TEST_F(SpgrInfoTable, BoxesMovedToEncloseAnAsymmetricUnit) {
-  const boxed_row moved[] = {
-      {362, 63, "B M M B:1", 3, 10, {0, 0, 6, 12, 24, 18}},
-      {400, 72, "I C M A:1", 3, 10, {0, 6, 0, 12, 18, 6}},
-      {429, 90, "C 4 2 21", 5, 14, {0, 6, 0, 12, 18, 12}},
+  struct moved_row {
+    boxed_row r;
+    std::array<int, 6> at_origin;
+    std::array<double, 3> witness;  // a point with no image in the box at the origin
   };
-  for (const boxed_row& e : moved) {
+  const moved_row moved[] = {
+      {{362, 63, "B M M B:1", 3, 10, {0, 0, 6, 12, 24, 18}}, {0, 0, 0, 12, 24, 12}, {0.0625, 0.0625, 0.5625}},
+      {{400, 72, "I C M A:1", 3, 10, {0, 6, 0, 12, 18, 6}}, {0, 0, 0, 12, 12, 6}, {0.0625, 0.0625, 0.3125}},
+      {{429, 90, "C 4 2 21", 5, 14, {0, 6, 0, 12, 18, 12}}, {0, 0, 0, 12, 12, 12}, {0.0625, 0.0625, 0.5625}},
+  };
+  // True when some image of x under the group, moved by whole cell edges, lies in the box.
+  const auto reached = [](const KSX_Crystallographic_Symmetry::SpaceGroup_Type& g,
+                          const std::array<double, 3>& x, const std::array<int, 6>& box) {
+    for (int k = 0; k < g.Multiplicity; ++k) {
+      const auto& op = g.Ops[static_cast<std::size_t>(k)];
+      bool inside = true;
+      for (int i = 0; i < 3 && inside; ++i) {
+        double v = op.Translation[i];
+        for (int j = 0; j < 3; ++j) v += op.Rotation[i][j] * x[j];
+        const double lo = box[i] / 24.0 - v, hi = box[i + 3] / 24.0 - v;
+        inside = std::ceil(lo - 1e-9) <= std::floor(hi + 1e-9);
+      }
+      if (inside) return true;
+    }
+    return false;
+  };
+  for (const moved_row& m : moved) {
+    const boxed_row& e = m.r;
     SCOPED_TRACE("row " + std::to_string(e.row));
     const Spgr_Setting_Type& r = row(e.row);
     EXPECT_EQ(r.spg_number, e.number);
@@ -157,6 +183,45 @@ TEST_F(SpgrInfoTable, BoxesMovedToEncloseAnAsymmetricUnit) {
     EXPECT_EQ(r.laue_num, e.laue);
     EXPECT_EQ(r.pg_num, e.pg);
     EXPECT_EQ(r.asu_24, e.box);
+
+    KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
+    KSX_Crystallographic_Symmetry::Set_SpaceGroup(r.hall_symbol, g, nullptr, std::nullopt, "HAL");
+    ASSERT_FALSE(KSX_Crystallographic_Symmetry::Symm_Error);
+    ASSERT_EQ(g.Multiplicity, 16);
+    EXPECT_FALSE(reached(g, m.witness, m.at_origin));
+    EXPECT_TRUE(reached(g, m.witness, r.asu_24));
+  }
+}
+
+// The 45-degree cells of groups 117 and 122 name the point group of their own operators: the
+// group of "C -4 2b" has its twofold axes along a (-42m, 16) and that of "F -4 -2cd" its mirrors
+// normal to a (-4m2, 17). The number that the group number alone would give names the other
+// orientation, a plainly wrong point group for these axes.
+TEST_F(SpgrInfoTable, PointGroupOfTheFortyFiveDegreeCellsFollowsTheirOperators) {
+  using Rot = std::array<std::array<int, 3>, 3>;
+  const Rot twofold_along_a{{{1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+  const Rot mirror_normal_to_a{{{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const struct {
+    int row;
+    int pg;
+    Rot present, absent;
+  } cases[] = {{457, 16, twofold_along_a, mirror_normal_to_a},
+               {463, 17, mirror_normal_to_a, twofold_along_a}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("row " + std::to_string(c.row));
+    const Spgr_Setting_Type& r = row(c.row);
+    EXPECT_EQ(r.pg_num, c.pg);
+    KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
+    KSX_Crystallographic_Symmetry::Set_SpaceGroup(r.hall_symbol, g, nullptr, std::nullopt, "HAL");
+    ASSERT_FALSE(KSX_Crystallographic_Symmetry::Symm_Error);
+    bool has_present = false, has_absent = false;
+    for (int k = 0; k < g.Multiplicity; ++k) {
+      const Rot& w = g.Ops[static_cast<std::size_t>(k)].Rotation;
+      has_present = has_present || w == c.present;
+      has_absent = has_absent || w == c.absent;
+    }
+    EXPECT_TRUE(has_present);
+    EXPECT_FALSE(has_absent);
   }
 }
 
