@@ -78,6 +78,8 @@ void fourier_member(job::Refinement_Job& J, int p, int member, int closing, doub
   const int h = ((a / 65536) % 256) - 128, k = ((a / 256) % 256) - 128, l = (a % 256) - 128;
   const int j = sf_index(J, member, p);
   const bool has_sf = j >= 1 && j <= J.Run_Dimensions.MaxREFLX;
+  // The square roots take 0 for a negative value (a negative observed intensity, as a
+  // background-corrected one can be): the root of a negative is NaN, written into the file.
   const double fc = std::sqrt(std::max(0.0, J.Arrays.FF(member, p)));
   const double phi = has_sf ? J.Arrays.FHASEN(j, p) * 57.29578 : 0.0;
   const double io = J.Arrays.FOBS(closing, p), sig = J.Arrays.SIGM(closing, p);
@@ -232,6 +234,8 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
         default: v = sig * sig;
       }
       if (J.Reader.RMuc(ph, p) > 0.9 && J.Cycle.Chi2_Int(ph, p) > 0.1) v *= J.Cycle.Chi2_Int(ph, p);
+      // A variance of 0 (a zero sigma under the plain scheme) would make the weights below
+      // infinite and the sums NaN: it is held at 1e-10.
       v = std::max(v, 1.0e-10);
       const double wd2 = d * d * q / v, wi2 = io * io * q / v;
       swd2 += wd2;
@@ -261,6 +265,7 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
       if ((afou == 4 || afou == 5) && J.Reader.Itypd == 2) {
         // One line for the group: the closing observation's indices, the first member's values.
         const int j = sf_index(J, first, p);
+        // Negative values take 0 under the roots, as for the member lines above.
         const double fc = std::sqrt(std::max(0.0, J.Arrays.FF(first, p)));
         const double kf = G > 0.0 ? std::sqrt(std::max(0.0, io) / G) : 1.0;
         const double phi = j >= 1 && j <= maxr ? J.Arrays.FHASEN(j, p) * 57.29578 : 0.0;

@@ -606,6 +606,15 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   const std::vector<std::string> prf = testing::lines_of(testing::read_file("pbso4laue.prf"));
   ASSERT_EQ(prf.size(), 2u);
   EXPECT_EQ(prf[1].rfind(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv", 0), 0u);
+
+  // An observation of sigma 0: its variance is held at 1e-10, so the sums stay finite.
+  J.Control.Prf(1) = 0;
+  J.Arrays.FOBS(top - 1, 1) = 150.0;
+  J.Arrays.SIGM(top - 1, 1) = 0.0;
+  Calc_Rfactors_Int(J, 1, 1, 2, 1, chi2);
+  EXPECT_TRUE(std::isfinite(chi2)) << chi2;
+  EXPECT_GT(chi2, 0.0);
+  EXPECT_TRUE(std::isfinite(J.Cycle.Sum_F2w_Obs(1, 1)));
 }
 
 // The final pass carries each observation's additional text: after two blanks at the end of a
