@@ -13,7 +13,9 @@ struct Refinement_Job;
 namespace tavrel {
 
 // The ten coefficients of the cylinder absorption models 2 and 4 of a time-of-flight bank for
-// a = sin(theta) of the bank, into Absorption_Coeffs(1..10, pattern).
+// a = sin(theta) of the bank, into Absorption_Coeffs(1..10, pattern). Each pattern keeps its own
+// set: with one set, written by the set-up of each bank in turn, every bank of a run would be
+// corrected during the cycles with the coefficients of the last bank's angle (a wrong result).
 void Set_Absorption_Coeffs(job::Refinement_Job& J, double a, int pattern);
 
 // The tabulated correction of a pattern at x: linear between the points around x (the first
