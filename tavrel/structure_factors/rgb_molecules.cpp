@@ -148,11 +148,12 @@ void Cartesian_to_Fractional(RGB_Molecule_Type& m, const KSX_Crystal_Metrics::Ce
 void List_Molecule(const RGB_Molecule_Type& m, std::optional<int> unit) {
   using fixfmt::F;
   using fixfmt::I;
+  // Each line as it is made, the trailing blanks of its texts included.
   auto put = [&](const std::string& l) {
     if (unit)
-      file_units::write_line(*unit, fixfmt::trim_right(l));
+      file_units::write_line(*unit, l);
     else
-      std::cout << fixfmt::trim_right(l) << "\n";
+      std::cout << l << "\n";
   };
   const std::string name = fixfmt::trimmed(m.Name);
   const char t = m.Coor_Type.empty() ? ' ' : m.Coor_Type[0];
