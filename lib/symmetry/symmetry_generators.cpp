@@ -166,7 +166,10 @@ bool lattice_vector(char lat, const Vec3i& w, std::span<const Vec3i> z_vectors) 
 }
 
 // Whether P is already represented in the table: an entry with the same rotation whose
-// translation differs from P's by a lattice translation (or not at all).
+// translation differs from P's by a lattice translation (or not at all). The sum of the two
+// translations says nothing of that and would take new operators as known, and a Z lattice
+// compared by equality alone would store every centring copy again: either way the reduced set
+// would be no group of the generators (a plainly wrong result).
 bool known_in_table(const std::vector<twelfths_op>& table, const twelfths_op& P, char lat,
                     std::span<const Vec3i> z_vectors) {
   for (const auto& e : table) {
@@ -318,7 +321,7 @@ bool complete_twelfths_table(std::vector<twelfths_op>& table, int ngen, char Lat
         continue;
       }
       // A power that repeats an operator of the table up to a centring translation is not
-      // stored again.
+      // stored again: stored, it would stand twice in the reduced set (a plainly wrong result).
       if (known_in_table(table, P, Lat, z_vectors)) {
         prev = P;
         continue;
@@ -428,7 +431,8 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
       }
     }
   }
-  // Two inversions imply the translation between their centres.
+  // Two inversions imply the translation between their centres; with only the last one kept,
+  // that translation would be lost and another group built (a plainly wrong result).
   for (int i = 0; i < ngen; ++i) {
     if (kind_of(rot[i]) != rot_kind::inversion) continue;
     const Vec3i a = twelfths(tr[i]);
@@ -495,7 +499,8 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
   }
   // With the inversion taken out, an improper generator is replaced by its product with the
   // inversion, so that the remaining generators span the proper half of the group (the caller
-  // adds the inversion copies) and not the whole group.
+  // adds the inversion copies) and not the whole group, which would overflow the table or be
+  // halved without regard to the pairs (a plainly wrong result).
   if (inversion) {
     for (int i = 0; i < ngen; ++i) {
       if (kind_of(rot[i]) != rot_kind::other || KSX_Math_3D::determ_a_i(rot[i]) >= 0) continue;
@@ -598,7 +603,9 @@ Work_Lattice_Type get_so_from_gener(int& System, int& Centric, int& Lattice, int
   const std::vector<Vec3> given_tr(Tr.begin(), Tr.begin() + ngen);
 
   // Generators that imply a lattice translation they do not state (such as a 4-fold axis and
-  // a 2-fold one shifted by (1/2, 1/2, 0)) are read again with that translation added.
+  // a 2-fold one shifted by (1/2, 1/2, 0)) are read again with that translation added: without
+  // it the completion stores operators of one rotation twice, or overflows the table, and the
+  // set returned is no group (a plainly wrong result).
   std::vector<Vec3> implied_translations;
   char letter = 'P';
   int count = 0;
