@@ -689,9 +689,12 @@ Work_Lattice_Type get_so_from_fix(int& System, int& Centric, int& Lattice, int N
 
   // 4. Centre of symmetry: the last inversion of the list decides. One at the origin also
   // clears a centre that an earlier one set, so that the centre is never reported beside code 2.
+  // Its twelfths are reduced into the cell as the centrings' are: -x+1,-y,-z is the inversion at
+  // the origin shifted by a whole cell, and a group that holds it would be reported as one with
+  // no centre at the origin (a plainly wrong result).
   for (int i = 0; i < n; ++i) {
     if (Rot[i] != inversion_rot) continue;
-    if (is_zero(twelfths(Tr[i]))) {
+    if (is_zero(mod12(twelfths(Tr[i])))) {
       Centric = 2;
       Centre = {0.0, 0.0, 0.0};
     } else {

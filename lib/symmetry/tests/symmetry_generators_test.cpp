@@ -276,10 +276,11 @@ TEST(FullOperatorList, CentringsWrittenOutsideTheCell) {
   r = classify({"x,y,z", "x+1,y,z"});
   EXPECT_EQ(r.letter, "P");
   EXPECT_EQ(r.lat.Work_Num_Lattice, 1);
-  // The inversion is read as written: through (1/2, 0, 0) when its translation is (1, 0, 0).
+  // An inversion written with a whole cell translation is the one at the origin (as written it
+  // would be reported as a centre off the origin).
   r = classify({"x,y,z", "-x+1,-y,-z"});
-  EXPECT_EQ(r.centric, 0);
-  EXPECT_DOUBLE_EQ(r.centre[0], 0.5);
+  EXPECT_EQ(r.centric, 2);
+  EXPECT_DOUBLE_EQ(r.centre[0], 0.0);
 }
 
 TEST(CentringLimit, MoreThanElevenCentringsInAFullListAreRefused) {
