@@ -229,6 +229,7 @@ std::vector<std::string> generating_subset(const std::vector<std::string>& texts
 void identify_setting(SpaceGroup_Type& SpG) {
   if (SpG.Number > 0) return;
   SpaceGroup_Type named = SpG;
+  cs::init_err_symm();  // the Hall-symbol writer does not clear the error state itself
   cs::get_hallsymb_from_gener(named);
   const bool found = !cs::Symm_Error && named.Number > 0;
   cs::init_err_symm();

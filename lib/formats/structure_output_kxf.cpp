@@ -29,6 +29,7 @@ std::string spgr_symbol(const SpaceGroup_Type& SpG) {
   const std::string was_text = cs::Symm_Error_Text;
   SpaceGroup_Type g = SpG;
   std::string hall;
+  cs::init_err_symm();  // the Hall-symbol writer does not clear the error state itself
   cs::get_hallsymb_from_gener(g, &hall);
   bool ok = !cs::Symm_Error;
   hall = fixfmt::trimmed(hall);

@@ -47,6 +47,7 @@ constexpr std::array<const char*, 8> bravais_texts = {
 constexpr std::array<const char*, 3> centre_texts = {"Centric (-1 not at origin)", "Acentric",
                                                      "Centric (-1 at origin)"};
 constexpr Mat3i inversion_rot{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
+constexpr Mat3i identity_rot{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 
 std::string_view adjust_left(std::string_view s) {
   const std::size_t first = s.find_first_not_of(' ');
@@ -56,6 +57,16 @@ std::string_view adjust_left(std::string_view s) {
 // The first n characters of a field, trailing blanks dropped.
 std::string field(std::string_view s, std::size_t n) {
   return std::string(trim_right(s.substr(0, std::min(n, s.size()))));
+}
+
+// Whether a translation is a centring one in twelfths: some component, reduced into the cell, is
+// not the nearest twelfth 0.
+bool centring_in_twelfths(const Vec3& t) {
+  for (const double c : t) {
+    const long v = std::lround(12.0 * c) % 12;
+    if (v != 0) return true;
+  }
+  return false;
 }
 
 double fraction_of(double q) {
@@ -431,6 +442,15 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
       return;
     }
     if (fix) {
+      // The working lattice holds 11 centring translations besides the null one: a list with
+      // more would be taken with some of them dropped from the group's lattice, without a word.
+      int pure_translations = 0;
+      for (int k = 0; k < count; ++k)
+        if (r.Work_Rot[k] == identity_rot && centring_in_twelfths(r.Work_Tr[k])) ++pure_translations;
+      if (pure_translations > 11) {
+        set_error(" More than 11 centring translations among the given operators");
+        return;
+      }
       std::string letter;
       r.Work_Lattice = get_so_from_fix(r.system, r.centred, r.lattice, count, r.Work_Rot,
                                        r.Work_Tr, r.lattice_symbol, r.centre, letter);

@@ -21,9 +21,8 @@ inline void set_error(std::string_view text) {
 
 using fixfmt::trim_right;
 
-// The work of get_crystal_system_r_op and get_hallsymb_from_gener without clearing the error
-// state first, for routines of the module that call them on the way and report what an earlier
-// step of theirs left there.
+// The work of get_crystal_system_r_op and get_hallsymb_from_gener (neither clears the error
+// state first), for routines of the module that call them on the way.
 void crystal_system_of(int n, std::span<const std::array<std::array<int, 3>, 3>> R, int& Index,
                        std::string& Letter);
 void hallsymb_of(SpaceGroup_Type& SpG, std::string* Hall);

@@ -28,6 +28,7 @@ using Vec3i = std::array<int, 3>;
 
 constexpr int max_table = 24;
 constexpr int max_centrings = 11;  // non-null centring translations of the generator list
+constexpr int max_fix_centrings = 12;  // those of a full operator list
 
 constexpr Mat3i identity_rot{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
 constexpr Mat3i inversion_rot{{{-1, 0, 0}, {0, -1, 0}, {0, 0, -1}}};
@@ -165,7 +166,10 @@ bool lattice_vector(char lat, const Vec3i& w, std::span<const Vec3i> z_vectors) 
 }
 
 // Whether P is already represented in the table: an entry with the same rotation whose
-// translation differs from P's by a lattice translation (or not at all).
+// translation differs from P's by a lattice translation (or not at all). The sum of the two
+// translations says nothing of that and would take new operators as known, and a Z lattice
+// compared by equality alone would store every centring copy again: either way the reduced set
+// would be no group of the generators (a plainly wrong result).
 bool known_in_table(const std::vector<twelfths_op>& table, const twelfths_op& P, char lat,
                     std::span<const Vec3i> z_vectors) {
   for (const auto& e : table) {
@@ -194,10 +198,14 @@ rot_kind kind_of(const Mat3i& r) {
   return rot_kind::other;
 }
 
-// The lattice of a list of centring vectors (twelfths 0-11, null vector excluded): the list is
-// closed under sums modulo the cell, and a closed set that is one of the conventional
-// centrings (A, B, C, I, R obverse, F) gives its letter, any other set gives Z with the closed
-// set in vectors. False when the closed set would hold more than max_centrings vectors.
+// The lattice of the centring vectors among generators (twelfths 0-11, null vector excluded):
+// the list is closed under sums modulo the cell, and a closed set that is one of the
+// conventional centrings (A, B, C, I, R obverse, F) gives its letter, any other set gives Z
+// with the closed set in vectors. Classified one by one with the last flag winning, the vectors
+// (1/2, 1/2, 0) and (1/2, 1/2, 1/2) would name the lattice I, though together they generate
+// (0, 0, 1/2) as well, a lattice of four points that no conventional letter names, and the
+// group would be completed without it (a plainly wrong result); C with R and A with I likewise.
+// False when the closed set would hold more than max_centrings vectors.
 bool lattice_of_centrings(std::vector<Vec3i>& vectors, char& letter) {
   for (std::size_t i = 0; i < vectors.size(); ++i) {
     for (std::size_t j = 0; j <= i; ++j) {
@@ -232,6 +240,34 @@ bool lattice_of_centrings(std::vector<Vec3i>& vectors, char& letter) {
     letter = 'Z';
   }
   return true;
+}
+
+// The standard centring vector that the reduced twelfths w match, as a flag: 0 A, 1 B, 2 C, 3 I,
+// 4 R (either obverse vector), 5 none (the Z flag).
+int standard_centring_flag(const Vec3i& w) {
+  static constexpr Vec3i rows[6] = {{0, 6, 6}, {6, 0, 6}, {6, 6, 0}, {6, 6, 6}, {8, 4, 4}, {4, 8, 8}};
+  for (int r = 0; r < 6; ++r)
+    if (w == rows[r]) return r < 4 ? r : 4;
+  return 5;
+}
+
+// The lattice letter of the centring flags A B C I R Z: two face flags make F (and clear A, B,
+// C and I); otherwise P, replaced in turn by A, B, C, I, R and F for each flag set, the Z flag
+// applied last.
+char letter_of_flags(const bool (&flags)[6]) {
+  bool f[6] = {flags[0], flags[1], flags[2], flags[3], flags[4], flags[5]};
+  bool face_centred = false;
+  if (int(f[0]) + int(f[1]) + int(f[2]) >= 2) {
+    face_centred = true;
+    f[0] = f[1] = f[2] = f[3] = false;
+  }
+  char letter = 'P';
+  static constexpr char names[5] = {'A', 'B', 'C', 'I', 'R'};
+  for (int k = 0; k < 5; ++k)
+    if (f[k]) letter = names[k];
+  if (face_centred) letter = 'F';
+  if (f[5]) letter = 'Z';
+  return letter;
 }
 
 int lattice_index_of(char letter) {
@@ -285,7 +321,7 @@ bool complete_twelfths_table(std::vector<twelfths_op>& table, int ngen, char Lat
         continue;
       }
       // A power that repeats an operator of the table up to a centring translation is not
-      // stored again.
+      // stored again: stored, it would stand twice in the reduced set (a plainly wrong result).
       if (known_in_table(table, P, Lat, z_vectors)) {
         prev = P;
         continue;
@@ -395,7 +431,8 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
       }
     }
   }
-  // Two inversions imply the translation between their centres.
+  // Two inversions imply the translation between their centres; with only the last one kept,
+  // that translation would be lost and another group built (a plainly wrong result).
   for (int i = 0; i < ngen; ++i) {
     if (kind_of(rot[i]) != rot_kind::inversion) continue;
     const Vec3i a = twelfths(tr[i]);
@@ -412,7 +449,10 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
     }
   }
 
-  // 3. Lattice translations.
+  // 3. Lattice translations, their twelfths reduced into the cell: as written, x+1/2,y-1/2,z
+  // would match no standard centring and name a C lattice Z, a letter that disagrees with the
+  // International Tables (a plainly wrong result). The vector handed to the lattice is the one
+  // on the grid on which the operators are completed, so that the two agree.
   std::vector<Vec3i> vectors;
   for (int i = 0; i < ngen; ++i) {
     if (kind_of(rot[i]) != rot_kind::identity) continue;
@@ -459,7 +499,8 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
   }
   // With the inversion taken out, an improper generator is replaced by its product with the
   // inversion, so that the remaining generators span the proper half of the group (the caller
-  // adds the inversion copies) and not the whole group.
+  // adds the inversion copies) and not the whole group, which would overflow the table or be
+  // halved without regard to the pairs (a plainly wrong result).
   if (inversion) {
     for (int i = 0; i < ngen; ++i) {
       if (kind_of(rot[i]) != rot_kind::other || KSX_Math_3D::determ_a_i(rot[i]) >= 0) continue;
@@ -562,7 +603,9 @@ Work_Lattice_Type get_so_from_gener(int& System, int& Centric, int& Lattice, int
   const std::vector<Vec3> given_tr(Tr.begin(), Tr.begin() + ngen);
 
   // Generators that imply a lattice translation they do not state (such as a 4-fold axis and
-  // a 2-fold one shifted by (1/2, 1/2, 0)) are read again with that translation added.
+  // a 2-fold one shifted by (1/2, 1/2, 0)) are read again with that translation added: without
+  // it the completion stores operators of one rotation twice, or overflows the table, and the
+  // set returned is no group (a plainly wrong result).
   std::vector<Vec3> implied_translations;
   char letter = 'P';
   int count = 0;
@@ -620,30 +663,24 @@ Work_Lattice_Type get_so_from_fix(int& System, int& Centric, int& Lattice, int N
   Letter[0] = ' ';
   const int n = std::clamp(N, 0, static_cast<int>(std::min(Rot.size(), Tr.size())));
 
-  // 2-3. Centring translations: the identity operators with a translation, kept as given
-  // (reduced into the cell); the letter follows from their twelfths.
-  std::vector<Vec3i> vectors;
+  // 2. Centring translations: the identity operators whose translation has non-zero twelfths,
+  // each classified against the standard centring vectors, a vector that matches none setting
+  // the Z flag. The twelfths are reduced into the cell first and the vector kept is the one
+  // reduced into the cell: as written, a centring given as x+1/2,y-1/2,z would match no row and
+  // name a C lattice Z, and x+1,y,z would count as a centring, letters that disagree with the
+  // International Tables (a plainly wrong result).
   std::vector<Vec3> centring_list;
-  bool on_grid = true;
+  bool flags[6] = {false, false, false, false, false, false};  // A B C I R Z
   for (int i = 0; i < n; ++i) {
     if (Rot[i] != identity_rot) continue;
-    const Vec3 t = KSX_Math_General::modulo_lat(Tr[i]);
-    const Vec3i w = mod12(twelfths(t));
-    if (is_zero(w) && std::fabs(t[0]) + std::fabs(t[1]) + std::fabs(t[2]) < 0.0006) continue;
-    const bool repeated =
-        std::any_of(centring_list.begin(), centring_list.end(), [&](const Vec3& c) {
-          return std::fabs(c[0] - t[0]) + std::fabs(c[1] - t[1]) + std::fabs(c[2] - t[2]) < 0.0006;
-        });
-    if (repeated || static_cast<int>(centring_list.size()) >= max_centrings) continue;
-    centring_list.push_back(t);
-    on_grid = on_grid && std::fabs(12.0 * t[0] - std::round(12.0 * t[0])) +
-                                 std::fabs(12.0 * t[1] - std::round(12.0 * t[1])) +
-                                 std::fabs(12.0 * t[2] - std::round(12.0 * t[2])) <
-                             0.0072;
-    vectors.push_back(w);
+    const Vec3i w = mod12(twelfths(Tr[i]));
+    if (is_zero(w)) continue;
+    if (static_cast<int>(centring_list.size()) < max_fix_centrings)
+      centring_list.push_back(KSX_Math_General::modulo_lat(Tr[i]));
+    flags[standard_centring_flag(w)] = true;
   }
-  char letter = 'P';
-  if (!on_grid || !lattice_of_centrings(vectors, letter)) letter = 'Z';
+  // 3. The letter by the decision rule of the flags.
+  const char letter = letter_of_flags(flags);
   Letter[0] = letter;
   Lattice = lattice_index_of(letter);
   latsym(std::string(1, letter), static_cast<int>(centring_list.size()),
@@ -652,10 +689,12 @@ Work_Lattice_Type get_so_from_fix(int& System, int& Centric, int& Lattice, int N
 
   // 4. Centre of symmetry: the last inversion of the list decides. One at the origin also
   // clears a centre that an earlier one set, so that the centre is never reported beside code 2.
+  // Its twelfths are reduced into the cell as the centrings' are: -x+1,-y,-z is the inversion at
+  // the origin shifted by a whole cell, and a group that holds it would be reported as one with
+  // no centre at the origin (a plainly wrong result).
   for (int i = 0; i < n; ++i) {
     if (Rot[i] != inversion_rot) continue;
-    const Vec3i t = mod12(twelfths(Tr[i]));
-    if (is_zero(t)) {
+    if (is_zero(mod12(twelfths(Tr[i])))) {
       Centric = 2;
       Centre = {0.0, 0.0, 0.0};
     } else {
@@ -664,7 +703,10 @@ Work_Lattice_Type get_so_from_fix(int& System, int& Centric, int& Lattice, int N
     }
   }
 
-  // 5. Crystal system, from one rotation of each pair R, -R of the list.
+  // 5. Crystal system, from one rotation of each pair R, -R of the list and one of each set of
+  // rotations repeated by the centrings: the counts of the crystal-system rule hold for a reduced
+  // set, and on the list as given every kind would count twice or more, so that P 2/m or C 2
+  // would come out triclinic (a plainly wrong result).
   const std::vector<Mat3i> reduced = one_of_each_pair(n, Rot);
   std::string family = " ";
   detail::crystal_system_of(static_cast<int>(reduced.size()), reduced, System, family);

@@ -647,7 +647,7 @@ void hallsymb_work(SpaceGroup_Type& SpG, std::string* Hall) {
 void detail::hallsymb_of(SpaceGroup_Type& SpG, std::string* Hall) { hallsymb_work(SpG, Hall); }
 
 void get_hallsymb_from_gener(SpaceGroup_Type& SpG, std::string* Hall) {
-  init_err_symm();
+  // The error state is not cleared on entry.
   hallsymb_work(SpG, Hall);
 }
 

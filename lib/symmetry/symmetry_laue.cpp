@@ -511,7 +511,6 @@ void detail::crystal_system_of(int n, std::span<const Rot3> R, int& Index, std::
 }
 
 void get_crystal_system_r_op(int n, std::span<const Rot3> R, int& Index, std::string& Letter) {
-  init_err_symm();
   detail::crystal_system_of(n, R, Index, Letter);
 }
 

@@ -92,7 +92,7 @@ void read_msymm(std::string_view Text, std::array<std::array<int, 3>, 3>& Rot, i
 }
 
 void set_spg_mult_table(const SpaceGroup_Type& SpG, ksx::Matrix<int>& Table, bool Full) {
-  init_err_symm();
+  // The error state is not cleared on entry: it is set on a failure only.
   std::string lattice = SpG.Lattice_Letter;
   int n = SpG.Centred == 1 ? SpG.Num_Ops : 2 * SpG.Num_Ops;
   if (Full) {

@@ -167,8 +167,10 @@ void read_xsym(std::string_view Text, int Istart, std::array<std::array<int, 3>,
       read = true;
       if (c >= '0' && c <= '9') {
         const int d = c - '0';
+        // A one-digit factor of the letter that follows leaves the sign of the constant alone:
+        // taking its sign would read 1/2-2x as the translation -1/2 (a plainly wrong result).
         if (i < static_cast<int>(Text.size()) && is_axis_letter(Text[i])) {
-          m = d;  // one-digit factor of the letter that follows
+          m = d;
           continue;
         }
         number_sign = s;

@@ -29,28 +29,7 @@ TEST(SymmetryErrorState, ASuccessAfterAFailureReportsNoError) {
   broken = p4;
   broken.Ops[1].Translation = {0.1, 0, 0};  // no longer closed
   const Rot identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
-  const Rot singular{};
   const std::vector<Call> calls = {
-      {"get_crystal_system_r_op",
-       [&] {
-         int index = 0;
-         std::string letter;
-         sym::get_crystal_system_r_op(1, std::span<const Rot>(&singular, 1), index, letter);
-       },
-       [&] {
-         int index = 0;
-         std::string letter;
-         sym::get_crystal_system_r_op(1, std::span<const Rot>(&identity, 1), index, letter);
-       }},
-      {"set_spg_mult_table",
-       [&] {
-         ksx::Matrix<int> table(4, 4);
-         sym::set_spg_mult_table(broken, table);
-       },
-       [&] {
-         ksx::Matrix<int> table(4, 4);
-         sym::set_spg_mult_table(p4, table);
-       }},
       {"get_hallsymb_from_gener",
        [&] {
          sym::SpaceGroup_Type g = monoclinic;
@@ -85,6 +64,46 @@ TEST(SymmetryErrorState, ASuccessAfterAFailureReportsNoError) {
   };
   sym::init_err_symm();
   expect_each_call_clears(calls, sym::Symm_Error, sym::Symm_Error_Text);
+  sym::init_err_symm();
+}
+
+TEST(SymmetryErrorState, SomeRoutinesLeaveAnEarlierFlag) {
+  // The crystal system from rotations, the multiplication table and the Hall symbol of a
+  // group that matches no setting set the flag on a failure but do not clear it on entry.
+  sym::SpaceGroup_Type p4;
+  sym::Set_SpaceGroup("P 4", p4);
+  ASSERT_FALSE(sym::Symm_Error);
+  const Rot identity{{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  const std::vector<std::pair<std::string, std::function<void()>>> calls = {
+      {"get_crystal_system_r_op",
+       [&] {
+         int index = 0;
+         std::string letter;
+         sym::get_crystal_system_r_op(1, std::span<const Rot>(&identity, 1), index, letter);
+         EXPECT_EQ(index, 1);
+       }},
+      {"set_spg_mult_table",
+       [&] {
+         ksx::Matrix<int> table(4, 4);
+         sym::set_spg_mult_table(p4, table);
+         EXPECT_EQ(table(1, 2), 2);
+       }},
+      {"get_hallsymb_from_gener",
+       [&] {
+         sym::SpaceGroup_Type g = p4;
+         g.Lattice_Letter = "Z";  // a symbol that matches no setting
+         std::string hall;
+         sym::get_hallsymb_from_gener(g, &hall);
+         EXPECT_EQ(hall, " Z 4");
+       }},
+  };
+  for (const auto& [name, call] : calls) {
+    sym::Symm_Error = true;
+    sym::Symm_Error_Text = " earlier failure";
+    call();
+    EXPECT_TRUE(sym::Symm_Error) << name;
+    EXPECT_EQ(sym::Symm_Error_Text, " earlier failure") << name;
+  }
   sym::init_err_symm();
 }
 

@@ -237,6 +237,71 @@ TEST(FullOperatorList, IsClassifiedAsItStands) {
   EXPECT_DOUBLE_EQ(r.centre[0], 0.25);
 }
 
+TEST(FullOperatorList, LatticeLetterFromEachCentringVector) {
+  // Each pure translation is classified by itself and the last flag applied wins; a list
+  // that is no group is not closed here (that is the caller's check).
+  GenResult r = classify({"x,y,z", "x+1/2,y+1/2,z", "x+1/2,y+1/2,z+1/2"});
+  EXPECT_EQ(r.letter, "I");
+  EXPECT_EQ(r.lattice, 5);
+  EXPECT_EQ(r.lat.Work_Num_Lattice, 2);
+  r = classify({"x,y,z", "x,y+1/2,z+1/2", "x+1/2,y,z+1/2"});
+  EXPECT_EQ(r.letter, "F");
+  EXPECT_EQ(r.lat.Work_Num_Lattice, 4);
+  r = classify({"x,y,z", "x+1/2,y+1/2,z", "x+2/3,y+1/3,z+1/3"});
+  EXPECT_EQ(r.letter, "R");
+  // A pure translation whose twelfths are all zero is no centring; one that matches no
+  // standard vector names the lattice Z, whatever the others say.
+  r = classify({"x,y,z", "x+0.03,y,z", "x+1/2,y+1/2,z"});
+  EXPECT_EQ(r.letter, "C");
+  EXPECT_EQ(r.lat.Work_Num_Lattice, 2);
+  r = classify({"x,y,z", "x,y+1/2,z+1/2", "x+1/2,y,z+1/2", "x+1/4,y,z"});
+  EXPECT_EQ(r.letter, "Z");
+  EXPECT_EQ(r.lattice, 8);
+  EXPECT_EQ(r.lat.Work_Num_Lattice, 4);
+  // Repeated translations are each handed on.
+  r = classify({"x,y,z", "x+1/4,y,z", "x+1/4,y,z"});
+  EXPECT_EQ(r.lat.Work_Num_Lattice, 3);
+}
+
+TEST(FullOperatorList, CentringsWrittenOutsideTheCell) {
+  // The twelfths are taken into the cell: a C centring written with -1/2 is still C (taken as
+  // written it would match no standard vector and give Z), and a whole cell translation is no
+  // centring at all.
+  GenResult r = classify({"x,y,z", "-x,y,-z", "x+1/2,y-1/2,z", "-x+1/2,y-1/2,-z"});
+  EXPECT_EQ(r.letter, "C");
+  EXPECT_EQ(r.lattice, 4);
+  EXPECT_EQ(r.lattice_symbol, "mC");
+  ASSERT_EQ(r.lat.Work_Num_Lattice, 2);
+  EXPECT_DOUBLE_EQ(r.lat.Work_Lattice_Trans[1][1], 0.5);
+  r = classify({"x,y,z", "x+1,y,z"});
+  EXPECT_EQ(r.letter, "P");
+  EXPECT_EQ(r.lat.Work_Num_Lattice, 1);
+  // An inversion written with a whole cell translation is the one at the origin (as written it
+  // would be reported as a centre off the origin).
+  r = classify({"x,y,z", "-x+1,-y,-z"});
+  EXPECT_EQ(r.centric, 2);
+  EXPECT_DOUBLE_EQ(r.centre[0], 0.0);
+}
+
+TEST(CentringLimit, MoreThanElevenCentringsInAFullListAreRefused) {
+  // Thirteen lattice points along a: the working lattice cannot hold them all, and a group
+  // whose lattice lacks some of them would be taken without a word.
+  std::vector<std::string> list = {"x,y,z"};
+  for (int k = 1; k <= 12; ++k) list.push_back("x+" + std::to_string(k / 13.0) + ",y,z");
+  sym::SpaceGroup_Type SpG;
+  int n = static_cast<int>(list.size());
+  sym::Set_SpaceGroup("", SpG, &list, n, "FIX");
+  EXPECT_TRUE(sym::Symm_Error);
+  EXPECT_EQ(sym::Symm_Error_Text, " More than 11 centring translations among the given operators");
+  // Eleven of them fit.
+  std::vector<std::string> twelve = {"x,y,z"};
+  for (int k = 1; k <= 11; ++k) twelve.push_back("x+" + std::to_string(k / 12.0) + ",y,z");
+  n = static_cast<int>(twelve.size());
+  sym::Set_SpaceGroup("", SpG, &twelve, n, "FIX");
+  EXPECT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
+  EXPECT_EQ(SpG.Num_Lattice, 12);
+}
+
 TEST(FullOperatorList, CrystalSystemOfACentrosymmetricList) {
   // P 2/m and C 2/m as full lists: monoclinic, although every kind of rotation comes twice.
   GenResult r = classify({"x,y,z", "-x,y,-z", "-x,-y,-z", "x,-y,z"});
