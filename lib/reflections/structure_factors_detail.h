@@ -133,11 +133,9 @@ void combine_sf(bool powder, double sn, const Xtal_Atom_List_Type& Atm, int n,
 bool lists_consistent(const Refl_List_Type* Reflex, const Xtal_Atom_List_Type* Atm);
 
 // TH(a, r) = occ_a exp(-Biso_a s_r^2) for reflections 1..nref and atoms 1..natoms.
-void fill_th(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
-             int nref, int natoms);
+void fill_th(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int nref, int natoms);
 // HR, HTR and the centring flags of reflections 1..nref.
-void fill_hr_htr(const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp,
-                 int nref, int nops);
+void fill_hr_htr(const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp, int nref, int nops);
 
 // Whether every list table is allocated with the shapes of (natoms, nref, nops).
 bool list_tables_match(int natoms, int nref, int nops);
@@ -165,8 +163,7 @@ void set_anomalous(const Xtal_Atom_List_Type& Atm, int n, double Lambda);
 // Pieces of the information report (lines numbered as in the X-ray and electron forms).
 void write_xray_head(int unit);            // lines 1-4
 void write_missed_lambda(int unit);        // line 5
-void write_xray_tail(int unit, const Xtal_Atom_List_Type& Atm,
-                     const species_gathering& g);
+void write_xray_tail(int unit, const Xtal_Atom_List_Type& Atm, const species_gathering& g);
 void write_electron_head(int unit);        // lines 1-4
 void write_electron_tail(int unit, const Xtal_Atom_List_Type& Atm, const species_gathering& g);
 

@@ -14,19 +14,18 @@ namespace KSX_Structure_Factors {
 namespace {
 
 // Aj(j, r) and Bj(j, r) of atom j at reflection r from HR and HTR.
-void ab_entry(const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-              int nops, int j, int r) {
+void ab_entry(const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp, int nops, int j, int r) {
   double A = 0.0, B = 0.0;
   if (nops > 0)
-    detail::ab_sum(Atm.Atom[j - 1], &(*HR)(1, r), &(*HTR)(1, r), nops,
-                   Grp.Centred == 2, A, B, nullptr, nullptr);
+    detail::ab_sum(Atm.Atom[j - 1], &(*HR)(1, r), &(*HTR)(1, r), nops, Grp.Centred == 2, A, B,
+                   nullptr, nullptr);
   (*Aj)(j, r) = A;
   if (Grp.Centred != 2) (*Bj)(j, r) = B;
 }
 
 // Columns 1..ncols of Aj and Bj, after zeroing both tables entirely.
-void fill_ab(int ncols, const Xtal_Atom_List_Type& Atm,
-             const SpaceGroup_Type& Grp, int natoms, int nops) {
+void fill_ab(int ncols, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp, int natoms,
+             int nops) {
   Aj->fill(0.0);
   Bj->fill(0.0);
   for (int r = 1; r <= ncols; ++r)
@@ -47,17 +46,16 @@ double phase_degrees(double B, double A) {
 }
 
 // Whether the kernel tables fit the list and the atoms.
-bool kernel_tables_fit(const Refl_List_Type& Reflex,
-                       const Xtal_Atom_List_Type& Atm, int& n, int& nref) {
+bool kernel_tables_fit(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int& n,
+                       int& nref) {
   if (!detail::lists_consistent(&Reflex, &Atm)) return false;
   n = detail::atom_count(Atm);
   nref = detail::refl_count(Reflex);
   auto fits = [&](const std::optional<ksx::Matrix<double>>& m) {
     return m && m->extent(1) == n && m->extent(2) == nref;
   };
-  if (fits(AF0) && fits(TH) && fits(Aj) && fits(Bj) && AFP &&
-      static_cast<int>(AFP->size()) == n && AFPP &&
-      static_cast<int>(AFPP->size()) == n && lattice_allowed &&
+  if (fits(AF0) && fits(TH) && fits(Aj) && fits(Bj) && AFP && static_cast<int>(AFP->size()) == n &&
+      AFPP && static_cast<int>(AFPP->size()) == n && lattice_allowed &&
       static_cast<int>(lattice_allowed->size()) == nref)
     return true;
   detail::set_error(std::string(detail::not_set_up_text));
@@ -75,8 +73,7 @@ void store(Refl_Type& rec, double A, double B, double fcalc, double phase) {
 
 namespace detail {
 
-void fill_th(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
-             int nref, int natoms) {
+void fill_th(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int nref, int natoms) {
   for (int r = 1; r <= nref; ++r) {
     const double s = (*Reflex.refl)[r - 1].stl;
     const double s2 = s * s;
@@ -89,8 +86,7 @@ void fill_th(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
 
 }  // namespace detail
 
-void Fill_TH_Table(const Refl_List_Type& Reflex,
-                   const Xtal_Atom_List_Type& Atm) {
+void Fill_TH_Table(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm) {
   if (!detail::lists_consistent(&Reflex, &Atm)) return;
   const int nref = detail::refl_count(Reflex);
   const int n = detail::atom_count(Atm);
@@ -101,8 +97,7 @@ void Fill_TH_Table(const Refl_List_Type& Reflex,
   detail::fill_th(Reflex, Atm, nref, n);
 }
 
-void Fill_AB_Tables(int n, const Xtal_Atom_List_Type& Atm,
-                    const SpaceGroup_Type& Grp) {
+void Fill_AB_Tables(int n, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp) {
   if (!detail::lists_consistent(nullptr, &Atm)) return;
   const int natoms = detail::atom_count(Atm);
   const int nops = detail::op_count(Grp);
@@ -118,9 +113,9 @@ void Fill_AB_Tables(int n, const Xtal_Atom_List_Type& Atm,
   fill_ab(std::max(n, 0), Atm, Grp, natoms, nops);
 }
 
-void Calc_Listed_SF(std::string_view Mode, std::string_view Rad,
-                    int nn, double sn, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-                    double& sf2, std::vector<double>* deriv, std::complex<double>* fc) {
+void Calc_Listed_SF(std::string_view Mode, std::string_view Rad, int nn, double sn,
+                    const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp, double& sf2,
+                    std::vector<double>* deriv, std::complex<double>* fc) {
   sf2 = 0.0;
   if (fc) *fc = {0.0, 0.0};
   if (!detail::lists_consistent(nullptr, &Atm)) return;
@@ -152,12 +147,11 @@ void Calc_Listed_SF(std::string_view Mode, std::string_view Rad,
     terms.t[j - 1] = t;
     terms.t0[j - 1] = at.Occ != 0.0 ? t / at.Occ : std::exp(-at.Biso * sn);
   }
-  detail::combine_sf(powder, sn, Atm, n, &(*HR)(1, nn), &(*HTR)(1, nn), nops,
-                     Grp.Centred == 2, terms, sf2, deriv, fc);
+  detail::combine_sf(powder, sn, Atm, n, &(*HR)(1, nn), &(*HTR)(1, nn), nops, Grp.Centred == 2,
+                     terms, sf2, deriv, fc);
 }
 
-void Sum_SF_Xray(Refl_List_Type& Reflex,
-                 const Xtal_Atom_List_Type& Atm, int Centre) {
+void Sum_SF_Xray(Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int Centre) {
   int n = 0, nref = 0;
   if (!kernel_tables_fit(Reflex, Atm, n, nref)) return;
   for (int r = 1; r <= nref; ++r) {
@@ -184,8 +178,7 @@ void Sum_SF_Xray(Refl_List_Type& Reflex,
   }
 }
 
-void Sum_SF_Neutron(Refl_List_Type& Reflex,
-                    const Xtal_Atom_List_Type& Atm, int Centre) {
+void Sum_SF_Neutron(Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int Centre) {
   int n = 0, nref = 0;
   if (!kernel_tables_fit(Reflex, Atm, n, nref)) return;
   const double* b = AFP->data();
@@ -220,17 +213,16 @@ char kernel_of(std::optional<std::string_view> Mode) {
   return 0;
 }
 
-void run_kernel(char kernel, Refl_List_Type& Reflex,
-                const Xtal_Atom_List_Type& Atm, int Centre) {
+void run_kernel(char kernel, Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int Centre) {
   if (kernel == 'X') Sum_SF_Xray(Reflex, Atm, Centre);
   if (kernel == 'N') Sum_SF_Neutron(Reflex, Atm, Centre);
 }
 
 }  // namespace
 
-void Calc_Structure_Factors(const Xtal_Atom_List_Type& Atm,
-                            const SpaceGroup_Type& Grp, Refl_List_Type& Reflex,
-                            std::optional<std::string_view> Mode, std::optional<double> Lambda) {
+void Calc_Structure_Factors(const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
+                            Refl_List_Type& Reflex, std::optional<std::string_view> Mode,
+                            std::optional<double> Lambda) {
   if (!SF_Initialized) {
     Setup_SF_Tables(Reflex, Atm, Grp, Mode, Lambda);
     if (SFac_Error) return;
@@ -248,9 +240,8 @@ void Calc_Structure_Factors(const Xtal_Atom_List_Type& Atm,
   run_kernel(kernel_of(Mode), Reflex, Atm, Grp.Centred);
 }
 
-void Update_Structure_Factors(Refl_List_Type& Reflex,
-                              const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-                              const std::vector<int>& List, int NList,
+void Update_Structure_Factors(Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                              const SpaceGroup_Type& Grp, const std::vector<int>& List, int NList,
                               std::optional<std::string_view> partyp,
                               std::optional<std::string_view> Mode) {
   std::string selector = "CO";

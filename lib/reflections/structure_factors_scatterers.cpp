@@ -108,8 +108,7 @@ void write_missed_lambda(int unit) {
   put(unit, "  The default wavelength is that of Cu-Kalpha1 spectral line  ");
 }
 
-void write_xray_tail(int unit, const Xtal_Atom_List_Type& Atm,
-                     const species_gathering& g) {
+void write_xray_tail(int unit, const Xtal_Atom_List_Type& Atm, const species_gathering& g) {
   put(unit, "");
   put(unit, "   ATOMIC SCATTERING FACTOR COEFFICIENTS: {A(i),B(i),I=1,4},C  Dfp  Dfpp ");
   put(unit, "");
@@ -121,10 +120,8 @@ void write_xray_tail(int unit, const Xtal_Atom_List_Type& Atm,
       "Dfp     Dfpp");
   for (int k = 0; k < ns; ++k) {
     const int a = g.first_atom[k];
-    const double fp =
-        AFP && static_cast<int>(AFP->size()) >= a ? (*AFP)[a - 1] : 0.0;
-    const double fpp =
-        AFPP && static_cast<int>(AFPP->size()) >= a ? (*AFPP)[a - 1] : 0.0;
+    const double fp = AFP && static_cast<int>(AFP->size()) >= a ? (*AFP)[a - 1] : 0.0;
+    const double fpp = AFPP && static_cast<int>(AFPP->size()) >= a ? (*AFPP)[a - 1] : 0.0;
     put(unit, species_coefficients(Atm, g.species_record[k], a) + F(fp, 9, 5) + F(fpp, 9, 5));
   }
   put(unit, "");
@@ -160,16 +157,14 @@ void write_electron_tail(int unit, const Xtal_Atom_List_Type& Atm, const species
 
 }  // namespace detail
 
-void Set_Form_Factors(const Xtal_Atom_List_Type& Atm,
-                      std::optional<double> Lambda, std::optional<bool> Elect,
-                      std::optional<int> Lun) {
+void Set_Form_Factors(const Xtal_Atom_List_Type& Atm, std::optional<double> Lambda,
+                      std::optional<bool> Elect, std::optional<int> Lun) {
   SFac_Error = false;
   const int n = detail::atom_count(Atm);
   const bool xray = !Elect.has_value();
   // The X-ray form reads and may write f' and f'' of every atom.
   if ((xray && (Lambda || Lun)) &&
-      (!AFP || !AFPP || static_cast<int>(AFP->size()) < n ||
-       static_cast<int>(AFPP->size()) < n)) {
+      (!AFP || !AFPP || static_cast<int>(AFP->size()) < n || static_cast<int>(AFPP->size()) < n)) {
     detail::set_error("AFP and AFPP are not set up for this atom list");
     return;
   }
@@ -217,8 +212,7 @@ void Set_Form_Factors(const Xtal_Atom_List_Type& Atm,
   ST::Free_Xray_Form_Table();
 }
 
-void Set_Fermi_Lengths(const Xtal_Atom_List_Type& Atm,
-                       std::optional<int> Lun) {
+void Set_Fermi_Lengths(const Xtal_Atom_List_Type& Atm, std::optional<int> Lun) {
   SFac_Error = false;
   const int n = detail::atom_count(Atm);
   if (!AFP || static_cast<int>(AFP->size()) < n) {
@@ -264,9 +258,8 @@ void Set_Fermi_Lengths(const Xtal_Atom_List_Type& Atm,
   ST::Free_Chem_Table();
 }
 
-void Init_Scattering_Species(const Xtal_Atom_List_Type& Atm,
-                             std::optional<std::string_view> Mode, std::optional<double> Lambda,
-                             std::optional<int> Lun) {
+void Init_Scattering_Species(const Xtal_Atom_List_Type& Atm, std::optional<std::string_view> Mode,
+                             std::optional<double> Lambda, std::optional<int> Lun) {
   const std::string mode = detail::mode3(Mode);
   SFac_Error = false;
   if (!detail::lists_consistent(nullptr, &Atm)) return;

@@ -29,24 +29,20 @@ bool list_tables_match(int natoms, int nref, int nops) {
   auto fits = [](const std::optional<ksx::Matrix<double>>& m, int rows, int cols) {
     return m && m->extent(1) == rows && m->extent(2) == cols;
   };
-  return fits(AF0, natoms, nref) && fits(HTR, nops, nref) &&
-         fits(TH, natoms, nref) && fits(Aj, natoms, nref) &&
-         fits(Bj, natoms, nref) && HR && HR->extent(1) == nops &&
-         HR->extent(2) == nref && AFP &&
-         static_cast<int>(AFP->size()) == natoms && AFPP &&
+  return fits(AF0, natoms, nref) && fits(HTR, nops, nref) && fits(TH, natoms, nref) &&
+         fits(Aj, natoms, nref) && fits(Bj, natoms, nref) && HR && HR->extent(1) == nops &&
+         HR->extent(2) == nref && AFP && static_cast<int>(AFP->size()) == natoms && AFPP &&
          static_cast<int>(AFPP->size()) == natoms && lattice_allowed &&
          static_cast<int>(lattice_allowed->size()) == nref;
 }
 
-void fill_hr_htr(const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp,
-                 int nref, int nops) {
+void fill_hr_htr(const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp, int nref, int nops) {
   for (int r = 1; r <= nref; ++r) {
     const auto& h = (*Reflex.refl)[r - 1].hkl;
     for (int j = 1; j <= nops; ++j) {
       const auto& op = Grp.Ops[j - 1];
       (*HR)(j, r) = KSX_Reflections_Utilities::hr_i(h, op.Rotation);
-      (*HTR)(j, r) =
-          op.Translation[0] * h[0] + op.Translation[1] * h[1] + op.Translation[2] * h[2];
+      (*HTR)(j, r) = op.Translation[0] * h[0] + op.Translation[1] * h[1] + op.Translation[2] * h[2];
     }
     (*lattice_allowed)[r - 1] = centring_allows(h, Grp) ? 1 : 0;
   }
@@ -58,8 +54,8 @@ namespace {
 
 // Whether AF0, AFP and AFPP fit the list and the atoms.
 bool af_tables_fit(int natoms, int nref) {
-  return AF0 && AF0->extent(1) == natoms && AF0->extent(2) == nref &&
-         AFP && static_cast<int>(AFP->size()) == natoms && AFPP &&
+  return AF0 && AF0->extent(1) == natoms && AF0->extent(2) == nref && AFP &&
+         static_cast<int>(AFP->size()) == natoms && AFPP &&
          static_cast<int>(AFPP->size()) == natoms;
 }
 
@@ -86,9 +82,8 @@ void species_f0(const detail::species_gathering& g, double s2, std::vector<doubl
 
 }  // namespace
 
-void Set_Xray_AF0(const Refl_List_Type& Reflex,
-                  const Xtal_Atom_List_Type& Atm, std::optional<double> Lambda,
-                  std::optional<int> Lun) {
+void Set_Xray_AF0(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                  std::optional<double> Lambda, std::optional<int> Lun) {
   SFac_Error = false;
   const int n = detail::atom_count(Atm);
   const int nref = detail::refl_count(Reflex);
@@ -120,8 +115,8 @@ void Set_Xray_AF0(const Refl_List_Type& Reflex,
   ST::Free_Xray_Form_Table();
 }
 
-void Set_Electron_AF0(const Refl_List_Type& Reflex,
-                      const Xtal_Atom_List_Type& Atm, std::optional<int> Lun) {
+void Set_Electron_AF0(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                      std::optional<int> Lun) {
   SFac_Error = false;
   const int n = detail::atom_count(Atm);
   const int nref = detail::refl_count(Reflex);
@@ -148,18 +143,16 @@ void Set_Electron_AF0(const Refl_List_Type& Reflex,
       }
       for (int a = 1; a <= n; ++a)
         // The electron factor at the origin of reciprocal space is not defined: zero there.
-        (*AF0)(a, r) =
-            s2 > 0.0 ? 0.023934 * (fe[sp[a - 1]] - (*AFP)[a - 1]) / s2 : 0.0;
+        (*AF0)(a, r) = s2 > 0.0 ? 0.023934 * (fe[sp[a - 1]] - (*AFP)[a - 1]) / s2 : 0.0;
     }
   }
   if (Lun) detail::write_electron_tail(*Lun, Atm, g);
   ST::Free_Xray_Form_Table();
 }
 
-void Fill_SF_Tables(const Refl_List_Type& Reflex,
-                    const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-                    std::optional<std::string_view> Mode, std::optional<double> Lambda,
-                    std::optional<int> Lun) {
+void Fill_SF_Tables(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                    const SpaceGroup_Type& Grp, std::optional<std::string_view> Mode,
+                    std::optional<double> Lambda, std::optional<int> Lun) {
   const std::string mode = detail::mode3(Mode);
   const int n = detail::atom_count(Atm);
   const int nref = detail::refl_count(Reflex);
@@ -194,10 +187,9 @@ void Fill_SF_Tables(const Refl_List_Type& Reflex,
   if (factor != 1.0) apply(factor);
 }
 
-void Setup_SF_Tables(const Refl_List_Type& Reflex,
-                     const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-                     std::optional<std::string_view> Mode, std::optional<double> Lambda,
-                     std::optional<int> Lun) {
+void Setup_SF_Tables(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                     const SpaceGroup_Type& Grp, std::optional<std::string_view> Mode,
+                     std::optional<double> Lambda, std::optional<int> Lun) {
   SFac_Error = false;
   if (!detail::lists_consistent(&Reflex, &Atm)) return;
   const int nref = detail::refl_count(Reflex);
@@ -235,21 +227,19 @@ void Setup_SF_Tables(const Refl_List_Type& Reflex,
   if (!SFac_Error) SF_Initialized = true;
 }
 
-void Setup_SF_Tables_TH(const Refl_List_Type& Reflex,
-                        const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-                        std::optional<std::string_view> Mode, std::optional<double> Lambda,
-                        std::optional<int> Lun) {
+void Setup_SF_Tables_TH(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                        const SpaceGroup_Type& Grp, std::optional<std::string_view> Mode,
+                        std::optional<double> Lambda, std::optional<int> Lun) {
   Setup_SF_Tables(Reflex, Atm, Grp, Mode, Lambda, Lun);
   if (SFac_Error) return;
   detail::fill_th(Reflex, Atm, detail::refl_count(Reflex), detail::atom_count(Atm));
 }
 
-void Fill_HR_HTR_Tables(const Refl_List_Type& Reflex,
-                        const SpaceGroup_Type& Grp) {
+void Fill_HR_HTR_Tables(const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp) {
   const int nref = detail::refl_count(Reflex);
   const int nops = detail::op_count(Grp);
-  if (!HR || !HTR || HR->extent(1) != nops || HR->extent(2) != nref ||
-      HTR->extent(1) != nops || HTR->extent(2) != nref || !lattice_allowed ||
+  if (!HR || !HTR || HR->extent(1) != nops || HR->extent(2) != nref || HTR->extent(1) != nops ||
+      HTR->extent(2) != nref || !lattice_allowed ||
       static_cast<int>(lattice_allowed->size()) != nref) {
     detail::set_error(std::string(detail::not_set_up_text));
     return;

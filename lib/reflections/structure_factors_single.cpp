@@ -154,30 +154,25 @@ namespace {
 
 // Whether the species set-up left tables that fit an atom list of n atoms.
 bool species_ready(int n, bool need_species) {
-  if (!AFP || !AFPP || static_cast<int>(AFP->size()) < n ||
-      static_cast<int>(AFPP->size()) < n)
+  if (!AFP || !AFPP || static_cast<int>(AFP->size()) < n || static_cast<int>(AFPP->size()) < n)
     return false;
   if (!need_species) return true;
   if (!Species_Index || static_cast<int>(Species_Index->size()) < n) return false;
-  if (!Species_A || !Species_B || !Species_C || !Species_Z)
-    return false;
-  if (Species_A->extent(2) < N_Species ||
-      Species_B->extent(2) < N_Species ||
+  if (!Species_A || !Species_B || !Species_C || !Species_Z) return false;
+  if (Species_A->extent(2) < N_Species || Species_B->extent(2) < N_Species ||
       static_cast<int>(Species_C->size()) < N_Species ||
       static_cast<int>(Species_Z->size()) < N_Species)
     return false;
   for (int j = 0; j < n; ++j)
-    if ((*Species_Index)[j] < 1 || (*Species_Index)[j] > N_Species)
-      return false;
+    if ((*Species_Index)[j] < 1 || (*Species_Index)[j] > N_Species) return false;
   return true;
 }
 
 }  // namespace
 
-void Calc_Single_SF(std::string_view Mode, std::string_view Rad,
-                    const std::array<int, 3>& h, double sn, const Xtal_Atom_List_Type& Atm,
-                    const SpaceGroup_Type& Grp, double& sf2, std::vector<double>* deriv,
-                    std::complex<double>* fc) {
+void Calc_Single_SF(std::string_view Mode, std::string_view Rad, const std::array<int, 3>& h,
+                    double sn, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
+                    double& sf2, std::vector<double>* deriv, std::complex<double>* fc) {
   sf2 = 0.0;
   if (fc) *fc = {0.0, 0.0};
   const int n = detail::atom_count(Atm);
@@ -201,8 +196,7 @@ void Calc_Single_SF(std::string_view Mode, std::string_view Rad,
     ff.resize(N_Species);
     for (int k = 1; k <= N_Species; ++k) {
       double f0 = (*Species_C)[k - 1];
-      for (int i = 1; i <= 4; ++i)
-        f0 += (*Species_A)(i, k) * std::exp(-(*Species_B)(i, k) * sn);
+      for (int i = 1; i <= 4; ++i) f0 += (*Species_A)(i, k) * std::exp(-(*Species_B)(i, k) * sn);
       // At sn = 0 the electron factor divides by zero; 0 is returned there, not a non-finite value.
       if (rad == 'E') f0 = sn > 0.0 ? 0.023934 * ((*Species_Z)[k - 1] - f0) / sn : 0.0;
       ff[k - 1] = f0;

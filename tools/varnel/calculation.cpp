@@ -287,8 +287,7 @@ void Calc_Powder_Pattern(Varnel_Data& d, unsigned seed) {
       auto& rf = (*d.reflections.refl)[r];
       double sf2 = 0.0;
       std::complex<double> fc;
-      SF::Calc_Single_SF("P", rad, rf.hkl, rf.stl * rf.stl, d.work_atoms, grp, sf2, nullptr,
-                         &fc);
+      SF::Calc_Single_SF("P", rad, rf.hkl, rf.stl * rf.stl, d.work_atoms, grp, sf2, nullptr, &fc);
       if (SF::SFac_Error) break;
       rf.fcalc = std::sqrt(sf2);
       rf.f_real = fc.real();

@@ -127,8 +127,7 @@ TEST(CentreOffOriginCases, OxygenInPnnnOriginChoice1) {
   SF::Init_Scattering_Species(atoms, "NUC");
   std::complex<double> fc;
   double sf2 = 0.0;
-  SF::Calc_Single_SF("S", "N", h, std::pow((*list.refl)[0].stl, 2), atoms, g, sf2, nullptr,
-                     &fc);
+  SF::Calc_Single_SF("S", "N", h, std::pow((*list.refl)[0].stl, 2), atoms, g, sf2, nullptr, &fc);
   EXPECT_NEAR(fc.real(), -2.3069, 1e-4);
   EXPECT_NEAR(fc.imag(), 0.0, 1e-12);
   EXPECT_TRUE(RU::hkl_equivi(h, minus(h), g));

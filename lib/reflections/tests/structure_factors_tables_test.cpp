@@ -40,8 +40,8 @@ SF::Xtal_Atom_List_Type coded_atoms() {
 
 // Numerical derivative of sf2 for the parameter named by code (moved in every atom that
 // carries it, with the sign of its multiplier).
-double numeric(const char* mode, const std::array<int, 3>& h,
-               double sn, SF::Xtal_Atom_List_Type atoms, const SF::SpaceGroup_Type& g, int code) {
+double numeric(const char* mode, const std::array<int, 3>& h, double sn,
+               SF::Xtal_Atom_List_Type atoms, const SF::SpaceGroup_Type& g, int code) {
   const double d = 1e-6;
   auto shifted = [&](double step) {
     auto a = atoms;
@@ -174,8 +174,8 @@ TEST(StructureFactorsSetup, ModesAndEmptyLists) {
 
 TEST(StructureFactorsTables, SpeciesSetUpAloneMakesOnlyTheAtomTables) {
   sf_test::reset_state();
-  SF::Init_Scattering_Species(make_atoms({{"Fe", "Fe", {0, 0, 0}}, {"O", "O", {0.5, 0, 0}}}),
-                              "XRA", 1.5406);
+  SF::Init_Scattering_Species(make_atoms({{"Fe", "Fe", {0, 0, 0}}, {"O", "O", {0.5, 0, 0}}}), "XRA",
+                              1.5406);
   ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
   EXPECT_TRUE(SF::SF_Initialized);
   ASSERT_TRUE(SF::AFP && SF::AFPP);
@@ -304,8 +304,7 @@ TEST(StructureFactorsGuards, ListOperationsRefuseTablesThatDoNotFit) {
 TEST(StructureFactorsSpecies, ReportsAndFailures) {
   sf_test::reset_state();
   const auto atoms = make_atoms({{"Fe", "FE+3", {0, 0, 0}}, {"Fe", "fe+3", {0, 0, 0}}, {"Fe", "Fe", {0, 0, 0}}});
-  const auto x =
-      capture([&](int u) { SF::Init_Scattering_Species(atoms, "Xrays", 1.5406, u); });
+  const auto x = capture([&](int u) { SF::Init_Scattering_Species(atoms, "Xrays", 1.5406, u); });
   ASSERT_FALSE(SF::SFac_Error);
   EXPECT_EQ(SF::N_Species, 2);
   EXPECT_EQ(*SF::Species_Index, (std::vector<int>{1, 1, 2}));
