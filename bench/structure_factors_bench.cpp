@@ -51,10 +51,9 @@ void run(benchmark::State& state, bool aniso, const char* mode) {
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P m -3 m", g);
   SF::Refl_List_Type list = make_list(10000, 12.0);
   const auto atoms = make_atoms(50, aniso);
-  SF::SF_Tables_Type tables;
   for (auto _ : state) {
-    SF::Setup_SF_Tables(tables, list, atoms, g, mode, 1.5406);
-    SF::Calc_Structure_Factors(tables, atoms, g, list, mode, 1.5406);
+    SF::Setup_SF_Tables(list, atoms, g, mode, 1.5406);
+    SF::Calc_Structure_Factors(atoms, g, list, mode, 1.5406);
     benchmark::DoNotOptimize((*list.refl)[list.nref - 1].fcalc);
   }
   state.SetLabel(std::string(mode) + (aniso ? " aniso" : " iso") + ", 10000 refl x 50 atoms x 48 ops");

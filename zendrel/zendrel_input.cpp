@@ -250,16 +250,15 @@ void structure_factors(Zendrel_State& S, int hkl_lines, int last_count) {
   else if (S.Job.Radiation.find("elec") != std::string::npos) S.Job.Scatt_Type = "ELE";
   else S.Job.Scatt_Type = "XRA";
   namespace SF = KSX_Structure_Factors;
-  SF::SF_Tables_Type tables;
   if (hkl_lines > 0 && last_count == 5) {
     if (S.Job.Scatt_Type == "XRA")
-      SF::Init_Scattering_Species(tables, S.Job.Atom_List, S.Job.Scatt_Type, S.Job.Wavelength);
+      SF::Init_Scattering_Species(S.Job.Atom_List, S.Job.Scatt_Type, S.Job.Wavelength);
     else
-      SF::Init_Scattering_Species(tables, S.Job.Atom_List, S.Job.Scatt_Type);
+      SF::Init_Scattering_Species(S.Job.Atom_List, S.Job.Scatt_Type);
     const std::string rad(1, S.Job.Scatt_Type[0] == 'N' ? 'N' : S.Job.Scatt_Type[0] == 'E' ? 'E' : 'X');
     for (RU::Refl_Type& r : *S.Job.Reflections.refl) {
       double sf2 = 0.0;
-      SF::Calc_Single_SF(tables, "S", rad, r.hkl, r.stl * r.stl, S.Job.Atom_List, S.Job.Space_Group, sf2);
+      SF::Calc_Single_SF("S", rad, r.hkl, r.stl * r.stl, S.Job.Atom_List, S.Job.Space_Group, sf2);
       r.fcalc = sf2;
     }
     return;
@@ -274,8 +273,8 @@ void structure_factors(Zendrel_State& S, int hkl_lines, int last_count) {
   int count = 0;
   RU::hkl_gen_sxtal_list(S.Job.Current_Cell, S.Job.Space_Group, 0.0001, 1.0 / S.Job.Dmin, count, S.Job.Reflections);
   if (!S.Job.Reflections.refl || S.Job.Reflections.nref <= 0) return;
-  SF::Setup_SF_Tables(tables, S.Job.Reflections, S.Job.Atom_List, S.Job.Space_Group, S.Job.Scatt_Type);
-  SF::Calc_Structure_Factors(tables, S.Job.Atom_List, S.Job.Space_Group, S.Job.Reflections, S.Job.Scatt_Type);
+  SF::Setup_SF_Tables(S.Job.Reflections, S.Job.Atom_List, S.Job.Space_Group, S.Job.Scatt_Type);
+  SF::Calc_Structure_Factors(S.Job.Atom_List, S.Job.Space_Group, S.Job.Reflections, S.Job.Scatt_Type);
 }
 
 bool read_reffil(Zendrel_State& S, const Lines& lines) {

@@ -163,12 +163,15 @@ void hkl_gen_sxtal_list(const Cell_Type& Cell, const SpaceGroup_Type& Grp, doubl
 
 // ---- Reflection conditions ----
 
-// The 58 condition texts (row r in Refl_Cond_Text[r-1]), constant data; Refl_Cond_Ready
-// records that a search entry point has set the conditions up. None of these routines touches
-// the module error state, except search_extinctions_file for an array of lines too small.
-extern const std::array<std::string_view, 58> Refl_Cond_Text;
+// The 58 condition texts (row r in Refl_Cond_Text[r-1], 80 characters kept by their
+// trimmed content), empty until
+// init_ref_cond fills them; Refl_Cond_Ready records that a search entry point has called it.
+// None of these routines touches the module error state, except search_extinctions_file for an
+// array of lines too small.
+inline std::array<std::string, 58> Refl_Cond_Text;
 inline bool Refl_Cond_Ready = false;
 
+// Fills (again) all 58 rows of Refl_Cond_Text.
 void init_ref_cond();
 // Each writes its section of the report on Lun; without Lun nothing happens.
 void integral_conditions(const SpaceGroup_Type& Grp, std::optional<int> Lun = std::nullopt);

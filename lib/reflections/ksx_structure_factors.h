@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "formats/ksx_atoms.h"
-#include "math/ksx_array.h"
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 
@@ -26,38 +25,9 @@ using Xtal_Atom_List_Type = KSX_Atoms::Xtal_Atom_List_Type;
 
 // ---- Per-reflection scattering tables ----
 //
-// The tables of one reflection list, atom list, group and radiation, held by the caller that
-// sets them up and handed to the routines that read them. A table is absent until a set-up
-// allocates it. Indices as written: AF0(a, r), HR(j, r), ... with a the atom, r the reflection
-// and j the operator, all from 1; the per-atom vectors hold atom a in [a-1]. The operators are
-// the reduced set, followed by its inverted copies when the inversion centre lies away from the
-// origin (2 NumOps rows then).
-struct SF_Tables_Type {
-  std::optional<ksx::Matrix<double>> AF0;             // (Natoms, NRef) scattering factor
-  std::optional<std::vector<double>> AFP;             // (Natoms) f' or Fermi length
-  std::optional<std::vector<double>> AFPP;            // (Natoms) f''
-  std::optional<ksx::Matrix<std::array<int, 3>>> HR;  // (NumOps, NRef) h R
-  std::optional<ksx::Matrix<double>> HTR;             // (NumOps, NRef) h t, in cycles
-  std::optional<ksx::Matrix<double>> TH;              // (Natoms, NRef) occ exp(-B s^2)
-  std::optional<ksx::Matrix<double>> Aj;              // (Natoms, NRef) sum T cos
-  std::optional<ksx::Matrix<double>> Bj;              // (Natoms, NRef) sum T sin
-  // Per reflection: whether the lattice centring lets it through. The tables carry the
-  // centring factor NumLat; a reflection that the centring forbids gets zero, since the factor
-  // alone would give it NumLat times the sum over the listed operators, a wrong structure
-  // factor. Filled with HR and HTR, sized as they are.
-  std::optional<std::vector<unsigned char>> lattice_allowed;
-
-  // Species tables of the single-reflection path, set by Set_Form_Factors.
-  std::optional<std::vector<int>> Species_Index;  // (Natoms) species 1..N_Species
-  int N_Species = 0;
-  std::optional<ksx::Matrix<double>> Species_A;  // (4, N_Species)
-  std::optional<ksx::Matrix<double>> Species_B;  // (4, N_Species)
-  std::optional<std::vector<double>> Species_C;  // (N_Species)
-  std::optional<std::vector<double>> Species_Z;  // (N_Species) atomic number
-
-  // True once some set-up of this record has ended without error; never reset.
-  bool SF_Initialized = false;
-};
+// The module keeps the per-reflection and per-species tables of the last set-up (see
+// structure_factors_detail.h); callers see only the error state below and the results written
+// into their reflection records.
 
 // Module error state (text at most 150 characters): only the set-ups clear the flag, at their
 // start; the message stays until a failure replaces it.
@@ -73,38 +43,33 @@ double Calc_Form_Factor(double s, const std::array<double, 4>& a, const std::arr
                         double c);
 
 // Squared modulus sf2 of the structure factor of h (sn = (sin(theta)/lambda)^2) from the species
-// that Init_Scattering_Species left in Tables for the same atom list. Mode "P..." (case-blind) is
+// that Init_Scattering_Species set up for the same atom list. Mode "P..." (case-blind) is
 // powder mode (Friedel mates averaged); Rad "N", "X" or "E" (first letter, capital) the
 // radiation. deriv, when given, receives the derivatives of sf2 added at the atoms' refinement
 // codes (1-based: code L adds into (*deriv)[L-1]); fc, when given, receives F.
-void Calc_Single_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::string_view Rad,
-                    const std::array<int, 3>& h, double sn, const Xtal_Atom_List_Type& Atm,
-                    const SpaceGroup_Type& Grp, double& sf2, std::vector<double>* deriv = nullptr,
+void Calc_Single_SF(std::string_view Mode, std::string_view Rad, const std::array<int, 3>& h,
+                    double sn, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
+                    double& sf2, std::vector<double>* deriv = nullptr,
                     std::complex<double>* fc = nullptr);
 
 // ---- end Structure factor of one reflection ----
 
 // ---- Per-reflection table kernels and partial update ----
 
-void Fill_HR_HTR_Tables(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                        const SpaceGroup_Type& Grp);
-void Fill_TH_Table(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                   const Xtal_Atom_List_Type& Atm);
+void Fill_HR_HTR_Tables(const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp);
+void Fill_TH_Table(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm);
 // Zeroes Aj and Bj entirely, then fills the columns of reflections 1..n.
-void Fill_AB_Tables(SF_Tables_Type& Tables, int n, const Xtal_Atom_List_Type& Atm,
-                    const SpaceGroup_Type& Grp);
+void Fill_AB_Tables(int n, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp);
 // Calc_Single_SF for reflection nn (1-based) of the tabulated list; sn enters the Biso
 // derivative only.
-void Calc_Listed_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::string_view Rad,
-                    int nn, double sn, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-                    double& sf2, std::vector<double>* deriv = nullptr,
-                    std::complex<double>* fc = nullptr);
+void Calc_Listed_SF(std::string_view Mode, std::string_view Rad, int nn, double sn,
+                    const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp, double& sf2,
+                    std::vector<double>* deriv = nullptr, std::complex<double>* fc = nullptr);
 // Recomputes Aj/Bj (partyp "CO", the default) or TH (partyp "TH") of the atoms List[0 ..
 // NList-1] (1-based atom numbers), then the structure factors of Reflex (Mode absent, "XRA" or
 // "ELE": X-ray kernel; "NUC": neutron kernel).
-void Update_Structure_Factors(SF_Tables_Type& Tables, Refl_List_Type& Reflex,
-                              const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-                              const std::vector<int>& List, int NList,
+void Update_Structure_Factors(Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                              const SpaceGroup_Type& Grp, const std::vector<int>& List, int NList,
                               std::optional<std::string_view> partyp = std::nullopt,
                               std::optional<std::string_view> Mode = std::nullopt);
 
@@ -114,14 +79,12 @@ void Update_Structure_Factors(SF_Tables_Type& Tables, Refl_List_Type& Reflex,
 
 // Fills fcalc, phase, f_real and f_imag of every record; runs Setup_SF_Tables first when no
 // set-up has succeeded yet. Mode absent, "XRA" or "ELE": X-ray kernel; "NUC": neutron kernel.
-void Calc_Structure_Factors(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
-                            const SpaceGroup_Type& Grp, Refl_List_Type& Reflex,
+void Calc_Structure_Factors(const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
+                            Refl_List_Type& Reflex,
                             std::optional<std::string_view> Mode = std::nullopt,
                             std::optional<double> Lambda = std::nullopt);
-void Sum_SF_Xray(const SF_Tables_Type& Tables, Refl_List_Type& Reflex,
-                 const Xtal_Atom_List_Type& Atm, int Centre);
-void Sum_SF_Neutron(const SF_Tables_Type& Tables, Refl_List_Type& Reflex,
-                    const Xtal_Atom_List_Type& Atm, int Centre);
+void Sum_SF_Xray(Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int Centre);
+void Sum_SF_Neutron(Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int Centre);
 // The list with its structure factors as a text table on Lun.
 void Write_SF_List(int Lun, const Refl_List_Type& Reflex,
                    std::optional<std::string_view> Mode = std::nullopt);
@@ -132,43 +95,40 @@ void Write_SF_List(int Lun, const Refl_List_Type& Reflex,
 
 // Re-creates AFP and AFPP for the atom list and sets up its species: Mode "XRA" (default),
 // "ELE" or "NUC" by its first three characters, case-blind.
-void Init_Scattering_Species(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
+void Init_Scattering_Species(const Xtal_Atom_List_Type& Atm,
                              std::optional<std::string_view> Mode = std::nullopt,
                              std::optional<double> Lambda = std::nullopt,
                              std::optional<int> Lun = std::nullopt);
 // X-ray species (electron form when Elect is given, whatever its value).
-void Set_Form_Factors(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
-                      std::optional<double> Lambda = std::nullopt,
+void Set_Form_Factors(const Xtal_Atom_List_Type& Atm, std::optional<double> Lambda = std::nullopt,
                       std::optional<bool> Elect = std::nullopt,
                       std::optional<int> Lun = std::nullopt);
-void Set_Fermi_Lengths(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
-                       std::optional<int> Lun = std::nullopt);
+void Set_Fermi_Lengths(const Xtal_Atom_List_Type& Atm, std::optional<int> Lun = std::nullopt);
 
 // ---- end Scattering species and their reports ----
 
 // ---- Set-up and form-factor tables of a reflection list ----
 
-void Setup_SF_Tables(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                     const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
+void Setup_SF_Tables(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                     const SpaceGroup_Type& Grp,
                      std::optional<std::string_view> Mode = std::nullopt,
                      std::optional<double> Lambda = std::nullopt,
                      std::optional<int> Lun = std::nullopt);
 // Setup_SF_Tables, then TH.
-void Setup_SF_Tables_TH(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                        const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
+void Setup_SF_Tables_TH(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                        const SpaceGroup_Type& Grp,
                         std::optional<std::string_view> Mode = std::nullopt,
                         std::optional<double> Lambda = std::nullopt,
                         std::optional<int> Lun = std::nullopt);
-void Fill_SF_Tables(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                    const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-                    std::optional<std::string_view> Mode = std::nullopt,
+void Fill_SF_Tables(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                    const SpaceGroup_Type& Grp, std::optional<std::string_view> Mode = std::nullopt,
                     std::optional<double> Lambda = std::nullopt,
                     std::optional<int> Lun = std::nullopt);
-void Set_Xray_AF0(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                  const Xtal_Atom_List_Type& Atm, std::optional<double> Lambda = std::nullopt,
+void Set_Xray_AF0(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                  std::optional<double> Lambda = std::nullopt,
                   std::optional<int> Lun = std::nullopt);
-void Set_Electron_AF0(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                      const Xtal_Atom_List_Type& Atm, std::optional<int> Lun = std::nullopt);
+void Set_Electron_AF0(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                      std::optional<int> Lun = std::nullopt);
 
 // ---- end Set-up and form-factor tables of a reflection list ----
 

@@ -45,6 +45,10 @@ V3 asu_rhombohedral(const V3& h, bool mirrors) {
   return v;
 }
 
+// The rule text and the line of write_asu, kept from one call to the next.
+std::string asu_rule_text;
+std::string asu_line_buffer;
+
 bool in_list(int n, std::initializer_list<int> l) { return std::find(l.begin(), l.end(), n) != l.end(); }
 
 // Rule keys: 1 -1, 2 2/m (axis in *axis), 3 mmm, 4 4/m, 5 4/mmm, 6 -3, 7 -3m, 8 -31m, 9 6/m,
@@ -75,6 +79,8 @@ int rule_key(const SpaceGroup_Type& g, char* axis) {
   }
   const std::string l = detail::fixed(g.Laue, 5);
   // The library's own Laue text of the -3m1 class is "-3m1"; it names the same rule as "-3m".
+  // Refused, a group of that class built in another way would have an empty unit: its lists
+  // generated empty and its reflections merged nowhere, without a word.
   static const std::array<std::pair<const char*, int>, 13> texts = {{{"-1   ", 1},
                                                                      {"2/m  ", 2},
                                                                      {"mmm  ", 3},
@@ -244,8 +250,8 @@ void write_asu(const SpaceGroup_Type& Grp, std::optional<int> Lun) {
     Refl_Error_Text = " SpaceGroup Laue Wrong";
     return;
   }
-  const std::string asu_rule_text = detail::fixed(rule, 110);
-  const std::string asu_line_buffer =
+  asu_rule_text = detail::fixed(rule, 110);
+  asu_line_buffer =
       detail::fixed(" [" + detail::fixed(Grp.Laue, 5) + "]  " + asu_rule_text, 120);
   const int unit = Lun.value_or(6);
   file_units::write_line(unit, " => Reciprocal Asymmetric Unit ");

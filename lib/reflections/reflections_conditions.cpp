@@ -7,8 +7,11 @@
 
 namespace KSX_Reflections_Utilities {
 
-// The texts of the reflection conditions, row r at r - 1.
-constexpr std::array<std::string_view, 58> Refl_Cond_Text = {
+namespace {
+
+// The catalogue of the reflection conditions, row r at r - 1, from which init_ref_cond fills
+// Refl_Cond_Text.
+constexpr std::array<std::string_view, 58> cond_catalogue = {
     "(h k l)    h+k=2n : xy0 centred face (C)",
     "(h k l)    k+l=2n : 0yz centred face (A)",
     "(h k l)    h+l=2n : x0z centred face (B)",
@@ -68,8 +71,6 @@ constexpr std::array<std::string_view, 58> Refl_Cond_Text = {
     "(0 0 0 l)    l=6n : screw axis // [00l] axis with  c/6 translation (61)",
     "(0 0 0 l)    l=6n : screw axis // [00l] axis with 5c/6 translation (65)",
 };
-
-namespace {
 
 using V3 = std::array<int, 3>;
 using Lines = std::vector<std::string>;
@@ -134,7 +135,12 @@ void header(Lines& out, const char* title, int dashes) {
 }
 
 void cond_line(Lines& out, int row) {
-  out.push_back("     #" + fixfmt::I(row, 2) + ": " + detail::fixed(Refl_Cond_Text[row - 1], 80));
+  // The texts are read from Refl_Cond_Text. A row still empty (a condition routine called before
+  // any init_ref_cond) is written with the catalogue's text: a line of empty characters would
+  // report a condition that holds without saying which.
+  const std::string& text = Refl_Cond_Text[row - 1];
+  out.push_back("     #" + fixfmt::I(row, 2) + ": " +
+                detail::fixed(text.empty() ? cond_catalogue[row - 1] : std::string_view(text), 80));
 }
 
 Lines integral_lines(const SpaceGroup_Type& g) {
@@ -274,9 +280,10 @@ void ensure_ready() {
 
 }  // namespace
 
-// The texts are constant data, there from the start of the program: nothing to fill here. A
-// condition routine called before it thus writes the texts, not a line of empty characters.
-void init_ref_cond() {}
+void init_ref_cond() {
+  for (std::size_t r = 0; r < cond_catalogue.size(); ++r)
+    Refl_Cond_Text[r] = std::string(cond_catalogue[r]);
+}
 
 // The condition routines report nothing as an error and leave the module error state as it is.
 void integral_conditions(const SpaceGroup_Type& Grp, std::optional<int> Lun) {

@@ -11,9 +11,15 @@ using detail::eps_refl;
 
 namespace {
 
+// Real components compared with the tolerance in single precision, where it was set: 1.0002
+// against 1.0 already exceeds it.
+bool near_sp(double a, double b) {
+  return std::abs(static_cast<float>(a) - static_cast<float>(b)) <= static_cast<float>(eps_refl);
+}
+
 bool near_r(const std::array<double, 3>& a, const std::array<double, 3>& b) {
   for (int j = 0; j < 3; ++j)
-    if (std::abs(a[j] - b[j]) > eps_refl) return false;
+    if (!near_sp(a[j], b[j])) return false;
   return true;
 }
 
@@ -99,11 +105,7 @@ double hs_i(const std::array<int, 3>& h, const Cell_Type& Cell) {
 bool hkl_equali(const std::array<int, 3>& h, const std::array<int, 3>& k) { return h == k; }
 
 bool hkl_equalr(const std::array<double, 3>& h, const std::array<double, 3>& k) {
-  // Differences taken in single precision, so 1.0002 against 1.0 already exceeds the tolerance.
-  for (int j = 0; j < 3; ++j)
-    if (std::abs(static_cast<float>(h[j]) - static_cast<float>(k[j])) > static_cast<float>(eps_refl))
-      return false;
-  return true;
+  return near_r(h, k);
 }
 
 bool hkl_equivi(const std::array<int, 3>& h, const std::array<int, 3>& k, const SpaceGroup_Type& Grp,
@@ -137,8 +139,8 @@ bool hkl_absentr(const std::array<double, 3>& h, const SpaceGroup_Type& Grp) {
   for (int i = 0; i < n; ++i) {
     if (!near_r(hr_r(h, Grp.Ops[i].Rotation), h)) continue;
     const auto& t = Grp.Ops[i].Translation;
-    const double ht = h[0] * t[0] + h[1] * t[1] + h[2] * t[2];
-    if (std::abs(ht - std::round(ht)) > eps_refl) return true;
+    const float ht = static_cast<float>(h[0] * t[0] + h[1] * t[1] + h[2] * t[2]);
+    if (!near_sp(ht, std::round(ht))) return true;
   }
   return false;
 }

@@ -11,7 +11,47 @@
 #include <string_view>
 #include <vector>
 
+#include "math/ksx_array.h"
 #include "reflections/ksx_structure_factors.h"
+
+namespace KSX_Structure_Factors {
+
+// ---- Module state: the tables of the last set-up ----
+//
+// The tables of one reflection list, atom list, group and radiation, owned by the module: a
+// set-up releases and rebuilds them, and they live until the next one. A table is absent until
+// a set-up allocates it. Indices as written: AF0(a, r), HR(j, r), ... with a the atom, r the
+// reflection and j the operator, all from 1; the per-atom vectors hold atom a in [a-1]. The
+// operators are the reduced set, followed by its inverted copies when the inversion centre lies
+// away from the origin (2 NumOps rows then).
+inline std::optional<ksx::Matrix<double>> AF0;             // (Natoms, NRef) scattering factor
+inline std::optional<std::vector<double>> AFP;             // (Natoms) f' or Fermi length
+inline std::optional<std::vector<double>> AFPP;            // (Natoms) f''
+inline std::optional<ksx::Matrix<std::array<int, 3>>> HR;  // (NumOps, NRef) h R
+inline std::optional<ksx::Matrix<double>> HTR;             // (NumOps, NRef) h t, in cycles
+inline std::optional<ksx::Matrix<double>> TH;              // (Natoms, NRef) occ exp(-B s^2)
+inline std::optional<ksx::Matrix<double>> Aj;              // (Natoms, NRef) sum T cos
+inline std::optional<ksx::Matrix<double>> Bj;              // (Natoms, NRef) sum T sin
+// Per reflection: whether the lattice centring lets it through. The tables carry the centring
+// factor NumLat; a reflection that the centring forbids gets zero, since the factor alone would
+// give it NumLat times the sum over the listed operators, a wrong structure factor. Filled with
+// HR and HTR, sized as they are.
+inline std::optional<std::vector<unsigned char>> lattice_allowed;
+
+// Species tables of the single-reflection path, set by Set_Form_Factors.
+inline std::optional<std::vector<int>> Species_Index;  // (Natoms) species 1..N_Species
+inline int N_Species = 0;
+inline std::optional<ksx::Matrix<double>> Species_A;  // (4, N_Species)
+inline std::optional<ksx::Matrix<double>> Species_B;  // (4, N_Species)
+inline std::optional<std::vector<double>> Species_C;  // (N_Species)
+inline std::optional<std::vector<double>> Species_Z;  // (N_Species) atomic number
+
+// True once some set-up has ended without error; never reset.
+inline bool SF_Initialized = false;
+
+// ---- end Module state ----
+
+}  // namespace KSX_Structure_Factors
 
 namespace KSX_Structure_Factors::detail {
 
@@ -93,14 +133,12 @@ void combine_sf(bool powder, double sn, const Xtal_Atom_List_Type& Atm, int n,
 bool lists_consistent(const Refl_List_Type* Reflex, const Xtal_Atom_List_Type* Atm);
 
 // TH(a, r) = occ_a exp(-Biso_a s_r^2) for reflections 1..nref and atoms 1..natoms.
-void fill_th(SF_Tables_Type& Tables, const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
-             int nref, int natoms);
+void fill_th(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int nref, int natoms);
 // HR, HTR and the centring flags of reflections 1..nref.
-void fill_hr_htr(SF_Tables_Type& Tables, const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp,
-                 int nref, int nops);
+void fill_hr_htr(const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp, int nref, int nops);
 
 // Whether every list table is allocated with the shapes of (natoms, nref, nops).
-bool list_tables_match(const SF_Tables_Type& Tables, int natoms, int nref, int nops);
+bool list_tables_match(int natoms, int nref, int nops);
 
 // Species by form-factor symbol. Needs the X-ray form-factor table built. atom_record[a-1] is the
 // table record (1-based) of atom a, 0 when its symbol is not found; species k has the record
@@ -120,13 +158,12 @@ std::string missing_species_text(const Xtal_Atom_List_Type& Atm, int a);
 
 // f' and f'' of every atom at the wavelength into AFP and AFPP (sized n at least), through the
 // anomalous-dispersion table built and released here.
-void set_anomalous(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm, int n, double Lambda);
+void set_anomalous(const Xtal_Atom_List_Type& Atm, int n, double Lambda);
 
 // Pieces of the information report (lines numbered as in the X-ray and electron forms).
 void write_xray_head(int unit);            // lines 1-4
 void write_missed_lambda(int unit);        // line 5
-void write_xray_tail(const SF_Tables_Type& Tables, int unit, const Xtal_Atom_List_Type& Atm,
-                     const species_gathering& g);
+void write_xray_tail(int unit, const Xtal_Atom_List_Type& Atm, const species_gathering& g);
 void write_electron_head(int unit);        // lines 1-4
 void write_electron_tail(int unit, const Xtal_Atom_List_Type& Atm, const species_gathering& g);
 

@@ -14,29 +14,28 @@ namespace KSX_Structure_Factors {
 namespace {
 
 // Aj(j, r) and Bj(j, r) of atom j at reflection r from HR and HTR.
-void ab_entry(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-              int nops, int j, int r) {
+void ab_entry(const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp, int nops, int j, int r) {
   double A = 0.0, B = 0.0;
   if (nops > 0)
-    detail::ab_sum(Atm.Atom[j - 1], &(*Tables.HR)(1, r), &(*Tables.HTR)(1, r), nops,
-                   Grp.Centred == 2, A, B, nullptr, nullptr);
-  (*Tables.Aj)(j, r) = A;
-  if (Grp.Centred != 2) (*Tables.Bj)(j, r) = B;
+    detail::ab_sum(Atm.Atom[j - 1], &(*HR)(1, r), &(*HTR)(1, r), nops, Grp.Centred == 2, A, B,
+                   nullptr, nullptr);
+  (*Aj)(j, r) = A;
+  if (Grp.Centred != 2) (*Bj)(j, r) = B;
 }
 
 // Columns 1..ncols of Aj and Bj, after zeroing both tables entirely.
-void fill_ab(SF_Tables_Type& Tables, int ncols, const Xtal_Atom_List_Type& Atm,
-             const SpaceGroup_Type& Grp, int natoms, int nops) {
-  Tables.Aj->fill(0.0);
-  Tables.Bj->fill(0.0);
+void fill_ab(int ncols, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp, int natoms,
+             int nops) {
+  Aj->fill(0.0);
+  Bj->fill(0.0);
   for (int r = 1; r <= ncols; ++r)
-    for (int j = 1; j <= natoms; ++j) ab_entry(Tables, Atm, Grp, nops, j, r);
+    for (int j = 1; j <= natoms; ++j) ab_entry(Atm, Grp, nops, j, r);
 }
 
 // Whether the tables fit the atoms and the operators, with the reflection count they hold.
-bool tables_fit_atoms(const SF_Tables_Type& Tables, int natoms, int nops, int& nref) {
-  nref = Tables.TH ? Tables.TH->extent(2) : 0;
-  return detail::list_tables_match(Tables, natoms, nref, nops);
+bool tables_fit_atoms(int natoms, int nops, int& nref) {
+  nref = TH ? TH->extent(2) : 0;
+  return detail::list_tables_match(natoms, nref, nops);
 }
 
 double phase_degrees(double B, double A) {
@@ -47,18 +46,17 @@ double phase_degrees(double B, double A) {
 }
 
 // Whether the kernel tables fit the list and the atoms.
-bool kernel_tables_fit(const SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                       const Xtal_Atom_List_Type& Atm, int& n, int& nref) {
+bool kernel_tables_fit(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int& n,
+                       int& nref) {
   if (!detail::lists_consistent(&Reflex, &Atm)) return false;
   n = detail::atom_count(Atm);
   nref = detail::refl_count(Reflex);
   auto fits = [&](const std::optional<ksx::Matrix<double>>& m) {
     return m && m->extent(1) == n && m->extent(2) == nref;
   };
-  if (fits(Tables.AF0) && fits(Tables.TH) && fits(Tables.Aj) && fits(Tables.Bj) && Tables.AFP &&
-      static_cast<int>(Tables.AFP->size()) == n && Tables.AFPP &&
-      static_cast<int>(Tables.AFPP->size()) == n && Tables.lattice_allowed &&
-      static_cast<int>(Tables.lattice_allowed->size()) == nref)
+  if (fits(AF0) && fits(TH) && fits(Aj) && fits(Bj) && AFP && static_cast<int>(AFP->size()) == n &&
+      AFPP && static_cast<int>(AFPP->size()) == n && lattice_allowed &&
+      static_cast<int>(lattice_allowed->size()) == nref)
     return true;
   detail::set_error(std::string(detail::not_set_up_text));
   return false;
@@ -75,39 +73,36 @@ void store(Refl_Type& rec, double A, double B, double fcalc, double phase) {
 
 namespace detail {
 
-void fill_th(SF_Tables_Type& Tables, const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
-             int nref, int natoms) {
+void fill_th(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int nref, int natoms) {
   for (int r = 1; r <= nref; ++r) {
     const double s = (*Reflex.refl)[r - 1].stl;
     const double s2 = s * s;
     for (int a = 1; a <= natoms; ++a) {
       const Xtal_Atom_Type& at = Atm.Atom[a - 1];
-      (*Tables.TH)(a, r) = at.Occ * std::exp(-at.Biso * s2);
+      (*TH)(a, r) = at.Occ * std::exp(-at.Biso * s2);
     }
   }
 }
 
 }  // namespace detail
 
-void Fill_TH_Table(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                   const Xtal_Atom_List_Type& Atm) {
+void Fill_TH_Table(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm) {
   if (!detail::lists_consistent(&Reflex, &Atm)) return;
   const int nref = detail::refl_count(Reflex);
   const int n = detail::atom_count(Atm);
-  if (!Tables.TH || Tables.TH->extent(1) != n || Tables.TH->extent(2) != nref) {
+  if (!TH || TH->extent(1) != n || TH->extent(2) != nref) {
     detail::set_error(std::string(detail::not_set_up_text));
     return;
   }
-  detail::fill_th(Tables, Reflex, Atm, nref, n);
+  detail::fill_th(Reflex, Atm, nref, n);
 }
 
-void Fill_AB_Tables(SF_Tables_Type& Tables, int n, const Xtal_Atom_List_Type& Atm,
-                    const SpaceGroup_Type& Grp) {
+void Fill_AB_Tables(int n, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp) {
   if (!detail::lists_consistent(nullptr, &Atm)) return;
   const int natoms = detail::atom_count(Atm);
   const int nops = detail::op_count(Grp);
   int nref = 0;
-  if (!tables_fit_atoms(Tables, natoms, nops, nref)) {
+  if (!tables_fit_atoms(natoms, nops, nref)) {
     detail::set_error(std::string(detail::not_set_up_text));
     return;
   }
@@ -115,19 +110,19 @@ void Fill_AB_Tables(SF_Tables_Type& Tables, int n, const Xtal_Atom_List_Type& At
     detail::set_error("Reflection number outside the tabulated list");
     return;
   }
-  fill_ab(Tables, std::max(n, 0), Atm, Grp, natoms, nops);
+  fill_ab(std::max(n, 0), Atm, Grp, natoms, nops);
 }
 
-void Calc_Listed_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::string_view Rad,
-                    int nn, double sn, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-                    double& sf2, std::vector<double>* deriv, std::complex<double>* fc) {
+void Calc_Listed_SF(std::string_view Mode, std::string_view Rad, int nn, double sn,
+                    const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp, double& sf2,
+                    std::vector<double>* deriv, std::complex<double>* fc) {
   sf2 = 0.0;
   if (fc) *fc = {0.0, 0.0};
   if (!detail::lists_consistent(nullptr, &Atm)) return;
   const int n = detail::atom_count(Atm);
   const int nops = detail::op_count(Grp);
   int nref = 0;
-  if (!tables_fit_atoms(Tables, n, nops, nref)) {
+  if (!tables_fit_atoms(n, nops, nref)) {
     detail::set_error(std::string(detail::not_set_up_text));
     return;
   }
@@ -135,7 +130,7 @@ void Calc_Listed_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::st
     detail::set_error("Reflection number outside the tabulated list");
     return;
   }
-  if (n <= 0 || nops <= 0 || !(*Tables.lattice_allowed)[nn - 1]) return;
+  if (n <= 0 || nops <= 0 || !(*lattice_allowed)[nn - 1]) return;
   const bool powder =
       !Mode.empty() && std::toupper(static_cast<unsigned char>(Mode[0])) == 'P';
   const bool neutrons = !Rad.empty() && Rad[0] == 'N';
@@ -146,28 +141,27 @@ void Calc_Listed_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::st
   terms.t0.resize(n);
   for (int j = 1; j <= n; ++j) {
     const Xtal_Atom_Type& at = Atm.Atom[j - 1];
-    terms.f[j - 1] = neutrons ? (*Tables.AFP)[j - 1] : (*Tables.AF0)(j, nn);
-    terms.fpp[j - 1] = (*Tables.AFPP)[j - 1];
-    const double t = (*Tables.TH)(j, nn);
+    terms.f[j - 1] = neutrons ? (*AFP)[j - 1] : (*AF0)(j, nn);
+    terms.fpp[j - 1] = (*AFPP)[j - 1];
+    const double t = (*TH)(j, nn);
     terms.t[j - 1] = t;
     terms.t0[j - 1] = at.Occ != 0.0 ? t / at.Occ : std::exp(-at.Biso * sn);
   }
-  detail::combine_sf(powder, sn, Atm, n, &(*Tables.HR)(1, nn), &(*Tables.HTR)(1, nn), nops,
-                     Grp.Centred == 2, terms, sf2, deriv, fc);
+  detail::combine_sf(powder, sn, Atm, n, &(*HR)(1, nn), &(*HTR)(1, nn), nops, Grp.Centred == 2,
+                     terms, sf2, deriv, fc);
 }
 
-void Sum_SF_Xray(const SF_Tables_Type& Tables, Refl_List_Type& Reflex,
-                 const Xtal_Atom_List_Type& Atm, int Centre) {
+void Sum_SF_Xray(Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int Centre) {
   int n = 0, nref = 0;
-  if (!kernel_tables_fit(Tables, Reflex, Atm, n, nref)) return;
+  if (!kernel_tables_fit(Reflex, Atm, n, nref)) return;
   for (int r = 1; r <= nref; ++r) {
     double A = 0.0, B = 0.0;
-    if ((*Tables.lattice_allowed)[r - 1]) {
-      const double* th = &(*Tables.TH)(1, r);
-      const double* af = &(*Tables.AF0)(1, r);
-      const double* aj = &(*Tables.Aj)(1, r);
-      const double* bj = &(*Tables.Bj)(1, r);
-      const double* afpp = Tables.AFPP->data();
+    if ((*lattice_allowed)[r - 1]) {
+      const double* th = &(*TH)(1, r);
+      const double* af = &(*AF0)(1, r);
+      const double* aj = &(*Aj)(1, r);
+      const double* bj = &(*Bj)(1, r);
+      const double* afpp = AFPP->data();
       if (Centre == 2) {
         for (int a = 0; a < n; ++a) {
           A += aj[a] * th[a] * af[a];
@@ -184,17 +178,16 @@ void Sum_SF_Xray(const SF_Tables_Type& Tables, Refl_List_Type& Reflex,
   }
 }
 
-void Sum_SF_Neutron(const SF_Tables_Type& Tables, Refl_List_Type& Reflex,
-                    const Xtal_Atom_List_Type& Atm, int Centre) {
+void Sum_SF_Neutron(Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int Centre) {
   int n = 0, nref = 0;
-  if (!kernel_tables_fit(Tables, Reflex, Atm, n, nref)) return;
-  const double* b = Tables.AFP->data();
+  if (!kernel_tables_fit(Reflex, Atm, n, nref)) return;
+  const double* b = AFP->data();
   for (int r = 1; r <= nref; ++r) {
     double A = 0.0, B = 0.0;
-    const bool allowed = (*Tables.lattice_allowed)[r - 1];
-    const double* th = allowed && n > 0 ? &(*Tables.TH)(1, r) : nullptr;
-    const double* aj = allowed && n > 0 ? &(*Tables.Aj)(1, r) : nullptr;
-    const double* bj = allowed && n > 0 ? &(*Tables.Bj)(1, r) : nullptr;
+    const bool allowed = (*lattice_allowed)[r - 1];
+    const double* th = allowed && n > 0 ? &(*TH)(1, r) : nullptr;
+    const double* aj = allowed && n > 0 ? &(*Aj)(1, r) : nullptr;
+    const double* bj = allowed && n > 0 ? &(*Bj)(1, r) : nullptr;
     Refl_Type& rec = (*Reflex.refl)[r - 1];
     if (Centre == 2) {
       if (th)
@@ -220,37 +213,35 @@ char kernel_of(std::optional<std::string_view> Mode) {
   return 0;
 }
 
-void run_kernel(const SF_Tables_Type& Tables, char kernel, Refl_List_Type& Reflex,
-                const Xtal_Atom_List_Type& Atm, int Centre) {
-  if (kernel == 'X') Sum_SF_Xray(Tables, Reflex, Atm, Centre);
-  if (kernel == 'N') Sum_SF_Neutron(Tables, Reflex, Atm, Centre);
+void run_kernel(char kernel, Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm, int Centre) {
+  if (kernel == 'X') Sum_SF_Xray(Reflex, Atm, Centre);
+  if (kernel == 'N') Sum_SF_Neutron(Reflex, Atm, Centre);
 }
 
 }  // namespace
 
-void Calc_Structure_Factors(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
-                            const SpaceGroup_Type& Grp, Refl_List_Type& Reflex,
-                            std::optional<std::string_view> Mode, std::optional<double> Lambda) {
-  if (!Tables.SF_Initialized) {
-    Setup_SF_Tables(Tables, Reflex, Atm, Grp, Mode, Lambda);
+void Calc_Structure_Factors(const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
+                            Refl_List_Type& Reflex, std::optional<std::string_view> Mode,
+                            std::optional<double> Lambda) {
+  if (!SF_Initialized) {
+    Setup_SF_Tables(Reflex, Atm, Grp, Mode, Lambda);
     if (SFac_Error) return;
   }
   if (!detail::lists_consistent(&Reflex, &Atm)) return;
   const int n = detail::atom_count(Atm);
   const int nref = detail::refl_count(Reflex);
   const int nops = detail::op_count(Grp);
-  if (!detail::list_tables_match(Tables, n, nref, nops)) {
+  if (!detail::list_tables_match(n, nref, nops)) {
     detail::set_error(std::string(detail::not_set_up_text));
     return;
   }
-  detail::fill_th(Tables, Reflex, Atm, nref, n);
-  fill_ab(Tables, nref, Atm, Grp, n, nops);
-  run_kernel(Tables, kernel_of(Mode), Reflex, Atm, Grp.Centred);
+  detail::fill_th(Reflex, Atm, nref, n);
+  fill_ab(nref, Atm, Grp, n, nops);
+  run_kernel(kernel_of(Mode), Reflex, Atm, Grp.Centred);
 }
 
-void Update_Structure_Factors(SF_Tables_Type& Tables, Refl_List_Type& Reflex,
-                              const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-                              const std::vector<int>& List, int NList,
+void Update_Structure_Factors(Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                              const SpaceGroup_Type& Grp, const std::vector<int>& List, int NList,
                               std::optional<std::string_view> partyp,
                               std::optional<std::string_view> Mode) {
   std::string selector = "CO";
@@ -265,7 +256,7 @@ void Update_Structure_Factors(SF_Tables_Type& Tables, Refl_List_Type& Reflex,
   const int n = detail::atom_count(Atm);
   const int nref = detail::refl_count(Reflex);
   const int nops = detail::op_count(Grp);
-  if (!detail::list_tables_match(Tables, n, nref, nops)) {
+  if (!detail::list_tables_match(n, nref, nops)) {
     detail::set_error(std::string(detail::not_set_up_text));
     return;
   }
@@ -281,17 +272,17 @@ void Update_Structure_Factors(SF_Tables_Type& Tables, Refl_List_Type& Reflex,
     }
   if (selector == "CO") {
     for (int r = 1; r <= nref; ++r)
-      for (int k = 0; k < count; ++k) ab_entry(Tables, Atm, Grp, nops, List[k], r);
+      for (int k = 0; k < count; ++k) ab_entry(Atm, Grp, nops, List[k], r);
   } else if (selector == "TH") {
     for (int r = 1; r <= nref; ++r) {
       const double s = (*Reflex.refl)[r - 1].stl;
       for (int k = 0; k < count; ++k) {
         const Xtal_Atom_Type& at = Atm.Atom[List[k] - 1];
-        (*Tables.TH)(List[k], r) = at.Occ * std::exp(-at.Biso * s * s);
+        (*TH)(List[k], r) = at.Occ * std::exp(-at.Biso * s * s);
       }
     }
   }
-  run_kernel(Tables, kernel_of(Mode), Reflex, Atm, Grp.Centred);
+  run_kernel(kernel_of(Mode), Reflex, Atm, Grp.Centred);
 }
 
 void Write_SF_List(int Lun, const Refl_List_Type& Reflex, std::optional<std::string_view> Mode) {

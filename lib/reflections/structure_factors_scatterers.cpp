@@ -80,7 +80,7 @@ std::string missing_species_text(const Xtal_Atom_List_Type& Atm, int a) {
   return "The Species " + species_key(Atm.Atom[a - 1]) + " was not found";
 }
 
-void set_anomalous(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm, int n, double Lambda) {
+void set_anomalous(const Xtal_Atom_List_Type& Atm, int n, double Lambda) {
   ST::Init_Anomalous_Table();
   const int column = lambda_column(Lambda);
   const auto& table = *ST::Anomalous_Table;
@@ -88,8 +88,8 @@ void set_anomalous(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm, int n
     const std::string key = KSX_String_Utilities::l_case(rtrim(fixfmt::pad(Atm.Atom[i].Chem_Symbol, 2)));
     for (const auto& rec : table)
       if (same_text(rec.symbol, key)) {
-        (*Tables.AFP)[i] = rec.f_prime[column - 1];
-        (*Tables.AFPP)[i] = rec.f_double_prime[column - 1];
+        (*AFP)[i] = rec.f_prime[column - 1];
+        (*AFPP)[i] = rec.f_double_prime[column - 1];
         break;
       }
   }
@@ -108,8 +108,7 @@ void write_missed_lambda(int unit) {
   put(unit, "  The default wavelength is that of Cu-Kalpha1 spectral line  ");
 }
 
-void write_xray_tail(const SF_Tables_Type& Tables, int unit, const Xtal_Atom_List_Type& Atm,
-                     const species_gathering& g) {
+void write_xray_tail(int unit, const Xtal_Atom_List_Type& Atm, const species_gathering& g) {
   put(unit, "");
   put(unit, "   ATOMIC SCATTERING FACTOR COEFFICIENTS: {A(i),B(i),I=1,4},C  Dfp  Dfpp ");
   put(unit, "");
@@ -121,10 +120,8 @@ void write_xray_tail(const SF_Tables_Type& Tables, int unit, const Xtal_Atom_Lis
       "Dfp     Dfpp");
   for (int k = 0; k < ns; ++k) {
     const int a = g.first_atom[k];
-    const double fp =
-        Tables.AFP && static_cast<int>(Tables.AFP->size()) >= a ? (*Tables.AFP)[a - 1] : 0.0;
-    const double fpp =
-        Tables.AFPP && static_cast<int>(Tables.AFPP->size()) >= a ? (*Tables.AFPP)[a - 1] : 0.0;
+    const double fp = AFP && static_cast<int>(AFP->size()) >= a ? (*AFP)[a - 1] : 0.0;
+    const double fpp = AFPP && static_cast<int>(AFPP->size()) >= a ? (*AFPP)[a - 1] : 0.0;
     put(unit, species_coefficients(Atm, g.species_record[k], a) + F(fp, 9, 5) + F(fpp, 9, 5));
   }
   put(unit, "");
@@ -160,21 +157,19 @@ void write_electron_tail(int unit, const Xtal_Atom_List_Type& Atm, const species
 
 }  // namespace detail
 
-void Set_Form_Factors(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
-                      std::optional<double> Lambda, std::optional<bool> Elect,
-                      std::optional<int> Lun) {
+void Set_Form_Factors(const Xtal_Atom_List_Type& Atm, std::optional<double> Lambda,
+                      std::optional<bool> Elect, std::optional<int> Lun) {
   SFac_Error = false;
   const int n = detail::atom_count(Atm);
   const bool xray = !Elect.has_value();
   // The X-ray form reads and may write f' and f'' of every atom.
   if ((xray && (Lambda || Lun)) &&
-      (!Tables.AFP || !Tables.AFPP || static_cast<int>(Tables.AFP->size()) < n ||
-       static_cast<int>(Tables.AFPP->size()) < n)) {
+      (!AFP || !AFPP || static_cast<int>(AFP->size()) < n || static_cast<int>(AFPP->size()) < n)) {
     detail::set_error("AFP and AFPP are not set up for this atom list");
     return;
   }
   ST::Init_Xray_Form_Table();
-  Tables.Species_Index = std::vector<int>(n, 0);
+  Species_Index = std::vector<int>(n, 0);
   const detail::species_gathering g = detail::gather_species(Atm, n);
   if (g.first_missing != 0) {
     detail::set_error(detail::missing_species_text(Atm, g.first_missing));
@@ -185,21 +180,21 @@ void Set_Form_Factors(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
   for (int i = 0; i < n; ++i) {
     const auto it =
         std::find(g.species_record.begin(), g.species_record.end(), g.atom_record[i]);
-    (*Tables.Species_Index)[i] = static_cast<int>(it - g.species_record.begin()) + 1;
+    (*Species_Index)[i] = static_cast<int>(it - g.species_record.begin()) + 1;
   }
-  Tables.N_Species = ns;
-  Tables.Species_A = ksx::Matrix<double>(4, ns);
-  Tables.Species_B = ksx::Matrix<double>(4, ns);
-  Tables.Species_C = std::vector<double>(ns, 0.0);
-  Tables.Species_Z = std::vector<double>(ns, 0.0);
+  N_Species = ns;
+  Species_A = ksx::Matrix<double>(4, ns);
+  Species_B = ksx::Matrix<double>(4, ns);
+  Species_C = std::vector<double>(ns, 0.0);
+  Species_Z = std::vector<double>(ns, 0.0);
   for (int k = 1; k <= ns; ++k) {
     const ST::Xray_FF_Type& r = (*ST::Xray_Form_Table)[g.species_record[k - 1] - 1];
     for (int i = 1; i <= 4; ++i) {
-      (*Tables.Species_A)(i, k) = r.a[i - 1];
-      (*Tables.Species_B)(i, k) = r.b[i - 1];
+      (*Species_A)(i, k) = r.a[i - 1];
+      (*Species_B)(i, k) = r.b[i - 1];
     }
-    (*Tables.Species_C)[k - 1] = r.c;
-    (*Tables.Species_Z)[k - 1] = static_cast<double>(r.atomic_number);
+    (*Species_C)[k - 1] = r.c;
+    (*Species_Z)[k - 1] = static_cast<double>(r.atomic_number);
   }
   if (!xray) {
     if (Lun) {
@@ -208,20 +203,19 @@ void Set_Form_Factors(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
     }
   } else {
     if (Lun) detail::write_xray_head(*Lun);
-    if (Lambda) detail::set_anomalous(Tables, Atm, n, *Lambda);
+    if (Lambda) detail::set_anomalous(Atm, n, *Lambda);
     if (Lun) {
       if (!Lambda) detail::write_missed_lambda(*Lun);
-      detail::write_xray_tail(Tables, *Lun, Atm, g);
+      detail::write_xray_tail(*Lun, Atm, g);
     }
   }
   ST::Free_Xray_Form_Table();
 }
 
-void Set_Fermi_Lengths(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
-                       std::optional<int> Lun) {
+void Set_Fermi_Lengths(const Xtal_Atom_List_Type& Atm, std::optional<int> Lun) {
   SFac_Error = false;
   const int n = detail::atom_count(Atm);
-  if (!Tables.AFP || static_cast<int>(Tables.AFP->size()) < n) {
+  if (!AFP || static_cast<int>(AFP->size()) < n) {
     detail::set_error("AFP is not set up for this atom list");
     return;
   }
@@ -238,7 +232,7 @@ void Set_Fermi_Lengths(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
       ST::Free_Chem_Table();
       return;
     }
-    (*Tables.AFP)[i] = b;
+    (*AFP)[i] = b;
     if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
       keys.push_back(key);
       lengths.push_back(b);
@@ -264,9 +258,8 @@ void Set_Fermi_Lengths(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
   ST::Free_Chem_Table();
 }
 
-void Init_Scattering_Species(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& Atm,
-                             std::optional<std::string_view> Mode, std::optional<double> Lambda,
-                             std::optional<int> Lun) {
+void Init_Scattering_Species(const Xtal_Atom_List_Type& Atm, std::optional<std::string_view> Mode,
+                             std::optional<double> Lambda, std::optional<int> Lun) {
   const std::string mode = detail::mode3(Mode);
   SFac_Error = false;
   if (!detail::lists_consistent(nullptr, &Atm)) return;
@@ -282,16 +275,16 @@ void Init_Scattering_Species(SF_Tables_Type& Tables, const Xtal_Atom_List_Type& 
     }
     return true;
   };
-  if (!remake(Tables.AFP, "Error on memory for AFP")) return;
-  if (!remake(Tables.AFPP, "Error on memory for AFPP")) return;
+  if (!remake(AFP, "Error on memory for AFP")) return;
+  if (!remake(AFPP, "Error on memory for AFPP")) return;
   if (mode == "XRA") {
-    Set_Form_Factors(Tables, Atm, Lambda, std::nullopt, Lun);
+    Set_Form_Factors(Atm, Lambda, std::nullopt, Lun);
   } else if (mode == "ELE") {
-    Set_Form_Factors(Tables, Atm, std::nullopt, true, Lun);
+    Set_Form_Factors(Atm, std::nullopt, true, Lun);
   } else if (mode == "NUC") {
-    Set_Fermi_Lengths(Tables, Atm, Lun);
+    Set_Fermi_Lengths(Atm, Lun);
   }
-  if (!SFac_Error) Tables.SF_Initialized = true;
+  if (!SFac_Error) SF_Initialized = true;
 }
 
 }  // namespace KSX_Structure_Factors

@@ -25,30 +25,26 @@ bool lists_consistent(const Refl_List_Type* Reflex, const Xtal_Atom_List_Type* A
   return true;
 }
 
-bool list_tables_match(const SF_Tables_Type& Tables, int natoms, int nref, int nops) {
+bool list_tables_match(int natoms, int nref, int nops) {
   auto fits = [](const std::optional<ksx::Matrix<double>>& m, int rows, int cols) {
     return m && m->extent(1) == rows && m->extent(2) == cols;
   };
-  return fits(Tables.AF0, natoms, nref) && fits(Tables.HTR, nops, nref) &&
-         fits(Tables.TH, natoms, nref) && fits(Tables.Aj, natoms, nref) &&
-         fits(Tables.Bj, natoms, nref) && Tables.HR && Tables.HR->extent(1) == nops &&
-         Tables.HR->extent(2) == nref && Tables.AFP &&
-         static_cast<int>(Tables.AFP->size()) == natoms && Tables.AFPP &&
-         static_cast<int>(Tables.AFPP->size()) == natoms && Tables.lattice_allowed &&
-         static_cast<int>(Tables.lattice_allowed->size()) == nref;
+  return fits(AF0, natoms, nref) && fits(HTR, nops, nref) && fits(TH, natoms, nref) &&
+         fits(Aj, natoms, nref) && fits(Bj, natoms, nref) && HR && HR->extent(1) == nops &&
+         HR->extent(2) == nref && AFP && static_cast<int>(AFP->size()) == natoms && AFPP &&
+         static_cast<int>(AFPP->size()) == natoms && lattice_allowed &&
+         static_cast<int>(lattice_allowed->size()) == nref;
 }
 
-void fill_hr_htr(SF_Tables_Type& Tables, const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp,
-                 int nref, int nops) {
+void fill_hr_htr(const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp, int nref, int nops) {
   for (int r = 1; r <= nref; ++r) {
     const auto& h = (*Reflex.refl)[r - 1].hkl;
     for (int j = 1; j <= nops; ++j) {
       const auto& op = Grp.Ops[j - 1];
-      (*Tables.HR)(j, r) = KSX_Reflections_Utilities::hr_i(h, op.Rotation);
-      (*Tables.HTR)(j, r) =
-          op.Translation[0] * h[0] + op.Translation[1] * h[1] + op.Translation[2] * h[2];
+      (*HR)(j, r) = KSX_Reflections_Utilities::hr_i(h, op.Rotation);
+      (*HTR)(j, r) = op.Translation[0] * h[0] + op.Translation[1] * h[1] + op.Translation[2] * h[2];
     }
-    (*Tables.lattice_allowed)[r - 1] = centring_allows(h, Grp) ? 1 : 0;
+    (*lattice_allowed)[r - 1] = centring_allows(h, Grp) ? 1 : 0;
   }
 }
 
@@ -57,10 +53,10 @@ void fill_hr_htr(SF_Tables_Type& Tables, const Refl_List_Type& Reflex, const Spa
 namespace {
 
 // Whether AF0, AFP and AFPP fit the list and the atoms.
-bool af_tables_fit(const SF_Tables_Type& Tables, int natoms, int nref) {
-  return Tables.AF0 && Tables.AF0->extent(1) == natoms && Tables.AF0->extent(2) == nref &&
-         Tables.AFP && static_cast<int>(Tables.AFP->size()) == natoms && Tables.AFPP &&
-         static_cast<int>(Tables.AFPP->size()) == natoms;
+bool af_tables_fit(int natoms, int nref) {
+  return AF0 && AF0->extent(1) == natoms && AF0->extent(2) == nref && AFP &&
+         static_cast<int>(AFP->size()) == natoms && AFPP &&
+         static_cast<int>(AFPP->size()) == natoms;
 }
 
 // Species position (0-based) of every atom from a gathering without missing atoms.
@@ -86,13 +82,12 @@ void species_f0(const detail::species_gathering& g, double s2, std::vector<doubl
 
 }  // namespace
 
-void Set_Xray_AF0(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                  const Xtal_Atom_List_Type& Atm, std::optional<double> Lambda,
-                  std::optional<int> Lun) {
+void Set_Xray_AF0(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                  std::optional<double> Lambda, std::optional<int> Lun) {
   SFac_Error = false;
   const int n = detail::atom_count(Atm);
   const int nref = detail::refl_count(Reflex);
-  if (!af_tables_fit(Tables, n, nref)) {
+  if (!af_tables_fit(n, nref)) {
     detail::set_error(std::string(detail::not_set_up_text));
     return;
   }
@@ -100,7 +95,7 @@ void Set_Xray_AF0(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
   const detail::species_gathering g = detail::gather_species(Atm, n);
   if (Lun) detail::write_xray_head(*Lun);
   if (Lambda) {
-    detail::set_anomalous(Tables, Atm, n, *Lambda);
+    detail::set_anomalous(Atm, n, *Lambda);
   } else if (Lun) {
     detail::write_missed_lambda(*Lun);
   }
@@ -113,19 +108,19 @@ void Set_Xray_AF0(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
     for (int r = 1; r <= nref; ++r) {
       const double s = (*Reflex.refl)[r - 1].stl;
       species_f0(g, s * s, f0);
-      for (int a = 1; a <= n; ++a) (*Tables.AF0)(a, r) = f0[sp[a - 1]] + (*Tables.AFP)[a - 1];
+      for (int a = 1; a <= n; ++a) (*AF0)(a, r) = f0[sp[a - 1]] + (*AFP)[a - 1];
     }
   }
-  if (Lun) detail::write_xray_tail(Tables, *Lun, Atm, g);
+  if (Lun) detail::write_xray_tail(*Lun, Atm, g);
   ST::Free_Xray_Form_Table();
 }
 
-void Set_Electron_AF0(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                      const Xtal_Atom_List_Type& Atm, std::optional<int> Lun) {
+void Set_Electron_AF0(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                      std::optional<int> Lun) {
   SFac_Error = false;
   const int n = detail::atom_count(Atm);
   const int nref = detail::refl_count(Reflex);
-  if (!af_tables_fit(Tables, n, nref)) {
+  if (!af_tables_fit(n, nref)) {
     detail::set_error(std::string(detail::not_set_up_text));
     return;
   }
@@ -148,56 +143,53 @@ void Set_Electron_AF0(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
       }
       for (int a = 1; a <= n; ++a)
         // The electron factor at the origin of reciprocal space is not defined: zero there.
-        (*Tables.AF0)(a, r) =
-            s2 > 0.0 ? 0.023934 * (fe[sp[a - 1]] - (*Tables.AFP)[a - 1]) / s2 : 0.0;
+        (*AF0)(a, r) = s2 > 0.0 ? 0.023934 * (fe[sp[a - 1]] - (*AFP)[a - 1]) / s2 : 0.0;
     }
   }
   if (Lun) detail::write_electron_tail(*Lun, Atm, g);
   ST::Free_Xray_Form_Table();
 }
 
-void Fill_SF_Tables(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                    const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-                    std::optional<std::string_view> Mode, std::optional<double> Lambda,
-                    std::optional<int> Lun) {
+void Fill_SF_Tables(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                    const SpaceGroup_Type& Grp, std::optional<std::string_view> Mode,
+                    std::optional<double> Lambda, std::optional<int> Lun) {
   const std::string mode = detail::mode3(Mode);
   const int n = detail::atom_count(Atm);
   const int nref = detail::refl_count(Reflex);
   const int nops = detail::op_count(Grp);
-  if (!detail::list_tables_match(Tables, n, nref, nops)) {
+  if (!detail::list_tables_match(n, nref, nops)) {
     detail::set_error(std::string(detail::not_set_up_text));
     return;
   }
-  detail::fill_hr_htr(Tables, Reflex, Grp, nref, nops);
+  detail::fill_hr_htr(Reflex, Grp, nref, nops);
   if (mode == "XRA") {
-    Set_Xray_AF0(Tables, Reflex, Atm, Lambda, Lun);
+    Set_Xray_AF0(Reflex, Atm, Lambda, Lun);
   } else if (mode == "ELE") {
-    Set_Electron_AF0(Tables, Reflex, Atm, Lun);
+    Set_Electron_AF0(Reflex, Atm, Lun);
   } else if (mode == "NUC") {
-    Set_Fermi_Lengths(Tables, Atm, Lun);
+    Set_Fermi_Lengths(Atm, Lun);
   } else {
     return;
   }
   auto apply = [&](double factor) {
     if (mode == "NUC") {
-      for (double& v : *Tables.AFP) v *= factor;
+      for (double& v : *AFP) v *= factor;
       return;
     }
-    for (double& v : *Tables.AF0) v *= factor;
+    for (double& v : *AF0) v *= factor;
     if (mode == "XRA") {
-      for (double& v : *Tables.AFPP) v *= factor;
+      for (double& v : *AFPP) v *= factor;
     } else {
-      std::fill(Tables.AFPP->begin(), Tables.AFPP->end(), 0.0);
+      std::fill(AFPP->begin(), AFPP->end(), 0.0);
     }
   };
   const double factor = detail::centre_lattice_factor(Grp);
   if (factor != 1.0) apply(factor);
 }
 
-void Setup_SF_Tables(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                     const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-                     std::optional<std::string_view> Mode, std::optional<double> Lambda,
-                     std::optional<int> Lun) {
+void Setup_SF_Tables(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                     const SpaceGroup_Type& Grp, std::optional<std::string_view> Mode,
+                     std::optional<double> Lambda, std::optional<int> Lun) {
   SFac_Error = false;
   if (!detail::lists_consistent(&Reflex, &Atm)) return;
   const int nref = detail::refl_count(Reflex);
@@ -217,44 +209,42 @@ void Setup_SF_Tables(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
   };
   auto matrix = [](int rows, int cols) { return [=] { return ksx::Matrix<double>(rows, cols); }; };
   auto vec = [](int len) { return [=] { return std::vector<double>(len, 0.0); }; };
-  if (!make(Tables.AF0, "Error on memory for AF0", matrix(n, nref))) return;
-  if (!make(Tables.AFP, "Error on memory for AFP", vec(n))) return;
-  if (!make(Tables.AFPP, "Error on memory for AFPP", vec(n))) return;
-  if (!make(Tables.HR, "Error on memory for HR",
+  if (!make(AF0, "Error on memory for AF0", matrix(n, nref))) return;
+  if (!make(AFP, "Error on memory for AFP", vec(n))) return;
+  if (!make(AFPP, "Error on memory for AFPP", vec(n))) return;
+  if (!make(HR, "Error on memory for HR",
             [=] { return ksx::Matrix<std::array<int, 3>>(nops, nref); }))
     return;
-  if (!make(Tables.HTR, "Error on memory for HTR", matrix(nops, nref))) return;
-  if (!make(Tables.TH, "Error on memory for TH", matrix(n, nref))) return;
-  if (!make(Tables.Aj, "Error in Memory for Aj(h)", matrix(n, nref))) return;
-  if (!make(Tables.Bj, "Error in Memory for Bj(h)", matrix(n, nref))) return;
-  if (!make(Tables.lattice_allowed, "Error on memory for HR",
+  if (!make(HTR, "Error on memory for HTR", matrix(nops, nref))) return;
+  if (!make(TH, "Error on memory for TH", matrix(n, nref))) return;
+  if (!make(Aj, "Error in Memory for Aj(h)", matrix(n, nref))) return;
+  if (!make(Bj, "Error in Memory for Bj(h)", matrix(n, nref))) return;
+  if (!make(lattice_allowed, "Error on memory for HR",
             [=] { return std::vector<unsigned char>(nref, 1); }))
     return;
 
-  Fill_SF_Tables(Tables, Reflex, Atm, Grp, Mode, Lambda, Lun);
-  if (!SFac_Error) Tables.SF_Initialized = true;
+  Fill_SF_Tables(Reflex, Atm, Grp, Mode, Lambda, Lun);
+  if (!SFac_Error) SF_Initialized = true;
 }
 
-void Setup_SF_Tables_TH(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                        const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
-                        std::optional<std::string_view> Mode, std::optional<double> Lambda,
-                        std::optional<int> Lun) {
-  Setup_SF_Tables(Tables, Reflex, Atm, Grp, Mode, Lambda, Lun);
+void Setup_SF_Tables_TH(const Refl_List_Type& Reflex, const Xtal_Atom_List_Type& Atm,
+                        const SpaceGroup_Type& Grp, std::optional<std::string_view> Mode,
+                        std::optional<double> Lambda, std::optional<int> Lun) {
+  Setup_SF_Tables(Reflex, Atm, Grp, Mode, Lambda, Lun);
   if (SFac_Error) return;
-  detail::fill_th(Tables, Reflex, Atm, detail::refl_count(Reflex), detail::atom_count(Atm));
+  detail::fill_th(Reflex, Atm, detail::refl_count(Reflex), detail::atom_count(Atm));
 }
 
-void Fill_HR_HTR_Tables(SF_Tables_Type& Tables, const Refl_List_Type& Reflex,
-                        const SpaceGroup_Type& Grp) {
+void Fill_HR_HTR_Tables(const Refl_List_Type& Reflex, const SpaceGroup_Type& Grp) {
   const int nref = detail::refl_count(Reflex);
   const int nops = detail::op_count(Grp);
-  if (!Tables.HR || !Tables.HTR || Tables.HR->extent(1) != nops || Tables.HR->extent(2) != nref ||
-      Tables.HTR->extent(1) != nops || Tables.HTR->extent(2) != nref || !Tables.lattice_allowed ||
-      static_cast<int>(Tables.lattice_allowed->size()) != nref) {
+  if (!HR || !HTR || HR->extent(1) != nops || HR->extent(2) != nref || HTR->extent(1) != nops ||
+      HTR->extent(2) != nref || !lattice_allowed ||
+      static_cast<int>(lattice_allowed->size()) != nref) {
     detail::set_error(std::string(detail::not_set_up_text));
     return;
   }
-  detail::fill_hr_htr(Tables, Reflex, Grp, nref, nops);
+  detail::fill_hr_htr(Reflex, Grp, nref, nops);
 }
 
 }  // namespace KSX_Structure_Factors

@@ -153,31 +153,26 @@ double Calc_Form_Factor(double s, const std::array<double, 4>& a, const std::arr
 namespace {
 
 // Whether the species set-up left tables that fit an atom list of n atoms.
-bool species_ready(const SF_Tables_Type& Tables, int n, bool need_species) {
-  if (!Tables.AFP || !Tables.AFPP || static_cast<int>(Tables.AFP->size()) < n ||
-      static_cast<int>(Tables.AFPP->size()) < n)
+bool species_ready(int n, bool need_species) {
+  if (!AFP || !AFPP || static_cast<int>(AFP->size()) < n || static_cast<int>(AFPP->size()) < n)
     return false;
   if (!need_species) return true;
-  if (!Tables.Species_Index || static_cast<int>(Tables.Species_Index->size()) < n) return false;
-  if (!Tables.Species_A || !Tables.Species_B || !Tables.Species_C || !Tables.Species_Z)
-    return false;
-  if (Tables.Species_A->extent(2) < Tables.N_Species ||
-      Tables.Species_B->extent(2) < Tables.N_Species ||
-      static_cast<int>(Tables.Species_C->size()) < Tables.N_Species ||
-      static_cast<int>(Tables.Species_Z->size()) < Tables.N_Species)
+  if (!Species_Index || static_cast<int>(Species_Index->size()) < n) return false;
+  if (!Species_A || !Species_B || !Species_C || !Species_Z) return false;
+  if (Species_A->extent(2) < N_Species || Species_B->extent(2) < N_Species ||
+      static_cast<int>(Species_C->size()) < N_Species ||
+      static_cast<int>(Species_Z->size()) < N_Species)
     return false;
   for (int j = 0; j < n; ++j)
-    if ((*Tables.Species_Index)[j] < 1 || (*Tables.Species_Index)[j] > Tables.N_Species)
-      return false;
+    if ((*Species_Index)[j] < 1 || (*Species_Index)[j] > N_Species) return false;
   return true;
 }
 
 }  // namespace
 
-void Calc_Single_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::string_view Rad,
-                    const std::array<int, 3>& h, double sn, const Xtal_Atom_List_Type& Atm,
-                    const SpaceGroup_Type& Grp, double& sf2, std::vector<double>* deriv,
-                    std::complex<double>* fc) {
+void Calc_Single_SF(std::string_view Mode, std::string_view Rad, const std::array<int, 3>& h,
+                    double sn, const Xtal_Atom_List_Type& Atm, const SpaceGroup_Type& Grp,
+                    double& sf2, std::vector<double>* deriv, std::complex<double>* fc) {
   sf2 = 0.0;
   if (fc) *fc = {0.0, 0.0};
   const int n = detail::atom_count(Atm);
@@ -187,7 +182,7 @@ void Calc_Single_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::st
       !Mode.empty() && std::toupper(static_cast<unsigned char>(Mode[0])) == 'P';
   const char rad = Rad.empty() ? ' ' : Rad[0];
   const bool form = rad == 'X' || rad == 'E';
-  if (!species_ready(Tables, n, form)) {
+  if (!species_ready(n, form)) {
     detail::set_error("Scattering species not set up for this atom list");
     return;
   }
@@ -198,13 +193,12 @@ void Calc_Single_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::st
   const double factor = detail::centre_lattice_factor(Grp);
   std::vector<double> ff;
   if (form) {
-    ff.resize(Tables.N_Species);
-    for (int k = 1; k <= Tables.N_Species; ++k) {
-      double f0 = (*Tables.Species_C)[k - 1];
-      for (int i = 1; i <= 4; ++i)
-        f0 += (*Tables.Species_A)(i, k) * std::exp(-(*Tables.Species_B)(i, k) * sn);
+    ff.resize(N_Species);
+    for (int k = 1; k <= N_Species; ++k) {
+      double f0 = (*Species_C)[k - 1];
+      for (int i = 1; i <= 4; ++i) f0 += (*Species_A)(i, k) * std::exp(-(*Species_B)(i, k) * sn);
       // At sn = 0 the electron factor divides by zero; 0 is returned there, not a non-finite value.
-      if (rad == 'E') f0 = sn > 0.0 ? 0.023934 * ((*Tables.Species_Z)[k - 1] - f0) / sn : 0.0;
+      if (rad == 'E') f0 = sn > 0.0 ? 0.023934 * ((*Species_Z)[k - 1] - f0) / sn : 0.0;
       ff[k - 1] = f0;
     }
   }
@@ -217,19 +211,19 @@ void Calc_Single_SF(const SF_Tables_Type& Tables, std::string_view Mode, std::st
     const Xtal_Atom_Type& at = Atm.Atom[j];
     double f = 0.0;
     if (rad == 'N') {
-      f = (*Tables.AFP)[j];
+      f = (*AFP)[j];
     } else if (rad == 'X') {
       // f' enters the X-ray factor as it does in the list tables: left out, the X-ray structure
       // factor of an atom with anomalous dispersion would be wrong, and differ from the one the
       // tables give for the same reflection.
-      f = ff[(*Tables.Species_Index)[j] - 1] + (*Tables.AFP)[j];
+      f = ff[(*Species_Index)[j] - 1] + (*AFP)[j];
     } else if (rad == 'E') {
-      f = ff[(*Tables.Species_Index)[j] - 1];
+      f = ff[(*Species_Index)[j] - 1];
     }
     terms.f[j] = f * factor;
     // f'' belongs to the same atoms as f, so it carries the same centre and centring factors;
     // without them the anomalous part would be too small by that factor against f.
-    terms.fpp[j] = (*Tables.AFPP)[j] * factor;
+    terms.fpp[j] = (*AFPP)[j] * factor;
     terms.t0[j] = std::exp(-at.Biso * sn);
     terms.t[j] = at.Occ * terms.t0[j];
   }

@@ -276,11 +276,10 @@ void Calc_Powder_Pattern(Varnel_Data& d, unsigned seed) {
   RU::hkl_uni_refllist(cell, grp, true, 0.0, j.sintlmax, "s", maxref, d.reflections);
 
   SF::SFac_Error = false;
-  SF::SF_Tables_Type tables;
   if (j.radiation == 0)
-    SF::Init_Scattering_Species(tables, d.work_atoms, "XRA", j.lambda);
+    SF::Init_Scattering_Species(d.work_atoms, "XRA", j.lambda);
   else
-    SF::Init_Scattering_Species(tables, d.work_atoms, "NUC");
+    SF::Init_Scattering_Species(d.work_atoms, "NUC");
   if (sf_failed(d)) return;
   const std::string rad = j.radiation == 0 ? "X" : "N";
   if (d.reflections.refl) {
@@ -288,8 +287,7 @@ void Calc_Powder_Pattern(Varnel_Data& d, unsigned seed) {
       auto& rf = (*d.reflections.refl)[r];
       double sf2 = 0.0;
       std::complex<double> fc;
-      SF::Calc_Single_SF(tables, "P", rad, rf.hkl, rf.stl * rf.stl, d.work_atoms, grp, sf2, nullptr,
-                         &fc);
+      SF::Calc_Single_SF("P", rad, rf.hkl, rf.stl * rf.stl, d.work_atoms, grp, sf2, nullptr, &fc);
       if (SF::SFac_Error) break;
       rf.fcalc = std::sqrt(sf2);
       rf.f_real = fc.real();

@@ -112,23 +112,22 @@ INSTANTIATE_TEST_SUITE_P(Settings, CentreOffOrigin,
 // One oxygen at a general position of P n n n:1 (centre at 1/4,1/4,1/4): all eight operators
 // contribute, and F(123) is real.
 TEST(CentreOffOriginCases, OxygenInPnnnOriginChoice1) {
-  SF::SF_Tables_Type Tables;
+  sf_test::reset_state();
   const auto g = group("P n n n:1");
   ASSERT_EQ(g.Centred, 0);
   ASSERT_EQ(g.Num_Ops, 4);
   const auto atoms = make_atoms({{"O", "O", {0.123, 0.217, 0.371}}});
   const I3 h{1, 2, 3};
   SF::Refl_List_Type list = cubic_list({h}, 7.3);
-  reset_state(Tables);
-  SF::Calc_Structure_Factors(Tables, atoms, g, list, "NUC");
+  reset_state();
+  SF::Calc_Structure_Factors(atoms, g, list, "NUC");
   ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
   EXPECT_NEAR((*list.refl)[0].f_real, -2.3069, 1e-4);
   EXPECT_NEAR((*list.refl)[0].f_imag, 0.0, 1e-12);
-  SF::Init_Scattering_Species(Tables, atoms, "NUC");
+  SF::Init_Scattering_Species(atoms, "NUC");
   std::complex<double> fc;
   double sf2 = 0.0;
-  SF::Calc_Single_SF(Tables, "S", "N", h, std::pow((*list.refl)[0].stl, 2), atoms, g, sf2, nullptr,
-                     &fc);
+  SF::Calc_Single_SF("S", "N", h, std::pow((*list.refl)[0].stl, 2), atoms, g, sf2, nullptr, &fc);
   EXPECT_NEAR(fc.real(), -2.3069, 1e-4);
   EXPECT_NEAR(fc.imag(), 0.0, 1e-12);
   EXPECT_TRUE(RU::hkl_equivi(h, minus(h), g));
@@ -138,7 +137,7 @@ TEST(CentreOffOriginCases, OxygenInPnnnOriginChoice1) {
 // Anatase as the CIF reader builds it from the file's operators (origin choice 1): every
 // reflection to sin(theta)/lambda 0.6 against brute force, X-rays and neutrons, both paths.
 TEST(CentreOffOriginCases, AnataseFromItsCif) {
-  SF::SF_Tables_Type Tables;
+  sf_test::reset_state();
   const std::string path = std::string(KSX_SHARED_DATA) + "/cif/TiO2_anatase.cif";
   if (!std::filesystem::exists(path)) GTEST_SKIP() << "shared CIF data not found at " << path;
   namespace SI = KSX_Structure_Input;
@@ -160,17 +159,17 @@ TEST(CentreOffOriginCases, AnataseFromItsCif) {
   ASSERT_EQ(list.nref, 43);
   for (const char* mode : {"XRA", "NUC"}) {
     const char rad = mode[0];
-    reset_state(Tables);
-    SF::Calc_Structure_Factors(Tables, atoms, g, list, mode);
+    reset_state();
+    SF::Calc_Structure_Factors(atoms, g, list, mode);
     ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
-    SF::Init_Scattering_Species(Tables, atoms, mode);
+    SF::Init_Scattering_Species(atoms, mode);
     ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
-    const std::vector<double> fp = *Tables.AFP, fpp = *Tables.AFPP;
+    const std::vector<double> fp = *SF::AFP, fpp = *SF::AFPP;
     for (int i = 0; i < list.nref; ++i) {
       const auto& r = (*list.refl)[i];
       const double ref = std::abs(brute_F(atoms, ops, r.hkl, r.stl, fp, fpp, rad));
       double sf2 = 0.0;
-      SF::Calc_Single_SF(Tables, "S", mode, r.hkl, r.stl * r.stl, atoms, g, sf2);
+      SF::Calc_Single_SF("S", mode, r.hkl, r.stl * r.stl, atoms, g, sf2);
       const std::string at = std::string(mode) + " (" + std::to_string(r.hkl[0]) +
                              std::to_string(r.hkl[1]) + std::to_string(r.hkl[2]) + ")";
       EXPECT_NEAR(r.fcalc, ref, 1e-8 * (1.0 + ref)) << at;
@@ -182,7 +181,7 @@ TEST(CentreOffOriginCases, AnataseFromItsCif) {
 // A full operator list kept as given holds its inverted and centred operators itself: they are
 // summed once, with no centre or lattice factor on top.
 TEST(CentreOffOriginCases, FullListKeptAsGiven) {
-  SF::SF_Tables_Type Tables;
+  sf_test::reset_state();
   const std::vector<std::vector<std::string>> lists = {
       {"x,y,z", "-x,-y,-z"},
       {"x,y,z", "-x+1/2,-y,-z"},
@@ -202,15 +201,15 @@ TEST(CentreOffOriginCases, FullListKeptAsGiven) {
       ops.push_back({g.Ops[k].Rotation, g.Ops[k].Translation});
     SF::Refl_List_Type list = cubic_list({{1, 2, 3}, {2, 0, 1}, {1, 1, 0}, {0, 2, 2}}, 6.1);
     for (const char* mode : {"XRA", "NUC"}) {
-      reset_state(Tables);
-      SF::Calc_Structure_Factors(Tables, atoms, g, list, mode);
+      reset_state();
+      SF::Calc_Structure_Factors(atoms, g, list, mode);
       ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
-      SF::Init_Scattering_Species(Tables, atoms, mode);
-      const std::vector<double> fp = *Tables.AFP, fpp = *Tables.AFPP;
+      SF::Init_Scattering_Species(atoms, mode);
+      const std::vector<double> fp = *SF::AFP, fpp = *SF::AFPP;
       for (const auto& r : *list.refl) {
         const auto ref = brute_F(atoms, ops, r.hkl, r.stl, fp, fpp, mode[0]);
         double sf2 = 0.0;
-        SF::Calc_Single_SF(Tables, "S", mode, r.hkl, r.stl * r.stl, atoms, g, sf2);
+        SF::Calc_Single_SF("S", mode, r.hkl, r.stl * r.stl, atoms, g, sf2);
         EXPECT_NEAR(r.fcalc, std::abs(ref), 1e-9) << gens[1] << " " << mode;
         EXPECT_NEAR(std::sqrt(sf2), std::abs(ref), 1e-9) << gens[1] << " " << mode;
       }

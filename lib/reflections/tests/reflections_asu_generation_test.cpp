@@ -53,6 +53,12 @@ TEST(ReflAsu, MonoclinicAxesAndTextChoice) {
   EXPECT_EQ(RU::asu_hkl({2, 1, 3}, t), (I3{2, 1, 3}));
   t.Laue = "-3 R";
   EXPECT_EQ(RU::asu_hkl({1, 0, 0}, t), (I3{0, 0, 0}));
+  // The -3m1 class under its own Laue text has the -3m unit, not an empty one.
+  auto p3m1 = group("P -3 m 1");
+  p3m1.Number = 0;
+  p3m1.Laue = "-3m1";
+  EXPECT_EQ(RU::asu_hkl({2, 1, 3}, p3m1), (I3{2, 1, 3}));
+  EXPECT_EQ(RU::get_hequiv_asu({-2, -1, -3}, p3m1), (I3{2, 1, 3}));
   EXPECT_EQ(RU::asu_hkl_trigonal({1, 2, 3}, "bad"), (I3{0, 0, 0}));
 }
 

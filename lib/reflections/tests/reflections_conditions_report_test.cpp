@@ -58,9 +58,12 @@ TEST(ReflConditions, ErrorStateIsNotTouched) {
   RU::Refl_Cond_Ready = was;
 }
 
-// The condition texts are constant data, the same 58 texts the set-up used to fill in at run
-// time (their FNV-1a hash, each text with its terminating zero).
-TEST(ReflConditions, TextsAreTheTableOfTheSetUp) {
+// init_ref_cond fills the 58 texts (their FNV-1a hash, each text with its terminating zero);
+// the report reads them from the table, and a search entry point fills it only the first time.
+TEST(ReflConditions, TextsAreFilledBySetUpAndReadFromTheTable) {
+  const bool was = RU::Refl_Cond_Ready;
+  RU::Refl_Cond_Text.fill("");
+  RU::init_ref_cond();
   std::uint64_t h = 1469598103934665603ULL;
   for (std::string_view s : RU::Refl_Cond_Text) {
     for (char c : s) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
@@ -68,6 +71,25 @@ TEST(ReflConditions, TextsAreTheTableOfTheSetUp) {
   }
   EXPECT_EQ(h, 2881988761900103965ULL);
   EXPECT_EQ(RU::Refl_Cond_Text[3], "(h k l)  h+k+l=2n : body centred (I)");
+
+  RU::Refl_Cond_Text[3] = "changed";
+  RU::Refl_Cond_Ready = true;
+  EXPECT_EQ(report("I 2 2 2")[4], "     # 4: changed");
+  RU::Refl_Cond_Ready = false;
+  EXPECT_EQ(report("I 2 2 2")[4], "     # 4: (h k l)  h+k+l=2n : body centred (I)");
+  EXPECT_TRUE(RU::Refl_Cond_Ready);
+  RU::Refl_Cond_Ready = was;
+}
+
+// A condition routine called before any set-up still names the condition that holds (the
+// table's empty row would give a line without its text).
+TEST(ReflConditions, ConditionBeforeSetUpIsNamed) {
+  RU::Refl_Cond_Text.fill("");
+  const auto lines = refl_test::capture([](int u) { RU::integral_conditions(group("I 2 2 2"), u); });
+  ASSERT_EQ(lines.size(), 5u);
+  EXPECT_EQ(lines[4], "     # 4: (h k l)  h+k+l=2n : body centred (I)" + std::string(44, ' '));
+  EXPECT_EQ(RU::Refl_Cond_Text[3], "");
+  RU::init_ref_cond();
 }
 
 TEST(ReflConditions, TriclinicHasNoConditions) {

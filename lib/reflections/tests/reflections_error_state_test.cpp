@@ -67,12 +67,11 @@ TEST(ReflectionsErrorState, OnlyItsInitialisationClearsTheState) {
 }
 
 TEST(StructureFactorsErrorState, OnlyTheSetUpsClearTheFlag) {
-  SF::SF_Tables_Type Tables;
-  sf_test::reset_state(Tables);
+  sf_test::reset_state();
   const auto g = group("P 1");
   const auto atoms = sf_test::make_atoms({{"O", "O", {0.1, 0.2, 0.3}}});
   SF::Refl_List_Type list = sf_test::cubic_list({{1, 0, 0}, {1, 1, 0}}, 4.0);
-  SF::Setup_SF_Tables(Tables, list, atoms, g, "XRA");
+  SF::Setup_SF_Tables(list, atoms, g, "XRA");
   ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
   SF::Refl_List_Type short_list = list;
   short_list.nref = 5;  // more than it holds
@@ -80,29 +79,27 @@ TEST(StructureFactorsErrorState, OnlyTheSetUpsClearTheFlag) {
   SF::Xtal_Atom_List_Type short_atoms = atoms;
   short_atoms.N_Atoms = 3;
   const std::vector<Call> calls = {
-      {"Fill_TH_Table", [&] { SF::Fill_TH_Table(Tables, short_list, atoms); },
-       [&] { SF::Fill_TH_Table(Tables, list, atoms); }},
-      {"Fill_AB_Tables", [&] { SF::Fill_AB_Tables(Tables, 3, atoms, g); },
-       [&] { SF::Fill_AB_Tables(Tables, 2, atoms, g); }},
+      {"Fill_TH_Table", [&] { SF::Fill_TH_Table(short_list, atoms); },
+       [&] { SF::Fill_TH_Table(list, atoms); }},
+      {"Fill_AB_Tables", [&] { SF::Fill_AB_Tables(3, atoms, g); },
+       [&] { SF::Fill_AB_Tables(2, atoms, g); }},
       {"Calc_Listed_SF",
        [&] {
          double sf2 = 0;
-         SF::Calc_Listed_SF(Tables, "S", "X", 3, 0.01, atoms, g, sf2);
+         SF::Calc_Listed_SF("S", "X", 3, 0.01, atoms, g, sf2);
        },
        [&] {
          double sf2 = 0;
-         SF::Calc_Listed_SF(Tables, "S", "X", 1, 0.01, atoms, g, sf2);
+         SF::Calc_Listed_SF("S", "X", 1, 0.01, atoms, g, sf2);
        }},
-      {"Sum_SF_Xray", [&] { SF::Sum_SF_Xray(Tables, short_list, atoms, 1); },
-       [&] { SF::Sum_SF_Xray(Tables, list, atoms, 1); }},
-      {"Calc_Structure_Factors",
-       [&] { SF::Calc_Structure_Factors(Tables, short_atoms, g, list, "XRA"); },
-       [&] { SF::Calc_Structure_Factors(Tables, atoms, g, list, "XRA"); }},
-      {"Update_Structure_Factors",
-       [&] { SF::Update_Structure_Factors(Tables, list, atoms, g, {2}, 1); },
-       [&] { SF::Update_Structure_Factors(Tables, list, atoms, g, {1}, 1); }},
-      {"Fill_SF_Tables", [&] { SF::Fill_SF_Tables(Tables, longer, atoms, g, "XRA"); },
-       [&] { SF::Fill_SF_Tables(Tables, list, atoms, g, "XRA"); }},
+      {"Sum_SF_Xray", [&] { SF::Sum_SF_Xray(short_list, atoms, 1); },
+       [&] { SF::Sum_SF_Xray(list, atoms, 1); }},
+      {"Calc_Structure_Factors", [&] { SF::Calc_Structure_Factors(short_atoms, g, list, "XRA"); },
+       [&] { SF::Calc_Structure_Factors(atoms, g, list, "XRA"); }},
+      {"Update_Structure_Factors", [&] { SF::Update_Structure_Factors(list, atoms, g, {2}, 1); },
+       [&] { SF::Update_Structure_Factors(list, atoms, g, {1}, 1); }},
+      {"Fill_SF_Tables", [&] { SF::Fill_SF_Tables(longer, atoms, g, "XRA"); },
+       [&] { SF::Fill_SF_Tables(list, atoms, g, "XRA"); }},
       {"Write_SF_List", [&] { capture([&](int u) { SF::Write_SF_List(u, short_list); }); },
        [&] { capture([&](int u) { SF::Write_SF_List(u, list); }); }},
   };
@@ -118,7 +115,7 @@ TEST(StructureFactorsErrorState, OnlyTheSetUpsClearTheFlag) {
     EXPECT_EQ(SF::SFac_Error, c.name != "Fill_SF_Tables") << c.name;
     EXPECT_EQ(SF::SFac_Error_Text, text) << c.name;
   }
-  sf_test::reset_state(Tables);
+  sf_test::reset_state();
 }
 
 }  // namespace

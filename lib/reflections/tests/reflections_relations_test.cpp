@@ -82,6 +82,10 @@ TEST(ReflRelations, EquivalenceAndAbsence) {
   EXPECT_FALSE(RU::hkl_absenti({1, 1, 0}, p21));
   EXPECT_TRUE(RU::hkl_absentr({0.0, 3.0001, 0.0}, p21));
   EXPECT_FALSE(RU::hkl_absentr({0.0, 2.0001, 0.0}, p21));
+  // The tolerance holds in single precision, as for hkl_equalr: 1.0002 against 1.0 exceeds it.
+  EXPECT_TRUE(RU::hkl_absentr({0.0, 2.0004, 0.0}, p21));
+  EXPECT_FALSE(RU::hkl_equivr({1.0, 2.0, 3.0}, {-1.0002, 2.0, -3.0}, p2));
+  EXPECT_EQ(RU::hkl_multr({1.0, 1.0002, 0.0}, group("P 4 2 2"), false), 8);
   const auto c2 = group("C 1 2 1");
   EXPECT_TRUE(RU::hkl_absenti({1, 0, 0}, c2));
   EXPECT_FALSE(RU::hkl_absenti({1, 1, 0}, c2));

@@ -55,7 +55,7 @@ std::complex<double> dispersion_of(const std::string& element) {
 constexpr double cu_ka1 = 1.54059;
 
 TEST(StructureFactorsIons, OnlyTheTableSpellingFindsARow) {
-  SF::SF_Tables_Type Tables;
+  sf_test::reset_state();
   struct Case {
     const char* symbol;
     const char* row;  // "" when no row is found
@@ -68,7 +68,7 @@ TEST(StructureFactorsIons, OnlyTheTableSpellingFindsARow) {
       {"Ti4+", ""},     {"Cl-", ""},      {"O2-", ""},      {"Ca+1", ""},   {"Fe+5", ""},
       {"Xx+2", ""},
   };
-  reset_state(Tables);
+  reset_state();
   ST::Init_Xray_Form_Table();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.symbol);
@@ -88,8 +88,7 @@ TEST(StructureFactorsIons, OnlyTheTableSpellingFindsARow) {
 }
 
 TEST(StructureFactorsIons, AnotherSpellingOrAMissingIonFails) {
-  SF::SF_Tables_Type Tables;
-  reset_state(Tables);
+  sf_test::reset_state();
   struct Case {
     std::vector<AtomSpec> atoms;
     const char* message;
@@ -105,15 +104,15 @@ TEST(StructureFactorsIons, AnotherSpellingOrAMissingIonFails) {
   for (const char* mode : {"XRA", "ELE"}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(mode) + ": " + c.message);
-      Tables.N_Species = 7;  // a failing set-up leaves the species tables as they were
-      SF::Init_Scattering_Species(Tables, make_atoms(c.atoms), mode, cu_ka1);
+      SF::N_Species = 7;  // a failing set-up leaves the species tables as they were
+      SF::Init_Scattering_Species(make_atoms(c.atoms), mode, cu_ka1);
       EXPECT_TRUE(SF::SFac_Error);
       EXPECT_EQ(SF::SFac_Error_Text, c.message);
-      EXPECT_EQ(Tables.N_Species, 7);
-      EXPECT_FALSE(Tables.SF_Initialized);
+      EXPECT_EQ(SF::N_Species, 7);
+      EXPECT_FALSE(SF::SF_Initialized);
     }
   }
-  reset_state(Tables);
+  reset_state();
 }
 
 // ---- Real CIF files ----
@@ -138,12 +137,11 @@ bool read_shared_cif(const std::string& name, Structure& s) {
 // A CIF writes an ion's charge before its sign ("Ca2+"): that spelling fails the X-ray set-up,
 // naming the first such atom; the file's species are then written as the table writes them.
 void respell_cif_species(Structure& s, const char* first_failing) {
-  SF::SF_Tables_Type Tables;
-  reset_state(Tables);
-  SF::Init_Scattering_Species(Tables, s.atoms, "XRA", cu_ka1);
+  sf_test::reset_state();
+  SF::Init_Scattering_Species(s.atoms, "XRA", cu_ka1);
   EXPECT_TRUE(SF::SFac_Error);
   EXPECT_EQ(SF::SFac_Error_Text, std::string("The Species ") + first_failing + " was not found");
-  reset_state(Tables);
+  reset_state();
   for (int j = 0; j < s.atoms.N_Atoms; ++j) {
     std::string& sp = s.atoms.Atom[j].Species;
     if (sp.size() >= 2 && (sp.back() == '+' || sp.back() == '-') && sp[sp.size() - 2] >= '0' &&
@@ -169,20 +167,19 @@ Paths structure_factors(const Structure& s, const std::vector<std::array<int, 3>
                         std::optional<double> lambda) {
   Paths out;
   SF::Refl_List_Type list = orthogonal_list(hs, s.cell);
-  SF::SF_Tables_Type Tables;
-  reset_state(Tables);
-  SF::Setup_SF_Tables(Tables, list, s.atoms, s.spg, mode, lambda);
+  sf_test::reset_state();
+  SF::Setup_SF_Tables(list, s.atoms, s.spg, mode, lambda);
   EXPECT_FALSE(SF::SFac_Error) << mode << ": " << SF::SFac_Error_Text;
-  SF::Calc_Structure_Factors(Tables, s.atoms, s.spg, list, mode, lambda);
+  SF::Calc_Structure_Factors(s.atoms, s.spg, list, mode, lambda);
   EXPECT_FALSE(SF::SFac_Error) << mode << ": " << SF::SFac_Error_Text;
-  SF::Init_Scattering_Species(Tables, s.atoms, mode, lambda);
+  SF::Init_Scattering_Species(s.atoms, mode, lambda);
   EXPECT_FALSE(SF::SFac_Error) << mode << ": " << SF::SFac_Error_Text;
   for (const auto& r : *list.refl) {
     out.list.emplace_back(r.f_real, r.f_imag);
     EXPECT_NEAR(r.fcalc, std::abs(out.list.back()), 1e-6 * (1.0 + r.fcalc));
     std::complex<double> fc;
     double sf2 = 0.0;
-    SF::Calc_Single_SF(Tables, "S", mode, r.hkl, r.stl * r.stl, s.atoms, s.spg, sf2, nullptr, &fc);
+    SF::Calc_Single_SF("S", mode, r.hkl, r.stl * r.stl, s.atoms, s.spg, sf2, nullptr, &fc);
     out.single.push_back(fc);
   }
   return out;

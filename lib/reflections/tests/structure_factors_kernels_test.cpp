@@ -28,24 +28,23 @@ TEST(StructureFactorsKernels, OneAtomAtTheOrigin) {
   for (const Case c : {Case{"P 1", 1.0}, Case{"P -1", 2.0}}) {
     SCOPED_TRACE(c.group);
     const auto g = group(c.group);
-    SF::SF_Tables_Type Tables;
-    reset_state(Tables);
+    sf_test::reset_state();
     SF::Refl_List_Type list = base;
-    SF::Calc_Structure_Factors(Tables, fe, g, list, "XRA", 1.5406);
+    SF::Calc_Structure_Factors(fe, g, list, "XRA", 1.5406);
     ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
     for (int r = 1; r <= list.nref; ++r) {
       const SF::Refl_Type& rec = (*list.refl)[r - 1];
-      const double af0 = (*Tables.AF0)(1, r), afpp = (*Tables.AFPP)[0];
+      const double af0 = (*SF::AF0)(1, r), afpp = (*SF::AFPP)[0];
       EXPECT_NEAR(afpp, c.factor * 3.204, 1e-12);
       EXPECT_NEAR(rec.f_real, af0, 1e-9);
       EXPECT_NEAR(rec.f_imag, afpp, 1e-9);
       EXPECT_NEAR(rec.fcalc, std::hypot(af0, afpp), 1e-9);
-      EXPECT_EQ((*Tables.Bj)(1, r), 0.0);
+      EXPECT_EQ((*SF::Bj)(1, r), 0.0);
     }
 
-    reset_state(Tables);
+    reset_state();
     list = base;
-    SF::Calc_Structure_Factors(Tables, h, g, list, "NUC");
+    SF::Calc_Structure_Factors(h, g, list, "NUC");
     ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
     for (const SF::Refl_Type& rec : *list.refl) {
       EXPECT_NEAR(rec.f_real, c.factor * bh, 1e-12);
@@ -60,10 +59,9 @@ TEST(StructureFactorsKernels, PhaseRangeAndThermalText) {
   // One neutron scatterer at x = 3/4 in P 1: F(100) = b exp(2 pi i 3/4) = -i b, phase -90.
   const auto g = group("P 1");
   auto atoms = make_atoms({{"Fe", "Fe", {0.75, 0.0, 0.0}}});
-  SF::SF_Tables_Type Tables;
-  reset_state(Tables);
+  sf_test::reset_state();
   SF::Refl_List_Type list = cubic_list({{1, 0, 0}, {1, 2, 1}}, 4.0);
-  SF::Calc_Structure_Factors(Tables, atoms, g, list, "NUC");
+  SF::Calc_Structure_Factors(atoms, g, list, "NUC");
   ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
   EXPECT_NEAR((*list.refl)[0].phase, 270.0, 1e-9);
   const SF::Refl_List_Type iso = list;
@@ -74,13 +72,13 @@ TEST(StructureFactorsKernels, PhaseRangeAndThermalText) {
 
   // "aniso" with all beta zero gives the isotropic result; "ANISO" counts as isotropic.
   atoms.Atom[0].Thermal_Type = "aniso";
-  SF::Calc_Structure_Factors(Tables, atoms, g, list, "NUC");
+  SF::Calc_Structure_Factors(atoms, g, list, "NUC");
   expect_isotropic();
   atoms.Atom[0].U = {0.01, 0.02, 0.03, 0.0, 0.0, 0.0};
-  SF::Calc_Structure_Factors(Tables, atoms, g, list, "NUC");
+  SF::Calc_Structure_Factors(atoms, g, list, "NUC");
   EXPECT_LT((*list.refl)[1].fcalc, (*iso.refl)[1].fcalc - 1e-3);
   atoms.Atom[0].Thermal_Type = "ANISO";
-  SF::Calc_Structure_Factors(Tables, atoms, g, list, "NUC");
+  SF::Calc_Structure_Factors(atoms, g, list, "NUC");
   expect_isotropic();
 }
 
@@ -90,12 +88,11 @@ TEST(StructureFactorsKernels, HugeCoordinateIsWholeCycles) {
   const auto g = group("P 1");
   const auto far = make_atoms({{"Fe", "Fe", {8.0e33, 0.0, 0.0}}});
   const auto origin = make_atoms({{"Fe", "Fe", {0.0, 0.0, 0.0}}});
-  SF::SF_Tables_Type Tables;
-  reset_state(Tables);
+  sf_test::reset_state();
   SF::Refl_List_Type a = cubic_list({{1, 0, 0}, {2, 1, 1}}, 4.0), b = a;
-  SF::Calc_Structure_Factors(Tables, far, g, a, "NUC");
+  SF::Calc_Structure_Factors(far, g, a, "NUC");
   ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
-  SF::Calc_Structure_Factors(Tables, origin, g, b, "NUC");
+  SF::Calc_Structure_Factors(origin, g, b, "NUC");
   for (int r = 0; r < a.nref; ++r) EXPECT_DOUBLE_EQ((*a.refl)[r].f_real, (*b.refl)[r].f_real) << r;
 }
 
@@ -110,15 +107,14 @@ TEST(StructureFactorsKernels, KernelChosenByExactMode) {
   for (const Case& c : {Case{"NUC", true}, Case{"nuc", false}, Case{"NUCLEAR", false},
                         Case{"NUC  ", true}}) {
     SCOPED_TRACE(c.mode);
-    SF::SF_Tables_Type Tables;
-    reset_state(Tables);
+    sf_test::reset_state();
     SF::Refl_List_Type list = base;
-    SF::Calc_Structure_Factors(Tables, atoms, g, list, c.mode);
+    SF::Calc_Structure_Factors(atoms, g, list, c.mode);
     ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
     // The set-up reads every one of these texts as neutrons.
-    EXPECT_NEAR((*Tables.AFP)[0], fermi_of("FE"), 1e-12);
+    EXPECT_NEAR((*SF::AFP)[0], fermi_of("FE"), 1e-12);
     EXPECT_EQ((*list.refl)[0].fcalc != 0.0, c.written);
-    EXPECT_GT((*Tables.TH)(1, 1), 0.0);  // the tables are computed either way
+    EXPECT_GT((*SF::TH)(1, 1), 0.0);  // the tables are computed either way
   }
 }
 
@@ -130,30 +126,29 @@ TEST(StructureFactorsKernels, FillsAgreeWithTheUpdate) {
     atoms.Atom[1].Thermal_Type = "aniso";
     atoms.Atom[1].U = {0.004, 0.006, 0.005, 0.001, -0.0005, 0.0008};
     SF::Refl_List_Type list = cubic_list({{1, 2, 3}, {2, 0, 1}, {3, 1, 1}}, 6.0);
-    SF::SF_Tables_Type Tables;
-    reset_state(Tables);
-    SF::Calc_Structure_Factors(Tables, atoms, g, list);
+    sf_test::reset_state();
+    SF::Calc_Structure_Factors(atoms, g, list);
     ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
-    const ksx::Matrix<double> aj = *Tables.Aj, bj = *Tables.Bj;
+    const ksx::Matrix<double> aj = *SF::Aj, bj = *SF::Bj;
 
-    SF::Fill_AB_Tables(Tables, 2, atoms, g);  // column 3 is left zero
+    SF::Fill_AB_Tables(2, atoms, g);  // column 3 is left zero
     for (int j = 1; j <= 2; ++j) {
       for (int r = 1; r <= 2; ++r) {
-        EXPECT_NEAR((*Tables.Aj)(j, r), aj(j, r), 1e-12);
-        EXPECT_NEAR((*Tables.Bj)(j, r), bj(j, r), 1e-12);
+        EXPECT_NEAR((*SF::Aj)(j, r), aj(j, r), 1e-12);
+        EXPECT_NEAR((*SF::Bj)(j, r), bj(j, r), 1e-12);
       }
-      EXPECT_EQ((*Tables.Aj)(j, 3), 0.0);
-      EXPECT_EQ((*Tables.Bj)(j, 3), 0.0);
+      EXPECT_EQ((*SF::Aj)(j, 3), 0.0);
+      EXPECT_EQ((*SF::Bj)(j, 3), 0.0);
     }
     if (g.Centred == 2) {
-      for (double v : *Tables.Bj) EXPECT_EQ(v, 0.0);
+      for (double v : *SF::Bj) EXPECT_EQ(v, 0.0);
     }
 
     // A "CO" update of the anisotropic atom rewrites its entries in every column alike.
-    SF::Update_Structure_Factors(Tables, list, atoms, g, {2}, 1);
+    SF::Update_Structure_Factors(list, atoms, g, {2}, 1);
     for (int r = 1; r <= 3; ++r) {
-      EXPECT_NEAR((*Tables.Aj)(2, r), aj(2, r), 1e-12);
-      EXPECT_NEAR((*Tables.Bj)(2, r), bj(2, r), 1e-12);
+      EXPECT_NEAR((*SF::Aj)(2, r), aj(2, r), 1e-12);
+      EXPECT_NEAR((*SF::Bj)(2, r), bj(2, r), 1e-12);
     }
   }
 }
@@ -171,15 +166,14 @@ TEST(StructureFactorsListSetup, MissingSpeciesStillReported) {
         Case{"ELE",
              "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS (For Electron Diffraction)"}}) {
     SCOPED_TRACE(c.mode);
-    SF::SF_Tables_Type Tables;
-    reset_state(Tables);
+    sf_test::reset_state();
     const auto lines =
-        capture([&](int u) { SF::Setup_SF_Tables(Tables, list, atoms, g, c.mode, 1.5406, u); });
+        capture([&](int u) { SF::Setup_SF_Tables(list, atoms, g, c.mode, 1.5406, u); });
     EXPECT_TRUE(SF::SFac_Error);
     EXPECT_EQ(SF::SFac_Error_Text, "The Species xx   was not found");
-    EXPECT_FALSE(Tables.SF_Initialized);
-    for (double v : *Tables.AF0) EXPECT_EQ(v, 0.0);
-    EXPECT_EQ((*Tables.HR)(2, 2), KSX_Reflections_Utilities::hr_i({2, 1, 0}, g.Ops[1].Rotation));
+    EXPECT_FALSE(SF::SF_Initialized);
+    for (double v : *SF::AF0) EXPECT_EQ(v, 0.0);
+    EXPECT_EQ((*SF::HR)(2, 2), KSX_Reflections_Utilities::hr_i({2, 1, 0}, g.Ops[1].Rotation));
     // The head, and the species lines of the species found only.
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1], c.title);

@@ -27,18 +27,17 @@ Both both_paths(const SF::Xtal_Atom_List_Type& atoms, const SF::SpaceGroup_Type&
                 std::optional<double> lambda = std::nullopt) {
   Both out;
   SF::Refl_List_Type list = cubic_list(hs, a);
-  SF::SF_Tables_Type Tables;
-  reset_state(Tables);
-  SF::Setup_SF_Tables(Tables, list, atoms, g, mode, lambda);
+  sf_test::reset_state();
+  SF::Setup_SF_Tables(list, atoms, g, mode, lambda);
   EXPECT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
-  SF::Calc_Structure_Factors(Tables, atoms, g, list, mode, lambda);
+  SF::Calc_Structure_Factors(atoms, g, list, mode, lambda);
   EXPECT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
-  SF::Init_Scattering_Species(Tables, atoms, mode, lambda);
+  SF::Init_Scattering_Species(atoms, mode, lambda);
   EXPECT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
   for (int i = 0; i < list.nref; ++i) {
     const auto& r = (*list.refl)[i];
     double sf2 = -1.0;
-    SF::Calc_Single_SF(Tables, "S", mode, r.hkl, r.stl * r.stl, atoms, g, sf2);
+    SF::Calc_Single_SF("S", mode, r.hkl, r.stl * r.stl, atoms, g, sf2);
     out.single.push_back(std::sqrt(sf2));
     out.list.push_back(r.fcalc);
   }
@@ -96,7 +95,7 @@ using symmetry_reference::Setting;
 class StructureFactorsPaths : public ::testing::TestWithParam<Setting> {};
 
 TEST_P(StructureFactorsPaths, AgreeWithBruteForce) {
-  SF::SF_Tables_Type Tables;
+  sf_test::reset_state();
   const auto& gc = GetParam();
   const auto g = symmetry_reference::build(gc);
   ASSERT_EQ(g.Centred, gc.centred);
@@ -117,18 +116,18 @@ TEST_P(StructureFactorsPaths, AgreeWithBruteForce) {
   const double lambda = 1.5406;
   for (const char* mode : {"XRA", "NUC", "ELE"}) {
     SF::Refl_List_Type list = cubic_list(hs, a);
-    reset_state(Tables);
-    SF::Calc_Structure_Factors(Tables, atoms, g, list, mode, lambda);
+    reset_state();
+    SF::Calc_Structure_Factors(atoms, g, list, mode, lambda);
     ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
-    SF::Init_Scattering_Species(Tables, atoms, mode,
+    SF::Init_Scattering_Species(atoms, mode,
                                 std::string(mode) == "XRA" ? std::optional(lambda) : std::nullopt);
     ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
-    const std::vector<double> fp = *Tables.AFP, fpp = *Tables.AFPP;
+    const std::vector<double> fp = *SF::AFP, fpp = *SF::AFPP;
     for (int i = 0; i < list.nref; ++i) {
       const auto& r = (*list.refl)[i];
       std::complex<double> fc;
       double sf2 = 0.0;
-      SF::Calc_Single_SF(Tables, "S", mode, r.hkl, r.stl * r.stl, atoms, g, sf2, nullptr, &fc);
+      SF::Calc_Single_SF("S", mode, r.hkl, r.stl * r.stl, atoms, g, sf2, nullptr, &fc);
       EXPECT_NEAR(r.f_real, fc.real(), 1e-9) << mode << " " << i;
       EXPECT_NEAR(r.f_imag, fc.imag(), 1e-9) << mode << " " << i;
       EXPECT_NEAR(sf2, std::norm(fc), 1e-7);
@@ -151,59 +150,59 @@ INSTANTIATE_TEST_SUITE_P(CentreOffOrigin, StructureFactorsPaths,
                          symmetry_reference::setting_name);
 
 TEST(StructureFactorsFriedel, AnomalousScattererBreaksFriedelsLaw) {
-  SF::SF_Tables_Type Tables;
+  sf_test::reset_state();
   const auto g = group("P 21 21 21");
   const auto atoms = make_atoms({{"Fe", "Fe", {0.12, 0.23, 0.31}}, {"O", "O", {0.41, 0.07, 0.19}}});
   const std::array<int, 3> h{1, 2, 3}, mh{-1, -2, -3};
   const double sn = std::pow(stl_cubic(h, 6.0), 2);
-  reset_state(Tables);
-  SF::Init_Scattering_Species(Tables, atoms, "XRA", 1.5406);
+  reset_state();
+  SF::Init_Scattering_Species(atoms, "XRA", 1.5406);
   double p = 0, m = 0, pp = 0, pm = 0;
-  SF::Calc_Single_SF(Tables, "S", "X", h, sn, atoms, g, p);
-  SF::Calc_Single_SF(Tables, "S", "X", mh, sn, atoms, g, m);
-  SF::Calc_Single_SF(Tables, "p", "X", h, sn, atoms, g, pp);  // lower-case p selects powder mode
-  SF::Calc_Single_SF(Tables, "P", "X", mh, sn, atoms, g, pm);
+  SF::Calc_Single_SF("S", "X", h, sn, atoms, g, p);
+  SF::Calc_Single_SF("S", "X", mh, sn, atoms, g, m);
+  SF::Calc_Single_SF("p", "X", h, sn, atoms, g, pp);  // lower-case p selects powder mode
+  SF::Calc_Single_SF("P", "X", mh, sn, atoms, g, pm);
   EXPECT_GT(std::abs(p - m), 1.0);
   EXPECT_NEAR(pp, 0.5 * (p + m), 1e-9);
   EXPECT_NEAR(pm, pp, 1e-9);
   // Without the wavelength f'' is zero and the mates agree.
-  SF::Init_Scattering_Species(Tables, atoms, "XRA");
-  SF::Calc_Single_SF(Tables, "S", "X", h, sn, atoms, g, p);
-  SF::Calc_Single_SF(Tables, "S", "X", mh, sn, atoms, g, m);
+  SF::Init_Scattering_Species(atoms, "XRA");
+  SF::Calc_Single_SF("S", "X", h, sn, atoms, g, p);
+  SF::Calc_Single_SF("S", "X", mh, sn, atoms, g, m);
   EXPECT_NEAR(p, m, 1e-9);
 }
 
 TEST(StructureFactorsCentric, CentreAtOriginGivesRealPartsAndEqualModes) {
-  SF::SF_Tables_Type Tables;
+  sf_test::reset_state();
   const auto g = group("P -1");
   ASSERT_EQ(g.Centred, 2);
   const auto atoms = make_atoms({{"Fe", "Fe", {0.12, 0.23, 0.31}}, {"O", "O", {0.41, 0.07, 0.19}}});
   SF::Refl_List_Type list = cubic_list({{1, 2, 3}, {2, -1, 1}, {0, 0, 1}}, 6.0);
-  reset_state(Tables);
-  SF::Calc_Structure_Factors(Tables, atoms, g, list, "XRA");
+  reset_state();
+  SF::Calc_Structure_Factors(atoms, g, list, "XRA");
   for (const auto& r : *list.refl) {
     EXPECT_EQ(r.f_imag, 0.0);
     EXPECT_TRUE(r.phase == 0.0 || r.phase == 180.0) << r.phase;
   }
-  EXPECT_TRUE(std::all_of(Tables.Bj->begin(), Tables.Bj->end(), [](double v) { return v == 0.0; }));
-  SF::Init_Scattering_Species(Tables, atoms, "XRA", 1.5406);
+  EXPECT_TRUE(std::all_of(SF::Bj->begin(), SF::Bj->end(), [](double v) { return v == 0.0; }));
+  SF::Init_Scattering_Species(atoms, "XRA", 1.5406);
   for (const auto& r : *list.refl) {
     double s = 0, p = 0;
     std::complex<double> fc;
-    SF::Calc_Single_SF(Tables, "S", "X", r.hkl, r.stl * r.stl, atoms, g, s, nullptr, &fc);
-    SF::Calc_Single_SF(Tables, "P", "X", r.hkl, r.stl * r.stl, atoms, g, p);
+    SF::Calc_Single_SF("S", "X", r.hkl, r.stl * r.stl, atoms, g, s, nullptr, &fc);
+    SF::Calc_Single_SF("P", "X", r.hkl, r.stl * r.stl, atoms, g, p);
     EXPECT_NEAR(s, p, 1e-9);
     EXPECT_NE(fc.imag(), 0.0);  // f'' of iron gives the imaginary part
   }
 }
 
 TEST(StructureFactorsCentric, AbsentByScrewAxisIsZero) {
-  SF::SF_Tables_Type Tables;
+  sf_test::reset_state();
   const auto g = group("P 21 21 21");
   const auto atoms = make_atoms({{"Fe", "Fe", {0.12, 0.23, 0.31}}});
   SF::Refl_List_Type list = cubic_list({{1, 0, 0}, {0, 3, 0}, {0, 0, 2}}, 6.0);
-  reset_state(Tables);
-  SF::Calc_Structure_Factors(Tables, atoms, g, list, "XRA");
+  reset_state();
+  SF::Calc_Structure_Factors(atoms, g, list, "XRA");
   EXPECT_NEAR((*list.refl)[0].fcalc, 0.0, 1e-9);
   EXPECT_NEAR((*list.refl)[1].fcalc, 0.0, 1e-9);
   EXPECT_GT((*list.refl)[2].fcalc, 1.0);

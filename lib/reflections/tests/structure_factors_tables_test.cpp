@@ -40,8 +40,8 @@ SF::Xtal_Atom_List_Type coded_atoms() {
 
 // Numerical derivative of sf2 for the parameter named by code (moved in every atom that
 // carries it, with the sign of its multiplier).
-double numeric(const SF::SF_Tables_Type& Tables, const char* mode, const std::array<int, 3>& h,
-               double sn, SF::Xtal_Atom_List_Type atoms, const SF::SpaceGroup_Type& g, int code) {
+double numeric(const char* mode, const std::array<int, 3>& h, double sn,
+               SF::Xtal_Atom_List_Type atoms, const SF::SpaceGroup_Type& g, int code) {
   const double d = 1e-6;
   auto shifted = [&](double step) {
     auto a = atoms;
@@ -54,27 +54,27 @@ double numeric(const SF::SF_Tables_Type& Tables, const char* mode, const std::ar
         if (at.U_Index[k] == code) at.U[k] += step;
     }
     double sf2 = 0;
-    SF::Calc_Single_SF(Tables, mode, "X", h, sn, a, g, sf2);
+    SF::Calc_Single_SF(mode, "X", h, sn, a, g, sf2);
     return sf2;
   };
   return (shifted(d) - shifted(-d)) / (2 * d);
 }
 
 TEST(StructureFactorsDerivatives, MatchNumericalDerivativesInBothModes) {
-  SF::SF_Tables_Type Tables;
+  sf_test::reset_state();
   const auto g = group("P 21 21 21");
   const auto atoms = coded_atoms();
   const std::array<int, 3> h{1, 2, 3};
   const double sn = std::pow(stl_cubic(h, 6.0), 2);
-  reset_state(Tables);
-  SF::Init_Scattering_Species(Tables, atoms, "XRA", 1.5406);
+  reset_state();
+  SF::Init_Scattering_Species(atoms, "XRA", 1.5406);
   for (const char* mode : {"S", "P"}) {
     std::vector<double> deriv(13, 0.0);
     deriv[12] = 7.0;  // an entry no code names keeps its value
     double sf2 = 0;
-    SF::Calc_Single_SF(Tables, mode, "X", h, sn, atoms, g, sf2, &deriv);
+    SF::Calc_Single_SF(mode, "X", h, sn, atoms, g, sf2, &deriv);
     for (int code = 1; code <= 12; ++code) {
-      const double num = numeric(Tables, mode, h, sn, atoms, g, code);
+      const double num = numeric(mode, h, sn, atoms, g, code);
       EXPECT_NEAR(deriv[code - 1], num, 1e-4 * std::max(1.0, std::abs(num))) << mode << " " << code;
     }
     EXPECT_EQ(deriv[12], 7.0);
@@ -82,13 +82,13 @@ TEST(StructureFactorsDerivatives, MatchNumericalDerivativesInBothModes) {
 }
 
 TEST(StructureFactorsDerivatives, ListedAgreesWithSingleIncludingDerivatives) {
-  SF::SF_Tables_Type Tables;
+  sf_test::reset_state();
   const auto g = group("P 21 21 21");
   auto atoms = coded_atoms();
   atoms.Atom[1].Occ = 0.6;
   SF::Refl_List_Type list = cubic_list({{1, 2, 3}, {2, 0, 1}, {3, 1, 1}}, 6.0);
-  reset_state(Tables);
-  SF::Calc_Structure_Factors(Tables, atoms, g, list, "XRA", 1.5406);
+  reset_state();
+  SF::Calc_Structure_Factors(atoms, g, list, "XRA", 1.5406);
   ASSERT_FALSE(SF::SFac_Error);
   std::vector<std::vector<double>> listed;
   std::vector<double> listed_sf2;
@@ -96,86 +96,97 @@ TEST(StructureFactorsDerivatives, ListedAgreesWithSingleIncludingDerivatives) {
     std::vector<double> d(12, 0.0);
     double sf2 = 0;
     const double s = (*list.refl)[nn - 1].stl;
-    SF::Calc_Listed_SF(Tables, "S", "X", nn, s * s, atoms, g, sf2, &d);
+    SF::Calc_Listed_SF("S", "X", nn, s * s, atoms, g, sf2, &d);
     listed.push_back(d);
     listed_sf2.push_back(sf2);
     EXPECT_NEAR(std::sqrt(sf2), (*list.refl)[nn - 1].fcalc, 1e-9);
   }
-  SF::Init_Scattering_Species(Tables, atoms, "XRA", 1.5406);
+  SF::Init_Scattering_Species(atoms, "XRA", 1.5406);
   for (int nn = 1; nn <= list.nref; ++nn) {
     std::vector<double> d(12, 0.0);
     double sf2 = 0;
     const auto& r = (*list.refl)[nn - 1];
-    SF::Calc_Single_SF(Tables, "S", "X", r.hkl, r.stl * r.stl, atoms, g, sf2, &d);
+    SF::Calc_Single_SF("S", "X", r.hkl, r.stl * r.stl, atoms, g, sf2, &d);
     EXPECT_NEAR(sf2, listed_sf2[nn - 1], 1e-8);
     for (int k = 0; k < 12; ++k) EXPECT_NEAR(d[k], listed[nn - 1][k], 1e-7) << nn << " " << k;
   }
 }
 
 TEST(StructureFactorsSetup, IronInCentredBodyCentredGroup) {
-  SF::SF_Tables_Type Tables;
+  sf_test::reset_state();
   const auto g = group("I m -3 m");
   ASSERT_EQ(g.Centred, 2);
   ASSERT_EQ(g.Num_Lattice, 2);
   const auto atoms = make_atoms({{"Fe", "Fe", {0, 0, 0}}});
   const SF::Refl_List_Type list = cubic_list({{1, 1, 0}, {2, 0, 0}}, 2.87);
-  reset_state(Tables);
-  SF::Setup_SF_Tables(Tables, list, atoms, g, "xray", 1.5406);
+  reset_state();
+  SF::Setup_SF_Tables(list, atoms, g, "xray", 1.5406);
   ASSERT_FALSE(SF::SFac_Error);
-  EXPECT_TRUE(Tables.SF_Initialized);
-  EXPECT_NEAR((*Tables.AFP)[0], -1.179, 1e-12);
-  EXPECT_NEAR((*Tables.AFPP)[0], 12.816, 1e-12);
-  SF::Init_Scattering_Species(Tables, atoms, "XRA");  // species for f0 alone
+  EXPECT_TRUE(SF::SF_Initialized);
+  EXPECT_NEAR((*SF::AFP)[0], -1.179, 1e-12);
+  EXPECT_NEAR((*SF::AFPP)[0], 12.816, 1e-12);
+  SF::Init_Scattering_Species(atoms, "XRA");  // species for f0 alone
   for (int r = 1; r <= 2; ++r) {
     const double s = (*list.refl)[r - 1].stl;
-    double f0 = (*Tables.Species_C)[0];
+    double f0 = (*SF::Species_C)[0];
     for (int i = 1; i <= 4; ++i)
-      f0 += (*Tables.Species_A)(i, 1) * std::exp(-(*Tables.Species_B)(i, 1) * s * s);
-    EXPECT_NEAR((*Tables.AF0)(1, r), 4 * (f0 - 1.179), 1e-9);
+      f0 += (*SF::Species_A)(i, 1) * std::exp(-(*SF::Species_B)(i, 1) * s * s);
+    EXPECT_NEAR((*SF::AF0)(1, r), 4 * (f0 - 1.179), 1e-9);
   }
 }
 
 TEST(StructureFactorsSetup, ModesAndEmptyLists) {
-  SF::SF_Tables_Type Tables;
+  sf_test::reset_state();
   const auto g = group("P 21 21 21");
   const auto atoms = make_atoms({{"Fe", "Fe", {0.1, 0.2, 0.3}}});
   const SF::Refl_List_Type list = cubic_list({{1, 2, 3}}, 6.0);
-  reset_state(Tables);
-  SF::Setup_SF_Tables(Tables, list, atoms, g, "NEU");  // neutrons reads as NEU: no radiation
+  reset_state();
+  SF::Setup_SF_Tables(list, atoms, g, "NEU");  // neutrons reads as NEU: no radiation
   EXPECT_FALSE(SF::SFac_Error);
-  EXPECT_TRUE(Tables.SF_Initialized);
-  EXPECT_EQ((*Tables.AF0)(1, 1), 0.0);
-  EXPECT_EQ((*Tables.AFP)[0], 0.0);
-  EXPECT_EQ((*Tables.HR)(2, 1), KSX_Reflections_Utilities::hr_i({1, 2, 3}, g.Ops[1].Rotation));
+  EXPECT_TRUE(SF::SF_Initialized);
+  EXPECT_EQ((*SF::AF0)(1, 1), 0.0);
+  EXPECT_EQ((*SF::AFP)[0], 0.0);
+  EXPECT_EQ((*SF::HR)(2, 1), KSX_Reflections_Utilities::hr_i({1, 2, 3}, g.Ops[1].Rotation));
   EXPECT_NEAR(
-      (*Tables.HTR)(2, 1),
+      (*SF::HTR)(2, 1),
       1 * g.Ops[1].Translation[0] + 2 * g.Ops[1].Translation[1] + 3 * g.Ops[1].Translation[2],
       1e-12);
 
-  reset_state(Tables);
-  SF::Setup_SF_Tables(Tables, SF::Refl_List_Type{}, SF::Xtal_Atom_List_Type{}, g);
+  reset_state();
+  SF::Setup_SF_Tables(SF::Refl_List_Type{}, SF::Xtal_Atom_List_Type{}, g);
   EXPECT_FALSE(SF::SFac_Error);
-  EXPECT_TRUE(Tables.SF_Initialized);
-  EXPECT_EQ(Tables.AF0->size(), 0u);
+  EXPECT_TRUE(SF::SF_Initialized);
+  EXPECT_EQ(SF::AF0->size(), 0u);
 
-  reset_state(Tables);
-  SF::Setup_SF_Tables_TH(Tables, list, make_atoms({{"Xx", "Xx3+", {0, 0, 0}}}),
+  reset_state();
+  SF::Setup_SF_Tables_TH(list, make_atoms({{"Xx", "Xx3+", {0, 0, 0}}}),
                          g);  // no such element
   EXPECT_TRUE(SF::SFac_Error);
   EXPECT_EQ(SF::SFac_Error_Text, "The Species xx3+ was not found");
-  EXPECT_FALSE(Tables.SF_Initialized);
+  EXPECT_FALSE(SF::SF_Initialized);
 
   auto half = make_atoms({{"Fe", "Fe", {0, 0, 0}}}, 0.5);
   half.Atom[0].Biso = 1.0;
-  SF::Setup_SF_Tables_TH(Tables, list, half, g);
+  SF::Setup_SF_Tables_TH(list, half, g);
   const double s = (*list.refl)[0].stl;
-  EXPECT_NEAR((*Tables.TH)(1, 1), 0.5 * std::exp(-s * s), 1e-15);
+  EXPECT_NEAR((*SF::TH)(1, 1), 0.5 * std::exp(-s * s), 1e-15);
 }
 
-TEST(StructureFactorsTables, EachRecordKeepsItsOwnTables) {
-  // Two lists of the same size: a record that was never set up sets itself up for its own list
-  // rather than reading the tables another record holds for the other list, and the other
-  // record keeps them.
+TEST(StructureFactorsTables, SpeciesSetUpAloneMakesOnlyTheAtomTables) {
+  sf_test::reset_state();
+  SF::Init_Scattering_Species(make_atoms({{"Fe", "Fe", {0, 0, 0}}, {"O", "O", {0.5, 0, 0}}}), "XRA",
+                              1.5406);
+  ASSERT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
+  EXPECT_TRUE(SF::SF_Initialized);
+  ASSERT_TRUE(SF::AFP && SF::AFPP);
+  EXPECT_EQ(SF::AFP->size(), 2u);
+  EXPECT_EQ(SF::AFPP->size(), 2u);
+  EXPECT_FALSE(SF::AF0 || SF::HR || SF::HTR || SF::TH || SF::Aj || SF::Bj);
+}
+
+TEST(StructureFactorsTables, ModuleKeepsTheTablesOfTheLastSetUp) {
+  // The first list computation sets the module up by itself; later ones reuse the tables of the
+  // last set-up until a caller sets up again for another list.
   const auto g = group("P 1");
   const auto atoms = make_atoms({{"Fe", "Fe", {0.1, 0.2, 0.35}}});
   const std::vector<std::array<int, 3>> ha = {{1, 0, 0}, {0, 1, 1}}, hb = {{1, 1, 1}, {2, 0, 1}};
@@ -184,40 +195,41 @@ TEST(StructureFactorsTables, EachRecordKeepsItsOwnTables) {
     for (int r = 0; r < l.nref; ++r) v.push_back((*l.refl)[r].phase);
     return v;
   };
-  SF::SF_Tables_Type fresh;
+  sf_test::reset_state();
   SF::Refl_List_Type want = cubic_list(hb, 5.0);
-  SF::Setup_SF_Tables(fresh, want, atoms, g, "NUC");
-  SF::Calc_Structure_Factors(fresh, atoms, g, want, "NUC");
+  SF::Setup_SF_Tables(want, atoms, g, "NUC");
+  SF::Calc_Structure_Factors(atoms, g, want, "NUC");
 
-  SF::SF_Tables_Type a, b;
-  SF::Refl_List_Type la = cubic_list(ha, 5.0), lb = cubic_list(hb, 5.0);
-  SF::Setup_SF_Tables(a, la, atoms, g, "NUC");
-  SF::Calc_Structure_Factors(a, atoms, g, la, "NUC");
-  const std::vector<double> a_phases = phases(la);
-  SF::Calc_Structure_Factors(b, atoms, g, lb, "NUC");
+  sf_test::reset_state();
+  SF::Refl_List_Type lb = cubic_list(hb, 5.0);
+  SF::Calc_Structure_Factors(atoms, g, lb, "NUC");
   EXPECT_FALSE(SF::SFac_Error) << SF::SFac_Error_Text;
-  EXPECT_TRUE(b.SF_Initialized);
+  EXPECT_TRUE(SF::SF_Initialized);
+  ASSERT_TRUE(SF::HR);
+  EXPECT_EQ((*SF::HR)(1, 2), (std::array<int, 3>{2, 0, 1}));
   EXPECT_EQ(phases(lb), phases(want));
-  SF::Refl_List_Type again = cubic_list(ha, 5.0);
-  SF::Calc_Structure_Factors(a, atoms, g, again, "NUC");
-  EXPECT_EQ(phases(again), a_phases);
-  EXPECT_NE(a_phases, phases(want));
+
+  SF::Refl_List_Type la = cubic_list(ha, 5.0);
+  SF::Setup_SF_Tables(la, atoms, g, "NUC");
+  SF::Calc_Structure_Factors(atoms, g, la, "NUC");
+  EXPECT_EQ((*SF::HR)(1, 2), (std::array<int, 3>{0, 1, 1}));
+  EXPECT_NE(phases(la), phases(want));
 }
 
 TEST(StructureFactorsUpdate, PartialUpdateMatchesFullRecomputation) {
-  SF::SF_Tables_Type Tables;
+  sf_test::reset_state();
   const auto g = group("P 21 21 21");
   auto atoms = coded_atoms();
   SF::Refl_List_Type list = cubic_list({{1, 2, 3}, {2, 0, 1}, {3, 1, 1}, {0, 2, 2}}, 6.0);
-  reset_state(Tables);
-  SF::Calc_Structure_Factors(Tables, atoms, g, list);
+  reset_state();
+  SF::Calc_Structure_Factors(atoms, g, list);
   atoms.Atom[0].X = {0.2, 0.3, 0.35};
-  SF::Update_Structure_Factors(Tables, list, atoms, g, {1}, 1);
+  SF::Update_Structure_Factors(list, atoms, g, {1}, 1);
   atoms.Atom[1].Occ = 0.9;
   atoms.Atom[1].Biso = 1.1;
-  SF::Update_Structure_Factors(Tables, list, atoms, g, {2}, 1, " th");
+  SF::Update_Structure_Factors(list, atoms, g, {2}, 1, " th");
   SF::Refl_List_Type full = list;
-  SF::Calc_Structure_Factors(Tables, atoms, g, full);
+  SF::Calc_Structure_Factors(atoms, g, full);
   for (int i = 0; i < list.nref; ++i) {
     EXPECT_NEAR((*list.refl)[i].f_real, (*full.refl)[i].f_real, 1e-12);
     EXPECT_NEAR((*list.refl)[i].f_imag, (*full.refl)[i].f_imag, 1e-12);
@@ -225,12 +237,12 @@ TEST(StructureFactorsUpdate, PartialUpdateMatchesFullRecomputation) {
   // A lower-case mode recomputes no structure factor.
   atoms.Atom[0].X = {0.0, 0.0, 0.0};
   const SF::Refl_List_Type before = list;
-  SF::Update_Structure_Factors(Tables, list, atoms, g, {1}, 1, std::nullopt, "xra");
+  SF::Update_Structure_Factors(list, atoms, g, {1}, 1, std::nullopt, "xra");
   EXPECT_EQ((*list.refl)[0].fcalc, (*before.refl)[0].fcalc);
 }
 
 TEST(StructureFactorsGuards, ListOperationsRefuseTablesThatDoNotFit) {
-  SF::SF_Tables_Type Tables;
+  sf_test::reset_state();
   const auto g = group("P 21 21 21");
   const auto atoms = make_atoms({{"Fe", "Fe", {0.1, 0.2, 0.3}}});
   SF::Refl_List_Type list = cubic_list({{1, 2, 3}, {2, 0, 1}}, 6.0);
@@ -239,65 +251,63 @@ TEST(StructureFactorsGuards, ListOperationsRefuseTablesThatDoNotFit) {
     SF::SFac_Error = false;
   };
   // After the species set-up alone no list table exists, though a set-up has succeeded.
-  reset_state(Tables);
-  SF::Init_Scattering_Species(Tables, atoms, "XRA");
-  ASSERT_TRUE(Tables.SF_Initialized);
+  reset_state();
+  SF::Init_Scattering_Species(atoms, "XRA");
+  ASSERT_TRUE(SF::SF_Initialized);
   (*list.refl)[0].fcalc = -1.0;
-  SF::Calc_Structure_Factors(Tables, atoms, g, list);
+  SF::Calc_Structure_Factors(atoms, g, list);
   expect_error("no tables");
   EXPECT_EQ((*list.refl)[0].fcalc, -1.0);
   double sf2 = 5.0;
-  SF::Calc_Listed_SF(Tables, "S", "X", 1, 0.01, atoms, g, sf2);
+  SF::Calc_Listed_SF("S", "X", 1, 0.01, atoms, g, sf2);
   expect_error("listed without tables");
   EXPECT_EQ(sf2, 0.0);
-  SF::Sum_SF_Xray(Tables, list, atoms, 1);
+  SF::Sum_SF_Xray(list, atoms, 1);
   expect_error("kernel without tables");
 
   // Tables of another list length.
-  SF::Setup_SF_Tables(Tables, list, atoms, g);
+  SF::Setup_SF_Tables(list, atoms, g);
   SF::Refl_List_Type longer = cubic_list({{1, 2, 3}, {2, 0, 1}, {1, 1, 1}}, 6.0);
-  SF::Calc_Structure_Factors(Tables, atoms, g, longer);
+  SF::Calc_Structure_Factors(atoms, g, longer);
   expect_error("longer list");
-  SF::Sum_SF_Neutron(Tables, longer, atoms, 1);
+  SF::Sum_SF_Neutron(longer, atoms, 1);
   expect_error("neutron kernel, longer list");
 
-  SF::Calc_Structure_Factors(Tables, atoms, g, list);
+  SF::Calc_Structure_Factors(atoms, g, list);
   ASSERT_FALSE(SF::SFac_Error);
   for (int nn : {0, 3}) {
-    SF::Calc_Listed_SF(Tables, "S", "X", nn, 0.01, atoms, g, sf2);
+    SF::Calc_Listed_SF("S", "X", nn, 0.01, atoms, g, sf2);
     expect_error("nn outside");
   }
-  SF::Update_Structure_Factors(Tables, list, atoms, g, {2}, 1);
+  SF::Update_Structure_Factors(list, atoms, g, {2}, 1);
   expect_error("atom index outside");
-  SF::Update_Structure_Factors(Tables, list, atoms, g, {1}, 2);
+  SF::Update_Structure_Factors(list, atoms, g, {1}, 2);
   expect_error("NList beyond List");
-  SF::Fill_AB_Tables(Tables, 3, atoms, g);
+  SF::Fill_AB_Tables(3, atoms, g);
   expect_error("n beyond the tables");
 
   // A count beyond the stored records.
   SF::Refl_List_Type broken = list;
   broken.nref = 5;
-  SF::Setup_SF_Tables(Tables, broken, atoms, g);
+  SF::Setup_SF_Tables(broken, atoms, g);
   expect_error("nref beyond records");
   SF::Write_SF_List(6, broken);
   expect_error("listing beyond records");
 
   // The single path before any species set-up.
-  reset_state(Tables);
-  SF::Calc_Single_SF(Tables, "S", "X", {1, 2, 3}, 0.01, atoms, g, sf2);
+  reset_state();
+  SF::Calc_Single_SF("S", "X", {1, 2, 3}, 0.01, atoms, g, sf2);
   expect_error("single without species");
   EXPECT_EQ(sf2, 0.0);
 }
 
 TEST(StructureFactorsSpecies, ReportsAndFailures) {
-  SF::SF_Tables_Type Tables;
-  reset_state(Tables);
+  sf_test::reset_state();
   const auto atoms = make_atoms({{"Fe", "FE+3", {0, 0, 0}}, {"Fe", "fe+3", {0, 0, 0}}, {"Fe", "Fe", {0, 0, 0}}});
-  const auto x =
-      capture([&](int u) { SF::Init_Scattering_Species(Tables, atoms, "Xrays", 1.5406, u); });
+  const auto x = capture([&](int u) { SF::Init_Scattering_Species(atoms, "Xrays", 1.5406, u); });
   ASSERT_FALSE(SF::SFac_Error);
-  EXPECT_EQ(Tables.N_Species, 2);
-  EXPECT_EQ(*Tables.Species_Index, (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(SF::N_Species, 2);
+  EXPECT_EQ(*SF::Species_Index, (std::vector<int>{1, 1, 2}));
   ASSERT_GE(x.size(), 12u);
   EXPECT_EQ(x[1], "  INFORMATION FROM TABULATED X-RAY SCATTERING FACTORS");
   EXPECT_EQ(x[7], "   Number of chemically different species:   2");
@@ -306,7 +316,6 @@ TEST(StructureFactorsSpecies, ReportsAndFailures) {
 
   const auto n = capture([&](int u) {
     SF::Init_Scattering_Species(
-        Tables,
         make_atoms({{"Fe", "Fe", {0, 0, 0}}, {"FE", "Fe", {0, 0, 0}}, {"H", "H", {0, 0, 0}}}),
         "nuclear", std::nullopt, u);
   });
@@ -314,9 +323,9 @@ TEST(StructureFactorsSpecies, ReportsAndFailures) {
   EXPECT_EQ(n[5], "   Number of chemically different species:   2");
   EXPECT_EQ(n[8], "     FE         0.945000");
   EXPECT_EQ(n[9], "     H         -0.373900");
-  EXPECT_EQ((*Tables.AFP)[2], -0.3739);
+  EXPECT_EQ((*SF::AFP)[2], -0.3739);
 
-  SF::Init_Scattering_Species(Tables, make_atoms({{"Ze", "Ze", {0, 0, 0}}}), "NUC");
+  SF::Init_Scattering_Species(make_atoms({{"Ze", "Ze", {0, 0, 0}}}), "NUC");
   EXPECT_TRUE(SF::SFac_Error);
   EXPECT_EQ(SF::SFac_Error_Text, "The Fermi Length of Species ZE   was not found");
 }

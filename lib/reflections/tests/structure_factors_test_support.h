@@ -1,5 +1,5 @@
 // Helpers of the structure-factor tests: groups, atom lists, cubic reflection lists, a clean
-// table record and error state, captured unit output and brute-force structure factors.
+// module state, captured unit output and brute-force structure factors.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -74,9 +74,24 @@ inline SF::Refl_List_Type cubic_list(const std::vector<std::array<int, 3>>& hs, 
   return reflection_list(hs, [a](const std::array<int, 3>& h) { return stl_cubic(h, a); });
 }
 
-// A record without tables, and the module's error state as at program start.
-inline void reset_state(SF::SF_Tables_Type& Tables) {
-  Tables = SF::SF_Tables_Type{};
+// The module's tables, flags and error state as at program start.
+inline void reset_state() {
+  SF::AF0.reset();
+  SF::AFP.reset();
+  SF::AFPP.reset();
+  SF::HR.reset();
+  SF::HTR.reset();
+  SF::TH.reset();
+  SF::Aj.reset();
+  SF::Bj.reset();
+  SF::lattice_allowed.reset();
+  SF::Species_Index.reset();
+  SF::N_Species = 0;
+  SF::Species_A.reset();
+  SF::Species_B.reset();
+  SF::Species_C.reset();
+  SF::Species_Z.reset();
+  SF::SF_Initialized = false;
   SF::SFac_Error = false;
   SF::SFac_Error_Text.clear();
 }

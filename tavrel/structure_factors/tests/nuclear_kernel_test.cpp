@@ -105,13 +105,12 @@ TEST(NuclearKernel, PbSO4MatchesLibraryStructureFactorsForXraysAndNeutrons) {
   for (const Radiation r : {Radiation{0, "XRA", "X"}, Radiation{1, "NUC", "N"}}) {
     SCOPED_TRACE(r.rad);
     load_phase(m, r.jtyp);
-    SF::SF_Tables_Type tables;
-    SF::Init_Scattering_Species(tables, m.atoms, r.mode, 1.54056);
+    SF::Init_Scattering_Species(m.atoms, r.mode, 1.54056);
     for (int i = 0; i < n; ++i) {
       const auto& e = list[static_cast<std::size_t>(i)];
       const double s2 = e.stl * e.stl;
       double ref = 0.0;
-      SF::Calc_Single_SF(tables, "P", r.rad, e.hkl, s2, m.atoms, m.spg, ref);
+      SF::Calc_Single_SF("P", r.rad, e.hkl, s2, m.atoms, m.spg, ref);
       const double got = kernel({double(e.hkl[0]), double(e.hkl[1]), double(e.hkl[2])}, s2);
       EXPECT_NEAR(got, ref, 1e-9 * std::max(ref, 1.0)) << e.hkl[0] << " " << e.hkl[1] << " " << e.hkl[2];
     }
