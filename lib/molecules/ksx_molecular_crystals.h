@@ -143,8 +143,8 @@ void Zmatrix_to_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out =
 // Linked pairs of a "C" molecule (Min_Distance <= d <= Max_Distance, 0.6 and 3.0 by default,
 // never two hydrogens); renumbers the atoms once when some atom has no linked atom before it,
 // then stores N1, N2, N3 of every atom in Atom_Connectivity; N3 is chosen so that N1, N2, N3
-// span a plane wherever an earlier atom allows it. Changes the molecule in place and never sets
-// Connectivity_Set.
+// span a plane (a normal of at least 1e-5, below which a torsion is 0) wherever an earlier atom
+// allows it. Changes the molecule in place and never sets Connectivity_Set.
 void Connectivity(Molecule_Type& Molecule, std::optional<double> Min_Distance = std::nullopt,
                   std::optional<double> Max_Distance = std::nullopt);
 

@@ -87,15 +87,4 @@ inline Vec3 mat_t_vec(const Mat3& m, const Vec3& x) {
 // length, so a unit normal built from it divides by zero.
 inline bool exactly_parallel(const Vec3& u, const Vec3& v) { return !(norm(cross(u, v)) > 0.0); }
 
-// Two directions count as parallel for the connectivity's choice of a third reference when the
-// sine of their angle is at most this: references that lie on one line within the rounding of
-// their positions (about 1e-3 for coordinates given to four decimals in a cell of 10 Angstrom)
-// give a torsion without meaning.
-inline constexpr double Collinear_Sine = 1.0e-3;
-
-// u and v parallel or antiparallel within Collinear_Sine; also true when either is zero.
-inline bool nearly_parallel(const Vec3& u, const Vec3& v) {
-  return !(norm(cross(u, v)) > Collinear_Sine * norm(u) * norm(v));
-}
-
 }  // namespace KSX_Molecular_Crystals::detail

@@ -476,6 +476,14 @@ TEST(ZmatrixDegenerate, MoleculesThatStartOnALineKeepTheirShape) {
   EXPECT_EQ(m.Atom_Connectivity[3], (std::array<int, 3>{3, 2, 1}));
   EXPECT_EQ(m.Atom_Connectivity[4], (std::array<int, 3>{3, 4, 2}));
   EXPECT_EQ(m.Atom_Connectivity[5], (std::array<int, 3>{3, 4, 2}));
+
+  // A chain A-B-C bent by 1e-3 still spans a plane for the torsion of D about C-B: D keeps
+  // the plain third reference A, not E.
+  mc::Molecule_Type bent = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1.4, 0, 0}}, {"C", "C", {2.8, 0.001, 0}},
+                                          {"E", "C", {1.4, 1.4, 0}}, {"D", "C", {3.5, 0, 1.2}}});
+  mc::Connectivity(bent);
+  ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  EXPECT_EQ(bent.Atom_Connectivity[4], (std::array<int, 3>{3, 2, 1}));
 }
 
 TEST(ZmatrixDegenerate, ReferencesWithoutAFrameAreRefused) {
