@@ -533,6 +533,11 @@ TEST(ZmatrixDegenerate, ReferencesWithoutAFrameAreRefused) {
   ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
   EXPECT_NEAR(nearly_z.Atom_Coord[4][0], std::sqrt(3.0), 1e-12);
   EXPECT_TRUE(all_finite(nearly_z));
+  mc::Molecule_Type nearly_back;
+  mc::Zmatrix_to_Cartesian(nearly_z, &nearly_back);
+  ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  EXPECT_TRUE(all_finite(nearly_back));
+  EXPECT_NEAR(dist(nearly_back.Atom_Coord[4], nearly_back.Atom_Coord[0]), std::sqrt(3.0), 1e-12);
 
   // An atom on the line of its references (F on D-B-A) needs no torsion, both ways.
   mc::Molecule_Type z = planar(), z_out;
