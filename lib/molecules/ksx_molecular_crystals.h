@@ -13,7 +13,8 @@
 // Conversions follow one frame: the optional output record is emptied first; the input's
 // coordinate letter (upper case only) and atom count are tested; the work is done on a full
 // copy, which then becomes the output, or replaces the input when no output is given. An
-// N_Atoms beyond the length of any per-atom array is refused. A failure sets Molecule_Error
+// N_Atoms beyond the length of any per-atom array is refused by the one-step conversions (the
+// two-step ones meet it through their first step). A failure sets Molecule_Error
 // and leaves the input unchanged. The conversions, the connectivity and the atom lists set the
 // error state but never clear it, neither on entry nor on success: a caller that tests it
 // afterwards calls Reset_Molecule_Error before the call. Only the readers and Fix_Reference
@@ -124,7 +125,8 @@ void Spherical_to_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out
 // "F" to "C". A placed molecule gives each atom about its centre in its own axes,
 // Euler_Matrix^T Cr_Orth_cel (x - Centre), the matrix built from the angles when not set; any
 // other molecule is taken to Cartesian axes and put into the reference frame of its atoms 1, 2
-// and 3 (Fix_Orient_Cartesian, which clears the error state; its refusal fails the conversion).
+// and 3 (Fix_Orient_Cartesian, which clears the error state; a refusal of the frame stays in
+// the error state, and the molecule is delivered in the Cartesian axes of the cell).
 void Fractional_to_Cartesian(Molecule_Type& Molecule, const Cell_Type& Cell,
                              Molecule_Type* Molecule_Out = nullptr);
 
@@ -132,7 +134,7 @@ void Fractional_to_Cartesian(Molecule_Type& Molecule, const Cell_Type& Cell,
 // atom placed from its three references. An atom from the fourth on with a reference 0, or a
 // reference outside 1..N_Atoms, keeps its three values. While all atoms placed lie on the x
 // axis, the first one off it goes into the xy plane (y > 0 for torsion 0); after that, an atom
-// off the line of references that lie on one line (within a sine of 1e-3) or on one place is
+// off the line of references that lie exactly on one line, or references on one place, are
 // refused.
 void Zmatrix_to_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out = nullptr);
 
@@ -141,18 +143,19 @@ void Zmatrix_to_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out =
 // Linked pairs of a "C" molecule (Min_Distance <= d <= Max_Distance, 0.6 and 3.0 by default,
 // never two hydrogens); renumbers the atoms once when some atom has no linked atom before it,
 // then stores N1, N2, N3 of every atom in Atom_Connectivity; N3 is chosen so that N1, N2, N3
-// span a plane wherever an earlier atom allows it. Changes the molecule in place and never sets
-// Connectivity_Set.
+// span a plane (a normal of at least 1e-5, below which a torsion is 0) wherever an earlier atom
+// allows it. Changes the molecule in place and never sets Connectivity_Set.
 void Connectivity(Molecule_Type& Molecule, std::optional<double> Min_Distance = std::nullopt,
                   std::optional<double> Max_Distance = std::nullopt);
 
 // "C" to "Z" (at least three atoms). Works out the connectivity of Molecule itself when
 // Connectivity_Set is false (and sets it). A placed molecule gets the orientation of the frame
-// of its atoms 1, 2 and the first atom off their line (any frame about the line when there is
-// none) and, with a cell, the centre at its atom 1; without a cell its atom 1 must lie at the
-// origin. Refused: references that repeat an atom or name the atom itself, an atom on the place
-// of one of its references, and references on one line for an atom off it, unless every
-// earlier atom lies on that line (that atom then gets torsion 0 and fixes the plane).
+// of its atoms 1, 2 and 3 (of the first atom exactly off the line of atoms 1 and 2 when atom 3
+// lies exactly on it, any frame about the line when all do) and, with a cell, the centre at its
+// atom 1; without a cell its atom 1 must lie at the origin. Refused: references that repeat an
+// atom or name the atom itself, an atom on the place of one of its references, and references
+// exactly on one line for an atom off it, unless every earlier atom lies on that line (that
+// atom then gets torsion 0 and fixes the plane).
 void Cartesian_to_Zmatrix(Molecule_Type& Molecule, Molecule_Type* Molecule_Out = nullptr,
                           const Cell_Type* Cell = nullptr,
                           std::optional<double> Min_Distance = std::nullopt,
@@ -175,7 +178,7 @@ void Fix_Reference(Molecule_Type& Molecule, Molecule_Type* Molecule_Out = nullpt
 // Reorders as Fix_Reference, then moves the atoms (taken as Cartesian, whatever the letter)
 // into the frame of atoms 1, 2, 3: atom 1 at the origin, atom 2 on +X, atom 3 in the XY plane
 // with Y > 0. Axes_Matrix receives the axes as columns. A molecule of fewer than three atoms,
-// or reference atoms that span no plane, is refused.
+// or reference atoms on one place or exactly on one line, is refused.
 void Fix_Orient_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out = nullptr,
                           std::optional<int> N_Origin = std::nullopt,
                           std::optional<int> N_XAxis = std::nullopt,

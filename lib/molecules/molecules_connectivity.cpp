@@ -14,6 +14,9 @@ namespace {
 
 using namespace detail;
 
+// The torsion routine gives 0 for references whose normal is shorter than this.
+constexpr double Torsion_Normal_Limit = 1.0e-5;
+
 // An atom counts as hydrogen when its species, leading blanks removed, is exactly "H".
 bool is_hydrogen(const std::string& species) {
   const auto p = species.find_first_not_of(' ');
@@ -134,13 +137,14 @@ void Connectivity(Molecule_Type& Molecule, std::optional<double> Min_Distance,
 
   // N3 such that N1, N2, N3 span a plane: n3 itself when it does, else the first earlier atom
   // that does in the order of the rule (linked to N2, to N1, to the atom, nearest first; then
-  // the lowest). Unlike the plain rule, which keeps an N3 on the line N1-N2 (every hydrogen of
-  // acetonitrile), this keeps the atom's place: a torsion about references on one line has no
-  // meaning, so the Z-matrix would lose where the atom stands. When every earlier atom lies on
-  // the line none does: the atom is the first off that line and fixes the plane, and n3 stays.
+  // the lowest). The plain rule keeps an N3 on the line N1-N2 (every hydrogen of
+  // acetonitrile); the torsion about such references comes out 0 whatever the atom's place
+  // (the torsion routine gives 0 when the normal of N1, N2, N3 is shorter than 1e-5), so the
+  // Z-matrix would put the atom elsewhere. When every earlier atom lies on the line none
+  // spans a plane: the atom is the first off that line and fixes the plane, and n3 stays.
   const auto& r = Molecule.Atom_Coord;
   auto spans = [&](int a, int b, int c) {
-    return !nearly_parallel(sub(r[b - 1], r[a - 1]), sub(r[c - 1], r[b - 1]));
+    return !(norm(cross(sub(r[b - 1], r[a - 1]), sub(r[c - 1], r[b - 1]))) < Torsion_Normal_Limit);
   };
   auto spanning_third = [&](int i, int n1, int n2, int n3) {
     if (n3 == 0 || spans(n1, n2, n3)) return n3;

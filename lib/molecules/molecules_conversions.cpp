@@ -20,7 +20,8 @@ using KSX_Math_General::sind_dp;
 namespace detail {
 
 bool open_frame(const Molecule_Type& m, Molecule_Type* out, char letter,
-                std::string_view type_message, std::string_view atoms_message, bool nul) {
+                std::string_view type_message, std::string_view atoms_message, bool nul,
+                bool check_arrays) {
   if (out) {
     if (nul)
       empty_with_nul(*out);
@@ -35,7 +36,8 @@ bool open_frame(const Molecule_Type& m, Molecule_Type* out, char letter,
     set_error(atoms_message);
     return false;
   }
-  if (!arrays_hold_atoms(m)) {
+  // Reading atom N_Atoms of shorter arrays would run past their end.
+  if (check_arrays && !arrays_hold_atoms(m)) {
     // Named as the atom-count message names the routine ("Error in Name: ...").
     set_error(std::string(atoms_message.substr(0, atoms_message.find(':'))) +
               ": N_Atoms is larger than the atom arrays");
@@ -108,10 +110,9 @@ void Fractional_to_Cartesian(Molecule_Type& Molecule, const Cell_Type& Cell,
     }
   } else {
     for (int i = 0; i < work.N_Atoms; ++i) work.Atom_Coord[i] = mat_vec(A, work.Atom_Coord[i]);
-    // A molecule whose reference atoms span no plane has no frame: the conversion fails with
-    // the message of the frame and the molecule stays as it was.
+    // A refusal of the reference frame stays in the error state for the caller; the molecule
+    // is delivered in the Cartesian axes of the cell all the same.
     Fix_Orient_Cartesian(work);
-    if (Molecule_Error) return;
   }
   work.Coordinates_Type = "C";
   deliver(work, Molecule, Molecule_Out);

@@ -17,10 +17,12 @@ void set_error(std::string_view text);
 void empty_with_nul(Molecule_Type& m);
 
 // Opening steps of a conversion: Out emptied (NUL texts when nul, else the blank empty record),
-// then the upper-case source letter, a positive atom count and per-atom arrays that hold that
-// many atoms tested. False, with the error set to the matching message, when a test fails.
+// then the upper-case source letter, a positive atom count and (with check_arrays) per-atom
+// arrays that hold that many atoms tested. False, with the error set to the matching message,
+// when a test fails.
 bool open_frame(const Molecule_Type& m, Molecule_Type* out, char letter,
-                std::string_view type_message, std::string_view atoms_message, bool nul);
+                std::string_view type_message, std::string_view atoms_message, bool nul,
+                bool check_arrays = true);
 
 // Calls f on each of the seventeen per-atom arrays, in the order of the record.
 template <class M, class F>
@@ -81,16 +83,8 @@ inline Vec3 mat_t_vec(const Mat3& m, const Vec3& x) {
   return y;
 }
 
-// Two directions count as parallel when the sine of their angle is at most this: a frame or a
-// torsion built on atoms that lie on one line within it would come from the rounding of their
-// positions (about 1e-3 for coordinates given to four decimals in a cell of 10 Angstrom).
-inline constexpr double Collinear_Sine = 1.0e-3;
-// Two atoms closer than this (in the length unit of the coordinates) stand on one place.
-inline constexpr double Coincident_Distance = 1.0e-4;
-
-// u and v parallel or antiparallel within Collinear_Sine; also true when either is zero.
-inline bool nearly_parallel(const Vec3& u, const Vec3& v) {
-  return !(norm(cross(u, v)) > Collinear_Sine * norm(u) * norm(v));
-}
+// u and v exactly parallel or antiparallel, or either of them zero: their cross product has no
+// length, so a unit normal built from it divides by zero.
+inline bool exactly_parallel(const Vec3& u, const Vec3& v) { return !(norm(cross(u, v)) > 0.0); }
 
 }  // namespace KSX_Molecular_Crystals::detail

@@ -88,6 +88,7 @@ void Fix_Orient_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out,
                 N_XYPlane.value_or(3));
   if (Molecule_Error) return;
   const int n = work.N_Atoms;
+  // The axes read atoms 2 and 3, which a smaller molecule does not have.
   if (n < 3) {
     set_error("Error in Fix_Orient_Cartesian: three reference atoms are needed");
     return;
@@ -99,7 +100,10 @@ void Fix_Orient_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out,
   const Vec3 X = scale(1.0 / l2, c[1]);
   const Vec3 zc = cross(X, c[2]);
   const double lz = norm(zc);
-  if (!(l2 > Coincident_Distance) || nearly_parallel(c[1], c[2])) {
+  // An X-axis atom on the origin atom, or three atoms exactly on one line, leave an axis of
+  // length 0: every coordinate would come out NaN. Atoms only near a line are oriented as they
+  // stand.
+  if (!(l2 > 0.0) || !(lz > 0.0)) {
     set_error("Error in Fix_Orient_Cartesian: the reference atoms do not define a plane");
     return;
   }

@@ -17,7 +17,8 @@ template <class First, class Second>
 void two_step(Molecule_Type& Molecule, Molecule_Type* Out, char source, const std::string& name,
               const std::string& type_message, const std::string& atoms_message, bool tested,
               First first, Second second) {
-  if (!open_frame(Molecule, Out, source, type_message, atoms_message, false)) return;
+  // No test of the arrays here: the first step makes its own before it reads an atom.
+  if (!open_frame(Molecule, Out, source, type_message, atoms_message, false, false)) return;
   Molecule_Type work = Molecule;
   first(work);
   if (tested && Molecule_Error) {

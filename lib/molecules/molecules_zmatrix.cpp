@@ -49,10 +49,10 @@ void place_in_frame(const Vec3& Z, Vec3& X, const Vec3& R1, const Vec3& e1, cons
 }
 
 // A unit vector at right angles to the unit vector e: the part of the y axis (of the z axis
-// when e lies along y) at right angles to it.
+// when e leans further towards y than towards z) at right angles to it.
 Vec3 perpendicular(const Vec3& e) {
   Vec3 a{0.0, 1.0, 0.0};
-  if (nearly_parallel(a, e)) a = {0.0, 0.0, 1.0};
+  if (std::abs(e[1]) > std::abs(e[2])) a = {0.0, 0.0, 1.0};
   const Vec3 p = sub(a, scale(dot(a, e), e));
   return scale(1.0 / norm(p), p);
 }
@@ -103,13 +103,14 @@ void Zmatrix_to_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out) 
       ref[2] = {2, 1, 0};
     }
   }
-  // References that coincide or lie on one line would make the placement divide by zero and
-  // give NaN coordinates with no error; they are met here instead.
+  // References that coincide or lie exactly on one line would make the placement divide by
+  // zero and give NaN coordinates with no error; they are met here instead. References only
+  // near one line are placed by the formula as they stand.
   // While every atom placed lies on the x axis the plane of the frame is not fixed yet: the
   // first atom off the axis is put into the xy plane (y > 0 for torsion 0), whatever its
   // references, which can only lie on the axis too. After that, references on one line leave
   // the torsion without meaning, unless the atom itself lies on their line.
-  bool plane = n >= 3 && !nearly_parallel(sub(c[2], c[0]), sub(c[1], c[0]));
+  bool plane = n >= 3 && !exactly_parallel(sub(c[2], c[0]), sub(c[1], c[0]));
   for (int i = 3; i < n; ++i) {
     const auto& r = ref[i];
     // A missing reference, or one that names no atom, leaves the atom as it is.
@@ -117,10 +118,10 @@ void Zmatrix_to_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out) 
     const Vec3 z = c[i];
     const Vec3 &r1 = c[r[0] - 1], &r2 = c[r[1] - 1], &r3 = c[r[2] - 1];
     const Vec3 u = sub(r2, r1);
-    if (!(norm(u) > Coincident_Distance) || nearly_parallel(u, sub(r3, r2))) {
+    if (exactly_parallel(u, sub(r3, r2))) {
       const double q = cosd_dp(z[1]);
-      const bool on_line = std::sqrt(std::abs(1.0 - q * q)) <= Collinear_Sine;
-      if (!(norm(u) > Coincident_Distance) || (plane && !on_line)) {
+      const bool on_line = !(std::sqrt(std::abs(1.0 - q * q)) > 0.0);
+      if (!(norm(u) > 0.0) || (plane && !on_line)) {
         set_error("Error in Zmatrix_to_Cartesian: the reference atoms coincide or lie on one "
                   "line for atom: " + work.Atom_Label[i]);
         return;
@@ -131,7 +132,7 @@ void Zmatrix_to_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out) 
     } else {
       Get_Position_From_Zmatrix(z, c[i], r1, r2, r3);
     }
-    if (!plane) plane = !nearly_parallel(sub(c[i], c[0]), sub(c[1], c[0]));
+    if (!plane) plane = !exactly_parallel(sub(c[i], c[0]), sub(c[1], c[0]));
   }
   work.Coordinates_Type = "C";
   deliver(work, Molecule, Molecule_Out);
@@ -163,6 +164,9 @@ void Cartesian_to_Zmatrix(Molecule_Type& Molecule, Molecule_Type* Molecule_Out,
   auto& c = work.Atom_Coord;
   auto& ref = work.Atom_Connectivity;
 
+  // Atoms on one place give lengths of 0, and the bond angles and the frame built on them
+  // would divide by zero (NaN); such a molecule is refused. Atoms only near one place are
+  // measured as they stand.
   auto on_top = [&](int i) {
     set_error("Error in Cartesian_to_Zmatrix: two atoms lie on one place at atom: " +
               Molecule.Atom_Label[i]);
@@ -171,7 +175,7 @@ void Cartesian_to_Zmatrix(Molecule_Type& Molecule, Molecule_Type* Molecule_Out,
   ref[0] = {0, 0, 0};
   c[1] = {norm(sub(r[1], r[0])), 0.0, 0.0};
   ref[1] = {1, 0, 0};
-  if (!(c[1][0] > Coincident_Distance)) return on_top(1);
+  if (!(c[1][0] > 0.0)) return on_top(1);
   Vec3 u, v;
   if (ref[2][0] == 1) {
     ref[2] = {1, 2, 0};
@@ -182,24 +186,28 @@ void Cartesian_to_Zmatrix(Molecule_Type& Molecule, Molecule_Type* Molecule_Out,
     u = sub(r[2], r[1]);
     v = sub(r[0], r[1]);
   }
-  if (!(norm(u) > Coincident_Distance)) return on_top(2);
+  if (!(norm(u) > 0.0)) return on_top(2);
   c[2] = {norm(u), bond_angle(u, v), 0.0};
-  // The first atom (from atom 3 on) off the line of atoms 1 and 2; n when they all lie on it.
+  // The first atom (from atom 3 on) off the line of atoms 1 and 2; n when they all lie exactly
+  // on it.
   int first_off = 2;
-  while (first_off < n && nearly_parallel(sub(r[first_off], r[0]), sub(r[1], r[0]))) ++first_off;
+  while (first_off < n && exactly_parallel(sub(r[first_off], r[0]), sub(r[1], r[0]))) ++first_off;
 
   if (Molecule.In_Crystal) {
     Mat3 M = Molecule.Euler_Matrix;
     if (!Molecule.Euler_Matrix_Set)
       Euler_Matrix_From_Angles(Molecule.Rotation_Type, Molecule.Orientation[0],
                                Molecule.Orientation[1], Molecule.Orientation[2], M);
-    // Frame of the Z-matrix: e1 along 1->2, e3 normal to the plane of atoms 1, 2 and the first
-    // atom off their line (atom 3 unless it lies on that line), e2 = e3 x e1. The Z-matrix puts
-    // that atom in the plane of e1 and e2. When all atoms lie on one line any e2 at right
-    // angles to it serves.
+    // Frame of the Z-matrix: e1 along 1->2, e3 normal to the plane of atoms 1, 2 and 3,
+    // e2 = e3 x e1. Atoms 1, 2 and 3 exactly on one line leave that normal of length 0 and the
+    // matrix NaN; the frame is then that of the first atom off their line, which the Z-matrix
+    // puts in the plane of e1 and e2, and when all atoms lie on the line any e2 at right angles
+    // to it serves.
     const Vec3 d12 = sub(r[1], r[0]);
     const Vec3 e1 = scale(1.0 / norm(d12), d12);
-    const Vec3 nn = cross(e1, first_off < n ? sub(r[first_off], r[0]) : perpendicular(e1));
+    Vec3 nn = cross(e1, sub(r[2], r[0]));
+    if (!(norm(nn) > 0.0))
+      nn = cross(e1, first_off < n ? sub(r[first_off], r[0]) : perpendicular(e1));
     const Vec3 e3 = scale(1.0 / norm(nn), nn);
     const Vec3 e2 = cross(e3, e1);
     Mat3 MF{};
@@ -249,16 +257,15 @@ void Cartesian_to_Zmatrix(Molecule_Type& Molecule, Molecule_Type* Molecule_Out,
     const Vec3 a = sub(r[i], r[nr[0] - 1]);
     const Vec3 b2 = sub(r[nr[1] - 1], r[nr[0] - 1]);
     const Vec3 b3 = sub(r[nr[2] - 1], r[nr[1] - 1]);
-    if (!(norm(a) > Coincident_Distance) || !(norm(b2) > Coincident_Distance) ||
-        !(norm(b3) > Coincident_Distance))
-      return on_top(i);
+    if (!(norm(a) > 0.0) || !(norm(b2) > 0.0) || !(norm(b3) > 0.0)) return on_top(i);
     c[i][0] = norm(a);
     c[i][1] = bond_angle(a, b2);
-    if (nearly_parallel(b2, b3)) {
-      // N1, N2, N3 on one line give the torsion no meaning. That is right for an atom on
-      // their line, and for the first atom off the line of all earlier ones, which fixes the
-      // plane with torsion 0; any other atom needs other references.
-      if (first_off < i && !nearly_parallel(a, b2)) {
+    if (exactly_parallel(b2, b3)) {
+      // N1, N2, N3 exactly on one line give the torsion no meaning: its 0 would not say where
+      // the atom stands. That is right for an atom on their line, and for the first atom off
+      // the line of all earlier ones, which fixes the plane with torsion 0; any other atom
+      // needs other references.
+      if (first_off < i && !exactly_parallel(a, b2)) {
         set_error("Error in Cartesian_to_Zmatrix: the reference atoms lie on one line for atom: " +
                   Molecule.Atom_Label[i]);
         return;

@@ -371,20 +371,30 @@ TEST(FixOrientCartesian, FrameOfTheThreeReferenceAtoms) {
   const Vec3 x{axes[0][0], axes[1][0], axes[2][0]}, y{axes[0][1], axes[1][1], axes[2][1]},
       z{axes[0][2], axes[1][2], axes[2][2]};
   EXPECT_NEAR(dot(cross(x, y), z), 1.0, 1e-12);
-  // Reference atoms on one line are refused, also when rounding has moved one a little off it;
-  // so is the conversion of such a fractional molecule, which stays as it was.
-  for (double off : {0.0, 1e-9, 1e-5}) {
+  // Reference atoms exactly on one line leave no axis and are refused; the conversion of such
+  // a fractional molecule keeps that refusal in the error state and delivers the molecule in
+  // the Cartesian axes of the cell.
+  mc::Molecule_Type l = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1, 0, 0}}, {"C", "C", {2, 0, 0}}});
+  mc::Fix_Orient_Cartesian(l);
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Fix_Orient_Cartesian: the reference atoms do not define a plane");
+  l.Coordinates_Type = "F";
+  mc::Reset_Molecule_Error();
+  mc::Fractional_to_Cartesian(l, cell({10, 10, 10}));
+  EXPECT_EQ(mc::Molecule_Error_Text, "Error in Fix_Orient_Cartesian: the reference atoms do not define a plane");
+  EXPECT_EQ(l.Coordinates_Type, "C");
+  EXPECT_NEAR(l.Atom_Coord[2][0], 20.0, 1e-12);
+  // Atoms only near one line are oriented as they stand: the third atom goes into the XY
+  // plane on the side of positive Y, and distances stay.
+  for (double off : {1e-9, 1e-5}) {
     SCOPED_TRACE(off);
-    mc::Molecule_Type l = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1, 0, 0}}, {"C", "C", {2, off, 0}}});
-    mc::Fix_Orient_Cartesian(l);
-    EXPECT_EQ(mc::Molecule_Error_Text, "Error in Fix_Orient_Cartesian: the reference atoms do not define a plane");
-    l.Coordinates_Type = "F";
-    const mc::Molecule_Type before = l;
+    mc::Molecule_Type near = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1, 0, 0}}, {"C", "C", {2, 0, off}}});
     mc::Reset_Molecule_Error();
-    mc::Fractional_to_Cartesian(l, cell({10, 10, 10}));
-    EXPECT_EQ(mc::Molecule_Error_Text, "Error in Fix_Orient_Cartesian: the reference atoms do not define a plane");
-    EXPECT_EQ(l.Coordinates_Type, "F");
-    EXPECT_EQ(l.Atom_Coord, before.Atom_Coord);
+    mc::Fix_Orient_Cartesian(near);
+    ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+    EXPECT_NEAR(near.Atom_Coord[2][1], off, 1e-15);
+    EXPECT_GT(near.Atom_Coord[2][1], 0.0);
+    EXPECT_NEAR(near.Atom_Coord[2][2], 0.0, 1e-15);
+    EXPECT_NEAR(near.Atom_Coord[2][0], 2.0, 1e-12);
   }
 }
 
@@ -466,6 +476,14 @@ TEST(ZmatrixDegenerate, MoleculesThatStartOnALineKeepTheirShape) {
   EXPECT_EQ(m.Atom_Connectivity[3], (std::array<int, 3>{3, 2, 1}));
   EXPECT_EQ(m.Atom_Connectivity[4], (std::array<int, 3>{3, 4, 2}));
   EXPECT_EQ(m.Atom_Connectivity[5], (std::array<int, 3>{3, 4, 2}));
+
+  // A chain A-B-C bent by 1e-3 still spans a plane for the torsion of D about C-B: D keeps
+  // the plain third reference A, not E.
+  mc::Molecule_Type bent = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1.4, 0, 0}}, {"C", "C", {2.8, 0.001, 0}},
+                                          {"E", "C", {1.4, 1.4, 0}}, {"D", "C", {3.5, 0, 1.2}}});
+  mc::Connectivity(bent);
+  ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  EXPECT_EQ(bent.Atom_Connectivity[4], (std::array<int, 3>{3, 2, 1}));
 }
 
 TEST(ZmatrixDegenerate, ReferencesWithoutAFrameAreRefused) {
@@ -495,12 +513,6 @@ TEST(ZmatrixDegenerate, ReferencesWithoutAFrameAreRefused) {
        "Error in Cartesian_to_Zmatrix: two atoms lie on one place at atom: B"},
       {"N1, N2, N3 on one line", [](auto& m) { m.Atom_Connectivity[4] = {1, 2, 4}; },
        "Error in Cartesian_to_Zmatrix: the reference atoms lie on one line for atom: E"},
-      {"N1, N2, N3 on one line within rounding",
-       [](auto& m) {
-         m.Atom_Coord[3][1] = 1e-7;
-         m.Atom_Connectivity[4] = {1, 2, 4};
-       },
-       "Error in Cartesian_to_Zmatrix: the reference atoms lie on one line for atom: E"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -512,6 +524,21 @@ TEST(ZmatrixDegenerate, ReferencesWithoutAFrameAreRefused) {
     EXPECT_EQ(mc::Molecule_Error_Text, row.message);
     EXPECT_EQ(out.N_Atoms, 0);
   }
+  // References only near one line (D 1e-7 off the x axis) are measured as they stand.
+  mc::Molecule_Type nearly = planar(), nearly_z;
+  nearly.Atom_Coord[3][1] = 1e-7;
+  nearly.Atom_Connectivity[4] = {1, 2, 4};
+  mc::Reset_Molecule_Error();
+  mc::Cartesian_to_Zmatrix(nearly, &nearly_z);
+  ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  EXPECT_NEAR(nearly_z.Atom_Coord[4][0], std::sqrt(3.0), 1e-12);
+  EXPECT_TRUE(all_finite(nearly_z));
+  mc::Molecule_Type nearly_back;
+  mc::Zmatrix_to_Cartesian(nearly_z, &nearly_back);
+  ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  EXPECT_TRUE(all_finite(nearly_back));
+  EXPECT_NEAR(dist(nearly_back.Atom_Coord[4], nearly_back.Atom_Coord[0]), std::sqrt(3.0), 1e-12);
+
   // An atom on the line of its references (F on D-B-A) needs no torsion, both ways.
   mc::Molecule_Type z = planar(), z_out;
   mc::Reset_Molecule_Error();
@@ -541,6 +568,25 @@ TEST(ZmatrixDegenerate, ReferencesWithoutAFrameAreRefused) {
   mc::Reset_Molecule_Error();
   mc::Connectivity(big);
   EXPECT_EQ(mc::Molecule_Error_Text, "Error in Connectivity: N_Atoms is larger than the atom arrays");
+}
+
+TEST(ZmatrixDegenerate, FrameOfAPlacedMoleculeIsThatOfItsFirstThreeAtoms) {
+  // Atom 3 a little off the line of atoms 1 and 2 (along z) still fixes the plane of the
+  // frame, though atom 4 lies well off that line (along y).
+  mc::Molecule_Type m = molecule("C", {{"A", "C", {0, 0, 0}}, {"B", "C", {1, 0, 0}}, {"C", "C", {2, 0, 1e-6}},
+                                       {"D", "C", {0.5, 1.2, 0}}});
+  m.In_Crystal = true;
+  m.Rotation_Type = "P";
+  m.Connectivity_Set = true;
+  m.Atom_Connectivity = {{{0, 0, 0}}, {{1, 0, 0}}, {{2, 1, 0}}, {{1, 2, 3}}};
+  mc::Molecule_Type z;
+  mc::Reset_Molecule_Error();
+  mc::Cartesian_to_Zmatrix(m, &z);
+  ASSERT_FALSE(mc::Molecule_Error) << mc::Molecule_Error_Text;
+  // Columns e1 = x, e2 = z, e3 = -y.
+  const double expected[3][3] = {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(z.Euler_Matrix[i][j], expected[i][j], 1e-9) << i << j;
 }
 
 }  // namespace
