@@ -182,7 +182,7 @@ TEST_F(StringFiles, NoFreeUnit) {
 }
 
 // A name that exists but cannot be opened for reading (a device) is an error, not an empty file.
-TEST(StringFiles, ExistingFileThatCannotBeOpened) {
+TEST(StringFileOpening, ExistingFileThatCannotBeOpened) {
   if (!std::filesystem::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
   std::vector<std::string> lines{"old"};
   su::reading_lines("/dev/null", 1, lines);
