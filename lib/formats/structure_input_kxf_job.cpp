@@ -77,8 +77,7 @@ void scaled(const Range_Pair& stl, Range_Pair& q) {
 void Read_KXF_Job(const std::vector<std::string>& Lines, int N_Ini, int N_End,
                   Job_Description_Type& Job) {
   Job = Job_Description_Type{};
-  su::FindFMT_Reader_Type reader;
-  su::init_findfmt(reader, N_Ini);
+  su::init_findfmt(N_Ini);
   Job.Title = " General Job: Kestrix";
   Job.Num_Patterns = 1;
 
@@ -140,8 +139,8 @@ void Read_KXF_Job(const std::vector<std::string>& Lines, int N_Ini, int N_End,
     std::string text = job_text(patt_lines[k], true);
     std::string fmt;
     std::string probe = text;
-    su::FindFMT(reader, 0, probe, "9fffff", fmt);
-    if (reader.FindFMT_Error_Number != 0) return;  // this and the later entries stay blank or 0
+    su::FindFMT(0, probe, "9fffff", fmt);
+    if (su::FindFMT_Error_Number != 0) return;  // this and the later entries stay blank or 0
 
     const auto w = words_of(text);
     std::array<double, 5> p{};

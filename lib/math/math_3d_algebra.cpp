@@ -239,6 +239,8 @@ double polyhedron_volume(int n, const ksx::Matrix<double>& vertices,
     Math3D_Error_Text = "The number of vertices for polyhedron volume is less than 4";
     return 0.0;
   }
+  // An n larger than the array's columns would read past the end of its storage (a crash or
+  // garbage), so the call fails with its own message instead.
   if (vertices.extent(1) < 3 || vertices.extent(2) < n) {
     Math3D_Error = true;
     Math3D_Error_Text = "The number of vertices exceeds the size of the vertex array";

@@ -160,6 +160,8 @@ void get_centroid_coord(int n, const ksx::Matrix<double>& vertices,
     fail("Centroid calculation needs 3 vertives as minimum");
     return;
   }
+  // An n larger than the array's columns would read past the end of its storage (a crash or
+  // garbage), so the call fails with its own message instead.
   if (vertices.extent(1) < 3 || vertices.extent(2) < n) {
     fail("The number of vertices exceeds the size of the vertex array");
     return;

@@ -403,6 +403,9 @@ void tred2(ksx::Matrix<double>& a, int n, std::vector<double>& d, std::vector<do
   tred_checked(a, n, d, e, true);
 }
 
+// Vectors (or a matrix) shorter than n would be read and written past the end of their storage,
+// a crash or garbage eigenvalues; leaving them unchanged without a word would hand the caller its
+// input as the result. The call therefore fails with its own message and changes nothing.
 void TQLI1(std::vector<double>& d, std::vector<double>& e, int n) {
   init_err_mathgen();
   if (n <= 0) return;

@@ -5,7 +5,7 @@
 //
 // Parameters have a full index i = 1..np in Lsq_State (element i is pv[i-1]); the free ones
 // (code != 0), taken in increasing i, have a compact index j = 1..npvar, by which the
-// minimisers, Lsq_Fit's Lsq_Free_Names and its two matrices are addressed.
+// minimisers, Lsq_Free_Names and the two matrices are addressed.
 #pragma once
 
 #include <functional>
@@ -51,26 +51,27 @@ struct Lsq_Data {
   std::vector<double> x, y, sw, yc;
 };
 
-// What a fit leaves to its caller and its listings; every fit overwrites the record it is given,
-// so two fits into two records keep each one's description.
-struct Lsq_Fit {
-  std::vector<std::string> Lsq_Free_Names = std::vector<std::string>(Lsq_Max_Par);  // 25 ch.
-  // Curvature and correlation matrices, Lsq_Max_Par x Lsq_Max_Par, given their size by the first
-  // fit into the record; only the leading npvar x npvar block is meaningful.
-  ksx::Matrix<double> Lsq_Curvature;
-  ksx::Matrix<double> Lsq_Correlation;
-  // Marquardt family: free values and deviations (compact), new values and shifts (full index).
-  std::vector<double> Lsq_Free_Values = std::vector<double>(Lsq_Max_Par);
-  std::vector<double> Lsq_Free_Sigmas = std::vector<double>(Lsq_Max_Par);
-  std::vector<double> Lsq_New_Values = std::vector<double>(Lsq_Max_Par);
-  std::vector<double> Lsq_Shifts = std::vector<double>(Lsq_Max_Par);
-};
+// Module data of the last fit, one instance in the program, shared by every driver and listing
+// (single-threaded: one fit at a time, and its listing before the next fit starts).
+// Names of the free parameters by compact index (25 characters).
+inline std::vector<std::string> Lsq_Free_Names = std::vector<std::string>(Lsq_Max_Par);
+// Curvature and correlation matrices, Lsq_Max_Par x Lsq_Max_Par, given their size by the first
+// fit (Allocate_Lsq_Matrices); only the leading npvar x npvar block is meaningful.
+inline ksx::Matrix<double> Lsq_Curvature;
+inline ksx::Matrix<double> Lsq_Correlation;
+// Marquardt family: free values and deviations (compact), new values and shifts (full index),
+// and the working copy of the state that curfit_v2 hands to the model.
+inline std::vector<double> Lsq_Free_Values = std::vector<double>(Lsq_Max_Par);
+inline std::vector<double> Lsq_Free_Sigmas = std::vector<double>(Lsq_Max_Par);
+inline std::vector<double> Lsq_New_Values = std::vector<double>(Lsq_Max_Par);
+inline std::vector<double> Lsq_Shifts = std::vector<double>(Lsq_Max_Par);
+inline Lsq_State Lsq_Work_State;
 
 inline bool Lsq_Error = false;
 inline std::string Lsq_Error_Text;
 
-// Gives the two matrices of fit their full size (done by every driver).
-void Allocate_Lsq_Matrices(Lsq_Fit& fit);
+// Gives the two matrices their full size (done by every driver).
+void Allocate_Lsq_Matrices();
 
 // ---- Levenberg-Marquardt core ----
 
@@ -121,13 +122,13 @@ void fdjac2(const Lmdif_Fcn& fcn, int m, int n, std::vector<double>& x,
 
 // Fit the free parameters of vs; chi2 = |fvec|^2 / max(1, m - n) (the norm itself when it is
 // 1e5 or more). infout receives one message line; residuals, when given, the final residuals.
-void lm_der(const Lmder_Fcn& model, int m, Lsq_Conditions& c, Lsq_State& vs, Lsq_Fit& fit,
-            double& chi2, bool unused, std::string& infout, std::vector<double>* residuals = nullptr);
-void lm_dif(const Lmdif_Fcn& model, int m, Lsq_Conditions& c, Lsq_State& vs, Lsq_Fit& fit,
-            double& chi2, std::string& infout, std::vector<double>* residuals = nullptr);
-// Correlations above corrmax and the final parameter list of the fit described by fit, to unit
-// lun; fit's correlation matrix is turned into per cent.
-void info_lsq_lm(double chi2, int lun, const Lsq_Conditions& c, const Lsq_State& vs, Lsq_Fit& fit);
+void lm_der(const Lmder_Fcn& model, int m, Lsq_Conditions& c, Lsq_State& vs, double& chi2,
+            bool unused, std::string& infout, std::vector<double>* residuals = nullptr);
+void lm_dif(const Lmdif_Fcn& model, int m, Lsq_Conditions& c, Lsq_State& vs, double& chi2,
+            std::string& infout, std::vector<double>* residuals = nullptr);
+// Correlations above corrmax and the final parameter list of the last fit, to unit lun;
+// Lsq_Correlation is turned into per cent.
+void info_lsq_lm(double chi2, int lun, const Lsq_Conditions& c, const Lsq_State& vs);
 void lmder1(const Lmder_Fcn& fcn, int m, int n, std::vector<double>& x, std::vector<double>& fvec,
             ksx::Matrix<double>& fjac, double tol, int nprint, int& info, std::vector<int>& ipvt);
 void lmdif1(const Lmdif_Fcn& fcn, int m, int n, std::vector<double>& x, std::vector<double>& fvec,
@@ -149,39 +150,41 @@ using Marquardt_Model_V2 = std::function<void(int i, double xv, double& ycalc, L
 double fchisq(int dof, int nobs, const std::vector<double>& y, const std::vector<double>& w,
               const std::vector<double>& yc);
 // Sets back the free parameters whose change exceeds percent per cent of their value.
-// The parameters set back get their new value and shift reset and "-*" after their name in fit.
+// The parameters set back get their new value and shift reset and "-*" after their name in
+// Lsq_Free_Names.
 void box_constraints(std::vector<double>& values, std::vector<double>& sigmas, bool& fixed,
-                     const Lsq_Conditions& c, const Lsq_State& vs, Lsq_Fit& fit);
+                     const Lsq_Conditions& c, const Lsq_State& vs);
 
 // One Marquardt cycle; ifail 0 done, 1 no improvement, 2 singular matrix. The matrices (and, for
-// curfit_v2, the new values and shifts) are left in fit.
+// curfit_v2, the new values and shifts) are left in the module data.
 void curfit_v1(const Marquardt_Model_V1& model, const std::vector<double>& x,
                const std::vector<double>& y, std::vector<double>& w, int nobs,
-               const Lsq_Conditions& c, Lsq_Fit& fit, std::vector<double>& values, std::vector<double>& sigmas,
+               const Lsq_Conditions& c, std::vector<double>& values, std::vector<double>& sigmas,
                double& lambda, std::vector<double>& yc, double& chi2, int& ifail, int& ntrials);
 void curfit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, const Lsq_Conditions& c,
-               Lsq_State& vs, Lsq_Fit& fit, double& lambda, double& chi2, int& ifail, int& ntrials);
+               Lsq_State& vs, double& lambda, double& chi2, int& ifail, int& ntrials);
 
 // Whole fits, listed on unit lun; text, when given, receives one line per cycle (it is given
 // icyc + 1 lines when shorter).
 void marquardt_fit_v1(const Marquardt_Model_V1& model, const std::vector<double>& x,
                       const std::vector<double>& y, std::vector<double>& w,
                       std::vector<double>& yc, int nobs, Lsq_Conditions& c, Lsq_State& vs,
-                      Lsq_Fit& fit, int lun, double& chi2, std::vector<std::string>* text = nullptr);
+                      int lun, double& chi2, std::vector<std::string>* text = nullptr);
 void marquardt_fit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, Lsq_Conditions& c,
-                      Lsq_State& vs, Lsq_Fit& fit, int lun, double& chi2,
+                      Lsq_State& vs, int lun, double& chi2,
                       std::vector<std::string>* text = nullptr);
 
 // ---- Fit listings ----
 
-// Parameter table of cycle k (vs holds the old values, fit the names, shifts and new values).
-void output_cyc(int k, int lun, double chi2, const Lsq_State& vs, const Lsq_Fit& fit);
+// Parameter table of cycle k (vs holds the old values; the names, shifts and new values are the
+// module's).
+void output_cyc(int k, int lun, double chi2, const Lsq_State& vs);
 // Final listing of a Marquardt fit; with write_curve, also the file LM_fit.xy in the working
 // folder. The last argument is accepted and not used.
 void info_lsq_output(double chi2, double lambda, int nobs, const std::vector<double>& x,
                      const std::vector<double>& y, const std::vector<double>& yc,
                      const std::vector<double>& w, int lun, const Lsq_Conditions& c,
-                     const Lsq_State& vs, Lsq_Fit& fit, std::optional<bool> write_curve = std::nullopt,
+                     const Lsq_State& vs, std::optional<bool> write_curve = std::nullopt,
                      std::optional<bool> unused = std::nullopt);
 
 }  // namespace KSX_Optimization_LSQ

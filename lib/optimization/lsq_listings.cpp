@@ -27,15 +27,14 @@ std::vector<int> free_indices(const Lsq_State& vs) {
   return idx;
 }
 
-std::vector<int> pack_free(const Lsq_State& vs, Lsq_Fit& fit) {
+std::vector<int> pack_free(const Lsq_State& vs) {
   std::vector<int> idx = free_indices(vs);
   for (std::size_t j = 0; j < idx.size(); ++j)
-    fit.Lsq_Free_Names[j] = fixfmt::trimmed(vs.nampar[idx[j] - 1].substr(0, 25));
+    Lsq_Free_Names[j] = fixfmt::trimmed(vs.nampar[idx[j] - 1].substr(0, 25));
   return idx;
 }
 
-bool invert_correlation_block(Lsq_Fit& fit, int n) {
-  auto& Lsq_Correlation = fit.Lsq_Correlation;
+bool invert_correlation_block(int n) {
   ksx::Matrix<double> a(n, n), b(n, n);
   for (int j = 1; j <= n; ++j)
     for (int i = 1; i <= n; ++i) a(i, j) = Lsq_Correlation(i, j);
@@ -48,17 +47,15 @@ bool invert_correlation_block(Lsq_Fit& fit, int n) {
 
 void write(int lun, const std::string& line) { file_units::write_line(lun, line); }
 
-void write_correlations_and_parameters(int lun, const Lsq_Conditions& c, const Lsq_State& vs,
-                                       Lsq_Fit& fit) {
-  const auto& Lsq_Free_Names = fit.Lsq_Free_Names;
+void write_correlations_and_parameters(int lun, const Lsq_Conditions& c, const Lsq_State& vs) {
   const int n = std::min(std::max(c.npvar, 0), Lsq_Max_Par);
   write(lun, "");
   write(lun, " => Correlation Matrix: ");
   write(lun, "");
   if (n > 0) {
-    Allocate_Lsq_Matrices(fit);
-    auto& L = fit.Lsq_Correlation;
-    const auto& K = fit.Lsq_Curvature;
+    Allocate_Lsq_Matrices();
+  auto& L = Lsq_Correlation;
+  const auto& K = Lsq_Curvature;
     // A parameter whose curvature is not positive is scaled by 1, as in the fit itself.
     auto d = [&](int i) { return K(i, i) > 0.0 ? K(i, i) : 1.0; };
     for (int i = 1; i <= n; ++i)
@@ -77,7 +74,7 @@ void write_correlations_and_parameters(int lun, const Lsq_Conditions& c, const L
   int listed = 0;
   for (int i = 1; i < n; ++i)
     for (int j = i + 1; j <= n; ++j) {
-      const double v = fit.Lsq_Correlation(i, j);
+      const double v = Lsq_Correlation(i, j);
       if (!(v > static_cast<double>(c.corrmax))) continue;
       write(lun, "    Correlation:" + fixfmt::I(std::lround(v), 4) + " > " +
                      fixfmt::I(c.corrmax, 2) + "% for parameters:   " +
@@ -109,9 +106,8 @@ void write_correlations_and_parameters(int lun, const Lsq_Conditions& c, const L
 
 }  // namespace detail
 
-void output_cyc(int k, int lun, double chi2, const Lsq_State& vs, const Lsq_Fit& fit) {
+void output_cyc(int k, int lun, double chi2, const Lsq_State& vs) {
   using detail::write;
-  const auto& Lsq_Shifts = fit.Lsq_Shifts;
   write(lun, "");
   write(lun, "");
   write(lun, " => Cycle No.:" + fixfmt::I(k, 5) + "  Chi2 =" + fixfmt::F(chi2, 14, 6));
@@ -126,9 +122,9 @@ void output_cyc(int k, int lun, double chi2, const Lsq_State& vs, const Lsq_Fit&
     const int i = idx[j];
     const double s = vs.spv[i - 1];
     const double ratio = s <= 1.0e-36 ? 0.0 : Lsq_Shifts[i - 1] / s;
-    write(lun, " " + fixfmt::pad(fit.Lsq_Free_Names[j], 25) + fixfmt::I(i, 6) + " " +
+    write(lun, " " + fixfmt::pad(Lsq_Free_Names[j], 25) + fixfmt::I(i, 6) + " " +
                    fixfmt::F(vs.pv[i - 1], 16, 6) + fixfmt::F(Lsq_Shifts[i - 1], 16, 6) +
-                   fixfmt::F(fit.Lsq_New_Values[i - 1], 16, 6) + fixfmt::F(s, 16, 6) +
+                   fixfmt::F(Lsq_New_Values[i - 1], 16, 6) + fixfmt::F(s, 16, 6) +
                    fixfmt::F(ratio, 16, 6));
   }
 }
@@ -136,7 +132,7 @@ void output_cyc(int k, int lun, double chi2, const Lsq_State& vs, const Lsq_Fit&
 void info_lsq_output(double chi2, double lambda, int nobs, const std::vector<double>& x,
                      const std::vector<double>& y, const std::vector<double>& yc,
                      const std::vector<double>& w, int lun, const Lsq_Conditions& c,
-                     const Lsq_State& vs, Lsq_Fit& fit, std::optional<bool> write_curve,
+                     const Lsq_State& vs, std::optional<bool> write_curve,
                      std::optional<bool>) {
   using detail::write;
   const std::size_t nv = std::min({x.size(), y.size(), yc.size(), w.size()});
@@ -160,7 +156,7 @@ void info_lsq_output(double chi2, double lambda, int nobs, const std::vector<dou
                  "   Rex= " + fixfmt::F(rex, 8, 3));
   write(lun, "");
   write(lun, "  Final value of Marquardt F-Lambda = " + fixfmt::F(lambda, 16, 3));
-  detail::write_correlations_and_parameters(lun, c, vs, fit);
+  detail::write_correlations_and_parameters(lun, c, vs);
   write(lun, "");
   write(lun, " => Final value of Chi2: " + fixfmt::F(chi2, 12, 5));
   if (!write_curve) return;

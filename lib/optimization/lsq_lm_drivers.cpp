@@ -28,11 +28,9 @@ double norm_of(const std::vector<double>& v, int m) {
 // Curvature matrix J^T J from the R factor of the final Jacobian, the deviations from the
 // inverse of its scaled form, and the message of a singular inverse.
 void deviations(int n, const ksx::Matrix<double>& fjac, const std::vector<int>& ipvt,
-                Lsq_Fit& fit, std::vector<double>& sigma, int& info, std::string& infout) {
+                std::vector<double>& sigma, int& info, std::string& infout) {
   sigma.assign(n, 0.0);
-  Allocate_Lsq_Matrices(fit);
-  auto& Lsq_Curvature = fit.Lsq_Curvature;
-  auto& Lsq_Correlation = fit.Lsq_Correlation;
+  Allocate_Lsq_Matrices();
   auto R = [&](int a, int b) { return a <= b ? fjac(a, b) : 0.0; };
   for (int a = 1; a <= n; ++a)
     for (int b = 1; b <= n; ++b) {
@@ -46,7 +44,7 @@ void deviations(int n, const ksx::Matrix<double>& fjac, const std::vector<int>& 
     for (int i = 1; i <= n; ++i)
       Lsq_Correlation(i, j) = Lsq_Curvature(i, j) / std::sqrt(d[i - 1] * d[j - 1]);
   for (int j = 1; j <= n; ++j) Lsq_Correlation(j, j) = Scaled_Diagonal;
-  if (!detail::invert_correlation_block(fit, n)) {
+  if (!detail::invert_correlation_block(n)) {
     for (int j = 1; j <= n; ++j)
       sigma[j - 1] = std::sqrt(std::abs(Lsq_Correlation(j, j) / d[j - 1]));
     return;
@@ -118,7 +116,7 @@ void report(int info, bool dif, double chi2_init, const Lsq_Conditions& c, int m
 // The common road of lm_der and lm_dif; minimise(x, fvec, fjac, ipvt, maxfev) returns info.
 template <class Eval, class Minimise>
 void lm_driver(const Eval& eval, const Minimise& minimise, bool dif, int m, Lsq_Conditions& c,
-               Lsq_State& vs, Lsq_Fit& fit, double& chi2, std::string& infout,
+               Lsq_State& vs, double& chi2, std::string& infout,
                std::vector<double>* residuals) {
   const int n = c.npvar;
   c.reached = false;
@@ -138,7 +136,7 @@ void lm_driver(const Eval& eval, const Minimise& minimise, bool dif, int m, Lsq_
     improper();
     return;
   }
-  const std::vector<int> idx = detail::pack_free(vs, fit);
+  const std::vector<int> idx = detail::pack_free(vs);
   std::vector<double> x(n), fvec(m);
   for (int j = 0; j < n; ++j) x[j] = vs.pv[idx[j] - 1];
   ksx::Matrix<double> fjac(m, n);
@@ -152,7 +150,7 @@ void lm_driver(const Eval& eval, const Minimise& minimise, bool dif, int m, Lsq_
   std::vector<double> sigma(n, 0.0);
   // Without a finite Jacobian there are no deviations: they stay 0.
   if (info != Lsq_Info_Residuals_Not_Finite && info != Lsq_Info_Jacobian_Not_Finite)
-    deviations(n, fjac, ipvt, fit, sigma, info, infout);
+    deviations(n, fjac, ipvt, sigma, info, infout);
   for (int i = 1; i <= detail::param_count(vs); ++i)
     if (vs.code[i - 1] == 0) vs.spv[i - 1] = 0.0;
   for (int j = 0; j < n; ++j) {
@@ -168,16 +166,15 @@ void lm_driver(const Eval& eval, const Minimise& minimise, bool dif, int m, Lsq_
 
 }  // namespace
 
-void Allocate_Lsq_Matrices(Lsq_Fit& fit) {
-  if (fit.Lsq_Curvature.extent(1) != Lsq_Max_Par)
-    fit.Lsq_Curvature = ksx::Matrix<double>(Lsq_Max_Par, Lsq_Max_Par);
-  if (fit.Lsq_Correlation.extent(1) != Lsq_Max_Par)
-    fit.Lsq_Correlation = ksx::Matrix<double>(Lsq_Max_Par, Lsq_Max_Par);
+void Allocate_Lsq_Matrices() {
+  if (Lsq_Curvature.extent(1) != Lsq_Max_Par)
+    Lsq_Curvature = ksx::Matrix<double>(Lsq_Max_Par, Lsq_Max_Par);
+  if (Lsq_Correlation.extent(1) != Lsq_Max_Par)
+    Lsq_Correlation = ksx::Matrix<double>(Lsq_Max_Par, Lsq_Max_Par);
 }
 
-void lm_der(const Lmder_Fcn& model, int m, Lsq_Conditions& c, Lsq_State& vs, Lsq_Fit& fit,
-            double& chi2, bool, std::string& infout, std::vector<double>* residuals) {
-  detail::clear_error();
+void lm_der(const Lmder_Fcn& model, int m, Lsq_Conditions& c, Lsq_State& vs, double& chi2, bool,
+            std::string& infout, std::vector<double>* residuals) {
   auto eval = [&](std::vector<double>& x, std::vector<double>& fvec, ksx::Matrix<double>& fjac) {
     int iflag = 1;
     model(m, c.npvar, x, fvec, fjac, iflag);
@@ -189,12 +186,11 @@ void lm_der(const Lmder_Fcn& model, int m, Lsq_Conditions& c, Lsq_State& vs, Lsq
           info, nfev, njev, ipvt);
     return info;
   };
-  lm_driver(eval, minimise, false, m, c, vs, fit, chi2, infout, residuals);
+  lm_driver(eval, minimise, false, m, c, vs, chi2, infout, residuals);
 }
 
-void lm_dif(const Lmdif_Fcn& model, int m, Lsq_Conditions& c, Lsq_State& vs, Lsq_Fit& fit,
-            double& chi2, std::string& infout, std::vector<double>* residuals) {
-  detail::clear_error();
+void lm_dif(const Lmdif_Fcn& model, int m, Lsq_Conditions& c, Lsq_State& vs, double& chi2,
+            std::string& infout, std::vector<double>* residuals) {
   auto eval = [&](std::vector<double>& x, std::vector<double>& fvec, ksx::Matrix<double>&) {
     int iflag = 1;
     model(m, c.npvar, x, fvec, iflag);
@@ -206,11 +202,11 @@ void lm_dif(const Lmdif_Fcn& model, int m, Lsq_Conditions& c, Lsq_State& vs, Lsq
           info, nfev, fjac, ipvt);
     return info;
   };
-  lm_driver(eval, minimise, true, m, c, vs, fit, chi2, infout, residuals);
+  lm_driver(eval, minimise, true, m, c, vs, chi2, infout, residuals);
 }
 
-void info_lsq_lm(double chi2, int lun, const Lsq_Conditions& c, const Lsq_State& vs, Lsq_Fit& fit) {
-  detail::write_correlations_and_parameters(lun, c, vs, fit);
+void info_lsq_lm(double chi2, int lun, const Lsq_Conditions& c, const Lsq_State& vs) {
+  detail::write_correlations_and_parameters(lun, c, vs);
   detail::write(lun, "");
   detail::write(lun, " => Final value of Chi2: " + fixfmt::F(chi2, 10, 5));
 }

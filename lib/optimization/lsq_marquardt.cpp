@@ -18,22 +18,21 @@ constexpr double Previous_Chi2 = 1.0e30;
 
 int trial_limit(int nobs) { return nobs > 2000 ? 20 : 40; }
 
-std::string singular_message(const Lsq_Fit& fit, int j) {
+std::string singular_message(int j) {
   return " => Singular matrix!!, problem with parameter no.:" + fixfmt::I(j, 5) + " -> " +
-         fixfmt::trimmed(fit.Lsq_Free_Names[j - 1]);
+         fixfmt::trimmed(Lsq_Free_Names[j - 1]);
 }
 
 // The first free parameter whose curvature is below 1e-30, or 0.
-int zero_curvature(const Lsq_Fit& fit, int n) {
+int zero_curvature(int n) {
   for (int j = 1; j <= n; ++j)
-    if (fit.Lsq_Curvature(j, j) < 1.0e-30) return j;
+    if (Lsq_Curvature(j, j) < 1.0e-30) return j;
   return 0;
 }
 
 // After a failed inversion: the first diagonal element below 1e-20 of the matrix it left, or,
 // when there is none, the smallest one.
-int failed_pivot(const Lsq_Fit& fit, int n) {
-  const auto& Lsq_Correlation = fit.Lsq_Correlation;
+int failed_pivot(int n) {
   int best = 1;
   for (int j = 1; j <= n; ++j) {
     if (Lsq_Correlation(j, j) < 1.0e-20) return j;
@@ -42,28 +41,25 @@ int failed_pivot(const Lsq_Fit& fit, int n) {
   return best;
 }
 
-void clear_curvature(Lsq_Fit& fit) {
-  std::fill(fit.Lsq_Curvature.begin(), fit.Lsq_Curvature.end(), 0.0);
+void clear_curvature() {
+  std::fill(Lsq_Curvature.begin(), Lsq_Curvature.end(), 0.0);
 }
 
 // Scaled curvature matrix with 1 + lambda on its diagonal, inverted in place; true on success.
-bool invert_scaled(Lsq_Fit& fit, int n, double lambda) {
-  const auto& Lsq_Curvature = fit.Lsq_Curvature;
-  auto& Lsq_Correlation = fit.Lsq_Correlation;
+bool invert_scaled(int n, double lambda) {
   for (int k = 1; k <= n; ++k)
     for (int j = 1; j <= n; ++j)
       Lsq_Correlation(j, k) =
           Lsq_Curvature(j, k) / std::sqrt(Lsq_Curvature(j, j) * Lsq_Curvature(k, k));
   for (int j = 1; j <= n; ++j) Lsq_Correlation(j, j) = 1.0 + lambda;
-  return !detail::invert_correlation_block(fit, n);
+  return !detail::invert_correlation_block(n);
 }
 
 // Shift of free parameter j from the gradient and the inverse of the scaled matrix.
-double shift_of(const Lsq_Fit& fit, int j, int n, const std::vector<double>& beta) {
-  const auto& Lsq_Curvature = fit.Lsq_Curvature;
+double shift_of(int j, int n, const std::vector<double>& beta) {
   double s = 0.0;
   for (int k = 1; k <= n; ++k)
-    s += beta[k - 1] * fit.Lsq_Correlation(j, k) / std::sqrt(Lsq_Curvature(j, j) * Lsq_Curvature(k, k));
+    s += beta[k - 1] * Lsq_Correlation(j, k) / std::sqrt(Lsq_Curvature(j, j) * Lsq_Curvature(k, k));
   return s;
 }
 
@@ -73,9 +69,8 @@ double reduced_chi2(int nobs, int n, const std::vector<double>& y, const std::ve
 }
 
 // Adds observation i (0-based) to the gradient and the lower triangle of the curvature matrix.
-void accumulate(Lsq_Fit& fit, int n, double r, double w, const std::vector<double>& D,
+void accumulate(int n, double r, double w, const std::vector<double>& D,
                 std::vector<double>& beta) {
-  auto& Lsq_Curvature = fit.Lsq_Curvature;
   for (int j = 1; j <= n; ++j) {
     beta[j - 1] += r * D[j - 1];
     const double wd = w * D[j - 1];
@@ -83,8 +78,7 @@ void accumulate(Lsq_Fit& fit, int n, double r, double w, const std::vector<doubl
   }
 }
 
-void mirror_lower(Lsq_Fit& fit, int n) {
-  auto& Lsq_Curvature = fit.Lsq_Curvature;
+void mirror_lower(int n) {
   for (int j = 1; j <= n; ++j)
     for (int k = 1; k < j; ++k) Lsq_Curvature(k, j) = Lsq_Curvature(j, k);
 }
@@ -136,7 +130,7 @@ void set_back_message(int lun, const Lsq_Conditions& c) {
   write(lun, "");
 }
 
-void advice_and_diagonal(int lun, int n, const Lsq_Fit& fit) {
+void advice_and_diagonal(int lun, int n) {
   write(lun, "    If Chi2 is reasonably low, you may have reached the minimum");
   write(lun, fixfmt::pad("    within the precision of the machine.", 63));
   write(lun, "    Otherwise, look at the output file to search for the reason ");
@@ -146,8 +140,8 @@ void advice_and_diagonal(int lun, int n, const Lsq_Fit& fit) {
   write(lun, " =>  Diagonal elements of LSQ-matrix before inversion");
   write(lun, "");
   for (int j = 1; j <= n; ++j)
-    write(lun, "    " + fixfmt::pad(fit.Lsq_Free_Names[j - 1], 25) + "  (" + fixfmt::I(j, 3) + "," +
-                   fixfmt::I(j, 3) + ")" + fixfmt::F(fit.Lsq_Curvature(j, j), 16, 6));
+    write(lun, "    " + fixfmt::pad(Lsq_Free_Names[j - 1], 25) + "  (" + fixfmt::I(j, 3) + "," +
+                   fixfmt::I(j, 3) + ")" + fixfmt::F(Lsq_Curvature(j, j), 16, 6));
 }
 
 std::string cycle_line(int k, double chi2, double lambda, int ntrials) {
@@ -176,7 +170,7 @@ double fchisq(int dof, int nobs, const std::vector<double>& y, const std::vector
 }
 
 void box_constraints(std::vector<double>& values, std::vector<double>& sigmas, bool& fixed,
-                     const Lsq_Conditions& c, const Lsq_State& vs, Lsq_Fit& fit) {
+                     const Lsq_Conditions& c, const Lsq_State& vs) {
   fixed = false;
   const double p = 0.01 * c.percent;
   const std::vector<int> idx = detail::free_indices(vs);
@@ -184,48 +178,47 @@ void box_constraints(std::vector<double>& values, std::vector<double>& sigmas, b
     const int i = idx[j];
     const double old = vs.pv[i - 1];
     if (!(std::abs(old) > 1.0e-7 && std::abs(values[j] - old) > p * std::abs(old))) continue;
-    fit.Lsq_New_Values[i - 1] = old;
-    fit.Lsq_Shifts[i - 1] = 0.0;
+    Lsq_New_Values[i - 1] = old;
+    Lsq_Shifts[i - 1] = 0.0;
     values[j] = old;
     sigmas[j] = 0.0;
-    fit.Lsq_Free_Names[j] = (fixfmt::trimmed(fit.Lsq_Free_Names[j]) + "-*").substr(0, 25);
+    Lsq_Free_Names[j] = (fixfmt::trimmed(Lsq_Free_Names[j]) + "-*").substr(0, 25);
     fixed = true;
   }
 }
 
 void curfit_v1(const Marquardt_Model_V1& model, const std::vector<double>& x,
                const std::vector<double>& y, std::vector<double>& w, int nobs,
-               const Lsq_Conditions& c, Lsq_Fit& fit, std::vector<double>& values,
+               const Lsq_Conditions& c, std::vector<double>& values,
                std::vector<double>& sigmas, double& lambda, std::vector<double>& yc, double& chi2,
                int& ifail, int& ntrials) {
-  detail::clear_error();
   const int n = c.npvar;
   ifail = 0;
   ntrials = 0;
-  Allocate_Lsq_Matrices(fit);
+  Allocate_Lsq_Matrices();
   fit_vectors(nobs, w, yc);
   const int limit = trial_limit(nobs);
   std::vector<double> beta(n, 0.0), D(n, 0.0), b(n, 0.0);
-  clear_curvature(fit);
+  clear_curvature();
   for (int i = 1; i <= nobs; ++i) {
     model(i, x[i - 1], yc[i - 1], values, &D);
     if (c.iw == 1 && yc[i - 1] != 0.0) w[i - 1] = 1.0 / yc[i - 1];
-    accumulate(fit, n, (y[i - 1] - yc[i - 1]) * w[i - 1], w[i - 1], D, beta);
+    accumulate(n, (y[i - 1] - yc[i - 1]) * w[i - 1], w[i - 1], D, beta);
   }
-  if (const int j = zero_curvature(fit, n); j != 0) {
+  if (const int j = zero_curvature(n); j != 0) {
     Lsq_Error = true;
-    Lsq_Error_Text = singular_message(fit, j);
+    Lsq_Error_Text = singular_message(j);
     ifail = 2;
     return;
   }
-  mirror_lower(fit, n);
+  mirror_lower(n);
   const double chi2_start = reduced_chi2(nobs, n, y, w, yc);
   int t = 1;
   bool taken = false;
   for (;;) {
-    if (!invert_scaled(fit, n, lambda)) {
+    if (!invert_scaled(n, lambda)) {
       Lsq_Error = true;
-      Lsq_Error_Text = singular_message(fit, failed_pivot(fit, n));
+      Lsq_Error_Text = singular_message(failed_pivot(n));
       ifail = 2;
       return;
     }
@@ -233,7 +226,7 @@ void curfit_v1(const Marquardt_Model_V1& model, const std::vector<double>& x,
       chi2 = chi2_start;
       break;
     }
-    for (int j = 1; j <= n; ++j) b[j - 1] = values[j - 1] + shift_of(fit, j, n, beta);
+    for (int j = 1; j <= n; ++j) b[j - 1] = values[j - 1] + shift_of(j, n, beta);
     for (int i = 1; i <= nobs; ++i) model(i, x[i - 1], yc[i - 1], b, nullptr);
     const double chi2_trial = reduced_chi2(nobs, n, y, w, yc);
     chi2 = chi2_trial;
@@ -250,50 +243,47 @@ void curfit_v1(const Marquardt_Model_V1& model, const std::vector<double>& x,
   }
   ntrials = t;
   for (int j = 1; j <= n; ++j)
-    sigmas[j - 1] = std::sqrt(std::abs(fit.Lsq_Correlation(j, j) / fit.Lsq_Curvature(j, j)));
+    sigmas[j - 1] = std::sqrt(std::abs(Lsq_Correlation(j, j) / Lsq_Curvature(j, j)));
   if (taken)
     for (int j = 0; j < n; ++j) values[j] = b[j];
   lambda /= 10.0;
 }
 
 void curfit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, const Lsq_Conditions& c,
-               Lsq_State& vs, Lsq_Fit& fit, double& lambda, double& chi2, int& ifail,
+               Lsq_State& vs, double& lambda, double& chi2, int& ifail,
                int& ntrials) {
-  detail::clear_error();
-  auto& Lsq_New_Values = fit.Lsq_New_Values;
-  auto& Lsq_Shifts = fit.Lsq_Shifts;
   const int n = c.npvar;
   const int nobs = d.nobs;
   ifail = 0;
   ntrials = 0;
-  Allocate_Lsq_Matrices(fit);
+  Allocate_Lsq_Matrices();
   fit_vectors(nobs, d.sw, d.yc);
   const int limit = trial_limit(nobs);
   const std::vector<int> idx = detail::free_indices(vs);
-  Lsq_State work = vs;  // the values tried, handed to the model
+  Lsq_Work_State = vs;  // the values tried, handed to the model
   std::vector<double> beta(n, 0.0), D(n, 0.0), b(n, 0.0);
   for (int j = 0; j < n; ++j) b[j] = vs.pv[idx[j] - 1];
-  clear_curvature(fit);
+  clear_curvature();
   for (int i = 1; i <= nobs; ++i) {
-    model(i, d.x[i - 1], d.yc[i - 1], work, true);
-    for (int j = 0; j < n; ++j) D[j] = work.dpv[idx[j] - 1];
+    model(i, d.x[i - 1], d.yc[i - 1], Lsq_Work_State, true);
+    for (int j = 0; j < n; ++j) D[j] = Lsq_Work_State.dpv[idx[j] - 1];
     if (c.iw == 1 && d.yc[i - 1] != 0.0) d.sw[i - 1] = 1.0 / d.yc[i - 1];
-    accumulate(fit, n, (d.y[i - 1] - d.yc[i - 1]) * d.sw[i - 1], d.sw[i - 1], D, beta);
+    accumulate(n, (d.y[i - 1] - d.yc[i - 1]) * d.sw[i - 1], d.sw[i - 1], D, beta);
   }
-  if (const int j = zero_curvature(fit, n); j != 0) {
+  if (const int j = zero_curvature(n); j != 0) {
     Lsq_Error = true;
-    Lsq_Error_Text = singular_message(fit, j);
+    Lsq_Error_Text = singular_message(j);
     ifail = 2;
     return;
   }
-  mirror_lower(fit, n);
+  mirror_lower(n);
   const double chi2_start = reduced_chi2(nobs, n, d.y, d.sw, d.yc);
   bool taken = false;
   for (;;) {
     ++ntrials;
-    if (!invert_scaled(fit, n, lambda)) {
+    if (!invert_scaled(n, lambda)) {
       Lsq_Error = true;
-      Lsq_Error_Text = singular_message(fit, failed_pivot(fit, n));
+      Lsq_Error_Text = singular_message(failed_pivot(n));
       ifail = 2;
       return;
     }
@@ -301,9 +291,10 @@ void curfit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, const Lsq_Condition
       chi2 = chi2_start;
       break;
     }
-    for (int j = 1; j <= n; ++j) b[j - 1] = work.pv[idx[j - 1] - 1] + shift_of(fit, j, n, beta);
-    for (int j = 0; j < n; ++j) work.pv[idx[j] - 1] = b[j];
-    for (int i = 1; i <= nobs; ++i) model(i, d.x[i - 1], d.yc[i - 1], work, std::nullopt);
+    for (int j = 1; j <= n; ++j)
+      b[j - 1] = Lsq_Work_State.pv[idx[j - 1] - 1] + shift_of(j, n, beta);
+    for (int j = 0; j < n; ++j) Lsq_Work_State.pv[idx[j] - 1] = b[j];
+    for (int i = 1; i <= nobs; ++i) model(i, d.x[i - 1], d.yc[i - 1], Lsq_Work_State, std::nullopt);
     const double chi2_trial = reduced_chi2(nobs, n, d.y, d.sw, d.yc);
     chi2 = chi2_trial;
     if (ntrials == limit || lambda > 1.0e20) {
@@ -315,17 +306,17 @@ void curfit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, const Lsq_Condition
       break;
     }
     lambda *= 10.0;
-    work = vs;
+    Lsq_Work_State = vs;
   }
   std::vector<double> sigma(n);
   for (int j = 1; j <= n; ++j)
-    sigma[j - 1] = std::sqrt(std::abs(fit.Lsq_Correlation(j, j) / fit.Lsq_Curvature(j, j)));
+    sigma[j - 1] = std::sqrt(std::abs(Lsq_Correlation(j, j) / Lsq_Curvature(j, j)));
   lambda /= 10.0;
   const int np = detail::param_count(vs);
   for (int i = 1, j = 0; i <= np; ++i) {
     if (vs.code[i - 1] == 0) {
       vs.spv[i - 1] = 0.0;
-      Lsq_New_Values[i - 1] = work.pv[i - 1];
+      Lsq_New_Values[i - 1] = Lsq_Work_State.pv[i - 1];
       Lsq_Shifts[i - 1] = 0.0;
     } else {
       Lsq_New_Values[i - 1] = b[j];
@@ -339,17 +330,12 @@ void curfit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, const Lsq_Condition
 void marquardt_fit_v1(const Marquardt_Model_V1& model, const std::vector<double>& x,
                       const std::vector<double>& y, std::vector<double>& w,
                       std::vector<double>& yc, int nobs, Lsq_Conditions& c, Lsq_State& vs,
-                      Lsq_Fit& fit, int lun, double& chi2, std::vector<std::string>* text) {
-  auto& Lsq_Free_Values = fit.Lsq_Free_Values;
-  auto& Lsq_Free_Sigmas = fit.Lsq_Free_Sigmas;
-  auto& Lsq_New_Values = fit.Lsq_New_Values;
-  auto& Lsq_Shifts = fit.Lsq_Shifts;
-  detail::clear_error();
+                      int lun, double& chi2, std::vector<std::string>* text) {
   c.reached = false;
-  Allocate_Lsq_Matrices(fit);
+  Allocate_Lsq_Matrices();
   fit_vectors(nobs, w, yc);
   header(lun, c, nobs);
-  const std::vector<int> idx = detail::pack_free(vs, fit);
+  const std::vector<int> idx = detail::pack_free(vs);
   c.npvar = static_cast<int>(idx.size());
   header_tail(lun, c, nobs, x);
   const int n = c.npvar;
@@ -377,7 +363,7 @@ void marquardt_fit_v1(const Marquardt_Model_V1& model, const std::vector<double>
   for (int k = 1; k <= c.icyc; ++k) {
     for (int j = 0; j < n; ++j) Lsq_Free_Values[j] = vs.pv[idx[j] - 1];
     int ifail = 0, ntrials = 0;
-    curfit_v1(model, x, y, w, nobs, c, fit, Lsq_Free_Values, Lsq_Free_Sigmas, lambda, yc, chi2, ifail,
+    curfit_v1(model, x, y, w, nobs, c, Lsq_Free_Values, Lsq_Free_Sigmas, lambda, yc, chi2, ifail,
               ntrials);
     if (ifail != 0) {
       lines.put(" => IFAIL /= 0 : " + fixfmt::I(ifail, 3) + " " + fixfmt::trimmed(Lsq_Error_Text),
@@ -391,7 +377,7 @@ void marquardt_fit_v1(const Marquardt_Model_V1& model, const std::vector<double>
                   false);
         write(lun, "");
         write(lun, " => Marquardt convergence not reached (F-lambda increased too much).");
-        advice_and_diagonal(lun, n, fit);
+        advice_and_diagonal(lun, n);
       }
       break;
     }
@@ -405,11 +391,11 @@ void marquardt_fit_v1(const Marquardt_Model_V1& model, const std::vector<double>
     store();
     if (c.constr) {
       bool fixed = false;
-      box_constraints(Lsq_Free_Values, Lsq_Free_Sigmas, fixed, c, vs, fit);
+      box_constraints(Lsq_Free_Values, Lsq_Free_Sigmas, fixed, c, vs);
       if (fixed) set_back_message(lun, c);
     }
     lines.put(cycle_line(k, chi2, lambda, ntrials), true);
-    if (c.icyc <= 50) output_cyc(k, lun, chi2, vs, fit);
+    if (c.icyc <= 50) output_cyc(k, lun, chi2, vs);
     for (int i = 1; i <= np; ++i) vs.pv[i - 1] = Lsq_New_Values[i - 1];
   }
   if (c.reached) {
@@ -417,26 +403,24 @@ void marquardt_fit_v1(const Marquardt_Model_V1& model, const std::vector<double>
     // the final pass keeps and stores.
     lambda = lambda > 10.0 ? 5.0e-21 : 0.0;
     int ifail = 0, ntrials = 0;
-    curfit_v1(model, x, y, w, nobs, c, fit, Lsq_Free_Values, Lsq_Free_Sigmas, lambda, yc, chi2, ifail,
+    curfit_v1(model, x, y, w, nobs, c, Lsq_Free_Values, Lsq_Free_Sigmas, lambda, yc, chi2, ifail,
               ntrials);
-    detail::pack_free(vs, fit);
+    detail::pack_free(vs);
     store();
     for (int j = 0; j < n; ++j) vs.pv[idx[j] - 1] = Lsq_Free_Values[j];
   }
-  info_lsq_output(chi2, lambda, nobs, x, y, yc, w, lun, c, vs, fit);
+  info_lsq_output(chi2, lambda, nobs, x, y, yc, w, lun, c, vs);
 }
 
 void marquardt_fit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, Lsq_Conditions& c,
-                      Lsq_State& vs, Lsq_Fit& fit, int lun, double& chi2,
+                      Lsq_State& vs, int lun, double& chi2,
                       std::vector<std::string>* text) {
-  detail::clear_error();
-  const auto& Lsq_New_Values = fit.Lsq_New_Values;
   c.reached = false;
-  Allocate_Lsq_Matrices(fit);
+  Allocate_Lsq_Matrices();
   const int nobs = d.nobs;
   fit_vectors(nobs, d.sw, d.yc);
   header(lun, c, nobs);
-  const std::vector<int> idx = detail::pack_free(vs, fit);
+  const std::vector<int> idx = detail::pack_free(vs);
   c.npvar = static_cast<int>(idx.size());
   header_tail(lun, c, nobs, d.x);
   const int n = c.npvar;
@@ -448,7 +432,7 @@ void marquardt_fit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, Lsq_Conditio
   chi2 = 0.0;
   for (int k = 1; k <= c.icyc; ++k) {
     int ifail = 0, ntrials = 0;
-    curfit_v2(model, d, c, vs, fit, lambda, chi2, ifail, ntrials);
+    curfit_v2(model, d, c, vs, lambda, chi2, ifail, ntrials);
     if (ifail != 0) {
       lines.put(" => IFAIL /= 0 : " + fixfmt::I(ifail, 3) + " " + fixfmt::trimmed(Lsq_Error_Text),
                 true, ifail != 1);
@@ -467,7 +451,7 @@ void marquardt_fit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, Lsq_Conditio
         lines.put(s, false);
         write(lun, "");
         write(lun, fixfmt::trimmed(s));
-        advice_and_diagonal(lun, n, fit);
+        advice_and_diagonal(lun, n);
       }
       break;
     }
@@ -485,19 +469,19 @@ void marquardt_fit_v2(const Marquardt_Model_V2& model, Lsq_Data& d, Lsq_Conditio
         sigmas[j] = vs.spv[idx[j] - 1];
       }
       bool fixed = false;
-      box_constraints(values, sigmas, fixed, c, vs, fit);
+      box_constraints(values, sigmas, fixed, c, vs);
       if (fixed) set_back_message(lun, c);
     }
     lines.put(cycle_line(k, chi2, lambda, ntrials), true);
-    if (c.icyc <= 50) output_cyc(k, lun, chi2, vs, fit);
+    if (c.icyc <= 50) output_cyc(k, lun, chi2, vs);
     for (int i = 1; i <= np; ++i) vs.pv[i - 1] = Lsq_New_Values[i - 1];
   }
   if (c.reached) {
     lambda = lambda > 10.0 ? 5.0e-21 : 0.0;
     int ifail = 0, ntrials = 0;
-    curfit_v2(model, d, c, vs, fit, lambda, chi2, ifail, ntrials);
+    curfit_v2(model, d, c, vs, lambda, chi2, ifail, ntrials);
   }
-  info_lsq_output(chi2, lambda, nobs, d.x, d.y, d.yc, d.sw, lun, c, vs, fit);
+  info_lsq_output(chi2, lambda, nobs, d.x, d.y, d.yc, d.sw, lun, c, vs);
 }
 
 }  // namespace KSX_Optimization_LSQ

@@ -148,11 +148,10 @@ void run_cycles(Peak_Fit_Type& fit, Model model, Fit_Work& work, int lun,
   };
   auto& c = fit.Fit_Conditions;
   auto& v = fit.Fit_State;
-  LSQ::Lsq_Fit lsq;  // what the last cycles leave for their listing
-  LSQ::marquardt_fit_v1(of_fit, work.x, work.y, work.w, work.yc, n, c, v, lsq, lun, fit.Fit_Chi2);
+  LSQ::marquardt_fit_v1(of_fit, work.x, work.y, work.w, work.yc, n, c, v, lun, fit.Fit_Chi2);
   while (!c.reached) {
     if (!ask_continue || !ask_continue()) break;
-    LSQ::marquardt_fit_v1(of_fit, work.x, work.y, work.w, work.yc, n, c, v, lsq, lun, fit.Fit_Chi2);
+    LSQ::marquardt_fit_v1(of_fit, work.x, work.y, work.w, work.yc, n, c, v, lun, fit.Fit_Chi2);
   }
   std::vector<double> fv;
   for (int k = 0; k < v.np; ++k)

@@ -140,15 +140,13 @@ struct Err_Text_Type {
   std::array<std::string, 5> txt;
 };
 
-// State of one free-format read, held by the reader that calls FindFMT: the number of the
-// input-file line last read, the outcome of its last FindFMT call (0 success, -1 end of file,
+// Module state of the free-format reads, one instance in the program: the number of the
+// input-file line last read, the outcome of the last FindFMT call (0 success, -1 end of file,
 // -100 - s a read failure with status s, 1 to 12 a scan error, see FindFMT_Error_Texts) and the
-// messages of its calls since init_findfmt.
-struct FindFMT_Reader_Type {
-  int FindFMT_Line_Number = 0;
-  int FindFMT_Error_Number = 0;
-  Err_Text_Type FindFMT_Messages;
-};
+// messages of the calls since init_findfmt.
+inline int FindFMT_Line_Number = 0;
+inline int FindFMT_Error_Number = 0;
+inline Err_Text_Type FindFMT_Messages;
 
 // Texts of the FindFMT outcomes, indexed by error number from -2 to 12 (48-character fields).
 inline const ksx::Array<std::string, 1> FindFMT_Error_Texts = [] {
@@ -176,41 +174,41 @@ inline const ksx::Array<std::string, 1> FindFMT_Error_Texts = [] {
 // character fields of at most 1-9 and 10-14 characters) and builds in FMTstring the read format
 // of those fields, e.g. "(i4,f5.0,tr1,a3)". Blank lines and lines beginning with '!' or '#' are
 // skipped and counted. format_length is the length of the caller's format text (132 in the
-// suite's readers). The result is in Reader.FindFMT_Error_Number and, on errors,
-// Reader.FindFMT_Messages. With idebug >= 1 every line read is echoed on that unit.
-void FindFMT(FindFMT_Reader_Type& Reader, int Lun, std::string& aLine,
+// suite's readers). The result is in FindFMT_Error_Number and, on errors,
+// FindFMT_Messages. With idebug >= 1 every line read is echoed on that unit.
+void FindFMT(int Lun, std::string& aLine,
              std::string_view FMTfields, std::string& FMTstring,
              std::optional<int> idebug = std::nullopt, std::size_t format_length = 132);
 
 // Starts the line counter at nline (0 when absent) and empties the message list.
-void init_findfmt(FindFMT_Reader_Type& Reader, std::optional<int> nline = std::nullopt);
+void init_findfmt(std::optional<int> nline = std::nullopt);
 
 // Adds n to the line counter, for lines a reader consumes itself.
-void inc_linenum(FindFMT_Reader_Type& Reader, int n);
+void inc_linenum(int n);
 
-// Writes the message list for the reader's FindFMT_Error_Number: the error text, the line and a
+// Writes the message list for the current FindFMT_Error_Number: the error text, the line and a
 // caret under column ic.
-void findfmt_err(FindFMT_Reader_Type& Reader, std::string_view aLine, int ic);
+void findfmt_err(std::string_view aLine, int ic);
 
 // Appends the item of field code iFld (-1 integer, -2 real, 48 + width character) with count
 // nCar (width, or columns skipped before a character field) to FMTstring after position iPos,
 // advancing iPos; error 9 when the item does not fit in format_length characters.
-void buildfmt(FindFMT_Reader_Type& Reader, int iFld, int nCar, int& iPos,
+void buildfmt(int iFld, int nCar, int& iPos,
               std::string& FMTstring, std::size_t format_length = 132);
 
-// The three scan steps of FindFMT; their errors go to the reader's FindFMT_Error_Number.
+// The three scan steps of FindFMT; their errors go to FindFMT_Error_Number.
 // Positions are 1-based; L_Line is the length of the line.
 // sgetftmfield: advances nField and decodes descriptor character nField into iFld (0 past the
 // end; 0 and error 6 for an invalid character).
-void sgetftmfield(FindFMT_Reader_Type& Reader, int& iFld, std::string_view FMTfields,
+void sgetftmfield(int& iFld, std::string_view FMTfields,
                   int& nField, int nFields);
 // treatmcharfield: scans the character field after column nC_L; iFld receives 48 + the number
 // of characters taken, nC_X the columns skipped before the field.
-void treatmcharfield(FindFMT_Reader_Type& Reader, int& iFld, std::string_view aLine,
+void treatmcharfield(int& iFld, std::string_view aLine,
                      int L_Line, int& nC_L, int& nC_X);
 // treatnumerfield: scans the numeric field after column nC_L (a leading tab may become a
 // blank in aLine); nC_F receives its width.
-void treatnumerfield(FindFMT_Reader_Type& Reader, int iFld, std::string& aLine, int L_Line,
+void treatnumerfield(int iFld, std::string& aLine, int L_Line,
                      int& nC_L, int& nC_F);
 
 // Total number of columns described by a numeric read format such as "(3F10.4,2X,I5)".

@@ -51,6 +51,8 @@ bool open_for_reading(const std::string& path, Reading_Unit& r) {
     set_error("No free file unit to open the file");
     return false;
   }
+  // A file that exists but cannot be opened would otherwise give blank lines or a count of 0
+  // without a word, as if it had been read: the call says so instead.
   if (file_units::open(r.unit, path, file_units::Mode::Read) != file_units::IO_OK) {
     r.unit = -1;
     set_error("Cannot open the file");

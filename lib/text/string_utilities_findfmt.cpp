@@ -38,45 +38,43 @@ bool is_exponent_letter(char c) { return c == 'E' || c == 'e' || c == 'D' || c =
 bool is_separator(char c) { return c == ' ' || c == tab; }
 
 // Stores a message line as line k (1 to 5) of the list, cut to the line length.
-void set_message(FindFMT_Reader_Type& R, int k, std::string text) {
+void set_message(int k, std::string text) {
   if (text.size() > message_length) text.resize(message_length);
   text.resize(static_cast<std::size_t>(trimmed_length(text)));
-  R.FindFMT_Messages.txt[static_cast<std::size_t>(k) - 1] = std::move(text);
-  R.FindFMT_Messages.nlines = k;
+  FindFMT_Messages.txt[static_cast<std::size_t>(k) - 1] = std::move(text);
+  FindFMT_Messages.nlines = k;
 }
 
 // Appends a line after those the list holds. A full list keeps its 5 lines: the new line then
 // takes the place of the last one.
-void append_message(FindFMT_Reader_Type& R, std::string text) {
-  int k = std::clamp(R.FindFMT_Messages.nlines, 0, max_messages);
+void append_message(std::string text) {
+  int k = std::clamp(FindFMT_Messages.nlines, 0, max_messages);
   if (k < max_messages) ++k;
-  set_message(R, k, std::move(text));
+  set_message(k, std::move(text));
 }
 
-void set_error(FindFMT_Reader_Type& R, int number) { R.FindFMT_Error_Number = number; }
+void set_error(int number) { FindFMT_Error_Number = number; }
 
 }  // namespace
 
-// The line counter, outcome and messages are the calling reader's FindFMT_Reader_Type rather than
-// module state, so that two readers (a job file and the pattern it names) never share a count.
-void init_findfmt(FindFMT_Reader_Type& Reader, std::optional<int> nline) {
-  Reader.FindFMT_Line_Number = nline.value_or(0);
-  Reader.FindFMT_Messages = Err_Text_Type{};
+void init_findfmt(std::optional<int> nline) {
+  FindFMT_Line_Number = nline.value_or(0);
+  FindFMT_Messages = Err_Text_Type{};
 }
 
-void inc_linenum(FindFMT_Reader_Type& Reader, int n) { Reader.FindFMT_Line_Number += n; }
+void inc_linenum(int n) { FindFMT_Line_Number += n; }
 
-void findfmt_err(FindFMT_Reader_Type& Reader, std::string_view aLine, int ic) {
-  const int number = Reader.FindFMT_Error_Number;
+void findfmt_err(std::string_view aLine, int ic) {
+  const int number = FindFMT_Error_Number;
   if (number == 0 || number == -1) return;
 
   if (number < -1) {
-    set_message(Reader, 1,
+    set_message(1,
                 " " + fixfmt::pad(FindFMT_Error_Texts(-2), 48) + fixfmt::I(-100LL - number, 4));
   } else if (number <= 12) {
-    set_message(Reader, 1, " " + FindFMT_Error_Texts(number));
+    set_message(1, " " + FindFMT_Error_Texts(number));
   } else {
-    set_message(Reader, 1, " FMT decode error number:" + fixfmt::I(number, 2));
+    set_message(1, " FMT decode error number:" + fixfmt::I(number, 2));
   }
 
   // The line, and a caret under column ic. No marker is longer than a message line.
@@ -84,31 +82,31 @@ void findfmt_err(FindFMT_Reader_Type& Reader, std::string_view aLine, int ic) {
   const std::string shown = fixfmt::pad(aLine, static_cast<std::size_t>(k));
   const int hyphens_max = static_cast<int>(message_length);
   if (k <= 129) {
-    set_message(Reader, 2, " '" + shown + "'");
+    set_message(2, " '" + shown + "'");
     if (ic == 1) {
-      set_message(Reader, 3, std::string(" ") + "  ^----");
+      set_message(3, std::string(" ") + "  ^----");
     } else if (ic >= 2) {
-      set_message(Reader, 3,
+      set_message(3,
                   " " + std::string(static_cast<std::size_t>(std::min(ic, hyphens_max)), '-') +
                       "^");
     }
   } else {
-    set_message(Reader, 2, " " + shown);
+    set_message(2, " " + shown);
     if (ic >= 1) {
-      set_message(Reader, 3,
+      set_message(3,
                   " " + std::string(static_cast<std::size_t>(std::min(ic - 1, hyphens_max)), '-') +
                       "^");
     }
   }
 }
 
-void buildfmt(FindFMT_Reader_Type& Reader, int iFld, int nCar, int& iPos, std::string& FMTstring,
+void buildfmt(int iFld, int nCar, int& iPos, std::string& FMTstring,
               std::size_t format_length) {
   // Writes one character after position iPos; error 9 when the format text is full.
   auto put = [&](std::string_view text) {
     for (char c : text) {
       if (iPos < 0 || static_cast<std::size_t>(iPos) + 1 > format_length) {
-        set_error(Reader, 9);
+        set_error(9);
         return false;
       }
       ++iPos;
@@ -138,7 +136,7 @@ void buildfmt(FindFMT_Reader_Type& Reader, int iFld, int nCar, int& iPos, std::s
   put(",");
 }
 
-void sgetftmfield(FindFMT_Reader_Type& Reader, int& iFld, std::string_view FMTfields,
+void sgetftmfield(int& iFld, std::string_view FMTfields,
                   int& nField, int nFields) {
   ++nField;
   iFld = 0;
@@ -153,11 +151,11 @@ void sgetftmfield(FindFMT_Reader_Type& Reader, int& iFld, std::string_view FMTfi
   } else if (c >= 'A' && c <= 'E') {
     iFld = 58 + (c - 'A');
   } else {
-    set_error(Reader, 6);
+    set_error(6);
   }
 }
 
-void treatmcharfield(FindFMT_Reader_Type& Reader, int& iFld, std::string_view aLine,
+void treatmcharfield(int& iFld, std::string_view aLine,
                      int L_Line, int& nC_L, int& nC_X) {
   nC_X = 0;
   if (nC_L >= L_Line) return;  // line used up: the item keeps its maximum width
@@ -165,7 +163,7 @@ void treatmcharfield(FindFMT_Reader_Type& Reader, int& iFld, std::string_view aL
   int p = nC_L + 1;
   if (nC_L >= 2) {
     if (!is_separator(at(aLine, p))) {
-      set_error(Reader, 10);
+      set_error(10);
       nC_L = p;
       return;
     }
@@ -182,7 +180,7 @@ void treatmcharfield(FindFMT_Reader_Type& Reader, int& iFld, std::string_view aL
     ++p;
   }
   if (taken == 0) {
-    set_error(Reader, 8);
+    set_error(8);
     nC_L = p;
     return;
   }
@@ -190,12 +188,12 @@ void treatmcharfield(FindFMT_Reader_Type& Reader, int& iFld, std::string_view aL
   nC_L = p - 1;
 }
 
-void treatnumerfield(FindFMT_Reader_Type& Reader, int iFld, std::string& aLine, int L_Line,
+void treatnumerfield(int iFld, std::string& aLine, int L_Line,
                      int& nC_L, int& nC_F) {
   nC_F = 0;
   const int start = nC_L;
   if (start >= L_Line) {
-    set_error(Reader, 8);
+    set_error(8);
     return;
   }
   const bool integer = iFld == integer_field;
@@ -205,7 +203,7 @@ void treatnumerfield(FindFMT_Reader_Type& Reader, int iFld, std::string& aLine, 
   char prev = ' ';  // the character consumed last
   int p = start + 1;
   auto fail = [&](int number) {
-    set_error(Reader, number);
+    set_error(number);
     nC_F = p - 1 - start;
     nC_L = p;
   };
@@ -281,31 +279,31 @@ void treatnumerfield(FindFMT_Reader_Type& Reader, int iFld, std::string& aLine, 
   nC_F = p - 1 - start;
   if (nC_F == 0) {
     // Only a tab in column 1 ends a field before its first character.
-    set_error(Reader, 8);
+    set_error(8);
     nC_L = p;
     return;
   }
   nC_L = start + nC_F;
 }
 
-void FindFMT(FindFMT_Reader_Type& Reader, int Lun, std::string& aLine,
+void FindFMT(int Lun, std::string& aLine,
              std::string_view FMTfields, std::string& FMTstring, std::optional<int> idebug,
              std::size_t format_length) {
   FMTstring = "()";
   if (FMTstring.size() > format_length) FMTstring.resize(format_length);
   int iPos = 1;
-  Reader.FindFMT_Error_Number = 0;
-  ++Reader.FindFMT_Line_Number;
+  FindFMT_Error_Number = 0;
+  ++FindFMT_Line_Number;
   int col = 0;
 
   auto report = [&] {
-    findfmt_err(Reader, aLine, col);
-    append_message(Reader, " => Please check your input file at line: " +
-                               fixfmt::I(Reader.FindFMT_Line_Number, 6) + " !");
+    findfmt_err(aLine, col);
+    append_message(" => Please check your input file at line: " +
+                               fixfmt::I(FindFMT_Line_Number, 6) + " !");
   };
 
   if (trimmed_length(FMTfields) == 0) {
-    set_error(Reader, 1);
+    set_error(1);
     report();
     return;
   }
@@ -319,12 +317,12 @@ void FindFMT(FindFMT_Reader_Type& Reader, int Lun, std::string& aLine,
     for (;;) {
       const int status = file_units::read_line(Lun, aLine);
       if (status == file_units::IO_EOF) {
-        set_error(Reader, -1);
-        append_message(Reader, " => Non FATAL End of file !,  logical unit: " + fixfmt::I(Lun, 4));
+        set_error(-1);
+        append_message(" => Non FATAL End of file !,  logical unit: " + fixfmt::I(Lun, 4));
         return;
       }
       if (status != file_units::IO_OK) {
-        set_error(Reader, -100 - status);
+        set_error(-100 - status);
         report();
         return;
       }
@@ -334,7 +332,7 @@ void FindFMT(FindFMT_Reader_Type& Reader, int Lun, std::string& aLine,
                                std::string_view(aLine).substr(0, static_cast<std::size_t>(n)));
       }
       if (n == 0 || aLine[0] == '!' || aLine[0] == '#') {
-        ++Reader.FindFMT_Line_Number;
+        ++FindFMT_Line_Number;
         continue;
       }
       break;
@@ -344,33 +342,33 @@ void FindFMT(FindFMT_Reader_Type& Reader, int Lun, std::string& aLine,
   int k = 0;  // position in the descriptor
   while (k < nfields) {
     int code = 0;
-    sgetftmfield(Reader, code, fields, k, nfields);
-    if (Reader.FindFMT_Error_Number != 0) return report();
+    sgetftmfield(code, fields, k, nfields);
+    if (FindFMT_Error_Number != 0) return report();
 
     if (code > 0) {
       int skip = 0;
-      treatmcharfield(Reader, code, aLine, n, col, skip);
-      if (Reader.FindFMT_Error_Number != 0) return report();
-      buildfmt(Reader, code, skip, iPos, FMTstring, format_length);
+      treatmcharfield(code, aLine, n, col, skip);
+      if (FindFMT_Error_Number != 0) return report();
+      buildfmt(code, skip, iPos, FMTstring, format_length);
     } else {
       if (col >= n) {
-        set_error(Reader, 8);  // a numeric field on a blank line: no messages
+        set_error(8);  // a numeric field on a blank line: no messages
         return;
       }
       int width = 0;
-      treatnumerfield(Reader, code, aLine, n, col, width);
-      if (Reader.FindFMT_Error_Number != 0) return report();
-      buildfmt(Reader, code, width, iPos, FMTstring, format_length);
+      treatnumerfield(code, aLine, n, col, width);
+      if (FindFMT_Error_Number != 0) return report();
+      buildfmt(code, width, iPos, FMTstring, format_length);
     }
-    if (Reader.FindFMT_Error_Number != 0) return report();
+    if (FindFMT_Error_Number != 0) return report();
 
     if (col >= n) {
       // The line is used up: the remaining fields read one blank column each.
       while (k < nfields) {
-        sgetftmfield(Reader, code, fields, k, nfields);
-        if (Reader.FindFMT_Error_Number != 0) return report();
-        buildfmt(Reader, code, 1, iPos, FMTstring, format_length);
-        if (Reader.FindFMT_Error_Number != 0) return report();
+        sgetftmfield(code, fields, k, nfields);
+        if (FindFMT_Error_Number != 0) return report();
+        buildfmt(code, 1, iPos, FMTstring, format_length);
+        if (FindFMT_Error_Number != 0) return report();
       }
       break;
     }

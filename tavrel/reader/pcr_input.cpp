@@ -121,18 +121,17 @@ bool Check_Code_Words(job::Refinement_Job& J) {
 }
 
 bool Check_Fmt(job::Refinement_Job& J, std::string line, std::string_view tmpl, Fields& out) {
-  su::FindFMT_Reader_Type reader;
-  reader.FindFMT_Line_Number = J.Reader.Input.Next - 1;
+  su::init_findfmt(J.Reader.Input.Next - 1);
   std::string fmt;
   // The read format of a long template (the 101 flags of a mode-selection line, 36 shape
   // indices) needs more room than the usual 132 characters.
-  su::FindFMT(reader, 0, line, tmpl, fmt, std::nullopt,
+  su::FindFMT(0, line, tmpl, fmt, std::nullopt,
               std::max<std::size_t>(132, 12 * tmpl.size()));
-  if (reader.FindFMT_Error_Number != 0) {
-    J.Reader.Pcr_Error = reader.FindFMT_Error_Number;
-    for (int k = 0; k < reader.FindFMT_Messages.nlines && k < 5; ++k)
-      J.Reader.Pcr_Messages.push_back(reader.FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
-    if (reader.FindFMT_Messages.nlines == 0)
+  if (su::FindFMT_Error_Number != 0) {
+    J.Reader.Pcr_Error = su::FindFMT_Error_Number;
+    for (int k = 0; k < su::FindFMT_Messages.nlines && k < 5; ++k)
+      J.Reader.Pcr_Messages.push_back(su::FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
+    if (su::FindFMT_Messages.nlines == 0)
       J.Reader.Pcr_Messages.push_back(" => Please check your input file at line: " +
                              fixfmt::I(J.Reader.Input.Next, 6) + " !");
     return false;

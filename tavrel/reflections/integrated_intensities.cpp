@@ -114,15 +114,14 @@ struct Int_File {
                                                 std::size_t required = std::string::npos) {
     using namespace KSX_String_Utilities;
     std::string fmt;
-    FindFMT_Reader_Type reader;
     // The lines read so far, free-text lines before the format included: counting from the
     // format as line 2 would name another line than the one at fault.
-    reader.FindFMT_Line_Number = line_no;
-    FindFMT(reader, Unit::Hkl_Input, line, tmpl, fmt);
-    line_no = reader.FindFMT_Line_Number;
-    if (reader.FindFMT_Error_Number != 0) {
-      for (int k = 0; k < reader.FindFMT_Messages.nlines; ++k)
-        Write_Message(J, reader.FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
+    init_findfmt(line_no);
+    FindFMT(Unit::Hkl_Input, line, tmpl, fmt);
+    line_no = FindFMT_Line_Number;
+    if (FindFMT_Error_Number != 0) {
+      for (int k = 0; k < FindFMT_Messages.nlines; ++k)
+        Write_Message(J, FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
       return std::nullopt;
     }
     std::vector<double> v(tmpl.size(), 0.0);

@@ -54,11 +54,10 @@ TEST(LmDrivers, FitsFreeParametersWithDeviationsFromTheFinalJacobian) {
     double chi2 = 0;
     std::string info;
     std::vector<double> res;
-    LSQ::Lsq_Fit fit;
     if (use_dif)
-      LSQ::lm_dif(dif, d.m, c, vs, fit, chi2, info, &res);
+      LSQ::lm_dif(dif, d.m, c, vs, chi2, info, &res);
     else
-      LSQ::lm_der(der, d.m, c, vs, fit, chi2, false, info, &res);
+      LSQ::lm_der(der, d.m, c, vs, chi2, false, info, &res);
     EXPECT_TRUE(c.reached) << info;
     EXPECT_EQ(info.rfind("Initial Chi2:", 0), 0u) << info;
     EXPECT_NE(info.find("Convergence reached"), std::string::npos) << info;
@@ -81,12 +80,12 @@ TEST(LmDrivers, FitsFreeParametersWithDeviationsFromTheFinalJacobian) {
     const int full[3] = {0, 1, 3};
     for (int j = 0; j < 3; ++j) {
       EXPECT_NEAR(vs.spv[full[j]] / std::sqrt(inv[j][j]), 1.0, use_dif ? 2e-3 : 1e-4) << j;
-      EXPECT_NEAR(fit.Lsq_Curvature(j + 1, j + 1) / jtj[j][j], 1.0, use_dif ? 2e-3 : 1e-6);
+      EXPECT_NEAR(LSQ::Lsq_Curvature(j + 1, j + 1) / jtj[j][j], 1.0, use_dif ? 2e-3 : 1e-6);
     }
     double ss = 0;
     for (double r : res) ss += r * r;
     EXPECT_NEAR(chi2, ss / (d.m - 3), 1e-12);
-    EXPECT_EQ(fit.Lsq_Free_Names[2], "Background");
+    EXPECT_EQ(LSQ::Lsq_Free_Names[2], "Background");
   }
 }
 
@@ -108,10 +107,9 @@ TEST(LmDrivers, RejectedInputDefaultsAndChi2Forms) {
     c.reached = true;
     double chi2 = 0;
     std::string info;
-    LSQ::Lsq_Fit fit;
-    fit.Lsq_Free_Names[0] = "Before";
-    LSQ::lm_dif(dif, b.m, c, vs, fit, chi2, info);
-    EXPECT_EQ(fit.Lsq_Free_Names[0], "Before") << b.n;
+    LSQ::Lsq_Free_Names[0] = "Before";
+    LSQ::lm_dif(dif, b.m, c, vs, chi2, info);
+    EXPECT_EQ(LSQ::Lsq_Free_Names[0], "Before") << b.n;
     EXPECT_EQ(vs.spv[0], 0.5);
     EXPECT_FALSE(c.reached);
     EXPECT_EQ(chi2, 1.0e35);
@@ -135,15 +133,14 @@ TEST(LmDrivers, RejectedInputDefaultsAndChi2Forms) {
   c.tol = 1e-6;
   double chi2 = 0;
   std::string info;
-  LSQ::Lsq_Fit fit;
-  LSQ::lm_der(flat, 1, c, one, fit, chi2, true, info);
+  LSQ::lm_der(flat, 1, c, one, chi2, true, info);
   EXPECT_NEAR(chi2, 2.0e5, 1e-6);
   LSQ::Lmder_Fcn small = [](int, int, const std::vector<double>& x, std::vector<double>& fv,
                             ksx::Matrix<double>& J, int& iflag) {
     if (iflag == 1) fv[0] = 3.0 + 0.0 * x[0];
     if (iflag == 2) J(1, 1) = 0.0;
   };
-  LSQ::lm_der(small, 1, c, one, fit, chi2, true, info);
+  LSQ::lm_der(small, 1, c, one, chi2, true, info);
   EXPECT_NEAR(chi2, 9.0, 1e-12);
   // A zero Jacobian column: the residuals are orthogonal to it, which counts as convergence.
   EXPECT_TRUE(c.reached);
@@ -186,11 +183,10 @@ TEST(LmDrivers, ValuesThatAreNotFiniteAreAFailure) {
     c.tol = 1e-6;
     double chi2 = 0;
     std::string info;
-    LSQ::Lsq_Fit fit;
     if (row.use_dif)
-      LSQ::lm_dif(dif, 6, c, vs, fit, chi2, info);
+      LSQ::lm_dif(dif, 6, c, vs, chi2, info);
     else
-      LSQ::lm_der(der, 6, c, vs, fit, chi2, false, info);
+      LSQ::lm_der(der, 6, c, vs, chi2, false, info);
     EXPECT_FALSE(c.reached);
     EXPECT_EQ(info, row.message);
     EXPECT_EQ(vs.pv[0], 2.0);
@@ -212,10 +208,9 @@ TEST(LmDrivers, ListingOfCorrelationsAndParameters) {
   c.corrmax = 10;
   double chi2 = 0;
   std::string info;
-  LSQ::Lsq_Fit fit;
-  LSQ::lm_dif(dif, d.m, c, vs, fit, chi2, info);
+  LSQ::lm_dif(dif, d.m, c, vs, chi2, info);
   Listing out("lm_listing");
-  LSQ::info_lsq_lm(chi2, out.unit(), c, vs, fit);
+  LSQ::info_lsq_lm(chi2, out.unit(), c, vs);
   const auto lines = out.lines();
   ASSERT_GE(lines.size(), 10u);
   EXPECT_EQ(lines[1], " => Correlation Matrix: ");
@@ -232,7 +227,7 @@ TEST(LmDrivers, ListingOfCorrelationsAndParameters) {
       lines, " => There are" + std::string(3 - std::to_string(listed).size() + 1, ' ') +
                  std::to_string(listed) + " values of Correlation > 10%"));
   // The correlation matrix now holds per cent, 100 on its diagonal.
-  EXPECT_NEAR(fit.Lsq_Correlation(2, 2), 100.0, 1e-9);
+  EXPECT_NEAR(LSQ::Lsq_Correlation(2, 2), 100.0, 1e-9);
   // Final list: the whole 40-character name, index and values.
   bool found = false;
   for (const auto& l : lines)
@@ -246,7 +241,8 @@ TEST(LmDrivers, ListingOfCorrelationsAndParameters) {
   EXPECT_EQ(lines.back().rfind(" => Final value of Chi2: ", 0), 0u);
   EXPECT_EQ(lines.back().size(), 25u + 10);
   // The correlation list cuts names to 25 characters.
-  EXPECT_EQ(fit.Lsq_Free_Names[0], "An amplitude with a name");  // 25 characters, trailing blank dropped
+  // 25 characters, the trailing blank dropped.
+  EXPECT_EQ(LSQ::Lsq_Free_Names[0], "An amplitude with a name");
 
   // One free parameter: no pair to list.
   LSQ::Lsq_State one = lsq_support::state({4.0, 0.7, 1.2}, {1, 0, 0}, {"Amplitude", "Rate", "Bck"});
@@ -257,18 +253,17 @@ TEST(LmDrivers, ListingOfCorrelationsAndParameters) {
                                  int&) {
     for (int i = 0; i < m; ++i) fv[i] = (d.y[i] - d.f(i, {x[0], 0.7, 1.2})) / 0.05;
   };
-  LSQ::Lsq_Fit fit1;
-  LSQ::lm_dif(amplitude, d.m, c1, one, fit1, chi2, info);
+  LSQ::lm_dif(amplitude, d.m, c1, one, chi2, info);
   EXPECT_TRUE(c1.reached);
   EXPECT_NEAR(one.pv[0], 5.0, 0.1);
   Listing out1("lm_listing1");
-  LSQ::info_lsq_lm(chi2, out1.unit(), c1, one, fit1);
+  LSQ::info_lsq_lm(chi2, out1.unit(), c1, one);
   EXPECT_TRUE(lsq_support::contains(out1.lines(), " => There is no correlations greater than 50% "));
 }
 
-// Two fits into two records, one after the other: the second (one free parameter, other names)
-// leaves the first one's names and matrices, and its correlation listing, as the fit alone gives.
-TEST(LmDrivers, EachFitKeepsItsOwnDescription) {
+// The names and matrices of a fit are the module's: the next fit, of either family, replaces
+// them, and a listing made after it describes that fit.
+TEST(LmDrivers, TheNextFitReplacesTheModuleData) {
   const Decay d;
   LSQ::Lmdif_Fcn three = [&](int m, int, const std::vector<double>& x, std::vector<double>& fv,
                              int&) {
@@ -277,36 +272,23 @@ TEST(LmDrivers, EachFitKeepsItsOwnDescription) {
   LSQ::Lmdif_Fcn one = [&](int m, int, const std::vector<double>& x, std::vector<double>& fv, int&) {
     for (int i = 0; i < m; ++i) fv[i] = (d.y[i] - d.f(i, {x[0], 0.7, 1.2})) / 0.05;
   };
-  const auto fit_three = [&](LSQ::Lsq_Fit& fit) {
-    LSQ::Lsq_State vs = lsq_support::state({4.0, 1.0, 1.0}, {1, 1, 1}, {"Amplitude", "Rate", "Bck"});
-    LSQ::Lsq_Conditions c;
-    c.npvar = 3, c.tol = 1e-6, c.corrmax = 10;
-    double chi2 = 0;
-    std::string info;
-    LSQ::lm_dif(three, d.m, c, vs, fit, chi2, info);
-    Listing out("lm_own");
-    LSQ::info_lsq_lm(chi2, out.unit(), c, vs, fit);
-    return out.lines();
-  };
-  const auto fit_one = [&](LSQ::Lsq_Fit& fit) {
-    LSQ::Lsq_State vs = lsq_support::state({3.0}, {1}, {"Scale only"});
-    LSQ::Lsq_Conditions c;
-    c.npvar = 1, c.tol = 1e-6;
-    double chi2 = 0;
-    std::string info;
-    LSQ::lm_dif(one, d.m, c, vs, fit, chi2, info);
-  };
-  LSQ::Lsq_Fit alone;
-  const auto alone_lines = fit_three(alone);
+  LSQ::Lsq_State vs = lsq_support::state({4.0, 1.0, 1.0}, {1, 1, 1}, {"Amplitude", "Rate", "Bck"});
+  LSQ::Lsq_Conditions c;
+  c.npvar = 3, c.tol = 1e-6;
+  double chi2 = 0;
+  std::string info;
+  LSQ::lm_dif(three, d.m, c, vs, chi2, info);
+  const double curvature_of_three = LSQ::Lsq_Curvature(1, 1);
+  EXPECT_EQ(LSQ::Lsq_Free_Names[2], "Bck");
 
-  LSQ::Lsq_Fit first, second;
-  const auto first_lines = fit_three(first);
-  fit_one(second);
-  EXPECT_EQ(first_lines, alone_lines);
-  EXPECT_EQ(first.Lsq_Free_Names, alone.Lsq_Free_Names);
-  EXPECT_EQ(first.Lsq_Curvature, alone.Lsq_Curvature);
-  EXPECT_EQ(first.Lsq_Correlation, alone.Lsq_Correlation);
-  EXPECT_EQ(first.Lsq_Free_Names[0], "Amplitude");
-  EXPECT_EQ(second.Lsq_Free_Names[0], "Scale only");
-  EXPECT_NE(second.Lsq_Curvature(1, 1), first.Lsq_Curvature(1, 1));
+  LSQ::Lsq_State vs1 = lsq_support::state({3.0}, {1}, {"Scale only"});
+  LSQ::Lsq_Conditions c1;
+  c1.npvar = 1, c1.tol = 1e-6;
+  LSQ::lm_dif(one, d.m, c1, vs1, chi2, info);
+  EXPECT_EQ(LSQ::Lsq_Free_Names[0], "Scale only");
+  EXPECT_NE(LSQ::Lsq_Curvature(1, 1), curvature_of_three);
+  Listing out("lm_module");
+  LSQ::info_lsq_lm(chi2, out.unit(), c1, vs1);
+  EXPECT_TRUE(lsq_support::contains(out.lines(), " => There is no correlations greater than 50% "));
+  EXPECT_NEAR(LSQ::Lsq_Correlation(1, 1), 100.0, 1e-9);
 }

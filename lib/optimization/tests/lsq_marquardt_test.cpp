@@ -75,8 +75,7 @@ TEST(MarquardtFit, BothDriversFitThePeakWithUndampedDeviations) {
   double chi2_1 = 0;
   std::vector<std::string> text;
   Listing out1("marq_v1");
-  LSQ::Lsq_Fit f1;
-  LSQ::marquardt_fit_v1(model_v1, p.x, p.y, p.w, p.yc, p.nobs, c1, v1, f1, out1.unit(), chi2_1,
+  LSQ::marquardt_fit_v1(model_v1, p.x, p.y, p.w, p.yc, p.nobs, c1, v1, out1.unit(), chi2_1,
                         &text);
   const auto lines = out1.lines();
   EXPECT_TRUE(c1.reached);
@@ -132,8 +131,7 @@ TEST(MarquardtFit, BothDriversFitThePeakWithUndampedDeviations) {
   LSQ::Lsq_Data d;
   d.nobs = q.nobs, d.x = q.x, d.y = q.y, d.sw = q.w, d.yc = q.yc;
   Listing out2("marq_v2");
-  LSQ::Lsq_Fit f2;
-  LSQ::marquardt_fit_v2(model_v2, d, c2, v2, f2, out2.unit(), chi2_2);
+  LSQ::marquardt_fit_v2(model_v2, d, c2, v2, out2.unit(), chi2_2);
   EXPECT_TRUE(c2.reached);
   // The same values to the precision of convergence: the first driver keeps the step of its
   // converging cycle, the second the values from before it.
@@ -151,8 +149,7 @@ TEST(MarquardtFit, NoCyclesBoxConstraintsAndSingularMatrix) {
   LSQ::Lsq_Conditions c;
   double chi2 = -1;
   Listing out("marq_none");
-  LSQ::Lsq_Fit fit;
-  LSQ::marquardt_fit_v1(model_v1, p.x, p.y, p.w, p.yc, p.nobs, c, vs, fit, out.unit(), chi2);
+  LSQ::marquardt_fit_v1(model_v1, p.x, p.y, p.w, p.yc, p.nobs, c, vs, out.unit(), chi2);
   const auto lines = out.lines();
   EXPECT_FALSE(c.reached);
   EXPECT_EQ(lsq_support::count_prefix(lines, " => Cycle No.:"), 0);
@@ -162,20 +159,20 @@ TEST(MarquardtFit, NoCyclesBoxConstraintsAndSingularMatrix) {
   // Box constraints: a change of 150 per cent from -10 is set back and marked; a value within
   // 1e-7 of zero is never set back.
   LSQ::Lsq_State b = lsq_support::state({-10.0, 1.0e-8, 2.0}, {1, 1, 1}, {"Shift", "Tiny", "Ok"});
-  fit.Lsq_Free_Names[0] = "Shift";
-  fit.Lsq_Free_Names[1] = "Tiny";
-  fit.Lsq_Free_Names[2] = "Ok";
+  LSQ::Lsq_Free_Names[0] = "Shift";
+  LSQ::Lsq_Free_Names[1] = "Tiny";
+  LSQ::Lsq_Free_Names[2] = "Ok";
   std::vector<double> values = {-25.0, 5.0, 2.5}, sigmas = {1.0, 1.0, 1.0};
   LSQ::Lsq_Conditions bc;
   bc.percent = 50;
   bool fixed = false;
-  LSQ::box_constraints(values, sigmas, fixed, bc, b, fit);
+  LSQ::box_constraints(values, sigmas, fixed, bc, b);
   EXPECT_TRUE(fixed);
   EXPECT_EQ(values, (std::vector<double>{-10.0, 5.0, 2.5}));
   EXPECT_EQ(sigmas, (std::vector<double>{0.0, 1.0, 1.0}));
-  EXPECT_EQ(fit.Lsq_Free_Names[0], "Shift-*");
-  EXPECT_EQ(fit.Lsq_Free_Names[1], "Tiny");
-  EXPECT_EQ(fit.Lsq_Shifts[0], 0.0);
+  EXPECT_EQ(LSQ::Lsq_Free_Names[0], "Shift-*");
+  EXPECT_EQ(LSQ::Lsq_Free_Names[1], "Tiny");
+  EXPECT_EQ(LSQ::Lsq_Shifts[0], 0.0);
 
   // A parameter the model does not depend on: the singular-matrix message names it.
   LSQ::Marquardt_Model_V1 blind = [](int, double t, double& yc, const std::vector<double>& v,
@@ -189,7 +186,7 @@ TEST(MarquardtFit, NoCyclesBoxConstraintsAndSingularMatrix) {
   LSQ::Lsq_Error = false;
   std::vector<std::string> text;
   Listing out2("marq_singular");
-  LSQ::marquardt_fit_v1(blind, p.x, p.y, p.w, p.yc, p.nobs, sc, s, fit, out2.unit(), chi2, &text);
+  LSQ::marquardt_fit_v1(blind, p.x, p.y, p.w, p.yc, p.nobs, sc, s, out2.unit(), chi2, &text);
   EXPECT_FALSE(sc.reached);
   EXPECT_TRUE(LSQ::Lsq_Error);
   EXPECT_EQ(LSQ::Lsq_Error_Text, " => Singular matrix!!, problem with parameter no.:    2 -> Ghost");
@@ -210,7 +207,7 @@ TEST(MarquardtFit, NoCyclesBoxConstraintsAndSingularMatrix) {
   LSQ::Lsq_Data d;
   d.nobs = p.nobs, d.x = p.x, d.y = p.y, d.sw = p.w, d.yc.assign(p.nobs, 0.0);
   Listing out3("marq_singular2");
-  LSQ::marquardt_fit_v2(blind2, d, sc, s2, fit, out3.unit(), chi2, &text);
+  LSQ::marquardt_fit_v2(blind2, d, sc, s2, out3.unit(), chi2, &text);
   EXPECT_FALSE(sc.reached);
   EXPECT_EQ(text[1].rfind(" => Marquardt convergence not reached! Cycle No.:    1  Last Chi2 =", 0), 0u)
       << text[1];
@@ -222,7 +219,7 @@ TEST(MarquardtFit, NoCyclesBoxConstraintsAndSingularMatrix) {
   LSQ::Lsq_Conditions mc;
   mc.icyc = 51;
   Listing out4("marq_many");
-  LSQ::marquardt_fit_v1(model_v1, p.x, p.y, p.w, p.yc, p.nobs, mc, many, fit, out4.unit(), chi2,
+  LSQ::marquardt_fit_v1(model_v1, p.x, p.y, p.w, p.yc, p.nobs, mc, many, out4.unit(), chi2,
                         &text);
   EXPECT_TRUE(mc.reached);
   EXPECT_EQ(text[0].rfind(" => Cycle No.:    1", 0), 0u);
@@ -245,8 +242,7 @@ TEST(MarquardtFit, CycleTrialLimitsAndFinalListing) {
     std::vector<double> values = {1.0}, sigmas = {0.0};
     double lambda = 0.001, chi2 = 0;
     int ifail = -1, ntrials = -1;
-    LSQ::Lsq_Fit fit;
-    LSQ::curfit_v1(wrong, x, y, w, nobs, c, fit, values, sigmas, lambda, yc, chi2, ifail, ntrials);
+    LSQ::curfit_v1(wrong, x, y, w, nobs, c, values, sigmas, lambda, yc, chi2, ifail, ntrials);
     EXPECT_EQ(ifail, 1) << nobs;
     EXPECT_EQ(ntrials, trials) << nobs;
     EXPECT_EQ(values[0], 1.0);
@@ -255,20 +251,19 @@ TEST(MarquardtFit, CycleTrialLimitsAndFinalListing) {
 
   // The final listing: factors of a perfect fit with weights 1/y, the lambda line, the
   // correlation lines by limit, and the curve file on request only.
-  LSQ::Lsq_Fit fit;
-  LSQ::Allocate_Lsq_Matrices(fit);
+  LSQ::Allocate_Lsq_Matrices();
   LSQ::Lsq_State vs = lsq_support::state({1, 2, 3}, {1, 1, 1}, {"Scale", "Shape", "Third"});
-  for (int j = 0; j < 3; ++j) fit.Lsq_Free_Names[j] = vs.nampar[j];
+  for (int j = 0; j < 3; ++j) LSQ::Lsq_Free_Names[j] = vs.nampar[j];
   LSQ::Lsq_Conditions c;
   c.npvar = 3;
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) {
-      fit.Lsq_Curvature(i, j) = i == j ? 1.0 : 0.0;
-      fit.Lsq_Correlation(i, j) = i == j ? 1.0 : 0.0;
+      LSQ::Lsq_Curvature(i, j) = i == j ? 1.0 : 0.0;
+      LSQ::Lsq_Correlation(i, j) = i == j ? 1.0 : 0.0;
     }
-  fit.Lsq_Correlation(1, 2) = fit.Lsq_Correlation(2, 1) = 0.504;
-  fit.Lsq_Correlation(1, 3) = fit.Lsq_Correlation(3, 1) = 0.50;
-  fit.Lsq_Correlation(2, 3) = fit.Lsq_Correlation(3, 2) = -0.97;
+  LSQ::Lsq_Correlation(1, 2) = LSQ::Lsq_Correlation(2, 1) = 0.504;
+  LSQ::Lsq_Correlation(1, 3) = LSQ::Lsq_Correlation(3, 1) = 0.50;
+  LSQ::Lsq_Correlation(2, 3) = LSQ::Lsq_Correlation(3, 2) = -0.97;
   const std::vector<double> x = {1, 2, 3, 4}, y = {10, 20, 30, 40}, w = {0.1, 0.05, 0.25, 0.025};
   const auto cwd = std::filesystem::current_path();
   const auto dir = std::filesystem::temp_directory_path() / "ksx_lsq_curve";
@@ -276,7 +271,7 @@ TEST(MarquardtFit, CycleTrialLimitsAndFinalListing) {
   std::filesystem::current_path(dir);
   std::filesystem::remove("LM_fit.xy");
   Listing out("marq_final");
-  LSQ::info_lsq_output(1.5, 0.001, 4, x, y, y, w, out.unit(), c, vs, fit);
+  LSQ::info_lsq_output(1.5, 0.001, 4, x, y, y, w, out.unit(), c, vs);
   EXPECT_FALSE(std::filesystem::exists("LM_fit.xy"));
   const auto lines = out.lines();
   EXPECT_TRUE(lsq_support::contains(lines, "  Rfact=    0.000   Rwfact=    0.000   Rex=   10.000"));
@@ -291,7 +286,7 @@ TEST(MarquardtFit, CycleTrialLimitsAndFinalListing) {
   Listing out2("marq_final2");
   std::vector<double> w0 = w;
   w0[1] = 0.0;  // a point without weight: its sigma is infinite, not zero
-  LSQ::info_lsq_output(1.5, 0.001, 4, x, y, y, w0, out2.unit(), c, vs, fit, true);
+  LSQ::info_lsq_output(1.5, 0.001, 4, x, y, y, w0, out2.unit(), c, vs, true);
   std::ifstream xy("LM_fit.xy");
   std::vector<std::string> file;
   for (std::string l; std::getline(xy, l);) file.push_back(l);
@@ -303,9 +298,10 @@ TEST(MarquardtFit, CycleTrialLimitsAndFinalListing) {
   EXPECT_EQ(file[3], "          3.0000         30.0000         30.0000          2.0000");
 }
 
-// A fit reports the outcome of its own call: a converging fit after a singular one reports no
-// error.
-TEST(MarquardtFit, ASuccessAfterAFailureReportsNoError) {
+// The error state is the module's and no driver or cycle clears it: a converging fit after a
+// singular one leaves the flag and message set, and an IFAIL line of a cycle without
+// improvement carries the text that the message held before the fit.
+TEST(MarquardtFit, TheErrorStateIsNeverClearedByTheFits) {
   Peak p;
   LSQ::Marquardt_Model_V1 blind = [](int, double t, double& yc, const std::vector<double>& v,
                                      std::vector<double>* d) {
@@ -322,87 +318,101 @@ TEST(MarquardtFit, ASuccessAfterAFailureReportsNoError) {
     std::function<void()> fail, succeed;
   };
   double chi2 = 0;
+  bool reached = false;
   const auto v1 = [&](const LSQ::Marquardt_Model_V1& model, LSQ::Lsq_State s) {
     LSQ::Lsq_Conditions c;
-    c.icyc = 5;
+    c.icyc = 30;
     Listing out("marq_state_v1");
-    LSQ::Lsq_Fit fit;
-    LSQ::marquardt_fit_v1(model, p.x, p.y, p.w, p.yc, p.nobs, c, s, fit, out.unit(), chi2);
+    LSQ::marquardt_fit_v1(model, p.x, p.y, p.w, p.yc, p.nobs, c, s, out.unit(), chi2);
+    reached = c.reached;
   };
   const auto v2 = [&](const LSQ::Marquardt_Model_V2& model, LSQ::Lsq_State s) {
     LSQ::Lsq_Conditions c;
-    c.icyc = 5;
+    c.icyc = 30;
     LSQ::Lsq_Data d;
     d.nobs = p.nobs, d.x = p.x, d.y = p.y, d.sw = p.w, d.yc.assign(p.nobs, 0.0);
     Listing out("marq_state_v2");
-    LSQ::Lsq_Fit fit;
-    LSQ::marquardt_fit_v2(model, d, c, s, fit, out.unit(), chi2);
+    LSQ::marquardt_fit_v2(model, d, c, s, out.unit(), chi2);
+    reached = c.reached;
   };
   const auto ghost = [] { return lsq_support::state({1.0, 1.0}, {1, 1}, {"Slope", "Ghost"}); };
   const std::vector<Call> calls = {
       {"marquardt_fit_v1", [&] { v1(blind, ghost()); }, [&] { v1(model_v1, start_state()); }},
       {"marquardt_fit_v2", [&] { v2(blind2, ghost()); }, [&] { v2(model_v2, start_state()); }},
   };
+  const std::string singular = " => Singular matrix!!, problem with parameter no.:    2 -> Ghost";
   for (const Call& c : calls) {
     LSQ::Lsq_Error = false;
+    LSQ::Lsq_Error_Text.clear();
     c.fail();
     EXPECT_TRUE(LSQ::Lsq_Error) << c.name << " did not fail";
     c.succeed();
-    EXPECT_FALSE(LSQ::Lsq_Error) << c.name << ": " << LSQ::Lsq_Error_Text;
-    EXPECT_EQ(LSQ::Lsq_Error_Text, "") << c.name;
+    EXPECT_TRUE(reached) << c.name;
+    EXPECT_TRUE(LSQ::Lsq_Error) << c.name;
+    EXPECT_EQ(LSQ::Lsq_Error_Text, singular) << c.name;
   }
+
+  // A cycle whose every trial raises chi2 returns ifail = 1 and writes no message: the IFAIL
+  // line carries the earlier text.
+  std::vector<double> x(50), y(50), w(50, 1.0), yc(50);
+  for (int i = 0; i < 50; ++i) x[i] = 0.001 * i, y[i] = 1.5 * x[i] + 1.0;
+  LSQ::Marquardt_Model_V1 wrong = [](int, double t, double& f, const std::vector<double>& v,
+                                     std::vector<double>* d) {
+    f = v[0] * t + 1.0 + (d ? 0.0 : 1.0);
+    if (d) (*d)[0] = t;
+  };
+  LSQ::Lsq_State one = lsq_support::state({1.0}, {1}, {"Slope"});
+  LSQ::Lsq_Conditions c;
+  c.icyc = 3;
+  LSQ::Lsq_Error = true;
+  LSQ::Lsq_Error_Text = "Left from before";
+  std::vector<std::string> text;
+  Listing out("marq_ifail1");
+  LSQ::marquardt_fit_v1(wrong, x, y, w, yc, 50, c, one, out.unit(), chi2, &text);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text[0], " => IFAIL /= 0 :   1 Left from before");
+  EXPECT_TRUE(LSQ::Lsq_Error);
   LSQ::Lsq_Error = false;
+  LSQ::Lsq_Error_Text.clear();
 }
 
-
-// Two fits into two records, one after the other: the second leaves the first one's names,
-// matrices, new values and shifts as they were, and each record equals that of the fit alone.
-TEST(MarquardtFit, EachFitKeepsItsOwnDescription) {
+// The names, matrices, values and shifts of a fit are the module's, shared by every driver: the
+// next fit overwrites them; curfit_v2 hands its model the module's working copy of the state.
+TEST(MarquardtFit, TheModuleDataHoldTheLastFit) {
   Peak p;
-  const auto same = [](const LSQ::Lsq_Fit& a, const LSQ::Lsq_Fit& b) {
-    return a.Lsq_Free_Names == b.Lsq_Free_Names && a.Lsq_Curvature == b.Lsq_Curvature &&
-           a.Lsq_Correlation == b.Lsq_Correlation && a.Lsq_Free_Values == b.Lsq_Free_Values &&
-           a.Lsq_Free_Sigmas == b.Lsq_Free_Sigmas && a.Lsq_New_Values == b.Lsq_New_Values &&
-           a.Lsq_Shifts == b.Lsq_Shifts;
-  };
-  // The second fit starts elsewhere, with other names, and sets back large changes.
-  const auto other_state = [] {
-    return lsq_support::state({25.0, 0.5, 0.6, 1.0, 4.0}, {1, 1, 1, 0, 1},
-                              {"Peak height", "Position", "Sigma", "Unused", "Level"});
-  };
-  using Driver = std::function<void(LSQ::Lsq_State, bool, LSQ::Lsq_Fit&)>;
-  const Driver v1 = [&](LSQ::Lsq_State s, bool constr, LSQ::Lsq_Fit& fit) {
-    LSQ::Lsq_Conditions c;
-    c.icyc = 30, c.constr = constr, c.percent = 5;
-    double chi2 = 0;
-    Listing out("marq_own_v1");
-    LSQ::marquardt_fit_v1(model_v1, p.x, p.y, p.w, p.yc, p.nobs, c, s, fit, out.unit(), chi2);
-  };
-  const Driver v2 = [&](LSQ::Lsq_State s, bool constr, LSQ::Lsq_Fit& fit) {
-    LSQ::Lsq_Conditions c;
-    c.icyc = 30, c.constr = constr, c.percent = 5;
-    LSQ::Lsq_Data d;
-    d.nobs = p.nobs, d.x = p.x, d.y = p.y, d.sw = p.w, d.yc.assign(p.nobs, 0.0);
-    double chi2 = 0;
-    Listing out("marq_own_v2");
-    LSQ::marquardt_fit_v2(model_v2, d, c, s, fit, out.unit(), chi2);
-  };
-  for (const auto& [name, drive] : {std::pair{"marquardt_fit_v1", v1}, std::pair{"marquardt_fit_v2", v2}}) {
-    LSQ::Lsq_Fit first_alone, second_alone;
-    drive(start_state(), false, first_alone);
-    drive(other_state(), true, second_alone);
-    ASSERT_FALSE(same(first_alone, second_alone)) << name;
-    EXPECT_EQ(second_alone.Lsq_Free_Names[0].rfind("Peak height", 0), 0u) << name;
+  LSQ::Lsq_State s1 = start_state();
+  LSQ::Lsq_Conditions c1;
+  c1.icyc = 30;
+  double chi2 = 0;
+  Listing out1("marq_module_v1");
+  LSQ::marquardt_fit_v1(model_v1, p.x, p.y, p.w, p.yc, p.nobs, c1, s1, out1.unit(), chi2);
+  ASSERT_TRUE(c1.reached);
+  EXPECT_EQ(LSQ::Lsq_Free_Names[0], "Height");
+  EXPECT_EQ(LSQ::Lsq_New_Values[0], s1.pv[0]);
 
-    LSQ::Lsq_Fit first, second;
-    drive(start_state(), false, first);
-    const LSQ::Lsq_Fit before = first;
-    drive(other_state(), true, second);
-    EXPECT_TRUE(same(first, before)) << name;
-    EXPECT_TRUE(same(first, first_alone)) << name;
-    EXPECT_TRUE(same(second, second_alone)) << name;
-    EXPECT_EQ(first.Lsq_Free_Names[0], "Height") << name;
-  }
+  int calls = 0, on_work_state = 0;
+  const LSQ::Marquardt_Model_V2 watched = [&](int i, double t, double& yc, LSQ::Lsq_State& s,
+                                              std::optional<bool> want) {
+    ++calls;
+    if (&s == &LSQ::Lsq_Work_State) ++on_work_state;
+    model_v2(i, t, yc, s, want);
+  };
+  LSQ::Lsq_State s2 = lsq_support::state({25.0, 0.5, 0.6, 1.0, 4.0}, {1, 1, 1, 0, 1},
+                                         {"Peak height", "Position", "Sigma", "Unused", "Level"});
+  LSQ::Lsq_Conditions c2;
+  c2.icyc = 30;
+  LSQ::Lsq_Data d;
+  d.nobs = p.nobs, d.x = p.x, d.y = p.y, d.sw = p.w, d.yc.assign(p.nobs, 0.0);
+  Listing out2("marq_module_v2");
+  LSQ::marquardt_fit_v2(watched, d, c2, s2, out2.unit(), chi2);
+  ASSERT_TRUE(c2.reached);
+  EXPECT_EQ(LSQ::Lsq_Free_Names[0], "Peak height");
+  EXPECT_EQ(LSQ::Lsq_Free_Names[3], "Level");
+  EXPECT_GT(calls, 0);
+  EXPECT_EQ(on_work_state, calls);
+  EXPECT_EQ(LSQ::Lsq_Work_State.pv[3], 1.0);
+  // The listing after the fit reads the module's matrices: the correlations of this fit.
+  EXPECT_NEAR(LSQ::Lsq_Correlation(4, 4), 100.0, 1e-9);
   LSQ::Lsq_Error = false;
 }
 
@@ -431,9 +441,8 @@ TEST(MarquardtFit, FinalPassKeepsTheValuesOfTheConvergingCycle) {
   LSQ::Lsq_Conditions c;
   c.icyc = 20;
   double chi2 = 0;
-  LSQ::Lsq_Fit fit;
   Listing out("marq_final_pass");
-  LSQ::marquardt_fit_v1(line, x, y, w, yc, static_cast<int>(x.size()), c, vs, fit, out.unit(),
+  LSQ::marquardt_fit_v1(line, x, y, w, yc, static_cast<int>(x.size()), c, vs, out.unit(),
                         chi2);
   ASSERT_TRUE(c.reached);
   ASSERT_GE(passes.size(), 3u);

@@ -181,6 +181,16 @@ TEST_F(StringFiles, NoFreeUnit) {
   EXPECT_EQ(lines[1], "b");
 }
 
+// A name that exists but cannot be opened for reading (a device) is an error, not an empty file.
+TEST(StringFileOpening, ExistingFileThatCannotBeOpened) {
+  if (!std::filesystem::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
+  std::vector<std::string> lines{"old"};
+  su::reading_lines("/dev/null", 1, lines);
+  EXPECT_TRUE(su::String_Error);
+  EXPECT_EQ(su::String_Error_Text, "Cannot open the file");
+  su::init_err_string();
+}
+
 TEST(StringFileNames, Parts) {
   std::string s;
   su::get_extension("run.dat", s);

@@ -22,6 +22,8 @@ class FindFMTTest : public ::testing::Test {
   void SetUp() override {
     su::String_Error = false;
     su::String_Error_Text.clear();
+    su::init_findfmt();
+    su::FindFMT_Error_Number = 0;
     dir_ = fs::temp_directory_path() / ("ksx_findfmt_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(dir_);
@@ -43,16 +45,15 @@ class FindFMTTest : public ::testing::Test {
   // FindFMT on a line given by the caller (unit 0).
   std::string run(std::string line, const std::string& fields) {
     std::string fmt;
-    su::FindFMT(reader, 0, line, fields, fmt);
+    su::FindFMT(0, line, fields, fmt);
     return fmt;
   }
 
   std::vector<std::string> messages() const {
-    return {reader.FindFMT_Messages.txt.begin(),
-            reader.FindFMT_Messages.txt.begin() + reader.FindFMT_Messages.nlines};
+    return {su::FindFMT_Messages.txt.begin(),
+            su::FindFMT_Messages.txt.begin() + su::FindFMT_Messages.nlines};
   }
 
-  su::FindFMT_Reader_Type reader;
   static constexpr int in_unit = 71;
   static constexpr int echo_unit = 72;
   fs::path dir_;
@@ -83,14 +84,14 @@ TEST_F(FindFMTTest, BuildsTheReadFormatOfTheLine) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line + " / " + c.fields);
     EXPECT_EQ(run(c.line, c.fields), c.format);
-    EXPECT_EQ(reader.FindFMT_Error_Number, 0);
+    EXPECT_EQ(su::FindFMT_Error_Number, 0);
   }
 }
 
 TEST_F(FindFMTTest, FormatsReadTheFieldsBack) {
   std::string line = "  12  3.5 abc";
   std::string fmt;
-  su::FindFMT(reader, 0, line, "IFA", fmt);
+  su::FindFMT(0, line, "IFA", fmt);
   int i = 0;
   double x = 0;
   std::string s;
@@ -100,9 +101,9 @@ TEST_F(FindFMTTest, FormatsReadTheFieldsBack) {
   EXPECT_EQ(s, "abc");
 
   line = "12-34 -1.5E-3 word";
-  su::FindFMT(reader, 0, line, "IIF9", fmt);
+  su::FindFMT(0, line, "IIF9", fmt);
   int j = 0;
-  ASSERT_EQ(reader.FindFMT_Error_Number, 0);
+  ASSERT_EQ(su::FindFMT_Error_Number, 0);
   ASSERT_EQ(fixfmt::read(line, fmt, i, j, x, s), 0);
   EXPECT_EQ(i, 12);
   EXPECT_EQ(j, -34);
@@ -111,7 +112,7 @@ TEST_F(FindFMTTest, FormatsReadTheFieldsBack) {
 
   // Missing trailing fields read as zero and blank.
   line = "7";
-  su::FindFMT(reader, 0, line, "IF5", fmt);
+  su::FindFMT(0, line, "IF5", fmt);
   x = 9;
   s = "old";
   ASSERT_EQ(fixfmt::read(line, fmt, i, x, s), 0);
@@ -124,16 +125,16 @@ TEST_F(FindFMTTest, TabsSeparateFields) {
   // A tab that leads a field becomes a blank in the caller's line.
   std::string line = "1\t2.5\tab";
   std::string fmt;
-  su::FindFMT(reader, 0, line, "IF2", fmt);
-  EXPECT_EQ(reader.FindFMT_Error_Number, 0);
+  su::FindFMT(0, line, "IF2", fmt);
+  EXPECT_EQ(su::FindFMT_Error_Number, 0);
   EXPECT_EQ(fmt, "(i1,f4.0,tr1,a2)");
   EXPECT_EQ(line, "1 2.5\tab");
 
   // Blanks and a tab mixed between two numbers: the tab counts as a leading blank, so the
   // second number is read and not a field of blanks.
   line = "1.0 \t2.0";
-  su::FindFMT(reader, 0, line, "FF", fmt);
-  EXPECT_EQ(reader.FindFMT_Error_Number, 0);
+  su::FindFMT(0, line, "FF", fmt);
+  EXPECT_EQ(su::FindFMT_Error_Number, 0);
   double a = 0, b = 0;
   ASSERT_EQ(fixfmt::read(line, fmt, a, b), 0);
   EXPECT_DOUBLE_EQ(a, 1.0);
@@ -141,8 +142,8 @@ TEST_F(FindFMTTest, TabsSeparateFields) {
 
   // A tab in column 1 is not changed: the field has no characters.
   line = "\t5";
-  su::FindFMT(reader, 0, line, "I", fmt);
-  EXPECT_EQ(reader.FindFMT_Error_Number, 8);
+  su::FindFMT(0, line, "I", fmt);
+  EXPECT_EQ(su::FindFMT_Error_Number, 8);
   EXPECT_EQ(line, "\t5");
 }
 
@@ -170,9 +171,9 @@ TEST_F(FindFMTTest, ScanErrorsMarkTheColumn) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line + " / " + c.fields);
-    su::init_findfmt(reader, 4);
+    su::init_findfmt(4);
     run(c.line, c.fields);
-    EXPECT_EQ(reader.FindFMT_Error_Number, c.error);
+    EXPECT_EQ(su::FindFMT_Error_Number, c.error);
     const std::string text = " " + su::FindFMT_Error_Texts(c.error);
     EXPECT_EQ(messages(), (std::vector<std::string>{
                               text, " '" + c.line + "'", c.caret,
@@ -182,7 +183,7 @@ TEST_F(FindFMTTest, ScanErrorsMarkTheColumn) {
 
 TEST_F(FindFMTTest, DescriptorAndFormatErrors) {
   run("1 2", "");
-  EXPECT_EQ(reader.FindFMT_Error_Number, 1);
+  EXPECT_EQ(su::FindFMT_Error_Number, 1);
   EXPECT_EQ(messages(), (std::vector<std::string>{
                             " FindFMT: empty format descriptor (0 field) !", " '1 2'",
                             " => Please check your input file at line:      1 !"}));
@@ -190,32 +191,32 @@ TEST_F(FindFMTTest, DescriptorAndFormatErrors) {
   // "(i2,i3)" needs 7 characters.
   std::string line = "12 34";
   std::string fmt;
-  su::FindFMT(reader, 0, line, "II", fmt, std::nullopt, 7);
-  EXPECT_EQ(reader.FindFMT_Error_Number, 0);
+  su::FindFMT(0, line, "II", fmt, std::nullopt, 7);
+  EXPECT_EQ(su::FindFMT_Error_Number, 0);
   EXPECT_EQ(fmt, "(i2,i3)");
-  su::FindFMT(reader, 0, line, "II", fmt, std::nullopt, 6);
-  EXPECT_EQ(reader.FindFMT_Error_Number, 9);
-  EXPECT_EQ(reader.FindFMT_Messages.txt[0], " FindFMT: format string length exceeded !");
+  su::FindFMT(0, line, "II", fmt, std::nullopt, 6);
+  EXPECT_EQ(su::FindFMT_Error_Number, 9);
+  EXPECT_EQ(su::FindFMT_Messages.txt[0], " FindFMT: format string length exceeded !");
   EXPECT_LE(fmt.size(), 6u);
 
   // A numeric field on a blank line: error 8 without messages.
-  su::init_findfmt(reader);
+  su::init_findfmt();
   run("", "F");
-  EXPECT_EQ(reader.FindFMT_Error_Number, 8);
-  EXPECT_EQ(reader.FindFMT_Messages.nlines, 0);
+  EXPECT_EQ(su::FindFMT_Error_Number, 8);
+  EXPECT_EQ(su::FindFMT_Messages.nlines, 0);
 }
 
 TEST_F(FindFMTTest, LongLinesAreShownWithoutQuotes) {
   const std::string line = std::string(150, '1') + ".5";
   run(line, "I");
-  ASSERT_EQ(reader.FindFMT_Error_Number, 3);
-  ASSERT_EQ(reader.FindFMT_Messages.nlines, 4);
-  EXPECT_EQ(reader.FindFMT_Messages.txt[1], " " + line.substr(0, 131));
+  ASSERT_EQ(su::FindFMT_Error_Number, 3);
+  ASSERT_EQ(su::FindFMT_Messages.nlines, 4);
+  EXPECT_EQ(su::FindFMT_Messages.txt[1], " " + line.substr(0, 131));
   // The caret for column 151 would fall beyond the message line, which is cut at 132.
-  EXPECT_EQ(reader.FindFMT_Messages.txt[2], " " + std::string(131, '-'));
+  EXPECT_EQ(su::FindFMT_Messages.txt[2], " " + std::string(131, '-'));
 
   run(std::string(129, '7') + "x", "I");  // 130 characters, error in the last one
-  EXPECT_EQ(reader.FindFMT_Messages.txt[2], " " + std::string(129, '-') + "^");
+  EXPECT_EQ(su::FindFMT_Messages.txt[2], " " + std::string(129, '-') + "^");
 }
 
 TEST_F(FindFMTTest, ReadsDataLinesFromAUnit) {
@@ -224,21 +225,21 @@ TEST_F(FindFMTTest, ReadsDataLinesFromAUnit) {
   ASSERT_EQ(file_units::open(echo_unit, echo_path.string(), file_units::Mode::Write), 0);
 
   std::string line, fmt;
-  su::FindFMT(reader, in_unit, line, "IF", fmt, echo_unit);
-  EXPECT_EQ(reader.FindFMT_Error_Number, 0);
-  EXPECT_EQ(reader.FindFMT_Line_Number, 4);
+  su::FindFMT(in_unit, line, "IF", fmt, echo_unit);
+  EXPECT_EQ(su::FindFMT_Error_Number, 0);
+  EXPECT_EQ(su::FindFMT_Line_Number, 4);
   EXPECT_EQ(line, "  1  2.5");
   EXPECT_EQ(fmt, "(i3,f5.0)");
 
-  su::FindFMT(reader, in_unit, line, "IF", fmt, echo_unit);
-  EXPECT_EQ(reader.FindFMT_Error_Number, 3);
-  EXPECT_EQ(reader.FindFMT_Messages.txt[3], " => Please check your input file at line:      6 !");
+  su::FindFMT(in_unit, line, "IF", fmt, echo_unit);
+  EXPECT_EQ(su::FindFMT_Error_Number, 3);
+  EXPECT_EQ(su::FindFMT_Messages.txt[3], " => Please check your input file at line:      6 !");
 
-  su::FindFMT(reader, in_unit, line, "IF", fmt);
-  EXPECT_EQ(reader.FindFMT_Error_Number, -1);
+  su::FindFMT(in_unit, line, "IF", fmt);
+  EXPECT_EQ(su::FindFMT_Error_Number, -1);
   // The end-of-file note follows the messages the list already holds.
-  ASSERT_EQ(reader.FindFMT_Messages.nlines, 5);
-  EXPECT_EQ(reader.FindFMT_Messages.txt[4], " => Non FATAL End of file !,  logical unit:   71");
+  ASSERT_EQ(su::FindFMT_Messages.nlines, 5);
+  EXPECT_EQ(su::FindFMT_Messages.txt[4], " => Non FATAL End of file !,  logical unit:   71");
 
   file_units::close(echo_unit);
   std::ifstream echo(echo_path);
@@ -249,107 +250,99 @@ TEST_F(FindFMTTest, ReadsDataLinesFromAUnit) {
 
 TEST_F(FindFMTTest, LineCounterAndMessageList) {
   open_fixture("");
-  su::init_findfmt(reader, 10);
-  su::inc_linenum(reader, 2);
+  su::init_findfmt(10);
+  su::inc_linenum(2);
   std::string line, fmt;
   // Repeated end-of-file notes keep the list at 5 lines.
-  for (int k = 0; k < 7; ++k) su::FindFMT(reader, in_unit, line, "I", fmt);
-  EXPECT_EQ(reader.FindFMT_Error_Number, -1);
-  EXPECT_EQ(reader.FindFMT_Line_Number, 19);
-  EXPECT_EQ(reader.FindFMT_Messages.nlines, 5);
-  for (const auto& m : reader.FindFMT_Messages.txt) {
+  for (int k = 0; k < 7; ++k) su::FindFMT(in_unit, line, "I", fmt);
+  EXPECT_EQ(su::FindFMT_Error_Number, -1);
+  EXPECT_EQ(su::FindFMT_Line_Number, 19);
+  EXPECT_EQ(su::FindFMT_Messages.nlines, 5);
+  for (const auto& m : su::FindFMT_Messages.txt) {
     EXPECT_EQ(m, " => Non FATAL End of file !,  logical unit:   71");
   }
-  su::init_findfmt(reader);
-  EXPECT_EQ(reader.FindFMT_Line_Number, 0);
-  EXPECT_EQ(reader.FindFMT_Messages.nlines, 0);
-  EXPECT_EQ(reader.FindFMT_Messages.txt[4], "");
+  su::init_findfmt();
+  EXPECT_EQ(su::FindFMT_Line_Number, 0);
+  EXPECT_EQ(su::FindFMT_Messages.nlines, 0);
+  EXPECT_EQ(su::FindFMT_Messages.txt[4], "");
 }
 
-TEST_F(FindFMTTest, TwoReadersKeepTheirOwnLinesAndMessages) {
-  // A file read on a unit and a line checked apart, each through a reader of its own: the
-  // second read neither moves the first one's line counter nor touches its outcome or messages.
+TEST_F(FindFMTTest, TheLineCounterAndOutcomeAreShared) {
+  // The counter, the outcome and the messages are the module's: a line checked apart after a
+  // file's line moves the same counter and replaces the outcome; init_findfmt restarts both.
   open_fixture("# header\n1.5\n2\n");
+  su::init_findfmt();
   std::string line, fmt;
-  su::FindFMT(reader, in_unit, line, "I", fmt);
-  ASSERT_EQ(reader.FindFMT_Error_Number, 3);
-  ASSERT_EQ(reader.FindFMT_Line_Number, 2);
-  const std::vector<std::string> first = messages();
-  ASSERT_EQ(first.size(), 4u);
+  su::FindFMT(in_unit, line, "I", fmt);
+  ASSERT_EQ(su::FindFMT_Error_Number, 3);
+  ASSERT_EQ(su::FindFMT_Line_Number, 2);
+  ASSERT_EQ(messages().size(), 4u);
 
-  su::FindFMT_Reader_Type other;
-  other.FindFMT_Line_Number = 40;
   std::string text = "7 8", other_fmt;
-  su::FindFMT(other, 0, text, "IF", other_fmt);
-  EXPECT_EQ(other.FindFMT_Error_Number, 0);
-  EXPECT_EQ(other.FindFMT_Line_Number, 41);
-  EXPECT_EQ(other.FindFMT_Messages.nlines, 0);
-  su::FindFMT(other, 0, text, "IX", other_fmt);
-  EXPECT_EQ(other.FindFMT_Error_Number, 6);
-
-  EXPECT_EQ(reader.FindFMT_Error_Number, 3);
-  EXPECT_EQ(reader.FindFMT_Line_Number, 2);
-  EXPECT_EQ(messages(), first);
-  su::FindFMT(reader, in_unit, line, "I", fmt);
-  EXPECT_EQ(reader.FindFMT_Error_Number, 0);
-  EXPECT_EQ(reader.FindFMT_Line_Number, 3);
+  su::FindFMT(0, text, "IF", other_fmt);
+  EXPECT_EQ(su::FindFMT_Error_Number, 0);
+  EXPECT_EQ(su::FindFMT_Line_Number, 3);
+  EXPECT_EQ(messages().size(), 4u);  // a success leaves the list alone
+  su::FindFMT(in_unit, line, "I", fmt);
+  EXPECT_EQ(su::FindFMT_Error_Number, 0);
+  EXPECT_EQ(su::FindFMT_Line_Number, 4);
   EXPECT_EQ(line, "2");
 }
 
 TEST_F(FindFMTTest, ReadFailureReportsTheStatus) {
   std::string line = "old", fmt;
-  su::FindFMT(reader, 70, line, "I", fmt);  // no file on unit 70
-  EXPECT_EQ(reader.FindFMT_Error_Number, -100 - file_units::IO_Not_Connected);
-  ASSERT_EQ(reader.FindFMT_Messages.nlines, 3);
-  EXPECT_EQ(reader.FindFMT_Messages.txt[0],
+  su::FindFMT(70, line, "I", fmt);  // no file on unit 70
+  EXPECT_EQ(su::FindFMT_Error_Number, -100 - file_units::IO_Not_Connected);
+  ASSERT_EQ(su::FindFMT_Messages.nlines, 3);
+  EXPECT_EQ(su::FindFMT_Messages.txt[0],
             " FindFMT: reading the data line, read error nber:   1");
 }
 
 TEST_F(FindFMTTest, ErrorTextsForOtherNumbers) {
-  reader.FindFMT_Error_Number = 0;
-  su::findfmt_err(reader, "abc", 2);
-  EXPECT_EQ(reader.FindFMT_Messages.nlines, 0);
-  reader.FindFMT_Error_Number = 17;
-  su::findfmt_err(reader, "", 0);
+  su::FindFMT_Error_Number = 0;
+  su::findfmt_err("abc", 2);
+  EXPECT_EQ(su::FindFMT_Messages.nlines, 0);
+  su::FindFMT_Error_Number = 17;
+  su::findfmt_err("", 0);
   EXPECT_EQ(messages(), (std::vector<std::string>{" FMT decode error number:17", " ' '"}));
-  reader.FindFMT_Error_Number = 4;
-  su::findfmt_err(reader, "ab", 1);
-  EXPECT_EQ(reader.FindFMT_Messages.txt[2], "   ^----");
+  su::FindFMT_Error_Number = 4;
+  su::findfmt_err("ab", 1);
+  EXPECT_EQ(su::FindFMT_Messages.txt[2], "   ^----");
 }
 
 TEST_F(FindFMTTest, BuildfmtItems) {
   std::string fmt = "(";
   int pos = 1;
-  su::buildfmt(reader, -1, 1234, pos, fmt);  // widths of 1000 columns and more keep all digits
-  su::buildfmt(reader, -2, 12, pos, fmt);
-  su::buildfmt(reader, 62, 0, pos, fmt);
-  su::buildfmt(reader, 53, 123, pos, fmt);
+  su::buildfmt(-1, 1234, pos, fmt);  // widths of 1000 columns and more keep all digits
+  su::buildfmt(-2, 12, pos, fmt);
+  su::buildfmt(62, 0, pos, fmt);
+  su::buildfmt(53, 123, pos, fmt);
   EXPECT_EQ(fmt, "(i1234,f12.0,a14,tr123,a5,");
   EXPECT_EQ(pos, 26);
-  EXPECT_EQ(reader.FindFMT_Error_Number, 0);
+  EXPECT_EQ(su::FindFMT_Error_Number, 0);
 }
 
 TEST_F(FindFMTTest, ScanStepsAsProcedures) {
   int code = 0, pos = 0;
-  su::sgetftmfield(reader, code, "iZ", pos, 2);
+  su::sgetftmfield(code, "iZ", pos, 2);
   EXPECT_EQ(code, -1);
-  su::sgetftmfield(reader, code, "iZ", pos, 2);
+  su::sgetftmfield(code, "iZ", pos, 2);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(reader.FindFMT_Error_Number, 6);
-  reader.FindFMT_Error_Number = 0;
-  su::sgetftmfield(reader, code, "iZ", pos, 2);  // past the end
+  EXPECT_EQ(su::FindFMT_Error_Number, 6);
+  su::FindFMT_Error_Number = 0;
+  su::sgetftmfield(code, "iZ", pos, 2);  // past the end
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(reader.FindFMT_Error_Number, 0);
+  EXPECT_EQ(su::FindFMT_Error_Number, 0);
 
   std::string line = "12 ab";
   int col = 2, skip = 0, width = 0;
   code = 57;
-  su::treatmcharfield(reader, code, line, 5, col, skip);
+  su::treatmcharfield(code, line, 5, col, skip);
   EXPECT_EQ(code, 50);
   EXPECT_EQ(skip, 1);
   EXPECT_EQ(col, 5);
   col = 0;
-  su::treatnumerfield(reader, -1, line, 5, col, width);
+  su::treatnumerfield(-1, line, 5, col, width);
   EXPECT_EQ(width, 2);
   EXPECT_EQ(col, 2);
 }

@@ -29,9 +29,9 @@ using Lines = std::vector<std::string>;
 // when it does not).
 std::vector<std::string> read_as(const std::string& line, const std::string& tmpl) {
   std::string buffer = line, format;
-  KSX_String_Utilities::FindFMT_Reader_Type reader;
-  KSX_String_Utilities::FindFMT(reader, 0, buffer, tmpl, format);
-  if (reader.FindFMT_Error_Number != 0) return {};
+  KSX_String_Utilities::init_findfmt();
+  KSX_String_Utilities::FindFMT(0, buffer, tmpl, format);
+  if (KSX_String_Utilities::FindFMT_Error_Number != 0) return {};
   std::istringstream in(line);
   std::vector<std::string> words;
   for (std::string w; in >> w;) words.push_back(w);
