@@ -394,12 +394,17 @@ std::size_t word_count(const std::vector<std::string>& lines, int n) {
 // pass would refuse good files or take the coordinates from the wrong words.
 void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Atoms,
                    Xtal_Atom_List_Type& Atoms) {
-  Init_Err_Input();
+  // The error state is never cleared here: one the caller left set stands when the loops read.
+  const bool was_set = Input_Error;
+  const std::string was_text = Input_Error_Text;
+  Input_Error = false;
   Cif_Text text;
   read_range(Lines, N_Ini, N_End, text);
   int after = 0;
   block_atoms(text.block, after, N_Atoms, Atoms);
   if (Input_Error) return;
+  Input_Error = was_set;
+  Input_Error_Text = was_text;
   N_Ini = after != 0 ? after : std::min(N_End, static_cast<int>(Lines.size())) + 1;
 }
 

@@ -357,6 +357,29 @@ TEST(StructureInputCifFixtures, AnisotropicRowsFindTheirAtoms) {
   }
 }
 
+// The atom-loop reader never clears the input error state: an error the caller left set stands
+// while the loops are read; its own failure replaces it.
+TEST(StructureInputCifAtoms, ErrorLeftByTheCallerStands) {
+  const std::vector<std::string> lines = {"loop_", "_atom_site_label", "_atom_site_fract_x",
+                                          "_atom_site_fract_y", "_atom_site_fract_z",
+                                          "O1 0.1 0.2 0.3", "_cell_length_a 5"};
+  si::Input_Error = true;
+  si::Input_Error_Text = " => an earlier failure";
+  int start = 1, n = 0;
+  si::Xtal_Atom_List_Type atoms;
+  si::Get_Cif_Atoms(lines, start, static_cast<int>(lines.size()), n, atoms);
+  EXPECT_TRUE(si::Input_Error);
+  EXPECT_EQ(si::Input_Error_Text, " => an earlier failure");
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(start, 7);  // the line after the loop
+
+  start = 1;
+  si::Get_Cif_Atoms({"_cell_length_a 5"}, start, 1, n, atoms);
+  EXPECT_TRUE(si::Input_Error);
+  EXPECT_EQ(si::Input_Error_Text, " Error reading atoms");
+  si::Init_Err_Input();
+}
+
 TEST(StructureInputCifItems, CellAndNumbers) {
   const std::vector<std::string> lines = {
       "_cell_angle_gamma 120", "_cell_length_a 5.4309(2)", "_cell_length_b 3.0 4.0",
