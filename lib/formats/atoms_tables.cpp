@@ -299,8 +299,10 @@ void Load_Bin_Atom_List(Xtal_Atom_List_Type& Atoms, int Lun, bool& ok) {
   if (count < 0) return;  // stored as read; no record follows
 
   // Records are taken as they are read, never sized from the count alone: a corrupt count
-  // must not claim memory the block does not back. A block that ends early therefore leaves
-  // the list with the records it holds, its count equal to them, and ok false.
+  // would claim (and fill) memory the block does not back, and a count of some tens of
+  // millions exhausts the machine and kills the run instead of giving ok false. A block that
+  // ends early therefore leaves the list with the records it holds, its count equal to them,
+  // and ok false.
   try {
     std::vector<Xtal_Atom_Type> read;
     read.reserve(static_cast<std::size_t>(std::min<std::int32_t>(count, 1024)));

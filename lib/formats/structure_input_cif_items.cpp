@@ -567,6 +567,8 @@ void Get_Cif_Title(const std::vector<std::string>& Lines, int& N_Ini, int N_End,
                    std::string& Title) {
   bool found = false;
   Title = item_text(Lines, N_Ini, N_End, "_publ_section_title", &found);
+  // No title item: no title, rather than the line after the start line (or the one after
+  // that) taken for a title the file does not give.
   if (!found) {
     Title.clear();
     return;

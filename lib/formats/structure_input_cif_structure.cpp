@@ -395,12 +395,17 @@ std::size_t word_count(const std::vector<std::string>& lines, int n) {
 // pass would refuse good files or take the coordinates from the wrong words.
 void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Atoms,
                    Xtal_Atom_List_Type& Atoms) {
-  Init_Err_Input();
+  // The error state is never cleared here: one the caller left set stands when the loops read.
+  const bool was_set = Input_Error;
+  const std::string was_text = Input_Error_Text;
+  Input_Error = false;
   Cif_Text text;
   read_range(Lines, N_Ini, N_End, text);
   int after = 0;
   block_atoms(text.block, after, N_Atoms, Atoms);
   if (Input_Error) return;
+  Input_Error = was_set;
+  Input_Error_Text = was_text;
   N_Ini = after != 0 ? after : std::min(N_End, static_cast<int>(Lines.size())) + 1;
 }
 
@@ -431,22 +436,31 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   }
   const int n_blocks = starts.empty() ? 1 : static_cast<int>(starts.size());
   const int k = Phase ? *Phase : 1;
-  if (k < 1 || k > n_blocks) {
+  // No block comes before the first: a phase number below 1 names no range of the file.
+  if (k < 1) {
     set_error(" => Phase " + std::to_string(k) + " not found: the file holds " +
               std::to_string(n_blocks) + " data block" + (n_blocks == 1 ? "" : "s"));
     return;
   }
-  const std::size_t b_begin = starts.empty() ? 0 : starts[k - 1] + 1;
-  const std::size_t b_end = k < static_cast<int>(starts.size()) ? starts[k] : t.size();
+  // A phase beyond the blocks is read from the range of the last line alone.
+  const bool beyond = k > n_blocks;
+  std::size_t b_begin = 0, b_end = t.size();
+  int first_line = n, end_line = n;
+  if (beyond) {
+    while (b_begin < t.size() && t[b_begin].line < n) ++b_begin;
+  } else {
+    b_begin = starts.empty() ? 0 : starts[k - 1] + 1;
+    b_end = k < static_cast<int>(starts.size()) ? starts[k] : t.size();
+    first_line = starts.empty() ? 1 : t[starts[k - 1]].line;
+    end_line = b_end < t.size() ? t[b_end].line : n;
+  }
   Cif_Block b;
   build_block(tok, b_begin, b_end, b);
-  const int first_line = starts.empty() ? 1 : t[starts[k - 1]].line;
-  const int end_line = b_end < t.size() ? t[b_end].line : n;
-  if (tok.fault_line >= first_line && tok.fault_line <= end_line) {
+  if (!beyond && tok.fault_line >= first_line && tok.fault_line <= end_line) {
     set_error_at(" => CIF syntax error: " + tok.fault, tok.fault_line);
     return;
   }
-  if (b.fault_line != 0) {
+  if (!beyond && b.fault_line != 0) {
     set_error_at(" => CIF syntax error: " + b.fault, b.fault_line);
     return;
   }
@@ -455,7 +469,9 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   std::array<double, 6> c{}, s{};
   std::array<int, 6> status{}, at{};
   block_cell(b, c, &s, &status, &at);
-  for (int i = 0; i < 6; ++i) {
+  // For the last line alone its cell items (or the defaults) stand as read: the atoms, looked
+  // for on that line, are what fails there.
+  for (int i = 0; i < 6 && !beyond; ++i) {
     if (status[i] == 1) {
       set_error(std::string(" => No ") + Cell_Items[i] + " in this CIF block");
       return;

@@ -267,7 +267,7 @@ void Get_Shx_Atoms(const std::vector<std::string>& Lines, int N_Ini, int N_End, 
 void Read_Shx_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell_Type& Cell,
                         SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
                         std::optional<std::string> CarType) {
-  Init_Err_Input();
+  // The error state is not cleared: one the caller left set ends the reading after the atoms.
   Atoms.Atom.clear();
   Atoms.N_Atoms = 0;
   const int n_end = std::min(N_Lines, static_cast<int>(Lines.size()));

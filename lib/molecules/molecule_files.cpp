@@ -88,7 +88,9 @@ void Get_KXF_Molecule(const std::vector<std::string>& Lines, int N_Lines,
         Crystal.Molecules.resize(static_cast<std::size_t>(k - 1));
         return;
       }
-      // The block ends on line i; its last atom line is not looked at again.
+      // The block ends on line i; its last line is not looked at again: searched from i, a
+      // block of no atoms (its MOLE line the last read) or a last atom labelled MOLE... would
+      // be read a second time as the next molecule, a molecule the file does not hold.
       search = i + 1;
     }
     for (int j = search; j <= n; ++j) {

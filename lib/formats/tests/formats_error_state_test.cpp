@@ -34,16 +34,12 @@ struct Structure {
 
 TEST(StructureInputErrorState, ASuccessAfterAFailureReportsNoError) {
   const std::vector<std::string> kxf = {"CELL 4 4 4 90 90 90", "SPGR P 1", "ATOM A2 C 0.1 0.2 0.3"};
-  const std::vector<std::string> shx = {"TITL t", "CELL 0.71073 5.1 6.2 7.3 90 101.5 90",
-                                        "ZERR 4 0.001 0.002 0.003 0 0.01 0", "LATT -1",
-                                        "SFAC C", "UNIT 4", "C1 1 0.1 0.2 0.3 11.0 0.05", "END"};
   Structure s;
+  // The SHELX reader is not among them: it leaves the state to its caller (its own test).
   const std::vector<Call> calls = {
       {"Read_KXF_Structure",
        [&] { si::Read_KXF_Structure(kxf, 3, s.cell, s.spg, s.atoms, std::nullopt, 25); },
        [&] { si::Read_KXF_Structure(kxf, 3, s.cell, s.spg, s.atoms); }},
-      {"Read_Shx_Structure", [&] { si::Read_Shx_Structure(shx, 1, s.cell, s.spg, s.atoms); },
-       [&] { si::Read_Shx_Structure(shx, static_cast<int>(shx.size()), s.cell, s.spg, s.atoms); }},
   };
   si::Init_Err_Input();
   expect_each_call_clears(calls, si::Input_Error, si::Input_Error_Text);

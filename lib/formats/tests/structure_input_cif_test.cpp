@@ -259,11 +259,23 @@ TEST(StructureInputCifFixtures, BlocksRowsAndErrors) {
   s = read_cif(lines, 2);
   EXPECT_DOUBLE_EQ(s.cell.cell_len[0], 4.5);
   EXPECT_EQ(s.atoms.N_Atoms, 3);
-  for (int phase : {0, 3, 99}) {
-    read_cif(lines, phase);
-    EXPECT_EQ(si::Input_Error_Text, " => Phase " + std::to_string(phase) +
-                                        " not found: the file holds 2 data blocks");
+  read_cif(lines, 0);
+  EXPECT_EQ(si::Input_Error_Text, " => Phase 0 not found: the file holds 2 data blocks");
+  // A phase beyond the blocks reads the last line alone: the cell of its items (none here, so
+  // the defaults) and no atom loop.
+  for (int phase : {3, 99}) {
+    s = read_cif(lines, phase);
+    EXPECT_TRUE(si::Input_Error);
+    EXPECT_EQ(si::Input_Error_Text, " Error reading atoms");
+    EXPECT_DOUBLE_EQ(s.cell.cell_len[0], 1.0);
+    EXPECT_DOUBLE_EQ(s.cell.cell_ang[2], 90.0);
+    EXPECT_EQ(s.atoms.N_Atoms, 0);
   }
+  lines.push_back("_cell_length_a 7.5");
+  s = read_cif(lines, 3);
+  EXPECT_EQ(si::Input_Error_Text, " Error reading atoms");
+  EXPECT_DOUBLE_EQ(s.cell.cell_len[0], 7.5);
+  lines.pop_back();
 
   // No data_ line at all: one block from line 1.
   s = read_cif(block);
@@ -355,6 +367,29 @@ TEST(StructureInputCifFixtures, AnisotropicRowsFindTheirAtoms) {
       EXPECT_NEAR(a.U[0], c.u11[i], 1e-12);
     }
   }
+}
+
+// The atom-loop reader never clears the input error state: an error the caller left set stands
+// while the loops are read; its own failure replaces it.
+TEST(StructureInputCifAtoms, ErrorLeftByTheCallerStands) {
+  const std::vector<std::string> lines = {"loop_", "_atom_site_label", "_atom_site_fract_x",
+                                          "_atom_site_fract_y", "_atom_site_fract_z",
+                                          "O1 0.1 0.2 0.3", "_cell_length_a 5"};
+  si::Input_Error = true;
+  si::Input_Error_Text = " => an earlier failure";
+  int start = 1, n = 0;
+  si::Xtal_Atom_List_Type atoms;
+  si::Get_Cif_Atoms(lines, start, static_cast<int>(lines.size()), n, atoms);
+  EXPECT_TRUE(si::Input_Error);
+  EXPECT_EQ(si::Input_Error_Text, " => an earlier failure");
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(start, 7);  // the line after the loop
+
+  start = 1;
+  si::Get_Cif_Atoms({"_cell_length_a 5"}, start, 1, n, atoms);
+  EXPECT_TRUE(si::Input_Error);
+  EXPECT_EQ(si::Input_Error_Text, " Error reading atoms");
+  si::Init_Err_Input();
 }
 
 TEST(StructureInputCifItems, CellAndNumbers) {

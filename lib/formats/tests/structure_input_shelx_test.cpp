@@ -309,6 +309,25 @@ TEST(ShelxStructure, MissingCardsAndTruncatedLines) {
   EXPECT_EQ(empty.atoms.N_Atoms, 0);
 }
 
+// The reader never clears the input error state: an error the caller left set stands, and the
+// reading ends after the atoms, before their multiplicities and displacements are set.
+TEST(ShelxStructure, ErrorLeftByTheCallerStands) {
+  si::Input_Error = true;
+  si::Input_Error_Text = " => an earlier failure";
+  si::Cell_Type cell;
+  si::SpaceGroup_Type spg;
+  si::Xtal_Atom_List_Type atoms;
+  const std::vector<std::string> lines = {"CELL 0.7 5 6 7 90 90 90", "LATT 1", "SFAC C",
+                                          "C1 1 0.1 0.2 0.3 11 0.02"};
+  si::Read_Shx_Structure(lines, static_cast<int>(lines.size()), cell, spg, atoms);
+  EXPECT_TRUE(si::Input_Error);
+  EXPECT_EQ(si::Input_Error_Text, " => an earlier failure");
+  ASSERT_EQ(atoms.N_Atoms, 1);
+  EXPECT_EQ(atoms.Atom[0].Mult, 1);  // the default: not set from the group
+  EXPECT_DOUBLE_EQ(atoms.Atom[0].Biso, 0.0);
+  si::Init_Err_Input();
+}
+
 TEST(ShelxStructure, BadOrTooManyOperatorsDoNotCrash) {
   // An unreadable operator leaves the symmetry module's error set; 200 cards fill the operator
   // array without writing past it. The atoms are read either way.
