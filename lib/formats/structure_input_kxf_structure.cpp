@@ -28,10 +28,15 @@ void set_error(const std::string& text) {
 
 }  // namespace
 
-void Read_KXF_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell_Type& Cell,
+void Read_KXF_Structure(const std::vector<std::string>& Given_Lines, int N_Lines, Cell_Type& Cell,
                         SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
                         std::optional<std::string> CarType, std::optional<int> Phase,
                         Job_Description_Type* Job) {
+  // A TAB separates the words of a line as a blank does. Kept in its word, a TAB after the ATOM
+  // keyword would make the label the keyword's tail, the species the label and the first number
+  // the species: the atom would stand at other coordinates, read without an error.
+  std::vector<std::string> Lines = Given_Lines;
+  for (std::string& line : Lines) std::replace(line.begin(), line.end(), '\t', ' ');
   Init_Err_Input();
   if (Job) *Job = Job_Description_Type{};
   KSX_Atoms::Free_Atom_List(Atoms);

@@ -258,10 +258,18 @@ TEST(StructureInputKxfStructure, EarlierBadAtomDroppedAndNLinesLimits) {
   EXPECT_EQ(s.atoms.N_Atoms, 2);
 }
 
-// A TAB is no blank: the word that holds it is not split, so the cell line keeps five numbers.
-TEST(StructureInputKxfStructure, TabIsNoBlank) {
-  const auto s = read_structure({"CELL\t8.48 5.398 6.958 90 90 90", "SPGR P n m a",
-                                 "ATOM Pb PB 0.188 0.25 0.167 1.4"});
-  EXPECT_TRUE(si::Input_Error);
-  EXPECT_EQ(si::Input_Error_Text, " Bad Cell Parameters...");
+// A TAB separates the words of a line as a blank does: an atom line written with one after its
+// keyword keeps its label, species and coordinates, and the cell and group lines their values.
+TEST(StructureInputKxfStructure, TabsSeparateWordsAsBlanksDo) {
+  const auto s = read_structure({"CELL\t8.48 5.398\t6.958 90 90 90", "SPGR\tP n m a",
+                                 "ATOM\tPb\tPB 0.188\t0.25 0.167 1.4"});
+  ASSERT_FALSE(si::Input_Error) << si::Input_Error_Text;
+  EXPECT_DOUBLE_EQ(s.cell.cell_len[2], 6.958);
+  EXPECT_EQ(s.spg.Number, 62);
+  ASSERT_EQ(s.atoms.N_Atoms, 1);
+  EXPECT_EQ(s.atoms.Atom[0].Label, "Pb");
+  EXPECT_EQ(s.atoms.Atom[0].Species, "PB");
+  EXPECT_DOUBLE_EQ(s.atoms.Atom[0].X[0], 0.188);
+  EXPECT_DOUBLE_EQ(s.atoms.Atom[0].X[1], 0.25);
+  EXPECT_DOUBLE_EQ(s.atoms.Atom[0].Biso, 1.4);
 }
