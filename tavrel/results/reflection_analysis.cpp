@@ -169,11 +169,13 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
     if (xr > J.Control.Thmax(u)) continue;
     double e_left = J.Control.Wdt(u) * H, e_right = J.Control.Wdt(u) * H;
     if (code == Npr_Split_PV) e_right = J.Control.Wdt(u) * J.Arrays.HALFL(r, u);
-    if (uni == 1 && code != Npr_TOF_Exp_PV_Thermal && code != Npr_TOF_Ikeda_Carpenter) {
+    if (uni == 1 && code != Npr_TOF_Exp_PV_Thermal) {
+      // A rate of 0 would divide by zero (an infinite extent): that side keeps Wdt H.
       const double ln4 = 1.3862944;
       const double alpha = J.Arrays.REFS(r, 5, u), beta = J.Arrays.REFS(r, 6, u);
       if (beta != 0.0) e_right = J.Control.Wdt(u) * (H + ln4 / beta);
-      if (alpha != 0.0) e_left = J.Control.Wdt(u) * (H + ln4 / alpha);
+      if (code == Npr_TOF_Ikeda_Carpenter) e_left = e_right;
+      else if (alpha != 0.0) e_left = J.Control.Wdt(u) * (H + ln4 / alpha);
     }
     bool in_excluded = false;
     for (int j = 1; j <= J.Control.Nex(u) && j <= Max_Excluded; ++j)
