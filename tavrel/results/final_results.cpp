@@ -255,7 +255,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
       if (J.Control.Prf(u) == 5) Write_Plot_File_2(J, u, nrefl, bg_min(u), y_max(u));
       if (J.Control.Prf(u) == 6) Write_Plot_File_3(J, u, nrefl, bg_min(u), y_max(u));
       if (J.Control.Prf(u) == 7) Write_Grace_File(J, u, nrefl, y_max(u), J.Control.NPTS(u));
-      if (J.Control.Prf(u) == 1 || J.Control.Prf(u) == 2 || J.Control.Prf(u) == 3 || J.Control.Prf(u) == -3) {
+      if (J.Control.Prf(u) < 4 || J.Control.Prf(u) > 7) {
         J.Status.Run_Error = false;
         Open_Run_File(J, 11, u, 1);
         if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
@@ -263,7 +263,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
           Write_Prf_File_B(J, u, total_nvk(J), nrefl, J.Control.Pattern_Params.Value(Slot_Zero, u), y_max(u));
         else if (J.Control.Prf(u) == 2)
           Write_Igor_File(J, u, nrefl, J.Control.Nph, J.Control.NPTS(u));
-        else
+        else if (std::abs(J.Control.Prf(u)) == 3)
           Write_Prf_File(J, u, nrefl, total_nvk(J), bg_min(u), y_max(u));
         Close_Result_File(J, Unit::Prf);
       }

@@ -110,7 +110,8 @@ TEST(FinalResults, PolarisedNeutronRunWritesTheSpinDensityMaps) {
 
 // A Job 4 pattern keeps its observed counts until Dum asks for counting noise, which it then
 // gets like a simulation; a Prf value of another writer leaves an existing .prf alone.
-TEST(FinalResults, RefinementKeepsObservedCountsAndOtherPrfValuesWriteNoPrf) {
+// A Prf value without a writer of its own (8) still opens the .prf file, which stays empty.
+TEST(FinalResults, RefinementKeepsObservedCountsAndAnotherPrfValueLeavesAnEmptyPrf) {
   auto& J = job::Job();
   Scratch_Folder dir("final_job4");
   testing::write_file("job.prf", "previous prf\n");
@@ -123,7 +124,7 @@ TEST(FinalResults, RefinementKeepsObservedCountsAndOtherPrfValuesWriteNoPrf) {
   EXPECT_TRUE(std::filesystem::exists("job.sim"));
   EXPECT_EQ(J.Arrays.Y(7, 1), std::round(J.Arrays.Y(7, 1)));
   EXPECT_NEAR(J.Arrays.Y(7, 1), J.Arrays.BK(7, 1) + 1.1 * m.Net[6], 8.0 * std::sqrt(J.Arrays.BK(7, 1) + 1.1 * m.Net[6] + 1.0));
-  EXPECT_EQ(testing::read_file("job.prf"), "previous prf\n");
+  EXPECT_EQ(testing::read_file("job.prf"), "");
 }
 
 // A run that fails while its result files are written leaves the earlier files as they were.
