@@ -92,7 +92,8 @@ void Cost_BVS(Bvs_Atom_List_Type& A, double& Cost, double* Rep,
   // An empty cell gives no index (0) instead of a division by zero.
   const double u = A.N_Atoms_UCell;
   if (u == 0.0) return;
-  Cost = Cform ? 100.0 * std::sqrt(Sc / u) : 100.0 * Sa / u;
+  // The root is of the magnitude: a negative cell count or occupancy would make it NaN.
+  Cost = Cform ? 100.0 * std::sqrt(std::fabs(Sc / u)) : 100.0 * Sa / u;
 }
 
 void Cost_BVS_Coulomb(Bvs_Atom_List_Type& A, double& Cost,

@@ -245,7 +245,8 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun,
   const double u = A.N_Atoms_UCell;
   const double gii_a = u != 0.0 ? 100.0 * sum_a / u : 0.0;
   const double gii_b = u != 0.0 ? sum_b / u : 0.0;
-  const double gii_c = u != 0.0 ? 100.0 * std::sqrt(sum_c / u) : 0.0;
+  // The root is of the magnitude: a negative cell count or occupancy would make it NaN.
+  const double gii_c = u != 0.0 ? 100.0 * std::sqrt(std::fabs(sum_c / u)) : 0.0;
   for (const std::string& l : index_lines(old_gii, gii_a, gii_b, gii_c)) {
     put(Lun, l);
     if (sum_open) put(lus, l);

@@ -136,6 +136,16 @@ TEST(BondValenceCost, InputsThePassCannotReadAreErrors) {
        " The species tables are not set for this configuration (call Set_Bvs_Table)"},
       {"empty cell", [](Bvs_Atom_List_Type& A) { A.N_Atoms_UCell = 0.0; }, ""},
   };
+  // A negative cell count gives no NaN index.
+  {
+    Reset_Bvs_Error();
+    auto A = config({{"Si1", "Si", 4.0, 1}, {"O1", "O", -2.0, 2}});
+    coordination({{{2, 1.62}}, {{1, 1.62}}});
+    A.N_Atoms_UCell = -A.N_Atoms_UCell;
+    double c = 0;
+    Cost_BVS(A, c, nullptr, 1);
+    EXPECT_TRUE(std::isfinite(c));
+  }
   for (const auto& [name, spoil, message] : cases) {
     SCOPED_TRACE(name);
     Reset_Bvs_Error();
