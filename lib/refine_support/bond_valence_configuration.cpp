@@ -93,7 +93,8 @@ void Set_Bvs_Species(Bvs_Atom_List_Type& A, std::optional<int> Mult, std::option
 
   // Bond-valence occupancies. With the general multiplicity the occupancies are scaled so that
   // the reference atom is fully occupied. The reference is the first atom whose scaled
-  // occupancy is non-zero: a first atom of zero occupancy (or multiplicity) gives no scale.
+  // occupancy is non-zero: a first atom of zero occupancy (or multiplicity) gives no scale
+  // (dividing by it would make every occupancy infinite or NaN).
   double ref_scale = 0.0;
   if (Mult) {
     for (int i = 0; i < n && ref_scale == 0.0; ++i) {

@@ -29,6 +29,8 @@ bool cost_pass(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, Like_Term k
   Sa = 0.0;
   Sc = 0.0;
   like = 0.0;
+  // Atom records, coordination table and species tables shorter than the configuration (or
+  // tables not set for it) would be read out of range: the pass reports it instead.
   if (!detail::check_atom_array(A)) return false;
   const int n = std::max(A.Num_Atoms, 0);
   if (!detail::check_coordination_table(Table, n)) return false;
@@ -90,6 +92,7 @@ void Cost_BVS(Bvs_Atom_List_Type& A, double& Cost, double* Rep,
   // An empty cell gives no index (0) instead of a division by zero.
   const double u = A.N_Atoms_UCell;
   if (u == 0.0) return;
+  // The root is of the magnitude: a negative cell count or occupancy would make it NaN.
   Cost = Cform ? 100.0 * std::sqrt(std::fabs(Sc / u)) : 100.0 * Sa / u;
 }
 
@@ -100,6 +103,7 @@ void Cost_BVS_Coulomb(Bvs_Atom_List_Type& A, double& Cost,
   Energy = 0.0;
   if (!cost_pass(A, KSX_Structure_Geometry::Coord_Table, Like_Term::Coulomb, Sa, Sc, like)) return;
   Energy = like;
+  // An empty cell gives no index (0) instead of a division by zero.
   const double u = A.N_Atoms_UCell;
   if (u == 0.0) return;
   Cost = 100.0 * Sa / u;

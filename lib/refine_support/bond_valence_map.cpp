@@ -43,7 +43,9 @@ void translation_range(double u, double r, int& lo, int& hi) {
 }
 
 // A map file holds 12 characters a point: 256^3 points is 200 MB of text, more than any map
-// is read for; the copies of the atoms searched are held in memory at 64 bytes each.
+// is read for, and a map much larger would exhaust the memory before it is written. The copies
+// of the atoms searched through bins are held in memory at 64 bytes each; beyond this many the
+// atoms and translations are walked point by point instead.
 constexpr std::size_t Max_Map_Points = std::size_t{1} << 24;
 constexpr double Max_Images = 4194304.0;
 
@@ -105,11 +107,9 @@ struct Image_Table {
   }
 };
 
-// The copies and their bins; false when Drmax is not a finite distance or would need more
-// copies than the table may hold.
+// The copies and their bins; false when Drmax would need more copies than the table may hold.
 bool find_images(const KSX_Atoms::Xtal_Atom_List_Type& atoms, int ng, const Cell_Type& Cell, int Na,
                  int Nb, int Nc, double Drmax, Image_Table& table) {
-  if (!std::isfinite(Drmax)) return false;
   // The translation ranges of the first and the last grid value of an axis are the widest.
   const std::array<int, 3> n{Na, Nb, Nc};
   std::array<double, 3> lo{}, count{};
@@ -230,12 +230,16 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
     set_error(" The bond-valence map has more than 16777216 grid points");
     return;
   }
-  const int ng = std::min(atoms.N_Atoms, static_cast<int>(atoms.Atom.size()));
-  Image_Table images;
-  if (!find_images(atoms, ng, Cell, Na, Nb, Nc, Drmax, images)) {
+  // A distance limit that is no finite number, or that reaches more cells than an integer
+  // counts, gives translation ranges that cannot be walked.
+  const double reach_cells = std::fabs(Drmax) / std::min({Cell.cell_len[0], Cell.cell_len[1], Cell.cell_len[2]});
+  if (!(reach_cells < 1.0e9)) {
     set_error(" The range of the bond-valence map is too large for this structure");
     return;
   }
+  const int ng = std::min(atoms.N_Atoms, static_cast<int>(atoms.Atom.size()));
+  Image_Table images;
+  const bool binned = find_images(atoms, ng, Cell, Na, Nb, Nc, Drmax, images);
   // Map element (iz, ix, iy) at index (iy*Na + ix)*Nc + iz: the order of the file.
   std::vector<double> map;
   try {
@@ -252,7 +256,18 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
   const double rb = Drmax / Cell.cell_len[1];
   const double rc = Drmax / Cell.cell_len[2];
   std::vector<int> near;
-  for (int iz = 0; iz < Nc && !images.List.empty(); ++iz) {
+  // The term of one atom at distance d from a point; false (with the error set) when the atom
+  // has no species.
+  const auto add = [&](const Xtal_Atom_Type& at, double d, double& sum) {
+    const int e = at.Aux_Index[0];
+    if (e < 1 || e > Table_d0.extent(2) || e > Table_b.extent(2)) {
+      set_error("The atom is not in the Species Table");
+      return false;
+    }
+    sum += at.Aux_Var[0] * std::exp((Table_d0(ip, e) - d) / Table_b(ip, e));
+    return true;
+  };
+  for (int iz = 0; iz < Nc && (!binned || !images.List.empty()); ++iz) {
     const double z = static_cast<double>(iz) / Nc;
     for (int ix = 0; ix < Na; ++ix) {
       const double x = static_cast<double>(ix) / Na;
@@ -263,19 +278,26 @@ void Calc_Bvs_Map(Bvs_Atom_List_Type& A, const SpaceGroup_Type& SpG, const Cell_
         translation_range(x, ra, lo[0], hi[0]);
         translation_range(y, rb, lo[1], hi[1]);
         translation_range(z, rc, lo[2], hi[2]);
-        images.near(pt, Cell, lo, hi, near);
         double sum = 0.0;
-        for (const int k : near) {
-          const Image& im = images.List[static_cast<std::size_t>(k)];
-          const double d = KSX_Structure_Geometry::Calc_Distance_Frac(pt, im.Pos, Cell);
-          if (d > Drmax) continue;
-          const Xtal_Atom_Type& at = atoms.Atom[static_cast<std::size_t>(im.Atom)];
-          const int e = at.Aux_Index[0];
-          if (e < 1 || e > Table_d0.extent(2) || e > Table_b.extent(2)) {
-            set_error("The atom is not in the Species Table");
-            return;
+        if (binned) {
+          images.near(pt, Cell, lo, hi, near);
+          for (const int k : near) {
+            const Image& im = images.List[static_cast<std::size_t>(k)];
+            const double d = KSX_Structure_Geometry::Calc_Distance_Frac(pt, im.Pos, Cell);
+            if (d > Drmax) continue;
+            if (!add(atoms.Atom[static_cast<std::size_t>(im.Atom)], d, sum)) return;
           }
-          sum += at.Aux_Var[0] * std::exp((Table_d0(ip, e) - d) / Table_b(ip, e));
+        } else {
+          for (int j = 0; j < ng; ++j) {
+            const Xtal_Atom_Type& at = atoms.Atom[static_cast<std::size_t>(j)];
+            for (int tz = lo[2]; tz <= hi[2]; ++tz)
+              for (int ty = lo[1]; ty <= hi[1]; ++ty)
+                for (int tx = lo[0]; tx <= hi[0]; ++tx) {
+                  const std::array<double, 3> pos{at.X[0] + tx, at.X[1] + ty, at.X[2] + tz};
+                  const double d = KSX_Structure_Geometry::Calc_Distance_Frac(pt, pos, Cell);
+                  if (d <= Drmax && !add(at, d, sum)) return;
+                }
+          }
         }
         map[(static_cast<std::size_t>(iy) * Na + ix) * Nc + iz] = sum;
       }

@@ -58,6 +58,8 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun,
                   const std::vector<std::string>* Lines,
                   const std::optional<std::string>& Filecode) {
   Reset_Bvs_Error();
+  // Atom records, coordination table and species tables shorter than the configuration (or
+  // tables not set for it) would be read out of range: the call reports it instead.
   if (!detail::check_atom_array(A)) return;
   const int n = std::max(A.Num_Atoms, 0);
   if (!detail::check_coordination_table(Table, n)) return;
@@ -96,7 +98,8 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun,
     }
   }
 
-  // 4. Summary file, replacing any earlier one.
+  // 4. Summary file, replacing any earlier one. A summary that cannot be written is an error:
+  // the caller would otherwise take the earlier file, or none, for this run's summary.
   const std::string name =
       Filecode ? fixfmt::trimmed(*Filecode) + "_sum.bvs" : std::string("summary.bvs");
   int lus = -1;
@@ -242,6 +245,7 @@ void run_calc_bvs(Bvs_Atom_List_Type& A, const Coord_Table_Type& Table, int Lun,
   const double u = A.N_Atoms_UCell;
   const double gii_a = u != 0.0 ? 100.0 * sum_a / u : 0.0;
   const double gii_b = u != 0.0 ? sum_b / u : 0.0;
+  // The root is of the magnitude: a negative cell count or occupancy would make it NaN.
   const double gii_c = u != 0.0 ? 100.0 * std::sqrt(std::fabs(sum_c / u)) : 0.0;
   for (const std::string& l : index_lines(old_gii, gii_a, gii_b, gii_c)) {
     put(Lun, l);

@@ -43,12 +43,17 @@ const std::string Tables_Not_Set =
 
 using detail::set_error;
 
-// Both species tables exist with N_Spec rows and columns.
+// The three species tables exist with n rows and columns.
+bool tables_sized(int n) {
+  return n > 0 && Table_d0.extent(1) == n && Table_d0.extent(2) == n && Table_b.extent(1) == n &&
+         Table_b.extent(2) == n && Table_ref.extent(1) == n && Table_ref.extent(2) == n;
+}
+
+// The species tables exist with N_Spec rows and columns, and A holds its species and radii.
 bool tables_fit(const Bvs_Atom_List_Type& A) {
   const int n = A.N_Spec;
-  return n > 0 && Table_d0.extent(1) == n && Table_d0.extent(2) == n && Table_b.extent(1) == n &&
-         Table_b.extent(2) == n && Table_ref.extent(1) == n && Table_ref.extent(2) == n &&
-         static_cast<int>(A.Species.size()) >= n && static_cast<int>(A.Radius.size()) >= n;
+  return tables_sized(n) && static_cast<int>(A.Species.size()) >= n &&
+         static_cast<int>(A.Radius.size()) >= n;
 }
 
 void build_tables(Bvs_Atom_List_Type& A, const int* N, const std::vector<std::string>* Lines) {
@@ -187,13 +192,13 @@ void Set_Bvs_Pair_Params(Bvs_Atom_List_Type& A, int N, const std::vector<std::st
       set_error("Cation-Anion d0 and B0 parameters must be provided");
       return;
     }
-    // The sums divide by B0: a zero or negative B0 would give infinite or meaningless valences.
-    if (has_b0 && !(b0 > 0.0)) {
-      set_error(" The B0 parameter of a cation-anion pair must be positive: " + fixfmt::trimmed(Lines[l]));
+    // The valences divide by B0: a B0 of zero would give infinite or NaN bond valences and sums.
+    if (has_b0 && b0 == 0.0) {
+      set_error(" The B0 parameter of a cation-anion pair must not be zero: " + fixfmt::trimmed(Lines[l]));
       return;
     }
-    // The tables are those of this configuration only when Set_Bvs_Table built them for it.
-    if (!tables_fit(A)) {
+    // Writing a pair into tables not built for this configuration would go out of their range.
+    if (!tables_sized(A.N_Spec)) {
       set_error(Tables_Not_Set);
       return;
     }

@@ -11,7 +11,14 @@
 // aa-ac, 30 ae and 31 af; 0 means no parameters and 32 is a private communication not cited
 // by any entry. Two entries carry the source number of the older compilation this table
 // follows: H+1 with O-2 (number 5; the 2020 file credits ref bc) and FE+3 with CL-1 (number 2;
-// the 2020 file credits ref bu). Row 43 repeats the symbol CF+3 and the data of row 38.
+// the 2020 file credits ref bu). Row 43 repeats the symbol CF+3 with the one row the source
+// keeps at that place (between CL+7 and CM+3): CL-1 2.45 / 0.37 / 2. Lookups stop at row 38.
+//
+// The table has 1,285 entries with parameters; the older compilation this table follows counts
+// 1,311 (O-2 182, CL-1 143, S-2 128, BR-1 125, N-3 109, I-1 99, SE-2 78, O-1 1; B0 0.35 in 66,
+// 0.37 in 1,181). The 26 entries the source no longer holds are left empty rather than filled
+// with values that no cited source gives: such values would make bond-valence sums that
+// disagree with the published parameters.
 //
 // Copyright notice of the source file, included as its terms ask:
 //
@@ -245,9 +252,9 @@ const std::array<Bvs_Param_Row, 247> Bvs_Param_Data = {{
      {0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37},
      {1, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     {"CF+3",
-     {2.07, 1.95, 2.45, 2.55, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
-     {0.37, 0.37, 0.37, 0.40, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37},
-     {2, 2, 2, 16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+     {0.0, 0.0, 2.45, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+     {0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37},
+     {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     {"CM+3",
      {2.23, 2.12, 2.62, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
      {0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37, 0.37},

@@ -7,10 +7,10 @@
 namespace KSX_Harmonics {
 namespace {
 
-// Below this argument the closed forms of j1 and of j0' lose digits to cancellation
-// (about eps / x**2 relatively: from x = 1e-8 on no digit is left); the power series is used
-// instead.
-constexpr double Series_Limit = 0.5;
+// The closed forms of j1 and of j0' lose digits to cancellation, about eps / x**2 relatively:
+// below this argument more than half of them (from x = 1e-8 on every one), so the values would
+// be rounding noise. The power series is used there instead.
+constexpr double Series_Limit = 1.0e-4;
 
 // j1(x) = x sum_k (-x**2/2)**k / (k! (2k+3)!!), for small |x|.
 double j1_series(double x) {

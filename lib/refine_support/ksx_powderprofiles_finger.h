@@ -26,6 +26,11 @@ inline constexpr std::array<int, 14> gl_offsets = {0,   3,   8,   18,  38,  68, 
 extern const std::array<double, 1883> gl_abscissae;
 extern const std::array<double, 1883> gl_weights;
 
+// False at start; init_prof_val makes the quadrature tables ready for the asymmetric profiles
+// and sets it. The caller tests it and calls init_prof_val only while it is false.
+inline bool tables_ready = false;
+void init_prof_val();
+
 // Normalised Gaussian of FWHM gamma at x - x0 (0, with zero derivatives, beyond 6 FWHM).
 void gaussian(double x, double x0, double gamma, double& dgdt, double& dgdg, double& g);
 // Normalised Lorentzian of FWHM gamma at x - x0.

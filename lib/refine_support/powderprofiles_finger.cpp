@@ -295,6 +295,9 @@ void compute_geometry(geometry& g, double asym1, double asym2, double twoth0, bo
 
 }  // namespace
 
+// The tables are constants of the program: nothing is left to copy.
+void init_prof_val() { tables_ready = true; }
+
 void gaussian(double x, double x0, double gamma, double& dgdt, double& dgdg, double& g) {
   gaussian_at(x - x0, gamma, dgdt, dgdg, g);
 }

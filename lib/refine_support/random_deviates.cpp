@@ -77,7 +77,8 @@ double ratio_of_uniforms() {
 // ---- Set-ups of the deviates ----
 // The constants that the routines with `first` compute for their parameters, kept for the later
 // calls with first false. A set-up that fails leaves the one before it in place. The two gamma
-// set-ups serve the gamma, chi-square and shape-specific routines alike.
+// set-ups serve the gamma, chi-square and shape-specific routines alike. A call with first false
+// before any set-up makes one: constants never computed would give deviates of no distribution.
 struct Large_Gamma_Setup {
   bool ready = false;
   double b = 0, q = 0;
@@ -628,7 +629,8 @@ int Poisson_Product_Deviate(double mu) {
     return count;
   }
   // exp(-mu) underflows: the same test on logarithms (the product of the uniforms stays at
-  // least exp(-mu) while the sum of their negative logarithms stays at most mu).
+  // least exp(-mu) while the sum of their negative logarithms stays at most mu). Against a zero
+  // exp(-mu) the product would underflow to 0 and the loop would never end.
   double s = -std::log(U());
   while (s <= mu && count < INT_MAX) {
     ++count;
@@ -834,7 +836,8 @@ int Negative_Binomial_Deviate(double sk, double p) {
     r -= y;
     s += 1.0;
     y = y * p * (st + s - 1.0) / s;
-    if (y <= 0.0) break;  // the probabilities have underflowed: nothing is left to visit
+    // The probabilities have underflowed: nothing is left to visit, and the loop would not end.
+    if (y <= 0.0) break;
   }
   return trunc_int(x + s + 0.5);
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -112,6 +113,57 @@ TEST(BondValenceCost, CoordinationTableOfOtherAtomsIsAnError) {
   EXPECT_TRUE(Bvs_Error);
   EXPECT_EQ(cost, 0.0);
   EXPECT_EQ(energy, 0.0);
+  Reset_Bvs_Error();
+}
+
+// Inputs the pass would read out of range are reported, the costs staying 0; an empty cell gives
+// 0 rather than a division by zero.
+TEST(BondValenceCost, InputsThePassCannotReadAreErrors) {
+  const std::vector<std::tuple<std::string, std::function<void(Bvs_Atom_List_Type&)>, std::string>> cases = {
+      {"too few atom records", [](Bvs_Atom_List_Type& A) { A.Num_Atoms = 3; },
+       " The configuration holds fewer atom records than Num_Atoms"},
+      {"tables not set",
+       [](Bvs_Atom_List_Type&) {
+         Table_d0 = {};
+         Table_b = {};
+         Table_ref = {};
+       },
+       " The species tables are not set for this configuration (call Set_Bvs_Table)"},
+      {"tables of a larger configuration",
+       [](Bvs_Atom_List_Type&) {
+         (void)config({{"Si1", "Si", 4.0, 1}, {"Li1", "Li", 1.0, 1}, {"O1", "O", -2.0, 1}});
+       },
+       " The species tables are not set for this configuration (call Set_Bvs_Table)"},
+      {"empty cell", [](Bvs_Atom_List_Type& A) { A.N_Atoms_UCell = 0.0; }, ""},
+  };
+  // A negative cell count gives no NaN index.
+  {
+    Reset_Bvs_Error();
+    auto A = config({{"Si1", "Si", 4.0, 1}, {"O1", "O", -2.0, 2}});
+    coordination({{{2, 1.62}}, {{1, 1.62}}});
+    A.N_Atoms_UCell = -A.N_Atoms_UCell;
+    double c = 0;
+    Cost_BVS(A, c, nullptr, 1);
+    EXPECT_TRUE(std::isfinite(c));
+  }
+  for (const auto& [name, spoil, message] : cases) {
+    SCOPED_TRACE(name);
+    Reset_Bvs_Error();
+    auto A = config({{"Si1", "Si", 4.0, 1}, {"O1", "O", -2.0, 2}});
+    coordination({{{2, 1.62}}, {{1, 1.62}}});
+    spoil(A);
+    double a = 5, c = 5, coul = 5, rep = 5, energy = 5;
+    Cost_BVS(A, a, &rep);
+    Cost_BVS(A, c, nullptr, 1);
+    Cost_BVS_Coulomb(A, coul, energy);
+    EXPECT_EQ(Bvs_Error, !message.empty());
+    EXPECT_EQ(Bvs_Error_Text, message);
+    EXPECT_EQ(a, 0.0);
+    EXPECT_EQ(c, 0.0);
+    EXPECT_EQ(coul, 0.0);
+    EXPECT_EQ(rep, 0.0);
+    EXPECT_EQ(energy, 0.0);
+  }
   Reset_Bvs_Error();
 }
 

@@ -155,8 +155,8 @@ TEST_F(BondValenceMap, NoGridNoFileAndErrors) {
   EXPECT_FALSE(fs::exists(code + ".map"));
 
   // A grid whose number of points does not fit a size (2^22 * 2^22 * 2^20 = 2^64 wraps to 0),
-  // or is above 2^24 points, and a range that would search more copies of the atoms than a run
-  // can hold (or is no distance) are refused before anything is allocated or written.
+  // or is above 2^24 points, and a range of more cells than an integer counts (or no distance)
+  // are refused before anything is allocated or written.
   struct Refused {
     int na, nb, nc;
     double range;
@@ -164,7 +164,6 @@ TEST_F(BondValenceMap, NoGridNoFileAndErrors) {
   };
   for (const Refused& r : {Refused{1 << 22, 1 << 22, 1 << 20, 2.5, " The bond-valence map has more than 16777216 grid points"},
                            Refused{256, 256, 257, 2.5, " The bond-valence map has more than 16777216 grid points"},
-                           Refused{2, 2, 2, 1e6, " The range of the bond-valence map is too large for this structure"},
                            Refused{2, 2, 2, 1e300, " The range of the bond-valence map is too large for this structure"},
                            Refused{2, 2, 2, std::nan(""), " The range of the bond-valence map is too large for this structure"}}) {
     Reset_Bvs_Error();
@@ -201,9 +200,17 @@ TEST_F(BondValenceMap, EqualsTheSumOverEveryAtomAndTranslation) {
                    {"Co2", "Co", 2.0, {0.93, 0.55, 0.02}},
                    {"O1", "O", -2.0, {0.5, 0.5, 0.5}},
                    {"O2", "O", -2.0, {0.71, 0.04, 0.88}}});
-  for (const double range : {0.5, 2.5, 4.0, 9.5}) {
+  // At 230 A the copies of the atoms within reach are more than the bins hold (over 4 million):
+  // the map walks them point by point and is the same sum.
+  struct Grid {
+    double range;
+    int na, nb, nc;
+  };
+  for (const Grid& grid : {Grid{0.5, 5, 4, 7}, Grid{2.5, 5, 4, 7}, Grid{4.0, 5, 4, 7}, Grid{9.5, 5, 4, 7},
+                           Grid{230.0, 2, 1, 1}}) {
+    const double range = grid.range;
     const std::string code = (dir_ / "walk").string();
-    const int na = 5, nb = 4, nc = 7;
+    const int na = grid.na, nb = grid.nb, nc = grid.nc;
     Calc_Bvs_Map(A, spg_, cell_, code, na, nb, nc, "O1", range);
     ASSERT_FALSE(Bvs_Error) << Bvs_Error_Text;
     std::vector<std::string> text;

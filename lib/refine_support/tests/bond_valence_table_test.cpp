@@ -95,6 +95,20 @@ TEST(BondValenceTable, RowsGivenByTheDesign) {
   }
   EXPECT_EQ(t[37].cation, "CF+3");
   EXPECT_EQ(t[42].cation, "CF+3");
+  // Row 43 holds the one line the source keeps there; F-1 and B0 0.40 have the counts given.
+  for (int c = 0; c < 14; ++c) {
+    EXPECT_EQ(t[42].d0[c], c == anion_column("CL-1") ? 2.45 : 0.0) << c;
+    EXPECT_EQ(t[42].ref[c], c == anion_column("CL-1") ? 2 : 0) << c;
+    EXPECT_EQ(t[42].B0[c], 0.37) << c;
+  }
+  int with_f = 0, with_040 = 0;
+  for (const auto& r : t)
+    for (int c = 0; c < 14; ++c) {
+      if (r.ref[c] != 0 && c == anion_column("F-1")) ++with_f;
+      if (r.ref[c] != 0 && r.B0[c] == 0.40) ++with_040;
+    }
+  EXPECT_EQ(with_f, 168);
+  EXPECT_EQ(with_040, 56);
   EXPECT_EQ(Bvs_References[0], "Unknown");
   EXPECT_NE(Bvs_References[1].find("(empirical)"), std::string_view::npos);
   EXPECT_NE(Bvs_References[2].find("(extrapolated)"), std::string_view::npos);
@@ -199,10 +213,10 @@ TEST(BondValenceTable, Errors) {
       {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 +-2.0 0.37"}, "Cation-Anion d0 and B0 parameters must be provided"},
       {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 0.37x"}, "Cation-Anion d0 and B0 parameters must be provided"},
       {{{"Ag", 4.0}, {"O", -2.0}}, {"AG+4 O-2 2.0 0"},
-       " The B0 parameter of a cation-anion pair must be positive: AG+4 O-2 2.0 0"},
+       " The B0 parameter of a cation-anion pair must not be zero: AG+4 O-2 2.0 0"},
       // The first line that does not read is the one named, after blank and good ones.
-      {{{"Ag", 4.0}, {"O", -2.0}}, {"", "AG+4 O-2 2.0 0.4", "AG+4 O-2 2.0 0", "AG+4 O-2"},
-       " The B0 parameter of a cation-anion pair must be positive: AG+4 O-2 2.0 0"},
+      {{{"Ag", 4.0}, {"O", -2.0}}, {"", "AG+4 O-2 2.0 0.4", "AG+4 O-2 2.0 -0.0", "AG+4 O-2"},
+       " The B0 parameter of a cation-anion pair must not be zero: AG+4 O-2 2.0 -0.0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
@@ -251,6 +265,11 @@ TEST(BondValenceTable, ParameterLinesSetPairsInEitherOrder) {
   EXPECT_DOUBLE_EQ(Table_d0(2, 1), 1.70);
   EXPECT_DOUBLE_EQ(Table_b(1, 2), 0.36);
   EXPECT_EQ(Table_ref(1, 2), 0);
+  // A negative B0 is taken as given; only a zero B0 is refused.
+  Set_Bvs_Pair_Params(B, 1, {"FE+3 O-2 1.70 -0.37"});
+  EXPECT_FALSE(Bvs_Error) << Bvs_Error_Text;
+  EXPECT_DOUBLE_EQ(Table_b(2, 1), -0.37);
+  Set_Bvs_Pair_Params(B, 1, {"O-2 FE+3 1.70 0.36"});
   // Three words: d0 only, the pair keeps its B0.
   Set_Bvs_Pair_Params(B, 1, {"FE+3 O-2 1.75"});
   EXPECT_DOUBLE_EQ(Table_d0(1, 2), 1.75);

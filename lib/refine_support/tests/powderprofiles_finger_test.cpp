@@ -111,6 +111,14 @@ TEST_F(PowderProfilesFinger, QuadratureTablesAreTheNewtonRoots) {
   }
 }
 
+TEST_F(PowderProfilesFinger, InitSetsTablesReady) {
+  tables_ready = false;
+  init_prof_val();
+  EXPECT_TRUE(tables_ready);
+  EXPECT_NEAR(gl_abscissae[0], 0.2386192, 1e-7);
+  EXPECT_NEAR(gl_weights[2], 0.1713245, 1e-7);
+}
+
 TEST_F(PowderProfilesFinger, QuadratureTables) {
   for (std::size_t i = 0; i + 1 < gl_orders.size(); ++i)
     EXPECT_EQ(gl_offsets[i + 1], gl_offsets[i] + gl_orders[i] / 2);

@@ -406,7 +406,7 @@ TEST(ValsumProgram, ErrorsAfterTheListingOpened) {
                // A line for a pair of the table is read as one for a pair it lacks.
                {"BVPAR CA+2 F-1\n", "    Setting Table: Cation-Anion d0 and B0 parameters must be provided\n => In file: f.kxf, line: 6", 1,
                 false},
-               {"BVPAR CA+2 F-1 2.0 -0.42\n", " The B0 parameter of a cation-anion pair must be positive", 1, false},
+               {"BVPAR CA+2 F-1 2.0 0\n", " The B0 parameter of a cation-anion pair must not be zero", 1, false},
                // A d0 or B0 that is no finite number would give NaN sums.
                {"BVPAR CA+2 F-1 nan 0.42\n",
                 " => Wrong value of the keyword BVPAR: d0 and B0 must be finite numbers\n => In file: f.kxf, line: 6", 1, false},
