@@ -23,7 +23,6 @@ struct Object_Setup {
 struct Object_Form_Factors_Cache {
   std::vector<object_form_factors::Object_Setup> setups =
       std::vector<object_form_factors::Object_Setup>(object_form_factors::Max_Objects + 1);  // by object
-  int heading_cycle = -1;
 };
 
 }  // namespace tavrel

@@ -85,7 +85,6 @@ Mat3 rotation(double t, double p, double c, int wrt) {
 
 using object_form_factors::Object_Setup;
 std::vector<Object_Setup>& setups(job::Refinement_Job& J) { return J.Caches.Objects.setups; }
-int& heading_cycle(job::Refinement_Job& J) { return J.Caches.Objects.heading_cycle; }
 
 double P_(job::Refinement_Job& J, int g, int s) { return J.Control.Atom_Params.Value(g, s); }
 bool coded(job::Refinement_Job& J, int g, int s) { return J.Control.Atom_Params.Num(g, s) != 0; }
@@ -113,8 +112,10 @@ void describe(job::Refinement_Job& J, int g, const std::string& code) {
   }
 }
 
-// The setup of a shaped object: once per cycle (with its listing lines), and the matrices again
-// whenever its angles changed.
+// The setup of a shaped object: once per cycle, with the heading and its listing lines. Its
+// matrices are made again whenever its angles changed: the final calculations after the last
+// cycle's shifts run under that cycle's number, and matrices kept from before the shifts would
+// give the final structure factors of the unshifted orientation (a wrong result).
 const Object_Setup& setup(job::Refinement_Job& J, int g, const std::string& code) {
   if (g > Max_Objects || g < 1) {
     Write_Message_Num(J, " => Number of objects greater than the maximum:", Max_Objects, 0.0, 1);
@@ -123,10 +124,7 @@ const Object_Setup& setup(job::Refinement_Job& J, int g, const std::string& code
   Object_Setup& s = setups(J)[static_cast<std::size_t>(g)];
   const int cycle = Object_Setup_Cycle(J);
   if (s.cycle != cycle) {
-    if (heading_cycle(J) != cycle) {
-      Out_Line("\n " + std::string(52, '-') + "\n  Form factor option\n " + std::string(52, '='));
-      heading_cycle(J) = cycle;
-    }
+    Out_Line("\n " + std::string(52, '-') + "\n  Form factor option\n " + std::string(52, '='));
     describe(J, g, code);
     s.cycle = cycle;
     s.angles = {std::nan(""), 0.0, 0.0};
