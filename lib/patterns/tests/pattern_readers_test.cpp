@@ -435,9 +435,10 @@ TEST(FormatRules, InstrumentLayouts) {
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_DOUBLE_EQ(p.sigma[19], 4.0);
   // 10F8.0: a line that ends before its tenth field gives 0 for the fields it lacks, and the
-  // next line holds the next ten counts; a blank line right after the counts is no block.
+  // next line holds the next ten counts; a blank line right after the counts reads as ten
+  // deviations of 0 and starts the block.
   p = read_text("h.dat", "t\nt2\n5 0.1 7.9\n" + counts_lines(10, 4.0) + counts_lines(5, 7.0) + counts_lines(10, 9.0) +
-                             "\n" + counts_lines(30, 1.0),
+                             "\n" + counts_lines(30, 2.0),
                 "HRPT");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   ASSERT_EQ(p.npts, 30);
@@ -445,7 +446,12 @@ TEST(FormatRules, InstrumentLayouts) {
   EXPECT_EQ(p.y[15], 0.0);
   EXPECT_EQ(p.y[19], 0.0);
   EXPECT_DOUBLE_EQ(p.y[20], 9.0);
-  EXPECT_DOUBLE_EQ(p.sigma[20], 9.0);
+  EXPECT_EQ(p.sigma[9], 0.0);
+  EXPECT_DOUBLE_EQ(p.sigma[10], 4.0);
+  EXPECT_DOUBLE_EQ(p.sigma[29], 4.0);
+  // So a file whose counts are followed by a blank line and nothing more fails in the block.
+  read_text("h.dat", "t\nt2\n5 0.1 7.9\n" + counts_lines(30, 4.0) + "\n", "HRPT");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file (sigmas), check your instr parameter!");
 
   // Counting times 1, 1, 2: intensities and variances normalised to the mean time 4/3.
   p = read_text("tv.dat", "t\n2\n3\n4\n1 1 3\n" + fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) + fixfmt::F(1, 6, 0) +
@@ -834,4 +840,91 @@ TEST(FormatRules, NlsReadsEveryBlockTheLastToo) {
     EXPECT_DOUBLE_EQ(p.sigma[i], 9.0);
   }
   EXPECT_NEAR(p.x[999], 109.9, 1e-9);
+}
+
+TEST(FormatRules, QB3ConditionLineInItsColumns) {
+  // F13.0, 10X, F8.3, 45X, 4F9.3: numbers in the skipped columns are not read, a value without
+  // a point has three implied decimals, and the column read and dropped may hold anything real.
+  const std::string cond = fixfmt::F(5000.0, 13, 0) + "   1.000  " + "   12500" + fixfmt::F(300.0, 9, 3) + fixfmt::F(400.0, 9, 3) +
+                           fixfmt::F(500.0, 9, 3) + fixfmt::F(600.0, 9, 3) + fixfmt::F(700.0, 9, 3) + "      250" + fixfmt::F(290.0, 9, 3) + "      nan" + fixfmt::F(295.0, 9, 3);
+  ASSERT_EQ(cond.size(), 112u);
+  const std::string text = "head\nti\ntle\n" + cond + "\n" + fixfmt::I(3, 4) + "\n" + fixfmt::I(0, 2) +
+                           fixfmt::F(-40, 8, 0) + fixfmt::I(2, 2) + fixfmt::F(40, 8, 0) + fixfmt::I(-1, 2) +
+                           fixfmt::F(40, 8, 0) + "\nend\n";
+  auto p = read_text("qb3.dat", text, "QB3");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.monitor, 5000.0);
+  EXPECT_DOUBLE_EQ(p.xmin, 12.5);
+  EXPECT_DOUBLE_EQ(p.step, 0.25);
+  EXPECT_DOUBLE_EQ(p.t_setting, 290.0);
+  EXPECT_DOUBLE_EQ(p.t_sample, 295.0);
+  EXPECT_DOUBLE_EQ(p.xmax, 13.0);
+  EXPECT_EQ(p.title, "ti tle");
+  EXPECT_DOUBLE_EQ(p.sigma[0], 40.0);  // count 0 counts as 1, |y|
+  EXPECT_DOUBLE_EQ(p.sigma[1], 20.0);
+  EXPECT_DOUBLE_EQ(p.sigma[2], 40.0);  // count -1 too
+  // A step that is no number fails in the condition line's words.
+  std::string bad = text;
+  bad.replace(bad.find("      250"), 9, "      abc");
+  read_text("qb3.dat", bad, "QB3");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, check your instr parameter!");
+  EXPECT_EQ(dp::Pattern_Error_Line, 4);
+}
+
+TEST(FormatRules, GridStepOfEitherSign) {
+  // Descending data: the count of the range is positive and the grid runs down.
+  struct Case {
+    const char* mode;
+    std::string text;
+    int npts;
+  };
+  const std::string tv_line = fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) + fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) +
+                              fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) + "\n";
+  const std::string pairs = fixfmt::I(1, 2) + fixfmt::F(10, 6, 0) + fixfmt::I(1, 2) + fixfmt::F(10, 6, 0) + fixfmt::I(1, 2) +
+                            fixfmt::F(10, 6, 0) + "\n";
+  const std::vector<Case> cases = {
+      {"NLS", "!t\n20 -1 11\n" + counts_lines(10, 5.0) + counts_lines(10, 2.0), 10},
+      {"K53", "t\n2\n3\n3 10 20 0 1 1\n20 -1 18\n5 5 5\n", 3},
+      {"HRPT", "t\nt2\n20 -0.5 10.5\n" + counts_lines(20, 5.0), 20},
+      {"TIMEVARIABLE", "t\n2\n3\n4\n20 -1 18\n" + tv_line, 3},
+      {"QA7OLD", "20 -1 18\n" + pairs, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const auto p = read_text("down.dat", c.text, c.mode);
+    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+    ASSERT_EQ(p.npts, c.npts);
+    EXPECT_DOUBLE_EQ(p.x[0], 20.0);
+    EXPECT_LT(p.x[1], p.x[0]);
+  }
+  // A step of 0 gives a range without points (no division by zero); K53 takes its count from
+  // its header and reads such a grid as written.
+  const std::vector<std::pair<const char*, std::string>> zero = {
+      {"NLS", " Error in Intensity file, Number of points negative or zero!"},
+      {"HRPT", " Number of points too low! check your instr parameter!"},
+      {"TIMEVARIABLE", " Error in  Intensity file, check your instr parameter!"},
+      {"QA7OLD", " Error in Intensity file, Number of points negative or zero!"},
+  };
+  for (const auto& [mode, message] : zero) {
+    SCOPED_TRACE(mode);
+    std::string text;
+    for (const auto& c : cases)
+      if (std::string(c.mode) == mode) text = c.text;
+    const std::size_t at = text.find(" -");
+    text.replace(at, text.find(' ', at + 1) - at, " 0");
+    read_text("zero.dat", text, mode);
+    EXPECT_EQ(dp::Pattern_Error_Text, message);
+  }
+  const auto k53 = read_text("zero.dat", "t\n2\n3\n3 10 20 0 1 1\n20 0 20\n5 5 5\n", "K53");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(k53.x[2], 20.0);
+}
+
+TEST(FormatRules, TimeVariableShortLineReadsZeroTimes) {
+  // 5(F6.0,F10.0): the pairs a short line lacks read as blank, so their time is 0.
+  const std::string text = "t\n2\n3\n4\n1 1 5\n" + fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) + fixfmt::F(1, 6, 0) +
+                           fixfmt::F(10, 10, 0) + "\n";
+  read_text("tv.dat", text, "TIMEVARIABLE");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Zero time in *.DAT ");
+  EXPECT_EQ(dp::Pattern_Error_Line, 6);
 }
