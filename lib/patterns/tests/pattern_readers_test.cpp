@@ -225,6 +225,17 @@ TEST(MultiPattern, IsisBanks) {
     EXPECT_EQ(p.scat_var, "TOF");
   }
   EXPECT_TRUE(ps[2].x.empty());
+  EXPECT_EQ(ps[0].x.size(), 4u);  // allocated for the bank's lines, its terminating line too
+
+  // A bank of a comment and a terminating line has lines and no point: it loads empty.
+  npat = 7;
+  dp::Read_Pattern_Multi(write_file("empty.isis", "t\nfac_y 1.0\nBANK 1\n# none\n0 0 0\nBANK 2\n1 1 1\n2 1 1\n"), ps,
+                         npat, "ISIS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(npat, 2);
+  EXPECT_EQ(ps[0].npts, 0);
+  EXPECT_EQ(ps[0].x.size(), 2u);
+  EXPECT_EQ(ps[1].npts, 2);
 
   // Default factor 1000; all-zero deviations give variances |y|. The title is the first line,
   // read 120 characters wide.
