@@ -176,7 +176,8 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   const bool free_xy = options.free_xy && (type == "FXYE" || type == "FXY");
   if (type != "STD" && type != "ESD" && type != "ALT" && !free_xy)
     return fail(result, Failure_Code::Unknown_Type, at, "DATTYP", type);
-  if (!is_gsas_const(bank.bintyp) && !(type == "ALT" && ralf))
+  const bool constant = options.const_word ? bank.bintyp == "CONST" : is_gsas_const(bank.bintyp);
+  if (!constant && !(type == "ALT" && ralf))
     return fail(result, Failure_Code::Unknown_Type, at, "BINTYP", bank.bintyp);
 
   auto grid = [&] {

@@ -51,6 +51,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& pattern, std::optional<std
   options.free_xy = false;  // the library reads the fixed-column data types only
   options.formatted_read = true;
   options.points_limit = static_cast<std::size_t>(Max_Pattern_Points);
+  options.const_word = true;
   if (tof) {
     // GSASTOF reads bank 1, GSASTOFn bank n.
     options.time_of_flight = true;

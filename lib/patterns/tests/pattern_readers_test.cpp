@@ -189,6 +189,9 @@ TEST(GsasBanks, Failures) {
       {"a\nb\nc\nd\ne\nf\ng\nBANK 1 2 1 CONST 1 1 0 0 STD\n", "GSAS", " => Error in the input GSAS-file: BANK not found!"},
       {"t\nBANK 1 2 1 RALF 1 1 0 0 STD\n", "GSAS", " => Only BINTYP=CONST is allowed for standard data"},
       {"t\nBANK 1 2 1 RALF 1 1 0 0 ESD\n", "GSAS", " => Only BINTYP=CONST is allowed for ESD data"},
+      // The constant binning is the word CONST itself.
+      {"t\nBANK 1 2 1 CONS 1 1 0 0 ESD\n", "GSAS", " => Only BINTYP=CONST is allowed for ESD data"},
+      {"t\nBANK 1 2 1 CONSTANT 1 1 0 0 STD\n", "GSAS", " => Only BINTYP=CONST is allowed for standard data"},
       {"t\nBANK 1 2 1 LOG6 1 1 0 0 ALT\n", "GSAS", " =>  Only BINTYP=RALF or CONST is allowed for ALT data"},
       {"t\nBANK 1 0 1 CONST 1 1 0 0 STD\n", "GSAS", " Error in Intensity file, check your instr parameter!"},
       {"t\nBANK 1 2 1 CONST 1 1 0 0 XYZ\n 1   220 1   214\n", "GSAS",
