@@ -515,6 +515,9 @@ TEST(FormatRules, SocabimData) {
   p = read_text("g.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_STEPCOUNT=-3\n_COUNTS\n1 2 3\n", "SOCABIM");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.y.size(), 301u);
+  // A start beyond 160 degrees without a step count leaves a grid of no point: not allocated.
+  read_text("h.uxd", "_2THETA=170\n_STEPSIZE=0.5\n_COUNTS\n1 2 3\n", "SOCABIM");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Attempt to allocate Diffraction_Pattern with 0-dimension ");
 }
 
 TEST(FormatRules, XysigmaHeaderAndResampling) {
