@@ -334,7 +334,9 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
       d.header.emplace_back(line);
     }
   } else if (!options.plain_first_line_title || point_first) {
-    // A plain file whose first two lines are both points has no title line: its first point is kept.
+    // A plain file whose first two lines are both points has no title line: its first point is
+    // kept (taken as the title, a measured point would be dropped without a word: a failure
+    // reported as success).
     if (point_first) d.title.clear();
     in.back();
     d.header.clear();

@@ -569,15 +569,26 @@ TEST(FormatRules, XysigmaHeaderAndResampling) {
   EXPECT_DOUBLE_EQ(p.y[0], 5.0);
   EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
   // A file of points alone (its first two lines both points) has no title line: no point is lost.
-  for (const char* text : {"10 5 1\n10.02 6 1\n10.04 7 1\n", "10 5\n10.02 6\n10.04 7\n"}) {
+  p = read_text("bare.xy", "10 5 1\n10.02 6 1\n10.04 7 1\n", "XYSIGMA");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.title, "");
+  ASSERT_EQ(p.npts, 3);
+  EXPECT_DOUBLE_EQ(p.x[0], 10.0);
+  EXPECT_DOUBLE_EQ(p.y[0], 5.0);
+  EXPECT_EQ(p.x.size(), 3u);  // the arrays hold the file's line count
+  // A data line must hold x, y and sigma; one of x and y alone does not fit.
+  for (const char* text : {"t\n10 5\n10.02 6\n10.04 7\n", "XYDATA\nt\nt\nt\nt\nt\n10 5 1\n10.02 6\n"}) {
     SCOPED_TRACE(text);
-    p = read_text("bare.xy", text, "XYSIGMA");
-    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-    EXPECT_EQ(p.title, "");
-    ASSERT_EQ(p.npts, 3);
-    EXPECT_DOUBLE_EQ(p.x[0], 10.0);
-    EXPECT_DOUBLE_EQ(p.y[0], 5.0);
+    read_text("xy.xy", text, "XYSIGMA");
+    EXPECT_EQ(dp::Pattern_Error_Text, " Error reading X,Y, Sigma in profile DATA file");
   }
+  // The arrays are allocated for the file's lines, the lines after a terminating line too.
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += std::to_string(i + 1) + " 5 1\n";
+  p = read_text("cap.xys", "t\n" + ten + "0 0 0\n1 1 1\n1 1 1\n", "XYSIGMA");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 10);
+  EXPECT_EQ(p.x.size(), 14u);
   // A first line of numbers and words stays the title.
   p = read_text("t.xy", "300 K run 2\n10 5 1\n11 6 1\n", "XYSIGMA");
   EXPECT_EQ(p.title, "300 K run 2");
