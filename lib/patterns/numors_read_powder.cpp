@@ -264,8 +264,8 @@ void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num, Numor_Read
       const std::size_t j = t.find(':');
       if (j != std::string::npos) num.title = fixfmt::trimmed(cut(t.substr(j + 1), 32));
     }
+    num.scan_type = "2Theta";
   }
-  num.scan_type = "2Theta";
   read_f(blocks, lines, 1);
   if (blocks.N_Block_Reals > 0) {
     num.monitor = detail::real_value(blocks, 1);

@@ -84,7 +84,8 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern& pattern) {
   pattern.constant_step = false;
   pl::Unit_Source in(unit, 180);
   // The header values from their columns (one that cannot be read leaves its field unchanged),
-  // then the announced number of points; a line that is no point ends them there.
+  // then the announced number of points; a line among them that is no point, or a file that
+  // ends short of them, is refused at its line (see the parser).
   const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_columns = true});
   // The header's values, as far as it was read, also when the scan then fails.
   if (r.has_title) pattern.title = detail::cut(fixfmt::trimmed(r.title), 180);
