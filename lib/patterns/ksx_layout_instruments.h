@@ -60,6 +60,10 @@ struct Read_Rules {
   bool any_step = false;      // Thmin Step Thmax: a step of either sign; the count of the range
                               // decides (a step of 0 gives none)
   bool blank_fields = false;  // fields past the end of a fixed-column data line read as blank (0)
+  // QB3: the scan line is read only in the columns F13.0, 10X, F8.3, 45X, 4F9.3 (monitor, start,
+  // step, setting temperature, a value passed over, sample temperature), into scan values 1, 3,
+  // 9, 10, 11 and 12.
+  bool fixed_scan_line = false;
 };
 
 // Thmin Step Thmax in free format, then pairs (counter number I2, count F6.0), ten a line.
@@ -73,10 +77,7 @@ Instrument_Result read_qa7(Line_Source& source);
 // at least nine numbers written apart), the point count, pairs (I2,F8.0) ten a line, and a
 // closing line.
 Instrument_Result read_qb3(Line_Source& source);
-// With fixed_columns (the library's pattern reader) the scan line is read only in the columns
-// F13.0, 10X, F8.3, 45X, 4F9.3 (monitor, start, step, setting temperature, a value passed over,
-// sample temperature), into scan values 1, 3, 9, 10, 11 and 12.
-Instrument_Result read_qb3(Line_Source& source, bool fixed_columns);
+Instrument_Result read_qb3(Line_Source& source, const Read_Rules& rules);
 // "!" comment lines, Thmin Step Thmax, then blocks of a line of ten counts (10F8.0) and a line
 // of their ten standard deviations (10F8.1; sigma_decimals gives the implied decimals of a
 // deviation written without a point, 0 in the library's pattern reader).

@@ -200,7 +200,7 @@ Instrument_Result read_old_qa7(Line_Source& s, const Read_Rules& rules) {
   long long n = 0;
   if (!free_range(s, r, rules.any_step) || !points_of_range(s, r, 1.5, n)) return r;
   std::vector<double>* out[] = {&r.counters, &r.y};
-  if (!fixed_records(s, r, n, 10, Counter_Pair6, out, "counter number and count")) return r;
+  if (!fixed_records(s, r, n, 10, Counter_Pair6, out, "counter number and count", !rules.blank_fields)) return r;
   grid(r);
   return r;
 }
@@ -250,9 +250,10 @@ Instrument_Result read_qa7(Line_Source& s) {
   return r;
 }
 
-Instrument_Result read_qb3(Line_Source& s) { return read_qb3(s, false); }
+Instrument_Result read_qb3(Line_Source& s) { return read_qb3(s, Read_Rules{}); }
 
-Instrument_Result read_qb3(Line_Source& s, bool fixed_columns) {
+Instrument_Result read_qb3(Line_Source& s, const Read_Rules& rules) {
+  const bool fixed_columns = rules.fixed_scan_line;
   Instrument_Result r;
   std::string_view line;
   if (!need(s, r, line, "the number of data sets")) return r;
@@ -312,7 +313,7 @@ Instrument_Result read_qb3(Line_Source& s, bool fixed_columns) {
   if (n < 1) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "the point count"), r;
   r.declared_points = n;
   std::vector<double>* out[] = {&r.counters, &r.y};
-  if (!fixed_records(s, r, n, 10, Counter_Pair8, out, "counter number and count")) return r;
+  if (!fixed_records(s, r, n, 10, Counter_Pair8, out, "counter number and count", !rules.blank_fields)) return r;
   // The closing line: the data-set (bank) number.
   if (s.next(line)) {
     long long bank = 0;

@@ -18,6 +18,10 @@ using pl::Failure_Code;
 
 // The grid's step may have either sign (descending data); the count of the range decides.
 constexpr pl::Read_Rules Any_Step{.any_step = true};
+// The pairs of a counter-pair file in their fixed columns: a line short of its pairs reads the
+// fields it lacks as blank (count and intensity 0).
+constexpr pl::Read_Rules Old_QA7_Rules{.any_step = true, .blank_fields = true};
+constexpr pl::Read_Rules QB3_Rules{.blank_fields = true, .fixed_scan_line = true};
 
 constexpr const char* Instr_Msg = " Error in Intensity file, check your instr parameter!";
 constexpr const char* Instr2_Msg = " Error in  Intensity file, check your instr parameter!";
@@ -87,7 +91,7 @@ void Read_Pattern_QA7(int unit, Diffraction_Pattern& pattern) {
 void Read_Pattern_Old_QA7(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   pl::Unit_Source in(unit, 180);
-  const auto r = pl::read_old_qa7(in, Any_Step);
+  const auto r = pl::read_old_qa7(in, Old_QA7_Rules);
   if (refused(r, in, no_points(r.failure) ? Npts_Msg : Instr_Msg)) return;
   pattern.title = " No title: data format -> old QA7";
   clear_header_values(pattern);
@@ -98,7 +102,7 @@ void Read_Pattern_Old_QA7(int unit, Diffraction_Pattern& pattern) {
 void Read_Pattern_QB3(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   pl::Unit_Source in(unit, 180);
-  const auto r = pl::read_qb3(in, true);
+  const auto r = pl::read_qb3(in, QB3_Rules);
   // The text lines and the data are read in one wording, the scan and count lines in another.
   const auto& k = r.failure.key;
   const bool scan_lines = k == "the line of the twelve scan values" || k == "scan values" || k == "the point count";

@@ -956,3 +956,25 @@ TEST(FormatRules, TimeVariableShortLineReadsZeroTimes) {
   EXPECT_EQ(dp::Pattern_Error_Text, " Zero time in *.DAT ");
   EXPECT_EQ(dp::Pattern_Error_Line, 6);
 }
+
+TEST(FormatRules, CounterPairLinesShortOfTheirPairs) {
+  // 10(I2,F6.0) and 10(I2,F8.0): the pairs a line lacks read as blank, count 0 (taken as 1) and
+  // intensity 0, and the reading goes on at the next line.
+  const std::string two6 = fixfmt::I(1, 2) + fixfmt::F(40, 6, 0) + fixfmt::I(2, 2) + fixfmt::F(40, 6, 0) + "\n";
+  auto p = read_text("old.dat", "10 1 14\n" + two6, "QA7OLD");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 5);
+  EXPECT_DOUBLE_EQ(p.sigma[1], 20.0);
+  EXPECT_EQ(p.y[4], 0.0);
+  EXPECT_EQ(p.sigma[4], 0.0);
+  const std::string cond = fixfmt::F(5000.0, 13, 0) + std::string(10, ' ') + fixfmt::F(10.0, 8, 3) + std::string(45, ' ') +
+                           fixfmt::F(0.5, 9, 3);
+  const std::string two8 = fixfmt::I(1, 2) + fixfmt::F(40, 8, 0) + fixfmt::I(2, 2) + fixfmt::F(40, 8, 0) + "\n";
+  p = read_text("qb3.dat", "h\nt\nt\n" + cond + "\n" + fixfmt::I(12, 4) + "\n" + two8 + two8 + "end\n", "QB3");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 12);
+  EXPECT_DOUBLE_EQ(p.y[1], 40.0);
+  EXPECT_EQ(p.y[2], 0.0);
+  EXPECT_DOUBLE_EQ(p.y[10], 40.0);  // the second line holds points 11 and 12
+  EXPECT_DOUBLE_EQ(p.sigma[11], 20.0);
+}
