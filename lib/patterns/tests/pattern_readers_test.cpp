@@ -978,3 +978,26 @@ TEST(FormatRules, CounterPairLinesShortOfTheirPairs) {
   EXPECT_DOUBLE_EQ(p.y[10], 40.0);  // the second line holds points 11 and 12
   EXPECT_DOUBLE_EQ(p.sigma[11], 20.0);
 }
+
+TEST(FormatRules, FreeFormatBankLineStepByTheGridRule) {
+  // Columns 5-41: bank and point count; columns 47-90: start and step. The step is held only to
+  // the grid rule (start not above the end, step not above the end).
+  auto bank = [](double start, double step) {
+    std::string l = "BANK" + std::string(86, ' ');
+    const std::string ints = " 1 12";
+    const std::string reals = fixfmt::F(start, 10, 4) + fixfmt::F(step, 12, 8);
+    l.replace(4, ints.size(), ints);
+    l.replace(46, reals.size(), reals);
+    return l;
+  };
+  const std::string counts = counts_lines(12, 5.0);
+  auto p = read_text("b.dat", "t\n" + bank(10.0, 5e-7) + "\n" + counts, "DEFAULT");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 12);
+  EXPECT_DOUBLE_EQ(p.step, 5e-7);
+  p = read_text("b.dat", "t\n" + bank(10.0, 0.0) + "\n" + counts, "DEFAULT");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.xmax, 10.0);
+  read_text("b.dat", "t\n" + bank(10.0, -0.5) + "\n" + counts, "DEFAULT");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
+}
