@@ -118,7 +118,8 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern& pattern) {
   common_start(pattern);
   pattern.constant_step = false;
   pl::Unit_Source in(unit);
-  const pl::Layout_Result r = pl::parse_jcp(in);
+  // (F9.3,1X,5F11.3): a blank field reads as 0.
+  const pl::Layout_Result r = pl::parse_jcp(in, {.blank_fields_zero = true});
   pattern.title = first_line(r);
   take_scan(r, in, pattern, " Error reading a profile JCP-DATA file: end of file");
 }

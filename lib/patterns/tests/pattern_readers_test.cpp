@@ -693,6 +693,14 @@ TEST(FormatRules, PanalyticalDetails) {
   EXPECT_DOUBLE_EQ(p.y[0], 12.345);
   EXPECT_DOUBLE_EQ(p.x[1], 11.0);
   EXPECT_DOUBLE_EQ(p.xmax, 0.0);
+  // (F9.3,1X,5F11.3): a blank field within the points reads as 0 and the reading goes on.
+  p = read_text("b.jcp", "t\n## DELTAX= 1\n## NPOINTS= 7\n## XYDATA= X++<Y..Y>\n   10.000      1.000\n   15.000      "
+                "6.000      7.000\n## END=\n", "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 7);
+  EXPECT_EQ(p.y[1], 0.0);
+  EXPECT_DOUBLE_EQ(p.y[5], 6.0);
+  EXPECT_DOUBLE_EQ(p.x[6], 16.0);
   // A count announced after the data block does not change the points read.
   p = read_text("k.jcp", "t\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n   10.000      1.000      2.000\n"
                 "## NPOINTS= 900\n## END=\n", "PANALYTICAL");
