@@ -117,7 +117,8 @@ bool find_bank_line(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   for (;;) {
     std::string_view rest = line.substr(4, Record_Width - 4), item;
     int number = 0;
-    if (!next_item(rest, item) || !scan_int(item, number))
+    const bool has_item = next_item(rest, item);
+    if ((!has_item && !options.missing_bank_zero) || (has_item && !scan_int(item, number)))
       return fail(result, Failure_Code::Bad_Value, source.line_number(), "ibank", "the BANK line gives no bank number");
     if (number == options.bank) return true;
     do {

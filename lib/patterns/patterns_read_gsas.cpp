@@ -52,6 +52,7 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& pattern, std::optional<std
   options.formatted_read = true;
   options.points_limit = static_cast<std::size_t>(Max_Pattern_Points);
   options.const_word = true;
+  options.missing_bank_zero = true;
   if (tof) {
     // GSASTOF reads bank 1, GSASTOFn bank n.
     options.time_of_flight = true;

@@ -189,6 +189,8 @@ TEST(GsasBanks, Failures) {
       {"a\nb\nc\nd\ne\nf\ng\nBANK 1 2 1 CONST 1 1 0 0 STD\n", "GSAS", " => Error in the input GSAS-file: BANK not found!"},
       {"t\nBANK 1 2 1 RALF 1 1 0 0 STD\n", "GSAS", " => Only BINTYP=CONST is allowed for standard data"},
       {"t\nBANK 1 2 1 RALF 1 1 0 0 ESD\n", "GSAS", " => Only BINTYP=CONST is allowed for ESD data"},
+      // A BANK line without words is bank 0, not the bank wanted.
+      {"t\nBANK\n 1   220\n", "GSAS", " Error in Intensity file, BANK number:  1 not found!"},
       // The constant binning is the word CONST itself.
       {"t\nBANK 1 2 1 CONS 1 1 0 0 ESD\n", "GSAS", " => Only BINTYP=CONST is allowed for ESD data"},
       {"t\nBANK 1 2 1 CONSTANT 1 1 0 0 STD\n", "GSAS", " => Only BINTYP=CONST is allowed for standard data"},
