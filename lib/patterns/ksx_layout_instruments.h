@@ -64,6 +64,9 @@ struct Read_Rules {
   // step, setting temperature, a value passed over, sample temperature), into scan values 1, 3,
   // 9, 10, 11 and 12.
   bool fixed_scan_line = false;
+  // QA7: a step that gives a capacity of one data line (nint(18 / step) = 1) is read; otherwise
+  // such a step is refused with those below 0.
+  bool one_line_capacity = false;
 };
 
 // Thmin Step Thmax in free format, then pairs (counter number I2, count F6.0), ten a line.
@@ -73,6 +76,7 @@ Instrument_Result read_old_qa7(Line_Source& source, const Read_Rules& rules);
 // (I2,F6.0) up to a line whose first count is -1000 or the lines that cover 180 degrees; the
 // line before the end line is not part of the pattern.
 Instrument_Result read_qa7(Line_Source& source);
+Instrument_Result read_qa7(Line_Source& source, const Read_Rules& rules);
 // Set count, heading, run line, the line of twelve scan values (F13.0,F9.0,1X,10(F8.3,1X), or
 // at least nine numbers written apart), the point count, pairs (I2,F8.0) ten a line, and a
 // closing line.

@@ -205,7 +205,9 @@ Instrument_Result read_old_qa7(Line_Source& s, const Read_Rules& rules) {
   return r;
 }
 
-Instrument_Result read_qa7(Line_Source& s) {
+Instrument_Result read_qa7(Line_Source& s) { return read_qa7(s, Read_Rules{}); }
+
+Instrument_Result read_qa7(Line_Source& s, const Read_Rules& rules) {
   Instrument_Result r;
   std::string_view line;
   if (!need(s, r, line, "title")) return r;
@@ -220,7 +222,7 @@ Instrument_Result read_qa7(Line_Source& s) {
   if (!(r.step > 0.0)) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
   // The data lines cover at most 180 degrees.
   const double lines = std::round(18.0 / r.step);
-  if (lines < 2.0) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
+  if (lines < (rules.one_line_capacity ? 1.0 : 2.0)) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
   const long long max_lines = static_cast<long long>(std::min(lines, 1.0e8));
   long long read = 0;
   bool end_line = false;

@@ -423,6 +423,16 @@ TEST(FormatRules, InstrumentLayouts) {
     EXPECT_EQ(dp::Pattern_Error_Line, data == marker ? 5 : 6);
   }
 
+  // A step of 15 degrees gives a capacity of one data line: that line is read (and, being the
+  // last one read, leaves no point); a file that ends before it names no point count.
+  std::string wide = head;
+  wide.replace(wide.find(fixfmt::I(500, 8)), 8, fixfmt::F(15.0, 8, 3));
+  read_text("qa7.dat", wide + line1, "QA7");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, Number of points negative or zero!");
+  EXPECT_EQ(dp::Pattern_Error_Line, 5);
+  read_text("qa7.dat", wide, "QA7");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, check your instr parameter!");
+
   // K53 without deviations: variances scaled by monitor / normaliser.
   p = read_text("k53.dat", "t\n2\n3\n! c\n3 10 20 0 2000 1000\n1 1 3\n5 6 7\n", "K53");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
