@@ -208,6 +208,12 @@ TEST(GsasBanks, Failures) {
     EXPECT_TRUE(dp::Pattern_Error);
     EXPECT_EQ(dp::Pattern_Error_Text, c.message);
   }
+  // A binning the data type does not take leaves the bank's arrays allocated and zero.
+  const auto p = read_text("bad.gsa", "t\nBANK 1 2 1 LOG6 1 1 0 0 ALT\n", "GSAS");
+  EXPECT_EQ(dp::Pattern_Error_Text, " =>  Only BINTYP=RALF or CONST is allowed for ALT data");
+  EXPECT_EQ(p.npts, 2);
+  EXPECT_EQ(p.y, std::vector<double>(2, 0.0));
+  EXPECT_EQ(p.ymax, 0.0);
 }
 
 TEST(MultiPattern, IsisBanks) {
