@@ -65,6 +65,9 @@ inline std::string Pattern_Error_Text;  // at most 150 characters
 // a line). Set together with the error by the readers; cleared by Reset_Pattern_Error.
 inline std::string Pattern_Error_File;
 inline int Pattern_Error_Line = 0;
+// The system's reason when a file could not be opened for writing (blank otherwise): it stands
+// on a line of its own after the message. Cleared by Reset_Pattern_Error.
+inline std::string Pattern_Error_Reason;
 
 // Largest point count an allocation accepts: a damaged header must not ask for gigabytes.
 inline constexpr int Max_Pattern_Points = 2000000;

@@ -26,7 +26,8 @@ struct Free_Options {
   // The title after the third number starts in the second column after it, leading blanks kept.
   bool title_keeps_leading_blanks = false;
   // A header line with a step of at most 1e-6 is refused (Bad_Step, key "Step"), and a grid of
-  // fewer than 11 points, Thmin above Thmax or Step above Thmax (Too_Few_Points), BANK line too.
+  // fewer than 11 points, Thmin above Thmax or Step above Thmax (Too_Few_Points), BANK line too
+  // (whose step is checked by that grid rule only).
   bool grid_rules = false;
   // The refinement program's reader: a comment has "!" or "#" in the first column and a BANK
   // line starts in the first column; TSAMP is taken from the "Thmin Step Thmax" line only, and

@@ -40,6 +40,12 @@ struct Gsas_Options {
   // The most channels the caller holds: a bank that declares more is refused before its records
   // are read (a formatted read would fill them all with zeros).
   std::optional<std::size_t> points_limit;
+  // The constant binning is the word CONST as written (the library's pattern reader); without,
+  // any word that begins with CONS.
+  bool const_word = false;
+  // A BANK line without words has bank number 0 (the library's pattern reader): it is not the
+  // bank wanted and the search goes on; otherwise it is refused as a line without a bank number.
+  bool missing_bank_zero = false;
 };
 
 // One bank as read. The points are in result: x in degrees 2theta or microseconds, y, esd (ESD,

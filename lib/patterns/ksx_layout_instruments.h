@@ -54,21 +54,39 @@ struct Instrument_Result : Layout_Result {
 // writes its heading and applies its point limit there. When it returns, the parser reads on.
 using Head_Read = std::function<void(const Instrument_Result&)>;
 
+// Where the library's pattern readers read a layout by rules of their own (the programs keep the
+// defaults).
+struct Read_Rules {
+  bool any_step = false;      // Thmin Step Thmax: a step of either sign; the count of the range
+                              // decides (a step of 0 gives none)
+  bool blank_fields = false;  // fields past the end of a fixed-column data line read as blank (0)
+  // QB3: the scan line is read only in the columns F13.0, 10X, F8.3, 45X, 4F9.3 (monitor, start,
+  // step, setting temperature, a value passed over, sample temperature), into scan values 1, 3,
+  // 9, 10, 11 and 12.
+  bool fixed_scan_line = false;
+  // QA7: a step that gives a capacity of one data line (nint(18 / step) = 1) is read; otherwise
+  // such a step is refused with those below 0.
+  bool one_line_capacity = false;
+};
+
 // Thmin Step Thmax in free format, then pairs (counter number I2, count F6.0), ten a line.
 Instrument_Result read_old_qa7(Line_Source& source);
+Instrument_Result read_old_qa7(Line_Source& source, const Read_Rules& rules);
 // Title, step (16X,F8.3), first angle (F8.3), two monitors (2F8.0), then lines of ten pairs
 // (I2,F6.0) up to a line whose first count is -1000 or the lines that cover 180 degrees; the
 // line before the end line is not part of the pattern.
 Instrument_Result read_qa7(Line_Source& source);
+Instrument_Result read_qa7(Line_Source& source, const Read_Rules& rules);
 // Set count, heading, run line, the line of twelve scan values (F13.0,F9.0,1X,10(F8.3,1X), or
 // at least nine numbers written apart), the point count, pairs (I2,F8.0) ten a line, and a
 // closing line.
 Instrument_Result read_qb3(Line_Source& source);
+Instrument_Result read_qb3(Line_Source& source, const Read_Rules& rules);
 // "!" comment lines, Thmin Step Thmax, then blocks of a line of ten counts (10F8.0) and a line
 // of their ten standard deviations (10F8.1; sigma_decimals gives the implied decimals of a
 // deviation written without a point, 0 in the library's pattern reader).
 Instrument_Result read_synchrotron_sigma(Line_Source& source);
-Instrument_Result read_synchrotron_sigma(Line_Source& source, int sigma_decimals);
+Instrument_Result read_synchrotron_sigma(Line_Source& source, int sigma_decimals, const Read_Rules& rules = {});
 // Date and title, scan count and monitor, then per scan a header of six values and one line
 // per point (count and monitor, in the columns of the date).
 Instrument_Result read_synchrotron_scans(Line_Source& source);
@@ -76,17 +94,19 @@ Instrument_Result read_synchrotron_scans(Line_Source& source);
 // and monitors, Thmin Step Thmax, the counts and, with the switch, their standard deviations
 // (all free format).
 Instrument_Result read_k53(Line_Source& source);
-Instrument_Result read_k53(Line_Source& source, const Head_Read& head_read);
+Instrument_Result read_k53(Line_Source& source, const Head_Read& head_read, const Read_Rules& rules = {});
 // Two heading lines, Thmin Step Thmax, the counts (10F8.0, or ten numbers a line written apart)
 // and optionally their standard deviations in the same layout. With counts_may_end (the
 // library's pattern reader) a line that ends before its tenth field gives 0 for the fields it
-// lacks, and the block is there only when the line right after the counts reads as ten numbers.
+// lacks, and the block is there only when the line right after the counts reads as ten numbers
+// (a blank line reads as ten zeros).
 Instrument_Result read_count_sigma_blocks(Line_Source& source);
 Instrument_Result read_count_sigma_blocks(Line_Source& source, bool counts_may_end);
-Instrument_Result read_count_sigma_blocks(Line_Source& source, bool counts_may_end, const Head_Read& head_read);
+Instrument_Result read_count_sigma_blocks(Line_Source& source, bool counts_may_end, const Head_Read& head_read,
+                                          const Read_Rules& rules = {});
 // Four heading lines, Thmin Step Thmax, then pairs (counting time F6.0, count F10.0), five a line.
 Instrument_Result read_variable_time(Line_Source& source);
-Instrument_Result read_variable_time(Line_Source& source, const Head_Read& head_read);
+Instrument_Result read_variable_time(Line_Source& source, const Head_Read& head_read, const Read_Rules& rules = {});
 // Date, title, run line, two text lines and forty lines of (F7.3,10F6.0): theta of channel 1
 // and ten counts a line. The head is the five lines before the data (declared_points 400).
 Instrument_Result read_400_channel(Line_Source& source);

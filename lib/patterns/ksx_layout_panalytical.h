@@ -72,6 +72,9 @@ struct Jcp_Options {
   // A "## NPOINTS=" above this count, before or after the data, ends the reading at its line
   // (Count_Mismatch, key "## NPOINTS=", declared_points that count).
   std::optional<long long> points_limit = std::nullopt;
+  // A blank field of a data line reads as 0 (the library's pattern reader); otherwise it is a
+  // data line that does not hold its values.
+  bool blank_fields_zero = false;
 };
 Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options);
 

@@ -56,7 +56,8 @@ bool refuse_non_finite(Layout_Result& r, const Items_Read& got, int l) {
 }
 
 // The BANK line of the free format.
-bool bank_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts) {
+// With grid_rules the step is not checked here: the grid check decides.
+bool bank_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts, bool grid_rules) {
   std::string_view ints = columns(line, 5, 41), item;
   int bank = 0, n = 0;
   double v[2];
@@ -66,7 +67,8 @@ bool bank_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts
   if (!counts || got.count < 2)
     return fail(r, Failure_Code::Bad_Value, l, "BANK", "the BANK line does not give the bank number, the point count, Thmin and Step");
   if (n < 1) return fail(r, Failure_Code::Too_Few_Points, l, "BANK", "the BANK line gives no point");
-  if (!(v[1] > 0.0)) return fail(r, Failure_Code::Bad_Step, l, "BANK", "the step of the BANK line is zero or negative");
+  if (!grid_rules && !(v[1] > 0.0))
+    return fail(r, Failure_Code::Bad_Step, l, "BANK", "the step of the BANK line is zero or negative");
   r.bank = bank;
   r.notes.emplace_back(Bank_Line_Note);
   r.xmin = v[0];
@@ -184,7 +186,7 @@ Layout_Result read_free_format(Line_Source& in, const Free_Options& options) {
       if (real_after(a, t, 5, v)) r.t_sample = v;
     }
     if (options.bank_header && (options.first_column_header ? line : a).compare(0, 4, "BANK") == 0) {
-      if (!bank_line(a, l, r, npts)) return r;
+      if (!bank_line(a, l, r, npts, options.grid_rules)) return r;
       if (!grid_fits(r, npts, l, options)) return r;
       header = true;
       break;
@@ -334,7 +336,9 @@ XY_Sigma_Result read_xy_sigma(Line_Source& in, const XY_Options& options) {
       d.header.emplace_back(line);
     }
   } else if (!options.plain_first_line_title || point_first) {
-    // A plain file whose first two lines are both points has no title line: its first point is kept.
+    // A plain file whose first two lines are both points has no title line: its first point is
+    // kept (taken as the title, a measured point would be dropped without a word: a failure
+    // reported as success).
     if (point_first) d.title.clear();
     in.back();
     d.header.clear();

@@ -117,7 +117,8 @@ bool find_bank_line(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   for (;;) {
     std::string_view rest = line.substr(4, Record_Width - 4), item;
     int number = 0;
-    if (!next_item(rest, item) || !scan_int(item, number))
+    const bool has_item = next_item(rest, item);
+    if ((!has_item && !options.missing_bank_zero) || (has_item && !scan_int(item, number)))
       return fail(result, Failure_Code::Bad_Value, source.line_number(), "ibank", "the BANK line gives no bank number");
     if (number == options.bank) return true;
     do {
@@ -176,7 +177,8 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   const bool free_xy = options.free_xy && (type == "FXYE" || type == "FXY");
   if (type != "STD" && type != "ESD" && type != "ALT" && !free_xy)
     return fail(result, Failure_Code::Unknown_Type, at, "DATTYP", type);
-  if (!is_gsas_const(bank.bintyp) && !(type == "ALT" && ralf))
+  const bool constant = options.const_word ? bank.bintyp == "CONST" : is_gsas_const(bank.bintyp);
+  if (!constant && !(type == "ALT" && ralf))
     return fail(result, Failure_Code::Unknown_Type, at, "BINTYP", bank.bintyp);
 
   auto grid = [&] {

@@ -54,18 +54,20 @@ bool free_reals(Line_Source& s, Layout_Result& r, std::size_t n, std::vector<dou
   return true;
 }
 
-// Thmin Step Thmax in free format with a positive step.
-bool free_range(Line_Source& s, Layout_Result& r) {
+// Thmin Step Thmax in free format with a positive step (with any_step, of either sign or 0: the
+// count of the range decides).
+bool free_range(Line_Source& s, Layout_Result& r, bool any_step = false) {
   std::vector<double> v;
   if (!free_reals(s, r, 3, v, "Thmin Step Thmax")) return false;
   r.xmin = v[0];
   r.step = v[1];
   r.xmax = v[2];
-  if (!(r.step > 0.0)) return fail(r, Failure_Code::Bad_Step, s.line_number(), "Step");
+  if (!any_step && !(r.step > 0.0)) return fail(r, Failure_Code::Bad_Step, s.line_number(), "Step");
   return true;
 }
 
-// The points of the range, the integer part of (Thmax - Thmin) / Step + add; at least one.
+// The points of the range, the integer part of (Thmax - Thmin) / Step + add; at least one. A step
+// of 0 gives no number or no end and is refused as a range without points (a division by zero).
 bool points_of_range(const Line_Source& s, Instrument_Result& r, double add, long long& n) {
   const double count = std::trunc((r.xmax - r.xmin) / r.step + add);
   if (!(count >= 1.0)) return fail(r, Failure_Code::Bad_Step, s.line_number(), "Thmin Step Thmax");
@@ -191,17 +193,21 @@ constexpr Field Value8_0[] = {{Field::Real, 8, 0}};
 
 }  // namespace
 
-Instrument_Result read_old_qa7(Line_Source& s) {
+Instrument_Result read_old_qa7(Line_Source& s) { return read_old_qa7(s, Read_Rules{}); }
+
+Instrument_Result read_old_qa7(Line_Source& s, const Read_Rules& rules) {
   Instrument_Result r;
   long long n = 0;
-  if (!free_range(s, r) || !points_of_range(s, r, 1.5, n)) return r;
+  if (!free_range(s, r, rules.any_step) || !points_of_range(s, r, 1.5, n)) return r;
   std::vector<double>* out[] = {&r.counters, &r.y};
-  if (!fixed_records(s, r, n, 10, Counter_Pair6, out, "counter number and count")) return r;
+  if (!fixed_records(s, r, n, 10, Counter_Pair6, out, "counter number and count", !rules.blank_fields)) return r;
   grid(r);
   return r;
 }
 
-Instrument_Result read_qa7(Line_Source& s) {
+Instrument_Result read_qa7(Line_Source& s) { return read_qa7(s, Read_Rules{}); }
+
+Instrument_Result read_qa7(Line_Source& s, const Read_Rules& rules) {
   Instrument_Result r;
   std::string_view line;
   if (!need(s, r, line, "title")) return r;
@@ -216,7 +222,7 @@ Instrument_Result read_qa7(Line_Source& s) {
   if (!(r.step > 0.0)) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
   // The data lines cover at most 180 degrees.
   const double lines = std::round(18.0 / r.step);
-  if (lines < 2.0) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
+  if (lines < (rules.one_line_capacity ? 1.0 : 2.0)) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
   const long long max_lines = static_cast<long long>(std::min(lines, 1.0e8));
   long long read = 0;
   bool end_line = false;
@@ -246,7 +252,10 @@ Instrument_Result read_qa7(Line_Source& s) {
   return r;
 }
 
-Instrument_Result read_qb3(Line_Source& s) {
+Instrument_Result read_qb3(Line_Source& s) { return read_qb3(s, Read_Rules{}); }
+
+Instrument_Result read_qb3(Line_Source& s, const Read_Rules& rules) {
+  const bool fixed_columns = rules.fixed_scan_line;
   Instrument_Result r;
   std::string_view line;
   if (!need(s, r, line, "the number of data sets")) return r;
@@ -263,11 +272,30 @@ Instrument_Result read_qb3(Line_Source& s) {
   if (!need(s, r, line, "the line of the twelve scan values")) return r;
   r.header.emplace_back(line);
   r.scan_values.assign(12, 0.0);
+  if (fixed_columns) {
+    // F13.0, 10X, F8.3, 45X, 4F9.3: monitor, start, step, setting temperature, a value passed
+    // over and sample temperature; the skipped columns are not read. A value that is not finite
+    // in a field that is kept would give a grid or record of no numbers (a plainly wrong
+    // result); the value passed over may hold anything that reads as a real.
+    double monitor = 0.0, start = 0.0, step = 0.0, setting = 0.0, dropped = 0.0, sample = 0.0;
+    if (!field(r, s, line, 1, 13, 0, monitor, "scan values") || !field(r, s, line, 24, 8, 3, start, "scan values") ||
+        !field(r, s, line, 77, 9, 3, step, "scan values") || !field(r, s, line, 86, 9, 3, setting, "scan values"))
+      return r;
+    if (fixed_real(line, 95, 9, 3, dropped) == Scan::Not_Number)
+      return fail(r, Failure_Code::Bad_Value, s.line_number(), "scan values"), r;
+    if (!field(r, s, line, 104, 9, 3, sample, "scan values")) return r;
+    r.scan_values[0] = monitor;
+    r.scan_values[2] = start;
+    r.scan_values[8] = step;
+    r.scan_values[9] = setting;
+    r.scan_values[10] = dropped;
+    r.scan_values[11] = sample;
+  }
   // The values are written apart from each other and read as items (at least nine of them, as
   // far as the line goes); a line that is not such a list is read in its fixed columns.
-  const Items_Read items = scan_reals(line, r.scan_values);
+  const Items_Read items = fixed_columns ? Items_Read{} : scan_reals(line, r.scan_values);
   if (items.status == Scan::Not_Finite) return scan_failure(r, items.status, s.line_number(), "scan values", items.bad), r;
-  if (items.count < 9 || items.status != Scan::OK) {
+  if (!fixed_columns && (items.count < 9 || items.status != Scan::OK)) {
     r.scan_values.assign(12, 0.0);
     if (!field(r, s, line, 1, 13, 0, r.scan_values[0], "scan values") ||
         !field(r, s, line, 14, 9, 0, r.scan_values[1], "scan values"))
@@ -287,7 +315,7 @@ Instrument_Result read_qb3(Line_Source& s) {
   if (n < 1) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "the point count"), r;
   r.declared_points = n;
   std::vector<double>* out[] = {&r.counters, &r.y};
-  if (!fixed_records(s, r, n, 10, Counter_Pair8, out, "counter number and count")) return r;
+  if (!fixed_records(s, r, n, 10, Counter_Pair8, out, "counter number and count", !rules.blank_fields)) return r;
   // The closing line: the data-set (bank) number.
   if (s.next(line)) {
     long long bank = 0;
@@ -303,7 +331,7 @@ Instrument_Result read_qb3(Line_Source& s) {
 
 Instrument_Result read_synchrotron_sigma(Line_Source& s) { return read_synchrotron_sigma(s, 1); }
 
-Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals) {
+Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals, const Read_Rules& rules) {
   Instrument_Result r;
   std::string_view line;
   bool first = true;
@@ -325,7 +353,7 @@ Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals) {
   r.step = g[1];
   r.xmax = g[2];
   long long n = 0;
-  if (!(r.step > 0.0)) return fail(r, Failure_Code::Bad_Step, s.line_number(), "Step"), r;
+  if (!rules.any_step && !(r.step > 0.0)) return fail(r, Failure_Code::Bad_Step, s.line_number(), "Step"), r;
   if (!points_of_range(s, r, 1.5, n)) return r;
   // A line of ten counts, then a line of their deviations; the last block may be short. A
   // blank field is a gap (no count), also at the end of a line.
@@ -399,7 +427,7 @@ Instrument_Result read_synchrotron_scans(Line_Source& s) {
 
 Instrument_Result read_k53(Line_Source& s) { return read_k53(s, {}); }
 
-Instrument_Result read_k53(Line_Source& s, const Head_Read& head_read) {
+Instrument_Result read_k53(Line_Source& s, const Head_Read& head_read, const Read_Rules& rules) {
   Instrument_Result r;
   std::string_view line;
   if (!heading_lines(s, r, 3, "the three heading lines")) return r;
@@ -431,7 +459,7 @@ Instrument_Result read_k53(Line_Source& s, const Head_Read& head_read) {
   if (n < 1) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "point count"), r;
   r.declared_points = n;
   if (head_read) head_read(r);
-  if (!free_range(s, r)) return r;
+  if (!free_range(s, r, rules.any_step)) return r;
   if (!free_reals(s, r, static_cast<std::size_t>(n), r.y, "counts")) return r;
   if (with_sigma && !free_reals(s, r, static_cast<std::size_t>(n), r.esd, "standard deviations")) return r;
   grid(r);
@@ -444,21 +472,22 @@ Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end) {
   return read_count_sigma_blocks(s, counts_may_end, {});
 }
 
-Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end, const Head_Read& head_read) {
+Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end, const Head_Read& head_read,
+                                          const Read_Rules& rules) {
   Instrument_Result r;
   std::string_view line;
   if (!heading_lines(s, r, 1, "the first heading line") || !heading_lines(s, r, 1, "the second heading line")) return r;
   r.title = r.header[0];
   long long n = 0;
-  if (!free_range(s, r) || !points_of_range(s, r, 1.005, n)) return r;
+  if (!free_range(s, r, rules.any_step) || !points_of_range(s, r, 1.005, n)) return r;
   r.first_data_line = s.line_number() + 1;
   if (head_read) head_read(r);
   if (!value_lines(s, r, n, 10, 8, 0, r.y, "counts", counts_may_end)) return r;
   // The block of deviations is there when a line that is not blank follows the counts (with
-  // counts_may_end, when the line right after them is not blank and reads as ten numbers in
-  // their columns or written apart).
+  // counts_may_end, when the line right after them reads as ten numbers in their columns or
+  // written apart: a blank line reads as ten zeros).
   bool block = false;
-  if (counts_may_end) block = s.next(line) && !trimmed(line).empty();
+  if (counts_may_end) block = s.next(line);
   else while (!block && s.next(line)) block = !trimmed(line).empty();
   if (block && counts_may_end) {
     double v[10];
@@ -478,16 +507,16 @@ Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end, c
 
 Instrument_Result read_variable_time(Line_Source& s) { return read_variable_time(s, {}); }
 
-Instrument_Result read_variable_time(Line_Source& s, const Head_Read& head_read) {
+Instrument_Result read_variable_time(Line_Source& s, const Head_Read& head_read, const Read_Rules& rules) {
   Instrument_Result r;
   if (!heading_lines(s, r, 4, "the four heading lines")) return r;
   long long n = 0;
-  if (!free_range(s, r) || !points_of_range(s, r, 1.5, n)) return r;
+  if (!free_range(s, r, rules.any_step) || !points_of_range(s, r, 1.5, n)) return r;
   constexpr Field Pair[] = {{Field::Real, 6, 0}, {Field::Real, 10, 0}};
   std::vector<double>* out[] = {&r.times, &r.y};
   r.first_data_line = s.line_number() + 1;
   if (head_read) head_read(r);
-  if (!fixed_records(s, r, n, 5, Pair, out, "counting time and count")) return r;
+  if (!fixed_records(s, r, n, 5, Pair, out, "counting time and count", !rules.blank_fields)) return r;
   grid(r);
   return r;
 }

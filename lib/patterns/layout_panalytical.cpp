@@ -481,6 +481,10 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
         }
         auto field = [&](std::size_t column, std::size_t width, double& v) {
           const std::string_view text = trimmed(line.substr(std::min(line.size(), column - 1), width));
+          if (text.empty() && options.blank_fields_zero) {
+            v = 0.0;
+            return true;
+          }
           Scan s = text.empty() ? Scan::Not_Number : fixed_real(line, column, width, 3, v);
           double named = 0.0;  // an infinity or NaN by name
           if (s == Scan::Not_Number && scan_real(text, named) == Scan::Not_Finite) s = Scan::Not_Finite;

@@ -69,7 +69,7 @@ Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vecto
   if (!d.sep) {
     // Blank-separated: the whole line must read, or it ends the data; the values of the lines
     // before it are all kept: the last of them is a count of the file like the others, and
-    // dropping it would lose a measured point.
+    // dropping it would lose a measured point without a word (a failure reported as success).
     const std::size_t before = y.size();
     std::string_view rest = line;
     bool first = true;

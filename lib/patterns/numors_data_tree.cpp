@@ -52,7 +52,9 @@ std::vector<std::string> command_words(std::string_view command) {
 }
 
 // Unpacks the compressed numor z into the scratch file: the archiver writes the data to its
-// standard output, which goes into the file. Its exit status is not examined: a failed unpacking
+// standard output, which goes into the file. It is started with an argument vector, not through
+// the command interpreter: the paths in a command text would be read by the interpreter, so a
+// file or folder name could change the command (unsafe handling of outside input). Its exit status is not examined: a failed unpacking
 // leaves a missing or empty scratch file, which the reader reports.
 void unpack(const std::string& z, const std::string& scratch) {
   process_runner::Process_Request request;

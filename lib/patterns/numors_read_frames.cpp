@@ -41,14 +41,19 @@ void frame_column(const Numor_Blocks_Type& blocks, Num& num, int k, int n) {
   }
 }
 
-// The frame arrays of the header's sizes; false when the frames the file holds after its header
-// (the lines after F(1)) cannot hold them.
+// The frame arrays of the header's sizes; a file short of frames reads its frames until the first
+// one missing. Every value takes a character of the file after F(1): a header announcing more
+// values for one frame than those characters, or for all frames more than they and the library's
+// limit, is damaged and refused before allocating, since allocating for it could exhaust the
+// memory (a crash).
 template <class Num>
 bool allocate_frames(Num& num, const Numor_Blocks_Type& blocks, const std::vector<std::string>& lines) {
-  const int pixels = std::max(num.n_pixels, 0), frames = std::max(num.n_frames, 0);
-  const int rows = std::max(num.n_angles + 3, 0);
+  const long long pixels = std::max(num.n_pixels, 0), frames = std::max(num.n_frames, 0);
+  const long long rows = std::max(num.n_angles + 3LL, 0LL);
   const long long room = detail::image_chars(lines, detail::block_last(blocks, detail::F_Kind, 1));
-  if (!detail::sizes_fit(pixels, frames, room) || !detail::sizes_fit(rows, frames, room)) return false;
+  const long long limit = std::max(detail::Max_Numor_Values, room);
+  if (frames > 0 && (pixels > room || rows > room)) return false;
+  if (pixels * frames > limit || rows * frames > limit) return false;
   num.counts = ksx::Array<double, 2>(pixels, frames);
   num.frame_values = ksx::Array<double, 2>(rows, frames);
   return true;

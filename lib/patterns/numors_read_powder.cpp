@@ -264,8 +264,8 @@ void Read_Numor_QD2(std::string_view filevar, Powder_Numor_Type& num, Numor_Read
       const std::size_t j = t.find(':');
       if (j != std::string::npos) num.title = fixfmt::trimmed(cut(t.substr(j + 1), 32));
     }
+    num.scan_type = "2Theta";
   }
-  num.scan_type = "2Theta";
   read_f(blocks, lines, 1);
   if (blocks.N_Block_Reals > 0) {
     num.monitor = detail::real_value(blocks, 1);
@@ -330,7 +330,9 @@ void Read_Numor_QA7(std::string_view filename, Powder_Numor_Type& num, Numor_Rea
   }
   if (Header_Only) return;
   // Rows: time, monitor, the step's first value after them, then its angles from row 4 on, where
-  // the merging of the detectors and the frame report take the scan angle.
+  // the merging of the detectors and the frame report take the scan angle. With n_angles + 2
+  // rows and only the first three filled, the merged pattern would put every point at 2theta 0
+  // (a plainly wrong result).
   const long long rows_wanted = std::max(num.n_angles + 3LL, 0LL);
   const long long room = detail::image_chars(lines, detail::block_last(blocks, detail::F_Kind, 1));
   if (!sizes_fit(std::max(num.n_pixels, 0), std::max(num.n_frames, 0), room) ||

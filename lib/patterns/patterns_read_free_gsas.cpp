@@ -47,7 +47,6 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& pattern) {
       [[fallthrough]];
     default: return fail(" Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
   }
-  if (r.step <= 1e-6) return detail::set_error(" Error in Intensity file, Step value was zero!", in.file(), in.line_number());
   // Without a text line and without a title on the header line the caller's title stays.
   if (!r.title.empty() || !r.header.empty()) pattern.title = cut(r.title, 180);
   if (r.t_sample) pattern.t_sample = *r.t_sample;

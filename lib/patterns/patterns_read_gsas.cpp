@@ -51,6 +51,8 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& pattern, std::optional<std
   options.free_xy = false;  // the library reads the fixed-column data types only
   options.formatted_read = true;
   options.points_limit = static_cast<std::size_t>(Max_Pattern_Points);
+  options.const_word = true;
+  options.missing_bank_zero = true;
   if (tof) {
     // GSASTOF reads bank 1, GSASTOFn bank n.
     options.time_of_flight = true;
@@ -66,6 +68,13 @@ void Read_Pattern_GSAS(int unit, Diffraction_Pattern& pattern, std::optional<std
   pattern.title = !bank.result.header.empty() ? bank.result.header.front() : bank.bank_text;
   if (!ok) {
     const pl::Layout_Failure& f = bank.result.failure;
+    // A binning the data type does not take fails after the arrays of the bank's points are
+    // allocated: they stay zero, and so do the intensity limits.
+    if (f.code == pl::Failure_Code::Unknown_Type && f.key == "BINTYP") {
+      pattern.npts = bank.nchan;
+      Allocate_Diffraction_Pattern(pattern);
+      if (!Pattern_Error) detail::set_y_extremes(pattern);
+    }
     if (f.code == pl::Failure_Code::Not_Finite)
       detail::refuse_non_finite({}, source.file(), f.line);
     else

@@ -16,6 +16,13 @@ namespace {
 namespace pl = KSX_Pattern_Layouts;
 using pl::Failure_Code;
 
+// The grid's step may have either sign (descending data); the count of the range decides.
+constexpr pl::Read_Rules Any_Step{.any_step = true};
+// The pairs of a counter-pair file in their fixed columns: a line short of its pairs reads the
+// fields it lacks as blank (count and intensity 0).
+constexpr pl::Read_Rules Old_QA7_Rules{.any_step = true, .blank_fields = true};
+constexpr pl::Read_Rules QB3_Rules{.blank_fields = true, .fixed_scan_line = true};
+
 constexpr const char* Instr_Msg = " Error in Intensity file, check your instr parameter!";
 constexpr const char* Instr2_Msg = " Error in  Intensity file, check your instr parameter!";
 constexpr const char* Npts_Msg = " Error in Intensity file, Number of points negative or zero!";
@@ -72,7 +79,7 @@ void Read_Pattern_QA7(int unit, Diffraction_Pattern& pattern) {
   pl::Unit_Source in(unit, 180);
   // A file whose end line leaves no point is refused at that line: a pattern without points
   // would end the read as a success with nothing read (a failure reported as success).
-  const auto r = pl::read_qa7(in);
+  const auto r = pl::read_qa7(in, pl::Read_Rules{.one_line_capacity = true});
   if (refused(r, in, no_points(r.failure) ? Npts_Msg : Instr_Msg)) return;
   pattern.title = r.title;
   clear_header_values(pattern);
@@ -84,7 +91,7 @@ void Read_Pattern_QA7(int unit, Diffraction_Pattern& pattern) {
 void Read_Pattern_Old_QA7(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   pl::Unit_Source in(unit, 180);
-  const auto r = pl::read_old_qa7(in);
+  const auto r = pl::read_old_qa7(in, Old_QA7_Rules);
   if (refused(r, in, no_points(r.failure) ? Npts_Msg : Instr_Msg)) return;
   pattern.title = " No title: data format -> old QA7";
   clear_header_values(pattern);
@@ -95,7 +102,7 @@ void Read_Pattern_Old_QA7(int unit, Diffraction_Pattern& pattern) {
 void Read_Pattern_QB3(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   pl::Unit_Source in(unit, 180);
-  const auto r = pl::read_qb3(in);
+  const auto r = pl::read_qb3(in, QB3_Rules);
   // The text lines and the data are read in one wording, the scan and count lines in another.
   const auto& k = r.failure.key;
   const bool scan_lines = k == "the line of the twelve scan values" || k == "scan values" || k == "the point count";
@@ -117,7 +124,7 @@ void Read_Pattern_NLS(int unit, Diffraction_Pattern& pattern) {
   // Every block of the file is read, the last one too: reading npts/10 - 1 blocks would leave
   // the last points at count 0 (variance 1) that the file holds otherwise (a plainly wrong
   // result).
-  const auto r = pl::read_synchrotron_sigma(in, 0);
+  const auto r = pl::read_synchrotron_sigma(in, 0, Any_Step);
   const char* text = no_points(r.failure)                 ? Npts_Msg
                      : r.failure.key == "counts"              ? " Error in (NLS) Intensity file, check your instr parameter!1"
                      : r.failure.key == "standard deviations" ? " Error in (NLS) Intensity file, check your instr parameter!2"
@@ -139,7 +146,7 @@ void Read_Pattern_K53(int unit, Diffraction_Pattern& pattern) {
   // The free-format values are read from whole lines: a line cut at 180 characters would lose
   // or split values and shift the points after them. The title keeps its 180 characters.
   pl::Unit_Source in(unit);
-  const auto r = pl::read_k53(in);
+  const auto r = pl::read_k53(in, {}, Any_Step);
   if (refused(r, in, r.failure.code == Failure_Code::Too_Few_Points
                          ? Npts_Msg
                          : " Error in Intensity file, check your instr parameter! "))
@@ -168,7 +175,7 @@ void Read_Pattern_HRPT(int unit, Diffraction_Pattern& pattern) {
   // A line after the counts that does not read as ten numbers is no block of deviations. A file
   // that ends within the counts is refused at its end: the counts not read left at 0 with
   // variance 0 would pass a damaged file for a pattern (a failure reported as success).
-  auto r = pl::read_count_sigma_blocks(in, true);
+  auto r = pl::read_count_sigma_blocks(in, true, {}, Any_Step);
   const auto& f = r.failure;
   const char* text = no_points(f)                 ? " Number of points too low! check your instr parameter!"
                      : f.key == "the first heading line"  ? " Error in Intensity file (first line), check your instr parameter!"
@@ -193,7 +200,8 @@ void Read_Pattern_TimeVar(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   clear_header_values(pattern);
   pl::Unit_Source in(unit, 180);
-  const auto r = pl::read_variable_time(in);
+  // A line short of its five pairs reads the pairs it lacks as blank: time 0, refused below.
+  const auto r = pl::read_variable_time(in, {}, pl::Read_Rules{.any_step = true, .blank_fields = true});
   if (refused(r, in, Instr2_Msg)) return;
   pattern.title = r.title;
   double sum = 0.0;

@@ -33,6 +33,7 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
   pl::Unit_Source source(unit, 132);
   pl::Tof_Multibank_Heading heading;
   std::vector<pl::Layout_Result> banks;
+  std::vector<int> bank_lines;  // the lines of each bank read, after its BANK line
   // A line that cannot be read: the banks before it are complete, npat counts every bank of the
   // file, and every bank is allocated for its lines (all lines after its BANK line up to the next
   // one), the failing bank holding the points read before the line. The failure is reported
@@ -62,6 +63,7 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
         break;
       }
       banks.push_back(std::move(bank));
+      bank_lines.push_back(source.line_number() - bank_line_number);
       std::string_view bank_line;
       if (!next.empty()) source.next(bank_line);  // the BANK line of the next bank
     }
@@ -85,12 +87,13 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
   const int read = static_cast<int>(banks.size());
   const double factor = heading.fac_y.value_or(1000.0);
   const bool ralf = heading.ralf;
-  // A bank without points is reported, and the reading goes on with the others: the report of
+  // Each bank is allocated for its lines (comment, blank and terminating lines included). A bank
+  // without a line fails its allocation, and the reading goes on with the others: the report of
   // the last such bank stands after the later allocations.
   std::string bank_error;
   for (int k = 0; k < count; ++k) {
     const auto j = static_cast<std::size_t>(k);
-    Allocate_Diffraction_Pattern(patterns[j], k < read ? static_cast<int>(banks[j].points()) : lines_not_read[j - banks.size()]);
+    Allocate_Diffraction_Pattern(patterns[j], k < read ? bank_lines[j] : lines_not_read[j - banks.size()]);
     if (Pattern_Error) bank_error = Pattern_Error_Text;
   }
   // The bank of the bad line: its title and the points read before that line.
@@ -124,6 +127,8 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
       p.sigma[i] = variance_of(factor, b.esd[j]);
     }
     if (n == 0) {
+      // No point: there is no last abscissa (x(0) would be read out of range) and no spacing.
+      if (!p.x.empty()) p.xmin = p.x[0];
       p.npts = 0;
       p.step = 0.0;
       detail::set_y_extremes(p);

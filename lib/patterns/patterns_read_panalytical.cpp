@@ -84,7 +84,8 @@ void Read_Pattern_CSV(int unit, Diffraction_Pattern& pattern) {
   pattern.constant_step = false;
   pl::Unit_Source in(unit, 180);
   // The header values from their columns (one that cannot be read leaves its field unchanged),
-  // then the announced number of points; a line that is no point ends them there.
+  // then the announced number of points; a line among them that is no point, or a file that
+  // ends short of them, is refused at its line (see the parser).
   const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_columns = true});
   // The header's values, as far as it was read, also when the scan then fails.
   if (r.has_title) pattern.title = detail::cut(fixfmt::trimmed(r.title), 180);
@@ -117,7 +118,8 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern& pattern) {
   common_start(pattern);
   pattern.constant_step = false;
   pl::Unit_Source in(unit);
-  const pl::Layout_Result r = pl::parse_jcp(in);
+  // (F9.3,1X,5F11.3): a blank field reads as 0.
+  const pl::Layout_Result r = pl::parse_jcp(in, {.blank_fields_zero = true});
   pattern.title = first_line(r);
   take_scan(r, in, pattern, " Error reading a profile JCP-DATA file: end of file");
 }

@@ -71,7 +71,10 @@ void Read_Pattern_Socabim(int unit, Diffraction_Pattern& pattern) {
       return detail::set_error(" Error in Intensity file, Number of points negative or zero!", source.file(),
                                scan.block_line);
   }
-  pattern.npts = static_cast<int>(std::min<long long>(std::max<long long>(capacity, n), Max_Pattern_Points + 1LL));
+  // A grid that ends at 160 degrees before it starts has no room: the allocation refuses it.
+  if (capacity <= 0) capacity = std::max<long long>(capacity, -1);
+  else capacity = std::max<long long>(capacity, n);
+  pattern.npts = static_cast<int>(std::min<long long>(capacity, Max_Pattern_Points + 1LL));
   Allocate_Diffraction_Pattern(pattern);
   if (Pattern_Error) {
     Pattern_Error_File = source.file();

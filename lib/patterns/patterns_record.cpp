@@ -68,6 +68,7 @@ void Reset_Pattern_Error() {
   Pattern_Error_Text.clear();
   Pattern_Error_File.clear();
   Pattern_Error_Line = 0;
+  Pattern_Error_Reason.clear();
 }
 
 bool Directory_Exists(std::string_view directory) {
@@ -88,6 +89,7 @@ std::string Pattern_Error_Message() {
   } else if (Pattern_Error_Line > 0) {
     msg += " (line " + std::to_string(Pattern_Error_Line) + ")";
   }
+  if (!Pattern_Error_Reason.empty()) msg += "\n (" + Pattern_Error_Reason + ")";
   return msg;
 }
 

@@ -25,8 +25,9 @@ int open_replace(const std::string& name) {
   int unit = -1;
   KSX_String_Utilities::get_logunit(unit);
   if (unit < 1 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    // The system's reason follows the message, so that the run says why its result was not written.
-    set_error(" Error opening the file: " + name + " for writing!" + (unit < 1 ? std::string() : reason(unit)));
+    // The system's reason is kept on its own, so that the run says why its result was not written.
+    set_error(" Error opening the file: " + name + " for writing!");
+    if (unit >= 1) Pattern_Error_Reason = file_units::failure_reason(unit);
     return -1;
   }
   return unit;

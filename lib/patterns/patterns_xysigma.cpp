@@ -25,9 +25,8 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& pattern) {
   pattern.extra_value = pattern.monitor = pattern.t_sample = pattern.t_setting = 0.0;
   pattern.scat_var.clear();
   pl::Unit_Source in(unit, 180);
-  // "x y" lines are points too: files of the suite with the heading and no sigma column load.
   const pl::XY_Sigma_Result r =
-      pl::read_xy_sigma(in, {.sigma_optional = true, .zero_point_before_ten = true, .plain_first_line_title = true, .any_inter_code = true});
+      pl::read_xy_sigma(in, {.zero_point_before_ten = true, .plain_first_line_title = true, .any_inter_code = true});
   const pl::Layout_Result& d = r.data;
   const pl::Layout_Failure& f = d.failure;
   auto fail = [&](std::string_view text) { detail::set_error(text, in.file(), f.line); };
@@ -50,16 +49,13 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& pattern) {
   const double stepin = r.inter_step;
   pattern.constant_step = code != 0;
   int n = static_cast<int>(d.points());
-  // A resampled grid is held within the file's line count (a guard against a tiny StepIn).
-  // Codes 0 and 2 keep the points; code 1, and any other, resamples them.
+  // The arrays hold the file's line count, which also bounds a resampled grid (a guard against
+  // a tiny StepIn). Codes 0 and 2 keep the points; code 1, and any other, resamples them.
   const bool resample = code != 0 && code != 2;
-  int capacity = n;
-  if (resample) {
-    std::string_view rest;
-    while (in.next(rest)) {
-    }
-    capacity = in.line_number();
+  std::string_view rest;
+  while (in.next(rest)) {
   }
+  const int capacity = in.line_number();
   pattern.npts = std::max(n, capacity);
   Allocate_Diffraction_Pattern(pattern);
   if (Pattern_Error) {

@@ -471,6 +471,7 @@ bool write_group(Harvel_State& H, Command_Run& run, const std::vector<bool>& act
     DP::Write_Pattern_Counts(out, pat);
   if (DP::Pattern_Error) {
     error(H, DP::Pattern_Error_Text);
+    if (!DP::Pattern_Error_Reason.empty()) screen(H, " (" + DP::Pattern_Error_Reason + ")");
     ok = false;
   }
   return ok;

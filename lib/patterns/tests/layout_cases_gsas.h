@@ -39,7 +39,7 @@ inline std::vector<Case> gsas_cases() {
        {{"gsas_std_short_bank", std_bank.substr(0, std_bank.rfind(" 1   202")), 3},
         {"gsas_std_unknown_type",
          "t\nBANK 1 2 1 CONST 1000 5 0 0 STX\n 1   220 1   214\n", 2}});
-  gsas("gsas_esd", "ESD bank\nBANK 1 3 1 CONS 2000 2.5 0 0 ESD\n   100.0    10.0    81.0     9.0    64.0     8.5\n", 3,
+  gsas("gsas_esd", "ESD bank\nBANK 1 3 1 CONST 2000 2.5 0 0 ESD\n   100.0    10.0    81.0     9.0    64.0     8.5\n", 3,
        {{0, 20.0, 100, 10}, {1, 20.025, 81, 9}, {2, 20.05, 64, 8.5}},
        {{"gsas_esd_bad_value", "ESD bank\nBANK 1 3 1 CONST 2000 2.5 0 0 ESD\n   100.0    10.0    8x.0     9.0    64.0     8.5\n", 3}});
   // ALT on constant wavelength: x is written as centidegrees times 32, F7.4 / F5.4 fields.

@@ -74,6 +74,19 @@ TEST(FrameNumors, QC5FramesTotalsAndErrors) {
   EXPECT_EQ(Instrm_Data_Error_Text, "Problem reading Counts in Frame: 2");
   Read_Powder_Numor(numor_file("qc5x", frame_numor("QE8", 3)), "QC5", n);
   EXPECT_EQ(Instrm_Data_Error_Text, "This numor does not correspond to QC5 Format");
+  // A numor announcing 1000 frames that holds 2 reads them and stops at the first one missing;
+  // the monitor is the sum of the frames read.
+  auto blocks = frame_header("QC5", 1000);
+  for (int k = 1; k <= 2; ++k) {
+    const auto f = frame(k);
+    blocks.insert(blocks.end(), f.begin(), f.end());
+  }
+  Read_Powder_Numor(numor_file("qc5t", join(blocks)), "QC5", n);
+  EXPECT_EQ(Instrm_Data_Error_Text, "Problem reading Time, Monitor, Counts, Angles parameters in Frame: 3 Numor:012345");
+  ASSERT_EQ(n.counts.extent(2), 1000);
+  EXPECT_DOUBLE_EQ(n.counts(4, 2), 24.0);
+  EXPECT_DOUBLE_EQ(n.monitor, 1000.0);
+  EXPECT_DOUBLE_EQ(n.time, 3.0);
 }
 
 TEST(FrameNumors, SingleCrystalReaders) {

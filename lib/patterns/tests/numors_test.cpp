@@ -175,13 +175,13 @@ std::vector<std::string> qa7_numor(int n_frames, int n_values) {
                f_block(f1), int_block('I', i1), int_block('I', i2)});
 }
 
-std::vector<std::string> qd2_numor(int bad_bank = 0) {
+std::vector<std::string> qd2_numor(int bad_bank = 0, const std::string& title = "Title : water   Subtitle x") {
   std::vector<double> f1(39, 0.0);
   f1[0] = 1000.0;
   f1[1] = 60.0;
   f1[4] = 0.5;
   std::vector<Block> b = {r_block(321), a_block(header_text("qd2x", "liq", "d")),
-                          a_block("Title : water   Subtitle x"), f_block(f1), f_block({300, 301, 302})};
+                          a_block(title), f_block(f1), f_block({300, 301, 302})};
   for (int d = 1; d <= 9; ++d) {
     std::vector<int> c(d == bad_bank ? 60 : 64);
     for (std::size_t p = 0; p < c.size(); ++p) c[p] = d * 100 + static_cast<int>(p);
@@ -306,6 +306,12 @@ TEST(PowderNumors, QA7QB3AndQD2) {
   EXPECT_EQ(n.title, " water");  // the blank after the colon is kept
   EXPECT_DOUBLE_EQ(n.conditions[0], 302.0);
   EXPECT_DOUBLE_EQ(n.counts(64, 9), 963.0);
+  EXPECT_EQ(n.scan_type, "2Theta");
+  // A second text block without characters sets neither the title nor the scan type.
+  Read_Powder_Numor(numor_file("qd2notitle", qd2_numor(0, "")), "QD2", n);
+  ASSERT_FALSE(Instrm_Data_Error) << Instrm_Data_Error_Message();
+  EXPECT_EQ(n.title, "");
+  EXPECT_EQ(n.scan_type, "");
   Read_Powder_Numor(numor_file("qd2bad", qd2_numor(5)), "QD2", n);
   EXPECT_EQ(Instrm_Data_Error_Text, "Problem reading Counts for Detector 5 for QD2 Instrument");
   EXPECT_DOUBLE_EQ(n.counts(1, 4), 400.0);

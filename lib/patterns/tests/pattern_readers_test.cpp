@@ -189,6 +189,11 @@ TEST(GsasBanks, Failures) {
       {"a\nb\nc\nd\ne\nf\ng\nBANK 1 2 1 CONST 1 1 0 0 STD\n", "GSAS", " => Error in the input GSAS-file: BANK not found!"},
       {"t\nBANK 1 2 1 RALF 1 1 0 0 STD\n", "GSAS", " => Only BINTYP=CONST is allowed for standard data"},
       {"t\nBANK 1 2 1 RALF 1 1 0 0 ESD\n", "GSAS", " => Only BINTYP=CONST is allowed for ESD data"},
+      // A BANK line without words is bank 0, not the bank wanted.
+      {"t\nBANK\n 1   220\n", "GSAS", " Error in Intensity file, BANK number:  1 not found!"},
+      // The constant binning is the word CONST itself.
+      {"t\nBANK 1 2 1 CONS 1 1 0 0 ESD\n", "GSAS", " => Only BINTYP=CONST is allowed for ESD data"},
+      {"t\nBANK 1 2 1 CONSTANT 1 1 0 0 STD\n", "GSAS", " => Only BINTYP=CONST is allowed for standard data"},
       {"t\nBANK 1 2 1 LOG6 1 1 0 0 ALT\n", "GSAS", " =>  Only BINTYP=RALF or CONST is allowed for ALT data"},
       {"t\nBANK 1 0 1 CONST 1 1 0 0 STD\n", "GSAS", " Error in Intensity file, check your instr parameter!"},
       {"t\nBANK 1 2 1 CONST 1 1 0 0 XYZ\n 1   220 1   214\n", "GSAS",
@@ -203,6 +208,12 @@ TEST(GsasBanks, Failures) {
     EXPECT_TRUE(dp::Pattern_Error);
     EXPECT_EQ(dp::Pattern_Error_Text, c.message);
   }
+  // A binning the data type does not take leaves the bank's arrays allocated and zero.
+  const auto p = read_text("bad.gsa", "t\nBANK 1 2 1 LOG6 1 1 0 0 ALT\n", "GSAS");
+  EXPECT_EQ(dp::Pattern_Error_Text, " =>  Only BINTYP=RALF or CONST is allowed for ALT data");
+  EXPECT_EQ(p.npts, 2);
+  EXPECT_EQ(p.y, std::vector<double>(2, 0.0));
+  EXPECT_EQ(p.ymax, 0.0);
 }
 
 TEST(MultiPattern, IsisBanks) {
@@ -225,6 +236,17 @@ TEST(MultiPattern, IsisBanks) {
     EXPECT_EQ(p.scat_var, "TOF");
   }
   EXPECT_TRUE(ps[2].x.empty());
+  EXPECT_EQ(ps[0].x.size(), 4u);  // allocated for the bank's lines, its terminating line too
+
+  // A bank of a comment and a terminating line has lines and no point: it loads empty.
+  npat = 7;
+  dp::Read_Pattern_Multi(write_file("empty.isis", "t\nfac_y 1.0\nBANK 1\n# none\n0 0 0\nBANK 2\n1 1 1\n2 1 1\n"), ps,
+                         npat, "ISIS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(npat, 2);
+  EXPECT_EQ(ps[0].npts, 0);
+  EXPECT_EQ(ps[0].x.size(), 2u);
+  EXPECT_EQ(ps[1].npts, 2);
 
   // Default factor 1000; all-zero deviations give variances |y|. The title is the first line,
   // read 120 characters wide.
@@ -407,6 +429,16 @@ TEST(FormatRules, InstrumentLayouts) {
     EXPECT_EQ(dp::Pattern_Error_Line, data == marker ? 5 : 6);
   }
 
+  // A step of 15 degrees gives a capacity of one data line: that line is read (and, being the
+  // last one read, leaves no point); a file that ends before it names no point count.
+  std::string wide = head;
+  wide.replace(wide.find(fixfmt::I(500, 8)), 8, fixfmt::F(15.0, 8, 3));
+  read_text("qa7.dat", wide + line1, "QA7");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, Number of points negative or zero!");
+  EXPECT_EQ(dp::Pattern_Error_Line, 5);
+  read_text("qa7.dat", wide, "QA7");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, check your instr parameter!");
+
   // K53 without deviations: variances scaled by monitor / normaliser.
   p = read_text("k53.dat", "t\n2\n3\n! c\n3 10 20 0 2000 1000\n1 1 3\n5 6 7\n", "K53");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
@@ -435,9 +467,10 @@ TEST(FormatRules, InstrumentLayouts) {
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_DOUBLE_EQ(p.sigma[19], 4.0);
   // 10F8.0: a line that ends before its tenth field gives 0 for the fields it lacks, and the
-  // next line holds the next ten counts; a blank line right after the counts is no block.
+  // next line holds the next ten counts; a blank line right after the counts reads as ten
+  // deviations of 0 and starts the block.
   p = read_text("h.dat", "t\nt2\n5 0.1 7.9\n" + counts_lines(10, 4.0) + counts_lines(5, 7.0) + counts_lines(10, 9.0) +
-                             "\n" + counts_lines(30, 1.0),
+                             "\n" + counts_lines(30, 2.0),
                 "HRPT");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   ASSERT_EQ(p.npts, 30);
@@ -445,7 +478,12 @@ TEST(FormatRules, InstrumentLayouts) {
   EXPECT_EQ(p.y[15], 0.0);
   EXPECT_EQ(p.y[19], 0.0);
   EXPECT_DOUBLE_EQ(p.y[20], 9.0);
-  EXPECT_DOUBLE_EQ(p.sigma[20], 9.0);
+  EXPECT_EQ(p.sigma[9], 0.0);
+  EXPECT_DOUBLE_EQ(p.sigma[10], 4.0);
+  EXPECT_DOUBLE_EQ(p.sigma[29], 4.0);
+  // So a file whose counts are followed by a blank line and nothing more fails in the block.
+  read_text("h.dat", "t\nt2\n5 0.1 7.9\n" + counts_lines(30, 4.0) + "\n", "HRPT");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file (sigmas), check your instr parameter!");
 
   // Counting times 1, 1, 2: intensities and variances normalised to the mean time 4/3.
   p = read_text("tv.dat", "t\n2\n3\n4\n1 1 3\n" + fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) + fixfmt::F(1, 6, 0) +
@@ -495,6 +533,9 @@ TEST(FormatRules, SocabimData) {
   p = read_text("g.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_STEPCOUNT=-3\n_COUNTS\n1 2 3\n", "SOCABIM");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.y.size(), 301u);
+  // A start beyond 160 degrees without a step count leaves a grid of no point: not allocated.
+  read_text("h.uxd", "_2THETA=170\n_STEPSIZE=0.5\n_COUNTS\n1 2 3\n", "SOCABIM");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Attempt to allocate Diffraction_Pattern with 0-dimension ");
 }
 
 TEST(FormatRules, XysigmaHeaderAndResampling) {
@@ -546,15 +587,26 @@ TEST(FormatRules, XysigmaHeaderAndResampling) {
   EXPECT_DOUBLE_EQ(p.y[0], 5.0);
   EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
   // A file of points alone (its first two lines both points) has no title line: no point is lost.
-  for (const char* text : {"10 5 1\n10.02 6 1\n10.04 7 1\n", "10 5\n10.02 6\n10.04 7\n"}) {
+  p = read_text("bare.xy", "10 5 1\n10.02 6 1\n10.04 7 1\n", "XYSIGMA");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.title, "");
+  ASSERT_EQ(p.npts, 3);
+  EXPECT_DOUBLE_EQ(p.x[0], 10.0);
+  EXPECT_DOUBLE_EQ(p.y[0], 5.0);
+  EXPECT_EQ(p.x.size(), 3u);  // the arrays hold the file's line count
+  // A data line must hold x, y and sigma; one of x and y alone does not fit.
+  for (const char* text : {"t\n10 5\n10.02 6\n10.04 7\n", "XYDATA\nt\nt\nt\nt\nt\n10 5 1\n10.02 6\n"}) {
     SCOPED_TRACE(text);
-    p = read_text("bare.xy", text, "XYSIGMA");
-    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-    EXPECT_EQ(p.title, "");
-    ASSERT_EQ(p.npts, 3);
-    EXPECT_DOUBLE_EQ(p.x[0], 10.0);
-    EXPECT_DOUBLE_EQ(p.y[0], 5.0);
+    read_text("xy.xy", text, "XYSIGMA");
+    EXPECT_EQ(dp::Pattern_Error_Text, " Error reading X,Y, Sigma in profile DATA file");
   }
+  // The arrays are allocated for the file's lines, the lines after a terminating line too.
+  std::string ten;
+  for (int i = 0; i < 10; ++i) ten += std::to_string(i + 1) + " 5 1\n";
+  p = read_text("cap.xys", "t\n" + ten + "0 0 0\n1 1 1\n1 1 1\n", "XYSIGMA");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 10);
+  EXPECT_EQ(p.x.size(), 14u);
   // A first line of numbers and words stays the title.
   p = read_text("t.xy", "300 K run 2\n10 5 1\n11 6 1\n", "XYSIGMA");
   EXPECT_EQ(p.title, "300 K run 2");
@@ -659,6 +711,14 @@ TEST(FormatRules, PanalyticalDetails) {
   EXPECT_DOUBLE_EQ(p.y[0], 12.345);
   EXPECT_DOUBLE_EQ(p.x[1], 11.0);
   EXPECT_DOUBLE_EQ(p.xmax, 0.0);
+  // (F9.3,1X,5F11.3): a blank field within the points reads as 0 and the reading goes on.
+  p = read_text("b.jcp", "t\n## DELTAX= 1\n## NPOINTS= 7\n## XYDATA= X++<Y..Y>\n   10.000      1.000\n   15.000      "
+                "6.000      7.000\n## END=\n", "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 7);
+  EXPECT_EQ(p.y[1], 0.0);
+  EXPECT_DOUBLE_EQ(p.y[5], 6.0);
+  EXPECT_DOUBLE_EQ(p.x[6], 16.0);
   // A count announced after the data block does not change the points read.
   p = read_text("k.jcp", "t\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n   10.000      1.000      2.000\n"
                 "## NPOINTS= 900\n## END=\n", "PANALYTICAL");
@@ -834,4 +894,136 @@ TEST(FormatRules, NlsReadsEveryBlockTheLastToo) {
     EXPECT_DOUBLE_EQ(p.sigma[i], 9.0);
   }
   EXPECT_NEAR(p.x[999], 109.9, 1e-9);
+}
+
+TEST(FormatRules, QB3ConditionLineInItsColumns) {
+  // F13.0, 10X, F8.3, 45X, 4F9.3: numbers in the skipped columns are not read, a value without
+  // a point has three implied decimals, and the column read and dropped may hold anything real.
+  const std::string cond = fixfmt::F(5000.0, 13, 0) + "   1.000  " + "   12500" + fixfmt::F(300.0, 9, 3) + fixfmt::F(400.0, 9, 3) +
+                           fixfmt::F(500.0, 9, 3) + fixfmt::F(600.0, 9, 3) + fixfmt::F(700.0, 9, 3) + "      250" + fixfmt::F(290.0, 9, 3) + "      nan" + fixfmt::F(295.0, 9, 3);
+  ASSERT_EQ(cond.size(), 112u);
+  const std::string text = "head\nti\ntle\n" + cond + "\n" + fixfmt::I(3, 4) + "\n" + fixfmt::I(0, 2) +
+                           fixfmt::F(-40, 8, 0) + fixfmt::I(2, 2) + fixfmt::F(40, 8, 0) + fixfmt::I(-1, 2) +
+                           fixfmt::F(40, 8, 0) + "\nend\n";
+  auto p = read_text("qb3.dat", text, "QB3");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.monitor, 5000.0);
+  EXPECT_DOUBLE_EQ(p.xmin, 12.5);
+  EXPECT_DOUBLE_EQ(p.step, 0.25);
+  EXPECT_DOUBLE_EQ(p.t_setting, 290.0);
+  EXPECT_DOUBLE_EQ(p.t_sample, 295.0);
+  EXPECT_DOUBLE_EQ(p.xmax, 13.0);
+  EXPECT_EQ(p.title, "ti tle");
+  EXPECT_DOUBLE_EQ(p.sigma[0], 40.0);  // count 0 counts as 1, |y|
+  EXPECT_DOUBLE_EQ(p.sigma[1], 20.0);
+  EXPECT_DOUBLE_EQ(p.sigma[2], 40.0);  // count -1 too
+  // A step that is no number fails in the condition line's words.
+  std::string bad = text;
+  bad.replace(bad.find("      250"), 9, "      abc");
+  read_text("qb3.dat", bad, "QB3");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, check your instr parameter!");
+  EXPECT_EQ(dp::Pattern_Error_Line, 4);
+}
+
+TEST(FormatRules, GridStepOfEitherSign) {
+  // Descending data: the count of the range is positive and the grid runs down.
+  struct Case {
+    const char* mode;
+    std::string text;
+    int npts;
+  };
+  const std::string tv_line = fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) + fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) +
+                              fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) + "\n";
+  const std::string pairs = fixfmt::I(1, 2) + fixfmt::F(10, 6, 0) + fixfmt::I(1, 2) + fixfmt::F(10, 6, 0) + fixfmt::I(1, 2) +
+                            fixfmt::F(10, 6, 0) + "\n";
+  const std::vector<Case> cases = {
+      {"NLS", "!t\n20 -1 11\n" + counts_lines(10, 5.0) + counts_lines(10, 2.0), 10},
+      {"K53", "t\n2\n3\n3 10 20 0 1 1\n20 -1 18\n5 5 5\n", 3},
+      {"HRPT", "t\nt2\n20 -0.5 10.5\n" + counts_lines(20, 5.0), 20},
+      {"TIMEVARIABLE", "t\n2\n3\n4\n20 -1 18\n" + tv_line, 3},
+      {"QA7OLD", "20 -1 18\n" + pairs, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    const auto p = read_text("down.dat", c.text, c.mode);
+    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+    ASSERT_EQ(p.npts, c.npts);
+    EXPECT_DOUBLE_EQ(p.x[0], 20.0);
+    EXPECT_LT(p.x[1], p.x[0]);
+  }
+  // A step of 0 gives a range without points (no division by zero); K53 takes its count from
+  // its header and reads such a grid as written.
+  const std::vector<std::pair<const char*, std::string>> zero = {
+      {"NLS", " Error in Intensity file, Number of points negative or zero!"},
+      {"HRPT", " Number of points too low! check your instr parameter!"},
+      {"TIMEVARIABLE", " Error in  Intensity file, check your instr parameter!"},
+      {"QA7OLD", " Error in Intensity file, Number of points negative or zero!"},
+  };
+  for (const auto& [mode, message] : zero) {
+    SCOPED_TRACE(mode);
+    std::string text;
+    for (const auto& c : cases)
+      if (std::string(c.mode) == mode) text = c.text;
+    const std::size_t at = text.find(" -");
+    text.replace(at, text.find(' ', at + 1) - at, " 0");
+    read_text("zero.dat", text, mode);
+    EXPECT_EQ(dp::Pattern_Error_Text, message);
+  }
+  const auto k53 = read_text("zero.dat", "t\n2\n3\n3 10 20 0 1 1\n20 0 20\n5 5 5\n", "K53");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(k53.x[2], 20.0);
+}
+
+TEST(FormatRules, TimeVariableShortLineReadsZeroTimes) {
+  // 5(F6.0,F10.0): the pairs a short line lacks read as blank, so their time is 0.
+  const std::string text = "t\n2\n3\n4\n1 1 5\n" + fixfmt::F(1, 6, 0) + fixfmt::F(10, 10, 0) + fixfmt::F(1, 6, 0) +
+                           fixfmt::F(10, 10, 0) + "\n";
+  read_text("tv.dat", text, "TIMEVARIABLE");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Zero time in *.DAT ");
+  EXPECT_EQ(dp::Pattern_Error_Line, 6);
+}
+
+TEST(FormatRules, CounterPairLinesShortOfTheirPairs) {
+  // 10(I2,F6.0) and 10(I2,F8.0): the pairs a line lacks read as blank, count 0 (taken as 1) and
+  // intensity 0, and the reading goes on at the next line.
+  const std::string two6 = fixfmt::I(1, 2) + fixfmt::F(40, 6, 0) + fixfmt::I(2, 2) + fixfmt::F(40, 6, 0) + "\n";
+  auto p = read_text("old.dat", "10 1 14\n" + two6, "QA7OLD");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 5);
+  EXPECT_DOUBLE_EQ(p.sigma[1], 20.0);
+  EXPECT_EQ(p.y[4], 0.0);
+  EXPECT_EQ(p.sigma[4], 0.0);
+  const std::string cond = fixfmt::F(5000.0, 13, 0) + std::string(10, ' ') + fixfmt::F(10.0, 8, 3) + std::string(45, ' ') +
+                           fixfmt::F(0.5, 9, 3);
+  const std::string two8 = fixfmt::I(1, 2) + fixfmt::F(40, 8, 0) + fixfmt::I(2, 2) + fixfmt::F(40, 8, 0) + "\n";
+  p = read_text("qb3.dat", "h\nt\nt\n" + cond + "\n" + fixfmt::I(12, 4) + "\n" + two8 + two8 + "end\n", "QB3");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 12);
+  EXPECT_DOUBLE_EQ(p.y[1], 40.0);
+  EXPECT_EQ(p.y[2], 0.0);
+  EXPECT_DOUBLE_EQ(p.y[10], 40.0);  // the second line holds points 11 and 12
+  EXPECT_DOUBLE_EQ(p.sigma[11], 20.0);
+}
+
+TEST(FormatRules, FreeFormatBankLineStepByTheGridRule) {
+  // Columns 5-41: bank and point count; columns 47-90: start and step. The step is held only to
+  // the grid rule (start not above the end, step not above the end).
+  auto bank = [](double start, double step) {
+    std::string l = "BANK" + std::string(86, ' ');
+    const std::string ints = " 1 12";
+    const std::string reals = fixfmt::F(start, 10, 4) + fixfmt::F(step, 12, 8);
+    l.replace(4, ints.size(), ints);
+    l.replace(46, reals.size(), reals);
+    return l;
+  };
+  const std::string counts = counts_lines(12, 5.0);
+  auto p = read_text("b.dat", "t\n" + bank(10.0, 5e-7) + "\n" + counts, "DEFAULT");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 12);
+  EXPECT_DOUBLE_EQ(p.step, 5e-7);
+  p = read_text("b.dat", "t\n" + bank(10.0, 0.0) + "\n" + counts, "DEFAULT");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.xmax, 10.0);
+  read_text("b.dat", "t\n" + bank(10.0, -0.5) + "\n" + counts, "DEFAULT");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
 }

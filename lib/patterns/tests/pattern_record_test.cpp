@@ -29,6 +29,14 @@ TEST(PatternRecord, AllocationFillsSevenArraysAndFlags) {
   EXPECT_EQ(dp::Pattern_Error_Text, " Attempt to allocate Diffraction_Pattern with 0-dimension ");
   EXPECT_EQ(p.npts, 0);
   EXPECT_EQ(p.x.size(), 3u);
+
+  // A count that a damaged header gives, past what memory holds, is refused in the same way
+  // instead of ending the program on a failed allocation.
+  dp::Reset_Pattern_Error();
+  dp::Allocate_Diffraction_Pattern(p, 2000000000);
+  EXPECT_TRUE(dp::Pattern_Error);
+  EXPECT_EQ(dp::Pattern_Error_Text, " Attempt to allocate Diffraction_Pattern with too many points ");
+  EXPECT_EQ(p.x.size(), 3u);
 }
 
 TEST(PatternRecord, ReleaseByMode) {

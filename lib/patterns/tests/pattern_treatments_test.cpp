@@ -93,6 +93,18 @@ TEST(PatternWriters, Layouts) {
   EXPECT_EQ(l[2], "COND: xrays_cw-two-theta-degrees-");
   EXPECT_EQ(l[5], "INTER   1.0000  1.0000  0 0.00000 <- internal multipliers for X, Y-Sigma, Interpol, StepIn");
   EXPECT_EQ(l[8], "!     two-theta-        Y          Sigma ");
+
+  // A file that cannot be opened: the message as it stands, the system's reason on a line of
+  // its own.
+  const std::string missing = (std::filesystem::path(xp).parent_path() / "no_such_folder" / "w.xys").string();
+  dp::Write_Pattern_XYSigma(missing, p);
+  EXPECT_TRUE(dp::Pattern_Error);
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error opening the file: " + missing + " for writing!");
+  EXPECT_FALSE(dp::Pattern_Error_Reason.empty());
+  EXPECT_NE(dp::Pattern_Error_Message().find("for writing!\n (" + dp::Pattern_Error_Reason + ")"), std::string::npos)
+      << dp::Pattern_Error_Message();
+  dp::Reset_Pattern_Error();
+  EXPECT_TRUE(dp::Pattern_Error_Reason.empty());
   p.constant_step = true;
   dp::Write_Pattern_XYSigma(xp, p);
   EXPECT_EQ(lines(read_file(xp))[5].substr(0, 27), "INTER   1.0000  1.0000  2 0");

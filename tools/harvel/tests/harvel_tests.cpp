@@ -616,8 +616,8 @@ TEST(HarvelRun, AResultThatCannotBeWrittenIsAnErrorWithTheReason) {
       {"a folder in place of the XYSIGMA file", " -cod dir -fmt 1", "the file: dir_0001.xys"},
       {"a folder in place of the integer counts", " -cod dir -fmt 0", "the file: dir_0001.dat"},
       {"a folder in place of the counts", " -cod dir -fmt 2", "the file: dir_0001.dat"},
-      {"a missing folder", " -cod none/run", " Error opening the file: none/run_0001.xys for writing! (" + std::string(std::strerror(ENOENT)) + ")"},
-      {"a read-only folder", " -cod ro/run", " Error opening the file: ro/run_0001.xys for writing! (" + std::string(std::strerror(EACCES)) + ")", true},
+      {"a missing folder", " -cod none/run", " Error opening the file: none/run_0001.xys for writing!\n (" + std::string(std::strerror(ENOENT)) + ")"},
+      {"a read-only folder", " -cod ro/run", " Error opening the file: ro/run_0001.xys for writing!\n (" + std::string(std::strerror(EACCES)) + ")", true},
   };
   fs::create_directories(dir / "dir_0001.xys");
   fs::create_directories(dir / "dir_0001.dat");
