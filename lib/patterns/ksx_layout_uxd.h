@@ -53,8 +53,12 @@ class Uxd_Scans {
   // (the library's pattern reader refuses that itself), and _STEPSIZE is taken as written. Without theta_start
   // (the refinement program's reader) a "_2THETA" line gives no start; "_START" and "2THETA "
   // still do.
-  Uxd_Scans(Line_Source& source, bool capacity_count, bool theta_start = true)
-      : source_(source), capacity_count_(capacity_count), theta_start_(theta_start) {}
+  // With program_table (the refinement program's reader) only the keywords of its table are read
+  // (the start, _STEPSIZE, _STEPTIME, _STEPCOUNT): any other line of the header is passed over;
+  // a data keyword holding "=" is followed by exactly one line that is skipped, blank or not; and
+  // a data block without intensities gives a scan of no point.
+  Uxd_Scans(Line_Source& source, bool capacity_count, bool theta_start = true, bool program_table = false)
+      : source_(source), capacity_count_(capacity_count), theta_start_(theta_start), program_table_(program_table) {}
   // The next scan; false when the file holds no further scan (scan.pattern.ok()) or on a fault
   // (scan.pattern.failure set). The source is left at the line after the scan's data.
   bool next(Uxd_Scan& scan);
@@ -67,6 +71,7 @@ class Uxd_Scans {
   bool at_end_ = false;
   bool capacity_count_ = false;
   bool theta_start_ = true;
+  bool program_table_ = false;
   Step_Count_Read step_count_read_;
 };
 
@@ -74,6 +79,7 @@ class Uxd_Scans {
 // result's failure).
 Uxd_Scan read_uxd(Line_Source& source);
 Uxd_Scan read_uxd(Line_Source& source, bool capacity_count, bool theta_start = true);
-Uxd_Scan read_uxd(Line_Source& source, bool capacity_count, bool theta_start, const Step_Count_Read& step_count_read);
+Uxd_Scan read_uxd(Line_Source& source, bool capacity_count, bool theta_start, const Step_Count_Read& step_count_read,
+                  bool program_table = false);
 
 }  // namespace KSX_Pattern_Layouts

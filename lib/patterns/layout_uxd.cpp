@@ -175,7 +175,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
                  "the file ends after the data keyword");
             return stop();
           }
-        } while (blank(line));
+        } while (blank(line) && !program_table_);
       }
       break;
     }
@@ -206,6 +206,8 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
         scan.step_count = static_cast<long long>(*v);
         if (step_count_read_) step_count_read_(scan);
       }
+    } else if (program_table_) {
+      // Not a keyword of the refinement program's table: passed over.
     } else if (starts(line, "_WL1")) {
       if (!number("_WL1")) return stop();
       if (v) r.wavelength1 = v;
@@ -282,7 +284,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
       break;
     }
   }
-  if (r.y.empty()) {
+  if (r.y.empty() && !program_table_) {
     fail(f, Failure_Code::Too_Few_Points, ended_at, "data", "the data block holds no intensity");
     return stop();
   }
@@ -292,7 +294,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
              std::to_string(r.y.size()));
     return stop();
   }
-  r.xmax = r.xmin + static_cast<double>(r.y.size() - 1) * r.step;
+  r.xmax = r.xmin + (static_cast<double>(r.y.size()) - 1.0) * r.step;
 
   // What holds for the next scan.
   carried_ = scan;
@@ -308,8 +310,9 @@ Uxd_Scan read_uxd(Line_Source& source, bool capacity_count, bool theta_start) {
   return read_uxd(source, capacity_count, theta_start, {});
 }
 
-Uxd_Scan read_uxd(Line_Source& source, bool capacity_count, bool theta_start, const Step_Count_Read& step_count_read) {
-  Uxd_Scans scans(source, capacity_count, theta_start);
+Uxd_Scan read_uxd(Line_Source& source, bool capacity_count, bool theta_start, const Step_Count_Read& step_count_read,
+                  bool program_table) {
+  Uxd_Scans scans(source, capacity_count, theta_start, program_table);
   scans.on_step_count(step_count_read);
   Uxd_Scan scan;
   scans.next(scan);

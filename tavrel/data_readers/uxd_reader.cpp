@@ -70,10 +70,13 @@ void Read_UXD_Data(job::Refinement_Job& J, int p) {
   auto list_heading = [&](const std::vector<std::string>& header) {
     for (; listed < header.size(); ++listed) data_file::listing("    " + header[listed]);
   };
-  const pl::Uxd_Scan scan = pl::read_uxd(source, true, false, [&](const pl::Uxd_Scan& so_far) {
-    list_heading(so_far.pattern.header);
-    data_file::check_point_limit(J, *so_far.step_count);
-  });
+  const pl::Uxd_Scan scan = pl::read_uxd(
+      source, true, false,
+      [&](const pl::Uxd_Scan& so_far) {
+        list_heading(so_far.pattern.header);
+        data_file::check_point_limit(J, *so_far.step_count);
+      },
+      true);
   const pl::Layout_Result& r = scan.pattern;
   list_heading(r.header);
   if (!r.ok()) stop_on(J, r.failure);
@@ -81,7 +84,9 @@ void Read_UXD_Data(job::Refinement_Job& J, int p) {
   // A file without start or step keeps the control file's.
   if (scan.has_start) J.Control.Thmin(p) = r.xmin;
   if (scan.has_step) J.Control.Step(p) = r.step;
-  if (!(J.Control.Step(p) > 0.0)) data_file::stop_at(J, scan.block_line, "the step (_STEPSIZE) is zero or negative", Uxd_Error);
+  // A step of 0 puts every point at Thmin, and the point index of a position divides by the step
+  // (no finite index, an undefined conversion): such a file stops here.
+  if (J.Control.Step(p) == 0.0) data_file::stop_at(J, scan.block_line, "the step (_STEPSIZE) is zero", Uxd_Error);
   // Only the 2-theta block of rates is turned into counts; a _CPS block is taken as it stands.
   const bool per_second = scan.block == pl::Uxd_Block::Theta_Cps;
   if (per_second && !r.count_time)

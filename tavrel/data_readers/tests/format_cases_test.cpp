@@ -424,7 +424,7 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
       {"Ins 14 line of two numbers", 14, ".dat", "t\nBANK 1\n1000 5\n", Interrupted, " Error reading a profile DATA file:"},
       {"Ins 14 no BANK line", 14, ".dat", "t\nheading\n", Intensity_Error, "before its first BANK line"},
       {"UXD without a block keyword", 9, ".uxd", "_START = 10\n_STEPSIZE = 0.02\n", Uxd_Error, "the file ends here"},
-      {"UXD zero step", 9, ".uxd", "_STEPSIZE = 0\n_COUNTS\n1 2\n", Uxd_Error, "zero or negative"},
+      {"UXD zero step", 9, ".uxd", "_STEPSIZE = 0\n_COUNTS\n1 2\n", Uxd_Error, "the step (_STEPSIZE) is zero"},
       {"UXD start not a number", 9, ".uxd", "_START = ten\n", Uxd_Error, "not a number"},
       {"JCP without END", 13, ".jcp", "## TITLE= x\n", Interrupted, " Error reading a profile JCP-DATA file: end of file!"},
       {"JCP more points declared than the block holds", 13, ".jcp",

@@ -75,5 +75,27 @@ TEST_F(UxdReader, StepCountBeyondThePointLimitStopsAtItsLine) {
   EXPECT_EQ(J.Control.NPTS(1), 3);
 }
 
+// Only the keywords of the reader's table are read: a wavelength given as a word is passed over;
+// a data keyword holding "=" is followed by exactly one skipped line, here a blank one, so the
+// first counts are kept; a negative step is taken as written; a block without intensities gives
+// a pattern of no point; a step of 0 stops (every point at Thmin, the point index would divide by
+// it).
+TEST_F(UxdReader, OnlyTheTableKeywordsOneSkippedLineAndTheStepAsWritten) {
+  auto& J = job::Job();
+  ASSERT_EQ(read("_WL1 = Cu\n_WL2=Cu\n_START=5\n_STEPSIZE=0.5\n_COUNTS = 3\n\n4 9 16\n"), "");
+  EXPECT_EQ(J.Control.NPTS(1), 3);
+  EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 4.0);
+  ASSERT_EQ(read("_START=5\n_STEPSIZE=0.5\n_COUNTS = 3\ncolumn names\n4 9 16\n"), "");
+  EXPECT_EQ(J.Control.NPTS(1), 3);
+  ASSERT_EQ(read("_START=50\n_STEPSIZE=-0.5\n_COUNTS\n4 9 16\n"), "");
+  EXPECT_EQ(J.Control.NPTS(1), 3);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 49.0);
+  ASSERT_EQ(read("_START=5\n_STEPSIZE=0.5\n_COUNTS\nno counts here\n"), "");
+  EXPECT_EQ(J.Control.NPTS(1), 0);
+  EXPECT_EQ(read("_START=5\n_STEPSIZE=0\n_COUNTS\n4 9 16\n"),
+            " Error on Socabim UXD Intensity file, check your instr parameter! ");
+  EXPECT_TRUE(said("scan.uxd, line 3: the step (_STEPSIZE) is zero"));
+}
+
 }  // namespace
 }  // namespace tavrel
