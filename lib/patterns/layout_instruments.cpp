@@ -486,6 +486,10 @@ Instrument_Result read_count_sigma_blocks(Line_Source& s, bool counts_may_end, c
   // The block of deviations is there when a line that is not blank follows the counts (with
   // counts_may_end, when the line right after them reads as ten numbers in their columns or
   // written apart: a blank line reads as ten zeros).
+  // Without counts_may_end (the refinement program's reader) blank lines before the deviations
+  // are passed over: read as ten zeros each, as the fixed fields would read them, they would give
+  // the first points no deviation and every later point the deviation of the point ten before it,
+  // without a word (the file's deviations misread).
   bool block = false;
   if (counts_may_end) block = s.next(line);
   else while (!block && s.next(line)) block = !trimmed(line).empty();

@@ -116,6 +116,22 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
       {"Ins 8: 20 points are enough", 8, ".dat",
        "a\nb\n5.0 0.1 6.9\n" + ten_counts() + ten_counts() + ten_counts() + ten_counts(),
        [] { EXPECT_EQ(job::Job().Control.NPTS(1), 20); }},
+      {"Ins 8: a blank line between the counts and their deviations is passed over", 8, ".dat",
+       "a\nb\n5.0 0.1 6.9\n" + [] {
+         std::string counts, sigmas;
+         for (int l = 0; l < 2; ++l) {
+           for (int k = 0; k < 10; ++k) counts += "     400", sigmas += "      20";
+           counts += "\n", sigmas += "\n";
+         }
+         return counts + "\n" + sigmas;
+       }(),
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 20);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 400.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(20, 1), 400.0);
+         EXPECT_DOUBLE_EQ(current_job.Control.Variance_Ratio(1), 1.0);
+       }},
       {"Ins 11: counts brought to the mean counting time", 11, ".dat",
        "1\n2\n3\n4\n1 1 3\n    10       100    20       300    30       300\n",
        [] {
