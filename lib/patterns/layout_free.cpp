@@ -56,8 +56,9 @@ bool refuse_non_finite(Layout_Result& r, const Items_Read& got, int l) {
 }
 
 // The BANK line of the free format.
-// With grid_rules the step is not checked here: the grid check decides.
-bool bank_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts, bool grid_rules) {
+// With grid_rules the step is not checked here: the grid check decides. For the refinement
+// program (program) a count below 1 reads no point and only a step of 0 is refused.
+bool bank_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts, bool grid_rules, bool program) {
   std::string_view ints = columns(line, 5, 41), item;
   int bank = 0, n = 0;
   double v[2];
@@ -66,15 +67,18 @@ bool bank_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts
   if (refuse_non_finite(r, got, l)) return false;
   if (!counts || got.count < 2)
     return fail(r, Failure_Code::Bad_Value, l, "BANK", "the BANK line does not give the bank number, the point count, Thmin and Step");
-  if (n < 1) return fail(r, Failure_Code::Too_Few_Points, l, "BANK", "the BANK line gives no point");
-  if (!grid_rules && !(v[1] > 0.0))
-    return fail(r, Failure_Code::Bad_Step, l, "BANK", "the step of the BANK line is zero or negative");
+  if (n < 1 && !program) return fail(r, Failure_Code::Too_Few_Points, l, "BANK", "the BANK line gives no point");
+  // A step of 0 puts every point at one abscissa, and the refinement divides by the step to find
+  // a position's point (no finite index): refused for every reader.
+  if (program ? v[1] == 0.0 : !grid_rules && !(v[1] > 0.0))
+    return fail(r, Failure_Code::Bad_Step, l, "BANK",
+                program ? "the step of the BANK line is zero" : "the step of the BANK line is zero or negative");
   r.bank = bank;
   r.notes.emplace_back(Bank_Line_Note);
   r.xmin = v[0];
   r.step = v[1];
   r.xmax = r.xmin + (n - 1) * r.step;
-  npts = static_cast<std::size_t>(n);
+  npts = static_cast<std::size_t>(std::max(n, 0));
   return true;
 }
 
@@ -83,7 +87,8 @@ bool bank_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts
 bool range_line(std::string_view line, int l, Layout_Result& r, std::size_t& npts, bool& ok,
                 const Free_Options& options) {
   // A line whose first three items are not all numbers is text, even where one of them reads as
-  // an infinity; three numbers of which one is not finite are refused.
+  // an infinity; three numbers of which one is not finite are refused (a grid of NaN or infinite
+  // abscissae, every position a value that is no number).
   double g[3];
   std::string_view rest = line, item, bad;
   int k = 0;
@@ -97,16 +102,24 @@ bool range_line(std::string_view line, int l, Layout_Result& r, std::size_t& npt
     ok = fail(r, Failure_Code::Not_Finite, l, std::string(bad), "a value is not a finite number");
     return false;
   }
-  if (!(g[1] > (options.grid_rules ? 1.0e-6 : 0.0))) {
-    ok = fail(r, Failure_Code::Bad_Step, l, "Step", "the step of the header line is zero or negative");
+  // The refinement program's reader refuses only a step of 0, whose count (Thmax - Thmin) / Step
+  // is no number; a negative step or a Thmax below Thmin gives the count the formula gives (none
+  // below 1).
+  const bool program = options.first_column_header;
+  if (program ? g[1] == 0.0 : !(g[1] > (options.grid_rules ? 1.0e-6 : 0.0))) {
+    ok = fail(r, Failure_Code::Bad_Step, l, "Step",
+              program ? "the step of the header line is zero" : "the step of the header line is zero or negative");
     return false;
   }
-  const double points = std::floor((g[2] - g[0]) / g[1] + 1.5);
-  if (!(points >= 1.0)) {
+  double points = std::floor((g[2] - g[0]) / g[1] + 1.5);
+  if (program && points < 1.0) points = 0.0;
+  if (!(points >= 1.0) && !(program && points == 0.0)) {
     ok = fail(r, Failure_Code::Too_Few_Points, l, "Thmax",
               "the header line Thmin Step Thmax gives no point (Thmax is below Thmin)");
     return false;
   }
+  // A count beyond any pattern would be read into memory before a program's point limit is
+  // applied (memory exhausted): refused here.
   if (points > 2.0e9) {
     ok = fail(r, Failure_Code::Bad_Step, l, "Step", "the header line Thmin Step Thmax gives too many points");
     return false;
@@ -186,7 +199,7 @@ Layout_Result read_free_format(Line_Source& in, const Free_Options& options) {
       if (real_after(a, t, 5, v)) r.t_sample = v;
     }
     if (options.bank_header && (options.first_column_header ? line : a).compare(0, 4, "BANK") == 0) {
-      if (!bank_line(a, l, r, npts, options.grid_rules)) return r;
+      if (!bank_line(a, l, r, npts, options.grid_rules, options.first_column_header)) return r;
       if (!grid_fits(r, npts, l, options)) return r;
       header = true;
       break;

@@ -312,14 +312,10 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
       {"free format: eight titles", 0, "a\nb\nc\nd\ne\nf\ng\nh\n10 1 12\n", Intensity_Error, "eight lines"},
       {"free format: counts missing", 0, "10 1 14\n1 2 3\n", Intensity_Error, "end of file after 3 of 5 values"},
       {"free format: not a count", 0, "10 1 12\n1 two 3\n", Intensity_Error, "\"two\" is not a number"},
-      {"free format: negative step", 0, "12 -1 10\n1 2 3\n", Intensity_Error, "zero or negative"},
-      // Ranges that give no point at all stop at their header line.
-      {"free format: Thmin above Thmax", 0, "20 0.02 10\n1 2 3\n", Intensity_Error,
-       "data.dat, line 1: the header line Thmin Step Thmax gives no point"},
-      {"free format: BANK line without points", 0, "BANK" + fixfmt::pad(" 1  0", 37) + "     5.0 0.5\n1 2\n",
-       Intensity_Error, "data.dat, line 1: the BANK line gives no point"},
-      {"free format: BANK line with a negative count", 0, "BANK" + fixfmt::pad(" 1 -4", 37) + "     5.0 0.5\n1 2\n",
-       Intensity_Error, "data.dat, line 1: the BANK line gives no point"},
+      // A step of 0 gives no count (the point index of a position would divide by it).
+      {"free format: zero step", 0, "12 0 10\n1 2 3\n", Intensity_Error, "data.dat, line 1: the step of the header line is zero"},
+      {"free format: BANK line of zero step", 0, "BANK" + fixfmt::pad(" 1  2", 37) + "     5.0 0.0\n1 2\n",
+       Intensity_Error, "data.dat, line 1: the step of the BANK line is zero"},
       {"x, y, sigma: sigma missing", 10, "1\n2\n3\n4\n5\n6\n10 20 1\n11 30\n", " Program interrupted",
        " Error reading a profile DATA file:"},
       {"x, y, sigma: one point", 10, "1\n2\n3\n4\n5\n6\n10 20 1\n", Intensity_Error, "fewer than two"},
@@ -357,6 +353,32 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
 
 // The round-robin X-ray counts written in the two free-format layouts read back to the points of
 // the GSAS file.
+// The counts of the header line are those its formula gives: a negative step counts down, and a
+// range of Thmax below Thmin or a BANK line of no or a negative count reads no point (the run then
+// finds no reflection under any point and stops there).
+TEST_F(PatternReader, FreeFormatCountsAsTheHeaderGivesThem) {
+  auto& J = job::Job();
+  const struct {
+    const char* name;
+    std::string text;
+    int points;
+  } cases[] = {
+      {"negative step", "12 -1 10\n1 2 3\n", 3},
+      {"Thmin above Thmax", "20 0.02 10\n1 2 3\n", 0},
+      {"BANK line without points", "BANK" + fixfmt::pad(" 1  0", 37) + "     5.0 0.5\n1 2\n", 0},
+      {"BANK line with a negative count", "BANK" + fixfmt::pad(" 1 -4", 37) + "     5.0 0.5\n1 2\n", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    J.Control.Pattern_Count = 1;
+    write_file("data.dat", c.text);
+    use(1, "data", ".dat", 0);
+    EXPECT_EQ(stop_of(1), "");
+    EXPECT_EQ(J.Control.NPTS(1), c.points);
+  }
+  EXPECT_DOUBLE_EQ(J.Control.Step(1), 0.5);
+}
+
 TEST_F(PatternReader, FreeFormatLayoutsReadTheRoundRobinCounts) {
   auto& J = job::Job();
   const std::string path = shared("pbso4/PBSO4.XRA");
