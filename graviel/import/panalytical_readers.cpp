@@ -115,7 +115,7 @@ std::string csv_text(const pl::Layout_Failure& f) {
 void data_panalytical_udf(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
-  keep_scan(G, pl::parse_udf(in, {.wavelengths_from_column_23 = true}), G.Plot_State.Npat, udf_text, "SampleIdent,");
+  keep_scan(G, pl::parse_udf(in, {.wavelengths_from_column_23 = true, .earlier = std::nullopt}), G.Plot_State.Npat, udf_text, "SampleIdent,");
 }
 
 void data_panalytical_jcp(Graviel_Job& G) {

@@ -29,6 +29,15 @@ struct Udf_Options {
   // The two wavelengths stand from column 23 on (ten columns after their key, which those
   // columns pad); a line with nothing there gives no wavelength.
   bool wavelengths_from_column_23 = false;
+  // The refinement program's reading: the range and the step start as the pattern held them
+  // (earlier), a header without DataAngleRange or ScanStepSize keeps those; the count is
+  // trunc(range / step + 1.2), taken at the ScanStepSize line with the range known there, and
+  // stays earlier.points without that line.
+  struct Earlier {
+    double xmin = 0.0, xmax = 0.0, step = 0.0;
+    long long points = 0;
+  };
+  std::optional<Earlier> earlier;
 };
 Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options);
 

@@ -100,6 +100,14 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
   std::string_view line;
   bool have_range = false, have_step = false;
   int step_line = 0;
+  const bool program = options.earlier.has_value();
+  double program_points = 0.0;
+  if (program) {
+    r.xmin = options.earlier->xmin;
+    r.xmax = options.earlier->xmax;
+    r.step = options.earlier->step;
+    program_points = static_cast<double>(options.earlier->points);
+  }
   static constexpr Wavelength_Keys keys{{"LabdaAlpha1,", "LabdaAlpha2,", "RatioAlpha21,"},
                                         {"LabdaAlpha1", "LabdaAlpha2", "RatioAlpha21"}};
   for (;;) {
@@ -132,21 +140,24 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
       have_step = true;
       r.step_size = r.step;
       step_line = n;
+      if (program) program_points = std::trunc((r.xmax - r.xmin) / r.step + 1.2);
     }
     if (!ok) return r;
   }
   const int raw_line = in.line_number();
-  if (!have_range) {
+  if (!have_range && !program) {
     fail(r, Failure_Code::Missing_Key, raw_line, "DataAngleRange", "the header has no DataAngleRange line");
     return r;
   }
-  if (!have_step) {
+  if (!have_step && !program) {
     fail(r, Failure_Code::Missing_Key, raw_line, "ScanStepSize", "the header has no ScanStepSize line");
     return r;
   }
   // One point per step from the start of the range, the last one rounded to the nearest step.
-  const double want = std::trunc((r.xmax - r.xmin) / r.step + 1.5);
-  if (!(r.step != 0.0) || !std::isfinite(want) || want < 1.0) {
+  // A step of 0 (or a range that is no number) gives no count: the division has no finite value.
+  // The refinement program reads no count for a count below 1 (a reversed range).
+  const double want = program ? std::max(program_points, 0.0) : std::trunc((r.xmax - r.xmin) / r.step + 1.5);
+  if (!(r.step != 0.0) || !std::isfinite(want) || (want < 1.0 && !program)) {
     fail(r, Failure_Code::Bad_Step, step_line, "ScanStepSize", "the angle range and the step give no point");
     return r;
   }

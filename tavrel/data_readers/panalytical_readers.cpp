@@ -111,7 +111,10 @@ void Read_UDF_Data(job::Refinement_Job& J, int p) {
   listing(" => Reading a profile DATA file in format: PANalytical-UDF");
   J.Control.Constant_Step(p) = 1;
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
-  const pl::Panalytical_Scan r = pl::parse_udf(in);
+  // The range, step and count start as the pattern holds them; a header without their lines
+  // keeps them.
+  const pl::Panalytical_Scan r = pl::parse_udf(
+      in, {.wavelengths_from_column_23 = false, .earlier = pl::Udf_Options::Earlier{J.Control.Thmin(p), J.Control.Thmax(p), J.Control.Step(p), J.Control.NPTS(p)}});
   // A count line that cannot be read stops the run: passed over, its counts would be those the
   // point rows held before.
   if (!r.ok()) {
@@ -123,14 +126,22 @@ void Read_UDF_Data(job::Refinement_Job& J, int p) {
       return f.detail;
     });
   }
-  if (has_key(r, "SampleIdent,")) listing(" -> Sample Identification: " + r.title);
-  list_wavelengths(r);
+  // The header's values are listed in the order of its lines.
+  for (const std::string& line : r.header) {
+    const auto key = [&line](std::string_view k) { return line.compare(0, k.size(), k) == 0; };
+    if (key("SampleIdent,")) listing(" -> Sample Identification: " + r.title);
+    else if (key("LabdaAlpha1,")) list_value(" -> K-Alpha1 wavelength: ", r.wavelength1);
+    else if (key("LabdaAlpha2,")) list_value(" -> K-Alpha2 wavelength: ", r.wavelength2);
+    else if (key("RatioAlpha21,")) list_value(" -> Ratio K-Alpha2/K-Alpha1: ", r.ratio21);
+    else if (key("DataAngleRange,")) listing(" -> Data angle range: " + fixfmt::F(r.xmin, 10, 5) + fixfmt::F(r.xmax, 10, 5));
+    else if (key("ScanStepSize,")) {
+      listing(" -> Scan step size: " + fixfmt::F(r.step, 10, 6));
+      listing(" -> No. of points: " + fixfmt::I(r.points(), 5));
+    }
+  }
   J.Control.Thmin(p) = r.xmin;
   J.Control.Thmax(p) = r.xmax;
   J.Control.Step(p) = r.step;
-  listing(" -> Data angle range: " + fixfmt::F(J.Control.Thmin(p), 10, 5) + fixfmt::F(J.Control.Thmax(p), 10, 5));
-  listing(" -> Scan step size: " + fixfmt::F(J.Control.Step(p), 10, 6));
-  listing(" -> No. of points: " + fixfmt::I(r.points(), 5));
   keep_points(J, r, p);
 }
 

@@ -192,17 +192,17 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(current_job.Control.Thmax(1), 4.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(4, 1), 4.0);
        }},
-      {"UDF: the count comes from the file's range and step, whatever the order of their lines", 13, ".udf",
-       "ScanStepSize, 1.0,/\nDataAngleRange,   5.0,  9.0,/\nRawScan\n" + [] {
+      {"UDF: the count is trunc(range / step + 1.2), taken at the ScanStepSize line", 13, ".udf",
+       "DataAngleRange,   10.0,  12.012,/\nScanStepSize, 0.02,/\nRawScan\n" + [] {
          std::string s;
-         for (int i = 1; i <= 48; ++i) s += fmt("%8d", i) + (i % 8 ? " " : "\n");
+         for (int i = 1; i <= 101; ++i) s += fmt("%8d", i) + (i % 8 && i != 101 ? " " : "\n");
          return s;
        }(),
        [] {
          auto& current_job = job::Job();
-         EXPECT_EQ(current_job.Control.NPTS(1), 5);  // (9 - 5) / 1 + 1.5; the counts past them are not read
-         EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(5, 1), 9.0);
-         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(5, 1), 5.0);
+         EXPECT_EQ(current_job.Control.NPTS(1), 101);  // 100.6 + 1.2 truncated
+         EXPECT_NEAR(current_job.Arrays.TXV(101, 1), 12.0, 1e-9);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(101, 1), 101.0);
        }},
       {"CSV: a blank-separated point and a zero intensity", 13, ".csv",
        "[Scan points]\nAngle,Intensity\n10.0 0\n10.5,4\n",

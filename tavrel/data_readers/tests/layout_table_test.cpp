@@ -88,6 +88,8 @@ TEST_P(LayoutTable, DamagedFilesStopNamingTheFileAndLine) {
   for (const auto& d : c.damaged) {
     // _STEPCOUNT is only the room for the points here: the counts there are make the pattern.
     if (d.name == "short_of_stepcount") continue;
+    // A UDF header without ScanStepSize keeps the pattern's step and count here.
+    if (d.name == "udf_no_step") continue;
     SCOPED_TRACE(d.name);
     file_units::close_all();
     job::Job().Files.Data_File_Open = 0;

@@ -379,6 +379,28 @@ TEST_F(PatternReader, FreeFormatCountsAsTheHeaderGivesThem) {
   EXPECT_DOUBLE_EQ(J.Control.Step(1), 0.5);
 }
 
+// A UDF header without DataAngleRange keeps the pattern's range; the count is taken at the
+// ScanStepSize line from the range known there; the header is listed in the order of its lines.
+TEST_F(PatternReader, UdfHeaderKeepsThePatternsRangeAndIsListedInItsOrder) {
+  auto& J = job::Job();
+  J.Control.Pattern_Count = 1;
+  write_file("data.udf", "ScanStepSize, 1.0,/\nSampleIdent,quartz,/\nRawScan\n       1        2        3        4        5\n");
+  use(1, "data", ".udf", 13);
+  J.Control.Thmin(1) = 5.0;
+  J.Control.Thmax(1) = 9.0;
+  J.Control.Step(1) = 0.5;
+  EXPECT_EQ(stop_of(1), "");
+  EXPECT_EQ(J.Control.NPTS(1), 5);  // trunc((9 - 5) / 1 + 1.2)
+  EXPECT_DOUBLE_EQ(J.Control.Step(1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.TXV(5, 1), 9.0);
+  const std::string out = listing();
+  const std::size_t step = out.find(" -> Scan step size:"), sample = out.find(" -> Sample Identification: quartz");
+  ASSERT_NE(step, std::string::npos) << out;
+  ASSERT_NE(sample, std::string::npos) << out;
+  EXPECT_LT(step, sample) << out;
+  EXPECT_EQ(out.find(" -> Data angle range:"), std::string::npos) << out;
+}
+
 TEST_F(PatternReader, FreeFormatLayoutsReadTheRoundRobinCounts) {
   auto& J = job::Job();
   const std::string path = shared("pbso4/PBSO4.XRA");
