@@ -96,6 +96,9 @@ double weighted_magnetic(job::Refinement_Job& J, Mag_Kernel kind, double w, int 
   return value;
 }
 
+// The derivative with respect to a refined parameter carries the multiplier of its code: the
+// value is the multiplier times the parameter, and without the factor the shift of a parameter
+// refined with a multiplier other than 1 would be wrong.
 void add_deriv(job::Refinement_Job& J, int num, double mult, double value) {
   if (num > 0 && num <= J.Control.Nref_Par) J.Arrays.DERIV(num) += value * mult;
 }
@@ -235,6 +238,8 @@ void Calc_Refl_Int_Laue(job::Refinement_Job& J, int p, int i, int ph, int nsym, 
       break;
     case 15: {
       // The nuclear part of a commensurately modulated phase, |F(h)|^2 of single-crystal data.
+      // Without a kernel every reflection of such a phase would keep F^2 = 0 as the caller set
+      // it, and the refinement would end normally on a phase that contributes nothing.
       double value = 0.0;
       Calc_SF_Nuclear_Mag(J, p, i, ph, nsym, nat, n0, cen, hr, s2, value);
       f2 = value;
