@@ -209,7 +209,8 @@ struct Phase_Step {
 };
 
 // A slot clamped after its record keeps the record in step with the value: the record is what
-// the final parameter list prints, which would otherwise show a value the model does not hold.
+// the final parameter list prints, which would otherwise show a value the model does not hold (a
+// listed result that is not the model's).
 void rerecord(const Phase_Step& c, int j) {
   if (c.t.Recorded_Here[su(j)]) c.J.Arrays.VALX(c.s.num(j)) = c.s.value(j);
 }
@@ -265,7 +266,9 @@ void update_slots(const Phase_Step& c, Listing_Call& call) {
   }
 }
 
-// 2. Amplitudes of mode and TLS phases, with the first pattern of the phase.
+// 2. Amplitudes of mode and TLS phases, with the first pattern of the phase. Taken with pattern 1
+// alone, a phase that does not contribute to pattern 1 would have its amplitudes neither limited
+// by the MAX_AMPLITUDE it was given nor listed, without a word.
 void clamp_and_list_amplitudes(const Phase_Step& c, int listing_flags, int summary_flags) {
   job::Refinement_Job& J = c.J;
   const Slot_Ref& s = c.s;
