@@ -26,8 +26,10 @@ bool Increase_Patterns(job::Refinement_Job& J);
 // Allocated_Memory falls by the bytes released. Refused with fewer than two patterns.
 bool Decrease_Patterns(job::Refinement_Job& J, int n);
 
-// Copies pattern n (1..Pattern_Count) into slot Pattern_Count + 1: every per-pattern item and the
-// pattern's column of every dynamic array. Refused at 50 patterns.
+// Copies pattern n (1..Pattern_Count) into slot Pattern_Count + 1: every per-pattern item, then
+// (after Increase_Patterns) the pattern's column of every dynamic array. The phase shifts, the
+// multi-axial preferred-orientation counts and the weighting record are not copied: the new slot
+// keeps what it held (the record its default). Refused at 50 patterns.
 bool Copy_Pattern_Slot(job::Refinement_Job& J, int n);
 
 // Deletes pattern n (1..Pattern_Count): the later patterns move down one slot in every item and

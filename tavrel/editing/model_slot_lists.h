@@ -37,8 +37,9 @@ void visit_block(F& f, Param_Block_3& b, int dim) {
 // Every array with both a phase and a pattern index: f(array, phase dimension, pattern dimension).
 // The pattern and the phase visits below both walk this one list. The pattern moves carry
 // Ph_Shift and the multi-axial preferred-orientation counts (Naxes, N_Int_steps) too: left in
-// their slots, a deleted pattern's values would pass to the pattern that takes its slot (and
-// into the control file written from it), and a copy would not be its pattern's copy.
+// their slots on a deletion, a deleted pattern's values would pass to the pattern that takes its
+// slot, and into the control file written from it (the user's loaded model changed). A copy
+// puts them back as the new slot held them (Copy_Pattern_Slot).
 template <class F>
 void visit_phase_pattern_items(job::Refinement_Job& J, F&& f) {
   f(J.Control.Phase_Pattern_Params.Value, 1, 3), f(J.Control.Phase_Pattern_Params.Code, 1, 3), f(J.Control.Phase_Pattern_Params.Num, 1, 3);

@@ -83,7 +83,7 @@ void Per_Pattern_Arrays(job::Refinement_Job& J, F&& f) {
 // Stages the thirty per-pattern arrays and WGHT for count patterns; source maps a new column to
 // the old column it takes. WGHT goes with them: a pattern without its weighting record would be
 // read out of bounds by the cycle and the writer, and a deleted pattern's record would pass to the
-// next pattern.
+// next pattern and into the control file written from it (the loaded model changed).
 template <class Source>
 void stage_all(job::Refinement_Job& J, Staging& s, int count, bool keep_more, Source source) {
   // The number of columns of an array: count (VAR at least 2); an enlargement never drops a
@@ -162,15 +162,19 @@ bool Copy_Pattern_Slot(job::Refinement_Job& J, int n) {
     return false;
   }
   const int slot = J.Control.Pattern_Count + 1;
-  if (!Increase_Patterns(J)) return false;
+  // The static items first. Ph_Shift and the multi-axial preferred-orientation counts are not
+  // copied: the new slot keeps what it held.
+  const ksx::Array<int, 2> ph_shift = J.Control.Ph_Shift, naxes = J.Reader.Naxes, steps = J.Reader.N_Int_steps;
   editing::Move_Pattern_Slots(J, n, slot, 1);
+  J.Control.Ph_Shift = ph_shift, J.Reader.Naxes = naxes, J.Reader.N_Int_steps = steps;
+  if (!Increase_Patterns(J)) return false;
   auto column = [&](auto& a, auto...) {
     constexpr int rank = editing::rank_of<std::remove_cvref_t<decltype(a)>>;
     editing::move_slots(a, rank, n, slot, 1);
   };
   Per_Pattern_Arrays(J, column);
-  column(J.Arrays.WGHT);  // enlarged with the arrays, so the copy has its weighting record
-  // The reflection phase codes keep their 50 columns as they are: the Laue reader sets them.
+  // The weighting record of the new slot, made by the enlargement, is not copied either; the
+  // reflection phase codes keep their 50 columns as they are (the Laue reader sets them).
   return true;
 }
 

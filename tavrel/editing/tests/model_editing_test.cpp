@@ -104,6 +104,10 @@ void make_three_banks() {
   J.Control.Cell_Constants(1, 1, 3) += 0.01;
   J.Arrays.Y(1, 3) = 4242.0;
   J.Arrays.REFS(1, 2, 3) = 11.0;
+  // A deletion carries the weighting record and the phase shifts with their pattern: left in
+  // their slots, a remaining pattern would be written back with the deleted one's.
+  J.Arrays.WGHT(3).Coeff[0] = 0.9;
+  J.Control.Ph_Shift(1, 3) = 1;
 }
 
 TEST_F(ModelEditing, DeletingAPatternMovesTheLaterOnesDownAndLeavesNoTrace) {
@@ -156,13 +160,25 @@ TEST_F(ModelEditing, ACopiedPatternEqualsItsSourceAndReadsBack) {
     if (HasFatalFailure()) return;
     const std::string first = pattern_probe(1), second = pattern_probe(2);
     J.Arrays.Code_ph(1, source) = 2, J.Arrays.Code_ph(1, 3) = 7;
+    // Items the copy leaves as the new slot held them: the phase shifts, the multi-axial
+    // preferred-orientation counts and the weighting record.
+    J.Control.Ph_Shift(1, source) = 1, J.Reader.Naxes(1, source) = 2, J.Reader.N_Int_steps(1, source) = 9;
+    J.Arrays.WGHT(source).Coeff[0] = 0.7;
+    J.Control.Ph_Shift(1, 3) = 5, J.Reader.Naxes(1, 3) = 3;
+    const std::string copied = pattern_probe(source);
     ASSERT_TRUE(Copy_Pattern_Slot(J, source));
     EXPECT_EQ(J.Arrays.Code_ph(1, 3), 7);  // the reflection phase codes stay as they are
     EXPECT_EQ(J.Control.Pattern_Count, 2);  // the caller raises the count
+    EXPECT_EQ(J.Control.Ph_Shift(1, 3), 5);
+    EXPECT_EQ(J.Reader.Naxes(1, 3), 3);
+    EXPECT_EQ(J.Reader.N_Int_steps(1, 3), 0);
+    EXPECT_EQ(J.Arrays.WGHT(3).Coeff, Wght_Record{}.Coeff);
+    J.Control.Ph_Shift(1, 3) = 1, J.Reader.Naxes(1, 3) = 2, J.Reader.N_Int_steps(1, 3) = 9;
+    J.Arrays.WGHT(3).Coeff[0] = 0.7;
     J.Control.Pattern_Count = 3;
-    EXPECT_EQ(pattern_probe(1), first);
-    EXPECT_EQ(pattern_probe(2), second);
-    EXPECT_EQ(pattern_probe(3), source == 1 ? first : second);
+    EXPECT_EQ(pattern_probe(source), copied);
+    EXPECT_EQ(pattern_probe(3), copied);
+    EXPECT_EQ(pattern_probe(source == 1 ? 2 : 1), source == 1 ? second : first);
     expect_round_trip();
     Deallocate_Global_Arrays(J);
   }
