@@ -22,7 +22,8 @@ namespace tavrel {
 bool Increase_Patterns(job::Refinement_Job& J);
 
 // Removes column n (1..Pattern_Count) of the dynamic per-pattern arrays: the later columns move
-// down, the arrays lose one column (VAR keeps at least two, as the allocation gives it) and
+// down, the arrays lose one column (Y and VAR keep at least two; for Y the later columns move as
+// if it had max(Pattern_Count, 2), so the old column 2 stays when pattern 1 of 2 goes) and
 // Allocated_Memory falls by the bytes released. Refused with fewer than two patterns.
 bool Decrease_Patterns(job::Refinement_Job& J, int n);
 

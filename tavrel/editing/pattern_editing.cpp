@@ -90,6 +90,9 @@ void stage_all(job::Refinement_Job& J, Staging& s, int count, bool keep_more, So
   // column that an array already has (Y of the simulated annealing may have more).
   auto add = [&](auto& a, int rows, int mid, int least, int bytes) {
     constexpr int rank = editing::rank_of<std::remove_cvref_t<decltype(a)>>;
+    // A shrinking keeps two columns of Y; VAR keeps the allocation's two in every reshaping (the
+    // search holds its atom-reflection table in columns 1 and 2: one column would be read past).
+    if (!keep_more && static_cast<const void*>(&a) == static_cast<const void*>(&J.Arrays.Y)) least = 2;
     int c = std::max(count, least);
     if (keep_more && !a.empty()) c = std::max(c, a.extent(rank));
     stage(s, a, rows, mid, c, bytes, source);

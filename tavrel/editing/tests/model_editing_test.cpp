@@ -128,7 +128,7 @@ TEST_F(ModelEditing, DeletingAPatternMovesTheLaterOnesDownAndLeavesNoTrace) {
     ASSERT_TRUE(Delete_Pattern(J, c.deleted));
     J.Control.Pattern_Count = c.patterns - 1;
     for (int p = 1; p <= J.Control.Pattern_Count; ++p) EXPECT_EQ(pattern_probe(p), before[c.remaining[p - 1]]) << p;
-    EXPECT_EQ(J.Arrays.Y.extent(2), J.Control.Pattern_Count);
+    EXPECT_EQ(J.Arrays.Y.extent(2), std::max(J.Control.Pattern_Count, 2));
     EXPECT_EQ(J.Arrays.VAR.extent(2), std::max(J.Control.Pattern_Count, 2));
     EXPECT_EQ(J.Arrays.WGHT.extent(1), J.Control.Pattern_Count);
     // The count falls by 121 bytes per reflection row and 24 (28 from three patterns on) per point.
@@ -243,8 +243,9 @@ TEST_F(ModelEditing, DynamicArraysGrowAndShrinkByOneColumnKeepingTheirContents) 
   EXPECT_EQ(J.Arrays.VAR(7, 2), 9.0);
   ASSERT_TRUE(Decrease_Patterns(J, 1));
   J.Control.Pattern_Count = 1;
-  EXPECT_EQ(J.Arrays.Y.extent(2), 1);
+  EXPECT_EQ(J.Arrays.Y.extent(2), 2);  // a shrinking keeps two columns of Y: the old column 2 stays
   EXPECT_EQ(J.Arrays.Y(7, 1), 8.0);
+  EXPECT_EQ(J.Arrays.Y(7, 2), 8.0);
   EXPECT_EQ(J.Arrays.VAR.extent(2), 2);  // the allocation's two columns stay
   EXPECT_EQ(J.Arrays.VAR(7, 1), 9.0);
 }
