@@ -129,9 +129,9 @@ Sequential_Options Get_Sequential_Options() {
     *flags[k] = state == 1;
   }
   pull_kit::WDialogUnload(101);
-  o.Control_Code = fixfmt::trimmed(trim_left(o.Control_Code));
-  o.Data_Code = fixfmt::trimmed(trim_left(o.Data_Code));
-  o.Extension = fixfmt::trimmed(trim_left(o.Extension)).substr(0, 6);
+  o.Control_Code = fixfmt::trimmed(o.Control_Code);
+  o.Data_Code = fixfmt::trimmed(o.Data_Code);
+  o.Extension = fixfmt::trimmed(o.Extension).substr(0, 6);
   return o;
 }
 
@@ -312,7 +312,9 @@ bool Run_Window(job::Refinement_Job& J, std::string& command) {
     if (failed) ++failed_count;
     ++J.Status.Processed_Count;
     J.Status.Message_Unit = Screen_Unit;
-    Write_Message(J, Chi2_Line(D + ext, J.Reflections.Agreement_Stats(1).All.Chi2) + (failed ? "  (abnormal end)" : ""));
+    Write_Message(J, Chi2_Line(D + ext, J.Reflections.Agreement_Stats(1).All.Chi2));
+    // A run that ended abnormally is said on a line of its own: its chi2 is no result.
+    if (failed) Write_Message(J, "  (abnormal end)");
     J.Status.Message_Unit = Log_Unit;
     pull_kit::IOsDeleteFile(R + ".out");
     pull_kit::IOsDeleteFile(R + ".sum");
