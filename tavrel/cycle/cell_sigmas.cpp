@@ -59,7 +59,8 @@ void cell_and_sigmas(const Vec6& c, const Cell_Matrix6& V, double f, Vec6& cell,
     }
     const double sw = std::sqrt(w);
     const double cosv = std::clamp(q[a] / sw, -1.0, 1.0);
-    cell[3 + a] = std::acos(cosv) * deg;
+    // cos^2 of at most 1e-10 is an angle of 90 degrees.
+    cell[3 + a] = std::abs(q[a] * q[a] / w) <= 1.0e-10 ? 90.0 : std::acos(cosv) * deg;
     Vec6 g{};
     for (int k = 0; k < 6; ++k) {
       const double dw = dnum[u][k] * num[v] + num[u] * dnum[v][k];

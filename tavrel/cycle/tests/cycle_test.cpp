@@ -721,6 +721,15 @@ TEST(CellSigmas, CubicAndMonoclinicCells) {
   };
   const double dbeta = (beta_of(1e-7) - beta_of(-1e-7)) / 2e-7;
   EXPECT_NEAR(V[4][4], std::abs(dbeta) * sE, 1e-6 * std::abs(dbeta) * sE);
+  // beta within 1e-5 radians of 90 degrees (cos^2 below 1e-10) is 90 degrees exactly; refined,
+  // it keeps the deviation of its gradient.
+  const double b90 = M_PI / 2.0 + 5e-6;
+  std::array<double, 6> n90 = {1.0 / 25.0, 1.0 / 36.0, 1.0 / 49.0, 0.0, 2.0 / 35.0 * -std::cos(b90), 0.0};
+  Cell_Matrix6 V90{};
+  V90[4][4] = sE * sE;
+  Calc_Cell_Sigmas_Cov(job::Job(), V90, n90, 1.0);
+  EXPECT_DOUBLE_EQ(n90[4], 90.0);
+  EXPECT_GT(V90[4][4], 0.0);
 }
 
 // The model's own profile as observations: a refinement from a perturbed start returns to the
