@@ -531,8 +531,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
       const std::size_t semi = text.find(';', start);
       const std::string_view piece = std::string_view(text).substr(
           start, semi == std::string::npos ? std::string::npos : semi - start);
-      // Each generator is read from its first non-blank character on, 20 characters at most.
-      pieces.push_back(field(adjust_left(piece), 20));
+      // Each generator is cut to 20 characters, blanks after the ";" included, and then read.
+      pieces.push_back(field(piece, 20));
       if (semi == std::string::npos) break;
       start = semi + 1;
     }
