@@ -331,8 +331,9 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
       }
     };
     Vec3i t{0, 0, 0};
-    // Subscript digit; its translation goes along the final axis of the term, since a
-    // translation across the rotation axis would give an operator that is no screw.
+    // Subscript digit; its translation goes along the final axis of the term: put along the
+    // axis current at the digit ("41x": z), it would make a plain rotation about a shifted axis
+    // of the screw, a wrong group.
     int screw = 0;
     for (int k = q + 1; k <= end; ++k) {
       const char ch = c(k);

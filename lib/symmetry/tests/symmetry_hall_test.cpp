@@ -199,6 +199,13 @@ TEST(HallInterpreter, RefusesASymbolLeftPartlyUnread) {
   EXPECT_EQ(r.n, 2);
 }
 
+TEST(HallInterpreter, ScrewTranslationGoesAlongTheAxisWrittenAfterIt) {
+  // The published operators of "P 41x": the screw runs along a, the axis named after the digit.
+  const HallResult r = interpret("P 41x");
+  ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
+  EXPECT_EQ(r.ops, (std::vector<std::string>{"x,y,z", "x+1/4,-z,y", "x+1/2,-y,-z", "x+3/4,z,-y"}));
+}
+
 TEST(HallInterpreter, CentringIsNotRepeatedInTheReducedSet) {
   // The 4-fold screw of I 41/a squares to a 2-fold whose translation differs from the one the
   // products give only by the centring vector: each rotation is listed once.
