@@ -543,6 +543,9 @@ void hallsymb_work(SpaceGroup_Type& SpG, std::string* Hall) {
   // depend on the translate at hand: the translates of the term operators (and of the centre)
   // are tried until the symbol is that of a tabulated setting. An inversion at the origin is
   // also an inversion at each half centring vector, which some settings write as a "-1" term.
+  // Taken as they stand, the letters of some translates leave part of the translation
+  // unwritten, and the symbol is that of another group (the operators of F d -3 m as its
+  // Hermann-Mauguin symbol gives them would be written -F 4bcv 2vw 3, a plainly wrong result).
   const int nlat = SpG.Num_Lattice;
   if (row < 0 && nlat >= 2 && nlat <= 4 && letter != "Z") {
     struct centre_choice {

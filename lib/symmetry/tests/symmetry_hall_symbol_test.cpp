@@ -1,6 +1,7 @@
 // Hall symbols derived from the operators of built groups, and the naming of the group from the
 // table of settings.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,22 @@ TEST(SymmetryHallSymbol, RecordNamedFromTheTable) {
   get_hallsymb_from_gener(g);
   EXPECT_EQ(g.Hall_Symbol, "P 32 2c (0 0 -1)");
   EXPECT_EQ(g.Number, 153);
+}
+
+TEST(SymmetryHallSymbol, TranslatesWhoseLettersWouldLoseATranslation) {
+  // F d -3 m from its Hermann-Mauguin symbol: the letters cannot write the translation
+  // (0, 3/4, 3/4) of the 4-fold axis its operators hold, and the symbol they would give,
+  // -F 4bcv 2vw 3, is another group; the translate the tabulated setting writes is taken.
+  SpaceGroup_Type g = built("F d -3 m");
+  g.Number = 0;
+  std::string hall;
+  get_hallsymb_from_gener(g, &hall);
+  EXPECT_EQ(hall, "-F 4vw 2vw 3");
+  EXPECT_EQ(g.Number, 227);
+  SpaceGroup_Type other;
+  Set_SpaceGroup("-F 4bcv 2vw 3", other, nullptr, std::nullopt, "HAL");
+  EXPECT_NE(std::set<std::string>(other.Op_Texts.begin(), other.Op_Texts.begin() + other.Multiplicity),
+            std::set<std::string>(g.Op_Texts.begin(), g.Op_Texts.begin() + g.Multiplicity));
 }
 
 TEST(SymmetryHallSymbol, ConventionalSymbolsComeBackUnchanged) {
