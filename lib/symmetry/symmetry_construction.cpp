@@ -515,7 +515,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
     // A number selects the standard generators; the setting that goes with them is the table
     // row of the generator row's symbol. For a group with two origin choices the first row of
     // the number describes the other origin, and its identification would not fit the
-    // operators.
+    // operators (its Hall symbol and special orbits are those of another origin, a plainly
+    // wrong result).
     if (index >= 0) {
       const int number = (*tables::Spgr_Info)[index].spg_number;
       const std::string_view row = tables::IT_Generators[number - 1];
