@@ -366,7 +366,9 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
       t[a] += 12 * screw / order;
     }
     Mat3i r;
-    if (!term_rotation(order, axis, first_axis, r)) {
+    // A face diagonal takes its reference from the first term's axis, which for the first term
+    // is the diagonal itself: no table holds it.
+    if (!term_rotation(order, axis, nterm == 1 ? axis : first_axis, r)) {
       fail("");
       return lattice;
     }

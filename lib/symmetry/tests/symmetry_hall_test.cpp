@@ -126,7 +126,7 @@ TEST(HallInterpreter, RefusesBadSymbols) {
   EXPECT_TRUE(sym::Symm_Error);
   EXPECT_EQ(sym::Symm_Error_Text, " IBRAVL is Equal Zero");
   EXPECT_EQ(r.lattice, 0);
-  for (const char* s : {"P 5", "P 21", "P 3'", "P 4 2*", "P 3* 2\""}) {
+  for (const char* s : {"P 5", "P 21", "P 3'", "P 4 2*", "P 3* 2\"", "P 2'", "P 2\" 2"}) {
     r = interpret(s);
     EXPECT_TRUE(sym::Symm_Error) << s;
     EXPECT_EQ(sym::Symm_Error_Text, "") << s;
