@@ -22,7 +22,7 @@ using Vec3i = std::array<int, 3>;
 
 constexpr std::size_t hall_work_length = 20;
 constexpr std::size_t hall_field_length = 16;
-constexpr int max_work_ops = 192;
+constexpr int max_work_ops = 24;
 constexpr int max_terms = 4;
 
 // Axis marks of the terms: the cell axes, the two kinds of face diagonal and the body diagonal.
@@ -270,7 +270,9 @@ bool derive_symbol(std::vector<work_op> ops, int centred, const std::array<doubl
 
   // Candidates: the recognised rotations, brought to the front by decreasing order. An
   // operator whose rotation an earlier one already has differs from it by a lattice
-  // translation (a list that holds centring or inversion copies) and is no candidate.
+  // translation (a list that holds centring or inversion copies) and is no candidate: counted
+  // again, the copies would double the counts of their order and give terms of their own, the
+  // symbol of another group or a fifth term (a plainly wrong result).
   std::vector<int> code(n, 0), origin(n, 0);
   for (int j = 0; j < n; ++j) origin[j] = j;
   for (int j = 0; j < n; ++j) {

@@ -60,7 +60,7 @@ TEST(SymmetryHallSymbol, RoundTripOfAllSettings) {
     ASSERT_FALSE(Symm_Error) << rows[r].hm_symbol << ": " << Symm_Error_Text;
     expect_named(hm, rows[r], "Hermann-Mauguin");
 
-    if (g.Multiplicity > 48) continue;  // more texts than a full list may hold
+    if (g.Multiplicity > 24) continue;  // more operators than the symbol is derived from
     std::vector<std::string> texts(g.Op_Texts.begin(), g.Op_Texts.begin() + g.Multiplicity);
     std::reverse(texts.begin() + 1, texts.end());
     SpaceGroup_Type fix;
@@ -162,8 +162,21 @@ TEST(SymmetryHallSymbol, GroupsOutsideTheTableKeepTheirNames) {
 }
 
 TEST(SymmetryHallSymbol, TooManyOperatorsAreRefused) {
+  // The 48 operators of P m -3 m given as a full list.
+  const SpaceGroup_Type cubic = built("P m -3 m");
+  std::vector<std::string> texts(cubic.Op_Texts.begin(), cubic.Op_Texts.begin() + 48);
+  SpaceGroup_Type fix;
+  Set_SpaceGroup(" ", fix, &texts, 48, "FIX");
+  ASSERT_FALSE(Symm_Error) << Symm_Error_Text;
+  ASSERT_EQ(fix.Num_Ops, 48);
+  fix.Hall_Symbol = "kept";
+  get_hallsymb_from_gener(fix);
+  EXPECT_TRUE(Symm_Error);
+  EXPECT_EQ(Symm_Error_Text, " Error in generators");
+  EXPECT_EQ(fix.Hall_Symbol, "kept");
+
   SpaceGroup_Type g = built("P 1");
-  g.Num_Ops = 193;
+  g.Num_Ops = 25;
   g.Hall_Symbol = "kept";
   Symm_Error = false;
   get_hallsymb_from_gener(g);
