@@ -548,6 +548,9 @@ void hallsymb_work(SpaceGroup_Type& SpG, std::string* Hall) {
   // Taken as they stand, the letters of some translates leave part of the translation
   // unwritten, and the symbol is that of another group (the operators of F d -3 m as its
   // Hermann-Mauguin symbol gives them would be written -F 4bcv 2vw 3, a plainly wrong result).
+  // The search also runs when every translation is written: a group given by its operators
+  // (a CIF file's I -4 2 d) would otherwise keep a symbol that is no tabulated setting and lose
+  // the number and symbol the International Tables give it.
   const int nlat = SpG.Num_Lattice;
   if (row < 0 && nlat >= 2 && nlat <= 4 && letter != "Z") {
     struct centre_choice {
