@@ -515,7 +515,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
     // A number selects the standard generators; the setting that goes with them is the table
     // row of the generator row's symbol. For a group with two origin choices the first row of
     // the number describes the other origin, and its identification would not fit the
-    // operators.
+    // operators (its Hall symbol and special orbits are those of another origin, a plainly
+    // wrong result).
     if (index >= 0) {
       const int number = (*tables::Spgr_Info)[index].spg_number;
       const std::string_view row = tables::IT_Generators[number - 1];
@@ -531,8 +532,8 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
       const std::size_t semi = text.find(';', start);
       const std::string_view piece = std::string_view(text).substr(
           start, semi == std::string::npos ? std::string::npos : semi - start);
-      // Each generator is read from its first non-blank character on, 20 characters at most.
-      pieces.push_back(field(adjust_left(piece), 20));
+      // Each generator is cut to 20 characters, blanks after the ";" included, and then read.
+      pieces.push_back(field(piece, 20));
       if (semi == std::string::npos) break;
       start = semi + 1;
     }

@@ -425,7 +425,10 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
           tr[j] = {d[0] / 12.0, d[1] / 12.0, d[2] / 12.0};
         }
       } else if (rot[j] == negated(rot[i])) {
-        const Vec3i s = mod12(Vec3i{a[0] + b[0], a[1] + b[1], a[2] + b[2]});
+        // Translations equal modulo the cell give the inversion at the origin; the translation
+        // that the pair then implies is found when the completed operators are checked below.
+        Vec3i s = mod12(Vec3i{a[0] + b[0], a[1] + b[1], a[2] + b[2]});
+        if (is_zero(mod12(Vec3i{a[0] - b[0], a[1] - b[1], a[2] - b[2]}))) s = {0, 0, 0};
         rot[j] = inversion_rot;
         tr[j] = {s[0] / 12.0, s[1] / 12.0, s[2] / 12.0};
       }
@@ -482,7 +485,9 @@ bool gener_pass(std::vector<Mat3i>& rot, std::vector<Vec3>& tr, int& Centric, in
   if (Symm_Error) return false;
 
   // 4. Inversions: the centre of symmetry. An inversion through a centring vector lies at the
-  // origin as well.
+  // origin as well: reported off the origin, a group that has the inversion at the origin (C 2/m
+  // given with -x+1/2,-y+1/2,-z) would be described as one that has not (a plainly wrong
+  // result).
   std::optional<Vec3i> inversion;
   for (int i = 0; i < ngen; ++i) {
     if (kind_of(rot[i]) != rot_kind::inversion) continue;

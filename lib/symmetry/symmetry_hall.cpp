@@ -331,8 +331,9 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
       }
     };
     Vec3i t{0, 0, 0};
-    // Subscript digit; its translation goes along the final axis of the term, since a
-    // translation across the rotation axis would give an operator that is no screw.
+    // Subscript digit; its translation goes along the final axis of the term: put along the
+    // axis current at the digit ("41x": z), it would make a plain rotation about a shifted axis
+    // of the screw, a wrong group.
     int screw = 0;
     for (int k = q + 1; k <= end; ++k) {
       const char ch = c(k);
@@ -365,7 +366,9 @@ Work_Lattice_Type get_so_from_hall(int& System_Num, int& Centred, int& IBRAVL, i
       t[a] += 12 * screw / order;
     }
     Mat3i r;
-    if (!term_rotation(order, axis, first_axis, r)) {
+    // A face diagonal takes its reference from the first term's axis, which for the first term
+    // is the diagonal itself: no table holds it.
+    if (!term_rotation(order, axis, nterm == 1 ? axis : first_axis, r)) {
       fail("");
       return lattice;
     }

@@ -22,7 +22,7 @@ using Vec3i = std::array<int, 3>;
 
 constexpr std::size_t hall_work_length = 20;
 constexpr std::size_t hall_field_length = 16;
-constexpr int max_work_ops = 192;
+constexpr int max_work_ops = 24;
 constexpr int max_terms = 4;
 
 // Axis marks of the terms: the cell axes, the two kinds of face diagonal and the body diagonal.
@@ -270,7 +270,9 @@ bool derive_symbol(std::vector<work_op> ops, int centred, const std::array<doubl
 
   // Candidates: the recognised rotations, brought to the front by decreasing order. An
   // operator whose rotation an earlier one already has differs from it by a lattice
-  // translation (a list that holds centring or inversion copies) and is no candidate.
+  // translation (a list that holds centring or inversion copies) and is no candidate: counted
+  // again, the copies would double the counts of their order and give terms of their own, the
+  // symbol of another group or a fifth term (a plainly wrong result).
   std::vector<int> code(n, 0), origin(n, 0);
   for (int j = 0; j < n; ++j) origin[j] = j;
   for (int j = 0; j < n; ++j) {
@@ -543,6 +545,12 @@ void hallsymb_work(SpaceGroup_Type& SpG, std::string* Hall) {
   // depend on the translate at hand: the translates of the term operators (and of the centre)
   // are tried until the symbol is that of a tabulated setting. An inversion at the origin is
   // also an inversion at each half centring vector, which some settings write as a "-1" term.
+  // Taken as they stand, the letters of some translates leave part of the translation
+  // unwritten, and the symbol is that of another group (the operators of F d -3 m as its
+  // Hermann-Mauguin symbol gives them would be written -F 4bcv 2vw 3, a plainly wrong result).
+  // The search also runs when every translation is written: a group given by its operators
+  // (a CIF file's I -4 2 d) would otherwise keep a symbol that is no tabulated setting and lose
+  // the number and symbol the International Tables give it.
   const int nlat = SpG.Num_Lattice;
   if (row < 0 && nlat >= 2 && nlat <= 4 && letter != "Z") {
     struct centre_choice {

@@ -470,9 +470,10 @@ void detail::crystal_system_of(int n, std::span<const Rot3> R, int& Index, std::
       return;
     }
   }
-  // The pairs g, -g of a full centrosymmetric list are counted once: counted as they stand,
-  // the 48 operators of P m -3 m would make it triclinic, a wrong crystal system for a group
-  // given by its full list.
+  // The pairs g, -g of a full centrosymmetric list, and the rotations that centring copies
+  // repeat, are counted once: counted as they stand, the 48 operators of P m -3 m would make it
+  // triclinic and the four of C 2 too, a wrong crystal system for a group given by its full
+  // list (a plainly wrong result).
   bool has_inversion = false;
   const std::vector<Rot3> rots =
       count_ops > 0 ? reduced_rotations(R.first(count_ops), has_inversion) : std::vector<Rot3>{};
@@ -520,7 +521,10 @@ void get_crystal_system_r_st(int n, std::span<const std::string> Texts, int& Ind
   std::vector<Rot3> rots(std::max(count_ops, 0));
   for (int k = 0; k < count_ops; ++k) {
     read_xsym(Texts[k], 1, rots[k]);
-    if (Symm_Error) return;  // the reader's message stands; the outputs are left unchanged
+    // The reader's message stands and the outputs are left unchanged: read on, the next text
+    // would clear the error, and a list with an unreadable operator would be classified
+    // without a word (a failure reported as success).
+    if (Symm_Error) return;
   }
   get_crystal_system_r_op(count_ops, rots, Index, Letter);
 }

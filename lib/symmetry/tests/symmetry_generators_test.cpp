@@ -162,6 +162,34 @@ TEST(GroupCompletion, TranslationsThatTheGeneratorsImply) {
   EXPECT_TRUE(has_centring(r, 0.5, 0.5, 0.0));
 }
 
+TEST(GroupCompletion, OppositeRotationsWithEqualTranslations) {
+  // Equal translations: the pair is taken for the inversion at the origin, and the 2-fold then
+  // implies the translation (1/2, 0, 0); the group, as the International Tables' operators
+  // build it, holds both generators and inversions at 0 and at (1/4, 0, 0).
+  const GenResult r = complete({"-x+1/4,-y,z", "x+1/4,y,-z"});
+  ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
+  EXPECT_EQ(r.centric, 2);
+  EXPECT_EQ(r.lat.Work_Num_Lattice, 2);
+  EXPECT_TRUE(has_centring(r, 0.5, 0.0, 0.0));
+  sym::SpaceGroup_Type g;
+  const std::vector<std::string> gens{"-x+1/4,-y,z", "x+1/4,y,-z"};
+  sym::Set_SpaceGroup(" ", g, &gens, 2, "GEN");
+  ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
+  EXPECT_EQ(g.Multiplicity, 8);
+  const auto end = g.Op_Texts.begin() + g.Multiplicity;
+  EXPECT_NE(std::find(g.Op_Texts.begin(), end, "x+1/4,y,-z"), end);
+}
+
+TEST(GroupCompletion, AnInversionThroughACentringVectorIsAtTheOrigin) {
+  // C 2/m given with the inversion through (1/4, 1/4, 0): it has the inversion at the origin too.
+  const GenResult r = complete({"x+1/2,y+1/2,z", "-x+1/2,-y+1/2,-z", "-x,y,-z"});
+  ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
+  EXPECT_EQ(r.letter, "C");
+  EXPECT_EQ(r.centric, 2);
+  EXPECT_DOUBLE_EQ(r.centre[0], 0.0);
+  EXPECT_DOUBLE_EQ(r.centre[1], 0.0);
+}
+
 TEST(GroupCompletion, TwoInversionsImplyATranslation) {
   const GenResult r = complete({"-x,-y,-z", "-x+1/2,-y+1/2,-z+1/2", "-x,-y,z"});
   ASSERT_FALSE(sym::Symm_Error);

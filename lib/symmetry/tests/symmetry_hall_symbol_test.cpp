@@ -1,6 +1,7 @@
 // Hall symbols derived from the operators of built groups, and the naming of the group from the
 // table of settings.
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ TEST(SymmetryHallSymbol, RoundTripOfAllSettings) {
     ASSERT_FALSE(Symm_Error) << rows[r].hm_symbol << ": " << Symm_Error_Text;
     expect_named(hm, rows[r], "Hermann-Mauguin");
 
-    if (g.Multiplicity > 48) continue;  // more texts than a full list may hold
+    if (g.Multiplicity > 24) continue;  // more operators than the symbol is derived from
     std::vector<std::string> texts(g.Op_Texts.begin(), g.Op_Texts.begin() + g.Multiplicity);
     std::reverse(texts.begin() + 1, texts.end());
     SpaceGroup_Type fix;
@@ -111,6 +112,22 @@ TEST(SymmetryHallSymbol, RecordNamedFromTheTable) {
   EXPECT_EQ(g.Number, 153);
 }
 
+TEST(SymmetryHallSymbol, TranslatesWhoseLettersWouldLoseATranslation) {
+  // F d -3 m from its Hermann-Mauguin symbol: the letters cannot write the translation
+  // (0, 3/4, 3/4) of the 4-fold axis its operators hold, and the symbol they would give,
+  // -F 4bcv 2vw 3, is another group; the translate the tabulated setting writes is taken.
+  SpaceGroup_Type g = built("F d -3 m");
+  g.Number = 0;
+  std::string hall;
+  get_hallsymb_from_gener(g, &hall);
+  EXPECT_EQ(hall, "-F 4vw 2vw 3");
+  EXPECT_EQ(g.Number, 227);
+  SpaceGroup_Type other;
+  Set_SpaceGroup("-F 4bcv 2vw 3", other, nullptr, std::nullopt, "HAL");
+  EXPECT_NE(std::set<std::string>(other.Op_Texts.begin(), other.Op_Texts.begin() + other.Multiplicity),
+            std::set<std::string>(g.Op_Texts.begin(), g.Op_Texts.begin() + g.Multiplicity));
+}
+
 TEST(SymmetryHallSymbol, ConventionalSymbolsComeBackUnchanged) {
   for (const std::string symbol : {"-F 4vw 2vw 3", "P 4n 2 3 -1n", "-R 3", "P 61", "P 6c",
                                    "-P 6 2", "P -4 -2", "P 3* 2", "-P 3* 2n", "P 65 2 (0 0 1)"}) {
@@ -145,8 +162,21 @@ TEST(SymmetryHallSymbol, GroupsOutsideTheTableKeepTheirNames) {
 }
 
 TEST(SymmetryHallSymbol, TooManyOperatorsAreRefused) {
+  // The 48 operators of P m -3 m given as a full list.
+  const SpaceGroup_Type cubic = built("P m -3 m");
+  std::vector<std::string> texts(cubic.Op_Texts.begin(), cubic.Op_Texts.begin() + 48);
+  SpaceGroup_Type fix;
+  Set_SpaceGroup(" ", fix, &texts, 48, "FIX");
+  ASSERT_FALSE(Symm_Error) << Symm_Error_Text;
+  ASSERT_EQ(fix.Num_Ops, 48);
+  fix.Hall_Symbol = "kept";
+  get_hallsymb_from_gener(fix);
+  EXPECT_TRUE(Symm_Error);
+  EXPECT_EQ(Symm_Error_Text, " Error in generators");
+  EXPECT_EQ(fix.Hall_Symbol, "kept");
+
   SpaceGroup_Type g = built("P 1");
-  g.Num_Ops = 193;
+  g.Num_Ops = 25;
   g.Hall_Symbol = "kept";
   Symm_Error = false;
   get_hallsymb_from_gener(g);

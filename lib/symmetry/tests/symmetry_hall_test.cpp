@@ -126,7 +126,7 @@ TEST(HallInterpreter, RefusesBadSymbols) {
   EXPECT_TRUE(sym::Symm_Error);
   EXPECT_EQ(sym::Symm_Error_Text, " IBRAVL is Equal Zero");
   EXPECT_EQ(r.lattice, 0);
-  for (const char* s : {"P 5", "P 21", "P 3'", "P 4 2*", "P 3* 2\""}) {
+  for (const char* s : {"P 5", "P 21", "P 3'", "P 4 2*", "P 3* 2\"", "P 2'", "P 2\" 2"}) {
     r = interpret(s);
     EXPECT_TRUE(sym::Symm_Error) << s;
     EXPECT_EQ(sym::Symm_Error_Text, "") << s;
@@ -197,6 +197,13 @@ TEST(HallInterpreter, RefusesASymbolLeftPartlyUnread) {
   r = interpret("P 2 -1n (0 0 1)");
   ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
   EXPECT_EQ(r.n, 2);
+}
+
+TEST(HallInterpreter, ScrewTranslationGoesAlongTheAxisWrittenAfterIt) {
+  // The published operators of "P 41x": the screw runs along a, the axis named after the digit.
+  const HallResult r = interpret("P 41x");
+  ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
+  EXPECT_EQ(r.ops, (std::vector<std::string>{"x,y,z", "x+1/4,-z,y", "x+1/2,-y,-z", "x+3/4,z,-y"}));
 }
 
 TEST(HallInterpreter, CentringIsNotRepeatedInTheReducedSet) {

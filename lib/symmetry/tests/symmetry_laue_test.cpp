@@ -270,6 +270,8 @@ TEST(SymmetryCrystalSystem, FromRotationsAndTexts) {
       {{"x,y,z", "-y,x,z", "-x,-y,z", "y,-x,z"}, 4, "t"},
       {{"x,y,z", "-x,-y,z", "x,-y,z", "-x,y,z"}, 3, "o"},
       {{"x,y,z", "-x,y,-z"}, 2, "m"},
+      // the full list of C 2: each rotation comes twice, with the centring copy
+      {{"x,y,z", "-x,y,-z", "x+1/2,y+1/2,z", "-x+1/2,y+1/2,-z"}, 2, "m"},
       {{"x,y,z", "x,-y,z"}, 2, "m"},
       {{"x,y,z", "-x,-y,-z"}, 1, "a"},
       {{}, 1, "a"},
@@ -310,6 +312,13 @@ TEST(SymmetryCrystalSystem, WrongRotationsLeaveTheOutputs) {
   get_crystal_system_r_st(2, texts, index, letter);
   EXPECT_TRUE(Symm_Error);
   EXPECT_EQ(Symm_Error_Text, " Invalid character... ; in operator string");
+  EXPECT_EQ(index, 9);
+  // An unreadable text before a readable one: the failure is not lost when the next is read.
+  index = 9;
+  const std::vector<std::string> broken_first = {"-x,-y,z+1/0", "x,y,z"};
+  get_crystal_system_r_st(2, broken_first, index, letter);
+  EXPECT_TRUE(Symm_Error);
+  EXPECT_EQ(Symm_Error_Text, " Invalid character... / in operator string");
   EXPECT_EQ(index, 9);
 }
 
