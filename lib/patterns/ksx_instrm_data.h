@@ -201,11 +201,12 @@ void Read_V_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lin
 
 // ---- Data tree and numor location ----
 
-// Blank until set: the institute's start value, a Windows drive folder, names no folder here,
-// and a program that sets an instrument folder before the root would look where none can be.
-inline std::string Data_Dir;  // set by Init_Data_Directory or Set_Data_Directory
+// Start value of the data tree's root and of the scratch directory, until the environment or
+// the program sets them.
+inline constexpr std::string_view Default_Data_Dir = "c:\\diffraction_Windows\\ostreldata\\";
+inline std::string Data_Dir{Default_Data_Dir};  // set by Init_Data_Directory or Set_Data_Directory
 inline bool Data_Dir_Exists = false;
-inline std::string Temp_Dir;
+inline std::string Temp_Dir{Default_Data_Dir};
 inline bool Temp_Dir_Exists = false;
 inline std::string Instrm_Dir;
 inline bool Instrm_Dir_Exists = false;

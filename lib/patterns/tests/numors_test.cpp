@@ -401,6 +401,25 @@ struct Env_Guard {
   std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 
+// Before the environment or the program sets them, the root and the scratch directory hold the
+// institute's start value, and an instrument folder asked for then is sought under it.
+TEST(DataTree, StartValuesOfTheDirectories) {
+  Reset_Data_Directories();
+  const std::string start = "c:\\diffraction_Windows\\ostreldata\\";
+  EXPECT_EQ(Data_Dir, start);
+  EXPECT_EQ(Temp_Dir, start);
+  EXPECT_FALSE(Data_Dir_Exists);
+  EXPECT_FALSE(Temp_Dir_Exists);
+  EXPECT_TRUE(Instrm_Dir.empty());
+  EXPECT_TRUE(Uncompress_Command.empty());
+  Set_Instrm_Directory(std::nullopt, "QJ9");
+  EXPECT_TRUE(Instrm_Data_Error);
+  const std::string sep(1, fs::path::preferred_separator);
+  EXPECT_EQ(Instrm_Data_Error_Text, "The INSTRM directory: '" + start + "data" + sep + "QJ9" + sep + "' doesn't exist");
+  EXPECT_TRUE(Instrm_Dir.empty());
+  Reset_Instrm_Data_Error();
+}
+
 TEST(DataTree, DirectoriesFromTheEnvironment) {
   const fs::path root = pattern_tests::scratch() / "tree env";
   fs::create_directories(root);
