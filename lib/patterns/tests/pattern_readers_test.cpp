@@ -665,11 +665,11 @@ TEST(FormatRules, ValuesThatAreNotFiniteAreRefusedAtTheirLine) {
       {"K53", ".dat", "1\n2\n3\n4 0 0 0 1 1\n1 1 4\n1 2 INF 4\n", 6, "INF"},
       {"PANALYTICAL", ".csv", "No. of points,2\n[Scan points]\nAngle,Intensity\n10.0,1\n10.5,nan\n", 5, "nan"},
       {"PANALYTICAL", ".xrdml",
-       "<a><kAlpha1 unit=\"Angstrom\">1.54</kAlpha1><kAlpha2 unit=\"Angstrom\">1.544</kAlpha2><x/>"
-       "<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n<positions axis=\"2Theta\" unit=\"deg\">"
-       "<startPosition>10</startPosition><endPosition>11</endPosition></positions>\n"
+       "<a>\n<kAlpha1 unit=\"Angstrom\">1.54</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.544</kAlpha2>\n<x/>\n"
+       "<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n<positions axis=\"2Theta\" unit=\"deg\">\n"
+       "<startPosition>10</startPosition>\n<endPosition>11</endPosition></positions>\n"
        "<intensities unit=\"counts\">1 nan 3</intensities></a>\n",
-       3, "nan"},
+       9, "nan"},
   };
   int k = 0;
   for (const auto& c : cases) {
@@ -724,24 +724,105 @@ TEST(FormatRules, PanalyticalDetails) {
                 "## NPOINTS= 900\n## END=\n", "PANALYTICAL");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.npts, 2);
-  // XRDML: intensities written over several lines are all read (the document is parsed whole).
-  std::string split = pl::xrdml(s);
-  split.replace(split.find(' ', split.find("<intensities") + 30), 1, "\n      ");
-  p = read_text("s.xrdml", split, "PANALYTICAL");
+}
+
+// XRDML is searched line by line: the kAlpha1 line, the kAlpha2 line right after it, the ratio
+// two lines further (another layout searches again from the next line), the 2Theta positions,
+// their start and end, then the intensities line; the step spreads the range over the values.
+TEST(FormatRules, XrdmlSearchedLineByLine) {
+  const auto s = pl::peak_source(30);
+  const std::string whole = pl::xrdml(s);
+  dp::Diffraction_Pattern p;
+  p.title = "kept";
+  p.constant_step = false;
+  p.count_time = 7.0;
+  dp::Read_Diffraction_Pattern(write_file("w.xrdml", whole), p, "PANALYTICAL");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.npts, 30);
-  EXPECT_DOUBLE_EQ(p.y[29], s.y[29]);
-  EXPECT_DOUBLE_EQ(p.wavelength2, 1.544426);
-  // XRDML: the wavelengths are found by name, also where another element stands between them.
-  std::string x = pl::xrdml(s);
-  x.replace(x.find("   <kAlpha2"), 0, "   <other/>\n");
-  p = read_text("x.xrdml", x, "PANALYTICAL");
-  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_DOUBLE_EQ(p.wavelength1, 1.540598);
   EXPECT_DOUBLE_EQ(p.wavelength2, 1.544426);
+  EXPECT_DOUBLE_EQ(p.ratio21, 0.5);
+  EXPECT_DOUBLE_EQ(p.step, (p.xmax - p.xmin) / 29);
+  EXPECT_DOUBLE_EQ(p.x[29], p.xmin + 29 * p.step);
+  EXPECT_DOUBLE_EQ(p.y[29], s.y[29]);
+  EXPECT_DOUBLE_EQ(p.sigma[29], std::abs(s.y[29]));
+  EXPECT_FALSE(p.constant_step);
+  EXPECT_DOUBLE_EQ(p.count_time, 7.0);
+
+  // Another element between kAlpha1 and kAlpha2: no later pair fits, the end of the file is met.
+  std::string apart = whole;
+  apart.replace(apart.find("   <kAlpha2"), 0, "   <other/>\n");
+  read_text("a.xrdml", apart, "PANALYTICAL");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
+  // The ratio not two lines after kAlpha2: the search goes on and takes the later set that fits.
+  std::string later = whole;
+  later.replace(later.find("   <kBeta"), 0, "   <other/>\n");
+  later.replace(later.find("  <scan>"), 0,
+                "   <kAlpha1 unit=\"Angstrom\">1.7889960</kAlpha1>\n   <kAlpha2 unit=\"Angstrom\">1.7928350</kAlpha2>\n"
+                "   <kBeta/>\n   <ratioKAlpha2KAlpha1>0.25</ratioKAlpha2KAlpha1>\n");
+  p = read_text("l.xrdml", later, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.wavelength1, 1.788996);
+  EXPECT_DOUBLE_EQ(p.ratio21, 0.25);
+  // The start position on the positions line itself is not seen: the next one is taken.
+  std::string same = whole;
+  const std::string positions = "<positions axis=\"2Theta\" unit=\"deg\">";
+  same.replace(same.find(positions) + positions.size(), 0, "<startPosition>1.0</startPosition>");
+  p = read_text("p.xrdml", same, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_NEAR(p.xmin, s.xmin, 1e-4);
+  // One intensity: no step to divide (0), the point at the start position.
+  std::string one = whole.substr(0, whole.find("<intensities unit=\"counts\">") + 27) + "55</intensities>\n";
+  p = read_text("o.xrdml", one, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 1);
+  EXPECT_EQ(p.step, 0.0);
+  EXPECT_DOUBLE_EQ(p.x[0], p.xmin);
+  EXPECT_DOUBLE_EQ(p.y[0], 55.0);
+  // Without the intensities element, and with an intensity that is no number: the end-of-file error.
+  read_text("n.xrdml", whole.substr(0, whole.find("    <intensities")), "PANALYTICAL");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
+  std::string word = whole;
+  word.replace(word.find("<intensities unit=\"counts\">") + 27, 0, "x1 ");
+  read_text("b.xrdml", word, "PANALYTICAL");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
   read_text("y.xrdml", "<a><b>", "PANALYTICAL");
   EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
   EXPECT_EQ(dp::Pattern_Error_Line, 1);
+}
+
+// Intensities that a line-by-line reading of the tag's line would drop or misread without a word
+// are all read: values on the lines after the tag's line, values beyond a line's record length,
+// and values set apart by tabs; the step spreads the range over all of them.
+TEST(FormatRules, XrdmlIntensitiesAreAllRead) {
+  const auto s = pl::peak_source(30);
+  std::string split = pl::xrdml(s);
+  split.replace(split.find(' ', split.find("<intensities") + 30), 1, "\n      ");
+  auto p = read_text("s.xrdml", split, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 30);
+  EXPECT_DOUBLE_EQ(p.y[29], s.y[29]);
+  EXPECT_NEAR(p.x[29], s.xmax(), 1e-4);
+
+  std::string tabs = pl::xrdml(s);
+  const std::size_t from = tabs.find("<intensities");
+  for (std::size_t k = tabs.find(' ', from + 30); k < tabs.find("</intensities>"); k = tabs.find(' ', k)) tabs[k] = '\t';
+  p = read_text("t.xrdml", tabs, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 30);
+  EXPECT_DOUBLE_EQ(p.y[29], s.y[29]);
+
+  // 60000 intensities of "12345": 359999 characters on one line.
+  std::string wide = pl::xrdml(s);
+  const std::size_t a = wide.find("<intensities unit=\"counts\">") + 27;
+  std::string values = "12345";
+  for (int i = 1; i < 60000; ++i) values += " 12345";
+  wide.replace(a, wide.find("</intensities>") - a, values);
+  p = read_text("v.xrdml", wide, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 60000);
+  EXPECT_DOUBLE_EQ(p.y[59999], 12345.0);
+  EXPECT_NEAR(p.x[59999], s.xmax(), 1e-4);
 }
 
 // CSV header values that cannot be read leave their fields as they were; without a point count
