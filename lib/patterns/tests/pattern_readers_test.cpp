@@ -726,6 +726,32 @@ TEST(FormatRules, PanalyticalDetails) {
   EXPECT_EQ(p.npts, 2);
 }
 
+// JCP: the first line is the title alone, cut as every line to 132 characters; a range the
+// header does not give stays as the pattern held it.
+TEST(FormatRules, JcpTitleLineAndRangeNotGiven) {
+  const std::string title = "## NPOINTS= 900 " + std::string(130, 't');
+  dp::Diffraction_Pattern p;
+  p.xmin = 5.0;
+  p.xmax = 6.0;
+  dp::Read_Diffraction_Pattern(write_file("t.jcp", title + "\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n"
+                                                   "   10.000      1.000      2.000\n## END=\n"),
+                               p, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 2);
+  EXPECT_EQ(p.title, title.substr(0, 132));
+  EXPECT_DOUBLE_EQ(p.xmin, 5.0);
+  EXPECT_DOUBLE_EQ(p.xmax, 6.0);
+  EXPECT_DOUBLE_EQ(p.step, 1.0);
+  EXPECT_DOUBLE_EQ(p.x[1], 11.0);
+  // A first line "## END=" is the title, not the end of the data.
+  p = read_text("e.jcp", "## END=\n## FIRSTX= 10\n## LASTX= 11\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n"
+                "   10.000      1.000      2.000\n## END=\n", "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.title, "## END=");
+  EXPECT_DOUBLE_EQ(p.xmin, 10.0);
+  EXPECT_DOUBLE_EQ(p.xmax, 11.0);
+}
+
 // XRDML is searched line by line: the kAlpha1 line, the kAlpha2 line right after it, the ratio
 // two lines further (another layout searches again from the next line), the 2Theta positions,
 // their start and end, then the intensities line; the step spreads the range over the values.
