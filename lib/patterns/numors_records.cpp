@@ -167,19 +167,20 @@ std::array<int, 10> count_line(const std::vector<std::string>& lines, int first)
   return v;
 }
 
-// Copies the t text lines after the count line; with check, a line beyond last stops the copy
-// with the error. False when that happened.
+// Copies the t text lines after the count line into t blank lines; with check, a line beyond
+// last stops the copy with the error. False when that happened.
 bool copy_text(const std::vector<std::string>& lines, int first, int last, int t, bool check) {
   N_Block_Text = t;
+  if (t > 0) Block_Text.assign(static_cast<std::size_t>(t), std::string());
   for (int i = 1; i <= t; ++i) {
     const int l = first + 1 + i;
     if (check && l > last) {
       detail::set_block_error("  Impossible to read a line for this block!");
       return false;
     }
-    // Text lines beyond the end of the file are not kept.
+    // Text lines beyond the end of the file stay blank.
     if (l > static_cast<int>(lines.size())) break;
-    Block_Text.emplace_back(line_at(lines, l));
+    Block_Text[static_cast<std::size_t>(i - 1)] = std::string(line_at(lines, l));
   }
   return true;
 }
@@ -196,9 +197,9 @@ void note_damaged(const std::string& text) {
 template <class T>
 bool read_values_block(const std::vector<std::string>& lines, int first, int last, int t, int n, int p, std::string_view fmt, std::vector<T>& values) {
   if (n < 1) return true;
-  // The block's lines cannot hold more than p values each: a larger count is a numor cut short.
-  // Its missing values are refused rather than read as 0, which would be summed and normalised
-  // into a pattern that looks measured.
+  // The block's lines cannot hold more than p values each: a larger count is a damaged count
+  // line. Allocated, it could exhaust the memory (a crash); read, its missing values would be 0,
+  // summed and normalised into a pattern that looks measured (a failure reported as success).
   const long long room = static_cast<long long>(p) * std::max(0, last - first);
   if (n > room) {
     detail::set_block_error(" The number of values of a block exceeds what its lines hold");
@@ -319,8 +320,6 @@ void Locate_Numor_Blocks(const std::vector<std::string>& lines, int n) {
 }
 
 void Read_R_Block(const std::vector<std::string>& lines, int first, int last, int& numor, int& extra) {
-  numor = 0;
-  extra = 0;
   if (!start_block(lines, first, detail::R_Kind)) return;
   const auto v = count_line(lines, first);
   if (!copy_text(lines, first, last, v[1], true)) return;
@@ -346,7 +345,6 @@ void Read_A_Block(const std::vector<std::string>& lines, int first, int last, in
 }
 
 void Read_S_Block(const std::vector<std::string>& lines, int first, int last, int& s1, int& s2, int& s3, int& s4, int& s6) {
-  s1 = s2 = s3 = s4 = s6 = 0;
   if (!start_block(lines, first, detail::S_Kind)) return;
   const auto v = count_line(lines, first);
   if (!copy_text(lines, first, last, v[4], true)) return;
@@ -363,7 +361,7 @@ void Read_F_Block(const std::vector<std::string>& lines, int first, int last) {
   const int t = std::max(v[1], 0);
   copy_text(lines, first, last, t, false);
   if (!read_values_block(lines, first, last, t, v[0], 5, "(5e16.8)", Block_Reals)) return;
-  N_Block_Reals = std::max(v[0], 0);
+  N_Block_Reals = v[0];
 }
 
 namespace {
@@ -376,7 +374,7 @@ void read_int_block(const std::vector<std::string>& lines, int first, int last, 
   auto& ints = Block_Ints;
   const bool ok = kind == detail::I_Kind ? read_values_block(lines, first, last, t, v[0], 10, "(10i8)", ints)
                                          : read_values_block(lines, first, last, t, v[0], 8, "(8i10)", ints);
-  if (ok) N_Block_Ints = std::max(v[0], 0);
+  if (ok) N_Block_Ints = v[0];
 }
 }  // namespace
 

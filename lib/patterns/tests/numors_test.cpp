@@ -119,7 +119,27 @@ TEST(NumorBlocks, TextsOfAAndRBlocks) {
   Read_R_Block(r, 1, 4, numor, extra);
   EXPECT_EQ(Instrm_Data_Error_Text, "  Impossible to read a line for this block!");
   EXPECT_EQ(N_Block_Text, 3);
-  EXPECT_EQ(Block_Text.size(), 2u);
+  // Three blank text lines, the two of the block copied into them.
+  EXPECT_EQ(Block_Text, (std::vector<std::string>{"one", "two", ""}));
+  EXPECT_EQ(numor, 0);
+  // The outs of an R or S block are set from its count line only: a block that fails keeps
+  // what they held.
+  numor = 11;
+  extra = 12;
+  Read_R_Block(r, 2, 4, numor, extra);
+  EXPECT_EQ(Instrm_Data_Error_Text, " A bad Block Type has been found");
+  EXPECT_EQ(numor, 11);
+  EXPECT_EQ(extra, 12);
+  int s1 = 1, s2 = 2, s3 = 3, s4 = 4, s6 = 6;
+  Read_S_Block(r, 1, 4, s1, s2, s3, s4, s6);
+  EXPECT_EQ(Instrm_Data_Error_Text, " A bad Block Type has been found");
+  EXPECT_EQ(s6, 6);
+  // A count below 1 is kept as the block's count, with no values.
+  std::vector<std::string> neg = {marker('I'), count_line({-3, 0})};
+  Read_I_Block(neg, 1, 2);
+  EXPECT_EQ(N_Block_Ints, -3);
+  EXPECT_TRUE(Block_Ints.empty());
+  Reset_Instrm_Data_Error();
 }
 
 // The block state is the module's: counting and locating a second file replace the first
