@@ -98,6 +98,7 @@ bool range_line(std::string_view line, int l, Layout_Result& r, std::size_t& npt
     if (s == Scan::Not_Finite && bad.empty()) bad = item;
   }
   if (k < 3) return false;
+  const std::string_view third = item;
   if (!bad.empty()) {
     ok = fail(r, Failure_Code::Not_Finite, l, std::string(bad), "a value is not a finite number");
     return false;
@@ -128,9 +129,11 @@ bool range_line(std::string_view line, int l, Layout_Result& r, std::size_t& npt
   r.step = g[1];
   r.xmax = g[2];
   npts = static_cast<std::size_t>(points);
-  if (options.title_keeps_leading_blanks) {
-    // rest starts right after the third number: the title begins one column further on.
-    const std::string_view title = rest.size() > 1 ? trim_right(rest.substr(1)) : std::string_view();
+  if (options.library_title_rules) {
+    // The end of the third word is where its text first stands in the line; the title begins in
+    // the second column after it.
+    const std::size_t end = line.find(third) + third.size();
+    const std::string_view title = end + 1 < line.size() ? trim_right(line.substr(end + 1)) : std::string_view();
     if (!trimmed(title).empty()) r.title = std::string(title);
     return true;
   }

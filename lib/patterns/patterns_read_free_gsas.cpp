@@ -27,7 +27,7 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& pattern) {
   pl::Free_Options options;
   options.heading_width = 180;
   options.tsamp_on_text_lines = true;
-  options.title_keeps_leading_blanks = true;
+  options.library_title_rules = true;
   options.grid_rules = true;
   const pl::Layout_Result r = pl::read_free_format(in, options);
   const pl::Layout_Failure& f = r.failure;

@@ -363,6 +363,12 @@ TEST(FormatRules, FreeFormatGridTitleAndTemperature) {
   p = read_text("title.dat", "TSAMP = 295\n10 1 20  Sample B  \n" + counts_lines(11, 2.0), std::nullopt);
   EXPECT_EQ(p.title, " Sample B");
   EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
+  // The end of the third number is where its text first stands in the line: the end 10 stands
+  // first in the start 0.10, and the title begins two columns after it.
+  p = read_text("title.dat", "t\n0.10 0.1 10 Sample\n" + counts_lines(100, 2.0), std::nullopt);
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 100);
+  EXPECT_EQ(p.title, "0.1 10 Sample");
   // TSAMP counts only on a text line of at least three words: not on the grid line, not alone
   // with its value.
   p = read_text("tsamp.dat", "Sample C\n10 1 20 TSAMP 77.5\n" + counts_lines(11, 2.0), std::nullopt);
