@@ -369,6 +369,11 @@ TEST(FormatRules, FreeFormatGridTitleAndTemperature) {
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.npts, 100);
   EXPECT_EQ(p.title, "0.1 10 Sample");
+  // A grid line written with a tab and a comma is the grid line, not a text line.
+  p = read_text("tabs.dat", "t\n10\t1,20\n" + counts_lines(11, 2.0) + "1 2 3 4 5 6 7 8 9 10 11 12\n", std::nullopt);
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 11);
+  EXPECT_DOUBLE_EQ(p.xmax, 20.0);
   // TSAMP counts only on a text line of at least three words: not on the grid line, not alone
   // with its value.
   p = read_text("tsamp.dat", "Sample C\n10 1 20 TSAMP 77.5\n" + counts_lines(11, 2.0), std::nullopt);
