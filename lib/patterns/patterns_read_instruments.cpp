@@ -79,7 +79,7 @@ void Read_Pattern_QA7(int unit, Diffraction_Pattern& pattern) {
   pl::Unit_Source in(unit, 180);
   // A file whose end line leaves no point is refused at that line: a pattern without points
   // would end the read as a success with nothing read (a failure reported as success).
-  const auto r = pl::read_qa7(in, pl::Read_Rules{.one_line_capacity = true});
+  const auto r = pl::read_qa7(in, pl::Read_Rules{.one_line_capacity = true, .end_line_as_pairs = true});
   if (refused(r, in, no_points(r.failure) ? Npts_Msg : Instr_Msg)) return;
   pattern.title = r.title;
   clear_header_values(pattern);

@@ -433,6 +433,10 @@ TEST(FormatRules, InstrumentLayouts) {
   EXPECT_EQ(p.npts, 10);
   EXPECT_DOUBLE_EQ(p.sigma[0], 300.0);  // 300 * 2 / 2
   EXPECT_DOUBLE_EQ(p.monitor, 20000.0);
+  // The marker line is read as a line of ten pairs: pairs that cannot be read fail there.
+  read_text("qa7.dat", head + line1 + line1 + fixfmt::I(0, 2) + fixfmt::F(-1000, 6, 0) + "  end of data\n", "QA7");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, check your instr parameter!");
+  EXPECT_EQ(dp::Pattern_Error_Line, 7);
   // A marker on the first or second data line leaves no point: refused at the marker's line.
   for (const std::string& data : {line1 + marker, marker}) {
     read_text("qa7.dat", head + data, "QA7");
