@@ -174,7 +174,9 @@ void Read_Pattern_HRPT(int unit, Diffraction_Pattern& pattern) {
   pl::Unit_Source in(unit, 180);
   // A line after the counts that does not read as ten numbers is no block of deviations. A file
   // that ends within the counts is refused at its end: the counts not read left at 0 with
-  // variance 0 would pass a damaged file for a pattern (a failure reported as success).
+  // variance 0 would pass a damaged file for a pattern (a failure reported as success). A line
+  // of ten numbers written apart from their columns is read as those numbers: read in the
+  // columns, several of them would run into one value without a word.
   auto r = pl::read_count_sigma_blocks(in, true, {}, Any_Step);
   const auto& f = r.failure;
   const char* text = no_points(f)                 ? " Number of points too low! check your instr parameter!"

@@ -454,6 +454,14 @@ TEST(FormatRules, InstrumentLayouts) {
   read_text("qa7.dat", wide, "QA7");
   EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, check your instr parameter!");
 
+  // HRPT counts written apart from their columns are read as the numbers written.
+  p = read_text("hrpt.dat", "t\nu\n5 0.1 6.9\n1 2 3 4 5 6 7 8 9 10\n11 12 13 14 15 16 17 18 19 20\n", "HRPT");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 20);
+  EXPECT_DOUBLE_EQ(p.y[1], 2.0);
+  EXPECT_DOUBLE_EQ(p.y[19], 20.0);
+  EXPECT_DOUBLE_EQ(p.sigma[19], 20.0);
+
   // K53 without deviations: variances scaled by monitor / normaliser.
   p = read_text("k53.dat", "t\n2\n3\n! c\n3 10 20 0 2000 1000\n1 1 3\n5 6 7\n", "K53");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
