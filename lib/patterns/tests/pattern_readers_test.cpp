@@ -556,6 +556,36 @@ TEST(FormatRules, SocabimData) {
   p = read_text("g.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_STEPCOUNT=-3\n_COUNTS\n1 2 3\n", "SOCABIM");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.y.size(), 301u);
+  // A line that begins "2THETA " is no keyword of this reader.
+  p = read_text("i.uxd", "_2THETA=5\n2THETA 10\n_STEPSIZE=1\n_COUNTS\n1 2 3\n", "SOCABIM");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.xmin, 5.0);
+  // A step count that is no whole number is a header of another mode.
+  read_text("j.uxd", "_2THETA=5\n_STEPSIZE=1\n_STEPCOUNT=2.5\n_COUNTS\n1 2 3\n", "SOCABIM");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error on Socabim UXD Intensity file, check your mode parameter!");
+  // After a data keyword holding "=", the next line is passed over, and for the count blocks a
+  // further one when that line holds "=" too; not so for _CPS.
+  p = read_text("k.uxd", "_2THETA=5\n_STEPSIZE=1\n_COUNTS = 3\ncolumns = 1\nnames\n1 2 3\n", "SOCABIM");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 3);
+  p = read_text("l.uxd", "_2THETA=5\n_STEPSIZE=1\n_STEPTIME=1\n_CPS = 3\ncolumns = 1\n1 2 3\n", "SOCABIM");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 3);
+  // The file ends among blank lines after that line: no data line.
+  read_text("m.uxd", "_2THETA=5\n_STEPSIZE=1\n_COUNTS = 3\n\n\n", "SOCABIM");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error on Socabim UXD Intensity file, check your instr parameter!");
+  read_text("m.uxd", "_2THETA=5\n_STEPSIZE=1\n_COUNTS = 3\n", "SOCABIM");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error on Socabim UXD Intensity file, check your mode parameter!");
+  // Separated lines with a 2-theta field take as many fields as the first line had separators,
+  // after the 2-theta field, before the rest of the line.
+  p = read_text("n.uxd", "_2THETA=5\n_STEPSIZE=1\n_2THETACOUNTS\n5\t1\n6\t2\t3\n", "SOCABIM");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 3);
+  EXPECT_DOUBLE_EQ(p.y[2], 3.0);
+  // A separated field that cannot be read ends the data without a point of its own.
+  p = read_text("o.uxd", "_2THETA=5\n_STEPSIZE=1\n_COUNTS\n1;2\n3;x\n", "SOCABIM");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 3);
   // A start beyond 160 degrees without a step count leaves a grid of no point: not allocated.
   read_text("h.uxd", "_2THETA=170\n_STEPSIZE=0.5\n_COUNTS\n1 2 3\n", "SOCABIM");
   EXPECT_EQ(dp::Pattern_Error_Text, " Attempt to allocate Diffraction_Pattern with 0-dimension ");
