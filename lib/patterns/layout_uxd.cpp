@@ -235,7 +235,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     } else if (starts(line, "_WLRATIO")) {
       if (!number("_WLRATIO")) return stop();
       if (v) r.ratio21 = v;
-    } else if (starts(line, "_TEMPERATURE")) {
+    } else if (!library && starts(line, "_TEMPERATURE")) {  // not a keyword of the library's reader
       if (!number("_TEMPERATURE")) return stop();
       if (v) r.t_sample = v;
     } else if (text_keyword(line, "_SAMPLE")) {

@@ -556,8 +556,8 @@ TEST(FormatRules, SocabimData) {
   p = read_text("g.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_STEPCOUNT=-3\n_COUNTS\n1 2 3\n", "SOCABIM");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.y.size(), 301u);
-  // A line that begins "2THETA " is no keyword of this reader.
-  p = read_text("i.uxd", "_2THETA=5\n2THETA 10\n_STEPSIZE=1\n_COUNTS\n1 2 3\n", "SOCABIM");
+  // Lines that begin "2THETA " or "_TEMPERATURE" are no keywords of this reader.
+  p = read_text("i.uxd", "_2THETA=5\n2THETA 10\n_TEMPERATURE=warm\n_STEPSIZE=1\n_COUNTS\n1 2 3\n", "SOCABIM");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_DOUBLE_EQ(p.xmin, 5.0);
   // A step count that is no whole number is a header of another mode.
