@@ -76,6 +76,9 @@ struct XY_Options {
   bool plain_first_line_title = false;
   // The library's pattern reader: an INTER code other than 0, 1 and 2 resamples as 1 does.
   bool any_inter_code = false;
+  // The library's pattern reader: the TEMP number is read from columns 5 to 80, and a TEMP line
+  // without a number there gives both temperatures 0.
+  bool temp_unread_zero = false;
   // The refinement program's reader: without the heading lines 1 to 6 are comments and the
   // points start at line 7; with it INTER and TEMP are read from lines 2 to 6 only (the INTER
   // word is the line's first item, the TEMP number stands in columns 5 to 80) and the lines

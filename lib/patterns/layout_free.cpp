@@ -288,10 +288,12 @@ bool inter_temp(std::string_view a, int l, XY_Sigma_Result& r, const XY_Options&
   } else if (a.compare(0, 4, "TEMP") == 0) {
     double t = 0.0;
     double tv[1];
-    const Items_Read got = scan_reals(options.six_comment_lines ? a.substr(4, 76) : a.substr(4), tv);
+    const bool columns_5_80 = options.six_comment_lines || options.temp_unread_zero;
+    const Items_Read got = scan_reals(columns_5_80 ? a.substr(4, 76) : a.substr(4), tv);
     if (got.status == Scan::Not_Finite) return fail(r.data, Failure_Code::Not_Finite, l, std::string(got.bad), "a value is not a finite number");
-    if (got.count < 1) return fail(r.data, Failure_Code::Bad_Value, l, "TEMP", "the TEMP line gives no temperature");
-    t = tv[0];
+    if (got.count < 1 && !options.temp_unread_zero)
+      return fail(r.data, Failure_Code::Bad_Value, l, "TEMP", "the TEMP line gives no temperature");
+    t = got.count < 1 ? 0.0 : tv[0];
     r.data.t_sample = r.data.t_setting = t;
   }
   return true;

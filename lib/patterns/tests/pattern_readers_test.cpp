@@ -591,6 +591,26 @@ TEST(FormatRules, SocabimData) {
   EXPECT_EQ(dp::Pattern_Error_Text, " Attempt to allocate Diffraction_Pattern with 0-dimension ");
 }
 
+// XYSIGMA: a TEMP line without a number in columns 5 to 80 sets both temperatures to 0; the
+// first line is the title as it stands, leading blanks kept.
+TEST(FormatRules, XysigmaTempLineAndFirstLineTitle) {
+  std::string pts;
+  for (int i = 0; i < 3; ++i) pts += fixfmt::F(10 + 0.1 * i, 10, 3) + fixfmt::F(100, 10, 2) + " 1.0\n";
+  for (const std::string& temp : {std::string("TEMP warm"), "TEMP" + std::string(80, ' ') + "300.0"}) {
+    SCOPED_TRACE(temp);
+    dp::Diffraction_Pattern p;
+    p.t_sample = 7.0;
+    dp::Read_Diffraction_Pattern(write_file("t.xys", "XYDATA\nTITLE T\n" + temp + "\n\n\n\n" + pts), p, "XYSIGMA");
+    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+    EXPECT_EQ(p.npts, 3);
+    EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
+    EXPECT_DOUBLE_EQ(p.t_setting, 0.0);
+  }
+  const auto p = read_text("p.xys", "  A plain title\n" + pts, "XYSIGMA");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.title, "  A plain title");
+}
+
 TEST(FormatRules, XysigmaHeaderAndResampling) {
   std::string pts;
   for (int i = 0; i < 21; ++i) pts += fixfmt::F(10 + 0.1 * i, 10, 3) + fixfmt::F(100 + 2 * i, 10, 2) + " 0.0\n";
