@@ -267,6 +267,16 @@ TEST(MultiPattern, IsisBanks) {
   EXPECT_DOUBLE_EQ(ps[0].xmax, 2.0);
   EXPECT_DOUBLE_EQ(ps[0].step, 3.0);
 
+  // Heading lines other than fac_y are comments: an instrument line, a run number and a TEMP2
+  // without their numbers read nothing and fail nothing.
+  npat = 7;
+  dp::Read_Pattern_Multi(write_file("head.isis", "t\nInstrument: HRPD\nRun number : HRPD none\nTEMP2 warm\nfac_y 1.0\n"
+                                                 "BANK 1\n1 10 1\n2 10 1\n"),
+                         ps, npat, "ISIS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(npat, 1);
+  EXPECT_DOUBLE_EQ(ps[0].y[1], 10.0);
+
   npat = 1;
   dp::Read_Pattern_Multi(write_file("two.isis", two), ps, npat, "ISIS");
   EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, wrong number of patterns !");
