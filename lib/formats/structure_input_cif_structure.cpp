@@ -464,6 +464,9 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   }
   Cif_Block b;
   build_block(tok, b_begin, b_end, b);
+  // A fault of form in the block (an unclosed quote or text field, a loop whose values do not
+  // fill its rows) is refused: the values after it would be taken for other items without a
+  // word (a failure reported as success).
   if (!beyond && tok.fault_line >= first_line && tok.fault_line <= end_line) {
     set_error_at(" => CIF syntax error: " + tok.fault, tok.fault_line);
     return;
@@ -473,7 +476,9 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
     return;
   }
 
-  // Cell: every item must give one number.
+  // Cell: every item must give one number. Taken as the default 1 or 90 where it is missing or
+  // not a single number, the structure would be read in a cell the file does not give, without
+  // a word (a failure reported as success).
   std::array<double, 6> c{}, s{};
   std::array<int, 6> status{}, at{};
   block_cell(b, c, &s, &status, &at);
@@ -501,10 +506,12 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   if (Input_Error) return;
 
   // Space group: Hermann-Mauguin symbol, else Hall symbol, else the operators as generators.
-  // A symbol the symmetry module cannot build passes on to the next source. When the file also
-  // lists operators, a symbol's group is taken only when it holds them all (modulo whole cells);
-  // otherwise the symbol's other origin choices are tried, then the operators themselves, so
-  // that the group is in the setting of the listed operators.
+  // A symbol the symmetry module cannot build passes on to the next source, and a group that no
+  // source builds is an error: left unbuilt, the read would end as a success (a failure reported
+  // as success). When the file also lists operators, a symbol's group is taken only when it
+  // holds them all (modulo whole cells); otherwise the symbol's other origin choices are tried,
+  // then the operators themselves, so that the group is in the setting of the listed operators:
+  // in another origin the atoms would stand at other sites (a plainly wrong result).
   std::vector<std::string> ops = block_symm(b, nullptr, nullptr);
   if (ops.size() > static_cast<std::size_t>(Max_Ops)) ops.resize(Max_Ops);
   const int n_ops = static_cast<int>(ops.size());
