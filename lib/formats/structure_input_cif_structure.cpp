@@ -257,6 +257,9 @@ void block_atoms(const Cif_Block& b, int& after, int& N_Atoms, Xtal_Atom_List_Ty
   N_Atoms = 0;
   after = 0;
   std::size_t column = 0;
+  // The atom-site loop is the one that holds the fractional coordinates, not the loop of the
+  // first "_atom_site_" name: a file that gives its anisotropic loop first (CaTiO3.cif of the
+  // data folder) would have its atoms read from the displacement loop, not from the positions.
   const Cif_Loop* sites = b.loop_of("_atom_site_fract_x", column);
   if (!sites) {
     set_error(" Error reading atoms");
