@@ -128,6 +128,7 @@ TEST(DetectorViewer, InstrumentChoiceSetsTheDetectorAndScansTheDataDirectory) {
   Graviel2006_Job& G = session.G;
   G.Detector.Viewer = Detector_Viewer_State{};
   KSX_Instrm_Data::Reset_Data_Directories();
+  KSX_Instrm_Data::Set_Data_Directory("");  // a blank root: the session's current directory
   const auto data = session.dir / "data" / "QE8";
   std::filesystem::create_directories(data);
   for (const char* f : {"1005", "1003", "1009", "notes.txt"}) write_file(data / f, "x\n");

@@ -43,6 +43,7 @@ TEST(NumorPanel, ReadingARangeWithAGapAndSteppingThroughIt) {
   Graviel2006_Job& G = session.G;
   G.Detector.Viewer = Detector_Viewer_State{};
   KSX_Instrm_Data::Reset_Data_Directories();
+  KSX_Instrm_Data::Set_Data_Directory("");  // a blank root: the session's current directory
   const auto data = session.dir / "data" / "QE8";
   std::filesystem::create_directories(data);
   for (int n : {1001, 1002, 1004}) write_lines(data / std::to_string(n), qe8_numor(n));

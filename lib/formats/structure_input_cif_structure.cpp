@@ -104,11 +104,11 @@ class Key_Index {
   std::vector<int> slots_;  // atom index, -1 empty
 };
 
-// The atom of an anisotropic row's label: the first atom of the same label (case-blind), else,
-// for files that cut these labels to four characters, the first atom whose label begins with
-// the same four characters. The four characters alone would give the tensor of C1012 to an
-// atom C1011 listed before it, and leave C1012 isotropic. The four-character index is built at
-// the first row that needs it.
+// The atom of an anisotropic row's label: the first atom whose label begins with the same four
+// characters, but before it the first atom of the same whole label: the four characters alone
+// would give the tensor of C1012 to an atom C1011 listed before it and leave C1012 isotropic, a
+// structure misread without a word (a failure reported as success). Labels are compared with
+// their case. The four-character index is built at the first row that needs it.
 struct Label_Index {
   const std::vector<Xtal_Atom_Type>& atoms;
   Key_Index whole;
@@ -118,20 +118,20 @@ struct Label_Index {
   explicit Label_Index(const std::vector<Xtal_Atom_Type>& list) : atoms(list) {
     std::vector<std::string> keys;
     keys.reserve(atoms.size());
-    for (const auto& a : atoms) keys.push_back(su::l_case(a.Label));
+    for (const auto& a : atoms) keys.push_back(a.Label);
     whole.build(std::move(keys));
   }
   // Index of the atom, -1 when none matches.
   int find(std::string_view row_label) {
-    if (const int w = whole.find(su::l_case(label_of(row_label))); w >= 0) return w;
+    if (const int w = whole.find(label_of(row_label)); w >= 0) return w;
     if (!head_built) {
       std::vector<std::string> keys;
       keys.reserve(atoms.size());
-      for (const auto& a : atoms) keys.push_back(su::l_case(std::string_view(a.Label).substr(0, 4)));
+      for (const auto& a : atoms) keys.push_back(std::string(std::string_view(a.Label).substr(0, 4)));
       head.build(std::move(keys));
       head_built = true;
     }
-    return head.find(su::l_case(row_label.substr(0, 4)));
+    return head.find(row_label.substr(0, 4));
   }
 };
 
@@ -257,6 +257,9 @@ void block_atoms(const Cif_Block& b, int& after, int& N_Atoms, Xtal_Atom_List_Ty
   N_Atoms = 0;
   after = 0;
   std::size_t column = 0;
+  // The atom-site loop is the one that holds the fractional coordinates, not the loop of the
+  // first "_atom_site_" name: a file that gives its anisotropic loop first (CaTiO3.cif of the
+  // data folder) would have its atoms read from the displacement loop, not from the positions.
   const Cif_Loop* sites = b.loop_of("_atom_site_fract_x", column);
   if (!sites) {
     set_error(" Error reading atoms");
@@ -308,6 +311,8 @@ void block_atoms(const Cif_Block& b, int& after, int& N_Atoms, Xtal_Atom_List_Ty
     if (col[Uiso] != 0) {
       atom.Ueq = numbers.value_of(word(col[Uiso]), &sigma);
     } else if (col[Biso] != 0) {
+      // B_iso_or_equiv is the same displacement on the scale of B: passed over, every atom would
+      // get B = 0 without a word (a failure reported as success).
       atom.Ueq = numbers.value_of(word(col[Biso]), &sigma) / Eight_Pi2;
       sigma /= Eight_Pi2;
     } else {
@@ -321,7 +326,9 @@ void block_atoms(const Cif_Block& b, int& after, int& N_Atoms, Xtal_Atom_List_Ty
                                                     : sites->first_tag + sites->n_tags - 1;
   after = line_after(b, last_site);
 
-  // The anisotropic loop, wherever it stands in the block: U, B or beta columns.
+  // The anisotropic loop, wherever it stands in the block, with U, B or beta columns: a loop of B
+  // or beta columns, passed over, would leave every atom isotropic without a word (a failure
+  // reported as success).
   const Cif_Loop* aniso = b.loop_of("_atom_site_aniso_label", column);
   if (aniso && !read.empty()) {
     const std::vector<std::string_view> names = {
@@ -390,9 +397,13 @@ std::size_t word_count(const std::vector<std::string>& lines, int n) {
 }  // namespace
 
 // The range is read by the CIF syntax (tokens, data names compared without case, loops of any
-// number of columns, values of any length), not line by line with words counted: data names
-// differ in case in valid files, and loops of more than 15 columns are common, so a line-based
-// pass would refuse good files or take the coordinates from the wrong words.
+// number of columns with rows over any lines, values of any length), not line by line with at
+// most 15 words counted. Read so, good files lose or misread atoms without a word (a failure
+// reported as success): a blank line inside the loop ends it and drops the rows after it; a
+// column beyond the fifteenth word reads as 0; a row is complete at as many words as recognised
+// columns, so a row of more columns that goes on over lines takes its last values from the next
+// row; and a name written in another case ("_atom_site_u_iso_or_equiv") drops its column. For
+// the same reason a loop whose values do not fill its last row is refused.
 void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Atoms,
                    Xtal_Atom_List_Type& Atoms) {
   // The error state is never cleared here: one the caller left set stands when the loops read.
@@ -456,6 +467,9 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   }
   Cif_Block b;
   build_block(tok, b_begin, b_end, b);
+  // A fault of form in the block (an unclosed quote or text field, a loop whose values do not
+  // fill its rows) is refused: the values after it would be taken for other items without a
+  // word (a failure reported as success).
   if (!beyond && tok.fault_line >= first_line && tok.fault_line <= end_line) {
     set_error_at(" => CIF syntax error: " + tok.fault, tok.fault_line);
     return;
@@ -465,7 +479,9 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
     return;
   }
 
-  // Cell: every item must give one number.
+  // Cell: every item must give one number. Taken as the default 1 or 90 where it is missing or
+  // not a single number, the structure would be read in a cell the file does not give, without
+  // a word (a failure reported as success).
   std::array<double, 6> c{}, s{};
   std::array<int, 6> status{}, at{};
   block_cell(b, c, &s, &status, &at);
@@ -493,10 +509,12 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   if (Input_Error) return;
 
   // Space group: Hermann-Mauguin symbol, else Hall symbol, else the operators as generators.
-  // A symbol the symmetry module cannot build passes on to the next source. When the file also
-  // lists operators, a symbol's group is taken only when it holds them all (modulo whole cells);
-  // otherwise the symbol's other origin choices are tried, then the operators themselves, so
-  // that the group is in the setting of the listed operators.
+  // A symbol the symmetry module cannot build passes on to the next source, and a group that no
+  // source builds is an error: left unbuilt, the read would end as a success (a failure reported
+  // as success). When the file also lists operators, a symbol's group is taken only when it
+  // holds them all (modulo whole cells); otherwise the symbol's other origin choices are tried,
+  // then the operators themselves, so that the group is in the setting of the listed operators:
+  // in another origin the atoms would stand at other sites (a plainly wrong result).
   std::vector<std::string> ops = block_symm(b, nullptr, nullptr);
   if (ops.size() > static_cast<std::size_t>(Max_Ops)) ops.resize(Max_Ops);
   const int n_ops = static_cast<int>(ops.size());

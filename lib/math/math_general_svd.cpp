@@ -133,7 +133,8 @@ bool svd_kernel(col_view<T> a, int m, int n, T* w_out, col_view<T> v) {
   // less than half a spacing of B. The sweeps cannot bring an off-diagonal element below the
   // rounding of the singular values beside it: with two equal singular values it can stay at
   // half a spacing (a tie, rounded up when B is odd) or at one spacing for ever, and such
-  // well-conditioned matrices failed to converge.
+  // well-conditioned matrices failed to converge: their rank came out 0 and their vectors
+  // dependent (a plainly wrong result).
   const auto negligible = [bound](T x) {
     return std::fabs(x) <= std::numeric_limits<T>::epsilon() * bound;
   };

@@ -23,6 +23,8 @@ bool all_finite(std::size_t n, const double* p) {
   return true;
 }
 
+// Arrays handed smaller than the sizes m and n are given those sizes, and routines handed arrays
+// that cannot hold them return untouched: the published steps would read and write beyond them.
 void fit_size(std::vector<double>& v, int n) {
   if (static_cast<int>(v.size()) < n) v.resize(n);
 }
@@ -259,7 +261,7 @@ void lm_iterate(const Residuals& residuals, const Jacobian& jacobian, const Prin
   nfev = 1;
   if (iflag < 0) return finish();
   // A NaN would pass every test below (max(0, NaN) is 0 in the gradient test) and be taken
-  // for convergence.
+  // for convergence (a failure reported as success).
   if (!all_finite(static_cast<std::size_t>(m), fvec.data())) {
     info = Lsq_Info_Residuals_Not_Finite;
     return finish();

@@ -164,48 +164,39 @@ struct Numor_Reader_Type {
   std::string damaged_value_text;
 };
 
-// The blocks of one numor file image, held by its reader: the count of each kind, where each
-// block lies, and what the block readers took last (the text lines of any block, the reals of
-// an F block, the integers of an I or J block).
-struct Numor_Blocks_Type {
-  // The reader whose file the blocks come from (none for blocks read on their own): its file is
-  // named with the errors of the block readers, and it keeps the first damaged value.
-  Numor_Reader_Type* Reader = nullptr;
-  std::array<int, N_Block_Kinds> Block_Counts{};
-  ksx::Array<int, 3> Block_Lines;  // (kind, occurrence, 1: marker line / 2: last line)
-  std::vector<std::string> Block_Text;
-  int N_Block_Text = 0;
-  std::vector<double> Block_Reals;
-  int N_Block_Reals = 0;
-  std::vector<int> Block_Ints;
-  int N_Block_Ints = 0;
-};
+// The blocks of the numor file image counted and located last (module state, one file at a
+// time): the count of each kind, where each block lies, and what the block readers took last
+// (the text lines of any block, the reals of an F block, the integers of an I or J block).
+inline std::array<int, N_Block_Kinds> Block_Counts{};
+inline ksx::Array<int, 3> Block_Lines;  // (kind, occurrence, 1: marker line / 2: last line)
+inline std::vector<std::string> Block_Text;
+inline int N_Block_Text = 0;
+inline std::vector<double> Block_Reals;
+inline int N_Block_Reals = 0;
+inline std::vector<int> Block_Ints;
+inline int N_Block_Ints = 0;
 
-void Count_Numor_Blocks(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int n);
-void Locate_Numor_Blocks(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int n);
-void Read_R_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                  int last, int& numor, int& extra);
+void Count_Numor_Blocks(const std::vector<std::string>& lines, int n);
+void Locate_Numor_Blocks(const std::vector<std::string>& lines, int n);
+void Read_R_Block(const std::vector<std::string>& lines, int first, int last, int& numor, int& extra);
 // text receives at most text_len characters.
-void Read_A_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                  int last, int& n_chars, std::string& text, std::size_t text_len);
-void Read_S_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                  int last, int& s1, int& s2, int& s3, int& s4, int& s6);
-void Read_F_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                  int last);
-void Read_I_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                  int last);
-void Read_J_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                  int last);
-void Read_V_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                  int last);
+void Read_A_Block(const std::vector<std::string>& lines, int first, int last, int& n_chars, std::string& text,
+                  std::size_t text_len);
+void Read_S_Block(const std::vector<std::string>& lines, int first, int last, int& s1, int& s2, int& s3,
+                  int& s4, int& s6);
+void Read_F_Block(const std::vector<std::string>& lines, int first, int last);
+void Read_I_Block(const std::vector<std::string>& lines, int first, int last);
+void Read_J_Block(const std::vector<std::string>& lines, int first, int last);
+void Read_V_Block(const std::vector<std::string>& lines, int first, int last);
 
 // ---- Data tree and numor location ----
 
-// Blank until set: the institute's start value, a Windows drive folder, names no folder here,
-// and a program that sets an instrument folder before the root would look where none can be.
-inline std::string Data_Dir;  // set by Init_Data_Directory or Set_Data_Directory
+// Start value of the data tree's root and of the scratch directory, until the environment or
+// the program sets them.
+inline constexpr std::string_view Default_Data_Dir = "c:\\diffraction_Windows\\ostreldata\\";
+inline std::string Data_Dir{Default_Data_Dir};  // set by Init_Data_Directory or Set_Data_Directory
 inline bool Data_Dir_Exists = false;
-inline std::string Temp_Dir;
+inline std::string Temp_Dir{Default_Data_Dir};
 inline bool Temp_Dir_Exists = false;
 inline std::string Instrm_Dir;
 inline bool Instrm_Dir_Exists = false;

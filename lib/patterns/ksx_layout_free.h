@@ -23,8 +23,10 @@ struct Free_Options {
   // TSAMP is taken only from a text line of at least three words (not from the header line),
   // and a TSAMP without a number after it sets the temperature to 0.
   bool tsamp_on_text_lines = false;
-  // The title after the third number starts in the second column after it, leading blanks kept.
-  bool title_keeps_leading_blanks = false;
+  // The library's title rule: the title after the third number starts in the second column
+  // after the end of the first place where the third word's text stands in the line, leading
+  // blanks kept.
+  bool library_title_rules = false;
   // A header line with a step of at most 1e-6 is refused (Bad_Step, key "Step"), and a grid of
   // fewer than 11 points, Thmin above Thmax or Step above Thmax (Too_Few_Points), BANK line too
   // (whose step is checked by that grid rule only).
@@ -74,6 +76,9 @@ struct XY_Options {
   bool plain_first_line_title = false;
   // The library's pattern reader: an INTER code other than 0, 1 and 2 resamples as 1 does.
   bool any_inter_code = false;
+  // The library's pattern reader: the TEMP number is read from columns 5 to 80, and a TEMP line
+  // without a number there gives both temperatures 0.
+  bool temp_unread_zero = false;
   // The refinement program's reader: without the heading lines 1 to 6 are comments and the
   // points start at line 7; with it INTER and TEMP are read from lines 2 to 6 only (the INTER
   // word is the line's first item, the TEMP number stands in columns 5 to 80) and the lines

@@ -102,6 +102,9 @@ struct Tof_Multibank_Heading {
 
 // Reads the heading of a file read from its start, up to and with its first BANK line.
 bool read_tof_multibank_heading(Line_Source& source, Tof_Multibank_Heading& heading);
+// With fac_y_only (the library's reader) the heading gives the title, fac_y and RALF only: the
+// instrument, run number and TEMP2 lines are comments like any other.
+bool read_tof_multibank_heading(Line_Source& source, Tof_Multibank_Heading& heading, bool fac_y_only);
 
 // Reads the points of one bank, the source standing after its BANK line; the source is left just
 // before the next BANK line (or at the end). x, y and esd are as written (no factor, no RALF

@@ -67,6 +67,9 @@ struct Read_Rules {
   // QA7: a step that gives a capacity of one data line (nint(18 / step) = 1) is read; otherwise
   // such a step is refused with those below 0.
   bool one_line_capacity = false;
+  // QA7: the end line is read as a line of ten pairs before its first count is tested (the
+  // library's pattern reader): an end line whose pairs cannot be read fails as a data line.
+  bool end_line_as_pairs = false;
 };
 
 // Thmin Step Thmax in free format, then pairs (counter number I2, count F6.0), ten a line.

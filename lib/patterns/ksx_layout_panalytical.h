@@ -84,6 +84,9 @@ struct Jcp_Options {
   // A blank field of a data line reads as 0 (the library's pattern reader); otherwise it is a
   // data line that does not hold its values.
   bool blank_fields_zero = false;
+  // The first line is the title alone (the library's pattern reader): no keyword is looked for
+  // on it.
+  bool first_line_title = false;
 };
 Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options);
 

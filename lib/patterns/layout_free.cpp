@@ -98,6 +98,7 @@ bool range_line(std::string_view line, int l, Layout_Result& r, std::size_t& npt
     if (s == Scan::Not_Finite && bad.empty()) bad = item;
   }
   if (k < 3) return false;
+  const std::string_view third = item;
   if (!bad.empty()) {
     ok = fail(r, Failure_Code::Not_Finite, l, std::string(bad), "a value is not a finite number");
     return false;
@@ -128,9 +129,11 @@ bool range_line(std::string_view line, int l, Layout_Result& r, std::size_t& npt
   r.step = g[1];
   r.xmax = g[2];
   npts = static_cast<std::size_t>(points);
-  if (options.title_keeps_leading_blanks) {
-    // rest starts right after the third number: the title begins one column further on.
-    const std::string_view title = rest.size() > 1 ? trim_right(rest.substr(1)) : std::string_view();
+  if (options.library_title_rules) {
+    // The end of the third word is where its text first stands in the line; the title begins in
+    // the second column after it.
+    const std::size_t end = line.find(third) + third.size();
+    const std::string_view title = end + 1 < line.size() ? trim_right(line.substr(end + 1)) : std::string_view();
     if (!trimmed(title).empty()) r.title = std::string(title);
     return true;
   }
@@ -285,10 +288,12 @@ bool inter_temp(std::string_view a, int l, XY_Sigma_Result& r, const XY_Options&
   } else if (a.compare(0, 4, "TEMP") == 0) {
     double t = 0.0;
     double tv[1];
-    const Items_Read got = scan_reals(options.six_comment_lines ? a.substr(4, 76) : a.substr(4), tv);
+    const bool columns_5_80 = options.six_comment_lines || options.temp_unread_zero;
+    const Items_Read got = scan_reals(columns_5_80 ? a.substr(4, 76) : a.substr(4), tv);
     if (got.status == Scan::Not_Finite) return fail(r.data, Failure_Code::Not_Finite, l, std::string(got.bad), "a value is not a finite number");
-    if (got.count < 1) return fail(r.data, Failure_Code::Bad_Value, l, "TEMP", "the TEMP line gives no temperature");
-    t = tv[0];
+    if (got.count < 1 && !options.temp_unread_zero)
+      return fail(r.data, Failure_Code::Bad_Value, l, "TEMP", "the TEMP line gives no temperature");
+    t = got.count < 1 ? 0.0 : tv[0];
     r.data.t_sample = r.data.t_setting = t;
   }
   return true;

@@ -276,6 +276,10 @@ bool is_comment(std::string_view line) { return !line.empty() && (line[0] == '!'
 }  // namespace
 
 bool read_tof_multibank_heading(Line_Source& source, Tof_Multibank_Heading& heading) {
+  return read_tof_multibank_heading(source, heading, false);
+}
+
+bool read_tof_multibank_heading(Line_Source& source, Tof_Multibank_Heading& heading, bool fac_y_only) {
   heading = Tof_Multibank_Heading{};
   std::string_view line;
   if (!source.next(line)) return fail(heading.failure, Failure_Code::End_Of_File, source.line_number(), "title", "the file is empty");
@@ -295,6 +299,10 @@ bool read_tof_multibank_heading(Line_Source& source, Tof_Multibank_Heading& head
     if (const std::size_t k = line.find("fac_y"); k != std::string_view::npos) {
       if (!number_after(line, k + 5, v)) return fail(heading.failure, Failure_Code::Bad_Value, at, "fac_y", "no number after fac_y");
       heading.fac_y = v;
+    }
+    if (fac_y_only) {
+      heading.comments.emplace_back(line);
+      continue;
     }
     if (const std::size_t k = line.find("Instrument:"); k != std::string_view::npos)
       heading.instrument = std::string(trimmed(line.substr(k + 11)));

@@ -230,7 +230,7 @@ Instrument_Result read_qa7(Line_Source& s, const Read_Rules& rules) {
     r.failed_record = static_cast<int>(std::min<long long>(read + 1, 1 << 30));
     if (!need(s, r, line, "the end line (first count -1000)")) return r;
     double first = 0.0;
-    if (fixed_real(line, 3, 6, 0, first) == Scan::OK && std::abs(first + 1000.0) < 0.001) {
+    if (!rules.end_line_as_pairs && fixed_real(line, 3, 6, 0, first) == Scan::OK && std::abs(first + 1000.0) < 0.001) {
       end_line = true;
       break;
     }
@@ -238,6 +238,10 @@ Instrument_Result read_qa7(Line_Source& s, const Read_Rules& rules) {
     // Each line is read in the layout of ten pairs, as far as it goes.
     std::vector<double>* out[] = {&r.counters, &r.y};
     if (!fixed_records(s, r, 10, 10, Counter_Pair6, out, "counter number and count", false)) return r;
+    if (rules.end_line_as_pairs && std::abs(r.y[r.y.size() - 10] + 1000.0) < 0.001) {
+      end_line = true;
+      break;
+    }
     ++read;
   }
   r.failed_record = 0;

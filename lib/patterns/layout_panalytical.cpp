@@ -429,6 +429,10 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
       return r;
     }
     const int n = in.line_number();
+    if (options.first_line_title && n == 1) {
+      r.header.emplace_back(line);
+      continue;
+    }
     if (starts(line, "## END=")) break;
     if (data && !options.keywords_after_data) continue;  // what follows the data block changes nothing
     bool ok = true;
@@ -479,7 +483,9 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
       }
       // Lines of one x (columns 1-9, f9.3) and five intensities (f11.3 from column 11); the
       // line's x is that of its first intensity, the others a step apart, so the step must be
-      // there once a line holds a second point. The last line may hold fewer than five.
+      // there once a line holds a second point: without it (or with a step of 0) the points of
+      // a line would stand at one angle without a word (a failure reported as success). The
+      // last line may hold fewer than five.
       r.x.clear();
       r.y.clear();
       r.x.reserve(reserve_for(declared));

@@ -59,7 +59,7 @@ Scan field_value(std::string_view field, double& v, std::string_view& item) {
 // layout (values of the line before the unreadable field stay, as the separated layout reads
 // field by field).
 Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vector<double>& y, int at,
-                         Layout_Failure& failure) {
+                         Layout_Failure& failure, bool library) {
   std::string_view item;
   double v = 0.0;
   auto not_finite = [&] {
@@ -104,7 +104,11 @@ Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vecto
   // separator closing the line leaves an empty last field, which holds no value (read as the end
   // of the data it would end a file that closes every line so after its first line, and count
   // a point that is not there).
-  const std::size_t bounded = d.theta ? d.seps - 1 : d.seps;
+  // (The library's reader takes as many fields as the first line had separators, after the
+  // 2-theta field too.) A field that cannot be read ends the data without a point: the last
+  // field read anew with it would fail too, and counting that read would add a point the file
+  // does not hold (a failure reported as success).
+  const std::size_t bounded = d.theta && !library ? d.seps - 1 : d.seps;
   bool any = false;
   for (std::size_t k = 0; k < bounded && take_field(field); ++k) {
     const Scan s = field_value(field, v, item);
@@ -137,6 +141,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
   scan.pattern.failure = {};
   Layout_Result& r = scan.pattern;
   Layout_Failure& f = r.failure;
+  const bool library = capacity_count_ && !program_table_;  // the library's pattern reader
   auto stop = [&] {
     at_end_ = true;
     return false;
@@ -171,17 +176,30 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
       if (line.find('=') != std::string_view::npos) {
         do {
           if (!source_.next(line)) {
-            fail(f, Failure_Code::End_Of_File, source_.line_number(), "column names",
+            // The library's reader: the line right after the keyword must be there; the end of
+            // the file among blank lines after it is one of the data.
+            const bool after_blank = library && scan.block_line != source_.line_number();
+            fail(f, Failure_Code::End_Of_File, source_.line_number(), after_blank ? "data" : "column names",
                  "the file ends after the data keyword");
             return stop();
           }
         } while (blank(line) && !program_table_);
+        // The library's reader: for the count blocks and the 2-theta rate block, a line after the
+        // keyword that holds "=" is followed by one more line that is not data.
+        if (library && scan.block != Uxd_Block::Cps && line.find('=') != std::string_view::npos) {
+          do {
+            if (!source_.next(line)) {
+              fail(f, Failure_Code::End_Of_File, source_.line_number(), "data", "the file ends after the data keyword");
+              return stop();
+            }
+          } while (blank(line));
+        }
       }
       break;
     }
     std::optional<double> v;
     auto number = [&](std::string_view key) { return keyword_value(line, key, at, v, f); };
-    if ((theta_start_ && starts(line, "_2THETA")) || starts(line, "_START") || starts(line, "2THETA ")) {
+    if ((theta_start_ && starts(line, "_2THETA")) || starts(line, "_START") || (!library && starts(line, "2THETA "))) {
       if (!number(starts(line, "_START") ? "_START" : "_2THETA")) return stop();
       if (v) r.xmin = *v, scan.has_start = true;
     } else if (starts(line, "_STEPSIZE")) {
@@ -217,7 +235,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     } else if (starts(line, "_WLRATIO")) {
       if (!number("_WLRATIO")) return stop();
       if (v) r.ratio21 = v;
-    } else if (starts(line, "_TEMPERATURE")) {
+    } else if (!library && starts(line, "_TEMPERATURE")) {  // not a keyword of the library's reader
       if (!number("_TEMPERATURE")) return stop();
       if (v) r.t_sample = v;
     } else if (text_keyword(line, "_SAMPLE")) {
@@ -274,7 +292,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
       break;
     }
     const std::size_t before = r.y.size();
-    const Line_Read got = read_data_line(line, d, r.y, at, f);
+    const Line_Read got = read_data_line(line, d, r.y, at, f, library);
     if (got == Line_Read::Fault) return stop();
     if (r.y.size() > before) scan.last_data_line = at;
     if (got == Line_Read::End) {

@@ -72,9 +72,9 @@ void Init_Data_Directories() {
 }
 
 void Reset_Data_Directories() {
-  Data_Dir.clear();
+  Data_Dir = std::string(Default_Data_Dir);
   Data_Dir_Exists = false;
-  Temp_Dir.clear();
+  Temp_Dir = std::string(Default_Data_Dir);
   Temp_Dir_Exists = false;
   Instrm_Dir.clear();
   Instrm_Dir_Exists = false;

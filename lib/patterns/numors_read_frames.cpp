@@ -33,10 +33,10 @@ std::string frame_error(int k, std::string_view in_the) {
 // Column k of frame_values from the values of a frame F block: time, monitor, total counts and
 // the angles; the time and the angles are in thousandths. Values beyond the column are not kept.
 template <class Num>
-void frame_column(const Numor_Blocks_Type& blocks, Num& num, int k, int n) {
+void frame_column(Num& num, int k, int n) {
   const int rows = num.frame_values.extent(1);
   for (int r = 1; r <= std::min(n, rows); ++r) {
-    const double v = real_value(blocks, r);
+    const double v = real_value(r);
     num.frame_values(r, k) = (r == 2 || r == 3) ? v : v * 0.001;
   }
 }
@@ -47,10 +47,10 @@ void frame_column(const Numor_Blocks_Type& blocks, Num& num, int k, int n) {
 // limit, is damaged and refused before allocating, since allocating for it could exhaust the
 // memory (a crash).
 template <class Num>
-bool allocate_frames(Num& num, const Numor_Blocks_Type& blocks, const std::vector<std::string>& lines) {
+bool allocate_frames(Num& num, const std::vector<std::string>& lines) {
   const long long pixels = std::max(num.n_pixels, 0), frames = std::max(num.n_frames, 0);
   const long long rows = std::max(num.n_angles + 3LL, 0LL);
-  const long long room = detail::image_chars(lines, detail::block_last(blocks, detail::F_Kind, 1));
+  const long long room = detail::image_chars(lines, detail::block_last(detail::F_Kind, 1));
   const long long limit = std::max(detail::Max_Numor_Values, room);
   if (frames > 0 && (pixels > room || rows > room)) return false;
   if (pixels * frames > limit || rows * frames > limit) return false;
@@ -60,19 +60,19 @@ bool allocate_frames(Num& num, const Numor_Blocks_Type& blocks, const std::vecto
 }
 
 template <class Num>
-void take_counts(const Numor_Blocks_Type& blocks, Num& num, int k) {
-  for (int p = 1; p <= num.n_pixels; ++p) num.counts(p, k) = blocks.Block_Ints[p - 1];
+void take_counts(Num& num, int k) {
+  for (int p = 1; p <= num.n_pixels; ++p) num.counts(p, k) = Block_Ints[p - 1];
 }
 
 // The I(1) values of a frame numor's header.
 template <class Num>
-void header_ints(const Numor_Blocks_Type& blocks, Num& num) {
-  num.principal_angle = int_value(blocks, 4);
-  num.n_angles = int_value(blocks, 5);
-  num.n_frames = int_value(blocks, 7);
-  num.angle_calc_type = int_value(blocks, 9);
-  num.n_pixels = int_value(blocks, 24);
-  for (int e = 0; e < 7; ++e) num.aux_ints[e] = int_value(blocks, 25 + e);
+void header_ints(Num& num) {
+  num.principal_angle = int_value(4);
+  num.n_angles = int_value(5);
+  num.n_frames = int_value(7);
+  num.angle_calc_type = int_value(9);
+  num.n_pixels = int_value(24);
+  for (int e = 0; e < 7; ++e) num.aux_ints[e] = int_value(25 + e);
 }
 
 }  // namespace
@@ -81,38 +81,38 @@ namespace detail {
 
 // Header of a single-crystal numor from R(1), A(1), A(2), I(1) and F(1). The point-detector test
 // and the blank-scan rule are the callers' (name non-blank asks for them). False when a test failed.
-bool sxtal_header(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines,
+bool sxtal_header(const std::vector<std::string>& lines,
                   SXTAL_Numor_Type& num, std::string_view point_test,
                   bool blank_scan_rule) {
-  read_r(blocks, lines, num.numor);
+  read_r(lines, num.numor);
   std::string text;
-  if (read_a(blocks, lines, 1, text, 80) > 0) set_instrument_header(text, num.instrm, num.header);
-  if (read_a(blocks, lines, 2, text, 80) > 0) {
+  if (read_a(lines, 1, text, 80) > 0) set_instrument_header(text, num.instrm, num.header);
+  if (read_a(lines, 2, text, 80) > 0) {
     title_and_scan(text, num.title, num.scan_type);
     if (blank_scan_rule && num.scan_type.empty()) num.scan_type = "q-scan";
   }
-  read_i(blocks, lines, 1);
-  if (blocks.N_Block_Ints > 0) {
-    if (!point_test.empty() && int_value(blocks, 2) != 2) {
-      set_error(blocks, "This numor was made using Point detector in the " + std::string(point_test) + " Instrument");
+  read_i(lines, 1);
+  if (N_Block_Ints > 0) {
+    if (!point_test.empty() && int_value(2) != 2) {
+      set_block_error("This numor was made using Point detector in the " + std::string(point_test) + " Instrument");
       return false;
     }
-    header_ints(blocks, num);
+    header_ints(num);
   }
-  read_f(blocks, lines, 1);
-  if (blocks.N_Block_Reals > 0) {
-    for (int i = 0; i < 3; ++i) num.hmin[i] = real_value(blocks, 1 + i);
-    for (int i = 0; i < 5; ++i) num.angles[i] = real_value(blocks, 4 + i);
+  read_f(lines, 1);
+  if (N_Block_Reals > 0) {
+    for (int i = 0; i < 3; ++i) num.hmin[i] = real_value(1 + i);
+    for (int i = 0; i < 5; ++i) num.angles[i] = real_value(4 + i);
     for (int r = 0; r < 3; ++r)
-      for (int c = 0; c < 3; ++c) num.ub[r][c] = real_value(blocks, 9 + 3 * r + c);
-    num.wave = real_value(blocks, 18);
-    for (int i = 0; i < 3; ++i) num.hmax[i] = real_value(blocks, 22 + i);
-    for (int i = 0; i < 3; ++i) num.dh[i] = real_value(blocks, 25 + i);
-    num.aux_real = real_value(blocks, 30);
-    for (int i = 0; i < 3; ++i) num.scans[i] = real_value(blocks, 36 + i);
-    num.preset = real_value(blocks, 39);
-    num.cpl_fact = real_value(blocks, 43);
-    for (int i = 0; i < 5; ++i) num.conditions[i] = real_value(blocks, 46 + i);
+      for (int c = 0; c < 3; ++c) num.ub[r][c] = real_value(9 + 3 * r + c);
+    num.wave = real_value(18);
+    for (int i = 0; i < 3; ++i) num.hmax[i] = real_value(22 + i);
+    for (int i = 0; i < 3; ++i) num.dh[i] = real_value(25 + i);
+    num.aux_real = real_value(30);
+    for (int i = 0; i < 3; ++i) num.scans[i] = real_value(36 + i);
+    num.preset = real_value(39);
+    num.cpl_fact = real_value(43);
+    for (int i = 0; i < 5; ++i) num.conditions[i] = real_value(46 + i);
   }
   return true;
 }
@@ -128,28 +128,28 @@ void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num, Numor_Rea
   num.frame_values = ksx::Array<double, 2>();
   num.counts = ksx::Array<double, 2>();
   std::vector<std::string> lines;
-  Numor_Blocks_Type blocks;
-  if (!detail::open_numor(filename, reader, lines, blocks,
+  detail::Block_Reader_Scope scope(reader);
+  if (!detail::open_numor(filename, reader, lines,
                           " Problems trying to read the Numor for QC5 Instrument in file "))
     return;
   std::string text;
-  read_a(blocks, lines, 1, text, 80);
+  read_a(lines, 1, text, 80);
   if (KSX_String_Utilities::u_case(detail::columns(text, 1, 4)).find("QC5") == std::string::npos) {
     detail::set_error(reader, "This numor does not correspond to QC5 Format");
     return;
   }
-  read_r(blocks, lines, num.numor);
-  if (read_a(blocks, lines, 1, text, 80) > 0) detail::set_instrument_header(text, num.instrm, num.header);
-  if (read_a(blocks, lines, 2, text, 80) > 0) title_and_scan(text, num.title, num.scan_type);
-  read_i(blocks, lines, 1);
-  if (blocks.N_Block_Ints > 0) header_ints(blocks, num);
-  read_f(blocks, lines, 1);
-  if (blocks.N_Block_Reals > 0) {
-    num.wave = real_value(blocks, 18);
-    for (int i = 0; i < 3; ++i) num.scans[i] = real_value(blocks, 36 + i);
-    for (int i = 0; i < 5; ++i) num.conditions[i] = real_value(blocks, 46 + i);
+  read_r(lines, num.numor);
+  if (read_a(lines, 1, text, 80) > 0) detail::set_instrument_header(text, num.instrm, num.header);
+  if (read_a(lines, 2, text, 80) > 0) title_and_scan(text, num.title, num.scan_type);
+  read_i(lines, 1);
+  if (N_Block_Ints > 0) header_ints(num);
+  read_f(lines, 1);
+  if (N_Block_Reals > 0) {
+    num.wave = real_value(18);
+    for (int i = 0; i < 3; ++i) num.scans[i] = real_value(36 + i);
+    for (int i = 0; i < 5; ++i) num.conditions[i] = real_value(46 + i);
   }
-  if (!allocate_frames(num, blocks, lines)) {
+  if (!allocate_frames(num, lines)) {
     detail::set_error(reader, "Problem reading Counts in Frame: " + detail::frame_text(1));
     return;
   }
@@ -157,21 +157,21 @@ void Read_Numor_QC5(std::string_view filename, Powder_Numor_Type& num, Numor_Rea
   num.monitor = 0.0;
   if (num.n_frames < 1) return;
   for (int k = 1; k <= num.n_frames; ++k) {
-    read_f(blocks, lines, k + 1);
-    if (blocks.N_Block_Reals < 1 || blocks.N_Block_Reals != num.n_angles + 3) {
+    read_f(lines, k + 1);
+    if (N_Block_Reals < 1 || N_Block_Reals != num.n_angles + 3) {
       detail::set_error(reader, frame_error(k, "") + " Numor:" + detail::numor_text(num.numor));
       return;
     }
-    frame_column(blocks, num, k, blocks.N_Block_Reals);
+    frame_column(num, k, N_Block_Reals);
     num.time += num.frame_values(1, k);
     num.monitor += num.frame_values(2, k);
     if (Header_Only) return;
-    read_i(blocks, lines, k + 1);
-    if (blocks.N_Block_Ints != num.n_pixels) {
+    read_i(lines, k + 1);
+    if (N_Block_Ints != num.n_pixels) {
       detail::set_error(reader, "Problem reading Counts in Frame: " + detail::frame_text(k));
       return;
     }
-    take_counts(blocks, num, k);
+    take_counts(num, k);
   }
   num.monitor /= num.n_frames;
 }
@@ -186,40 +186,40 @@ void read_sxtal(std::string_view filename, SXTAL_Numor_Type& num, Numor_Reader_T
   num.frame_values = ksx::Array<double, 2>();
   num.counts = ksx::Array<double, 2>();
   std::vector<std::string> lines;
-  Numor_Blocks_Type blocks;
-  if (!detail::open_numor(filename, reader, lines, blocks,
+  detail::Block_Reader_Scope scope(reader);
+  if (!detail::open_numor(filename, reader, lines,
                           " Problems trying to read the Numor for " + std::string(name) + " Instrument in file "))
     return;
   std::string text;
-  read_a(blocks, lines, 1, text, 80);
+  read_a(lines, 1, text, 80);
   if (detail::columns(text, 1, 4).find(name) == std::string::npos) {
     detail::set_error(reader, "This numor does not correspond with " + std::string(name) + " Format");
     return;
   }
-  if (!detail::sxtal_header(blocks, lines, num, point_test ? name : std::string_view(), true)) return;
+  if (!detail::sxtal_header(lines, num, point_test ? name : std::string_view(), true)) return;
   if (Header_Only) return;
-  if (!allocate_frames(num, blocks, lines)) {
+  if (!allocate_frames(num, lines)) {
     detail::set_error(reader, "Problem reading Counts in the Frame: " + detail::frame_text(1));
     return;
   }
   if (num.n_frames < 1) return;
   bool q_scan = false;
   for (int k = 1; k <= num.n_frames; ++k) {
-    read_f(blocks, lines, k + 1);
-    const int n = blocks.N_Block_Reals;
+    read_f(lines, k + 1);
+    const int n = N_Block_Reals;
     const bool bad = check == Check::Strict ? (n < 1 || n != num.n_angles + 3) : (n >= 1 && n <= 3);
     if (bad) {
       detail::set_error(reader, frame_error(k, "the ") + ", Numor:" + detail::numor_text(num.numor));
       return;
     }
-    if (n >= 4 || check == Check::Strict) frame_column(blocks, num, k, n);
+    if (n >= 4 || check == Check::Strict) frame_column(num, k, n);
     if (n >= 6 && check == Check::Lenient) q_scan = true;
-    read_i(blocks, lines, k + 1);
-    if (blocks.N_Block_Ints != num.n_pixels) {
+    read_i(lines, k + 1);
+    if (N_Block_Ints != num.n_pixels) {
       detail::set_error(reader, "Problem reading Counts in the Frame: " + detail::frame_text(k));
       return;
     }
-    take_counts(blocks, num, k);
+    take_counts(num, k);
   }
   if (q_scan) num.scan_type = "q-scan";
 }

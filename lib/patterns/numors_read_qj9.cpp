@@ -11,7 +11,7 @@
 namespace KSX_Instrm_Data {
 
 namespace detail {
-bool sxtal_header(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines,
+bool sxtal_header(const std::vector<std::string>& lines,
                   SXTAL_Numor_Type& num, std::string_view point_test,
                   bool blank_scan_rule);
 }
@@ -120,21 +120,20 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
     count_numor_lines(path, num.header_lines, num.frame_lines, path);
     if (Instrm_Data_Error) return;
     std::vector<std::string> lines;
-    Numor_Blocks_Type blocks;
-    blocks.Reader = &reader;
+    detail::Block_Reader_Scope scope(reader);
     read_lines(u, num.header_lines, &lines);
     const int n = static_cast<int>(lines.size());
-    Count_Numor_Blocks(blocks, lines, n);
-    Locate_Numor_Blocks(blocks, lines, n);
+    Count_Numor_Blocks(lines, n);
+    Locate_Numor_Blocks(lines, n);
     std::string text;
     int nc = 0;
-    Read_A_Block(blocks, lines, detail::block_first(blocks, detail::A_Kind, 1),
-                 detail::block_last(blocks, detail::A_Kind, 1), nc, text, 80);
+    Read_A_Block(lines, detail::block_first(detail::A_Kind, 1),
+                 detail::block_last(detail::A_Kind, 1), nc, text, 80);
     if (detail::columns(text, 1, 4).find("QJ9") == std::string::npos) {
       detail::set_error(reader, "This numor does not match with QJ9 Format");
       return;
     }
-    detail::sxtal_header(blocks, lines, num, {}, false);
+    detail::sxtal_header(lines, num, {}, false);
   }
   if (Header_Only) return;
 
@@ -185,32 +184,31 @@ void Read_Numor_QJ9(std::string_view filename, SXTAL_Numor_Type& num, const std:
       read_lines(u, static_cast<long long>(t - 1) * num.frame_lines, nullptr);
     }
     std::vector<std::string> lines;
-    Numor_Blocks_Type blocks;
-    blocks.Reader = &reader;
+    detail::Block_Reader_Scope scope(reader);
     read_lines(u, num.frame_lines, &lines);
     const int n = static_cast<int>(lines.size());
-    Count_Numor_Blocks(blocks, lines, n);
-    Locate_Numor_Blocks(blocks, lines, n);
-    Read_F_Block(blocks, lines, detail::block_first(blocks, detail::F_Kind, 1),
-                 detail::block_last(blocks, detail::F_Kind, 1));
-    if (blocks.N_Block_Reals < 1 || blocks.N_Block_Reals != num.n_angles + 3) {
+    Count_Numor_Blocks(lines, n);
+    Locate_Numor_Blocks(lines, n);
+    Read_F_Block(lines, detail::block_first(detail::F_Kind, 1),
+                 detail::block_last(detail::F_Kind, 1));
+    if (N_Block_Reals < 1 || N_Block_Reals != num.n_angles + 3) {
       detail::set_error(reader, "Problem reading Time, Monitor, Counts, Angles parameters in the Frame: " +
                         detail::frame_text(t) + ", Numor:" + detail::numor_text(num.numor));
       to_frame_1();
       return;
     }
     for (int r = 1; r <= rows; ++r) {
-      const double v = detail::real_value(blocks, r);
+      const double v = detail::real_value(r);
       num.frame_values(r, i) = (r == 2 || r == 3) ? v : v * 0.001;
     }
-    Read_I_Block(blocks, lines, detail::block_first(blocks, detail::I_Kind, 1),
-                 detail::block_last(blocks, detail::I_Kind, 1));
-    if (blocks.N_Block_Ints != num.n_pixels) {
+    Read_I_Block(lines, detail::block_first(detail::I_Kind, 1),
+                 detail::block_last(detail::I_Kind, 1));
+    if (N_Block_Ints != num.n_pixels) {
       detail::set_error(reader, "Problem reading Counts in the Frame: " + detail::frame_text(t));
       to_frame_1();
       return;
     }
-    for (int p = 1; p <= num.n_pixels; ++p) num.counts(p, i) = blocks.Block_Ints[p - 1];
+    for (int p = 1; p <= num.n_pixels; ++p) num.counts(p, i) = Block_Ints[p - 1];
     last = t;
   }
 }

@@ -20,8 +20,8 @@ void set_error(std::string_view text, std::string_view file) {
 
 void set_error(const Numor_Reader_Type& reader, std::string_view text) { set_error(text, reader.current_file); }
 
-void set_error(const Numor_Blocks_Type& blocks, std::string_view text) {
-  set_error(text, blocks.Reader ? std::string_view(blocks.Reader->current_file) : std::string_view());
+void set_block_error(std::string_view text) {
+  set_error(text, Block_Reader ? std::string_view(Block_Reader->current_file) : std::string_view());
 }
 
 std::string numor_text(int numor) { return fixfmt::I(numor, 6, 6); }
@@ -48,10 +48,7 @@ char separator() {
 #endif
 }
 
-// The block state (counts, lines, texts, reals, integers) is the caller's Numor_Blocks_Type, one
-// per file read, rather than module state that each read would overwrite.
-bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
-                     Numor_Blocks_Type& blocks) {
+bool load_numor_file(std::string_view path, std::vector<std::string>& lines) {
   lines.clear();
   int n = 0;
   KSX_String_Utilities::number_lines(path, n);
@@ -67,8 +64,8 @@ bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
     if (l.size() > 80) l.resize(80);
     if (!l.empty() && l.back() == '\r') l.pop_back();
   }
-  Count_Numor_Blocks(blocks, lines, n);
-  Locate_Numor_Blocks(blocks, lines, n);
+  Count_Numor_Blocks(lines, n);
+  Locate_Numor_Blocks(lines, n);
   return true;
 }
 
@@ -80,47 +77,46 @@ long long image_chars(const std::vector<std::string>& lines, int after) {
 }
 
 bool load_numor_file(std::string_view path, std::vector<std::string>& lines,
-                     Numor_Blocks_Type& blocks, const std::string& problem) {
-  if (load_numor_file(path, lines, blocks)) return true;
-  set_error(blocks, problem + std::string(path));
+                     const std::string& problem) {
+  if (load_numor_file(path, lines)) return true;
+  set_block_error(problem + std::string(path));
   return false;
 }
 
-bool blocks_match(const Numor_Blocks_Type& blocks, const std::array<int, N_Block_Kinds>& pattern) {
-  return std::equal(pattern.begin(), pattern.end(), blocks.Block_Counts.begin());
+bool blocks_match(const std::array<int, N_Block_Kinds>& pattern) {
+  return std::equal(pattern.begin(), pattern.end(), Block_Counts.begin());
 }
 
 bool open_numor(std::string_view filename, Numor_Reader_Type& reader, std::vector<std::string>& lines,
-                Numor_Blocks_Type& blocks, const std::string& problem) {
+                const std::string& problem) {
   reader.current_file = fixfmt::trimmed(filename);
   Instrm_Data_Error = false;
-  blocks.Reader = &reader;
-  return load_numor_file(reader.current_file, lines, blocks, problem);
+  return load_numor_file(reader.current_file, lines, problem);
 }
 
-bool format_matches(const Numor_Reader_Type& reader, const Numor_Blocks_Type& blocks,
+bool format_matches(const Numor_Reader_Type& reader,
                     std::initializer_list<std::array<int, N_Block_Kinds>> patterns, std::string_view instrument) {
   for (const auto& pattern : patterns)
-    if (blocks_match(blocks, pattern)) return true;
+    if (blocks_match(pattern)) return true;
   set_error(reader, "This numor does not correspond with " + std::string(instrument) + " Format");
   return false;
 }
 
-int block_first(const Numor_Blocks_Type& blocks, int k, int j) {
-  const auto& lines = blocks.Block_Lines;
+int block_first(int k, int j) {
+  const auto& lines = Block_Lines;
   if (lines.empty() || j < 1 || j > lines.extent(2)) return 0;
   return lines(k + 1, j, 1);
 }
 
-int block_last(const Numor_Blocks_Type& blocks, int k, int j) {
-  const auto& lines = blocks.Block_Lines;
+int block_last(int k, int j) {
+  const auto& lines = Block_Lines;
   if (lines.empty() || j < 1 || j > lines.extent(2)) return 0;
   return lines(k + 1, j, 2);
 }
 
-double real_value(const Numor_Blocks_Type& blocks, int v) {
-  if (v < 1 || v > static_cast<int>(blocks.Block_Reals.size())) return 0.0;
-  return blocks.Block_Reals[v - 1];
+double real_value(int v) {
+  if (v < 1 || v > static_cast<int>(Block_Reals.size())) return 0.0;
+  return Block_Reals[v - 1];
 }
 
 }  // namespace detail
@@ -145,21 +141,20 @@ std::string_view line_at(const std::vector<std::string>& lines, int i) {
 
 // Common start of the block readers: false (with the error set) when line first is no marker of
 // the kind.
-bool start_block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                 int kind) {
+bool start_block(const std::vector<std::string>& lines, int first, int kind) {
   Instrm_Data_Error = false;
-  blocks.Block_Text.clear();
-  blocks.N_Block_Text = 0;
+  Block_Text.clear();
+  N_Block_Text = 0;
   if (kind == detail::F_Kind) {
-    blocks.Block_Reals.clear();
-    blocks.N_Block_Reals = 0;
+    Block_Reals.clear();
+    N_Block_Reals = 0;
   }
   if (kind == detail::I_Kind || kind == detail::J_Kind) {
-    blocks.Block_Ints.clear();
-    blocks.N_Block_Ints = 0;
+    Block_Ints.clear();
+    N_Block_Ints = 0;
   }
   if (marker_kind(line_at(lines, first)) != kind) {
-    detail::set_error(blocks, " A bad Block Type has been found");
+    detail::set_block_error(" A bad Block Type has been found");
     return false;
   }
   return true;
@@ -172,43 +167,42 @@ std::array<int, 10> count_line(const std::vector<std::string>& lines, int first)
   return v;
 }
 
-// Copies the t text lines after the count line; with check, a line beyond last stops the copy
-// with the error. False when that happened.
-bool copy_text(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-               int last, int t, bool check) {
-  blocks.N_Block_Text = t;
+// Copies the t text lines after the count line into t blank lines; with check, a line beyond
+// last stops the copy with the error. False when that happened.
+bool copy_text(const std::vector<std::string>& lines, int first, int last, int t, bool check) {
+  N_Block_Text = t;
+  if (t > 0) Block_Text.assign(static_cast<std::size_t>(t), std::string());
   for (int i = 1; i <= t; ++i) {
     const int l = first + 1 + i;
     if (check && l > last) {
-      detail::set_error(blocks, "  Impossible to read a line for this block!");
+      detail::set_block_error("  Impossible to read a line for this block!");
       return false;
     }
-    // Text lines beyond the end of the file are not kept.
+    // Text lines beyond the end of the file stay blank.
     if (l > static_cast<int>(lines.size())) break;
-    blocks.Block_Text.emplace_back(line_at(lines, l));
+    Block_Text[static_cast<std::size_t>(i - 1)] = std::string(line_at(lines, l));
   }
   return true;
 }
 
 // Sets the error of a value that is no number; the first such error of a file is also kept by
 // its reader.
-void note_damaged(Numor_Blocks_Type& blocks, const std::string& text) {
-  detail::set_error(blocks, text);
-  if (blocks.Reader && blocks.Reader->damaged_value_text.empty())
-    blocks.Reader->damaged_value_text = Instrm_Data_Error_Text;
+void note_damaged(const std::string& text) {
+  detail::set_block_error(text);
+  if (detail::Block_Reader && detail::Block_Reader->damaged_value_text.empty())
+    detail::Block_Reader->damaged_value_text = Instrm_Data_Error_Text;
 }
 
 // Values of an F, I or J block into values (N of them), p per line in the given line format.
 template <class T>
-bool read_values_block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                       int last, int t, int n, int p, std::string_view fmt, std::vector<T>& values) {
+bool read_values_block(const std::vector<std::string>& lines, int first, int last, int t, int n, int p, std::string_view fmt, std::vector<T>& values) {
   if (n < 1) return true;
-  // The block's lines cannot hold more than p values each: a larger count is a numor cut short.
-  // Its missing values are refused rather than read as 0, which would be summed and normalised
-  // into a pattern that looks measured.
+  // The block's lines cannot hold more than p values each: a larger count is a damaged count
+  // line. Allocated, it could exhaust the memory (a crash); read, its missing values would be 0,
+  // summed and normalised into a pattern that looks measured (a failure reported as success).
   const long long room = static_cast<long long>(p) * std::max(0, last - first);
   if (n > room) {
-    detail::set_error(blocks, " The number of values of a block exceeds what its lines hold");
+    detail::set_block_error(" The number of values of a block exceeds what its lines hold");
     return false;
   }
   values.assign(n, T{});
@@ -225,12 +219,12 @@ bool read_values_block(Numor_Blocks_Type& blocks, const std::vector<std::string>
     // A real value that is not finite (an infinity or NaN) is refused with its line.
     const int st = fixfmt::read_finite_values(line_at(lines, l), fmt, targets);
     if (st == fixfmt::Read_Not_Finite) {
-      note_damaged(blocks, " A value of the block at line " + std::to_string(l) + " is not a finite number");
+      note_damaged(" A value of the block at line " + std::to_string(l) + " is not a finite number");
       return false;
     }
     // A field that is no number (a count "1x0") would leave this and every later value at zero.
     if (st == fixfmt::Read_Bad_Integer || st == fixfmt::Read_Bad_Real) {
-      note_damaged(blocks, " A value of the block at line " + std::to_string(l) + " is not a number");
+      note_damaged(" A value of the block at line " + std::to_string(l) + " is not a number");
       return false;
     }
     std::copy(got.begin(), got.end(), values.begin() + pos);
@@ -288,8 +282,7 @@ void Alloc_SXTAL_Numors(int n, std::optional<int> n_pixels, std::optional<int> n
   for (auto& num : numors) Init_SXTAL_Numor(num, n_angles, n_pixels, n_frames);
 }
 
-void Count_Numor_Blocks(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int n) {
-  auto& Block_Counts = blocks.Block_Counts;
+void Count_Numor_Blocks(const std::vector<std::string>& lines, int n) {
   Block_Counts.fill(0);
   n = std::min(n, static_cast<int>(lines.size()));
   for (int i = 1; i <= n; ++i) {
@@ -298,9 +291,7 @@ void Count_Numor_Blocks(Numor_Blocks_Type& blocks, const std::vector<std::string
   }
 }
 
-void Locate_Numor_Blocks(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int n) {
-  const auto& Block_Counts = blocks.Block_Counts;
-  auto& Block_Lines = blocks.Block_Lines;
+void Locate_Numor_Blocks(const std::vector<std::string>& lines, int n) {
   Block_Lines = ksx::Array<int, 3>();
   n = std::min(n, static_cast<int>(lines.size()));
   const int m = *std::max_element(Block_Counts.begin(), Block_Counts.end());
@@ -328,25 +319,21 @@ void Locate_Numor_Blocks(Numor_Blocks_Type& blocks, const std::vector<std::strin
   }
 }
 
-void Read_R_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                  int last, int& numor, int& extra) {
-  numor = 0;
-  extra = 0;
-  if (!start_block(blocks, lines, first, detail::R_Kind)) return;
+void Read_R_Block(const std::vector<std::string>& lines, int first, int last, int& numor, int& extra) {
+  if (!start_block(lines, first, detail::R_Kind)) return;
   const auto v = count_line(lines, first);
-  if (!copy_text(blocks, lines, first, last, v[1], true)) return;
+  if (!copy_text(lines, first, last, v[1], true)) return;
   numor = v[0];
   extra = v[2];
 }
 
-void Read_A_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                  int last, int& n_chars, std::string& text, std::size_t text_len) {
+void Read_A_Block(const std::vector<std::string>& lines, int first, int last, int& n_chars, std::string& text, std::size_t text_len) {
   text.clear();
   n_chars = 0;
-  if (!start_block(blocks, lines, first, detail::A_Kind)) return;
+  if (!start_block(lines, first, detail::A_Kind)) return;
   const auto v = count_line(lines, first);
   const int t = std::max(v[1], 0);
-  copy_text(blocks, lines, first, last, t, true);
+  copy_text(lines, first, last, t, true);
   n_chars = v[0];
   if (n_chars <= 0) return;
   const int nl = (n_chars + 79) / 80;
@@ -357,12 +344,10 @@ void Read_A_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lin
   if (text.size() > text_len) text.resize(text_len);
 }
 
-void Read_S_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                  int last, int& s1, int& s2, int& s3, int& s4, int& s6) {
-  s1 = s2 = s3 = s4 = s6 = 0;
-  if (!start_block(blocks, lines, first, detail::S_Kind)) return;
+void Read_S_Block(const std::vector<std::string>& lines, int first, int last, int& s1, int& s2, int& s3, int& s4, int& s6) {
+  if (!start_block(lines, first, detail::S_Kind)) return;
   const auto v = count_line(lines, first);
-  if (!copy_text(blocks, lines, first, last, v[4], true)) return;
+  if (!copy_text(lines, first, last, v[4], true)) return;
   s1 = v[0];
   s2 = v[1];
   s3 = v[2];
@@ -370,48 +355,43 @@ void Read_S_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lin
   s6 = v[5];
 }
 
-void Read_F_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                  int last) {
-  if (!start_block(blocks, lines, first, detail::F_Kind)) return;
+void Read_F_Block(const std::vector<std::string>& lines, int first, int last) {
+  if (!start_block(lines, first, detail::F_Kind)) return;
   const auto v = count_line(lines, first);
   const int t = std::max(v[1], 0);
-  copy_text(blocks, lines, first, last, t, false);
-  if (!read_values_block(blocks, lines, first, last, t, v[0], 5, "(5e16.8)", blocks.Block_Reals)) return;
-  blocks.N_Block_Reals = std::max(v[0], 0);
+  copy_text(lines, first, last, t, false);
+  if (!read_values_block(lines, first, last, t, v[0], 5, "(5e16.8)", Block_Reals)) return;
+  N_Block_Reals = v[0];
 }
 
 namespace {
-void read_int_block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                    int last, int kind) {
-  if (!start_block(blocks, lines, first, kind)) return;
+void read_int_block(const std::vector<std::string>& lines, int first, int last, int kind) {
+  if (!start_block(lines, first, kind)) return;
   auto v = count_line(lines, first);
   if (kind == detail::J_Kind) v[8] = v[9] = 0;
   const int t = std::max(v[1], 0);
-  copy_text(blocks, lines, first, last, t, false);
-  auto& ints = blocks.Block_Ints;
-  const bool ok = kind == detail::I_Kind ? read_values_block(blocks, lines, first, last, t, v[0], 10, "(10i8)", ints)
-                                         : read_values_block(blocks, lines, first, last, t, v[0], 8, "(8i10)", ints);
-  if (ok) blocks.N_Block_Ints = std::max(v[0], 0);
+  copy_text(lines, first, last, t, false);
+  auto& ints = Block_Ints;
+  const bool ok = kind == detail::I_Kind ? read_values_block(lines, first, last, t, v[0], 10, "(10i8)", ints)
+                                         : read_values_block(lines, first, last, t, v[0], 8, "(8i10)", ints);
+  if (ok) N_Block_Ints = v[0];
 }
 }  // namespace
 
-void Read_I_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                  int last) {
-  read_int_block(blocks, lines, first, last, detail::I_Kind);
+void Read_I_Block(const std::vector<std::string>& lines, int first, int last) {
+  read_int_block(lines, first, last, detail::I_Kind);
 }
 
-void Read_J_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                  int last) {
-  read_int_block(blocks, lines, first, last, detail::J_Kind);
+void Read_J_Block(const std::vector<std::string>& lines, int first, int last) {
+  read_int_block(lines, first, last, detail::J_Kind);
 }
 
-void Read_V_Block(Numor_Blocks_Type& blocks, const std::vector<std::string>& lines, int first,
-                  int last) {
-  if (!start_block(blocks, lines, first, detail::V_Kind)) return;
+void Read_V_Block(const std::vector<std::string>& lines, int first, int last) {
+  if (!start_block(lines, first, detail::V_Kind)) return;
   // Every line after the marker up to the block's last line is a text line.
   for (int l = first + 1; l <= last && l <= static_cast<int>(lines.size()); ++l)
-    blocks.Block_Text.emplace_back(line_at(lines, l));
-  blocks.N_Block_Text = static_cast<int>(blocks.Block_Text.size());
+    Block_Text.emplace_back(line_at(lines, l));
+  N_Block_Text = static_cast<int>(Block_Text.size());
 }
 
 }  // namespace KSX_Instrm_Data

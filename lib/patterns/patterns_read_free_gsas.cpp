@@ -24,10 +24,13 @@ void Read_Pattern_Free(int unit, Diffraction_Pattern& pattern) {
   // The heading lines are records of 180 characters; the counts are read from whole lines, since
   // a line cut at 180 characters would lose or split counts and shift the points after them.
   pl::Unit_Source in(unit);
+  // The words of a heading line are split at tabs and commas as at blanks: a grid line written
+  // with tabs or commas, read as one word, would be a text line, and the first line of counts
+  // would be taken for the grid (a failure reported as success).
   pl::Free_Options options;
   options.heading_width = 180;
   options.tsamp_on_text_lines = true;
-  options.title_keeps_leading_blanks = true;
+  options.library_title_rules = true;
   options.grid_rules = true;
   const pl::Layout_Result r = pl::read_free_format(in, options);
   const pl::Layout_Failure& f = r.failure;

@@ -79,7 +79,7 @@ void Read_Pattern_QA7(int unit, Diffraction_Pattern& pattern) {
   pl::Unit_Source in(unit, 180);
   // A file whose end line leaves no point is refused at that line: a pattern without points
   // would end the read as a success with nothing read (a failure reported as success).
-  const auto r = pl::read_qa7(in, pl::Read_Rules{.one_line_capacity = true});
+  const auto r = pl::read_qa7(in, pl::Read_Rules{.one_line_capacity = true, .end_line_as_pairs = true});
   if (refused(r, in, no_points(r.failure) ? Npts_Msg : Instr_Msg)) return;
   pattern.title = r.title;
   clear_header_values(pattern);
@@ -174,7 +174,9 @@ void Read_Pattern_HRPT(int unit, Diffraction_Pattern& pattern) {
   pl::Unit_Source in(unit, 180);
   // A line after the counts that does not read as ten numbers is no block of deviations. A file
   // that ends within the counts is refused at its end: the counts not read left at 0 with
-  // variance 0 would pass a damaged file for a pattern (a failure reported as success).
+  // variance 0 would pass a damaged file for a pattern (a failure reported as success). A line
+  // of ten numbers written apart from their columns is read as those numbers: read in the
+  // columns, several of them would run into one value without a word.
   auto r = pl::read_count_sigma_blocks(in, true, {}, Any_Step);
   const auto& f = r.failure;
   const char* text = no_points(f)                 ? " Number of points too low! check your instr parameter!"

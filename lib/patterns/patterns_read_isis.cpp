@@ -41,7 +41,7 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
   pl::Layout_Failure bad_line;
   pl::Layout_Result failed_bank;
   std::vector<int> lines_not_read;  // the failing bank's and those after it
-  if (pl::read_tof_multibank_heading(source, heading)) {
+  if (pl::read_tof_multibank_heading(source, heading, true)) {
     std::string next = heading.first_bank_line;
     // The terminating line is a point of |x|, y and sigma below 0.1; RALF data also end a bank at
     // a blank line, in other data a blank line cannot be read.

@@ -117,11 +117,16 @@ void Read_Pattern_JCP(int unit, Diffraction_Pattern& pattern) {
   Reset_Pattern_Error();
   common_start(pattern);
   pattern.constant_step = false;
-  pl::Unit_Source in(unit);
-  // (F9.3,1X,5F11.3): a blank field reads as 0.
-  const pl::Layout_Result r = pl::parse_jcp(in, {.blank_fields_zero = true});
+  pl::Unit_Source in(unit, 132);
+  // (F9.3,1X,5F11.3): a blank field reads as 0. The first line is the title.
+  const pl::Panalytical_Scan r = pl::parse_jcp(in, {.blank_fields_zero = true, .first_line_title = true});
   pattern.title = first_line(r);
+  // The range and the step that the header does not give stay as the pattern held them.
+  const double xmin = pattern.xmin, xmax = pattern.xmax, step = pattern.step;
   take_scan(r, in, pattern, " Error reading a profile JCP-DATA file: end of file");
+  if (!r.first_x) pattern.xmin = xmin;
+  if (!r.last_x) pattern.xmax = xmax;
+  if (!r.step_size) pattern.step = step;
 }
 
 void Read_Pattern_UDF(int unit, Diffraction_Pattern& pattern) {

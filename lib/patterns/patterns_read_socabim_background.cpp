@@ -34,7 +34,8 @@ void set_uxd_error(const pl::Layout_Failure& f, const std::string& file) {
       return detail::set_error(f.key == "data" ? Instr_Msg : Mode_Msg, file, f.line);
     case C::Bad_Value:
       // A header value after "=" that is not a number: the header is not one of this mode.
-      if (f.detail == "the value of the keyword is not a number") return detail::set_error(Mode_Msg, file, f.line);
+      if (f.detail == "the value of the keyword is not a number" || f.key == "_STEPCOUNT")
+        return detail::set_error(Mode_Msg, file, f.line);
       return detail::set_error(" Error on Socabim UXD Intensity file: " + f.detail, file, f.line);
     default:
       return detail::set_error(Instr_Msg, file, f.line);

@@ -26,7 +26,10 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& pattern) {
   pattern.scat_var.clear();
   pl::Unit_Source in(unit, 180);
   const pl::XY_Sigma_Result r =
-      pl::read_xy_sigma(in, {.zero_point_before_ten = true, .plain_first_line_title = true, .any_inter_code = true});
+      pl::read_xy_sigma(in, {.zero_point_before_ten = true,
+                             .plain_first_line_title = true,
+                             .any_inter_code = true,
+                             .temp_unread_zero = true});
   const pl::Layout_Result& d = r.data;
   const pl::Layout_Failure& f = d.failure;
   auto fail = [&](std::string_view text) { detail::set_error(text, in.file(), f.line); };
@@ -41,7 +44,9 @@ void Read_Pattern_XYSigma(int unit, Diffraction_Pattern& pattern) {
       [[fallthrough]];
     default: return fail(" Error reading");
   }
-  pattern.title = cut(d.title, 180);
+  // The first line as it stands, unless a TITLE keyword gave the title.
+  const bool first_line = !d.header.empty() && d.title == pl::trimmed(d.header.front());
+  pattern.title = cut(first_line ? fixfmt::trimmed(d.header.front()) : d.title, 180);
   if (!r.scat_var.empty()) pattern.scat_var = r.scat_var;
   if (!r.legend_y.empty()) pattern.legend_y = r.legend_y;
   if (d.t_sample) pattern.t_sample = pattern.t_setting = *d.t_sample;

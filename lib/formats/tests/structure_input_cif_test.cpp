@@ -333,7 +333,7 @@ TEST(StructureInputCifFixtures, AnisotropicRowsFindTheirAtoms) {
       {"labels sharing four characters", {"Fe10", "Fe105", "Fe1"},
        {{"Fe105", 0.05}, {"Fe10", 0.01}}, {0.01, 0.05, 0}},
       {"only the longer label has a row", {"C10", "C101"}, {{"C101", 0.03}}, {0, 0.03}},
-      {"case of the label", {"c10", "C101"}, {{"C10", 0.02}, {"c101", 0.04}}, {0.02, 0.04}},
+      {"labels are compared with their case", {"c10", "C101"}, {{"C10", 0.02}, {"c101", 0.04}}, {0, 0}},
       {"rows with four-character labels", {"C101A", "N201B", "O1"},
        {{"N201", 0.06}, {"C101", 0.07}, {"O1", 0.08}}, {0.07, 0.06, 0.08}},
       {"a whole label wins over four characters", {"C1012", "C101", "C1013"},

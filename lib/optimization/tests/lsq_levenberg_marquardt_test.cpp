@@ -151,6 +151,42 @@ TEST(LevenbergMarquardt, ImproperInputPrintCallsAndStops) {
   EXPECT_EQ(nfev, 3);
 }
 
+// Arrays smaller than the sizes passed: the minimiser gives x and fvec their sizes, and the
+// factorisation, the solve and the parameter routine return without touching arrays that cannot
+// hold the sizes (the published steps would reach beyond them).
+TEST(LevenbergMarquardt, ArraysSmallerThanTheSizesAreNotOverrun) {
+  const Problem p = lsq_problems::problems()[0];
+  LSQ::Lmder_Fcn fcn = [&](int, int, const Vec& x, Vec& f, ksx::Matrix<double>& J, int& iflag) {
+    if (iflag == 1) p.residuals(x, f);
+    if (iflag == 2) p.jacobian(x, J);
+  };
+  Vec x = {p.x0[0]}, f;
+  ksx::Matrix<double> fjac;
+  std::vector<int> ipvt;
+  int info = 0, nfev = 0, njev = 0;
+  LSQ::lmder(fcn, 2, 2, x, f, fjac, 1e-7, 1e-7, 0, 1000, 1, 100, 0, info, nfev, njev, ipvt);
+  EXPECT_EQ(x.size(), 2u);
+  EXPECT_EQ(f.size(), 2u);
+  EXPECT_EQ(ipvt.size(), 2u);
+  EXPECT_GT(info, 0);
+
+  ksx::Matrix<double> a(2, 2);
+  a.fill(3.0);
+  const ksx::Matrix<double> a0 = a;
+  std::vector<int> piv = {1, 2};
+  Vec rdiag, acnorm, sol, sdiag;
+  LSQ::qrfac(3, 2, a, true, piv, rdiag, acnorm);
+  EXPECT_EQ(a, a0);
+  EXPECT_TRUE(rdiag.empty());
+  LSQ::qrsolv(3, a, piv, {1, 1}, {1, 1}, sol, sdiag);
+  EXPECT_TRUE(sol.empty());
+  double par = 0.5;
+  LSQ::lmpar(2, a, {1}, {1, 1}, {1, 1}, 1.0, par, sol, sdiag);
+  EXPECT_EQ(par, 0.5);
+  EXPECT_TRUE(sol.empty());
+  EXPECT_EQ(a, a0);
+}
+
 TEST(LevenbergMarquardt, DifferenceStepAndTooSmallTolerances) {
   // epsfcn = 0: the step is sqrt(2^-23) |x(j)|, or sqrt(2^-23) where x(j) = 0.
   LSQ::Lmdif_Fcn sq = [](int, int, const Vec& x, Vec& f, int&) {

@@ -132,8 +132,12 @@ inline std::vector<Case> xrdml_cases() {
   {
     Case c = read_by_every_program("XRDML 2.x counts with attenuation");
     c.file_name = "scan_v2.xrdml";
-    // The refinement program reads start and end positions and an intensities list only.
+    // The refinement program reads start and end positions and an intensities list only; the
+    // library's reader (and graviel-2006 that reads through it) wants the kAlpha2 line right
+    // after the kAlpha1 line and an intensities element.
     c.tavrel_ins = layout_cases::Not_Read;
+    c.lib_mode = "";
+    c.graviel2006_format = layout_cases::Not_Read;
     c.text = v2("        <xrd:counts unit=\"counts\">16 25 36 49 64</xrd:counts>\n");
     c.npts = 5;
     c.points = {{0, 20.0, 16.0, 4.0}, {2, 20.05, 36.0 * 100.5, 6.0 * 100.5}, {4, 20.1, 64.0, 8.0}};

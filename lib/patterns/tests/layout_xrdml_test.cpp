@@ -163,15 +163,16 @@ TEST(LayoutXrdml, ByteOrderMarkAndUtf16) {
   EXPECT_EQ(c.result.failure.line, 0);
 }
 
-// The library's reader keeps variances: an attenuated count c with factor a has variance c a^2;
-// it keeps the common counting time, and a damaged scan is told at the case's line.
+// The library's reader keeps variances |y| and leaves the counting time as it was; a damaged scan
+// is told at the case's line.
 TEST(LayoutXrdml, LibraryRecordOfTheCases) {
   for (const layout_cases::Case& c : layout_cases::xrdml_cases()) {
     SCOPED_TRACE(c.name);
     const std::string path = pattern_tests::write_file("lib_" + c.file_name, c.text);
     dp::Diffraction_Pattern p;
     if (c.lib_mode.empty()) {
-      // Without the two wavelengths and their ratio the scan is refused, as at the end of the file.
+      // Without the kAlpha1, kAlpha2 and ratio lines in their order, or without an intensities
+      // element, the scan is refused at the end of the file.
       dp::Read_Diffraction_Pattern(path, p, "PANALYTICAL");
       EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
       continue;
@@ -186,7 +187,7 @@ TEST(LayoutXrdml, LibraryRecordOfTheCases) {
       EXPECT_NEAR(p.sigma[i], pt.sigma * pt.sigma, 1e-6);
     }
     EXPECT_DOUBLE_EQ(p.wavelength1, c.wavelength1.value_or(0.0));
-    EXPECT_DOUBLE_EQ(p.count_time, c.count_time.value_or(0.0));
+    EXPECT_DOUBLE_EQ(p.count_time, 0.0);
     for (const layout_cases::Damaged& d : c.damaged) {
       SCOPED_TRACE(d.name);
       const std::string bad = pattern_tests::write_file("lib_bad_" + c.file_name, d.text);

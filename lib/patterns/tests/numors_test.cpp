@@ -49,109 +49,130 @@ TEST(NumorRecords, InitialiserAllocatesOnlyWithFramesAndPositiveSizes) {
 // ---- Blocks ----
 
 TEST(NumorBlocks, CountsAndTableOfAFile) {
-  Numor_Blocks_Type b;
   const auto lines = join({r_block(1), a_block("x"), a_block("y"), s_block(), f_block({1}), f_block({2}),
                            f_block({3}), f_block({4}), f_block({5}), f_block({6}), int_block('J', {1, 2})});
-  Count_Numor_Blocks(b, lines, static_cast<int>(lines.size()));
-  EXPECT_EQ(b.Block_Counts, (std::array<int, 7>{1, 2, 1, 6, 0, 1, 0}));
-  Locate_Numor_Blocks(b, lines, static_cast<int>(lines.size()));
-  EXPECT_EQ(b.Block_Lines.extent(2), 6);
+  Count_Numor_Blocks(lines, static_cast<int>(lines.size()));
+  EXPECT_EQ(Block_Counts, (std::array<int, 7>{1, 2, 1, 6, 0, 1, 0}));
+  Locate_Numor_Blocks(lines, static_cast<int>(lines.size()));
+  EXPECT_EQ(Block_Lines.extent(2), 6);
   // Two F blocks in a row: the first ends before the second marker; the J block ends the file.
-  EXPECT_EQ(b.Block_Lines(4, 1, 2) + 1, b.Block_Lines(4, 2, 1));
-  EXPECT_EQ(b.Block_Lines(6, 1, 2), static_cast<int>(lines.size()));
+  EXPECT_EQ(Block_Lines(4, 1, 2) + 1, Block_Lines(4, 2, 1));
+  EXPECT_EQ(Block_Lines(6, 1, 2), static_cast<int>(lines.size()));
   // A marker followed by other characters is still a marker.
   std::vector<std::string> l2 = {"RRRRRRRRRRabc"};
-  Count_Numor_Blocks(b, l2, 1);
-  EXPECT_EQ(b.Block_Counts[0], 1);
+  Count_Numor_Blocks(l2, 1);
+  EXPECT_EQ(Block_Counts[0], 1);
 }
 
 TEST(NumorBlocks, ValuesOfFIAndJBlocks) {
-  Numor_Blocks_Type b;
   auto lines = f_block(ramp(12)).lines;
-  Read_F_Block(b, lines, 1, static_cast<int>(lines.size()));
-  ASSERT_EQ(b.N_Block_Reals, 12);
-  EXPECT_DOUBLE_EQ(b.Block_Reals[10], 11.0);
-  EXPECT_DOUBLE_EQ(b.Block_Reals[11], 12.0);
+  Read_F_Block(lines, 1, static_cast<int>(lines.size()));
+  ASSERT_EQ(N_Block_Reals, 12);
+  EXPECT_DOUBLE_EQ(Block_Reals[10], 11.0);
+  EXPECT_DOUBLE_EQ(Block_Reals[11], 12.0);
   // Only two of the three data lines: the last line's two values land at 6 and 7.
   lines.pop_back();
   lines.back() = fixfmt::E(6, 16, 8) + fixfmt::E(7, 16, 8) + fixfmt::E(8, 16, 8);
-  Read_F_Block(b, lines, 1, static_cast<int>(lines.size()));
-  EXPECT_DOUBLE_EQ(b.Block_Reals[5], 6.0);
-  EXPECT_DOUBLE_EQ(b.Block_Reals[6], 7.0);
-  EXPECT_DOUBLE_EQ(b.Block_Reals[7], 0.0);
+  Read_F_Block(lines, 1, static_cast<int>(lines.size()));
+  EXPECT_DOUBLE_EQ(Block_Reals[5], 6.0);
+  EXPECT_DOUBLE_EQ(Block_Reals[6], 7.0);
+  EXPECT_DOUBLE_EQ(Block_Reals[7], 0.0);
 
   auto j = int_block('J', {1, 2, 3, 4, 5, 6, 7, 8, 9}).lines;
-  Read_J_Block(b, j, 1, static_cast<int>(j.size()));
-  ASSERT_EQ(b.N_Block_Ints, 9);
-  EXPECT_EQ(b.Block_Ints[8], 9);
+  Read_J_Block(j, 1, static_cast<int>(j.size()));
+  ASSERT_EQ(N_Block_Ints, 9);
+  EXPECT_EQ(Block_Ints[8], 9);
   auto i0 = int_block('I', {}).lines;
-  Read_I_Block(b, i0, 1, 2);
-  EXPECT_EQ(b.N_Block_Ints, 0);
-  EXPECT_TRUE(b.Block_Ints.empty());
+  Read_I_Block(i0, 1, 2);
+  EXPECT_EQ(N_Block_Ints, 0);
+  EXPECT_TRUE(Block_Ints.empty());
   // A real that is not finite is refused with its line.
   auto nan_block = f_block(ramp(12)).lines;
   nan_block[3] = fixfmt::E(6, 16, 8) + std::string(13, ' ') + "NaN";
   Reset_Instrm_Data_Error();
-  Read_F_Block(b, nan_block, 1, static_cast<int>(nan_block.size()));
+  Read_F_Block(nan_block, 1, static_cast<int>(nan_block.size()));
   EXPECT_TRUE(Instrm_Data_Error);
   EXPECT_EQ(Instrm_Data_Error_Text, " A value of the block at line 4 is not a finite number");
-  EXPECT_EQ(b.N_Block_Reals, 0);
+  EXPECT_EQ(N_Block_Reals, 0);
   // The wrong kind of block.
   Reset_Instrm_Data_Error();
-  Read_F_Block(b, j, 1, static_cast<int>(j.size()));
+  Read_F_Block(j, 1, static_cast<int>(j.size()));
   EXPECT_TRUE(Instrm_Data_Error);
   EXPECT_EQ(Instrm_Data_Error_Text, " A bad Block Type has been found");
   // A count larger than the block's lines can hold is refused, not allocated.
   std::vector<std::string> huge = {marker('I'), count_line({99999999, 0}), "       1"};
-  Read_I_Block(b, huge, 1, 3);
+  Read_I_Block(huge, 1, 3);
   EXPECT_TRUE(Instrm_Data_Error);
-  EXPECT_EQ(b.N_Block_Ints, 0);
+  EXPECT_EQ(N_Block_Ints, 0);
 }
 
 TEST(NumorBlocks, TextsOfAAndRBlocks) {
-  Numor_Blocks_Type b;
   auto a = a_block(std::string(80, 'x') + std::string(80, 'y')).lines;
   int n = 0;
   std::string text;
-  Read_A_Block(b, a, 1, static_cast<int>(a.size()), n, text, 1024);
+  Read_A_Block(a, 1, static_cast<int>(a.size()), n, text, 1024);
   EXPECT_EQ(n, 160);
   EXPECT_EQ(text, std::string(80, 'x') + "\n" + std::string(80, 'y') + "\n");
   // Three announced text lines, two present.
   std::vector<std::string> r = {marker('R'), count_line({7, 3, 0}), "one", "two"};
   int numor = 0, extra = 0;
-  Read_R_Block(b, r, 1, 4, numor, extra);
+  Read_R_Block(r, 1, 4, numor, extra);
   EXPECT_EQ(Instrm_Data_Error_Text, "  Impossible to read a line for this block!");
-  EXPECT_EQ(b.N_Block_Text, 3);
-  EXPECT_EQ(b.Block_Text.size(), 2u);
+  EXPECT_EQ(N_Block_Text, 3);
+  // Three blank text lines, the two of the block copied into them.
+  EXPECT_EQ(Block_Text, (std::vector<std::string>{"one", "two", ""}));
+  EXPECT_EQ(numor, 0);
+  // The outs of an R or S block are set from its count line only: a block that fails keeps
+  // what they held.
+  numor = 11;
+  extra = 12;
+  Read_R_Block(r, 2, 4, numor, extra);
+  EXPECT_EQ(Instrm_Data_Error_Text, " A bad Block Type has been found");
+  EXPECT_EQ(numor, 11);
+  EXPECT_EQ(extra, 12);
+  int s1 = 1, s2 = 2, s3 = 3, s4 = 4, s6 = 6;
+  Read_S_Block(r, 1, 4, s1, s2, s3, s4, s6);
+  EXPECT_EQ(Instrm_Data_Error_Text, " A bad Block Type has been found");
+  EXPECT_EQ(s6, 6);
+  // A count below 1 is kept as the block's count, with no values.
+  std::vector<std::string> neg = {marker('I'), count_line({-3, 0})};
+  Read_I_Block(neg, 1, 2);
+  EXPECT_EQ(N_Block_Ints, -3);
+  EXPECT_TRUE(Block_Ints.empty());
+  Reset_Instrm_Data_Error();
 }
 
-// Two files' blocks read in turn, each into its own record: the second leaves the first's
-// table and values as they were.
-TEST(NumorBlocks, EachRecordKeepsItsOwnBlocks) {
+// The block state is the module's: counting and locating a second file replace the first
+// file's table, and each block reader replaces only what its kind fills (the text lines, and the
+// reals of an F block or the integers of an I or J block), so the values of the last F block stay
+// while a J block is read after it.
+TEST(NumorBlocks, ModuleStateHoldsTheLastFileAndBlocks) {
   const auto one = join({r_block(1), f_block(ramp(12)), int_block('J', {1, 2, 3})});
   const auto two = join({r_block(2), a_block("x"), f_block({5}), f_block({6})});
-  Numor_Blocks_Type first, second;
-  Count_Numor_Blocks(first, one, static_cast<int>(one.size()));
-  Locate_Numor_Blocks(first, one, static_cast<int>(one.size()));
-  Read_F_Block(first, one, first.Block_Lines(4, 1, 1), first.Block_Lines(4, 1, 2));
-  Read_J_Block(first, one, first.Block_Lines(6, 1, 1), first.Block_Lines(6, 1, 2));
-  const Numor_Blocks_Type kept = first;
-  ASSERT_EQ(kept.N_Block_Reals, 12);
-  ASSERT_EQ(kept.N_Block_Ints, 3);
+  Count_Numor_Blocks(one, static_cast<int>(one.size()));
+  Locate_Numor_Blocks(one, static_cast<int>(one.size()));
+  Read_F_Block(one, Block_Lines(4, 1, 1), Block_Lines(4, 1, 2));
+  Read_J_Block(one, Block_Lines(6, 1, 1), Block_Lines(6, 1, 2));
+  EXPECT_EQ(N_Block_Reals, 12);
+  EXPECT_DOUBLE_EQ(Block_Reals[11], 12.0);
+  EXPECT_EQ(N_Block_Ints, 3);
+  EXPECT_EQ(Block_Ints, (std::vector<int>{1, 2, 3}));
 
-  Count_Numor_Blocks(second, two, static_cast<int>(two.size()));
-  Locate_Numor_Blocks(second, two, static_cast<int>(two.size()));
-  Read_F_Block(second, two, second.Block_Lines(4, 2, 1), second.Block_Lines(4, 2, 2));
-  EXPECT_EQ(second.Block_Counts, (std::array<int, 7>{1, 1, 0, 2, 0, 0, 0}));
-  EXPECT_EQ(second.N_Block_Reals, 1);
-  EXPECT_DOUBLE_EQ(second.Block_Reals[0], 6.0);
-
-  EXPECT_EQ(first.Block_Counts, kept.Block_Counts);
-  EXPECT_EQ(first.Block_Lines, kept.Block_Lines);
-  EXPECT_EQ(first.Block_Reals, kept.Block_Reals);
-  EXPECT_EQ(first.Block_Ints, kept.Block_Ints);
-  EXPECT_EQ(first.N_Block_Reals, 12);
-  EXPECT_EQ(first.N_Block_Ints, 3);
+  Count_Numor_Blocks(two, static_cast<int>(two.size()));
+  Locate_Numor_Blocks(two, static_cast<int>(two.size()));
+  EXPECT_EQ(Block_Counts, (std::array<int, 7>{1, 1, 0, 2, 0, 0, 0}));
+  EXPECT_EQ(Block_Lines.extent(2), 2);
+  EXPECT_EQ(Block_Lines(6, 1, 1), 0);
+  Read_F_Block(two, Block_Lines(4, 2, 1), Block_Lines(4, 2, 2));
+  EXPECT_EQ(N_Block_Reals, 1);
+  EXPECT_EQ(Block_Reals, (std::vector<double>{6.0}));
+  // The integers of the first file's J block are left as they were.
+  EXPECT_EQ(Block_Ints, (std::vector<int>{1, 2, 3}));
+  // A file without a marker line leaves no table.
+  const std::vector<std::string> none = {"plain"};
+  Count_Numor_Blocks(none, 1);
+  Locate_Numor_Blocks(none, 1);
+  EXPECT_TRUE(Block_Lines.empty());
 }
 
 // ---- Readers by instrument ----
@@ -400,6 +421,25 @@ struct Env_Guard {
   }
   std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
+
+// Before the environment or the program sets them, the root and the scratch directory hold the
+// institute's start value, and an instrument folder asked for then is sought under it.
+TEST(DataTree, StartValuesOfTheDirectories) {
+  Reset_Data_Directories();
+  const std::string start = "c:\\diffraction_Windows\\ostreldata\\";
+  EXPECT_EQ(Data_Dir, start);
+  EXPECT_EQ(Temp_Dir, start);
+  EXPECT_FALSE(Data_Dir_Exists);
+  EXPECT_FALSE(Temp_Dir_Exists);
+  EXPECT_TRUE(Instrm_Dir.empty());
+  EXPECT_TRUE(Uncompress_Command.empty());
+  Set_Instrm_Directory(std::nullopt, "QJ9");
+  EXPECT_TRUE(Instrm_Data_Error);
+  const std::string sep(1, fs::path::preferred_separator);
+  EXPECT_EQ(Instrm_Data_Error_Text, "The INSTRM directory: '" + start + "data" + sep + "QJ9" + sep + "' doesn't exist");
+  EXPECT_TRUE(Instrm_Dir.empty());
+  Reset_Instrm_Data_Error();
+}
 
 TEST(DataTree, DirectoriesFromTheEnvironment) {
   const fs::path root = pattern_tests::scratch() / "tree env";

@@ -267,6 +267,16 @@ TEST(MultiPattern, IsisBanks) {
   EXPECT_DOUBLE_EQ(ps[0].xmax, 2.0);
   EXPECT_DOUBLE_EQ(ps[0].step, 3.0);
 
+  // Heading lines other than fac_y are comments: an instrument line, a run number and a TEMP2
+  // without their numbers read nothing and fail nothing.
+  npat = 7;
+  dp::Read_Pattern_Multi(write_file("head.isis", "t\nInstrument: HRPD\nRun number : HRPD none\nTEMP2 warm\nfac_y 1.0\n"
+                                                 "BANK 1\n1 10 1\n2 10 1\n"),
+                         ps, npat, "ISIS");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(npat, 1);
+  EXPECT_DOUBLE_EQ(ps[0].y[1], 10.0);
+
   npat = 1;
   dp::Read_Pattern_Multi(write_file("two.isis", two), ps, npat, "ISIS");
   EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, wrong number of patterns !");
@@ -363,6 +373,17 @@ TEST(FormatRules, FreeFormatGridTitleAndTemperature) {
   p = read_text("title.dat", "TSAMP = 295\n10 1 20  Sample B  \n" + counts_lines(11, 2.0), std::nullopt);
   EXPECT_EQ(p.title, " Sample B");
   EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
+  // The end of the third number is where its text first stands in the line: the end 10 stands
+  // first in the start 0.10, and the title begins two columns after it.
+  p = read_text("title.dat", "t\n0.10 0.1 10 Sample\n" + counts_lines(100, 2.0), std::nullopt);
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 100);
+  EXPECT_EQ(p.title, "0.1 10 Sample");
+  // A grid line written with a tab and a comma is the grid line, not a text line.
+  p = read_text("tabs.dat", "t\n10\t1,20\n" + counts_lines(11, 2.0) + "1 2 3 4 5 6 7 8 9 10 11 12\n", std::nullopt);
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 11);
+  EXPECT_DOUBLE_EQ(p.xmax, 20.0);
   // TSAMP counts only on a text line of at least three words: not on the grid line, not alone
   // with its value.
   p = read_text("tsamp.dat", "Sample C\n10 1 20 TSAMP 77.5\n" + counts_lines(11, 2.0), std::nullopt);
@@ -422,6 +443,10 @@ TEST(FormatRules, InstrumentLayouts) {
   EXPECT_EQ(p.npts, 10);
   EXPECT_DOUBLE_EQ(p.sigma[0], 300.0);  // 300 * 2 / 2
   EXPECT_DOUBLE_EQ(p.monitor, 20000.0);
+  // The marker line is read as a line of ten pairs: pairs that cannot be read fail there.
+  read_text("qa7.dat", head + line1 + line1 + fixfmt::I(0, 2) + fixfmt::F(-1000, 6, 0) + "  end of data\n", "QA7");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, check your instr parameter!");
+  EXPECT_EQ(dp::Pattern_Error_Line, 7);
   // A marker on the first or second data line leaves no point: refused at the marker's line.
   for (const std::string& data : {line1 + marker, marker}) {
     read_text("qa7.dat", head + data, "QA7");
@@ -438,6 +463,14 @@ TEST(FormatRules, InstrumentLayouts) {
   EXPECT_EQ(dp::Pattern_Error_Line, 5);
   read_text("qa7.dat", wide, "QA7");
   EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, check your instr parameter!");
+
+  // HRPT counts written apart from their columns are read as the numbers written.
+  p = read_text("hrpt.dat", "t\nu\n5 0.1 6.9\n1 2 3 4 5 6 7 8 9 10\n11 12 13 14 15 16 17 18 19 20\n", "HRPT");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 20);
+  EXPECT_DOUBLE_EQ(p.y[1], 2.0);
+  EXPECT_DOUBLE_EQ(p.y[19], 20.0);
+  EXPECT_DOUBLE_EQ(p.sigma[19], 20.0);
 
   // K53 without deviations: variances scaled by monitor / normaliser.
   p = read_text("k53.dat", "t\n2\n3\n! c\n3 10 20 0 2000 1000\n1 1 3\n5 6 7\n", "K53");
@@ -533,9 +566,59 @@ TEST(FormatRules, SocabimData) {
   p = read_text("g.uxd", "_2THETA=10\n_STEPSIZE=0.5\n_STEPCOUNT=-3\n_COUNTS\n1 2 3\n", "SOCABIM");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.y.size(), 301u);
+  // Lines that begin "2THETA " or "_TEMPERATURE" are no keywords of this reader.
+  p = read_text("i.uxd", "_2THETA=5\n2THETA 10\n_TEMPERATURE=warm\n_STEPSIZE=1\n_COUNTS\n1 2 3\n", "SOCABIM");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.xmin, 5.0);
+  // A step count that is no whole number is a header of another mode.
+  read_text("j.uxd", "_2THETA=5\n_STEPSIZE=1\n_STEPCOUNT=2.5\n_COUNTS\n1 2 3\n", "SOCABIM");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error on Socabim UXD Intensity file, check your mode parameter!");
+  // After a data keyword holding "=", the next line is passed over, and for the count blocks a
+  // further one when that line holds "=" too; not so for _CPS.
+  p = read_text("k.uxd", "_2THETA=5\n_STEPSIZE=1\n_COUNTS = 3\ncolumns = 1\nnames\n1 2 3\n", "SOCABIM");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 3);
+  p = read_text("l.uxd", "_2THETA=5\n_STEPSIZE=1\n_STEPTIME=1\n_CPS = 3\ncolumns = 1\n1 2 3\n", "SOCABIM");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 3);
+  // The file ends among blank lines after that line: no data line.
+  read_text("m.uxd", "_2THETA=5\n_STEPSIZE=1\n_COUNTS = 3\n\n\n", "SOCABIM");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error on Socabim UXD Intensity file, check your instr parameter!");
+  read_text("m.uxd", "_2THETA=5\n_STEPSIZE=1\n_COUNTS = 3\n", "SOCABIM");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error on Socabim UXD Intensity file, check your mode parameter!");
+  // Separated lines with a 2-theta field take as many fields as the first line had separators,
+  // after the 2-theta field, before the rest of the line.
+  p = read_text("n.uxd", "_2THETA=5\n_STEPSIZE=1\n_2THETACOUNTS\n5\t1\n6\t2\t3\n", "SOCABIM");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 3);
+  EXPECT_DOUBLE_EQ(p.y[2], 3.0);
+  // A separated field that cannot be read ends the data without a point of its own.
+  p = read_text("o.uxd", "_2THETA=5\n_STEPSIZE=1\n_COUNTS\n1;2\n3;x\n", "SOCABIM");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 3);
   // A start beyond 160 degrees without a step count leaves a grid of no point: not allocated.
   read_text("h.uxd", "_2THETA=170\n_STEPSIZE=0.5\n_COUNTS\n1 2 3\n", "SOCABIM");
   EXPECT_EQ(dp::Pattern_Error_Text, " Attempt to allocate Diffraction_Pattern with 0-dimension ");
+}
+
+// XYSIGMA: a TEMP line without a number in columns 5 to 80 sets both temperatures to 0; the
+// first line is the title as it stands, leading blanks kept.
+TEST(FormatRules, XysigmaTempLineAndFirstLineTitle) {
+  std::string pts;
+  for (int i = 0; i < 3; ++i) pts += fixfmt::F(10 + 0.1 * i, 10, 3) + fixfmt::F(100, 10, 2) + " 1.0\n";
+  for (const std::string& temp : {std::string("TEMP warm"), "TEMP" + std::string(80, ' ') + "300.0"}) {
+    SCOPED_TRACE(temp);
+    dp::Diffraction_Pattern p;
+    p.t_sample = 7.0;
+    dp::Read_Diffraction_Pattern(write_file("t.xys", "XYDATA\nTITLE T\n" + temp + "\n\n\n\n" + pts), p, "XYSIGMA");
+    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+    EXPECT_EQ(p.npts, 3);
+    EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
+    EXPECT_DOUBLE_EQ(p.t_setting, 0.0);
+  }
+  const auto p = read_text("p.xys", "  A plain title\n" + pts, "XYSIGMA");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.title, "  A plain title");
 }
 
 TEST(FormatRules, XysigmaHeaderAndResampling) {
@@ -665,11 +748,11 @@ TEST(FormatRules, ValuesThatAreNotFiniteAreRefusedAtTheirLine) {
       {"K53", ".dat", "1\n2\n3\n4 0 0 0 1 1\n1 1 4\n1 2 INF 4\n", 6, "INF"},
       {"PANALYTICAL", ".csv", "No. of points,2\n[Scan points]\nAngle,Intensity\n10.0,1\n10.5,nan\n", 5, "nan"},
       {"PANALYTICAL", ".xrdml",
-       "<a><kAlpha1 unit=\"Angstrom\">1.54</kAlpha1><kAlpha2 unit=\"Angstrom\">1.544</kAlpha2><x/>"
-       "<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n<positions axis=\"2Theta\" unit=\"deg\">"
-       "<startPosition>10</startPosition><endPosition>11</endPosition></positions>\n"
+       "<a>\n<kAlpha1 unit=\"Angstrom\">1.54</kAlpha1>\n<kAlpha2 unit=\"Angstrom\">1.544</kAlpha2>\n<x/>\n"
+       "<ratioKAlpha2KAlpha1>0.5</ratioKAlpha2KAlpha1>\n<positions axis=\"2Theta\" unit=\"deg\">\n"
+       "<startPosition>10</startPosition>\n<endPosition>11</endPosition></positions>\n"
        "<intensities unit=\"counts\">1 nan 3</intensities></a>\n",
-       3, "nan"},
+       9, "nan"},
   };
   int k = 0;
   for (const auto& c : cases) {
@@ -724,24 +807,131 @@ TEST(FormatRules, PanalyticalDetails) {
                 "## NPOINTS= 900\n## END=\n", "PANALYTICAL");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.npts, 2);
-  // XRDML: intensities written over several lines are all read (the document is parsed whole).
-  std::string split = pl::xrdml(s);
-  split.replace(split.find(' ', split.find("<intensities") + 30), 1, "\n      ");
-  p = read_text("s.xrdml", split, "PANALYTICAL");
+}
+
+// JCP: the first line is the title alone, cut as every line to 132 characters; a range the
+// header does not give stays as the pattern held it.
+TEST(FormatRules, JcpTitleLineAndRangeNotGiven) {
+  const std::string title = "## NPOINTS= 900 " + std::string(130, 't');
+  dp::Diffraction_Pattern p;
+  p.xmin = 5.0;
+  p.xmax = 6.0;
+  dp::Read_Diffraction_Pattern(write_file("t.jcp", title + "\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n"
+                                                   "   10.000      1.000      2.000\n## END=\n"),
+                               p, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 2);
+  EXPECT_EQ(p.title, title.substr(0, 132));
+  EXPECT_DOUBLE_EQ(p.xmin, 5.0);
+  EXPECT_DOUBLE_EQ(p.xmax, 6.0);
+  EXPECT_DOUBLE_EQ(p.step, 1.0);
+  EXPECT_DOUBLE_EQ(p.x[1], 11.0);
+  // A first line "## END=" is the title, not the end of the data.
+  p = read_text("e.jcp", "## END=\n## FIRSTX= 10\n## LASTX= 11\n## DELTAX= 1\n## NPOINTS= 2\n## XYDATA= X++<Y..Y>\n"
+                "   10.000      1.000      2.000\n## END=\n", "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.title, "## END=");
+  EXPECT_DOUBLE_EQ(p.xmin, 10.0);
+  EXPECT_DOUBLE_EQ(p.xmax, 11.0);
+}
+
+// XRDML is searched line by line: the kAlpha1 line, the kAlpha2 line right after it, the ratio
+// two lines further (another layout searches again from the next line), the 2Theta positions,
+// their start and end, then the intensities line; the step spreads the range over the values.
+TEST(FormatRules, XrdmlSearchedLineByLine) {
+  const auto s = pl::peak_source(30);
+  const std::string whole = pl::xrdml(s);
+  dp::Diffraction_Pattern p;
+  p.title = "kept";
+  p.constant_step = false;
+  p.count_time = 7.0;
+  dp::Read_Diffraction_Pattern(write_file("w.xrdml", whole), p, "PANALYTICAL");
   ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_EQ(p.npts, 30);
-  EXPECT_DOUBLE_EQ(p.y[29], s.y[29]);
-  EXPECT_DOUBLE_EQ(p.wavelength2, 1.544426);
-  // XRDML: the wavelengths are found by name, also where another element stands between them.
-  std::string x = pl::xrdml(s);
-  x.replace(x.find("   <kAlpha2"), 0, "   <other/>\n");
-  p = read_text("x.xrdml", x, "PANALYTICAL");
-  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
   EXPECT_DOUBLE_EQ(p.wavelength1, 1.540598);
   EXPECT_DOUBLE_EQ(p.wavelength2, 1.544426);
+  EXPECT_DOUBLE_EQ(p.ratio21, 0.5);
+  EXPECT_DOUBLE_EQ(p.step, (p.xmax - p.xmin) / 29);
+  EXPECT_DOUBLE_EQ(p.x[29], p.xmin + 29 * p.step);
+  EXPECT_DOUBLE_EQ(p.y[29], s.y[29]);
+  EXPECT_DOUBLE_EQ(p.sigma[29], std::abs(s.y[29]));
+  EXPECT_FALSE(p.constant_step);
+  EXPECT_DOUBLE_EQ(p.count_time, 7.0);
+
+  // Another element between kAlpha1 and kAlpha2: no later pair fits, the end of the file is met.
+  std::string apart = whole;
+  apart.replace(apart.find("   <kAlpha2"), 0, "   <other/>\n");
+  read_text("a.xrdml", apart, "PANALYTICAL");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
+  // The ratio not two lines after kAlpha2: the search goes on and takes the later set that fits.
+  std::string later = whole;
+  later.replace(later.find("   <kBeta"), 0, "   <other/>\n");
+  later.replace(later.find("  <scan>"), 0,
+                "   <kAlpha1 unit=\"Angstrom\">1.7889960</kAlpha1>\n   <kAlpha2 unit=\"Angstrom\">1.7928350</kAlpha2>\n"
+                "   <kBeta/>\n   <ratioKAlpha2KAlpha1>0.25</ratioKAlpha2KAlpha1>\n");
+  p = read_text("l.xrdml", later, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_DOUBLE_EQ(p.wavelength1, 1.788996);
+  EXPECT_DOUBLE_EQ(p.ratio21, 0.25);
+  // The start position on the positions line itself is not seen: the next one is taken.
+  std::string same = whole;
+  const std::string positions = "<positions axis=\"2Theta\" unit=\"deg\">";
+  same.replace(same.find(positions) + positions.size(), 0, "<startPosition>1.0</startPosition>");
+  p = read_text("p.xrdml", same, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_NEAR(p.xmin, s.xmin, 1e-4);
+  // One intensity: no step to divide (0), the point at the start position.
+  std::string one = whole.substr(0, whole.find("<intensities unit=\"counts\">") + 27) + "55</intensities>\n";
+  p = read_text("o.xrdml", one, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 1);
+  EXPECT_EQ(p.step, 0.0);
+  EXPECT_DOUBLE_EQ(p.x[0], p.xmin);
+  EXPECT_DOUBLE_EQ(p.y[0], 55.0);
+  // Without the intensities element, and with an intensity that is no number: the end-of-file error.
+  read_text("n.xrdml", whole.substr(0, whole.find("    <intensities")), "PANALYTICAL");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
+  std::string word = whole;
+  word.replace(word.find("<intensities unit=\"counts\">") + 27, 0, "x1 ");
+  read_text("b.xrdml", word, "PANALYTICAL");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
   read_text("y.xrdml", "<a><b>", "PANALYTICAL");
   EXPECT_EQ(dp::Pattern_Error_Text, " Error reading a profile XRDML-DATA file: end of file");
   EXPECT_EQ(dp::Pattern_Error_Line, 1);
+}
+
+// Intensities that a line-by-line reading of the tag's line would drop or misread without a word
+// are all read: values on the lines after the tag's line, values beyond a line's record length,
+// and values set apart by tabs; the step spreads the range over all of them.
+TEST(FormatRules, XrdmlIntensitiesAreAllRead) {
+  const auto s = pl::peak_source(30);
+  std::string split = pl::xrdml(s);
+  split.replace(split.find(' ', split.find("<intensities") + 30), 1, "\n      ");
+  auto p = read_text("s.xrdml", split, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 30);
+  EXPECT_DOUBLE_EQ(p.y[29], s.y[29]);
+  EXPECT_NEAR(p.x[29], s.xmax(), 1e-4);
+
+  std::string tabs = pl::xrdml(s);
+  const std::size_t from = tabs.find("<intensities");
+  for (std::size_t k = tabs.find(' ', from + 30); k < tabs.find("</intensities>"); k = tabs.find(' ', k)) tabs[k] = '\t';
+  p = read_text("t.xrdml", tabs, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  EXPECT_EQ(p.npts, 30);
+  EXPECT_DOUBLE_EQ(p.y[29], s.y[29]);
+
+  // 60000 intensities of "12345": 359999 characters on one line.
+  std::string wide = pl::xrdml(s);
+  const std::size_t a = wide.find("<intensities unit=\"counts\">") + 27;
+  std::string values = "12345";
+  for (int i = 1; i < 60000; ++i) values += " 12345";
+  wide.replace(a, wide.find("</intensities>") - a, values);
+  p = read_text("v.xrdml", wide, "PANALYTICAL");
+  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+  ASSERT_EQ(p.npts, 60000);
+  EXPECT_DOUBLE_EQ(p.y[59999], 12345.0);
+  EXPECT_NEAR(p.x[59999], s.xmax(), 1e-4);
 }
 
 // CSV header values that cannot be read leave their fields as they were; without a point count
