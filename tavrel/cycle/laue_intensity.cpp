@@ -365,7 +365,8 @@ void Incident_Spectrum_Interpolate(job::Refinement_Job& J, int p, int i, int ph,
         set_pattern_deriv(J, 41 + i0, p, u * inv);
       }
     } else {
-      Write_Message(J, "  Error in Incident_Spectrum_Interpolate");
+      file_units::write_line(file_units::Stdout_Unit, "  Error in Incident_Spectrum_Interpolate");
+      file_units::flush(file_units::Stdout_Unit);
       flux = 1.0;
     }
   }

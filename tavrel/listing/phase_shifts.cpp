@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "math/ksx_math_general.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cell_sigmas.h"
@@ -56,10 +57,22 @@ std::string rpa_num(double v, int w, int d) {
   return s;
 }
 
-// Cell volume from the reciprocal-metric coefficients A..F and its variance through their
-// covariance (slots 6..11, multipliers and RJAC), so that constrained and correlated metric
-// parameters count as they are refined.
-void volume_and_variance(job::Refinement_Job& J, const Slot_Ref& s, double& vol, double& var) {
+// Cell volume V = a b c sqrt(1 - cos2(alpha) - cos2(beta) - cos2(gamma) + 2 cos cos cos) of the
+// listed cell constants.
+double cell_volume(const std::array<double, 6>& cell) {
+  const double ca = KSX_Math_General::cosd_dp(cell[3]), cb = KSX_Math_General::cosd_dp(cell[4]),
+               cg = KSX_Math_General::cosd_dp(cell[5]);
+  return cell[0] * cell[1] * cell[2] * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+}
+
+// Variance of the cell volume through the covariance of the reciprocal-metric coefficients A..F
+// (slots 6..11, multipliers and RJAC). The sum (sa2/a2 + sb2/b2 + sc2/c2) V2 is the propagation
+// for independent lengths only: on a cell whose lengths are one refined parameter (cubic,
+// tetragonal, hexagonal) it gives sqrt(3) a2 sa for V = a3 where its own derivation gives 3 a2 sa,
+// and it drops the correlations and the refined angles; so the variance is the first-order
+// propagation through the covariance (a plainly wrong deviation otherwise).
+void volume_variance(job::Refinement_Job& J, const Slot_Ref& s, double& var) {
+  double vol = 0.0;
   std::array<double, 6> c{}, g{};
   std::array<int, 6> n{};
   std::array<double, 6> m{};
@@ -250,6 +263,10 @@ void update_slots(const Phase_Step& c, Listing_Call& call) {
               " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
       else if (j == 16 && pv && v < 0.0)
         clamp(0.0001, 1.0, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
+      // "Fixed to previous value": the value before the shift. Where the limits box set the value
+      // (a limit, or the parameter's applied shift) value - shift is a value the parameter never
+      // held, outside the box and not the one the warning says (a plainly wrong result); without
+      // the box the two are the same.
       if (tof && J.Control.Res(p) == 0 && j == 47 && v < 0.0)
         clamp(before, 0.0,
               " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
@@ -402,15 +419,17 @@ void derive_cell(const Phase_Step& c) {
   }
   t.Cell = cell;
   t.Cell_Sigma = sig;
-  double vol = 0.0, var = 0.0;
-  volume_and_variance(J, s, vol, var);
-  J.Control.Phase_Volume_Stats(ph, 1, p) = vol;
+  double var = 0.0;
+  volume_variance(J, s, var);
+  J.Control.Phase_Volume_Stats(ph, 1, p) = cell_volume(cell);
   J.Control.Phase_Volume_Stats(ph, 2, p) = var;
   J.Control.Phase_Volume_Stats(ph, 3, p) = t.Sigma[1] * t.Sigma[1];
   KSX_Crystal_Metrics::Cell_Type& ct = J.Control.Phase_Cells(ph);
   KSX_Crystal_Metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ct,
                                         std::string("A"));
-  // Shifts that leave no cell are said; the metrics of the cell before them are kept.
+  // Shifts that leave no cell leave the record's matrices without numbers, which every later
+  // structure factor uses: said, else the run would go on to a result of no meaning and end as a
+  // success without a word.
   if (KSX_Crystal_Metrics::Crys_Error)
     Write_Message(J, " => The cell of phase " + std::to_string(ph) + " after the shifts is no cell:" +
                          KSX_Crystal_Metrics::Crys_Error_Text);

@@ -271,6 +271,7 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
     for (int s = 41; s <= 43; ++s) n.push_back(job::Job().Control.Pattern_Params.Num(s, 1));
     return n;
   };
+  std::string shown;  // what the call wrote to standard output
   const std::vector<Edge_Case> cases = {
       {"without models only extinction and no Lorentz factor",
        [](int, std::array<double, 3>&, double&) { job::Job().Control.Inc_Spect(1) = 0; },
@@ -319,7 +320,7 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
          auto& current_job = job::Job();
          EXPECT_DOUBLE_EQ(current_job.Cycle.Laue_Obs_Flux[1], 0.7);
          EXPECT_NEAR(current_job.Arrays.DERIV(current_job.Control.Pattern_Params.Num(43, 1)), 1.0 / 0.7, 1e-12);
-         EXPECT_FALSE(console_has(console, "Error in Incident_Spectrum_Interpolate"));
+         EXPECT_EQ(shown, "");
        }},
       {"just beyond the histogram",
        [&](int, std::array<double, 3>&, double& lambda) {
@@ -330,7 +331,9 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
        },
        [&](int) {
          EXPECT_EQ(job::Job().Cycle.Laue_Obs_Flux[1], 1.0);
-         EXPECT_TRUE(console_has(console, "Error in Incident_Spectrum_Interpolate"));
+         // The line goes to standard output alone, as it is, not through the message service.
+         EXPECT_EQ(shown, "  Error in Incident_Spectrum_Interpolate\n");
+         EXPECT_FALSE(console_has(console, "Error in Incident_Spectrum_Interpolate"));
        }},
       {"reflection 000 keeps the base factor",
        [](int, std::array<double, 3>& hr, double&) { hr = {0.0, 0.0, 0.0}; },
@@ -353,7 +356,9 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
     double lambda = J.Arrays.REFS(obs, 5, 1);
     c.setup(obs, hr, lambda);
     for (int r = 1; r <= J.Control.Nref_Par; ++r) J.Arrays.DERIV(r) = 0.0;
+    ::testing::internal::CaptureStdout();
     Incident_Spectrum_Interpolate(J, 1, obs, 1, hr, J.Arrays.REFS(obs, 4, 1), lambda, 50.0, 1);
+    shown = ::testing::internal::GetCapturedStdout();
     c.check(obs);
   }
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "symmetry/ksx_crystal_metrics.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
@@ -416,6 +417,90 @@ TEST_F(Listing, TransformingBackgroundCoefficientsStayInRange) {
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(17, 1), 3.0);
   EXPECT_EQ(Clamped_Parameters(J.Listing.Current_Listing), std::vector<int>{1});
   EXPECT_NE(file("t.sum").find("0.99990"), std::string::npos);
+}
+
+// The volume is a b c sqrt(1 - cos2 - cos2 - cos2 + 2 cos cos cos) of the listed constants;
+// for independent lengths its variance is (sa2/a2 + sb2/b2 + sc2/c2) V2.
+TEST_F(Listing, VolumeOfTheListedCellAndItsVarianceForIndependentLengths) {
+  auto& J = job::Job();
+  Captured_Console console;
+  pbso4_model();
+  J.Control.NCY = 1;
+  J.Control.Refined_Count = J.Control.Nref_Par = 3;
+  const double a = 8.5, b = 5.4, c = 6.9;
+  // An orthorhombic cell whose alpha lies within 2e-5 degrees of 90: listed as 90.
+  const double metric[6] = {1.0 / (a * a), 1.0 / (b * b), 1.0 / (c * c), 1.0e-8, 0.0, 0.0};
+  for (int i = 0; i < 6; ++i) {
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Cell + i, 1) = metric[i];
+    J.Control.Phase_Pattern_Params.Num(1, Slot_Cell + i, 1) = i < 3 ? i + 1 : 0;
+    J.Control.Phase_Pattern_Params.Code(1, Slot_Cell + i, 1) = i < 3 ? 1.0 : 0.0;
+  }
+  for (int n = 1; n <= 3; ++n) J.Arrays.RJAC(n, n) = 1.0e-14 * n;
+  List_Atom_Shifts(J, 1, 0);
+  const double V = a * b * c;
+  EXPECT_EQ(J.Control.Cell_Constants(1, 4, 1), 90.0);
+  EXPECT_NEAR(J.Control.Phase_Volume_Stats(1, 1, 1), V, 1e-9);
+  double rel = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const double s = J.Listing.Phase_Tables.Cell_Sigma[static_cast<std::size_t>(i)];
+    const double len = J.Control.Cell_Constants(1, i + 1, 1);
+    rel += s * s / (len * len);
+  }
+  ASSERT_GT(rel, 0.0);
+  EXPECT_NEAR(J.Control.Phase_Volume_Stats(1, 2, 1), rel * V * V, 1e-6 * rel * V * V);
+}
+
+// Shifts that leave metric coefficients of no cell are said.
+TEST_F(Listing, ShiftsThatLeaveNoCellAreSaid) {
+  auto& J = job::Job();
+  Captured_Console console;
+  pbso4_model();
+  J.Control.NCY = 9;
+  for (int i = 0; i < 3; ++i) J.Control.Phase_Pattern_Params.Value(1, Slot_Cell + i, 1) = 0.01;
+  // Coefficients of a metric that is not positive definite: angles that close no cell.
+  const double cross[3] = {-0.04, -0.03, 0.025};
+  for (int i = 3; i < 6; ++i) J.Control.Phase_Pattern_Params.Value(1, Slot_Cell + i, 1) = cross[i - 3];
+  List_Atom_Shifts(J, 1, 0);
+  // Without the line the run would go on with a volume of no number and a cell record that is
+  // no cell, silently.
+  EXPECT_TRUE(std::isnan(J.Control.Phase_Volume_Stats(1, 1, 1)));
+  EXPECT_TRUE(console.has_line(" => The cell of phase 1 after the shifts is no cell:" +
+                               KSX_Crystal_Metrics::Crys_Error_Text));
+}
+
+// A negative T.O.F. sigma-1 returns to the value it had before the shift, also where the limits
+// box set it to its lower limit (value - shift would be a value it never held).
+TEST_F(Listing, TofSigma1ReturnsToItsValueBeforeTheShift) {
+  auto& J = job::Job();
+  Captured_Console console;
+  struct Case {
+    int nre;
+    double start, vx, expect;
+  };
+  for (const Case c : {Case{0, 0.5, -3.0, 0.5}, Case{1, 0.5, -3.0, 0.5}}) {
+    pbso4_model();
+    J.Control.NCY = 9;
+    J.Control.Uni(1) = 1;
+    J.Control.Res(1) = 0;
+    J.Control.Nre = c.nre;
+    J.Control.Refined_Count = J.Control.Nref_Par = 1;
+    J.Arrays.IANA.fill(0);
+    J.Arrays.NUMPAR(1) = c.nre;
+    J.Arrays.VLIM1(1) = -1.0;
+    J.Arrays.VLIM2(1) = 10.0;
+    J.Control.Phase_Pattern_Params.Num(1, 4, 1) = 1;
+    J.Control.Phase_Pattern_Params.Code(1, 4, 1) = 1.0;
+    J.Control.Phase_Pattern_Params.Value(1, 4, 1) = c.start;
+    J.Arrays.VX(1) = c.vx;
+    List_Atom_Shifts(J, 1, 0);
+    EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 4, 1), c.expect) << "box " << c.nre;
+    EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 4, 1), 0.5) << "box " << c.nre;
+    EXPECT_TRUE(console.has_line(
+        " =>  WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2"));
+  }
+  J.Control.Uni(1) = 0;
+  J.Control.Nre = 0;
+  J.Arrays.NUMPAR(1) = 0;
 }
 
 TEST_F(Listing, CubicVolumeDeviationCountsTheConstrainedLengths) {
