@@ -427,9 +427,9 @@ void derive_cell(const Phase_Step& c) {
   KSX_Crystal_Metrics::Cell_Type& ct = J.Control.Phase_Cells(ph);
   KSX_Crystal_Metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ct,
                                         std::string("A"));
-  // Shifts that leave no cell leave the record's matrices without numbers, which every later
-  // structure factor uses: said, else the run would go on to a result of no meaning and end as a
-  // success without a word.
+  // Shifts that leave no cell leave a record that is no cell (the metrics of the cell before them
+  // beside the constants and matrices of the new one) and a volume of no number: said, else the
+  // run would go on to results of no meaning and end as a success without a word.
   if (KSX_Crystal_Metrics::Crys_Error)
     Write_Message(J, " => The cell of phase " + std::to_string(ph) + " after the shifts is no cell:" +
                          KSX_Crystal_Metrics::Crys_Error_Text);
