@@ -686,9 +686,14 @@ void listing_header(Flip_Evaluation& e) {
     put(Unit::Listing, " => Flipping Ratios (I+/I-):");
     put(Unit::Listing, "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
     if (J.Control.Hkl(e.p) == 2) {
-      J.Status.Run_Error = false;
-      Open_Run_File(J, 8, e.p, 1);
-      if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
+      // The final output opens the pattern's .hkl before its phases and leaves it open: the file
+      // then holds the lines of the phases before this one, which a new file would destroy. It is
+      // written on; a new one is opened only where none is open.
+      if (!file_units::is_connected(Unit::Hkl)) {
+        J.Status.Run_Error = false;
+        Open_Run_File(J, 8, e.p, 1);
+        if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
+      }
       put(Unit::Hkl, " => Flipping Ratios (I+/I-):");
       put(Unit::Hkl, "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
     }
@@ -946,7 +951,6 @@ void close_final_files(Flip_Evaluation& e, int progress) {
     J.Cycle.Fourier_Merge_Lines.clear();
     Close_Result_File(J, Unit::Fou);
   }
-  if (e.flip && J.Control.Hkl(p) == 2 && file_units::is_connected(Unit::Hkl)) Close_Result_File(J, Unit::Hkl);
   if (e.bad_open) Close_Result_File(J, 77);
   if (J.Control.Prf(p) != 0) Close_Result_File(J, Unit::Prf);
 }

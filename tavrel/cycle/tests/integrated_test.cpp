@@ -1004,10 +1004,24 @@ TEST(IntegratedAgreement, FlippingRatioFactorsAndTheirFile) {
                      std::to_string(100.0 * A2).substr(0, 5)),
             std::string::npos)
       << out;
-  // The flipping-ratio file: the heading and one line per reflection.
+  // The flipping-ratio file: the heading and one line per reflection; it stays open.
+  ASSERT_TRUE(file_units::is_connected(Unit::Hkl));
+  file_units::close(Unit::Hkl);
   const auto hkl = tavrel::testing::lines_of(tavrel::testing::read_file("job.hkl"));
   ASSERT_EQ(hkl.size(), 2u + Hkl.size());
   EXPECT_EQ(hkl[0], " => Flipping Ratios (I+/I-):");
+  // A .hkl already open (the final output's, with the lines of the phases before) is written on,
+  // not replaced.
+  ASSERT_EQ(file_units::open(Unit::Hkl, "job.hkl", file_units::Mode::Replace), file_units::IO_OK);
+  file_units::write_line(Unit::Hkl, "   1   0   0 an earlier phase");
+  ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
+  Calc_Rfactors_Flip(J, 1, 1, 1, 1, chi2);
+  file_units::close(Unit::Listing);
+  file_units::close(Unit::Hkl);
+  const auto both = tavrel::testing::lines_of(tavrel::testing::read_file("job.hkl"));
+  ASSERT_EQ(both.size(), 3u + Hkl.size());
+  EXPECT_EQ(both[0], "   1   0   0 an earlier phase");
+  EXPECT_EQ(both[1], " => Flipping Ratios (I+/I-):");
 }
 
 TEST(SimulatedInt, WrittenFileReadsBackWithItsSatellites) {
