@@ -407,7 +407,6 @@ void derive_cell(const Phase_Step& c) {
       cell[su(i)] = 120.0;
   }
   const bool hex_axes = fl.Laue >= 8 && fl.Laue <= 12;
-  if (hex_axes) sig[3] = sig[4] = sig[5] = 0.0;
   for (int i = 0; i < 6; ++i) {
     t.Cell_Change[su(i)] = cell[su(i)] - J.Control.Cell_Constants(ph, i + 1, p);
     J.Control.Cell_Constants(ph, i + 1, p) = cell[su(i)];
@@ -434,7 +433,7 @@ void derive_cell(const Phase_Step& c) {
     Write_Message(J, " => The cell of phase " + std::to_string(ph) + " after the shifts is no cell:" +
                          KSX_Crystal_Metrics::Crys_Error_Text);
   ct.cell_len_std = {sig[0], sig[1], sig[2]};
-  ct.cell_ang_std = {sig[3], sig[4], sig[5]};
+  ct.cell_ang_std = hex_axes ? std::array<double, 3>{0.0, 0.0, 0.0} : std::array<double, 3>{sig[3], sig[4], sig[5]};
 }
 
 // 7. The listing blocks: the profile, integrated-intensity, shape and vector parameters.

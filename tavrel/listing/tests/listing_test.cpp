@@ -45,6 +45,16 @@ TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
   EXPECT_DOUBLE_EQ(v, 1.1);
   EXPECT_DOUBLE_EQ(sigma, 0.03);
   EXPECT_DOUBLE_EQ(J.Arrays.VALX(1), 1.1);
+  // A negative diagonal gives the deviation of its modulus, without a word.
+  call.Listed = true;
+  J.Arrays.RJAC(1, 1) = -9.0e-4;
+  double u = 1.0;
+  Shift_Value(J, u, 1, -2.0, 0.5, shift, sigma, call);
+  EXPECT_DOUBLE_EQ(sigma, 0.06);
+  EXPECT_DOUBLE_EQ(u, 0.8);
+  J.Arrays.RJAC(1, 1) = 9.0e-4;
+  file_units::flush(Unit::Listing);
+  EXPECT_EQ(file("t.out").find("negative variance"), std::string::npos);
   double w = 2.0;  // second occurrence with multiplier -1 moves the other way, no new record
   Shift_And_Record(J, w, 1, -1.0, 0.5, shift, sigma, call);
   EXPECT_DOUBLE_EQ(w, 1.9);
@@ -448,6 +458,32 @@ TEST_F(Listing, VolumeOfTheListedCellAndItsVarianceForIndependentLengths) {
   }
   ASSERT_GT(rel, 0.0);
   EXPECT_NEAR(J.Control.Phase_Volume_Stats(1, 2, 1), rel * V * V, 1e-6 * rel * V * V);
+}
+
+// On hexagonal axes only a and c are recorded, and the cell record gets no angle deviations;
+// the listed deviations are those of the cell.
+TEST_F(Listing, HexagonalAxesRecordTheLengthsOnly) {
+  auto& J = job::Job();
+  Captured_Console console;
+  pbso4_model();
+  J.Control.NCY = 1;
+  J.Control.Phase_Flags(1).Laue = 8;
+  J.Control.Refined_Count = J.Control.Nref_Par = 4;
+  for (int i = 0; i < 4; ++i) {
+    J.Control.Phase_Pattern_Params.Num(1, Slot_Cell + i, 1) = i + 1;
+    J.Control.Phase_Pattern_Params.Code(1, Slot_Cell + i, 1) = 1.0;
+    J.Arrays.RJAC(i + 1, i + 1) = 1.0e-12;
+  }
+  J.Arrays.VALX(2) = J.Arrays.VALX(4) = -7.0;
+  List_Atom_Shifts(J, 1, 0);
+  EXPECT_NEAR(J.Arrays.VALX(1), J.Control.Cell_Constants(1, 1, 1), 1e-12);
+  EXPECT_NEAR(J.Arrays.VALX(3), J.Control.Cell_Constants(1, 3, 1), 1e-12);
+  EXPECT_NE(J.Arrays.VALX(4), J.Control.Cell_Constants(1, 4, 1));  // alpha's record is the metric's
+  const double s_alpha = J.Listing.Phase_Tables.Cell_Sigma[3];
+  EXPECT_GT(s_alpha, 0.0);
+  EXPECT_EQ(J.Control.Phase_Cells(1).cell_ang_std[0], 0.0);
+  EXPECT_GT(J.Control.Phase_Cells(1).cell_len_std[0], 0.0);
+  J.Control.Phase_Flags(1).Laue = 0;
 }
 
 // Shifts that leave metric coefficients of no cell are said.
