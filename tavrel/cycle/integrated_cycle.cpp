@@ -600,6 +600,8 @@ void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
   const int nvk = std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors);
   Close_Result_File(J, Unit::Hkl_Input);  // a merged-intensity file may still be open on the unit
   const std::string name = trimmed(J.Status.File_Names(0)) + ".int";
+  // A file that cannot be opened is said: its lines would go nowhere without a word (a failure
+  // reported as success).
   if (Open_Output_Unit(J, Unit::Hkl_Input, name, file_units::Mode::Replace) != file_units::IO_OK) {
     Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, Unit::Hkl_Input));
     return;
@@ -610,9 +612,11 @@ void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
                  : "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
   int first = 0, last = 0;
   Integrated_Range(J, p, ph, first, last);
-  // Every reflection is written, whatever its q: without a UB matrix every q is 1, and keeping
-  // only 0 < q < 1 would leave the file without a reflection; with one, q = 0 or 1 belongs to
-  // a reflection as measurable as the others.
+  // Only flipping ratios carry a q of their own: the data of every other kind hold q = 1 for
+  // every reflection, and keeping only 0 < q < 1 there would leave the file without a reflection
+  // while the run goes on as if it were written (a failure reported as success). They are all
+  // written.
+  const bool q_filter = J.Reflections.Int_Stats(ph, p).Itypdata == 2;
   for (int i = last; i >= first; --i) {
     int f = 0, w = 0, h = 0, k = 0, l = 0;
     Unpack_Reflection(J.Arrays.IREFS(i, p), f, w, h, k, l);
@@ -625,7 +629,7 @@ void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
         for (int c = 0; c < 3; ++c) hk[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, v, ph);
       put(u, fixfmt::write("(4I4,2F13.4,I3,2F8.4,16X,3F9.4)", h, k, l, v, J.Arrays.FOBS(i, p), 0.1, 1, J.Arrays.CORR(i, p),
                            J.Arrays.GAM(i, p), hk));
-    } else {
+    } else if (!q_filter || (J.Arrays.GAM(i, p) > 0.0 && J.Arrays.GAM(i, p) < 1.0)) {
       put(u, fixfmt::write("(3I4,2F13.4,I3,2F8.4)", h, k, l, J.Arrays.FOBS(i, p), 0.1, 1, J.Arrays.CORR(i, p), J.Arrays.GAM(i, p)));
     }
   }
