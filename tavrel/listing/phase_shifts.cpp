@@ -498,7 +498,7 @@ void list_profile_blocks(const Phase_Step& c, int listing_flags) {
       Out_Line(l);
     }
   }
-  if (nvk > 0 && airf != 4 && listing) List_Propagation_Vectors(J, p, ph, listing_flags, 0);
+  if (nvk > 0 && listing) List_Propagation_Vectors(J, p, ph, listing_flags, 0);
 }
 
 // 7, continued: the summary blocks of a profile phase, with the parameter records.

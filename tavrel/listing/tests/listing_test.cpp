@@ -486,6 +486,21 @@ TEST_F(Listing, HexagonalAxesRecordTheLengthsOnly) {
   J.Control.Phase_Flags(1).Laue = 0;
 }
 
+// The propagation vectors of a phase are listed after its blocks, those of integrated data too.
+TEST_F(Listing, IntegratedPhaseListsItsPropagationVectors) {
+  auto& J = job::Job();
+  Captured_Console console;
+  pbso4_model();
+  J.Control.NCY = 1;
+  J.Control.Irf(1, 1) = 4;
+  J.Control.Phase_Flags(1).Nvk = 1;
+  J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
+  List_Atom_Shifts(J, 1, 0);
+  EXPECT_NE(file("t.out").find(" => Propagation Vector  1 [K]=  0.5000  0.0000  0.0000"), std::string::npos);
+  J.Control.Irf(1, 1) = 0;
+  J.Control.Phase_Flags(1).Nvk = 0;
+}
+
 // Shifts that leave metric coefficients of no cell are said.
 TEST_F(Listing, ShiftsThatLeaveNoCellAreSaid) {
   auto& J = job::Job();
