@@ -549,7 +549,8 @@ void summarise_profile_blocks(const Phase_Step& c, int summary_flags) {
                            it));
   }
   if (J.Control.Rpa > 0) {
-    // The parameter record; a value too wide for its column goes in exponent form.
+    // The parameter record; a value too wide for its column goes in exponent form: asterisks
+    // would leave the record of the run without the figure (a garbage result).
     auto rec = [&](const std::string& key, std::initializer_list<int> slots, int w, int d) {
       std::string r = key;
       for (const int j : slots) r += rpa_num(s.value(j), w, d) + rpa_num(t.Sigma[su(j)], w, d);
