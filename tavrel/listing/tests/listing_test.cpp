@@ -421,10 +421,19 @@ TEST_F(Listing, TransformingBackgroundCoefficientsStayInRange) {
   J.Control.Pattern_Params.Value(17, 1) = 2.5;
   J.Arrays.VX(1) = 0.1;  // c reaches 0.15 > 0.1
   J.Arrays.VX(2) = 0.5;  // d reaches exactly 3.0: no clamp
+  J.Reader.Pattern_More(1) = 2;  // additional profiles (none): their heading comes first
+  J.Reader.Num_Bkg_Profiles(1) = 0;
   List_Atom_Shifts(J, 1, 0);
+  J.Reader.Pattern_More(1) = 0;
+  const std::string listing = file("t.out");
+  const std::size_t more = listing.find(" => Additional background coefficients");
+  ASSERT_NE(more, std::string::npos);
+  EXPECT_LT(more, listing.find(" => Background transforming coefficients ==>"));
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(16, 1), 0.0);
-  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(16, 1), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(16, 1), 1.0);  // the multiplier stays
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(17, 1), 3.0);
+  for (const std::string& l : console.lines) EXPECT_EQ(l.find("WARNING"), std::string::npos) << l;
+  EXPECT_EQ(file("t.out").find("WARNING"), std::string::npos);
   EXPECT_EQ(Clamped_Parameters(J.Listing.Current_Listing), std::vector<int>{1});
   EXPECT_NE(file("t.sum").find("0.99990"), std::string::npos);
 }
