@@ -40,7 +40,9 @@ std::string gpair(job::Refinement_Job& J, const std::vector<double>& s, int i, i
 }
 
 // Puts a microabsorption parameter back to its value before the cycle and halves its multiplier;
-// the call remembers it as held.
+// the call remembers it as held. Where the limits box set the value, value - shift would be a
+// value the parameter never held, not the previous one the warning names (a plainly wrong
+// result); without the box the two are the same.
 void restore_previous(job::Refinement_Job& J, int i, int p, const std::array<double, 3>& before, Listing_Call& call) {
   gval(J, i, p) = before[static_cast<std::size_t>(i - 10)];
   Scale_Multiplier(J.Control.Pattern_Params.Code(i, p), J.Control.Pattern_Params.Num(i, p), 0.5);

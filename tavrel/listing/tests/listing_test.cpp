@@ -375,6 +375,30 @@ TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
   EXPECT_NE(rpa.find("MICR "), std::string::npos);
 }
 
+// A P0 that the limits box set to its upper limit above 1 returns to its value before the shift.
+TEST_F(Listing, MicroabsorptionResetWithinTheLimitsBoxIsThePreviousValue) {
+  auto& J = job::Job();
+  Captured_Console console;
+  pbso4_model();
+  J.Control.NCY = 9;
+  J.Control.Nre = 1;
+  J.Control.Refined_Count = J.Control.Nref_Par = 1;
+  J.Arrays.IANA.fill(0);
+  J.Arrays.NUMPAR(1) = 1;
+  J.Arrays.VLIM1(1) = 0.0;
+  J.Arrays.VLIM2(1) = 1.5;
+  J.Reader.Pattern_More(1) = 1;
+  refine(J.Control.Pattern_Params, 10, 1, 1, 1.0);
+  J.Control.Pattern_Params.Value(10, 1) = 0.9;
+  J.Arrays.VX(1) = 2.0;  // 2.9 is boxed to 1.5
+  List_Atom_Shifts(J, 1, 0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(10, 1), 0.9);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(10, 1), 0.5);
+  J.Reader.Pattern_More(1) = 0;
+  J.Control.Nre = 0;
+  J.Arrays.NUMPAR(1) = 0;
+}
+
 // The working calibration constants of T.O.F. and energy data follow the refined constants:
 // the refined value plus the instrument value of the resolution file, when there is one.
 TEST_F(Listing, WorkingCalibrationConstantsFollowTheRefinedOnes) {
