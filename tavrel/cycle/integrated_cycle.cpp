@@ -612,11 +612,10 @@ void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
                  : "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
   int first = 0, last = 0;
   Integrated_Range(J, p, ph, first, last);
-  // Only flipping ratios carry a q of their own: the data of every other kind hold q = 1 for
-  // every reflection, and keeping only 0 < q < 1 there would leave the file without a reflection
-  // while the run goes on as if it were written (a failure reported as success). They are all
-  // written.
-  const bool q_filter = J.Reflections.Int_Stats(ph, p).Itypdata == 2;
+  // Every reflection is written, whatever its q: without a UB matrix every q is 1, and with one
+  // q = 1 is every reflection of the scattering plane normal to the field, the usual geometry.
+  // Keeping only 0 < q < 1 would leave the file without those reflections, or without any, while
+  // the run ends as if the data set were written (a failure reported as success).
   for (int i = last; i >= first; --i) {
     int f = 0, w = 0, h = 0, k = 0, l = 0;
     Unpack_Reflection(J.Arrays.IREFS(i, p), f, w, h, k, l);
@@ -629,7 +628,7 @@ void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
         for (int c = 0; c < 3; ++c) hk[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, v, ph);
       put(u, fixfmt::write("(4I4,2F13.4,I3,2F8.4,16X,3F9.4)", h, k, l, v, J.Arrays.FOBS(i, p), 0.1, 1, J.Arrays.CORR(i, p),
                            J.Arrays.GAM(i, p), hk));
-    } else if (!q_filter || (J.Arrays.GAM(i, p) > 0.0 && J.Arrays.GAM(i, p) < 1.0)) {
+    } else {
       put(u, fixfmt::write("(3I4,2F13.4,I3,2F8.4)", h, k, l, J.Arrays.FOBS(i, p), 0.1, 1, J.Arrays.CORR(i, p), J.Arrays.GAM(i, p)));
     }
   }

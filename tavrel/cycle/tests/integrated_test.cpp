@@ -734,7 +734,7 @@ TEST(SimulatedInt, BlockBeyondTheTableStopsTheRun) {
 
 // The file of the last evaluation of a simulation: title, format line, header, column line and
 // a line per reflection with the calculated value, 0.1, code 1, the extinction y and q; every
-// reflection, also with q = 0 or 1, but for flipping ratios. With the phase's UB matrix the header carries the
+// reflection, also with q = 0 or 1. With the phase's UB matrix the header carries the
 // polarisations and the flag 1 followed by the matrix; with propagation vectors their count and
 // list come before the column line.
 TEST(SimulatedInt, HeaderAndLinesOfTheCalculatedData) {
@@ -765,13 +765,10 @@ TEST(SimulatedInt, HeaderAndLinesOfTheCalculatedData) {
                                       "   1   0   1     100.0000       0.1000  1  0.9000  0.2500"}));
   EXPECT_EQ(lines[9], "   0   2   0     101.0000       0.1000  1  0.9000  0.0000");
   EXPECT_EQ(lines[10], "   2   1   1     102.0000       0.1000  1  0.9000  1.0000");
-  // Flipping ratios keep the reflections of 0 < q < 1 only.
+  // Flipping ratios too: the simulated data set keeps the reflections of q = 0 and q = 1.
   J.Reflections.Int_Stats(1, 1).Itypdata = 2;
   Write_Simulated_Int(J, 1, 1);
-  const std::vector<std::string> flips = tavrel::testing::lines_of(tavrel::testing::read_file("code.int"));
-  ASSERT_EQ(flips.size(), 8u + 6u);
-  EXPECT_EQ(flips[8], "   1   0   1     100.0000       0.1000  1  0.9000  0.2500");
-  EXPECT_EQ(flips[9], "   4   0   0     103.0000       0.1000  1  0.9000  0.2500");
+  EXPECT_EQ(tavrel::testing::lines_of(tavrel::testing::read_file("code.int")).size(), 8u + 8u);
   J.Reflections.Int_Stats(1, 1).Itypdata = 0;
 
   // Without the matrix, two propagation vectors: the satellite's position after the fields that
