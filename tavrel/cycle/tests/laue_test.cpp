@@ -386,7 +386,9 @@ TEST_F(LaueJob, ObservationsFindTheirUniqueReflection) {
   J.Arrays.IHKL(top - 3, 1) = 1;
   J.Arrays.KR(top - 3, 1) = 77;
   console.lines.clear();
+  ::testing::internal::CaptureStdout();
   Write_Lambda_Histogram(J, 1);
+  const std::string shown = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(J.Arrays.KR(top, 1), j);
   EXPECT_EQ(J.Arrays.KR(top - 1, 1), j);
   EXPECT_EQ(J.Arrays.KR(top - 2, 1), 0);
@@ -396,7 +398,9 @@ TEST_F(LaueJob, ObservationsFindTheirUniqueReflection) {
   int counted = 0;
   for (int c : J.Cycle.Lambda_Histogram) counted += c;
   EXPECT_EQ(counted, J.Cycle.Nref_Obs(1, 1) - 1);
-  EXPECT_TRUE(console.has_line(" => Unasigned    reflections:     1"));
+  // The counts go to standard output alone, not through the message service.
+  EXPECT_NE(shown.find(" => Unasigned    reflections:     1\n => Asigned      reflections: "), std::string::npos) << shown;
+  EXPECT_FALSE(console_has(console, "reflections:"));
 }
 
 TEST_F(LaueJob, NegativeIntensitiesJoinTheNextMeasuredOne) {
