@@ -413,8 +413,9 @@ void Write_Lambda_Histogram(job::Refinement_Job& J, int p) {
     };
     show(" => Unasigned    reflections: " + I(unassigned, 5));
     show(" => Asigned      reflections: " + I(assigned, 5));
-    // The reference reflections of the list that no observation was assigned to (a count of
-    // assignments taken from the list's size would go below zero where equivalents repeat).
+    // The reference reflections of the list that no observation was assigned to: the list's size
+    // less the assignments of the pattern so far would go below zero where equivalents repeat and
+    // count the earlier phases' assignments against this one (a plainly wrong figure).
     const int not_measured = static_cast<int>(
         std::count(list.Measured.begin(), list.Measured.begin() + std::min<std::size_t>(list.Measured.size(), count), 0));
     show(" => Non measured reflections: " + I(not_measured, 5));
