@@ -616,6 +616,19 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   ASSERT_EQ(prf.size(), 2u);
   EXPECT_EQ(prf[1].rfind(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv", 0), 0u);
 
+  // A .prf that cannot be opened (a name too long for the file system) stops the run before
+  // the observations are listed.
+  const std::string run_code = J.Status.File_Names(0);
+  J.Status.File_Names(0) = std::string(300, 'x');
+  J.Control.Prf(1) = 1;
+  ASSERT_EQ(file_units::open(Unit::Listing, "stop.out", file_units::Mode::Write), file_units::IO_OK);
+  EXPECT_THROW(Calc_Rfactors_Int(J, 1, 1, 1, 1, chi2), Program_Stop);
+  file_units::close(Unit::Listing);
+  Close_Run_Files(J);
+  J.Status.File_Names(0) = run_code;
+  EXPECT_EQ(testing::read_file("stop.out").find("Ical= scale*Corr*F2"), std::string::npos);
+  std::filesystem::remove("stop.out");
+
   // An observation of sigma 0: its variance is held at 1e-10, so the sums stay finite.
   J.Control.Prf(1) = 0;
   J.Arrays.FOBS(top - 1, 1) = 150.0;
