@@ -600,6 +600,8 @@ void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
   const int nvk = std::min(std::abs(J.Control.Phase_Flags(ph).Nvk), Max_Prop_Vectors);
   Close_Result_File(J, Unit::Hkl_Input);  // a merged-intensity file may still be open on the unit
   const std::string name = trimmed(J.Status.File_Names(0)) + ".int";
+  // A file that cannot be opened is said: its lines would go nowhere without a word (a failure
+  // reported as success).
   if (Open_Output_Unit(J, Unit::Hkl_Input, name, file_units::Mode::Replace) != file_units::IO_OK) {
     Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, Unit::Hkl_Input));
     return;
@@ -610,9 +612,10 @@ void Write_Simulated_Int(job::Refinement_Job& J, int phase, int pattern) {
                  : "!  h   k   l      Gcalc   pseudo-sig  Cod Extinction(y) q(=sin^2(gam)");
   int first = 0, last = 0;
   Integrated_Range(J, p, ph, first, last);
-  // Every reflection is written, whatever its q: without a UB matrix every q is 1, and keeping
-  // only 0 < q < 1 would leave the file without a reflection; with one, q = 0 or 1 belongs to
-  // a reflection as measurable as the others.
+  // Every reflection is written, whatever its q: without a UB matrix every q is 1, and with one
+  // q = 1 is every reflection of the scattering plane normal to the field, the usual geometry.
+  // Keeping only 0 < q < 1 would leave the file without those reflections, or without any, while
+  // the run ends as if the data set were written (a failure reported as success).
   for (int i = last; i >= first; --i) {
     int f = 0, w = 0, h = 0, k = 0, l = 0;
     Unpack_Reflection(J.Arrays.IREFS(i, p), f, w, h, k, l);
@@ -686,9 +689,14 @@ void listing_header(Flip_Evaluation& e) {
     put(Unit::Listing, " => Flipping Ratios (I+/I-):");
     put(Unit::Listing, "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
     if (J.Control.Hkl(e.p) == 2) {
-      J.Status.Run_Error = false;
-      Open_Run_File(J, 8, e.p, 1);
-      if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
+      // The final output opens the pattern's .hkl before its phases and leaves it open: the file
+      // then holds the lines of the phases before this one, which a new file would destroy. It is
+      // written on; a new one is opened only where none is open.
+      if (!file_units::is_connected(Unit::Hkl)) {
+        J.Status.Run_Error = false;
+        Open_Run_File(J, 8, e.p, 1);
+        if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
+      }
       put(Unit::Hkl, " => Flipping Ratios (I+/I-):");
       put(Unit::Hkl, "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)");
     }
@@ -946,7 +954,6 @@ void close_final_files(Flip_Evaluation& e, int progress) {
     J.Cycle.Fourier_Merge_Lines.clear();
     Close_Result_File(J, Unit::Fou);
   }
-  if (e.flip && J.Control.Hkl(p) == 2 && file_units::is_connected(Unit::Hkl)) Close_Result_File(J, Unit::Hkl);
   if (e.bad_open) Close_Result_File(J, 77);
   if (J.Control.Prf(p) != 0) Close_Result_File(J, Unit::Prf);
 }

@@ -57,7 +57,9 @@ void extinction_warning(job::Refinement_Job& J, const std::array<double, 3>& hr)
 }
 
 // Every entry that is not one of the corrections' own parameters holds d ln F^2 / dx: an
-// extinction factor that depends on F^2 scales them by 1 + d ln y / d ln F^2.
+// extinction factor that depends on F^2 scales them by 1 + d ln y / d ln F^2. Left out, the
+// structural derivatives would not be those of Ical = S Corr F^2 (its own derivation) and the
+// deviations from the normal matrix would be wrong (a plainly wrong result).
 void scale_structural(job::Refinement_Job& J, double factor) {
   for (int r = 1; r <= J.Control.Nref_Par; ++r) J.Arrays.DERIV(r) *= factor;
 }
@@ -324,8 +326,9 @@ void Incident_Spectrum_Interpolate(job::Refinement_Job& J, int p, int i, int ph,
   if (spect == 1) {
     int N = 0;
     while (N < 60 && std::abs(PV(41 + N, p)) > 1.0e-10) ++N;
-    // A refined coefficient counts even at 0, so that a spectrum refined from a flat start
-    // gets its derivatives.
+    // A refined coefficient counts even at 0: left out, its derivative would be 0 where that of
+    // Flux = exp(-sum) is -(T_j(t) - T_j(t0)) (a plainly wrong result), and a spectrum refined
+    // from a flat start would never move.
     for (int j = N + 1; j <= 60; ++j)
       if (J.Control.Pattern_Params.Num(40 + j, p) > 0 && J.Control.Pattern_Params.Num(40 + j, p) <= J.Control.Nref_Par) N = j;
     if (N > 0) {
@@ -365,7 +368,8 @@ void Incident_Spectrum_Interpolate(job::Refinement_Job& J, int p, int i, int ph,
         set_pattern_deriv(J, 41 + i0, p, u * inv);
       }
     } else {
-      Write_Message(J, "  Error in Incident_Spectrum_Interpolate");
+      file_units::write_line(file_units::Stdout_Unit, "  Error in Incident_Spectrum_Interpolate");
+      file_units::flush(file_units::Stdout_Unit);
       flux = 1.0;
     }
   }

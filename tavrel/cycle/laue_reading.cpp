@@ -406,14 +406,20 @@ void Write_Lambda_Histogram(job::Refinement_Job& J, int p) {
         ++unassigned;
       }
     }
-    Write_Message(J, " => Unasigned    reflections: " + I(unassigned, 5));
-    Write_Message(J, " => Asigned      reflections: " + I(assigned, 5));
-    // The reference reflections of the list that no observation was assigned to (a count of
-    // assignments taken from the list's size would go below zero where equivalents repeat).
+    // The four lines go to standard output alone.
+    const auto show = [](const std::string& line) {
+      file_units::write_line(file_units::Stdout_Unit, line);
+      file_units::flush(file_units::Stdout_Unit);
+    };
+    show(" => Unasigned    reflections: " + I(unassigned, 5));
+    show(" => Asigned      reflections: " + I(assigned, 5));
+    // The reference reflections of the list that no observation was assigned to: the list's size
+    // less the assignments of the pattern so far would go below zero where equivalents repeat and
+    // count the earlier phases' assignments against this one (a plainly wrong figure).
     const int not_measured = static_cast<int>(
         std::count(list.Measured.begin(), list.Measured.begin() + std::min<std::size_t>(list.Measured.size(), count), 0));
-    Write_Message(J, " => Non measured reflections: " + I(not_measured, 5));
-    Write_Message(J, " => Non measured reflections% " + F(100.0 * not_measured / count, 8, 3));
+    show(" => Non measured reflections: " + I(not_measured, 5));
+    show(" => Non measured reflections% " + F(100.0 * not_measured / count, 8, 3));
   }
   // Replaces the earlier file only once the new one is complete.
   {

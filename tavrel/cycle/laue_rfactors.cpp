@@ -145,6 +145,16 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
   const int maxpoint = J.Run_Dimensions.MaxPOINT, maxr = J.Run_Dimensions.MaxREFLX;
   const std::string code = trimmed(J.Status.File_Names(0));
   std::unique_ptr<Replacing_File> bad;
+  // The phase's .prf is opened, with its title and header, before the observations are listed.
+  if (prf) {
+    J.Status.Run_Error = false;
+    Open_Run_File(J, 11, p, -ph);
+    if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
+    const std::string title = J.Control.Title.substr(0, 4) == "COMM" ? J.Control.Title.substr(std::min<std::size_t>(4, J.Control.Title.size()), 146) : J.Control.Title.substr(0, 150);
+    file_units::write_line(Unit::Prf, title);
+    file_units::write_line(Unit::Prf, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
+                                          "        Additional information            ");
+  }
   // The observations go to the Fourier reflection file only when Cry /= 0; its phase heading
   // (|Fou| 1 or 2) is written whatever Cry, so that Cry 0 leaves a file of headings alone.
   const bool fourier = final && J.Control.Fou(p) != 0 && J.Control.Cry != 0;
@@ -295,12 +305,6 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     Close_Result_File(J, Unit::Fou);
   }
   if (prf) {
-    Open_Run_File(J, 11, p, -ph);
-    if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
-    const std::string title = J.Control.Title.substr(0, 4) == "COMM" ? J.Control.Title.substr(std::min<std::size_t>(4, J.Control.Title.size()), 146) : J.Control.Title.substr(0, 150);
-    file_units::write_line(Unit::Prf, title);
-    file_units::write_line(Unit::Prf, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
-                                          "        Additional information            ");
     std::vector<double> sv;
     for (const Kept_Row& r : kept) sv.push_back(r.s);
     std::vector<int> order;

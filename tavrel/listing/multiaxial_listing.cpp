@@ -35,13 +35,17 @@ void List_Multiaxial_Pref(job::Refinement_Job& J, int p, int ph, int listing_fla
   const Phase_Call_Tables& t = J.Listing.Phase_Tables;
   auto value = [&](int s) -> double& { return J.Control.Phase_Pattern_Params.Value(ph, s, p); };
   auto at = [&](const std::vector<double>& v, int s) { return su(s) < v.size() ? v[su(s)] : 0.0; };
-  // The record of the slot's parameter follows a changed value when this slot made it.
+  // The record of the slot's parameter follows a changed value when this slot made it: the final
+  // parameter list would otherwise show a value the model does not hold (a listed result that is
+  // not the model's).
   auto rerecord = [&](int s) {
     const int n = J.Control.Phase_Pattern_Params.Num(ph, s, p);
     if (su(s) < t.Recorded_Here.size() && t.Recorded_Here[su(s)] && n > 0 && n <= Listing_NPAR(J))
       J.Arrays.VALX(n) = value(s);
   };
-  // A slot put back to its value before this cycle's shift, its multiplier halved.
+  // A slot put back to its value before this cycle's shift, its multiplier halved. Where the
+  // limits box set the value, value - shift is a value the slot never held, not the previous one
+  // the warning names (a plainly wrong result); without the box the two are the same.
   auto reset = [&](int s) {
     if (su(s) < t.Before.size()) value(s) = t.Before[su(s)];
     Scale_Multiplier(J.Control.Phase_Pattern_Params.Code(ph, s, p), J.Control.Phase_Pattern_Params.Num(ph, s, p), 0.5);

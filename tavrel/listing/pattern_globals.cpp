@@ -40,7 +40,9 @@ std::string gpair(job::Refinement_Job& J, const std::vector<double>& s, int i, i
 }
 
 // Puts a microabsorption parameter back to its value before the cycle and halves its multiplier;
-// the call remembers it as held.
+// the call remembers it as held. Where the limits box set the value, value - shift would be a
+// value the parameter never held, not the previous one the warning names (a plainly wrong
+// result); without the box the two are the same.
 void restore_previous(job::Refinement_Job& J, int i, int p, const std::array<double, 3>& before, Listing_Call& call) {
   gval(J, i, p) = before[static_cast<std::size_t>(i - 10)];
   Scale_Multiplier(J.Control.Pattern_Params.Code(i, p), J.Control.Pattern_Params.Num(i, p), 0.5);
@@ -268,6 +270,20 @@ void List_Background_Params(job::Refinement_Job& J, int p, bool listed, bool fin
     Rpa_Line(l);
   };
   const bool rpa = final && J.Control.Rpa > 0;
+  const bool transforming = J.Control.Interp_Heights_Refined(p) == 0 && nba == 1;
+  // Before any output.
+  if (transforming) {
+    // The third and fourth transforming coefficients are kept in their range: reset to 0, with
+    // the deviation shown as 0.9999.
+    const std::array<double, 2> limit{0.1, 3.0};
+    for (int i = 16; i <= 17; ++i) {
+      if (refined(J, i, p) && gval(J, i, p) > limit[su(i - 16)]) {
+        gval(J, i, p) = 0.0;
+        s[su(i)] = 0.9999;
+        Note_Held_Parameter(call, J.Control.Pattern_Params.Num(i, p));
+      }
+    }
+  }
   if (J.Control.Interp_Heights_Refined(p) != 0) {
     const int nb = std::abs(nba);
     const std::string h = " => Background Parameters (linear interpolation)  ==>";
@@ -340,23 +356,23 @@ void List_Background_Params(job::Refinement_Job& J, int p, bool listed, bool fin
       rpa_six("BACK ", 20, 6, false);
       rpa_six("SIGM ", 20, 6, true);
     }
-  } else if (nba == 1) {
-    // The third and fourth transforming coefficients are kept in their physical range: reset to
-    // 0 with the multiplier halved, as every out-of-range value is.
-    const std::array<double, 2> limit{0.1, 3.0};
-    for (int i = 16; i <= 17; ++i) {
-      if (refined(J, i, p) && gval(J, i, p) > limit[su(i - 16)]) {
-        gval(J, i, p) = 0.0;
-        s[su(i)] = 0.9999;
-        Scale_Multiplier(J.Control.Pattern_Params.Code(i, p), J.Control.Pattern_Params.Num(i, p), 0.5);
-        Note_Held_Parameter(call, J.Control.Pattern_Params.Num(i, p));
-        const std::string w = " WARNING, Background transforming coefficient " +
-                              std::string(i == 16 ? "c" : "d") +
-                              " out of range, fixed to 0: Multiplier divided by 2";
-        Write_Message(J, w);
-        Out_Line(w);
-      }
+  }
+  const int more = J.Reader.Pattern_More(p);
+  if (more == 2 || more == 3) {
+    const int n = std::min(J.Reader.Num_Bkg_Profiles(p), 10);
+    const std::string h =
+        " => Additional background coefficients (linear combination of user-given profiles)";
+    if (listed) {
+      Out_Line(h);
+      for (int i = 291; i <= 290 + n; ++i) Out_Line("     " + trip(J, d, s, i, p, 15, 6));
     }
+    if (final) {
+      Sum_Line(h);
+      for (int i = 291; i <= 290 + n; ++i) Sum_Line(std::string(29, ' ') + pair(J, s, i, p, 15, 6));
+    }
+  }
+  // The transforming coefficients come after the additional profiles.
+  if (transforming) {
     if (listed) {
       Out_Line("\n => Background transforming coefficients ==>");
       for (int i = 14; i <= 17; ++i) Out_Line(std::string(10, ' ') + trip(J, d, s, i, p, 16, 6));
@@ -374,20 +390,6 @@ void List_Background_Params(job::Refinement_Job& J, int p, bool listed, bool fin
     if (rpa) {
       rpa_six("BACT ", 14, 4, false);
       rpa_six("SIGM ", 14, 4, true);
-    }
-  }
-  const int more = J.Reader.Pattern_More(p);
-  if (more == 2 || more == 3) {
-    const int n = std::min(J.Reader.Num_Bkg_Profiles(p), 10);
-    const std::string h =
-        " => Additional background coefficients (linear combination of user-given profiles)";
-    if (listed) {
-      Out_Line(h);
-      for (int i = 291; i <= 290 + n; ++i) Out_Line("     " + trip(J, d, s, i, p, 15, 6));
-    }
-    if (final) {
-      Sum_Line(h);
-      for (int i = 291; i <= 290 + n; ++i) Sum_Line(std::string(29, ' ') + pair(J, s, i, p, 15, 6));
     }
   }
 }

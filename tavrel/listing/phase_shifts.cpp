@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "math/ksx_math_general.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/cycle/cell_sigmas.h"
@@ -56,10 +57,22 @@ std::string rpa_num(double v, int w, int d) {
   return s;
 }
 
-// Cell volume from the reciprocal-metric coefficients A..F and its variance through their
-// covariance (slots 6..11, multipliers and RJAC), so that constrained and correlated metric
-// parameters count as they are refined.
-void volume_and_variance(job::Refinement_Job& J, const Slot_Ref& s, double& vol, double& var) {
+// Cell volume V = a b c sqrt(1 - cos2(alpha) - cos2(beta) - cos2(gamma) + 2 cos cos cos) of the
+// listed cell constants.
+double cell_volume(const std::array<double, 6>& cell) {
+  const double ca = KSX_Math_General::cosd_dp(cell[3]), cb = KSX_Math_General::cosd_dp(cell[4]),
+               cg = KSX_Math_General::cosd_dp(cell[5]);
+  return cell[0] * cell[1] * cell[2] * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
+}
+
+// Variance of the cell volume through the covariance of the reciprocal-metric coefficients A..F
+// (slots 6..11, multipliers and RJAC). The sum (sa2/a2 + sb2/b2 + sc2/c2) V2 is the propagation
+// for independent lengths only: on a cell whose lengths are one refined parameter (cubic,
+// tetragonal, hexagonal) it gives sqrt(3) a2 sa for V = a3 where its own derivation gives 3 a2 sa,
+// and it drops the correlations and the refined angles; so the variance is the first-order
+// propagation through the covariance (a plainly wrong deviation otherwise).
+void volume_variance(job::Refinement_Job& J, const Slot_Ref& s, double& var) {
+  double vol = 0.0;
   std::array<double, 6> c{}, g{};
   std::array<int, 6> n{};
   std::array<double, 6> m{};
@@ -250,6 +263,10 @@ void update_slots(const Phase_Step& c, Listing_Call& call) {
               " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
       else if (j == 16 && pv && v < 0.0)
         clamp(0.0001, 1.0, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
+      // "Fixed to previous value": the value before the shift. Where the limits box set the value
+      // (a limit, or the parameter's applied shift) value - shift is a value the parameter never
+      // held, outside the box and not the one the warning says (a plainly wrong result); without
+      // the box the two are the same.
       if (tof && J.Control.Res(p) == 0 && j == 47 && v < 0.0)
         clamp(before, 0.0,
               " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
@@ -390,7 +407,6 @@ void derive_cell(const Phase_Step& c) {
       cell[su(i)] = 120.0;
   }
   const bool hex_axes = fl.Laue >= 8 && fl.Laue <= 12;
-  if (hex_axes) sig[3] = sig[4] = sig[5] = 0.0;
   for (int i = 0; i < 6; ++i) {
     t.Cell_Change[su(i)] = cell[su(i)] - J.Control.Cell_Constants(ph, i + 1, p);
     J.Control.Cell_Constants(ph, i + 1, p) = cell[su(i)];
@@ -402,20 +418,22 @@ void derive_cell(const Phase_Step& c) {
   }
   t.Cell = cell;
   t.Cell_Sigma = sig;
-  double vol = 0.0, var = 0.0;
-  volume_and_variance(J, s, vol, var);
-  J.Control.Phase_Volume_Stats(ph, 1, p) = vol;
+  double var = 0.0;
+  volume_variance(J, s, var);
+  J.Control.Phase_Volume_Stats(ph, 1, p) = cell_volume(cell);
   J.Control.Phase_Volume_Stats(ph, 2, p) = var;
   J.Control.Phase_Volume_Stats(ph, 3, p) = t.Sigma[1] * t.Sigma[1];
   KSX_Crystal_Metrics::Cell_Type& ct = J.Control.Phase_Cells(ph);
   KSX_Crystal_Metrics::set_crystal_cell({cell[0], cell[1], cell[2]}, {cell[3], cell[4], cell[5]}, ct,
                                         std::string("A"));
-  // Shifts that leave no cell are said; the metrics of the cell before them are kept.
+  // Shifts that leave no cell leave a record that is no cell (the metrics of the cell before them
+  // beside the constants and matrices of the new one) and a volume of no number: said, else the
+  // run would go on to results of no meaning and end as a success without a word.
   if (KSX_Crystal_Metrics::Crys_Error)
     Write_Message(J, " => The cell of phase " + std::to_string(ph) + " after the shifts is no cell:" +
                          KSX_Crystal_Metrics::Crys_Error_Text);
   ct.cell_len_std = {sig[0], sig[1], sig[2]};
-  ct.cell_ang_std = {sig[3], sig[4], sig[5]};
+  ct.cell_ang_std = hex_axes ? std::array<double, 3>{0.0, 0.0, 0.0} : std::array<double, 3>{sig[3], sig[4], sig[5]};
 }
 
 // 7. The listing blocks: the profile, integrated-intensity, shape and vector parameters.
@@ -480,7 +498,7 @@ void list_profile_blocks(const Phase_Step& c, int listing_flags) {
       Out_Line(l);
     }
   }
-  if (nvk > 0 && airf != 4 && listing) List_Propagation_Vectors(J, p, ph, listing_flags, 0);
+  if (nvk > 0 && listing) List_Propagation_Vectors(J, p, ph, listing_flags, 0);
 }
 
 // 7, continued: the summary blocks of a profile phase, with the parameter records.
@@ -531,7 +549,8 @@ void summarise_profile_blocks(const Phase_Step& c, int summary_flags) {
                            it));
   }
   if (J.Control.Rpa > 0) {
-    // The parameter record; a value too wide for its column goes in exponent form.
+    // The parameter record; a value too wide for its column goes in exponent form: asterisks
+    // would leave the record of the run without the figure (a garbage result).
     auto rec = [&](const std::string& key, std::initializer_list<int> slots, int w, int d) {
       std::string r = key;
       for (const int j : slots) r += rpa_num(s.value(j), w, d) + rpa_num(t.Sigma[su(j)], w, d);

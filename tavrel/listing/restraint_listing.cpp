@@ -38,7 +38,8 @@ struct Both {
 };
 
 // The calculated and diff/sigma columns of a restraint row; a restraint the cycle could not
-// apply has no calculated value, and the row says why instead.
+// apply (an unknown atom or operator, a zero sigma) has no calculated value, and the row says
+// why instead: its columns would be a value never computed and a division by zero (garbage).
 std::string calc_columns(const std::string& not_applied, const std::string& columns) {
   return not_applied.empty() ? columns : "  not applied: " + not_applied;
 }

@@ -74,9 +74,6 @@ void Shift_Value(job::Refinement_Job& J, double& value, int n, double m, double 
   if (n <= 0 || n > array_params(J)) return;
   const double d = J.Arrays.RJAC(n, n);
   sigma = std::abs(m * std::sqrt(std::abs(d)));
-  if (d < 0.0 && call.Listed)
-    Out_Line(" => WARNING!: negative variance (singular matrix?) for parameter no.: " +
-             fixfmt::I(n, 4));
   shift = r * m * J.Arrays.VX(n);
   // A number above NPAR is shifted without the limits test.
   if (J.Control.Nre > 0 && n <= Listing_NPAR(J))

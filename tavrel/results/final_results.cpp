@@ -187,9 +187,22 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     Write_Fourier_Exports(J, u);
     for (int S = 1; S <= J.Control.Nph; ++S) {
       if (J.Control.Phase_Skip(S) || J.Control.Contrib(S, u) != 1) continue;
+      const bool profile_matching = std::abs(J.Control.Phase_Flags(S).Jbt) == Jbt_Matching_Fixed_Scale;
+      const bool integrated = std::abs(J.Control.Irf(S, u)) == 4 || J.Control.Cry == 4;
+      if (profile_matching) {
+        // The file of an integrated phase gets its header alone, no reflection: where its name is
+        // the list the phase's integrated intensities were read from, replacing it would destroy
+        // that input. It is kept, and said.
+        const std::string own_input = integrated ? Phase_Reflection_File_Input(J, u, S) : std::string();
+        if (own_input.empty())
+          Open_Phase_Reflection_File(J, u, S);
+        else
+          Write_Message(J, " => " + own_input + " holds the integrated intensities of phase " + std::to_string(S) +
+                               ": not replaced by its reflection file");
+      }
       Write_Reflection_Table_Phase_Heading(J, u, S);
       // Integrated-intensity phases: their agreement factors and final reflection lists.
-      if (std::abs(J.Control.Irf(S, u)) == 4 || J.Control.Cry == 4) {
+      if (integrated) {
         if (J.Control.Uni(u) != 10) {
           if (J.Control.Fou(u) != 0 && J.Control.Cry != 0 && !file_units::is_connected(Unit::Fou)) {
             J.Status.Run_Error = false;
@@ -202,10 +215,10 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
           double chi2 = 0.0;
           Calc_Rfactors_Int(J, u, S, 1, J.Cycle.Cycle_Number, chi2);
         }
+        // No end of phase follows: the file is closed here, before the driver returns.
+        if (profile_matching) Close_Phase_Reflection_File(J);
         continue;
       }
-      const bool profile_matching = std::abs(J.Control.Phase_Flags(S).Jbt) == Jbt_Matching_Fixed_Scale;
-      if (profile_matching) Open_Phase_Reflection_File(J, u, S);
       const int jvi = std::abs(J.Control.Phase_Flags(S).Jvi);
       Extracted_Reflections extracted;
       const bool magnetic_list = J.Control.Phase_Flags(S).Isy != 0 && J.Control.Irf(S, u) <= 0 && J.Control.Irf(S, u) != -4;

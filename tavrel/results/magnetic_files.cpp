@@ -162,7 +162,9 @@ void Write_Mstf(job::Refinement_Job& J, int p, int n, int ph) {
   }
   for (const Entry& e : entries) {
     const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(e.refl, p));
-    // The F2 of one reflection, so that Mult*F2 sums over the file to that of the reflections.
+    // The F2 of one reflection, so that Mult*F2 sums over the file to that of the reflections:
+    // the sums of the merged F2 beside a multiplicity that already counts them would give an
+    // entry of n reflections n times their intensity (a plainly wrong result).
     const double fobs = e.mult != 0 ? e.mfobs / e.mult : e.fobs, fcalc = e.mult != 0 ? e.mfcalc / e.mult : e.fcalc;
     const std::string remark = e.excluded ? "Excluded from RF2" : std::string(17, ' ');
     const double d = J.Arrays.REFS(e.refl, 4, 1);

@@ -22,14 +22,6 @@ int vector_count(job::Refinement_Job& J, int S) { return std::min(std::abs(J.Con
 
 bool refinement_job(job::Refinement_Job& J, int u) { return std::abs(J.Control.Job(u)) < 2 || J.Control.Job(u) == 4; }
 
-// Phases of integrated data write their own reflection lists (and .hkl files).
-bool integrated_pattern(job::Refinement_Job& J, int u) {
-  if (J.Control.Cry == 4) return true;
-  for (int S = 1; S <= J.Control.Nph; ++S)
-    if (!J.Control.Phase_Skip(S) && J.Control.Contrib(S, u) == 1 && std::abs(J.Control.Irf(S, u)) == 4) return true;
-  return false;
-}
-
 void open_or_stop(job::Refinement_Job& J, int option, int u) {
   J.Status.Run_Error = false;
   Open_Run_File(J, option, u, 1);
@@ -92,7 +84,7 @@ void Open_Pattern_Reflection_Files(job::Refinement_Job& J, int u) {
     if (file_units::is_connected(Unit::Fou)) Close_Result_File(J, Unit::Fou);
     open_or_stop(J, 7, u);
   }
-  if (J.Control.Hkl(u) != 0 && J.Control.Hkl(u) != 10 && !integrated_pattern(J, u)) {
+  if (J.Control.Hkl(u) != 0 && J.Control.Hkl(u) != 10) {
     if (file_units::is_connected(Unit::Hkl)) Close_Result_File(J, Unit::Hkl);
     open_or_stop(J, 8, u);
   }

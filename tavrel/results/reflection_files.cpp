@@ -41,6 +41,13 @@ void Open_Phase_Reflection_File(job::Refinement_Job& J, int u, int S) {
                                   J.Control.Prop_Vectors.Value(2, j, S), J.Control.Prop_Vectors.Value(3, j, S)));
 }
 
+std::string Phase_Reflection_File_Input(job::Refinement_Job& J, int u, int S) {
+  const std::string name = (J.Files.Hkl_Generic_Input ? std::string("hkl_out") : fixfmt::trimmed(J.Status.File_Names(0))) +
+                           std::to_string(S) + Pattern_Suffix(J, u) + ".hkl";
+  const bool input = !Output_Clash_Text(J, name, 0).empty() && Output_Clash_Text(J, name, 10).empty();
+  return input ? name : std::string();
+}
+
 void Write_Phase_Reflection_Line(job::Refinement_Job& J, int u, int S, int r, double value, double sigma) {
   const Refl_Code_Fields c = Decode_Refl_Code(J.Arrays.IREFS(r, u));
   const double v = std::max(value, 0.001), s = std::max(sigma, 0.002);

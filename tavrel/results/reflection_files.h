@@ -3,6 +3,8 @@
 // run can start from them with Irf = 2.
 #pragma once
 
+#include <string>
+
 #include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
@@ -10,6 +12,11 @@ namespace tavrel {
 // Opens the per-phase reflection file of phase S in pattern u and writes its header; a file
 // that cannot be opened stops the program.
 void Open_Phase_Reflection_File(job::Refinement_Job& J, int u, int S);
+
+// The name of the per-phase reflection file of phase S in pattern u (the file service's option
+// 10) when it is an input of the job that option 10 may rewrite (the phase's own list read under
+// that name); blank otherwise.
+std::string Phase_Reflection_File_Input(job::Refinement_Job& J, int u, int S);
 
 // The line of reflection r: indices (with the propagation-vector number when the phase has
 // vectors), multiplicity, the stored value and its sigma, the stored position and the width.

@@ -765,6 +765,11 @@ TEST(SimulatedInt, HeaderAndLinesOfTheCalculatedData) {
                                       "   1   0   1     100.0000       0.1000  1  0.9000  0.2500"}));
   EXPECT_EQ(lines[9], "   0   2   0     101.0000       0.1000  1  0.9000  0.0000");
   EXPECT_EQ(lines[10], "   2   1   1     102.0000       0.1000  1  0.9000  1.0000");
+  // Flipping ratios too: the simulated data set keeps the reflections of q = 0 and q = 1.
+  J.Reflections.Int_Stats(1, 1).Itypdata = 2;
+  Write_Simulated_Int(J, 1, 1);
+  EXPECT_EQ(tavrel::testing::lines_of(tavrel::testing::read_file("code.int")).size(), 8u + 8u);
+  J.Reflections.Int_Stats(1, 1).Itypdata = 0;
 
   // Without the matrix, two propagation vectors: the satellite's position after the fields that
   // the format line leaves blank.
@@ -1004,10 +1009,24 @@ TEST(IntegratedAgreement, FlippingRatioFactorsAndTheirFile) {
                      std::to_string(100.0 * A2).substr(0, 5)),
             std::string::npos)
       << out;
-  // The flipping-ratio file: the heading and one line per reflection.
+  // The flipping-ratio file: the heading and one line per reflection; it stays open.
+  ASSERT_TRUE(file_units::is_connected(Unit::Hkl));
+  file_units::close(Unit::Hkl);
   const auto hkl = tavrel::testing::lines_of(tavrel::testing::read_file("job.hkl"));
   ASSERT_EQ(hkl.size(), 2u + Hkl.size());
   EXPECT_EQ(hkl[0], " => Flipping Ratios (I+/I-):");
+  // A .hkl already open (the final output's, with the lines of the phases before) is written on,
+  // not replaced.
+  ASSERT_EQ(file_units::open(Unit::Hkl, "job.hkl", file_units::Mode::Replace), file_units::IO_OK);
+  file_units::write_line(Unit::Hkl, "   1   0   0 an earlier phase");
+  ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
+  Calc_Rfactors_Flip(J, 1, 1, 1, 1, chi2);
+  file_units::close(Unit::Listing);
+  file_units::close(Unit::Hkl);
+  const auto both = tavrel::testing::lines_of(tavrel::testing::read_file("job.hkl"));
+  ASSERT_EQ(both.size(), 3u + Hkl.size());
+  EXPECT_EQ(both[0], "   1   0   0 an earlier phase");
+  EXPECT_EQ(both[1], " => Flipping Ratios (I+/I-):");
 }
 
 TEST(SimulatedInt, WrittenFileReadsBackWithItsSatellites) {

@@ -271,6 +271,7 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
     for (int s = 41; s <= 43; ++s) n.push_back(job::Job().Control.Pattern_Params.Num(s, 1));
     return n;
   };
+  std::string shown;  // what the call wrote to standard output
   const std::vector<Edge_Case> cases = {
       {"without models only extinction and no Lorentz factor",
        [](int, std::array<double, 3>&, double&) { job::Job().Control.Inc_Spect(1) = 0; },
@@ -319,7 +320,7 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
          auto& current_job = job::Job();
          EXPECT_DOUBLE_EQ(current_job.Cycle.Laue_Obs_Flux[1], 0.7);
          EXPECT_NEAR(current_job.Arrays.DERIV(current_job.Control.Pattern_Params.Num(43, 1)), 1.0 / 0.7, 1e-12);
-         EXPECT_FALSE(console_has(console, "Error in Incident_Spectrum_Interpolate"));
+         EXPECT_EQ(shown, "");
        }},
       {"just beyond the histogram",
        [&](int, std::array<double, 3>&, double& lambda) {
@@ -330,7 +331,9 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
        },
        [&](int) {
          EXPECT_EQ(job::Job().Cycle.Laue_Obs_Flux[1], 1.0);
-         EXPECT_TRUE(console_has(console, "Error in Incident_Spectrum_Interpolate"));
+         // The line goes to standard output alone, as it is, not through the message service.
+         EXPECT_EQ(shown, "  Error in Incident_Spectrum_Interpolate\n");
+         EXPECT_FALSE(console_has(console, "Error in Incident_Spectrum_Interpolate"));
        }},
       {"reflection 000 keeps the base factor",
        [](int, std::array<double, 3>& hr, double&) { hr = {0.0, 0.0, 0.0}; },
@@ -353,7 +356,9 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
     double lambda = J.Arrays.REFS(obs, 5, 1);
     c.setup(obs, hr, lambda);
     for (int r = 1; r <= J.Control.Nref_Par; ++r) J.Arrays.DERIV(r) = 0.0;
+    ::testing::internal::CaptureStdout();
     Incident_Spectrum_Interpolate(J, 1, obs, 1, hr, J.Arrays.REFS(obs, 4, 1), lambda, 50.0, 1);
+    shown = ::testing::internal::GetCapturedStdout();
     c.check(obs);
   }
 }
@@ -381,7 +386,9 @@ TEST_F(LaueJob, ObservationsFindTheirUniqueReflection) {
   J.Arrays.IHKL(top - 3, 1) = 1;
   J.Arrays.KR(top - 3, 1) = 77;
   console.lines.clear();
+  ::testing::internal::CaptureStdout();
   Write_Lambda_Histogram(J, 1);
+  const std::string shown = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(J.Arrays.KR(top, 1), j);
   EXPECT_EQ(J.Arrays.KR(top - 1, 1), j);
   EXPECT_EQ(J.Arrays.KR(top - 2, 1), 0);
@@ -391,7 +398,9 @@ TEST_F(LaueJob, ObservationsFindTheirUniqueReflection) {
   int counted = 0;
   for (int c : J.Cycle.Lambda_Histogram) counted += c;
   EXPECT_EQ(counted, J.Cycle.Nref_Obs(1, 1) - 1);
-  EXPECT_TRUE(console.has_line(" => Unasigned    reflections:     1"));
+  // The counts go to standard output alone, not through the message service.
+  EXPECT_NE(shown.find(" => Unasigned    reflections:     1\n => Asigned      reflections: "), std::string::npos) << shown;
+  EXPECT_FALSE(console_has(console, "reflections:"));
 }
 
 TEST_F(LaueJob, NegativeIntensitiesJoinTheNextMeasuredOne) {
@@ -606,6 +615,19 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
   const std::vector<std::string> prf = testing::lines_of(testing::read_file("pbso4laue.prf"));
   ASSERT_EQ(prf.size(), 2u);
   EXPECT_EQ(prf[1].rfind(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv", 0), 0u);
+
+  // A .prf that cannot be opened (a name too long for the file system) stops the run before
+  // the observations are listed.
+  const std::string run_code = J.Status.File_Names(0);
+  J.Status.File_Names(0) = std::string(300, 'x');
+  J.Control.Prf(1) = 1;
+  ASSERT_EQ(file_units::open(Unit::Listing, "stop.out", file_units::Mode::Write), file_units::IO_OK);
+  EXPECT_THROW(Calc_Rfactors_Int(J, 1, 1, 1, 1, chi2), Program_Stop);
+  file_units::close(Unit::Listing);
+  Close_Run_Files(J);
+  J.Status.File_Names(0) = run_code;
+  EXPECT_EQ(testing::read_file("stop.out").find("Ical= scale*Corr*F2"), std::string::npos);
+  std::filesystem::remove("stop.out");
 
   // An observation of sigma 0: its variance is held at 1e-10, so the sums stay finite.
   J.Control.Prf(1) = 0;

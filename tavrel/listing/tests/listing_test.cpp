@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "symmetry/ksx_crystal_metrics.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/control_reset.h"
@@ -44,6 +45,16 @@ TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
   EXPECT_DOUBLE_EQ(v, 1.1);
   EXPECT_DOUBLE_EQ(sigma, 0.03);
   EXPECT_DOUBLE_EQ(J.Arrays.VALX(1), 1.1);
+  // A negative diagonal gives the deviation of its modulus, without a word.
+  call.Listed = true;
+  J.Arrays.RJAC(1, 1) = -9.0e-4;
+  double u = 1.0;
+  Shift_Value(J, u, 1, -2.0, 0.5, shift, sigma, call);
+  EXPECT_DOUBLE_EQ(sigma, 0.06);
+  EXPECT_DOUBLE_EQ(u, 0.8);
+  J.Arrays.RJAC(1, 1) = 9.0e-4;
+  file_units::flush(Unit::Listing);
+  EXPECT_EQ(file("t.out").find("negative variance"), std::string::npos);
   double w = 2.0;  // second occurrence with multiplier -1 moves the other way, no new record
   Shift_And_Record(J, w, 1, -1.0, 0.5, shift, sigma, call);
   EXPECT_DOUBLE_EQ(w, 1.9);
@@ -364,6 +375,30 @@ TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
   EXPECT_NE(rpa.find("MICR "), std::string::npos);
 }
 
+// A P0 that the limits box set to its upper limit above 1 returns to its value before the shift.
+TEST_F(Listing, MicroabsorptionResetWithinTheLimitsBoxIsThePreviousValue) {
+  auto& J = job::Job();
+  Captured_Console console;
+  pbso4_model();
+  J.Control.NCY = 9;
+  J.Control.Nre = 1;
+  J.Control.Refined_Count = J.Control.Nref_Par = 1;
+  J.Arrays.IANA.fill(0);
+  J.Arrays.NUMPAR(1) = 1;
+  J.Arrays.VLIM1(1) = 0.0;
+  J.Arrays.VLIM2(1) = 1.5;
+  J.Reader.Pattern_More(1) = 1;
+  refine(J.Control.Pattern_Params, 10, 1, 1, 1.0);
+  J.Control.Pattern_Params.Value(10, 1) = 0.9;
+  J.Arrays.VX(1) = 2.0;  // 2.9 is boxed to 1.5
+  List_Atom_Shifts(J, 1, 0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(10, 1), 0.9);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(10, 1), 0.5);
+  J.Reader.Pattern_More(1) = 0;
+  J.Control.Nre = 0;
+  J.Arrays.NUMPAR(1) = 0;
+}
+
 // The working calibration constants of T.O.F. and energy data follow the refined constants:
 // the refined value plus the instrument value of the resolution file, when there is one.
 TEST_F(Listing, WorkingCalibrationConstantsFollowTheRefinedOnes) {
@@ -410,12 +445,146 @@ TEST_F(Listing, TransformingBackgroundCoefficientsStayInRange) {
   J.Control.Pattern_Params.Value(17, 1) = 2.5;
   J.Arrays.VX(1) = 0.1;  // c reaches 0.15 > 0.1
   J.Arrays.VX(2) = 0.5;  // d reaches exactly 3.0: no clamp
+  J.Reader.Pattern_More(1) = 2;  // additional profiles (none): their heading comes first
+  J.Reader.Num_Bkg_Profiles(1) = 0;
   List_Atom_Shifts(J, 1, 0);
+  J.Reader.Pattern_More(1) = 0;
+  const std::string listing = file("t.out");
+  const std::size_t more = listing.find(" => Additional background coefficients");
+  ASSERT_NE(more, std::string::npos);
+  EXPECT_LT(more, listing.find(" => Background transforming coefficients ==>"));
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(16, 1), 0.0);
-  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(16, 1), 0.5);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(16, 1), 1.0);  // the multiplier stays
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(17, 1), 3.0);
+  for (const std::string& l : console.lines) EXPECT_EQ(l.find("WARNING"), std::string::npos) << l;
+  EXPECT_EQ(file("t.out").find("WARNING"), std::string::npos);
   EXPECT_EQ(Clamped_Parameters(J.Listing.Current_Listing), std::vector<int>{1});
   EXPECT_NE(file("t.sum").find("0.99990"), std::string::npos);
+}
+
+// The volume is a b c sqrt(1 - cos2 - cos2 - cos2 + 2 cos cos cos) of the listed constants;
+// for independent lengths its variance is (sa2/a2 + sb2/b2 + sc2/c2) V2.
+TEST_F(Listing, VolumeOfTheListedCellAndItsVarianceForIndependentLengths) {
+  auto& J = job::Job();
+  Captured_Console console;
+  pbso4_model();
+  J.Control.NCY = 1;
+  J.Control.Refined_Count = J.Control.Nref_Par = 3;
+  const double a = 8.5, b = 5.4, c = 6.9;
+  // An orthorhombic cell whose alpha lies within 2e-5 degrees of 90: listed as 90.
+  const double metric[6] = {1.0 / (a * a), 1.0 / (b * b), 1.0 / (c * c), 1.0e-8, 0.0, 0.0};
+  for (int i = 0; i < 6; ++i) {
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Cell + i, 1) = metric[i];
+    J.Control.Phase_Pattern_Params.Num(1, Slot_Cell + i, 1) = i < 3 ? i + 1 : 0;
+    J.Control.Phase_Pattern_Params.Code(1, Slot_Cell + i, 1) = i < 3 ? 1.0 : 0.0;
+  }
+  for (int n = 1; n <= 3; ++n) J.Arrays.RJAC(n, n) = 1.0e-14 * n;
+  List_Atom_Shifts(J, 1, 0);
+  const double V = a * b * c;
+  EXPECT_EQ(J.Control.Cell_Constants(1, 4, 1), 90.0);
+  EXPECT_NEAR(J.Control.Phase_Volume_Stats(1, 1, 1), V, 1e-9);
+  double rel = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const double s = J.Listing.Phase_Tables.Cell_Sigma[static_cast<std::size_t>(i)];
+    const double len = J.Control.Cell_Constants(1, i + 1, 1);
+    rel += s * s / (len * len);
+  }
+  ASSERT_GT(rel, 0.0);
+  EXPECT_NEAR(J.Control.Phase_Volume_Stats(1, 2, 1), rel * V * V, 1e-6 * rel * V * V);
+}
+
+// On hexagonal axes only a and c are recorded, and the cell record gets no angle deviations;
+// the listed deviations are those of the cell.
+TEST_F(Listing, HexagonalAxesRecordTheLengthsOnly) {
+  auto& J = job::Job();
+  Captured_Console console;
+  pbso4_model();
+  J.Control.NCY = 1;
+  J.Control.Phase_Flags(1).Laue = 8;
+  J.Control.Refined_Count = J.Control.Nref_Par = 4;
+  for (int i = 0; i < 4; ++i) {
+    J.Control.Phase_Pattern_Params.Num(1, Slot_Cell + i, 1) = i + 1;
+    J.Control.Phase_Pattern_Params.Code(1, Slot_Cell + i, 1) = 1.0;
+    J.Arrays.RJAC(i + 1, i + 1) = 1.0e-12;
+  }
+  J.Arrays.VALX(2) = J.Arrays.VALX(4) = -7.0;
+  List_Atom_Shifts(J, 1, 0);
+  EXPECT_NEAR(J.Arrays.VALX(1), J.Control.Cell_Constants(1, 1, 1), 1e-12);
+  EXPECT_NEAR(J.Arrays.VALX(3), J.Control.Cell_Constants(1, 3, 1), 1e-12);
+  EXPECT_NE(J.Arrays.VALX(4), J.Control.Cell_Constants(1, 4, 1));  // alpha's record is the metric's
+  const double s_alpha = J.Listing.Phase_Tables.Cell_Sigma[3];
+  EXPECT_GT(s_alpha, 0.0);
+  EXPECT_EQ(J.Control.Phase_Cells(1).cell_ang_std[0], 0.0);
+  EXPECT_GT(J.Control.Phase_Cells(1).cell_len_std[0], 0.0);
+  J.Control.Phase_Flags(1).Laue = 0;
+}
+
+// The propagation vectors of a phase are listed after its blocks, those of integrated data too.
+TEST_F(Listing, IntegratedPhaseListsItsPropagationVectors) {
+  auto& J = job::Job();
+  Captured_Console console;
+  pbso4_model();
+  J.Control.NCY = 1;
+  J.Control.Irf(1, 1) = 4;
+  J.Control.Phase_Flags(1).Nvk = 1;
+  J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
+  List_Atom_Shifts(J, 1, 0);
+  EXPECT_NE(file("t.out").find(" => Propagation Vector  1 [K]=  0.5000  0.0000  0.0000"), std::string::npos);
+  J.Control.Irf(1, 1) = 0;
+  J.Control.Phase_Flags(1).Nvk = 0;
+}
+
+// Shifts that leave metric coefficients of no cell are said.
+TEST_F(Listing, ShiftsThatLeaveNoCellAreSaid) {
+  auto& J = job::Job();
+  Captured_Console console;
+  pbso4_model();
+  J.Control.NCY = 9;
+  for (int i = 0; i < 3; ++i) J.Control.Phase_Pattern_Params.Value(1, Slot_Cell + i, 1) = 0.01;
+  // Coefficients of a metric that is not positive definite: angles that close no cell.
+  const double cross[3] = {-0.04, -0.03, 0.025};
+  for (int i = 3; i < 6; ++i) J.Control.Phase_Pattern_Params.Value(1, Slot_Cell + i, 1) = cross[i - 3];
+  List_Atom_Shifts(J, 1, 0);
+  // Without the line the run would go on with a volume of no number and a cell record that is
+  // no cell, silently.
+  EXPECT_TRUE(std::isnan(J.Control.Phase_Volume_Stats(1, 1, 1)));
+  EXPECT_TRUE(console.has_line(" => The cell of phase 1 after the shifts is no cell:" +
+                               KSX_Crystal_Metrics::Crys_Error_Text));
+}
+
+// A negative T.O.F. sigma-1 returns to the value it had before the shift, also where the limits
+// box set it to its lower limit (value - shift would be a value it never held).
+TEST_F(Listing, TofSigma1ReturnsToItsValueBeforeTheShift) {
+  auto& J = job::Job();
+  Captured_Console console;
+  struct Case {
+    int nre;
+    double start, vx, expect;
+  };
+  for (const Case c : {Case{0, 0.5, -3.0, 0.5}, Case{1, 0.5, -3.0, 0.5}}) {
+    pbso4_model();
+    J.Control.NCY = 9;
+    J.Control.Uni(1) = 1;
+    J.Control.Res(1) = 0;
+    J.Control.Nre = c.nre;
+    J.Control.Refined_Count = J.Control.Nref_Par = 1;
+    J.Arrays.IANA.fill(0);
+    J.Arrays.NUMPAR(1) = c.nre;
+    J.Arrays.VLIM1(1) = -1.0;
+    J.Arrays.VLIM2(1) = 10.0;
+    J.Control.Phase_Pattern_Params.Num(1, 4, 1) = 1;
+    J.Control.Phase_Pattern_Params.Code(1, 4, 1) = 1.0;
+    J.Control.Phase_Pattern_Params.Value(1, 4, 1) = c.start;
+    J.Arrays.VX(1) = c.vx;
+    List_Atom_Shifts(J, 1, 0);
+    EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 4, 1), c.expect) << "box " << c.nre;
+    EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 4, 1), 0.5) << "box " << c.nre;
+    EXPECT_TRUE(console.has_line(
+        " =>  WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2"));
+  }
+  J.Control.Uni(1) = 0;
+  J.Control.Nre = 0;
+  J.Arrays.NUMPAR(1) = 0;
 }
 
 TEST_F(Listing, CubicVolumeDeviationCountsTheConstrainedLengths) {

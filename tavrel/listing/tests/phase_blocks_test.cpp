@@ -339,6 +339,26 @@ TEST_F(PhaseBlocks, MultiaxialMarchDollaseResetsAndListing) {
   }
 }
 
+// An r that the limits box set to its upper limit above 3 goes back to its value before the
+// shift, not to the limit less the shift (a value it never held).
+TEST_F(PhaseBlocks, MultiaxialResetWithinTheLimitsBoxIsThePreviousValue) {
+  auto& J = job::Job();
+  J.Control.Nor(1) = 2;
+  J.Reader.Naxes(1, 1) = 1;
+  J.Control.Nre = 1;
+  J.Arrays.IANA.fill(0);
+  J.Arrays.NUMPAR(1) = 1;
+  J.Arrays.VLIM1(1) = -1.0;
+  J.Arrays.VLIM2(1) = 3.5;
+  slot(1, 85, 2.9);
+  refine_slot(1, 85, 1, 1.0, 1.0e-4);  // 3.9 is boxed to 3.5
+  run(1, 0, 0);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 85, 1), 2.9);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 85, 1), 0.5);
+  J.Control.Nre = 0;
+  J.Arrays.NUMPAR(1) = 0;
+}
+
 // Consistent fractions give the last one as the rest; Nor = 3 lists the integration steps; one
 // axis gets fraction 1 with both flags off, silently when its shift kept it in range.
 TEST_F(PhaseBlocks, MultiaxialLastFractionAndIntegrationSteps) {

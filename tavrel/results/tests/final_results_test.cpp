@@ -200,6 +200,41 @@ TEST(FinalResults, ProfileMatchingPhaseWritesItsReflectionFile) {
   }
 }
 
+// An integrated phase: the pattern's .hkl is opened, and a profile-matching one gets its
+// reflection file with the header, unless that file is the list its intensities were read from.
+TEST(FinalResults, IntegratedPhaseFiles) {
+  auto& J = job::Job();
+  for (const bool own_input : {false, true}) {
+    SCOPED_TRACE(own_input ? "the reflection file is the phase's input" : "a new reflection file");
+    Scratch_Folder dir("final_integrated");
+    Run_Model m;
+    Captured_Console con;
+    J.Control.Prf(1) = 0;
+    J.Control.Ppl(1) = 0;
+    J.Control.Hkl(1) = 1;
+    J.Control.Irf(1, 1) = 4;
+    J.Control.Phase_Flags(1).Jbt = 2;
+    if (own_input) {
+      testing::write_file("job1.hkl", "the integrated intensities\n");
+      Record_Job_Input(J, "job1.hkl", 10);
+    }
+    Write_Final_Results(J, 16);
+    EXPECT_TRUE(std::filesystem::exists("job.hkl"));
+    const std::vector<std::string> l = testing::lines_of(testing::read_file("job1.hkl"));
+    if (own_input) {
+      EXPECT_EQ(l, std::vector<std::string>{"the integrated intensities"});
+      EXPECT_TRUE(con.has_line(" => job1.hkl holds the integrated intensities of phase 1: not replaced by its reflection file"));
+    } else {
+      ASSERT_EQ(l.size(), 2u);
+      EXPECT_EQ(l[0].substr(0, 26), " Pattern#  1 Phase No:   1");
+    }
+    EXPECT_FALSE(file_units::is_connected(Unit::Hkl_Phase));
+  }
+  J.Control.Irf(1, 1) = 0;
+  J.Control.Phase_Flags(1).Jbt = 0;
+  J.Control.Hkl(1) = 0;
+}
+
 // A result file that cannot be moved into place (a folder has its name) is reported with the
 // system's reason and ends the job with the failure status; the other results are written.
 TEST(FinalResults, ResultFileThatCannotBeReplacedEndsTheJobAbnormally) {
