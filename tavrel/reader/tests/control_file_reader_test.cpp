@@ -447,6 +447,12 @@ TEST_F(ReaderTest, TimeOfFlightTotalsTakeTheResolutionFile) {
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(2, 1), 7000.0);  // the shift stays as read
   EXPECT_NEAR(J.Reader.Bank_Angle(1), 90.0, 1e-9);
   EXPECT_NEAR(J.Control.Pattern_Params.Value(9, 1), std::sqrt(2.0), 1e-12);
+
+  // A 2 sin(theta) below -2 has no arcsine: the angle is that of -2, a number.
+  read(replace_line(t, find_line(t, "    10.000    0.00  7000.000"),
+                    "    10.000    0.00  7000.000    0.00    -1.500    0.00    -3.000    0.00   0"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_DOUBLE_EQ(J.Reader.Bank_Angle(1), -180.0);
 }
 
 TEST_F(ReaderTest, KeywordsOfVaryLinesAreWholeWords) {
