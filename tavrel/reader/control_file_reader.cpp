@@ -145,7 +145,7 @@ void read_wght_lines(job::Refinement_Job& J, int p, double fail_c1, bool one_lin
   std::string line;
   for (bool taken = false; !(one_line && taken);) {
     if (!pcr::Read_Line(J, line)) return;
-    const std::string l = pcr::Left(line);
+    const std::string l = pcr::Left(line.substr(0, 132));
     if (pcr::Starts_With(l, "!")) continue;
     const std::string key = l.substr(0, 4);
     if (key != "WGHT" && key != "Wght" && key != "wght") {
@@ -875,6 +875,7 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   }
   if (J.Control.Dum == 3) J.Reader.Dum_Factor.fill(1.0);
   if (J.Control.Nph == 0) J.Control.Nph = 1;
+  // The phase tables hold NPHT phases: a count outside them would read and write past them.
   if (J.Control.Nph < 0 || J.Control.Nph > NPHT) {
     pcr::Content_Error(J, {" Number of phases (Nph):" + i4(J.Control.Nph) + " outside 1 to " +
                         std::to_string(NPHT)});
