@@ -113,6 +113,9 @@ bool file_exists(const std::string& name) {
 // separator, not the first dot of the line: the writer puts the data name of the command line
 // here, and a path such as ../data/run.dat split at its first dot names a file that does not
 // exist, so that the program refuses its own file. The extension keeps at most 6 characters.
+// (Damage: the control file written back replaces the one the user ran, which would then run
+// no more.) Lines are taken whole, not in 132 columns, for the same reason: the writer puts the
+// whole name.
 void split_name(const std::string& text, std::string& name, std::string& ext) {
   const std::size_t sep = text.find_last_of("/\\");
   const std::size_t dot = text.find_last_of('.');
@@ -285,11 +288,13 @@ bool read_data_file_names(job::Refinement_Job& J) {
     }
     const std::string full = pcr::Trim(J.Status.File_Names(p)) + pcr::Trim(J.Status.Data_Ext(p));
     // A Laue pattern's intensity files are named in its own block. The editor, which reads no
-    // such block, checks the named file as for any other pattern.
+    // such block, checks the named file as for any other pattern. (Damage, as below: the file
+    // written back names the pattern's data name, which for such a pattern need be no file.)
     if (J.Control.Uni(p) == 10 && !J.Reader.Editor_Reading) continue;
     // A calculated pattern reads no data, so its file need not exist (the control file that a
     // calculation job writes back names the code of the run here; the editor reloads that file
-    // after the run and would otherwise refuse it).
+    // after the run and would otherwise refuse it). Damage: the control file written back
+    // replaces the one the user ran, which would then run no more.
     if (std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4) continue;
     if (const std::string why = Unreadable_Input_Text(full); !why.empty()) {
       pcr::Content_Error(J, {" The data file: " + full + why + "! -> Pattern#" + i3(p)});
