@@ -774,6 +774,17 @@ TEST_F(BlockValues, IntegratedPatternsAndProfiles) {
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(19, 1), 0.0);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(42, 1), 1.0);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(43, 1), 0.0);
+  // FIX counts of 0 and below fix from below the first coefficient: flux_0 the whole spectrum,
+  // abs_-2 the absorption codes from 14 on; one past every slot fixes all of them.
+  for (const char* fix : {"FIX flux_0 abs_-2\n", "FIX flux_-100\n"}) {
+    SCOPED_TRACE(fix);
+    Deallocate_Global_Arrays(J);
+    read(replaced(case_named("laue_pattern").text, "VARY flux_5 multiphase\n", std::string("VARY flux_5 multiphase\n") + fix),
+         "laue_pattern");
+    ASSERT_EQ(J.Reader.Pcr_Error, 0) << (J.Reader.Pcr_Messages.empty() ? "" : J.Reader.Pcr_Messages[0]);
+    EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(41, 1), 0.0);
+    EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(14, 1), 0.0);
+  }
   Deallocate_Global_Arrays(J);
   read_case("integrated_profile");
   if (HasFatalFailure()) return;
