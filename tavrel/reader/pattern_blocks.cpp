@@ -318,9 +318,10 @@ bool read_linear_constraints(job::Refinement_Job& J) {
     c.N = f.i(1);
     c.Value = f.f(2);
     c.Sigma = f.f(3);
-    if (c.N < 1 || c.N > 10) {
+    // The ten pairs of a constraint: more terms would be read past them.
+    if (c.N > 10) {
       pcr::Content_Error(J, {" Number of terms of linear constraint " + fixfmt::I(i, 3) + ":" +
-                          fixfmt::I(c.N, 4) + " outside 1 to 10"});
+                          fixfmt::I(c.N, 4) + " above 10"});
       return false;
     }
     if (!pcr::Find_Fmt(J, "fifififififififififi", f)) return fail_quiet();

@@ -517,6 +517,13 @@ TEST_F(ReaderTest, LinearConstraintsEndQuietlyOnlyAtTheEndOfTheFile) {
   EXPECT_GT(J.Reader.Pcr_Error, 0);
   EXPECT_TRUE(ends_with(J.Reader.Pcr_Messages.back(), "line: " + std::to_string(ident + 1)))
       << all_messages();
+  // A constraint of no terms is read as it stands; more than ten terms are refused.
+  read(replace_line(n, ident, "Occ        0   1.0000   0.0010"));
+  EXPECT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  ASSERT_EQ(J.Reader.Linear_Constraints.size(), 1u);
+  EXPECT_EQ(J.Reader.Linear_Constraints[0].N, 0);
+  read(replace_line(n, ident, "Occ       11   1.0000   0.0010"));
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
 }
 
 TEST_F(ReaderTest, ASecondFileInTheSameProcessInheritsNothing) {
