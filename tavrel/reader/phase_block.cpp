@@ -253,6 +253,8 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
   // The atoms of all phases share one table.
   long long before = 0;
   for (int k = 1; k < p; ++k) before += J.Control.Phase_Flags(k).Nat;
+  // A negative count would move the atoms of every later phase onto those of the earlier ones
+  // (they are placed by the sum of the counts before them): their atoms would be misread.
   if (ph.Nat < 0) {
     pcr::Content_Error(J, {" Number of atoms (Nat) of phase " + i3(p) + ":" + fixfmt::I(ph.Nat, 6) +
                         " (it must be 0 or more)"});

@@ -502,6 +502,17 @@ TEST_F(ReaderTest, NpattLineTakesItsFlagsAsSuccessiveItems) {
   EXPECT_NE(all_messages().find("Number of patterns"), std::string::npos);
 }
 
+// A negative atom count is refused at its phase: the later phases' atoms would be placed on
+// the earlier ones.
+TEST_F(ReaderTest, NegativeAtomCountIsRefused) {
+  auto& J = job::Job();
+  tavrel::testing::write_file("PBSO4.CWN", "");
+  const std::string n = fixture("pbso4_neutron.pcr");
+  read(replace_line(n, find_line(n, "!Nat Dis Ang Jbt") + 1, "  -1   1   1   0   0   0   0      1213.04     0   0"));
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  EXPECT_NE(all_messages().find("Number of atoms (Nat) of phase   1"), std::string::npos) << all_messages();
+}
+
 TEST_F(ReaderTest, LinearConstraintsEndQuietlyOnlyAtTheEndOfTheFile) {
   auto& J = job::Job();
   tavrel::testing::write_file("PBSO4.CWN", "");
