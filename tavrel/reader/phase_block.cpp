@@ -630,6 +630,8 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
       const std::string op = line.size() > 5 ? line.substr(5) : std::string();
       sym::init_err_symm();
       sym::read_xsym(op, 1, rot, tr);
+      // An operator text that does not parse gives no rotation: taken as it came out, the
+      // phase's structure factors would be summed over a wrong operator (a plainly wrong result).
       if (sym::Symm_Error) {
         pcr::Content_Error(J, {" Wrong symmetry operator: " + pcr::Trim(op).substr(0, 60) +
                             " in phase " + i2(p)});

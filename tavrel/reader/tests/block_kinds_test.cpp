@@ -856,6 +856,11 @@ TEST_F(BlockValues, MagneticSymmetryBlocks) {
   Deallocate_Global_Arrays(J);
   read(replaced(case_named("basis_functions").text, "BASR -1 0 0  0 -1 0", "BASR -1 0 0  0 -1"));
   EXPECT_EQ(J.Reader.Pcr_Messages.front(), " Error Reading BASR! ...less Basis Functions than asked. Phase:  1");
+  // An operator text that gives no rotation is refused, not summed over.
+  Deallocate_Global_Arrays(J);
+  read(replaced(case_named("magnetic_text_operators").text, "SYMM -x,-y,-z\n", "SYMM -x,-q,-z\n"));
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  EXPECT_EQ(J.Reader.Pcr_Messages.front().rfind(" Wrong symmetry operator: -x,-q,-z", 0), 0u) << J.Reader.Pcr_Messages.front();
 }
 
 TEST_F(BlockValues, ReflectionFileCommands) {
