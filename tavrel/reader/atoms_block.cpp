@@ -553,13 +553,17 @@ void Read_Pcr_Restraints(job::Refinement_Job& J, int p) {
     }
   }
   Fields f;
-  auto resolve = [&](const std::string& label, int& atom) {
-    if (atom != 0) return;
-    for (int i = 1; i <= ph.Nat; ++i)
-      if (fixfmt::trimmed(J.Control.Atom_Label(off + i)) == fixfmt::trimmed(label)) {
-        atom = off + i;
-        return;
-      }
+  // The atoms in order: while a restraint has a label not yet resolved, each atom is compared
+  // with all its labels (a label that two atoms carry ends with the later one).
+  auto resolve = [&](std::initializer_list<std::pair<const std::string*, int*>> labels) {
+    for (int i = 1; i <= ph.Nat; ++i) {
+      bool all = true;
+      for (const auto& [label, atom] : labels) all = all && *atom != 0;
+      if (all) return;
+      const std::string own = fixfmt::trimmed(J.Control.Atom_Label(off + i));
+      for (const auto& [label, atom] : labels)
+        if (own == fixfmt::trimmed(*label)) *atom = off + i;
+    }
   };
   J.Reader.Distance_Restraints(p).clear();
   J.Reader.Angle_Restraints(p).clear();
@@ -573,10 +577,7 @@ void Read_Pcr_Restraints(job::Refinement_Job& J, int p) {
     for (int c = 0; c < 3; ++c) r.Trans[static_cast<std::size_t>(c)] = f.f(3 + c);
     r.Dist = f.f(6);
     r.Sigma = f.f(7) < 1.0e-8 ? 1.0e-5 : f.f(7);
-    if (ph.Nat >= 1) {
-      resolve(r.Label1, r.Atom1);
-      resolve(r.Label2, r.Atom2);
-    }
+    if (ph.Nat >= 1) resolve({{&r.Label1, &r.Atom1}, {&r.Label2, &r.Atom2}});
     J.Reader.Distance_Restraints(p).push_back(r);
   }
   for (int j = 1; j <= ph.Ang; ++j) {
@@ -593,11 +594,7 @@ void Read_Pcr_Restraints(job::Refinement_Job& J, int p) {
     }
     r.Angle = f.f(11);
     r.Sigma = f.f(12) < 1.0e-7 ? 1.0e-4 : f.f(12);
-    if (ph.Nat >= 1) {
-      resolve(r.Label1, r.Atom1);
-      resolve(r.Label2, r.Atom2);
-      resolve(r.Label3, r.Atom3);
-    }
+    if (ph.Nat >= 1) resolve({{&r.Label1, &r.Atom1}, {&r.Label2, &r.Atom2}, {&r.Label3, &r.Atom3}});
     J.Reader.Angle_Restraints(p).push_back(r);
   }
   for (int j = 1; j <= ph.Mom; ++j) {

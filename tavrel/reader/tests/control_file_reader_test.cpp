@@ -502,6 +502,25 @@ TEST_F(ReaderTest, NpattLineTakesItsFlagsAsSuccessiveItems) {
   EXPECT_NE(all_messages().find("Number of patterns"), std::string::npos);
 }
 
+// Restraint labels are resolved atom by atom while one is open: a label that two atoms carry
+// ends with the later of them when the restraint was not complete before it.
+TEST_F(ReaderTest, RestraintLabelsTakeTheAtomsInOrder) {
+  auto& J = job::Job();
+  tavrel::testing::write_file("PBSO4.CWN", "");
+  std::string n = fixture("pbso4_neutron.pcr");
+  n = replace_line(n, find_line(n, "O2     O"), "O1     O       0.18100  0.25000  0.54300  0.78957  0.50000   0   0   0    0");
+  n = replace_line(n, find_line(n, "S    O1     1"), "O1   O3     1  0.0000  0.0000  0.0000  1.4700  0.0000");
+  n = replace_line(n, find_line(n, "O1   S    O2"), "S    O1   O3     1   1  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  109.50   0.50");
+  read(n);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Reader.Distance_Restraints(1)[0].Atom1, 4);
+  EXPECT_EQ(J.Reader.Distance_Restraints(1)[0].Atom2, 5);
+  // S (2) and the first O1 (3) come before O3: the second O1 (4) takes label 2 over.
+  EXPECT_EQ(J.Reader.Angle_Restraints(1)[0].Atom1, 2);
+  EXPECT_EQ(J.Reader.Angle_Restraints(1)[0].Atom2, 4);
+  EXPECT_EQ(J.Reader.Angle_Restraints(1)[0].Atom3, 5);
+}
+
 // A negative atom count is refused at its phase: the later phases' atoms would be placed on
 // the earlier ones.
 TEST_F(ReaderTest, NegativeAtomCountIsRefused) {
