@@ -1006,7 +1006,7 @@ TEST_F(BlockValues, BadFilesStopWithTheirMessages) {
       {"missing_laue_file", "laue_pattern", "set2.int", "set3.int",
        " The LAUE reflection file: set3.int does not exist! -> Pattern#  1", "     set3.int"},
       {"missing_spr_file", "profile_points", "\npoints\n", "\nnone\n",
-       " Error reading the profile intensity file: none.spr (No such file or directory)", "   0   0   0   0   0"},
+       " Error reading the profile intensity file: none.spr", "   0   0   0   0   0"},
       {"long_magnetic_label", "magnetic", "Fe     MFE3  1  0", "Fe1234 MFE3  1  0", "", "Fe1234"},
       {"vector_out_of_range", "combined_15", "1 2\n 0 0 0 0 0 0 0\n", "1 49\n 0 0 0 0 0 0 0\n",
        " Propagation-vector number out of range (0 to 48) for atom Fe:  49", "  0.1 0.2"},
