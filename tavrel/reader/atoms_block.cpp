@@ -180,7 +180,8 @@ bool form_factor_lines(job::Refinement_Job& J, int a, int rounds, bool shape, bo
       if (!pcr::Check_Fmt(J, line, "ii6666", f)) return false;
       J.Reader.Pcr_Messages = first_messages;
       r.By_Atoms = true;
-      const std::string t = pcr::Trim(line);
+      // The whole line with its trailing blanks removed (its leading blanks kept), cut to 80.
+      const std::string t = fixfmt::trimmed(line);
       r.Line = t.substr(0, std::min<std::size_t>(80, t.size()));
     }
     if (std::abs(r.Axis[0]) + std::abs(r.Axis[1]) + std::abs(r.Axis[2]) <= 1.0e-7) r.Axis = {0, 0, 1};

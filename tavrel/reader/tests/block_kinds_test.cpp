@@ -721,7 +721,7 @@ TEST_F(BlockValues, FormFactorShapeAndFrameRecords) {
   if (HasFatalFailure()) return;
   ASSERT_EQ(J.Control.Local_Frame_Count, 2);
   EXPECT_TRUE(J.Control.Multipole_Frame_Lines(1).By_Atoms);
-  EXPECT_EQ(J.Control.Multipole_Frame_Lines(1).Line, "1 2 O2 Fe O1 O2");
+  EXPECT_EQ(J.Control.Multipole_Frame_Lines(1).Line, " 1 2 O2 Fe O1 O2");  // leading blank kept
   EXPECT_EQ(J.Control.Multipole_Frame_Lines(1).Exponents, (std::array<int, 6>{4, 4, 2, 2, 2, 2}));
   EXPECT_DOUBLE_EQ(J.Control.Multipole_Frame_Lines(2).Angle, 30.0);
   EXPECT_EQ(J.Control.Multipole_Frame_Lines(2).Axis, (std::array<double, 3>{0, 0, 1}));
