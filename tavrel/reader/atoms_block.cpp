@@ -502,6 +502,8 @@ bool symmetry_modes(job::Refinement_Job& J, int p) {
     J.Control.Phase_Pattern_Params.Value(p, 97 + k, 1) = f.f(1);
     J.Control.Phase_Pattern_Params.Code(p, 97 + k, 1) = pcr::Code_Word(J, f.f(2));
   }
+  // A negative count would put the last further slot below 97, and the special reflections'
+  // slots after it onto the phase's fixed slots (read over them: a misread input).
   J.Control.Last_Further_Slot(p) = 97 + std::clamp(n, 0, Max_Amplitudes);
   return true;
 }

@@ -645,6 +645,18 @@ TEST_F(BlockValues, SymmetryModeCountBeyondTheFlags) {
     EXPECT_EQ(std::count(f.begin() + 1, f.end(), r.rest), 829);
     Deallocate_Global_Arrays(J);
   }
+  // A negative count reads no amplitude and leaves the further slots ending at 97, below the
+  // special reflections' first slot.
+  {
+    std::string t = replaced(case_named("symmetry_modes").text, "A_MODES    3    1 0 -1", "A_MODES   -2");
+    for (const char* l : {"      A1_GM1+          0.010000      51.000000\n", "      A2_GM4+          0.020000       0.000000\n",
+                          "      A3_GM4+          0.030000       0.000000\n"})
+      t = replaced(t, l, "");
+    read(t);
+    ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+    EXPECT_EQ(J.Control.Last_Further_Slot(1), 97);
+    Deallocate_Global_Arrays(J);
+  }
   // 704 amplitudes: the 704th line is read, then refused.
   std::string lines;
   for (int k = 4; k <= 704; ++k) lines += " A" + std::to_string(k) + " 0 0\n";
