@@ -720,7 +720,8 @@ TEST_F(UserReflectionList, BadFilesStopNamingFileAndLine) {
   EXPECT_TRUE(listed("    3  Too many reflections"));
   EXPECT_TRUE(console.has_line(" => Too many reflections       3"));
   J.Control.Hkl_File(1, 1) = "missing.hkl";
-  EXPECT_EQ(read(""), " => Error opening the file missing.hkl (No such file or directory)");
+  EXPECT_EQ(read(""), " => Error opening the file missing.hkl");
+  EXPECT_TRUE(console.has_line(" => missing.hkl (No such file or directory)"));
 }
 
 }  // namespace
