@@ -840,16 +840,16 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
       Write_Message(J, "                           (yy.uxd, or yy.acq)  ");
       Write_Message(J, "                 (<cr> =" + pcr::Trim(J.Status.File_Names(0)) + "): ");
       std::string answer;
-      Read_Console_Line(J, answer, std::string::npos);
+      Read_Console_Line(J, answer, 512);
       answer = pcr::Trim(answer);
       if (answer.empty()) {
         J.Status.File_Names(1) = pcr::Trim(J.Status.File_Names(0));
         J.Status.Data_Ext(1).clear();
       } else {
-        std::string name, ext;
-        split_name(answer, name, ext);
-        J.Status.File_Names(1) = name;
-        J.Status.Data_Ext(1) = ext;
+        // The answer is split at its first dot (it names no file written back by a run).
+        const std::size_t dot = answer.find('.');
+        J.Status.File_Names(1) = answer.substr(0, dot);
+        J.Status.Data_Ext(1) = dot == std::string::npos ? std::string() : answer.substr(dot, 6);
       }
     }
   }

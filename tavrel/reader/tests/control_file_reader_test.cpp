@@ -407,6 +407,32 @@ TEST_F(ReaderTest, DataFileOfTheMultiPatternLayoutMustExist) {
   EXPECT_EQ(J.Reader.Pcr_Messages.front(), " The data file: PBSO4.CWN does not exist! -> Pattern#  1");
 }
 
+// A single-pattern file read without a data file asks for one: the answer is split at its
+// first dot, its extension cut to six characters; an empty answer takes the code of the run.
+TEST_F(ReaderTest, DataFileAskedForIsSplitAtItsFirstDot) {
+  auto& J = job::Job();
+  struct Row {
+    const char* answer;
+    const char* name;
+    const char* ext;
+  };
+  for (const Row& r : {Row{"run.1.dat", "run", ".1.dat"}, Row{"pbso4.xrdml2", "pbso4", ".xrdml"}, Row{"plain", "plain", ""},
+                       Row{"", "job", ""}}) {
+    SCOPED_TRACE(r.answer);
+    J.Status.File_Names(0) = "job";
+    J.Status.File_Names(1).clear();
+    const std::string answer = r.answer;
+    J.Status.Console_Input = [answer](job::Refinement_Job&, std::string& line) {
+      line = answer;
+      return true;
+    };
+    read(fixture("pbso4_xray.pcr"));
+    J.Status.Console_Input = nullptr;
+    EXPECT_EQ(J.Status.File_Names(1), r.name);
+    EXPECT_EQ(J.Status.Data_Ext(1), r.ext);
+  }
+}
+
 TEST_F(ReaderTest, DottedFolderInADataFileNameKeepsTheExtensionOfTheFile) {
   auto& J = job::Job();
   fs::create_directories("run.2/data");
