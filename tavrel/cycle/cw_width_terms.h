@@ -76,21 +76,26 @@ inline double cw_gauss_variance(job::Refinement_Job& J, int i, int p, int ph, co
 
 // Stores the Gaussian FWHM from its square HG2 (1e-10 and a listed warning when negative) and,
 // for code 7, the Lorentzian width with the special term dHL_sp, else the FWHM itself. Returns
-// the Gaussian FWHM.
+// the Gaussian FWHM. peak_fwhm_words: the warnings in the words of the reflection routine of
+// modes 1 and 5 ("<0" and two blanks where the others have "< 0" and " -> ").
 inline double cw_store_widths(job::Refinement_Job& J, int i, int p, int ph, int npr, double HG2, double pos,
                               const CW_Width_Params& w, const CW_Refl_Angles& a, double dHL_sp, bool& neg_gauss,
-                              bool& neg_lorentz) {
+                              bool& neg_lorentz, bool peak_fwhm_words = false) {
   if (HG2 < 0.0) {
     J.Arrays.HALFG(i, p) = 1.0e-10;
     neg_gauss = true;
-    width_warning(" => Square of FWHM(G) < 0 at 2theta: ", pos, ph, " -> Fixing to HG=1.0e-10");
+    width_warning(" => Square of FWHM(G) < 0 at 2theta: ", pos, ph,
+                  peak_fwhm_words ? "  Fixing to HG=1.0e-10" : " -> Fixing to HG=1.0e-10");
   } else {
     J.Arrays.HALFG(i, p) = std::sqrt(HG2);
   }
   const double HG = J.Arrays.HALFG(i, p);
   if (npr == Npr_TCH_PV) {
     store_lorentz_width(J, i, p, HG, dHL_sp + J.Arrays.CCI(i, p) + w.Xp * a.tanth + w.Yp / a.costh, neg_lorentz, [&] {
-      width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
+      if (peak_fwhm_words)
+        width_warning(" => Lorentzian FWHM <0 at 2theta: ", pos, ph, "  Fixing to HL=1.0e-10");
+      else
+        width_warning(" => Lorentzian FWHM < 0 at 2theta: ", pos, ph, " -> Fixing to HL=1.0e-10");
     });
   } else {
     J.Arrays.REFS(i, 1, p) = HG;

@@ -106,12 +106,14 @@ double plain_intensity(job::Refinement_Job& J, int p, int i, int ph, const Refl_
 // The steps of the general routine that such a reflection takes, in the same order and with the
 // same operations: without the broadening and shift models and the branches of other profile
 // codes and reflection kinds. Anything else goes to the general routine. fast: the structure
-// factor of a nuclear phase by the single-precision kernel.
+// factor of a nuclear phase by the single-precision kernel; peak_fwhm_words: a replaced width
+// is listed in the words of the routine of modes 1 and 5.
 // The optimised modes thus give the values and derivatives of the general routines: switching
 // the optimisations on never changes a refinement. Separate fast formulas would leave out the
 // instrumental and layer widths and scale some derivatives by factors of the wrong dimension
 // (the width and shape terms of profile codes 5 and 7, the cell terms by 2).
-void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg_lorentz, bool fast) {
+void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg_lorentz, bool fast,
+                bool peak_fwhm_words) {
   const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));
   const int ph = rc.phase;
   if (!plain_reflection(J, i, p, ph)) {
@@ -148,7 +150,7 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
 
   const double HG2 = cw_gauss_variance(J, i, p, ph, wp, a, T, dHG2_sp);
   const double kappa = J.Control.Displacement_Shift(p) != 0 ? cos2t : costh;
-  const double HG = cw_store_widths(J, i, p, ph, npr, HG2, pos, wp, a, dHL_sp, neg_gauss, neg_lorentz);
+  const double HG = cw_store_widths(J, i, p, ph, npr, HG2, pos, wp, a, dHL_sp, neg_gauss, neg_lorentz, peak_fwhm_words);
 
   double I = plain_intensity(J, p, i, ph, rc, {h, k, l}, s2, fast);
   J.Arrays.FF(i, p) = I;
@@ -186,7 +188,7 @@ void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg
 }  // namespace
 
 void Calc_Peak_FWHM(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg_lorentz) {
-  plain_peak(J, i, p, neg_gauss, neg_lorentz, true);
+  plain_peak(J, i, p, neg_gauss, neg_lorentz, true, true);
 }
 
 // A plain reflection takes the fast routine's steps here too (a nuclear phase's structure factor
@@ -194,7 +196,7 @@ void Calc_Peak_FWHM(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool&
 // else (propagation vectors, special reflections, broadening and shift
 // models, all structure types) the general routine's.
 void Calc_Phase_Contribution(job::Refinement_Job& J, int r, int m, bool& neg_gauss, bool& neg_lorentz) {
-  plain_peak(J, r, m, neg_gauss, neg_lorentz, Single_Precision_Mode(J, m));
+  plain_peak(J, r, m, neg_gauss, neg_lorentz, Single_Precision_Mode(J, m), false);
 }
 
 int Calc_Profile_Value(job::Refinement_Job& J, int i, int m, double x) { return Calc_Profile_CW(J, i, m, x); }

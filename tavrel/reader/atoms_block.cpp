@@ -180,7 +180,8 @@ bool form_factor_lines(job::Refinement_Job& J, int a, int rounds, bool shape, bo
       if (!pcr::Check_Fmt(J, line, "ii6666", f)) return false;
       J.Reader.Pcr_Messages = first_messages;
       r.By_Atoms = true;
-      const std::string t = pcr::Trim(line);
+      // The whole line with its trailing blanks removed (its leading blanks kept), cut to 80.
+      const std::string t = fixfmt::trimmed(line);
       r.Line = t.substr(0, std::min<std::size_t>(80, t.size()));
     }
     if (std::abs(r.Axis[0]) + std::abs(r.Axis[1]) + std::abs(r.Axis[2]) <= 1.0e-7) r.Axis = {0, 0, 1};
@@ -501,6 +502,8 @@ bool symmetry_modes(job::Refinement_Job& J, int p) {
     J.Control.Phase_Pattern_Params.Value(p, 97 + k, 1) = f.f(1);
     J.Control.Phase_Pattern_Params.Code(p, 97 + k, 1) = pcr::Code_Word(J, f.f(2));
   }
+  // A negative count would put the last further slot below 97, and the special reflections'
+  // slots after it onto the phase's fixed slots (read over them: a misread input).
   J.Control.Last_Further_Slot(p) = 97 + std::clamp(n, 0, Max_Amplitudes);
   return true;
 }
@@ -553,13 +556,17 @@ void Read_Pcr_Restraints(job::Refinement_Job& J, int p) {
     }
   }
   Fields f;
-  auto resolve = [&](const std::string& label, int& atom) {
-    if (atom != 0) return;
-    for (int i = 1; i <= ph.Nat; ++i)
-      if (fixfmt::trimmed(J.Control.Atom_Label(off + i)) == fixfmt::trimmed(label)) {
-        atom = off + i;
-        return;
-      }
+  // The atoms in order: while a restraint has a label not yet resolved, each atom is compared
+  // with all its labels (a label that two atoms carry ends with the later one).
+  auto resolve = [&](std::initializer_list<std::pair<const std::string*, int*>> labels) {
+    for (int i = 1; i <= ph.Nat; ++i) {
+      bool all = true;
+      for (const auto& [label, atom] : labels) all = all && *atom != 0;
+      if (all) return;
+      const std::string own = fixfmt::trimmed(J.Control.Atom_Label(off + i));
+      for (const auto& [label, atom] : labels)
+        if (own == fixfmt::trimmed(*label)) *atom = off + i;
+    }
   };
   J.Reader.Distance_Restraints(p).clear();
   J.Reader.Angle_Restraints(p).clear();
@@ -573,10 +580,7 @@ void Read_Pcr_Restraints(job::Refinement_Job& J, int p) {
     for (int c = 0; c < 3; ++c) r.Trans[static_cast<std::size_t>(c)] = f.f(3 + c);
     r.Dist = f.f(6);
     r.Sigma = f.f(7) < 1.0e-8 ? 1.0e-5 : f.f(7);
-    if (ph.Nat >= 1) {
-      resolve(r.Label1, r.Atom1);
-      resolve(r.Label2, r.Atom2);
-    }
+    if (ph.Nat >= 1) resolve({{&r.Label1, &r.Atom1}, {&r.Label2, &r.Atom2}});
     J.Reader.Distance_Restraints(p).push_back(r);
   }
   for (int j = 1; j <= ph.Ang; ++j) {
@@ -593,11 +597,7 @@ void Read_Pcr_Restraints(job::Refinement_Job& J, int p) {
     }
     r.Angle = f.f(11);
     r.Sigma = f.f(12) < 1.0e-7 ? 1.0e-4 : f.f(12);
-    if (ph.Nat >= 1) {
-      resolve(r.Label1, r.Atom1);
-      resolve(r.Label2, r.Atom2);
-      resolve(r.Label3, r.Atom3);
-    }
+    if (ph.Nat >= 1) resolve({{&r.Label1, &r.Atom1}, {&r.Label2, &r.Atom2}, {&r.Label3, &r.Atom3}});
     J.Reader.Angle_Restraints(p).push_back(r);
   }
   for (int j = 1; j <= ph.Mom; ++j) {

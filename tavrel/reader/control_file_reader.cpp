@@ -113,6 +113,9 @@ bool file_exists(const std::string& name) {
 // separator, not the first dot of the line: the writer puts the data name of the command line
 // here, and a path such as ../data/run.dat split at its first dot names a file that does not
 // exist, so that the program refuses its own file. The extension keeps at most 6 characters.
+// (Damage: the control file written back replaces the one the user ran, which would then run
+// no more.) Lines are taken whole, not in 132 columns, for the same reason: the writer puts the
+// whole name.
 void split_name(const std::string& text, std::string& name, std::string& ext) {
   const std::size_t sep = text.find_last_of("/\\");
   const std::size_t dot = text.find_last_of('.');
@@ -145,7 +148,7 @@ void read_wght_lines(job::Refinement_Job& J, int p, double fail_c1, bool one_lin
   std::string line;
   for (bool taken = false; !(one_line && taken);) {
     if (!pcr::Read_Line(J, line)) return;
-    const std::string l = pcr::Left(line);
+    const std::string l = pcr::Left(line.substr(0, 132));
     if (pcr::Starts_With(l, "!")) continue;
     const std::string key = l.substr(0, 4);
     if (key != "WGHT" && key != "Wght" && key != "wght") {
@@ -285,11 +288,13 @@ bool read_data_file_names(job::Refinement_Job& J) {
     }
     const std::string full = pcr::Trim(J.Status.File_Names(p)) + pcr::Trim(J.Status.Data_Ext(p));
     // A Laue pattern's intensity files are named in its own block. The editor, which reads no
-    // such block, checks the named file as for any other pattern.
+    // such block, checks the named file as for any other pattern. (Damage, as below: the file
+    // written back names the pattern's data name, which for such a pattern need be no file.)
     if (J.Control.Uni(p) == 10 && !J.Reader.Editor_Reading) continue;
     // A calculated pattern reads no data, so its file need not exist (the control file that a
     // calculation job writes back names the code of the run here; the editor reloads that file
-    // after the run and would otherwise refuse it).
+    // after the run and would otherwise refuse it). Damage: the control file written back
+    // replaces the one the user ran, which would then run no more.
     if (std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4) continue;
     if (const std::string why = Unreadable_Input_Text(full); !why.empty()) {
       pcr::Content_Error(J, {" The data file: " + full + why + "! -> Pattern#" + i3(p)});
@@ -835,16 +840,16 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
       Write_Message(J, "                           (yy.uxd, or yy.acq)  ");
       Write_Message(J, "                 (<cr> =" + pcr::Trim(J.Status.File_Names(0)) + "): ");
       std::string answer;
-      Read_Console_Line(J, answer, std::string::npos);
+      Read_Console_Line(J, answer, 512);
       answer = pcr::Trim(answer);
       if (answer.empty()) {
         J.Status.File_Names(1) = pcr::Trim(J.Status.File_Names(0));
         J.Status.Data_Ext(1).clear();
       } else {
-        std::string name, ext;
-        split_name(answer, name, ext);
-        J.Status.File_Names(1) = name;
-        J.Status.Data_Ext(1) = ext;
+        // The answer is split at its first dot (it names no file written back by a run).
+        const std::size_t dot = answer.find('.');
+        J.Status.File_Names(1) = answer.substr(0, dot);
+        J.Status.Data_Ext(1) = dot == std::string::npos ? std::string() : answer.substr(dot, 6);
       }
     }
   }
@@ -875,6 +880,7 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   }
   if (J.Control.Dum == 3) J.Reader.Dum_Factor.fill(1.0);
   if (J.Control.Nph == 0) J.Control.Nph = 1;
+  // The phase tables hold NPHT phases: a count outside them would read and write past them.
   if (J.Control.Nph < 0 || J.Control.Nph > NPHT) {
     pcr::Content_Error(J, {" Number of phases (Nph):" + i4(J.Control.Nph) + " outside 1 to " +
                         std::to_string(NPHT)});

@@ -154,11 +154,13 @@ void Read_Pcr_File_Names(job::Refinement_Job& J, int p) {
   if (J.Reader.Has_Fix(p)) {
     const std::string& x = J.Reader.Fix_Line(p);
     int n = 0;
-    if (keyword_count(x, "flux_", n) && n >= 1 && n <= Max_Histogram_Points)
-      for (int s = 40 + n; s <= NGL; ++s) code(J, s, p) = 0.0;
-    if (keyword_count(x, "abs_", n) && n >= 1 && n <= 12) {
-      for (int s = 16 + n; s <= 28; ++s) code(J, s, p) = 0.0;
-      for (int s = 28 + n; s <= 40; ++s) code(J, s, p) = 0.0;
+    // A count of 0 or below fixes from below the first coefficient on; the slots start at 1
+    // (a negative slot would be written outside the pattern's codes).
+    if (keyword_count(x, "flux_", n) && n <= Max_Histogram_Points)
+      for (int s = std::max(40 + n, 1); s <= NGL; ++s) code(J, s, p) = 0.0;
+    if (keyword_count(x, "abs_", n) && n <= 12) {
+      for (int s = std::max(16 + n, 1); s <= 28; ++s) code(J, s, p) = 0.0;
+      for (int s = std::max(28 + n, 1); s <= 40; ++s) code(J, s, p) = 0.0;
     }
   }
   if (J.Reader.Has_Vary(p) && pcr::Has_Keyword(J.Reader.Vary_Line(p), "multiphase")) J.Reader.Laue_Multiphase(p) = 1;

@@ -73,6 +73,8 @@ bool read_pattern_block(job::Refinement_Job& J, int p) {
     J.Reader.Dtt2_Total(p) = val(J, 3, p) + (r ? r->Dtt2_i : 0.0);
     const int res = J.Control.Res(p);
     if (r && (res == 1 || res == 5 || res == 6)) val(J, 9, p) = r->TwoThetaBank;
+    // A value below -2 has no arcsine: its argument is kept to [-1, 1], for an angle that is
+    // a number (a plainly wrong, NaN angle otherwise).
     if (val(J, 9, p) <= 2.0) {
       J.Reader.Bank_Angle(p) = 2.0 * std::asin(std::min(1.0, std::max(-1.0, val(J, 9, p) / 2.0))) * 180.0 /
                       M_PI;
@@ -316,9 +318,10 @@ bool read_linear_constraints(job::Refinement_Job& J) {
     c.N = f.i(1);
     c.Value = f.f(2);
     c.Sigma = f.f(3);
-    if (c.N < 1 || c.N > 10) {
+    // The ten pairs of a constraint: more terms would be read past them.
+    if (c.N > 10) {
       pcr::Content_Error(J, {" Number of terms of linear constraint " + fixfmt::I(i, 3) + ":" +
-                          fixfmt::I(c.N, 4) + " outside 1 to 10"});
+                          fixfmt::I(c.N, 4) + " above 10"});
       return false;
     }
     if (!pcr::Find_Fmt(J, "fifififififififififi", f)) return fail_quiet();

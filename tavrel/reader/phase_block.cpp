@@ -253,6 +253,8 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
   // The atoms of all phases share one table.
   long long before = 0;
   for (int k = 1; k < p; ++k) before += J.Control.Phase_Flags(k).Nat;
+  // A negative count would move the atoms of every later phase onto those of the earlier ones
+  // (they are placed by the sum of the counts before them): their atoms would be misread.
   if (ph.Nat < 0) {
     pcr::Content_Error(J, {" Number of atoms (Nat) of phase " + i3(p) + ":" + fixfmt::I(ph.Nat, 6) +
                         " (it must be 0 or more)"});
@@ -628,6 +630,8 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
       const std::string op = line.size() > 5 ? line.substr(5) : std::string();
       sym::init_err_symm();
       sym::read_xsym(op, 1, rot, tr);
+      // An operator text that does not parse gives no rotation: taken as it came out, the
+      // phase's structure factors would be summed over a wrong operator (a plainly wrong result).
       if (sym::Symm_Error) {
         pcr::Content_Error(J, {" Wrong symmetry operator: " + pcr::Trim(op).substr(0, 60) +
                             " in phase " + i2(p)});

@@ -39,7 +39,10 @@ void Read_Spr_File(job::Refinement_Job& J, int n) {
   const std::string name = has_ext ? stored : stored + ".spr";
   std::ifstream in(name);
   if (!in) {
-    pcr::Content_Error(J, {" Error reading the profile intensity file: " + stored + ".spr" + Read_Failure_Reason_Text(name)});
+    // The system's reason goes on a line of its own, after the message.
+    std::vector<std::string> lines = {" Error reading the profile intensity file: " + stored + ".spr"};
+    if (const std::string why = Read_Failure_Reason_Text(name); !why.empty()) lines.push_back(" " + name + ":" + why);
+    pcr::Content_Error(J, lines);
     return;
   }
   int line_no = 0;

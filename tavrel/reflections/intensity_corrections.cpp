@@ -89,7 +89,7 @@ void Calc_LP_Absorption(job::Refinement_Job& J, int phase, int pattern, double v
   }
   const double omega = J.Control.PSD(p);
   if (ilo == 1) g = 1.0 + sind(omega) / sind(x - omega);
-  const double mur = std::abs(wave == 2 ? J.Control.muR2(p) : J.Control.muR(p));
+  const double mur = wave == 2 ? J.Control.muR2(p) : J.Control.muR(p);
   const double lp0 = 2.0 * s2 * c;  // 2 sin^2(theta) cos(theta)
   double A = 1.0, F = 0.0;
   if (ilo == 5 || ilo == 6) {

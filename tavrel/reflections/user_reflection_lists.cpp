@@ -171,8 +171,11 @@ void Read_Hkl_List(job::Refinement_Job& J, int pattern, int maxreflx, int phase)
     in.name = given;
     // The final list of the phase (option 10) may rewrite it, as the list found under the
     // code's own name.
-    if (Open_Input_Unit(J, Unit::Hkl_Input, given, 10) != file_units::IO_OK)
-      Write_Message_Stop(J, " => Error opening the file " + given + Input_Failure_Text(J, given), true);
+    // The system's reason goes on a line of its own, before the message that stops the run.
+    if (Open_Input_Unit(J, Unit::Hkl_Input, given, 10) != file_units::IO_OK) {
+      if (const std::string why = Input_Failure_Text(J, given); !why.empty()) Write_Message(J, given + why);
+      Write_Message_Stop(J, " => Error opening the file " + given, true);
+    }
     listing(" => Reflections file name: " + given);
   } else {
     J.Status.Run_Error = false;

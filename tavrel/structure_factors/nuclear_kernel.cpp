@@ -661,7 +661,10 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void species_factor
   }
 }
 
-// The species table of a phase from the data model.
+// The species table of a phase from the data model, for both kernels: a tabulated species
+// holds ordinates, not the nine coefficients, and a species of 0 (unit scatterer) or below (an
+// object) has no coefficients at all; the coefficient formula alone would compute F from
+// other data (or read outside the tables) and give another F than the full kernel.
 void pack_species(job::Refinement_Job& J, Phase_Tables& t, int p, int phase, int offset, int na) {
   const int ns = std::clamp(J.Structure.N_Species(p), 0, N_SPE);
   const int g0 = offset + 1;
@@ -843,6 +846,8 @@ Phase_Tables& phase_tables(job::Refinement_Job& J, Work& wk, int p, int phase, i
         blk.aniso = blk.aniso || v != 0.0;
         blk.beta_deriv = blk.beta_deriv || (deriv && cnt[a] >= 2 && icol[4 + q][a] != 0);
       }
+      // The atom's operator range, in the fast kernel too: a sum over all Nsym operators would
+      // give another F than the full kernel for the same structure (a plainly wrong result).
       int in = cin[a], fin = cfin[a];
       if (in == 0 || fin == 0) in = 1, fin = nred;
       blk.masked = blk.masked || in != 1 || fin < nred;
@@ -893,10 +898,16 @@ void nuclear_sf(job::Refinement_Job& J, int pattern, int reflection, int phase, 
   const double m = lattice * (cen == 2 ? 2.0 : 1.0);
   const double m2 = m * m;
   const bool acentric = cen != 2;
-  const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && !J.Control.Fixed_Structure.begin()[phase - 1] && nat > 0;
+  // The fast kernel takes derivatives in every run mode but the searches (|Cry| 2), the full
+  // one below |Cry| 2 only; a fixed structure or an empty phase has no refined atom slot.
+  const bool mode_deriv = fast ? std::abs(J.Control.Cry) != 2 : std::abs(J.Control.Cry) < 2;
+  const bool deriv = J.Control.Nref_Par != 0 && mode_deriv && !J.Control.Fixed_Structure.begin()[phase - 1] && nat > 0;
 
   Work& wk = work(J);
-  // Operators: the reduced set, and for an off-origin centre its inverted copies.
+  // Operators: the reduced set, and for an off-origin centre its inverted copies. The fast
+  // kernel does the same for Cen 0: the cosines of the listed operators alone, scaled by a
+  // centring factor of 0 (and a fixed part divided by it), would give F = 0 (or no number) for a
+  // structure whose F the full kernel gives (a plainly wrong result).
   const int nred = std::clamp(nsym, 0, 96);
   const int nops = cen == 0 ? std::min(2 * nred, 192) : nred;
   wk.ops.resize(static_cast<std::size_t>(nops));
@@ -978,6 +989,8 @@ void nuclear_sf(job::Refinement_Job& J, int pattern, int reflection, int phase, 
   const bool single = std::abs(irf) == 4 && std::abs(J.Reflections.Int_Data_Type(phase, p)) < 2;
   const double f2 = single ? A * A + B * B : S1 * S1 + S3 * S3 + S7 * S7 + S8 * S8;
 
+  // Also for Rpa -1 in the fast kernel: the CIF of the run lists every reflection's phase
+  // angle, which would otherwise be left as it was (a plainly wrong result).
   if (J.Control.Fou(p) != 0 || J.Control.Rpa == -1) {
     const double q = A * A + B * B;
     double sphi = q < 1e-5 ? 0.0 : std::clamp(B / std::sqrt(q), -1.0, 1.0);

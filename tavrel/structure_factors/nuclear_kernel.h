@@ -56,6 +56,7 @@ void Calc_SF_Nuclear(job::Refinement_Job& J, int pattern, int reflection, int ph
 // precision (eight atoms to a register, single-precision sine, cosine and exponential), for
 // results that agree with Calc_SF_Nuclear to single precision. The scattering factors, the
 // squared modulus, the phase angle and the derivatives are formed in double from those sums.
+// Derivatives are taken for every |Cry| but 2 (the searches).
 void Calc_SF_Nuclear_Fast(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat,
                           int offset, int cen, const std::array<double, 3>& h, double s2, double& result);
 

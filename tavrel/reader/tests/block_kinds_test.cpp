@@ -645,6 +645,18 @@ TEST_F(BlockValues, SymmetryModeCountBeyondTheFlags) {
     EXPECT_EQ(std::count(f.begin() + 1, f.end(), r.rest), 829);
     Deallocate_Global_Arrays(J);
   }
+  // A negative count reads no amplitude and leaves the further slots ending at 97, below the
+  // special reflections' first slot.
+  {
+    std::string t = replaced(case_named("symmetry_modes").text, "A_MODES    3    1 0 -1", "A_MODES   -2");
+    for (const char* l : {"      A1_GM1+          0.010000      51.000000\n", "      A2_GM4+          0.020000       0.000000\n",
+                          "      A3_GM4+          0.030000       0.000000\n"})
+      t = replaced(t, l, "");
+    read(t);
+    ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+    EXPECT_EQ(J.Control.Last_Further_Slot(1), 97);
+    Deallocate_Global_Arrays(J);
+  }
   // 704 amplitudes: the 704th line is read, then refused.
   std::string lines;
   for (int k = 4; k <= 704; ++k) lines += " A" + std::to_string(k) + " 0 0\n";
@@ -721,7 +733,7 @@ TEST_F(BlockValues, FormFactorShapeAndFrameRecords) {
   if (HasFatalFailure()) return;
   ASSERT_EQ(J.Control.Local_Frame_Count, 2);
   EXPECT_TRUE(J.Control.Multipole_Frame_Lines(1).By_Atoms);
-  EXPECT_EQ(J.Control.Multipole_Frame_Lines(1).Line, "1 2 O2 Fe O1 O2");
+  EXPECT_EQ(J.Control.Multipole_Frame_Lines(1).Line, " 1 2 O2 Fe O1 O2");  // leading blank kept
   EXPECT_EQ(J.Control.Multipole_Frame_Lines(1).Exponents, (std::array<int, 6>{4, 4, 2, 2, 2, 2}));
   EXPECT_DOUBLE_EQ(J.Control.Multipole_Frame_Lines(2).Angle, 30.0);
   EXPECT_EQ(J.Control.Multipole_Frame_Lines(2).Axis, (std::array<double, 3>{0, 0, 1}));
@@ -774,6 +786,17 @@ TEST_F(BlockValues, IntegratedPatternsAndProfiles) {
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(19, 1), 0.0);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(42, 1), 1.0);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(43, 1), 0.0);
+  // FIX counts of 0 and below fix from below the first coefficient: flux_0 the whole spectrum,
+  // abs_-2 the absorption codes from 14 on; one past every slot fixes all of them.
+  for (const char* fix : {"FIX flux_0 abs_-2\n", "FIX flux_-100\n"}) {
+    SCOPED_TRACE(fix);
+    Deallocate_Global_Arrays(J);
+    read(replaced(case_named("laue_pattern").text, "VARY flux_5 multiphase\n", std::string("VARY flux_5 multiphase\n") + fix),
+         "laue_pattern");
+    ASSERT_EQ(J.Reader.Pcr_Error, 0) << (J.Reader.Pcr_Messages.empty() ? "" : J.Reader.Pcr_Messages[0]);
+    EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(41, 1), 0.0);
+    EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(14, 1), 0.0);
+  }
   Deallocate_Global_Arrays(J);
   read_case("integrated_profile");
   if (HasFatalFailure()) return;
@@ -845,6 +868,11 @@ TEST_F(BlockValues, MagneticSymmetryBlocks) {
   Deallocate_Global_Arrays(J);
   read(replaced(case_named("basis_functions").text, "BASR -1 0 0  0 -1 0", "BASR -1 0 0  0 -1"));
   EXPECT_EQ(J.Reader.Pcr_Messages.front(), " Error Reading BASR! ...less Basis Functions than asked. Phase:  1");
+  // An operator text that gives no rotation is refused, not summed over.
+  Deallocate_Global_Arrays(J);
+  read(replaced(case_named("magnetic_text_operators").text, "SYMM -x,-y,-z\n", "SYMM -x,-q,-z\n"));
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  EXPECT_EQ(J.Reader.Pcr_Messages.front().rfind(" Wrong symmetry operator: -x,-q,-z", 0), 0u) << J.Reader.Pcr_Messages.front();
 }
 
 TEST_F(BlockValues, ReflectionFileCommands) {
@@ -990,7 +1018,7 @@ TEST_F(BlockValues, BadFilesStopWithTheirMessages) {
       {"missing_laue_file", "laue_pattern", "set2.int", "set3.int",
        " The LAUE reflection file: set3.int does not exist! -> Pattern#  1", "     set3.int"},
       {"missing_spr_file", "profile_points", "\npoints\n", "\nnone\n",
-       " Error reading the profile intensity file: none.spr (No such file or directory)", "   0   0   0   0   0"},
+       " Error reading the profile intensity file: none.spr", "   0   0   0   0   0"},
       {"long_magnetic_label", "magnetic", "Fe     MFE3  1  0", "Fe1234 MFE3  1  0", "", "Fe1234"},
       {"vector_out_of_range", "combined_15", "1 2\n 0 0 0 0 0 0 0\n", "1 49\n 0 0 0 0 0 0 0\n",
        " Propagation-vector number out of range (0 to 48) for atom Fe:  49", "  0.1 0.2"},

@@ -216,6 +216,14 @@ TEST_F(BlockLinesTest, WeightingLines) {
   EXPECT_DOUBLE_EQ(J.Arrays.WGHT(1).Coeff[0], 0.1);
   EXPECT_DOUBLE_EQ(J.Arrays.WGHT(1).Coeff[5], 1.0 / 3.0);
   EXPECT_FALSE(J.Arrays.WGHT(1).Refine);
+  // A line is read in 132 columns: a closing word after them is not on the line.
+  std::string longer = "WGHT 1 2 3 4 5 6";
+  longer += std::string(132 - longer.size(), ' ') + "refine";
+  v[static_cast<std::size_t>(flags + 1)] = longer;
+  read(v);
+  expect_range_line_read();
+  EXPECT_DOUBLE_EQ(J.Arrays.WGHT(1).Coeff[0], 0.1);
+  EXPECT_FALSE(J.Arrays.WGHT(1).Refine);
 }
 
 }  // namespace

@@ -407,6 +407,32 @@ TEST_F(ReaderTest, DataFileOfTheMultiPatternLayoutMustExist) {
   EXPECT_EQ(J.Reader.Pcr_Messages.front(), " The data file: PBSO4.CWN does not exist! -> Pattern#  1");
 }
 
+// A single-pattern file read without a data file asks for one: the answer is split at its
+// first dot, its extension cut to six characters; an empty answer takes the code of the run.
+TEST_F(ReaderTest, DataFileAskedForIsSplitAtItsFirstDot) {
+  auto& J = job::Job();
+  struct Row {
+    const char* answer;
+    const char* name;
+    const char* ext;
+  };
+  for (const Row& r : {Row{"run.1.dat", "run", ".1.dat"}, Row{"pbso4.xrdml2", "pbso4", ".xrdml"}, Row{"plain", "plain", ""},
+                       Row{"", "job", ""}}) {
+    SCOPED_TRACE(r.answer);
+    J.Status.File_Names(0) = "job";
+    J.Status.File_Names(1).clear();
+    const std::string answer = r.answer;
+    J.Status.Console_Input = [answer](job::Refinement_Job&, std::string& line) {
+      line = answer;
+      return true;
+    };
+    read(fixture("pbso4_xray.pcr"));
+    J.Status.Console_Input = nullptr;
+    EXPECT_EQ(J.Status.File_Names(1), r.name);
+    EXPECT_EQ(J.Status.Data_Ext(1), r.ext);
+  }
+}
+
 TEST_F(ReaderTest, DottedFolderInADataFileNameKeepsTheExtensionOfTheFile) {
   auto& J = job::Job();
   fs::create_directories("run.2/data");
@@ -447,18 +473,24 @@ TEST_F(ReaderTest, TimeOfFlightTotalsTakeTheResolutionFile) {
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(2, 1), 7000.0);  // the shift stays as read
   EXPECT_NEAR(J.Reader.Bank_Angle(1), 90.0, 1e-9);
   EXPECT_NEAR(J.Control.Pattern_Params.Value(9, 1), std::sqrt(2.0), 1e-12);
+
+  // A 2 sin(theta) below -2 has no arcsine: the angle is that of -2, a number.
+  read(replace_line(t, find_line(t, "    10.000    0.00  7000.000"),
+                    "    10.000    0.00  7000.000    0.00    -1.500    0.00    -3.000    0.00   0"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_DOUBLE_EQ(J.Reader.Bank_Angle(1), -180.0);
 }
 
-TEST_F(ReaderTest, KeywordsOfVaryLinesAreWholeWords) {
+TEST_F(ReaderTest, KeywordsOfVaryLinesAreFoundAnywhereInTheLine) {
   auto& J = job::Job();
   J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
-  // "nonzero" is not the keyword zero, and back_40 frees the codes of slots 14 to 53 that are 0.
+  // "nonzero" holds the keyword zero, and back_40 frees the codes of slots 14 to 53 that are 0.
   const int vary = find_line(x, "VARY zero");
   x = replace_line(x, vary, "VARY nonzero back_40");
   read(x);
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
-  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(Slot_Zero, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(Slot_Zero, 1), 1.0);
   for (int s = 14; s <= 53; ++s) EXPECT_NE(J.Control.Pattern_Params.Code(s, 1), 0.0) << s;
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(17, 1), 1.0);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(20, 1), 1.0);
@@ -468,6 +500,13 @@ TEST_F(ReaderTest, KeywordsOfVaryLinesAreWholeWords) {
   read(x);
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(NGL, 1), 1.0);
+  // The number may stand apart from the word; "Zero" in another letter case is not zero.
+  x = replace_line(x, vary, "VARY Zero back_ 6");
+  read(x);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(Slot_Zero, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(19, 1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(20, 1), 0.0);
 }
 
 TEST_F(ReaderTest, NpattLineTakesItsFlagsAsSuccessiveItems) {
@@ -489,6 +528,36 @@ TEST_F(ReaderTest, NpattLineTakesItsFlagsAsSuccessiveItems) {
   EXPECT_NE(all_messages().find("Number of patterns"), std::string::npos);
 }
 
+// Restraint labels are resolved atom by atom while one is open: a label that two atoms carry
+// ends with the later of them when the restraint was not complete before it.
+TEST_F(ReaderTest, RestraintLabelsTakeTheAtomsInOrder) {
+  auto& J = job::Job();
+  tavrel::testing::write_file("PBSO4.CWN", "");
+  std::string n = fixture("pbso4_neutron.pcr");
+  n = replace_line(n, find_line(n, "O2     O"), "O1     O       0.18100  0.25000  0.54300  0.78957  0.50000   0   0   0    0");
+  n = replace_line(n, find_line(n, "S    O1     1"), "O1   O3     1  0.0000  0.0000  0.0000  1.4700  0.0000");
+  n = replace_line(n, find_line(n, "O1   S    O2"), "S    O1   O3     1   1  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  109.50   0.50");
+  read(n);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Reader.Distance_Restraints(1)[0].Atom1, 4);
+  EXPECT_EQ(J.Reader.Distance_Restraints(1)[0].Atom2, 5);
+  // S (2) and the first O1 (3) come before O3: the second O1 (4) takes label 2 over.
+  EXPECT_EQ(J.Reader.Angle_Restraints(1)[0].Atom1, 2);
+  EXPECT_EQ(J.Reader.Angle_Restraints(1)[0].Atom2, 4);
+  EXPECT_EQ(J.Reader.Angle_Restraints(1)[0].Atom3, 5);
+}
+
+// A negative atom count is refused at its phase: the later phases' atoms would be placed on
+// the earlier ones.
+TEST_F(ReaderTest, NegativeAtomCountIsRefused) {
+  auto& J = job::Job();
+  tavrel::testing::write_file("PBSO4.CWN", "");
+  const std::string n = fixture("pbso4_neutron.pcr");
+  read(replace_line(n, find_line(n, "!Nat Dis Ang Jbt") + 1, "  -1   1   1   0   0   0   0      1213.04     0   0"));
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  EXPECT_NE(all_messages().find("Number of atoms (Nat) of phase   1"), std::string::npos) << all_messages();
+}
+
 TEST_F(ReaderTest, LinearConstraintsEndQuietlyOnlyAtTheEndOfTheFile) {
   auto& J = job::Job();
   tavrel::testing::write_file("PBSO4.CWN", "");
@@ -504,6 +573,13 @@ TEST_F(ReaderTest, LinearConstraintsEndQuietlyOnlyAtTheEndOfTheFile) {
   EXPECT_GT(J.Reader.Pcr_Error, 0);
   EXPECT_TRUE(ends_with(J.Reader.Pcr_Messages.back(), "line: " + std::to_string(ident + 1)))
       << all_messages();
+  // A constraint of no terms is read as it stands; more than ten terms are refused.
+  read(replace_line(n, ident, "Occ        0   1.0000   0.0010"));
+  EXPECT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  ASSERT_EQ(J.Reader.Linear_Constraints.size(), 1u);
+  EXPECT_EQ(J.Reader.Linear_Constraints[0].N, 0);
+  read(replace_line(n, ident, "Occ       11   1.0000   0.0010"));
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
 }
 
 TEST_F(ReaderTest, ASecondFileInTheSameProcessInheritsNothing) {

@@ -348,6 +348,13 @@ TEST(LPAbsorption, FactorsByGeometry) {
     EXPECT_NEAR(F, k.expected, 1e-12 * k.expected);
   }
   J.Reflections.Polarisation_Switch(1) = 0;
+  // The mu R of the second wavelength is taken as it stands: a negative one is below 1e-6, so no
+  // absorption is applied to that wavelength.
+  J.Control.Ilo(1) = 0, J.Control.Job(1) = 1, J.Control.muR(1) = 0.4, J.Control.muR2(1) = -0.4, J.Control.Sent0(1) = 0;
+  double second = 0;
+  Calc_LP_Absorption(J, 1, 1, s2, s, c, tt, second, 2);
+  EXPECT_NEAR(second, 1 / (2 * s2 * c), 1e-12);
+  J.Control.muR2(1) = 0;
   // Ilo 4 at omega = theta: the 0/0 of the formula takes its limit, continuous with nearby angles.
   J.Control.Ilo(1) = 4, J.Control.Job(1) = 1, J.Control.muR(1) = 0.5, J.Control.PSD(1) = 45.0;
   const double s90 = std::sin(45 * Deg), c90 = std::cos(45 * Deg);
@@ -713,7 +720,8 @@ TEST_F(UserReflectionList, BadFilesStopNamingFileAndLine) {
   EXPECT_TRUE(listed("    3  Too many reflections"));
   EXPECT_TRUE(console.has_line(" => Too many reflections       3"));
   J.Control.Hkl_File(1, 1) = "missing.hkl";
-  EXPECT_EQ(read(""), " => Error opening the file missing.hkl (No such file or directory)");
+  EXPECT_EQ(read(""), " => Error opening the file missing.hkl");
+  EXPECT_TRUE(console.has_line(" => missing.hkl (No such file or directory)"));
 }
 
 }  // namespace

@@ -529,6 +529,131 @@ TEST(NuclearKernel, FastKernelAgreesToSinglePrecision) {
   }
 }
 
+// One iron atom at the origin of P 1 with its species for radiation jtyp.
+void load_iron(int jtyp) {
+  auto& J = job::Job();
+  reset_model();
+  CS::Set_SpaceGroup("P 1", J.Control.Phase_Space_Groups(1));
+  J.Control.Phase_Flags(1).Nat = 1, J.Control.Phase_Flags(1).Nsym = 1, J.Control.Phase_Flags(1).Cen = 1;
+  J.Control.Atom_Typ(1) = "Fe";
+  J.Control.Atom_Params.Value(1, Slot_Occ) = 1.0;
+  Set_Scattering_Tables(J, 1, 1, 1, 0, 3, jtyp);
+}
+
+// Species 1 tabulated (Nsc < 0) by two points, f 6 at 300 and 4 at 500 of 2000 sin(theta)/lambda,
+// with f' 0.5: at s2 0.04 (400) f + f' is 5.5.
+void tabulate_species_1() {
+  auto& J = job::Job();
+  J.Control.Nsc(1) = -1;
+  J.Structure.Form_Points(1, 1) = 2;
+  J.Structure.Form_S(1, 1, 1) = 300.0, J.Structure.Form_S(2, 1, 1) = 500.0;
+  J.Structure.Form_Values(1, 1, 1) = 6.0, J.Structure.Form_Values(2, 1, 1) = 4.0;
+  J.Structure.Dfp(1, 1) = 0.5, J.Structure.Dfpp(1, 1) = 0.0;
+}
+
+double fast_kernel(const std::array<double, 3>& h, double s2) {
+  auto& J = job::Job();
+  const auto& pf = J.Control.Phase_Flags(1);
+  double r = 0.0;
+  Calc_SF_Nuclear_Fast(J, 1, 1, 1, pf.Nsym, pf.Nat, 0, pf.Cen, h, s2, r);
+  return r;
+}
+
+// The single-precision kernel takes its derivatives in every run mode but the searches (|Cry|
+// 2): in simulated annealing (3) and single-crystal calculations (4) they are those the full
+// kernel gives at Cry 0.
+TEST(NuclearKernel, FastKernelDerivativesInEveryModeButTheSearches) {
+  auto& J = job::Job();
+  Model m = random_model("P 21 21 21", 11);
+  load_random(m);
+  int n = 0;
+  for (int a = 1; a <= 6; ++a)
+    for (int q : {1, 2, 3, 4, 5}) J.Control.Atom_Params.Num(a, q) = ++n, J.Control.Atom_Params.Code(a, q) = 10.0 * n + 1;
+  J.Control.Nref_Par = n;
+  const std::array<double, 3> h{1, 2, 3};
+  const double s2 = 0.05;
+  J.Control.Cry = 0;
+  J.Arrays.DERIV.fill(0.0);
+  kernel(h, s2);
+  const auto full = J.Arrays.DERIV;
+  double big = 0.0;  // the single-precision sums: a tolerance of the largest derivative
+  for (int k = 1; k <= n; ++k) big = std::max(big, std::abs(full(k)));
+  ASSERT_GT(big, 1.0);
+  for (const int cry : {3, -3, 4, 2, -2}) {
+    SCOPED_TRACE("Cry " + std::to_string(cry));
+    J.Control.Cry = cry;
+    J.Arrays.DERIV.fill(0.0);
+    fast_kernel(h, s2);
+    for (int k = 1; k <= n; ++k) {
+      if (std::abs(cry) == 2)
+        EXPECT_EQ(J.Arrays.DERIV(k), 0.0) << k;
+      else
+        EXPECT_NEAR(J.Arrays.DERIV(k), full(k), 1e-5 * big) << k;
+    }
+  }
+  J.Control.Cry = 0;
+  J.Control.Nref_Par = 0;
+}
+
+// Where the fast kernel's own rules would give another F than the full kernel for the same
+// structure it keeps the full kernel's: the phase angle also for the CIF (Rpa -1), the atoms'
+// operator ranges, a unit scatterer, a tabulated species and an off-origin centred list (Cen 0).
+TEST(NuclearKernel, FastKernelGivesTheFullKernelsF) {
+  auto& J = job::Job();
+  const std::array<double, 3> h{1, 2, 3};
+  const double s2 = 0.05;
+  {  // Rpa -1 without Fourier output: the CIF's phase angle is set, that of F.
+    Model m = random_model("P 21 21 21", 12);
+    load_random(m);
+    J.Control.Fou(1) = 1;
+    kernel(h, s2);
+    const double phi = J.Arrays.FHASEN(1, 1);
+    J.Control.Fou(1) = 0, J.Control.Rpa = -1;
+    J.Arrays.FHASEN(1, 1) = -1.0;
+    fast_kernel(h, s2);
+    EXPECT_NEAR(J.Arrays.FHASEN(1, 1), phi, 1e-4);
+    J.Control.Rpa = 0;
+  }
+  {  // Empty operator ranges: nothing, where all operators give F.
+    Model m = random_model("P 21 21 21", 13);
+    load_random(m);
+    const double all = fast_kernel(h, s2);
+    EXPECT_GT(all, 1.0);
+    for (int a = 1; a <= 6; ++a) J.Control.Atom_In(a) = 2, J.Control.Atom_Fin(a) = 1;
+    EXPECT_EQ(fast_kernel(h, s2), 0.0);
+    EXPECT_EQ(kernel(h, s2), 0.0);
+    // Atom 1 on operators 2.. only: as the full kernel.
+    for (int a = 1; a <= 6; ++a) J.Control.Atom_In(a) = J.Control.Atom_Fin(a) = 0;
+    J.Control.Atom_In(1) = 2, J.Control.Atom_Fin(1) = 4;
+    const double part = kernel(h, s2);
+    EXPECT_GT(std::abs(part - all), 1e-3 * all);
+    EXPECT_NEAR(fast_kernel(h, s2), part, 1e-5 * all);
+  }
+  {  // A unit scatterer (species 0) and a tabulated species: f 1, and the interpolated 5.5.
+    load_iron(0);
+    tabulate_species_1();
+    EXPECT_NEAR(fast_kernel({1, 0, 0}, 0.04), 5.5 * 5.5, 1e-4);
+    EXPECT_NEAR(kernel({1, 0, 0}, 0.04), 5.5 * 5.5, 1e-10);
+    J.Structure.Atom_Species(1, 1, 1) = 0;
+    EXPECT_NEAR(fast_kernel({1, 0, 0}, 0.04), 1.0, 1e-6);
+    J.Control.Nsc(1) = 0;
+  }
+  {  // A listed off-origin centred group with Cen 0, whose centring factor the reader makes 0:
+     // the whole group's F, not 0.
+    Model m = random_model("P n n n:1", 14);
+    load_random(m);
+    ASSERT_EQ(m.spg.Centred, 0);
+    J.Control.Phase_Flags(1).Isy = 1;
+    J.Control.Phase_Flags(1).Cen = 0;
+    J.Reader.Cen_Lat_Factor(1) = 0.0, J.Reader.Cen_Lat_Factor_Sq(1) = 0;
+    const Brute b = brute_force(m.spg, 6, h, s2);
+    EXPECT_GT(b.powder, 1.0);
+    EXPECT_NEAR(kernel(h, s2), b.powder, 1e-9 * b.powder);
+    EXPECT_NEAR(fast_kernel(h, s2), b.powder, 1e-5 * b.powder);
+    J.Control.Phase_Flags(1).Isy = 0;
+  }
+}
+
 // Scattering tables: the X-ray code looked up in lower case as the table's key, a second phase
 // reusing species, neutron species without X-ray coefficients, electrons without dispersion,
 // a code that is no key and the species limit.
@@ -615,24 +740,14 @@ namespace {
 // tabulated value (plus f') for electrons as well. One atom at the origin of P 1.
 TEST(NuclearKernel, ElectronAndTabulatedFactors) {
   auto& J = job::Job();
-  reset_model();
-  CS::Set_SpaceGroup("P 1", J.Control.Phase_Space_Groups(1));
-  J.Control.Phase_Flags(1).Nat = 1, J.Control.Phase_Flags(1).Nsym = 1, J.Control.Phase_Flags(1).Cen = 1;
-  J.Control.Atom_Typ(1) = "Fe";
-  J.Control.Atom_Params.Value(1, Slot_Occ) = 1.0;
-  Set_Scattering_Tables(J, 1, 1, 1, 0, 3, 4);
+  load_iron(4);
   J.Control.Jtyp(1, 1) = 4;
   const double s2 = 0.04;
   double fx = J.Structure.Form_Values(9, 1, 1);
   for (int i = 0; i < 4; ++i) fx += J.Structure.Form_Values(2 * i + 1, 1, 1) * std::exp(-J.Structure.Form_Values(2 * i + 2, 1, 1) * s2);
   const double fe = 0.023934 * (26.0 - fx) / s2;
   EXPECT_NEAR(kernel({1, 0, 0}, s2), fe * fe, 1e-10 * fe * fe);
-  // Species 1 tabulated (Nsc < 0): 2000 sin(theta)/lambda = 400 lies between 300 and 500.
-  J.Control.Nsc(1) = -1;
-  J.Structure.Form_Points(1, 1) = 2;
-  J.Structure.Form_S(1, 1, 1) = 300.0, J.Structure.Form_S(2, 1, 1) = 500.0;
-  J.Structure.Form_Values(1, 1, 1) = 6.0, J.Structure.Form_Values(2, 1, 1) = 4.0;
-  J.Structure.Dfp(1, 1) = 0.5, J.Structure.Dfpp(1, 1) = 0.0;
+  tabulate_species_1();
   EXPECT_NEAR(kernel({1, 0, 0}, s2), 5.5 * 5.5, 1e-12);
 }
 
