@@ -233,14 +233,21 @@ std::string Word(std::string_view line, int k) {
 // substring, "dtt1t" would also free dtt1 and "nonzero" the zero point, parameters that the
 // line does not name.
 bool Has_Keyword(std::string_view line, std::string_view word) {
-  return line.find(word) != std::string_view::npos;
+  for (const auto& w : split_words(line, true))
+    if (w == word) return true;
+  return false;
 }
 
 bool Keyword_Number(std::string_view line, std::string_view word, int& n) {
-  const std::size_t at = line.find(word);
-  if (at == std::string_view::npos) return false;
-  const auto w = split_words(line.substr(at + word.size()), true);
-  return !w.empty() && Read_Int(w.front(), n);
+  const auto w = split_words(line, true);
+  for (std::size_t k = 0; k < w.size(); ++k) {
+    if (!Starts_With(w[k], word)) continue;
+    const std::string rest = w[k].substr(word.size());
+    if (!rest.empty()) return Read_Int(rest, n);
+    if (k + 1 < w.size()) return Read_Int(w[k + 1], n);
+    return false;
+  }
+  return false;
 }
 
 }  // namespace tavrel::pcr

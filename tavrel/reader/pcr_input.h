@@ -47,10 +47,9 @@ int Read_Reals(std::string_view text, int n, std::vector<double>& out);
 bool Read_Int(std::string_view text, int& v);
 // Word k (0-based) of a line, blank-separated; empty when the line has fewer.
 std::string Word(std::string_view line, int k);
-// A keyword anywhere in a stored VARY or FIX line, in its exact letter case.
+// Whole-word search of a keyword in a stored VARY or FIX line.
 bool Has_Keyword(std::string_view line, std::string_view word);
-// The number read free-format after the first "word" of the line (as in back_10 or back_ 10);
-// false when there is none or it is no integer.
+// The number right after the keyword "word" (as in back_10); false when none.
 bool Keyword_Number(std::string_view line, std::string_view word, int& n);
 
 }  // namespace tavrel::pcr

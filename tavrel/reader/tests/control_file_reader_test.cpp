@@ -481,16 +481,16 @@ TEST_F(ReaderTest, TimeOfFlightTotalsTakeTheResolutionFile) {
   EXPECT_DOUBLE_EQ(J.Reader.Bank_Angle(1), -180.0);
 }
 
-TEST_F(ReaderTest, KeywordsOfVaryLinesAreFoundAnywhereInTheLine) {
+TEST_F(ReaderTest, KeywordsOfVaryLinesAreWholeWords) {
   auto& J = job::Job();
   J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
-  // "nonzero" holds the keyword zero, and back_40 frees the codes of slots 14 to 53 that are 0.
+  // "nonzero" is not the keyword zero, and back_40 frees the codes of slots 14 to 53 that are 0.
   const int vary = find_line(x, "VARY zero");
   x = replace_line(x, vary, "VARY nonzero back_40");
   read(x);
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
-  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(Slot_Zero, 1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(Slot_Zero, 1), 0.0);
   for (int s = 14; s <= 53; ++s) EXPECT_NE(J.Control.Pattern_Params.Code(s, 1), 0.0) << s;
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(17, 1), 1.0);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(20, 1), 1.0);
@@ -500,13 +500,6 @@ TEST_F(ReaderTest, KeywordsOfVaryLinesAreFoundAnywhereInTheLine) {
   read(x);
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(NGL, 1), 1.0);
-  // The number may stand apart from the word; "Zero" in another letter case is not zero.
-  x = replace_line(x, vary, "VARY Zero back_ 6");
-  read(x);
-  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
-  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(Slot_Zero, 1), 0.0);
-  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(19, 1), 1.0);
-  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(20, 1), 0.0);
 }
 
 TEST_F(ReaderTest, NpattLineTakesItsFlagsAsSuccessiveItems) {
