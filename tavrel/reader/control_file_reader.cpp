@@ -846,10 +846,13 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
         J.Status.File_Names(1) = pcr::Trim(J.Status.File_Names(0));
         J.Status.Data_Ext(1).clear();
       } else {
-        // The answer is split at its first dot (it names no file written back by a run).
-        const std::size_t dot = answer.find('.');
-        J.Status.File_Names(1) = answer.substr(0, dot);
-        J.Status.Data_Ext(1) = dot == std::string::npos ? std::string() : answer.substr(dot, 6);
+        // The answer is split at the last dot of its file name, as a name of the control file
+        // is: split at its first dot, "run.1/data.dat" or "pbso4.v2.dat" would name the file
+        // "run.1/dat" or "pbso4.v2.da", another file than the one typed.
+        std::string name, ext;
+        split_name(answer, name, ext);
+        J.Status.File_Names(1) = name;
+        J.Status.Data_Ext(1) = ext;
       }
     }
   }

@@ -407,16 +407,17 @@ TEST_F(ReaderTest, DataFileOfTheMultiPatternLayoutMustExist) {
   EXPECT_EQ(J.Reader.Pcr_Messages.front(), " The data file: PBSO4.CWN does not exist! -> Pattern#  1");
 }
 
-// A single-pattern file read without a data file asks for one: the answer is split at its
-// first dot, its extension cut to six characters; an empty answer takes the code of the run.
-TEST_F(ReaderTest, DataFileAskedForIsSplitAtItsFirstDot) {
+// A single-pattern file read without a data file asks for one: the answer is split at the last
+// dot of its file name, its extension cut to six characters; an empty answer takes the code of
+// the run.
+TEST_F(ReaderTest, DataFileAskedForIsSplitAtTheDotOfItsExtension) {
   auto& J = job::Job();
   struct Row {
     const char* answer;
     const char* name;
     const char* ext;
   };
-  for (const Row& r : {Row{"run.1.dat", "run", ".1.dat"}, Row{"pbso4.xrdml2", "pbso4", ".xrdml"}, Row{"plain", "plain", ""},
+  for (const Row& r : {Row{"run.1.dat", "run.1", ".dat"}, Row{"run.1/data.dat", "run.1/data", ".dat"}, Row{"pbso4.xrdml2", "pbso4", ".xrdml"}, Row{"plain", "plain", ""},
                        Row{"", "job", ""}}) {
     SCOPED_TRACE(r.answer);
     J.Status.File_Names(0) = "job";
@@ -500,6 +501,13 @@ TEST_F(ReaderTest, KeywordsOfVaryLinesAreWholeWords) {
   read(x);
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(NGL, 1), 1.0);
+  // The number may stand apart from the word; "Zero" in another letter case is not zero.
+  x = replace_line(x, vary, "VARY Zero back_ 6");
+  read(x);
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(Slot_Zero, 1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(19, 1), 1.0);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(20, 1), 0.0);
 }
 
 TEST_F(ReaderTest, NpattLineTakesItsFlagsAsSuccessiveItems) {
