@@ -38,6 +38,12 @@ struct Udf_Options {
     long long points = 0;
   };
   std::optional<Earlier> earlier;
+  // The counts in fixed fields: eight a line, each in 8 columns read as an F8.0 field and one
+  // column passed over (the eighth without it), as many full lines as the count / 8, then one
+  // line of the rest. A field that holds no one number in its columns (blank, two numbers, a
+  // number running on into the column passed over) and a digit past the line's fields fail the
+  // scan at their line (Bad_Layout or Bad_Value, key "RawScan").
+  bool count_fields = false;
 };
 Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options);
 

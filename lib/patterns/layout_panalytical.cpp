@@ -90,6 +90,38 @@ std::string_view udf_value(std::string_view line, std::string_view key) {
   return v;
 }
 
+// The counts in fixed fields (Udf_Options::count_fields): eight a line, each an F8.0 field in
+// 8 columns with one column passed over after it, the last line holding the rest. False with the
+// failure set for a line that does not hold its counts in their fields; the end of the file
+// leaves the counts short for the caller.
+bool udf_count_fields(Line_Source& in, Panalytical_Scan& r, long long points) {
+  constexpr std::size_t width = 8, per_line = 8;
+  const auto of_a_number = [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-'; };
+  std::string_view line;
+  while (static_cast<long long>(r.y.size()) < points) {
+    if (!in.next(line)) return true;
+    const int at = in.line_number();
+    const std::size_t n = static_cast<std::size_t>(std::min<long long>(per_line, points - static_cast<long long>(r.y.size())));
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t column = k * (width + 1);
+      const std::string_view item = trimmed(column < line.size() ? line.substr(column, width) : std::string_view{});
+      const std::string which = "count " + std::to_string(k + 1) + " of " + std::to_string(n) + " of the line";
+      if (item.empty()) return fail(r, Failure_Code::Bad_Layout, at, "RawScan", which + " is blank");
+      double v = 0.0;
+      const Scan s = item.find_first_of(" \t") != std::string_view::npos ? Scan::Not_Number : fixed_real(line, column + 1, width, 0, v);
+      if (s == Scan::Not_Finite) return fail(r, Failure_Code::Not_Finite, at, std::string(item), "RawScan");
+      if (s != Scan::OK) return fail(r, Failure_Code::Bad_Value, at, "RawScan", "not a count: " + std::string(item));
+      if (column + width < line.size() && of_a_number(line[column + width]))
+        return fail(r, Failure_Code::Bad_Layout, at, "RawScan", which + " runs on past its 8 columns");
+      r.y.push_back(v);
+    }
+    const std::size_t end = (n - 1) * (width + 1) + width;
+    if (end < line.size() && line.find_first_of("0123456789", end) != std::string_view::npos)
+      return fail(r, Failure_Code::Bad_Layout, at, "RawScan", "the line holds more than its " + std::to_string(n) + " counts");
+  }
+  return true;
+}
+
 }  // namespace
 
 Panalytical_Scan parse_udf(Line_Source& in) { return parse_udf(in, Udf_Options{}); }
@@ -164,8 +196,12 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
   // A count past what any file can hold (a damaged range) is held within the integer range.
   const long long points = static_cast<long long>(std::min(want, 1.0e15));
   r.declared_points = points;
-  // The counts, separated by commas and blanks over as many lines as they take, closed by "/".
-  bool closed = false;
+  if (options.count_fields) {
+    if (!udf_count_fields(in, r, points)) return r;
+  }
+  // Otherwise the counts, separated by commas and blanks over as many lines as they take, closed
+  // by "/".
+  bool closed = options.count_fields;
   while (!closed && static_cast<double>(r.y.size()) < want) {
     if (!in.next(line)) break;
     std::string_view rest = line, item;

@@ -112,11 +112,15 @@ void Read_UDF_Data(job::Refinement_Job& J, int p) {
   J.Control.Constant_Step(p) = 1;
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   // The range, step and count start as the pattern holds them; a header without their lines
-  // keeps them.
+  // keeps them. The counts are read in F8.0 fields, eight a line.
   const pl::Panalytical_Scan r = pl::parse_udf(
-      in, {.wavelengths_from_column_23 = false, .earlier = pl::Udf_Options::Earlier{J.Control.Thmin(p), J.Control.Thmax(p), J.Control.Step(p), J.Control.NPTS(p)}});
+      in, {.wavelengths_from_column_23 = false,
+           .earlier = pl::Udf_Options::Earlier{J.Control.Thmin(p), J.Control.Thmax(p), J.Control.Step(p), J.Control.NPTS(p)},
+           .count_fields = true});
   // A count line that cannot be read stops the run: passed over, its counts would be those the
-  // point rows held before.
+  // point rows held before. So does a line whose counts do not stand in their fields (a blank
+  // field, a count running past its 8 columns, more counts than the line's fields): the fields
+  // would read zeros, cut numbers or drop counts without a word (a failure reported as success).
   if (!r.ok()) {
     stop_for(J, r, "RawScan", " Error reading a profile UDF-DATA file: end of file!", [](const pl::Layout_Failure& f) {
       if (f.code == Failure_Code::Not_Finite) return not_finite(f, "the counts");

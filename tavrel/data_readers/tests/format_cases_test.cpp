@@ -204,6 +204,33 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_NEAR(current_job.Arrays.TXV(101, 1), 12.0, 1e-9);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(101, 1), 101.0);
        }},
+      {"UDF: 10 to 80 by 0.02 gives 3501 counts, 437 full lines of eight and one of five", 13, ".udf",
+       "DataAngleRange,  10.0, 80.0,/\nScanStepSize, 0.02,/\nRawScan\n" + [] {
+         std::string s;
+         for (int i = 1; i <= 3501; ++i) s += fmt("%8d", i % 7) + (i % 8 && i != 3501 ? "," : "\n");
+         return s;
+       }(),
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 3501);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3501, 1), 3501 % 7);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3500, 1), 3500 % 7);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(7, 1), 1.0);  // a count of zero
+         EXPECT_NEAR(current_job.Arrays.TXV(3501, 1), 80.0, 1e-9);
+       }},
+      // Each count is read in its 8 columns, whatever the column passed over after it holds.
+      {"UDF: counts in F8.0 fields, eight a line, then the rest", 13, ".udf",
+       "DataAngleRange,  10.0, 11.0,/\nScanStepSize, 0.1,/\nRawScan\n"
+       "       1;       2;       3;  12.500;       5;       6;       7;       8;\n"
+       "    1E+1x      11;      12/\n",
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 11);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(4, 1), 12.5);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(9, 1), 10.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(10, 1), 11.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(11, 1), 12.0);
+       }},
       {"CSV: a blank-separated point and a zero intensity", 13, ".csv",
        "[Scan points]\nAngle,Intensity\n10.0 0\n10.5,4\n",
        [] {
@@ -451,6 +478,20 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
       {"UDF non-numeric count", 13, ".udf",
        "DataAngleRange,  10.0, 10.4,/\nScanStepSize, 0.1,/\nRawScan\n      10       xx        3        4        5\n", Intensity_Error,
        "the counts: a field cannot be read as a number"},
+      // Counts that do not stand in their fields stop at their line.
+      {"UDF line short of its eight counts", 13, ".udf",
+       "DataAngleRange,  10.0, 10.7,/\nScanStepSize, 0.1,/\nRawScan\n       1,       2,       3,       4,       5\n"
+       "       6,       7,       8\n",
+       Intensity_Error, "bad.udf, line 4: the counts: count 6 of 8 of the line is blank"},
+      {"UDF count wider than its field", 13, ".udf",
+       "DataAngleRange,  10.0, 10.1,/\nScanStepSize, 0.1,/\nRawScan\n123456789,       2\n", Intensity_Error,
+       "bad.udf, line 4: the counts: count 1 of 2 of the line runs on past its 8 columns"},
+      {"UDF line of more counts than its fields", 13, ".udf",
+       "DataAngleRange,  10.0, 10.1,/\nScanStepSize, 0.1,/\nRawScan\n       1,       2,       3\n", Intensity_Error,
+       "bad.udf, line 4: the counts: the line holds more than its 2 counts"},
+      {"UDF two numbers in one field", 13, ".udf",
+       "DataAngleRange,  10.0, 10.1,/\nScanStepSize, 0.1,/\nRawScan\n   1   2,       3\n", Intensity_Error,
+       "bad.udf, line 4: the counts: a field cannot be read as a number"},
       {"CSV without scan points", 13, ".csv", "Title 1,x\n", Interrupted, " Error reading a profile CSV-DATA file: end of file!"},
       // Within a declared count, the end of the file or a line that is no point stops at its line.
       {"CSV short of the declared count", 13, ".csv", "No. of points,5\n[Scan points]\nAngle,Intensity\n10.0,1\n10.1,2\n",
