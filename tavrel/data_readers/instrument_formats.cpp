@@ -82,7 +82,7 @@ void counter_weights(job::Refinement_Job& J, const pl::Instrument_Result& r, int
     J.Arrays.IWW(i, p) = static_cast<int>(r.counters[static_cast<std::size_t>(i - 1)]);
     if (J.Arrays.Y(i, p) <= 1.0e-5) J.Arrays.Y(i, p) = 1.0;
     // A negative counter number, too, counts as one counter (also in the QA7 layout): it would
-    // give the point a negative variance.
+    // give the point a negative variance (a plainly wrong result).
     if (J.Arrays.IWW(i, p) <= 0) J.Arrays.IWW(i, p) = 1;
     J.Arrays.VAR(i, p) = J.Arrays.Y(i, p) * ratio / J.Arrays.IWW(i, p);
   }
@@ -225,7 +225,10 @@ void Read_Synchrotron_Sigma_Data(job::Refinement_Job& J, int p) {
       if (J.Arrays.Y(i, p) < 1.0e-5) J.Arrays.Y(i, p) = J.Arrays.Y(i - 1, p);
     }
     J.Arrays.VAR(i, p) = s * s;
-    sum += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
+    // A count of 0 is left only by a first count of 0 and the counts that take it: the ratio
+    // term 1/0 would make the variance ratio infinite (a plainly wrong result), so it uses 0.001.
+    const double y = J.Arrays.Y(i, p);
+    sum += J.Arrays.VAR(i, p) / (y != 0.0 ? y : 0.001);
   }
   J.Control.Variance_Ratio(p) = sum / n;
   Write_DATT_Line(J, p);

@@ -81,6 +81,20 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3, 1), 200.0);
          EXPECT_NEAR(current_job.Control.Variance_Ratio(1), (1.0 + 1.0 / 200 + 25.0 / 200) / 3, 1e-12);
        }},
+      // Counts below 0.001 enter the variance ratio as they are; a first count of 0, and the
+      // zero counts after it that take it, enter it as 0.001.
+      {"Ins 4: the variance ratio of small counts", 4, ".dat",
+       "1 1 3\n" + fmt("%8.4f%8.4f%8.4f\n%8.2f%8.2f%8.2f\n", 0.0005, 0.0004, 0.0, 0.01, 0.01, 0.01),
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3, 1), 0.0004);
+         EXPECT_NEAR(current_job.Control.Variance_Ratio(1), (1e-4 / 0.0005 + 1e-4 / 0.0004 + 1e-4 / 0.0004) / 3, 1e-9);
+       }},
+      {"Ins 4: a first count of 0", 4, ".dat", "1 1 2\n" + fmt("%8d%8d\n%8.1f%8.1f\n", 0, 0, 1.0, 2.0),
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_NEAR(current_job.Control.Variance_Ratio(1), (1.0 / 0.001 + 4.0 / 0.001) / 2, 1e-6);
+       }},
       {"Ins 5: sigma 0 gives variance 1, a zero count 0.0001", 5, ".dat", "a\nb\nc\n2 1 1 1 0 0\n1 1 2\n0 400\n0 20\n",
        [] {
          auto& current_job = job::Job();
