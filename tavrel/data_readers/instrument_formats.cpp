@@ -246,7 +246,7 @@ void Read_Synchrotron_Scans(job::Refinement_Job& J, int p) {
   if (f.code == Failure_Code::Too_Few_Points) refuse(J, r, "the scan count is zero or negative");
   if (f.code == Failure_Code::Unknown_Type) {
     // Going on without the scan's point lines would correct and keep whatever the point rows
-    // held before as the scan's points: the run stops instead.
+    // held before as the scan's points: the run stops instead (a failure reported as success).
     listing("     When was this data taken. OCT85,FEB86 or AUG86 ?");
     stop_at(J, start + 1, "the date " + r.date + " names no layout of the point lines");
   }
@@ -264,6 +264,9 @@ void Read_Synchrotron_Scans(job::Refinement_Job& J, int p) {
   int i = 0;
   int line = start + 2;  // the line of the scan count
   double sum = 0.0;
+  // A divisor K, a dead-time factor or a corrected monitor of zero or below would divide by zero
+  // or turn the point's sign: the intensity would be infinite or garbage (a plainly wrong
+  // result), so such a point stops the run.
   for (std::size_t s = 0; s < r.scans.size(); ++s) {
     const auto& sc = r.scans[s];
     const std::string what = "scan " + std::to_string(s + 1);

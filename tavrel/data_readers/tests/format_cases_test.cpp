@@ -465,6 +465,15 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
        "data line 2 of 40: the file ends here"},
       {"Ins 4 sigmas missing", 4, ".dat", "10 1 12\n" + fmt("%8d%8d%8d\n", 1, 2, 3), Intensity_Error,
        "the standard deviations of block 1"},
+      // A zero divisor or a zero corrected monitor would make the intensity infinite.
+      {"Ins -4 zero divisor", -4, ".dat",
+       "OCT85title\n       1  1000.0       0.0\n" + fmt("%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f\n", 10.0, 1.0, 11.0, 0.0, 0.0, 0.0) +
+           std::string(24, ' ') + "    100    1000\n" + std::string(24, ' ') + "    100    1000\n",
+       Intensity_Error, "line 3: the count divisor K of scan 1 is zero or negative"},
+      {"Ins -4 zero corrected monitor", -4, ".dat",
+       "OCT85title\n       1  1000.0       0.0\n" + fmt("%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f\n", 10.0, 1.0, 11.0, 1.0, 1000.0, 0.0) +
+           std::string(24, ' ') + "    100    1000\n" + std::string(24, ' ') + "    100    1000\n",
+       Intensity_Error, "line 4: point 1 of scan 1: the monitor is zero or below"},
       {"Ins -4 unknown date", -4, ".dat", "DEC99title\n       1  1000.0       0.0\n", Intensity_Error, "the date DEC99"},
       {"Ins 5 counts missing", 5, ".dat", "a\nb\nc\n5 1 1 0 1 1\n10 1 14\n1 2 3\n", Intensity_Error,
        "end of file after 3 of 5 values"},
