@@ -474,6 +474,9 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
        "OCT85title\n       1  1000.0       0.0\n" + fmt("%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f\n", 10.0, 1.0, 11.0, 1.0, 1000.0, 0.0) +
            std::string(24, ' ') + "    100    1000\n" + std::string(24, ' ') + "    100    1000\n",
        Intensity_Error, "line 4: point 1 of scan 1: the monitor is zero or below"},
+      {"Ins 10 interpolation over x that does not ascend", 10, ".dat",
+       "XYDATA\nINTER 1 1 1 0.5\nt\nt\nt\nt\n10 1 1\n9 2 1\n11 3 1\n", Intensity_Error,
+       "x values must ascend for the interpolation"},
       {"Ins -4 unknown date", -4, ".dat", "DEC99title\n       1  1000.0       0.0\n", Intensity_Error, "the date DEC99"},
       {"Ins 5 counts missing", 5, ".dat", "a\nb\nc\n5 1 1 0 1 1\n10 1 14\n1 2 3\n", Intensity_Error,
        "end of file after 3 of 5 values"},
