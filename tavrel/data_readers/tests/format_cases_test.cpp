@@ -491,6 +491,8 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
       {"Ins 11 zero counting time", 11, ".dat", "1\n2\n3\n4\n10 1 12\n    10       100     0       100    10       100\n",
        " Zero time in *.DAT ", "point 2 has no counting time"},
       {"Ins 14 line of two numbers", 14, ".dat", "t\nBANK 1\n1000 5\n", Interrupted, " Error reading a profile DATA file:"},
+      {"Ins 14 RALF bin of no width", 14, ".dat", "t\nBANK 1 RALF\n1000 50 5\n1000 50 5\n1010 50 5\n", Intensity_Error,
+       "the times of flight of the RALF bank do not ascend"},
       {"Ins 14 no BANK line", 14, ".dat", "t\nheading\n", Intensity_Error, "before its first BANK line"},
       {"UXD without a block keyword", 9, ".uxd", "_START = 10\n_STEPSIZE = 0.02\n", Uxd_Error, "the file ends here"},
       {"UXD zero step", 9, ".uxd", "_STEPSIZE = 0\n_COUNTS\n1 2\n", Uxd_Error, "the step (_STEPSIZE) is zero"},
