@@ -245,6 +245,16 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(10, 1), 11.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(11, 1), 12.0);
        }},
+      {"GSAS STD: a blank or negative counter number counts as one counter", 12, ".gsa",
+       "t\nBANK 1 3 1 CONST 1000 2 0 0\n" + fmt("%2s%6d%2d%6d%2d%6d\n", "", 10, -1, 20, 4, 120),
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 3);
+         EXPECT_DOUBLE_EQ(current_job.Control.Thmin(1), 10.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 10.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 20.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(3, 1), 30.0);
+       }},
       {"CSV: a blank-separated point and a zero intensity", 13, ".csv",
        "[Scan points]\nAngle,Intensity\n10.0 0\n10.5,4\n",
        [] {
@@ -547,6 +557,8 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
        Interrupted, "<startPosition> string not found!"},
       // A value that is not finite stops at its line, whether it is read in free format or in
       // fixed columns, also where an unreadable value would only end the data.
+      {"GSAS STD records short of the bank", 12, ".gsa", "t\nBANK 1 12 2 CONST 1000 2 0 0\n" + fmt("%2d%6d\n", 1, 10),
+       Intensity_Error, "the data records of the bank"},
       {"GSAS STD count infinite", 12, ".gsa", "t\nBANK 1 3 1 CONST 1000 2 0 0\n" + fmt("%2d%6d%2d%6s%2d%6d\n", 1, 10, 1, "inf", 1, 30),
        Intensity_Error, "bad.gsa, line 3: the data records of the bank: a value is not a finite number"},
       {"GSAS ESD deviation NaN", 12, ".gsa", "t\nBANK 1 2 1 CONST 1000 2 0 0 ESD\n" + fmt("%8d%8s%8d%8d\n", 10, "nan", 20, 4),
