@@ -90,6 +90,9 @@ struct Jcp_Options {
   // A blank field of a data line reads as 0 (the library's pattern reader); otherwise it is a
   // data line that does not hold its values.
   bool blank_fields_zero = false;
+  // A wavelength, ratio, "## FIRSTX=" or "## LASTX=" line whose value is no number (or holds
+  // none) leaves its field as it was, without a failure; a value that is not finite still fails.
+  bool quiet_values = false;
 };
 Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options);
 

@@ -471,11 +471,29 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
     auto value = [&](std::string_view key, double& field) {
       return needed_value(line.substr(key.size()), field, r, n, key);
     };
+    // A value read quietly (Jcp_Options::quiet_values): got tells whether there was one.
+    auto quiet = [&](std::string_view key, double& field, bool& got) {
+      got = false;
+      std::string_view rest = line.substr(key.size()), item;
+      if (!next_item(rest, item)) return true;
+      double v = 0.0;
+      const Scan s = scan_real(item, v);
+      if (s == Scan::Not_Finite) return fail(r, Failure_Code::Not_Finite, n, std::string(item), std::string(key));
+      if (s == Scan::OK) field = v, got = true;
+      return true;
+    };
     auto optional = [&](std::string_view key, std::optional<double>& field) {
       double v = 0.0;
-      if (!value(key, v)) return false;
-      field = v;
+      bool got = true;
+      if (options.quiet_values ? !quiet(key, v, got) : !value(key, v)) return false;
+      if (got) field = v;
       return true;
+    };
+    auto edge = [&](std::string_view key, double& field, std::optional<double>& given) {
+      bool got = true;
+      const bool read = options.quiet_values ? quiet(key, field, got) : value(key, field);
+      if (got) given = field;
+      return read;
     };
     if (!starts(line, "## XYDATA= X++<Y..Y>")) r.header.emplace_back(line);
     if (starts(line, "## TITLE=")) {
@@ -487,11 +505,9 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
     } else if (starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
       ok = optional("##$INTENSITY RATIO ALPHA2/ALPHA1=", r.ratio21);
     } else if (starts(line, "## FIRSTX=")) {
-      ok = value("## FIRSTX=", r.xmin);
-      r.first_x = r.xmin;
+      ok = edge("## FIRSTX=", r.xmin, r.first_x);
     } else if (starts(line, "## LASTX= ")) {
-      ok = value("## LASTX= ", r.xmax);
-      r.last_x = r.xmax;
+      ok = edge("## LASTX= ", r.xmax, r.last_x);
     } else if (starts(line, "## DELTAX=")) {
       ok = value("## DELTAX=", r.step);
       have_step = ok;

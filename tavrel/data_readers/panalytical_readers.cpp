@@ -1,6 +1,7 @@
 // The PANalytical text formats JCP, UDF and CSV: the shared parsers read the kept-open data
 // file; here are the run's arrays, its listing and its stops.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -80,9 +81,49 @@ void Read_JCP_Data(job::Refinement_Job& J, int p) {
   listing(" => Reading a profile DATA file in format: PANalytical-JCP");
   J.Control.Constant_Step(p) = 0;
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
-  // Header lines after the data block are read as those before it, up to "## END=".
-  const pl::Panalytical_Scan r = pl::parse_jcp(in, {.keywords_after_data = true});
+  // Header lines after the data block are read as those before it, up to "## END="; a
+  // wavelength, ratio or edge angle that is no number leaves its field as it was. A step or a
+  // count of points that cannot be read stops the run: the x of the points or their number
+  // would be those the pattern held before (a failure reported as success); so does a blank
+  // intensity within the count, which would read as a count of 0.
+  const pl::Panalytical_Scan r = pl::parse_jcp(
+      in, {.keywords_after_data = true, .points_limit = J.Run_Dimensions.MaxPOINT, .quiet_values = true});
+  // The header is listed in the order of its lines, each value as the pattern holds it after
+  // the line (the wavelengths and the ratio as read).
+  for (const std::string& line : r.header) {
+    const auto key = [&line](std::string_view k) { return line.compare(0, k.size(), k) == 0; };
+    const auto number = [&line](std::size_t at) -> std::optional<double> {
+      std::string_view rest = std::string_view(line).substr(std::min(at, line.size())), item;
+      double v = 0.0;
+      if (!pl::next_item(rest, item) || pl::scan_real(item, v) != pl::Scan::OK) return std::nullopt;
+      return v;
+    };
+    if (key("## TITLE=")) {
+      listing(" -> Title: " + fixfmt::trimmed(line.substr(9)));
+    } else if (key("##$WAVELENGTH ALPHA1=")) {
+      list_value(" -> K-Alpha1 wavelength: ", number(21));
+    } else if (key("##$WAVELENGTH ALPHA2=")) {
+      list_value(" -> K-Alpha2 wavelength: ", number(21));
+    } else if (key("##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
+      list_value(" -> Ratio K-Alpha2/K-Alpha1: ", number(33));
+    } else if (key("## FIRSTX=")) {
+      if (const auto v = number(10)) J.Control.Thmin(p) = *v;
+      listing(" -> Initial angle: " + fixfmt::F(J.Control.Thmin(p), 10, 5));
+    } else if (key("## LASTX= ")) {
+      if (const auto v = number(10)) J.Control.Thmax(p) = *v;
+      listing(" -> Final   angle: " + fixfmt::F(J.Control.Thmax(p), 10, 5));
+    } else if (key("## DELTAX=")) {
+      if (const auto v = number(10)) listing(" -> Scan step size: " + fixfmt::F(J.Control.Step(p) = *v, 10, 6));
+    } else if (key("## NPOINTS=")) {
+      std::string_view rest = std::string_view(line).substr(11), item;
+      int count = 0;
+      if (pl::next_item(rest, item) && pl::scan_int(item, count) && count >= 1)
+        listing(" -> No. of points: " + fixfmt::I(J.Control.NPTS(p) = count, 5));
+    }
+  }
   if (!r.ok()) {
+    if (r.failure.code == Failure_Code::Count_Mismatch && r.failure.key == "## NPOINTS=")
+      data_file::check_point_limit(J, *r.declared_points);
     stop_for(J, r, "## END=", " Error reading a profile JCP-DATA file: end of file!", [&r](const pl::Layout_Failure& f) {
       const bool data_line = f.key == "## XYDATA=" || (f.code == Failure_Code::Not_Finite && f.detail == "## XYDATA=");
       if (!data_line) return f.code == Failure_Code::Not_Finite ? not_finite(f) : f.detail;
@@ -95,12 +136,6 @@ void Read_JCP_Data(job::Refinement_Job& J, int p) {
       return what + ": a field cannot be read as a number";
     });
   }
-  if (has_key(r, "## TITLE=")) listing(" -> Title: " + r.title);
-  list_wavelengths(r);
-  if (r.first_x) listing(" -> Initial angle: " + fixfmt::F(J.Control.Thmin(p) = *r.first_x, 10, 5));
-  if (r.last_x) listing(" -> Final   angle: " + fixfmt::F(J.Control.Thmax(p) = *r.last_x, 10, 5));
-  if (r.step_size) listing(" -> Scan step size: " + fixfmt::F(J.Control.Step(p) = *r.step_size, 10, 6));
-  listing(" -> No. of points: " + fixfmt::I(r.points(), 5));
   keep_points(J, r, p);
 }
 

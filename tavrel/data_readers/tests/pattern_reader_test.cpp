@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::read_file;
 using testing::write_file;
+using testing::fmt;
 
 constexpr const char* Intensity_Error = " Error on Intensity file, check your instr parameter! ";
 
@@ -399,6 +400,48 @@ TEST_F(PatternReader, UdfHeaderKeepsThePatternsRangeAndIsListedInItsOrder) {
   ASSERT_NE(sample, std::string::npos) << out;
   EXPECT_LT(step, sample) << out;
   EXPECT_EQ(out.find(" -> Data angle range:"), std::string::npos) << out;
+}
+
+// The JCP header is listed in the order of its lines, after-data lines too: the title from the
+// column after the equals sign, the count as declared, an edge angle that is no number as the
+// pattern held it (no stop), a wavelength that is no number not at all.
+TEST_F(PatternReader, JcpHeaderListedInTheOrderOfItsLines) {
+  auto& J = job::Job();
+  J.Control.Pattern_Count = 1;
+  write_file("data.jcp", "## TITLE= quartz\n##$WAVELENGTH ALPHA1= x\n## NPOINTS= 7\n## FIRSTX= bad\n## DELTAX= 1\n"
+                         "## XYDATA= X++<Y..Y>\n" +
+                             fmt("%9.3f %11.1f%11.1f%11.1f%11.1f%11.1f\n%9.3f %11.1f%11.1f\n", 5.0, 1.0, 2.0, 3.0, 4.0, 5.0,
+                                 10.0, 6.0, 7.0) +
+                             "## LASTX= 11\n## END=\n");
+  use(1, "data", ".jcp", 13);
+  J.Control.Thmin(1) = 5.0;
+  EXPECT_EQ(stop_of(1), "");
+  EXPECT_EQ(J.Control.NPTS(1), 7);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 5.0);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 11.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.TXV(7, 1), 11.0);
+  const std::string out = listing();
+  EXPECT_NE(out.find(" -> Title:  quartz\n -> No. of points:     7\n -> Initial angle:    5.00000\n"
+                     " -> Scan step size:   1.000000\n -> Final   angle:   11.00000\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("wavelength"), std::string::npos) << out;
+}
+
+// A JCP count above the point limit stops at its line with the point-limit messages; a blank
+// intensity within the count stops at its line.
+TEST_F(PatternReader, JcpCountAboveThePointLimitAndBlankIntensities) {
+  auto& J = job::Job();
+  J.Control.Pattern_Count = 1;
+  write_file("data.jcp", "## DELTAX= 1\n## NPOINTS= 7001\n## XYDATA= X++<Y..Y>\n");
+  use(1, "data", ".jcp", 13);
+  EXPECT_EQ(stop_of(1), " Too many points ");
+  EXPECT_NE(listing().find(" => Program can handle 7000 points,"), std::string::npos) << listing();
+  EXPECT_NE(listing().find("\n                       7001 points were input"), std::string::npos) << listing();
+  write_file("data.jcp", "## DELTAX= 1\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" +
+                             fmt("%9.3f %11.1f%11.1f%11.1f\n", 5.0, 1.0, 2.0, 3.0) + "## END=\n");
+  use(1, "data", ".jcp", 13);
+  EXPECT_EQ(stop_of(1), " Error on Intensity file, check your instr parameter! ");
 }
 
 TEST_F(PatternReader, FreeFormatLayoutsReadTheRoundRobinCounts) {
