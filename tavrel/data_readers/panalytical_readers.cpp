@@ -99,7 +99,7 @@ void Read_JCP_Data(job::Refinement_Job& J, int p) {
       return v;
     };
     if (key("## TITLE=")) {
-      listing(" -> Title: " + fixfmt::trimmed(line.substr(9)));
+      listing(" -> Title: " + fixfmt::trimmed(line.substr(9, 123)));
     } else if (key("##$WAVELENGTH ALPHA1=")) {
       list_value(" -> K-Alpha1 wavelength: ", number(21));
     } else if (key("##$WAVELENGTH ALPHA2=")) {
@@ -168,7 +168,8 @@ void Read_UDF_Data(job::Refinement_Job& J, int p) {
   // The header's values are listed in the order of its lines.
   for (const std::string& line : r.header) {
     const auto key = [&line](std::string_view k) { return line.compare(0, k.size(), k) == 0; };
-    if (key("SampleIdent,")) listing(" -> Sample Identification: " + r.title);
+    // The sample identification is the text of columns 13 to 132, its closing ",/" included.
+    if (key("SampleIdent,")) listing(" -> Sample Identification: " + fixfmt::trimmed(line.substr(12, 120)));
     else if (key("LabdaAlpha1,")) list_value(" -> K-Alpha1 wavelength: ", r.wavelength1);
     else if (key("LabdaAlpha2,")) list_value(" -> K-Alpha2 wavelength: ", r.wavelength2);
     else if (key("RatioAlpha21,")) list_value(" -> Ratio K-Alpha2/K-Alpha1: ", r.ratio21);

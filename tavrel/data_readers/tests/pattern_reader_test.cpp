@@ -395,7 +395,7 @@ TEST_F(PatternReader, UdfHeaderKeepsThePatternsRangeAndIsListedInItsOrder) {
   EXPECT_DOUBLE_EQ(J.Control.Step(1), 1.0);
   EXPECT_DOUBLE_EQ(J.Arrays.TXV(5, 1), 9.0);
   const std::string out = listing();
-  const std::size_t step = out.find(" -> Scan step size:"), sample = out.find(" -> Sample Identification: quartz");
+  const std::size_t step = out.find(" -> Scan step size:"), sample = out.find(" -> Sample Identification: quartz,/\n");
   ASSERT_NE(step, std::string::npos) << out;
   ASSERT_NE(sample, std::string::npos) << out;
   EXPECT_LT(step, sample) << out;
