@@ -44,6 +44,12 @@ struct Udf_Options {
   // number running on into the column passed over) and a digit past the line's fields fail the
   // scan at their line (Bad_Layout or Bad_Value, key "RawScan").
   bool count_fields = false;
+  // With earlier: a count above this, taken at the ScanStepSize line, ends the reading at that
+  // line (Count_Mismatch, key "ScanStepSize", declared_points that count).
+  std::optional<long long> points_limit = std::nullopt;
+  // A wavelength or ratio line whose value is no number (or holds none) gives no value, without
+  // a failure; a value that is not finite still fails.
+  bool quiet_wavelengths = false;
 };
 Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options);
 

@@ -154,6 +154,16 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
     } else if (column_23) {
       ok = optional_value(udf_value(line.size() > 22 ? line.substr(22) : std::string_view{}, {}),
                           line[10] == '1' ? r.wavelength1 : r.wavelength2, r, n, line.substr(0, 11));
+    } else if (options.quiet_wavelengths && (starts(line, keys.key[0]) || starts(line, keys.key[1]) || starts(line, keys.key[2]))) {
+      const int k = starts(line, keys.key[0]) ? 0 : starts(line, keys.key[1]) ? 1 : 2;
+      std::string_view rest = udf_value(line, keys.key[k]), item;
+      double v = 0.0;
+      const Scan s = next_item(rest, item) ? scan_real(item, v) : Scan::Not_Number;
+      if (s == Scan::Not_Finite) {
+        fail(r, Failure_Code::Not_Finite, n, std::string(item), std::string(keys.name[k]));
+        return r;
+      }
+      if (s == Scan::OK) (k == 0 ? r.wavelength1 : k == 1 ? r.wavelength2 : r.ratio21) = v;
     } else if (wavelength_line(line, keys, udf_value, r, n, ok)) {
     } else if (starts(line, "DataAngleRange,")) {
       const std::string_view v = udf_value(line, "DataAngleRange,");
@@ -173,6 +183,12 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
       r.step_size = r.step;
       step_line = n;
       if (program) program_points = std::trunc((r.xmax - r.xmin) / r.step + 1.2);
+      if (program && options.points_limit && std::isfinite(program_points) &&
+          program_points > static_cast<double>(*options.points_limit)) {
+        r.declared_points = static_cast<long long>(std::min(program_points, 1.0e15));
+        fail(r, Failure_Code::Count_Mismatch, n, "ScanStepSize", "more points than the reader holds");
+        return r;
+      }
     }
     if (!ok) return r;
   }

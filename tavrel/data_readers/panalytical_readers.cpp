@@ -151,20 +151,9 @@ void Read_UDF_Data(job::Refinement_Job& J, int p) {
   const pl::Panalytical_Scan r = pl::parse_udf(
       in, {.wavelengths_from_column_23 = false,
            .earlier = pl::Udf_Options::Earlier{J.Control.Thmin(p), J.Control.Thmax(p), J.Control.Step(p), J.Control.NPTS(p)},
-           .count_fields = true});
-  // A count line that cannot be read stops the run: passed over, its counts would be those the
-  // point rows held before. So does a line whose counts do not stand in their fields (a blank
-  // field, a count running past its 8 columns, more counts than the line's fields): the fields
-  // would read zeros, cut numbers or drop counts without a word (a failure reported as success).
-  if (!r.ok()) {
-    stop_for(J, r, "RawScan", " Error reading a profile UDF-DATA file: end of file!", [](const pl::Layout_Failure& f) {
-      if (f.code == Failure_Code::Not_Finite) return not_finite(f, "the counts");
-      if (f.key == "RawScan")
-        return "the counts: " + (f.code == Failure_Code::Bad_Value ? std::string("a field cannot be read as a number") : f.detail);
-      if (f.code == Failure_Code::Bad_Value) return "the " + f.key + " line: " + f.detail;
-      return f.detail;
-    });
-  }
+           .count_fields = true,
+           .points_limit = J.Run_Dimensions.MaxPOINT,
+           .quiet_wavelengths = true});
   // The header's values are listed in the order of its lines.
   for (const std::string& line : r.header) {
     const auto key = [&line](std::string_view k) { return line.compare(0, k.size(), k) == 0; };
@@ -176,8 +165,25 @@ void Read_UDF_Data(job::Refinement_Job& J, int p) {
     else if (key("DataAngleRange,")) listing(" -> Data angle range: " + fixfmt::F(r.xmin, 10, 5) + fixfmt::F(r.xmax, 10, 5));
     else if (key("ScanStepSize,")) {
       listing(" -> Scan step size: " + fixfmt::F(r.step, 10, 6));
-      listing(" -> No. of points: " + fixfmt::I(r.points(), 5));
+      listing(" -> No. of points: " + fixfmt::I(r.declared_points.value_or(static_cast<long long>(r.points())), 5));
     }
+  }
+  // A count line that cannot be read stops the run: passed over, its counts would be those the
+  // point rows held before. So does a line whose counts do not stand in their fields (a blank
+  // field, a count running past its 8 columns, more counts than the line's fields): the fields
+  // would read zeros, cut numbers or drop counts without a word (a failure reported as success).
+  if (!r.ok()) {
+    if (r.failure.code == Failure_Code::Count_Mismatch && r.failure.key == "ScanStepSize")
+      data_file::check_point_limit(J, *r.declared_points);
+    stop_for(J, r, "RawScan", " Error reading a profile UDF-DATA file: end of file!", [](const pl::Layout_Failure& f) {
+      if (f.code == Failure_Code::Not_Finite) return not_finite(f, "the counts");
+      if (f.key == "RawScan")
+        return "the counts: " + (f.code == Failure_Code::Bad_Value ? std::string("a field cannot be read as a number") : f.detail);
+      // A range or step that cannot be read stops the run: the count and the x of the points
+      // would come from the values the pattern held before (a failure reported as success).
+      if (f.code == Failure_Code::Bad_Value) return "the " + f.key + " line: " + f.detail;
+      return f.detail;
+    });
   }
   J.Control.Thmin(p) = r.xmin;
   J.Control.Thmax(p) = r.xmax;

@@ -444,6 +444,24 @@ TEST_F(PatternReader, JcpCountAboveThePointLimitAndBlankIntensities) {
   EXPECT_EQ(stop_of(1), " Error on Intensity file, check your instr parameter! ");
 }
 
+// UDF: a wavelength that is no number is passed over; a count above the point limit stops at
+// the ScanStepSize line with the point-limit messages; a range that cannot be read stops.
+TEST_F(PatternReader, UdfWavelengthsPassedOverAndCountAboveThePointLimit) {
+  auto& J = job::Job();
+  J.Control.Pattern_Count = 1;
+  write_file("data.udf", "LabdaAlpha1,abc,/\nDataAngleRange, 10.0, 11.0,/\nScanStepSize, 0.5,/\nRawScan\n"
+                         "       1        2        3\n");
+  use(1, "data", ".udf", 13);
+  EXPECT_EQ(stop_of(1), "");
+  EXPECT_EQ(J.Control.NPTS(1), 3);
+  EXPECT_EQ(listing().find("wavelength"), std::string::npos) << listing();
+  write_file("data.udf", "DataAngleRange, 10.0, 80.0,/\nScanStepSize, 0.01,/\nRawScan\n       1\n");
+  EXPECT_EQ(stop_of(1), " Too many points ");
+  EXPECT_NE(listing().find("\n                       7001 points were input"), std::string::npos) << listing();
+  write_file("data.udf", "DataAngleRange, 10.0,/\nScanStepSize, 0.5,/\nRawScan\n       1\n");
+  EXPECT_EQ(stop_of(1), " Error on Intensity file, check your instr parameter! ");
+}
+
 TEST_F(PatternReader, FreeFormatLayoutsReadTheRoundRobinCounts) {
   auto& J = job::Job();
   const std::string path = shared("pbso4/PBSO4.XRA");
