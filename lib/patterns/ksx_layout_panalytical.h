@@ -73,6 +73,9 @@ struct Csv_Options {
   // A file that starts with a scan point is not read as a file of points only: its lines are
   // header lines like any others.
   bool header_required = false;
+  // A wavelength, ratio or step line whose value is no number (or holds none) leaves its field
+  // as it was, without a failure; a value that is not finite still fails.
+  bool quiet_values = false;
 };
 
 // A CSV scan with or without its header. A declared "No. of points" must be met (unless the

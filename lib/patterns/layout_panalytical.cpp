@@ -79,6 +79,32 @@ bool wavelength_line(std::string_view line, const Wavelength_Keys& keys, std::st
   return false;
 }
 
+// The first item of text as a real, for a value read quietly: Not_Number also when text holds
+// no item; item is the item read.
+Scan quiet_real(std::string_view text, double& value, std::string_view& item) {
+  item = {};
+  return next_item(text, item) ? scan_real(item, value) : Scan::Not_Number;
+}
+
+// A wavelength key line read quietly: a value that is no number gives none; false (the result
+// failed) for one that is not finite. key is the key the line starts with.
+bool quiet_wavelength(std::string_view text, const Wavelength_Keys& keys, int k, Layout_Result& r, int n) {
+  std::optional<double>* fields[3] = {&r.wavelength1, &r.wavelength2, &r.ratio21};
+  double v = 0.0;
+  std::string_view item;
+  const Scan s = quiet_real(text, v, item);
+  if (s == Scan::Not_Finite) return fail(r, Failure_Code::Not_Finite, n, std::string(item), std::string(keys.name[k]));
+  if (s == Scan::OK) *fields[k] = v;
+  return true;
+}
+
+// Which of the wavelength keys the line starts with; -1 for none.
+int wavelength_key(std::string_view line, const Wavelength_Keys& keys) {
+  for (int k = 0; k < 3; ++k)
+    if (starts(line, keys.key[k])) return k;
+  return -1;
+}
+
 // ---- UDF ----
 
 // The value part of a UDF key line "Key,value[,value],/": the text after the key, without the
@@ -154,16 +180,8 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
     } else if (column_23) {
       ok = optional_value(udf_value(line.size() > 22 ? line.substr(22) : std::string_view{}, {}),
                           line[10] == '1' ? r.wavelength1 : r.wavelength2, r, n, line.substr(0, 11));
-    } else if (options.quiet_wavelengths && (starts(line, keys.key[0]) || starts(line, keys.key[1]) || starts(line, keys.key[2]))) {
-      const int k = starts(line, keys.key[0]) ? 0 : starts(line, keys.key[1]) ? 1 : 2;
-      std::string_view rest = udf_value(line, keys.key[k]), item;
-      double v = 0.0;
-      const Scan s = next_item(rest, item) ? scan_real(item, v) : Scan::Not_Number;
-      if (s == Scan::Not_Finite) {
-        fail(r, Failure_Code::Not_Finite, n, std::string(item), std::string(keys.name[k]));
-        return r;
-      }
-      if (s == Scan::OK) (k == 0 ? r.wavelength1 : k == 1 ? r.wavelength2 : r.ratio21) = v;
+    } else if (const int k = wavelength_key(line, keys); options.quiet_wavelengths && k >= 0) {
+      ok = quiet_wavelength(udf_value(line, keys.key[k]), keys, k, r, n);
     } else if (wavelength_line(line, keys, udf_value, r, n, ok)) {
     } else if (starts(line, "DataAngleRange,")) {
       const std::string_view v = udf_value(line, "DataAngleRange,");
@@ -383,6 +401,8 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
     bool ok = true;
     if (starts(line, "Title 1")) {
       r.title = std::string(csv_value(line, "Title 1"));
+    } else if (const int k = wavelength_key(line, keys); options.quiet_values && k >= 0) {
+      ok = quiet_wavelength(csv_value(line, keys.key[k]), keys, k, r, n);
     } else if (wavelength_line(line, keys, csv_value, r, n, ok)) {
     } else if (starts(line, "Data angle range")) {
       std::array<double, 2> v{};
@@ -395,7 +415,21 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
       r.first_x = r.xmin = v[0];
       r.last_x = r.xmax = v[1];
     } else if (starts(line, "Scan step size")) {
-      ok = needed_value(csv_value(line, "Scan step size"), r.step, r, n, "Scan step size");
+      bool step_read = true;
+      if (options.quiet_values) {
+        double v = 0.0;
+        std::string_view item;
+        const Scan s = quiet_real(csv_value(line, "Scan step size"), v, item);
+        if (s == Scan::Not_Finite) {
+          fail(r, Failure_Code::Not_Finite, n, std::string(item), "Scan step size");
+          return r;
+        }
+        step_read = s == Scan::OK;
+        if (step_read) r.step = v;
+      } else {
+        ok = needed_value(csv_value(line, "Scan step size"), r.step, r, n, "Scan step size");
+      }
+      if (!step_read) continue;
       if (ok && !(r.step > 0.0)) {
         fail(r, Failure_Code::Bad_Step, n, "Scan step size", "the step is zero or negative");
         return r;
@@ -490,10 +524,9 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
     // A value read quietly (Jcp_Options::quiet_values): got tells whether there was one.
     auto quiet = [&](std::string_view key, double& field, bool& got) {
       got = false;
-      std::string_view rest = line.substr(key.size()), item;
-      if (!next_item(rest, item)) return true;
+      std::string_view item;
       double v = 0.0;
-      const Scan s = scan_real(item, v);
+      const Scan s = quiet_real(line.substr(key.size()), v, item);
       if (s == Scan::Not_Finite) return fail(r, Failure_Code::Not_Finite, n, std::string(item), std::string(key));
       if (s == Scan::OK) field = v, got = true;
       return true;

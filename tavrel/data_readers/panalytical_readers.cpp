@@ -1,6 +1,7 @@
 // The PANalytical text formats JCP, UDF and CSV: the shared parsers read the kept-open data
 // file; here are the run's arrays, its listing and its stops.
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,19 +23,8 @@ namespace pl = KSX_Pattern_Layouts;
 using data_file::listing;
 using pl::Failure_Code;
 
-bool has_key(const pl::Panalytical_Scan& r, std::string_view key) {
-  return std::any_of(r.header.begin(), r.header.end(),
-                     [key](const std::string& l) { return l.compare(0, key.size(), key) == 0; });
-}
-
 void list_value(const char* label, const std::optional<double>& v) {
   if (v) listing(std::string(label) + fixfmt::F(*v, 10, 5));
-}
-
-void list_wavelengths(const pl::Panalytical_Scan& r) {
-  list_value(" -> K-Alpha1 wavelength: ", r.wavelength1);
-  list_value(" -> K-Alpha2 wavelength: ", r.wavelength2);
-  list_value(" -> Ratio K-Alpha2/K-Alpha1: ", r.ratio21);
 }
 
 // The end of the file where the header goes on: the format's message, then the stop.
@@ -198,10 +188,54 @@ void Read_CSV_Data(job::Refinement_Job& J, int p) {
   listing(" => Reading a profile DATA file in format: Philips_Xcelerator (csv)");
   J.Control.Constant_Step(p) = 0;
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
+  // The header runs to "[Scan points]"; a wavelength, ratio or step that is no number leaves its
+  // field as it was. A count of points that cannot be read stops the run: the points would be
+  // counted against the count the pattern held before (a failure reported as success).
   // Without "No. of points" the points end quietly at the first unreadable line or the end of
   // the file. Within a declared count such a line, or the end of the file, stops the run at its
   // line: the points after it would be dropped without a word (a failure reported as success).
-  const pl::Panalytical_Scan r = pl::parse_csv(in, {.end_quietly = true});
+  const pl::Panalytical_Scan r = pl::parse_csv(in, {.end_quietly = true, .header_required = true, .quiet_values = true});
+  // The header is listed in the order of its lines, each value as the pattern holds it after
+  // the line (the wavelengths and the ratio as read).
+  for (const std::string& line : r.header) {
+    const auto key = [&line](std::string_view k) { return line.compare(0, k.size(), k) == 0; };
+    // The value: the text after the comma that follows the key.
+    const auto value = [&line](std::string_view k) {
+      const std::size_t comma = line.find(',', k.size());
+      return comma == std::string::npos ? std::string_view{} : std::string_view(line).substr(comma + 1);
+    };
+    const auto number = [&value](std::string_view k) -> std::optional<double> {
+      std::string_view rest = value(k), item;
+      double v = 0.0;
+      if (!pl::next_item(rest, item) || pl::scan_real(item, v) != pl::Scan::OK) return std::nullopt;
+      return v;
+    };
+    if (key("Title 1")) {
+      listing(" -> Title of data file: " + fixfmt::trimmed(line.substr(7, 125)));
+    } else if (key("K-Alpha1 wavelength")) {
+      list_value(" -> K-Alpha1 wavelength: ", number("K-Alpha1 wavelength"));
+    } else if (key("K-Alpha2 wavelength")) {
+      list_value(" -> K-Alpha2 wavelength: ", number("K-Alpha2 wavelength"));
+    } else if (key("Ratio K-Alpha2/K-Alpha1")) {
+      list_value(" -> Ratio K-Alpha2/K-Alpha1: ", number("Ratio K-Alpha2/K-Alpha1"));
+    } else if (key("Data angle range")) {
+      std::array<double, 2> v{};
+      if (pl::scan_reals(value("Data angle range"), v).count < 2) continue;  // refused below
+      J.Control.Thmin(p) = v[0];
+      J.Control.Thmax(p) = v[1];
+      listing(" -> Data angle range: " + fixfmt::F(J.Control.Thmin(p), 10, 5) + fixfmt::F(J.Control.Thmax(p), 10, 5));
+    } else if (key("Scan step size")) {
+      if (const auto v = number("Scan step size"); v && *v > 0.0) J.Control.Step(p) = *v;
+      listing(" -> Scan step size: " + fixfmt::F(J.Control.Step(p), 10, 6));
+    } else if (key("No. of points")) {
+      std::string_view rest = value("No. of points"), item;
+      int count = 0;
+      if (pl::next_item(rest, item) && pl::scan_int(item, count) && count >= 0)
+        listing(" -> No. of points: " + fixfmt::I(count, 5));
+    }
+  }
+  // The point limit holds for the declared count as soon as it is read.
+  if (r.declared_points) data_file::check_point_limit(J, *r.declared_points);
   if (!r.ok()) {
     stop_for(J, r, "[Scan points]", " Error reading a profile CSV-DATA file: end of file!", [](const pl::Layout_Failure& f) {
       if (f.code == Failure_Code::Not_Finite) return not_finite(f);
@@ -209,21 +243,7 @@ void Read_CSV_Data(job::Refinement_Job& J, int p) {
       return f.detail;
     });
   }
-  if (has_key(r, "Title 1")) listing(" -> Title of data file: " + r.title);
-  list_wavelengths(r);
-  if (r.first_x) {
-    J.Control.Thmin(p) = *r.first_x;
-    J.Control.Thmax(p) = *r.last_x;
-    listing(" -> Data angle range: " + fixfmt::F(J.Control.Thmin(p), 10, 5) + fixfmt::F(J.Control.Thmax(p), 10, 5));
-  }
-  if (r.step_size) listing(" -> Scan step size: " + fixfmt::F(J.Control.Step(p) = *r.step_size, 10, 6));
-  if (r.declared_points) listing(" -> No. of points: " + fixfmt::I(*r.declared_points, 5));
   keep_points(J, r, p);
-  if (r.headerless) {  // the grid of the first and last points
-    J.Control.Thmin(p) = r.xmin;
-    J.Control.Thmax(p) = r.xmax;
-    J.Control.Step(p) = r.step;
-  }
 }
 
 }  // namespace tavrel

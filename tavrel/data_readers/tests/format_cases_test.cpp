@@ -530,6 +530,7 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
       {"UDF two numbers in one field", 13, ".udf",
        "DataAngleRange,  10.0, 10.1,/\nScanStepSize, 0.1,/\nRawScan\n   1   2,       3\n", Intensity_Error,
        "bad.udf, line 4: the counts: a field cannot be read as a number"},
+      {"CSV of points only", 13, ".csv", "10.0,1\n10.1,2\n", Interrupted, " Error reading a profile CSV-DATA file: end of file!"},
       {"CSV without scan points", 13, ".csv", "Title 1,x\n", Interrupted, " Error reading a profile CSV-DATA file: end of file!"},
       // Within a declared count, the end of the file or a line that is no point stops at its line.
       {"CSV short of the declared count", 13, ".csv", "No. of points,5\n[Scan points]\nAngle,Intensity\n10.0,1\n10.1,2\n",

@@ -462,6 +462,28 @@ TEST_F(PatternReader, UdfWavelengthsPassedOverAndCountAboveThePointLimit) {
   EXPECT_EQ(stop_of(1), " Error on Intensity file, check your instr parameter! ");
 }
 
+// The CSV header is listed in the order of its lines, the title from column 8; a wavelength
+// or a step that is no number leaves its field as it was; a declared count above the point
+// limit stops with the point-limit messages.
+TEST_F(PatternReader, CsvHeaderListedInTheOrderOfItsLines) {
+  auto& J = job::Job();
+  J.Control.Pattern_Count = 1;
+  write_file("data.csv", "No. of points,2\nTitle 1,quartz\nK-Alpha1 wavelength,abc\nScan step size,x\n[Scan points]\n"
+                         "Angle,Intensity\n10.0,1\n10.5,0\n");
+  use(1, "data", ".csv", 13);
+  J.Control.Step(1) = 0.5;
+  EXPECT_EQ(stop_of(1), "");
+  EXPECT_EQ(J.Control.NPTS(1), 2);
+  EXPECT_DOUBLE_EQ(J.Control.Step(1), 0.5);
+  const std::string out = listing();
+  EXPECT_NE(out.find(" -> No. of points:     2\n -> Title of data file: ,quartz\n -> Scan step size:   0.500000\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("wavelength"), std::string::npos) << out;
+  write_file("data.csv", "No. of points,7001\n[Scan points]\nAngle,Intensity\n10.0,1\n");
+  EXPECT_EQ(stop_of(1), " Too many points ");
+}
+
 TEST_F(PatternReader, FreeFormatLayoutsReadTheRoundRobinCounts) {
   auto& J = job::Job();
   const std::string path = shared("pbso4/PBSO4.XRA");
@@ -690,7 +712,7 @@ TEST_F(PatternReader, FreeFormatTsampOnTheHeaderLineAndCommentsInTheFirstColumn)
 TEST_F(PatternReader, PanalyticalExtensionsAsSpeltAndOthersStop) {
   auto& J = job::Job();
   J.Control.Pattern_Count = 1;
-  write_file("scan.Csv", "10.0,5\n10.5,7\n");
+  write_file("scan.Csv", "[Scan points]\nAngle,Intensity\n10.0,5\n10.5,7\n");
   use(1, "scan", ".Csv", 13);
   EXPECT_EQ(stop_of(1), "");
   EXPECT_EQ(J.Control.NPTS(1), 2);
