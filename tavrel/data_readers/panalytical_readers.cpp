@@ -23,6 +23,14 @@ namespace pl = KSX_Pattern_Layouts;
 using data_file::listing;
 using pl::Failure_Code;
 
+// The first item of text as a number, when it is one.
+std::optional<double> first_number(std::string_view text) {
+  std::string_view item;
+  double v = 0.0;
+  if (!pl::next_item(text, item) || pl::scan_real(item, v) != pl::Scan::OK) return std::nullopt;
+  return v;
+}
+
 void list_value(const char* label, const std::optional<double>& v) {
   if (v) listing(std::string(label) + fixfmt::F(*v, 10, 5));
 }
@@ -82,12 +90,7 @@ void Read_JCP_Data(job::Refinement_Job& J, int p) {
   // the line (the wavelengths and the ratio as read).
   for (const std::string& line : r.header) {
     const auto key = [&line](std::string_view k) { return line.compare(0, k.size(), k) == 0; };
-    const auto number = [&line](std::size_t at) -> std::optional<double> {
-      std::string_view rest = std::string_view(line).substr(std::min(at, line.size())), item;
-      double v = 0.0;
-      if (!pl::next_item(rest, item) || pl::scan_real(item, v) != pl::Scan::OK) return std::nullopt;
-      return v;
-    };
+    const auto number = [&line](std::size_t at) { return first_number(std::string_view(line).substr(std::min(at, line.size()))); };
     if (key("## TITLE=")) {
       listing(" -> Title: " + fixfmt::trimmed(line.substr(9, 123)));
     } else if (key("##$WAVELENGTH ALPHA1=")) {
@@ -204,12 +207,7 @@ void Read_CSV_Data(job::Refinement_Job& J, int p) {
       const std::size_t comma = line.find(',', k.size());
       return comma == std::string::npos ? std::string_view{} : std::string_view(line).substr(comma + 1);
     };
-    const auto number = [&value](std::string_view k) -> std::optional<double> {
-      std::string_view rest = value(k), item;
-      double v = 0.0;
-      if (!pl::next_item(rest, item) || pl::scan_real(item, v) != pl::Scan::OK) return std::nullopt;
-      return v;
-    };
+    const auto number = [&value](std::string_view k) { return first_number(value(k)); };
     if (key("Title 1")) {
       listing(" -> Title of data file: " + fixfmt::trimmed(line.substr(7, 125)));
     } else if (key("K-Alpha1 wavelength")) {
