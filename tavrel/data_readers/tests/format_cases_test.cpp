@@ -255,6 +255,14 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 20.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(3, 1), 30.0);
        }},
+      {"XRDML: reversed positions give a negative step", 13, ".xrdml",
+       xrdml("<startPosition>11</startPosition><endPosition>10</endPosition>", "<intensities unit=\"counts\">1 2 3</intensities>"),
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 3);
+         EXPECT_DOUBLE_EQ(current_job.Control.Step(1), -0.5);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(3, 1), 10.0);
+       }},
       {"CSV: a blank-separated point and a zero intensity", 13, ".csv",
        "[Scan points]\nAngle,Intensity\n10.0 0\n10.5,4\n",
        [] {
@@ -553,7 +561,7 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
        " Error reading a profile XRDML-DATA file: error reading the intensities"},
       {"XRDML zero step", 13, ".xrdml",
        xrdml("<startPosition>10</startPosition><endPosition>10</endPosition>", "<intensities unit=\"counts\">1 2 3</intensities>"),
-       Intensity_Error, "the step is zero or negative"},
+       Intensity_Error, "the 2Theta start and end positions: the step is zero"},
       {"XRDML without start position", 13, ".xrdml", xrdml("<endPosition>10</endPosition>", "<intensities unit=\"counts\">1 2</intensities>"),
        Interrupted, "<startPosition> string not found!"},
       // A value that is not finite stops at its line, whether it is read in free format or in
