@@ -409,6 +409,16 @@ TEST_F(FormatCases, QB3RunLinesAndSummary) {
 // The formats that know their count from their head list that head and apply the point limit
 // before they read a point: a count beyond the limit stops as too many points, whatever the data
 // after it hold; the 400-channel run is listed before its data lines are read.
+// The multidetector heading is listed before its data lines are read.
+TEST_F(FormatCases, MultidetectorHeadingListedBeforeItsData) {
+  write_file("md.dat", "t\n" + std::string(16, ' ') + "   6.000\n  10.000\n    1000    1000\n xx\n");
+  use(1, "md", ".dat", 6);
+  EXPECT_EQ(stop_of(1), Intensity_Error);
+  EXPECT_NE(listing().find("   ->   Title: t\n\n   ->    Step:  6.000\n   ->   Thmin:   10.000\n   -> Monitors:    1000.   1000.\n"),
+            std::string::npos)
+      << listing();
+}
+
 TEST_F(FormatCases, HeadListedAndPointLimitBeforeTheData) {
   auto& J = job::Job();
   write_file("short.dat", "date\ntitle\n3 4711\nfirst\nsecond\n" + std::string(7, ' ') + ten_counts());
@@ -436,6 +446,13 @@ TEST_F(FormatCases, HeadListedAndPointLimitBeforeTheData) {
       {"Ins 11: a range of 31 points, no pairs", 11, "1\n2\n3\n4\n10 1 40\n",
        "   -> 4\n   -> THMIN,STEP,THMAX, NPTS:    10.0000    1.0000   40.0000      31\n", "   31"},
       {"Ins 2: 400 channels, no data lines", 2, "date\ntitle\n3 4711\nfirst\nsecond\n", "           secondIO:     3\n", "  400"},
+      {"Ins 3: 30 points announced, no pairs", 3,
+       [] {
+         std::string s = "    1\n title\n 3 4711\n" + fmt("%13.0f%9.0f ", 1.0, 2.0);
+         for (double v : {10.0, 4.0, 5.0, 6.0, 7.0, 8.0, 0.1, 10.0, 11.0, 295.0}) s += fmt("%8.3f ", v);
+         return s + "\n  30 text\n";
+       }(),
+       "  30  text\n", "   30"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
