@@ -74,7 +74,8 @@ struct Csv_Options {
   // header lines like any others.
   bool header_required = false;
   // A wavelength, ratio or step line whose value is no number (or holds none) leaves its field
-  // as it was, without a failure; a value that is not finite still fails.
+  // as it was, without a failure; a value that is not finite still fails, and so does a step of
+  // 0 (a negative step is taken as written).
   bool quiet_values = false;
 };
 

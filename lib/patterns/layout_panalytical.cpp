@@ -430,8 +430,9 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
         ok = needed_value(csv_value(line, "Scan step size"), r.step, r, n, "Scan step size");
       }
       if (!step_read) continue;
-      if (ok && !(r.step > 0.0)) {
-        fail(r, Failure_Code::Bad_Step, n, "Scan step size", "the step is zero or negative");
+      // Read quietly, only a step of 0 is refused (a negative one is taken as written).
+      if (ok && (options.quiet_values ? !(r.step != 0.0) : !(r.step > 0.0))) {
+        fail(r, Failure_Code::Bad_Step, n, "Scan step size", options.quiet_values ? "the step is zero" : "the step is zero or negative");
         return r;
       }
       if (ok) r.step_size = r.step;

@@ -192,7 +192,8 @@ void Read_CSV_Data(job::Refinement_Job& J, int p) {
   J.Control.Constant_Step(p) = 0;
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
   // The header runs to "[Scan points]"; a wavelength, ratio or step that is no number leaves its
-  // field as it was. A count of points that cannot be read stops the run: the points would be
+  // field as it was. A step of 0 stops the run: the point index of a position divides by the
+  // step (a division by zero). A count of points that cannot be read stops the run: the points would be
   // counted against the count the pattern held before (a failure reported as success).
   // Without "No. of points" the points end quietly at the first unreadable line or the end of
   // the file. Within a declared count such a line, or the end of the file, stops the run at its
@@ -223,7 +224,7 @@ void Read_CSV_Data(job::Refinement_Job& J, int p) {
       J.Control.Thmax(p) = v[1];
       listing(" -> Data angle range: " + fixfmt::F(J.Control.Thmin(p), 10, 5) + fixfmt::F(J.Control.Thmax(p), 10, 5));
     } else if (key("Scan step size")) {
-      if (const auto v = number("Scan step size"); v && *v > 0.0) J.Control.Step(p) = *v;
+      if (const auto v = number("Scan step size"); v && *v != 0.0) J.Control.Step(p) = *v;
       listing(" -> Scan step size: " + fixfmt::F(J.Control.Step(p), 10, 6));
     } else if (key("No. of points")) {
       std::string_view rest = value("No. of points"), item;

@@ -263,6 +263,8 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(current_job.Control.Step(1), -0.5);
          EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(3, 1), 10.0);
        }},
+      {"CSV: a negative step is taken as written", 13, ".csv", "Scan step size,-0.5\n[Scan points]\nAngle,Intensity\n11.0,1\n10.5,2\n",
+       [] { EXPECT_DOUBLE_EQ(job::Job().Control.Step(1), -0.5); }},
       {"CSV: a blank-separated point and a zero intensity", 13, ".csv",
        "[Scan points]\nAngle,Intensity\n10.0 0\n10.5,4\n",
        [] {
@@ -555,6 +557,8 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
       {"UDF two numbers in one field", 13, ".udf",
        "DataAngleRange,  10.0, 10.1,/\nScanStepSize, 0.1,/\nRawScan\n   1   2,       3\n", Intensity_Error,
        "bad.udf, line 4: the counts: a field cannot be read as a number"},
+      {"CSV step of 0", 13, ".csv", "Scan step size,0\n[Scan points]\nAngle,Intensity\n11.0,1\n", Intensity_Error,
+       "bad.csv, line 1: the step is zero"},
       {"CSV of points only", 13, ".csv", "10.0,1\n10.1,2\n", Interrupted, " Error reading a profile CSV-DATA file: end of file!"},
       {"CSV without scan points", 13, ".csv", "Title 1,x\n", Interrupted, " Error reading a profile CSV-DATA file: end of file!"},
       // Within a declared count, the end of the file or a line that is no point stops at its line.
