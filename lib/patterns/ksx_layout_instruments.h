@@ -80,11 +80,15 @@ Instrument_Result read_old_qa7(Line_Source& source, const Read_Rules& rules);
 // line before the end line is not part of the pattern.
 Instrument_Result read_qa7(Line_Source& source);
 Instrument_Result read_qa7(Line_Source& source, const Read_Rules& rules);
+// The same; head_read sees the result after the monitors, before the data lines.
+Instrument_Result read_qa7(Line_Source& source, const Head_Read& head_read, const Read_Rules& rules = {});
 // Set count, heading, run line, the line of twelve scan values (F13.0,F9.0,1X,10(F8.3,1X), or
 // at least nine numbers written apart), the point count, pairs (I2,F8.0) ten a line, and a
 // closing line.
 Instrument_Result read_qb3(Line_Source& source);
 Instrument_Result read_qb3(Line_Source& source, const Read_Rules& rules);
+// The same; head_read sees the result after the point count, before the pairs.
+Instrument_Result read_qb3(Line_Source& source, const Head_Read& head_read, const Read_Rules& rules = {});
 // "!" comment lines, Thmin Step Thmax, then blocks of a line of ten counts (10F8.0) and a line
 // of their ten standard deviations (10F8.1; sigma_decimals gives the implied decimals of a
 // deviation written without a point, 0 in the library's pattern reader).

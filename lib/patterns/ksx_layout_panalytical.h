@@ -38,6 +38,18 @@ struct Udf_Options {
     long long points = 0;
   };
   std::optional<Earlier> earlier;
+  // The counts in fixed fields: eight a line, each in 8 columns read as an F8.0 field and one
+  // column passed over (the eighth without it), as many full lines as the count / 8, then one
+  // line of the rest. A field that holds no one number in its columns (blank, two numbers, a
+  // number running on into the column passed over) and a digit past the line's fields fail the
+  // scan at their line (Bad_Layout or Bad_Value, key "RawScan").
+  bool count_fields = false;
+  // With earlier: a count above this, taken at the ScanStepSize line, ends the reading at that
+  // line (Count_Mismatch, key "ScanStepSize", declared_points that count).
+  std::optional<long long> points_limit = std::nullopt;
+  // A wavelength or ratio line whose value is no number (or holds none) gives no value, without
+  // a failure; a value that is not finite still fails.
+  bool quiet_wavelengths = false;
 };
 Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options);
 
@@ -61,6 +73,10 @@ struct Csv_Options {
   // A file that starts with a scan point is not read as a file of points only: its lines are
   // header lines like any others.
   bool header_required = false;
+  // A wavelength, ratio or step line whose value is no number (or holds none) leaves its field
+  // as it was, without a failure; a value that is not finite still fails, and so does a step of
+  // 0 (a negative step is taken as written).
+  bool quiet_values = false;
 };
 
 // A CSV scan with or without its header. A declared "No. of points" must be met (unless the
@@ -87,6 +103,9 @@ struct Jcp_Options {
   // The first line is the title alone (the library's pattern reader): no keyword is looked for
   // on it.
   bool first_line_title = false;
+  // A wavelength, ratio, "## FIRSTX=" or "## LASTX=" line whose value is no number (or holds
+  // none) leaves its field as it was, without a failure; a value that is not finite still fails.
+  bool quiet_values = false;
 };
 Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options);
 

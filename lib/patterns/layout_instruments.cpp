@@ -207,7 +207,9 @@ Instrument_Result read_old_qa7(Line_Source& s, const Read_Rules& rules) {
 
 Instrument_Result read_qa7(Line_Source& s) { return read_qa7(s, Read_Rules{}); }
 
-Instrument_Result read_qa7(Line_Source& s, const Read_Rules& rules) {
+Instrument_Result read_qa7(Line_Source& s, const Read_Rules& rules) { return read_qa7(s, Head_Read{}, rules); }
+
+Instrument_Result read_qa7(Line_Source& s, const Head_Read& head_read, const Read_Rules& rules) {
   Instrument_Result r;
   std::string_view line;
   if (!need(s, r, line, "title")) return r;
@@ -219,6 +221,7 @@ Instrument_Result read_qa7(Line_Source& s, const Read_Rules& rules) {
       !field(r, s, line, 9, 8, 0, r.monitor2, "monitors"))
     return r;
   r.monitor = mon1;
+  if (head_read) head_read(r);
   if (!(r.step > 0.0)) return fail(r, Failure_Code::Bad_Step, s.line_number() - 2, "Step"), r;
   // The data lines cover at most 180 degrees.
   const double lines = std::round(18.0 / r.step);
@@ -258,7 +261,9 @@ Instrument_Result read_qa7(Line_Source& s, const Read_Rules& rules) {
 
 Instrument_Result read_qb3(Line_Source& s) { return read_qb3(s, Read_Rules{}); }
 
-Instrument_Result read_qb3(Line_Source& s, const Read_Rules& rules) {
+Instrument_Result read_qb3(Line_Source& s, const Read_Rules& rules) { return read_qb3(s, Head_Read{}, rules); }
+
+Instrument_Result read_qb3(Line_Source& s, const Head_Read& head_read, const Read_Rules& rules) {
   const bool fixed_columns = rules.fixed_scan_line;
   Instrument_Result r;
   std::string_view line;
@@ -318,6 +323,7 @@ Instrument_Result read_qb3(Line_Source& s, const Read_Rules& rules) {
   if (line.size() > 4) r.count_text = std::string(line.substr(4));
   if (n < 1) return fail(r, Failure_Code::Too_Few_Points, s.line_number(), "the point count"), r;
   r.declared_points = n;
+  if (head_read) head_read(r);
   std::vector<double>* out[] = {&r.counters, &r.y};
   if (!fixed_records(s, r, n, 10, Counter_Pair8, out, "counter number and count", !rules.blank_fields)) return r;
   // The closing line: the data-set (bank) number.

@@ -79,6 +79,32 @@ bool wavelength_line(std::string_view line, const Wavelength_Keys& keys, std::st
   return false;
 }
 
+// The first item of text as a real, for a value read quietly: Not_Number also when text holds
+// no item; item is the item read.
+Scan quiet_real(std::string_view text, double& value, std::string_view& item) {
+  item = {};
+  return next_item(text, item) ? scan_real(item, value) : Scan::Not_Number;
+}
+
+// A wavelength key line read quietly: a value that is no number gives none; false (the result
+// failed) for one that is not finite. key is the key the line starts with.
+bool quiet_wavelength(std::string_view text, const Wavelength_Keys& keys, int k, Layout_Result& r, int n) {
+  std::optional<double>* fields[3] = {&r.wavelength1, &r.wavelength2, &r.ratio21};
+  double v = 0.0;
+  std::string_view item;
+  const Scan s = quiet_real(text, v, item);
+  if (s == Scan::Not_Finite) return fail(r, Failure_Code::Not_Finite, n, std::string(item), std::string(keys.name[k]));
+  if (s == Scan::OK) *fields[k] = v;
+  return true;
+}
+
+// Which of the wavelength keys the line starts with; -1 for none.
+int wavelength_key(std::string_view line, const Wavelength_Keys& keys) {
+  for (int k = 0; k < 3; ++k)
+    if (starts(line, keys.key[k])) return k;
+  return -1;
+}
+
 // ---- UDF ----
 
 // The value part of a UDF key line "Key,value[,value],/": the text after the key, without the
@@ -88,6 +114,38 @@ std::string_view udf_value(std::string_view line, std::string_view key) {
   if (!v.empty() && v.back() == '/') v = trimmed(v.substr(0, v.size() - 1));
   if (!v.empty() && v.back() == ',') v = trimmed(v.substr(0, v.size() - 1));
   return v;
+}
+
+// The counts in fixed fields (Udf_Options::count_fields): eight a line, each an F8.0 field in
+// 8 columns with one column passed over after it, the last line holding the rest. False with the
+// failure set for a line that does not hold its counts in their fields; the end of the file
+// leaves the counts short for the caller.
+bool udf_count_fields(Line_Source& in, Panalytical_Scan& r, long long points) {
+  constexpr std::size_t width = 8, per_line = 8;
+  const auto of_a_number = [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-'; };
+  std::string_view line;
+  while (static_cast<long long>(r.y.size()) < points) {
+    if (!in.next(line)) return true;
+    const int at = in.line_number();
+    const std::size_t n = static_cast<std::size_t>(std::min<long long>(per_line, points - static_cast<long long>(r.y.size())));
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::size_t column = k * (width + 1);
+      const std::string_view item = trimmed(column < line.size() ? line.substr(column, width) : std::string_view{});
+      const std::string which = "count " + std::to_string(k + 1) + " of " + std::to_string(n) + " of the line";
+      if (item.empty()) return fail(r, Failure_Code::Bad_Layout, at, "RawScan", which + " is blank");
+      double v = 0.0;
+      const Scan s = item.find_first_of(" \t") != std::string_view::npos ? Scan::Not_Number : fixed_real(line, column + 1, width, 0, v);
+      if (s == Scan::Not_Finite) return fail(r, Failure_Code::Not_Finite, at, std::string(item), "RawScan");
+      if (s != Scan::OK) return fail(r, Failure_Code::Bad_Value, at, "RawScan", "not a count: " + std::string(item));
+      if (column + width < line.size() && of_a_number(line[column + width]))
+        return fail(r, Failure_Code::Bad_Layout, at, "RawScan", which + " runs on past its 8 columns");
+      r.y.push_back(v);
+    }
+    const std::size_t end = (n - 1) * (width + 1) + width;
+    if (end < line.size() && line.find_first_of("0123456789", end) != std::string_view::npos)
+      return fail(r, Failure_Code::Bad_Layout, at, "RawScan", "the line holds more than its " + std::to_string(n) + " counts");
+  }
+  return true;
 }
 
 }  // namespace
@@ -122,6 +180,8 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
     } else if (column_23) {
       ok = optional_value(udf_value(line.size() > 22 ? line.substr(22) : std::string_view{}, {}),
                           line[10] == '1' ? r.wavelength1 : r.wavelength2, r, n, line.substr(0, 11));
+    } else if (const int k = wavelength_key(line, keys); options.quiet_wavelengths && k >= 0) {
+      ok = quiet_wavelength(udf_value(line, keys.key[k]), keys, k, r, n);
     } else if (wavelength_line(line, keys, udf_value, r, n, ok)) {
     } else if (starts(line, "DataAngleRange,")) {
       const std::string_view v = udf_value(line, "DataAngleRange,");
@@ -141,6 +201,12 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
       r.step_size = r.step;
       step_line = n;
       if (program) program_points = std::trunc((r.xmax - r.xmin) / r.step + 1.2);
+      if (program && options.points_limit && std::isfinite(program_points) &&
+          program_points > static_cast<double>(*options.points_limit)) {
+        r.declared_points = static_cast<long long>(std::min(program_points, 1.0e15));
+        fail(r, Failure_Code::Count_Mismatch, n, "ScanStepSize", "more points than the reader holds");
+        return r;
+      }
     }
     if (!ok) return r;
   }
@@ -164,8 +230,12 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
   // A count past what any file can hold (a damaged range) is held within the integer range.
   const long long points = static_cast<long long>(std::min(want, 1.0e15));
   r.declared_points = points;
-  // The counts, separated by commas and blanks over as many lines as they take, closed by "/".
-  bool closed = false;
+  if (options.count_fields) {
+    if (!udf_count_fields(in, r, points)) return r;
+  }
+  // Otherwise the counts, separated by commas and blanks over as many lines as they take, closed
+  // by "/".
+  bool closed = options.count_fields;
   while (!closed && static_cast<double>(r.y.size()) < want) {
     if (!in.next(line)) break;
     std::string_view rest = line, item;
@@ -331,6 +401,8 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
     bool ok = true;
     if (starts(line, "Title 1")) {
       r.title = std::string(csv_value(line, "Title 1"));
+    } else if (const int k = wavelength_key(line, keys); options.quiet_values && k >= 0) {
+      ok = quiet_wavelength(csv_value(line, keys.key[k]), keys, k, r, n);
     } else if (wavelength_line(line, keys, csv_value, r, n, ok)) {
     } else if (starts(line, "Data angle range")) {
       std::array<double, 2> v{};
@@ -343,9 +415,24 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
       r.first_x = r.xmin = v[0];
       r.last_x = r.xmax = v[1];
     } else if (starts(line, "Scan step size")) {
-      ok = needed_value(csv_value(line, "Scan step size"), r.step, r, n, "Scan step size");
-      if (ok && !(r.step > 0.0)) {
-        fail(r, Failure_Code::Bad_Step, n, "Scan step size", "the step is zero or negative");
+      bool step_read = true;
+      if (options.quiet_values) {
+        double v = 0.0;
+        std::string_view item;
+        const Scan s = quiet_real(csv_value(line, "Scan step size"), v, item);
+        if (s == Scan::Not_Finite) {
+          fail(r, Failure_Code::Not_Finite, n, std::string(item), "Scan step size");
+          return r;
+        }
+        step_read = s == Scan::OK;
+        if (step_read) r.step = v;
+      } else {
+        ok = needed_value(csv_value(line, "Scan step size"), r.step, r, n, "Scan step size");
+      }
+      if (!step_read) continue;
+      // Read quietly, only a step of 0 is refused (a negative one is taken as written).
+      if (ok && (options.quiet_values ? !(r.step != 0.0) : !(r.step > 0.0))) {
+        fail(r, Failure_Code::Bad_Step, n, "Scan step size", options.quiet_values ? "the step is zero" : "the step is zero or negative");
         return r;
       }
       if (ok) r.step_size = r.step;
@@ -439,11 +526,28 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
     auto value = [&](std::string_view key, double& field) {
       return needed_value(line.substr(key.size()), field, r, n, key);
     };
+    // A value read quietly (Jcp_Options::quiet_values): got tells whether there was one.
+    auto quiet = [&](std::string_view key, double& field, bool& got) {
+      got = false;
+      std::string_view item;
+      double v = 0.0;
+      const Scan s = quiet_real(line.substr(key.size()), v, item);
+      if (s == Scan::Not_Finite) return fail(r, Failure_Code::Not_Finite, n, std::string(item), std::string(key));
+      if (s == Scan::OK) field = v, got = true;
+      return true;
+    };
     auto optional = [&](std::string_view key, std::optional<double>& field) {
       double v = 0.0;
-      if (!value(key, v)) return false;
-      field = v;
+      bool got = true;
+      if (options.quiet_values ? !quiet(key, v, got) : !value(key, v)) return false;
+      if (got) field = v;
       return true;
+    };
+    auto edge = [&](std::string_view key, double& field, std::optional<double>& given) {
+      bool got = true;
+      const bool read = options.quiet_values ? quiet(key, field, got) : value(key, field);
+      if (got) given = field;
+      return read;
     };
     if (!starts(line, "## XYDATA= X++<Y..Y>")) r.header.emplace_back(line);
     if (starts(line, "## TITLE=")) {
@@ -455,11 +559,9 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
     } else if (starts(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
       ok = optional("##$INTENSITY RATIO ALPHA2/ALPHA1=", r.ratio21);
     } else if (starts(line, "## FIRSTX=")) {
-      ok = value("## FIRSTX=", r.xmin);
-      r.first_x = r.xmin;
+      ok = edge("## FIRSTX=", r.xmin, r.first_x);
     } else if (starts(line, "## LASTX= ")) {
-      ok = value("## LASTX= ", r.xmax);
-      r.last_x = r.xmax;
+      ok = edge("## LASTX= ", r.xmax, r.last_x);
     } else if (starts(line, "## DELTAX=")) {
       ok = value("## DELTAX=", r.step);
       have_step = ok;

@@ -103,7 +103,8 @@ int strength(int i, const std::string& code) {
 // coordinate; otherwise the expression replaces the code string only when it binds the
 // coordinate more strongly, so that no operator loosens what an earlier one found, whatever
 // the order of the operators: replacing an x code " 2a" by a later "  a" (on a site such as
-// 2x,x,0) would tie y = x where the site demands y = x/2.
+// 2x,x,0) would tie y = x where the site demands y = x/2, and keeping a y code "  b" against a
+// later "  a" would leave y free on a site x,x,z (a plainly wrong result).
 void update_code_string(int i, std::string li, std::string& code) {
   for (char& ch : li)
     if (ch != ' ' && ch != '-' && ch != '2' && ch != 'x' && ch != 'y' && ch != 'z') ch = ' ';
@@ -338,7 +339,7 @@ void get_atombet_ctr(const std::array<double, 3>& position, std::array<double, 6
       n[k] = n[owner];
       // A component tied to a fixed one stays fixed with it: with its own code it would refine
       // (under the owner's number or a new one) while the owner stays fixed, breaking the tie
-      // the site demands.
+      // the site demands (a plainly wrong result).
       if (std::fabs(m[owner]) < 0.01) m[k] = 0.0;
     }
   }

@@ -35,7 +35,7 @@ void Renumber_Codes(job::Refinement_Job& J, int highest) {
   const int u = highest > 0 ? highest : 0;
   // Atoms whose codes stay encoded (stored-intensity phases) hold code words, not multipliers:
   // they are neither counted nor numbered, since numbering would take a code word such as 11.00
-  // for the multiplier of a marked value and write it back corrupted.
+  // for the multiplier of a marked value and write it back corrupted (a plainly wrong result).
   constexpr bool with_undecoded_atoms = false;
 
   std::vector<int> carried(static_cast<std::size_t>(u) + 1, 0);

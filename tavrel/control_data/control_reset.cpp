@@ -1,5 +1,7 @@
 #include "tavrel/control_data/control_reset.h"
 
+#include <array>
+
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
@@ -55,7 +57,15 @@ void Init_Run_Switches(job::Refinement_Job& J) {
     r.Radial.fill(0.0);
     r.Rotation = {};
   }
-  for (Multipole_Frame_Line& m : J.Control.Multipole_Frame_Lines) m = Multipole_Frame_Line{};
+  // The angle and axis of the rotation to the local frame (the four words between the six
+  // integers and the nine numbers) are left as they are.
+  for (Multipole_Frame_Line& m : J.Control.Multipole_Frame_Lines) {
+    const double angle = m.Angle;
+    const std::array<double, 3> axis = m.Axis;
+    m = Multipole_Frame_Line{};
+    m.Angle = angle;
+    m.Axis = axis;
+  }
   J.Control.Local_Frame_Count = 0;
   J.Control.Shape_Records.fill(Shape_Record{});
   J.Control.Shape_Count = 0;

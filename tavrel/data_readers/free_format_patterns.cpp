@@ -217,6 +217,8 @@ void Read_XY_Sigma_Data(job::Refinement_Job& J, int p) {
     return;
   }
 
+  // The spline needs ascending x: two equal x divide by zero and a descending one gives
+  // garbage values (a plainly wrong result), so such points stop the run.
   std::vector<double> x(static_cast<std::size_t>(N)), y(x.size()), v(x.size());
   for (int i = 1; i <= N; ++i) {
     x[static_cast<std::size_t>(i - 1)] = J.Arrays.TXV(i, p);

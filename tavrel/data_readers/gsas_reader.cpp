@@ -45,6 +45,9 @@ constexpr const char* Bank_Not_Found = " => Error in the input GSAS-file: BANK n
     case pl::Failure_Code::Not_Finite:
       stop_at(J, f.line, "the data records of the bank: a value is not a finite number (an infinity or NaN)");
     default:
+      // Data records that end early or hold a field that cannot be read stop the run: ending
+      // quietly would keep whatever the point rows held before as the rest of the bank (a
+      // failure reported as success).
       if (f.key == "data records") stop_at(J, f.line, "the data records of the bank: " + f.detail);
       stop_at(J, f.line, f.detail);
   }
@@ -124,6 +127,8 @@ void Read_GSAS_Data(job::Refinement_Job& J, int p) {
     for (int i = 1; i <= n; ++i) {
       const auto k = static_cast<std::size_t>(i - 1);
       J.Arrays.Y(i, p) = r.y[k] <= 1.0e-5 ? 1.0 : r.y[k];
+      // A negative counter number, too, counts as one counter: it would give the point a
+      // negative variance (a plainly wrong result).
       if (!r.counters.empty()) J.Arrays.IWW(i, p) = r.counters[k] <= 0.0 ? 1 : static_cast<int>(r.counters[k]);
       J.Arrays.VAR(i, p) = J.Arrays.Y(i, p) / J.Arrays.IWW(i, p);
       J.Arrays.TXV(i, p) = r.x[k];

@@ -82,7 +82,7 @@ void counter_weights(job::Refinement_Job& J, const pl::Instrument_Result& r, int
     J.Arrays.IWW(i, p) = static_cast<int>(r.counters[static_cast<std::size_t>(i - 1)]);
     if (J.Arrays.Y(i, p) <= 1.0e-5) J.Arrays.Y(i, p) = 1.0;
     // A negative counter number, too, counts as one counter (also in the QA7 layout): it would
-    // give the point a negative variance.
+    // give the point a negative variance (a plainly wrong result).
     if (J.Arrays.IWW(i, p) <= 0) J.Arrays.IWW(i, p) = 1;
     J.Arrays.VAR(i, p) = J.Arrays.Y(i, p) * ratio / J.Arrays.IWW(i, p);
   }
@@ -118,7 +118,36 @@ void Read_QB3_Data(job::Refinement_Job& J, int p) {
   // The pairs fill as many lines as they need (a last line may hold fewer than ten). Reading only
   // the rounded tenth of the count in lines would drop up to four points of the scan and take the
   // last line of pairs for the closing line.
-  const auto r = pl::read_qb3(in);
+  // The head is listed, and the point limit applied, before the pairs are read.
+  const auto r = pl::read_qb3(in, [&](const pl::Instrument_Result& head) {
+    int nset = 0;
+    if (fixfmt::read(head.header[0], "(i5)", nset) != fixfmt::Read_OK)
+      stop_at(J, start + 1, "the number of data sets: a field cannot be read as a number");
+    if (!head.run_line) stop_at(J, start + 3, "the line of the run number: 2 integers expected");
+    listing("  -> Parameters from *.dat file:");
+    listing("     Nset:" + fixfmt::I(nset, 5));
+    std::string text18, text10, title;
+    fixfmt::read(head.header[1], "(1x,a18,a10,a)", text18, text10, title);
+    listing(text18 + " " + text10 + " " + title.substr(0, 72));
+    J.Control.Numor(p) = head.numor;
+    listing(fixfmt::I(head.identifier, 8) + fixfmt::I(head.numor, 8));
+    const std::vector<double>& v = head.scan_values;
+    listing(fixfmt::write("(f13.0,f9.0,1x,10(f8.3,1x))", v));
+    J.Control.Tsample(p) = *head.t_sample;
+    const long long n = head.declared_points;
+    listing(fixfmt::I(static_cast<int>(std::min<long long>(n, 99999)), 4) + " " + head.count_text);
+    data_file::check_point_limit(J, n);
+    listing(" -> Numor & Tsample: " + fixfmt::I(J.Control.Numor(p), 6) + fixfmt::F(J.Control.Tsample(p), 8, 4));
+    if (J.Control.Rpa > 0) {
+      std::string datt = "DATT " + fixfmt::I(J.Control.Numor(p), 8) + fixfmt::I(1, 4) + fixfmt::F(J.Control.Tsample(p), 12, 2);
+      for (int k : {10, 11, 4, 5, 6, 7, 8}) datt += fixfmt::F(v[static_cast<std::size_t>(k - 1)], 8, 3);
+      file_units::write_line(Unit::Rpa, datt + head.count_text);
+    }
+    data_file::summary(" => Numor & Tsample: " + fixfmt::I(J.Control.Numor(p), 6) + fixfmt::F(J.Control.Tsample(p), 8, 2));
+    // Ten pairs a line; a count that is not a multiple of ten ends in a shorter line.
+    listing(" => Number of data lines: " + fixfmt::I(static_cast<int>((n + 9) / 10), 5));
+    listing(" ");
+  });
   if (!r.ok() && r.failure.key == "the point count" && r.failure.code == Failure_Code::Bad_Value)
     refuse(J, r, "the line of the point count: columns 1 to 4 are not an integer");
   if (!r.ok() && r.failure.key == "the point count") refuse(J, r, "the line of the point count gives no point");
@@ -128,37 +157,9 @@ void Read_QB3_Data(job::Refinement_Job& J, int p) {
     check(J, named_pairs);
   }
   check(J, r);
-  int nset = 0;
-  if (fixfmt::read(r.header[0], "(i5)", nset) != fixfmt::Read_OK)
-    stop_at(J, start + 1, "the number of data sets: a field cannot be read as a number");
-  if (!r.run_line) stop_at(J, start + 3, "the line of the run number: 2 integers expected");
   if (!r.closing_bank)
     stop_at(J, data_file::line_number(J), r.closing_line ? "the closing line of the data set: a field cannot be read as a number"
                                                      : "the closing line of the data set: the file ends here");
-
-  listing("  -> Parameters from *.dat file:");
-  listing("     Nset:" + fixfmt::I(nset, 5));
-  std::string text18, text10, title;
-  fixfmt::read(r.header[1], "(1x,a18,a10,a)", text18, text10, title);
-  listing(text18 + " " + text10 + " " + title.substr(0, 72));
-  J.Control.Numor(p) = r.numor;
-  listing(fixfmt::I(r.identifier, 8) + fixfmt::I(r.numor, 8));
-  const std::vector<double>& v = r.scan_values;
-  listing(fixfmt::write("(f13.0,f9.0,1x,10(f8.3,1x))", v));
-  J.Control.Tsample(p) = *r.t_sample;
-  const int n = static_cast<int>(r.points());
-  listing(fixfmt::I(n, 4) + " " + r.count_text);
-  data_file::check_point_limit(J, n);
-  listing(" -> Numor & Tsample: " + fixfmt::I(J.Control.Numor(p), 6) + fixfmt::F(J.Control.Tsample(p), 8, 4));
-  if (J.Control.Rpa > 0) {
-    std::string datt = "DATT " + fixfmt::I(J.Control.Numor(p), 8) + fixfmt::I(1, 4) + fixfmt::F(J.Control.Tsample(p), 12, 2);
-    for (int k : {10, 11, 4, 5, 6, 7, 8}) datt += fixfmt::F(v[static_cast<std::size_t>(k - 1)], 8, 3);
-    file_units::write_line(Unit::Rpa, datt + r.count_text);
-  }
-  data_file::summary(" => Numor & Tsample: " + fixfmt::I(J.Control.Numor(p), 6) + fixfmt::F(J.Control.Tsample(p), 8, 2));
-  // Ten pairs a line; a count that is not a multiple of ten ends in a shorter line.
-  listing(" => Number of data lines: " + fixfmt::I((n + 9) / 10, 5));
-  listing(" ");
   take_grid(J, r, p);
   J.Files.Bank_Number = r.bank;
   counter_weights(J, r, p, 1.0);
@@ -225,7 +226,10 @@ void Read_Synchrotron_Sigma_Data(job::Refinement_Job& J, int p) {
       if (J.Arrays.Y(i, p) < 1.0e-5) J.Arrays.Y(i, p) = J.Arrays.Y(i - 1, p);
     }
     J.Arrays.VAR(i, p) = s * s;
-    sum += J.Arrays.VAR(i, p) / std::max(J.Arrays.Y(i, p), 0.001);
+    // A count of 0 is left only by a first count of 0 and the counts that take it: the ratio
+    // term 1/0 would make the variance ratio infinite (a plainly wrong result), so it uses 0.001.
+    const double y = J.Arrays.Y(i, p);
+    sum += J.Arrays.VAR(i, p) / (y != 0.0 ? y : 0.001);
   }
   J.Control.Variance_Ratio(p) = sum / n;
   Write_DATT_Line(J, p);
@@ -243,7 +247,7 @@ void Read_Synchrotron_Scans(job::Refinement_Job& J, int p) {
   if (f.code == Failure_Code::Too_Few_Points) refuse(J, r, "the scan count is zero or negative");
   if (f.code == Failure_Code::Unknown_Type) {
     // Going on without the scan's point lines would correct and keep whatever the point rows
-    // held before as the scan's points: the run stops instead.
+    // held before as the scan's points: the run stops instead (a failure reported as success).
     listing("     When was this data taken. OCT85,FEB86 or AUG86 ?");
     stop_at(J, start + 1, "the date " + r.date + " names no layout of the point lines");
   }
@@ -261,6 +265,9 @@ void Read_Synchrotron_Scans(job::Refinement_Job& J, int p) {
   int i = 0;
   int line = start + 2;  // the line of the scan count
   double sum = 0.0;
+  // A divisor K, a dead-time factor or a corrected monitor of zero or below would divide by zero
+  // or turn the point's sign: the intensity would be infinite or garbage (a plainly wrong
+  // result), so such a point stops the run.
   for (std::size_t s = 0; s < r.scans.size(); ++s) {
     const auto& sc = r.scans[s];
     const std::string what = "scan " + std::to_string(s + 1);
@@ -371,7 +378,24 @@ void Read_Triplet_Data(job::Refinement_Job& J, int p) {
 
 void Read_Multidetector_Data(job::Refinement_Job& J, int p) {
   KSX_Pattern_Layouts::Line_Source& in = data_file::source(J);
-  const auto r = pl::read_qa7(in);
+  // The heading is listed before the data lines are read.
+  const auto r = pl::read_qa7(in, [&](const pl::Instrument_Result& head) {
+    listing(" -> Heading of input data:");
+    listing(" ");
+    listing("   ->   Title: " + head.title);
+    listing(" ");
+    listing("   ->    Step: " + fixfmt::F(head.step, 6, 3));
+    listing("   ->   Thmin: " + fixfmt::F(head.xmin, 8, 3));
+    const double mon1 = *head.monitor;
+    double mon2 = head.monitor2;
+    if (mon2 < 1.0) {
+      mon2 = mon1;
+      J.Control.Variance_Ratio(p) = 1.0;
+    } else {
+      J.Control.Variance_Ratio(p) = mon1 / mon2;
+    }
+    listing("   -> Monitors: " + fixfmt::F(mon1, 8, 0) + fixfmt::F(mon2, 8, 0));
+  });
   const auto& f = r.failure;
   if (f.code == Failure_Code::Bad_Step)
     refuse(J, r, r.step > 0.0 ? "the step leaves room for no data line" : "the line of the step: the step is zero or negative");
@@ -386,21 +410,6 @@ void Read_Multidetector_Data(job::Refinement_Job& J, int p) {
     header.failure.key = f.key == "title" ? "the title line" : "the line of the " + f.key;
     check(J, header);
   }
-  listing(" -> Heading of input data:");
-  listing(" ");
-  listing("   ->   Title: " + r.title);
-  listing(" ");
-  listing("   ->    Step: " + fixfmt::F(r.step, 6, 3));
-  listing("   ->   Thmin: " + fixfmt::F(r.xmin, 8, 3));
-  const double mon1 = *r.monitor;
-  double mon2 = r.monitor2;
-  if (mon2 < 1.0) {
-    mon2 = mon1;
-    J.Control.Variance_Ratio(p) = 1.0;
-  } else {
-    J.Control.Variance_Ratio(p) = mon1 / mon2;
-  }
-  listing("   -> Monitors: " + fixfmt::F(mon1, 8, 0) + fixfmt::F(mon2, 8, 0));
   // Every data line read must fit, the line before the end line too (its points are read but
   // not kept): the first line that goes beyond the limit is the count listed.
   const long long lines_read = static_cast<long long>(r.points()) / 10 + 1;

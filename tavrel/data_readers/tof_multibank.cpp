@@ -125,6 +125,8 @@ void Read_TOF_Multibank_Data(job::Refinement_Job& J, int p) {
     if (n < 3) stop(J, "the RALF bank has fewer than three lines");
     for (int i = 1; i < n; ++i) {
       const double delta = J.Arrays.TXV(i + 1, p) - J.Arrays.TXV(i, p);
+      // A bin of no width divides by zero, one of negative width turns the intensity's sign
+      // (a plainly wrong result): such a bank stops the run.
       if (!(delta > 0.0)) stop(J, "the times of flight of the RALF bank do not ascend");
       J.Arrays.Y(i, p) /= delta;
       J.Arrays.VAR(i, p) /= delta * delta;

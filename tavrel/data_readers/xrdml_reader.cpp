@@ -1,5 +1,6 @@
 // The XRDML reader: the first 2Theta scan of the open data file, read line by line by its tags
 // (start and end positions, then the list of counts) into the pattern's arrays.
+#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,10 +76,11 @@ void Read_XRDML_Data(job::Refinement_Job& J, int p) {
   counts.erase(0, std::min(counts.find_first_not_of(' '), counts.size()));
   const int n = Count_Line_Items(counts);
   data_file::check_point_limit(J, n);
-  // A single count, or equal or reversed positions, give no positive step: the points of a
-  // constant step are found from it by division, so such a scan stops.
+  // A single count, or equal positions, give a step of 0 (the text's division by a count of
+  // none): the point index of a position divides by the step, so such a scan stops (a
+  // division by zero). Reversed positions give a negative step, taken as written.
   const double step = n > 1 ? (J.Control.Thmax(p) - J.Control.Thmin(p)) / (n - 1) : 0.0;
-  data_file::check_step(J, step, "the 2Theta start and end positions");
+  if (!(std::isfinite(step) && step != 0.0)) data_file::stop(J, "the 2Theta start and end positions: the step is zero");
   std::vector<double> y(static_cast<std::size_t>(n));
   if (!data_file::reals(J, counts, y)) xrdml_stop(J, "error reading the intensities", "the counts");
   J.Control.NPTS(p) = n;

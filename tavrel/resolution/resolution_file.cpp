@@ -8,6 +8,7 @@
 #include "tavrel/data_readers/free_format_input.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
+#include "tavrel/model/pcr_input_types.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 
@@ -211,7 +212,7 @@ void read_cw_part(job::Refinement_Job& J, int p) {
       r.X_inst[0] = v[3], r.Y_inst[0] = v[4], r.Z_inst[0] = v[5];
       // The next line gives the second wavelength's when it holds six numbers; otherwise it
       // belongs to what follows (the next pattern's part of a shared file), which would lose
-      // that line if it were read away here.
+      // that line if it were read away here (an item of the input dropped without a word).
       std::string next;
       const bool got = next_line(J, next);
       if (got && reals(adjusted(next), 1, 6, v)) {
@@ -228,8 +229,14 @@ void read_cw_part(job::Refinement_Job& J, int p) {
 }
 
 // ---- Time-of-flight keyword layout ----
+// A line to the control-file reader's debug listing, when it is open.
+void debug_copy(const std::string& text) {
+  if (file_units::is_connected(pcr::Debug_Unit)) file_units::write_line(pcr::Debug_Unit, text);
+}
+
 void read_tof_table(job::Refinement_Job& J, int p, const std::string& a, std::size_t col, int columns, bool with_shift) {
   Resolution_Params_Type& r = J.Control.Resolution_Params(p);
+  debug_copy(fixfmt::trimmed(a));
   int n = 0;
   if (!one_int(from_column(a, col), n)) return;
   r.Table_N = table_count(J, n);
@@ -244,6 +251,7 @@ void read_tof_table(job::Refinement_Job& J, int p, const std::string& a, std::si
       close_file(J);
       Write_Message_Stop(J, eof_text, true);
     }
+    debug_copy(fixfmt::I(i + 1, 8) + "  " + fixfmt::trimmed(line));
     if (!reals(line, 1, columns, v)) read_error(J, "a point of the table does not hold " + std::to_string(columns) + " numbers");
     r.Table_X[i] = v[0], r.Table_HG[i] = v[1], r.Table_HL[i] = v[2];
     r.Table_Alpha[i] = v[3], r.Table_Beta[i] = v[4];

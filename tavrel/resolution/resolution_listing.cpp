@@ -83,7 +83,7 @@ void tof_tables(const Resolution_Params_Type& r) {
 }
 
 // A table replaces the coefficients it stands for, whatever the model and profile function:
-// otherwise the instrumental width would be counted twice.
+// otherwise the instrumental width would be counted twice (a plainly wrong result).
 void zero_tabulated_coefficients(Resolution_Params_Type& r) {
   if (r.Sig_Gam_Table) r.Sig2_i = r.Sig1_i = r.Sig0_i = r.Gamma2_i = r.Gamma1_i = r.Gamma0_i = 0.0;
   if (r.Alf_Bet_Table) r.Alpha0_i = r.Beta0_i = r.Alpha1_i = r.Beta1_i = 0.0;

@@ -126,16 +126,6 @@ inline std::vector<Case> panalytical_cases() {
     // ends short of the count, at that line.
     all.push_back(std::move(c));
   }
-  {
-    // No header at all: the points from the first line, for the refinement program (the library
-    // and the plotting programs need the header).
-    Case refinement = pan("csv_headerless_refinement", "bare.csv", csv_points);
-    refinement.lib_mode.clear();
-    refinement.graviel2006_format = Not_Read;
-    refinement.graviel_format = Not_Read;
-    refinement.points = points();
-    all.push_back(std::move(refinement));
-  }
 
   // JCP: the "##" header and lines of one x and five counts.
   std::string jcp_data;

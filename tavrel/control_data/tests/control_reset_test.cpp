@@ -118,6 +118,28 @@ TEST(ControlReset, ResetValuesHoldWhateverThePreviousJobLeft) {
   EXPECT_EQ(J.Control.Pattern_Count, 2);
 }
 
+// The second table of frame records: the flag, the line, the six integers and the nine numbers
+// are reset; the angle and axis between them are left as they are.
+TEST(ControlReset, FrameRecordsKeepTheirAngleAndAxis) {
+  auto& J = job::Job();
+  Multipole_Frame_Line& m = J.Control.Multipole_Frame_Lines(5);
+  m.By_Atoms = true;
+  m.Line = "Ia Ip";
+  m.Matrix[1][2] = 0.5;
+  m.Exponents[3] = 7;
+  m.Angle = 30.0;
+  m.Axis = {1.0, 0.0, 0.0};
+  Init_Run_Globals(J);
+  EXPECT_FALSE(m.By_Atoms);
+  EXPECT_EQ(m.Line, "");
+  EXPECT_DOUBLE_EQ(m.Matrix[1][2], 0.0);
+  EXPECT_EQ(m.Exponents[3], 0);
+  EXPECT_DOUBLE_EQ(m.Angle, 30.0);
+  EXPECT_DOUBLE_EQ(m.Axis[0], 1.0);
+  EXPECT_DOUBLE_EQ(m.Axis[2], 0.0);
+  m = Multipole_Frame_Line{};
+}
+
 TEST(ControlReset, AllocatedDynamicArraysAreClearedAndUnallocatedOnesSkipped) {
   auto& J = job::Job();
   J.Run_Dimensions = {100, 50, 10, 20};

@@ -81,6 +81,20 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3, 1), 200.0);
          EXPECT_NEAR(current_job.Control.Variance_Ratio(1), (1.0 + 1.0 / 200 + 25.0 / 200) / 3, 1e-12);
        }},
+      // Counts below 0.001 enter the variance ratio as they are; a first count of 0, and the
+      // zero counts after it that take it, enter it as 0.001.
+      {"Ins 4: the variance ratio of small counts", 4, ".dat",
+       "1 1 3\n" + fmt("%8.4f%8.4f%8.4f\n%8.2f%8.2f%8.2f\n", 0.0005, 0.0004, 0.0, 0.01, 0.01, 0.01),
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3, 1), 0.0004);
+         EXPECT_NEAR(current_job.Control.Variance_Ratio(1), (1e-4 / 0.0005 + 1e-4 / 0.0004 + 1e-4 / 0.0004) / 3, 1e-9);
+       }},
+      {"Ins 4: a first count of 0", 4, ".dat", "1 1 2\n" + fmt("%8d%8d\n%8.1f%8.1f\n", 0, 0, 1.0, 2.0),
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_NEAR(current_job.Control.Variance_Ratio(1), (1.0 / 0.001 + 4.0 / 0.001) / 2, 1e-6);
+       }},
       {"Ins 5: sigma 0 gives variance 1, a zero count 0.0001", 5, ".dat", "a\nb\nc\n2 1 1 1 0 0\n1 1 2\n0 400\n0 20\n",
        [] {
          auto& current_job = job::Job();
@@ -204,6 +218,53 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          EXPECT_NEAR(current_job.Arrays.TXV(101, 1), 12.0, 1e-9);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(101, 1), 101.0);
        }},
+      {"UDF: 10 to 80 by 0.02 gives 3501 counts, 437 full lines of eight and one of five", 13, ".udf",
+       "DataAngleRange,  10.0, 80.0,/\nScanStepSize, 0.02,/\nRawScan\n" + [] {
+         std::string s;
+         for (int i = 1; i <= 3501; ++i) s += fmt("%8d", i % 7) + (i % 8 && i != 3501 ? "," : "\n");
+         return s;
+       }(),
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 3501);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3501, 1), 3501 % 7);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3500, 1), 3500 % 7);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(7, 1), 1.0);  // a count of zero
+         EXPECT_NEAR(current_job.Arrays.TXV(3501, 1), 80.0, 1e-9);
+       }},
+      // Each count is read in its 8 columns, whatever the column passed over after it holds.
+      {"UDF: counts in F8.0 fields, eight a line, then the rest", 13, ".udf",
+       "DataAngleRange,  10.0, 11.0,/\nScanStepSize, 0.1,/\nRawScan\n"
+       "       1;       2;       3;  12.500;       5;       6;       7;       8;\n"
+       "    1E+1x      11;      12/\n",
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 11);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(4, 1), 12.5);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(9, 1), 10.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(10, 1), 11.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.Y(11, 1), 12.0);
+       }},
+      {"GSAS STD: a blank or negative counter number counts as one counter", 12, ".gsa",
+       "t\nBANK 1 3 1 CONST 1000 2 0 0\n" + fmt("%2s%6d%2d%6d%2d%6d\n", "", 10, -1, 20, 4, 120),
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 3);
+         EXPECT_DOUBLE_EQ(current_job.Control.Thmin(1), 10.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 10.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 20.0);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(3, 1), 30.0);
+       }},
+      {"XRDML: reversed positions give a negative step", 13, ".xrdml",
+       xrdml("<startPosition>11</startPosition><endPosition>10</endPosition>", "<intensities unit=\"counts\">1 2 3</intensities>"),
+       [] {
+         auto& current_job = job::Job();
+         EXPECT_EQ(current_job.Control.NPTS(1), 3);
+         EXPECT_DOUBLE_EQ(current_job.Control.Step(1), -0.5);
+         EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(3, 1), 10.0);
+       }},
+      {"CSV: a negative step is taken as written", 13, ".csv", "Scan step size,-0.5\n[Scan points]\nAngle,Intensity\n11.0,1\n10.5,2\n",
+       [] { EXPECT_DOUBLE_EQ(job::Job().Control.Step(1), -0.5); }},
       {"CSV: a blank-separated point and a zero intensity", 13, ".csv",
        "[Scan points]\nAngle,Intensity\n10.0 0\n10.5,4\n",
        [] {
@@ -350,6 +411,16 @@ TEST_F(FormatCases, QB3RunLinesAndSummary) {
 // The formats that know their count from their head list that head and apply the point limit
 // before they read a point: a count beyond the limit stops as too many points, whatever the data
 // after it hold; the 400-channel run is listed before its data lines are read.
+// The multidetector heading is listed before its data lines are read.
+TEST_F(FormatCases, MultidetectorHeadingListedBeforeItsData) {
+  write_file("md.dat", "t\n" + std::string(16, ' ') + "   6.000\n  10.000\n    1000    1000\n xx\n");
+  use(1, "md", ".dat", 6);
+  EXPECT_EQ(stop_of(1), Intensity_Error);
+  EXPECT_NE(listing().find("   ->   Title: t\n\n   ->    Step:  6.000\n   ->   Thmin:   10.000\n   -> Monitors:    1000.   1000.\n"),
+            std::string::npos)
+      << listing();
+}
+
 TEST_F(FormatCases, HeadListedAndPointLimitBeforeTheData) {
   auto& J = job::Job();
   write_file("short.dat", "date\ntitle\n3 4711\nfirst\nsecond\n" + std::string(7, ' ') + ten_counts());
@@ -377,6 +448,13 @@ TEST_F(FormatCases, HeadListedAndPointLimitBeforeTheData) {
       {"Ins 11: a range of 31 points, no pairs", 11, "1\n2\n3\n4\n10 1 40\n",
        "   -> 4\n   -> THMIN,STEP,THMAX, NPTS:    10.0000    1.0000   40.0000      31\n", "   31"},
       {"Ins 2: 400 channels, no data lines", 2, "date\ntitle\n3 4711\nfirst\nsecond\n", "           secondIO:     3\n", "  400"},
+      {"Ins 3: 30 points announced, no pairs", 3,
+       [] {
+         std::string s = "    1\n title\n 3 4711\n" + fmt("%13.0f%9.0f ", 1.0, 2.0);
+         for (double v : {10.0, 4.0, 5.0, 6.0, 7.0, 8.0, 0.1, 10.0, 11.0, 295.0}) s += fmt("%8.3f ", v);
+         return s + "\n  30 text\n";
+       }(),
+       "  30  text\n", "   30"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -424,6 +502,18 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
        "data line 2 of 40: the file ends here"},
       {"Ins 4 sigmas missing", 4, ".dat", "10 1 12\n" + fmt("%8d%8d%8d\n", 1, 2, 3), Intensity_Error,
        "the standard deviations of block 1"},
+      // A zero divisor or a zero corrected monitor would make the intensity infinite.
+      {"Ins -4 zero divisor", -4, ".dat",
+       "OCT85title\n       1  1000.0       0.0\n" + fmt("%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f\n", 10.0, 1.0, 11.0, 0.0, 0.0, 0.0) +
+           std::string(24, ' ') + "    100    1000\n" + std::string(24, ' ') + "    100    1000\n",
+       Intensity_Error, "line 3: the count divisor K of scan 1 is zero or negative"},
+      {"Ins -4 zero corrected monitor", -4, ".dat",
+       "OCT85title\n       1  1000.0       0.0\n" + fmt("%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f\n", 10.0, 1.0, 11.0, 1.0, 1000.0, 0.0) +
+           std::string(24, ' ') + "    100    1000\n" + std::string(24, ' ') + "    100    1000\n",
+       Intensity_Error, "line 4: point 1 of scan 1: the monitor is zero or below"},
+      {"Ins 10 interpolation over x that does not ascend", 10, ".dat",
+       "XYDATA\nINTER 1 1 1 0.5\nt\nt\nt\nt\n10 1 1\n9 2 1\n11 3 1\n", Intensity_Error,
+       "x values must ascend for the interpolation"},
       {"Ins -4 unknown date", -4, ".dat", "DEC99title\n       1  1000.0       0.0\n", Intensity_Error, "the date DEC99"},
       {"Ins 5 counts missing", 5, ".dat", "a\nb\nc\n5 1 1 0 1 1\n10 1 14\n1 2 3\n", Intensity_Error,
        "end of file after 3 of 5 values"},
@@ -438,6 +528,8 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
       {"Ins 11 zero counting time", 11, ".dat", "1\n2\n3\n4\n10 1 12\n    10       100     0       100    10       100\n",
        " Zero time in *.DAT ", "point 2 has no counting time"},
       {"Ins 14 line of two numbers", 14, ".dat", "t\nBANK 1\n1000 5\n", Interrupted, " Error reading a profile DATA file:"},
+      {"Ins 14 RALF bin of no width", 14, ".dat", "t\nBANK 1 RALF\n1000 50 5\n1000 50 5\n1010 50 5\n", Intensity_Error,
+       "the times of flight of the RALF bank do not ascend"},
       {"Ins 14 no BANK line", 14, ".dat", "t\nheading\n", Intensity_Error, "before its first BANK line"},
       {"UXD without a block keyword", 9, ".uxd", "_START = 10\n_STEPSIZE = 0.02\n", Uxd_Error, "the file ends here"},
       {"UXD zero step", 9, ".uxd", "_STEPSIZE = 0\n_COUNTS\n1 2\n", Uxd_Error, "the step (_STEPSIZE) is zero"},
@@ -451,6 +543,23 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
       {"UDF non-numeric count", 13, ".udf",
        "DataAngleRange,  10.0, 10.4,/\nScanStepSize, 0.1,/\nRawScan\n      10       xx        3        4        5\n", Intensity_Error,
        "the counts: a field cannot be read as a number"},
+      // Counts that do not stand in their fields stop at their line.
+      {"UDF line short of its eight counts", 13, ".udf",
+       "DataAngleRange,  10.0, 10.7,/\nScanStepSize, 0.1,/\nRawScan\n       1,       2,       3,       4,       5\n"
+       "       6,       7,       8\n",
+       Intensity_Error, "bad.udf, line 4: the counts: count 6 of 8 of the line is blank"},
+      {"UDF count wider than its field", 13, ".udf",
+       "DataAngleRange,  10.0, 10.1,/\nScanStepSize, 0.1,/\nRawScan\n123456789,       2\n", Intensity_Error,
+       "bad.udf, line 4: the counts: count 1 of 2 of the line runs on past its 8 columns"},
+      {"UDF line of more counts than its fields", 13, ".udf",
+       "DataAngleRange,  10.0, 10.1,/\nScanStepSize, 0.1,/\nRawScan\n       1,       2,       3\n", Intensity_Error,
+       "bad.udf, line 4: the counts: the line holds more than its 2 counts"},
+      {"UDF two numbers in one field", 13, ".udf",
+       "DataAngleRange,  10.0, 10.1,/\nScanStepSize, 0.1,/\nRawScan\n   1   2,       3\n", Intensity_Error,
+       "bad.udf, line 4: the counts: a field cannot be read as a number"},
+      {"CSV step of 0", 13, ".csv", "Scan step size,0\n[Scan points]\nAngle,Intensity\n11.0,1\n", Intensity_Error,
+       "bad.csv, line 1: the step is zero"},
+      {"CSV of points only", 13, ".csv", "10.0,1\n10.1,2\n", Interrupted, " Error reading a profile CSV-DATA file: end of file!"},
       {"CSV without scan points", 13, ".csv", "Title 1,x\n", Interrupted, " Error reading a profile CSV-DATA file: end of file!"},
       // Within a declared count, the end of the file or a line that is no point stops at its line.
       {"CSV short of the declared count", 13, ".csv", "No. of points,5\n[Scan points]\nAngle,Intensity\n10.0,1\n10.1,2\n",
@@ -473,11 +582,13 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
        " Error reading a profile XRDML-DATA file: error reading the intensities"},
       {"XRDML zero step", 13, ".xrdml",
        xrdml("<startPosition>10</startPosition><endPosition>10</endPosition>", "<intensities unit=\"counts\">1 2 3</intensities>"),
-       Intensity_Error, "the step is zero or negative"},
+       Intensity_Error, "the 2Theta start and end positions: the step is zero"},
       {"XRDML without start position", 13, ".xrdml", xrdml("<endPosition>10</endPosition>", "<intensities unit=\"counts\">1 2</intensities>"),
        Interrupted, "<startPosition> string not found!"},
       // A value that is not finite stops at its line, whether it is read in free format or in
       // fixed columns, also where an unreadable value would only end the data.
+      {"GSAS STD records short of the bank", 12, ".gsa", "t\nBANK 1 12 2 CONST 1000 2 0 0\n" + fmt("%2d%6d\n", 1, 10),
+       Intensity_Error, "the data records of the bank"},
       {"GSAS STD count infinite", 12, ".gsa", "t\nBANK 1 3 1 CONST 1000 2 0 0\n" + fmt("%2d%6d%2d%6s%2d%6d\n", 1, 10, 1, "inf", 1, 30),
        Intensity_Error, "bad.gsa, line 3: the data records of the bank: a value is not a finite number"},
       {"GSAS ESD deviation NaN", 12, ".gsa", "t\nBANK 1 2 1 CONST 1000 2 0 0 ESD\n" + fmt("%8d%8s%8d%8d\n", 10, "nan", 20, 4),

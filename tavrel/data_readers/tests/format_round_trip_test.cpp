@@ -251,9 +251,9 @@ std::vector<Round_Trip> cases() {
                },
                6001, 10.0, 0.025, 160.0, 0, [](const Xra& r, int i) { return Point{r.x[i], r.y[i], r.y[i]}; }});
 
-  c.push_back({"Ins 13 CSV without a header", 13, ".CSV",
+  c.push_back({"Ins 13 CSV of a bare header, blank-separated points", 13, ".CSV",
                [](const Xra& r) {
-                 std::string s;
+                 std::string s = "[Scan points]\nAngle,Intensity\n";
                  for (int i = 1; i <= r.n; ++i) s += fmt("%.4f  %.0f\n", r.x[i], r.y[i]);
                  return s;
                },

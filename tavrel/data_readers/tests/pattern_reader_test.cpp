@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::read_file;
 using testing::write_file;
+using testing::fmt;
 
 constexpr const char* Intensity_Error = " Error on Intensity file, check your instr parameter! ";
 
@@ -394,11 +395,93 @@ TEST_F(PatternReader, UdfHeaderKeepsThePatternsRangeAndIsListedInItsOrder) {
   EXPECT_DOUBLE_EQ(J.Control.Step(1), 1.0);
   EXPECT_DOUBLE_EQ(J.Arrays.TXV(5, 1), 9.0);
   const std::string out = listing();
-  const std::size_t step = out.find(" -> Scan step size:"), sample = out.find(" -> Sample Identification: quartz");
+  const std::size_t step = out.find(" -> Scan step size:"), sample = out.find(" -> Sample Identification: quartz,/\n");
   ASSERT_NE(step, std::string::npos) << out;
   ASSERT_NE(sample, std::string::npos) << out;
   EXPECT_LT(step, sample) << out;
   EXPECT_EQ(out.find(" -> Data angle range:"), std::string::npos) << out;
+}
+
+// The JCP header is listed in the order of its lines, after-data lines too: the title from the
+// column after the equals sign, the count as declared, an edge angle that is no number as the
+// pattern held it (no stop), a wavelength that is no number not at all.
+TEST_F(PatternReader, JcpHeaderListedInTheOrderOfItsLines) {
+  auto& J = job::Job();
+  J.Control.Pattern_Count = 1;
+  write_file("data.jcp", "## TITLE= quartz\n##$WAVELENGTH ALPHA1= x\n## NPOINTS= 7\n## FIRSTX= bad\n## DELTAX= 1\n"
+                         "## XYDATA= X++<Y..Y>\n" +
+                             fmt("%9.3f %11.1f%11.1f%11.1f%11.1f%11.1f\n%9.3f %11.1f%11.1f\n", 5.0, 1.0, 2.0, 3.0, 4.0, 5.0,
+                                 10.0, 6.0, 7.0) +
+                             "## LASTX= 11\n## END=\n");
+  use(1, "data", ".jcp", 13);
+  J.Control.Thmin(1) = 5.0;
+  EXPECT_EQ(stop_of(1), "");
+  EXPECT_EQ(J.Control.NPTS(1), 7);
+  EXPECT_DOUBLE_EQ(J.Control.Thmin(1), 5.0);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 11.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.TXV(7, 1), 11.0);
+  const std::string out = listing();
+  EXPECT_NE(out.find(" -> Title:  quartz\n -> No. of points:     7\n -> Initial angle:    5.00000\n"
+                     " -> Scan step size:   1.000000\n -> Final   angle:   11.00000\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("wavelength"), std::string::npos) << out;
+}
+
+// A JCP count above the point limit stops at its line with the point-limit messages; a blank
+// intensity within the count stops at its line.
+TEST_F(PatternReader, JcpCountAboveThePointLimitAndBlankIntensities) {
+  auto& J = job::Job();
+  J.Control.Pattern_Count = 1;
+  write_file("data.jcp", "## DELTAX= 1\n## NPOINTS= 7001\n## XYDATA= X++<Y..Y>\n");
+  use(1, "data", ".jcp", 13);
+  EXPECT_EQ(stop_of(1), " Too many points ");
+  EXPECT_NE(listing().find(" => Program can handle 7000 points,"), std::string::npos) << listing();
+  EXPECT_NE(listing().find("\n                       7001 points were input"), std::string::npos) << listing();
+  write_file("data.jcp", "## DELTAX= 1\n## NPOINTS= 5\n## XYDATA= X++<Y..Y>\n" +
+                             fmt("%9.3f %11.1f%11.1f%11.1f\n", 5.0, 1.0, 2.0, 3.0) + "## END=\n");
+  use(1, "data", ".jcp", 13);
+  EXPECT_EQ(stop_of(1), " Error on Intensity file, check your instr parameter! ");
+}
+
+// UDF: a wavelength that is no number is passed over; a count above the point limit stops at
+// the ScanStepSize line with the point-limit messages; a range that cannot be read stops.
+TEST_F(PatternReader, UdfWavelengthsPassedOverAndCountAboveThePointLimit) {
+  auto& J = job::Job();
+  J.Control.Pattern_Count = 1;
+  write_file("data.udf", "LabdaAlpha1,abc,/\nDataAngleRange, 10.0, 11.0,/\nScanStepSize, 0.5,/\nRawScan\n"
+                         "       1        2        3\n");
+  use(1, "data", ".udf", 13);
+  EXPECT_EQ(stop_of(1), "");
+  EXPECT_EQ(J.Control.NPTS(1), 3);
+  EXPECT_EQ(listing().find("wavelength"), std::string::npos) << listing();
+  write_file("data.udf", "DataAngleRange, 10.0, 80.0,/\nScanStepSize, 0.01,/\nRawScan\n       1\n");
+  EXPECT_EQ(stop_of(1), " Too many points ");
+  EXPECT_NE(listing().find("\n                       7001 points were input"), std::string::npos) << listing();
+  write_file("data.udf", "DataAngleRange, 10.0,/\nScanStepSize, 0.5,/\nRawScan\n       1\n");
+  EXPECT_EQ(stop_of(1), " Error on Intensity file, check your instr parameter! ");
+}
+
+// The CSV header is listed in the order of its lines, the title from column 8; a wavelength
+// or a step that is no number leaves its field as it was; a declared count above the point
+// limit stops with the point-limit messages.
+TEST_F(PatternReader, CsvHeaderListedInTheOrderOfItsLines) {
+  auto& J = job::Job();
+  J.Control.Pattern_Count = 1;
+  write_file("data.csv", "No. of points,2\nTitle 1,quartz\nK-Alpha1 wavelength,abc\nScan step size,x\n[Scan points]\n"
+                         "Angle,Intensity\n10.0,1\n10.5,0\n");
+  use(1, "data", ".csv", 13);
+  J.Control.Step(1) = 0.5;
+  EXPECT_EQ(stop_of(1), "");
+  EXPECT_EQ(J.Control.NPTS(1), 2);
+  EXPECT_DOUBLE_EQ(J.Control.Step(1), 0.5);
+  const std::string out = listing();
+  EXPECT_NE(out.find(" -> No. of points:     2\n -> Title of data file: ,quartz\n -> Scan step size:   0.500000\n"),
+            std::string::npos)
+      << out;
+  EXPECT_EQ(out.find("wavelength"), std::string::npos) << out;
+  write_file("data.csv", "No. of points,7001\n[Scan points]\nAngle,Intensity\n10.0,1\n");
+  EXPECT_EQ(stop_of(1), " Too many points ");
 }
 
 TEST_F(PatternReader, FreeFormatLayoutsReadTheRoundRobinCounts) {
@@ -629,7 +712,7 @@ TEST_F(PatternReader, FreeFormatTsampOnTheHeaderLineAndCommentsInTheFirstColumn)
 TEST_F(PatternReader, PanalyticalExtensionsAsSpeltAndOthersStop) {
   auto& J = job::Job();
   J.Control.Pattern_Count = 1;
-  write_file("scan.Csv", "10.0,5\n10.5,7\n");
+  write_file("scan.Csv", "[Scan points]\nAngle,Intensity\n10.0,5\n10.5,7\n");
   use(1, "scan", ".Csv", 13);
   EXPECT_EQ(stop_of(1), "");
   EXPECT_EQ(J.Control.NPTS(1), 2);

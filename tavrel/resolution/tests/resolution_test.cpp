@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -14,6 +15,7 @@
 #include "tavrel/dimensions.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/messages.h"
+#include "tavrel/model/pcr_input_types.h"
 #include "tavrel/resolution/instrument_profile.h"
 #include "tavrel/resolution/resolution_file.h"
 #include "tavrel/resolution/resolution_file_state.h"
@@ -273,6 +275,23 @@ TEST_F(Resolution, UnreadableFilesStopOrReportTheirError) {
   EXPECT_EQ(stop_of(51), "");
   EXPECT_TRUE(J.Status.Run_Error);
   EXPECT_EQ(J.Status.Run_Error_Text, "The external instrumental function can be given only for  50 patterns!");
+}
+
+// With the control-file reader's debug listing open, a lookup table's keyword line and its
+// point lines, numbered, are copied to it.
+TEST_F(Resolution, LookupTableCopiedToTheDebugListing) {
+  auto& J = job::Job();
+  J.Control.Pattern_Count = 1;
+  write_file("tof.irf", "t\n  LIST_SIG_GAM_ALF_BET 2   \n  0.5 1 2 3 4\n1.0 2 3 4 5  \nEND\n");
+  use(1, "tof.irf", 5, 1);
+  ASSERT_EQ(file_units::open(pcr::Debug_Unit, "debug_PCR.lst", file_units::Mode::Write), file_units::IO_OK);
+  ASSERT_EQ(stop_of(1), "");
+  file_units::close(pcr::Debug_Unit);
+  EXPECT_EQ(read_file("debug_PCR.lst"), "LIST_SIG_GAM_ALF_BET 2\n       1    0.5 1 2 3 4\n       2  1.0 2 3 4 5\n");
+  std::remove("debug_PCR.lst");
+  // Without the debug listing nothing is written.
+  ASSERT_EQ(stop_of(1), "");
+  EXPECT_FALSE(file_units::is_connected(pcr::Debug_Unit));
 }
 
 TEST(CountSeparatedItems, Cases) {
