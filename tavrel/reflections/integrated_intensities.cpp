@@ -504,7 +504,7 @@ void add_observed(Int_Read& R, int i, const Int_Line& L) {
       ++st.Nobs;
       st.SumF2 += a;
       st.SumF2w += (a / sg) * (a / sg);
-      st.SumFlip += std::fabs(Fo);
+      st.SumFlip += Fo;
       st.SumFlipW += (Fo / sg) * (Fo / sg);
       R.sum_sig2 += sg * sg;
     }
@@ -819,7 +819,9 @@ void Gen_SXtal_Reflections(job::Refinement_Job& J, int maxreflx, int phase, cons
         if (R::hkl_equivr(x, v, grp, false)) return;
     const double s = R::hs_r(x, cell);
     if (!origin && (s > s_max || s < s_min)) return;
-    if (n > cap) return;
+    if (!origin && n > cap) return;
+    // An origin satellite skips the capacity test; it may still not go beyond the arrays.
+    if (origin && n >= maxreflx) return;
     if (J.Control.Irf(f, p) == -1 && j == 0) return;
     // Indices outside the packed range are left out as in the powder list.
     if (std::abs(hi[0]) > 127 || std::abs(hi[1]) > 127 || std::abs(hi[2]) > 127) return;
