@@ -402,6 +402,9 @@ void Calc_SF_Rigid(job::Refinement_Job& J, int pattern, int reflection, int phas
   const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0 && nat > 0;
   const Sf_Terms P = structure_factor(J, p, i, phase, nsym, nat, offset, cen, h, s2, deriv, true, result);
   const double A = P.Ar - P.Bm, B = P.Am + P.Br;
+  // The phase angle also when the reflections go to the results file (Rpa = -1), as for the
+  // other kernels: that file lists it with each reflection, and without it a rigid-body
+  // phase's reflections would be listed with a phase that is not theirs.
   if (J.Control.Fou(p) != 0 || J.Control.Rpa == -1) {
     const double q = A * A + B * B;
     const double sphi = std::abs(q) < 1e-5 ? 0.0 : std::clamp(B / std::sqrt(q), -1.0, 1.0);
@@ -413,6 +416,9 @@ void Calc_SF_Rigid(job::Refinement_Job& J, int pattern, int reflection, int phas
   if (!deriv) return;
 
   // dF^2 = Wc dC + Ws dS for every atom, with the partial derivatives of F^2 over the parts.
+  // Where F^2 carries the anomalous cross term (single-crystal data, |Irf| = 4) these are the
+  // derivatives of that F^2: those of the Friedel mean would be the derivatives of another
+  // value than the one returned, a plainly wrong slope.
   const double gAr = P.single ? 2.0 * A : 2.0 * P.Ar, gBm = P.single ? -2.0 * A : 2.0 * P.Bm;
   const double gAm = P.single ? 2.0 * B : 2.0 * P.Am, gBr = P.single ? 2.0 * B : 2.0 * P.Br;
   const double m2 = P.m2;

@@ -448,6 +448,52 @@ TEST(RigidBodyGroups, FreeAtomUijAreConvertedIntoBetasOnce) {
 
 // The kernel for integrated data sees the same structure, TLS included; a fixed part read with
 // the list is added to F; a centric group keeps only the f'' part in B.
+TEST(RigidBodyKernel, PhaseAngleAlsoForTheResultsFileOfTheReflections) {
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  load("P 1", 8);
+  const Vec h = {2, -1, 3};
+  const int rpa = J.Control.Rpa;
+  J.Control.Fou(1) = 0;
+  for (const int r : {-1, 0}) {
+    SCOPED_TRACE(r);
+    J.Control.Rpa = r;
+    J.Arrays.FHASEN(1, 1) = -7.0;
+    rigid(h);
+    if (r == -1) {
+      const double want = std::atan2(J.Arrays.BSFA(1, 1), J.Arrays.ASFA(1, 1));
+      EXPECT_NEAR(J.Arrays.FHASEN(1, 1), want < 0.0 ? want + 2.0 * Pi : want, 1e-9);
+    } else {
+      EXPECT_EQ(J.Arrays.FHASEN(1, 1), -7.0);  // not asked for
+    }
+  }
+  J.Control.Rpa = rpa;
+}
+
+TEST(RigidBodyKernel, AnomalousSingleCrystalDerivativesAreThoseOfTheValueReturned) {
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  load("P 1", 8);
+  J.Control.Irf(1, 1) = 4;
+  J.Reflections.Int_Data_Type(1, 1) = 0;
+  J.Control.Nref_Par = 1;
+  J.Control.Atom_Params.Num(1, 1) = 1;
+  J.Control.Atom_Params.Code(1, 1) = 11.0;
+  double& x = J.Control.Atom_Params.Value(1, 1);
+  for (const Vec& h : {Vec{1, 2, -1}, Vec{3, -1, 2}}) {
+    J.Arrays.DERIV.fill(0.0);
+    const double f2 = rigid(h);
+    const double analytic = J.Arrays.DERIV(1), x0 = x, step = 1e-5;
+    x = x0 + step;
+    const double up = rigid(h);
+    x = x0 - step;
+    const double down = rigid(h);
+    x = x0;
+    EXPECT_NEAR(analytic, (up - down) / (2 * step), 1e-5 * std::max(std::abs(analytic), 1e-3 * f2));
+  }
+  J.Control.Irf(1, 1) = 0;
+}
+
 TEST(RigidBodyKernel, IntegratedKernelFixedPartAndCentricStorage) {
   auto& J = job::Job();
   tavrel::testing::Captured_Console console;
