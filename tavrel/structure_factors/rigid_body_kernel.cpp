@@ -383,7 +383,7 @@ void list_tl_eigen_blocks(const std::string& label, const std::array<double, 6>&
   }
   block(T, 100.0, " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no.");
   block(L, 3282.8064, " => Diagonalization of L-tensor(degrees**2) of RBG no.");
-  if (second && closing_blank) put(unit2, " ");
+  if (second && closing_blank) file_units::write_line(unit2, " ");  // a record of one blank
 }
 
 void List_TL_Eigen(const std::string& label, const std::array<double, 6>& T,

@@ -533,6 +533,19 @@ TEST(RigidBodyGroups, PrincipalAxesAndStandardGroupJacobian) {
   EXPECT_NE(text.find("       2.0000   ----    0.00000    1.00000    0.00000"), std::string::npos) << text;
   EXPECT_NE(text.find("       9.8484   ----    0.00000    0.00000    1.00000"), std::string::npos) << text;
   EXPECT_TRUE(text2.empty()) << text2;  // k1 and k2 differ: nothing on the second unit
+  // k1 = k2: the second unit gets the heading between empty records, both blocks and, last, a
+  // record of one blank.
+  file_units::open(92, file, file_units::Mode::Write);
+  file_units::open(93, file2, file_units::Mode::Write);
+  List_TL_Eigen("S ", {0.01, 0.02, 0.03, 0, 0, 0}, {0.001, 0.002, 0.003, 0, 0, 0}, 4, 92, 93, 2, 2);
+  file_units::close(92);
+  file_units::close(93);
+  std::ifstream in3(file2);
+  const std::string text3((std::istreambuf_iterator<char>(in3)), {});
+  EXPECT_EQ(text3.rfind("\n => TL-tensors of RBG defined for the refined phase(s) below:\n\n", 0), 0u) << text3;
+  EXPECT_NE(text3.find(" => Diagonalization of L-tensor(degrees**2) of RBG no. 4(S )"), std::string::npos) << text3;
+  ASSERT_GE(text3.size(), 3u);
+  EXPECT_EQ(text3.substr(text3.size() - 3), "\n \n") << text3;
   std::remove(file.c_str());
   std::remove(file2.c_str());
 
