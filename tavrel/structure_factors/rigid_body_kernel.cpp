@@ -120,6 +120,8 @@ void prepare_atoms(job::Refinement_Job& J, Kernel_Work& wk, int phase, int nat, 
       const int a1 = J.Structure.Group_Ref_Atoms(g)[0];
       w.r = sub(add(J.Structure.Atom_Local_Cart(a), J.Structure.Atom_Local_Cart(a1)), J.Structure.Group_Com(ref));
     }
+    // Both kernels take the TLS motion: the integrated-data kernel without it would give a TLS
+    // phase other intensities than the model's (those the refinement of the same data uses).
     // beta = 2 pi^2 O U O^T with O = Orth_Cr_cel (x_frac = O x_cart, so the Cartesian
     // scattering vector is O^T h'); O^T U O would be wrong in any non-orthogonal cell.
     if (w.kind == TLS) {

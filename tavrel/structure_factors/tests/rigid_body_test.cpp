@@ -519,6 +519,26 @@ TEST(RigidBodyKernel, IntegratedKernelFixedPartAndCentricStorage) {
   EXPECT_EQ(J.Arrays.BSFA(1, 1), 0.0);  // no sine sums in a centric group
 }
 
+TEST(RigidBodyKernel, IntegratedSetUpPlacesEveryGroupAsThePowderOne) {
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  // The integrated kernel sets the groups up first: satellites with their chi (D1 0.4, E1 -0.3)
+  // and the TLS group's atoms in their places, and the TLS motion in the intensity.
+  load("P 1");
+  const Vec h = {2, -1, 3};
+  double integrated = 0.0;
+  const auto& f = J.Control.Phase_Flags(1);
+  Calc_SF_Rigid_Int(J, 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), integrated);
+  std::vector<Vec> placed;
+  for (int a = 1; a <= 16; ++a) placed.push_back(pos(a));
+  load("P 1");
+  const double powder = rigid(h);
+  EXPECT_NEAR(integrated, powder, 1e-12 * powder);
+  for (int a = 1; a <= 16; ++a)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(placed[static_cast<std::size_t>(a - 1)][c], pos(a)[c], 1e-13) << a;
+  EXPECT_NE(pos(6)[0], 0.0);  // a TLS group's atom, generated
+}
+
 TEST(RigidBodyGroups, PrincipalAxesAndStandardGroupJacobian) {
   const std::string file = "/tmp/tl_eigen_" + std::to_string(::getpid()) + ".txt";
   const std::string file2 = file + "2";
