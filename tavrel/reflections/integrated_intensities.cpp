@@ -114,11 +114,11 @@ struct Int_File {
                                                 std::size_t required = std::string::npos) {
     using namespace KSX_String_Utilities;
     std::string fmt;
-    // The lines read so far, free-text lines before the format included: counting from the
-    // format as line 2 would name another line than the one at fault.
-    init_findfmt(line_no);
+    // FindFMT counts from the 2 it was started with before the header; the file's own count
+    // (for the line naming the place of a stop) moves by as many lines as it read.
+    const int counted = FindFMT_Line_Number;
     FindFMT(Unit::Hkl_Input, line, tmpl, fmt);
-    line_no = FindFMT_Line_Number;
+    line_no += FindFMT_Line_Number - counted;
     if (FindFMT_Error_Number != 0) {
       for (int k = 0; k < FindFMT_Messages.nlines; ++k)
         Write_Message(J, FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
@@ -243,6 +243,7 @@ void read_header(Int_Read& R) {
       break;
     }
   }
+  KSX_String_Utilities::init_findfmt(2);
   const std::vector<double> h = in.header("fiiffiii", "the header line", 3);
   st.Lambda = h[0];
   st.Itypdata = static_cast<int>(h[1]);

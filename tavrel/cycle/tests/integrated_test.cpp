@@ -384,6 +384,11 @@ TEST(IntReader, BadFilesStop) {
     } else
       EXPECT_NE(r.stop.find(b.expected), std::string::npos) << b.what << ": " << r.stop;
   }
+  // The header's own message counts its line from 2 at the format line, whatever came before
+  // it; the line naming the place of the stop gives the line of the file.
+  const Reader_Run header = read_int(Head + "  0.8000  x  0  0.0  0.0  0  0  0\n");
+  EXPECT_NE(header.console.find(" => Please check your input file at line:      3 !"), std::string::npos) << header.console;
+  EXPECT_NE(header.stop.find("(file job.int, line 4)"), std::string::npos) << header.stop;
   // The line of the stop for too many reflections is that of the reflection that found no room.
   const Reader_Run full = read_int(Head + Header_F2 + good + good + good + good + good, 4);
   EXPECT_NE(full.console.find(" => Integrated intensity file job.int, line 9:"), std::string::npos) << full.console;
