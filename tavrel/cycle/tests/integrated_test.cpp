@@ -858,6 +858,7 @@ TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
     J.Arrays.FF(r, 1) = fc[i];
     J.Arrays.CORR(r, 1) = 1.0;
     J.Arrays.ICOD(r, 1) = 1;
+    J.Arrays.SIGM(r, 1) = 0.0;
     J.Arrays.REFS(r, 4, 1) = i < 3 ? 0.2 : 0.3 + 0.01 * i;
   }
   J.Control.Phase_Pattern_Params.Value(3, 1, 1) = 1.0;
@@ -879,6 +880,9 @@ TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
   EXPECT_NE(mrg.find(" => Number of valid independent   reflections:      7"), std::string::npos) << mrg;
   EXPECT_EQ(tavrel::testing::lines_of(merged).size(), 4u + 6u) << merged;
   EXPECT_NE(merged.find("!  Lambda  Itypdata  iPow \n  0.8000"), std::string::npos) << merged;
+  // The reflections carry no standard deviation: they weigh alike, and the mean of the merged
+  // pair is a number.
+  EXPECT_NE(merged.find("   1   0   1    1000.0000       1.0000  1 10.0000  0.2000"), std::string::npos) << merged;
   EXPECT_GE(rf, 0.0);
 }
 
