@@ -98,8 +98,10 @@ Point_Terms point_terms(double yo, double yc, double b, double w, double lg) {
   t.r = t.d * std::sqrt(w);
   t.has_dev = has_deviance(yo, yc);
   t.dev = t.has_dev ? yo * lg - t.d : 0.0;
-  t.has_inv = std::abs(yc) > 1.0e-10;
-  t.inv = t.has_inv ? 1.0 / yc : 0.0;
+  // Every point adds 1/yc, also one of a very small yc; yc = 0 (or so small that 1/yc is no
+  // number) adds nothing, the division having no value.
+  t.inv = yc != 0.0 ? 1.0 / yc : 0.0;
+  t.has_inv = std::isfinite(t.inv) && yc != 0.0;
   t.res = w * t.d * t.d;
   t.wyo2 = w * yo * yo;
   t.yn = yo - b;

@@ -114,11 +114,11 @@ struct Int_File {
                                                 std::size_t required = std::string::npos) {
     using namespace KSX_String_Utilities;
     std::string fmt;
-    // The lines read so far, free-text lines before the format included: counting from the
-    // format as line 2 would name another line than the one at fault.
-    init_findfmt(line_no);
+    // FindFMT counts from the 2 it was started with before the header; the file's own count
+    // (for the line naming the place of a stop) moves by as many lines as it read.
+    const int counted = FindFMT_Line_Number;
     FindFMT(Unit::Hkl_Input, line, tmpl, fmt);
-    line_no = FindFMT_Line_Number;
+    line_no += FindFMT_Line_Number - counted;
     if (FindFMT_Error_Number != 0) {
       for (int k = 0; k < FindFMT_Messages.nlines; ++k)
         Write_Message(J, FindFMT_Messages.txt[static_cast<std::size_t>(k)]);
@@ -243,6 +243,7 @@ void read_header(Int_Read& R) {
       break;
     }
   }
+  KSX_String_Utilities::init_findfmt(2);
   const std::vector<double> h = in.header("fiiffiii", "the header line", 3);
   st.Lambda = h[0];
   st.Itypdata = static_cast<int>(h[1]);
@@ -504,7 +505,7 @@ void add_observed(Int_Read& R, int i, const Int_Line& L) {
       ++st.Nobs;
       st.SumF2 += a;
       st.SumF2w += (a / sg) * (a / sg);
-      st.SumFlip += std::fabs(Fo);
+      st.SumFlip += Fo;
       st.SumFlipW += (Fo / sg) * (Fo / sg);
       R.sum_sig2 += sg * sg;
     }
@@ -819,7 +820,9 @@ void Gen_SXtal_Reflections(job::Refinement_Job& J, int maxreflx, int phase, cons
         if (R::hkl_equivr(x, v, grp, false)) return;
     const double s = R::hs_r(x, cell);
     if (!origin && (s > s_max || s < s_min)) return;
-    if (n > cap) return;
+    if (!origin && n > cap) return;
+    // An origin satellite skips the capacity test; it may still not go beyond the arrays.
+    if (origin && n >= maxreflx) return;
     if (J.Control.Irf(f, p) == -1 && j == 0) return;
     // Indices outside the packed range are left out as in the powder list.
     if (std::abs(hi[0]) > 127 || std::abs(hi[1]) > 127 || std::abs(hi[2]) > 127) return;

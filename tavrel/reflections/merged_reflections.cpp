@@ -230,6 +230,8 @@ void Write_Merged_Int(job::Refinement_Job& J, int pattern, int phase, double& rf
     Unpack_Reflection(J.Arrays.IREFS(i, p), f, w, x.hkl[0], x.hkl[1], x.hkl[2]);
     x.j = J.Arrays.IHKL(i, p);
     x.Fobs = J.Arrays.FOBS(i, p);
+    // A reflection of no standard deviation (a list not read from a file) weighs as one of 1:
+    // its weight 1/sigma^2 would be infinite and every mean of its group no number.
     x.sig = J.Arrays.SIGM(i, p) > 0.0 ? J.Arrays.SIGM(i, p) : 1.0;
     x.stl = J.Arrays.REFS(i, 4, p);
     x.cod = J.Arrays.ICOD(i, p);

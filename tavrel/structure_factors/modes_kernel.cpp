@@ -113,6 +113,9 @@ void Calc_SF_Plain(job::Refinement_Job& J, int pattern, int reflection, int phas
           at.dbr[13 + q] += d * ffr * sn;
           at.dbi[13 + q] += d * ffi * sn;
         }
+      // An object's parameters take their derivative pieces whatever the size of its form
+      // factor for the operator: left out where |ffr| or |ffi| is small (a shell at a node of
+      // its form factor), the derivative would not be that of the value returned.
       if (object && slot_deriv)
         for (int q = 19; q <= Slots; ++q) {
           const double dr = dffr[static_cast<std::size_t>(q - 1)], di = dffi[static_cast<std::size_t>(q - 1)];

@@ -724,6 +724,11 @@ void Ensure_Rigid_Groups(job::Refinement_Job& J, int pattern, int phase, int nat
 // TLS and converted groups where they were and turn satellites without their chi, so that
 // simulated intensities and the annealing cost would follow another structure than the one
 // refined (and TLS groups moved by the search would not move their atoms).
+// The groups of integrated data are set up as those of a powder pattern (quietly, with the TLS
+// values of pattern 1): set up without the chi of satellites, without TLS groups and without
+// converted groups, the simulated intensities and the search would belong to atoms at other
+// places than the model puts them (satellites turned, atoms of TLS and converted groups left
+// where they were), a plainly wrong structure.
 void Set_Atom_Groups_Int(job::Refinement_Job& J, int phase, int natoms, int atom_offset) {
   setup_groups(J, 1, phase, natoms, atom_offset, false, true);
 }

@@ -120,6 +120,8 @@ void prepare_atoms(job::Refinement_Job& J, Kernel_Work& wk, int phase, int nat, 
       const int a1 = J.Structure.Group_Ref_Atoms(g)[0];
       w.r = sub(add(J.Structure.Atom_Local_Cart(a), J.Structure.Atom_Local_Cart(a1)), J.Structure.Group_Com(ref));
     }
+    // Both kernels take the TLS motion: the integrated-data kernel without it would give a TLS
+    // phase other intensities than the model's (those the refinement of the same data uses).
     // beta = 2 pi^2 O U O^T with O = Orth_Cr_cel (x_frac = O x_cart, so the Cartesian
     // scattering vector is O^T h'); O^T U O would be wrong in any non-orthogonal cell.
     if (w.kind == TLS) {
@@ -383,7 +385,7 @@ void list_tl_eigen_blocks(const std::string& label, const std::array<double, 6>&
   }
   block(T, 100.0, " => Diagonalization of T-tensor(100xAngstroms**2) of RBG no.");
   block(L, 3282.8064, " => Diagonalization of L-tensor(degrees**2) of RBG no.");
-  if (second && closing_blank) put(unit2, " ");
+  if (second && closing_blank) file_units::write_line(unit2, " ");  // a record of one blank
 }
 
 void List_TL_Eigen(const std::string& label, const std::array<double, 6>& T,
@@ -402,6 +404,9 @@ void Calc_SF_Rigid(job::Refinement_Job& J, int pattern, int reflection, int phas
   const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0 && nat > 0;
   const Sf_Terms P = structure_factor(J, p, i, phase, nsym, nat, offset, cen, h, s2, deriv, true, result);
   const double A = P.Ar - P.Bm, B = P.Am + P.Br;
+  // The phase angle also when the reflections go to the results file (Rpa = -1), as for the
+  // other kernels: that file lists it with each reflection, and without it a rigid-body
+  // phase's reflections would be listed with a phase that is not theirs.
   if (J.Control.Fou(p) != 0 || J.Control.Rpa == -1) {
     const double q = A * A + B * B;
     const double sphi = std::abs(q) < 1e-5 ? 0.0 : std::clamp(B / std::sqrt(q), -1.0, 1.0);
@@ -413,6 +418,9 @@ void Calc_SF_Rigid(job::Refinement_Job& J, int pattern, int reflection, int phas
   if (!deriv) return;
 
   // dF^2 = Wc dC + Ws dS for every atom, with the partial derivatives of F^2 over the parts.
+  // Where F^2 carries the anomalous cross term (single-crystal data, |Irf| = 4) these are the
+  // derivatives of that F^2: those of the Friedel mean would be the derivatives of another
+  // value than the one returned, a plainly wrong slope.
   const double gAr = P.single ? 2.0 * A : 2.0 * P.Ar, gBm = P.single ? -2.0 * A : 2.0 * P.Bm;
   const double gAm = P.single ? 2.0 * B : 2.0 * P.Am, gBr = P.single ? 2.0 * B : 2.0 * P.Br;
   const double m2 = P.m2;

@@ -683,6 +683,30 @@ TEST(AgreementFactors, AgainstIndependentSums) {
   EXPECT_NEAR(J.Reflections.Agreement_Stats(1).All.Rwp, 100 * std::sqrt(sr / swo), 1e-10);
 }
 
+TEST(AgreementFactors, APointOfAlmostNoCalculatedCountsKeepsItsInverse) {
+  auto& J = job::Job();
+  small_model(5);
+  const int n = 3;
+  J.Control.NPTS(1) = n;
+  J.Control.Nba(1) = 0;
+  J.Control.Nba_Sign(1) = 1;
+  // yc = 2, 1e-12 and 0: the second point has no deviance term but adds its 1/yc; the third
+  // adds neither.
+  const double yo[n] = {10, 5, 8}, yc[n] = {2, 1e-12, 0};
+  for (int i = 1; i <= n; ++i) {
+    J.Arrays.Y(i, 1) = yo[i - 1];
+    J.Arrays.YC(i, 1) = yc[i - 1];
+    J.Arrays.BK(i, 1) = 0.0;
+    J.Arrays.VAR(i, 1) = yo[i - 1];
+    J.Arrays.KR(i, 1) = 0;
+  }
+  J.Reflections.Agreement_Stats(1).All.Npts = n;
+  Calc_Berar_Factor(J, 1, 0, 0);
+  const Agreement_Set& a = J.Reflections.Agreement_Stats(1).All;
+  EXPECT_NEAR(a.InvYcal6, (0.5 + 1e12) / 6.0, 1e-3);
+  EXPECT_NEAR(a.Deviance, 2.0 * (10.0 * std::log(5.0) - 8.0), 1e-9);
+}
+
 TEST(CellSigmas, CubicAndMonoclinicCells) {
   // Cubic, one parameter on A = B = C with variance s^2: a = A^-1/2, sigma_a = A^-3/2 s / 2.
   Cell_Matrix6 S{};

@@ -341,6 +341,20 @@ TEST(IntReader, FlippingRatiosWithAnOrientationMatrix) {
   EXPECT_NEAR(J.Reflections.Int_Stats(1, 1).SumF2, 0.4, 1e-12);
 }
 
+TEST(IntReader, FlippingRatioSumsTakeEachRatioWithItsSign) {
+  auto& J = job::Job();
+  // A ratio below 0 (a noisy weak I-) is observed on |R - 1| and enters the sum of R as read.
+  const Reader_Run r = read_int("Flipping ratios\n(3i4,2f12.4,i5,5f8.4)\n  0.8000  2  0  0.0  0.0  0  0  0\n"
+                                "   1   0   1      1.2000      0.0100    1  0.5000  0.0000  0.0000  0.0000  0.0000\n"
+                                "   0   0   2     -0.5000      0.0200    1  0.5000  0.0000  0.0000  0.0000  0.0000\n");
+  ASSERT_EQ(r.stop, "");
+  const auto& st = J.Reflections.Int_Stats(1, 1);
+  EXPECT_EQ(st.Nobs, 2);
+  EXPECT_NEAR(st.SumF2, 0.2 + 1.5, 1e-12);
+  EXPECT_NEAR(st.SumFlip, 1.2 - 0.5, 1e-12);
+  EXPECT_NEAR(st.SumFlipW, 1.2 * 1.2 / 1e-4 + 0.25 / 4e-4, 1e-6);
+}
+
 TEST(IntReader, BadFilesStop) {
   struct Bad {
     const char* what;
@@ -370,6 +384,11 @@ TEST(IntReader, BadFilesStop) {
     } else
       EXPECT_NE(r.stop.find(b.expected), std::string::npos) << b.what << ": " << r.stop;
   }
+  // The header's own message counts its line from 2 at the format line, whatever came before
+  // it; the line naming the place of the stop gives the line of the file.
+  const Reader_Run header = read_int(Head + "  0.8000  x  0  0.0  0.0  0  0  0\n");
+  EXPECT_NE(header.console.find(" => Please check your input file at line:      3 !"), std::string::npos) << header.console;
+  EXPECT_NE(header.stop.find("(file job.int, line 4)"), std::string::npos) << header.stop;
   // The line of the stop for too many reflections is that of the reflection that found no room.
   const Reader_Run full = read_int(Head + Header_F2 + good + good + good + good + good, 4);
   EXPECT_NE(full.console.find(" => Integrated intensity file job.int, line 9:"), std::string::npos) << full.console;
@@ -565,19 +584,25 @@ TEST(MergeReflections, UniqueReflectionsGiveZeroInternalFactors) {
 
 // ---- Single-crystal list of a simulation ----
 
-TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
+// Pattern 1's arrays for a list of at most `maxreflx` reflections, 2theta 0..40 degrees.
+void sxtal_arrays(int maxreflx) {
   auto& J = job::Job();
-  tavrel::testing::Scratch_Folder folder("sxtal_gen");
-  crystal_model(0);
-  tavrel::testing::Captured_Console console;
-  ASSERT_EQ(file_units::open(Unit::Listing, "gen.out", file_units::Mode::Write), file_units::IO_OK);
-  J.Run_Dimensions.MaxREFLX = 2000;
+  J.Run_Dimensions.MaxREFLX = maxreflx;
   Deallocate_Global_Arrays(J);
   Allocate_Global_Arrays(J);
   J.Control.Thmin(1) = 0.0;
   J.Control.Thmax(1) = 40.0;
   J.Reflections.Int_Stats(1, 1) = Integrated_Stats_Type{};
   J.Reflections.Int_Stats(1, 1).Lambda = Lambda;
+}
+
+TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
+  auto& J = job::Job();
+  tavrel::testing::Scratch_Folder folder("sxtal_gen");
+  crystal_model(0);
+  tavrel::testing::Captured_Console console;
+  ASSERT_EQ(file_units::open(Unit::Listing, "gen.out", file_units::Mode::Write), file_units::IO_OK);
+  sxtal_arrays(2000);
   Gen_SXtal_Reflections(J, 2000, 1, nullptr);
   const int n = J.Reflections.Int_Stats(1, 1).NREF_INT;
   EXPECT_GT(n, 20);
@@ -618,6 +643,33 @@ TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
   const std::string out = tavrel::testing::read_file("gen.out");
   EXPECT_NE(out.find(" => Reflections generated between S(1/d)min:  0.0020 A-1"), std::string::npos);
   EXPECT_NE(out.find("dmax:500.0000 A"), std::string::npos);
+}
+
+TEST(SXtalReflections, OriginSatellitesSkipTheCapacityOfTheList) {
+  auto& J = job::Job();
+  tavrel::testing::Scratch_Folder folder("sxtal_origin");
+  crystal_model(0);
+  tavrel::testing::Captured_Console console;
+  ASSERT_EQ(file_units::open(Unit::Listing, "gen.out", file_units::Mode::Write), file_units::IO_OK);
+  // MaxREFLX 4 lets MaxREFLX/2 - 2 = 0 reflections past the test: both origin satellites are
+  // stored all the same, and nothing after them.
+  sxtal_arrays(4);
+  J.Control.Phase_Flags(1).Nvk = 2;
+  for (int c = 1; c <= 3; ++c) {
+    J.Control.Prop_Vectors.Value(c, 1, 1) = c == 3 ? 0.3 : 0.0;
+    J.Control.Prop_Vectors.Value(c, 2, 1) = c == 1 ? 0.25 : 0.0;
+  }
+  Gen_SXtal_Reflections(J, 4, 1, nullptr);
+  Close_Run_File(J, Unit::Listing);
+  file_units::close(Unit::Listing);
+  ASSERT_EQ(J.Reflections.Int_Stats(1, 1).NREF_INT, 2);
+  for (int t = 4; t >= 3; --t) {
+    int f = 0, w = 0, h = 0, k = 0, l = 0;
+    Unpack_Reflection(J.Arrays.IREFS(t, 1), f, w, h, k, l);
+    EXPECT_EQ(std::abs(h) + std::abs(k) + std::abs(l), 0);
+    EXPECT_NE(J.Arrays.IHKL(t, 1), 0);
+  }
+  J.Control.Phase_Flags(1).Nvk = 0;
 }
 
 // ---- Clusters and observations of the normal equations ----
@@ -811,6 +863,7 @@ TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
     J.Arrays.FF(r, 1) = fc[i];
     J.Arrays.CORR(r, 1) = 1.0;
     J.Arrays.ICOD(r, 1) = 1;
+    J.Arrays.SIGM(r, 1) = 0.0;
     J.Arrays.REFS(r, 4, 1) = i < 3 ? 0.2 : 0.3 + 0.01 * i;
   }
   J.Control.Phase_Pattern_Params.Value(3, 1, 1) = 1.0;
@@ -832,6 +885,9 @@ TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
   EXPECT_NE(mrg.find(" => Number of valid independent   reflections:      7"), std::string::npos) << mrg;
   EXPECT_EQ(tavrel::testing::lines_of(merged).size(), 4u + 6u) << merged;
   EXPECT_NE(merged.find("!  Lambda  Itypdata  iPow \n  0.8000"), std::string::npos) << merged;
+  // The reflections carry no standard deviation: they weigh alike, and the mean of the merged
+  // pair is a number.
+  EXPECT_NE(merged.find("   1   0   1    1000.0000       1.0000  1 10.0000  0.2000"), std::string::npos) << merged;
   EXPECT_GE(rf, 0.0);
 }
 

@@ -376,6 +376,50 @@ TEST(ObjectFormFactors, DerivativesThroughTheKernelAgreeWithCentralDifferences) 
     }
 }
 
+TEST(ObjectFormFactors, AShellAtANodeOfItsFormFactorKeepsItsRadiusDerivative) {
+  auto& J = job::Job();
+  // A shell of radius 5 A and (1 0 0) of a 10 A cubic cell: Q R = pi, sin x / x = 0, while the
+  // radius still moves the intensity through the oxygen atom's share of F.
+  object_phase("SPHS");
+  J.Arrays.ASFA = ksx::Array<double, 2>(4, NPATT);
+  J.Arrays.BSFA = ksx::Array<double, 2>(4, NPATT);
+  J.Arrays.FHASEN = ksx::Array<double, 2>(4, NPATT);
+  J.Arrays.DERIV = ksx::Array<double, 1>(4);
+  auto& f = J.Control.Phase_Flags(1);
+  f.Nat = 2;
+  J.Control.Atom_Label(2) = "O1", J.Control.Atom_Typ(2) = "O";
+  J.Control.Atom_Params.Value(1, 1) = 0.1;
+  J.Control.Atom_Params.Value(2, 1) = 0.6;
+  J.Control.Atom_Params.Value(2, Slot_Occ) = 1.0;
+  Set_Scattering_Tables(J, 1, 1, 2, 0, 3, 0);
+  set(19, {5.0, 1.0});
+  J.Control.Atom_N_t(1) = 2;
+  J.Control.Atom_Params.Num(1, 19) = 1;
+  J.Control.Atom_Params.Code(1, 19) = 11.0;
+  J.Control.Nref_Par = 1;
+  const std::array<double, 3> h{1, 0, 0};
+  const double s2 = 1.0 / (4.0 * Cell_Edge * Cell_Edge);
+  EXPECT_LT(std::abs(ff(h)), 1e-6);
+  auto kernel = [&] {
+    double r = 0.0;
+    Calc_SF_Nuclear(J, 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, r);
+    return r;
+  };
+  J.Arrays.DERIV.fill(0.0);
+  kernel();
+  const double analytic = J.Arrays.DERIV(1);
+  double& R = J.Control.Atom_Params.Value(1, 19);
+  const double step = 1e-6;
+  R = 5.0 + step;
+  const double up = kernel();
+  R = 5.0 - step;
+  const double down = kernel();
+  R = 5.0;
+  const double numeric = (up - down) / (2 * step);
+  EXPECT_GT(std::abs(numeric), 1e-2);
+  EXPECT_NEAR(analytic, numeric, 1e-6 * std::abs(numeric));
+}
+
 // The form factor of an ellipsoid with the given angles at h (1 2 3) in the current job, and the
 // listing lines that the evaluation wrote.
 std::pair<double, std::string> listed_ellipsoid(const std::array<double, 3>& angles) {

@@ -448,6 +448,52 @@ TEST(RigidBodyGroups, FreeAtomUijAreConvertedIntoBetasOnce) {
 
 // The kernel for integrated data sees the same structure, TLS included; a fixed part read with
 // the list is added to F; a centric group keeps only the f'' part in B.
+TEST(RigidBodyKernel, PhaseAngleAlsoForTheResultsFileOfTheReflections) {
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  load("P 1", 8);
+  const Vec h = {2, -1, 3};
+  const int rpa = J.Control.Rpa;
+  J.Control.Fou(1) = 0;
+  for (const int r : {-1, 0}) {
+    SCOPED_TRACE(r);
+    J.Control.Rpa = r;
+    J.Arrays.FHASEN(1, 1) = -7.0;
+    rigid(h);
+    if (r == -1) {
+      const double want = std::atan2(J.Arrays.BSFA(1, 1), J.Arrays.ASFA(1, 1));
+      EXPECT_NEAR(J.Arrays.FHASEN(1, 1), want < 0.0 ? want + 2.0 * Pi : want, 1e-9);
+    } else {
+      EXPECT_EQ(J.Arrays.FHASEN(1, 1), -7.0);  // not asked for
+    }
+  }
+  J.Control.Rpa = rpa;
+}
+
+TEST(RigidBodyKernel, AnomalousSingleCrystalDerivativesAreThoseOfTheValueReturned) {
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  load("P 1", 8);
+  J.Control.Irf(1, 1) = 4;
+  J.Reflections.Int_Data_Type(1, 1) = 0;
+  J.Control.Nref_Par = 1;
+  J.Control.Atom_Params.Num(1, 1) = 1;
+  J.Control.Atom_Params.Code(1, 1) = 11.0;
+  double& x = J.Control.Atom_Params.Value(1, 1);
+  for (const Vec& h : {Vec{1, 2, -1}, Vec{3, -1, 2}}) {
+    J.Arrays.DERIV.fill(0.0);
+    const double f2 = rigid(h);
+    const double analytic = J.Arrays.DERIV(1), x0 = x, step = 1e-5;
+    x = x0 + step;
+    const double up = rigid(h);
+    x = x0 - step;
+    const double down = rigid(h);
+    x = x0;
+    EXPECT_NEAR(analytic, (up - down) / (2 * step), 1e-5 * std::max(std::abs(analytic), 1e-3 * f2));
+  }
+  J.Control.Irf(1, 1) = 0;
+}
+
 TEST(RigidBodyKernel, IntegratedKernelFixedPartAndCentricStorage) {
   auto& J = job::Job();
   tavrel::testing::Captured_Console console;
@@ -473,6 +519,26 @@ TEST(RigidBodyKernel, IntegratedKernelFixedPartAndCentricStorage) {
   EXPECT_EQ(J.Arrays.BSFA(1, 1), 0.0);  // no sine sums in a centric group
 }
 
+TEST(RigidBodyKernel, IntegratedSetUpPlacesEveryGroupAsThePowderOne) {
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  // The integrated kernel sets the groups up first: satellites with their chi (D1 0.4, E1 -0.3)
+  // and the TLS group's atoms in their places, and the TLS motion in the intensity.
+  load("P 1");
+  const Vec h = {2, -1, 3};
+  double integrated = 0.0;
+  const auto& f = J.Control.Phase_Flags(1);
+  Calc_SF_Rigid_Int(J, 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), integrated);
+  std::vector<Vec> placed;
+  for (int a = 1; a <= 16; ++a) placed.push_back(pos(a));
+  load("P 1");
+  const double powder = rigid(h);
+  EXPECT_NEAR(integrated, powder, 1e-12 * powder);
+  for (int a = 1; a <= 16; ++a)
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(placed[static_cast<std::size_t>(a - 1)][c], pos(a)[c], 1e-13) << a;
+  EXPECT_NE(pos(6)[0], 0.0);  // a TLS group's atom, generated
+}
+
 TEST(RigidBodyGroups, PrincipalAxesAndStandardGroupJacobian) {
   const std::string file = "/tmp/tl_eigen_" + std::to_string(::getpid()) + ".txt";
   const std::string file2 = file + "2";
@@ -487,6 +553,19 @@ TEST(RigidBodyGroups, PrincipalAxesAndStandardGroupJacobian) {
   EXPECT_NE(text.find("       2.0000   ----    0.00000    1.00000    0.00000"), std::string::npos) << text;
   EXPECT_NE(text.find("       9.8484   ----    0.00000    0.00000    1.00000"), std::string::npos) << text;
   EXPECT_TRUE(text2.empty()) << text2;  // k1 and k2 differ: nothing on the second unit
+  // k1 = k2: the second unit gets the heading between empty records, both blocks and, last, a
+  // record of one blank.
+  file_units::open(92, file, file_units::Mode::Write);
+  file_units::open(93, file2, file_units::Mode::Write);
+  List_TL_Eigen("S ", {0.01, 0.02, 0.03, 0, 0, 0}, {0.001, 0.002, 0.003, 0, 0, 0}, 4, 92, 93, 2, 2);
+  file_units::close(92);
+  file_units::close(93);
+  std::ifstream in3(file2);
+  const std::string text3((std::istreambuf_iterator<char>(in3)), {});
+  EXPECT_EQ(text3.rfind("\n => TL-tensors of RBG defined for the refined phase(s) below:\n\n", 0), 0u) << text3;
+  EXPECT_NE(text3.find(" => Diagonalization of L-tensor(degrees**2) of RBG no. 4(S )"), std::string::npos) << text3;
+  ASSERT_GE(text3.size(), 3u);
+  EXPECT_EQ(text3.substr(text3.size() - 3), "\n \n") << text3;
   std::remove(file.c_str());
   std::remove(file2.c_str());
 
