@@ -85,9 +85,11 @@ void Write_Data_File_Lines(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     std::string name = trimmed(J.Status.File_Names(p)) + trimmed(J.Status.Data_Ext(p));
     if (name.empty()) name = " ";
-    std::string line = fixfmt::pad(" => DAT file code: " + name, 39);
-    line += " -> Relative contribution:" + F(J.Control.W_PAT(p), 7, 4);
-    both(line);
+    // Composed in a 132-character record: the contribution from column 40 on (over the end of a
+    // longer name), and the record written whole, its closing blanks included.
+    std::string line = fixfmt::pad(" => DAT file code: " + name, 132);
+    line.replace(39, std::string::npos, " -> Relative contribution:" + F(J.Control.W_PAT(p), 7, 4));
+    both(fixfmt::pad(line, 132));
   }
 }
 
