@@ -239,7 +239,7 @@ void Write_Pattern_Conditions(job::Refinement_Job& J, int p) {
                    ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or "
                      "Monochromatic)"
                    : " => Global Refinement of X-ray powder diffraction data";
-    both(J.Setup.Job_Text);
+    both(fixfmt::pad(J.Setup.Job_Text, Job_Text_Length));  // the whole field
     if (J.Control.Uni(p) == 2) both(" => Energy Dispersive X-ray data");
   }
   Write_Job_Kind(J, p);

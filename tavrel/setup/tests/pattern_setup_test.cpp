@@ -54,6 +54,34 @@ TEST_F(Setup_Job, DataFileLineIsARecordOf132Characters) {
   }
 }
 
+// The line of the kind of data is its field of 132 characters in both files; the lines that
+// follow it are written as they are.
+TEST_F(Setup_Job, KindOfDataLineIsItsWholeField) {
+  auto& J = job::Job();
+  struct Case {
+    int job, cry;
+    std::string text, next;
+  };
+  for (const Case& c : {Case{0, 0, " => Global Refinement of X-ray powder diffraction data", ""},
+                        Case{-1, 0, " => Global Refinement of neutron powder data ", " => Neutron Time-Of-Flight data"},
+                        Case{4, 1, " => Refinement/Calculation of Electron Diffraction integrated intensity data", ""}}) {
+    J.Control.Job(1) = c.job;
+    J.Control.Cry = c.cry;
+    const std::size_t out_before = listing_lines(Unit::Listing).size();
+    const std::size_t sum_before = listing_lines(Unit::Summary).size();
+    setup::Write_Pattern_Conditions(J, 1);
+    for (const auto& [unit, before] : {std::pair{Unit::Listing, out_before}, std::pair{Unit::Summary, sum_before}}) {
+      const std::vector<std::string> l = listing_lines(unit);
+      ASSERT_GT(l.size(), before + (c.next.empty() ? 3 : 4)) << c.job;
+      EXPECT_EQ(l[before + 3], fixfmt::pad(c.text, 132)) << c.job << " unit " << unit;
+      if (!c.next.empty()) {
+        EXPECT_EQ(l[before + 4], c.next) << c.job;
+      }
+    }
+  }
+  J.Control.Cry = 0;
+}
+
 TEST_F(Setup_Job, BackgroundFileFlagByKindAndSign) {
   auto& J = job::Job();
   struct Case {
