@@ -251,7 +251,7 @@ void set_up_job(job::Refinement_Job& J, std::optional<int> reader_arg) {
   std::string date, time;
   Get_Date_Time(J, date, time);
   for (int unit : {Unit::Listing, Unit::Summary}) {
-    file_units::write_line(unit, fixfmt::trimmed(J.Status.Date_Text));
+    file_units::write_line(unit, fixfmt::pad(J.Status.Date_Text, Date_Text_Length));
     file_units::write_line(unit, "");
   }
   Write_Message(J, "");
@@ -312,7 +312,7 @@ void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_
   std::string date, time;
   Get_Date_Time(J, date, time);
   write_both("");
-  write_both(" => Run finished at: " + fixfmt::trimmed(J.Status.Date_Text));
+  write_both(" => Run finished at: " + fixfmt::pad(J.Status.Date_Text, Date_Text_Length));
   Write_Message(J, "");
   Write_Message(J, Run_Date_Line("END  ", date, time));
   Close_Result_File(J, Unit::Summary);

@@ -1,8 +1,9 @@
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/run_clock.h"
 #include "tavrel/run_state.h"
 #include "tavrel/search/global_search.h"
 #include "tavrel/structure_factors/rigid_bodies.h"
@@ -359,6 +361,29 @@ TEST(RefinementJob, TheProgramWithoutACurrentJobRunsInItsOwnAndLeavesNone) {
   EXPECT_EQ(status, 0);
   EXPECT_NE(shown.find("END"), std::string::npos);
   EXPECT_TRUE(fs::exists("pbso4sim.sim"));
+}
+
+// The date lines of the listing and the summary hold the whole 70-character date text, at the
+// head of the run and after " => Run finished at: ".
+TEST(RefinementJob, DateLinesHoldTheWholeDateText) {
+  if (!copy_example("pbso4_simulation", "pbso4sim.pcr")) GTEST_SKIP() << "the example control files are absent";
+  Refinement_Job& J = job::Job();
+  J.Status.Clock_Now = [] { return Local_Time{2012, 3, 7, 0, 14, 5, 9, 375}; };
+  {
+    testing::Captured_Console console;
+    EXPECT_EQ(Main_Console({"pbso4sim"}), 0);
+  }
+  J.Status.Clock_Now = nullptr;
+  const std::string date = fixfmt::pad("    Date: 07/03/2012  Time: 14:05:09.375", 70);
+  for (const char* f : {"pbso4sim.out", "pbso4sim.sum"}) {
+    std::vector<std::string> lines;
+    std::istringstream in(testing::read_file(f));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GT(lines.size(), 11u) << f;
+    EXPECT_EQ(lines[10], date) << f;
+    EXPECT_EQ(lines[11], "") << f;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " => Run finished at: " + date), lines.end()) << f;
+  }
 }
 
 // A job that the program built for its runs and marked so takes its first run itself (the
