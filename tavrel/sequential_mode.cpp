@@ -266,7 +266,9 @@ int Run_Sequential(const std::string& line) {
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
   const std::string ext = fixfmt::trimmed(J.Status.Data_Ext(1));
 
-  // The log of the whole series, started afresh. Opening it empties the file at once: a name
+  // The log of the whole series, started afresh rather than written over from its beginning:
+  // the tail of an older, longer log would stay after this series' lines and read as its
+  // messages (a result not of this run). Opening it empties the file at once: a name
   // that is the control file or a data file of the range (a link onto one included, whatever
   // the width of its number) is refused before anything is written, and no job runs, as their
   // details would have nowhere to go.
