@@ -45,7 +45,8 @@ TEST(SymmetryListing, GeneratedOperatorsOfACubicSettingGroup) {
   auto& J = job::Job();
   const auto lines = listing_of("P n m a");
   const auto& spg = J.Control.Phase_Space_Groups(1);
-  EXPECT_EQ(lines.at(1), " => Symmetry information on space group:              P n m a");
+  // The symbol stands at its own length right after the text.
+  EXPECT_EQ(lines.at(1), " => Symmetry information on space group: P n m a");
   EXPECT_EQ(lines.at(2), " -> The multiplicity of the general position is:   8");
   EXPECT_EQ(operator_lines(lines), spg.Num_Ops);
   EXPECT_EQ(J.Control.Phase_Flags(1).Laue, 3);
