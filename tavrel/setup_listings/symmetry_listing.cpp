@@ -55,7 +55,8 @@ std::string rotation_text(int row) {
   return "(" + seitz.substr(b + 1, e - b - 1) + ")";
 }
 
-void line(int unit, const std::string& text) { file_units::write_line(unit, fixfmt::trim_right(text)); }
+// A line of the listing as it is made, the blanks that end its texts and fields included.
+void line(int unit, const std::string& text) { file_units::write_line(unit, text); }
 
 // Image of a moment ("( Mz, Mx, My)") or of a displacement ("( Dz, Dx, Dy)") under the matrix
 // of a magnetic or displacement code.
