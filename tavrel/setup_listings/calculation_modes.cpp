@@ -62,7 +62,7 @@ void Select_Calculation_Modes(job::Refinement_Job& J, bool every_phase_slot) {
   lst(" => Optimizations for routine tasks applied:");
   for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     lst(" => Calculation mode for patter#: " + fixfmt::I(p, 3) + "  " +
-        Calc_Mode_Names[static_cast<std::size_t>(J.Control.Calc_Mode(p))]);
+        fixfmt::pad(Calc_Mode_Names[static_cast<std::size_t>(J.Control.Calc_Mode(p))], 15));
   lst(" ");
 }
 

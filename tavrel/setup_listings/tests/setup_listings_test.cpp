@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tavrel/setup/tests/setup_fixture.h"
 #include "tavrel/reflections/peak_widths.h"
@@ -322,6 +323,34 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
   J.Control.Contrib(1, 1) = 0;
   Write_Profile_Codewords(J, 1, 1);
   EXPECT_EQ(listing().size(), before);
+}
+
+// The lines of these listings are written as they are made: a line of one blank or of three
+// blanks stays so, a text keeps the blank that ends it, a mode name its 15-character field.
+TEST_F(Setup_Job, ListingLinesKeepTheBlanksThatEndThem) {
+  auto& J = job::Job();
+  Write_Conical_Comments(3);
+  std::vector<std::string> l = listing_lines();
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[3], " ");
+  EXPECT_EQ(l[l.size() - 2], "   ");
+  EXPECT_EQ(l.back(), "");
+  Write_Strain_Model(1);
+  EXPECT_TRUE(has_exact_line(" => Orth. strain in a tetragonal lattice "));
+  J.Control.Opt = true;
+  J.Control.Pattern_Count = 1;
+  J.Control.Nph = 1;
+  J.Control.Contrib(1, 1) = 1;
+  J.Control.Jtyp(1, 1) = 1;
+  J.Control.Phase_Npr(1, 1) = 5;
+  const std::size_t before = listing_lines().size();
+  Select_Calculation_Modes(J);
+  l = listing_lines();
+  ASSERT_EQ(l.size(), before + 4);
+  EXPECT_EQ(l[before], " ");
+  EXPECT_EQ(l[before + 2], " => Calculation mode for patter#:   1  CM_NEUTRONS_N  ");
+  EXPECT_EQ(l[before + 3], " ");
+  J.Control.Opt = false;
 }
 
 TEST_F(Setup_Job, ModelTexts) {
