@@ -321,6 +321,38 @@ TEST(RefinementJob, SeriesCopyLinkedOntoTheDataIsRefused) {
   fs::remove_all(top / "linked_copy");
 }
 
+// A job of a series whose result cannot be written (a folder in the place of its profile file)
+// is said on a line of its own below the file's line, which stays as it is; the series ends
+// with the failure status.
+TEST(RefinementJob, SeriesJobThatEndsAbnormallyIsSaidOnALineOfItsOwn) {
+  const fs::path top = fs::current_path();
+  fs::create_directories("abnormal_job");
+  fs::current_path(top / "abnormal_job");
+  if (!write_series(1)) {
+    fs::current_path(top);
+    GTEST_SKIP() << "the example control files are absent";
+  }
+  fs::create_directories("ser.prf");
+  std::vector<std::string> shown;
+  int status = 0;
+  {
+    auto j = std::make_unique<Refinement_Job>();
+    const job::Job_Scope scope(*j);
+    testing::Captured_Console console;
+    status = Main_Console({"seq", "ser", "d.sim", "1", "1", "nnnnnn"});
+    shown = console.prompts;
+  }
+  fs::current_path(top);
+  EXPECT_NE(status, 0);
+  std::size_t at = shown.size();
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (shown[i].find(" ## Tavrel processing d1.sim") != std::string::npos) at = i;
+  ASSERT_LT(at + 1, shown.size()) << ::testing::PrintToString(shown);
+  EXPECT_EQ(shown[at].find("abnormal"), std::string::npos) << shown[at];
+  EXPECT_EQ(shown[at + 1], "      ## d1.sim: the job ended abnormally, details in ser.log\n");
+  fs::remove_all(top / "abnormal_job");
+}
+
 // Runs the program twice through the prompts from caller's job (current) and returns the jobs
 // current while each run read its control file.
 std::vector<const Refinement_Job*> jobs_of_two_prompted_runs(Refinement_Job& caller) {
