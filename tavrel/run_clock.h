@@ -2,10 +2,15 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
+#include <cstddef>
+
 #include "tavrel/model/run_clock_types.h"
 #include "tavrel/job/refinement_job.h"
 
 namespace tavrel {
+
+// The date text is a field of 70 characters: a line that writes it writes the whole field.
+inline constexpr std::size_t Date_Text_Length = 70;
 
 // 1 starts the clock; 2 writes the elapsed time (messages, then units 7 and 8); other values
 // do nothing. The figure is the job's elapsed time, measured on the monotonic clock only.

@@ -1,14 +1,8 @@
 #include "tavrel/run_driver.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <string_view>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -73,30 +67,6 @@ struct Run_Scope {
 };
 
 void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_arg);
-
-// The longest tails that the result writers add to the code of the run (the strain file of
-// phase 16, the merged intensities of a phase and pattern, the viewer file of a domain), and the
-// suffix of the temporary file through which a result is written.
-constexpr std::string_view Longest_Result_Tails[] = {"_strain_16.str", "_1_1_merged.int", "_ph16_dom24.vzm"};
-constexpr std::string_view Temporary_Tail = ".tmp0";
-
-// A code too long for the names of its results would let the run do its work and fail at the
-// first result of a longer name (the viewer files after the cycles): the longest name the run
-// makes is checked against the limit of its folder before the run starts.
-void check_result_names(job::Refinement_Job& J) {
-  namespace fs = std::filesystem;
-  const fs::path code(fixfmt::trimmed(J.Status.File_Names(0)));
-  const fs::path folder = code.has_parent_path() ? code.parent_path() : fs::path(".");
-  const long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
-  if (limit <= 0) return;  // no limit known: each open says its own failure
-  std::string_view tail;
-  for (std::string_view t : Longest_Result_Tails)
-    if (t.size() > tail.size()) tail = t;
-  const std::string longest = code.string() + std::string(tail) + std::string(Temporary_Tail);
-  if (code.filename().string().size() + tail.size() + Temporary_Tail.size() <= static_cast<std::size_t>(limit)) return;
-  Write_Message_Stop(J, " => Error creating the result files of this run: " + longest + " (" +
-                            std::system_category().message(ENAMETOOLONG) + ")", true);
-}
 
 // The listing and the summary are written through temporary files until the set-up has opened
 // the inputs of the job, then put in place and written there as the run goes. Created in place
@@ -251,7 +221,7 @@ void set_up_job(job::Refinement_Job& J, std::optional<int> reader_arg) {
   std::string date, time;
   Get_Date_Time(J, date, time);
   for (int unit : {Unit::Listing, Unit::Summary}) {
-    file_units::write_line(unit, fixfmt::trimmed(J.Status.Date_Text));
+    file_units::write_line(unit, fixfmt::pad(J.Status.Date_Text, Date_Text_Length));
     file_units::write_line(unit, "");
   }
   Write_Message(J, "");
@@ -276,7 +246,6 @@ void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_
   Run_Clock(J, 1);
   Open_Run_File(J, new_pcr == 1 ? -1 : 1, 1, 1);
   stop_on_run_error(J);
-  check_result_names(J);
   Open_Run_File(J, 2, 1, 1);
   stop_on_run_error(J);
   try {
@@ -312,7 +281,7 @@ void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_
   std::string date, time;
   Get_Date_Time(J, date, time);
   write_both("");
-  write_both(" => Run finished at: " + fixfmt::trimmed(J.Status.Date_Text));
+  write_both(" => Run finished at: " + fixfmt::pad(J.Status.Date_Text, Date_Text_Length));
   Write_Message(J, "");
   Write_Message(J, Run_Date_Line("END  ", date, time));
   Close_Result_File(J, Unit::Summary);

@@ -266,7 +266,9 @@ int Run_Sequential(const std::string& line) {
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
   const std::string ext = fixfmt::trimmed(J.Status.Data_Ext(1));
 
-  // The log of the whole series, started afresh. Opening it empties the file at once: a name
+  // The log of the whole series, started afresh rather than written over from its beginning:
+  // the tail of an older, longer log would stay after this series' lines and read as its
+  // messages (a result not of this run). Opening it empties the file at once: a name
   // that is the control file or a data file of the range (a link onto one included, whatever
   // the width of its number) is refused before anything is written, and no job runs, as their
   // details would have nowhere to go.
@@ -348,9 +350,10 @@ int Run_Sequential(const std::string& line) {
     drop_empty_summary(code + ".seq", summary_was_there);
     ++J.Status.Processed_Count;
     if (failed) ++failed_count;
-    // A job whose refinement failed wrote no results: its line says so, as the closing lines do.
-    screen(J, processing_head(name + ext) + ": Chi2 = " + fixfmt::E(J.Control.Global_Chi2, 12, 3) +
-           (failed ? "  (abnormal end)" : ""));
+    screen(J, processing_head(name + ext) + ": Chi2 = " + fixfmt::E(J.Control.Global_Chi2, 12, 3));
+    // A job that ended abnormally (a result not written) is said on a line of its own, as the
+    // closing lines say it: its line alone would read as a file processed normally.
+    if (failed) screen(J, std::string(5, ' ') + " ## " + name + ext + ": the job ended abnormally, details in " + code + ".log");
     std::error_code ec;
     fs::remove(code + ".out", ec);
     fs::remove(code + ".sum", ec);

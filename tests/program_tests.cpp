@@ -64,36 +64,35 @@ TEST(TavrelProgram, BlankCodeAtThePromptEndsWithFailureStatus) {
   }
 }
 
-// A code too long for the longest result name of its run (with the temporary's suffix) is
-// refused before the run starts, naming that file and the system's reason, with the failure
-// status and nothing written; a code of the longest length that fits runs to its end.
-TEST(TavrelProgram, CodeTooLongForItsResultNamesIsRefusedBeforeTheRun) {
+// A code whose listing names fit runs; a result whose name (with the temporary's suffix) is too
+// long for the folder is named with the system's reason and the run ends with the failure
+// status, the control file as it was; a code for which every name fits runs to its end.
+TEST(TavrelProgram, ResultNameTooLongForTheFolderIsNamedWithItsReason) {
   const fs::path dir = scratch("long_code");
   ASSERT_TRUE(prepare_example(dir, "pbso4_xray", "pbso4.pcr", "PBSO4.XRA"));
   const long max_name = pathconf(dir.c_str(), _PC_NAME_MAX);
   ASSERT_GT(max_name, 40);
+  // "<code>.out.tmp0" just fits; the viewer file "<code>1.vzm.tmp0" is one character longer.
+  const std::size_t listing_fits = static_cast<std::size_t>(max_name) - 9;
   // "<code>_1_1_merged.int.tmp0" is the longest name a run makes: 20 characters after the code.
-  const std::size_t fits = static_cast<std::size_t>(max_name) - 20;
+  const std::size_t all_fit = static_cast<std::size_t>(max_name) - 20;
   std::string pcr = "pbso4.pcr";
-  for (const std::size_t length : {fits + 1, std::size_t{246}, fits}) {
+  for (const std::size_t length : {listing_fits, all_fit}) {
     SCOPED_TRACE(length);
     const std::string code(length, 'a');
     fs::rename(dir / pcr, dir / (code + ".pcr"));
     pcr = code + ".pcr";
     const std::string control = read_file(dir / pcr);
     const Run_Result r = run_program(dir, {code, "PBSO4.XRA"});
-    if (length > fits) {
+    EXPECT_TRUE(fs::exists(dir / (code + ".out")));
+    if (length == listing_fits) {
       EXPECT_EQ(r.status, 1) << r.output;
-      EXPECT_NE(r.output.find(" => Error creating the result files of this run: " + code + "_1_1_merged.int.tmp0 (" +
-                              std::system_category().message(ENAMETOOLONG) + ")"),
+      EXPECT_NE(r.output.find(" => Error opening file: " + code + "1.vzm (" + std::system_category().message(ENAMETOOLONG) + ")"),
                 std::string::npos)
           << r.output;
-      EXPECT_EQ(r.output.find("CYCLE"), std::string::npos) << r.output;
-      EXPECT_FALSE(fs::exists(dir / (code + ".out")));
       EXPECT_EQ(read_file(dir / pcr), control);
     } else {
       EXPECT_EQ(r.status, 0) << r.output;
-      EXPECT_TRUE(fs::exists(dir / (code + ".out")));
     }
   }
   fs::remove_all(dir);

@@ -104,9 +104,9 @@ TEST_F(MagneticResults, FolderInPlaceOfAResultFileIsReportedAndFailsTheRun) {
   }
 }
 
-// A code whose result names cannot be created (here the listing's own name is longer than a file
-// name may be with the temporary's suffix, which stops the superuser too) is refused with the
-// longest name and the system's reason; the run stops with status 1 before anything is written.
+// A listing whose name cannot be created (its name is longer than a file name may be with the
+// temporary's suffix, which stops the superuser too) is refused with its name and the reason on
+// a line of its own; the run stops with status 1 before anything is written.
 TEST(ResultFilesProgram, ResultFileThatCannotBeCreatedIsNamed) {
   const fs::path dir = scratch("result_open_failure");
   // "<code>.pcr" is the longest name a folder holds; "<code>.out.tmp0" is five characters longer.
@@ -116,9 +116,7 @@ TEST(ResultFilesProgram, ResultFileThatCannotBeCreatedIsNamed) {
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_simulation" / "pbso4sim.pcr", dir / (code + ".pcr"));
   const Run_Result run = run_program(dir, {code});
   EXPECT_EQ(run.status, 1) << run.output;
-  EXPECT_NE(run.output.find(" => Error creating the result files of this run: " + code + "_1_1_merged.int.tmp0 (" +
-                            std::system_category().message(ENAMETOOLONG) + ")"),
-            std::string::npos)
+  EXPECT_NE(run.output.find(" => Error opening file: " + code + ".out Unit: 7\n    (the name is too long)"), std::string::npos)
       << run.output;
   EXPECT_EQ(names_in(dir), std::set<std::string>{code + ".pcr"});
   fs::remove_all(dir);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 #include "math/ksx_array.h"
@@ -28,5 +29,7 @@ inline constexpr int Max_Num_Prof_Points = 150, Max_Num_Prof_Columns = 25;
 
 // Unit of the magnetic-domain file <code>_mdom.hkl, left open for the intensity calculation.
 inline constexpr int Mdom_Unit = 30;
+// The line that states the kind of data of a pattern is a field of 132 characters, written whole.
+inline constexpr std::size_t Job_Text_Length = 132;
 
 }  // namespace tavrel

@@ -271,6 +271,6 @@ void Prescale_Integrated_Phases(job::Refinement_Job& J) {
   }
 }
 
-void Set_Calculation_Modes(job::Refinement_Job& J) { Select_Calculation_Modes(J); }
+void Set_Calculation_Modes(job::Refinement_Job& J) { Select_Calculation_Modes(J, true); }
 
 }  // namespace tavrel::setup

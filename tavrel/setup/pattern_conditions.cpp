@@ -85,9 +85,11 @@ void Write_Data_File_Lines(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     std::string name = trimmed(J.Status.File_Names(p)) + trimmed(J.Status.Data_Ext(p));
     if (name.empty()) name = " ";
-    std::string line = fixfmt::pad(" => DAT file code: " + name, 39);
-    line += " -> Relative contribution:" + F(J.Control.W_PAT(p), 7, 4);
-    both(line);
+    // Composed in a 132-character record: the contribution from column 40 on (over the end of a
+    // longer name), and the record written whole, its closing blanks included.
+    std::string line = fixfmt::pad(" => DAT file code: " + name, 132);
+    line.replace(39, std::string::npos, " -> Relative contribution:" + F(J.Control.W_PAT(p), 7, 4));
+    both(fixfmt::pad(line, 132));
   }
 }
 
@@ -237,7 +239,7 @@ void Write_Pattern_Conditions(job::Refinement_Job& J, int p) {
                    ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or "
                      "Monochromatic)"
                    : " => Global Refinement of X-ray powder diffraction data";
-    both(J.Setup.Job_Text);
+    both(fixfmt::pad(J.Setup.Job_Text, Job_Text_Length));  // the whole field
     if (J.Control.Uni(p) == 2) both(" => Energy Dispersive X-ray data");
   }
   Write_Job_Kind(J, p);

@@ -45,12 +45,12 @@ void Write_Job_Kind(job::Refinement_Job& J, int p) {
                    ? " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) data or "
                      "Flipping Ratios"
                    : " => Global Refinement of neutron powder data ";
-    both(J.Setup.Job_Text);
+    both(fixfmt::pad(J.Setup.Job_Text, Job_Text_Length));  // the whole field
     if (job == -1) both(" => Neutron Time-Of-Flight data");
   } else if (std::abs(job) == 4) {
     J.Setup.Job_Text = J.Control.Cry != 0 ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
                         : " => Global Refinement of Electron diffraction data ";
-    both(J.Setup.Job_Text);
+    both(fixfmt::pad(J.Setup.Job_Text, Job_Text_Length));  // the whole field
     if (job == -4) both(" => Calculation of Electron Diffraction structure factors");
   }
 }

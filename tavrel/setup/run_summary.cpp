@@ -46,7 +46,7 @@ void Write_Rpa_Summary(job::Refinement_Job& J) {
     rec += fixfmt::pad(J.Status.File_Names(p), 512);
   }
   rpa(rec);
-  rpa("DATE & TIME " + fixfmt::pad(J.Status.Date_Text, 70));
+  rpa("DATE & TIME " + fixfmt::pad(J.Status.Date_Text, Date_Text_Length));
   rpa("REM   NPHASE    IDUM   IASG    NRELL   ICRYG ");
   rpa("GLB1 " + ints({J.Control.Nph, J.Control.Dum, J.Control.Ias, J.Control.Nre, J.Control.Cry}, true));
   rpa("REM   JOBTYP   NPROF  NBCKGD   NEXCRG   NSCAT   NORI");

@@ -29,7 +29,9 @@ int phase_mode(job::Refinement_Job& J, int ph, int p) {
 
 }  // namespace
 
-void Select_Calculation_Modes(job::Refinement_Job& J) {
+void Select_Calculation_Modes(job::Refinement_Job& J) { Select_Calculation_Modes(J, false); }
+
+void Select_Calculation_Modes(job::Refinement_Job& J, bool every_phase_slot) {
   using listings::lst;
   lst(" ");
   J.Setup.Phase_Calc_Mode.fill(0);
@@ -44,18 +46,23 @@ void Select_Calculation_Modes(job::Refinement_Job& J) {
       if (J.Control.Contrib(ph, p) != 0 && J.Control.Phase_Npr(ph, p) != Npr_TCH_PV) base = 0;
     for (int ph = 1; ph <= J.Control.Nph; ++ph)
       if (J.Control.Contrib(ph, p) != 0) J.Setup.Phase_Calc_Mode(ph) = phase_mode(J, ph, p);
-    // The pattern's mode asks all the phase slots, those of phases beyond Nph (kept at 0) too.
-    bool all1 = true, all5 = true;
+    // The pattern's mode asks the phases that take part in it, or, for the closing stage of the
+    // set-up, all the phase slots, those of phases beyond Nph (kept at 0) too. A pattern without
+    // a phase has no phase of a simple kind.
+    bool all1 = true, all5 = true, any = false;
     for (int ph = 1; ph <= NPHT; ++ph) {
+      if (!every_phase_slot && (ph > J.Control.Nph || J.Control.Contrib(ph, p) == 0)) continue;
+      any = true;
       all1 = all1 && J.Setup.Phase_Calc_Mode(ph) == 1;
       all5 = all5 && J.Setup.Phase_Calc_Mode(ph) == 5;
     }
+    if (!any) all1 = all5 = false;
     J.Control.Calc_Mode(p) = base + (all1 ? 1 : all5 ? 5 : 0);
   }
   lst(" => Optimizations for routine tasks applied:");
   for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     lst(" => Calculation mode for patter#: " + fixfmt::I(p, 3) + "  " +
-        Calc_Mode_Names[static_cast<std::size_t>(J.Control.Calc_Mode(p))]);
+        fixfmt::pad(Calc_Mode_Names[static_cast<std::size_t>(J.Control.Calc_Mode(p))], 15));
   lst(" ");
 }
 

@@ -9,8 +9,8 @@
 
 namespace tavrel::listings {
 
-inline void lst(std::string_view line) {
-  file_units::write_line(Unit::Listing, fixfmt::trim_right(line));
-}
+// The line as it is made, the blanks that end its texts and fields included (a line of one
+// blank stays one).
+inline void lst(std::string_view line) { file_units::write_line(Unit::Listing, line); }
 
 }  // namespace tavrel::listings

@@ -40,8 +40,11 @@ void Orthonormal_Frame(Vector3& p, Vector3& q, Vector3& r, int& flag);
 void Convert_Cell_Limits(job::Refinement_Job& J, bool& converted);
 
 // Calculation modes of the patterns (Calc_Mode) with their listing: a pattern gets the simple
-// modes only when all 16 phase slots hold them.
+// modes when all the phases that take part in it propose them.
 void Select_Calculation_Modes(job::Refinement_Job& J);
+// The same choice, with every_phase_slot as the closing stage of the set-up makes it: a pattern
+// gets the simple modes only when all 16 phase slots hold them.
+void Select_Calculation_Modes(job::Refinement_Job& J, bool every_phase_slot);
 // Divides the counts of pattern p by its fitted incident spectrum (Cor_Mode 1: power series,
 // 2: Maxwellian with exponential terms; coefficients Cor_Value, deviations Cor_Position).
 void Normalize_By_Spectrum(job::Refinement_Job& J, int p);

@@ -55,7 +55,8 @@ std::string rotation_text(int row) {
   return "(" + seitz.substr(b + 1, e - b - 1) + ")";
 }
 
-void line(int unit, const std::string& text) { file_units::write_line(unit, fixfmt::trim_right(text)); }
+// A line of the listing as it is made, the blanks that end its texts and fields included.
+void line(int unit, const std::string& text) { file_units::write_line(unit, text); }
 
 // Image of a moment ("( Mz, Mx, My)") or of a displacement ("( Dz, Dx, Dy)") under the matrix
 // of a magnetic or displacement code.
@@ -109,7 +110,8 @@ void Write_Symmetry_Listing(job::Refinement_Job& J, int phase, int unit) {
     f.Cen = std::max(1, spg.Centred);
     const std::string symbol = fixfmt::trimmed(J.Control.Spg_Symbol(phase));
     line(unit, "");
-    line(unit, " => Symmetry information on space group: " + fixfmt::A(symbol, 20));
+    // The symbol as its 20-character field holds it: from the column after the text on.
+    line(unit, " => Symmetry information on space group: " + fixfmt::pad(symbol, 20).substr(0, 20));
     if (spg.Number == 0) {
       std::string msg = " Space Group Symbol " + symbol + " is illegal: reflections cannot be generated!";
       Write_Message_Stop(J, msg.substr(0, 132), true);

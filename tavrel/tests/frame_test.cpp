@@ -788,8 +788,13 @@ TEST(SequentialMode, CommandLineErrorsAndUnusableNumbering) {
       EXPECT_EQ(s.Text, "  ==> Error in command line! cmd_line=" + c.remaining);
     }
   }
+  // An older, longer log of the same code: the series starts it afresh, so that none of its
+  // lines stands after this series' own as if this series had written them.
+  write_file("abc.log", std::string(20, '\n') + " => Normal end of an older series\n" + std::string(4000, 'x') + "\n");
   Run_Sequential("abc yy 0 3");  // no yy0.dat and no padded form is tried for 0
   file_units::close(Log_Unit);
+  EXPECT_EQ(read_file("abc.log").find("older series"), std::string::npos);
+  EXPECT_EQ(read_file("abc.log").find("xxxx"), std::string::npos);
   job::Job().Status.Message_Unit = Screen_Unit;
   bool abnormal = false;
   for (const auto& p : con.prompts)

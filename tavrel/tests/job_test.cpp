@@ -1,8 +1,9 @@
-#include <algorithm>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/reflection_lists.h"
+#include "tavrel/run_clock.h"
 #include "tavrel/run_state.h"
 #include "tavrel/search/global_search.h"
 #include "tavrel/structure_factors/rigid_bodies.h"
@@ -319,6 +321,38 @@ TEST(RefinementJob, SeriesCopyLinkedOntoTheDataIsRefused) {
   fs::remove_all(top / "linked_copy");
 }
 
+// A job of a series whose result cannot be written (a folder in the place of its profile file)
+// is said on a line of its own below the file's line, which stays as it is; the series ends
+// with the failure status.
+TEST(RefinementJob, SeriesJobThatEndsAbnormallyIsSaidOnALineOfItsOwn) {
+  const fs::path top = fs::current_path();
+  fs::create_directories("abnormal_job");
+  fs::current_path(top / "abnormal_job");
+  if (!write_series(1)) {
+    fs::current_path(top);
+    GTEST_SKIP() << "the example control files are absent";
+  }
+  fs::create_directories("ser.prf");
+  std::vector<std::string> shown;
+  int status = 0;
+  {
+    auto j = std::make_unique<Refinement_Job>();
+    const job::Job_Scope scope(*j);
+    testing::Captured_Console console;
+    status = Main_Console({"seq", "ser", "d.sim", "1", "1", "nnnnnn"});
+    shown = console.prompts;
+  }
+  fs::current_path(top);
+  EXPECT_NE(status, 0);
+  std::size_t at = shown.size();
+  for (std::size_t i = 0; i < shown.size(); ++i)
+    if (shown[i].find(" ## Tavrel processing d1.sim") != std::string::npos) at = i;
+  ASSERT_LT(at + 1, shown.size()) << ::testing::PrintToString(shown);
+  EXPECT_EQ(shown[at].find("abnormal"), std::string::npos) << shown[at];
+  EXPECT_EQ(shown[at + 1], "      ## d1.sim: the job ended abnormally, details in ser.log\n");
+  fs::remove_all(top / "abnormal_job");
+}
+
 // Runs the program twice through the prompts from caller's job (current) and returns the jobs
 // current while each run read its control file.
 std::vector<const Refinement_Job*> jobs_of_two_prompted_runs(Refinement_Job& caller) {
@@ -359,6 +393,29 @@ TEST(RefinementJob, TheProgramWithoutACurrentJobRunsInItsOwnAndLeavesNone) {
   EXPECT_EQ(status, 0);
   EXPECT_NE(shown.find("END"), std::string::npos);
   EXPECT_TRUE(fs::exists("pbso4sim.sim"));
+}
+
+// The date lines of the listing and the summary hold the whole 70-character date text, at the
+// head of the run and after " => Run finished at: ".
+TEST(RefinementJob, DateLinesHoldTheWholeDateText) {
+  if (!copy_example("pbso4_simulation", "pbso4sim.pcr")) GTEST_SKIP() << "the example control files are absent";
+  Refinement_Job& J = job::Job();
+  J.Status.Clock_Now = [] { return Local_Time{2012, 3, 7, 0, 14, 5, 9, 375}; };
+  {
+    testing::Captured_Console console;
+    EXPECT_EQ(Main_Console({"pbso4sim"}), 0);
+  }
+  J.Status.Clock_Now = nullptr;
+  const std::string date = fixfmt::pad("    Date: 07/03/2012  Time: 14:05:09.375", 70);
+  for (const char* f : {"pbso4sim.out", "pbso4sim.sum"}) {
+    std::vector<std::string> lines;
+    std::istringstream in(testing::read_file(f));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_GT(lines.size(), 11u) << f;
+    EXPECT_EQ(lines[10], date) << f;
+    EXPECT_EQ(lines[11], "") << f;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), " => Run finished at: " + date), lines.end()) << f;
+  }
 }
 
 // A job that the program built for its runs and marked so takes its first run itself (the

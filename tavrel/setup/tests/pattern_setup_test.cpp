@@ -31,6 +31,57 @@ TEST_F(Setup_Job, PatternConditionsOfXraysAndNeutrons) {
   EXPECT_EQ(stop_of([&] { setup::Write_Pattern_Conditions(J, 1); }), " Invalid JOBTYP ");
 }
 
+// The data-file line is a record of 132 characters: the contribution stands from column 40 on,
+// after a short name as over the end of a long one, and the record keeps its closing blanks.
+TEST_F(Setup_Job, DataFileLineIsARecordOf132Characters) {
+  auto& J = job::Job();
+  J.Control.W_PAT(1) = 0.5;
+  const std::string contribution = " -> Relative contribution: 0.5000";
+  struct Case {
+    std::string name, ext, head;
+  };
+  const std::string long_name(40, 'x');
+  for (const Case& c : {Case{"pbso4", ".dat", " => DAT file code: pbso4.dat"}, Case{"pbso4", "", " => DAT file code: pbso4"},
+                        Case{"", "", " => DAT file code:  "}, Case{long_name, ".dat", " => DAT file code: " + long_name.substr(0, 20)}}) {
+    J.Status.File_Names(1) = c.name;
+    J.Status.Data_Ext(1) = c.ext;
+    const std::size_t before = listing_lines().size();
+    setup::Write_Data_File_Lines(J);
+    const std::vector<std::string> l = listing_lines();
+    ASSERT_EQ(l.size(), before + 1) << c.name;
+    EXPECT_EQ(l.back(), fixfmt::pad(fixfmt::pad(c.head, 39) + contribution, 132)) << c.name;
+    EXPECT_EQ(listing_lines(Unit::Summary).back(), l.back());
+  }
+}
+
+// The line of the kind of data is its field of 132 characters in both files; the lines that
+// follow it are written as they are.
+TEST_F(Setup_Job, KindOfDataLineIsItsWholeField) {
+  auto& J = job::Job();
+  struct Case {
+    int job, cry;
+    std::string text, next;
+  };
+  for (const Case& c : {Case{0, 0, " => Global Refinement of X-ray powder diffraction data", ""},
+                        Case{-1, 0, " => Global Refinement of neutron powder data ", " => Neutron Time-Of-Flight data"},
+                        Case{4, 1, " => Refinement/Calculation of Electron Diffraction integrated intensity data", ""}}) {
+    J.Control.Job(1) = c.job;
+    J.Control.Cry = c.cry;
+    const std::size_t out_before = listing_lines(Unit::Listing).size();
+    const std::size_t sum_before = listing_lines(Unit::Summary).size();
+    setup::Write_Pattern_Conditions(J, 1);
+    for (const auto& [unit, before] : {std::pair{Unit::Listing, out_before}, std::pair{Unit::Summary, sum_before}}) {
+      const std::vector<std::string> l = listing_lines(unit);
+      ASSERT_GT(l.size(), before + (c.next.empty() ? 3 : 4)) << c.job;
+      EXPECT_EQ(l[before + 3], fixfmt::pad(c.text, 132)) << c.job << " unit " << unit;
+      if (!c.next.empty()) {
+        EXPECT_EQ(l[before + 4], c.next) << c.job;
+      }
+    }
+  }
+  J.Control.Cry = 0;
+}
+
 TEST_F(Setup_Job, BackgroundFileFlagByKindAndSign) {
   auto& J = job::Job();
   struct Case {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tavrel/setup/tests/setup_fixture.h"
 #include "tavrel/reflections/peak_widths.h"
@@ -75,6 +76,51 @@ TEST_F(Setup_Job, CellLimitsBecomeLimitsOfTheMetricCoefficients) {
   EXPECT_EQ(J.Arrays.VLIM2(3), 105.0);
 }
 
+// The mode of a pattern follows the phases that take part in it: one neutron phase of a simple
+// kind gives the neutron mode, one X-ray phase beside one neutron phase the general one.
+TEST_F(Setup_Job, CalculationModesFollowThePhasesOfThePattern) {
+  auto& J = job::Job();
+  struct Case {
+    int nph;
+    int jtyp[2], npr[2];
+    int mode;
+    const char* name;
+  };
+  const Case cases[] = {
+      {1, {1, 1}, {5, 5}, 1, "CM_NEUTRONS_N"},   {1, {1, 1}, {7, 7}, 11, "PV_NEUTRONS_N"},
+      {2, {0, 0}, {5, 12}, 5, "CM_XRAYS"},       {2, {0, 0}, {7, 7}, 15, "PV_XRAYS"},
+      {2, {0, 1}, {5, 5}, 0, "CM_GENERAL"},      {2, {0, 1}, {7, 7}, 10, "CM_PSEUDO_VOIGT"},
+      {1, {1, 1}, {6, 6}, 0, "CM_GENERAL"},
+  };
+  J.Control.Opt = true;
+  J.Control.Pattern_Count = 1;
+  for (const Case& c : cases) {
+    J.Control.Nph = c.nph;
+    for (int ph = 1; ph <= NPHT; ++ph) {
+      J.Control.Contrib(ph, 1) = ph <= c.nph;
+      J.Control.Jtyp(ph, 1) = ph <= 2 ? c.jtyp[ph - 1] : 0;
+      J.Control.Phase_Npr(ph, 1) = ph <= 2 ? c.npr[ph - 1] : 5;
+    }
+    Select_Calculation_Modes(J);
+    EXPECT_EQ(J.Control.Calc_Mode(1), c.mode) << c.name << " " << c.nph;
+    EXPECT_TRUE(has_line(" => Calculation mode for patter#:   1  " + std::string(c.name))) << c.name;
+  }
+  // A phase of the run that takes no part in the pattern does not count.
+  J.Control.Nph = 2;
+  J.Control.Contrib(2, 1) = 0;
+  J.Control.Jtyp(1, 1) = 1;
+  J.Control.Phase_Npr(1, 1) = 5;
+  J.Control.Jtyp(2, 1) = 0;
+  Select_Calculation_Modes(J);
+  EXPECT_EQ(J.Control.Calc_Mode(1), 1);
+  // No phase in the pattern: the offset alone.
+  J.Control.Contrib(1, 1) = 0;
+  Select_Calculation_Modes(J);
+  EXPECT_EQ(J.Control.Calc_Mode(1), 10);
+  J.Control.Opt = false;
+}
+
+// The closing stage of the set-up asks all 16 phase slots.
 TEST_F(Setup_Job, CalculationModesAskAllSixteenPhaseSlots) {
   auto& J = job::Job();
   struct Case {
@@ -95,7 +141,7 @@ TEST_F(Setup_Job, CalculationModesAskAllSixteenPhaseSlots) {
       J.Control.Jtyp(ph, 1) = c.jtyp;
       J.Control.Phase_Npr(ph, 1) = c.npr;
     }
-    Select_Calculation_Modes(J);
+    Select_Calculation_Modes(J, true);
     EXPECT_EQ(J.Control.Calc_Mode(1), c.mode) << c.name;
     EXPECT_TRUE(has_line(" => Calculation mode for patter#:   1  " + std::string(c.name))) << c.name;
   }
@@ -111,11 +157,11 @@ TEST_F(Setup_Job, CalculationModesAskAllSixteenPhaseSlots) {
     J.Control.Jtyp(ph, 2) = 0;
     J.Control.Phase_Npr(ph, 2) = 5;
   }
-  Select_Calculation_Modes(J);
+  Select_Calculation_Modes(J, true);
   EXPECT_EQ(J.Control.Calc_Mode(1), 5);
   EXPECT_EQ(J.Control.Calc_Mode(2), 5);
   J.Control.Opt = false;
-  Select_Calculation_Modes(J);
+  Select_Calculation_Modes(J, true);
   EXPECT_EQ(J.Control.Calc_Mode(1), 0);
   EXPECT_EQ(J.Control.Calc_Mode(2), 0);
   EXPECT_TRUE(has_line(" => No optimization for routine tasks"));
@@ -277,6 +323,34 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
   J.Control.Contrib(1, 1) = 0;
   Write_Profile_Codewords(J, 1, 1);
   EXPECT_EQ(listing().size(), before);
+}
+
+// The lines of these listings are written as they are made: a line of one blank or of three
+// blanks stays so, a text keeps the blank that ends it, a mode name its 15-character field.
+TEST_F(Setup_Job, ListingLinesKeepTheBlanksThatEndThem) {
+  auto& J = job::Job();
+  Write_Conical_Comments(3);
+  std::vector<std::string> l = listing_lines();
+  ASSERT_GE(l.size(), 5u);
+  EXPECT_EQ(l[3], " ");
+  EXPECT_EQ(l[l.size() - 2], "   ");
+  EXPECT_EQ(l.back(), "");
+  Write_Strain_Model(1);
+  EXPECT_TRUE(has_exact_line(" => Orth. strain in a tetragonal lattice "));
+  J.Control.Opt = true;
+  J.Control.Pattern_Count = 1;
+  J.Control.Nph = 1;
+  J.Control.Contrib(1, 1) = 1;
+  J.Control.Jtyp(1, 1) = 1;
+  J.Control.Phase_Npr(1, 1) = 5;
+  const std::size_t before = listing_lines().size();
+  Select_Calculation_Modes(J);
+  l = listing_lines();
+  ASSERT_EQ(l.size(), before + 4);
+  EXPECT_EQ(l[before], " ");
+  EXPECT_EQ(l[before + 2], " => Calculation mode for patter#:   1  CM_NEUTRONS_N  ");
+  EXPECT_EQ(l[before + 3], " ");
+  J.Control.Opt = false;
 }
 
 TEST_F(Setup_Job, ModelTexts) {

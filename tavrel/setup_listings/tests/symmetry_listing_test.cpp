@@ -45,7 +45,8 @@ TEST(SymmetryListing, GeneratedOperatorsOfACubicSettingGroup) {
   auto& J = job::Job();
   const auto lines = listing_of("P n m a");
   const auto& spg = J.Control.Phase_Space_Groups(1);
-  EXPECT_EQ(lines.at(1), " => Symmetry information on space group:              P n m a");
+  // The symbol stands right after the text, as its 20-character field holds it.
+  EXPECT_EQ(lines.at(1), " => Symmetry information on space group: P n m a             ");
   EXPECT_EQ(lines.at(2), " -> The multiplicity of the general position is:   8");
   EXPECT_EQ(operator_lines(lines), spg.Num_Ops);
   EXPECT_EQ(J.Control.Phase_Flags(1).Laue, 3);
@@ -150,12 +151,12 @@ TEST(SymmetryListing, ComplexBasisVectorsAndIndicators) {
   const std::string text = magnetic_listing("basis", -2, 1, 1, true);
   EXPECT_NE(text.find("   1: (14) -3+ ( 0, 0, z) --> "), std::string::npos) << text;
   EXPECT_NE(text.find("\n   Basis Vectors (Real) : (  1.0000  0.0000  0.0000) (  0.0000  1.0000  0.0000) "
-                      "(  0.0000  0.0000  1.0000)\n   Basis Vectors (Imag) : "),
+                      "(  0.0000  0.0000  1.0000) \n   Basis Vectors (Imag) : "),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("\n   Basis Vectors (Imag) : (  0.0000  0.0000  0.2500) "), std::string::npos);
   EXPECT_NE(text.find("\n => Real(0)-Imaginary(1) indicators of basis functions coefficients\n"
-                      "      C1:0    C2:1    C3:0\n"),
+                      "      C1:0    C2:1    C3:0  \n"),
             std::string::npos)
       << text;
 }
