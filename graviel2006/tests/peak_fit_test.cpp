@@ -55,7 +55,7 @@ Diffraction_Pattern simulate(const Case& c, unsigned seed) {
   p.npts = n;
   p.title = std::string("simulated ") + c.name;
   p.scat_var = "2theta";
-  KSX_PowderProfiles_Finger::Finger_Geometry_Type geometry;
+  if (!KSX_PowderProfiles_Finger::tables_ready) KSX_PowderProfiles_Finger::init_prof_val();
   for (int i = 0; i < n; ++i) {
     const double x = c.x1 - 0.5 + i * step;
     double y = 50.0;
@@ -68,7 +68,7 @@ Diffraction_Pattern simulate(const Case& c, unsigned seed) {
         if (c.S_L + c.D_L > 0) {
           // Axial divergence: the library's own profile (its shape is tested with that library).
           double a, b, d, e, f;
-          KSX_PowderProfiles_Finger::prof_val(geometry, t.eta, t.fwhm, c.S_L, c.D_L, x, comp[0], a,
+          KSX_PowderProfiles_Finger::prof_val(t.eta, t.fwhm, c.S_L, c.D_L, x, comp[0], a,
                                               b, d, e, f, shape, true, false);
         } else {
           shape = pseudo_voigt(x - comp[0], t.fwhm, t.eta);
