@@ -45,7 +45,8 @@ struct Saved_Geometry {
   double sl = 0.0, dl = 0.0, a = 0.0;             // S_L, D_L, S_L + D_L
   double infl = 0.0, cos_infl = 0.0;              // inflection angle (degrees) and its cosine
   double lowest = 0.0;                            // lowest angle (degrees)
-  double norm = 0.0, dn_s = 0.0, dn_d = 0.0;      // normalisation and its two derivatives
+  double norm = 0.0, dn_s = 0.0, dn_d = 0.0;      // normalisation and its two derivatives (kept
+                                                  // with the geometry; see the ratio slopes)
   int n = 0, half = 0, offset = 0;                // order, N/2, block offset
   // Both ratios 0: the cone has no spread and the peak is the pseudo-Voigt.
   bool no_spread = false;
@@ -65,11 +66,12 @@ void compute_geometry(double asym1, double asym2, double twoth0, bool use_hps) {
   g.c0 = std::cos(tt0);
   double sl = use_hps ? (asym1 - asym2) / 2.0 : asym1;
   double dl = use_hps ? (asym1 + asym2) / 2.0 : asym2;
-  // D_L divides the normalisation (h = 0.5 / D_L) and the slope with respect to D_L: at
-  // D_L = 0 they are infinite and the slopes NaN. The weight of the cone is symmetric in S_L
-  // and D_L, so with D_L = 0 the geometry is taken with the two exchanged (D_L > 0) and the
-  // slopes exchanged back; with both 0 the cone has no spread and the peak is the pseudo-Voigt,
-  // the limit of small ratios, whose slopes with respect to them are 0.
+  // D_L divides the normalisation (h = 0.5 / D_L): at D_L = 0 it is infinite or NaN. The
+  // weight of the cone is symmetric in S_L and D_L, so with D_L = 0 the geometry is taken with
+  // the two exchanged (D_L > 0) and the slopes exchanged back; with both 0 the cone has no
+  // spread, the quadrature runs over a range of no width where k_delta^2 - cos^2 2theta0 is
+  // rounding noise, and the peak is the pseudo-Voigt, the limit of small ratios, whose slopes
+  // with respect to them are 0.
   g.no_spread = sl == 0.0 && dl == 0.0;
   g.exchanged = dl == 0.0 && sl != 0.0;
   if (g.exchanged) std::swap(sl, dl);
@@ -203,6 +205,7 @@ void prof_val(double eta, double gamma, double asym1, double asym2, double twoth
   const double abs_cos_infl = std::abs(g.cos_infl);
   const double flat_weight = g.sl > g.dl ? 2.0 * g.dl : 2.0 * g.sl;
   double sum_w = 0.0, sum_p = 0.0, sum_t = 0.0, sum_g = 0.0, sum_e = 0.0, sum_s = 0.0, sum_d = 0.0;
+  double sum_ws = 0.0, sum_wd = 0.0;  // the same sums of the weight's slopes alone
   for (int j = 0; j < g.half; ++j) {
     const auto jj = static_cast<std::size_t>(g.offset + j);
     const double xj = gl_abscissae[jj];
@@ -225,14 +228,19 @@ void prof_val(double eta, double gamma, double asym1, double asym2, double twoth
       sum_t += omega * ((1.0 - eta) * dgdt + eta * dldt);
       sum_g += omega * ((1.0 - eta) * dgdg + eta * dldg);
       sum_e += omega * (lv - gv);
-      const double term = wj * f * value / abs_k;
+      const double slope = wj * f / abs_k;
+      const double term = slope * value;
       if (abs_k > abs_cos_infl) {
         sum_s += term;
         sum_d += term;
+        sum_ws += slope;
+        sum_wd += slope;
       } else if (g.dl > g.sl) {
         sum_s += 2.0 * term;
+        sum_ws += 2.0 * slope;
       } else {
         sum_d += 2.0 * term;
+        sum_wd += 2.0 * slope;
       }
     }
   }
@@ -242,8 +250,15 @@ void prof_val(double eta, double gamma, double asym1, double asym2, double twoth
   dprdg = sum_g / sum_w;
   dprde = sum_e / sum_w;
   if (g.norm <= 0.0) g.norm = 1.0;
-  double ds = sum_s / sum_w - profval * g.dn_s / g.norm;
-  double dd = sum_d / sum_w - profval / g.dl - profval * g.dn_d / g.norm;
+  // The ratio slopes are small differences of two large terms: the slope of the weighted sum
+  // and P times the slope of the logarithm of the normalisation. Taken from the closed-form
+  // normalisation (dS = sum_s / sum_w - P dN_S / Norm, dD = sum_d / sum_w - P / D_L - P dN_D /
+  // Norm) against a quadrature sum, the two disagree by the quadrature's error, and near 60 and
+  // 120 degrees the slopes come out up to three times the true ones, of the wrong sign at some
+  // points; the slope of the normalisation is taken from the same quadrature, which keeps them
+  // within 1-2% of the derivatives of the profile.
+  double ds = (sum_s - profval * sum_ws) / sum_w;
+  double dd = (sum_d - profval * sum_wd) / sum_w;
   if (g.exchanged) std::swap(ds, dd);
   if (use_hps) {
     dprds = (ds + dd) / 2.0;

@@ -292,6 +292,35 @@ TEST_F(PowderProfilesFinger, ShapeAndWidthSlopesMatchFiniteDifferences) {
   }
 }
 
+TEST_F(PowderProfilesFinger, RatioSlopesAreThoseOfTheIntegralOverTheCone) {
+  // The slopes with respect to S_L and D_L against central differences of the integral over the
+  // cone, to 5% of their largest value over the points of a case: also near 60 and 120
+  // degrees, where the slopes built on the closed-form normalisation are up to three times off.
+  struct Case {
+    double tt0, sl, dl;
+  };
+  const double eta = 0.4, gamma = 0.1, h = 1e-4;
+  for (const Case c : {Case{40.0, 0.0328, 0.0285}, Case{60.0, 0.0328, 0.0285}, Case{60.0, 0.01, 0.03},
+                       Case{120.0, 0.03, 0.01}}) {
+    std::vector<std::pair<Profile, std::pair<double, double>>> got;
+    double largest = 0.0;
+    for (double off : {-0.05, -0.02, 0.0, 0.03}) {
+      const double tt = c.tt0 + (c.tt0 < 90.0 ? off : -off);
+      const double ds = (reference_profile(eta, gamma, c.sl + h, c.dl, tt, c.tt0) -
+                         reference_profile(eta, gamma, c.sl - h, c.dl, tt, c.tt0)) / (2 * h);
+      const double dd = (reference_profile(eta, gamma, c.sl, c.dl + h, tt, c.tt0) -
+                         reference_profile(eta, gamma, c.sl, c.dl - h, tt, c.tt0)) / (2 * h);
+      got.push_back({profile(eta, gamma, c.sl, c.dl, tt, c.tt0), {ds, dd}});
+      largest = std::max({largest, std::abs(ds), std::abs(dd)});
+    }
+    for (const auto& [r, fd] : got) {
+      SCOPED_TRACE(testing::Message() << c.tt0 << " " << c.sl << " " << c.dl);
+      EXPECT_NEAR(r.d1, fd.first, 0.05 * largest);
+      EXPECT_NEAR(r.d2, fd.second, 0.05 * largest);
+    }
+  }
+}
+
 TEST_F(PowderProfilesFinger, OrderGrowsWithTheRangeBelowThePeak) {
   // 1000 (2theta0 - lowest angle) of 6 takes the 6-point rule, 7 the 10-point rule: a peak much
   // narrower than the range shows the points of the rule as spikes, their count the order.
