@@ -211,7 +211,9 @@ void prof_val(double eta, double gamma, double asym1, double asym2, double twoth
     const double xj = gl_abscissae[jj];
     const double wj = gl_weights[jj];
     for (const double delta : {centre + range * xj, centre - range * xj}) {
-      double k = static_cast<double>(static_cast<float>(std::cos(delta * deg_to_rad)));
+      // The cosine is kept in working precision (rounded to single precision it makes the
+      // profile jitter as the peak moves, and a fit of the position stops short).
+      double k = std::cos(delta * deg_to_rad);
       if (std::abs(k) < 1.0e-15) k = 1.0e-15;
       const double abs_k = std::abs(k);
       const double k2 = k * k - c0c0;
