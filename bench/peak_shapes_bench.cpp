@@ -17,7 +17,7 @@ constexpr int points_per_reflection = 1000;  // 10^6 points in all
 // +-1 degree around the peak: the geometry is recomputed once per reflection.
 void BM_prof_val_axial_divergence_1e6_points(benchmark::State& state) {
   using namespace KSX_PowderProfiles_Finger;
-  Finger_Geometry_Type geometry;
+  if (!tables_ready) init_prof_val();
   for (auto _ : state) {
     double sum = 0.0;
     for (int r = 0; r < reflections; ++r) {
@@ -25,7 +25,7 @@ void BM_prof_val_axial_divergence_1e6_points(benchmark::State& state) {
       for (int i = 0; i < points_per_reflection; ++i) {
         const double tt = tt0 - 1.0 + 0.002 * i;
         double dt = 0.0, dg = 0.0, de = 0.0, ds = 0.0, dd = 0.0, p = 0.0;
-        prof_val(geometry, 0.4, 0.08, 0.02, 0.03, tt, tt0, dt, dg, de, ds, dd, p, true, false);
+        prof_val(0.4, 0.08, 0.02, 0.03, tt, tt0, dt, dg, de, ds, dd, p, true, false);
         sum += p + dt + dg + de + ds + dd;
       }
     }

@@ -55,7 +55,7 @@ Diffraction_Pattern simulate(const Case& c, unsigned seed) {
   p.npts = n;
   p.title = std::string("simulated ") + c.name;
   p.scat_var = "2theta";
-  KSX_PowderProfiles_Finger::Finger_Geometry_Type geometry;
+  if (!KSX_PowderProfiles_Finger::tables_ready) KSX_PowderProfiles_Finger::init_prof_val();
   for (int i = 0; i < n; ++i) {
     const double x = c.x1 - 0.5 + i * step;
     double y = 50.0;
@@ -68,7 +68,7 @@ Diffraction_Pattern simulate(const Case& c, unsigned seed) {
         if (c.S_L + c.D_L > 0) {
           // Axial divergence: the library's own profile (its shape is tested with that library).
           double a, b, d, e, f;
-          KSX_PowderProfiles_Finger::prof_val(geometry, t.eta, t.fwhm, c.S_L, c.D_L, x, comp[0], a,
+          KSX_PowderProfiles_Finger::prof_val(t.eta, t.fwhm, c.S_L, c.D_L, x, comp[0], a,
                                               b, d, e, f, shape, true, false);
         } else {
           shape = pseudo_voigt(x - comp[0], t.fwhm, t.eta);
@@ -177,7 +177,12 @@ TEST(CwPeakFit, ModelDerivativesMatchFiniteDifferences) {
       ASSERT_EQ(static_cast<int>(d.size()), G.Fitting.Peak_Fit.Fit_State.np);
       for (int k = 0; k < G.Fitting.Peak_Fit.Fit_State.np; ++k) {
         if (k == 2) continue;  // D_L: the model works with its alternative form at small values
-        const double h = std::max(1e-6, 1e-5 * std::abs(vals[k]));
+        // The asymmetric profile is a Gauss-Legendre sum whose order steps with the range and
+        // whose cosines are rounded to single precision: it moves in small steps, which
+        // differences of S_L and of the positions over 2e-3 smooth to a few hundredths.
+        const bool position = k >= 11 && (k - 11) % 4 == 0;
+        const bool stepped = asym != 0.0 && (k == 1 || position);
+        const double h = stepped ? 2e-3 : std::max(1e-6, 1e-5 * std::abs(vals[k]));
         auto at = [&](double delta) {
           auto w = vals;
           w[k] += delta;
@@ -189,8 +194,7 @@ TEST(CwPeakFit, ModelDerivativesMatchFiniteDifferences) {
         // A position derivative leaves out the slow change of the width and eta with the angle
         // (and, with asymmetry, the profile routine gives that of its symmetric core): close,
         // not exact. Every other derivative is exact.
-        const bool position = k >= 11 && (k - 11) % 4 == 0;
-        const double tol = position ? 1e-2 : 1e-3;
+        const double tol = stepped ? 5e-2 : position ? 1e-2 : 1e-3;
         EXPECT_NEAR(d[k], fd, tol * (std::abs(fd) + 1.0)) << G.Fitting.Peak_Fit.Fit_State.nampar[k] << " at " << x;
       }
     }

@@ -73,8 +73,6 @@ struct CW_Model_State_Type {
   std::array<double, 2> bx{};
   std::vector<Component> ka1, ka2;
   bool use_asym = false, use_hps = false;
-  // The asymmetric profile's geometry of the last peak evaluated, kept from run to run.
-  KSX_PowderProfiles_Finger::Finger_Geometry_Type geometry;
 };
 }  // namespace cw_diffraction_pv
 

@@ -256,6 +256,8 @@ void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vec
   }
   const double R = p[0], f = 1.0 / (1.0 + R);
   const double S_L = p[1], D_L = p[2];
+  // The profile's quadrature tables are set up once, before its first asymmetric peak.
+  if (cw.use_asym && !KSX_PowderProfiles_Finger::tables_ready) KSX_PowderProfiles_Finger::init_prof_val();
   // Background between the two points.
   const double s = background_fraction(cw.bx, x);
   y = p[9] + s * (p[10] - p[9]);
@@ -271,7 +273,7 @@ void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vec
       if (comp == 0 ? !(r < 80.0) : !(r <= 80.0)) continue;
       const double eta = comp == 0 ? std::max(c.eta, 1e-6) : c.eta;
       double dt, dg, de, ds, dd, phi;
-      KSX_PowderProfiles_Finger::prof_val(cw.geometry, eta, c.fwhm, S_L, D_L, x, c.twoth, dt, dg,
+      KSX_PowderProfiles_Finger::prof_val(eta, c.fwhm, S_L, D_L, x, c.twoth, dt, dg,
                                           de, ds, dd, phi, cw.use_asym, cw.use_hps);
       const double term = phi * c.intensity;
       y += term;

@@ -1,4 +1,4 @@
-// The Gauss-Legendre tables of the axial-divergence peak, written out exactly (C++ hexadecimal
+// The Gauss-Legendre constants of the axial-divergence peak, written out exactly (C++ hexadecimal
 // floating literals). Each is the positive root of the Legendre polynomial of its order found
 // by Newton's method on the three-term recurrence from the start cos(pi (i - 1/4) / (N + 1/2)),
 // iterated until a step is at most 1e-15, and its weight 2 / ((1 - x^2) P_N'(x)^2); the test of
@@ -9,7 +9,7 @@
 
 namespace KSX_PowderProfiles_Finger {
 
-const std::array<double, 1883> gl_abscissae = {
+const std::array<double, 1883> gl_abscissae_exact = {
     // N = 6
     0x1.e8b12d03675c6p-3, 0x1.528a09655c95fp-1, 0x1.dd6ca4e80a01ep-1,
     // N = 10
@@ -658,7 +658,7 @@ const std::array<double, 1883> gl_abscissae = {
     0x1.fffe014a0ad3dp-1, 0x1.ffff9f123d4a3p-1,
 };
 
-const std::array<double, 1883> gl_weights = {
+const std::array<double, 1883> gl_weights_exact = {
     // N = 6
     0x1.df24d499545ecp-2, 0x1.716b7b5794c1cp-2, 0x1.5edf601e2dbfdp-3,
     // N = 10

@@ -408,9 +408,8 @@ void finger_window(Phase_Pass& s, Peak& pk) {
   s.win_v.resize(m);
   if (m > 0) c.Dln_Dx2 = 0.0;
   namespace F = KSX_PowderProfiles_Finger;
-  (sp ? F::prof_val_points_sp : F::prof_val_points)(J.Profile.finger_geometry, J.Cycle.Peak_Eta(s.ph, s.n), H,
-                                                    c.Asym_SL, c.Asym_DL, s.win_x.data(), m, Pp, s.win_v.data(),
-                                                    nullptr, c.Asym_On, c.Hps_On);
+  F::prof_val_points(J.Cycle.Peak_Eta(s.ph, s.n), H, c.Asym_SL, c.Asym_DL, s.win_x.data(), m, Pp, s.win_v.data(),
+                     nullptr, c.Asym_On, c.Hps_On);
   if (!sp) {
     for (std::size_t q = 0; q < m; ++q) {
       const double z = (s.win_x[q] - Pp) / H;

@@ -734,10 +734,9 @@ Axial_Peak context_peak(const Profile_Context_Type& c, double eta) {
   return {eta, c.Fwhm, c.Asym_SL, c.Asym_DL, c.Two_Theta_Peak, c.Asym_On, c.Hps_On};
 }
 
-// The axial-divergence profile and its derivatives at the points x of peak pk: the bits of the
-// calls point by point (in the single-precision modes those of the single-precision
-// quadrature), the quadrature's geometry built once for all.
-void take_axial_values(job::Refinement_Job& J, int n, const Axial_Peak& pk, const std::vector<double>& x,
+// The axial-divergence profile and its derivatives at the points x of peak pk (prof_val's
+// calls point by point).
+void take_axial_values(job::Refinement_Job& J, const Axial_Peak& pk, const std::vector<double>& x,
                        std::vector<Axial_Values>& v) {
   namespace F = KSX_PowderProfiles_Finger;
   Profile_State& S = J.Profile;
@@ -745,8 +744,7 @@ void take_axial_values(job::Refinement_Job& J, int n, const Axial_Peak& pk, cons
   std::vector<double>& w = S.axial_scratch;
   w.resize(6 * np);
   const F::Finger_Slopes sl{w.data() + np, w.data() + 2 * np, w.data() + 3 * np, w.data() + 4 * np, w.data() + 5 * np};
-  (Single_Precision_Mode(J, n) ? F::prof_val_points_sp : F::prof_val_points)(
-      S.finger_geometry, pk.eta, pk.H, pk.SL, pk.DL, x.data(), np, pk.P, w.data(), &sl, pk.asym, pk.hps);
+  F::prof_val_points(pk.eta, pk.H, pk.SL, pk.DL, x.data(), np, pk.P, w.data(), &sl, pk.asym, pk.hps);
   v.resize(np);
   for (std::size_t q = 0; q < np; ++q) v[q] = {w[q], sl.dt[q], sl.dg[q], sl.de[q], sl.ds[q], sl.dd[q]};
   S.axial_points_taken += np;
@@ -780,7 +778,7 @@ double direct_axial_profile(job::Refinement_Job& J, const Axial_Refl& a, std::si
     std::vector<double>& xs = S.axial_chunk_x;
     std::vector<Axial_Values>& vs = S.axial_chunk_v;
     xs.assign(&J.Arrays.TXV(i, n), &J.Arrays.TXV(i, n) + np);
-    take_axial_values(J, n, context_peak(J.Cycle.Profile_Context, eta), xs, vs);
+    take_axial_values(J, context_peak(J.Cycle.Profile_Context, eta), xs, vs);
     ch.points.resize(static_cast<std::size_t>(np));
     for (std::size_t q = 0; q < xs.size(); ++q) ch.points[q] = {xs[q], vs[q]};
   }
@@ -867,7 +865,7 @@ Axial_Refl& axial_window(job::Refinement_Job& J, int i, int n, int k, int code, 
   a.v.reserve(points);
   // The whole window in one call.
   a.x.assign(&J.Arrays.TXV(i, n), &J.Arrays.TXV(i, n) + points);
-  take_axial_values(J, n, pk, a.x, a.v);
+  take_axial_values(J, pk, a.x, a.v);
   fresh = true;
   a.taken = ++S.axial_taken;
   if (a.asym) {
@@ -1359,7 +1357,7 @@ struct Ring_Ops {
     if (pb >= a.direct_end) return false;
     std::vector<double>& xs = S.ring_axial_x;
     xs.assign(tx + pa, tx + a.direct_end);
-    take_axial_values(J, n, pk, xs, S.ring_axial_v);
+    take_axial_values(J, pk, xs, S.ring_axial_v);
     vals = S.ring_axial_v.data();
   } else {
     const auto m = static_cast<std::size_t>(pa - a.first);
@@ -1607,7 +1605,7 @@ __attribute__((target_clones("avx2", "default"))) bool window_add(job::Refinemen
   const std::size_t L = static_cast<std::size_t>(pb - pa + 1);
   window_grow(w, static_cast<std::size_t>(pb - i0 + 1), i0);
   if (tch) {
-    profile_cw::window_tch_sp(w, r, tx + pa, L, J.Cycle.Profile_Context.Hps_On, S.finger_geometry);
+    profile_cw::window_tch_sp(w, r, tx + pa, L, J.Cycle.Profile_Context.Hps_On);
     const float* fc[Num_Classes];
     tch_class_factors(fc, r, w.f_ones.data(), w.f_zeros.data(), w.f_width2.data(), w.f_cell.data(), w.f_pos.data(),
                       w.f_asa.data(), w.f_asb.data(), w.f_strain.data(), w.f_lorstr.data(), w.f_px.data(),

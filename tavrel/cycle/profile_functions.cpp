@@ -174,9 +174,7 @@ double Calc_Profile_Function(job::Refinement_Job& J, int pattern, int code, doub
     case Npr_PV_Axial: {
       namespace F = KSX_PowderProfiles_Finger;
       double value = 0.0;
-      // The fast modes 1 and 5 take the quadrature over the cone in single precision.
-      (Single_Precision_Mode(J, pattern) ? F::prof_val_sp : F::prof_val)(
-          J.Profile.finger_geometry, J.Cycle.Peak_Eta(c.Cur_Phase, pattern), H, c.Asym_SL, c.Asym_DL, c.Two_Theta,
+      F::prof_val(J.Cycle.Peak_Eta(c.Cur_Phase, pattern), H, c.Asym_SL, c.Asym_DL, c.Two_Theta,
           c.Two_Theta_Peak, c.Dprof_D2theta, c.Dprof_Dfwhm, c.Dprof_Deta, c.Dprof_DSL, c.Dprof_DDL, value, c.Asym_On,
           c.Hps_On);
       return value;

@@ -9,8 +9,8 @@
 // every other reflection and every point go through the general routines (the reflection
 // constants kept per profile pass, the sparse normal-matrix update). In modes 1, 5 and 10 to 18
 // of a constant-wavelength pattern the structure factor of a nuclear phase comes from the
-// single-precision kernel (Calc_SF_Nuclear_Fast) and the profile with axial divergence (codes
-// 7, 12) from the single-precision quadrature (prof_val_sp, a reflection's window at once), the
+// single-precision kernel (Calc_SF_Nuclear_Fast), the profile with axial divergence (codes
+// 7, 12) from prof_val (a reflection's window at once), the
 // TCH pseudo-Voigt (code 7) going by reflections through the ring of per-point sums as the
 // pseudo-Voigt does, so that their results agree with the full mode to single precision. The cell coefficients get
 // the same factor in every mode.

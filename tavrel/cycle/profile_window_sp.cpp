@@ -179,8 +179,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void window_values_s
   }
 }
 
-void window_tch_sp(Window_Pass& w, const Refl_Consts& r, const double* x, std::size_t L, bool hps,
-                   KSX_PowderProfiles_Finger::Finger_Geometry_Type& geometry) {
+void window_tch_sp(Window_Pass& w, const Refl_Consts& r, const double* x, std::size_t L, bool hps) {
   const std::size_t L8 = (L + 7) & ~std::size_t{7};
   for (auto* v : {&w.f_V, &w.f_width2, &w.f_pos, &w.f_cell, &w.f_asa, &w.f_asb, &w.f_lor, &w.f_strain, &w.f_lorstr,
                   &w.f_px, &w.f_sl, &w.f_dl}) {
@@ -191,8 +190,7 @@ void window_tch_sp(Window_Pass& w, const Refl_Consts& r, const double* x, std::s
   if (w.tch.size() < 6 * L) w.tch.resize(6 * L);
   double* const om = w.tch.data();
   const KSX_PowderProfiles_Finger::Finger_Slopes sl{om + L, om + 2 * L, om + 3 * L, om + 4 * L, om + 5 * L};
-  KSX_PowderProfiles_Finger::prof_val_points_sp(geometry, r.peak_eta, r.Hk, r.SL, r.DL, x, L, r.P, om, &sl, r.asym,
-                                                hps);
+  KSX_PowderProfiles_Finger::prof_val_points(r.peak_eta, r.Hk, r.SL, r.DL, x, L, r.P, om, &sl, r.asym, hps);
   const double Hk = r.Hk, t1 = r.tanth, xi = r.xi, hss = r.hss, LS = r.L * r.scale;
   for (std::size_t a = 0; a < L; ++a) {
     const double d = w.dl[a];

@@ -52,12 +52,11 @@ void window_values_sp(Window_Pass& w, const Refl_Consts& r, std::size_t L, std::
 }
 
 // The TCH pseudo-Voigt with axial divergence (code 7) of reflection r over the L points x of its
-// window (w.dl from the first point on), in single precision (the quadrature of
-// prof_val_points_sp on geometry): w.f_V and the class factors w.f_width2, w.f_pos, w.f_cell,
+// window (w.dl from the first point on), in single precision (the profile of prof_val_points):
+// w.f_V and the class factors w.f_width2, w.f_pos, w.f_cell,
 // w.f_asa, w.f_asb, w.f_lor, w.f_strain, w.f_lorstr, w.f_px, w.f_sl, w.f_dl, with the
 // operations of the point path; padded to a multiple of eight with zeros.
-void window_tch_sp(Window_Pass& w, const Refl_Consts& r, const double* x, std::size_t L, bool hps,
-                   KSX_PowderProfiles_Finger::Finger_Geometry_Type& geometry);
+void window_tch_sp(Window_Pass& w, const Refl_Consts& r, const double* x, std::size_t L, bool hps);
 
 // Adds the Bragg term (w.f_V times ffc) and the derivative row of the reflection times its
 // class factors (fc[class] per point; the entries of the intensity class with factor 1) to the

@@ -85,10 +85,6 @@ struct Profile_State {
   std::vector<int> nz_store;
   std::vector<double> dz_store;
 
-  // ---- tavrel/cycle/profile_functions.cpp ----
-  // The axial-divergence profile's geometry of the last peak it computed (codes 7 and 12).
-  KSX_PowderProfiles_Finger::Finger_Geometry_Type finger_geometry;
-
   // ---- tavrel/cycle/refl_tof.cpp ----
   std::vector<Tof_Ed_Row> tof_ed_rows;  // by overlap slot
   std::vector<unsigned char> class_work;  // the classes of a row being stored

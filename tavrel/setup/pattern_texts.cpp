@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "refine_support/ksx_powderprofiles_finger.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/messages.h"
@@ -37,6 +38,10 @@ void axial_divergence_lines() {
 }
 
 }  // namespace
+
+void asymmetry_tables() {
+  if (!KSX_PowderProfiles_Finger::tables_ready) KSX_PowderProfiles_Finger::init_prof_val();
+}
 
 void Write_Job_Kind(job::Refinement_Job& J, int p) {
   const int job = J.Control.Job(p);
@@ -136,6 +141,7 @@ void Write_Profile_Description(job::Refinement_Job& J, int p) {
         out(" => T-C-H Pseudo-Voigt function ");
         axial_divergence_lines();
       }
+      asymmetry_tables();
       break;
     case Npr_Numerical: out(" => Numerical profile provided by user in file GLOBAL.SHP"); break;
     case Npr_TOF_Exp_PV:
@@ -155,6 +161,7 @@ void Write_Profile_Description(job::Refinement_Job& J, int p) {
       outs({" => Pseudo-Voigt function (ETA variable)", "                 X-parameter correspond to: ETA=ETA0+X*2theta",
             "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)"});
       axial_divergence_lines();
+      asymmetry_tables();
       break;
     case Npr_TOF_Ikeda_Carpenter:
       outs({" => T.O.F Profile Function #3 ", "    Ikeda-Carpenter function convoluted with pseudo-Voigt:",

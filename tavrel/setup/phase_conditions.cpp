@@ -52,6 +52,8 @@ void Write_Phase_Conditions(job::Refinement_Job& J, int ph) {
     if (J.Control.Phase_Npr(ph, p) != J.Control.Npr(p) && std::abs(J.Control.Irf(ph, p)) != 4 && J.Control.Cry != 4) {
       both(" => The " + I(J.Control.Phase_Npr(ph, p), 4) + "th profile function was selected for phase no. " +
            I(ph, 2));
+      const int npr = J.Control.Phase_Npr(ph, p);
+      if (npr == Npr_TCH_PV || npr == Npr_PV_Axial) asymmetry_tables();
     }
     out(" => Preferred orientation vector: " + F(J.Reader.Pref_Axis(ph, p, 1, 1), 8, 4) +
         F(J.Reader.Pref_Axis(ph, p, 1, 2), 8, 4) + F(J.Reader.Pref_Axis(ph, p, 1, 3), 8, 4));

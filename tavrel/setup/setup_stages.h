@@ -41,6 +41,8 @@ void Write_Calculation_Texts(job::Refinement_Job& J, int p);     // stage 5.5: c
 void Write_Orientation_Model(job::Refinement_Job& J, int p);
 void Write_Background_Kind(job::Refinement_Job& J, int p);
 void Write_Profile_Description(job::Refinement_Job& J, int p);
+// The axial-divergence profile's quadrature tables, set up when not yet ready (once per run).
+void asymmetry_tables();
 void Write_Low_Angle_Notes(job::Refinement_Job& J);            // stage 13
 void Write_Plot_Option(job::Refinement_Job& J, int p);
 bool Write_Data_Format(job::Refinement_Job& J, int p);           // false when Ins names none of the listed formats

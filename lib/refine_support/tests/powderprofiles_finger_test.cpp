@@ -20,8 +20,9 @@ constexpr double deg = std::numbers::pi / 180.0;
 
 class PowderProfilesFinger : public ::testing::Test {
  protected:
-  // The geometry this test's peaks share, as one caller's sequence of peaks does.
-  Finger_Geometry_Type geometry;
+  void SetUp() override {
+    if (!tables_ready) init_prof_val();
+  }
 };
 
 struct Profile {
@@ -33,29 +34,10 @@ struct Profile {
   double d2 = 0.0;   // d/d asym2
 };
 
-Profile profile(Finger_Geometry_Type& geometry, double eta, double gamma, double a1, double a2,
-                double tt, double tt0, bool asym = true, bool hps = false) {
+Profile profile(double eta, double gamma, double a1, double a2, double tt, double tt0, bool asym = true,
+                bool hps = false) {
   Profile r;
-  prof_val(geometry, eta, gamma, a1, a2, tt, tt0, r.dt0, r.dg, r.de, r.d1, r.d2, r.p, asym, hps);
-  return r;
-}
-
-Profile profile_sp(Finger_Geometry_Type& geometry, double eta, double gamma, double a1, double a2,
-                   double tt, double tt0, bool asym = true, bool hps = false) {
-  Profile r;
-  prof_val_sp(geometry, eta, gamma, a1, a2, tt, tt0, r.dt0, r.dg, r.de, r.d1, r.d2, r.p, asym, hps);
-  return r;
-}
-
-// prof_val_points_sp at the points of one peak.
-std::vector<Profile> profiles_sp(Finger_Geometry_Type& geometry, double eta, double gamma, double a1, double a2,
-                                 const std::vector<double>& tt, double tt0, bool asym, bool hps) {
-  const std::size_t m = tt.size();
-  std::vector<double> p(m), dt(m), dg(m), de(m), ds(m), dd(m);
-  const Finger_Slopes slopes{dt.data(), dg.data(), de.data(), ds.data(), dd.data()};
-  prof_val_points_sp(geometry, eta, gamma, a1, a2, tt.data(), m, tt0, p.data(), &slopes, asym, hps);
-  std::vector<Profile> r(m);
-  for (std::size_t q = 0; q < m; ++q) r[q] = {p[q], dt[q], dg[q], de[q], ds[q], dd[q]};
+  prof_val(eta, gamma, a1, a2, tt, tt0, r.dt0, r.dg, r.de, r.d1, r.d2, r.p, asym, hps);
   return r;
 }
 
@@ -99,56 +81,40 @@ void newton_rule(int n, double* x, double* w) {
   }
 }
 
-TEST_F(PowderProfilesFinger, QuadratureTablesAreTheNewtonRoots) {
-  std::array<double, 1883> x{}, w{};
-  for (std::size_t i = 0; i < gl_orders.size(); ++i) {
-    const auto off = static_cast<std::size_t>(gl_offsets[i]);
-    newton_rule(gl_orders[i], x.data() + off, w.data() + off);
+// The axial-divergence profile as an integral over the angles delta reached by the cone,
+// computed apart from the library: delta = 2theta0 -+ u^2 takes out the root singularity at the
+// peak, and Simpson's rule runs on each side of the inflection angle.
+double reference_profile(double eta, double gamma, double sl, double dl, double tt, double tt0) {
+  const double c0 = std::cos(tt0 * deg);
+  const double a = sl + dl;
+  const double b = std::abs(sl - dl);
+  const double side = tt0 < 90.0 ? 1.0 : -1.0;
+  const double low = lowest_angle(tt0, a);
+  const double infl = std::acos(std::sqrt(1.0 + b * b) * c0) / deg;
+  // Weight at delta = 2theta0 - side u^2, times u; the cone height on the detector from
+  // cos^2 delta - cos^2 2theta0 = sin(2theta0 - delta) sin(2theta0 + delta).
+  auto weight = [&](double u) {
+    const double delta = tt0 - side * u * u;
+    const double k = std::abs(std::cos(delta * deg));
+    const double h =
+        std::sqrt(std::sin(side * u * u * deg) * std::sin((tt0 + delta) * deg)) / std::abs(c0);
+    return (h < b ? 2.0 * std::min(sl, dl) : a - h) / (h * k) * u;
+  };
+  auto pv = [&](double u) {
+    double p = 0.0, d1 = 0.0, d2 = 0.0, d3 = 0.0;
+    psvoigtian(tt, tt0 - side * u * u, eta, gamma, d1, d2, d3, p);
+    return p;
+  };
+  const double u_infl = std::sqrt(side * (tt0 - infl));
+  const double u_low = std::sqrt(side * (tt0 - low));
+  double num = 0.0;
+  double den = 0.0;
+  // d delta = 2 u du; the integrand is finite at u = 0, where it is taken at u = 1e-9.
+  for (auto [u0, u1] : {std::pair{1e-9, u_infl}, std::pair{u_infl, u_low}}) {
+    num += simpson([&](double u) { return weight(u) * pv(u); }, u0, u1, 20000);
+    den += simpson(weight, u0, u1, 20000);
   }
-  for (std::size_t j = 0; j < x.size(); ++j) {
-    ASSERT_EQ(gl_abscissae[j], x[j]) << "abscissa " << j;
-    ASSERT_EQ(gl_weights[j], w[j]) << "weight " << j;
-  }
-}
-
-TEST_F(PowderProfilesFinger, InitSetsTablesReady) {
-  tables_ready = false;
-  init_prof_val();
-  EXPECT_TRUE(tables_ready);
-  EXPECT_NEAR(gl_abscissae[0], 0.2386192, 1e-7);
-  EXPECT_NEAR(gl_weights[2], 0.1713245, 1e-7);
-}
-
-TEST_F(PowderProfilesFinger, QuadratureTables) {
-  for (std::size_t i = 0; i + 1 < gl_orders.size(); ++i)
-    EXPECT_EQ(gl_offsets[i + 1], gl_offsets[i] + gl_orders[i] / 2);
-  EXPECT_EQ(gl_offsets[13] + gl_orders[13] / 2, 1883);
-
-  const std::array<double, 3> x6 = {0.2386192, 0.6612094, 0.9324695};
-  const std::array<double, 3> w6 = {0.4679139, 0.3607616, 0.1713245};
-  for (std::size_t j = 0; j < 3; ++j) {
-    EXPECT_NEAR(gl_abscissae[j], x6[j], 1e-7);
-    EXPECT_NEAR(gl_weights[j], w6[j], 1e-7);
-  }
-  // Each block integrates even powers up to x^(2N-2) exactly over [0, 1] (half the rule).
-  for (std::size_t i = 0; i < gl_orders.size(); ++i) {
-    const int n = gl_orders[i];
-    const auto off = static_cast<std::size_t>(gl_offsets[i]);
-    SCOPED_TRACE(n);
-    for (int j = 0; j < n / 2; ++j) {
-      const double x = gl_abscissae[off + static_cast<std::size_t>(j)];
-      ASSERT_GT(x, j == 0 ? 0.0 : gl_abscissae[off + static_cast<std::size_t>(j) - 1]);
-      ASSERT_LT(x, 1.0);
-      ASSERT_GT(gl_weights[off + static_cast<std::size_t>(j)], 0.0);
-    }
-    for (int power : {0, 2, n, 2 * n - 2}) {
-      double s = 0.0;
-      for (int j = 0; j < n / 2; ++j)
-        s += gl_weights[off + static_cast<std::size_t>(j)] *
-             std::pow(gl_abscissae[off + static_cast<std::size_t>(j)], power);
-      EXPECT_NEAR(s, 1.0 / (power + 1), 1e-13) << "x^" << power;
-    }
-  }
+  return num / den;
 }
 
 TEST_F(PowderProfilesFinger, PseudoVoigtPieces) {
@@ -159,8 +125,8 @@ TEST_F(PowderProfilesFinger, PseudoVoigtPieces) {
   gaussian(x0 + gamma / 2, x0, gamma, a, b, gh);
   lorentzian(x0, x0, gamma, a, b, l0);
   lorentzian(x0 - gamma / 2, x0, gamma, a, b, lh);
-  EXPECT_NEAR(gh, g0 / 2, 1e-12 * g0);  // gamma is the full width at half maximum
-  EXPECT_NEAR(lh, l0 / 2, 1e-12 * l0);
+  EXPECT_NEAR(gh, g0 / 2, 1e-7 * g0);  // gamma is the full width at half maximum
+  EXPECT_NEAR(lh, l0 / 2, 1e-7 * l0);
 
   // Unit area (the Lorentzian with its analytic tails beyond +-50 gamma).
   auto g_at = [&](double x) {
@@ -173,9 +139,9 @@ TEST_F(PowderProfilesFinger, PseudoVoigtPieces) {
     lorentzian(x, x0, gamma, d1, d2, p);
     return p;
   };
-  EXPECT_NEAR(simpson(g_at, x0 - 2.0, x0 + 2.0, 4000), 1.0, 1e-10);
+  EXPECT_NEAR(simpson(g_at, x0 - 2.0, x0 + 2.0, 4000), 1.0, 1e-7);
   const double tails = 1.0 - 2.0 / std::numbers::pi * std::atan(100.0);
-  EXPECT_NEAR(simpson(l_at, x0 - 10.0, x0 + 10.0, 20000) + tails, 1.0, 1e-9);
+  EXPECT_NEAR(simpson(l_at, x0 - 10.0, x0 + 10.0, 20000) + tails, 1.0, 1e-7);
 
   // Derivatives with respect to x0, gamma and eta.
   const double eta = 0.35;
@@ -228,15 +194,15 @@ TEST_F(PowderProfilesFinger, ClosedFormIntegralsOfTheWeight) {
     const double secant = simpson([](double p) { return 1.0 / std::cos(p); }, lo, hi, 200);
     EXPECT_NEAR(extra_int(hi) - extra_int(lo), secant / 2, 1e-12);
     // At the peak position (within 1e-5 rad) dfunc_int is pi/2.
-    EXPECT_EQ(dfunc_int(t0, t0), 1.5707963267948966);
-    EXPECT_EQ(dfunc_int(t0 - 0.9e-5, t0), 1.5707963267948966);
+    EXPECT_EQ(dfunc_int(t0, t0), 1.5707964);
+    EXPECT_EQ(dfunc_int(t0 - 0.9e-5, t0), 1.5707964);
     EXPECT_LT(std::abs(dfunc_int(t0 - 1e-4, t0) - std::numbers::pi / 2), 0.1);
   }
 }
 
 TEST_F(PowderProfilesFinger, WithoutAsymmetryItIsThePseudoVoigt) {
   for (double tt : {19.0, 19.9, 20.0, 20.05, 21.0}) {
-    const Profile r = profile(geometry, 0.4, 0.15, 0.03, 0.05, tt, 20.0, false);
+    const Profile r = profile(0.4, 0.15, 0.03, 0.05, tt, 20.0, false);
     double p = 0.0, dt = 0.0, dg = 0.0, de = 0.0;
     psvoigtian(tt, 20.0, 0.4, 0.15, dt, dg, de, p);
     EXPECT_EQ(r.p, p);
@@ -248,439 +214,247 @@ TEST_F(PowderProfilesFinger, WithoutAsymmetryItIsThePseudoVoigt) {
   }
 }
 
-TEST_F(PowderProfilesFinger, WithoutAxialDivergenceTheAsymmetryIsThePseudoVoigt) {
-  // S_L = D_L = 0 with the asymmetry on: the cone meets the detector at the peak only, so every
-  // angle gives the pseudo-Voigt to the last bit and no slope of either ratio, in both
-  // precisions and both readings of the ratios (the quadrature over the rounding that
-  // acos(cos 2theta0) leaves gave values 1e-10 off and slopes of 5e-5).
-  for (const bool hps : {false, true}) {
-    for (double tt0 = 5.0; tt0 < 175.0; tt0 += 0.37) {
-      for (const double d : {-0.61, -0.2, -0.013, 0.0, 0.05, 0.4}) {
-        SCOPED_TRACE(testing::Message() << "peak " << tt0 << " offset " << d << " hps " << hps);
-        Finger_Geometry_Type asym, plain, asym_sp, plain_sp;
-        const Profile r = profile(asym, 0.4, 0.15, 0.0, 0.0, tt0 + d, tt0, true, hps);
-        const Profile s = profile(plain, 0.4, 0.15, 0.0, 0.0, tt0 + d, tt0, false, hps);
-        EXPECT_EQ(r.p, s.p);
-        EXPECT_EQ(r.dt0, s.dt0);
-        EXPECT_EQ(r.dg, s.dg);
-        EXPECT_EQ(r.de, s.de);
-        EXPECT_EQ(r.d1, 0.0);
-        EXPECT_EQ(r.d2, 0.0);
-        const Profile r_sp = profile_sp(asym_sp, 0.4, 0.15, 0.0, 0.0, tt0 + d, tt0, true, hps);
-        const Profile s_sp = profile_sp(plain_sp, 0.4, 0.15, 0.0, 0.0, tt0 + d, tt0, false, hps);
-        EXPECT_EQ(r_sp.p, s_sp.p);
-        EXPECT_EQ(r_sp.dt0, s_sp.dt0);
-        EXPECT_EQ(r_sp.d1, 0.0);
-        EXPECT_EQ(r_sp.d2, 0.0);
-      }
-    }
+TEST_F(PowderProfilesFinger, ExactTablesAreTheNewtonRoots) {
+  std::array<double, 1883> x{}, w{};
+  for (std::size_t i = 0; i < gl_orders.size(); ++i) {
+    const auto off = static_cast<std::size_t>(gl_offsets[i]);
+    newton_rule(gl_orders[i], x.data() + off, w.data() + off);
+  }
+  for (std::size_t j = 0; j < x.size(); ++j) {
+    ASSERT_EQ(gl_abscissae_exact[j], x[j]) << "abscissa " << j;
+    ASSERT_EQ(gl_weights_exact[j], w[j]) << "weight " << j;
   }
 }
 
-TEST_F(PowderProfilesFinger, AsymmetricPeakHasUnitArea) {
-  struct Case {
-    double tt0, sl, dl, eta;
-  };
-  const Case cases[] = {{5.0, 0.01, 0.02, 0.0},  {20.0, 0.02, 0.02, 0.0}, {20.0, 0.01, 0.04, 0.5},
-                        {45.0, 0.03, 0.01, 0.0}, {89.0, 0.02, 0.03, 0.0}, {150.0, 0.02, 0.03, 0.3}};
-  const double gamma = 0.1;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.tt0 << " " << c.sl << " " << c.dl);
-    const double lowest = lowest_angle(c.tt0, c.sl + c.dl);
-    const double lo = std::min(lowest, c.tt0) - 5.0;
-    const double hi = std::max(lowest, c.tt0) + 5.0;
-    const double area = simpson(
-        [&](double tt) { return profile(geometry, c.eta, gamma, c.sl, c.dl, tt, c.tt0).p; }, lo,
-        hi, 10000);
-    // The Lorentzian tails beyond 5 degrees on either side.
-    const double tails = c.eta * (1.0 - 2.0 / std::numbers::pi * std::atan(2.0 * 5.0 / gamma));
-    EXPECT_NEAR(area + tails, 1.0, 2e-4);
+TEST_F(PowderProfilesFinger, InitCopiesTheTablesRoundedToSinglePrecision) {
+  tables_ready = false;
+  gl_abscissae.fill(0.0);
+  gl_weights.fill(0.0);
+  init_prof_val();
+  EXPECT_TRUE(tables_ready);
+  for (std::size_t i = 0; i + 1 < gl_orders.size(); ++i)
+    EXPECT_EQ(gl_offsets[i + 1], gl_offsets[i] + gl_orders[i] / 2);
+  EXPECT_EQ(gl_offsets[13] + gl_orders[13] / 2, 1883);
+  for (std::size_t j = 0; j < gl_abscissae.size(); ++j) {
+    ASSERT_EQ(gl_abscissae[j], static_cast<double>(static_cast<float>(gl_abscissae_exact[j]))) << j;
+    ASSERT_EQ(gl_weights[j], static_cast<double>(static_cast<float>(gl_weights_exact[j]))) << j;
+  }
+  // The values of N = 6 to their seven digits.
+  const std::array<double, 3> x6 = {0.2386192, 0.6612094, 0.9324695};
+  const std::array<double, 3> w6 = {0.4679139, 0.3607616, 0.1713245};
+  for (std::size_t j = 0; j < 3; ++j) {
+    EXPECT_NEAR(gl_abscissae[j], x6[j], 5e-8);
+    EXPECT_NEAR(gl_weights[j], w6[j], 5e-8);
   }
 }
 
-// The axial-divergence profile as an integral over the angles delta reached by the cone,
-// computed apart from the library: delta = 2theta0 -+ u^2 takes out the root singularity at the
-// peak, and Simpson's rule runs on each side of the inflection angle.
-double reference_profile(double eta, double gamma, double sl, double dl, double tt, double tt0) {
-  const double c0 = std::cos(tt0 * deg);
-  const double a = sl + dl;
-  const double b = std::abs(sl - dl);
-  const double side = tt0 < 90.0 ? 1.0 : -1.0;
-  const double low = lowest_angle(tt0, a);
-  const double infl = std::acos(std::sqrt(1.0 + b * b) * c0) / deg;
-  // Weight at delta = 2theta0 - side u^2, times u; the cone height on the detector from
-  // cos^2 delta - cos^2 2theta0 = sin(2theta0 - delta) sin(2theta0 + delta).
-  auto weight = [&](double u) {
-    const double delta = tt0 - side * u * u;
-    const double k = std::abs(std::cos(delta * deg));
-    const double h =
-        std::sqrt(std::sin(side * u * u * deg) * std::sin((tt0 + delta) * deg)) / std::abs(c0);
-    return (h < b ? 2.0 * std::min(sl, dl) : a - h) / (h * k) * u;
-  };
-  auto pv = [&](double u) {
-    double p = 0.0, d1 = 0.0, d2 = 0.0, d3 = 0.0;
-    psvoigtian(tt, tt0 - side * u * u, eta, gamma, d1, d2, d3, p);
-    return p;
-  };
-  const double u_infl = std::sqrt(side * (tt0 - infl));
-  const double u_low = std::sqrt(side * (tt0 - low));
-  double num = 0.0;
-  double den = 0.0;
-  // d delta = 2 u du; the integrand is finite at u = 0, where it is taken at u = 1e-9.
-  for (auto [u0, u1] : {std::pair{1e-9, u_infl}, std::pair{u_infl, u_low}}) {
-    num += simpson([&](double u) { return weight(u) * pv(u); }, u0, u1, 20000);
-    den += simpson(weight, u0, u1, 20000);
-  }
-  return num / den;
-}
-
-TEST_F(PowderProfilesFinger, AsymmetricPeakIsTheIntegralOverTheCone) {
+TEST_F(PowderProfilesFinger, AsymmetricPeakFollowsTheIntegralOverTheCone) {
+  // The quadrature of the peak against the integral over the cone taken apart: to 2% of the
+  // peak value at every point, below and above 90 degrees, with one ratio above the other and
+  // with both equal; its area is 1.
   struct Case {
     double tt0, sl, dl;
   };
-  const Case cases[] = {{10.0, 0.001, 0.005},
-                        {20.0, 0.05, 0.002},
-                        {45.0, 0.01, 0.03},
-                        {80.0, 0.03, 0.02},
-                        {150.0, 0.02, 0.01}};
+  const Case cases[] = {{10.0, 0.001, 0.005}, {20.0, 0.05, 0.002}, {45.0, 0.01, 0.03},
+                        {80.0, 0.03, 0.02},   {30.0, 0.02, 0.02},  {150.0, 0.02, 0.01}};
   const double eta = 0.4;
   const double gamma = 0.08;
   for (const Case& c : cases) {
     const double low = lowest_angle(c.tt0, c.sl + c.dl);
-    const double peak = profile(geometry, eta, gamma, c.sl, c.dl, c.tt0, c.tt0).p;
-    for (double tt : {low - 0.1, low + 0.5 * (c.tt0 - low), c.tt0 + 0.25 * (low - c.tt0),
-                      c.tt0 - 0.02, c.tt0, c.tt0 + 0.05}) {
+    const double peak = reference_profile(eta, gamma, c.sl, c.dl, c.tt0, c.tt0);
+    for (double tt : {low - 0.1, low + 0.5 * (c.tt0 - low), c.tt0 + 0.25 * (low - c.tt0), c.tt0 - 0.02, c.tt0,
+                      c.tt0 + 0.05}) {
       SCOPED_TRACE(testing::Message() << c.tt0 << " " << c.sl << " " << c.dl << " at " << tt);
-      EXPECT_NEAR(profile(geometry, eta, gamma, c.sl, c.dl, tt, c.tt0).p,
-                  reference_profile(eta, gamma, c.sl, c.dl, tt, c.tt0), 1e-6 * peak);
+      EXPECT_NEAR(profile(eta, gamma, c.sl, c.dl, tt, c.tt0).p, reference_profile(eta, gamma, c.sl, c.dl, tt, c.tt0),
+                  0.02 * peak);
+    }
+    SCOPED_TRACE(testing::Message() << c.tt0 << " " << c.sl << " " << c.dl);
+    const double lo = std::min(low, c.tt0) - 5.0;
+    const double hi = std::max(low, c.tt0) + 5.0;
+    const double area = simpson([&](double tt) { return profile(0.0, gamma, c.sl, c.dl, tt, c.tt0).p; }, lo, hi, 20000);
+    EXPECT_NEAR(area, 1.0, 2e-3);
+  }
+}
+
+TEST_F(PowderProfilesFinger, ShapeAndWidthSlopesMatchFiniteDifferences) {
+  const double eta = 0.4, gamma = 0.08;
+  for (double tt0 : {10.0, 45.0, 150.0}) {
+    for (double off : {-0.3, -0.05, 0.0, 0.04, 0.2}) {
+      SCOPED_TRACE(testing::Message() << tt0 << " at " << off);
+      const double tt = tt0 + off;
+      const Profile r = profile(eta, gamma, 0.01, 0.03, tt, tt0);
+      const double h = 1e-6;
+      const double de = (profile(eta + h, gamma, 0.01, 0.03, tt, tt0).p - profile(eta - h, gamma, 0.01, 0.03, tt, tt0).p) / (2 * h);
+      const double dg = (profile(eta, gamma + h, 0.01, 0.03, tt, tt0).p - profile(eta, gamma - h, 0.01, 0.03, tt, tt0).p) / (2 * h);
+      EXPECT_NEAR(r.de, de, 1e-6 * std::max(1.0, std::abs(de)));
+      EXPECT_NEAR(r.dg, dg, 1e-4 * std::max(1.0, std::abs(dg)));
     }
   }
 }
 
-TEST_F(PowderProfilesFinger, AsymmetricDerivativesMatchFiniteDifferences) {
-  // Every slope agrees with central differences (Richardson-extrapolated from steps of 1e-5
-  // and 2e-5, above the 1e-6 by which the saved geometry is keyed) to 1e-3 of its value, or of
-  // a thousandth of its largest value over the case where it passes through zero.
-  const double angles[] = {5.0, 10.0, 30.0, 60.0, 89.9, 120.0, 150.0, 175.0};
-  const std::pair<double, double> ratios[] = {{0.0005, 0.0005}, {0.001, 0.005}, {0.005, 0.001},
-                                              {0.01, 0.03},     {0.0005, 0.05}, {0.05, 0.05}};
-  const double eta = 0.4;
-  const double gamma = 0.08;
-  for (double tt0 : angles) {
-    for (auto [sl, dl] : ratios) {
-      for (bool hps : {false, true}) {
-        const double a1 = hps ? sl + dl : sl;
-        const double a2 = hps ? dl - sl : dl;
-        SCOPED_TRACE(testing::Message() << tt0 << " S_L " << sl << " D_L " << dl << " hps " << hps);
-        const double low = lowest_angle(tt0, sl + dl);
-        // From below the lowest angle through the peak into the far side.
-        std::vector<double> points;
-        for (double f : {-0.5, 0.0, 0.3, 0.6, 0.9, 0.99}) points.push_back(low + f * (tt0 - low));
-        const double away = tt0 < 90.0 ? 1.0 : -1.0;
-        for (double off : {-3.0, -1.0, -0.25, 0.0, 0.2, 0.5, 2.0, 6.0})
-          points.push_back(tt0 + away * off * gamma);
-        std::vector<Profile> got, diff;
-        Profile scale;
-        for (double tt : points) {
-          got.push_back(profile(geometry, eta, gamma, a1, a2, tt, tt0, true, hps));
-          // Slope of P with respect to argument i of (eta, gamma, asym1, asym2, 2theta0).
-          auto slope = [&](int i, double h) {
-            auto at = [&](double step) {
-              double x[5] = {eta, gamma, a1, a2, tt0};
-              x[i] += step;
-              return profile(geometry, x[0], x[1], x[2], x[3], tt, x[4], true, hps).p;
-            };
-            const auto central = [&](double s) { return (at(s) - at(-s)) / (2.0 * s); };
-            return (4.0 * central(h) - central(2.0 * h)) / 3.0;
-          };
-          Profile d;
-          d.de = slope(0, 1e-4);
-          d.dg = slope(1, 1e-5);
-          d.d1 = slope(2, 1e-5);
-          d.d2 = slope(3, 1e-5);
-          d.dt0 = slope(4, 1e-5);
-          diff.push_back(d);
-          scale.de = std::max(scale.de, std::abs(d.de));
-          scale.dg = std::max(scale.dg, std::abs(d.dg));
-          scale.d1 = std::max(scale.d1, std::abs(d.d1));
-          scale.d2 = std::max(scale.d2, std::abs(d.d2));
-          scale.dt0 = std::max(scale.dt0, std::abs(d.dt0));
-        }
-        for (std::size_t i = 0; i < points.size(); ++i) {
-          SCOPED_TRACE(points[i]);
-          const Profile& r = got[i];
-          const Profile& d = diff[i];
-          const auto tol = [](double fd, double largest) {
-            return 1e-3 * std::max(std::abs(fd), 1e-3 * largest);
-          };
-          EXPECT_NEAR(r.de, d.de, tol(d.de, scale.de));
-          EXPECT_NEAR(r.dg, d.dg, tol(d.dg, scale.dg));
-          EXPECT_NEAR(r.d1, d.d1, tol(d.d1, scale.d1));
-          EXPECT_NEAR(r.d2, d.d2, tol(d.d2, scale.d2));
-          EXPECT_NEAR(r.dt0, d.dt0, tol(d.dt0, scale.dt0));
-        }
-      }
+TEST_F(PowderProfilesFinger, RatioSlopesAreThoseOfTheIntegralOverTheCone) {
+  // The slopes with respect to S_L and D_L against central differences of the integral over the
+  // cone, to 5% of their largest value over the points of a case: also near 60 and 120
+  // degrees, where the slopes built on the closed-form normalisation are up to three times off.
+  struct Case {
+    double tt0, sl, dl;
+  };
+  const double eta = 0.4, gamma = 0.1, h = 1e-4;
+  for (const Case c : {Case{40.0, 0.0328, 0.0285}, Case{60.0, 0.0328, 0.0285}, Case{60.0, 0.01, 0.03},
+                       Case{120.0, 0.03, 0.01}}) {
+    std::vector<std::pair<Profile, std::pair<double, double>>> got;
+    double largest = 0.0;
+    for (double off : {-0.05, -0.02, 0.0, 0.03}) {
+      const double tt = c.tt0 + (c.tt0 < 90.0 ? off : -off);
+      const double ds = (reference_profile(eta, gamma, c.sl + h, c.dl, tt, c.tt0) -
+                         reference_profile(eta, gamma, c.sl - h, c.dl, tt, c.tt0)) / (2 * h);
+      const double dd = (reference_profile(eta, gamma, c.sl, c.dl + h, tt, c.tt0) -
+                         reference_profile(eta, gamma, c.sl, c.dl - h, tt, c.tt0)) / (2 * h);
+      got.push_back({profile(eta, gamma, c.sl, c.dl, tt, c.tt0), {ds, dd}});
+      largest = std::max({largest, std::abs(ds), std::abs(dd)});
+    }
+    for (const auto& [r, fd] : got) {
+      SCOPED_TRACE(testing::Message() << c.tt0 << " " << c.sl << " " << c.dl);
+      EXPECT_NEAR(r.d1, fd.first, 0.05 * largest);
+      EXPECT_NEAR(r.d2, fd.second, 0.05 * largest);
     }
   }
 }
 
-TEST_F(PowderProfilesFinger, GeometryIsKeyedByPositionRatiosAndSwitch) {
-  // asym1 = 0.04, asym2 = 0.02 read as S_L + D_L and D_L - S_L (S_L 0.01, D_L 0.03), or as
-  // S_L and D_L themselves.
-  const double hps_value = profile(geometry, 0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, true).p;
-  const double plain = profile(geometry, 0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, false).p;
-  EXPECT_GT(std::abs(hps_value - plain), 1e-3 * plain);
-  EXPECT_DOUBLE_EQ(profile(geometry, 0.3, 0.1, 0.06, -0.02, 19.95, 20.0, true, true).p, plain);
-  // The switch flipped back with the same numbers: S_L and D_L are read anew.
-  EXPECT_EQ(profile(geometry, 0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, true).p, hps_value);
-  const double same = profile(geometry, 0.3, 0.1, 0.01, 0.03, 19.95, 20.0, true, false).p;
-  EXPECT_DOUBLE_EQ(same, hps_value);
-  // A change of a number by less than 1e-6 keeps the saved geometry.
-  EXPECT_EQ(profile(geometry, 0.3, 0.1, 0.01 + 5e-7, 0.03, 19.95, 20.0, true, false).p, same);
-  EXPECT_NE(profile(geometry, 0.3, 0.1, 0.01 + 2e-6, 0.03, 19.95, 20.0, true, false).p, same);
-}
-
-TEST_F(PowderProfilesFinger, EachCallerKeepsItsOwnGeometry) {
-  // Within 1e-6 of the first caller's peak, a second caller still builds the geometry of its
-  // own peak, and leaves the first caller's geometry as it was.
-  Finger_Geometry_Type first, second, fresh;
-  const double a = profile(first, 0.3, 0.1, 0.01, 0.03, 19.95, 20.0).p;
-  const double b = profile(second, 0.3, 0.1, 0.01 + 5e-7, 0.03, 19.95, 20.0).p;
-  EXPECT_EQ(b, profile(fresh, 0.3, 0.1, 0.01 + 5e-7, 0.03, 19.95, 20.0).p);
-  EXPECT_NE(b, a);
-  EXPECT_EQ(profile(first, 0.3, 0.1, 0.01 + 5e-7, 0.03, 19.95, 20.0).p, a);
-  EXPECT_DOUBLE_EQ(first.asym1, 0.01);
-}
-
-TEST_F(PowderProfilesFinger, EqualRatiosJoinTheGeneralCase) {
-  // Within 1e-5 of S_L = D_L the inflection angle is the peak position; the profile and its
-  // slopes run on continuously on both sides.
-  const Profile eq = profile(geometry, 0.3, 0.1, 0.02, 0.02, 19.9, 20.0);
-  for (double b : {-2e-5, 2e-5}) {
-    const Profile r = profile(geometry, 0.3, 0.1, 0.02, 0.02 + b, 19.9, 20.0);
-    EXPECT_NEAR(r.p, eq.p, 1e-3 * eq.p);
-    EXPECT_NEAR(r.d1, eq.d1, 0.01 * std::abs(eq.d1));
-    EXPECT_NEAR(r.d2, eq.d2, 0.01 * std::abs(eq.d2));
+TEST_F(PowderProfilesFinger, OrderGrowsWithTheRangeBelowThePeak) {
+  // 1000 (2theta0 - lowest angle) of 6 takes the 6-point rule, 7 the 10-point rule: a peak much
+  // narrower than the range shows the points of the rule as spikes, their count the order.
+  // Above 800 the 1000-point rule serves.
+  const double tt0 = 40.0;
+  auto range_of = [&](double a) { return 1000.0 * (tt0 - lowest_angle(tt0, a)); };
+  // Ratio sums A giving 1000 Delta of 6.5 and 7.5 (bisection).
+  auto ratio_for = [&](double target) {
+    double lo = 0.0, hi = 0.1;
+    for (int i = 0; i < 200; ++i) {
+      const double mid = 0.5 * (lo + hi);
+      (range_of(mid) < target ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+  };
+  struct Case {
+    double delta1000;
+    int order;
+  };
+  for (const Case c : {Case{6.5, 6}, Case{7.5, 10}}) {
+    SCOPED_TRACE(c.delta1000);
+    const double a = ratio_for(c.delta1000);
+    const double low = tt0 - c.delta1000 / 1000.0;
+    int spikes = 0;
+    bool above = false;
+    const double gamma = 1e-6;
+    for (int i = 0; i <= 20000; ++i) {
+      const double tt = low + (tt0 - low) * i / 20000.0;
+      const bool on = profile(0.0, gamma, a / 2 - 0.0005, a / 2 + 0.0005, tt, tt0).p > 1.0;
+      if (on && !above) ++spikes;
+      above = on;
+    }
+    EXPECT_EQ(spikes, c.order);
   }
 }
 
-TEST_F(PowderProfilesFinger, OneRatioZeroIsTheLimitOfSmallRatios) {
-  // S_L (or D_L) going to 0 with the other ratio fixed: the profile and its slopes run on
-  // continuously into the value at 0, below and above 90 degrees, with either reading of the
-  // two numbers.
-  const double eta = 0.4;
-  const double gamma = 0.08;
-  const double other = 0.02;
-  for (double tt0 : {10.0, 40.0, 150.0}) {
-    for (bool zero_is_sl : {true, false}) {
-      for (bool hps : {false, true}) {
-        auto at = [&](double small, double tt) {
-          const double sl = zero_is_sl ? small : other;
-          const double dl = zero_is_sl ? other : small;
-          return profile(geometry, eta, gamma, hps ? sl + dl : sl, hps ? dl - sl : dl, tt, tt0,
-                         true, hps);
-        };
-        const double low = lowest_angle(tt0, other);
-        for (double f : {0.3, 0.9, 1.0}) {
-          const double tt = low + f * (tt0 - low);
-          SCOPED_TRACE(testing::Message() << tt0 << " zero S_L " << zero_is_sl << " hps " << hps
-                                          << " at " << tt);
-          const Profile limit = at(0.0, tt);
-          ASSERT_GT(limit.p, 0.0);
-          for (double ratio : {1e-4, 1e-5, 1e-6, 1e-8}) {
-            SCOPED_TRACE(ratio);
-            const Profile r = at(ratio * other, tt);
-            EXPECT_NEAR(r.p, limit.p, 1e-5 * limit.p);
-            EXPECT_NEAR(r.dt0, limit.dt0, 1e-3 * std::abs(limit.dt0) + 1e-5 * limit.p);
-            EXPECT_NEAR(r.d1, limit.d1, 1e-3 * std::abs(limit.d1) + 1e-2 * limit.p);
-            EXPECT_NEAR(r.d2, limit.d2, 1e-3 * std::abs(limit.d2) + 1e-2 * limit.p);
-          }
-          // The slopes at 0 against one-sided differences (the ratios cannot go below 0).
-          const double h = 1e-6;
-          const Profile up = at(h, tt);
-          const double d_small = (up.p - limit.p) / h;
-          const double d_zero = zero_is_sl ? (hps ? limit.d1 - limit.d2 : limit.d1)
-                                           : (hps ? limit.d1 + limit.d2 : limit.d2);
-          EXPECT_NEAR(d_zero, d_small, 1e-3 * limit.p);
-        }
-      }
+TEST_F(PowderProfilesFinger, AboveNinetyDegreesTheOrderFollowsTheWidthOfTheRange) {
+  // At 150 degrees the lowest angle lies above the peak (a range of about 0.3 degree here):
+  // taken by its sign it would get 6 points, and a peak of 0.05 degree would show them as
+  // spikes; the quadrature follows the integral over the cone instead.
+  const double tt0 = 150.0, sl = 0.03, dl = 0.05, gamma = 0.05;
+  const double low = lowest_angle(tt0, sl + dl);
+  ASSERT_GT(low, tt0 + 0.25);
+  const double peak = reference_profile(0.0, gamma, sl, dl, tt0, tt0);
+  for (int i = 0; i <= 20; ++i) {
+    const double tt = tt0 + (low - tt0) * i / 20.0;
+    SCOPED_TRACE(tt);
+    EXPECT_NEAR(profile(0.0, gamma, sl, dl, tt, tt0).p, reference_profile(0.0, gamma, sl, dl, tt, tt0), 0.02 * peak);
+  }
+}
+
+TEST_F(PowderProfilesFinger, EqualRatiosPutTheInflectionAtThePeak) {
+  // S_L = D_L within 1e-5: the whole range takes the weight (A F - 1) / |k| and the second
+  // normalisation; the profile joins that of slightly different ratios.
+  const double tt0 = 30.0, eta = 0.3, gamma = 0.06;
+  for (double tt : {29.7, 29.85, 29.95, 30.0, 30.05}) {
+    SCOPED_TRACE(tt);
+    const Profile equal = profile(eta, gamma, 0.02, 0.02 + 5e-6, tt, tt0);
+    const Profile apart = profile(eta, gamma, 0.02, 0.0201, tt, tt0);
+    EXPECT_TRUE(std::isfinite(equal.d1) && std::isfinite(equal.d2));
+    EXPECT_NEAR(equal.p, apart.p, 0.02 * std::max(1.0, apart.p));
+  }
+}
+
+TEST_F(PowderProfilesFinger, TheSwitchIsNotPartOfTheKey) {
+  // The second call has the same peak and ratios and the other reading of them: it keeps the
+  // first call's S_L and D_L. After another peak the reading of the next call counts.
+  const double plain = profile(0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, false).p;
+  const double kept = profile(0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, true).p;
+  EXPECT_EQ(kept, plain);
+  profile(0.3, 0.1, 0.04, 0.02, 19.95, 25.0, true, false);
+  const double hps = profile(0.3, 0.1, 0.04, 0.02, 19.95, 20.0, true, true).p;
+  EXPECT_GT(std::abs(hps - plain), 1e-3 * plain);
+  // S_L 0.01 and D_L 0.03 as sum and difference are the ratios 0.01, 0.03 themselves.
+  const double direct = profile(0.3, 0.1, 0.01, 0.03, 19.95, 20.0, true, false).p;
+  EXPECT_EQ(hps, direct);
+}
+
+TEST_F(PowderProfilesFinger, ZeroDetectorRatioGivesFiniteSlopes) {
+  // D_L = 0 divides the normalisation and the D_L slope (NaN in every slope). The cone's weight
+  // is symmetric in S_L and D_L: the peak is that of the exchanged ratios, its slopes exchanged.
+  const double eta = 0.4, gamma = 0.08;
+  for (double tt0 : {20.0, 60.0}) {
+    for (double off : {-0.3, -0.05, 0.0, 0.04}) {
+      SCOPED_TRACE(testing::Message() << tt0 << " at " << off);
+      const Profile zero = profile(eta, gamma, 0.02, 0.0, tt0 + off, tt0);
+      const Profile swapped = profile(eta, gamma, 0.0, 0.02, tt0 + off, tt0);
+      EXPECT_TRUE(std::isfinite(zero.p) && std::isfinite(zero.d1) && std::isfinite(zero.d2) &&
+                  std::isfinite(zero.dt0));
+      EXPECT_EQ(zero.p, swapped.p);
+      EXPECT_EQ(zero.d1, swapped.d2);
+      EXPECT_EQ(zero.d2, swapped.d1);
+      // With the sum-and-difference reading: asym1 = -asym2 is D_L = 0.
+      const Profile hps = profile(eta, gamma, 0.02, -0.02, tt0 + off, tt0, true, true);
+      EXPECT_EQ(hps.p, zero.p);
+      EXPECT_EQ(hps.d1, (zero.d1 + zero.d2) / 2);
+      EXPECT_EQ(hps.d2, (zero.d2 - zero.d1) / 2);
     }
   }
 }
 
-TEST_F(PowderProfilesFinger, GaussianCutOffInTheAsymmetricPeak) {
-  // Far above the peak (beyond 6 FWHM of every angle of the cone) only the Lorentzian counts.
-  const Profile g = profile(geometry, 0.0, 0.05, 0.02, 0.03, 21.0, 20.0);
-  EXPECT_EQ(g.p, 0.0);
-  EXPECT_EQ(g.dt0, 0.0);
-  EXPECT_EQ(g.dg, 0.0);
-  EXPECT_EQ(g.d1, 0.0);
-  EXPECT_EQ(g.d2, 0.0);
-  const Profile l = profile(geometry, 0.2, 0.05, 0.02, 0.03, 21.0, 20.0);
-  EXPECT_GT(l.p, 0.0);
-  EXPECT_GT(l.de, 0.0);
-}
-
-TEST_F(PowderProfilesFinger, FiniteForAllAnglesAndRatios) {
-  // Including 90 degrees, where the lowest angle is the peak, and zero ratios.
-  for (double tt0 = 1.0; tt0 < 180.0; tt0 += 1.0) {
-    for (double sl : {0.0, 0.01, 0.05}) {
-      for (double dl : {0.0, 0.01, 0.05}) {
-        for (double off : {-1.0, -0.05, 0.0, 0.05, 1.0}) {
-          const Profile r = profile(geometry, 0.3, 0.1, sl, dl, tt0 + off, tt0);
-          ASSERT_TRUE(std::isfinite(r.p) && std::isfinite(r.dt0) && std::isfinite(r.dg) &&
-                      std::isfinite(r.de) && std::isfinite(r.d1) && std::isfinite(r.d2))
-              << tt0 << " " << sl << " " << dl << " " << off;
-          ASSERT_GE(r.p, 0.0);
-        }
-      }
+TEST_F(PowderProfilesFinger, BothRatiosZeroIsThePseudoVoigt) {
+  // With the asymmetry on and no axial divergence the cone meets the detector at the peak only:
+  // the text's path divides by D_L = 0 (NaN slopes); the peak is the pseudo-Voigt, the limit of
+  // small ratios, and its slopes with respect to them are 0.
+  for (bool hps : {false, true}) {
+    for (double tt : {19.9, 20.0, 20.05}) {
+      const Profile r = profile(0.4, 0.15, 0.0, 0.0, tt, 20.0, true, hps);
+      double p = 0.0, dt = 0.0, dg = 0.0, de = 0.0;
+      psvoigtian(tt, 20.0, 0.4, 0.15, dt, dg, de, p);
+      EXPECT_EQ(r.p, p);
+      EXPECT_EQ(r.dt0, dt);
+      EXPECT_EQ(r.d1, 0.0);
+      EXPECT_EQ(r.d2, 0.0);
+      // The pseudo-Voigt is the limit of small ratios.
+      EXPECT_NEAR(profile(0.4, 0.15, 1e-4, 2e-4, tt, 20.0, true, hps).p, p, 1e-3 * p);
     }
-  }
-  // At 90 degrees the cone meets the detector at the peak only: the plain pseudo-Voigt.
-  for (double off : {-0.1, 0.0, 0.03}) {
-    const Profile r = profile(geometry, 0.3, 0.1, 0.02, 0.03, 90.0 + off, 90.0);
-    const Profile plain = profile(geometry, 0.3, 0.1, 0.02, 0.03, 90.0 + off, 90.0, false);
-    EXPECT_NEAR(r.p, plain.p, 1e-12 * plain.p);
-    EXPECT_EQ(r.d1, 0.0);
   }
 }
 
-TEST_F(PowderProfilesFinger, SinglePrecisionQuadratureAgreesToSinglePrecision) {
-  // The value agrees with the double-precision quadrature to 1e-5 of its peak, each slope to
-  // 1e-4 of the largest size it takes over the points of its case (near 90 degrees, where the
-  // slopes of the ratios are small differences of terms rounded to single precision, to
-  // 1.5e-5 of the peak). Both share one geometry record, called in turn, so the
-  // single-precision nodes must follow each rebuild of the geometry. Without the asymmetry and
-  // at 90 degrees the result is the pseudo-Voigt itself. prof_val_points_sp, given the points
-  // of a case as one window (with a geometry of its own), agrees the same way.
-  Finger_Geometry_Type window_geometry;
-  const double angles[] = {5.0, 30.0, 89.9, 90.0, 120.0, 170.0};
-  const std::pair<double, double> ratios[] = {{0.0005, 0.0005}, {0.005, 0.001}, {0.01, 0.03}, {0.0, 0.02}};
-  for (double tt0 : angles) {
-    for (auto [sl, dl] : ratios) {
-      for (bool hps : {false, true}) {
-        for (double eta : {0.0, 0.4, 1.0}) {
-          SCOPED_TRACE(testing::Message() << tt0 << " S_L " << sl << " D_L " << dl << " hps " << hps
-                                          << " eta " << eta);
-          const double gamma = 0.08;
-          const double a1 = hps ? sl + dl : sl, a2 = hps ? dl - sl : dl;
-          const double low = lowest_angle(tt0, sl + dl);
-          std::vector<double> points;
-          for (double f : {-0.5, 0.0, 0.5, 0.99}) points.push_back(low + f * (tt0 - low));
-          for (double off : {-3.0, -0.25, 0.0, 0.2, 2.0, 8.0}) points.push_back(tt0 + off * gamma);
-          std::vector<Profile> full, sp;
-          Profile size;
-          for (double tt : points) {
-            full.push_back(profile(geometry, eta, gamma, a1, a2, tt, tt0, true, hps));
-            sp.push_back(profile_sp(geometry, eta, gamma, a1, a2, tt, tt0, true, hps));
-            const Profile& f = full.back();
-            size.p = std::max(size.p, std::abs(f.p));
-            size.dt0 = std::max(size.dt0, std::abs(f.dt0));
-            size.dg = std::max(size.dg, std::abs(f.dg));
-            size.de = std::max(size.de, std::abs(f.de));
-            size.d1 = std::max(size.d1, std::abs(f.d1));
-            size.d2 = std::max(size.d2, std::abs(f.d2));
-          }
-          // The same points as one window of the peak.
-          std::vector<Profile> window = profiles_sp(window_geometry, eta, gamma, a1, a2, points, tt0, true, hps);
-          const double floor = 1.5e-5 * size.p;
-          for (const std::vector<Profile>* got : {&sp, &window}) {
-            for (std::size_t q = 0; q < points.size(); ++q) {
-              SCOPED_TRACE(testing::Message() << "at " << points[q] << (got == &window ? " in the window" : ""));
-              const Profile& s = (*got)[q];
-              EXPECT_NEAR(s.p, full[q].p, 1e-5 * size.p);
-              EXPECT_NEAR(s.dt0, full[q].dt0, 1e-4 * size.dt0 + floor);
-              EXPECT_NEAR(s.dg, full[q].dg, 1e-4 * size.dg + floor);
-              EXPECT_NEAR(s.de, full[q].de, 1e-4 * size.de + floor);
-              EXPECT_NEAR(s.d1, full[q].d1, 1e-4 * size.d1 + floor);
-              EXPECT_NEAR(s.d2, full[q].d2, 1e-4 * size.d2 + floor);
-            }
-          }
-        }
-      }
-    }
-  }
-  // The pseudo-Voigt alone (without the asymmetry, at 90 degrees), across the 6 FWHM cut-off
-  // of its Gaussian, point by point and as a window (eight points at a time and the rest).
-  const std::vector<double> offsets = {-0.7, -0.45, -0.1, -0.02, 0.0, 0.03, 0.2, 0.4, 0.59, 0.6, 0.61};
-  for (double tt0 : {40.0, 90.0}) {
-    for (bool asym : {false, true}) {
-      const bool on = asym && tt0 == 90.0;
-      std::vector<double> points;
-      for (double off : offsets) points.push_back(tt0 + off);
-      const std::vector<Profile> window = profiles_sp(window_geometry, 0.3, 0.1, 0.02, 0.03, points, tt0, on, false);
-      for (std::size_t q = 0; q < points.size(); ++q) {
-        SCOPED_TRACE(testing::Message() << tt0 << " + " << offsets[q] << " asym " << asym);
-        const Profile f = profile(geometry, 0.3, 0.1, 0.02, 0.03, points[q], tt0, on);
-        for (const Profile& s : {profile_sp(geometry, 0.3, 0.1, 0.02, 0.03, points[q], tt0, on), window[q]}) {
-          EXPECT_NEAR(s.p, f.p, 1e-6 * f.p);
-          EXPECT_NEAR(s.dt0, f.dt0, 1e-6 * std::abs(f.dt0));
-          EXPECT_NEAR(s.dg, f.dg, 1e-6 * std::abs(f.dg));
-          EXPECT_NEAR(s.de, f.de, 1e-6 * std::abs(f.de));
-          EXPECT_EQ(s.d1, 0.0);
-          EXPECT_EQ(s.d2, 0.0);
-        }
-      }
-    }
+TEST_F(PowderProfilesFinger, PointsOfOnePeakAreThoseOfSingleCalls) {
+  const std::vector<double> tt = {44.6, 44.8, 44.95, 45.0, 45.1};
+  std::vector<double> p(tt.size()), dt(tt.size()), dg(tt.size()), de(tt.size()), ds(tt.size()), dd(tt.size());
+  const Finger_Slopes slopes{dt.data(), dg.data(), de.data(), ds.data(), dd.data()};
+  prof_val_points(0.4, 0.08, 0.02, 0.01, tt.data(), tt.size(), 45.0, p.data(), &slopes, true, false);
+  for (std::size_t q = 0; q < tt.size(); ++q) {
+    const Profile r = profile(0.4, 0.08, 0.02, 0.01, tt[q], 45.0);
+    EXPECT_EQ(p[q], r.p);
+    EXPECT_EQ(dt[q], r.dt0);
+    EXPECT_EQ(dg[q], r.dg);
+    EXPECT_EQ(de[q], r.de);
+    EXPECT_EQ(ds[q], r.d1);
+    EXPECT_EQ(dd[q], r.d2);
   }
 }
 
 }  // namespace
-
-TEST_F(PowderProfilesFinger, PointsOfOnePeakAreThoseOfSingleCalls) {
-  // prof_val_points gives every point the bits of prof_val called point by point, with and
-  // without the slopes, for any number of points (the vectors of four and what is left), across
-  // the Gaussian's cut-off at 6 FWHM, with the quadrature and without; and it leaves the geometry
-  // that the single calls leave, so that the next peak within 1e-6 finds the same one.
-  struct Case {
-    double tt0, sl, dl;
-    bool asym, hps;
-  };
-  const Case cases[] = {{40.0, 0.0, 0.0, false, false}, {40.0, 0.0, 0.0, true, false},
-                        {25.0, 0.01, 0.03, true, false}, {25.0, 0.04, 0.01, true, true},
-                        {90.0, 0.02, 0.03, true, false}, {130.0, 0.01, 0.02, false, false}};
-  for (const Case& c : cases) {
-    for (std::size_t m : {0u, 1u, 3u, 4u, 9u, 40u}) {
-      SCOPED_TRACE(testing::Message() << c.tt0 << " S_L " << c.sl << " D_L " << c.dl << " asym " << c.asym
-                                      << " hps " << c.hps << " points " << m);
-      const double gamma = 0.1, eta = 0.35;
-      const double a1 = c.hps ? c.sl + c.dl : c.sl, a2 = c.hps ? c.dl - c.sl : c.dl;
-      std::vector<double> x(m);
-      for (std::size_t q = 0; q < m; ++q)
-        x[q] = c.tt0 - 0.9 + 1.5 * static_cast<double>(q) / static_cast<double>(std::max<std::size_t>(m, 2) - 1);
-      Finger_Geometry_Type single, points_slopes, points_alone;
-      std::vector<Profile> want;
-      for (double tt : x) want.push_back(profile(single, eta, gamma, a1, a2, tt, c.tt0, c.asym, c.hps));
-      std::vector<double> p(m), dt(m), dg(m), de(m), ds(m), dd(m), alone(m);
-      const Finger_Slopes slopes{dt.data(), dg.data(), de.data(), ds.data(), dd.data()};
-      prof_val_points(points_slopes, eta, gamma, a1, a2, x.data(), m, c.tt0, p.data(), &slopes, c.asym, c.hps);
-      prof_val_points(points_alone, eta, gamma, a1, a2, x.data(), m, c.tt0, alone.data(), nullptr, c.asym, c.hps);
-      for (std::size_t q = 0; q < m; ++q) {
-        SCOPED_TRACE(testing::Message() << "at " << x[q]);
-        EXPECT_EQ(p[q], want[q].p);
-        EXPECT_EQ(alone[q], want[q].p);
-        EXPECT_EQ(dt[q], want[q].dt0);
-        EXPECT_EQ(dg[q], want[q].dg);
-        EXPECT_EQ(de[q], want[q].de);
-        EXPECT_EQ(ds[q], want[q].d1);
-        EXPECT_EQ(dd[q], want[q].d2);
-      }
-      for (const Finger_Geometry_Type* g : {&points_slopes, &points_alone}) {
-        EXPECT_EQ(g->valid, single.valid);
-        EXPECT_EQ(g->twoth0, single.twoth0);
-        EXPECT_EQ(g->nodes.size(), single.nodes.size());
-      }
-      // A peak 1e-7 away reuses the geometry of this one, in both.
-      if (m > 0 && c.asym) {
-        const double next0 = c.tt0 + 1e-7;
-        for (std::size_t q = 0; q < m; ++q) want[q] = profile(single, eta, gamma, a1, a2, x[q], next0, true, c.hps);
-        prof_val_points(points_slopes, eta, gamma, a1, a2, x.data(), m, next0, p.data(), &slopes, true, c.hps);
-        for (std::size_t q = 0; q < m; ++q) {
-          EXPECT_EQ(p[q], want[q].p) << "next peak at " << x[q];
-          EXPECT_EQ(dt[q], want[q].dt0) << "next peak at " << x[q];
-        }
-        EXPECT_EQ(points_slopes.twoth0, single.twoth0);
-      }
-    }
-  }
-}

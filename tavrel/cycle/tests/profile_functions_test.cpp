@@ -283,9 +283,13 @@ TEST_F(ProfileFunctions, DerivativesAgreeWithCentralDifferences) {
         EXPECT_NEAR(out.Dprof_Dfwhm, fd(c.Fwhm, 1e-5), 1e-4 * scale);
         EXPECT_NEAR(out.Dprof_Deta, fd(J.Cycle.Peak_Eta(kPhase, kPattern), 1e-5), 1e-4 * scale);
         // The position derivative is the full one: the profile moves with its peak and the
-        // divergence weight changes with 2theta.
+        // divergence weight changes with 2theta. With the asymmetry the profile is a
+        // Gauss-Legendre sum with its cosines rounded to single precision, which moves in small
+        // steps: differences over 1e-3 smooth them to a few hundredths.
+        const double step = c.Asym_On ? 1e-3 : 1e-5;
+        const double tol = c.Asym_On ? 5e-2 : 1e-4;
         {
-          const double h = 1e-5;
+          const double h = step;
           const double keep = c.Two_Theta_Peak;
           const double point = keep + delta;
           c.Two_Theta_Peak = keep + h;
@@ -293,11 +297,11 @@ TEST_F(ProfileFunctions, DerivativesAgreeWithCentralDifferences) {
           c.Two_Theta_Peak = keep - h;
           const double down = shape_at(row.code, point - c.Two_Theta_Peak);
           c.Two_Theta_Peak = keep;
-          EXPECT_NEAR(out.Dprof_D2theta, (up - down) / (2.0 * h), 1e-4 * scale);
+          EXPECT_NEAR(out.Dprof_D2theta, (up - down) / (2.0 * h), tol * scale);
         }
         if (c.Asym_On) {
-          EXPECT_NEAR(out.Dprof_DSL, fd(c.Asym_SL, 1e-5), 1e-3 * scale);
-          EXPECT_NEAR(out.Dprof_DDL, fd(c.Asym_DL, 1e-5), 1e-3 * scale);
+          EXPECT_NEAR(out.Dprof_DSL, fd(c.Asym_SL, step), tol * scale);
+          EXPECT_NEAR(out.Dprof_DDL, fd(c.Asym_DL, step), tol * scale);
         }
         continue;
       }

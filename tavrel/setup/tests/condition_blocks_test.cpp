@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "refine_support/ksx_powderprofiles_finger.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reflections/reflection_lists.h"
@@ -87,6 +88,29 @@ TEST_F(Blocks, EveryBlockTheControlDataSelectIsListed) {
   EXPECT_TRUE(contains(sym, "            SYMMETRY INFORMATION ON PHASE: 1"));
   EXPECT_TRUE(contains(sym, "  -> Information on Atom: Pb     at position:"));
   EXPECT_TRUE(contains(sym, "     --> Complete orbit of the atom: O3"));
+}
+
+// The axial-divergence tables are set up once the pattern's or a phase's profile function is 7
+// or 12, and not for the other functions.
+TEST_F(Blocks, AxialDivergenceTablesAreSetUpForItsProfiles) {
+  struct Case {
+    int pattern_npr, phase_npr;
+    bool ready;
+  };
+  for (const Case c : {Case{12, 12, true}, Case{7, 7, true}, Case{5, 12, true}, Case{5, 7, true}, Case{5, 5, false}}) {
+    SCOPED_TRACE(::testing::Message() << c.pattern_npr << " " << c.phase_npr);
+    SetUp();
+    auto& J = job::Job();
+    J.Control.Npr(1) = c.pattern_npr;
+    J.Control.Phase_Npr(1, 1) = c.phase_npr;
+    KSX_PowderProfiles_Finger::tables_ready = false;
+    KSX_PowderProfiles_Finger::gl_weights.fill(0.0);
+    EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Job()); }), "");
+    EXPECT_EQ(KSX_PowderProfiles_Finger::tables_ready, c.ready);
+    EXPECT_EQ(KSX_PowderProfiles_Finger::gl_weights[0] != 0.0, c.ready);
+    Close_Run_Files(J);
+    TearDown();
+  }
 }
 
 // Size, strain and shift models are listed before the reflections need them.
