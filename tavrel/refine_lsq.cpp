@@ -45,17 +45,6 @@ using Point_Routine = int (*)(job::Refinement_Job&, int, int, double);
 
 bool pattern_used(const job::Refinement_Job& J, int p) { return J.Control.Pattern_Flag(p) != 0; }
 
-// Whether a cell of a phase in pattern p is refined: its reflections then move from cycle to
-// cycle, and the points each one reaches are found again.
-bool cell_refined(job::Refinement_Job& J, int p) {
-  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
-    if (J.Control.Contrib(ph, p) == 0) continue;
-    for (int slot = 6; slot <= 11; ++slot)
-      if (J.Control.Phase_Pattern_Params.Num(ph, slot, p) > 0) return true;
-  }
-  return false;
-}
-
 // The routines of a pattern by its x unit and calculation mode; false when none.
 bool routines(job::Refinement_Job& J, int p, Refl_Routine& refl, Point_Routine& point) {
   switch (J.Control.Uni(p)) {
@@ -106,7 +95,10 @@ void point_loop(job::Refinement_Job& J, int p, Refl_Routine refl, Point_Routine 
       if (bkg_refined) {
         i = point(J, i, p, J.Arrays.TXV(i, p));
       } else {
-        J.Arrays.YC(i, p) = 0.0;  // no Bragg part; nothing of an earlier cycle stays
+        // No Bragg part: a YC left from an earlier cycle (the point lost its reflections
+        // when they were ordered again) would enter chi2 and the weights as a profile that is
+        // not there (a plainly wrong result).
+        J.Arrays.YC(i, p) = 0.0;
       }
       continue;
     }
@@ -226,21 +218,6 @@ void write_structure_files(job::Refinement_Job& J) {
   for (int u : opened) file_units::close(u);
 }
 
-// Before a singular-matrix stop in cycle n: the parameters that a clamp held in cycle n - 1 (the
-// listing of that cycle keeps them), one line each to the listing and the screen. A parameter
-// held at a limit can take its own or another parameter's derivatives away (a texture
-// fraction held at 1 leaves the texture parameter no effect).
-void report_clamped_before(job::Refinement_Job& J, int n) {
-  if (n <= 1) return;  // the listing state is that of an earlier run
-  for (const int k : Clamped_Parameters(J.Listing.Current_Listing)) {
-    if (k > J.Arrays.NAMPAR.ubound(1)) continue;
-    const std::string line = " ==> " + trimmed(J.Arrays.NAMPAR(k)) + " no.:" + fixfmt::I(k, 5) +
-                             " was clamped at its limit in the cycle before";
-    Write_Listing(line);
-    Write_Message(J, line);
-  }
-}
-
 }  // namespace
 
 void Calc_Pattern_CW(job::Refinement_Job& J, int pattern, bool& neg_gauss, bool& neg_lorentz) {
@@ -313,7 +290,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     if (J.Control.Cry == 0) {
       for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
         if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
-        if (J.Control.Ias == 1 || n == 1 || cell_refined(J, p)) Order_Overlaps(J, p, J.Control.NPTS(p));
+        if (J.Control.Ias == 1 || n == 1) Order_Overlaps(J, p, J.Control.NPTS(p));
       }
       for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
         if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
@@ -406,7 +383,6 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
         Write_Listing(" ==> Singular matrix!!, problem with parameter no.:" + fixfmt::I(i, 5) +
                       " ->" + name);
         Write_Message(J, " ==> Singular matrix!!, problem with " + name + " no.:" + fixfmt::I(i, 5));
-        report_clamped_before(J, n);
         Write_Message_Stop(J, " Singular Matrix!! ", false);
         abnormal_end = 1;
         return;
@@ -418,7 +394,6 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       Solve_Normal_Eqs(J, J.Arrays.RJAC, J.Arrays.VX, P, cond, singular);
       if (singular != 0) {
         // A singular pivot stops the program: no shift of this cycle is applied.
-        report_clamped_before(J, n);
         Write_Message_Stop(J, " Singular Matrix!! ", true);
       }
       J.Cycle.Condition_Number = cond;
@@ -430,9 +405,8 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       double& s = J.Arrays.VX(j);
       double& pv = prev_shift[static_cast<std::size_t>(j)];
       const bool sneg = s < 0.0, pneg = pv < 0.0;
-      // Only a shift that reverses an earlier one is an oscillation: without a previous shift
-      // (0) a negative shift is applied in full, not halved in every cycle.
-      if (pv != 0.0 && sneg != pneg && std::abs(s) >= 0.75 * std::abs(pv)) {
+      // A previous shift of 0 counts as positive.
+      if (sneg != pneg && std::abs(s) >= 0.75 * std::abs(pv)) {
         s *= 0.5;
       } else {
         pv = s;

@@ -314,12 +314,16 @@ TEST(NormalEquations, SmallDiagonalsExchangeRowsAndStillInvert) {
 
 TEST(NormalEquations, ProportionalDerivativeColumnsStopWithTheMessage) {
   // Column 3 is three times column 1 (derivatives of two parameters that do the same thing).
+  // Their sums round apart: the last pivot is of rounding size, far above 1e-37, and a solution
+  // taken with it would give shifts of 1e5 and more.
   const double d[4][3] = {{1.0, 0.3, 3.0}, {0.5, 1.0, 1.5}, {2.0, -0.7, 6.0}, {0.1, 0.2, 0.3}};
   ksx::Array<double, 2> A(3, 3);
   ksx::Array<double, 1> b(3);
   for (const auto& row : d)
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) A(i + 1, j + 1) += row[i] * row[j];
+  const auto listing = scratch_folders::removed_after(std::filesystem::current_path() / "tavrel_cycle_singular.out");
+  ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
   tavrel::testing::Captured_Console console;
   double cond = 0.0;
   try {
@@ -329,6 +333,8 @@ TEST(NormalEquations, ProportionalDerivativeColumnsStopWithTheMessage) {
     EXPECT_EQ(s.Text, " Singular Matrix!! ");
     EXPECT_NE(s.Exit_Status, Exit_Normal);
   }
+  file_units::close(Listing_Unit);
+  EXPECT_EQ(tavrel::testing::read_file(listing), " ==> Singular matrix!!, fix some parameters!\n");
   EXPECT_TRUE(console.has_line(Message_Line(job::Job(), " Singular matrix!!, fix some parameters!")));
 }
 
@@ -917,8 +923,8 @@ TEST(RefineLsq, SingularMatrixEndsTheRefinementWhereverItIsFound) {
 // A texture fraction (Pref2, parameter 2) driven above 1 by the first cycle is held at 1, by
 // the listing's own clamp or by an upper limit of the limits block; at 1 the texture
 // parameter (Pref1, parameter 1) has no effect, and the second cycle stops on its vanishing
-// diagonal: the stop names the parameter held in the cycle before.
-TEST(RefineLsq, SingularMatrixAfterAClampNamesTheClampedParameter) {
+// diagonal: the stop names that parameter, and only it.
+TEST(RefineLsq, SingularMatrixAfterAClampNamesTheVanishingParameter) {
   auto& J = job::Job();
   for (const bool limits : {false, true}) {
     SCOPED_TRACE(limits ? "upper limit" : "fraction above 1");
@@ -951,10 +957,61 @@ TEST(RefineLsq, SingularMatrixAfterAClampNamesTheClampedParameter) {
     EXPECT_EQ(abnormal, 1);
     EXPECT_EQ(V(1, Slot_Pref2, 1), 1.0);
     EXPECT_TRUE(console.has_line(Message_Line(J, " ==> Singular matrix!!, problem with p1 no.:    1")));
-    EXPECT_TRUE(console.has_line(Message_Line(J, " ==> p2 no.:    2 was clamped at its limit in the cycle before")));
-    EXPECT_FALSE(console.has_line(Message_Line(J, " ==> p1 no.:    1 was clamped at its limit in the cycle before")));
+    for (const std::string& l : console.lines) EXPECT_EQ(l.find("was clamped"), std::string::npos) << l;
     J.Control.Nre = 0;
     J.Arrays.NUMPAR(2) = 0;
+  }
+}
+
+// The shift of a parameter whose sign differs from that of its previous shift (a first shift
+// of 0 counts as positive) is halved when it is at least 0.75 times the previous one: the linear
+// background coefficient, 5 above its value, moves half way down in the first cycle; 5 below,
+// all the way up.
+TEST(RefineLsq, ShiftsAgainstThePreviousSignAreHalved) {
+  auto& J = job::Job();
+  for (const double start : {55.0, 45.0}) {
+    SCOPED_TRACE(start);
+    small_model(5);
+    J.Control.Phase_Flags(1).Jbt = 3;
+    observe_model();
+    const int slots[] = {Slot_Background + 1};
+    const bool pat[] = {true};
+    refine(1, slots, pat);
+    J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = start;
+    J.Control.NCY = 1;
+    J.Control.Eps = 1e-9;
+    tavrel::testing::Captured_Console console;
+    int abnormal = 0;
+    Refine_LSQ(J, abnormal);
+    EXPECT_EQ(abnormal, 0);
+    EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Background + 1, 1), start > 50.0 ? 52.5 : 50.0, 1e-6);
+  }
+}
+
+// The reflections reaching each point are ordered in every cycle with Ias = 1, otherwise only in
+// the first, also while the cell is refined.
+TEST(RefineLsq, OrderingOfTheOverlapsByIas) {
+  auto& J = job::Job();
+  for (const int ias : {0, 1}) {
+    SCOPED_TRACE(ias);
+    small_model(5);
+    J.Control.Phase_Flags(1).Jbt = 3;
+    observe_model();
+    const int slots[] = {Slot_Scale, Slot_Cell};
+    const bool pat[] = {false, false};
+    refine(2, slots, pat);
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Cell, 1) *= 1.001;
+    J.Control.NCY = 3;
+    J.Control.Eps = 1e-12;  // no convergence before NCY
+    J.Control.Ias = ias;
+    tavrel::testing::Captured_Console console;
+    int abnormal = 0;
+    Refine_LSQ(J, abnormal);
+    EXPECT_EQ(abnormal, 0);
+    int orderings = 0;
+    for (const auto& line : console.lines)
+      if (line.find("Ordering reflections contributing") != std::string::npos) ++orderings;
+    EXPECT_EQ(orderings, ias == 1 ? 3 : 1);
   }
 }
 
