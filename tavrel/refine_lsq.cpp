@@ -231,7 +231,6 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
   const int P = J.Control.Nref_Par;
   J.Cycle.Run_First_Chi2 = 0.0;  // a job run again in the same process starts from the same state
   Forget_Held_LP(J);      // the intensity factors of the lists are those of the present cell
-  J.Cycle.Background_Filter_Change.fill(0.0);
   // A phase in profile matching at fixed scale (the set-up turned the least-squares switch
   // off) makes the refinement converge on chi2 instead of the shifts.
   J.Cycle.Convergence_By_Shifts = J.Control.Least_Squares_On != 0;
@@ -450,23 +449,9 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
           imax = i;
         }
       }
-      // A Fourier-filtered background is no refined parameter: the run has converged only once
-      // it has settled too, no point moved by more than eps standard deviations.
-      int bmax_pattern = 0;
-      double bmax = 0.0;
-      for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-        const double r = J.Cycle.Background_Filter_Change(p) / std::max(J.Control.Eps, 1.0e-7);
-        if (r > bmax) {
-          bmax = r;
-          bmax_pattern = p;
-        }
-      }
       if (imax > 0 && rmax > 1.0) {
         Write_Message(J, " Conv. not yet reached -> [Max] Shift(" + trimmed(J.Arrays.NAMPAR(imax)) +
                       ")/(eps*Sigma)=" + fixfmt::F(rsig, 8, 2) + " abs> 1");
-      } else if (bmax_pattern > 0 && bmax > 1.0) {
-        Write_Message(J, " Conv. not yet reached -> [Max] Shift(Bck_Filter_pat" + std::to_string(bmax_pattern) +
-                      ")/(eps*Sigma)=" + fixfmt::F(bmax, 8, 2) + " abs> 1");
       } else {
         converged = true;
       }

@@ -272,14 +272,8 @@ void Add_Background_Derivs(job::Refinement_Job& J, int i, int p, double x) {
 void Filter_Background(job::Refinement_Job& J, int p, int n) {
   const int npts = J.Control.NPTS(p);
   std::vector<double> d(static_cast<std::size_t>(std::max(n, npts)) + 1, 0.0);
-  // Points where the Bragg part stands out of the counting noise lie under peaks: their
-  // residual is mostly misfit of the peaks, which would lift the background under them and
-  // trade against scale and displacement factors from cycle to cycle. They feed the filter
-  // nothing, like the excluded regions, so the background there follows its surroundings.
-  for (int i = 1; i <= npts; ++i) {
-    const bool under_peak = J.Arrays.YC(i, p) > Filter_Peak_Sigmas * std::sqrt(std::max(J.Arrays.VAR(i, p), 0.0));
-    d[static_cast<std::size_t>(i - 1)] = under_peak ? 0.0 : J.Arrays.Y(i, p) - J.Arrays.YC(i, p) - J.Arrays.BK(i, p);
-  }
+  for (int i = 1; i <= npts; ++i)
+    d[static_cast<std::size_t>(i - 1)] = J.Arrays.Y(i, p) - J.Arrays.YC(i, p) - J.Arrays.BK(i, p);
   const std::vector<double> x(&J.Arrays.TXV(1, p), &J.Arrays.TXV(1, p) + npts);
   const auto index_of = [&](double v) {
     if (J.Control.Constant_Step(p) != 0) return static_cast<int>((v - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);
@@ -294,13 +288,7 @@ void Filter_Background(job::Refinement_Job& J, int p, int n) {
   }
   const double win = J.Reader.Fourier_Window(p);
   Fourier_Filter(J, d, 2 * npts, win, 4 * (npts + static_cast<int>(std::lround(win))), n);
-  double change = 0.0;
-  for (int i = 1; i <= npts; ++i) {
-    const double step = 2.0 * d[static_cast<std::size_t>(i - 1)];
-    J.Arrays.BK(i, p) += step;
-    if (J.Arrays.VAR(i, p) > 0.0) change = std::max(change, std::abs(step) / std::sqrt(J.Arrays.VAR(i, p)));
-  }
-  J.Cycle.Background_Filter_Change(p) = change;
+  for (int i = 1; i <= npts; ++i) J.Arrays.BK(i, p) += 2.0 * d[static_cast<std::size_t>(i - 1)];
 }
 
 }  // namespace tavrel

@@ -1015,6 +1015,34 @@ TEST(RefineLsq, OrderingOfTheOverlapsByIas) {
   }
 }
 
+// A Fourier-filtered background is no refined parameter: its change after a cycle (6 counts,
+// about 0.85 sigma, 8.5 eps sigma) takes no part in the shift test, and with no parameter
+// refined the first cycle converges.
+TEST(RefineLsq, FilteredBackgroundTakesNoPartInTheConvergence) {
+  auto& J = job::Job();
+  small_model(5);
+  J.Control.Phase_Flags(1).Jbt = 3;
+  observe_model();
+  for (int i = 1; i <= kNpts; ++i) J.Arrays.Y(i, 1) += 3.0;
+  J.Control.Nba(1) = 2;
+  J.Control.Nba_Sign(1) = -1;
+  J.Control.Nref_Par = 0;
+  J.Control.NCY = 5;
+  J.Control.Eps = 0.1;
+  tavrel::testing::Captured_Console console;
+  int abnormal = 0;
+  Refine_LSQ(J, abnormal);
+  EXPECT_EQ(abnormal, 0);
+  int cycles = 0;
+  for (const auto& line : console.lines) {
+    if (line.find("CYCLE:") != std::string::npos) ++cycles;
+    EXPECT_EQ(line.find("Conv. not yet reached"), std::string::npos) << line;
+  }
+  EXPECT_EQ(cycles, 1);
+  J.Control.Nba(1) = 0;
+  J.Control.Nba_Sign(1) = 1;
+}
+
 TEST(RefineLsq, StrongDivergenceAgainstTheFirstCycle) {
   auto& J = job::Job();
   small_model(5);
@@ -1143,12 +1171,11 @@ TEST(Background, FileBackgroundAndItsFilter) {
   }
 }
 
-TEST(Background, FilteredBackgroundLeavesExcludedRegionsAndPointsUnderPeaks) {
+TEST(Background, FilteredBackgroundLeavesExcludedRegions) {
   auto& J = job::Job();
   small_model(5);
-  // Counting variance 4 (sigma 2): the Bragg part stands out of the noise above 6 counts. A
-  // peak of 50 counts over points 600-620, a weak tail of 5.9 counts at 621; the data lie 3
-  // counts above the model everywhere.
+  // A peak of 50 counts over points 600-620, a weak tail of 5.9 counts at 621; the data lie 3
+  // counts above the model everywhere, under the peak too.
   for (int i = 1; i <= kNpts; ++i) {
     J.Arrays.BK(i, 1) = 40.0;
     J.Arrays.YC(i, 1) = i >= 600 && i <= 620 ? 50.0 : i == 621 ? 5.9 : 1.0;
@@ -1163,11 +1190,9 @@ TEST(Background, FilteredBackgroundLeavesExcludedRegionsAndPointsUnderPeaks) {
   struct Case {
     int point;
     double bk;
-  } cases[] = {{1, 46.0}, {276, 40.0} /* 20.5 degrees, excluded */, {599, 46.0}, {600, 40.0}, {620, 40.0},
+  } cases[] = {{1, 46.0}, {276, 40.0} /* 20.5 degrees, excluded */, {599, 46.0}, {600, 46.0}, {620, 46.0},
                {621, 46.0}, {kNpts, 46.0}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(J.Arrays.BK(c.point, 1), c.bk) << c.point;
-  // The largest change, 6 counts, in standard deviations.
-  EXPECT_DOUBLE_EQ(J.Cycle.Background_Filter_Change(1), 3.0);
 }
 
 TEST(CellSigmas, FromTheVarianceCovarianceMatrix) {
