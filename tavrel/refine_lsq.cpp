@@ -404,8 +404,11 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       double& s = J.Arrays.VX(j);
       double& pv = prev_shift[static_cast<std::size_t>(j)];
       const bool sneg = s < 0.0, pneg = pv < 0.0;
-      // A previous shift of 0 counts as positive.
-      if (sneg != pneg && std::abs(s) >= 0.75 * std::abs(pv)) {
+      // Only a shift that reverses an earlier one is an oscillation: with a previous shift of 0
+      // counted as positive, a first negative shift would be halved and the previous shift kept
+      // at 0, so that every later negative shift of that parameter is halved too. The run then
+      // ends its cycles short of the minimum or diverges (a plainly wrong result).
+      if (pv != 0.0 && sneg != pneg && std::abs(s) >= 0.75 * std::abs(pv)) {
         s *= 0.5;
       } else {
         pv = s;

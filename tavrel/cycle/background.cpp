@@ -280,8 +280,15 @@ void Add_Background_Derivs(job::Refinement_Job& J, int i, int p, double x) {
 void Filter_Background(job::Refinement_Job& J, int p, int n) {
   const int npts = J.Control.NPTS(p);
   std::vector<double> d(static_cast<std::size_t>(std::max(n, npts)) + 1, 0.0);
-  for (int i = 1; i <= npts; ++i)
-    d[static_cast<std::size_t>(i - 1)] = J.Arrays.Y(i, p) - J.Arrays.YC(i, p) - J.Arrays.BK(i, p);
+  // Points where the Bragg part stands out of the counting noise lie under peaks: their
+  // residual is mostly misfit of the peaks, which would lift the background into them, where it
+  // takes the Bragg intensity from the scale and the structure (a plainly wrong result; on the
+  // PbSO4 X-ray example the refinement ends on a singular matrix). They feed the filter
+  // nothing, like the excluded regions, so the background there follows its surroundings.
+  for (int i = 1; i <= npts; ++i) {
+    const bool under_peak = J.Arrays.YC(i, p) > Filter_Peak_Sigmas * std::sqrt(std::max(J.Arrays.VAR(i, p), 0.0));
+    d[static_cast<std::size_t>(i - 1)] = under_peak ? 0.0 : J.Arrays.Y(i, p) - J.Arrays.YC(i, p) - J.Arrays.BK(i, p);
+  }
   const std::vector<double> x(&J.Arrays.TXV(1, p), &J.Arrays.TXV(1, p) + npts);
   const auto index_of = [&](double v) {
     if (J.Control.Constant_Step(p) != 0) return static_cast<int>((v - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5);

@@ -154,19 +154,16 @@ TEST(AdditionalBackground, RefinedCoefficientsReturnToTheModel) {
     Refine_LSQ(J, abnormal);
     EXPECT_EQ(abnormal, 0);
     EXPECT_NEAR(P(kProfileSlot + 1, 1), 1.5, 1e-7);
-    EXPECT_NEAR(P(kProfileSlot + 2, 1), 0.7, 1e-4);
+    EXPECT_NEAR(P(kProfileSlot + 2, 1), 0.7, 1e-7);
     EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1), 2.0, 1e-8);
     if (!fixed_background) {
       EXPECT_NEAR(P(Slot_Background + 1, 1), 50.0, 1e-6);
     }
-    // Every parameter is linear: the first cycle lands on the model but for c2, which moves
-    // down: a first negative shift counts as an oscillation (a previous shift of 0 is positive)
-    // and is halved, cycle after cycle, until it is below eps sigma.
-    const int cycles = cycles_run(console);
-    EXPECT_GT(cycles, 2);
-    EXPECT_LT(cycles, 20);
-    EXPECT_LT(J.Control.Global_Chi2, 1e-4);
-    EXPECT_NEAR(J.Arrays.BK(351, 1), 50.0 + 1.5 * J.Setup.Bgr_Profiles(351, 1, 1) + 0.7 * J.Setup.Bgr_Profiles(351, 2, 1), 1e-3);
+    // Every parameter is linear: the first cycle lands on the model, also for c2, which moves
+    // down (a first shift is not an oscillation and is not halved), the second converges.
+    EXPECT_EQ(cycles_run(console), 2);
+    EXPECT_LT(J.Control.Global_Chi2, 1e-6);
+    EXPECT_NEAR(J.Arrays.BK(351, 1), 50.0 + 1.5 * J.Setup.Bgr_Profiles(351, 1, 1) + 0.7 * J.Setup.Bgr_Profiles(351, 2, 1), 1e-5);
   }
 }
 

@@ -963,11 +963,10 @@ TEST(RefineLsq, SingularMatrixAfterAClampNamesTheVanishingParameter) {
   }
 }
 
-// The shift of a parameter whose sign differs from that of its previous shift (a first shift
-// of 0 counts as positive) is halved when it is at least 0.75 times the previous one: the linear
-// background coefficient, 5 above its value, moves half way down in the first cycle; 5 below,
-// all the way up.
-TEST(RefineLsq, ShiftsAgainstThePreviousSignAreHalved) {
+// A first shift is no oscillation, downwards as upwards: the linear background coefficient, 5
+// above or below its value, lands on it in the first cycle (halving a first negative shift
+// would leave it at 52.5, and every later negative shift halved too).
+TEST(RefineLsq, AFirstShiftIsAppliedWholeInEitherDirection) {
   auto& J = job::Job();
   for (const double start : {55.0, 45.0}) {
     SCOPED_TRACE(start);
@@ -984,7 +983,7 @@ TEST(RefineLsq, ShiftsAgainstThePreviousSignAreHalved) {
     int abnormal = 0;
     Refine_LSQ(J, abnormal);
     EXPECT_EQ(abnormal, 0);
-    EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Background + 1, 1), start > 50.0 ? 52.5 : 50.0, 1e-6);
+    EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Background + 1, 1), 50.0, 1e-6);
   }
 }
 
@@ -1171,11 +1170,12 @@ TEST(Background, FileBackgroundAndItsFilter) {
   }
 }
 
-TEST(Background, FilteredBackgroundLeavesExcludedRegions) {
+TEST(Background, FilteredBackgroundLeavesExcludedRegionsAndPointsUnderPeaks) {
   auto& J = job::Job();
   small_model(5);
-  // A peak of 50 counts over points 600-620, a weak tail of 5.9 counts at 621; the data lie 3
-  // counts above the model everywhere, under the peak too.
+  // Counting variance 4 (sigma 2): the Bragg part stands out of the noise above 6 counts. A
+  // peak of 50 counts over points 600-620, a weak tail of 5.9 counts at 621; the data lie 3
+  // counts above the model everywhere.
   for (int i = 1; i <= kNpts; ++i) {
     J.Arrays.BK(i, 1) = 40.0;
     J.Arrays.YC(i, 1) = i >= 600 && i <= 620 ? 50.0 : i == 621 ? 5.9 : 1.0;
@@ -1190,7 +1190,7 @@ TEST(Background, FilteredBackgroundLeavesExcludedRegions) {
   struct Case {
     int point;
     double bk;
-  } cases[] = {{1, 46.0}, {276, 40.0} /* 20.5 degrees, excluded */, {599, 46.0}, {600, 46.0}, {620, 46.0},
+  } cases[] = {{1, 46.0}, {276, 40.0} /* 20.5 degrees, excluded */, {599, 46.0}, {600, 40.0}, {620, 40.0},
                {621, 46.0}, {kNpts, 46.0}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(J.Arrays.BK(c.point, 1), c.bk) << c.point;
 }

@@ -119,11 +119,9 @@ TEST(OptimisedModes, ExamplesGiveTheFullModesResultsToSinglePrecision) {
     // Printed F8.3: within one unit of the last digit. The calculated counts' single-precision
     // errors grow in these sums of differences of observed and calculated intensities, and move
     // with the compiler's rounding (3.4e-4 and 5.2e-4 on the X-ray example in the optimised and
-    // the debugging build). Three cycles end mid-way (a shift against a previous one of the
-    // other sign, or a first negative shift, is halved), where these sums move most: within
-    // three units.
-    EXPECT_NEAR(opt.rb, full.rb, 0.003);
-    EXPECT_NEAR(opt.rf, full.rf, 0.003);
+    // the debugging build).
+    EXPECT_NEAR(opt.rb, full.rb, 0.001);
+    EXPECT_NEAR(opt.rf, full.rf, 0.001);
   }
 }
 
