@@ -483,6 +483,24 @@ TEST(TofEdProfiles, MagneticPhaseReportsItsMagneticRFactor) {
   }
 }
 
+// The joined thermal and epithermal position of code 10 is complete and takes no per-reflection
+// time-of-flight shift of the resolution file; codes 9, 13 and 7 add it.
+TEST(TofEdProfiles, PerReflectionShiftOnlyOutsideTheJoinedSpectra) {
+  auto& J = job::Job();
+  for (const int code : {10, 9}) {
+    SCOPED_TRACE(code);
+    tof_ed_model(1, code);
+    bool g = false, l = false;
+    J.Arrays.SL_I(2, 1) = 0.0;
+    Calc_Refl_TOF(J, 2, 1, g, l);
+    const double plain = J.Arrays.REFS(2, 2, 1);
+    J.Arrays.SL_I(2, 1) = 7.0;
+    Calc_Refl_TOF(J, 2, 1, g, l);
+    EXPECT_DOUBLE_EQ(J.Arrays.REFS(2, 2, 1), code == 10 ? plain : plain + 7.0);
+    J.Arrays.SL_I(2, 1) = 0.0;
+  }
+}
+
 TEST(TofEdProfiles, CalculationOnlyPatternsAndPointsWithoutReflections) {
   auto& J = job::Job();
   for (int uni : {1, 2}) {
