@@ -453,8 +453,11 @@ void Calc_Refl_ED(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
       add_phase_deriv_run(J, ph, p, NP, Slot_Size_First, 9, I, dZ);
   } else {
     add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, I * E0 * E0, dS);
+    // Only the pseudo-Voigt has a shape in these terms: eta = Shape1 + X E at the stored energy
+    // E0 + shift. Entries for the shape, X and Y of the other codes, which the profile takes
+    // with a factor 1, would be the intensity's derivative given to parameters that do not
+    // enter, and X by E0 alone misses the shift (plainly wrong derivatives).
     if (npr == Npr_Pseudo_Voigt) {
-      // eta = Shape1 + X E at the stored energy.
       add(Slot_Shape1, I);
       add(Slot_PX, I * pos);
     }
