@@ -1109,6 +1109,31 @@ void file_background_model() {
   for (int i = 1; i <= kNpts; ++i) J.Arrays.BK(i, 1) = 10.0 + 0.1 * i;
 }
 
+// A point that no reflection reaches, under a background that is not refined, keeps no
+// calculated profile of an earlier cycle: its YC is 0 after the cycle.
+TEST(RefineLsq, PointsWithoutReflectionsLoseAnEarlierProfile) {
+  auto& J = job::Job();
+  file_background_model();
+  J.Control.Phase_Flags(1).Jbt = 3;
+  observe_model();
+  int i = 1;
+  while (i < kNpts && J.Arrays.KR(i, 1) % J.Run_Dimensions.MaxREFLX != 0) ++i;
+  ASSERT_EQ(J.Arrays.KR(i, 1) % J.Run_Dimensions.MaxREFLX, 0);
+  ASSERT_NE(J.Arrays.KR(i, 1), J.Run_Dimensions.MaxREFLX);
+  J.Arrays.YC(i, 1) = 99.0;  // as an earlier cycle with other windows left it
+  J.Control.Nref_Par = 0;
+  J.Control.NCY = 1;
+  tavrel::testing::Captured_Console console;
+  int abnormal = 0;
+  try {
+    Refine_LSQ(J, abnormal);
+  } catch (const Program_Stop& s) {
+    ADD_FAILURE() << "stop: " << s.Text;
+  }
+  EXPECT_EQ(abnormal, 0);
+  EXPECT_EQ(J.Arrays.YC(i, 1), 0.0);
+}
+
 // The points whose background one job's limit cleared belong to that job: in a later job whose
 // background comes from a file, the same point still gets the derivatives of scale and offset.
 TEST(Background, PointsClippedInAnEarlierJobKeepTheirDerivativesInTheNext) {
