@@ -45,17 +45,6 @@ using Point_Routine = int (*)(job::Refinement_Job&, int, int, double);
 
 bool pattern_used(const job::Refinement_Job& J, int p) { return J.Control.Pattern_Flag(p) != 0; }
 
-// Whether a cell of a phase in pattern p is refined: its reflections then move from cycle to
-// cycle, and the points each one reaches are found again.
-bool cell_refined(job::Refinement_Job& J, int p) {
-  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
-    if (J.Control.Contrib(ph, p) == 0) continue;
-    for (int slot = 6; slot <= 11; ++slot)
-      if (J.Control.Phase_Pattern_Params.Num(ph, slot, p) > 0) return true;
-  }
-  return false;
-}
-
 // The routines of a pattern by its x unit and calculation mode; false when none.
 bool routines(job::Refinement_Job& J, int p, Refl_Routine& refl, Point_Routine& point) {
   switch (J.Control.Uni(p)) {
@@ -106,7 +95,10 @@ void point_loop(job::Refinement_Job& J, int p, Refl_Routine refl, Point_Routine 
       if (bkg_refined) {
         i = point(J, i, p, J.Arrays.TXV(i, p));
       } else {
-        J.Arrays.YC(i, p) = 0.0;  // no Bragg part; nothing of an earlier cycle stays
+        // No Bragg part: a YC left from an earlier cycle (the point lost its reflections
+        // when they were ordered again) would enter chi2 and the weights as a profile that is
+        // not there (a plainly wrong result).
+        J.Arrays.YC(i, p) = 0.0;
       }
       continue;
     }
@@ -226,21 +218,6 @@ void write_structure_files(job::Refinement_Job& J) {
   for (int u : opened) file_units::close(u);
 }
 
-// Before a singular-matrix stop in cycle n: the parameters that a clamp held in cycle n - 1 (the
-// listing of that cycle keeps them), one line each to the listing and the screen. A parameter
-// held at a limit can take its own or another parameter's derivatives away (a texture
-// fraction held at 1 leaves the texture parameter no effect).
-void report_clamped_before(job::Refinement_Job& J, int n) {
-  if (n <= 1) return;  // the listing state is that of an earlier run
-  for (const int k : Clamped_Parameters(J.Listing.Current_Listing)) {
-    if (k > J.Arrays.NAMPAR.ubound(1)) continue;
-    const std::string line = " ==> " + trimmed(J.Arrays.NAMPAR(k)) + " no.:" + fixfmt::I(k, 5) +
-                             " was clamped at its limit in the cycle before";
-    Write_Listing(line);
-    Write_Message(J, line);
-  }
-}
-
 }  // namespace
 
 void Calc_Pattern_CW(job::Refinement_Job& J, int pattern, bool& neg_gauss, bool& neg_lorentz) {
@@ -254,7 +231,6 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
   const int P = J.Control.Nref_Par;
   J.Cycle.Run_First_Chi2 = 0.0;  // a job run again in the same process starts from the same state
   Forget_Held_LP(J);      // the intensity factors of the lists are those of the present cell
-  J.Cycle.Background_Filter_Change.fill(0.0);
   // A phase in profile matching at fixed scale (the set-up turned the least-squares switch
   // off) makes the refinement converge on chi2 instead of the shifts.
   J.Cycle.Convergence_By_Shifts = J.Control.Least_Squares_On != 0;
@@ -313,7 +289,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     if (J.Control.Cry == 0) {
       for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
         if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
-        if (J.Control.Ias == 1 || n == 1 || cell_refined(J, p)) Order_Overlaps(J, p, J.Control.NPTS(p));
+        if (J.Control.Ias == 1 || n == 1) Order_Overlaps(J, p, J.Control.NPTS(p));
       }
       for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
         if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
@@ -406,7 +382,6 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
         Write_Listing(" ==> Singular matrix!!, problem with parameter no.:" + fixfmt::I(i, 5) +
                       " ->" + name);
         Write_Message(J, " ==> Singular matrix!!, problem with " + name + " no.:" + fixfmt::I(i, 5));
-        report_clamped_before(J, n);
         Write_Message_Stop(J, " Singular Matrix!! ", false);
         abnormal_end = 1;
         return;
@@ -418,7 +393,6 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       Solve_Normal_Eqs(J, J.Arrays.RJAC, J.Arrays.VX, P, cond, singular);
       if (singular != 0) {
         // A singular pivot stops the program: no shift of this cycle is applied.
-        report_clamped_before(J, n);
         Write_Message_Stop(J, " Singular Matrix!! ", true);
       }
       J.Cycle.Condition_Number = cond;
@@ -430,8 +404,10 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       double& s = J.Arrays.VX(j);
       double& pv = prev_shift[static_cast<std::size_t>(j)];
       const bool sneg = s < 0.0, pneg = pv < 0.0;
-      // Only a shift that reverses an earlier one is an oscillation: without a previous shift
-      // (0) a negative shift is applied in full, not halved in every cycle.
+      // Only a shift that reverses an earlier one is an oscillation: with a previous shift of 0
+      // counted as positive, a first negative shift would be halved and the previous shift kept
+      // at 0, so that every later negative shift of that parameter is halved too. The run then
+      // ends its cycles short of the minimum or diverges (a plainly wrong result).
       if (pv != 0.0 && sneg != pneg && std::abs(s) >= 0.75 * std::abs(pv)) {
         s *= 0.5;
       } else {
@@ -476,23 +452,9 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
           imax = i;
         }
       }
-      // A Fourier-filtered background is no refined parameter: the run has converged only once
-      // it has settled too, no point moved by more than eps standard deviations.
-      int bmax_pattern = 0;
-      double bmax = 0.0;
-      for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-        const double r = J.Cycle.Background_Filter_Change(p) / std::max(J.Control.Eps, 1.0e-7);
-        if (r > bmax) {
-          bmax = r;
-          bmax_pattern = p;
-        }
-      }
       if (imax > 0 && rmax > 1.0) {
         Write_Message(J, " Conv. not yet reached -> [Max] Shift(" + trimmed(J.Arrays.NAMPAR(imax)) +
                       ")/(eps*Sigma)=" + fixfmt::F(rsig, 8, 2) + " abs> 1");
-      } else if (bmax_pattern > 0 && bmax > 1.0) {
-        Write_Message(J, " Conv. not yet reached -> [Max] Shift(Bck_Filter_pat" + std::to_string(bmax_pattern) +
-                      ")/(eps*Sigma)=" + fixfmt::F(bmax, 8, 2) + " abs> 1");
       } else {
         converged = true;
       }

@@ -27,6 +27,10 @@ bool interpolated(job::Refinement_Job& J, int p) { return J.Control.Interp_Heigh
 
 // Linear interpolation between the N background points of pattern p at x: the lower node j and
 // the weight t of node j + 1 (flat before the first and after the last node: j = 1 or N, t = 0).
+// The point at Thmax takes the last height too: a search for a node strictly above it finds
+// none and would leave it at an earlier cycle's value (a plainly wrong result); no node is
+// appended to the tables, where one after 277 points would overwrite the first coefficient of
+// the additional profiles.
 void interp_node(job::Refinement_Job& J, int p, double x, int& j, double& t) {
   const int N = std::min(J.Control.Nba(p), Max_Background_Points);
   const double* X = &J.Control.Bkg_Pos(1, p);
@@ -58,6 +62,7 @@ double debye_q(job::Refinement_Job& J, int p, double x) {
   switch (J.Control.Uni(p)) {
     case 0:
       return 4.0 * std::numbers::pi * std::sin(x / 114.59156) / J.Control.Lambda1(p);
+    // A zero abscissa or Dtt1 would divide by zero: no Debye-like term there.
     case 1:  // time of flight: Q = 2 pi / d, d = x / Dtt1
       return x > 0.0 ? 2.0 * std::numbers::pi * J.Control.Pattern_Params.Value(2, p) / x : 0.0;
     case 2:  // energy: d = Dtt1 / x
@@ -69,7 +74,8 @@ double debye_q(job::Refinement_Job& J, int p, double x) {
   }
 }
 
-// sin(z)/z and its limit 1 at z = 0.
+// sin(z)/z and its limit 1 at z = 0: an unused term of distance 0 would otherwise give 0/0, a
+// NaN background at every point (a plainly wrong result).
 double sinc(double z) { return std::abs(z) < 1.0e-8 ? 1.0 - z * z / 6.0 : std::sin(z) / z; }
 
 double cheb_t(job::Refinement_Job& J, int p, double x) {
@@ -143,7 +149,9 @@ void Refresh_Background(job::Refinement_Job& J, int p) {
   const auto& base = J.Cycle.fixed_part[static_cast<std::size_t>(p)];
   if (!J.Cycle.Background_Refined(p) && base.size() == static_cast<std::size_t>(n) + 1) {
     // A fixed background whose additional profiles have refined coefficients: only their part
-    // changes; the fixed part stays as the set-up made it, without the limit.
+    // changes; the fixed part stays as the set-up made it, without the limit. Without this the
+    // coefficients would be refined with derivatives but never reach the profile (a plainly
+    // wrong result).
     for (int i = 1; i <= n; ++i) J.Arrays.BK(i, p) = base[static_cast<std::size_t>(i)] + profile_sum(J, i, p, count);
     limit_background(J, p, false);
     return;
@@ -192,11 +200,11 @@ double Get_Background(job::Refinement_Job& J, int i, int p) {
   double h = 1.0;
   if (J.Control.Constant_Step(p) != 0) {
     h = 1.0 + (xs - J.Control.Thmin(p)) / J.Control.Step(p);
-  } else if (i >= 2 && x != J.Control.Thmin(p)) {
+  } else if (i >= 2 && x != J.Control.Thmin(p)) {  // x = Thmin would divide by zero
     h = 1.0 + (i - 1) * (xs - J.Control.Thmin(p)) / (x - J.Control.Thmin(p));
   }
   int j = std::max(1, std::min(static_cast<int>(h), J.Control.NPTS(p) - 1));
-  if (J.Control.NPTS(p) < 2) return a * J.Arrays.BK(1, p) + b;
+  if (J.Control.NPTS(p) < 2) return a * J.Arrays.BK(1, p) + b;  // BK(j + 1) would lie past the points
   return a * (J.Arrays.BK(j, p) + (J.Arrays.BK(j + 1, p) - J.Arrays.BK(j, p)) * (h - j)) + b;
 }
 
@@ -273,8 +281,9 @@ void Filter_Background(job::Refinement_Job& J, int p, int n) {
   const int npts = J.Control.NPTS(p);
   std::vector<double> d(static_cast<std::size_t>(std::max(n, npts)) + 1, 0.0);
   // Points where the Bragg part stands out of the counting noise lie under peaks: their
-  // residual is mostly misfit of the peaks, which would lift the background under them and
-  // trade against scale and displacement factors from cycle to cycle. They feed the filter
+  // residual is mostly misfit of the peaks, which would lift the background into them, where it
+  // takes the Bragg intensity from the scale and the structure (a plainly wrong result; on the
+  // PbSO4 X-ray example the refinement ends on a singular matrix). They feed the filter
   // nothing, like the excluded regions, so the background there follows its surroundings.
   for (int i = 1; i <= npts; ++i) {
     const bool under_peak = J.Arrays.YC(i, p) > Filter_Peak_Sigmas * std::sqrt(std::max(J.Arrays.VAR(i, p), 0.0));
@@ -294,13 +303,7 @@ void Filter_Background(job::Refinement_Job& J, int p, int n) {
   }
   const double win = J.Reader.Fourier_Window(p);
   Fourier_Filter(J, d, 2 * npts, win, 4 * (npts + static_cast<int>(std::lround(win))), n);
-  double change = 0.0;
-  for (int i = 1; i <= npts; ++i) {
-    const double step = 2.0 * d[static_cast<std::size_t>(i - 1)];
-    J.Arrays.BK(i, p) += step;
-    if (J.Arrays.VAR(i, p) > 0.0) change = std::max(change, std::abs(step) / std::sqrt(J.Arrays.VAR(i, p)));
-  }
-  J.Cycle.Background_Filter_Change(p) = change;
+  for (int i = 1; i <= npts; ++i) J.Arrays.BK(i, p) += 2.0 * d[static_cast<std::size_t>(i - 1)];
 }
 
 }  // namespace tavrel

@@ -39,8 +39,7 @@ void Add_Background_Derivs(job::Refinement_Job& J, int i, int p, double x);
 
 // Adds twice the Fourier-filtered difference yobs - ycalc - background to BK(., p); n is the
 // capacity of the work array. The difference is 0 in the excluded regions and at the points
-// whose Bragg part exceeds Filter_Peak_Sigmas standard deviations of the counts. Leaves the
-// largest change of a point, in standard deviations, in Background_Filter_Change(p).
+// whose Bragg part exceeds Filter_Peak_Sigmas standard deviations of the counts.
 void Filter_Background(job::Refinement_Job& J, int p, int n);
 
 inline constexpr double Filter_Peak_Sigmas = 3.0;

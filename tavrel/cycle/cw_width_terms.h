@@ -62,6 +62,8 @@ inline double cw_peak_position(job::Refinement_Job& J, int i, int p, int ph, int
   const double pos = shift_sp + shift + a.theta * two_deg;
   J.Arrays.REFS(i, 2, p) = pos;
   J.Arrays.REFS(i, 4, p) = 1.0 / std::sqrt(s2);
+  // The intensity factor follows the reflection when a refined cell or wavelength moves it: the
+  // factor of the list's angle at another angle would be a plainly wrong intensity.
   Follow_Cell_LP(J, i, p, ph, a.sin2, a.sinth, a.costh, a.theta * two_deg + shift, wave);
   return pos;
 }

@@ -25,7 +25,9 @@ namespace tavrel {
 namespace {
 
 // A pivot below this fraction of its equilibrated row (rows scaled to a largest element of 1)
-// means that the parameter's column is a combination of the columns before it.
+// means that the parameter's column is a combination of the columns before it. A limit of
+// 1e-37 would stop only on exactly equal rows: dependent parameters whose sums round apart leave
+// a pivot of rounding size and shifts of 1e5 and more, a plainly wrong result applied silently.
 constexpr double relative_pivot_limit = 1.0e-12;
 
 typedef double v2d __attribute__((vector_size(16)));
@@ -512,13 +514,9 @@ bool sweep_solve(const double* a, std::size_t lda, const ksx::Array<double, 1>& 
   return std::isfinite(pivot_bound) && pivot_bound >= sweep_pivot_margin * relative_pivot_limit;
 }
 
-// The lines of a singular pivot at position k (the column of parameter k).
-void report_singular(job::Refinement_Job& J, int k) {
+// The lines of a singular pivot.
+void report_singular(job::Refinement_Job& J) {
   Write_Listing(" ==> Singular matrix!!, fix some parameters!");
-  std::string name;
-  if (k >= 1 && static_cast<std::size_t>(k) <= J.Arrays.NAMPAR.size()) name = J.Arrays.NAMPAR(k);
-  Write_Listing(" ==> Parameter dependent on the others: no." + fixfmt::I(k, 5) + " -> " +
-                std::string(fixfmt::trim_right(name)));
   Write_Message(J, " Singular matrix!!, fix some parameters!");
 }
 
@@ -538,7 +536,7 @@ void Solve_Normal_Eqs(job::Refinement_Job& J, ksx::Array<double, 2>& A, ksx::Arr
                       int& singular) {
   singular = 0;
   const auto fail = [&J, &singular](int k) {
-    report_singular(J, k);
+    report_singular(J);
     singular = k;
   };
   if (P < 1) {
@@ -547,6 +545,7 @@ void Solve_Normal_Eqs(job::Refinement_Job& J, ksx::Array<double, 2>& A, ksx::Arr
   }
   if (P == 1) {
     const double a = A(1, 1);
+    // A zero (the cycle's diagonal check lets none through) would divide by zero.
     if (!(std::abs(a) > 0.0) || !std::isfinite(a)) return fail(1);
     A(1, 1) = 1.0 / a;
     b(1) = b(1) / a;

@@ -502,6 +502,12 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
   const double RB = sums.RB(), RF = sums.RF();
   J.Cycle.Phase_Bragg_R(ph, n) = RB;
   J.Cycle.Phase_RF(ph, n) = RF;
+  report_phase_rfactors(J, ph, RB, RF, print);
+}
+
+}  // namespace
+
+void report_phase_rfactors(job::Refinement_Job& J, int ph, double RB, double RF, bool print) {
   const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
   if (jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model) {
     if (print) {
@@ -510,14 +516,8 @@ void phase_pattern(job::Refinement_Job& J, int n, int ph, bool print) {
     }
     Write_Message_Num(J, " => Phase:", ph, 0.0, 1);
     Write_Message_Num(J, " => Magnetic R-factor:", 0, RB, 2);
-  } else {
-    report_phase_rfactors(J, ph, RB, RF, print);
+    return;
   }
-}
-
-}  // namespace
-
-void report_phase_rfactors(job::Refinement_Job& J, int ph, double RB, double RF, bool print) {
   if (print) {
     Write_Listing(" => Phase:" + fixfmt::I(ph, 4));
     Write_Listing(" =>    Bragg R-factor:" + fixfmt::F(RB, 8, 3));

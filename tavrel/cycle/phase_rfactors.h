@@ -37,7 +37,8 @@ struct Phase_Rfactor_Sums {
   double RF() const { return 100.0 * SdF / std::max(1.0, SF); }  // RF-factor
 };
 
-// Bragg R and RF factors of phase ph on the console (and the listing when print is set).
+// Bragg R and RF factors of phase ph on the console (and the listing when print is set); the
+// magnetic R-factor alone for a magnetic phase.
 void report_phase_rfactors(job::Refinement_Job& J, int ph, double RB, double RF, bool print);
 
 // Bit 0 of print: also to the listing. flip_flag is passed to the integrated-data routine.

@@ -26,7 +26,10 @@ namespace tavrel {
 namespace {
 
 // sin^2 theta at or above this is a reflection at 180 degrees or beyond: it is given no
-// intensity for the cycle (its tangents and widths are not defined there).
+// intensity for the cycle (its tangents and widths are not defined there). At sin^2 theta = 1
+// tan theta divides by zero, and a reflection pushed beyond by a shift would keep an earlier
+// cycle's position, width and intensity while the points still count it (a plainly wrong
+// result).
 constexpr double sin2_limit = 1.0 - 1.0e-7;
 
 }  // namespace
@@ -161,9 +164,13 @@ void Calc_Refl_CW(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
       add(Slot_EtaRght0, I);
       add(Slot_XRght, I * pos);
     }
-    // LorStr moves eta by H for the pseudo-Voigt kinds; the Pearson VII exponent has no such term.
+    // LorStr moves eta by H for the pseudo-Voigt kinds; the Pearson VII exponent, the tripled
+    // pseudo-Voigt and the other shapes have no such term, and a derivative for a parameter
+    // that does not enter would be a plainly wrong result.
     if (npr == Npr_Pseudo_Voigt || npr == Npr_Split_PV || npr == Npr_PV_Axial) add(Slot_LorStr, I * HG);
     if (npr == Npr_Tripled_PV) add(Slot_PX, I);
+    // The left eta of code 11 holds X-tan 2theta as that of codes 5 and 12 does: without its
+    // derivative X-tan would be refined with none (a plainly wrong result).
     if (npr == Npr_Pseudo_Voigt || npr == Npr_Split_PV || npr == Npr_PV_Axial) add(Slot_PX, I * pos);
     if (npr == Npr_Pearson_VII) add(Slot_PX, I * 100.0 / pos);
     if (npr == Npr_Tripled_PV) add(Slot_PY, I);

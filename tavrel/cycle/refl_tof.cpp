@@ -229,7 +229,10 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
     nf = 0.5 * tof_profiles::derfcc(u);
     const double Te = gp(Slot_Zero) + J.Control.Zero_Shf(p) + dtt1 * d;
     const double Tt = gp(ts::Zerot) + J.Control.Zerot_Shf(p) + gp(ts::Dtt1t) * d - gp(ts::Dtt2t) / d;
-    J.Arrays.REFS(i, 2, p) = shift_sp + shift + J.Arrays.SL_I(i, p) + nf * Te + (1.0 - nf) * Tt;
+    // The hkl-dependent shift is part of the position, as for the other codes: its parameters
+    // get their derivatives, which a position without it would contradict (a plainly wrong
+    // result).
+    J.Arrays.REFS(i, 2, p) = shift_sp + shift + nf * Te + (1.0 - nf) * Tt;
     alpha = 1.0 / ((a0t - a1t / d) * (1.0 - nf) + (a0 + a1 * d) * nf);
     beta = 1.0 / ((b0t - b1t / d) * (1.0 - nf) + (b0 + b1 * d) * nf);
     Fx = 0.5 * (Te - Tt) * tof_profiles::derfccp(u);
@@ -298,6 +301,9 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
       add(ts::Alpha1, I / d);
       add(ts::Beta1, I / d4);
     } else if (npr == Npr_TOF_Ikeda_Carpenter) {
+      // The derivatives of 1/(alpha0 + alpha1 lambda) and 1/beta0 are those of the parts without
+      // the reflection's own additions; the squares of the whole alpha and beta would be a
+      // plainly wrong derivative where ALFI or BETI is not 0.
       const double ap = alpha - J.Arrays.ALFI(i, p), bp = beta - J.Arrays.BETI(i, p);
       add(ts::Alpha0, -ap * ap * I);
       add(ts::Beta0, -bp * bp * I);
@@ -330,6 +336,8 @@ void Calc_Refl_TOF(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, 
     add(sp + 1, I);
     if (positioned) add(sp + 2, -I);
   }
+  // The shift moves the time of flight: its terms carry the sign of the other position terms
+  // (with +I they would push the other way, a plainly wrong derivative).
   if (J.Control.ModS(ph) != 0 && positioned) add_shift_model_deriv(J, ph, p, NP, -I, dShift);
   add_cell_deriv(J, ph, p, NP, nv, cf, h, k, l, Ct);
   add(ts::Sig2, I * d4);
@@ -445,8 +453,11 @@ void Calc_Refl_ED(job::Refinement_Job& J, int i, int pattern, bool& neg_gauss, b
       add_phase_deriv_run(J, ph, p, NP, Slot_Size_First, 9, I, dZ);
   } else {
     add_phase_deriv_run(J, ph, p, NP, Slot_Strain_First, 15, I * E0 * E0, dS);
+    // Only the pseudo-Voigt has a shape in these terms: eta = Shape1 + X E at the stored energy
+    // E0 + shift. Entries for the shape, X and Y of the other codes, which the profile takes
+    // with a factor 1, would be the intensity's derivative given to parameters that do not
+    // enter, and X by E0 alone misses the shift (plainly wrong derivatives).
     if (npr == Npr_Pseudo_Voigt) {
-      // eta = Shape1 + X E at the stored energy.
       add(Slot_Shape1, I);
       add(Slot_PX, I * pos);
     }

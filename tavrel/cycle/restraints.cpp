@@ -149,7 +149,9 @@ int phase_atom_offset(job::Refinement_Job& J, int ph) {
   return off;
 }
 
-// The first problem of a restraint's atoms and operators, blank when there is none.
+// The first problem of a restraint's atoms and operators, blank when there is none. An operator
+// code outside the table would read past it, and a sigma of 0 would give an infinite weight:
+// such a restraint is not applied, with the warning of an unmatched atom.
 std::string unknown_atom(const std::string& label, int atom) {
   if (atom != 0) return std::string();
   const std::string l = fixfmt::trimmed(label);
@@ -176,7 +178,8 @@ void apply_distances(job::Refinement_Job& J, int ph, double chi2, int P) {
     double d = 0.0;
     V3 g1{}, g2{};
     Calc_Distance_Restraint(J, position(J, rs.Atom1), position(J, rs.Atom2), d, g1, g2, ph, k);
-    // An atom on its own image has no direction: the distance enters without derivatives.
+    // An atom on its own image has no direction: the distance enters without derivatives (a
+    // division by d = 0 would put NaN into the normal equations).
     const double inv = d > 1.0e-10 ? 1.0 / d : 0.0;
     for (int i = 0; i < 3; ++i) {
       g1[static_cast<std::size_t>(i)] *= inv;
@@ -315,7 +318,8 @@ void Calc_Angle_Restraint(job::Refinement_Job& J, const Restraint_Vec& x1, const
   const double s = std::sqrt(std::abs(1.0 - c * c));
   if (s < 1.0e-10) return;  // 0 or 180 degrees: the angle has no gradient
   // d(theta, degrees) / d(cos theta): the residual is in degrees, so the derivative is too; one
-  // per radian would weight the restraint 57.3^2 times too little and overshoot its shift.
+  // per radian would weight the restraint 57.3^2 times too little and overshoot its shift (a
+  // plainly wrong result: the derivative of the quantity the residual measures).
   const double f = -Rad_To_Deg / s;
   V3 du{}, dv{}, duv{};
   for (std::size_t i = 0; i < 3; ++i) {

@@ -44,9 +44,6 @@ struct Cycle_Data {
   ksx::Array<int, 1> Points_Computed = ksx::Array<int, 1>(NPATT), Bragg_Points = ksx::Array<int, 1>(NPATT);
   // Per pattern: the background is refined / read from a file (set before the first cycle).
   ksx::Array<int, 1> Background_Refined = ksx::Array<int, 1>(NPATT), Background_From_File = ksx::Array<int, 1>(NPATT);  // 0 or 1
-  // Per pattern: the largest change of the Fourier-filtered background at a point in the last
-  // filtering, in standard deviations of the point (0 for other backgrounds).
-  ksx::Array<double, 1> Background_Filter_Change = ksx::Array<double, 1>(NPATT);
   // Bragg R and RF factors of each phase in each pattern (Calc_Phase_Rfactors).
   ksx::Array<double, 2> Phase_Bragg_R = ksx::Array<double, 2>(NPHT, NPATT), Phase_RF = ksx::Array<double, 2>(NPHT, NPATT);
   // Margin factor of the excluded-region test of the phase R factors, per pattern.

@@ -325,12 +325,16 @@ TEST(NormalEquations, SmallDiagonalsExchangeRowsAndStillInvert) {
 
 TEST(NormalEquations, ProportionalDerivativeColumnsStopWithTheMessage) {
   // Column 3 is three times column 1 (derivatives of two parameters that do the same thing).
+  // Their sums round apart: the last pivot is of rounding size, far above 1e-37, and a solution
+  // taken with it would give shifts of 1e5 and more.
   const double d[4][3] = {{1.0, 0.3, 3.0}, {0.5, 1.0, 1.5}, {2.0, -0.7, 6.0}, {0.1, 0.2, 0.3}};
   ksx::Array<double, 2> A(3, 3);
   ksx::Array<double, 1> b(3);
   for (const auto& row : d)
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) A(i + 1, j + 1) += row[i] * row[j];
+  const auto listing = scratch_folders::removed_after(std::filesystem::current_path() / "tavrel_cycle_singular.out");
+  ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
   tavrel::testing::Captured_Console console;
   double cond = 0.0;
   try {
@@ -340,6 +344,8 @@ TEST(NormalEquations, ProportionalDerivativeColumnsStopWithTheMessage) {
     EXPECT_EQ(s.Text, " Singular Matrix!! ");
     EXPECT_NE(s.Exit_Status, Exit_Normal);
   }
+  file_units::close(Listing_Unit);
+  EXPECT_EQ(tavrel::testing::read_file(listing), " ==> Singular matrix!!, fix some parameters!\n");
   EXPECT_TRUE(console.has_line(Message_Line(job::Job(), " Singular matrix!!, fix some parameters!")));
 }
 
@@ -952,8 +958,8 @@ TEST(RefineLsq, SingularMatrixEndsTheRefinementWhereverItIsFound) {
 // A texture fraction (Pref2, parameter 2) driven above 1 by the first cycle is held at 1, by
 // the listing's own clamp or by an upper limit of the limits block; at 1 the texture
 // parameter (Pref1, parameter 1) has no effect, and the second cycle stops on its vanishing
-// diagonal: the stop names the parameter held in the cycle before.
-TEST(RefineLsq, SingularMatrixAfterAClampNamesTheClampedParameter) {
+// diagonal: the stop names that parameter, and only it.
+TEST(RefineLsq, SingularMatrixAfterAClampNamesTheVanishingParameter) {
   auto& J = job::Job();
   for (const bool limits : {false, true}) {
     SCOPED_TRACE(limits ? "upper limit" : "fraction above 1");
@@ -986,11 +992,89 @@ TEST(RefineLsq, SingularMatrixAfterAClampNamesTheClampedParameter) {
     EXPECT_EQ(abnormal, 1);
     EXPECT_EQ(V(1, Slot_Pref2, 1), 1.0);
     EXPECT_TRUE(console.has_line(Message_Line(J, " ==> Singular matrix!!, problem with p1 no.:    1")));
-    EXPECT_TRUE(console.has_line(Message_Line(J, " ==> p2 no.:    2 was clamped at its limit in the cycle before")));
-    EXPECT_FALSE(console.has_line(Message_Line(J, " ==> p1 no.:    1 was clamped at its limit in the cycle before")));
+    for (const std::string& l : console.lines) EXPECT_EQ(l.find("was clamped"), std::string::npos) << l;
     J.Control.Nre = 0;
     J.Arrays.NUMPAR(2) = 0;
   }
+}
+
+// A first shift is no oscillation, downwards as upwards: the linear background coefficient, 5
+// above or below its value, lands on it in the first cycle (halving a first negative shift
+// would leave it at 52.5, and every later negative shift halved too).
+TEST(RefineLsq, AFirstShiftIsAppliedWholeInEitherDirection) {
+  auto& J = job::Job();
+  for (const double start : {55.0, 45.0}) {
+    SCOPED_TRACE(start);
+    small_model(5);
+    J.Control.Phase_Flags(1).Jbt = 3;
+    observe_model();
+    const int slots[] = {Slot_Background + 1};
+    const bool pat[] = {true};
+    refine(1, slots, pat);
+    J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = start;
+    J.Control.NCY = 1;
+    J.Control.Eps = 1e-9;
+    tavrel::testing::Captured_Console console;
+    int abnormal = 0;
+    Refine_LSQ(J, abnormal);
+    EXPECT_EQ(abnormal, 0);
+    EXPECT_NEAR(J.Control.Pattern_Params.Value(Slot_Background + 1, 1), 50.0, 1e-6);
+  }
+}
+
+// The reflections reaching each point are ordered in every cycle with Ias = 1, otherwise only in
+// the first, also while the cell is refined.
+TEST(RefineLsq, OrderingOfTheOverlapsByIas) {
+  auto& J = job::Job();
+  for (const int ias : {0, 1}) {
+    SCOPED_TRACE(ias);
+    small_model(5);
+    J.Control.Phase_Flags(1).Jbt = 3;
+    observe_model();
+    const int slots[] = {Slot_Scale, Slot_Cell};
+    const bool pat[] = {false, false};
+    refine(2, slots, pat);
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Cell, 1) *= 1.001;
+    J.Control.NCY = 3;
+    J.Control.Eps = 1e-12;  // no convergence before NCY
+    J.Control.Ias = ias;
+    tavrel::testing::Captured_Console console;
+    int abnormal = 0;
+    Refine_LSQ(J, abnormal);
+    EXPECT_EQ(abnormal, 0);
+    int orderings = 0;
+    for (const auto& line : console.lines)
+      if (line.find("Ordering reflections contributing") != std::string::npos) ++orderings;
+    EXPECT_EQ(orderings, ias == 1 ? 3 : 1);
+  }
+}
+
+// A Fourier-filtered background is no refined parameter: its change after a cycle (6 counts,
+// about 0.85 sigma, 8.5 eps sigma) takes no part in the shift test, and with no parameter
+// refined the first cycle converges.
+TEST(RefineLsq, FilteredBackgroundTakesNoPartInTheConvergence) {
+  auto& J = job::Job();
+  small_model(5);
+  J.Control.Phase_Flags(1).Jbt = 3;
+  observe_model();
+  for (int i = 1; i <= kNpts; ++i) J.Arrays.Y(i, 1) += 3.0;
+  J.Control.Nba(1) = 2;
+  J.Control.Nba_Sign(1) = -1;
+  J.Control.Nref_Par = 0;
+  J.Control.NCY = 5;
+  J.Control.Eps = 0.1;
+  tavrel::testing::Captured_Console console;
+  int abnormal = 0;
+  Refine_LSQ(J, abnormal);
+  EXPECT_EQ(abnormal, 0);
+  int cycles = 0;
+  for (const auto& line : console.lines) {
+    if (line.find("CYCLE:") != std::string::npos) ++cycles;
+    EXPECT_EQ(line.find("Conv. not yet reached"), std::string::npos) << line;
+  }
+  EXPECT_EQ(cycles, 1);
+  J.Control.Nba(1) = 0;
+  J.Control.Nba_Sign(1) = 1;
 }
 
 TEST(RefineLsq, StrongDivergenceAgainstTheFirstCycle) {
@@ -1058,6 +1142,31 @@ void file_background_model() {
   J.Control.Nba_Sign(1) = 1;
   Set_Background_Flags(J, 1);
   for (int i = 1; i <= kNpts; ++i) J.Arrays.BK(i, 1) = 10.0 + 0.1 * i;
+}
+
+// A point that no reflection reaches, under a background that is not refined, keeps no
+// calculated profile of an earlier cycle: its YC is 0 after the cycle.
+TEST(RefineLsq, PointsWithoutReflectionsLoseAnEarlierProfile) {
+  auto& J = job::Job();
+  file_background_model();
+  J.Control.Phase_Flags(1).Jbt = 3;
+  observe_model();
+  int i = 1;
+  while (i < kNpts && J.Arrays.KR(i, 1) % J.Run_Dimensions.MaxREFLX != 0) ++i;
+  ASSERT_EQ(J.Arrays.KR(i, 1) % J.Run_Dimensions.MaxREFLX, 0);
+  ASSERT_NE(J.Arrays.KR(i, 1), J.Run_Dimensions.MaxREFLX);
+  J.Arrays.YC(i, 1) = 99.0;  // as an earlier cycle with other windows left it
+  J.Control.Nref_Par = 0;
+  J.Control.NCY = 1;
+  tavrel::testing::Captured_Console console;
+  int abnormal = 0;
+  try {
+    Refine_LSQ(J, abnormal);
+  } catch (const Program_Stop& s) {
+    ADD_FAILURE() << "stop: " << s.Text;
+  }
+  EXPECT_EQ(abnormal, 0);
+  EXPECT_EQ(J.Arrays.YC(i, 1), 0.0);
 }
 
 // The points whose background one job's limit cleared belong to that job: in a later job whose
@@ -1144,8 +1253,6 @@ TEST(Background, FilteredBackgroundLeavesExcludedRegionsAndPointsUnderPeaks) {
   } cases[] = {{1, 46.0}, {276, 40.0} /* 20.5 degrees, excluded */, {599, 46.0}, {600, 40.0}, {620, 40.0},
                {621, 46.0}, {kNpts, 46.0}};
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(J.Arrays.BK(c.point, 1), c.bk) << c.point;
-  // The largest change, 6 counts, in standard deviations.
-  EXPECT_DOUBLE_EQ(J.Cycle.Background_Filter_Change(1), 3.0);
 }
 
 TEST(CellSigmas, FromTheVarianceCovarianceMatrix) {

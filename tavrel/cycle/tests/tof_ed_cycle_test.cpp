@@ -13,6 +13,7 @@
 #include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/other_data_kinds.h"
 #include "tavrel/cycle/overlaps.h"
+#include "tavrel/cycle/phase_rfactors.h"
 #include "tavrel/cycle/profile_tof.h"
 #include "tavrel/refine_lsq.h"
 #include "tavrel/reflections/reflection_codes.h"
@@ -23,6 +24,7 @@
 #include "tavrel/reflections/intensity_corrections.h"
 #include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
+#include "tavrel/tests/test_support.h"
 
 using namespace tavrel;
 using tavrel::cycle_testing::Block;
@@ -456,6 +458,49 @@ namespace {
 // A calculation-only pattern (Job 2) stores the counts and leaves the derivative row and the
 // normal equations alone; a point that no reflection reaches gets no Bragg count, the
 // background derivatives only, and adds the residual Y - background to the normal equations.
+// The agreement factors of a phase in a time-of-flight or energy pattern are reported as in a
+// 2theta pattern: the Bragg R and RF factors, or for a magnetic phase the magnetic R-factor
+// alone.
+TEST(TofEdProfiles, MagneticPhaseReportsItsMagneticRFactor) {
+  auto& J = job::Job();
+  for (int uni : {1, 2}) {
+    for (const int jbt : {0, 1}) {
+      SCOPED_TRACE(std::to_string(uni) + " Jbt " + std::to_string(jbt));
+      tof_ed_model(uni, uni == 1 ? 9 : 7);
+      calc_pattern();
+      for (int i = 1; i <= J.Control.NPTS(1); ++i) J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
+      J.Control.Phase_Flags(1).Jbt = jbt;
+      tavrel::testing::Captured_Console console;
+      Calc_Phase_Rfactors(J, 0, 0);
+      bool magnetic = false, bragg = false;
+      for (const auto& line : console.lines) {
+        magnetic = magnetic || line.find("Magnetic R-factor:") != std::string::npos;
+        bragg = bragg || line.find("Bragg R-factor:") != std::string::npos;
+      }
+      EXPECT_EQ(magnetic, jbt == 1);
+      EXPECT_EQ(bragg, jbt != 1);
+    }
+  }
+}
+
+// The joined thermal and epithermal position of code 10 is complete and takes no per-reflection
+// time-of-flight shift of the resolution file; codes 9, 13 and 7 add it.
+TEST(TofEdProfiles, PerReflectionShiftOnlyOutsideTheJoinedSpectra) {
+  auto& J = job::Job();
+  for (const int code : {10, 9}) {
+    SCOPED_TRACE(code);
+    tof_ed_model(1, code);
+    bool g = false, l = false;
+    J.Arrays.SL_I(2, 1) = 0.0;
+    Calc_Refl_TOF(J, 2, 1, g, l);
+    const double plain = J.Arrays.REFS(2, 2, 1);
+    J.Arrays.SL_I(2, 1) = 7.0;
+    Calc_Refl_TOF(J, 2, 1, g, l);
+    EXPECT_DOUBLE_EQ(J.Arrays.REFS(2, 2, 1), code == 10 ? plain : plain + 7.0);
+    J.Arrays.SL_I(2, 1) = 0.0;
+  }
+}
+
 TEST(TofEdProfiles, CalculationOnlyPatternsAndPointsWithoutReflections) {
   auto& J = job::Job();
   for (int uni : {1, 2}) {
