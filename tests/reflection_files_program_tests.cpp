@@ -138,7 +138,7 @@ TEST(ReflectionFiles, FourierIntegratedAndSavedFilesHoldTheListedReflections) {
   EXPECT_EQ(hkl[0].substr(0, 40), ">Phase no.:   1 PbSO4              769 r");
   EXPECT_EQ(hkl[1].substr(0, 24), "!  SPGR: P n m a;  CELL:");
   ASSERT_EQ(hkl[2], "(3i4,2f12.4,i4,3f8.4)");
-  EXPECT_EQ(hkl[3], "  1.5406   0   0   0.000   0.000   0   0   0");
+  EXPECT_EQ(hkl[3], "  1.5406   0   0");
   double sum_f2 = 0.0;
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const std::string& l = hkl[i + 4];

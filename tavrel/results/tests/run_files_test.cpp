@@ -49,6 +49,9 @@ TEST(IntegratedReflectionFile, LargeSquaredStructureFactorsWidenTheFormatLineTha
   ASSERT_EQ(l.size(), 6u);
   // F12.4 holds 9999999.9999 at most: 5e7 needs two more columns.
   ASSERT_EQ(l[2], "(3i4,2f14.4,i4,3f8.4)");
+  // The wavelength line: F8.4 and the data kind and powder switch, nothing more.
+  EXPECT_EQ(l[3].size(), 16u) << l[3];
+  EXPECT_EQ(l[3].substr(8), "   0   0") << l[3];
   for (std::size_t i = 4; i < 6; ++i) {
     ASSERT_EQ(l[i].size(), 12u + 28u + 4u) << l[i];
     EXPECT_EQ(l[i].substr(40, 4), "   1");
