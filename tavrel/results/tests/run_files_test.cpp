@@ -92,9 +92,13 @@ TEST(SequentialSummary, NewFileThenAppendedBlocksWithDoubtfulValuesAsZero) {
   EXPECT_EQ(l[11], "     3Par_3                   -2.0000000        0.10000000    ");
   EXPECT_EQ(l[12], "NEW_REFINEMENT       data001");
   EXPECT_EQ(l[13], "NUMPAR     0");  // no parameter lines
+  // A negative volume variance gives the root of its magnitude, not a NaN.
+  J.Control.Phase_Volume_Stats(1, 2, 1) = -0.04;
   J.Control.Rpa = -3;
   Write_Sequential_Summary(J);
-  EXPECT_EQ(lines_of(testing::read_file("job.seq")).size(), 9u);
+  const std::vector<std::string> one = lines_of(testing::read_file("job.seq"));
+  EXPECT_EQ(one.size(), 9u);
+  EXPECT_EQ(one[7], "     1   Unit_Cell_Volume:     318.50000        0.20000000    ");
 }
 
 // A summary file that cannot be opened ends the run.
