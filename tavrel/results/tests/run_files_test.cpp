@@ -8,7 +8,9 @@
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/exports/final_output_data.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/results/final_results.h"
+#include "tavrel/results/profile_points_output.h"
 #include "tavrel/results/run_summary_files.h"
 #include "tavrel/results/tests/small_model.h"
 #include "tavrel/tests/test_support.h"
@@ -58,6 +60,26 @@ TEST(IntegratedReflectionFile, LargeSquaredStructureFactorsWidenTheFormatLineTha
   }
   EXPECT_NEAR(std::stod(l[4].substr(12, 14)), 5.0e7, 1.0e-3);
   EXPECT_NEAR(std::stod(l[5].substr(12, 14)), 80.0, 1.0e-3);
+}
+
+// The profile-points file lists the points nearest to the reflections of the profile-matching
+// phase but the last, with the count of that phase's reflections.
+TEST(ProfilePointsFile, AllButTheLastListedPointWithThePhaseReflectionCount) {
+  auto& J = job::Job();
+  Scratch_Folder dir("spr_points");
+  Small_Model m(50, 1);
+  J.Control.Phase_Flags(1).Jbt = 2;
+  for (double pos : {11.0, 12.0, 13.0}) m.Add(1, 1, 0, 0, pos, 0.3, 100.0, 1);
+  m.Set_Profiles(1.0);
+  J.Reader.Spr_File_Names(1) = "job";
+  Write_Spr_File(J, 1, 50);
+  const std::vector<std::string> l = lines_of(testing::read_file("job.spr"));
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[1], "     2     3     0");
+  std::vector<int> listed;
+  for (std::size_t i = 4; i < l.size(); ++i)
+    if (l[i].substr(0, 24) != std::string(24, ' ')) listed.push_back(std::stoi(l[i].substr(6, 6)));
+  EXPECT_EQ(listed, (std::vector<int>{11, 21}));
 }
 
 TEST(SequentialSummary, NewFileThenAppendedBlocksWithDoubtfulValuesAsZero) {
