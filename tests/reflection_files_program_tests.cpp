@@ -138,7 +138,7 @@ TEST(ReflectionFiles, FourierIntegratedAndSavedFilesHoldTheListedReflections) {
   EXPECT_EQ(hkl[0].substr(0, 40), ">Phase no.:   1 PbSO4              769 r");
   EXPECT_EQ(hkl[1].substr(0, 24), "!  SPGR: P n m a;  CELL:");
   ASSERT_EQ(hkl[2], "(3i4,2f12.4,i4,3f8.4)");
-  EXPECT_EQ(hkl[3], "  1.5406   0   0   0.000   0.000   0   0   0");
+  EXPECT_EQ(hkl[3], "  1.5406   0   0");
   double sum_f2 = 0.0;
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const std::string& l = hkl[i + 4];
@@ -324,20 +324,23 @@ TEST(ReflectionFiles, TimeOfFlightResolutionTableHoldsTheListedPeakShapes) {
   EXPECT_EQ(irf[irf.size() - 2],
             "NPOINTS" + std::string(6 - std::to_string(count).size(), ' ') + std::to_string(count) +
                 "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET");
-  // More listed reflections than a resolution table holds: the table is thinned to 400 points
-  // and keeps the first and the last of them.
+  // More listed reflections than a resolution table holds: every one of them is in the table,
+  // the first and the last included.
   std::vector<double> distinct;
   for (const std::vector<double>& r : listed)
     if (distinct.empty() || r[14] - distinct.back() > 0.001) distinct.push_back(r[14]);
   ASSERT_GT(distinct.size(), 400u);
-  EXPECT_EQ(count, 400u);
+  EXPECT_EQ(count, distinct.size());
   EXPECT_NEAR(numbers(irf[13])[0], distinct.front(), 5.1e-6);
   EXPECT_NEAR(numbers(irf[irf.size() - 3])[0], distinct.back(), 5.1e-6);
 
-  // Edited as its lines say, the table is the resolution file of the next run.
-  std::string table = read_file(dir / "TOF_irf_file.irf");
+  // Edited as its lines say, cut to the 400 points that a table holds, the table is the
+  // resolution file of the next run.
+  std::string table;
+  for (std::size_t i = 0; i < 13; ++i) table += irf[i] + "\n";
   table = replace_start(table, "LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS", "LIST_SIG_GAM_ALF_BET_SHIFT  400");
-  table.erase(table.find("NPOINTS   400"), irf[irf.size() - 2].size() + 1);
+  for (std::size_t i = 13; i < 13 + 400; ++i) table += irf[i] + "\n";
+  table += "END\n";
   write_text(dir / "res.irf", table);
   std::string pcr = read_file(dir / "toffit.pcr");
   pcr = replace_start(pcr, "  -1   9   1   0   0   0   0   0   0   0   0   0",

@@ -196,16 +196,14 @@ void Write_Prf_Blocks(job::Refinement_Job& J, int p, const Prf_Block_Content& c)
   std::vector<double> pos;
   put(fixfmt::write(c.Value_Format, c.Observed));
   put(fixfmt::write(c.Value_Format, c.Calculated));
-  // Codes of phases 8 and above fill ten columns; they get a wider field so that neighbours
-  // never run together.
+  // Codes in fields of ten, also where a code fills its field (the readers take such a line
+  // by its columns).
   std::vector<int> codes;
-  bool narrow = true;
   for (int r = 1; r <= nrefl; ++r) {
     codes.push_back(J.Arrays.IREFS(r, p));
-    if (fixfmt::I(J.Arrays.IREFS(r, p), 10)[0] != ' ') narrow = false;
     pos.push_back(J.Arrays.REFS(r, 2, p));
   }
-  put(fixfmt::write(narrow ? "(8i10)" : "(8i12)", codes));
+  put(fixfmt::write("(8i10)", codes));
   put(fixfmt::write("(10f8.3)", pos));
   put(fixfmt::write("(i8)", J.Control.Nex(p)));
   for (int j = 1; j <= J.Control.Nex(p) && j <= Max_Excluded; ++j) put(fixfmt::write("(2f8.2)", J.Control.LowT(j, p), J.Control.HighT(j, p)));

@@ -15,7 +15,7 @@ namespace tavrel {
 
 namespace {
 
-// NPAR as far as the parameter arrays hold it.
+// NPAR as far as the parameter arrays hold it: beyond them the lists would read out of range.
 int refined_count(job::Refinement_Job& J) {
   long long n = J.Control.Refined_Count;
   for (long long size : {static_cast<long long>(J.Arrays.NAMPAR.size()), static_cast<long long>(J.Arrays.VX.size()),
@@ -36,7 +36,8 @@ int Correlation_Percent(job::Refinement_Job& J, int i, int j) {
   const double p = J.Arrays.RJAC(i, i) * J.Arrays.RJAC(j, j);
   const double s = p < 0.0 ? -1.0 : 1.0;
   const double rho = 100.0 * J.Arrays.RJAC(i, j) * s / std::sqrt(std::fabs(p));
-  // A vanishing or undefined variance gives no correlation to speak of.
+  // A vanishing or undefined variance gives no correlation to speak of: its infinite or NaN ratio
+  // has no integer value (an undefined conversion), nor has one beyond the int range.
   if (!std::isfinite(rho)) return 0;
   // Truncated toward zero after adding half: 50.4 gives 50, 50.5 gives 51.
   return static_cast<int>(std::clamp(rho >= 0.0 ? rho + 0.5 : rho - 0.5, -1.0e6, 1.0e6));

@@ -39,8 +39,9 @@ std::vector<double> cell_of(job::Refinement_Job& J, int S, int u) {
 }
 
 // The Hkl = 4 section of the phase being written, headed by a format line whose fields are wide
-// enough for every value (F12.4 unless a value needs more), so that each line reads back
-// through it.
+// enough for every value (F12.4 unless a value needs more): a value written as asterisks in
+// F12.4 would be read back through that line as no value, so the file would drop or misread
+// the reflection.
 void write_hkl4_section(job::Refinement_Job& J, int u) {
   std::vector<Hkl4_Row>& hkl4_rows = J.Results.hkl4_rows;
   const int S = J.Results.hkl4_phase;
@@ -54,10 +55,9 @@ void write_hkl4_section(job::Refinement_Job& J, int u) {
   const int nvk = vector_count(J, S);
   const int unit = Unit::Hkl;
   put(unit, nvk == 0 ? "(3i4,2f" + fw + ".4,i4,3f8.4)" : "(4i4,2f" + fw + ".4,i4,3f8.0)");
-  // The wavelength with the data kind (0), the powder switch (0) and the five further header
-  // items of the integrated-intensity reader (polarisations, UB, extinction, flipping flag)
-  // left at their defaults, so that the file reads back as it stands.
-  put(unit, fixfmt::write("(f8.4,a)", J.Control.Lambda1(u), "   0   0   0.000   0.000   0   0   0"));
+  // The wavelength with the data kind (0) and the powder switch (0); the reader takes the
+  // header items after these three as 0.
+  put(unit, fixfmt::write("(f8.4,a)", J.Control.Lambda1(u), "   0   0"));
   if (nvk != 0) {
     put(unit, fixfmt::write("(i4)", nvk));
     for (int j = 1; j <= nvk; ++j)

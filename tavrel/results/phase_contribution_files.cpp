@@ -25,7 +25,10 @@ namespace {
 constexpr double Deg = std::numbers::pi / 180.0;
 
 // The calculated profile of reflection k (of phase q) at point i of a 2theta pattern, with the
-// peak values the cycle uses: mixing value, position corrections, asymmetry.
+// peak values the cycle uses: mixing value, position corrections, asymmetry. A mixing value
+// without its strain term (LorStr times the width), or the asymmetry factor again on shapes that
+// carry their own, would give a profile other than the one refined: contributions that do not
+// add up to the calculated pattern (a wrong result).
 double reflection_profile_cw(job::Refinement_Job& J, int k, int n, int q, int i) {
   const auto par = [&](int slot) { return J.Control.Phase_Pattern_Params.Value(q, slot, n); };
   const int code = J.Control.Phase_Npr(q, n) != 0 ? J.Control.Phase_Npr(q, n) : J.Control.Npr(n);

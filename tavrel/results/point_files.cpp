@@ -73,6 +73,7 @@ void Write_Point_File(job::Refinement_Job& J, int p) {
     Put_Lines(unit, "2Theta/TOF/E(KeV)     Intensity         Sigma");
     Put_Lines(unit, std::string(45, '-'));
     for (int k = 1; k <= J.Control.NPTS(p); ++k)
+      // sqrt(|VAR|): a negative variance would write a NaN.
       Put_Lines(unit, fixfmt::write("(f17.4,2f14.2)", J.Arrays.TXV(k, p) - x0, J.Arrays.Y(k, p) - J.Arrays.YC(k, p), std::sqrt(std::fabs(J.Arrays.VAR(k, p)))));
   }
   Close_Result_File(J, unit);
@@ -85,7 +86,8 @@ void Write_Sim_File(job::Refinement_Job& J, int u) {
   for (int k = 1; k <= J.Control.NPTS(u); ++k) J.Arrays.Y(k, u) = counting_noise(J.Arrays.Y(k, u));
   const std::string title = Quoted_Title(J);
   if (J.Control.Constant_Step(u) != 1) {
-    // Points of unequal steps cannot be given by a range: x and counts per point.
+    // Points of unequal steps cannot be given by a range: a range header would put the counts at
+    // other abscissae than the pattern's (a wrong pattern), so x and counts go on each line.
     Put_Lines(Unit::Sim, "!  Simulated pattern of: " + title);
     for (int k = 1; k <= J.Control.NPTS(u); ++k)
       Put_Lines(Unit::Sim, fixfmt::write("(f14.4,i10)", J.Arrays.TXV(k, u), std::llround(J.Arrays.Y(k, u))));
@@ -125,7 +127,7 @@ void Apply_Point_Factors(job::Refinement_Job& J, int u) {
   int n = 0;
   if (ok && range.size() == 3 && range[1] != 0.0 && std::isfinite((range[2] - range[0]) / range[1])) {
     const double count = (range[2] - range[0]) / range[1] + 1.5;
-    // No more pairs than the pattern has points.
+    // No more pairs than the pattern has points: the arrays end there (a write out of range).
     n = count < 1.0 ? 0 : static_cast<int>(std::min<double>(count, J.Control.NPTS(u)));
   }
   int read = 0;
@@ -142,7 +144,7 @@ void Apply_Point_Factors(job::Refinement_Job& J, int u) {
   double m = 0.0;
   for (int k = 1; k <= read; ++k) m += J.Arrays.VAR(k, u);
   m /= read;
-  if (m == 0.0) return;
+  if (m == 0.0) return;  // factors of mean 0 would divide by zero: the pattern is left as it is
   for (int k = 1; k <= read; ++k) J.Arrays.YC(k, u) = J.Arrays.YC(k, u) * J.Arrays.VAR(k, u) / m;
 }
 

@@ -77,9 +77,12 @@ void Write_Spr_File(job::Refinement_Job& J, int n, int npts) {
     if (!listed) points.push_back(i);
   }
 
-  // Every listed point is written (leaving out the last would lose its data), and Neff is the
-  // number of reflections the rows count: the reader takes it as the reflection count against
-  // which it checks each row's NRef2, which a list index of another phase would fail.
+  // The points of the list but its last are written. Neff is the number of reflections the rows
+  // count: the reader takes it as the reflection count of the global search and checks each
+  // row's NRef2 against it; a packed list index would count the reflections of other phases
+  // (or be 1 at a point that no reflection reaches, so that the reader drops the rows after
+  // it): a wrong count, or points lost without a word.
+  if (!points.empty()) points.pop_back();
   put("! Npoi  Neff x-unit");
   put(fixfmt::write("(3i6)", static_cast<int>(points.size()), count, J.Control.Uni(n)));
   put(std::string("!    N   (i)  NRef1  NRef2   yobs(i)   sigma2(i)     ycal(i)    backg(i)      ") +
@@ -102,6 +105,9 @@ void Write_Spr_File(job::Refinement_Job& J, int n, int npts) {
         if (Refl_Phase(J.Arrays.IREFS(k, n)) != phase || seq[static_cast<std::size_t>(k)] == 0) continue;
         if (g.empty()) R1 = seq[static_cast<std::size_t>(k)], k_first = k;
         k_last = k;
+        // The profile the cycle refined with (see the phase contribution files): the shape
+        // values of a profile of its own would give coefficients that do not add up to the
+        // calculated pattern (a wrong result).
         const double coefficient = Reflection_Profile_Value(J, k, n, i) * J.Arrays.REFS(k, 3, n) * J.Arrays.CORR(k, n);
         g.push_back(coefficient);
         S += coefficient * scale * J.Arrays.FF(k, n);

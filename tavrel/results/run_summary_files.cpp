@@ -21,6 +21,7 @@ namespace {
 constexpr int Seq_Unit = 35;
 constexpr long long Static_Bytes = 19038868;
 
+// NPAR as far as the parameter arrays hold it: beyond them the list would read out of range.
 int parameter_count(job::Refinement_Job& J) {
   long long n = J.Control.Refined_Count;
   n = std::min<long long>(n, static_cast<long long>(J.Arrays.NAMPAR.size()));
@@ -55,6 +56,7 @@ void Write_Sequential_Summary(job::Refinement_Job& J) {
   put(fixfmt::write("(a,g17.6)", "GLOBAL_CHI_2 ", J.Control.Global_Chi2));
   for (int m = 1; m <= J.Control.Nph; ++m) {
     put(fixfmt::write("(i6,a,2g18.8)", m, "         R_Bragg(%):", J.Results.R_Bragg(m, 1), J.Results.R_F(m, 1)));
+    // |variance|: a negative variance left by a singular matrix would write a NaN.
     put(fixfmt::write("(i6,a,2g18.8)", m, "   Unit_Cell_Volume:", J.Control.Phase_Volume_Stats(m, 1, 1),
                       std::sqrt(std::fabs(J.Control.Phase_Volume_Stats(m, 2, 1)))));
     put(fixfmt::write("(i6,a,2g18.8)", m, "    Weight_Fraction:", J.Results.Weight_Fraction(m), J.Results.Weight_Fraction_Sd(m)));

@@ -146,11 +146,9 @@ void Write_Distance_Report(job::Refinement_Job& J, int p) {
   int dis = 0;
   su::get_logunit(dis);
   if (dis < 0 || Open_Output_Unit(J, dis, dis_name, file_units::Mode::Replace) != file_units::IO_OK) {
-    // A name refused as another file of the job says so; the two-instances guess would mislead.
-    if (dis >= 0 && J.Files.Run_File_Clash)
-      out(" => Error opening the file: " + dis_name + Open_Failure_Text(J, dis));
-    else
-      out(" => Error opening the file: " + dis_name + "," + " probably there are two instances of the program running simultaneuously");
+    out(" => Error opening the file: " + dis_name + "," + " probably there are two instances of the program running simultaneuously");
+    // A name refused as another file of the job: the reason on a line of its own.
+    if (dis >= 0 && J.Files.Run_File_Clash) out(" => " + dis_name + Open_Failure_Text(J, dis));
     out(" => No calculation of distances/angles/BVS have been performed ");
     // The run goes on with the next phase, but a report that was asked for and not written
     // ends the job with the failure status, with the reason on the screen as well (a failure

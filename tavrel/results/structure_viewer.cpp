@@ -311,7 +311,7 @@ void write_cone_atoms(job::Refinement_Job& J, int n, int offset, int unit, Situa
     const double M = moment(J, k, 6), psi = moment(J, k, 7);
     const double sp = KSX_Math_General::sind_dp(psi), cp = KSX_Math_General::cosd_dp(psi);
     // The cell lengths are applied after the Cartesian-to-fractional matrix, so that the
-    // moment keeps its length in oblique cells.
+    // moment keeps its length in oblique cells (before it, they give a wrong moment there).
     const Coord_Vector R = along_cell(J, n, scaled(M * sp, u1)), I = along_cell(J, n, scaled(M * sp, u2));
     const Coord_Vector x = position(J, k);
     const double ph = J.Control.Prop_Vectors.Value(1, 1, n) * x[0] + J.Control.Prop_Vectors.Value(2, 1, n) * x[1] +
@@ -351,7 +351,8 @@ void write_magnetic_block(job::Refinement_Job& J, int n, int offset, int unit, S
     for (const std::string& line : J.Reader.Sym_Lines(n)) put(unit, fixfmt::trimmed(line));
   } else if (!domain && where == Situation::Combined && f.Time_Reversal[0] == 1 && f.Isy != -2) {
     // Atoms of the basis model are already expanded over the operators: they take the
-    // identity pair, so that no image is made twice.
+    // identity pair, so that no image is made twice (the viewer's images of the expanded atoms
+    // would put on each site moments that the basis functions do not give it: a wrong structure).
     const int reduced = spg.Num_Ops;
     const int count = spg.Centred == 2 ? 2 * reduced : reduced;
     for (int j = 1; j <= count && j <= 48; ++j) {

@@ -29,19 +29,13 @@ void add(job::Refinement_Job& J, const std::string& line) {
   content += '\n';
 }
 
-// Moves the open bank's table into the file. The resolution-file reader takes at most
-// Max_Table_Points points a table, so a longer table is thinned evenly, keeping its first and
-// last points; returns the number of points written.
+// Moves the open bank's table into the file; returns the number of points written.
 int flush_bank_lines(job::Refinement_Job& J) {
   std::vector<std::string>& bank_lines = state(J).bank_lines;
+  for (const std::string& line : bank_lines) add(J, line);
   const int n = static_cast<int>(bank_lines.size());
-  const int keep = std::min(n, Resolution_Params_Type::Max_Table_Points);
-  for (int i = 0; i < keep; ++i) {
-    const int at = keep == n ? i : static_cast<int>(std::lround(double(i) * (n - 1) / (keep - 1)));
-    add(J, bank_lines[static_cast<std::size_t>(at)]);
-  }
   bank_lines.clear();
-  return keep;
+  return n;
 }
 
 }  // namespace

@@ -31,6 +31,8 @@ void Calc_Weight_Fractions(job::Refinement_Job& J, int u) {
                          j == Jbt_Rigid_Body || j == Jbt_Symmetry_Modes || j == Jbt_Crystal_Magnetic;
     const double S = J.Control.Phase_Pattern_Params.Value(k, Slot_Scale, u);
     const double V = J.Control.Phase_Volume_Stats(k, 1, u);
+    // A zero scale factor or volume gives no weight, and is kept out of r_k: its 0/0 or x/0
+    // would make Q, and with it every phase's deviation, a NaN (division by zero).
     if (J.Control.Contrib(k, u) == 1 && nuclear && S != 0.0 && V != 0.0) {
       w(k) = S * V * J.Control.ATZ(k) / J.Reader.Brind(k, u);
       r(k) = J.Control.Phase_Volume_Stats(k, 3, u) / (S * S) + J.Control.Phase_Volume_Stats(k, 2, u) / (V * V);
@@ -64,6 +66,7 @@ void Write_Bragg_Block(job::Refinement_Job& J, int u) {
       text = fixfmt::write(
           "(/,' => Phase:',i3,5x,a,/,' => Bragg R-factor: ',g10.3,'   Vol:',f9.3,'(',f6.3,')  Fract(%): ',f7.2,'(',"
           "f5.2,')',/,' => Rf-factor=',g10.3,'         ATZ:',f16.3,'   Brindley: ',f7.4)",
+          // |variance|: a negative variance left by a singular matrix would print a NaN.
           k, name, J.Results.R_Bragg(k, u), J.Control.Phase_Volume_Stats(k, 1, u), std::sqrt(std::fabs(J.Control.Phase_Volume_Stats(k, 2, u))),
           J.Results.Weight_Fraction(k), J.Results.Weight_Fraction_Sd(k), J.Results.R_F(k, u), J.Control.ATZ(k), J.Reader.Brind(k, u));
     }

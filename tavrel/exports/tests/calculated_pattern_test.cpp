@@ -178,11 +178,11 @@ TEST(CalculatedPatternFile, BlockLayoutReadsBack) {
     EXPECT_NEAR(v, job::Job().Arrays.Y(i, 1), 5e-4);
   }
   EXPECT_EQ(l[5].size(), 63u);
-  // The codes of a tenth phase fill the old ten columns: neighbours keep a blank between them.
-  std::istringstream codes(l[9]);
+  // The codes in fields of ten, also the code of a tenth phase that fills its field.
+  ASSERT_EQ(l[9].size(), 40u) << l[9];
   std::vector<long long> c;
-  for (long long v; codes >> v;) c.push_back(v);
-  ASSERT_EQ(c.size(), 4u);
+  for (std::size_t f = 0; f < 4; ++f) c.push_back(std::stoll(l[9].substr(10 * f, 10)));
+  EXPECT_NE(l[9][30], ' ') << l[9];
   EXPECT_EQ(Decode_Refl_Code(static_cast<int>(c[3])).Phase, 10);
   EXPECT_EQ(Decode_Refl_Code(static_cast<int>(c[1])).H, -2);
   EXPECT_EQ(l[11], "       1");

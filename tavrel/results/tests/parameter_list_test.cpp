@@ -61,6 +61,22 @@ TEST(ParameterList, CorrelationsAboveFiftyPerCentRoundedHalfAway) {
   EXPECT_EQ(count_with(l, " -> Correlation of parameter: Zero_pat1                 with: X-tan_ph1_pat1        ->   93%"), 1);
 }
 
+// A parameter whose variance vanishes has no correlation: it is not listed, the run goes on; a
+// correlation beyond every integer is listed with its field full of asterisks.
+TEST(ParameterList, CorrelationOfAVanishingVarianceIsNotListed) {
+  Scratch_Folder dir("correlations_zero");
+  Covariance_Model m({90.0, 90.0});
+  auto& J = job::Job();
+  J.Control.Mat = 1;
+  J.Arrays.RJAC(2, 2) = 0.0;
+  J.Arrays.RJAC(3, 3) = 1.0e-300;
+  EXPECT_EQ(Correlation_Percent(J, 1, 2), 0);
+  List_Correlations(J);
+  const std::vector<std::string> l = m.Listing();
+  EXPECT_EQ(count_with(l, " -> Correlation of parameter: "), 1);
+  EXPECT_EQ(count_with(l, "with: Bck_0_pat1            -> ****%"), 1);
+}
+
 TEST(ParameterList, InverseMatrixWithTheLastShiftsForMatThree) {
   Scratch_Folder dir("inverse_matrix");
   Covariance_Model m({10.0, 20.0});

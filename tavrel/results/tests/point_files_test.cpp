@@ -61,6 +61,22 @@ TEST(PointFiles, BackgroundAndDifferenceLayouts) {
   }
 }
 
+// XYDATA layout: a negative variance gives the root of its magnitude, never a NaN.
+TEST(PointFiles, XydataDifferencePlusBackgroundWithItsSigma) {
+  auto& J = job::Job();
+  Scratch_Folder dir("point_xydata");
+  Small_Model m(5);
+  J.Control.Ppl(1) = 4;
+  for (int i = 1; i <= 5; ++i) J.Arrays.Y(i, 1) = 50.0, J.Arrays.YC(i, 1) = 20.0, J.Arrays.VAR(i, 1) = 16.0;
+  J.Arrays.VAR(2, 1) = -16.0;
+  Write_Point_File(J, 1);
+  const auto l = lines_of(testing::read_file("job.bac"));
+  ASSERT_EQ(l.size(), 11u);
+  EXPECT_EQ(l[0], "XYDATA");
+  EXPECT_EQ(l[5], std::string(45, '-'));
+  for (int i : {6, 7}) EXPECT_EQ(l[i].substr(17), "         30.00          4.00") << l[i];
+}
+
 TEST(PointFiles, SimulatedPatternHasPoissonCounts) {
   auto& J = job::Job();
   Scratch_Folder dir("sim_file");
@@ -126,6 +142,20 @@ TEST(PointFiles, PerPointFactorsRescaleTheCalculatedPattern) {
   testing::write_file("data.dat", "h1\nh2\nh3\nh4\n 10.0 0.0 11.1\n     1       500\n");
   Apply_Point_Factors(J, 1);
   EXPECT_DOUBLE_EQ(J.Arrays.YC(1, 1), 101.0 / 1.8);
+  // Factors of mean 0 leave the pattern finite and as it was; a range of more pairs than the
+  // pattern has points fills only its points.
+  for (const char* range : {" 10.0 0.1 10.9\n", " 10.0 0.1 19.9\n"}) {
+    for (int i = 1; i <= 12; ++i) J.Arrays.YC(i, 1) = 100.0 + i;
+    std::string zeros = std::string("h1\nh2\nh3\nh4\n") + range;
+    for (int line = 0; line < 20; ++line) {
+      for (int j = 0; j < 5; ++j) zeros += fixfmt::write("(f6.0,f10.0)", 0.0, 7.0);
+      zeros += "\n";
+    }
+    testing::write_file("data.dat", zeros);
+    Apply_Point_Factors(J, 1);
+    for (int i = 1; i <= 12; ++i) EXPECT_DOUBLE_EQ(J.Arrays.YC(i, 1), 100.0 + i) << range << i;
+    EXPECT_EQ(J.Arrays.Y(10, 1), 7.0);
+  }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/exports/final_output_data.h"
+#include "tavrel/reader/reader_data.h"
 #include "tavrel/results/final_results.h"
+#include "tavrel/results/profile_points_output.h"
 #include "tavrel/results/run_summary_files.h"
 #include "tavrel/results/tests/small_model.h"
 #include "tavrel/tests/test_support.h"
@@ -49,12 +51,35 @@ TEST(IntegratedReflectionFile, LargeSquaredStructureFactorsWidenTheFormatLineTha
   ASSERT_EQ(l.size(), 6u);
   // F12.4 holds 9999999.9999 at most: 5e7 needs two more columns.
   ASSERT_EQ(l[2], "(3i4,2f14.4,i4,3f8.4)");
+  // The wavelength line: F8.4 and the data kind and powder switch, nothing more.
+  EXPECT_EQ(l[3].size(), 16u) << l[3];
+  EXPECT_EQ(l[3].substr(8), "   0   0") << l[3];
   for (std::size_t i = 4; i < 6; ++i) {
     ASSERT_EQ(l[i].size(), 12u + 28u + 4u) << l[i];
     EXPECT_EQ(l[i].substr(40, 4), "   1");
   }
   EXPECT_NEAR(std::stod(l[4].substr(12, 14)), 5.0e7, 1.0e-3);
   EXPECT_NEAR(std::stod(l[5].substr(12, 14)), 80.0, 1.0e-3);
+}
+
+// The profile-points file lists the points nearest to the reflections of the profile-matching
+// phase but the last, with the count of that phase's reflections.
+TEST(ProfilePointsFile, AllButTheLastListedPointWithThePhaseReflectionCount) {
+  auto& J = job::Job();
+  Scratch_Folder dir("spr_points");
+  Small_Model m(50, 1);
+  J.Control.Phase_Flags(1).Jbt = 2;
+  for (double pos : {11.0, 12.0, 13.0}) m.Add(1, 1, 0, 0, pos, 0.3, 100.0, 1);
+  m.Set_Profiles(1.0);
+  J.Reader.Spr_File_Names(1) = "job";
+  Write_Spr_File(J, 1, 50);
+  const std::vector<std::string> l = lines_of(testing::read_file("job.spr"));
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[1], "     2     3     0");
+  std::vector<int> listed;
+  for (std::size_t i = 4; i < l.size(); ++i)
+    if (l[i].substr(0, 24) != std::string(24, ' ')) listed.push_back(std::stoi(l[i].substr(6, 6)));
+  EXPECT_EQ(listed, (std::vector<int>{11, 21}));
 }
 
 TEST(SequentialSummary, NewFileThenAppendedBlocksWithDoubtfulValuesAsZero) {
@@ -89,9 +114,13 @@ TEST(SequentialSummary, NewFileThenAppendedBlocksWithDoubtfulValuesAsZero) {
   EXPECT_EQ(l[11], "     3Par_3                   -2.0000000        0.10000000    ");
   EXPECT_EQ(l[12], "NEW_REFINEMENT       data001");
   EXPECT_EQ(l[13], "NUMPAR     0");  // no parameter lines
+  // A negative volume variance gives the root of its magnitude, not a NaN.
+  J.Control.Phase_Volume_Stats(1, 2, 1) = -0.04;
   J.Control.Rpa = -3;
   Write_Sequential_Summary(J);
-  EXPECT_EQ(lines_of(testing::read_file("job.seq")).size(), 9u);
+  const std::vector<std::string> one = lines_of(testing::read_file("job.seq"));
+  EXPECT_EQ(one.size(), 9u);
+  EXPECT_EQ(one[7], "     1   Unit_Cell_Volume:     318.50000        0.20000000    ");
 }
 
 // A summary file that cannot be opened ends the run.

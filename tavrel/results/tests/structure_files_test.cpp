@@ -405,6 +405,36 @@ TEST(StructureFiles, ModeStructuresPerRepresentation) {
 
 // Distance report: a group the library does not know ends the KXF file with the explanation and
 // writes no report; a mode phase without its KXF file reports the read error in the listing.
+// A report whose name is an input of the job is not written: the listing gives the report's
+// message as it stands and the reason on a line of its own, and the job ends with the failure
+// status.
+TEST(StructureFiles, DistanceReportNamedAsAnInputIsRefused) {
+  auto& J = job::Job();
+  Scratch_Folder dir("struct_dis_input");
+  Small_Model m(10, 1);
+  file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
+  testing::write_file("job_1.kxf", "Title given\nCell  5.0 5.0 5.0 90.0 90.0 90.0\nSpGR  P 1\n"
+                                   "Atom Fe     Fe    0.0 0.0 0.0 0.5 1.0\n");
+  testing::write_file("job_1.dis", "kept\n");
+  Record_Job_Input(J, "job_1.dis");
+  J.Control.Phase_Flags(1).Jbt = 6;
+  J.Control.Phase_Flags(1).Jdi = 4;
+  Write_Distance_Report(J, 1);
+  file_units::close(Unit::Listing);
+  J.Files.Job_Inputs.clear();
+  EXPECT_EQ(testing::read_file("job_1.dis"), "kept\n");
+  EXPECT_TRUE(J.Status.Job_Abnormal_End);
+  J.Status.Job_Abnormal_End = false;
+  const std::vector<std::string> l = lines_of(testing::read_file("job.out"));
+  const auto at = std::find(l.begin(), l.end(),
+                            " => Error opening the file: job_1.dis, probably there are two instances of the program "
+                            "running simultaneuously");
+  ASSERT_NE(at, l.end()) << testing::read_file("job.out");
+  ASSERT_GE(l.end() - at, 3);
+  EXPECT_EQ(at[1].substr(0, 14), " => job_1.dis ") << at[1];
+  EXPECT_EQ(at[2], " => No calculation of distances/angles/BVS have been performed ");
+}
+
 TEST(StructureFiles, DistanceReportFailures) {
   auto& J = job::Job();
   Scratch_Folder dir("struct_dis_fail");

@@ -76,6 +76,30 @@ TEST(WeightFractions, SinglePhaseMagneticAndProfileMatchingPhases) {
   EXPECT_EQ(J.Results.Weight_Fraction(1), 0.0);
 }
 
+// A phase refined to a zero scale factor (or with no volume) must not turn every deviation into a
+// NaN; a negative volume variance is shown by its magnitude rather than as a NaN.
+TEST(WeightFractions, ZeroScaleOrVolumeAndNegativeVarianceGiveNoNaN) {
+  auto& J = job::Job();
+  Scratch_Folder dir("bragg_zero");
+  Small_Model m(10, 3);
+  set_phase(1, {1e-3, 1e-5, 300, 0.1, 1000, 1.0});
+  set_phase(2, {0.0, 1e-5, 300, 0.1, 1000, 1.0});
+  set_phase(3, {1e-3, 0.0, 0.0, 0.0, 1000, 1.0});
+  Calc_Weight_Fractions(J, 1);
+  EXPECT_DOUBLE_EQ(J.Results.Weight_Fraction(1), 100.0);
+  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(std::isfinite(J.Results.Weight_Fraction_Sd(k))) << k;
+  EXPECT_EQ(J.Results.Weight_Fraction(2), 0.0);
+  EXPECT_EQ(J.Results.Weight_Fraction(3), 0.0);
+  J.Control.Phase_Volume_Stats(1, 2, 1) = -0.01;
+  file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
+  file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
+  Write_Bragg_Block(J, 1);
+  for (int u : {Unit::Listing, Unit::Summary}) file_units::close(u);
+  const std::string out = testing::read_file("job.out");
+  EXPECT_NE(out.find("Vol:  300.000( 0.100)"), std::string::npos) << out;
+  EXPECT_EQ(out.find("NaN"), std::string::npos) << out;
+}
+
 TEST(BraggBlock, LinesInListingSummaryAndRpa) {
   auto& J = job::Job();
   Scratch_Folder dir("bragg_block");
