@@ -45,6 +45,19 @@ using Point_Routine = int (*)(job::Refinement_Job&, int, int, double);
 
 bool pattern_used(const job::Refinement_Job& J, int p) { return J.Control.Pattern_Flag(p) != 0; }
 
+// Whether a cell of a phase in pattern p is refined: its reflections then move from cycle to
+// cycle, and the points each one reaches are found again. Kept from the first cycle, the windows
+// would cut the peaks that moved out of them (the refined PbSO4 X-ray example ends at Rwp 7.86
+// instead of 7.75, its cell 4e-5 A off): a plainly wrong result.
+bool cell_refined(job::Refinement_Job& J, int p) {
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) {
+    if (J.Control.Contrib(ph, p) == 0) continue;
+    for (int slot = 6; slot <= 11; ++slot)
+      if (J.Control.Phase_Pattern_Params.Num(ph, slot, p) > 0) return true;
+  }
+  return false;
+}
+
 // The routines of a pattern by its x unit and calculation mode; false when none.
 bool routines(job::Refinement_Job& J, int p, Refl_Routine& refl, Point_Routine& point) {
   switch (J.Control.Uni(p)) {
@@ -289,7 +302,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     if (J.Control.Cry == 0) {
       for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
         if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
-        if (J.Control.Ias == 1 || n == 1) Order_Overlaps(J, p, J.Control.NPTS(p));
+        if (J.Control.Ias == 1 || n == 1 || cell_refined(J, p)) Order_Overlaps(J, p, J.Control.NPTS(p));
       }
       for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
         if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;

@@ -1024,16 +1024,18 @@ TEST(RefineLsq, AFirstShiftIsAppliedWholeInEitherDirection) {
 
 // The reflections reaching each point are ordered in every cycle with Ias = 1, otherwise only in
 // the first, also while the cell is refined.
-TEST(RefineLsq, OrderingOfTheOverlapsByIas) {
+// The overlaps are ordered again in every cycle with Ias 1, and also while a cell is refined
+// (its peaks move out of the windows of the first cycle); otherwise only in the first.
+TEST(RefineLsq, OrderingOfTheOverlapsByIasAndARefinedCell) {
   auto& J = job::Job();
-  for (const int ias : {0, 1}) {
-    SCOPED_TRACE(ias);
+  for (const auto& [ias, cell] : {std::pair{0, false}, std::pair{0, true}, std::pair{1, true}}) {
+    SCOPED_TRACE(::testing::Message() << "Ias " << ias << (cell ? ", cell refined" : ""));
     small_model(5);
     J.Control.Phase_Flags(1).Jbt = 3;
     observe_model();
     const int slots[] = {Slot_Scale, Slot_Cell};
     const bool pat[] = {false, false};
-    refine(2, slots, pat);
+    refine(cell ? 2 : 1, slots, pat);
     J.Control.Phase_Pattern_Params.Value(1, Slot_Cell, 1) *= 1.001;
     J.Control.NCY = 3;
     J.Control.Eps = 1e-12;  // no convergence before NCY
@@ -1045,7 +1047,8 @@ TEST(RefineLsq, OrderingOfTheOverlapsByIas) {
     int orderings = 0;
     for (const auto& line : console.lines)
       if (line.find("Ordering reflections contributing") != std::string::npos) ++orderings;
-    EXPECT_EQ(orderings, ias == 1 ? 3 : 1);
+    EXPECT_GE(J.Cycle.Cycle_Number, 2);
+    EXPECT_EQ(orderings, ias == 1 || cell ? J.Cycle.Cycle_Number : 1);
   }
 }
 
