@@ -881,6 +881,19 @@ TEST(ControlFileWriter, HeaderVariants) {
   EXPECT_EQ(read_as(after(Control_File_Lines(J, 0, 0), "!Nph Dum Ias Nre Cry Opt Aut"), "iiiiiii")[6], "1");
 }
 
+// The relaxation factors and the excluded regions keep the two decimals of their fields.
+TEST(ControlFileWriter, CycleFactorsAndExcludedRegionsInTheirFields) {
+  auto& J = job::Job();
+  fill_pbso4_xray();
+  J.Control.R_at = 0.126;
+  J.Control.Nex(1) = 1;
+  J.Control.LowT(1, 1) = 10.126;
+  J.Control.HighT(1, 1) = 12.5;
+  const Lines l = Control_File_Lines(J, 0, 0);
+  EXPECT_EQ(after(l, "!NCY  Eps  R_at").substr(0, 16), " 15  0.10  0.13 ");
+  EXPECT_EQ(after(l, "! Excluded regions (LowT  HighT) for Pattern#  1"), "       10.13       12.50");
+}
+
 // The phase head: the MAGDOM lines take the current populations in the stored lines, the last
 // domain fixed in the model; the More line carries its own Mom; a soft-distance count below 0
 // keeps its comment.
