@@ -948,6 +948,31 @@ TEST(ControlFileWriter, StrainAndLorentzianSizeColumnsByTheirModels) {
   }
 }
 
+// A layer axis: the coordinate that the set-up made a fraction of the cell length (ordinary
+// and nuclear-and-magnetic phases) goes back to angstroms, whatever the layout; one that the
+// set-up left as read (the compact magnetic layout) is written as held.
+TEST(ControlFileWriter, LayerCoordinateWrittenAsTheSetUpHoldsIt) {
+  auto& J = job::Job();
+  struct Case { int jbt; double written_z; };
+  for (const Case c : {Case{10, 2.5}, Case{1, 0.25}, Case{0, 2.5}}) {
+    fill_pbso4_xray();
+    J.Control.Phase_Flags(1).Jbt = c.jbt;
+    J.Reflections.Layer_Axis(1) = 3;
+    J.Control.Phase_Cells(1).cell_len[2] = 10.0;
+    J.Control.Atom_Params.Value(1, 3) = 0.25;
+    const Lines l = Control_File_Lines(J, 0, 0);
+    const std::string label = fixfmt::pad(J.Control.Atom_Label(1), 6);
+    const int at = find_line(l, label + " ");
+    ASSERT_GE(at, 0) << c.jbt;
+    std::istringstream in(l[at]);
+    std::vector<std::string> w;
+    for (std::string t; in >> t;) w.push_back(t);
+    const std::size_t z = c.jbt == 0 ? 4 : 6;  // after label, Typ (and Mag, Vek), x, y
+    EXPECT_DOUBLE_EQ(num(w, z), c.written_z) << c.jbt << ": " << l[at];
+  }
+  J.Reflections.Layer_Axis(1) = 0;
+}
+
 // Rigid bodies: the first atom of a body (label number 1) with its angles taken back to degrees
 // in the model, a member atom with its connectivity, an atom without a digit with its
 // coordinates and P9 to P14; the annealing limit of an angle converted once with it.
