@@ -249,8 +249,8 @@ TEST(SearchProgram, MonteCarloAndAnnealingFindTheSameMinimumOnASmallCase) {
   EXPECT_NEAR(mp[0], m[0], 1e-4);
   EXPECT_NEAR(mp[1], m[1], 1e-4);
 
-  // No configuration drawn: the control file's is judged and kept, and no solution file is
-  // written. One configuration: it is judged, not kept, and nothing of the store (which holds
+  // No configuration drawn: the control file's is judged and kept, and its solution file holds
+  // it. One configuration: it is judged, not kept, and nothing of the store (which holds
   // no configuration) reaches the atoms.
   for (int n : {0, 1}) {
     const std::string code = "ev" + std::to_string(n);
@@ -267,7 +267,10 @@ TEST(SearchProgram, MonteCarloAndAnnealingFindTheSameMinimumOnASmallCase) {
       EXPECT_GT(rf2, 0.0) << ev.output;
       EXPECT_TRUE(e[0] >= 0.0 && e[0] <= 0.2 && e[1] >= 0.6 && e[1] <= 0.8) << e[0] << " " << e[1];
     }
-    EXPECT_FALSE(fs::exists(dir / (code + "1.so")));
+    // The solution file is written all the same, with the atoms as they stand.
+    const std::array<double, 2> so = sulphur(dir / (code + "1.so"));
+    EXPECT_NEAR(so[0], e[0], 1e-4);
+    EXPECT_NEAR(so[1], e[1], 1e-4);
   }
 }
 

@@ -18,7 +18,10 @@ double P(job::Refinement_Job& J, int a, int k) { return J.Control.Atom_Params.Va
 double C(job::Refinement_Job& J, int a, int k) { return J.Control.Atom_Params.Code(a, k); }
 
 // Slot k of atom a as the file gives it: the layer coordinate that the set-up turned into a
-// fraction goes back to angstroms; every other value is written as held.
+// fraction goes back to angstroms; every other value is written as held. Written by the layout
+// alone (a factor for some layouts, none for others), a coordinate of the nuclear-and-magnetic
+// layout would stay a fraction and one of the compact magnetic layout or of a rigid-body atom
+// would be multiplied by the cell length: the next run would read a wrong position.
 double layered(job::Refinement_Job& J, const Context& ctx, int ph, int a, int k) {
   if (k != setup::Layer_Coordinate_Slot(J, ph, a)) return P(J, a, k);
   return P(J, a, k) * ctx.layer[static_cast<std::size_t>((k > 3 ? k - 11 : k) - 1)];

@@ -14,14 +14,6 @@ namespace {
 double pv(job::Refinement_Job& J, int slot, int p) { return J.Control.Pattern_Params.Value(slot, p); }
 double pc(job::Refinement_Job& J, int slot, int p) { return J.Control.Pattern_Params.Code(slot, p); }
 
-// A real in F(w,d) when that keeps it to 1e-9, else with more decimals in a wider field.
-Line& exact_f(Line& l, double v, int w, int d) {
-  const double scale = std::pow(10.0, d);
-  if (std::abs(std::round(v * scale) / scale - v) <= 1e-9 * std::max(1.0, std::abs(v)))
-    return l.f(v, w, d);
-  return l.f(v, w + 4, d + 4);
-}
-
 void stored_command_lines(job::Refinement_Job& J, Out& out, int p) {
   if (J.Reader.Has_Vary(p) != 0) {
     out.put("!");
@@ -134,7 +126,7 @@ void instrument_block(job::Refinement_Job& J, Out& out, int p) {
 
 void cycle_fields(job::Refinement_Job& J, Line& l) {
   l.i(J.Control.NCY, 3).x(1);
-  for (double v : {J.Control.Eps, J.Control.R_at, J.Control.R_an, J.Control.R_pr, J.Control.R_gl}) exact_f(l, v, 5, 2).x(1);
+  for (double v : {J.Control.Eps, J.Control.R_at, J.Control.R_an, J.Control.R_pr, J.Control.R_gl}) l.f(v, 5, 2).x(1);
 }
 
 // Range of a pattern: time of flight 3F12.4; energy and 2theta (every other kind, as the reader
@@ -200,12 +192,7 @@ void points_and_regions(job::Refinement_Job& J, Out& out) {
     if (J.Control.Nex(p) >= 1) {
       out.put(Line("! Excluded regions (LowT  HighT) for Pattern#").i(p, 3));
       for (int i = 1; i <= J.Control.Nex(p) && i <= Max_Excluded; ++i)
-      {
-        Line r;
-        exact_f(r, J.Control.LowT(i, p), 12, 2);
-        exact_f(r, J.Control.HighT(i, p), 12, 2);
-        out.put(r);
-      }
+        out.put(Line().f(J.Control.LowT(i, p), 12, 2).f(J.Control.HighT(i, p), 12, 2));
       out.put("! ");
     }
   }

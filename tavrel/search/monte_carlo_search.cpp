@@ -215,7 +215,7 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
     if (J.Control.Nscalef != 0)
       for (int s : {1, 2, 3, 4, 5, 12}) J.Control.Phase_Pattern_Params.Value(ph, s, p) *= g;
   }
-  // Solution files only of configurations met by the search.
+  // The solution files of the kept solutions.
   Write_Config_Pcr(J, p);
 }
 

@@ -312,6 +312,8 @@ void write_best_configurations_heading(job::Refinement_Job& J, const std::string
 }
 
 void Apply_Solution(job::Refinement_Job& J, int pattern, int phase, int offset, int nat) {
+  // A store that no configuration filled holds zeros, which would replace the atoms and the
+  // scale of the phase (and reach the control file written after the search).
   if (!J.Search.Solution_Filled[1]) return;
   set_parameters(J, pattern, phase, offset, nat, Place_All, [&J](int n) { return J.Arrays.SOLUC(n, 1); });
 }
@@ -328,7 +330,10 @@ void Write_Config_Pcr(job::Refinement_Job& J, int pattern) {
   if (N <= 0) return;
   const int p = pattern;
   for (int k = N; k >= 1; --k) {
-    if (!J.Search.Solution_Filled[static_cast<std::size_t>(k)]) continue;
+    // A solution that no configuration filled still gets its file (its cost is the search's
+    // sentinel), with the atoms as they stand: its zero-filled values never reach the atoms, or
+    // the control file written after the search would hold them.
+    const bool filled = J.Search.Solution_Filled[static_cast<std::size_t>(k)];
     const std::string name = fixfmt::trimmed(J.Status.File_Names(0)) + std::to_string(k) + ".so";
     if (!Open_Replace_File(J, Solution_Unit, name)) {
       Write_Message_Stop(J, " => Error opening file: " + name + Failure_Reason_Text(Solution_Unit), true);
@@ -357,7 +362,8 @@ void Write_Config_Pcr(job::Refinement_Job& J, int pattern) {
       }
       symmetry_block(J, ph, p);
       // The atoms of solution k; the phase-pattern and domain places keep their values.
-      set_parameters(J, p, ph, offset, f.Nat, Place_Atoms, [&J, k](int n) { return J.Arrays.SOLUC(n, k); }, MaxPARAM_Clear);
+      if (filled)
+        set_parameters(J, p, ph, offset, f.Nat, Place_Atoms, [&J, k](int n) { return J.Arrays.SOLUC(n, k); }, MaxPARAM_Clear);
       atom_lines(J, ph, offset);
     }
     Close_Result_File(J, Solution_Unit);

@@ -280,7 +280,9 @@ void Apply_SA_Move(job::Refinement_Job& J, int pattern, int phase, int i, int& c
     J.Control.Phase_Pattern_Params.Value(ph, s, p) += (first ? 1.0 : J.Control.Phase_Pattern_Params.Code(ph, s, p)) * delta;
   };
   // The first place carries the parameter's value and takes the shift itself; every later
-  // place moves by its multiplier times the shift.
+  // place moves by its multiplier times the shift. Moved by its own multiplier, a first place
+  // with a multiplier other than 1 would no longer hold the value that the limits bound and that
+  // the search keeps and reports: the cost would judge another configuration than the one kept.
   if (atom_list(i) != 0) {
     move_atom(atom_list(i), true);
     if (cnt_i >= 2) {

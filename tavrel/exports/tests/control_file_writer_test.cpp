@@ -881,6 +881,19 @@ TEST(ControlFileWriter, HeaderVariants) {
   EXPECT_EQ(read_as(after(Control_File_Lines(J, 0, 0), "!Nph Dum Ias Nre Cry Opt Aut"), "iiiiiii")[6], "1");
 }
 
+// The relaxation factors and the excluded regions keep the two decimals of their fields.
+TEST(ControlFileWriter, CycleFactorsAndExcludedRegionsInTheirFields) {
+  auto& J = job::Job();
+  fill_pbso4_xray();
+  J.Control.R_at = 0.126;
+  J.Control.Nex(1) = 1;
+  J.Control.LowT(1, 1) = 10.126;
+  J.Control.HighT(1, 1) = 12.5;
+  const Lines l = Control_File_Lines(J, 0, 0);
+  EXPECT_EQ(after(l, "!NCY  Eps  R_at").substr(0, 16), " 15  0.10  0.13 ");
+  EXPECT_EQ(after(l, "! Excluded regions (LowT  HighT) for Pattern#  1"), "       10.13       12.50");
+}
+
 // The phase head: the MAGDOM lines take the current populations in the stored lines, the last
 // domain fixed in the model; the More line carries its own Mom; a soft-distance count below 0
 // keeps its comment.
@@ -933,6 +946,31 @@ TEST(ControlFileWriter, StrainAndLorentzianSizeColumnsByTheirModels) {
     EXPECT_DOUBLE_EQ(num(shape, 3), c.strain_kept ? 0.125 : 0.0) << c.str << " " << c.strain;
     EXPECT_DOUBLE_EQ(num(widths, 6), c.lorsiz_kept ? 0.0625 : 0.0) << c.size;
   }
+}
+
+// A layer axis: the coordinate that the set-up made a fraction of the cell length (ordinary
+// and nuclear-and-magnetic phases) goes back to angstroms, whatever the layout; one that the
+// set-up left as read (the compact magnetic layout) is written as held.
+TEST(ControlFileWriter, LayerCoordinateWrittenAsTheSetUpHoldsIt) {
+  auto& J = job::Job();
+  struct Case { int jbt; double written_z; };
+  for (const Case c : {Case{10, 2.5}, Case{1, 0.25}, Case{0, 2.5}}) {
+    fill_pbso4_xray();
+    J.Control.Phase_Flags(1).Jbt = c.jbt;
+    J.Reflections.Layer_Axis(1) = 3;
+    J.Control.Phase_Cells(1).cell_len[2] = 10.0;
+    J.Control.Atom_Params.Value(1, 3) = 0.25;
+    const Lines l = Control_File_Lines(J, 0, 0);
+    const std::string label = fixfmt::pad(J.Control.Atom_Label(1), 6);
+    const int at = find_line(l, label + " ");
+    ASSERT_GE(at, 0) << c.jbt;
+    std::istringstream in(l[at]);
+    std::vector<std::string> w;
+    for (std::string t; in >> t;) w.push_back(t);
+    const std::size_t z = c.jbt == 0 ? 4 : 6;  // after label, Typ (and Mag, Vek), x, y
+    EXPECT_DOUBLE_EQ(num(w, z), c.written_z) << c.jbt << ": " << l[at];
+  }
+  J.Reflections.Layer_Axis(1) = 0;
 }
 
 // Rigid bodies: the first atom of a body (label number 1) with its angles taken back to degrees
