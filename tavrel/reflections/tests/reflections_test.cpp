@@ -430,6 +430,14 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
   Calc_Pref_Orient(J, 1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, V, 0);
   EXPECT_NEAR(J.Arrays.CORR(1, 1), std::exp(-2 * 0.3 * s2), 1e-15);
   EXPECT_THROW(Calc_Pref_Orient_ED(J, 1, 1, 1, 4 * s2, s2, H, cell.GR, V, 0), Program_Stop);
+  // The azimuthal model 3 is one of 2theta patterns only: an energy pattern stops.
+  J.Control.Nor(1) = 3;
+  try {
+    Calc_Pref_Orient_ED(J, 1, 1, 1, 4 * s2, s2, H, cell.GR, V, 0);
+    ADD_FAILURE() << "model 3 of an energy pattern did not stop";
+  } catch (const Program_Stop& stop) {
+    EXPECT_NE(stop.Text.find(" Illegal value of NORI  "), std::string::npos) << stop.Text;
+  }
   // Derivatives of Pref1, Pref2 (negative code), Bov and the surface roughness.
   for (int model : {0, 1}) {
     SCOPED_TRACE(model);
@@ -574,7 +582,9 @@ TEST(PrefOrient, TimeOfFlightAbsorptionAndExtinction) {
   const double two_sin = 2 * std::sin(45 * Deg);
   J.Control.Pattern_Params.Value(Slot_Lambda, 1) = two_sin;
   J.Arrays.REFS(1, 4, 1) = 1.3;
-  const double lam = 1.3 * two_sin, V = J.Control.Phase_Cells(1).cell_volume;
+  // The phase's cell in this pattern, here another than the one its first pattern set.
+  const double lam = 1.3 * two_sin, V = 2.0 * J.Control.Phase_Cells(1).cell_volume;
+  J.Setup.Phase_Cell_Volume(1, 1) = V;
   J.Control.Phase_Pattern_Params.Value(1, 41, 1) = 0.2, J.Control.Phase_Pattern_Params.Value(1, 42, 1) = 0.05;
   const std::array<double, 3> H{1, 1, 1};
   for (double F2 : {3.0e3, 3.0e5}) {
