@@ -538,6 +538,34 @@ TEST(ListedReflections, EntriesPerWavelengthAndLineData) {
   EXPECT_NEAR(J.Arrays.REFS(1, 3, 1), 50.0 * FLP, 1e-9);
 }
 
+// The correction of a listed stored intensity is the one the cycles multiply it by again (the
+// surface roughness with its angle term sin^2 theta): the intensity of the line comes back.
+TEST(ListedReflections, StoredIntensityComesBackThroughTheCyclesCorrection) {
+  auto& J = job::Job();
+  pbso4_phase(1.54056, 0.0, 10.0, 100.0);
+  J.Control.Phase_Flags(1).Jbt = 3;
+  J.Reader.Pattern_More(1) = 1, J.Control.Job(1) = 0, J.Control.Ilo(1) = 0;
+  J.Control.Pattern_Params.Value(10, 1) = 0.05, J.Control.Pattern_Params.Value(11, 1) = 0.3,
+  J.Control.Pattern_Params.Value(12, 1) = 0.2;
+  Listed_Reflection_Line line;
+  line.h = 2, line.k = 1, line.l = 1, line.mult = 8, line.Y = 50.0;
+  line.H = {2, 1, 1};
+  const double inv_d = std::sqrt(4 / (8.48 * 8.48) + 1 / (5.40 * 5.40) + 1 / (6.96 * 6.96));
+  line.s = inv_d / 2;
+  int n = 0;
+  setup_listed_reflection(J, line, 1, 1, 0.0, 180.0, 1.0, n);
+  ASSERT_EQ(n, 1);
+  const double listed = J.Arrays.CORR(1, 1);
+  const double sin2 = line.s * line.s * 1.54056 * 1.54056;
+  double again = 1.0;
+  Calc_Pref_Orient(J, 1, 1, 1, 1, inv_d * inv_d, line.s * line.s, line.H, J.Control.Phase_Cells(1).GR, sin2, again, 0);
+  EXPECT_NE(again, std::exp(-2 * J.Control.Phase_Pattern_Params.Value(1, Slot_Bov, 1) * line.s * line.s));
+  EXPECT_NEAR(listed, again, 1e-14);
+  EXPECT_NEAR(J.Arrays.FF(1, 1) * 8 * J.Arrays.REFS(1, 3, 1) * again, 50.0, 1e-9);
+  J.Reader.Pattern_More(1) = 0;
+  for (int s : {10, 11, 12}) J.Control.Pattern_Params.Value(s, 1) = 0.0;
+}
+
 // The displacement in the range test: SyCos cos(theta) alone, unless the pattern's displacement
 // switch is on, which takes SySin sin(2theta) + SyCos cos(2theta).
 TEST(ListedReflections, DisplacementTermsFollowThePatternsSwitch) {
