@@ -140,7 +140,7 @@ void setup_listed_reflection(job::Refinement_Job& J, const Listed_Reflection_Lin
       const int order = J.Reflections.Layer_Order(f);
       if (off_zero && order >= 1 && std::lround(H[static_cast<std::size_t>(a)]) % order == 0) layer = order;
     }
-    Initial_Widths(J, p, f, n, w, main, tant, cost, d, D, S, L, nf, x);
+    Initial_Widths(J, p, f, n, w, main, tant, cost, d, D, S, L, nf, x, true);
     // The stored position leaves out the zero and displacement terms, as for generated lists:
     // the contributing ranges of the points and the profile add them to it, so that a stored x
     // would count them twice and put every listed peak off by the zero and displacement.

@@ -566,6 +566,40 @@ TEST(ListedReflections, StoredIntensityComesBackThroughTheCyclesCorrection) {
   for (int s : {10, 11, 12}) J.Control.Pattern_Params.Value(s, 1) = 0.0;
 }
 
+// The initial width of a listed reflection of a layered phase holds the layer term for every
+// profile code (here the pseudo-Voigt of code 5): W + (L 114.59156 lambda / cos theta)^2.
+TEST(ListedReflections, InitialWidthHoldsTheLayerTerm) {
+  auto& J = job::Job();
+  pbso4_phase(1.54056, 0.0, 10.0, 100.0);
+  J.Reflections.Layer_Axis(1) = 1;
+  Listed_Reflection_Line line;
+  line.h = 2, line.k = 1, line.l = 1, line.mult = 8, line.Y = 50.0;
+  line.H = {2, 1, 1};
+  const double inv_d = std::sqrt(4 / (8.48 * 8.48) + 1 / (5.40 * 5.40) + 1 / (6.96 * 6.96));
+  line.s = inv_d / 2;
+  int n = 0;
+  setup_listed_reflection(J, line, 1, 1, 0.0, 180.0, 1.0, n);
+  J.Reflections.Layer_Axis(1) = 0;
+  ASSERT_EQ(n, 1);
+  const double sin2 = line.s * line.s * 1.54056 * 1.54056, c2 = 1.0 - sin2;
+  const double astar = J.Control.Phase_Cells(1).rcell_len[0];
+  const double L = 2 * astar * astar / inv_d, S = L * 114.59156 * 1.54056;
+  EXPECT_NEAR(J.Arrays.REFS(1, 1, 1), std::sqrt(0.01 + S * S / c2), 1e-6 * J.Arrays.REFS(1, 1, 1));
+  // Energy data: the width terms take the full position x, the zero included.
+  J.Control.Uni(1) = 2;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.5;
+  J.Control.Pattern_Params.Value(2, 1) = 10.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.001;
+  n = 0;
+  setup_listed_reflection(J, line, 1, 1, 0.0, 1.0e6, 1.0, n);
+  ASSERT_EQ(n, 1);
+  const double x = 0.5 + 10.0 * inv_d;
+  EXPECT_NEAR(J.Arrays.REFS(1, 1, 1), std::sqrt(0.001 * x * x + 0.01), 1e-12);
+  J.Control.Uni(1) = 0;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = J.Control.Pattern_Params.Value(2, 1) = 0.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.0;
+}
+
 // The displacement in the range test: SyCos cos(theta) alone, unless the pattern's displacement
 // switch is on, which takes SySin sin(2theta) + SyCos cos(2theta).
 TEST(ListedReflections, DisplacementTermsFollowThePatternsSwitch) {
