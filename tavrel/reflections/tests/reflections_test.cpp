@@ -487,6 +487,15 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
 
 namespace {
 
+// The line of reflection 2 1 1 of PbSO4 (multiplicity 8, intensity 50) with its s.
+Listed_Reflection_Line pbso4_211_line() {
+  Listed_Reflection_Line line;
+  line.h = 2, line.k = 1, line.l = 1, line.mult = 8, line.Y = 50.0;
+  line.H = {2, 1, 1};
+  line.s = 0.5 * std::sqrt(4 / (8.48 * 8.48) + 1 / (5.40 * 5.40) + 1 / (6.96 * 6.96));
+  return line;
+}
+
 // A listed reflection: one entry per wavelength inside the range, the position without the zero
 // shift (as generated lists store it), the special-reflection marks (the last match decides, a
 // reflection that is not special is cleared), and the intensity data of the line.
@@ -547,11 +556,8 @@ TEST(ListedReflections, StoredIntensityComesBackThroughTheCyclesCorrection) {
   J.Reader.Pattern_More(1) = 1, J.Control.Job(1) = 0, J.Control.Ilo(1) = 0;
   J.Control.Pattern_Params.Value(10, 1) = 0.05, J.Control.Pattern_Params.Value(11, 1) = 0.3,
   J.Control.Pattern_Params.Value(12, 1) = 0.2;
-  Listed_Reflection_Line line;
-  line.h = 2, line.k = 1, line.l = 1, line.mult = 8, line.Y = 50.0;
-  line.H = {2, 1, 1};
-  const double inv_d = std::sqrt(4 / (8.48 * 8.48) + 1 / (5.40 * 5.40) + 1 / (6.96 * 6.96));
-  line.s = inv_d / 2;
+  const Listed_Reflection_Line line = pbso4_211_line();
+  const double inv_d = 2 * line.s;
   int n = 0;
   setup_listed_reflection(J, line, 1, 1, 0.0, 180.0, 1.0, n);
   ASSERT_EQ(n, 1);
@@ -572,11 +578,8 @@ TEST(ListedReflections, InitialWidthHoldsTheLayerTerm) {
   auto& J = job::Job();
   pbso4_phase(1.54056, 0.0, 10.0, 100.0);
   J.Reflections.Layer_Axis(1) = 1;
-  Listed_Reflection_Line line;
-  line.h = 2, line.k = 1, line.l = 1, line.mult = 8, line.Y = 50.0;
-  line.H = {2, 1, 1};
-  const double inv_d = std::sqrt(4 / (8.48 * 8.48) + 1 / (5.40 * 5.40) + 1 / (6.96 * 6.96));
-  line.s = inv_d / 2;
+  const Listed_Reflection_Line line = pbso4_211_line();
+  const double inv_d = 2 * line.s;
   int n = 0;
   setup_listed_reflection(J, line, 1, 1, 0.0, 180.0, 1.0, n);
   J.Reflections.Layer_Axis(1) = 0;
