@@ -109,9 +109,12 @@ double plain_intensity(job::Refinement_Job& J, int p, int i, int ph, const Refl_
 // factor of a nuclear phase by the single-precision kernel; peak_fwhm_words: a replaced width
 // is listed in the words of the routine of modes 1 and 5.
 // The optimised modes thus give the values and derivatives of the general routines: switching
-// the optimisations on never changes a refinement. Separate fast formulas would leave out the
-// instrumental and layer widths and scale some derivatives by factors of the wrong dimension
-// (the width and shape terms of profile codes 5 and 7, the cell terms by 2).
+// the optimisations on never changes a refinement. Separate fast formulas would give plainly
+// wrong results: they leave out the Gaussian part of a resolution file (the Lorentzian part
+// kept) and the layer widths, so that a given input changes nothing, and scale some
+// derivatives by factors of the wrong dimension (the width and shape terms of profile codes 5
+// and 7, a width derivative of code 7 without the shape's dependence on the width, negative in
+// the tails where the true one is positive; the cell terms by 2).
 void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg_lorentz, bool fast,
                 bool peak_fwhm_words) {
   const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));

@@ -25,12 +25,9 @@ namespace tavrel {
 
 namespace {
 
-// sin^2 theta at or above this is a reflection at 180 degrees or beyond: it is given no
-// intensity for the cycle (its tangents and widths are not defined there). At sin^2 theta = 1
-// tan theta divides by zero, and a reflection pushed beyond by a shift would keep an earlier
-// cycle's position, width and intensity while the points still count it (a plainly wrong
-// result).
-constexpr double sin2_limit = 1.0 - 1.0e-7;
+// sin^2 theta above 1 is a reflection beyond 180 degrees: it is given no intensity for the
+// cycle. At exactly 1 it is left out too: tan(theta) and 1/cos^2(theta) would divide by zero.
+constexpr double sin2_limit = 1.0;
 
 }  // namespace
 
@@ -40,7 +37,10 @@ bool CW_Refl_Geometry(job::Refinement_Job& J, int i, int p, const Refl_Code& rc,
   a.sin2 = s2 * a.lambda * a.lambda / 4.0;
   a.slot = Ring_Slot(J, i);
   if (!(a.sin2 < sin2_limit) || !(s2 > 0.0)) {
-    // No intensity and no derivatives this cycle; the profile skips a zero width.
+    // No intensity and no derivatives this cycle; the profile skips a zero width. Left as they
+    // were, the entries would be summed at the points the reflection reached before, with its
+    // old position and width and the derivative row of another reflection of its ring slot: a
+    // wrong calculated pattern and wrong normal equations.
     J.Arrays.REFS(i, 1, p) = 0.0;
     J.Arrays.FF(i, p) = 0.0;
     J.Arrays.CORR(i, p) = 0.0;

@@ -341,6 +341,8 @@ void Read_Pcr_Blocks(job::Refinement_Job& J) {
   Fields f;
   if (!pcr::Find_Fmt(J, "i", f)) return;
   J.Control.Refined_Count = f.i(0);
+  // A negative count would be taken from the points in the degrees of freedom: a reduced chi2
+  // below the true one, and a negative number of parameters in the results.
   if (J.Control.Refined_Count < 0) {
     pcr::Content_Error(J, {" Number of refined parameters:" + fixfmt::I(J.Control.Refined_Count, 6) +
                         " (it must be 0 or more)"});

@@ -22,7 +22,8 @@ namespace {
 std::string i2(int v) { return fixfmt::I(v, 2); }
 
 // False, with a content error naming the value and the phase, for a structure type that no
-// structure-factor kernel serves.
+// structure-factor kernel serves. Read on, such a phase of integrated data would be computed by
+// no kernel, give no intensity and let the run end normally, its phase silently lost.
 bool known_structure_type(job::Refinement_Job& J, int jbt, int p) {
   switch (std::abs(jbt)) {
     case Jbt_Crystal_Structure: case Jbt_Magnetic: case Jbt_Matching_Fixed_Scale:

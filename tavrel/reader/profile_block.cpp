@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "refine_support/ksx_propagation_vectors.h"
-#include "symmetry/cell_checks.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/control_data/phase_cell.h"
 #include "tavrel/reader/control_file_reader.h"
@@ -208,10 +207,6 @@ bool cell_setup(job::Refinement_Job& J, const Block& b) {
                         fixfmt::I(b.N, 2) + " cannot be set up (singular metric)"});
     return false;
   }
-  // Angles that leave a cell of almost no volume, which the set-up still takes, would put its
-  // reflections beyond the pattern and end the run saying none was found. The cell as the
-  // symmetry makes it is refused here, by name.
-  if (!cell_checks::possible_cell({w(1), w(2), w(3)}, {w(4), w(5), w(6)})) return impossible();
   for (int c = 1; c <= 6; ++c) J.Reader.Direct_Cell(b.P, c, b.N) = J.Control.Cell_Work(c);
   b.val(6) = J.Control.Metric_Coeffs[0][0];
   b.val(7) = J.Control.Metric_Coeffs[1][1];

@@ -28,6 +28,7 @@ void Set_Absorption_Coeffs(job::Refinement_Job& J, double a, int pattern) {
 
 double Corr_Table_Value(const Intensity_Corr_Type& c, double x) {
   const int n = std::min(c.N, static_cast<int>(c.Xc.size()));
+  // An empty table has no interval: the interpolation would divide 0 by 0.
   if (n < 1) return 1.0;
   auto X = [&](int k) { return c.Xc[static_cast<std::size_t>(k - 1)]; };
   auto Y = [&](int k) { return c.Yc[static_cast<std::size_t>(k - 1)]; };

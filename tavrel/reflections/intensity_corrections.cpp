@@ -246,7 +246,8 @@ PO_Result pref_orient(job::Refinement_Job& J, int pattern, int phase, const std:
   if ((nori < 2 || kind == 2) && !refined && std::abs(G1) < 1e-7 && std::abs(G2) < 1e-7) return r;
   if (kind == 2 && nori == 2) Write_Message_Stop(J, " P.Orient. Model not available ", true);
   if (kind == 1 && nori == 3) Write_Message_Stop(J, " Illegal value of NORI for TOF ", true);
-  if (nori < 0 || nori > 3) Write_Message_Stop(J, " Illegal value of NORI  ", true);
+  // Model 3 (the azimuthal integration) is a model of 2theta patterns only.
+  if (nori < 0 || nori > 3 || (kind == 2 && nori == 3)) Write_Message_Stop(J, " Illegal value of NORI  ", true);
   r.active = true;
   const auto n = pref_dir(J, phase, pattern);
   if (nori == 0) {
@@ -453,7 +454,7 @@ void Calc_Pref_Orient_TOF(job::Refinement_Job& J, int pattern, int n, int phase,
   const double gext = J.Control.Phase_Pattern_Params.Value(phase, Slot_ExtTOF, p);
   double E = 1.0, dE = 0.0;
   if (gext > 0.0) {
-    const double vol = J.Control.Phase_Cells(phase).cell_volume;
+    const double vol = J.Setup.Phase_Cell_Volume(phase, p);  // the phase's cell in this pattern
     const double q = J.Arrays.FF(n, p) * (lambda / vol) * (lambda / vol);
     const double y = gext * q;
     const double EB = 1.0 / std::sqrt(1.0 + y), dEB = -0.5 * EB / (1.0 + y);

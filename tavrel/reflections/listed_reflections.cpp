@@ -98,6 +98,9 @@ void setup_listed_reflection(job::Refinement_Job& J, const Listed_Reflection_Lin
     if (x < x_min || x > x_max) continue;
     ++n;
     double FLP = 0.0;
+    // The geometry factors take the Bragg angle itself, as for generated lists and in the
+    // cycles; the zero and displacement are offsets of the instrument's scale, and with them the
+    // same reflection would get another intensity factor when listed than when generated.
     Calc_LP_Absorption(J, f, p, uni == 0 ? sin2 : d, sint, cost, main, FLP, w);
     J.Arrays.IREFS(n, p) = Pack_Reflection(f, w, line.h, line.k, line.l);
     J.Arrays.MLT(n, p) = line.mult;
@@ -137,7 +140,7 @@ void setup_listed_reflection(job::Refinement_Job& J, const Listed_Reflection_Lin
       const int order = J.Reflections.Layer_Order(f);
       if (off_zero && order >= 1 && std::lround(H[static_cast<std::size_t>(a)]) % order == 0) layer = order;
     }
-    Initial_Widths(J, p, f, n, w, main, tant, cost, d, D, S, L, nf, x);
+    Initial_Widths(J, p, f, n, w, main, tant, cost, d, D, S, L, nf, x, true);
     // The stored position leaves out the zero and displacement terms, as for generated lists:
     // the contributing ranges of the points and the profile add them to it, so that a stored x
     // would count them twice and put every listed peak off by the zero and displacement.
@@ -151,6 +154,9 @@ void setup_listed_reflection(job::Refinement_Job& J, const Listed_Reflection_Lin
     if (std::abs(jbt) == Jbt_Matching_Fixed_Scale || std::abs(jbt) == Jbt_Matching_Variable_Scale) {
       if (jbt == -Jbt_Matching_Variable_Scale || (jbt == -Jbt_Matching_Fixed_Scale && irf == 2)) J.Arrays.FF(n, p) = line.Y * line.Y;
       double one = 1.0;
+      // The angle term is sin^2(theta), as the cycles pass it: the intensity read is divided by
+      // this correction below and multiplied by the cycles' one, so that with another term (sin
+      // theta) the surface roughness would change every listed intensity.
       if (uni == 0) Calc_Pref_Orient(J, p, w, n, f, inv_d2, s * s, H, cell.GR, sin2, one, 0);
       else if (uni == 1) Calc_Pref_Orient_TOF(J, p, n, f, inv_d2, s * s, H, cell.GR, one, 0);
       else if (uni == 2) Calc_Pref_Orient_ED(J, p, f, n, inv_d2, s * s, H, cell.GR, one, 0);

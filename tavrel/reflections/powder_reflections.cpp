@@ -93,10 +93,13 @@ void store_tch(job::Refinement_Job& J, int n, int p, double HG, double HL) {
 }  // namespace
 
 void Initial_Widths(job::Refinement_Job& J, int p, int f, int n, int w, double main, double tant, double cost, double d,
-                    double D, double S, double L, double nf, double pos) {
+                    double D, double S, double L, double nf, double pos, bool listed) {
   const int uni = J.Control.Uni(p), npr = J.Control.Phase_Npr(f, p);
   const double lam = w == 1 ? J.Control.Lambda1(p) : J.Control.Lambda2(p);
   const double xi = ppv(J, f, Slot_LorStr, p), IG = ppv(J, f, Slot_GauSiz, p);
+  // A listed reflection of 2theta or energy data has no Lorentzian part of the strain: its whole
+  // term is Gaussian.
+  const double xs = listed ? 0.0 : xi;
   const double dtt1 = gpv(J, Slot_Dtt1, p), inv_d = d > 0.0 ? 1.0 / d : 0.0;
   const bool l2uvw = w == 2 && J.Control.Lambda2_UVW(p);
   const double U = ppv(J, f, l2uvw ? 43 : Slot_U, p), Vv = ppv(J, f, l2uvw ? 44 : Slot_V, p),
@@ -107,12 +110,13 @@ void Initial_Widths(job::Refinement_Job& J, int p, int f, int n, int w, double m
     const double t = tant, c2 = cost * cost;
     if (npr == Npr_TCH_PV) {
       const double lt = L * Two_Theta_Factor * lam;
-      const double HG2 = J.Arrays.GGI(n, p) + lt * lt / c2 + Vv * t + W + (U + (1 - xi) * (1 - xi) * D) * t * t + IG / c2;
+      const double HG2 = J.Arrays.GGI(n, p) + lt * lt / c2 + Vv * t + W + (U + (1 - xs) * (1 - xs) * D) * t * t + IG / c2;
       const double HG = root(HG2);
-      const double HL = (S + Y) / cost + J.Arrays.CCI(n, p) + (X + xi * root(D)) * t;
+      const double HL = (S + Y) / cost + J.Arrays.CCI(n, p) + (X + xs * root(D)) * t;
       store_tch(J, n, p, HG, HL);
     } else {
       double H2 = U * t * t + Vv * t + W + IG / c2 + D * t * t;
+      if (listed) H2 += std::pow(L * Two_Theta_Factor * lam, 2) / c2;
       if (npr == Npr_Split_PV) {
         if (pos <= 90.0) H2 += ppv(J, f, Slot_Shp1, p) / (t * t);
         double R2 = IG / c2 + ppv(J, f, Slot_Vr, p) * t + ppv(J, f, Slot_Wr, p) + (ppv(J, f, Slot_Ur, p) + D) * t * t;
@@ -125,7 +129,7 @@ void Initial_Widths(job::Refinement_Job& J, int p, int f, int n, int w, double m
     // The phase's time-of-flight values plus the instrument's of the resolution file.
     const Resolution_Params_Type& ri = J.Control.Resolution_Params(p);
     const auto tof = [&](int slot, double inst) { return ppv(J, f, slot, p) + inst; };
-    const double s2v = tof(Slot_Sig0, ri.Sig0_i) + (npr == Npr_TCH_PV ? std::pow(L * dtt1 * d, 2) / (8.0 * std::log(2.0)) : 0.0) +
+    const double s2v = tof(Slot_Sig0, ri.Sig0_i) + (npr == Npr_TCH_PV || listed ? std::pow(L * dtt1 * d, 2) / (8.0 * std::log(2.0)) : 0.0) +
                        J.Arrays.GGI(n, p) + ((tof(Slot_Sig2, ri.Sig2_i) + IG) * d * d + tof(Slot_Sig1, ri.Sig1_i) + (1 - xi) * (1 - xi) * D) * d * d;
     J.Arrays.HALFG(n, p) = s2v;
     const double HG = root(8.0 * std::log(2.0) * s2v);
@@ -151,10 +155,10 @@ void Initial_Widths(job::Refinement_Job& J, int p, int f, int n, int w, double m
       J.Arrays.REFS(n, 6, p) = 1.0 / tof(Slot_Beta0, ri.Beta0_i) + J.Arrays.BETI(n, p);
     }
   } else if (uni == 2) {
-    const double E = main;
+    const double E = listed ? pos : main;
     if (npr == Npr_TCH_PV) {
-      const double HG = root((U + (1 - xi) * (1 - xi) * D) * E * E + Vv * E + W + IG + J.Arrays.GGI(n, p));
-      const double HL = S + Y + J.Arrays.CCI(n, p) + E * (X + xi * root(D));
+      const double HG = root((U + (1 - xs) * (1 - xs) * D) * E * E + Vv * E + W + IG + J.Arrays.GGI(n, p));
+      const double HL = S + Y + J.Arrays.CCI(n, p) + E * (X + xs * root(D));
       store_tch(J, n, p, HG, HL);
     } else {
       J.Arrays.REFS(n, 1, p) = root((U + D) * E * E + Vv * E + W + IG + S);

@@ -1479,6 +1479,10 @@ TEST(ReflectionsCw, GeometryOfAReflection) {
   EXPECT_EQ(J.Arrays.TANN(a.slot), a.tanth);
   EXPECT_NEAR(J.Arrays.TANN2(a.slot), std::tan(2.0 * theta), 1e-12);
 
+  // Just below 180 degrees the reflection is computed, with its large but finite tangent.
+  ASSERT_TRUE(CW_Refl_Geometry(J, 1, 1, rc, (1.0 - 1.0e-9) * 4.0 / (lambda * lambda), 2, a));
+  EXPECT_TRUE(std::isfinite(a.tanth));
+  EXPECT_GT(a.tanth, 1.0e4);
   // d = lambda / 2 exactly and below: the reflection is left out of this cycle.
   for (const double d : {lambda / 2.0, lambda / 3.0}) {
     J.Arrays.REFS(1, 1, 1) = J.Arrays.FF(1, 1) = J.Arrays.CORR(1, 1) = 1.0;

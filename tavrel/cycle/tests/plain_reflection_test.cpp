@@ -140,4 +140,75 @@ TEST(PlainReflection, AgreesWithTheGeneralRoutineToTheBit) {
   }
 }
 
+// The width derivatives of the optimised modes are those of the peak itself: in the tail of a
+// reflection a larger W raises the calculated value, so its derivative there is positive and
+// agrees with the difference quotient. (A factor that only rescales the peak's height by 1/H,
+// as a derivative taken without the shape's dependence on the width would, is negative there.)
+TEST(PlainReflection, WidthDerivativeInTheTailFollowsThePeakShape) {
+  using Point_Routine = int (*)(job::Refinement_Job&, int, int, double);
+  struct Case {
+    int code;
+    Reflection_Routine refl;
+    Point_Routine point;
+  };
+  const Case cases[] = {{Npr_Pseudo_Voigt, Calc_Peak_FWHM, Calc_Profile_Value},
+                        {Npr_TCH_PV, Calc_Peak_FWHM, Calc_Profile_Value},
+                        {Npr_TCH_PV, Calc_Phase_Contribution, Calc_Profile_Asym}};
+  constexpr int W_Number = 4;  // the fourth refined parameter of the model
+  for (const Case& c : cases) {
+    SCOPED_TRACE("code " + std::to_string(c.code));
+    auto& J = job::Job();
+    plain_model(c.code, 0.01);
+    ASSERT_EQ(J.Control.Phase_Pattern_Params.Num(1, Slot_W, 1), W_Number);
+    const auto listing = scratch_folders::removed_after(std::filesystem::current_path() / "tavrel_plain_tail.out");
+    ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
+    bool ng = false, nl = false;
+    // The calculated value at point i with only reflection 1 summed.
+    const auto value_at = [&](int i) {
+      c.refl(J, 1, 1, ng, nl);
+      J.Cycle.Refl_First(1) = 1;
+      J.Cycle.Refl_Last(1) = 1;
+      c.point(J, i, 1, J.Arrays.TXV(i, 1));
+      return J.Arrays.YC(i, 1);
+    };
+    value_at(1);
+    // A point 1.5 FWHM above the peak.
+    const double x = J.Arrays.REFS(1, 2, 1) + 1.5 * J.Arrays.REFS(1, 1, 1);
+    const int i = static_cast<int>(std::lround((x - J.Control.Thmin(1)) / J.Control.Step(1))) + 1;
+    ASSERT_GT(i, 1);
+    ASSERT_LT(i, J.Control.NPTS(1));
+    ASSERT_GT(value_at(i), 0.0);
+    const double analytic = J.Arrays.DERIV(W_Number);
+    double& W = J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1);
+    const double W0 = W, h = 1e-6;
+    W = W0 + h;
+    const double up = value_at(i);
+    W = W0 - h;
+    const double down = value_at(i);
+    W = W0;
+    const double numeric = (up - down) / (2 * h);
+    EXPECT_GT(numeric, 0.0);
+    EXPECT_NEAR(analytic, numeric, 1e-4 * std::abs(numeric));
+    file_units::close(Listing_Unit);
+    std::filesystem::remove(listing);
+  }
+}
+
+// The Gaussian part of a resolution file widens the reflections of the fast routine as it does
+// in every other routine (its Lorentzian part too): none of the file is left out.
+TEST(PlainReflection, ResolutionWidthsEnterBothWidths) {
+  auto& J = job::Job();
+  bool ng = false, nl = false;
+  plain_model(Npr_TCH_PV, 0.01);
+  Calc_Peak_FWHM(J, 1, 1, ng, nl);
+  const double HG = J.Arrays.HALFG(1, 1), HL = J.Arrays.HALFL(1, 1);
+  J.Arrays.GGI(1, 1) = 0.05;
+  J.Arrays.CCI(1, 1) = 0.02;
+  Calc_Peak_FWHM(J, 1, 1, ng, nl);
+  EXPECT_NEAR(J.Arrays.HALFG(1, 1) * J.Arrays.HALFG(1, 1), HG * HG + 0.05, 1e-12);
+  EXPECT_NEAR(J.Arrays.HALFL(1, 1), HL + 0.02, 1e-12);
+  J.Arrays.GGI(1, 1) = 0.0;
+  J.Arrays.CCI(1, 1) = 0.0;
+}
+
 }  // namespace

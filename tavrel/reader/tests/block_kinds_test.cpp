@@ -485,6 +485,20 @@ class BlockValues : public ::testing::Test {
   double v(int atom, int slot) const { return job::Job().Control.Atom_Params.Value(atom, slot); }
 };
 
+// A triclinic cell whose angles leave almost no volume, but which the cell set-up takes, is read
+// as given: the reader has no volume test of its own.
+TEST_F(BlockValues, NearlyFlatCellIsReadAsGiven) {
+  auto& J = job::Job();
+  std::string text = replaced_once(case_named("form_factors").text, "P n m a\n", "P -1\n");
+  text = replaced_once(text, "   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000",
+                       "   8.480000   5.398000   6.958000 119.999990 119.999990 119.999990");
+  read(text, "form_factors");
+  std::string all;
+  for (const auto& m : J.Reader.Pcr_Messages) all += m + "\n";
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all;
+  for (int c = 4; c <= 6; ++c) EXPECT_NEAR(J.Reader.Direct_Cell(1, c, 1), 119.99999, 1e-9);
+}
+
 TEST_F(BlockValues, RigidBodyHeadsMembersAndUnits) {
   auto& J = job::Job();
   read_case("rigid_body");

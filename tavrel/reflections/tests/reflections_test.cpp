@@ -430,6 +430,14 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
   Calc_Pref_Orient(J, 1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, V, 0);
   EXPECT_NEAR(J.Arrays.CORR(1, 1), std::exp(-2 * 0.3 * s2), 1e-15);
   EXPECT_THROW(Calc_Pref_Orient_ED(J, 1, 1, 1, 4 * s2, s2, H, cell.GR, V, 0), Program_Stop);
+  // The azimuthal model 3 is one of 2theta patterns only: an energy pattern stops.
+  J.Control.Nor(1) = 3;
+  try {
+    Calc_Pref_Orient_ED(J, 1, 1, 1, 4 * s2, s2, H, cell.GR, V, 0);
+    ADD_FAILURE() << "model 3 of an energy pattern did not stop";
+  } catch (const Program_Stop& stop) {
+    EXPECT_NE(stop.Text.find(" Illegal value of NORI  "), std::string::npos) << stop.Text;
+  }
   // Derivatives of Pref1, Pref2 (negative code), Bov and the surface roughness.
   for (int model : {0, 1}) {
     SCOPED_TRACE(model);
@@ -478,6 +486,15 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
 }  // namespace
 
 namespace {
+
+// The line of reflection 2 1 1 of PbSO4 (multiplicity 8, intensity 50) with its s.
+Listed_Reflection_Line pbso4_211_line() {
+  Listed_Reflection_Line line;
+  line.h = 2, line.k = 1, line.l = 1, line.mult = 8, line.Y = 50.0;
+  line.H = {2, 1, 1};
+  line.s = 0.5 * std::sqrt(4 / (8.48 * 8.48) + 1 / (5.40 * 5.40) + 1 / (6.96 * 6.96));
+  return line;
+}
 
 // A listed reflection: one entry per wavelength inside the range, the position without the zero
 // shift (as generated lists store it), the special-reflection marks (the last match decides, a
@@ -530,6 +547,62 @@ TEST(ListedReflections, EntriesPerWavelengthAndLineData) {
   EXPECT_NEAR(J.Arrays.REFS(1, 3, 1), 50.0 * FLP, 1e-9);
 }
 
+// The correction of a listed stored intensity is the one the cycles multiply it by again (the
+// surface roughness with its angle term sin^2 theta): the intensity of the line comes back.
+TEST(ListedReflections, StoredIntensityComesBackThroughTheCyclesCorrection) {
+  auto& J = job::Job();
+  pbso4_phase(1.54056, 0.0, 10.0, 100.0);
+  J.Control.Phase_Flags(1).Jbt = 3;
+  J.Reader.Pattern_More(1) = 1, J.Control.Job(1) = 0, J.Control.Ilo(1) = 0;
+  J.Control.Pattern_Params.Value(10, 1) = 0.05, J.Control.Pattern_Params.Value(11, 1) = 0.3,
+  J.Control.Pattern_Params.Value(12, 1) = 0.2;
+  const Listed_Reflection_Line line = pbso4_211_line();
+  const double inv_d = 2 * line.s;
+  int n = 0;
+  setup_listed_reflection(J, line, 1, 1, 0.0, 180.0, 1.0, n);
+  ASSERT_EQ(n, 1);
+  const double listed = J.Arrays.CORR(1, 1);
+  const double sin2 = line.s * line.s * 1.54056 * 1.54056;
+  double again = 1.0;
+  Calc_Pref_Orient(J, 1, 1, 1, 1, inv_d * inv_d, line.s * line.s, line.H, J.Control.Phase_Cells(1).GR, sin2, again, 0);
+  EXPECT_NE(again, std::exp(-2 * J.Control.Phase_Pattern_Params.Value(1, Slot_Bov, 1) * line.s * line.s));
+  EXPECT_NEAR(listed, again, 1e-14);
+  EXPECT_NEAR(J.Arrays.FF(1, 1) * 8 * J.Arrays.REFS(1, 3, 1) * again, 50.0, 1e-9);
+  J.Reader.Pattern_More(1) = 0;
+  for (int s : {10, 11, 12}) J.Control.Pattern_Params.Value(s, 1) = 0.0;
+}
+
+// The initial width of a listed reflection of a layered phase holds the layer term for every
+// profile code (here the pseudo-Voigt of code 5): W + (L 114.59156 lambda / cos theta)^2.
+TEST(ListedReflections, InitialWidthHoldsTheLayerTerm) {
+  auto& J = job::Job();
+  pbso4_phase(1.54056, 0.0, 10.0, 100.0);
+  J.Reflections.Layer_Axis(1) = 1;
+  const Listed_Reflection_Line line = pbso4_211_line();
+  const double inv_d = 2 * line.s;
+  int n = 0;
+  setup_listed_reflection(J, line, 1, 1, 0.0, 180.0, 1.0, n);
+  J.Reflections.Layer_Axis(1) = 0;
+  ASSERT_EQ(n, 1);
+  const double sin2 = line.s * line.s * 1.54056 * 1.54056, c2 = 1.0 - sin2;
+  const double astar = J.Control.Phase_Cells(1).rcell_len[0];
+  const double L = 2 * astar * astar / inv_d, S = L * 114.59156 * 1.54056;
+  EXPECT_NEAR(J.Arrays.REFS(1, 1, 1), std::sqrt(0.01 + S * S / c2), 1e-6 * J.Arrays.REFS(1, 1, 1));
+  // Energy data: the width terms take the full position x, the zero included.
+  J.Control.Uni(1) = 2;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.5;
+  J.Control.Pattern_Params.Value(2, 1) = 10.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.001;
+  n = 0;
+  setup_listed_reflection(J, line, 1, 1, 0.0, 1.0e6, 1.0, n);
+  ASSERT_EQ(n, 1);
+  const double x = 0.5 + 10.0 * inv_d;
+  EXPECT_NEAR(J.Arrays.REFS(1, 1, 1), std::sqrt(0.001 * x * x + 0.01), 1e-12);
+  J.Control.Uni(1) = 0;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = J.Control.Pattern_Params.Value(2, 1) = 0.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.0;
+}
+
 // The displacement in the range test: SyCos cos(theta) alone, unless the pattern's displacement
 // switch is on, which takes SySin sin(2theta) + SyCos cos(2theta).
 TEST(ListedReflections, DisplacementTermsFollowThePatternsSwitch) {
@@ -574,7 +647,9 @@ TEST(PrefOrient, TimeOfFlightAbsorptionAndExtinction) {
   const double two_sin = 2 * std::sin(45 * Deg);
   J.Control.Pattern_Params.Value(Slot_Lambda, 1) = two_sin;
   J.Arrays.REFS(1, 4, 1) = 1.3;
-  const double lam = 1.3 * two_sin, V = J.Control.Phase_Cells(1).cell_volume;
+  // The phase's cell in this pattern, here another than the one its first pattern set.
+  const double lam = 1.3 * two_sin, V = 2.0 * J.Control.Phase_Cells(1).cell_volume;
+  J.Setup.Phase_Cell_Volume(1, 1) = V;
   J.Control.Phase_Pattern_Params.Value(1, 41, 1) = 0.2, J.Control.Phase_Pattern_Params.Value(1, 42, 1) = 0.05;
   const std::array<double, 3> H{1, 1, 1};
   for (double F2 : {3.0e3, 3.0e5}) {
