@@ -510,6 +510,34 @@ TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
   EXPECT_EQ(J.Arrays.HALFL(maxr - 3, 1), 8.478);
 }
 
+// A line that cannot be read ends its file's data when no readable data line follows it, and an
+// empty file holds none; a readable line after it stops the run at the unreadable line.
+TEST_F(LaueJob, AnUnreadableLineEndsTheDataOnlyWhereNoDataFollow) {
+  auto& J = job::Job();
+  const std::string data = "  2 0 0  100.0 5.0 0.0 4.239 0.0 10.0 1.2 0.0 0.0\n"
+                           "  0 2 0   80.0 4.0 0.0 2.699 0.0 10.0 0.8 0.0 0.0\n";
+  // A line below the d limit is passed over whatever its d and wavelength.
+  testing::write_file("short_end.int", "title\n" + data + "  0 0 6   10.0 1.0 0.0 0.000 0.0 10.0 0.0 0.0 0.0\n" +
+                                           "  end of the list\n! remark\n   3  3\n");
+  J.Control.Dlim(1, 1) = 0.5;
+  testing::write_file("empty.int", "");
+  J.Control.Intensity_File_Names(1) = {"short_end.int", "empty.int"};
+  J.Control.Laue_Sets(1) = 2;
+  J.Cycle.Laue_Files_Read(1) = 0;
+  J.Cycle.Nref_Obs(1, 1) = 0;
+  Read_Laue_Intensities(J, 1, 1);
+  J.Control.Dlim(1, 1) = 0.0;
+  EXPECT_EQ(J.Cycle.Nref_Obs(1, 1), 2);
+
+  testing::write_file("short_mid.int", "title\n  2 0 0  100.0\n" + data);
+  J.Control.Intensity_File_Names(1) = {"short_mid.int"};
+  J.Control.Laue_Sets(1) = 1;
+  J.Cycle.Laue_Files_Read(1) = 0;
+  J.Cycle.Nref_Obs(1, 1) = 0;
+  EXPECT_THROW(Read_Laue_Intensities(J, 1, 1), Program_Stop);
+  for (const char* f : {"short_end.int", "empty.int", "short_mid.int"}) std::filesystem::remove(f);
+}
+
 // Groups, rejections and the factors of a phase: a group (-1, 150), a single accepted
 // observation and a rejected one below n sigma; every other observation rejected.
 TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
