@@ -499,6 +499,66 @@ void read_histogram_spectrum(job::Refinement_Job& J, int p) {
 
 }  // namespace
 
+namespace {
+
+// x of a wavelength on the pattern's range, -1 to 1. A range of width 0 would divide by zero:
+// x is 0 there.
+double range_x(job::Refinement_Job& J, int p, double lambda) {
+  const double lc = 0.5 * (J.Control.Lambda_min(p) + J.Control.Lambda_max(p));
+  const double dl = J.Control.Lambda_max(p) - J.Control.Lambda_min(p);
+  return dl != 0.0 ? 2.0 * (lambda - lc) / dl : 0.0;
+}
+
+// T_n(x) - T_n(x0). arccos of an x beyond -1..1 (a wavelength outside the range) is no number;
+// x is taken at the end of the range instead.
+double chebyshev_difference(int n, double x, double x0) {
+  const auto T = [n](double t) { return std::cos(n * std::acos(std::clamp(t, -1.0, 1.0))); };
+  return T(x) - T(x0);
+}
+
+}  // namespace
+
+void Chebyshev_Sum(job::Refinement_Job& J, double lambda, int N, int p, const std::vector<double>& c, double& S,
+                   std::vector<double>* dS) {
+  const double x = range_x(J, p, lambda), x0 = range_x(J, p, J.Control.Lambda_norm(p));
+  S = 0.0;
+  if (dS != nullptr) dS->assign(static_cast<std::size_t>(std::max(N, 0)), 0.0);
+  for (int n = 1; n <= N && n <= static_cast<int>(c.size()); ++n) {
+    const double d = chebyshev_difference(n, x, x0);
+    S += c[static_cast<std::size_t>(n - 1)] * d;
+    if (dS != nullptr) (*dS)[static_cast<std::size_t>(n - 1)] = d;
+  }
+}
+
+void Flux_Chebyshev(job::Refinement_Job& J, int p, double lambda, int N, const std::vector<double>& c, double& flux,
+                    std::vector<double>* dflux) {
+  double S = 0.0;
+  Chebyshev_Sum(J, lambda, N, p, c, S, dflux);
+  flux = std::exp(-S);
+  if (dflux != nullptr)
+    for (double& d : *dflux) d = -flux * d;
+}
+
+void Flux_Knots(job::Refinement_Job& J, int p, double lambda, double& flux, int& j1, double& w1, int& j2, double& w2, bool& ok) {
+  const int M = J.Control.Inc_Spect(p);
+  flux = 1.0, j1 = 0, w1 = 0.0, j2 = 0, w2 = 0.0, ok = false;
+  // Fewer than two knots have no interval: the second knot would be read beyond the last.
+  if (M < 2) return;
+  std::vector<double> knots(static_cast<std::size_t>(M));
+  for (int m = 1; m <= M; ++m) knots[static_cast<std::size_t>(m - 1)] = J.Control.Bkg_Pos(m, p);
+  if (!(knots.front() <= lambda && lambda <= knots.back())) return;
+  const int i = std::min(KSX_Math_General::locate_r(knots, M, lambda), M - 1);
+  const double li = knots[static_cast<std::size_t>(i - 1)], lj = knots[static_cast<std::size_t>(i)];
+  const double t = (lambda - li) / (lj - li);
+  const auto& PP = J.Control.Pattern_Params;
+  const double vi = PP.Value(40 + i, p), vj = PP.Value(41 + i, p);
+  flux = vi + (vj - vi) * t;
+  const int ni = PP.Num(40 + i, p), nj = PP.Num(41 + i, p);
+  if (ni != 0) j1 = ni, w1 = 1.0 - t;
+  if (nj != 0) j2 = nj, w2 = t;
+  ok = true;
+}
+
 void Start_Laue_Patterns(job::Refinement_Job& J) {
   Init_Laue_Data(J);
   J.Cycle.Single_Pattern_Format = J.Reader.Single_Layout;

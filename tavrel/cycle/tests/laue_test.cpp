@@ -773,3 +773,60 @@ TEST_F(LaueJob, FixedSpectrumFromItsFile) {
 
 }  // namespace
 }  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// The three spectrum operations: Chebyshev terms on the wavelength range against Lambda_norm,
+// and the flux between knots with the numbers and weights of the two knot values.
+TEST_F(LaueJob, SpectrumOperationsByChebyshevTermsAndByKnots) {
+  auto& J = job::Job();
+  J.Control.Lambda_min(1) = 1.0, J.Control.Lambda_max(1) = 3.0, J.Control.Lambda_norm(1) = 2.0;
+  // x = 0.5, x0 = 0: T1 gives 0.5 - 0, T2 gives -0.5 - (-1).
+  double S = 0.0, flux = 0.0;
+  std::vector<double> dS, dflux;
+  Chebyshev_Sum(J, 2.5, 2, 1, {0.2, 0.4}, S, &dS);
+  EXPECT_NEAR(S, 0.3, 1e-12);
+  ASSERT_EQ(dS.size(), 2u);
+  EXPECT_NEAR(dS[0], 0.5, 1e-12);
+  EXPECT_NEAR(dS[1], 0.5, 1e-12);
+  Flux_Chebyshev(J, 1, 2.5, 2, {0.2, 0.4}, flux, &dflux);
+  EXPECT_NEAR(flux, std::exp(-0.3), 1e-12);
+  ASSERT_EQ(dflux.size(), 2u);
+  EXPECT_NEAR(dflux[1], -std::exp(-0.3) * 0.5, 1e-12);
+
+  J.Control.Inc_Spect(1) = 3;
+  auto& PP = J.Control.Pattern_Params;
+  const std::array<double, 3> knot = {1.0, 2.0, 3.0}, value = {10.0, 20.0, 40.0};
+  const std::array<int, 3> num = {0, 5, 6};
+  for (int m = 1; m <= 3; ++m) {
+    J.Control.Bkg_Pos(m, 1) = knot[static_cast<std::size_t>(m - 1)];
+    PP.Value(40 + m, 1) = value[static_cast<std::size_t>(m - 1)];
+    PP.Num(40 + m, 1) = num[static_cast<std::size_t>(m - 1)];
+  }
+  struct Case {
+    double lambda, flux;
+    int j1;
+    double w1;
+    int j2;
+    double w2;
+    bool ok;
+  };
+  for (const Case& c : {Case{2.5, 30.0, 5, 0.5, 6, 0.5, true}, Case{3.0, 40.0, 5, 0.0, 6, 1.0, true},
+                        Case{1.0, 10.0, 0, 0.0, 5, 0.0, true}, Case{3.5, 1.0, 0, 0.0, 0, 0.0, false}}) {
+    SCOPED_TRACE(c.lambda);
+    int j1 = -1, j2 = -1;
+    double w1 = -1.0, w2 = -1.0;
+    bool ok = !c.ok;
+    Flux_Knots(J, 1, c.lambda, flux, j1, w1, j2, w2, ok);
+    EXPECT_NEAR(flux, c.flux, 1e-12);
+    EXPECT_EQ(j1, c.j1);
+    EXPECT_NEAR(w1, c.w1, 1e-12);
+    EXPECT_EQ(j2, c.j2);
+    EXPECT_NEAR(w2, c.w2, 1e-12);
+    EXPECT_EQ(ok, c.ok);
+  }
+}
+
+}  // namespace
+}  // namespace tavrel
