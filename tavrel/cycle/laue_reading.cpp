@@ -306,7 +306,9 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
   const int base = Laue_Block_Base(J, ph, p);
   for (int i = base + 1; i <= base + r; ++i) {
     if (!(J.Arrays.SIGM(i, p) * n_sig <= J.Arrays.FOBS(i, p)) || J.Arrays.ICOD(i, p) == 0) continue;
-    const double f = std::sqrt(J.Arrays.FOBS(i, p));
+    // A negative F^2 passes a negative threshold factor; its square root is no number and would
+    // make every factor of the phase none: it counts as |F| = 0.
+    const double f = std::sqrt(std::max(0.0, J.Arrays.FOBS(i, p)));
     J.Cycle.Sum_F_Obs(ph, p) += f;
     (J.Arrays.IHKL(i, p) == 0 ? J.Cycle.Sum_F_Obs_Main : J.Cycle.Sum_F_Obs_Sat)(ph, p) += f;
   }

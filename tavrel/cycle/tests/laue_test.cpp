@@ -529,13 +529,25 @@ TEST_F(LaueJob, AnUnreadableLineEndsTheDataOnlyWhereNoDataFollow) {
   J.Control.Dlim(1, 1) = 0.0;
   EXPECT_EQ(J.Cycle.Nref_Obs(1, 1), 2);
 
+  // A threshold factor below 0 takes a negative F^2, which adds 0 to the sum of |F|.
+  testing::write_file("negative.int", "title\n" + data + "  0 0 2  -30.0 4.0 0.0 3.479 0.0 10.0 1.1 0.0 0.0\n");
+  J.Control.Intensity_File_Names(1) = {"negative.int"};
+  J.Control.Laue_Sets(1) = 1;
+  J.Reader.RMub(1, 1) = -10.0;
+  J.Cycle.Laue_Files_Read(1) = 0;
+  J.Cycle.Nref_Obs(1, 1) = 0;
+  Read_Laue_Intensities(J, 1, 1);
+  EXPECT_EQ(J.Cycle.Nobs_Int(1, 1), 3);
+  EXPECT_NEAR(J.Cycle.Sum_F_Obs(1, 1), 10.0 + std::sqrt(80.0), 1e-9);
+  J.Reader.RMub(1, 1) = 1.0;
+
   testing::write_file("short_mid.int", "title\n  2 0 0  100.0\n" + data);
   J.Control.Intensity_File_Names(1) = {"short_mid.int"};
   J.Control.Laue_Sets(1) = 1;
   J.Cycle.Laue_Files_Read(1) = 0;
   J.Cycle.Nref_Obs(1, 1) = 0;
   EXPECT_THROW(Read_Laue_Intensities(J, 1, 1), Program_Stop);
-  for (const char* f : {"short_end.int", "empty.int", "short_mid.int"}) std::filesystem::remove(f);
+  for (const char* f : {"short_end.int", "empty.int", "short_mid.int", "negative.int"}) std::filesystem::remove(f);
 }
 
 // Groups, rejections and the factors of a phase: a group (-1, 150), a single accepted
