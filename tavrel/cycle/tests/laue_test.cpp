@@ -162,6 +162,15 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
   auto& J = job::Job();
   auto& PV = J.Control.Phase_Pattern_Params.Value;
   auto& GV = J.Control.Pattern_Params.Value;
+  // Two domains, every other observation in the second; the first fraction refined.
+  const auto two_domains = [&](LaueJob& j) {
+    auto& current_job = job::Job();
+    j.twinned = true;
+    current_job.Control.Phase_Flags(1).N_Domains = 2;
+    PV(1, 2, 1) = 0.6;
+    for (int i = j.base + 1; i <= j.top; i += 2) current_job.Arrays.ICOD(i, 1) = 2;
+    return std::vector<int>{j.add_phase_parameter(2)};
+  };
   const std::vector<Chain_Case> cases = {
       {"chebyshev spectrum", [](LaueJob&) { return std::vector<int>{}; }},
       {"isotropic extinction",
@@ -192,14 +201,15 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
          }
          return added;
        }},
-      {"twinned form: two domains",
+      {"twinned form: two domains", two_domains},
+      {"twinned form: scale and fraction refined with multipliers other than 1",
        [&](LaueJob& j) {
          auto& current_job = job::Job();
-         j.twinned = true;
-         current_job.Control.Phase_Flags(1).N_Domains = 2;
-         PV(1, 2, 1) = 0.6;
-         for (int i = j.base + 1; i <= j.top; i += 2) current_job.Arrays.ICOD(i, 1) = 2;
-         return std::vector<int>{j.add_phase_parameter(2)};
+         const std::vector<int> added = two_domains(j);
+         current_job.Control.Phase_Pattern_Params.Code(1, 2, 1) = -0.5;
+         EXPECT_GT(current_job.Control.Phase_Pattern_Params.Num(1, 1, 1), 0);
+         current_job.Control.Phase_Pattern_Params.Code(1, 1, 1) = 0.25;
+         return added;
        }},
       {"twinned form with isotropic extinction",
        [&](LaueJob& j) {
