@@ -389,6 +389,10 @@ double atom_weight(job::Refinement_Job& J, const Call& c, int a, int j, double& 
       ff = sf.f[static_cast<std::size_t>(k)];
     }
   }
+  // One form scale for every type and centric, the centre being counted once in the phase
+  // multiplier. The half scale for a centric call of a nuclear and magnetic phase would, in the
+  // basis-function kernel whose sums are never doubled, give a quarter of the intensity of the
+  // same moments in a magnetic phase alone (a plainly wrong intensity).
   without_occ = std::exp(-AV(J, a, Slot_Biso) * c.s2) * Magnetic_Form_Scale * ff;
   return without_occ * AV(J, a, Slot_Occ);
 }

@@ -194,6 +194,18 @@ TEST(MagneticKernel, BodyCentredAntiferromagnetInEveryDescription) {
     Clear_Moments_Ready(J);
     Calc_SF_Magnetic_Basis(J, 1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v);
     EXPECT_NEAR(v, expected, 1e-9 * (1 + expected)) << "imaginary basis coefficient";
+    // Basis functions of a nuclear and magnetic phase in I -1 (centric, the inversion without
+    // time reversal): the same intensity, the centre counted once.
+    magnetic_phase(10, Tetragonal, Right, {{{0, 0, 0}, {Mz, 0, 0}, {}, 0.5}}, {identity}, 2, 2);
+    one_vector({0, 0, 1}, true);
+    J.Control.Phase_Flags(1).Time_Reversal[0] = 1;
+    J.Control.Phase_Flags(1).Time_Reversal[1] = 1;
+    J.Control.Phase_Flags(1).Isy = -2;
+    J.Control.Phase_Flags(1).N_Bas = 1;
+    J.Reader.Basis_Functions(1) = {Operator_Basis{{{{0, 0, 1}}}, {{{0, 0, 0}}}}};
+    J.Arrays.IHKL(1, 1) = 1;
+    Calc_SF_Magnetic_Basis(J, 1, 1, 1, 1, 1, 0, 2, h, s2_of(h), v);
+    EXPECT_NEAR(v, expected, 1e-9 * (1 + expected)) << "basis, Jbt 10 centric";
     // A nuclear and magnetic phase in I -1: the inversion without time reversal.
     magnetic_phase(10, Tetragonal, Right, {{{0, 0, 0}, {0, 0, Mz}, {}, 0.5}}, {identity}, 2, 2);
     one_vector({0, 0, 1}, true);
