@@ -854,6 +854,9 @@ void Calc_SF_Magnetic_J5(job::Refinement_Job& J, int pattern, int reflection, in
     add(a, 6, 2.0 * P * unit * (A * tm.ca + B * tm.sa));
     add(a, 7, 2.0 * P * tm.w * M * tm.tp * (A * tm.ca + B * tm.sa));
     if (n != 0) add(a, 8, 2.0 * P * Two_Pi * sigma * (B * aj - A * bj));
+    // The axis angles are the first atom's: those of the other atoms take no part in the
+    // value, and a derivative on their codes would give a shift that changes nothing (a plainly
+    // wrong derivative), or count the axis twice where they share its number.
     if (j == 0) {
       const double dPdc = n == 0 ? (1.0 - cth * cth >= 0.0 ? -2.0 * cth : 2.0 * cth) : cth / 2.0;
       add(a, 9, dPdc * dot(ax.dphi) * (A * A + B * B));

@@ -322,6 +322,30 @@ TEST(MagneticKernel, ConeAgainstSupercell) {
   }
 }
 
+// The cone axis is the first atom's: a code on the axis angles of another atom of the phase
+// gets no derivative, as those angles take no part in the value.
+TEST(MagneticKernel, ConeAxisDerivativeGoesToTheFirstAtomOnly) {
+  auto& J = job::Job();
+  magnetic_phase(5, Tetragonal, Right, {{{0.2, 0.1, 0.35}, {3.0, 35.0, 0.1}}, {{0.6, 0.4, 0.1}, {2.0, 20.0, 0.3}}},
+                 {{1, {0, 0, 0}}}, 1, 1);
+  one_vector({0, 0, 0.25}, false);
+  for (int a : {1, 2}) {
+    J.Control.Atom_Params.Value(a, 9) = 30.0;
+    J.Control.Atom_Params.Value(a, 10) = 50.0;
+    J.Control.Atom_Params.Num(a, 9) = a;
+    J.Control.Atom_Params.Code(a, 9) = 1.0;
+  }
+  J.Control.Nref_Par = 2;
+  for (int n : {0, 1}) {
+    const V3 h = {1, 0, 1 + 0.25 * n};
+    J.Arrays.DERIV(1) = J.Arrays.DERIV(2) = 0.0;
+    double v = 0.0;
+    Calc_SF_Magnetic_J5(J, 1, 1, 1, 0, 2, 0, 1, {1, 0, 1}, h, s2_of(h), v, n);
+    EXPECT_NE(J.Arrays.DERIV(1), 0.0) << "n " << n;
+    EXPECT_EQ(J.Arrays.DERIV(2), 0.0) << "n " << n;
+  }
+}
+
 TEST(MagneticKernel, DomainsAndTheStoredVector) {
   const V3 h = {1, 2, 1};
   magnetic_phase(1, Tetragonal, Right, {{{0.1, 0.2, 0.3}, {1.0, 2.0, 0.5}}}, {{1, {0, 0, 0}}}, 1, 1);
