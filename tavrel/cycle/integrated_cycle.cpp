@@ -807,6 +807,8 @@ Flip_Comparison compare_observation(Flip_Evaluation& e, Flip_Reflection& r) {
       J.Arrays.TXV(e.shown, p) = J.Arrays.REFS(i, 4, p);
     }
     const std::size_t part = r.ivk == 0 ? 0 : 1;
+    // A negative observation passes a negative Rmub; its square root would be no number and
+    // make RF none: it counts as |F| = 0.
     const double dF = std::fabs(std::sqrt(std::max(c.Fo, 0.0)) - std::sqrt(std::fabs(e.Isum)));
     e.A1 += dF;
     e.A2 += std::fabs(c.D);

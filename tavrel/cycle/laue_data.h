@@ -2,6 +2,8 @@
 // (tavrel/job/refinement_job.h).
 #pragma once
 
+#include <vector>
+
 #include "tavrel/model/laue_data_types.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/job/refinement_job.h"
@@ -23,10 +25,23 @@ void Init_Laue_Data(job::Refinement_Job& J);
 // Bottom index - 1 of the block of phase ph in pattern p.
 int Laue_Block_Base(job::Refinement_Job& J, int ph, int p);
 
-// Reads the intensity files of pattern p for phase ph (|Irf| = 4, Uni = 10). A file that
-// cannot be opened, a data line that cannot be read, an observation with zero sigma or more
-// observations than the arrays hold stop the run with the file's name and line.
+// Reads the intensity files of pattern p for phase ph (|Irf| = 4, Uni = 10). A line that
+// cannot be read ends its file's data; a file that cannot be opened, such a line followed by a
+// readable data line, a stored line that cannot be stored or more observations than the arrays
+// hold stop the run with the file's name and line.
 void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph);
+
+// The incident spectrum at wavelength lambda of pattern p (x on the pattern's wavelength range,
+// x0 that of Lambda_norm, T_n the Chebyshev polynomials). Chebyshev_Sum: S = sum c_n (T_n(x) -
+// T_n(x0)), n = 1..N, with dS(n) = T_n(x) - T_n(x0); Flux_Chebyshev: flux = exp(-S) with
+// dflux(n) = -flux (T_n(x) - T_n(x0)); Flux_Knots: the flux interpolated between the knots of
+// the pattern's spectrum parameters, with the refinement numbers and weights of the two knot
+// values (0, 0 for one not refined), ok false and flux 1 outside the knots.
+void Chebyshev_Sum(job::Refinement_Job& J, double lambda, int N, int p, const std::vector<double>& c, double& S,
+                   std::vector<double>* dS = nullptr);
+void Flux_Chebyshev(job::Refinement_Job& J, int p, double lambda, int N, const std::vector<double>& c, double& flux,
+                    std::vector<double>* dflux = nullptr);
+void Flux_Knots(job::Refinement_Job& J, int p, double lambda, double& flux, int& j1, double& w1, int& j2, double& w2, bool& ok);
 
 // Builds the reference lists of the Laue phases and links every observation to its reference
 // reflection (KR), writing the histogram of the observed wavelengths.

@@ -130,6 +130,9 @@ void Calc_Laue_Normal_Eqs(job::Refinement_Job& J, int p, int n) {
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     const int count = J.Cycle.Laue_Ref_Count[static_cast<std::size_t>(ph)];
     if (J.Control.Contrib(ph, p) == 0 || count <= 0) continue;
+    // The phase's own reference list, ranked among all Laue phases of the run: a rank counted
+    // over this pattern's phases alone would take another phase's list where a Laue phase of
+    // another pattern comes before it (a result from the wrong reflections).
     Laue_Ref_List& list = Laue_List(J, Laue_Index(J, ph));
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int n0 = 0;
@@ -261,7 +264,9 @@ void Calc_Laue_Normal_Eqs_B(job::Refinement_Job& J, int p, int n) {
       double ic = 0.0;
       if (u != 0) {
         double f2 = 0.0;
-        // The index of the propagation vector, 0 for a main reflection.
+        // The index of the propagation vector, 0 for a main reflection: with 1 a nuclear and
+        // magnetic phase would get only its magnetic intensity for its main reflections (a
+        // plainly wrong intensity).
         Calc_Refl_Int_Laue(J, p, i, ph, pf.Nsym, pf.Nat, n0, pf.Cen, H, hr, s2, f2, iv);
         J.Arrays.FF(i, p) = f2;
         const int au = std::min(std::abs(u), 24);
@@ -270,15 +275,19 @@ void Calc_Laue_Normal_Eqs_B(job::Refinement_Job& J, int p, int n) {
         const double y = J.Arrays.CORR(i, p);
         const double g1 = S1 * Dm;
         for (int r = 1; r <= n; ++r) J.Arrays.DERIV(r) *= g1;
-        const int s1n = J.Control.Phase_Pattern_Params.Num(ph, 1, p);
-        if (s1n > 0 && s1n <= n) J.Arrays.DERIV(s1n) = Dm * f2;
+        // The scale and fraction derivatives carry the multipliers of their codes, as every
+        // other derivative of the pass: the value is the multiplier times the refined
+        // parameter, and without the factor its shift would be wrong.
+        const auto& PP = J.Control.Phase_Pattern_Params;
+        const int s1n = PP.Num(ph, 1, p);
+        if (s1n > 0 && s1n <= n) J.Arrays.DERIV(s1n) = PP.Code(ph, 1, p) * Dm * f2;
         if (au != N) {
           const int dn = dom_num(au);
-          if (dn > 0 && dn <= n) J.Arrays.DERIV(dn) += S1 * f2;
+          if (dn > 0 && dn <= n) J.Arrays.DERIV(dn) += PP.Code(ph, scale_slot[au + 1], p) * S1 * f2;
         } else {
           for (int m = 1; m < N; ++m) {
             const int dn = dom_num(m);
-            if (dn > 0 && dn <= n) J.Arrays.DERIV(dn) -= S1 * f2;
+            if (dn > 0 && dn <= n) J.Arrays.DERIV(dn) -= PP.Code(ph, scale_slot[m + 1], p) * S1 * f2;
           }
         }
         for (int r = 1; r <= n; ++r) g.acc[static_cast<std::size_t>(r)] += y * J.Arrays.DERIV(r);

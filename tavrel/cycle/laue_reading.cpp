@@ -109,6 +109,27 @@ void add_block_sums(job::Refinement_Job& J, int ph, int p, int ivk, double f2, d
   }
 }
 
+// The fields of a data line: "" when they read, "end" at the reflection 0 0 0 (with ivk 0 or
+// none), otherwise why the line cannot be read.
+std::string read_fields(const std::vector<std::string>& it, bool with_ivk, bool multiphase, int& h, int& k, int& l, int& ivk,
+                        std::array<double, 9>& v, double& code) {
+  if (!to_int(it[0], h) || (it.size() > 1 && !to_int(it[1], k)) || (it.size() > 2 && !to_int(it[2], l)))
+    return "The indices h, k, l must be integers";
+  if (it.size() >= 3 && h == 0 && k == 0 && l == 0) {
+    if (!with_ivk || it.size() == 3) return "end";
+    if (to_int(it[3], ivk) && ivk == 0) return "end";
+  }
+  const std::size_t need = 12 + (with_ivk ? 1 : 0) + (multiphase ? 1 : 0);
+  if (it.size() < need) return "Too few items: " + std::to_string(need) + " expected, " + std::to_string(it.size()) + " found";
+  std::size_t at = 3;
+  if (with_ivk && !to_int(it[at++], ivk)) return "The ivk column must be an integer";
+  for (std::size_t m = 0; m < 9; ++m)
+    if (!to_real(it[at + m], v[m])) return "Item " + std::to_string(at + m + 1) + " is not a number: " + it[at + m];
+  at += 9;
+  if (multiphase && !to_real(it[at], code)) return "The phase code is not a number: " + it[at];
+  return "";
+}
+
 std::string reflection_text(int h, int k, int l, double f2, double sig, int set) {
   return " -> Reflection: (" + I(h, 4) + I(k, 4) + I(l, 4) + ") with intensity:" + F(f2, 12, 2) + "(" +
          F(sig, 12, 2) + ")  of set " + I(set, 2);
@@ -165,7 +186,6 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
   const bool with_ivk = pf.Nvk != 0;
   const bool multiphase = J.Reader.Laue_Multiphase(p) != 0;
-  const std::size_t need = 12 + (with_ivk ? 1 : 0) + (multiphase ? 1 : 0);
   const auto& grp = J.Control.Phase_Space_Groups(ph);
   const int ajbt = pf.Jbt;
   double var_sum = 0.0;
@@ -177,48 +197,57 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
       std::ifstream in;
       open_laue_input(J, in, name, "The file cannot be opened");
       Write_Message(J, " => Reading Laue intensities from file " + name);
-      std::string line;
-      int lineno = 1;
-      if (!file_units::get_line(in, line)) file_error(J, name, 1, "The file has no title line");
-      while (file_units::get_line(in, line)) {
-        ++lineno;
-        if (line.size() > 200) line.resize(200);
-        if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
-        const std::vector<std::string> it = items_of(line);
+      // The lines after the title: an empty file holds no data.
+      std::vector<std::string> lines;
+      for (std::string line; file_units::get_line(in, line);) lines.push_back(line.size() > 200 ? line.substr(0, 200) : line);
+      if (!lines.empty()) lines.erase(lines.begin());
+      const auto is_comment = [](const std::string& t) { return !t.empty() && (t[0] == '!' || t[0] == '#'); };
+      for (std::size_t n = 0; n < lines.size(); ++n) {
+        const int lineno = static_cast<int>(n) + 2;
+        if (is_comment(lines[n])) continue;
+        const std::vector<std::string> it = items_of(lines[n]);
         if (it.empty()) continue;
         int h = 0, k = 0, l = 0, ivk = 0;
-        std::size_t at = 0;
-        if (!to_int(it[0], h) || (it.size() > 1 && !to_int(it[1], k)) || (it.size() > 2 && !to_int(it[2], l)))
-          file_error(J, name, lineno, "The indices h, k, l must be integers");
-        // The reflection 0 0 0 (with ivk 0 or none) ends the data.
-        if (it.size() >= 3 && h == 0 && k == 0 && l == 0) {
-          if (!with_ivk || it.size() == 3) break;
-          if (to_int(it[3], ivk) && ivk == 0) break;
-        }
-        if (it.size() < need)
-          file_error(J, name, lineno, "Too few items: " + std::to_string(need) + " expected, " +
-                                       std::to_string(it.size()) + " found");
-        at = 3;
-        if (with_ivk && !to_int(it[at++], ivk)) file_error(J, name, lineno, "The ivk column must be an integer");
         std::array<double, 9> v{};
-        for (std::size_t m = 0; m < 9; ++m)
-          if (!to_real(it[at + m], v[m])) file_error(J, name, lineno, "Item " + std::to_string(at + m + 1) + " is not a number: " + it[at + m]);
-        at += 9;
         double code = 1.0;
-        if (multiphase && !to_real(it[at], code)) file_error(J, name, lineno, "The phase code is not a number: " + it[at]);
-        if (multiphase && !(code >= 1.0 && code < J.Control.Nph + 1.0))
-          file_error(J, name, lineno, "The phase code must be a phase number, 1 to " + std::to_string(J.Control.Nph));
+        const std::string unread = read_fields(it, with_ivk, multiphase, h, k, l, ivk, v, code);
+        if (unread == "end") break;
+        if (!unread.empty()) {
+          // A line that cannot be read ends the data. Where a readable data line follows it, the
+          // end would drop those observations without a word (a failure reported as success):
+          // the run stops there instead, naming the line.
+          for (std::size_t m = n + 1; m < lines.size(); ++m) {
+            if (is_comment(lines[m])) continue;
+            int h2 = 0, k2 = 0, l2 = 0, ivk2 = 0;
+            std::array<double, 9> v2{};
+            double code2 = 1.0;
+            const std::vector<std::string> it2 = items_of(lines[m]);
+            if (it2.empty()) continue;
+            const std::string later = read_fields(it2, with_ivk, multiphase, h2, k2, l2, ivk2, v2, code2);
+            if (later == "end") break;
+            if (later.empty()) file_error(J, name, lineno, unread);
+          }
+          break;
+        }
         const double f2 = v[0], d = v[3], lambda = v[6];
         double sig = v[1];
+        // A standard deviation of (nearly) zero is stored and used as 2.0.
+        if (sig < 1.0e-8) sig = 2.0;
+        if (d < dmin) continue;
+        // Checks of a line that is stored: a phase code that is no phase leaves its observation
+        // to none (dropped without a word); d or the wavelength 0 divides by zero in 0.5/d and
+        // (d/lambda)^2; an index beyond 127 runs into the next index of the packed code (wrong
+        // reflection).
+        if (multiphase && !(code >= 1.0 && code < J.Control.Nph + 1.0))
+          file_error(J, name, lineno, "The phase code must be a phase number, 1 to " + std::to_string(J.Control.Nph));
         if (!(d > 0.0)) file_error(J, name, lineno, "The d-spacing must be positive");
         if (!(lambda > 0.0)) file_error(J, name, lineno, "The wavelength must be positive");
         if (std::abs(h) > 127 || std::abs(k) > 127 || std::abs(l) > 127)
           file_error(J, name, lineno, "Indices beyond 127 cannot be stored");
-        // A standard deviation of (nearly) zero is stored and used as 2.0.
-        if (sig < 1.0e-8) sig = 2.0;
-        if (d < dmin) continue;
         ++r;
         const int m = w + r;
+        // Beyond MaxPOINT observations the lowest ones have no place for their magnetic part in
+        // the background array, and it would be lost (a plainly wrong intensity).
         if (maxr < b + m || m > J.Run_Dimensions.MaxPOINT ||
             b + J.Run_Dimensions.MaxPOINT + m - maxr < J.Control.NPTS(p)) {
           Write_Listing(" -> Too many reflections!!! More than :" + I(maxr, 4));
@@ -250,7 +279,9 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
             J.Arrays.ICOD(i, p) = 0;
           }
         }
-        // A pattern without a wavelength range (monochromatic data) takes every wavelength.
+        // A pattern without a wavelength range (monochromatic data) takes every wavelength: its
+        // unset range of 0 to 0 would exclude every observation, and the run would refine nothing
+        // and end as if it had used the data (a failure reported as success).
         const bool ranged = J.Control.Lambda_max(p) > J.Control.Lambda_min(p);
         if (ranged && (lambda < J.Control.Lambda_min(p) || lambda > J.Control.Lambda_max(p))) {
           J.Arrays.ICOD(i, p) = 0;
@@ -275,7 +306,9 @@ void Read_Laue_Intensities(job::Refinement_Job& J, int p, int ph) {
   const int base = Laue_Block_Base(J, ph, p);
   for (int i = base + 1; i <= base + r; ++i) {
     if (!(J.Arrays.SIGM(i, p) * n_sig <= J.Arrays.FOBS(i, p)) || J.Arrays.ICOD(i, p) == 0) continue;
-    const double f = std::sqrt(J.Arrays.FOBS(i, p));
+    // A negative F^2 passes a negative threshold factor; its square root is no number and would
+    // make every factor of the phase none: it counts as |F| = 0.
+    const double f = std::sqrt(std::max(0.0, J.Arrays.FOBS(i, p)));
     J.Cycle.Sum_F_Obs(ph, p) += f;
     (J.Arrays.IHKL(i, p) == 0 ? J.Cycle.Sum_F_Obs_Main : J.Cycle.Sum_F_Obs_Sat)(ph, p) += f;
   }
@@ -467,6 +500,66 @@ void read_histogram_spectrum(job::Refinement_Job& J, int p) {
 }
 
 }  // namespace
+
+namespace {
+
+// x of a wavelength on the pattern's range, -1 to 1. A range of width 0 would divide by zero:
+// x is 0 there.
+double range_x(job::Refinement_Job& J, int p, double lambda) {
+  const double lc = 0.5 * (J.Control.Lambda_min(p) + J.Control.Lambda_max(p));
+  const double dl = J.Control.Lambda_max(p) - J.Control.Lambda_min(p);
+  return dl != 0.0 ? 2.0 * (lambda - lc) / dl : 0.0;
+}
+
+// T_n(x) - T_n(x0). arccos of an x beyond -1..1 (a wavelength outside the range) is no number;
+// x is taken at the end of the range instead.
+double chebyshev_difference(int n, double x, double x0) {
+  const auto T = [n](double t) { return std::cos(n * std::acos(std::clamp(t, -1.0, 1.0))); };
+  return T(x) - T(x0);
+}
+
+}  // namespace
+
+void Chebyshev_Sum(job::Refinement_Job& J, double lambda, int N, int p, const std::vector<double>& c, double& S,
+                   std::vector<double>* dS) {
+  const double x = range_x(J, p, lambda), x0 = range_x(J, p, J.Control.Lambda_norm(p));
+  S = 0.0;
+  if (dS != nullptr) dS->assign(static_cast<std::size_t>(std::max(N, 0)), 0.0);
+  for (int n = 1; n <= N && n <= static_cast<int>(c.size()); ++n) {
+    const double d = chebyshev_difference(n, x, x0);
+    S += c[static_cast<std::size_t>(n - 1)] * d;
+    if (dS != nullptr) (*dS)[static_cast<std::size_t>(n - 1)] = d;
+  }
+}
+
+void Flux_Chebyshev(job::Refinement_Job& J, int p, double lambda, int N, const std::vector<double>& c, double& flux,
+                    std::vector<double>* dflux) {
+  double S = 0.0;
+  Chebyshev_Sum(J, lambda, N, p, c, S, dflux);
+  flux = std::exp(-S);
+  if (dflux != nullptr)
+    for (double& d : *dflux) d = -flux * d;
+}
+
+void Flux_Knots(job::Refinement_Job& J, int p, double lambda, double& flux, int& j1, double& w1, int& j2, double& w2, bool& ok) {
+  const int M = J.Control.Inc_Spect(p);
+  flux = 1.0, j1 = 0, w1 = 0.0, j2 = 0, w2 = 0.0, ok = false;
+  // Fewer than two knots have no interval: the second knot would be read beyond the last.
+  if (M < 2) return;
+  std::vector<double> knots(static_cast<std::size_t>(M));
+  for (int m = 1; m <= M; ++m) knots[static_cast<std::size_t>(m - 1)] = J.Control.Bkg_Pos(m, p);
+  if (!(knots.front() <= lambda && lambda <= knots.back())) return;
+  const int i = std::min(KSX_Math_General::locate_r(knots, M, lambda), M - 1);
+  const double li = knots[static_cast<std::size_t>(i - 1)], lj = knots[static_cast<std::size_t>(i)];
+  const double t = (lambda - li) / (lj - li);
+  const auto& PP = J.Control.Pattern_Params;
+  const double vi = PP.Value(40 + i, p), vj = PP.Value(41 + i, p);
+  flux = vi + (vj - vi) * t;
+  const int ni = PP.Num(40 + i, p), nj = PP.Num(41 + i, p);
+  if (ni != 0) j1 = ni, w1 = 1.0 - t;
+  if (nj != 0) j2 = nj, w2 = t;
+  ok = true;
+}
 
 void Start_Laue_Patterns(job::Refinement_Job& J) {
   Init_Laue_Data(J);

@@ -389,6 +389,10 @@ double atom_weight(job::Refinement_Job& J, const Call& c, int a, int j, double& 
       ff = sf.f[static_cast<std::size_t>(k)];
     }
   }
+  // One form scale for every type and centric, the centre being counted once in the phase
+  // multiplier. The half scale for a centric call of a nuclear and magnetic phase would, in the
+  // basis-function kernel whose sums are never doubled, give a quarter of the intensity of the
+  // same moments in a magnetic phase alone (a plainly wrong intensity).
   without_occ = std::exp(-AV(J, a, Slot_Biso) * c.s2) * Magnetic_Form_Scale * ff;
   return without_occ * AV(J, a, Slot_Occ);
 }
@@ -850,6 +854,9 @@ void Calc_SF_Magnetic_J5(job::Refinement_Job& J, int pattern, int reflection, in
     add(a, 6, 2.0 * P * unit * (A * tm.ca + B * tm.sa));
     add(a, 7, 2.0 * P * tm.w * M * tm.tp * (A * tm.ca + B * tm.sa));
     if (n != 0) add(a, 8, 2.0 * P * Two_Pi * sigma * (B * aj - A * bj));
+    // The axis angles are the first atom's: those of the other atoms take no part in the
+    // value, and a derivative on their codes would give a shift that changes nothing (a plainly
+    // wrong derivative), or count the axis twice where they share its number.
     if (j == 0) {
       const double dPdc = n == 0 ? (1.0 - cth * cth >= 0.0 ? -2.0 * cth : 2.0 * cth) : cth / 2.0;
       add(a, 9, dPdc * dot(ax.dphi) * (A * A + B * B));

@@ -173,7 +173,9 @@ void Calc_SF_Nuclear_Mag(job::Refinement_Job& J, int pattern, int reflection, in
             if (deriv) dth.fill(0.0), dthi.fill(0.0);
             for (const Wave& wv : waves) {
               const int mv = wv.vector;
-              if (mv > depmat) continue;  // no displacement matrix for this vector
+              // A wave of a vector beyond the phase's displacement matrices has no matrix to
+              // take: it moves nothing rather than read a matrix that is not there.
+              if (mv > depmat) continue;
               const auto& pd = o.pd[static_cast<std::size_t>(mv - 1)];
               const double alpha = Two_Pi * (wv.phase + o.psi[static_cast<std::size_t>(mv - 1)]);
               double kn = 0.0;

@@ -162,6 +162,15 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
   auto& J = job::Job();
   auto& PV = J.Control.Phase_Pattern_Params.Value;
   auto& GV = J.Control.Pattern_Params.Value;
+  // Two domains, every other observation in the second; the first fraction refined.
+  const auto two_domains = [&](LaueJob& j) {
+    auto& current_job = job::Job();
+    j.twinned = true;
+    current_job.Control.Phase_Flags(1).N_Domains = 2;
+    PV(1, 2, 1) = 0.6;
+    for (int i = j.base + 1; i <= j.top; i += 2) current_job.Arrays.ICOD(i, 1) = 2;
+    return std::vector<int>{j.add_phase_parameter(2)};
+  };
   const std::vector<Chain_Case> cases = {
       {"chebyshev spectrum", [](LaueJob&) { return std::vector<int>{}; }},
       {"isotropic extinction",
@@ -192,14 +201,15 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
          }
          return added;
        }},
-      {"twinned form: two domains",
+      {"twinned form: two domains", two_domains},
+      {"twinned form: scale and fraction refined with multipliers other than 1",
        [&](LaueJob& j) {
          auto& current_job = job::Job();
-         j.twinned = true;
-         current_job.Control.Phase_Flags(1).N_Domains = 2;
-         PV(1, 2, 1) = 0.6;
-         for (int i = j.base + 1; i <= j.top; i += 2) current_job.Arrays.ICOD(i, 1) = 2;
-         return std::vector<int>{j.add_phase_parameter(2)};
+         const std::vector<int> added = two_domains(j);
+         current_job.Control.Phase_Pattern_Params.Code(1, 2, 1) = -0.5;
+         EXPECT_GT(current_job.Control.Phase_Pattern_Params.Num(1, 1, 1), 0);
+         current_job.Control.Phase_Pattern_Params.Code(1, 1, 1) = 0.25;
+         return added;
        }},
       {"twinned form with isotropic extinction",
        [&](LaueJob& j) {
@@ -510,6 +520,46 @@ TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
   EXPECT_EQ(J.Arrays.HALFL(maxr - 3, 1), 8.478);
 }
 
+// A line that cannot be read ends its file's data when no readable data line follows it, and an
+// empty file holds none; a readable line after it stops the run at the unreadable line.
+TEST_F(LaueJob, AnUnreadableLineEndsTheDataOnlyWhereNoDataFollow) {
+  auto& J = job::Job();
+  const std::string data = "  2 0 0  100.0 5.0 0.0 4.239 0.0 10.0 1.2 0.0 0.0\n"
+                           "  0 2 0   80.0 4.0 0.0 2.699 0.0 10.0 0.8 0.0 0.0\n";
+  // A line below the d limit is passed over whatever its d and wavelength.
+  testing::write_file("short_end.int", "title\n" + data + "  0 0 6   10.0 1.0 0.0 0.000 0.0 10.0 0.0 0.0 0.0\n" +
+                                           "  end of the list\n! remark\n   3  3\n");
+  J.Control.Dlim(1, 1) = 0.5;
+  testing::write_file("empty.int", "");
+  J.Control.Intensity_File_Names(1) = {"short_end.int", "empty.int"};
+  J.Control.Laue_Sets(1) = 2;
+  J.Cycle.Laue_Files_Read(1) = 0;
+  J.Cycle.Nref_Obs(1, 1) = 0;
+  Read_Laue_Intensities(J, 1, 1);
+  J.Control.Dlim(1, 1) = 0.0;
+  EXPECT_EQ(J.Cycle.Nref_Obs(1, 1), 2);
+
+  // A threshold factor below 0 takes a negative F^2, which adds 0 to the sum of |F|.
+  testing::write_file("negative.int", "title\n" + data + "  0 0 2  -30.0 4.0 0.0 3.479 0.0 10.0 1.1 0.0 0.0\n");
+  J.Control.Intensity_File_Names(1) = {"negative.int"};
+  J.Control.Laue_Sets(1) = 1;
+  J.Reader.RMub(1, 1) = -10.0;
+  J.Cycle.Laue_Files_Read(1) = 0;
+  J.Cycle.Nref_Obs(1, 1) = 0;
+  Read_Laue_Intensities(J, 1, 1);
+  EXPECT_EQ(J.Cycle.Nobs_Int(1, 1), 3);
+  EXPECT_NEAR(J.Cycle.Sum_F_Obs(1, 1), 10.0 + std::sqrt(80.0), 1e-9);
+  J.Reader.RMub(1, 1) = 1.0;
+
+  testing::write_file("short_mid.int", "title\n  2 0 0  100.0\n" + data);
+  J.Control.Intensity_File_Names(1) = {"short_mid.int"};
+  J.Control.Laue_Sets(1) = 1;
+  J.Cycle.Laue_Files_Read(1) = 0;
+  J.Cycle.Nref_Obs(1, 1) = 0;
+  EXPECT_THROW(Read_Laue_Intensities(J, 1, 1), Program_Stop);
+  for (const char* f : {"short_end.int", "empty.int", "short_mid.int", "negative.int"}) std::filesystem::remove(f);
+}
+
 // Groups, rejections and the factors of a phase: a group (-1, 150), a single accepted
 // observation and a rejected one below n sigma; every other observation rejected.
 TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
@@ -741,6 +791,63 @@ TEST_F(LaueJob, FixedSpectrumFromItsFile) {
     EXPECT_NE(s.Text.find("wavelengths must ascend"), std::string::npos) << s.Text;
   }
   EXPECT_TRUE(console_has(console, "spectrum.dat  line: 3"));
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// The three spectrum operations: Chebyshev terms on the wavelength range against Lambda_norm,
+// and the flux between knots with the numbers and weights of the two knot values.
+TEST_F(LaueJob, SpectrumOperationsByChebyshevTermsAndByKnots) {
+  auto& J = job::Job();
+  J.Control.Lambda_min(1) = 1.0, J.Control.Lambda_max(1) = 3.0, J.Control.Lambda_norm(1) = 2.0;
+  // x = 0.5, x0 = 0: T1 gives 0.5 - 0, T2 gives -0.5 - (-1).
+  double S = 0.0, flux = 0.0;
+  std::vector<double> dS, dflux;
+  Chebyshev_Sum(J, 2.5, 2, 1, {0.2, 0.4}, S, &dS);
+  EXPECT_NEAR(S, 0.3, 1e-12);
+  ASSERT_EQ(dS.size(), 2u);
+  EXPECT_NEAR(dS[0], 0.5, 1e-12);
+  EXPECT_NEAR(dS[1], 0.5, 1e-12);
+  Flux_Chebyshev(J, 1, 2.5, 2, {0.2, 0.4}, flux, &dflux);
+  EXPECT_NEAR(flux, std::exp(-0.3), 1e-12);
+  ASSERT_EQ(dflux.size(), 2u);
+  EXPECT_NEAR(dflux[1], -std::exp(-0.3) * 0.5, 1e-12);
+
+  J.Control.Inc_Spect(1) = 3;
+  auto& PP = J.Control.Pattern_Params;
+  const std::array<double, 3> knot = {1.0, 2.0, 3.0}, value = {10.0, 20.0, 40.0};
+  const std::array<int, 3> num = {0, 5, 6};
+  for (int m = 1; m <= 3; ++m) {
+    J.Control.Bkg_Pos(m, 1) = knot[static_cast<std::size_t>(m - 1)];
+    PP.Value(40 + m, 1) = value[static_cast<std::size_t>(m - 1)];
+    PP.Num(40 + m, 1) = num[static_cast<std::size_t>(m - 1)];
+  }
+  struct Case {
+    double lambda, flux;
+    int j1;
+    double w1;
+    int j2;
+    double w2;
+    bool ok;
+  };
+  for (const Case& c : {Case{2.5, 30.0, 5, 0.5, 6, 0.5, true}, Case{3.0, 40.0, 5, 0.0, 6, 1.0, true},
+                        Case{1.0, 10.0, 0, 0.0, 5, 0.0, true}, Case{3.5, 1.0, 0, 0.0, 0, 0.0, false}}) {
+    SCOPED_TRACE(c.lambda);
+    int j1 = -1, j2 = -1;
+    double w1 = -1.0, w2 = -1.0;
+    bool ok = !c.ok;
+    Flux_Knots(J, 1, c.lambda, flux, j1, w1, j2, w2, ok);
+    EXPECT_NEAR(flux, c.flux, 1e-12);
+    EXPECT_EQ(j1, c.j1);
+    EXPECT_NEAR(w1, c.w1, 1e-12);
+    EXPECT_EQ(j2, c.j2);
+    EXPECT_NEAR(w2, c.w2, 1e-12);
+    EXPECT_EQ(ok, c.ok);
+  }
 }
 
 }  // namespace

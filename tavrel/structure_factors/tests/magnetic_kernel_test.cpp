@@ -194,6 +194,18 @@ TEST(MagneticKernel, BodyCentredAntiferromagnetInEveryDescription) {
     Clear_Moments_Ready(J);
     Calc_SF_Magnetic_Basis(J, 1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v);
     EXPECT_NEAR(v, expected, 1e-9 * (1 + expected)) << "imaginary basis coefficient";
+    // Basis functions of a nuclear and magnetic phase in I -1 (centric, the inversion without
+    // time reversal): the same intensity, the centre counted once.
+    magnetic_phase(10, Tetragonal, Right, {{{0, 0, 0}, {Mz, 0, 0}, {}, 0.5}}, {identity}, 2, 2);
+    one_vector({0, 0, 1}, true);
+    J.Control.Phase_Flags(1).Time_Reversal[0] = 1;
+    J.Control.Phase_Flags(1).Time_Reversal[1] = 1;
+    J.Control.Phase_Flags(1).Isy = -2;
+    J.Control.Phase_Flags(1).N_Bas = 1;
+    J.Reader.Basis_Functions(1) = {Operator_Basis{{{{0, 0, 1}}}, {{{0, 0, 0}}}}};
+    J.Arrays.IHKL(1, 1) = 1;
+    Calc_SF_Magnetic_Basis(J, 1, 1, 1, 1, 1, 0, 2, h, s2_of(h), v);
+    EXPECT_NEAR(v, expected, 1e-9 * (1 + expected)) << "basis, Jbt 10 centric";
     // A nuclear and magnetic phase in I -1: the inversion without time reversal.
     magnetic_phase(10, Tetragonal, Right, {{{0, 0, 0}, {0, 0, Mz}, {}, 0.5}}, {identity}, 2, 2);
     one_vector({0, 0, 1}, true);
@@ -307,6 +319,30 @@ TEST(MagneticKernel, ConeAgainstSupercell) {
       Calc_SF_Magnetic_J5(J, 1, 1, 1, 0, 1, 0, 1, {int(H[0]), int(H[1]), int(H[2])}, h, s2_of(h), v, n);
       EXPECT_NEAR(v, expected, 1e-9 * (1 + expected)) << "n " << n << " " << H[0] << H[1] << H[2];
     }
+  }
+}
+
+// The cone axis is the first atom's: a code on the axis angles of another atom of the phase
+// gets no derivative, as those angles take no part in the value.
+TEST(MagneticKernel, ConeAxisDerivativeGoesToTheFirstAtomOnly) {
+  auto& J = job::Job();
+  magnetic_phase(5, Tetragonal, Right, {{{0.2, 0.1, 0.35}, {3.0, 35.0, 0.1}}, {{0.6, 0.4, 0.1}, {2.0, 20.0, 0.3}}},
+                 {{1, {0, 0, 0}}}, 1, 1);
+  one_vector({0, 0, 0.25}, false);
+  for (int a : {1, 2}) {
+    J.Control.Atom_Params.Value(a, 9) = 30.0;
+    J.Control.Atom_Params.Value(a, 10) = 50.0;
+    J.Control.Atom_Params.Num(a, 9) = a;
+    J.Control.Atom_Params.Code(a, 9) = 1.0;
+  }
+  J.Control.Nref_Par = 2;
+  for (int n : {0, 1}) {
+    const V3 h = {1, 0, 1 + 0.25 * n};
+    J.Arrays.DERIV(1) = J.Arrays.DERIV(2) = 0.0;
+    double v = 0.0;
+    Calc_SF_Magnetic_J5(J, 1, 1, 1, 0, 2, 0, 1, {1, 0, 1}, h, s2_of(h), v, n);
+    EXPECT_NE(J.Arrays.DERIV(1), 0.0) << "n " << n;
+    EXPECT_EQ(J.Arrays.DERIV(2), 0.0) << "n " << n;
   }
 }
 
