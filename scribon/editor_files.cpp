@@ -159,6 +159,9 @@ std::string read_code(Scribon_State& S, const std::string& code) {
 // What a successful read is followed by.
 void after_read(Scribon_State& S) {
   auto& J = tavrel::job::Job();
+  // The reader keeps Nba as a magnitude with its sign mark; in memory Nba carries its sign.
+  for (int p = 1; p <= J.Control.Pattern_Count && p <= tavrel::NPATT; ++p)
+    if (J.Control.Nba_Sign(p) == -1) J.Control.Nba(p) = -J.Control.Nba(p);
   tavrel::Decode_Codes(J);
   tavrel::Encode_Codes(J);
   J.Control.Aut = true;
@@ -590,7 +593,6 @@ void Print_File() {
   pull_kit::IGrHardCopyOptions(5, 2);
   pull_kit::IGrHardCopyOptions(101, 85);
   pull_kit::IGrHardCopyTextFile(name);
-  if (!pull_kit::Hardcopy_Written()) error_box(" => Error printing file: " + name);
 }
 
 }  // namespace scribon

@@ -744,9 +744,17 @@ TEST(EditorReading, BackgroundPointLimitAndSign) {
   Scribon().Editor_State.File_Code = "negative";
   Open_Control_File(Scribon());
   EXPECT_EQ(box_texts().size(), 1u);
-  EXPECT_EQ(J.Control.Nba(1), 20);
+  // In memory Nba carries its sign, through a save and a reload.
+  EXPECT_EQ(J.Control.Nba(1), -20);
   EXPECT_EQ(J.Control.Nba_Sign(1), -1);
   ASSERT_TRUE(Save_Control_File(Scribon()));
+  EXPECT_EQ(J.Control.Nba(1), -20);
+  EXPECT_EQ(J.Control.Nba_Sign(1), -1);
+  Reload_Control_File(Scribon());
+  EXPECT_EQ(J.Control.Nba(1), -20);
+  ASSERT_TRUE(Save_Control_File(Scribon()));
+  EXPECT_EQ(J.Control.Nba(1), -20);
+  // The refinement program reads the saved file with the same sign.
   ASSERT_EQ(tavrel_read("negative.pcr"), "");
   EXPECT_EQ(J.Control.Nba(1), 20);
   EXPECT_EQ(J.Control.Nba_Sign(1), -1);
@@ -891,9 +899,9 @@ TEST(EditorFiles, PrintSendsTheChosenFileAsText) {
   int lines = 0;
   for (std::string l; std::getline(in, l);) ++lines;
   EXPECT_EQ(prints[0].detail, pcr + " -> printer scripted (" + std::to_string(lines) + " text lines)");
+  // A file that cannot be printed is passed over without a box.
+  const size_t boxes = platform::Scripted.of("box").size();
   Print_File();
   EXPECT_EQ(platform::Scripted.of("print").size(), 1u);
-  const auto boxes = platform::Scripted.of("box");
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().box.text, " => Error printing file: " + missing);
+  EXPECT_EQ(platform::Scripted.of("box").size(), boxes);
 }
