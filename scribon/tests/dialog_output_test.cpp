@@ -149,8 +149,8 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
        [] {
          auto& J = tavrel::job::Job();
          EXPECT_FALSE(J.Reader.Single_Layout);
-         EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
-         EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
+         EXPECT_EQ(J.Status.File_Names(1), "pbso4");
+         EXPECT_EQ(J.Status.Data_Ext(1), ".dat");
        }},
       {"cancel keeps everything",
        Script{}.change(326, 1019, "1").change_cell(332, 1514, 1, 1, "1").change(326, 1299, "0").push(326, 2),
