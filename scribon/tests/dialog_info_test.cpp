@@ -234,6 +234,35 @@ TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
   EXPECT_EQ(J.Control.Nba(1) * J.Control.Nba_Sign(1), -10);
 }
 
+// The pattern dialogs do not store the weight: a weight typed before one of them opens is
+// dropped by Cancel.
+TEST(PatternsInfo, CancelAfterAPatternDialogKeepsTheStoredWeight) {
+  const fs::path dir = example_folder("patterns_weight", "tof_two_banks");
+  edit_and_save(dir, "twobanks",
+                Script{}.push(107, 1140).change(107, 1132, "0.25").push(107, 1134).push(119, 2).push(107, 2), [] {
+                  auto& J = tavrel::job::Job();
+                  const double before = J.Control.W_PAT(2);
+                  ASSERT_NE(before, 0.25);
+                  Push_Button(Btn_Patterns);
+                  EXPECT_DOUBLE_EQ(J.Control.W_PAT(2), before);
+                });
+}
+
+// An added pattern has room in the pattern arrays (their columns follow the count): with the
+// weighting scheme 3 the saved file holds its WGHT line.
+TEST(PatternsInfo, AnAddedPatternHasRoomInThePatternArrays) {
+  const fs::path dir = example_folder("patterns_room", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.push(107, 1138).push(107, 1), [] {
+    auto& J = tavrel::job::Job();
+    ASSERT_EQ(J.Arrays.WGHT.extent(1), 1);
+    Push_Button(Btn_Patterns);
+    ASSERT_EQ(J.Control.Pattern_Count, 2);
+    EXPECT_GE(J.Arrays.WGHT.extent(1), 2);
+    J.Control.Iwg(2) = 3;
+  });
+  EXPECT_NE(read_file(dir / "pbso4.pcr").find("\nWGHT "), std::string::npos) << read_file(dir / "pbso4.pcr");
+}
+
 // Adding a pattern sets only its weight: the rest is what its slot held (here a value left
 // there on purpose); the first pattern keeps its weight (the single-pattern layout's disabled
 // field held none). Deleting the added last pattern drops the count; deleting one before the
