@@ -729,6 +729,32 @@ TEST(PhasesInfo, ContributionTabKeepsWhatItsListsCannotShow) {
   EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).More, 0);
 }
 
+// The first of the three values below the contribution is shown for Irf 4 only: with Irf -4
+// its field is disabled and OK leaves it as it was.
+TEST(PhasesInfo, ContributionTabShowsTheFirstValueForIrfFourOnly) {
+  const fs::path dir = example_folder("contribution_irf", "pbso4_xray");
+  Session s(dir);
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Job();
+  J.Control.Phase_Flags(1).More = 1;
+  J.Control.Contrib(1, 1) = 1;
+  J.Reader.RMua(1, 1) = 0.3;
+  for (const int irf : {4, -4}) {
+    SCOPED_TRACE(irf);
+    J.Control.Irf(1, 1) = irf;
+    int p = 1, k = 1;
+    pull_kit::WDialogLoad(168);
+    pull_kit::WDialogSelect(216);
+    Load_Contribution_Tab(p, k);
+    EXPECT_EQ(pull_kit::WInfoField(1313, pull_kit::Field_State), irf == 4 ? 1 : 0);
+    Store_Contribution_Tab(p, k);
+    EXPECT_EQ(J.Control.Irf(1, 1), irf);
+    EXPECT_DOUBLE_EQ(J.Reader.RMua(1, 1), 0.3);
+    pull_kit::WDialogUnload(168);
+  }
+  J.Control.Irf(1, 1) = 0;
+}
+
 // Time reversal of a nuclear and magnetic phase: the "TR" cells show the stored values of the
 // operators and the inversion; unticking one stores 1 for it.
 TEST(SymmetryInfo, TimeReversalOfTheOperators) {
