@@ -85,6 +85,26 @@ struct Edit_Case {
 
 }  // namespace
 
+// Values typed into the internal-coordinate grid of a rigid block stay as typed (the common
+// code-cell update, made for boxes in the even columns, would overwrite them with a box state),
+// and a box ticked or unticked there gives the value to its left its code.
+TEST(ParameterDialogs, InternalCoordinatesKeepTheirTypedValuesAndBoxes) {
+  Example_Session e("pbso4_rigid", "pbso4r.pcr",
+                    Script{}
+                        .change_cell(167, 1408, 4, 2, "33.0000")
+                        .change_cell(167, 1408, 6, 2, "44.0000")
+                        .change_cell(167, 1408, 3, 2, "0")
+                        .change_cell(167, 1408, 5, 2, "1")
+                        .push(167, 1));
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  auto& J = tavrel::job::Job();
+  EXPECT_NEAR(J.Control.Atom_Params.Value(3, 10), 33.0, 1e-5);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(3, 11), 44.0, 1e-5);
+  EXPECT_EQ(J.Control.Atom_Params.Code(3, 9), 0.0);
+  EXPECT_TRUE(refined(J.Control.Atom_Params.Code(3, 10)));
+}
+
 TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
   using namespace tavrel;
   const std::vector<Edit_Case> cases = {
