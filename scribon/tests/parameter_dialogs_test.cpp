@@ -465,6 +465,30 @@ TEST(AtomsDialogs, RigidBlockGrownWithoutItsRowIsReported) {
   EXPECT_EQ(J.Control.Atom_Label(6), "S5");
 }
 
+// Without a size model the platelet grid is disabled; with the general size parameters (Str 2)
+// their page stays the one shown, the platelet page being disabled.
+TEST(PatternDialogs, SizeTabWithoutASizeModel) {
+  auto& J = tavrel::job::Job();
+  Example_Session s("pbso4_neutron", "pbso4n.pcr", Script{});
+  for (const int str : {0, 2}) {
+    SCOPED_TRACE(str);
+    J.Control.Phase_Flags(1).Str = str;
+    J.Control.Phase_Flags(1).Size_Model = 0;
+    pull_kit::WDialogLoad(198);
+    Fill_Size_Tab(1, 1);
+    pull_kit::WDialogSelect(205);
+    EXPECT_EQ(pull_kit::WInfoField(1294, pull_kit::Field_State), 0);
+    pull_kit::WDialogSelect(134);
+    int page = 0;
+    pull_kit::WDialogGetTab(1290, page);
+    if (str == 2) {
+      EXPECT_EQ(page, 286);
+    }
+    pull_kit::WDialogUnload(198);
+  }
+  J.Control.Phase_Flags(1).Str = 0;
+}
+
 // Values refined in one OK of a file that numbers its codes by hand get parameters of their own.
 TEST(PatternDialogs, NewlyRefinedValuesGetParametersOfTheirOwn) {
   auto& J = tavrel::job::Job();
