@@ -256,6 +256,10 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
     } else if (x.type == platform::Event_Field_Changed) {
       pull_kit::WDialogSelect(x.m.dialog ? x.m.dialog : Dialog_Rigid);
       const int f = x.m.value;
+      // The internal-coordinate grid has its boxes in the odd columns 3-11, one place left of the
+      // other grids: the common code-cell update (boxes in the even columns) would read a value
+      // cell there as a box and write a box state over the value the user typed (damage), so
+      // its clicks go to the odd-column update.
       if (f == x.m.value2 && f == Internal_Grid) update_odd_pair(S, x.m);
       else if (f == x.m.value2 && (f == Free_Grid || f == Block_Grid) && x.m.column_left > 3) Update_Code_Cell(S, 2, F10, x.m);
       if (x.m.value2 == Block_Count) {

@@ -236,6 +236,7 @@ void Fill_Size_Tab(int phase, int pattern) {
     Set_Size_Harmonics_Layout(z);
     put_slots(Harmonic_Grid, 51, static_cast<int>(harmonic_row(z)->labels.size()), phase, pattern, "(f14.5)");
   } else {
+    pull_kit::WDialogSetTab(Size_Tab, Platelet_Page);
     pull_kit::WDialogSelect(Platelet_Page);
     pull_kit::WDialogFieldState(Platelet_Grid, 0);
   }

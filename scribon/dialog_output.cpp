@@ -617,13 +617,6 @@ void store_all(Scribon_State& S) {
   } else {
     J.Reader.Single_Layout = false;
     J.Control.Title = title_without_comm(J.Control.Title);
-    // The multi-pattern layout names the data file of each pattern; one given to the run on
-    // its command line (blank here) becomes the code's, as the refinement program takes it.
-    const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
-    const auto sep = code.find_last_of(S.Editor_State.Dir_Sep);
-    for (int p = 1; p <= patterns(); ++p)
-      if (fixfmt::trimmed(J.Status.File_Names(p)).empty())
-        J.Status.File_Names(p) = sep == std::string::npos ? code : code.substr(sep + 1);
   }
   int box = 0;
   pk::WDialogGetCheckBox(Chk_Rpa, box);

@@ -173,7 +173,10 @@ void Edit_Patterns_Info(Scribon_State& S) {
           v.cur = Max_Patterns;
           v.after_move();
         } else {
-          // The new pattern keeps what its slot holds: only its weight is set here.
+          // The new pattern keeps what its slot holds: only its weight is set here. The pattern
+          // arrays (WGHT, the reflection and point blocks) are sized by the count and have no
+          // slot for it until they grow; the writer and the run would index past their end
+          // (crash), so an Add whose arrays cannot grow adds nothing.
           if (tavrel::Increase_Patterns(J)) {
             ++J.Control.Pattern_Count;
             v.cur = J.Control.Pattern_Count;
@@ -208,7 +211,6 @@ void Edit_Patterns_Info(Scribon_State& S) {
       }
       case 1022: case 1133: case 1134: case 1039: case 1129: {
         if (v.cur == 0) break;
-        v.store_weight();
         int i = v.cur;
         if (e.m.value == 1022) Edit_Pattern_Data(S, i);
         if (e.m.value == 1133) Edit_Background_Type(S, i);

@@ -223,7 +223,7 @@ void Load_Contribution_Tab(int& p, int& k) {
   }
   WDialogPutCheckBox(1568, 1);
   WDialogPutReal(1309, J.Reader.Brind(p, k));
-  if (std::abs(irf) == 4) {
+  if (irf == 4) {
     WDialogPutReal(1313, J.Reader.RMua(p, k));
     WDialogPutReal(1314, J.Reader.RMub(p, k));
     WDialogPutReal(1315, J.Reader.RMuc(p, k));
@@ -257,7 +257,7 @@ void Store_Contribution_Tab(int& p, int& k) {
   }
   J.Control.Phase_Flags(p).More = 1;
   J.Reader.Brind(p, k) = get_real(1309, J.Reader.Brind(p, k));
-  if (std::abs(J.Control.Irf(p, k)) == 4) J.Reader.RMua(p, k) = get_real(1313, J.Reader.RMua(p, k));
+  if (J.Control.Irf(p, k) == 4) J.Reader.RMua(p, k) = get_real(1313, J.Reader.RMua(p, k));
   J.Reader.RMub(p, k) = get_real(1314, J.Reader.RMub(p, k));
   J.Reader.RMuc(p, k) = get_real(1315, J.Reader.RMuc(p, k));
 }

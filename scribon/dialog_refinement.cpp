@@ -89,7 +89,7 @@ int Signed_Nba(int p) { auto& J = tavrel::job::Job(); return J.Control.Nba_Sign(
 
 void Set_Signed_Nba(int p, int nba) {
   auto& J = tavrel::job::Job();
-  J.Control.Nba(p) = std::abs(nba);
+  J.Control.Nba(p) = nba;
   J.Control.Nba_Sign(p) = nba < 0 ? -1 : 1;
 }
 

@@ -32,9 +32,6 @@ void Reset_Editor(Scribon_State& S);
 
 // Control data.
 void Control_Data_Defaults();
-// Takes from the header comments of a control file just read what the reader leaves to the run
-// (the data file named there, whether a global Chi2 is given), so that a save writes them back.
-void take_header_comments(const std::string& file);
 void New_Control_File(Scribon_State& S);
 
 // Files.

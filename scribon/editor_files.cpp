@@ -4,7 +4,6 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 
 #include "platform/core/backend.h"
@@ -32,41 +31,6 @@
 #include "text/fixed_format.h"
 
 namespace scribon {
-
-// What the header comments of file say that the reader leaves to the run, so that a save
-// writes them back: the data file named there (the run is given it on its command line) and
-// whether a global Chi2 is given at all (none is written when the file had none).
-void take_header_comments(const std::string& file) {
-  auto& J = tavrel::job::Job();
-  const auto strip = [](const std::string& t) {
-    const auto a = t.find_first_not_of(" \t\r");
-    return a == std::string::npos ? std::string() : t.substr(a, t.find_last_not_of(" \t\r") - a + 1);
-  };
-  std::ifstream in(file, std::ios::binary);
-  std::string line;
-  file_units::get_line(in, line);  // the title
-  bool chi2 = false;
-  while (file_units::get_line(in, line)) {
-    const std::string l = strip(line.substr(0, 132));
-    if (l.empty() || l[0] != '!') break;
-    if (l.find("Current global Chi2") != std::string::npos) chi2 = true;
-    const auto at = l.find("DAT-file:");
-    if (at == std::string::npos || !J.Reader.Single_Layout || !fixfmt::trimmed(J.Status.File_Names(1)).empty()) continue;
-    std::string name = l.substr(at + 9);
-    name = strip(name.substr(0, name.find(',')));
-    if (name.empty()) continue;
-    const auto dot = name.find_last_of('.');
-    const auto sep = name.find_last_of("/\\");
-    if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) {
-      J.Status.File_Names(1) = fixfmt::trimmed(name.substr(0, dot));
-      J.Status.Data_Ext(1) = fixfmt::trimmed(name.substr(dot)).substr(0, 6);
-    } else {
-      J.Status.File_Names(1) = name;
-      J.Status.Data_Ext(1).clear();
-    }
-  }
-  if (!chi2) J.Control.Global_Chi2 = 0.0;
-}
 
 namespace {
 
@@ -151,14 +115,15 @@ std::string read_code(Scribon_State& S, const std::string& code) {
   J.Status.Run_Error = false;
   tavrel::Open_Run_File(J, 1, 0, 0);
   if (J.Status.Run_Error) return fixfmt::trimmed(J.Status.Run_Error_Text).substr(0, 512);
-  const std::string failure = read_open_file(S);
-  if (failure.empty()) take_header_comments(code + ".pcr");
-  return failure;
+  return read_open_file(S);
 }
 
 // What a successful read is followed by.
 void after_read(Scribon_State& S) {
   auto& J = tavrel::job::Job();
+  // The reader keeps Nba as a magnitude with its sign mark; in memory Nba carries its sign.
+  for (int p = 1; p <= J.Control.Pattern_Count && p <= tavrel::NPATT; ++p)
+    if (J.Control.Nba_Sign(p) == -1) J.Control.Nba(p) = -J.Control.Nba(p);
   tavrel::Decode_Codes(J);
   tavrel::Encode_Codes(J);
   J.Control.Aut = true;
@@ -590,7 +555,6 @@ void Print_File() {
   pull_kit::IGrHardCopyOptions(5, 2);
   pull_kit::IGrHardCopyOptions(101, 85);
   pull_kit::IGrHardCopyTextFile(name);
-  if (!pull_kit::Hardcopy_Written()) error_box(" => Error printing file: " + name);
 }
 
 }  // namespace scribon

@@ -38,13 +38,6 @@ std::string value_of(const std::string& line) {
   return eq == std::string::npos ? line : line.substr(eq + 1);
 }
 
-// A line holding other control characters than a tab or a carriage return is not text.
-bool is_text(const std::string& line) {
-  for (unsigned char c : line)
-    if ((c < 32 && c != '\t' && c != '\r') || c == 127) return false;
-  return true;
-}
-
 void clear_settings(Scribon_State& S) {
   S.Editor_State.Editor.clear();
   S.Editor_State.Tavrel.clear();
@@ -85,8 +78,8 @@ void take_line(Scribon_State& S, const std::string& raw, bool& stop) {
   }
 }
 
-// Reads the settings file; false, with the failure's text, when it cannot be opened. A line
-// that cannot be read ends the reading quietly; what was read before it stays.
+// Reads the settings file; false, with the failure's text, when it cannot be opened. A read
+// error ends the reading quietly; what was read before it stays.
 bool read_file(Scribon_State& S, const std::string& name, std::string& failure) {
   if (file_units::is_connected(Settings_Unit)) file_units::close(Settings_Unit);
   if (file_units::open(Settings_Unit, name, file_units::Mode::Read) != file_units::IO_OK) {
@@ -97,7 +90,7 @@ bool read_file(Scribon_State& S, const std::string& name, std::string& failure) 
   std::string line;
   bool stop = false;
   while (!stop) {
-    if (file_units::read_line(Settings_Unit, line) != file_units::IO_OK || !is_text(line)) break;
+    if (file_units::read_line(Settings_Unit, line) != file_units::IO_OK) break;
     take_line(S, line, stop);
   }
   file_units::close(Settings_Unit);

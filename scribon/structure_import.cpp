@@ -413,7 +413,6 @@ std::string read_from_text(Scribon_State& S, const std::string& text) {
   J.Reader.Editor_Reading = false;
   J.Codes.Editor_Beta_Codes = false;
   file_units::close(tavrel::Pcr_Unit);
-  if (failure.empty() && !J.Status.Run_Error && J.Reader.Pcr_Error == 0) take_header_comments(tmp);
   platform::delete_file(tmp);
   if (failure.empty() && J.Status.Run_Error) failure = fixfmt::trimmed(J.Status.Run_Error_Text);
   if (failure.empty() && J.Reader.Pcr_Error != 0)

@@ -234,6 +234,35 @@ TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
   EXPECT_EQ(J.Control.Nba(1) * J.Control.Nba_Sign(1), -10);
 }
 
+// The pattern dialogs do not store the weight: a weight typed before one of them opens is
+// dropped by Cancel.
+TEST(PatternsInfo, CancelAfterAPatternDialogKeepsTheStoredWeight) {
+  const fs::path dir = example_folder("patterns_weight", "tof_two_banks");
+  edit_and_save(dir, "twobanks",
+                Script{}.push(107, 1140).change(107, 1132, "0.25").push(107, 1134).push(119, 2).push(107, 2), [] {
+                  auto& J = tavrel::job::Job();
+                  const double before = J.Control.W_PAT(2);
+                  ASSERT_NE(before, 0.25);
+                  Push_Button(Btn_Patterns);
+                  EXPECT_DOUBLE_EQ(J.Control.W_PAT(2), before);
+                });
+}
+
+// An added pattern has room in the pattern arrays (their columns follow the count): with the
+// weighting scheme 3 the saved file holds its WGHT line.
+TEST(PatternsInfo, AnAddedPatternHasRoomInThePatternArrays) {
+  const fs::path dir = example_folder("patterns_room", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.push(107, 1138).push(107, 1), [] {
+    auto& J = tavrel::job::Job();
+    ASSERT_EQ(J.Arrays.WGHT.extent(1), 1);
+    Push_Button(Btn_Patterns);
+    ASSERT_EQ(J.Control.Pattern_Count, 2);
+    EXPECT_GE(J.Arrays.WGHT.extent(1), 2);
+    J.Control.Iwg(2) = 3;
+  });
+  EXPECT_NE(read_file(dir / "pbso4.pcr").find("\nWGHT "), std::string::npos) << read_file(dir / "pbso4.pcr");
+}
+
 // Adding a pattern sets only its weight: the rest is what its slot held (here a value left
 // there on purpose); the first pattern keeps its weight (the single-pattern layout's disabled
 // field held none). Deleting the added last pattern drops the count; deleting one before the
@@ -698,6 +727,32 @@ TEST(PhasesInfo, ContributionTabKeepsWhatItsListsCannotShow) {
                 });
   ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
   EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).More, 0);
+}
+
+// The first of the three values below the contribution is shown for Irf 4 only: with Irf -4
+// its field is disabled and OK leaves it as it was.
+TEST(PhasesInfo, ContributionTabShowsTheFirstValueForIrfFourOnly) {
+  const fs::path dir = example_folder("contribution_irf", "pbso4_xray");
+  Session s(dir);
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Job();
+  J.Control.Phase_Flags(1).More = 1;
+  J.Control.Contrib(1, 1) = 1;
+  J.Reader.RMua(1, 1) = 0.3;
+  for (const int irf : {4, -4}) {
+    SCOPED_TRACE(irf);
+    J.Control.Irf(1, 1) = irf;
+    int p = 1, k = 1;
+    pull_kit::WDialogLoad(168);
+    pull_kit::WDialogSelect(216);
+    Load_Contribution_Tab(p, k);
+    EXPECT_EQ(pull_kit::WInfoField(1313, pull_kit::Field_State), irf == 4 ? 1 : 0);
+    Store_Contribution_Tab(p, k);
+    EXPECT_EQ(J.Control.Irf(1, 1), irf);
+    EXPECT_DOUBLE_EQ(J.Reader.RMua(1, 1), 0.3);
+    pull_kit::WDialogUnload(168);
+  }
+  J.Control.Irf(1, 1) = 0;
 }
 
 // Time reversal of a nuclear and magnetic phase: the "TR" cells show the stored values of the

@@ -145,13 +145,6 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
        [] { EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Jdi, -1); }},
       {"atoms in a conventional cell", ok(Script{}.change_cell(317, 1522, 1, 3, "1")),
        [] { EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Jdi, 2); }},
-      {"the multi-pattern layout", ok(Script{}.change(326, 1299, "0")),
-       [] {
-         auto& J = tavrel::job::Job();
-         EXPECT_FALSE(J.Reader.Single_Layout);
-         EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
-         EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
-       }},
       {"cancel keeps everything",
        Script{}.change(326, 1019, "1").change_cell(332, 1514, 1, 1, "1").change(326, 1299, "0").push(326, 2),
        [] {
@@ -167,6 +160,28 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
     edit_and_reread(dir, c.script);
     c.check();
   }
+}
+
+// Unticking the classical layout changes the layout and nothing else: the data file of the
+// single pattern, which the classical file leaves to the run, stays blank, so the file saved
+// names none and the refinement program says so.
+TEST(OutputDialog, TheMultiPatternLayoutLeavesTheDataFileBlank) {
+  auto& J = tavrel::job::Job();
+  const fs::path dir = scratch("multi_layout");
+  copy_example(dir);
+  {
+    Session s(dir, Script{}.change(326, 1299, "0").push(326, 1));
+    Start_Editor(Scribon(), {"pbso4"});
+    ASSERT_TRUE(platform::Scripted.of("box").empty());
+    Push_Button(Btn_Output);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_FALSE(J.Reader.Single_Layout);
+    EXPECT_EQ(J.Status.File_Names(1), "");
+    ASSERT_TRUE(Save_Control_File(Scribon()));
+  }
+  const std::string text = read_file(dir / "pbso4.pcr");
+  EXPECT_NE(text.find("NPATT"), std::string::npos) << text;
+  EXPECT_EQ(tavrel_read(dir, "pbso4.pcr"), " The data file: .int does not exist! -> Pattern#  1");
 }
 
 // Without changes, OK gives back the switches the file had, also those a grid shows as no

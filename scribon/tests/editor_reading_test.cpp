@@ -104,9 +104,9 @@ TEST(EditorReadingFiles, DataFileNames) {
   Session s(dir, platform::Script{}.box());
   Start_Editor(Scribon(), {"pbso4"});
   ASSERT_TRUE(box_texts().empty());
-  // The data file is the one the header comment names (the reader leaves it to the run).
-  EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
-  EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
+  // The header comment does not name the data file: it stays as Open left it.
+  EXPECT_EQ(J.Status.File_Names(1), "");
+  EXPECT_EQ(J.Status.Data_Ext(1), "");
   EXPECT_TRUE(J.Reader.Single_Layout);
   Scribon().Editor_State.File_Code = "two";
   Open_Control_File(Scribon());

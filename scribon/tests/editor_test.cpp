@@ -116,13 +116,8 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
           << saved;
       EXPECT_EQ(opened.extras, again.extras);
     }
-    // What the header comment says of the data file and the absence of a Chi2 stay as they were.
-    const std::string text = read_file(example);
-    const auto dat = text.find("DAT-file: ");
-    if (dat != std::string::npos && text[dat + 10] != ',') {
-      EXPECT_NE(saved.find(text.substr(dat, text.find(',', dat) - dat)), std::string::npos) << saved;
-    }
-    EXPECT_EQ(saved.find("Current global Chi2") != std::string::npos, text.find("Current global Chi2") != std::string::npos);
+    // The reader gives a file without a Chi2 comment the chi-square 1.0e8, which a save writes.
+    EXPECT_NE(saved.find("Current global Chi2"), std::string::npos) << saved;
     tavrel::Deallocate_Global_Arrays(tavrel::job::Job());
   }
 }
@@ -744,12 +739,66 @@ TEST(EditorReading, BackgroundPointLimitAndSign) {
   Scribon().Editor_State.File_Code = "negative";
   Open_Control_File(Scribon());
   EXPECT_EQ(box_texts().size(), 1u);
-  EXPECT_EQ(J.Control.Nba(1), 20);
+  // In memory Nba carries its sign, through a save and a reload.
+  EXPECT_EQ(J.Control.Nba(1), -20);
   EXPECT_EQ(J.Control.Nba_Sign(1), -1);
   ASSERT_TRUE(Save_Control_File(Scribon()));
+  EXPECT_EQ(J.Control.Nba(1), -20);
+  EXPECT_EQ(J.Control.Nba_Sign(1), -1);
+  Reload_Control_File(Scribon());
+  EXPECT_EQ(J.Control.Nba(1), -20);
+  ASSERT_TRUE(Save_Control_File(Scribon()));
+  EXPECT_EQ(J.Control.Nba(1), -20);
+  // The refinement program reads the saved file with the same sign.
   ASSERT_EQ(tavrel_read("negative.pcr"), "");
   EXPECT_EQ(J.Control.Nba(1), 20);
   EXPECT_EQ(J.Control.Nba_Sign(1), -1);
+}
+
+// A classical file without a Chi2 comment, with Ls2 0 and a plot-range line: the chi-square is
+// the reader's 1.0e8, the data file is not taken from the header comment, the range line is
+// not read (as the refinement program does not read it) and the plotted pattern gets Ls2 4.
+TEST(EditorReading, HeaderCommentsRangeLineAndLs2AsTheReaderLeavesThem) {
+  auto& J = tavrel::job::Job();
+  const fs::path dir = scratch("header_comments");
+  copy_example(dir);
+  std::string text = read_file(dir / "pbso4.pcr");
+  const auto at = text.find("! Files => DAT-file:");
+  ASSERT_NE(at, std::string::npos);
+  write_file(dir / "chi2.pcr", text.substr(0, at) + "! Current global Chi2 (Bragg contrib.) =      12.5\n" + text.substr(at));
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  const double run_x1 = J.Control.X_Limit_1(1), run_x2 = J.Control.X_Limit_2(1);
+  Session s(dir);
+  Start_Editor(Scribon(), {"pbso4"});
+  ASSERT_TRUE(box_texts().empty());
+  EXPECT_EQ(J.Control.Global_Chi2, 1.0e8);
+  EXPECT_EQ(J.Status.File_Names(1).find_first_not_of(' '), std::string::npos) << J.Status.File_Names(1);
+  EXPECT_EQ(J.Control.Ls2(1), 4);
+  EXPECT_EQ(J.Control.X_Limit_1(1), run_x1);
+  EXPECT_EQ(J.Control.X_Limit_2(1), run_x2);
+  EXPECT_NE(J.Control.X_Limit_2(1), 160.0);
+  Scribon().Editor_State.File_Code = "chi2";
+  Open_Control_File(Scribon());
+  ASSERT_TRUE(box_texts().empty());
+  EXPECT_EQ(J.Control.Global_Chi2, 12.5);
+}
+
+// The editor reads no data: a data file that exists but cannot be read as one is accepted; a
+// missing one is refused with the reader's message.
+TEST(EditorReading, TheDataFileNeedOnlyExist) {
+  const fs::path dir = scratch("data_exists");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "tof_two_banks", dir, fs::copy_options::recursive);
+  fs::remove(dir / "pbso4_banks.dat");
+  fs::create_directory(dir / "pbso4_banks.dat");
+  Session s(dir, platform::Script{}.box());
+  Start_Editor(Scribon(), {"twobanks"});
+  EXPECT_TRUE(box_texts().empty()) << box_texts()[0];
+  EXPECT_EQ(tavrel::job::Job().Control.Pattern_Count, 2);
+  fs::remove(dir / "pbso4_banks.dat");
+  Open_Control_File(Scribon());
+  const auto texts = box_texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].substr(0, texts[0].find('\r')), " The data file: pbso4_banks.dat does not exist! -> Pattern#  1");
 }
 
 // A phase that includes the vectors -k (negative Nvk; here the magnetic phase 2) keeps its count
@@ -891,9 +940,9 @@ TEST(EditorFiles, PrintSendsTheChosenFileAsText) {
   int lines = 0;
   for (std::string l; std::getline(in, l);) ++lines;
   EXPECT_EQ(prints[0].detail, pcr + " -> printer scripted (" + std::to_string(lines) + " text lines)");
+  // A file that cannot be printed is passed over without a box.
+  const size_t boxes = platform::Scripted.of("box").size();
   Print_File();
   EXPECT_EQ(platform::Scripted.of("print").size(), 1u);
-  const auto boxes = platform::Scripted.of("box");
-  ASSERT_FALSE(boxes.empty());
-  EXPECT_EQ(boxes.back().box.text, " => Error printing file: " + missing);
+  EXPECT_EQ(platform::Scripted.of("box").size(), boxes);
 }

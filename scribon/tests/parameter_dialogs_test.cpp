@@ -85,6 +85,26 @@ struct Edit_Case {
 
 }  // namespace
 
+// Values typed into the internal-coordinate grid of a rigid block stay as typed (the common
+// code-cell update, made for boxes in the even columns, would overwrite them with a box state),
+// and a box ticked or unticked there gives the value to its left its code.
+TEST(ParameterDialogs, InternalCoordinatesKeepTheirTypedValuesAndBoxes) {
+  Example_Session e("pbso4_rigid", "pbso4r.pcr",
+                    Script{}
+                        .change_cell(167, 1408, 4, 2, "33.0000")
+                        .change_cell(167, 1408, 6, 2, "44.0000")
+                        .change_cell(167, 1408, 3, 2, "0")
+                        .change_cell(167, 1408, 5, 2, "1")
+                        .push(167, 1));
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  auto& J = tavrel::job::Job();
+  EXPECT_NEAR(J.Control.Atom_Params.Value(3, 10), 33.0, 1e-5);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(3, 11), 44.0, 1e-5);
+  EXPECT_EQ(J.Control.Atom_Params.Code(3, 9), 0.0);
+  EXPECT_TRUE(refined(J.Control.Atom_Params.Code(3, 10)));
+}
+
 TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
   using namespace tavrel;
   const std::vector<Edit_Case> cases = {
@@ -443,6 +463,30 @@ TEST(AtomsDialogs, RigidBlockGrownWithoutItsRowIsReported) {
   EXPECT_EQ(J.Control.Atom_Label(1), "Pb");
   EXPECT_EQ(J.Control.Atom_Label(2), "S1");
   EXPECT_EQ(J.Control.Atom_Label(6), "S5");
+}
+
+// Without a size model the platelet grid is disabled; with the general size parameters (Str 2)
+// their page stays the one shown, the platelet page being disabled.
+TEST(PatternDialogs, SizeTabWithoutASizeModel) {
+  auto& J = tavrel::job::Job();
+  Example_Session s("pbso4_neutron", "pbso4n.pcr", Script{});
+  for (const int str : {0, 2}) {
+    SCOPED_TRACE(str);
+    J.Control.Phase_Flags(1).Str = str;
+    J.Control.Phase_Flags(1).Size_Model = 0;
+    pull_kit::WDialogLoad(198);
+    Fill_Size_Tab(1, 1);
+    pull_kit::WDialogSelect(205);
+    EXPECT_EQ(pull_kit::WInfoField(1294, pull_kit::Field_State), 0);
+    pull_kit::WDialogSelect(134);
+    int page = 0;
+    pull_kit::WDialogGetTab(1290, page);
+    if (str == 2) {
+      EXPECT_EQ(page, 286);
+    }
+    pull_kit::WDialogUnload(198);
+  }
+  J.Control.Phase_Flags(1).Str = 0;
 }
 
 // Values refined in one OK of a file that numbers its codes by hand get parameters of their own.

@@ -190,19 +190,20 @@ TEST(EditorSettings, WindowsFlavourPlacesTheFileByTheSuiteFolder) {
 
 // A line that cannot be read ends the reading without a word: what was read before it stays,
 // the rest is not read, and the file written at exit keeps the settings read.
-TEST(EditorSettings, AnUnreadableLineEndsTheReadingQuietly) {
+// A line holding control characters is a line like any other: the reading goes on after it.
+TEST(EditorSettings, ALineWithControlCharactersDoesNotEndTheReading) {
   const fs::path dir = scratch("settings_bad");
   Session s(dir, platform::Script{}.menu(Cmd::Exit));
-  write_file(settings_file(), "  Editor = vi\nTools Defined = top\nbin" + std::string(1, '\0') + "ary\n  Tavrel = x\n");
+  write_file(settings_file(), "  Editor = vi\nTools Defined = top\nbin" + std::string(1, '\0') + "ary\n\x01\x02\n  Tavrel = x\n");
   Start_Editor(Scribon(), {});
   EXPECT_TRUE(box_texts().empty());
   EXPECT_EQ(Scribon().Editor_State.Editor, "vi");
   EXPECT_EQ(Scribon().Editor_State.N_Tools, 1);
-  EXPECT_EQ(Scribon().Editor_State.Tavrel, "");
+  EXPECT_EQ(Scribon().Editor_State.Tavrel, "x");
   EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
   const std::string written = read_file(settings_file());
   EXPECT_NE(written.find("\n  Editor = vi\n"), std::string::npos) << written;
-  EXPECT_NE(written.find("\n  Tavrel = tavrelw\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\n  Tavrel = x\n"), std::string::npos) << written;
   EXPECT_NE(written.find("\n  Tools Defined = top Text= top\n"), std::string::npos) << written;
 }
 

@@ -454,8 +454,9 @@ TEST(StructureImport, ImportAfterAnotherJobTakesNoSwitchOfThatJob) {
 }
 
 // An import starts from the defaults: the data file of pattern 1 is blank, also after a control
-// file whose data file had an extension, and no global Chi2 is written, also in a fresh editor.
-TEST(StructureImport, ImportedDataFileIsBlankAndNoChi2IsWritten) {
+// file whose data file had an extension, and the reader's global Chi2 (1.0e8) is written, also
+// in a fresh editor.
+TEST(StructureImport, ImportedDataFileIsBlankAndTheReadersChi2IsWritten) {
   const fs::path dir = scratch("cif_defaults");
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   write_file(dir / "t.cif", One_Atom_Cif);
@@ -471,7 +472,7 @@ TEST(StructureImport, ImportedDataFileIsBlankAndNoChi2IsWritten) {
     EXPECT_EQ(box_texts(), std::vector<std::string>{});
     ASSERT_TRUE(Save_Control_File(Scribon()));
     const std::string text = read_file(dir / "t.pcr");
-    EXPECT_EQ(text.find("Chi2"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n! Current global Chi2 (Bragg contrib.) =     0.1000E+09\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\n! Files => DAT-file: ,  PCR-file: "), std::string::npos) << text;
     // Nothing of the control file held before is taken over.
     if (after_open) {

@@ -296,7 +296,9 @@ bool read_data_file_names(job::Refinement_Job& J) {
     // after the run and would otherwise refuse it). Damage: the control file written back
     // replaces the one the user ran, which would then run no more.
     if (std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4) continue;
-    if (const std::string why = Unreadable_Input_Text(full); !why.empty()) {
+    // The editor reads no data: it checks only that the file exists.
+    const std::string why = Unreadable_Input_Text(full);
+    if (!why.empty() && (!J.Reader.Editor_Reading || file_units::input_failure(full).missing)) {
       pcr::Content_Error(J, {" The data file: " + full + why + "! -> Pattern#" + i3(p)});
       return false;
     }
@@ -723,10 +725,7 @@ bool read_scattering_factors(job::Refinement_Job& J) {
 void read_range_lines(job::Refinement_Job& J) {
   std::string line;
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-    // The editor keeps a range line that the file holds for a pattern of Ls2 0 as well (the run
-    // skips it), so that a save writes it back.
-    const bool kept_only = J.Reader.Editor_Reading && J.Control.Ls2(p) == 0 && J.Control.Rpa != 2;
-    if (!(J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4 || kept_only)) continue;
+    if (!(J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4)) continue;
     bool got = false;
     while (pcr::Read_Line(J, line)) {
       pcr::Debug_Echo(J, pcr::Trim(line));
@@ -738,10 +737,6 @@ void read_range_lines(job::Refinement_Job& J) {
     if (!got) return;
     std::vector<double> v;
     const int n = pcr::Read_Reals(line, 3, v);
-    if (kept_only && n < 3) {
-      pcr::Step_Back(J);
-      return;
-    }
     if (n >= 1) J.Reader.Plot_Range(1, p) = v[0];
     if (n >= 2) J.Reader.Plot_Range(2, p) = v[1];
     if (n >= 3 && std::abs(v[2]) < 1.0e9) J.Reader.Plot_Pattern = static_cast<int>(v[2]);
@@ -908,8 +903,7 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   if (J.Reader.Plot_Pattern == 0) J.Reader.Plot_Pattern = 1;
   // A pattern number outside the patterns of the file indexes no pattern: it is taken as 1.
   if (J.Reader.Plot_Pattern < 1 || J.Reader.Plot_Pattern > J.Control.Pattern_Count) J.Reader.Plot_Pattern = 1;
-  // The run plots the pattern at each cycle; the editor keeps the file's switch.
-  if (J.Control.Ls2(J.Reader.Plot_Pattern) == 0 && !J.Reader.Editor_Reading) J.Control.Ls2(J.Reader.Plot_Pattern) = 4;
+  if (J.Control.Ls2(J.Reader.Plot_Pattern) == 0) J.Control.Ls2(J.Reader.Plot_Pattern) = 4;
   // The range lines are also the plot range that the set-up and the writer use.
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     J.Control.X_Limit_1(p) = J.Reader.Plot_Range(1, p);
