@@ -55,8 +55,8 @@ TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
     const char* words;
   } rows[] = {
       {"short.uxd", "_START=1\n_STEPSIZE=1\n_STEPTIME=1\n_STEPCOUNT=5\n_COUNTS\n1 2\n3\n",
-       "_STEPCOUNT announces 5 points, the data block holds 3 (line 7)"},
-      {"step.uxd", "_START=1\n_STEPSIZE=0\n_STEPTIME=1\n_COUNTS\n1 2\n", "Error reading the \"_STEPSIZE\" value (line 2)"},
+       "_STEPCOUNT announces 5 points, the data block holds 3\n(line 7)"},
+      {"step.uxd", "_START=1\n_STEPSIZE=0\n_STEPTIME=1\n_COUNTS\n1 2\n", "Error reading the \"_STEPSIZE\" value\n(line 2)"},
       // Rates shown as counts need the step time too.
       {"rates.uxd", "_START=1\n_STEPSIZE=1\n_CPS\n1 2\n", " \"STEP_TIME\" item not defined in the .UXD file !"},
   };
