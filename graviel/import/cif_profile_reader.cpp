@@ -47,7 +47,7 @@ void position_unit(Graviel_Job& G, int n) {
 
 void error_at(Graviel_Job& G, int line_no, const std::string& message) {
   G.Plot_State.ier = 1;
-  gestion_des_erreurs(G, trim(G.Plot_State.current_file_name), message + " (line " + std::to_string(line_no) + ")");
+  gestion_des_erreurs(G, trim(G.Plot_State.current_file_name), message + "\n(line " + std::to_string(line_no) + ")");
 }
 
 namespace cp = KSX_Cif_Profile;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
+#include <optional>
 
 #include "graviel/import/pattern_readers.h"
 #include "patterns/ksx_layout_instruments.h"
@@ -237,30 +239,73 @@ void lecture_fichier_instrm5(Graviel_Job& G) {
   G.Plot_State.Lecture_ok = true;
 }
 
+namespace {
+
+// A fixed field of the line read last: blank reads as 0; false when it holds no number.
+bool fixed_field(const std::string& line, int column, int width, double& v) {
+  const std::string f = column - 1 < static_cast<int>(line.size())
+                            ? trim(adjustl(line.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width))))
+                            : std::string();
+  if (f.empty()) return (v = 0.0), true;
+  const std::optional<double> r = read_real(f);
+  if (!r) return false;
+  v = *r;
+  return true;
+}
+
+// One heading line and the fixed fields it holds, with the message of a read error.
+bool heading_line(Graviel_Job& G, std::string& line, const std::string& message,
+                  std::initializer_list<std::pair<int, double*>> fields) {
+  const bool got = read_line(G, G.Data_Import.data_unit, line, 512);
+  if (got)
+    for (const auto& [column, v] : fields)
+      if (!fixed_field(line, column, 8, *v)) G.Plot_State.ier = 1;
+  gestion_des_erreurs(G, file_name(G), message);
+  return G.Plot_State.Lecture_ok;
+}
+
+}  // namespace
+
+// Format 7 read line by line as its own layout says: the data lines are taken without a check,
+// so a short file keeps the store's values for the points not read.
 void lecture_fichier_instrm6(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
-  auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_qa7(in);
-  const auto& f = r.failure;
-  if (f.key == "title") return fail_at(G, f.line, "Error reading line 1");
-  if (f.key == "Step") return fail_at(G, f.line, "Error reading the \"Step\" parameter");
-  if (f.key == "Thmin") return fail_at(G, f.line, "Error reading the \"2Theta_min\" parameter");
-  if (f.key == "monitors") return fail_at(G, f.line, "Error reading the \"Monitor\" parameter");
-  if (f.code == pl::Failure_Code::Too_Few_Points)
-    return fail_at(G, f.line, "Error reading data: no data point before the end line");
-  if (f.code == pl::Failure_Code::End_Of_File) return fail_at(G, f.line, "Error reading data: the file ends before the end line");
-  if (!r.ok()) return fail_at(G, f.line, "Error reading data");
-  G.Text_Fonts.legend_main.text = r.title;
-  G.Data_Import.x_step = r.step;
-  G.Data_Import.x_start = r.xmin;
-  const int n = static_cast<int>(r.points());
-  if (!room_for_points(G, n)) return;
-  const double m1 = *r.monitor, m2 = r.monitor2;
+  std::string line;
+  double step = 0.0, start = 0.0, m1 = 0.0, m2 = 0.0;
+  if (!heading_line(G, line, "Error reading line 1", {})) return;
+  G.Text_Fonts.legend_main.text = line;
+  if (!heading_line(G, line, "Error reading the \"Step\" parameter", {{17, &step}})) return;
+  if (!heading_line(G, line, "Error reading the \"2Theta_min\" parameter", {{1, &start}})) return;
+  if (!heading_line(G, line, "Error reading the \"Monitor\" parameter", {{1, &m1}, {9, &m2}})) return;
+  G.Data_Import.x_step = step;
+  G.Data_Import.x_start = start;
   const double ratio = m2 < 1.0 ? 1.0 : m1 / m2;
+  const int max_lines = G.Graviel_Params.MaxPoints / 10;
+  int lines = 0;
+  for (int l = 1; l <= max_lines; ++l) {
+    if (!read_line(G, G.Data_Import.data_unit, line, 512)) break;
+    double first = 0.0;
+    for (int k = 0; k < 10; ++k) {
+      double c = 0.0, y = 0.0;
+      if (!fixed_field(line, 8 * k + 1, 2, c)) c = 0.0;
+      if (!fixed_field(line, 8 * k + 3, 6, y)) y = 0.0;
+      if (k == 0) first = y;
+      const int i = 10 * (l - 1) + k + 1;
+      G.Graviel_Params.Y(i, p) = y;
+      set_sig(G, i, c);
+    }
+    if (std::fabs(first + 1000.0) < 0.001) break;
+    lines = l;
+  }
+  // The last full line before the end line is not counted. No line before the end line gives
+  // no point, so that the count and the mean of the counters stay defined.
+  const int n = std::max(0, 10 * (lines - 1));
+  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Graviel_Params.raw_sigma(p) = 1;
   double sum = 0.0;
   for (int i = 1; i <= n; ++i) {
-    double yi = r.y[static_cast<std::size_t>(i - 1)];
-    double ci = r.counters[static_cast<std::size_t>(i - 1)];
+    double yi = G.Graviel_Params.Y(i, p);
+    double ci = G.Graviel_Params.sigY(i, 1);
     if (yi < Store_Eps) yi = 1.0;
     if (ci < Store_Eps) ci = 1.0;
     sum += ci;
@@ -268,9 +313,7 @@ void lecture_fichier_instrm6(Graviel_Job& G) {
     set_sig(G, i, std::sqrt(std::fabs(yi) * ratio / ci));
   }
   set_x_from_range(G, p, n);
-  G.Graviel_Params.nombre_de_points(p) = n;
-  G.Graviel_Params.raw_sigma(p) = 1;
-  G.Pattern_Readers.mean_counters = sum / n;
+  if (n > 0) G.Pattern_Readers.mean_counters = sum / n;
   G.Plot_State.Lecture_ok = true;
 }
 

@@ -27,7 +27,8 @@ bool reopen_data_unit(Graviel_Job& G, const std::string& name) {
   return G.Data_Import.data_unit.is_open();
 }
 
-std::string at_line(Graviel_Job& G, const std::string& message) { return message + " (line " + std::to_string(G.Data_Import.data_line) + ")"; }
+// The message, then the line of the file on a line of its own (the message itself is kept whole).
+std::string at_line(Graviel_Job& G, const std::string& message) { return message + "\n(line " + std::to_string(G.Data_Import.data_line) + ")"; }
 
 bool read_line(Graviel_Job& G, std::ifstream& unit, std::string& line, std::size_t max_length) {
   if (&unit == &G.Data_Import.data_unit) ++G.Data_Import.data_line;

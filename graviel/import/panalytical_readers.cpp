@@ -41,7 +41,7 @@ namespace pl = KSX_Pattern_Layouts;
 // The error box of a fault: message and the line the parser names.
 void fail_at_line(Graviel_Job& G, const std::string& message, int line) {
   G.Plot_State.ier = 1;
-  gestion_des_erreurs(G, readers::file_name(G), message + " (line " + std::to_string(line) + ")");
+  gestion_des_erreurs(G, readers::file_name(G), message + "\n(line " + std::to_string(line) + ")");
 }
 
 // A scan the parser read into the slot: points, deviations of counts, title, wavelengths and the
@@ -50,7 +50,7 @@ bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::str
                std::string_view title_key) {
   if (!r.ok()) {
     const std::string text = message(r.failure);
-    if (text.empty()) readers::report(G, "! Erroneous format ! (line " + std::to_string(r.failure.line) + ")",
+    if (text.empty()) readers::report(G, "! Erroneous format !\n(line " + std::to_string(r.failure.line) + ")",
                                       " => ! Erroneous format !");
     else fail_at_line(G, text, r.failure.line);
     G.Plot_State.Lecture_ok = false;

@@ -29,7 +29,7 @@ inline double counts_sigma(double y) {
 inline std::string file_name(Graviel_Job& G) { return trim(G.Plot_State.current_file_name); }
 
 // A read error of the line read last: the error box naming the file and the line (the title
-// names the file, the text ends with " (line N)"), so that a bad file is found at its fault.
+// names the file, the line "(line N)" follows the message), so that a bad file is found at its fault.
 inline void fail_at(Graviel_Job& G, const std::string& message) {
   G.Plot_State.ier = 1;
   gestion_des_erreurs(G, file_name(G), at_line(G, message));

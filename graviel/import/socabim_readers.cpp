@@ -109,10 +109,9 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
     G.Plot_State.Lecture_ok = false;
     return false;
   }
-  if (!r.ok()) {
-    report_failure(G, r.failure);
-    return false;
-  }
+  // A bad data line ends the scan with the points read before it; the load has failed.
+  const bool data_fault = !r.ok();
+  if (data_fault) report_failure(G, r.failure);
   if (single && scan.end == pl::Uxd_End::Comment_Line)
     readers::box(G, " ! Only the first scan of this multiple scan file can be displayed  !",
         "Graviel message: " + readers::file_name(G));
@@ -153,7 +152,7 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
     increase_maxpoints(G, G.Graviel_Params.MaxPoints);
     return false;
   }
-  return true;
+  return !data_fault;
 }
 
 }  // namespace
@@ -164,6 +163,7 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
   G.Plot_State.Lecture_ok = true;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Uxd_Scans scans(source);
+  scans.plotting_reading();
   pl::Uxd_Scan scan;
   if (!multi) {
     scans.next(scan);
@@ -171,22 +171,29 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
     return;
   }
   G.Plot_State.Npat = 0;
+  bool failed = false;
   for (;;) {
     const bool got = scans.next(scan);
     if (!got && scan.pattern.ok()) break;  // no further scan
     ++G.Plot_State.Npat;
     if (G.Plot_State.Npat >= G.Graviel_Params.MaxCourbes) {
-      --G.Plot_State.Npat;
+      // The count stays at the limit; that last slot holds no scan.
+      G.Graviel_Params.nombre_de_points(G.Plot_State.Npat) = 0;
       readers::max_patterns_warning(G);
       break;
     }
+    const bool header_fault = !scan.pattern.ok() && (scan.block_line == 0 || scan.pattern.failure.line <= scan.block_line);
     if (!store_scan(G, G.Plot_State.Npat, scan, false)) {
-      G.Plot_State.Lecture_ok = false;
-      return;
+      failed = true;
+      // A bad data line ends its scan only: the next scan is read.
+      if (header_fault || scan.pattern.ok()) {
+        G.Plot_State.Lecture_ok = false;
+        return;
+      }
     }
   }
   G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
-  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.Lecture_ok = !failed;
 }
 
 void data_baxs_dql(Graviel_Job& G) {

@@ -1,5 +1,4 @@
-// Free-format column files (formats 1 and 16): Y only, X Y, X Y sigma (read by the shared x, y,
-// sigma parser, as are files with the XYDATA heading), the three
+// Free-format column files (formats 1 and 16): Y only, X Y, X Y sigma, the three
 // columns of a DIFFAX .spc file (format 16: X and the third column), or X with several Y columns,
 // one pattern per column; the titled, GENERAL, IGOR and .chi layouts are recognised by their
 // first lines or the extension.
@@ -67,43 +66,13 @@ bool curve_end(const std::string& line) {
   return w.size() == 2 && w[1] == "problem" && read_real(w[0]).has_value();
 }
 
-bool blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
-
-// Where a blank line ended the data: its line, and the later lines that hold text, which are
-// not read (none when only blank lines follow).
-struct Data_End {
-  int blank_line = 0;
-  int lines_left = 0, first_left = 0;
-};
-
 // The rows of the data file from the line read last (line) on, by the shared column parser; the
-// lines keep the file's numbers. end, when given, tells where a blank line ended them.
-pl::Column_Result read_rows(Graviel_Job& G, const std::string& line, const pl::Column_Options& options,
-                            Data_End* end = nullptr) {
+// lines keep the file's numbers.
+pl::Column_Result read_rows(Graviel_Job& G, const std::string& line, const pl::Column_Options& options) {
   const int at = G.Data_Import.data_line;
   const pl::Buffer_Source rest = readers::rest_of_data_unit(G);
   pl::Buffer_Source in(line + "\n" + rest.text(), rest.file(), at - 1);
-  pl::Column_Result r = pl::read_columns(in, options);
-  if (end && !r.failure && in.line_number() > 0 && blank(in.last_line())) {
-    end->blank_line = in.line_number();
-    std::string_view l;
-    while (in.next(l))
-      if (!blank(l) && end->lines_left++ == 0) end->first_left = in.line_number();
-  }
-  return r;
-}
-
-// Data that a blank line ended before further lines of text: the points read and the lines left
-// out are said, so that a cut file is not taken for a whole one.
-void report_data_end(Graviel_Job& G, const std::string& name, int points, const Data_End& end) {
-  if (end.lines_left == 0) return;
-  const std::string text = std::to_string(points) + " points read from " + name + ": the data end at the blank line " +
-                           std::to_string(end.blank_line) + "; " + std::to_string(end.lines_left) +
-                           (end.lines_left == 1 ? " line" : " lines") + " of text after it (from line " +
-                           std::to_string(end.first_left) + ") not read";
-  G.Plot_State.info_box =
-      push_kit::Message_Box(text, "Graviel message:", platform::Buttons_OK, platform::Icon_Information);
-  if (G.Plot_State.log_file) write_log_file(G, " => " + text);
+  return pl::read_columns(in, options);
 }
 
 void skip_lines(Graviel_Job& G, int n) {
@@ -139,48 +108,6 @@ void tof_check(Graviel_Job& G, const std::string& name) {
   G.Plot_State.Lecture_ok = false;
 }
 
-// An x, y, sigma file (with or without its XYDATA heading) read by the shared parser from its
-// first line: the INTER factors applied (a scaled file read without them gives wrong values),
-// blank and comment lines passed over, a repeated x dropped, sigma not above 1.0E-5 taken as 1;
-// a sigma column of zeros only holds no sigmas, so the counting sigmas are taken.
-void read_xy_sigma_file(Graviel_Job& G, const std::string& name, int slot) {
-  if (!reopen(G, name)) {
-    G.Plot_State.ier = 1;
-    gestion_des_erreurs(G, name, std::string("Error reading line 1"));
-    return;
-  }
-  pl::Buffer_Source in = readers::rest_of_data_unit(G);
-  const pl::XY_Sigma_Result r = pl::read_xy_sigma(in, {.sigma_optional = true});
-  const pl::Layout_Failure& f = r.data.failure;
-  if (f.code == pl::Failure_Code::Too_Few_Points || f.code == pl::Failure_Code::End_Of_File) {
-    readers::fail_at(G, f.line, "Error reading X, Y and sigmas data: the file holds no data point");
-    return;
-  }
-  if (f) {
-    readers::fail_at(G, f.line, f.key == "INTER" || f.key == "TEMP" ? "Error reading the \"" + f.key + "\" line"
-                                                                : std::string("Error reading X, Y and sigmas data"));
-    return;
-  }
-  if (r.heading && r.data.header.size() > 1) G.Text_Fonts.legend_main.text = r.data.header[1];
-  const pl::Layout_Result& d = r.data;
-  // A file without any sigma (lines of two numbers) takes the counting sigma.
-  bool any_sigma = false;
-  for (double e : d.esd) any_sigma = any_sigma || e != 0.0;
-  if (!below_capacity(G, static_cast<long long>(kept_rows(d.x).size()))) return;
-  int n = 0;
-  for (std::size_t k = 0; k < d.points(); ++k) {
-    if (n > 0 && std::fabs(d.x[k] - G.Graviel_Params.X(n, slot)) < X_Tolerance) continue;
-    ++n;
-    G.Graviel_Params.X(n, slot) = d.x[k];
-    G.Graviel_Params.Y(n, slot) = d.y[k];
-    set_sigma(G, n, !any_sigma ? readers::counts_sigma(d.y[k]) : d.esd[k] <= Sigma_Floor ? 1.0 : d.esd[k]);
-  }
-  G.Graviel_Params.nombre_de_points(slot) = n;
-  G.Graviel_Params.TV_format(slot) = 10;
-  if (any_sigma && G.Graviel_Params.raw_sigma.extent(1) >= slot) G.Graviel_Params.raw_sigma(slot) = 1;
-  tof_check(G, name);
-}
-
 }  // namespace
 
 void lecture_fichier_format1(Graviel_Job& G) {
@@ -201,10 +128,28 @@ void lecture_fichier_format1(Graviel_Job& G) {
   const std::string first = line;
   const bool igor = first.rfind("IGOR", 0) == 0 && ext.rfind(".int", 0) == 0;
   if (first.rfind("XYDATA", 0) == 0) {
-    // Read with its heading, not past it: line 3's INTER factors scale the x and y of the file,
-    // and points read without them are plotted with wrong values.
-    read_xy_sigma_file(G, name, slot);
-    return;
+    // Line 2 is the title, lines 3 to 6 are read and ignored, then "!" comment lines; the data
+    // follow them and are read as any other column file.
+    bool got = read_line(G, G.Data_Import.data_unit, line, 512);
+    gestion_des_erreurs(G, name, std::string("Error reading \"XYDATA\" line"));
+    if (!G.Plot_State.Lecture_ok) return;
+    if (got) G.Text_Fonts.legend_main.text = line;
+    int header = 2;
+    for (int k = 3; k <= 6 && got; ++k) {
+      got = read_line(G, G.Data_Import.data_unit, line, 512);
+      gestion_des_erreurs(G, name, std::string("Error reading comment line"));
+      if (!G.Plot_State.Lecture_ok) return;
+      if (got) header = k;
+    }
+    while (got) {
+      got = read_line(G, G.Data_Import.data_unit, line, 512);
+      gestion_des_erreurs(G, name, std::string("Error reading comment line"));
+      if (!G.Plot_State.Lecture_ok) return;
+      if (!got || line.empty() || line[0] != '!') break;
+      ++header;
+    }
+    reopen(G, name);
+    skip_lines(G, header);
   } else if (first.rfind("GENERAL", 0) == 0 && ext.rfind(".int", 0) == 0) {
     // data from line 2 on (line 1 read already)
     skip_lines(G, 1);
@@ -291,10 +236,6 @@ void lecture_fichier_format1(Graviel_Job& G) {
   }
 
   const bool diffax = G.Plot_State.Num_file_format == G.Plot_State.file_format.DIFFAX;
-  if (ncol == 3 && !diffax) {
-    read_xy_sigma_file(G, name, slot);
-    return;
-  }
   const int first_row = G.Data_Import.data_line;
   int n = 0;
 
@@ -317,19 +258,20 @@ void lecture_fichier_format1(Graviel_Job& G) {
   }
 
   if (ncol <= 3) {
-    // Two columns x y, or the three of a DIFFAX .spc file (x, then its third column); the data end
-    // at the first blank line or at the end line of a resolution curve.
-    const std::size_t yc = ncol == 2 ? 1 : 2;
-    Data_End end;
+    // Two columns x y; three: x, y and sigma (format 1) or the x, -, y of a DIFFAX .spc file
+    // (format 16). The data end at the first blank line or at the end line of a resolution curve.
+    const bool with_sigma = ncol == 3 && !diffax;
+    const std::size_t yc = ncol == 2 || with_sigma ? 1 : 2;
     const pl::Column_Result r =
-        read_rows(G, line, {.columns = static_cast<std::size_t>(ncol), .end_at_curve_problem = true}, &end);
+        read_rows(G, line, {.columns = static_cast<std::size_t>(ncol), .end_at_curve_problem = true});
     if (!below_capacity(G, static_cast<long long>(kept_rows(first_column(r)).size()))) return;
     for (std::size_t k = 0; k < r.rows(); ++k) {
       if (n > 0 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(n, slot)) < X_Tolerance) continue;
       ++n;
       G.Graviel_Params.X(n, slot) = r.at(k, 0);
       G.Graviel_Params.Y(n, slot) = r.at(k, yc);
-      set_sigma(G, n, readers::counts_sigma(G.Graviel_Params.Y(n, slot)));
+      const double s = with_sigma ? r.at(k, 2) : readers::counts_sigma(G.Graviel_Params.Y(n, slot));
+      set_sigma(G, n, s <= Sigma_Floor ? 1.0 : s);
     }
     if (r.failure) {
       const char* err = ncol == 2 ? "Error reading X and Y data" : "Error reading X, Y and sigmas data";
@@ -338,9 +280,9 @@ void lecture_fichier_format1(Graviel_Job& G) {
       return;
     }
     G.Graviel_Params.nombre_de_points(slot) = n;
-    if (ncol == 2) G.Graviel_Params.TV_format(slot) = 10;
+    if (ncol == 2 || with_sigma) G.Graviel_Params.TV_format(slot) = 10;
+    if (with_sigma && G.Graviel_Params.raw_sigma.extent(1) >= slot) G.Graviel_Params.raw_sigma(slot) = 1;
     tof_check(G, name);
-    if (G.Plot_State.Lecture_ok) report_data_end(G, name, n, end);
     return;
   }
 
@@ -349,8 +291,7 @@ void lecture_fichier_format1(Graviel_Job& G) {
   // patterns already loaded as they were.
   G.Data_Import.multi_column = true;
   const int m = ncol > G.Graviel_Params.MaxCourbes ? G.Graviel_Params.MaxCourbes : ncol - 1;
-  Data_End end;
-  const pl::Column_Result r = read_rows(G, line, {.columns = static_cast<std::size_t>(m) + 1}, &end);
+  const pl::Column_Result r = read_rows(G, line, {.columns = static_cast<std::size_t>(m) + 1});
   const std::vector<std::size_t> kept = kept_rows(first_column(r));
   if (!below_capacity(G, static_cast<long long>(kept.size()))) return;
   if (r.failure) {
@@ -373,7 +314,6 @@ void lecture_fichier_format1(Graviel_Job& G) {
   G.Plot_State.Npat = m;
   G.Plot_State.nb_pattern_to_plot = m;
   tof_check(G, name);
-  if (G.Plot_State.Lecture_ok) report_data_end(G, name, n, end);
 }
 
 }  // namespace graviel

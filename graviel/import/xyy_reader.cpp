@@ -27,7 +27,7 @@ void refuse(graviel::Graviel_Job& G, const std::string& name, const std::string&
   G.Plot_State.Lecture_ok = false;
 }
 
-std::string at(const std::string& text, int line) { return text + " (line " + std::to_string(line) + ")"; }
+std::string at(const std::string& text, int line) { return text + "\n(line " + std::to_string(line) + ")"; }
 
 // The first line past the store's limits (a pattern beyond the 1000th, or a point beyond the
 // 1000th of a pattern), with its message; 0 when the table fits.

@@ -17,6 +17,7 @@ struct Settings_Block {
   int excluded_region_color = 192 + 256 * 192 + 65536 * 192;
   double alpha1 = 1.540598;  // from the settings file's wavelength section
   double alpha2 = 1.54439, ratio_I = 0.5;
+  double wavelength_4 = 0.0;  // the fourth value of that line, kept as given
 };
 
 }  // namespace graviel

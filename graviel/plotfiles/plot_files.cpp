@@ -514,7 +514,19 @@ void report(Graviel_Job& G, const std::string& text) {
 
 }  // namespace
 
-std::string last_gvz_path(Graviel_Job& G) { return trim(G.Plot_State.graviel_path_name) + path_separator() + "last.gvz"; }
+namespace {
+
+// The program's folder as start-up finds it: GRAVIEL, else the TAVREL folder. The reset of the
+// plot defaults blanks graviel_path_name when only TAVREL is set; last.gvz stays in that folder.
+std::string last_gvz_folder(Graviel_Job& G) {
+  const std::string folder = trim(G.Plot_State.graviel_path_name);
+  if (!folder.empty()) return folder;
+  return G.Plot_State.tavrel_getenv ? trim(G.Plot_State.tavrel_path_name) : std::string();
+}
+
+}  // namespace
+
+std::string last_gvz_path(Graviel_Job& G) { return last_gvz_folder(G) + path_separator() + "last.gvz"; }
 
 namespace {
 
@@ -614,7 +626,7 @@ void save_as_gvz(Graviel_Job& G, const std::string& kind) {
   const std::string k = l_case(trim(kind));
   if (k == "last") {
     // Kept in the program's folder only, like graviel.dir: without one nothing is written.
-    if (G.Plot_State.Npat > 0 && !trim(G.Plot_State.graviel_path_name).empty()) write_gvz_file(G, last_gvz_path(G));
+    if (G.Plot_State.Npat > 0 && !last_gvz_folder(G).empty()) write_gvz_file(G, last_gvz_path(G));
     return;
   }
   if (k != "save" && k != "prf_template") return;

@@ -567,23 +567,23 @@ void read_wavelengths(Graviel_Job& G, const Settings_File& f, std::istringstream
   std::string line;
   bool found = section(f, in, "MY X-Rays WAVELENGTHS (A)") || section(f, in, "MY WAVELENGTHS (A)");
   std::vector<double> v;
-  bool set = false;
   if (found && next(in, line)) {
     const int n = static_cast<int>(free_items(line).size());
-    if (n == 0) {
-      set = true;  // an empty line keeps the wavelengths
-    } else if (n <= 4 && read_numbers(line, n, v)) {
-      set = true;
+    // An unusable line (empty, or an item that is no number) keeps all four.
+    if (n == 0 || !read_numbers(line, n, v)) return;
+    if (n <= 4) {
       S.alpha1 = v[0];
       S.alpha2 = n >= 2 ? v[1] : v[0];
+      if (n == 2 && std::abs(v[1] - v[0]) < G.Plot_State.eps) S.alpha2 = v[0];
       S.ratio_I = n >= 3 ? v[2] : (n == 2 && std::abs(v[1] - v[0]) >= G.Plot_State.eps ? 0.5 : 1.0);
+      S.wavelength_4 = n == 4 ? v[3] : 0.0;
+      return;
     }
   }
-  if (!set) {
-    S.alpha1 = 1.540598;
-    S.alpha2 = 1.54439;
-    S.ratio_I = 0.5;
-  }
+  S.alpha1 = 1.540598;
+  S.alpha2 = 1.54439;
+  S.ratio_I = 0.5;
+  S.wavelength_4 = 0.0;
 }
 
 // The user's resolution parameters: three or four values give IRESO -2 (with Z as the fourth),

@@ -191,14 +191,14 @@ TEST(GravielCIF, BadFilesAreRefusedWithTheirLine) {
       {"badrow.cif", "_pd_block_id x\n" + loop + "10 1 1\n10.1 abc 1\n", "line 7"},
       {"noloop.cif", "_pd_block_id x\n_pd_calc_intensity_total\n", "Error reading CIF file"},
       {"bigindex.cif", "_pd_block_id x\n_diffrn_radiation_wavelength 1.54\n" + loop + "10 1 1\n\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n1 0 4294967297 2.0\n",
-       "Error reading reflections in CIF file (line 14)"},
+       "Error reading reflections in CIF file\n(line 14)"},
       {"dspacing.cif", "_pd_block_id x\nloop_\n_pd_proc_d_spacing\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n2.0 1 1\n",
-       "Error reading X, Yobs and Ycalc data in CIF file (line 3)"},
+       "Error reading X, Yobs and Ycalc data in CIF file\n(line 3)"},
       // Energy alone is not shown either, and such a loop ends the read before a 2theta one after it.
       {"energy.cif", "_pd_block_id x\n" + loop + "10 1 1\nloop_\n_pd_proc_energy_incident\n_pd_proc_intensity_total\n"
-       "_pd_calc_intensity_total\n2.0 1 1\n" + loop + "10 1 1\n", "Error reading X, Yobs and Ycalc data in CIF file (line 8)"},
+       "_pd_calc_intensity_total\n2.0 1 1\n" + loop + "10 1 1\n", "Error reading X, Yobs and Ycalc data in CIF file\n(line 8)"},
       {"dshort.cif", "_pd_block_id x\nloop_\n_pd_proc_d_spacing\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n2.0 1 1\n3.0 1\n",
-       "Error reading X, Yobs and Ycalc data in CIF file (line 7)"},
+       "Error reading X, Yobs and Ycalc data in CIF file\n(line 7)"},
       {"nan.cif", "_pd_block_id x\n" + loop + "10 1 1\n10.1 nan 1\n", "line 7"},
   };
   for (const Case& k : cases) {

@@ -131,7 +131,7 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
       {"missing.whp", 202, nullptr, "ERROR OPENING"},
       // A value that is no finite number is a bad line, not a point.
       {"nan.whp", 202, "! x\n1.0 2.0\nnan 2.0\n", "line 3"},
-      {"inf_PF.IPC", 204, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 inf 16 17 18 19\n", "!! Erroneous IPC format !! (line 1)"},
+      {"inf_PF.IPC", 204, "1 2 3 4 5 6 7 8 9 10 11 12 13 14 inf 16 17 18 19\n", "!! Erroneous IPC format !!\n(line 1)"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

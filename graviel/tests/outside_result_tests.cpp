@@ -73,7 +73,7 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   EXPECT_FALSE(load_result(G, dir / "bad.pat", 103));
   const auto boxes = platform::Scripted.of("box");
   ASSERT_GE(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].box.text, "Error readind X, Y, background values (line 3)");
+  EXPECT_EQ(boxes[0].box.text, "Error readind X, Y, background values\n(line 3)");
   EXPECT_NE(boxes[0].box.title.find("bad.pat"), std::string::npos);
   EXPECT_EQ(boxes[1].box.text, "Problem reading the data file: erroneous format ?");
   EXPECT_EQ(G.Plot_State.Npat, 0);
@@ -419,10 +419,10 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
     std::string message;
   };
   const std::vector<Bad> bad = {
-      {" 2 0 0 16 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3\n", "Max. number of phases > 15 ! (line 1)"},
-      {" 2 0 0 2 3 0\n", "Error reading first line of Jana PRF file ! (line 1)"},
-      {" 1 0\n 1 0\n" + std::string(31, ' ') + "1.\n", "Dimension limited to 6 ! (line 3)"},
-      {" 1 0\n 1 0\n" + std::string(17, ' ') + "1.\n", "Error reading first line of Jana PRF file ! (line 3)"},
+      {" 2 0 0 16 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3\n", "Max. number of phases > 15 !\n(line 1)"},
+      {" 2 0 0 2 3 0\n", "Error reading first line of Jana PRF file !\n(line 1)"},
+      {" 1 0\n 1 0\n" + std::string(31, ' ') + "1.\n", "Dimension limited to 6 !\n(line 3)"},
+      {" 1 0\n 1 0\n" + std::string(17, ' ') + "1.\n", "Error reading first line of Jana PRF file !\n(line 3)"},
   };
   // A 2006 header may give more than six indices: only a probed count is limited to six.
   std::string seven = " 2 0 0 1 7\n 2 0 0 1 7\n";
@@ -455,11 +455,11 @@ TEST(GravielOutsideResults, NonFiniteValuesAreRefusedAtTheirLine) {
   };
   const std::vector<Row> rows = {
       {"n.pat", 103, "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100 90 10 5\n10.1 NaN 90 10 5\nEND\nX\n",
-       "Error readind X, Y, background values (line 4)"},
-      {"n.gra", 104, "10.0 100 90 7\n10.1 inf 90 7\n", "Error reading \"X Yobs Ycalc ...\" line ! (line 2)"},
-      {"n.PLG", 106, "# s\n20.0 10 9 1\n20.1 nan 9 1\n", "Error reading \"X Yobs Ycalc ...\" line ! (line 3)"},
+       "Error readind X, Y, background values\n(line 4)"},
+      {"n.gra", 104, "10.0 100 90 7\n10.1 inf 90 7\n", "Error reading \"X Yobs Ycalc ...\" line !\n(line 2)"},
+      {"n.PLG", 106, "# s\n20.0 10 9 1\n20.1 nan 9 1\n", "Error reading \"X Yobs Ycalc ...\" line !\n(line 3)"},
       {"n.prf", 102, " 2 0 0 1 3\n 2 0 0 1 3\n 999\n0 10 9 1 20.0\n0 10 Infinity 1 20.1\n999.\n",
-       "Error reading \"X Yobs Ycalc\" line ! (line 5)"},
+       "Error reading \"X Yobs Ycalc\" line !\n(line 5)"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.file);

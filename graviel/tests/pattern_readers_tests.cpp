@@ -237,6 +237,45 @@ TEST(GravielPatternReaders, SameFilesAsTheLibraryReaders) {
 }
 
 
+// Format 7: at most Max_Points / 10 data lines, the last line before the end line not counted;
+// a file without an end line is read to that limit and loaded, never refused for Max_Points.
+TEST(GravielPatternReaders, Format7LinesAndLimit) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("instrm7");
+  const auto data_line = [](int counter, int y0) {
+    std::string l;
+    char buf[16];
+    for (int k = 0; k < 10; ++k) std::snprintf(buf, sizeof buf, "%2d%6d", counter, y0 + k), l += buf;
+    return l + "\n";
+  };
+  const std::string head = "title 7\n" + std::string(16, ' ') + "   0.050\n  10.000\n  2000.0  1000.0\n";
+  std::string three;
+  for (int l = 0; l < 3; ++l) three += data_line(2, 100 + 10 * l);
+  std::string eight;
+  for (int l = 0; l < 8; ++l) eight += data_line(1, 100 + 10 * l);
+  const struct {
+    const char* name;
+    std::string text;
+    int points;
+  } cases[] = {{"end line after three", head + three + " 1 -1000\n", 20}, {"no end line, 8 lines", head + eight, 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    graviel_test::start(G, platform::Script(), 6, 50);
+    Silent silent(G);
+    graviel_test::write_file(dir / "a.dat", c.text);
+    ASSERT_TRUE(load(G, dir / "a.dat", 7));
+    EXPECT_TRUE(platform::Scripted.of("box").empty());
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), c.points);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(c.points, 1), 10.0 + (c.points - 1) * 0.05);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(12, 1), 111.0);
+    const double counter = c.points == 20 ? 2.0 : 1.0;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(12, 1), std::sqrt(111.0 * 2.0 / counter));
+    EXPECT_DOUBLE_EQ(G.Pattern_Readers.mean_counters, counter);
+  }
+  fs::remove_all(dir);
+}
+
 // Bad files: a clear message naming the file and the line, the slot given back and the pattern
 // loaded before kept.
 TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
@@ -249,31 +288,29 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
     std::string message;  // part of the box text
   };
   const std::vector<Case> cases = {
-      {2, "10.0 0.5 12.0\n1 2 3\n", "the file ends before value 4 of 5 (line 2)"},
-      {2, "10.0 0.5 12.0\n1 2 x 4 5\n", "Error reading intensities (line 2)"},
+      {2, "10.0 0.5 12.0\n1 2 3\n", "the file ends before value 4 of 5\n(line 2)"},
+      {2, "10.0 0.5 12.0\n1 2 x 4 5\n", "Error reading intensities\n(line 2)"},
       {2, "20.0 0.1 10.0\n1 2 3\n", "! THmin <= THmax !"},
-      {2, "10.0 0.0 12.0\n1 2 3\n", "! Problem with THmin, step & THmax ! (line 1)"},
-      {2, "10.0 0.01 12.0\n1 2 3\n", "the file ends before value 4 of 201 (line 2)"},
+      {2, "10.0 0.0 12.0\n1 2 3\n", "! Problem with THmin, step & THmax !\n(line 1)"},
+      {2, "10.0 0.01 12.0\n1 2 3\n", "the file ends before value 4 of 201\n(line 2)"},
       {2, std::string(15, 'a') + "\n" + "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\n",
-       " Error reading the \"2Theta_min step 2Theta_max\" line (line 15)"},  // the range line within 15 lines
+       " Error reading the \"2Theta_min step 2Theta_max\" line\n(line 15)"},  // the range line within 15 lines
       {2, "title\n" + [] { std::string c; for (int k = 0; k < 14; ++k) c += "! note\n"; return c; }() + "10.0 0.5 12.0\n1 2 3 4 5\n",
-       " Error reading the \"2Theta_min step 2Theta_max\" line (line 15)"},  // comment lines count among the 15
+       " Error reading the \"2Theta_min step 2Theta_max\" line\n(line 15)"},  // comment lines count among the 15
       {5, "10.0 0.01 12.0\n", "! NPTS = 201. Please increase MaxPoints in \"graviel.set !"},  // the file's count
       {8, "t\nl2\n10.0 0.5 19.5\n1 2 3 4 5 6 7 8 9 10\n1 2 3 4 5 6 7 8 9 10\n1 2 zz\n",
-       "the line ends before point 10 of 20 (line 6)"},
-      {3, "10.0 0.5 11.0\n 1   100 1   1x0 1   100\n", "Error reading data (line 2)"},
-      {7, "t\n" + std::string(16, ' ') + "   0.025\n  10.000\n 1000.0  1000.0\n  -1000\n",
-       "no data point before the end line (line 5)"},
+       "the line ends before point 10 of 20\n(line 6)"},
+      {3, "10.0 0.5 11.0\n 1   100 1   1x0 1   100\n", "Error reading data\n(line 2)"},
       {10, "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     0       100     1       100     1       100\n", " ! Zero time at     1point !"},
       {4, "1\n2\n3\n 0 0 190.0 0 0 0 0 0 0.025\n", "! Erroneous format: THmin > 180.00 !"},
-      {12, "c\n10\n11\n0.5\nCu\n1.54\n", "No \"SCANDATA\" line before the end of the file (line 7)"},
+      {12, "c\n10\n11\n0.5\nCu\n1.54\n", "No \"SCANDATA\" line before the end of the file\n(line 7)"},
       {12, "c\n50\n40\n", "! THmin <= THmax !"},
       {11, "title\nl2\nl3\nl4\nl5\nl6\nl7\nBANK 1 2 1 CONST 1000 2 0 0 STD\n", "BANK not found!"},
       {11, "title\nBANK 1 2 1 CONST 1000 2 0 0 XYZ\n", " !! XYZ keyword not recognized by Graviel !!"},
       {11, "title\nBANK 1 2 1 RALF 1000 2 0 0 STD\n", " => Only BINTYP=CONST is allowed for standard data"},
-      {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n", "Error reading data: the file ends before value 1 of 3 (line 4)"},
+      {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n", "Error reading data: the file ends before value 1 of 3\n(line 4)"},
       {14, "h\n1 2\n", "no BANK line in the file"},
-      {14, "h\n100 1 1\n", "no BANK line before the data (line 2)"},
+      {14, "h\n100 1 1\n", "no BANK line before the data\n(line 2)"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("format " + std::to_string(k.format) + ": " + k.message);
@@ -494,9 +531,9 @@ TEST(GravielPatternReaders, MultiBankEndsAtALineWithoutThreeNumbers) {
   const struct {
     const char* text;
     const char* words;
-  } bad[] = {{"title\n1000 1 0.5\nBANK 1\n", "no BANK line before the data (line 2)"},
+  } bad[] = {{"title\n1000 1 0.5\nBANK 1\n", "no BANK line before the data\n(line 2)"},
              {"title\nheading\n", "no BANK line in the file"},
-             {"title\nBANK 1\n1000 nan 0.5\n", "not a finite number (line 3)"}};
+             {"title\nBANK 1\n1000 nan 0.5\n", "not a finite number\n(line 3)"}};
   for (const auto& k : bad) {
     SCOPED_TRACE(k.text);
     graviel_test::start(G, platform::Script().box(), 8, 50);

@@ -343,30 +343,36 @@ TEST(Plot_Files, Quit_Offers_The_Points_And_Keeps_The_Plot_As_Last) {
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
 }
 
-// The main routine twice: a data file shown and closed (Yes), then the word "last".
+// The main routine twice: a data file shown and closed (Yes), then the word "last"; the
+// program's folder named by GRAVIEL, or by TAVREL alone.
 TEST(Plot_Files, The_Word_Last_Shows_The_Plot_Closed_Before) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
-  const path dir = graviel_test::scratch("gvzlast");
-  write_xy(dir / "Scan1.xy", 20.0, 0.5, 41, peak);
-  const auto run = [&](const std::vector<std::string>& args) {
-    ::setenv("GRAVIEL", dir.string().c_str(), 1);
-    G.Calc_State.BG_num = G.Calc_State.selected_points_number = 0;
-    platform::use_scripted_backend(
-        Script().event(platform::Event{platform::Event_Close_Request}).box(platform::Answer_Yes));
-    platform::Resources = platform::Resource_Set{};
-    EXPECT_TRUE(platform::load_program_resources("graviel.res"));
-    EXPECT_EQ(graviel_main(G, args), 0);
-  };
-  run({(dir / "Scan1.xy").string()});
-  ASSERT_TRUE(graviel_test::fs::exists(dir / "last.gvz"));
-  run({"LAST"});
-  EXPECT_TRUE(G.Plot_State.run_Graviel_by_command_line);
-  EXPECT_EQ(G.Plot_State.Npat, 1);
-  EXPECT_NEAR(G.Graviel_Params.Y(21, 1), peak(30.0), 1e-9);
-  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
-  ::unsetenv("GRAVIEL");
-  G.Plot_State.run_Graviel_by_command_line = false;
+  for (const char* variable : {"GRAVIEL", "TAVREL"}) {
+    SCOPED_TRACE(variable);
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    const path dir = graviel_test::scratch("gvzlast");
+    write_xy(dir / "Scan1.xy", 20.0, 0.5, 41, peak);
+    const auto run = [&](const std::vector<std::string>& args) {
+      ::unsetenv("GRAVIEL");
+      ::unsetenv("TAVREL");
+      ::setenv(variable, dir.string().c_str(), 1);
+      G.Calc_State.BG_num = G.Calc_State.selected_points_number = 0;
+      platform::use_scripted_backend(
+          Script().event(platform::Event{platform::Event_Close_Request}).box(platform::Answer_Yes));
+      platform::Resources = platform::Resource_Set{};
+      EXPECT_TRUE(platform::load_program_resources("graviel.res"));
+      EXPECT_EQ(graviel_main(G, args), 0);
+    };
+    run({(dir / "Scan1.xy").string()});
+    EXPECT_TRUE(graviel_test::fs::exists(dir / "last.gvz"));
+    run({"LAST"});
+    EXPECT_TRUE(G.Plot_State.run_Graviel_by_command_line);
+    EXPECT_EQ(G.Plot_State.Npat, 1);
+    EXPECT_NEAR(G.Graviel_Params.Y(21, 1), peak(30.0), 1e-9);
+    EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Do you really want to quit Graviel?"});
+    ::unsetenv(variable);
+    G.Plot_State.run_Graviel_by_command_line = false;
+  }
 }
 
 TEST(Plot_Files, A_Failed_Write_Keeps_The_Earlier_File) {

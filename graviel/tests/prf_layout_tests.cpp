@@ -248,7 +248,7 @@ TEST(GravielPrfLayouts, FileEndingInItsLastListsKeepsWhatItHas) {
   graviel_test::start(G, platform::Script().box().box().box(), 6, 100, 10);
   EXPECT_FALSE(load(G, dir / "end.prf"));
   ASSERT_FALSE(graviel_test::box_texts().empty());
-  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading reflexions and K numbers for each phase (line 4)");
+  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading reflexions and K numbers for each phase\n(line 4)");
   // No line, or a title only: blank lines, in no layout; the layout's box names the file.
   for (const char* text : {"", "A title\n"}) {
     SCOPED_TRACE(text);

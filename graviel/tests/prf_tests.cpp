@@ -364,8 +364,8 @@ TEST(GravielPrf, TruncatedProfileFilesNameTheirLastLine) {
     const char* name;
     std::string message;
   };
-  for (const Case& c : {Case{"cut.prf", "Unexpected end of file (line " + std::to_string(kept) + ")"},
-                        Case{"big.prf", "The file is too short for its 9999999 points (line 2)"}}) {
+  for (const Case& c : {Case{"cut.prf", "Unexpected end of file\n(line " + std::to_string(kept) + ")"},
+                        Case{"big.prf", "The file is too short for its 9999999 points\n(line 2)"}}) {
     graviel_test::start(G, platform::Script().box().box().box());
     EXPECT_FALSE(load_prf(G, dir / c.name)) << c.name;
     EXPECT_EQ(G.Plot_State.Npat, 0);
@@ -398,7 +398,7 @@ TEST(GravielPrf, BadProfileFilesAreRefused) {
   EXPECT_FALSE(load_prf(G, dir / "nan.prf"));
   EXPECT_EQ(G.Plot_State.Npat, 0);
   ASSERT_FALSE(graviel_test::box_texts().empty());
-  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading num. of reflections & Propagation vectors (line 3)");
+  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading num. of reflections & Propagation vectors\n(line 3)");
   graviel_test::start(G, platform::Script().box());
   EXPECT_FALSE(load_prf(G, dir / "none.prf"));
   EXPECT_EQ(graviel_test::box_texts().at(0), "! ERROR OPENING THE " + (dir / "none.prf").string() + " FILE !");

@@ -410,8 +410,8 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
       {"nodata.uxd", 9, "_START=1\n_STEPSIZE=1\n", "Erroneous format"},
       {"badcount.uxd", 9, "_START=1\n_STEPSIZE=1\n_COUNTS\n1 2\n3 nan\n", "line 5"},
       {"badstart.uxd", 9, "_START=abc\n_COUNTS\n1\n", "line 1"},
-      {"alpha.dql", 9, "! exported\n\nAlpha1=Cu\n[Data]\nAngle, Counts,\n10,5,\n", "\"Alpha1=\" value (line 3)"},
-      {"nan.dql", 9, "Alpha1=1.5406\n[Data]\nAngle, Counts,\n10,5,\n11,nan,\n", "data line (line 5)"},
+      {"alpha.dql", 9, "! exported\n\nAlpha1=Cu\n[Data]\nAngle, Counts,\n10,5,\n", "\"Alpha1=\" value\n(line 3)"},
+      {"nan.dql", 9, "Alpha1=1.5406\n[Data]\nAngle, Counts,\n10,5,\n11,nan,\n", "data line\n(line 5)"},
       {"multi.uxd", 56, "_START=1\n_STEPSIZE=1\n_COUNTS\n1 2\n;\n_START=1\n_COUNTS\n1 q\n", "line 8"},
       {"a.udf", 13, "SampleIdent,x,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n     1,    zz,     3\n", "line 5"},
       {"a.csv", 13, "No. of points,2\n[Scan points]\nAngle,Counts\n1,2\n", "Erroneous format"},
@@ -419,10 +419,10 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
       {"a.xrdml", 58, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
                       "<commonCountingTime>1</commonCountingTime>\n<intensities unit=\"counts\">1 2\n",
        "Erroneous format"},
-      {"b.xrdml", 13, "<xrdMeasurements>\n</xrdMeasurements>\n", "\"<startPosition>\" string has not been found  (line 2)"},
+      {"b.xrdml", 13, "<xrdMeasurements>\n</xrdMeasurements>\n", "\"<startPosition>\" string has not been found \n(line 2)"},
       // The wavelengths of a UDF file stand from column 23 on; a CSV file needs its header.
       {"w.udf", 13, "LabdaAlpha1,          1.54x60,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n     1,     2,     3/\n",
-       "Error reading the \"LabdaAlpha1\" value (line 1)"},
+       "Error reading the \"LabdaAlpha1\" value\n(line 1)"},
       {"points.csv", 13, "10.0,5\n10.1,6\n", "Erroneous format"},
       {"philips", 13, "3\n1\n1.0\n100\n130\nabc\n", "line 6"},
       {"a.raw", 13, "1 2\n", "Extension and data file format not compatible"},

@@ -168,10 +168,10 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
       {"two.dat", block(1, q, {"1 2 3 4 5"}) + block(1, q, {"1 2 3 4 x"}), "line 18"},
       {"kind.dat", block(5, q, {"1 2 3 4 5"}), "=> Erroneous format !"},
       // Told at the line that holds the fault; a value that is no finite number is no reading.
-      {"colon5.dat", block(1, q, {"1 2 3 4 5"}, ";"), "=> Erroneous format ! (line 5)"},
-      {"kind5.dat", block(5, q, {"1 2 3 4 5"}), "=> Erroneous format ! (line 5)"},
-      {"nan.dat", block(1, q, {"1 2 3 4 5", "1 2 3 4 nan"}), "! Problem ! (line 10)"},
-      {"monitor.dat", block(0, q, {"  1.000  1.000  1.500    10    NaN"}), "! Problem ! (line 9)"},
+      {"colon5.dat", block(1, q, {"1 2 3 4 5"}, ";"), "=> Erroneous format !\n(line 5)"},
+      {"kind5.dat", block(5, q, {"1 2 3 4 5"}), "=> Erroneous format !\n(line 5)"},
+      {"nan.dat", block(1, q, {"1 2 3 4 5", "1 2 3 4 nan"}), "! Problem !\n(line 10)"},
+      {"monitor.dat", block(0, q, {"  1.000  1.000  1.500    10    NaN"}), "! Problem !\n(line 9)"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -202,6 +202,37 @@ TEST_F(Settings_Writer, ResolutionAndDimensionsReadBack) {
   G.Graviel_Params.MaxRefl = 100;
 }
 
+// The wavelength line: one to four values as the table gives them; an empty line or one with an
+// item that is no number keeps all four values; five values or no section give the start-up pair.
+TEST_F(Settings_Writer, WavelengthLines) {
+  const struct {
+    const char* line;
+    double alpha1, alpha2, ratio, fourth;
+  } cases[] = {{" 0.70926", 0.70926, 0.70926, 1.0, 0.0},
+               {" 0.70926 0.71354", 0.70926, 0.71354, 0.5, 0.0},
+               {" 0.70926 0.70926", 0.70926, 0.70926, 1.0, 0.0},
+               {" 0.70926 0.71354 0.4", 0.70926, 0.71354, 0.4, 0.0},
+               {" 0.70926 0.71354 0.4 7", 0.70926, 0.71354, 0.4, 7.0},
+               {"", 9.0, 8.0, 7.0, 6.0},
+               {" 0.70926 x 0.4", 9.0, 8.0, 7.0, 6.0},
+               {" 1 2 3 4 5", 1.540598, 1.54439, 0.5, 0.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    graviel_test::write_file(dir / "graviel.set", std::string("[MY WAVELENGTHS (A)]\n") + c.line + "\n");
+    G.Settings.alpha1 = 9.0, G.Settings.alpha2 = 8.0, G.Settings.ratio_I = 7.0, G.Settings.wavelength_4 = 6.0;
+    read_graviel_set(G, false);
+    EXPECT_DOUBLE_EQ(G.Settings.alpha1, c.alpha1);
+    EXPECT_DOUBLE_EQ(G.Settings.alpha2, c.alpha2);
+    EXPECT_DOUBLE_EQ(G.Settings.ratio_I, c.ratio);
+    EXPECT_DOUBLE_EQ(G.Settings.wavelength_4, c.fourth);
+  }
+  graviel_test::write_file(dir / "graviel.set", "[GRID]\n 1 0\n");
+  G.Settings.wavelength_4 = 6.0;
+  read_graviel_set(G, false);
+  EXPECT_DOUBLE_EQ(G.Settings.alpha1, 1.540598);
+  EXPECT_DOUBLE_EQ(G.Settings.wavelength_4, 0.0);
+}
+
 // Without a settings file the defaults are saved and read back unchanged; the menu command
 // writes the file and confirms.
 TEST_F(Settings_Writer, CommandSavesDefaults) {

@@ -27,19 +27,36 @@ void start_uxd(graviel::Graviel_Job& G) {
   G.Data_Import.x_start = G.Data_Import.x_step = 0.0;
 }
 
+// Only _START gives the start ("_2THETA" and "2THETA " lines are passed over); a scan is loaded
+// as written (fewer counts than _STEPCOUNT, a step of 0); the wavelength of the file's header
+// holds for each range.
 TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   start_uxd(G);
   const auto dir = graviel_test::scratch("uxd_layout");
-  // _2THETA= as the diffractometer software writes it.
-  graviel_test::write_file(dir / "theta.uxd", "_2THETA=12.5\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n4 9 16\n");
-  ASSERT_TRUE(load_uxd(G, dir / "theta.uxd", 9));
-  ASSERT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 3);
-  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, G.Plot_State.Npat), 12.5);
-  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, G.Plot_State.Npat), 13.5);
+  const struct {
+    const char* name;
+    std::string text;
+    int points;
+    double x1, x2;
+  } loads[] = {
+      {"theta.uxd", "_2THETA=12.5\n2THETA 14.0\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n4 9 16\n", 3, 5.0, 5.5},
+      {"short.uxd", "_START=1\n_STEPSIZE=1\n_STEPTIME=1\n_STEPCOUNT=5\n_COUNTS\n1 2\n3\n", 3, 1.0, 2.0},
+      {"step.uxd", "_START=1\n_STEPSIZE=0\n_STEPTIME=1\n_COUNTS\n1 2\n", 2, 1.0, 1.0},
+  };
+  for (const auto& l : loads) {
+    SCOPED_TRACE(l.name);
+    G.Data_Import.x_start = 5.0;
+    const std::size_t boxes = graviel_test::box_texts().size();
+    graviel_test::write_file(dir / l.name, l.text);
+    ASSERT_TRUE(load_uxd(G, dir / l.name, 9));
+    EXPECT_EQ(graviel_test::box_texts().size(), boxes);
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), l.points);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, G.Plot_State.Npat), l.x1);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, G.Plot_State.Npat), l.x2);
+  }
 
-  // The wavelength of the file's header holds for each range.
   graviel_test::write_file(dir / "ranges.uxd",
                            "_WL1=1.5406\n; (Data for Range number 1)\n_START=10\n_STEPSIZE=1\n_STEPTIME=1\n_COUNTS\n1 2\n"
                            "; (Data for Range number 2)\n_START=20\n_COUNTS\n3 4\n");
@@ -49,27 +66,36 @@ TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(2), 1.5406);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 2), 21.0);
 
-  struct Row {
-    const char* name;
-    std::string text;
-    const char* words;
-  } rows[] = {
-      {"short.uxd", "_START=1\n_STEPSIZE=1\n_STEPTIME=1\n_STEPCOUNT=5\n_COUNTS\n1 2\n3\n",
-       "_STEPCOUNT announces 5 points, the data block holds 3 (line 7)"},
-      {"step.uxd", "_START=1\n_STEPSIZE=0\n_STEPTIME=1\n_COUNTS\n1 2\n", "Error reading the \"_STEPSIZE\" value (line 2)"},
-      // Rates shown as counts need the step time too.
-      {"rates.uxd", "_START=1\n_STEPSIZE=1\n_CPS\n1 2\n", " \"STEP_TIME\" item not defined in the .UXD file !"},
-  };
-  for (const auto& r : rows) {
-    SCOPED_TRACE(r.name);
-    G.Raw_Readers.step_time = 0.0;
-    graviel_test::write_file(dir / r.name, r.text);
-    const std::size_t boxes = graviel_test::box_texts().size();
-    EXPECT_FALSE(load_uxd(G, dir / r.name, 9));
-    const auto texts = graviel_test::box_texts();
-    ASSERT_GT(texts.size(), boxes);
-    EXPECT_NE(texts.back().find(r.words), std::string::npos) << texts.back();
-  }
+  // Rates shown as counts need the step time.
+  G.Raw_Readers.step_time = 0.0;
+  graviel_test::write_file(dir / "rates.uxd", "_START=1\n_STEPSIZE=1\n_CPS\n1 2\n");
+  EXPECT_FALSE(load_uxd(G, dir / "rates.uxd", 9));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().back(), " \"STEP_TIME\" item not defined in the .UXD file !");
+}
+
+// A multiscan file: a bad data line ends its scan and the next scan is read (each bad scan has
+// its box); at the limit of the store the count stays at Max_Patterns.
+TEST(GravielUxdLayout, MultiscanReadsOnAndStopsAtTheLimit) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start_uxd(G);
+  const auto dir = graviel_test::scratch("uxd_multi");
+  const std::string scan = "; scan\n_START=10\n_STEPSIZE=1\n_STEPTIME=1\n_COUNTS\n";
+  graviel_test::write_file(dir / "bad.uxd", scan + "1 2\n" + scan + "1 nan\n" + scan + "3 nan\n" + scan + "5 6\n");
+  const std::size_t before = graviel_test::box_texts().size();
+  EXPECT_FALSE(load_uxd(G, dir / "bad.uxd", 56));
+  EXPECT_EQ(graviel_test::box_texts().size(), before + 2);
+
+  std::string many;
+  for (int k = 0; k < 8; ++k) many += scan + "1 2\n";
+  graviel_test::write_file(dir / "many.uxd", many);
+  ASSERT_TRUE(load_uxd(G, dir / "many.uxd", 56));
+  EXPECT_EQ(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Graviel_Params.MaxCourbes), 0);
+  EXPECT_NE(graviel_test::box_texts().back().find("!! Max_Patterns = "), std::string::npos);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

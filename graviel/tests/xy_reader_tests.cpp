@@ -161,26 +161,26 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
     int format = 1;
   };
   const Case cases[] = {
-      {"nonnum.xy", "10 1\n11 abc\n", "Graviel message: ERROR in file ", "Error reading X and Y data (line 2)"},
+      {"nonnum.xy", "10 1\n11 abc\n", "Graviel message: ERROR in file ", "Error reading X and Y data\n(line 2)"},
       // A title line that is no comment is the first data line, and it is no number.
-      {"titled.xy", "Corundum standard\n10 1\n11 2\n", "Graviel message: ERROR in file ", "Error reading X and Y data (line 1)"},
-      {"sig.xy", "10 1 1\n11 x 2\n", "Graviel message: ERROR in file ", "Error reading X, Y and sigmas data (line 2)"},
+      {"titled.xy", "Corundum standard\n10 1\n11 2\n", "Graviel message: ERROR in file ", "Error reading X and Y data\n(line 1)"},
+      {"sig.xy", "10 1 1\n11 x 2\n", "Graviel message: ERROR in file ", "Error reading X, Y and sigmas data\n(line 2)"},
       {"empty.xy", "! only\n# comments\n\nREM here\n", "Graviel message:", " file contains no data !!"},
       {"tof.xy", "1500 1\n1510 2\n", "Graviel message: ",
        "! Constant wavelength data cannot be mixed with time of flight data !"},
       {"missing.xy", "", "Graviel message:", " FILE !"},
       // Y only: the first line or a later one; a value that is not a finite number is no number.
-      {"y1.dat", "5\n6\n\n7x\n", "Graviel message: ERROR in file ", "Error reading Y data (line 4)"},
-      {"ynan.dat", "5\nnan\n", "Graviel message: ERROR in file ", "Error reading Y data (line 2)"},
-      {"inf.xy", "10 1\n11 inf\n", "Graviel message: ERROR in file ", "Error reading X and Y data (line 2)"},
+      {"y1.dat", "5\n6\n\n7x\n", "Graviel message: ERROR in file ", "Error reading Y data\n(line 4)"},
+      {"ynan.dat", "5\nnan\n", "Graviel message: ERROR in file ", "Error reading Y data\n(line 2)"},
+      {"inf.xy", "10 1\n11 inf\n", "Graviel message: ERROR in file ", "Error reading X and Y data\n(line 2)"},
       // .chi: no count line, or fewer pairs than the count.
       {"short.chi", "t\nh\nh\n", "Graviel message: ERROR in file ", "Error reading the number of points (line 4)"},
-      {"rows.chi", "t\nh\nh\n3\n1 1\n2 2\n", "Graviel message: ERROR in file ", "Error reading X and Y data (line 7)"},
+      {"rows.chi", "t\nh\nh\n3\n1 1\n2 2\n", "Graviel message: ERROR in file ", "Error reading X and Y data\n(line 7)"},
       // Several Y columns: a bad row refuses the file without touching pattern 1.
-      {"m.dat", "1 10 20 30\n2 11 x 31\n", "Graviel message: ERROR in file ", "Error reading X and Y data (line 2)"},
+      {"m.dat", "1 10 20 30\n2 11 x 31\n", "Graviel message: ERROR in file ", "Error reading X and Y data\n(line 2)"},
       // DIFFAX .spc (format 16): its first line, then a later one.
-      {"a.spc", "1 x 3\n2 4 5\n", "Graviel message: ERROR in file ", "Error reading .spc DIFFAX data (line 1)", 16},
-      {"b.spc", "1 2 3\n2 y 5\n", "Graviel message: ERROR in file ", "Error reading X, Y and sigmas data (line 2)", 16},
+      {"a.spc", "1 x 3\n2 4 5\n", "Graviel message: ERROR in file ", "Error reading .spc DIFFAX data\n(line 1)", 16},
+      {"b.spc", "1 2 3\n2 y 5\n", "Graviel message: ERROR in file ", "Error reading X, Y and sigmas data\n(line 2)", 16},
   };
   for (const Case& c : cases) {
     graviel_test::start(G, platform::Script().box(), 6, 10);
@@ -226,7 +226,7 @@ TEST(GravielXY, BufferListsLoadEveryFileOrNone) {
   EXPECT_TRUE(rw_control(G, 110));
   EXPECT_EQ(G.Plot_State.Npat, 0);  // one file of the list fails: nothing stays loaded
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
-  EXPECT_EQ(graviel_test::box_texts()[0], "Error reading X and Y data (line 1)");
+  EXPECT_EQ(graviel_test::box_texts()[0], "Error reading X and Y data\n(line 1)");
 }
 
 TEST(GravielXY, TimeOfFlightFirstPatternSetsTheAxis) {
@@ -315,38 +315,50 @@ TEST(GravielXY, PatternOneIsPutBackAfterTheStoreWasBorrowed) {
 
 namespace {
 
-// A blank line ends the columns; text after it is not read, and the load says how many points
-// it took and where the data ended.
-TEST(GravielXY, DataCutByABlankLineAreSaid) {
+// A blank line ends the two-, three- and multi-column data, without a word; three columns keep
+// the file's sigmas (not above 1.0E-5 taken as 1, also when every sigma is 0); an XYDATA heading
+// is six lines and "!" lines, the fourth to sixth passed over whatever they hold.
+TEST(GravielXY, BlankLinesSigmasAndXydataHeadings) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("xy_blank");
   struct Case {
     const char* file;
     std::string text;
-    int points;
-    std::string said;  // after "N points read from FILE: ", or blank when nothing is said
+    std::vector<double> x, sigma;  // sigma empty: counting sigmas
+    int raw_sigma;
   };
   const Case cases[] = {
-      {"two.xy", "10 1\n11 2\n12 3\n\n13 4\n14 5\n", 3, "the data end at the blank line 4; 2 lines of text after it (from line 5) not read"},
-      {"multi.xy", "! head\n10 1 2 3\n11 2 3 4\n\n \n12 5 6 7\n\n", 2,
-       "the data end at the blank line 4; 1 line of text after it (from line 6) not read"},
-      {"tail.xy", "10 1\n11 2\n\n\n", 2, ""},
+      {"two.xy", "10 1\n11 4\n12 9\n\n13 4\n14 5\n", {10, 11, 12}, {}, 0},
+      {"multi.xy", "! head\n10 1 2 3\n11 2 3 4\n\n \n12 5 6 7\n\n", {10, 11}, {}, 0},
+      {"tail.xy", "10 1\n11 2\n\n\n", {10, 11}, {}, 0},
+      {"three.xy", "10 1 2\n11 4 1e-6\n12 9 0.5\n\n13 4 1\n", {10, 11, 12}, {2, 1, 0.5}, 1},
+      {"zeros.xy", "10 4 0\n11 9 0\n", {10, 11}, {1, 1}, 1},
+      {"head.xys", "XYDATA\nTITLE t\nCOND: x\nno INTER here\nINTER 2.0 10.0 0 0\nTEMP 1\n! a\n! b\n10 4 2\n11 9 3\n",
+       {10, 11}, {2, 3}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    graviel_test::start(G, c.said.empty() ? platform::Script() : platform::Script().box());
+    graviel_test::start(G, platform::Script());
     graviel_test::write_file(dir / c.file, c.text);
-    ASSERT_TRUE(load(G, dir / c.file));
-    EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), c.points);
-    const std::vector<std::string> boxes = graviel_test::box_texts();
-    if (c.said.empty()) {
-      EXPECT_TRUE(boxes.empty());
-    } else {
-      ASSERT_EQ(boxes.size(), 1u);
-      EXPECT_EQ(boxes[0], std::to_string(c.points) + " points read from " + (dir / c.file).string() + ": " + c.said);
+    ASSERT_TRUE(load(G, dir / c.file)) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts()[0]);
+    EXPECT_TRUE(graviel_test::box_texts().empty());
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), static_cast<int>(c.x.size()));
+    for (std::size_t k = 0; k < c.x.size(); ++k) {
+      const int i = static_cast<int>(k) + 1;
+      EXPECT_DOUBLE_EQ(G.Graviel_Params.X(i, 1), c.x[k]);
+      const double s = c.sigma.empty() ? std::sqrt(std::fabs(G.Graviel_Params.Y(i, 1))) : c.sigma[k];
+      EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(i, 1), s);
     }
+    EXPECT_EQ(G.Graviel_Params.raw_sigma(1), c.raw_sigma);
   }
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "TITLE t");
+  // A bad line: the quoted message whole, the line below it.
+  graviel_test::start(G, platform::Script().box());
+  graviel_test::write_file(dir / "bad.xy", "10 1 2\n11 x 2\n");
+  EXPECT_FALSE(load(G, dir / "bad.xy"));
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_EQ(graviel_test::box_texts()[0], "Error reading X, Y and sigmas data\n(line 2)");
   fs::remove_all(dir);
 }
 

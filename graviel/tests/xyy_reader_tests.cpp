@@ -88,7 +88,7 @@ TEST(GravielXYY, BadTablesLeaveTheStoreAsItWas) {
       {"notab.xyy", "x y\n1 2\n", "line 2"},           // one column: no intensity
       {"nan.xyy", "x\ty\n1\t2\n2\tabc\n", "line 3"},   // not a number
       {"empty.xyy", "x\ty\n", "contains no data"},
-      {"inf.xyy", "x\ty\n1\t2\n2\tinf\n", "not a number in the .XYY file ! (line 3)"},
+      {"inf.xyy", "x\ty\n1\t2\n2\tinf\n", "not a number in the .XYY file !\n(line 3)"},
       {"missing.xyy", nullptr, "ERROR OPENING"},
   };
   for (const Case& k : cases) {
@@ -118,7 +118,7 @@ TEST(GravielXYY, PointsPastTheStoreAreRefusedAtTheirLine) {
   graviel_test::write_file(dir / "big.xyy", text + "1\tbad\n");
   EXPECT_FALSE(load_xyy(G, dir / "big.xyy"));
   EXPECT_EQ(platform::Scripted.of("box").back().box.text,
-            "! More than 1000 points in a pattern of the .XYY file ! (line 1002)");
+            "! More than 1000 points in a pattern of the .XYY file !\n(line 1002)");
 }
 
 }  // namespace

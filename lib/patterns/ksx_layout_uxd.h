@@ -63,6 +63,10 @@ class Uxd_Scans {
   // (scan.pattern.failure set). The source is left at the line after the scan's data.
   bool next(Uxd_Scan& scan);
   void on_step_count(Step_Count_Read hook) { step_count_read_ = std::move(hook); }
+  // The plotting program's reading: only "_START" gives the start, and the scan is taken as
+  // written (a step of zero or below, an empty data block, fewer points than _STEPCOUNT); after
+  // a bad data line the next call reads on from the line after it.
+  void plotting_reading() { plotting_ = true; }
 
  private:
   Line_Source& source_;
@@ -72,6 +76,7 @@ class Uxd_Scans {
   bool capacity_count_ = false;
   bool theta_start_ = true;
   bool program_table_ = false;
+  bool plotting_ = false;
   Step_Count_Read step_count_read_;
 };
 

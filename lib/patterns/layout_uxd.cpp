@@ -199,13 +199,15 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     }
     std::optional<double> v;
     auto number = [&](std::string_view key) { return keyword_value(line, key, at, v, f); };
-    if ((theta_start_ && starts(line, "_2THETA")) || starts(line, "_START") || (!library && starts(line, "2THETA "))) {
+    if (plotting_ && (starts(line, "_2THETA") || starts(line, "2THETA "))) {
+      // Not a start for the plotting program: passed over.
+    } else if ((theta_start_ && starts(line, "_2THETA")) || starts(line, "_START") || (!library && starts(line, "2THETA "))) {
       if (!number(starts(line, "_START") ? "_START" : "_2THETA")) return stop();
       if (v) r.xmin = *v, scan.has_start = true;
     } else if (starts(line, "_STEPSIZE")) {
       if (!number("_STEPSIZE")) return stop();
       if (v) {
-        if (!capacity_count_ && !(*v > 0.0)) {
+        if (!capacity_count_ && !plotting_ && !(*v > 0.0)) {
           fail(f, Failure_Code::Bad_Step, at, "_STEPSIZE", "the step is zero or negative");
           return stop();
         }
@@ -293,7 +295,8 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     }
     const std::size_t before = r.y.size();
     const Line_Read got = read_data_line(line, d, r.y, at, f, library);
-    if (got == Line_Read::Fault) return stop();
+    // The plotting program reads on after a bad data line, to the next scan of the file.
+    if (got == Line_Read::Fault) return plotting_ ? false : stop();
     if (r.y.size() > before) scan.last_data_line = at;
     if (got == Line_Read::End) {
       scan.end = Uxd_End::Other_Line;
@@ -302,11 +305,11 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
       break;
     }
   }
-  if (r.y.empty() && !program_table_) {
+  if (r.y.empty() && !program_table_ && !plotting_) {
     fail(f, Failure_Code::Too_Few_Points, ended_at, "data", "the data block holds no intensity");
     return stop();
   }
-  if (!capacity_count_ && scan.step_count && static_cast<std::size_t>(*scan.step_count) > r.y.size()) {
+  if (!capacity_count_ && !plotting_ && scan.step_count && static_cast<std::size_t>(*scan.step_count) > r.y.size()) {
     fail(f, Failure_Code::Count_Mismatch, scan.last_data_line, "_STEPCOUNT",
          "_STEPCOUNT announces " + std::to_string(*scan.step_count) + " points, the data block holds " +
              std::to_string(r.y.size()));
