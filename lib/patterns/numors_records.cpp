@@ -170,6 +170,9 @@ std::array<int, 10> count_line(const std::vector<std::string>& lines, int first)
 // Copies the t text lines after the count line into t blank lines; with check, a line beyond
 // last stops the copy with the error. False when that happened.
 bool copy_text(const std::vector<std::string>& lines, int first, int last, int t, bool check) {
+  // No more blank lines than the file has lines: a damaged count line (99999999 text lines)
+  // would otherwise make a table that exhausts the memory.
+  t = std::min(t, static_cast<int>(lines.size()));
   N_Block_Text = t;
   if (t > 0) Block_Text.assign(static_cast<std::size_t>(t), std::string());
   for (int i = 1; i <= t; ++i) {

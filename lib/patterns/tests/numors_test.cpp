@@ -104,6 +104,13 @@ TEST(NumorBlocks, ValuesOfFIAndJBlocks) {
   Read_I_Block(huge, 1, 3);
   EXPECT_TRUE(Instrm_Data_Error);
   EXPECT_EQ(N_Block_Ints, 0);
+  // So is a count of text lines beyond the lines of the file: it gets as many as the file has.
+  Reset_Instrm_Data_Error();
+  std::vector<std::string> texts = {marker('I'), count_line({1, 99999999}), "note", "       1"};
+  Read_I_Block(texts, 1, 4);
+  EXPECT_EQ(N_Block_Text, 4);
+  EXPECT_EQ(Block_Text.size(), 4u);
+  EXPECT_EQ(Block_Text[0], "note");
 }
 
 TEST(NumorBlocks, TextsOfAAndRBlocks) {
