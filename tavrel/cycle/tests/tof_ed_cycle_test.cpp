@@ -270,6 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
         tof("gaussian_only_b2b", 9, false, {ts::Sig1}, 1e-2,
             {{ts::Gam0, 0.0}, {ts::Gam1, 0.0}, {ts::Gam2, 0.0}}),
         tof("background_b2b", 9, true, {Slot_Background + 1}, 1e-2),
+        tof("inverse_power_b2b", 9, true, {Slot_Background + 10}, 1e3),
+        tof("inverse_cube_b2b", 9, true, {Slot_Background + 12}, 1e11),
         special(tof("special_sigma2_b2b", 9, false, {300}, 1e-2)),
         special(tof("special_gamma_b2b", 9, false, {301}, 1e-3)),
         special(tof("special_shift_b2b", 9, false, {302}, 1e-2)),
@@ -333,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
         ed("eta_slope_ed_pv", 5, false, {Slot_PX}, 1e-7),
         ed("W_ed_gauss", 0, false, {Slot_W}, 1e-5),
         ed("zero_ed_gauss", 0, true, {Slot_Zero}, 1e-5),
-        ed("background_ed", 5, true, {Slot_Background + 2}, 1e-3)),
+        ed("background_ed", 5, true, {Slot_Background + 2}, 1e-3),
+        ed("inverse_power_ed", 5, true, {Slot_Background + 11}, 10.0)),
     [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace
