@@ -119,7 +119,10 @@ bool ed_shape(job::Refinement_Job& J, int k, int n, double x, double& om, double
     f->gP = -v.dd / om;
     if (code == Npr_Pseudo_Voigt) {
       f->gH = v.dh / (2.0 * H * om);
+      // Where the value has sunk into the subnormal range the quotient may overflow: an
+      // infinite factor would put inf and NaN into the normal equations, so it is 0 there.
       f->gE = v.de / om;
+      if (!std::isfinite(f->gE)) f->gE = 0.0;
     } else {
       const double HG = J.Arrays.HALFG(k, n), HL = J.Arrays.HALFL(k, n);
       double dH_dHG = 0.0, dH_dHL = 0.0, de_dHG = 0.0, de_dHL = 0.0;
