@@ -226,7 +226,10 @@ void Add_Background_Derivs(job::Refinement_Job& J, int i, int p, double x) {
       const double th = std::acos(cheb_t(J, p, x));
       for (int m = 1; m <= 23; ++m) add(first + m, std::cos(m * th));
     } else {
-      // The same guarded abscissa as the value, so that value and derivative agree.
+      // The same guarded abscissa and terms as the value, so that value and derivative agree:
+      // in every data kind coefficients 9 to 11 carry 1/y, 1/y^2, 1/y^3 as in the value (the
+      // powers t^9 to t^11 would be the derivative of another background, a plainly wrong
+      // derivative), and the cosine series takes the value's factor (1 for energy patterns).
       const double y = std::max(x, 0.1);
       const double t = y / J.Control.Bkpos(p) - 1.0;
       double tn = t;

@@ -200,6 +200,8 @@ void Calc_TCH_Derivs(job::Refinement_Job& J, int k, int n, int s, int sp, double
   const double HG = J.Arrays.HALFG(k, n), HL = J.Arrays.HALFL(k, n);
   double dH_dHG = 0.0, dH_dHL = 0.0, de_dHG = 0.0, de_dHL = 0.0;
   double width2 = 0.0, lor = 0.0, pos = 0.0, sl = 0.0, dl = 0.0;
+  // The factors divide by p, not by p A_f: u carries A_f, which a division by it would take
+  // out of the derivative (plainly wrong wherever A_f is not 1).
   if (p * Af > vanishing_profile && Hk > 0.0) {
     TCH_PV_Derivs(HG, HL, Hk, dH_dHG, dH_dHL, de_dHG, de_dHL);
     const double FL = c.Dprof_Deta * de_dHL + c.Dprof_Dfwhm * dH_dHL;
@@ -238,6 +240,7 @@ void Calc_Peak_Derivs(job::Refinement_Job& J, int n, int s, int sp, double u, do
   cf.fill(1.0);
   const double H = c.Fwhm;
   double width2 = 0.0, cellf = 0.0, pos = 0.0, eta = 0.0, sl = 0.0, dl = 0.0;
+  // Divided by p, not by p A_f, as in Calc_TCH_Derivs.
   if (p * Af > vanishing_profile && H > 0.0) {
     width2 = c.Dprof_Dfwhm / H * 0.5 / p;
     cellf = 0.5 * c.Dprof_D2theta / p;
@@ -2146,6 +2149,10 @@ struct Split_Factors {
   const double Hk = r.Hk, Om = v.Om, Af = v.Af;
   // d ln A_f / d position and d ln A_f / d H (A_f depends on z = (x - P)/H). Without the
   // asymmetry both are zeros (of the sign of Delta for the second), as the quotients give.
+  // The factors are those of V = Omega L A_f Scale itself: dividing by Omega A_f while V
+  // carries A_f, and adding 2 Delta A / A_f to the position, would leave the width and
+  // position derivatives off by A_f and the asymmetry's own slope (a plainly wrong derivative
+  // wherever A_f is not 1).
   const bool asym_terms = c.Asym_On && !v.af_floor;
   const double lnAf_P = asym_terms ? v.dA_dz / (Hk * Af) : 0.0;
   const double lnAf_H =

@@ -150,7 +150,8 @@ double Calc_Profile_Function(job::Refinement_Job& J, int pattern, int code, doub
       const double um = (c.Delta - c.Tri_Shift) / H;
       const double p4 = X * PV_Peak_Value(eta, up * up) + (1.0 - X - Y) * PV_Peak_Value(eta, x2) +
                         Y * PV_Peak_Value(eta, um * um);
-      // Where the shape has underflowed to 0 its logarithmic derivative is left at 0.
+      // Where the shape has underflowed to 0 its logarithmic derivative is left at 0: 0/0 would
+      // put NaN into every width and position derivative of the point.
       if (p4 != 0.0)
         c.Dln_Dx2 = (X * PV_Peak_Deriv(eta, up * up) + (1.0 - X - Y) * PV_Peak_Deriv(eta, x2) +
                      Y * PV_Peak_Deriv(eta, um * um)) /
@@ -160,6 +161,7 @@ double Calc_Profile_Function(job::Refinement_Job& J, int pattern, int code, doub
     case Npr_Pseudo_Voigt: {
       const double eta = J.Cycle.Peak_Eta(c.Cur_Phase, pattern);
       const double pv = PV_Peak_Value(eta, x2);
+      // As for code 4: an underflowed shape keeps D at 0 instead of NaN.
       if (pv != 0.0) c.Dln_Dx2 = PV_Peak_Deriv(eta, x2) / pv;
       return pv / H;
     }

@@ -72,6 +72,10 @@ double tof_shape(job::Refinement_Job& J, int k, int n, double x, std::array<doub
                                       dp ? &q : nullptr);
     if (dp) *dp = {q[0], q[1], q[2], q[4], q[5], q[6]};
   } else if (code == Npr_TCH_PV) {
+    // The pseudo-Voigt without asymmetry (what the axial-divergence routine gives with both
+    // switches off). Its position factor is taken as d Omega / d Delta, as for the other codes:
+    // the stored position rows are -I dT, and the routine's d Omega / d T_peak would turn every
+    // position derivative of the point round (a plainly wrong derivative).
     const PV_Values v = pseudo_voigt(delta, H, eta);
     om = v.v;
     if (dp) *dp = {0.0, 0.0, v.dd, v.dh, v.de, 0.0};
@@ -92,7 +96,7 @@ bool ed_shape(job::Refinement_Job& J, int k, int n, double x, double& om, double
   const double H = J.Arrays.REFS(k, 1, n), d = J.Arrays.REFS(k, 4, n);
   om = 0.0;
   epeak = J.Control.Pattern_Params.Value(Slot_Zero, n) + J.Arrays.REFS(k, 2, n) + J.Control.Pattern_Params.Value(ts::Dtt2, n) / (d * d);
-  if (!(H > 0.0)) return false;
+  if (!(H > 0.0)) return false;  // a reflection without width would divide by 0
   const double delta = x - epeak;
   const double x2 = delta * delta / (H * H);
   if (x2 > J.Control.Wdt(n) * J.Control.Wdt(n)) return false;
@@ -108,11 +112,17 @@ bool ed_shape(job::Refinement_Job& J, int k, int n, double x, double& om, double
     J.Cycle.Peak_Eta(ph, n) = eta;
     const PV_Values v = pseudo_voigt(delta, H, eta);
     om = v.v;
-    if (!f || !(om > 1.0e-30)) return true;
+    if (!f) return true;
+    // Code 7 gives no width or position factors at a vanishing profile value (1e-10 and below);
+    // code 5 only where the value is 0, which would divide by 0.
+    if (!(om > (code == Npr_TCH_PV ? 1.0e-10 : 0.0))) return true;
     f->gP = -v.dd / om;
     if (code == Npr_Pseudo_Voigt) {
       f->gH = v.dh / (2.0 * H * om);
+      // Where the value has sunk into the subnormal range the quotient may overflow: an
+      // infinite factor would put inf and NaN into the normal equations, so it is 0 there.
       f->gE = v.de / om;
+      if (!std::isfinite(f->gE)) f->gE = 0.0;
     } else {
       const double HG = J.Arrays.HALFG(k, n), HL = J.Arrays.HALFL(k, n);
       double dH_dHG = 0.0, dH_dHL = 0.0, de_dHG = 0.0, de_dHL = 0.0;
@@ -128,7 +138,7 @@ bool ed_shape(job::Refinement_Job& J, int k, int n, double x, double& om, double
     Pearson_VII_Norm(J, n);
   }
   om = Calc_Profile_Function(J, n, code, x2, epeak);
-  if (f && om > 1.0e-30) {
+  if (f) {
     const double D = c.Dln_Dx2;
     f->gH = (2.0 * D * x2 - 1.0) / (2.0 * H * H);
     f->gP = 2.0 * delta * D / (H * H);
@@ -253,6 +263,8 @@ int Calc_Profile_TOF(job::Refinement_Job& J, int i, int n, double x) {
   if (k1 != 0 && k2 >= k1) {
     for (int k = k1; k <= k2; ++k) {
       const int ph = Refl_Phase(J.Arrays.IREFS(k, n));
+      // A phase that does not contribute to the pattern has no reflections computed in this
+      // cycle (their values would be stale), and a reflection without width would divide by 0.
       if (J.Control.Contrib(ph, n) == 0) continue;
       const double H = J.Arrays.REFS(k, 1, n);
       if (!(H > 0.0)) continue;
@@ -277,6 +289,8 @@ int Calc_Profile_TOF(job::Refinement_Job& J, int i, int n, double x) {
           TCH_PV_Derivs(HG, gam, H, dH_dHG, dH_dHL, de_dHG, de_dHL);
         }
         const double gP = dp[2] / om;
+        // A variance stored as the clamp is a constant (and 0 would divide by 0): its
+        // parameters get no factor.
         const double gS = var > clamped ? (1.17741 / std::sqrt(var)) * (dH_dHG * dp[3] + de_dHG * dp[4]) / om : 0.0;
         const double gL = (dH_dHL * dp[3] + de_dHL * dp[4]) / om;
         cf[TE_Pos] = gP;
@@ -292,6 +306,8 @@ int Calc_Profile_TOF(job::Refinement_Job& J, int i, int n, double x) {
           cf[TE_Xi] = hss * gL - 2.0 * (1.0 - xi) * gS * sq * sq * d;
         }
       }
+      // The cross-over and its width (code 10) move alpha and beta as well as the position: the
+      // position factor alone would give them a plainly wrong derivative.
       const Tof_Ed_Row& row = Tof_Ed_Rows(J, s);
       cf[TE_Mixed] = cf[TE_Pos] + row.mixed[0] * cf[TE_Alpha] + row.mixed[1] * cf[TE_Beta];
       for (std::size_t m = 0; m < row.index.size(); ++m)
@@ -333,6 +349,8 @@ int Calc_Profile_ED(job::Refinement_Job& J, int i, int n, double x) {
         cf[TE_Xi] = (xi - 1.0) * hss * 2.0 * f.gH * E0 + f.gL;
         cf[TE_PX] = f.gL * E0;
       }
+      // Dtt1 moves the widths through E0 = Dtt1 / d as well as the position: the position factor
+      // alone would give it a plainly wrong derivative.
       const Tof_Ed_Row& row = Tof_Ed_Rows(J, s);
       cf[TE_Mixed] = f.gP + row.mixed[0] * f.gH + row.mixed[1] * f.gL + row.mixed[2] * f.gE;
       for (std::size_t m = 0; m < row.index.size(); ++m)

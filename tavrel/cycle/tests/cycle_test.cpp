@@ -209,6 +209,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {{Slot_Asy1, 0.05}, {Slot_Asy2, 0.02}}),
         row("W_with_asym_pv", 5, false, {Slot_W}, 1e-5, 90.0,
                    {{Slot_Asy1, 0.05}, {Slot_Asy2, 0.02}}),
+        row("W_with_asym_tch", 7, false, {Slot_W}, 1e-5, 90.0,
+                   {{Slot_Asy1, 0.05}, {Slot_Asy2, 0.02}}),
+        row("zero_with_asym_tch", 7, true, {Slot_Zero}, 1e-4, 90.0,
+                   {{Slot_Asy1, 0.05}, {Slot_Asy2, 0.02}}),
         row("S_L_axial", 12, false, {Slot_Shp1}, 1e-3, 90.0,
                    {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.025}}, 0.1),
         row("D_L_axial", 12, false, {Slot_Shp2}, 1e-3, 90.0,
@@ -2072,6 +2076,18 @@ TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
     for (int j = 1; j <= 4; ++j)
       EXPECT_NEAR(J.Arrays.DERIV(j), row[static_cast<std::size_t>(j)], 1e-9 * std::abs(row[static_cast<std::size_t>(j)]))
           << "code " << code << " parameter " << j;
+    // An asymmetry factor carried by the multiplier scales the row with it: the factors divide
+    // by the profile value alone.
+    J.Arrays.DERIV.fill(0.0);
+    if (code == 7) {
+      Calc_TCH_Derivs(J, 1, 1, Ring_Slot(job::Job(), 1), 0, 0.5 * u, om, 0.0, 0.0, 0.5, 0);
+    } else {
+      Calc_Peak_Derivs(J, 1, Ring_Slot(job::Job(), 1), 0, 0.5 * u, om, 0.0, 0.0, 0.0, 0.5);
+    }
+    for (int j = 1; j <= 3; ++j)
+      EXPECT_NEAR(J.Arrays.DERIV(j), 0.5 * row[static_cast<std::size_t>(j)],
+                  1e-9 * std::abs(row[static_cast<std::size_t>(j)]))
+          << "code " << code << " parameter " << j << " with A_f 0.5";
     // A profile value times asymmetry factor of 1e-10 or less gives the profile parameters no
     // factor; just above it they have theirs.
     for (const double p : {0.8e-10, 4.0e-10}) {

@@ -270,6 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
         tof("gaussian_only_b2b", 9, false, {ts::Sig1}, 1e-2,
             {{ts::Gam0, 0.0}, {ts::Gam1, 0.0}, {ts::Gam2, 0.0}}),
         tof("background_b2b", 9, true, {Slot_Background + 1}, 1e-2),
+        tof("inverse_power_b2b", 9, true, {Slot_Background + 10}, 1e3),
+        tof("inverse_cube_b2b", 9, true, {Slot_Background + 12}, 1e11),
         special(tof("special_sigma2_b2b", 9, false, {300}, 1e-2)),
         special(tof("special_gamma_b2b", 9, false, {301}, 1e-3)),
         special(tof("special_shift_b2b", 9, false, {302}, 1e-2)),
@@ -333,7 +335,8 @@ INSTANTIATE_TEST_SUITE_P(
         ed("eta_slope_ed_pv", 5, false, {Slot_PX}, 1e-7),
         ed("W_ed_gauss", 0, false, {Slot_W}, 1e-5),
         ed("zero_ed_gauss", 0, true, {Slot_Zero}, 1e-5),
-        ed("background_ed", 5, true, {Slot_Background + 2}, 1e-3)),
+        ed("background_ed", 5, true, {Slot_Background + 2}, 1e-3),
+        ed("inverse_power_ed", 5, true, {Slot_Background + 11}, 10.0)),
     [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace
@@ -548,6 +551,51 @@ TEST(TofEdProfiles, CalculationOnlyPatternsAndPointsWithoutReflections) {
     EXPECT_EQ(J.Arrays.DERIV(2), 0.0);
     EXPECT_EQ(J.Arrays.VX(1), 0.0);
     EXPECT_EQ(J.Arrays.RJAC(1, 1), 0.0);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Energy-dispersive reflection 110 alone (the others without intensity), Gaussian widths only
+// (U = V = 0, W = 1e-4: H = 0.01 keV), W refined. Far in the tail, where the profile value is
+// tiny, code 0 keeps its width factor (it does not divide by the value), while code 7 gives
+// no width factor once the value is 1e-10 or below.
+TEST(TofEdProfiles, TinyProfileValuesInEnergyPatterns) {
+  struct Case {
+    int code;
+    double wdt, widths_out;  // window, distance of the point from the peak in FWHM
+    bool factor;
+  };
+  for (const Case& c : {Case{0, 15.0, 8.0, true}, Case{7, 3000.0, 1500.0, false}}) {
+    SCOPED_TRACE(c.code);
+    auto& J = job::Job();
+    tof_ed_model(2, c.code);
+    auto& V = J.Control.Phase_Pattern_Params.Value;
+    V(1, Slot_U, 1) = 0.0, V(1, Slot_V, 1) = 0.0, V(1, Slot_W, 1) = 1.0e-4;
+    V(1, Slot_PX, 1) = 0.0, V(1, Slot_PY, 1) = 0.0;
+    J.Control.Wdt(1) = c.wdt;
+    J.Control.Nref_Par = 1;
+    mark_refined(Block::Phase, Slot_W, 1);
+    calc_pattern();
+    for (int k = 2; k <= 4; ++k) J.Arrays.FF(k, 1) = 0.0;
+    const double d = J.Arrays.REFS(1, 4, 1), H = J.Arrays.REFS(1, 1, 1);
+    ASSERT_NEAR(H, 0.01, 1e-9);
+    const double P = J.Control.Pattern_Params.Value(Slot_Zero, 1) + J.Arrays.REFS(1, 2, 1) +
+                     J.Control.Pattern_Params.Value(ts::Dtt2, 1) / (d * d);
+    const int i = static_cast<int>(std::lround((P + c.widths_out * H - 18.0) / 0.01)) + 1;
+    ASSERT_LE(i, J.Control.NPTS(1));
+    Profile_Context_Type& ctx = J.Cycle.Profile_Context;
+    J.Cycle.Refl_First(1) = 1, J.Cycle.Refl_Last(1) = 1;
+    J.Arrays.DERIV(1) = 0.0;
+    Calc_Profile_ED(J, i, 1, J.Arrays.TXV(i, 1));
+    const double om = Tof_Ed_Peak_Value(J, 1, 1, J.Arrays.TXV(i, 1), ctx.Two_Theta_Peak);
+    EXPECT_GT(om, 0.0);
+    EXPECT_LT(om, c.code == 0 ? 1.0e-30 : 1.0e-10);
+    if (c.factor) EXPECT_GT(J.Arrays.DERIV(1), 0.0);
+    else EXPECT_EQ(J.Arrays.DERIV(1), 0.0);
+    EXPECT_TRUE(std::isfinite(J.Arrays.DERIV(1)));
   }
 }
 
