@@ -10,6 +10,8 @@
 #include "tavrel/exports/atom_keyword_file.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/structure_factors/modulated_kernel.h"
+#include "tavrel/messages.h"
+#include "tavrel/tests/test_support.h"
 
 namespace tavrel {
 namespace {
@@ -86,6 +88,25 @@ TEST(AtomDisplacement, WaveFollowsTheTranslationAndTheMatrixSign) {
   std::array<double, 3> d{1, 1, 1};
   Calc_Atom_Displacement(J, d, 1, 1, 1, 1, 0, 0);
   EXPECT_EQ(d, (std::array<double, 3>{0, 0, 0}));
+}
+
+// An atom file that cannot be opened stops the run with the opening service's message.
+TEST(AtomKeywordFile, UnopenableFileStopsTheRun) {
+  auto& J = job::Job();
+  Init_Run_Globals(J);
+  testing::Scratch_Folder dir("atm_open");
+  J.Status.File_Names(0) = "no_such_folder/exp";
+  J.Control.Nph = 1;
+  J.Control.Phase_Flags(1).Nat = 0;
+  J.Control.Spg_Symbol(1) = "P 1";
+  testing::Captured_Console console;
+  try {
+    Write_Atm_File(J, 1, 0);
+    ADD_FAILURE() << "the run goes on without its file";
+  } catch (const Program_Stop& stop) {
+    EXPECT_NE(stop.Text.find("Error opening file: no_such_folder/exp1.atm"), std::string::npos) << stop.Text;
+  }
+  J.Status.File_Names(0) = "job";
 }
 
 }  // namespace
