@@ -113,7 +113,7 @@ TEST(AtomKeywordFile, UnopenableFileStopsTheRun) {
   J.Status.File_Names(0) = "job";
 }
 
-// A cone-model moment of 1 uB along -z (cone angle 90, Phi 0, Theta 90) in a monoclinic cell:
+// A cone-model moment of 1 uB along x (cone angle 90, Phi 0, Theta 0) in a monoclinic cell:
 // its components along the cell axes, taken back to Cartesian, keep its length and direction.
 TEST(AtomKeywordFile, ConeMomentKeepsItsCartesianLengthInAnObliqueCell) {
   auto& J = job::Job();
@@ -133,7 +133,7 @@ TEST(AtomKeywordFile, ConeMomentKeepsItsCartesianLengthInAnObliqueCell) {
   J.Control.Atom_Label(1) = "Fe";
   J.Control.Atom_Typ(1) = "MFE3";
   J.Control.Atom_Ikv(1) = 1;
-  const double v[10] = {0.1, 0.2, 0.3, 0.5, 1.0, 1.0, 90.0, 0.0, 0.0, 90.0};
+  const double v[10] = {0.1, 0.2, 0.3, 0.5, 1.0, 1.0, 90.0, 0.0, 0.0, 0.0};
   for (int k = 1; k <= 10; ++k) J.Control.Atom_Params.Value(1, k) = v[k - 1];
   Write_Atm_File(J, 1, 0);
   std::ifstream in("job1.atm");
@@ -147,9 +147,9 @@ TEST(AtomKeywordFile, ConeMomentKeepsItsCartesianLengthInAnObliqueCell) {
   std::array<double, 3> cart{};
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) cart[static_cast<std::size_t>(i)] += m[i][j] * along[static_cast<std::size_t>(j)];
-  EXPECT_NEAR(cart[0], 0.0, 2e-3);
+  EXPECT_NEAR(cart[0], 1.0, 2e-3);
   EXPECT_NEAR(cart[1], 0.0, 2e-3);
-  EXPECT_NEAR(cart[2], -1.0, 2e-3);
+  EXPECT_NEAR(cart[2], 0.0, 2e-3);
 }
 
 }  // namespace
