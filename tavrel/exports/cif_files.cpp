@@ -849,7 +849,8 @@ void profile_block(job::Refinement_Job& J, int p, Lines& out) {
         c42 + "# to calibrate the instrument", std::string("; ?"), std::string(";"), std::string(),
         std::string("_diffrn_ambient_temperature    ?"), std::string("_diffrn_source                 ?"),
         std::string("_diffrn_source_target          ?"), std::string("_diffrn_source_type            ?"),
-        // A blank between the name and its value: without it the name would swallow the "?".
+        // A blank between the name and its value: without it the name would swallow the "?" and
+        // no CIF reader could read the file (a wrong result).
         std::string("_diffrn_measurement_device_type ?"), std::string("_diffrn_detector               ?"),
         std::string("_diffrn_detector_type          ?  # make or model of detector"), std::string(),
         std::string("_pd_meas_scan_method           ?  # options are 'step', 'cont',"),
@@ -993,8 +994,6 @@ void profile_block(job::Refinement_Job& J, int p, Lines& out) {
   nref = std::min(nref, static_cast<int>(J.Arrays.IREFS.extent(1)));
   for (int r = 1; r <= nref; ++r) {
     const Refl_Code_Fields f = Decode_Refl_Code(J.Arrays.IREFS(r, p));
-    // The second-wavelength copy of a reflection repeats the one already listed.
-    if (f.Type == 2) continue;
     const double pos = J.Arrays.REFS(r, 2, p);
     if (excluded(pos) || pos < J.Control.Thmin(p) - zero || pos > J.Control.Thmax(p) - zero) continue;
     const std::string tail = "  o  " + fixfmt::F(J.Arrays.FOBS(r, p), 14, 4) + fixfmt::F(J.Arrays.FF(r, p), 14, 4) +
