@@ -73,8 +73,9 @@ double atom_sigma(job::Refinement_Job& J, int n, int k) {
   return std::fabs(multiplier(J, J.Control.Atom_Params.Code(n, k), num)) * param_sigma(J, num);
 }
 
-// Writes the lines into the file through a temporary file; a failure is reported and the job
-// ends with the failure status, the older file staying as it was.
+// Writes the lines into the file through a temporary file. A file that cannot be opened stops
+// the run; a failed write is reported and the job ends with the failure status, the older file
+// staying as it was.
 void write_file(job::Refinement_Job& J, const std::string& name, const Lines& lines) {
   int unit = file_units::unit_of(name);
   if (unit >= 0) {
@@ -86,8 +87,7 @@ void write_file(job::Refinement_Job& J, const std::string& name, const Lines& li
     if (file_units::is_connected(unit)) KSX_String_Utilities::get_logunit(unit);
   }
   if (unit < 0 || Open_Output_Unit(J, unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, unit));
-    J.Status.Job_Abnormal_End = true;
+    Write_Message_Stop(J, " => Error opening file: " + name + Open_Failure_Text(J, unit), true);
     return;
   }
   for (const std::string& l : lines) file_units::write_line(unit, l);

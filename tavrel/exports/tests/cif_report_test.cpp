@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tavrel/exports/cif_files.h"
+#include "tavrel/messages.h"
 #include "tavrel/exports/tests/writer_fixtures.h"
 #include "tavrel/results/tests/small_model.h"
 #include "tavrel/setup/setup_data.h"
@@ -235,6 +236,23 @@ TEST(ProfileCif, ReflectionLoopListsTheWholeListInRange) {
   std::vector<std::string> rows;
   for (++at; at < l.size() && l[at] != " "; ++at) rows.push_back(l[at].substr(0, 18));
   EXPECT_EQ(rows, (std::vector<std::string>{"   1   0   1  4  1", "   1   0   1  4  1", "   2   0   0  4  1"}));
+}
+
+// A report or profile file that cannot be opened stops the run naming the file.
+TEST(ProfileCif, UnopenableFileStopsTheRun) {
+  auto& J = job::Job();
+  Scratch_Folder dir("profile_cif_open");
+  testing::Small_Model m(20, 1);
+  testing::Captured_Console console;
+  for (int which = 0; which < 2; ++which) {
+    try {
+      if (which == 0) Write_Profile_Cif(J, "no_such_folder/data_prof.cif", 1);
+      else Write_Cif_Report(J, "no_such_folder/job.cif", 1, 1);
+      ADD_FAILURE() << "the run goes on without its file";
+    } catch (const Program_Stop& stop) {
+      EXPECT_NE(stop.Text.find("Error opening file: no_such_folder/"), std::string::npos) << stop.Text;
+    }
+  }
 }
 
 }  // namespace
