@@ -75,6 +75,9 @@ Plot_Units open_plot_files(job::Refinement_Job& J, int p) {
   return u;
 }
 
+// The writers close their files themselves rather than leaving them to the end of the run: a
+// result file is put in place when it is closed, and nothing later in the run closes these (the
+// files would be missing after a run that ends as a success).
 void close_plot_files(job::Refinement_Job& J, const Plot_Units& u) {
   Close_Result_File(J, u.pl1);
   Close_Result_File(J, u.pl2);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -278,6 +279,22 @@ TEST(PlotFiles, TimeOfFlightTicksTakeTheirOwnTerms) {
   EXPECT_EQ(lines("job.pl2").at(0).substr(0, 14), "       17.0000");
   J.Control.Uni(1) = 0;
   J.Control.Pattern_Params.Value(3, 1) = 0.0;
+}
+
+// The plot files are in place, whole, when their writer returns: the folder holds the two
+// files and no temporary, and neither stays connected.
+TEST(PlotFiles, FilesAreInPlaceWhenTheWriterReturns) {
+  Scratch_Folder dir("plot_in_place");
+  Tick_Model m;
+  Write_Plot_File_3(job::Job(), 1, 4, 20.0, 1000.0);
+  EXPECT_LT(file_units::unit_of("job.pl1"), 0);
+  EXPECT_LT(file_units::unit_of("job.pl2"), 0);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"job.pl1", "job.pl2"}));
+  EXPECT_EQ(lines("job.pl1").size(), 100u);
+  EXPECT_EQ(lines("job.pl2").size(), 4u);
 }
 
 }  // namespace
