@@ -3,6 +3,7 @@
 // reader and an independent formatter of standard uncertainties, and the powder-profile rows
 // against the data file and the agreement factors they must reproduce.
 #include <cctype>
+#include <map>
 #include <set>
 
 #include "formats/ksx_structure_input.h"
@@ -370,15 +371,16 @@ TEST(CifFiles, XrayReportAndProfileReadBackToTheRefinement) {
   EXPECT_NEAR(number(single(prof, "_pd_proc_ls_prof_cR_factor")), 100.0 * sum_diff / sum_net, 2e-3);
   EXPECT_EQ(single(phase, "_pd_proc_ls_prof_R_factor"), single(prof, "_pd_proc_ls_prof_R_factor"));
 
-  // Reflections: each once (the second wavelength repeats none), observed, inside the range.
+  // Reflections: each of the list (the second-wavelength entries too), observed, inside the
+  // range; a reflection and its second-wavelength entry make at most two rows.
   const auto& h = item(prof, "_refln_index_h");
   const auto& k = item(prof, "_refln_index_k");
   const auto& l = item(prof, "_refln_index_l");
   const auto& d = item(prof, "_refln_d_spacing");
   ASSERT_GT(h.size(), 300u);
-  std::set<std::string> seen;
+  std::map<std::string, int> seen;
   for (std::size_t r = 0; r < h.size(); ++r) {
-    EXPECT_TRUE(seen.insert(h[r] + " " + k[r] + " " + l[r]).second) << h[r] << k[r] << l[r];
+    EXPECT_LE(++seen[h[r] + " " + k[r] + " " + l[r]], 2) << h[r] << k[r] << l[r];
     EXPECT_EQ(item(prof, "_refln_observed_status")[r], "o");
     const double tth = 2.0 * std::asin(1.54056 / (2.0 * number(d[r]))) * 180.0 / M_PI;
     EXPECT_LE(tth, 160.0 - zero + 0.01);

@@ -246,8 +246,8 @@ void cell_transformation(Atm_File& w) {
 }
 
 // Operators. A magnetic centrosymmetric phase gets the inverted copies in this list only: the
-// group's own tables hold too few entries for a doubled cubic group (384 operators), and the
-// writers that follow would list every operator twice.
+// group's own tables hold too few entries for a doubled cubic group (384 operators; a write out
+// of range), and the writers that follow would list every operator twice (a wrong result).
 void operator_list(Atm_File& w) {
   job::Refinement_Job& J = w.J;
   const int G = w.G;
@@ -341,7 +341,8 @@ Atom_Source atom_source(const Atm_File& w, int a) {
   if (w.cone) {
     // Components along the cell axes of a Cartesian vector, as the spherical moments are given:
     // scaling the frame by a, b, c before the conversion would tilt and stretch the moment in
-    // an oblique cell (1 uB along -z becomes 1.06 uB 20 degrees off in a monoclinic one).
+    // an oblique cell (1 uB along -z becomes 1.06 uB 20 degrees off in a monoclinic one; a
+    // wrong result).
     auto along_axes = [&](const Vec& v) {
       Vec r = mul(cell.Orth_Cr_cel, v);
       for (int i = 0; i < 3; ++i) r[i] *= w.L[i];
@@ -528,20 +529,14 @@ void Write_Atm_File(job::Refinement_Job& J, int G, int before) {
   Atm_File w{J};
   w.G = G, w.before = before;
   preparation(w);
+  J.Status.Run_Error = false;
+  Open_Run_File(J, 18, 1, G);
+  if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
   header_lines(w);
   cell_transformation(w);
   operator_list(w);
   cone_frame(w);
   atom_loop(w);
-
-  J.Status.Run_Error = false;
-  Open_Run_File(J, 18, 1, G);
-  if (J.Status.Run_Error) {
-    Write_Message(J, J.Status.Run_Error_Text);
-    J.Status.Job_Abnormal_End = true;
-    J.Status.Run_Error = false;
-    return;
-  }
   for (const std::string& l : w.out) file_units::write_line(Unit::Atm, l);
   Close_Result_File(J, Unit::Atm);
 }

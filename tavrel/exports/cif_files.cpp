@@ -73,8 +73,9 @@ double atom_sigma(job::Refinement_Job& J, int n, int k) {
   return std::fabs(multiplier(J, J.Control.Atom_Params.Code(n, k), num)) * param_sigma(J, num);
 }
 
-// Writes the lines into the file through a temporary file; a failure is reported and the job
-// ends with the failure status, the older file staying as it was.
+// Writes the lines into the file through a temporary file. A file that cannot be opened stops
+// the run; a failed write is reported and the job ends with the failure status, the older file
+// staying as it was.
 void write_file(job::Refinement_Job& J, const std::string& name, const Lines& lines) {
   int unit = file_units::unit_of(name);
   if (unit >= 0) {
@@ -86,8 +87,7 @@ void write_file(job::Refinement_Job& J, const std::string& name, const Lines& li
     if (file_units::is_connected(unit)) KSX_String_Utilities::get_logunit(unit);
   }
   if (unit < 0 || Open_Output_Unit(J, unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
-    Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, unit));
-    J.Status.Job_Abnormal_End = true;
+    Write_Message_Stop(J, " => Error opening file: " + name + Open_Failure_Text(J, unit), true);
     return;
   }
   for (const std::string& l : lines) file_units::write_line(unit, l);
@@ -849,7 +849,8 @@ void profile_block(job::Refinement_Job& J, int p, Lines& out) {
         c42 + "# to calibrate the instrument", std::string("; ?"), std::string(";"), std::string(),
         std::string("_diffrn_ambient_temperature    ?"), std::string("_diffrn_source                 ?"),
         std::string("_diffrn_source_target          ?"), std::string("_diffrn_source_type            ?"),
-        // A blank between the name and its value: without it the name would swallow the "?".
+        // A blank between the name and its value: without it the name would swallow the "?" and
+        // no CIF reader could read the file (a wrong result).
         std::string("_diffrn_measurement_device_type ?"), std::string("_diffrn_detector               ?"),
         std::string("_diffrn_detector_type          ?  # make or model of detector"), std::string(),
         std::string("_pd_meas_scan_method           ?  # options are 'step', 'cont',"),
@@ -993,8 +994,6 @@ void profile_block(job::Refinement_Job& J, int p, Lines& out) {
   nref = std::min(nref, static_cast<int>(J.Arrays.IREFS.extent(1)));
   for (int r = 1; r <= nref; ++r) {
     const Refl_Code_Fields f = Decode_Refl_Code(J.Arrays.IREFS(r, p));
-    // The second-wavelength copy of a reflection repeats the one already listed.
-    if (f.Type == 2) continue;
     const double pos = J.Arrays.REFS(r, 2, p);
     if (excluded(pos) || pos < J.Control.Thmin(p) - zero || pos > J.Control.Thmax(p) - zero) continue;
     const std::string tail = "  o  " + fixfmt::F(J.Arrays.FOBS(r, p), 14, 4) + fixfmt::F(J.Arrays.FF(r, p), 14, 4) +

@@ -77,7 +77,8 @@ std::vector<Species_Content> cell_contents(job::Refinement_Job& J, int p, int nl
 }
 
 // The number of atoms of a species in the cell, as written: the nearest whole number, so that
-// occupancies given to five decimals (1/3 as 0.33333) still count whole atoms.
+// occupancies given to five decimals (1/3 as 0.33333) still count whole atoms; truncation would
+// drop an atom from such a cell (a wrong result).
 long content_count(double c) { return std::lround(c); }
 
 // The lattice of the phase's symbol; a symbol latsym does not read counts as P (the working

@@ -75,12 +75,17 @@ Plot_Units open_plot_files(job::Refinement_Job& J, int p) {
   return u;
 }
 
+// The writers close their files themselves rather than leaving them to the end of the run: a
+// result file is put in place when it is closed, and nothing later in the run closes these (the
+// files would be missing after a run that ends as a success).
 void close_plot_files(job::Refinement_Job& J, const Plot_Units& u) {
   Close_Result_File(J, u.pl1);
   Close_Result_File(J, u.pl2);
 }
 
 // The reflection lines of the second and third layouts; height(iph) gives the tick height.
+// The positions, here and in the first layout, take each x unit's own terms: the 2-theta terms
+// applied to a time-of-flight or energy position would misplace every tick (a wrong result).
 template <typename Height>
 void write_tick_lines(job::Refinement_Job& J, int p, int nrefl, int unit, Height height) {
   for (int r = 1; r <= nrefl; ++r) {
@@ -108,7 +113,8 @@ void Write_Plot_File_1(job::Refinement_Job& J, int p, int nrefl, double bg_min, 
   const int n = J.Control.NPTS(p);
   // The plotted copy of the observed and calculated values, blanked in the excluded regions.
   // The run's own arrays keep their values: the first point of a region found by position can
-  // lie just below it, and the files written later would carry a zero observed value there.
+  // lie just below it, and the files written later would carry a zero observed value there
+  // (a wrong result).
   std::vector<double> y(n + 1), yc(n + 1);
   for (int i = 1; i <= n; ++i) y[i] = J.Arrays.Y(i, p), yc[i] = J.Arrays.YC(i, p);
   const int regions = std::min(J.Control.Nex(p), Max_Excluded);
@@ -361,7 +367,7 @@ void Write_Grace_File(job::Refinement_Job& J, int n, int nrefl, double i_max, in
   const long long B = trunc_ll(0.0625 * i_max);
   for (int j = 1; j <= nrefl; ++j) {
     // The positions of the calculated-pattern file: an energy position carries the zero shift
-    // too, without which its tick would stand that shift away from its peak.
+    // too, without which its tick would stand that shift away from its peak (a wrong result).
     const double P = Prf_Reflection_Position(J, n, j);
     if (In_Excluded_Region(J, n, P)) continue;
     put(fixfmt::write("(" + xf + ",i10)", P, B * (1 - Decode_Refl_Code(J.Arrays.IREFS(j, n)).Phase)));

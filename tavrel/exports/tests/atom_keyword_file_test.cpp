@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
@@ -10,6 +12,10 @@
 #include "tavrel/exports/atom_keyword_file.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/structure_factors/modulated_kernel.h"
+#include "tavrel/messages.h"
+#include "symmetry/ksx_crystallographic_symmetry.h"
+#include "symmetry/ksx_crystal_metrics.h"
+#include "tavrel/tests/test_support.h"
 
 namespace tavrel {
 namespace {
@@ -86,6 +92,64 @@ TEST(AtomDisplacement, WaveFollowsTheTranslationAndTheMatrixSign) {
   std::array<double, 3> d{1, 1, 1};
   Calc_Atom_Displacement(J, d, 1, 1, 1, 1, 0, 0);
   EXPECT_EQ(d, (std::array<double, 3>{0, 0, 0}));
+}
+
+// An atom file that cannot be opened stops the run with the opening service's message.
+TEST(AtomKeywordFile, UnopenableFileStopsTheRun) {
+  auto& J = job::Job();
+  Init_Run_Globals(J);
+  testing::Scratch_Folder dir("atm_open");
+  J.Status.File_Names(0) = "no_such_folder/exp";
+  J.Control.Nph = 1;
+  J.Control.Phase_Flags(1).Nat = 0;
+  J.Control.Spg_Symbol(1) = "P 1";
+  testing::Captured_Console console;
+  try {
+    Write_Atm_File(J, 1, 0);
+    ADD_FAILURE() << "the run goes on without its file";
+  } catch (const Program_Stop& stop) {
+    EXPECT_NE(stop.Text.find("Error opening file: no_such_folder/exp1.atm"), std::string::npos) << stop.Text;
+  }
+  J.Status.File_Names(0) = "job";
+}
+
+// A cone-model moment of 1 uB along x (cone angle 90, Phi 0, Theta 0) in a monoclinic cell:
+// its components along the cell axes, taken back to Cartesian, keep its length and direction.
+TEST(AtomKeywordFile, ConeMomentKeepsItsCartesianLengthInAnObliqueCell) {
+  auto& J = job::Job();
+  Init_Run_Globals(J);
+  testing::Scratch_Folder dir("atm_cone");
+  J.Status.File_Names(0) = "job";
+  J.Control.Nph = 1;
+  Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+  f.Nat = 1, f.Jbt = 5, f.Jdi = -1, f.Isy = 0, f.Cen = 1, f.Nvk = 1;
+  J.Control.Irf(1, 1) = 1;
+  J.Control.Spg_Symbol(1) = "P 1";
+  KSX_Crystallographic_Symmetry::init_err_symm();
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 1", J.Control.Phase_Space_Groups(1));
+  KSX_Crystal_Metrics::set_crystal_cell({5.0, 6.0, 7.0}, {90.0, 110.0, 90.0}, J.Control.Phase_Cells(1));
+  const double cell[6] = {5.0, 6.0, 7.0, 90.0, 110.0, 90.0};
+  for (int j = 1; j <= 6; ++j) J.Control.Cell_Constants(1, j, 1) = cell[j - 1];
+  J.Control.Atom_Label(1) = "Fe";
+  J.Control.Atom_Typ(1) = "MFE3";
+  J.Control.Atom_Ikv(1) = 1;
+  const double v[10] = {0.1, 0.2, 0.3, 0.5, 1.0, 1.0, 90.0, 0.0, 0.0, 0.0};
+  for (int k = 1; k <= 10; ++k) J.Control.Atom_Params.Value(1, k) = v[k - 1];
+  Write_Atm_File(J, 1, 0);
+  std::ifstream in("job1.atm");
+  std::string line, mk;
+  while (std::getline(in, line))
+    if (line.rfind("MK_P", 0) == 0) mk = line;
+  ASSERT_FALSE(mk.empty());
+  std::array<double, 3> along{};
+  for (int i = 0; i < 3; ++i) along[static_cast<std::size_t>(i)] = std::stod(mk.substr(9 + 9 * i, 9)) / cell[i];
+  const auto& m = J.Control.Phase_Cells(1).Cr_Orth_cel;
+  std::array<double, 3> cart{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) cart[static_cast<std::size_t>(i)] += m[i][j] * along[static_cast<std::size_t>(j)];
+  EXPECT_NEAR(cart[0], 1.0, 2e-3);
+  EXPECT_NEAR(cart[1], 0.0, 2e-3);
+  EXPECT_NEAR(cart[2], 0.0, 2e-3);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "tavrel/exports/cif_files.h"
+#include "tavrel/messages.h"
 #include "tavrel/exports/tests/writer_fixtures.h"
+#include "tavrel/results/tests/small_model.h"
 #include "tavrel/setup/setup_data.h"
 #include "tavrel/structure_factors/scattering_tables.h"
 #include "tavrel/tests/test_support.h"
@@ -214,6 +216,43 @@ TEST(CifReport, DisplacementTypesAndSingleCrystalItems) {
   const auto title = std::find(lines.begin(), lines.end(), "_publ_section_title");
   ASSERT_NE(title, lines.end());
   EXPECT_EQ(*(title + 1), "; 'two patterns'");
+}
+
+// The reflection loop of the profile file lists every reflection of the pattern's list in list
+// order, the second-wavelength entries too, and leaves out those beyond the range.
+TEST(ProfileCif, ReflectionLoopListsTheWholeListInRange) {
+  auto& J = job::Job();
+  Scratch_Folder dir("profile_cif_refl");
+  testing::Small_Model m(100, 1);
+  m.Add(1, 1, 0, 1, 15.0, 0.3, 80.0);
+  m.Add(1, 1, 0, 1, 15.04, 0.3, 80.0, 2);
+  m.Add(1, 2, 0, 0, 16.0, 0.3, 60.0);
+  m.Add(1, 3, 0, 0, 25.0, 0.3, 60.0);  // beyond Thmax
+  J.Control.Nex(1) = 0;
+  Write_Profile_Cif(J, "data_prof.cif", 1);
+  const std::vector<std::string> l = lines_of(read_file("data_prof.cif"));
+  std::size_t at = 0;
+  while (at < l.size() && l[at].find("_refln_d_spacing") == std::string::npos) ++at;
+  std::vector<std::string> rows;
+  for (++at; at < l.size() && l[at] != " "; ++at) rows.push_back(l[at].substr(0, 18));
+  EXPECT_EQ(rows, (std::vector<std::string>{"   1   0   1  4  1", "   1   0   1  4  1", "   2   0   0  4  1"}));
+}
+
+// A report or profile file that cannot be opened stops the run naming the file.
+TEST(ProfileCif, UnopenableFileStopsTheRun) {
+  auto& J = job::Job();
+  Scratch_Folder dir("profile_cif_open");
+  testing::Small_Model m(20, 1);
+  testing::Captured_Console console;
+  for (int which = 0; which < 2; ++which) {
+    try {
+      if (which == 0) Write_Profile_Cif(J, "no_such_folder/data_prof.cif", 1);
+      else Write_Cif_Report(J, "no_such_folder/job.cif", 1, 1);
+      ADD_FAILURE() << "the run goes on without its file";
+    } catch (const Program_Stop& stop) {
+      EXPECT_NE(stop.Text.find("Error opening file: no_such_folder/"), std::string::npos) << stop.Text;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -211,6 +212,89 @@ TEST(IgorFile, OffsetsAndSimulationVariants) {
   }
   J.Control.Dum = 0;
   J.Control.Job(1) = 0;
+}
+
+// An energy pattern's Bragg ticks in the Grace file stand where its peaks are computed: the
+// pattern zero is added to the stored position and the Dtt2/d^2 term (without the zero the
+// tick of every reflection would stand that shift away from its peak).
+TEST(GraceFile, EnergyTicksCarryTheZeroShift) {
+  auto& J = job::Job();
+  Scratch_Folder dir("grace_energy");
+  Tick_Model m;
+  J.Control.Uni(1) = 2;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.05;
+  J.Control.Pattern_Params.Value(3, 1) = 0.02;
+  J.Arrays.REFS(1, 4, 1) = 2.0;
+  Write_Grace_File(J, 1, 1, 1000.0, 100);
+  const std::vector<std::string> l = lines("job.agr");
+  EXPECT_EQ(l.back(), "    15.05500         0");
+  J.Control.Uni(1) = 0;
+  J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.0;
+  J.Control.Pattern_Params.Value(3, 1) = 0.0;
+}
+
+// The first plot layout blanks the excluded regions in what it plots only: the point found
+// below a region's low limit lies outside the region, and the run's own observed and
+// calculated values, which later files write, keep their values.
+TEST(PlotFiles, FirstLayoutLeavesTheRunArraysUnchanged) {
+  auto& J = job::Job();
+  Scratch_Folder dir("plot_blank");
+  Tick_Model m;
+  J.Control.Constant_Step(1) = 0;
+  J.Control.Nex(1) = 1;
+  J.Control.LowT(1, 1) = 12.05;
+  J.Control.HighT(1, 1) = 13.0;
+  const double y21 = J.Arrays.Y(21, 1), yc21 = J.Arrays.YC(21, 1), y25 = J.Arrays.Y(25, 1);
+  ASSERT_NE(y21, 0.0);
+  Write_Plot_File_1(J, 1, 4, 20.0, 1000.0);
+  EXPECT_EQ(J.Arrays.Y(21, 1), y21);
+  EXPECT_EQ(J.Arrays.YC(21, 1), yc21);
+  EXPECT_EQ(J.Arrays.Y(25, 1), y25);
+  // The plotted point 21 (x = 12.0, the point the region's search finds) is blanked.
+  bool found = false;
+  for (const std::string& line : lines("job.pl1")) {
+    std::istringstream in(line);
+    double x, yo, yc;
+    in >> x >> yo >> yc;
+    if (x != 12.0) continue;
+    found = true;
+    EXPECT_EQ(yo, 0.0);
+    EXPECT_EQ(yc, 0.0);
+  }
+  EXPECT_TRUE(found);
+  J.Control.Nex(1) = 0;
+  J.Control.Constant_Step(1) = 1;
+}
+
+// Time-of-flight ticks of the plot files take the time-of-flight terms (Dtt2 d^2 and the
+// zeros), not the 2-theta displacement terms, which would read Dtt2 as a sine coefficient.
+TEST(PlotFiles, TimeOfFlightTicksTakeTheirOwnTerms) {
+  auto& J = job::Job();
+  Scratch_Folder dir("plot_tof");
+  Tick_Model m;
+  J.Control.Uni(1) = 1;
+  J.Control.Pattern_Params.Value(3, 1) = 0.5;
+  J.Arrays.REFS(1, 4, 1) = 2.0;
+  Write_Plot_File_2(J, 1, 1, 20.0, 1000.0);
+  EXPECT_EQ(lines("job.pl2").at(0).substr(0, 14), "       17.0000");
+  J.Control.Uni(1) = 0;
+  J.Control.Pattern_Params.Value(3, 1) = 0.0;
+}
+
+// The plot files are in place, whole, when their writer returns: the folder holds the two
+// files and no temporary, and neither stays connected.
+TEST(PlotFiles, FilesAreInPlaceWhenTheWriterReturns) {
+  Scratch_Folder dir("plot_in_place");
+  Tick_Model m;
+  Write_Plot_File_3(job::Job(), 1, 4, 20.0, 1000.0);
+  EXPECT_LT(file_units::unit_of("job.pl1"), 0);
+  EXPECT_LT(file_units::unit_of("job.pl2"), 0);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"job.pl1", "job.pl2"}));
+  EXPECT_EQ(lines("job.pl1").size(), 100u);
+  EXPECT_EQ(lines("job.pl2").size(), 4u);
 }
 
 }  // namespace
