@@ -254,20 +254,32 @@ INSTANTIATE_TEST_SUITE_P(
         row("background_profile", 5, true, {Slot_Background + 278}, 1e-3)),
     [](const auto& case_info) { return case_info.param.name; });
 
-// Point value by the routines of calculation modes 1 and 5: every reflection by the fast
+// Point value by the routines of an optimised calculation mode: every reflection by its
 // reflection routine, then the point by its profile routine.
-double fast_mode_point(int i) {
+template <void (*Refl)(job::Refinement_Job&, int, int, bool&, bool&), int (*Point)(job::Refinement_Job&, int, int, double)>
+double mode_point(int i) {
   auto& J = job::Job();
   cycle_testing::calc_pattern();  // the list ordered and the background as a pass leaves them
   bool g = false, l = false;
   int nr = 0;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) nr += J.Control.Phase_Refl_Count(ph, 1);
-  for (int k = 1; k <= nr; ++k) Calc_Peak_FWHM(J, k, 1, g, l);
+  for (int k = 1; k <= nr; ++k) Refl(J, k, 1, g, l);
   const long long kr = J.Arrays.KR(i, 1);
   J.Cycle.Refl_First(1) = static_cast<int>(kr % J.Run_Dimensions.MaxREFLX);
   J.Cycle.Refl_Last(1) = static_cast<int>(kr / J.Run_Dimensions.MaxREFLX % J.Run_Dimensions.MaxREFLX);
-  Calc_Profile_Value(J, i, 1, J.Arrays.TXV(i, 1));
+  Point(J, i, 1, J.Arrays.TXV(i, 1));
   return J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
+}
+
+// Modes 1 and 5.
+double fast_mode_point(int i) { return mode_point<Calc_Peak_FWHM, Calc_Profile_Value>(i); }
+
+// The pseudo-Voigt modes 10 to 18, the structure factor by the single-precision kernel.
+double pv_mode_point(int i) {
+  job::Job().Control.Calc_Mode(1) = 10;
+  const double y = mode_point<Calc_Phase_Contribution, Calc_Profile_Asym>(i);
+  job::Job().Control.Calc_Mode(1) = 0;
+  return y;
 }
 
 // The optimised modes give every parameter of their reflections its exact derivative: the
@@ -297,6 +309,23 @@ INSTANTIATE_TEST_SUITE_P(
                       row("W_pv_axial", 12, false, {Slot_W}, 1e-5, 90.0, {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
                       row("S_L_axial", 12, false, {Slot_Shp1}, 1e-3, 90.0, {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.025}}, 0.1),
                       row("D_L_axial", 12, false, {Slot_Shp2}, 1e-3, 90.0, {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.025}}, 0.1),
+                      row("S_L_D_L_shared_tch", 7, false, {Slot_Shp1, Slot_Shp2}, 1e-3, 90.0,
+                          {{Slot_Shp1, 0.0277}, {Slot_Shp2, 0.0277}}, 0.1)),
+    [](const auto& case_info) { return case_info.param.name; });
+
+class PseudoVoigtModeDerivatives : public ::testing::TestWithParam<Deriv_Case> {};
+
+TEST_P(PseudoVoigtModeDerivatives, AgreeWithCentralDifferences) { check_against_central_differences(GetParam(), pv_mode_point); }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRowOfTheTchRoutine, PseudoVoigtModeDerivatives,
+    ::testing::Values(row("scale", 7, false, {Slot_Scale}, 1e-4), row("zero_tch", 7, true, {Slot_Zero}, 1e-4),
+                      row("cell_tch", 7, false, {6, 7, 8}, 1e-7, 0.0, kFixedWidths),
+                      row("U_tch", 7, false, {Slot_U}, 1e-5), row("V_tch", 7, false, {Slot_V}, 1e-5),
+                      row("W_tch", 7, false, {Slot_W}, 1e-5), row("X_tch", 7, false, {Slot_PX}, 1e-5),
+                      row("Y_tch", 7, false, {Slot_PY}, 1e-5), row("GSize_tch", 7, false, {Slot_GauSiz}, 1e-5),
+                      row("SyCos_tch", 7, true, {Slot_SyCos}, 1e-4), row("SySin_tch", 7, true, {Slot_SySin}, 1e-4),
+                      row("asym1_tch", 7, false, {Slot_Asy1}, 1e-4, 90.0, {{Slot_Asy1, 0.05}}),
                       row("S_L_D_L_shared_tch", 7, false, {Slot_Shp1, Slot_Shp2}, 1e-3, 90.0,
                           {{Slot_Shp1, 0.0277}, {Slot_Shp2, 0.0277}}, 0.1)),
     [](const auto& case_info) { return case_info.param.name; });
