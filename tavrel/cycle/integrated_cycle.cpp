@@ -201,6 +201,10 @@ double integrated_pass(job::Refinement_Job& J, int p, int ph, int np, bool twin)
       J.Arrays.FF(r, p) = 0.0;
       J.Arrays.CORR(r, p) = 1.0;
       if (l2) s = code_scale(J, ph, p, Harmonic_Code(J, r, p));
+      // With a wavelength per reflection the harmonic of a reflection coded 0 is at half its own
+      // wavelength: the one carried over from the reflection visited before, or the phase's,
+      // would give it the extinction of another wavelength (a plainly wrong result).
+      if (l2 && !flip && J.Control.Jtyp(ph, p) == -1) lam = J.Arrays.REFS(r, 5, p);
     } else {
       Calc_Refl_Int(J, p, r, ph, pf.Nsym, pf.Nat, offset, pf.Cen, x.hi, x.h, x.s2, J.Arrays.FF(r, p));
       if (flip) {
@@ -251,6 +255,9 @@ double integrated_pass(job::Refinement_Job& J, int p, int ph, int np, bool twin)
         sumFo += Fo;
         Y = 0.0;
       } else if (Fo >= 0.0 || std::abs(ipow) < 1) {
+        // A negative single-crystal observation is a measured intensity, not a cluster member:
+        // carried into the next reflection's sum it would enter the calculated sum without its
+        // observation and bias the ratio (a plainly wrong result). Only clusters continue.
         Y = 0.0;
       }
       continue;

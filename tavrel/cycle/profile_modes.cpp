@@ -114,7 +114,8 @@ double plain_intensity(job::Refinement_Job& J, int p, int i, int ph, const Refl_
 // kept) and the layer widths, so that a given input changes nothing, and scale some
 // derivatives by factors of the wrong dimension (the width and shape terms of profile codes 5
 // and 7, a width derivative of code 7 without the shape's dependence on the width, negative in
-// the tails where the true one is positive; the cell terms by 2).
+// the tails where the true one is positive; the cell terms by 2) and give code 5 terms of S_L and
+// D_L, which its profile does not hold.
 void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg_lorentz, bool fast,
                 bool peak_fwhm_words) {
   const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));

@@ -20,6 +20,7 @@
 #include "tavrel/cycle/overlaps.h"
 #include "tavrel/cycle/phase_rfactors.h"
 #include "tavrel/cycle/profile_functions.h"
+#include "tavrel/cycle/profile_modes.h"
 #include "tavrel/cycle/profile_cw.h"
 #include "tavrel/refine_lsq.h"
 #include "tavrel/cycle/refl_cw.h"
@@ -129,9 +130,10 @@ const std::vector<std::pair<int, double>> kSplit = {{Slot_URght, 0.02},     {Slo
 
 class CycleDerivatives : public ::testing::TestWithParam<Deriv_Case> {};
 
-TEST_P(CycleDerivatives, AgreeWithCentralDifferences) {
+// The analytic derivatives of the points against central differences of their values, for the
+// point routine given (which leaves DERIV holding the derivatives of the point).
+void check_against_central_differences(const Deriv_Case& c, double (*point)(int)) {
   auto& J = job::Job();
-  const Deriv_Case& c = GetParam();
   small_model(c.code);
   J.Control.AsyLim(1) = c.asym_lim;
   for (const auto& [slot, v] : c.extra) J.Control.Phase_Pattern_Params.Value(1, slot, 1) = v;
@@ -155,12 +157,12 @@ TEST_P(CycleDerivatives, AgreeWithCentralDifferences) {
   double largest = 0.0;
   for (double x : {17.62, 17.75, 17.83, 18.05, 25.1, 25.26, 25.35, 30.0}) {
     const int i = static_cast<int>(std::lround((x - 15.0) / 0.02)) + 1;
-    calc_point(i);
+    point(i);
     const double analytic = J.Arrays.DERIV(1);
     shift(c.step);
-    const double up = calc_point(i);
+    const double up = point(i);
     shift(-2.0 * c.step);
-    const double down = calc_point(i);
+    const double down = point(i);
     shift(c.step);
     const double numeric = (up - down) / (2.0 * c.step);
     slopes.push_back({analytic, numeric, J.Arrays.TXV(i, 1)});
@@ -171,6 +173,8 @@ TEST_P(CycleDerivatives, AgreeWithCentralDifferences) {
     EXPECT_NEAR(analytic, numeric, c.rel_tol * (axial ? largest : std::abs(numeric)) + 1e-3)
         << c.name << " at 2theta " << at;
 }
+
+TEST_P(CycleDerivatives, AgreeWithCentralDifferences) { check_against_central_differences(GetParam(), calc_point); }
 
 INSTANTIATE_TEST_SUITE_P(
     EveryClass, CycleDerivatives,
@@ -252,6 +256,82 @@ INSTANTIATE_TEST_SUITE_P(
         row("background_B0", 5, true, {Slot_Background + 1}, 1e-3),
         row("background_t2", 5, true, {Slot_Background + 3}, 1e-3),
         row("background_profile", 5, true, {Slot_Background + 278}, 1e-3)),
+    [](const auto& case_info) { return case_info.param.name; });
+
+// Point value by the routines of an optimised calculation mode: every reflection by its
+// reflection routine, then the point by its profile routine.
+template <void (*Refl)(job::Refinement_Job&, int, int, bool&, bool&), int (*Point)(job::Refinement_Job&, int, int, double)>
+double mode_point(int i) {
+  auto& J = job::Job();
+  cycle_testing::calc_pattern();  // the list ordered and the background as a pass leaves them
+  bool g = false, l = false;
+  int nr = 0;
+  for (int ph = 1; ph <= J.Control.Nph; ++ph) nr += J.Control.Phase_Refl_Count(ph, 1);
+  for (int k = 1; k <= nr; ++k) Refl(J, k, 1, g, l);
+  const long long kr = J.Arrays.KR(i, 1);
+  J.Cycle.Refl_First(1) = static_cast<int>(kr % J.Run_Dimensions.MaxREFLX);
+  J.Cycle.Refl_Last(1) = static_cast<int>(kr / J.Run_Dimensions.MaxREFLX % J.Run_Dimensions.MaxREFLX);
+  Point(J, i, 1, J.Arrays.TXV(i, 1));
+  return J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
+}
+
+// Modes 1 and 5.
+double fast_mode_point(int i) { return mode_point<Calc_Peak_FWHM, Calc_Profile_Value>(i); }
+
+// The pseudo-Voigt modes 10 to 18, the structure factor by the single-precision kernel.
+double pv_mode_point(int i) {
+  job::Job().Control.Calc_Mode(1) = 10;
+  const double y = mode_point<Calc_Phase_Contribution, Calc_Profile_Asym>(i);
+  job::Job().Control.Calc_Mode(1) = 0;
+  return y;
+}
+
+// The optimised modes give every parameter of their reflections its exact derivative: the
+// width and shape terms of code 7 with the dependence of the shape on the widths, no S_L and
+// D_L terms for code 5 (its profile has none), the cell terms once.
+class FastModeDerivatives : public ::testing::TestWithParam<Deriv_Case> {};
+
+TEST_P(FastModeDerivatives, AgreeWithCentralDifferences) { check_against_central_differences(GetParam(), fast_mode_point); }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRowOfTheFastRoutine, FastModeDerivatives,
+    ::testing::Values(row("scale", 5, false, {Slot_Scale}, 1e-4), row("zero_pv", 5, true, {Slot_Zero}, 1e-4),
+                      row("zero_tch", 7, true, {Slot_Zero}, 1e-4),
+                      row("cell_pv", 5, false, {6, 7, 8}, 1e-7, 0.0, kFixedWidths),
+                      row("cell_tch", 7, false, {6, 7, 8}, 1e-7, 0.0, kFixedWidths),
+                      row("U_pv", 5, false, {Slot_U}, 1e-5), row("V_pv", 5, false, {Slot_V}, 1e-5),
+                      row("W_pv", 5, false, {Slot_W}, 1e-5), row("U_tch", 7, false, {Slot_U}, 1e-5),
+                      row("V_tch", 7, false, {Slot_V}, 1e-5), row("W_tch", 7, false, {Slot_W}, 1e-5),
+                      row("X_tch", 7, false, {Slot_PX}, 1e-5), row("Y_tch", 7, false, {Slot_PY}, 1e-5),
+                      row("GSize_pv", 5, false, {Slot_GauSiz}, 1e-5), row("GSize_tch", 7, false, {Slot_GauSiz}, 1e-5),
+                      row("eta_pv", 5, false, {Slot_Shape1}, 1e-5), row("eta_slope_pv", 5, false, {Slot_PX}, 1e-7),
+                      row("S_L_pv", 5, false, {Slot_Shp1}, 1e-3, 90.0, {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.025}}),
+                      row("asym1_pv", 5, false, {Slot_Asy1}, 1e-4, 90.0, {{Slot_Asy1, 0.05}}),
+                      row("asym2_pv", 5, false, {Slot_Asy2}, 1e-4, 90.0, {{Slot_Asy2, 0.02}}),
+                      row("zero_with_asym_pv", 5, true, {Slot_Zero}, 1e-4, 90.0, {{Slot_Asy1, 0.05}, {Slot_Asy2, 0.02}}),
+                      row("SySin_pv", 5, true, {Slot_SySin}, 1e-4), row("SyCos_tch", 7, true, {Slot_SyCos}, 1e-4),
+                      row("W_pv_axial", 12, false, {Slot_W}, 1e-5, 90.0, {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.03}}),
+                      row("S_L_axial", 12, false, {Slot_Shp1}, 1e-3, 90.0, {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.025}}, 0.1),
+                      row("D_L_axial", 12, false, {Slot_Shp2}, 1e-3, 90.0, {{Slot_Shp1, 0.02}, {Slot_Shp2, 0.025}}, 0.1),
+                      row("S_L_D_L_shared_tch", 7, false, {Slot_Shp1, Slot_Shp2}, 1e-3, 90.0,
+                          {{Slot_Shp1, 0.0277}, {Slot_Shp2, 0.0277}}, 0.1)),
+    [](const auto& case_info) { return case_info.param.name; });
+
+class PseudoVoigtModeDerivatives : public ::testing::TestWithParam<Deriv_Case> {};
+
+TEST_P(PseudoVoigtModeDerivatives, AgreeWithCentralDifferences) { check_against_central_differences(GetParam(), pv_mode_point); }
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryRowOfTheTchRoutine, PseudoVoigtModeDerivatives,
+    ::testing::Values(row("scale", 7, false, {Slot_Scale}, 1e-4), row("zero_tch", 7, true, {Slot_Zero}, 1e-4),
+                      row("cell_tch", 7, false, {6, 7, 8}, 1e-7, 0.0, kFixedWidths),
+                      row("U_tch", 7, false, {Slot_U}, 1e-5), row("V_tch", 7, false, {Slot_V}, 1e-5),
+                      row("W_tch", 7, false, {Slot_W}, 1e-5), row("X_tch", 7, false, {Slot_PX}, 1e-5),
+                      row("Y_tch", 7, false, {Slot_PY}, 1e-5), row("GSize_tch", 7, false, {Slot_GauSiz}, 1e-5),
+                      row("SyCos_tch", 7, true, {Slot_SyCos}, 1e-4), row("SySin_tch", 7, true, {Slot_SySin}, 1e-4),
+                      row("asym1_tch", 7, false, {Slot_Asy1}, 1e-4, 90.0, {{Slot_Asy1, 0.05}}),
+                      row("S_L_D_L_shared_tch", 7, false, {Slot_Shp1, Slot_Shp2}, 1e-3, 90.0,
+                          {{Slot_Shp1, 0.0277}, {Slot_Shp2, 0.0277}}, 0.1)),
     [](const auto& case_info) { return case_info.param.name; });
 
 TEST(NormalEquations, KnownSystemsAndTheirInverses) {

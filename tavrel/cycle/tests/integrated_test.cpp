@@ -724,6 +724,73 @@ TEST(IntegratedNormalEquations, ClustersAndLeftOutObservations) {
   EXPECT_EQ(y.at(top - 4), 0.0);
 }
 
+// The ratio of observed to calculated sums of the simulation: 1 for a phase whose sums agree,
+// whatever a negative single-crystal observation's own value; 0 without an observation; the
+// members of a powder cluster count with the observation that closes them.
+TEST(SimulatedFlippingRatios, RatiosOfTheObservedAndCalculatedSums) {
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  crystal_model(0);
+  const int top = J.Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
+  std::vector<double> ratio;
+  Sim_Flipping_Ratios(J, 1, ratio);
+  for (int r = top; r > top - n; --r) J.Arrays.FOBS(r, 1) = 2.0 * J.Arrays.FF(r, 1) * J.Arrays.CORR(r, 1);
+  Sim_Flipping_Ratios(J, 1, ratio);
+  ASSERT_EQ(ratio.size(), 2u);
+  EXPECT_NEAR(ratio[1], 1.0, 1e-12);
+  // Single-crystal data: a negative observation leaves its reflection out of both sums, rather
+  // than adding its calculated value to the next observation's.
+  J.Arrays.FOBS(top - 1, 1) = -5.0;
+  Sim_Flipping_Ratios(J, 1, ratio);
+  EXPECT_NEAR(ratio[1], 1.0, 1e-12);
+  // Powder clusters: the member's value joins the sum closed by the next observation.
+  J.Reflections.Int_Data_Type(1, 1) = 2;
+  for (int r = top; r > top - n; --r) J.Arrays.REFS(r, 1, 1) = 0.5;  // cluster factor (the correction)
+  Sim_Flipping_Ratios(J, 1, ratio);
+  for (int r = top; r > top - n; --r) J.Arrays.FOBS(r, 1) = 2.0 * J.Arrays.FF(r, 1) * J.Arrays.CORR(r, 1);
+  J.Arrays.FOBS(top - 2, 1) += J.Arrays.FOBS(top - 1, 1);
+  J.Arrays.FOBS(top - 1, 1) = -1.0;
+  Sim_Flipping_Ratios(J, 1, ratio);
+  EXPECT_NEAR(ratio[1], 1.0, 1e-12);
+  J.Reader.RMub(1, 1) = 1.0e9;
+  Sim_Flipping_Ratios(J, 1, ratio);
+  EXPECT_EQ(ratio[1], 0.0);
+}
+
+// With a wavelength per reflection the lambda/2 harmonic of a reflection takes its extinction at
+// half that reflection's wavelength, whether the reflection itself is coded 0 or not, and
+// whatever the wavelength of the reflection visited before it.
+TEST(IntegratedNormalEquations, HarmonicOfACodeZeroReflectionAtItsOwnWavelength) {
+  auto& J = job::Job();
+  tavrel::testing::Captured_Console console;
+  crystal_model(1, 0, true);
+  J.Control.Jtyp(1, 1) = -1;
+  const int top = J.Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
+  for (int r = top; r > top - n; --r) {
+    J.Arrays.REFS(r, 5, 1) = Lambda;
+    J.Arrays.REFS(r, 6, 1) = 1.0;
+  }
+  J.Arrays.REFS(top, 5, 1) = 1.2;      // visited first
+  J.Arrays.REFS(top - 1, 5, 1) = 0.5;  // its harmonic is the second
+  const int rh = top - n - 2;
+  std::vector<double> corr;
+  for (int cod : {1, 0}) {
+    for (int np : {1, 0}) {
+      J.Arrays.ICOD(top - 1, 1) = cod;
+      J.Arrays.CORR(rh, 1) = -1.0;
+      if (np > 0) Calc_Int_Normal_Eqs(J, 1, np);
+      else {
+        std::vector<double> ratio;
+        Sim_Flipping_Ratios(J, 1, ratio);
+      }
+      corr.push_back(J.Arrays.CORR(rh, 1));
+    }
+  }
+  ASSERT_GT(corr[0], 0.0);
+  ASSERT_LT(corr[0], 0.999) << "the harmonic needs an extinction that depends on the wavelength";
+  for (double c : corr) EXPECT_NEAR(c, corr[0], 1e-12);
+}
+
 // The simulation of intensities computes nothing for a commensurately modulated phase; the
 // normal equations give the same phase its nuclear values.
 TEST(SimulatedInt, ModulatedPhaseGetsNoValues) {
