@@ -1271,6 +1271,8 @@ void WGrTextFont(int family, int /*style*/, std::optional<double> width, std::op
   if (height) d.char_height = *height * (d.area_high.y - d.area_low.y);
 }
 
+void IGrCharSize(double width, double height) { WGrTextFont(target().font_family, 0, width, height); }
+
 void Reset_Kit() {
   graphics = Graphics_Target{};
   palette = grey_palette();

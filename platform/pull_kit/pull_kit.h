@@ -342,6 +342,8 @@ void IGrFillPattern(int style, int density, int hatch);
 // graphics area (absent: unchanged).
 void WGrTextFont(int family, int style, std::optional<double> width = std::nullopt,
                  std::optional<double> height = std::nullopt);
+// Character width and height alone, as WGrTextFont gives them; family and style stay.
+void IGrCharSize(double width, double height);
 
 // Further plot kinds, drawn into the plot area of the graphics target (IPgPlotArea of the
 // graphics area) over what was drawn before. Data sets count from 1 and take the colour of
