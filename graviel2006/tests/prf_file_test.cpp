@@ -315,6 +315,29 @@ TEST(PrfFile, TheShiftIsTheRefinementsCosineOfThetaAndSineOfTwoTheta) {
   EXPECT_EQ(Prf_Shift(60.0, 0.01, 0.2, 0.1, true), 0.0);
 }
 
+// A slot read again takes nothing of the profile it held: a PRF file gives no temperature,
+// monitor or step, and the new profile has none.
+TEST(PrfFile, AReadSlotKeepsNoValueOfItsFormerProfile) {
+  Session session("prf_reset_slot", {}, false);
+  Graviel2006_Job& G = session.G;
+  Prf_Source a;
+  write_file(session.dir / "a.prf", a.text());
+  Diffraction_Pattern p;
+  Profile_Display_Record r;
+  p.t_sample = 300.0, p.monitor = 5.0e4, p.step = 0.05, p.constant_step = true, p.sigma_present = true;
+  p.pattern_kind = "neutrons_cw", p.legend_y = "Counts";
+  bool error = true;
+  std::string message;
+  Read_PRF_File(G, (session.dir / "a.prf").string(), p, r, error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(p.t_sample, 0.0);
+  EXPECT_EQ(p.monitor, 0.0);
+  EXPECT_EQ(p.step, 0.0);
+  EXPECT_FALSE(p.constant_step || p.sigma_present);
+  EXPECT_EQ(p.pattern_kind, "");
+  EXPECT_EQ(p.legend_y, "");
+}
+
 TEST(PrfFile, SingleCrystalLayoutOneReflectionALine) {
   Session session("prf_mono", {}, false);
   Graviel2006_Job& G = session.G;
