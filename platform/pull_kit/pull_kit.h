@@ -99,6 +99,9 @@ void WDialogPutInteger(int field, int value);
 void WDialogGetInteger(int field, int& value);
 void WDialogPutReal(int field, double value);
 void WDialogGetReal(int field, double& value);
+// True when the text typed in a real field was not a number (WDialogGetReal then gives the value
+// the field held before).
+bool WDialogRealUnreadable(int field);
 void WDialogPutCheckBox(int field, int value);
 void WDialogGetCheckBox(int field, int& value);
 void WDialogFieldState(int field, int state);
