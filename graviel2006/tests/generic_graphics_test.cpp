@@ -279,17 +279,23 @@ TEST(GenericMode, PreferencesOpenOverTheWindowAndDrawingComesBack) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A fresh store of n curves of three points: x = 1, 2, 3 and y = factor x i x j.
+Generic_Plot_Store& three_point_curves(Graviel2006_Job& G, int n, double factor) {
+  Reset_Generic_Store(G);
+  auto& g = G.Generic_Graphics.Generic;
+  g.curve_count = n;
+  g.allocate(3, n);
+  for (int j = 1; j <= n; ++j) {
+    g.point_count[static_cast<std::size_t>(j - 1)] = 3;
+    for (int i = 1; i <= 3; ++i) g.X[g.index(i, j)] = i, g.Y[g.index(i, j)] = factor * i * j;
+  }
+  return g;
+}
+
 TEST(GenericPlot, CurvesTakeTheLineStyleWidthAndMarkerOfTheirRow) {
   Session session("generic_styles");
   Graviel2006_Job& G = session.G;
-  Reset_Generic_Store(G);
-  auto& g = G.Generic_Graphics.Generic;
-  g.curve_count = 13;
-  g.allocate(3, 13);
-  for (int j = 1; j <= 13; ++j) {
-    g.point_count[static_cast<std::size_t>(j - 1)] = 3;
-    for (int i = 1; i <= 3; ++i) g.X[g.index(i, j)] = i, g.Y[g.index(i, j)] = i * j;
-  }
+  auto& g = three_point_curves(G, 13, 1.0);
   const int a = platform::rgb(1, 2, 3), b = platform::rgb(4, 5, 6), c = platform::rgb(7, 8, 9), d = platform::rgb(9, 9, 1);
   G.Preferences.DisplayPreferences.ProfileStyles[0] = {a, 2, 3, a, 1, 5};   // dashed, pitch 3, no marker
   G.Preferences.DisplayPreferences.ProfileStyles[1] = {b, -1, 1, c, 2, 5};  // "-None-" line, circles
@@ -350,15 +356,8 @@ TEST(GenericPlot, TitleByItsPositionAndAFrameOfWidthTwo) {
 TEST(GenericPlot, LegendBoxPolarMarkersAndThePieKey) {
   Session session("generic_legend");
   Graviel2006_Job& G = session.G;
-  Reset_Generic_Store(G);
-  auto& g = G.Generic_Graphics.Generic;
-  g.curve_count = 2;
-  g.allocate(3, 2);
-  for (int j = 1; j <= 2; ++j) {
-    g.point_count[static_cast<std::size_t>(j - 1)] = 3;
-    g.curve_name[static_cast<std::size_t>(j - 1)] = j == 1 ? "first" : "second";
-    for (int i = 1; i <= 3; ++i) g.X[g.index(i, j)] = i, g.Y[g.index(i, j)] = 30.0 * i * j;
-  }
+  auto& g = three_point_curves(G, 2, 30.0);
+  g.curve_name[0] = "first", g.curve_name[1] = "second";
   g.legend[1] = true;
   const int a = platform::rgb(1, 2, 3), c = platform::rgb(7, 8, 9);
   G.Preferences.DisplayPreferences.ProfileStyles[0] = {a, 0, 1, a, 1, 5};  // marker kind "-none-"
