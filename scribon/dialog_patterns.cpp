@@ -194,7 +194,10 @@ void Edit_Patterns_Info(Scribon_State& S) {
         if (v.cur == 0) break;
         v.store_weight();
         // A pattern before the last is deleted (the later patterns move down and the pattern
-        // arrays shrink); for the last one only the count falls. A deletion that failed leaves
+        // arrays shrink); for the last one only the count falls. The refinement program's full
+        // deletion moves the parameter records and scattering-factor tables too: without them
+        // the next pattern would take the deleted one's parameters, codes and tables, a change
+        // of the loaded work the user did not make (damage). A deletion that failed leaves
         // the count as it was: lowering it would drop the last pattern instead of this one.
         if (v.cur < n && !tavrel::Delete_Pattern(J, v.cur)) break;
         J.Control.Pattern_Count = std::max(n - 1, 0);

@@ -294,8 +294,11 @@ void Auto_Peak_Detect(Graviel2006_Job& G, const Pattern& pattern, double x_low, 
 
 namespace {
 
-// Dialog 148 (peaks) or 149 (background): false when cancelled.
-bool search_settings_dialog(Graviel2006_Job& G, int id) {
+// Dialog 148 (peaks) or 149 (background): false when cancelled, or, with why set, when a
+// threshold typed is not a number. The search does not run then (a failure reported as success
+// otherwise: the field keeps its old value and the search would run with it without a word).
+bool search_settings_dialog(Graviel2006_Job& G, int id, std::string& why) {
+  why.clear();
   pk::WDialogLoad(id);
   pk::WDialogSelect(id);
   if (id == 148) {
@@ -310,6 +313,16 @@ bool search_settings_dialog(Graviel2006_Job& G, int id) {
     pk::WDialogUnload(id);
     return false;
   }
+  static const struct {
+    int field;
+    const char* name;
+  } thresholds[] = {{1356, "peak_threshold"}, {1357, "shoulder_threshold"}, {1358, "bkg_threshold"}};
+  for (const auto& t : thresholds)
+    if ((id == 148 || t.field == 1358) && pk::WDialogRealUnreadable(t.field)) {
+      why = std::string("The value typed for ") + t.name + " is not a number";
+      pk::WDialogUnload(id);
+      return false;
+    }
   if (id == 148) {
     pk::WDialogGetReal(1356, G.Peak_Search.peak_threshold);
     pk::WDialogGetReal(1357, G.Peak_Search.shoulder_threshold);
@@ -345,8 +358,8 @@ void set_fit_wavelengths(Graviel2006_Job& G) {
 void search_peaks(Graviel2006_Job& G, bool satellites, bool set_waves, bool& error, std::string& message) {
   error = true;
   message = " ";
-  if (!search_settings_dialog(G, 148)) {
-    message = "Cancelled";
+  if (std::string why; !search_settings_dialog(G, 148, why)) {
+    message = why.empty() ? "Cancelled" : why;
     return;
   }
   if (set_waves) set_fit_wavelengths(G);
@@ -377,8 +390,8 @@ void Search_Satellites_Dialog(Graviel2006_Job& G, bool& error, std::string& mess
 void Search_Background_Dialog(Graviel2006_Job& G, bool& error, std::string& message) {
   error = true;
   message = " ";
-  if (!search_settings_dialog(G, 149)) {
-    message = "Cancelled";
+  if (std::string why; !search_settings_dialog(G, 149, why)) {
+    message = why.empty() ? "Cancelled" : why;
     return;
   }
   if (G.Store.nperfiles < 1) {

@@ -85,6 +85,14 @@ void common_text_block(Graviel2006_Job& G, const Frame& f) {
   pk::IPgYScale("NT");
 }
 
+// The legend font, style and size of the Graphic 2D preferences.
+void legend_font(Graviel2006_Job& G) {
+  static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
+  const auto& dp = G.Preferences.DisplayPreferences;
+  pk::WGrTextFont(100 + std::clamp(dp.LegendFont, 1, 4), styles[std::clamp(dp.LegendStyle, 1, 9) - 1],
+                  Milli_To_Real(std::max(1, dp.LegendSize)), Milli_To_Real2(std::max(1, dp.LegendSize)));
+}
+
 // A legend of all curves when any asks for one.
 // lines: the sample of each curve takes its row's line style and pitch (the XY plot).
 void legend_box(Graviel2006_Job& G, const std::vector<int>& colours, bool lines = false) {
@@ -94,24 +102,20 @@ void legend_box(Graviel2006_Job& G, const std::vector<int>& colours, bool lines 
   if (!any) return;
   std::vector<std::string> names;
   for (int j = 1; j <= n; ++j) names.push_back(trim(G.Generic_Graphics.Generic.curve_name[u(j - 1)]));
-  static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
-  pk::WGrTextFont(100 + std::clamp(G.Preferences.DisplayPreferences.LegendFont, 1, 4),
-                  styles[std::clamp(G.Preferences.DisplayPreferences.LegendStyle, 1, 9) - 1],
-                  Milli_To_Real(std::max(1, G.Preferences.DisplayPreferences.LegendSize)),
-                  Milli_To_Real2(std::max(1, G.Preferences.DisplayPreferences.LegendSize)));
-  // The box right of the frame: a sample line in each curve's colour and its name.
+  legend_font(G);
+  // The legend box right of the frame: a sample line in each curve's colour and its name.
   pk::IGrColour(0);
   pk::IGrFillPattern(0);
   const double row = std::min(0.04, 0.34 / std::max(1, n));
-  pk::IGrRectangle(0.855, std::max(0.5, 0.84 - row * n), 0.995, 0.85);
+  pk::IGrRectangle(0.85, 0.5, 0.95, 0.85);
   for (int j = 1; j <= n; ++j) {
     const double y = 0.84 - row * (j - 0.5);
     pk::IGrColour(colours[u(j - 1)]);
     if (lines) Profile_Line_Style(style_of(G, j).LineStyle, style_of(G, j).LinePitch);
-    if (!lines || style_of(G, j).LineStyle >= 0) pk::IGrMoveTo(0.86, y), pk::IGrLineTo(0.885, y);
+    if (!lines || style_of(G, j).LineStyle >= 0) pk::IGrMoveTo(0.855, y), pk::IGrLineTo(0.875, y);
     Plain_Line();
     pk::IGrColour(0);
-    pk::IGrCharOut(0.89, y - 0.008, names[u(j - 1)]);
+    pk::IGrCharOut(0.88, y - 0.008, names[u(j - 1)]);
   }
 }
 
@@ -234,7 +238,8 @@ void Draw_Polar_Plot(Graviel2006_Job& G) {
     pk::IPgStyle(j, 0, 0, 0, style_of(G, j).MarkerColour, 0);
     std::vector<double> r, a;
     for (int i = 1; i <= g.drawable_points(j); ++i) r.push_back(g.x(i, j)), a.push_back(g.y(i, j));
-    pk::IPgPolarPlot(j, r, a);
+    // Markers only: the kind "-none-" draws nothing.
+    if (style_of(G, j).MarkerType > 1) pk::IPgPolarPlot(j, r, a);
   }
   legend_box(G, colours);
 }
@@ -257,7 +262,9 @@ void Draw_Pie_Chart(Graviel2006_Job& G) {
   if (!any) return;
   std::vector<std::string> names;
   for (int i = 1; i <= std::min(n1, Max_Generic_Curves); ++i) names.push_back(trim(g.curve_name[u(i - 1)]));
-  pk::IPgKeyAll(names, 0.85, 0.5, 0.95, 0.85);
+  // In the legend font and the key style "P", without a legend box of its own.
+  legend_font(G);
+  pk::IPgKeyAll(names, "P", 1, 40, 0, 0);
 }
 
 void Draw_Generic_Banner(Graviel2006_Job& G) {

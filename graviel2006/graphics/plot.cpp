@@ -765,15 +765,12 @@ void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax) {
   pk::IPgArea3D(xmin, 0.0, G.View.Limits.GlobalYmin, xmax, std::max(1.0, G.Store.nperfiles - 1.0),
                 G.View.Limits.GlobalYmax > G.View.Limits.GlobalYmin ? G.View.Limits.GlobalYmax : G.View.Limits.GlobalYmin + 1.0);
   pk::IGrColour(0);
-  pk::WGrTextFont(101, 0, 0.013333, 0.04);
+  // The title's size; its font and style stay as they are. The axis titles follow in that size.
+  pk::IGrCharSize(0.013333, 0.04);
   pk::IGrCharOut(Area_X0, 760, G.Preferences.DisplayPreferences.Graph3DTitle);
-  // The axis titles, the frame and the scales of the scattering and intensity axes (the profile
-  // axis has none), in a smaller size than the title. The intensity title stands above its axis:
-  // beside it, it would lie where the profile axis and its title run in most views.
-  pk::WGrTextFont(101, 0, 0.01, 0.025);
-  pk::IPgLabel3D('Y', "Patterns");
-  pk::IPgLabel3D('X', trim(G.Store.xaxis_label));
-  pk::IPgLabel3D('Z', "Intensity (arb. units)");
+  pk::IPgLabel3D('Y', "Patterns", "C", 0.6);
+  pk::IPgLabel3D('X', trim(G.Store.xaxis_label), "C", 0.6);
+  pk::IPgLabel3D('Z', "Intensity (arb. units)", "CV", 0.8);
   pk::IPgFrame3D();
   pk::IPgScale3D('X', "NT");
   pk::IPgScale3D('Z', "NT");
@@ -789,7 +786,6 @@ void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax) {
     pk::IPgLine3D(i, x, y, z);
   }
   pk::IGrColour(0);
-  pk::WGrTextFont(101, 0);
   end_picture(G);
 }
 

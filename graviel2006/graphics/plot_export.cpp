@@ -11,7 +11,6 @@
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
-#include "text/file_names.h"
 #include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
@@ -38,6 +37,10 @@ void report_unwritten(const std::string& name) {
   const std::string reason = platform::Write_Error_Text.empty() ? "" : " (" + platform::Write_Error_Text + ")";
   Show_Error_Box(" => Error writing file: " + trim(name) + reason);
 }
+
+// The layer's hardcopy is the picture drawn into the window meanwhile: once it is written, the
+// window shows its plot again, without the page's sizes and the stamp.
+void restore_window(Graviel2006_Job& G) { draw_shown_plot(G); }
 
 }  // namespace
 
@@ -79,6 +82,7 @@ void Export_PostScript(Graviel2006_Job& G) {
   draw_shown_plot(G);
   Draw_Hardcopy_Title(G);
   pk::IGrHardCopy("S");
+  restore_window(G);
   if (!name.empty() && !pk::Hardcopy_Written()) report_unwritten(name);
 }
 
@@ -103,9 +107,6 @@ bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name) {
     return false;
   }
   name = trim(name);
-  // The SVG driver writes into the name as given: one typed without extension gets ".svg", so
-  // that the file is known for what it is.
-  if (which == 2 && !file_names::has_dot(name)) name += ".svg";
   return !Export_Refused(G, name);
 }
 
@@ -123,6 +124,7 @@ void Export_Graphics(Graviel2006_Job& G) {
   draw_shown_plot(G);
   stamp_text(G);
   pk::IGrHardCopy("S");
+  restore_window(G);
   if (!pk::Hardcopy_Written()) report_unwritten(name);
 }
 

@@ -118,19 +118,13 @@ bool parse(const Line& line, const std::string& text) {
     *std::get<std::string*>(line.refs[0]) = trim(text.substr(0, std::min(text.size(), line.length)));
     return true;
   }
-  // Read into copies first: a record that fails changes nothing.
-  std::vector<int> ints(line.refs.size());
+  // Straight into the values: a record that fails keeps what it read before the failing field.
   std::vector<fixfmt::Target> t;
-  bool tmp[32];
-  for (std::size_t k = 0; k < line.refs.size(); ++k) {
-    if (std::holds_alternative<int*>(line.refs[k])) t.emplace_back(&ints[k]);
-    else tmp[k] = false, t.emplace_back(&tmp[k]);
+  for (const Ref& r : line.refs) {
+    if (auto* i = std::get_if<int*>(&r)) t.emplace_back(*i);
+    else t.emplace_back(std::get<bool*>(r));
   }
   if (fixfmt::read_values(text, line.format, t) != fixfmt::Read_OK) return false;
-  for (std::size_t k = 0; k < line.refs.size(); ++k) {
-    if (auto* i = std::get_if<int*>(&line.refs[k])) **i = ints[k];
-    else *std::get<bool*>(line.refs[k]) = tmp[k];
-  }
   return true;
 }
 

@@ -134,11 +134,12 @@ void take_points(const pl::Profile_Result& r, Diffraction_Pattern& pattern, bool
 }
 
 // The older block layout: points on the header's step, phases from the packed codes.
-// A time-of-flight file (an x code saying so, else a first abscissa above 180) is corrected by
-// its zero only: its constants are time-of-flight ones, and the cosine and sine terms of the
-// 2theta shift taken of microseconds would move every abscissa by a meaningless amount.
+// A time-of-flight file (a first abscissa above 180) is corrected by its zero only, not by the
+// 2theta form of the shift (a plainly wrong result): its constants are time-of-flight ones, and
+// the cosine and sine terms taken of microseconds would move every abscissa by a meaningless
+// amount.
 void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_Display_Record& record) {
-  const bool tof = r.x_code_given ? r.x_kind == pl::X_Kind::Time_Of_Flight : r.thmin > 180.0;
+  const bool tof = r.thmin > 180.0;
   auto corrected = [&](double x) { return tof ? x - r.zero : x - Prf_Shift(x, r.zero, r.c1, r.c2); };
   pattern.xmin = r.thmin, pattern.xmax = r.thmax;
   pattern.wavelength1 = r.lambda1, pattern.wavelength2 = r.lambda2;
@@ -230,8 +231,9 @@ void single_crystal(const pl::Profile_Result& r, Diffraction_Pattern& pattern, P
 
 double Prf_Shift(double x, double zero, double c1, double c2, std::optional<bool> tof) {
   if (tof) return 0.0;
-  // The sine coefficient is the refinement's transparency term, which goes with sin(2theta):
-  // taken with sin(theta) the corrected abscissae would leave the reflection positions.
+  // The sine coefficient is the refinement's transparency term, which goes with sin(2theta), as
+  // the refinement program shifts its positions: taken with sin(theta) the corrected abscissae
+  // would leave the reflection positions (a plainly wrong result).
   const double half = x / 2.0 * M_PI / 180.0;
   return zero + c1 * std::cos(half) + c2 * std::sin(2.0 * half);
 }
@@ -260,7 +262,7 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
     record.file_name = name;
   }
   record.kind = "PRF";
-  const pl::Profile_Result r = pl::read_profile_result(source);
+  const pl::Profile_Result r = pl::read_profile_result(source, {.blocks_fixed_counts = true});
   // A first line that begins with "IGOR" is a file for another program, not a profile.
   if (r.layout == pl::Prf_Layout::Igor_Waves) {
     message = "ERROR: file type IGOR";

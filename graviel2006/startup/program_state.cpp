@@ -14,6 +14,11 @@ Profile_Slot& Slot(Graviel2006_Job& G, int i) {
   return G.Store.Profiles[static_cast<std::size_t>(i - 1)];
 }
 
+// Every field back to its default, not only the texts, counts, limits, constants and the five
+// point arrays: the readers write into a reset slot only what their file gives, so a temperature,
+// monitor, step or presence flag kept from the profile the slot held before would pass to the new
+// one (a plainly wrong result: sorting, the contour's temperature axis and the normalisation
+// would take the old profile's values).
 void Init_Pattern(Diffraction_Pattern& pattern) { pattern = Diffraction_Pattern{}; }
 
 void Init_Profile_Record(Profile_Display_Record& record) { record = Profile_Display_Record{}; }

@@ -6,6 +6,8 @@
 #include "tests/scratch_folders.h"
 #include "graviel2006/job/graviel2006_job.h"
 
+#include <optional>
+
 namespace graviel2006::testing {
 namespace {
 
@@ -277,17 +279,23 @@ TEST(GenericMode, PreferencesOpenOverTheWindowAndDrawingComesBack) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A fresh store of n curves of three points: x = 1, 2, 3 and y = factor x i x j.
+Generic_Plot_Store& three_point_curves(Graviel2006_Job& G, int n, double factor) {
+  Reset_Generic_Store(G);
+  auto& g = G.Generic_Graphics.Generic;
+  g.curve_count = n;
+  g.allocate(3, n);
+  for (int j = 1; j <= n; ++j) {
+    g.point_count[static_cast<std::size_t>(j - 1)] = 3;
+    for (int i = 1; i <= 3; ++i) g.X[g.index(i, j)] = i, g.Y[g.index(i, j)] = factor * i * j;
+  }
+  return g;
+}
+
 TEST(GenericPlot, CurvesTakeTheLineStyleWidthAndMarkerOfTheirRow) {
   Session session("generic_styles");
   Graviel2006_Job& G = session.G;
-  Reset_Generic_Store(G);
-  auto& g = G.Generic_Graphics.Generic;
-  g.curve_count = 13;
-  g.allocate(3, 13);
-  for (int j = 1; j <= 13; ++j) {
-    g.point_count[static_cast<std::size_t>(j - 1)] = 3;
-    for (int i = 1; i <= 3; ++i) g.X[g.index(i, j)] = i, g.Y[g.index(i, j)] = i * j;
-  }
+  auto& g = three_point_curves(G, 13, 1.0);
   const int a = platform::rgb(1, 2, 3), b = platform::rgb(4, 5, 6), c = platform::rgb(7, 8, 9), d = platform::rgb(9, 9, 1);
   G.Preferences.DisplayPreferences.ProfileStyles[0] = {a, 2, 3, a, 1, 5};   // dashed, pitch 3, no marker
   G.Preferences.DisplayPreferences.ProfileStyles[1] = {b, -1, 1, c, 2, 5};  // "-None-" line, circles
@@ -341,6 +349,56 @@ TEST(GenericPlot, TitleByItsPositionAndAFrameOfWidthTwo) {
   ASSERT_EQ(at.size(), 3u);
   EXPECT_LT(at[0], at[1]);
   EXPECT_LT(at[1], at[2]);
+}
+
+// The legend box right of the frame, x 0.85 to 0.95 and y 0.5 to 0.85 of the target; polar curves
+// draw markers of their row's kind ("-none-": none); the pie's key without a box of its own.
+TEST(GenericPlot, LegendBoxPolarMarkersAndThePieKey) {
+  Session session("generic_legend");
+  Graviel2006_Job& G = session.G;
+  auto& g = three_point_curves(G, 2, 30.0);
+  g.curve_name[0] = "first", g.curve_name[1] = "second";
+  g.legend[1] = true;
+  const int a = platform::rgb(1, 2, 3), c = platform::rgb(7, 8, 9);
+  G.Preferences.DisplayPreferences.ProfileStyles[0] = {a, 0, 1, a, 1, 5};  // marker kind "-none-"
+  G.Preferences.DisplayPreferences.ProfileStyles[1] = {c, 0, 1, c, 2, 5};  // circles
+
+  Draw_XY_Plot(G);
+  std::optional<platform::Primitive> frame, box;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+    if (pr.kind != platform::Primitive_Kind::Rectangle || pr.filled || pr.colour != 0) continue;
+    if (pr.line_width == 2) frame = pr;
+    else if (pr.line_width == 1) box = pr;
+  }
+  ASSERT_TRUE(frame && box);
+  // The frame is x and y 0.15 to 0.85: the target's units from it.
+  const auto px = [&](double v) { return frame->points[0].x + (v - 0.15) * (frame->points[1].x - frame->points[0].x) / 0.7; };
+  const auto py = [&](double v) { return frame->points[0].y + (v - 0.15) * (frame->points[1].y - frame->points[0].y) / 0.7; };
+  EXPECT_NEAR(box->points[0].x, px(0.85), 1e-6);
+  EXPECT_NEAR(box->points[1].x, px(0.95), 1e-6);
+  EXPECT_NEAR(std::min(box->points[0].y, box->points[1].y), std::min(py(0.5), py(0.85)), 1e-6);
+  EXPECT_NEAR(std::max(box->points[0].y, box->points[1].y), std::max(py(0.5), py(0.85)), 1e-6);
+
+  Draw_Polar_Plot(G);
+  int marks_a = 0, marks_c = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+    if (pr.kind == platform::Primitive_Kind::Line || pr.kind == platform::Primitive_Kind::Text) continue;
+    marks_a += pr.colour == a, marks_c += pr.colour == c;
+  }
+  EXPECT_EQ(marks_a, 0);
+  EXPECT_GT(marks_c, 0);
+
+  g.plot_type = "piech";
+  g.title = "Phases";
+  Draw_Pie_Chart(G);
+  int names = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Text && (pr.text == "first" || pr.text == "second")) {
+      ++names;
+      // Not in a box of its own right of the pie (the kit's key takes the whole target).
+      EXPECT_FALSE(pr.points[0].x > px(0.85) && pr.points[0].x < px(0.95)) << pr.text << " " << pr.points[0].x;
+    }
+  EXPECT_EQ(names, 2);
 }
 
 }  // namespace

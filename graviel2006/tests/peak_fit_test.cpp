@@ -771,9 +771,10 @@ TEST(CwPeakFit, AnExportOfTheShownFitHoldsItsCurves) {
     return n;
   };
   Export_Graphics(G);
-  ASSERT_TRUE(std::filesystem::exists("fit.svg"));
-  EXPECT_FALSE(std::filesystem::exists("fit"));
-  const std::string svg = read_file("fit.svg");
+  // The file takes the name as typed.
+  ASSERT_TRUE(std::filesystem::exists("fit"));
+  EXPECT_FALSE(std::filesystem::exists("fit.svg"));
+  const std::string svg = read_file("fit");
   EXPECT_GT(strokes(svg, "#010203"), 0u);
   EXPECT_GT(strokes(svg, "#040506"), 0u);
   Export_PostScript(G);

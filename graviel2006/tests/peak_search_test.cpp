@@ -272,6 +272,31 @@ TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A threshold typed that is not a number is not taken silently: the menu's search and the
+// background search say which, and nothing is searched.
+TEST(PeakSearch, AThresholdThatIsNotANumberIsRefusedByItsName) {
+  Session session("search_not_number", platform::Script{}
+                                           .dialog(148, {{1357, "two"}}, 1)
+                                           .box()
+                                           .dialog(149, {{1358, "0,05x"}}, 1)
+                                           .box());
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  load(G, simulate({{20.0, 6000, 0.12}}, 10, 50, 0.02, 300, 0.0, true));
+  const std::vector<std::array<double, 3>> old{{1, 1, 1}};
+  G.Indexing.PeakList.peaks = old;
+  G.Background.BackgroundPoints.clear();
+  const double shoulder = G.Peak_Search.shoulder_threshold;
+  ASSERT_TRUE(Run_Peak_Command(G, 40092));
+  EXPECT_EQ(G.Indexing.PeakList.peaks, old);
+  EXPECT_EQ(G.Peak_Search.shoulder_threshold, shoulder);
+  ASSERT_TRUE(Run_Peak_Command(G, 40159));
+  EXPECT_TRUE(G.Background.BackgroundPoints.empty());
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"The value typed for shoulder_threshold is not a number",
+                                                        "The value typed for bkg_threshold is not a number"}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(PeakSearch, MorePeaksThanTheListHoldsAreRefusedAndTheListKept) {
   // Peaks every 0.5 degrees: far more than the list holds.
   std::vector<Peak> peaks;

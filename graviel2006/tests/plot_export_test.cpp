@@ -1,9 +1,11 @@
 // Print and graphics-file export of the plot, with the program's stamp.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <gtest/gtest.h>
 
 #include "graviel2006/graphics/model3d.h"
+#include "graviel2006/graphics/plot.h"
 #include "graviel2006/graphics/plot_export.h"
 #include "graviel2006_test_support.h"
 #include "graviel2006/job/graviel2006_job.h"
@@ -54,11 +56,40 @@ TEST(PlotExport, BitmapIsThePlotAreaAloneAndAFileNotWrittenIsReported) {
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0].detail.substr(0, images[0].detail.find(" (")),
             "plot.png 640x420");
-  bool stamped = false;
-  for (const platform::Primitive& p : platform::Windows.at(0).drawing.primitives)
-    stamped = stamped || (p.kind == platform::Primitive_Kind::Text && p.text == "Graviel-2006 Version: 0.50");
-  EXPECT_TRUE(stamped);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"=> Error writing file: plot.png"}));
+}
+
+// The window's picture in a few of its features, to compare before and after an export.
+std::string window_picture() {
+  std::string out;
+  for (const platform::Primitive& p : platform::Windows.at(0).drawing.primitives) {
+    out += std::to_string(static_cast<int>(p.kind)) + " " + p.text + " " + std::to_string(p.radius) + " " +
+           std::to_string(p.char_height) + " " + std::to_string(p.points.size());
+    for (const platform::Point& q : p.points) out += " " + std::to_string(q.x) + "," + std::to_string(q.y);
+    out += "\n";
+  }
+  return out;
+}
+
+// The export draws into its file: the window shows its plot as before, without the stamp, and a
+// name typed without extension is the file's name as it stands.
+TEST(PlotExport, TheWindowKeepsItsPlotAndTheNameIsTakenAsTyped) {
+  Session session("plot_export_window", platform::Script{}.dialog(122, {{1021, "1"}}, 1).file("plot").file("print"));
+  Graviel2006_Job& G = session.G;
+  Plot_Redraw(G);
+  const std::string before = window_picture();
+  ASSERT_FALSE(before.empty());
+  Export_Graphics(G);
+  ASSERT_TRUE(pull_kit::Hardcopy_Written());
+  EXPECT_NE(read_file("plot").find("Graviel-2006 Version: 0.50"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("plot.svg"));
+  EXPECT_EQ(window_picture(), before);
+  Export_PostScript(G);
+  ASSERT_TRUE(pull_kit::Hardcopy_Written());
+  EXPECT_EQ(read_file("print").substr(0, 4), "%!PS");
+  EXPECT_FALSE(std::filesystem::exists("print.ps"));
+  EXPECT_EQ(window_picture(), before);
+  EXPECT_TRUE(session.errors().empty());
 }
 
 // The number after name=" in an element.

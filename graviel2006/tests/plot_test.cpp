@@ -572,41 +572,34 @@ std::vector<platform::Primitive> filled_polygons() {
   return out;
 }
 
-// In every view the intensity title and the profile axis's title stand apart.
-TEST(ThreeDimensionalViews, TheAxisTitlesOfTheCurvesDoNotCoverEachOther) {
+// The title in the size of the curves' page with the font of a fresh picture; the axis titles in
+// that size, the intensity title as a column of its letters beside its axis.
+TEST(ThreeDimensionalViews, TheAxisTitlesTakeTheTitleSizeAndTheIntensityTitleStandsUpright) {
   Session session("graph3d_titles");
   Graviel2006_Job& G = session.G;
-  for (int k = 1; k <= 20; ++k) add_profile(G, k, 10.0, 0.1, 200, ramp);
+  for (int k = 1; k <= 5; ++k) add_profile(G, k, 10.0, 0.1, 200, ramp);
   G.Store.xaxis_label = "2theta (deg)";
   Plot_ReMake(G);
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
-  // The box of a text at 12 by 20 page units a character (the size of the axis titles).
-  struct Box {
-    double x0, y0, x1, y1;
-  };
-  auto box_of = [](const platform::Primitive& p) {
-    const double w = 12.0 * static_cast<double>(p.text.size());
-    const double x = p.justify == 1 ? p.points[0].x - w / 2 : p.justify == 2 ? p.points[0].x - w : p.points[0].x;
-    if (p.angle != 0) return Box{p.points[0].x - 20, p.points[0].y - w, p.points[0].x + 20, p.points[0].y + w};
-    return Box{x, p.points[0].y, x + w, p.points[0].y + 20};
-  };
-  for (double rotation : {-180.0, -90.0, -35.0, 0.0, 35.0, 90.0, 150.0}) {
-    G.View.Rotation3D = rotation;
-    Plot_Graph3D(G);
-    std::vector<Box> intensity, patterns;
-    for (const platform::Primitive& p : platform::Windows.at(0).drawing.primitives) {
-      if (p.kind != platform::Primitive_Kind::Text || p.points.empty()) continue;
-      if (p.text == "Patterns") patterns.push_back(box_of(p));
-      // The title, whole or as the letters of a column.
-      if (p.text == "Intensity (arb. units)" || (p.text.size() == 1 && p.text != " ")) intensity.push_back(box_of(p));
-    }
-    ASSERT_EQ(patterns.size(), 1u) << rotation;
-    ASSERT_FALSE(intensity.empty()) << rotation;
-    for (const Box& b : intensity) {
-      const Box& a = patterns[0];
-      EXPECT_FALSE(a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1) << "rotation " << rotation;
-    }
+  const platform::Primitive* title = nullptr;
+  const platform::Primitive* patterns = nullptr;
+  std::string column;
+  double column_height = 0;
+  for (const platform::Primitive& p : platform::Windows.at(0).drawing.primitives) {
+    if (p.kind != platform::Primitive_Kind::Text) continue;
+    if (p.text == "Plot 3D multi file") title = &p;
+    if (p.text == "Patterns") patterns = &p;
+    EXPECT_NE(p.text, "Intensity (arb. units)");  // never written across
+    if (p.text.size() == 1 && std::string("Intensity (arb. units)").find(p.text) != std::string::npos &&
+        !std::isdigit(static_cast<unsigned char>(p.text[0])))
+      column += p.text, column_height = p.char_height;
   }
+  ASSERT_TRUE(title && patterns);
+  EXPECT_EQ(title->font_family, platform::Drawing{}.font_family);
+  EXPECT_NE(title->font_family, 101);
+  EXPECT_DOUBLE_EQ(patterns->char_height, title->char_height);
+  EXPECT_EQ(column, "Intensity(arb.units)");
+  EXPECT_DOUBLE_EQ(column_height, title->char_height);
 }
 
 TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
@@ -626,9 +619,7 @@ TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
   EXPECT_TRUE(has(t, "Patterns"));
   EXPECT_TRUE(has(t, "2Theta"));
   EXPECT_TRUE(has(t, "Plot 3D multi file"));
-  // The intensity title; numbers on the scattering axis (10 .. 18) and the intensity axis, none
-  // on the profile axis.
-  EXPECT_TRUE(has(t, "Intensity (arb. units)"));
+  // Numbers on the scattering axis (10 .. 18) and the intensity axis, none on the profile axis.
   EXPECT_TRUE(has(t, "12") && has(t, "14"));
   EXPECT_FALSE(has(t, "0.5"));  // a graduation of the profile axis 0 .. 2
 

@@ -119,6 +119,36 @@ TEST(PreferencesFile, OlderFilesAndDamagedFiles) {
   EXPECT_EQ(message, "Unable to read setting file");
 }
 
+// A record that fails part of the way keeps the values read before the bad field; an unreported
+// one lets the reading go on with the next line.
+TEST(PreferencesFile, AFailingRecordSetsTheValuesItReached) {
+  Session session("prefs_partial");
+  Graviel2006_Job& G = session.G;
+  bool error = false;
+  std::string message;
+  Write_Preferences(G, error, message, "global");
+  const auto l = lines_of(read_file(Preferences_Path(G)));
+  const std::string path = (session.dir / "partial.set").string();
+  Display_Preferences& p = G.Preferences.DisplayPreferences;
+
+  Set_MultiFile_Titles(G);
+  const int font = p.TitleFont;
+  write_file(path, joined(l, 0, 32) + "      1234         2         x\n" + joined(l, 33, 59));
+  Read_Preferences(G, path, error, message);
+  EXPECT_FALSE(error) << message;
+  EXPECT_EQ(p.TitleColour, 1234);
+  EXPECT_EQ(p.TitlePos, 2);
+  EXPECT_EQ(p.TitleFont, font);
+
+  G.Config.Window_Height = 500;
+  write_file(path, joined(l, 0, 3) + "  900 abcd\n" + joined(l, 4, 59));
+  Read_Preferences(G, path, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "Error reading main window preferences values");
+  EXPECT_EQ(G.Config.Window_Width, 900);
+  EXPECT_EQ(G.Config.Window_Height, 500);
+}
+
 TEST(PreferencesFile, StartUpReportsADamagedFileAndUsesTheDefaults) {
   Session session("prefs_startup", platform::Script{}.box(), false);
   Graviel2006_Job& G = session.G;
@@ -131,7 +161,8 @@ TEST(PreferencesFile, StartUpReportsADamagedFileAndUsesTheDefaults) {
   EXPECT_EQ(boxes[0].box.title, "Loading preferences file");
   EXPECT_EQ(boxes[0].box.text,
             "ERROR: loading preferences file.\rError reading main window preferences values\rDefault preferences will be used");
-  EXPECT_EQ(G.Config.Window_Width, 640);
+  // The width read before the bad field stays; the defaults come back for lines 6 to 59 only.
+  EXPECT_EQ(G.Config.Window_Width, 1200);
   EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour, 255);
   EXPECT_EQ(G.Store.Plot_Mode, "none");
   EXPECT_EQ(G.Store.nperfiles, 0);

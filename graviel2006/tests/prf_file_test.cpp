@@ -273,6 +273,71 @@ TEST(PrfFile, OlderLayoutWithTenPhases) {
   EXPECT_EQ(cut.message, "ERROR: reading Ycalc values");
 }
 
+// The older layout's header and counts by their fields: the step with 5 implied decimals, nothing
+// read after the version field, and with six phases the vector counts of phases 1 and 2 in fields
+// of 5 and those of phases 3 to 6 in fields of 3.
+TEST(PrfFile, OlderLayoutCountsAndStepByTheirFields) {
+  Session session("prf_older_fields", {}, false);
+  Graviel2006_Job& G = session.G;
+  std::string counts = fixfmt::I(2, 5);
+  for (int p = 2; p <= 6; ++p) counts += fixfmt::I(0, 5);
+  counts += fixfmt::I(1, 5) + fixfmt::I(0, 5);                                   // vectors of phases 1, 2
+  counts += fixfmt::I(0, 3) + fixfmt::I(0, 3) + fixfmt::I(0, 3) + fixfmt::I(1, 3);  // phases 3 to 6
+  const int code1 = (1 << 27) + (1 << 24) + 129 * 65536 + 128 * 256 + 130;  // phase 1, (1 0 2)
+  const int code2 = (1 << 27) + (1 << 24) + 130 * 65536 + 128 * 256 + 128;  // phase 1, (2 0 0)
+  const std::string text = "Old run\n3111   1.0000  0.0100\n  10.200  10.000   10000       8       1\n" +
+                           fixfmt::write("(i3,i7,5f10.5)", 6, 3, 1.5406, 1.5444, 0.01, 0.0, 0.0) + "\n" + counts + "\n" +
+                           "  100.0   200.0   300.0\n  101.0   201.0   301.0\n" + fixfmt::write("(2i10)", code1, code2) + "\n" +
+                           fixfmt::write("(2f8.3)", 10.05, 10.15) + "\n" + fixfmt::I(0, 8) + "\n" +
+                           fixfmt::write("(3f10.5)", 0.5, 0.0, 0.0) + "\n" + fixfmt::write("(3f10.5)", 0.0, 0.25, 0.0) + "\n" +
+                           fixfmt::I(1, 3) + fixfmt::I(0, 3) + "\n";
+  Read_Result r = read(G, session, text);
+  ASSERT_FALSE(r.error) << r.message;
+  ASSERT_EQ(r.p.npts, 3);
+  EXPECT_NEAR(r.p.x[1], 10.1 - 0.01, 1e-9);  // "   10000" is 0.1
+  EXPECT_NEAR(r.p.x[2], 10.2 - 0.01, 1e-9);
+  EXPECT_EQ(r.p.scat_var, "2theta");  // the 1 after the version field is not read
+  EXPECT_EQ(r.r.nkvec, (std::vector<int>{1, 0, 0, 0, 0, 1}));
+  EXPECT_DOUBLE_EQ(r.r.k(1, 1, 1), 0.5);
+  EXPECT_DOUBLE_EQ(r.r.k(2, 1, 6), 0.25);
+  EXPECT_EQ(r.r.refl_label[0], " (  1  0  2) ph: 1, nvk[ 0.5000 0.0000 0.0000]");
+}
+
+// The shift undone is the one the refinement program applied: zero + c1 cos(theta) + c2 sin(2theta),
+// so that a peak it placed at 2theta + shift comes back to 2theta.
+TEST(PrfFile, TheShiftIsTheRefinementsCosineOfThetaAndSineOfTwoTheta) {
+  constexpr double deg = M_PI / 180.0;
+  for (double two_theta : {20.0, 60.0, 120.0}) {
+    SCOPED_TRACE(two_theta);
+    EXPECT_NEAR(Prf_Shift(two_theta, 0.01, 0.0, 0.1), 0.01 + 0.1 * std::sin(two_theta * deg), 1e-12);
+    EXPECT_NEAR(Prf_Shift(two_theta, 0.0, 0.2, 0.0), 0.2 * std::cos(two_theta / 2 * deg), 1e-12);
+  }
+  EXPECT_EQ(Prf_Shift(60.0, 0.01, 0.2, 0.1, true), 0.0);
+}
+
+// A slot read again takes nothing of the profile it held: a PRF file gives no temperature,
+// monitor or step, and the new profile has none.
+TEST(PrfFile, AReadSlotKeepsNoValueOfItsFormerProfile) {
+  Session session("prf_reset_slot", {}, false);
+  Graviel2006_Job& G = session.G;
+  Prf_Source a;
+  write_file(session.dir / "a.prf", a.text());
+  Diffraction_Pattern p;
+  Profile_Display_Record r;
+  p.t_sample = 300.0, p.monitor = 5.0e4, p.step = 0.05, p.constant_step = true, p.sigma_present = true;
+  p.pattern_kind = "neutrons_cw", p.legend_y = "Counts";
+  bool error = true;
+  std::string message;
+  Read_PRF_File(G, (session.dir / "a.prf").string(), p, r, error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(p.t_sample, 0.0);
+  EXPECT_EQ(p.monitor, 0.0);
+  EXPECT_EQ(p.step, 0.0);
+  EXPECT_FALSE(p.constant_step || p.sigma_present);
+  EXPECT_EQ(p.pattern_kind, "");
+  EXPECT_EQ(p.legend_y, "");
+}
+
 TEST(PrfFile, SingleCrystalLayoutOneReflectionALine) {
   Session session("prf_mono", {}, false);
   Graviel2006_Job& G = session.G;

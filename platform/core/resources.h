@@ -33,6 +33,9 @@ struct Field {
   std::string text;        // caption, or the value of a text field
   int int_value = 0;       // integer, check (0/1), radio (1 = on), option/list/tab (1-based choice), trackbar, progress
   double real_value = 0;   // real field
+  // A real field with a format whose typed text is not a number when the dialog closed: its value
+  // stays the one it held before.
+  bool real_unreadable = false;
   std::optional<double> low, high;  // range
   std::string format;      // real or integer display format
   bool spin = false;

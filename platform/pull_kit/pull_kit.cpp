@@ -328,12 +328,18 @@ void WDialogGetInteger(int field, int& value) {
 void WDialogPutReal(int field, double value) {
   if (Field* f = field_of(field)) {
     f->real_value = value;
+    f->real_unreadable = false;
     field_put(*f);
   }
 }
 
 void WDialogGetReal(int field, double& value) {
   if (Field* f = field_of(field)) value = f->real_value;
+}
+
+bool WDialogRealUnreadable(int field) {
+  const Field* f = field_of(field);
+  return f && f->real_unreadable;
 }
 
 void WDialogPutCheckBox(int field, int value) { WDialogPutInteger(field, value != 0 ? 1 : 0); }
@@ -1270,6 +1276,8 @@ void WGrTextFont(int family, int /*style*/, std::optional<double> width, std::op
   if (width) d.char_width = *width;
   if (height) d.char_height = *height * (d.area_high.y - d.area_low.y);
 }
+
+void IGrCharSize(double width, double height) { WGrTextFont(target().font_family, 0, width, height); }
 
 void Reset_Kit() {
   graphics = Graphics_Target{};

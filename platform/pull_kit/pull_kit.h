@@ -99,6 +99,9 @@ void WDialogPutInteger(int field, int value);
 void WDialogGetInteger(int field, int& value);
 void WDialogPutReal(int field, double value);
 void WDialogGetReal(int field, double& value);
+// True when the text typed in a real field was not a number (WDialogGetReal then gives the value
+// the field held before).
+bool WDialogRealUnreadable(int field);
 void WDialogPutCheckBox(int field, int value);
 void WDialogGetCheckBox(int field, int& value);
 void WDialogFieldState(int field, int state);
@@ -342,6 +345,8 @@ void IGrFillPattern(int style, int density, int hatch);
 // graphics area (absent: unchanged).
 void WGrTextFont(int family, int style, std::optional<double> width = std::nullopt,
                  std::optional<double> height = std::nullopt);
+// Character width and height alone, as WGrTextFont gives them; family and style stay.
+void IGrCharSize(double width, double height);
 
 // Further plot kinds, drawn into the plot area of the graphics target (IPgPlotArea of the
 // graphics area) over what was drawn before. Data sets count from 1 and take the colour of

@@ -526,7 +526,10 @@ void read_back(Dialog_Store& d) {
           f.text = static_cast<QLineEdit*>(w)->text().toStdString();
         break;
       case Field_Kind::Integer: f.int_value = static_cast<QSpinBox*>(w)->value(); break;
-      case Field_Kind::Real: f.real_value = static_cast<QDoubleSpinBox*>(w)->value(); break;
+      case Field_Kind::Real:
+        f.real_value = static_cast<QDoubleSpinBox*>(w)->value();
+        f.real_unreadable = !static_cast<QDoubleSpinBox*>(w)->hasAcceptableInput();
+        break;
       case Field_Kind::Check: f.int_value = static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0; break;
       case Field_Kind::Radio: f.int_value = static_cast<QRadioButton*>(w)->isChecked() ? 1 : 0; break;
       case Field_Kind::Option: f.int_value = static_cast<QComboBox*>(w)->currentIndex() + 1; break;

@@ -177,7 +177,9 @@ bool set_field(Field& f, const std::string& v) {
     case Field_Kind::Real: {
       const std::optional<double> x = number_words::whole_real(v);
       if (x) f.real_value = *x;
-      return x.has_value();
+      // A field with a format takes any text as typed (its value stays), as the window's does.
+      f.real_unreadable = !x && !f.format.empty();
+      return x.has_value() || f.real_unreadable;
     }
     default: {
       const std::optional<int> n = number_words::whole_int(v);

@@ -295,6 +295,18 @@ TEST(PatternsInfo, AddedAndDeletedPatternsLeaveAFileThatRuns) {
   ASSERT_EQ(J.Control.Pattern_Count, 1);
   EXPECT_DOUBLE_EQ(J.Control.Step(1), 6.0);
   EXPECT_EQ(tavrel_run(dir2, "twobanks"), 0);
+
+  // Deleting the first pattern: the second moves down with its own parameters; the deleted
+  // one's do not stay in its slot.
+  const fs::path dir3 = example_folder("patterns_delete_first", "tof_two_banks");
+  edit_and_save(dir3, "twobanks", Script{}.push(107, 1139).push(107, 1), [] {
+    auto& edited = tavrel::job::Job();
+    edited.Control.Pattern_Params.Value(tavrel::Slot_Zero, 1) = -0.5;
+    edited.Control.Pattern_Params.Value(tavrel::Slot_Zero, 2) = 0.125;
+    Push_Button(Btn_Patterns);
+    EXPECT_EQ(edited.Control.Pattern_Count, 1);
+    EXPECT_DOUBLE_EQ(edited.Control.Pattern_Params.Value(tavrel::Slot_Zero, 1), 0.125);
+  });
 }
 
 // The phases dialog: name, kind of calculation and the weight coefficient; the symmetry dialog's
