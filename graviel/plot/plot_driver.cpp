@@ -432,12 +432,13 @@ void calcul_extrema(Graviel_Job& G) {
     G.Plot_State.user_zoom_ymin = G.Plot_State.zoom_Ymin;
     G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
   }
-  if (G.View_Commands.trace_sigma && !G.Graviel_Params.sigY.empty() && !G.Graviel_Params.sigma.empty()) {
+  // Over every drawn pattern, with sigmas of its own or not.
+  if (G.View_Commands.trace_sigma && !G.Graviel_Params.sigY.empty()) {
     G.Plot_State.max_sigY = -1.0e9;
     const bool per_pattern = G.Graviel_Params.sigY.extent(2) > 1;
     for (int p = 1; p <= n; ++p) {
       const int column = per_pattern ? p : 1;
-      if (!G.Graviel_Params.trace_pattern(p) || column > G.Graviel_Params.sigY.extent(2) || !G.Graviel_Params.sigma(column)) continue;
+      if (!G.Graviel_Params.trace_pattern(p) || column > G.Graviel_Params.sigY.extent(2)) continue;
       for (int i = 1; i <= std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.sigY.extent(1)); ++i) G.Plot_State.max_sigY = std::max(G.Plot_State.max_sigY, G.Graviel_Params.sigY(i, column));
     }
   }

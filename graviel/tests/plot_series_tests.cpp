@@ -59,15 +59,15 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
   std::string text;
   for (int i = 1; i <= 21; ++i) text += std::to_string(9 + i) + " " + std::to_string(100 + 10 * (i - 1)) + "\n";
   load_xy(G, dir / "a.xy", text);
-  // Error bars asked for a pattern without sigmas: no bar and the bare data window.
+  for (int i = 1; i <= 21; ++i) G.Graviel_Params.sigY(i, 1) = 2.0 + i;  // largest 23
+  // Error bars asked for a pattern without sigmas: its sigmas still widen the Y window.
   G.Graviel_Params.sigma(1) = 0;
   G.View_Commands.trace_sigma = true;
   dessin(G);
-  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymin, 100.0);
-  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymax, 300.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.max_sigY, 23.0);
+  EXPECT_NEAR(G.Plot_State.zoom_Ymin, 77.0 - 0.1 * 246.0, 1e-9);
   G.View_Commands.trace_sigma = false;
   G.Graviel_Params.sigma(1) = 1;
-  for (int i = 1; i <= 21; ++i) G.Graviel_Params.sigY(i, 1) = 2.0 + i;  // largest 23
   // Region 15..20 excluded, drawn in the background colour.
   G.Plot_Driver.nombre_de_regions_exclues = 1;
   G.Graviel_Params.ALOW(1) = 15.0;
