@@ -967,6 +967,7 @@ void dessin(Graviel_Job& G) {
   G.Plot_Driver.click_on_tic = false;
   G.Point_Picking.click_on_background_point = false;
 
+  G.Peak_Editing.registered_edit = G.Peak_Editing.add_peaks ? 1 : G.Peak_Editing.remove_peaks ? 2 : 0;
   if (!paint_main_window(G)) return;
   // The cursor of the mouse mode (plot_mouse_handler takes the events of that mode): the cross
   // while points are picked, else the arrow, unless a resize cursor is shown.
