@@ -86,6 +86,7 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
   // The scan starts where the unit stands (after the comment lines), its lines counted on from there.
   const int before = G.Data_Import.data_line;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
+  pl::Buffer_Source data(source.text(), readers::file_name(G), before);
   const pl::Multicounter_Scan scan = pl::read_multicounter_scan(source);
   if (!scan.ok()) {
     const int k = scan.failure.key == "shifts" ? 5 : std::clamp(scan.failure.line - before, 1, 12);
@@ -102,15 +103,45 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
         "Graviel message: " + readers::file_name(G));
     return;
   }
-  // N records give N - 1 points: the last record read is not part of the patterns. The first
-  // record that does not read whole ends the scan.
-  const int npts = std::max(0, static_cast<int>(scan.angles.size()) - 1);
+  // The records, read to the end of the file: the angle, the counts and one more real, running
+  // over lines as free format does (the rest of a record's last line is left). A record that
+  // cannot be read does not stop the reading; it is left out from the line where it fails, as
+  // its values taken in part would be drawn as counts.
+  std::string_view line;
+  for (int k = 0; k < 12 && data.next(line); ++k) {
+  }
+  const auto n = static_cast<std::size_t>(n_counters);
+  std::vector<std::vector<double>> records;
+  std::vector<double> record(n + 2);
+  for (bool more = true; more;) {
+    std::size_t got = 0;
+    bool bad = false;
+    while (got < record.size() && !bad) {
+      if (!data.next(line)) {
+        more = false;
+        break;
+      }
+      std::string_view rest = line, item;
+      while (got < record.size() && pl::next_item(rest, item)) {
+        if (pl::scan_real(item, record[got]) != pl::Scan::OK) {
+          bad = true;
+          break;
+        }
+        ++got;
+      }
+    }
+    if (!bad && got == record.size()) records.push_back(record);
+  }
+  G.Data_Import.data_line = data.line_number();
+  // N records give N - 1 points: the last record read is not part of the patterns.
+  const int npts = std::max(0, static_cast<int>(records.size()) - 1);
   if (!room_for_points(G, npts)) return;
   for (int k = 1; k <= n_counters; ++k) {
-    const pl::Layout_Result& c = scan.counters[static_cast<std::size_t>(k - 1)];
+    const double shift = scan.shifts[static_cast<std::size_t>(k - 1)];
     for (int i = 1; i <= npts; ++i) {
-      G.Graviel_Params.X(i, k) = c.x[static_cast<std::size_t>(i - 1)];
-      G.Graviel_Params.Y(i, k) = c.y[static_cast<std::size_t>(i - 1)];
+      const std::vector<double>& r = records[static_cast<std::size_t>(i - 1)];
+      G.Graviel_Params.X(i, k) = r[0] - shift;
+      G.Graviel_Params.Y(i, k) = r[static_cast<std::size_t>(k)];
     }
     G.Graviel_Params.nombre_de_points(k) = npts;
     G.Graviel_Params.longueur_d_onde(k) = G.Settings.alpha1;

@@ -182,6 +182,9 @@ void start_by_kind(Graviel_Job& G, int number, std::string line) {
 
 std::string default_text_editor() { return platform::desktop_text_editor(); }
 
+// The editor is started with an argument vector, no shell: the line is split into its words
+// here. The file is quoted too, as one word of that line, so that a path holding a blank
+// reaches the editor whole instead of as words that name other files (unsafe use of a path).
 void edition_fichier(Graviel_Job& G, const std::string& file) { start_by_kind(G, G.Links.num_edit, quoted_word(G.Links.my_editor) + " " + quoted_word(file)); }
 
 void execute(Graviel_Job& G, int number, const std::string& program, const std::string& file) {

@@ -9,9 +9,6 @@ namespace graviel {
 
 struct Graviel_Job;
 
-struct Y_Scales_Block {
-  // The Y legend of the untransformed data, kept while another scale is shown.
-  std::string linear_Y_legend;
-};
+struct Y_Scales_Block {};
 
 }  // namespace graviel

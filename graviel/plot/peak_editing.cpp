@@ -302,6 +302,8 @@ void start_add_peaks(Graviel_Job& G) {
   set_status_item(G, 1, "Mouse: Left: select position & intensity  / Right: Valid & exit");
   G.Peak_Editing.edited_points_count = 0;
   dessin(G);
+  // The redraw has registered the handler; the mode flag goes, so the next redraw ends the mode.
+  G.Peak_Editing.add_peaks = false;
 }
 
 void start_remove_peaks(Graviel_Job& G) {
@@ -310,6 +312,7 @@ void start_remove_peaks(Graviel_Job& G) {
   set_status_item(G, 1, "Mouse: Left: select peak to remove / Right: Valid & exit");
   G.Peak_Editing.edited_points_count = 0;
   dessin(G);
+  G.Peak_Editing.remove_peaks = false;
 }
 
 }  // namespace graviel

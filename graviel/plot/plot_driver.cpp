@@ -35,6 +35,13 @@ constexpr double X_Label_Drop = 0.035;  // the X graduation labels' baseline bel
 
 bool rietveld_plot(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 3; }
 
+// The profile-file kinds of a profile plot shown: the refinement program's profile file, a
+// Jana file, a RIETAN pattern file, a powder CIF.
+bool shown_prf(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.Tavrel; }
+bool shown_jana(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.JANA2000_2006; }
+bool shown_rietan(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.Rietan2000; }
+bool shown_cif(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.CIF; }
+
 // The observed-against-calculated square plot of integrated intensities.
 bool square_f2_plot(graviel::Graviel_Job& G) {
   return (G.Menu_State.TV_Xtal && G.Plot_Driver.F2calc_F2obs_plot) || (G.Data_Import.single_crystal_prf && G.Data_Import.plot_f2calc_f2obs);
@@ -190,6 +197,10 @@ void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curv
     bool have_prev = false;
     double px = 0, py = 0;
     int pen = colour;
+    // In these profile plots an excluded part of the line takes the background pen.
+    const bool profile_exception = shown_prf(G) || shown_rietan(G) || shown_jana(G) || (shown_cif(G) && p == 3);
+    const bool record_ends = f.style != 4 && (shown_prf(G) || (shown_jana(G) && p == 3));
+    bool first_drawn = true;
     for (int i = 1; i <= n; ++i) {
       const double x = G.Graviel_Params.X(i, p);
       if (!x_inside(G, x)) continue;
@@ -198,12 +209,13 @@ void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curv
         if (!excluded(i))
           pen = colour;
         else  // the sticks know no profile-plot exception
-          pen = G.Plot_Driver.plot_in_excluded_regions && (f.style == 4 || !rietveld_plot(G)) ? G.Settings.excluded_region_color : back;
+          pen = G.Plot_Driver.plot_in_excluded_regions && (f.style == 4 || !profile_exception) ? G.Settings.excluded_region_color : back;
       }
       d.colour = regions ? pen : colour;
-      if (p == 3 && rietveld_plot(G) && f.style != 4) {
-        if (G.Plot_Driver.premier_point == 0) G.Plot_Driver.premier_point = i;
+      if (record_ends) {
+        if (first_drawn) G.Plot_Driver.premier_point = i;
         G.Plot_Driver.dernier_point = i;
+        first_drawn = false;
       }
       if (f.style == 4) {
         d.line(ux(G, x), 1.0 - G.Plot_Driver.frame_bottom, ux(G, x), uy(G, y));
@@ -224,13 +236,15 @@ void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curv
       if (!x_inside(G, x)) continue;
       int pen = colour;
       if (regions && excluded(i)) pen = G.Plot_Driver.plot_in_excluded_regions ? G.Settings.excluded_region_color : back;
-      if (p == 4 && rietveld_plot(G) && G.Plot_Driver.colored_tics && G.Graviel_Params.H_ref(i).i_phase >= 1 && G.Graviel_Params.H_ref(i).i_phase <= G.Graviel_Params.pattern.extent(1))
+      if (p == 4 && (shown_prf(G) || shown_jana(G)) && G.Plot_Driver.colored_tics && G.Graviel_Params.H_ref(i).i_phase >= 1 && G.Graviel_Params.H_ref(i).i_phase <= G.Graviel_Params.pattern.extent(1))
         pen = G.Graviel_Params.pattern(G.Graviel_Params.H_ref(i).i_phase).color;
       d.colour = pen;
       d.move_to(ux(G, x), uy(G, std::clamp(G.Graviel_Params.Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y)));
       trace_symbole(d, f.type, f.size, pen);
     }
   }
+  if (G.Data_Import.prf_loaded && !G.View_Commands.plot_zero_difference && p == 3)
+    G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
   d.line_width = 1;
 }
 
@@ -432,12 +446,13 @@ void calcul_extrema(Graviel_Job& G) {
     G.Plot_State.user_zoom_ymin = G.Plot_State.zoom_Ymin;
     G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
   }
-  if (G.View_Commands.trace_sigma && !G.Graviel_Params.sigY.empty() && !G.Graviel_Params.sigma.empty()) {
+  // Over every drawn pattern, with sigmas of its own or not.
+  if (G.View_Commands.trace_sigma && !G.Graviel_Params.sigY.empty()) {
     G.Plot_State.max_sigY = -1.0e9;
     const bool per_pattern = G.Graviel_Params.sigY.extent(2) > 1;
     for (int p = 1; p <= n; ++p) {
       const int column = per_pattern ? p : 1;
-      if (!G.Graviel_Params.trace_pattern(p) || column > G.Graviel_Params.sigY.extent(2) || !G.Graviel_Params.sigma(column)) continue;
+      if (!G.Graviel_Params.trace_pattern(p) || column > G.Graviel_Params.sigY.extent(2)) continue;
       for (int i = 1; i <= std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.sigY.extent(1)); ++i) G.Plot_State.max_sigY = std::max(G.Plot_State.max_sigY, G.Graviel_Params.sigY(i, column));
     }
   }
@@ -787,9 +802,6 @@ bool left_out_of_direct_draw(Graviel_Job& G, int p) {
 // between the clicks of a point selection, is not consulted there, so that a redraw during the
 // selection still shows every curve.
 void trace_des_points(Graviel_Job& G, platform::Drawing& d, bool direct = false) {
-  // The first and last drawn points of the curves stay those of the last full redraw, which the
-  // exports read.
-  if (!direct) G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
   for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
     if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p)) continue;
     if (direct && left_out_of_direct_draw(G, p)) continue;
@@ -813,8 +825,7 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   d.filled = false;
 
   // The integrated-intensity plots show open circles and no lines unless the user chose otherwise.
-  if (G.Plot_State.plot_in_positive_order && (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf) && G.Plot_State.sup == 0 &&
-      !G.Appearance_Dialogs.modif_pattern_style) {
+  if (G.Plot_State.plot_in_positive_order && G.Menu_State.TV_Xtal && G.Plot_State.sup == 0 && !G.Appearance_Dialogs.modif_pattern_style) {
     for (int p = 1; p <= std::min(3, G.Graviel_Params.PRF_pattern.extent(1)); ++p) {
       G.Graviel_Params.PRF_pattern(p).style = 0;
       if (!G.Appearance_Dialogs.modif_pattern_marker) {
@@ -956,6 +967,7 @@ void dessin(Graviel_Job& G) {
   G.Plot_Driver.click_on_tic = false;
   G.Point_Picking.click_on_background_point = false;
 
+  G.Peak_Editing.registered_edit = G.Peak_Editing.add_peaks ? 1 : G.Peak_Editing.remove_peaks ? 2 : 0;
   if (!paint_main_window(G)) return;
   // The cursor of the mouse mode (plot_mouse_handler takes the events of that mode): the cross
   // while points are picked, else the arrow, unless a resize cursor is shown.

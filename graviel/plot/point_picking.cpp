@@ -226,9 +226,9 @@ void plot_mouse_handler(Graviel_Job& G, int event, double fx, double fy, double 
     call_cwl_corvek_proc(G, event, fx, fy);
   else if (G.Menu_State.corvek_calcul)
     call_tof_corvek_proc(G, event, fx, fy);
-  else if (G.Peak_Editing.add_peaks)
+  else if (G.Peak_Editing.registered_edit == 1)
     add_peaks_proc(G, event, fx, fy);
-  else if (G.Peak_Editing.remove_peaks)
+  else if (G.Peak_Editing.registered_edit == 2)
     remove_peaks_proc(G, event, fx, fy);
   else
     mouse_zoom(G, event, fx, fy, left, top, right, bottom);

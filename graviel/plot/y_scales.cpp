@@ -24,19 +24,9 @@ void for_each_y(graviel::Graviel_Job& G, F f) {
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p) && i <= G.Graviel_Params.Y.extent(1); ++i) f(G.Graviel_Params.Y(i, p), G.Graviel_Params.X(i, p));
 }
 
-// The legend of the untransformed data: the readers put it straight into the Y legend (an
-// intensity, a width, a size, ...), so it is the one shown while the scale was linear, kept
-// while another scale is shown; legend_intensity when none was shown.
-std::string base_legend(Graviel_Job& G) {
-  if (!G.Y_Scales.linear_Y_legend.empty()) return G.Y_Scales.linear_Y_legend;
-  return G.Text_Fonts.legend_Y.text.empty() ? G.Plot_State.legend_intensity : G.Text_Fonts.legend_Y.text;
-}
-
-// Undoes the current transform, keeping the legend of the linear data.
+// Undoes the current transform.
 void undo_current(Graviel_Job& G) {
-  if (G.Plot_State.scale_Y.linear) {
-    G.Y_Scales.linear_Y_legend = G.Text_Fonts.legend_Y.text.empty() ? G.Plot_State.legend_intensity : G.Text_Fonts.legend_Y.text;
-  } else if (G.Plot_State.scale_Y.SQRT) {
+  if (G.Plot_State.scale_Y.SQRT) {
     for_each_y(G, [](double& y, double) { y = y > 0.0 ? y * y : -y * y; });
   } else if (G.Plot_State.scale_Y.LOG) {
     for_each_y(G, [](double& y, double) { y = std::exp(y); });
@@ -70,11 +60,9 @@ void get_ymin_ymax(Graviel_Job& G) {
 }
 
 void linear_y_scale(Graviel_Job& G, const std::string& mode) {
-  const std::string legend = base_legend(G);
   undo_current(G);
   G.Plot_State.scale_Y.linear = true;
-  G.Text_Fonts.legend_Y.text = legend;
-  G.Y_Scales.linear_Y_legend.clear();
+  G.Text_Fonts.legend_Y.text = G.Plot_State.legend_intensity;
   finish(G, mode);
 }
 
@@ -82,7 +70,7 @@ void sqrt_y_scale(Graviel_Job& G, const std::string& mode) {
   undo_current(G);
   for_each_y(G, [](double& y, double) { y = y > 0.0 ? std::sqrt(y) : -std::sqrt(std::fabs(y)); });
   G.Plot_State.scale_Y.SQRT = true;
-  G.Text_Fonts.legend_Y.text = "SQRT[" + trim(base_legend(G)).substr(0, 251) + "]";
+  G.Text_Fonts.legend_Y.text = "SQRT[" + trim(G.Plot_State.legend_intensity).substr(0, 251) + "]";
   finish(G, mode);
 }
 
@@ -96,7 +84,7 @@ void log_y_scale(Graviel_Job& G, const std::string& mode) {
   undo_current(G);
   for_each_y(G, [](double& y, double) { y = y > 1.0e-5 ? std::log(y) : 0.0; });
   G.Plot_State.scale_Y.LOG = true;
-  G.Text_Fonts.legend_Y.text = "log[" + trim(base_legend(G)).substr(0, 252) + "]";
+  G.Text_Fonts.legend_Y.text = "log[" + trim(G.Plot_State.legend_intensity).substr(0, 252) + "]";
   finish(G, mode);
 }
 

@@ -68,6 +68,18 @@ TEST_F(Help_Commands, GuidesComeFromTheFolderOfTheirProgram) {
   EXPECT_TRUE(graviel_test::box_texts().empty());
 }
 
+// A folder whose name holds a blank: the editor is given the guide's whole path as one argument.
+TEST_F(Help_Commands, APathWithABlankReachesTheEditorWhole) {
+  begin(platform::Script());
+  fs::create_directories(dir / "my docs" / "docs");
+  G.Plot_State.graviel_path_name = (dir / "my docs").string();
+  graviel_test::write_file(dir / "my docs" / "docs" / "graviel.ins", "guide\n");
+  ASSERT_TRUE(rw_control(G, 1101));
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs.back().argv, (std::vector<std::string>{"myedit", (dir / "my docs" / "docs" / "graviel.ins").string()}));
+}
+
 TEST_F(Help_Commands, MissingGuideIsReportedAndNothingStarts) {
   begin(platform::Script().box());
   rw_control(G, 1109);

@@ -58,6 +58,13 @@ bool own_uxd_reading(const Case& c) {
          c.text.find("\n2THETA ") != std::string::npos;
 }
 
+// This program reads XRDML by its lines: intensities split over lines each end with "!", and
+// prefixed names and the "counts" element are not looked for (raw_reader_tests).
+bool own_xrdml_reading(const Case& c) {
+  const std::string& n = c.file_name;
+  return n.size() > 6 && n.substr(n.size() - 6) == ".xrdml";
+}
+
 // Format 7 data are read without a check: a cut data part loads what it holds.
 bool unchecked_data(const Case& c) { return c.graviel_format == 7; }
 
@@ -68,6 +75,7 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
   if (c.graviel_format == layout_cases::Not_Read) GTEST_SKIP() << c.name << ": not a layout of this program";
   if (own_uxd_reading(c)) GTEST_SKIP() << c.name << ": its start is a _2THETA line, which this program passes over";
   if (own_xydata_reading(c)) GTEST_SKIP() << c.name << ": read by this program's own XYDATA rule (xy_reader_tests)";
+  if (own_xrdml_reading(c)) GTEST_SKIP() << c.name << ": read by this program's own XRDML lines (raw_reader_tests)";
   graviel_test::start(G, answering(), 6, std::max(200, c.npts + 10));
   Silent silent(G);
   const auto dir = graviel_test::scratch("layout_table");
@@ -96,7 +104,9 @@ TEST_P(LayoutTable, DamagedFilesAreRefusedNamingTheFileAndLine) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const Case& c = GetParam();
-  if (c.graviel_format == layout_cases::Not_Read || c.damaged.empty() || own_xydata_reading(c) || unchecked_data(c)) GTEST_SKIP();
+  if (c.graviel_format == layout_cases::Not_Read || c.damaged.empty() || own_xydata_reading(c) || unchecked_data(c) ||
+      own_xrdml_reading(c))
+    GTEST_SKIP();
   for (const auto& d : c.damaged) {
     SCOPED_TRACE(d.name);
     if (std::string(d.name) == "short_of_stepcount") continue;  // loaded as written by this program

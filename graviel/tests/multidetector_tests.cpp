@@ -93,6 +93,27 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
   }
   EXPECT_NEAR(G.Graviel_Params.X(3, 7), 10.1 - 0.6, 1e-9);
   EXPECT_EQ(G.Graviel_Params.Y(3, 7), c[2 * 20 + 6]);
+  {  // a record that cannot be read does not stop the reading: ten records, the third bad, give
+     // eight points from the nine good ones
+    std::ostringstream b;
+    b << "head\n2\n3\n4\n";
+    for (int k = 0; k < 20; ++k) b << " " << 0.1 * k;
+    b << "\n6\n7\n8\n9\n10\n11\n12\n";
+    for (int i = 0; i < 10; ++i) {
+      b << 10.0 + 0.05 * i;
+      for (int k = 0; k < 20; ++k) b << " " << (i == 2 && k == 4 ? std::string("zz") : std::to_string(100 * i + k));
+      b << " 0.0\n";
+    }
+    graviel_test::write_file(dir / "bad.7w4", b.str());
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+    ASSERT_TRUE(load(G, dir / "bad.7w4", 52));
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 8);
+    EXPECT_NEAR(G.Graviel_Params.X(3, 1), 10.15, 1e-9);
+    EXPECT_EQ(G.Graviel_Params.Y(3, 5), 304.0);
+    EXPECT_EQ(G.Graviel_Params.Y(8, 5), 804.0);
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+    ASSERT_TRUE(load(G, dir / "b.7w4", 52));
+  }
 
   // K57: counter 11 is the first of module 2 at t2, counter 10 at t1 + 18.
   std::ostringstream m;

@@ -197,12 +197,18 @@ TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
     G.Plot_State.log_file_name = (graviel_test::scratch("peak_log") / "graviel.log").string();
     (c.adding ? G.Peak_Editing.remove_peaks : G.Peak_Editing.add_peaks) = true;  // the other mode ends
     ASSERT_TRUE(rw_control(G, c.command));
-    EXPECT_EQ(G.Peak_Editing.add_peaks, c.adding);
-    EXPECT_EQ(G.Peak_Editing.remove_peaks, !c.adding);
+    // The redraw registers the mode's handler and the mode flags are cleared after it.
+    EXPECT_FALSE(G.Peak_Editing.add_peaks);
+    EXPECT_FALSE(G.Peak_Editing.remove_peaks);
+    EXPECT_EQ(G.Peak_Editing.registered_edit, c.adding ? 1 : 2);
     const std::vector<std::string> log = lines_of(G.Log_Status.log_file_window);
     EXPECT_NE(std::find(log.begin(), log.end(), c.log), log.end()) << c.command;
     G.Plot_State.log_file = false;
-    G.Peak_Editing.add_peaks = G.Peak_Editing.remove_peaks = false;
+    // The next redraw ends the mode: a click no longer adds a point.
+    dessin(G);
+    EXPECT_EQ(G.Peak_Editing.registered_edit, 0);
+    button(G, 1, fx_of(G, 15.0), fy_of(G, 70.0));
+    EXPECT_EQ(G.Peak_Editing.edited_points_count, 0);
   }
 }
 

@@ -59,15 +59,15 @@ TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
   std::string text;
   for (int i = 1; i <= 21; ++i) text += std::to_string(9 + i) + " " + std::to_string(100 + 10 * (i - 1)) + "\n";
   load_xy(G, dir / "a.xy", text);
-  // Error bars asked for a pattern without sigmas: no bar and the bare data window.
+  for (int i = 1; i <= 21; ++i) G.Graviel_Params.sigY(i, 1) = 2.0 + i;  // largest 23
+  // Error bars asked for a pattern without sigmas: its sigmas still widen the Y window.
   G.Graviel_Params.sigma(1) = 0;
   G.View_Commands.trace_sigma = true;
   dessin(G);
-  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymin, 100.0);
-  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymax, 300.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.max_sigY, 23.0);
+  EXPECT_NEAR(G.Plot_State.zoom_Ymin, 77.0 - 0.1 * 246.0, 1e-9);
   G.View_Commands.trace_sigma = false;
   G.Graviel_Params.sigma(1) = 1;
-  for (int i = 1; i <= 21; ++i) G.Graviel_Params.sigY(i, 1) = 2.0 + i;  // largest 23
   // Region 15..20 excluded, drawn in the background colour.
   G.Plot_Driver.nombre_de_regions_exclues = 1;
   G.Graviel_Params.ALOW(1) = 15.0;
@@ -307,6 +307,7 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
   graviel_test::start(G, platform::Script());
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 3;
   G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.prof_fit_type.Tavrel = true;  // the refinement program's profile file
   G.Plot_State.Lecture_ok = true;
   for (int p = 1; p <= 3; ++p) {
     G.Graviel_Params.trace_pattern(p) = 1;
@@ -328,7 +329,121 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
   EXPECT_TRUE(horizontal_line(G.Plot_Driver.frame_left, wx(G, G.Plot_Driver.last_X), wy(G, 150.0)));
   EXPECT_EQ(vertical_line_colour(wx(G, 25.0), 1.0 - G.Plot_Driver.frame_bottom, wy(G, G.Plot_Driver.last_y)), 0);
   G.View_Commands.plot_zero_difference = G.Plot_Series.draw_horiz_line = G.Plot_Series.draw_vert_line = false;
+
+  // Of such a file every curve drawn records its first and last drawn points, and a redraw
+  // without the difference curve keeps those of the last curve drawn.
+  G.Graviel_Params.trace_pattern(3) = 0;
+  G.Graviel_Params.nombre_de_points(2) = 7;
+  dessin(G);
+  EXPECT_EQ(G.Plot_Driver.premier_point, 1);
+  EXPECT_EQ(G.Plot_Driver.dernier_point, 7);
+  G.Graviel_Params.trace_pattern(2) = 0;
+  G.Graviel_Params.trace_pattern(1) = 0;
+  dessin(G);
+  EXPECT_EQ(G.Plot_Driver.dernier_point, 7);
+  // A Jana file records the difference curve's only; a profile file loaded without the zero
+  // line drawn clears them after the difference curve.
+  G.Plot_State.prof_fit_type.Tavrel = false;
+  G.Plot_State.prof_fit_type.JANA2000_2006 = true;
+  for (int p = 1; p <= 3; ++p) G.Graviel_Params.trace_pattern(p) = 1;
+  G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
+  dessin(G);
+  EXPECT_EQ(G.Plot_Driver.premier_point, 1);
+  EXPECT_EQ(G.Plot_Driver.dernier_point, 11);
+  G.Data_Import.prf_loaded = true;
+  dessin(G);
+  EXPECT_EQ(G.Plot_Driver.premier_point, 0);
+  EXPECT_EQ(G.Plot_Driver.dernier_point, 0);
+  G.Data_Import.prf_loaded = false;
+  G.Plot_State.prof_fit_type.JANA2000_2006 = false;
   G.Plot_State.file_type.RIETVELD = false;
+}
+
+// In an excluded region shown in its colour, a profile plot draws the line in the background
+// colour: every curve of a profile, RIETAN or Jana file, only the difference curve of a powder
+// CIF. The tick markers take their phase colours in profile and Jana files only.
+TEST(GravielPlotSeries, ExcludedRegionsAndTickColoursOfEachProfileKind) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 4;
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.Lecture_ok = true;
+  for (int p = 1; p <= 4; ++p) {
+    G.Graviel_Params.trace_pattern(p) = 1;
+    G.Graviel_Params.nombre_de_points(p) = 11;
+    for (int i = 1; i <= 11; ++i) {
+      G.Graviel_Params.X(i, p) = 20.0 + i;
+      G.Graviel_Params.Y(i, p) = 100.0 * p + i;
+    }
+  }
+  for (int i = 1; i <= 11; ++i) G.Graviel_Params.H_ref(i).i_phase = 2;
+  G.Graviel_Params.pattern(2).color = 0x00AA00;
+  G.Plot_Driver.colored_tics = true;
+  G.Plot_Driver.nombre_de_regions_exclues = 1;
+  G.Graviel_Params.ALOW(1) = 24.5;
+  G.Graviel_Params.AHIGH(1) = 26.5;
+  G.Plot_Driver.plot_in_excluded_regions = true;
+  G.Settings.excluded_region_color = 0x123456;
+  const int back = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
+  struct Kind {
+    const char* name;
+    bool Prof_Fit_Switches::*kind;
+    int pen1, pen3;  // the pen in the region for curves 1 and 3
+    bool tick_colours;
+  } kinds[] = {{"profile", &Prof_Fit_Switches::Tavrel, back, back, true},
+               {"Jana", &Prof_Fit_Switches::JANA2000_2006, back, back, true},
+               {"RIETAN", &Prof_Fit_Switches::Rietan2000, back, back, false},
+               {"CIF", &Prof_Fit_Switches::CIF, 0x123456, back, false}};
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.name);
+    G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
+    G.Plot_State.prof_fit_type.*k.kind = true;
+    for (int p = 1; p <= 3; ++p) G.Graviel_Params.PRF_pattern(p).style = 1;
+    G.Graviel_Params.PRF_pattern(4).style = 0;
+    G.Graviel_Params.PRF_pattern(4).size = 3.0;
+    dessin(G);
+    for (int p : {1, 3}) {
+      // The segment that ends at the first point in the region (X 25).
+      const int pen = line_colour(wx(G, 24.0), wy(G, 100.0 * p + 4), wx(G, 25.0), wy(G, 100.0 * p + 5));
+      EXPECT_EQ(pen, p == 1 ? k.pen1 : k.pen3) << "curve " << p;
+    }
+    bool green = false;
+    for (const platform::Primitive& q : drawn()) green = green || q.colour == 0x00AA00;
+    EXPECT_EQ(green, k.tick_colours);
+  }
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
+  G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
+  G.Plot_State.file_type.RIETVELD = false;
+}
+
+// The integrated-intensity plot of the refinement program's crystal results takes open circles
+// and no lines; a single-crystal profile file alone keeps its curves' styles.
+TEST(GravielPlotSeries, IntegratedPlotDefaultsOnlyForCrystalResults) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  G.Plot_State.Lecture_ok = true;
+  G.Graviel_Params.trace_pattern(1) = 1;
+  G.Graviel_Params.nombre_de_points(1) = 3;
+  for (int i = 1; i <= 3; ++i) {
+    G.Graviel_Params.X(i, 1) = i;
+    G.Graviel_Params.Y(i, 1) = 10.0 * i;
+  }
+  G.Plot_State.plot_in_positive_order = true;
+  G.Appearance_Dialogs.modif_pattern_style = G.Appearance_Dialogs.modif_pattern_marker = false;
+  for (const bool xtal : {false, true}) {
+    SCOPED_TRACE(xtal);
+    G.Graviel_Params.PRF_pattern(1).style = 1;
+    G.Graviel_Params.PRF_pattern(1).type = 0;
+    G.Menu_State.TV_Xtal = xtal;
+    G.Data_Import.single_crystal_prf = !xtal;
+    dessin(G);
+    EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).style, xtal ? 0 : 1);
+    EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).type, xtal ? 4 : 0);
+  }
+  G.Menu_State.TV_Xtal = G.Data_Import.single_crystal_prf = false;
 }
 
 TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {

@@ -375,6 +375,23 @@ TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.text, "!! Max_Patterns =   3in Graviel.set !!");
   EXPECT_EQ(boxes[0].box.title, "Graviel warning:");
+  // The warning comes when the counter reaches the store's size, also when no scan is left.
+  start_store(G, 3, 400);
+  graviel_test::write_file(dir / "m2.xrdml", xrdml({scans[0], scans[1]}));
+  ASSERT_TRUE(load(G, dir / "m2.xrdml", 58));
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "!! Max_Patterns =   3in Graviel.set !!");
+  // Intensities over several lines, each but the last ending with "!".
+  start_store(G, 8, 400);
+  std::string split = xrdml({scans[0]});
+  const std::size_t at = split.find("<intensities unit=\"counts\">") + 27;
+  std::ostringstream v;
+  for (std::size_t i = 0; i < 30; ++i) v << scans[0][i] << ((i % 10 == 9 && i < 29) ? " !\n" : " ");
+  split.replace(at, split.find("</intensities>") - at, v.str());
+  graviel_test::write_file(dir / "split.xrdml", split);
+  ASSERT_TRUE(load(G, dir / "split.xrdml", 13));
+  expect_counts(G, 1, scans[0], Start, Step);
 
   // Old Philips: numbers one a line; m steps give m + 1 points, the step over m + 1 - 1.5.
   start_store(G, 8, 400);
@@ -419,7 +436,19 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
       {"a.xrdml", 58, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
                       "<commonCountingTime>1</commonCountingTime>\n<intensities unit=\"counts\">1 2\n",
        "Erroneous format"},
-      {"b.xrdml", 13, "<xrdMeasurements>\n</xrdMeasurements>\n", "\"<startPosition>\" string has not been found \n(line 2)"},
+      {"b.xrdml", 13, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<xrdMeasurements>\n</xrdMeasurements>\n",
+       "\"<startPosition>\" string has not been found \n(line 3)"},
+      {"c.xrdml", 58, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<xrdMeasurements>\n</xrdMeasurements>\n",
+       "\"<startPosition>\" string has not been found \n(line 3)"},
+      // Intensities split over lines without the "!" that ends each; the "counts" element of
+      // later schemas and prefixed names are not looked for.
+      {"split.xrdml", 13, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
+                          "<commonCountingTime>1</commonCountingTime>\n<intensities unit=\"counts\">1 2\n3 4</intensities>\n",
+       "Erroneous format"},
+      {"counts.xrdml", 58, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
+                           "<commonCountingTime>1</commonCountingTime>\n<counts unit=\"counts\">1 2 3</counts>\n",
+       "\"<intensities unit=\"counts\">\" string has not been found \n(line 6)"},
+      {"prefix.xrdml", 13, "<x:kAlpha1 unit=\"A\">1.54</x:kAlpha1>\n", "\"<kAlpha1\" string has not been found "},
       // The wavelengths of a UDF file stand from column 23 on; a CSV file needs its header.
       {"w.udf", 13, "LabdaAlpha1,          1.54x60,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n     1,     2,     3/\n",
        "Error reading the \"LabdaAlpha1\" value\n(line 1)"},

@@ -34,6 +34,7 @@ void load(graviel::Graviel_Job& G, const std::vector<double>& x, const std::vect
   G.Graviel_Params.trace_pattern(1) = 1;
   G.Plot_State.Lecture_ok = true;
   G.Text_Fonts.legend_Y.text = "Counts";
+  G.Plot_State.legend_intensity = "Intensity";
   G.Text_Fonts.legend_X.text = G.Plot_State.legend_2theta;
   calcul_extrema(G);
 }
@@ -54,7 +55,7 @@ TEST(GravielYScale, EachScaleAgainstItsFormulaAndBackToLinear) {
     std::string legend;
   };
   const std::vector<Case> cases{
-      {304, [](double, double v) { return v > 0 ? std::sqrt(v) : -std::sqrt(-v); }, "SQRT[Counts]"},
+      {304, [](double, double v) { return v > 0 ? std::sqrt(v) : -std::sqrt(-v); }, "SQRT[Intensity]"},
       {305, [](double xx, double v) { return v * xx * xx; }, "Y(Q).Q**2"},
   };
   for (const Case& c : cases) {
@@ -65,7 +66,8 @@ TEST(GravielYScale, EachScaleAgainstItsFormulaAndBackToLinear) {
     EXPECT_EQ(G.Text_Fonts.legend_Y.text, c.legend);
     rw_control(G, 302);
     for (int i = 1; i <= 5; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 1), y[i - 1], 1e-9) << c.command << " back " << i;
-    EXPECT_EQ(G.Text_Fonts.legend_Y.text, "Counts");
+    // Each scale names the intensity legend, not the legend shown before.
+    EXPECT_EQ(G.Text_Fonts.legend_Y.text, "Intensity");
     EXPECT_TRUE(G.Plot_State.scale_Y.linear);
   }
 }
@@ -97,12 +99,12 @@ TEST(GravielYScale, LogIsRefusedOverNegativeValuesAndClampsSmallOnes) {
   EXPECT_EQ(G.Graviel_Params.Y(1, 1), 0.0);
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 0.0);
   EXPECT_NEAR(G.Graviel_Params.Y(3, 1), std::log(5.0), 1e-12);
-  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "log[Counts]");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "log[Intensity]");
   // Log then square root: the root of the linear values, not of their logarithm.
   rw_control(G, 304);
   EXPECT_NEAR(G.Graviel_Params.Y(3, 1), std::sqrt(5.0), 1e-12);
   EXPECT_NEAR(G.Graviel_Params.Y(1, 1), 1.0, 1e-12);  // the clamped point came back as e^0
-  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "SQRT[Counts]");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "SQRT[Intensity]");
   // The current scale again changes nothing.
   rw_control(G, 304);
   EXPECT_NEAR(G.Graviel_Params.Y(3, 1), std::sqrt(5.0), 1e-12);
