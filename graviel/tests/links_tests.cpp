@@ -401,6 +401,48 @@ TEST_F(Links, RunTavrelWithoutTavrelRunsButCannotPlot) {
                                       "No TAVREL environment variable defined : PRF file cannot be displayed !"}));
 }
 
+// After the run: the profile file and the edit step come from the last-run file; without it
+// nothing is plotted or edited. The run itself reads only the folder line of that file.
+TEST_F(Links, RunTavrelAfterRunStepsFollowTheLastRunFile) {
+  struct Case {
+    std::string dir_text;                 // tavrel.dir; "-" when it is absent
+    std::vector<std::string> scribon;     // the editor's argument vector; empty: not started
+  };
+  begin("afterrun", platform::Script{});
+  const std::string pcr = (dir / "my run.pcr").string();
+  const std::vector<Case> cases = {
+      {dir.string() + "/\n", {"scribon", pcr}},                   // one line: the run reads its folder
+      {"-", {}},                                                  // no last-run file: no plot, no edit
+      {dir.string() + "/\nmy run\n", {"scribon", pcr}},           // a name with blanks stays one argument
+  };
+  for (const Case& c : cases) {
+    begin("afterrun", platform::Script{});
+    write_file(dir / "my run.pcr", "t\n 0 1\n");
+    write_file(dir / "my run.dat", "x\n");
+    fs::create_directories(dir / "suite");
+    if (c.dir_text != "-") write_file(dir / "suite" / "tavrel.dir", c.dir_text);
+    ::setenv("TAVREL", (dir / "suite").c_str(), 1);
+    read_tavrel_environment(G);
+    G.Plot_State.data_directory = "/nowhere/";
+    platform::Scripted.script = platform::Script{}.file(pcr).box().box();
+    platform::Scripted.next = 0;
+    G.Links.plot_prf = true;
+    G.Links.edit_scribon = true;
+    G.Links.scribon = "scribon";
+    run_tavrel(G);
+    EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{}) << c.dir_text;
+    const std::vector<platform::Record> runs = platform::Scripted.of("process");
+    ASSERT_EQ(runs.size(), c.scribon.empty() ? 1u : 2u) << c.dir_text;
+    EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"tavrelw", "my run", "my run.dat"})) << c.dir_text;
+    if (!c.scribon.empty()) {
+      EXPECT_EQ(runs[1].argv, c.scribon);
+    }
+    if (c.dir_text == "-") {
+      EXPECT_FALSE(fs::exists(dir / "suite" / "tavrel.dir"));
+    }
+  }
+}
+
 // A settings file without an editor takes the user's $VISUAL, else $EDITOR, else the desktop's
 // opener.
 TEST_F(Links, TheDefaultEditorIsTheUsers) {
