@@ -638,6 +638,7 @@ TEST_F(Links, ExpoProgramRunsFromItsOwnFolder) {
   EXPECT_EQ(lines_of(dir / "gv" / "gvl_temp.bat"),
             (std::vector<std::string>{"cd " + (dir / "expo").string() + "/", "expo2004"}));
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv, std::vector<std::string>{(dir / "expo" / "expo2004").string()});
 
   // A path that is not a full one starts nothing and writes no batch file.
   fs::remove(dir / "gv" / "gvl_temp.bat");
