@@ -189,6 +189,25 @@ void lecture_seq_file(Graviel_Job& G) {
   const int ncurves = G.Plot_State.SEQ_skip_background ? N - nbck : N;
   G.Plot_State.file_type.TVSEQ_SEQ = true;
 
+  // Room for the new curves, before the main pass: after a reset the arrays take 1000 curves of
+  // 1000 points.
+  if (G.Plot_State.Npat == 0) {
+    const std::string keep_seq = G.Sequential_Run.TVSEQ_seq, keep_pcr = G.Links.file_name.PCR, keep_dir = G.Plot_State.data_directory, keep_x = G.Sequential_Run.legend_X_text;
+    const int keep_format = G.Plot_State.Num_file_format;
+    const bool keep_cmd = G.Plot_State.run_Graviel_by_command_line, keep_skip = G.Plot_State.SEQ_skip_background;
+    reset_for_sequential_curves(G);
+    G.Sequential_Run.TVSEQ_seq = keep_seq;
+    G.Plot_State.current_file_name = G.Plot_State.scroll_name.selected = keep_seq;
+    G.Links.file_name.PCR = keep_pcr;
+    G.Plot_State.data_directory = keep_dir;
+    G.Sequential_Run.legend_X_text = keep_x;
+    G.Plot_State.Num_file_format = keep_format;
+    G.Plot_State.run_Graviel_by_command_line = keep_cmd;
+    G.Plot_State.SEQ_skip_background = keep_skip;
+    G.Plot_State.file_type.TVSEQ_SEQ = true;
+  }
+  if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes || G.Graviel_Params.sigma.size() < static_cast<std::size_t>(G.Graviel_Params.MaxCourbes))
+    allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
   // The main pass into curves held aside until the whole file has been read.
   std::vector<Curve> c(static_cast<std::size_t>(ncurves));
   std::vector<int> numbers;
@@ -258,30 +277,11 @@ void lecture_seq_file(Graviel_Job& G) {
     }
   }
   G.Plot_State.Lecture_ok = true;
-  if (npts == 0) return;
 
-  // Room for the new curves: after a reset the arrays take 1000 curves of 1000 points.
-  if (G.Plot_State.Npat == 0) {
-    const std::string keep_seq = G.Sequential_Run.TVSEQ_seq, keep_pcr = G.Links.file_name.PCR, keep_dir = G.Plot_State.data_directory, keep_x = G.Sequential_Run.legend_X_text;
-    const int keep_format = G.Plot_State.Num_file_format;
-    const bool keep_cmd = G.Plot_State.run_Graviel_by_command_line, keep_skip = G.Plot_State.SEQ_skip_background;
-    reset_for_sequential_curves(G);
-    G.Sequential_Run.TVSEQ_seq = keep_seq;
-    G.Plot_State.current_file_name = G.Plot_State.scroll_name.selected = keep_seq;
-    G.Links.file_name.PCR = keep_pcr;
-    G.Plot_State.data_directory = keep_dir;
-    G.Sequential_Run.legend_X_text = keep_x;
-    G.Plot_State.Num_file_format = keep_format;
-    G.Plot_State.run_Graviel_by_command_line = keep_cmd;
-    G.Plot_State.SEQ_skip_background = keep_skip;
-    G.Plot_State.file_type.TVSEQ_SEQ = true;
-  }
   if (G.Plot_State.Npat + ncurves > G.Graviel_Params.MaxCourbes || npts > G.Graviel_Params.MaxPoints) {
     G.Plot_State.Lecture_ok = false;
     return message(G, "Too many curves or points in " + path + " for the pattern arrays");
   }
-  if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes || G.Graviel_Params.sigma.size() < static_cast<std::size_t>(G.Graviel_Params.MaxCourbes))
-    allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
 
   double xmin = 1e30, xmax = -1e30;
   for (const Curve& cv : c)

@@ -965,6 +965,30 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
   EXPECT_FALSE(G.Plot_State.file_type.TVSEQ_SEQ);
 }
 
+// The arrays are sized for the curves before the blocks are read, so a bad block leaves them
+// sized; a summary without blocks still offers its (empty) curves.
+TEST_F(Links, SequentialSummaryArraysAreSizedBeforeTheBlocks) {
+  begin("seqsize", platform::Script{});
+  ASSERT_NE(G.Graviel_Params.MaxCourbes, 1000);
+  write_file(dir / "bad.SEQ", "NEW_REFINEMENT      a.dat\nNUMPAR 1\nNPHASE 1\nPARVAL x 1\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "bad.SEQ").string()).box();
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "seq");
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Invalid PARVAL line !"}));
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 1000);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 1000);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+
+  write_file(dir / "empty.SEQ", "NUMPAR 1\nNPHASE 1\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "empty.SEQ").string()).dialog(Select_Seq_Dialog, {}, 2);
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  select_tvseq_file(G, "seq");
+  EXPECT_EQ(platform::Scripted.next, 2u) << "the selection dialog is shown";
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+}
+
 // The system applications: Browse starts on the unquoted path, only OK changes the settings.
 TEST_F(Links, SystemApplicationsDialog) {
   begin("apps", platform::Script{});
