@@ -339,7 +339,7 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
     G.Plot_State.file_type.TVSEQ_hkl = true;
     lecture_tvseq_hkl_list(G, "?");
-    if (!G.Plot_State.click_on_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
+    if (!G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
     if (G.Plot_State.file_type.TVSEQ_hkl) G.Plot_State.file_type.TVSEQ_mic = false;
     return;
   }
@@ -378,12 +378,14 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
 
 void start_sequential_curves(Graviel_Job& G, std::string& item_file, int& selected, bool& shown) {
   const std::string keep_list = item_file, keep_dir = G.Plot_State.data_directory, keep_x = G.Sequential_Run.legend_X_text;
+  const std::string keep_legend = G.Text_Fonts.legend_X.text;
   const File_Names keep_files = G.Links.file_name;
   const int keep_sel = selected;
   reset_for_sequential_curves(G);
   item_file = G.Plot_State.current_file_name = keep_list;
   G.Plot_State.data_directory = keep_dir;
   G.Sequential_Run.legend_X_text = keep_x;
+  G.Text_Fonts.legend_X.text = keep_legend;
   G.Links.file_name = keep_files;
   selected = keep_sel;
   shown = true;

@@ -1134,8 +1134,11 @@ TEST_F(Links, SequentialReflectionPlot) {
                                   .dialog(Hkl_List_Dialog, {{item(1), "2"}, {item(2), "0"}, {item(3), "1"}}, 1);
   platform::Scripted.next = 0;
   G.View_Commands.trace_sigma = true;
+  G.Text_Fonts.legend_X.text = "Temperature (K)";
+  G.Sequential_Run.legend_X_text = "Other";
   select_tvseq_file(G, "hkl");
   ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");  // the X legend as typed
   ASSERT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 2);
   EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(   1   1   1)");
   EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(   0   0   0   1)");
@@ -1154,6 +1157,7 @@ TEST_F(Links, SequentialReflectionPlot) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 10.25);
   rw_control(G, 2013);
   EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.selected_hkl, 1);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");  // a step leaves the X legend as it is
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 35.1);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 36.1);
   // Intensities with their standard deviations switch the error bars on.
@@ -1163,6 +1167,13 @@ TEST_F(Links, SequentialReflectionPlot) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 3.0);
   EXPECT_EQ(G.Graviel_Params.sigma(1), 1);
   EXPECT_TRUE(G.View_Commands.trace_sigma);
+  // A further list cancelled in its dialog keeps the curve shown and its kind.
+  platform::Scripted.script = platform::Script{}.file((dir / "ab_tvseq.hkl").string()).dialog(Hkl_List_Dialog, {}, 2);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "hkl");
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_hkl);
 }
 
 }  // namespace
