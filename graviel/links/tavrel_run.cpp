@@ -61,28 +61,26 @@ bool read_tavrel_dir(graviel::Graviel_Job& G, std::string& folder, std::string& 
   return true;
 }
 
-// The folder of the last run (tavrel.dir, when it exists) becomes the data folder, with its
-// separator; code is the run's code, read only when asked for (the run itself reads line 1
-// alone). An unreadable file is reported.
+// The folder of the last run (line 1 of tavrel.dir, when it exists) becomes the data folder,
+// with its separator; line 2, the run's code, is read only when asked for (the run itself reads
+// line 1 alone). A line that cannot be read is reported.
 void last_tavrel_folder(Graviel_Job& G, std::string* code) {
   if (!platform::file_exists(trim(G.Plot_State.tavrel_dir))) return;
+  std::ifstream in(trim(G.Plot_State.tavrel_dir));
+  auto next = [&](std::string& s) {
+    if (!in || !file_units::get_line(in, s)) return false;
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    s = adjustl(trim(s));
+    return true;
+  };
   std::string folder;
-  bool read = false;
-  if (code) {
-    read = read_tavrel_dir(G, folder, *code);
-  } else {
-    std::ifstream in(trim(G.Plot_State.tavrel_dir));
-    read = in && file_units::get_line(in, folder);
-    if (read && !folder.empty() && folder.back() == '\r') folder.pop_back();
-    folder = adjustl(trim(folder));
-  }
-  if (read) {
+  if (next(folder)) {
     G.Plot_State.data_directory = folder;
     if (G.Plot_State.data_directory.empty() || G.Plot_State.data_directory.back() != path_separator()) G.Plot_State.data_directory += path_separator();
-  } else {
-    G.Plot_State.ier = 1;
-    gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
+    if (!code || next(*code)) return;
   }
+  G.Plot_State.ier = 1;
+  gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
 }
 
 std::string lower_ext(const std::string& name, std::size_t n) {

@@ -441,6 +441,19 @@ TEST_F(Links, RunTavrelAfterRunStepsFollowTheLastRunFile) {
       EXPECT_FALSE(fs::exists(dir / "suite" / "tavrel.dir"));
     }
   }
+  // The structure viewer reads both lines: of a one-line file it takes the folder and reports
+  // the missing code.
+  write_file(dir / "suite" / "tavrel.dir", dir.string() + "/sub/\n");
+  G.Plot_State.data_directory = "/nowhere/";
+  platform::Scripted.script = platform::Script{}.box();
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  G.Links.file_name.VZM.clear();
+  launch_vistrel(G, "manu");
+  EXPECT_EQ(G.Plot_State.data_directory, dir.string() + "/sub/");
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! Problem !"});
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv, std::vector<std::string>{"vistrel"});
 }
 
 // A settings file without an editor takes the user's $VISUAL, else $EDITOR, else the desktop's
