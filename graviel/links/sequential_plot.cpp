@@ -351,7 +351,7 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
     G.Plot_State.file_type.TVSEQ_dist = true;
     lecture_seq_dist(G, "?");
-    if (!G.Plot_State.click_on_ok) G.Plot_State.file_type.TVSEQ_dist = false;
+    if (!G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_dist = false;
     return;
   }
   if (kind == "mic") {

@@ -1101,6 +1101,13 @@ TEST_F(Links, SequentialDistancePlot) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 1.9876);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 1.9876);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 0.0005);
+  // A further list cancelled in its dialog keeps the curve shown and its kind.
+  platform::Scripted.script = platform::Script{}.file((dir / "ab_1_seq.dis").string()).dialog(Distance_List_Dialog, {}, 2);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "dis");
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_dist);
 }
 
 TEST_F(Links, SequentialDistancePlotOfOneDataFileRunsInFileOrder) {
