@@ -45,6 +45,15 @@ std::vector<std::string> lines_of(const fs::path& p) {
   return v;
 }
 
+// Chooses a further sequential list of the kind and cancels its dialog; the one curve shown stays.
+void cancel_further_list(graviel::Graviel_Job& G, const fs::path& file, int dialog, const std::string& kind) {
+  platform::Scripted.script = platform::Script{}.file(file.string()).dialog(dialog, {}, 2);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, kind);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+}
+
 struct Links : ::testing::Test {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -1102,11 +1111,7 @@ TEST_F(Links, SequentialDistancePlot) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 1.9876);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 0.0005);
   // A further list cancelled in its dialog keeps the curve shown and its kind.
-  platform::Scripted.script = platform::Script{}.file((dir / "ab_1_seq.dis").string()).dialog(Distance_List_Dialog, {}, 2);
-  platform::Scripted.next = 0;
-  select_tvseq_file(G, "dis");
-  EXPECT_FALSE(G.Plot_State.click_on_ok);
-  EXPECT_EQ(G.Plot_State.Npat, 1);
+  cancel_further_list(G, dir / "ab_1_seq.dis", Distance_List_Dialog, "dis");
   EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_dist);
 }
 
@@ -1188,11 +1193,7 @@ TEST_F(Links, SequentialReflectionPlot) {
   EXPECT_EQ(G.Graviel_Params.sigma(1), 1);
   EXPECT_TRUE(G.View_Commands.trace_sigma);
   // A further list cancelled in its dialog keeps the curve shown and its kind.
-  platform::Scripted.script = platform::Script{}.file((dir / "ab_tvseq.hkl").string()).dialog(Hkl_List_Dialog, {}, 2);
-  platform::Scripted.next = 0;
-  select_tvseq_file(G, "hkl");
-  EXPECT_FALSE(G.Plot_State.click_on_ok);
-  EXPECT_EQ(G.Plot_State.Npat, 1);
+  cancel_further_list(G, dir / "ab_tvseq.hkl", Hkl_List_Dialog, "hkl");
   EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_hkl);
 }
 
