@@ -55,7 +55,7 @@ void dialog_box_format_raw_data(Graviel_Job& G, std::string& file_filter) {
     return;
   }
   G.Plot_State.Num_file_format = 50 + k;
-  file_filter = trim(adjustl(G.Graviel_Params.graviel_raw_data_file(k).type)) + "|" + trim(G.Graviel_Params.graviel_raw_data_file(k).extension);
+  file_filter = trim(G.Graviel_Params.graviel_raw_data_file(k).type) + "|" + trim(G.Graviel_Params.graviel_raw_data_file(k).extension);
 }
 
 void tvmic_dialog_box(Graviel_Job& G) {

@@ -76,7 +76,7 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   d.add(3, platform::Field_Kind::Radio, "Position", 110, 17, 80, 1);
   d.add(4, platform::Field_Kind::Radio, "FWHM(\xB0)", 110, 29, 80, 1);
   d.add(5, platform::Field_Kind::Label, "X legend:", 110, 45, 40);
-  d.add(6, platform::Field_Kind::Text, trim(G.Sequential_Run.legend_X_text), 110, 57, 80);
+  d.add(6, platform::Field_Kind::Text, trim(G.Text_Fonts.legend_X.text), 110, 57, 80);
   d.finish(95);
   G.Plot_State.click_on_ok = false;
   if (!show_sequential_list(Hkl_List_Dialog)) return;
@@ -89,7 +89,7 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   G.Sequential_Hkl.TVSEQ_list.selected_hkl = std::clamp(choice, 1, std::max(1, G.Sequential_Hkl.TVSEQ_list.nb_ref));
   G.Sequential_Hkl.mode = which == 2 ? "position" : which == 3 ? "fwhm" : "intensity";
   G.Plot_State.TVSEQ.mode = G.Sequential_Hkl.mode;
-  G.Sequential_Run.legend_X_text = trim(text);
+  G.Text_Fonts.legend_X.text = trim(text);
   G.Plot_State.click_on_ok = true;
   read_tvseq_hkl_file(G);
 }
@@ -138,9 +138,8 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
   G.Sequential_Plot.SEQ_file_order = hi - lo < 0.0001;
   if (G.Sequential_Plot.SEQ_file_order) {
     for (int j = 1; j <= n; ++j) G.Graviel_Params.X(j, c) = j;
-    G.Sequential_Run.legend_X_text = G.Plot_State.legend_file_order;
+    G.Text_Fonts.legend_X.text = G.Plot_State.legend_file_order;
   }
-  G.Text_Fonts.legend_X.text = G.Sequential_Run.legend_X_text;
   G.Plot_State.file_type.TVSEQ_hkl = true;
   finish_sequential_curve(G, c, big);
 }

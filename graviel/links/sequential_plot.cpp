@@ -189,6 +189,25 @@ void lecture_seq_file(Graviel_Job& G) {
   const int ncurves = G.Plot_State.SEQ_skip_background ? N - nbck : N;
   G.Plot_State.file_type.TVSEQ_SEQ = true;
 
+  // Room for the new curves, before the main pass: after a reset the arrays take 1000 curves of
+  // 1000 points.
+  if (G.Plot_State.Npat == 0) {
+    const std::string keep_seq = G.Sequential_Run.TVSEQ_seq, keep_pcr = G.Links.file_name.PCR, keep_dir = G.Plot_State.data_directory, keep_x = G.Sequential_Run.legend_X_text;
+    const int keep_format = G.Plot_State.Num_file_format;
+    const bool keep_cmd = G.Plot_State.run_Graviel_by_command_line, keep_skip = G.Plot_State.SEQ_skip_background;
+    reset_for_sequential_curves(G);
+    G.Sequential_Run.TVSEQ_seq = keep_seq;
+    G.Plot_State.current_file_name = G.Plot_State.scroll_name.selected = keep_seq;
+    G.Links.file_name.PCR = keep_pcr;
+    G.Plot_State.data_directory = keep_dir;
+    G.Sequential_Run.legend_X_text = keep_x;
+    G.Plot_State.Num_file_format = keep_format;
+    G.Plot_State.run_Graviel_by_command_line = keep_cmd;
+    G.Plot_State.SEQ_skip_background = keep_skip;
+    G.Plot_State.file_type.TVSEQ_SEQ = true;
+  }
+  if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes || G.Graviel_Params.sigma.size() < static_cast<std::size_t>(G.Graviel_Params.MaxCourbes))
+    allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
   // The main pass into curves held aside until the whole file has been read.
   std::vector<Curve> c(static_cast<std::size_t>(ncurves));
   std::vector<int> numbers;
@@ -258,30 +277,11 @@ void lecture_seq_file(Graviel_Job& G) {
     }
   }
   G.Plot_State.Lecture_ok = true;
-  if (npts == 0) return;
 
-  // Room for the new curves: after a reset the arrays take 1000 curves of 1000 points.
-  if (G.Plot_State.Npat == 0) {
-    const std::string keep_seq = G.Sequential_Run.TVSEQ_seq, keep_pcr = G.Links.file_name.PCR, keep_dir = G.Plot_State.data_directory, keep_x = G.Sequential_Run.legend_X_text;
-    const int keep_format = G.Plot_State.Num_file_format;
-    const bool keep_cmd = G.Plot_State.run_Graviel_by_command_line, keep_skip = G.Plot_State.SEQ_skip_background;
-    reset_for_sequential_curves(G);
-    G.Sequential_Run.TVSEQ_seq = keep_seq;
-    G.Plot_State.current_file_name = G.Plot_State.scroll_name.selected = keep_seq;
-    G.Links.file_name.PCR = keep_pcr;
-    G.Plot_State.data_directory = keep_dir;
-    G.Sequential_Run.legend_X_text = keep_x;
-    G.Plot_State.Num_file_format = keep_format;
-    G.Plot_State.run_Graviel_by_command_line = keep_cmd;
-    G.Plot_State.SEQ_skip_background = keep_skip;
-    G.Plot_State.file_type.TVSEQ_SEQ = true;
-  }
   if (G.Plot_State.Npat + ncurves > G.Graviel_Params.MaxCourbes || npts > G.Graviel_Params.MaxPoints) {
     G.Plot_State.Lecture_ok = false;
     return message(G, "Too many curves or points in " + path + " for the pattern arrays");
   }
-  if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes || G.Graviel_Params.sigma.size() < static_cast<std::size_t>(G.Graviel_Params.MaxCourbes))
-    allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
 
   double xmin = 1e30, xmax = -1e30;
   for (const Curve& cv : c)
@@ -339,7 +339,7 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
     G.Plot_State.file_type.TVSEQ_hkl = true;
     lecture_tvseq_hkl_list(G, "?");
-    if (!G.Plot_State.click_on_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
+    if (!G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
     if (G.Plot_State.file_type.TVSEQ_hkl) G.Plot_State.file_type.TVSEQ_mic = false;
     return;
   }
@@ -351,7 +351,7 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
     G.Plot_State.file_type.TVSEQ_dist = true;
     lecture_seq_dist(G, "?");
-    if (!G.Plot_State.click_on_ok) G.Plot_State.file_type.TVSEQ_dist = false;
+    if (!G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_dist = false;
     return;
   }
   if (kind == "mic") {
@@ -378,12 +378,14 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
 
 void start_sequential_curves(Graviel_Job& G, std::string& item_file, int& selected, bool& shown) {
   const std::string keep_list = item_file, keep_dir = G.Plot_State.data_directory, keep_x = G.Sequential_Run.legend_X_text;
+  const std::string keep_legend = G.Text_Fonts.legend_X.text;
   const File_Names keep_files = G.Links.file_name;
   const int keep_sel = selected;
   reset_for_sequential_curves(G);
   item_file = G.Plot_State.current_file_name = keep_list;
   G.Plot_State.data_directory = keep_dir;
   G.Sequential_Run.legend_X_text = keep_x;
+  G.Text_Fonts.legend_X.text = keep_legend;
   G.Links.file_name = keep_files;
   selected = keep_sel;
   shown = true;

@@ -61,18 +61,26 @@ bool read_tavrel_dir(graviel::Graviel_Job& G, std::string& folder, std::string& 
   return true;
 }
 
-// The folder of the last run (tavrel.dir, when it exists) becomes the data folder, with its
-// separator; code is the run's code. An unreadable file is reported.
-void last_tavrel_folder(Graviel_Job& G, std::string& code) {
+// The folder of the last run (line 1 of tavrel.dir, when it exists) becomes the data folder,
+// with its separator; line 2, the run's code, is read only when asked for (the run itself reads
+// line 1 alone). A line that cannot be read is reported.
+void last_tavrel_folder(Graviel_Job& G, std::string* code) {
   if (!platform::file_exists(trim(G.Plot_State.tavrel_dir))) return;
+  std::ifstream in(trim(G.Plot_State.tavrel_dir));
+  auto next = [&](std::string& s) {
+    if (!in || !file_units::get_line(in, s)) return false;
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    s = adjustl(trim(s));
+    return true;
+  };
   std::string folder;
-  if (read_tavrel_dir(G, folder, code)) {
+  if (next(folder)) {
     G.Plot_State.data_directory = folder;
     if (G.Plot_State.data_directory.empty() || G.Plot_State.data_directory.back() != path_separator()) G.Plot_State.data_directory += path_separator();
-  } else {
-    G.Plot_State.ier = 1;
-    gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
+    if (!code || next(*code)) return;
   }
+  G.Plot_State.ier = 1;
+  gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
 }
 
 std::string lower_ext(const std::string& name, std::size_t n) {
@@ -160,7 +168,7 @@ void trace_dernier_fichier_prf(Graviel_Job& G) {
 
 void launch_vistrel(Graviel_Job& G, const std::string& mode) {
   std::string code;
-  if (G.Plot_State.tavrel_getenv) last_tavrel_folder(G, code);
+  if (G.Plot_State.tavrel_getenv) last_tavrel_folder(G, &code);
   const std::string def = trim(G.Plot_State.data_directory) + code + "1.vzm";
   if (trim(G.Links.file_name.VZM).empty()) G.Links.file_name.VZM = def;
   if (mode.substr(0, 4) == "auto") {
@@ -183,8 +191,7 @@ void launch_vistrel(Graviel_Job& G, const std::string& mode) {
 void run_tavrel(Graviel_Job& G) {
   // 1. Last folder.
   if (G.Plot_State.tavrel_getenv) {
-    std::string code;
-    last_tavrel_folder(G, code);
+    last_tavrel_folder(G, nullptr);
   } else {
     message(G, "No TAVREL environment variable has been defined: ");
   }
@@ -313,17 +320,7 @@ void run_tavrel(Graviel_Job& G) {
   bool plot_failed = false;
   if (G.Links.plot_prf) {
     if (G.Plot_State.tavrel_getenv) {
-      if (platform::file_exists(trim(G.Plot_State.tavrel_dir))) {
-        get_dernier_fichier_pcr(G);
-      } else {
-        // No last-run file in the suite's folder: the profile file of this run, beside its
-        // control file. Neither program creates that file here (the windowed refinement program
-        // keeps its last folder in ".tavrel_dir" off Windows), so without this the profile file
-        // of no run would ever be drawn and the chosen edit step would be skipped after every run.
-        const std::string stem = in_folder(G, code) + (G.Links.multi_NPAT > 1 && G.Plot_State.multi_pattern ? "_1" : "");
-        G.Plot_State.current_file_name = platform::file_exists(stem + ".PRF") ? stem + ".PRF" : stem + ".prf";
-        G.Plot_State.Lecture_ok = true;
-      }
+      get_dernier_fichier_pcr(G);
       if (G.Plot_State.Lecture_ok) trace_dernier_fichier_prf(G);
       plot_failed = !G.Plot_State.Lecture_ok;
     } else {
@@ -341,6 +338,9 @@ void run_tavrel(Graviel_Job& G) {
       if (trim(file).empty()) return;
       edition_fichier(G, file);
     } else if (G.Links.edit_scribon) {
+      // The file name is quoted too: the line is split into an argument vector, and a name
+      // with blanks left bare would hand the editor other files than the one run (unsafe
+      // handling of a path from input).
       start_command_line(G, "\"" + trim(G.Links.scribon) + "\" \"" + trim(G.Links.file_name.PCR) + "\"", false);
     }
   }

@@ -139,7 +139,8 @@ void run_progr(Graviel_Job& G, int n) {
       write_batch_file(G, text, batch);
       const std::string keep = G.Plot_State.data_directory;
       G.Plot_State.data_directory = folder;
-      start_command_line(G, program, false);
+      // The batch file's lines: the program of that folder, started in it.
+      start_arguments(G, {folder + program}, false);
       G.Plot_State.data_directory = keep;
     }
     return;

@@ -17,7 +17,8 @@ namespace {
 constexpr int Pattern_Format_Dialog = 3520;
 constexpr int Result_Format_Dialog = 3522;
 
-std::string filter_of(const File_Type_Entry& e) { return trim(adjustl(e.type)) + "|" + trim(e.extension); }
+// The caption as shown, its leading blank kept.
+std::string filter_of(const File_Type_Entry& e) { return trim(e.type) + "|" + trim(e.extension); }
 
 }  // namespace
 

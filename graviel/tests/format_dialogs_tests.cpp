@@ -115,7 +115,7 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
 
   dialog_box_format(G, filter);
   EXPECT_EQ(G.Plot_State.Num_file_format, 9);
-  EXPECT_EQ(filter, "9. My UXD files|*.UXD;*.DQL");
+  EXPECT_EQ(filter, " 9. My UXD files|*.UXD;*.DQL");  // the caption with its leading blank
   EXPECT_EQ(platform::Resources.dialogs.at(Pattern).field(111)->text, " 9. My UXD files");
   dialog_box_format(G, filter);  // OK on what is shown: the last choice again
   EXPECT_EQ(G.Plot_State.Num_file_format, 9);

@@ -45,6 +45,15 @@ std::vector<std::string> lines_of(const fs::path& p) {
   return v;
 }
 
+// Chooses a further sequential list of the kind and cancels its dialog; the one curve shown stays.
+void cancel_further_list(graviel::Graviel_Job& G, const fs::path& file, int dialog, const std::string& kind) {
+  platform::Scripted.script = platform::Script{}.file(file.string()).dialog(dialog, {}, 2);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, kind);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+}
+
 struct Links : ::testing::Test {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -401,6 +410,61 @@ TEST_F(Links, RunTavrelWithoutTavrelRunsButCannotPlot) {
                                       "No TAVREL environment variable defined : PRF file cannot be displayed !"}));
 }
 
+// After the run: the profile file and the edit step come from the last-run file; without it
+// nothing is plotted or edited. The run itself reads only the folder line of that file.
+TEST_F(Links, RunTavrelAfterRunStepsFollowTheLastRunFile) {
+  struct Case {
+    std::string dir_text;                 // tavrel.dir; "-" when it is absent
+    std::vector<std::string> scribon;     // the editor's argument vector; empty: not started
+  };
+  begin("afterrun", platform::Script{});
+  const std::string pcr = (dir / "my run.pcr").string();
+  const std::vector<Case> cases = {
+      {dir.string() + "/\n", {"scribon", pcr}},                   // one line: the run reads its folder
+      {"-", {}},                                                  // no last-run file: no plot, no edit
+      {dir.string() + "/\nmy run\n", {"scribon", pcr}},           // a name with blanks stays one argument
+  };
+  for (const Case& c : cases) {
+    begin("afterrun", platform::Script{});
+    write_file(dir / "my run.pcr", "t\n 0 1\n");
+    write_file(dir / "my run.dat", "x\n");
+    fs::create_directories(dir / "suite");
+    if (c.dir_text != "-") write_file(dir / "suite" / "tavrel.dir", c.dir_text);
+    ::setenv("TAVREL", (dir / "suite").c_str(), 1);
+    read_tavrel_environment(G);
+    G.Plot_State.data_directory = "/nowhere/";
+    platform::Scripted.script = platform::Script{}.file(pcr).box().box();
+    platform::Scripted.next = 0;
+    G.Links.plot_prf = true;
+    G.Links.edit_scribon = true;
+    G.Links.scribon = "scribon";
+    run_tavrel(G);
+    EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{}) << c.dir_text;
+    const std::vector<platform::Record> runs = platform::Scripted.of("process");
+    ASSERT_EQ(runs.size(), c.scribon.empty() ? 1u : 2u) << c.dir_text;
+    EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"tavrelw", "my run", "my run.dat"})) << c.dir_text;
+    if (!c.scribon.empty()) {
+      EXPECT_EQ(runs[1].argv, c.scribon);
+    }
+    if (c.dir_text == "-") {
+      EXPECT_FALSE(fs::exists(dir / "suite" / "tavrel.dir"));
+    }
+  }
+  // The structure viewer reads both lines: of a one-line file it takes the folder and reports
+  // the missing code.
+  write_file(dir / "suite" / "tavrel.dir", dir.string() + "/sub/\n");
+  G.Plot_State.data_directory = "/nowhere/";
+  platform::Scripted.script = platform::Script{}.box();
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  G.Links.file_name.VZM.clear();
+  launch_vistrel(G, "manu");
+  EXPECT_EQ(G.Plot_State.data_directory, dir.string() + "/sub/");
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! Problem !"});
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv, std::vector<std::string>{"vistrel"});
+}
+
 // A settings file without an editor takes the user's $VISUAL, else $EDITOR, else the desktop's
 // opener.
 TEST_F(Links, TheDefaultEditorIsTheUsers) {
@@ -596,6 +660,7 @@ TEST_F(Links, ExpoProgramRunsFromItsOwnFolder) {
   EXPECT_EQ(lines_of(dir / "gv" / "gvl_temp.bat"),
             (std::vector<std::string>{"cd " + (dir / "expo").string() + "/", "expo2004"}));
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv, std::vector<std::string>{(dir / "expo" / "expo2004").string()});
 
   // A path that is not a full one starts nothing and writes no batch file.
   fs::remove(dir / "gv" / "gvl_temp.bat");
@@ -922,6 +987,30 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
   EXPECT_FALSE(G.Plot_State.file_type.TVSEQ_SEQ);
 }
 
+// The arrays are sized for the curves before the blocks are read, so a bad block leaves them
+// sized; a summary without blocks still offers its (empty) curves.
+TEST_F(Links, SequentialSummaryArraysAreSizedBeforeTheBlocks) {
+  begin("seqsize", platform::Script{});
+  ASSERT_NE(G.Graviel_Params.MaxCourbes, 1000);
+  write_file(dir / "bad.SEQ", "NEW_REFINEMENT      a.dat\nNUMPAR 1\nNPHASE 1\nPARVAL x 1\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "bad.SEQ").string()).box();
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "seq");
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Invalid PARVAL line !"}));
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 1000);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 1000);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+
+  write_file(dir / "empty.SEQ", "NUMPAR 1\nNPHASE 1\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "empty.SEQ").string()).dialog(Select_Seq_Dialog, {}, 2);
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  select_tvseq_file(G, "seq");
+  EXPECT_EQ(platform::Scripted.next, 2u) << "the selection dialog is shown";
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+}
+
 // The system applications: Browse starts on the unquoted path, only OK changes the settings.
 TEST_F(Links, SystemApplicationsDialog) {
   begin("apps", platform::Script{});
@@ -1021,6 +1110,9 @@ TEST_F(Links, SequentialDistancePlot) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 1.9876);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 1.9876);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 0.0005);
+  // A further list cancelled in its dialog keeps the curve shown and its kind.
+  cancel_further_list(G, dir / "ab_1_seq.dis", Distance_List_Dialog, "dis");
+  EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_dist);
 }
 
 TEST_F(Links, SequentialDistancePlotOfOneDataFileRunsInFileOrder) {
@@ -1067,8 +1159,11 @@ TEST_F(Links, SequentialReflectionPlot) {
                                   .dialog(Hkl_List_Dialog, {{item(1), "2"}, {item(2), "0"}, {item(3), "1"}}, 1);
   platform::Scripted.next = 0;
   G.View_Commands.trace_sigma = true;
+  G.Text_Fonts.legend_X.text = "Temperature (K)";
+  G.Sequential_Run.legend_X_text = "Other";
   select_tvseq_file(G, "hkl");
   ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");  // the X legend as typed
   ASSERT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 2);
   EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(   1   1   1)");
   EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(   0   0   0   1)");
@@ -1087,6 +1182,7 @@ TEST_F(Links, SequentialReflectionPlot) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 10.25);
   rw_control(G, 2013);
   EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.selected_hkl, 1);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");  // a step leaves the X legend as it is
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 35.1);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 36.1);
   // Intensities with their standard deviations switch the error bars on.
@@ -1096,6 +1192,9 @@ TEST_F(Links, SequentialReflectionPlot) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 3.0);
   EXPECT_EQ(G.Graviel_Params.sigma(1), 1);
   EXPECT_TRUE(G.View_Commands.trace_sigma);
+  // A further list cancelled in its dialog keeps the curve shown and its kind.
+  cancel_further_list(G, dir / "ab_tvseq.hkl", Hkl_List_Dialog, "hkl");
+  EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_hkl);
 }
 
 }  // namespace
