@@ -188,12 +188,7 @@ TEST(ProfileMatching, ConvergesOnChi2WithoutTheShiftTest) {
     J.Control.Eps = 1e-9;  // the shift test would not pass before NCY
     J.Control.Ias = 1;
     tavrel::testing::Captured_Console console;
-    int abnormal = 0;
-    try {
-      Refine_LSQ(J, abnormal);
-    } catch (const Program_Stop& s) {
-      ADD_FAILURE() << "stop: " << s.Text;
-    }
+    const int abnormal = cycle_testing::refine_without_stop(J);
     EXPECT_EQ(abnormal, 0);
     int shift_lines = 0;
     for (const auto& line : console.lines)

@@ -1067,12 +1067,7 @@ TEST(RefineLsq, SingularMatrixAfterAClampNamesTheVanishingParameter) {
     }
     J.Control.NCY = 5;
     tavrel::testing::Captured_Console console;
-    int abnormal = 0;
-    try {
-      Refine_LSQ(J, abnormal);
-    } catch (const Program_Stop& s) {
-      ADD_FAILURE() << "stop: " << s.Text;
-    }
+    const int abnormal = cycle_testing::refine_without_stop(J);
     EXPECT_EQ(abnormal, 1);
     EXPECT_EQ(V(1, Slot_Pref2, 1), 1.0);
     EXPECT_TRUE(console.has_line(Message_Line(J, " ==> Singular matrix!!, problem with p1 no.:    1")));
@@ -1246,12 +1241,7 @@ TEST(RefineLsq, PointsWithoutReflectionsLoseAnEarlierProfile) {
   J.Control.Nref_Par = 0;
   J.Control.NCY = 1;
   tavrel::testing::Captured_Console console;
-  int abnormal = 0;
-  try {
-    Refine_LSQ(J, abnormal);
-  } catch (const Program_Stop& s) {
-    ADD_FAILURE() << "stop: " << s.Text;
-  }
+  const int abnormal = cycle_testing::refine_without_stop(J);
   EXPECT_EQ(abnormal, 0);
   EXPECT_EQ(J.Arrays.YC(i, 1), 0.0);
 }

@@ -57,6 +57,17 @@ inline double calc_point(int i) try {
   return 0.0;
 }
 
+// Refine_LSQ on the job; a stop fails the test. Returns the abnormal-end flag of the run.
+inline int refine_without_stop(job::Refinement_Job& J) {
+  int abnormal = 0;
+  try {
+    Refine_LSQ(J, abnormal);
+  } catch (const Program_Stop& s) {
+    ADD_FAILURE() << "stop: " << s.Text;
+  }
+  return abnormal;
+}
+
 // Where a refinable value lives: a slot of pattern 1's block, of phase 1 in pattern 1, or of
 // an atom.
 enum class Block { Pattern, Phase, Atom };
