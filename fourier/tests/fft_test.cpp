@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cmath>
 #include <random>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -91,28 +90,6 @@ TEST(FFT, LongRowsAndOddNumbersOfLinesAgainstDirectSums) {
       EXPECT_LT(max_error(x, want), 1e-12);
     }
   }
-}
-
-// Callers on several threads at once, each with lengths the others also use, get the results of
-// a lone caller.
-TEST(FFT, ConcurrentCallersGetTheResultsOfALoneCaller) {
-  const std::vector<int> lengths{4096, 360, 1009, 4096, 360, 1009};
-  std::vector<std::vector<Complex>> alone(lengths.size()), together(lengths.size());
-  for (std::size_t i = 0; i < lengths.size(); ++i) {
-    alone[i] = together[i] = random_values(static_cast<std::size_t>(lengths[i]), static_cast<unsigned>(i));
-    KSX_FFT::Transform_Axis(alone[i].data(), {lengths[i]}, 0, i % 2 == 0 ? 1 : -1);
-  }
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < lengths.size(); ++i)
-    threads.emplace_back([&, i] {
-      for (int r = 0; r < 20; ++r) {
-        std::vector<Complex> v = random_values(static_cast<std::size_t>(lengths[i]), static_cast<unsigned>(i));
-        KSX_FFT::Transform_Axis(v.data(), {lengths[i]}, 0, i % 2 == 0 ? 1 : -1);
-        if (r == 19) together[i] = v;
-      }
-    });
-  for (std::thread& t : threads) t.join();
-  for (std::size_t i = 0; i < lengths.size(); ++i) EXPECT_EQ(together[i], alone[i]) << lengths[i];
 }
 
 // Three-dimensional arrays of powers of two from 8, different along each axis, in both

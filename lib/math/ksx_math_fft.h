@@ -14,7 +14,7 @@ namespace KSX_Math_FFT {
 // Transform in place along one axis of a contiguous array (first axis fastest) of the given
 // shape: X(k) = Scale sum_j x(j) exp(Sign 2 pi i jk/n), Sign +1 or -1, n = Shape[Axis] (Axis from
 // 0). The factor rounds as multiplying each part of the unnormalised result would; 1 leaves the
-// result as it is. Any length from 1 up; safe to call from several threads at once.
+// result as it is. Any length from 1 up.
 void Transform_Axis(std::complex<double>* Values, const std::vector<int>& Shape, int Axis, int Sign,
                     double Scale = 1.0);
 

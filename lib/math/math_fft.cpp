@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -169,13 +168,11 @@ std::unique_ptr<Line_Plan> make_plan(int n, int sign) {
   return plan;
 }
 
-// The plan of a length and sign, built once and then shared read-only by every caller and thread.
+// The plan of a length and sign, built once and then shared read-only by every caller.
 // A long series of different lengths drops the plans kept so far; callers still holding one keep
 // it alive.
 std::shared_ptr<const Line_Plan> cached_plan(int n, int sign) {
-  static std::mutex guard;
   static std::map<std::pair<int, int>, std::shared_ptr<const Line_Plan>> plans;
-  const std::lock_guard<std::mutex> hold(guard);
   auto found = plans.find({n, sign});
   if (found != plans.end()) return found->second;
   if (plans.size() >= 64) plans.clear();
@@ -184,10 +181,10 @@ std::shared_ptr<const Line_Plan> cached_plan(int n, int sign) {
   return plan;
 }
 
-// Work space of the calling thread, kept between calls so that a transform allocates nothing once
+// Work space kept between calls so that a transform allocates nothing once
 // the largest size has been met.
 Complex* work_space(int which, std::size_t size) {
-  thread_local std::vector<Complex> spaces[3];
+  static std::vector<Complex> spaces[3];
   std::vector<Complex>& v = spaces[which];
   if (v.size() < size) {
     v.clear();

@@ -106,13 +106,11 @@ inline bool& hexa_axes_flag = Work_Hexagonal;
 // 8 Z), the number of centring translations (null one included, 1 to 12) and the translations
 // (Work_Lattice_Trans[k-1] = translation k, the first always null). Only the first
 // Work_Num_Lattice translations are meaningful: latsym does not clear the others, which keep what
-// an earlier call put there. A failed call leaves the index as it was. Each thread has its own,
-// so that groups built at the same time in two threads (two files read at once) do not take each
-// other's centring.
-inline thread_local std::string Work_Lattice_Letter;
-inline thread_local int Work_Lattice_Index = 0;
-inline thread_local int Work_Num_Lattice = 1;
-inline thread_local std::array<std::array<double, 3>, 12> Work_Lattice_Trans{};
+// an earlier call put there. A failed call leaves the index as it was.
+inline std::string Work_Lattice_Letter;
+inline int Work_Lattice_Index = 0;
+inline int Work_Num_Lattice = 1;
+inline std::array<std::array<double, 3>, 12> Work_Lattice_Trans{};
 
 // A copy of the working lattice. The interpreters return the one they leave after latsym;
 // Set_SpaceGroup copies it into the group record.

@@ -105,7 +105,7 @@ int find_by_number(int number) {
 }
 
 // The first row of the settings table for each key (key_of the row), filed once when first needed
-// (a function-local static, so that its building is safe from several threads).
+// (a function-local static).
 template <class Key_Of>
 std::unordered_map<std::string, int> rows_by_key(Key_Of key_of) {
   std::unordered_map<std::string, int> index;

@@ -132,7 +132,7 @@ const std::string& detail::remembered_fraction(double v) {
     bool used = false;
     std::string text;
   };
-  thread_local std::array<slot, 256> cache;  // one a thread: no lock in the hot path
+  static std::array<slot, 256> cache;
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
   const std::uint64_t eps = std::bit_cast<std::uint64_t>(KSX_Math_General::MathGen_Eps);
   std::uint64_t h = bits * 0x9E3779B97F4A7C15ULL;

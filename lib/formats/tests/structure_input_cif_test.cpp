@@ -2,11 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "formats/ksx_structure_input.h"
@@ -656,51 +654,3 @@ TEST(StructureInputCifFixtures, CoordinateBeyondTheRangeOfReals) {
   EXPECT_EQ(s.atoms.Atom[1].Mult, 2);
 }
 
-// Two CIF texts read at the same time in two threads: each read keeps its own tokens, so every
-// result is the one a read of its text alone gives. Both texts are valid, so the module's error
-// record (shared, as designed) stays clear throughout.
-TEST(StructureInputCifFixtures, TwoReadsAtOnceGiveEachItsOwnStructure) {
-  const std::vector<std::string> pbso4 = {
-      "data_pbso4", "_cell_length_a 8.48", "_cell_length_b 5.398", "_cell_length_c 6.958",
-      "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90",
-      "_symmetry_space_group_name_H-M 'P n m a'", "loop_", "_atom_site_label",
-      "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z",
-      "Pb 0.1879 0.25 0.167", "S 0.0654 0.25 0.684", "O1 0.9082 0.25 0.5954",
-      "O2 0.1935 0.25 0.5432", "O3 0.0811 0.0272 0.8086"};
-  const std::vector<std::string> nacl = {
-      "data_nacl", "_chemical_name_common", ";", "rock salt, with a text field", ";",
-      "_cell_length_a 5.64", "_cell_length_b 5.64", "_cell_length_c 5.64",
-      "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90",
-      "_space_group_name_H-M_alt 'F m -3 m'", "loop_", "_atom_site_label",
-      "_atom_site_fract_x", "_atom_site_fract_y", "_atom_site_fract_z", "Na 0 0 0", "Cl 0.5 0.5 0.5"};
-  const Structure alone_pbso4 = read_cif(pbso4), alone_nacl = read_cif(nacl);
-  ASSERT_FALSE(si::Input_Error) << si::Input_Error_Text;
-  ASSERT_EQ(alone_pbso4.atoms.N_Atoms, 5);
-  ASSERT_EQ(alone_nacl.atoms.N_Atoms, 2);
-  ASSERT_EQ(alone_pbso4.spg.Number, 62);
-  ASSERT_EQ(alone_nacl.spg.Number, 225);
-
-  auto same = [](const Structure& a, const Structure& b) {
-    if (a.spg.Number != b.spg.Number || a.atoms.N_Atoms != b.atoms.N_Atoms) return false;
-    if (a.cell.cell_len != b.cell.cell_len || a.cell.cell_ang != b.cell.cell_ang) return false;
-    for (int i = 0; i < a.atoms.N_Atoms; ++i)
-      if (a.atoms.Atom[i].Label != b.atoms.Atom[i].Label || a.atoms.Atom[i].X != b.atoms.Atom[i].X ||
-          a.atoms.Atom[i].Mult != b.atoms.Atom[i].Mult)
-        return false;
-    return true;
-  };
-  constexpr int Reads = 200;
-  std::atomic<int> wrong_pbso4{0}, wrong_nacl{0};
-  std::thread first([&] {
-    for (int i = 0; i < Reads; ++i)
-      if (!same(read_cif(pbso4), alone_pbso4)) ++wrong_pbso4;
-  });
-  std::thread second([&] {
-    for (int i = 0; i < Reads; ++i)
-      if (!same(read_cif(nacl), alone_nacl)) ++wrong_nacl;
-  });
-  first.join();
-  second.join();
-  EXPECT_EQ(wrong_pbso4.load(), 0);
-  EXPECT_EQ(wrong_nacl.load(), 0);
-}
