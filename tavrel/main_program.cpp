@@ -30,7 +30,7 @@ bool sequential_word(const std::string& text) {
 }
 
 void write_banner(job::Refinement_Job& J) {
-  for (const std::string& line : Banner_Lines()) Write_Message(J, line);
+  for (const std::string& line : Banner_Lines(J)) Write_Message(J, line);
   Write_Message(J, "");
 }
 

@@ -173,8 +173,7 @@ void Carry_Into_Next_Job(const job::Refinement_Job& finished, job::Refinement_Jo
   d.Global_Chi2 = c.Global_Chi2;
 }
 
-std::vector<std::string> Banner_Lines() {
-  auto& J = job::Job();
+std::vector<std::string> Banner_Lines(const job::Refinement_Job& J) {
   const std::string stars = "        **********************************************************";
   std::string os;
   if (J.Status.OS_Tag == "WIN")
@@ -210,7 +209,7 @@ namespace {
 // Steps up to the set-up of the run: the head of the listing, the control file read and the
 // run conditions set. A failure stops the program.
 void set_up_job(job::Refinement_Job& J, std::optional<int> reader_arg) {
-  const std::vector<std::string> banner = Banner_Lines();
+  const std::vector<std::string> banner = Banner_Lines(J);
   for (int unit : {Unit::Listing, Unit::Summary}) {
     file_units::write_line(unit, "");
     file_units::write_line(unit, "");

@@ -20,7 +20,7 @@ namespace tavrel {
 void Run_Job(int new_pcr, std::optional<int> reader_arg = std::nullopt);
 
 // The seven banner lines (before the message lead), the last chosen by OS_Tag.
-std::vector<std::string> Banner_Lines();
+std::vector<std::string> Banner_Lines(const job::Refinement_Job& J);
 // "ddmmyyyy hhmmss.sss" texts of Get_Date_Time to the 80-character start or end line:
 // " => START Date:dd/mm/yyyy  Time => hh:mm:ss.sss" (lead "START" or "END  ").
 std::string Run_Date_Line(const std::string& lead, const std::string& date, const std::string& time);

@@ -43,7 +43,7 @@ TEST(ScratchFoldersProbe, ReadsAFileOfItsOwnFolder) {
 }
 
 TEST(ScratchFolders, NoneIsLeftAfterTheTests) {
-  if (probing()) GTEST_SKIP();
+  if (probing()) GTEST_SKIP() << "this is the probe run that the test itself starts";
   const fs::path tmp = scratch("scratch_folders");
   const fs::path child_tmp = tmp / "tmp";
   fs::create_directories(child_tmp);

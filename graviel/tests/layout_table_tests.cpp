@@ -104,9 +104,11 @@ TEST_P(LayoutTable, DamagedFilesAreRefusedNamingTheFileAndLine) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const Case& c = GetParam();
-  if (c.graviel_format == layout_cases::Not_Read || c.damaged.empty() || own_xydata_reading(c) || unchecked_data(c) ||
-      own_xrdml_reading(c))
-    GTEST_SKIP();
+  if (c.graviel_format == layout_cases::Not_Read) GTEST_SKIP() << c.name << ": not a layout of this program";
+  if (c.damaged.empty()) GTEST_SKIP() << c.name << ": the table holds no damaged file of this layout";
+  if (own_xydata_reading(c)) GTEST_SKIP() << c.name << ": read by this program's own XYDATA rule (xy_reader_tests)";
+  if (unchecked_data(c)) GTEST_SKIP() << c.name << ": format 7 data are read without a check";
+  if (own_xrdml_reading(c)) GTEST_SKIP() << c.name << ": read by this program's own XRDML lines (raw_reader_tests)";
   for (const auto& d : c.damaged) {
     SCOPED_TRACE(d.name);
     if (std::string(d.name) == "short_of_stepcount") continue;  // loaded as written by this program

@@ -55,7 +55,8 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
 
 TEST_P(LayoutTable, DamagedFilesAreRefusedNamingTheFileAndLine) {
   const Case& c = GetParam();
-  if (c.graviel2006_format == layout_cases::Not_Read || c.damaged.empty()) GTEST_SKIP();
+  if (c.graviel2006_format == layout_cases::Not_Read) GTEST_SKIP() << c.name << ": not a layout of this program";
+  if (c.damaged.empty()) GTEST_SKIP() << c.name << ": the table holds no damaged file of this layout";
   for (const auto& d : c.damaged) {
     SCOPED_TRACE(d.name);
     if (d.lib_loads) continue;  // the library's reader, which this program uses, loads it

@@ -1,8 +1,10 @@
 // The refinement job: the control data, the run dimensions, the dynamic arrays and the run's
 // state, one block a member. The routines take the job as an argument and pass it on.
-// Current_Job points at the job being run (or at the one a program keeps between its runs);
-// Job() reads it only where a run starts with no caller to pass the job (the entry points, the
-// sequential mode, a reader's end-of-file hook) and in tests.
+// Current_Job points at the job being run (or at the one a program keeps between its runs).
+// Job() reads it where no caller has the job to pass: in the refinement program where a run
+// starts (the entry points, the sequential mode, a reader's end-of-file hook); in the editor,
+// which keeps one job for its whole session, in every dialog handler and editing routine (the
+// windowing kit calls them with no job); and in tests. Everywhere else the job is passed.
 #pragma once
 
 #include <cassert>

@@ -5,7 +5,9 @@
 
 namespace tavrel {
 
-// final is 0 during the cycles and 123 for the final listing after convergence.
+// Applies the cycle's shifts to the parameters (within their limits, by the shift rule) and lists
+// the parameters with their shifts. final is 0 during the cycles and 123 for the final listing
+// after convergence.
 void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final);
 
 }  // namespace tavrel

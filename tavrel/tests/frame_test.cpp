@@ -98,10 +98,10 @@ TEST(CommandLine, HostTagAndBanner) {
   auto& J = job::Job();
   EXPECT_EQ(Host_OS_Tag(), "LIN");
   J.Status.OS_Tag = "LIN";
-  EXPECT_EQ(Banner_Lines().at(6), "                     (Multi_Pattern: Linux-version)");
+  EXPECT_EQ(Banner_Lines(J).at(6), "                     (Multi_Pattern: Linux-version)");
   J.Status.OS_Tag = "XYZ";
-  EXPECT_EQ(Banner_Lines().at(6), "                     (Multi_Pattern: generic-version)");
-  for (const auto& l : Banner_Lines()) EXPECT_LE(l.size(), 66u);
+  EXPECT_EQ(Banner_Lines(J).at(6), "                     (Multi_Pattern: generic-version)");
+  for (const auto& l : Banner_Lines(J)) EXPECT_LE(l.size(), 66u);
   J.Status.OS_Tag = "LIN";
 }
 

@@ -84,7 +84,8 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
 
 TEST_P(LayoutTable, DamagedFilesStopNamingTheFileAndLine) {
   const Case& c = GetParam();
-  if (c.tavrel_ins == layout_cases::Not_Read || c.damaged.empty()) GTEST_SKIP();
+  if (c.tavrel_ins == layout_cases::Not_Read) GTEST_SKIP() << c.name << ": not a layout of this program";
+  if (c.damaged.empty()) GTEST_SKIP() << c.name << ": the table holds no damaged file of this layout";
   for (const auto& d : c.damaged) {
     // _STEPCOUNT is only the room for the points here: the counts there are make the pattern.
     if (d.name == "short_of_stepcount") continue;
