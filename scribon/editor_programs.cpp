@@ -101,8 +101,8 @@ void Run_Tavrel(Scribon_State& S) {
   const std::string run_folder = folder_part(S, run);
   if (!data.empty() && same_folder(folder_part(S, data), run_folder)) data = name_part(S, data);
   std::string program = fixfmt::trimmed(S.Editor_State.Tavrel);
-  // A blank setting starts the default program, not the run name as a program (that would
-  // start whatever file bears the control file's name).
+  // A blank setting starts the default program, not the run name as a program: that would
+  // run whatever file bears the control file's name, a command chosen by the input (unsafe).
   if (program.empty()) program = Default_Tavrel(S);
   // The suite's own build beside the editor comes before the search path.
   std::vector<std::string> argv = {platform::suite_program(program), name_part(S, run)};
