@@ -52,11 +52,11 @@ void set_operator_grid(int rows) {
 }
 
 // The profile values of the instrument, which a resolution file gives instead: U V W, X Y,
-// GauSiz, the four asymmetry values, U V W of the second wavelength, the four values of the
-// second width line and the four time-of-flight asymmetry values.
+// GauSiz, the four asymmetry values, the Lorentzian strain, U V W of the second wavelength,
+// the four values of the second width line and the four time-of-flight asymmetry values.
 void clear_instrument_profile() {
   auto& J = tavrel::job::Job();
-  static const int slots[] = {3, 4, 5, 15, 16, 34, 14, 35, 36, 37, 43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
+  static const int slots[] = {3, 4, 5, 15, 16, 34, 14, 35, 36, 37, 33, 43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
   for (int s : slots) {
     J.Control.Phase_Pattern_Params.Value(1, s, 1) = 0.0;
     J.Control.Phase_Pattern_Params.Code(1, s, 1) = 0.0;
@@ -133,7 +133,9 @@ bool accept(Scribon_State& S, bool imported, bool& replaced) {
         if (failure.empty()) failure = " => Error reading the IRF file: " + name;
       }
       if (!failure.empty()) {
-        // A file the refinement program could not read either: the dialog stays open.
+        // A file the refinement program could not read either: the dialog stays open. Taken
+        // over, the pattern would name a resolution that was never read (a failure reported as
+        // success, found only when the run stops on it).
         error_box(failure.substr(0, 512));
         J.Status.Run_Error = false;
         J.Status.Run_Error_Text.clear();
