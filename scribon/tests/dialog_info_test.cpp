@@ -126,6 +126,24 @@ TEST(GeneralInfo, TitleRunKindAndAnnealingOptionsReachTheFile) {
   EXPECT_EQ(J.Control.NCyclM, 77);
 }
 
+// In the single-pattern layout OK stores the word COMM, one blank and the text shown, also for a
+// title left as it was: the word and two blanks become the word and one, and a long title is
+// shown and stored cut to 80 characters after the word.
+TEST(GeneralInfo, CommWordOfATitleInTheSinglePatternLayout) {
+  const fs::path dir = example_folder("general_single", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.push(103, 1).push(103, 1), [] {
+    auto& J = tavrel::job::Job();
+    ASSERT_TRUE(J.Reader.Single_Layout);
+    J.Control.Title = "COMM  PbSO4 title";
+    Push_Button(Btn_General);
+    EXPECT_EQ(J.Control.Title, "COMM PbSO4 title");
+    J.Control.Title = "COMM " + std::string(90, 'x');
+    Push_Button(Btn_General);
+    EXPECT_EQ(J.Control.Title, "COMM " + std::string(80, 'x'));
+  });
+  EXPECT_EQ(first_line(dir / "pbso4.pcr"), "COMM " + std::string(80, 'x'));
+}
+
 // A title of the word COMM, blanks and a text is shown without the word; in the layout with
 // several patterns OK stores the text alone.
 TEST(GeneralInfo, CommWordOfATitleInTheLayoutWithPatternLines) {
