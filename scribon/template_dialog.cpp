@@ -123,22 +123,12 @@ bool accept(Scribon_State& S, bool imported, bool& replaced) {
     J.Control.Res_File_Names(1) = name.substr(0, 512);
     J.Control.Res(1) = Get_Irf_Ireso(name);
     if (J.Control.Res(1) != 0) {
-      J.Status.Run_Error = false;
-      std::string failure;
-      try {
-        tavrel::Read_Resolution_File(J, 1);
-        if (J.Status.Run_Error) failure = fixfmt::trimmed(J.Status.Run_Error_Text);
-      } catch (const tavrel::Program_Stop& stop) {
-        failure = fixfmt::trimmed(stop.Text);
-        if (failure.empty()) failure = " => Error reading the IRF file: " + name;
-      }
+      const std::string failure = dialog_support::read_resolution_file(1);
       if (!failure.empty()) {
         // A file the refinement program could not read either: the dialog stays open. Taken
         // over, the pattern would name a resolution that was never read (a failure reported as
         // success, found only when the run stops on it).
-        error_box(failure.substr(0, 512));
-        J.Status.Run_Error = false;
-        J.Status.Run_Error_Text.clear();
+        error_box(failure);
         J.Control.Res(1) = 0;
         return false;
       }

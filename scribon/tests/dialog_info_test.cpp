@@ -614,6 +614,27 @@ TEST(PatternsInfo, GeometryListAndResolutionFile) {
   EXPECT_DOUBLE_EQ(J.Control.muR(1), 0.35);
 }
 
+// New control data read the resolution file named on OK: a file the reader refuses, or one that
+// does not exist, is said and the dialog stays open; the editor goes on (Cancel then leaves).
+TEST(PatternsInfo, AResolutionFileTheReaderRefusesKeepsTheGeometryDialogOpen) {
+  for (const char* name : {"bad.irf", "missing.irf"}) {
+    SCOPED_TRACE(name);
+    const fs::path dir = example_folder(std::string("geometry_") + name, "pbso4_xray");
+    write_file(dir / "bad.irf", "Instrument\nnot a number at all\n");
+    edit_and_save(dir, "pbso4",
+                  Script{}.change(121, 1295, "1").change(121, 1185, name).push(302, 1).box().push(302, 2),
+                  [] {
+                    Scribon().Editor_State.New_File = true;
+                    int i = 1;
+                    Edit_Pattern_Geometry(Scribon(), i);
+                    const auto boxes = platform::Scripted.of("box");
+                    ASSERT_EQ(boxes.size(), 1u);
+                    EXPECT_NE(boxes[0].box.text.find("rror"), std::string::npos) << boxes[0].box.text;
+                    EXPECT_FALSE(tavrel::job::Job().Status.Run_Error);
+                  });
+  }
+}
+
 // Tabulated form factors: two tables, the second starting on the row after the first one's
 // last point, are stored with their points; opening and confirming keeps them.
 TEST(PatternsInfo, TabulatedScatteringSets) {
