@@ -407,6 +407,22 @@ TEST(PatternDialogs, BankAngleBoxIsLocked) {
             std::string::npos);
 }
 
+// The rows of the range limits are labelled with the row number in two places, left-adjusted:
+// a hundredth row shows asterisks.
+TEST(RestraintDialog, RowLabelsOfTheRangeLimits) {
+  Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.switch_tab(139, 1508, 294).change(294, 1214, "100"));
+  EXPECT_THROW(Push_Button(Btn_Restraints), platform::Script_Error);
+  const platform::Dialog_Store* d = platform::loaded_dialog(294);
+  ASSERT_NE(d, nullptr);
+  const platform::Field* grid = d->field(1215);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GE(grid->grid.row_labels.size(), 100u);
+  EXPECT_EQ(grid->grid.row_labels[0], "Relation #1 ");
+  EXPECT_EQ(grid->grid.row_labels[9], "Relation #10");
+  EXPECT_EQ(grid->grid.row_labels[99], "Relation #**");
+  pull_kit::WDialogUnload(139);
+}
+
 // Refine All puts every value of the zero-point line back as refined, the bank angle among
 // them; OK keeps no code for the bank angle.
 TEST(PatternDialogs, RefineAllMarksTheFourValuesOfTheLine) {
