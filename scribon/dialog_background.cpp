@@ -26,10 +26,19 @@ constexpr int Points_Dialog = 127, Count_Field = 1200, Points_Grid = 1201, Radio
               Radio_Splines = 1199, Btn_Refine_All = 1342, Btn_Fix_All = 1343, Btn_Import = 1506;
 constexpr int Coeff_Dialog = 128, Grid_Bottom = 1042, Grid_Top = 1106, Grid_Middle = 1197;
 const std::string Points_Format = "(f12.3)", Coeff_Format = "(g12.5)";
-// Cubic splines need six points: the refinement program reads -5 as the Chebychev-polynomial
-// model, so five spline points saved as -5 would be taken for coefficients (a wrong background).
+// Cubic splines need five points, and here six: the refinement program reads -5 as the
+// Chebychev-polynomial model, so five spline points saved as -5 would be taken for coefficients
+// of a model never chosen (a plainly wrong background). Five points get a message of their own.
 constexpr int Min_Spline_Points = 6;
-const std::string Too_Few_Spline_Points = "You need 6 points as minimum";
+
+// The message for too few spline points; empty when there are enough.
+std::string too_few_spline_points(int rows) {
+  if (rows < 5) return "You need 5 points as minimum";
+  if (rows < Min_Spline_Points)
+    return "Five spline points would be saved as the Chebychev-polynomial background (-5):\r"
+           "you need 6 points as minimum for cubic splines";
+  return {};
+}
 
 // Background parameter k of the pattern (point k + 1, or coefficient k).
 double& bck_value(int k, int p) { return tavrel::job::Job().Control.Pattern_Params.Value(14 + k, p); }
@@ -146,7 +155,7 @@ void Edit_Background_Points(Scribon_State& S, int p) {
           }
         } else if (which == 2 && linear) {
           if (rows < Min_Spline_Points) {
-            dialog_support::error_box(Too_Few_Spline_Points);
+            dialog_support::error_box(too_few_spline_points(rows));
             pull_kit::WDialogSelect(Points_Dialog);
             pull_kit::WDialogPutRadioButton(Radio_Linear);
             continue;
@@ -208,7 +217,7 @@ void Edit_Background_Points(Scribon_State& S, int p) {
         // as -1 to -4, which name other background models: the points would be read as
         // coefficients of a model never chosen.
         if (!lin && rows < Min_Spline_Points) {
-          dialog_support::error_box(Too_Few_Spline_Points);
+          dialog_support::error_box(too_few_spline_points(rows));
           break;
         }
         Set_Signed_Nba(p, lin ? rows : -rows);

@@ -134,7 +134,7 @@ void Edit_General_Info(Scribon_State& S) {
   WDialogLoad(General_Dialog);
   state(1040, false);
   std::string title = left_cut(J.Control.Title, 80);
-  if (title.substr(0, 4) == "COMM") title = left_cut(title.substr(4), 80);
+  if (title.substr(0, 4) == "COMM") title = left_cut(left_cut(J.Control.Title, 150).substr(4), 80);
   WDialogPutString(1023, title);
   switch (J.Control.Cry) {
     case 0: WDialogPutRadioButton(1001); break;
@@ -151,7 +151,7 @@ void Edit_General_Info(Scribon_State& S) {
   WMessageEnable(Field_Changed, 1);
   // A kind of run the dialog has no button for (4, the single-crystal calculations) is kept
   // unless a button is picked: the first button shown would otherwise turn the job into a powder
-  // refinement on an OK that changed nothing.
+  // refinement on an OK that changed nothing, and the job loaded would be changed without a word.
   bool kind_picked = J.Control.Cry >= 0 && J.Control.Cry <= 3;
   for (;;) {
     const Dialog_Event e = next_event(General_Dialog);
@@ -165,10 +165,7 @@ void Edit_General_Info(Scribon_State& S) {
       help(S, "dialog_general.htm");
     } else if (e.push(1)) {
       const std::string text = fixfmt::trimmed(get_string(1023).substr(0, 80));
-      // An untouched title stays as read: taking the word COMM on every OK would rewrite the
-      // file's first line although nothing was edited. An edited one takes the word.
-      if (!J.Reader.Single_Layout) J.Control.Title = text;
-      else if (text != fixfmt::trimmed(title)) J.Control.Title = "COMM " + text;
+      J.Control.Title = J.Reader.Single_Layout ? "COMM " + text : text;
       switch (kind_picked ? get_radio(1001) : 0) {
         case 1: J.Control.Cry = 0; break;
         case 2: J.Control.Cry = 1; break;

@@ -83,8 +83,9 @@ void Edit_Instrumental_Parameters(Scribon_State& S, int pattern) {
     if (b == 9) help(S, uni != 0 ? "dialog_refpatinstrum2.htm" : "dialog_refpatinstrum.htm");
     if ((b == 1342 || b == 1343) && enabled(Main)) {
       const std::string status = b == 1342 ? "refin" : "fixed";
-      // The bank angle is never refined: its box stays locked and clear.
-      restatus(Main, uni == 0 ? std::vector<int>{1, 3, 5, 7} : std::vector<int>{1, 3, 5}, 1, status, format);
+      // The four values of the line, the bank angle among them: its box stays locked, and OK
+      // reads no code for it.
+      restatus(Main, {1, 3, 5, 7}, 1, status, format);
       if (thermal) restatus(Thermal, {1, 3, 5, 7, 9}, 1, status, "(f14.6)");
     }
     if (b == 2) break;

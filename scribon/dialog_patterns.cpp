@@ -461,7 +461,15 @@ void Edit_Pattern_Geometry(Scribon_State& S, int& i) {
         continue;
       }
       if (J.Control.Res(i) != 0 && S.Editor_State.New_File) {
-        tavrel::Read_Resolution_File(J, i);
+        // A file the refinement program's reader refuses stops that reader: the stop is shown and
+        // the dialog stays open. Let through, it would end the editor with the work held (a crash
+        // that loses the data not saved); passed over, the pattern would name a resolution that
+        // was never read.
+        if (const std::string failure = read_resolution_file(i); !failure.empty()) {
+          error_box(failure);
+          WDialogSelect(302);
+          continue;
+        }
         for (int ph = 1; ph <= tavrel::NPHT; ++ph)
           for (int s : {0, 1, 2, 11, 12, 13, 30, 31, 32, 33, 34, 40, 41, 42, 43, 44, 45, 46, 57, 58, 59, 60}) {
             const int slot = s == 0 ? tavrel::Slot_U : s == 1 ? tavrel::Slot_V : s == 2 ? tavrel::Slot_W : tavrel::Slot_U + s;

@@ -35,7 +35,7 @@ constexpr int Phase_Field = 1507, Phase_Name_Label = 1254;
 bool magnetic(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
 
 std::string row_label(int i) {
-  std::string l = "Relation #" + std::to_string(i);
+  std::string l = "Relation #" + dialog_support::left_cut(fixfmt::I(i, 2), 2);
   l.resize(12, ' ');
   return l;
 }

@@ -111,7 +111,10 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
         error_box("Input values are incorrect");
         continue;
       }
-      // The tables first: where each starts, and that each has points.
+      // The tables first: where each starts, and that each has points. They are checked before
+      // any row is stored: analytical rows stored before a refusal would overwrite the sets
+      // (tables among them) that the unchanged count still names, so that Cancel would leave
+      // the loaded sets damaged.
       std::vector<int> starts;
       for (int r = 1; r <= Tabulated_Rows && static_cast<int>(starts.size()) < t; ++r)
         if (occupied(1, r)) starts.push_back(r);

@@ -7,6 +7,10 @@
 #include "scribon/code_cells.h"
 #include "scribon/editor_state.h"
 #include "scribon/scribon_state.h"
+#include "tavrel/control_data/control_data.h"
+#include "tavrel/messages.h"
+#include "tavrel/resolution/resolution_file.h"
+#include "tavrel/run_state.h"
 #include "text/fixed_format.h"
 
 namespace scribon::dialog_support {
@@ -43,6 +47,22 @@ void help(const Scribon_State& S, const std::string& page) {
   std::error_code ec;
   const std::filesystem::path file = std::filesystem::absolute(fixfmt::trimmed(S.Editor_State.Help_Dir) + page, ec);
   pull_kit::WHelpFile(ec ? fixfmt::trimmed(S.Editor_State.Help_Dir) + page : file.lexically_normal().string());
+}
+
+std::string read_resolution_file(int p) {
+  auto& J = tavrel::job::Job();
+  J.Status.Run_Error = false;
+  std::string failure;
+  try {
+    tavrel::Read_Resolution_File(J, p);
+    if (J.Status.Run_Error) failure = fixfmt::trimmed(J.Status.Run_Error_Text);
+  } catch (const tavrel::Program_Stop& stop) {
+    failure = fixfmt::trimmed(stop.Text);
+    if (failure.empty()) failure = " => Error reading the IRF file: " + fixfmt::trimmed(J.Control.Res_File_Names(p));
+  }
+  J.Status.Run_Error = false;
+  J.Status.Run_Error_Text.clear();
+  return failure.substr(0, 512);
 }
 
 void error_box(const std::string& text) {

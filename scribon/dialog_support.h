@@ -19,6 +19,9 @@ namespace scribon::dialog_support {
 
 void info_box(const std::string& text);
 void error_box(const std::string& text);
+// Reads the resolution file named for pattern p with the refinement program's reader; the
+// failure's text (the reader's message), blank when the file was read.
+std::string read_resolution_file(int p);
 // The page of the help folder named in the settings.
 void help(const Scribon_State& S, const std::string& page);
 

@@ -213,7 +213,9 @@ bool store_lines(const Working& w) {
     };
     if (w.mode == -1) {
       WDialogSelect(149);
-      // The reader takes the displacement matrices of an operator before its magnetic ones.
+      // The reader takes the displacement matrices of an operator before its magnetic ones:
+      // written magnetic first, the next reading would take each kind for the other (an input
+      // misread without a word).
       for (int d = 0; d < f.DepMat; ++d) matrix(1242, ++drow, "DSYM");
       for (int m = 0; m < f.MagMat; ++m) matrix(1241, ++mrow, "MSYM");
     } else if (std::abs(w.jbt) == 1) {

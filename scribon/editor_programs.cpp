@@ -91,47 +91,47 @@ void Run_Tavrel(Scribon_State& S) {
     if (!found && std::abs(J.Control.Job(1)) <= 1) {
       std::string chosen;
       pull_kit::WSelectFile("Tavrel Data File|*.dat;*.int;*.csv|", 0, chosen, "Tavrel Files (DAT, INT, etc)");
-      // The whole name: the refinement program takes the extension as the data file's format.
+      // The whole name: the refinement program takes the extension as the data file's format, and
+      // cut before its "." the name would make it read a file of another extension (a .dat of
+      // that name) in place of the one chosen, or none.
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) data = chosen;
     }
   }
 
   // The program runs in the control file's folder on the bare names; a data file chosen in
-  // another folder keeps its folder, so that the program finds it.
+  // another folder keeps its folder, so that the program finds it. Without its folder (or run
+  // in another working folder) the run would read another file of that name, or none, and could
+  // end well on data that were not chosen (a failure reported as success).
   const std::string run_folder = folder_part(S, run);
   if (!data.empty() && same_folder(folder_part(S, data), run_folder)) data = name_part(S, data);
   std::string program = fixfmt::trimmed(S.Editor_State.Tavrel);
-  // A blank setting starts the default program, not the run name as a program (that would
-  // start whatever file bears the control file's name).
+  // A blank setting starts the default program, not the run name as a program: that would
+  // run whatever file bears the control file's name, a command chosen by the input (unsafe).
   if (program.empty()) program = Default_Tavrel(S);
   // The suite's own build beside the editor comes before the search path.
   std::vector<std::string> argv = {platform::suite_program(program), name_part(S, run)};
   if (!data.empty()) argv.push_back(data);
-  // What the run prints, on either stream, is shown in the window when it ends, its errors above
-  // all: without a terminal it would be lost.
+  // What the run prints, on either stream, is kept to be shown when the run fails: without a
+  // terminal it would be lost.
   platform::Process_Request r;
   r.argv = argv;
   r.wait = true;
   r.folder = run_folder;
   r.capture_output = true;
   const platform::Process_Result res = platform::run_process(r);
-  const std::string report = output_tail(res.output);
+  // A program that could not be started, or a run that failed, is said with the system's reason
+  // or the last lines the run printed; the reload question follows either way.
   if (!res.started) {
     std::string reason = res.error;
     if (const auto colon = reason.rfind(": "); colon != std::string::npos) reason = reason.substr(colon + 2);
     dialog_support::error_box(" => The program " + argv[0] + " could not be started" +
                               (reason.empty() ? std::string() : " (" + reason + ")"));
-    return;
-  }
-  if (res.exit_status != 0) {
-    // A failed run leaves nothing worth reading back.
+  } else if (res.exit_status != 0) {
+    const std::string report = output_tail(res.output);
     dialog_support::error_box(" => The run of " + argv[0] + " on " + name_part(S, run) + ".pcr failed" +
                               (res.exit_status > 0 ? " (exit status " + std::to_string(res.exit_status) + ")" : "") +
                               (report.empty() ? std::string() : "\r" + report));
-    return;
   }
-  if (!report.empty())
-    pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, report, "Tavrel: " + name_part(S, run));
 
   pull_kit::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 1, "Re-load PCR File?", "");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == platform::Answer_Yes) Open_Control_File(S);

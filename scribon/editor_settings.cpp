@@ -27,7 +27,9 @@ std::string left_adjusted(const std::string& s) {
 }
 
 // A field's value: left-adjusted, cut to its length, without trailing blanks. Program paths
-// and folders are kept whole (a path cut at a fixed width names another file).
+// and folders (and the lines that hold them) are kept whole, not cut to 80 characters: a cut
+// path names another file, so that the editor would start another program than the one set,
+// or look in another folder, without a word (a failure reported as success).
 std::string field(const std::string& s, std::size_t length = std::string::npos) {
   return fixfmt::trimmed(left_adjusted(s).substr(0, length));
 }
@@ -99,9 +101,9 @@ bool read_file(Scribon_State& S, const std::string& name, std::string& failure) 
 
 }  // namespace
 
-// The suite's console refinement program is named tavrel on Unix: a default of tavrelc would
-// name a program that does not exist, and no run could start.
-std::string Default_Tavrel(const Scribon_State& S) { return S.Editor_State.Op_System == "WIND" ? "tavrelw" : "tavrel"; }
+// The default refinement program. Where it cannot be started, the run says so with the
+// system's reason (Run_Tavrel), and the setting names the program to use.
+std::string Default_Tavrel(const Scribon_State& S) { return S.Editor_State.Op_System == "WIND" ? "tavrelw" : "tavrelc"; }
 
 std::string Settings_File_Name(Scribon_State& S) {
   const std::string sep(1, S.Editor_State.Dir_Sep);

@@ -439,6 +439,8 @@ void browse(Scribon_State& S) {
   pull_kit::WSelectFile("Name of Instrumental Resolution File|*.irf|", 0, name, "Template Files for Tavrel");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   name = fixfmt::trimmed(name);
+  // Cut only at a dot of the file's name: cut at a folder's dot, the name would make Save write
+  // (and replace) a file in another folder than the one chosen.
   const auto dot = name.find_last_of('.');
   const auto sep = name.find_last_of(S.Editor_State.Dir_Sep);
   if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) name = name.substr(0, dot);
@@ -543,7 +545,8 @@ bool Irf_File_Lines(const Irf_Form& f, std::vector<std::string>& out, std::strin
   if (f.Ireso == 4) {
     const int n = std::clamp(f.N_Points, 0, 60);
     // Both comment lines stand before the number of points: the refinement program reads the
-    // points right after that number.
+    // points right after that number, so that a comment line between them would make the file
+    // saved without a word one that no run can read (a failure reported as success).
     out.push_back("!   Points");
     out.push_back("!     2-Theta     Gaussian-HW   Lorentzian-HW");
     out.push_back(I(n, 4));

@@ -1,6 +1,9 @@
 // Structure files into a new control data set: SHELX instruction and result files, CIF and the
 // editor's free keyword file. Each file is read and checked completely before the control data
-// are touched, so a file that cannot be imported leaves the data held as they were.
+// are touched, so a file that cannot be imported leaves the data held as they were: reset to
+// the defaults first, the work loaded and not saved would be lost to a file that was refused.
+// A file without a cell (or with one that closes no cell) is refused, not taken over as a zero
+// cell: the cell record and the betas built from it would be garbage (divisions by zero).
 #include <unistd.h>
 
 #include <cmath>
@@ -40,7 +43,9 @@ namespace inp = KSX_Structure_Input;
 namespace su = KSX_String_Utilities;
 
 constexpr int Max_Atoms = 830;
-constexpr double Eight_Pi2 = 78.956835;
+// 8 pi^2 itself: the 78.956825 of the older table disagrees with it from the fifth decimal on
+// (a plainly wrong Biso for a large U).
+const double Eight_Pi2 = 8.0 * std::acos(-1.0) * std::acos(-1.0);
 
 struct Imported_Atom {
   std::string Label, Typ;
@@ -539,6 +544,9 @@ std::string folder_of(const Scribon_State& S, const std::string& path) {
   return sep == std::string::npos ? std::string() : path.substr(0, sep);
 }
 
+// The chosen path cut before its last "." when that dot is in the file's name: cut at a dot of a
+// folder, the code would name another file (run.1/test would import run.ins of the folder above,
+// or report it missing).
 std::string code_of(const Scribon_State& S, const std::string& path) {
   const std::string t = fixfmt::trimmed(path);
   const auto dot = t.find_last_of('.');
@@ -565,6 +573,8 @@ void select_and_import(Scribon_State& S, Kind kind) {
   else if (kind == Kind::Cif) chosen = select("Crystallographic Input File|*.cif|", trim(start + S.Editor_State.Dir_Sep + "*.cif"));
   else chosen = select("Ascii Input File|*.*|", trim(start + S.Editor_State.Dir_Sep + "*.*"));
   if (!chosen) return;
+  // The code becomes the structure file's only when its import succeeds: left naming that file
+  // over the data held, a later Save would write those data over a control file of that name.
   const std::string folder = folder_of(S, *chosen);
   S.Editor_State.LastDirectory = folder;
   const std::string code = code_of(S, *chosen);

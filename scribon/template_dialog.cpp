@@ -52,11 +52,11 @@ void set_operator_grid(int rows) {
 }
 
 // The profile values of the instrument, which a resolution file gives instead: U V W, X Y,
-// GauSiz, the four asymmetry values, U V W of the second wavelength, the four values of the
-// second width line and the four time-of-flight asymmetry values.
+// GauSiz, the four asymmetry values, the Lorentzian strain, U V W of the second wavelength,
+// the four values of the second width line and the four time-of-flight asymmetry values.
 void clear_instrument_profile() {
   auto& J = tavrel::job::Job();
-  static const int slots[] = {3, 4, 5, 15, 16, 34, 14, 35, 36, 37, 43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
+  static const int slots[] = {3, 4, 5, 15, 16, 34, 14, 35, 36, 37, 33, 43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
   for (int s : slots) {
     J.Control.Phase_Pattern_Params.Value(1, s, 1) = 0.0;
     J.Control.Phase_Pattern_Params.Code(1, s, 1) = 0.0;
@@ -123,20 +123,12 @@ bool accept(Scribon_State& S, bool imported, bool& replaced) {
     J.Control.Res_File_Names(1) = name.substr(0, 512);
     J.Control.Res(1) = Get_Irf_Ireso(name);
     if (J.Control.Res(1) != 0) {
-      J.Status.Run_Error = false;
-      std::string failure;
-      try {
-        tavrel::Read_Resolution_File(J, 1);
-        if (J.Status.Run_Error) failure = fixfmt::trimmed(J.Status.Run_Error_Text);
-      } catch (const tavrel::Program_Stop& stop) {
-        failure = fixfmt::trimmed(stop.Text);
-        if (failure.empty()) failure = " => Error reading the IRF file: " + name;
-      }
+      const std::string failure = dialog_support::read_resolution_file(1);
       if (!failure.empty()) {
-        // A file the refinement program could not read either: the dialog stays open.
-        error_box(failure.substr(0, 512));
-        J.Status.Run_Error = false;
-        J.Status.Run_Error_Text.clear();
+        // A file the refinement program could not read either: the dialog stays open. Taken
+        // over, the pattern would name a resolution that was never read (a failure reported as
+        // success, found only when the run stops on it).
+        error_box(failure);
         J.Control.Res(1) = 0;
         return false;
       }

@@ -126,6 +126,24 @@ TEST(GeneralInfo, TitleRunKindAndAnnealingOptionsReachTheFile) {
   EXPECT_EQ(J.Control.NCyclM, 77);
 }
 
+// In the single-pattern layout OK stores the word COMM, one blank and the text shown, also for a
+// title left as it was: the word and two blanks become the word and one, and a long title is
+// shown and stored cut to 80 characters after the word.
+TEST(GeneralInfo, CommWordOfATitleInTheSinglePatternLayout) {
+  const fs::path dir = example_folder("general_single", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.push(103, 1).push(103, 1), [] {
+    auto& J = tavrel::job::Job();
+    ASSERT_TRUE(J.Reader.Single_Layout);
+    J.Control.Title = "COMM  PbSO4 title";
+    Push_Button(Btn_General);
+    EXPECT_EQ(J.Control.Title, "COMM PbSO4 title");
+    J.Control.Title = "COMM " + std::string(90, 'x');
+    Push_Button(Btn_General);
+    EXPECT_EQ(J.Control.Title, "COMM " + std::string(80, 'x'));
+  });
+  EXPECT_EQ(first_line(dir / "pbso4.pcr"), "COMM " + std::string(80, 'x'));
+}
+
 // A title of the word COMM, blanks and a text is shown without the word; in the layout with
 // several patterns OK stores the text alone.
 TEST(GeneralInfo, CommWordOfATitleInTheLayoutWithPatternLines) {
@@ -594,6 +612,27 @@ TEST(PatternsInfo, GeometryListAndResolutionFile) {
   EXPECT_EQ(J.Control.Res_File_Names(1), "inst.irf");
   EXPECT_EQ(J.Control.Cor(1), 1);
   EXPECT_DOUBLE_EQ(J.Control.muR(1), 0.35);
+}
+
+// New control data read the resolution file named on OK: a file the reader refuses, or one that
+// does not exist, is said and the dialog stays open; the editor goes on (Cancel then leaves).
+TEST(PatternsInfo, AResolutionFileTheReaderRefusesKeepsTheGeometryDialogOpen) {
+  for (const char* name : {"bad.irf", "missing.irf"}) {
+    SCOPED_TRACE(name);
+    const fs::path dir = example_folder(std::string("geometry_") + name, "pbso4_xray");
+    write_file(dir / "bad.irf", "Instrument\nnot a number at all\n");
+    edit_and_save(dir, "pbso4",
+                  Script{}.change(121, 1295, "1").change(121, 1185, name).push(302, 1).box().push(302, 2),
+                  [] {
+                    Scribon().Editor_State.New_File = true;
+                    int i = 1;
+                    Edit_Pattern_Geometry(Scribon(), i);
+                    const auto boxes = platform::Scripted.of("box");
+                    ASSERT_EQ(boxes.size(), 1u);
+                    EXPECT_NE(boxes[0].box.text.find("rror"), std::string::npos) << boxes[0].box.text;
+                    EXPECT_FALSE(tavrel::job::Job().Status.Run_Error);
+                  });
+  }
 }
 
 // Tabulated form factors: two tables, the second starting on the row after the first one's

@@ -374,9 +374,10 @@ TEST(OutputDialog, OkWithNothingChangedKeepsTheDataAndTheTitleLine) {
   }
 }
 
-// Every example: OK in the general dialog with nothing changed leaves the data as read; OK in
-// the output dialog then changes at most the title (COMM in the classical layout) and a
-// PCR-update switch other than 1 (stored as 2).
+// Every example: OK in the general dialog with nothing changed changes at most the title (the
+// text shown, with COMM before it in the classical layout); OK in the output dialog then changes
+// at most the title (COMM in the classical layout) and a PCR-update switch other than 1 (stored
+// as 2).
 TEST(OutputDialog, OkWithNothingChangedKeepsEveryExample) {
   auto& J = tavrel::job::Job();
   for (const fs::path& example : example_control_files()) {
@@ -388,8 +389,19 @@ TEST(OutputDialog, OkWithNothingChangedKeepsEveryExample) {
       Start_Editor(Scribon(), {example.stem().string()});
       ASSERT_EQ(box_texts(), std::vector<std::string>{});
       ASSERT_FALSE(Model_Changed(Scribon()));
+      const auto read = tavrel::testing::take_snapshot();
+      const std::string read_title = J.Control.Title;
       Push_Button(Btn_General);
-      EXPECT_FALSE(Model_Changed(Scribon())) << "general";
+      for (const std::string& d : tavrel::testing::compare_snapshots(read, tavrel::testing::take_snapshot(), 1e-9))
+        EXPECT_EQ(d.rfind("Title:", 0), 0u) << "general: " << d;
+      // The title shown: without a leading COMM word, at most 80 characters.
+      auto left = [](const std::string& t, std::size_t n) {
+        const auto b = t.find_first_not_of(' ');
+        return b == std::string::npos ? std::string() : fixfmt::trimmed(t.substr(b).substr(0, n));
+      };
+      std::string shown = left(read_title, 80);
+      if (shown.rfind("COMM", 0) == 0) shown = left(left(read_title, 150).substr(4), 80);
+      EXPECT_EQ(J.Control.Title, J.Reader.Single_Layout ? "COMM " + shown : shown) << "general";
       const auto before = tavrel::testing::take_snapshot();
       const std::string title = J.Control.Title;
       const int pcr = J.Control.Pcr;

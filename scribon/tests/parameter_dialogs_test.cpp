@@ -3,6 +3,8 @@
 // refinement program's reader reads from it; failed reads, counts and layouts of the dialogs.
 #include <gtest/gtest.h>
 
+#include "platform/core/grid.h"
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -403,6 +405,39 @@ TEST(PatternDialogs, BankAngleBoxIsLocked) {
   Example_Session s("mno_tof", "mnotoffit.pcr", Script{}.change_cell(131, 1415, 8, 1, "1"));
   EXPECT_NE(script_failure([] { Edit_Instrumental_Parameters(Scribon(), 1); }).find("cell (8,1) of grid 1415 of dialog 131 cannot be typed into"),
             std::string::npos);
+}
+
+// The rows of the range limits are labelled with the row number in two places, left-adjusted:
+// a hundredth row shows asterisks.
+TEST(RestraintDialog, RowLabelsOfTheRangeLimits) {
+  Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.switch_tab(139, 1508, 294).change(294, 1214, "100"));
+  EXPECT_THROW(Push_Button(Btn_Restraints), platform::Script_Error);
+  const platform::Dialog_Store* d = platform::loaded_dialog(294);
+  ASSERT_NE(d, nullptr);
+  const platform::Field* grid = d->field(1215);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GE(grid->grid.row_labels.size(), 100u);
+  EXPECT_EQ(grid->grid.row_labels[0], "Relation #1 ");
+  EXPECT_EQ(grid->grid.row_labels[9], "Relation #10");
+  EXPECT_EQ(grid->grid.row_labels[99], "Relation #**");
+  pull_kit::WDialogUnload(139);
+}
+
+// Refine All puts every value of the zero-point line back as refined, the bank angle among
+// them; OK keeps no code for the bank angle.
+TEST(PatternDialogs, RefineAllMarksTheFourValuesOfTheLine) {
+  Example_Session s("mno_tof", "mnotoffit.pcr", Script{}.push(131, 1342));
+  EXPECT_THROW(Edit_Instrumental_Parameters(Scribon(), 1), platform::Script_Error);
+  const platform::Dialog_Store* d = platform::loaded_dialog(131);
+  ASSERT_NE(d, nullptr);
+  const platform::Field* grid = d->field(1415);
+  ASSERT_NE(grid, nullptr);
+  for (int column : {2, 4, 6, 8}) {
+    const std::string* box = platform::grid_cell(*grid, column, 1);
+    ASSERT_NE(box, nullptr) << column;
+    EXPECT_EQ(*box, "1") << column;
+  }
+  pull_kit::WDialogUnload(131);
 }
 
 // Profile dialog: a failed step keeps the steps before it stored and the dialog open.

@@ -146,12 +146,20 @@ TEST(BackgroundPoints, AnEmptyCellAndTooFewPointsForSplinesKeepTheDialogOpen) {
                                     .change(127, 1200, "21")
                                     .push(127, 1)
                                     .box()
+                                    .change(127, 1200, "4")
+                                    .change(127, 1199, "1")
+                                    .box()
                                     .change(127, 1200, "5")
                                     .change(127, 1199, "1")
                                     .box()
                                     .push(127, 2)
                                     .push(104, 1));
-  EXPECT_EQ(boxes, (std::vector<std::string>{"Some fields are undefined", "You need 6 points as minimum"}));
+  // Four points get the dialog's own message; five would be saved as the Chebychev model (-5)
+  // and get a message of their own.
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0], "Some fields are undefined");
+  EXPECT_EQ(boxes[1], "You need 5 points as minimum");
+  EXPECT_NE(boxes[2].find("Chebychev"), std::string::npos) << boxes[2];
   EXPECT_EQ(J.Control.Nba(1), 20);
   EXPECT_EQ(J.Control.Nba_Sign(1), 1);
 }

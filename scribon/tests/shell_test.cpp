@@ -146,12 +146,12 @@ TEST(EditorSettings, MissingFileDefaultsAndTheFileWrittenAtExit) {
   {
     Session s(dir, platform::Script{}.menu(Cmd::Exit));
     Start_Editor(Scribon(), {});
-    EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrel");
+    EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrelc");
     EXPECT_EQ(Scribon().Editor_State.Help_Dir, "/scribon_htman/");
     EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
     ASSERT_TRUE(fs::exists(settings_file()));
     EXPECT_EQ(read_file(settings_file()),
-              "! External ASCII Editor for Scribon\n  Editor = \n \n! Executable Tavrel program\n  Tavrel = tavrel\n \n"
+              "! External ASCII Editor for Scribon\n  Editor = \n \n! Executable Tavrel program\n  Tavrel = tavrelc\n \n"
               "! Browser for Linux version\n  Browser = \n \n! Last Directory Worked\n  LastDirectory = " +
                   dir.string() + "\n \n! External Programs\n \n");
   }
@@ -183,7 +183,7 @@ TEST(EditorSettings, WindowsFlavourPlacesTheFileByTheSuiteFolder) {
   Write_Settings(Scribon());
   const std::string text = read_file(dir / "scribon.set");
   EXPECT_EQ(text.find("Browser"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n  Tavrel = tavrel\n \n! Last Directory Worked\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  Tavrel = tavrelc\n \n! Last Directory Worked\n"), std::string::npos) << text;
   Scribon().Editor_State.Suite_Dir = dir.string();
   EXPECT_EQ(Settings_File_Name(Scribon()), (dir / "scribon.set").string());
 }
@@ -219,7 +219,7 @@ TEST(EditorSettings, ASettingsFileThatIsAPipeIsNotRead) {
   fs::remove(settings_file());
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(settings_file().string() + " (not a regular file)"), std::string::npos) << box_texts()[0];
-  EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrel");
+  EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrelc");
 }
 
 // The settings folder cannot be made (a file of its name): the exit still ends the program and
@@ -380,9 +380,9 @@ TEST(EditorRun, WithoutACodeTheFileToRunIsChosen) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
-// A run that fails shows in the window what the program printed, with no reload question; a
-// run that ends well shows its last lines before the question. No output file is left.
-TEST(EditorRun, WhatTheRunPrintsIsShownAndAFailureAsksNoReload) {
+// A run that fails shows in the window what the program printed; a run that ends well shows
+// nothing of its own. The reload question follows both. No output file is left.
+TEST(EditorRun, WhatAFailedRunPrintsIsShownBeforeTheReloadQuestion) {
   const fs::path dir = scratch("run_output");
   copy_pbso4(dir);
   write_file(dir / "pbso4.dat", "");
@@ -391,17 +391,17 @@ TEST(EditorRun, WhatTheRunPrintsIsShownAndAFailureAsksNoReload) {
                       "echo ' => Normal end, final calculations and writing...'\n");
   ::chmod(program.c_str(), 0755);
   write_file(settings_file(), "  Tavrel = " + program.string() + "\n");
-  Session s(dir, platform::Script{}.box().box().box(platform::Answer_No), true);
+  Session s(dir, platform::Script{}.box().box(platform::Answer_No).box(platform::Answer_No), true);
   Start_Editor(Scribon(), {"pbso4"});
   write_file(dir / "fail", "");
   Run_Tavrel(Scribon());
-  ASSERT_EQ(box_texts().size(), 1u);
+  ASSERT_EQ(box_texts().size(), 2u);
   EXPECT_NE(box_texts()[0].find("failed (exit status 1)"), std::string::npos) << box_texts()[0];
   EXPECT_NE(box_texts()[0].find(" => Error opening file: PBSO4"), std::string::npos) << box_texts()[0];
+  EXPECT_EQ(box_texts()[1], "Re-load PCR File?");
   fs::remove(dir / "fail");
   Run_Tavrel(Scribon());
   ASSERT_EQ(box_texts().size(), 3u);
-  EXPECT_NE(box_texts()[1].find(" => Normal end"), std::string::npos) << box_texts()[1];
   EXPECT_EQ(box_texts()[2], "Re-load PCR File?");
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find("run-output"), std::string::npos) << e.path();
@@ -417,26 +417,32 @@ TEST(EditorRun, WhatTheRunWritesOnStandardErrorIsShown) {
   write_file(program, "#!/bin/sh\necho ' Starting the run'\necho ' => Error opening file: PBSO4' >&2\necho ' Stopped'\nexit 1\n");
   ::chmod(program.c_str(), 0755);
   write_file(settings_file(), "  Tavrel = " + program.string() + "\n");
-  Session s(dir, platform::Script{}.box(), true);
+  Session s(dir, platform::Script{}.box().box(platform::Answer_No), true);
   Start_Editor(Scribon(), {"pbso4"});
   Run_Tavrel(Scribon());
-  ASSERT_EQ(box_texts().size(), 1u);
+  ASSERT_EQ(box_texts().size(), 2u);
   EXPECT_NE(box_texts()[0].find(" Starting the run\r => Error opening file: PBSO4\r Stopped"), std::string::npos)
       << box_texts()[0];
 }
 
-// A refinement program that does not exist is a clear message, and no reload question follows.
+// A refinement program that does not exist is a clear message, and the reload question still
+// follows: one set in the settings, and the default program of a start without a settings file.
 TEST(EditorRun, AMissingProgramIsReported) {
   const fs::path dir = scratch("run_missing");
   copy_pbso4(dir);
   write_file(dir / "pbso4.dat", "");
-  write_file(settings_file(), "  Tavrel = " + (dir / "no-such-program").string() + "\n");
-  Session s(dir, platform::Script{}.box(), true);
-  Start_Editor(Scribon(), {"pbso4"});
-  Run_Tavrel(Scribon());
-  ASSERT_EQ(box_texts().size(), 1u);
-  EXPECT_EQ(box_texts()[0], " => The program " + (dir / "no-such-program").string() +
-                           " could not be started (No such file or directory)");
+  for (const std::string& program : {(dir / "no-such-program").string(), std::string("tavrelc")}) {
+    SCOPED_TRACE(program);
+    fs::remove(settings_file());
+    if (program != "tavrelc") write_file(settings_file(), "  Tavrel = " + program + "\n");
+    Session s(dir, platform::Script{}.box().box(platform::Answer_No), true);
+    Start_Editor(Scribon(), {"pbso4"});
+    EXPECT_EQ(Scribon().Editor_State.Tavrel, program);
+    Run_Tavrel(Scribon());
+    ASSERT_EQ(box_texts().size(), 2u);
+    EXPECT_EQ(box_texts()[0], " => The program " + program + " could not be started (No such file or directory)");
+    EXPECT_EQ(box_texts()[1], "Re-load PCR File?");
+  }
 }
 
 // The external text editor gets the file as its one argument and is waited for; a control file

@@ -315,6 +315,19 @@ TEST(StructureImport, ShelxFileRunsAsACalculation) {
   tavrel::Deallocate_Global_Arrays(J);
 }
 
+// Biso is 8 pi^2 times U: for U 1 the five decimals of the control file hold 78.95684 (a factor
+// of 78.956825 would give 78.95683 or less).
+TEST(StructureImport, ShelxBisoIsEightPiSquaredTimesU) {
+  const fs::path dir = scratch("eight_pi2");
+  Session s(dir);
+  write_file(dir / "u1.ins", "TITL t\nCELL 1.5 5 6 7 90 90 90\nSFAC C\nUNIT 1\nC1 1 0.1 0.2 0.3 11.0 1.0\nEND\n");
+  Scribon().Editor_State.File_Code = "u1";
+  Import_Shelx_File(Scribon());
+  ASSERT_EQ(box_texts(), std::vector<std::string>{});
+  ASSERT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Nat, 1);
+  EXPECT_NEAR(tavrel::job::Job().Control.Atom_Params.Value(1, tavrel::Slot_Biso), 78.95684, 2e-6);
+}
+
 // The lattice types of LATT: the inversion for a positive number, the centring translations by
 // its absolute value, and no LATT card as LATT 1.
 TEST(StructureImport, ShelxLatticeTypesGiveTheirGroups) {

@@ -2,6 +2,7 @@
 // resolution file and its type, the imported mode that keeps the data held.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -139,6 +140,28 @@ TEST(SimpleTemplate, ResolutionFileAndItsType) {
   EXPECT_EQ(J.Control.Phase_Npr(1, 1), 7);
   EXPECT_EQ(npr, 9);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// In imported mode a resolution file clears every instrument value of the phase in the pattern,
+// the Lorentzian strain among them, and nothing else.
+TEST(SimpleTemplate, AResolutionFileClearsEveryInstrumentValue) {
+  auto& J = tavrel::job::Job();
+  const fs::path dir = scratch("irf_clear");
+  write_tof_irf(dir / "bank.irf", 5, "Bank 1");
+  Session s(dir, platform::Script{}
+                     .change(Template, 1384, "1")
+                     .change(Template, 1450, "1")
+                     .push(Template, 1105).file((dir / "bank.irf").string())
+                     .push(Template, 1));
+  New_Control_File(Scribon());
+  const int cleared[] = {3, 4, 5, 15, 16, 34, 14, 35, 36, 37, 33, 43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
+  for (int slot = 1; slot <= 70; ++slot) J.Control.Phase_Pattern_Params.Value(1, slot, 1) = 0.5;
+  Simple_Calculation_Template(Scribon(), "cif");
+  ASSERT_EQ(J.Control.Res(1), 5);
+  for (int slot = 1; slot <= 70; ++slot) {
+    const bool clear = std::find(std::begin(cleared), std::end(cleared), slot) != std::end(cleared);
+    EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, slot, 1), clear ? 0.0 : 0.5) << slot;
+  }
 }
 
 // Edits not saved are asked about once per template: an OK refused (no resolution file named)
