@@ -440,12 +440,8 @@ bool Run_Generic_Command(Graviel2006_Job& G, int command) {
     Generic_Graphics_Main(G);
     pk::WindowSelect(0);
     pk::IGrSelect(pk::Target_Window, 0);
-    // The command stays usable in the contour and 3-D plots, where the remake would stop the
-    // program (every loaded profile and its unsaved treatments lost): there the remake starts
-    // from the empty state and rebuilds the 2-D plot, as the other File commands do.
-    const std::string& mode = G.Store.Plot_Mode;
-    if (mode == "graph2dcontour" || mode == "graph3d" || mode == "graph3dsurf") G.Store.Plot_Mode = "none";
-    Plot_ReMake(G);
+    // Usable in the contour and 3-D plots too, where the plain remake would stop the program.
+    Plot_ReMake_From_Any_Mode(G);
     return true;
   }
   if (command == 40155) {

@@ -250,6 +250,12 @@ void Plot_ReMake(Graviel2006_Job& G) {
   Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax);
 }
 
+void Plot_ReMake_From_Any_Mode(Graviel2006_Job& G) {
+  const std::string& mode = G.Store.Plot_Mode;
+  if (mode == "graph2dcontour" || mode == "graph3d" || mode == "graph3dsurf") G.Store.Plot_Mode = "none";
+  Plot_ReMake(G);
+}
+
 namespace {
 
 // The markers of a set, unless its marker type is "-none-".
