@@ -418,7 +418,8 @@ bool Run_Numor_Command(Graviel2006_Job& G, int command) {
   }
   command == 40211 ? Open_Instrument_Numors(G) : Open_Numor_Files(G);
   if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none";
-  Plot_ReMake(G);
+  // Usable in the contour and 3-D plots too, where the plain remake would stop the program.
+  Plot_ReMake_From_Any_Mode(G);
   return true;
 }
 
