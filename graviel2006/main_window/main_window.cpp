@@ -313,6 +313,9 @@ void Start_Program(Graviel2006_Job& G, const std::vector<std::string>& args) {
 
 namespace {
 
+// The last folder goes into the settings folder, where the start-up reads it back: in the suite
+// folder (a different one on this system) it would never be read, and the next start would open
+// elsewhere without a word.
 void exit_program_files(Graviel2006_Job& G) {
   if (G.Config.Settings_Directory.empty()) return;
   // Through a temporary file renamed into place: a failed write keeps the earlier file.

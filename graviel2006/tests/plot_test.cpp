@@ -926,6 +926,12 @@ TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
   std::filesystem::current_path(session.dir);
   EXPECT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40005));
   EXPECT_EQ(read_file(tvs / "graviel.dir"), session.dir.string() + "\n");
+  EXPECT_FALSE(fs::exists(session.dir / "graviel.dir"));  // not in the suite folder, which no start reads
+  // The next start opens in the folder recorded.
+  std::filesystem::current_path(session.dir / "from_graviel");
+  fs::remove(tvs / "quorbar.set");
+  Read_Configuration(G);
+  EXPECT_EQ(std::filesystem::current_path(), session.dir);
   EXPECT_FALSE(Ihand_WinRoot(G, platform::Event_Menu, 40005));
   EXPECT_EQ(platform::Scripted.of("box").back().box.text, "Are you sure?");
 }
