@@ -65,13 +65,14 @@ bool Control_File_Needs_No_Data(const std::string& pcr_file) {
   if (!in) return false;
   std::vector<std::string> lines;
   std::string line;
-  for (int i = 0; i < 6 && file_units::get_line(in, line); ++i) lines.push_back(line.substr(0, std::min<std::size_t>(line.size(), 256)));
+  // Six lines are examined; the seventh is read only as the value line of a "!Job" on the sixth.
+  for (int i = 0; i < 7 && file_units::get_line(in, line); ++i) lines.push_back(line.substr(0, std::min<std::size_t>(line.size(), 256)));
   for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
     if (lines[i].find("NPATT") != std::string::npos) return true;
-  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+  for (std::size_t i = 0; i + 1 < lines.size() && i < 6; ++i)
     if (lines[i].find("!Job") != std::string::npos) {
       const std::optional<int> job = number_words::first_int(lines[i + 1]);
-      return job && (std::abs(*job) == 2 || std::abs(*job) == 3);
+      if (job && (std::abs(*job) == 2 || std::abs(*job) == 3)) return true;
     }
   return false;
 }

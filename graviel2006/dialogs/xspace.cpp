@@ -190,7 +190,8 @@ bool Xspace_Command(Graviel2006_Job& G, int command) {
   std::string message;
   Convert_All_Profiles(G, target, error, message);
   if (error) Show_Error_Box(message);
-  Plot_ReMake(G);
+  // Usable in the contour and 3-D plots too, where the plain remake would stop the program.
+  Plot_ReMake_From_Any_Mode(G);
   return true;
 }
 

@@ -440,7 +440,8 @@ bool Run_Generic_Command(Graviel2006_Job& G, int command) {
     Generic_Graphics_Main(G);
     pk::WindowSelect(0);
     pk::IGrSelect(pk::Target_Window, 0);
-    Plot_ReMake(G);
+    // Usable in the contour and 3-D plots too, where the plain remake would stop the program.
+    Plot_ReMake_From_Any_Mode(G);
     return true;
   }
   if (command == 40155) {

@@ -250,6 +250,12 @@ void Plot_ReMake(Graviel2006_Job& G) {
   Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax);
 }
 
+void Plot_ReMake_From_Any_Mode(Graviel2006_Job& G) {
+  const std::string& mode = G.Store.Plot_Mode;
+  if (mode == "graph2dcontour" || mode == "graph3d" || mode == "graph3dsurf") G.Store.Plot_Mode = "none";
+  Plot_ReMake(G);
+}
+
 namespace {
 
 // The markers of a set, unless its marker type is "-none-".
@@ -456,15 +462,23 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
   text_setting(G.Preferences.DisplayPreferences.ScaleYColour, G.Preferences.DisplayPreferences.ScaleYFont, G.Preferences.DisplayPreferences.ScaleYStyle,
                G.Preferences.DisplayPreferences.ScaleYSize);
   const double sx = nice_step(xmax - xmin, 8), sy = nice_step(ymax - ymin, 6);
-  double hide_below = -1;
-  if (G.Store.ProfilePRFloaded && G.Preferences.DisplayPreferences.HideNegative && m.py(0.0) > Area_Y0) hide_below = 0.0;
   for (double v = std::ceil(ymin / sy) * sy; v <= ymax + 1e-9 * sy; v += sy) {
     const double py = m.py(v);
     pk::IGrMoveTo(Area_X0, py), pk::IGrLineTo(Area_X0 + 10, py);
-    if (hide_below >= 0 && v < hide_below - 1e-9 * sy) continue;  // negative numbers hidden
     pk::IGrCharJustify("R");
     pk::IGrCharOut(Area_X0 - 10, py - 6, number_text(v, sy));
     pk::IGrCharJustify("L");
+  }
+  // Negative values hidden: the left margin from 0.9 of the frame bottom up to 0.9 of the zero
+  // level is painted over in the background colour.
+  if (G.Store.ProfilePRFloaded && G.Preferences.DisplayPreferences.HideNegative) {
+    const double gy = m.py(0.0);
+    if (gy > Area_Y0) {
+      pk::IGrColour(G.Preferences.DisplayPreferences.FrameBackColour);
+      pk::IGrFillPattern(1);
+      pk::IGrRectangle(0, 108, Area_X0, 0.9 * gy);
+      pk::IGrFillPattern(0);
+    }
   }
   text_setting(G.Preferences.DisplayPreferences.ScaleXColour, G.Preferences.DisplayPreferences.ScaleXFont, G.Preferences.DisplayPreferences.ScaleXStyle,
                G.Preferences.DisplayPreferences.ScaleXSize);

@@ -15,6 +15,10 @@ struct Graviel2006_Job;
 void New_Off_Screen_Picture(int window, int& bitmap, int fallback_w, int fallback_h);
 
 void Plot_ReMake(Graviel2006_Job& G);
+// Plot_ReMake for a command that stays usable in the contour and 3-D plots, where the remake
+// would stop the program (every loaded profile and its unsaved treatments lost): there it starts
+// from the empty state and rebuilds the 2-D plot of the profiles.
+void Plot_ReMake_From_Any_Mode(Graviel2006_Job& G);
 void Calc_Global_XRange(Graviel2006_Job& G);
 void Calc_Global_YRange(Graviel2006_Job& G);
 void Plot_Redraw(Graviel2006_Job& G);

@@ -159,6 +159,9 @@ void set_to_main(Graviel2006_Job& G) {
                     "Unable to add profile to main\rwindow in mode 2D contour, 3D, 3D Surf\ror fitting", "Warning");
     return;
   }
+  // The copy handed over is converted, not the file shown: converted in place, the Quick View
+  // would draw the converted abscissae against the limits of the file's own (a plainly wrong
+  // plot, its zoom and read-out in the wrong units).
   Diffraction_Pattern pattern = G.Quick_View.QuickViewPattern;
   Profile_Display_Record record = G.Quick_View.QuickViewRecord;
   bool error = true;

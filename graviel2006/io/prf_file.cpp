@@ -7,6 +7,7 @@
 
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/recent_files.h"
+#include "graviel2006/io/xspace_conversion.h"
 #include "graviel2006/startup/boxes.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "patterns/ksx_layout_prf.h"
@@ -313,13 +314,34 @@ void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
     --G.Store.nperfiles;
     return;
   }
-  Set_Xspace_Labels(G, slot.pattern.scat_var);
+  // The x-space follows the new file only when no other profile stays beside it. With others
+  // in the store the file joins their x-space as every reader's profile does (converted, or
+  // refused): taking its own, the plot would label the others with units they are not in, and a
+  // later change of x-space would convert them from those (a plainly wrong plot).
+  bool others = false;
+  for (int i = 1; i < G.Store.nperfiles; ++i)
+    if (!(G.Store.ProfilePRFloaded && i == G.Store.ProfilePRFactive)) others = true;
+  if (others) {
+    bool refused = true;
+    std::string why;
+    Convert_Xspace(G, Slot(G, G.Store.nperfiles).pattern, Slot(G, G.Store.nperfiles).display, refused, why);
+    if (refused) {
+      Show_Error_Box(trim(why));
+      --G.Store.nperfiles;
+      return;
+    }
+  }
   if (G.Store.ProfilePRFloaded) {
     if (G.Store.ProfilePRFactive == 0) Fault("Fault /lgrav_io_files/Open_Prf_File/37");
     const std::string text = "The main window contain a PRF profile:\r\r" +
                              trim(Slot(G, G.Store.ProfilePRFactive).display.file_name) + "\r\rDo you want overwrite this profile?";
-    if (Ask_Yes_No(text, "Warning")) Slot(G, G.Store.ProfilePRFactive) = Slot(G, G.Store.nperfiles);
+    if (Ask_Yes_No(text, "Warning")) {
+      if (!others) Set_Xspace_Labels(G, Slot(G, G.Store.nperfiles).pattern.scat_var);
+      Slot(G, G.Store.ProfilePRFactive) = Slot(G, G.Store.nperfiles);
+    }
     --G.Store.nperfiles;
+  } else if (!others) {
+    Set_Xspace_Labels(G, Slot(G, G.Store.nperfiles).pattern.scat_var);
   }
   Add_Recent_File(G, name);
   Update_Recent_Files(G);

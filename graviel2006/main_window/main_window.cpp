@@ -313,6 +313,9 @@ void Start_Program(Graviel2006_Job& G, const std::vector<std::string>& args) {
 
 namespace {
 
+// The last folder goes into the settings folder, where the start-up reads it back: in the suite
+// folder (a different one on this system) it would never be read, and the next start would open
+// elsewhere without a word.
 void exit_program_files(Graviel2006_Job& G) {
   if (G.Config.Settings_Directory.empty()) return;
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
@@ -418,7 +421,8 @@ bool Run_Numor_Command(Graviel2006_Job& G, int command) {
   }
   command == 40211 ? Open_Instrument_Numors(G) : Open_Numor_Files(G);
   if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none";
-  Plot_ReMake(G);
+  // Usable in the contour and 3-D plots too, where the plain remake would stop the program.
+  Plot_ReMake_From_Any_Mode(G);
   return true;
 }
 

@@ -71,6 +71,23 @@ TEST(MainWindow, NavigationOutsideTheTwoDimensionalPlotsStopsTheProgram) {
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"/Fault: /lgrav_win_root/ihand_winroot/035 Op. not permitted"}));
 }
 
+// The generic graphs are reached from every plot mode; coming back from them in a 3-D or
+// contour plot rebuilds the 2-D plot of the profiles instead of stopping the program.
+TEST(MainWindow, GenericGraphsFromAThreeDimensionalPlotComeBackToTheProfiles) {
+  for (const char* mode : {"graph3d", "graph2dcontour", "graph3dsurf"}) {
+    SCOPED_TRACE(mode);
+    Session session("generic_from_3d", platform::Script{}.event(platform::Event{platform::Event_Menu, 40205, 1}));
+    Graviel2006_Job& G = session.G;
+    load_two(G);
+    G.Store.Plot_Mode = mode;
+    EXPECT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40179));
+    EXPECT_TRUE(session.errors().empty());
+    EXPECT_EQ(G.Store.nperfiles, 2);
+    EXPECT_EQ(G.Store.Plot_Mode, "multi");
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+}
+
 TEST(MainWindow, MouseInModeNoneChangesNothingAndMouseModesAreSetByTheirCommands) {
   Session session("mouse");
   Graviel2006_Job& G = session.G;

@@ -123,6 +123,22 @@ TEST(Numors, AMissingNumorEndsTheRangeWithTheReadersMessage) {
   EXPECT_FALSE(G.Store.Multi_File_Set_Loaded);  // no closing step after a read error
 }
 
+// The numor commands stay usable in the contour and 3-D plots: a first numor that cannot be read
+// there leaves the store empty and the window empty, without stopping the program.
+TEST(Numors, AnUnreadableNumorFromAThreeDimensionalPlotLeavesAnEmptyWindow) {
+  Session session("numor_from_3d");
+  Graviel2006_Job& G = session.G;
+  const fs::path data = session.dir / "numors";
+  fs::create_directories(data);
+  platform::Scripted.script.change(182, 1659, data.string()).change(182, 1661, "1").change(182, 1662, "1").push(182, 1).box();
+  Slot(G, 1).display.file_name = "old.dat", G.Store.nperfiles = 1;
+  G.Store.Plot_Mode = "graph3d";
+  ASSERT_TRUE(Run_Numor_Command(G, 40211));
+  EXPECT_EQ(G.Store.nperfiles, 0);
+  ASSERT_EQ(session.errors().size(), 1u);  // the reader's message, no stop
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(Numors, HeadersOfTwoNumorsGoToOneScratchFileShownAndRemoved) {
   Session session("numor_headers");
   Graviel2006_Job& G = session.G;

@@ -175,6 +175,41 @@ TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   EXPECT_FALSE(has(texts(), "p1"));
 }
 
+// With a calculated pattern and "hide negative values" the left margin from 0.9 of the frame
+// bottom to 0.9 of the zero level is painted in the background colour; with the zero level below
+// the frame nothing is painted.
+TEST(ProfilePlot, HiddenNegativeValuesAreAMarginPaintedOver) {
+  double (*const below_zero)(double) = [](double x) { return 10.0 * x - 50.0; };
+  double (*const above_zero)(double) = [](double x) { return 10.0 * x + 100.0; };
+  for (auto* y : {below_zero, above_zero}) {
+    Session session("hide_negative");
+    Graviel2006_Job& G = session.G;
+    add_profile(G, 1, 0.0, 0.5, 21, y, "PRF");
+    const int back = platform::rgb(1, 2, 3);
+    G.Preferences.DisplayPreferences.FrameBackColour = back;
+    Plot_ReMake(G);
+    ASSERT_TRUE(G.Store.ProfilePRFloaded);
+    const auto& l = G.View.Limits;
+    const double gy = 120.0 + (0.0 - l.drawn_ymin) / (l.drawn_ymax - l.drawn_ymin) * 560.0;
+    std::vector<platform::Primitive> masks;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      if (pr.kind == platform::Primitive_Kind::Rectangle && pr.filled && pr.colour == back &&
+          std::max(pr.points[0].x, pr.points[1].x) <= 180.0 + 1e-6)  // not the page's own fill
+        masks.push_back(pr);
+    if (y == above_zero) {
+      EXPECT_LE(gy, 120.0);
+      EXPECT_TRUE(masks.empty());
+      continue;
+    }
+    ASSERT_EQ(masks.size(), 1u);
+    const auto& p = masks[0].points;
+    EXPECT_NEAR(std::min(p[0].x, p[1].x), 0.0, 1e-6);
+    EXPECT_NEAR(std::max(p[0].x, p[1].x), 180.0, 1e-6);
+    EXPECT_NEAR(std::min(p[0].y, p[1].y), 108.0, 1e-6);
+    EXPECT_NEAR(std::max(p[0].y, p[1].y), 0.9 * gy, 1e-6);
+  }
+}
+
 // A legend text is written in its row's line colour, on a light ground too.
 TEST(ProfilePlot, LegendTextsInTheLineColourOfTheirRow) {
   const int white = platform::rgb(255, 255, 255), black = 0, yellow = platform::rgb(255, 255, 0);
@@ -891,6 +926,12 @@ TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
   std::filesystem::current_path(session.dir);
   EXPECT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40005));
   EXPECT_EQ(read_file(tvs / "graviel.dir"), session.dir.string() + "\n");
+  EXPECT_FALSE(fs::exists(session.dir / "graviel.dir"));  // not in the suite folder, which no start reads
+  // The next start opens in the folder recorded.
+  std::filesystem::current_path(session.dir / "from_graviel");
+  fs::remove(tvs / "quorbar.set");
+  Read_Configuration(G);
+  EXPECT_EQ(std::filesystem::current_path(), session.dir);
   EXPECT_FALSE(Ihand_WinRoot(G, platform::Event_Menu, 40005));
   EXPECT_EQ(platform::Scripted.of("box").back().box.text, "Are you sure?");
 }

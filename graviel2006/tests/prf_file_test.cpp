@@ -386,5 +386,56 @@ TEST(PrfFile, OpeningASecondFileAsksBeforeReplacingTheFirst) {
   }
 }
 
+// A file opened beside other profiles joins their x-space (converted or refused); only a file
+// that is alone in the store, or replaces the only profile, brings its own.
+TEST(PrfFile, AFileOpenedBesideOtherProfilesJoinsTheirSpace) {
+  constexpr double Pi = 3.14159265358979323846;
+  Prf_Source two_theta, tof;
+  tof.flag = 1, tof.c1 = 5000.0, tof.c2 = 0.0;
+  auto data_profile = [](Graviel2006_Job& G, const std::string& space) {
+    Profile_Slot& s = Slot(G, 1);
+    s.pattern.npts = 3, s.pattern.x = {1.0, 2.0, 3.0}, s.pattern.y = {5.0, 6.0, 7.0};
+    s.pattern.scat_var = "2theta", s.pattern.wavelength1 = 1.5406;
+    s.display.kind = "DATA", s.display.file_name = "d.dat";
+    G.Store.nperfiles = 1, G.Store.xspace = space;
+  };
+  {
+    Session session("prf_join_d");
+    Graviel2006_Job& G = session.G;
+    write_file(session.dir / "a.prf", two_theta.text());
+    data_profile(G, "d-space");
+    Open_Prf_File(G, (session.dir / "a.prf").string());
+    ASSERT_EQ(G.Store.nperfiles, 2);
+    EXPECT_EQ(G.Store.xspace, "d-space");
+    EXPECT_NEAR(Slot(G, 2).pattern.x.front(), 1.5406 / (2 * std::sin(two_theta.x.back() / 2 * Pi / 180)), 1e-6);
+    EXPECT_TRUE(session.errors().empty());
+  }
+  {
+    Session session("prf_join_refused", platform::Script{}.box());
+    Graviel2006_Job& G = session.G;
+    write_file(session.dir / "t.prf", tof.text());
+    data_profile(G, "2theta");
+    Open_Prf_File(G, (session.dir / "t.prf").string());
+    EXPECT_EQ(G.Store.nperfiles, 1);
+    EXPECT_EQ(G.Store.xspace, "2theta");
+    ASSERT_EQ(session.errors().size(), 1u);
+    EXPECT_EQ(session.errors()[0].rfind("Present space: 2theta, file in TOF,", 0), 0u);
+  }
+  for (int answer : {platform::Answer_Yes, platform::Answer_No}) {
+    SCOPED_TRACE(answer);
+    Session session("prf_replace_space", platform::Script{}.box(answer));
+    Graviel2006_Job& G = session.G;
+    write_file(session.dir / "t.prf", tof.text());
+    write_file(session.dir / "a.prf", two_theta.text());
+    Open_Prf_File(G, (session.dir / "t.prf").string());
+    Plot_ReMake(G);
+    ASSERT_EQ(G.Store.xspace, "TOF");
+    Open_Prf_File(G, (session.dir / "a.prf").string());
+    EXPECT_EQ(G.Store.nperfiles, 1);
+    EXPECT_EQ(G.Store.xspace, answer == platform::Answer_Yes ? "2theta" : "TOF");
+    EXPECT_EQ(fixfmt::trimmed(Slot(G, 1).pattern.scat_var), G.Store.xspace);
+  }
+}
+
 }  // namespace
 }  // namespace graviel2006::testing

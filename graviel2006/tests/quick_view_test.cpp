@@ -181,5 +181,31 @@ TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
   std::filesystem::remove_all(folder);
 }
 
+// Handed to a main window in d-spacing, the profile in the store is converted while the Quick
+// View keeps showing the file in its own 2-theta abscissae, within its own limits.
+TEST(QuickView, TheProfileHandedOverIsConvertedAndTheFileShownKeepsItsUnits) {
+  const std::string folder = (std::filesystem::temp_directory_path() / ("graviel2006_qvd_" + std::to_string(::getpid()))).string();
+  Session session("qvd", platform::Script{}.file(folder));
+  Graviel2006_Job& G = session.G;
+  std::filesystem::create_directories(folder);
+  write_prf(std::filesystem::path(folder) / "a.prf", 15.0);
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  ASSERT_EQ(G.Quick_View.QuickViewCount, 1);
+  G.Store.xspace = "d-space";
+  const std::vector<double> shown_x = G.Quick_View.QuickViewPattern.x;
+  const auto limits = G.Quick_View.QuickViewFullLimits;
+  ihand_winqvprf(G, platform::Event_Menu, 40126, 0, 0);
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  const double lambda = G.Quick_View.QuickViewPattern.wavelength1;
+  EXPECT_NEAR(Slot(G, 1).pattern.x.back(), lambda / (2 * std::sin(shown_x.front() / 2 * 3.14159265358979323846 / 180)), 1e-9);
+  EXPECT_EQ(G.Quick_View.QuickViewPattern.x, shown_x);
+  EXPECT_EQ(G.Quick_View.QuickViewFullLimits, limits);
+  EXPECT_TRUE(session.errors().empty());
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+  std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace graviel2006::testing

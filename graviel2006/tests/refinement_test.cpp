@@ -59,6 +59,9 @@ TEST(RefinementLaunch, ControlFilesThatNeedNoDataFile) {
       {"COMM x\n!Job Npr Nph\n   1   5   1\n", false},
       {"1\n2\n3\n4\nNPATT 2\n", false},  // only the first four lines are searched for NPATT
       {"COMM x\n!Job\nno number\n", false},
+      {"1\n2\n3\n4\n5\n!Job Npr\n   2   5\n", true},              // a "!Job" on the sixth line: its value on the seventh
+      {"1\n2\n3\n4\n5\n6\n!Job Npr\n   2   5\n", false},          // the seventh line is not examined
+      {"!Job Npr\n   0   5\n!Job Npr\n   3   5\n", true},          // the search goes on past a Job that needs data
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -7,6 +7,7 @@
 #include "graviel2006/dialogs/xspace.h"
 #include "graviel2006_test_support.h"
 #include "graviel2006/graphics/plot.h"
+#include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/job/graviel2006_job.h"
 
@@ -378,6 +379,28 @@ TEST(ConvertAllProfiles, TheMenuConvertsTheLoadedProfilesAndRemakesThePlot) {
   // The same item again is refused and the plot is remade all the same.
   EXPECT_TRUE(Xspace_Command(G, 40017));
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Same xspace..."}));
+}
+
+// The X space items stay usable in the contour and 3-D plots: a change of space there converts
+// the profiles and rebuilds their 2-D plot instead of stopping the program.
+TEST(ConvertAllProfiles, AChangeOfSpaceFromAThreeDimensionalPlotRebuildsTheProfilePlot) {
+  for (void (*enter)(Graviel2006_Job&) : {Set_Menus_Graph3D, Set_Menus_Graph2DContour, Set_Menus_Graph3DSurf}) {
+    Session session("xspace_3d");
+    Graviel2006_Job& G = session.G;
+    load(G, 1, make_slot({20.0, 30.0, 40.0}, "2theta", 1.54));
+    load(G, 2, make_slot({20.0, 30.0, 40.0}, "2theta", 1.54));
+    G.Store.xspace = "----";
+    Set_Xspace_Labels(G, "2theta");
+    Plot_ReMake(G);
+    enter(G);
+    SCOPED_TRACE(G.Store.Plot_Mode);
+    ASSERT_FALSE(menu_greyed(40017));
+    EXPECT_TRUE(Xspace_Command(G, 40017));
+    EXPECT_EQ(G.Store.xspace, "d-space");
+    EXPECT_EQ(G.Store.Plot_Mode, "multi");
+    EXPECT_EQ(G.Store.nperfiles, 2);
+    EXPECT_TRUE(session.errors().empty());
+  }
 }
 
 TEST(XspaceLabels, TitlesAndMenuFollowTheSpace) {
