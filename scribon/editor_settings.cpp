@@ -101,9 +101,9 @@ bool read_file(Scribon_State& S, const std::string& name, std::string& failure) 
 
 }  // namespace
 
-// The default refinement program. Where it cannot be started, the run says so with the
-// system's reason (Run_Tavrel), and the setting names the program to use.
-std::string Default_Tavrel(const Scribon_State& S) { return S.Editor_State.Op_System == "WIND" ? "tavrelw" : "tavrelc"; }
+// The default refinement program: the windowed build on Windows, else the suite's console
+// refinement program, which is named tavrel.
+std::string Default_Tavrel(const Scribon_State& S) { return S.Editor_State.Op_System == "WIND" ? "tavrelw" : "tavrel"; }
 
 std::string Settings_File_Name(Scribon_State& S) {
   const std::string sep(1, S.Editor_State.Dir_Sep);

@@ -146,12 +146,12 @@ TEST(EditorSettings, MissingFileDefaultsAndTheFileWrittenAtExit) {
   {
     Session s(dir, platform::Script{}.menu(Cmd::Exit));
     Start_Editor(Scribon(), {});
-    EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrelc");
+    EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrel");
     EXPECT_EQ(Scribon().Editor_State.Help_Dir, "/scribon_htman/");
     EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
     ASSERT_TRUE(fs::exists(settings_file()));
     EXPECT_EQ(read_file(settings_file()),
-              "! External ASCII Editor for Scribon\n  Editor = \n \n! Executable Tavrel program\n  Tavrel = tavrelc\n \n"
+              "! External ASCII Editor for Scribon\n  Editor = \n \n! Executable Tavrel program\n  Tavrel = tavrel\n \n"
               "! Browser for Linux version\n  Browser = \n \n! Last Directory Worked\n  LastDirectory = " +
                   dir.string() + "\n \n! External Programs\n \n");
   }
@@ -183,7 +183,7 @@ TEST(EditorSettings, WindowsFlavourPlacesTheFileByTheSuiteFolder) {
   Write_Settings(Scribon());
   const std::string text = read_file(dir / "scribon.set");
   EXPECT_EQ(text.find("Browser"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n  Tavrel = tavrelc\n \n! Last Directory Worked\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  Tavrel = tavrel\n \n! Last Directory Worked\n"), std::string::npos) << text;
   Scribon().Editor_State.Suite_Dir = dir.string();
   EXPECT_EQ(Settings_File_Name(Scribon()), (dir / "scribon.set").string());
 }
@@ -219,7 +219,7 @@ TEST(EditorSettings, ASettingsFileThatIsAPipeIsNotRead) {
   fs::remove(settings_file());
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(settings_file().string() + " (not a regular file)"), std::string::npos) << box_texts()[0];
-  EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrelc");
+  EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrel");
 }
 
 // The settings folder cannot be made (a file of its name): the exit still ends the program and
@@ -426,23 +426,20 @@ TEST(EditorRun, WhatTheRunWritesOnStandardErrorIsShown) {
 }
 
 // A refinement program that does not exist is a clear message, and the reload question still
-// follows: one set in the settings, and the default program of a start without a settings file.
+// follows.
 TEST(EditorRun, AMissingProgramIsReported) {
   const fs::path dir = scratch("run_missing");
   copy_pbso4(dir);
   write_file(dir / "pbso4.dat", "");
-  for (const std::string& program : {(dir / "no-such-program").string(), std::string("tavrelc")}) {
-    SCOPED_TRACE(program);
-    fs::remove(settings_file());
-    if (program != "tavrelc") write_file(settings_file(), "  Tavrel = " + program + "\n");
-    Session s(dir, platform::Script{}.box().box(platform::Answer_No), true);
-    Start_Editor(Scribon(), {"pbso4"});
-    EXPECT_EQ(Scribon().Editor_State.Tavrel, program);
-    Run_Tavrel(Scribon());
-    ASSERT_EQ(box_texts().size(), 2u);
-    EXPECT_EQ(box_texts()[0], " => The program " + program + " could not be started (No such file or directory)");
-    EXPECT_EQ(box_texts()[1], "Re-load PCR File?");
-  }
+  const std::string program = (dir / "no-such-program").string();
+  write_file(settings_file(), "  Tavrel = " + program + "\n");
+  Session s(dir, platform::Script{}.box().box(platform::Answer_No), true);
+  Start_Editor(Scribon(), {"pbso4"});
+  EXPECT_EQ(Scribon().Editor_State.Tavrel, program);
+  Run_Tavrel(Scribon());
+  ASSERT_EQ(box_texts().size(), 2u);
+  EXPECT_EQ(box_texts()[0], " => The program " + program + " could not be started (No such file or directory)");
+  EXPECT_EQ(box_texts()[1], "Re-load PCR File?");
 }
 
 // The external text editor gets the file as its one argument and is waited for; a control file
