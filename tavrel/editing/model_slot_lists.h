@@ -4,6 +4,8 @@
 // the phase visit, so that copying or deleting a phase or a pattern moves the same arrays.
 #pragma once
 
+#include <string_view>
+
 #include "tavrel/editing/model_slots.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
@@ -140,5 +142,44 @@ void visit_atom_items(job::Refinement_Job& J, F&& f) {
   f(J.Structure.Atom_Local_Sph, 1), f(J.Structure.Atom_Local_Cart, 1), f(J.Structure.Atom_Cart_Grad, 1);
 }
 
+
+// The arrays with a phase or a pattern index that the visits above (and the scattering-table
+// moves of model_slots_tables.cpp) leave out, each with its reason: results and working tables
+// that a run makes for itself. Every run starts from a fresh job (Run_Scope), so nothing a slot
+// of them held before is read, and the editor, which copies and deletes phases and patterns,
+// runs no cycle in its own job. The slot-list tests fail on an array with such an index that is
+// neither moved nor listed here.
+struct Left_Out_Array {
+  std::string_view name, reason;
+};
+inline constexpr Left_Out_Array Phase_Arrays_Left_Out[] = {
+    {"DOF", "final statistics of a run"},
+    {"Nintdp", "final statistics of a run"},
+    {"Nprofp", "final statistics of a run"},
+    {"Phase_Enref", "final statistics of a run"},
+    {"Phase_Nref", "final statistics of a run"},
+    {"Scor_Phase", "final statistics of a run"},
+    {"Sharpest_Fwhm", "final statistics of a run"},
+    {"Sharpest_Pos", "final statistics of a run"},
+    {"Int_Agreement", "agreement factors of integrated data, computed by each cycle"},
+    {"Laue_Phase_Flag", "cleared and set by each reading of the Laue files"},
+    {"Laue_Ref_Count", "cleared and set by each reading of the Laue files"},
+    {"Phase_Group_Offset", "cleared and set by each set-up of the atom groups"},
+    {"frame_ops", "built by the global search for its own run"},
+    {"mode_ready", "cleared by each set-up of the search's structure factors"},
+    {"prepared", "the magnetic kernel's tables of a run"},
+    {"prepared_pol", "the magnetic kernel's tables of a run"},
+    {"ready_pol", "the magnetic kernel's tables of a run"},
+    {"cones", "the magnetic kernel's tables of a run"},
+    {"phases_reduced", "the modulated kernel's form factors of a run"},
+    {"jacobians", "the molecules' derivatives of a run, built from its atoms"},
+    {"phase_inputs", "the rigid groups' inputs of a run, built from its atoms"},
+    {"mode_tables", "the symmetry-mode kernel's tables of a run"},
+};
+inline constexpr Left_Out_Array Pattern_Arrays_Left_Out[] = {
+    {"Int_Agreement", "agreement factors of integrated data, computed by each cycle"},
+    {"clipped", "working values of a cycle's background pass"},
+    {"fixed_part", "working values of a cycle's background pass"},
+};
 
 }  // namespace tavrel::editing

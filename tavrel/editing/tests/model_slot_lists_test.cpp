@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -160,6 +166,68 @@ void copy_and_delete_over_every_array(Visit visit, Move move, int slots, const c
   EXPECT_EQ(check.wrong, std::vector<std::string>{});
 }
 
+// The members of the job's blocks (tavrel/job and tavrel/model headers) whose size names the
+// index dim (NPHT or NPATT), by name: initialised from a constructor call with dim among its
+// arguments, or a std::array whose size names dim. Comments and the heads of structs are passed
+// over.
+std::map<std::string, std::string> members_sized_by(const std::string& dim) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(KSX_EXAMPLES_DIR).parent_path() / "tavrel";
+  const std::regex comment(R"(//[^\n]*)"), head(R"(\b(struct|class)\s+\w+[^{;]*\{)");
+  const std::regex call(R"((\w+)\s*(?:=\s*|\{)\s*(?:ksx::|std::)?\w+(?:<[^;]*?>)?\s*\(([^;]*?)\))");
+  const std::regex array(R"(std::array<[^;]*\b)" + dim + R"(\b[^;]*>\s+(\w+))");
+  const std::regex word(R"(\b)" + dim + R"(\b)");
+  std::map<std::string, std::string> found;
+  for (const char* folder : {"job", "model"})
+    for (const fs::directory_entry& e : fs::directory_iterator(root / folder)) {
+      if (e.path().extension() != ".h") continue;
+      std::ifstream in(e.path());
+      std::stringstream text;
+      text << in.rdbuf();
+      std::string src = std::regex_replace(std::regex_replace(text.str(), comment, ""), head, ";");
+      std::stringstream statements(src);
+      for (std::string st; std::getline(statements, st, ';');) {
+        if (!std::regex_search(st, word)) continue;
+        for (std::sregex_iterator m(st.begin(), st.end(), call), end; m != end; ++m)
+          if (std::regex_search((*m)[2].str(), word)) found.emplace((*m)[1].str(), e.path().filename().string());
+        if (std::smatch m; std::regex_search(st, m, array)) found.emplace(m[1].str(), e.path().filename().string());
+      }
+    }
+  return found;
+}
+
+// The names the slot moves reach (J.Block.Name in the visits and the table moves).
+std::set<std::string> moved_names() {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(KSX_EXAMPLES_DIR).parent_path() / "tavrel" / "editing";
+  std::set<std::string> names;
+  const std::regex member(R"(\.(\w+))");
+  for (const char* file : {"model_slot_lists.h", "model_slots.cpp", "model_slots_tables.cpp"}) {
+    std::ifstream in(root / file);
+    std::stringstream text;
+    text << in.rdbuf();
+    const std::string src = text.str();
+    for (std::sregex_iterator m(src.begin(), src.end(), member), end; m != end; ++m) names.insert((*m)[1].str());
+  }
+  return names;
+}
+
+template <std::size_t N>
+void every_array_is_moved_or_left_out(const std::string& dim, const editing::Left_Out_Array (&left_out)[N]) {
+  const std::map<std::string, std::string> sized = members_sized_by(dim);
+  ASSERT_GT(sized.size(), 20u) << "the scan of the job's headers found almost nothing";
+  const std::set<std::string> moved = moved_names();
+  std::set<std::string> excepted;
+  for (const editing::Left_Out_Array& a : left_out) {
+    excepted.insert(std::string(a.name));
+    EXPECT_TRUE(sized.count(std::string(a.name))) << a.name << " is left out but no longer sized by " << dim;
+    EXPECT_FALSE(moved.count(std::string(a.name))) << a.name << " is both moved and left out";
+  }
+  for (const auto& [name, file] : sized)
+    EXPECT_TRUE(moved.count(name) || excepted.count(name))
+        << name << " (" << file << ") has a " << dim << " index and is neither moved by the slot lists nor left out with its reason";
+}
+
 TEST(ModelSlotLists, CopyingAndDeletingAPhaseMovesEveryArrayWithAPhaseIndex) {
   copy_and_delete_over_every_array([](job::Refinement_Job& J, auto&& f) { editing::visit_phase_items(J, f); },
                                    editing::Move_Phase_Slots, NPHT, "phases");
@@ -181,6 +249,13 @@ TEST(ModelSlotLists, ThePhaseAndPatternArraysHaveBothIndices) {
     EXPECT_EQ(a.ubound(pattern_dim), NPATT);
   });
   EXPECT_GT(arrays, 0);
+}
+
+// An array sized by the number of phases or patterns that no list moves would keep a deleted
+// phase's or pattern's values in the slot of its successor.
+TEST(ModelSlotLists, EveryArrayWithAPhaseOrPatternIndexIsMovedOrLeftOutWithItsReason) {
+  every_array_is_moved_or_left_out("NPHT", editing::Phase_Arrays_Left_Out);
+  every_array_is_moved_or_left_out("NPATT", editing::Pattern_Arrays_Left_Out);
 }
 
 }  // namespace
