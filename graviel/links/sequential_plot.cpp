@@ -173,14 +173,24 @@ void lecture_seq_file(Graviel_Job& G) {
   }
   // Pre-scan of the first block.
   int M = 0, P = 0, nbck = 0, blocks = 0;
+  // A count that does not read as an integer ends the read: taken as 0, the parameter curves
+  // would be dropped without a word (a failure reported as success).
+  bool unreadable = false;
+  auto count_after = [&](const std::string& l) {
+    const std::vector<std::string> w = free_items(tail_from(l, 7));
+    const std::optional<int> v = w.empty() ? std::nullopt : read_int(w[0]);
+    if (!v) unreadable = true;
+    return v.value_or(0);
+  };
   for (const std::string& l : lines) {
     const std::vector<std::string> w = words(l);
     if (w.size() < 2) break;
-    if (starts(w[0], "NUMPAR")) M = read_int(free_items(tail_from(l, 7)).empty() ? "" : free_items(tail_from(l, 7))[0]).value_or(0);
-    if (starts(w[0], "NPHASE")) P = read_int(free_items(tail_from(l, 7)).empty() ? "" : free_items(tail_from(l, 7))[0]).value_or(0);
+    if (starts(w[0], "NUMPAR")) M = count_after(l);
+    if (starts(w[0], "NPHASE")) P = count_after(l);
     if (starts(w[1], "Bck_")) ++nbck;
     if (starts(w[0], "NEW_REFINEMENT") && ++blocks == 2) break;
   }
+  if (unreadable) return message(G, "Invalid NUMPAR or NPHASE line in " + path);
   const int N = M + 4 * P + 1;
   if (N < 1) return message(G, "Unknown number of refined parameters !!");
   if (P == 0) return message(G, "Number of phase not defined !!");

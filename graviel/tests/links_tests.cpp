@@ -776,6 +776,29 @@ TEST_F(Links, ViewersAndBrowser) {
                                       (dir / "suite/tutorials/none.pdf").string() + " doesn't exist !"}));
 }
 
+// A file name holding blanks reaches the viewer and the browser as one argument, whether the
+// program's setting is quoted or not.
+TEST_F(Links, ViewersGetTheFileAsOneArgument) {
+  begin("viewer_words", platform::Script{});
+  const fs::path viewer = dir / "gv";
+  write_file(viewer, "#!/bin/sh\n");
+  const std::string file = (dir / "my plot.ps").string();
+  for (const std::string& setting : {viewer.string(), "\"" + viewer.string() + "\""}) {
+    platform::Scripted.script = platform::Script{};
+    platform::Scripted.next = 0;
+    platform::Scripted.records.clear();
+    G.Links.system_PS_viewer = setting;
+    G.Links.system_browser = setting;
+    G.Plot_State.scroll_name.ps = file;
+    run_ps_viewer(G);
+    launch_browser(G, "file:///a b.htm");
+    const std::vector<platform::Record> runs = platform::Scripted.of("process");
+    ASSERT_EQ(runs.size(), 2u) << setting;
+    EXPECT_EQ(runs[0].argv, (std::vector<std::string>{viewer.string(), file})) << setting;
+    EXPECT_EQ(runs[1].argv, (std::vector<std::string>{viewer.string(), "file:///a b.htm"})) << setting;
+  }
+}
+
 // The question box after an export is 110 units wide and holds its question and both of its
 // buttons (the window layer widens the units of a box whose texts need it).
 TEST_F(Links, LaunchQuestionBoxHoldsItsTextAndButtons) {
@@ -912,6 +935,24 @@ TEST_F(Links, SequentialRunRefusesASeriesWithoutItsFirstFile) {
     EXPECT_FALSE(fs::exists(dir / "lab6.SEQ"));  // the old summary goes before the dialog
     EXPECT_TRUE(fs::exists(dir / "lab6_save.pcr"));
   }
+}
+
+// A parameter count that does not read as a number ends the read instead of dropping the
+// parameter curves.
+TEST_F(Links, SequentialSummaryWithAnUnreadableCountIsRefused) {
+  begin("seqcount", platform::Script{});
+  write_file(dir / "lab6.SEQ",
+             "NEW_REFINEMENT      ab1.dat\nNUMPAR x3\nNPHASE 1\nPARVAL 1 10.0\nGLOBAL_CHI_2 1.5\n"
+             "1 R_Bragg(%): 4.0 2.5\n1 Unit_Cell_Volume: 300.0 0.02\n1 Weight_Fraction: 100.0 0.0\n"
+             "1 Scale_ph1 0.5 0.01\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "lab6.SEQ").string()).box();
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "seq");
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_FALSE(G.Plot_State.file_type.TVSEQ_SEQ);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Invalid NUMPAR or NPHASE line in " + (dir / "lab6.SEQ").string()}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 // The summary file of a sequential run as curves against the external parameter, the
