@@ -206,7 +206,10 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   begin("dicvol", platform::Script{});
   G.Graviel_Params.data_file(1).title = "my.run.dat";
   G.Graviel_Params.TV_format(1) = 7;
-  G.Plot_State.data_directory = (dir / "data").string() + "/";  // the data folder holds no input file
+  // The input file goes into the working folder, where the editor and the program start, not
+  // into the folder the program was started in.
+  fs::create_directories(dir / "data");
+  G.Plot_State.data_directory = (dir / "data").string() + "/";
   G.Plot_State.Npat = 2;
   G.Plot_State.sup = 0;
   G.Graviel_Params.nombre_de_points(2) = 4;
@@ -223,7 +226,8 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   platform::Scripted.next = 0;
   save_points_for_dicvol(G);
   EXPECT_EQ(G.Links.file_name.DIC, "my.dic");
-  const std::vector<std::string> L = lines_of(dir / "my.dic");
+  EXPECT_FALSE(fs::exists(dir / "my.dic"));
+  const std::vector<std::string> L = lines_of(dir / "data" / "my.dic");
   ASSERT_EQ(L.size(), 10u + 4);
   EXPECT_EQ(L[0], "# Input file for WDICVOL06 (created by Graviel)");
   EXPECT_EQ(L[1].substr(0, 22), "# created by Graviel: ");
