@@ -519,6 +519,29 @@ TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
   EXPECT_TRUE(graviel_test::box_texts().empty());
 }
 
+// The edit and run dialogs open in the working folder on the last file of their kind; the bare
+// name an input editor leaves is one of the working folder, not of the folder the program runs in.
+TEST_F(Links, FileDialogsStartInTheWorkingFolderOnTheLastFile) {
+  begin("edit_start", platform::Script{});
+  platform::Backend& b = platform::backend();
+  const auto keep = b.select_file;
+  std::vector<std::string> starts;
+  b.select_file = [&starts](const platform::File_Request& r) -> std::optional<std::string> {
+    starts.push_back(r.name);
+    return std::nullopt;
+  };
+  G.Links.file_name.DIC = "my.dic";  // as the DICVOL editor leaves it
+  G.Links.file_name.TREOR = (dir / "other" / "run.inp").string();
+  edit_file(G, "*.dic");
+  calcul_dicvol(G);
+  calcul_treor(G);
+  G.Links.file_name.ITO.clear();
+  calcul_ito(G);
+  b.select_file = keep;
+  EXPECT_EQ(starts, (std::vector<std::string>{dir.string() + "/my.dic", dir.string() + "/my.dic",
+                                              (dir / "other" / "run.inp").string(), dir.string() + "/"}));
+}
+
 // Editing a control file with help texts on: the control-file help is shown before the file is
 // chosen, and the chosen file's cell, wavelength and space group are read before the editor opens.
 TEST_F(Links, EditingAControlFileShowsItsHelpAndReadsItsCell) {
