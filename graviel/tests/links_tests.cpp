@@ -1003,7 +1003,7 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
                                   .dialog(Skip_Background_Dialog, {}, 1)
                                   .dialog(Select_Seq_Dialog, {{item(1), "1"}, {item(4), "1"}}, 1);
   platform::Scripted.next = 0;
-  G.Sequential_Run.legend_X_text.clear();
+  G.Text_Fonts.legend_X.text.clear();
   G.View_Commands.trace_sigma = false;
   rw_control(G, 919);
   EXPECT_TRUE(G.View_Commands.trace_sigma) << "the curves are drawn with their error bars";
@@ -1194,7 +1194,6 @@ TEST_F(Links, SequentialDistancePlotOfOneDataFileRunsInFileOrder) {
   EXPECT_EQ(G.Graviel_Params.X(1, 1), 1.0);
   EXPECT_TRUE(G.Sequential_Plot.SEQ_file_order);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_file_order);
-  EXPECT_EQ(G.Sequential_Run.legend_X_text, G.Plot_State.legend_file_order) << "the next list dialog offers the file order";
 }
 
 // A reflection line in its fixed columns: 3I4 h k l, I4 vector index, I5, 2F15.3, 2F13.4.
@@ -1224,7 +1223,6 @@ TEST_F(Links, SequentialReflectionPlot) {
   platform::Scripted.next = 0;
   G.View_Commands.trace_sigma = true;
   G.Text_Fonts.legend_X.text = "Temperature (K)";
-  G.Sequential_Run.legend_X_text = "Other";
   select_tvseq_file(G, "hkl");
   ASSERT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");  // the X legend as typed
@@ -1259,6 +1257,44 @@ TEST_F(Links, SequentialReflectionPlot) {
   // A further list cancelled in its dialog keeps the curve shown and its kind.
   cancel_further_list(G, dir / "ab_tvseq.hkl", Hkl_List_Dialog, "hkl");
   EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_hkl);
+}
+
+// The external parameter typed in the sequential-mode dialog is the X legend that the
+// reflection plot of the run offers and keeps.
+TEST_F(Links, SequentialRunOffersItsExternalParameterToTheReflectionPlot) {
+  begin("seq_hkl_legend", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 3; ++n) {
+    write_file(dir / ("ab000" + std::to_string(n) + ".dat"), "x\n");
+    std::string hkl = "Pattern#  1 Phase No:  1 LaB6 Lambda: 1.54056 CELL: 4.15 4.15 4.15 90 90 90\n";
+    hkl += "   2   " + std::to_string(n) + " " + std::to_string(10.0 * n) + "  SPGr: P m -3 m\n";
+    hkl += reflection_row(1, 0, 0, 0, 100.0 * n, 2.0, 21.3, 0.1) + "\n";
+    hkl += reflection_row(1, 1, 0, 0, 50.0 * n, 1.0, 30.4, 0.1) + "\n";
+    write_file(dir / ("hkl_" + std::to_string(n) + ".txt"), hkl);
+  }
+  const fs::path prog = dir / "seqtavrel";
+  write_file(prog, "#!/bin/sh\nfor n in 1 2 3; do cp hkl_$n.txt ab000${n}_1.hkl; done\n");
+  fs::permissions(prog, fs::perms::owner_all);
+  G.Links.Tavrel = prog.string();
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  G.Text_Fonts.legend_X.text = G.Plot_State.legend_2theta;  // the legend of a pattern shown before
+  platform::Scripted.script =
+      platform::Script{}
+          .box()  // no TAVREL
+          .file((dir / "lab6.pcr").string())
+          .dialog(Sequential_Dialog, {{item(4), "ab"}, {item(8), "3"}, {item(10), "1"}, {item(13), "0"}, {item(15), "1"},
+                                      {item(20), "Temperature (K)"}},
+                  1)
+          .dialog(Hkl_List_Dialog, {}, 1);
+  platform::Scripted.next = 0;
+  platform::Scripted.run_processes = true;
+  run_tv_seq(G);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  ASSERT_TRUE(G.Plot_State.file_type.TVSEQ_hkl);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.X(3, 1), 30.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(3, 1), 300.0);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");
 }
 
 }  // namespace
