@@ -390,13 +390,14 @@ void start_sequential_curves(Graviel_Job& G, std::string& item_file, int& select
   const std::string keep_legend = G.Text_Fonts.legend_X.text;
   const File_Names keep_files = G.Links.file_name;
   const int keep_sel = selected;
+  const bool keep_shown = shown;
   reset_for_sequential_curves(G);
   item_file = G.Plot_State.current_file_name = keep_list;
   G.Plot_State.data_directory = keep_dir;
   G.Text_Fonts.legend_X.text = keep_legend;
   G.Links.file_name = keep_files;
   selected = keep_sel;
-  shown = true;
+  shown = keep_shown;
   G.Plot_State.Npat = 1;
 }
 

@@ -1297,4 +1297,32 @@ TEST_F(Links, SequentialRunOffersItsExternalParameterToTheReflectionPlot) {
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");
 }
 
+// The first sequential curve rebuilds the arrays and puts back the kind of plot shown as it
+// was: a list cancelled after a run leaves no plot of its kind behind.
+TEST_F(Links, ACancelledFirstSequentialListLeavesNoPlotKind) {
+  begin("seq_cancel", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files:     1\n#\n";
+  text += "Pattern#  1 Phase No:  1 LaB6 Lambda: 1.54056 CELL: 4.15 4.15 4.15 90 90 90\n";
+  text += "   1   1 10.0  SPGr: P m -3 m\n" + reflection_row(1, 0, 0, 0, 100.0, 2.0, 21.3, 0.1) + "\n";
+  write_file(dir / "ab_tvseq.hkl", text);
+  std::string dis = "# Sequential Tavrel: \n# Number of data files:     1\n";
+  dis += "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around Mn1\n  Atom  Atom  Distance  Translation\n";
+  dis += distance_row("Mn1", "O1", "1.9876(5)", 0, 0, 0) + "\n ----------\n ==========\n";
+  write_file(dir / "ab_1_seq.dis", dis);
+  platform::Scripted.script =
+      platform::Script{}.dialog(Hkl_List_Dialog, {}, 2).dialog(Distance_List_Dialog, {}, 2);
+  platform::Scripted.next = 0;
+  G.Plot_State.Npat = 0;
+  G.Plot_State.file_type.TVSEQ_hkl = G.Plot_State.file_type.TVSEQ_dist = false;
+  G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
+  lecture_tvseq_hkl_list(G, "_1.hkl");
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_FALSE(G.Plot_State.file_type.TVSEQ_hkl);
+  G.Sequential_Run.TVSEQ_dist = (dir / "ab_1_seq.dis").string();
+  lecture_seq_dist(G, "_1.dis");
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_FALSE(G.Plot_State.file_type.TVSEQ_dist);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 }  // namespace
