@@ -239,7 +239,7 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   text += " " + title + "\n";
   std::string l;
   for (int x : {v.N, v.ITYPE, v.JC, v.JT, v.JH, v.JO, v.JM, v.JTR}) l += fx::X(1) + fx::I(x, 3);
-  text += l + fx::X(22) + "! N,ITYPE,JC,JT,JH,JO,JM,JTR\n";
+  text += l + fx::X(22) + "! N,ITYPE,JC,JT,JH,JO,JM,JTR \n";
   l.clear();
   for (double x : {v.AMAX, v.BMAX, v.CMAX}) l += fx::X(1) + fx::F(x, 5, 1);
   for (double x : {v.VOLMIN, v.VOLMAX}) l += fx::X(1) + fx::F(x, 8, 1);

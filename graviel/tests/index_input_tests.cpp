@@ -236,7 +236,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   EXPECT_EQ(L[4], "! WAVE:   1.54060  1.54439   0.5");
   EXPECT_EQ(L[5], "  DICVOL input parameters:");
   // N cut to the points there are; 2theta preselected; only hexagonal ticked.
-  EXPECT_EQ(L[6].substr(0, 32), "   4   2   0   0   1   0   0   0");
+  EXPECT_EQ(L[6], "   4   2   0   0   1   0   0   0" + std::string(22, ' ') + "! N,ITYPE,JC,JT,JH,JO,JM,JTR ");
   EXPECT_EQ(L[7].substr(0, 12), " *****  25.0");
   EXPECT_EQ(col(L[8], 2, 8), 1.5406);
   // EPS 0.03 (angular data), FOM 10, N_IMP -3, zero search off, refinement on, option off, ISUP 0.
