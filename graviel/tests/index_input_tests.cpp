@@ -410,10 +410,14 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   G.Graviel_Params.nombre_de_points(2) = 20;
   for (int i = 1; i <= 20; ++i) G.Graviel_Params.X(i, 2) = 10.0 + i;
   G.Calc_State.selected_points_number = 20;
+  // Both files go into the working folder, not into the folder the program runs in.
+  fs::create_directories(dir / "work");
+  G.Plot_State.data_directory = (dir / "work").string() + "/";
   platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {{item(2), ""}, {item(7), "-0.05"}}, 1).box();
   platform::Scripted.next = 0;
   save_points_for_ito(G);
-  std::vector<std::string> L = lines_of(dir / "my.ito");
+  EXPECT_FALSE(fs::exists(dir / "my.ito"));
+  std::vector<std::string> L = lines_of(dir / "work" / "my.ito");
   ASSERT_EQ(L.size(), 3u + 20 + 2);
   EXPECT_EQ(L[0], "NAME=  ITO input parameters:");
   EXPECT_EQ(L[1], "00 4 0 0 0 3.00 4.50   1.54060 000 3 6 6 6 0");
@@ -428,7 +432,8 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   platform::Scripted.next = 0;
   platform::Scripted.records.clear();
   save_points_for_mcmaille(G);
-  L = lines_of(dir / "my_mcmy.dat");
+  EXPECT_FALSE(fs::exists(dir / "my_mcmy.dat"));
+  L = lines_of(dir / "work" / "my_mcmy.dat");
   ASSERT_EQ(L.size(), 4u + 20);
   EXPECT_EQ(L[0], " McMaille input parameters:");
   EXPECT_EQ(L[2], "  1.540598   0.000  3");
