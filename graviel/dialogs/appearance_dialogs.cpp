@@ -212,7 +212,7 @@ void dialog_box_3dlines_step(Graviel_Job& G) {
   if (!ok) return;
   G.Plot_State.click_on_ok = true;
   if (!typed || !(std::abs(*typed) < 1e9) || *typed != std::trunc(*typed)) return;  // a whole number an int holds
-  G.Plot_Series.lines3D_step = std::max(0, static_cast<int>(*typed));
+  G.Plot_Series.lines3D_step = static_cast<int>(*typed);  // a negative step is kept, the lines off
   G.Plot_Series.lines_3d = G.Plot_Series.lines3D_step > 0;
   if (G.Plot_Series.lines3D_step > n - 1) G.Plot_Series.lines3D_step = std::max(0, n - 1);
 }

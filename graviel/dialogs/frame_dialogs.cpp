@@ -180,8 +180,9 @@ void dialog_box_tics_positions(Graviel_Job& G) {
   d.ok_cancel();
   if (d.show() != Dialog_OK) return;
   d.fill_empty("0.0");
-  // The tick rows are placed at range / shift below the data: a zero shift would put them, and
-  // the Y range of the plot with them, at an infinite depth, so it is refused.
+  // The tick rows are placed at range / shift below the data: a zero shift would divide by zero
+  // and put them, and the Y range of the plot with them, at an infinite depth (a garbage
+  // result), so it ends the action like a field that does not read.
   double shift = 0.0;
   if (!d.read(a, shift) || shift == 0.0) return;
   G.Plot_State.tics_shift = shift;

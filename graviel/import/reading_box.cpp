@@ -14,7 +14,6 @@ void close_reading_data_box() { close_if_loaded(reading_data_box); }
 
 void create_reading_data_box(Graviel_Job& G, const std::string& mode) {
   close_reading_data_box();
-  if (silent_mode(G)) return;  // a command line or command file has nobody to tell
   const std::string text = mode.substr(0, 4) == "read"      ? "Graviel is reading the data"
                            : mode.substr(0, 7) == "process" ? "Processing data for plot. Please wait ..."
                                                             : "Reading and process the data";

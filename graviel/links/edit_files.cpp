@@ -39,11 +39,13 @@ std::string* last_of(Graviel_Job& G, const std::string& kind) {
   return &G.Plot_State.current_file_name;
 }
 
-// The start of a dialog: the folder of the last file of the kind, else the working folder.
+// The start of a dialog: the working folder, with the last file of the kind as its default (a
+// bare name is one of the working folder).
 std::string start_of(graviel::Graviel_Job& G, const std::string& last) {
-  std::string bare, folder;
-  get_name_directory(trim(last), bare, folder);
-  return trim(last).empty() ? G.Plot_State.data_directory : trim(last);
+  const std::string l = trim(last);
+  if (l.empty()) return G.Plot_State.data_directory;
+  const bool bare = l.find(path_separator()) == std::string::npos && !(l.size() > 1 && l[1] == ':');
+  return bare ? trim(G.Plot_State.data_directory) + l : l;
 }
 
 bool editor_is_shortcut(Graviel_Job& G) { return G.Links.my_editor.find(".lnk") != std::string::npos; }

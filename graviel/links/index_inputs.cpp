@@ -51,6 +51,13 @@ void close_help(int& handle) {
   handle = 0;
 }
 
+// Where an input file of a bare name is written: the working folder, in which the editor and
+// the program are started, not the folder this program was started in.
+std::string in_working_folder(Graviel_Job& G, const std::string& path) {
+  const bool bare_name = !path.empty() && path[0] != path_separator() && !(path.size() > 1 && path[1] == ':');
+  return bare_name ? trim(G.Plot_State.data_directory) + path : path;
+}
+
 std::string main_title(Graviel_Job& G) { return trim(G.Text_Fonts.legend_main.text.substr(0, std::min<std::size_t>(64, G.Text_Fonts.legend_main.text.size()))); }
 
 }  // namespace
@@ -110,8 +117,9 @@ std::string index_point_lines(Graviel_Job& G) {
 
 bool write_index_input(Graviel_Job& G, const std::string& path, const std::string& text, const std::string& program_name,
                        int number, const std::string& program, int* help_window) {
-  if (!write_output_text(G, path, text)) {
-    G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + path, "Graviel message:", platform::Buttons_OK,
+  const std::string full = in_working_folder(G, path);
+  if (!write_output_text(G, full, text)) {
+    G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + full, "Graviel message:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     return false;
   }
@@ -231,7 +239,7 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   text += " " + title + "\n";
   std::string l;
   for (int x : {v.N, v.ITYPE, v.JC, v.JT, v.JH, v.JO, v.JM, v.JTR}) l += fx::X(1) + fx::I(x, 3);
-  text += l + fx::X(22) + "! N,ITYPE,JC,JT,JH,JO,JM,JTR\n";
+  text += l + fx::X(22) + "! N,ITYPE,JC,JT,JH,JO,JM,JTR \n";
   l.clear();
   for (double x : {v.AMAX, v.BMAX, v.CMAX}) l += fx::X(1) + fx::F(x, 5, 1);
   for (double x : {v.VOLMIN, v.VOLMAX}) l += fx::X(1) + fx::F(x, 8, 1);
@@ -309,8 +317,8 @@ void created_box(graviel::Graviel_Job& G, const std::string& path) {
 }
 
 bool write_or_report(graviel::Graviel_Job& G, const std::string& path, const std::string& text) {
-  if (write_output_text(G, path, text)) return true;
-  G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + path, "Graviel message:", platform::Buttons_OK,
+  if (write_output_text(G, in_working_folder(G, path), text)) return true;
+  G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + in_working_folder(G, path), "Graviel message:", platform::Buttons_OK,
                                    platform::Icon_Exclamation);
   return false;
 }

@@ -106,6 +106,10 @@ bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool 
   return run_arguments(G, argv, wait, shown);
 }
 
+bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wait, const std::string& shown) {
+  return run_arguments(G, argv, wait, shown);
+}
+
 void execute_dos_progr(Graviel_Job& G, const std::string& line, std::string& batch) {
   std::string text;
   if (G.Plot_State.graviel_getenv) {

@@ -24,6 +24,8 @@ bool start_command_line(Graviel_Job& G, const std::string& line, bool wait);
 // Starts the argument vector as it stands (a file name is one argument whatever it holds), in
 // data_directory; a failure is reported as for a command line.
 bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wait);
+// The same, a failure reported with the command line shown.
+bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wait, const std::string& shown);
 
 // The batch file of a console program: gvl_temp.bat in the program's folder when GRAVIEL is
 // known (its lines change to data_directory first), else in the current folder. Its path is

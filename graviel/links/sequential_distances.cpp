@@ -85,7 +85,7 @@ void seq_dist_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   const auto& list = G.Sequential_Distances.SEQ_dis_list;
   add_sequential_list(d, std::vector<std::string>(list.dist, list.dist + std::clamp(list.nb_dist, 0, 1000)), list.selected_dist);
   d.add(2, platform::Field_Kind::Label, "X legend:", 110, 5, 40);
-  d.add(3, platform::Field_Kind::Text, trim(G.Sequential_Run.legend_X_text), 110, 17, 80);
+  d.add(3, platform::Field_Kind::Text, trim(G.Text_Fonts.legend_X.text), 110, 17, 80);
   d.finish(95);
   G.Plot_State.click_on_ok = false;
   if (!show_sequential_list(Distance_List_Dialog)) return;
@@ -95,7 +95,7 @@ void seq_dist_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   pull_kit::WDialogGetString(item(3), text);
   pull_kit::WDialogUnload(Distance_List_Dialog);
   G.Sequential_Distances.SEQ_dis_list.selected_dist = std::clamp(choice, 1, std::max(1, G.Sequential_Distances.SEQ_dis_list.nb_dist));
-  G.Sequential_Run.legend_X_text = trim(text);
+  G.Text_Fonts.legend_X.text = trim(text);
   G.Plot_State.click_on_ok = true;
   read_seq_dis_file(G);
 }
@@ -142,8 +142,7 @@ void read_seq_dis_file(Graviel_Job& G) {
   G.Text_Fonts.legend_main.text = G.Plot_State.Npat == 1 ? "dist_" + text : std::string();
   G.Text_Fonts.legend_Y.text = G.Plot_State.legend_distance;
   G.Sequential_Plot.SEQ_file_order = n == 1;
-  if (G.Sequential_Plot.SEQ_file_order) G.Sequential_Run.legend_X_text = G.Plot_State.legend_file_order;
-  G.Text_Fonts.legend_X.text = G.Sequential_Run.legend_X_text;
+  if (G.Sequential_Plot.SEQ_file_order) G.Text_Fonts.legend_X.text = G.Plot_State.legend_file_order;
   double big = 0.0;
   for (int j = 1; j <= n; ++j) big = std::max(big, G.Graviel_Params.sigY(j, c));
   G.Plot_State.file_type.TVSEQ_dist = true;

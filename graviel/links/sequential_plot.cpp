@@ -99,7 +99,7 @@ void dialog_box_select_files_seq(Graviel_Job& G, int ncurves) {
   d.add(ncurves + 1, Field_Kind::Radio, " File order", 5, y, 80, 1).int_value = G.Sequential_Plot.SEQ_file_order;
   d.add(ncurves + 2, Field_Kind::Radio, " External parameter", 90, y, 90, 1).int_value = !G.Sequential_Plot.SEQ_file_order;
   d.add(ncurves + 3, Field_Kind::Label, "X legend: ", 5, y + 14, 45);
-  d.add(ncurves + 4, Field_Kind::Text, trim(G.Sequential_Run.legend_X_text), 55, y + 14, 120);
+  d.add(ncurves + 4, Field_Kind::Text, trim(G.Text_Fonts.legend_X.text), 55, y + 14, 120);
   d.finish(y + 32);
   G.Sequential_Plot.select_files = false;
   if (!pull_kit::WDialogLoad(Select_Seq_Dialog)) return;
@@ -133,7 +133,7 @@ void dialog_box_select_files_seq(Graviel_Job& G, int ncurves) {
   G.Sequential_Plot.SEQ_file_order = which == 1;
   std::string text;
   pull_kit::WDialogGetString(item(ncurves + 4), text);
-  G.Sequential_Run.legend_X_text = trim(text).empty() ? (G.Sequential_Plot.SEQ_file_order ? "File order" : "External parameter") : trim(text);
+  G.Text_Fonts.legend_X.text = trim(text).empty() ? (G.Sequential_Plot.SEQ_file_order ? "File order" : "External parameter") : trim(text);
 }
 
 void reset_for_sequential_curves(Graviel_Job& G) {
@@ -173,14 +173,24 @@ void lecture_seq_file(Graviel_Job& G) {
   }
   // Pre-scan of the first block.
   int M = 0, P = 0, nbck = 0, blocks = 0;
+  // A count that does not read as an integer ends the read: taken as 0, the parameter curves
+  // would be dropped without a word (a failure reported as success).
+  bool unreadable = false;
+  auto count_after = [&](const std::string& l) {
+    const std::vector<std::string> w = free_items(tail_from(l, 7));
+    const std::optional<int> v = w.empty() ? std::nullopt : read_int(w[0]);
+    if (!v) unreadable = true;
+    return v.value_or(0);
+  };
   for (const std::string& l : lines) {
     const std::vector<std::string> w = words(l);
     if (w.size() < 2) break;
-    if (starts(w[0], "NUMPAR")) M = read_int(free_items(tail_from(l, 7)).empty() ? "" : free_items(tail_from(l, 7))[0]).value_or(0);
-    if (starts(w[0], "NPHASE")) P = read_int(free_items(tail_from(l, 7)).empty() ? "" : free_items(tail_from(l, 7))[0]).value_or(0);
+    if (starts(w[0], "NUMPAR")) M = count_after(l);
+    if (starts(w[0], "NPHASE")) P = count_after(l);
     if (starts(w[1], "Bck_")) ++nbck;
     if (starts(w[0], "NEW_REFINEMENT") && ++blocks == 2) break;
   }
+  if (unreadable) return message(G, "Invalid NUMPAR or NPHASE line in " + path);
   const int N = M + 4 * P + 1;
   if (N < 1) return message(G, "Unknown number of refined parameters !!");
   if (P == 0) return message(G, "Number of phase not defined !!");
@@ -192,7 +202,7 @@ void lecture_seq_file(Graviel_Job& G) {
   // Room for the new curves, before the main pass: after a reset the arrays take 1000 curves of
   // 1000 points.
   if (G.Plot_State.Npat == 0) {
-    const std::string keep_seq = G.Sequential_Run.TVSEQ_seq, keep_pcr = G.Links.file_name.PCR, keep_dir = G.Plot_State.data_directory, keep_x = G.Sequential_Run.legend_X_text;
+    const std::string keep_seq = G.Sequential_Run.TVSEQ_seq, keep_pcr = G.Links.file_name.PCR, keep_dir = G.Plot_State.data_directory, keep_x = G.Text_Fonts.legend_X.text;
     const int keep_format = G.Plot_State.Num_file_format;
     const bool keep_cmd = G.Plot_State.run_Graviel_by_command_line, keep_skip = G.Plot_State.SEQ_skip_background;
     reset_for_sequential_curves(G);
@@ -200,7 +210,7 @@ void lecture_seq_file(Graviel_Job& G) {
     G.Plot_State.current_file_name = G.Plot_State.scroll_name.selected = keep_seq;
     G.Links.file_name.PCR = keep_pcr;
     G.Plot_State.data_directory = keep_dir;
-    G.Sequential_Run.legend_X_text = keep_x;
+    G.Text_Fonts.legend_X.text = keep_x;
     G.Plot_State.Num_file_format = keep_format;
     G.Plot_State.run_Graviel_by_command_line = keep_cmd;
     G.Plot_State.SEQ_skip_background = keep_skip;
@@ -319,12 +329,11 @@ void lecture_seq_file(Graviel_Job& G) {
   G.Text_Fonts.legend_main.text.clear();
   static const char* const standard[] = {"2 Theta (deg.)", "t.o.f. (microsec.)", "Energy (Kev)",
                                    "sinTheta / lambda (\xC5-1)", "F2obs", "reflection number"};
-  const std::string lx = trim(G.Sequential_Run.legend_X_text);
+  const std::string lx = trim(G.Text_Fonts.legend_X.text);
   bool replace = lx.empty();
   for (const char* s : standard)
     if (!lx.empty() && std::string(s).compare(0, lx.size(), lx) == 0) replace = true;
-  if (replace) G.Sequential_Run.legend_X_text = "PARVAL";
-  G.Text_Fonts.legend_X.text = G.Sequential_Run.legend_X_text;
+  if (replace) G.Text_Fonts.legend_X.text = "PARVAL";
   G.Plot_State.Npat += ncurves;
   dessin(G);
   modification_menus(G);
@@ -377,18 +386,18 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
 }
 
 void start_sequential_curves(Graviel_Job& G, std::string& item_file, int& selected, bool& shown) {
-  const std::string keep_list = item_file, keep_dir = G.Plot_State.data_directory, keep_x = G.Sequential_Run.legend_X_text;
+  const std::string keep_list = item_file, keep_dir = G.Plot_State.data_directory;
   const std::string keep_legend = G.Text_Fonts.legend_X.text;
   const File_Names keep_files = G.Links.file_name;
   const int keep_sel = selected;
+  const bool keep_shown = shown;
   reset_for_sequential_curves(G);
   item_file = G.Plot_State.current_file_name = keep_list;
   G.Plot_State.data_directory = keep_dir;
-  G.Sequential_Run.legend_X_text = keep_x;
   G.Text_Fonts.legend_X.text = keep_legend;
   G.Links.file_name = keep_files;
   selected = keep_sel;
-  shown = true;
+  shown = keep_shown;
   G.Plot_State.Npat = 1;
 }
 

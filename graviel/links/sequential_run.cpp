@@ -101,7 +101,7 @@ void get_tvseq_arguments(Graviel_Job& G, char& prf, char& hkl, char& mic, char& 
   d.add(17, Field_Kind::Check, "Run Tavrel", 5, 112, 140).int_value = 1;
   d.add(18, Field_Kind::Check, "Create script for sequential mode", 150, 112, 145);
   d.add(19, Field_Kind::Label, "Variable external parameter (Temperature. ...): ", 5, 127, 200);
-  d.add(20, Field_Kind::Text, trim(G.Sequential_Run.legend_X_text), 205, 127, 90);
+  d.add(20, Field_Kind::Text, trim(G.Text_Fonts.legend_X.text), 205, 127, 90);
   d.finish(145);
   if (!pull_kit::WDialogLoad(Sequential_Dialog)) return;
   pull_kit::WDialogSelect(Sequential_Dialog);
@@ -144,7 +144,7 @@ void get_tvseq_arguments(Graviel_Job& G, char& prf, char& hkl, char& mic, char& 
   pull_kit::WDialogGetCheckBox(item(18), on);
   G.Plot_State.SEQ_create_script = on != 0;
   pull_kit::WDialogGetString(item(20), text);
-  G.Sequential_Run.legend_X_text = trim(text);
+  G.Text_Fonts.legend_X.text = trim(text);
   G.Plot_State.click_on_ok = true;
 }
 
@@ -152,7 +152,7 @@ void run_tv_seq(Graviel_Job& G) {
   // The state of the command after the program's reset.
   G.Sequential_Run.SEQ_dat_code.clear();
   G.Sequential_Run.SEQ_dat_extension = ".dat";
-  G.Sequential_Run.legend_X_text.clear();
+  G.Text_Fonts.legend_X.text.clear();
   G.Links.file_name.PCR.clear();
   G.Sequential_Run.TVSEQ_hkl.clear();
   G.Sequential_Run.TVSEQ_dist.clear();

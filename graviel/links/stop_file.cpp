@@ -100,6 +100,8 @@ void stop_refinement_dialog_box() {
 
 void waiting_box() {
   show_box(wait_box, "", "", {{Continue_Button, "Press button to continue"}});
+  // Its button ends the wait too: while the file says "WAITING COMMAND", or there is none, no
+  // line ever ends it, and the box would wait for ever (a hang).
   wait_for_status(wait_box, [](int button) { return button == Continue_Button; });
   waiting_proc();
 }

@@ -51,8 +51,11 @@ bool missing(graviel::Graviel_Job& G, const std::string& setting) {
   return true;
 }
 
+// The program and the file are two arguments: split from the command line, a file name holding
+// a blank would reach the viewer as several words naming other files (unsafe use of a path).
+// A start failure still shows the command line.
 void start_viewer(Graviel_Job& G, const std::string& setting, const std::string& file) {
-  start_command_line(G, viewer_command_line(setting, file), false);
+  start_arguments(G, {program_file(setting), trim(file)}, false, viewer_command_line(setting, file));
 }
 
 // Asks a file of a kind when its remembered file is blank; false on Cancel.

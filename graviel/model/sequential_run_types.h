@@ -18,7 +18,6 @@ struct Sequential_Run_Block {
   std::string SEQ_dat_file, SEQ_hkl_file, SEQ_dis_file, SEQ_mic_file, SEQ_script_file;
   // The summary file and the list files of the last sequential run.
   std::string TVSEQ_seq, TVSEQ_hkl, TVSEQ_dist;
-  std::string legend_X_text;  // the external parameter's name (the X legend of the results plot)
 };
 
 }  // namespace graviel

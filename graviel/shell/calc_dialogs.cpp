@@ -54,13 +54,6 @@ bool read_int_field(const std::string& text, int& v) {
 
 bool blank(const std::string& s) { return trim(adjustl(s)).empty(); }
 
-// A field that does not read as its number: the box says which field and what was typed, so that
-// a dialog that closes without acting says why.
-void not_a_number(const std::string& field, const std::string& typed) {
-  const std::string what = blank(typed) ? ": no number was typed" : ": \"" + trim(adjustl(typed)) + "\" is not a number";
-  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, field + what, "Graviel message:");
-}
-
 // "  3- title": the label of pattern n in the constant dialogs.
 std::string pattern_label(graviel::Graviel_Job& G, int n) { return fixfmt::I(n, 3) + "- " + trim(G.Graviel_Params.data_file(n).title); }
 
@@ -206,9 +199,8 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
   G.Plot_State.click_on_ok = false;
   if (button != OK) return;
   double* targets[] = {&G.Calc_State.peak_critere, &G.Calc_State.shoulder_critere, &G.Calc_State.background_critere};
-  const char* names[] = {"Peak threshold", "Shoulder threshold", "Background threshold"};
   for (int k = 0; k < 3; ++k)
-    if (!read_real_field(field_text(defaults[k].first), *targets[k])) return not_a_number(names[k], field_text(defaults[k].first));
+    if (!read_real_field(field_text(defaults[k].first), *targets[k])) return;
   int kind = 1;
   pull_kit::WDialogGetRadioButton(107, kind);
   G.Plot_State.peak_search_job = std::clamp(kind, 1, 5);
@@ -218,7 +210,7 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
   const int q = G.Plot_State.num_file_on_screen;
   if (G.Plot_State.peak_search_job > 1 && q >= 1 && q <= G.Graviel_Params.longueur_d_onde.extent(1)) G.Graviel_Params.longueur_d_onde(q) = alpha2[G.Plot_State.peak_search_job];
   int iterations = 0;
-  if (!read_int_field(field_text(113), iterations)) return not_a_number("Iterations num. for smoothing", field_text(113));
+  if (!read_int_field(field_text(113), iterations)) return;
   G.Plot_State.nb_iter = iterations < 0 || iterations > 10 ? 3 : iterations;
   int shown = 0;
   pull_kit::WDialogGetCheckBox(114, shown);
@@ -240,9 +232,9 @@ void dialog_box_background_threshold(Graviel_Job& G) {
   if (blank(threshold)) threshold = "0.05";
   G.Plot_State.click_on_ok = false;
   if (button != OK) return;
-  if (!read_real_field(threshold, G.Calc_State.background_critere)) return not_a_number("Background threshold", threshold);
+  if (!read_real_field(threshold, G.Calc_State.background_critere)) return;
   int n = 0;
-  if (!read_int_field(iterations, n)) return not_a_number("Iterations num. for smoothing", iterations);
+  if (!read_int_field(iterations, n)) return;
   G.Plot_State.nb_iter = n < 0 || n > 10 ? 3 : n;
   G.Plot_State.click_on_ok = true;
 }

@@ -164,12 +164,12 @@ TEST(Appearance_Dialogs, ThreeDimensionalLineStep) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   Script s;
-  for (const char* typed : {"5000", "2001", "7", "0"}) s.dialog(Lines_3D_Dialog, {{101, typed}}, OK);
+  for (const char* typed : {"5000", "2001", "7", "-3", "0"}) s.dialog(Lines_3D_Dialog, {{101, typed}}, OK);
   s.dialog(Lines_3D_Dialog, {{101, "9"}}, Cancel);
   begin(G, std::move(s), 2, {1, 2});
   G.Graviel_Params.nombre_de_points(2) = 2001;
   G.Plot_Series.lines3D_step = 0;
-  const int expected[] = {2000, 2000, 7, 0};
+  const int expected[] = {2000, 2000, 7, -3, 0};
   for (int e : expected) {
     dialog_box_3dlines_step(G);
     EXPECT_TRUE(G.Plot_State.click_on_ok);

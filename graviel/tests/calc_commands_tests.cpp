@@ -243,38 +243,36 @@ TEST(Calc_Commands, Peak_Thresholds_Defaults_Doublets_And_Iterations) {
   EXPECT_EQ(G.Plot_State.nb_iter, 3);  // 11 is out of 0..10
 }
 
-// A threshold or an iteration count that is no number closes the dialog without acting, and the
-// box says which field and what was typed.
-TEST(Calc_Commands, Thresholds_That_Are_No_Number_Say_Which_Field) {
+// A threshold or an iteration count that is no number closes the dialog without acting and
+// without a message; the values read before it stay.
+TEST(Calc_Commands, Thresholds_That_Are_No_Number_End_The_Dialog_Silently) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   struct Case {
     int dialog, field;
     const char* typed;
-    const char* box;
   };
   const Case cases[] = {
-      {3620, 102, "abc", "Peak threshold: \"abc\" is not a number"},
-      {3620, 104, "2..", "Shoulder threshold: \"2..\" is not a number"},
-      {3620, 106, "x", "Background threshold: \"x\" is not a number"},
-      {3620, 113, "three", "Iterations num. for smoothing: \"three\" is not a number"},
-      {3621, 102, "abc", "Background threshold: \"abc\" is not a number"},
-      {3621, 104, "1.5", "Iterations num. for smoothing: \"1.5\" is not a number"},
+      {3620, 102, "abc"}, {3620, 104, "2.."}, {3620, 106, "x"}, {3620, 113, "three"}, {3620, 113, ""},
+      {3621, 102, "abc"}, {3621, 104, "1.5"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.box);
+    SCOPED_TRACE(std::to_string(c.dialog) + " " + std::to_string(c.field) + " " + c.typed);
     platform::unload_dialog(3620);
-    begin(G, Script().dialog(c.dialog, {{c.field, c.typed}}, 1).box(1));
+    begin(G, Script().dialog(c.dialog, {{c.field, c.typed}}, 1));
     load(G, 1, {1, 2}, {1, 2});
     G.Calc_State.peak_critere = 0.03;
     G.Calc_State.background_critere = 0.07;
     if (c.dialog == 3620) dialog_box_peak_thresholds(G);
     else dialog_box_background_threshold(G);
     EXPECT_FALSE(G.Plot_State.click_on_ok);
-    EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{c.box});
+    EXPECT_TRUE(graviel_test::box_texts().empty());
     if (c.field == 102) {
       EXPECT_DOUBLE_EQ(c.dialog == 3620 ? G.Calc_State.peak_critere : G.Calc_State.background_critere,
                        c.dialog == 3620 ? 0.03 : 0.07);
+    }
+    if (c.dialog == 3620 && c.field == 104) {
+      EXPECT_DOUBLE_EQ(G.Calc_State.peak_critere, 0.03);  // read before it
     }
   }
 }
@@ -343,14 +341,14 @@ TEST(Calc_Commands, Wavelength_Entry_Of_A_Single_Crystal_Result_Names_Its_File) 
 TEST(Calc_Commands, Peak_Thresholds_Keep_What_Was_Typed_Even_After_Cancel) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  begin(G, Script().dialog(3620, {{102, "0.5"}}, 2).dialog(3620, {{113, ""}}, 1).box(1));
+  begin(G, Script().dialog(3620, {{102, "0.5"}}, 2).dialog(3620, {{113, ""}}, 1));
   load(G, 1, {1, 2}, {1, 2});
   dialog_box_peak_thresholds(G);
   EXPECT_FALSE(G.Plot_State.click_on_ok);
   dialog_box_peak_thresholds(G);
   EXPECT_DOUBLE_EQ(G.Calc_State.peak_critere, 0.5);  // the field kept its text from the first showing
   EXPECT_FALSE(G.Plot_State.click_on_ok);           // the empty iteration field ends the reading
-  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Iterations num. for smoothing: no number was typed"});
+  EXPECT_TRUE(graviel_test::box_texts().empty());   // silently
 }
 
 TEST(Calc_Commands, Background_Threshold_And_Integer_Entry) {

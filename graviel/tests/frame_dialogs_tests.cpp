@@ -76,6 +76,7 @@ TEST(GravielFrameDialogs, GridWrittenGraduationsTicsAndOrientation) {
   s.dialog(Write_Grad_Dialog, {}, OK);  // shows the last OK's boxes
   s.dialog(Tics_Positions_Dialog, {{102, "12"}, {104, ""}, {106, "0.3"}}, OK);
   s.dialog(Tics_Positions_Dialog, {{102, "8"}, {104, "z"}, {106, "0.9"}}, OK);
+  s.dialog(Tics_Positions_Dialog, {{102, ""}, {104, "3"}, {106, "0.5"}}, OK);  // a zero shift
   s.dialog(Orientation_Dialog, {{101, "0"}, {102, "1"}}, OK);
   s.dialog(Orientation_Dialog, {}, OK);
   graviel_test::start(G, std::move(s));
@@ -98,6 +99,12 @@ TEST(GravielFrameDialogs, GridWrittenGraduationsTicsAndOrientation) {
   EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.3);
   dialog_box_tics_positions(G);
   EXPECT_EQ(G.Plot_State.tics_shift, 8.0);  // read before the bad field
+  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.3);
+  // The tick rows lie at range / shift below the data: an emptied (zero) shift would put them
+  // at an infinite depth, so it ends the dialog's action with every value as it was.
+  dialog_box_tics_positions(G);
+  EXPECT_EQ(G.Plot_State.tics_shift, 8.0);
+  EXPECT_EQ(G.Plot_State.tics_interval, 0.0);
   EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.3);
   G.Frame_Dialogs.orientation_paysage = true;
   orientation_box(G);

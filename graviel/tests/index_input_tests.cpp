@@ -206,7 +206,10 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   begin("dicvol", platform::Script{});
   G.Graviel_Params.data_file(1).title = "my.run.dat";
   G.Graviel_Params.TV_format(1) = 7;
-  G.Plot_State.data_directory = (dir / "data").string() + "/";  // the data folder holds no input file
+  // The input file goes into the working folder, where the editor and the program start, not
+  // into the folder the program was started in.
+  fs::create_directories(dir / "data");
+  G.Plot_State.data_directory = (dir / "data").string() + "/";
   G.Plot_State.Npat = 2;
   G.Plot_State.sup = 0;
   G.Graviel_Params.nombre_de_points(2) = 4;
@@ -223,7 +226,8 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   platform::Scripted.next = 0;
   save_points_for_dicvol(G);
   EXPECT_EQ(G.Links.file_name.DIC, "my.dic");
-  const std::vector<std::string> L = lines_of(dir / "my.dic");
+  EXPECT_FALSE(fs::exists(dir / "my.dic"));
+  const std::vector<std::string> L = lines_of(dir / "data" / "my.dic");
   ASSERT_EQ(L.size(), 10u + 4);
   EXPECT_EQ(L[0], "# Input file for WDICVOL06 (created by Graviel)");
   EXPECT_EQ(L[1].substr(0, 22), "# created by Graviel: ");
@@ -232,7 +236,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   EXPECT_EQ(L[4], "! WAVE:   1.54060  1.54439   0.5");
   EXPECT_EQ(L[5], "  DICVOL input parameters:");
   // N cut to the points there are; 2theta preselected; only hexagonal ticked.
-  EXPECT_EQ(L[6].substr(0, 32), "   4   2   0   0   1   0   0   0");
+  EXPECT_EQ(L[6], "   4   2   0   0   1   0   0   0" + std::string(22, ' ') + "! N,ITYPE,JC,JT,JH,JO,JM,JTR ");
   EXPECT_EQ(L[7].substr(0, 12), " *****  25.0");
   EXPECT_EQ(col(L[8], 2, 8), 1.5406);
   // EPS 0.03 (angular data), FOM 10, N_IMP -3, zero search off, refinement on, option off, ISUP 0.
@@ -406,10 +410,14 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   G.Graviel_Params.nombre_de_points(2) = 20;
   for (int i = 1; i <= 20; ++i) G.Graviel_Params.X(i, 2) = 10.0 + i;
   G.Calc_State.selected_points_number = 20;
+  // Both files go into the working folder, not into the folder the program runs in.
+  fs::create_directories(dir / "work");
+  G.Plot_State.data_directory = (dir / "work").string() + "/";
   platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {{item(2), ""}, {item(7), "-0.05"}}, 1).box();
   platform::Scripted.next = 0;
   save_points_for_ito(G);
-  std::vector<std::string> L = lines_of(dir / "my.ito");
+  EXPECT_FALSE(fs::exists(dir / "my.ito"));
+  std::vector<std::string> L = lines_of(dir / "work" / "my.ito");
   ASSERT_EQ(L.size(), 3u + 20 + 2);
   EXPECT_EQ(L[0], "NAME=  ITO input parameters:");
   EXPECT_EQ(L[1], "00 4 0 0 0 3.00 4.50   1.54060 000 3 6 6 6 0");
@@ -424,7 +432,8 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   platform::Scripted.next = 0;
   platform::Scripted.records.clear();
   save_points_for_mcmaille(G);
-  L = lines_of(dir / "my_mcmy.dat");
+  EXPECT_FALSE(fs::exists(dir / "my_mcmy.dat"));
+  L = lines_of(dir / "work" / "my_mcmy.dat");
   ASSERT_EQ(L.size(), 4u + 20);
   EXPECT_EQ(L[0], " McMaille input parameters:");
   EXPECT_EQ(L[2], "  1.540598   0.000  3");

@@ -194,9 +194,9 @@ TEST_F(Links, StatusAndStopRequestFileIsSharedWithTheRefinementProgram) {
   EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
 }
 
-// The reading box follows a load of the user's: "read", then "process" until the drawing; a
-// failed load closes it; a command line or command file shows none.
-TEST_F(Links, ReadingBoxAccompaniesInteractiveLoadsOnly) {
+// The reading box follows every load, also one of a command line or a command file: "read",
+// then "process" until the drawing; a failed load leaves none.
+TEST_F(Links, ReadingBoxAccompaniesEveryLoad) {
   for (const bool silent : {false, true}) {
     begin("reading", platform::Script{}.box());
     write_file(dir / "a.xy", "10 1\n11 2\n12 3\n");
@@ -206,15 +206,9 @@ TEST_F(Links, ReadingBoxAccompaniesInteractiveLoadsOnly) {
     G.Plot_State.current_file_name = (dir / "a.xy").string();
     lecture_fichier(G);
     ASSERT_TRUE(G.Plot_State.Lecture_ok);
-    const std::size_t shown = platform::Scripted.of("dialog-show").size();
-    if (silent) {
-      EXPECT_EQ(shown, 0u);
-      EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
-    } else {
-      EXPECT_EQ(shown, 2u);
-      ASSERT_NE(platform::loaded_dialog(reading_data_box), nullptr);
-      EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Processing data for plot. Please wait ...");
-    }
+    EXPECT_EQ(platform::Scripted.of("dialog-show").size(), 2u) << silent;
+    ASSERT_NE(platform::loaded_dialog(reading_data_box), nullptr);
+    EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Processing data for plot. Please wait ...");
     dessin(G);
     EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
     G.Plot_State.current_file_name = (dir / "bad.xy").string();
@@ -519,6 +513,29 @@ TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
   EXPECT_TRUE(graviel_test::box_texts().empty());
 }
 
+// The edit and run dialogs open in the working folder on the last file of their kind; the bare
+// name an input editor leaves is one of the working folder, not of the folder the program runs in.
+TEST_F(Links, FileDialogsStartInTheWorkingFolderOnTheLastFile) {
+  begin("edit_start", platform::Script{});
+  platform::Backend& b = platform::backend();
+  const auto keep = b.select_file;
+  std::vector<std::string> starts;
+  b.select_file = [&starts](const platform::File_Request& r) -> std::optional<std::string> {
+    starts.push_back(r.name);
+    return std::nullopt;
+  };
+  G.Links.file_name.DIC = "my.dic";  // as the DICVOL editor leaves it
+  G.Links.file_name.TREOR = (dir / "other" / "run.inp").string();
+  edit_file(G, "*.dic");
+  calcul_dicvol(G);
+  calcul_treor(G);
+  G.Links.file_name.ITO.clear();
+  calcul_ito(G);
+  b.select_file = keep;
+  EXPECT_EQ(starts, (std::vector<std::string>{dir.string() + "/my.dic", dir.string() + "/my.dic",
+                                              (dir / "other" / "run.inp").string(), dir.string() + "/"}));
+}
+
 // Editing a control file with help texts on: the control-file help is shown before the file is
 // chosen, and the chosen file's cell, wavelength and space group are read before the editor opens.
 TEST_F(Links, EditingAControlFileShowsItsHelpAndReadsItsCell) {
@@ -776,6 +793,29 @@ TEST_F(Links, ViewersAndBrowser) {
                                       (dir / "suite/tutorials/none.pdf").string() + " doesn't exist !"}));
 }
 
+// A file name holding blanks reaches the viewer and the browser as one argument, whether the
+// program's setting is quoted or not.
+TEST_F(Links, ViewersGetTheFileAsOneArgument) {
+  begin("viewer_words", platform::Script{});
+  const fs::path viewer = dir / "gv";
+  write_file(viewer, "#!/bin/sh\n");
+  const std::string file = (dir / "my plot.ps").string();
+  for (const std::string& setting : {viewer.string(), "\"" + viewer.string() + "\""}) {
+    platform::Scripted.script = platform::Script{};
+    platform::Scripted.next = 0;
+    platform::Scripted.records.clear();
+    G.Links.system_PS_viewer = setting;
+    G.Links.system_browser = setting;
+    G.Plot_State.scroll_name.ps = file;
+    run_ps_viewer(G);
+    launch_browser(G, "file:///a b.htm");
+    const std::vector<platform::Record> runs = platform::Scripted.of("process");
+    ASSERT_EQ(runs.size(), 2u) << setting;
+    EXPECT_EQ(runs[0].argv, (std::vector<std::string>{viewer.string(), file})) << setting;
+    EXPECT_EQ(runs[1].argv, (std::vector<std::string>{viewer.string(), "file:///a b.htm"})) << setting;
+  }
+}
+
 // The question box after an export is 110 units wide and holds its question and both of its
 // buttons (the window layer widens the units of a box whose texts need it).
 TEST_F(Links, LaunchQuestionBoxHoldsItsTextAndButtons) {
@@ -914,6 +954,24 @@ TEST_F(Links, SequentialRunRefusesASeriesWithoutItsFirstFile) {
   }
 }
 
+// A parameter count that does not read as a number ends the read instead of dropping the
+// parameter curves.
+TEST_F(Links, SequentialSummaryWithAnUnreadableCountIsRefused) {
+  begin("seqcount", platform::Script{});
+  write_file(dir / "lab6.SEQ",
+             "NEW_REFINEMENT      ab1.dat\nNUMPAR x3\nNPHASE 1\nPARVAL 1 10.0\nGLOBAL_CHI_2 1.5\n"
+             "1 R_Bragg(%): 4.0 2.5\n1 Unit_Cell_Volume: 300.0 0.02\n1 Weight_Fraction: 100.0 0.0\n"
+             "1 Scale_ph1 0.5 0.01\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "lab6.SEQ").string()).box();
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "seq");
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_FALSE(G.Plot_State.file_type.TVSEQ_SEQ);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Invalid NUMPAR or NPHASE line in " + (dir / "lab6.SEQ").string()}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // The summary file of a sequential run as curves against the external parameter, the
 // background parameters left out.
 TEST_F(Links, SequentialSummaryFileAsCurves) {
@@ -939,7 +997,7 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
                                   .dialog(Skip_Background_Dialog, {}, 1)
                                   .dialog(Select_Seq_Dialog, {{item(1), "1"}, {item(4), "1"}}, 1);
   platform::Scripted.next = 0;
-  G.Sequential_Run.legend_X_text.clear();
+  G.Text_Fonts.legend_X.text.clear();
   G.View_Commands.trace_sigma = false;
   rw_control(G, 919);
   EXPECT_TRUE(G.View_Commands.trace_sigma) << "the curves are drawn with their error bars";
@@ -1130,7 +1188,6 @@ TEST_F(Links, SequentialDistancePlotOfOneDataFileRunsInFileOrder) {
   EXPECT_EQ(G.Graviel_Params.X(1, 1), 1.0);
   EXPECT_TRUE(G.Sequential_Plot.SEQ_file_order);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_file_order);
-  EXPECT_EQ(G.Sequential_Run.legend_X_text, G.Plot_State.legend_file_order) << "the next list dialog offers the file order";
 }
 
 // A reflection line in its fixed columns: 3I4 h k l, I4 vector index, I5, 2F15.3, 2F13.4.
@@ -1160,7 +1217,6 @@ TEST_F(Links, SequentialReflectionPlot) {
   platform::Scripted.next = 0;
   G.View_Commands.trace_sigma = true;
   G.Text_Fonts.legend_X.text = "Temperature (K)";
-  G.Sequential_Run.legend_X_text = "Other";
   select_tvseq_file(G, "hkl");
   ASSERT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");  // the X legend as typed
@@ -1195,6 +1251,72 @@ TEST_F(Links, SequentialReflectionPlot) {
   // A further list cancelled in its dialog keeps the curve shown and its kind.
   cancel_further_list(G, dir / "ab_tvseq.hkl", Hkl_List_Dialog, "hkl");
   EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_hkl);
+}
+
+// The external parameter typed in the sequential-mode dialog is the X legend that the
+// reflection plot of the run offers and keeps.
+TEST_F(Links, SequentialRunOffersItsExternalParameterToTheReflectionPlot) {
+  begin("seq_hkl_legend", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 3; ++n) {
+    write_file(dir / ("ab000" + std::to_string(n) + ".dat"), "x\n");
+    std::string hkl = "Pattern#  1 Phase No:  1 LaB6 Lambda: 1.54056 CELL: 4.15 4.15 4.15 90 90 90\n";
+    hkl += "   2   " + std::to_string(n) + " " + std::to_string(10.0 * n) + "  SPGr: P m -3 m\n";
+    hkl += reflection_row(1, 0, 0, 0, 100.0 * n, 2.0, 21.3, 0.1) + "\n";
+    hkl += reflection_row(1, 1, 0, 0, 50.0 * n, 1.0, 30.4, 0.1) + "\n";
+    write_file(dir / ("hkl_" + std::to_string(n) + ".txt"), hkl);
+  }
+  const fs::path prog = dir / "seqtavrel";
+  write_file(prog, "#!/bin/sh\nfor n in 1 2 3; do cp hkl_$n.txt ab000${n}_1.hkl; done\n");
+  fs::permissions(prog, fs::perms::owner_all);
+  G.Links.Tavrel = prog.string();
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  G.Text_Fonts.legend_X.text = G.Plot_State.legend_2theta;  // the legend of a pattern shown before
+  platform::Scripted.script =
+      platform::Script{}
+          .box()  // no TAVREL
+          .file((dir / "lab6.pcr").string())
+          .dialog(Sequential_Dialog, {{item(4), "ab"}, {item(8), "3"}, {item(10), "1"}, {item(13), "0"}, {item(15), "1"},
+                                      {item(20), "Temperature (K)"}},
+                  1)
+          .dialog(Hkl_List_Dialog, {}, 1);
+  platform::Scripted.next = 0;
+  platform::Scripted.run_processes = true;
+  run_tv_seq(G);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  ASSERT_TRUE(G.Plot_State.file_type.TVSEQ_hkl);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.X(3, 1), 30.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(3, 1), 300.0);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");
+}
+
+// The first sequential curve rebuilds the arrays and puts back the kind of plot shown as it
+// was: a list cancelled after a run leaves no plot of its kind behind.
+TEST_F(Links, ACancelledFirstSequentialListLeavesNoPlotKind) {
+  begin("seq_cancel", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files:     1\n#\n";
+  text += "Pattern#  1 Phase No:  1 LaB6 Lambda: 1.54056 CELL: 4.15 4.15 4.15 90 90 90\n";
+  text += "   1   1 10.0  SPGr: P m -3 m\n" + reflection_row(1, 0, 0, 0, 100.0, 2.0, 21.3, 0.1) + "\n";
+  write_file(dir / "ab_tvseq.hkl", text);
+  std::string dis = "# Sequential Tavrel: \n# Number of data files:     1\n";
+  dis += "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around Mn1\n  Atom  Atom  Distance  Translation\n";
+  dis += distance_row("Mn1", "O1", "1.9876(5)", 0, 0, 0) + "\n ----------\n ==========\n";
+  write_file(dir / "ab_1_seq.dis", dis);
+  platform::Scripted.script =
+      platform::Script{}.dialog(Hkl_List_Dialog, {}, 2).dialog(Distance_List_Dialog, {}, 2);
+  platform::Scripted.next = 0;
+  G.Plot_State.Npat = 0;
+  G.Plot_State.file_type.TVSEQ_hkl = G.Plot_State.file_type.TVSEQ_dist = false;
+  G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
+  lecture_tvseq_hkl_list(G, "_1.hkl");
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_FALSE(G.Plot_State.file_type.TVSEQ_hkl);
+  G.Sequential_Run.TVSEQ_dist = (dir / "ab_1_seq.dis").string();
+  lecture_seq_dist(G, "_1.dis");
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_FALSE(G.Plot_State.file_type.TVSEQ_dist);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 }  // namespace
