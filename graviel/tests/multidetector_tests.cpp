@@ -111,8 +111,13 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
     EXPECT_NEAR(G.Graviel_Params.X(3, 1), 10.15, 1e-9);
     EXPECT_EQ(G.Graviel_Params.Y(3, 5), 304.0);
     EXPECT_EQ(G.Graviel_Params.Y(8, 5), 804.0);
+    // the load goes on, but the record left out is said, on a box of its own naming its line
+    ASSERT_FALSE(graviel_test::box_texts().empty());
+    EXPECT_EQ(graviel_test::box_texts().back(), "1 record of the data could not be read and is left out\n(line 15)");
+    const std::size_t shown = graviel_test::box_texts().size();
     G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
     ASSERT_TRUE(load(G, dir / "b.7w4", 52));
+    EXPECT_EQ(graviel_test::box_texts().size(), shown);  // a whole file: no word
   }
 
   // K57: counter 11 is the first of module 2 at t2, counter 10 at t1 + 18.
