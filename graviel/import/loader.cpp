@@ -127,8 +127,8 @@ void lecture_fichier_tampon(Graviel_Job& G) {
   if (list.title) G.Plot_State.legend_buf_text = list.title->substr(0, 248);
   int n = 0;
   for (const std::string& listed : list.names) {
-    // Names are relative to the folder of the buffer file unless they give their own folder.
-    std::string file = KSX_Pattern_Layouts::names_own_folder(listed) ? listed : folder + listed;
+    // Names are relative to the folder of the buffer file, which is put in front of each.
+    std::string file = folder + listed;
     if (file.size() > 256) file.resize(256);
     G.Graviel_Params.data_file(++n).name = file;
   }
@@ -205,8 +205,6 @@ void lecture_fichier(Graviel_Job& G) {
     G.Data_Import.data_unit.close();
     return;
   }
-  const Reading_Box reading(G);
-
   // A PANalytical .jcp file is read from its start: its "##" lines are its header.
   const bool jcp = (fmt == G.Plot_State.file_format.BAXS || fmt == G.Plot_State.file_format.PAN ||
                      fmt == G.Plot_State.file_format.RIGAKU) && G.Plot_State.PAN_file.JCP;
@@ -216,6 +214,7 @@ void lecture_fichier(Graviel_Job& G) {
     G.Data_Import.data_unit.close();
     return;
   }
+  const Reading_Box reading(G);
   if (G.Graviel_Params.raw_sigma.extent(1) >= slot) G.Graviel_Params.raw_sigma(slot) = 0;
 
   bool reader_ran = false;
