@@ -40,13 +40,15 @@ class LayoutTable : public ::testing::TestWithParam<Case> {};
 
 // Where this program reads a layout otherwise than the other programs: the damaged variants it
 // reads (its free format looks for the range line among 15 lines, its HRPT layout takes any
-// count of points), the refusals whose box names neither file nor line (the GSAS box of an
-// unknown data type), and the K5.3 counts normalised to the monitors, whose variance takes the
-// square of Mon1/Mon2 (the table's file has Mon1/Mon2 = 2: a variance of twice the count
-// elsewhere, four times here).
+// count of points) and the refusals whose box names neither file nor line (the GSAS box of an
+// unknown data type).
 bool read_here(const std::string& damaged) { return damaged == "eight_text_lines" || damaged == "fewer_than_20_points"; }
 bool box_names_no_line(const std::string& damaged) { return damaged == "gsas_std_unknown_type"; }
-double sigma_here(const Case& c, double sigma) { return c.name == "k53_monitor_normalised" ? sigma * std::sqrt(2.0) : sigma; }
+
+// This program reads the K5.3 layout by its own fixed columns (line 4 in I6,1X,2F10.3,I5,2F10.1
+// with no comment line before it, the deviations in F8.2 fields ten a line): the table's K5.3
+// files, written for the free-format reading, are tested in pattern_readers_tests.
+bool own_k53_reading(const Case& c) { return c.graviel_format == 6; }
 
 // This program reads an XYDATA heading its own way: lines 3 to 6 (INTER among them) are passed
 // over, and the columns end at a blank line.
@@ -76,6 +78,7 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
   if (own_uxd_reading(c)) GTEST_SKIP() << c.name << ": its start is a _2THETA line, which this program passes over";
   if (own_xydata_reading(c)) GTEST_SKIP() << c.name << ": read by this program's own XYDATA rule (xy_reader_tests)";
   if (own_xrdml_reading(c)) GTEST_SKIP() << c.name << ": read by this program's own XRDML lines (raw_reader_tests)";
+  if (own_k53_reading(c)) GTEST_SKIP() << c.name << ": read by this program's own K5.3 columns (pattern_readers_tests)";
   graviel_test::start(G, answering(), 6, std::max(200, c.npts + 10));
   Silent silent(G);
   const auto dir = graviel_test::scratch("layout_table");
@@ -88,7 +91,7 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
     EXPECT_NEAR(G.Graviel_Params.X(i, 1), pt.x, 1e-6 * std::max(1.0, std::fabs(pt.x)));
     EXPECT_NEAR(G.Graviel_Params.Y(i, 1), pt.y, 1e-6 * std::max(1.0, std::fabs(pt.y)));
     if (!std::isnan(pt.sigma)) {
-      const double sigma = sigma_here(c, pt.sigma);
+      const double sigma = pt.sigma;
       EXPECT_NEAR(G.Graviel_Params.sigY(i, 1), sigma, 1e-6 * std::max(1.0, sigma));
     }
   }
@@ -105,7 +108,7 @@ TEST_P(LayoutTable, DamagedFilesAreRefusedNamingTheFileAndLine) {
   graviel::Graviel_Job& G = test_job.G;
   const Case& c = GetParam();
   if (c.graviel_format == layout_cases::Not_Read || c.damaged.empty() || own_xydata_reading(c) || unchecked_data(c) ||
-      own_xrdml_reading(c))
+      own_xrdml_reading(c) || own_k53_reading(c))
     GTEST_SKIP();
   for (const auto& d : c.damaged) {
     SCOPED_TRACE(d.name);

@@ -90,6 +90,47 @@ std::string last_box() {
   return t.empty() ? std::string() : t.back();
 }
 
+// K5.3 line 4 and QC5 headers are read in their fixed columns, where a field without a point
+// takes its implied decimals: monitors F10.1 ("     20000" is 2000.0), deviations F8.2 ("     400"
+// is 4.00), steps and starts F8.3; the point count of line 4 is not used.
+TEST(GravielPatternReaders, FixedHeaderFieldsTakeTheirImpliedDecimals) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box(), 6, 200);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("implied_decimals");
+  // I6, 1X, 2F10.3, I5 (the sigma switch, columns 28-32), 2F10.1 (the monitors, columns 33-52)
+  const std::string line4 = std::string("     0") + " " + "     0.000" + "     0.000" + "    0" + "     20000" + "    1000.0\n";
+  graviel_test::write_file(dir / "k0.dat", "t\nl2\nl3\n" + line4 + "10.0 0.5 11.0\n100 100 400\n");
+  ASSERT_TRUE(load(G, dir / "k0.dat", 6)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_NEAR(G.Graviel_Params.sigY(3, 1), std::sqrt(4.0 * 400.0), 1.0E-9);  // (2000 / 1000)^2
+  std::string with_sigmas = line4;
+  with_sigmas.replace(28, 4, "   1");
+  graviel_test::write_file(dir / "k1.dat", "t\nl2\nl3\n" + with_sigmas + "10.0 0.5 11.0\n100 100 400\n     400    10.0     100\n");
+  ASSERT_TRUE(load(G, dir / "k1.dat", 6)) << last_box();
+  EXPECT_NEAR(G.Graviel_Params.sigY(1, 1), 4.0, 1.0E-9);
+  EXPECT_NEAR(G.Graviel_Params.sigY(2, 1), 10.0, 1.0E-9);
+  EXPECT_NEAR(G.Graviel_Params.sigY(3, 1), 1.0, 1.0E-9);
+  EXPECT_EQ(G.Graviel_Params.raw_sigma(2), 1);
+  // A letter in a fixed field of line 4 is a read error of that line.
+  std::string bad = line4;
+  bad.replace(40, 1, "x");
+  graviel_test::write_file(dir / "kx.dat", "t\nl2\nl3\n" + bad + "10.0 0.5 11.0\n100 100 400\n");
+  EXPECT_FALSE(load(G, dir / "kx.dat", 6));
+  EXPECT_NE(last_box().find("Error reading line 4"), std::string::npos) << last_box();
+  // QC5: step "   25" and start "  10000" without points are 0.025 and 10.000.
+  std::string qc5 = "QC5\n" + std::string(16, ' ') + "      25\n   10000\n 1000.0  1000.0\n";
+  for (int l = 0; l < 2; ++l) qc5 += lines_of(10, 10, [](int) { return std::string(" 1   100"); });
+  qc5 += "  -1000\n";
+  graviel_test::write_file(dir / "q.dat", qc5);
+  ASSERT_TRUE(load(G, dir / "q.dat", 7)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(3), 10);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 3), 10.0, 1.0E-9);
+  EXPECT_NEAR(G.Graviel_Params.X(10, 3), 10.0 + 9 * 0.025, 1.0E-9);
+  fs::remove_all(dir);
+}
+
 // Each layout of the family, written from the same counts, gives the same pattern.
 TEST(GravielPatternReaders, InstrumentLayoutsGiveTheSameCounts) {
   graviel_test::Test_Job test_job;
