@@ -369,6 +369,10 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
     ASSERT_FALSE(boxes.empty());
     const std::string text = boxes.back().box.text;
     EXPECT_NE(text.find(k.message), std::string::npos) << text;
+    if (k.format == 10) {  // the zero-time box has no title; its file and line follow the text
+      EXPECT_EQ(boxes.back().box.title, "");
+      EXPECT_NE(text.find("\n(" + dir.string() + "/bad.dat, line 6)"), std::string::npos) << text;
+    }
     if (text.find("(line") != std::string::npos) {
       EXPECT_NE(boxes.back().box.title.find(dir.string() + "/bad.dat"), std::string::npos);
     }
