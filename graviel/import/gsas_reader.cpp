@@ -89,6 +89,7 @@ void read_gsas(Graviel_Job& G) {
   bool first_bank = true;
   for (;;) {
     pl::Gsas_Options options;  // each BANK line of this layout gives its binning and coefficients
+    options.const_word = true;  // the constant binning is the whole word CONST
     pl::Gsas_Bank bank;
     if (first_bank) {
       // The BANK line is read before the question whether the file is 2theta or time of flight.

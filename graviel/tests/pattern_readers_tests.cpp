@@ -349,6 +349,7 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {11, "title\nl2\nl3\nl4\nl5\nl6\nl7\nBANK 1 2 1 CONST 1000 2 0 0 STD\n", "BANK not found!"},
       {11, "title\nBANK 1 2 1 CONST 1000 2 0 0 XYZ\n", " !! XYZ keyword not recognized by Graviel !!"},
       {11, "title\nBANK 1 2 1 RALF 1000 2 0 0 STD\n", " => Only BINTYP=CONST is allowed for standard data"},
+      {11, "title\nBANK 1 2 1 CONS 1000 2 0 0 STD\n 1   100 1   100\n", " => Only BINTYP=CONST is allowed for standard data"},
       {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n", "Error reading data: the file ends before value 1 of 3\n(line 4)"},
       {14, "h\n1 2\n", "no BANK line in the file"},
       {14, "h\n100 1 1\n", "no BANK line before the data\n(line 2)"},
