@@ -122,8 +122,9 @@ void data_rigaku_txt(Graviel_Job& G) {
     return fail_at(G, failure.line, "Error reading " + failure.key + " data");
   }
   std::size_t k = text.y.size();
-  if (static_cast<long long>(k) > G.Graviel_Params.MaxPoints) {
-    // The pattern keeps the points that fit, after the box.
+  if (static_cast<long long>(k) >= G.Graviel_Params.MaxPoints) {
+    // The reading stops when the count reaches MaxPoints: the box, and the pattern keeps the
+    // points that fit (also a file of exactly MaxPoints points shows the box).
     increase_maxpoints(G, static_cast<long long>(G.Graviel_Params.MaxPoints) + 1);
     k = static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0));
     if (k < 1) return;
@@ -248,6 +249,8 @@ void lecture_fichier_cvx(Graviel_Job& G) {
     }
   }
   for (int k = 1; k <= 4; ++k) G.Graviel_Params.nombre_de_points(k) = n;
+  // The peaks are read on the first n lines only: more peaks than points would show the store's
+  // earlier values as peaks (a plainly wrong result), so the peak pattern keeps those read.
   G.Graviel_Params.nombre_de_points(5) = std::min(n, m);
   G.Plot_State.Lecture_ok = true;
 }

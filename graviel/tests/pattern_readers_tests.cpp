@@ -538,6 +538,21 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   graviel_test::write_file(dir / "r.raw", "1 2\n");
   EXPECT_FALSE(load(G, dir / "r.raw", 15));
   EXPECT_EQ(last_box(), "Extension and data file format not compatible");
+  // A text file reaches the store's capacity: the box, then the pattern keeps MaxPoints points,
+  // also when the file holds no more than that.
+  for (const int lines : {10, 12}) {
+    graviel_test::start(G, platform::Script().box(1), 6, 10);
+    std::string t = "Step\t0.1\n";
+    for (int i = 0; i < lines; ++i) t += std::to_string(10 + i) + ".0\t" + std::to_string(100 + i) + "\n";
+    graviel_test::write_file(dir / "cap.txt", t);
+    ASSERT_TRUE(load(G, dir / "cap.txt", 15)) << lines;
+    EXPECT_EQ(last_box(), "! NPTS = 11. Please increase MaxPoints in \"graviel.set !") << lines;
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 10) << lines;
+  }
+  graviel_test::start(G, platform::Script().box(1), 6, 5000);
+  G.Plot_State.run_graviel_by_command_file = true;
+  EXPECT_FALSE(load(G, dir / "r.raw", 15));
+  EXPECT_EQ(last_box(), "Extension and data file format not compatible");
   EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
