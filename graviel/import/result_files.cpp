@@ -513,9 +513,12 @@ void lecture_rietveld_file(Graviel_Job& G) {
   int after = 3;  // slots taken after the reader
   if (G.Plot_State.Num_file_format == 101) {
     if (!silent_mode(G) && !G.Data_Import.refinement_prf_mode) dir_prf_files(G);
-    std::error_code time_error;
-    G.Data_Import.prf_file_time = std::filesystem::last_write_time(name, time_error);
     lecture_fichier_prf(G);
+    if (G.Plot_State.Lecture_ok) {  // the time stamps of a good read only
+      std::error_code time_error;
+      const auto t = std::filesystem::last_write_time(name, time_error);
+      if (!time_error) G.Data_Import.prf_file_time = t;
+    }
     if (G.Data_Import.single_crystal_prf && !G.Pattern_Readers.dialog_ok) {
       G.Data_Import.single_crystal_prf = false;
       G.Plot_State.Lecture_ok = false;
