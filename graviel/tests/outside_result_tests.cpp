@@ -1,5 +1,6 @@
 // Result files of the profile fit and of three outside refinement programs, written here in
 // their layouts, read back into the slots of a result plot.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -309,9 +310,20 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   // A bad reflection line is refused.
   graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50, 20);
   graviel_test::write_file(dir / "bad.prf", "t\n Sinthet/lamb\n" + crystal_line(0.3, 1, 2, 1, 0, 0, "") + "     0.2xx\n");
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
   EXPECT_FALSE(load_result(G, dir / "bad.prf", 101));
+  G.Plot_State.log_file = false;
   EXPECT_EQ(graviel_test::box_texts().front(), "! Problem !");
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  // The log line is the reader's own, the line of the file on a line after it.
+  std::ifstream log(dir / "graviel.log");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(log, l);) lines.push_back(l);
+  const auto at = std::find(lines.begin(), lines.end(), " => Problem to read PRF file for single crystal data");
+  ASSERT_NE(at, lines.end());
+  ASSERT_NE(at + 1, lines.end());
+  EXPECT_EQ(*(at + 1), " (line 4)");
 }
 
 }  // namespace
