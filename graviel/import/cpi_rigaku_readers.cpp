@@ -25,7 +25,7 @@ using readers::report;
 // file (a header cut short is a bad file).
 bool header(Graviel_Job& G, std::string& line, const std::string& message, std::size_t max_length = 512) {
   if (!next_line(G, line, max_length)) {
-    fail_at(G, G.Plot_State.ier > 0 ? message : message + ": the file ends here");
+    fail_at(G, G.Plot_State.ier > 0 ? message : readers::with_reason(message, "the file ends here"));
     return false;
   }
   G.Plot_State.Lecture_ok = true;
@@ -61,7 +61,7 @@ void cpi_header_failure(Graviel_Job& G, const pl::Layout_Failure& failure) {
   for (const auto& [key, message] : messages)
     if (failure.key == key)
       return fail_at(G, failure.line, failure.code == pl::Failure_Code::End_Of_File
-                                       ? std::string(message) + ": the file ends here"
+                                       ? readers::with_reason(message, "the file ends here")
                                        : std::string(message));
   fail_at(G, failure.line, failure.key);
 }

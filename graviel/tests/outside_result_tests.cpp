@@ -316,6 +316,12 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   G.Plot_State.log_file = false;
   EXPECT_EQ(graviel_test::box_texts().front(), "! Problem !");
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  // A file cut short: the reader's message whole, why and where on lines of their own.
+  graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50, 20);
+  graviel_test::write_file(dir / "cut.CVX", "title\nfile\nformat\n");
+  EXPECT_FALSE(load_result(G, dir / "cut.CVX", 100));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading line 4: wavelength\n(the file ends here)\n(line 4)");
   // The log line is the reader's own, the line of the file on a line after it.
   std::ifstream log(dir / "graviel.log");
   std::vector<std::string> lines;
