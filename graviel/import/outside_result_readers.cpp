@@ -308,13 +308,12 @@ void read_outside_result_file(Graviel_Job& G, int fmt, int& after) {
       break;
     default: return;
   }
-  if (fmt != 100) refuse_single_point_profile(G);
 }
 
 void refuse_single_point_profile(Graviel_Job& G) {
-  // A profile of a single point is no result plot. The profile is tested, not the last curve:
-  // a file with a single reflection is a good result file.
-  if (!G.Plot_State.Lecture_ok || G.Graviel_Params.nombre_de_points(1) != 1) return;
+  // The last curve of the result (slot Npat) is tested: a single point there is no result plot.
+  const int last = G.Plot_State.Npat;
+  if (!G.Plot_State.Lecture_ok || last < 1 || G.Graviel_Params.nombre_de_points(last) != 1) return;
   G.Plot_State.info_box = push_kit::Message_Box("! Erroneous format: NPTS = 1 ! ", "Graviel message: " + file_name(G),
                                                 platform::Buttons_OK, platform::Icon_Exclamation);
   if (G.Plot_State.log_file) {

@@ -149,10 +149,13 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   EXPECT_EQ(G.Data_Import.n_phases, 2);
   EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
 
-  // A single reflection is a good result file; a profile of a single point is refused.
+  // The last curve is tested: a single reflection is refused as a single point is (before, a
+  // single reflection was loaded and only the profile was tested).
+  platform::Scripted.script.box().box();
   graviel_test::write_file(dir / "y.hkl", "header 1\nheader 2\n" + hkl_line(0, 1, 1, 1, 1, 20.05));
-  ASSERT_TRUE(load_result(G, dir / "y.PLG", 106)) << last_box();
-  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 1);
+  EXPECT_FALSE(load_result(G, dir / "y.PLG", 106));
+  ASSERT_GE(graviel_test::box_texts().size(), 2u);
+  EXPECT_EQ(graviel_test::box_texts()[graviel_test::box_texts().size() - 2], "! Erroneous format: NPTS = 1 ! ");
   platform::Scripted.script.box().box();
   graviel_test::write_file(dir / "z.PLG", "# s\n20.0 10 9\n");
   graviel_test::write_file(dir / "z.hkl", "header 1\nheader 2\n" + hkl_line(0, 1, 1, 1, 1, 20.05));
@@ -444,7 +447,8 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   };
   // A 2006 header may give more than six indices: only a probed count is limited to six.
   std::string seven = " 2 0 0 1 7\n 2 0 0 1 7\n";
-  seven += jana_reflection({1, 0, 0, 1, -1, 2, 3}, 1, {{20.0, 0.0}}, true) + " 999\n0 10 9 1 20.0\n0 10 9 1 20.1\n999.\n";
+  seven += jana_reflection({1, 0, 0, 1, -1, 2, 3}, 1, {{20.0, 0.0}}, true) +
+           jana_reflection({1, 1, 0, 1, -1, 2, 3}, 1, {{20.05, 0.0}}, true) + " 999\n0 10 9 1 20.0\n0 10 9 1 20.1\n999.\n";
   graviel_test::write_file(dir / "seven.prf", seven);
   graviel_test::start(G, platform::Script(), 6, 50, 20);
   ASSERT_TRUE(load_result(G, dir / "seven.prf", 102)) << last_box();
