@@ -165,7 +165,9 @@ void read_mpd(Graviel_Job& G) {
   G.Plot_State.Lecture_ok = false;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::Module_Scan scan = pl::read_module_scan(source);
-  if (!scan.ok()) {
+  // At most MaxPoints steps are read: a fault after them is not reached.
+  const std::size_t limit = static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0));
+  if (!scan.ok() && scan.steps() < limit) {
     const pl::Layout_Failure& f = scan.failure;
     if (f.key == "header") return read_error_at(G, f.line);
     G.Data_Import.data_line = f.line;
@@ -179,7 +181,7 @@ void read_mpd(Graviel_Job& G) {
     return;
   }
   // At most MaxPoints steps; the later ones are left without a message.
-  const int steps = static_cast<int>(std::min<std::size_t>(scan.steps(), static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0))));
+  const int steps = static_cast<int>(std::min(scan.steps(), limit));
   G.Data_Import.data_line = source.line_number();
   store_patterns(G, scan.counters, steps);
   G.Text_Fonts.legend_filename.write = false;

@@ -228,6 +228,34 @@ TEST(GravielMultiDetector, SingleDetectorFilesLongerThanTheStoreKeepTheirFirstSt
   }
 }
 
+// HRMPD: the steps after the first MaxPoints are not read, so a bad record among them is not
+// reached; 9W2: blank lines among the steps hold no step.
+TEST(GravielMultiDetector, StepsBeyondTheStoreAndBlankLinesAreNotRead) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("multidet_unread");
+  std::ostringstream m;
+  for (int k = 0; k < 7; ++k) m << "header " << k << "\n";
+  for (int s = 0; s < 3; ++s) {
+    m << s << " 1.0";
+    for (int t = 0; t < 7; ++t) m << " " << 5.0 + 20.0 * t + 0.01 * s;
+    m << "\n";
+    for (int k = 0; k < 70; ++k) m << 100 * s + k << (k % 10 == 9 ? "\n" : " ");
+  }
+  m << "3 1.0 x\n";
+  graviel_test::write_file(dir / "cut.mpd", m.str());
+  start(G, 80, 3);
+  ASSERT_TRUE(load(G, dir / "cut.mpd", 53));
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(70), 3);
+  graviel_test::write_file(dir / "blank.dat", "FILE x\n1\n2\n3\n4\n5\n6\n1000 1 2 3 4\n\n1005 1 2 3 9\n\n");
+  start(G, 6, 50);
+  ASSERT_TRUE(load(G, dir / "blank.dat", 55));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 9.0);
+  fs::remove_all(dir);
+}
+
 // Multicounter files of more steps than the store holds (the store given, or the one enlarged
 // for the counters): the HRMPD file keeps its first MaxPoints steps without a message; the 7W4
 // file is refused with the box of MaxPoints, as the store does not grow.
