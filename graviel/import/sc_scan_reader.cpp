@@ -35,7 +35,8 @@ void log2(Graviel_Job& G, const std::string& t) {
 }
 
 void erroneous(Graviel_Job& G) {
-  readers::box(G, at_line(G, "=> Erroneous format !"), "Graviel message: 9W6 data " + readers::file_name(G));
+  // The box's own title; the line and the file go below the text.
+  readers::box(G, at_line(G, "=> Erroneous format !") + "\n" + readers::file_name(G), "Graviel message: 9W6 data");
   log2(G, " => Erroneous format !");
   G.Plot_State.Lecture_ok = false;
 }

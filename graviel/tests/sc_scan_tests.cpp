@@ -180,6 +180,9 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
     const auto b = platform::Scripted.of("box").back().box;
     EXPECT_NE((b.title + b.text).find(k.words), std::string::npos) << b.title << " | " << b.text;
     EXPECT_NE((b.title + b.text).find(k.name), std::string::npos) << b.title << " | " << b.text;
+    if (std::string(k.words).rfind("=> Erroneous", 0) == 0) {
+      EXPECT_EQ(b.title, "Graviel message: 9W6 data");
+    }
     EXPECT_EQ(G.Plot_State.Npat, before);
     EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);
     EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, before), 30.0);
