@@ -485,10 +485,15 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 3);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 2), 20.02);  // centidegrees: 2000 / 100 + 2 x 1 / 100
   EXPECT_EQ(G.Graviel_Params.Y(3, 2), 300.0);
-  ASSERT_EQ(G.Graviel_Params.nombre_de_points(3), 1);  // the last triplet closes the last bin
+  // The last triplet stays a point with the width of the last bin (before, it only closed the
+  // last bin); its deviation 0 becomes 1.0 before the width divides it.
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(3), 2);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 3), 1000.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 3), 5.0 * 1000.0 / 2.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 1.0 * 1000.0 / 2.0);  // the sigma scaled as the counts
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 3), 1002.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 3), 7.0 * 1000.0 / 2.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 1.0 * 1000.0 / 2.0);
   EXPECT_EQ(G.Graviel_Params.TV_format(3), 12);
   EXPECT_EQ(G.Pattern_Readers.gsas_x_kind, 1);
 }
