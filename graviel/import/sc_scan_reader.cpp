@@ -201,6 +201,7 @@ void get_num_file_on_screen_features(Graviel_Job& G) {
   if (G.Raw_Readers.reuse_slot) {
     G.Plot_State.nb_pattern_to_plot = 1;
     G.Graviel_Params.pattern(a).color = 255;
+    G.Appearance_Dialogs.modif_pattern_color = true;  // the pattern colours count as the user's
     for (int k = 1; k <= G.Graviel_Params.trace_pattern.extent(1); ++k) G.Graviel_Params.trace_pattern(k) = 0;
     G.Graviel_Params.trace_pattern(a) = 1;
   }

@@ -81,6 +81,7 @@ TEST(GravielScans, SeveralScansInOneFile) {
   // Scan 1 alone on screen, in red.
   EXPECT_EQ(G.Plot_State.num_file_on_screen, 1);
   EXPECT_EQ(G.Graviel_Params.pattern(1).color, 255);
+  EXPECT_TRUE(G.Appearance_Dialogs.modif_pattern_color);  // drawn in that colour, not the settings'
   EXPECT_TRUE(G.Graviel_Params.trace_pattern(1));
   EXPECT_FALSE(G.Graviel_Params.trace_pattern(2));
   EXPECT_EQ(G.Text_Fonts.legend_main.text.rfind("FILE", 0), 0u);
