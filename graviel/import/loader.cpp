@@ -282,7 +282,8 @@ void lecture_fichier(Graviel_Job& G) {
     }
   } else if (fmt == G.Plot_State.file_format.ISIS) {
     // Each bank is labelled by its slot; the patterns of other files loaded before keep their
-    // own labels rather than being relabelled as banks of this file.
+    // own labels: relabelled as banks of this file, their legends would name data they do not
+    // hold (a plainly wrong result).
     for (int k = first_slot; k <= last; ++k) G.Graviel_Params.data_file(k).title = "BANK_" + std::to_string(k);
   } else if (!multi_label.empty()) {
     for (int k = 1; k <= last; ++k) G.Graviel_Params.data_file(k).title = multi_label + std::to_string(k);
