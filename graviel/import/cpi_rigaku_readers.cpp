@@ -25,7 +25,7 @@ using readers::report;
 // file (a header cut short is a bad file).
 bool header(Graviel_Job& G, std::string& line, const std::string& message, std::size_t max_length = 512) {
   if (!next_line(G, line, max_length)) {
-    fail_at(G, G.Plot_State.ier > 0 ? message : message + ": the file ends here");
+    fail_at(G, G.Plot_State.ier > 0 ? message : readers::with_reason(message, "the file ends here"));
     return false;
   }
   G.Plot_State.Lecture_ok = true;
@@ -61,7 +61,7 @@ void cpi_header_failure(Graviel_Job& G, const pl::Layout_Failure& failure) {
   for (const auto& [key, message] : messages)
     if (failure.key == key)
       return fail_at(G, failure.line, failure.code == pl::Failure_Code::End_Of_File
-                                       ? std::string(message) + ": the file ends here"
+                                       ? readers::with_reason(message, "the file ends here")
                                        : std::string(message));
   fail_at(G, failure.line, failure.key);
 }
@@ -122,8 +122,9 @@ void data_rigaku_txt(Graviel_Job& G) {
     return fail_at(G, failure.line, "Error reading " + failure.key + " data");
   }
   std::size_t k = text.y.size();
-  if (static_cast<long long>(k) > G.Graviel_Params.MaxPoints) {
-    // The pattern keeps the points that fit, after the box.
+  if (static_cast<long long>(k) >= G.Graviel_Params.MaxPoints) {
+    // The reading stops when the count reaches MaxPoints: the box, and the pattern keeps the
+    // points that fit (also a file of exactly MaxPoints points shows the box).
     increase_maxpoints(G, static_cast<long long>(G.Graviel_Params.MaxPoints) + 1);
     k = static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0));
     if (k < 1) return;
@@ -248,6 +249,8 @@ void lecture_fichier_cvx(Graviel_Job& G) {
     }
   }
   for (int k = 1; k <= 4; ++k) G.Graviel_Params.nombre_de_points(k) = n;
+  // The peaks are read on the first n lines only: more peaks than points would show the store's
+  // earlier values as peaks (a plainly wrong result), so the peak pattern keeps those read.
   G.Graviel_Params.nombre_de_points(5) = std::min(n, m);
   G.Plot_State.Lecture_ok = true;
 }

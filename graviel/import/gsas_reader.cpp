@@ -89,6 +89,8 @@ void read_gsas(Graviel_Job& G) {
   bool first_bank = true;
   for (;;) {
     pl::Gsas_Options options;  // each BANK line of this layout gives its binning and coefficients
+    options.const_word = true;  // the constant binning is the whole word CONST
+    options.ralf_keeps_last = true;
     pl::Gsas_Bank bank;
     if (first_bank) {
       // The BANK line is read before the question whether the file is 2theta or time of flight.
@@ -158,6 +160,9 @@ void read_gsas(Graviel_Job& G) {
         const double s = r.esd.empty() ? std::sqrt(std::fabs(r.y[k])) : r.esd[k];
         G.Graviel_Params.Y(i, p) = y;
         G.Graviel_Params.sigY(i, 1) = s < 1.0E-5 ? 1.0 : s;
+      } else if (type == "ALT" && bank.bintyp == "RALF") {  // deviations floored before the bin widths
+        G.Graviel_Params.Y(i, p) = r.y[k];
+        G.Graviel_Params.sigY(i, 1) = r.esd[k];
       } else {
         G.Graviel_Params.Y(i, p) = r.y[k];
         G.Graviel_Params.sigY(i, 1) = r.esd[k] <= 1.0E-5 ? 1.0 : r.esd[k];

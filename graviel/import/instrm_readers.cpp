@@ -209,28 +209,60 @@ void lecture_fichier_instrm4(Graviel_Job& G) {
   G.Plot_State.Lecture_ok = true;
 }
 
+// K5.3 (format 6), read line by line in its own layout: the title, two lines passed over, the
+// fixed fields (I6,1X,2F10.3,I5,2F10.1) of line 4, the range in free format, the counts in free
+// format and, with the sigma switch, the deviations ten a line in F8.2 fields.
 void lecture_fichier_instrm5(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
-  auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_k53(in);
-  const auto& f = r.failure;
-  if (f.key == "the three heading lines")
-    return fail_at(G, f.line, r.header.empty() ? "Error reading line 1" : "Error reading lines 2 & 3");
-  if (f.code == pl::Failure_Code::Too_Few_Points || f.key.rfind("point count", 0) == 0 ||
-      f.detail == "temperatures and monitors")
-    return fail_at(G, f.line, "Error reading line 4");
-  G.Text_Fonts.legend_main.text = r.title;
+  const std::string name = file_name(G);
+  std::string line;
+  const bool got_title = read_line(G, G.Data_Import.data_unit, line, 512);
+  gestion_des_erreurs(G, name, std::string("Error reading line 1"));
+  if (!G.Plot_State.Lecture_ok) return;
+  if (got_title) G.Text_Fonts.legend_main.text = line;
+  for (int k = 2; k <= 3; ++k) {
+    read_line(G, G.Data_Import.data_unit, line, 512);
+    gestion_des_erreurs(G, name, std::string("Error reading lines 2 & 3"));
+    if (!G.Plot_State.Lecture_ok) return;
+  }
+  bool ok = true;
+  double flag = 0.0, m1 = 0.0, m2 = 0.0;
+  if (read_line(G, G.Data_Import.data_unit, line, 512)) {
+    const auto integer_field = [&](int column, int width, double& v) {
+      v = readers::fixed_real(line, column, width, 0, ok);
+      if (v != std::trunc(v)) ok = false;  // an I field holds no fraction
+    };
+    double count = 0.0;
+    integer_field(1, 6, count);  // the point count of the line is not used
+    readers::fixed_real(line, 8, 10, 3, ok);
+    readers::fixed_real(line, 18, 10, 3, ok);
+    integer_field(28, 5, flag);
+    m1 = readers::fixed_real(line, 33, 10, 1, ok);
+    m2 = readers::fixed_real(line, 43, 10, 1, ok);
+    if (!ok) G.Plot_State.ier = 1;
+  }
+  gestion_des_erreurs(G, name, std::string("Error reading line 4"));
+  if (!G.Plot_State.Lecture_ok) return;
+  Free_Numbers numbers;
+  std::vector<double> range;
+  if (!numbers.read(G, 3, range, Range_Line_Message)) return;
+  numbers.drop_line();
+  G.Data_Import.x_start = range[0];
+  G.Data_Import.x_step = range[1];
+  G.Data_Import.x_end = range[2];
   int n = 0;
-  if (!range_of(G, r, Range_Line_Message) || !range_checks(G, 6, true, true, n)) return;
-  n = static_cast<int>(std::min<std::size_t>(r.ok() ? r.points() : static_cast<std::size_t>(n), 2000000000));
-  if (!data_read(G, r, n, f.key == "counts" ? "Error reading intensities" : "Error reading data")) return;
-  for (int i = 1; i <= n; ++i) G.Graviel_Params.Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
-  if (!r.esd.empty()) {
-    for (int i = 1; i <= n; ++i) set_sig(G, i, r.esd[static_cast<std::size_t>(i - 1)]);
+  if (!range_checks(G, 6, true, true, n) || !room_for_points(G, n)) return;
+  std::vector<double> y;
+  if (!numbers.read(G, n, y, "Error reading intensities")) return;
+  numbers.drop_line();
+  for (int i = 1; i <= n; ++i) G.Graviel_Params.Y(i, p) = y[static_cast<std::size_t>(i - 1)];
+  if (flag != 0.0) {
+    std::vector<std::vector<double>> esd;
+    if (!readers::fixed_groups(G, n, 10, {8}, {2}, esd)) return;
+    for (int i = 1; i <= n; ++i) set_sig(G, i, esd[0][static_cast<std::size_t>(i - 1)]);
     G.Graviel_Params.raw_sigma(p) = 1;
   } else {
     // Counts normalised to the monitors: the factor is (Mon1/Mon2) squared.
-    const double m1 = *r.monitor, m2 = r.monitor2;
     const double c = (m1 > 1.0 && m2 > 1.0) ? (m1 / m2) * (m1 / m2) : 1.0;
     for (int i = 1; i <= n; ++i) set_sig(G, i, counts_sigma(c * G.Graviel_Params.Y(i, p)));
   }
@@ -253,13 +285,16 @@ bool fixed_field(const std::string& line, int column, int width, double& v) {
   return true;
 }
 
-// One heading line and the fixed fields it holds, with the message of a read error.
+// One heading line and the F8.3 fields it holds (a field without a point has three decimals),
+// with the message of a read error.
 bool heading_line(Graviel_Job& G, std::string& line, const std::string& message,
                   std::initializer_list<std::pair<int, double*>> fields) {
   const bool got = read_line(G, G.Data_Import.data_unit, line, 512);
-  if (got)
-    for (const auto& [column, v] : fields)
-      if (!fixed_field(line, column, 8, *v)) G.Plot_State.ier = 1;
+  if (got) {
+    bool ok = true;
+    for (const auto& [column, v] : fields) *v = readers::fixed_real(line, column, 8, 3, ok);
+    if (!ok) G.Plot_State.ier = 1;
+  }
   gestion_des_erreurs(G, file_name(G), message);
   return G.Plot_State.Lecture_ok;
 }
@@ -362,7 +397,9 @@ void lecture_fichier_instrm11(Graviel_Job& G) {
       if (r.times[static_cast<std::size_t>(i - 1)] < 1.0E-6) {
         char buf[48];
         std::snprintf(buf, sizeof buf, " ! Zero time at %5dpoint !", i);
-        fail_at(G, r.first_data_line + (i - 1) / 5, buf);
+        // A box without a title; the file and its line on a line of their own.
+        readers::box(G, std::string(buf) + "\n(" + file_name(G) + ", line " +
+                            std::to_string(r.first_data_line + (i - 1) / 5) + ")", "");
         G.Plot_State.Lecture_ok = false;
         return;
       }

@@ -33,7 +33,7 @@ std::string jana_message(const pl::Layout_Failure& f) {
   std::string text = f.key;
   for (const auto& [key, message] : messages)
     if (f.key == key) text = message;
-  return f.code == pl::Failure_Code::End_Of_File ? text + ": the file ends here" : text;
+  return f.code == pl::Failure_Code::End_Of_File ? readers::with_reason(text, "the file ends here") : text;
 }
 
 }  // namespace
@@ -81,10 +81,11 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
   if (r.excluded.size() > regions) at(r.excluded[regions].line, Regions);
   switch (stop) {
     case Failure: return fail_at(G, r.failure.line, jana_message(r.failure));
-    case Reflections: return fail_at(G, stop_line, "Error reading h, k, l indices!: more reflections than Max_Refl");
+    case Reflections: return fail_at(G, stop_line, readers::with_reason("Error reading h, k, l indices!", "more reflections than Max_Refl"));
     case Points: return increase_maxpoints(G, static_cast<long long>(r.x.size()));
     case Regions:
-      return fail_at(G, stop_line, "Error reading \"X Yobs Ycalc\" line !: more excluded regions than the store holds");
+      return fail_at(G, stop_line,
+                     readers::with_reason("Error reading \"X Yobs Ycalc\" line !", "more excluded regions than the store holds"));
     default: break;
   }
 

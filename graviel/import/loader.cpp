@@ -127,8 +127,8 @@ void lecture_fichier_tampon(Graviel_Job& G) {
   if (list.title) G.Plot_State.legend_buf_text = list.title->substr(0, 248);
   int n = 0;
   for (const std::string& listed : list.names) {
-    // Names are relative to the folder of the buffer file unless they give their own folder.
-    std::string file = KSX_Pattern_Layouts::names_own_folder(listed) ? listed : folder + listed;
+    // Names are relative to the folder of the buffer file, which is put in front of each.
+    std::string file = folder + listed;
     if (file.size() > 256) file.resize(256);
     G.Graviel_Params.data_file(++n).name = file;
   }
@@ -205,8 +205,6 @@ void lecture_fichier(Graviel_Job& G) {
     G.Data_Import.data_unit.close();
     return;
   }
-  const Reading_Box reading(G);
-
   // A PANalytical .jcp file is read from its start: its "##" lines are its header.
   const bool jcp = (fmt == G.Plot_State.file_format.BAXS || fmt == G.Plot_State.file_format.PAN ||
                      fmt == G.Plot_State.file_format.RIGAKU) && G.Plot_State.PAN_file.JCP;
@@ -216,6 +214,7 @@ void lecture_fichier(Graviel_Job& G) {
     G.Data_Import.data_unit.close();
     return;
   }
+  const Reading_Box reading(G);
   if (G.Graviel_Params.raw_sigma.extent(1) >= slot) G.Graviel_Params.raw_sigma(slot) = 0;
 
   bool reader_ran = false;
@@ -283,7 +282,8 @@ void lecture_fichier(Graviel_Job& G) {
     }
   } else if (fmt == G.Plot_State.file_format.ISIS) {
     // Each bank is labelled by its slot; the patterns of other files loaded before keep their
-    // own labels rather than being relabelled as banks of this file.
+    // own labels: relabelled as banks of this file, their legends would name data they do not
+    // hold (a plainly wrong result).
     for (int k = first_slot; k <= last; ++k) G.Graviel_Params.data_file(k).title = "BANK_" + std::to_string(k);
   } else if (!multi_label.empty()) {
     for (int k = 1; k <= last; ++k) G.Graviel_Params.data_file(k).title = multi_label + std::to_string(k);

@@ -73,8 +73,8 @@ void lecture_fichier_whp_ass(Graviel_Job& G) {
   const bool read = pl::read_whp_ass(source, list, failure);
   if (!read && failure.code == pl::Failure_Code::Bad_Layout) {
     G.Data_Import.data_line = failure.line;
-    // The file and its line named, as in every message of a bad file.
-    readers::box(G, at_line(G, "!! Erroneous format !!"), "Graviel message: " + readers::file_name(G));
+    // The box's own title; the line and the file go below its text.
+    readers::box(G, at_line(G, "!! Erroneous format !!") + "\n" + readers::file_name(G), "Graviel message: ");
     G.Plot_State.Lecture_ok = false;
     return;
   }

@@ -106,8 +106,11 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
   // The records, read to the end of the file: the angle, the counts and one more real, running
   // over lines as free format does (the rest of a record's last line is left). A record that
   // cannot be read does not stop the reading; it is left out from the line where it fails, as
-  // its values taken in part would be drawn as counts.
+  // its values taken in part would be drawn as counts. Left out without a word, the patterns
+  // would be shown as the whole file when steps of it were lost (a failure reported as
+  // success): the count of records left out is said, with the line of the first.
   std::string_view line;
+  int left_out = 0, first_left_out = 0;
   for (int k = 0; k < 12 && data.next(line); ++k) {
   }
   const auto n = static_cast<std::size_t>(n_counters);
@@ -131,6 +134,7 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
       }
     }
     if (!bad && got == record.size()) records.push_back(record);
+    if (bad && left_out++ == 0) first_left_out = data.line_number();
   }
   G.Data_Import.data_line = data.line_number();
   // N records give N - 1 points: the last record read is not part of the patterns.
@@ -148,13 +152,22 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
   }
   G.Text_Fonts.legend_filename.write = false;
   G.Plot_State.Lecture_ok = true;
+  if (left_out > 0) {
+    const std::string text = std::to_string(left_out) + (left_out == 1 ? " record" : " records") +
+                             " of the data could not be read and " + (left_out == 1 ? "is" : "are") + " left out";
+    G.Data_Import.data_line = first_left_out;
+    readers::box(G, at_line(G, text), "Graviel warning: " + readers::file_name(G));
+    log2(G, " => WARNING: " + text);
+  }
 }
 
 void read_mpd(Graviel_Job& G) {
   G.Plot_State.Lecture_ok = false;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::Module_Scan scan = pl::read_module_scan(source);
-  if (!scan.ok()) {
+  // At most MaxPoints steps are read: a fault after them is not reached.
+  const std::size_t limit = static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0));
+  if (!scan.ok() && scan.steps() < limit) {
     const pl::Layout_Failure& f = scan.failure;
     if (f.key == "header") return read_error_at(G, f.line);
     G.Data_Import.data_line = f.line;
@@ -168,7 +181,7 @@ void read_mpd(Graviel_Job& G) {
     return;
   }
   // At most MaxPoints steps; the later ones are left without a message.
-  const int steps = static_cast<int>(std::min<std::size_t>(scan.steps(), static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0))));
+  const int steps = static_cast<int>(std::min(scan.steps(), limit));
   G.Data_Import.data_line = source.line_number();
   store_patterns(G, scan.counters, steps);
   G.Text_Fonts.legend_filename.write = false;

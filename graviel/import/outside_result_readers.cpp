@@ -69,14 +69,14 @@ std::string rietan_message(const pl::Layout_Failure& f) {
       {"h k l", "Error reading \"h k l\" line !"},
       {"ALOW", "Error reading \"ALOW Ydiff\" line !"},
       {"AHIGH", "Error reading \"AHIGH Ydiff\" line !"},
-      {"phase digit", "Error reading line !: no phase digit in column 16"},
-      {"region digit", "Error reading line !: no region digit in column 12"},
-      {"no profile", "Error reading line !: no \"WAVES/O twoth, yobs, ycal, delta, bg\" block in the file"},
+      {"phase digit", "Error reading line !\n(no phase digit in column 16)"},
+      {"region digit", "Error reading line !\n(no region digit in column 12)"},
+      {"no profile", "Error reading line !\n(no \"WAVES/O twoth, yobs, ycal, delta, bg\" block in the file)"},
   };
   std::string text = "Error reading line !";
   for (const auto& [key, message] : base)
     if (f.key == key) text = message;
-  if (f.code == pl::Failure_Code::End_Of_File && f.key != "no profile") text += ": the file ends inside a block";
+  if (f.code == pl::Failure_Code::End_Of_File && f.key != "no profile") text = readers::with_reason(text, "the file ends inside a block");
   return text;
 }
 
@@ -113,8 +113,8 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
       return fail_at(G, r.failure.line, rietan_message(r.failure));
     case Points: return increase_maxpoints(G, G.Graviel_Params.MaxPoints);
     case Positions: return increase_maxpoints(G, static_cast<int>(positions) + 1);
-    case Labels: return fail_at(G, stop.line, "Error reading \"h k l\" line !: more reflections than Max_Refl");
-    case Region: return fail_at(G, stop.line, "Error reading line !: no region digit in column 12");
+    case Labels: return fail_at(G, stop.line, readers::with_reason("Error reading \"h k l\" line !", "more reflections than Max_Refl"));
+    case Region: return fail_at(G, stop.line, "Error reading line !\n(no region digit in column 12)");
     default: break;
   }
   const int n = static_cast<int>(r.x.size());
@@ -162,7 +162,7 @@ void lecture_fichier_vavude_gra(Graviel_Job& G) {
   if (stop.what == -1) {
     const std::string text = "Error reading \"X Yobs Ycalc ...\" line !";
     return fail_at(G, r.failure.line, r.failure.code == pl::Failure_Code::End_Of_File
-                                       ? text + ": the file ends inside a point"
+                                       ? readers::with_reason(text, "the file ends inside a point")
                                        : text);
   }
   const int n = static_cast<int>(r.x.size());
@@ -199,7 +199,7 @@ void read_xnd_hkl(Graviel_Job& G, const std::string& hkl_name) {
   First_Stop stop(r.failure);
   stop.limit(r.reflections.size(), static_cast<long>(store_limit(G.Graviel_Params.MaxRefl, G.Graviel_Params.MaxPoints)),
              [&](std::size_t i) { return r.reflections[i].line; }, 1);
-  if (stop.what == 1) return fail(stop.line, "Error reading Bragg position !: more reflections than Max_Refl");
+  if (stop.what == 1) return fail(stop.line, readers::with_reason("Error reading Bragg position !", "more reflections than Max_Refl"));
   if (stop.what == -1) {
     static const std::pair<const char*, const char*> messages[] = {{"phase", "Error reading phase index!"},
                                                                    {"h k l", "Error reading h, k, l indices!"},
@@ -308,13 +308,12 @@ void read_outside_result_file(Graviel_Job& G, int fmt, int& after) {
       break;
     default: return;
   }
-  if (fmt != 100) refuse_single_point_profile(G);
 }
 
 void refuse_single_point_profile(Graviel_Job& G) {
-  // A profile of a single point is no result plot. The profile is tested, not the last curve:
-  // a file with a single reflection is a good result file.
-  if (!G.Plot_State.Lecture_ok || G.Graviel_Params.nombre_de_points(1) != 1) return;
+  // The last curve of the result (slot Npat) is tested: a single point there is no result plot.
+  const int last = G.Plot_State.Npat;
+  if (!G.Plot_State.Lecture_ok || last < 1 || G.Graviel_Params.nombre_de_points(last) != 1) return;
   G.Plot_State.info_box = push_kit::Message_Box("! Erroneous format: NPTS = 1 ! ", "Graviel message: " + file_name(G),
                                                 platform::Buttons_OK, platform::Icon_Exclamation);
   if (G.Plot_State.log_file) {

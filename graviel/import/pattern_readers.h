@@ -70,7 +70,8 @@ void single_crystal_legends(Graviel_Job& G);
 // the file takes after the first), and the labels of their slots (false when the labels of the
 // refinement program's profile files apply).
 void read_outside_result_file(Graviel_Job& G, int fmt, int& after);
-// A result file whose profile has a single point: the "NPTS = 1" box and log lines, read_ok false.
+// A result file whose last curve (slot Npat) has a single point: the "NPTS = 1" box and log
+// lines, read_ok false.
 void refuse_single_point_profile(Graviel_Job& G);
 bool result_labels(Graviel_Job& G, int n);
 

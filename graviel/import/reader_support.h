@@ -28,6 +28,12 @@ inline double counts_sigma(double y) {
 
 inline std::string file_name(Graviel_Job& G) { return trim(G.Plot_State.current_file_name); }
 
+// A reader's message and why it was given, the reason on a line of its own (the message itself
+// is kept whole).
+inline std::string with_reason(const std::string& message, const std::string& reason) {
+  return message + "\n(" + reason + ")";
+}
+
 // A read error of the line read last: the error box naming the file and the line (the title
 // names the file, the line "(line N)" follows the message), so that a bad file is found at its fault.
 inline void fail_at(Graviel_Job& G, const std::string& message) {
@@ -169,8 +175,8 @@ class Free_Numbers {
     out.assign(static_cast<std::size_t>(n), 0.0);
     for (int k = 0; k < n; ++k) {
       if (!next(G, out[static_cast<std::size_t>(k)])) {
-        fail_at(G, end_of_file ? message + ": the file ends before value " + std::to_string(k + 1) + " of " +
-                                  std::to_string(n)
+        fail_at(G, end_of_file ? with_reason(message, "the file ends before value " + std::to_string(k + 1) + " of " +
+                                                          std::to_string(n))
                             : message);
         return false;
       }

@@ -513,9 +513,12 @@ void lecture_rietveld_file(Graviel_Job& G) {
   int after = 3;  // slots taken after the reader
   if (G.Plot_State.Num_file_format == 101) {
     if (!silent_mode(G) && !G.Data_Import.refinement_prf_mode) dir_prf_files(G);
-    std::error_code time_error;
-    G.Data_Import.prf_file_time = std::filesystem::last_write_time(name, time_error);
     lecture_fichier_prf(G);
+    if (G.Plot_State.Lecture_ok) {  // the time stamps of a good read only
+      std::error_code time_error;
+      const auto t = std::filesystem::last_write_time(name, time_error);
+      if (!time_error) G.Data_Import.prf_file_time = t;
+    }
     if (G.Data_Import.single_crystal_prf && !G.Pattern_Readers.dialog_ok) {
       G.Data_Import.single_crystal_prf = false;
       G.Plot_State.Lecture_ok = false;
@@ -534,10 +537,12 @@ void lecture_rietveld_file(Graviel_Job& G) {
     lecture_fichier_cif_profile_nb_pattern(G);
     if (G.Plot_State.Lecture_ok) {
       lecture_fichier_cif_profile(G);
-      refuse_single_point_profile(G);
+      if (G.Graviel_Params.nombre_de_points(4) == 0) after = 2;  // no reflections: three slots
+      G.Data_Import.cif_loaded = G.Plot_State.Lecture_ok;
+      reader = true;
+    } else {
+      G.Data_Import.cif_loaded = false;
     }
-    G.Data_Import.cif_loaded = G.Plot_State.Lecture_ok;
-    reader = true;
   } else {
     readers::box(G, "! Profile format " + std::to_string(G.Plot_State.Num_file_format) + " is not read by this version of Graviel !",
         "Graviel message: " + name);
@@ -553,6 +558,9 @@ void lecture_rietveld_file(Graviel_Job& G) {
       advanced += after;
     }
     for (int i = 1; i <= G.Plot_State.Npat && i <= G.Graviel_Params.sigma.extent(1); ++i) G.Graviel_Params.sigma(i) = 0;
+    // The outside results (not the profile fit's nor the refinement program's) whose last curve
+    // has a single point are refused.
+    if (G.Plot_State.Num_file_format != 100 && G.Plot_State.Num_file_format != 101) refuse_single_point_profile(G);
   }
   G.Data_Import.data_unit.close();
   if (!G.Plot_State.Lecture_ok) {
@@ -561,7 +569,7 @@ void lecture_rietveld_file(Graviel_Job& G) {
     if (G.Plot_State.Npat < 0) G.Plot_State.Npat = 0;
     if (G.Plot_State.nb_pattern_to_plot < 0) G.Plot_State.nb_pattern_to_plot = 0;
     if (!G.Data_Import.cvx_loaded && !G.Data_Import.cif_loaded) G.Data_Import.prf_loaded = false;
-    if (reader)
+    if (reader || G.Plot_State.Num_file_format == 105)
       readers::box(G, "Problem reading the data file: erroneous format ?", "Graviel message: " + name);
     return;
   }

@@ -35,7 +35,8 @@ void log2(Graviel_Job& G, const std::string& t) {
 }
 
 void erroneous(Graviel_Job& G) {
-  readers::box(G, at_line(G, "=> Erroneous format !"), "Graviel message: 9W6 data " + readers::file_name(G));
+  // The box's own title; the line and the file go below the text.
+  readers::box(G, at_line(G, "=> Erroneous format !") + "\n" + readers::file_name(G), "Graviel message: 9W6 data");
   log2(G, " => Erroneous format !");
   G.Plot_State.Lecture_ok = false;
 }
@@ -200,6 +201,7 @@ void get_num_file_on_screen_features(Graviel_Job& G) {
   if (G.Raw_Readers.reuse_slot) {
     G.Plot_State.nb_pattern_to_plot = 1;
     G.Graviel_Params.pattern(a).color = 255;
+    G.Appearance_Dialogs.modif_pattern_color = true;  // the pattern colours count as the user's
     for (int k = 1; k <= G.Graviel_Params.trace_pattern.extent(1); ++k) G.Graviel_Params.trace_pattern(k) = 0;
     G.Graviel_Params.trace_pattern(a) = 1;
   }

@@ -64,7 +64,8 @@ void lecture_fichier_prf_cristal(Graviel_Job& G) {
     G.Plot_State.info_box = push_kit::Message_Box("! Problem !", "Graviel message: " + readers::file_name(G), platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     if (G.Plot_State.log_file) {
-      write_log_file(G, " => Problem to read PRF file for single crystal data (line " + std::to_string(G.Data_Import.data_line) + ")");
+      write_log_file(G, " => Problem to read PRF file for single crystal data");
+      write_log_file(G, " (line " + std::to_string(G.Data_Import.data_line) + ")");  // on a line of its own
       write_log_file(G, " ");
     }
     G.Plot_State.Lecture_ok = false;

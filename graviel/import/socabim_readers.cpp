@@ -104,8 +104,7 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
   }
   // Rates shown, or rates turned into counts, need the step time.
   if ((G.Raw_Readers.cps_display || r.per_second) && G.Raw_Readers.step_time < Store_Eps) {
-    // The title names the file that lacks the item.
-    readers::box(G, " \"STEP_TIME\" item not defined in the .UXD file !", "Graviel message: " + readers::file_name(G));
+    readers::box(G, " \"STEP_TIME\" item not defined in the .UXD file !", "Graviel message: ");
     G.Plot_State.Lecture_ok = false;
     return false;
   }

@@ -217,3 +217,32 @@ TEST(GravielCIF, BadFilesAreRefusedWithTheirLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A powder CIF without a reflection loop takes three slots (observed, calculated, difference);
+// with reflections, four.
+TEST(GravielCIF, WithoutReflectionsThreeSlots) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
+  const auto dir = graviel_test::scratch("cif_slots");
+  std::ostringstream o;
+  o << "data_1\n_pd_block_id p\n_diffrn_radiation_wavelength 1.5406\nloop_\n"
+    << "_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
+  for (int i = 0; i < 5; ++i) o << 10 + i << " " << 100 + i << " 100\n";
+  graviel_test::write_file(dir / "none.cif", o.str());
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+  ASSERT_TRUE(load_cif(G, dir / "none.cif"));
+  EXPECT_EQ(G.Plot_State.Npat, 3);
+  EXPECT_EQ(G.Graviel_Params.data_file(3).title, "Yobs-Ycalc");
+  graviel_test::write_file(dir / "two.cif", o.str() + "\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n"
+                                                     "1 0 0 2.0\n0 1 1 1.5\n");
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+  ASSERT_TRUE(load_cif(G, dir / "two.cif"));
+  EXPECT_EQ(G.Plot_State.Npat, 4);
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -40,13 +40,15 @@ class LayoutTable : public ::testing::TestWithParam<Case> {};
 
 // Where this program reads a layout otherwise than the other programs: the damaged variants it
 // reads (its free format looks for the range line among 15 lines, its HRPT layout takes any
-// count of points), the refusals whose box names neither file nor line (the GSAS box of an
-// unknown data type), and the K5.3 counts normalised to the monitors, whose variance takes the
-// square of Mon1/Mon2 (the table's file has Mon1/Mon2 = 2: a variance of twice the count
-// elsewhere, four times here).
+// count of points) and the refusals whose box names neither file nor line (the GSAS box of an
+// unknown data type).
 bool read_here(const std::string& damaged) { return damaged == "eight_text_lines" || damaged == "fewer_than_20_points"; }
 bool box_names_no_line(const std::string& damaged) { return damaged == "gsas_std_unknown_type"; }
-double sigma_here(const Case& c, double sigma) { return c.name == "k53_monitor_normalised" ? sigma * std::sqrt(2.0) : sigma; }
+
+// This program reads the K5.3 layout by its own fixed columns (line 4 in I6,1X,2F10.3,I5,2F10.1
+// with no comment line before it, the deviations in F8.2 fields ten a line): the table's K5.3
+// files, written for the free-format reading, are tested in pattern_readers_tests.
+bool own_k53_reading(const Case& c) { return c.graviel_format == 6; }
 
 // This program reads an XYDATA heading its own way: lines 3 to 6 (INTER among them) are passed
 // over, and the columns end at a blank line.
@@ -76,6 +78,7 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
   if (own_uxd_reading(c)) GTEST_SKIP() << c.name << ": its start is a _2THETA line, which this program passes over";
   if (own_xydata_reading(c)) GTEST_SKIP() << c.name << ": read by this program's own XYDATA rule (xy_reader_tests)";
   if (own_xrdml_reading(c)) GTEST_SKIP() << c.name << ": read by this program's own XRDML lines (raw_reader_tests)";
+  if (own_k53_reading(c)) GTEST_SKIP() << c.name << ": read by this program's own K5.3 columns (pattern_readers_tests)";
   graviel_test::start(G, answering(), 6, std::max(200, c.npts + 10));
   Silent silent(G);
   const auto dir = graviel_test::scratch("layout_table");
@@ -88,7 +91,7 @@ TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
     EXPECT_NEAR(G.Graviel_Params.X(i, 1), pt.x, 1e-6 * std::max(1.0, std::fabs(pt.x)));
     EXPECT_NEAR(G.Graviel_Params.Y(i, 1), pt.y, 1e-6 * std::max(1.0, std::fabs(pt.y)));
     if (!std::isnan(pt.sigma)) {
-      const double sigma = sigma_here(c, pt.sigma);
+      const double sigma = pt.sigma;
       EXPECT_NEAR(G.Graviel_Params.sigY(i, 1), sigma, 1e-6 * std::max(1.0, sigma));
     }
   }
@@ -109,6 +112,7 @@ TEST_P(LayoutTable, DamagedFilesAreRefusedNamingTheFileAndLine) {
   if (own_xydata_reading(c)) GTEST_SKIP() << c.name << ": read by this program's own XYDATA rule (xy_reader_tests)";
   if (unchecked_data(c)) GTEST_SKIP() << c.name << ": format 7 data are read without a check";
   if (own_xrdml_reading(c)) GTEST_SKIP() << c.name << ": read by this program's own XRDML lines (raw_reader_tests)";
+  if (own_k53_reading(c)) GTEST_SKIP() << c.name << ": read by this program's own K5.3 columns (pattern_readers_tests)";
   for (const auto& d : c.damaged) {
     SCOPED_TRACE(d.name);
     if (std::string(d.name) == "short_of_stepcount") continue;  // loaded as written by this program
@@ -176,8 +180,8 @@ TEST(GravielLayoutSource, RestOfTheDataFileCountsOnFromTheLinesReadBefore) {
 
 namespace {
 
-// A buffer file names its data files as the second plotting program reads them: a quoted name
-// whole, the first item of a line with more on it, a folder below the buffer file's own.
+// A buffer file names its data files: a quoted name whole, the first item of a line with more on
+// it, each name put after the buffer file's folder (a name starting with a folder too).
 TEST(GravielBufferList, NamesAreTheFirstItemsFoundFromTheBufferFilesFolder) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -191,7 +195,7 @@ TEST(GravielBufferList, NamesAreTheFirstItemsFoundFromTheBufferFilesFolder) {
   ASSERT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
   EXPECT_EQ(G.Graviel_Params.data_file(1).name, (dir / "run 1.xy").string());
   EXPECT_EQ(G.Graviel_Params.data_file(2).name, (dir / "sub/run2.xy").string());
-  EXPECT_EQ(G.Graviel_Params.data_file(3).name, "/data/run3.xy");
+  EXPECT_EQ(G.Graviel_Params.data_file(3).name, (dir / "").string() + "/data/run3.xy");
   EXPECT_EQ(G.Plot_State.legend_buf_text, "Heating");
 }
 

@@ -140,6 +140,9 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
     const auto b = platform::Scripted.of("box").back().box;
     EXPECT_NE((b.title + b.text).find(k.words), std::string::npos) << b.title << " | " << b.text;
     EXPECT_NE((b.title + b.text).find(k.name), std::string::npos) << b.title << " | " << b.text;
+    if (std::string(k.words) == "!! Erroneous format !!") {
+      EXPECT_EQ(b.title, "Graviel message: ");
+    }
     EXPECT_EQ(G.Plot_State.Npat, 2);
     EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 0.4);
   }

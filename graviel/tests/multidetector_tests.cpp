@@ -111,8 +111,13 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
     EXPECT_NEAR(G.Graviel_Params.X(3, 1), 10.15, 1e-9);
     EXPECT_EQ(G.Graviel_Params.Y(3, 5), 304.0);
     EXPECT_EQ(G.Graviel_Params.Y(8, 5), 804.0);
+    // the load goes on, but the record left out is said, on a box of its own naming its line
+    ASSERT_FALSE(graviel_test::box_texts().empty());
+    EXPECT_EQ(graviel_test::box_texts().back(), "1 record of the data could not be read and is left out\n(line 15)");
+    const std::size_t shown = graviel_test::box_texts().size();
     G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
     ASSERT_TRUE(load(G, dir / "b.7w4", 52));
+    EXPECT_EQ(graviel_test::box_texts().size(), shown);  // a whole file: no word
   }
 
   // K57: counter 11 is the first of module 2 at t2, counter 10 at t1 + 18.
@@ -221,6 +226,34 @@ TEST(GravielMultiDetector, SingleDetectorFilesLongerThanTheStoreKeepTheirFirstSt
     EXPECT_EQ(G.Graviel_Params.Y(5, 1), 14.0);
     EXPECT_EQ(G.Graviel_Params.MaxPoints, 5);
   }
+}
+
+// HRMPD: the steps after the first MaxPoints are not read, so a bad record among them is not
+// reached; 9W2: blank lines among the steps hold no step.
+TEST(GravielMultiDetector, StepsBeyondTheStoreAndBlankLinesAreNotRead) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("multidet_unread");
+  std::ostringstream m;
+  for (int k = 0; k < 7; ++k) m << "header " << k << "\n";
+  for (int s = 0; s < 3; ++s) {
+    m << s << " 1.0";
+    for (int t = 0; t < 7; ++t) m << " " << 5.0 + 20.0 * t + 0.01 * s;
+    m << "\n";
+    for (int k = 0; k < 70; ++k) m << 100 * s + k << (k % 10 == 9 ? "\n" : " ");
+  }
+  m << "3 1.0 x\n";
+  graviel_test::write_file(dir / "cut.mpd", m.str());
+  start(G, 80, 3);
+  ASSERT_TRUE(load(G, dir / "cut.mpd", 53));
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(70), 3);
+  graviel_test::write_file(dir / "blank.dat", "FILE x\n1\n2\n3\n4\n5\n6\n1000 1 2 3 4\n\n1005 1 2 3 9\n\n");
+  start(G, 6, 50);
+  ASSERT_TRUE(load(G, dir / "blank.dat", 55));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 9.0);
+  fs::remove_all(dir);
 }
 
 // Multicounter files of more steps than the store holds (the store given, or the one enlarged

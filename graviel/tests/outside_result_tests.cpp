@@ -1,5 +1,6 @@
 // Result files of the profile fit and of three outside refinement programs, written here in
 // their layouts, read back into the slots of a result plot.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -148,10 +149,13 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   EXPECT_EQ(G.Data_Import.n_phases, 2);
   EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
 
-  // A single reflection is a good result file; a profile of a single point is refused.
+  // The last curve is tested: a single reflection is refused as a single point is (before, a
+  // single reflection was loaded and only the profile was tested).
+  platform::Scripted.script.box().box();
   graviel_test::write_file(dir / "y.hkl", "header 1\nheader 2\n" + hkl_line(0, 1, 1, 1, 1, 20.05));
-  ASSERT_TRUE(load_result(G, dir / "y.PLG", 106)) << last_box();
-  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 1);
+  EXPECT_FALSE(load_result(G, dir / "y.PLG", 106));
+  ASSERT_GE(graviel_test::box_texts().size(), 2u);
+  EXPECT_EQ(graviel_test::box_texts()[graviel_test::box_texts().size() - 2], "! Erroneous format: NPTS = 1 ! ");
   platform::Scripted.script.box().box();
   graviel_test::write_file(dir / "z.PLG", "# s\n20.0 10 9\n");
   graviel_test::write_file(dir / "z.hkl", "header 1\nheader 2\n" + hkl_line(0, 1, 1, 1, 1, 20.05));
@@ -309,9 +313,26 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   // A bad reflection line is refused.
   graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50, 20);
   graviel_test::write_file(dir / "bad.prf", "t\n Sinthet/lamb\n" + crystal_line(0.3, 1, 2, 1, 0, 0, "") + "     0.2xx\n");
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
   EXPECT_FALSE(load_result(G, dir / "bad.prf", 101));
+  G.Plot_State.log_file = false;
   EXPECT_EQ(graviel_test::box_texts().front(), "! Problem !");
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  // A file cut short: the reader's message whole, why and where on lines of their own.
+  graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50, 20);
+  graviel_test::write_file(dir / "cut.CVX", "title\nfile\nformat\n");
+  EXPECT_FALSE(load_result(G, dir / "cut.CVX", 100));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading line 4: wavelength\n(the file ends here)\n(line 4)");
+  // The log line is the reader's own, the line of the file on a line after it.
+  std::ifstream log(dir / "graviel.log");
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(log, l);) lines.push_back(l);
+  const auto at = std::find(lines.begin(), lines.end(), " => Problem to read PRF file for single crystal data");
+  ASSERT_NE(at, lines.end());
+  ASSERT_NE(at + 1, lines.end());
+  EXPECT_EQ(*(at + 1), " (line 4)");
 }
 
 }  // namespace
@@ -426,7 +447,8 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   };
   // A 2006 header may give more than six indices: only a probed count is limited to six.
   std::string seven = " 2 0 0 1 7\n 2 0 0 1 7\n";
-  seven += jana_reflection({1, 0, 0, 1, -1, 2, 3}, 1, {{20.0, 0.0}}, true) + " 999\n0 10 9 1 20.0\n0 10 9 1 20.1\n999.\n";
+  seven += jana_reflection({1, 0, 0, 1, -1, 2, 3}, 1, {{20.0, 0.0}}, true) +
+           jana_reflection({1, 1, 0, 1, -1, 2, 3}, 1, {{20.05, 0.0}}, true) + " 999\n0 10 9 1 20.0\n0 10 9 1 20.1\n999.\n";
   graviel_test::write_file(dir / "seven.prf", seven);
   graviel_test::start(G, platform::Script(), 6, 50, 20);
   ASSERT_TRUE(load_result(G, dir / "seven.prf", 102)) << last_box();

@@ -90,6 +90,47 @@ std::string last_box() {
   return t.empty() ? std::string() : t.back();
 }
 
+// K5.3 line 4 and QC5 headers are read in their fixed columns, where a field without a point
+// takes its implied decimals: monitors F10.1 ("     20000" is 2000.0), deviations F8.2 ("     400"
+// is 4.00), steps and starts F8.3; the point count of line 4 is not used.
+TEST(GravielPatternReaders, FixedHeaderFieldsTakeTheirImpliedDecimals) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box(), 6, 200);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("implied_decimals");
+  // I6, 1X, 2F10.3, I5 (the sigma switch, columns 28-32), 2F10.1 (the monitors, columns 33-52)
+  const std::string line4 = std::string("     0") + " " + "     0.000" + "     0.000" + "    0" + "     20000" + "    1000.0\n";
+  graviel_test::write_file(dir / "k0.dat", "t\nl2\nl3\n" + line4 + "10.0 0.5 11.0\n100 100 400\n");
+  ASSERT_TRUE(load(G, dir / "k0.dat", 6)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_NEAR(G.Graviel_Params.sigY(3, 1), std::sqrt(4.0 * 400.0), 1.0E-9);  // (2000 / 1000)^2
+  std::string with_sigmas = line4;
+  with_sigmas.replace(28, 4, "   1");
+  graviel_test::write_file(dir / "k1.dat", "t\nl2\nl3\n" + with_sigmas + "10.0 0.5 11.0\n100 100 400\n     400    10.0     100\n");
+  ASSERT_TRUE(load(G, dir / "k1.dat", 6)) << last_box();
+  EXPECT_NEAR(G.Graviel_Params.sigY(1, 1), 4.0, 1.0E-9);
+  EXPECT_NEAR(G.Graviel_Params.sigY(2, 1), 10.0, 1.0E-9);
+  EXPECT_NEAR(G.Graviel_Params.sigY(3, 1), 1.0, 1.0E-9);
+  EXPECT_EQ(G.Graviel_Params.raw_sigma(2), 1);
+  // A letter in a fixed field of line 4 is a read error of that line.
+  std::string bad = line4;
+  bad.replace(40, 1, "x");
+  graviel_test::write_file(dir / "kx.dat", "t\nl2\nl3\n" + bad + "10.0 0.5 11.0\n100 100 400\n");
+  EXPECT_FALSE(load(G, dir / "kx.dat", 6));
+  EXPECT_NE(last_box().find("Error reading line 4"), std::string::npos) << last_box();
+  // QC5: step "   25" and start "  10000" without points are 0.025 and 10.000.
+  std::string qc5 = "QC5\n" + std::string(16, ' ') + "      25\n   10000\n 1000.0  1000.0\n";
+  for (int l = 0; l < 2; ++l) qc5 += lines_of(10, 10, [](int) { return std::string(" 1   100"); });
+  qc5 += "  -1000\n";
+  graviel_test::write_file(dir / "q.dat", qc5);
+  ASSERT_TRUE(load(G, dir / "q.dat", 7)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(3), 10);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 3), 10.0, 1.0E-9);
+  EXPECT_NEAR(G.Graviel_Params.X(10, 3), 10.0 + 9 * 0.025, 1.0E-9);
+  fs::remove_all(dir);
+}
+
 // Each layout of the family, written from the same counts, gives the same pattern.
 TEST(GravielPatternReaders, InstrumentLayoutsGiveTheSameCounts) {
   graviel_test::Test_Job test_job;
@@ -308,6 +349,7 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {11, "title\nl2\nl3\nl4\nl5\nl6\nl7\nBANK 1 2 1 CONST 1000 2 0 0 STD\n", "BANK not found!"},
       {11, "title\nBANK 1 2 1 CONST 1000 2 0 0 XYZ\n", " !! XYZ keyword not recognized by Graviel !!"},
       {11, "title\nBANK 1 2 1 RALF 1000 2 0 0 STD\n", " => Only BINTYP=CONST is allowed for standard data"},
+      {11, "title\nBANK 1 2 1 CONS 1000 2 0 0 STD\n 1   100 1   100\n", " => Only BINTYP=CONST is allowed for standard data"},
       {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n", "Error reading data: the file ends before value 1 of 3\n(line 4)"},
       {14, "h\n1 2\n", "no BANK line in the file"},
       {14, "h\n100 1 1\n", "no BANK line before the data\n(line 2)"},
@@ -328,6 +370,10 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
     ASSERT_FALSE(boxes.empty());
     const std::string text = boxes.back().box.text;
     EXPECT_NE(text.find(k.message), std::string::npos) << text;
+    if (k.format == 10) {  // the zero-time box has no title; its file and line follow the text
+      EXPECT_EQ(boxes.back().box.title, "");
+      EXPECT_NE(text.find("\n(" + dir.string() + "/bad.dat, line 6)"), std::string::npos) << text;
+    }
     if (text.find("(line") != std::string::npos) {
       EXPECT_NE(boxes.back().box.title.find(dir.string() + "/bad.dat"), std::string::npos);
     }
@@ -439,10 +485,15 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 3);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 2), 20.02);  // centidegrees: 2000 / 100 + 2 x 1 / 100
   EXPECT_EQ(G.Graviel_Params.Y(3, 2), 300.0);
-  ASSERT_EQ(G.Graviel_Params.nombre_de_points(3), 1);  // the last triplet closes the last bin
+  // The last triplet stays a point with the width of the last bin (before, it only closed the
+  // last bin); its deviation 0 becomes 1.0 before the width divides it.
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(3), 2);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 3), 1000.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 3), 5.0 * 1000.0 / 2.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 1.0 * 1000.0 / 2.0);  // the sigma scaled as the counts
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 3), 1002.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 3), 7.0 * 1000.0 / 2.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 1.0 * 1000.0 / 2.0);
   EXPECT_EQ(G.Graviel_Params.TV_format(3), 12);
   EXPECT_EQ(G.Pattern_Readers.gsas_x_kind, 1);
 }
@@ -490,6 +541,21 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   EXPECT_FALSE(load(G, dir / "big.asc", 15));
   EXPECT_NE(last_box().find("the file ends before point 1 of 4999"), std::string::npos) << last_box();
   graviel_test::write_file(dir / "r.raw", "1 2\n");
+  EXPECT_FALSE(load(G, dir / "r.raw", 15));
+  EXPECT_EQ(last_box(), "Extension and data file format not compatible");
+  // A text file reaches the store's capacity: the box, then the pattern keeps MaxPoints points,
+  // also when the file holds no more than that.
+  for (const int lines : {10, 12}) {
+    graviel_test::start(G, platform::Script().box(1), 6, 10);
+    std::string t = "Step\t0.1\n";
+    for (int i = 0; i < lines; ++i) t += std::to_string(10 + i) + ".0\t" + std::to_string(100 + i) + "\n";
+    graviel_test::write_file(dir / "cap.txt", t);
+    ASSERT_TRUE(load(G, dir / "cap.txt", 15)) << lines;
+    EXPECT_EQ(last_box(), "! NPTS = 11. Please increase MaxPoints in \"graviel.set !") << lines;
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 10) << lines;
+  }
+  graviel_test::start(G, platform::Script().box(1), 6, 5000);
+  G.Plot_State.run_graviel_by_command_file = true;
   EXPECT_FALSE(load(G, dir / "r.raw", 15));
   EXPECT_EQ(last_box(), "Extension and data file format not compatible");
   EXPECT_EQ(G.Plot_State.Npat, 0);

@@ -384,8 +384,10 @@ TEST(GravielPrf, BadProfileFilesAreRefused) {
   const auto dir = graviel_test::scratch("prf_bad");
   graviel_test::write_file(dir / "short.prf", "A title\n  1   10\n");
   graviel_test::start(G, platform::Script().box().box().box().box());
+  const auto kept_time = G.Data_Import.prf_file_time;
   EXPECT_FALSE(load_prf(G, dir / "short.prf"));
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_EQ(G.Data_Import.prf_file_time, kept_time);  // the time stamps are those of a good read
   const auto texts = graviel_test::box_texts();
   ASSERT_FALSE(texts.empty());
   EXPECT_EQ(texts.back(), "Problem reading the data file: erroneous format ?");

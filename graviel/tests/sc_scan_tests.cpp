@@ -81,6 +81,7 @@ TEST(GravielScans, SeveralScansInOneFile) {
   // Scan 1 alone on screen, in red.
   EXPECT_EQ(G.Plot_State.num_file_on_screen, 1);
   EXPECT_EQ(G.Graviel_Params.pattern(1).color, 255);
+  EXPECT_TRUE(G.Appearance_Dialogs.modif_pattern_color);  // drawn in that colour, not the settings'
   EXPECT_TRUE(G.Graviel_Params.trace_pattern(1));
   EXPECT_FALSE(G.Graviel_Params.trace_pattern(2));
   EXPECT_EQ(G.Text_Fonts.legend_main.text.rfind("FILE", 0), 0u);
@@ -180,6 +181,9 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
     const auto b = platform::Scripted.of("box").back().box;
     EXPECT_NE((b.title + b.text).find(k.words), std::string::npos) << b.title << " | " << b.text;
     EXPECT_NE((b.title + b.text).find(k.name), std::string::npos) << b.title << " | " << b.text;
+    if (std::string(k.words).rfind("=> Erroneous", 0) == 0) {
+      EXPECT_EQ(b.title, "Graviel message: 9W6 data");
+    }
     EXPECT_EQ(G.Plot_State.Npat, before);
     EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);
     EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, before), 30.0);

@@ -72,6 +72,7 @@ TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
   EXPECT_FALSE(load_uxd(G, dir / "rates.uxd", 9));
   ASSERT_FALSE(graviel_test::box_texts().empty());
   EXPECT_EQ(graviel_test::box_texts().back(), " \"STEP_TIME\" item not defined in the .UXD file !");
+  EXPECT_EQ(platform::Scripted.of("box").back().box.title, "Graviel message: ");
 }
 
 // A multiscan file: a bad data line ends its scan and the next scan is read (each bad scan has

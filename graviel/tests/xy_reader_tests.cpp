@@ -229,6 +229,25 @@ TEST(GravielXY, BufferListsLoadEveryFileOrNone) {
   EXPECT_EQ(graviel_test::box_texts()[0], "Error reading X and Y data\n(line 1)");
 }
 
+// The reading box comes up once the comment lines are passed: a file of comments only has none;
+// a good load ends with it saying "process".
+TEST(GravielXY, ReadingBoxAfterTheCommentLines) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box());
+  const auto dir = graviel_test::scratch("xy_reading_box");
+  graviel_test::write_file(dir / "c.xy", "! only\n# comments\n");
+  graviel_test::write_file(dir / "g.xy", "! head\n10 1\n11 2\n");
+  EXPECT_FALSE(load(G, dir / "c.xy"));
+  EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
+  ASSERT_TRUE(load(G, dir / "g.xy"));
+  EXPECT_EQ(platform::Scripted.of("dialog-show").size(), 2u);
+  ASSERT_NE(platform::loaded_dialog(reading_data_box), nullptr);
+  EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Processing data for plot. Please wait ...");
+  close_reading_data_box();
+  fs::remove_all(dir);
+}
+
 TEST(GravielXY, TimeOfFlightFirstPatternSetsTheAxis) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -46,6 +46,10 @@ struct Gsas_Options {
   // A BANK line without words has bank number 0 (the library's pattern reader): it is not the
   // bank wanted and the search goes on; otherwise it is refused as a line without a bank number.
   bool missing_bank_zero = false;
+  // A RALF bank keeps its last triplet as a point, with the width of the last bin, and its
+  // deviations not above 1.0E-5 become 1.0 before they are divided by the widths (the plotting
+  // program's reading); without, the last triplet only closes the last bin.
+  bool ralf_keeps_last = false;
 };
 
 // One bank as read. The points are in result: x in degrees 2theta or microseconds, y, esd (ESD,

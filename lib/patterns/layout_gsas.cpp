@@ -241,6 +241,9 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   }
   // RALF: counts per bin become counts per unit of x; the last x closes the last bin.
   if (n < 2) return fail(result, Failure_Code::Too_Few_Points, at, "nchan", "a RALF bank needs two triplets at least");
+  if (options.ralf_keeps_last)
+    for (auto& e : result.esd)
+      if (e <= 1.0E-5) e = 1.0;
   for (auto& x : result.x) x /= 32.0;
   for (std::size_t i = 0; i + 1 < n; ++i) {
     const double d = result.x[i + 1] - result.x[i];
@@ -249,9 +252,15 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
     result.y[i] = 1000.0 * result.y[i] / d;
     result.esd[i] = 1000.0 * result.esd[i] / d;
   }
-  result.x.pop_back();
-  result.y.pop_back();
-  result.esd.pop_back();
+  if (options.ralf_keeps_last) {
+    const double w = 1000.0 / (result.x[n - 1] - result.x[n - 2]);  // the last bin's width, checked above
+    result.y[n - 1] *= w;
+    result.esd[n - 1] *= w;
+  } else {
+    result.x.pop_back();
+    result.y.pop_back();
+    result.esd.pop_back();
+  }
   result.constant_step = false;
   result.xmin = bank.coeffs[0] / 32.0;
   result.step = bank.coeffs[1] / 32.0;

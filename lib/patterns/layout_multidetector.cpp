@@ -206,6 +206,9 @@ File_Header_Scan read_file_header_scan(Line_Source& in) {
   if (!skip_header(in, 6, s.failure)) return s;
   double v[5];
   while (in.next(line)) {
+    // A blank line holds no step: free-format reading passes over it. A step cut short is a
+    // fault, not left out: dropped, the scan would load as whole with a step of the file lost.
+    if (trimmed(line).empty()) continue;
     if (scan_reals(cut(line, Record_Width), v).count < 5) {
       fail(s.failure, Failure_Code::Bad_Value, in.line_number(), "step");
       return s;

@@ -138,7 +138,7 @@ TEST(LayoutMultidetector, FourHundredAndEightHundredCells) {
 }
 
 TEST(LayoutMultidetector, FileHeaderScanInHundredthsOfADegree) {
-  pl::Buffer_Source src("head\nFILE x\n1\n2\n3\n4\n5\n6\n1000 1 2 3 0\n1005 1 2 3 4 99\n1010,1,2,3,9\n", "e.dat");
+  pl::Buffer_Source src("head\nFILE x\n1\n2\n3\n4\n5\n6\n1000 1 2 3 0\n1005 1 2 3 4 99\n\n1010,1,2,3,9\n  \n", "e.dat");
   const pl::File_Header_Scan s = pl::read_file_header_scan(src);
   ASSERT_TRUE(s.ok()) << s.failure.key;
   ASSERT_EQ(s.pattern.points(), 3u);
