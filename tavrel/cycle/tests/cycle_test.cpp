@@ -930,16 +930,17 @@ TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
 // taken in single precision), the phase's agreement factors to their printed digits. With
 // the asymmetry, the fast modes' peaks take the floor of a negative asymmetry factor near the
 // peak, and exp(-x^2) of the points of the window far out (x^2 up to Wdt^2 = 144) lies below
-// the range of single precision.
+// the range of single precision. The weighting scheme of the pattern holds in every mode.
 TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
   auto& J = job::Job();
   struct Case {
     int code, mode;
     bool asym;
+    int iwg = 0;
   };
   for (const Case c : {Case{5, 1, false}, Case{5, 5, false}, Case{5, 5, true}, Case{7, 10, false},
-                       Case{7, 11, false}}) {
-    SCOPED_TRACE(std::to_string(c.mode) + (c.asym ? " with the asymmetry" : ""));
+                       Case{7, 11, false}, Case{5, 1, false, 2}, Case{7, 10, false, 2}}) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.asym ? " with the asymmetry" : "") + " Iwg " + std::to_string(c.iwg));
     std::vector<double> yc[2], values[2];
     double rb[2] = {}, rf[2] = {};
     for (int pass = 0; pass < 2; ++pass) {
@@ -951,6 +952,7 @@ TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
       }
       J.Control.Phase_Flags(1).Jbt = 3;
       observe_model();
+      J.Control.Iwg(1) = c.iwg;
       const int shape = c.code == 7 ? Slot_PY : Slot_Shape1;
       const int slots[] = {Slot_Scale, Slot_Zero, Slot_W, shape, Slot_Cell};
       const bool pat[] = {false, true, false, false, false};
