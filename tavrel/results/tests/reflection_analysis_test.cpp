@@ -8,6 +8,7 @@
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/exports/final_output_data.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/results/reflection_analysis.h"
 #include "tavrel/results/tests/small_model.h"
 #include "tavrel/tests/test_support.h"
@@ -125,14 +126,23 @@ TEST(ReflectionAnalysis, VectorAndSplitPeakTables) {
     EXPECT_NEAR(rows[0][14], rows[0][3], 1e-4);
   }
   {
+    // The right mixing value from EtaRght0 and X-Rght, not from the extra widths Shp1, Shp2.
     Two_Phase_Model m(1.0);
     J.Control.Phase_Npr(1, 1) = 11;
     for (int r = 1; r <= 3; ++r) J.Arrays.HALFL(r, 1) = J.Arrays.REFS(r, 1, 1);
+    auto& V = J.Control.Phase_Pattern_Params.Value;
+    V(1, Slot_EtaRght0, 1) = 0.3, V(1, Slot_XRght, 1) = 0.002;
+    V(1, Slot_Shp1, 1) = 0.7, V(1, Slot_Shp2, 1) = 0.01;
     Listing_File out;
     Analyse_Phase_Reflections(J, 1, 1);
-    EXPECT_NE(out.text().find("      Icalc       Iobs      Sigma    HwL     HwR     ETAL    ETAR       d-hkl     CORR"),
+    const std::string text = out.text();
+    EXPECT_NE(text.find("      Icalc       Iobs      Sigma    HwL     HwR     ETAL    ETAR       d-hkl     CORR"),
               std::string::npos)
-        << out.text();
+        << text;
+    // No Code H K L Mult Hw 2T Icalc Iobs Sigma HwL HwR ETAL ETAR d CORR
+    const std::vector<std::vector<double>> rows = rows_of(text, 17);
+    ASSERT_EQ(rows.size(), 2u) << text;
+    for (const std::vector<double>& v : rows) EXPECT_NEAR(v[14], 0.3 + 0.002 * v[7], 1e-3);
   }
   {
     // Nuclear and magnetic in one phase: the magnetic part of Icalc from the magnetic |F|^2
@@ -202,6 +212,34 @@ TEST(ReflectionAnalysis, AxialDivergenceProfileAndItsTable) {
     EXPECT_NEAR(v[13], 0.4, 1e-6);        // ETA
   }
   EXPECT_EQ(rows, 2);
+}
+
+// The asymmetry parameters shape the partition of the axial-divergence profiles too, as they
+// shape the calculated pattern: a strong one (the factor floored on one flank, many times 1 on
+// the other) changes the calculated intensity of a low-angle peak.
+TEST(ReflectionAnalysis, AsymmetryFactorOfAnAxialDivergencePeak) {
+  auto& J = job::Job();
+  Scratch_Folder dir("refl_tch_asym");
+  double icalc[2] = {};
+  for (int pass = 0; pass < 2; ++pass) {
+    Two_Phase_Model m(1.0);
+    J.Control.Phase_Npr(1, 1) = 7;
+    J.Control.AsyLim(1) = 60.0;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Asy1, 1) = pass == 0 ? 0.0 : 3.0;
+    for (int r = 1; r <= 2; ++r) {
+      J.Arrays.GAM(r, 1) = 0.4;
+      J.Arrays.HALFG(r, 1) = 0.25;
+      J.Arrays.HALFL(r, 1) = 0.08;
+    }
+    Listing_File out;
+    Analyse_Phase_Reflections(J, 1, 1);
+    const std::string text = out.text();
+    const std::vector<std::vector<double>> rows = rows_of(text, 16);
+    ASSERT_EQ(rows.size(), 2u) << text;
+    icalc[pass] = rows[0][8];
+  }
+  EXPECT_GT(icalc[0], 0.0);
+  EXPECT_GT(std::fabs(icalc[1] - icalc[0]), 0.2 * icalc[0]);
 }
 
 TEST(ReflectionAnalysis, SimulationAndSilentListing) {
