@@ -690,8 +690,8 @@ std::vector<double> non_resonant_profile(job::Refinement_Job& J, int p, int q, i
         pc.Fwhm = J.Arrays.REFS(r, 1, p);
         pc.Fwhm_Right = J.Arrays.HALFL(r, p);
         pc.Asym_On = J.Control.Uni(p) == 0 && t <= J.Control.AsyLim(p) && (code == Npr_TCH_PV || code == Npr_PV_Axial);
-        pc.Asym_SL = J.Arrays.SL_I(r, p);
-        pc.Asym_DL = J.Arrays.DL_I(r, p);
+        pc.Asym_SL = J.Arrays.SL_I(r, p) + par(Slot_Shp1);
+        pc.Asym_DL = J.Arrays.DL_I(r, p) + par(Slot_Shp2);
         pc.Two_Theta = x;
         pc.Two_Theta_Peak = P;
         pc.Tof_Par1 = J.Arrays.REFS(r, 5, p);

@@ -221,8 +221,8 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
         pc.Fwhm = H;
         pc.Fwhm_Right = J.Arrays.HALFL(r, u);
         pc.Asym_On = own_asym;
-        pc.Asym_SL = J.Arrays.SL_I(r, u);
-        pc.Asym_DL = J.Arrays.DL_I(r, u);
+        pc.Asym_SL = J.Arrays.SL_I(r, u) + phase_value(J, S, Slot_Shp1, u);
+        pc.Asym_DL = J.Arrays.DL_I(r, u) + phase_value(J, S, Slot_Shp2, u);
         pc.Two_Theta = J.Arrays.TXV(m, u);
         pc.Two_Theta_Peak = xr;
         pc.Tof_Par1 = J.Arrays.REFS(r, 5, u);

@@ -239,8 +239,8 @@ TEST(GraceFile, EnergyTicksCarryTheZeroShift) {
 
 // The non-resonant profile of the anomalous files takes each reflection's shape as the
 // calculated pattern does: the right mixing value of a split peak from EtaRght0 and X-Rght, and
-// the asymmetry factor also for the axial-divergence profile. A pattern compared with itself
-// then has a calculated difference of 0 at every point.
+// for the axial-divergence profile the phase's S_L and D_L and the asymmetry factor. A pattern
+// compared with itself then has a calculated difference of 0 at every point.
 TEST(AnomalousFiles, NonResonantProfileTakesTheShapesOfTheCalculatedPattern) {
   auto& J = job::Job();
   for (const int code : {11, 7}) {
@@ -254,7 +254,8 @@ TEST(AnomalousFiles, NonResonantProfileTakesTheShapesOfTheCalculatedPattern) {
     auto& V = J.Control.Phase_Pattern_Params.Value;
     V(1, Slot_Shape1, 1) = 0.4, V(1, Slot_PX, 1) = 0.0;
     V(1, Slot_EtaRght0, 1) = 0.8, V(1, Slot_XRght, 1) = 0.001;
-    V(1, Slot_Shp1, 1) = 0.0, V(1, Slot_Shp2, 1) = 0.0;
+    // S_L and D_L of the axial-divergence profile (the extra widths of the split peak, 0 here).
+    V(1, Slot_Shp1, 1) = code == 7 ? 0.03 : 0.0, V(1, Slot_Shp2, 1) = code == 7 ? 0.02 : 0.0;
     V(1, Slot_Asy1, 1) = code == 7 ? 0.1 : 0.0;
     for (int r = 1; r <= 2; ++r) {
       J.Arrays.HALFL(r, 1) = code == 11 ? 0.5 : 0.08;
@@ -270,7 +271,7 @@ TEST(AnomalousFiles, NonResonantProfileTakesTheShapesOfTheCalculatedPattern) {
         const double Hs = code == 11 && delta > 0.0 ? J.Arrays.HALFL(r, 1) : H;
         if (delta * delta / (Hs * Hs) > 64.0) continue;
         c.Cur_Phase = 1, c.Delta = delta, c.Fwhm = H, c.Fwhm_Right = J.Arrays.HALFL(r, 1);
-        c.Asym_On = code == 7, c.Asym_SL = 0.0, c.Asym_DL = 0.0, c.Two_Theta = x, c.Two_Theta_Peak = t;
+        c.Asym_On = code == 7, c.Asym_SL = 0.03, c.Asym_DL = 0.02, c.Two_Theta = x, c.Two_Theta_Peak = t;
         J.Cycle.Peak_Eta(1, 1) = 0.4;
         J.Cycle.Peak_Eta_Right(1, 1) = 0.8 + 0.001 * t;
         double A = 1.0;
