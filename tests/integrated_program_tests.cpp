@@ -38,7 +38,11 @@ TEST(IntegratedProgram, SingleCrystalExampleSimulatesAndRefinesBack) {
   ASSERT_GT(lines.size(), 5u);
   EXPECT_EQ(lines[1], "(3i4,2f13.4,i3,4f8.4)");
   EXPECT_EQ(lines.size() - 5, 755u);
-  // The simulation's own control file runs again to the same data.
+  // The simulation's own control file, rewritten in the multi-pattern layout with the range
+  // line of pattern 1, runs again to the same data.
+  const std::string rewritten = read_file(dir / "pbso4sx.pcr");
+  ASSERT_NE(rewritten.find("NPATT"), std::string::npos);
+  ASSERT_NE(rewritten.find("Sent0  -> Patt#: 1"), std::string::npos);
   ASSERT_EQ(run_program(dir, {"pbso4sx"}).status, 0);
   EXPECT_EQ(read_file(dir / "pbso4sx.int"), data);
 

@@ -668,7 +668,8 @@ TEST_F(ProfileMatchingJob, WrittenControlFileRunsAgainFromTheFinalIntensities) {
   ASSERT_FALSE(after.empty());
   // Started afresh, the first cycle would have the chi2 of the first run's first cycle.
   EXPECT_GT(before.front(), 5.0 * before.back());
-  EXPECT_NEAR(after.front(), before.back(), 0.01 * before.back());
+  // The first run ends at its cycle limit still improving by about a per cent a cycle.
+  EXPECT_NEAR(after.front(), before.back(), 0.03 * before.back());
   fs::remove_all(copy);
 }
 

@@ -2037,17 +2037,16 @@ struct Split_Factors {
   // d ln A_f / d H over 2 H; without the asymmetry a zero of the sign of -Delta.
   const double lnAf_H2 = asym_terms ? lnAf_P * z * (0.5 * r.inv_H) : (af_floor ? 0.0 : std::copysign(0.0, c.Delta));
   Class_Factors f;
-  const bool live = Om > 1.0e-30;
   if (asym_terms) {
     f.asa = Fa * inv_Af;
     f.asb = Fb * inv_Af;
   }
-  double eta_f = 1.0;
-  if (live) {
-    f.width2 = (2.0 * Dl * x2 - 1.0) * (0.5 * r.inv_H * r.inv_H) + lnAf_H2;
-    f.pos = 2.0 * z * Dl * r.inv_H + lnAf_P;
-    eta_f = (pv_shape::two_over_pi * lz - pv_shape::gauss_norm * g) * inv_pv;
-  }
+  // The factors at every point of the window, a small or negative profile value included;
+  // eta's divides by the profile, which where it has underflowed to 0 leaves it at 0 (V is 0
+  // there) instead of a division by zero.
+  f.width2 = (2.0 * Dl * x2 - 1.0) * (0.5 * r.inv_H * r.inv_H) + lnAf_H2;
+  f.pos = 2.0 * z * Dl * r.inv_H + lnAf_P;
+  const double eta_f = (pv_shape::two_over_pi * lz - pv_shape::gauss_norm * g) * inv_pv;
   f.cell = 0.5 * f.pos;
   // The classes of fixed factors were set before the reflections of the point.
   cf[C_Cell] = f.cell;
@@ -2165,7 +2164,10 @@ struct Split_Factors {
     f.asb = v.Fb / Af;
   }
   const bool axial = code == Npr_TCH_PV || code == Npr_PV_Axial;
-  const bool live = axial ? Om * Af > vanishing_profile : Om > 1.0e-30;
+  // The other codes have no threshold: their factors hold for any profile value, a small or
+  // negative one included. Only the tripled pseudo-Voigt's divide by it, and where it has
+  // underflowed to 0 they are left at 0 (V is 0 there) instead of a division by zero.
+  const bool live = axial ? Om * Af > vanishing_profile : code != Npr_Tripled_PV || Om != 0.0;
   if (code == Npr_TCH_PV && live) {
     const double HG = r.HG, dH_dHG = r.dH_dHG, dH_dHL = r.dH_dHL, de_dHG = r.de_dHG, de_dHL = r.de_dHL;
     const double dH = c.Dprof_Dfwhm + Om * lnAf_H;  // d(Omega A_f)/dH over A_f
@@ -2198,7 +2200,9 @@ struct Split_Factors {
   job::Refinement_Job& J = p.J;
   const int code = r.code, n = p.n, ph = r.ph;
   const double Hk = r.Hk, Om = v.Om, x2 = v.x2, tanth = r.tanth;
-  const bool live = Om > 1.0e-30;
+  // The shape factors of codes 4 and 5 divide by the profile value: where it has underflowed to
+  // 0 they keep the factor 1 (V is 0 there) instead of a division by zero.
+  const bool live = Om != 0.0;
   cf[C_Strain] = f.width2;
   cf[C_Size] = 1.0;
   cf[C_PY] = cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = 1.0;
@@ -2210,7 +2214,7 @@ struct Split_Factors {
   }
   if (code == Npr_Pseudo_Voigt && live) {
     cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = PV_Eta_Deriv(x2, v.gauss) / Hk / Om;
-  } else if (code == Npr_Split_PV && live) {
+  } else if (code == Npr_Split_PV) {
     cf[C_Shape1] = cf[C_PX] = cf[C_LorStr] = sp.eta_left;
     cf[C_EtaR] = cf[C_XR] = sp.eta_right;
   } else if (code == Npr_Pearson_VII) {

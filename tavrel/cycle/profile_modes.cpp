@@ -115,7 +115,9 @@ double plain_intensity(job::Refinement_Job& J, int p, int i, int ph, const Refl_
 // derivatives by factors of the wrong dimension (the width and shape terms of profile codes 5
 // and 7, a width derivative of code 7 without the shape's dependence on the width, negative in
 // the tails where the true one is positive; the cell terms by 2) and give code 5 terms of S_L and
-// D_L, which its profile does not hold.
+// D_L, which its profile does not hold. The points take the general profile routine too, with
+// the pattern's weighting scheme: weights of 1/VAR alone in these modes would drop a scheme 2 or
+// 3 of the input without a word, and the refinement would change with the mode.
 void plain_peak(job::Refinement_Job& J, int i, int p, bool& neg_gauss, bool& neg_lorentz, bool fast,
                 bool peak_fwhm_words) {
   const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(i, p));

@@ -207,7 +207,8 @@ void window_tch_sp(Window_Pass& w, const Refl_Consts& r, const double* x, std::s
     w.f_V[a] = static_cast<float>(Om * LS * Af);
     const bool asym_terms = r.asym && !af_floor;
     double width2 = 0.0, lor = 0.0, pos = 0.0, sld = 0.0, dld = 0.0;
-    if (Om > 1.0e-30) {
+    // As the full mode: no factors where the profile times A_f is 1e-10 or less.
+    if (Om * Af > 1.0e-10) {
       const double lnAf_P = asym_terms ? dA_dz / (Hk * Af) : 0.0;
       const double lnAf_H = asym_terms ? dA_dz * (d / Hk) / (Hk * Af) : 0.0;
       const double dH = sl.dg[a] + Om * lnAf_H;

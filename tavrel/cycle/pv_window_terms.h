@@ -41,7 +41,7 @@ struct PV_Window_Terms {
 template <class V, class M, class T>
 [[gnu::always_inline]] inline void pv_window_terms(const V& z, const V& x2, const V& g, const V& e, const V& d,
                                                    const PV_Window_Consts<T>& c, PV_Window_Terms<V>& out) {
-  const V zero = {}, one = zero + T(1), floor = zero + T(1.0e-4), tiny = zero + T(1.0e-30);
+  const V zero = {}, one = zero + T(1), floor = zero + T(1.0e-4);
   const V lz = T(1) / (T(1) + T(4) * x2);
   const V pv = c.g_val * g + c.l_val * lz;
   const V pd = c.l_der * lz * lz + c.g_der * g;
@@ -74,11 +74,12 @@ template <class V, class M, class T>
   V signed_zero;
   __builtin_memcpy(&signed_zero, &zbits, sizeof signed_zero);
   const V lnAf_H2 = asym_terms ? lnAf_P * z * c.half_inv_H : signed_zero;
-  const M live = Om > tiny;
-  out.width2 = live ? (T(2) * Dl * x2 - T(1)) * c.width_c + lnAf_H2 : zero;
-  out.pos = live ? T(2) * z * Dl * c.inv_H + lnAf_P : zero;
+  // The factors at every point, a small or negative profile value included (eta's is 0 where
+  // the profile has underflowed to 0, as is V, instead of a division by zero).
+  out.width2 = (T(2) * Dl * x2 - T(1)) * c.width_c + lnAf_H2;
+  out.pos = T(2) * z * Dl * c.inv_H + lnAf_P;
   out.cell = T(0.5) * out.pos;
-  out.eta_f = live ? (T(pv_shape::two_over_pi) * lz - T(pv_shape::gauss_norm) * g) * inv_pv : one;
+  out.eta_f = (T(pv_shape::two_over_pi) * lz - T(pv_shape::gauss_norm) * g) * inv_pv;
   out.asa = asym_terms ? Fa * inv_Af : zero;
   out.asb = asym_terms ? Fb * inv_Af : zero;
 }

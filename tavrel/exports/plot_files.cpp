@@ -682,7 +682,7 @@ std::vector<double> non_resonant_profile(job::Refinement_Job& J, int p, int q, i
         if (q2 > J.Control.Wdt(p) * J.Control.Wdt(p)) continue;
         const double eta = Reflection_Shape_Value(J, ph, p, code, r, t);
         J.Cycle.Peak_Eta(ph, p) = eta;
-        if (code == Npr_Split_PV) J.Cycle.Peak_Eta_Right(ph, p) = par(Slot_Shp1) + par(Slot_Shp2) * t;
+        if (code == Npr_Split_PV) J.Cycle.Peak_Eta_Right(ph, p) = par(Slot_EtaRght0) + par(Slot_XRght) * t;
         if (code == Npr_Pearson_VII) Pearson_VII_Norm(J, p);
         Profile_Context_Type& pc = J.Cycle.Profile_Context;
         pc.Cur_Phase = ph;
@@ -690,8 +690,8 @@ std::vector<double> non_resonant_profile(job::Refinement_Job& J, int p, int q, i
         pc.Fwhm = J.Arrays.REFS(r, 1, p);
         pc.Fwhm_Right = J.Arrays.HALFL(r, p);
         pc.Asym_On = J.Control.Uni(p) == 0 && t <= J.Control.AsyLim(p) && (code == Npr_TCH_PV || code == Npr_PV_Axial);
-        pc.Asym_SL = J.Arrays.SL_I(r, p);
-        pc.Asym_DL = J.Arrays.DL_I(r, p);
+        pc.Asym_SL = J.Arrays.SL_I(r, p) + par(Slot_Shp1);
+        pc.Asym_DL = J.Arrays.DL_I(r, p) + par(Slot_Shp2);
         pc.Two_Theta = x;
         pc.Two_Theta_Peak = P;
         pc.Tof_Par1 = J.Arrays.REFS(r, 5, p);
@@ -702,7 +702,9 @@ std::vector<double> non_resonant_profile(job::Refinement_Job& J, int p, int q, i
         pc.Tof_Lorentz_On = J.Arrays.HALFL(r, p) > 0.001;
         const double omega = Calc_Profile_Function(J, p, code, q2, P);
         double A = 1.0;
-        if (t <= J.Control.AsyLim(p) && J.Control.Uni(p) == 0 && code != Npr_TCH_PV && code != Npr_PV_Axial) {
+        // The asymmetry factor of every profile code, the axial-divergence ones included, as in
+        // the calculated pattern.
+        if (t <= J.Control.AsyLim(p) && J.Control.Uni(p) == 0) {
           double fa = 0.0, fb = 0.0;
           Calc_Asym_Terms(delta / H, fa, fb);
           const double tan2 = std::abs(t - 90.0) < 1.0e-5 ? 1.0e37 : std::tan(2.0 * th);

@@ -567,7 +567,11 @@ bool read_cycle_lines(job::Refinement_Job& J) {
     if (J.Control.Uni(1) != 10 || J.Reader.Editor_Reading) take_range(J, 1, f, 6);
   } else {
     for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-      // A simulation of integrated data (Cry 4) takes pattern 1's range for its reflections.
+      // A simulation of integrated data (Cry 4) takes pattern 1's range for its reflections, and
+      // the writer puts its line (Int clear). Skipped as an integrated-data pattern, the line
+      // would be misread as the next one (the program's own control file refused), and the
+      // reflections would have no range: a division by zero in their limits and an empty
+      // simulation that ends normally.
       if (J.Reader.Int_Data(p) != 0 && !(p == 1 && J.Control.Cry == 4 && J.Control.Int(p) == 0)) continue;
       Fields g;
       if (!pcr::Find_Fmt(J, "fffff", g)) return false;

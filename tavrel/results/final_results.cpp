@@ -213,7 +213,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
           Calc_Rfactors_Flip(J, u, S, 1, 1, chi2);
         } else {
           double chi2 = 0.0;
-          Calc_Rfactors_Int(J, u, S, 1, J.Cycle.Cycle_Number, chi2);
+          Calc_Rfactors_Int(J, u, S, 1, 1, chi2);
         }
         // No end of phase follows: the file is closed here, before the driver returns.
         if (profile_matching) Close_Phase_Reflection_File(J);

@@ -25,10 +25,10 @@ namespace {
 constexpr double Deg = std::numbers::pi / 180.0;
 
 // The calculated profile of reflection k (of phase q) at point i of a 2theta pattern, with the
-// peak values the cycle uses: mixing value, position corrections, asymmetry. A mixing value
-// without its strain term (LorStr times the width), or the asymmetry factor again on shapes that
-// carry their own, would give a profile other than the one refined: contributions that do not
-// add up to the calculated pattern (a wrong result).
+// peak values the cycle uses: mixing value, position corrections, asymmetry (the factor of
+// Asym1 to Asym4 for every code, the axial-divergence ones with their own asymmetry as well). A
+// mixing value without its strain term (LorStr times the width) would give a profile other than
+// the one refined: contributions that do not add up to the calculated pattern (a wrong result).
 double reflection_profile_cw(job::Refinement_Job& J, int k, int n, int q, int i) {
   const auto par = [&](int slot) { return J.Control.Phase_Pattern_Params.Value(q, slot, n); };
   const int code = J.Control.Phase_Npr(q, n) != 0 ? J.Control.Phase_Npr(q, n) : J.Control.Npr(n);
@@ -70,8 +70,7 @@ double reflection_profile_cw(job::Refinement_Job& J, int k, int n, int q, int i)
     c.Asym_DL = par(Slot_Shp2) + J.Arrays.DL_I(k, n);
   }
   double omega = Calc_Profile_Function(J, n, code, t, position);
-  // The axial-divergence shapes (7, 12) carry their asymmetry themselves.
-  if (asym && code != Npr_TCH_PV && code != Npr_PV_Axial) {
+  if (asym) {
     const double tan2th = std::fabs(P - 90.0) < 1.0e-5 ? 1.0e37 : std::tan(P * Deg);
     double fa = 0.0, fb = 0.0;
     Calc_Asym_Terms(delta / H, fa, fb);

@@ -195,13 +195,15 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
       }
       i1 = std::min(J.Control.NPTS(u), std::max(1, i1));
       i2 = std::min(J.Control.NPTS(u), i2);
-      // The axial-divergence shapes (7, 12) carry their asymmetry themselves.
-      const bool asym = uni == 0 && P <= J.Control.AsyLim(u) && code != Npr_TCH_PV && code != Npr_PV_Axial;
-      const bool own_asym = uni == 0 && P <= J.Control.AsyLim(u) && (code == Npr_TCH_PV || code == Npr_PV_Axial);
+      // The asymmetry factor of Asym1 to Asym4 applies to every profile code; the
+      // axial-divergence shapes (7, 12) also take their own asymmetry.
+      const bool asym = uni == 0 && P <= J.Control.AsyLim(u);
+      const bool own_asym = asym && (code == Npr_TCH_PV || code == Npr_PV_Axial);
       const double t1 = std::tan(P / 2.0 * Deg), t2 = std::tan(P * Deg);
       const double eta = shape_value(J, S, u, code, r, P);
       J.Cycle.Peak_Eta(S, u) = eta;
-      if (code == Npr_Split_PV) J.Cycle.Peak_Eta_Right(S, u) = phase_value(J, S, Slot_Shp1, u) + phase_value(J, S, Slot_Shp2, u) * P;
+      if (code == Npr_Split_PV)
+        J.Cycle.Peak_Eta_Right(S, u) = phase_value(J, S, Slot_EtaRght0, u) + phase_value(J, S, Slot_XRght, u) * P;
       if (code == Npr_Pearson_VII) Pearson_VII_Norm(J, u);
       double I_omega = 0.0, a = 0.0, v = 0.0;
       for (int m = i1; m <= i2; ++m) {
@@ -219,8 +221,8 @@ void Analyse_Phase_Reflections(job::Refinement_Job& J, int u, int S, Extracted_R
         pc.Fwhm = H;
         pc.Fwhm_Right = J.Arrays.HALFL(r, u);
         pc.Asym_On = own_asym;
-        pc.Asym_SL = J.Arrays.SL_I(r, u);
-        pc.Asym_DL = J.Arrays.DL_I(r, u);
+        pc.Asym_SL = J.Arrays.SL_I(r, u) + phase_value(J, S, Slot_Shp1, u);
+        pc.Asym_DL = J.Arrays.DL_I(r, u) + phase_value(J, S, Slot_Shp2, u);
         pc.Two_Theta = J.Arrays.TXV(m, u);
         pc.Two_Theta_Peak = xr;
         pc.Tof_Par1 = J.Arrays.REFS(r, 5, u);

@@ -306,19 +306,23 @@ void Apply_SA_Move(job::Refinement_Job& J, int pattern, int phase, int i, int& c
   const int nd = code_places::domain_count(*dom);
   const int col = l <= nd ? 1 : 2, d = l <= nd ? l : l - nd;
   double& A = remainder_population(*dom);
-  const double b = dom->Code(col, d);
+  // The moved population is the parameter's first place: it takes the shift itself, as the
+  // atom and phase-pattern first places do, and the remainder gives it up, so that the
+  // populations keep their sum. Moved by its multiplier (-1 for two populations tied by one
+  // parameter), it would go the other way than the value that the limits bound and that the
+  // search lists in its state vector: the configuration judged would not be the one reported.
   // A remainder already outside [0, 1] can never be brought inside: the move is then void.
   if (A < 0.0 || A > 1.0) {
     delta = 0.0;
     halved = true;
     return;
   }
-  for (int k = 0; k < 60 && (A - b * delta < 0.0 || A - b * delta > 1.0); ++k) {
+  for (int k = 0; k < 60 && (A - delta < 0.0 || A - delta > 1.0); ++k) {
     delta *= 0.5;
     halved = true;
   }
-  A -= b * delta;
-  dom->Population(col, d) += b * delta;
+  A -= delta;
+  dom->Population(col, d) += delta;
 }
 
 namespace {

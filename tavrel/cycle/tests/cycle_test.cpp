@@ -207,6 +207,13 @@ INSTANTIATE_TEST_SUITE_P(
         row("Y_tch", 7, false, {Slot_PY}, 1e-5),
         row("eta_pv", 5, false, {Slot_Shape1}, 1e-5),
         row("eta_slope_pv", 5, false, {Slot_PX}, 1e-7),
+        // A negative eta makes the pseudo-Voigt's tails negative: their points keep their
+        // width, position and shape derivatives.
+        row("W_pv_negative_tails", 5, false, {Slot_W}, 1e-5, 0.0, {{Slot_Shape1, -0.5}}),
+        row("zero_pv_negative_tails", 5, true, {Slot_Zero}, 1e-4, 0.0, {{Slot_Shape1, -0.5}}),
+        row("eta_pv_negative_tails", 5, false, {Slot_Shape1}, 1e-5, 0.0, {{Slot_Shape1, -0.5}}),
+        row("W_tripled_negative_tails", 4, false, {Slot_W}, 1e-5, 0.0,
+                   {{Slot_Shp1, 0.001}, {Slot_PX, 0.1}, {Slot_PY, 0.1}, {Slot_Shape1, -0.5}}),
         row("asym1_pv", 5, false, {Slot_Asy1}, 1e-4, 90.0, {{Slot_Asy1, 0.05}}),
         row("asym2_pv", 5, false, {Slot_Asy2}, 1e-4, 90.0, {{Slot_Asy2, 0.02}}),
         row("zero_with_asym_pv", 5, true, {Slot_Zero}, 1e-4, 90.0,
@@ -923,16 +930,17 @@ TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
 // taken in single precision), the phase's agreement factors to their printed digits. With
 // the asymmetry, the fast modes' peaks take the floor of a negative asymmetry factor near the
 // peak, and exp(-x^2) of the points of the window far out (x^2 up to Wdt^2 = 144) lies below
-// the range of single precision.
+// the range of single precision. The weighting scheme of the pattern holds in every mode.
 TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
   auto& J = job::Job();
   struct Case {
     int code, mode;
     bool asym;
+    int iwg = 0;
   };
   for (const Case c : {Case{5, 1, false}, Case{5, 5, false}, Case{5, 5, true}, Case{7, 10, false},
-                       Case{7, 11, false}}) {
-    SCOPED_TRACE(std::to_string(c.mode) + (c.asym ? " with the asymmetry" : ""));
+                       Case{7, 11, false}, Case{5, 1, false, 2}, Case{7, 10, false, 2}}) {
+    SCOPED_TRACE(std::to_string(c.mode) + (c.asym ? " with the asymmetry" : "") + " Iwg " + std::to_string(c.iwg));
     std::vector<double> yc[2], values[2];
     double rb[2] = {}, rf[2] = {};
     for (int pass = 0; pass < 2; ++pass) {
@@ -944,6 +952,7 @@ TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
       }
       J.Control.Phase_Flags(1).Jbt = 3;
       observe_model();
+      J.Control.Iwg(1) = c.iwg;
       const int shape = c.code == 7 ? Slot_PY : Slot_Shape1;
       const int slots[] = {Slot_Scale, Slot_Zero, Slot_W, shape, Slot_Cell};
       const bool pat[] = {false, true, false, false, false};
@@ -1749,15 +1758,17 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
 constexpr int tch_points = 1200, tch_reflections = 60, tch_params = 11;
 using Tch_Row = std::array<double, tch_params + 1>;  // the count and the derivatives
 
-void tch_ring_cycle(double asy1 = 0.05) {
+void tch_ring_cycle(double asy1 = 0.05, int reflections = tch_reflections) {
   auto& J = job::Job();
   cycle_testing::Made_Up_Cycle c;
   c.points = tch_points;
-  c.reflections = tch_reflections;
+  c.reflections = reflections;
   c.params = tch_params + 1;
-  c.overlaps = tch_reflections + 1;
+  c.overlaps = reflections + 1;
   c.code = 7;
-  c.place = [](int k) { return std::pair{12.0 + 115.0 * (k - 1) / tch_reflections, 0.3 + 0.1 * std::sin(k)}; };
+  c.place = [reflections](int k) {
+    return std::pair{12.0 + 115.0 * (k - 1) / reflections, 0.3 + 0.1 * std::sin(k)};
+  };
   c.refined = [&J, asy1] {
     J.Control.Nref_Par = tch_params;
     const int slots[] = {Slot_Scale, Slot_U, Slot_V, Slot_W, Slot_PX, Slot_PY, Slot_Shp1, Slot_Shp2, Slot_Asy1,
@@ -1770,7 +1781,7 @@ void tch_ring_cycle(double asy1 = 0.05) {
   };
   cycle_testing::made_up_cycle(c);
   J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1) = 0.7351;  // a scale whose products round
-  for (int k = 1; k <= tch_reflections; ++k) {
+  for (int k = 1; k <= reflections; ++k) {
     const int s = Ring_Slot(J, k);
     J.Arrays.TANN(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 360.0);
     J.Arrays.TANN2(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 180.0);
@@ -1778,7 +1789,7 @@ void tch_ring_cycle(double asy1 = 0.05) {
     Store_Ring_Row(J, s);
   }
   ASSERT_LT(J.Arrays.REFS(1, 2, 1), J.Control.AsyLim(1));
-  ASSERT_GT(J.Arrays.REFS(tch_reflections, 2, 1), J.Control.AsyLim(1));
+  ASSERT_GT(J.Arrays.REFS(reflections, 2, 1), J.Control.AsyLim(1));
 }
 
 // Every point's count and derivatives, in a profile pass or point by point outside one; by_ring
@@ -1857,6 +1868,29 @@ TEST(ProfileCw, TchRingOfTheSinglePrecisionModesGivesThePointPathsSums) {
       ASSERT_NEAR(got[1][static_cast<std::size_t>(i)][q], got[0][static_cast<std::size_t>(i)][q], 1e-4 * size)
           << "entry " << q << ", point " << i;
   }
+}
+
+// Gaussian peaks far apart: the points of their tails whose profile times A_f is 1e-10 or less
+// give the profile parameters no factor in the single-precision modes as in the full mode.
+TEST(ProfileCw, TchTailsOfTheSinglePrecisionModesGiveNoProfileFactors) {
+  auto& J = job::Job();
+  tch_ring_cycle(0.05, 10);
+  for (int k = 1; k <= 10; ++k) J.Arrays.GAM(k, 1) = 0.0;
+  std::vector<Tch_Row> got[2];
+  for (int pass : {0, 1}) {
+    J.Control.Calc_Mode(1) = pass == 0 ? 0 : 10;
+    got[pass] = tch_ring_points(true);
+  }
+  J.Control.Calc_Mode(1) = 0;
+  int tails = 0;
+  for (int i = 1; i <= tch_points; ++i) {
+    const Tch_Row& full = got[0][static_cast<std::size_t>(i)];
+    const Tch_Row& sp = got[1][static_cast<std::size_t>(i)];
+    if (full[0] == 0.0 || full[2] != 0.0) continue;  // not reached, or a profile factor
+    ++tails;
+    for (std::size_t q = 2; q <= 6; ++q) EXPECT_EQ(sp[q], 0.0) << "entry " << q << ", point " << i;
+  }
+  EXPECT_GT(tails, 10);
 }
 
 // Each reflection of a made-up cycle has an overlap slot of its own: its tangents as the

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/profile_functions.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/exports/plot_files.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/results/tests/small_model.h"
@@ -231,6 +235,74 @@ TEST(GraceFile, EnergyTicksCarryTheZeroShift) {
   J.Control.Uni(1) = 0;
   J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.0;
   J.Control.Pattern_Params.Value(3, 1) = 0.0;
+}
+
+// The non-resonant profile of the anomalous files takes each reflection's shape as the
+// calculated pattern does: the right mixing value of a split peak from EtaRght0 and X-Rght, and
+// for the axial-divergence profile the phase's S_L and D_L and the asymmetry factor. A pattern
+// compared with itself then has a calculated difference of 0 at every point.
+TEST(AnomalousFiles, NonResonantProfileTakesTheShapesOfTheCalculatedPattern) {
+  auto& J = job::Job();
+  for (const int code : {11, 7}) {
+    SCOPED_TRACE("profile code " + std::to_string(code));
+    Scratch_Folder dir("anomalous_shapes");
+    Small_Model m(200, 1);
+    m.Add(1, 1, 0, 1, 15.0, 0.3, 80.0);
+    m.Add(1, 2, 1, 0, 18.0, 0.35, 60.0);
+    J.Control.Phase_Npr(1, 1) = code;
+    J.Control.AsyLim(1) = 40.0;
+    auto& V = J.Control.Phase_Pattern_Params.Value;
+    V(1, Slot_Shape1, 1) = 0.4, V(1, Slot_PX, 1) = 0.0;
+    V(1, Slot_EtaRght0, 1) = 0.8, V(1, Slot_XRght, 1) = 0.001;
+    // S_L and D_L of the axial-divergence profile (the extra widths of the split peak, 0 here).
+    V(1, Slot_Shp1, 1) = code == 7 ? 0.03 : 0.0, V(1, Slot_Shp2, 1) = code == 7 ? 0.02 : 0.0;
+    V(1, Slot_Asy1, 1) = code == 7 ? 0.1 : 0.0;
+    for (int r = 1; r <= 2; ++r) {
+      J.Arrays.HALFL(r, 1) = code == 11 ? 0.5 : 0.08;
+      J.Arrays.HALFG(r, 1) = 0.25;
+      J.Arrays.GAM(r, 1) = 0.4;
+    }
+    Profile_Context_Type& c = J.Cycle.Profile_Context;
+    for (int i = 1; i <= m.Points; ++i) {
+      const double x = J.Arrays.TXV(i, 1);
+      double net = 0.0;
+      for (int r = 1; r <= 2; ++r) {
+        const double t = J.Arrays.REFS(r, 2, 1), H = J.Arrays.REFS(r, 1, 1), delta = x - t;
+        const double Hs = code == 11 && delta > 0.0 ? J.Arrays.HALFL(r, 1) : H;
+        if (delta * delta / (Hs * Hs) > 64.0) continue;
+        c.Cur_Phase = 1, c.Delta = delta, c.Fwhm = H, c.Fwhm_Right = J.Arrays.HALFL(r, 1);
+        c.Asym_On = code == 7, c.Asym_SL = 0.03, c.Asym_DL = 0.02, c.Two_Theta = x, c.Two_Theta_Peak = t;
+        J.Cycle.Peak_Eta(1, 1) = 0.4;
+        J.Cycle.Peak_Eta_Right(1, 1) = 0.8 + 0.001 * t;
+        double A = 1.0;
+        if (code == 7) {
+          double fa = 0.0, fb = 0.0;
+          Calc_Asym_Terms(delta / H, fa, fb);
+          A = 1.0 - 0.1 * fa / std::tan(t / 2.0 / 57.29578);
+        }
+        net += J.Arrays.FF(r, 1) * Calc_Profile_Function(J, 1, code, delta * delta / (Hs * Hs), t) * A;
+      }
+      J.Arrays.YC(i, 1) = net;
+      J.Arrays.Y(i, 1) = J.Arrays.BK(i, 1) + net;
+    }
+    Write_Anomalous_Files(J, 1, 1, m.Points);
+    // The two lists of the block, the observed differences, then the calculated ones (the
+    // reflection positions follow).
+    std::vector<double> values;
+    for (const std::string& l : lines("job_11.prf")) {
+      std::istringstream in(l);
+      std::vector<std::string> tokens;
+      for (std::string t; in >> t;) tokens.push_back(t);
+      const bool list_row = !tokens.empty() && tokens.size() <= 8 && std::all_of(tokens.begin(), tokens.end(), [](const std::string& t) {
+        return t.size() > 4 && t[t.size() - 4] == '.';
+      });
+      if (list_row)
+        for (const std::string& t : tokens) values.push_back(std::stod(t));
+    }
+    ASSERT_GE(values.size(), 2u * static_cast<std::size_t>(m.Points));
+    for (int i = m.Points; i < 2 * m.Points; ++i) EXPECT_NEAR(values[static_cast<std::size_t>(i)], 0.0, 2e-3) << "point " << i - m.Points + 1;
+  }
+  J.Control.AsyLim(1) = 0.0;
 }
 
 // The first plot layout blanks the excluded regions in what it plots only: the point found

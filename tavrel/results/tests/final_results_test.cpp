@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
@@ -233,6 +234,31 @@ TEST(FinalResults, IntegratedPhaseFiles) {
   J.Control.Irf(1, 1) = 0;
   J.Control.Phase_Flags(1).Jbt = 0;
   J.Control.Hkl(1) = 0;
+}
+
+// The final agreement factors of a Laue or monochromatic phase show progress as the end of a
+// calculation does, with 1, whatever cycle the run reached.
+TEST(FinalResults, FinalAgreementFactorsOfIntegratedDataShowTheEndOfTheCalculation) {
+  auto& J = job::Job();
+  Scratch_Folder dir("final_laue_progress");
+  Run_Model m;
+  Captured_Console con;
+  J.Control.Prf(1) = 0;
+  J.Control.Ppl(1) = 0;
+  J.Control.Uni(1) = 10;
+  J.Control.Irf(1, 1) = 4;
+  J.Control.Ls2(1) = 4;
+  J.Control.Ipr(1) = 0;
+  J.Cycle.Cycle_Number = 7;
+  std::vector<int> shown;
+  J.Status.Show_Progress_Hook = [&shown](job::Refinement_Job&, int& n) { shown.push_back(n); };
+  Write_Final_Results(J, 16);
+  J.Status.Show_Progress_Hook = nullptr;
+  EXPECT_EQ(shown, std::vector<int>{1});
+  J.Control.Uni(1) = 0;
+  J.Control.Irf(1, 1) = 0;
+  J.Control.Ls2(1) = 0;
+  J.Cycle.Cycle_Number = 0;
 }
 
 // A result file that cannot be moved into place (a folder has its name) is reported with the

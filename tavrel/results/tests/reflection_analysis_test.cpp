@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tavrel/cycle/cycle_state.h"
 #include "tavrel/cycle/profile_functions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/exports/final_output_data.h"
+#include "tavrel/reflections/reflection_codes.h"
 #include "tavrel/results/reflection_analysis.h"
 #include "tavrel/results/tests/small_model.h"
 #include "tavrel/tests/test_support.h"
@@ -125,14 +128,23 @@ TEST(ReflectionAnalysis, VectorAndSplitPeakTables) {
     EXPECT_NEAR(rows[0][14], rows[0][3], 1e-4);
   }
   {
+    // The right mixing value from EtaRght0 and X-Rght, not from the extra widths Shp1, Shp2.
     Two_Phase_Model m(1.0);
     J.Control.Phase_Npr(1, 1) = 11;
     for (int r = 1; r <= 3; ++r) J.Arrays.HALFL(r, 1) = J.Arrays.REFS(r, 1, 1);
+    auto& V = J.Control.Phase_Pattern_Params.Value;
+    V(1, Slot_EtaRght0, 1) = 0.3, V(1, Slot_XRght, 1) = 0.002;
+    V(1, Slot_Shp1, 1) = 0.7, V(1, Slot_Shp2, 1) = 0.01;
     Listing_File out;
     Analyse_Phase_Reflections(J, 1, 1);
-    EXPECT_NE(out.text().find("      Icalc       Iobs      Sigma    HwL     HwR     ETAL    ETAR       d-hkl     CORR"),
+    const std::string text = out.text();
+    EXPECT_NE(text.find("      Icalc       Iobs      Sigma    HwL     HwR     ETAL    ETAR       d-hkl     CORR"),
               std::string::npos)
-        << out.text();
+        << text;
+    // No Code H K L Mult Hw 2T Icalc Iobs Sigma HwL HwR ETAL ETAR d CORR
+    const std::vector<std::vector<double>> rows = rows_of(text, 17);
+    ASSERT_EQ(rows.size(), 2u) << text;
+    for (const std::vector<double>& v : rows) EXPECT_NEAR(v[14], 0.3 + 0.002 * v[7], 1e-3);
   }
   {
     // Nuclear and magnetic in one phase: the magnetic part of Icalc from the magnetic |F|^2
@@ -202,6 +214,86 @@ TEST(ReflectionAnalysis, AxialDivergenceProfileAndItsTable) {
     EXPECT_NEAR(v[13], 0.4, 1e-6);        // ETA
   }
   EXPECT_EQ(rows, 2);
+}
+
+// The asymmetry parameters shape the partition of the axial-divergence profiles too, as they
+// shape the calculated pattern: a strong one (the factor floored on one flank, many times 1 on
+// the other) changes the calculated intensity of a low-angle peak.
+TEST(ReflectionAnalysis, AsymmetryFactorOfAnAxialDivergencePeak) {
+  auto& J = job::Job();
+  Scratch_Folder dir("refl_tch_asym");
+  double icalc[2] = {};
+  for (int pass = 0; pass < 2; ++pass) {
+    Two_Phase_Model m(1.0);
+    J.Control.Phase_Npr(1, 1) = 7;
+    J.Control.AsyLim(1) = 60.0;
+    J.Control.Phase_Pattern_Params.Value(1, Slot_Asy1, 1) = pass == 0 ? 0.0 : 3.0;
+    for (int r = 1; r <= 2; ++r) {
+      J.Arrays.GAM(r, 1) = 0.4;
+      J.Arrays.HALFG(r, 1) = 0.25;
+      J.Arrays.HALFL(r, 1) = 0.08;
+    }
+    Listing_File out;
+    Analyse_Phase_Reflections(J, 1, 1);
+    const std::string text = out.text();
+    const std::vector<std::vector<double>> rows = rows_of(text, 16);
+    ASSERT_EQ(rows.size(), 2u) << text;
+    icalc[pass] = rows[0][8];
+  }
+  EXPECT_GT(icalc[0], 0.0);
+  EXPECT_GT(std::fabs(icalc[1] - icalc[0]), 0.2 * icalc[0]);
+}
+
+// The partition takes the axial-divergence shape of the calculated pattern, S_L and D_L being
+// the phase's Shp1 and Shp2 plus the reflection's own parts: two overlapping peaks observed 1.2
+// and 0.9 times their calculated ones share the counts by those shapes.
+TEST(ReflectionAnalysis, AxialDivergencePartitionTakesThePhaseAsymmetryParameters) {
+  auto& J = job::Job();
+  Scratch_Folder dir("refl_tch_sl");
+  Small_Model m(300, 1);
+  m.Add(1, 1, 0, 1, 15.0, 0.3, 400.0);
+  m.Add(1, 2, 1, 0, 15.25, 0.3, 300.0);
+  J.Control.Phase_Npr(1, 1) = 7;
+  J.Control.AsyLim(1) = 60.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.04;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.02;
+  for (int r = 1; r <= 2; ++r) {
+    J.Arrays.GAM(r, 1) = 0.4;
+    J.Arrays.HALFG(r, 1) = 0.25;
+    J.Arrays.HALFL(r, 1) = 0.08;
+  }
+  Profile_Context_Type& c = J.Cycle.Profile_Context;
+  J.Cycle.Peak_Eta(1, 1) = 0.4;
+  std::vector<std::array<double, 2>> omega(static_cast<std::size_t>(m.Points) + 1);
+  for (int i = 1; i <= m.Points; ++i) {
+    for (int r = 1; r <= 2; ++r) {
+      const double t = J.Arrays.REFS(r, 2, 1), x = J.Arrays.TXV(i, 1), delta = x - t;
+      c.Cur_Phase = 1, c.Asym_On = true, c.Asym_SL = 0.04, c.Asym_DL = 0.02, c.Fwhm = 0.3, c.Delta = delta;
+      c.Two_Theta = x, c.Two_Theta_Peak = t;
+      const double x2 = delta * delta / 0.09;
+      omega[static_cast<std::size_t>(i)][static_cast<std::size_t>(r - 1)] =
+          x2 <= 64.0 ? Calc_Profile_Function(J, 1, 7, x2, t) : 0.0;
+    }
+    const auto& o = omega[static_cast<std::size_t>(i)];
+    J.Arrays.YC(i, 1) = J.Arrays.BK(i, 1) + 400.0 * o[0] + 300.0 * o[1];
+    J.Arrays.Y(i, 1) = J.Arrays.BK(i, 1) + 1.2 * 400.0 * o[0] + 0.9 * 300.0 * o[1];
+  }
+  J.Results.Observed_Max(1) = 1000.0;
+  // Iobs of the first peak by the partition with those shapes.
+  double a = 0.0;
+  for (int i = 1; i < m.Points; ++i) {
+    const auto& o = omega[static_cast<std::size_t>(i)];
+    const double D = J.Arrays.YC(i, 1) - J.Arrays.BK(i, 1);
+    if (std::fabs(D) < 1.0e-3) continue;
+    a += (J.Arrays.TXV(i + 1, 1) - J.Arrays.TXV(i, 1)) * o[0] * (J.Arrays.Y(i, 1) - J.Arrays.BK(i, 1)) / D;
+  }
+  Listing_File out;
+  Analyse_Phase_Reflections(J, 1, 1);
+  const std::string text = out.text();
+  const std::vector<std::vector<double>> rows = rows_of(text, 16);
+  ASSERT_EQ(rows.size(), 2u) << text;
+  EXPECT_NEAR(rows[0][9], 400.0 * a, 0.1);
+  J.Control.AsyLim(1) = 0.0;
 }
 
 TEST(ReflectionAnalysis, SimulationAndSilentListing) {

@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/cycle/cycle_state.h"
+#include "tavrel/cycle/profile_functions.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
 #include "tavrel/exports/final_output_data.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/results/final_results.h"
+#include "tavrel/results/phase_contribution_files.h"
 #include "tavrel/results/profile_points_output.h"
 #include "tavrel/results/run_summary_files.h"
 #include "tavrel/results/tests/small_model.h"
@@ -34,6 +39,37 @@ struct Listing_Open {
     file_units::close(Unit::Summary);
   }
 };
+
+// A phase's contribution at a point is its reflection's profile as the calculated pattern has
+// it: for the axial-divergence profile the asymmetry factor of Asym1 to Asym4 too.
+TEST(PhaseContributions, AxialDivergencePeakTakesTheAsymmetryFactor) {
+  auto& J = job::Job();
+  Small_Model m(200, 1);
+  m.Add(1, 1, 0, 1, 15.0, 0.3, 80.0);
+  J.Control.Phase_Npr(1, 1) = 7;
+  J.Control.AsyLim(1) = 40.0;
+  J.Control.Phase_Pattern_Params.Value(1, Slot_Asy1, 1) = 0.1;
+  J.Arrays.GAM(1, 1) = 0.4;
+  J.Arrays.HALFG(1, 1) = 0.25;
+  J.Arrays.HALFL(1, 1) = 0.08;
+  Profile_Context_Type& c = J.Cycle.Profile_Context;
+  int compared = 0;
+  for (int i = 40; i <= 60; ++i) {
+    const double x = J.Arrays.TXV(i, 1), delta = x - 15.0;
+    const double value = Reflection_Profile_Value(J, 1, 1, i);
+    c.Cur_Phase = 1, c.Delta = delta, c.Fwhm = 0.3, c.Asym_On = true, c.Asym_SL = 0.0, c.Asym_DL = 0.0;
+    c.Two_Theta = x, c.Two_Theta_Peak = 15.0;
+    J.Cycle.Peak_Eta(1, 1) = 0.4;
+    double fa = 0.0, fb = 0.0;
+    Calc_Asym_Terms(delta / 0.3, fa, fb);
+    const double A = 1.0 - 0.1 * fa / std::tan(7.5 * 3.14159265358979323846 / 180.0);
+    const double expected = Calc_Profile_Function(J, 1, 7, delta * delta / 0.09, 15.0) * std::max(A, 1.0e-4);
+    EXPECT_NEAR(value, expected, 1e-9 * std::fabs(expected) + 1e-12) << "point " << i;
+    compared += std::fabs(A - 1.0) > 0.01;
+  }
+  EXPECT_GT(compared, 5);
+  J.Control.AsyLim(1) = 0.0;
+}
 
 TEST(IntegratedReflectionFile, LargeSquaredStructureFactorsWidenTheFormatLineThatReadsThemBack) {
   auto& J = job::Job();

@@ -382,6 +382,15 @@ TEST(AnnealingMoves, ADomainPopulationMoveIsHalvedUntilTheRemainderStaysInZeroTo
   EXPECT_NEAR(set.Population(1, 1), 0.95, 1e-15);
   EXPECT_NEAR(set.Population(1, 2), 0.05, 1e-15);
   EXPECT_EQ(cursor, 1);
+  // A population with a multiplier other than 1 is the parameter's first place all the same:
+  // it takes the shift itself, as the value of the search's state vector does.
+  set.Population(1, 1) = 0.6, set.Population(1, 2) = 0.4;
+  set.Code(1, 1) = -1.0;
+  double d2 = 0.1;
+  Apply_SA_Move(J, 1, 1, 1, cursor, -1, atoms, phases, domains, d2, halved);
+  EXPECT_FALSE(halved);
+  EXPECT_NEAR(set.Population(1, 1), 0.7, 1e-15);
+  EXPECT_NEAR(set.Population(1, 2), 0.3, 1e-15);
   J.Control.Phase_Flags(1).MagDom_Set = 0;
 }
 
