@@ -283,6 +283,13 @@ TEST(MultiPattern, IsisBanks) {
   ASSERT_EQ(npat, 1);
   EXPECT_DOUBLE_EQ(ps[0].y[1], 10.0);
 
+  // A fac_y line without a number is refused at its line: its factor, which scales every
+  // intensity and variance, would be undefined.
+  npat = 7;
+  dp::Read_Pattern_Multi(write_file("facy.isis", "t\nfac_y none\nBANK 1\n1 10 1\n2 10 1\n"), ps, npat, "ISIS");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error reading an ISIS profile DATA file");
+  EXPECT_EQ(dp::Pattern_Error_Line, 2);
+
   npat = 1;
   dp::Read_Pattern_Multi(write_file("two.isis", two), ps, npat, "ISIS");
   EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, wrong number of patterns !");
