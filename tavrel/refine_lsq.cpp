@@ -192,10 +192,12 @@ void list_diagonal(const job::Refinement_Job& J, int n, int P) {
   }
 }
 
-// Structure file of every phase for the 3-D viewer (".vzm"), magnetic phases joining the file
-// of an earlier phase named "magph" with their number.
+// Structure file of every phase for the 3-D viewer (".vzm") on unit 130 + n, magnetic phases
+// joining the file of an earlier phase named "magph" with their number. A file that cannot be
+// opened ends the run, the files opened before it left as they were: gone on, the run would end
+// as a success without the file the viewer follows (a failure reported as success).
 void write_structure_files(job::Refinement_Job& J) {
-  constexpr int first_unit = 60;
+  constexpr int first_unit = 130;
   std::vector<int> opened;
   int offset = 0;
   const std::string code = trimmed(J.Status.File_Names(0));
@@ -219,16 +221,17 @@ void write_structure_files(job::Refinement_Job& J) {
     }
     if (own) {
       const std::string name = code + std::to_string(p) + ".vzm";
-      if (Open_Output_Unit(J, unit, name, file_units::Mode::Replace) == file_units::IO_OK)
-        opened.push_back(unit);
-      else
-        Write_Message(J, " => Error opening file: " + name + Open_Failure_Text(J, unit));
+      if (Open_Output_Unit(J, unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
+        const std::string message = " => Error opening file: " + name + Open_Failure_Text(J, unit);
+        for (int u : opened) file_units::close(u, false);
+        Write_Message_Stop(J, message, true);
+      }
+      opened.push_back(unit);
     }
-    if (std::find(opened.begin(), opened.end(), unit) != opened.end())
-      Write_Phase_Vst(J, p, offset, unit, mode);
+    Write_Phase_Vst(J, p, offset, unit, mode);
     offset += J.Control.Phase_Flags(p).Nat;
   }
-  for (int u : opened) file_units::close(u);
+  for (int u : opened) Close_Result_File(J, u);
 }
 
 }  // namespace

@@ -96,20 +96,6 @@ std::string symbol_text(const Cif_Block& b, std::string_view name, int* line) {
   return trimmed(left_adjusted(s));
 }
 
-// The symbol under the first of two names that gives one; line the line of that name.
-std::string symbol_of_names(const Cif_Block& b, std::string_view name1, std::string_view name2,
-                            int* line) {
-  for (const std::string_view name : {name1, name2}) {
-    int at = 0;
-    std::string s = symbol_text(b, name, &at);
-    if (!s.empty()) {
-      if (line) *line = at;
-      return s;
-    }
-  }
-  return {};
-}
-
 // A cell number: the value with its standard deviation, when the value is one number.
 bool cell_number(std::string_view text, double& v, double& s) {
   std::vector<double> vv, ss;
@@ -149,42 +135,39 @@ void block_cell(const Cif_Block& b, std::array<double, 6>& cell, std::array<doub
   }
 }
 
+// The symbols and operators are read under the item names of the item readers only.
 std::string block_hm(const Cif_Block& b, int* line) {
-  std::string s =
-      symbol_of_names(b, "_symmetry_space_group_name_H-M", "_space_group_name_H-M_alt", line);
+  std::string s = symbol_text(b, "_symmetry_space_group_name_H-M", line);
   return s.empty() ? s : hm_suffix(s);
 }
 
 std::string block_hall(const Cif_Block& b, int* line) {
-  return symbol_of_names(b, "_symmetry_space_group_name_Hall", "_space_group_name_Hall", line);
+  return symbol_text(b, "_symmetry_space_group_name_Hall", line);
 }
 
 std::vector<std::string> block_symm(const Cif_Block& b, int* line, int* after) {
   std::vector<std::string> ops;
   if (line) *line = 0;
   if (after) *after = 0;
-  for (const std::string_view name :
-       {std::string_view("_symmetry_equiv_pos_as_xyz"), std::string_view("_space_group_symop_operation_xyz")}) {
-    std::size_t column = 0;
-    if (const Cif_Loop* loop = b.loop_of(name, column)) {
-      if (line) *line = b.token(loop->first_tag + column).line;
-      for (std::size_t r = 0; r < loop->rows(); ++r) {
-        const std::string op = value_text(&b.token(loop->first_value + r * loop->n_tags + column));
-        if (!op.empty()) ops.push_back(op);
-      }
-      const std::size_t last = loop->n_values > 0 ? loop->first_value + loop->n_values - 1
-                                                  : loop->first_tag + loop->n_tags - 1;
-      if (after) *after = line_after(b, last);
-      return ops;
-    }
-    int at = 0;
-    if (const Cif_Token* v = b.value_of(name, &at)) {
-      if (line) *line = at;
-      const std::string op = value_text(v);
+  const std::string_view name = "_symmetry_equiv_pos_as_xyz";
+  std::size_t column = 0;
+  if (const Cif_Loop* loop = b.loop_of(name, column)) {
+    if (line) *line = b.token(loop->first_tag + column).line;
+    for (std::size_t r = 0; r < loop->rows(); ++r) {
+      const std::string op = value_text(&b.token(loop->first_value + r * loop->n_tags + column));
       if (!op.empty()) ops.push_back(op);
-      if (after) *after = line_after(b, static_cast<std::size_t>(v - b.tok->tokens.data()));
-      return ops;
     }
+    const std::size_t last = loop->n_values > 0 ? loop->first_value + loop->n_values - 1
+                                                : loop->first_tag + loop->n_tags - 1;
+    if (after) *after = line_after(b, last);
+    return ops;
+  }
+  int at = 0;
+  if (const Cif_Token* v = b.value_of(name, &at)) {
+    if (line) *line = at;
+    const std::string op = value_text(v);
+    if (!op.empty()) ops.push_back(op);
+    if (after) *after = line_after(b, static_cast<std::size_t>(v - b.tok->tokens.data()));
   }
   return ops;
 }

@@ -192,7 +192,8 @@ bool generate(const std::vector<cs::SymOp_Type>& gens, std::vector<cs::SymOp_Typ
 
 // A generating subset of a full operator list: an operator is kept only when the group of those
 // kept so far does not hold it yet. Set_SpaceGroup takes at most 48 generators, while a list may
-// give all 192 operators. An inversion (rotation -1) is taken first, as the generator builder
+// give all 192 operators: passed whole, they would run past its generator arrays (a write out
+// of range). An inversion (rotation -1) is taken first, as the generator builder
 // completes a centric group from its inversion and at most 24 further operators; the others
 // follow in list order. Texts that do not read come back unchanged (the group builder reports
 // them); a list that generates no space group stops at the operator that makes it overflow.
@@ -225,7 +226,9 @@ std::vector<std::string> generating_subset(const std::vector<std::string>& texts
 // A group built from operators gets the number and symbol of its tabulated setting: the
 // setting whose group holds the same operators (modulo whole cells). The group is then built
 // again from that setting's symbol, so that it is complete as a group built from its symbol is.
-// A group in no tabulated setting (another origin, say) stays as it is (number 0).
+// A group in no tabulated setting (another origin, say) stays as it is (number 0). Left without
+// its symbol, the group would be written by its callers' job and control files as a blank
+// symbol, which builds no group when the file is read back (a failure reported as success).
 void identify_setting(SpaceGroup_Type& SpG) {
   if (SpG.Number > 0) return;
   SpaceGroup_Type named = SpG;
@@ -434,7 +437,10 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   const auto& t = tok.tokens;
 
   // Data blocks: from the first "data_" word that is not "data_global", every "data_" word
-  // starts a block; without one the whole text is one block.
+  // starts a block; without one the whole text is one block. The words are CIF tokens, so that a
+  // line of a text field or a quoted value that begins with "data_" starts no block: taken for
+  // a block start, it would cut the items after it out of the block (a failure reported as
+  // success).
   std::vector<std::size_t> starts;  // token index of each block's "data_" word
   for (std::size_t i = 0; i < t.size(); ++i) {
     if (t[i].kind != Cif_Kind::Data) continue;
@@ -447,7 +453,8 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   }
   const int n_blocks = starts.empty() ? 1 : static_cast<int>(starts.size());
   const int k = Phase ? *Phase : 1;
-  // No block comes before the first: a phase number below 1 names no range of the file.
+  // No block comes before the first: a phase number below 1 names no range of the file (its
+  // block start would be read before the table, a read out of range).
   if (k < 1) {
     set_error(" => Phase " + std::to_string(k) + " not found: the file holds " +
               std::to_string(n_blocks) + " data block" + (n_blocks == 1 ? "" : "s"));

@@ -144,7 +144,10 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   bank.bank_text = std::string(line.substr(0, Record_Width));
   const int at = bank.bank_line;
 
-  // The items of the BANK line; binning and coefficients left out are carried over.
+  // The items of the BANK line; binning and coefficients left out are carried over. They are
+  // separated as free-format items (blanks, commas, tabs): taken as words of blanks alone, a line
+  // written "1000,5" would give its first number as C1 and the next word as the step, and the
+  // grid would be built from other items than the line's (a plainly wrong result).
   bank.bintyp = options.bintyp;
   bank.coeffs = options.coeffs;
   bank.dattyp = "STD";

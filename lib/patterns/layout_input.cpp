@@ -247,7 +247,12 @@ bool fail(Layout_Result& result, Failure_Code code, int line, std::string key, s
 
 namespace {
 
-// Blank, tab, comma, carriage return and line feed separate items.
+// Blank, tab, comma, carriage return and line feed separate items. Free format is written with
+// blanks or commas; a tab is taken as a blank too, since read as part of an item it makes the
+// numbers of a tab-separated line no numbers, and the readers that take such a line for text
+// would then read the numbers after it for it: the grid line of a free-format file passed over
+// as a title makes the first line of intensities the grid (a plainly wrong result). A carriage
+// return or line feed ends the line that a file written on another system still holds.
 constexpr auto Separators = [] {
   std::array<bool, 256> t{};
   for (unsigned char c : {' ', '\t', ',', '\r', '\n'}) t[c] = true;

@@ -17,6 +17,9 @@ namespace {
 
 constexpr std::string_view Default_Uncompress = "7z e -y -so";
 
+// The folders of the tree are joined with the system's separator, where the design writes "\":
+// here "\" is a character of a name, and a path joined with it would name no file in the tree.
+// A folder already ending in either separator gets none added.
 bool ends_in_separator(const std::string& s) { return !s.empty() && (s.back() == '/' || s.back() == '\\'); }
 
 // The directory without trailing blanks, cut to 512 characters, ending in a separator unless blank.

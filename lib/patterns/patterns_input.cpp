@@ -97,6 +97,8 @@ bool parse_int(std::string_view t, int& v) {
   return true;
 }
 
+// Tabs separate items as blanks do, for the reason the layouts' scanner gives (a tab-separated
+// line read as text would have the numbers after it read in its place).
 std::vector<std::string> free_items(std::string_view line) {
   std::vector<std::string> items;
   std::size_t i = 0;

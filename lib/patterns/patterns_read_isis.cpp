@@ -68,6 +68,8 @@ void Read_Pattern_ISIS(int unit, std::vector<Diffraction_Pattern>& patterns, int
       if (!next.empty()) source.next(bank_line);  // the BANK line of the next bank
     }
   } else if (heading.failure.code == pl::Failure_Code::Bad_Value) {
+    // A "fac_y" line without a number: the factor that scales every intensity and variance
+    // would be undefined (a plainly wrong result), so the file is refused at that line.
     set_error(" Error reading an ISIS profile DATA file", source.file(), heading.failure.line);
     return;
   }

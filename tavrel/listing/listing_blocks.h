@@ -45,9 +45,6 @@ void List_Out_Of_Limits(job::Refinement_Job& J, bool final, const std::vector<in
 
 // Notes refined parameter n (nothing for 0) as set by a clamp of a listing block in this call.
 void Note_Held_Parameter(Listing_Call& call, int n);
-// The parameters a clamp held in the call, to a limit of the limits block or by a listing
-// block's own clamp: in increasing order, each once.
-std::vector<int> Clamped_Parameters(const Listing_Call& call);
 
 // ---- Blocks of one phase and of one pattern ----
 // Phase heading, summary banner, .rpa phase records and the positional atom block.

@@ -103,14 +103,6 @@ void Note_Held_Parameter(Listing_Call& call, int n) {
   if (n > 0) call.Held.push_back(n);
 }
 
-std::vector<int> Clamped_Parameters(const Listing_Call& call) {
-  std::vector<int> all = call.Held;
-  for (const int e : call.Clamped) all.push_back(std::abs(e));
-  std::sort(all.begin(), all.end());
-  all.erase(std::unique(all.begin(), all.end()), all.end());
-  return all;
-}
-
 void List_Out_Of_Limits(job::Refinement_Job& J, bool final, const std::vector<int>& clamped) {
   const std::string head = "\n => WARNING!! the following parameters have gone out of limits!\n";
   Out_Line(head);

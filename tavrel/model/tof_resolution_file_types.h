@@ -1,5 +1,5 @@
-// What the time-of-flight resolution file (tavrel/results/tof_resolution_file.h) gathers during
-// the final pass until it is written.
+// The time-of-flight resolution file (tavrel/results/tof_resolution_file.h) while the final
+// pass writes it.
 #pragma once
 
 #include <string>
@@ -8,10 +8,9 @@
 namespace tavrel {
 
 struct Tof_Resolution_File_State {
-  bool started = false;
-  std::string content;
-  std::vector<std::string> bank_lines;  // the table of the open bank
-  double last_d = 0.0;
+  int unit = -1;       // the open file, -1 when none
+  int count = 0;       // table lines of the open bank
+  double last_d = 0.0;  // d of the last table line of the open bank
 };
 
 }  // namespace tavrel

@@ -133,12 +133,13 @@ std::string i3(int v) { return fixfmt::I(v, 3); }
 std::string i4(int v) { return fixfmt::I(v, 4); }
 
 // Lines of 132 (or 512) characters, leading blanks removed, skipping those that begin with "!".
+// False at the end of the file, or with the error set for a name holding a NUL byte.
 bool read_name_line(job::Refinement_Job& J, std::string& line) {
   for (;;) {
     if (!pcr::Read_Line(J, line)) return false;
     pcr::Debug_Echo(J, pcr::Trim(line));
     line = pcr::Left(line);
-    if (!pcr::Starts_With(line, "!")) return true;
+    if (!pcr::Starts_With(line, "!")) return !pcr::Nul_In_File_Name(J, line);
   }
 }
 
@@ -272,7 +273,7 @@ bool read_data_file_names(job::Refinement_Job& J) {
   std::string line;
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (!read_name_line(J, line)) {
-      pcr::Content_Error(J, {" Error reading the name of the data file of pattern " + i3(p)});
+      if (J.Reader.Pcr_Error == 0) pcr::Content_Error(J, {" Error reading the name of the data file of pattern " + i3(p)});
       return false;
     }
     line = pcr::Trim(line);
@@ -311,7 +312,7 @@ bool read_resolution_names(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Res(p) == 0) continue;
     if (!read_name_line(J, line)) {
-      pcr::Content_Error(J, {" Error reading the name of resolution file of pattern " + i3(p)});
+      if (J.Reader.Pcr_Error == 0) pcr::Content_Error(J, {" Error reading the name of resolution file of pattern " + i3(p)});
       return false;
     }
     J.Control.Res_File_Names(p) = pcr::Trim(line);
@@ -362,7 +363,7 @@ bool read_spr_name(job::Refinement_Job& J, int p) {
   if (J.Control.Ipr(p) == -2) {
     std::string line;
     if (!read_name_line(J, line)) {
-      pcr::Content_Error(J, {" Error reading the name of *.spr file of pattern " + i3(p)});
+      if (J.Reader.Pcr_Error == 0) pcr::Content_Error(J, {" Error reading the name of *.spr file of pattern " + i3(p)});
       return false;
     }
     J.Reader.Spr_File_Names(p) = pcr::Trim(line);
@@ -965,16 +966,6 @@ void Read_Control_File(job::Refinement_Job& J, std::optional<int> reader_switch)
     append_location(J);
     return;
   }
-  // A NUL byte is no text: in a title or a label it would be copied into the listing and the
-  // structure files.
-  const std::vector<std::string>& lines = J.Reader.Input.Lines;
-  for (std::size_t k = 0; k < lines.size(); ++k)
-    if (lines[k].find('\0') != std::string::npos) {
-      pcr::Content_Error(J, {" NUL character (byte 0) in this line: a control file holds text only"});
-      J.Reader.Input.Error_Line = static_cast<int>(k) + 1;
-      append_location(J);
-      return;
-    }
   try {
     if (!read_all(J, reader_switch) && J.Reader.Pcr_Error != 0) append_location(J);
   } catch (...) {

@@ -78,6 +78,7 @@ void Read_Pcr_File_Names(job::Refinement_Job& J, int p) {
       pcr::Content_Error(J, {" Error reading the names of Laue reflections files of pattern " + pat});
       return;
     }
+    if (pcr::Nul_In_File_Name(J, name)) return;
     if (const std::string why = Unreadable_Input_Text(name); !why.empty()) {
       pcr::Content_Error(J, {" The LAUE reflection file: " + name + why + "! -> Pattern#" + pat});
       return;
@@ -108,6 +109,7 @@ void Read_Pcr_File_Names(job::Refinement_Job& J, int p) {
       J.Control.Histogram_File_Name(p) = pcr::Trim(t.substr(at + 11));
       break;
     }
+    if (pcr::Nul_In_File_Name(J, J.Control.Histogram_File_Name(p))) return;
     if (const std::string why = Unreadable_Input_Text(J.Control.Histogram_File_Name(p)); !why.empty()) {
       pcr::Content_Error(J, {" The F(L) histogram file: " + J.Control.Histogram_File_Name(p) + why + "! -> Pattern#" + pat});
       return;

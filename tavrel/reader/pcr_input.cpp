@@ -100,6 +100,15 @@ void Content_Error(job::Refinement_Job& J, const std::vector<std::string>& lines
   for (const auto& l : lines) J.Reader.Pcr_Messages.push_back(l.substr(0, 132));
 }
 
+// A name is handed to the system as a text that ends at its first NUL byte: the file opened or
+// written would be another than the line names (unsafe handling of outside input). Other lines
+// are read as they stand.
+bool Nul_In_File_Name(job::Refinement_Job& J, const std::string& name) {
+  if (name.find('\0') == std::string::npos) return false;
+  Content_Error(J, {" NUL character (byte 0) in the file name of this line"});
+  return true;
+}
+
 std::string Line_Location(job::Refinement_Job& J, int line) {
   return " => Control file: " + J.Reader.Input.File + "  line: " + std::to_string(line);
 }

@@ -23,6 +23,8 @@ bool Check_Fmt(job::Refinement_Job& J, std::string line, std::string_view tmpl, 
 
 // A content error: Pcr_Error = 100 and the message list replaced by these lines.
 void Content_Error(job::Refinement_Job& J, const std::vector<std::string>& lines);
+// Whether the file name of a name line holds a NUL byte; the content error is then set.
+bool Nul_In_File_Name(job::Refinement_Job& J, const std::string& name);
 // " => Control file: <file>  line: <line>", the place a content error found after the reading
 // names.
 std::string Line_Location(job::Refinement_Job& J, int line);

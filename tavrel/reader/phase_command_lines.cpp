@@ -190,6 +190,7 @@ void Apply_Hkl_File_Commands(job::Refinement_Job& J, int p) {
       pcr::Content_Error(J, {" Wrong pattern number in FILE_HKL command of Phase: " + i3(p)});
       return;
     }
+    if (pcr::Nul_In_File_Name(J, name)) return;
     J.Control.Hkl_File(p, pat) = name;
   }
 }

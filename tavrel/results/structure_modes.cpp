@@ -11,6 +11,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
 #include "tavrel/global_arrays.h"
+#include "tavrel/messages.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/results/structure_reports_detail.h"
 #include "tavrel/results/structure_viewer.h"
@@ -225,6 +226,14 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
     for (const Pol& v : mp.pol)
       if (std::find(irreps.begin(), irreps.end(), fixfmt::trimmed(v.Irrep)) == irreps.end())
         irreps.push_back(fixfmt::trimmed(v.Irrep));
+    // The name goes into a file name: one holding a folder separator would name a file in
+    // another folder than the job's, which the control file could place anywhere, and a NUL
+    // byte would cut the name the system opens (unsafe handling of outside input). Such a name
+    // stops the run before any of the files is written.
+    for (const std::string& r : irreps)
+      if (r.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        Write_Message_Stop(J, " => Irreducible representation " + r + " of phase " + std::to_string(p) +
+                                  " cannot name a file: its name holds a folder separator or a NUL byte", true);
     std::vector<int> used;
     for (const std::string& r : irreps) {
       double A2 = 0.0, S2 = 0.0;

@@ -1,9 +1,7 @@
 #include "tavrel/results/tof_resolution_file.h"
 
-#include <algorithm>
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/file_opening.h"
@@ -23,38 +21,28 @@ Tof_Resolution_File_State& state(job::Refinement_Job& J) { return J.Results.Tof_
 
 bool switch_of(job::Refinement_Job& J, int u) { return J.Control.Res(u) == 0 && J.Control.Uni(u) == 1; }
 
-void add(job::Refinement_Job& J, const std::string& line) {
-  std::string& content = state(J).content;
-  content += line;
-  content += '\n';
-}
-
-// Moves the open bank's table into the file; returns the number of points written.
-int flush_bank_lines(job::Refinement_Job& J) {
-  std::vector<std::string>& bank_lines = state(J).bank_lines;
-  for (const std::string& line : bank_lines) add(J, line);
-  const int n = static_cast<int>(bank_lines.size());
-  bank_lines.clear();
-  return n;
-}
+void add(job::Refinement_Job& J, const std::string& line) { file_units::write_line(state(J).unit, line); }
 
 }  // namespace
 
+// The file is opened before the main pass and written as it goes; it replaces an earlier one
+// when it is closed.
 void Open_Tof_Resolution_File(job::Refinement_Job& J) {
   Tof_Resolution_File_State& f = state(J);
-  f.started = false;
-  f.content.clear();
-  f.bank_lines.clear();
+  f = Tof_Resolution_File_State{};
+  bool wanted = false;
   for (int u = 1; u <= NPATT; ++u)
-    if (switch_of(J, u)) f.started = true;
-  if (!f.started) return;
+    if (switch_of(J, u)) wanted = true;
+  if (!wanted) return;
+  f.unit = Open_Result_File(J, "TOF_irf_file.irf");
+  if (f.unit < 0) return;
   add(J, "  Instrumental Resolution Parameters for TOF (numerical look-up table)");
   add(J, "! To be used with function NPROF=9 in Tavrel (Res=5)");
 }
 
 void Tof_Resolution_Bank_Header(job::Refinement_Job& J, int u) {
-  Tof_Resolution_File_State& f = J.Results.Tof_Resolution_File;
-  if (!f.started || !switch_of(J, u)) return;
+  Tof_Resolution_File_State& f = state(J);
+  if (f.unit < 0 || !switch_of(J, u)) return;
   add(J, fixfmt::write("(a,i2)", "! ----------------------------------------------------  Bank", u));
   add(J, "!  Type of profile function: back-to-back expon * pseudo-Voigt");
   add(J, "NPROF   9");
@@ -69,45 +57,37 @@ void Tof_Resolution_Bank_Header(job::Refinement_Job& J, int u) {
                     "!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    for pattern #",
                     u));
   add(J, "LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by editing NPOINTS below");
-  f.bank_lines.clear();
+  f.count = 0;
   f.last_d = 0.0;
 }
 
 void Tof_Resolution_Line(job::Refinement_Job& J, int u, int S, int r, int code, double xr) {
-  Tof_Resolution_File_State& f = J.Results.Tof_Resolution_File;
-  if (!f.started || !switch_of(J, u)) return;
+  Tof_Resolution_File_State& f = state(J);
+  if (f.unit < 0 || !switch_of(J, u)) return;
   if (code != Npr_TCH_PV && code != Npr_TOF_Exp_PV && code != Npr_TOF_Exp_PV_Thermal && code != Npr_TOF_Ikeda_Carpenter) return;
   const double d = J.Arrays.REFS(r, 4, u);
   if (d - f.last_d <= 0.001) return;
   double shift = code == Npr_TOF_Exp_PV_Thermal ? xr - J.Control.Pattern_Params.Value(Dtt1_Slot, u) * d : 0.0;
   if ((J.Arrays.SPEC_REF(r, u) & 1) != 0) shift += J.Control.Phase_Pattern_Params.Value(S, J.Arrays.ICOD(r, u) + 2, u);
   // The Gaussian variance and the Lorentzian width the reflection was calculated with.
-  f.bank_lines.push_back(fixfmt::write("(f12.5,5f14.5)", d, J.Arrays.HALFG(r, u), J.Arrays.HALFL(r, u), J.Arrays.REFS(r, 5, u), J.Arrays.REFS(r, 6, u), shift));
+  add(J, fixfmt::write("(f12.5,5f14.5)", d, J.Arrays.HALFG(r, u), J.Arrays.HALFL(r, u), J.Arrays.REFS(r, 5, u), J.Arrays.REFS(r, 6, u), shift));
+  ++f.count;
   f.last_d = d;
 }
 
 void Tof_Resolution_Bank_End(job::Refinement_Job& J, int u) {
-  if (!state(J).started || !switch_of(J, u)) return;
-  const int count = flush_bank_lines(J);
-  add(J, fixfmt::write("(a,i6,a)", "NPOINTS", count,
+  Tof_Resolution_File_State& f = state(J);
+  if (f.unit < 0 || !switch_of(J, u)) return;
+  add(J, fixfmt::write("(a,i6,a)", "NPOINTS", f.count,
                     "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET"));
   add(J, "END");
 }
 
 void Close_Tof_Resolution_File(job::Refinement_Job& J) {
   Tof_Resolution_File_State& f = state(J);
-  if (!f.started) return;
-  f.started = false;
-  // A bank left without its closing lines (a run that stops after its first pattern) keeps its table.
-  flush_bank_lines(J);
-  const int unit = Open_Result_File(J, "TOF_irf_file.irf");
-  if (unit < 0) {
-    f.content.clear();
-    return;
-  }
-  file_units::write_text(unit, f.content);
-  f.content.clear();
-  Close_Result_File(J, unit);
+  if (f.unit < 0) return;
+  Close_Result_File(J, f.unit);
+  f.unit = -1;
 }
 
 }  // namespace tavrel

@@ -245,6 +245,27 @@ TEST(MainProgram, ResultLinkedOntoTheDataOrAnotherResultIsRefused) {
   }
 }
 
+// With Ls2 = 5 the cycle writes the viewer files after every cycle: one that cannot be opened
+// (linked onto the data) ends the run at the first cycle, the data as it was.
+TEST(MainProgram, ViewerFileOfTheCycleThatCannotBeOpenedEndsTheRun) {
+  Scratch_Folder dir("main_cycle_vzm");
+  copy_neutron_example();
+  std::string pcr = read_file("pbso4n.pcr");
+  const std::string flags = "   0   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0";
+  const std::size_t at = pcr.find(flags);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, flags.size(), "   0   0   1   0   0   0   5   0   0   1  12   0   0   0   0   0   0");
+  write_file("pbso4n.pcr", pcr);
+  const std::string data = read_file("PBSO4.CWN");
+  std::filesystem::create_symlink("PBSO4.CWN", "pbso4n1.vzm");
+  Captured_Console con;
+  EXPECT_EQ(Main_Console({"pbso4n", "PBSO4.CWN"}), 1);
+  const std::string says = " => Error opening file: pbso4n1.vzm (the same file as the input PBSO4.CWN)";
+  EXPECT_EQ(std::count(con.lines.begin(), con.lines.end(), says), 1) << ::testing::PrintToString(con.lines);
+  EXPECT_EQ(read_file("PBSO4.CWN"), data);
+  EXPECT_EQ(read_file("pbso4n.sum").find("  => Cycle:  2 =>"), std::string::npos);
+}
+
 // Dimensions that the arrays cannot be indexed or allocated with stop the run at the dimension
 // file; its listing stays as far as written.
 TEST(MainProgram, DimensionsBeyondTheArraysStopTheRunAtTheDimensionFile) {

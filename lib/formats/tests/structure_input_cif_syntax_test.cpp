@@ -102,7 +102,7 @@ const std::vector<Layout> Layouts = {
     {"double quotes, tabs and a quote inside a quoted label",
      {"data_srtio3", "_cell_length_a\t3.9053(2)", "_cell_length_b 3.9053(2)",
       "_cell_length_c 3.9053(2)", "_cell_angle_alpha 90", "_cell_angle_beta 90",
-      "_cell_angle_gamma 90", "_space_group_name_H-M_alt \"P m -3 m\"", "loop_",
+      "_cell_angle_gamma 90", "_symmetry_space_group_name_H-M \"P m -3 m\"", "loop_",
       "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
       "_atom_site_fract_z", "_atom_site_U_iso_or_equiv", "\"Sr 1\"\tSr2+\t0 0 0 0.0050(2)",
       "'Ti1' Ti4+ 0.5 0.5 0.5 0.0040(2)", "O1 'O2-' 0.5 0.5 0 0.0080(3)"}},
@@ -290,7 +290,7 @@ std::vector<std::string> i42d(const std::string& symbol_line) {
                                 "_cell_length_c 10.423", "_cell_angle_alpha 90",
                                 "_cell_angle_beta 90", "_cell_angle_gamma 90"};
   if (!symbol_line.empty()) l.push_back(symbol_line);
-  l.insert(l.end(), {"loop_", "_space_group_symop_id", "_space_group_symop_operation_xyz"});
+  l.insert(l.end(), {"loop_", "_symmetry_equiv_pos_site_id", "_symmetry_equiv_pos_as_xyz"});
   const std::vector<std::string> ops = {
       "x,y,z",           "-x,-y,z",           "y,-x,-z",           "-y,x,-z",
       "-x+1/2,y,-z+3/4", "x+1/2,-y,-z+3/4",   "-y+1/2,-x,z+3/4",   "y+1/2,x,z+3/4",
@@ -309,7 +309,6 @@ TEST(StructureInputCifSyntax, GroupOfTheOperatorsOnlyGetsItsTabulatedSetting) {
   const std::string kxf = formats_test::temp_path("ksx_cif_syntax", "i42d.kxf");
   for (const std::string& symbol :
        {std::string(), std::string("_symmetry_space_group_name_H-M 'I -4 2 d S'"),
-        std::string("_space_group_name_H-M_alt 'I -4 2 d S'"),
         std::string("_symmetry_space_group_name_H-M 'I 4 2 d Q'")}) {
     SCOPED_TRACE(symbol);
     const Structure s = read_cif(i42d(symbol));

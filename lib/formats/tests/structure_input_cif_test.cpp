@@ -157,7 +157,6 @@ TEST(StructureInputCifReal, SymmetryFromOperatorLoopsOnly) {
   const std::vector<std::pair<std::string, int>> cases = {
       {"cif/NaCl.cif", 192},              // unquoted, several operators on a line
       {"cif/TiO2_rutile.cif", 16},        // quoted
-      {"pbso4/PbSO4-Wyckoff.cif", 8},     // _space_group_symop_operation_xyz with ids
       {"cif/caffeine.cif", 18}};
   for (const auto& [file, number] : cases) {
     SCOPED_TRACE(file);
@@ -166,9 +165,13 @@ TEST(StructureInputCifReal, SymmetryFromOperatorLoopsOnly) {
     EXPECT_EQ(s.spg.Multiplicity, number);
     EXPECT_GT(s.atoms.N_Atoms, 0);
   }
+  // Operators listed only under the later item name are not read: without its symbol the file
+  // gives no symmetry.
+  read_cif(without(shared_lines("pbso4/PbSO4-Wyckoff.cif"), {"_name_H-M", "_name_Hall"}));
+  EXPECT_EQ(si::Input_Error_Text, " => No Space Group/No Symmetry information in this file ");
 }
 
-TEST(StructureInputCifFixtures, ModernNamesUnquotedSymbolsAndBColumns) {
+TEST(StructureInputCifFixtures, SymbolItemsUnquotedSymbolsAndBColumns) {
   const std::vector<std::string> base = {
       "data_test",
       "_cell_length_a 5.0(1)", "_cell_length_b 6.0", "_cell_length_c 7.0",
@@ -187,12 +190,12 @@ TEST(StructureInputCifFixtures, ModernNamesUnquotedSymbolsAndBColumns) {
       "_atom_site_aniso_B_23",
       "O1 1.0 2.0 3.0 0 0 0"};
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
-      {"new H-M quoted", {"_space_group_name_H-M_alt 'P n m a'"}},
-      {"old H-M unquoted", {"_symmetry_space_group_name_H-M P n m a"}},
-      {"new Hall", {"_space_group_name_Hall '-P 2ac 2n'"}},
+      {"H-M quoted", {"_symmetry_space_group_name_H-M 'P n m a'"}},
+      {"H-M unquoted", {"_symmetry_space_group_name_H-M P n m a"}},
+      {"Hall", {"_symmetry_space_group_name_Hall '-P 2ac 2n'"}},
       {"H-M on the next line", {"_symmetry_space_group_name_H-M", "'P n m a'"}},
       {"unknown H-M, operators", {"_symmetry_space_group_name_H-M 'Q 9'", "loop_",
-                                   "_space_group_symop_operation_xyz", "x,y,z", "-x,-y,-z",
+                                   "_symmetry_equiv_pos_as_xyz", "x,y,z", "-x,-y,-z",
                                    "1/2+x,1/2-y,1/2-z", "-x,1/2+y,-z"}},
   };
   for (const auto& [name, symmetry] : cases) {
@@ -223,6 +226,23 @@ TEST(StructureInputCifFixtures, ModernNamesUnquotedSymbolsAndBColumns) {
     EXPECT_NEAR(o.U[0], beta[0], 1e-12);
     EXPECT_NEAR(o.U[2], beta[2], 1e-12);
     EXPECT_NEAR(s.cell.cell_len_std[0], 0.1, 1e-12);
+  }
+  // The symbol and operator items are read under the names the item readers read: a block that
+  // gives its symmetry only under the later names gives none.
+  for (const std::vector<std::string>& symmetry :
+       {std::vector<std::string>{"_space_group_name_H-M_alt 'P n m a'"},
+        std::vector<std::string>{"_space_group_name_Hall '-P 2ac 2n'"},
+        std::vector<std::string>{"loop_", "_space_group_symop_operation_xyz", "x,y,z", "-x,-y,-z",
+                                 "1/2+x,1/2-y,1/2-z", "-x,1/2+y,-z"}}) {
+    SCOPED_TRACE(symmetry[0]);
+    std::vector<std::string> lines;
+    for (const auto& l : base) {
+      if (l == "@SYMMETRY") lines.insert(lines.end(), symmetry.begin(), symmetry.end());
+      else lines.push_back(l);
+    }
+    const Structure s = read_cif(lines);
+    EXPECT_EQ(si::Input_Error_Text, " => No Space Group/No Symmetry information in this file ");
+    EXPECT_EQ(s.atoms.N_Atoms, 3);
   }
 }
 
@@ -626,7 +646,7 @@ TEST(StructureInputCifFixtures, OperatorOfInfiniteOrderInTheList) {
   const std::vector<std::string> lines = {
       "data_bad", "_cell_length_a 5.1", "_cell_length_b 6.2", "_cell_length_c 7.3",
       "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90",
-      "loop_", "_space_group_symop_operation_xyz", "'x, y, z'", "'7x, y+1/2, -z+1/2'",
+      "loop_", "_symmetry_equiv_pos_as_xyz", "'x, y, z'", "'7x, y+1/2, -z+1/2'",
       "'-x, -y, -z'", "loop_", "_atom_site_label", "_atom_site_fract_x", "_atom_site_fract_y",
       "_atom_site_fract_z", "O1 0.1 0.2 0.3"};
   const Structure s = read_cif(lines);

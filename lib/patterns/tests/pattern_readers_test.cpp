@@ -136,16 +136,22 @@ TEST(ReadByMode, FailedReadsKeepTheirLabelsOrNot) {
 
 TEST(GsasBanks, BinningsAndDataTypes) {
   // STD counts: C1 = 1000, C2 = 5 read as 10.0 and 0.05; count 4 with 400 counts gives variance 100.
-  auto p = read_text("std.gsa",
-                     "title\nBANK 1 2 1 CONST 1000 5 0 0 STD\n" + fixfmt::I(4, 2) + fixfmt::F(400, 6, 0) +
-                         fixfmt::I(0, 2) + fixfmt::F(25, 6, 0) + "\n",
-                     "GSAS");
-  ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
-  EXPECT_DOUBLE_EQ(p.xmin, 10.0);
-  EXPECT_DOUBLE_EQ(p.step, 0.05);
-  EXPECT_DOUBLE_EQ(p.sigma[0], 100.0);
-  EXPECT_DOUBLE_EQ(p.sigma[1], 25.0);  // a count of 0 counts as 1
-  EXPECT_TRUE(p.constant_step);
+  // Items of the BANK line separated by commas or tabs are the same items: read as words of
+  // blanks alone, "1000,5" would give C1 alone and the step would be taken from the next word.
+  dp::Diffraction_Pattern p;
+  for (const char* bank : {"BANK 1 2 1 CONST 1000 5 0 0 STD", "BANK 1 2 1 CONST 1000,5\t0 0 STD"}) {
+    SCOPED_TRACE(bank);
+    p = read_text("std.gsa",
+                  "title\n" + std::string(bank) + "\n" + fixfmt::I(4, 2) + fixfmt::F(400, 6, 0) + fixfmt::I(0, 2) +
+                      fixfmt::F(25, 6, 0) + "\n",
+                  "GSAS");
+    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+    EXPECT_DOUBLE_EQ(p.xmin, 10.0);
+    EXPECT_DOUBLE_EQ(p.step, 0.05);
+    EXPECT_DOUBLE_EQ(p.sigma[0], 100.0);
+    EXPECT_DOUBLE_EQ(p.sigma[1], 25.0);  // a count of 0 counts as 1
+    EXPECT_TRUE(p.constant_step);
+  }
 
   // ALT with RALF bins: x / 32, rates scaled by 1000 / bin width, the last point dropped.
   const std::string ralf = "t\nBANK 1 3 1 RALF 3200 320 0 0 ALT\n" + fixfmt::F(3200, 8, 0) + fixfmt::F(50, 7, 0) +
@@ -277,6 +283,13 @@ TEST(MultiPattern, IsisBanks) {
   ASSERT_EQ(npat, 1);
   EXPECT_DOUBLE_EQ(ps[0].y[1], 10.0);
 
+  // A fac_y line without a number is refused at its line: its factor, which scales every
+  // intensity and variance, would be undefined.
+  npat = 7;
+  dp::Read_Pattern_Multi(write_file("facy.isis", "t\nfac_y none\nBANK 1\n1 10 1\n2 10 1\n"), ps, npat, "ISIS");
+  EXPECT_EQ(dp::Pattern_Error_Text, " Error reading an ISIS profile DATA file");
+  EXPECT_EQ(dp::Pattern_Error_Line, 2);
+
   npat = 1;
   dp::Read_Pattern_Multi(write_file("two.isis", two), ps, npat, "ISIS");
   EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, wrong number of patterns !");
@@ -360,6 +373,16 @@ TEST(FormatRules, FreeFormatGridTitleAndTemperature) {
       EXPECT_EQ(dp::Pattern_Error_Text, " Error in Intensity file, Problems reading 2Theta_ini, Step, 2Theta_end !");
       EXPECT_EQ(dp::Pattern_Error_Line, 2);
     }
+  }
+  // A grid line separated by tabs is the grid: taken for a title, the first line of intensities
+  // (100 200 5000) would be read as a grid of 25 points.
+  {
+    const auto tabs = read_text("grid.dat", "t\n10\t1\t20\n100 200 5000 7 7 7 7 7 7 7 7\n" + counts_lines(30, 3.0),
+                                std::nullopt);
+    ASSERT_FALSE(dp::Pattern_Error) << dp::Pattern_Error_Message();
+    EXPECT_EQ(tabs.npts, 11);
+    EXPECT_DOUBLE_EQ(tabs.xmin, 10.0);
+    EXPECT_DOUBLE_EQ(tabs.y[2], 5000.0);
   }
   // The grid is checked before the intensities are read.
   read_text("grid.dat", "t\n10 1 19\n1 2\n", std::nullopt);

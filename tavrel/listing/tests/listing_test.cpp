@@ -359,8 +359,6 @@ TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
   }
   EXPECT_NEAR(J.Control.Pattern_Params.Value(12, 1), -0.4, 1e-12);
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Code(12, 1), 1.0);
-  // The held values are remembered for a singular stop in the next cycle.
-  EXPECT_EQ(Clamped_Parameters(J.Listing.Current_Listing), (std::vector<int>{2, 3}));
   // The refined wavelength moves both wavelengths and keeps their ratio.
   EXPECT_NEAR(J.Control.Lambda1(1), 1.5416, 1e-12);
   EXPECT_NEAR(J.Control.Lambda2(1) / J.Control.Lambda1(1), ratio, 1e-12);
@@ -458,7 +456,6 @@ TEST_F(Listing, TransformingBackgroundCoefficientsStayInRange) {
   EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(17, 1), 3.0);
   for (const std::string& l : console.lines) EXPECT_EQ(l.find("WARNING"), std::string::npos) << l;
   EXPECT_EQ(file("t.out").find("WARNING"), std::string::npos);
-  EXPECT_EQ(Clamped_Parameters(J.Listing.Current_Listing), std::vector<int>{1});
   EXPECT_NE(file("t.sum").find("0.99990"), std::string::npos);
 }
 

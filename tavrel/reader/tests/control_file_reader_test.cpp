@@ -320,7 +320,7 @@ TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
   const int nat = find_line(x, "   5   0   0 0.0");
   const int o2 = find_line(x, "O2 ");
   const std::string n = fixture("pbso4_neutron.pcr");
-  const int phase = find_line(n, "PbSO4 nuclear");
+  const int data_name = find_line(n, "PBSO4.CWN");
   const std::string nul(1, '\0');
   const std::vector<Bad_Case> cases = {
       {"empty file", "", -2, "Error reading the *.PCR at the first line", 0},
@@ -358,12 +358,9 @@ TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
        " => Code word too large to name a parameter: 1.0000E+308", o2 + 1},
       {"huge cell code", replace_line(x, cell + 1, "  221.0  -2.2e10  241.0  0.0  0.0  0.0"), 100,
        " => Code word too large to name a parameter: -2.2000E+010", cell + 1},
-      // A NUL byte (title, phase name, atom label) is refused at its line before anything is
-      // read.
-      {"NUL in the title", replace_line(n, 1, "PbSO4" + nul + " neutrons"), 100, "NUL character (byte 0)", 1},
-      {"NUL in the phase name", replace_line(n, phase, "PbSO4" + nul), 100, "NUL character (byte 0)", phase},
-      {"NUL in an atom label", replace_line(x, o2, "O" + nul + "2 O 0.181 0.25 0.543 0.79 0.5 0 0 0 0"), 100,
-       "NUL character (byte 0)", o2},
+      // A NUL byte in a file name is refused at its line.
+      {"NUL in the data-file name", replace_line(n, data_name, "PBSO4" + nul + ".CWN"), 100,
+       "NUL character (byte 0) in the file name of this line", data_name},
   };
   tavrel::testing::write_file("PBSO4.CWN", "");
   for (const auto& c : cases) {
@@ -383,6 +380,20 @@ TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
       EXPECT_TRUE(ends_with(J.Reader.Pcr_Messages.back(), "line: " + std::to_string(c.line))) << all;
     }
   }
+}
+
+// A NUL byte outside the file names is read as the lines are read: in the title, a phase name
+// or an atom label it stays a character of the text.
+TEST_F(ReaderTest, NulBytesOutsideFileNamesAreReadAsText) {
+  auto& J = job::Job();
+  const std::string n = fixture("pbso4_neutron.pcr");
+  const std::string nul(1, '\0');
+  tavrel::testing::write_file("PBSO4.CWN", "");
+  read(replace_line(n, 1, "PbSO4" + nul + " neutrons"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Control.Title.substr(0, 15), "PbSO4" + nul + " neutrons");
+  read(replace_line(n, find_line(n, "PbSO4 nuclear"), "PbSO4" + nul));
+  EXPECT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
 }
 
 // Comment lines and blank lines among the background points are skipped, as before every line

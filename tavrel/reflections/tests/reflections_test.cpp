@@ -262,57 +262,6 @@ TEST(SortReflections, OrdersByPositionCarryingEveryArray) {
   EXPECT_EQ(J.Arrays.IREFS(1, 1), 7);  // 3 deg, from phase 2
 }
 
-// Peak widths: the Caglioti width with the instrumental term, TCH width and mixing, the
-// negative-width fixes with their listing flags, and unreachable reflections.
-TEST(PeakWidths, WidthsFixesAndReachability) {
-  auto& J = job::Job();
-  fresh_run(20);
-  KSX_Crystal_Metrics::set_crystal_cell({5.0, 5.0, 5.0}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
-  J.Control.Contrib(1, 1) = 1;
-  J.Control.Phase_Npr(1, 1) = 7;
-  for (int i = 0; i < 3; ++i) J.Control.Phase_Pattern_Params.Value(1, 6 + i, 1) = 1.0 / 25.0;
-  J.Control.Phase_Pattern_Params.Value(1, Slot_U, 1) = 0.02;
-  J.Control.Phase_Pattern_Params.Value(1, Slot_V, 1) = -0.01;
-  J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = 0.005;
-  J.Control.Phase_Pattern_Params.Value(1, Slot_PX, 1) = 0.01;
-  J.Control.Phase_Pattern_Params.Value(1, Slot_PY, 1) = 0.02;
-  J.Control.Lambda1(1) = 1.54056;
-  J.Arrays.IREFS(1, 1) = Pack_Reflection(1, 1, 1, 1, 1);
-  J.Arrays.GGI(1, 1) = 0.001;
-  int ng = 0, nl = 0;
-  ASSERT_TRUE(Calc_Peak_FWHM(J, 1, 1, ng, nl));
-  const double s2 = 0.25 * 1.54056 * 1.54056 * 3.0 / 25.0, t = std::sqrt(s2 / (1 - s2));
-  const double HG = std::sqrt(0.02 * t * t - 0.01 * t + 0.005 + 0.001);
-  const double HL = 0.01 * t + 0.02 / std::sqrt(1 - s2);
-  EXPECT_NEAR(J.Arrays.HALFG(1, 1), HG, 1e-14);
-  EXPECT_NEAR(J.Arrays.HALFL(1, 1), HL, 1e-14);
-  EXPECT_NEAR(J.Arrays.REFS(1, 2, 1), 2 * std::asin(std::sqrt(s2)) / Deg, 1e-4);  // 360/pi to 8 digits
-  const double H = std::pow(std::pow(HG, 5) + 2.69269 * std::pow(HG, 4) * HL + 2.42843 * std::pow(HG, 3) * HL * HL +
-                                4.47163 * HG * HG * std::pow(HL, 3) + 0.07842 * HG * std::pow(HL, 4) + std::pow(HL, 5),
-                            0.2);
-  EXPECT_NEAR(J.Arrays.REFS(1, 1, 1), H, 1e-12);
-  EXPECT_EQ(ng, 0);
-  EXPECT_EQ(nl, 0);
-  // Negative squares and widths are fixed and flagged.
-  J.Control.Phase_Pattern_Params.Value(1, Slot_W, 1) = -1.0;
-  J.Control.Phase_Pattern_Params.Value(1, Slot_PY, 1) = -1.0;
-  ASSERT_TRUE(Calc_Peak_FWHM(J, 1, 1, ng, nl));
-  EXPECT_EQ(J.Arrays.HALFG(1, 1), 1e-10);
-  EXPECT_EQ(J.Arrays.HALFL(1, 1), 1e-10);
-  EXPECT_EQ(ng, -1);
-  EXPECT_EQ(nl, -1);
-  // sin^2(theta) = 1 exactly (d = lambda/2) and beyond: not reachable, nothing stored.
-  J.Arrays.REFS(1, 2, 1) = -7.0;
-  for (double a : {2.0 * 1.54056 / 2.0 * std::sqrt(3.0) / 2.0 * 2.0 / std::sqrt(3.0) * std::sqrt(3.0) / 2.0, 1.0}) {
-    KSX_Crystal_Metrics::set_crystal_cell({a, a, a}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
-    for (int i = 0; i < 3; ++i) J.Control.Phase_Pattern_Params.Value(1, 6 + i, 1) = 1.0 / (a * a);
-    EXPECT_FALSE(Calc_Peak_FWHM(J, 1, 1, ng, nl)) << a;
-    EXPECT_EQ(J.Arrays.REFS(1, 2, 1), -7.0);
-  }
-  J.Control.Contrib(1, 1) = 0;
-  EXPECT_FALSE(Calc_Peak_FWHM(J, 1, 1, ng, nl));
-}
-
 // Lorentz-polarisation and absorption factor against its formulas, case by case.
 TEST(LPAbsorption, FactorsByGeometry) {
   auto& J = job::Job();

@@ -16,6 +16,7 @@
 #include "tavrel/exports/final_output_data.h"
 #include "tavrel/results/final_results.h"
 #include "tavrel/results/tests/small_model.h"
+#include "tavrel/results/tof_resolution_file.h"
 #include "tavrel/run_driver.h"
 #include "tavrel/tests/test_support.h"
 #include "text/file_units.h"
@@ -289,6 +290,47 @@ TEST(FinalResults, ResultFileThatCannotBeReplacedEndsTheJobAbnormally) {
       }
     J.Status.Job_Abnormal_End = false;
   }
+}
+
+// The time-of-flight resolution file is opened before the main pass: a name that cannot be
+// opened (here one of the run's inputs) is reported then, and the input stays as it was.
+TEST(FinalResults, TimeOfFlightResolutionFileIsOpenedBeforeThePass) {
+  auto& J = job::Job();
+  Scratch_Folder dir("final_tof_irf");
+  Run_Model m;
+  J.Control.Res(1) = 0;
+  J.Control.Uni(1) = 1;
+  {
+    Captured_Console con;
+    Open_Tof_Resolution_File(J);
+    Tof_Resolution_Bank_Header(J, 1);
+    Tof_Resolution_Bank_End(J, 1);
+    Close_Tof_Resolution_File(J);
+    EXPECT_TRUE(con.lines.empty());
+  }
+  const std::string written = testing::read_file("TOF_irf_file.irf");
+  std::istringstream in(written);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 15u);
+  EXPECT_EQ(lines[2], "! ----------------------------------------------------  Bank 1");
+  EXPECT_EQ(lines[13], "NPOINTS     0   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET");
+  EXPECT_EQ(lines[14], "END");
+
+  Record_Job_Input(J, "TOF_irf_file.irf");
+  Captured_Console con;
+  J.Status.Job_Abnormal_End = false;
+  Open_Tof_Resolution_File(J);
+  ASSERT_EQ(con.lines.size(), 1u);
+  EXPECT_EQ(con.lines[0].rfind(" => Error opening file: TOF_irf_file.irf", 0), 0u) << con.lines[0];
+  EXPECT_TRUE(J.Status.Job_Abnormal_End);
+  Tof_Resolution_Bank_Header(J, 1);
+  Tof_Resolution_Bank_End(J, 1);
+  Close_Tof_Resolution_File(J);
+  EXPECT_EQ(con.lines.size(), 1u);
+  EXPECT_EQ(testing::read_file("TOF_irf_file.irf"), written);
+  J.Files.Job_Inputs.clear();
+  J.Status.Job_Abnormal_End = false;
 }
 
 TEST(FinalResults, ControlFileGoesToNewFileWhenChi2ExceedsTheLimit) {

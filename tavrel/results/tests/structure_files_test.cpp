@@ -366,12 +366,10 @@ TEST(StructureFiles, ModeArrowsCarryTheRotationsOfEveryOperator) {
   }
 }
 
-// Grouped by representation: one file per representation with its own displaced positions, and
-// the representation's global amplitude (the root of the sum of its squared amplitudes).
-TEST(StructureFiles, ModeStructuresPerRepresentation) {
+// One Ti atom of a P 4 m m phase with the given polarisation vectors, the first mode fixed;
+// the listing and summary are open.
+void set_up_mode_phase(const std::vector<Phase_Model_Data_Type::Polarisation_Vector>& vectors) {
   auto& J = job::Job();
-  Scratch_Folder dir("struct_irreps");
-  Small_Model m(10, 1);
   file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
   file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
   J.Control.Spg_Symbol(1) = "P 4 m m";
@@ -381,11 +379,21 @@ TEST(StructureFiles, ModeStructuresPerRepresentation) {
   J.Control.Phase_Flags(1).Jbt = 6;
   J.Control.Atom_Label(1) = "Ti";
   J.Control.Atom_Typ(1) = "TI";
-  J.Control.Phase_Model_Data(1).Pol_Vectors = {{1, "Ti", "GM1", 1.0, {0.0, 0.0, 0.25}},
-                                     {2, "Ti", "GM5", 1.0, {0.25, 0.0, 0.0}},
-                                     {3, "Ti", "GM5", 1.0, {0.0, 0.25, 0.0}}};
-  J.Control.Phase_Model_Data(1).Amp_Flags = {-2, 0, 0};
-  J.Reader.Amp_Count(1) = 3;
+  J.Control.Phase_Model_Data(1).Pol_Vectors = vectors;
+  J.Control.Phase_Model_Data(1).Amp_Flags.assign(vectors.size(), 0);
+  J.Control.Phase_Model_Data(1).Amp_Flags[0] = -2;
+  J.Reader.Amp_Count(1) = static_cast<int>(vectors.size());
+}
+
+// Grouped by representation: one file per representation with its own displaced positions, and
+// the representation's global amplitude (the root of the sum of its squared amplitudes).
+TEST(StructureFiles, ModeStructuresPerRepresentation) {
+  auto& J = job::Job();
+  Scratch_Folder dir("struct_irreps");
+  Small_Model m(10, 1);
+  set_up_mode_phase({{1, "Ti", "GM1", 1.0, {0.0, 0.0, 0.25}},
+                     {2, "Ti", "GM5", 1.0, {0.25, 0.0, 0.0}},
+                     {3, "Ti", "GM5", 1.0, {0.0, 0.25, 0.0}}});
   const double amp[3] = {0.1, 0.3, 0.4};
   for (int k = 0; k < 3; ++k) J.Control.Phase_Pattern_Params.Value(1, 98 + k, 1) = amp[k];
   Write_Mode_Structures(J, 1, 1);
@@ -401,6 +409,30 @@ TEST(StructureFiles, ModeStructuresPerRepresentation) {
   EXPECT_NE(sum.find("   => Global Amplitude of Representation GM5          :  0.50000"), std::string::npos) << sum;
   EXPECT_NEAR(J.Control.Atom_Params.Value(1, 1), 0.075, 1e-12);
   EXPECT_NEAR(J.Control.Atom_Params.Value(1, 3), 0.025, 1e-12);
+}
+
+// A representation whose name holds a folder separator would name a file outside the job's
+// folder: the run stops before any file of the representations is written.
+TEST(StructureFiles, RepresentationNameHoldingAFolderSeparatorStopsTheRun) {
+  auto& J = job::Job();
+  Scratch_Folder dir("struct_irrep_path");
+  std::filesystem::create_directory("inner");
+  std::filesystem::current_path("inner");
+  std::filesystem::create_directory("job_1_Irrep_");  // through which the name would climb
+  Small_Model m(10, 1);
+  set_up_mode_phase({{1, "Ti", "GM1", 1.0, {0.0, 0.0, 0.25}}, {2, "Ti", "/../../x", 1.0, {0.25, 0.0, 0.0}}});
+  try {
+    Write_Mode_Structures(J, 1, 1);
+    ADD_FAILURE() << "the run went on";
+  } catch (const Program_Stop& stop) {
+    EXPECT_EQ(stop.Text, " => Irreducible representation /../../x of phase 1 cannot name a file: its name holds a "
+                         "folder separator or a NUL byte");
+  }
+  file_units::close(Unit::Listing);
+  file_units::close(Unit::Summary);
+  EXPECT_FALSE(std::filesystem::exists("job_1_Irrep_GM1.vzm"));
+  EXPECT_FALSE(std::filesystem::exists("../x.vzm"));
+  std::filesystem::current_path("..");
 }
 
 // Distance report: a group the library does not know ends the KXF file with the explanation and
