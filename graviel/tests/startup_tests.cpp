@@ -607,6 +607,8 @@ TEST(GravielCommandLine, BadCommandLinesStartNormally) {
        " ==> " + (dir / "loop.xy").string() + " cannot be read (Too many levels of symbolic links)"},
       {(dir / "a.xy").string() + " 77", "! Erroneous Graviel format number !"},
       {"1 " + dir.string() + "/noext", "! No extension in the data file name !"},
+      // Two numbers: the first order that reads is file then format, so 500 is the file.
+      {"500 1", "! No extension in the data file name !"},
   };
   for (const Case& c : cases) {
     graviel_test::start(G, platform::Script().box());
