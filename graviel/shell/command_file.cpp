@@ -174,7 +174,8 @@ bool exists(graviel::Graviel_Job& G, Run& run, const std::string& name) {
 void file_command(Graviel_Job& G, Run& run, const Command& c) {
   std::string name;
   std::optional<int> number;
-  if (c.words.size() >= 2 && read_int(c.words[1]) && !read_int(c.words[0])) {
+  // (file, format) first, then (format, file): a file name reads from any word.
+  if (c.words.size() >= 2 && read_int(c.words[1])) {
     name = c.words[0];
     number = read_int(c.words[1]);
   } else if (c.words.size() >= 2 && read_int(c.words[0])) {
