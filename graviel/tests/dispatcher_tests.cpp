@@ -174,6 +174,7 @@ TEST(GravielDispatcher, BufferListWithAnUnreadableFileLoadsNothing) {
   EXPECT_EQ(G.Plot_State.Npat, 0);
   EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
   EXPECT_FALSE(G.Plot_State.fichier_tampon);
+  EXPECT_EQ(G.Plot_State.scroll_name.selected, (dir / "set.buf").string());  // the chosen file, as every open
 }
 
 // The printed page is drawn anew from the patterns, also after a failed reading (which stops a

@@ -518,6 +518,9 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   rw_control(G, 111);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   ASSERT_EQ(G.Plot_State.Npat, 2);
+  // The chosen file is the selected one, as for every open.
+  EXPECT_EQ(G.Plot_State.scroll_name.selected, (dir / "state.gvl").string());
+  EXPECT_EQ(G.Plot_State.scroll_name.gvl, (dir / "state.gvl").string());
   EXPECT_NEAR(G.Graviel_Params.Y(3, 1), peak(21.0), 1e-9);
   EXPECT_NEAR(G.Graviel_Params.Y(3, 2), slope(21.0) + 10.0, 1e-9);
   EXPECT_NEAR(G.Graviel_Params.X(3, 2), 21.0, 1e-12);
