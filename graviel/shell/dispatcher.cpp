@@ -256,11 +256,14 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {917,
          [](Graviel_Job& G) {
            log_line(G, "> Run Rietveld Tavrel program");
-           // The reset clears the patterns; the control file and the folder chosen stay.
+           // The reset clears the patterns; the control file, the folder chosen and the history
+           // switch stay.
            const std::string pcr = G.Links.file_name.PCR, folder = G.Plot_State.data_directory;
+           const bool history = G.Settings.pcr_history;
            reinitialisation(G);
            G.Links.file_name.PCR = pcr;
            G.Plot_State.data_directory = folder;
+           G.Settings.pcr_history = history;
            run_tavrel(G);
          }},
         {410, [](Graviel_Job& G) { log_line(G, "> Save selected points for DICVOL06"); save_points_for_dicvol(G); }},
@@ -272,7 +275,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            log_line(G, "> Save selected points as Nimrax points");
            save_points_for_nimrax(G);
          }},
-        {903, [](Graviel_Job& G) { log_line(G, " Select and edit a file *.*"); edit_file(G, "*.*"); }},
+        {903, [](Graviel_Job& G) { log_line(G, " Select and edit a file"); edit_file(G, "*.*"); }},
         {904, [](Graviel_Job& G) { log_line(G, "> Select and edit a PCR file"); edit_file(G, "*.pcr"); }},
         {905, [](Graviel_Job& G) { log_line(G, "> Select and edit a PIK file"); edit_file(G, "*.pik"); }},
         {614, [](Graviel_Job& G) { fit_from_pik_command(G, false); }},
