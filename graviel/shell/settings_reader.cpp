@@ -86,8 +86,12 @@ Entry style_entry(const std::string& line, Curve_Features& f) {
     f = {static_cast<int>(v[1]), static_cast<int>(v[2]), v[3], static_cast<int>(v[4]), static_cast<int>(v[5])};
     return Entry::Read;
   }
-  const std::size_t rgb = line.find("RGB(");
-  if (rgb == std::string::npos) return Entry::None;
+  // n, read from the start of the line, then the colour text from "RGB(" (from the first
+  // character without one) to the first ")".
+  const std::vector<std::string> items = free_items(line);
+  if (items.empty() || !read_real(items[0])) return Entry::None;
+  const std::size_t found_rgb = line.find("RGB(");
+  const std::size_t rgb = found_rgb == std::string::npos ? 0 : found_rgb;
   const std::size_t close = line.find(')', rgb);
   if (close == std::string::npos) return Entry::None;
   int colour = 0, ok = 0;

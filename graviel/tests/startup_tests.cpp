@@ -211,6 +211,15 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   EXPECT_EQ(kept.pen_width, 4);
   EXPECT_EQ(after.color, platform::rgb(0, 128, 0));
   EXPECT_EQ(after.type, 4);
+  // The colour text of an entry runs from the first character when it has no "RGB(", and an
+  // entry whose number n does not read is none.
+  graviel_test::write_file(dir / "graviel.set", "[PATTERNS PLOT OPTIONS]\n! n color marker size style pen\n"
+                                                " 1 (1,2,3) 6 3.0 2 4\n x RGB(4,5,6) 2 2.0 0 3\n");
+  read_graviel_set(G, false);
+  EXPECT_EQ(G.Graviel_Params.set_pattern(1).color, platform::rgb(1, 2, 3));
+  EXPECT_EQ(G.Graviel_Params.set_pattern(1).type, 6);
+  EXPECT_EQ(G.Graviel_Params.set_pattern(2).color, platform::rgb(255, 0, 0));  // the default of slot 2
+  EXPECT_EQ(G.Graviel_Params.set_pattern(2).type, 4);
   G.Plot_State.graviel_file_setup.clear();
   read_graviel_set(G, false);
   EXPECT_TRUE(G.Plot_State.grad_auto_X);
