@@ -512,7 +512,8 @@ void read_frame(Graviel_Job& G, const Settings_File& f, std::istringstream& in) 
   G.Plot_Driver.frame_height = 0.7;
   G.Plot_Driver.frame_width_set = 0.7;
   std::vector<double> v;
-  // The writer's title has round brackets, older files square ones.
+  // The writer's title has round brackets, older files square ones: searched for the square
+  // form only, the width the program saved would be dropped at every read without a word.
   if ((section(f, in, "FRAME WIDTH [0.2-0.8]") || section(f, in, "FRAME WIDTH (0.2-0.8)")) && next(in, line) && read_numbers(line, 1, v) && v[0] >= 0.2 &&
       v[0] <= 0.8)
     G.Plot_Driver.frame_width_set = v[0];
