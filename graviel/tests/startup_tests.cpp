@@ -404,6 +404,19 @@ TEST(GravielStartup, MainWindowStartsWithTheArrowAndTheBackgroundColour) {
   EXPECT_TRUE(p[1].background);
   EXPECT_TRUE(p[1].filled);
   EXPECT_EQ(p[1].colour, platform::rgb(166, 202, 240));
+  // A plot drawn in the window keeps that background around its frame.
+  G.Plot_State.back_screen_color = platform::rgb(10, 20, 30);
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
+  G.Graviel_Params.nombre_de_points(1) = 2;
+  G.Graviel_Params.X(1, 1) = 10.0, G.Graviel_Params.X(2, 1) = 20.0;
+  G.Graviel_Params.Y(1, 1) = 1.0, G.Graviel_Params.Y(2, 1) = 5.0;
+  G.Plot_State.Lecture_ok = true;
+  dessin(G);
+  const auto& q = platform::window(0)->drawing.primitives;
+  ASSERT_GE(q.size(), 2u);
+  EXPECT_EQ(q[0].kind, platform::Primitive_Kind::Clear);
+  EXPECT_TRUE(q[1].background);
+  EXPECT_EQ(q[1].colour, platform::rgb(10, 20, 30));
 }
 
 // The main window lies where the settings' fractions of the screen put its left and top edges,
