@@ -215,10 +215,16 @@ TEST(GravielJob, TheStartSetsTheCallsUpAndAJobWithoutThemDoesNothing) {
   G.Plot_State.Npat = 2;
   G.Corvek.peak_fit.Fit_State.pv[0] = 3.5;
   G.Corvek.peak_fit.Fit_State.code.back() = 1;
+  // A Williamson-Hall plot of three sections in a profile-fit selection: none of it after a reset.
+  G.Menu_State.WHP_plot = G.Menu_State.corvek_calcul = true;
+  G.Menu_State.nb_section_to_plot = 3;
   call_reinitialisation(G);
   EXPECT_EQ(G.Plot_State.Npat, 0);
   EXPECT_EQ(G.Corvek.peak_fit.Fit_State.pv[0], 0.0);
   EXPECT_EQ(G.Corvek.peak_fit.Fit_State.code.back(), 0);
+  EXPECT_FALSE(G.Menu_State.WHP_plot);
+  EXPECT_FALSE(G.Menu_State.corvek_calcul);
+  EXPECT_EQ(G.Menu_State.nb_section_to_plot, 0);
   deallocate_arrays(G);
 }
 
