@@ -469,6 +469,9 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
     // The keyword is compared in capitals; file names keep their case, which a
     // case-sensitive file system needs.
     c.keyword = u_case(items[0]);
+    // The arguments are the items after the keyword wherever it stands: cut at the keyword's
+    // length from the first column, an indented line would lose or misread them and the run
+    // would end as done without what it asked.
     c.words.assign(items.begin() + 1, items.end());
     if (c.words.size() > 10) {
       run.fail(G, " Too much arguments in the command" + trim(c.keyword) + " !!", "Graviel message");
