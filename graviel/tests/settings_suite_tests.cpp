@@ -194,7 +194,9 @@ TEST_F(Settings_Suite, WebSitesAndAfterRun) {
   } cases[] = {{"SCRIBON EDIT_NEW", false, true, true},
                {"EDIT_NEW SCRIBON", false, false, true},
                {"edit_pcr edit_scribon", false, false, true},
-               {"PLOT_PRF NO_EDIT_PCR", false, false, false}};
+               {"PLOT_PRF NO_EDIT_PCR", false, false, false},
+               // One blank-separated item: one word is read, the one before the comma.
+               {"EDIT_NEW,SCRIBON", false, true, false}};
   for (const auto& c : cases) {
     read(std::string("[AFTER TAVREL RUN]\n") + c.words + "\n");
     EXPECT_EQ(G.Links.edit_pcr, c.pcr) << c.words;
