@@ -217,7 +217,7 @@ void read_web_sites(Graviel_Job& G, const std::string& text, bool file_found) {
     if (p == std::string::npos) break;
     if (G.Settings_Suite.n_web_sites >= N_Web_Sites) continue;
     const int k = ++G.Settings_Suite.n_web_sites;
-    std::size_t q = l.find('!', p);
+    std::size_t q = l.find('!');
     if (q == std::string::npos) q = l.size();
     G.Graviel_Params.web_site_name(k) = trim(cut(adjustl(l.substr(0, p)), 32));
     G.Graviel_Params.web_site_address(k) = clean(between(l, p, q));

@@ -204,6 +204,11 @@ TEST_F(Settings_Suite, WebSitesAndAfterRun) {
     EXPECT_EQ(G.Links.edit_scribon, c.scribon) << c.words;
     EXPECT_TRUE(G.Links.plot_prf) << c.words;
   }
+  // The first "!" of the line ends the address, also one before the "=".
+  read("[WEB SITES]\nHome!x = http://q\n");
+  EXPECT_EQ(G.Graviel_Params.web_site_name(1), "Home!x");
+  EXPECT_TRUE(G.Graviel_Params.web_site_address(1).empty());
+  EXPECT_EQ(G.Graviel_Params.web_site_comment(1), "x = http://q");
 }
 
 TEST_F(Settings_Suite, LastWorkingFolderFile) {
