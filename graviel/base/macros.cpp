@@ -11,7 +11,6 @@
 #include "graviel/base/plot_state.h"
 #include "graviel/job/graviel_job.h"
 #include "platform/push_kit/push_kit.h"
-#include "text/file_names.h"
 #include "text/number_words.h"
 #include "text/text_lines.h"
 
@@ -342,10 +341,9 @@ void wait(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-// Only the file's own name is looked at: a dot in a folder name ("v1.2/run1") is no extension,
-// and the file would otherwise be written without the one its kind needs.
+// Any dot of the whole name counts, one in a folder name too.
 void test_extension(std::string& name, const std::string& ext) {
-  if (!file_names::has_dot(name)) name = trim(name) + trim(ext);
+  if (name.find('.') == std::string::npos) name = trim(name) + trim(ext);
 }
 
 void test_alpha_character(const std::string& s, int& flag) {

@@ -882,7 +882,15 @@ bool paint_main_window(Graviel_Job& G) {
   if (!w) return false;
   w->plot.reset();
   platform::Drawing& d = w->drawing;
-  d.clear();
+  // The main window's background is the screen colour of the settings around the plot too.
+  d.x0 = 0;
+  d.y0 = 0;
+  d.x1 = 1;
+  d.y1 = 1;
+  if (G.Plot_State.back_screen_color >= 0)
+    d.clear_to(G.Plot_State.back_screen_color);
+  else
+    d.clear();
   plot_patterns(G, d);
   return true;
 }

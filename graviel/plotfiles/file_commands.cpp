@@ -159,7 +159,8 @@ void open_template(Graviel_Job& G) {
   lecture_fichier_gvz(G, "TPL");
   G.Plot_State.current_file_name = keep;
   if (!G.Plot_State.Lecture_ok) {
-    report_gvz_error(G, *chosen);
+    // Nothing of the template is applied and the plot stays as it was; the patterns shown stay
+    // drawable (left false, the flag would make every later redraw return without drawing).
     G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0;
     return;
   }

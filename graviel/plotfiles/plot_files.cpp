@@ -907,13 +907,12 @@ void open_gvl_file(Graviel_Job& G) {
   if (G.Plot_State.log_file) write_log_file(G, "> Open a Graviel file:");
   call_reinitialisation(G);
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select a template file:", "Graviel file|*.gvl", G.Plot_State.data_directory);
+      choose_data_file(G, "Select a template file:", "Graviel file|*.gvl", G.Plot_State.scroll_name.gvl);
   if (!chosen) return;
   if (G.Plot_State.log_file) {
     write_log_file(G, " ");
     write_log_file(G, "file name: " + *chosen);
   }
-  G.Plot_State.current_file_name = *chosen;
   G.Plot_Files.gvz_error_line = 0;
   const std::optional<Gvl_State> read = read_gvl_checked(G);
   if (!read) {
@@ -926,7 +925,6 @@ void open_gvl_file(Graviel_Job& G) {
     return;
   }
   const Gvl_State g = *read;
-  G.Plot_State.scroll_name.gvl = *chosen;
   G.Plot_Files.fichier_gvl = true;
   // Every listed file is read, from the first entry on, also for a Rietveld plot: the writer
   // lists the profile file of such a plot once (its four patterns share it), so starting at entry

@@ -1,6 +1,7 @@
 // Reader of the second half of graviel.set and of graviel.dir (settings_suite.h).
 #include "graviel/settings/settings_suite.h"
 
+#include <algorithm>
 #include <array>
 
 #include <fstream>
@@ -216,7 +217,7 @@ void read_web_sites(Graviel_Job& G, const std::string& text, bool file_found) {
     if (p == std::string::npos) break;
     if (G.Settings_Suite.n_web_sites >= N_Web_Sites) continue;
     const int k = ++G.Settings_Suite.n_web_sites;
-    std::size_t q = l.find('!', p);
+    std::size_t q = l.find('!');
     if (q == std::string::npos) q = l.size();
     G.Graviel_Params.web_site_name(k) = trim(cut(adjustl(l.substr(0, p)), 32));
     G.Graviel_Params.web_site_address(k) = clean(between(l, p, q));
@@ -231,8 +232,12 @@ void read_after_run(Graviel_Job& G, const std::string& text, bool file_found) {
   std::string line;
   if (!file_found || !find_section(text, in, "AFTER TAVREL RUN") || !next_line(in, line)) return;
   upper_case(line);
+  // As many words as the line has blank-separated items, at most eight.
+  int n = 0;
+  nombre_de_colonnes(G, line, n);
+  if (!G.Plot_State.Lecture_ok || n <= 0) return;
   std::vector<std::string> words = free_items(line);
-  if (words.size() > 8) words.resize(8);
+  if (static_cast<int>(words.size()) > std::min(n, 8)) words.resize(static_cast<std::size_t>(std::min(n, 8)));
   for (const std::string& w : words) {
     if (w == "NO_PLOT_PRF") G.Links.plot_prf = false;
     else if (w == "EDIT_PCR") G.Links.edit_pcr = true;

@@ -174,7 +174,8 @@ bool exists(graviel::Graviel_Job& G, Run& run, const std::string& name) {
 void file_command(Graviel_Job& G, Run& run, const Command& c) {
   std::string name;
   std::optional<int> number;
-  if (c.words.size() >= 2 && read_int(c.words[1]) && !read_int(c.words[0])) {
+  // (file, format) first, then (format, file): a file name reads from any word.
+  if (c.words.size() >= 2 && read_int(c.words[1])) {
     name = c.words[0];
     number = read_int(c.words[1]);
   } else if (c.words.size() >= 2 && read_int(c.words[0])) {
@@ -468,6 +469,9 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
     // The keyword is compared in capitals; file names keep their case, which a
     // case-sensitive file system needs.
     c.keyword = u_case(items[0]);
+    // The arguments are the items after the keyword wherever it stands: cut at the keyword's
+    // length from the first column, an indented line would lose or misread them and the run
+    // would end as done without what it asked.
     c.words.assign(items.begin() + 1, items.end());
     if (c.words.size() > 10) {
       run.fail(G, " Too much arguments in the command" + trim(c.keyword) + " !!", "Graviel message");

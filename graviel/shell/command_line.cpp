@@ -165,9 +165,22 @@ void ligne_commande(Graviel_Job& G) {
       get_numero_format(G, lowered, number);
     }
   } else {
-    // (file, format[, pattern]) or (format, file[, pattern]).
+    // The orders (file, format, pattern), (format, file, pattern), (file, format) and (format,
+    // file), the first that reads taken: a file name reads from any item, a number only from an
+    // integer.
     bool read = false;
-    if (items.size() >= 2 && is_int(items[1]) && !is_int(items[0])) {
+    const bool third = items.size() >= 3 && is_int(items[2]);
+    if (third && is_int(items[1])) {
+      G.Plot_State.current_file_name = items[0];
+      number = *read_int(items[1]);
+      selected = *read_int(items[2]);
+      read = true;
+    } else if (third && is_int(items[0])) {
+      number = *read_int(items[0]);
+      G.Plot_State.current_file_name = items[1];
+      selected = *read_int(items[2]);
+      read = true;
+    } else if (items.size() >= 2 && is_int(items[1])) {
       G.Plot_State.current_file_name = items[0];
       number = *read_int(items[1]);
       read = true;
@@ -175,9 +188,6 @@ void ligne_commande(Graviel_Job& G) {
       number = *read_int(items[0]);
       G.Plot_State.current_file_name = items[1];
       read = true;
-    }
-    if (read && items.size() >= 3) {
-      if (const std::optional<int> sel = read_int(items[2])) selected = *sel;
     }
     if (!read) {
       message(G, "! Problem in reading the arguments !", "Graviel message:");

@@ -256,11 +256,14 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {917,
          [](Graviel_Job& G) {
            log_line(G, "> Run Rietveld Tavrel program");
-           // The reset clears the patterns; the control file and the folder chosen stay.
+           // The reset clears the patterns; the control file, the folder chosen and the history
+           // switch stay.
            const std::string pcr = G.Links.file_name.PCR, folder = G.Plot_State.data_directory;
+           const bool history = G.Settings.pcr_history;
            reinitialisation(G);
            G.Links.file_name.PCR = pcr;
            G.Plot_State.data_directory = folder;
+           G.Settings.pcr_history = history;
            run_tavrel(G);
          }},
         {410, [](Graviel_Job& G) { log_line(G, "> Save selected points for DICVOL06"); save_points_for_dicvol(G); }},
@@ -272,7 +275,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            log_line(G, "> Save selected points as Nimrax points");
            save_points_for_nimrax(G);
          }},
-        {903, [](Graviel_Job& G) { log_line(G, " Select and edit a file *.*"); edit_file(G, "*.*"); }},
+        {903, [](Graviel_Job& G) { log_line(G, " Select and edit a file"); edit_file(G, "*.*"); }},
         {904, [](Graviel_Job& G) { log_line(G, "> Select and edit a PCR file"); edit_file(G, "*.pcr"); }},
         {905, [](Graviel_Job& G) { log_line(G, "> Select and edit a PIK file"); edit_file(G, "*.pik"); }},
         {614, [](Graviel_Job& G) { fit_from_pik_command(G, false); }},
@@ -515,7 +518,9 @@ void reinitialisation(Graviel_Job& G) {
   deallocate_arrays(G);
   get_dimensions_arrays(G);
   allocate_arrays(G);
-  // A command file's RESET starts over and the run stays unattended (its two mode flags kept).
+  // A command file's RESET starts over and the run stays unattended (its two mode flags kept):
+  // cleared, the next picture command's window would run its message loop and the unattended
+  // run would wait for ever.
   const bool by_command_file = G.Plot_State.run_graviel_by_command_file;
   const bool by_command_line = G.Plot_State.run_Graviel_by_command_line;
   init_param(G);
@@ -526,6 +531,8 @@ void reinitialisation(Graviel_Job& G) {
   read_graviel_set(G, false);
   definition_couleurs(G);
   general_status_bar(G);
+  // What described the data just released goes with it: left set, the empty plot would draw
+  // legends, excluded regions and profile marks of patterns no longer there (a wrong plot).
   G.Text_Fonts.legend_main.text.clear();
   G.Text_Fonts.legend_X.text.clear();
   G.Text_Fonts.legend_Y.text.clear();
@@ -632,13 +639,7 @@ namespace graviel {
 void open_buffer_file(Graviel_Job& G) {
   log_line(G, "> Open a buffer file:");
   reinitialisation(G);
-  const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog("Select a buffer file:", "Buffer file|*.buf", dialog_start(G, G.Plot_State.scroll_name.buf));
-  if (!chosen) return;
-  std::string bare;
-  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
-  G.Plot_State.current_file_name = *chosen;
-  G.Plot_State.scroll_name.buf = *chosen;
+  if (!choose_data_file(G, "Select a buffer file:", "Buffer file|*.buf", G.Plot_State.scroll_name.buf)) return;
   log_line(G, "buffer file name: " + trim(G.Plot_State.current_file_name));
   lecture_fichier_tampon(G);
   if (G.Plot_State.Lecture_ok) {

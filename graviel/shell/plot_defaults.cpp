@@ -108,6 +108,10 @@ void init_param(Graviel_Job& G) {
   G.Plot_State.X_line_down = G.Plot_State.X_line_up = G.Plot_State.Y_line_left = G.Plot_State.Y_line_right = true;
   G.Plot_State.nb_iter = G.Plot_State.common_pen_width = G.Plot_State.peak_search_job = 1;
   G.Plot_State.peak_search = G.Plot_State.background_search = false;
+  // What kind of plot is shown, the sections drawn and the profile-fit mouse mode: none yet.
+  G.Menu_State.TV_Xtal = G.Menu_State.sintheta_plot = G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
+  G.Menu_State.corvek_calcul = G.Menu_State.reflexion_file = false;
+  G.Menu_State.nb_section_to_plot = 0;
   // No points picked and no peaks found yet: the quit check and the save commands offer none.
   G.Calc_State.selected_points_number = G.Calc_State.BG_num = G.Calc_State.npeak = 0;
   G.Plot_State.Xmini = G.Plot_State.Ymini = G.Plot_State.zoom_Xmin = G.Plot_State.zoom_Ymin = G.Plot_State.user_zoom_xmin = G.Plot_State.user_zoom_ymin = 1.0E9;

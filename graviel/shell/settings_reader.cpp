@@ -86,8 +86,12 @@ Entry style_entry(const std::string& line, Curve_Features& f) {
     f = {static_cast<int>(v[1]), static_cast<int>(v[2]), v[3], static_cast<int>(v[4]), static_cast<int>(v[5])};
     return Entry::Read;
   }
-  const std::size_t rgb = line.find("RGB(");
-  if (rgb == std::string::npos) return Entry::None;
+  // n, read from the start of the line, then the colour text from "RGB(" (from the first
+  // character without one) to the first ")".
+  const std::vector<std::string> items = free_items(line);
+  if (items.empty() || !read_real(items[0])) return Entry::None;
+  const std::size_t found_rgb = line.find("RGB(");
+  const std::size_t rgb = found_rgb == std::string::npos ? 0 : found_rgb;
   const std::size_t close = line.find(')', rgb);
   if (close == std::string::npos) return Entry::None;
   int colour = 0, ok = 0;
@@ -508,7 +512,8 @@ void read_frame(Graviel_Job& G, const Settings_File& f, std::istringstream& in) 
   G.Plot_Driver.frame_height = 0.7;
   G.Plot_Driver.frame_width_set = 0.7;
   std::vector<double> v;
-  // The writer's title has round brackets, older files square ones.
+  // The writer's title has round brackets, older files square ones: searched for the square
+  // form only, the width the program saved would be dropped at every read without a word.
   if ((section(f, in, "FRAME WIDTH [0.2-0.8]") || section(f, in, "FRAME WIDTH (0.2-0.8)")) && next(in, line) && read_numbers(line, 1, v) && v[0] >= 0.2 &&
       v[0] <= 0.8)
     G.Plot_Driver.frame_width_set = v[0];

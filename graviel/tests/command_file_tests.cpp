@@ -182,6 +182,7 @@ TEST(Command_File, Errors_Name_The_File_And_Line_And_Keep_The_Patterns) {
   const Case cases[] = {
       {"FILE " + (dir / "a.xy").string(), " ! Error reading 'FILE' arguments in " + cmd + " !"},
       {"FILE " + (dir / "a.xy").string() + " 77", "! Erroneous Graviel format number !"},
+      {"FILE 500 1", " ==> 500 does not exist in the current directory"},  // file first, then format
       {"FILE " + (dir / "none.xy").string() + " 1",
        " ==> " + (dir / "none.xy").string() + " does not exist in the current directory"},
       {"FILE " + dir.string() + " 1", " ==> " + dir.string() + " cannot be read (Is a directory)"},

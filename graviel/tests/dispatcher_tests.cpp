@@ -174,6 +174,7 @@ TEST(GravielDispatcher, BufferListWithAnUnreadableFileLoadsNothing) {
   EXPECT_EQ(G.Plot_State.Npat, 0);
   EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
   EXPECT_FALSE(G.Plot_State.fichier_tampon);
+  EXPECT_EQ(G.Plot_State.scroll_name.selected, (dir / "set.buf").string());  // the chosen file, as every open
 }
 
 // The printed page is drawn anew from the patterns, also after a failed reading (which stops a
@@ -274,7 +275,7 @@ TEST(GravielDispatcher, EditAnyFileLogsItsLine) {
   EXPECT_TRUE(rw_control(G, 903));
   G.Plot_State.log_file = false;
   const std::vector<std::string> lines = log_lines(G);
-  EXPECT_EQ(lines, (std::vector<std::string>{" Select and edit a file *.*"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{" Select and edit a file"}));
 }
 
 // A case opens its block of the log with the line that names its action, also when it then
@@ -330,7 +331,9 @@ TEST(GravielDispatcher, UserFilesAndTheRefinementRunKeepTheirNames) {
   G.Plot_State.tavrel_getenv = false;  // the run says so in a box, then asks for the control file
   G.Links.file_name.PCR = "lab6.pcr";
   G.Plot_State.data_directory = dir.string();
+  G.Settings.pcr_history = true;  // set in this session: no settings file says so
   EXPECT_TRUE(rw_control(G, 917));
   EXPECT_EQ(G.Links.file_name.PCR, "lab6.pcr");
   EXPECT_EQ(G.Plot_State.data_directory, dir.string());
+  EXPECT_TRUE(G.Settings.pcr_history);
 }

@@ -195,15 +195,36 @@ TEST(GravielJob, TheStartSetsTheCallsUpAndAJobWithoutThemDoesNothing) {
   EXPECT_EQ(G.Graviel_Params.pattern(1).color, G.Graviel_Params.set_pattern(1).color);
   EXPECT_EQ(G.Plot_State.Npat, 0);
   EXPECT_NE(G.Program_Hooks.reread_settings, nullptr);
+  // What the settings file gives stays after the defaults, and a command file's run stays one.
+  const auto dir = graviel_test::scratch("reread");
+  graviel_test::write_file(dir / "graviel.set", "[OPTIONS]\nwrite_log_file=y\n\n[SHIFT AND OFFSET]\nprf_diff_shift=0.25\n");
+  const std::string kept_setup = G.Plot_State.graviel_file_setup;
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
+  G.Plot_State.run_graviel_by_command_file = G.Plot_State.run_Graviel_by_command_line = true;
+  call_reread_settings(G);
+  EXPECT_TRUE(G.Plot_State.log_file);
+  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.25);
+  EXPECT_TRUE(G.Plot_State.run_graviel_by_command_file);
+  EXPECT_TRUE(G.Plot_State.run_Graviel_by_command_line);
+  G.Plot_State.run_graviel_by_command_file = G.Plot_State.run_Graviel_by_command_line = false;
+  G.Plot_State.log_file = false;
+  G.Plot_State.graviel_file_setup = kept_setup;
+  graviel_test::fs::remove_all(dir);
   // The reset reached from below empties the plot as the dispatcher's own does, and the
   // parameters of the last fit with it.
   G.Plot_State.Npat = 2;
   G.Corvek.peak_fit.Fit_State.pv[0] = 3.5;
   G.Corvek.peak_fit.Fit_State.code.back() = 1;
+  // A Williamson-Hall plot of three sections in a profile-fit selection: none of it after a reset.
+  G.Menu_State.WHP_plot = G.Menu_State.corvek_calcul = true;
+  G.Menu_State.nb_section_to_plot = 3;
   call_reinitialisation(G);
   EXPECT_EQ(G.Plot_State.Npat, 0);
   EXPECT_EQ(G.Corvek.peak_fit.Fit_State.pv[0], 0.0);
   EXPECT_EQ(G.Corvek.peak_fit.Fit_State.code.back(), 0);
+  EXPECT_FALSE(G.Menu_State.WHP_plot);
+  EXPECT_FALSE(G.Menu_State.corvek_calcul);
+  EXPECT_EQ(G.Menu_State.nb_section_to_plot, 0);
   deallocate_arrays(G);
 }
 

@@ -414,16 +414,19 @@ TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
   EXPECT_NEAR(G.Plot_Driver.frame_width_set, 0.6, 1e-9);
   EXPECT_EQ(G.Plot_State.Npat, 2);
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 555.0);
-  // A plot file is no template, and a template names no data file.
+  // A plot file is no template, and a template names no data file: neither is applied, and the
+  // command shows no message of its own.
   graviel_test::write_file(dir / "bad.TPL", "# PRF template file created by Graviel\nPATTERNS 1\nFILE 1 a.xy\nEND\n");
-  begin(G, Script().file((dir / "My.gvz").string()).file((dir / "My.gvz").string()).box().file((dir / "bad.TPL").string()).box());
+  begin(G, Script().file((dir / "My.gvz").string()).file((dir / "My.gvz").string()).file((dir / "bad.TPL").string()));
   load_two(G, dir);
   rw_control(G, 126);
+  G.Text_Fonts.legend_X.position_X = 0.9;
   rw_control(G, 709);
   rw_control(G, 709);
-  EXPECT_EQ(graviel_test::box_texts(),
-            (std::vector<std::string>{"! Error reading the My.gvz file ! (line 1: not a PRF template file)",
-                                      "! Error reading the bad.TPL file ! (line 3: a template names no data file)"}));
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  EXPECT_NEAR(G.Text_Fonts.legend_X.position_X, 0.9, 1e-9);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_TRUE(G.Plot_State.Lecture_ok);
 }
 
 TEST(Plot_Files, Wired_Commands_Start_Their_Programs_And_Dialogs) {
@@ -518,6 +521,9 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   rw_control(G, 111);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   ASSERT_EQ(G.Plot_State.Npat, 2);
+  // The chosen file is the selected one, as for every open.
+  EXPECT_EQ(G.Plot_State.scroll_name.selected, (dir / "state.gvl").string());
+  EXPECT_EQ(G.Plot_State.scroll_name.gvl, (dir / "state.gvl").string());
   EXPECT_NEAR(G.Graviel_Params.Y(3, 1), peak(21.0), 1e-9);
   EXPECT_NEAR(G.Graviel_Params.Y(3, 2), slope(21.0) + 10.0, 1e-9);
   EXPECT_NEAR(G.Graviel_Params.X(3, 2), 21.0, 1e-12);

@@ -194,7 +194,9 @@ TEST_F(Settings_Suite, WebSitesAndAfterRun) {
   } cases[] = {{"SCRIBON EDIT_NEW", false, true, true},
                {"EDIT_NEW SCRIBON", false, false, true},
                {"edit_pcr edit_scribon", false, false, true},
-               {"PLOT_PRF NO_EDIT_PCR", false, false, false}};
+               {"PLOT_PRF NO_EDIT_PCR", false, false, false},
+               // One blank-separated item: one word is read, the one before the comma.
+               {"EDIT_NEW,SCRIBON", false, true, false}};
   for (const auto& c : cases) {
     read(std::string("[AFTER TAVREL RUN]\n") + c.words + "\n");
     EXPECT_EQ(G.Links.edit_pcr, c.pcr) << c.words;
@@ -202,6 +204,11 @@ TEST_F(Settings_Suite, WebSitesAndAfterRun) {
     EXPECT_EQ(G.Links.edit_scribon, c.scribon) << c.words;
     EXPECT_TRUE(G.Links.plot_prf) << c.words;
   }
+  // The first "!" of the line ends the address, also one before the "=".
+  read("[WEB SITES]\nHome!x = http://q\n");
+  EXPECT_EQ(G.Graviel_Params.web_site_name(1), "Home!x");
+  EXPECT_TRUE(G.Graviel_Params.web_site_address(1).empty());
+  EXPECT_EQ(G.Graviel_Params.web_site_comment(1), "x = http://q");
 }
 
 TEST_F(Settings_Suite, LastWorkingFolderFile) {

@@ -211,6 +211,15 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   EXPECT_EQ(kept.pen_width, 4);
   EXPECT_EQ(after.color, platform::rgb(0, 128, 0));
   EXPECT_EQ(after.type, 4);
+  // The colour text of an entry runs from the first character when it has no "RGB(", and an
+  // entry whose number n does not read is none.
+  graviel_test::write_file(dir / "graviel.set", "[PATTERNS PLOT OPTIONS]\n! n color marker size style pen\n"
+                                                " 1 (1,2,3) 6 3.0 2 4\n x RGB(4,5,6) 2 2.0 0 3\n");
+  read_graviel_set(G, false);
+  EXPECT_EQ(G.Graviel_Params.set_pattern(1).color, platform::rgb(1, 2, 3));
+  EXPECT_EQ(G.Graviel_Params.set_pattern(1).type, 6);
+  EXPECT_EQ(G.Graviel_Params.set_pattern(2).color, platform::rgb(255, 0, 0));  // the default of slot 2
+  EXPECT_EQ(G.Graviel_Params.set_pattern(2).type, 4);
   G.Plot_State.graviel_file_setup.clear();
   read_graviel_set(G, false);
   EXPECT_TRUE(G.Plot_State.grad_auto_X);
@@ -395,6 +404,19 @@ TEST(GravielStartup, MainWindowStartsWithTheArrowAndTheBackgroundColour) {
   EXPECT_TRUE(p[1].background);
   EXPECT_TRUE(p[1].filled);
   EXPECT_EQ(p[1].colour, platform::rgb(166, 202, 240));
+  // A plot drawn in the window keeps that background around its frame.
+  G.Plot_State.back_screen_color = platform::rgb(10, 20, 30);
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
+  G.Graviel_Params.nombre_de_points(1) = 2;
+  G.Graviel_Params.X(1, 1) = 10.0, G.Graviel_Params.X(2, 1) = 20.0;
+  G.Graviel_Params.Y(1, 1) = 1.0, G.Graviel_Params.Y(2, 1) = 5.0;
+  G.Plot_State.Lecture_ok = true;
+  dessin(G);
+  const auto& q = platform::window(0)->drawing.primitives;
+  ASSERT_GE(q.size(), 2u);
+  EXPECT_EQ(q[0].kind, platform::Primitive_Kind::Clear);
+  EXPECT_TRUE(q[1].background);
+  EXPECT_EQ(q[1].colour, platform::rgb(10, 20, 30));
 }
 
 // The main window lies where the settings' fractions of the screen put its left and top edges,
@@ -607,6 +629,8 @@ TEST(GravielCommandLine, BadCommandLinesStartNormally) {
        " ==> " + (dir / "loop.xy").string() + " cannot be read (Too many levels of symbolic links)"},
       {(dir / "a.xy").string() + " 77", "! Erroneous Graviel format number !"},
       {"1 " + dir.string() + "/noext", "! No extension in the data file name !"},
+      // Two numbers: the first order that reads is file then format, so 500 is the file.
+      {"500 1", "! No extension in the data file name !"},
   };
   for (const Case& c : cases) {
     graviel_test::start(G, platform::Script().box());

@@ -150,6 +150,9 @@ TEST(GravielText, ValuesWithDeviationColoursAndNames) {
   name = "run1.dat";
   test_extension(name, ".prn");
   EXPECT_EQ(name, "run1.dat");
+  name = "C:\\data.v1\\run1";  // a dot in a folder name counts
+  test_extension(name, ".prn");
+  EXPECT_EQ(name, "C:\\data.v1\\run1");
   std::string bare, folder;
   get_name_directory("C:\\data\\run1.dat", bare, folder);
   EXPECT_EQ(bare, "run1.dat");
