@@ -158,7 +158,8 @@ void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
 }
 
 // The zero line of the difference curve between its first and last drawn points, and the
-// user's horizontal and vertical lines.
+// user's horizontal and vertical lines. No line without a difference curve or with no drawn
+// point recorded (index 0 or beyond the curve): X would be read out of range (crash).
 void trace_zero_difference(Graviel_Job& G, platform::Drawing& d) {
   if (!(rietveld_plot(G) && G.Plot_Driver.premier_point >= 1 && G.Plot_Driver.dernier_point >= G.Plot_Driver.premier_point &&
         G.Plot_Driver.dernier_point <= G.Graviel_Params.nombre_de_points(3)))
@@ -236,7 +237,10 @@ void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curv
       if (!x_inside(G, x)) continue;
       int pen = colour;
       if (regions && excluded(i)) pen = G.Plot_Driver.plot_in_excluded_regions ? G.Settings.excluded_region_color : back;
-      if (p == 4 && (shown_prf(G) || shown_jana(G)) && G.Plot_Driver.colored_tics && G.Graviel_Params.H_ref(i).i_phase >= 1 && G.Graviel_Params.H_ref(i).i_phase <= G.Graviel_Params.pattern.extent(1))
+      // A phase number with no drawing record (or a tick beyond the reflection records) keeps
+      // the pen: the record would be read out of range (crash).
+      if (p == 4 && (shown_prf(G) || shown_jana(G)) && G.Plot_Driver.colored_tics && i <= G.Graviel_Params.H_ref.extent(1) &&
+          G.Graviel_Params.H_ref(i).i_phase >= 1 && G.Graviel_Params.H_ref(i).i_phase <= G.Graviel_Params.pattern.extent(1))
         pen = G.Graviel_Params.pattern(G.Graviel_Params.H_ref(i).i_phase).color;
       d.colour = pen;
       d.move_to(ux(G, x), uy(G, std::clamp(G.Graviel_Params.Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y)));

@@ -445,6 +445,7 @@ void cancel_peak_display(Graviel_Job& G) {
   G.Calc_State.select_points = G.Calc_State.create_Background = false;
   if (G.Plot_State.Npat <= 1) return;
   --G.Plot_State.Npat;
+  if (G.Plot_State.Npat == 1) G.Plot_State.num_file_on_screen = 1;
   G.Plot_State.peak_search = G.Calc_State.peaks_search_on = G.Plot_State.background_search = false;
   for (int item : {113, 415, 416, 417}) update_menu_item(item, 1);
   dessin(G);

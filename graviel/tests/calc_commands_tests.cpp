@@ -490,7 +490,7 @@ TEST(Calc_Commands, Cancel_Display_With_One_Pattern_Resets_Counters_Only) {
   G.Plot_State.num_file_on_screen = 2;
   ASSERT_TRUE(rw_control(G, 417));
   EXPECT_EQ(G.Plot_State.Npat, 1);
-  EXPECT_EQ(G.Plot_State.num_file_on_screen, 2);  // left as it was
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 1);  // the one pattern left is the one on screen
   EXPECT_FALSE(G.Plot_State.peak_search);
   EXPECT_FALSE(G.Calc_State.peaks_search_on);
   EXPECT_FALSE(G.Plot_State.background_search);
