@@ -30,7 +30,6 @@
 namespace graviel {
 namespace {
 
-constexpr double Char_Height = 0.022;  // texts: a fraction of the window's height
 constexpr double X_Label_Drop = 0.035;  // the X graduation labels' baseline below the frame
 
 bool rietveld_plot(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 3; }
@@ -63,14 +62,17 @@ bool in_excluded(Graviel_Job& G, int i, int p) {
 double ux(Graviel_Job& G, double x) { return (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.frame_left; }
 double uy(Graviel_Job& G, double y) { return 1.0 - (G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y); }
 
-void text_centred(platform::Drawing& d, double x, double y, const std::string& t) {
-  const double w = 0.55 * Char_Height * 0.75 * static_cast<double>(t.size());
-  d.text(x - w / 2.0, y, cp1252_to_utf8(t));
-}
+// The height of a graduation font's characters (window fraction).
+double graduation_height(const Text_Font& f) { return platform::point_size_height(std::clamp(f.size, 4, 72)); }
 
-void set_text_style(platform::Drawing& d, int colour) {
-  d.colour = colour;
-  d.char_height = Char_Height;
+// A graduation label's font and colour, at angle 0.
+void set_text_style(platform::Drawing& d, const Write_Switch& labels) {
+  d.colour = labels.color < 0 ? 0 : labels.color;
+  d.char_height = graduation_height(labels.font);
+  d.font_name = labels.font.face;
+  d.bold = labels.font.bold;
+  d.text_angle = 0.0;
+  d.justify = 0;
 }
 
 bool x_inside(Graviel_Job& G, double x) { return x >= G.Plot_Driver.first_X && x <= G.Plot_Driver.last_X; }
@@ -276,7 +278,7 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
   }
   const bool even_x = G.Plot_State.auto_first_grad_X && G.Plot_State.auto_last_grad_X;
   const bool even_y = G.Plot_State.auto_first_grad_Y && G.Plot_State.auto_last_grad_Y;
-  set_text_style(d, pen);
+  set_text_style(d, G.Plot_State.grad_X);
   const int nx = label_decimals(G.Plot_Driver.borne_inf_x, G.Plot_Driver.div_x, G.Plot_Driver.x_nb_grad);
   double du = 0.0;
   for (int j = 0; j <= G.Plot_Driver.x_nb_grad; ++j) {
@@ -303,8 +305,13 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
         if (G.Plot_State.X_line_up) d.line(xm, t - len, xm, t);
       }
     }
-    if (G.Plot_State.grad_X.write) text_centred(d, x, b - X_Label_Drop, formatted_value(v, nx));
+    if (G.Plot_State.grad_X.write) {
+      // Centred on the graduation at 0.01 per character.
+      const std::string s = formatted_value(v, nx);
+      d.text(x - 0.5 * 0.01 * static_cast<double>(s.size()), b - X_Label_Drop, cp1252_to_utf8(s));
+    }
   }
+  set_text_style(d, G.Plot_State.grad_Y);
   const int ny = label_decimals(G.Plot_Driver.borne_inf_y, G.Plot_Driver.div_y, G.Plot_Driver.y_nb_grad);
   double dv = 0.0;
   for (int j = 0; j <= G.Plot_Driver.y_nb_grad; ++j) {
@@ -313,8 +320,13 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
     if (j == 1) dv = pos - (even_y ? 0.0 : (G.Plot_Driver.borne_inf_y - G.Plot_State.zoom_Ymin) / G.Plot_State.delta_y * G.Plot_Driver.frame_height);
     const double y = 1.0 - (G.Plot_Driver.frame_bottom - pos);
     if (G.Plot_State.grad_Y.write && (v >= 0.0 || G.Plot_Driver.write_neg_grad)) {
+      // Right of it 0.02 of room at 0.01 per character; for the printer 0.01 of room and the
+      // text's measured width.
       const std::string s = formatted_value(v, ny);
-      d.text(l - 0.012 - 0.55 * Char_Height * 0.75 * static_cast<double>(s.size()), y - Char_Height / 3, s);
+      const double h = graduation_height(G.Plot_State.grad_Y.font);
+      const double left = G.Plot_Driver.impression ? l - 0.01 - 0.55 * h * 0.75 * static_cast<double>(s.size())
+                                                   : l - 0.02 - 0.01 * static_cast<double>(s.size());
+      d.text(left, y - h / 3, s);
     }
     if (G.Plot_Driver.y_tick_width != 0) {
       d.line_width = std::max(1.0, G.Plot_Driver.y_tick_width * 0.5);
@@ -387,7 +399,8 @@ void trace_symbole(platform::Drawing& d, int type, double size, int colour) {
 std::optional<std::pair<double, double>> x_labels_band(const Graviel_Job& G) {
   if (!G.Plot_State.grad_X.write) return std::nullopt;
   const double baseline = 1.0 - G.Plot_Driver.frame_bottom - X_Label_Drop;
-  return std::pair{baseline - Text_Descent * Char_Height, baseline + Text_Ascent * Char_Height};
+  const double h = graduation_height(G.Plot_State.grad_X.font);
+  return std::pair{baseline - Text_Descent * h, baseline + Text_Ascent * h};
 }
 
 void calcul_extrema(Graviel_Job& G) {
@@ -571,7 +584,7 @@ void new_graduations(Graviel_Job& G) {
     } else {
       const double a = auto_first ? zmin : user_first;
       const double b = auto_last ? zmax : user_last;
-      if (n < 1) n = 5;
+      if (n < 1) n = 5;  // no count of intervals: the division would be by zero (crash)
       div = (b - a) / n;
       lo = a;
       hi = b;
