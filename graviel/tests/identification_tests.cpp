@@ -390,6 +390,45 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   G.Plot_State.X_space = 1;
 }
 
+// The ticks of a Jana profile follow the per-phase position and d choices also while the
+// peaks of an automatic search are listed (those are another pattern).
+TEST(GravielReflectionLists, ProfileTicksTakeThePhaseChoicesDuringAPeakSearch) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 10);
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.prof_fit_type.JANA2000_2006 = true;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 4;
+  G.Plot_State.num_file_on_screen = 1;
+  for (int p = 1; p <= 4; ++p) {
+    G.Graviel_Params.trace_pattern(p) = 1;
+    G.Graviel_Params.nombre_de_points(p) = 2;
+    G.Graviel_Params.X(1, p) = 30.0, G.Graviel_Params.X(2, p) = 40.0;
+    G.Graviel_Params.Y(1, p) = G.Graviel_Params.Y(2, p) = 5.0;
+    G.Graviel_Params.longueur_d_onde(p) = 1.5406;
+  }
+  for (int i = 1; i <= 2; ++i) G.Graviel_Params.H_ref(i).i_phase = 1;
+  G.Graviel_Params.write_position_reflexion(1) = 0;
+  G.Graviel_Params.write_d_reflexion(1) = 1;
+  G.Calc_State.peaks_search_on = true;
+  G.Reflection_Lists.show_peak_d = false;
+  G.Reflection_Lists.write_position = true, G.Reflection_Lists.show_hkl = false;
+  G.Plot_State.X_space = 1;
+  G.Plot_Driver.first_X = 20.0, G.Plot_Driver.coef_gr_X = 0.02, G.Plot_Driver.frame_left = 0.1, G.Plot_Driver.frame_right = 0.9;
+  G.Plot_Driver.first_y = 0.0, G.Plot_Driver.coef_gr_Y = 0.01, G.Plot_Driver.frame_bottom = 0.85, G.Plot_Driver.frame_top = 0.1;
+  platform::Drawing d;
+  display_reflexion_text(G, d);
+  std::vector<std::string> texts;
+  for (const auto& p : d.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) texts.push_back(p.text);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0], "[d = " + trim(adjustl(fixfmt::F(1.5406 / (2.0 * std::sin(30.0 * M_PI / 360.0)), 12, 4))) + " A]");
+  G.Calc_State.peaks_search_on = false;
+  G.Reflection_Lists.write_position = false;
+  G.Plot_State.file_type.RIETVELD = false;
+  G.Plot_State.prof_fit_type.JANA2000_2006 = false;
+}
+
 }  // namespace
 
 namespace {
