@@ -358,6 +358,19 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
 
 // The labels of a microstructure plot go to the points of the pattern shown, at their own
 // heights (a powder pattern's labels take the height of the observed curve instead).
+// The labels of display_reflexion_text drawn over a frame with the given data origin and scale
+// (frame 0.1 .. 0.9 across, 0.1 .. 0.85 down).
+std::vector<const platform::Primitive*> labels_over_frame(graviel::Graviel_Job& G, platform::Drawing& d, double first_x,
+                                                          double coef_x, double coef_y) {
+  G.Plot_Driver.first_X = first_x, G.Plot_Driver.coef_gr_X = coef_x, G.Plot_Driver.frame_left = 0.1, G.Plot_Driver.frame_right = 0.9;
+  G.Plot_Driver.first_y = 0.0, G.Plot_Driver.coef_gr_Y = coef_y, G.Plot_Driver.frame_bottom = 0.85, G.Plot_Driver.frame_top = 0.1;
+  display_reflexion_text(G, d);
+  std::vector<const platform::Primitive*> texts;
+  for (const auto& p : d.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) texts.push_back(&p);
+  return texts;
+}
+
 TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -370,13 +383,8 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   G.Graviel_Params.X(1, 2) = 0.3, G.Graviel_Params.X(2, 2) = 0.7, G.Graviel_Params.Y(1, 2) = 1.0, G.Graviel_Params.Y(2, 2) = 3.0;
   G.Reflection_Lists.write_position = true, G.Reflection_Lists.show_hkl = false;
   G.Plot_State.X_space = 2;
-  G.Plot_Driver.first_X = 0.0, G.Plot_Driver.coef_gr_X = 1.0, G.Plot_Driver.frame_left = 0.1, G.Plot_Driver.frame_right = 0.9;
-  G.Plot_Driver.first_y = 0.0, G.Plot_Driver.coef_gr_Y = 0.2, G.Plot_Driver.frame_bottom = 0.85, G.Plot_Driver.frame_top = 0.1;
   platform::Drawing d;
-  display_reflexion_text(G, d);
-  std::vector<const platform::Primitive*> texts;
-  for (const auto& p : d.primitives)
-    if (p.kind == platform::Primitive_Kind::Text) texts.push_back(&p);
+  const std::vector<const platform::Primitive*> texts = labels_over_frame(G, d, 0.0, 1.0, 0.2);
   ASSERT_EQ(texts.size(), 2u);
   for (int i = 1; i <= 2; ++i) {
     const platform::Primitive& t = *texts[static_cast<std::size_t>(i - 1)];
@@ -414,15 +422,10 @@ TEST(GravielReflectionLists, ProfileTicksTakeThePhaseChoicesDuringAPeakSearch) {
   G.Reflection_Lists.show_peak_d = false;
   G.Reflection_Lists.write_position = true, G.Reflection_Lists.show_hkl = false;
   G.Plot_State.X_space = 1;
-  G.Plot_Driver.first_X = 20.0, G.Plot_Driver.coef_gr_X = 0.02, G.Plot_Driver.frame_left = 0.1, G.Plot_Driver.frame_right = 0.9;
-  G.Plot_Driver.first_y = 0.0, G.Plot_Driver.coef_gr_Y = 0.01, G.Plot_Driver.frame_bottom = 0.85, G.Plot_Driver.frame_top = 0.1;
   platform::Drawing d;
-  display_reflexion_text(G, d);
-  std::vector<std::string> texts;
-  for (const auto& p : d.primitives)
-    if (p.kind == platform::Primitive_Kind::Text) texts.push_back(p.text);
+  const std::vector<const platform::Primitive*> texts = labels_over_frame(G, d, 20.0, 0.02, 0.01);
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0], "[d = " + trim(adjustl(fixfmt::F(1.5406 / (2.0 * std::sin(30.0 * M_PI / 360.0)), 12, 4))) + " A]");
+  EXPECT_EQ(texts[0]->text, "[d = " + trim(adjustl(fixfmt::F(1.5406 / (2.0 * std::sin(30.0 * M_PI / 360.0)), 12, 4))) + " A]");
   G.Calc_State.peaks_search_on = false;
   G.Reflection_Lists.write_position = false;
   G.Plot_State.file_type.RIETVELD = false;
