@@ -219,7 +219,7 @@ TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {
   std::vector<Reflection> refl;
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
-  show(G, prf, refl[0].x - 1.0, 30.0);
+  show(G, prf, refl[0].x - 1.0, 30.0, platform::Script().box().box());  // the boxes of the last read below
   const double y1 = G.Graviel_Params.Y(1, 1);
   G.Graviel_Params.Y(1, 1) = -777.0;  // a mark in the store: a re-read puts the file's value back
   mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);
@@ -234,6 +234,20 @@ TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {
   G.Graviel_Params.Y(1, 1) = -777.0;
   mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);  // once only
   EXPECT_EQ(G.Graviel_Params.Y(1, 1), -777.0);
+  // A rewritten file that no longer reads: the reader says so, nothing is redrawn and no tick
+  // of before is highlighted into the emptied store.
+  { std::ofstream(prf) << "not a profile file\n"; }
+  fs::last_write_time(prf, fs::last_write_time(prf) + std::chrono::seconds(10));
+  G.Plot_State.sup = 0;
+  const double x1 = G.Graviel_Params.X(1, 1);
+  double fx = 0;
+  get_coord_pixel(G, "X", refl[0].x, fx);
+  double fy = 0;
+  get_coord_pixel(G, "Y", G.Graviel_Params.Y(1, 4), fy);
+  mouse(G, platform::Event_Mouse_Move, fx, fy);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), x1);
 }
 
 std::vector<std::string> file_lines(const fs::path& p) {
