@@ -842,7 +842,7 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   d.filled = false;
 
   // The integrated-intensity plots show open circles and no lines unless the user chose otherwise.
-  if (G.Plot_State.plot_in_positive_order && G.Menu_State.TV_Xtal && G.Plot_State.sup == 0 && !G.Appearance_Dialogs.modif_pattern_style) {
+  if (G.Plot_Driver.step_file > 0 && G.Menu_State.TV_Xtal && G.Plot_State.sup == 0 && !G.Appearance_Dialogs.modif_pattern_style) {
     for (int p = 1; p <= std::min(3, G.Graviel_Params.PRF_pattern.extent(1)); ++p) {
       G.Graviel_Params.PRF_pattern(p).style = 0;
       if (!G.Appearance_Dialogs.modif_pattern_marker) {

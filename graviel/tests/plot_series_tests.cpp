@@ -456,6 +456,14 @@ TEST(GravielPlotSeries, IntegratedPlotDefaultsOnlyForCrystalResults) {
     EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).style, xtal ? 0 : 1);
     EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).type, xtal ? 4 : 0);
   }
+  // In the reverse drawing order the styles stay; a picture drawn in forward order takes them.
+  G.Plot_State.plot_in_positive_order = false;
+  G.Graviel_Params.PRF_pattern(1).style = 1;
+  dessin(G);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).style, 1);
+  plot_patterns_in_main_window(G);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).style, 0);
+  G.Plot_State.plot_in_positive_order = true;
   G.Menu_State.TV_Xtal = G.Data_Import.single_crystal_prf = false;
 }
 
