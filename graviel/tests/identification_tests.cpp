@@ -566,6 +566,36 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = false;
 }
 
+// The intensity against sin(theta)/lambda of a single-crystal result shows three curves: the
+// named points, the fourth slot, are drawn red with filled circles, the profile-plot style.
+TEST(GravielIdentificationBranches, SingleCrystalIntensityPlotMarksInTheProfileStyle) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().popup(0));
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 3;
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = true;
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.sup_file = 1;
+  for (int p = 1; p <= 3; ++p) {
+    G.Graviel_Params.nombre_de_points(p) = 3;
+    G.Graviel_Params.trace_pattern(p) = 1;
+    for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, p) = 0.1 * i, G.Graviel_Params.Y(i, p) = 100.0 * i + p;
+  }
+  G.Graviel_Params.PRF_pattern(4) = Curve_Features{0x00AA00, 8, 1.0, 4, 1};  // the ticks' style of a powder plot
+  dessin(G);
+  double fx = 0, fy = 0;
+  get_coord_pixel(G, "X", 0.2, fx);
+  get_coord_pixel(G, "Y", 201.0, fy);
+  identification_click(G, fx, fy);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 1);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(4).color, 0xFF);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(4).type, 5);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(4).style, 0);
+  G.Plot_State.file_type.RIETVELD = false;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = false;
+}
+
 }  // namespace
 
 namespace {
