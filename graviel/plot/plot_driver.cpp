@@ -817,7 +817,8 @@ bool left_out_of_direct_draw(Graviel_Job& G, int p) {
 // with the patterns that left_out_of_direct_draw names left out. A full redraw draws them all:
 // it clears the tick and background-point selectors, and the point selector, which stays set
 // between the clicks of a point selection, is not consulted there, so that a redraw during the
-// selection still shows every curve.
+// selection still shows every curve (else the data would vanish from the picture: a plainly wrong
+// picture).
 void trace_des_points(Graviel_Job& G, platform::Drawing& d, bool direct = false) {
   for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
     if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p)) continue;
