@@ -349,6 +349,9 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
     }
   }
   d.line_width = 1;
+  // The texts drawn after the frame choose their own fonts.
+  d.font_name.clear();
+  d.bold = false;
 }
 
 }  // namespace

@@ -98,10 +98,14 @@ TEST(GravielPlot, GraduationLabelsTakeTheirFontsAndColours) {
   G.Plot_State.grad_Y.color = 0x00C000;
   G.Plot_State.grad_X.font.size = 14;
   G.Plot_State.grad_Y.font.size = 8;
+  G.Plot_State.grad_Y.font.face = "Courier New";
   load_parabola(G);
   bool x_label = false, y_label = false;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives) {
     if (p.kind != platform::Primitive_Kind::Text) continue;
+    if (p.text == "2\xCE\xB8 (\xC2\xB0)") {
+      EXPECT_NE(p.font_name, "Courier New");  // the X legend keeps its own face
+    }
     if (p.text == "30") {  // the last X graduation
       x_label = true;
       EXPECT_EQ(p.colour, 0x0000C0);
@@ -112,6 +116,7 @@ TEST(GravielPlot, GraduationLabelsTakeTheirFontsAndColours) {
       y_label = true;
       EXPECT_EQ(p.colour, 0x00C000);
       EXPECT_NEAR(p.char_height, platform::point_size_height(8), 1e-12);
+      EXPECT_EQ(p.font_name, "Courier New");
       EXPECT_NEAR(p.points[0].x, G.Plot_Driver.frame_left - 0.02 - 0.01 * 3, 1e-9);
     }
   }
