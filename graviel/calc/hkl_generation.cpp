@@ -144,7 +144,8 @@ void hkl_generation(Graviel_Job& G) {
   KSX_Crystal_Metrics::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({h.hkl_cell[0], h.hkl_cell[1], h.hkl_cell[2]},
                                         {h.hkl_cell[3], h.hkl_cell[4], h.hkl_cell[5]}, cell);
-  // Positive angles may still close no cell (120 120 120): no list is generated from it.
+  // Positive angles may still close no cell (120 120 120, 60 60 150): its volume and metrics are
+  // zero or NaN, so the list would be garbage (plainly wrong result); none is generated from it.
   if (KSX_Crystal_Metrics::Crys_Error) {
     calc_message(G, " => The cell parameters give no cell:" + KSX_Crystal_Metrics::Crys_Error_Text,
                  "Graviel message:");

@@ -302,7 +302,8 @@ void linear_fit(Graviel_Job& G) {
   G.Graviel_Params.trace_pattern(N) = 1;
   G.Plot_State.sup = 1;
   G.Calc_State.plot_linear_fit = true;
-  if (G.Calc_State.calc_services.dessin) G.Calc_State.calc_services.dessin();
+  // The line is drawn over the picture in the window shown (its abscissa 0 does not widen it).
+  if (G.Calc_State.calc_services.trace_patterns) G.Calc_State.calc_services.trace_patterns();
 }
 
 }  // namespace graviel

@@ -68,6 +68,8 @@ struct Calc_Services {
   std::function<void()> new_status;
   // Redraw of the main window and the menu update.
   std::function<void()> dessin;
+  // The patterns 1..Npat+sup drawn in forward order over the picture on screen (no redraw).
+  std::function<void()> trace_patterns;
   std::function<void()> modification_menus;
   std::function<void()> calcul_extrema;
   // Result text windows by name: open (closing an earlier one of that name when replace is

@@ -281,6 +281,10 @@ void single_crystal_points(Graviel_Job& G, double fx, double fy, bool square) {
     popup_entry(G, count, line);
     derived_point(G, count, G.Graviel_Params.X(i, 1), G.Graviel_Params.Y(i, 1), style);
   }
+  // The style goes to the profile-plot record too: the plot of three curves draws its fourth
+  // slot, the derived pattern, with that record.
+  const int derived = G.Plot_State.Npat + 1;
+  if (count > 0 && G.Plot_State.sup_file != 0 && derived <= G.Graviel_Params.PRF_pattern.extent(1)) G.Graviel_Params.PRF_pattern(derived) = style;
   G.Identification.popup_item_count = count;
   G.Identification.selected_tics_file = G.Plot_State.Npat + 1;
   show_derived(G, count, "selected_(hkl) ", fx, fy, true);

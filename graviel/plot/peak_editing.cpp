@@ -285,7 +285,7 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
       set_list_menu(Item_Greyed);
       if (G.Plot_State.Npat > 0) --G.Plot_State.Npat;  // the empty list pattern is dropped
       // The point list is emptied too, so that no later subtraction or writer takes the
-      // points that the user has just removed.
+      // points that the user has just removed (a plainly wrong result).
       set_list(G, kind, {}, {}, {});
     }
     G.Calc_State.selected_points_number = k;

@@ -30,7 +30,6 @@
 namespace graviel {
 namespace {
 
-constexpr double Char_Height = 0.022;  // texts: a fraction of the window's height
 constexpr double X_Label_Drop = 0.035;  // the X graduation labels' baseline below the frame
 
 bool rietveld_plot(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 3; }
@@ -63,14 +62,17 @@ bool in_excluded(Graviel_Job& G, int i, int p) {
 double ux(Graviel_Job& G, double x) { return (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.frame_left; }
 double uy(Graviel_Job& G, double y) { return 1.0 - (G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y); }
 
-void text_centred(platform::Drawing& d, double x, double y, const std::string& t) {
-  const double w = 0.55 * Char_Height * 0.75 * static_cast<double>(t.size());
-  d.text(x - w / 2.0, y, cp1252_to_utf8(t));
-}
+// The height of a graduation font's characters (window fraction).
+double graduation_height(const Text_Font& f) { return platform::point_size_height(std::clamp(f.size, 4, 72)); }
 
-void set_text_style(platform::Drawing& d, int colour) {
-  d.colour = colour;
-  d.char_height = Char_Height;
+// A graduation label's font and colour, at angle 0.
+void set_text_style(platform::Drawing& d, const Write_Switch& labels) {
+  d.colour = labels.color < 0 ? 0 : labels.color;
+  d.char_height = graduation_height(labels.font);
+  d.font_name = labels.font.face;
+  d.bold = labels.font.bold;
+  d.text_angle = 0.0;
+  d.justify = 0;
 }
 
 bool x_inside(Graviel_Job& G, double x) { return x >= G.Plot_Driver.first_X && x <= G.Plot_Driver.last_X; }
@@ -158,7 +160,8 @@ void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
 }
 
 // The zero line of the difference curve between its first and last drawn points, and the
-// user's horizontal and vertical lines.
+// user's horizontal and vertical lines. No line without a difference curve or with no drawn
+// point recorded (index 0 or beyond the curve): X would be read out of range (crash).
 void trace_zero_difference(Graviel_Job& G, platform::Drawing& d) {
   if (!(rietveld_plot(G) && G.Plot_Driver.premier_point >= 1 && G.Plot_Driver.dernier_point >= G.Plot_Driver.premier_point &&
         G.Plot_Driver.dernier_point <= G.Graviel_Params.nombre_de_points(3)))
@@ -236,7 +239,10 @@ void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curv
       if (!x_inside(G, x)) continue;
       int pen = colour;
       if (regions && excluded(i)) pen = G.Plot_Driver.plot_in_excluded_regions ? G.Settings.excluded_region_color : back;
-      if (p == 4 && (shown_prf(G) || shown_jana(G)) && G.Plot_Driver.colored_tics && G.Graviel_Params.H_ref(i).i_phase >= 1 && G.Graviel_Params.H_ref(i).i_phase <= G.Graviel_Params.pattern.extent(1))
+      // A phase number with no drawing record (or a tick beyond the reflection records) keeps
+      // the pen: the record would be read out of range (crash).
+      if (p == 4 && (shown_prf(G) || shown_jana(G)) && G.Plot_Driver.colored_tics && i <= G.Graviel_Params.H_ref.extent(1) &&
+          G.Graviel_Params.H_ref(i).i_phase >= 1 && G.Graviel_Params.H_ref(i).i_phase <= G.Graviel_Params.pattern.extent(1))
         pen = G.Graviel_Params.pattern(G.Graviel_Params.H_ref(i).i_phase).color;
       d.colour = pen;
       d.move_to(ux(G, x), uy(G, std::clamp(G.Graviel_Params.Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y)));
@@ -272,7 +278,7 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
   }
   const bool even_x = G.Plot_State.auto_first_grad_X && G.Plot_State.auto_last_grad_X;
   const bool even_y = G.Plot_State.auto_first_grad_Y && G.Plot_State.auto_last_grad_Y;
-  set_text_style(d, pen);
+  set_text_style(d, G.Plot_State.grad_X);
   const int nx = label_decimals(G.Plot_Driver.borne_inf_x, G.Plot_Driver.div_x, G.Plot_Driver.x_nb_grad);
   double du = 0.0;
   for (int j = 0; j <= G.Plot_Driver.x_nb_grad; ++j) {
@@ -299,8 +305,13 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
         if (G.Plot_State.X_line_up) d.line(xm, t - len, xm, t);
       }
     }
-    if (G.Plot_State.grad_X.write) text_centred(d, x, b - X_Label_Drop, formatted_value(v, nx));
+    if (G.Plot_State.grad_X.write) {
+      // Centred on the graduation at 0.01 per character.
+      const std::string s = formatted_value(v, nx);
+      d.text(x - 0.5 * 0.01 * static_cast<double>(s.size()), b - X_Label_Drop, cp1252_to_utf8(s));
+    }
   }
+  set_text_style(d, G.Plot_State.grad_Y);
   const int ny = label_decimals(G.Plot_Driver.borne_inf_y, G.Plot_Driver.div_y, G.Plot_Driver.y_nb_grad);
   double dv = 0.0;
   for (int j = 0; j <= G.Plot_Driver.y_nb_grad; ++j) {
@@ -309,8 +320,13 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
     if (j == 1) dv = pos - (even_y ? 0.0 : (G.Plot_Driver.borne_inf_y - G.Plot_State.zoom_Ymin) / G.Plot_State.delta_y * G.Plot_Driver.frame_height);
     const double y = 1.0 - (G.Plot_Driver.frame_bottom - pos);
     if (G.Plot_State.grad_Y.write && (v >= 0.0 || G.Plot_Driver.write_neg_grad)) {
+      // Right of it 0.02 of room at 0.01 per character; for the printer 0.01 of room and the
+      // text's measured width.
       const std::string s = formatted_value(v, ny);
-      d.text(l - 0.012 - 0.55 * Char_Height * 0.75 * static_cast<double>(s.size()), y - Char_Height / 3, s);
+      const double h = graduation_height(G.Plot_State.grad_Y.font);
+      const double left = G.Plot_Driver.impression ? l - 0.01 - 0.55 * h * 0.75 * static_cast<double>(s.size())
+                                                   : l - 0.02 - 0.01 * static_cast<double>(s.size());
+      d.text(left, y - h / 3, s);
     }
     if (G.Plot_Driver.y_tick_width != 0) {
       d.line_width = std::max(1.0, G.Plot_Driver.y_tick_width * 0.5);
@@ -333,6 +349,9 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
     }
   }
   d.line_width = 1;
+  // The texts drawn after the frame choose their own fonts.
+  d.font_name.clear();
+  d.bold = false;
 }
 
 }  // namespace
@@ -383,7 +402,8 @@ void trace_symbole(platform::Drawing& d, int type, double size, int colour) {
 std::optional<std::pair<double, double>> x_labels_band(const Graviel_Job& G) {
   if (!G.Plot_State.grad_X.write) return std::nullopt;
   const double baseline = 1.0 - G.Plot_Driver.frame_bottom - X_Label_Drop;
-  return std::pair{baseline - Text_Descent * Char_Height, baseline + Text_Ascent * Char_Height};
+  const double h = graduation_height(G.Plot_State.grad_X.font);
+  return std::pair{baseline - Text_Descent * h, baseline + Text_Ascent * h};
 }
 
 void calcul_extrema(Graviel_Job& G) {
@@ -567,7 +587,7 @@ void new_graduations(Graviel_Job& G) {
     } else {
       const double a = auto_first ? zmin : user_first;
       const double b = auto_last ? zmax : user_last;
-      if (n < 1) n = 5;
+      if (n < 1) n = 5;  // no count of intervals: the division would be by zero (crash)
       div = (b - a) / n;
       lo = a;
       hi = b;
@@ -800,7 +820,8 @@ bool left_out_of_direct_draw(Graviel_Job& G, int p) {
 // with the patterns that left_out_of_direct_draw names left out. A full redraw draws them all:
 // it clears the tick and background-point selectors, and the point selector, which stays set
 // between the clicks of a point selection, is not consulted there, so that a redraw during the
-// selection still shows every curve.
+// selection still shows every curve (else the data would vanish from the picture: a plainly wrong
+// picture).
 void trace_des_points(Graviel_Job& G, platform::Drawing& d, bool direct = false) {
   for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
     if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p)) continue;
@@ -825,7 +846,7 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   d.filled = false;
 
   // The integrated-intensity plots show open circles and no lines unless the user chose otherwise.
-  if (G.Plot_State.plot_in_positive_order && G.Menu_State.TV_Xtal && G.Plot_State.sup == 0 && !G.Appearance_Dialogs.modif_pattern_style) {
+  if (G.Plot_Driver.step_file > 0 && G.Menu_State.TV_Xtal && G.Plot_State.sup == 0 && !G.Appearance_Dialogs.modif_pattern_style) {
     for (int p = 1; p <= std::min(3, G.Graviel_Params.PRF_pattern.extent(1)); ++p) {
       G.Graviel_Params.PRF_pattern(p).style = 0;
       if (!G.Appearance_Dialogs.modif_pattern_marker) {

@@ -67,6 +67,8 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
   }
   k.count = n;
   const int p = G.Plot_State.Npat;
+  // Later clicks store only into the list pattern itself (not into a pattern loaded since, which
+  // they would overwrite: damage) and within the rows of the store (crash).
   room = room && (n > 1 ? G.Graviel_Params.data_file(p).name == k.name : true) && n <= G.Graviel_Params.X.extent(1);
   if (room) {
     G.Graviel_Params.X(n, p) = x;
@@ -86,9 +88,9 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
       }
     }
     G.Plot_State.sup = 0;
-    if (rietveld_prf(G) && p > 1) G.Graviel_Params.longueur_d_onde(p) = G.Graviel_Params.longueur_d_onde(p - 1);
     trace_patterns_in_main_window(G);  // the list pattern alone, over the picture
   }
+  if (rietveld_prf(G) && p > 1) G.Graviel_Params.longueur_d_onde(p) = G.Graviel_Params.longueur_d_onde(p - 1);
   if (n == 1 && k.window != 0 && platform::window(k.window) != nullptr) {
     platform::close_window(k.window);
     k.window = 0;
@@ -152,6 +154,7 @@ void selected_points_proc(Graviel_Job& G, int event, double fx, double fy) {
   } else if (event == Mouse_Right_Click) {
     G.Point_Picking.click_on_point = false;
     G.Calc_State.select_points = false;
+    G.Plot_Driver.focus = false;
     hand_over(G, G.Calc_State.selected_points_number, G.Point_Picking.select_point_X, G.Point_Picking.select_point_Y, "selected_points");
     general_status_bar(G);
     enable_list_entries();

@@ -107,7 +107,10 @@ void browse(Graviel_Job& G, bool forward) {
   const bool d_space = G.Plot_State.X_space == 3;
   const bool upward = forward != d_space;  // towards larger X
   double x0 = upward ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
-  if (G.Graviel_Params.nombre_de_points(m) >= 1 && trim(G.Graviel_Params.data_file(m).name) == trim(Marker_Name)) x0 = G.Graviel_Params.X(G.Graviel_Params.nombre_de_points(m), m);
+  // From the last point of the derived pattern, whatever it holds; before the first reflection
+  // of the step when it holds none.
+  if (G.Graviel_Params.nombre_de_points(m) >= 1 && G.Graviel_Params.nombre_de_points(m) <= G.Graviel_Params.X.extent(1))
+    x0 = G.Graviel_Params.X(G.Graviel_Params.nombre_de_points(m), m);
   const bool test_regions = G.Plot_Driver.nombre_de_regions_exclues > 0 && !G.Plot_Driver.plot_in_excluded_regions;
   int cur = 0;
   for (int t = 0; t < n && cur == 0; ++t) {

@@ -112,6 +112,7 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
           : labelled        ? G.Plot_Files.special_pat
                             : G.Plot_State.nb_pattern_to_plot + 1;
   if (j < 1 || j > G.Graviel_Params.MaxCourbes) return;
+  const bool search_peaks = !mic && !profile && G.Calc_State.peaks_search_on;  // j holds the peaks found
   const bool records = profile || mic || (labelled && j == G.Plot_Files.special_pat);  // the reflection records describe pattern j
   auto indices_on = [&G](int p) {
     return p >= 1 && p <= G.Graviel_Params.write_indices_reflexion.extent(1) && G.Graviel_Params.write_indices_reflexion(p) != 0;
@@ -159,10 +160,11 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
     const bool raw_space = lambda >= G.Plot_State.eps && G.Plot_State.X_space == 1;
     if (!G.Reflection_Lists.show_hkl) {
       if (!G.Reflection_Lists.write_position) {
+        // Without a wavelength no d is written: it would read 0 (a plainly wrong figure).
         if (G.Calc_State.peaks_search_on && G.Reflection_Lists.show_peak_d && lambda >= G.Plot_State.eps) label = d_text(G.Graviel_Params.X(i, j), lambda).substr(1);
       } else if (!raw_space) {
         label = fixfmt::F(G.Graviel_Params.X(i, j), 12, 4);
-      } else if (G.Calc_State.peaks_search_on && !prf) {
+      } else if (search_peaks) {
         label = fixfmt::F(G.Graviel_Params.X(i, j), 12, 4) + (G.Reflection_Lists.show_peak_d ? d_text(G.Graviel_Params.X(i, j), lambda) : "");
       } else {
         label = phase_label(G, i, j, lambda);

@@ -333,6 +333,7 @@ void install_calc_services(Graviel_Job& G) {
   s.general_status_bar = [&G] { general_status_bar(G); };
   s.new_status = [&G] { new_status(G); };
   s.dessin = [&G] { dessin(G); };
+  s.trace_patterns = [&G] { trace_patterns_in_main_window(G); };
   s.modification_menus = [&G] { modification_menus(G); };
   s.calcul_extrema = [&G] { calcul_extrema(G); };
   s.open_text_window = [&G](const std::string& name, const std::string& title, double left, double top, double width,

@@ -400,7 +400,12 @@ TEST(Calc_Commands, Linear_Fit_Through_The_Chosen_Points) {
   // NO to "Fit all points ?", then the points 2 and 4 (off the line) left out.
   begin(G, Script().dialog(3610, {}, 7).dialog(Fit_Points_Dialog, {{102, "0"}, {104, "0"}}, 1));
   load(G, 1, {1, 2, 3, 4, 5}, {3, 50, 7, -40, 11});
+  G.Plot_State.Lecture_ok = true;
+  dessin(G);
+  ASSERT_EQ(G.Plot_State.zoom_Xmin, 1.0);
   ASSERT_TRUE(rw_control(G, 626));
+  // The line is drawn over the picture shown: the window keeps its range, not widened to X = 0.
+  EXPECT_EQ(G.Plot_State.zoom_Xmin, 1.0);
   for (int i : {1, 3, 5}) EXPECT_EQ(G.Graviel_Params.fit_point(i), 1);
   EXPECT_EQ(G.Graviel_Params.fit_point(2), 0);
   EXPECT_EQ(G.Graviel_Params.fit_point(4), 0);

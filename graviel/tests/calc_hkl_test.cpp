@@ -209,6 +209,13 @@ TEST_F(GravielHkl, CellConstraintsAndRangeRules) {
     EXPECT_FALSE(std::filesystem::exists("gen_hkl.out"));
     EXPECT_TRUE(platform::Scripted.of("box").empty());
   }
+  // Angles that close no cell: no list of garbage reflections is written, the message says why.
+  platform::use_scripted_backend(platform::Script().box());
+  typed = {"", "3", "3", "3", "60", "60", "150", "1.5406", "1", "90"};
+  selection = 1;
+  hkl_generation(G);
+  EXPECT_FALSE(std::filesystem::exists("gen_hkl.out"));
+  EXPECT_EQ(platform::Scripted.of("box").size(), 1u);
   double tt = 0;
   calcul_2theta(0.7, 1.5406, tt);
   EXPECT_EQ(tt, 180.0);

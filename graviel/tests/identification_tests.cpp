@@ -219,7 +219,7 @@ TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {
   std::vector<Reflection> refl;
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
-  show(G, prf, refl[0].x - 1.0, 30.0);
+  show(G, prf, refl[0].x - 1.0, 30.0, platform::Script().box().box());  // the boxes of the last read below
   const double y1 = G.Graviel_Params.Y(1, 1);
   G.Graviel_Params.Y(1, 1) = -777.0;  // a mark in the store: a re-read puts the file's value back
   mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);
@@ -234,6 +234,20 @@ TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {
   G.Graviel_Params.Y(1, 1) = -777.0;
   mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);  // once only
   EXPECT_EQ(G.Graviel_Params.Y(1, 1), -777.0);
+  // A rewritten file that no longer reads: the reader says so, nothing is redrawn and no tick
+  // of before is highlighted into the emptied store.
+  { std::ofstream(prf) << "not a profile file\n"; }
+  fs::last_write_time(prf, fs::last_write_time(prf) + std::chrono::seconds(10));
+  G.Plot_State.sup = 0;
+  const double x1 = G.Graviel_Params.X(1, 1);
+  double fx = 0;
+  get_coord_pixel(G, "X", refl[0].x, fx);
+  double fy = 0;
+  get_coord_pixel(G, "Y", G.Graviel_Params.Y(1, 4), fy);
+  mouse(G, platform::Event_Mouse_Move, fx, fy);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), x1);
 }
 
 std::vector<std::string> file_lines(const fs::path& p) {
@@ -358,6 +372,19 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
 
 // The labels of a microstructure plot go to the points of the pattern shown, at their own
 // heights (a powder pattern's labels take the height of the observed curve instead).
+// The labels of display_reflexion_text drawn over a frame with the given data origin and scale
+// (frame 0.1 .. 0.9 across, 0.1 .. 0.85 down).
+std::vector<const platform::Primitive*> labels_over_frame(graviel::Graviel_Job& G, platform::Drawing& d, double first_x,
+                                                          double coef_x, double coef_y) {
+  G.Plot_Driver.first_X = first_x, G.Plot_Driver.coef_gr_X = coef_x, G.Plot_Driver.frame_left = 0.1, G.Plot_Driver.frame_right = 0.9;
+  G.Plot_Driver.first_y = 0.0, G.Plot_Driver.coef_gr_Y = coef_y, G.Plot_Driver.frame_bottom = 0.85, G.Plot_Driver.frame_top = 0.1;
+  display_reflexion_text(G, d);
+  std::vector<const platform::Primitive*> texts;
+  for (const auto& p : d.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) texts.push_back(&p);
+  return texts;
+}
+
 TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -370,13 +397,8 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   G.Graviel_Params.X(1, 2) = 0.3, G.Graviel_Params.X(2, 2) = 0.7, G.Graviel_Params.Y(1, 2) = 1.0, G.Graviel_Params.Y(2, 2) = 3.0;
   G.Reflection_Lists.write_position = true, G.Reflection_Lists.show_hkl = false;
   G.Plot_State.X_space = 2;
-  G.Plot_Driver.first_X = 0.0, G.Plot_Driver.coef_gr_X = 1.0, G.Plot_Driver.frame_left = 0.1, G.Plot_Driver.frame_right = 0.9;
-  G.Plot_Driver.first_y = 0.0, G.Plot_Driver.coef_gr_Y = 0.2, G.Plot_Driver.frame_bottom = 0.85, G.Plot_Driver.frame_top = 0.1;
   platform::Drawing d;
-  display_reflexion_text(G, d);
-  std::vector<const platform::Primitive*> texts;
-  for (const auto& p : d.primitives)
-    if (p.kind == platform::Primitive_Kind::Text) texts.push_back(&p);
+  const std::vector<const platform::Primitive*> texts = labels_over_frame(G, d, 0.0, 1.0, 0.2);
   ASSERT_EQ(texts.size(), 2u);
   for (int i = 1; i <= 2; ++i) {
     const platform::Primitive& t = *texts[static_cast<std::size_t>(i - 1)];
@@ -388,6 +410,40 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   EXPECT_EQ(G.Graviel_Params.Y(2, 2), 3.0);
   G.Plot_State.file_type.MIC = G.Reflection_Lists.write_position = false;
   G.Plot_State.X_space = 1;
+}
+
+// The ticks of a Jana profile follow the per-phase position and d choices also while the
+// peaks of an automatic search are listed (those are another pattern).
+TEST(GravielReflectionLists, ProfileTicksTakeThePhaseChoicesDuringAPeakSearch) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 10);
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.prof_fit_type.JANA2000_2006 = true;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 4;
+  G.Plot_State.num_file_on_screen = 1;
+  for (int p = 1; p <= 4; ++p) {
+    G.Graviel_Params.trace_pattern(p) = 1;
+    G.Graviel_Params.nombre_de_points(p) = 2;
+    G.Graviel_Params.X(1, p) = 30.0, G.Graviel_Params.X(2, p) = 40.0;
+    G.Graviel_Params.Y(1, p) = G.Graviel_Params.Y(2, p) = 5.0;
+    G.Graviel_Params.longueur_d_onde(p) = 1.5406;
+  }
+  for (int i = 1; i <= 2; ++i) G.Graviel_Params.H_ref(i).i_phase = 1;
+  G.Graviel_Params.write_position_reflexion(1) = 0;
+  G.Graviel_Params.write_d_reflexion(1) = 1;
+  G.Calc_State.peaks_search_on = true;
+  G.Reflection_Lists.show_peak_d = false;
+  G.Reflection_Lists.write_position = true, G.Reflection_Lists.show_hkl = false;
+  G.Plot_State.X_space = 1;
+  platform::Drawing d;
+  const std::vector<const platform::Primitive*> texts = labels_over_frame(G, d, 20.0, 0.02, 0.01);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0]->text, "[d = " + trim(adjustl(fixfmt::F(1.5406 / (2.0 * std::sin(30.0 * M_PI / 360.0)), 12, 4))) + " A]");
+  G.Calc_State.peaks_search_on = false;
+  G.Reflection_Lists.write_position = false;
+  G.Plot_State.file_type.RIETVELD = false;
+  G.Plot_State.prof_fit_type.JANA2000_2006 = false;
 }
 
 }  // namespace
@@ -508,6 +564,36 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 0);
   EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 1u);  // no list for an empty click
   G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = false;
+}
+
+// The intensity against sin(theta)/lambda of a single-crystal result shows three curves: the
+// named points, the fourth slot, are drawn red with filled circles, the profile-plot style.
+TEST(GravielIdentificationBranches, SingleCrystalIntensityPlotMarksInTheProfileStyle) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().popup(0));
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 3;
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = true;
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.sup_file = 1;
+  for (int p = 1; p <= 3; ++p) {
+    G.Graviel_Params.nombre_de_points(p) = 3;
+    G.Graviel_Params.trace_pattern(p) = 1;
+    for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, p) = 0.1 * i, G.Graviel_Params.Y(i, p) = 100.0 * i + p;
+  }
+  G.Graviel_Params.PRF_pattern(4) = Curve_Features{0x00AA00, 8, 1.0, 4, 1};  // the ticks' style of a powder plot
+  dessin(G);
+  double fx = 0, fy = 0;
+  get_coord_pixel(G, "X", 0.2, fx);
+  get_coord_pixel(G, "Y", 201.0, fy);
+  identification_click(G, fx, fy);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 1);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(4).color, 0xFF);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(4).type, 5);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(4).style, 0);
+  G.Plot_State.file_type.RIETVELD = false;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = false;
 }
 
 }  // namespace

@@ -354,6 +354,19 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
   dessin(G);
   EXPECT_EQ(G.Plot_Driver.premier_point, 0);
   EXPECT_EQ(G.Plot_Driver.dernier_point, 0);
+  // The zero line asked for while no point of the difference curve was recorded (index 0):
+  // no line is drawn and nothing is read before the curve's first point.
+  G.Graviel_Params.trace_pattern(3) = 0;
+  G.View_Commands.plot_zero_difference = true;
+  dessin(G);
+  ASSERT_EQ(G.Plot_Driver.premier_point, 0);
+  int zero_lines = 0;
+  for (const platform::Primitive& q : drawn())
+    if (q.kind == platform::Primitive_Kind::Line && q.points.size() == 2 && std::fabs(q.points[0].y - wy(G, -50.0)) < 1e-9 &&
+        std::fabs(q.points[1].y - wy(G, -50.0)) < 1e-9)
+      ++zero_lines;
+  EXPECT_EQ(zero_lines, 0);
+  G.View_Commands.plot_zero_difference = false;
   G.Data_Import.prf_loaded = false;
   G.Plot_State.prof_fit_type.JANA2000_2006 = false;
   G.Plot_State.file_type.RIETVELD = false;
@@ -443,6 +456,14 @@ TEST(GravielPlotSeries, IntegratedPlotDefaultsOnlyForCrystalResults) {
     EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).style, xtal ? 0 : 1);
     EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).type, xtal ? 4 : 0);
   }
+  // In the reverse drawing order the styles stay; a picture drawn in forward order takes them.
+  G.Plot_State.plot_in_positive_order = false;
+  G.Graviel_Params.PRF_pattern(1).style = 1;
+  dessin(G);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).style, 1);
+  plot_patterns_in_main_window(G);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).style, 0);
+  G.Plot_State.plot_in_positive_order = true;
   G.Menu_State.TV_Xtal = G.Data_Import.single_crystal_prf = false;
 }
 

@@ -88,6 +88,42 @@ TEST(GravielPlot, FrameAndCurveOfOnePattern) {
   EXPECT_NE(std::find(labels.begin(), labels.end(), "2\xCE\xB8 (\xC2\xB0)"), labels.end());  // the 2theta legend
 }
 
+// The graduation labels are written in their own fonts and colours; a Y label ends 0.02 left
+// of the frame at 0.01 per character.
+TEST(GravielPlot, GraduationLabelsTakeTheirFontsAndColours) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  G.Plot_State.grad_X.color = 0x0000C0;
+  G.Plot_State.grad_Y.color = 0x00C000;
+  G.Plot_State.grad_X.font.size = 14;
+  G.Plot_State.grad_Y.font.size = 8;
+  G.Plot_State.grad_Y.font.face = "Courier New";
+  load_parabola(G);
+  bool x_label = false, y_label = false;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives) {
+    if (p.kind != platform::Primitive_Kind::Text) continue;
+    if (p.text == "2\xCE\xB8 (\xC2\xB0)") {
+      EXPECT_NE(p.font_name, "Courier New");  // the X legend keeps its own face
+    }
+    if (p.text == "30") {  // the last X graduation
+      x_label = true;
+      EXPECT_EQ(p.colour, 0x0000C0);
+      EXPECT_NEAR(p.char_height, platform::point_size_height(14), 1e-12);
+      EXPECT_NEAR(p.points[0].x, G.Plot_Driver.frame_right - 0.5 * 0.01 * 2, 1e-9);
+    }
+    if (p.text == "400") {  // the last Y graduation
+      y_label = true;
+      EXPECT_EQ(p.colour, 0x00C000);
+      EXPECT_NEAR(p.char_height, platform::point_size_height(8), 1e-12);
+      EXPECT_EQ(p.font_name, "Courier New");
+      EXPECT_NEAR(p.points[0].x, G.Plot_Driver.frame_left - 0.02 - 0.01 * 3, 1e-9);
+    }
+  }
+  EXPECT_TRUE(x_label);
+  EXPECT_TRUE(y_label);
+}
+
 TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -175,6 +175,12 @@ TEST(GravielPicking, SelectedPointsKeepTheZoomAndGoToTheirList) {
   EXPECT_TRUE(G.Plot_State.zoom);  // the zoom stays
   EXPECT_EQ(G.Plot_Driver.first_X, lo);
   EXPECT_EQ(G.Plot_Driver.last_X, hi);
+  // A focus, as in the background mode, ends with the selection.
+  G.Plot_Driver.focus = true;
+  rw_control(G, 407);
+  button(G, 1, 0.4, 0.5);
+  button(G, 3, 0.5, 0.5);
+  EXPECT_FALSE(G.Plot_Driver.focus);
 }
 
 TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {

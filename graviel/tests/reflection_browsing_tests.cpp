@@ -83,6 +83,14 @@ TEST(GravielBrowsing, StepsGoByPositionWithTiesTogether) {
   EXPECT_EQ(listed(G), (std::vector<int>{1, 2, 3, 4, 4, 3, 2}));
   const platform::Window* w = platform::window(G.Identification.hkl_info_window);
   EXPECT_NE(w->text.find("      2      20.0000   (  1  1  0)  1"), std::string::npos);
+  // Another derived pattern in the marker's slot (two integration limits, the last at 25): the
+  // next step starts from its last point.
+  G.Graviel_Params.nombre_de_points(5) = 2;
+  G.Graviel_Params.X(1, 5) = 11.0, G.Graviel_Params.X(2, 5) = 25.0;
+  G.Graviel_Params.data_file(5).name = "integration_limits";
+  rw_control(G, 2014);
+  EXPECT_EQ(listed(G).back(), 4);
+  EXPECT_EQ(G.Graviel_Params.X(1, 5), 30.0);
 }
 
 // A step draws over the picture on screen, which stays: only the ticks (covering the reflection
