@@ -19,7 +19,7 @@ struct Links_Block {
   std::string my_editor = "xdg-open";  // the settings give $VISUAL or $EDITOR when set
   std::string scribon = "scribon";
   std::string dicvol = "wdicvol06", treor = "wtreor90", ito = "wito15", nimrax = "nimrax";
-  std::string tv_console = "tavrelc", gvalsum = "gvalsum", ombrel = "ombrel";
+  std::string tv_console = "tavrel", gvalsum = "gvalsum", ombrel = "ombrel";
   int num_tavrel = 1, num_tv_console = 2, num_edit = 3, num_dicvol = 4, num_nimrax = 5, num_treor = 6,
              num_ito = 7, num_scribon = 8, num_gvalsum = 9, num_ombrel = 10;
   // The outside viewers and the browser (blank: none defined); a path may be written in quotes.

@@ -87,7 +87,8 @@ struct Standard_Program {
 std::array<Standard_Program, N_Standard_Programs> standard_programs(Graviel_Job& G) {
   return {{
     {&G.Links.Tavrel, &G.Links.num_tavrel, "tavrelw", "Windows version"},
-    {&G.Links.tv_console, &G.Links.num_tv_console, "tavrelc", "DOS version"},
+    // The console build of the refinement program is the suite's tavrel.
+    {&G.Links.tv_console, &G.Links.num_tv_console, "tavrel", "DOS version"},
     {&G.Links.my_editor, &G.Links.num_edit, nullptr, "Windows version"},  // the desktop's editor
     {&G.Links.dicvol, &G.Links.num_dicvol, "wdicvol06", "Windows version"},
     {&G.Links.nimrax, &G.Links.num_nimrax, "nimrax", "Windows version"},

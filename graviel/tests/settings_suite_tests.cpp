@@ -45,7 +45,7 @@ TEST_F(Settings_Suite, WithoutFileEveryDefault) {
   const int numbers[] = {G.Links.num_tavrel, G.Links.num_tv_console, G.Links.num_edit, G.Links.num_dicvol, G.Links.num_nimrax,
                          G.Links.num_treor,  G.Links.num_ito,        G.Links.num_scribon, G.Links.num_gvalsum, G.Links.num_ombrel};
   for (int k = 0; k < 10; ++k) EXPECT_EQ(numbers[k], k + 1);
-  EXPECT_EQ(G.Links.tv_console, "tavrelc");
+  EXPECT_EQ(G.Links.tv_console, "tavrel");
   EXPECT_EQ(G.Graviel_Params.version(2), "DOS version");
   EXPECT_EQ(G.Links.ombrel, "ombrel");
   EXPECT_EQ(G.Settings_Suite.n_user_programs, 0);
