@@ -113,8 +113,8 @@ void Store_Ring_Row(job::Refinement_Job& J, int s) {
   const int np = J.Control.Nref_Par;
   if (np <= 0) return;
   // Written at every number and kept only when non-zero.
-  static thread_local std::vector<int> index_buf;
-  static thread_local std::vector<double> value_buf;
+  static std::vector<int> index_buf;
+  static std::vector<double> value_buf;
   if (index_buf.size() < static_cast<std::size_t>(np)) {
     index_buf.resize(static_cast<std::size_t>(np));
     value_buf.resize(static_cast<std::size_t>(np));
@@ -1906,8 +1906,8 @@ struct Split_Factors {
   const int k1 = p.k1, k2 = p.k2, n = p.n, i = p.i;
   const double x = p.x;
   const std::size_t nk = static_cast<std::size_t>(k2 - k1 + 1);
-  static thread_local std::vector<double> ex;
-  static thread_local std::vector<int> ex_at, active;
+  static std::vector<double> ex;
+  static std::vector<int> ex_at, active;
   if (ex.size() < 2 * nk) ex.resize(2 * nk), ex_at.resize(2 * nk), active.resize(2 * nk);
   double* const exv = ex.data();
   int* const exa = ex_at.data();
@@ -2400,9 +2400,9 @@ struct Split_Factors {
 // Normal equations over the non-zero derivatives of the point only; the upper triangle is
 // walked by columns, which lie contiguous in RJAC.
 [[gnu::always_inline]] inline void point_normal_equations(Point_Pass& p, double r, double w) {
-  static thread_local std::vector<int> nz_store;
-  static thread_local std::vector<double> dz_store;
-  static thread_local std::vector<std::size_t> run_store;
+  static std::vector<int> nz_store;
+  static std::vector<double> dz_store;
+  static std::vector<std::size_t> run_store;
   const std::size_t cap = static_cast<std::size_t>(p.NP) + 8;  // with room for a normal block's padding
   if (nz_store.size() < cap) nz_store.resize(cap), dz_store.resize(cap), run_store.resize(cap + 1);
   const double ww = w * p.J.Control.W_PAT(p.n);

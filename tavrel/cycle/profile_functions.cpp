@@ -99,7 +99,7 @@ double numerical_profile(job::Refinement_Job& J, double x, double peak_position,
 }  // namespace
 
 double PV_Gauss_Exp(double x2) {
-  static thread_local double last_x2 = 0.0, last_exp = 1.0;
+  static double last_x2 = 0.0, last_exp = 1.0;
   if (x2 != last_x2) {
     last_x2 = x2;
     last_exp = pv_gauss(x2);

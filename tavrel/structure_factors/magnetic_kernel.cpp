@@ -451,7 +451,7 @@ void moment_kernel(job::Refinement_Job& J, Call& c, Kind kind, double& value, Ma
     double w = 0.0, w0 = 0.0;
     bool used = false, betas = false;
   };
-  static thread_local std::vector<Atom_Sums> sums;
+  static std::vector<Atom_Sums> sums;
   sums.resize(static_cast<std::size_t>(c.nat));
   for (Atom_Sums& x : sums) {
     x.Q = CM3{};
