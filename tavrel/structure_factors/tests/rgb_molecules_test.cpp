@@ -101,6 +101,32 @@ TEST(RgbMolecule, TorsionsPlaceTheAtomOnTheirSideForEveryAngle) {
   expect_vec(k.Coor[3], {1.1, 2.2, 3.3});
 }
 
+// References on one line (atoms 1, 2, 3 on the x axis) or on one place: the formula's unit
+// vectors of length 0 would give NaN; the atom keeps its distance and bond angle, and is left
+// on N1 where N1 and N2 coincide. Nothing is reported.
+TEST(RgbMolecule, ReferencesOnOneLineKeepTheDistanceAndTheAngle) {
+  RGB_Molecule_Type z = zmatrix({{{0, 0, 0}, {0, 0, 0}}, {{1.5, 0, 0}, {1, 0, 0}}, {{1.4, 180, 0}, {2, 1, 0}},
+                                 {{1.3, 100, 30}, {3, 2, 1}}, {{1.2, 70, 50}, {1, 2, 3}}, {{1.1, 60, 0}, {2, 2, 1}}});
+  Zmatrix_to_Cartesian(z);
+  auto dist = [](const Vec& a, const Vec& b) {
+    return std::sqrt(std::pow(a[0] - b[0], 2) + std::pow(a[1] - b[1], 2) + std::pow(a[2] - b[2], 2));
+  };
+  auto angle = [&](const Vec& x, const Vec& at, const Vec& y) {
+    const double q = ((x[0] - at[0]) * (y[0] - at[0]) + (x[1] - at[1]) * (y[1] - at[1]) + (x[2] - at[2]) * (y[2] - at[2])) /
+                     (dist(x, at) * dist(y, at));
+    return std::acos(q) * 57.29577951308232;
+  };
+  expect_vec(z.Coor[2], {2.9, 0, 0});
+  for (int i = 3; i < 6; ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(z.Coor[static_cast<std::size_t>(i)][k])) << i;
+  EXPECT_NEAR(dist(z.Coor[3], z.Coor[2]), 1.3, 1e-12);
+  EXPECT_NEAR(angle(z.Coor[3], z.Coor[2], z.Coor[1]), 100.0, 1e-9);
+  // The plane is fixed by atom 4 by now; atom 5's torsion has no meaning, its bond does.
+  EXPECT_NEAR(dist(z.Coor[4], z.Coor[0]), 1.2, 1e-12);
+  EXPECT_NEAR(angle(z.Coor[4], z.Coor[0], z.Coor[1]), 70.0, 1e-9);
+  expect_vec(z.Coor[5], z.Coor[1]);
+}
+
 TEST(RgbMolecule, FractionalCoordinatesAndTheReport) {
   KSX_Crystal_Metrics::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({10, 10, 10}, {90, 90, 90}, cell);
