@@ -199,6 +199,7 @@ void List_Molecule(const RGB_Molecule_Type& m, std::optional<int> unit) {
     for (int i = 0; i < n; ++i)
       if (fixfmt::trimmed(m.AtSpecies[static_cast<std::size_t>(i)]) != "ZE")
         for (int c = 0; c < 3; ++c) g[c] += m.Coor[static_cast<std::size_t>(i)][c];
+    // A molecule without atoms has the centre 0: the sum over N = 0 would be the NaN of 0/0.
     for (double& v : g) v /= std::max(n, 1);
     put("");
     put("");

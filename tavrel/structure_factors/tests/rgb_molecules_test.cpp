@@ -127,6 +127,19 @@ TEST(RgbMolecule, ReferencesOnOneLineKeepTheDistanceAndTheAngle) {
   expect_vec(z.Coor[5], z.Coor[1]);
 }
 
+// The geometric centre of a Cartesian molecule without atoms is 0, not the NaN of 0/0.
+TEST(RgbMolecule, ReportOfAMoleculeWithoutAtomsHasTheCentreZero) {
+  RGB_Molecule_Type m;
+  Init_RGB_Molecule(m, 0);
+  m.Name = "EMPTY";
+  m.Coor_Type = "C";
+  testing::internal::CaptureStdout();
+  List_Molecule(m);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("  => Geometrical centre of molecule ( EMPTY ):   0.00000   0.00000   0.00000\n"), std::string::npos)
+      << out;
+}
+
 TEST(RgbMolecule, FractionalCoordinatesAndTheReport) {
   KSX_Crystal_Metrics::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({10, 10, 10}, {90, 90, 90}, cell);
