@@ -102,6 +102,8 @@ void Zmatrix_to_Cartesian(RGB_Molecule_Type& m) {
   MC::place_first_zmatrix_atoms(c, ref, n);
   for (int i = 3; i < n; ++i) {
     const auto& r = ref[static_cast<std::size_t>(i)];
+    // A reference below 1 or beyond the atoms names no position: reading it would run outside
+    // the arrays, so the atom is left as a missing reference leaves it.
     if (r[0] < 1 || r[1] < 1 || r[2] < 1 || r[0] > n || r[1] > n || r[2] > n) continue;
     const RB_Vec3 z = c[static_cast<std::size_t>(i)];
     const RB_Vec3 &p1 = c[static_cast<std::size_t>(r[0] - 1)], &p2 = c[static_cast<std::size_t>(r[1] - 1)],

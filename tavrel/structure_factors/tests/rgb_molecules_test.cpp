@@ -99,6 +99,13 @@ TEST(RgbMolecule, TorsionsPlaceTheAtomOnTheirSideForEveryAngle) {
                                  {{1.1, 2.2, 3.3}, {3, 2, 0}}});
   Zmatrix_to_Cartesian(k);
   expect_vec(k.Coor[3], {1.1, 2.2, 3.3});
+  // So does a reference beyond the molecule's atoms, which names no position to read.
+  for (const std::array<int, 3> refs : {std::array<int, 3>{5, 2, 1}, std::array<int, 3>{3, -1, 1}}) {
+    RGB_Molecule_Type b = k;
+    b.Conn[3] = refs;
+    Zmatrix_to_Cartesian(b);
+    expect_vec(b.Coor[3], {1.1, 2.2, 3.3});
+  }
 }
 
 // References on one line (atoms 1, 2, 3 on the x axis) or on one place: the formula's unit
