@@ -1,13 +1,14 @@
 // The electron-diffraction plane file.
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "math/ksx_math_general.h"
 #include "text/fixed_format.h"
+#include "text/number_words.h"
 #include "zendrel/zendrel_param.h"
 #include "zendrel/zendrel_proc.h"
 #include "text/text_lines.h"
@@ -134,11 +135,11 @@ void READ_INPUT_ED(Zendrel_State& S, std::istream& in) {
       }
     };
     if (key == "max_unindexed") {
-      int x = 0;
       const std::string tok = it.empty() ? "" : it[0];
-      const auto [ptr, ec] = std::from_chars(tok.data(), tok.data() + tok.size(), x);
-      if (!tok.empty() && ec == std::errc() && ptr == tok.data() + tok.size()) {
-        S.Job.Max_Unindexed = x;
+      // The whole word, without a leading '+'.
+      const std::optional<int> x = tok.starts_with('+') ? std::nullopt : number_words::whole_int(tok);
+      if (x) {
+        S.Job.Max_Unindexed = *x;
       } else {
         report("max_unindexed");
         S.Job.Max_Unindexed = 0;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <sstream>
 
 #include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_map.h"
@@ -21,6 +20,7 @@
 #include "text/run_files.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 
 namespace ombrel {
 
@@ -208,17 +208,35 @@ void Convert_Map_Ascii(Ombrel_Job& O) {
     rest += '\n';
   }
   fu::close(Ascii_Unit);
-  std::istringstream in(rest);
+  // Words between blanks and line ends, each one whole number: an integer for the grid, a
+  // finite real (E or e exponent; an underflow as its nearest double) for a value. Only the
+  // words needed are read.
+  std::size_t at_word = 0;
+  auto next_word = [&]() -> std::string_view {
+    constexpr std::string_view space = " \t\n\v\f\r";
+    const std::size_t b = rest.find_first_not_of(space, at_word);
+    if (b == std::string::npos) return at_word = rest.size(), std::string_view{};
+    at_word = std::min(rest.find_first_of(space, b), rest.size());
+    return std::string_view(rest).substr(b, at_word - b);
+  };
+  auto next_real = [&](double& v) {
+    const std::string_view w = next_word();
+    const auto kind = number_words::read_real_word(w, false, v);
+    return kind == number_words::Real_Word::Number || kind == number_words::Real_Word::Underflow;
+  };
   std::array<long long, 9> grid{};
-  for (long long& v : grid)
-    if (!(in >> v)) return error_box(O, "Opening the Ascii File in MAP format (Grid Dimensions)");
+  for (long long& v : grid) {
+    const std::string_view w = next_word();
+    if (w.empty() || !fixfmt::read_integer_field(w, v))
+      return error_box(O, "Opening the Ascii File in MAP format (Grid Dimensions)");
+  }
   if (!Grid_Size_Allowed(grid[0], grid[1], grid[2]))
     return error_box(O, "Opening the Ascii File in MAP format (Grid Dimensions)");
   const int n1 = static_cast<int>(grid[0]), n2 = static_cast<int>(grid[1]), n3 = static_cast<int>(grid[2]);
   // The values are taken as they come, so that a grid larger than the file holds no memory.
   const long long total = grid[0] * grid[1] * grid[2];
   std::vector<double> read;
-  for (double v = 0; static_cast<long long>(read.size()) < total && in >> v;) read.push_back(v);
+  for (double v = 0; static_cast<long long>(read.size()) < total && next_real(v);) read.push_back(v);
   if (static_cast<long long>(read.size()) < total) return error_box(O, "Error reading the Ascii File in MAP format (data)");
   KSX_Density_Maps::Map_Type rho(n1, n2, n3);
   std::size_t at = 0;

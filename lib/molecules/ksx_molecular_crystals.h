@@ -257,4 +257,16 @@ void Get_Position_From_Zmatrix(const Vec3& Z, Vec3& X, const Vec3& R1, const Vec
 void Get_Zmatrix_From_Position(Vec3& Z, const Vec3& X, const Vec3& R1, const Vec3& R2,
                                const Vec3& R3);
 
+// The Z-matrix placement that other molecule modules share with Zmatrix_to_Cartesian.
+// Atoms 1 to 3 of n from their values in c, whatever ref held: atom 1 at the origin, atom 2
+// on x, atom 3 in the xy plane bonded to atom 1 when its N1 is 1 and to atom 2 otherwise; ref
+// of the three set to (0,0,0), (1,0,0) and (1,2,0) or (2,1,0).
+void place_first_zmatrix_atoms(std::vector<Vec3>& c, std::vector<std::array<int, 3>>& ref, int n);
+// Whether R1, R2 and R3 lie exactly on one line (R1 and R2 on one place included).
+bool zmatrix_references_on_line(const Vec3& R1, const Vec3& R2, const Vec3& R3);
+// Places X from Z against R1 and R2 that lie on one line with R3: the torsion is taken from a
+// plane through that line at right angles to the part of the y axis (z axis) at right angles
+// to it. False, X unchanged, when R1 and R2 lie on one place.
+bool place_on_reference_line(const Vec3& Z, Vec3& X, const Vec3& R1, const Vec3& R2);
+
 }  // namespace KSX_Molecular_Crystals

@@ -69,6 +69,39 @@ void Get_Position_From_Zmatrix(const Vec3& Z, Vec3& X, const Vec3& R1, const Vec
   place_in_frame(Z, X, R1, e1, m, nh);
 }
 
+void place_first_zmatrix_atoms(std::vector<Vec3>& c, std::vector<std::array<int, 3>>& ref, int n) {
+  if (n < 1) return;
+  c[0] = {0.0, 0.0, 0.0};
+  ref[0] = {0, 0, 0};
+  if (n >= 2) {
+    c[1] = {c[1][0], 0.0, 0.0};
+    ref[1] = {1, 0, 0};
+  }
+  if (n >= 3) {
+    const double d = c[2][0], theta = c[2][1];
+    if (ref[2][0] == 1) {
+      c[2] = {d * cosd_dp(theta), d * sind_dp(theta), 0.0};
+      ref[2] = {1, 2, 0};
+    } else {
+      c[2] = {c[1][0] + d * cosd_dp(180.0 - theta), d * sind_dp(180.0 - theta), 0.0};
+      ref[2] = {2, 1, 0};
+    }
+  }
+}
+
+bool zmatrix_references_on_line(const Vec3& R1, const Vec3& R2, const Vec3& R3) {
+  return exactly_parallel(sub(R2, R1), sub(R3, R2));
+}
+
+bool place_on_reference_line(const Vec3& Z, Vec3& X, const Vec3& R1, const Vec3& R2) {
+  const Vec3 u = sub(R2, R1);
+  if (!(norm(u) > 0.0)) return false;
+  const Vec3 e1 = scale(1.0 / norm(u), u);
+  const Vec3 m = perpendicular(e1);
+  place_in_frame(Z, X, R1, e1, m, cross(e1, m));
+  return true;
+}
+
 void Get_Zmatrix_From_Position(Vec3& Z, const Vec3& X, const Vec3& R1, const Vec3& R2,
                                const Vec3& R3) {
   const Vec3 v = sub(X, R1), t = sub(R2, R1);
@@ -87,22 +120,7 @@ void Zmatrix_to_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out) 
   const int n = work.N_Atoms;
   auto& c = work.Atom_Coord;
   auto& ref = work.Atom_Connectivity;
-  c[0] = {0.0, 0.0, 0.0};
-  ref[0] = {0, 0, 0};
-  if (n >= 2) {
-    c[1] = {c[1][0], 0.0, 0.0};
-    ref[1] = {1, 0, 0};
-  }
-  if (n >= 3) {
-    const double d = c[2][0], theta = c[2][1];
-    if (ref[2][0] == 1) {
-      c[2] = {d * cosd_dp(theta), d * sind_dp(theta), 0.0};
-      ref[2] = {1, 2, 0};
-    } else {
-      c[2] = {c[1][0] + d * cosd_dp(180.0 - theta), d * sind_dp(180.0 - theta), 0.0};
-      ref[2] = {2, 1, 0};
-    }
-  }
+  place_first_zmatrix_atoms(c, ref, n);
   // References that coincide or lie exactly on one line would make the placement divide by
   // zero and give NaN coordinates with no error; they are met here instead. References only
   // near one line are placed by the formula as they stand.
@@ -117,18 +135,14 @@ void Zmatrix_to_Cartesian(Molecule_Type& Molecule, Molecule_Type* Molecule_Out) 
     if (!is_atom(r[0], n) || !is_atom(r[1], n) || !is_atom(r[2], n)) continue;
     const Vec3 z = c[i];
     const Vec3 &r1 = c[r[0] - 1], &r2 = c[r[1] - 1], &r3 = c[r[2] - 1];
-    const Vec3 u = sub(r2, r1);
-    if (exactly_parallel(u, sub(r3, r2))) {
+    if (zmatrix_references_on_line(r1, r2, r3)) {
       const double q = cosd_dp(z[1]);
       const bool on_line = !(std::sqrt(std::abs(1.0 - q * q)) > 0.0);
-      if (!(norm(u) > 0.0) || (plane && !on_line)) {
+      if ((plane && !on_line) || !place_on_reference_line(z, c[i], r1, r2)) {
         set_error("Error in Zmatrix_to_Cartesian: the reference atoms coincide or lie on one "
                   "line for atom: " + work.Atom_Label[i]);
         return;
       }
-      const Vec3 e1 = scale(1.0 / norm(u), u);
-      const Vec3 m = perpendicular(e1);
-      place_in_frame(z, c[i], r1, e1, m, cross(e1, m));
     } else {
       Get_Position_From_Zmatrix(z, c[i], r1, r2, r3);
     }

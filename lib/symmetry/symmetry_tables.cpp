@@ -1,10 +1,11 @@
 // KSX_Symmetry_Tables: generator lookup and the release of the built tables.
-#include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "symmetry/ksx_symmetry_tables.h"
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 
 namespace KSX_Symmetry_Tables {
 
@@ -24,14 +25,9 @@ bool read_free_integer(std::string_view text, int& value) {
   if (start == std::string_view::npos) return false;
   std::string_view item = text.substr(start);
   item = item.substr(0, item.find_first_of(" ,/"));
-  if (item.empty()) return false;
-  const bool plus = item.front() == '+';
-  if (plus) item.remove_prefix(1);
-  if (item.empty() || (plus && item.front() == '-')) return false;
-  const char* first = item.data();
-  const char* last = item.data() + item.size();
-  const auto [ptr, ec] = std::from_chars(first, last, value);
-  return ec == std::errc{} && ptr == last;
+  const std::optional<int> v = number_words::whole_int(item);
+  if (v) value = *v;
+  return v.has_value();
 }
 
 // Columns 12 to 120 of row n, cut to the caller's field length, trailing blanks dropped.

@@ -3,7 +3,6 @@
 #include "text/decimal_text.h"
 #include "text/number_words.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -565,9 +564,7 @@ bool read_real(std::string_view field, int d, double& v) {
   }
   // Without a decimal point the last d digits are decimals.
   const long scale = point >= 0 ? static_cast<long>(digits.size()) - point : d;
-  std::string text = digits + "e" + std::to_string(exp - scale);
-  errno = 0;
-  v = std::strtod(text.c_str(), nullptr);
+  v = number_words::scaled_digits(digits, exp - scale);
   if (neg) v = -v;
   return true;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <system_error>
@@ -77,8 +78,8 @@ bool equal_nocase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-// Checks the grammar in place and converts a copy of at most a few dozen characters (the exponent
-// letter made an 'e'), so that a word allocates only when it is longer.
+// Checks the grammar in place and converts the digits, gathered on the stack unless they are
+// many, with the power of ten of the point and the exponent.
 Real_Word read_real_word(std::string_view t, bool d_exponent, double& v) {
   auto digit = [](char c) { return c >= '0' && c <= '9'; };
   std::size_t i = 0;
@@ -93,43 +94,89 @@ Real_Word read_real_word(std::string_view t, bool d_exponent, double& v) {
     v = std::nan("");
     return Real_Word::Named_Non_Finite;
   }
+  // The digits without the point, and the power of ten of the last one.
+  std::size_t first_digit = i, point = std::string_view::npos;
   int digits = 0;
   while (i < t.size() && digit(t[i])) ++i, ++digits;
   if (i < t.size() && t[i] == '.') {
-    ++i;
+    point = i++;
     while (i < t.size() && digit(t[i])) ++i, ++digits;
   }
   if (digits == 0) return Real_Word::No_Number;
   const std::size_t mantissa_end = i;
+  long long exponent = 0;
   if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || (d_exponent && (t[i] == 'd' || t[i] == 'D')))) {
     ++i;
+    const bool negative_exponent = i < t.size() && t[i] == '-';
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
     int exponent_digits = 0;
-    while (i < t.size() && digit(t[i])) ++i, ++exponent_digits;
+    // Beyond this magnitude every real overflows or vanishes, whatever its digits.
+    constexpr long long exponent_cap = 1'000'000'000'000'000LL;
+    while (i < t.size() && digit(t[i])) {
+      exponent = std::min(exponent * 10 + (t[i++] - '0'), exponent_cap);
+      ++exponent_digits;
+    }
     if (exponent_digits == 0) return Real_Word::No_Number;
+    if (negative_exponent) exponent = -exponent;
   }
   if (i != t.size()) return Real_Word::No_Number;
-  const std::size_t first = negative || t[0] == '+' ? 1 : 0;
   char small[64];
   std::string large;
   char* buf = small;
-  const std::size_t n = t.size() - first;
-  if (n + 1 > sizeof small) {
-    large.resize(n + 1);
+  if (static_cast<std::size_t>(digits) > sizeof small) {
+    large.resize(static_cast<std::size_t>(digits));
     buf = large.data();
   }
-  for (std::size_t k = 0; k < n; ++k) buf[k] = t[first + k];
-  if (mantissa_end < t.size()) buf[mantissa_end - first] = 'e';
-  buf[n] = '\0';
-  double r = 0.0;
-  const auto [end, ec] = std::from_chars(buf, buf + n, r);
-  Real_Word kind = Real_Word::Number;
-  if (ec == std::errc::result_out_of_range || end != buf + n) {
-    r = std::strtod(buf, nullptr);
-    kind = std::isfinite(r) ? Real_Word::Underflow : Real_Word::Overflow;
-  }
+  std::size_t n = 0;
+  for (std::size_t k = first_digit; k < mantissa_end; ++k)
+    if (k != point) buf[n++] = t[k];
+  const long long decimals = point == std::string_view::npos ? 0 : static_cast<long long>(mantissa_end - point - 1);
+  bool out_of_range = false;
+  const double r = scaled_digits(std::string_view(buf, n), exponent - decimals, &out_of_range);
   v = negative ? -r : r;
-  return kind;
+  if (!out_of_range) return Real_Word::Number;
+  return std::isfinite(r) ? Real_Word::Underflow : Real_Word::Overflow;
+}
+
+namespace {
+
+// 10**k where 10**k is a double.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
+
+// At most 15 digits with a power of ten that is a double need one exact operation; otherwise
+// the text "digits" "e" "scale" is read by from_chars, or by strtod where the real overflows or
+// vanishes (from_chars leaves no value there).
+double scaled_digits(std::string_view digits, long long scale, bool* out_of_range) {
+  if (out_of_range) *out_of_range = false;
+  const std::size_t n = digits.size();
+  if (n <= 15 && scale >= -22 && scale <= 22) {
+    std::uint64_t m = 0;
+    for (const char c : digits) m = m * 10 + static_cast<std::uint64_t>(c - '0');
+    const double d = static_cast<double>(m);  // exact below 2**53
+    return scale >= 0 ? d * exact_powers_of_ten[scale] : d / exact_powers_of_ten[-scale];
+  }
+  constexpr std::size_t exponent_room = 24;
+  char small[64];
+  std::string large;
+  char* text = small;
+  if (n + exponent_room > sizeof small) {
+    large.resize(n + exponent_room);
+    text = large.data();
+  }
+  std::copy(digits.begin(), digits.end(), text);
+  char* end = text + n;
+  *end++ = 'e';
+  end = std::to_chars(end, end + exponent_room - 2, scale).ptr;
+  *end = '\0';
+  double real = 0.0;
+  const auto [ptr, ec] = std::from_chars(text, end, real);
+  if (ec == std::errc() && ptr == end) return real;
+  if (out_of_range) *out_of_range = true;
+  return std::strtod(text, nullptr);
 }
 
 std::optional<double> whole_real(std::string_view w, bool d_exponent) {

@@ -24,6 +24,12 @@ std::optional<double> whole_real(std::string_view w, bool d_exponent = false);
 enum class Real_Word { Number, No_Number, Named_Non_Finite, Underflow, Overflow };
 Real_Word read_real_word(std::string_view w, bool d_exponent, double& v);
 
+// The one conversion of decimal digits that the number readers share: the real of the digits
+// ('0' to '9', at least one) times ten to the power scale, rounded once to nearest as strtod
+// rounds "digits" "e" "scale", 0 or a subnormal where it underflows and an infinity where it
+// overflows. out_of_range, where given, tells whether it did either.
+double scaled_digits(std::string_view digits, long long scale, bool* out_of_range = nullptr);
+
 // The first item of a free-format read of a text, as Fortran's list-directed read takes it:
 // leading blanks (also TABs and carriage returns) are skipped and the item ends at a blank, a TAB,
 // a carriage return, a comma or the end; the item must then be a whole number as above. What

@@ -10,6 +10,7 @@
 
 #include "text/fixed_format.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 
 namespace KSX_String_Utilities {
 namespace {
@@ -51,29 +52,6 @@ double power_of_ten(int k) {
   return std::pow(10.0, k);
 }
 
-// The real of the n digits at text times ten to the power scale, rounded once to nearest (as
-// strtod rounds "digits" "e" "scale"). At most 15 digits with a power of ten that is a double
-// need one exact operation; otherwise the text is completed in place, which has room for "e" and
-// the exponent after the digits, and read by from_chars, or by strtod where the real overflows
-// or vanishes (from_chars leaves no value there).
-constexpr std::size_t exponent_room = 24;
-double scaled_digits(char* text, std::size_t n, long long scale) {
-  if (n <= 15 && scale >= -22 && scale <= 22) {
-    std::uint64_t m = 0;
-    for (std::size_t k = 0; k < n; ++k) m = m * 10 + static_cast<std::uint64_t>(text[k] - '0');
-    const double d = static_cast<double>(m);  // exact below 2**53
-    return scale >= 0 ? d * exact_powers_of_ten[scale] : d / exact_powers_of_ten[-scale];
-  }
-  char* end = text + n;
-  *end++ = 'e';
-  end = std::to_chars(end, end + exponent_room - 2, scale).ptr;
-  *end = '\0';
-  double real = 0.0;
-  const auto [ptr, ec] = std::from_chars(text, end, real);
-  if (ec == std::errc() && ptr == end) return real;
-  return std::strtod(text, nullptr);
-}
-
 // One word of GETNUM (its characters checked; the exponent letter in either case). Returns
 // false with the error set when the digits cannot be read.
 bool read_number_word(std::string_view word, double& value, int& integer) {
@@ -92,8 +70,8 @@ bool read_number_word(std::string_view word, double& value, int& integer) {
   char small[64];
   std::string large;
   char* digits = small;
-  if (mantissa.size() + exponent_room > sizeof small) {
-    large.resize(mantissa.size() + exponent_room);
+  if (mantissa.size() > sizeof small) {
+    large.resize(mantissa.size());
     digits = large.data();
   }
   std::size_t n_digits = 0;
@@ -130,7 +108,7 @@ bool read_number_word(std::string_view word, double& value, int& integer) {
   double real = 0.0;
   if (n_digits > 0) {
     // power is now the power of the last digit minus one.
-    real = scaled_digits(digits, n_digits, power + 1 + exponent);
+    real = number_words::scaled_digits(std::string_view(digits, n_digits), power + 1 + exponent);
   }
   value = negative ? -real : real;
   const std::int64_t signed_int = negative ? -int_part : int_part;

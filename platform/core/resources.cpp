@@ -3,11 +3,12 @@
 #include "platform/core/environment.h"
 #include "platform/core/field_length.h"
 #include "text/ksx_string_utilities.h"
+#include "text/number_words.h"
 #include "text/text_lines.h"
 
-#include <charconv>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace platform {
@@ -86,21 +87,20 @@ struct Parser {
     return true;
   }
 
+  // A number is the whole word, without a leading '+'.
+  static bool signed_plus(const Word& w) { return !w.text.empty() && w.text[0] == '+'; }
+
   bool to_int(const Word& w, int& v) {
-    const char* b = w.text.data();
-    const char* e = b + w.text.size();
-    auto [p, ec] = std::from_chars(b, e, v);
-    if (w.quoted || ec != std::errc() || p != e || w.text.empty())
-      return fail("\"" + w.text + "\" is not an integer");
+    const std::optional<int> x = number_words::whole_int(w.text);
+    if (w.quoted || signed_plus(w) || !x) return fail("\"" + w.text + "\" is not an integer");
+    v = *x;
     return true;
   }
 
   bool to_real(const Word& w, double& v) {
-    const char* b = w.text.data();
-    const char* e = b + w.text.size();
-    auto [p, ec] = std::from_chars(b, e, v);
-    if (w.quoted || ec != std::errc() || p != e || w.text.empty())
-      return fail("\"" + w.text + "\" is not a number");
+    const std::optional<double> x = number_words::whole_real(w.text);
+    if (w.quoted || signed_plus(w) || !x) return fail("\"" + w.text + "\" is not a number");
+    v = *x;
     return true;
   }
 
@@ -465,7 +465,7 @@ struct Parser {
         m.key = words[++i].text;
         if (m.key.empty()) return fail("empty key of menu item " + std::to_string(m.id));
       } else if (a == "id" && m.popup) {
-        int v;
+        int v = 0;
         if (!ints(words, i, 1, &v)) return false;
         if (v <= 0) return fail("popup id " + words[i].text + " is not a command number");
         m.id = v;

@@ -10,6 +10,7 @@
 
 #include "formats/ksx_structure_geometry.h"
 #include "math/ksx_math_3d.h"
+#include "molecules/ksx_molecular_crystals.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "tavrel/control_data/control_data.h"
@@ -22,7 +23,6 @@ namespace tavrel {
 namespace {
 
 constexpr double Deg = 57.29577951308232;
-constexpr double Rad = 0.017453292519943295;
 
 RB_Vec3 sub(const RB_Vec3& a, const RB_Vec3& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
 RB_Vec3 cross(const RB_Vec3& a, const RB_Vec3& b) {
@@ -93,42 +93,30 @@ void Alloc_Molecule_Atoms(RGB_Molecule_Type& m, int n) {
 }
 
 void Zmatrix_to_Cartesian(RGB_Molecule_Type& m) {
+  namespace MC = KSX_Molecular_Crystals;
   const int n = std::min<int>(m.Natoms, static_cast<int>(m.Coor.size()));
   if (n < 1) return;
   RGB_Molecule_Type w = m;
   auto& c = w.Coor;
   auto& ref = w.Conn;
-  c[0] = {0.0, 0.0, 0.0};
-  ref[0] = {0, 0, 0};
-  if (n >= 2) {
-    c[1] = {c[1][0], 0.0, 0.0};
-    ref[1] = {1, 0, 0};
-  }
-  if (n >= 3) {
-    const double d = c[2][0], th = c[2][1] * Rad;
-    if (ref[2][0] == 1) {
-      c[2] = {d * std::cos(th), d * std::sin(th), 0.0};
-      ref[2] = {1, 2, 0};
-    } else {
-      c[2] = {c[1][0] + d * std::cos(M_PI - th), d * std::sin(M_PI - th), 0.0};
-      ref[2] = {2, 1, 0};
-    }
-  }
+  MC::place_first_zmatrix_atoms(c, ref, n);
   for (int i = 3; i < n; ++i) {
     const auto& r = ref[static_cast<std::size_t>(i)];
+    // A reference below 1 or beyond the atoms names no position: reading it would run outside
+    // the arrays, so the atom is left as a missing reference leaves it.
     if (r[0] < 1 || r[1] < 1 || r[2] < 1 || r[0] > n || r[1] > n || r[2] > n) continue;
     const RB_Vec3 z = c[static_cast<std::size_t>(i)];
     const RB_Vec3 &p1 = c[static_cast<std::size_t>(r[0] - 1)], &p2 = c[static_cast<std::size_t>(r[1] - 1)],
                   &p3 = c[static_cast<std::size_t>(r[2] - 1)];
-    const RB_Vec3 u = unit(sub(p2, p1));
-    const RB_Vec3 wv = unit(cross(u, sub(p3, p2)));
-    const RB_Vec3 mv = cross(wv, u);
-    const double ct = std::cos(z[1] * Rad), st = std::sqrt(std::abs(1.0 - ct * ct));
-    // The torsion's sine places the atom on its side of the plane for every torsion: the
-    // magnitude signed by phi < 0 alone would mirror torsions between 180 and 360 (270 would
-    // give the atom of 90), and a torsion refined across 180 would reverse its shift.
-    const double a = z[0] * ct, b = z[0] * st * std::cos(z[2] * Rad), e = z[0] * st * std::sin(z[2] * Rad);
-    for (int k = 0; k < 3; ++k) c[static_cast<std::size_t>(i)][k] = p1[k] + a * u[k] + b * mv[k] + e * wv[k];
+    if (!MC::zmatrix_references_on_line(p1, p2, p3)) {
+      MC::Get_Position_From_Zmatrix(z, c[static_cast<std::size_t>(i)], p1, p2, p3);
+      continue;
+    }
+    // References on one line: unit vectors of length 0 would give NaN coordinates. Unlike the
+    // library, which refuses them once the plane is fixed, nothing is tested or reported here:
+    // the atom takes its distance and bond angle on a plane through the line, and references
+    // on one place leave it on N1.
+    if (!MC::place_on_reference_line(z, c[static_cast<std::size_t>(i)], p1, p2)) c[static_cast<std::size_t>(i)] = p1;
   }
   w.Coor_Type = "C";
   m = w;
@@ -213,6 +201,7 @@ void List_Molecule(const RGB_Molecule_Type& m, std::optional<int> unit) {
     for (int i = 0; i < n; ++i)
       if (fixfmt::trimmed(m.AtSpecies[static_cast<std::size_t>(i)]) != "ZE")
         for (int c = 0; c < 3; ++c) g[c] += m.Coor[static_cast<std::size_t>(i)][c];
+    // A molecule without atoms has the centre 0: the sum over N = 0 would be the NaN of 0/0.
     for (double& v : g) v /= std::max(n, 1);
     put("");
     put("");

@@ -147,6 +147,12 @@ TEST_F(Ascii_Test, BadMapGridsAreRefusedWithTheirMessage) {
       {"x\nt\n5 6 7 90 90 90\n45 1777777777777009023 45 0 0 0 0 0 0\n1\n",
        "Opening the Ascii File in MAP format (Grid Dimensions)"},
       {"x\nt\n5 6 7 90 90 90\n2 2 2 0 0 0 0 0 0\n1 2 3 4 5 6 7\n", "Error reading the Ascii File in MAP format (data)"},
+      // Each item is one whole number: text run on to a value, a grid number with a point and
+      // two values written together are no items.
+      {"x\nt\n5 6 7 90 90 90\n2 2 2 0 0 0 0 0 0\n1 2 3 4 5 6 7 8x\n", "Error reading the Ascii File in MAP format (data)"},
+      {"x\nt\n5 6 7 90 90 90\n2 2 2 0 0 0 0 0 0\n1 2 3 4 5 6 7 8-1\n", "Error reading the Ascii File in MAP format (data)"},
+      {"x\nt\n5 6 7 90 90 90\n2 2 2 0 0 0 0 0 0\n1 2 3 4 5 6 7 inf\n", "Error reading the Ascii File in MAP format (data)"},
+      {"x\nt\n5 6 7 90 90 90\n2 2 2 0 0 0 0 0 0.5\n1 2 3 4 5 6 7 8\n", "Opening the Ascii File in MAP format (Grid Dimensions)"},
       {"x\nt\n", "bad.map: the MAP file ends before its cell line"},
   };
   for (const Case& c : cases) {

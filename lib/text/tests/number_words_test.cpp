@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,6 +115,28 @@ TEST(NumberWords, FirstItemsTakeTheFirstNAndLeaveTheRest) {
   EXPECT_EQ(number_words::first_finite_reals("inf 2", 2), std::nullopt);
   EXPECT_EQ(number_words::first_finite_reals("1 nan", 2), std::nullopt);
   EXPECT_EQ(number_words::first_finite_reals("1 2D1 nan", 2, true), (std::vector<double>{1.0, 20.0}));
+}
+
+// The conversion that the word, field and GETNUM readers share: one rounding to nearest, the
+// same as strtod's of the text, on the fast path of few digits and on the long one, with the
+// out-of-range flag at both ends.
+TEST(NumberWords, ScaledDigitsRoundOnceAndTellOverflowAndUnderflow) {
+  const struct {
+    const char* digits;
+    long long scale;
+    bool out_of_range;
+  } cases[] = {{"15", -1, false},  {"1", 22, false},   {"1", 23, false},  {"123456789012345", -22, false},
+               {"9007199254740993", 0, false}, {"17976931348623159", 292, true}, {"1", -400, true},
+               {"5", -324, false}, {"000000000000000000000000001", 0, false}, {"0", 9999, false},
+               {"314159265358979323846264338327950288", -35, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.digits);
+    bool out = !c.out_of_range;
+    const double v = number_words::scaled_digits(c.digits, c.scale, &out);
+    const std::string text = std::string(c.digits) + "e" + std::to_string(c.scale);
+    EXPECT_EQ(v, std::strtod(text.c_str(), nullptr));
+    EXPECT_EQ(out, c.out_of_range);
+  }
 }
 
 }  // namespace

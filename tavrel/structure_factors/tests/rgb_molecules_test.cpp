@@ -99,6 +99,52 @@ TEST(RgbMolecule, TorsionsPlaceTheAtomOnTheirSideForEveryAngle) {
                                  {{1.1, 2.2, 3.3}, {3, 2, 0}}});
   Zmatrix_to_Cartesian(k);
   expect_vec(k.Coor[3], {1.1, 2.2, 3.3});
+  // So does a reference beyond the molecule's atoms, which names no position to read.
+  for (const std::array<int, 3> refs : {std::array<int, 3>{5, 2, 1}, std::array<int, 3>{3, -1, 1}}) {
+    RGB_Molecule_Type b = k;
+    b.Conn[3] = refs;
+    Zmatrix_to_Cartesian(b);
+    expect_vec(b.Coor[3], {1.1, 2.2, 3.3});
+  }
+}
+
+// References on one line (atoms 1, 2, 3 on the x axis) or on one place: the formula's unit
+// vectors of length 0 would give NaN; the atom keeps its distance and bond angle, and is left
+// on N1 where N1 and N2 coincide. Nothing is reported.
+TEST(RgbMolecule, ReferencesOnOneLineKeepTheDistanceAndTheAngle) {
+  RGB_Molecule_Type z = zmatrix({{{0, 0, 0}, {0, 0, 0}}, {{1.5, 0, 0}, {1, 0, 0}}, {{1.4, 180, 0}, {2, 1, 0}},
+                                 {{1.3, 100, 30}, {3, 2, 1}}, {{1.2, 70, 50}, {1, 2, 3}}, {{1.1, 60, 0}, {2, 2, 1}}});
+  Zmatrix_to_Cartesian(z);
+  auto dist = [](const Vec& a, const Vec& b) {
+    return std::sqrt(std::pow(a[0] - b[0], 2) + std::pow(a[1] - b[1], 2) + std::pow(a[2] - b[2], 2));
+  };
+  auto angle = [&](const Vec& x, const Vec& at, const Vec& y) {
+    const double q = ((x[0] - at[0]) * (y[0] - at[0]) + (x[1] - at[1]) * (y[1] - at[1]) + (x[2] - at[2]) * (y[2] - at[2])) /
+                     (dist(x, at) * dist(y, at));
+    return std::acos(q) * 57.29577951308232;
+  };
+  expect_vec(z.Coor[2], {2.9, 0, 0});
+  for (int i = 3; i < 6; ++i)
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(std::isfinite(z.Coor[static_cast<std::size_t>(i)][k])) << i;
+  EXPECT_NEAR(dist(z.Coor[3], z.Coor[2]), 1.3, 1e-12);
+  EXPECT_NEAR(angle(z.Coor[3], z.Coor[2], z.Coor[1]), 100.0, 1e-9);
+  // The plane is fixed by atom 4 by now; atom 5's torsion has no meaning, its bond does.
+  EXPECT_NEAR(dist(z.Coor[4], z.Coor[0]), 1.2, 1e-12);
+  EXPECT_NEAR(angle(z.Coor[4], z.Coor[0], z.Coor[1]), 70.0, 1e-9);
+  expect_vec(z.Coor[5], z.Coor[1]);
+}
+
+// The geometric centre of a Cartesian molecule without atoms is 0, not the NaN of 0/0.
+TEST(RgbMolecule, ReportOfAMoleculeWithoutAtomsHasTheCentreZero) {
+  RGB_Molecule_Type m;
+  Init_RGB_Molecule(m, 0);
+  m.Name = "EMPTY";
+  m.Coor_Type = "C";
+  testing::internal::CaptureStdout();
+  List_Molecule(m);
+  const std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("  => Geometrical centre of molecule ( EMPTY ):   0.00000   0.00000   0.00000\n"), std::string::npos)
+      << out;
 }
 
 TEST(RgbMolecule, FractionalCoordinatesAndTheReport) {
