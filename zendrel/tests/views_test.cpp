@@ -316,6 +316,29 @@ TEST_F(Views, ScaleFitsTheDataIntoTheWindow) {
   S.Job.ED_Mode = false;
 }
 
+TEST_F(Views, CellGridReachesTheResolutionAndAZeroBasisVectorDrawsNone) {
+  begin(platform::Script{});
+  KSX_Crystal_Metrics::set_crystal_cell({4, 4, 4}, {90, 90, 90}, S.Job.Current_Cell);
+  S.View_2D.Plot_Scale = 10.0;
+  const auto& drawn = platform::Windows[0].drawing.primitives;
+  auto lines_from = [&](std::size_t from, int colour) {
+    int n = 0;
+    for (std::size_t i = from; i < drawn.size(); ++i)
+      if (drawn[i].kind == platform::Primitive_Kind::Line && (colour < 0 || drawn[i].colour == colour)) ++n;
+    return n;
+  };
+  // |a*| = 0.25 and d_min = 1.6: 1/(d_min |a*|) = 2.5 rounds to 3, so i and j run over -4..4.
+  std::size_t from = drawn.size();
+  PLOT_RECCELL_GRID(S, {1, 0, 0}, {0, 1, 0}, 1.6);
+  EXPECT_EQ(lines_from(from, -1), 2 * 8 * 9);
+  EXPECT_EQ(lines_from(from, 255 << 16), 2);  // the two cell edges leaving the origin, in blue
+  // A basis vector of length 0 would make the line counts a division by zero: no grid.
+  from = drawn.size();
+  PLOT_RECCELL_GRID(S, {0, 0, 0}, {0, 1, 0}, 1.6);
+  PLOT_RECCELL_GRID(S, {1, 0, 0}, {0, 0, 0}, 1.6);
+  EXPECT_EQ(lines_from(from, -1), 0);
+}
+
 TEST_F(Views, MouseReadsOutPicksAndTurnsTheLattice) {
   begin(platform::Script{});
   open("nacl.kxf");
