@@ -505,6 +505,9 @@ TEST(ViewRotation, QuaternionMatrixTurnsVectorsAsTheRotationDoes) {
     const vistrel::Vec3 want = rodrigues(n, angle, v);
     for (int i = 0; i < 3; ++i)  // column order: element (row i, column j) at 4 j + i
       EXPECT_NEAR(m[i] * v[0] + m[4 + i] * v[1] + m[8 + i] * v[2], want[i], 1e-12);
+    vistrel::Vec3 turned = v;
+    vistrel::Quat_Rotate_Vector(q, turned);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(turned[i], want[i], 1e-12);
   }
   EXPECT_DOUBLE_EQ(m[3] + m[7] + m[11] + m[12] + m[13] + m[14], 0.0);
   EXPECT_DOUBLE_EQ(m[15], 1.0);
