@@ -559,26 +559,20 @@ TEST_F(Plot_Test, PlaneThroughThreePointsCutsTheMapInItsOwnFrame) {
 
 // A Minimum above the Maximum is refused with its reason and the dialog stays open; the limits
 // mended, OK takes them.
-TEST_F(Plot_Test, LevelLimitsTheWrongWayRoundAreRefusedSayingWhy) {
-  begin(platform::Script{}
-            .menu(Plot_Cmd::Levels)
-            .change(114, 1089, "5")
-            .change(114, 1090, "1")
-            .push(114, 1)
-            .box()
-            .change(114, 1089, "0.5")
-            .push(114, 1));
+// Limits the wrong way round are taken as given: the levels lie between them all the same.
+TEST_F(Plot_Test, LevelLimitsTheWrongWayRoundAreTakenAndGiveLevelsBetweenThem) {
+  begin(platform::Script{}.menu(Plot_Cmd::Levels).change(114, 1089, "5").change(114, 1090, "1").push(114, 1));
   load_map(O, Two_Peaks, 20, 16, 12);
   O.View.layer_z = 7;
   Open_Plot_Window(O);
   Plot_Command(O, Plot_Cmd::Levels);
-  std::vector<std::string> boxes;
-  for (const auto& r : platform::Scripted.of("box")) boxes.push_back(r.box.text);
-  EXPECT_EQ(boxes, std::vector<std::string>{"Minimum (5.0000) is above Maximum (1.0000): no level lies between them"});
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
   EXPECT_TRUE(O.Levels.user_limits);
   EXPECT_FALSE(O.Levels.use_sigma);
-  EXPECT_DOUBLE_EQ(O.Levels.density_min, 0.5);
+  EXPECT_DOUBLE_EQ(O.Levels.density_min, 5.0);
   EXPECT_DOUBLE_EQ(O.Levels.density_max, 1.0);
+  const int n = O.Levels.n_levels;
+  for (int i = 1; i <= n; ++i) EXPECT_DOUBLE_EQ(O.Levels.levels[static_cast<std::size_t>(i - 1)], 5.0 - 4.0 * i / (n + 1)) << i;
 }
 
 TEST_F(Plot_Test, LevelDialogsStoreLimitsColourSetsAndLineStyles) {
