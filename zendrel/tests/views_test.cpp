@@ -202,21 +202,26 @@ TEST_F(Views, TwoRunsSideBySideKeepTheirOwnData) {
 }
 
 TEST_F(Views, SettingsLinesAndTheCommandLineChooseTheFolder) {
-  // b's name alone makes its settings line longer than 80 characters, wherever home is.
-  const fs::path a = home / "a", c = home / "c";
-  const fs::path b = home / "b_a_folder_whose_name_makes_the_settings_line_longer_than_a_card";
+  // Folders named relative to home, where the run starts; b's name makes its settings line
+  // longer than 80 characters.
+  const std::string long_name = "b_a_folder_whose_name_makes_the_settings_line_longer_than_a_card_of_80";
+  const fs::path a = home / "a", c = home / "c", b = home / long_name;
   for (const auto& p : {a, b, c}) fs::create_directories(p);
   fs::create_directories(home / ".tvs");
-  std::ofstream(home / ".tvs" / "zendrel.set") << "! LastDirectory = " << c.string() << "\n"
-                                               << "   lastdir = " << a.string() << "\n"
-                                               << "LASTDIRECTORY=" << b.string() << "\n";
+  std::ofstream(home / ".tvs" / "zendrel.set") << "! LastDirectory = c\n"
+                                               << "   lastdir = a\n"
+                                               << "LASTDIRECTORY=" << long_name << "\n";
   install(platform::Script{});
   LOAD_SETTINGS_ZENDREL(S);
-  // The last line wins, the comment counts for nothing; the lines are longer than 80
-  // characters here, as the writer writes them for a long folder.
-  ASSERT_GT(b.string().size(), 70u);
-  EXPECT_EQ(fs::current_path(), b);
+  // Every line is obeyed in turn and the comment counts for nothing; a line is read as its
+  // first 80 characters, so b's name is cut, names no folder, and a stays current.
+  ASSERT_GT(14 + long_name.size(), 80u);
+  EXPECT_EQ(fs::current_path(), a);
   EXPECT_EQ(S.Run.Work_Dir, home.string());
+  fs::current_path(home);
+  std::ofstream(home / ".tvs" / "zendrel.set") << "lastdir = a\nLASTDIRECTORY=../c\n";
+  LOAD_SETTINGS_ZENDREL(S);
+  EXPECT_EQ(fs::current_path(), c);
   LINE_ARGUMENTS(S, {(c / "job.kxf").string()});
   EXPECT_EQ(fs::current_path(), c);
   LINE_ARGUMENTS(S, {"job.kxf"});
