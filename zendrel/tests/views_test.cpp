@@ -891,8 +891,13 @@ TEST_F(Views, DynamicCellFineBoxesRecentreTheBarsOfAnOrthorhombicCell) {
 TEST_F(Views, LatticeViewColoursFiltersAndUserDirection) {
   begin(platform::Script{}.dialog(105, {{1034, "1 1 0"}}, 1));
   open("nacl.kxf");
-  // The user direction [1 1 0] and back to c* on a second choice.
+  // The user direction [1 1 0] and back to c* on a second choice. The cell grid of the c* plane
+  // goes off with its item: it would be drawn from the c* basis over the [1 1 0] plane.
+  EVENTO_MENU(S, Cmd::Recip_Cell);
+  EXPECT_TRUE(S.View_2D.Show_Cell);
   EVENTO_MENU(S, Cmd::View_User);
+  EXPECT_FALSE(S.View_2D.Show_Cell);
+  EXPECT_FALSE(Item_Checked(S, Cmd::Recip_Cell));
   EXPECT_EQ(S.View_2D.View_Axis, 4);
   EXPECT_TRUE(Item_Checked(S, Cmd::View_User));
   EXPECT_FALSE(Item_Enabled(S, Cmd::Up));
