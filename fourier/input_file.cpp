@@ -147,15 +147,18 @@ void Read_Fourier_Input() {
         fail("Cell Parameters in Input File");
         break;
       }
-      // Metrics of such a cell mean nothing and its distance searches would not end.
-      if (!cell_checks::possible_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]})) {
-        fail("Cell Parameters in Input File: the edges must be positive and the angles those of a cell of positive volume");
-        break;
-      }
       KSX_Crystal_Metrics::Crys_Error = false;
       KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, R.cell);
       if (KSX_Crystal_Metrics::Crys_Error) {
         fail(KSX_Crystal_Metrics::Crys_Error_Text);
+        break;
+      }
+      // The set-up takes a negative edge or an angle beyond 180 degrees: such a cell has a volume
+      // or reciprocal edges of the wrong sign, so the density and every distance would be
+      // figures of no cell, and its distance searches would not end.
+      if (!cell_checks::possible_cell(R.cell.cell_len, R.cell.cell_ang)) {
+        Step_Error("Cell Parameters in Input File", "The edges must be positive and the angles those of a cell of positive volume; in file: " +
+                                                        fixfmt::trimmed(R.input_file) + ", line: " + std::to_string(line_number));
         break;
       }
       R.cell_given = true;

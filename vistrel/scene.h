@@ -214,6 +214,8 @@ Quaternion Quat_Multiply(const Quaternion& a, const Quaternion& b);
 // The 4 x 4 rotation matrix of the unit quaternion q, stored column by column.
 std::array<double, 16> Quat_To_Matrix(const Quaternion& q);
 Quaternion Quat_From_Angle_Axis(double angle_degrees, const Vec3& axis);
+// v turned by the unit quaternion q: the vector part of q (0, v) q*, written back into v.
+void Quat_Rotate_Vector(const Quaternion& q, Vec3& v);
 
 }  // namespace vistrel
 

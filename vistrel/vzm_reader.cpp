@@ -92,6 +92,12 @@ Quaternion Quat_From_Angle_Axis(double angle_degrees, const Vec3& axis) {
   return {std::cos(h), axis[0] * s, axis[1] * s, axis[2] * s};
 }
 
+void Quat_Rotate_Vector(const Quaternion& q, Vec3& v) {
+  const Quaternion conj{q[0], -q[1], -q[2], -q[3]};
+  const Quaternion r = Quat_Multiply(Quat_Multiply(q, {0.0, v[0], v[1], v[2]}), conj);
+  v = {r[1], r[2], r[3]};
+}
+
 namespace {
 
 // The state of one read: the scene it builds, the file's lines and the line being handled, the

@@ -22,15 +22,6 @@ std::string rgba(const RGBA& c, int w, int d) {
   return s;
 }
 
-// A cell value in F10.4, or with as many more decimals (up to 8) as it needs to keep its digits:
-// the file read may give the cell more exactly than F10.4, and a save in F10.4 would lose those
-// decimals of the user's data.
-std::string cell_value(double v) {
-  int d = 4;
-  while (d < 8 && std::abs(std::round(v * std::pow(10.0, d)) - v * std::pow(10.0, d)) > 1e-6) ++d;
-  return F(v, d + 6, d);
-}
-
 std::string hidden_text(bool hidden) { return hidden ? " NODISPLAY" : std::string(10, ' '); }
 
 }  // namespace
@@ -103,16 +94,11 @@ void Write_Magnetic_Block(Vistrel_State& S, int unit) {
 
 void Write_Poly_Records(Vistrel_State& S, int unit) {
   auto line = [unit](const std::string& s) { file_units::write_line(unit, s); };
-  // The edges go back with their colour and line width, so that the file read again draws them.
+  // Only the face colour and the hidden flag: edge flag, edge colour and line width are not
+  // written, so a rule read back has no edges.
   for (const Polyhedron_Rule& r : S.Scene.Polyhedron_Rules)
-    for (const Polyhedron_Centre& c : r.centres) {
-      std::string edges = " RADIUS" + F(c.edge_width, 6, 3);
-      if (c.edges) {
-        edges += " EDGE EDGECOL";
-        for (double v : c.edge_colour) edges += F(v, 6, 3);
-      }
-      line("POLY " + pad(r.label, 10) + " COLOR" + rgba(c.face_colour, 6, 3) + edges + hidden_text(r.hidden));
-    }
+    for (const Polyhedron_Centre& c : r.centres)
+      line("POLY " + pad(r.label, 10) + " COLOR" + rgba(c.face_colour, 6, 3) + hidden_text(r.hidden));
 }
 
 void Write_Vst_File(Vistrel_State& S, const std::string& name, const Quaternion& view) {
@@ -131,8 +117,8 @@ void Write_Vst_File(Vistrel_State& S, const std::string& name, const Quaternion&
   line("BKG" + rgba(S.Scene.Background, 7, 3));
   if (S.Scene.Cell) {
     std::string s = "CELL ";
-    for (double v : S.Scene.Cell->lengths) s += cell_value(v);
-    for (double v : S.Scene.Cell->angles) s += cell_value(v);
+    for (double v : S.Scene.Cell->lengths) s += F(v, 10, 4);
+    for (double v : S.Scene.Cell->angles) s += F(v, 10, 4);
     s += " COLOR" + rgba(S.Scene.Cell->colour, 7, 3) + (S.Scene.Cell->multiple ? " MULTIPLE" : std::string(9, ' ')) +
          hidden_text(S.Scene.Cell->hidden);
     line(s);

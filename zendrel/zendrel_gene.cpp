@@ -366,8 +366,9 @@ void EVENTO_MENU(Zendrel_State& S, int id) {
       enable(S, Cmd::Up, false);
       enable(S, Cmd::Down, false);
       if (S.View_3D.Cell_Shown[0]) S.View_3D.Cell_Shown[0] = false;
-      // 40109 is unchecked here, and its check mark follows the flag: the reciprocal cell's grid,
-      // drawn along a* and b* of the axis views, is not drawn over a plane of the user's choice.
+      // With 40109 unchecked the grid's flag goes off too: the grid is drawn from the plane basis
+      // of the last axis view, which the user's plane does not change, so it would be the cell of
+      // another plane drawn over this one (a plainly wrong figure).
       S.View_2D.Show_Cell = false;
       enable(S, Cmd::Recip_Cell, false);
       const int r = VIEW_ZONE_AXIS(S);

@@ -1,5 +1,6 @@
 #include "zendrel/zendrel_init.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -56,9 +57,7 @@ void LOAD_SETTINGS_ZENDREL(Zendrel_State& S) {
   std::string raw;
   while (file_units::get_line(in, raw)) {
     if (!raw.empty() && raw.back() == '\r') raw.pop_back();
-    // Whole lines are read: a folder of more than 62 characters, as the writer writes it, would
-    // not fit an 80-character line and could never be read back.
-    std::string line = trim_left(raw);
+    std::string line = trim_left(raw.substr(0, std::min<std::size_t>(raw.size(), 80)));
     if (line.empty() || line[0] == '!' || line[0] == ' ') continue;
     if (KSX_String_Utilities::l_case(line.substr(0, 5)) != "lastd") continue;
     const std::size_t eq = line.find('=');

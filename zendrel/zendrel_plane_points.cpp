@@ -17,13 +17,17 @@ void GEN_CARTESIAN_ED(Zendrel_State& S, std::array<ED_Plane_Type, Max_ED_Planes>
   for (ED_Plane_Type& p : planes) p.node_u1 = p.node_u2 = 0;
   const double q = 1.0 / d_min, q2 = q * q;
   const int np = std::clamp(n_planes, 0, Max_ED_Planes);
+  // A plane whose basis vector has no length (a line "0 0.5 90" of the plane file) has no net: its
+  // ranges would be the nearest integer of an infinite quotient, a count of no meaning that sizes
+  // the list and bounds the loops. It is passed over like a plane not in use.
+  auto usable = [](const ED_Plane_Type& p) { return p.use && p.u1_modulus > 0.0 && p.u2_modulus > 0.0; };
   auto ranges = [&](const ED_Plane_Type& p, int& m1, int& m2) {
     m1 = static_cast<int>(std::lround(q / p.u1_modulus)) + 1;
     m2 = static_cast<int>(std::lround(q / p.u2_modulus)) + 1;
   };
   long long m = 0;
   for (int k = 0; k < np; ++k) {
-    if (!planes[k].use) continue;
+    if (!usable(planes[k])) continue;
     int m1 = 0, m2 = 0;
     ranges(planes[k], m1, m2);
     m += static_cast<long long>(2 * m1 + 1) * (2 * m2 + 1);
@@ -36,7 +40,7 @@ void GEN_CARTESIAN_ED(Zendrel_State& S, std::array<ED_Plane_Type, Max_ED_Planes>
   int n = 0;
   for (int k = 0; k < np; ++k) {
     ED_Plane_Type& p = planes[k];
-    if (!p.use) continue;
+    if (!usable(p)) continue;
     int m1 = 0, m2 = 0;
     ranges(p, m1, m2);
     const double cp = cosd_sp(static_cast<float>(p.angle)), sp = sind_sp(static_cast<float>(p.angle));

@@ -195,6 +195,8 @@ void PLOT_RECCELL_GRID(Zendrel_State& S, const std::array<double, 3>& u1, const 
   using KSX_Math_General::norm_r;
   using KSX_Math_General::scalar_r;
   const double l1 = norm_r(u1, S.Job.Current_Cell.GR), l2 = norm_r(u2, S.Job.Current_Cell.GR);
+  // A basis vector of length 0 (or a metric that gives none) has no grid: the line counts below
+  // divide by the lengths, and a division by zero would feed an infinite count to the loops.
   if (!(l1 > 0.0) || !(l2 > 0.0)) return;
   const long n1 = std::lround(1.0 / (dmin * l1)) + 1, n2 = std::lround(1.0 / (dmin * l2)) + 1;
   double cg = scalar_r(u1, u2, S.Job.Current_Cell.GR) / (l1 * l2);

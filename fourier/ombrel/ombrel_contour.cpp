@@ -394,10 +394,10 @@ void Draw_Map_Contours(Ombrel_Job& O) {
     pk::IPgYLabel(Titles[dir][1]);
   } else if (kind == 1 || kind == 2) {
     pk::IPgBorder();
-    // The sizes of the axis texts go first: the layer writes the numbers as the scales come.
-    pk::IPgAxisTextSize(0.65, 0.45);
+    // The sizes of the axis texts follow the scales: they take the titles.
     pk::IPgXScale("TN");
     pk::IPgYScale("TN");
+    pk::IPgAxisTextSize(0.65, 0.45);
     pk::IPgXLabel(Titles[dir][0]);
     pk::IPgYLabel(Titles[dir][1], "9");
   } else {
@@ -411,7 +411,6 @@ void Draw_Map_Contours(Ombrel_Job& O) {
     if (!plane) {
       pk::IPgXUserScale(graduations(y0, y1));
       pk::IPgYUserScale(graduations(x0, x1));
-      pk::IPgAxisTextSize(0.3, 0.3, 0.7);
     }
     pk::IPgXScale("TN");
     pk::IPgYScale("TN");
@@ -419,6 +418,7 @@ void Draw_Map_Contours(Ombrel_Job& O) {
     pk::IPgZScale("TN");
     if (!plane) {
       pk::IGrColourN(120);
+      pk::IPgAxisTextSize(0.3, 0.3, 0.7);
       static const char* const Titles_3D[3][2] = {{"y/b", "x/a"}, {"z/c", "y/b"}, {"x/a", "z/c"}};
       pk::IPgXLabel(Titles_3D[dir][0]);
       pk::IPgYLabel(Titles_3D[dir][1]);

@@ -38,6 +38,12 @@ void locate(double t, int n, int& c, int& next, double& f) {
 }  // namespace
 
 void Allocate_Map_Arrays(Ombrel_Job& O, int n1, int n2, int n3) {
+  // A grid that no array can hold fails as an allocation does, with error_flag and no message:
+  // asking for it would end the program.
+  if (!Grid_Size_Allowed(n1, n2, n3)) {
+    O.Shell.error_flag = true;
+    return;
+  }
   O.Map.n1 = n1;
   O.Map.n2 = n2;
   O.Map.n3 = n3;

@@ -81,8 +81,6 @@ void Read_Map_Binary_Header(Ombrel_Job& O) {
   ok = integer(O.Job.Nx) && integer(O.Job.Ny) && integer(O.Job.Nz) && real(m.rho_min) && real(m.rho_max) &&
        real(m.x_min) && real(m.x_max) && real(m.y_min) && real(m.y_max) && real(m.z_min) && real(m.z_max) &&
        real(m.dx) && real(m.dy) && real(m.dz);
-  // A grid that no array can hold is as bad as a short file.
-  ok = ok && Grid_Size_Allowed(O.Job.Nx, O.Job.Ny, O.Job.Nz);
   if (!ok) return fail(O, "Error reading the binary file...(Grid size of FFT...)");
   if (!real(m.rho_mean) || !real(m.rho_sigma)) return fail(O, "Error reading the binary file...(Statistics...)");
 }
@@ -111,6 +109,7 @@ void Read_Map_Binary_Contents(Ombrel_Job& O) {
   Read_Map_Binary_Header(O);
   if (O.Shell.error_flag) return;
   Allocate_Map_Arrays(O, O.Job.Nx, O.Job.Ny, O.Job.Nz);
+  if (O.Shell.error_flag) return fail(O, "");
   Read_Map_Binary_Density(O);
   if (O.Shell.error_flag) return;
   Read_Map_Binary_Peaks(O);
@@ -135,12 +134,6 @@ void Read_Map_Binary(Ombrel_Job& O) {
   if (O.Shell.error_flag) return;
   Set_Menu_Item(Cmd::Fourier_Program, O.Shell.file_kind != 0);
   for (int id : {Cmd::Plot, Cmd::Calculations, Cmd::Edit, Cmd::Save, Cmd::Print_File}) Set_Menu_Item(id, true);
-  // A map opened by name shows the file it came from (a run has shown its input already); the
-  // names recorded inside the map may be another file's or blank.
-  if (O.Shell.file_kind != 0) {
-    O.Status_Parts[1] = "File: " + (O.Shell.file_kind == 1 ? name : fixfmt::trimmed(O.Job.asc_file));
-    Show_Status(O);
-  }
 }
 
 }  // namespace ombrel

@@ -141,6 +141,10 @@ void Load_Ombrel_Input(Ombrel_Job& O) {
     Read_Map_Binary_Header(O);
     if (O.Shell.error_flag) return;
     Allocate_Map_Arrays(O, O.Job.Nx, O.Job.Ny, O.Job.Nz);
+    if (O.Shell.error_flag) {
+      file_units::close(Map_Unit);
+      return;
+    }
     Read_Map_Binary_Density(O);
     if (O.Shell.error_flag) return;
     Set_Menu_Item(Cmd::Fourier_Program, false);

@@ -564,21 +564,6 @@ void Contour_Levels_Dialog(Ombrel_Job& O) {
       show_mode(m.value2 == 1180);
     } else if (type == platform::Event_Push_Button) {
       if (m.value == 1) {
-        // Limits the wrong way round leave no level on the map (a blank plot): refused, saying
-        // why, and the dialog stays open for the limits to be mended.
-        double lo = 0, hi = 0;
-        pk::WDialogGetReal(1089, lo);
-        pk::WDialogGetReal(1090, hi);
-        if (lo > hi) {
-          auto text = [](double v) {
-            std::string t = fixfmt::trimmed(fixfmt::F(v, 14, 4));
-            return t.erase(0, t.find_first_not_of(' '));
-          };
-          pk::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1,
-                          "Minimum (" + text(lo) + ") is above Maximum (" + text(hi) + "): no level lies between them",
-                          "Level Density");
-          continue;
-        }
         ok = true;
         break;
       }

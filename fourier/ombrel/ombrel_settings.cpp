@@ -254,8 +254,8 @@ void Set_Ombrel_Last_Directory(Ombrel_Job& O, const std::string& mode) {
   }
   const std::string toolbar = Toolbar_Settings_Path(O);
   auto go_to = [&](const std::string& folder) {
-    // The folder becomes the job's folder only when the program could change into it.
-    if (platform::change_folder(folder)) O.Job.work_dir = folder;
+    platform::change_folder(folder);
+    O.Job.work_dir = folder;
   };
   std::vector<std::string> lines;
   if (!toolbar.empty() && platform::file_exists(toolbar)) {

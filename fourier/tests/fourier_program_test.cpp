@@ -545,7 +545,7 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
     return [a, b](const fs::path& d) { a(d), b(d); };
   };
   const std::string Bad_Cell =
-      "Cell Parameters in Input File: the edges must be positive and the angles those of a cell of positive volume";
+      "Cell Parameters in Input File\n => The edges must be positive and the angles those of a cell of positive volume; in file: ";
   const std::string Same = ": a result may not replace the data of its run";
   const std::vector<Case> cases = {
       {"empty input", [](const fs::path& d) { write_text(d / "known.inp", ""); }, "You must provide cell parameters"},
@@ -630,8 +630,8 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
       // Impossible cells end the run at their line, before any map or distance (three angles of
       // 120 degrees made the distance list run without end).
       {"negative cell edge", edit_inp("cell 5.0000", "cell -5.0000"), Bad_Cell},
-      {"cell of no volume", edit_inp("90 100.0000 90", "120 120 120\nlist dist 0.6 2.6"), Bad_Cell},
-      {"cell angle of 180", edit_inp("90 100.0000 90", "90 180 90"), Bad_Cell},
+      {"cell of no volume", edit_inp("90 100.0000 90", "120 120 120\nlist dist 0.6 2.6"), " Bad cell parameters"},
+      {"cell angle of 180", edit_inp("90 100.0000 90", "90 180 90"), " Bad cell parameters"},
       // A file the run writes that is a file it reads (by its name, a link or a hard link).
       {"binary map over the reflections", edit_inp("file bin", "file bin known.fou"),
        "The binary map file known.fou is the same file as the reflection file known.fou" + Same},

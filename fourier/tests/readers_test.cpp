@@ -15,6 +15,7 @@
 
 #include "fourier/run_driver.h"
 #include "fourier/run_state.h"
+#include "symmetry/ksx_crystal_metrics.h"
 #include "text/file_units.h"
 
 namespace {
@@ -61,7 +62,7 @@ std::string run_input(const std::string& inp, const std::string& fou = "", bool 
 
 const std::string Head = "cell 10 5 7 90 90 90\nspgr P 1\n";
 const std::string Bad_Cell =
-    "Cell Parameters in Input File: the edges must be positive and the angles those of a cell of positive volume";
+    "Cell Parameters in Input File\n => The edges must be positive and the angles those of a cell of positive volume; in file: r.inp, line: 5";
 
 // One command line each: what it sets, or the message that stops the reading.
 TEST(FourierReaders, CommandsOfTheInputFile) {
@@ -112,13 +113,15 @@ TEST(FourierReaders, CommandsOfTheInputFile) {
       {"end\nxyz", "", [&] { EXPECT_EQ(R.Err, 0); }},
       {"endless", "Unknown command name: endl", {}},
       {"atom O1 0 0 0\nfile atom a.atm", "Atom command incompatible with atoms file", {}},
-      // Cells that cannot be: an edge not positive, angles that close no cell of positive volume.
+      // Cells the cell set-up refuses give its message; an angle left out (0) is 90 degrees.
+      {"cell 8.48 0 6.958 90 90 90", " Bad cell parameters", {}},
+      {"cell 8.48 5.398 6.958 120 120 120", " Bad cell parameters", {}},
+      {"cell 8.48 5.398 6.958 60 60 130", " Bad cell parameters", {}},
+      {"cell 8.48 5.398 6.958 0 90 90", "", [&] { EXPECT_EQ(R.cell.cell_ang[0], 90.0); }},
+      // Cells it takes that are none: a negative edge (its volume comes out negative, which
+      // would turn the sign of the density), an angle beyond 180 degrees.
       {"cell -8.48 5.398 6.958 90 90 90", Bad_Cell, {}},
-      {"cell 8.48 0 6.958 90 90 90", Bad_Cell, {}},
-      {"cell 8.48 5.398 6.958 120 120 120", Bad_Cell, {}},
-      {"cell 8.48 5.398 6.958 0 90 90", Bad_Cell, {}},
       {"cell 8.48 5.398 6.958 90 190 90", Bad_Cell, {}},
-      {"cell 8.48 5.398 6.958 60 60 130", Bad_Cell, {}},
       {"cell 8.48 5.398 6.958 90 120 90", "", [&] { EXPECT_NEAR(R.cell.cell_volume, 8.48 * 5.398 * 6.958 * std::sqrt(0.75), 1e-9); }},
       // A TAB is a blank wherever a line is read.
       {"list\tdist 0.6\t2.6", "", [&] { EXPECT_EQ(R.dist_min, 0.6); EXPECT_EQ(R.dist_max, 2.6); }},
@@ -140,6 +143,10 @@ TEST(FourierReaders, CommandsOfTheInputFile) {
     }
     if (c.check) c.check();
   }
+  KSX_Crystal_Metrics::Cell_Type negative;
+  KSX_Crystal_Metrics::set_crystal_cell({-8.48, 5.398, 6.958}, {90, 90, 90}, negative);
+  EXPECT_FALSE(KSX_Crystal_Metrics::Crys_Error);
+  EXPECT_LT(negative.cell_volume, 0.0);
 }
 
 // A maximum-entropy density file that is there but is no file that reads says what it is; a FIFO

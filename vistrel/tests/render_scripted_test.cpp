@@ -94,6 +94,32 @@ TEST(RenderPass, AtomsBondsAndPolyhedraInTheRecordedFrame) {
   EXPECT_EQ(triangles, 4);      // the tetrahedron of the four oxygen atoms
 }
 
+// Two red and blue centres of one rule, each inside the box at two translations (x + 1 for the
+// red, z + 1 for the blue): the translations are the outer loop, so the faces come red, blue
+// (no shift), blue (z + 1), red (x + 1), each tetrahedron as four triangles.
+TEST(RenderPass, PolyhedraAreDrawnTranslationByTranslation) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(read_scene(S, "poly_order.vzm",
+                         "CELL 10 10 10 90 90 90\nSPACEG P 1\n"
+                         "ATOM C1 C 0.05 0.5 0.5 COLOR 1 0 0 1\nATOM C1 C 0.5 0.5 0.05 COLOR 0 0 1 1\n"
+                         "ATOM O1 O 0.15 0.5 0.5\nATOM O2 O 0.05 0.6 0.5\nATOM O3 O 0.05 0.5 0.6\n"
+                         "ATOM O4 O -0.01 0.44 0.44\nATOM O5 O 0.6 0.5 0.05\nATOM O6 O 0.5 0.6 0.05\n"
+                         "ATOM O7 O 0.5 0.5 0.15\nATOM O8 O 0.44 0.44 -0.01\nCONN C O 0.9 1.1\nPOLY C1\n"));
+  ASSERT_EQ(S.Scene.Polyhedron_Rules.size(), 1u);
+  ASSERT_EQ(S.Scene.Polyhedron_Rules[0].centres.size(), 2u);
+  S.Scene.Axes->hidden = true;
+  const Frame frame(400, 300);
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
+  const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
+  ASSERT_NE(b, nullptr);
+  std::string order;
+  for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists))
+    if (i.op->kind == platform::Gl_Op_Kind::Shape && i.op->primitive == platform::Gl_Primitive::Triangles)
+      order += i.colour().r > i.colour().b ? 'r' : 'b';
+  EXPECT_EQ(order, "rrrrbbbbbbbbrrrr");
+}
+
 // A rule of radius 2.0 draws its half-cylinders 0.1 A thick, and the lamp's ambient light is a
 // faint 0.05 grey.
 TEST(RenderPass, BondCylinderRadiusAndAmbientLight) {
@@ -505,6 +531,9 @@ TEST(ViewRotation, QuaternionMatrixTurnsVectorsAsTheRotationDoes) {
     const vistrel::Vec3 want = rodrigues(n, angle, v);
     for (int i = 0; i < 3; ++i)  // column order: element (row i, column j) at 4 j + i
       EXPECT_NEAR(m[i] * v[0] + m[4 + i] * v[1] + m[8 + i] * v[2], want[i], 1e-12);
+    vistrel::Vec3 turned = v;
+    vistrel::Quat_Rotate_Vector(q, turned);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(turned[i], want[i], 1e-12);
   }
   EXPECT_DOUBLE_EQ(m[3] + m[7] + m[11] + m[12] + m[13] + m[14], 0.0);
   EXPECT_DOUBLE_EQ(m[15], 1.0);

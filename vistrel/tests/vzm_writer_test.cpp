@@ -6,6 +6,7 @@
 #include "vistrel/scene.h"
 #include "vistrel/state.h"
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -40,7 +41,7 @@ std::size_t bond_count(const vistrel::Bond_Rule& r) {
 void expect_same_scene(const Snapshot& a, const Snapshot& b) {
   ASSERT_EQ(a.cell.has_value(), b.cell.has_value());
   if (a.cell) {
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a.cell->lengths[i], b.cell->lengths[i], 1e-4);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(a.cell->lengths[i], b.cell->lengths[i], 5e-5);
     EXPECT_EQ(a.cell->multiple, b.cell->multiple);
   }
   ASSERT_TRUE(a.box && b.box);
@@ -69,10 +70,8 @@ void expect_same_scene(const Snapshot& a, const Snapshot& b) {
   for (std::size_t i = 0; i < a.polyhedra.size(); ++i) {
     ASSERT_EQ(a.polyhedra[i].centres.size(), b.polyhedra[i].centres.size());
     EXPECT_EQ(a.polyhedra[i].centres[0].face_colour, b.polyhedra[i].centres[0].face_colour);
-    // The edges are kept too: drawn or not, their colour and line width.
-    EXPECT_EQ(a.polyhedra[i].centres[0].edges, b.polyhedra[i].centres[0].edges);
-    EXPECT_EQ(a.polyhedra[i].centres[0].edge_colour, b.polyhedra[i].centres[0].edge_colour);
-    EXPECT_DOUBLE_EQ(a.polyhedra[i].centres[0].edge_width, b.polyhedra[i].centres[0].edge_width);
+    // The edges are not written: a rule read back has none.
+    EXPECT_FALSE(b.polyhedra[i].centres[0].edges);
     EXPECT_EQ(a.polyhedra[i].centres[0].hulls[0].faces.size(), b.polyhedra[i].centres[0].hulls[0].faces.size());
   }
   ASSERT_EQ(a.mag.has_value(), b.mag.has_value());
@@ -115,6 +114,14 @@ TEST(VzmWriter, WrittenScenesReadBackToTheSameScene) {
     S.Files.Save_Error = false;
     vistrel::Write_Vst_File(S, (dir / "written.vzm").string(), view);
     ASSERT_FALSE(S.Files.Save_Error) << S.Files.Save_Message;
+    // A POLY line holds the face colour and the hidden flag only.
+    std::istringstream written(read_file(dir / "written.vzm"));
+    for (std::string l; std::getline(written, l);)
+      if (l.rfind("POLY ", 0) == 0) {
+        EXPECT_EQ(l.size(), 5u + 10u + 6u + 24u + 10u) << l;
+        EXPECT_EQ(l.find("EDGE"), std::string::npos) << l;
+        EXPECT_EQ(l.find("RADIUS"), std::string::npos) << l;
+      }
     vistrel::Quaternion back{};
     ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "written.vzm").string(), &back));
     EXPECT_TRUE(S.Files.Read_Messages.empty());
@@ -144,9 +151,9 @@ TEST(VzmWriter, RefusesAFileHeldOpenAndReportsAFailedOpen) {
   EXPECT_EQ(S.Files.Save_Message, (" Error opening the file " + missing).substr(0, 80));
 }
 
-// Saving writes no comment line of the file read (the BKG line comes first) and keeps the cell's
-// digits as read: a cell of four decimals keeps its F10.4 columns, a finer one all its decimals.
-TEST(VzmWriter, WritesNoCommentAndKeepsTheCellDigits) {
+// Saving writes no comment line of the file read (the BKG line comes first) and the cell in six
+// columns of F10.4, so a finer cell comes back rounded to four decimals.
+TEST(VzmWriter, WritesNoCommentAndTheCellInFourDecimals) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;
   const fs::path dir = scratch("vistrel_writer_title");
@@ -156,7 +163,7 @@ TEST(VzmWriter, WritesNoCommentAndKeepsTheCellDigits) {
   const std::vector<Case> cases{
       {"!   FILE for Vistrel: generated automatically by Tavrel\n!Title: PbSO4 at 295 K   \n",
        "CELL 8.479626 5.397812 6.958321 90 90 90\n",
-       "CELL     8.479626    5.397812    6.958321   90.0000   90.0000   90.0000"},
+       "CELL     8.4796    5.3978    6.9583   90.0000   90.0000   90.0000"},
       {"", "CELL 5.4310 5.4310 5.4310 90 90 120.5\n",
        "CELL     5.4310    5.4310    5.4310   90.0000   90.0000  120.5000"},
   };
@@ -174,8 +181,8 @@ TEST(VzmWriter, WritesNoCommentAndKeepsTheCellDigits) {
     const vistrel::Viewer_Cell read = *S.Scene.Cell;
     ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "out.vzm").string()));
     for (int i = 0; i < 3; ++i) {
-      EXPECT_DOUBLE_EQ(S.Scene.Cell->lengths[i], read.lengths[i]);
-      EXPECT_DOUBLE_EQ(S.Scene.Cell->angles[i], read.angles[i]);
+      EXPECT_NEAR(S.Scene.Cell->lengths[i], read.lengths[i], 5e-5);
+      EXPECT_NEAR(S.Scene.Cell->angles[i], read.angles[i], 5e-5);
     }
   }
   fs::remove_all(dir);

@@ -380,28 +380,37 @@ void Draw_Hull_Faces(Vistrel_State& S, const ksx::Array<float, 2>& points, const
 namespace {
 
 // The polyhedra of a rule around every central position inside the box, each the hull of its
-// vertices in the current cell.
+// vertices in the current cell. The translation is the outermost loop, then the centre record,
+// then its position: the order in which the blended faces are drawn.
 void Build_Polyhedron_List(Vistrel_State& S, const Polyhedron_Rule& r) {
   const auto range = cell_range(S);
-  WglEnable(platform::Gl_Blend);
-  for (const Polyhedron_Centre& c : r.centres)
+  std::vector<std::vector<ksx::Array<float, 2>>> points(r.centres.size());
+  for (std::size_t ic = 0; ic < r.centres.size(); ++ic) {
+    const Polyhedron_Centre& c = r.centres[ic];
     for (std::size_t ip = 0; ip < c.positions.size() && ip < c.vertices.size(); ++ip) {
       const std::vector<Vec3> cart = Frac_To_Cart_Array(S, c.vertices[ip]);
-      ksx::Array<float, 2> points(3, static_cast<int>(cart.size()));
+      ksx::Array<float, 2> p(3, static_cast<int>(cart.size()));
       for (std::size_t j = 0; j < cart.size(); ++j)
-        for (int i = 0; i < 3; ++i) points(i + 1, j + 1) = static_cast<float>(cart[j][i]);
-      for (int t1 = range[0]; t1 <= range[1]; ++t1)
-        for (int t2 = range[2]; t2 <= range[3]; ++t2)
-          for (int t3 = range[4]; t3 <= range[5]; ++t3) {
+        for (int i = 0; i < 3; ++i) p(i + 1, j + 1) = static_cast<float>(cart[j][i]);
+      points[ic].push_back(std::move(p));
+    }
+  }
+  WglEnable(platform::Gl_Blend);
+  for (int t1 = range[0]; t1 <= range[1]; ++t1)
+    for (int t2 = range[2]; t2 <= range[3]; ++t2)
+      for (int t3 = range[4]; t3 <= range[5]; ++t3)
+        for (std::size_t ic = 0; ic < r.centres.size(); ++ic) {
+          const Polyhedron_Centre& c = r.centres[ic];
+          for (std::size_t ip = 0; ip < points[ic].size(); ++ip) {
             const Vec3& P = c.positions[ip];
             if (!Inside_Box(S, {P[0] + t1, P[1] + t2, P[2] + t3})) continue;
             const Vec3 shift = Lattice_To_Cart(S, t1, t2, t3);
             WglPushMatrix();
             WglTranslate(shift[0], shift[1], shift[2]);
-            Draw_Hull_Faces(S, points, c.face_colour, c.edges, c.edge_colour, c.edge_width);
+            Draw_Hull_Faces(S, points[ic][ip], c.face_colour, c.edges, c.edge_colour, c.edge_width);
             WglPopMatrix();
           }
-    }
+        }
   WglDisable(platform::Gl_Blend);
 }
 

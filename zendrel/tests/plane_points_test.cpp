@@ -56,6 +56,23 @@ TEST(PlanePoints, SquareNetInsideTheSphere) {
   EXPECT_NEAR(u2[1], 0.5, 1e-9);
 }
 
+// A plane whose u1 has no length would make its ranges the nearest integer of 1/0: it gives no
+// candidates and no nodes, and the other planes are generated as usual.
+TEST(PlanePoints, APlaneOfZeroModulusGivesNoNodes) {
+  const auto state = std::make_unique<zendrel::Zendrel_State>();
+  zendrel::Zendrel_State& S = *state;
+  wide_box(S);
+  S.Job.ED_Planes = {};
+  S.Job.ED_Planes[0] = {0.0, 0.5, 90.0, 0.0, {}, {}, 'P', true, 0, 0};
+  S.Job.ED_Planes[1] = {0.5, 0.5, 90.0, 0.0, {}, {}, 'P', true, 0, 0};
+  generate(S, 2, 0.9);
+  EXPECT_EQ(S.Points.Reflec_Capacity, 49);
+  EXPECT_EQ(S.Points.Num_Reflec, 12);
+  EXPECT_EQ(S.Job.ED_Planes[0].node_u1, 0);
+  EXPECT_EQ(S.Job.ED_Planes[0].node_u2, 0);
+  for (int i = 0; i < S.Points.Num_Reflec; ++i) EXPECT_DOUBLE_EQ(S.Points.Reflec_Cart[static_cast<std::size_t>(i)][3], 20.0);
+}
+
 TEST(PlanePoints, ReferenceAngleBoxAndRotation) {
   const auto state = std::make_unique<zendrel::Zendrel_State>();  // the run's data
   zendrel::Zendrel_State& S = *state;

@@ -202,21 +202,26 @@ TEST_F(Views, TwoRunsSideBySideKeepTheirOwnData) {
 }
 
 TEST_F(Views, SettingsLinesAndTheCommandLineChooseTheFolder) {
-  // b's name alone makes its settings line longer than 80 characters, wherever home is.
-  const fs::path a = home / "a", c = home / "c";
-  const fs::path b = home / "b_a_folder_whose_name_makes_the_settings_line_longer_than_a_card";
+  // Folders named relative to home, where the run starts; b's name makes its settings line
+  // longer than 80 characters.
+  const std::string long_name = "b_a_folder_whose_name_makes_the_settings_line_longer_than_a_card_of_80";
+  const fs::path a = home / "a", c = home / "c", b = home / long_name;
   for (const auto& p : {a, b, c}) fs::create_directories(p);
   fs::create_directories(home / ".tvs");
-  std::ofstream(home / ".tvs" / "zendrel.set") << "! LastDirectory = " << c.string() << "\n"
-                                               << "   lastdir = " << a.string() << "\n"
-                                               << "LASTDIRECTORY=" << b.string() << "\n";
+  std::ofstream(home / ".tvs" / "zendrel.set") << "! LastDirectory = c\n"
+                                               << "   lastdir = a\n"
+                                               << "LASTDIRECTORY=" << long_name << "\n";
   install(platform::Script{});
   LOAD_SETTINGS_ZENDREL(S);
-  // The last line wins, the comment counts for nothing; the lines are longer than 80
-  // characters here, as the writer writes them for a long folder.
-  ASSERT_GT(b.string().size(), 70u);
-  EXPECT_EQ(fs::current_path(), b);
+  // Every line is obeyed in turn and the comment counts for nothing; a line is read as its
+  // first 80 characters, so b's name is cut, names no folder, and a stays current.
+  ASSERT_GT(14 + long_name.size(), 80u);
+  EXPECT_EQ(fs::current_path(), a);
   EXPECT_EQ(S.Run.Work_Dir, home.string());
+  fs::current_path(home);
+  std::ofstream(home / ".tvs" / "zendrel.set") << "lastdir = a\nLASTDIRECTORY=../c\n";
+  LOAD_SETTINGS_ZENDREL(S);
+  EXPECT_EQ(fs::current_path(), c);
   LINE_ARGUMENTS(S, {(c / "job.kxf").string()});
   EXPECT_EQ(fs::current_path(), c);
   LINE_ARGUMENTS(S, {"job.kxf"});
@@ -314,6 +319,29 @@ TEST_F(Views, ScaleFitsTheDataIntoTheWindow) {
   SET_SCALE_LIMITS(S);
   EXPECT_EQ(S.View_2D.Plot_X_Range, (std::array<double, 2>{-2, 2}));
   S.Job.ED_Mode = false;
+}
+
+TEST_F(Views, CellGridReachesTheResolutionAndAZeroBasisVectorDrawsNone) {
+  begin(platform::Script{});
+  KSX_Crystal_Metrics::set_crystal_cell({4, 4, 4}, {90, 90, 90}, S.Job.Current_Cell);
+  S.View_2D.Plot_Scale = 10.0;
+  const auto& drawn = platform::Windows[0].drawing.primitives;
+  auto lines_from = [&](std::size_t from, int colour) {
+    int n = 0;
+    for (std::size_t i = from; i < drawn.size(); ++i)
+      if (drawn[i].kind == platform::Primitive_Kind::Line && (colour < 0 || drawn[i].colour == colour)) ++n;
+    return n;
+  };
+  // |a*| = 0.25 and d_min = 1.6: 1/(d_min |a*|) = 2.5 rounds to 3, so i and j run over -4..4.
+  std::size_t from = drawn.size();
+  PLOT_RECCELL_GRID(S, {1, 0, 0}, {0, 1, 0}, 1.6);
+  EXPECT_EQ(lines_from(from, -1), 2 * 8 * 9);
+  EXPECT_EQ(lines_from(from, 255 << 16), 2);  // the two cell edges leaving the origin, in blue
+  // A basis vector of length 0 would make the line counts a division by zero: no grid.
+  from = drawn.size();
+  PLOT_RECCELL_GRID(S, {0, 0, 0}, {0, 1, 0}, 1.6);
+  PLOT_RECCELL_GRID(S, {1, 0, 0}, {0, 0, 0}, 1.6);
+  EXPECT_EQ(lines_from(from, -1), 0);
 }
 
 TEST_F(Views, MouseReadsOutPicksAndTurnsTheLattice) {
@@ -863,8 +891,13 @@ TEST_F(Views, DynamicCellFineBoxesRecentreTheBarsOfAnOrthorhombicCell) {
 TEST_F(Views, LatticeViewColoursFiltersAndUserDirection) {
   begin(platform::Script{}.dialog(105, {{1034, "1 1 0"}}, 1));
   open("nacl.kxf");
-  // The user direction [1 1 0] and back to c* on a second choice.
+  // The user direction [1 1 0] and back to c* on a second choice. The cell grid of the c* plane
+  // goes off with its item: it would be drawn from the c* basis over the [1 1 0] plane.
+  EVENTO_MENU(S, Cmd::Recip_Cell);
+  EXPECT_TRUE(S.View_2D.Show_Cell);
   EVENTO_MENU(S, Cmd::View_User);
+  EXPECT_FALSE(S.View_2D.Show_Cell);
+  EXPECT_FALSE(Item_Checked(S, Cmd::Recip_Cell));
   EXPECT_EQ(S.View_2D.View_Axis, 4);
   EXPECT_TRUE(Item_Checked(S, Cmd::View_User));
   EXPECT_FALSE(Item_Enabled(S, Cmd::Up));

@@ -559,26 +559,20 @@ TEST_F(Plot_Test, PlaneThroughThreePointsCutsTheMapInItsOwnFrame) {
 
 // A Minimum above the Maximum is refused with its reason and the dialog stays open; the limits
 // mended, OK takes them.
-TEST_F(Plot_Test, LevelLimitsTheWrongWayRoundAreRefusedSayingWhy) {
-  begin(platform::Script{}
-            .menu(Plot_Cmd::Levels)
-            .change(114, 1089, "5")
-            .change(114, 1090, "1")
-            .push(114, 1)
-            .box()
-            .change(114, 1089, "0.5")
-            .push(114, 1));
+// Limits the wrong way round are taken as given: the levels lie between them all the same.
+TEST_F(Plot_Test, LevelLimitsTheWrongWayRoundAreTakenAndGiveLevelsBetweenThem) {
+  begin(platform::Script{}.menu(Plot_Cmd::Levels).change(114, 1089, "5").change(114, 1090, "1").push(114, 1));
   load_map(O, Two_Peaks, 20, 16, 12);
   O.View.layer_z = 7;
   Open_Plot_Window(O);
   Plot_Command(O, Plot_Cmd::Levels);
-  std::vector<std::string> boxes;
-  for (const auto& r : platform::Scripted.of("box")) boxes.push_back(r.box.text);
-  EXPECT_EQ(boxes, std::vector<std::string>{"Minimum (5.0000) is above Maximum (1.0000): no level lies between them"});
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
   EXPECT_TRUE(O.Levels.user_limits);
   EXPECT_FALSE(O.Levels.use_sigma);
-  EXPECT_DOUBLE_EQ(O.Levels.density_min, 0.5);
+  EXPECT_DOUBLE_EQ(O.Levels.density_min, 5.0);
   EXPECT_DOUBLE_EQ(O.Levels.density_max, 1.0);
+  const int n = O.Levels.n_levels;
+  for (int i = 1; i <= n; ++i) EXPECT_DOUBLE_EQ(O.Levels.levels[static_cast<std::size_t>(i - 1)], 5.0 - 4.0 * i / (n + 1)) << i;
 }
 
 TEST_F(Plot_Test, LevelDialogsStoreLimitsColourSetsAndLineStyles) {
@@ -670,7 +664,9 @@ TEST_F(Plot_Test, ContourSurfaceIsGraduatedAlongItsCubeWithTitlesAndDensity) {
   EXPECT_EQ(colours.back(), O.Colours.palette[120]);
 }
 
-TEST_F(Plot_Test, AxisTextsOfTheSectionAndOfTheSurfaceTakeTheirOwnSizes) {
+// The axis-text sizes are set after the scales: the numbers of the scales keep the backend's
+// default size (0), the titles take the sizes.
+TEST_F(Plot_Test, AxisTitlesOfTheSectionAndOfTheSurfaceTakeTheirOwnSizes) {
   begin();
   load_map(O, Two_Peaks, 40, 32, 12);
   O.View.layer_z = 7;
@@ -682,39 +678,40 @@ TEST_F(Plot_Test, AxisTextsOfTheSectionAndOfTheSurfaceTakeTheirOwnSizes) {
   const double area = (fr.y1 - fr.y0) / std::abs(d.y1 - d.y0);
   ASSERT_GT(area, 0.1);
   auto height = [&](double factor) { return factor * pull_kit::Axis_Text_Height * area; };
-  // Section: the numbers under the frame and "x/a" at 0.65, those left of it and "y/b" at 0.45.
-  int below = 0, left = 0;
+  // Section: "x/a" at 0.65 and "y/b" at 0.45; the numbers round the frame at the default size.
+  int numbers = 0, titles = 0;
   for (const auto& p : d.primitives) {
     if (p.kind != platform::Primitive_Kind::Text) continue;
     const double x = p.points[0].x, y = p.points[0].y;
-    if (p.text == "x/a" || (y < fr.y0 && x >= fr.x0 - 1e-9)) {
-      EXPECT_NEAR(p.char_height, height(0.65), 1e-9) << p.text;
-      ++below;
-    } else if (p.text == "y/b" || x < fr.x0) {
-      EXPECT_NEAR(p.char_height, height(0.45), 1e-9) << p.text;
-      ++left;
-    }
-    // The y title reads upwards, centred along the left edge of the frame.
-    if (p.text == "y/b") {
+    if (p.text == "x/a") {
+      EXPECT_NEAR(p.char_height, height(0.65), 1e-9);
+      ++titles;
+    } else if (p.text == "y/b") {
+      EXPECT_NEAR(p.char_height, height(0.45), 1e-9);
+      // The y title reads upwards, centred along the left edge of the frame.
       EXPECT_EQ(p.angle, 90.0);
       EXPECT_LT(x, fr.x0);
       EXPECT_NEAR(y, 0.5 * (fr.y0 + fr.y1), 1e-9);
+      ++titles;
+    } else if (y < fr.y0 || x < fr.x0) {
+      EXPECT_EQ(p.char_height, 0.0) << p.text;
+      ++numbers;
     }
   }
-  EXPECT_GE(below, 4);
-  EXPECT_GE(left, 4);
-  // Surface: eleven numbers of each floor axis and their titles at 0.3, the vertical axis's
-  // numbers and "Density" at 0.7.
+  EXPECT_EQ(titles, 2);
+  EXPECT_GE(numbers, 8);
+  // Surface: the floor titles at 0.3 and "Density" at 0.7; the numbers at the default size.
   Set_Plot_Kind(O, 3);
   std::vector<const platform::Primitive*> texts;
   for (const auto& p : d.primitives)
     if (p.kind == platform::Primitive_Kind::Text) texts.push_back(&p);
   ASSERT_GT(texts.size(), 25u);
+  ASSERT_EQ(texts.back()->text, "Density");
   for (std::size_t k = 0; k < texts.size(); ++k) {
-    const bool vertical = (k >= 22 && k + 3 < texts.size()) || k + 1 == texts.size();
-    EXPECT_NEAR(texts[k]->char_height, height(vertical ? 0.7 : 0.3), 1e-9) << k << " " << texts[k]->text;
+    const std::string& t = texts[k]->text;
+    const double want = t == "Density" ? height(0.7) : (t == "x/a" || t == "y/b") ? height(0.3) : 0.0;
+    EXPECT_NEAR(texts[k]->char_height, want, 1e-9) << k << " " << t;
   }
-  EXPECT_EQ(texts.back()->text, "Density");
 }
 
 TEST_F(Plot_Test, SwatchClicksEditTheUserColourSet) {

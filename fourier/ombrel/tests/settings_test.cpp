@@ -182,6 +182,13 @@ TEST_F(Settings_Test, StartFolderComesFromTheToolbarSettingsFirst) {
   Set_Ombrel_Last_Directory(O, "R");
   EXPECT_EQ(fs::current_path(), other);
   EXPECT_EQ(O.Job.work_dir, other.string());
+
+  // A folder that cannot be entered leaves the current folder and still becomes the job's folder.
+  const std::string gone = (home / "gone").string();
+  write(home / ".tvs" / "quorbar.set", "LastDirectory = " + gone + "\n");
+  Set_Ombrel_Last_Directory(O, "read");
+  EXPECT_EQ(fs::current_path(), other);
+  EXPECT_EQ(O.Job.work_dir, gone);
 }
 
 TEST_F(Settings_Test, LastFolderIsWrittenAtExit) {
