@@ -274,6 +274,34 @@ TEST(QuorbarWindow, EightStatusPartsAndOnTopByTheBehaviourSetting) {
   }
 }
 
+// The status prompt of a menu entry, popups included; nullptr when no entry has the id.
+const std::string* menu_prompt(const std::vector<platform::Menu_Item>& items, int id) {
+  for (const platform::Menu_Item& m : items) {
+    if (m.id == id) return &m.status;
+    if (const std::string* p = menu_prompt(m.items, id)) return p;
+  }
+  return nullptr;
+}
+
+// Every entry of the menu that has a prompt for the status bar, the popups among them.
+TEST(QuorbarWindow, MenuPromptsOfTheStatusBar) {
+  Session s("prompts");
+  const std::pair<int, const char*> prompts[] = {
+      {40001, "File"}, {40103, "Run Scribon"}, {40104, "Run Tavrel"}, {40004, "Help"},
+      {40009, "Quit from Tavrel Program"}, {40108, "Run Graviel Program"},
+      {40013, "Connect to the Web Page of Tavrel Suite"}, {40014, "About"},
+      {40107, "Run Vistrel Program"}, {40110, "Run Modalix"}, {40101, "Run Valsum"},
+      {40105, "Run Ombrel"}, {40003, "Run Editor Program"}, {40010, "Settings of Toolbar Program"},
+      {40006, "Run Sorvik"}, {40007, "Run Selvane"}, {40008, "Run Dicvol"}, {40109, "Run TREOR-90"},
+      {40012, "User's Guides"}, {40016, "Last news from Tavrel Suite"},
+      {40043, "Select Working Directory"}, {40113, "Run Pellix"}};
+  for (const auto& [id, prompt] : prompts) {
+    const std::string* p = menu_prompt(platform::Resources.menus[Main_Menu].items, id);
+    ASSERT_NE(p, nullptr) << id;
+    EXPECT_EQ(*p, prompt) << id;
+  }
+}
+
 // The bar keeps all four tool buttons; those of undefined tools do nothing.
 TEST(QuorbarWindow, ToolButtonsOfUndefinedToolsAreDisabled) {
   const int ids[4] = {40117, 40112, 40114, 40115};
