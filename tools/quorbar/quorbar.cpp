@@ -530,12 +530,8 @@ void Run_Suite_Program(Quorbar_State& S, const std::string& program,
 bool Windowed_Refinement(const std::string& program) {
   const std::string p = trim_right(trim_left(program));
   if (p.empty()) return false;
-  if (p[0] == 'w' || p[0] == 'W') return true;
-  // The suite builds its windowed refinement program as "tavrelw", the default of the setting:
-  // by its first letter alone it would be started behind the console prefix with the console
-  // build's words. Only the bare name counts; a name with its folder in front is tested by its
-  // first character, as any other.
-  return p == "tavrelw" || p == "tavrelw.exe";
+  // Only the first character tells the build, whatever follows.
+  return p[0] == 'w' || p[0] == 'W';
 }
 
 std::string First_Existing(const std::vector<std::string>& names) {

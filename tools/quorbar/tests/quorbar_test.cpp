@@ -470,7 +470,9 @@ TEST(QuorbarPrograms, RefinementProgramAndItsDataFile) {
       {"wtavrel", "COMM\n!Job Npr\n  -3  5\n", false, {"wtavrel", "abc"}, false},
       {"wtavrel", "COMM\n!Job Npr\n   1  5\n", false, {"wtavrel", "abc", "abc.xy"}, true},
       {"tavrel", "COMM\n!Job Npr\n  x\n", false, {"xterm", "-e", "tavrel", "abc", "abc.xy", "lprompt"}, true},
-      {"tavrelw", "COMM x\n", true, {"tavrelw", "abc"}, false},
+      // Only the first character tells the build: "tavrelw" gets the console form.
+      {"tavrelw", "COMM x\n", true, {"xterm", "-e", "tavrelw", "abc", "abc", "lprompt"}, false},
+      {"W", "COMM x\n", true, {"W", "abc"}, false},
       // With its folder in front only the first character tells the build.
       {"/opt/suite/tavrelw", "COMM x\n", true,
        {"xterm", "-e", "/opt/suite/tavrelw", "abc", "abc", "lprompt"}, false},
@@ -504,14 +506,14 @@ TEST(QuorbarPrograms, RefinementProgramAndItsDataFile) {
   // Names with blanks stay one argument each, for both builds and the chosen data file.
   s.S.code = "my job";
   write_file(s.dir / "my job.pcr", "COMM\n!Job Npr\n   1  5\n");
-  for (const std::string program : {"tavrel", "tavrelw"}) {
+  for (const std::string program : {"tavrel", "wtavrel"}) {
     s.S.settings.refinement = program;
     platform::Script script;
     script.file((s.dir / "my data.xy").string());
     platform::use_scripted_backend(script);
     Quorbar_Dispatch(s.S, 40104);
     const Argv want = program == "tavrel" ? Argv{"xterm", "-e", "tavrel", "my job", "my data.xy", "lprompt"}
-                                          : Argv{"tavrelw", "my job", "my data.xy"};
+                                          : Argv{"wtavrel", "my job", "my data.xy"};
     EXPECT_EQ(processes(), std::vector<Argv>{want});
   }
   write_file(s.dir / "my job.dat", "x\n");
