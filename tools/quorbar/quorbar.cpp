@@ -67,9 +67,9 @@ std::string today() {
   return buf;
 }
 
-// Writes text into path through a temporary file renamed into place; on failure tells it in an
-// error box with the reason and leaves the earlier file as it was.
-bool write_replaced(const std::string& path, const std::string& text) {
+// Writes text into path through a temporary file renamed into place; on failure leaves the
+// earlier file as it was and, when tell is set, says so in an error box with the reason.
+bool write_replaced(const std::string& path, const std::string& text, bool tell = true) {
   int unit = -1;
   KSX_String_Utilities::get_logunit(unit);
   int status = unit < 0 ? file_units::IO_Open_Failed
@@ -80,6 +80,7 @@ bool write_replaced(const std::string& path, const std::string& text) {
     if (status == file_units::IO_OK && written != file_units::IO_OK) status = written;
   }
   if (status == file_units::IO_OK) return true;
+  if (!tell) return false;
   std::string reason = file_units::failure_reason(unit);
   Show_Error_Box(" => Error writing file: " + path + (reason.empty() ? "" : " (" + reason + ")"));
   return false;
@@ -798,7 +799,8 @@ void Write_Tavrel_Dim(Quorbar_State& S) {
   WDialogUnload(Dimension_Dialog);
   std::string text;
   for (const std::string& l : Dimension_Text(lines, v)) text += l + "\n";
-  write_replaced(S.dim_path, text);
+  // A file that cannot be written is left as it was, without a box.
+  write_replaced(S.dim_path, text, false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -673,17 +673,15 @@ TEST(QuorbarFailures, MissingProgramAndUnwritableSettingsAreNotFatal) {
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(" => Error writing file: "), std::string::npos);
 
-  // A dimension file that cannot be replaced (here a folder of that name) is named with the
-  // reason, and what stood there stays.
+  // A dimension file that cannot be replaced (here a folder of that name): nothing is written,
+  // what stood there stays, and no box is shown.
   fs::create_directories(s.dir / "tavrel.dim");
   write_file(s.dir / "tavrel.dim" / "inside", "kept\n");
   s.S.dim_path = (s.dir / "tavrel.dim").string();
   platform::Script dim;
-  dim.dialog(Dimension_Dialog, {}, 1).box();
+  dim.dialog(Dimension_Dialog, {}, 1);
   platform::use_scripted_backend(dim);
   Write_Tavrel_Dim(s.S);
   EXPECT_EQ(read_file(s.dir / "tavrel.dim" / "inside"), "kept\n");
-  ASSERT_EQ(box_texts().size(), 1u);
-  EXPECT_EQ(box_texts()[0].rfind(" => Error writing file: " + s.S.dim_path + " (", 0), 0u)
-      << box_texts()[0];
+  EXPECT_TRUE(box_texts().empty());
 }
