@@ -232,9 +232,11 @@ void subl_block(Modalix_Job& M, int i, int line_no, const std::string& line) {
   KSX_String_Utilities::cutst(rest, nullptr, &word);
   const std::string label = word.substr(0, 5);
   refuse_decimal_comma(M, line_no, rest, line);
+  // A count of 0 gives a site without atoms; a negative count would size the tables of the
+  // site below zero (a crash) and is refused with the counts beyond them.
   std::vector<double> v;
-  if (!read_numbers(rest, 1, v) || v[0] != std::floor(v[0]) || v[0] < 1 || v[0] > Max_Site_Atoms)
-    input_error(M, line_no, "SUBL needs: label and a number of atoms from 1 to 48", line);
+  if (!read_numbers(rest, 1, v) || v[0] != std::floor(v[0]) || v[0] < 0 || v[0] > Max_Site_Atoms)
+    input_error(M, line_no, "SUBL needs: label and a number of atoms from 0 to 48", line);
   const int n = static_cast<int>(v[0]);
   ++M.Sites.N_Sites;
   const int si = M.Sites.N_Sites - 1;

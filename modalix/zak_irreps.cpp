@@ -140,7 +140,7 @@ void Get_Coset_Representatives(Modalix_Job& M, int unit, const std::string& text
     sym::symmetry_symbol_str(rot_of(cosets[n]), tr, symbol, 40);
     out(M, unit, " (" + fixfmt::I(n, 3) + ")   " + fixfmt::pad(symbol, 40) + fixfmt::trimmed(t));
   }
-  out(M, unit, " ");
+  out(M, unit, "");
 }
 
 // ---- Members of G_k and their chain ----

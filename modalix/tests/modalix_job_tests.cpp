@@ -332,6 +332,8 @@ TEST(ModalixInput, BadInputStopsTheJob) {
        " => The program has finished with errors!",
        "\n\n Fatal error: analysis for site  1\n => The atom at (  0.3000  0.2000  0.1000) does not belong to the "
        "same sublattice as that of (  0.1000  0.2000  0.3000)\n"},
+      {"subl_negative", head + lg + "KVEC 0.5 0 0  X\nSUBL Fe -1\n",
+       "job.smb, line 13: SUBL needs: label and a number of atoms from 0 to 48", ""},
       // Before KVEC there is no little group: every atom, the first included, is outside it.
       {"subl_before_kvec", head + "SUBL Fe 1\nAt   0.1 0.2 0.3\nKVEC 0.5 0 0  X\n",
        " => The program has finished with errors!", " => The atom at (  0.1000  0.2000  0.3000) does not belong"},
@@ -351,6 +353,18 @@ TEST(ModalixInput, BadInputStopsTheJob) {
     // Only the SUBL check writes its atoms to the report, not to the console.
     EXPECT_EQ(console.find("does not belong"), std::string::npos) << b.name;
   }
+}
+
+// A SUBL block of no atoms is a site without atoms: the run goes on to its normal end.
+TEST(ModalixInput, SublatticeOfNoAtomsIsAnEmptySite) {
+  testing::internal::CaptureStdout();
+  const auto r = run_job("subl_empty", "SPGR -P 1\nKVEC 0.5 0 0  X\nSUBL Fe 0\n");
+  const std::string console = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(r.status, 0) << console;
+  EXPECT_EQ(r.job->Sites.N_Sites, 1);
+  EXPECT_EQ(r.job->Sites.Site_N_Atoms[0], 0);
+  EXPECT_TRUE(r.job->Sites.Atoms_Given);
+  EXPECT_NE(console.find("Normal End"), std::string::npos);
 }
 
 // Each run has its own job: a second run beside the first leaves the first one's data as it was,

@@ -336,6 +336,9 @@ TEST(ZakReport, GeneratorsCosetsAndOperatorsOfGk) {
   EXPECT_EQ(gens, 3);
   EXPECT_EQ(ops, 12);
   EXPECT_EQ(cosets, 12);
+  // The listing of the representatives ends with an empty line.
+  for (std::size_t i = 0; i + 1 < r.size(); ++i)
+    if (r[i].rfind(" ( 12)", 0) == 0) { EXPECT_EQ(r[i + 1], ""); }
 
   // A general k: G_k = {E}, listed once as its generator.
   const auto g = run_job("general", "SPGR P -1\nKVEC 0.1 0.2 0.3  GP\nBASIR AXIAL\nATOM Fe Fe 0.1 0.2 0.3\n", &M);

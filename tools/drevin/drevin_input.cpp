@@ -286,11 +286,6 @@ bool Read_Drevin_Input(Drevin_Input_Type& D, const std::string& Name) {
       } else {
         return fail(cw ? " => Error reading the wavelength of CWTOL" : " => Error reading dtt1 of TOFTOL");
       }
-      // A negative window matches nothing, and a 2theta window of 180 degrees or more is wider
-      // than the whole pattern: the expected R-factor of such a run means nothing.
-      if (D.Tol < 0.0 || (cw && D.Tol >= 180.0))
-        return fail(cw ? " => The tolerance of CWTOL must be from 0 to below 180 degrees 2theta"
-                       : " => The tolerance of TOFTOL must not be negative");
     } else if (key == "CELL") {
       if (decimal_comma(name, i + 1, args, 6)) return true;
       if (!read_reals(args, 6, v)) return fail(" => Error reading the cell parameters");

@@ -67,9 +67,9 @@ std::string today() {
   return buf;
 }
 
-// Writes text into path through a temporary file renamed into place; on failure tells it in an
-// error box with the reason and leaves the earlier file as it was.
-bool write_replaced(const std::string& path, const std::string& text) {
+// Writes text into path through a temporary file renamed into place; on failure leaves the
+// earlier file as it was and, when tell is set, says so in an error box with the reason.
+bool write_replaced(const std::string& path, const std::string& text, bool tell = true) {
   int unit = -1;
   KSX_String_Utilities::get_logunit(unit);
   int status = unit < 0 ? file_units::IO_Open_Failed
@@ -80,6 +80,7 @@ bool write_replaced(const std::string& path, const std::string& text) {
     if (status == file_units::IO_OK && written != file_units::IO_OK) status = written;
   }
   if (status == file_units::IO_OK) return true;
+  if (!tell) return false;
   std::string reason = file_units::failure_reason(unit);
   Show_Error_Box(" => Error writing file: " + path + (reason.empty() ? "" : " (" + reason + ")"));
   return false;
@@ -530,12 +531,8 @@ void Run_Suite_Program(Quorbar_State& S, const std::string& program,
 bool Windowed_Refinement(const std::string& program) {
   const std::string p = trim_right(trim_left(program));
   if (p.empty()) return false;
-  if (p[0] == 'w' || p[0] == 'W') return true;
-  // The suite builds its windowed refinement program as "tavrelw", the default of the setting:
-  // by its first letter alone it would be started behind the console prefix with the console
-  // build's words. Only the bare name counts; a name with its folder in front is tested by its
-  // first character, as any other.
-  return p == "tavrelw" || p == "tavrelw.exe";
+  // Only the first character tells the build, whatever follows.
+  return p[0] == 'w' || p[0] == 'W';
 }
 
 std::string First_Existing(const std::vector<std::string>& names) {
@@ -802,7 +799,8 @@ void Write_Tavrel_Dim(Quorbar_State& S) {
   WDialogUnload(Dimension_Dialog);
   std::string text;
   for (const std::string& l : Dimension_Text(lines, v)) text += l + "\n";
-  write_replaced(S.dim_path, text);
+  // A file that cannot be written is left as it was, without a box.
+  write_replaced(S.dim_path, text, false);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -97,7 +97,7 @@ std::vector<std::string> Suite_Command(Quorbar_State& S, const std::string& prog
 void Run_Suite_Program(Quorbar_State& S, const std::string& program,
                        const std::vector<std::string>& arguments = {}, bool with_prefix = false);
 // Whether the refinement-program setting names the windowed build: a name beginning with "w"
-// or "W", or the bare name of the suite's own windowed build "tavrelw".
+// or "W".
 bool Windowed_Refinement(const std::string& program);
 void Edit_Text_File(Quorbar_State& S, const std::string& file);
 void Open_Web_Page(Quorbar_State& S, const std::string& address);

@@ -202,9 +202,10 @@ std::string read_molecules(Ruvenda_State& R, const std::vector<std::string>& lin
     KSX_Crystal_Metrics::Crys_Error = false;
     KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, R.Cell,
                                           std::string("A"));
-    // A refused cell ends the run, with its file, line and reason (failure reported as
-    // success): ending the scan silently, the run would go on with an earlier cell, or without
-    // one, for a cell the user did give, and end as if it had done its work.
+    // A refused cell ends the run with exit status 1, its file, line and reason on a line of
+    // its own, and no report kept (failure reported as success): ending the scan silently, the
+    // run would go on with an earlier cell, or without one, for a cell the user did give, and
+    // end with "Program finished" as if it had done its work.
     std::string why = KSX_Crystal_Metrics::Crys_Error
                           ? left_adjusted(fixfmt::trimmed(KSX_Crystal_Metrics::Crys_Error_Text))
                           : cell_refusal(R.Cell);

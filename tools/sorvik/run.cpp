@@ -272,9 +272,9 @@ void run_steps(Run_Data& run, const std::vector<std::string>& args) {
 
   listing_head(run);
   if (!given) {
-    std::string s = detail::left_adjust(ask(run, " => Give the symbol (H-M,Hall,number) of the space group: ", true));
-    if (s.size() > 20) s = fixfmt::trimmed(s.substr(0, 20));
-    o.spgr_symbol = s;
+    // The answer is read into its 20 characters, then left-adjusted.
+    const std::string a = ask(run, " => Give the symbol (H-M,Hall,number) of the space group: ", true);
+    o.spgr_symbol = fixfmt::trimmed(detail::left_adjust(a.substr(0, std::min<std::size_t>(a.size(), 20))));
   }
   put(Out_Unit, "");
   put(Out_Unit, " => Input Space Group Symbol: " + fixfmt::trimmed(o.spgr_symbol));

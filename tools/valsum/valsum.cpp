@@ -494,13 +494,13 @@ void Scan_Keywords(const KSX_Structure_Input::File_Lines_Type& Lines, Job_Keywor
       decimal_comma("DMAX", 5, 2);
       const auto w = fixfmt::free_words(values_after(line, 5));
       double a = 0, b = 0;
-      // A limit of 0 or below finds no neighbour and leaves every atom non-coordinated, and a
-      // value that is no finite number would silently become the default: both are refused.
+      // A limit of 0 or below is taken as given (no neighbour is found); a value that is no
+      // finite number would silently become the default (a failure reported as success): it is
+      // refused.
       if (w.size() >= 2 && (fixfmt::is_non_finite_real(w[0]) || fixfmt::is_non_finite_real(w[1])))
         refuse(n, " => Wrong value of the keyword DMAX: the distances must be finite numbers");
       if (w.size() >= 2 && fixfmt::parse_free_real(w[0], a) && fixfmt::parse_free_real(w[1], b)) {
         K.Dmax = a, K.Dangl = b;
-        if (!(a > 0.0)) refuse(n, " => Wrong value of the keyword DMAX: the distance limit must be positive");
       } else {
         K.Dmax = 3.2, K.Dangl = 0.0;
       }

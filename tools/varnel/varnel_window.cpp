@@ -246,6 +246,9 @@ void Read_Varnel_Form(Varnel_State& S) {
   for (int c = 0; c < 3; ++c) PK::WGridGetCellReal(1004, c + 4, 1, ang[c]);
   if (unreadable()) return (void)form_error(S, "Problems reading cell parameters!");
   KSX_Crystal_Metrics::set_crystal_cell(len, ang, d.cell);
+  // Six numbers that give no cell (the set-up refuses them) would leave no metrics to compute
+  // with, and the pattern would be computed from a cell that is none (a plainly wrong result):
+  // the reading ends here, as for an unreadable cell.
   if (KSX_Crystal_Metrics::Crys_Error) return (void)form_error(S, "The cell parameters give no cell!");
 
   int box = 0;

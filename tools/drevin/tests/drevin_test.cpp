@@ -300,12 +300,9 @@ TEST(DrevinProgram, BadInputIsReportedAndNothingIsWritten) {
       // The next N lines are the values: a comment among them is no value.
       {"CELL 5 5 5 90 90 90\n2THETA_LIST 2\n! 2theta\n10.0\n20.0\n", " => Error reading the observed position of 2THETA_LIST\n"},
       {"CELL 5 5 5 90 90 90\nCWTOL lambda\n", " => Error reading the wavelength of CWTOL\n"},
-      // Tolerances that cannot be meant.
+      // A tolerance whose expected R-factor is no finite number.
       {"CELL 5 5 5 90 90 90\nCWTOL 2.52 1e308\n2THETA_LIST 2\n10.0\n20.0\n",
-       " => The tolerance of CWTOL must be from 0 to below 180 degrees 2theta\n"},
-      {"CELL 5 5 5 90 90 90\nCWTOL 2.52 -0.1\n2THETA_LIST 2\n10.0\n20.0\n",
-       " => The tolerance of CWTOL must be from 0 to below 180 degrees 2theta\n"},
-      {"CELL 5 5 5 90 90 90\nTOFTOL 5000 -1\nTOF_LIST 2\n5000\n6000\n", " => The tolerance of TOFTOL must not be negative\n"},
+       " => The tolerance is too large: the expected R-factor is no finite number\n"},
       {"CELL 5 5 5 90 90 90\nTOFTOL 1e-10 1e306\nTOF_LIST 2\n0.001\n0.002\n",
        " => The tolerance is too large: the expected R-factor is no finite number\n"},
       {"2THETA_LIST 2\n10.0\n20.0\n", " => No unit cell parameters have been provided!\n"},
@@ -338,6 +335,29 @@ TEST(DrevinProgram, BadInputIsReportedAndNothingIsWritten) {
     EXPECT_EQ(run_tool(DREVIN_EXE, dir, {"bad.sat"}).status, 1);
     ASSERT_TRUE(fs::exists(dir / "bad.kup"));
     EXPECT_EQ(read_file(dir / "bad.kup"), "");
+    fs::remove_all(dir);
+  }
+}
+
+TEST(DrevinProgram, AnyFiniteToleranceIsSearchedWith) {
+  // A negative window matches nothing: the search of the special vectors runs and finds no
+  // solution. A 2theta window of 180 degrees or more is searched with as given.
+  const struct {
+    const char* tol;
+    const char* list;
+    const char* report;
+  } cases[] = {
+      {"CWTOL 2.52 -0.1", "2THETA_LIST 2\n10.0\n20.0\n", " => No solutions found! for commensurate special k-vectors"},
+      {"TOFTOL 5000 -1", "TOF_LIST 2\n5000\n6000\n", " => No solutions found! for commensurate special k-vectors"},
+      {"CWTOL 1.54 200", "2THETA_LIST 2\n10.0\n20.0\n", "     Solution:        1   k =("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tol);
+    const fs::path dir = scratch("tolerance");
+    write_file(dir / "t.sat", std::string("CELL 5 5 5 90 90 90\nK_COMMENSURATE\n") + c.tol + "\n" + c.list);
+    const Run_Result r = run_tool(DREVIN_EXE, dir, {"t.sat"});
+    EXPECT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(read_file(dir / "t.kup").find(c.report), std::string::npos) << read_file(dir / "t.kup");
     fs::remove_all(dir);
   }
 }

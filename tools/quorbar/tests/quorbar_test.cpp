@@ -274,6 +274,34 @@ TEST(QuorbarWindow, EightStatusPartsAndOnTopByTheBehaviourSetting) {
   }
 }
 
+// The status prompt of a menu entry, popups included; nullptr when no entry has the id.
+const std::string* menu_prompt(const std::vector<platform::Menu_Item>& items, int id) {
+  for (const platform::Menu_Item& m : items) {
+    if (m.id == id) return &m.status;
+    if (const std::string* p = menu_prompt(m.items, id)) return p;
+  }
+  return nullptr;
+}
+
+// Every entry of the menu that has a prompt for the status bar, the popups among them.
+TEST(QuorbarWindow, MenuPromptsOfTheStatusBar) {
+  Session s("prompts");
+  const std::pair<int, const char*> prompts[] = {
+      {40001, "File"}, {40103, "Run Scribon"}, {40104, "Run Tavrel"}, {40004, "Help"},
+      {40009, "Quit from Tavrel Program"}, {40108, "Run Graviel Program"},
+      {40013, "Connect to the Web Page of Tavrel Suite"}, {40014, "About"},
+      {40107, "Run Vistrel Program"}, {40110, "Run Modalix"}, {40101, "Run Valsum"},
+      {40105, "Run Ombrel"}, {40003, "Run Editor Program"}, {40010, "Settings of Toolbar Program"},
+      {40006, "Run Sorvik"}, {40007, "Run Selvane"}, {40008, "Run Dicvol"}, {40109, "Run TREOR-90"},
+      {40012, "User's Guides"}, {40016, "Last news from Tavrel Suite"},
+      {40043, "Select Working Directory"}, {40113, "Run Pellix"}};
+  for (const auto& [id, prompt] : prompts) {
+    const std::string* p = menu_prompt(platform::Resources.menus[Main_Menu].items, id);
+    ASSERT_NE(p, nullptr) << id;
+    EXPECT_EQ(*p, prompt) << id;
+  }
+}
+
 // The bar keeps all four tool buttons; those of undefined tools do nothing.
 TEST(QuorbarWindow, ToolButtonsOfUndefinedToolsAreDisabled) {
   const int ids[4] = {40117, 40112, 40114, 40115};
@@ -442,7 +470,9 @@ TEST(QuorbarPrograms, RefinementProgramAndItsDataFile) {
       {"wtavrel", "COMM\n!Job Npr\n  -3  5\n", false, {"wtavrel", "abc"}, false},
       {"wtavrel", "COMM\n!Job Npr\n   1  5\n", false, {"wtavrel", "abc", "abc.xy"}, true},
       {"tavrel", "COMM\n!Job Npr\n  x\n", false, {"xterm", "-e", "tavrel", "abc", "abc.xy", "lprompt"}, true},
-      {"tavrelw", "COMM x\n", true, {"tavrelw", "abc"}, false},
+      // Only the first character tells the build: "tavrelw" gets the console form.
+      {"tavrelw", "COMM x\n", true, {"xterm", "-e", "tavrelw", "abc", "abc", "lprompt"}, false},
+      {"W", "COMM x\n", true, {"W", "abc"}, false},
       // With its folder in front only the first character tells the build.
       {"/opt/suite/tavrelw", "COMM x\n", true,
        {"xterm", "-e", "/opt/suite/tavrelw", "abc", "abc", "lprompt"}, false},
@@ -476,14 +506,14 @@ TEST(QuorbarPrograms, RefinementProgramAndItsDataFile) {
   // Names with blanks stay one argument each, for both builds and the chosen data file.
   s.S.code = "my job";
   write_file(s.dir / "my job.pcr", "COMM\n!Job Npr\n   1  5\n");
-  for (const std::string program : {"tavrel", "tavrelw"}) {
+  for (const std::string program : {"tavrel", "wtavrel"}) {
     s.S.settings.refinement = program;
     platform::Script script;
     script.file((s.dir / "my data.xy").string());
     platform::use_scripted_backend(script);
     Quorbar_Dispatch(s.S, 40104);
     const Argv want = program == "tavrel" ? Argv{"xterm", "-e", "tavrel", "my job", "my data.xy", "lprompt"}
-                                          : Argv{"tavrelw", "my job", "my data.xy"};
+                                          : Argv{"wtavrel", "my job", "my data.xy"};
     EXPECT_EQ(processes(), std::vector<Argv>{want});
   }
   write_file(s.dir / "my job.dat", "x\n");
@@ -643,17 +673,15 @@ TEST(QuorbarFailures, MissingProgramAndUnwritableSettingsAreNotFatal) {
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(" => Error writing file: "), std::string::npos);
 
-  // A dimension file that cannot be replaced (here a folder of that name) is named with the
-  // reason, and what stood there stays.
+  // A dimension file that cannot be replaced (here a folder of that name): nothing is written,
+  // what stood there stays, and no box is shown.
   fs::create_directories(s.dir / "tavrel.dim");
   write_file(s.dir / "tavrel.dim" / "inside", "kept\n");
   s.S.dim_path = (s.dir / "tavrel.dim").string();
   platform::Script dim;
-  dim.dialog(Dimension_Dialog, {}, 1).box();
+  dim.dialog(Dimension_Dialog, {}, 1);
   platform::use_scripted_backend(dim);
   Write_Tavrel_Dim(s.S);
   EXPECT_EQ(read_file(s.dir / "tavrel.dim" / "inside"), "kept\n");
-  ASSERT_EQ(box_texts().size(), 1u);
-  EXPECT_EQ(box_texts()[0].rfind(" => Error writing file: " + s.S.dim_path + " (", 0), 0u)
-      << box_texts()[0];
+  EXPECT_TRUE(box_texts().empty());
 }

@@ -84,6 +84,18 @@ TEST(SorvikProgram, EveryFinishedRunEndsWithTheKeypressPrompt) {
   }
 }
 
+// The space group typed at its question is read into 20 characters before its leading blanks
+// are removed: what stands beyond column 20 is not part of the symbol.
+TEST(SorvikProgram, TypedSpaceGroupIsCutToTwentyCharactersFirst) {
+  const fs::path dir = scratch("typed_group");
+  write_small_job(dir);
+  const Run_Result r = run_exe(dir, SORVIK_EXE, {}, "r.col\nqq\nn\nn\n4\n" + std::string(18, ' ') + "P -1\ny\n");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  const std::string listing = read_file(dir / "qq.out");
+  EXPECT_NE(listing.find(" => Input Space Group Symbol: P\n"), std::string::npos) << listing;
+  fs::remove_all(dir);
+}
+
 // A result that cannot be put in place (a folder of its name) fails the run before any result
 // is: the files of the earlier run, each of the three, stay as they were.
 TEST(SorvikProgram, AResultThatCannotBePutInPlaceKeepsEveryEarlierResult) {

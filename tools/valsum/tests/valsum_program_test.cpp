@@ -394,9 +394,9 @@ TEST(ValsumProgram, ErrorsAfterTheListingOpened) {
     bool sums;  // the summary file was written
   } cases[] = {{"DMAX 1000 0\n", "is too large for the table of neighbours", 1, false},
                // Values that cannot be meant end the run at their line.
-               {"DMAX -3 0\n", " => Wrong value of the keyword DMAX: the distance limit must be positive\n => In file: f.kxf, line: 6",
-                1, false},
-               {"DMAX 0 0\n", " => Wrong value of the keyword DMAX: the distance limit must be positive", 1, false},
+               // A limit of 0 or below is what the input gives: no neighbour, a normal end.
+               {"DMAX -3 0\n", "Normal End", 0, true},
+               {"DMAX 0 0\n", "Normal End", 0, true},
                {"DMAX nan 0\n", " => Wrong value of the keyword DMAX: the distances must be finite numbers", 1, false},
                {"TOL nan\n", " => Wrong value of the keyword TOL: the tolerance must be a finite number\n => In file: f.kxf, line: 6",
                 1, false},

@@ -116,6 +116,24 @@ TEST_F(VarnelWindow, TemplateJobIsCalculatedAsTheLibraryDoesAndPlotted) {
   for (int i = 0; i < mine.npts; i += 97) EXPECT_NEAR(mine.ycalc[i], lib.pattern.ycalc[i], 1e-9 * (1 + lib.pattern.ycalc[i]));
 }
 
+// Cell angles that give no cell end the reading of the form: no pattern is computed from them.
+TEST_F(VarnelWindow, ACellThatIsNoCellIsRefusedBeforeTheCalculation) {
+  Script s;
+  s.menu(40014)
+      .file(path("SrTiO3_Template.kxf"))
+      .change(102, 1045, "run1")
+      .change_cell(102, 1004, 4, 1, "120")
+      .change_cell(102, 1004, 5, 1, "120")
+      .change_cell(102, 1004, 6, 1, "120")
+      .menu(40009)
+      .box();
+  run(close_dropping(s));
+  ASSERT_FALSE(boxes().empty());
+  EXPECT_EQ(boxes()[0], "The cell parameters give no cell!");
+  EXPECT_FALSE(fs::exists(dir_ / "run1.dat"));
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+}
+
 // A job typed into the form after New is saved by Save as under the chosen name and reads back
 // with the job-file reader; the code stays blank, so the next Save asks again.
 TEST_F(VarnelWindow, TypedFormIsSavedAsAndReadsBack) {
