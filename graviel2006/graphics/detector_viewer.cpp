@@ -9,6 +9,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <type_traits>
 
 #include "graviel2006/graphics/plot.h"
@@ -22,6 +23,7 @@
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/boxes.h"
 #include "platform/core/events.h"
+#include "platform/core/gl_scene.h"
 #include "platform/core/resources.h"
 #include "platform/core/toolbar.h"
 #include "platform/pull_kit/pull_kit_gl.h"
@@ -783,6 +785,8 @@ void Plot_Zone_Surface3D(Graviel2006_Job& G) {
   pk::W3dNew(std::max(1, s.NPix_Frame), std::max(1, s.NPix_Frame), 2);
   const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
   const int ix1 = std::max(1, static_cast<int>(std::lround(s.Zoom_Window[0]))), iy1 = std::max(1, static_cast<int>(std::lround(s.Zoom_Window[2])));
+  // The zone is also kept inside the image's own axes (a reciprocal-space image is not of the
+  // detector's size): a zone clipped to the detector alone would read past the image.
   const int ix2 = std::min(std::min(s.NPix_X, nx), static_cast<int>(std::lround(s.Zoom_Window[1])));
   const int iy2 = std::min(std::min(s.NPix_Y, ny), static_cast<int>(std::lround(s.Zoom_Window[3])));
   if (std::abs(ix2 - ix1) < 3 || std::abs(iy2 - iy1) < 3 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) {
@@ -803,15 +807,15 @@ void Plot_Zone_Surface3D(Graviel2006_Job& G) {
       pk::W3dFacet({n, n + 1, n + ncols + 1, n + ncols}, 1);
     }
   pk::W3dMaterial(1, 16711680);
-  double d = 3.0 * *std::max_element(s.Detector_Image.begin(), s.Detector_Image.end());
-  // The rotation of the view and the eye along its third axis.
-  double rot_x = 0, rot_y = 0;
+  double d = s.Detector_Image.empty() ? -std::numeric_limits<double>::max()
+                                      : 3.0 * *std::max_element(s.Detector_Image.begin(), s.Detector_Image.end());
+  // The rotation starts as the unit matrix and is turned about its own axes; the eye lies on
+  // its third axis (elements 9, 10, 11) at the distance d, looking at the centre of the zone.
+  platform::Mat4 rotation;
   const double cx = 0.5 * (s.Zoom_Window[0] + s.Zoom_Window[1]), cy = 0.5 * (s.Zoom_Window[2] + s.Zoom_Window[3]);
   auto draw = [&] {
     pk::W3dViewReset();
-    pk::W3dViewRotate(2, rot_y);
-    pk::W3dViewRotate(1, rot_x);
-    pk::W3dObserver(cx, cy, d, cx, cy, 0);
+    pk::W3dObserver(rotation.m[8] * d, rotation.m[9] * d, rotation.m[10] * d, cx, cy, 0);
     pk::W3dRender(platform::Render_Gouraud);
     pk::WglSwapBuffers();
   };
@@ -832,8 +836,8 @@ void Plot_Zone_Surface3D(Graviel2006_Job& G) {
       pk::WMessageEnable(platform::Event_Mouse_Up, 0);
       turning = false;
     } else if (type == platform::Event_Mouse_Move && turning) {
-      rot_y += (lx - m.x) * 180.0 / W;
-      rot_x += (m.y - ly) * 180.0 / W;
+      rotation = rotation * platform::Mat4::rotation((lx - m.x) * 180.0 / W, 0, 1, 0);
+      rotation = rotation * platform::Mat4::rotation((m.y - ly) * 180.0 / W, 1, 0, 0);
       lx = m.x, ly = m.y;
       draw();
     } else if (type == platform::Event_Expose || type == platform::Event_Resize) {
