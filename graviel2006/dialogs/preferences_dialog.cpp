@@ -546,8 +546,9 @@ void Preferences_Dialog(Graviel2006_Job& G, std::optional<int> owner) {
     int type = 0;
     pk::Win_Message m;
     pk::WMessage(type, m);
-    if (type == platform::Event_Expose && m.win == 0) {
-      repaint_contour_swatches(G), repaint_quick_view_swatches(G);
+    pk::WDialogSelect(115);
+    if (type == platform::Event_Expose) {
+      repaint_rows(G), repaint_colour_buttons(G), repaint_contour_swatches(G), repaint_quick_view_swatches(G);
       Plot_Repaint(G);
       continue;
     }
