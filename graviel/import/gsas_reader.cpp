@@ -118,7 +118,24 @@ void read_gsas(Graviel_Job& G) {
       if (G.Pattern_Readers.gsas_x_kind == 0) G.Pattern_Readers.gsas_x_kind = G.Plot_State.data_tof ? -1 : 1;
     }
     options.time_of_flight = G.Pattern_Readers.gsas_x_kind == -1;
-    const bool ok = pl::read_gsas_bank(source, options, bank);
+    const pl::Line_Source::Mark before = source.mark();
+    bool ok = pl::read_gsas_bank(source, options, bank);
+    if (options.time_of_flight && bank.bank_line != 0 && bank.dattyp == "STD") {
+      // STD banks are counter numbers and intensities, ten pairs a line, also for time of flight
+      // (not ten intensities): read again in that layout, on the grid of the coefficients as
+      // written.
+      source.rewind(before);
+      pl::Gsas_Options pairs = options;
+      pairs.time_of_flight = false;
+      ok = pl::read_gsas_bank(source, pairs, bank);
+      if (ok) {
+        pl::Layout_Result& g = bank.result;
+        g.xmin = bank.coeffs[0], g.step = bank.coeffs[1];
+        g.xmax = g.xmin + (static_cast<double>(g.x.size()) - 1.0) * g.step;
+        for (std::size_t i = 0; i < g.x.size(); ++i) g.x[i] = g.xmin + static_cast<double>(i) * g.step;
+        g.x_kind = pl::X_Kind::Time_Of_Flight;
+      }
+    }
     if (!ok && bank.bank_line == 0) return;  // no further bank
     if (!first_bank) {
       if (G.Plot_State.Npat + 1 > G.Graviel_Params.MaxCourbes) {

@@ -621,13 +621,16 @@ TEST(GravielPatternReaders, KindOfDataDialogs) {
                           .dialog(3523, {{101, "0"}, {102, "1"}}, 1)
                           .dialog(3523, {}, 2),
                       6, 50);
-  // Time-of-flight counts are ten f8 fields, without counter numbers.
-  graviel_test::write_file(dir / "t.gsa", "title\nBANK 1 3 1 CONST 1000.0 2.0 0 0 STD\n     400       0       9\n");
+  // Time-of-flight STD banks are counter numbers and intensities, ten pairs a line, as for
+  // constant wavelength.
+  graviel_test::write_file(dir / "t.gsa", "title\nBANK 1 3 1 CONST 1000.0 2.0 0 0 STD\n 4   400 1     0 1     9\n");
   ASSERT_TRUE(load(G, dir / "t.gsa", 11)) << last_box();
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 1000.0);  // no division by 100 for time of flight
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 1), 1004.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 400.0);
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 1.0);             // no count
-  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 20.0);  // 400 counts
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 10.0);  // 400 counts over 4 counters
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(3, 1), 3.0);
   EXPECT_TRUE(G.Plot_State.data_tof);
   EXPECT_EQ(G.Pattern_Readers.gsas_x_kind, -1);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_tof);
