@@ -454,15 +454,23 @@ TEST(PatternDialogs, ProfileFailedStepKeepsTheEarlierSteps) {
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 14, 1), asy);
 }
 
-// Symmetry modes: a vector row that fails stores the vectors before it, and the modes are still read.
+// Symmetry modes: a vector row that fails ends the vectors read (the count is the field's, the
+// records after the row keep what they held), and the modes are still read.
 TEST(AtomsDialogs, ModesVectorFailureStillReadsTheModes) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   Example_Session s("symmetry_modes", "batio3fit.pcr",
-                    Script{}.change_cell(115, 1065, 4, 2, "").change_cell(115, 1066, 2, 1, "0.03").push(115, 1).box());
+                    Script{}.change_cell(115, 1065, 5, 1, "0.25").change_cell(115, 1065, 4, 2, "")
+                        .change_cell(115, 1065, 5, 3, "0.75").change_cell(115, 1066, 2, 1, "0.03").push(115, 1).box());
+  const int count = J.Reader.N_vector_modes(1);
+  ASSERT_GE(count, 3);
+  const auto third = J.Control.Phase_Model_Data(1).Pol_Vectors[2];
   Open_Atoms_Dialog(Scribon(), 1);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (III)"});
-  EXPECT_EQ(J.Reader.N_vector_modes(1), 1);
+  EXPECT_EQ(J.Reader.N_vector_modes(1), count);
+  ASSERT_EQ(static_cast<int>(J.Control.Phase_Model_Data(1).Pol_Vectors.size()), count);
+  EXPECT_NEAR(J.Control.Phase_Model_Data(1).Pol_Vectors[0].V[1], 0.25, 1e-9);
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Pol_Vectors[2].V[1], third.V[1]);  // after the failed row: as it was
   EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 98, 1), 0.03, 1e-9);
 }
 
