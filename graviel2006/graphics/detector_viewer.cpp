@@ -324,6 +324,8 @@ void Build_Reciprocal_Image(Graviel2006_Job& G) {
   else if (s.View_K) nc = nh, nr = nl, s.X_Axis = s.H_Axis, s.Y_Axis = s.L_Axis;
   else nc = nk, nr = nl, s.X_Axis = s.K_Axis, s.Y_Axis = s.L_Axis;
   s.Detector_Image.assign(static_cast<std::size_t>(std::max(0, nc * nr)), 0.0);
+  // A grid that does not hold nH x nK x nL values (none built yet) leaves the image at 0: read
+  // by its sizes it would be read out of range.
   const bool grid_ok = s.HKL_Volume.size() == static_cast<std::size_t>(nh) * nk * nl && nc > 0 && nr > 0;
   for (int c = 1; grid_ok && c <= nc; ++c)
     for (int r = 1; r <= nr; ++r) {
@@ -357,6 +359,7 @@ void Plot_Frame_Contour(Graviel2006_Job& G) {
     if (s.Numors_Read && s.Current_Numor >= 1 && s.Current_Numor <= static_cast<int>(s.Numors.size()) && s.NPix_Frame > 0) {
       const ID::SXTAL_Numor_Type& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
       const int f1 = s.Projection_All ? 1 : s.Current_Frame, f2 = s.Projection_All ? num.n_frames : s.Current_Frame;
+      // Frames and pixels that the numor's counts do not hold are not read (a read out of range).
       for (int f = std::max(1, f1); f <= f2 && f <= num.counts.extent(2); ++f)
         for (int j = 1; j <= s.NPix_Y; ++j)
           for (int i = 1; i <= s.NPix_X; ++i) {
