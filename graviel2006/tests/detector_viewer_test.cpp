@@ -4,6 +4,7 @@
 #include <memory>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 
 #include "formats/ksx_diffractometer_geometry.h"
@@ -432,6 +433,19 @@ TEST(DetectorImages, ZoneSurfaceTurnsAboutItsOwnAxesWithTheEyeOnTheThirdAxis) {
   EXPECT_NEAR(m.target.x, 4.5, 1e-12);
   EXPECT_NEAR(m.target.y, 6.5, 1e-12);
   EXPECT_NEAR(m.target.z, 0, 1e-12);
+  EXPECT_EQ(v.WinGL_Handle, -1);
+}
+
+// An empty image (no axes yet) with a zone given backwards: no vertex, and the distance starts
+// at minus the largest real.
+TEST(DetectorImages, ZoneSurfaceOfAnEmptyImageStartsAtMinusTheLargestReal) {
+  Session session("viewer_surface_empty", platform::Script{}.event(platform::Event{platform::Event_Close_Request, 0}));
+  Detector_Viewer_State& v = surface_viewer(session.G);
+  v.X_Axis.clear(), v.Y_Axis.clear(), v.Detector_Image.clear();
+  v.Zoom_Window = {6, 1, 6, 1};
+  Plot_Zone_Surface3D(session.G);
+  EXPECT_EQ(pull_kit::W3dInfo(1), 0);
+  EXPECT_EQ(pull_kit::Model_3D().observer.z, -std::numeric_limits<double>::max());
   EXPECT_EQ(v.WinGL_Handle, -1);
 }
 
