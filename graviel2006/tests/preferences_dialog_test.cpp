@@ -134,6 +134,16 @@ std::map<std::string, int> swatch_puts(bool expose) {
   return puts;
 }
 
+// A close request ends the dialog, whichever window it comes from; nothing is applied.
+TEST(PreferencesDialog, ACloseRequestEndsTheDialog) {
+  Session session("prefs_close", platform::Script{}.change(125, 1286, "Not applied").event(platform::Event{platform::Event_Close_Request, 0, 0}));
+  Set_Default_Preferences(session.G);
+  const std::string title = session.G.Preferences.DisplayPreferences.ContourTitle;
+  Preferences_Dialog(session.G);
+  EXPECT_EQ(session.G.Preferences.DisplayPreferences.ContourTitle, title);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(PreferencesDialog, AnExposeRepaintsTheSwatchesOfEveryTab) {
   const std::map<std::string, int> before = swatch_puts(false), after = swatch_puts(true);
   ASSERT_EQ(after.size(), 10u);
