@@ -275,9 +275,19 @@ void kind_change(const Nuclear_Layout& g, int first, Nuclear_State& st) {
   for (std::size_t r = 0; r < kinds.size(); ++r)
     special += kinds[r] == 3 && cell_string(g.atoms, 2, static_cast<int>(r) + 1, 4) == "SASH";
   // Relaid on any change of kinds, not only of their count: anisotropic rows swapped for
-  // form-factor rows would otherwise keep wrong headings and the wrong column count.
+  // form-factor rows would otherwise keep the 14 beta columns, and OK would store one atom's
+  // betas as another's form factors (a plainly wrong result).
   if (kinds != st.kinds) fill_second(g, first, kinds, true);
-  if (special != st.special || kinds != st.kinds) fill_special(g, first, kinds);
+  // A changed number of special form-factor atoms re-lays out their grid, three rows each; the
+  // cells keep what they hold (what the user typed there is read on OK).
+  if (special != st.special && g.special != 0) {
+    pull_kit::WDialogFieldState(g.special, 0);
+    if (special > 0) {
+      pull_kit::WDialogFieldState(g.special, 1);
+      pull_kit::WGridRows(g.special, 3 * special);
+      for (int row = 1; row <= 3 * special; ++row) pull_kit::WGridLabelRow(g.special, row, "Atom #" + fixfmt::I(row, 3));
+    }
+  }
   st.kinds = kinds;
   st.special = special;
 }

@@ -334,11 +334,14 @@ void store_vectors_and_modes(Scribon_State& S, int phase) {
   if (!fits) {
     error_box("The first phase must have the highest number of modes!");
   } else {
+    // The count is the field's; the rows are read up to a failed one, and the records after it
+    // keep what they held.
     auto& vectors = J.Control.Phase_Model_Data(phase).Pol_Vectors;
-    std::vector<Phase_Model_Data_Type::Polarisation_Vector> read(static_cast<std::size_t>(nv));
+    std::vector<Phase_Model_Data_Type::Polarisation_Vector> read = vectors;
+    read.resize(static_cast<std::size_t>(nv));
     clear_error(S);
-    int done = 0;
-    for (int v = 1; v <= nv; ++v) {
+    bool failed = false;
+    for (int v = 1; v <= nv && !failed; ++v) {
       auto& p = read[static_cast<std::size_t>(v - 1)];
       pull_kit::WGridGetCellInteger(Vector_Grid, 1, v, p.Nm);
       std::string s;
@@ -348,35 +351,31 @@ void store_vectors_and_modes(Scribon_State& S, int phase) {
       p.Irrep = fixfmt::trimmed(s).substr(0, 12);
       for (int k = 0; k < 3; ++k) pull_kit::WGridGetCellReal(Vector_Grid, 4 + k, v, p.V[static_cast<std::size_t>(k)]);
       pull_kit::WGridGetCellReal(Vector_Grid, 7, v, p.Coeff);
-      if (read_failed(S)) break;
-      done = v;
+      failed = read_failed(S);
     }
-    // The vectors read before a failed row are stored; the count says how many there are.
-    vectors.assign(read.begin(), read.begin() + done);
-    J.Reader.N_vector_modes(phase) = done;
-    if (done < nv) error_box("Some cells are undefined (III)");
+    vectors = std::move(read);
+    J.Reader.N_vector_modes(phase) = nv;
+    if (failed) error_box("Some cells are undefined (III)");
   }
   clear_error(S);
   auto& flags = J.Control.Phase_Model_Data(phase).Amp_Flags;
   flags.resize(static_cast<std::size_t>(nm), 0);
-  int done = 0;
-  for (int m = 1; m <= nm; ++m) {
+  bool failed = false;
+  for (int m = 1; m <= nm && !failed; ++m) {
     std::string s;
     pull_kit::WGridGetCellString(Mode_Grid, 1, m, s);
     J.Control.Further_Param_Name(97 + m, phase) = fixfmt::pad(fixfmt::trimmed(s).substr(0, 14), 14);
     get_pair(Mode_Grid, 2, m, J.Control.Phase_Pattern_Params.Value(phase, 97 + m, 1), J.Control.Phase_Pattern_Params.Code(phase, 97 + m, 1));
     pull_kit::WGridGetCellInteger(Mode_Grid, 4, m, flags[static_cast<std::size_t>(m - 1)]);
-    if (read_failed(S)) break;
-    done = m;
+    failed = read_failed(S);
   }
-  flags.resize(static_cast<std::size_t>(done));
-  J.Reader.Amp_Count(phase) = done;
+  J.Reader.Amp_Count(phase) = nm;
   // The amplitudes are the phase's further parameters, as the reader keeps them: their names
   // and the slots after them (special reflections) follow this count, which a stale value
   // would leave naming none of the new amplitudes.
-  J.Control.Phase_Flags(phase).Furth = done;
-  J.Control.Last_Further_Slot(phase) = 97 + done;
-  if (done < nm) error_box("Some cells are undefined (IV)");
+  J.Control.Phase_Flags(phase).Furth = nm;
+  J.Control.Last_Further_Slot(phase) = 97 + nm;
+  if (failed) error_box("Some cells are undefined (IV)");
 }
 
 }  // namespace

@@ -217,6 +217,8 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
     G.Plot_State.Lecture_ok = false;
     return;
   }
+  // A file without any profile point fails the load: read to its end it would end as a success
+  // with no curve of its own, over what the store held (a failure reported as success).
   if (G.Graviel_Params.nombre_de_points(1) < 1 || npts < 1) {
     error_at(G, last, "Error reading X, Yobs and Ycalc data in CIF file");
     return;

@@ -54,11 +54,13 @@ void refuse(Graviel_Job& G, const KSX_Pattern_Layouts::Gsas_Bank& bank) {
       gsas_box(G, " => Only BINTYP=CONST is allowed for standard data",
                " => Problem: Only BINTYP=CONST is allowed for standard data");
   } else if (f.code == pl::Failure_Code::Unknown_Type) {
-    const std::string text = " !! " + f.detail + " keyword not recognized by Graviel !!";
+    const std::string text = " !! " + f.detail.substr(0, 5) + " keyword not recognized by Graviel !!";  // the type: five characters
     gsas_box(G, text, text);
   } else if (f.line == bank.bank_line) {
     fail_at(G, f.line, "Error reading the BANK line");
   } else if (f.code == pl::Failure_Code::End_Of_File && (bank.dattyp == "FXYE" || bank.dattyp == "FXY")) {
+    // Data that end early fail the load: kept, the missing points would hold what the store held
+    // before and the load would end as a success (a failure reported as success).
     // A point is read value by value: the one that is missing is the first of the next point.
     fail_at(G, f.line + 1, "Error reading data: the file ends before value 1 of " + std::string(bank.dattyp == "FXYE" ? "3" : "2"));
   } else if (f.code == pl::Failure_Code::End_Of_File && f.detail.rfind("the file ends", 0) == 0) {
@@ -118,7 +120,24 @@ void read_gsas(Graviel_Job& G) {
       if (G.Pattern_Readers.gsas_x_kind == 0) G.Pattern_Readers.gsas_x_kind = G.Plot_State.data_tof ? -1 : 1;
     }
     options.time_of_flight = G.Pattern_Readers.gsas_x_kind == -1;
-    const bool ok = pl::read_gsas_bank(source, options, bank);
+    const pl::Line_Source::Mark before = source.mark();
+    bool ok = pl::read_gsas_bank(source, options, bank);
+    if (options.time_of_flight && bank.bank_line != 0 && bank.dattyp == "STD") {
+      // STD banks are counter numbers and intensities, ten pairs a line, also for time of flight
+      // (not ten intensities): read again in that layout, on the grid of the coefficients as
+      // written.
+      source.rewind(before);
+      pl::Gsas_Options pairs = options;
+      pairs.time_of_flight = false;
+      ok = pl::read_gsas_bank(source, pairs, bank);
+      if (ok) {
+        pl::Layout_Result& g = bank.result;
+        g.xmin = bank.coeffs[0], g.step = bank.coeffs[1];
+        g.xmax = g.xmin + (static_cast<double>(g.x.size()) - 1.0) * g.step;
+        for (std::size_t i = 0; i < g.x.size(); ++i) g.x[i] = g.xmin + static_cast<double>(i) * g.step;
+        g.x_kind = pl::X_Kind::Time_Of_Flight;
+      }
+    }
     if (!ok && bank.bank_line == 0) return;  // no further bank
     if (!first_bank) {
       if (G.Plot_State.Npat + 1 > G.Graviel_Params.MaxCourbes) {
@@ -164,6 +183,9 @@ void read_gsas(Graviel_Job& G) {
         G.Graviel_Params.Y(i, p) = r.y[k];
         G.Graviel_Params.sigY(i, 1) = r.esd[k];
       } else {
+        // ESD, and ALT with CONST binning. A constant-wavelength ALT bank's x and coefficients are
+        // in centidegrees and come here in degrees, as for the other banks: taken as written they
+        // would be 2theta values a hundred times too large (a plainly wrong result).
         G.Graviel_Params.Y(i, p) = r.y[k];
         G.Graviel_Params.sigY(i, 1) = r.esd[k] <= 1.0E-5 ? 1.0 : r.esd[k];
       }

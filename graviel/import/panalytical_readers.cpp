@@ -46,8 +46,15 @@ void fail_at_line(Graviel_Job& G, const std::string& message, int line) {
 
 // A scan the parser read into the slot: points, deviations of counts, title, wavelengths and the
 // range; false (the load fails) on a fault, with its box, or when the store is too small.
+// The title line of a layout: its key, the column its value starts in and how many characters
+// before the line's last non-blank one end it.
+struct Title_Key {
+  std::string_view key;
+  std::size_t first_column, cut_at_end;
+};
+
 bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::string (*message)(const pl::Layout_Failure&),
-               std::string_view title_key) {
+               Title_Key title) {
   if (!r.ok()) {
     const std::string text = message(r.failure);
     if (text.empty()) readers::report(G, "! Erroneous format !\n(line " + std::to_string(r.failure.line) + ")",
@@ -56,8 +63,12 @@ bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::str
     G.Plot_State.Lecture_ok = false;
     return false;
   }
+  // The title is taken from its fixed columns as it stands, leading blanks included.
   for (const std::string& l : r.header)
-    if (l.compare(0, title_key.size(), title_key) == 0) G.Text_Fonts.legend_main.text = r.title;
+    if (l.compare(0, title.key.size(), title.key) == 0) {
+      const std::size_t n = l.find_last_not_of(' ') + 1, from = title.first_column - 1;
+      G.Text_Fonts.legend_main.text = n >= from + title.cut_at_end ? l.substr(from, n - title.cut_at_end - from) : std::string();
+    }
   // The file's wavelengths become the program's two wavelengths and their ratio.
   if (r.wavelength1) G.Graviel_Params.longueur_d_onde(slot) = G.Settings.alpha1 = *r.wavelength1;
   if (r.wavelength2) G.Settings.alpha2 = *r.wavelength2;
@@ -115,7 +126,7 @@ std::string csv_text(const pl::Layout_Failure& f) {
 void data_panalytical_udf(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
-  keep_scan(G, pl::parse_udf(in, {.wavelengths_from_column_23 = true, .earlier = std::nullopt}), G.Plot_State.Npat, udf_text, "SampleIdent,");
+  keep_scan(G, pl::parse_udf(in, {.wavelengths_from_column_23 = true, .earlier = std::nullopt}), G.Plot_State.Npat, udf_text, {"SampleIdent,", 13, 2});
 }
 
 void data_panalytical_jcp(Graviel_Job& G) {
@@ -132,13 +143,13 @@ void data_panalytical_jcp(Graviel_Job& G) {
     G.Plot_State.Lecture_ok = false;
     return;
   }
-  keep_scan(G, r, G.Plot_State.Npat, jcp_text, "## TITLE=");
+  keep_scan(G, r, G.Plot_State.Npat, jcp_text, {"## TITLE=", 10, 0});
 }
 
 void data_panalytical_csv(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
-  keep_scan(G, pl::parse_csv(in, {.header_required = true}), G.Plot_State.Npat, csv_text, "Title 1");
+  keep_scan(G, pl::parse_csv(in, {.header_required = true}), G.Plot_State.Npat, csv_text, {"Title 1", 9, 0});
 }
 
 void data_old_philips(Graviel_Job& G) {

@@ -390,6 +390,8 @@ void igor_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_
   for (int k = 0; k < r.missing_begin_count; ++k) info_erroneous_format(G);  // the line in its place is dropped
   const pl::Layout_Failure& f = r.failure;
   if (f.key == "IGOR") {
+    // A text without any profile point fails the load: read on to its "X" line it would load
+    // no curve and end as a success (a failure reported as success).
     info_erroneous_format(G);
     return;
   }

@@ -102,7 +102,8 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
     G.Raw_Readers.cps_display = per_second;
     G.Raw_Readers.cps_asked = true;
   }
-  // Rates shown, or rates turned into counts, need the step time.
+  // Rates shown, or rates turned into counts, need the step time: rates shown as counts without
+  // it would all be 0 (a plainly wrong result), so they are refused as the rates shown are.
   if ((G.Raw_Readers.cps_display || r.per_second) && G.Raw_Readers.step_time < Store_Eps) {
     readers::box(G, " \"STEP_TIME\" item not defined in the .UXD file !", "Graviel message: ");
     G.Plot_State.Lecture_ok = false;

@@ -190,6 +190,7 @@ TEST(GravielCIF, BadFilesAreRefusedWithTheirLine) {
        "Wavelength is missing in the CIF file."},
       {"badrow.cif", "_pd_block_id x\n" + loop + "10 1 1\n10.1 abc 1\n", "line 7"},
       {"noloop.cif", "_pd_block_id x\n_pd_calc_intensity_total\n", "Error reading CIF file"},
+      {"noprofile.cif", "_pd_block_id x\n_diffrn_radiation_wavelength 1.54\n", "Error reading X, Yobs and Ycalc data in CIF file"},
       {"bigindex.cif", "_pd_block_id x\n_diffrn_radiation_wavelength 1.54\n" + loop + "10 1 1\n\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n1 0 4294967297 2.0\n",
        "Error reading reflections in CIF file\n(line 14)"},
       {"dspacing.cif", "_pd_block_id x\nloop_\n_pd_proc_d_spacing\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n2.0 1 1\n",

@@ -348,6 +348,7 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {12, "c\n50\n40\n", "! THmin <= THmax !"},
       {11, "title\nl2\nl3\nl4\nl5\nl6\nl7\nBANK 1 2 1 CONST 1000 2 0 0 STD\n", "BANK not found!"},
       {11, "title\nBANK 1 2 1 CONST 1000 2 0 0 XYZ\n", " !! XYZ keyword not recognized by Graviel !!"},
+      {11, "title\nBANK 1 2 1 CONST 1000 2 0 0 XYZABCDE\n", " !! XYZAB keyword not recognized by Graviel !!"},
       {11, "title\nBANK 1 2 1 RALF 1000 2 0 0 STD\n", " => Only BINTYP=CONST is allowed for standard data"},
       {11, "title\nBANK 1 2 1 CONS 1000 2 0 0 STD\n 1   100 1   100\n", " => Only BINTYP=CONST is allowed for standard data"},
       {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n", "Error reading data: the file ends before value 1 of 3\n(line 4)"},
@@ -496,6 +497,14 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 1.0 * 1000.0 / 2.0);
   EXPECT_EQ(G.Graviel_Params.TV_format(3), 12);
   EXPECT_EQ(G.Pattern_Readers.gsas_x_kind, 1);
+  // A constant-wavelength ALT CONST bank is in centidegrees: 32000 / 32 / 100 = 10 degrees, not 1000.
+  graviel_test::start(G, platform::Script(), 8, 50);
+  G.Plot_State.run_graviel_by_command_file = true;
+  graviel_test::write_file(dir / "c.gsa", "title\nBANK 1 2 1 CONST 1000 2 0 0 ALT\n" + alt);
+  ASSERT_TRUE(load(G, dir / "c.gsa", 11)) << last_box();
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 10.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 32064.0 / 3200.0);
+  EXPECT_DOUBLE_EQ(G.Data_Import.x_start, 10.0);
 }
 
 TEST(GravielPatternReaders, CpiAndRigakuFiles) {
@@ -621,13 +630,16 @@ TEST(GravielPatternReaders, KindOfDataDialogs) {
                           .dialog(3523, {{101, "0"}, {102, "1"}}, 1)
                           .dialog(3523, {}, 2),
                       6, 50);
-  // Time-of-flight counts are ten f8 fields, without counter numbers.
-  graviel_test::write_file(dir / "t.gsa", "title\nBANK 1 3 1 CONST 1000.0 2.0 0 0 STD\n     400       0       9\n");
+  // Time-of-flight STD banks are counter numbers and intensities, ten pairs a line, as for
+  // constant wavelength.
+  graviel_test::write_file(dir / "t.gsa", "title\nBANK 1 3 1 CONST 1000.0 2.0 0 0 STD\n 4   400 1     0 1     9\n");
   ASSERT_TRUE(load(G, dir / "t.gsa", 11)) << last_box();
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 1000.0);  // no division by 100 for time of flight
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 1), 1004.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 400.0);
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 1.0);             // no count
-  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 20.0);  // 400 counts
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 10.0);  // 400 counts over 4 counters
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(3, 1), 3.0);
   EXPECT_TRUE(G.Plot_State.data_tof);
   EXPECT_EQ(G.Pattern_Readers.gsas_x_kind, -1);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_tof);

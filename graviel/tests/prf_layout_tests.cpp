@@ -150,6 +150,12 @@ TEST(GravielPrfLayouts, IgorTextBlocksWithoutBeginAndBeyondTheStore) {
   ASSERT_FALSE(graviel_test::box_texts().empty());
   EXPECT_EQ(graviel_test::box_texts().front().rfind("Error reading \"WAVES     TwoTheta,       Icalc\" line !", 0), 0u)
       << graviel_test::box_texts().front();
+  // A text without profile points is refused, not loaded empty.
+  graviel_test::write_file(dir / "empty.prf", "IGOR\nWAVES     Phase1, tik1\nBEGIN\n  10.5   -5\nEND\nX Silent 1\n");
+  graviel_test::start(G, platform::Script().box().box().box(), 6, 4, 10);
+  EXPECT_FALSE(load(G, dir / "empty.prf"));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format!");
 }
 
 bool load_scan(graviel::Graviel_Job& G, const fs::path& p) {

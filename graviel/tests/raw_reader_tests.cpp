@@ -329,6 +329,25 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   ASSERT_GT(platform::Scripted.of("box").size(), boxes);
   EXPECT_EQ(platform::Scripted.of("box")[boxes].box.text, "! NPTS = 4000. Please increase MaxPoints in \"graviel.set !");
   EXPECT_EQ(G.Graviel_Params.MaxPoints, 4000);
+  // The title stands in fixed columns and is kept as it stands: a leading blank stays, and the
+  // UDF value ends two characters before the end of its line.
+  auto retitled = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  const std::vector<double> c10(c.begin(), c.begin() + 10);
+  const struct {
+    const char* name;
+    std::string text, title;
+  } titles[] = {{"t.udf", retitled(udf(c10, Step), "SampleIdent,PbSO4 ,/", "SampleIdent, Pb SO4,/"), " Pb SO4"},
+                {"t.csv", retitled(csv(c10), "Title 1,PbSO4", "Title 1, PbSO4 x"), " PbSO4 x"},
+                {"t.jcp", retitled(jcp(c10), "## TITLE=PbSO4", "## TITLE=  PbSO4"), "  PbSO4"}};
+  for (const auto& k : titles) {
+    SCOPED_TRACE(k.name);
+    graviel_test::write_file(dir / k.name, k.text);
+    G.Text_Fonts.legend_main.text.clear();
+    ASSERT_TRUE(load(G, dir / k.name, 13));
+    EXPECT_EQ(G.Text_Fonts.legend_main.text, k.title);
+  }
 }
 
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {

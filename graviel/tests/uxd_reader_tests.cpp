@@ -66,6 +66,19 @@ TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(2), 1.5406);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 2), 21.0);
 
+  // The title line begins "_SAMPLE=" and its text is kept as written; a "_CPS" line with a value
+  // is followed by its data at once (the other data keywords pass over one line).
+  G.Text_Fonts.legend_main.text = "kept";
+  graviel_test::write_file(dir / "blank.uxd", "_SAMPLE = other\n_START=1\n_STEPSIZE=1\n_STEPTIME=2\n_CPS=1\n3 4\n");
+  ASSERT_TRUE(load_uxd(G, dir / "blank.uxd", 9));
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "kept");
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, G.Plot_State.Npat), 6.0);  // a rate of 3 over 2 s shown as counts
+  graviel_test::write_file(dir / "sample.uxd", "_SAMPLE='PbSO4'\n_START=1\n_STEPSIZE=1\n_STEPTIME=1\n_COUNTS=2\nnames\n3 4\n");
+  ASSERT_TRUE(load_uxd(G, dir / "sample.uxd", 9));
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "'PbSO4'");
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 2);
+
   // Rates shown as counts need the step time.
   G.Raw_Readers.step_time = 0.0;
   graviel_test::write_file(dir / "rates.uxd", "_START=1\n_STEPSIZE=1\n_CPS\n1 2\n");

@@ -317,6 +317,8 @@ bool search_settings_dialog(Graviel2006_Job& G, int id, std::string& why) {
     int field;
     const char* name;
   } thresholds[] = {{1356, "peak_threshold"}, {1357, "shoulder_threshold"}, {1358, "bkg_threshold"}};
+  // A value that cannot be read is refused by its name: taken as read, the search would run on
+  // the value of the search before without a word (a failure reported as success).
   for (const auto& t : thresholds)
     if ((id == 148 || t.field == 1358) && pk::WDialogRealUnreadable(t.field)) {
       why = std::string("The value typed for ") + t.name + " is not a number";
@@ -363,6 +365,8 @@ void search_peaks(Graviel2006_Job& G, bool satellites, bool set_waves, bool& err
     return;
   }
   if (set_waves) set_fit_wavelengths(G);
+  // The search runs on profile 1: without one it would read a slot that holds no pattern (a read
+  // out of range).
   if (G.Store.nperfiles < 1) {
     message = "No profile loaded";
     return;
@@ -394,7 +398,7 @@ void Search_Background_Dialog(Graviel2006_Job& G, bool& error, std::string& mess
     message = why.empty() ? "Cancelled" : why;
     return;
   }
-  if (G.Store.nperfiles < 1) {
+  if (G.Store.nperfiles < 1) {  // profile 1 is searched: as for the peaks
     message = "No profile loaded";
     return;
   }
@@ -414,6 +418,8 @@ void Search_Background_Dialog(Graviel2006_Job& G, bool& error, std::string& mess
 }
 
 void Search_Fit_Peaks(Graviel2006_Job& G) {
+  // The fit range is read from profile 1: without one there is nothing to read (a read out of
+  // range); the menus offer the command only with a profile loaded.
   if (G.Store.nperfiles < 1) return;
   const Pattern& p = Slot(G, 1).pattern;
   const int n = std::min<int>(p.npts, static_cast<int>(p.x.size()));

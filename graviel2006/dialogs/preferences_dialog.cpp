@@ -546,15 +546,20 @@ void Preferences_Dialog(Graviel2006_Job& G, std::optional<int> owner) {
     int type = 0;
     pk::Win_Message m;
     pk::WMessage(type, m);
-    if (type == platform::Event_Expose && m.win == 0) {
-      repaint_contour_swatches(G), repaint_quick_view_swatches(G);
+    pk::WDialogSelect(115);
+    if (type == platform::Event_Expose) {
+      repaint_rows(G), repaint_colour_buttons(G), repaint_contour_swatches(G), repaint_quick_view_swatches(G);
       Plot_Repaint(G);
       continue;
     }
+    if (type == platform::Event_Close_Request) break;
+    // Buttons and fields of another window are not this dialog's: taken by their numbers they
+    // would apply or save the preferences, or change a field, that the user did not touch (a
+    // plainly wrong result).
     const bool ours = m.dialog == 115 || m.dialog == 118 || m.dialog == 111 || m.dialog == 112 || m.dialog == 114 ||
                       m.dialog == 116 || m.dialog == 117 || m.dialog == 113 || m.dialog == 125;
     if (!ours) continue;
-    if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && m.value == 2)) break;
+    if (type == platform::Event_Push_Button && m.value == 2) break;
     if (type == platform::Event_Push_Button) Pref_Button_Pressed(G, m.value);
     else if (type == platform::Event_Field_Changed) Pref_Field_Changed(G, m.value, m.value2);
   }

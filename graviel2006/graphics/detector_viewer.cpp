@@ -9,6 +9,7 @@
 #include <cmath>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <type_traits>
 
 #include "graviel2006/graphics/plot.h"
@@ -22,6 +23,7 @@
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/boxes.h"
 #include "platform/core/events.h"
+#include "platform/core/gl_scene.h"
 #include "platform/core/resources.h"
 #include "platform/core/toolbar.h"
 #include "platform/pull_kit/pull_kit_gl.h"
@@ -322,6 +324,8 @@ void Build_Reciprocal_Image(Graviel2006_Job& G) {
   else if (s.View_K) nc = nh, nr = nl, s.X_Axis = s.H_Axis, s.Y_Axis = s.L_Axis;
   else nc = nk, nr = nl, s.X_Axis = s.K_Axis, s.Y_Axis = s.L_Axis;
   s.Detector_Image.assign(static_cast<std::size_t>(std::max(0, nc * nr)), 0.0);
+  // A grid that does not hold nH x nK x nL values (none built yet) leaves the image at 0: read
+  // by its sizes it would be read out of range.
   const bool grid_ok = s.HKL_Volume.size() == static_cast<std::size_t>(nh) * nk * nl && nc > 0 && nr > 0;
   for (int c = 1; grid_ok && c <= nc; ++c)
     for (int r = 1; r <= nr; ++r) {
@@ -355,6 +359,7 @@ void Plot_Frame_Contour(Graviel2006_Job& G) {
     if (s.Numors_Read && s.Current_Numor >= 1 && s.Current_Numor <= static_cast<int>(s.Numors.size()) && s.NPix_Frame > 0) {
       const ID::SXTAL_Numor_Type& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
       const int f1 = s.Projection_All ? 1 : s.Current_Frame, f2 = s.Projection_All ? num.n_frames : s.Current_Frame;
+      // Frames and pixels that the numor's counts do not hold are not read (a read out of range).
       for (int f = std::max(1, f1); f <= f2 && f <= num.counts.extent(2); ++f)
         for (int j = 1; j <= s.NPix_Y; ++j)
           for (int i = 1; i <= s.NPix_X; ++i) {
@@ -783,6 +788,8 @@ void Plot_Zone_Surface3D(Graviel2006_Job& G) {
   pk::W3dNew(std::max(1, s.NPix_Frame), std::max(1, s.NPix_Frame), 2);
   const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
   const int ix1 = std::max(1, static_cast<int>(std::lround(s.Zoom_Window[0]))), iy1 = std::max(1, static_cast<int>(std::lround(s.Zoom_Window[2])));
+  // The zone is also kept inside the image's own axes (a reciprocal-space image is not of the
+  // detector's size): a zone clipped to the detector alone would read past the image.
   const int ix2 = std::min(std::min(s.NPix_X, nx), static_cast<int>(std::lround(s.Zoom_Window[1])));
   const int iy2 = std::min(std::min(s.NPix_Y, ny), static_cast<int>(std::lround(s.Zoom_Window[3])));
   if (std::abs(ix2 - ix1) < 3 || std::abs(iy2 - iy1) < 3 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) {
@@ -803,15 +810,15 @@ void Plot_Zone_Surface3D(Graviel2006_Job& G) {
       pk::W3dFacet({n, n + 1, n + ncols + 1, n + ncols}, 1);
     }
   pk::W3dMaterial(1, 16711680);
-  double d = 3.0 * *std::max_element(s.Detector_Image.begin(), s.Detector_Image.end());
-  // The rotation of the view and the eye along its third axis.
-  double rot_x = 0, rot_y = 0;
+  double d = s.Detector_Image.empty() ? -std::numeric_limits<double>::max()
+                                      : 3.0 * *std::max_element(s.Detector_Image.begin(), s.Detector_Image.end());
+  // The rotation starts as the unit matrix and is turned about its own axes; the eye lies on
+  // its third axis (elements 9, 10, 11) at the distance d, looking at the centre of the zone.
+  platform::Mat4 rotation;
   const double cx = 0.5 * (s.Zoom_Window[0] + s.Zoom_Window[1]), cy = 0.5 * (s.Zoom_Window[2] + s.Zoom_Window[3]);
   auto draw = [&] {
     pk::W3dViewReset();
-    pk::W3dViewRotate(2, rot_y);
-    pk::W3dViewRotate(1, rot_x);
-    pk::W3dObserver(cx, cy, d, cx, cy, 0);
+    pk::W3dObserver(rotation.m[8] * d, rotation.m[9] * d, rotation.m[10] * d, cx, cy, 0);
     pk::W3dRender(platform::Render_Gouraud);
     pk::WglSwapBuffers();
   };
@@ -832,8 +839,8 @@ void Plot_Zone_Surface3D(Graviel2006_Job& G) {
       pk::WMessageEnable(platform::Event_Mouse_Up, 0);
       turning = false;
     } else if (type == platform::Event_Mouse_Move && turning) {
-      rot_y += (lx - m.x) * 180.0 / W;
-      rot_x += (m.y - ly) * 180.0 / W;
+      rotation = rotation * platform::Mat4::rotation((lx - m.x) * 180.0 / W, 0, 1, 0);
+      rotation = rotation * platform::Mat4::rotation((m.y - ly) * 180.0 / W, 1, 0, 0);
       lx = m.x, ly = m.y;
       draw();
     } else if (type == platform::Event_Expose || type == platform::Event_Resize) {

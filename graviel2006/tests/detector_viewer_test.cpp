@@ -4,6 +4,7 @@
 #include <memory>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <map>
 
 #include "formats/ksx_diffractometer_geometry.h"
@@ -373,9 +374,8 @@ TEST(DetectorImages, PlotZoneFieldsAreStoredAndReadOneByOne) {
   EXPECT_EQ(kept, -1);
 }
 
-TEST(DetectorImages, ZoneSurfaceOfFourByFourCellsAndTooSmallAZone) {
-  Session session("viewer_surface", platform::Script{}.box().event(platform::Event{platform::Event_Close_Request, 0}));
-  Graviel2006_Job& G = session.G;
+// The viewer with its OpenGL window open and a 10 x 10 image counting 0, 1, 2, ... by cell.
+Detector_Viewer_State& surface_viewer(Graviel2006_Job& G) {
   pull_kit::Reset_Gl_Kit();
   G.Detector.Viewer = Detector_Viewer_State{};
   Detector_Viewer_State& v = G.Detector.Viewer;
@@ -384,6 +384,13 @@ TEST(DetectorImages, ZoneSurfaceOfFourByFourCellsAndTooSmallAZone) {
   v.NPix_X = 10, v.NPix_Y = 10;
   Setup_Detector_Arrays(G);
   for (std::size_t k = 0; k < v.Detector_Image.size(); ++k) v.Detector_Image[k] = static_cast<double>(k);
+  return v;
+}
+
+TEST(DetectorImages, ZoneSurfaceOfFourByFourCellsAndTooSmallAZone) {
+  Session session("viewer_surface", platform::Script{}.box().event(platform::Event{platform::Event_Close_Request, 0}));
+  Graviel2006_Job& G = session.G;
+  Detector_Viewer_State& v = surface_viewer(G);
   v.Zoom_Window = {2, 4, 2, 6};  // 3 columns: too narrow
   Plot_Zone_Surface3D(G);
   EXPECT_EQ(session.errors().size(), 0u);
@@ -397,6 +404,50 @@ TEST(DetectorImages, ZoneSurfaceOfFourByFourCellsAndTooSmallAZone) {
   EXPECT_EQ(v.WinGL_Handle, -1);
 }
 
+
+// Two drags of a quarter turn each: about the second axis of the rotation, then about the first
+// axis of the turned rotation; the eye is on the turned third axis at d, aimed at the zone centre.
+TEST(DetectorImages, ZoneSurfaceTurnsAboutItsOwnAxesWithTheEyeOnTheThirdAxis) {
+  constexpr double W = 600;  // the view measure: the width of the scripted OpenGL view
+  using platform::Event;
+  Session session("viewer_surface_turn", platform::Script{}
+                                             .event(Event{platform::Event_Mouse_Down, 1, 0, 300, 100})
+                                             .event(Event{platform::Event_Mouse_Move, 0, 0, 300 - W / 2, 100})
+                                             .event(Event{platform::Event_Mouse_Move, 0, 0, 300 - W / 2, 100 + W / 2})
+                                             .event(Event{platform::Event_Mouse_Up, 1, 0, 300 - W / 2, 100 + W / 2})
+                                             .event(Event{platform::Event_Close_Request, 0}));
+  Graviel2006_Job& G = session.G;
+  Detector_Viewer_State& v = surface_viewer(G);
+  pull_kit::WglSelect(pull_kit::Gl_Window, v.WinGL_Handle);
+  ASSERT_EQ(pull_kit::W3dInfo(4), W);
+  v.Zoom_Window = {3, 6, 5, 8};
+  pull_kit::WMessageEnable(platform::Event_Mouse_Down, 1);  // as the viewer's mouse has them
+  pull_kit::WMessageEnable(platform::Event_Mouse_Move, 1);
+  Plot_Zone_Surface3D(G);
+  // Turned about fixed axes the third axis would stay at (1, 0, 0); about its own, (0, -1, 0).
+  const auto& m = pull_kit::Model_3D();
+  const double d = 3 * 99.0;
+  EXPECT_NEAR(m.observer.x, 0, 1e-9);
+  EXPECT_NEAR(m.observer.y, -d, 1e-9);
+  EXPECT_NEAR(m.observer.z, 0, 1e-9);
+  EXPECT_NEAR(m.target.x, 4.5, 1e-12);
+  EXPECT_NEAR(m.target.y, 6.5, 1e-12);
+  EXPECT_NEAR(m.target.z, 0, 1e-12);
+  EXPECT_EQ(v.WinGL_Handle, -1);
+}
+
+// An empty image (no axes yet) with a zone given backwards: no vertex, and the distance starts
+// at minus the largest real.
+TEST(DetectorImages, ZoneSurfaceOfAnEmptyImageStartsAtMinusTheLargestReal) {
+  Session session("viewer_surface_empty", platform::Script{}.event(platform::Event{platform::Event_Close_Request, 0}));
+  Detector_Viewer_State& v = surface_viewer(session.G);
+  v.X_Axis.clear(), v.Y_Axis.clear(), v.Detector_Image.clear();
+  v.Zoom_Window = {6, 1, 6, 1};
+  Plot_Zone_Surface3D(session.G);
+  EXPECT_EQ(pull_kit::W3dInfo(1), 0);
+  EXPECT_EQ(pull_kit::Model_3D().observer.z, -std::numeric_limits<double>::max());
+  EXPECT_EQ(v.WinGL_Handle, -1);
+}
 
 TEST(DetectorImages, CrossSectionInterpolatesAndTheToolbarTogglesIt) {
   Session session("viewer_section");

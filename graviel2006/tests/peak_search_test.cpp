@@ -297,6 +297,26 @@ TEST(PeakSearch, AThresholdThatIsNotANumberIsRefusedByItsName) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// Without a profile the searches say so after their dialog and change no list.
+TEST(PeakSearch, WithoutAProfileNothingIsSearched) {
+  Session session("search_no_profile", platform::Script{}.dialog(148, {}, 1).dialog(149, {}, 1));
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  ASSERT_EQ(G.Store.nperfiles, 0);
+  const std::vector<std::array<double, 3>> old{{1, 1, 1}};
+  G.Indexing.PeakList.peaks = old;
+  bool error = false;
+  std::string message;
+  Search_Peaks_Dialog(G, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "No profile loaded");
+  EXPECT_EQ(G.Indexing.PeakList.peaks, old);
+  Search_Background_Dialog(G, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "No profile loaded");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(PeakSearch, MorePeaksThanTheListHoldsAreRefusedAndTheListKept) {
   // Peaks every 0.5 degrees: far more than the list holds.
   std::vector<Peak> peaks;

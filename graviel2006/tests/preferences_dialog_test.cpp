@@ -1,5 +1,7 @@
 // The preferences dialog through the scripted backend: an environment text, the fill-colour
 // count and its standard palette applied, saved and read back by the preferences reader.
+#include <map>
+
 #include "graviel2006/dialogs/preferences_dialog.h"
 #include "graviel2006_test_support.h"
 #include "graviel2006/graphics/plot.h"
@@ -108,6 +110,47 @@ TEST(PreferencesDialog, ApplyAfterAZoomShowsTheWholeExtentOfTheProfiles) {
   EXPECT_GT(G.View.Limits.view_ymax, 5000.0);  // the peak stands inside the window
   EXPECT_LT(G.View.Limits.view_ymin, 100.0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+// How often the swatches of every tab were set, in a dialog left at once with or without an
+// expose message first.
+std::map<std::string, int> swatch_puts(bool expose) {
+  platform::Script script;
+  if (expose) script.event(platform::Event{platform::Event_Expose, 0, 0});
+  Session session(expose ? "prefs_expose" : "prefs_no_expose", script.push(115, 2));
+  Set_Default_Preferences(session.G);
+  Preferences_Dialog(session.G);
+  std::map<std::string, int> puts;
+  for (const platform::Record& r : platform::Scripted.of("field"))
+    for (const char* swatch : {"116/1107=", "116/1110=", "111/1057=", "112/1073=", "114/1061=", "117/1251=",
+                               "117/1399=", "125/1273=", "125/1444=", "113/1069="})
+      if (r.detail.rfind(swatch, 0) == 0) ++puts[swatch];
+  return puts;
+}
+
+// A close request ends the dialog, whichever window it comes from; nothing is applied.
+TEST(PreferencesDialog, ACloseRequestEndsTheDialog) {
+  Session session("prefs_close", platform::Script{}.change(125, 1286, "Not applied").event(platform::Event{platform::Event_Close_Request, 0, 0}));
+  Set_Default_Preferences(session.G);
+  const std::string title = session.G.Preferences.DisplayPreferences.ContourTitle;
+  Preferences_Dialog(session.G);
+  EXPECT_EQ(session.G.Preferences.DisplayPreferences.ContourTitle, title);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+TEST(PreferencesDialog, AnExposeRepaintsTheSwatchesOfEveryTab) {
+  const std::map<std::string, int> before = swatch_puts(false), after = swatch_puts(true);
+  ASSERT_EQ(after.size(), 10u);
+  for (const auto& [swatch, count] : after) {
+    const auto b = before.find(swatch);
+    EXPECT_EQ(count, (b == before.end() ? 0 : b->second) + 1) << swatch;
+  }
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ class Uxd_Scans {
   void on_step_count(Step_Count_Read hook) { step_count_read_ = std::move(hook); }
   // The plotting program's reading: only "_START" gives the start, and the scan is taken as
   // written (a step of zero or below, an empty data block, fewer points than _STEPCOUNT); after
-  // a bad data line the next call reads on from the line after it.
+  // a bad data line the next call reads on from the line after it; the title line is the one
+  // that begins "_SAMPLE=", and a "_CPS" line with a value is followed by data.
   void plotting_reading() { plotting_ = true; }
 
  private:

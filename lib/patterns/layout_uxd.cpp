@@ -172,8 +172,9 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     else is_block = false;
     if (is_block) {
       scan.block_line = at;
-      // A data keyword with a value is followed by one line that is not data (column names).
-      if (line.find('=') != std::string_view::npos) {
+      // A data keyword with a value is followed by one line that is not data (column names);
+      // in the plotting program's reading not so for "_CPS", whose next line is data.
+      if (line.find('=') != std::string_view::npos && !(plotting_ && scan.block == Uxd_Block::Cps)) {
         do {
           if (!source_.next(line)) {
             // The library's reader: the line right after the keyword must be there; the end of
@@ -240,7 +241,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     } else if (!library && starts(line, "_TEMPERATURE")) {  // not a keyword of the library's reader
       if (!number("_TEMPERATURE")) return stop();
       if (v) r.t_sample = v;
-    } else if (text_keyword(line, "_SAMPLE")) {
+    } else if (plotting_ ? starts(line, "_SAMPLE=") : text_keyword(line, "_SAMPLE")) {  // the plotting program: "_SAMPLE=" as written
       r.title = std::string(after_equals(line));
       scan.has_title = true;
     } else if (text_keyword(line, "_DATEMEASURED")) {

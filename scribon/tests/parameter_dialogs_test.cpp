@@ -454,15 +454,23 @@ TEST(PatternDialogs, ProfileFailedStepKeepsTheEarlierSteps) {
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 14, 1), asy);
 }
 
-// Symmetry modes: a vector row that fails stores the vectors before it, and the modes are still read.
+// Symmetry modes: a vector row that fails ends the vectors read (the count is the field's, the
+// records after the row keep what they held), and the modes are still read.
 TEST(AtomsDialogs, ModesVectorFailureStillReadsTheModes) {
   auto& J = tavrel::job::Job();
   using namespace tavrel;
   Example_Session s("symmetry_modes", "batio3fit.pcr",
-                    Script{}.change_cell(115, 1065, 4, 2, "").change_cell(115, 1066, 2, 1, "0.03").push(115, 1).box());
+                    Script{}.change_cell(115, 1065, 5, 1, "0.25").change_cell(115, 1065, 4, 2, "")
+                        .change_cell(115, 1065, 5, 3, "0.75").change_cell(115, 1066, 2, 1, "0.03").push(115, 1).box());
+  const int count = J.Reader.N_vector_modes(1);
+  ASSERT_GE(count, 3);
+  const auto third = J.Control.Phase_Model_Data(1).Pol_Vectors[2];
   Open_Atoms_Dialog(Scribon(), 1);
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (III)"});
-  EXPECT_EQ(J.Reader.N_vector_modes(1), 1);
+  EXPECT_EQ(J.Reader.N_vector_modes(1), count);
+  ASSERT_EQ(static_cast<int>(J.Control.Phase_Model_Data(1).Pol_Vectors.size()), count);
+  EXPECT_NEAR(J.Control.Phase_Model_Data(1).Pol_Vectors[0].V[1], 0.25, 1e-9);
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Pol_Vectors[2].V[1], third.V[1]);  // after the failed row: as it was
   EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 98, 1), 0.03, 1e-9);
 }
 
@@ -597,19 +605,18 @@ TEST(AtomsDialogs, KindsAndWavesOfTheCombinedLayouts) {
   }
 }
 
-// A special form-factor atom: three rows of its shape record in the special grid, edited and
-// read back.
-TEST(AtomsDialogs, SpecialFormFactorRecordIsEdited) {
-  auto& J = tavrel::job::Job();
-  using namespace tavrel;
-  const fs::path src = fs::current_path() / "sash_fixture";
+// The X-ray example with its atom O3 of type "SASH" and a special form factor of kind 4 (one
+// "ylmp" record of two terms), in a folder of its own.
+fs::path sash_fixture(const std::string& name) {
+  const fs::path src = fs::current_path() / name;
   fs::remove_all(src);
   fs::create_directories(src);
   std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr");
   std::string text((std::istreambuf_iterator<char>(in)), {});
   const std::string o3 = "O3     O       0.08500  0.02600  0.80600  0.78957  1.00000   0   0   0    0\n";
   const auto at = text.find(o3);
-  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(at, std::string::npos);
+  if (at == std::string::npos) return src;
   const std::string codes = "                381.00   391.00   401.00   451.00     0.00\n";
   text.replace(at, o3.size() + codes.size(),
                "O3     SASH    0.08500  0.02600  0.80600  0.78957  1.00000   0   0   4    0\n" + codes +
@@ -617,6 +624,15 @@ TEST(AtomsDialogs, SpecialFormFactorRecordIsEdited) {
                    "  0.0 0.0 0.0 0.0 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
                    "ylmp  2  1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0\n  0  0  1  2  0  1\n");
   write_file(src / "pbso4.pcr", text);
+  return src;
+}
+
+// A special form-factor atom: three rows of its shape record in the special grid, edited and
+// read back.
+TEST(AtomsDialogs, SpecialFormFactorRecordIsEdited) {
+  auto& J = tavrel::job::Job();
+  using namespace tavrel;
+  const fs::path src = sash_fixture("sash_fixture");
   Example_Session s(src.string(), "pbso4.pcr",
                     Script{}.change_cell(174, 1355, 4, 1, "0.5").change_cell(174, 1355, 8, 1, "4")
                         .change_cell(174, 1354, 1, 1, "0.9").push(174, 1));
@@ -633,6 +649,20 @@ TEST(AtomsDialogs, SpecialFormFactorRecordIsEdited) {
   EXPECT_EQ(r.Index[0][0], 4);
   EXPECT_EQ(r.Index[1][0], 2);
   EXPECT_EQ(r.Index[1][2], 1);
+}
+
+// Another atom's kind changed while the number of special form-factor atoms stays: the special
+// grid keeps what was typed into it.
+TEST(AtomsDialogs, SpecialFormFactorCellsSurviveAKindChangeOfAnotherAtom) {
+  auto& J = tavrel::job::Job();
+  const fs::path src = sash_fixture("sash_kind_fixture");
+  Example_Session s(src.string(), "pbso4.pcr",
+                    Script{}.change_cell(174, 1355, 4, 1, "0.5").change_cell(174, 1353, 13, 1, "2").push(174, 1));
+  Open_Atoms_Dialog(Scribon(), 1);
+  s.save_and_reread();
+  EXPECT_EQ(J.Control.Atom_N_t(1), 2);
+  ASSERT_EQ(J.Control.Shape_Count, 1);
+  EXPECT_NEAR(J.Control.Shape_Records(1).Matrix[1], 0.5, 1e-6);
 }
 
 // Microstructure layouts by formulation and model: what the grids offer and what OK stores.
