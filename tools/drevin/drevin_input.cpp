@@ -269,8 +269,9 @@ bool Read_Drevin_Input(Drevin_Input_Type& D, const std::string& Name) {
       D.Output_Mode = Output_Mode_Type::SHORT;
     } else if (key == "NSOL") {
       D.Nsol = read_ints(args, 1, iv) ? iv[0] : 10;
-      // The list of best solutions holds 1 to 6000 entries.
-      if (D.Nsol < 1 || D.Nsol > 6000) return fail(" => The number of solutions NSOL must be from 1 to 6000");
+      // The list of best solutions has room for 6000 entries: a larger count would write beyond
+      // it (a crash). A count of 0 or below lists none.
+      if (D.Nsol > 6000) return fail(" => The number of solutions NSOL must be from 1 to 6000");
     } else if (key == "K_COMMENSURATE") {
       D.K_Commensurate = true;
     } else if (key == "CWTOL" || key == "TOFTOL") {

@@ -152,7 +152,9 @@ void final_results(const Drevin_Input_Type& D, Search_State& st) {
     put(u, "");
     put(u, "       Kx          Ky          Kz         R-factor ");
   }
-  for (const Solution& s : st.best) {
+  // Entry 1 is kept for the listing of satellites below even when NSOL asks none to be listed.
+  for (int i = 0; i < std::min(D.Nsol, static_cast<int>(st.best.size())); ++i) {
+    const Solution& s = st.best[static_cast<std::size_t>(i)];
     if (s.R > 29.0) break;
     const std::string l = write("(3F12.6,F14.6)", s.k, s.R);
     put(Con, l);

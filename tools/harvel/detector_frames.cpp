@@ -2,8 +2,8 @@
 #include "detector_frames.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "math/ksx_math_general.h"
 #include "text/file_units.h"
@@ -54,7 +54,7 @@ void Calc_Detector_Frames(Harvel_State& H, const std::vector<ID::Powder_Numor_Ty
                           std::optional<double> monitor, std::optional<double> percentage,
                           const ID::Calibration_Type* calibration, bool* image_written) {
   pattern = DP::Diffraction_Pattern{};
-  const auto t0 = std::chrono::steady_clock::now();
+  const std::clock_t t0 = std::clock();  // processor time of the operation
   ID::Instrm_Data_Error = false;
   ID::Instrm_Data_Error_Text.clear();
   if (n < 1) return fail(" Number of Numors in the List is zero!");
@@ -207,7 +207,7 @@ void Calc_Detector_Frames(Harvel_State& H, const std::vector<ID::Powder_Numor_Ty
   }
   pattern.n_contrib.assign(G, 0);
   detail::screen(H, " => CPU-time for calculating and writing image and diff-pat: " +
-                 fixfmt::F(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), 8, 2) +
+                 fixfmt::F(static_cast<double>(std::clock() - t0) / CLOCKS_PER_SEC, 8, 2) +
                  " seconds");
 }
 

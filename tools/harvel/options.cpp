@@ -266,7 +266,8 @@ int Read_Harvel_Options(Harvel_State& H, const std::string& text) {
       if (count != 1) return refuse(H, "Code not valid for Output Format!");
       o.format_given = true;
       o.format = to_int(v[0]);
-      // Another code names no layout: the run would announce a file it never writes.
+      // Another code names no layout: the run would announce a file it never writes and end as
+      // if it had written it (a failure reported as success).
       if (v[0] != 0 && v[0] != 1 && v[0] != 2) return refuse(H, "Code not valid for Output Format!");
     } else if (key == "-yc") {
       if (count != 2) return refuse(H, "");

@@ -70,9 +70,10 @@ void get_file_names(Ruvenda_State& R, const std::vector<std::string>& args) {
     R.No_Input = true;
     return;
   }
+  // An input name with a dot anywhere, a folder's included, is used as given.
+  if (R.Input_Name.find('.') == std::string::npos) R.Input_Name += ".kxf";
   // The first dot of the file's own name: a dot of a folder (run.1/x.kxf) would put the report
   // beside that folder as run.tpcr, over another job's.
-  if (!file_names::has_dot(R.Input_Name)) R.Input_Name += ".kxf";
   if (R.Report_Name.find_first_not_of(' ') == std::string::npos) R.Report_Name = R.Input_Name;
   const std::size_t dot = file_names::first_dot(R.Report_Name);
   R.Report_Name = dot != std::string::npos ? R.Report_Name.substr(0, dot + 1) + "tpcr"

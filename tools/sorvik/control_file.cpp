@@ -111,6 +111,9 @@ void Read_Reduction_Control(const std::string& name, Run_Data& run) {
       if (o.spgr_symbol.size() > 20) o.spgr_symbol = fixfmt::trimmed(o.spgr_symbol.substr(0, 20));
     } else if (key == "EPSIL") {
       need(1, "EPSIL", value);
+      // Below zero no integer test would ever hold: no satellite would be found on an arm of
+      // the star and the averages would be made of other groups than the indices say (a
+      // failure reported as success).
       if (v[0] < 0.0) refuse("EPSIL", "the tolerance must not be negative");
       o.eps = v[0];
       o.eps_given = true;

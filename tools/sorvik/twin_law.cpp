@@ -284,6 +284,9 @@ void Calc_Domain_Indices(const Twin_Law& tw, const std::array<double, 3>& h,
     const double len = std::sqrt(z[0] * z[0] + z[1] * z[1] + z[2] * z[2]);
     std::array<double, 4> calc{};
     if (len >= 1e-5) {
+      // The Bragg angle comes from the length of z before it is normalised (1/d): the length 1
+      // of the normalised vector would give every reflection the same angle, arcsin(lambda/2)
+      // (a plainly wrong result).
       for (double& c : z) c /= len;
       if (tw.wavelength * len / 2.0 > 1.0) {
         KSX_Console_Messages::Console_Error_Message(" => Reciprocal vector outside resolution sphere!", screen_unit);

@@ -44,13 +44,22 @@ bool read_int(const std::string& w, int& v) {
   return x.has_value();
 }
 
-// The text after the keyword word that starts the line, but no earlier than column col: the
-// values of "TOLERANCE 35" are read after the whole word, as those of "TOL 35".
+// The values of a keyword line: the text from column col ("DMAX3.5 0" gives 3.5 and 0). The
+// longer words that pass the tests (TOLERANCE 35, as the front-end writes it) would leave the
+// rest of the word at that column and the values given unread, so that the run would use the
+// defaults in their place and end normally (a failure reported as success): the rest of a word
+// that is no number is passed over.
 std::string values_after(const std::string& line, std::size_t col) {
-  std::size_t p = line.find_first_of(" \t");
-  if (p == std::string::npos) p = line.size();
-  p = std::max(p, col - 1);
-  return p < line.size() ? line.substr(p) : std::string();
+  if (col - 1 >= line.size()) return {};
+  std::string rest = line.substr(col - 1);
+  const auto w = fixfmt::free_words(rest);
+  double x = 0;
+  if (rest[0] != ' ' && rest[0] != '\t' && !w.empty() && !fixfmt::parse_free_real(w[0], x) &&
+      !fixfmt::is_non_finite_real(w[0])) {
+    const std::size_t p = rest.find_first_of(" \t");
+    rest = p == std::string::npos ? std::string() : rest.substr(p);
+  }
+  return rest;
 }
 
 void banner(int lun, int indent) {

@@ -293,7 +293,7 @@ TEST(DrevinProgram, BadInputIsReportedAndNothingIsWritten) {
       {"CELL 5 5 5 90 90 90\nK_RANGE 0 0.5 0 0.5a 0 1\n", " => Error reading the k-vectors range values\n"},
       {"CELL 5 5 5 90 90 90\nK_DIV 10 10\n", " => Error reading number of divisions of k-vector ranges\n"},
       {"CELL 5 5 5 90 90 90\nHARMONIC two\n", " => Error reading the HARMONIC value\n"},
-      {"CELL 5 5 5 90 90 90\nNSOL 0\n", " => The number of solutions NSOL must be from 1 to 6000\n"},
+      {"CELL 5 5 5 90 90 90\nNSOL 6001\n", " => The number of solutions NSOL must be from 1 to 6000\n"},
       {"CELL 5 5 5 90 90 90\n2THETA_LIST n\n", " => Error reading the number of observation in 2THETA_LIST\n"},
       {"CELL 5 5 5 90 90 90\n2THETA_LIST 0\n", " => The number of observations in 2THETA_LIST must be from 1 to 80\n"},
       {"CELL 5 5 5 90 90 90\n2THETA_LIST 3\n10.0\n20.0\n", " => The list 2THETA_LIST ends before its 3 observations\n"},
@@ -429,6 +429,23 @@ TEST(DrevinSearch, EqualRFactorsAmongSpecialVectors) {
   EXPECT_EQ(ks[2], (Vec3{0, 0, 0.5}));
   EXPECT_NE(report.find(" => A probable solution is the special kvector ks =(  0.0000  0.0000  0.5000)"),
             std::string::npos);
+}
+
+// NSOL 0 lists no solution; the satellites of the best one are listed all the same.
+TEST(DrevinSearch, NoSolutionListedForNsolZero) {
+  const Cell cell{5.0, 5.0, 5.0, 90, 90, 90};
+  const fs::path dir = scratch("nsol0");
+  write_file(dir / "t.sat", "CELL 5 5 5 90 90 90\nCWTOL 1.5406 0.02\nK_COMMENSURATE\nNSOL 0\n" +
+                                two_theta_list(satellite_dstars(cell, {0.5, 0, 0}, 8, false), 1.5406));
+  const Run_Result r = run_tool(DREVIN_EXE, dir, {"t.sat"});
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::string report = read_file(dir / "t.kup");
+  const std::string head = "       Kx          Ky          Kz         R-factor \n";
+  const auto p = report.find(head);
+  ASSERT_NE(p, std::string::npos);
+  EXPECT_EQ(report.compare(p + head.size(), 1, "\n"), 0) << report.substr(p);
+  EXPECT_NE(report.find(" => List of satellites (hkl)+(Kx,Ky,Kz) for the best solution:"), std::string::npos);
+  fs::remove_all(dir);
 }
 
 // A special vector met again on the grid is listed again: the list holds every accepted vector.

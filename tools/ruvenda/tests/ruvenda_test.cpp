@@ -267,7 +267,8 @@ TEST(RuvendaProgram, NamesOfTheFiles) {
       {{"mol.kxf", "out"}, "mol.kxf", "out.tpcr"},
       // The code is the file's own name up to its first dot, not the text before a folder's dot.
       {{"run.1/mol.kxf"}, "run.1/mol.kxf", "run.1/mol.tpcr"},
-      {{"run.1/mol"}, "run.1/mol.kxf", "run.1/mol.tpcr"},
+      // A dot in a folder's name is a dot of the input name: no ".kxf" is added.
+      {{"run.1/mol"}, "run.1/mol", "run.1/mol.tpcr"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

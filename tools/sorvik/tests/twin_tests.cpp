@@ -62,6 +62,34 @@ TEST(SorvikTwin, TypeTwoKeepsTheInputIndicesInDomainOne) {
   EXPECT_EQ(flag[1], 0);
 }
 
+// A non-integral domain index contributes when its nearest reflection, placed by the UB matrix,
+// lies within 0.5 degrees of every observed angle; theta is arcsin(lambda |z| / 2) of z = UB w.
+TEST(SorvikTwin, NearestReflectionOfADomainAtTheObservedAngles) {
+  auto tw = read_law({"TWIN_typ 2", "TWIN_mat 1 0 0 0 1 0 0 0 1", "TWIN_mat 0.5 0 0 0 1 0 0 0 1",
+                      "TWIN_ubm 0.1 0 0 0 0.1 0 0 0 0.1", "TWIN_end"});
+  ASSERT_TRUE(tw.read_ok);
+  KSX_Math_General::set_epsg(0.01);
+  const fs::path dir = scratch("twinub");
+  file_units::open(62, (dir / "l.out").string(), file_units::Mode::Write);
+  sorvik::Calc_Twin_Domains(tw, 62, nullptr, 6);
+  file_units::close(62);
+  tw.wavelength = 1.0;
+  // h = (3,0,0): domain 2 has (1.5,0,0), nearest (2,0,0), w = (4,0,0), z = (0.4,0,0).
+  const double th = std::asin(0.2) * 180.0 / M_PI;
+  const struct {
+    std::array<double, 4> angles;  // 2theta, omega, chi, phi
+    int flag;
+  } cases[] = {{{2 * th, th, 0.0, 0.0}, 1}, {{2 * th, th, 0.0, 0.6}, 0}, {{60.0, 30.0, 0.0, 0.0}, 0}};
+  for (const auto& c : cases) {
+    std::array<std::array<double, 3>, sorvik::Max_Domains> dh{};
+    std::array<int, sorvik::Max_Domains> flag{};
+    sorvik::Calc_Domain_Indices(tw, {3, 0, 0}, dh, flag, &c.angles, nullptr, 6);
+    EXPECT_EQ(flag[0], 1);
+    EXPECT_EQ(flag[1], c.flag) << c.angles[0] << " " << c.angles[3];
+  }
+  fs::remove_all(dir);
+}
+
 TEST(SorvikTwin, UnreadableItemsStopTheReading) {
   for (const char* bad : {"TWIN_mat 1 0 0 0 1 0 0 0", "TWIN_rot 0 0 1", "TWIN_typ x", "TWIN_ubm 1 2"}) {
     SCOPED_TRACE(bad);

@@ -312,6 +312,9 @@ TEST(ValsumProgram, KeywordLines) {
       {"DMAX 3.5 0 ! wider\nTOL\t35", "(UP TO  3.500 )", false, ""},
       // Commas that part the numbers are separators.
       {"DMAX 3.5,0", "(UP TO  3.500 )", false, ""},
+      // The values stand from column 5; a longer keyword word is passed over.
+      {"DMAX3.5 0", "(UP TO  3.500 )", false, ""},
+      {"DMAXIMUM 3.5 0", "(UP TO  3.500 )", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keywords);
