@@ -191,16 +191,10 @@ void run_sorvik(Gsorvik_State& S) {
   PK::WCursorShape(platform::Cursor_Busy);
   const platform::Process_Result r = platform::run_process(req);
   PK::WCursorShape(platform::Cursor_Arrow);
-  if (!r.started) {
-    MW::Show_Error_Box("Program sorvik could not be started");
-    return;
-  }
-  if (r.exit_status != 0) {
-    // The listing of an earlier run is not shown as if it were this one's (a failed run would
-    // pass for a success).
-    std::string msg = "Sorvik stopped with an error; no new output file was written:";
-    for (const std::string& l : platform::last_lines(r.output, 2)) msg += "\n" + l;
-    MW::Show_Error_Box(msg);
+  // The listing of an earlier run is not shown as if it were this one's (a failed run would
+  // pass for a success).
+  if (const std::string failed = front_end::run_failure("sorvik", r); !failed.empty()) {
+    MW::Show_Error_Box(failed);
     return;
   }
   View_Sorvik_File(S, "out", rtrim(S.Input.output_code) + ".out");
