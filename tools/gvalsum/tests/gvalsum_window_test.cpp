@@ -234,6 +234,17 @@ TEST_F(GvalsumWindow, FormIsDisabledWhileAResultIsShown) {
   EXPECT_NE(saved.find("Typed after viewing"), std::string::npos) << saved;
 }
 
+// An argument that names a job file in another folder reads that file, not the file of the
+// same code in the current folder.
+TEST_F(GvalsumWindow, ArgumentInAnotherFolderReadsThatFile) {
+  fs::create_directories(dir_ / "other");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite" / "fluorite.kxf", dir_ / "other" / "fluorite.kxf");
+  std::ofstream(dir_ / "fluorite.kxf") << "Title Another job\nCell 4 4 4 90 90 90\nSpgr P 1\nAtom Na Na+1 0 0 0 0.5 1\n";
+  run(Script{}, {(dir_ / "other" / "fluorite.kxf").string()});
+  EXPECT_EQ(text(1004), "Fluorite CaF2, charges in the species");
+  EXPECT_EQ(text(1006), "F m -3 m");
+}
+
 // The argument names the job up to the first "." of the file's name; one without "." is ignored.
 TEST_F(GvalsumWindow, ArgumentNamesTheJobFile) {
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite" / "fluorite.kxf", dir_ / "fluorite.kxf");
