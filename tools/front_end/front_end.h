@@ -48,6 +48,8 @@ std::vector<Keyed_Line> read_job_lines(std::istream& in);
 // its own template, such as comments, used only when there is no file). An edited item's new
 // lines take the place of its first line in the file and its other lines go; an edited item the
 // file did not hold is added at the end. With no file lines, written_now is the text.
+// Rewriting the whole file from the front-end's own fields would drop the lines it does not edit
+// (instructions of the console program, comments) from the user's job file: damage to an input.
 std::string merge_job_lines(const std::vector<Keyed_Line>& file_lines,
                             const std::vector<Keyed_Line>& written_as_read,
                             const std::vector<Keyed_Line>& written_now);
