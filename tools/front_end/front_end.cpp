@@ -206,8 +206,18 @@ std::string run_on_code(const std::string& program, const std::string& code, con
   req.argv = {program, run_code};
   req.hidden = true;
   req.wait = true;
-  const platform::Process_Result r = platform::run_process(req);
-  return r.started ? std::string() : r.error;
+  req.capture_output = true;
+  return run_failure(program, platform::run_process(req));
+}
+
+std::string run_failure(const std::string& program, const platform::Process_Result& r) {
+  std::string name = program.substr(program.find_last_of('/') + 1);
+  if (!r.started) return "Program " + name + " could not be started";
+  if (r.exit_status == 0) return {};
+  if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') name[0] = static_cast<char>(name[0] - 'a' + 'A');
+  std::string msg = name + " stopped with an error; no new output file was written:";
+  for (const std::string& l : platform::last_lines(r.output, 2)) msg += "\n" + l;
+  return msg;
 }
 
 bool job_menu_command(const Job_Menu& menu, int id) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/environment.h"
+
 namespace front_end {
 
 // s without its trailing blanks.
@@ -46,6 +48,8 @@ std::vector<Keyed_Line> read_job_lines(std::istream& in);
 // its own template, such as comments, used only when there is no file). An edited item's new
 // lines take the place of its first line in the file and its other lines go; an edited item the
 // file did not hold is added at the end. With no file lines, written_now is the text.
+// Rewriting the whole file from the front-end's own fields would drop the lines it does not edit
+// (instructions of the console program, comments) from the user's job file: damage to an input.
 std::string merge_job_lines(const std::vector<Keyed_Line>& file_lines,
                             const std::vector<Keyed_Line>& written_as_read,
                             const std::vector<Keyed_Line>& written_now);
@@ -97,9 +101,14 @@ void open_help_file(const std::string& suite_folder, char sep, bool windows, con
                     const std::string& html);
 
 // Starts program on the run code of a job, hidden, and waits for it: code, or file_path when
-// code is blank, at most 80 characters. Blank when it ran; why it could not be started otherwise
-// (its exit code is not looked at).
+// code is blank, at most 80 characters. Blank when it ran to a normal end; otherwise the message
+// that says it could not be started or stopped with an error (run_failure).
 std::string run_on_code(const std::string& program, const std::string& code, const std::string& file_path);
+
+// Blank for a run that ended normally; otherwise "Program <name> could not be started" or
+// "<Name> stopped with an error; no new output file was written:" with the last two lines it
+// wrote, each on a line of its own.
+std::string run_failure(const std::string& program, const platform::Process_Result& r);
 
 // What the items of a front-end's job menu do, program by program.
 struct Job_Menu {

@@ -148,9 +148,10 @@ std::string Read_Modalix_Smb(Gmodalix_Job& job) {
     } else if (kw == "KVEC") {
       cut_word(line);
       line = rtrim(line);
+      // The label is the text after the last blank, the whole rest when it holds none.
       const auto b = line.rfind(' ');
+      job.zone_label = line.substr(b == std::string::npos ? 0 : b + 1, 2);
       if (b == std::string::npos) continue;
-      job.zone_label = line.substr(b + 1, 2);
       const std::vector<double> v = numbers(line.substr(0, b));
       if (v.size() == 3) job.kvec = {v[0], v[1], v[2]};
     } else if (kw == "BASI") {

@@ -189,12 +189,14 @@ void View_Modalix_File(Gmodalix_State& S, const std::string& extension) {
   front_end::show_text_file(file, "Modalix Text Editor", Dlg, Editor_Lock);
 }
 
-void Run_Modalix(Gmodalix_State& S, const std::string& program) {
-  // Neither the exit code nor a failed start is looked at: the view of the listing that
-  // follows tells what there is.
+bool Run_Modalix(Gmodalix_State& S, const std::string& program) {
+  // A run that could not start or stopped with an error is told: the listing of an earlier run
+  // is then not shown as if it were this one's (a failed run would pass for a success).
   PK::WCursorShape(platform::Cursor_Busy);
-  Run_Modalix(S.Job, program);
+  const std::string failed = Run_Modalix(S.Job, program);
   PK::WCursorShape(platform::Cursor_Arrow);
+  if (!failed.empty()) MW::Show_Error_Box(failed);
+  return failed.empty();
 }
 
 void Open_Gmodalix_Help(Gmodalix_State& S) {
@@ -233,8 +235,7 @@ front_end::Job_Menu gmodalix_menu(Gmodalix_State& S) {
       .save_as = [&S] { Write_Modalix_Smb_As(S); },
       .run =
           [&S] {
-            Run_Modalix(S, "modalix");
-            View_Modalix_File(S, "bsr");
+            if (Run_Modalix(S, "modalix")) View_Modalix_File(S, "bsr");
           },
       .after_run = {},
       .view_listing = [&S] { View_Modalix_File(S, "bsr"); },

@@ -37,7 +37,8 @@ void Write_Modalix_Smb_As(Gmodalix_State& S);
 // CODE.EXT in the kit's text editor.
 void View_Modalix_File(Gmodalix_State& S, const std::string& extension);
 // Starts program on the run code, hidden, waiting.
-void Run_Modalix(Gmodalix_State& S, const std::string& program);
+// False, told in an error box, when the program could not be started or stopped with an error.
+bool Run_Modalix(Gmodalix_State& S, const std::string& program);
 void Open_Gmodalix_Help(Gmodalix_State& S);
 // One menu or tool-bar command; false when it ends the program.
 bool Gmodalix_Command(Gmodalix_State& S, int id);

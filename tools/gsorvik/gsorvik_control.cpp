@@ -21,7 +21,7 @@ std::string rtrim(const std::string& s) {
   return e == std::string::npos ? std::string() : s.substr(0, e + 1);
 }
 std::string ltrim(const std::string& s) {
-  const auto b = s.find_first_not_of(" \t");
+  const auto b = s.find_first_not_of(' ');
   return b == std::string::npos ? std::string() : s.substr(b);
 }
 // Characters from column col (1-based) on.

@@ -181,7 +181,8 @@ void run_sorvik(Gsorvik_State& S) {
   // The control file is not saved first: sorvik reads the code's file as last saved.
   // The front-end waits for sorvik and keeps what it says, to show it when the run fails. Its
   // standard input is empty (hidden; the output is still kept): the closing keypress prompt that
-  // sorvik writes at its end meets the end of input instead of a key nobody is asked for.
+  // sorvik writes at its end meets the end of input instead of a key nobody is asked for (the
+  // front-end would hang waiting for it).
   platform::Process_Request req;
   req.argv = {"sorvik", rtrim(S.Input.code)};
   req.wait = true;
@@ -190,15 +191,10 @@ void run_sorvik(Gsorvik_State& S) {
   PK::WCursorShape(platform::Cursor_Busy);
   const platform::Process_Result r = platform::run_process(req);
   PK::WCursorShape(platform::Cursor_Arrow);
-  if (!r.started) {
-    MW::Show_Error_Box("Program sorvik could not be started");
-    return;
-  }
-  if (r.exit_status != 0) {
-    // The listing of an earlier run is not shown as if it were this one's.
-    std::string msg = "Sorvik stopped with an error; no new output file was written:";
-    for (const std::string& l : platform::last_lines(r.output, 2)) msg += "\n" + l;
-    MW::Show_Error_Box(msg);
+  // The listing of an earlier run is not shown as if it were this one's (a failed run would
+  // pass for a success).
+  if (const std::string failed = front_end::run_failure("sorvik", r); !failed.empty()) {
+    MW::Show_Error_Box(failed);
     return;
   }
   View_Sorvik_File(S, "out", rtrim(S.Input.output_code) + ".out");

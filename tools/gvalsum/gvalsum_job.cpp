@@ -122,10 +122,13 @@ void Get_Gvalsum_Argument(Gvalsum_Job& job, const std::string& argument, char se
 
 std::string Read_Valsum_Kxf(Gvalsum_Job& job) {
   if (rtrim(job.file_path).empty()) return {};
-  if (!platform::file_exists(rtrim(job.file_path) + ".kxf"))
+  // The file tested is the file read: the code's file of the current folder would be another
+  // job than the one named when the argument names a file in another folder.
+  const std::string name = rtrim(job.file_path) + ".kxf";
+  if (!platform::file_exists(name))
     return "Operation Cancelled: File does not exist";
   {
-    std::ifstream in(rtrim(job.code) + ".kxf", std::ios::binary);
+    std::ifstream in(name, std::ios::binary);
     job.file_lines = front_end::read_job_lines(in);
     for (front_end::Keyed_Line& l : job.file_lines) l.key = item_of(l.text);
   }
@@ -135,7 +138,7 @@ std::string Read_Valsum_Kxf(Gvalsum_Job& job) {
   si::Xtal_Atom_List_Type atoms;
   si::File_Lines_Type lines;
   si::Init_Err_Input();
-  si::Read_Xtal_Structure_File(rtrim(job.code) + ".kxf", cell, spg, atoms, std::string("KXF"),
+  si::Read_Xtal_Structure_File(name, cell, spg, atoms, std::string("KXF"),
                                std::nullopt, nullptr, &lines);
   if (si::Input_Error || atoms.N_Atoms <= 0) {
     job.atom_count = std::max(atoms.N_Atoms, 0);

@@ -205,18 +205,20 @@ void View_Valsum_File(Gvalsum_State& S, const std::string& extension, const std:
   front_end::show_text_file(file, "Valsum Text Editor", Dlg, Editor_Lock);
 }
 
-void Run_Valsum(Gvalsum_State& S, const std::string& program) {
+bool Run_Valsum(Gvalsum_State& S, const std::string& program) {
   PK::WCursorShape(platform::Cursor_Busy);
   set_status("Valsum Program is running...");
   PK::WDialogLoad(Running_Dlg);
   PK::WDialogShow(-1, -1, 0, PK::Modeless);
-  // Neither the exit code nor a failed start is looked at: the view of the listing that
-  // follows tells what there is.
-  Run_Valsum(S.Job, program);
+  // A run that could not start or stopped with an error is told: the listing of an earlier run
+  // is then not shown as if it were this one's (a failed run would pass for a success).
+  const std::string failed = Run_Valsum(S.Job, program);
   PK::WDialogUnload(Running_Dlg);
   PK::WDialogSelect(Dlg);
   PK::WCursorShape(platform::Cursor_Arrow);
   set_status("");
+  if (!failed.empty()) MW::Show_Error_Box(failed);
+  return failed.empty();
 }
 
 void Open_Gvalsum_Help(Gvalsum_State& S) {
@@ -255,8 +257,7 @@ front_end::Job_Menu gvalsum_menu(Gvalsum_State& S) {
       .save_as = [&S] { Write_Valsum_Kxf_As(S); },
       .run =
           [&S] {
-            Run_Valsum(S, "valsum");
-            View_Valsum_File(S, "bvs");
+            if (Run_Valsum(S, "valsum")) View_Valsum_File(S, "bvs");
           },
       .after_run = [&S] { Read_Valsum_Kxf(S); },
       .view_listing = [&S] { View_Valsum_File(S, "bvs"); },

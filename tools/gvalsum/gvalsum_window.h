@@ -37,7 +37,8 @@ void Import_CIF_To_Kxf(Gvalsum_State& S);
 void View_Valsum_File(Gvalsum_State& S, const std::string& extension,
                       const std::optional<std::string>& name = std::nullopt);
 // Starts program on the run code, hidden, waiting, with the running dialog shown meanwhile.
-void Run_Valsum(Gvalsum_State& S, const std::string& program);
+// False, told in an error box, when the program could not be started or stopped with an error.
+bool Run_Valsum(Gvalsum_State& S, const std::string& program);
 void Open_Gvalsum_Help(Gvalsum_State& S);
 // One menu or tool-bar command; false when it ends the program.
 bool Gvalsum_Command(Gvalsum_State& S, int id);

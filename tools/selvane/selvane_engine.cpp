@@ -450,7 +450,8 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
     rep.push_back("       h   k   l   Intensity       Sigma    Goodness(1: good) ");
     // Every reflection is judged by the same test, the first of the file too: kept good after
     // failing it, an unobserved first reflection would reject every group that forbids it, so
-    // that the groups proposed would depend on the order of the file's lines.
+    // that the groups proposed would depend on the order of the file's lines (a plainly wrong
+    // result).
     for (int i = 0; i < L.count; ++i) {
       if (S.n_sigma * L.sigma[i] < L.intensity[i]) {
         L.good[i] = 1;
@@ -533,7 +534,8 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
     for (int i = n - 1; i >= 0; --i) order.push_back(indx[i] - 1);
   } else if (n > 0) {
     // The ranking counts the positions of the cell: without a CELL that closes a cell it would
-    // rank on nonsense, so the run is refused and no report is written.
+    // size its lists by a zero volume and rank on garbage, so the run is refused and no report
+    // is written.
     RU::Cell_Type cell;
     KSX_Crystal_Metrics::set_crystal_cell({S.cell[0], S.cell[1], S.cell[2]}, {S.cell[3], S.cell[4], S.cell[5]}, cell);
     if (KSX_Crystal_Metrics::Crys_Error || !(cell.cell_volume > 0.0)) {

@@ -146,6 +146,7 @@ void Browse(Selvane_State& St) {
     PK::WDialogPutString(1020, b == std::string::npos ? "" : c.substr(b));
   }
   if (!file_units::get_line(in, line)) return;
+  line = line.substr(0, 150);
   auto sp = line.find("SPGr:");
   if (sp == std::string::npos) return;
   std::string sym = line.substr(sp + 5);

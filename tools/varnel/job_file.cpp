@@ -123,7 +123,11 @@ void Read_Varnel_Input(Varnel_Data& d) {
       const std::string line = upper(trim(stored)) ;
       if (line.rfind("ATOM", 0) == 0) break;
       const std::string key = trim(line.substr(0, std::min<std::size_t>(7, line.size())));
-      const std::string left = trim(stored);  // columns are counted on the left-adjusted line
+      // Columns are counted on the left-adjusted line, the texts of Title, Jobtype and POWfile
+      // too: taken from the stored line, an indented "  Jobtype   Neutrons" would give its
+      // text from inside the keyword ("pe   Neutrons") and the job would silently be computed
+      // for X-rays (an item misread so that the result changes).
+      const std::string left = trim(stored);
       if (key == "TITLE") {
         j.title = trim(left.size() > 5 ? left.substr(5) : "").substr(0, 140);
       } else if (key == "SUPCEL") {

@@ -183,8 +183,9 @@ void command(Varnel_State& S, int id) {
     case 40002: open_job(S); break;
     case 40005:
       Read_Varnel_Form(S);
-      if (S.Data.state == 0) {
-        write_job(S);
+      // A job that was not written (no name chosen, a failed write) stays in the form: resetting
+      // it would destroy the work typed and not saved.
+      if (S.Data.state == 0 && write_job(S)) {
         Reset_Varnel_Job(S);
         disable_form();
         remember_form(S);

@@ -50,6 +50,13 @@ TEST_F(GmodalixJob, ReadsKeywordsAndSkipsBadAtomLines) {
   EXPECT_DOUBLE_EQ(job.atoms[0].z, 0.3);
 }
 
+// A KVEC line without a blank in its rest takes that rest as the zone label, and no vector.
+TEST_F(GmodalixJob, KVecLineOfOneWordIsTheZoneLabel) {
+  const Gmodalix_Job job = read_text("KVEC 0.0 0.5 0.0 Z\nKVEC XY\n");
+  EXPECT_EQ(job.zone_label, "XY");
+  EXPECT_EQ(job.kvec, (std::array<double, 3>{0.0, 0.5, 0.0}));
+}
+
 TEST_F(GmodalixJob, SublatticeBlockNamesItsAtoms) {
   const Gmodalix_Job job = read_text(
       "SPGR P 1\nSUBL Mn 3\nAt   0.1 0.2 0.3\nAt   0.4 0.5 0.6\nAt   0.7 0.8 0.9\nSUBL O 0\n");

@@ -111,6 +111,19 @@ TEST_F(GmodalixWindow, RunKeepsTheLittleGroupOfTheExample) {
   EXPECT_EQ(report.find("COSET REPRESENTATIVES"), std::string::npos);
 }
 
+// A modalix that cannot be started is told in an error box, and the report of an earlier run is
+// not shown as if it were this one's.
+TEST_F(GmodalixWindow, RunThatCannotStartIsToldAndNoEarlierReportIsShown) {
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "mn_p21m_modalix" / "mnp21m.smb", dir_ / "mnp21m.smb");
+  std::ofstream(dir_ / "mnp21m.bsr") << "report of an earlier run\n";
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", (dir_ / "no-programs-here").string().c_str(), 1);
+  run(Script{}.menu(40002).box(), {"mnp21m.smb"}, true);
+  setenv("PATH", old_path.c_str(), 1);
+  EXPECT_EQ(of("box"), (std::vector<std::string>{"Program modalix could not be started"}));
+  for (const auto& w : of("window")) EXPECT_EQ(w.find("Text Editor"), std::string::npos) << w;
+}
+
 TEST_F(GmodalixWindow, EmptyKVectorCellFailsTheCheckAndRunsNothing) {
   Script s = typed("kbad");
   s.change_cell(101, 1007, 2, 1, "").menu(40002).box();

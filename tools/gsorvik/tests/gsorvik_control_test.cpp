@@ -42,6 +42,15 @@ TEST_F(GsorvikControl, TextsAreCutToTheirFields) {
   EXPECT_EQ(in.diffractometer, std::string(19, 'd') + "e");
 }
 
+// Left-adjusting removes blanks only: a line that begins with a tab holds no keyword.
+TEST_F(GsorvikControl, ALineBeginningWithATabIsNotRead) {
+  std::string msg;
+  const Sorvik_Input in = read_text("TITLE x\n\tCELL 5 5 5 90 90 90\n  WAVE 0.8\n", &msg);
+  EXPECT_EQ(msg, "");
+  EXPECT_FALSE(in.cell_given);
+  EXPECT_TRUE(in.wave_given);
+}
+
 TEST_F(GsorvikControl, ReadsAnyOrderAndCaseWithTwinComments) {
   std::string msg;
   const Sorvik_Input in = read_text(

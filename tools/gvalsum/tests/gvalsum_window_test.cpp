@@ -105,15 +105,24 @@ TEST_F(GvalsumWindow, RunStartsValsumOnTheCodeAndShowsItsListing) {
   EXPECT_EQ(of("cursor"), (std::vector<std::string>{"1", "0"}));
 }
 
-// A valsum that cannot be started is not told apart from a failed run: the view of the listing
-// then reports the missing file.
-TEST_F(GvalsumWindow, RunWithoutValsumShowsOnlyTheMissingListing) {
+// A valsum that cannot be started, or that stops with an error, is told in an error box, and the
+// listing of an earlier run is not shown as if it were this one's.
+TEST_F(GvalsumWindow, RunThatFailsIsToldAndNoEarlierListingIsShown) {
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite" / "fluorite.kxf", dir_ / "fluorite.kxf");
+  std::ofstream(dir_ / "fluorite.bvs") << "listing of an earlier run\n";
   const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
   setenv("PATH", (dir_ / "no-programs-here").string().c_str(), 1);
   run(Script{}.menu(40006).file((dir_ / "fluorite.kxf").string()).menu(40002).box(), {}, true);
+  EXPECT_EQ(of("box"), (std::vector<std::string>{"Program valsum could not be started"}));
+
+  setenv("PATH", (fs::path(VALSUM_EXE).parent_path().string() + ":" + old_path).c_str(), 1);
+  run(Script{}.menu(40006).file((dir_ / "fluorite.kxf").string()).change(101, 1006, "P 9 9").menu(40002).box(),
+      {}, true);
   setenv("PATH", old_path.c_str(), 1);
-  EXPECT_EQ(of("box"), (std::vector<std::string>{"The file fluorite.bvs does not exist!"}));
+  const auto shown = of("box");
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].rfind("Valsum stopped with an error; no new output file was written:", 0), 0u) << shown[0];
+  for (const auto& w : of("window")) EXPECT_EQ(w.find("Valsum Text Editor"), std::string::npos) << w;
 }
 
 // The form is shown as the main window's client area, under its menu and tool bar (the shared
@@ -223,6 +232,17 @@ TEST_F(GvalsumWindow, FormIsDisabledWhileAResultIsShown) {
   std::ifstream in(dir_ / "abc.kxf");
   const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(saved.find("Typed after viewing"), std::string::npos) << saved;
+}
+
+// An argument that names a job file in another folder reads that file, not the file of the
+// same code in the current folder.
+TEST_F(GvalsumWindow, ArgumentInAnotherFolderReadsThatFile) {
+  fs::create_directories(dir_ / "other");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "valsum_fluorite" / "fluorite.kxf", dir_ / "other" / "fluorite.kxf");
+  std::ofstream(dir_ / "fluorite.kxf") << "Title Another job\nCell 4 4 4 90 90 90\nSpgr P 1\nAtom Na Na+1 0 0 0 0.5 1\n";
+  run(Script{}, {(dir_ / "other" / "fluorite.kxf").string()});
+  EXPECT_EQ(text(1004), "Fluorite CaF2, charges in the species");
+  EXPECT_EQ(text(1006), "F m -3 m");
 }
 
 // The argument names the job up to the first "." of the file's name; one without "." is ignored.

@@ -214,6 +214,13 @@ TEST_F(SelvaneDialog, BrowseTakesTheFormCellWavelengthAndSystemFromTheFile) {
   EXPECT_EQ(opt, 3);
   EXPECT_EQ(state(1010), 1);
 
+  // The second line is read in 150 characters: a symbol behind them is not seen.
+  std::ofstream(dir / "far.hkl") << "Pattern\n" << std::string(146, ' ') << "SPGr: P 4/m m m <- x\n";
+  start(Script{}.push(102, 1003).file((dir / "far.hkl").string()));
+  ASSERT_TRUE(Selvane::Selvane_Dialog(Program));
+  PK::WDialogGetOption(1005, opt);
+  EXPECT_EQ(opt, 1);
+
   // A CIF named in capitals; the system from its cell setting, the wavelength from a loop.
   std::ofstream(dir / "X.CIF") << "data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
                                   "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"

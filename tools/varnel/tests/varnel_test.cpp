@@ -301,6 +301,14 @@ TEST_F(VarnelInFolder, KeywordLinesAreRecognisedOnlyInTheirColumns) {
     if (c.lines.rfind("Lambda abc", 0) != 0 && c.lines.rfind("Lambda 2", 0) != 0) { EXPECT_EQ(e.job.lambda, 3.0); }
     c.check(e);
   }
+  // Indented keyword lines give their texts from behind the keyword.
+  write("k.kxf", "   Title  Indented\nCell 3.9 3.9 3.9 90 90 90\nSpgr P m -3 m\n   Jobtype   Neutrons\n" + atoms);
+  d.file_name = "k.kxf";
+  d.job.radiation = 0;
+  Read_Varnel_Input(d);
+  ASSERT_EQ(d.state, 0);
+  EXPECT_EQ(d.job.radiation, 1);
+  EXPECT_EQ(d.job.title, "Indented");
   // A keyword after the first Atom line is not read.
   write("k.kxf", head + atoms + "Backgd 99\n");
   d.file_name = "k.kxf";

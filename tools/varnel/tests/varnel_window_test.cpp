@@ -237,6 +237,17 @@ TEST_F(VarnelWindow, CloseSavesAndDisablesTheForm) {
   EXPECT_EQ(boxes(), (std::vector<std::string>{"The file .powder does not exist!"}));
 }
 
+// Close of a job without a code asks for a name; cancelled, nothing is written and the job
+// stays in the form, enabled, instead of being reset.
+TEST_F(VarnelWindow, CloseThatWritesNothingKeepsTheJob) {
+  run(Script{}.menu(40014).file(path("t.kxf")).menu(40006).cancel_file().menu(40005).cancel_file());
+  EXPECT_FALSE(greyed(40009));
+  EXPECT_EQ(PK::WInfoField(1002, PK::Field_State), 1);
+  std::string title;
+  PK::WDialogGetString(1002, title);
+  EXPECT_EQ(title, "Powder diffraction pattern calculation for SrTiO3");
+}
+
 // A cancelled Open leaves no job-file name, and the program ends as by Exit; a cancelled
 // Template reads the current job file again, and without one the program ends too.
 TEST_F(VarnelWindow, CancelledOpenOrTemplateWithoutAJobEndsTheProgram) {
