@@ -10,7 +10,8 @@
 // cycle alone, by the general routine and by the optimised mode's own.
 // BM_PbSO4_Neutron_Cycle and BM_PbSO4_Neutron_Cycle_Optimised: the cycle of the PbSO4 neutron
 // example (examples/pbso4_neutron: 2,919 points, 48 refined parameters, 212 reflections, TCH
-// pseudo-Voigt with axial divergence) in the full and in the pseudo-Voigt mode (CM_PSEUDO_VOIGT).
+// pseudo-Voigt, its S_L = D_L = 0 so without axial divergence) in the full and in the
+// pseudo-Voigt mode (CM_PSEUDO_VOIGT).
 //
 // The others time the profile pass of a cycle on a pattern made up for the purpose (the model of
 // the cycle's tests: one phase, reflections of set intensities spread evenly over 10 to 130
@@ -247,7 +248,12 @@ void profile_pass_and_solution(benchmark::State& state, int points, int reflecti
     const long long kr = J.Arrays.KR(i, 1);
     if (kr % maxr != 0) overlaps += kr / maxr % maxr - kr % maxr + 1;
   }
+  double& zero = J.Control.Pattern_Params.Value(Slot_Zero, 1);
+  const double zero0 = zero;
+  int iteration = 0;
   for (auto _ : state) {
+    // A shift of the zero, of the other sign at the next iteration.
+    zero = zero0 + (++iteration % 2 != 0 ? 1e-5 : -1e-5);
     J.Arrays.RJAC.fill(0.0);
     J.Arrays.VX.fill(0.0);
     int next = 1;
