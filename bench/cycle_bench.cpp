@@ -26,8 +26,8 @@
 // axial divergence (code 7). ns_per_point_reflection is the time per point and reflection that
 // reaches it. BM_Cycle_Broad: 10k points and 1,500 reflections about 2 degrees wide, so that
 // the windows in reach at a point hold more values than code 7 keeps (Axial_Points_Bound) and
-// most are taken without keeping them. BM_Cycle_No_Axial: the 6001 points of BM_Cycle_Points
-// without axial divergence (S_L = D_L = 0), codes 5 and 7.
+// most are taken without keeping them. BM_Cycle_No_Axial: the 6001 and 70000 points of
+// BM_Cycle_Points without axial divergence (S_L = D_L = 0), codes 5 and 7.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -295,10 +295,10 @@ void BM_Cycle_Parameters(benchmark::State& s) {
   profile_pass_and_solution(s, 6001, 400, static_cast<int>(s.range(0)), static_cast<int>(s.range(1)));
 }
 
-// The pattern of BM_Cycle_Points at 6001 points without axial divergence (S_L = D_L = 0), where
-// code 7 gives the TCH pseudo-Voigt without its quadrature.
+// The pattern of BM_Cycle_Points at 6001 and 70000 points without axial divergence (S_L = D_L =
+// 0), where code 7 gives the TCH pseudo-Voigt without its quadrature.
 void BM_Cycle_No_Axial(benchmark::State& s) {
-  profile_pass_and_solution(s, 6001, 400, 45, static_cast<int>(s.range(0)), 0.0, true);
+  profile_pass_and_solution(s, static_cast<int>(s.range(0)), 400, 45, static_cast<int>(s.range(1)), 0.0, true);
 }
 
 void BM_Cycle_Broad(benchmark::State& s) {
@@ -317,7 +317,10 @@ BENCHMARK(BM_Cycle_Parameters)
     ->ArgsProduct({{10, 45, 100, 500}, {5, 7}})
     ->ArgNames({"parameters", "code"})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cycle_No_Axial)->ArgName("code")->Arg(5)->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cycle_No_Axial)
+    ->ArgsProduct({{6001, 70000}, {5, 7}})
+    ->ArgNames({"points", "code"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cycle_Broad)->ArgName("code")->Arg(5)->Arg(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace
