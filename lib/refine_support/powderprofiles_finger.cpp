@@ -311,6 +311,10 @@ struct Peak_Angles {
   std::vector<double> delta, omega, slope;
   std::vector<unsigned char> share;  // 0: both ratio sums, 1: the S_L sum twice, 2: the D_L sum twice
   double sum_w = 0.0, sum_ws = 0.0, sum_wd = 0.0;
+  // At one point: the Gaussian's exponent and exponential at each angle, and whether the
+  // Gaussian is 0 there (all bits set).
+  std::vector<double> b, e;
+  std::vector<long long> cut;
 };
 
 Peak_Angles peak_angles;
@@ -379,6 +383,11 @@ void prof_val_points(double eta, double gamma, double asym1, double asym2, const
   // one, operation for operation (the pieces of gaussian_at and lorentzian_at), and the sums
   // take the lanes in the angles' order.
   using v2d = double __attribute__((vector_size(16)));
+  using v2l = long long __attribute__((vector_size(16)));
+  t.b.resize(na), t.e.resize(na), t.cut.resize(na);
+  double* const b_at = t.b.data();
+  double* const e_at = t.e.data();
+  long long* const cut_at = t.cut.data();
   const v2d gam = {gamma, gamma}, t0 = {twoth0, twoth0};
   const v2d zero = {0.0, 0.0}, six = {6.0, 6.0}, one = {1.0, 1.0}, two = {2.0, 2.0}, four = {4.0, 4.0};
   const v2d c_t = {1.6651093, 1.6651093}, c_g = {0.93943727, 0.93943727}, c_dt = {5.545178, 5.545178};
@@ -389,18 +398,31 @@ void prof_val_points(double eta, double gamma, double asym1, double asym2, const
     const double x = twoth[q];
     const v2d xt = {x + twoth0, x + twoth0};
     double sum_p = 0.0, sum_t = 0.0, sum_g = 0.0, sum_e = 0.0, sum_s = 0.0, sum_d = 0.0;
+    // The exponents first and then their exponentials, so that no call of exp falls among the
+    // vector steps (it would spill them).
     for (std::size_t a = 0; a < na; a += 2) {
-      v2d dl, om, sl;
+      v2d dl;
       std::memcpy(&dl, delta + a, sizeof dl);
-      std::memcpy(&om, omega + a, sizeof om);
-      std::memcpy(&sl, slope + a, sizeof sl);
       const v2d d = xt - dl - t0;
       // gaussian_at: 0 beyond six widths.
       const v2d ad = d < zero ? -d : d;
-      const auto cut = ad / gam > six;
+      const v2l cut = ad / gam > six;
       const v2d u = c_t * d / gam;
       const v2d b = u * u;
-      const v2d e = {cut[0] ? 0.0 : std::exp(-b[0]), cut[1] ? 0.0 : std::exp(-b[1])};
+      std::memcpy(b_at + a, &b, sizeof b);
+      std::memcpy(cut_at + a, &cut, sizeof cut);
+    }
+    for (std::size_t a = 0; a < na; ++a) e_at[a] = cut_at[a] != 0 ? 0.0 : std::exp(-b_at[a]);
+    for (std::size_t a = 0; a < na; a += 2) {
+      v2d dl, om, sl, b, e;
+      v2l cut;
+      std::memcpy(&dl, delta + a, sizeof dl);
+      std::memcpy(&om, omega + a, sizeof om);
+      std::memcpy(&sl, slope + a, sizeof sl);
+      std::memcpy(&b, b_at + a, sizeof b);
+      std::memcpy(&e, e_at + a, sizeof e);
+      std::memcpy(&cut, cut_at + a, sizeof cut);
+      const v2d d = xt - dl - t0;
       const v2d g1 = c_g * e / gam;
       const v2d gv = cut ? zero : g1;
       const v2d dgdg = cut ? zero : (two * b - one) * g1 / gam;
