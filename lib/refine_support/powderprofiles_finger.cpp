@@ -342,6 +342,140 @@ void take_peak_angles(Peak_Angles& t) {
   });
 }
 
+// What the points of one peak's quadrature take: the peak, its points and where their values go.
+struct Points_Job {
+  double eta, gamma, twoth0;
+  const double* twoth;
+  std::size_t m;
+  double* profval;
+  const Finger_Slopes* slopes;
+  bool use_hps;
+};
+
+// The points' sums over the angles of t, W angles at a time in the lanes of one vector V (of
+// masks VL): each lane's arithmetic is the scalar one, operation for operation (the pieces of
+// gaussian_at and lorentzian_at), and the sums take the lanes in the angles' order. The angle
+// arrays hold whole vectors (padded past na); the padding is never summed.
+template <class V, class VL, int W>
+[[gnu::always_inline]] inline void quadrature_points(const Points_Job& job, Peak_Angles& t, std::size_t na,
+                                                     double sum_w) {
+  const Saved_Geometry& g = saved;
+  const double gamma = job.gamma, eta = job.eta, twoth0 = job.twoth0;
+  const double* const delta = t.delta.data();
+  const double* const omega = t.omega.data();
+  const double* const slope = t.slope.data();
+  const unsigned char* const share = t.share.data();
+  double* const b_at = t.b.data();
+  double* const e_at = t.e.data();
+  long long* const cut_at = t.cut.data();
+  const std::size_t nv = t.delta.size();
+  const V zero = V{} + 0.0, gam = zero + gamma, t0 = zero + twoth0, six = zero + 6.0, one = zero + 1.0;
+  const V two = zero + 2.0, four = zero + 4.0, c_t = zero + 1.6651093, c_g = zero + 0.93943727;
+  const V c_dt = zero + 5.545178, c_l = zero + 0.63661975, c_ldt = zero + 5.092958;
+  const V g_w = zero + (1.0 - eta), l_w = zero + eta;
+  const V gam2 = gam * gam;
+  for (std::size_t q = 0; q < job.m; ++q) {
+    const double x = job.twoth[q];
+    const V xt = zero + (x + twoth0);
+    double sum_p = 0.0, sum_t = 0.0, sum_g = 0.0, sum_e = 0.0, sum_s = 0.0, sum_d = 0.0;
+    // The exponents first and then their exponentials, so that no call of exp falls among the
+    // vector steps (it would spill them).
+    for (std::size_t a = 0; a < nv; a += W) {
+      V dl;
+      std::memcpy(&dl, delta + a, sizeof dl);
+      const V d = xt - dl - t0;
+      // gaussian_at: 0 beyond six widths.
+      const V ad = d < zero ? -d : d;
+      const VL cut = ad / gam > six;
+      const V u = c_t * d / gam;
+      const V b = u * u;
+      std::memcpy(b_at + a, &b, sizeof b);
+      std::memcpy(cut_at + a, &cut, sizeof cut);
+    }
+    for (std::size_t a = 0; a < na; ++a) e_at[a] = cut_at[a] != 0 ? 0.0 : std::exp(-b_at[a]);
+    for (std::size_t a = 0; a < nv; a += W) {
+      V dl, om, sl, b, e;
+      VL cut;
+      std::memcpy(&dl, delta + a, sizeof dl);
+      std::memcpy(&om, omega + a, sizeof om);
+      std::memcpy(&sl, slope + a, sizeof sl);
+      std::memcpy(&b, b_at + a, sizeof b);
+      std::memcpy(&e, e_at + a, sizeof e);
+      std::memcpy(&cut, cut_at + a, sizeof cut);
+      const V d = xt - dl - t0;
+      const V g1 = c_g * e / gam;
+      const V gv = cut ? zero : g1;
+      const V dgdg = cut ? zero : (two * b - one) * g1 / gam;
+      const V dgdt = cut ? zero : c_dt * d * g1 / gam2;
+      // lorentzian_at.
+      const V qq = gam2 + four * d * d;
+      const V q2 = qq * qq;
+      const V lv = c_l * gam / qq;
+      const V dldt = c_ldt * gam * d / q2;
+      const V dldg = c_l * (four * d * d - gam2) / q2;
+      const V value = g_w * gv + l_w * lv;
+      const V tp = om * value;
+      const V tt = om * (g_w * dgdt + l_w * dldt);
+      const V tg = om * (g_w * dgdg + l_w * dldg);
+      const V te = om * (lv - gv);
+      const V term = sl * value;
+      const int lanes = static_cast<int>(std::min<std::size_t>(W, na - std::min(na, a)));
+      for (int h = 0; h < lanes; ++h) {
+        sum_p += tp[h];
+        sum_t += tt[h];
+        sum_g += tg[h];
+        sum_e += te[h];
+        const unsigned char sh = share[a + static_cast<std::size_t>(h)];
+        if (sh == 0) {
+          sum_s += term[h];
+          sum_d += term[h];
+        } else if (sh == 1) {
+          sum_s += 2.0 * term[h];
+        } else {
+          sum_d += 2.0 * term[h];
+        }
+      }
+    }
+    const double p = sum_p / sum_w;
+    job.profval[q] = p;
+    double ds = (sum_s - p * t.sum_ws) / sum_w;
+    double dd = (sum_d - p * t.sum_wd) / sum_w;
+    if (g.exchanged) std::swap(ds, dd);
+    if (job.slopes != nullptr) {
+      job.slopes->dt[q] = sum_t / sum_w;
+      job.slopes->dg[q] = sum_g / sum_w;
+      job.slopes->de[q] = sum_e / sum_w;
+      if (job.use_hps) {
+        job.slopes->ds[q] = (ds + dd) / 2.0;
+        job.slopes->dd[q] = (dd - ds) / 2.0;
+      } else {
+        job.slopes->ds[q] = ds;
+        job.slopes->dd[q] = dd;
+      }
+    }
+  }
+}
+
+using v2d = double __attribute__((vector_size(16)));
+using v2l = long long __attribute__((vector_size(16)));
+using v4d = double __attribute__((vector_size(32)));
+using v4l = long long __attribute__((vector_size(32)));
+
+void quadrature_points_2(const Points_Job& job, Peak_Angles& t, std::size_t na, double sum_w) {
+  quadrature_points<v2d, v2l, 2>(job, t, na, sum_w);
+}
+
+// Four lanes where the processor has them: the same operations on each lane, so the same values.
+__attribute__((target("avx2"))) void quadrature_points_4(const Points_Job& job, Peak_Angles& t, std::size_t na,
+                                                         double sum_w) {
+  quadrature_points<v4d, v4l, 4>(job, t, na, sum_w);
+}
+
+bool four_lanes() {
+  static const bool on = __builtin_cpu_supports("avx2") != 0;
+  return on;
+}
+
 }  // namespace
 
 // The points of one peak share its geometry and its angles: those are taken once for the peak,
@@ -373,106 +507,19 @@ void prof_val_points(double eta, double gamma, double asym1, double asym2, const
   Peak_Angles& t = peak_angles;
   take_peak_angles(t);
   const std::size_t na = t.delta.size();
-  const double* const delta = t.delta.data();
-  const double* const omega = t.omega.data();
-  const double* const slope = t.slope.data();
-  const unsigned char* const share = t.share.data();
   const double sum_w = t.sum_w == 0.0 ? 1.0 : t.sum_w;
   if (g.norm <= 0.0) g.norm = 1.0;
-  // The angles two at a time in the lanes of one vector: each lane's arithmetic is the scalar
-  // one, operation for operation (the pieces of gaussian_at and lorentzian_at), and the sums
-  // take the lanes in the angles' order.
-  using v2d = double __attribute__((vector_size(16)));
-  using v2l = long long __attribute__((vector_size(16)));
-  t.b.resize(na), t.e.resize(na), t.cut.resize(na);
-  double* const b_at = t.b.data();
-  double* const e_at = t.e.data();
-  long long* const cut_at = t.cut.data();
-  const v2d gam = {gamma, gamma}, t0 = {twoth0, twoth0};
-  const v2d zero = {0.0, 0.0}, six = {6.0, 6.0}, one = {1.0, 1.0}, two = {2.0, 2.0}, four = {4.0, 4.0};
-  const v2d c_t = {1.6651093, 1.6651093}, c_g = {0.93943727, 0.93943727}, c_dt = {5.545178, 5.545178};
-  const v2d c_l = {0.63661975, 0.63661975}, c_ldt = {5.092958, 5.092958};
-  const v2d g_w = {1.0 - eta, 1.0 - eta}, l_w = {eta, eta};
-  const v2d gam2 = gam * gam;
-  for (std::size_t q = 0; q < m; ++q) {
-    const double x = twoth[q];
-    const v2d xt = {x + twoth0, x + twoth0};
-    double sum_p = 0.0, sum_t = 0.0, sum_g = 0.0, sum_e = 0.0, sum_s = 0.0, sum_d = 0.0;
-    // The exponents first and then their exponentials, so that no call of exp falls among the
-    // vector steps (it would spill them).
-    for (std::size_t a = 0; a < na; a += 2) {
-      v2d dl;
-      std::memcpy(&dl, delta + a, sizeof dl);
-      const v2d d = xt - dl - t0;
-      // gaussian_at: 0 beyond six widths.
-      const v2d ad = d < zero ? -d : d;
-      const v2l cut = ad / gam > six;
-      const v2d u = c_t * d / gam;
-      const v2d b = u * u;
-      std::memcpy(b_at + a, &b, sizeof b);
-      std::memcpy(cut_at + a, &cut, sizeof cut);
-    }
-    for (std::size_t a = 0; a < na; ++a) e_at[a] = cut_at[a] != 0 ? 0.0 : std::exp(-b_at[a]);
-    for (std::size_t a = 0; a < na; a += 2) {
-      v2d dl, om, sl, b, e;
-      v2l cut;
-      std::memcpy(&dl, delta + a, sizeof dl);
-      std::memcpy(&om, omega + a, sizeof om);
-      std::memcpy(&sl, slope + a, sizeof sl);
-      std::memcpy(&b, b_at + a, sizeof b);
-      std::memcpy(&e, e_at + a, sizeof e);
-      std::memcpy(&cut, cut_at + a, sizeof cut);
-      const v2d d = xt - dl - t0;
-      const v2d g1 = c_g * e / gam;
-      const v2d gv = cut ? zero : g1;
-      const v2d dgdg = cut ? zero : (two * b - one) * g1 / gam;
-      const v2d dgdt = cut ? zero : c_dt * d * g1 / gam2;
-      // lorentzian_at.
-      const v2d qq = gam2 + four * d * d;
-      const v2d q2 = qq * qq;
-      const v2d lv = c_l * gam / qq;
-      const v2d dldt = c_ldt * gam * d / q2;
-      const v2d dldg = c_l * (four * d * d - gam2) / q2;
-      const v2d value = g_w * gv + l_w * lv;
-      const v2d tp = om * value;
-      const v2d tt = om * (g_w * dgdt + l_w * dldt);
-      const v2d tg = om * (g_w * dgdg + l_w * dldg);
-      const v2d te = om * (lv - gv);
-      const v2d term = sl * value;
-      for (int h = 0; h < 2; ++h) {
-        sum_p += tp[h];
-        sum_t += tt[h];
-        sum_g += tg[h];
-        sum_e += te[h];
-        const unsigned char sh = share[a + static_cast<std::size_t>(h)];
-        if (sh == 0) {
-          sum_s += term[h];
-          sum_d += term[h];
-        } else if (sh == 1) {
-          sum_s += 2.0 * term[h];
-        } else {
-          sum_d += 2.0 * term[h];
-        }
-      }
-    }
-    const double p = sum_p / sum_w;
-    profval[q] = p;
-    double ds = (sum_s - p * t.sum_ws) / sum_w;
-    double dd = (sum_d - p * t.sum_wd) / sum_w;
-    if (g.exchanged) std::swap(ds, dd);
-    if (slopes != nullptr) {
-      slopes->dt[q] = sum_t / sum_w;
-      slopes->dg[q] = sum_g / sum_w;
-      slopes->de[q] = sum_e / sum_w;
-      if (use_hps) {
-        slopes->ds[q] = (ds + dd) / 2.0;
-        slopes->dd[q] = (dd - ds) / 2.0;
-      } else {
-        slopes->ds[q] = ds;
-        slopes->dd[q] = dd;
-      }
-    }
-  }
+  const std::size_t lanes = four_lanes() ? 4 : 2;
+  // Padded to whole vectors with angles of no weight, never summed.
+  const std::size_t nv = (na + lanes - 1) / lanes * lanes;
+  t.delta.resize(nv, na > 0 ? t.delta[na - 1] : twoth0);
+  t.omega.resize(nv, 0.0), t.slope.resize(nv, 0.0), t.share.resize(nv, 0);
+  t.b.resize(nv), t.e.resize(nv, 0.0), t.cut.resize(nv);
+  const Points_Job job{eta, gamma, twoth0, twoth, m, profval, slopes, use_hps};
+  if (lanes == 4)
+    quadrature_points_4(job, t, na, sum_w);
+  else
+    quadrature_points_2(job, t, na, sum_w);
 }
 
 }  // namespace KSX_PowderProfiles_Finger
