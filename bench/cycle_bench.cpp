@@ -250,10 +250,12 @@ void profile_pass_and_solution(benchmark::State& state, int points, int reflecti
   }
   double& zero = J.Control.Pattern_Params.Value(Slot_Zero, 1);
   const double zero0 = zero;
-  int iteration = 0;
+  // Counted through the process, so that the first pass of a repetition or of another
+  // benchmark does not find the zero of the pass before it either.
+  static unsigned long passes = 0;
   for (auto _ : state) {
-    // A shift of the zero, of the other sign at the next iteration.
-    zero = zero0 + (++iteration % 2 != 0 ? 1e-5 : -1e-5);
+    // A shift of the zero, of the other sign at the next pass.
+    zero = zero0 + (++passes % 2 != 0 ? 1e-5 : -1e-5);
     J.Arrays.RJAC.fill(0.0);
     J.Arrays.VX.fill(0.0);
     int next = 1;
