@@ -458,12 +458,14 @@ template <class V, class VL, int W>
 
 using v2d = double __attribute__((vector_size(16)));
 using v2l = long long __attribute__((vector_size(16)));
-using v4d = double __attribute__((vector_size(32)));
-using v4l = long long __attribute__((vector_size(32)));
 
 void quadrature_points_2(const Points_Job& job, Peak_Angles& t, std::size_t na, double sum_w) {
   quadrature_points<v2d, v2l, 2>(job, t, na, sum_w);
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+using v4d = double __attribute__((vector_size(32)));
+using v4l = long long __attribute__((vector_size(32)));
 
 // Four lanes where the processor has them: the same operations on each lane, so the same values.
 __attribute__((target("avx2"))) void quadrature_points_4(const Points_Job& job, Peak_Angles& t, std::size_t na,
@@ -475,6 +477,12 @@ bool four_lanes() {
   static const bool on = __builtin_cpu_supports("avx2") != 0;
   return on;
 }
+#else
+void quadrature_points_4(const Points_Job& job, Peak_Angles& t, std::size_t na, double sum_w) {
+  quadrature_points_2(job, t, na, sum_w);
+}
+bool four_lanes() { return false; }
+#endif
 
 }  // namespace
 
