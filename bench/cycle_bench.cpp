@@ -10,7 +10,8 @@
 // cycle alone, by the general routine and by the optimised mode's own.
 // BM_PbSO4_Neutron_Cycle and BM_PbSO4_Neutron_Cycle_Optimised: the cycle of the PbSO4 neutron
 // example (examples/pbso4_neutron: 2,919 points, 48 refined parameters, 212 reflections, TCH
-// pseudo-Voigt with axial divergence) in the full and in the pseudo-Voigt mode (CM_PSEUDO_VOIGT).
+// pseudo-Voigt, its S_L = D_L = 0 so without axial divergence) in the full and in the
+// pseudo-Voigt mode (CM_PSEUDO_VOIGT).
 //
 // The others time the profile pass of a cycle on a pattern made up for the purpose (the model of
 // the cycle's tests: one phase, reflections of set intensities spread evenly over 10 to 130
@@ -25,8 +26,8 @@
 // axial divergence (code 7). ns_per_point_reflection is the time per point and reflection that
 // reaches it. BM_Cycle_Broad: 10k points and 1,500 reflections about 2 degrees wide, so that
 // the windows in reach at a point hold more values than code 7 keeps (Axial_Points_Bound) and
-// most are taken without keeping them. BM_Cycle_No_Axial: the 6001 points of BM_Cycle_Points
-// without axial divergence (S_L = D_L = 0), codes 5 and 7.
+// most are taken without keeping them. BM_Cycle_No_Axial: the 6001 and 70000 points of
+// BM_Cycle_Points without axial divergence (S_L = D_L = 0), codes 5 and 7.
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
@@ -247,7 +248,14 @@ void profile_pass_and_solution(benchmark::State& state, int points, int reflecti
     const long long kr = J.Arrays.KR(i, 1);
     if (kr % maxr != 0) overlaps += kr / maxr % maxr - kr % maxr + 1;
   }
+  double& zero = J.Control.Pattern_Params.Value(Slot_Zero, 1);
+  const double zero0 = zero;
+  // Counted through the process, so that the first pass of a repetition or of another
+  // benchmark does not find the zero of the pass before it either.
+  static unsigned long passes = 0;
   for (auto _ : state) {
+    // A shift of the zero, of the other sign at the next pass.
+    zero = zero0 + (++passes % 2 != 0 ? 1e-5 : -1e-5);
     J.Arrays.RJAC.fill(0.0);
     J.Arrays.VX.fill(0.0);
     int next = 1;
@@ -289,10 +297,10 @@ void BM_Cycle_Parameters(benchmark::State& s) {
   profile_pass_and_solution(s, 6001, 400, static_cast<int>(s.range(0)), static_cast<int>(s.range(1)));
 }
 
-// The pattern of BM_Cycle_Points at 6001 points without axial divergence (S_L = D_L = 0), where
-// code 7 gives the TCH pseudo-Voigt without its quadrature.
+// The pattern of BM_Cycle_Points at 6001 and 70000 points without axial divergence (S_L = D_L =
+// 0), where code 7 gives the TCH pseudo-Voigt without its quadrature.
 void BM_Cycle_No_Axial(benchmark::State& s) {
-  profile_pass_and_solution(s, 6001, 400, 45, static_cast<int>(s.range(0)), 0.0, true);
+  profile_pass_and_solution(s, static_cast<int>(s.range(0)), 400, 45, static_cast<int>(s.range(1)), 0.0, true);
 }
 
 void BM_Cycle_Broad(benchmark::State& s) {
@@ -311,7 +319,10 @@ BENCHMARK(BM_Cycle_Parameters)
     ->ArgsProduct({{10, 45, 100, 500}, {5, 7}})
     ->ArgNames({"parameters", "code"})
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Cycle_No_Axial)->ArgName("code")->Arg(5)->Arg(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Cycle_No_Axial)
+    ->ArgsProduct({{6001, 70000}, {5, 7}})
+    ->ArgNames({"points", "code"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Cycle_Broad)->ArgName("code")->Arg(5)->Arg(7)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -79,30 +80,41 @@ const Lapack& openblas_lapack() {
 }
 
 // A normal matrix G'G of 2P rows of derivatives of P parameters of scales 1e-2 to 1e2, and a
-// right-hand side, by columns.
+// right-hand side, by columns. Built once for each size (the product is O(P^3): about 10 s at
+// 1000 parameters if every trial of a benchmark built it again) and kept for the process; G is
+// held by columns so that the product runs along contiguous storage.
 struct System {
   std::vector<double> a, b;
 };
-System normal_system(int n) {
+System build_normal_system(int n) {
   const auto N = static_cast<std::size_t>(n);
+  const std::size_t rows = 2 * N;
   std::mt19937 gen(7);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<double> scale(N), g(2 * N * N);
+  std::vector<double> scale(N), g(rows * N);  // g[j * rows + r]: row r, column j
   for (auto& s : scale) s = std::pow(10.0, 2.0 * u(gen));
-  for (std::size_t r = 0; r < 2 * N; ++r)
-    for (std::size_t j = 0; j < N; ++j) g[r * N + j] = (u(gen) + (r % N == j ? 2.0 : 0.0)) * scale[j];
+  for (std::size_t r = 0; r < rows; ++r)
+    for (std::size_t j = 0; j < N; ++j) g[j * rows + r] = (u(gen) + (r % N == j ? 2.0 : 0.0)) * scale[j];
   System s;
   s.a.assign(N * N, 0.0);
   s.b.resize(N);
   for (std::size_t i = 0; i < N; ++i) {
     s.b[i] = u(gen) * scale[i];
+    const double* gi = g.data() + i * rows;
     for (std::size_t j = 0; j <= i; ++j) {
+      const double* gj = g.data() + j * rows;
       double e = 0.0;
-      for (std::size_t r = 0; r < 2 * N; ++r) e += g[r * N + i] * g[r * N + j];
+      for (std::size_t r = 0; r < rows; ++r) e += gi[r] * gj[r];
       s.a[j * N + i] = s.a[i * N + j] = e;
     }
   }
   return s;
+}
+const System& normal_system(int n) {
+  static std::map<int, System> built;
+  auto it = built.find(n);
+  if (it == built.end()) it = built.emplace(n, build_normal_system(n)).first;
+  return it->second;
 }
 
 void set_counters(benchmark::State& state, int n) {
@@ -113,7 +125,7 @@ void set_counters(benchmark::State& state, int n) {
 
 void BM_Solve_Normal_Eqs(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const System s = normal_system(n);
+  const System& s = normal_system(n);
   ksx::Array<double, 2> A(n, n);
   ksx::Array<double, 1> b(n);
   auto& J = tavrel::job::Job();
@@ -133,7 +145,7 @@ void BM_Solve_Normal_Eqs(benchmark::State& state) {
 void lu_solve_inverse(benchmark::State& state, const Lapack& l) {
   if (l.getrf == nullptr) return state.SkipWithError("OpenBLAS (libopenblas0-serial) is not installed");
   const int n = static_cast<int>(state.range(0));
-  const System s = normal_system(n);
+  const System& s = normal_system(n);
   std::vector<double> a(s.a.size()), b(s.b.size()), work(static_cast<std::size_t>(64 * n));
   std::vector<int> ipiv(static_cast<std::size_t>(n));
   const int one = 1, lwork = 64 * n;
@@ -154,7 +166,7 @@ void lu_solve_inverse(benchmark::State& state, const Lapack& l) {
 void cholesky_solve_inverse(benchmark::State& state, const Lapack& l) {
   if (l.potrf == nullptr) return state.SkipWithError("OpenBLAS (libopenblas0-serial) is not installed");
   const int n = static_cast<int>(state.range(0));
-  const System s = normal_system(n);
+  const System& s = normal_system(n);
   std::vector<double> a(s.a.size()), b(s.b.size());
   const int one = 1;
   for (auto _ : state) {

@@ -34,23 +34,12 @@ std::string left_adjusted(const std::string& s) {
   return p == std::string::npos ? std::string() : s.substr(p);
 }
 
-// The first n lines of the file, each cut to width characters (trailing blanks dropped). A file
-// counted but then not read (removed or locked in between) sets the error and gives false, so
-// that no caller works on blank lines.
-bool file_lines(const std::string& name, int n, std::size_t width, std::vector<std::string>& lines) {
-  lines.clear();
-  su::init_err_string();
-  su::reading_lines(name, n, lines);
-  if (su::String_Error) {
-    set_error(" => The file " + name + " could not be read: " + su::String_Error_Text);
-    return false;
-  }
-  lines.resize(static_cast<std::size_t>(n));
+// The lines of a file read whole, each cut to width characters (trailing blanks dropped).
+void cut_lines(std::vector<std::string>& lines, std::size_t width) {
   for (auto& l : lines) {
     if (l.size() > width) l.resize(width);
-    l = fixfmt::trimmed(l);
+    l.resize(fixfmt::trim_right(l).size());
   }
-  return true;
 }
 
 // Number of phases the caller's arrays hold.
@@ -76,13 +65,13 @@ bool listing_lines(const std::string& File_Name, int& n_phases, std::vector<std:
                    std::vector<std::string>& lines) {
   clear_listing(n_phases, names, phase_lines);
   name = fixfmt::trimmed(File_Name);
-  int n = 0;
-  su::number_lines(name, n);
-  if (n <= 0) {
+  su::reading_all_lines(name, lines);
+  if (lines.empty()) {
     set_error("No lines were readen for " + name + " !!");
     return false;
   }
-  return file_lines(name, n, width, lines);
+  cut_lines(lines, width);
+  return true;
 }
 
 std::string room_message(const std::string& name, int room) {
@@ -103,8 +92,9 @@ void Read_Xtal_Structure_File(const std::string& File_Name, Cell_Type& Cell, Spa
   Init_Err_Input();
 
   const std::string name = fixfmt::trimmed(File_Name);
-  int n = 0;
-  su::number_lines(name, n);
+  std::vector<std::string> lines;
+  su::reading_all_lines(name, lines);
+  const int n = static_cast<int>(lines.size());
   if (n <= 0) {
     set_error("The file " + name + " contains nothing");
     return;
@@ -112,8 +102,7 @@ void Read_Xtal_Structure_File(const std::string& File_Name, Cell_Type& Cell, Spa
   std::string key = "   ";
   if (Mode) key = su::l_case(std::string_view(*Mode).substr(0, std::min<std::size_t>(3, Mode->size())));
   // A CIF line may hold 2048 characters; cut shorter, a loop row would lose its last values.
-  std::vector<std::string> lines;
-  if (!file_lines(name, n, key == "cif" ? Cif_Line_Width : Dispatch_Width, lines)) return;
+  cut_lines(lines, key == "cif" ? Cif_Line_Width : Dispatch_Width);
   if (File_List) {
     File_List->N_Lines = n;
     File_List->Line = lines;

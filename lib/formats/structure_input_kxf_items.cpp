@@ -85,15 +85,13 @@ void Read_File_Lines(const std::string& Filename, File_Lines_Type& Lines) {
   Lines.Line = std::vector<std::string>{};
   Lines.N_Lines = 0;
   const std::string name = fixfmt::trimmed(Filename);
-  int n = 0;
-  su::number_lines(name, n);
+  std::vector<std::string> lines;
+  su::reading_all_lines(name, lines);
+  const int n = static_cast<int>(lines.size());
   if (n <= 0) {
     set_error("The file " + name + " contains nothing");
     return;
   }
-  std::vector<std::string> lines;
-  su::reading_lines(name, n, lines);
-  lines.resize(n);
   for (auto& l : lines)
     if (l.size() > Max_Line) l.resize(Max_Line);
   Lines.N_Lines = n;

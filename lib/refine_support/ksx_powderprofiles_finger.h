@@ -66,8 +66,9 @@ struct Finger_Slopes {
   double* ds;  // asym1
   double* dd;  // asym2
 };
-// prof_val at the m points twoth[0 .. m-1] of one peak, called for each in turn: profval[q]
-// and, when slopes is given, the derivatives.
+// prof_val at the m points twoth[0 .. m-1] of one peak, value for value as if called for each in
+// turn (the peak's geometry and its angles taken once): profval[q] and, when slopes is given,
+// the derivatives.
 void prof_val_points(double eta, double gamma, double asym1, double asym2, const double* twoth, std::size_t m,
                      double twoth0, double* profval, const Finger_Slopes* slopes, bool use_asym, bool use_hps);
 

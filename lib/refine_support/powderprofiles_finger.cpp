@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 #include "refine_support/ksx_powderprofiles_finger.h"
 
@@ -140,6 +142,54 @@ void compute_geometry(double asym1, double asym2, double twoth0, bool use_hps) {
   g.offset = gl_offsets[i];
 }
 
+// What the angles of the quadrature of a peak at twoth0 share, from the saved geometry.
+struct Quadrature_Frame {
+  double abs_c0, c0c0, centre, range, infl_range, abs_cos_infl, flat_weight;
+};
+
+Quadrature_Frame quadrature_frame(const Saved_Geometry& g, double twoth0) {
+  return {std::abs(g.c0),
+          g.c0 * g.c0,
+          (twoth0 + g.lowest) / 2.0,
+          (twoth0 - g.lowest) / 2.0,
+          std::abs(g.infl - g.lowest),
+          std::abs(g.cos_infl),
+          g.sl > g.dl ? 2.0 * g.dl : 2.0 * g.sl};
+}
+
+// The weight of angle delta (abscissa weight wj) in the sums, its weight in the ratio sums and
+// the ratio sums it goes to (0: both; 1: the S_L sum twice; 2: the D_L sum twice).
+struct Angle_Weight {
+  double omega, slope;
+  unsigned char share;
+};
+
+Angle_Weight angle_weight(const Saved_Geometry& g, const Quadrature_Frame& fr, double delta, double wj) {
+  // The cosine is kept in working precision (rounded to single precision it makes the profile
+  // jitter as the peak moves, and a fit of the position stops short).
+  double k = std::cos(delta * deg_to_rad);
+  if (std::abs(k) < 1.0e-15) k = 1.0e-15;
+  const double abs_k = std::abs(k);
+  const double k2 = k * k - fr.c0c0;
+  const double f = k2 > 0.0 ? fr.abs_c0 / std::sqrt(k2) : 0.0;
+  const double w = std::abs(delta - g.lowest) > fr.infl_range ? fr.flat_weight * f / abs_k : (g.a * f - 1.0) / abs_k;
+  const unsigned char share = abs_k > fr.abs_cos_infl ? 0 : g.dl > g.sl ? 1 : 2;
+  return {wj * w, wj * f / abs_k, share};
+}
+
+// Calls take(delta, weight) for every angle of the quadrature, in the order of the sums: each
+// abscissa of the saved order's block, above the centre and then below it.
+template <class Take>
+void for_each_angle(const Saved_Geometry& g, const Quadrature_Frame& fr, Take take) {
+  for (int j = 0; j < g.half; ++j) {
+    const auto jj = static_cast<std::size_t>(g.offset + j);
+    const double xj = gl_abscissae[jj];
+    const double wj = gl_weights[jj];
+    for (const double delta : {fr.centre + fr.range * xj, fr.centre - fr.range * xj})
+      take(delta, angle_weight(g, fr, delta, wj));
+  }
+}
+
 }  // namespace
 
 void init_prof_val() {
@@ -197,55 +247,36 @@ void prof_val(double eta, double gamma, double asym1, double asym2, double twoth
     return;
   }
   Saved_Geometry& g = saved;
-  const double abs_c0 = std::abs(g.c0);
-  const double c0c0 = g.c0 * g.c0;
-  const double centre = (twoth0 + g.lowest) / 2.0;
-  const double range = (twoth0 - g.lowest) / 2.0;
-  const double infl_range = std::abs(g.infl - g.lowest);
-  const double abs_cos_infl = std::abs(g.cos_infl);
-  const double flat_weight = g.sl > g.dl ? 2.0 * g.dl : 2.0 * g.sl;
+  const Quadrature_Frame fr = quadrature_frame(g, twoth0);
   double sum_w = 0.0, sum_p = 0.0, sum_t = 0.0, sum_g = 0.0, sum_e = 0.0, sum_s = 0.0, sum_d = 0.0;
   double sum_ws = 0.0, sum_wd = 0.0;  // the same sums of the weight's slopes alone
-  for (int j = 0; j < g.half; ++j) {
-    const auto jj = static_cast<std::size_t>(g.offset + j);
-    const double xj = gl_abscissae[jj];
-    const double wj = gl_weights[jj];
-    for (const double delta : {centre + range * xj, centre - range * xj}) {
-      // The cosine is kept in working precision (rounded to single precision it makes the
-      // profile jitter as the peak moves, and a fit of the position stops short).
-      double k = std::cos(delta * deg_to_rad);
-      if (std::abs(k) < 1.0e-15) k = 1.0e-15;
-      const double abs_k = std::abs(k);
-      const double k2 = k * k - c0c0;
-      const double f = k2 > 0.0 ? abs_c0 / std::sqrt(k2) : 0.0;
-      const double w = std::abs(delta - g.lowest) > infl_range ? flat_weight * f / abs_k : (g.a * f - 1.0) / abs_k;
-      const double d = (twoth + twoth0) - delta - twoth0;
-      double gv = 0.0, dgdt = 0.0, dgdg = 0.0, lv = 0.0, dldt = 0.0, dldg = 0.0;
-      gaussian_at(d, gamma, dgdt, dgdg, gv);
-      lorentzian_at(d, gamma, dldt, dldg, lv);
-      const double value = (1.0 - eta) * gv + eta * lv;
-      const double omega = wj * w;
-      sum_w += omega;
-      sum_p += omega * value;
-      sum_t += omega * ((1.0 - eta) * dgdt + eta * dldt);
-      sum_g += omega * ((1.0 - eta) * dgdg + eta * dldg);
-      sum_e += omega * (lv - gv);
-      const double slope = wj * f / abs_k;
-      const double term = slope * value;
-      if (abs_k > abs_cos_infl) {
-        sum_s += term;
-        sum_d += term;
-        sum_ws += slope;
-        sum_wd += slope;
-      } else if (g.dl > g.sl) {
-        sum_s += 2.0 * term;
-        sum_ws += 2.0 * slope;
-      } else {
-        sum_d += 2.0 * term;
-        sum_wd += 2.0 * slope;
-      }
+  for_each_angle(g, fr, [&](double delta, const Angle_Weight& aw) {
+    const double d = (twoth + twoth0) - delta - twoth0;
+    double gv = 0.0, dgdt = 0.0, dgdg = 0.0, lv = 0.0, dldt = 0.0, dldg = 0.0;
+    gaussian_at(d, gamma, dgdt, dgdg, gv);
+    lorentzian_at(d, gamma, dldt, dldg, lv);
+    const double value = (1.0 - eta) * gv + eta * lv;
+    const double omega = aw.omega;
+    sum_w += omega;
+    sum_p += omega * value;
+    sum_t += omega * ((1.0 - eta) * dgdt + eta * dldt);
+    sum_g += omega * ((1.0 - eta) * dgdg + eta * dldg);
+    sum_e += omega * (lv - gv);
+    const double slope = aw.slope;
+    const double term = slope * value;
+    if (aw.share == 0) {
+      sum_s += term;
+      sum_d += term;
+      sum_ws += slope;
+      sum_wd += slope;
+    } else if (aw.share == 1) {
+      sum_s += 2.0 * term;
+      sum_ws += 2.0 * slope;
+    } else {
+      sum_d += 2.0 * term;
+      sum_wd += 2.0 * slope;
     }
-  }
+  });
   if (sum_w == 0.0) sum_w = 1.0;
   profval = sum_p / sum_w;
   dprdt = sum_t / sum_w;
@@ -271,19 +302,232 @@ void prof_val(double eta, double gamma, double asym1, double asym2, double twoth
   }
 }
 
-void prof_val_points(double eta, double gamma, double asym1, double asym2, const double* twoth, std::size_t m,
-                     double twoth0, double* profval, const Finger_Slopes* slopes, bool use_asym, bool use_hps) {
-  for (std::size_t q = 0; q < m; ++q) {
-    double dt = 0.0, dg = 0.0, de = 0.0, ds = 0.0, dd = 0.0;
-    prof_val(eta, gamma, asym1, asym2, twoth[q], twoth0, dt, dg, de, ds, dd, profval[q], use_asym, use_hps);
-    if (slopes != nullptr) {
-      slopes->dt[q] = dt;
-      slopes->dg[q] = dg;
-      slopes->de[q] = de;
-      slopes->ds[q] = ds;
-      slopes->dd[q] = dd;
+namespace {
+
+// What the quadrature of one peak takes at each of its angles, the same for every point of the
+// peak: the angle, its weight in the sums and its share of the ratio sums, in the order the
+// angles are summed; and the sums of the weights, which do not depend on the point either.
+struct Peak_Angles {
+  std::vector<double> delta, omega, slope;
+  std::vector<unsigned char> share;  // 0: both ratio sums, 1: the S_L sum twice, 2: the D_L sum twice
+  double sum_w = 0.0, sum_ws = 0.0, sum_wd = 0.0;
+  // At one point: the Gaussian's exponent and exponential at each angle, and whether the
+  // Gaussian is 0 there (all bits set).
+  std::vector<double> b, e;
+  std::vector<long long> cut;
+};
+
+Peak_Angles peak_angles;
+
+// The angles of the saved geometry's quadrature, taken as prof_val takes them.
+void take_peak_angles(Peak_Angles& t) {
+  const Saved_Geometry& g = saved;
+  const Quadrature_Frame fr = quadrature_frame(g, g.twoth0);
+  const auto n = static_cast<std::size_t>(std::max(0, 2 * g.half));
+  t.delta.resize(n), t.omega.resize(n), t.slope.resize(n), t.share.resize(n);
+  t.sum_w = t.sum_ws = t.sum_wd = 0.0;
+  std::size_t m = 0;
+  for_each_angle(g, fr, [&](double delta, const Angle_Weight& aw) {
+    t.sum_w += aw.omega;
+    if (aw.share == 0) {
+      t.sum_ws += aw.slope;
+      t.sum_wd += aw.slope;
+    } else if (aw.share == 1) {
+      t.sum_ws += 2.0 * aw.slope;
+    } else {
+      t.sum_wd += 2.0 * aw.slope;
+    }
+    t.delta[m] = delta, t.omega[m] = aw.omega, t.slope[m] = aw.slope, t.share[m] = aw.share;
+    ++m;
+  });
+}
+
+// What the points of one peak's quadrature take: the peak, its points and where their values go.
+struct Points_Job {
+  double eta, gamma, twoth0;
+  const double* twoth;
+  std::size_t m;
+  double* profval;
+  const Finger_Slopes* slopes;
+  bool use_hps;
+};
+
+// The points' sums over the angles of t, W angles at a time in the lanes of one vector V (of
+// masks VL): each lane's arithmetic is the scalar one, operation for operation (the pieces of
+// gaussian_at and lorentzian_at), and the sums take the lanes in the angles' order. The angle
+// arrays hold whole vectors (padded past na); the padding is never summed.
+template <class V, class VL, int W>
+[[gnu::always_inline]] inline void quadrature_points(const Points_Job& job, Peak_Angles& t, std::size_t na,
+                                                     double sum_w) {
+  const Saved_Geometry& g = saved;
+  const double gamma = job.gamma, eta = job.eta, twoth0 = job.twoth0;
+  const double* const delta = t.delta.data();
+  const double* const omega = t.omega.data();
+  const double* const slope = t.slope.data();
+  const unsigned char* const share = t.share.data();
+  double* const b_at = t.b.data();
+  double* const e_at = t.e.data();
+  long long* const cut_at = t.cut.data();
+  const std::size_t nv = t.delta.size();
+  const V zero = V{} + 0.0, gam = zero + gamma, t0 = zero + twoth0, six = zero + 6.0, one = zero + 1.0;
+  const V two = zero + 2.0, four = zero + 4.0, c_t = zero + 1.6651093, c_g = zero + 0.93943727;
+  const V c_dt = zero + 5.545178, c_l = zero + 0.63661975, c_ldt = zero + 5.092958;
+  const V g_w = zero + (1.0 - eta), l_w = zero + eta;
+  const V gam2 = gam * gam;
+  for (std::size_t q = 0; q < job.m; ++q) {
+    const double x = job.twoth[q];
+    const V xt = zero + (x + twoth0);
+    double sum_p = 0.0, sum_t = 0.0, sum_g = 0.0, sum_e = 0.0, sum_s = 0.0, sum_d = 0.0;
+    // The exponents first and then their exponentials, so that no call of exp falls among the
+    // vector steps (it would spill them).
+    for (std::size_t a = 0; a < nv; a += W) {
+      V dl;
+      std::memcpy(&dl, delta + a, sizeof dl);
+      const V d = xt - dl - t0;
+      // gaussian_at: 0 beyond six widths.
+      const V ad = d < zero ? -d : d;
+      const VL cut = ad / gam > six;
+      const V u = c_t * d / gam;
+      const V b = u * u;
+      std::memcpy(b_at + a, &b, sizeof b);
+      std::memcpy(cut_at + a, &cut, sizeof cut);
+    }
+    for (std::size_t a = 0; a < na; ++a) e_at[a] = cut_at[a] != 0 ? 0.0 : std::exp(-b_at[a]);
+    for (std::size_t a = 0; a < nv; a += W) {
+      V dl, om, sl, b, e;
+      VL cut;
+      std::memcpy(&dl, delta + a, sizeof dl);
+      std::memcpy(&om, omega + a, sizeof om);
+      std::memcpy(&sl, slope + a, sizeof sl);
+      std::memcpy(&b, b_at + a, sizeof b);
+      std::memcpy(&e, e_at + a, sizeof e);
+      std::memcpy(&cut, cut_at + a, sizeof cut);
+      const V d = xt - dl - t0;
+      const V g1 = c_g * e / gam;
+      const V gv = cut ? zero : g1;
+      const V dgdg = cut ? zero : (two * b - one) * g1 / gam;
+      const V dgdt = cut ? zero : c_dt * d * g1 / gam2;
+      // lorentzian_at.
+      const V qq = gam2 + four * d * d;
+      const V q2 = qq * qq;
+      const V lv = c_l * gam / qq;
+      const V dldt = c_ldt * gam * d / q2;
+      const V dldg = c_l * (four * d * d - gam2) / q2;
+      const V value = g_w * gv + l_w * lv;
+      const V tp = om * value;
+      const V tt = om * (g_w * dgdt + l_w * dldt);
+      const V tg = om * (g_w * dgdg + l_w * dldg);
+      const V te = om * (lv - gv);
+      const V term = sl * value;
+      const int lanes = static_cast<int>(std::min<std::size_t>(W, na - std::min(na, a)));
+      for (int h = 0; h < lanes; ++h) {
+        sum_p += tp[h];
+        sum_t += tt[h];
+        sum_g += tg[h];
+        sum_e += te[h];
+        const unsigned char sh = share[a + static_cast<std::size_t>(h)];
+        if (sh == 0) {
+          sum_s += term[h];
+          sum_d += term[h];
+        } else if (sh == 1) {
+          sum_s += 2.0 * term[h];
+        } else {
+          sum_d += 2.0 * term[h];
+        }
+      }
+    }
+    const double p = sum_p / sum_w;
+    job.profval[q] = p;
+    double ds = (sum_s - p * t.sum_ws) / sum_w;
+    double dd = (sum_d - p * t.sum_wd) / sum_w;
+    if (g.exchanged) std::swap(ds, dd);
+    if (job.slopes != nullptr) {
+      job.slopes->dt[q] = sum_t / sum_w;
+      job.slopes->dg[q] = sum_g / sum_w;
+      job.slopes->de[q] = sum_e / sum_w;
+      if (job.use_hps) {
+        job.slopes->ds[q] = (ds + dd) / 2.0;
+        job.slopes->dd[q] = (dd - ds) / 2.0;
+      } else {
+        job.slopes->ds[q] = ds;
+        job.slopes->dd[q] = dd;
+      }
     }
   }
+}
+
+using v2d = double __attribute__((vector_size(16)));
+using v2l = long long __attribute__((vector_size(16)));
+
+void quadrature_points_2(const Points_Job& job, Peak_Angles& t, std::size_t na, double sum_w) {
+  quadrature_points<v2d, v2l, 2>(job, t, na, sum_w);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+using v4d = double __attribute__((vector_size(32)));
+using v4l = long long __attribute__((vector_size(32)));
+
+// Four lanes where the processor has them: the same operations on each lane, so the same values.
+__attribute__((target("avx2"))) void quadrature_points_4(const Points_Job& job, Peak_Angles& t, std::size_t na,
+                                                         double sum_w) {
+  quadrature_points<v4d, v4l, 4>(job, t, na, sum_w);
+}
+
+bool four_lanes() {
+  static const bool on = __builtin_cpu_supports("avx2") != 0;
+  return on;
+}
+#else
+void quadrature_points_4(const Points_Job& job, Peak_Angles& t, std::size_t na, double sum_w) {
+  quadrature_points_2(job, t, na, sum_w);
+}
+bool four_lanes() { return false; }
+#endif
+
+}  // namespace
+
+// The points of one peak share its geometry and its angles: those are taken once for the peak,
+// and each point sums the pseudo-Voigt pieces over them in prof_val's order, with its
+// arithmetic, so that every value is prof_val's.
+void prof_val_points(double eta, double gamma, double asym1, double asym2, const double* twoth, std::size_t m,
+                     double twoth0, double* profval, const Finger_Slopes* slopes, bool use_asym, bool use_hps) {
+  if (m == 0) return;
+  if (use_asym && (!saved.set || std::abs(twoth0 - saved.twoth0) > 1.0e-6 ||
+                   std::abs(asym1 - saved.asym1) > 1.0e-6 || std::abs(asym2 - saved.asym2) > 1.0e-6))
+    compute_geometry(asym1, asym2, twoth0, use_hps);
+  if (!use_asym || saved.no_spread || saved.twoth0 != twoth0) {
+    // Without the quadrature, or a peak within the key's tolerance of the saved one (whose
+    // angles are the saved peak's, not this one's): point by point.
+    for (std::size_t q = 0; q < m; ++q) {
+      double dt = 0.0, dg = 0.0, de = 0.0, ds = 0.0, dd = 0.0;
+      prof_val(eta, gamma, asym1, asym2, twoth[q], twoth0, dt, dg, de, ds, dd, profval[q], use_asym, use_hps);
+      if (slopes != nullptr) {
+        slopes->dt[q] = dt;
+        slopes->dg[q] = dg;
+        slopes->de[q] = de;
+        slopes->ds[q] = ds;
+        slopes->dd[q] = dd;
+      }
+    }
+    return;
+  }
+  Saved_Geometry& g = saved;
+  Peak_Angles& t = peak_angles;
+  take_peak_angles(t);
+  const std::size_t na = t.delta.size();
+  const double sum_w = t.sum_w == 0.0 ? 1.0 : t.sum_w;
+  if (g.norm <= 0.0) g.norm = 1.0;
+  const std::size_t lanes = four_lanes() ? 4 : 2;
+  // Padded to whole vectors with angles of no weight, never summed.
+  const std::size_t nv = (na + lanes - 1) / lanes * lanes;
+  t.delta.resize(nv, na > 0 ? t.delta[na - 1] : twoth0);
+  t.omega.resize(nv, 0.0), t.slope.resize(nv, 0.0), t.share.resize(nv, 0);
+  t.b.resize(nv), t.e.resize(nv, 0.0), t.cut.resize(nv);
+  const Points_Job job{eta, gamma, twoth0, twoth, m, profval, slopes, use_hps};
+  if (lanes == 4)
+    quadrature_points_4(job, t, na, sum_w);
+  else
+    quadrature_points_2(job, t, na, sum_w);
 }
 
 }  // namespace KSX_PowderProfiles_Finger

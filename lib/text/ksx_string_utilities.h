@@ -98,6 +98,11 @@ void number_lines(std::string_view filename, int& n,
 // "Cannot open the file", "No free file unit to open the file".
 void reading_lines(std::string_view filename, int n, std::vector<std::string>& lines);
 
+// Every line of the file in one pass: what number_lines counts and reading_lines then reads,
+// with the error state as those two calls leave it (a missing file gives no lines and no error,
+// one that cannot be opened no lines and the error; a file of lines resets the error state).
+void reading_all_lines(std::string_view filename, std::vector<std::string>& lines);
+
 // The part of filename after the position where the last occurrence of the trimmed separator
 // begins; the whole name when it does not occur.
 void get_basename(std::string_view filename, std::string_view separator, std::string& basename);

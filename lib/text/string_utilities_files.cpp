@@ -161,6 +161,18 @@ void reading_lines(std::string_view filename, int n, std::vector<std::string>& l
   release(r);
 }
 
+void reading_all_lines(std::string_view filename, std::vector<std::string>& lines) {
+  lines.clear();
+  const std::string path(trim_right(filename));
+  if (!file_exists(path)) return;
+  Reading_Unit r;
+  if (!open_for_reading(path, r)) return;
+  std::string line;
+  while (file_units::read_line(r.unit, line) == file_units::IO_OK) lines.emplace_back(trim_right(line));
+  release(r);
+  if (!lines.empty()) init_err_string();
+}
+
 void get_basename(std::string_view filename, std::string_view separator, std::string& basename) {
   const std::string_view name = trim_right(filename);
   const std::string_view sep = trim_right(separator);

@@ -441,19 +441,44 @@ TEST_F(PowderProfilesFinger, BothRatiosZeroIsThePseudoVoigt) {
   }
 }
 
+// The points of one peak taken together give every value of single calls, bit for bit: low and
+// high angles (wide ranges, high orders, above 90 degrees), either ratio the larger, D_L = 0,
+// no spread, the sum-and-difference form, and a peak within the key's tolerance of the geometry
+// saved for another.
 TEST_F(PowderProfilesFinger, PointsOfOnePeakAreThoseOfSingleCalls) {
-  const std::vector<double> tt = {44.6, 44.8, 44.95, 45.0, 45.1};
-  std::vector<double> p(tt.size()), dt(tt.size()), dg(tt.size()), de(tt.size()), ds(tt.size()), dd(tt.size());
-  const Finger_Slopes slopes{dt.data(), dg.data(), de.data(), ds.data(), dd.data()};
-  prof_val_points(0.4, 0.08, 0.02, 0.01, tt.data(), tt.size(), 45.0, p.data(), &slopes, true, false);
-  for (std::size_t q = 0; q < tt.size(); ++q) {
-    const Profile r = profile(0.4, 0.08, 0.02, 0.01, tt[q], 45.0);
-    EXPECT_EQ(p[q], r.p);
-    EXPECT_EQ(dt[q], r.dt0);
-    EXPECT_EQ(dg[q], r.dg);
-    EXPECT_EQ(de[q], r.de);
-    EXPECT_EQ(ds[q], r.d1);
-    EXPECT_EQ(dd[q], r.d2);
+  struct Peak {
+    double eta, gamma, a1, a2, tt0;
+    bool asym, hps;
+    double saved_tt0;  // a peak whose geometry is taken first (0: none)
+  };
+  const Peak peaks[] = {
+      {0.4, 0.08, 0.02, 0.01, 45.0, true, false, 0.0},   {0.3, 0.12, 0.03, 0.05, 8.0, true, false, 0.0},
+      {0.6, 0.2, 0.04, 0.02, 150.0, true, false, 0.0},   {0.4, 0.1, 0.03, 0.0, 20.0, true, false, 0.0},
+      {0.4, 0.1, 0.0, 0.0, 20.0, true, false, 0.0},      {0.5, 0.09, 0.05, 0.01, 12.0, true, true, 0.0},
+      {0.4, 0.1, 0.02, 0.03, 30.0, false, false, 0.0},   {0.4, 0.1, 0.02, 0.03, 30.0000005, true, false, 30.0},
+      {0.2, 0.05, 0.02, 0.02, 60.0, true, false, 0.0},
+  };
+  for (const Peak& pk : peaks) {
+    SCOPED_TRACE(pk.tt0);
+    if (pk.saved_tt0 > 0.0) profile(pk.eta, pk.gamma, pk.a1, pk.a2, pk.saved_tt0, pk.saved_tt0, pk.asym, pk.hps);
+    std::vector<double> tt;
+    for (int q = -40; q <= 20; ++q) tt.push_back(pk.tt0 + 0.05 * q);
+    const std::size_t m = tt.size();
+    std::vector<double> p(m), dt(m), dg(m), de(m), ds(m), dd(m);
+    const Finger_Slopes slopes{dt.data(), dg.data(), de.data(), ds.data(), dd.data()};
+    prof_val_points(pk.eta, pk.gamma, pk.a1, pk.a2, tt.data(), m, pk.tt0, p.data(), &slopes, pk.asym, pk.hps);
+    std::vector<double> alone(m);
+    prof_val_points(pk.eta, pk.gamma, pk.a1, pk.a2, tt.data(), m, pk.tt0, alone.data(), nullptr, pk.asym, pk.hps);
+    for (std::size_t q = 0; q < m; ++q) {
+      const Profile r = profile(pk.eta, pk.gamma, pk.a1, pk.a2, tt[q], pk.tt0, pk.asym, pk.hps);
+      EXPECT_EQ(p[q], r.p) << tt[q];
+      EXPECT_EQ(alone[q], r.p) << tt[q];
+      EXPECT_EQ(dt[q], r.dt0) << tt[q];
+      EXPECT_EQ(dg[q], r.dg) << tt[q];
+      EXPECT_EQ(de[q], r.de) << tt[q];
+      EXPECT_EQ(ds[q], r.d1) << tt[q];
+      EXPECT_EQ(dd[q], r.d2) << tt[q];
+    }
   }
 }
 

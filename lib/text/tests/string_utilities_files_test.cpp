@@ -135,6 +135,77 @@ TEST_F(StringFiles, FileHeldOpenIsRewoundAndKept) {
   EXPECT_EQ(before, after);
 }
 
+// The whole file in one pass gives the lines, and the error state, that counting the lines and
+// then reading them gives: a missing file, an empty one, a last line without its end, CR LF and
+// lone CR ends, blank and blank-padded lines, a byte-order mark, a folder.
+TEST_F(StringFiles, AllLinesInOnePassAsCountedAndRead) {
+  struct Case {
+    const char* name;
+    const char* content;  // nullptr: no file; "/": a folder
+  };
+  const Case cases[] = {
+      {"missing", nullptr},       {"empty", ""},
+      {"one_no_end", "abc"},      {"lf", "a \n\n  b  \nc\n"},
+      {"crlf", "a\r\nb \r\n\r\n"}, {"cr", "a\rb\r"},
+      {"last_no_end", "x\ny"},    {"blank_only", "\n"},
+      {"bom", "\xEF\xBB\xBF" "data_x\n_cell 1\n"}, {"folder", "/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string path = (dir_ / c.name).string();
+    if (c.content != nullptr && std::string(c.content) == "/")
+      fs::create_directories(path);
+    else if (c.content != nullptr)
+      path = write_file(c.name, c.content);
+    for (const bool error_before : {false, true}) {
+      const auto set_state = [error_before] {
+        su::init_err_string();
+        if (error_before) su::String_Error = true, su::String_Error_Text = "earlier";
+      };
+      set_state();
+      int n = 0;
+      su::number_lines(path, n);
+      std::vector<std::string> counted;
+      if (n > 0) su::reading_lines(path, n, counted);
+      const bool error = su::String_Error;
+      const std::string text = su::String_Error_Text;
+
+      set_state();
+      std::vector<std::string> once{"old"};
+      su::reading_all_lines(path, once);
+      EXPECT_EQ(once, counted);
+      EXPECT_EQ(su::String_Error, error);
+      EXPECT_EQ(su::String_Error_Text, text);
+    }
+  }
+  su::init_err_string();
+  // A file the caller holds open is rewound and stays open.
+  const std::string held = write_file("held.dat", ten_lines);
+  int unit = 0;
+  su::get_logunit(unit);
+  ASSERT_EQ(file_units::open(unit, held, file_units::Mode::Read), file_units::IO_OK);
+  std::string line;
+  file_units::read_line(unit, line);
+  std::vector<std::string> lines;
+  su::reading_all_lines(held, lines);
+  EXPECT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines.back(), "line 10");
+  ASSERT_EQ(file_units::read_line(unit, line), file_units::IO_OK);
+  EXPECT_EQ(line, "line 1");
+}
+
+// An existing name that cannot be opened (a device): no lines and the error.
+TEST(StringFileOpening, AllLinesOfFileThatCannotBeOpened) {
+  if (!std::filesystem::exists("/dev/null")) GTEST_SKIP() << "no /dev/null";
+  su::init_err_string();
+  std::vector<std::string> lines{"old"};
+  su::reading_all_lines("/dev/null", lines);
+  EXPECT_TRUE(lines.empty());
+  EXPECT_TRUE(su::String_Error);
+  EXPECT_EQ(su::String_Error_Text, "Cannot open the file");
+  su::init_err_string();
+}
+
 TEST_F(StringFiles, LogunitLowestFree) {
   const std::string path = write_file("u.dat", "x\n");
   for (int u = 1; u <= 10; ++u) {
