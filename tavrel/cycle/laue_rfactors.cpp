@@ -157,7 +157,7 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
   }
   // The observations go to the Fourier reflection file only when Cry /= 0; its phase heading
   // (|Fou| 1 or 2) is written whatever Cry, so that Cry 0 leaves a file of headings alone.
-  const bool fourier = final && J.Control.Fou(p) != 0 && J.Control.Cry != 0;
+  const bool fourier = final && J.Control.Fou(p) != 0 && J.Control.Cry != Cry_Powder_Refinement;
   const bool fou_heading = final && std::abs(J.Control.Fou(p)) >= 1 && std::abs(J.Control.Fou(p)) <= 2;
   if (fourier || fou_heading) {
     if (!file_units::is_connected(Unit::Fou)) {
@@ -173,7 +173,7 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     Write_Listing(" => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
     Write_Listing(std::string("   h   k   l ivk   cod      Iobs         Ical       Ical(mag)") +
                   "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
-    if (J.Control.Cry != 4) {
+    if (J.Control.Cry != Cry_Single_Crystal) {
       bad = std::make_unique<Replacing_File>(J, code + "_bad_refl.hkl");
       bad->line("  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
       bad->line("  ------------------------------------------------------------");
@@ -186,7 +186,7 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
   double G = 0.0, swd2 = 0.0, swd2_main = 0.0, swd2_sat = 0.0;
   double sdf = 0.0, sdf_main = 0.0, sdf_sat = 0.0, sdi = 0.0, sdi_main = 0.0, sdi_sat = 0.0;
   int m = 0;
-  const bool points = J.Control.Ls2(p) == 4 && J.Control.Ipr(p) >= 0;
+  const bool points = J.Control.Ls2(p) == Ls2_Plot_Each_Cycle && J.Control.Ipr(p) >= 0;
   int first_member = 0;
   for (int i = top; i >= bottom; --i) {
     const int a = std::abs(J.Arrays.IREFS(i, p));
@@ -202,7 +202,7 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
       imag = bk >= 1 && bk <= J.Arrays.BK.ubound(1) ? J.Arrays.BK(bk, p) * s * J.Arrays.CORR(i, p) : 0.0;
       marker = "     ";
     }
-    if (J.Control.Cry == 4) J.Arrays.FOBS(i, p) = ical;
+    if (J.Control.Cry == Cry_Single_Crystal) J.Arrays.FOBS(i, p) = ical;
     G += ical;
     const double io = J.Arrays.FOBS(i, p), sig = J.Arrays.SIGM(i, p), s = J.Arrays.REFS(i, 4, p), lambda = J.Arrays.REFS(i, 5, p);
     const std::string head = I(h, 4) + I(k, 4) + I(l, 4) + I(ivk, 4) + I(kappa, 6);

@@ -269,14 +269,14 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
   }
   for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
     if (J.Reader.Int_Data(i) != 0) J.Control.Irf(p, i) = 4;
-    if (std::abs(J.Control.Irf(p, i)) == 4 || J.Control.Cry == 4) J.Reader.Any_Integrated_Phase = true;
+    if (std::abs(J.Control.Irf(p, i)) == 4 || J.Control.Cry == Cry_Single_Crystal) J.Reader.Any_Integrated_Phase = true;
     if (std::abs(ph.Jbt) == Jbt_Magnetic && J.Control.Irf(p, i) == -4) J.Control.Irf(p, i) = 4;
-    if (std::abs(J.Control.Irf(p, i)) != 4 && J.Control.Cry != 0 && J.Control.Cry != 4) J.Control.Irf(p, i) = 4;
+    if (std::abs(J.Control.Irf(p, i)) != 4 && J.Control.Cry != Cry_Powder_Refinement && J.Control.Cry != Cry_Single_Crystal) J.Control.Irf(p, i) = 4;
     if (std::abs(J.Reader.Pref_Axis(p, i, 1, 1)) + std::abs(J.Reader.Pref_Axis(p, i, 1, 2)) +
             std::abs(J.Reader.Pref_Axis(p, i, 1, 3)) < 0.01)
       J.Reader.Pref_Axis(p, i, 1, 3) = 1.0;
     if (ph.Sol == 1 && J.Control.Irf(p, i) == 1) J.Control.Fou(i) = 0;
-    if (std::abs(J.Control.Irf(p, i)) == 4 || J.Control.Cry == 4) {
+    if (std::abs(J.Control.Irf(p, i)) == 4 || J.Control.Cry == Cry_Single_Crystal) {
       ph.Sol = 0;
       if (std::abs(J.Control.Irf(p, i)) == 4 && J.Reader.RMua(p, i) < 1.0e-5) J.Reader.RMua(p, i) = 1.0;
     }
