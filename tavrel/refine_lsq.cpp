@@ -122,7 +122,7 @@ void point_loop(job::Refinement_Job& J, int p, Refl_Routine refl, Point_Routine 
   }
 }
 
-// chi2 of the cycle (step 9); final = 0 or 123.
+// chi2 of the cycle (step 9); final = 0 or Final_Pass.
 double cycle_chi2(job::Refinement_Job& J, int cycle, int final, double& wres) {
   double chi2 = 0.0;
   wres = 0.0;
@@ -132,10 +132,10 @@ double cycle_chi2(job::Refinement_Job& J, int cycle, int final, double& wres) {
     const double W = J.Control.W_PAT(p);
     // With Cry other than 0 (a negative Cry too) only the per-phase terms of integrated data
     // count: the patterns marked as integrated data and, in the single-pattern layout, any pattern.
-    if (J.Control.Cry != 0 && J.Control.Int(p) == 0 && J.Reader.Int_Data(p) == 0 && J.Control.Uni(p) != 10 &&
+    if (J.Control.Cry != Cry_Powder_Refinement && J.Control.Int(p) == 0 && J.Reader.Int_Data(p) == 0 && J.Control.Uni(p) != 10 &&
         !J.Cycle.Single_Pattern_Format)
       continue;
-    if (J.Control.Int(p) == 0 && J.Control.Cry == 0) {
+    if (J.Control.Int(p) == 0 && J.Control.Cry == Cry_Powder_Refinement) {
       J.Reflections.Agreement_Stats(p).All.Npts = J.Cycle.Points_Computed(p);
       J.Reflections.Agreement_Stats(p).Bragg.Npts = J.Cycle.Bragg_Points(p);
       Calc_Berar_Factor(J, p, cycle, final);
@@ -256,7 +256,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (J.Control.Phase_Flags(ph).N_Domains != 0) J.Cycle.Domains_Present = true;
     for (int p = 1; p <= J.Control.Pattern_Count; ++p)
-      if (J.Control.Contrib(ph, p) != 0 && (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)) J.Cycle.Integrated_Present = true;
+      if (J.Control.Contrib(ph, p) != 0 && (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == Cry_Single_Crystal)) J.Cycle.Integrated_Present = true;
   }
   std::vector<std::string> headers;
   headers.push_back(" Control file *.pcr: " + trimmed(J.Status.File_Names(0)));
@@ -271,7 +271,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
   bool neg_width = false;
   int n = 1;
   const auto end_step = [&]() {
-    if (J.Control.Pattern_Count >= 1 && std::abs(J.Control.Ls2(1)) == 4 && std::abs(J.Control.Job(1)) >= 2 && J.Control.Cry != 4) {
+    if (J.Control.Pattern_Count >= 1 && std::abs(J.Control.Ls2(1)) == Ls2_Plot_Each_Cycle && std::abs(J.Control.Job(1)) >= 2 && J.Control.Cry != Cry_Single_Crystal) {
       for (int i = 1; i <= J.Control.NPTS(1); ++i) J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
       int one = 1;
       Show_Progress(J, one);
@@ -302,7 +302,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
           std::max(P, J.Control.Refined_Count), std::min(J.Arrays.RJAC.extent(1), J.Arrays.RJAC.extent(2))));
       for (int j = 1; j <= q; ++j) std::fill_n(&J.Arrays.RJAC(1, j), q, 0.0);
     }
-    if (J.Control.Cry == 0) {
+    if (J.Control.Cry == Cry_Powder_Refinement) {
       for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
         if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
         if (J.Control.Ias == 1 || n == 1 || cell_refined(J, p)) Order_Overlaps(J, p, J.Control.NPTS(p));
@@ -336,7 +336,7 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     if (J.Cycle.Integrated_Present) {
       for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
         if (!pattern_used(J, p)) continue;
-        if (J.Control.Cry == 4) {
+        if (J.Control.Cry == Cry_Single_Crystal) {
           if (J.Reflections.Int_Stats(1, p).Itypdata == 2) {
             Write_Message(J, " Simulation of flipping ratios");
             Sim_Flipping_Ratios(J, p);
@@ -380,15 +380,15 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     }
     // The reader marks the phases with restraints; the run conditions do not derive the flag.
     if (Geometric_Restraints || J.Reader.Restraints_Present) Apply_Distance_Restraints(J, chi2);
-    if (J.Control.Mat == 3) {
+    if (J.Control.Mat == Mat_Full_Matrix) {
       const std::string h = " => LSQ matrix and vector before applying restraints and inversion at cycle:" +
                             fixfmt::I(n, 5);
       Write_Message(J, h);
       list_matrix(J, h, P);
     }
     if (J.Control.NLI > 0) Apply_Linear_Restraints(J, chi2);
-    if (J.Control.Mat == 2) list_diagonal(J, n, P);
-    if (J.Control.Mat == 3)
+    if (J.Control.Mat == Mat_Diagonal) list_diagonal(J, n, P);
+    if (J.Control.Mat == Mat_Full_Matrix)
       list_matrix(J, " => LSQ matrix and vector before inversion at cycle:" + fixfmt::I(n, 5), P);
     for (int i = 1; i <= P; ++i)
       for (int j = i + 1; j <= P; ++j) J.Arrays.RJAC(j, i) = J.Arrays.RJAC(i, j);
@@ -432,11 +432,11 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     }
     Write_Message_Num(J, " Writing results for cycle", n, 0.0, 1);
     List_Atom_Shifts(J, n, 0);
-    if (J.Control.Ls2(1) == 5) write_structure_files(J);
-    if (std::abs(J.Control.Ls2(1)) == 4) {
+    if (J.Control.Ls2(1) == Ls2_Structure_Files) write_structure_files(J);
+    if (std::abs(J.Control.Ls2(1)) == Ls2_Plot_Each_Cycle) {
       int cyc = J.Cycle.Cycle_Number;
       Show_Progress(J, cyc);
-      if (J.Control.Ls2(1) == -4) Check_Stop_Request(J, cyc);
+      if (J.Control.Ls2(1) == Ls2_Plot_And_Stop_Request) Check_Stop_Request(J, cyc);
       if (cyc > J.Control.NCY) J.Control.NCY = J.Cycle.Cycle_Number - 1;  // the hook asked to stop after this cycle
     }
     if (J.Control.NCY < J.Cycle.Cycle_Number) {
@@ -479,12 +479,12 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
       // The final pass counts as the last cycle (the rigid-body listing marks it by NCY).
       for (int j = 1; j <= P; ++j) J.Arrays.VX(j) = 0.0;
       J.Cycle.Cycle_Number = J.Control.NCY;
-      if (J.Control.Cry == 0) {
+      if (J.Control.Cry == Cry_Powder_Refinement) {
         double wr = 0.0;
-        J.Control.Global_Chi2 = cycle_chi2(J, n, 123, wr);
+        J.Control.Global_Chi2 = cycle_chi2(J, n, Final_Pass, wr);
         J.Cycle.Weighted_Residual_Sum = wr;
       }
-      List_Atom_Shifts(J, n, 123);
+      List_Atom_Shifts(J, n, Final_Pass);
       break;
     }
     ++n;

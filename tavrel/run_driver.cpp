@@ -258,10 +258,10 @@ void run_one_job(job::Refinement_Job& J, int new_pcr, std::optional<int> reader_
 
   int status = 0;
   switch (std::abs(J.Control.Cry)) {
-    case 3:
+    case Cry_Simulated_Annealing:
       Run_SimAnneal(J, 1, J.Control.Nre);
       break;
-    case 2:
+    case Cry_Global_Search:
       Run_Grid_Search(J, 1);
       break;
     default:

@@ -69,6 +69,129 @@ struct Range {
 constexpr Range Ranges[] = {{101, 134}, {201, 220}, {302, 316}, {401, 417}, {501, 512}, {601, 627},
                             {701, 709}, {800, 820}, {901, 949}, {1001, 1008}, {1101, 1138}, {2001, 2033}};
 
+// The commands, named for their menu items (or tool-bar buttons) in resources/graviel.res.
+constexpr int Cmd_Open_Pattern_File                  = 101;
+constexpr int Cmd_Open_Rieveld_Profile_File          = 103;
+constexpr int Cmd_Open_TV_MIC_File                   = 105;
+constexpr int Cmd_Open_WHP_File                      = 106;
+constexpr int Cmd_Open_ASS_File                      = 107;
+constexpr int Cmd_Open_IPC_File                      = 108;
+constexpr int Cmd_Open_XYY_Multicolumns_File         = 109;
+constexpr int Cmd_Open_Buffer_File                   = 110;
+constexpr int Cmd_Select_Files                       = 113;
+constexpr int Cmd_Select_Section                     = 114;
+constexpr int Cmd_View_File                          = 115;
+constexpr int Cmd_File_Infos                         = 116;
+constexpr int Cmd_Save_UXD_File_As_Single_Scans      = 123;
+constexpr int Cmd_Reset                              = 127;
+constexpr int Cmd_Load_A_Setting_File                = 128;
+constexpr int Cmd_Save_Settings                      = 129;
+constexpr int Cmd_Print                              = 130;
+constexpr int Cmd_Zoom                               = 202;
+constexpr int Cmd_Plot_3D_Minus                      = 207;
+constexpr int Cmd_Plot_3D_Plus                       = 208;
+constexpr int Cmd_Selected_Hkl_Reflexion             = 220;
+constexpr int Cmd_Save_Points_For_DICVOL06           = 410;
+constexpr int Cmd_Save_Points_For_TREOR              = 411;
+constexpr int Cmd_Save_Points_For_ITO                = 412;
+constexpr int Cmd_Save_Points_For_McMaille           = 413;
+constexpr int Cmd_Save_Points_For_Nimrax             = 414;
+constexpr int Cmd_Add_Peaks_Background_Points        = 415;
+constexpr int Cmd_Remove_Peaks_Background_Points     = 416;
+constexpr int Cmd_Change_To_W_H_Plot                 = 508;
+constexpr int Cmd_Save_Data_As_WHP_File              = 509;
+constexpr int Cmd_Change_To_ASS_Plot                 = 510;
+constexpr int Cmd_Save_Data_As_ASS_File              = 511;
+constexpr int Cmd_Multi_Scans_Data_Normalisation     = 609;
+constexpr int Cmd_Fit_With_CWL_PIK_NEW               = 614;
+constexpr int Cmd_Fit_With_TOF_PIK_NEW               = 615;
+constexpr int Cmd_Polymer_Crystallinity_Rate         = 627;
+constexpr int Cmd_Hkl_List                           = 701;
+constexpr int Cmd_Display_Reflexions_List            = 802;
+constexpr int Cmd_DOS_Window                         = 901;
+constexpr int Cmd_Explorer                           = 902;
+constexpr int Cmd_File                               = 903;
+constexpr int Cmd_PCR_File                           = 904;
+constexpr int Cmd_PIK_File                           = 905;
+constexpr int Cmd_DIC_File                           = 906;
+constexpr int Cmd_INP_File                           = 907;
+constexpr int Cmd_ITO_File                           = 908;
+constexpr int Cmd_SAT_File                           = 909;
+constexpr int Cmd_User_File_1                        = 910;
+constexpr int Cmd_Graviel_Set_File                   = 914;
+constexpr int Cmd_Run_Tavrel                         = 917;
+constexpr int Cmd_Tv_Seq                             = 918;
+constexpr int Cmd_Tv_Plot_Seq                        = 919;
+constexpr int Cmd_Tv_Plot_Seq_Hkl                    = 920;
+constexpr int Cmd_Tv_Plot_Seq_Dis                    = 921;
+constexpr int Cmd_Tv_Plot_Seq_Mic                    = 922;
+constexpr int Cmd_Run_DICVOL                         = 923;
+constexpr int Cmd_Run_TREOR                          = 924;
+constexpr int Cmd_Run_ITO                            = 925;
+constexpr int Cmd_Run_Nimrax                         = 926;
+constexpr int Cmd_User_Program_1                     = 930;
+constexpr int Cmd_Select_EXE_File                    = 942;
+constexpr int Cmd_Define_Applications                = 943;
+constexpr int Cmd_Launch_PDF_Reader                  = 944;
+constexpr int Cmd_Launch_PostScript_Viewer           = 945;
+constexpr int Cmd_Launch_BMP_Viewer                  = 946;
+constexpr int Cmd_Launch_HGL_Viewer                  = 947;
+constexpr int Cmd_Launch_CIF_Viewer                  = 948;
+constexpr int Cmd_Run_The_Windows_Calculator         = 949;
+constexpr int Cmd_Create_Buffer_File                 = 1001;
+constexpr int Cmd_Run_A_Script                       = 1002;
+constexpr int Cmd_Run_Graviel_Command_File           = 1003;
+constexpr int Cmd_PCR_Space_Group_Info               = 1004;
+constexpr int Cmd_Space_Groups_Info                  = 1005;
+constexpr int Cmd_Unit_Cell_Volume_Calculation       = 1007;
+constexpr int Cmd_Molecular_Weight_Calculation       = 1008;
+constexpr int Cmd_Graviel_Users_Guide_ASCII_Format   = 1101;
+constexpr int Cmd_Graviel_Users_Guide_PDF_Format     = 1102;
+constexpr int Cmd_Tavrel_Users_Guide_ASCII_Format    = 1103;
+constexpr int Cmd_Tavrel_Manual_PDF_Format           = 1104;
+constexpr int Cmd_Tavrel_Manual_HTML_Format          = 1105;
+constexpr int Cmd_Tavrel_And_Tof_Data_Treatmant      = 1106;
+constexpr int Cmd_Tavrel_And_Microstructural_Effects = 1107;
+constexpr int Cmd_DicVol_Users_Guide                 = 1108;
+constexpr int Cmd_Treor_Users_Guide                  = 1109;
+constexpr int Cmd_ITO_Users_Guide                    = 1110;
+constexpr int Cmd_Nimrax_Users_Guide                 = 1111;
+constexpr int Cmd_Vistrel_Users_Guide                = 1112;
+constexpr int Cmd_Modalix_Users_Guide_ASCII_Format   = 1113;
+constexpr int Cmd_Modalix_Manual_HTML_Format         = 1114;
+constexpr int Cmd_Sorvik_Users_Guide_ASCII_Format    = 1115;
+constexpr int Cmd_Sorvik_Manual_HTML_Format          = 1116;
+constexpr int Cmd_Graviel_News_ASCII_Format          = 1117;
+constexpr int Cmd_Graviel_News_HTML_Format           = 1118;
+constexpr int Cmd_Tavrel_News_ASCII_Format           = 1119;
+constexpr int Cmd_Tavrel_News_HTML_Format            = 1120;
+constexpr int Cmd_Tavrel_News_TVS_Web_Site           = 1121;
+constexpr int Cmd_Settings                           = 1122;
+constexpr int Cmd_Environment_Variables              = 1123;
+constexpr int Cmd_Graviel_Help_File                  = 1125;
+constexpr int Cmd_Graviel_Web_Site                   = 1126;
+constexpr int Cmd_Download_Graviel                   = 1127;
+constexpr int Cmd_Tavrel_Suite_Web_Site              = 1128;
+constexpr int Cmd_Download_Tavrel_Suite              = 1129;
+constexpr int Cmd_CCP14                              = 1131;
+constexpr int Cmd_IUCr                               = 1132;
+constexpr int Cmd_Web_Link_1                         = 1133;
+constexpr int Cmd_Web_Link_2                         = 1134;
+constexpr int Cmd_Web_Link_3                         = 1135;
+constexpr int Cmd_Web_Link_4                         = 1136;
+constexpr int Cmd_Web_Link_5                         = 1137;
+constexpr int Cmd_About                              = 1138;
+constexpr int Cmd_Hkl_Moins                          = 2013;
+constexpr int Cmd_Hkl_Plus                           = 2014;
+constexpr int Cmd_PRF_Moins                          = 2015;
+constexpr int Cmd_PRF_Plus                           = 2016;
+constexpr int Cmd_DIST_Moins                         = 2018;
+constexpr int Cmd_DIST_Plus                          = 2019;
+constexpr int Cmd_Vistrel                            = 2020;
+constexpr int Cmd_Hkl_Rewind                         = 2031;
+constexpr int Cmd_Hkl_Stop                           = 2032;
+constexpr int Cmd_Hkl_Forward                        = 2033;
+
 void log_line(Graviel_Job& G, const std::string& t) {
   if (G.Plot_State.log_file) write_log_file(G, t);
 }
@@ -208,29 +331,29 @@ void step_hkl(Graviel_Job& G, int step) {
 const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
   static const std::map<int, std::function<void(Graviel_Job&)>> table = [] {
     std::map<int, std::function<void(Graviel_Job&)>> t = {
-        {101, [](Graviel_Job& G) { open_pattern_file(G); }},
-        {103, [](Graviel_Job& G) { open_rietveld_file(G); }},
-        {105, [](Graviel_Job& G) { open_mic_kind(G, 1); }},
-        {106, [](Graviel_Job& G) { open_mic_kind(G, 2); }},
-        {107, [](Graviel_Job& G) { open_mic_kind(G, 3); }},
-        {108, [](Graviel_Job& G) { open_mic_kind(G, 4); }},
-        {109, [](Graviel_Job& G) { open_xyy_file(G); }},
-        {110, [](Graviel_Job& G) { open_buffer_file(G); }},
-        {207, [](Graviel_Job& G) { plot_3d_options(G, "-"); dessin(G); }},
-        {208, [](Graviel_Job& G) { plot_3d_options(G, "+"); dessin(G); }},
-        {2015, [](Graviel_Job& G) { load_previous_next_prf(G, -1); }},
-        {2016, [](Graviel_Job& G) { load_previous_next_prf(G, 1); }},
-        {220, [](Graviel_Job& G) { log_line(G, "> Select (hkl) reflexion:"); select_hkl_reflexion(G); }},
-        {508, [](Graviel_Job& G) { switch_mic_plot(G, true); }},
-        {509, [](Graviel_Job& G) { save_as_mic_file(G); log_line(G, " > Save data as a WHP file"); }},
-        {510, [](Graviel_Job& G) { switch_mic_plot(G, false); }},
-        {511, [](Graviel_Job& G) { save_as_mic_file(G); log_line(G, " > Save data as a ASS file"); }},
-        {115, [](Graviel_Job& G) { view_file(G); }},
-        {128, [](Graviel_Job& G) { load_setting_file(G); }},
-        {123, [](Graviel_Job& G) { save_as_single_scans(G); }},
-        {129, [](Graviel_Job& G) { log_line(G, "> Save current settings in the Graviel.set file"); save_graviel_setup(G); }},
-        {130, [](Graviel_Job& G) { print_plot(G); }},
-        {127,
+        {Cmd_Open_Pattern_File, [](Graviel_Job& G) { open_pattern_file(G); }},
+        {Cmd_Open_Rieveld_Profile_File, [](Graviel_Job& G) { open_rietveld_file(G); }},
+        {Cmd_Open_TV_MIC_File, [](Graviel_Job& G) { open_mic_kind(G, 1); }},
+        {Cmd_Open_WHP_File, [](Graviel_Job& G) { open_mic_kind(G, 2); }},
+        {Cmd_Open_ASS_File, [](Graviel_Job& G) { open_mic_kind(G, 3); }},
+        {Cmd_Open_IPC_File, [](Graviel_Job& G) { open_mic_kind(G, 4); }},
+        {Cmd_Open_XYY_Multicolumns_File, [](Graviel_Job& G) { open_xyy_file(G); }},
+        {Cmd_Open_Buffer_File, [](Graviel_Job& G) { open_buffer_file(G); }},
+        {Cmd_Plot_3D_Minus, [](Graviel_Job& G) { plot_3d_options(G, "-"); dessin(G); }},
+        {Cmd_Plot_3D_Plus, [](Graviel_Job& G) { plot_3d_options(G, "+"); dessin(G); }},
+        {Cmd_PRF_Moins, [](Graviel_Job& G) { load_previous_next_prf(G, -1); }},
+        {Cmd_PRF_Plus, [](Graviel_Job& G) { load_previous_next_prf(G, 1); }},
+        {Cmd_Selected_Hkl_Reflexion, [](Graviel_Job& G) { log_line(G, "> Select (hkl) reflexion:"); select_hkl_reflexion(G); }},
+        {Cmd_Change_To_W_H_Plot, [](Graviel_Job& G) { switch_mic_plot(G, true); }},
+        {Cmd_Save_Data_As_WHP_File, [](Graviel_Job& G) { save_as_mic_file(G); log_line(G, " > Save data as a WHP file"); }},
+        {Cmd_Change_To_ASS_Plot, [](Graviel_Job& G) { switch_mic_plot(G, false); }},
+        {Cmd_Save_Data_As_ASS_File, [](Graviel_Job& G) { save_as_mic_file(G); log_line(G, " > Save data as a ASS file"); }},
+        {Cmd_View_File, [](Graviel_Job& G) { view_file(G); }},
+        {Cmd_Load_A_Setting_File, [](Graviel_Job& G) { load_setting_file(G); }},
+        {Cmd_Save_UXD_File_As_Single_Scans, [](Graviel_Job& G) { save_as_single_scans(G); }},
+        {Cmd_Save_Settings, [](Graviel_Job& G) { log_line(G, "> Save current settings in the Graviel.set file"); save_graviel_setup(G); }},
+        {Cmd_Print, [](Graviel_Job& G) { print_plot(G); }},
+        {Cmd_Reset,
          [](Graviel_Job& G) {
            log_line(G, "> Reset all the arrays and initialize parameters");
            save_background_points(G);
@@ -238,13 +361,13 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            reinitialisation(G);
            allocate_tmp_arrays(G);
          }},
-        {609,
+        {Cmd_Multi_Scans_Data_Normalisation,
          [](Graviel_Job& G) {
            log_line(G, "> Constant time normalization of data");
            constant_time_normalization(G, "");
          }},
-        {113, [](Graviel_Job& G) { select_files_command(G); }},
-        {114,
+        {Cmd_Select_Files, [](Graviel_Job& G) { select_files_command(G); }},
+        {Cmd_Select_Section,
          [](Graviel_Job& G) {
            dialog_box_select_sections(G);
            if (G.Menu_State.nb_section_to_plot != 0) dessin(G);
@@ -253,7 +376,7 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            for (int k = 1; k <= 7 && k <= G.Graviel_Params.trace_section.extent(1); ++k)
              log_line(G, "section no " + std::to_string(k) + (G.Graviel_Params.trace_section(k) ? ": Y" : ": N"));
          }},
-        {917,
+        {Cmd_Run_Tavrel,
          [](Graviel_Job& G) {
            log_line(G, "> Run Rietveld Tavrel program");
            // The reset clears the patterns; the control file, the folder chosen and the history
@@ -266,135 +389,135 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            G.Settings.pcr_history = history;
            run_tavrel(G);
          }},
-        {410, [](Graviel_Job& G) { log_line(G, "> Save selected points for DICVOL06"); save_points_for_dicvol(G); }},
-        {411, [](Graviel_Job& G) { log_line(G, "> Save selected points for TREOR"); save_points_for_treor(G); }},
-        {412, [](Graviel_Job& G) { log_line(G, "> Save selected points for ITO"); save_points_for_ito(G); }},
-        {413, [](Graviel_Job& G) { log_line(G, "> Save selected points for McMaille (black box mode"); save_points_for_mcmaille(G); }},
-        {414,
+        {Cmd_Save_Points_For_DICVOL06, [](Graviel_Job& G) { log_line(G, "> Save selected points for DICVOL06"); save_points_for_dicvol(G); }},
+        {Cmd_Save_Points_For_TREOR, [](Graviel_Job& G) { log_line(G, "> Save selected points for TREOR"); save_points_for_treor(G); }},
+        {Cmd_Save_Points_For_ITO, [](Graviel_Job& G) { log_line(G, "> Save selected points for ITO"); save_points_for_ito(G); }},
+        {Cmd_Save_Points_For_McMaille, [](Graviel_Job& G) { log_line(G, "> Save selected points for McMaille (black box mode"); save_points_for_mcmaille(G); }},
+        {Cmd_Save_Points_For_Nimrax,
          [](Graviel_Job& G) {
            log_line(G, "> Save selected points as Nimrax points");
            save_points_for_nimrax(G);
          }},
-        {903, [](Graviel_Job& G) { log_line(G, " Select and edit a file"); edit_file(G, "*.*"); }},
-        {904, [](Graviel_Job& G) { log_line(G, "> Select and edit a PCR file"); edit_file(G, "*.pcr"); }},
-        {905, [](Graviel_Job& G) { log_line(G, "> Select and edit a PIK file"); edit_file(G, "*.pik"); }},
-        {614, [](Graviel_Job& G) { fit_from_pik_command(G, false); }},
-        {615, [](Graviel_Job& G) { fit_from_pik_command(G, true); }},
-        {906, [](Graviel_Job& G) { log_line(G, "> Select and edit a DIC file"); edit_file(G, "*.dic"); }},
-        {907, [](Graviel_Job& G) { log_line(G, "> Select and edit a TREOR file"); edit_file(G, "*.inp"); }},
-        {908, [](Graviel_Job& G) { log_line(G, "> Select and edit a ITO file"); edit_file(G, "*.ito"); }},
-        {909, [](Graviel_Job& G) { log_line(G, "> Select and edit a SAT file"); edit_file(G, "*.sat"); }},
-        {914, [](Graviel_Job& G) { log_line(G, "> Edit the Graviel.set file"); edit_graviel_set(G); }},
-        {923, [](Graviel_Job& G) { log_line(G, "> Run DICVOL program"); calcul_dicvol(G); }},
-        {924, [](Graviel_Job& G) { log_line(G, "> Run TREOR program"); calcul_treor(G); }},
-        {925, [](Graviel_Job& G) { log_line(G, "> Run ITO program"); calcul_ito(G); }},
-        {926, [](Graviel_Job& G) { log_line(G, "> Run Nimrax program"); calcul_nimrax(G); }},
-        {1125, [](Graviel_Job& G) { log_line(G, "> Load the Graviel.HLP file"); graviel_hlp(G); }},
-        {944, [](Graviel_Job& G) { log_line(G, "> Run PDF viewer."); G.Plot_State.scroll_name.pdf.clear(); run_viewer(G, "PDF"); }},
-        {945, [](Graviel_Job& G) { log_line(G, "> Run PostScript viewer."); G.Plot_State.scroll_name.ps.clear(); run_viewer(G, "POSTSCRIPT"); }},
-        {946, [](Graviel_Job& G) { log_line(G, "> Run Bitmap viewer."); G.Plot_State.scroll_name.bmp.clear(); run_viewer(G, "BITMAP"); }},
-        {947, [](Graviel_Job& G) { log_line(G, "> Run HGL viewer."); G.Plot_State.scroll_name.hgl.clear(); run_viewer(G, "HGL"); }},
-        {948, [](Graviel_Job& G) { log_line(G, "> Run CIF viewer."); G.Plot_State.scroll_name.cif.clear(); run_viewer(G, "CIF"); }},
-        {1101, [](Graviel_Job& G) { log_line(G, "> Edit Graviel user's guide (Graviel.ins file)"); edit_user_guide(G, "graviel.ins"); }},
-        {1103, [](Graviel_Job& G) { log_line(G, "> Edit TAVREL user's guide (TAVREL.ins file)"); edit_user_guide(G, "tavrel.ins"); }},
-        {1108, [](Graviel_Job& G) { log_line(G, "> Edit DICVOL user's guide (WDICVOL04.ins file)"); edit_user_guide(G, "wdicvol04.ins"); }},
-        {1109, [](Graviel_Job& G) { log_line(G, "> Edit TREOR user's guide (TREOR.ins file)"); edit_user_guide(G, "treor.ins"); }},
-        {1110, [](Graviel_Job& G) { log_line(G, "> Edit ITO user's guide (ITO.ins file)"); edit_user_guide(G, "ito.ins"); }},
-        {1111, [](Graviel_Job& G) { log_line(G, "> Edit Nimrax user's guide (Nimrax.inf file)"); edit_user_guide(G, "Nimrax.inf"); }},
-        {1113, [](Graviel_Job& G) { log_line(G, "> Edit Modalix user's guide (Modalix.inf file)"); edit_user_guide(G, "Modalix.inf"); }},
-        {1115, [](Graviel_Job& G) { log_line(G, "> Edit Sorvik user's guide (Sorvik.inf file)"); edit_user_guide(G, "Sorvik.inf"); }},
-        {1117, [](Graviel_Job& G) { log_line(G, "> Display Graviel news (Graviel.new file)"); edit_user_guide(G, "graviel.new"); }},
-        {1119, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (tavrelc.inf)"); edit_user_guide(G, "tavrelc.inf"); }},
-        {1123, [](Graviel_Job& G) { log_line(G, "> Display Graviel and TAVREL environment variables)"); get_environment_variables(G); }},
-        {1122, [](Graviel_Job& G) { log_line(G, "> Display Graviel settings (Graviel.set file)"); graviel_set(G); }},
-        {1102, [](Graviel_Job& G) { log_line(G, "> Display the Graviel.PDF user's guide"); run_pdf_reader(G, "graviel.pdf"); }},
-        {1104, [](Graviel_Job& G) { log_line(G, "> Display TAVREL_manual.PDF file"); run_pdf_reader(G, "tavrel_manual.pdf"); }},
-        {1106, [](Graviel_Job& G) { log_line(G, "> Display TOF_tavrel.pdf file"); run_pdf_reader(G, "TOF_tavrel.pdf"); }},
-        {1107, [](Graviel_Job& G) { log_line(G, "> Display microstructural_effects.pdf file"); run_pdf_reader(G, "microstructural_effects.pdf"); }},
-        {1112, [](Graviel_Job& G) { log_line(G, "> Edit Vistrel user's guide (Manual_Vistrel.pdf file)"); run_pdf_reader(G, "Manual_Vistrel.pdf"); }},
-        {1105, [](Graviel_Job& G) { log_line(G, "> Display TV_frame.HTML"); launch_browser(G, "tv_frame.htm"); }},
-        {1114, [](Graviel_Job& G) { log_line(G, "> Display Modalix.HTML"); launch_browser(G, "modalix.htm"); }},
-        {1116, [](Graviel_Job& G) { log_line(G, "> Display Sorvik.HTML"); launch_browser(G, "sorvik.htm"); }},
-        {1118, [](Graviel_Job& G) { log_line(G, "> Display Graviel news (HTML documents)"); launch_browser(G, "graviel_news.htm"); }},
-        {1120, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (HTML documents)"); launch_browser(G, "Tavrel_news.htm"); }},
-        {1121, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (TVS web site)"); launch_browser(G, "tvs_news_web"); }},
-        {1126, [](Graviel_Job& G) { launch_browser(G, "graviel.htm"); }},
-        {1127, [](Graviel_Job& G) { launch_browser(G, "download_graviel"); }},
-        {1128, [](Graviel_Job& G) { launch_browser(G, "tvs"); }},
-        {1129, [](Graviel_Job& G) { launch_browser(G, "download_tvs"); }},
-        {1131, [](Graviel_Job& G) { launch_browser(G, "ccp14"); }},
-        {1132, [](Graviel_Job& G) { launch_browser(G, "iucr_powder"); }},
-        {1133, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(1)); }},
-        {1134, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(2)); }},
-        {1135, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(3)); }},
-        {1136, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(4)); }},
-        {1137, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(5)); }},
-        {942, [](Graviel_Job& G) { log_line(G, "> Run selected EXE program."); select_exe_file_to_run(G, "exe"); }},
-        {901, [](Graviel_Job& G) { log_line(G, " Open a DOS window: "); open_dos_window(G); }},
-        {902, [](Graviel_Job& G) { log_line(G, " Run Windows Explorer in the current directory"); open_file_manager(G); }},
-        {949, [](Graviel_Job& G) { log_line(G, "> Run the Windows calculator."); run_calculator(G); }},
-        {1001, [](Graviel_Job& G) { log_line(G, "> Create a buffer a list of particular extension files in the current folder"); create_buffer_file(G); }},
-        {1002, [](Graviel_Job& G) { log_line(G, "> Run a script (.bat) file"); select_exe_file_to_run(G, "bat"); }},
-        {1003, [](Graviel_Job& G) { log_line(G, "> Run Graviel command file"); select_exe_file_to_run(G, "cmd"); }},
-        {918,
+        {Cmd_File, [](Graviel_Job& G) { log_line(G, " Select and edit a file"); edit_file(G, "*.*"); }},
+        {Cmd_PCR_File, [](Graviel_Job& G) { log_line(G, "> Select and edit a PCR file"); edit_file(G, "*.pcr"); }},
+        {Cmd_PIK_File, [](Graviel_Job& G) { log_line(G, "> Select and edit a PIK file"); edit_file(G, "*.pik"); }},
+        {Cmd_Fit_With_CWL_PIK_NEW, [](Graviel_Job& G) { fit_from_pik_command(G, false); }},
+        {Cmd_Fit_With_TOF_PIK_NEW, [](Graviel_Job& G) { fit_from_pik_command(G, true); }},
+        {Cmd_DIC_File, [](Graviel_Job& G) { log_line(G, "> Select and edit a DIC file"); edit_file(G, "*.dic"); }},
+        {Cmd_INP_File, [](Graviel_Job& G) { log_line(G, "> Select and edit a TREOR file"); edit_file(G, "*.inp"); }},
+        {Cmd_ITO_File, [](Graviel_Job& G) { log_line(G, "> Select and edit a ITO file"); edit_file(G, "*.ito"); }},
+        {Cmd_SAT_File, [](Graviel_Job& G) { log_line(G, "> Select and edit a SAT file"); edit_file(G, "*.sat"); }},
+        {Cmd_Graviel_Set_File, [](Graviel_Job& G) { log_line(G, "> Edit the Graviel.set file"); edit_graviel_set(G); }},
+        {Cmd_Run_DICVOL, [](Graviel_Job& G) { log_line(G, "> Run DICVOL program"); calcul_dicvol(G); }},
+        {Cmd_Run_TREOR, [](Graviel_Job& G) { log_line(G, "> Run TREOR program"); calcul_treor(G); }},
+        {Cmd_Run_ITO, [](Graviel_Job& G) { log_line(G, "> Run ITO program"); calcul_ito(G); }},
+        {Cmd_Run_Nimrax, [](Graviel_Job& G) { log_line(G, "> Run Nimrax program"); calcul_nimrax(G); }},
+        {Cmd_Graviel_Help_File, [](Graviel_Job& G) { log_line(G, "> Load the Graviel.HLP file"); graviel_hlp(G); }},
+        {Cmd_Launch_PDF_Reader, [](Graviel_Job& G) { log_line(G, "> Run PDF viewer."); G.Plot_State.scroll_name.pdf.clear(); run_viewer(G, "PDF"); }},
+        {Cmd_Launch_PostScript_Viewer, [](Graviel_Job& G) { log_line(G, "> Run PostScript viewer."); G.Plot_State.scroll_name.ps.clear(); run_viewer(G, "POSTSCRIPT"); }},
+        {Cmd_Launch_BMP_Viewer, [](Graviel_Job& G) { log_line(G, "> Run Bitmap viewer."); G.Plot_State.scroll_name.bmp.clear(); run_viewer(G, "BITMAP"); }},
+        {Cmd_Launch_HGL_Viewer, [](Graviel_Job& G) { log_line(G, "> Run HGL viewer."); G.Plot_State.scroll_name.hgl.clear(); run_viewer(G, "HGL"); }},
+        {Cmd_Launch_CIF_Viewer, [](Graviel_Job& G) { log_line(G, "> Run CIF viewer."); G.Plot_State.scroll_name.cif.clear(); run_viewer(G, "CIF"); }},
+        {Cmd_Graviel_Users_Guide_ASCII_Format, [](Graviel_Job& G) { log_line(G, "> Edit Graviel user's guide (Graviel.ins file)"); edit_user_guide(G, "graviel.ins"); }},
+        {Cmd_Tavrel_Users_Guide_ASCII_Format, [](Graviel_Job& G) { log_line(G, "> Edit TAVREL user's guide (TAVREL.ins file)"); edit_user_guide(G, "tavrel.ins"); }},
+        {Cmd_DicVol_Users_Guide, [](Graviel_Job& G) { log_line(G, "> Edit DICVOL user's guide (WDICVOL04.ins file)"); edit_user_guide(G, "wdicvol04.ins"); }},
+        {Cmd_Treor_Users_Guide, [](Graviel_Job& G) { log_line(G, "> Edit TREOR user's guide (TREOR.ins file)"); edit_user_guide(G, "treor.ins"); }},
+        {Cmd_ITO_Users_Guide, [](Graviel_Job& G) { log_line(G, "> Edit ITO user's guide (ITO.ins file)"); edit_user_guide(G, "ito.ins"); }},
+        {Cmd_Nimrax_Users_Guide, [](Graviel_Job& G) { log_line(G, "> Edit Nimrax user's guide (Nimrax.inf file)"); edit_user_guide(G, "Nimrax.inf"); }},
+        {Cmd_Modalix_Users_Guide_ASCII_Format, [](Graviel_Job& G) { log_line(G, "> Edit Modalix user's guide (Modalix.inf file)"); edit_user_guide(G, "Modalix.inf"); }},
+        {Cmd_Sorvik_Users_Guide_ASCII_Format, [](Graviel_Job& G) { log_line(G, "> Edit Sorvik user's guide (Sorvik.inf file)"); edit_user_guide(G, "Sorvik.inf"); }},
+        {Cmd_Graviel_News_ASCII_Format, [](Graviel_Job& G) { log_line(G, "> Display Graviel news (Graviel.new file)"); edit_user_guide(G, "graviel.new"); }},
+        {Cmd_Tavrel_News_ASCII_Format, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (tavrelc.inf)"); edit_user_guide(G, "tavrelc.inf"); }},
+        {Cmd_Environment_Variables, [](Graviel_Job& G) { log_line(G, "> Display Graviel and TAVREL environment variables)"); get_environment_variables(G); }},
+        {Cmd_Settings, [](Graviel_Job& G) { log_line(G, "> Display Graviel settings (Graviel.set file)"); graviel_set(G); }},
+        {Cmd_Graviel_Users_Guide_PDF_Format, [](Graviel_Job& G) { log_line(G, "> Display the Graviel.PDF user's guide"); run_pdf_reader(G, "graviel.pdf"); }},
+        {Cmd_Tavrel_Manual_PDF_Format, [](Graviel_Job& G) { log_line(G, "> Display TAVREL_manual.PDF file"); run_pdf_reader(G, "tavrel_manual.pdf"); }},
+        {Cmd_Tavrel_And_Tof_Data_Treatmant, [](Graviel_Job& G) { log_line(G, "> Display TOF_tavrel.pdf file"); run_pdf_reader(G, "TOF_tavrel.pdf"); }},
+        {Cmd_Tavrel_And_Microstructural_Effects, [](Graviel_Job& G) { log_line(G, "> Display microstructural_effects.pdf file"); run_pdf_reader(G, "microstructural_effects.pdf"); }},
+        {Cmd_Vistrel_Users_Guide, [](Graviel_Job& G) { log_line(G, "> Edit Vistrel user's guide (Manual_Vistrel.pdf file)"); run_pdf_reader(G, "Manual_Vistrel.pdf"); }},
+        {Cmd_Tavrel_Manual_HTML_Format, [](Graviel_Job& G) { log_line(G, "> Display TV_frame.HTML"); launch_browser(G, "tv_frame.htm"); }},
+        {Cmd_Modalix_Manual_HTML_Format, [](Graviel_Job& G) { log_line(G, "> Display Modalix.HTML"); launch_browser(G, "modalix.htm"); }},
+        {Cmd_Sorvik_Manual_HTML_Format, [](Graviel_Job& G) { log_line(G, "> Display Sorvik.HTML"); launch_browser(G, "sorvik.htm"); }},
+        {Cmd_Graviel_News_HTML_Format, [](Graviel_Job& G) { log_line(G, "> Display Graviel news (HTML documents)"); launch_browser(G, "graviel_news.htm"); }},
+        {Cmd_Tavrel_News_HTML_Format, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (HTML documents)"); launch_browser(G, "Tavrel_news.htm"); }},
+        {Cmd_Tavrel_News_TVS_Web_Site, [](Graviel_Job& G) { log_line(G, "> Display Tavrel news (TVS web site)"); launch_browser(G, "tvs_news_web"); }},
+        {Cmd_Graviel_Web_Site, [](Graviel_Job& G) { launch_browser(G, "graviel.htm"); }},
+        {Cmd_Download_Graviel, [](Graviel_Job& G) { launch_browser(G, "download_graviel"); }},
+        {Cmd_Tavrel_Suite_Web_Site, [](Graviel_Job& G) { launch_browser(G, "tvs"); }},
+        {Cmd_Download_Tavrel_Suite, [](Graviel_Job& G) { launch_browser(G, "download_tvs"); }},
+        {Cmd_CCP14, [](Graviel_Job& G) { launch_browser(G, "ccp14"); }},
+        {Cmd_IUCr, [](Graviel_Job& G) { launch_browser(G, "iucr_powder"); }},
+        {Cmd_Web_Link_1, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(1)); }},
+        {Cmd_Web_Link_2, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(2)); }},
+        {Cmd_Web_Link_3, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(3)); }},
+        {Cmd_Web_Link_4, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(4)); }},
+        {Cmd_Web_Link_5, [](Graviel_Job& G) { launch_browser(G, G.Graviel_Params.web_site_address(5)); }},
+        {Cmd_Select_EXE_File, [](Graviel_Job& G) { log_line(G, "> Run selected EXE program."); select_exe_file_to_run(G, "exe"); }},
+        {Cmd_DOS_Window, [](Graviel_Job& G) { log_line(G, " Open a DOS window: "); open_dos_window(G); }},
+        {Cmd_Explorer, [](Graviel_Job& G) { log_line(G, " Run Windows Explorer in the current directory"); open_file_manager(G); }},
+        {Cmd_Run_The_Windows_Calculator, [](Graviel_Job& G) { log_line(G, "> Run the Windows calculator."); run_calculator(G); }},
+        {Cmd_Create_Buffer_File, [](Graviel_Job& G) { log_line(G, "> Create a buffer a list of particular extension files in the current folder"); create_buffer_file(G); }},
+        {Cmd_Run_A_Script, [](Graviel_Job& G) { log_line(G, "> Run a script (.bat) file"); select_exe_file_to_run(G, "bat"); }},
+        {Cmd_Run_Graviel_Command_File, [](Graviel_Job& G) { log_line(G, "> Run Graviel command file"); select_exe_file_to_run(G, "cmd"); }},
+        {Cmd_Tv_Seq,
          [](Graviel_Job& G) {
            log_line(G, "> Run Tavrel (console version) in sequential mode");
            reinitialisation(G);
            run_tv_seq(G);
          }},
-        {919,
+        {Cmd_Tv_Plot_Seq,
          [](Graviel_Job& G) {
            log_line(G, "> Display refined parameters after Tavrel sequential mode");
            if (!G.Plot_State.file_type.TVSEQ_SEQ) reinitialisation(G);
            select_tvseq_file(G, "seq");
          }},
-        {943,
+        {Cmd_Define_Applications,
          [](Graviel_Job& G) {
            log_line(G, "> Define applications for Graviel.");
            define_system_applications(G);
            if (G.Plot_State.click_on_ok) save_graviel_setup(G);
          }},
-        {920, [](Graviel_Job& G) { log_line(G, "> Display hkl features from sequential refinement with Tavrel"); select_tvseq_file(G, "hkl"); }},
-        {921, [](Graviel_Job& G) { log_line(G, "> Display interatomic distances from sequential refinement with Tavrel"); select_tvseq_file(G, "dis"); }},
-        {922, [](Graviel_Job& G) { log_line(G, "> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file(G, "mic"); }},
-        {2013, [](Graviel_Job& G) { step_hkl(G, -1); }},
-        {2014, [](Graviel_Job& G) { step_hkl(G, 1); }},
-        {2018,
+        {Cmd_Tv_Plot_Seq_Hkl, [](Graviel_Job& G) { log_line(G, "> Display hkl features from sequential refinement with Tavrel"); select_tvseq_file(G, "hkl"); }},
+        {Cmd_Tv_Plot_Seq_Dis, [](Graviel_Job& G) { log_line(G, "> Display interatomic distances from sequential refinement with Tavrel"); select_tvseq_file(G, "dis"); }},
+        {Cmd_Tv_Plot_Seq_Mic, [](Graviel_Job& G) { log_line(G, "> Display microstructural parameters from sequential refinement with Tavrel"); select_tvseq_file(G, "mic"); }},
+        {Cmd_Hkl_Moins, [](Graviel_Job& G) { step_hkl(G, -1); }},
+        {Cmd_Hkl_Plus, [](Graviel_Job& G) { step_hkl(G, 1); }},
+        {Cmd_DIST_Moins,
          [](Graviel_Job& G) {
            log_line(G, "> Display evolution of previous interatomic distance coming    from sequential Tavrel refinements");
            if (G.Plot_State.file_type.TVSEQ_dist) plot_next_dist(G, -1);
          }},
-        {2019,
+        {Cmd_DIST_Plus,
          [](Graviel_Job& G) {
            log_line(G, "> Display evolution of next interatomic distance coming     from sequential Tavrel refinements");
            if (G.Plot_State.file_type.TVSEQ_dist) plot_next_dist(G, 1);
          }},
-        {2031, [](Graviel_Job& G) { hklrama(G, "rewind"); }},
-        {2032, [](Graviel_Job& G) { hklrama(G, "stop"); }},
-        {2033, [](Graviel_Job& G) { hklrama(G, "forward"); }},
-        {2020,
+        {Cmd_Hkl_Rewind, [](Graviel_Job& G) { hklrama(G, "rewind"); }},
+        {Cmd_Hkl_Stop, [](Graviel_Job& G) { hklrama(G, "stop"); }},
+        {Cmd_Hkl_Forward, [](Graviel_Job& G) { hklrama(G, "forward"); }},
+        {Cmd_Vistrel,
          [](Graviel_Job& G) {
            log_line(G, "> Launch Vistrel for structure visualisation");
            launch_vistrel(G, "manu");
          }},
-        {415,
+        {Cmd_Add_Peaks_Background_Points,
          [](Graviel_Job& G) {
            log_line(G, "> Add reflexions to the automatic peaks list:");
            start_add_peaks(G);
          }},
-        {416,
+        {Cmd_Remove_Peaks_Background_Points,
          [](Graviel_Job& G) {
            log_line(G, "> Remove reflexions from the automatic peaks list:");
            start_remove_peaks(G);
          }},
-        {116, [](Graviel_Job& G) { log_line(G, "> Display infos about the data files:"); display_file_infos(G); }},
-        {1138, [](Graviel_Job& G) { text_about_graviel(G); }},
-        {1004, [](Graviel_Job& G) { log_line(G, "> Get informations on space group present in edited PCR file"); get_spg_info(G, "PCR"); }},
-        {1005, [](Graviel_Job& G) { log_line(G, "> Get space group informations"); get_spg_info(G, ""); }},
-        {1007, [](Graviel_Job& G) { log_line(G, "> Unit cell volume calculation"); uc_volume(G); }},
-        {1008, [](Graviel_Job& G) { log_line(G, "> Molecular weight calculation"); molecular_weight(G); }},
-        {627, [](Graviel_Job& G) { crystallinity_procedure(G); }},
-        {202,
+        {Cmd_File_Infos, [](Graviel_Job& G) { log_line(G, "> Display infos about the data files:"); display_file_infos(G); }},
+        {Cmd_About, [](Graviel_Job& G) { text_about_graviel(G); }},
+        {Cmd_PCR_Space_Group_Info, [](Graviel_Job& G) { log_line(G, "> Get informations on space group present in edited PCR file"); get_spg_info(G, "PCR"); }},
+        {Cmd_Space_Groups_Info, [](Graviel_Job& G) { log_line(G, "> Get space group informations"); get_spg_info(G, ""); }},
+        {Cmd_Unit_Cell_Volume_Calculation, [](Graviel_Job& G) { log_line(G, "> Unit cell volume calculation"); uc_volume(G); }},
+        {Cmd_Molecular_Weight_Calculation, [](Graviel_Job& G) { log_line(G, "> Molecular weight calculation"); molecular_weight(G); }},
+        {Cmd_Polymer_Crystallinity_Rate, [](Graviel_Job& G) { crystallinity_procedure(G); }},
+        {Cmd_Zoom,
          [](Graviel_Job& G) {
            log_line(G, "> Zoom on plot:");
            if (G.Plot_State.Npat < 1) {
@@ -403,13 +526,13 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            }
            new_dialog_box_zoom(G);
          }},
-        {701,
+        {Cmd_Hkl_List,
          [](Graviel_Job& G) {
            log_line(G, "> Display the Bragg reflexions");
            close_child_window(G.Reflection_Lists.liste_hkl_window);  // the list of before goes, also when none follows
            liste_hkl(G);
          }},
-        {802,
+        {Cmd_Display_Reflexions_List,
          [](Graviel_Job& G) {
            log_line(G, "> Display the reflexions list");
            close_child_window(G.Reflection_Lists.reflexions_list_window);
@@ -418,14 +541,14 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
     };
     // The user's files 1 to 4: the log names the entry's extension and file name.
     for (int k = 1; k <= 4; ++k)
-      t.emplace(909 + k, [k](Graviel_Job& G) {
+      t.emplace(Cmd_User_File_1 + k - 1, [k](Graviel_Job& G) {
         auto entry = [&](const ksx::Array<std::string, 1>& list) { return k <= list.extent(1) ? trim(list(k)) : std::string(); };
         log_line(G, "> Select and edit a " + entry(G.Graviel_Params.user_file_extension) + " " + entry(G.Graviel_Params.user_file_name));
         edit_user_file(G, k);
       });
     // The user's programs 1 to 12: the log names the entry by its ordinal and the program.
     for (int k = 1; k <= 12; ++k)
-      t.emplace(929 + k, [k](Graviel_Job& G) {
+      t.emplace(Cmd_User_Program_1 + k - 1, [k](Graviel_Job& G) {
         static const char* const ordinal[] = {"1st", "2nd", "3rd", "4th", "5th", "6th", "7th", "8th", "9th", "10th", "11th", "12th"};
         const std::string name = k <= G.Graviel_Params.user_progr_name.extent(1) ? trim(G.Graviel_Params.user_progr_name(k)) : "";
         log_line(G, std::string("> Run ") + ordinal[k - 1] + " program defined by the user:" + name);

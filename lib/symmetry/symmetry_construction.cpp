@@ -340,29 +340,34 @@ void build_wyckoff(SpaceGroup_Type& SpG) {
   }
 }
 
-}  // namespace
-
-void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
-                    const std::vector<std::string>* Gen, std::optional<int> Ngen,
-                    std::optional<std::string_view> Mode, bool Use_Hall) {
-  // 1. Start.
-  init_err_symm();
+// The interpretation failed: the record is cleared, the error kept.
+bool construction_failed(SpaceGroup_Type& SpG) {
+  if (!Symm_Error) return false;
+  const std::string text = Symm_Error_Text;
   reset_record(SpG);
-  tables::set_spgr_info();
-  tables::set_wyckoff_info();
-  // The symbol as passed (left-adjusted, its first 20 characters) and the working symbol. The
-  // leading blanks are dropped first: kept, they would make a tabulated symbol match no row and
-  // go to the Hall interpreter, which reads some of them as another group (" P 3 2 1" would be
-  // built as P 3 1 2).
-  const std::string_view adjusted = adjust_left(Symbol);
-  const std::string_view passed = adjusted.substr(0, std::min<std::size_t>(20, adjusted.size()));
-  std::string work = su::u_case(trim_right(passed));
-  std::string mode;
-  if (Mode) mode = su::u_case(trim_right(Mode->substr(0, std::min<std::size_t>(3, Mode->size()))));
-  const bool has_colon = Symbol.find(':') != std::string_view::npos;
+  Symm_Error = true;
+  Symm_Error_Text = text;
+  return true;
+}
 
-  // 2. Recognising the symbol.
-  int index = -1;
+void run_hall(SpaceGroup_Type& SpG, interpreted& r, std::string_view hall) {
+  r.Work_Lattice = get_so_from_hall(r.system, r.centred, r.lattice, r.n, r.Work_Rot, r.Work_Tr,
+                                    r.lattice_symbol, r.centre, SpG.Num_Gen, hall);
+  SpG.Num_Gen = std::max(SpG.Num_Gen, 0);
+}
+
+void run_gener(SpaceGroup_Type& SpG, interpreted& r, int count) {
+  r.n = count;
+  std::string letter;
+  r.Work_Lattice = get_so_from_gener(r.system, r.centred, r.lattice, r.n, r.Work_Rot, r.Work_Tr,
+                                     r.lattice_symbol, r.centre, SpG.Num_Gen, letter);
+  SpG.Num_Gen = std::max(SpG.Num_Gen, 0);
+}
+
+// Step 2: the table row of the symbol (-1 when none) and, without a mode, the mode that builds
+// it; false (error set) for a number out of range.
+bool recognise_symbol(std::string& work, std::string& mode, bool has_generators, bool Use_Hall, int& index) {
+  index = -1;
   if (mode == "HMS") {
     index = find_by_hm(work);
   } else if (mode == "ITC") {
@@ -383,7 +388,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
       const int number = integers[0];
       if (number < 1 || number > 230) {
         set_error(" Number of Space Group out of limits");
-        return;
+        return false;
       }
       index = find_by_number(number);
       if (index >= 0) work = su::u_case(field((*tables::Spgr_Info)[index].hall_symbol, 16));
@@ -401,161 +406,159 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
         if (index >= 0) {
           mode = "HAL";
         } else {
-          mode = Gen != nullptr ? "GEN" : "HAL";
+          mode = has_generators ? "GEN" : "HAL";
         }
       }
     }
   }
+  return true;
+}
 
-  // 3. Building, by mode.
-  interpreted r;
-  auto failed = [&SpG]() {
-    if (!Symm_Error) return false;
-    const std::string text = Symm_Error_Text;
-    reset_record(SpG);
-    Symm_Error = true;
-    Symm_Error_Text = text;
-    return true;
-  };
-  auto run_hall = [&](std::string_view hall) {
-    r.Work_Lattice = get_so_from_hall(r.system, r.centred, r.lattice, r.n, r.Work_Rot, r.Work_Tr,
-                                      r.lattice_symbol, r.centre, SpG.Num_Gen, hall);
-    SpG.Num_Gen = std::max(SpG.Num_Gen, 0);
-  };
-  auto run_gener = [&](int count) {
-    r.n = count;
-    std::string letter;
-    r.Work_Lattice = get_so_from_gener(r.system, r.centred, r.lattice, r.n, r.Work_Rot, r.Work_Tr,
-                                       r.lattice_symbol, r.centre, SpG.Num_Gen, letter);
-    SpG.Num_Gen = std::max(SpG.Num_Gen, 0);
-  };
-  const bool fix = mode == "FIX";
-  if (fix || mode == "GEN") {
-    if (Gen == nullptr || !Ngen) {
-      set_error(fix ? " Generators should be provided if FIX option is Used"
-                    : " Generators should be provided in GEN calling Set_SpaceGroup");
-      return;
-    }
-    const int count = std::max(*Ngen, 0);
-    if (!read_texts(*Gen, count, r)) {
-      failed();
-      return;
-    }
-    if (fix) {
-      // The working lattice holds 11 centring translations besides the null one: a list with
-      // more would be taken with some of them dropped from the group's lattice, without a word.
-      int pure_translations = 0;
-      for (int k = 0; k < count; ++k)
-        if (r.Work_Rot[k] == identity_rot && centring_in_twelfths(r.Work_Tr[k])) ++pure_translations;
-      if (pure_translations > 11) {
-        set_error(" More than 11 centring translations among the given operators");
-        return;
-      }
-      std::string letter;
-      r.Work_Lattice = get_so_from_fix(r.system, r.centred, r.lattice, count, r.Work_Rot,
-                                       r.Work_Tr, r.lattice_symbol, r.centre, letter);
-      if (failed()) return;
-      r.n = count;
-      SpG.Num_Gen = std::max(count - 1, 0);
-    } else {
-      // The generator completion works in twelfths: a translation off that grid would be
-      // rounded onto it and give the operators of another group.
-      if (!on_twelfths_grid(count, r)) {
-        set_error(" Generator translations must be multiples of 1/12");
-        return;
-      }
-      run_gener(count);
-      if (failed()) return;
-    }
-    SpG.Setting = "Non-Conventional (user-given operators)";
-    copy_interpreted(SpG, r);
-  } else if (mode == "HAL") {
-    run_hall(work);
-    if (failed()) return;
-    if (index >= 0) {
-      copy_table_row(SpG, index);
-    } else {
-      SpG.Hall_Symbol = field(work, 16);
-    }
-    SpG.Setting = "Generated from Hall symbol";
-    copy_interpreted(SpG, r);
-  } else if (mode == "HMS") {
-    r.centre = {0.0, 0.0, 0.0};
-    if (has_colon && index >= 0) {
-      run_hall(field((*tables::Spgr_Info)[index].hall_symbol, 16));
-      if (failed()) return;
-      SpG.Setting = "Generated from Hall symbol";
-    } else {
-      std::string_view hm = passed;
-      if (const std::size_t colon = Symbol.find(':'); colon != std::string_view::npos) {
-        hm = adjust_left(Symbol.substr(0, colon));
-        hm = hm.substr(0, std::min<std::size_t>(20, hm.size()));
-      }
-      r.Work_Lattice = get_so_from_hms(r.system, r.centred, r.lattice, r.n, r.Work_Rot, r.Work_Tr,
-                                       r.lattice_symbol, hm);
-      if (failed()) return;
-      SpG.Setting = "IT (Generated from Hermann-Mauguin symbol)";
-      SpG.Num_Gen = 0;
-    }
-    if (index >= 0) {
-      copy_table_row(SpG, index);
-      if (!has_colon) SpG.Num_Gen = generators_of_number(SpG.Number);
-    } else {
-      SpG.HM_Symbol = std::string(trim_right(passed));
-    }
-    copy_interpreted(SpG, r);
-  } else if (mode == "ITC") {
-    std::string text;
-    tables::get_generators(trim_right(work), text, 130);
-    if (tables::Spg_Tables_Error) {
-      set_error(" Problems in SpaceGroup: " + std::string(trim_right(work)) +
-                " => the HM symbol or the number is incorrect ");
-      return;
-    }
-    // A number selects the standard generators; the setting that goes with them is the table
-    // row of the generator row's symbol. For a group with two origin choices the first row of
-    // the number describes the other origin, and its identification would not fit the
-    // operators (its Hall symbol and special orbits are those of another origin, a plainly
-    // wrong result).
-    if (index >= 0) {
-      const int number = (*tables::Spgr_Info)[index].spg_number;
-      const std::string_view row = tables::IT_Generators[number - 1];
-      const int same_setting = find_by_hm(su::u_case(field(row, 10)));
-      const auto& info = *tables::Spgr_Info;
-      if (same_setting >= 0 && info[same_setting].spg_number == number &&
-          field(info[same_setting].hall_symbol, 16) != field(info[index].hall_symbol, 16))
-        index = same_setting;
-    }
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    for (;;) {
-      const std::size_t semi = text.find(';', start);
-      const std::string_view piece = std::string_view(text).substr(
-          start, semi == std::string::npos ? std::string::npos : semi - start);
-      // Each generator is cut to 20 characters, blanks after the ";" included, and then read.
-      pieces.push_back(field(piece, 20));
-      if (semi == std::string::npos) break;
-      start = semi + 1;
-    }
-    if (!read_texts(pieces, static_cast<int>(pieces.size()), r)) {
-      failed();
-      return;
-    }
-    run_gener(static_cast<int>(pieces.size()));
-    if (failed()) return;
-    if (index >= 0) {
-      copy_table_row(SpG, index);
-      SpG.Setting = "Generated from explicit IT generators";
-    } else {
-      SpG.HM_Symbol = std::string(trim_right(passed));
-    }
-    copy_interpreted(SpG, r);
-  } else {
-    set_error(" Problems in SpaceGroup");
-    return;
+// Step 3, modes FIX and GEN: the operators from the given texts.
+bool build_from_operators(SpaceGroup_Type& SpG, interpreted& r, const std::vector<std::string>* Gen,
+                          std::optional<int> Ngen, bool fix) {
+  if (Gen == nullptr || !Ngen) {
+    set_error(fix ? " Generators should be provided if FIX option is Used"
+                  : " Generators should be provided in GEN calling Set_SpaceGroup");
+    return false;
   }
+  const int count = std::max(*Ngen, 0);
+  if (!read_texts(*Gen, count, r)) {
+    construction_failed(SpG);
+    return false;
+  }
+  if (fix) {
+    // The working lattice holds 11 centring translations besides the null one: a list with
+    // more would be taken with some of them dropped from the group's lattice, without a word.
+    int pure_translations = 0;
+    for (int k = 0; k < count; ++k)
+      if (r.Work_Rot[k] == identity_rot && centring_in_twelfths(r.Work_Tr[k])) ++pure_translations;
+    if (pure_translations > 11) {
+      set_error(" More than 11 centring translations among the given operators");
+      return false;
+    }
+    std::string letter;
+    r.Work_Lattice = get_so_from_fix(r.system, r.centred, r.lattice, count, r.Work_Rot,
+                                     r.Work_Tr, r.lattice_symbol, r.centre, letter);
+    if (construction_failed(SpG)) return false;
+    r.n = count;
+    SpG.Num_Gen = std::max(count - 1, 0);
+  } else {
+    // The generator completion works in twelfths: a translation off that grid would be
+    // rounded onto it and give the operators of another group.
+    if (!on_twelfths_grid(count, r)) {
+      set_error(" Generator translations must be multiples of 1/12");
+      return false;
+    }
+    run_gener(SpG, r, count);
+    if (construction_failed(SpG)) return false;
+  }
+  SpG.Setting = "Non-Conventional (user-given operators)";
+  copy_interpreted(SpG, r);
+  return true;
+}
 
-  // 4. Completion.
+// Step 3, mode HAL.
+bool build_from_hall(SpaceGroup_Type& SpG, interpreted& r, std::string_view work, int index) {
+  run_hall(SpG, r, work);
+  if (construction_failed(SpG)) return false;
+  if (index >= 0) {
+    copy_table_row(SpG, index);
+  } else {
+    SpG.Hall_Symbol = field(work, 16);
+  }
+  SpG.Setting = "Generated from Hall symbol";
+  copy_interpreted(SpG, r);
+  return true;
+}
+
+// Step 3, mode HMS.
+bool build_from_hm(SpaceGroup_Type& SpG, interpreted& r, std::string_view Symbol, std::string_view passed,
+                   int index) {
+  const bool has_colon = Symbol.find(':') != std::string_view::npos;
+  r.centre = {0.0, 0.0, 0.0};
+  if (has_colon && index >= 0) {
+    run_hall(SpG, r, field((*tables::Spgr_Info)[index].hall_symbol, 16));
+    if (construction_failed(SpG)) return false;
+    SpG.Setting = "Generated from Hall symbol";
+  } else {
+    std::string_view hm = passed;
+    if (const std::size_t colon = Symbol.find(':'); colon != std::string_view::npos) {
+      hm = adjust_left(Symbol.substr(0, colon));
+      hm = hm.substr(0, std::min<std::size_t>(20, hm.size()));
+    }
+    r.Work_Lattice = get_so_from_hms(r.system, r.centred, r.lattice, r.n, r.Work_Rot, r.Work_Tr,
+                                     r.lattice_symbol, hm);
+    if (construction_failed(SpG)) return false;
+    SpG.Setting = "IT (Generated from Hermann-Mauguin symbol)";
+    SpG.Num_Gen = 0;
+  }
+  if (index >= 0) {
+    copy_table_row(SpG, index);
+    if (!has_colon) SpG.Num_Gen = generators_of_number(SpG.Number);
+  } else {
+    SpG.HM_Symbol = std::string(trim_right(passed));
+  }
+  copy_interpreted(SpG, r);
+  return true;
+}
+
+// Step 3, mode ITC: the standard generators of the number or symbol.
+bool build_from_it_generators(SpaceGroup_Type& SpG, interpreted& r, std::string_view work,
+                              std::string_view passed, int& index) {
+  std::string text;
+  tables::get_generators(trim_right(work), text, 130);
+  if (tables::Spg_Tables_Error) {
+    set_error(" Problems in SpaceGroup: " + std::string(trim_right(work)) +
+              " => the HM symbol or the number is incorrect ");
+    return false;
+  }
+  // A number selects the standard generators; the setting that goes with them is the table
+  // row of the generator row's symbol. For a group with two origin choices the first row of
+  // the number describes the other origin, and its identification would not fit the
+  // operators (its Hall symbol and special orbits are those of another origin, a plainly
+  // wrong result).
+  if (index >= 0) {
+    const int number = (*tables::Spgr_Info)[index].spg_number;
+    const std::string_view row = tables::IT_Generators[number - 1];
+    const int same_setting = find_by_hm(su::u_case(field(row, 10)));
+    const auto& info = *tables::Spgr_Info;
+    if (same_setting >= 0 && info[same_setting].spg_number == number &&
+        field(info[same_setting].hall_symbol, 16) != field(info[index].hall_symbol, 16))
+      index = same_setting;
+  }
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t semi = text.find(';', start);
+    const std::string_view piece = std::string_view(text).substr(
+        start, semi == std::string::npos ? std::string::npos : semi - start);
+    // Each generator is cut to 20 characters, blanks after the ";" included, and then read.
+    pieces.push_back(field(piece, 20));
+    if (semi == std::string::npos) break;
+    start = semi + 1;
+  }
+  if (!read_texts(pieces, static_cast<int>(pieces.size()), r)) {
+    construction_failed(SpG);
+    return false;
+  }
+  run_gener(SpG, r, static_cast<int>(pieces.size()));
+  if (construction_failed(SpG)) return false;
+  if (index >= 0) {
+    copy_table_row(SpG, index);
+    SpG.Setting = "Generated from explicit IT generators";
+  } else {
+    SpG.HM_Symbol = std::string(trim_right(passed));
+  }
+  copy_interpreted(SpG, r);
+  return true;
+}
+
+// Step 4, the operators: the inversion and centring copies (a FIX list stays as given), checked
+// to form a group where they were given or not tabulated. Returns the operator whose text
+// follows "Gen(-1):" (-1 when none) in inversion_op; false (error set, record cleared) on failure.
+bool complete_operators(SpaceGroup_Type& SpG, const interpreted& r, bool fix, bool check_group,
+                        bool user_operators, int& inversion_op) {
   const int n = SpG.Num_Ops;
   SpG.Hexagonal = is_hexa(n, std::span<const Mat3i>(r.Work_Rot.data(), std::max(n, 0)));
   Work_Hexagonal = SpG.Hexagonal;
@@ -563,7 +566,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
     SpG.Ops[k].Rotation = r.Work_Rot[k];
     SpG.Ops[k].Translation = r.Work_Tr[k];
   }
-  int inversion_op = -1;  // the operator whose text follows "Gen(-1):"
+  inversion_op = -1;
   if (fix) {
     // The list stays as given; the inversion named in the centre text is the one through the
     // centre found (the operator after the list, which a full list has not, would leave the
@@ -601,7 +604,7 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
         set_error(" The group has more than 192 operators");
         reset_record(SpG);
         Symm_Error = true;
-        return;
+        return false;
       }
       for (int m = 1; m < SpG.Num_Lattice; ++m) {
         for (int k = 0; k < count; ++k) {
@@ -617,15 +620,20 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
   // Operators given by the user, and those of a symbol that is not tabulated, are checked to
   // form a group: a list that does not close would be taken as a space group and give wrong
   // equivalent positions and structure factors downstream.
-  if ((fix || mode == "GEN" || index < 0) && !forms_group(SpG)) {
-    set_error(
-        fix || mode == "GEN"
-            ? " The given operators do not form a group (a centring translation may be missing)"
-            : " The operators of the symbol do not form a group");
+  if (check_group && !forms_group(SpG)) {
+    set_error(user_operators
+                  ? " The given operators do not form a group (a centring translation may be missing)"
+                  : " The operators of the symbol do not form a group");
     reset_record(SpG);
     Symm_Error = true;
-    return;
+    return false;
   }
+  return true;
+}
+
+// Step 4, the rest of the record: operator texts, Laue class and point group when the table
+// gives none, the centre text, the special orbits.
+void complete_record(SpaceGroup_Type& SpG, int index, int inversion_op) {
   for (int i = 0; i < std::min(SpG.Multiplicity, max_ops); ++i)
     get_symsymbi(SpG.Ops[i].Rotation, SpG.Ops[i].Translation, SpG.Op_Texts[i], 40);
 
@@ -659,6 +667,54 @@ void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
     Symm_Error = true;
     Symm_Error_Text = laue_text;
   }
+}
+
+}  // namespace
+
+void Set_SpaceGroup(std::string_view Symbol, SpaceGroup_Type& SpG,
+                    const std::vector<std::string>* Gen, std::optional<int> Ngen,
+                    std::optional<std::string_view> Mode, bool Use_Hall) {
+  // 1. Start.
+  init_err_symm();
+  reset_record(SpG);
+  tables::set_spgr_info();
+  tables::set_wyckoff_info();
+  // The symbol as passed (left-adjusted, its first 20 characters) and the working symbol. The
+  // leading blanks are dropped first: kept, they would make a tabulated symbol match no row and
+  // go to the Hall interpreter, which reads some of them as another group (" P 3 2 1" would be
+  // built as P 3 1 2).
+  const std::string_view adjusted = adjust_left(Symbol);
+  const std::string_view passed = adjusted.substr(0, std::min<std::size_t>(20, adjusted.size()));
+  std::string work = su::u_case(trim_right(passed));
+  std::string mode;
+  if (Mode) mode = su::u_case(trim_right(Mode->substr(0, std::min<std::size_t>(3, Mode->size()))));
+
+  // 2. Recognising the symbol.
+  int index = -1;
+  if (!recognise_symbol(work, mode, Gen != nullptr, Use_Hall, index)) return;
+
+  // 3. Building, by mode.
+  interpreted r;
+  const bool fix = mode == "FIX";
+  const bool user_operators = fix || mode == "GEN";
+  bool built = false;
+  if (user_operators) {
+    built = build_from_operators(SpG, r, Gen, Ngen, fix);
+  } else if (mode == "HAL") {
+    built = build_from_hall(SpG, r, work, index);
+  } else if (mode == "HMS") {
+    built = build_from_hm(SpG, r, Symbol, passed, index);
+  } else if (mode == "ITC") {
+    built = build_from_it_generators(SpG, r, work, passed, index);
+  } else {
+    set_error(" Problems in SpaceGroup");
+  }
+  if (!built) return;
+
+  // 4. Completion.
+  int inversion_op = -1;  // the operator whose text follows "Gen(-1):"
+  if (!complete_operators(SpG, r, fix, user_operators || index < 0, user_operators, inversion_op)) return;
+  complete_record(SpG, index, inversion_op);
 }
 
 }  // namespace KSX_Crystallographic_Symmetry

@@ -388,7 +388,7 @@ void Calc_Berar_Factor(job::Refinement_Job& J, int p, int cycle, int final_code)
   }
   store(st.All, all);
   store(st.Bragg, bragg);
-  if (!(cycle == J.Control.NCY || final_code == 123)) return;
+  if (!(cycle == J.Control.NCY || final_code == Final_Pass)) return;
   st.Scor = n >= 2 ? berar_scor(J, p, st.Bragg.Residual) : 0.0;
   file_units::write_line(summary_unit, " => Scor:" + fixfmt::F(st.Scor, 7, 4));
   Write_Listing("");
@@ -409,7 +409,7 @@ void Write_Agreement_Factors(job::Refinement_Job& J, int p, bool to_listing, boo
                              const ksx::Array<std::string, 1>& kind_texts) {
   // Only a profile of a run in mode 0 has these factors: a pattern of integrated intensities has
   // its own, and a run in any other mode (a negative one too) sums no points of a profile.
-  if (J.Control.Cry != 0 || J.Control.Int(p) != 0) return;
+  if (J.Control.Cry != Cry_Powder_Refinement || J.Control.Int(p) != 0) return;
   Agreement_Stats_Type& st = J.Reflections.Agreement_Stats(p);
   const auto sum = [&](const std::string& l) {
     if (to_summary) file_units::write_line(summary_unit, l);

@@ -7,7 +7,7 @@
 
 namespace tavrel {
 
-// Sums and ratios of pattern p; with cycle = NCY or final_code = 123 also the Berar factor.
+// Sums and ratios of pattern p; with cycle = NCY or final_code = Final_Pass also the Berar factor.
 void Calc_Berar_Factor(job::Refinement_Job& J, int p, int cycle, int final_code);
 // N_P, Rexp, Chi2, Dev_Star, DW_Exp and Nsig_GoF of both sets.
 void Finish_Agreement_Factors(job::Refinement_Job& J, int p);

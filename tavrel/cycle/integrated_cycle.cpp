@@ -58,7 +58,7 @@ int total_integrated(job::Refinement_Job& J, int p) {
   return t;
 }
 
-bool takes_part(job::Refinement_Job& J, int ph, int p) { return J.Control.Contrib(ph, p) != 0 && (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4); }
+bool takes_part(job::Refinement_Job& J, int ph, int p) { return J.Control.Contrib(ph, p) != 0 && (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == Cry_Single_Crystal); }
 
 // Indices of reflection r and its real indices and s^2 on the phase's metric in the pattern.
 struct Refl_Indices {
@@ -210,7 +210,7 @@ double integrated_pass(job::Refinement_Job& J, int p, int ph, int np, bool twin)
       if (flip) {
         J.Arrays.CORR(r, p) = 1.0;
         s = 1.0;
-        if (np == 0 && J.Control.Cry == 4) J.Arrays.FOBS(r, p) = J.Arrays.FF(r, p);
+        if (np == 0 && J.Control.Cry == Cry_Single_Crystal) J.Arrays.FOBS(r, p) = J.Arrays.FF(r, p);
       } else {
         s = code_scale(J, ph, p, J.Arrays.ICOD(r, p));
         if (J.Control.Jtyp(ph, p) == -1) lam = J.Arrays.REFS(r, 5, p);
@@ -666,7 +666,7 @@ struct Flip_Evaluation {
 };
 
 // The live display shows the observed reflections of a pattern listed with Ls2 = 4.
-bool live_points(const Flip_Evaluation& e) { return e.J.Control.Ls2(e.p) == 4 && e.J.Control.Ipr(e.p) >= 0; }
+bool live_points(const Flip_Evaluation& e) { return e.J.Control.Ls2(e.p) == Ls2_Plot_Each_Cycle && e.J.Control.Ipr(e.p) >= 0; }
 
 // Domain fractions: 1 less the others for the last domain.
 void domain_fractions(Flip_Evaluation& e) {
@@ -730,7 +730,7 @@ void open_final_files(Flip_Evaluation& e) {
   if ((std::abs(J.Control.Fou(p)) == 1 || std::abs(J.Control.Fou(p)) == 2) && file_units::is_connected(Unit::Fou))
     put(Unit::Fou, fixfmt::write("(A,I3,1X,A30)", " Phase no.: ", e.n, fixfmt::pad(J.Control.Phase_Name(e.n), 30)));
   listing_header(e);
-  if (J.Control.Cry != 4) {
+  if (J.Control.Cry != Cry_Single_Crystal) {
     Close_Run_File(J, 77);
     e.bad_open = Open_Result_Unit(J, 77, code + "_bad_refl.hkl", file_units::Mode::Replace);
     if (e.bad_open) {
@@ -772,7 +772,7 @@ void calculated_value(Flip_Evaluation& e, Flip_Reflection& r) {
   r.Ic = fs * J.Arrays.CORR(i, p) * J.Arrays.FF(i, p) + r.L;
   const int bk = i + e.maxp - e.maxr;
   r.Imag = bk >= 1 && bk <= e.maxp ? fs * J.Arrays.BK(bk, p) * J.Arrays.CORR(i, p) : 0.0;
-  if (J.Control.Cry == 4) J.Arrays.FOBS(i, p) = r.Ic;
+  if (J.Control.Cry == Cry_Single_Crystal) J.Arrays.FOBS(i, p) = r.Ic;
   r.mark = "     ";
 }
 
@@ -933,7 +933,7 @@ void visit_reflection(Flip_Evaluation& e, int i) {
   if (e.mode == 0) J.Reflections.Max_Dif_Sig = std::max(J.Reflections.Max_Dif_Sig, std::fabs(c.dif));
   if (e.final_mode) {
     reflection_lines(e, r, c);
-    if (J.Control.Fou(p) != 0 && J.Control.Cry != 0 && file_units::is_connected(Unit::Fou)) fourier_entries(e, r, c);
+    if (J.Control.Fou(p) != 0 && J.Control.Cry != Cry_Powder_Refinement && file_units::is_connected(Unit::Fou)) fourier_entries(e, r, c);
   }
   e.Isum = 0.0;
   e.start = 0;
@@ -958,7 +958,7 @@ void close_final_files(Flip_Evaluation& e, int progress) {
     Show_Progress(J, progress);
   }
   if (!e.final_mode) return;
-  if (J.Control.Fou(p) == 5 && J.Control.Cry != 0 && e.n == J.Control.Nph && file_units::is_connected(Unit::Fou)) {
+  if (J.Control.Fou(p) == 5 && J.Control.Cry != Cry_Powder_Refinement && e.n == J.Control.Nph && file_units::is_connected(Unit::Fou)) {
     for (const std::string& l : Merge_Reflections(J, J.Cycle.Fourier_Merge_Lines, 1)) put(Unit::Fou, l);
     J.Cycle.Fourier_Merge_Lines.clear();
     Close_Result_File(J, Unit::Fou);
@@ -1101,7 +1101,7 @@ void Calc_Rfactors_Flip(job::Refinement_Job& J, int pattern, int phase, int mode
   if (mode == 0) cycle_factors(e, f);
   else if (mode == 1) final_factors(e, f);
   // The file of calculated data of a simulation.
-  if (J.Control.Cry == 4) Write_Simulated_Int(J, n, p);
+  if (J.Control.Cry == Cry_Single_Crystal) Write_Simulated_Int(J, n, p);
 }
 
 }  // namespace tavrel

@@ -234,7 +234,7 @@ void Calc_Laue_Normal_Eqs_B(job::Refinement_Job& J, int p, int n) {
   const SF_Nuclear_Pass pass(J);
   Clear_Moments_Ready(J);  // moments prepared afresh from the current parameters
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
-    if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)) continue;
+    if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == Cry_Single_Crystal)) continue;
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int n0 = 0;
     for (int q = 1; q < ph; ++q) n0 += J.Control.Phase_Flags(q).Nat;
@@ -308,7 +308,7 @@ void Calc_Int_Scale_Ratio(job::Refinement_Job& J, int p, std::vector<double>& ra
   const int np = J.Control.Nref_Par;
   J.Control.Nref_Par = 0;  // no derivatives
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
-    if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)) continue;
+    if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == Cry_Single_Crystal)) continue;
     const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
     int n0 = 0;
     for (int q = 1; q < ph; ++q) n0 += J.Control.Phase_Flags(q).Nat;

@@ -413,7 +413,7 @@ void Write_Lambda_Histogram(job::Refinement_Job& J, int p) {
   int unassigned = 0, assigned = 0, L = 0;  // L: the phase's Laue list
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     const int count = J.Cycle.Laue_Ref_Count[static_cast<std::size_t>(ph)];
-    if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4) || count == 0) continue;
+    if (!(std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == Cry_Single_Crystal) || count == 0) continue;
     L = Laue_Index(J, ph);
     Laue_Ref_List& list = Laue_List(J, L);
     const int base = Laue_Block_Base(J, ph, p);

@@ -115,11 +115,9 @@ struct Kept_Row {
   std::string text;  // the observation's extraSXinfo
 };
 
-}  // namespace
-
-void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycle, double& chi2) {
+// Step 1: the scales by code (twin-domain fractions when the phase has domains).
+std::array<double, 25> laue_scales(job::Refinement_Job& J, int p, int ph) {
   const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
-  // Scales by code (twin-domain fractions when the phase has domains).
   std::array<double, 25> scale{};
   const auto& V = J.Control.Phase_Pattern_Params.Value;
   if (pf.N_Domains == 0) {
@@ -135,14 +133,13 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     f[static_cast<std::size_t>(N)] = 1.0 - sum;
     for (int c = 0; c <= 24; ++c) scale[static_cast<std::size_t>(c)] = V(ph, 1, p) * f[static_cast<std::size_t>(std::min(c, 24))];
   }
-  const int base = Laue_Block_Base(J, ph, p);
-  const int bottom = base + 1, top = base + J.Cycle.Nref_Obs(ph, p);
-  J.Cycle.Sum_F2w_Obs(ph, p) = J.Cycle.Sum_F2w_Obs_Main(ph, p) = J.Cycle.Sum_F2w_Obs_Sat(ph, p) = 0.0;
-  double& max_dif_sig = J.Cycle.max_dif_sig;
-  if (mode == 0) max_dif_sig = 0.0;
-  const bool final = mode == 1;
-  const bool prf = final && J.Control.Prf(p) != 0;
-  const int maxpoint = J.Run_Dimensions.MaxPOINT, maxr = J.Run_Dimensions.MaxREFLX;
+  return scale;
+}
+
+// Step 2, mode 1: the phase's .prf, the Fourier reflection file and the listing header; returns
+// the list of bad reflections (none when Cry = 4).
+std::unique_ptr<Replacing_File> open_final_outputs(job::Refinement_Job& J, int p, int ph, bool prf, bool fourier,
+                                                   bool fou_heading) {
   const std::string code = trimmed(J.Status.File_Names(0));
   std::unique_ptr<Replacing_File> bad;
   // The phase's .prf is opened, with its title and header, before the observations are listed.
@@ -155,10 +152,6 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     file_units::write_line(Unit::Prf, std::string(" Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv") +
                                           "        Additional information            ");
   }
-  // The observations go to the Fourier reflection file only when Cry /= 0; its phase heading
-  // (|Fou| 1 or 2) is written whatever Cry, so that Cry 0 leaves a file of headings alone.
-  const bool fourier = final && J.Control.Fou(p) != 0 && J.Control.Cry != 0;
-  const bool fou_heading = final && std::abs(J.Control.Fou(p)) >= 1 && std::abs(J.Control.Fou(p)) <= 2;
   if (fourier || fou_heading) {
     if (!file_units::is_connected(Unit::Fou)) {
       Open_Run_File(J, 7, p, 1);
@@ -169,24 +162,155 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
       file_units::write_line(Unit::Fou, " Phase no.: " + I(ph, 3) + " " + name);
     }
   }
-  if (final) {
-    Write_Listing(" => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
-    Write_Listing(std::string("   h   k   l ivk   cod      Iobs         Ical       Ical(mag)") +
-                  "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
-    if (J.Control.Cry != 4) {
-      bad = std::make_unique<Replacing_File>(J, code + "_bad_refl.hkl");
-      bad->line("  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
-      bad->line("  ------------------------------------------------------------");
-      bad->line("  => PCR-file:" + code + ".pcr");
-      bad->line("  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
-      bad->line("   h   k   l ivk   cod       Iobs          Ical       Dif/sig   ");
+  Write_Listing(" => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+  Write_Listing(std::string("   h   k   l ivk   cod      Iobs         Ical       Ical(mag)") +
+                "     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb     Lambda ");
+  if (J.Control.Cry != Cry_Single_Crystal) {
+    bad = std::make_unique<Replacing_File>(J, code + "_bad_refl.hkl");
+    bad->line("  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+    bad->line("  ------------------------------------------------------------");
+    bad->line("  => PCR-file:" + code + ".pcr");
+    bad->line("  => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+    bad->line("   h   k   l ivk   cod       Iobs          Ical       Dif/sig   ");
+  }
+  return bad;
+}
+
+// The sums of the loop over the observations.
+struct Laue_Sums {
+  double swd2 = 0.0, swd2_main = 0.0, swd2_sat = 0.0;
+  double sdf = 0.0, sdf_main = 0.0, sdf_sat = 0.0, sdi = 0.0, sdi_main = 0.0, sdi_sat = 0.0;
+};
+
+// Step 4: the kept observations sorted by sin(theta)/lambda to the .prf, which is then closed.
+void write_kept_observations(job::Refinement_Job& J, const std::vector<Kept_Row>& kept) {
+  std::vector<double> sv;
+  for (const Kept_Row& r : kept) sv.push_back(r.s);
+  std::vector<int> order;
+  KSX_Math_General::sort_r(sv, static_cast<int>(sv.size()), order);
+  for (int idx : order) {
+    const Kept_Row& r = kept[static_cast<std::size_t>(idx - 1)];
+    file_units::write_line(Unit::Prf, F(r.s, 12, 5) + F(r.io, 12, 2) + F(r.ic, 12, 2) + F(r.sig, 12, 2) +
+                                          F(r.ds, 12, 2) + I(r.hkl[0], 4) + I(r.hkl[1], 4) + I(r.hkl[2], 4) +
+                                          I(r.hkl[3], 5) + r.text);
+  }
+  Close_Result_File(J, Unit::Prf);
+}
+
+// Steps 7 and 8: the factors of the phase and their summary; returns the chi2 of the phase.
+double agreement_summary(job::Refinement_Job& J, int p, int ph, int mode, const Laue_Sums& S) {
+  const Phase_Flags_Type& pf = J.Control.Phase_Flags(ph);
+  const bool final = mode == 1;
+  // Factors in per cent; a sum that is zero gives a factor of 0.
+  const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
+  // The degrees of freedom of the phase: its observations less the refined parameters that the
+  // set-up counts for the phase.
+  const int dof = J.Cycle.Nobs_Int(ph, p) - J.Setup.Refined_Atom_Params(ph);
+  J.Cycle.Chi2_Int(ph, p) = dof > 0 ? S.swd2 / dof : S.swd2;
+  const double rf2w = 100.0 * std::sqrt(ratio(S.swd2, J.Cycle.Sum_F2w_Obs(ph, p)));
+  const double rf = 100.0 * ratio(S.sdf, J.Cycle.Sum_F_Obs(ph, p));
+  const double rf2 = 100.0 * ratio(S.sdi, J.Cycle.Sum_F2_Obs(ph, p));
+  J.Results.R_Bragg(ph, p) = rf2;
+  J.Cycle.Phase_Bragg_R(ph, p) = rf2;
+  const double chi2 = J.Cycle.Chi2_Int(ph, p);
+  double rf2_m = 0, rf2w_m = 0, rf_m = 0, rf2_s = 0, rf2w_s = 0, rf_s = 0;
+  if (pf.Nvk != 0) {
+    if (J.Cycle.Sum_F_Obs_Main(ph, p) > 1.0) {
+      rf2w_m = 100.0 * std::sqrt(ratio(S.swd2_main, J.Cycle.Sum_F2w_Obs_Main(ph, p)));
+      rf_m = 100.0 * ratio(S.sdf_main, J.Cycle.Sum_F_Obs_Main(ph, p));
+      rf2_m = 100.0 * ratio(S.sdi_main, J.Cycle.Sum_F2_Obs_Main(ph, p));
+    }
+    if (J.Cycle.Sum_F_Obs_Sat(ph, p) > 1.0) {
+      rf2w_s = 100.0 * std::sqrt(ratio(S.swd2_sat, J.Cycle.Sum_F2w_Obs_Sat(ph, p)));
+      rf_s = 100.0 * ratio(S.sdf_sat, J.Cycle.Sum_F_Obs_Sat(ph, p));
+      rf2_s = 100.0 * ratio(S.sdi_sat, J.Cycle.Sum_F2_Obs_Sat(ph, p));
     }
   }
+  const bool with_rf = std::abs(J.Reader.Ipow) < 2;
+  if (final)
+    J.Results.Int_Agreement(ph, p) = {.Known = true, .With_RF = with_rf, .Flipping = false, .Nobs = J.Cycle.Nobs_Int(ph, p),
+                                      .RF = rf, .RF2 = rf2, .RF2w = rf2w, .Chi2 = chi2};
+  std::vector<std::string> block = {" => Phase:" + I(ph, 3), " =>    RF2 -factor : " + g103(rf2),
+                                    " =>    RF2w-factor : " + g103(rf2w)};
+  if (with_rf) block.push_back(" =>    RF  -factor : " + g103(rf));
+  block.push_back(" =>    Chi2(Intens): " + g103(chi2));
+  const auto to_sum = [](const std::string& s) {
+    if (file_units::is_connected(Unit::Summary)) file_units::write_line(Unit::Summary, s);
+  };
+  if (final) {
+    const std::string dash = "     -----------------------------------------------------";
+    for (const std::string& s : {std::string(""), dash,
+                                 "     R-Factors and Chi2 for Integrated Intensity Pattern #" + I(p, 3), dash}) {
+      Write_Listing(s);
+      to_sum(s);
+    }
+    for (const std::string& s : block) to_sum(s);
+    for (const std::string& s : block) Write_Listing(s);
+    if (with_rf && pf.Nvk != 0) {
+      const std::vector<std::string> more = {
+          " =>    RF2 - fundamental reflections: " + g103(rf2_m), " =>    RF  - fundamental reflections: " + g103(rf_m),
+          " =>    RF2w- fundamental reflections: " + g103(rf2w_m), " =>    RF2 - satellite   reflections: " + g103(rf2_s),
+          " =>    RF  - satellite   reflections: " + g103(rf_s), " =>    RF2w- satellite   reflections: " + g103(rf2w_s)};
+      for (const std::string& s : more) {
+        to_sum(s);
+        Write_Listing(s);
+      }
+    }
+  } else if (mode == 0) {
+    Write_Message_Num(J, " => Phase:", ph, 0.0, 1);
+    Write_Message_Num(J, " =>    RF2 -factor : ", 0, rf2, 2);
+    Write_Message_Num(J, " =>    RF2w-factor : ", 0, rf2w, 2);
+    if (with_rf) Write_Message_Num(J, " =>    RF  -factor : ", 0, rf, 2);
+    Write_Message_Num(J, " =>    Chi2(Intens): ", 0, chi2, 2);
+    if (with_rf && pf.Nvk != 0) {
+      Write_Message_Num(J, " => RF2-satellites : ", 0, rf2_s, 2);
+      Write_Message_Num(J, " => RF -satellites : ", 0, rf_s, 2);
+    }
+    for (const std::string& s : block) Write_Listing(s);
+  }
+  return chi2;
+}
+
+// Step 9, mode 1: the corrections of the observations, by wavelength, to correction_file.inf.
+void write_correction_file(job::Refinement_Job& J) {
+  Replacing_File cf(J, "correction_file.inf");
+  cf.line("   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
+  const int n = std::min(J.Cycle.Laue_Obs_Count, static_cast<int>(J.Cycle.Laue_Obs_Lambda.size()) - 1);
+  std::vector<double> lam;
+  for (int k = 1; k <= n; ++k) lam.push_back(J.Cycle.Laue_Obs_Lambda[static_cast<std::size_t>(k)]);
+  std::vector<int> order;
+  if (n > 0) KSX_Math_General::sort_r(lam, n, order);
+  for (int idx : order) {
+    const std::size_t k = static_cast<std::size_t>(idx);
+    cf.line(I(J.Cycle.Laue_Obs_Hkl[k][0], 4) + I(J.Cycle.Laue_Obs_Hkl[k][1], 4) + I(J.Cycle.Laue_Obs_Hkl[k][2], 4) +
+            F(J.Cycle.Laue_Obs_Lambda[k], 12, 5) + F(J.Cycle.Laue_Obs_Flux[k], 12, 5) + F(J.Cycle.Laue_Obs_Abs[k], 12, 5) +
+            F(J.Cycle.Laue_Obs_Eff[k], 12, 5) + F(J.Cycle.Laue_Obs_Ext[k], 12, 5));
+  }
+}
+
+}  // namespace
+
+void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycle, double& chi2) {
+  const std::array<double, 25> scale = laue_scales(J, p, ph);
+  const int base = Laue_Block_Base(J, ph, p);
+  const int bottom = base + 1, top = base + J.Cycle.Nref_Obs(ph, p);
+  J.Cycle.Sum_F2w_Obs(ph, p) = J.Cycle.Sum_F2w_Obs_Main(ph, p) = J.Cycle.Sum_F2w_Obs_Sat(ph, p) = 0.0;
+  double& max_dif_sig = J.Cycle.max_dif_sig;
+  if (mode == 0) max_dif_sig = 0.0;
+  const bool final = mode == 1;
+  const bool prf = final && J.Control.Prf(p) != 0;
+  const int maxpoint = J.Run_Dimensions.MaxPOINT, maxr = J.Run_Dimensions.MaxREFLX;
+  // The observations go to the Fourier reflection file only when Cry /= 0; its phase heading
+  // (|Fou| 1 or 2) is written whatever Cry, so that Cry 0 leaves a file of headings alone.
+  const bool fourier = final && J.Control.Fou(p) != 0 && J.Control.Cry != Cry_Powder_Refinement;
+  const bool fou_heading = final && std::abs(J.Control.Fou(p)) >= 1 && std::abs(J.Control.Fou(p)) <= 2;
+  std::unique_ptr<Replacing_File> bad;
+  if (final) bad = open_final_outputs(J, p, ph, prf, fourier, fou_heading);
   std::vector<Kept_Row> kept;
-  double G = 0.0, swd2 = 0.0, swd2_main = 0.0, swd2_sat = 0.0;
-  double sdf = 0.0, sdf_main = 0.0, sdf_sat = 0.0, sdi = 0.0, sdi_main = 0.0, sdi_sat = 0.0;
+  Laue_Sums S;
+  double G = 0.0;
   int m = 0;
-  const bool points = J.Control.Ls2(p) == 4 && J.Control.Ipr(p) >= 0;
+  const bool points = J.Control.Ls2(p) == Ls2_Plot_Each_Cycle && J.Control.Ipr(p) >= 0;
   int first_member = 0;
   for (int i = top; i >= bottom; --i) {
     const int a = std::abs(J.Arrays.IREFS(i, p));
@@ -202,7 +326,7 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
       imag = bk >= 1 && bk <= J.Arrays.BK.ubound(1) ? J.Arrays.BK(bk, p) * s * J.Arrays.CORR(i, p) : 0.0;
       marker = "     ";
     }
-    if (J.Control.Cry == 4) J.Arrays.FOBS(i, p) = ical;
+    if (J.Control.Cry == Cry_Single_Crystal) J.Arrays.FOBS(i, p) = ical;
     G += ical;
     const double io = J.Arrays.FOBS(i, p), sig = J.Arrays.SIGM(i, p), s = J.Arrays.REFS(i, 4, p), lambda = J.Arrays.REFS(i, 5, p);
     const std::string head = I(h, 4) + I(k, 4) + I(l, 4) + I(ivk, 4) + I(kappa, 6);
@@ -226,10 +350,10 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
         J.Arrays.TXV(m, p) = s;
       }
       const double dF = std::abs(std::sqrt(io) - std::sqrt(std::abs(G))), dI = std::abs(d);
-      sdf += dF;
-      sdi += dI;
-      (ivk == 0 ? sdf_main : sdf_sat) += dF;
-      (ivk == 0 ? sdi_main : sdi_sat) += dI;
+      S.sdf += dF;
+      S.sdi += dI;
+      (ivk == 0 ? S.sdf_main : S.sdf_sat) += dF;
+      (ivk == 0 ? S.sdi_main : S.sdi_sat) += dI;
       const auto& W = J.Arrays.WGHT(p).Coeff;
       switch (J.Control.Iwg(p)) {
         case 1: v = J.Cycle.Mean_Variance(ph, p); break;
@@ -248,9 +372,9 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
       // infinite and the sums NaN: it is held at 1e-10.
       v = std::max(v, 1.0e-10);
       const double wd2 = d * d * q / v, wi2 = io * io * q / v;
-      swd2 += wd2;
+      S.swd2 += wd2;
       J.Cycle.Sum_F2w_Obs(ph, p) += wi2;
-      (ivk == 0 ? swd2_main : swd2_sat) += wd2;
+      (ivk == 0 ? S.swd2_main : S.swd2_sat) += wd2;
       (ivk == 0 ? J.Cycle.Sum_F2w_Obs_Main : J.Cycle.Sum_F2w_Obs_Sat)(ph, p) += wi2;
       marker = "     ";
     }
@@ -304,19 +428,7 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
     }
     Close_Result_File(J, Unit::Fou);
   }
-  if (prf) {
-    std::vector<double> sv;
-    for (const Kept_Row& r : kept) sv.push_back(r.s);
-    std::vector<int> order;
-    KSX_Math_General::sort_r(sv, static_cast<int>(sv.size()), order);
-    for (int idx : order) {
-      const Kept_Row& r = kept[static_cast<std::size_t>(idx - 1)];
-      file_units::write_line(Unit::Prf, F(r.s, 12, 5) + F(r.io, 12, 2) + F(r.ic, 12, 2) + F(r.sig, 12, 2) +
-                                            F(r.ds, 12, 2) + I(r.hkl[0], 4) + I(r.hkl[1], 4) + I(r.hkl[2], 4) +
-                                            I(r.hkl[3], 5) + r.text);
-    }
-    Close_Result_File(J, Unit::Prf);
-  }
+  if (prf) write_kept_observations(J, kept);
   if (points && p == std::max(1, J.Reader.Plot_Pattern)) {
     J.Control.NPTS(p) = m;
     int c = cycle;
@@ -327,88 +439,8 @@ void Calc_Rfactors_Int(job::Refinement_Job& J, int p, int ph, int mode, int cycl
   if (final && (ajbt == Jbt_Magnetic || ajbt == Jbt_Magnetic_User_Model) && J.Reader.Mag_Merge(ph) != 0)
     merged_int(J, p, ph);
 
-  // Factors in per cent; a sum that is zero gives a factor of 0.
-  const auto ratio = [](double a, double b) { return b > 0.0 ? a / b : 0.0; };
-  // The degrees of freedom of the phase: its observations less the refined parameters that the
-  // set-up counts for the phase.
-  const int dof = J.Cycle.Nobs_Int(ph, p) - J.Setup.Refined_Atom_Params(ph);
-  J.Cycle.Chi2_Int(ph, p) = dof > 0 ? swd2 / dof : swd2;
-  const double rf2w = 100.0 * std::sqrt(ratio(swd2, J.Cycle.Sum_F2w_Obs(ph, p)));
-  const double rf = 100.0 * ratio(sdf, J.Cycle.Sum_F_Obs(ph, p));
-  const double rf2 = 100.0 * ratio(sdi, J.Cycle.Sum_F2_Obs(ph, p));
-  J.Results.R_Bragg(ph, p) = rf2;
-  J.Cycle.Phase_Bragg_R(ph, p) = rf2;
-  chi2 = J.Cycle.Chi2_Int(ph, p);
-  double rf2_m = 0, rf2w_m = 0, rf_m = 0, rf2_s = 0, rf2w_s = 0, rf_s = 0;
-  if (pf.Nvk != 0) {
-    if (J.Cycle.Sum_F_Obs_Main(ph, p) > 1.0) {
-      rf2w_m = 100.0 * std::sqrt(ratio(swd2_main, J.Cycle.Sum_F2w_Obs_Main(ph, p)));
-      rf_m = 100.0 * ratio(sdf_main, J.Cycle.Sum_F_Obs_Main(ph, p));
-      rf2_m = 100.0 * ratio(sdi_main, J.Cycle.Sum_F2_Obs_Main(ph, p));
-    }
-    if (J.Cycle.Sum_F_Obs_Sat(ph, p) > 1.0) {
-      rf2w_s = 100.0 * std::sqrt(ratio(swd2_sat, J.Cycle.Sum_F2w_Obs_Sat(ph, p)));
-      rf_s = 100.0 * ratio(sdf_sat, J.Cycle.Sum_F_Obs_Sat(ph, p));
-      rf2_s = 100.0 * ratio(sdi_sat, J.Cycle.Sum_F2_Obs_Sat(ph, p));
-    }
-  }
-  const bool with_rf = std::abs(J.Reader.Ipow) < 2;
-  if (final)
-    J.Results.Int_Agreement(ph, p) = {.Known = true, .With_RF = with_rf, .Flipping = false, .Nobs = J.Cycle.Nobs_Int(ph, p),
-                                      .RF = rf, .RF2 = rf2, .RF2w = rf2w, .Chi2 = chi2};
-  std::vector<std::string> block = {" => Phase:" + I(ph, 3), " =>    RF2 -factor : " + g103(rf2),
-                                    " =>    RF2w-factor : " + g103(rf2w)};
-  if (with_rf) block.push_back(" =>    RF  -factor : " + g103(rf));
-  block.push_back(" =>    Chi2(Intens): " + g103(chi2));
-  const auto to_sum = [](const std::string& s) {
-    if (file_units::is_connected(Unit::Summary)) file_units::write_line(Unit::Summary, s);
-  };
-  if (final) {
-    const std::string dash = "     -----------------------------------------------------";
-    for (const std::string& s : {std::string(""), dash,
-                                 "     R-Factors and Chi2 for Integrated Intensity Pattern #" + I(p, 3), dash}) {
-      Write_Listing(s);
-      to_sum(s);
-    }
-    for (const std::string& s : block) to_sum(s);
-    for (const std::string& s : block) Write_Listing(s);
-    if (with_rf && pf.Nvk != 0) {
-      const std::vector<std::string> more = {
-          " =>    RF2 - fundamental reflections: " + g103(rf2_m), " =>    RF  - fundamental reflections: " + g103(rf_m),
-          " =>    RF2w- fundamental reflections: " + g103(rf2w_m), " =>    RF2 - satellite   reflections: " + g103(rf2_s),
-          " =>    RF  - satellite   reflections: " + g103(rf_s), " =>    RF2w- satellite   reflections: " + g103(rf2w_s)};
-      for (const std::string& s : more) {
-        to_sum(s);
-        Write_Listing(s);
-      }
-    }
-  } else if (mode == 0) {
-    Write_Message_Num(J, " => Phase:", ph, 0.0, 1);
-    Write_Message_Num(J, " =>    RF2 -factor : ", 0, rf2, 2);
-    Write_Message_Num(J, " =>    RF2w-factor : ", 0, rf2w, 2);
-    if (with_rf) Write_Message_Num(J, " =>    RF  -factor : ", 0, rf, 2);
-    Write_Message_Num(J, " =>    Chi2(Intens): ", 0, chi2, 2);
-    if (with_rf && pf.Nvk != 0) {
-      Write_Message_Num(J, " => RF2-satellites : ", 0, rf2_s, 2);
-      Write_Message_Num(J, " => RF -satellites : ", 0, rf_s, 2);
-    }
-    for (const std::string& s : block) Write_Listing(s);
-  }
-  if (final) {
-    Replacing_File cf(J, "correction_file.inf");
-    cf.line("   h   k   l      Lambda        Flux   Absorption   Efficiency   Extinction");
-    const int n = std::min(J.Cycle.Laue_Obs_Count, static_cast<int>(J.Cycle.Laue_Obs_Lambda.size()) - 1);
-    std::vector<double> lam;
-    for (int k = 1; k <= n; ++k) lam.push_back(J.Cycle.Laue_Obs_Lambda[static_cast<std::size_t>(k)]);
-    std::vector<int> order;
-    if (n > 0) KSX_Math_General::sort_r(lam, n, order);
-    for (int idx : order) {
-      const std::size_t k = static_cast<std::size_t>(idx);
-      cf.line(I(J.Cycle.Laue_Obs_Hkl[k][0], 4) + I(J.Cycle.Laue_Obs_Hkl[k][1], 4) + I(J.Cycle.Laue_Obs_Hkl[k][2], 4) +
-              F(J.Cycle.Laue_Obs_Lambda[k], 12, 5) + F(J.Cycle.Laue_Obs_Flux[k], 12, 5) + F(J.Cycle.Laue_Obs_Abs[k], 12, 5) +
-              F(J.Cycle.Laue_Obs_Eff[k], 12, 5) + F(J.Cycle.Laue_Obs_Ext[k], 12, 5));
-    }
-  }
+  chi2 = agreement_summary(J, p, ph, mode, S);
+  if (final) write_correction_file(J);
 }
 
 }  // namespace tavrel

@@ -157,7 +157,7 @@ void Order_Overlaps(job::Refinement_Job& J, int n, int npts) {
   // a pattern of more could not be run at all; in 64 any MaxREFLX of tavrel.dim fits.
   for (int i = 1; i <= npts; ++i)
     J.Arrays.KR(i, n) = static_cast<long long>(last[static_cast<std::size_t>(i)]) * maxr + first[static_cast<std::size_t>(i)];
-  if (J.Control.Ls2(n) == 1) list_points(J, n, npts, first, last);
+  if (J.Control.Ls2(n) == Ls2_Print_Corrected_Data) list_points(J, n, npts, first, last);
 
   for (int i = 1; i <= npts; ++i) {
     const int f = first[static_cast<std::size_t>(i)];

@@ -535,7 +535,7 @@ void Calc_Phase_Rfactors(job::Refinement_Job& J, int print, int flip_flag) {
     if (pr) Write_Listing(" => ---------> Pattern#" + fixfmt::I(n, 3));
     Write_Message_Num(J, " => ---------> Pattern#", n, 0.0, 1);
     for (int ph = 1; ph <= J.Control.Nph; ++ph) {
-      if ((std::abs(J.Control.Irf(ph, n)) == 4 && J.Control.Contrib(ph, n) != 0) || J.Control.Cry == 4) {
+      if ((std::abs(J.Control.Irf(ph, n)) == 4 && J.Control.Contrib(ph, n) != 0) || J.Control.Cry == Cry_Single_Crystal) {
         if (J.Control.Uni(n) == 10) continue;  // rated after the cycle and in the final results
         double chi2 = 0.0;
         Calc_Rfactors_Flip(J, n, ph, 0, flip_flag, chi2);

@@ -764,7 +764,7 @@ std::string Cif_Block_Name(const std::string& text) {
 void Write_Cif_Report(job::Refinement_Job& J, const std::string& name, int nph, int p) {
   Report r;
   report_head(J, r);
-  const bool powder = J.Control.Cry == 0 && !J.Control.Int(p);
+  const bool powder = J.Control.Cry == Cry_Powder_Refinement && !J.Control.Int(p);
   const std::vector<std::string> blocks = block_names(J, nph);
   for (int ph = 1; ph <= nph; ++ph) {
     const int before = code_places::atoms_before(J, ph);
@@ -1030,7 +1030,7 @@ void Write_Cif_Files(job::Refinement_Job& J) {
   if (J.Control.Rpa != -1) return;
   const std::string code = trimmed(J.Status.File_Names(0));
   const int npat = std::min(J.Control.Pattern_Count, NPATT);
-  if (J.Control.Cry != 0) {
+  if (J.Control.Cry != Cry_Powder_Refinement) {
     Write_Cif_Report(J, code + ".cif", J.Control.Nph, 1);
   } else if (npat == 1) {
     Write_Cif_Report(J, code + ".cif", J.Control.Nph, 1);

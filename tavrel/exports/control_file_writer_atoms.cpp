@@ -335,7 +335,7 @@ void angles_to_degrees(job::Refinement_Job& J, int a, bool first, int kind) {
     for (int k : slots) J.Control.Atom_Params.Value(a, k) *= To_Deg;
     J.Control.Atom_Angles_In_Radians(a) = 0;
   }
-  if (J.Control.Nre < 1 || J.Control.Cry != 3) return;
+  if (J.Control.Nre < 1 || J.Control.Cry != Cry_Simulated_Annealing) return;
   const int nre = std::min<int>(J.Control.Nre, static_cast<int>(std::min({J.Arrays.ILI.size(), J.Arrays.DVX.size(), J.Arrays.VL_Ch.size()})));
   for (int e = 1; e <= nre; ++e) {
     const int n = J.Arrays.ILI(e);

@@ -27,7 +27,7 @@ int limit_lines(job::Refinement_Job& J) { return std::min<int>(J.Control.Nre, st
 void limits(job::Refinement_Job& J, Out& out) {
   if (J.Control.Nre == 0) return;
   restore_cell_limits(J);
-  const bool search = std::abs(J.Control.Cry) >= 3;
+  const bool search = std::abs(J.Control.Cry) >= Cry_Simulated_Annealing;
   out.put(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
                  : "! Limits for selected parameters :");
   const int nlim = limit_lines(J);
@@ -57,10 +57,10 @@ void limits(job::Refinement_Job& J, Out& out) {
 }
 
 void search_settings(job::Refinement_Job& J, Out& out) {
-  if (J.Control.Cry == 2) {
+  if (J.Control.Cry == Cry_Global_Search) {
     out.put("! Nconfg   Nsolu  Num_Ref  Nscalef");
     out.put(Line().i(J.Control.NCyclM, 8).i(J.Control.Nsolu, 8).i(J.Control.Num_Ref, 8).i(J.Control.Nscalef, 8));
-  } else if (J.Control.Cry == 3) {
+  } else if (J.Control.Cry == Cry_Simulated_Annealing) {
     // The negative Accept that was read goes back into the data model. The editor keeps its
     // model as the dialogs show it and only writes the sign back: the file keeps what was read.
     if (J.Reader.Accept_Negative && !J.Files.Editor_Writing) J.Control.Accept = -std::abs(J.Control.Accept);
@@ -85,7 +85,7 @@ void search_settings(job::Refinement_Job& J, Out& out) {
       for (int k = 0; k < std::min(J.Control.Var_Real_Imag, 12); ++k) c.i(J.Reader.Real_Imag_Switch[k], 8);
       out.put(c);
     }
-  } else if (J.Control.Cry == 4) {
+  } else if (J.Control.Cry == Cry_Single_Crystal) {
     out.put("! Parameters for Single X-tal calculations");
     out.put("! Lambda   itypd    ipow    Polarp    Polarm  UB_mat");
     out.put(Line().f(J.Reader.SX_Lambda, 8, 4).i(J.Reader.Itypd, 8).i(J.Reader.Ipow, 8).f(J.Reader.Polarp, 10, 5).f(J.Reader.Polarm, 10, 5).i(J.Reader.UB_Mat != 0 ? 1 : 0, 5));
@@ -120,7 +120,7 @@ void pattern_closing(job::Refinement_Job& J, Out& out, const Context& ctx) {
   // 1: the reader reads one for each pattern by its own Ls2, and a line more or less would make
   // it take the plot steps below for a range or a range for the steps.
   for (int p = 1; p <= J.Control.Pattern_Count; ++p)
-    if (J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4) {
+    if (J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == Ls2_Plot_Each_Cycle) {
       out.put(Line("!  2Th1/TOF1    2Th2/TOF2  Pattern #").i(p, 2));
       out.put(Line().f(J.Control.X_Limit_1(p), 12, 3).f(J.Control.X_Limit_2(p), 12, 3).i(J.Control.Pattern_Number, 8));
     }

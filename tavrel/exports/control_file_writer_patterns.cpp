@@ -96,7 +96,7 @@ void instrument_block(job::Refinement_Job& J, Out& out, int p) {
   if (J.Control.Lambda2_UVW(p) == 1 && !J.Files.Editor_Writing) J.Control.Ratio(p) = -std::abs(J.Control.Ratio(p));
   const double ratio = J.Control.Lambda2_UVW(p) == 1 ? -std::abs(J.Control.Ratio(p)) : J.Control.Ratio(p);
   if (J.Control.Uni(p) == 10) return integrated_set_block(J, out, p);
-  if (J.Control.Cry != 0) return;
+  if (J.Control.Cry != Cry_Powder_Refinement) return;
   if (J.Control.Uni(p) == 1 || J.Control.Uni(p) == 2) {
     out.put(Line("!  Bkpos        Wdt    Iabscor for Pattern#").i(p, 3));
     out.put(Line().f(J.Control.Bkpos(p), 12, 3).f(J.Control.Wdt(p), 8, 2).i(J.Control.Iabscor(p), 6));
@@ -161,7 +161,7 @@ void cycle_block(job::Refinement_Job& J, Out& out, const Context& ctx) {
       // The reader takes no range for integrated data: the Int flag, or pattern 1 of a run with
       // a positive Cry (a negative Cry reads pattern 1 as a profile, with its range).
       // A simulation of integrated data generates its reflections from pattern 1's range.
-      if (J.Control.Int(p) != 0 || (p == 1 && J.Control.Cry > 0 && J.Control.Cry != 4)) continue;
+      if (J.Control.Int(p) != 0 || (p == 1 && J.Control.Cry > Cry_Powder_Refinement && J.Control.Cry != Cry_Single_Crystal)) continue;
       const char* head = J.Control.Uni(p) == 1   ? "!    TOF-min      <Step>       TOF-max  -> Patt#:"
                          : J.Control.Uni(p) == 2 ? "!      Emin      <Step>       Emax    -> Patt#:"
                                        : "!     Thmin       Step       Thmax    PSD    Sent0  -> Patt#:";
@@ -175,7 +175,7 @@ void cycle_block(job::Refinement_Job& J, Out& out, const Context& ctx) {
 }
 
 void points_and_regions(job::Refinement_Job& J, Out& out) {
-  if (J.Control.Cry != 0) return;
+  if (J.Control.Cry != Cry_Powder_Refinement) return;
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     // Not for a pattern of integrated intensities: the reader reads points and regions of powder
     // patterns only, and would take these lines for the blocks that follow.
@@ -368,7 +368,7 @@ void write_pattern_blocks(job::Refinement_Job& J, Out& out, const Context& ctx) 
   cycle_block(J, out, ctx);
   points_and_regions(J, out);
   scattering_factors(J, out);
-  if (J.Control.Cry != 0) return;
+  if (J.Control.Cry != Cry_Powder_Refinement) return;
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Int(p) != 0) continue;
     zero_line(J, out, p);

@@ -541,7 +541,7 @@ void write_profile_blocks(job::Refinement_Job& J, Out& out, const Context&, int 
     if (J.Control.Contrib(ph, p) == 0) continue;
     const bool zero_str = zero_strain_columns(f.Str, f.Strain_Model);
     const bool zero_lorsiz = zero_lorsiz_column(f.Size_Model);
-    if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)
+    if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == Cry_Single_Crystal)
       integrated_block(J, out, ph, p);
     else
       profile_block(J, out, ph, p, zero_str, zero_lorsiz);

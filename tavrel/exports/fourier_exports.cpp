@@ -160,7 +160,7 @@ void Write_Shelx_Ins(job::Refinement_Job& J, int p) {
   const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(1);
 
   put(u, "TITL " + Quoted_Title(J));
-  const double lambda = (std::abs(J.Control.Irf(1, p)) == 4 || J.Control.Cry == 4) ? J.Reflections.Int_Stats(1, p).Lambda : J.Control.Lambda1(p);
+  const double lambda = (std::abs(J.Control.Irf(1, p)) == 4 || J.Control.Cry == Cry_Single_Crystal) ? J.Reflections.Int_Stats(1, p).Lambda : J.Control.Lambda1(p);
   put(u, "CELL " + F(lambda, 8, 4) + cell_values(J, 10));
   put(u, "ZERR " + I(1, 4) + F(0.001, 10, 4) + F(0.001, 10, 4) + F(0.001, 10, 4) + F(0.0, 10, 4) +
              F(0.0, 10, 4) + F(0.0, 10, 4));

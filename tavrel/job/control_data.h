@@ -3,6 +3,33 @@
 
 #include "tavrel/model/control_data_types.h"
 
+namespace tavrel {
+
+// Run modes (Cry of the control file). The run driver chooses the calculation by |Cry|.
+inline constexpr int Cry_Powder_Refinement = 0;        // least squares on powder patterns
+inline constexpr int Cry_Integrated_Intensities = 1;   // set by the reader for integrated data
+inline constexpr int Cry_Global_Search = 2;            // grid or Monte-Carlo search
+inline constexpr int Cry_Simulated_Annealing = 3;      // simulated annealing
+inline constexpr int Cry_Single_Crystal = 4;           // single-crystal calculations
+
+// Output of the correlation matrix (Mat): with Mat /= 0 the correlations are listed.
+inline constexpr int Mat_No_Output = 0;                // no matrix output
+inline constexpr int Mat_Diagonal = 2;                 // the diagonal before inversion
+inline constexpr int Mat_Full_Matrix = 3;              // the whole matrix and vector, and the inverse
+
+// Output switch Ls2 of a pattern (the least-squares cycle reads only the first pattern's).
+inline constexpr int Ls2_Print_Corrected_Data = 1;     // list the corrected data points
+inline constexpr int Ls2_Plot_Each_Cycle = 4;          // range line in the file; progress hook each cycle
+inline constexpr int Ls2_Plot_And_Stop_Request = -4;   // the same, and the stop-request poll
+inline constexpr int Ls2_Structure_Files = 5;          // structure files of every phase each cycle
+inline constexpr int Ls2_Annealing_Movie = 6;          // movie file of a simulated annealing
+
+// The final flag of the agreement factors and of the cycle listing: 0 during the cycles,
+// Final_Pass for the final pass after convergence.
+inline constexpr int Final_Pass = 123;
+
+}  // namespace tavrel
+
 namespace tavrel::job {
 
 struct Control_Data_Arrays {

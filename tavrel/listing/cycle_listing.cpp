@@ -34,7 +34,7 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
   Listing_Call& call = J.Listing.Current_Listing;
   const int npar = Listing_NPAR(J);
   Reset_Listing_Call(call, npar);
-  call.Final = cycle == J.Control.NCY || final_code == 123;
+  call.Final = cycle == J.Control.NCY || final_code == Final_Pass;
   call.Listed = call.Final || J.Control.Sho == 0;
   if (J.Control.Nre > 0)
     for (int n = 1; n <= npar; ++n) J.Arrays.IANA(n) = 0;
@@ -42,7 +42,7 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
     if (pattern_active(J, p) && J.Control.Iwg(p) == 1) call.Method_Labels(p) = "M.L.";
 
   if (call.Listed) Out_Line(" " + std::string(120, '+') + "\n\n => CYCLE No.: " + fixfmt::I(cycle, 4));
-  if (final_code == 123) {
+  if (final_code == Final_Pass) {
     Write_Message(J, "  ");
     Write_Message_Num(J, " Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0, 1);
     Out_Line(" =>  Convergence reached at this CYCLE !!!!\n =>  Parameter shifts set to zero");
@@ -50,7 +50,7 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
   if (call.Final)
     Sum_Line("\n ==> RESULTS OF REFINEMENT:\n\n => No. of fitted parameters: " + fixfmt::I(npar, 4) +
              "\n");
-  if (J.Control.Cry == 0)
+  if (J.Control.Cry == Cry_Powder_Refinement)
     for (int p = 1; p <= J.Control.Pattern_Count; ++p)
       if (pattern_active(J, p) && J.Control.Int(p) == 0) Finish_Agreement_Factors(J, p);
 
@@ -81,7 +81,7 @@ void List_Atom_Shifts(job::Refinement_Job& J, int cycle, int final_code) {
   const bool stored = last_phase > 0 && (std::abs(J.Control.Phase_Flags(last_phase).Jbt) == Jbt_Matching_Fixed_Scale ||
                                          std::abs(J.Control.Phase_Flags(last_phase).Jbt) == Jbt_Matching_Variable_Scale);
   if (!(J.Control.Opt && stored)) Calc_Phase_Rfactors(J, lf, cycle);
-  if (J.Control.Cry == 0)
+  if (J.Control.Cry == Cry_Powder_Refinement)
     for (int p = 1; p <= J.Control.Pattern_Count; ++p)
       if (pattern_active(J, p) && J.Control.Int(p) == 0 && J.Control.Nba(p) == 2 && J.Control.Nba_Sign(p) < 0)
         Filter_Background(J, p, 4 * (J.Control.NPTS(p) + static_cast<int>(std::lround(J.Reader.Fourier_Window(p)))));

@@ -212,7 +212,7 @@ bool read_flag_lines(job::Refinement_Job& J) {
     J.Control.Opt = f.i(17) == 1;
     J.Control.Aut = f.i(18) == 1;
     // The editor keeps the file's Cry: it reads the pattern of Uni 10 as one of time of flight.
-    if (J.Control.Uni(1) == 10 && J.Control.Cry == 0 && !J.Reader.Editor_Reading) J.Control.Cry = 1;
+    if (J.Control.Uni(1) == 10 && J.Control.Cry == Cry_Powder_Refinement && !J.Reader.Editor_Reading) J.Control.Cry = Cry_Integrated_Intensities;
   } else {
     if (!pcr::Find_Fmt(J, "iiiiiii", f)) return false;
     J.Control.Nph = f.i(0);
@@ -249,13 +249,13 @@ bool read_flag_lines(job::Refinement_Job& J) {
   if (J.Reader.Editor_Reading) {
     // The editor marks pattern 1 from Cry only in the multi-pattern layout and only for Cry 1,
     // and reads no WGHT lines.
-    if (!J.Reader.Single_Layout && J.Control.Cry == 1) J.Reader.Int_Data(1) = 1;
-    if (J.Control.Cry == 3) Allocate_SimAnneal_Profile(J);
+    if (!J.Reader.Single_Layout && J.Control.Cry == Cry_Integrated_Intensities) J.Reader.Int_Data(1) = 1;
+    if (J.Control.Cry == Cry_Simulated_Annealing) Allocate_SimAnneal_Profile(J);
     return true;
   }
   if (J.Reader.Single_Layout && J.Control.Iwg(1) == 3) read_wght_lines(J, 1, 0.1);
-  if (J.Control.Cry > 0) J.Reader.Int_Data(1) = 1;
-  if (J.Control.Cry == 3) Allocate_SimAnneal_Profile(J);
+  if (J.Control.Cry > Cry_Powder_Refinement) J.Reader.Int_Data(1) = 1;
+  if (J.Control.Cry == Cry_Simulated_Annealing) Allocate_SimAnneal_Profile(J);
   // One set of WGHT lines per pattern: in the single layout pattern 1's lines are used up.
   // With several weighted patterns each takes one line: the first pattern would otherwise take
   // every line of the run and leave the others without weights.
@@ -423,10 +423,10 @@ bool read_output_lines(job::Refinement_Job& J, std::optional<int> reader_switch)
   }
   if (reader_switch && *reader_switch == 1) {
     bool any = false;
-    for (int p = 1; p <= J.Control.Pattern_Count; ++p) any = any || J.Control.Ls2(p) == 4;
-    if (!any) J.Control.Ls2(1) = 4;
+    for (int p = 1; p <= J.Control.Pattern_Count; ++p) any = any || J.Control.Ls2(p) == Ls2_Plot_Each_Cycle;
+    if (!any) J.Control.Ls2(1) = Ls2_Plot_Each_Cycle;
   }
-  if (std::abs(J.Control.Cry) >= 2) {
+  if (std::abs(J.Control.Cry) >= Cry_Global_Search) {
     for (int p = 1; p <= NPATT; ++p) {
       J.Control.Ppl(p) = 0;
       J.Control.Ioc(p) = 1;
@@ -437,7 +437,7 @@ bool read_output_lines(job::Refinement_Job& J, std::optional<int> reader_switch)
     }
     J.Control.Mat = 0;
     J.Control.Sho = 0;
-    if (J.Control.Cry == 4) {
+    if (J.Control.Cry == Cry_Single_Crystal) {
       J.Control.Nph = 1;
       if (J.Control.Job(1) == 0) J.Control.Job(1) = 2;
       else if (J.Control.Job(1) == 1) J.Control.Job(1) = 3;
@@ -466,7 +466,7 @@ bool read_output_lines(job::Refinement_Job& J, std::optional<int> reader_switch)
 
 bool read_instrument_lines(job::Refinement_Job& J) {
   Fields f;
-  if (J.Control.Cry != 0 && (J.Control.Uni(1) != 10 || J.Reader.Editor_Reading)) {
+  if (J.Control.Cry != Cry_Powder_Refinement && (J.Control.Uni(1) != 10 || J.Reader.Editor_Reading)) {
     for (int p = 1; p <= NPATT; ++p) {
       J.Control.Weight1(p) = 1.0;
       J.Control.Ratio(p) = 0.0;
@@ -573,7 +573,7 @@ bool read_cycle_lines(job::Refinement_Job& J) {
       // would be misread as the next one (the program's own control file refused), and the
       // reflections would have no range: a division by zero in their limits and an empty
       // simulation that ends normally.
-      if (J.Reader.Int_Data(p) != 0 && !(p == 1 && J.Control.Cry == 4 && J.Control.Int(p) == 0)) continue;
+      if (J.Reader.Int_Data(p) != 0 && !(p == 1 && J.Control.Cry == Cry_Single_Crystal && J.Control.Int(p) == 0)) continue;
       Fields g;
       if (!pcr::Find_Fmt(J, "fffff", g)) return false;
       take_range(J, p, g, 0);
@@ -596,7 +596,7 @@ bool read_cycle_lines(job::Refinement_Job& J) {
 }
 
 bool read_background_points(job::Refinement_Job& J) {
-  if (J.Control.Cry != 0) return true;
+  if (J.Control.Cry != Cry_Powder_Refinement) return true;
   Fields f;
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Bkpos(p) <= 0.0) J.Control.Bkpos(p) = (J.Control.Thmax(p) - J.Control.Thmin(p)) * 0.5;
@@ -730,7 +730,7 @@ bool read_scattering_factors(job::Refinement_Job& J) {
 void read_range_lines(job::Refinement_Job& J) {
   std::string line;
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-    if (!(J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == 4)) continue;
+    if (!(J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == Ls2_Plot_Each_Cycle)) continue;
     bool got = false;
     while (pcr::Read_Line(J, line)) {
       pcr::Debug_Echo(J, pcr::Trim(line));
@@ -876,7 +876,7 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
 
   if (!read_flag_lines(J)) return false;
   if (!read_data_file_names(J)) return false;
-  if (J.Control.Cry != 0) {
+  if (J.Control.Cry != Cry_Powder_Refinement) {
     J.Control.Pattern_Count = 1;
     J.Control.Dum = 0;
     for (int p = 1; p <= NPATT; ++p) J.Control.Npr(p) = J.Control.Nba(p) = J.Control.Nex(p) = J.Control.Res(p) = J.Control.Ste(p) = 0;
@@ -901,14 +901,14 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   if (!pcr::Check_Code_Words(J)) return false;
   Set_Symmetry_Constraints(J, false);
   read_range_lines(J);
-  if (J.Control.Pattern_Count == 1 && J.Control.Cry == 0) {
+  if (J.Control.Pattern_Count == 1 && J.Control.Cry == Cry_Powder_Refinement) {
     for (int k = 1; k <= J.Control.Nph; ++k)
       if (J.Control.Irf(k, 1) == 4) J.Control.Ls2(1) = 0;
   }
   if (J.Reader.Plot_Pattern == 0) J.Reader.Plot_Pattern = 1;
   // A pattern number outside the patterns of the file indexes no pattern: it is taken as 1.
   if (J.Reader.Plot_Pattern < 1 || J.Reader.Plot_Pattern > J.Control.Pattern_Count) J.Reader.Plot_Pattern = 1;
-  if (J.Control.Ls2(J.Reader.Plot_Pattern) == 0) J.Control.Ls2(J.Reader.Plot_Pattern) = 4;
+  if (J.Control.Ls2(J.Reader.Plot_Pattern) == 0) J.Control.Ls2(J.Reader.Plot_Pattern) = Ls2_Plot_Each_Cycle;
   // The range lines are also the plot range that the set-up and the writer use.
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     J.Control.X_Limit_1(p) = J.Reader.Plot_Range(1, p);

@@ -234,7 +234,7 @@ void Build_Param_Name_List(job::Refinement_Job& J, int& count) {
     return nba >= 2 ? nba : 0;
   };
   long long total = 32 * atoms + furth;
-  if (J.Control.Cry <= 0) {
+  if (J.Control.Cry <= Cry_Powder_Refinement) {
     for (int pat = 1; pat <= J.Control.Pattern_Count; ++pat) total += 13 + background(pat);
     total += 800LL * J.Control.Pattern_Count * J.Control.Nph + vectors;
   } else {
@@ -247,7 +247,7 @@ void Build_Param_Name_List(job::Refinement_Job& J, int& count) {
     return true;
   };
   std::string n;
-  if (J.Control.Cry <= 0)
+  if (J.Control.Cry <= Cry_Powder_Refinement)
     for (int pat = 1; pat <= J.Control.Pattern_Count; ++pat)
       for (int s = 1; s <= std::min(13 + background(pat), NGL); ++s) {
         Build_Pattern_Param_Names(J, s, pat, n, Field);
@@ -268,14 +268,14 @@ void Build_Param_Name_List(job::Refinement_Job& J, int& count) {
         if (!add(n)) return;
       }
     }
-    if (J.Control.Cry <= 0)
+    if (J.Control.Cry <= Cry_Powder_Refinement)
       for (int v = 1; v <= std::abs(f.Nvk) && v <= Max_Prop_Vectors; ++v)
         for (int c = 1; c <= 3; ++c) {
           Build_PVK_Param_Names(p, v, c, n, Field);
           if (!add(n)) return;
         }
   }
-  if (J.Control.Cry <= 0) {
+  if (J.Control.Cry <= Cry_Powder_Refinement) {
     for (int pat = 1; pat <= J.Control.Pattern_Count; ++pat)
       for (int p = 1; p <= J.Control.Nph; ++p)
         for (int s = 1; s <= MPAR; ++s) {

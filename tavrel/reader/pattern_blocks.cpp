@@ -231,14 +231,14 @@ bool read_search_parameters(job::Refinement_Job& J) {
     for (int m = 1; m <= J.Control.Nre; ++m) r = std::max(r, J.Arrays.ILI(m));
     return r;
   };
-  if (J.Control.Cry == 2) {
+  if (J.Control.Cry == Cry_Global_Search) {
     J.Control.Refined_Count = largest_ili();
     if (!pcr::Find_Fmt(J, "iiii", f)) return false;
     J.Control.NCyclM = f.i(0);
     J.Control.Nsolu = f.i(1);
     J.Control.Num_Ref = f.i(2);
     J.Control.Nscalef = f.i(3);
-  } else if (J.Control.Cry == 3) {
+  } else if (J.Control.Cry == Cry_Simulated_Annealing) {
     J.Control.Refined_Count = largest_ili();
     if (!pcr::Find_Fmt(J, "fffiiii", f)) return false;
     J.Control.T_ini = f.f(0);
@@ -271,7 +271,7 @@ bool read_search_parameters(job::Refinement_Job& J) {
       Read_Spr_File(J, 1);
       if (J.Reader.Pcr_Error != 0) return false;
     }
-  } else if (J.Control.Cry == 4) {
+  } else if (J.Control.Cry == Cry_Single_Crystal) {
     if (!pcr::Find_Fmt(J, "fiiffi", f)) return false;
     J.Reader.SX_Lambda = f.f(0);
     J.Reader.Itypd = f.i(1);
@@ -357,11 +357,11 @@ void Read_Pcr_Blocks(job::Refinement_Job& J) {
   }
   for (int p = 1; p <= J.Control.Pattern_Count; ++p)
     if (std::abs(J.Control.Job(p)) > 1 && std::abs(J.Control.Job(p)) != 4) J.Control.Refined_Count = 0;
-  if (J.Control.Cry == 4) {
+  if (J.Control.Cry == Cry_Single_Crystal) {
     J.Control.Refined_Count = 0;
     J.Control.Nre = 0;
   }
-  if (J.Control.Cry == 0) {
+  if (J.Control.Cry == Cry_Powder_Refinement) {
     for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
       if (J.Reader.Int_Data(p) != 0) continue;
       if (!read_pattern_block(J, p)) return;

@@ -96,26 +96,28 @@ void set_domains(job::Refinement_Job& J, Phase_Flags_Type& ph, int n) {
   if (n != 0) J.Reader.Domain_Fractions_Present = true;
 }
 
-}  // namespace
-
-void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
-  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
+// The name line: only "!" in column 1 is a comment here.
+bool read_name_line(job::Refinement_Job& J, int p) {
   std::string line;
-  // Name line: only "!" in column 1 is a comment here.
   for (;;) {
     if (!pcr::Read_Line(J, line)) {
       pcr::Content_Error(J, {" Error reading the phase name in PCR file. Phase: " + i3(p)});
-      return;
+      return false;
     }
     if (!pcr::Starts_With(line, "!")) break;
   }
   J.Control.Phase_Name(p) = line.substr(0, 164);
   pcr::Debug_Echo(J, J.Control.Phase_Name(p));
-  // Command block.
+  return true;
+}
+
+// The command block, when the next line that is not a comment starts with COMMANDS.
+bool read_command_block(job::Refinement_Job& J, int p) {
+  std::string line;
   for (;;) {
     if (!pcr::Read_Line(J, line)) {
       pcr::Content_Error(J, {" Error reading the command lines of Phase: " + i3(p)});
-      return;
+      return false;
     }
     const std::string l = pcr::Left(line);
     if (!l.empty() && (l[0] == '!' || l[0] == '#')) continue;
@@ -126,107 +128,122 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
     for (;;) {
       if (!pcr::Read_Line(J, line)) {
         pcr::Content_Error(J, {" Error reading the command lines of Phase: " + i3(p)});
-        return;
+        return false;
       }
       pcr::Debug_Echo(J, line);
       if (pcr::Starts_With(su::u_case(pcr::Left(line)), "END")) break;
       if (J.Control.Ncmd(p) >= Max_Command_Lines) {
         pcr::Content_Error(J, {" Too many command lines for Phase: " + i3(p) + " # limited to: " +
                             i3(Max_Command_Lines)});
-        return;
+        return false;
       }
       ++J.Control.Ncmd(p);
       J.Control.Cmd_Lines(J.Control.Ncmd(p), p) = line.substr(0, 132);
       Interpret_Phase_Command(J, p, J.Control.Cmd_Lines(J.Control.Ncmd(p), p));
-      if (J.Reader.Pcr_Error != 0) return;
+      if (J.Reader.Pcr_Error != 0) return false;
     }
   } else {
     pcr::Step_Back(J);
   }
-  // Phase flag lines.
+  return true;
+}
+
+// The phase flag lines of the single-pattern layout; third is the third flag (Mom or Ang).
+bool read_single_layout_flags(job::Refinement_Job& J, int p, int& third) {
+  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   Fields f;
-  int third = 0;
-  if (J.Control.Pattern_Count == 1 && J.Reader.Single_Layout) {
-    if (!pcr::Find_Fmt(J, "iiifffiiiiifiii", f)) return;
-    ph.Nat = f.i(0);
-    ph.Dis = f.i(1);
-    third = f.i(2);
-    J.Reader.Pref_Axis(p, 1, 1, 1) = f.f(3);
-    J.Reader.Pref_Axis(p, 1, 1, 2) = f.f(4);
-    J.Reader.Pref_Axis(p, 1, 1, 3) = f.f(5);
-    ph.Jbt = f.i(6);
-    J.Control.Irf(p, 1) = f.i(7);
-    ph.Isy = f.i(8);
-    ph.Str = f.i(9);
-    ph.Furth = f.i(10);
-    J.Control.ATZ(p) = f.f(11);
-    ph.Nvk = f.i(12);
-    J.Control.Phase_Npr(p, 1) = f.i(13);
-    ph.More = f.i(14);
-    if (!known_structure_type(J, ph.Jbt, p)) return;
-    if (std::abs(ph.Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Irf(p, 1) == 0 && J.Control.Job(1) >= 2) {
+  if (!pcr::Find_Fmt(J, "iiifffiiiiifiii", f)) return false;
+  ph.Nat = f.i(0);
+  ph.Dis = f.i(1);
+  third = f.i(2);
+  J.Reader.Pref_Axis(p, 1, 1, 1) = f.f(3);
+  J.Reader.Pref_Axis(p, 1, 1, 2) = f.f(4);
+  J.Reader.Pref_Axis(p, 1, 1, 3) = f.f(5);
+  ph.Jbt = f.i(6);
+  J.Control.Irf(p, 1) = f.i(7);
+  ph.Isy = f.i(8);
+  ph.Str = f.i(9);
+  ph.Furth = f.i(10);
+  J.Control.ATZ(p) = f.f(11);
+  ph.Nvk = f.i(12);
+  J.Control.Phase_Npr(p, 1) = f.i(13);
+  ph.More = f.i(14);
+  if (!known_structure_type(J, ph.Jbt, p)) return false;
+  if (std::abs(ph.Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Irf(p, 1) == 0 && J.Control.Job(1) >= 2) {
+    pcr::Content_Error(J,
+        {"  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
+             i2(p),
+         "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! "});
+    return false;
+  }
+  if (ph.More != 0) {
+    if (!pcr::Find_Fmt(J, "iiiiiiffffiiii", f)) return false;
+    read_more_switches(J, ph, p, f);
+    J.Reader.Brind(p, 1) = f.f(6);
+    J.Reader.RMua(p, 1) = f.f(7);
+    J.Reader.RMub(p, 1) = f.f(8);
+    J.Reader.RMuc(p, 1) = f.f(9);
+    J.Control.Nsp_Ref(p, 1) = f.i(11);
+    J.Control.Ph_Shift(p, 1) = f.i(12);
+    set_domains(J, ph, f.i(13));
+  }
+  J.Control.Contrib(p, 1) = 1;
+  J.Control.Jtyp(p, 1) = J.Control.Job(1);
+  return true;
+}
+
+// The phase flag lines of the multi-pattern layout, with the lines of each pattern the phase
+// contributes to.
+bool read_multi_layout_flags(job::Refinement_Job& J, int p, int& third) {
+  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
+  Fields f;
+  if (!pcr::Find_Fmt(J, "iiiiiiifii", f)) return false;
+  ph.Nat = f.i(0);
+  ph.Dis = f.i(1);
+  third = f.i(2);
+  ph.Jbt = f.i(3);
+  ph.Isy = f.i(4);
+  ph.Str = f.i(5);
+  ph.Furth = f.i(6);
+  J.Control.ATZ(p) = f.f(7);
+  ph.Nvk = f.i(8);
+  ph.More = f.i(9);
+  if (!known_structure_type(J, ph.Jbt, p)) return false;
+  if (ph.More != 0) {
+    if (!pcr::Find_Fmt(J, "iiiiiii", f)) return false;
+    read_more_switches(J, ph, p, f);
+    set_domains(J, ph, f.i(6));
+  }
+  if (!pcr::Find_Fmt(J, std::string(static_cast<std::size_t>(J.Control.Pattern_Count), 'i'), f)) return false;
+  for (int i = 1; i <= J.Control.Pattern_Count; ++i) J.Control.Contrib(p, i) = f.i(i - 1);
+  for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
+    if (J.Control.Contrib(p, i) == 0) continue;
+    if (!pcr::Find_Fmt(J, "iiiii", f)) return false;
+    J.Control.Irf(p, i) = f.i(0);
+    J.Control.Phase_Npr(p, i) = f.i(1);
+    J.Control.Jtyp(p, i) = J.Control.Job(i);
+    J.Control.Nsp_Ref(p, i) = f.i(3);
+    J.Control.Ph_Shift(p, i) = f.i(4);
+    if (std::abs(ph.Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Irf(p, i) == 0 && J.Control.Job(i) >= 2) {
       pcr::Content_Error(J,
           {"  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
-               i2(p),
+               i2(p) + " and pattern #" + i2(i),
            "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! "});
-      return;
+      return false;
     }
-    if (ph.More != 0) {
-      if (!pcr::Find_Fmt(J, "iiiiiiffffiiii", f)) return;
-      read_more_switches(J, ph, p, f);
-      J.Reader.Brind(p, 1) = f.f(6);
-      J.Reader.RMua(p, 1) = f.f(7);
-      J.Reader.RMub(p, 1) = f.f(8);
-      J.Reader.RMuc(p, 1) = f.f(9);
-      J.Control.Nsp_Ref(p, 1) = f.i(11);
-      J.Control.Ph_Shift(p, 1) = f.i(12);
-      set_domains(J, ph, f.i(13));
-    }
-    J.Control.Contrib(p, 1) = 1;
-    J.Control.Jtyp(p, 1) = J.Control.Job(1);
-  } else {
-    if (!pcr::Find_Fmt(J, "iiiiiiifii", f)) return;
-    ph.Nat = f.i(0);
-    ph.Dis = f.i(1);
-    third = f.i(2);
-    ph.Jbt = f.i(3);
-    ph.Isy = f.i(4);
-    ph.Str = f.i(5);
-    ph.Furth = f.i(6);
-    J.Control.ATZ(p) = f.f(7);
-    ph.Nvk = f.i(8);
-    ph.More = f.i(9);
-    if (!known_structure_type(J, ph.Jbt, p)) return;
-    if (ph.More != 0) {
-      if (!pcr::Find_Fmt(J, "iiiiiii", f)) return;
-      read_more_switches(J, ph, p, f);
-      set_domains(J, ph, f.i(6));
-    }
-    if (!pcr::Find_Fmt(J, std::string(static_cast<std::size_t>(J.Control.Pattern_Count), 'i'), f)) return;
-    for (int i = 1; i <= J.Control.Pattern_Count; ++i) J.Control.Contrib(p, i) = f.i(i - 1);
-    for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
-      if (J.Control.Contrib(p, i) == 0) continue;
-      if (!pcr::Find_Fmt(J, "iiiii", f)) return;
-      J.Control.Irf(p, i) = f.i(0);
-      J.Control.Phase_Npr(p, i) = f.i(1);
-      J.Control.Jtyp(p, i) = J.Control.Job(i);
-      J.Control.Nsp_Ref(p, i) = f.i(3);
-      J.Control.Ph_Shift(p, i) = f.i(4);
-      if (std::abs(ph.Jbt) == Jbt_Matching_Fixed_Scale && J.Control.Irf(p, i) == 0 && J.Control.Job(i) >= 2) {
-        pcr::Content_Error(J,
-            {"  ERROR: You are trying to perform a calculation of intensities without atoms for phase " +
-                 i2(p) + " and pattern #" + i2(i),
-             "  Introduce atoms or, if you have experimental data, just do a Profile Matching refinement!!! "});
-        return;
-      }
-      if (!pcr::Find_Fmt(J, "fffffff", f)) return;
-      for (int c = 1; c <= 3; ++c) J.Reader.Pref_Axis(p, i, 1, c) = f.f(c - 1);
-      J.Reader.Brind(p, i) = f.f(3);
-      J.Reader.RMua(p, i) = f.f(4);
-      J.Reader.RMub(p, i) = f.f(5);
-      J.Reader.RMuc(p, i) = f.f(6);
-    }
+    if (!pcr::Find_Fmt(J, "fffffff", f)) return false;
+    for (int c = 1; c <= 3; ++c) J.Reader.Pref_Axis(p, i, 1, c) = f.f(c - 1);
+    J.Reader.Brind(p, i) = f.f(3);
+    J.Reader.RMua(p, i) = f.f(4);
+    J.Reader.RMub(p, i) = f.f(5);
+    J.Reader.RMuc(p, i) = f.f(6);
   }
+  return true;
+}
+
+// Adjustments of the flags read.
+bool adjust_phase_flags(job::Refinement_Job& J, int p, int third) {
+  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   ph.Mom = third;
   // Adjustments.
   if (std::abs(ph.Jbt) == Jbt_Symmetry_Modes) {
@@ -248,10 +265,14 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
   }
   if (std::abs(ph.Jbt) == Jbt_Matching_Variable_Scale) {
     Apply_Hkl_File_Commands(J, p);
-    if (J.Reader.Pcr_Error != 0) return;
+    if (J.Reader.Pcr_Error != 0) return false;
   }
-  nat = ph.Nat;
-  // The atoms of all phases share one table.
+  return true;
+}
+
+// The atoms of all phases share one table.
+bool check_atom_count(job::Refinement_Job& J, int p) {
+  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   long long before = 0;
   for (int k = 1; k < p; ++k) before += J.Control.Phase_Flags(k).Nat;
   // A negative count would move the atoms of every later phase onto those of the earlier ones
@@ -259,24 +280,30 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
   if (ph.Nat < 0) {
     pcr::Content_Error(J, {" Number of atoms (Nat) of phase " + i3(p) + ":" + fixfmt::I(ph.Nat, 6) +
                         " (it must be 0 or more)"});
-    return;
+    return false;
   }
   if (before + ph.Nat > NATS) {
     pcr::Content_Error(J, {" Too many atoms: phase " + i3(p) + " brings the total to " +
                         std::to_string(before + ph.Nat) + ", the limit is " +
                         std::to_string(NATS)});
-    return;
+    return false;
   }
+  return true;
+}
+
+// The per-pattern values of the phase, the restraint switch and the propagation vectors.
+bool adjust_pattern_values(job::Refinement_Job& J, int p) {
+  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
     if (J.Reader.Int_Data(i) != 0) J.Control.Irf(p, i) = 4;
-    if (std::abs(J.Control.Irf(p, i)) == 4 || J.Control.Cry == 4) J.Reader.Any_Integrated_Phase = true;
+    if (std::abs(J.Control.Irf(p, i)) == 4 || J.Control.Cry == Cry_Single_Crystal) J.Reader.Any_Integrated_Phase = true;
     if (std::abs(ph.Jbt) == Jbt_Magnetic && J.Control.Irf(p, i) == -4) J.Control.Irf(p, i) = 4;
-    if (std::abs(J.Control.Irf(p, i)) != 4 && J.Control.Cry != 0 && J.Control.Cry != 4) J.Control.Irf(p, i) = 4;
+    if (std::abs(J.Control.Irf(p, i)) != 4 && J.Control.Cry != Cry_Powder_Refinement && J.Control.Cry != Cry_Single_Crystal) J.Control.Irf(p, i) = 4;
     if (std::abs(J.Reader.Pref_Axis(p, i, 1, 1)) + std::abs(J.Reader.Pref_Axis(p, i, 1, 2)) +
             std::abs(J.Reader.Pref_Axis(p, i, 1, 3)) < 0.01)
       J.Reader.Pref_Axis(p, i, 1, 3) = 1.0;
     if (ph.Sol == 1 && J.Control.Irf(p, i) == 1) J.Control.Fou(i) = 0;
-    if (std::abs(J.Control.Irf(p, i)) == 4 || J.Control.Cry == 4) {
+    if (std::abs(J.Control.Irf(p, i)) == 4 || J.Control.Cry == Cry_Single_Crystal) {
       ph.Sol = 0;
       if (std::abs(J.Control.Irf(p, i)) == 4 && J.Reader.RMua(p, i) < 1.0e-5) J.Reader.RMua(p, i) = 1.0;
     }
@@ -294,43 +321,55 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
   if (ph.Nvk > Max_Prop_Vectors) {
     pcr::Content_Error(J, {" Too many propagation vectors (Nvk):" + fixfmt::I(ph.Nvk, 4) +
                         " in phase " + i2(p) + ", the limit is " + std::to_string(Max_Prop_Vectors)});
-    return;
+    return false;
   }
-  // Distance and bond-valence lines.
+  return true;
+}
+
+// Distance and bond-valence lines.
+bool read_distance_lines(job::Refinement_Job& J, int p) {
+  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
+  Fields f;
   if (ph.More != 0 && (ph.Jdi == 3 || ph.Jdi == 4)) {
-    if (!pcr::Find_Fmt(J, "ff3", f)) return;
+    if (!pcr::Find_Fmt(J, "ff3", f)) return false;
     J.Control.Max_dst(p) = f.f(0);
     J.Control.Max_Angle_Dist(p) = f.f(1);
     J.Reader.Bvs_Flag(p) = su::u_case(f.t(2));
     if (J.Reader.Bvs_Flag(p) == "BVS") {
-      if (!pcr::Find_Fmt(J, "iif", f)) return;
+      if (!pcr::Find_Fmt(J, "iif", f)) return false;
       J.Reader.N_Cations(p) = f.i(0);
       J.Reader.N_Anions(p) = f.i(1);
       J.Reader.Bvs_Tolerance(p) = f.f(2);
       if (J.Reader.N_Cations(p) < 0 || J.Reader.N_Cations(p) > 16 || J.Reader.N_Anions(p) < 0 || J.Reader.N_Anions(p) > 16) {
         pcr::Content_Error(J, {" Too many bond-valence species in phase " + i2(p) +
                             " (at most 16 cations and 16 anions)"});
-        return;
+        return false;
       }
       // A count of 0 takes no names line: such a line would be blank, and blank lines are skipped,
       // so reading one would take the next line of the file (the space group) for names.
       if (J.Reader.N_Cations(p) > 0) {
-        if (!pcr::Find_Fmt(J, "4444444444444444", f)) return;
+        if (!pcr::Find_Fmt(J, "4444444444444444", f)) return false;
         for (int k = 1; k <= J.Reader.N_Cations(p); ++k) J.Reader.Cations(k, p) = f.t(k - 1);
       }
       if (J.Reader.N_Anions(p) > 0) {
-        if (!pcr::Find_Fmt(J, "4444444444444444", f)) return;
+        if (!pcr::Find_Fmt(J, "4444444444444444", f)) return false;
         for (int k = 1; k <= J.Reader.N_Anions(p); ++k) J.Reader.Anions(k, p) = f.t(k - 1);
       }
     }
   }
-  // Space-group line.
-  std::string symbol, marker;
+  return true;
+}
+
+// The space-group line, and the group built from it when the phase gives no operators.
+bool read_space_group_line(job::Refinement_Job& J, int p, std::string& symbol) {
+  Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
+  std::string line;
+  std::string marker;
   for (;;) {
     if (!pcr::Read_Line(J, line)) {
       J.Reader.Pcr_Error = 100;
       J.Reader.Pcr_Messages.push_back("  Error reading the space group symbol of phase " + i2(p));
-      return;
+      return false;
     }
     pcr::Debug_Echo(J, line);
     const std::string l = pcr::Left(line.substr(0, 512));
@@ -372,10 +411,29 @@ void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
       pcr::Content_Error(J, {" Unknown space group: \"" + hm + "\" of phase " + i2(p) + " " +
                           fixfmt::trimmed(sym::Symm_Error_Text).substr(0, 80)});
       sym::init_err_symm();
-      return;
+      return false;
     }
     ph.Nsym = J.Control.Phase_Space_Groups(p).Num_Ops;
   }
+  return true;
+}
+
+}  // namespace
+
+void Read_Pcr_Phase(job::Refinement_Job& J, int p, int& nat) {
+  if (!read_name_line(J, p)) return;
+  if (!read_command_block(J, p)) return;
+  // Phase flag lines.
+  int third = 0;
+  const bool single = J.Control.Pattern_Count == 1 && J.Reader.Single_Layout;
+  if (!(single ? read_single_layout_flags(J, p, third) : read_multi_layout_flags(J, p, third))) return;
+  if (!adjust_phase_flags(J, p, third)) return;
+  nat = J.Control.Phase_Flags(p).Nat;
+  if (!check_atom_count(J, p)) return;
+  if (!adjust_pattern_values(J, p)) return;
+  if (!read_distance_lines(J, p)) return;
+  std::string symbol;
+  if (!read_space_group_line(J, p, symbol)) return;
   J.Control.Spg_Symbol(p) = symbol;
   J.Reader.Cen_Lat_Factor_Sq(p) = 1;
   J.Reader.Cen_Lat_Factor(p) = 1.0;

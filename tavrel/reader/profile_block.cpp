@@ -408,7 +408,7 @@ bool read_pattern(job::Refinement_Job& J, int p, int n) {
   Phase_Flags_Type& ph = J.Control.Phase_Flags(p);
   const int npr = J.Control.Phase_Npr(p, n);
   Fields f;
-  if (std::abs(J.Control.Irf(p, n)) == 4 || J.Control.Cry == 4) {
+  if (std::abs(J.Control.Irf(p, n)) == 4 || J.Control.Cry == Cry_Single_Crystal) {
     if (!read_integrated_head(J, b)) return false;
   } else if (!read_powder_head(J, b)) {
     return false;

@@ -241,7 +241,7 @@ void Set_Symmetry_Constraints(job::Refinement_Job& J, bool debug) {
               "\n    Maximum_Lcode before CELL_const: " + I(J.Codes.Highest_Code_Number, 4) + "\n");
     }
     Read_Phase_Name_Dlim(J, p);
-    if (!J.Control.Aut || J.Control.Cry == 3) continue;
+    if (!J.Control.Aut || J.Control.Cry == Cry_Simulated_Annealing) continue;
     Phase_Command_State st;
     Build_Phase_Command_State(J, p, st);
     if (st.vary_xyz) dbg.put("    Multiplier for xyz: " + F(st.mult_xyz, 8, 4) + "\n");

@@ -71,7 +71,7 @@ void read_plot_steps(job::Refinement_Job& J, int& sy, int& sd) {
 void write_control_file(job::Refinement_Job& J, bool save_permission, int sy, int sd) {
   if (J.Control.Pcr == 0) return;
   J.Status.Run_Error = false;
-  if (std::abs(J.Control.Cry) < 2 && save_permission && J.Control.Pcr != 2 && J.Status.Seq_Mode == 0 &&
+  if (std::abs(J.Control.Cry) < Cry_Global_Search && save_permission && J.Control.Pcr != 2 && J.Status.Seq_Mode == 0 &&
       Parameters_To_New_File(J.Control.Initial_Global_Chi2, J.Control.Global_Chi2)) {
     J.Control.Pcr = 2;
     Write_Control_File(J, sy, sd);
@@ -161,7 +161,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
   ksx::Array<double, 1> y_max(NPATT), bg_min(NPATT);
   for (int p = 1; p <= patterns; ++p) {
     if (!in_use(J, p)) continue;
-    if (J.Control.Ipr(p) == -1 && J.Control.Cry == 0) Write_Spr_File(J, p, J.Control.NPTS(p));
+    if (J.Control.Ipr(p) == -1 && J.Control.Cry == Cry_Powder_Refinement) Write_Spr_File(J, p, J.Control.NPTS(p));
     bg_min(p) = 1.0e20;
     for (int i = 1; i <= J.Control.NPTS(p); ++i) {
       const double bg = Point_Background(J, i, p);
@@ -188,7 +188,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     for (int S = 1; S <= J.Control.Nph; ++S) {
       if (J.Control.Phase_Skip(S) || J.Control.Contrib(S, u) != 1) continue;
       const bool profile_matching = std::abs(J.Control.Phase_Flags(S).Jbt) == Jbt_Matching_Fixed_Scale;
-      const bool integrated = std::abs(J.Control.Irf(S, u)) == 4 || J.Control.Cry == 4;
+      const bool integrated = std::abs(J.Control.Irf(S, u)) == 4 || J.Control.Cry == Cry_Single_Crystal;
       if (profile_matching) {
         // The file of an integrated phase gets its header alone, no reflection: where its name is
         // the list the phase's integrated intensities were read from, replacing it would destroy
@@ -204,7 +204,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
       // Integrated-intensity phases: their agreement factors and final reflection lists.
       if (integrated) {
         if (J.Control.Uni(u) != 10) {
-          if (J.Control.Fou(u) != 0 && J.Control.Cry != 0 && !file_units::is_connected(Unit::Fou)) {
+          if (J.Control.Fou(u) != 0 && J.Control.Cry != Cry_Powder_Refinement && !file_units::is_connected(Unit::Fou)) {
             J.Status.Run_Error = false;
             Open_Run_File(J, 7, u, 1);
             if (J.Status.Run_Error) Write_Message_Stop(J, J.Status.Run_Error_Text, true);
@@ -247,7 +247,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
         }
       }
     }
-    if (J.Control.Cry == 0 && !J.Control.Int(u)) Write_Bragg_Block(J, u);
+    if (J.Control.Cry == Cry_Powder_Refinement && !J.Control.Int(u)) Write_Bragg_Block(J, u);
     Close_Pattern_Sav_File(J, u);
     // Every pattern with |Job| > 1, Job 4 included, gets its counting noise.
     if (std::abs(J.Control.Job(u)) > 1 && J.Control.Dum != 0) Write_Sim_File(J, u);
@@ -260,7 +260,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     if (u == 1)
       for (int k = 1; k <= J.Control.Nph; ++k)
         if (J.Control.Phase_Flags(k).Jdi != 0) Write_Atm_File(J, k, code_places::atoms_before(J, k));
-    if (J.Control.Cry != 0) break;
+    if (J.Control.Cry != Cry_Powder_Refinement) break;
     if (J.Status.Seq_Mode != 0 && J.Status.Write_Calc_Files) Write_Calc_File(J, u, y_max(u));
     if (J.Control.Prf(u) != 0 && !J.Control.Int(u)) {
       if (J.Control.Ins(u) == -11) Apply_Point_Factors(J, u);
@@ -292,7 +292,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
 
   Close_Tof_Resolution_File(J);
   Close_Reflection_Files(J);
-  if (J.Control.Cry == 0)
+  if (J.Control.Cry == Cry_Powder_Refinement)
     for (int p = 1; p <= patterns; ++p)
       if (in_use(J, p) && !J.Control.Int(p) && std::abs(J.Control.Job(p)) < 2 && J.Control.Refined_Count != 0 && J.Control.Ana(p) != 0)
       {

@@ -45,8 +45,8 @@ int Correlation_Percent(job::Refinement_Job& J, int i, int j) {
 
 void List_Correlations(job::Refinement_Job& J) {
   const int npar = refined_count(J);
-  if (npar < 2 || J.Control.Mat == 0) return;
-  if (J.Control.Mat == 3) {
+  if (npar < 2 || J.Control.Mat == Mat_No_Output) return;
+  if (J.Control.Mat == Mat_Full_Matrix) {
     const std::string row = "(i4," + std::to_string(npar) + "g11.3,g14.3)";
     listing(fixfmt::write("(/,a,/)", " ==> Inverse of the LSQ matrix and final list of shifts:"));
     std::vector<int> columns(static_cast<std::size_t>(npar));
@@ -70,7 +70,7 @@ void List_Correlations(job::Refinement_Job& J) {
 
 void List_Final_Parameters(job::Refinement_Job& J) {
   const int npar = refined_count(J);
-  const bool annealing = J.Control.Cry == 3;
+  const bool annealing = J.Control.Cry == Cry_Simulated_Annealing;
   const std::string rule(annealing ? 87 : 65, '-');
   listing(fixfmt::write("(/,5x,a)", rule));
   listing(fixfmt::write("(5x,a)", annealing

@@ -130,7 +130,7 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
   const int nsolu = std::min(J.Control.Nsolu, NSOL);
   std::string title;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
-    title = J.Control.Cry == 2 ? " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"
+    title = J.Control.Cry == Cry_Global_Search ? " **** MONTECARLO SEARCH FOR STARTING CONFIGURATION ****"
                      : " **** GRID SEARCH FOR STARTING CONFIGURATION ****";
     int first = 0, L = 0;
     Integrated_Range(J, p, ph, first, L);
@@ -148,7 +148,7 @@ void Run_Grid_Search(job::Refinement_Job& J, int pattern) {
     for (int j = 1; j <= nsolu; ++j) J.Search.Solution_Cost[static_cast<std::size_t>(j)] = Sentinel;
     double g = 1.0;
     bool stored = false;
-    if (J.Control.Cry == 2 && J.Control.NCyclM >= 1) {
+    if (J.Control.Cry == Cry_Global_Search && J.Control.NCyclM >= 1) {
       J.Cycle.Cycle_Number = 1;
       int improvements = 0;
       for (int q = 1; q <= J.Control.NCyclM; ++q) {

@@ -114,7 +114,7 @@ void structure_file_failed(job::Refinement_Job& J, const std::string& report, bo
 
 void structure_output(job::Refinement_Job& J, int ph, int offset, int p, bool& failure_reported) {
   const int jbt = std::abs(J.Control.Phase_Flags(ph).Jbt);
-  if (J.Control.Ls2(p) == 4 || J.Control.Ls2(p) == 5) {
+  if (J.Control.Ls2(p) == Ls2_Plot_Each_Cycle || J.Control.Ls2(p) == Ls2_Structure_Files) {
     int mode = 1;
     if (jbt == Jbt_Crystal_Structure || jbt == Jbt_Rigid_Body) mode = 0;
     else if (jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model) mode = -1;
@@ -131,7 +131,7 @@ void structure_output(job::Refinement_Job& J, int ph, int offset, int p, bool& f
       J.Status.Run_Error = false;  // reported here: the run goes on
       structure_file_failed(J, J.Status.Run_Error_Text, failure_reported);
     }
-  } else if (J.Control.Ls2(p) == 6) {
+  } else if (J.Control.Ls2(p) == Ls2_Annealing_Movie) {
     if (jbt == Jbt_Crystal_Structure || jbt == Jbt_Rigid_Body) atom_frame(J, ph, offset);
     else if (jbt == Jbt_Magnetic || jbt == Jbt_Magnetic_User_Model || jbt == Jbt_Crystal_Magnetic) Write_SA_Magnetic_Frame(J, ph, offset, Movie_Unit);
   }
@@ -329,7 +329,7 @@ namespace {
 
 void open_annealing_files(job::Refinement_Job& J, int p) {
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
-  if (J.Control.Ls2(p) == 6) open_or_stop(J, Movie_Unit, code + ".snl");
+  if (J.Control.Ls2(p) == Ls2_Annealing_Movie) open_or_stop(J, Movie_Unit, code + ".snl");
   open_or_stop(J, Temp_Unit, code + ".anl");
   file_units::write_line(Temp_Unit, "! Simulated Anneling Run from Tavrel 2000");
   open_or_stop(J, Config_Unit, code + ".cfg");
@@ -370,7 +370,7 @@ void phase_headers(job::Refinement_Job& J, int p, int k, int npar) {
   file_units::write_line(Temp_Unit, "! " + fixfmt::A(fixfmt::pad(J.Control.Phase_Name(k), 30), 30));
   file_units::write_line(Temp_Unit, "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names);
   file_units::write_line(Config_Unit, "! NT    Temp   R-optimum" + names);
-  if (J.Control.Ls2(p) == 6) movie_header(J, k);
+  if (J.Control.Ls2(p) == Ls2_Annealing_Movie) movie_header(J, k);
 }
 
 // What the steps of the search of one phase share.
@@ -643,7 +643,7 @@ void temperature_loop(Phase_Search& s) {
     for (int t = 1; t <= J.Control.NCyclM; ++t) run_cycle(s, NT, t, sums);
     double acc = 0.0, mean_step = 0.0;
     temperature_statistics(s, NT, sums, acc, mean_step);
-    if (J.Control.Ls2(s.p) == 4) {
+    if (J.Control.Ls2(s.p) == Ls2_Plot_Each_Cycle) {
       double unused = 0.0;
       Calc_SA_Cost(J, s.p, s.k, s.offset, s.last, s.first_w, s.sum_w, unused, "plot");
       int nt = NT;
@@ -740,7 +740,7 @@ void Run_SimAnneal(job::Refinement_Job& J, int pattern, int npar) {
     for (int i = 1; i <= npar; ++i) J.Arrays.DVX(i) = st.step[static_cast<std::size_t>(i)];
   Close_Result_File(J, Temp_Unit);
   Close_Result_File(J, Config_Unit);
-  if (J.Control.Ls2(p) == 6) Close_Result_File(J, Movie_Unit);
+  if (J.Control.Ls2(p) == Ls2_Annealing_Movie) Close_Result_File(J, Movie_Unit);
   Write_Config_Pcr(J, p);
   if (J.Control.Ipr(p) == -1 || J.Control.Ipr(p) == -2) final_profile(J);
 }

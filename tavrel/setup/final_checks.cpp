@@ -53,13 +53,13 @@ void Write_Parameter_Limits(job::Refinement_Job& J) {
                   F(J.Arrays.VLIM1(k), 12, 5) + F(J.Arrays.VLIM2(k), 12, 5));
             }
   }
-  if (J.Control.Cry == 2) {
+  if (J.Control.Cry == Cry_Global_Search) {
     out("");
     out("  => A number of " + I(J.Control.NCyclM, 7) + " random configurations will be tested on " +
         I(J.Control.Num_Ref, 4) + " observations");
     out("     The best " + I(J.Control.Nsolu, 3) + " solutions will be printed");
     if (J.Control.Nscalef != 0) out("     The scale factor will be calculated automatically");
-  } else if (J.Control.Cry == 3) {
+  } else if (J.Control.Cry == Cry_Simulated_Annealing) {
     out("");
     out("  => SIMULATED ANNELING PARAMETERS    ");
     out("");
@@ -92,7 +92,7 @@ void Write_Parameter_Names(job::Refinement_Job& J) {
   const int n = std::min(J.Control.Refined_Count, static_cast<int>(J.Arrays.NAMPAR.size()));
   if (n <= 0) return;
   Build_Param_Names(J, n);
-  if (std::abs(J.Control.Cry) > 0)
+  if (std::abs(J.Control.Cry) > Cry_Powder_Refinement)
     for (int i = 1; i <= n; ++i) {
       std::string& name = J.Arrays.NAMPAR(i);
       const std::size_t at = name.rfind("_ph1");
@@ -236,7 +236,7 @@ void Check_Capacities(job::Refinement_Job& J) {
 }
 
 void Prescale_Integrated_Phases(job::Refinement_Job& J) {
-  if (J.Control.Cry == 4 || J.Control.Pattern_Count != 1 || J.Control.Uni(1) == 10) return;
+  if (J.Control.Cry == Cry_Single_Crystal || J.Control.Pattern_Count != 1 || J.Control.Uni(1) == 10) return;
   bool flag = false;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
     if (J.Control.Irf(ph, 1) == 4) flag = true;

@@ -235,7 +235,7 @@ void Write_Pattern_Conditions(job::Refinement_Job& J, int p) {
   both("");
   if (J.Control.Job(p) == 0) {
     J.Setup.Xray_Flag(p) = 1;
-    J.Setup.Job_Text = (J.Control.Cry != 0 || J.Control.Int(p) != 0)
+    J.Setup.Job_Text = (J.Control.Cry != Cry_Powder_Refinement || J.Control.Int(p) != 0)
                    ? " => Refinement/Calculation of X-ray integrated intensity data (Laue or "
                      "Monochromatic)"
                    : " => Global Refinement of X-ray powder diffraction data";
@@ -244,7 +244,7 @@ void Write_Pattern_Conditions(job::Refinement_Job& J, int p) {
   }
   Write_Job_Kind(J, p);
   if (J.Control.Cor(p) != 0) both(" => Intensities corrections in file *.cor");
-  if (J.Control.Cry != 0) return;
+  if (J.Control.Cry != Cry_Powder_Refinement) return;
   Write_Calculation_Texts(J, p);
   out(" => Title:" + title_text(J));
   out("");
@@ -262,7 +262,7 @@ void Write_Pattern_Conditions(job::Refinement_Job& J, int p) {
 
 void Write_Output_Options(job::Refinement_Job& J) {
   const int npatt = J.Control.Pattern_Count;
-  if (J.Control.Cry == 0)
+  if (J.Control.Cry == Cry_Powder_Refinement)
     for (int p = 1; p <= npatt; ++p) {
       if (!profile_pattern(J, p)) continue;
       if (J.Control.Ipr(p) != 0) out(" => Output Obs and Calc intensities on last cycle");
@@ -271,9 +271,9 @@ void Write_Output_Options(job::Refinement_Job& J) {
       if (J.Control.Ioc(p) != 0) out(" => Output Integrated Intensities");
       if (J.Control.Ls1(p) != 0) out(" => Print reflection list");
     }
-  if (J.Control.Mat != 0 && J.Control.Refined_Count > 1) out(" => Output Correlation Matrix");
+  if (J.Control.Mat != Mat_No_Output && J.Control.Refined_Count > 1) out(" => Output Correlation Matrix");
   if (J.Control.Pcr != 0) out(" => Generate new input file *.PCR");
-  if (J.Control.Cry != 0) return;
+  if (J.Control.Cry != Cry_Powder_Refinement) return;
   for (int p = 1; p <= npatt; ++p) {
     if (!profile_pattern(J, p)) continue;
     if (J.Control.Ins(p) == 0) {
@@ -297,16 +297,16 @@ void Write_Output_Options(job::Refinement_Job& J) {
 
 void Write_Cycle_Settings(job::Refinement_Job& J) {
   for (int p = 1; p <= J.Control.Pattern_Count; ++p)
-    if (std::abs(J.Control.Job(p)) == 2 || std::abs(J.Control.Job(p)) == 3 || J.Control.Job(p) == -4 || J.Control.Cry >= 2) J.Control.NCY = 1;
+    if (std::abs(J.Control.Job(p)) == 2 || std::abs(J.Control.Job(p)) == 3 || J.Control.Job(p) == -4 || J.Control.Cry >= Cry_Global_Search) J.Control.NCY = 1;
   out("");
   out(" => Number of cycles: " + I(J.Control.NCY, 4));
   out(" => Relaxation factors ==>    for coordinates: " + F(J.Control.R_at, 5, 2));
   out(" => for anisotropic temperature factors: " + F(J.Control.R_an, 5, 2));
-  if (J.Control.Cry == 0) {
+  if (J.Control.Cry == Cry_Powder_Refinement) {
     out(" => for halfwidth/strain/size parameters: " + F(J.Control.R_pr, 5, 2));
     out(" => for lattice constants and propagation vectors: " + F(J.Control.R_gl, 5, 2));
   }
-  if (std::abs(J.Control.Cry) < 2) out(" => EPS-value for convergence: " + F(J.Control.Eps, 6, 1));
+  if (std::abs(J.Control.Cry) < Cry_Global_Search) out(" => EPS-value for convergence: " + F(J.Control.Eps, 6, 1));
 }
 
 namespace {

@@ -46,14 +46,14 @@ void asymmetry_tables() {
 void Write_Job_Kind(job::Refinement_Job& J, int p) {
   const int job = J.Control.Job(p);
   if (std::abs(job) == 1) {
-    J.Setup.Job_Text = (J.Control.Cry != 0 || J.Control.Int(p) != 0)
+    J.Setup.Job_Text = (J.Control.Cry != Cry_Powder_Refinement || J.Control.Int(p) != 0)
                    ? " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) data or "
                      "Flipping Ratios"
                    : " => Global Refinement of neutron powder data ";
     both(fixfmt::pad(J.Setup.Job_Text, Job_Text_Length));  // the whole field
     if (job == -1) both(" => Neutron Time-Of-Flight data");
   } else if (std::abs(job) == 4) {
-    J.Setup.Job_Text = J.Control.Cry != 0 ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
+    J.Setup.Job_Text = J.Control.Cry != Cry_Powder_Refinement ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
                         : " => Global Refinement of Electron diffraction data ";
     both(fixfmt::pad(J.Setup.Job_Text, Job_Text_Length));  // the whole field
     if (job == -4) both(" => Calculation of Electron Diffraction structure factors");
@@ -211,8 +211,8 @@ bool Write_Data_Format(job::Refinement_Job& J, int p) {
 }
 
 void Write_Pattern_Options(job::Refinement_Job& J, int p) {
-  if (J.Control.Ls2(p) == 1) out(" => Print corrected data");
-  if (std::abs(J.Control.Ls2(p)) == 4) out(" => Plot pattern at each cycle");
+  if (J.Control.Ls2(p) == Ls2_Print_Corrected_Data) out(" => Print corrected data");
+  if (std::abs(J.Control.Ls2(p)) == Ls2_Plot_Each_Cycle) out(" => Plot pattern at each cycle");
   if (J.Control.Ana(p) == 1) sum(" => Analysis of refinement at the end");
 }
 
@@ -293,10 +293,10 @@ void Read_Numerical_Profile(job::Refinement_Job& J, int p) {
 }
 
 void Write_Search_Count(job::Refinement_Job& J) {
-  if (J.Control.Cry == 2) {
+  if (J.Control.Cry == Cry_Global_Search) {
     both(" => Montecarlo search for a number of " + I(J.Control.Nre, 3) + " parameters");
     if (J.Control.Nre == 0) Write_Message_Stop(J, "Montecarlo search for 0 parameters???", true);
-  } else if (J.Control.Cry == 3) {
+  } else if (J.Control.Cry == Cry_Simulated_Annealing) {
     both(" => Simulated Annealing for a number of " + I(J.Control.Nre, 3) + " parameters");
     if (J.Control.Nre == 0) Write_Message_Stop(J, "Simulated Annealing for 0 parameters???", true);
   }

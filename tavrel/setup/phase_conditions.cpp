@@ -49,7 +49,7 @@ void Write_Phase_Conditions(job::Refinement_Job& J, int ph) {
     Write_Magnetic_Domains(J, ph, p);
     if (J.Control.Int(p) != 0) continue;
     Write_Matching_Notes(J, ph, p);
-    if (J.Control.Phase_Npr(ph, p) != J.Control.Npr(p) && std::abs(J.Control.Irf(ph, p)) != 4 && J.Control.Cry != 4) {
+    if (J.Control.Phase_Npr(ph, p) != J.Control.Npr(p) && std::abs(J.Control.Irf(ph, p)) != 4 && J.Control.Cry != Cry_Single_Crystal) {
       both(" => The " + I(J.Control.Phase_Npr(ph, p), 4) + "th profile function was selected for phase no. " +
            I(ph, 2));
       const int npr = J.Control.Phase_Npr(ph, p);

@@ -138,7 +138,7 @@ void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
   const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(ph);
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Contrib(ph, p) == 0) continue;
-    if (J.Control.Irf(ph, p) == 4 || J.Control.Cry == 4) {
+    if (J.Control.Irf(ph, p) == 4 || J.Control.Cry == Cry_Single_Crystal) {
       out("");
       out(" =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:" + I(p, 3));
     } else {
@@ -161,7 +161,7 @@ void Write_Phase_Profile(job::Refinement_Job& J, int ph) {
       Write_Message_Num(J, " Scale factor fixed for phase:", ph, 0.0, 1);
       J.Control.Phase_Pattern_Params.Code(ph, Slot_Scale, p) = 0.0;
     }
-    if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4) {
+    if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == Cry_Single_Crystal) {
       Write_Integrated_Phase(J, ph, p);
     } else {
       // A refined March-Dollase parameter of exactly 1 would leave the model without slope.
@@ -258,7 +258,7 @@ static void Setup_SXtal_Simulation(job::Refinement_Job& J, int ph) {
 static int anomalous_index(job::Refinement_Job& J, int ph, int p) {
   constexpr double T[5] = {2.28962, 1.93597, 1.54051, 0.70926, 0.556363};
   const int jtyp = std::abs(J.Control.Jtyp(ph, p));
-  const bool own_line = std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4;
+  const bool own_line = std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == Cry_Single_Crystal;
   if (!(jtyp == 0 || jtyp == 2 || jtyp == 4) || !own_line) return std::min(J.Setup.Anom_Index(p), 5);
   const double lambda = J.Reflections.Int_Stats(ph, p).Lambda;
   for (int k = 0; k < 5; ++k)
@@ -292,7 +292,7 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
     // reflections, else every atom would scatter as a unit scatterer of species 0 and the first
     // cycle would start from plainly wrong intensities. Its wavelength index is the pattern's own
     // (the generation reads no wavelength).
-    const bool tables_first = J.Control.Cry != 4 && (irf == 0 || irf == -1) && J.Control.Pattern_Flag(p) != 0 &&
+    const bool tables_first = J.Control.Cry != Cry_Single_Crystal && (irf == 0 || irf == -1) && J.Control.Pattern_Flag(p) != 0 &&
                               std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale && f.Nat > 0;
     const auto set_tables = [&] {
       if (!(std::abs(f.Jbt) == Jbt_Matching_Variable_Scale || (std::abs(f.Jbt) == Jbt_Matching_Fixed_Scale && f.Nat == 0)))
@@ -300,7 +300,7 @@ void Prepare_Phase_Reflections(job::Refinement_Job& J, int ph) {
                               std::abs(J.Control.Jtyp(ph, p)));
     };
     if (tables_first) set_tables();
-    if (J.Control.Cry == 4) {
+    if (J.Control.Cry == Cry_Single_Crystal) {
       // Every pattern of the phase asks for the list; it is always built on pattern 1.
       Setup_SXtal_Simulation(J, ph);
     } else if (irf == 0 || irf == -1) {

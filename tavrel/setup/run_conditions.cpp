@@ -85,9 +85,9 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   for (int p = 1; p <= npatt; ++p) Write_Pattern_Conditions(J, p);
 
   // 6-8: search counts and global restraints.
-  if (J.Control.Cry == 2) Write_Search_Count(J);
+  if (J.Control.Cry == Cry_Global_Search) Write_Search_Count(J);
   if (J.Control.NLI > 0) Write_Global_Restraints(J);
-  if (J.Control.Cry == 3) Write_Search_Count(J);
+  if (J.Control.Cry == Cry_Simulated_Annealing) Write_Search_Count(J);
 
   // 9-10: .sym and .rpa.
   if (J.Control.Sym > 0) {
@@ -110,7 +110,7 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
   Write_Low_Angle_Notes(J);
 
   // 14-17: backgrounds and excluded regions, scattering factors, resolution, count.
-  if (J.Control.Cry == 0)
+  if (J.Control.Cry == Cry_Powder_Refinement)
     for (int p = 1; p <= npatt; ++p)
       if (profile_pattern(J, p)) Write_Background_And_Regions(J, p);
   for (int p = 1; p <= npatt; ++p)
@@ -162,13 +162,13 @@ void Set_Run_Conditions(job::Refinement_Job& J) {
 
   // 27-31: closing checks and calculation modes.
   if (only_calculated_patterns(J)) return;
-  if (std::abs(J.Control.Cry) < 2 && J.Control.Refined_Count > 0) Check_Normal_Matrix(J);
+  if (std::abs(J.Control.Cry) < Cry_Global_Search && J.Control.Refined_Count > 0) Check_Normal_Matrix(J);
   // The least-squares cycle applies the linear restraints; the searches do not.
-  if (std::abs(J.Control.Cry) != 2 && std::abs(J.Control.Cry) != 3 && J.Control.NLI > 0) {
+  if (std::abs(J.Control.Cry) != Cry_Global_Search && std::abs(J.Control.Cry) != Cry_Simulated_Annealing && J.Control.NLI > 0) {
     Check_Linear_Restraints(J);
     if (J.Reader.Pcr_Error > 0) return;  // the driver reports it and stops
   }
-  if (J.Control.Cry == 0) Fix_Zero_Variance_Points(J);
+  if (J.Control.Cry == Cry_Powder_Refinement) Fix_Zero_Variance_Points(J);
   Check_Capacities(J);
   Prescale_Integrated_Phases(J);
   if (J.Control.Sym == 1) Close_Result_File(J, Unit::Sym);

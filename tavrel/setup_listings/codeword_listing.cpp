@@ -218,7 +218,7 @@ void Write_Profile_Codewords(job::Refinement_Job& J, int ph, int p) {
   if (J.Control.Contrib(ph, p) == 0) return;
   const Pair x{J, ph, p};
   Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
-  if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == 4)
+  if (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == Cry_Single_Crystal)
     integrated_codes(J, x);
   else
     powder_codes(J, x);

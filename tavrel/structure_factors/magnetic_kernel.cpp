@@ -284,7 +284,7 @@ void set_up(job::Refinement_Job& J, Call& c, int pattern, int reflection, int ph
   // cosines alone and the form scale stays 0.2696. Doubling the sums as well would count the
   // inversion twice for every type but +-10 and +-15 (four times the intensity).
   c.pm = lattice_count(J, phase) * (f.Cen == 2 ? 2.0 : 1.0);
-  c.deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0;
+  c.deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < Cry_Global_Search && J.Control.Fixed_Structure(phase) == 0;
 }
 
 // Operators of the phase: the rotated indices, the translation term and the rotation.
@@ -834,7 +834,7 @@ void Calc_SF_Magnetic_J5(job::Refinement_Job& J, int pattern, int reflection, in
     B += tm.w * AV(J, a, 6) * tm.t * tm.sa;
   }
   value = P * (A * A + B * B);
-  if (!(J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0)) return;
+  if (!(J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < Cry_Global_Search && J.Control.Fixed_Structure(phase) == 0)) return;
   const auto add = [&](int a, int slot, double d) {
     const int np = J.Control.Atom_Params.Num(a, slot);
     if (np > 0 && np <= J.Control.Nref_Par) J.Arrays.DERIV(np) += J.Control.Atom_Params.Code(a, slot) * d;

@@ -36,7 +36,7 @@ void Calc_SF_Plain(job::Refinement_Job& J, int pattern, int reflection, int phas
   const double m = Phase_Lattice_Count(J, phase) * (cen == 2 ? 2.0 : 1.0);
   const double m2 = m * m;
   const bool acentric = cen != 2;
-  const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0 && nat > 0;
+  const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < Cry_Global_Search && J.Control.Fixed_Structure(phase) == 0 && nat > 0;
   const int nred = std::clamp(nsym, 0, 96);
   const int nops = cen == 0 ? std::min(2 * nred, 192) : nred;
   const int na = std::max(nat, 0);
@@ -295,7 +295,7 @@ void Calc_SF_Modes(job::Refinement_Job& J, int pattern, int reflection, int phas
                    const std::array<double, 3>& h, double s2, double& result) {
   const int na = std::max(nat, 0);
   const Mode_Table& t = build_positions(J, phase, offset, na);
-  const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0 && na > 0;
+  const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < Cry_Global_Search && J.Control.Fixed_Structure(phase) == 0 && na > 0;
   std::vector<double>& dpos = J.Caches.Modes.dpos;
   dpos.assign(static_cast<std::size_t>(3 * na), 0.0);
   Calc_SF_Plain(J, pattern, reflection, phase, nsym, na, offset, cen, h, s2, result, t.pos.data(),

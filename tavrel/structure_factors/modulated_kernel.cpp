@@ -81,7 +81,7 @@ void Calc_SF_Nuclear_Mag(job::Refinement_Job& J, int pattern, int reflection, in
   const auto& grp = J.Control.Phase_Space_Groups(phase);
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(phase);
   const Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(phase);
-  const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && nat > 0;
+  const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < Cry_Global_Search && nat > 0;
   const int na = std::max(nat, 0);
   const int nops = std::clamp(nsym, 0, 48);
   const int depmat = std::clamp(fl.DepMat, 0, 8);

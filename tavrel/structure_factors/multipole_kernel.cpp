@@ -55,7 +55,7 @@ void add_structural(cd w, double phi, int ic, const std::array<double, 3>& H, cd
 
 void Calc_SF_Multipole(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int first,
                        int ic, const std::array<double, 3>& h, double s2, double& R) {
-  const bool derivs = J.Control.Nref_Par > 0 && std::abs(J.Control.Cry) < 2;
+  const bool derivs = J.Control.Nref_Par > 0 && std::abs(J.Control.Cry) < Cry_Global_Search;
   const KSX_Crystallographic_Symmetry::SpaceGroup_Type& G = J.Control.Phase_Space_Groups(phase);
   const KSX_Crystal_Metrics::Cell_Type& cell = J.Control.Phase_Cells(phase);
   // Working sums kept between calls (the kernel is not re-entrant).

@@ -900,7 +900,7 @@ void nuclear_sf(job::Refinement_Job& J, int pattern, int reflection, int phase, 
   const bool acentric = cen != 2;
   // The fast kernel takes derivatives in every run mode but the searches (|Cry| 2), the full
   // one below |Cry| 2 only; a fixed structure or an empty phase has no refined atom slot.
-  const bool mode_deriv = fast ? std::abs(J.Control.Cry) != 2 : std::abs(J.Control.Cry) < 2;
+  const bool mode_deriv = fast ? std::abs(J.Control.Cry) != Cry_Global_Search : std::abs(J.Control.Cry) < Cry_Global_Search;
   const bool deriv = J.Control.Nref_Par != 0 && mode_deriv && !J.Control.Fixed_Structure.begin()[phase - 1] && nat > 0;
 
   Work& wk = work(J);

@@ -143,7 +143,7 @@ void species_ff(job::Refinement_Job& J, int p, int phase, int k, double s2, doub
 }
 
 bool derivatives_wanted(job::Refinement_Job& J, int phase) {
-  return J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0;
+  return J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < Cry_Global_Search && J.Control.Fixed_Structure(phase) == 0;
 }
 
 // Writes d into the slot of the vector when the slot is refined.

@@ -512,7 +512,7 @@ void setup_groups(job::Refinement_Job& J, int pattern, int phase, int natoms, in
       const int j = ++J.Structure.Group_Count;
       if (j > Max_RB_Groups) stop(J, "  Number of groups greater than maximum: " + I(Max_RB_Groups, 3));
       J.Structure.Group_Prefix(j) = J.Structure.Atom_Label_Prefix(a);
-      if (std::abs(J.Control.Cry) >= 2) V(J, a, 6) = std::abs(V(J, a, 6));
+      if (std::abs(J.Control.Cry) >= Cry_Global_Search) V(J, a, 6) = std::abs(V(J, a, 6));
       int t = 0, n = 0;
       decode(V(J, a, 6), t, n);
       J.Structure.Group_Com_Flag(j) = n;

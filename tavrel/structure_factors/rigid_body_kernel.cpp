@@ -401,7 +401,7 @@ void Calc_SF_Rigid_Int(job::Refinement_Job& J, int pattern, int reflection, int 
 void Calc_SF_Rigid(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset, int cen,
                    const std::array<double, 3>& h, double s2, double& result) {
   const int p = pattern, i = reflection;
-  const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < 2 && J.Control.Fixed_Structure(phase) == 0 && nat > 0;
+  const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < Cry_Global_Search && J.Control.Fixed_Structure(phase) == 0 && nat > 0;
   const Sf_Terms P = structure_factor(J, p, i, phase, nsym, nat, offset, cen, h, s2, deriv, true, result);
   const double A = P.Ar - P.Bm, B = P.Am + P.Br;
   // The phase angle also when the reflections go to the results file (Rpa = -1), as for the

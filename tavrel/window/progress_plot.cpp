@@ -31,7 +31,7 @@ constexpr int Blue = platform::rgb(0, 0, 255);
 constexpr int Green = platform::rgb(0, 128, 0);
 const double NaN = std::numeric_limits<double>::quiet_NaN();
 
-bool integrated(job::Refinement_Job& J, int w) { return J.Control.Cry > 0 || J.Control.Int(w) != 0; }
+bool integrated(job::Refinement_Job& J, int w) { return J.Control.Cry > Cry_Powder_Refinement || J.Control.Int(w) != 0; }
 
 bool excluded(job::Refinement_Job& J, int w, double x) {
   for (int k = 1; k <= std::min(J.Control.Nex(w), Max_Excluded); ++k)
@@ -136,7 +136,7 @@ std::string Progress_Title(job::Refinement_Job& J, int w) {
   const std::string file = fixfmt::trimmed(J.Status.File_Names(w)) + fixfmt::trimmed(J.Status.Data_Ext(w));
   const double chi2 = J.Reflections.Agreement_Stats(w).All.Chi2;
   std::string t;
-  if (J.Control.Cry == 3) {
+  if (J.Control.Cry == Cry_Simulated_Annealing) {
     t = "Function evaluations: " + fixfmt::I(J.Cycle.Cycle_Number, 10) + fixfmt::X(11) + file;
   } else if (J.Control.Pattern_Temperature(w) > 1.0e-6) {
     t = "Temperature: " + fixfmt::F(J.Control.Pattern_Temperature(w), 8, 2) + "    Cycle:" + fixfmt::I(J.Cycle.Cycle_Number, 3) +
@@ -164,7 +164,7 @@ void Draw_Progress_Plot(job::Refinement_Job& J, std::optional<int> after_run) {
 
   const bool int_layout = integrated(J, w) && J.Control.Ipr(w) >= 0;
   // Excluded regions are blanked (profile layout): what lies in them is not drawn.
-  const bool blank = !int_layout && (J.Control.Ipr(w) >= 0 || J.Control.Cry == 0);
+  const bool blank = !int_layout && (J.Control.Ipr(w) >= 0 || J.Control.Cry == Cry_Powder_Refinement);
   const auto hidden = [&](double x) { return blank && excluded(J, w, x); };
 
   platform::Curve obs = curve("Yobs", Red, platform::Curve_Style::Points, 1.0);
@@ -191,7 +191,7 @@ void Draw_Progress_Plot(job::Refinement_Job& J, std::optional<int> after_run) {
     plot.curves.push_back(line);
   } else {
     std::vector<double> b(static_cast<std::size_t>(n) + 1, 0.0);
-    if (J.Control.Cry == 0 || (J.Control.Cry < 0 && J.Control.Int(w) == 0 && J.Control.Ipr(w) >= 0))
+    if (J.Control.Cry == Cry_Powder_Refinement || (J.Control.Cry < Cry_Powder_Refinement && J.Control.Int(w) == 0 && J.Control.Ipr(w) >= 0))
       for (int i = 1; i <= n; ++i) b[static_cast<std::size_t>(i)] = Get_Background(J, i, w);
     const bool during = !after_run.has_value();
     platform::Curve calc = curve("Ycal", Black, platform::Curve_Style::Line, 1.0);
@@ -206,7 +206,7 @@ void Draw_Progress_Plot(job::Refinement_Job& J, std::optional<int> after_run) {
     }
     plot.curves.push_back(calc);
     plot.curves.push_back(diff);
-    if (J.Control.Ipr(w) >= 0 || J.Control.Cry == 0) {
+    if (J.Control.Ipr(w) >= 0 || J.Control.Cry == Cry_Powder_Refinement) {
       // Reflection markers: one short vertical line per reflection, one row per phase.
       const double q = L.DELTA / std::max(J.Control.Nph + 1, 4);
       int count = 0;
