@@ -387,6 +387,25 @@ TEST(RenderPass, CellEdgesAreOneListCalledAtEveryCellOfTheBox) {
 }
 
 
+// The extent is the largest box edge as the limits give it, also negative for a box whose
+// minima exceed its maxima; a box of no size takes 1, since a projection of no width is no
+// projection (its matrix divides by zero).
+TEST(RenderPass, ExtentOfReversedAndEmptyBoxes) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(read_scene(S, "extent0.vzm", "CELL 10 10 10 90 90 90\nSPACEG P 1\n"));
+  S.View.Pan_X = S.View.Pan_Y = 0;
+  S.View.Zoom_Factor = 1.0;
+  const std::pair<std::array<double, 6>, double> cases[] = {
+      {{1, 0, 1, 0, 1, 0}, -10}, {{0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, 1}};
+  for (const auto& [box, right] : cases) {
+    vistrel::Set_Box_Limits(S, box[0], box[1], box[2], box[3], box[4], box[5]);
+    vistrel::Render_Scene(S, {1, 0, 0, 0}, 500, 500);
+    EXPECT_NEAR(platform::Gl.camera.right, right, 1e-9);
+    EXPECT_NEAR(platform::Gl.camera.left, -right, 1e-9);
+  }
+}
+
 TEST(RenderPass, ViewportIsASquareOnTheLongerSideOfTheField) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;

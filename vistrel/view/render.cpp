@@ -624,7 +624,9 @@ void Render_Scene(Vistrel_State& S, const Quaternion& view, int width, int heigh
   // The extent: the largest edge of the box in Angstrom (fractional without a cell).
   const Vec3 edge = S.Scene.Cell ? S.Scene.Cell->lengths : Vec3{1, 1, 1};
   double extent = std::max({(b[1] - b[0]) * edge[0], (b[3] - b[2]) * edge[1], (b[5] - b[4]) * edge[2]});
-  if (!(extent > 0)) extent = 1.0;
+  // A box of no size would give an orthographic box of no width, whose matrix divides by zero:
+  // such a frame takes an extent of 1. A reversed box keeps its extent as the limits give it.
+  if (extent == 0 || !std::isfinite(extent)) extent = 1.0;
   WglClearColour(S.Scene.Background[0], S.Scene.Background[1], S.Scene.Background[2], S.Scene.Background[3]);
   // A square viewport on the field's longer side, moved by the pan and centred vertically when
   // the field is wider than high; the projection spans the extent each way, times the zoom.
