@@ -344,6 +344,13 @@ TEST(RenderPass, ObjectListsAreCompiledOnlyWhenTheirObjectOrTheBoxChanges) {
   EXPECT_EQ(vistrel::Display_Lists(S, List_Kind::Polyhedra).compiled, polys0.compiled + 1);
   EXPECT_EQ(frame_spheres(frame.bmp), 4 * 8);
 
+  // A new cell alone recompiles the bond list as well: its bonds follow the atoms.
+  const int bond_builds = vistrel::Display_Lists(S, List_Kind::Bonds).compiled;
+  const vistrel::Vec3 longer{S.Scene.Cell->lengths[0] * 1.1, S.Scene.Cell->lengths[1] * 1.1, S.Scene.Cell->lengths[2] * 1.1};
+  vistrel::Set_Cell(S, longer, S.Scene.Cell->angles);
+  render();
+  EXPECT_EQ(vistrel::Display_Lists(S, List_Kind::Bonds).compiled, bond_builds + 1);
+
   // A deleted atom's list is released with it.
   const int last = vistrel::Display_Lists(S, List_Kind::Atoms).objects.back();
   vistrel::Delete_Atom(S, 5);

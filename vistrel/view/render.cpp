@@ -562,6 +562,9 @@ void rebuild_master(Kind_Lists& k, const std::vector<Object>& objects) {
 // The render-pass steps of each kind: lists brought up to date, then the master list called.
 void Draw_Atoms(Vistrel_State& S) { sync_kind(S, S.Lists.atom_lists, S.Scene.Atoms, scene_signature(S), sign_atom, Build_Atom_List); }
 
+// The bond lists are compiled again also when the cell alone changed: kept, they would draw
+// the bonds at the Cartesian places of the old cell while the atoms move to the new one (a
+// plainly wrong picture).
 void Draw_Bonds(Vistrel_State& S) { sync_kind(S, S.Lists.bond_lists, S.Scene.Bond_Rules, scene_signature(S), sign_bond_rule, Build_Bond_List); }
 
 void Draw_Polyhedra(Vistrel_State& S) {
