@@ -281,6 +281,27 @@ int frame_spheres(int bmp) {
   return n;
 }
 
+// Every shape of a frame is drawn with blending by alpha, smooth lines and smooth shading on, so
+// that a transparent atom shows as such; an envelope turns none of them off for what follows.
+TEST(RenderPass, FramesBlendByAlphaWithSmoothLinesAndShading) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(read_scene(S, "blend.vzm", tetrahedron_scene));
+  const Frame frame(400, 300);
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
+  const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
+  ASSERT_NE(b, nullptr);
+  int spheres = 0;
+  for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists)) {
+    if (i.op->kind != platform::Gl_Op_Kind::Sphere) continue;
+    ++spheres;
+    EXPECT_TRUE(i.attr.on(platform::Gl_Blend));
+    EXPECT_TRUE(i.attr.on(platform::Gl_Line_Smooth));
+    EXPECT_TRUE(i.attr.smooth);
+  }
+  EXPECT_EQ(spheres, 5);
+}
+
 TEST(RenderPass, ObjectListsAreCompiledOnlyWhenTheirObjectOrTheBoxChanges) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;

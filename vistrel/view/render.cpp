@@ -453,13 +453,11 @@ void Build_Magnetic_Atom_Lists(Vistrel_State& S, const Magnetic_Atom& m) {
       const RGBA fill = m.envelope_colour.value_or(RGBA{s.colour[0], s.colour[1], s.colour[2], 0.5});
       WglPushMatrix();
       WglTranslate(p[0], p[1], p[2]);
-      WglEnable(platform::Gl_Blend);
       material(fill);
       WglBegin(Gl_Primitive::Triangle_Fan);
       WglVertex(0, 0, 0);
       for (const Vec3& v : s.envelope) WglVertex(f * v[0], f * v[1], f * v[2]);
       WglEnd();
-      WglDisable(platform::Gl_Blend);
       if (m.edges) {
         WglPushAttrib(platform::Gl_Lighting_Bit | platform::Gl_Line_Bit | platform::Gl_Current_Bit |
                       platform::Gl_Enable_Bit);
@@ -593,12 +591,20 @@ void Rebuild_Magnetic_Lists(Vistrel_State& S) {
 
 void Init_View_Matrices(Vistrel_State& S) { S.View.View_Rotation = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
-// The drawing state: depth test, normalised normals, lighting with light 0.
+// The drawing state: depth test, smooth shading, lighting with light 0, smooth lines, blending
+// by the source's alpha (the transparency of atoms, bonds and envelopes), normalised normals, and
+// the 3-D font of the axis letters.
 void Init_GL_State() {
-  WglEnable(platform::Gl_Depth_Test);
-  WglEnable(platform::Gl_Normalize);
   WglEnable(platform::Gl_Lighting);
   WglEnable(platform::Gl_Light0);
+  WglEnable(platform::Gl_Depth_Test);
+  WglShadeModel(true);
+  WglEnable(platform::Gl_Lighting);
+  WglEnable(platform::Gl_Light0);
+  WglEnable(platform::Gl_Line_Smooth);
+  WglEnable(platform::Gl_Blend);
+  WglEnable(platform::Gl_Normalize);
+  WglTextFont(102, 0.1);
 }
 
 Kind_Display_Lists Display_Lists(Vistrel_State& S, List_Kind kind) {
