@@ -117,7 +117,7 @@ void Write_Map_Peaks() {
     R.peaks.push_back({x[0], x[1], x[2], CS::get_occ_site(x, group), q[3]});
   }
   if (fu::open_output(R.files, Peaks_Unit, R.peaks_file, fu::Mode::Replace) != fu::IO_OK) {
-    Step_Console_Error("Opening the Peaks Information File: " + fixfmt::trimmed(R.peaks_file) + refusal_text(R.files, Peaks_Unit));
+    Step_Open_Error("Opening the Peaks Information File: " + fixfmt::trimmed(R.peaks_file), Peaks_Unit);
     return;
   }
   // The table stays in its temporary file until the run has succeeded (Close_Fourier_Files).
