@@ -93,7 +93,8 @@ void Write_Map_Peaks() {
     Step_Error("Number of peaks to found is zero");
     return;
   }
-  // No map has more peaks than grid points: the table is never made larger.
+  // No map has more peaks than grid points: the table is never made larger, so that a huge
+  // number asked for does not exhaust the memory for records no search can fill (a crash).
   const double points = static_cast<double>(R.rho.extent(1)) * R.rho.extent(2) * R.rho.extent(3);
   if (R.npeaks > points) R.npeaks = static_cast<int>(points);
   // A Patterson map has the symmetry of its Patterson group, not that of the space group: the
