@@ -72,6 +72,8 @@ void Mixed_Radix_FFT_ND(std::vector<Complex>& Values, const std::vector<int>& Sh
   }
   std::size_t total = 1;
   for (int n : Shape) total *= static_cast<std::size_t>(std::max(n, 0));
+  // A shape that does not describe the values would have the transform read and write beyond
+  // them (a crash): status 1, nothing transformed.
   if (total != Values.size()) {
     if (Status) *Status = 1;
     return;
@@ -119,6 +121,7 @@ std::vector<double> Convolve_Functions(const Real_Function& f, const std::vector
   double sum = 0.0;
   for (double v : out) sum += v;
   const double norm = step * sum;
+  // A convolution of no area cannot be given unit area: dividing by 0 would give NaN values.
   if (norm != 0.0)
     for (double& v : out) v /= norm;
   return out;

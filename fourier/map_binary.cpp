@@ -36,7 +36,7 @@ void Write_Map_Binary() {
   const int u = Bin_Unit;
   if (fu::is_connected(u)) fu::close(u, false);
   if (fu::open_output(R.files, u, R.bin_file, fu::Mode::Replace, fu::Access::Stream) != fu::IO_OK) {
-    Step_Console_Error("Opening the Binary File: " + fixfmt::trimmed(R.bin_file) + refusal_text(R.files, u));
+    Step_Open_Error("Opening the Binary File: " + fixfmt::trimmed(R.bin_file), u);
     return;
   }
   text(u, R.title, 80);

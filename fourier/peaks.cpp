@@ -93,7 +93,8 @@ void Write_Map_Peaks() {
     Step_Error("Number of peaks to found is zero");
     return;
   }
-  // No map has more peaks than grid points: the table is never made larger.
+  // No map has more peaks than grid points: the table is never made larger, so that a huge
+  // number asked for does not exhaust the memory for records no search can fill (a crash).
   const double points = static_cast<double>(R.rho.extent(1)) * R.rho.extent(2) * R.rho.extent(3);
   if (R.npeaks > points) R.npeaks = static_cast<int>(points);
   // A Patterson map has the symmetry of its Patterson group, not that of the space group: the
@@ -117,7 +118,7 @@ void Write_Map_Peaks() {
     R.peaks.push_back({x[0], x[1], x[2], CS::get_occ_site(x, group), q[3]});
   }
   if (fu::open_output(R.files, Peaks_Unit, R.peaks_file, fu::Mode::Replace) != fu::IO_OK) {
-    Step_Console_Error("Opening the Peaks Information File: " + fixfmt::trimmed(R.peaks_file) + refusal_text(R.files, Peaks_Unit));
+    Step_Open_Error("Opening the Peaks Information File: " + fixfmt::trimmed(R.peaks_file), Peaks_Unit);
     return;
   }
   // The table stays in its temporary file until the run has succeeded (Close_Fourier_Files).

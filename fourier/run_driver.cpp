@@ -80,6 +80,12 @@ void Step_Console_Error(const std::string& message) {
   Fourier_Run.Err = -1;
 }
 
+void Step_Open_Error(const std::string& message, int unit) {
+  Step_Console_Error(message);
+  const std::string why = fu::output_failure_reason(Fourier_Run.files, unit);
+  if (!why.empty()) Console_Info_Message(why);
+}
+
 void Init_Fourier_Defaults() {
   Fourier_Run_Type& R = Fourier_Run;
   R = Fourier_Run_Type{};

@@ -51,6 +51,9 @@ void Step_Error(const std::string& message);
 void Step_Error(const std::string& message, const std::string& where);
 // An error of a step said on the console (the opening of the peaks and binary map files).
 void Step_Console_Error(const std::string& message);
+// The same for an output file that could not be opened on unit, with the reason (a file read in
+// this run that it would replace, or the system's) on a line of its own after the message.
+void Step_Open_Error(const std::string& message, int unit);
 // Makes every TAB of a line read from the run's text files a blank, as the number and word
 // readers take blanks only.
 void Blank_Tabs(std::string& line);

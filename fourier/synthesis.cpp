@@ -114,6 +114,9 @@ void Calc_Density_FFT() {
 void Load_MEM_Density() {
   Fourier_Run_Type& R = Fourier_Run;
   R.Err = 0;
+  // A file that ends early or holds a bad field is said and ends the step with the error flag:
+  // read on, it would leave a map of garbage or stop the program without a word (a crash); a
+  // grid of no points or an upper limit of 0 would divide by zero.
   const auto fail = [&](const std::string& msg) {
     fu::close(Mem_Unit);
     Step_Error(msg);

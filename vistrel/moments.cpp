@@ -159,8 +159,9 @@ void List_Magnetic_Structure(Vistrel_State& S, int unit) {
   if (S.Scene.Mag_Symmetry && !S.Scene.Mag_Symmetry->symm.empty() && !S.Scene.Mag_Symmetry->msym.empty()) {
     line(" Symmetry operations :");
     for (std::size_t g = 0; g < S.Scene.Mag_Symmetry->symm.size(); ++g) {
-      line("SYMM " + fixfmt::trimmed(S.Scene.Mag_Symmetry->symm[g]));
-      for (const std::string& m : S.Scene.Mag_Symmetry->msym[g]) line(fixfmt::trimmed(m));
+      // The texts are written in their 80-character fields, trailing blanks and all.
+      line("SYMM " + fixfmt::pad(S.Scene.Mag_Symmetry->symm[g], 80));
+      for (const std::string& m : S.Scene.Mag_Symmetry->msym[g]) line(fixfmt::pad(m, 80));
     }
   }
   line(" ");
@@ -177,8 +178,8 @@ void List_Magnetic_Structure(Vistrel_State& S, int unit) {
       line(F(xyz[0], 9, 3) + F(xyz[1], 9, 3) + F(xyz[2], 9, 3));
       for (; next < sites.size() && sites[next].position == number; ++next) {
         const Moment_Site& m = sites[next];
-        line(std::string(30, ' ') + fixfmt::trimmed(fixfmt::pad("(" + I(m.translation[0], 4) + "," + I(m.translation[1], 4) + "," +
-                                                                    I(m.translation[2], 4) + ")", 80)));
+        line(std::string(30, ' ') + fixfmt::pad("(" + I(m.translation[0], 4) + "," + I(m.translation[1], 4) + "," +
+                                                    I(m.translation[2], 4) + ")", 80));
         for (std::size_t r = 0; r < m.terms.size(); ++r)
           line(std::string(46, ' ') + I(a.skp[r].ik, 5) + I(a.skp[r].is, 5) + F(m.terms[r][0], 9, 3) +
                F(m.terms[r][1], 9, 3) + F(m.terms[r][2], 9, 3));

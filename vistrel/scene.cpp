@@ -144,6 +144,9 @@ void Regenerate_Positions(Vistrel_State& S, Atom_Node& node, const Sym::SpaceGro
   // Images are generated from the reduced coordinates and compared up to lattice translations,
   // so that an atom on a special position at the origin or on a cell face keeps its true
   // multiplicity; the positions kept are then moved off the cell faces by 1e-4 for drawing.
+  // Images of the position moved first would keep 1e-4 and 1 - 1e-4 apart: an atom at the origin
+  // would count (and be drawn as) more sites than its Wyckoff position has, a plainly wrong
+  // multiplicity.
   const Vec3 p1 = KSX_Math_General::modulo_lat(node.xyz);
   std::vector<Vec3> exact{p1};
   const int multiplicity = std::min<int>(group.Multiplicity, static_cast<int>(group.Ops.size()));

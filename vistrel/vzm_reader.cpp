@@ -322,7 +322,9 @@ void frame_keywords(Vst_Read& r, const Vst_Line& l) {
     bool cell_ok = f.ok;
     if (cell_ok) {
       KSX_Crystal_Metrics::set_crystal_cell(len, ang, r.library_cell);
-      // Angles that close no cell are a wrong CELL line as much as a missing number.
+      // Numbers that close no cell are a wrong CELL line as much as a missing number: the cell
+      // would have no volume or a NaN one, and every position and spherical moment drawn from it
+      // would be garbage (a plainly wrong result).
       cell_ok = !KSX_Crystal_Metrics::Crys_Error;
     }
     if (cell_ok) {

@@ -162,7 +162,9 @@ void Open_Map_Ascii(Ombrel_Job& O) {
   const std::string name = fixfmt::trimmed(O.Job.input_file);
   if (fu::is_connected(Ascii_Unit)) fu::close(Ascii_Unit);
   if (name.empty()) return;
-  if (fu::open(Ascii_Unit, name, fu::Mode::Read) != fu::IO_OK) return error_box(O, "Opening the Ascii File");
+  // Opened as a text file that is made when it does not exist; nothing is read or written on it,
+  // so an existing file stays as it is.
+  if (fu::open(Ascii_Unit, name, fu::Mode::Append) != fu::IO_OK) return error_box(O, "Opening the Ascii File");
 }
 
 void Convert_Map_Ascii(Ombrel_Job& O) {

@@ -542,6 +542,8 @@ void Contour_Levels_Dialog(Ombrel_Job& O) {
     dmin = smin = O.Map.rho_min;
     dmax = smax = O.Map.rho_max;
   }
+  // A flat map has sigma 0: its sigma pair is shown and read in density units, since dividing
+  // by 0 would show no numbers (infinities or NaN) and multiplying by 0 would make every limit 0.
   const double sigma = O.Map.rho_sigma != 0 ? O.Map.rho_sigma : 1.0;
   auto show_mode = [&](bool sig) {
     const double lo = sig ? smin / sigma : dmin, hi = sig ? smax / sigma : dmax;

@@ -116,6 +116,8 @@ void Print_Fourier_File() {
   std::string name;
   pull_kit::WSelectFile("Fourier files|*.inp;*.out;*.fout|", 34, name, "Print Fourier Files");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
+  pull_kit::WHardCopyOptionsText();
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   pull_kit::IGrHardCopyTextFile(name);
 }
 

@@ -278,4 +278,19 @@ TEST(FFT, ConvolutionsHaveUnitAreaAndAddVariances) {
   EXPECT_NEAR(area, 1.0, 0.01);
 }
 
+// A shape that does not describe the values is refused with status 1 and the values untouched;
+// a convolution of no area is returned as its zeros, not divided by 0.
+TEST(FftModule, ShapeThatIsNotTheValuesAndConvolutionOfNoArea) {
+  std::vector<Complex> v = random_values(12, 5);
+  const std::vector<Complex> before = v;
+  int status = 0;
+  KSX_FFT::Mixed_Radix_FFT_ND(v, {4, 4}, std::nullopt, std::nullopt, &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(v, before);
+  const KSX_FFT::Real_Function zero = [](double, const std::vector<double>&) { return 0.0; };
+  const std::vector<double> c = KSX_FFT::Convolve_Functions(zero, {}, zero, {}, {16, -1.0, 1.0});
+  ASSERT_EQ(c.size(), 16u);
+  for (double x : c) EXPECT_EQ(x, 0.0);
+}
+
 }  // namespace

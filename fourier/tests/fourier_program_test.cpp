@@ -586,8 +586,8 @@ TEST(FourierProgram, BadInputIsReportedAndEarlierOutputKept) {
       {"non-finite cell", edit_inp("cell 5.0000", "cell nan"), "Cell Parameters in Input File"},
       {"missing input", [](const fs::path& d) { fs::remove(d / "known.inp"); }, "Input Control File does not exist"},
       // A binary map file that cannot be made is said on the console.
-      {"binary map in a missing folder", edit_inp("file bin", "file bin nowhere/map.bin"), "Opening the Binary File: nowhere/map.bin",
-       {"known"}, true},
+      {"binary map in a missing folder", edit_inp("file bin", "file bin nowhere/map.bin"),
+       "Opening the Binary File: nowhere/map.bin\n => No such file or directory\n", {"known"}, true},
       {"missing reflection file", [](const fs::path& d) { fs::remove(d / "known.fou"); },
        "Opening the HKL - F's Data File: known.fou"},
       {"truncated reflection line",

@@ -123,6 +123,7 @@ struct Window {
 inline std::map<int, Window> Windows;
 
 struct Print_Request;  // hardcopy.h
+struct Text_Print_Options;  // hardcopy.h
 
 struct Backend {
   std::string name;
@@ -173,6 +174,8 @@ struct Backend {
   std::function<std::optional<std::string>(const Drawing& picture, const Print_Request&)> print;
   // Lines of a text file to print as plain text, page after page; returns as print does.
   std::function<std::optional<std::string>(const std::vector<std::string>& lines, const Print_Request&)> print_text;
+  // The options of a text print asked before it; nullopt when cancelled.
+  std::function<std::optional<Text_Print_Options>(const Text_Print_Options& initial)> text_print_options;
   // OpenGL views.
   // The window's scene was created (OpenGL output directed to it) or got a new frame.
   std::function<void(const Window&)> gl_frame;

@@ -420,6 +420,10 @@ bool hardcopy(int handle, const Hardcopy_Request& r) {
   return ok;
 }
 
+std::optional<Text_Print_Options> text_print_options(const Text_Print_Options& initial) {
+  return backend().text_print_options ? backend().text_print_options(initial) : std::nullopt;
+}
+
 bool print_text_file(const std::string& path, const Print_Request& request) {
   if (!backend().print_text) return false;
   std::ifstream in(path, std::ios::binary);

@@ -52,6 +52,11 @@ struct Print_Request {
   bool dialog = true;  // let the user choose the printer and its settings
 };
 
+// The options of a text print that the user sets before it: the page's orientation.
+struct Text_Print_Options {
+  bool landscape = false;
+};
+
 struct Hardcopy_Request {
   Hardcopy_Format format = Hardcopy_Format::PostScript;
   std::string path;       // the file (not for the printer)
@@ -80,5 +85,8 @@ bool hardcopy(int handle, const Hardcopy_Request& request);
 // fallback: "hardcopy.pdf" in the working folder). False when the file cannot be read or the
 // print did not go.
 bool print_text_file(const std::string& path, const Print_Request& request);
+// The text-print options dialog, starting from initial; nullopt when it was cancelled (or the
+// backend has none).
+std::optional<Text_Print_Options> text_print_options(const Text_Print_Options& initial);
 
 }  // namespace platform

@@ -646,6 +646,7 @@ struct Hardcopy_State {
   std::string path;
   bool written = false;
   int metafile = 0;  // option 27: 2 the enhanced metafile of driver 11
+  platform::Text_Print_Options text;  // of IGrHardCopyTextFile, set by WHardCopyOptionsText
 };
 
 Map_State maps;
@@ -1086,8 +1087,14 @@ bool Hardcopy_Written() { return hard.written; }
 void IGrHardCopyTextFile(const std::string& file) {
   platform::Print_Request r;
   r.title = file;
-  r.landscape = false;
+  r.landscape = hard.text.landscape;
   hard.written = platform::print_text_file(file, r);
+}
+
+void WHardCopyOptionsText() {
+  const std::optional<platform::Text_Print_Options> chosen = platform::text_print_options(hard.text);
+  kit.confirmed = chosen ? 1 : 0;
+  if (chosen) hard.text = *chosen;
 }
 
 void WHardCopyOptions(std::string& name) {

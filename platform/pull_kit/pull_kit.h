@@ -296,6 +296,9 @@ bool Hardcopy_Written();
 // Prints the text file as plain text (a PDF file "hardcopy.pdf" in the working folder where no
 // printer is present); Hardcopy_Written tells whether it went.
 void IGrHardCopyTextFile(const std::string& file);
+// The text-print options dialog: the orientation chosen there holds for the text prints that
+// follow (portrait until it is set). WInfoDialog(Exit_Confirmed) tells whether it ended with OK.
+void WHardCopyOptionsText();
 // The hardcopy-options dialog of the selected driver: a file driver asks for the file in a save
 // selector that starts from name; leaving it without OK makes name a single blank. The printer
 // asks nothing here: its own dialog comes when the hardcopy ends.

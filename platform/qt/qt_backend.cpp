@@ -58,6 +58,7 @@
 #include <qcustomplot.h>
 
 #include "platform/core/backend.h"
+#include "platform/core/hardcopy.h"
 #include "platform/qt/qt_images.h"
 #include "platform/qt/qt_paint.h"
 #include "platform/qt/qt_parts.h"
@@ -1307,6 +1308,7 @@ void use_qt_backend(int& argc, char** argv) {
   // Maps and hardcopy: maps arrive as drawing primitives; printing in qt_hardcopy.cpp.
   b.print = qt_print;
   b.print_text = qt_print_text;
+  b.text_print_options = qt_text_print_options;
   // OpenGL views.
   b.gl_frame = gl_frame;
   b.gl_view_size = gl_size;

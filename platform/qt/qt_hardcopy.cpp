@@ -1,6 +1,10 @@
 // Printing of the Qt backend: a picture of a window or a text file on a printer, or in a PDF
 // file where none is present or one is asked for.
 #include <QBuffer>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QFont>
 #include <QFontMetrics>
 #include <QPageLayout>
@@ -112,8 +116,24 @@ std::optional<std::string> qt_print(const Drawing& picture, const Print_Request&
   });
 }
 
+std::optional<Text_Print_Options> qt_text_print_options(const Text_Print_Options& initial) {
+  QDialog d;
+  d.setWindowTitle(QStringLiteral("Print Options"));
+  auto* form = new QFormLayout(&d);
+  auto* orientation = new QComboBox(&d);
+  orientation->addItems({QStringLiteral("Portrait"), QStringLiteral("Landscape")});
+  orientation->setCurrentIndex(initial.landscape ? 1 : 0);
+  form->addRow(QStringLiteral("Orientation"), orientation);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+  form->addRow(buttons);
+  if (d.exec() != QDialog::Accepted) return std::nullopt;
+  return Text_Print_Options{orientation->currentIndex() == 1};
+}
+
 std::optional<std::string> qt_print_text(const std::vector<std::string>& lines, const Print_Request& r) {
-  return print_pages(r, QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
+  return print_pages(r, r.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
                      [&](QPagedPaintDevice& device) { return paint_text_pages(device, lines); });
 }
 

@@ -16,6 +16,7 @@
 namespace platform {
 
 struct Print_Request;
+struct Text_Print_Options;
 
 // Replays the primitives of d onto painter over a surface of size, mapping the drawing units
 // onto it (y up). A clear fills the surface white when clear_fills, else it only starts anew.
@@ -25,6 +26,8 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
 // the printer's name or the file written, nullopt when cancelled or failed.
 std::optional<std::string> qt_print(const Drawing& picture, const Print_Request& request);
 std::optional<std::string> qt_print_text(const std::vector<std::string>& lines, const Print_Request& request);
+// The text-print options dialog: the page's orientation, OK or Cancel.
+std::optional<Text_Print_Options> qt_text_print_options(const Text_Print_Options& initial);
 
 // Bitmaps and images: writes image to path (format from the extension: BMP, PCX, JPEG, PPM,
 // else PNG; image_file_format) through a temporary file renamed into place; a 2-D drawing rendered at width x height

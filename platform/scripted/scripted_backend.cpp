@@ -80,6 +80,21 @@ Script& Script::colour(int rgb) {
   return *this;
 }
 
+Script& Script::print_options(bool landscape) {
+  Script_Step s;
+  s.kind = Step_Kind::Print_Options;
+  s.print_options = Text_Print_Options{landscape};
+  steps.push_back(std::move(s));
+  return *this;
+}
+
+Script& Script::cancel_print_options() {
+  Script_Step s;
+  s.kind = Step_Kind::Print_Options;
+  steps.push_back(std::move(s));
+  return *this;
+}
+
 Script& Script::popup(int item) {
   Script_Step st;
   st.kind = Step_Kind::Popup;
@@ -122,6 +137,7 @@ const char* step_name(Step_Kind k) {
     case Step_Kind::Font: return "a font selector";
     case Step_Kind::Dialog_Event: return "a dialog event";
     case Step_Kind::Popup: return "a pop-up menu";
+    case Step_Kind::Print_Options: return "the text-print options dialog";
     case Step_Kind::Text_Mark: return "a text mark";
   }
   return "?";
@@ -630,9 +646,15 @@ void use_scripted_backend(Script script) {
     record("print", r.title + " -> " + where + " (" + std::to_string(picture.primitives.size()) + " primitives)");
     return r.pdf_path.empty() ? std::string("scripted") : r.pdf_path;
   };
+  b.text_print_options = [](const Text_Print_Options&) {
+    const Script_Step& step = take(Step_Kind::Print_Options, "");
+    record("print-options", !step.print_options ? "(cancelled)" : step.print_options->landscape ? "landscape" : "portrait");
+    return step.print_options;
+  };
   b.print_text = [](const std::vector<std::string>& lines, const Print_Request& r) -> std::optional<std::string> {
     const std::string where = r.pdf_path.empty() ? "printer scripted" : r.pdf_path;
-    record("print", r.title + " -> " + where + " (" + std::to_string(lines.size()) + " text lines)");
+    record("print", r.title + " -> " + where + " (" + std::to_string(lines.size()) + " text lines" +
+                        (r.landscape ? ", landscape)" : ")"));
     return r.pdf_path.empty() ? std::string("scripted") : r.pdf_path;
   };
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/hardcopy.h"
 
 namespace platform {
 
@@ -29,6 +30,7 @@ enum class Step_Kind {
   Colour, Font,  // colour and font selectors
   Dialog_Event,  // what the user does in a dialog left open beside the program
   Popup,         // the choice in a pop-up menu
+  Print_Options, // the text-print options dialog
   Text_Mark      // text marked in a text window
 };
 
@@ -49,6 +51,7 @@ struct Script_Step {
   bool tool = false;                             // event: a click on a tool-bar button of event.window
   std::optional<int> colour;                     // colour: the choice; nullopt cancels
   std::optional<Font_Choice> font;               // font: the choice; nullopt cancels
+  std::optional<Text_Print_Options> print_options;  // print options: the choice; nullopt cancels
   // Dialog events (dialog the dialog holding the field: a tab page's child dialog for its fields).
   Dialog_Action action = Dialog_Action::Push;
   int field = 0;       // the button, field, grid, tab control or tree
@@ -79,6 +82,9 @@ struct Script {
   Script& cancel_colour();
   Script& font(const Font_Choice& f);
   Script& cancel_font();
+  // The text-print options dialog ended with OK (and the orientation chosen), or cancelled.
+  Script& print_options(bool landscape = false);
+  Script& cancel_print_options();
   // Dialog events of an open (modeless or semi-modeless) dialog; each fails unless the dialog is
   // open and the field can take it. The messages they cause are those the user would cause:
   // a push button always; a field change (field left = field entered, or the cells left and

@@ -191,6 +191,23 @@ TEST(ViewerDialogs, AtomsAndBondsEditedAndSavedReadBack) {
   EXPECT_EQ(bonds_of(S.Scene.Bond_Rules[1]), k_cl);
 }
 
+// Insert adds an atom only with "-New atom-" chosen: with nothing chosen in the list (a scene
+// without atoms selects nothing) it changes nothing.
+TEST(ViewerDialogs, InsertAddsAnAtomOnlyWithTheNewAtomEntryChosen) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  const std::string in = write_file("dialog_empty.vzm", "CELL 5 5 5 90 90 90\n");
+  platform::Script s;
+  s.menu(40015)
+      .change(109, 1080, "O1").change(109, 1081, "O").change(109, 1082, "0.1").push(107, 1070)
+      .change(107, 1069, "1")
+      .change(109, 1080, "O2").change(109, 1081, "O").change(109, 1082, "0.2").push(107, 1070)
+      .menu(40007);
+  run_viewer(S, s, in);
+  ASSERT_EQ(S.Scene.Atoms.size(), 1u);
+  EXPECT_EQ(S.Scene.Atoms[0].label, "O2");
+}
+
 TEST(ViewerDialogs, BoxLimitsCellAndHiddenAtomsInTheFrame) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;

@@ -281,6 +281,27 @@ int frame_spheres(int bmp) {
   return n;
 }
 
+// Every shape of a frame is drawn with blending by alpha, smooth lines and smooth shading on, so
+// that a transparent atom shows as such; an envelope turns none of them off for what follows.
+TEST(RenderPass, FramesBlendByAlphaWithSmoothLinesAndShading) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(read_scene(S, "blend.vzm", tetrahedron_scene));
+  const Frame frame(400, 300);
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
+  const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
+  ASSERT_NE(b, nullptr);
+  int spheres = 0;
+  for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists)) {
+    if (i.op->kind != platform::Gl_Op_Kind::Sphere) continue;
+    ++spheres;
+    EXPECT_TRUE(i.attr.on(platform::Gl_Blend));
+    EXPECT_TRUE(i.attr.on(platform::Gl_Line_Smooth));
+    EXPECT_TRUE(i.attr.smooth);
+  }
+  EXPECT_EQ(spheres, 5);
+}
+
 TEST(RenderPass, ObjectListsAreCompiledOnlyWhenTheirObjectOrTheBoxChanges) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;
@@ -344,6 +365,13 @@ TEST(RenderPass, ObjectListsAreCompiledOnlyWhenTheirObjectOrTheBoxChanges) {
   EXPECT_EQ(vistrel::Display_Lists(S, List_Kind::Polyhedra).compiled, polys0.compiled + 1);
   EXPECT_EQ(frame_spheres(frame.bmp), 4 * 8);
 
+  // A new cell alone recompiles the bond list as well: its bonds follow the atoms.
+  const int bond_builds = vistrel::Display_Lists(S, List_Kind::Bonds).compiled;
+  const vistrel::Vec3 longer{S.Scene.Cell->lengths[0] * 1.1, S.Scene.Cell->lengths[1] * 1.1, S.Scene.Cell->lengths[2] * 1.1};
+  vistrel::Set_Cell(S, longer, S.Scene.Cell->angles);
+  render();
+  EXPECT_EQ(vistrel::Display_Lists(S, List_Kind::Bonds).compiled, bond_builds + 1);
+
   // A deleted atom's list is released with it.
   const int last = vistrel::Display_Lists(S, List_Kind::Atoms).objects.back();
   vistrel::Delete_Atom(S, 5);
@@ -386,6 +414,25 @@ TEST(RenderPass, CellEdgesAreOneListCalledAtEveryCellOfTheBox) {
   S.Scene.Axes->hidden = false;
 }
 
+
+// The extent is the largest box edge as the limits give it, also negative for a box whose
+// minima exceed its maxima; a box of no size takes 1, since a projection of no width is no
+// projection (its matrix divides by zero).
+TEST(RenderPass, ExtentOfReversedAndEmptyBoxes) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(read_scene(S, "extent0.vzm", "CELL 10 10 10 90 90 90\nSPACEG P 1\n"));
+  S.View.Pan_X = S.View.Pan_Y = 0;
+  S.View.Zoom_Factor = 1.0;
+  const std::pair<std::array<double, 6>, double> cases[] = {
+      {{1, 0, 1, 0, 1, 0}, -10}, {{0.5, 0.5, 0.5, 0.5, 0.5, 0.5}, 1}};
+  for (const auto& [box, right] : cases) {
+    vistrel::Set_Box_Limits(S, box[0], box[1], box[2], box[3], box[4], box[5]);
+    vistrel::Render_Scene(S, {1, 0, 0, 0}, 500, 500);
+    EXPECT_NEAR(platform::Gl.camera.right, right, 1e-9);
+    EXPECT_NEAR(platform::Gl.camera.left, -right, 1e-9);
+  }
+}
 
 TEST(RenderPass, ViewportIsASquareOnTheLongerSideOfTheField) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();

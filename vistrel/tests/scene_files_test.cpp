@@ -352,6 +352,9 @@ TEST(MnOScene, MagneticBlockGivesTheRefinedFourierCoefficients) {
   std::vector<std::vector<double>> sums;
   std::size_t translations = 0;
   for (std::size_t i = 0; i < listing.size(); ++i) {
+    // The translation text and the operator texts keep their 80-character fields.
+    if (listing[i].rfind(std::string(30, ' ') + "(", 0) == 0) { EXPECT_EQ(listing[i].size(), 110u) << listing[i]; }
+    if (listing[i].rfind("SYMM ", 0) == 0) { EXPECT_EQ(listing[i].size(), 85u) << listing[i]; }
     if (listing[i].rfind(std::string(30, ' ') + "(", 0) == 0) ++translations;
     if (listing[i].find(std::string(36, '-')) == 56 && i + 1 < listing.size()) sums.push_back(numbers_of(listing[i + 1]));
   }

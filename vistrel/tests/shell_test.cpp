@@ -215,6 +215,43 @@ TEST(ViewerShell, TrackballPoints) {
   EXPECT_EQ(vistrel::Trackball_Rotation({0, 0, 1}, {0, 0, 1}), (vistrel::Quaternion{1, 0, 0, 0}));
 }
 
+// Every message is followed by a frame, also a button going down, a move with no button held
+// and a message the viewer has no action for.
+TEST(ViewerShell, EveryMessageIsFollowedByAFrame) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  platform::Script s;
+  s.event(mouse(platform::Event_Mouse_Move, 10, 10)).event(mouse(platform::Event_Mouse_Down, 300, 200))
+      .event(mouse(platform::Event_Mouse_Up, 300, 200)).event(platform::Event{1, 0}).menu(40007);
+  run(S, s);
+  EXPECT_EQ(platform::Scripted.of("gl-frame").size(), 1u + 4u);  // the first frame and one per message
+}
+
+// Save as takes the chosen name as the current one even when the file cannot be written there.
+TEST(ViewerShell, SaveAsKeepsTheChosenNameWhenTheWriteFails) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  const std::string bad = ::testing::TempDir() + "no_such_folder_h15/out.vzm";
+  platform::Script s;
+  s.menu(40005).file(bad).box().menu(40007);
+  run(S, s);
+  EXPECT_EQ(S.Shell.Current_File, bad);
+  EXPECT_FALSE(std::filesystem::exists(bad));
+}
+
+// A file chosen with Open that cannot be read does not become the name Save writes to.
+TEST(ViewerShell, AnUnreadableFileIsNotTakenAsTheCurrentName) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  const std::string missing = ::testing::TempDir() + "h15_missing.vzm";
+  std::remove(missing.c_str());
+  platform::Script s;
+  s.menu(40003).file(missing).box().menu(40007);
+  run(S, s);
+  EXPECT_EQ(S.Shell.Current_File, "");
+  EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
 TEST(ViewerShell, EditorWindowReloadAndChildCloses) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;

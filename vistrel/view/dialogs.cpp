@@ -150,7 +150,7 @@ void insert_atom(Vistrel_State& S) {
   int shown = 0, colour = 0;
   WDialogGetCheckBox(1101, shown);
   WDialogGetRadioButton(1107, colour);
-  if (trimmed(text) == "-New atom-" || n == 0) {
+  if (trimmed(text) == "-New atom-") {
     Add_Atom(S, label, symbol, xyz, 0.5, radius, shown == 0, std::nullopt);
   } else {
     Atom_Edit e;

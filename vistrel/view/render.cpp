@@ -453,13 +453,11 @@ void Build_Magnetic_Atom_Lists(Vistrel_State& S, const Magnetic_Atom& m) {
       const RGBA fill = m.envelope_colour.value_or(RGBA{s.colour[0], s.colour[1], s.colour[2], 0.5});
       WglPushMatrix();
       WglTranslate(p[0], p[1], p[2]);
-      WglEnable(platform::Gl_Blend);
       material(fill);
       WglBegin(Gl_Primitive::Triangle_Fan);
       WglVertex(0, 0, 0);
       for (const Vec3& v : s.envelope) WglVertex(f * v[0], f * v[1], f * v[2]);
       WglEnd();
-      WglDisable(platform::Gl_Blend);
       if (m.edges) {
         WglPushAttrib(platform::Gl_Lighting_Bit | platform::Gl_Line_Bit | platform::Gl_Current_Bit |
                       platform::Gl_Enable_Bit);
@@ -562,6 +560,9 @@ void rebuild_master(Kind_Lists& k, const std::vector<Object>& objects) {
 // The render-pass steps of each kind: lists brought up to date, then the master list called.
 void Draw_Atoms(Vistrel_State& S) { sync_kind(S, S.Lists.atom_lists, S.Scene.Atoms, scene_signature(S), sign_atom, Build_Atom_List); }
 
+// The bond lists are compiled again also when the cell alone changed: kept, they would draw
+// the bonds at the Cartesian places of the old cell while the atoms move to the new one (a
+// plainly wrong picture).
 void Draw_Bonds(Vistrel_State& S) { sync_kind(S, S.Lists.bond_lists, S.Scene.Bond_Rules, scene_signature(S), sign_bond_rule, Build_Bond_List); }
 
 void Draw_Polyhedra(Vistrel_State& S) {
@@ -590,12 +591,20 @@ void Rebuild_Magnetic_Lists(Vistrel_State& S) {
 
 void Init_View_Matrices(Vistrel_State& S) { S.View.View_Rotation = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}; }
 
-// The drawing state: depth test, normalised normals, lighting with light 0.
+// The drawing state: depth test, smooth shading, lighting with light 0, smooth lines, blending
+// by the source's alpha (the transparency of atoms, bonds and envelopes), normalised normals, and
+// the 3-D font of the axis letters.
 void Init_GL_State() {
-  WglEnable(platform::Gl_Depth_Test);
-  WglEnable(platform::Gl_Normalize);
   WglEnable(platform::Gl_Lighting);
   WglEnable(platform::Gl_Light0);
+  WglEnable(platform::Gl_Depth_Test);
+  WglShadeModel(true);
+  WglEnable(platform::Gl_Lighting);
+  WglEnable(platform::Gl_Light0);
+  WglEnable(platform::Gl_Line_Smooth);
+  WglEnable(platform::Gl_Blend);
+  WglEnable(platform::Gl_Normalize);
+  WglTextFont(102, 0.1);
 }
 
 Kind_Display_Lists Display_Lists(Vistrel_State& S, List_Kind kind) {
@@ -624,7 +633,9 @@ void Render_Scene(Vistrel_State& S, const Quaternion& view, int width, int heigh
   // The extent: the largest edge of the box in Angstrom (fractional without a cell).
   const Vec3 edge = S.Scene.Cell ? S.Scene.Cell->lengths : Vec3{1, 1, 1};
   double extent = std::max({(b[1] - b[0]) * edge[0], (b[3] - b[2]) * edge[1], (b[5] - b[4]) * edge[2]});
-  if (!(extent > 0)) extent = 1.0;
+  // A box of no size would give an orthographic box of no width, whose matrix divides by zero:
+  // such a frame takes an extent of 1. A reversed box keeps its extent as the limits give it.
+  if (extent == 0 || !std::isfinite(extent)) extent = 1.0;
   WglClearColour(S.Scene.Background[0], S.Scene.Background[1], S.Scene.Background[2], S.Scene.Background[3]);
   // A square viewport on the field's longer side, moved by the pan and centred vertically when
   // the field is wider than high; the projection spans the extent each way, times the zoom.

@@ -127,6 +127,8 @@ void redraw(Vistrel_State& S) {
 void show_error(const std::string& text) { pull_kit::WMessageBox(0, 4, 1, text, "Error"); }
 
 void open_file(Vistrel_State& S, const std::string& name) {
+  // A file that cannot be read does not become the current name: Save would write the scene
+  // left in memory over the user's file that failed to read (damage to an input).
   if (!Read_Vst_File(S, name, &S.Shell.View)) {
     show_error(" The file " + name + " cannot be opened");
     return;
@@ -221,13 +223,12 @@ void save_as(Vistrel_State& S) {
   std::string name = S.Shell.Current_File;
   pull_kit::WSelectFile("Vistrel Input File|*.vzm;*.kxf|", 43, name, "Save Vistrel files", true);
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) {
+    // The chosen name is the one Save and Reload use from now on, written or not; the view bar
+    // shows it.
+    S.Shell.Current_File = name;
+    pull_kit::WDialogSelect(101);
+    pull_kit::WDialogPutString(1006, S.Shell.Current_File);
     save_file(S, name);
-    if (!S.Files.Save_Error) {
-      // The view bar shows the name that Save and Reload use from now on.
-      S.Shell.Current_File = name;
-      pull_kit::WDialogSelect(101);
-      pull_kit::WDialogPutString(1006, S.Shell.Current_File);
-    }
   }
 }
 
@@ -385,6 +386,7 @@ int Main_Viewer(Vistrel_State& S, const std::vector<std::string>& args) {
         S.Shell.last_x = m.x;
         S.Shell.last_y = m.y;
         S.Shell.last_point = Trackball_Point(static_cast<int>(m.x), static_cast<int>(m.y), S.Shell.area_width, S.Shell.area_height);
+        redraw(S);
         break;
       case platform::Event_Mouse_Move:
         if (S.Shell.dragging) {
@@ -401,8 +403,8 @@ int Main_Viewer(Vistrel_State& S, const std::vector<std::string>& args) {
             S.Shell.View = Quat_Multiply(Trackball_Rotation(S.Shell.last_point, p), S.Shell.View);
             S.Shell.last_point = p;
           }
-          redraw(S);
         }
+        redraw(S);
         break;
       case platform::Event_Mouse_Up:
         S.Shell.dragging = false;
@@ -411,7 +413,7 @@ int Main_Viewer(Vistrel_State& S, const std::vector<std::string>& args) {
         break;
       case platform::Event_Expose:
       case platform::Event_Resize: redraw(S); break;
-      default: break;
+      default: redraw(S); break;  // every message is followed by a frame, handled or not
     }
   }
 }

@@ -131,6 +131,28 @@ TEST_F(Ascii_Test, MapGridIsConvertedIntoABinaryMapAndShown) {
   EXPECT_TRUE(Menu_Item_Enabled(Cmd::Plot));
 }
 
+// The ASCII channel opens the job's input file, made empty when it does not exist; an existing
+// file stays as it is.
+TEST_F(Ascii_Test, AsciiChannelOpensTheInputMadeWhenMissing) {
+  ombrel_test::install_scripted(platform::Script{});
+  Init_Ombrel_State(O);
+  std::ofstream("kept.asc") << "one line\n";
+  for (const char* name : {"made.asc", "kept.asc"}) {
+    O.Job.input_file = name;
+    O.Shell.error_flag = false;
+    Open_Map_Ascii(O);
+    EXPECT_FALSE(O.Shell.error_flag) << name;
+    EXPECT_TRUE(fs::exists(name)) << name;
+  }
+  std::ifstream kept("kept.asc");
+  std::string line;
+  std::getline(kept, line);
+  EXPECT_EQ(line, "one line");
+  EXPECT_TRUE(ombrel_test::boxes().empty());
+  fs::remove("made.asc");
+  fs::remove("kept.asc");
+}
+
 TEST_F(Ascii_Test, BadMapGridsAreRefusedWithTheirMessage) {
   struct Case {
     const char* text;

@@ -575,6 +575,21 @@ TEST_F(Plot_Test, LevelLimitsTheWrongWayRoundAreTakenAndGiveLevelsBetweenThem) {
   for (int i = 1; i <= n; ++i) EXPECT_DOUBLE_EQ(O.Levels.levels[static_cast<std::size_t>(i - 1)], 5.0 - 4.0 * i / (n + 1)) << i;
 }
 
+// On a map whose sigma is 0 the sigma pair is shown and taken in density units: no field shows
+// an infinity or NaN, and the limits typed are kept.
+TEST_F(Plot_Test, SigmaLimitsOfAFlatMapAreInDensityUnits) {
+  begin(platform::Script{}.menu(Plot_Cmd::Levels).change(114, 1180, "1").change(114, 1089, "-2").change(114, 1090, "4")
+            .push(114, 1));
+  load_map(O, Two_Peaks, 20, 16, 12);
+  O.Map.rho_sigma = 0.0;
+  O.View.layer_z = 7;
+  Open_Plot_Window(O);
+  Plot_Command(O, Plot_Cmd::Levels);
+  EXPECT_TRUE(O.Levels.use_sigma);
+  EXPECT_DOUBLE_EQ(O.Levels.sigma_min, -2.0);
+  EXPECT_DOUBLE_EQ(O.Levels.sigma_max, 4.0);
+}
+
 TEST_F(Plot_Test, LevelDialogsStoreLimitsColourSetsAndLineStyles) {
   begin(platform::Script{}
             // Sigma values -2..4 with 6 levels.

@@ -125,6 +125,38 @@ TEST_F(Shell_Test, ClosingTheListingWindowForgetsIt) {
   EXPECT_EQ(O.Shell.listing_window, -1);
 }
 
+// Print File: the file chosen, then the text-print options; Cancel at either step prints
+// nothing, OK at both prints the file with the orientation chosen.
+TEST_F(Shell_Test, PrintFileAsksForThePrintOptionsAfterTheFile) {
+  const fs::path text = home / "job.inp";
+  std::ofstream(text) << "TITLE one\nGRID 10 10 10\n";
+  struct Case {
+    platform::Script script;
+    std::vector<std::string> options, prints;
+  };
+  const std::string landscape = text.string() + " -> printer scripted (2 text lines, landscape)";
+  Case cases[] = {
+      {platform::Script{}.cancel_file(), {}, {}},
+      {platform::Script{}.file(text.string()).cancel_print_options(), {"(cancelled)"}, {}},
+      {platform::Script{}.file(text.string()).print_options(true), {"landscape"}, {landscape}},
+  };
+  for (Case& c : cases) {
+    ombrel_test::install_scripted(std::move(c.script));
+    pull_kit::Reset_Kit();
+    Print_Fourier_File();
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    std::vector<std::string> options, prints;
+    for (const auto& r : platform::Scripted.of("print-options")) options.push_back(r.detail);
+    for (const auto& r : platform::Scripted.of("print")) prints.push_back(r.detail);
+    EXPECT_EQ(options, c.options);
+    EXPECT_EQ(prints, c.prints);
+  }
+  const auto asked = platform::Scripted.of("file-dialog");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].detail.rfind("Print Fourier Files", 0), 0u) << asked[0].detail;
+  fs::remove_all(home);
+}
+
 TEST_F(Shell_Test, HelpFileAndStatusDate) {
   Init_Ombrel_State(O);
   EXPECT_EQ(Help_File_Name(O), "");

@@ -111,6 +111,7 @@ TEST(QtMaps, TextFilePrintsPageAfterPage) {
   };
   Print_Request r;
   r.dialog = false;
+  r.landscape = false;
   r.pdf_path = (dir / "short.pdf").string();
   {
     std::ofstream(dir / "short.txt") << "one line\n";
