@@ -594,6 +594,7 @@ void lecture_rietveld_file(Graviel_Job& G) {
     G.Text_Fonts.legend_Y.text = G.Plot_State.legend_intensity;
     if (G.Data_Import.single_crystal_prf && !G.Plot_State.data_tof && !G.Plot_State.data_energy) single_crystal_legends(G);
   }
+  G.Plot_State.PRF_reduit = std::filesystem::path(name).filename().string();
   G.Plot_State.file_type.RIETVELD = true;
 }
 

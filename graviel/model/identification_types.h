@@ -27,6 +27,8 @@ struct Identification_Block {
   int tmp_integer = 0;
   // The derived pattern that holds the points named by the last click.
   int selected_tics_file = 0;
+  // The phase of each point of the derived pattern of named reflections (point 1 first).
+  std::vector<int> derived_phase;
 };
 
 }  // namespace graviel

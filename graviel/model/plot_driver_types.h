@@ -72,8 +72,4 @@ inline constexpr int Mouse_Move = 0x1000;
 
 inline constexpr int Mouse_Drag_End = 0x8000;
 
-// The extent of a drawn text line about its baseline, as shares of its height: the font's
-// ascent (parentheses and accents included) and its descent.
-inline constexpr double Text_Ascent = 0.95, Text_Descent = 0.25;
-
 }  // namespace graviel

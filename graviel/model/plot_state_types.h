@@ -153,6 +153,8 @@ struct Plot_State_Block {
   BAXS_File_Switches BAXS_file;
 
   Scroll_Names scroll_name;
+  // The name (without folder) of the profile file read last: blank until one was read.
+  std::string PRF_reduit;
 
   // ---- Command-line default formats of the settings file ----
   int my_cmd_line_default_format_dat = 0;

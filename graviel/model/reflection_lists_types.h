@@ -14,6 +14,9 @@ struct Reflection_Lists_Block {
   int liste_hkl_window = 0, reflexions_list_window = 0;
   // The pattern whose points the last point list wrote, taken again when no other applies.
   int previous_list_pattern = 0;
+  // The first drawn pattern found by the last look for the labels' wavelength, taken again when
+  // none is drawn; pattern 1 before a first find (there is no pattern 0 to read).
+  int wavelength_pattern = 1;
 };
 
 }  // namespace graviel

@@ -178,6 +178,8 @@ void affichage_hkl(Graviel_Job& G, const std::string& mode, int& count, double f
     if (room && count <= G.Graviel_Params.X.extent(1)) {
       G.Graviel_Params.X(count, derived) = G.Graviel_Params.X(k, 4);
       G.Graviel_Params.Y(count, derived) = G.Graviel_Params.Y(k, 4);
+      if (static_cast<int>(G.Identification.derived_phase.size()) < count) G.Identification.derived_phase.resize(static_cast<std::size_t>(count));
+      G.Identification.derived_phase[static_cast<std::size_t>(count - 1)] = h.i_phase;
       Curve_Features& f = G.Graviel_Params.pattern(derived);
       f.type = G.Graviel_Params.PRF_pattern(4).type;
       f.size = G.Graviel_Params.PRF_pattern(4).size;

@@ -56,18 +56,6 @@ std::vector<std::pair<std::string, bool>> x_legend_pieces(const std::string& tex
   return {{trim(text), false}};
 }
 
-// The baseline of the X legend: at its place, or, where a level legend of that height would
-// reach into the X graduation labels, below them by a quarter of its height (never below the
-// window's edge).
-double x_legend_baseline(Graviel_Job& G, double height) {
-  const double at = up(G.Text_Fonts.legend_X.position_Y);
-  const auto labels = x_labels_band(G);
-  if (!labels || G.Text_Fonts.legend_X.rotation != 0.0) return at;
-  const double gap = 0.25 * height;
-  if (at + Text_Ascent * height <= labels->first - gap || at - Text_Descent * height >= labels->second) return at;
-  return std::max(labels->first - gap - Text_Ascent * height, Text_Descent * height);
-}
-
 // The Rietveld formats whose first four patterns take the profile features.
 bool profile_features(Graviel_Job& G, int p) {
   const auto& t = G.Plot_State.prof_fit_type;
@@ -77,11 +65,8 @@ bool profile_features(Graviel_Job& G, int p) {
 
 bool rietveld_shown(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD; }
 
-// The bare name of the profile file shown (blank when none was read).
-std::string prf_reduit(graviel::Graviel_Job& G) {
-  if (!rietveld_shown(G) || G.Graviel_Params.data_file.extent(1) < 1) return "";
-  return std::filesystem::path(trim(G.Graviel_Params.data_file(1).name)).filename().string();
-}
+// A multi-bank data file is shown: the switch of its format (14), the one read bank by bank.
+bool multi_bank_data(graviel::Graviel_Job& G) { return G.Plot_State.file_type.INSTRM14; }
 
 }  // namespace
 
@@ -95,7 +80,7 @@ void display_legendes(Graviel_Job& G, platform::Drawing& d) {
     std::string s;
     for (const auto& [piece, is_greek] : x_legend_pieces(G.Text_Fonts.legend_X.text))
       s += is_greek && !G.Legends.modif_font ? greek(piece) : cp1252_to_utf8(piece);
-    d.text(G.Text_Fonts.legend_X.position_X, x_legend_baseline(G, d.char_height), s);
+    d.text(G.Text_Fonts.legend_X.position_X, up(G.Text_Fonts.legend_X.position_Y), s);
   }
   if (!trim(G.Text_Fonts.legend_Y.text).empty()) {
     use_font(d, G.Text_Fonts.legend_Y.font, G.Text_Fonts.legend_Y.rotation, G.Text_Fonts.legend_Y.color);
@@ -116,10 +101,9 @@ void display_legendes(Graviel_Job& G, platform::Drawing& d) {
 
 void display_file_name(Graviel_Job& G, platform::Drawing& d) {
   const Legend_Record& lab = G.Text_Fonts.legend_filename;
-  const std::string heading = prf_reduit(G);
-  if (!heading.empty() && (rietveld_shown(G) || cvx_shown(G))) {
+  if (rietveld_shown(G) || cvx_shown(G) || multi_bank_data(G)) {
     use_font(d, lab.font, lab.rotation, rietveld_shown(G) ? G.Text_Fonts.legend_main.color : 0);
-    d.text(lab.position_X - 0.025, up(lab.position_Y - 0.035), cp1252_to_utf8(heading + ":"));
+    d.text(lab.position_X - 0.025, up(lab.position_Y - 0.035), cp1252_to_utf8(trim(G.Plot_State.PRF_reduit) + ":"));
   }
   int k = -1;
   const int n_all = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
@@ -132,7 +116,7 @@ void display_file_name(Graviel_Job& G, platform::Drawing& d) {
     std::string name = p <= G.Graviel_Params.data_file.extent(1) ? trim(G.Graviel_Params.data_file(p).title) : "";
     if (name.empty() && p <= G.Graviel_Params.data_file.extent(1))
       name = std::filesystem::path(trim(G.Graviel_Params.data_file(p).name)).filename().string();
-    if (trim(name) == "_" || trim(name).empty()) continue;  // an empty row: the next name still moves down
+    if (trim(name) == "_") continue;  // an empty row: the next name still moves down
     // The colour of the name.
     const Curve_Features* colour_from = nullptr;
     if (rietveld_shown(G) && profile_features(G, p)) colour_from = &G.Graviel_Params.PRF_pattern(p);

@@ -399,13 +399,6 @@ void trace_symbole(platform::Drawing& d, int type, double size, int colour) {
   }
 }
 
-std::optional<std::pair<double, double>> x_labels_band(const Graviel_Job& G) {
-  if (!G.Plot_State.grad_X.write) return std::nullopt;
-  const double baseline = 1.0 - G.Plot_Driver.frame_bottom - X_Label_Drop;
-  const double h = graduation_height(G.Plot_State.grad_X.font);
-  return std::pair{baseline - Text_Descent * h, baseline + Text_Ascent * h};
-}
-
 void calcul_extrema(Graviel_Job& G) {
   G.Plot_State.Xmini = G.Plot_State.Ymini = 1.0e9;
   G.Plot_State.Xmaxi = G.Plot_State.Ymaxi = -1.0e9;

@@ -49,9 +49,6 @@ void trace_patterns_in_main_window(Graviel_Job& G);
 // One marker of type 1..8 and the given size (half size 0.002 size) at the drawing's current
 // point, in drawing units (y upwards).
 void trace_symbole(platform::Drawing& d, int type, double size, int colour);
-// The band of drawing y (units, y upwards: bottom, top) that the X graduation labels of the
-// frame take; nullopt when they are not written.
-std::optional<std::pair<double, double>> x_labels_band(const Graviel_Job& G);
 void calcul_extrema(Graviel_Job& G);
 void calcul_yextrema_range(Graviel_Job& G);
 // Back to the data extrema (un-zoom).

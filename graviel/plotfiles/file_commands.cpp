@@ -100,7 +100,6 @@ void open_raw_data_file(Graviel_Job& G) {
   read_in_2theta(G, lecture_fichier);
   if (!G.Plot_State.Lecture_ok) {
     G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0;  // the patterns loaded before stay
-    modification_menus(G);
     return;
   }
   G.Plot_State.file_type.RAW = true;

@@ -132,6 +132,8 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   EXPECT_EQ(G.Graviel_Params.pattern(5).color, G.Graviel_Params.PRF_pattern(4).color == 0xFF ? 0xFF0000 : 0xFF);
   EXPECT_EQ(G.Graviel_Params.pattern(5).style, 0);
   EXPECT_EQ(G.Graviel_Params.longueur_d_onde(5), G.Graviel_Params.longueur_d_onde(1));
+  ASSERT_GE(G.Identification.derived_phase.size(), 1u);
+  EXPECT_EQ(G.Identification.derived_phase[0], refl[static_cast<std::size_t>(alone - 1)].phase);  // the tick's phase
 
   // Wider, where the first doublet lies within the tolerance of one click: both, in index order.
   zoom_to(G, refl[0].x - 1.0, 30.0);
@@ -383,6 +385,24 @@ std::vector<const platform::Primitive*> labels_over_frame(graviel::Graviel_Job& 
   for (const auto& p : d.primitives)
     if (p.kind == platform::Primitive_Kind::Text) texts.push_back(&p);
   return texts;
+}
+
+// The labels' wavelength: that of the one pattern shown, else of the first drawn pattern, and
+// with none drawn that of the pattern found the time before (not pattern 1's).
+TEST(GravielReflectionLists, WavelengthOfTheFirstDrawnPatternOrTheOneFoundBefore) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 10);
+  G.Plot_State.Npat = 3;
+  G.Plot_State.nb_pattern_to_plot = 2;
+  const double lambda[] = {1.54, 2.0, 0.7};
+  for (int p = 1; p <= 3; ++p) G.Graviel_Params.longueur_d_onde(p) = lambda[p - 1], G.Graviel_Params.trace_pattern(p) = p >= 2;
+  EXPECT_DOUBLE_EQ(shown_wavelength(G), 2.0);
+  for (int p = 1; p <= 3; ++p) G.Graviel_Params.trace_pattern(p) = 0;
+  EXPECT_DOUBLE_EQ(shown_wavelength(G), 2.0);
+  G.Plot_State.nb_pattern_to_plot = 1;
+  G.Plot_State.num_file_on_screen = 3;
+  EXPECT_DOUBLE_EQ(shown_wavelength(G), 0.7);
 }
 
 TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {

@@ -68,22 +68,21 @@ TEST(GravielLegends, StandardXLegendsTakeTheirGreekForms) {
     const Primitive* t = text_of(c.drawn);
     ASSERT_NE(t, nullptr);
     EXPECT_DOUBLE_EQ(t->points[0].x, G.Text_Fonts.legend_X.position_X);
-    EXPECT_LE(t->points[0].y, 1.0 - G.Text_Fonts.legend_X.position_Y);  // at its place or below the labels
+    EXPECT_DOUBLE_EQ(t->points[0].y, 1.0 - G.Text_Fonts.legend_X.position_Y);
   }
   G.Legends.modif_font = false;
 }
 
-// A level X legend whose place would reach into the X graduation labels is drawn below them,
-// by its height; one clear of them stays where it was placed, and none leaves the window.
-TEST(GravielLegends, XLegendGoesBelowTheGraduationLabels) {
+// The X legend is written at its place whatever its size, also where it meets the X graduation
+// labels: it is not moved out of their way.
+TEST(GravielLegends, XLegendStaysAtItsPlace) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   struct Case {
     double place_y;  // from the top
     int size;        // points
-    bool kept;
   };
-  const Case cases[] = {{0.92, 14, false}, {0.90, 10, false}, {0.88, 24, false}, {0.97, 10, true}, {0.5, 14, true}};
+  const Case cases[] = {{0.92, 14}, {0.90, 10}, {0.88, 24}, {0.97, 10}, {0.5, 14}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.place_y) + " " + std::to_string(c.size));
     three_patterns(G);
@@ -94,19 +93,7 @@ TEST(GravielLegends, XLegendGoesBelowTheGraduationLabels) {
     const Primitive* t = text_of("2\xCE\xB8 (\xC2\xB0)");
     ASSERT_NE(t, nullptr);
     EXPECT_DOUBLE_EQ(t->points[0].x, 0.6);
-    if (c.kept) {
-      EXPECT_DOUBLE_EQ(t->points[0].y, 1.0 - c.place_y);
-      continue;
-    }
-    // The lowest graduation label: a number drawn under the frame.
-    double labels = 1.0;
-    for (const Primitive& p : platform::window(0)->drawing.primitives)
-      if (p.kind == Primitive_Kind::Text && &p != t && !p.text.empty() && std::isdigit(static_cast<unsigned char>(p.text[0])) &&
-          p.points[0].y < 1.0 - G.Plot_Driver.frame_bottom)
-        labels = std::min(labels, p.points[0].y);
-    ASSERT_LT(labels, 1.0);
-    EXPECT_LE(t->points[0].y + t->char_height, labels);  // a whole em below the labels' baseline
-    EXPECT_GE(t->points[0].y, 0.2 * t->char_height);     // its descent inside the window
+    EXPECT_DOUBLE_EQ(t->points[0].y, 1.0 - c.place_y);
   }
 }
 
@@ -216,6 +203,7 @@ TEST(GravielLegends, ProfileFileHeadsTheListOfItsCurves) {
   G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 0.0);
   G.Text_Fonts.legend_filename.write = true;
   G.Text_Fonts.legend_main.color = 0x808080;
+  G.Plot_State.PRF_reduit = "pbso4.prf";
   dessin(G);
   const Primitive* head = text_of("pbso4.prf:");
   ASSERT_NE(head, nullptr);
@@ -227,6 +215,68 @@ TEST(GravielLegends, ProfileFileHeadsTheListOfItsCurves) {
   EXPECT_EQ(calc->colour, G.Graviel_Params.PRF_pattern(2).color < 0 ? 0 : G.Graviel_Params.PRF_pattern(2).color);
   G.Plot_State.file_type.RIETVELD = false;
   G.Plot_State.prof_fit_type.Tavrel = false;
+}
+
+// A multi-bank file and a peak-fitting file are headed in black by the name of the profile file
+// read last, a bare ":" when none was read; other data files have no heading.
+TEST(GravielLegends, MultiBankAndPeakFitFilesHeadedInBlack) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  struct Case {
+    bool multi_bank, cvx;
+    const char* last_profile;
+    const char* heading;  // nullptr: none
+  };
+  const Case cases[] = {
+      {true, false, "pbso4.prf", "pbso4.prf:"},
+      {true, false, "", ":"},
+      {false, true, "pbso4.prf", "pbso4.prf:"},
+      {false, false, "pbso4.prf", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.last_profile) + (c.multi_bank ? " banks" : c.cvx ? " cvx" : ""));
+    three_patterns(G);
+    G.Plot_State.file_type.INSTRM14 = c.multi_bank;
+    G.Plot_State.file_type.CVX = c.cvx;
+    G.Plot_State.PRF_reduit = c.last_profile;
+    G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 0.0);
+    G.Text_Fonts.legend_filename.write = true;
+    G.Text_Fonts.legend_main.color = 0x808080;
+    dessin(G);
+    const Primitive* head = nullptr;
+    for (const Primitive& p : platform::window(0)->drawing.primitives)
+      if (p.kind == Primitive_Kind::Text && std::fabs(p.points[0].x - 0.675) < 1e-12 && std::fabs(p.points[0].y - (1.0 - 0.215)) < 1e-12) head = &p;
+    if (!c.heading) {
+      EXPECT_EQ(head, nullptr);
+      continue;
+    }
+    ASSERT_NE(head, nullptr);
+    EXPECT_EQ(head->text, c.heading);
+    EXPECT_EQ(head->colour, 0);
+  }
+}
+
+// A pattern whose name is blank still takes its row and draws its sample beside it.
+TEST(GravielLegends, BlankNameKeepsItsSample) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  three_patterns(G);
+  G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 0.0);
+  G.Text_Fonts.legend_filename.write = true;
+  G.Graviel_Params.data_file(2).name.clear();
+  for (int p = 1; p <= 3; ++p) G.Graviel_Params.set_pattern(p) = Curve_Features{0x00FF00 + p, 2, 3.0, 1, 1};
+  dessin(G);
+  // The second row's sample line: 0.04 left of the name and 0.015 lower, in the pattern's colour.
+  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 0.035 - 0.015);
+  int lines = 0;
+  for (const Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == Primitive_Kind::Line && p.colour == G.Graviel_Params.set_pattern(2).color &&
+        std::fabs(p.points[0].x - (sx - 0.015)) < 1e-12 && std::fabs(p.points[1].x - (sx + 0.015)) < 1e-12 &&
+        std::fabs(p.points[0].y - sy) < 1e-12)
+      ++lines;
+  EXPECT_EQ(lines, 1);
+  ASSERT_NE(text_of("run3.xy"), nullptr);
+  EXPECT_NEAR(text_of("run3.xy")->points[0].y, 1.0 - (0.25 + 2 * 0.035), 1e-12);
 }
 
 }  // namespace

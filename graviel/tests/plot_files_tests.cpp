@@ -28,6 +28,7 @@
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
 #include "patterns/tests/prf_cases.h"
+#include "platform/push_kit/push_kit.h"
 
 namespace {
 
@@ -482,6 +483,25 @@ TEST(Plot_Files, Raw_Data_Join_The_Plot_In_Its_X_Space) {
             std::vector<std::string>{"! Constant wavelength data cannot be mixed with time of flight data: please reset !"});
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   G.Plot_State.data_tof = false;
+}
+
+// A raw data file that cannot be read ends the command: the menus are left as they were.
+TEST(Plot_Files, A_Failed_Raw_Read_Leaves_The_Menus) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("rawfail");
+  graviel_test::write_file(dir / "scan.uxd", "_WL1=1.5406\n_START=20\n_STEPSIZE=x\n_COUNTS\nnot numbers\n");
+  Script s;
+  s.dialog(Raw_Format_Dialog, {{108, "1"}}, OK).file((dir / "scan.uxd").string()).box();
+  begin(G, s);
+  load_two(G, dir);
+  push_kit::Grey_Menu_Item(113, true);
+  rw_control(G, 102);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_FALSE(G.Plot_State.file_type.RAW);
+  const platform::Menu_Item* m = platform::Resources.menus.at(Main_Menu).item(113);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->greyed);
 }
 
 // A powder CIF of three diffractograms opened from the File menu: the previous/next buttons are

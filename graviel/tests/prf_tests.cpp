@@ -111,6 +111,7 @@ TEST(GravielPrf, BlockLayoutOfTheXrayRefinement) {
 
   graviel_test::start(G, platform::Script(), 6, 100, 10);  // the reader makes room itself
   ASSERT_TRUE(load_prf(G, prf));
+  EXPECT_EQ(G.Plot_State.PRF_reduit, prf.filename().string());  // the heading of the file-name list
   // The title is the line's first 128 characters: title and cell, not the space group past them.
   ASSERT_GT(fixfmt::trimmed(L[0]).size(), 128u);
   EXPECT_EQ(fixfmt::trimmed(G.Text_Fonts.legend_main.text), fixfmt::trimmed(L[0].substr(0, 128)));
