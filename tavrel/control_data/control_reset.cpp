@@ -154,7 +154,7 @@ void Init_Phase_Globals(job::Refinement_Job& J) {
   J.Control.Zero_i.fill(0.0);
   for (Phase_Model_Data_Type& m : J.Control.Phase_Model_Data) m = Phase_Model_Data_Type{};
   J.Control.Time_Reversal_Used.fill(0);
-  J.Control.Least_Squares_On = 1;
+  J.Control.Least_Squares_On = 0;  // the control-file reader sets it once the reset is done
 }
 
 void Init_Param_Blocks(job::Refinement_Job& J) {

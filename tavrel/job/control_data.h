@@ -253,8 +253,9 @@ struct Control_Data_Arrays {
   // ---- Fields of the run set-up's phase notes ----
   // Per phase: the magnetic symmetry is described with time-reversal operations (0/1) [0].
   ksx::Array<int, 1> Time_Reversal_Used = ksx::Array<int, 1>(NPHT);
-  // Run-wide least-squares switch: 1 after the reset, 0 when a |Jbt| = 2 phase meets a profile
-  // pattern (the cycle tests it after each cycle).
+  // Run-wide least-squares switch: cleared by the run reset, 1 once the control-file reader has
+  // made the data model, 0 when a |Jbt| = 2 phase meets a profile pattern (the cycle tests it
+  // after each cycle).
   int Least_Squares_On = 1;
 };
 

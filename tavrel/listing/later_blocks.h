@@ -29,8 +29,7 @@ void List_Additional_Shifts(job::Refinement_Job& J, int pattern, int phase, int 
 // Nsp_Ref /= 0; a negative count lists the headings only).
 void List_Special_Reflections(job::Refinement_Job& J, int pattern, int phase, int listing_flags);
 // Multi-axial March-Dollase preferred orientation (naxes > 1).
-void List_Multiaxial_Pref(job::Refinement_Job& J, int pattern, int phase, int listing_flags, int summary_flags,
-                          Listing_Call& call);
+void List_Multiaxial_Pref(job::Refinement_Job& J, int pattern, int phase, int listing_flags, int summary_flags);
 // Anisotropic size and strain models of a phase.
 void List_Size_Strain(job::Refinement_Job& J, int pattern, int phase, int listing_flags, int summary_flags);
 

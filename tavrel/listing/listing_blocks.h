@@ -43,9 +43,6 @@ void Apply_Shift_Box(job::Refinement_Job& J, double& value, double shift, double
 // The out-of-limits report of the clamps of the call.
 void List_Out_Of_Limits(job::Refinement_Job& J, bool final, const std::vector<int>& clamped);
 
-// Notes refined parameter n (nothing for 0) as set by a clamp of a listing block in this call.
-void Note_Held_Parameter(Listing_Call& call, int n);
-
 // ---- Blocks of one phase and of one pattern ----
 // Phase heading, summary banner, .rpa phase records and the positional atom block.
 void List_Atom_Positions(job::Refinement_Job& J, int phase, Listing_Call& call);
@@ -58,8 +55,8 @@ void List_Phase_Shifts(job::Refinement_Job& J, int pattern, int phase, int listi
 // Global parameters of a pattern, closed by its agreement factors for powder patterns.
 void List_Pattern_Globals(job::Refinement_Job& J, int pattern, int cycle, Listing_Call& call);
 // Background coefficients of a powder pattern; shift and sigma are the work arrays of the
-// pattern's global parameters (index 1..300). A coefficient put back in range is held in call.
+// pattern's global parameters (index 1..300).
 void List_Background_Params(job::Refinement_Job& J, int pattern, bool listed, bool final, std::vector<double>& shift,
-                            std::vector<double>& sigma, Listing_Call& call);
+                            std::vector<double>& sigma);
 
 }  // namespace tavrel

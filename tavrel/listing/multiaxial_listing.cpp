@@ -29,7 +29,7 @@ void warn(job::Refinement_Job& J, const std::string& text) {
 
 }  // namespace
 
-void List_Multiaxial_Pref(job::Refinement_Job& J, int p, int ph, int listing_flags, int summary_flags, Listing_Call& call) {
+void List_Multiaxial_Pref(job::Refinement_Job& J, int p, int ph, int listing_flags, int summary_flags) {
   const int naxes = std::min(J.Reader.Naxes(ph, p), Max_MD_Axes);
   if (naxes < 1) return;
   const Phase_Call_Tables& t = J.Listing.Phase_Tables;
@@ -50,7 +50,6 @@ void List_Multiaxial_Pref(job::Refinement_Job& J, int p, int ph, int listing_fla
     if (su(s) < t.Before.size()) value(s) = t.Before[su(s)];
     Scale_Multiplier(J.Control.Phase_Pattern_Params.Code(ph, s, p), J.Control.Phase_Pattern_Params.Num(ph, s, p), 0.5);
     rerecord(s);
-    Note_Held_Parameter(call, J.Control.Phase_Pattern_Params.Num(ph, s, p));
   };
 
   // r, sigma(r), f, sigma(f) per axis as this cycle's shift left them.

@@ -43,10 +43,9 @@ std::string gpair(job::Refinement_Job& J, const std::vector<double>& s, int i, i
 // the call remembers it as held. Where the limits box set the value, value - shift would be a
 // value the parameter never held, not the previous one the warning names (a plainly wrong
 // result); without the box the two are the same.
-void restore_previous(job::Refinement_Job& J, int i, int p, const std::array<double, 3>& before, Listing_Call& call) {
+void restore_previous(job::Refinement_Job& J, int i, int p, const std::array<double, 3>& before) {
   gval(J, i, p) = before[static_cast<std::size_t>(i - 10)];
   Scale_Multiplier(J.Control.Pattern_Params.Code(i, p), J.Control.Pattern_Params.Num(i, p), 0.5);
-  Note_Held_Parameter(call, J.Control.Pattern_Params.Num(i, p));
 }
 
 // Four-line groups of Values/Shifts/Sigmas of six globals from first.
@@ -162,7 +161,7 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
   const int more = J.Reader.Pattern_More(p);
   if (more == 1 || more == 3) {
     if (gval(J, 10, p) > 1.0) {
-      restore_previous(J, 10, p, micro_before, call);
+      restore_previous(J, 10, p, micro_before);
       Write_Message(J, " Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
       Out_Line("\n ----> Warning! Microabsorption parameter P0 >1 !\n"
                "       Program is fixing P0 to previous value (s.d. unreliable)");
@@ -172,7 +171,7 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
     bool restored = false;
     for (int i = 10; i <= 12 && !restored; ++i)
       if (gval(J, i, p) < 0.0) {
-        restore_previous(J, i, p, micro_before, call);
+        restore_previous(J, i, p, micro_before);
         restored = true;
       }
     if (restored) {
@@ -208,7 +207,7 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
     }
   }
 
-  List_Background_Params(J, p, listed, final, d, s, call);
+  List_Background_Params(J, p, listed, final, d, s);
 
   // Working calibration constants of T.O.F. and energy data: the refined value plus the
   // instrument value of the resolution file (dtt1, dtt2 or StE1, StE2; dtt1t, dtt2t).
@@ -261,7 +260,7 @@ void List_Pattern_Globals(job::Refinement_Job& J, int p, int cycle, Listing_Call
 }
 
 void List_Background_Params(job::Refinement_Job& J, int p, bool listed, bool final, std::vector<double>& d,
-                            std::vector<double>& s, Listing_Call& call) {
+                            std::vector<double>& s) {
   const int nba = J.Control.Nba(p) * (J.Control.Nba_Sign(p) < 0 ? -1 : 1);
   auto su = [](int i) { return static_cast<std::size_t>(i); };
   auto rpa_six = [&](const char* key, int first, int count, bool sig) {
@@ -280,7 +279,6 @@ void List_Background_Params(job::Refinement_Job& J, int p, bool listed, bool fin
       if (refined(J, i, p) && gval(J, i, p) > limit[su(i - 16)]) {
         gval(J, i, p) = 0.0;
         s[su(i)] = 0.9999;
-        Note_Held_Parameter(call, J.Control.Pattern_Params.Num(i, p));
       }
     }
   }

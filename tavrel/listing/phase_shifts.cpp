@@ -253,7 +253,6 @@ void update_slots(const Phase_Step& c, Listing_Call& call) {
         v = nv;
         sg = nsg;
         s.halve(j);
-        Note_Held_Parameter(call, n);
         warn(J, msg, msg);
       };
       if (j == 15 && pv && v < 0.0)
@@ -313,7 +312,7 @@ void write_heading(const Phase_Step& c) {
 }
 
 // 4. Clamps of the scale factors, extinction, absorption and preferred orientation.
-void clamp_overall(const Phase_Step& c, Listing_Call& call) {
+void clamp_overall(const Phase_Step& c) {
   job::Refinement_Job& J = c.J;
   const Slot_Ref& s = c.s;
   const int p = c.p, ph = c.ph, airf = c.airf;
@@ -322,7 +321,6 @@ void clamp_overall(const Phase_Step& c, Listing_Call& call) {
     s.value(j) = nv;
     s.halve(j);
     rerecord(c, j);
-    Note_Held_Parameter(call, s.num(j));
   };
   if (airf == 4) {
     for (const int j : Scale_Slots)
@@ -598,14 +596,14 @@ void List_Phase_Shifts(job::Refinement_Job& J, int p, int ph, int listing_flags,
   update_slots(c, call);
   clamp_and_list_amplitudes(c, listing_flags, summary_flags);
   write_heading(c);
-  clamp_overall(c, call);
+  clamp_overall(c);
   shift_vectors(c, call);
   derive_cell(c);
   list_profile_blocks(c, listing_flags);
   if (c.summary && c.airf != 4) summarise_profile_blocks(c, summary_flags);
   if (c.summary && c.airf == 4) List_Overall_Params(J, p, ph, summary_flags);
   if (J.Control.Ph_Shift(ph, p) != 0) List_Shift_Params(J, p, ph, listing_flags, summary_flags);
-  if (J.Control.Nor(p) == 2 || J.Control.Nor(p) == 3) List_Multiaxial_Pref(J, p, ph, listing_flags, summary_flags, call);
+  if (J.Control.Nor(p) == 2 || J.Control.Nor(p) == 3) List_Multiaxial_Pref(J, p, ph, listing_flags, summary_flags);
   if (fl.Sol != 0) List_Additional_Shifts(J, p, ph, listing_flags, summary_flags);
   if (fl.Str != 0 || fl.Size_Model != 0 || fl.Strain_Model != 0)
     List_Size_Strain(J, p, ph, listing_flags, summary_flags);

@@ -23,7 +23,6 @@ int array_params(job::Refinement_Job& J) { return static_cast<int>(J.Arrays.VX.s
 void Reset_Listing_Call(Listing_Call& call, int npar) {
   call.Recorded.assign(static_cast<std::size_t>(std::max(npar, 0)) + 1, 0);
   call.Clamped.clear();
-  call.Held.clear();
   call.Vectors_Shifted.assign(NPHT + 1, 0);
   call.Method_Labels = ksx::Array<std::string, 1>(NPATT);
   call.Method_Labels.fill("L.S.");
@@ -97,10 +96,6 @@ void Shift_And_Record(job::Refinement_Job& J, double& value, int n, double m, do
                       Listing_Call& call) {
   Shift_Value(J, value, n, m, r, shift, sigma, call);
   Record_Shift(J, value, n, m, shift, sigma, call);
-}
-
-void Note_Held_Parameter(Listing_Call& call, int n) {
-  if (n > 0) call.Held.push_back(n);
 }
 
 void List_Out_Of_Limits(job::Refinement_Job& J, bool final, const std::vector<int>& clamped) {

@@ -23,11 +23,6 @@ struct Listing_Call {
   // Parameters clamped to a limit in this call: -n lower limit, +n upper limit. Kept apart from
   // JPOUT, which holds the boundary codes of the limits lines.
   std::vector<int> Clamped;
-  // Parameters whose values a clamp of the listing blocks set back into their physical range
-  // in this call (a texture fraction above 1 set to 1, a negative scale set to 1.E-10, ...).
-  // With Clamped, kept until the next call: the cycle after names them when it stops on a
-  // singular matrix.
-  std::vector<int> Held;
   // Phases whose propagation vectors have been shifted in this call (index phase).
   std::vector<char> Vectors_Shifted;
   // Method label of each pattern ("L.S." or "M.L."), handed to the agreement-factor writer.

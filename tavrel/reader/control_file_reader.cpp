@@ -867,6 +867,7 @@ bool read_all(job::Refinement_Job& J, std::optional<int> reader_switch) {
   Init_Reflection_Lists(J);  // the per-phase state of the reflection lists starts afresh per job
   J.Reader.Dum_Factor.fill(0.0);
   J.Reader.Xray_Pattern.fill(0);
+  J.Control.Least_Squares_On = 1;
   // Weights: divided by the sum over the refined patterns (left as read when none is refined).
   double s = 0.0;
   for (int p = 1; p <= J.Control.Pattern_Count; ++p)

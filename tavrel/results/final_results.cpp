@@ -251,9 +251,10 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     Close_Pattern_Sav_File(J, u);
     // Every pattern with |Job| > 1, Job 4 included, gets its counting noise.
     if (std::abs(J.Control.Job(u)) > 1 && J.Control.Dum != 0) Write_Sim_File(J, u);
-    // Spin-density maps of the phases of polarised-neutron data (first pattern only).
-    if (u == 1 && J.Control.Fou(1) == 4 && J.Reader.Itypd == 2)
+    // Spin-density maps of the phases whose data in the first pattern are flipping ratios.
+    if (u == 1 && J.Control.Fou(1) == 4)
       for (int k = 1; k <= J.Control.Nph; ++k) {
+        if (J.Reflections.Int_Stats(k, u).Itypdata != 2) continue;
         Write_Message(J, " => Generating binary file with calculated spin density ...");
         Write_Density_Map(J, k, code_places::atoms_before(J, k), J.Control.Phase_Flags(k).Nat);
       }

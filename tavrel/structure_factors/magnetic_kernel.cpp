@@ -128,12 +128,13 @@ void prepare_moments(job::Refinement_Job& J, int phase, int offset, int nat, Kin
   }
 }
 
-// The magnetic form factor of atom a for the pattern: the tabulated factor or <j0>.
+// The magnetic form factor of atom a for the pattern: the tabulated factor of a species among
+// the pattern's tables (an entry without points leaves the factor 0), else <j0>.
 double form_factor(job::Refinement_Job& J, int p, int a, double s2) {
   int k = J.Structure.Atom_Species(a, 2, p);
   if (k < 0) k = -k;  // a user-supplied magnetic object: the <j0> of its ion
   if (k < 1 || k > N_SPE) return 0.0;
-  if (J.Control.Nsc(p) < 0 && k <= -J.Control.Nsc(p) && J.Structure.Form_Points(k, p) > 0) {
+  if (J.Control.Nsc(p) < 0 && k <= -J.Control.Nsc(p)) {
     double f = 0.0;
     Interp_FormFactor_Table(J, p, 2000.0 * std::sqrt(s2), k, f);
     return f;

@@ -310,8 +310,9 @@ void Calc_SF_Modes(job::Refinement_Job& J, int pattern, int reflection, int phas
         const int slot = 97 + e.amplitude;
         const int n = J.Control.Phase_Pattern_Params.Num(phase, slot, 1);
         if (n == 0) continue;
-        const double sg = J.Control.Phase_Pattern_Params.Code(phase, slot, 1) < 0.0 ? -1.0 : 1.0;
-        J.Arrays.DERIV(n) += sg * X * e.d;
+        // The whole multiplier, as the shift rule applies it (its sign alone would be no
+        // derivative by the parameter where its places differ in size: a plainly wrong result).
+        J.Arrays.DERIV(n) += J.Control.Phase_Pattern_Params.Code(phase, slot, 1) * X * e.d;
       }
     }
   }

@@ -270,7 +270,9 @@ void Calc_SF_Nuclear_Mag(job::Refinement_Job& J, int pattern, int reflection, in
     }
     const auto add = [&](int slot, double v) {
       const int n = J.Control.Atom_Params.Num(g, slot);
-      if (n != 0) J.Arrays.DERIV(n) += (J.Control.Atom_Params.Code(g, slot) < 0.0 ? -v : v);
+      // The whole multiplier, as the shift rule applies it (its sign alone would be no derivative
+      // by the parameter where its places differ in size: a plainly wrong result).
+      if (n != 0) J.Arrays.DERIV(n) += J.Control.Atom_Params.Code(g, slot) * v;
     };
     for (int q = 1; q <= Slots; ++q) {
       if (J.Control.Atom_Params.Num(g, q) == 0 || q == Slot_Biso || q == Slot_Occ) continue;

@@ -741,7 +741,11 @@ void pack_derivs(job::Refinement_Job& J, Phase_Tables& t, int offset, int na, co
     const int base = (a / Lanes) * N_Dslots * Lanes + a % Lanes;
     for (int q = 0; q < nq; ++q) {
       const int n = num[q][a];
-      if (n != 0) t.derivs.push_back({base + q * Lanes, n, code[q][a] < 0.0 ? -1.0 : 1.0});
+      // The whole multiplier, not its sign: the shift rule moves the slot by the multiplier
+      // times the parameter's shift, so the sign alone is not the derivative by the parameter
+      // where its places differ in size (the least squares would settle away from the minimum
+      // and give a wrong sigma: a plainly wrong result).
+      if (n != 0) t.derivs.push_back({base + q * Lanes, n, code[q][a]});
     }
   }
 }

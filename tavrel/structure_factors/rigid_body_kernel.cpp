@@ -54,7 +54,9 @@ Kernel_Work& work(job::Refinement_Job& J) { return J.Caches.Rigid_Body; }
 
 void add_deriv(job::Refinement_Job& J, int n, double code, double v) {
   if (n <= 0 || n > J.Arrays.DERIV.ubound(1)) return;
-  J.Arrays.DERIV(n) += (code < 0.0 ? -1.0 : 1.0) * v;
+  // The whole multiplier, as the shift rule applies it (its sign alone would be no derivative
+  // by the parameter where its places differ in size: a plainly wrong result).
+  J.Arrays.DERIV(n) += code * v;
 }
 void add_atom(job::Refinement_Job& J, int a, int slot, double v) {
   add_deriv(J, J.Control.Atom_Params.Num(a, slot), J.Control.Atom_Params.Code(a, slot), v);

@@ -56,6 +56,7 @@ TEST(ControlReset, ResetValuesHoldWhateverThePreviousJobLeft) {
   Init_Run_Globals(J);
 
   EXPECT_EQ(J.Control.Nph, 1);  // one phase, not zero
+  EXPECT_EQ(J.Control.Least_Squares_On, 0);  // the control-file reader sets it afterwards
   EXPECT_EQ(J.Control.Cry, 0);
   EXPECT_EQ(J.Control.NCY, 1);
   EXPECT_EQ(J.Control.Pcr, 1);

@@ -25,6 +25,7 @@ inline void one_pattern_model(const Pattern_Model& m) {
   auto& J = job::Job();
   J.Control.Pattern_Count = 1;
   Init_Run_Globals(J);
+  J.Control.Least_Squares_On = 1;  // as the control-file reader sets it after the reset
   J.Run_Dimensions = m.dims;
   Deallocate_Global_Arrays(J);
   Allocate_Global_Arrays(J);

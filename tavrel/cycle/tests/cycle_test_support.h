@@ -75,7 +75,7 @@ enum class Block { Pattern, Phase, Atom };
 // Gives the value (atom a for the atom block) parameter number num with multiplier 1.
 inline void mark_refined(Block b, int slot, int num, int atom = 1) {
   auto& J = job::Job();
-  const double code = 10.0 * num + 1.0;
+  const double code = 1.0;  // the multiplier that decoding 10 * num + 1 leaves in the code array
   switch (b) {
     case Block::Pattern:
       J.Control.Pattern_Params.Num(slot, 1) = num;

@@ -598,8 +598,10 @@ TEST_F(ReaderTest, ASecondFileInTheSameProcessInheritsNothing) {
   auto& J = job::Job();
   J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
+  J.Control.Least_Squares_On = 0;  // a previous job's set-up turned it off
   read(x);
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Control.Least_Squares_On, 1);
   EXPECT_EQ(J.Reader.Has_Vary(1), 1);
   // The same file without its VARY line: the zero point stays fixed.
   read(replace_line(x, find_line(x, "VARY zero"), "!"));

@@ -93,21 +93,31 @@ TEST(FinalResults, SimulationTakesTheCalculatedPatternWithNoise) {
   EXPECT_LT(std::fabs(diff / 200.0), 4.0 * std::sqrt(60.0 / 200.0));  // counts around YC
 }
 
-// Polarised-neutron data (itypd 2) with Fou 4: the spin-density map of each phase.
-TEST(FinalResults, PolarisedNeutronRunWritesTheSpinDensityMaps) {
-  auto& J = job::Job();
-  Scratch_Folder dir("final_spin_density");
-  Run_Model m;
-  Captured_Console con;
-  J.Control.Fou(1) = 4;
-  J.Reader.Itypd = 2;
-  Write_Final_Results(J, 16);
-  J.Reader.Itypd = 0;
-  EXPECT_TRUE(std::filesystem::exists("job_dens_1.bin"));
-  EXPECT_TRUE(std::filesystem::exists("job_dens_1.vts"));
-  bool said = false;
-  for (const std::string& l : con.lines) said = said || l.find("Generating binary file with calculated spin density") != std::string::npos;
-  EXPECT_TRUE(said);
+// Fou 4: a spin-density map for a phase whose data in the first pattern are flipping ratios
+// (the phase's own data kind), whatever the control file's single-crystal line said.
+TEST(FinalResults, SpinDensityMapFollowsThePhasesOwnDataKind) {
+  struct Case {
+    int phase_kind, line_kind;
+    bool map;
+  };
+  for (const Case c : {Case{2, 0, true}, Case{0, 2, false}}) {
+    SCOPED_TRACE(c.phase_kind);
+    auto& J = job::Job();
+    Scratch_Folder dir("final_spin_density");
+    Run_Model m;
+    Captured_Console con;
+    J.Control.Fou(1) = 4;
+    J.Reader.Itypd = c.line_kind;
+    J.Reflections.Int_Stats(1, 1).Itypdata = c.phase_kind;
+    Write_Final_Results(J, 16);
+    J.Reader.Itypd = 0;
+    J.Reflections.Int_Stats(1, 1).Itypdata = 0;
+    EXPECT_EQ(std::filesystem::exists("job_dens_1.bin"), c.map);
+    EXPECT_EQ(std::filesystem::exists("job_dens_1.vts"), c.map);
+    bool said = false;
+    for (const std::string& l : con.lines) said = said || l.find("Generating binary file with calculated spin density") != std::string::npos;
+    EXPECT_EQ(said, c.map);
+  }
 }
 
 // A Job 4 pattern keeps its observed counts until Dum asks for counting noise, which it then

@@ -216,6 +216,29 @@ TEST(MagneticKernel, BodyCentredAntiferromagnetInEveryDescription) {
   }
 }
 
+// With Nsc < 0 a species among the pattern's entries scatters by its table, never by <j0>:
+// a one-point table gives its value everywhere, an entry without points gives no factor.
+TEST(MagneticKernel, TabulatedSpeciesUsesItsTableAlsoWithoutPoints) {
+  auto& J = job::Job();
+  const V3 h = {1, 0, 0};
+  struct Case {
+    int points;
+    double factor;  // form factor in place of <j0>
+  };
+  for (const Case c : {Case{1, 0.75}, Case{0, 0.0}}) {
+    magnetic_phase(1, Tetragonal, Right, {{{0, 0, 0}, {0, 0, Mz}}, {{0.5, 0.5, 0.5}, {0, 0, -Mz}}},
+                   {{1, {0, 0, 0}}}, 1, 1);
+    J.Control.Nsc(1) = -1;
+    J.Structure.Form_Points(1, 1) = c.points;
+    J.Structure.Form_S(1, 1, 1) = 100.0;
+    if (c.points == 1) J.Structure.Form_Values(1, 1, 1) = c.factor;
+    const double ratio = c.factor / j0(s2_of(h));
+    EXPECT_NEAR(moment_value(h), afm_expected(h) * ratio * ratio, 1e-9) << c.points;
+    J.Control.Nsc(1) = 0;
+    J.Structure.Form_Points(1, 1) = 0;
+  }
+}
+
 TEST(MagneticKernel, InversionWithTimeReversalPairsOppositeMoments) {
   auto& J = job::Job();
   const V3 r = {0.13, 0.27, 0.08};

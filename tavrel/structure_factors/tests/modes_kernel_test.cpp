@@ -183,9 +183,9 @@ TEST(ModesKernel, AmplitudeDerivativesAgreeWithCentralDifferences) {
       load_phase(symbol);
       J.Control.Irf(1, 1) = irf;
       auto& P = J.Control.Phase_Pattern_Params;
-      P.Num(1, 98, 1) = 1, P.Code(1, 98, 1) = 11.0;
-      P.Num(1, 99, 1) = 2, P.Code(1, 99, 1) = -21.0;  // a negative code
-      J.Control.Atom_Params.Num(2, Slot_Biso) = 3, J.Control.Atom_Params.Code(2, Slot_Biso) = 31.0;
+      P.Num(1, 98, 1) = 1, P.Code(1, 98, 1) = 1.0;
+      P.Num(1, 99, 1) = 2, P.Code(1, 99, 1) = -1.0;  // a negative multiplier
+      J.Control.Atom_Params.Num(2, Slot_Biso) = 3, J.Control.Atom_Params.Code(2, Slot_Biso) = 1.0;
       J.Control.Nref_Par = 3;
       for (const auto& h : Reflections) {
         const double s2 = s2_of(h);
@@ -203,7 +203,7 @@ TEST(ModesKernel, AmplitudeDerivativesAgreeWithCentralDifferences) {
       }
       // z of Pb1 carries its own code: it takes the derivative through that coordinate, and
       // mode 2 (which moves Pb1 along z only, by 0.5) keeps only its part through Cu1.
-      J.Control.Atom_Params.Num(3, Slot_Z) = 4, J.Control.Atom_Params.Code(3, Slot_Z) = 41.0;
+      J.Control.Atom_Params.Num(3, Slot_Z) = 4, J.Control.Atom_Params.Code(3, Slot_Z) = 1.0;
       J.Control.Nref_Par = 4;
       for (const auto& h : Reflections) {
         const double s2 = s2_of(h);

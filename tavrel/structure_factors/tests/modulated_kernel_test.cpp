@@ -210,7 +210,7 @@ TEST(ModulatedKernel, DerivativesAgreeWithCentralDifferences) {
           places.emplace_back(a, q);
           const int n = static_cast<int>(places.size());
           J.Control.Atom_Params.Num(a, q) = n;
-          J.Control.Atom_Params.Code(a, q) = (a == 2 && q == 20) ? -(10.0 * n + 1) : 10.0 * n + 1;
+          J.Control.Atom_Params.Code(a, q) = (a == 2 && q == 20) ? -0.5 : 1.0;
         }
       J.Control.Nref_Par = static_cast<int>(places.size());
       for (const V3& h : {V3{1.0 + 1.0 / 3.0, 0, 0.5}, V3{2, -1, 1}}) {
@@ -227,8 +227,8 @@ TEST(ModulatedKernel, DerivativesAgreeWithCentralDifferences) {
           v = v0 - step;
           const double down = modulated(h, s2);
           v = v0;
-          const double sign = J.Control.Atom_Params.Code(a, q) < 0.0 ? -1.0 : 1.0;
-          EXPECT_NEAR(analytic(k), sign * (up - down) / (2 * step), 1e-6 * std::max(1.0, f2))
+          const double mult = J.Control.Atom_Params.Code(a, q);
+          EXPECT_NEAR(analytic(k), mult * (up - down) / (2 * step), 1e-6 * std::max(1.0, f2))
               << "atom " << a << " slot " << q;
         }
       }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "formats/ksx_structure_input.h"
@@ -346,7 +347,7 @@ TEST(NuclearKernel, AgreesWithDirectSinesAndCosinesOverRandomReflections) {
         for (int q = 0; q < 6; ++q) J.Control.Atom_Params.Value(a, Slot_Beta + q) = (q < 3 ? 0.004 : 0.001) * (1.5 + u(gen));
       for (int q : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
         J.Control.Atom_Params.Num(a, q) = ++n;
-        J.Control.Atom_Params.Code(a, q) = 10.0 * n + 1;
+        J.Control.Atom_Params.Code(a, q) = 1.0;
       }
       J.Control.Atom_N_t(a) = 2;
     }
@@ -408,7 +409,7 @@ TEST(NuclearKernel, DerivativesAgreeWithCentralDifferences) {
       for (int a : {2, 4, 5}) {
         for (int q : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
           J.Control.Atom_Params.Num(a, q) = ++n;
-          J.Control.Atom_Params.Code(a, q) = (a == 4 && q == 2) ? -(10.0 * n + 1) : 10.0 * n + 1;
+          J.Control.Atom_Params.Code(a, q) = (a == 4 && q == 2) ? -1.0 : 1.0;
           places.emplace_back(a, q);
         }
         J.Control.Atom_N_t(a) = 2;
@@ -428,8 +429,7 @@ TEST(NuclearKernel, DerivativesAgreeWithCentralDifferences) {
         J.Control.Atom_Params.Value(a, q) = v0 - step;
         const double fm = kernel(h, s2);
         J.Control.Atom_Params.Value(a, q) = v0;
-        const double sign = J.Control.Atom_Params.Code(a, q) < 0 ? -1.0 : 1.0;
-        const double numeric = sign * (fp - fm) / (2 * step);
+        const double numeric = J.Control.Atom_Params.Code(a, q) * (fp - fm) / (2 * step);
         EXPECT_NEAR(analytic(k), numeric, 1e-5 * std::max(1.0, std::abs(numeric)))
             << "atom " << a << " slot " << q;
       }
@@ -439,6 +439,41 @@ TEST(NuclearKernel, DerivativesAgreeWithCentralDifferences) {
       kernel(h, s2);
       for (int k = 1; k <= n; ++k) EXPECT_EQ(J.Arrays.DERIV(k), 0.0);
     }
+  }
+}
+
+// A parameter shared by places of different multipliers (x of two atoms with 1 and 0.5, Biso
+// with 1 and -0.5): its derivative is that of |F|^2 when every place moves by its multiplier
+// times the parameter's step, as the shift rule moves them.
+TEST(NuclearKernel, SharedParameterDerivativeWeighsEachPlaceByItsMultiplier) {
+  auto& J = job::Job();
+  Model m = random_model("P 21 21 21", 5);
+  load_random(m);
+  const std::vector<std::vector<std::tuple<int, int, double>>> params = {
+      {{2, 1, 1.0}, {4, 1, 0.5}}, {{2, 4, 1.0}, {5, 4, -0.5}}};
+  for (std::size_t k = 0; k < params.size(); ++k)
+    for (const auto& [a, q, mult] : params[k]) {
+      J.Control.Atom_Params.Num(a, q) = static_cast<int>(k) + 1;
+      J.Control.Atom_Params.Code(a, q) = mult;
+    }
+  J.Control.Nref_Par = 2;
+  const std::array<double, 3> h{1, 3, 2};
+  const double s2 = 0.25 * 4.0 * RU::hs_r(h, m.cell) * RU::hs_r(h, m.cell);
+  J.Arrays.DERIV.fill(0.0);
+  kernel(h, s2);
+  const auto analytic = J.Arrays.DERIV;
+  for (std::size_t k = 0; k < params.size(); ++k) {
+    const double step = 1e-6;
+    auto move = [&](double by) {
+      for (const auto& [a, q, mult] : params[k]) J.Control.Atom_Params.Value(a, q) += mult * by;
+    };
+    move(step);
+    const double fp = kernel(h, s2);
+    move(-2 * step);
+    const double fm = kernel(h, s2);
+    move(step);
+    const double numeric = (fp - fm) / (2 * step);
+    EXPECT_NEAR(analytic(static_cast<int>(k) + 1), numeric, 1e-5 * std::max(1.0, std::abs(numeric))) << k + 1;
   }
 }
 
@@ -474,7 +509,7 @@ TEST(NuclearKernel, FastKernelAgreesToSinglePrecision) {
     for (int a = 1; a <= c.natoms; ++a) {
       for (int q : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
         J.Control.Atom_Params.Num(a, q) = ++n;
-        J.Control.Atom_Params.Code(a, q) = (a == 4 && q == 2) ? -(10.0 * n + 1) : 10.0 * n + 1;
+        J.Control.Atom_Params.Code(a, q) = (a == 4 && q == 2) ? -1.0 : 1.0;
       }
       J.Control.Atom_N_t(a) = 2;
     }
@@ -568,7 +603,7 @@ TEST(NuclearKernel, FastKernelDerivativesInEveryModeButTheSearches) {
   load_random(m);
   int n = 0;
   for (int a = 1; a <= 6; ++a)
-    for (int q : {1, 2, 3, 4, 5}) J.Control.Atom_Params.Num(a, q) = ++n, J.Control.Atom_Params.Code(a, q) = 10.0 * n + 1;
+    for (int q : {1, 2, 3, 4, 5}) J.Control.Atom_Params.Num(a, q) = ++n, J.Control.Atom_Params.Code(a, q) = 1.0;
   J.Control.Nref_Par = n;
   const std::array<double, 3> h{1, 2, 3};
   const double s2 = 0.05;

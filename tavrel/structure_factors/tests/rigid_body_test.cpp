@@ -302,6 +302,8 @@ TEST(RigidBodyKernel, DerivativesAgreeWithCentralDifferences) {
       {"TLS satellite atom theta", 16, 10, 1e-5}, {"C3 (second reference atom) zc", 4, 11, 1e-5},
       {"TLS phi (satellite on one atom)", 6, 8, 1e-5},
   };
+  // A multiplier of 0.5: the derivative by the parameter moves the value by half its step.
+  constexpr double Mult = 0.5;
   for (const char* group : {"P 1", "P -1"}) {
     for (const Deriv_Row& row : rows) {
       SCOPED_TRACE(std::string(group) + ": " + row.name);
@@ -310,11 +312,11 @@ TEST(RigidBodyKernel, DerivativesAgreeWithCentralDifferences) {
       double* value = nullptr;
       if (row.atom > 0) {
         J.Control.Atom_Params.Num(row.atom, row.slot) = 1;
-        J.Control.Atom_Params.Code(row.atom, row.slot) = 11.0;
+        J.Control.Atom_Params.Code(row.atom, row.slot) = Mult;
         value = &J.Control.Atom_Params.Value(row.atom, row.slot);
       } else {
         J.Control.Phase_Pattern_Params.Num(1, Tls_Block + row.slot, 1) = 1;
-        J.Control.Phase_Pattern_Params.Code(1, Tls_Block + row.slot, 1) = 11.0;
+        J.Control.Phase_Pattern_Params.Code(1, Tls_Block + row.slot, 1) = Mult;
         value = &J.Control.Phase_Pattern_Params.Value(1, Tls_Block + row.slot, 1);
       }
       double largest = 0.0;  // the parameter moves the intensities at all
@@ -328,7 +330,7 @@ TEST(RigidBodyKernel, DerivativesAgreeWithCentralDifferences) {
         *value = v0 - row.step;
         const double down = rigid(h);
         *value = v0;
-        const double numeric = (up - down) / (2 * row.step);
+        const double numeric = Mult * (up - down) / (2 * row.step);
         largest = std::max(largest, std::abs(numeric) / f2);
         EXPECT_NEAR(analytic, numeric, 1e-5 * std::max(std::abs(numeric), 1e-3 * f2))
             << h[0] << " " << h[1] << " " << h[2];
@@ -478,7 +480,7 @@ TEST(RigidBodyKernel, AnomalousSingleCrystalDerivativesAreThoseOfTheValueReturne
   J.Reflections.Int_Data_Type(1, 1) = 0;
   J.Control.Nref_Par = 1;
   J.Control.Atom_Params.Num(1, 1) = 1;
-  J.Control.Atom_Params.Code(1, 1) = 11.0;
+  J.Control.Atom_Params.Code(1, 1) = 1.0;
   double& x = J.Control.Atom_Params.Value(1, 1);
   for (const Vec& h : {Vec{1, 2, -1}, Vec{3, -1, 2}}) {
     J.Arrays.DERIV.fill(0.0);
