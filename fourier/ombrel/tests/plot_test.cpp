@@ -1180,6 +1180,12 @@ TEST_F(Plot_Test, IsoSurfaceFiguresTakeTheDepthColourOfTheirFirstVertexInThePlot
   Draw_Isosurface_Scene(O);
   for (const auto& p : window_primitives())
     EXPECT_TRUE(p.kind == platform::Primitive_Kind::Clear || p.background) << "a figure of an empty mesh";
+  // A last figure cut short by the end of the mesh (a code 4 with two vertices) is not drawn.
+  O.Iso.Iso_Mesh = {{0, 0, 0, 1}, {2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 1, 4}, {2, 0, 1, 0}};
+  Draw_Isosurface_Scene(O);
+  int cut = 0;
+  for (const auto& p : window_primitives()) cut += p.kind == platform::Primitive_Kind::Polygon;
+  EXPECT_EQ(cut, 1);
   Close_Plot_Window(O);
 }
 
