@@ -200,6 +200,10 @@ void Toggle_Atom_Overlay(Ombrel_Job& O) {
 }
 
 void Redraw_After_Resize(Ombrel_Job& O) {
+  pk::IGrSelect(pk::Target_Window, 0);
+  if (O.Plot.bitmap != 0) pk::WBitmapDestroy(O.Plot.bitmap);
+  O.Plot.bitmap = 0;
+  Reset_Drawing_Area();
   new_bitmap(O);
   Redraw_Plot(O);
 }

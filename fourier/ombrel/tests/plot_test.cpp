@@ -200,6 +200,21 @@ double shoelace(const std::vector<std::array<double, 2>>& pts) {
   return std::fabs(a) / 2;
 }
 
+TEST_F(Plot_Test, ResizeClearsTheWindowBeforeTheNewPictureIsCopied) {
+  begin();
+  load_map(O, Two_Peaks, 40, 32, 12);
+  Open_Plot_Window(O);
+  platform::Scripted.records.clear();
+  Redraw_After_Resize(O);
+  std::vector<std::string> draws;
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "draw" && r.detail.rfind("0 ", 0) == 0) draws.push_back(r.detail);
+  // The whole area filled with the background, then the picture put over it.
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws.front(), "0 rectangle 0,0 1,1 colour=0 filled");
+  Close_Plot_Window(O);
+}
+
 TEST_F(Plot_Test, FilledBandsCoverTheAreasAboveTheirLevels) {
   begin();
   load_map(O, Two_Peaks, 40, 32, 12);
