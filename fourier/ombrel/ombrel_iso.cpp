@@ -220,8 +220,9 @@ void Iso_Limits_Dialog_Run(Ombrel_Job& O) {
   O.Iso.iso_box_set = true;
   const auto centre = Frac_To_Cart(O, p);
   if (O.Companion.present) {
-    const std::array<double, 3> old = O.Iso.iso_centre;
+    // Centred on their own mean, then moved to be centred on the new point like the mesh.
     Centre_Companion_Structure(O);
+    const std::array<double, 3> old = O.Iso.iso_centre;
     for (auto& q : O.Companion.cart_pos)
       for (std::size_t k = 0; k < 3; ++k) q[k] += old[k] - centre[k];
     O.Iso.iso_centre = centre;

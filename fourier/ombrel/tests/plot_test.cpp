@@ -869,6 +869,37 @@ TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
   EXPECT_EQ(O.Current_Section.nh, n + 1);
 }
 
+TEST_F(Plot_Test, IsoLimitsKeepTheCompanionAtomsInTheFrameOfTheMesh) {
+  // Two boxes in turn: after each, an atom's centred position plus the centre is its own
+  // Cartesian position, as for the mesh's vertices.
+  begin(platform::Script{}
+            .dialog(121, {{1261, "0.5"}, {1262, "0.5"}, {1263, "0.5"}, {1260, "3"}}, 1)
+            .dialog(121, {{1261, "0.4"}, {1262, "0.5"}, {1263, "0.6"}, {1260, "3"}}, 1));
+  load_map(O, Field{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}}, 20, 20, 20);
+  O.Map.rho_mean = 0, O.Map.rho_sigma = 1;
+  KSX_Atoms::Init_Atom_List(2, O.Map.atom_list);
+  O.Map.atom_list.N_Atoms = 2;
+  O.Map.atom_list.Atom[0].X = {0.5, 0.5, 0.5};
+  O.Map.atom_list.Atom[1].X = {0.6, 0.5, 0.7};
+  O.Job.code = "box";
+  O.Iso.iso_level = 0.5;
+  std::ofstream("box.enl") << "! two atoms\n1 1 1 2\n2 1 0\n";
+  Open_Plot_Window(O);
+  Show_Isosurface(O);
+  ASSERT_TRUE(O.Companion.present);
+  for (int command = 1; command <= 2; ++command) {
+    Plot_Command(O, Plot_Cmd::Limits);
+    for (std::size_t e = 0; e < 2; ++e) {
+      const auto c = Frac_To_Cart(O, O.Companion.frac_pos[e]);
+      for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(O.Companion.cart_pos[e][k] + O.Iso.iso_centre[k], c[k], 1e-9) << "command " << command << ", atom " << e;
+    }
+  }
+  EXPECT_NEAR(O.Iso.iso_centre[0], 4.0, 1e-9);
+  fs::remove("box.enl");
+  Close_Plot_Window(O);
+}
+
 TEST_F(Plot_Test, CompanionStructureIsCentredAndDrawnWithTheSurfaceAndTurnsWithIt) {
   begin(platform::Script{}
             .dialog(120, {{1256, "0.5"}}, 1)
