@@ -869,20 +869,26 @@ TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
   EXPECT_EQ(O.Current_Section.nh, n + 1);
 }
 
-TEST_F(Plot_Test, IsoLimitsKeepTheCompanionAtomsInTheFrameOfTheMesh) {
-  // Two boxes in turn: after each, an atom's centred position plus the centre is its own
-  // Cartesian position, as for the mesh's vertices.
-  begin(platform::Script{}
-            .dialog(121, {{1261, "0.5"}, {1262, "0.5"}, {1263, "0.5"}, {1260, "3"}}, 1)
-            .dialog(121, {{1261, "0.4"}, {1262, "0.5"}, {1263, "0.6"}, {1260, "3"}}, 1));
+// A ball of density at the cell's centre (sigma 1, mean 0) and two atoms, the job named code,
+// the iso-surface level 0.5.
+void ball_with_two_atoms(Ombrel_Job& O, const std::string& code) {
   load_map(O, Field{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}}, 20, 20, 20);
   O.Map.rho_mean = 0, O.Map.rho_sigma = 1;
   KSX_Atoms::Init_Atom_List(2, O.Map.atom_list);
   O.Map.atom_list.N_Atoms = 2;
   O.Map.atom_list.Atom[0].X = {0.5, 0.5, 0.5};
   O.Map.atom_list.Atom[1].X = {0.6, 0.5, 0.7};
-  O.Job.code = "box";
+  O.Job.code = code;
   O.Iso.iso_level = 0.5;
+}
+
+TEST_F(Plot_Test, IsoLimitsKeepTheCompanionAtomsInTheFrameOfTheMesh) {
+  // Two boxes in turn: after each, an atom's centred position plus the centre is its own
+  // Cartesian position, as for the mesh's vertices.
+  begin(platform::Script{}
+            .dialog(121, {{1261, "0.5"}, {1262, "0.5"}, {1263, "0.5"}, {1260, "3"}}, 1)
+            .dialog(121, {{1261, "0.4"}, {1262, "0.5"}, {1263, "0.6"}, {1260, "3"}}, 1));
+  ball_with_two_atoms(O, "box");
   std::ofstream("box.enl") << "! two atoms\n1 1 1 2\n2 1 0\n";
   Open_Plot_Window(O);
   Show_Isosurface(O);
@@ -908,15 +914,7 @@ TEST_F(Plot_Test, CompanionStructureIsCentredAndDrawnWithTheSurfaceAndTurnsWithI
             .event(platform::Event{platform::Event_Mouse_Move, 0, 0, 0.3, 0.0})
             .event(platform::Event{platform::Event_Mouse_Up, 1, 0, 0.3, 0.0})
             .menu(Plot_Cmd::Exit));
-  const Field ball{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}};
-  load_map(O, ball, 20, 20, 20);
-  O.Map.rho_mean = 0, O.Map.rho_sigma = 1;
-  KSX_Atoms::Init_Atom_List(2, O.Map.atom_list);
-  O.Map.atom_list.N_Atoms = 2;
-  O.Map.atom_list.Atom[0].X = {0.5, 0.5, 0.5};
-  O.Map.atom_list.Atom[1].X = {0.6, 0.5, 0.7};
-  O.Job.code = "ball";
-  O.Iso.iso_level = 0.5;
+  ball_with_two_atoms(O, "ball");
   // One line only: nothing is read.
   std::ofstream("ball.enl") << "1 1 0\n";
   Open_Plot_Window(O);
