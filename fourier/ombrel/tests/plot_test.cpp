@@ -882,6 +882,23 @@ void ball_with_two_atoms(Ombrel_Job& O, const std::string& code) {
   O.Iso.iso_level = 0.5;
 }
 
+TEST_F(Plot_Test, IsoSurfaceIsDrawnAgainOnAMoveWithNoButtonAndTurnsOnlyWithOne) {
+  begin();
+  ball_with_two_atoms(O, "none");
+  Open_Plot_Window(O);
+  Show_Isosurface(O);
+  ASSERT_FALSE(O.Iso.Iso_Mesh.empty());
+  const auto mesh = O.Iso.Iso_Mesh;
+  platform::Scripted.records.clear();
+  Mouse_Button_Up(O);
+  Track_Map_Pointer(O, 0.3, 0.2);
+  EXPECT_EQ(O.Iso.Iso_Mesh, mesh);
+  int draws = 0;
+  for (const auto& r : platform::Scripted.records) draws += r.kind == "draw" && r.detail.rfind("0 ", 0) == 0;
+  EXPECT_EQ(draws, 1);
+  Close_Plot_Window(O);
+}
+
 TEST_F(Plot_Test, IsoLimitsKeepTheCompanionAtomsInTheFrameOfTheMesh) {
   // Two boxes in turn: after each, an atom's centred position plus the centre is its own
   // Cartesian position, as for the mesh's vertices.
