@@ -527,10 +527,9 @@ void Edit_Fourier_Input(Ombrel_Job& O, std::optional<int> page) {
       }
     } else if (type == platform::Event_Field_Changed) {
       if (m.value == m.value2 && shown != 103) run_page(O, shown, "modify", m.value);
-    } else if (type == platform::Event_Close_Request) {
-      O.Shell.cancelled = true;
-      break;
     }
+    // Every other event, a close request of the main window included, is ignored: the dialog
+    // ends only by its OK or Cancel (closing its own frame is a Cancel).
     pk::WDialogSelect(Input_Dialog);
   }
   pk::WMessageEnable(pk::Field_Changed, 0);

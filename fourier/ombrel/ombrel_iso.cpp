@@ -220,8 +220,9 @@ void Iso_Limits_Dialog_Run(Ombrel_Job& O) {
   O.Iso.iso_box_set = true;
   const auto centre = Frac_To_Cart(O, p);
   if (O.Companion.present) {
-    const std::array<double, 3> old = O.Iso.iso_centre;
+    // Centred on their own mean, then moved to be centred on the new point like the mesh.
     Centre_Companion_Structure(O);
+    const std::array<double, 3> old = O.Iso.iso_centre;
     for (auto& q : O.Companion.cart_pos)
       for (std::size_t k = 0; k < 3; ++k) q[k] += old[k] - centre[k];
     O.Iso.iso_centre = centre;
@@ -293,6 +294,8 @@ void Draw_Isosurface_Scene(Ombrel_Job& O) {
     const long code = std::lround(mesh[i][3]);
     static const std::array<std::size_t, 7> used = {1, 3, 4, 7, 10, 4, 7};
     const std::size_t take = code >= 1 && code <= 6 ? used[static_cast<std::size_t>(code)] : 1;
+    // A figure cut short by the end of the mesh is not drawn: its vertices would be read past
+    // the end.
     if (i + take > n) break;
     const int colour = Depth_Colour(mesh[i][2], zlo, zhi);
     switch (code) {
@@ -306,8 +309,8 @@ void Draw_Isosurface_Scene(Ombrel_Job& O) {
     }
     i += take;
   }
-  // Painted from the far side (small z) to the near one: in the mesh's own order a turned
-  // surface shows its back faces over its front ones.
+  // Painted from the far side (small z) to the near one, not in the mesh's own order: in that
+  // order a turned surface shows its back faces over its front ones, a plainly wrong picture.
   std::stable_sort(faces.begin(), faces.end(), [](const Face& a, const Face& b) { return a.depth < b.depth; });
   pk::IGrFillPattern(4, 0, 0);
   for (const Face& f : faces) {

@@ -118,7 +118,9 @@ void drag(Ombrel_Job& O, double x, double y) {
     Draw_Map_Contours(O);
     return;
   }
-  if (O.Plot.Plot_Kind != 4 || O.Plot.button == 0) return;
+  if (O.Plot.Plot_Kind != 4) return;
+  // A move with no button held turns nothing; the scene is drawn again all the same.
+  if (O.Plot.button == 0) return Draw_Isosurface_Scene(O);
   const double ax = 45 * dx / std::max(O.Iso.umax - O.Iso.umin, Eps), ay = 45 * dy / std::max(O.Iso.wmax - O.Iso.wmin, Eps);
   auto turn = [&](std::array<double, 3> (*rot)(const std::array<double, 3>&, double), double a) {
     for (auto& v : O.Iso.Iso_Mesh) {
@@ -200,6 +202,10 @@ void Toggle_Atom_Overlay(Ombrel_Job& O) {
 }
 
 void Redraw_After_Resize(Ombrel_Job& O) {
+  pk::IGrSelect(pk::Target_Window, 0);
+  if (O.Plot.bitmap != 0) pk::WBitmapDestroy(O.Plot.bitmap);
+  O.Plot.bitmap = 0;
+  Reset_Drawing_Area();
   new_bitmap(O);
   Redraw_Plot(O);
 }

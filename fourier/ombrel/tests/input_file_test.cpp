@@ -305,4 +305,24 @@ TEST_F(Input_File_Test, TitleCommandAndCancelAfterAFailedOk) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+TEST_F(Input_File_Test, CloseRequestInTheInputDialogIsIgnored) {
+  // Only OK or Cancel ends the dialog: the close request leaves it open, and the title typed
+  // after it is stored by OK.
+  begin(platform::Script{}
+            .menu(Cmd::Open)
+            .file((dir / "pbso4.inp").string())
+            .menu(Cmd::Title)
+            .event({platform::Event_Close_Request, 0, 0})
+            .change(116, 1147, "After the close")
+            .push(116, 1)
+            .menu(Cmd::Quit)
+            .box(platform::Answer_No));
+  Start_Ombrel(O, {});
+  Run_Ombrel_Loop(O);
+  EXPECT_EQ(O.Job.title, "After the close");
+  EXPECT_FALSE(O.Shell.cancelled);
+  EXPECT_TRUE(O.Shell.modified);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 }  // namespace

@@ -200,6 +200,21 @@ double shoelace(const std::vector<std::array<double, 2>>& pts) {
   return std::fabs(a) / 2;
 }
 
+TEST_F(Plot_Test, ResizeClearsTheWindowBeforeTheNewPictureIsCopied) {
+  begin();
+  load_map(O, Two_Peaks, 40, 32, 12);
+  Open_Plot_Window(O);
+  platform::Scripted.records.clear();
+  Redraw_After_Resize(O);
+  std::vector<std::string> draws;
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "draw" && r.detail.rfind("0 ", 0) == 0) draws.push_back(r.detail);
+  // The whole area filled with the background, then the picture put over it.
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws.front(), "0 rectangle 0,0 1,1 colour=0 filled");
+  Close_Plot_Window(O);
+}
+
 TEST_F(Plot_Test, FilledBandsCoverTheAreasAboveTheirLevels) {
   begin();
   load_map(O, Two_Peaks, 40, 32, 12);
@@ -854,6 +869,60 @@ TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
   EXPECT_EQ(O.Current_Section.nh, n + 1);
 }
 
+// A ball of density at the cell's centre (sigma 1, mean 0) and two atoms, the job named code,
+// the iso-surface level 0.5.
+void ball_with_two_atoms(Ombrel_Job& O, const std::string& code) {
+  load_map(O, Field{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}}, 20, 20, 20);
+  O.Map.rho_mean = 0, O.Map.rho_sigma = 1;
+  KSX_Atoms::Init_Atom_List(2, O.Map.atom_list);
+  O.Map.atom_list.N_Atoms = 2;
+  O.Map.atom_list.Atom[0].X = {0.5, 0.5, 0.5};
+  O.Map.atom_list.Atom[1].X = {0.6, 0.5, 0.7};
+  O.Job.code = code;
+  O.Iso.iso_level = 0.5;
+}
+
+TEST_F(Plot_Test, IsoSurfaceIsDrawnAgainOnAMoveWithNoButtonAndTurnsOnlyWithOne) {
+  begin();
+  ball_with_two_atoms(O, "none");
+  Open_Plot_Window(O);
+  Show_Isosurface(O);
+  ASSERT_FALSE(O.Iso.Iso_Mesh.empty());
+  const auto mesh = O.Iso.Iso_Mesh;
+  platform::Scripted.records.clear();
+  Mouse_Button_Up(O);
+  Track_Map_Pointer(O, 0.3, 0.2);
+  EXPECT_EQ(O.Iso.Iso_Mesh, mesh);
+  int draws = 0;
+  for (const auto& r : platform::Scripted.records) draws += r.kind == "draw" && r.detail.rfind("0 ", 0) == 0;
+  EXPECT_EQ(draws, 1);
+  Close_Plot_Window(O);
+}
+
+TEST_F(Plot_Test, IsoLimitsKeepTheCompanionAtomsInTheFrameOfTheMesh) {
+  // Two boxes in turn: after each, an atom's centred position plus the centre is its own
+  // Cartesian position, as for the mesh's vertices.
+  begin(platform::Script{}
+            .dialog(121, {{1261, "0.5"}, {1262, "0.5"}, {1263, "0.5"}, {1260, "3"}}, 1)
+            .dialog(121, {{1261, "0.4"}, {1262, "0.5"}, {1263, "0.6"}, {1260, "3"}}, 1));
+  ball_with_two_atoms(O, "box");
+  std::ofstream("box.enl") << "! two atoms\n1 1 1 2\n2 1 0\n";
+  Open_Plot_Window(O);
+  Show_Isosurface(O);
+  ASSERT_TRUE(O.Companion.present);
+  for (int command = 1; command <= 2; ++command) {
+    Plot_Command(O, Plot_Cmd::Limits);
+    for (std::size_t e = 0; e < 2; ++e) {
+      const auto c = Frac_To_Cart(O, O.Companion.frac_pos[e]);
+      for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(O.Companion.cart_pos[e][k] + O.Iso.iso_centre[k], c[k], 1e-9) << "command " << command << ", atom " << e;
+    }
+  }
+  EXPECT_NEAR(O.Iso.iso_centre[0], 4.0, 1e-9);
+  fs::remove("box.enl");
+  Close_Plot_Window(O);
+}
+
 TEST_F(Plot_Test, CompanionStructureIsCentredAndDrawnWithTheSurfaceAndTurnsWithIt) {
   begin(platform::Script{}
             .dialog(120, {{1256, "0.5"}}, 1)
@@ -862,15 +931,7 @@ TEST_F(Plot_Test, CompanionStructureIsCentredAndDrawnWithTheSurfaceAndTurnsWithI
             .event(platform::Event{platform::Event_Mouse_Move, 0, 0, 0.3, 0.0})
             .event(platform::Event{platform::Event_Mouse_Up, 1, 0, 0.3, 0.0})
             .menu(Plot_Cmd::Exit));
-  const Field ball{{10, 10, 10}, {{{0.5, 0.5, 0.5}, 1.0, 1.5}}};
-  load_map(O, ball, 20, 20, 20);
-  O.Map.rho_mean = 0, O.Map.rho_sigma = 1;
-  KSX_Atoms::Init_Atom_List(2, O.Map.atom_list);
-  O.Map.atom_list.N_Atoms = 2;
-  O.Map.atom_list.Atom[0].X = {0.5, 0.5, 0.5};
-  O.Map.atom_list.Atom[1].X = {0.6, 0.5, 0.7};
-  O.Job.code = "ball";
-  O.Iso.iso_level = 0.5;
+  ball_with_two_atoms(O, "ball");
   // One line only: nothing is read.
   std::ofstream("ball.enl") << "1 1 0\n";
   Open_Plot_Window(O);
@@ -1180,6 +1241,12 @@ TEST_F(Plot_Test, IsoSurfaceFiguresTakeTheDepthColourOfTheirFirstVertexInThePlot
   Draw_Isosurface_Scene(O);
   for (const auto& p : window_primitives())
     EXPECT_TRUE(p.kind == platform::Primitive_Kind::Clear || p.background) << "a figure of an empty mesh";
+  // A last figure cut short by the end of the mesh (a code 4 with two vertices) is not drawn.
+  O.Iso.Iso_Mesh = {{0, 0, 0, 1}, {2, 0, 0, 0}, {0, 2, 0, 0}, {0, 0, 1, 4}, {2, 0, 1, 0}};
+  Draw_Isosurface_Scene(O);
+  int cut = 0;
+  for (const auto& p : window_primitives()) cut += p.kind == platform::Primitive_Kind::Polygon;
+  EXPECT_EQ(cut, 1);
   Close_Plot_Window(O);
 }
 
