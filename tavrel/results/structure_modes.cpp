@@ -166,6 +166,15 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
   const std::vector<int>& flags = J.Control.Phase_Model_Data(p).Amp_Flags;
   const int modes = J.Reader.Amp_Count(p);
   auto flag = [&](int m) { return m >= 1 && m <= static_cast<int>(flags.size()) ? flags[static_cast<std::size_t>(m - 1)] : -1; };
+  // A representation's name goes into a file name: one holding a folder separator would name a
+  // file in another folder than the job's, which the control file could place anywhere, and a
+  // NUL byte would cut the name the system opens (unsafe handling of outside input). Such a name
+  // stops the run before any of the phase's files is opened.
+  if (J.Control.Phase_Flags(p).Nat > 0 && std::abs(flag(1)) == 2)
+    for (const Pol& v : mp.pol)
+      if (fixfmt::trimmed(v.Irrep).find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        Write_Message_Stop(J, " => Irreducible representation " + fixfmt::trimmed(v.Irrep) + " of phase " + std::to_string(p) +
+                                  " cannot name a file: its name holds a folder separator or a NUL byte", true);
 
   const std::string rule = "   " + std::string(71, '=');
   const std::string title = "   === FINAL ATOMS POSITIONS CALCULATED FROM SYMMETRY MODES FOR PHASE: " + fixfmt::I(p, 3);
@@ -226,14 +235,6 @@ void Write_Mode_Structures(job::Refinement_Job& J, int p, int nat) {
     for (const Pol& v : mp.pol)
       if (std::find(irreps.begin(), irreps.end(), fixfmt::trimmed(v.Irrep)) == irreps.end())
         irreps.push_back(fixfmt::trimmed(v.Irrep));
-    // The name goes into a file name: one holding a folder separator would name a file in
-    // another folder than the job's, which the control file could place anywhere, and a NUL
-    // byte would cut the name the system opens (unsafe handling of outside input). Such a name
-    // stops the run before any of the files is written.
-    for (const std::string& r : irreps)
-      if (r.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
-        Write_Message_Stop(J, " => Irreducible representation " + r + " of phase " + std::to_string(p) +
-                                  " cannot name a file: its name holds a folder separator or a NUL byte", true);
     std::vector<int> used;
     for (const std::string& r : irreps) {
       double A2 = 0.0, S2 = 0.0;

@@ -33,7 +33,7 @@ constexpr double Deg = 3.14159265358979323846 / 180.0;
 std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_of(' ') + 1); }
 
 void set_cell(int n, std::array<double, 3> len, std::array<double, 3> ang) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   KSX_Crystal_Metrics::set_crystal_cell(len, ang, J.Control.Phase_Cells(n));
   for (int j = 0; j < 3; ++j) {
     J.Control.Cell_Constants(n, j + 1, 1) = len[j];
@@ -42,7 +42,7 @@ void set_cell(int n, std::array<double, 3> len, std::array<double, 3> ang) {
 }
 
 void set_atom(int k, const char* label, const char* typ, std::array<double, 3> x, std::array<double, 7> moment) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Atom_Label(k) = label;
   J.Control.Atom_Typ(k) = typ;
   J.Control.Atom_N_t(k) = 1;
@@ -53,7 +53,7 @@ void set_atom(int k, const char* label, const char* typ, std::array<double, 3> x
 
 std::vector<std::string> write_phase(int n, int mode) {
   file_units::open(140, "phase.vzm", file_units::Mode::Write);
-  Write_Phase_Vst(job::Job(), n, 0, 140, mode);
+  Write_Phase_Vst(job::Current(), n, 0, 140, mode);
   file_units::close(140);
   return lines_of(testing::read_file("phase.vzm"));
 }
@@ -87,7 +87,7 @@ std::vector<std::string> block_of(const std::vector<std::string>& l) {
 }
 
 TEST(StructureFiles, ConeMomentKeepsItsLengthInAMonoclinicCell) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("struct_cone");
   Small_Model m(10, 1);
   J.Control.Phase_Flags(1).Nat = 1;
@@ -123,7 +123,7 @@ TEST(StructureFiles, ConeMomentKeepsItsLengthInAMonoclinicCell) {
 }
 
 TEST(StructureFiles, SharedSitesEnvelopesAndTimeReversalPairs) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("struct_general");
   Small_Model m(10, 1);
   J.Reader.Sym_Lines(1).clear();  // the operators come from the space group, not from stored lines
@@ -183,7 +183,7 @@ TEST(StructureFiles, SharedSitesEnvelopesAndTimeReversalPairs) {
 }
 
 TEST(StructureFiles, DomainFilesTurnMomentsAndMovePositions) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("struct_domains");
   Small_Model m(10, 1);
   J.Control.Spg_Symbol(1) = "P 1";
@@ -229,7 +229,7 @@ TEST(StructureFiles, DomainFilesTurnMomentsAndMovePositions) {
 }
 
 TEST(StructureFiles, DrawingInputInBothLayouts) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("struct_sch");
   Small_Model m(10, 1);
   J.Control.Spg_Symbol(1) = "F m -3 m";
@@ -275,7 +275,7 @@ TEST(StructureFiles, DrawingInputInBothLayouts) {
 // Basis functions: each magnetic atom expanded over the operators, named with their number, at
 // the transformed position, with the moment summed from real and imaginary coefficients.
 TEST(StructureFiles, BasisModelExpandsOverTheOperators) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("struct_basis");
   Small_Model m(10, 1);
   J.Control.Spg_Symbol(1) = "P 21/c";
@@ -307,7 +307,7 @@ TEST(StructureFiles, BasisModelExpandsOverTheOperators) {
 // operators, read back as operators, carry the rotations of the group's operators (trigonal and
 // hexagonal groups included), and the atoms end at their final positions.
 TEST(StructureFiles, ModeArrowsCarryTheRotationsOfEveryOperator) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   namespace sym = KSX_Crystallographic_Symmetry;
   Scratch_Folder dir("struct_modes");
   for (const char* group : {"P 63/m m c", "R -3 m", "P 4/n b m", "F d -3 m", "P -3 1 c"}) {
@@ -369,7 +369,7 @@ TEST(StructureFiles, ModeArrowsCarryTheRotationsOfEveryOperator) {
 // One Ti atom of a P 4 m m phase with the given polarisation vectors, the first mode fixed;
 // the listing and summary are open.
 void set_up_mode_phase(const std::vector<Phase_Model_Data_Type::Polarisation_Vector>& vectors) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
   file_units::open(Unit::Summary, "job.sum", file_units::Mode::Write);
   J.Control.Spg_Symbol(1) = "P 4 m m";
@@ -388,7 +388,7 @@ void set_up_mode_phase(const std::vector<Phase_Model_Data_Type::Polarisation_Vec
 // Grouped by representation: one file per representation with its own displaced positions, and
 // the representation's global amplitude (the root of the sum of its squared amplitudes).
 TEST(StructureFiles, ModeStructuresPerRepresentation) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("struct_irreps");
   Small_Model m(10, 1);
   set_up_mode_phase({{1, "Ti", "GM1", 1.0, {0.0, 0.0, 0.25}},
@@ -412,9 +412,9 @@ TEST(StructureFiles, ModeStructuresPerRepresentation) {
 }
 
 // A representation whose name holds a folder separator would name a file outside the job's
-// folder: the run stops before any file of the representations is written.
+// folder: the run stops before any file of the phase is opened.
 TEST(StructureFiles, RepresentationNameHoldingAFolderSeparatorStopsTheRun) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("struct_irrep_path");
   std::filesystem::create_directory("inner");
   std::filesystem::current_path("inner");
@@ -432,6 +432,10 @@ TEST(StructureFiles, RepresentationNameHoldingAFolderSeparatorStopsTheRun) {
   file_units::close(Unit::Summary);
   EXPECT_FALSE(std::filesystem::exists("job_1_Irrep_GM1.vzm"));
   EXPECT_FALSE(std::filesystem::exists("../x.vzm"));
+  // Not even the phase's structure file is opened: a unit left open by the stop would be closed
+  // (and fail) with a later run's files.
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().find("kxf"), std::string::npos) << e.path();
   std::filesystem::current_path("..");
 }
 
@@ -441,7 +445,7 @@ TEST(StructureFiles, RepresentationNameHoldingAFolderSeparatorStopsTheRun) {
 // message as it stands and the reason on a line of its own, and the job ends with the failure
 // status.
 TEST(StructureFiles, DistanceReportNamedAsAnInputIsRefused) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("struct_dis_input");
   Small_Model m(10, 1);
   file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
@@ -468,7 +472,7 @@ TEST(StructureFiles, DistanceReportNamedAsAnInputIsRefused) {
 }
 
 TEST(StructureFiles, DistanceReportFailures) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("struct_dis_fail");
   Small_Model m(10, 2);
   file_units::open(Unit::Listing, "job.out", file_units::Mode::Write);
