@@ -120,6 +120,9 @@ TEST(Output_Writers, Ombrel) {
                   {"fourier/ombrel/ombrel_exports.cpp", "fu::open(Ascii_Unit, name, fu::Mode::Replace)"},
                   // The binary map made from a MAP file, after its check against that file.
                   {"fourier/ombrel/ombrel_exports.cpp", "fu::open(Map_Unit, bin, fu::Mode::Replace, fu::Access::Stream)"},
+                  // The ASCII channel on the job's input file: opened to be made when missing, nothing
+                  // written, so an existing file stays as it is.
+                  {"fourier/ombrel/ombrel_exports.cpp", "fu::open(Ascii_Unit, name, fu::Mode::Append)"},
                   // The job's input file that the input dialog edits (its Save), after its check
                   // against the data files it names.
                   {"fourier/ombrel/ombrel_input_file.cpp", "fu::open(Input_Unit, O.Job.input_file, fu::Mode::Replace)"},
