@@ -32,14 +32,14 @@ namespace fs = std::filesystem;
 using bench_support::start_job;
 
 void BM_PbSO4_Annealing_Move(benchmark::State& state) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_annealing";
   const bench_support::Scratch_Folder scratch("tavrel_bench_annealing_moves", example, {"pbso4f2.pcr", "pbso4sa.pcr"});
   try {
     bench_support::run_simulation_job("pbso4f2");  // writes pbso4f2.int
     start_job("pbso4sa", "pbso4f2");
     int first = 0, last = 0;
-    Integrated_Range(job::Job(), 1, 1, first, last);
+    Integrated_Range(job::Current(), 1, 1, first, last);
     const auto& V = J.Control.Phase_Pattern_Params.Value;
     const std::array<std::array<double, 3>, 3> metric = {{{V(1, 6, 1), V(1, 11, 1), V(1, 10, 1)},
                                                           {0.0, V(1, 7, 1), V(1, 9, 1)},

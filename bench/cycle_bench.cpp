@@ -71,7 +71,7 @@ namespace fs = std::filesystem;
 // (0: the full mode; 5: the optimised X-ray mode; 10: the pseudo-Voigt mode).
 void example_cycle(benchmark::State& state, const char* example_name, const char* code,
                    const char* name, const char* ext, int calc_mode) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const std::string file = std::string(name) + ext;
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / example_name;
   const fs::path shared = fs::path(KSX_SHARED_DATA) / "pbso4" / file;
@@ -101,7 +101,7 @@ void example_cycle(benchmark::State& state, const char* example_name, const char
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }
-  Discard_Run_Files(job::Job());
+  Discard_Run_Files(job::Current());
   fs::current_path(old);
   fs::remove_all(dir);
 }
@@ -120,7 +120,7 @@ void BM_PbSO4_Neutron_Cycle_Optimised(benchmark::State& s) {
 // structure factor, corrections and inner derivatives), by the general routine and by the
 // optimised mode's own, at the converged model.
 void reflection_step(benchmark::State& state, bool optimised) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
   const fs::path shared = fs::path(KSX_SHARED_DATA) / "pbso4" / "PBSO4.XRA";
   const fs::path data = fs::exists(shared) ? shared : example / "PBSO4.XRA";
@@ -160,7 +160,7 @@ void reflection_step(benchmark::State& state, bool optimised) {
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }
-  Discard_Run_Files(job::Job());
+  Discard_Run_Files(job::Current());
   fs::current_path(old);
   fs::remove_all(dir);
 }
@@ -182,7 +182,7 @@ constexpr int Dense_Params = 45;
 // `params` refined parameters (see the head of the file), profile code `code`; Gaussian widths
 // of about `broad` degrees where it is given.
 void made_up_pattern(int points, int reflections, int params, int code, double broad = 0.0) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   cycle_testing::Made_Up_Cycle c;
   c.points = points;
@@ -213,11 +213,11 @@ void made_up_pattern(int points, int reflections, int params, int code, double b
 // The overlap slot of reflection k as the reflection step of the cycle leaves it: tangents and
 // the inner derivatives of the parameters that reach the reflection.
 void store_reflection(int k, int reflections, int params) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const int dense = std::min(params, Dense_Params);
   const int banded = params - dense;
   const double pos = J.Arrays.REFS(k, 2, 1);
-  const int s = Ring_Slot(job::Job(), k);
+  const int s = Ring_Slot(job::Current(), k);
   J.Arrays.TANN(s) = std::tan(pos * M_PI / 360.0);
   J.Arrays.TANN2(s) = std::tan(pos * M_PI / 180.0);
   for (int p = 1; p <= params; ++p) J.Arrays.DERSTO(s, p) = p <= dense ? 0.1 * p : 0.0;
@@ -232,7 +232,7 @@ void store_reflection(int k, int reflections, int params) {
 // One profile pass over every point, then the solution of the normal equations.
 void profile_pass_and_solution(benchmark::State& state, int points, int reflections, int params,
                                int code, double broad = 0.0, bool no_axial = false) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   try {
     made_up_pattern(points, reflections, params, code, broad);
     if (no_axial) J.Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = J.Control.Phase_Pattern_Params.Value(1, Slot_Shp2, 1) = 0.0;

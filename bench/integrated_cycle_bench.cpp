@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 using bench_support::start_job;
 
 void BM_PbSO4_SXtal_Cycle(benchmark::State& state) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_single_crystal";
   const bench_support::Scratch_Folder scratch("tavrel_bench_integrated_cycle", example, {"pbso4sx.pcr", "pbso4sxfit.pcr"});
   try {

@@ -25,7 +25,7 @@ namespace tavrel::bench_support {
 
 // Opens the job's files (File_Names set by the caller), reads its control file and sets it up.
 inline void set_up_job() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Run_Clock(J, 1);
   Open_Run_File(J, 1, 1, 1);
   Open_Run_File(J, 2, 1, 1);
@@ -36,7 +36,7 @@ inline void set_up_job() {
 // Reads and sets up the job code (data name data) in the current folder, its parameters
 // numbered.
 inline void start_job(const char* code, const char* data) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   J.Status.File_Names.fill(std::string());
   J.Status.Data_Ext.fill(std::string());
   J.Status.File_Names(0) = code;
@@ -49,17 +49,17 @@ inline void start_job(const char* code, const char* data) {
 // data file the fitting job then reads).
 inline void run_simulation_job(const char* code) {
   start_job(code, code);
-  auto& J = job::Job();
+  auto& J = job::Current();
   int status = 0;
   Refine_LSQ(J, status);
   Write_Final_Results(J, 1);
-  Close_Run_Files(job::Job());
+  Close_Run_Files(job::Current());
 }
 
 // The job's refinement first (its cycles from the start), then one cycle at a time from the
 // converged model, which stays where it is.
 inline void time_cycles(benchmark::State& state) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   J.Control.Nref_Par = J.Control.Refined_Count;
   int status = 0;
   Refine_LSQ(J, status);
@@ -72,7 +72,7 @@ inline void time_cycles(benchmark::State& state) {
 
 // Points, reflections, refined parameters and reflections in reach of a point of pattern 1.
 inline void report_cycle_size(benchmark::State& state) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   double overlaps = 0.0;
   const int maxr = J.Run_Dimensions.MaxREFLX;
   for (int i = 1; i <= J.Control.NPTS(1); ++i) {
@@ -97,10 +97,10 @@ struct Scratch_Folder {
     std::filesystem::create_directories(dir);
     for (const char* f : files) std::filesystem::copy_file(example / f, dir / f);
     std::filesystem::current_path(dir);
-    tavrel::job::Job().Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
+    tavrel::job::Current().Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   }
   ~Scratch_Folder() {
-    Discard_Run_Files(job::Job());
+    Discard_Run_Files(job::Current());
     std::filesystem::current_path(old);
     std::filesystem::remove_all(dir);
   }

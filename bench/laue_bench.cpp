@@ -32,7 +32,7 @@ using namespace tavrel;
 namespace fs = std::filesystem;
 
 void laue_job(benchmark::State& state, bool whole_cycle) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / "pbso4_laue";
   const bench_support::Scratch_Folder scratch("tavrel_bench_laue", example, {"pbso4laue.pcr", "pbso4_laue.int"});
   J.Status.File_Names.fill(std::string());

@@ -31,8 +31,8 @@ struct Setup {
 };
 
 Setup set_up(bool deriv, bool basis) {
-  auto& J = tavrel::job::Job();
-  Init_Run_Globals(job::Job());
+  auto& J = tavrel::job::Current();
+  Init_Run_Globals(job::Current());
   KSX_Crystal_Metrics::set_crystal_cell({7.1, 7.1, 9.3}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = 1;
@@ -97,14 +97,14 @@ Setup set_up(bool deriv, bool basis) {
 void run(benchmark::State& state, bool deriv, bool basis) {
   const Setup s = set_up(deriv, basis);
   for (auto _ : state) {
-    Clear_Moments_Ready(job::Job());
+    Clear_Moments_Ready(job::Current());
     double total = 0.0;
     for (int r = 0; r < N_Refl; ++r) {
       double v = 0.0;
       if (basis)
-        Calc_SF_Magnetic_Basis(job::Job(), 1, r + 1, 1, N_Ops, N_Atoms, 0, 1, s.h[static_cast<std::size_t>(r)], s.s2[static_cast<std::size_t>(r)], v);
+        Calc_SF_Magnetic_Basis(job::Current(), 1, r + 1, 1, N_Ops, N_Atoms, 0, 1, s.h[static_cast<std::size_t>(r)], s.s2[static_cast<std::size_t>(r)], v);
       else
-        Calc_SF_Magnetic(job::Job(), 1, r + 1, 1, N_Ops, N_Atoms, 0, 1, s.h[static_cast<std::size_t>(r)], s.s2[static_cast<std::size_t>(r)], v);
+        Calc_SF_Magnetic(job::Current(), 1, r + 1, 1, N_Ops, N_Atoms, 0, 1, s.h[static_cast<std::size_t>(r)], s.s2[static_cast<std::size_t>(r)], v);
       total += v;
     }
     benchmark::DoNotOptimize(total);

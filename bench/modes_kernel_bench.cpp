@@ -23,8 +23,8 @@ using namespace tavrel;
 constexpr int N_Atoms = 50, N_Modes = 20, N_Refl = 10000;
 
 void run(benchmark::State& state, bool deriv) {
-  auto& J = tavrel::job::Job();
-  Init_Run_Globals(job::Job());
+  auto& J = tavrel::job::Current();
+  Init_Run_Globals(job::Current());
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", J.Control.Phase_Space_Groups(1));
   const auto& g = J.Control.Phase_Space_Groups(1);
   auto& f = J.Control.Phase_Flags(1);
@@ -53,7 +53,7 @@ void run(benchmark::State& state, bool deriv) {
   J.Arrays.ASFA = ksx::Array<double, 2>(N_Refl, 1);
   J.Arrays.BSFA = ksx::Array<double, 2>(N_Refl, 1);
   J.Arrays.FHASEN = ksx::Array<double, 2>(N_Refl, 1);
-  Set_Scattering_Tables(job::Job(), 1, 1, N_Atoms, 0, 3, 0);
+  Set_Scattering_Tables(job::Current(), 1, 1, N_Atoms, 0, 3, 0);
   std::vector<std::array<double, 3>> hs;
   std::vector<double> s2;
   for (int h = 0; h < 40 && static_cast<int>(hs.size()) < N_Refl; ++h)
@@ -67,7 +67,7 @@ void run(benchmark::State& state, bool deriv) {
     for (int r = 0; r < N_Refl; ++r) {
       if (deriv) J.Arrays.DERIV.fill(0.0);
       double f2 = 0.0;
-      Calc_SF_Modes(job::Job(), 1, r + 1, 1, f.Nsym, N_Atoms, 0, f.Cen, hs[static_cast<std::size_t>(r)],
+      Calc_SF_Modes(job::Current(), 1, r + 1, 1, f.Nsym, N_Atoms, 0, f.Cen, hs[static_cast<std::size_t>(r)],
                     s2[static_cast<std::size_t>(r)], f2);
       sum += f2;
     }

@@ -40,8 +40,8 @@ struct Setup {
 };
 
 Setup set_up(const std::string& typ, bool deriv) {
-  auto& J = tavrel::job::Job();
-  Init_Run_Globals(job::Job());
+  auto& J = tavrel::job::Current();
+  Init_Run_Globals(job::Current());
   KSX_Crystal_Metrics::set_crystal_cell({7.1, 8.3, 9.2}, {90, 104, 90}, J.Control.Phase_Cells(1));
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", J.Control.Phase_Space_Groups(1));
   J.Run_Dimensions.MaxPOINT = 3 * N_Refl;
@@ -102,12 +102,12 @@ Setup set_up(const std::string& typ, bool deriv) {
 
 void run(benchmark::State& state, const std::string& typ, bool deriv) {
   const Setup s = set_up(typ, deriv);
-  const int nsym = tavrel::job::Job().Control.Phase_Space_Groups(1).Num_Ops;
+  const int nsym = tavrel::job::Current().Control.Phase_Space_Groups(1).Num_Ops;
   for (auto _ : state) {
     double sum = 0.0;
     for (int r = 1; r <= N_Refl; ++r) {
       double R = 0.0;
-      Calc_SF_Multipole(job::Job(), 1, r, 1, nsym, N_Mag + N_Nuc, 0, 1, s.h[r - 1], s.s2[r - 1], R);
+      Calc_SF_Multipole(job::Current(), 1, r, 1, nsym, N_Mag + N_Nuc, 0, 1, s.h[r - 1], s.s2[r - 1], R);
       sum += R;
     }
     benchmark::DoNotOptimize(sum);

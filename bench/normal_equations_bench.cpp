@@ -128,7 +128,7 @@ void BM_Solve_Normal_Eqs(benchmark::State& state) {
   const System& s = normal_system(n);
   ksx::Array<double, 2> A(n, n);
   ksx::Array<double, 1> b(n);
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   for (auto _ : state) {
     std::copy(s.a.begin(), s.a.end(), A.data());
     std::copy(s.b.begin(), s.b.end(), b.data());

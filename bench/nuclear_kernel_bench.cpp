@@ -35,8 +35,8 @@ struct Setup {
 };
 
 Setup set_up(const char* symbol, bool deriv) {
-  auto& J = tavrel::job::Job();
-  Init_Run_Globals(job::Job());
+  auto& J = tavrel::job::Current();
+  Init_Run_Globals(job::Current());
   KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
   const auto& g = J.Control.Phase_Space_Groups(1);
   J.Control.Phase_Flags(1).Nat = N_Atoms;
@@ -60,7 +60,7 @@ Setup set_up(const char* symbol, bool deriv) {
   J.Arrays.ASFA = ksx::Array<double, 2>(N_Refl, 1);
   J.Arrays.BSFA = ksx::Array<double, 2>(N_Refl, 1);
   J.Arrays.FHASEN = ksx::Array<double, 2>(N_Refl, 1);
-  Set_Scattering_Tables(job::Job(), 1, 1, N_Atoms, 0, 3, 0);
+  Set_Scattering_Tables(job::Current(), 1, 1, N_Atoms, 0, 3, 0);
   KSX_Crystal_Metrics::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({10.0, 10.0, 10.0}, {90.0, 90.0, 90.0}, cell);
   Setup s;
@@ -76,7 +76,7 @@ Setup set_up(const char* symbol, bool deriv) {
 // pass: the reflections go through the kernel in one pass, as the cycle's intensity pass calls
 // it; without, every call compares the kernel's tables with the atoms.
 void run(benchmark::State& state, const char* symbol, bool deriv, bool pass = true, bool fast = false) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const Setup s = set_up(symbol, deriv);
   const int nops = J.Control.Phase_Flags(1).Nsym;
   for (auto _ : state) {
@@ -87,7 +87,7 @@ void run(benchmark::State& state, const char* symbol, bool deriv, bool pass = tr
       if (deriv) J.Arrays.DERIV.fill(0.0);
       double f2 = 0.0;
       const auto kernel = fast ? Calc_SF_Nuclear_Fast : Calc_SF_Nuclear;
-      kernel(job::Job(), 1, r + 1, 1, nops, N_Atoms, 0, J.Control.Phase_Flags(1).Cen, s.h[r], s.s2[r], f2);
+      kernel(job::Current(), 1, r + 1, 1, nops, N_Atoms, 0, J.Control.Phase_Flags(1).Cen, s.h[r], s.s2[r], f2);
       sum += f2;
     }
     benchmark::DoNotOptimize(sum);

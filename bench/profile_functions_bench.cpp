@@ -17,7 +17,7 @@ constexpr int points_per_reflection = 1000;
 constexpr int pattern = 1;
 
 void run_code(benchmark::State& state, int code, bool asym) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   Profile_Context_Type& c = J.Cycle.Profile_Context;
   c.Cur_Phase = 1;
   c.Asym_On = asym;

@@ -23,9 +23,9 @@ using namespace tavrel;
 constexpr int N_Refl = 2000;
 
 std::vector<std::array<double, 3>> set_up(bool deriv) {
-  auto& J = tavrel::job::Job();
-  Init_Run_Globals(job::Job());
-  Reset_Rigid_Body_Groups(job::Job());
+  auto& J = tavrel::job::Current();
+  Init_Run_Globals(job::Current());
+  Reset_Rigid_Body_Groups(job::Current());
   J.Structure.Ort_File_Done = true;
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));
   KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.398, 6.958}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
@@ -70,7 +70,7 @@ std::vector<std::array<double, 3>> set_up(bool deriv) {
   J.Arrays.ASFA = ksx::Array<double, 2>(N_Refl, 1);
   J.Arrays.BSFA = ksx::Array<double, 2>(N_Refl, 1);
   J.Arrays.FHASEN = ksx::Array<double, 2>(N_Refl, 1);
-  Set_Scattering_Tables(job::Job(), 1, 1, 6, 0, 3, 0);
+  Set_Scattering_Tables(job::Current(), 1, 1, 6, 0, 3, 0);
   std::vector<std::array<double, 3>> h;
   for (int i = 0; i < 20 && static_cast<int>(h.size()) < N_Refl; ++i)
     for (int k = 0; k < 12 && static_cast<int>(h.size()) < N_Refl; ++k)
@@ -80,7 +80,7 @@ std::vector<std::array<double, 3>> set_up(bool deriv) {
 
 void run(benchmark::State& state, bool deriv) {
   const bench_support::Quiet_Console quiet;  // the set-up's listing lines
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const auto hs = set_up(deriv);
   const auto& O = J.Control.Phase_Cells(1).Orth_Cr_cel;
   std::vector<double> s2;
@@ -97,7 +97,7 @@ void run(benchmark::State& state, bool deriv) {
     double sum = 0.0;
     for (std::size_t i = 0; i < hs.size(); ++i) {
       double r = 0.0;
-      Calc_SF_Rigid(job::Job(), 1, static_cast<int>(i) + 1, 1, f.Nsym, f.Nat, 0, f.Cen, hs[i], s2[i], r);
+      Calc_SF_Rigid(job::Current(), 1, static_cast<int>(i) + 1, 1, f.Nsym, f.Nat, 0, f.Cen, hs[i], s2[i], r);
       sum += r;
     }
     benchmark::DoNotOptimize(sum);

@@ -44,7 +44,7 @@ bool write_job(const fs::path& dir, const std::string& code, const char* last) {
 }
 
 void whole_job(benchmark::State& state, const char* last) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const std::string code = last ? "tiny" : "pbso4sim";
   const fs::path dir = fs::temp_directory_path() / ("tavrel_bench_startup_" + code);
   fs::remove_all(dir);

@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 void simulated_cycle(benchmark::State& state, const char* example_name, const std::string& sim,
                      const std::string& fit) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path example = fs::path(KSX_EXAMPLES_DIR) / example_name;
   const fs::path dir = fs::temp_directory_path() / ("tavrel_bench_cycle_" + fit + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
@@ -64,7 +64,7 @@ void simulated_cycle(benchmark::State& state, const char* example_name, const st
   } catch (const Program_Stop& s) {
     state.SkipWithError(s.Text.c_str());
   }
-  Discard_Run_Files(job::Job());
+  Discard_Run_Files(job::Current());
   fs::current_path(old);
   fs::remove_all(dir);
 }

@@ -35,12 +35,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
                                  "MaxOVERL = 100 !\n";
   // The data files the multi-pattern seeds name.
   for (const char* name : {"PBSO4.CWN", "neutrons.dat", "xrays.dat"}) std::ofstream(name) << "";
-  tavrel::job::Job().Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
+  tavrel::job::Current().Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   if (size > Max_Input) return 0;
   {
     std::ofstream out("job.pcr", std::ios::binary);

@@ -37,21 +37,21 @@ std::string scratch_name() {
 }
 
 void set_up_once() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   static bool done = false;
   if (done) return;
   done = true;
   J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   J.Run_Dimensions = tavrel::Run_Dimensions_Type{2000, 10, 10, 10};
   J.Control.Pattern_Count = 2;
-  tavrel::Allocate_Global_Arrays(tavrel::job::Job());
-  tavrel::Init_Run_Globals(tavrel::job::Job());
+  tavrel::Allocate_Global_Arrays(tavrel::job::Current());
+  tavrel::Init_Run_Globals(tavrel::job::Current());
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   if (size > ksx_fuzz::Max_Input) return 0;
   static const std::string path = scratch_name();
   set_up_once();

@@ -48,14 +48,14 @@ const std::string& folder() {
 }
 
 void model(int kind) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   J.Control.Pattern_Count = 1;
-  Init_Run_Globals(job::Job());
-  Init_Reflection_Lists(job::Job());
+  Init_Run_Globals(job::Current());
+  Init_Reflection_Lists(job::Current());
   J.Run_Dimensions = Run_Dimensions_Type{200, Max_Reflections, 10, 100};
-  Deallocate_Global_Arrays(job::Job());
-  Allocate_Global_Arrays(job::Job());
+  Deallocate_Global_Arrays(job::Current());
+  Allocate_Global_Arrays(job::Current());
   J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   J.Control.Nph = 1;
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
@@ -75,7 +75,7 @@ void model(int kind) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   if (size < 1 || size > Max_Input) return 0;
   model(data[0]);
@@ -86,11 +86,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::fclose(out);
   bool stopped = false;
   try {
-    Read_Integrated_Intensities(job::Job(), 1, 1);
+    Read_Integrated_Intensities(job::Current(), 1, 1);
   } catch (const Program_Stop&) {
     stopped = true;
   }
-  Discard_Run_Files(job::Job());
+  Discard_Run_Files(job::Current());
   if (!stopped) {
     const int n = J.Reflections.Int_Stats(1, 1).NREF_INT;
     if (n < 1 || n > Max_Reflections) std::abort();

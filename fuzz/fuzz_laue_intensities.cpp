@@ -36,12 +36,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   const auto dir = std::filesystem::temp_directory_path() / "tavrel_fuzz_laue_intensities";
   std::filesystem::create_directories(dir);
   std::filesystem::current_path(dir);
-  tavrel::job::Job().Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
+  tavrel::job::Current().Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   if (size < 1 || size > Max_Input) return 0;
   {
@@ -49,10 +49,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     out.write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
   }
   J.Control.Pattern_Count = 1;
-  Init_Run_Globals(job::Job());
+  Init_Run_Globals(job::Current());
   J.Run_Dimensions = {400, 60, 20, 20};  // room for a few dozen observations
-  Deallocate_Global_Arrays(job::Job());
-  Allocate_Global_Arrays(job::Job());
+  Deallocate_Global_Arrays(job::Current());
+  Allocate_Global_Arrays(job::Current());
   J.Control.Nph = 1;
   J.Control.Uni(1) = 10;
   J.Control.Contrib(1, 1) = 1;

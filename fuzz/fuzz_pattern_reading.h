@@ -29,15 +29,15 @@ inline void read_as_pattern_file(const std::string& tag, const std::uint8_t* dat
   // The job the patterns are read into: one for the process, made current at the first input.
   static tavrel::job::Refinement_Job fuzz_job;
   static const tavrel::job::Job_Scope fuzz_job_scope(fuzz_job);
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   static bool done = false;
   if (!done) {
     done = true;
     J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
     J.Run_Dimensions = tavrel::Run_Dimensions_Type{2000, 10, 10, 10};
     J.Control.Pattern_Count = 2;
-    tavrel::Allocate_Global_Arrays(tavrel::job::Job());
-    tavrel::Init_Run_Globals(tavrel::job::Job());
+    tavrel::Allocate_Global_Arrays(tavrel::job::Current());
+    tavrel::Init_Run_Globals(tavrel::job::Current());
   }
   const char* dir = std::getenv("TMPDIR");
   const std::string base = std::string(dir && *dir ? dir : "/tmp") + "/ksx_fuzz_" + tag + "_" + std::to_string(getpid());

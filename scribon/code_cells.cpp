@@ -18,7 +18,7 @@ int parameter_of(double c) { return static_cast<int>(std::lround(std::fabs(c))) 
 // The scan covers the atoms, the propagation vectors, the phase-in-pattern and the pattern codes
 // of the phases and patterns in use.
 int stored_uses(int n) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   int count = 0;
   auto add = [&](double x) {

@@ -19,7 +19,7 @@ bool names_parameter(double code) { return std::lround(std::fabs(code)) / 10 != 
 }  // namespace
 
 void Walk_Code_Kind(int kind, const Code_Visit& visit) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   switch (kind) {
     case 0:

@@ -27,7 +27,7 @@ std::string padded(const std::string& s, std::size_t n) {
 // Every code, in the order the members are listed: per pattern its phases' codes then its own,
 // afterwards per phase its atoms' codes and then its vectors'.
 void walk_all(const Code_Visit& visit) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   for (int i = 1; i <= J.Control.Pattern_Count; ++i) {
     for (int p = 1; p <= J.Control.Nph; ++p)
@@ -48,7 +48,7 @@ void walk_all(const Code_Visit& visit) {
 }
 
 std::string nampar(int n) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   if (J.Arrays.NAMPAR.empty() || n < 1 || n > J.Arrays.NAMPAR.ubound(1)) return "";
   return J.Arrays.NAMPAR(n);
 }

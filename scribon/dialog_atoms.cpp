@@ -27,13 +27,13 @@ constexpr int Count_Field = 1356;
 constexpr int Dialog_Nuclear = 174, Dialog_Magnetic = 178, Dialog_Cone = 183, Dialog_Nuclear_Magnetic = 185,
               Dialog_Modulated = 189;
 
-double& V(int a, int s) { return tavrel::job::Job().Control.Atom_Params.Value(a, s); }
-double& C(int a, int s) { return tavrel::job::Job().Control.Atom_Params.Code(a, s); }
+double& V(int a, int s) { return tavrel::job::Current().Control.Atom_Params.Value(a, s); }
+double& C(int a, int s) { return tavrel::job::Current().Control.Atom_Params.Code(a, s); }
 
 std::string atom_label(int r) { return "Atom #" + fixfmt::I(r, 3); }
 
 bool bvs_condition(int phase) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const int jdi = J.Control.Phase_Flags(phase).Jdi;
   return (jdi == 3 || jdi == 4) && fixfmt::trimmed(J.Reader.Bvs_Flag(phase)) == "BVS";
 }
@@ -62,7 +62,7 @@ std::string cell_string(int grid, int column, int row, std::size_t width) {
 // ---- The shape ("SASH") records, numbered over all phases in the order the writer gives them.
 
 bool writes_shape_record(int a) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const int ph = [&] {
     int n = 0;
     for (int q = 1; q <= J.Control.Nph; ++q) {
@@ -79,7 +79,7 @@ bool writes_shape_record(int a) {
 }
 
 int total_atoms() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   int n = 0;
   for (int q = 1; q <= J.Control.Nph; ++q) n += J.Control.Phase_Flags(q).Nat;
   return std::min(n, tavrel::NATS);
@@ -92,7 +92,7 @@ std::vector<std::pair<int, tavrel::Shape_Record>> shape_records() {
   for (int a = 1; a <= total_atoms(); ++a)
     if (writes_shape_record(a)) {
       ++k;
-      out.emplace_back(a, k <= tavrel::Max_Frame_Records ? tavrel::job::Job().Control.Shape_Records(k) : tavrel::Shape_Record{});
+      out.emplace_back(a, k <= tavrel::Max_Frame_Records ? tavrel::job::Current().Control.Shape_Records(k) : tavrel::Shape_Record{});
     }
   return out;
 }
@@ -229,7 +229,7 @@ void set_b_cells(const Nuclear_Layout& g, const std::vector<int>& kinds) {
 }
 
 Nuclear_State load_nuclear(const Nuclear_Layout& g, int phase, int first) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   Nuclear_State st;
   pull_kit::WDialogFieldState(g.second, 0);
   if (g.special) pull_kit::WDialogFieldState(g.special, 0);
@@ -343,7 +343,7 @@ void nuclear_buttons(const Nuclear_Layout& g, int button, const Nuclear_State& s
 // OK: the count, then the rows of the atoms grid with their second-grid rows, then the special
 // form factors. False when the table has no room (nothing stored; the dialog stays).
 bool store_nuclear(Scribon_State& S, const Nuclear_Layout& g, int phase, int first) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   int n = 0;
   pull_kit::WDialogGetInteger(Count_Field, n);
   const auto old_records = shape_records();
@@ -535,7 +535,7 @@ std::vector<int> wave_counts(const Magnetic_Layout& g, int count) {
 // The rows of the further grids from the atom table, for the kinds and wave counts given.
 void fill_further(const Magnetic_Layout& g, int first, int count, const std::vector<int>& kinds,
                   const std::vector<int>& waves) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   auto put_slots = [&](int grid, int row, int a, const std::vector<int>& slots) {
     for (std::size_t j = 0; j < slots.size(); ++j)
       put_pair(grid, 2 * static_cast<int>(j) + 1, row, V(a, slots[j]), C(a, slots[j]), F10);
@@ -593,7 +593,7 @@ void fill_further(const Magnetic_Layout& g, int first, int count, const std::vec
 }
 
 void load_magnetic(const Magnetic_Layout& g, int phase, int first) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const int nat = J.Control.Phase_Flags(phase).Nat;
   pull_kit::WDialogPutInteger(Count_Field, nat);
   if (nat == 0) {
@@ -629,7 +629,7 @@ void load_magnetic(const Magnetic_Layout& g, int phase, int first) {
 
 // OK: false when the atom table has no room for the count (nothing stored).
 bool store_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase, int first) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   int n = 0;
   pull_kit::WDialogGetInteger(Count_Field, n);
   if (!resize_phase_atoms(phase, std::clamp(n, 0, 500))) {
@@ -691,7 +691,7 @@ void run_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase) {
   load_magnetic(g, phase, first);
   show_dialog();
   Field_Messages on;
-  int count = tavrel::job::Job().Control.Phase_Flags(phase).Nat;
+  int count = tavrel::job::Current().Control.Phase_Flags(phase).Nat;
   std::vector<int> kinds = magnetic_kinds(g, count), waves = wave_counts(g, count);
   auto bulk = [&](const std::string& status, bool positions, bool b, bool all) {
     for (int r = 1; r <= count; ++r) {
@@ -763,7 +763,7 @@ void run_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase) {
 }  // namespace
 
 void Edit_Atoms_Magnetic(Scribon_State& S, int phase) {
-  const tavrel::Phase_Flags_Type& f = tavrel::job::Job().Control.Phase_Flags(phase);
+  const tavrel::Phase_Flags_Type& f = tavrel::job::Current().Control.Phase_Flags(phase);
   open_dialog(Dialog_Magnetic, "Atoms Information: " + phase_title(phase));
   Magnetic_Layout g;
   g.id = Dialog_Magnetic;
@@ -824,7 +824,7 @@ void combined(Scribon_State& S, int id, int atoms, int moments, int aniso, int w
   g.help_page = page;
   static const char* const Spherical[] = {"Re[m]", "Re[Phi]", "Re[Thet]", "Im[m]", "Im[Phi]", "Im[Thet]"};
   static const char* const X[] = {"Re[x]", "Re[y]", "Re[z]", "Im[x]", "Im[y]", "Im[z]"};
-  for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(moments, 2 * j + 1, tavrel::job::Job().Control.Phase_Flags(phase).Jbt < 0 ? Spherical[j] : X[j]);
+  for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(moments, 2 * j + 1, tavrel::job::Current().Control.Phase_Flags(phase).Jbt < 0 ? Spherical[j] : X[j]);
   run_magnetic(S, g, phase);
 }
 
@@ -839,7 +839,7 @@ void Edit_Atoms_Modulated(Scribon_State& S, int phase) {
 }
 
 void Open_Atoms_Dialog(Scribon_State& S, int phase) {
-  switch (std::abs(tavrel::job::Job().Control.Phase_Flags(phase).Jbt)) {
+  switch (std::abs(tavrel::job::Current().Control.Phase_Flags(phase).Jbt)) {
     case 0: case 2: Edit_Atoms_Nuclear(S, phase); break;
     case 1: Edit_Atoms_Magnetic(S, phase); break;
     case 4: Edit_Atoms_Rigid(S, phase); break;

@@ -24,8 +24,8 @@ const std::string F10 = "(f10.5)";
 constexpr int Dialog_Rigid = 167, Dialog_Modes = 115;
 constexpr int Free_Count = 1411, Free_Grid = 1361, Block_Count = 1409, Block_Grid = 1407, Internal_Grid = 1408;
 
-double& V(int a, int s) { return tavrel::job::Job().Control.Atom_Params.Value(a, s); }
-double& C(int a, int s) { return tavrel::job::Job().Control.Atom_Params.Code(a, s); }
+double& V(int a, int s) { return tavrel::job::Current().Control.Atom_Params.Value(a, s); }
+double& C(int a, int s) { return tavrel::job::Current().Control.Atom_Params.Code(a, s); }
 
 std::string cell_string(int grid, int column, int row, std::size_t width) {
   std::string s;
@@ -88,7 +88,7 @@ void internal_rows(int blocks) {
 }  // namespace
 
 void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   const int first = atoms_before(phase);
   const int nat = J.Control.Phase_Flags(phase).Nat;
@@ -295,7 +295,7 @@ constexpr int Max_Amplitudes = 703;
 const std::string F11 = "(f11.6)";
 
 void load_vectors_and_modes(int phase) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   const auto& vectors = J.Control.Phase_Model_Data(phase).Pol_Vectors;
   const int nv = std::min(J.Reader.N_vector_modes(phase), static_cast<int>(vectors.size()));
@@ -321,7 +321,7 @@ void load_vectors_and_modes(int phase) {
 }
 
 void store_vectors_and_modes(Scribon_State& S, int phase) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   int nv = 0, nm = 0;
   pull_kit::WDialogGetInteger(Vector_Count, nv);

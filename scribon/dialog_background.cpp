@@ -41,8 +41,8 @@ std::string too_few_spline_points(int rows) {
 }
 
 // Background parameter k of the pattern (point k + 1, or coefficient k).
-double& bck_value(int k, int p) { return tavrel::job::Job().Control.Pattern_Params.Value(14 + k, p); }
-double& bck_code(int k, int p) { return tavrel::job::Job().Control.Pattern_Params.Code(14 + k, p); }
+double& bck_value(int k, int p) { return tavrel::job::Current().Control.Pattern_Params.Value(14 + k, p); }
+double& bck_code(int k, int p) { return tavrel::job::Current().Control.Pattern_Params.Code(14 + k, p); }
 
 void label_rows(int n) {
   pull_kit::WGridRows(Points_Grid, n);
@@ -60,7 +60,7 @@ void set_mode(bool linear) {
 void fill_points(int p, int n, bool linear) {
   set_mode(linear);
   for (int i = 1; i <= n; ++i) {
-    pull_kit::WGridPutCellReal(Points_Grid, 1, i, tavrel::job::Job().Control.Bkg_Pos(i, p), Points_Format);
+    pull_kit::WGridPutCellReal(Points_Grid, 1, i, tavrel::job::Current().Control.Bkg_Pos(i, p), Points_Format);
     if (linear)
       Put_Code_Cell(Points_Grid, 2, i, bck_value(i - 1, p), Code_Status(bck_code(i - 1, p)), Points_Format);
     else
@@ -91,7 +91,7 @@ std::pair<int, bool> import_points(const std::string& path, int p) {
     KSX_String_Utilities::GETNUM(line, values, ints, n);
     if (n != 2 && n != 3) continue;
     ++count;
-    tavrel::job::Job().Control.Bkg_Pos(count, p) = values[0];
+    tavrel::job::Current().Control.Bkg_Pos(count, p) = values[0];
     bck_value(count - 1, p) = values[1];
     bck_code(count - 1, p) = n == 3 ? values[2] : 0.0;
     if (n == 3) codes = true;
@@ -201,7 +201,7 @@ void Edit_Background_Points(Scribon_State& S, int p) {
         const bool lin = which == 1;
         pull_kit::InfoError(1);
         for (int i = 1; i <= rows; ++i) {
-          pull_kit::WGridGetCellReal(Points_Grid, 1, i, tavrel::job::Job().Control.Bkg_Pos(i, p));
+          pull_kit::WGridGetCellReal(Points_Grid, 1, i, tavrel::job::Current().Control.Bkg_Pos(i, p));
           pull_kit::WGridGetCellReal(Points_Grid, 2, i, bck_value(i - 1, p));
           if (lin) {
             int box = 0;

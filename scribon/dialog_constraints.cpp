@@ -292,7 +292,7 @@ void Delete_Constraint(Scribon_State& S, int k) {
 // The symmetry constraints and the numbering derived again, as saving does.
 void rederive_codes() {
   Reapply_Symmetry_Constraints();
-  tavrel::Encode_Codes(tavrel::job::Job());
+  tavrel::Encode_Codes(tavrel::job::Current());
 }
 
 void close_dialog(Scribon_State& S) {
@@ -305,7 +305,7 @@ void close_dialog(Scribon_State& S) {
 }  // namespace
 
 void Edit_Constraints(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   rederive_codes();
   S.Constraints.Constraints_Changed = false;
   S.Constraints.NPAR = Build_Param_Names();

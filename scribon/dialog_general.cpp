@@ -27,14 +27,14 @@ void switch_rows(int count) {
   WGridRows(1231, rows);
   for (int i = 1; i <= rows; ++i) {
     WGridLabelRow(1231, i, "Coefficient #" + fixfmt::I(i, i < 10 ? 1 : 2));
-    WGridPutCellCheckBox(1231, 1, i, tavrel::job::Job().Reader.Real_Imag_Switch[static_cast<std::size_t>(i - 1)] != 0 ? 1 : 0);
+    WGridPutCellCheckBox(1231, 1, i, tavrel::job::Current().Reader.Real_Imag_Switch[static_cast<std::size_t>(i - 1)] != 0 ? 1 : 0);
   }
 }
 
 }  // namespace
 
 void Edit_SA_Options(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   WDialogLoad(SA_Dialog);
   WDialogColour(1230, -1, 65535);
   WDialogRangeInteger(1224, 0, 10000);
@@ -130,7 +130,7 @@ void Edit_SA_Options(Scribon_State& S) {
 }
 
 void Edit_General_Info(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   WDialogLoad(General_Dialog);
   state(1040, false);
   std::string title = left_cut(J.Control.Title, 80);

@@ -29,8 +29,8 @@ constexpr int Size_Page = 134, Size_Model = 1255, Size_Tab = 1290;
 constexpr int Platelet_Page = 205, Platelet_Grid = 1294, Rules_Page = 265, Rules_Grid = 1387;
 constexpr int Harmonic_Page = 280, Harmonic_Laue = 1393, Harmonic_Grid = 1391, General_Page = 286, General_Grid = 1394;
 
-double& QV(int ph, int s, int p) { return tavrel::job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
-double& QC(int ph, int s, int p) { return tavrel::job::Job().Control.Phase_Pattern_Params.Code(ph, s, p); }
+double& QV(int ph, int s, int p) { return tavrel::job::Current().Control.Phase_Pattern_Params.Value(ph, s, p); }
+double& QC(int ph, int s, int p) { return tavrel::job::Current().Control.Phase_Pattern_Params.Code(ph, s, p); }
 
 // Str of each entry of the formulation list.
 const int Str_Of_Entry[] = {0, 1, 2, -1, 3};
@@ -129,7 +129,7 @@ void Set_Size_Harmonics_Layout(int size_model) {
 }
 
 void Fill_Strain_Tab(int phase, int pattern) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   const Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
   const int str = f.Str, sm = f.Strain_Model;
@@ -194,7 +194,7 @@ void Fill_Strain_Tab(int phase, int pattern) {
 }
 
 void Fill_Size_Tab(int phase, int pattern) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   const Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
   const int str = f.Str, z = f.Size_Model;
@@ -244,7 +244,7 @@ void Fill_Size_Tab(int phase, int pattern) {
 }
 
 void Edit_Microstructure(Scribon_State& S, int phase, int pattern) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
   pull_kit::WDialogLoad(Id);

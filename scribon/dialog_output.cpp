@@ -34,10 +34,10 @@ constexpr int Grid_Out = 1514, Grid_Sim = 1515, Grid_Sum = 1516, Grid_Bac = 1517
               Grid_Sch = 1523, Grid_Int = 1513, Grid_Dis = 1524, Grid_Atm = 1522;
 constexpr int Pattern_Columns = 7, Max_Names = 16;
 
-int patterns() { return std::clamp(tavrel::job::Job().Control.Pattern_Count, 0, tavrel::NPATT); }
+int patterns() { return std::clamp(tavrel::job::Current().Control.Pattern_Count, 0, tavrel::NPATT); }
 int shown_patterns() { return std::min(patterns(), Pattern_Columns); }
-int phases() { return std::clamp(tavrel::job::Job().Control.Nph, 0, tavrel::NPHT); }
-tavrel::Phase_Flags_Type& phase(int k) { return tavrel::job::Job().Control.Phase_Flags(k); }
+int phases() { return std::clamp(tavrel::job::Current().Control.Nph, 0, tavrel::NPHT); }
+tavrel::Phase_Flags_Type& phase(int k) { return tavrel::job::Current().Control.Phase_Flags(k); }
 
 int check(int grid, int column, int row) {
   int v = 0;
@@ -94,7 +94,7 @@ void keep_one(int grid, int column, int row, int rows) {
 // ---- General tab ----
 
 void general_fill() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const int np = shown_patterns();
   pk::WDialogSelect(Dlg_General);
   pk::WDialogPutCheckBox(Chk_Short, J.Control.Sho > 0 ? 1 : 0);
@@ -125,7 +125,7 @@ void general_fill() {
 }
 
 void general_store() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const int np = shown_patterns();
   pk::WDialogSelect(Dlg_General);
   int v = 0;
@@ -159,7 +159,7 @@ constexpr Choice_Grid Choice_Grids[] = {{Dlg_Bac, Grid_Bac, 2}, {Dlg_Fou, Grid_F
                                         {Dlg_Prf, Grid_Prf, 5}, {Dlg_Sub, Grid_Sub, 2}};
 
 int choice_row(int grid, int p) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   switch (grid) {
     case Grid_Bac: return J.Control.Ppl(p) == 2 ? 1 : J.Control.Ppl(p) == 3 ? 2 : 0;
     case Grid_Fou: return J.Control.Fou(p) >= 1 && J.Control.Fou(p) <= 4 ? J.Control.Fou(p) : 0;
@@ -171,7 +171,7 @@ int choice_row(int grid, int p) {
 }
 
 void store_choice(int grid, int p, int row) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   switch (grid) {
     case Grid_Bac: J.Control.Ppl(p) = row == 1 ? 2 : row == 2 ? 3 : 0; break;
     case Grid_Fou: J.Control.Fou(p) = row; break;
@@ -185,7 +185,7 @@ void store_choice(int grid, int p, int row) {
 }
 
 // The range grids: Rpa = 2 (one switch for all patterns) and each pattern's plot on screen.
-bool range_on(int grid, int p) { auto& J = tavrel::job::Job(); return grid == Grid_Sav ? J.Control.Rpa == 2 : J.Control.Ls2(p) == 4; }
+bool range_on(int grid, int p) { auto& J = tavrel::job::Current(); return grid == Grid_Sav ? J.Control.Rpa == 2 : J.Control.Ls2(p) == 4; }
 
 void range_cells_state(int grid, int p, bool editable) {
   const int s = editable ? platform::Field_Enabled : platform::Field_Read_Only;
@@ -194,7 +194,7 @@ void range_cells_state(int grid, int p, bool editable) {
 }
 
 void range_fill(int dialog, int grid) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const int np = patterns();
   pk::WDialogSelect(dialog);
   const int rows = std::max(np, 4);
@@ -217,7 +217,7 @@ void range_fill(int dialog, int grid) {
 }
 
 void take_range(const Scribon_State& S, int grid, int p) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const double lo = real_cell(grid, 2, p, J.Control.X_Limit_1(p));
   const double hi = real_cell(grid, 3, p, J.Control.X_Limit_2(p));
   const auto shown = static_cast<std::size_t>(p - 1) < S.Output.Shown_Ranges.size() ? S.Output.Shown_Ranges[static_cast<std::size_t>(p - 1)]
@@ -232,7 +232,7 @@ void take_range(const Scribon_State& S, int grid, int p) {
 }
 
 void patterns_fill(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const int np = shown_patterns();
   for (const Choice_Grid& g : Choice_Grids) {
     pk::WDialogSelect(g.dialog);
@@ -253,7 +253,7 @@ void patterns_fill(Scribon_State& S) {
 }
 
 void patterns_store(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const int np = shown_patterns();
   for (const Choice_Grid& g : Choice_Grids) {
     pk::WDialogSelect(g.dialog);
@@ -407,7 +407,7 @@ bool any_atoms() {
 }
 
 void distance_fill(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const int n = phases();
   int cations = 0, anions = 0;
   for (int k = 1; k <= n; ++k) {
@@ -449,7 +449,7 @@ void distance_fill(Scribon_State& S) {
 }
 
 void distance_store(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   pk::WDialogSelect(Dlg_Dis);
   for (int k = 1; k <= phases(); ++k) {
     tavrel::Phase_Flags_Type& f = phase(k);
@@ -599,7 +599,7 @@ std::string title_without_comm(const std::string& title) {
 }
 
 void store_all(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   J.Control.Rpa = 0;
   Output_General_Tab(S, "S");
   Output_Patterns_Tab(S, "S");
@@ -667,7 +667,7 @@ void Output_Phases_Tab(Scribon_State& S, const std::string& mode) {
 }
 
 bool Load_Output_Dialog(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   if (!pk::WDialogLoad(Dlg_Output)) return false;
   pk::WDialogPutOption(Opt_Pcr, J.Control.Pcr == 1 ? 1 : 2);
   if (patterns() > 1) {

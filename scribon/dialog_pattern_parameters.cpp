@@ -18,10 +18,10 @@ using namespace dialogs;
 
 namespace {
 
-double& PV(int s, int p) { return tavrel::job::Job().Control.Pattern_Params.Value(s, p); }
-double& PC(int s, int p) { return tavrel::job::Job().Control.Pattern_Params.Code(s, p); }
-double& QV(int ph, int s, int p) { return tavrel::job::Job().Control.Phase_Pattern_Params.Value(ph, s, p); }
-double& QC(int ph, int s, int p) { return tavrel::job::Job().Control.Phase_Pattern_Params.Code(ph, s, p); }
+double& PV(int s, int p) { return tavrel::job::Current().Control.Pattern_Params.Value(s, p); }
+double& PC(int s, int p) { return tavrel::job::Current().Control.Pattern_Params.Code(s, p); }
+double& QV(int ph, int s, int p) { return tavrel::job::Current().Control.Phase_Pattern_Params.Value(ph, s, p); }
+double& QC(int ph, int s, int p) { return tavrel::job::Current().Control.Phase_Pattern_Params.Code(ph, s, p); }
 
 
 
@@ -41,7 +41,7 @@ struct Row_Slots {
 // ---- Instrumental parameters (dialog 131).
 
 void Edit_Instrumental_Parameters(Scribon_State& S, int pattern) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   constexpr int Id = 131, Main = 1415, Thermal = 1416;
   const int uni = J.Control.Uni(pattern);
@@ -110,7 +110,7 @@ void Edit_Instrumental_Parameters(Scribon_State& S, int pattern) {
 // ---- Microabsorption (dialog 132).
 
 void Edit_Microabsorption(Scribon_State& S, int pattern) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   constexpr int Id = 132, Box = 1344, Grid = 1103;
   const std::string format = "(f10.5)";
@@ -165,7 +165,7 @@ void Edit_Microabsorption(Scribon_State& S, int pattern) {
 // ---- Scale, extinction and cell of integrated intensities (dialog 194).
 
 void Edit_Intensity_Parameters(Scribon_State& S, int phase, int pattern) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   constexpr int Id = 194, Cell = 1267, Scale = 1359, Ext = 1369;
   const std::string G = "(g10.5)";
@@ -265,7 +265,7 @@ void axes_rows(int n) {
 }  // namespace
 
 void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   const int uni = J.Control.Uni(pattern), npr = J.Control.Phase_Npr(phase, pattern), nor = J.Control.Nor(pattern);
   const std::vector<int> wslots = width_slots(uni, npr), sslots = shape_slots(uni, npr);

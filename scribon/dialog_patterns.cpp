@@ -91,15 +91,15 @@ void scattering_variable(int uni, int cry) {
 struct Patterns_View {
   int cur = 0;
   void label() {
-    WDialogPutString(1035, "Pattern: " + fixfmt::I(cur, 1) + "/" + fixfmt::I(tavrel::job::Job().Control.Pattern_Count, 1));
+    WDialogPutString(1035, "Pattern: " + fixfmt::I(cur, 1) + "/" + fixfmt::I(tavrel::job::Current().Control.Pattern_Count, 1));
   }
   void show_weight() {
-    if (cur > 0) WDialogPutReal(1132, tavrel::job::Job().Control.W_PAT(cur));
+    if (cur > 0) WDialogPutReal(1132, tavrel::job::Current().Control.W_PAT(cur));
   }
   // A disabled weight field (the single-pattern layout has no weights) holds no weight: reading
   // it would give the pattern the empty field's weight 0, which drops it from the refinement.
   void store_weight() {
-    auto& J = tavrel::job::Job();
+    auto& J = tavrel::job::Current();
     if (cur > 0 && WInfoField(1132, Field_State) == 1) J.Control.W_PAT(cur) = get_real(1132, J.Control.W_PAT(cur));
   }
   static void nav(bool first_prev, bool del, bool next_last) {
@@ -117,7 +117,7 @@ struct Patterns_View {
 }  // namespace
 
 void Edit_Patterns_Info(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   WDialogLoad(Patterns_Dialog);
   WDialogRangeReal(1132, 0.0, 1.0);
   Patterns_View v;
@@ -238,7 +238,7 @@ void Edit_Patterns_Info(Scribon_State& S) {
 }
 
 void Edit_Pattern_Data(Scribon_State& S, int& i) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const int cry = J.Control.Cry;
   WDialogLoad(300);
   WDialogTitle("Profile Data Information: " + pattern_word(i));
@@ -375,7 +375,7 @@ const char* const Polarisation_Label = "Polarisation factor (Synchroton):";
 }  // namespace
 
 void Edit_Pattern_Geometry(Scribon_State& S, int& i) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const int cry = J.Control.Cry, uni = J.Control.Uni(i);
   WDialogLoad(302);
   WDialogTitle("Pattern Diffraction Geometry Information: " + pattern_word(i));
@@ -518,7 +518,7 @@ int background_place(int nba) {
 }  // namespace
 
 void Edit_Background_Type(Scribon_State& S, int& i) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   WDialogLoad(118);
   WDialogRangeReal(1112, 0.0, 100000.0);
   WDialogSpinnerStep(1112, 0.5, 5.0);
@@ -583,7 +583,7 @@ void region_rows(int n) {
 }  // namespace
 
 void Edit_Excluded_Regions(Scribon_State& S, int& i) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   // The dialog offers 25 regions; a file that holds more (the control data keep 30) keeps them.
   const int Max_Regions = std::min(std::max(25, J.Control.Nex(i)), tavrel::Max_Excluded);
   WDialogLoad(119);

@@ -71,7 +71,7 @@ int next_button(Scribon_State& S, const Counted_Grid& g) {
 // ---- Further parameters ----
 
 void Edit_Further_Parameters(Scribon_State& S, int q, int k) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   constexpr int Dialog = 172, Count = 1274, Grid = 1350;
   const std::string format = "(f10.4)";
   auto& P = J.Control.Phase_Pattern_Params;
@@ -247,7 +247,7 @@ void Set_Laue_Shift_Columns(int mods) {
 }
 
 void Edit_Shift_Parameters(Scribon_State& S, int q, int k) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   auto& P = J.Control.Phase_Pattern_Params;
   const std::string cell_format = "(f12.5)";
   pull_kit::WDialogLoad(Shift_Dialog);
@@ -409,7 +409,7 @@ void Edit_Shift_Parameters(Scribon_State& S, int q, int k) {
 // ---- Propagation vectors ----
 
 void Edit_Propagation_Vectors(Scribon_State& S, int p) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   constexpr int Dialog = 170, Count = 1347, Minus_K = 1348, Grid = 1349;
   const std::string format = "(f12.5)";
   auto& V = J.Control.Prop_Vectors;

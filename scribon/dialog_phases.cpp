@@ -35,7 +35,7 @@ int index_of(const int (&values)[N], int v) {
 struct Phases_View {
   int cur = 0;
   void show() {
-    auto& J = tavrel::job::Job();
+    auto& J = tavrel::job::Current();
     const int p = cur;
     WDialogTitle("Phase Information: Phase " + left_cut(fixfmt::I(p, 1), 3));
     WDialogPutString(1239, fixfmt::trimmed(J.Control.Phase_Name(p)));
@@ -51,7 +51,7 @@ struct Phases_View {
     }
   }
   void store() {
-    auto& J = tavrel::job::Job();
+    auto& J = tavrel::job::Current();
     if (cur == 0) return;
     const int p = cur;
     J.Control.Phase_Name(p) = fixfmt::trimmed(get_string(1239).substr(0, 164));
@@ -65,7 +65,7 @@ struct Phases_View {
     for (int f : {1283, 1232, 1239, 1270}) state(f, on);
   }
   void moved() {
-    const int n = tavrel::job::Job().Control.Nph;
+    const int n = tavrel::job::Current().Control.Nph;
     if (cur <= 1) nav(false, true, n > 1);
     else if (cur >= n) nav(true, true, false);
     else nav(true, true, true);
@@ -73,14 +73,14 @@ struct Phases_View {
 };
 
 void single_contribution() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   if (J.Control.Nph == 1 && J.Control.Pattern_Count == 1) J.Control.Contrib(1, 1) = 1;
 }
 
 }  // namespace
 
 void Edit_Phases_Info(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   WDialogLoad(Phases_Dialog);
   Phases_View v;
   if (J.Control.Nph == 0) {
@@ -197,12 +197,12 @@ const int Tab_Fields[] = {1301, 1302, 1303, 1304, 1305, 1306, 1307, 1286, 1288, 
 const char* const Cluster_I = " Reflections on same cluster: Condition I";
 const char* const Cluster_II = " Reflections on same cluster: Condition II";
 
-bool cluster_phase(int p) { auto& J = tavrel::job::Job(); return J.Control.Phase_Flags(p).Jvi == 11 && std::abs(J.Control.Phase_Flags(p).Jbt) == 2; }
+bool cluster_phase(int p) { auto& J = tavrel::job::Current(); return J.Control.Phase_Flags(p).Jvi == 11 && std::abs(J.Control.Phase_Flags(p).Jbt) == 2; }
 
 }  // namespace
 
 void Load_Contribution_Tab(int& p, int& k) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   if (J.Control.Contrib(p, k) == 0) {
     for (int f : Tab_Fields) state(f, false);
     return;
@@ -239,7 +239,7 @@ void Load_Contribution_Tab(int& p, int& k) {
 }
 
 void Store_Contribution_Tab(int& p, int& k) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   if (get_check(1300) == 0) {
     J.Control.Contrib(p, k) = 0;
     return;
@@ -263,7 +263,7 @@ void Store_Contribution_Tab(int& p, int& k) {
 }
 
 void Edit_Pattern_Contribution(Scribon_State& S, int& p) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   constexpr int Tab_Control = 1170, First_Tab = 216;
   WDialogLoad(Contribution_Dialog);
   WDialogTitle("Pattern Contribution Information for Phase " + fixfmt::I(p, 3));

@@ -36,7 +36,7 @@ int page_index(const auto& pages, int page) {
 
 // The first pattern phase q contributes to (0: none).
 int first_contribution(int q) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   for (int k = 1; k <= J.Control.Pattern_Count; ++k)
     if (J.Control.Contrib(q, k) != 0) return k;
   return 0;
@@ -71,7 +71,7 @@ void phase_button(Scribon_State& S, int button) {
     case Btn_Atoms: Open_Atoms_Dialog(S, q); break;
     case Btn_Profile:
       if (k >= 1) {
-        if (std::abs(tavrel::job::Job().Control.Irf(q, k)) == 4) Edit_Intensity_Parameters(S, q, k);
+        if (std::abs(tavrel::job::Current().Control.Irf(q, k)) == 4) Edit_Intensity_Parameters(S, q, k);
         else Edit_Profile_Parameters(S, q, k);
       }
       break;
@@ -85,16 +85,16 @@ void phase_button(Scribon_State& S, int button) {
 
 }  // namespace
 
-int Signed_Nba(int p) { auto& J = tavrel::job::Job(); return J.Control.Nba_Sign(p) < 0 ? -std::abs(J.Control.Nba(p)) : J.Control.Nba(p); }
+int Signed_Nba(int p) { auto& J = tavrel::job::Current(); return J.Control.Nba_Sign(p) < 0 ? -std::abs(J.Control.Nba(p)) : J.Control.Nba(p); }
 
 void Set_Signed_Nba(int p, int nba) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   J.Control.Nba(p) = nba;
   J.Control.Nba_Sign(p) = nba < 0 ? -1 : 1;
 }
 
 void Fill_Pattern_Page(Scribon_State& S, int p) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   if (p < 1) {
     pull_kit::WDialogSelect(Pattern_Pages[0]);
     for (int f : {Btn_Background, Btn_Instrumental, Btn_Microabsorption, 1094, 1209, 1210, 1211})
@@ -121,7 +121,7 @@ void Fill_Pattern_Page(Scribon_State& S, int p) {
 }
 
 void Fill_Phase_Page(int q) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   if (q < 1) {
     pull_kit::WDialogSelect(Phase_Pages[0]);
     for (int f : {Btn_Atoms, Btn_Vectors, Btn_Profile, Btn_Microstructure, Btn_Shifts, Btn_Further})
@@ -163,7 +163,7 @@ void Open_Background_Dialog(Scribon_State& S, int p) {
 }
 
 void Edit_Refinement_Info(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   S.Hub = Refinement_Hub_Block{};
   pull_kit::WDialogLoad(Dialog);

@@ -50,7 +50,7 @@ void yellow(int field, int high) {
 // first that contains it would show a longer name listed before it ("Biso_Pb" for "B"), and OK
 // would then store that other parameter.
 int entry_naming(const Scribon_State& S, int n) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   if (J.Arrays.NAMPAR.empty() || n < 1 || n > J.Arrays.NAMPAR.ubound(1)) return 1;
   const std::string want = fixfmt::trimmed(J.Arrays.NAMPAR(n));
   if (want.empty()) return 1;
@@ -123,7 +123,7 @@ bool read_translation(const std::string& text, std::array<double, 3>& t) {
 std::string cut(const std::string& s, std::size_t n) { return fixfmt::trimmed(s.substr(0, std::min(n, s.size()))); }
 
 void fill_limits(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   pull_kit::WDialogSelect(Page_Limits);
   // Up to 100 limits; a file that holds more keeps them (OK would otherwise drop the rows above).
@@ -148,7 +148,7 @@ void fill_limits(Scribon_State& S) {
 }
 
 void fill_linear(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   pull_kit::WDialogSelect(Page_Linear);
   yellow(Linear_Count, Max_Linear_Constraints);
@@ -183,7 +183,7 @@ void fill_linear(Scribon_State& S) {
 }
 
 void fill_atom_pages() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   for (int page : {Page_Dist, Page_Angle, Page_Moment}) {
     pull_kit::WDialogSelect(page);
@@ -263,7 +263,7 @@ int count_of(int field) {
 
 // Reads page by page; the message of the first page that fails (blank when all are stored).
 std::string read_pages(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   // Range limits: rows whose variable names no parameter store nothing.
   pull_kit::WDialogSelect(Page_Limits);

@@ -20,12 +20,12 @@ constexpr int Scattering_Dialog = 122, Analytical = 1193, Tabulated = 1194;
 constexpr int Max_Sets = tavrel::Max_Scatt_Entries, Max_Points = tavrel::Max_Scatt_Pairs;
 constexpr int Tabulated_Rows = 600;
 
-bool neutron(int i) { auto& J = tavrel::job::Job(); return std::abs(J.Control.Job(i)) == 1 || std::abs(J.Control.Job(i)) == 3; }
+bool neutron(int i) { auto& J = tavrel::job::Current(); return std::abs(J.Control.Job(i)) == 1 || std::abs(J.Control.Job(i)) == 3; }
 
 // A set of a pattern given as a table: in the control file every set of a pattern with a
 // negative count is a table, except the sets that carry no further lines.
 bool tabulated(int i, const tavrel::Scatt_Factor_Entry& s) {
-  return tavrel::job::Job().Control.Nsc(i) < 0 && s.Kind != 2 && !(s.Kind == 0 && neutron(i));
+  return tavrel::job::Current().Control.Nsc(i) < 0 && s.Kind != 2 && !(s.Kind == 0 && neutron(i));
 }
 
 int leading_cells(int row) {
@@ -39,7 +39,7 @@ bool occupied(int column, int row) { return WInfoGridCell(Tabulated, column, row
 }  // namespace
 
 void Edit_Scattering_Sets(Scribon_State& S, int& i) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   WDialogLoad(Scattering_Dialog);
   for (int f : {1186, 1297}) {
     WDialogColour(f, -1, 65535);

@@ -50,7 +50,7 @@ void help(const Scribon_State& S, const std::string& page) {
 }
 
 std::string read_resolution_file(int p) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   J.Status.Run_Error = false;
   std::string failure;
   try {

@@ -42,11 +42,11 @@ std::string operator_text(int t) {
 
 bool time_reversal_phase(const Working& w) {
   const int j = std::abs(w.jbt);
-  return (j == 10 || j == 15) && tavrel::job::Job().Reader.Mag_Symmetry_Below(w.p) == 1;
+  return (j == 10 || j == 15) && tavrel::job::Current().Reader.Mag_Symmetry_Below(w.p) == 1;
 }
 
 void Load_Symmetry_Tabs(const Working& w) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(w.p);
   const int ajbt = std::abs(w.jbt);
   WDialogSelect(Symmetry_Dialog);
@@ -194,7 +194,7 @@ int mode_of_list(int old) {
 
 // The user's lines of mode -1 or -2 into the phase; false when a cell does not hold what it should.
 bool store_lines(const Working& w) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(w.p);
   std::vector<std::string>& lines = J.Reader.Sym_Lines(w.p);
   lines.clear();
@@ -238,7 +238,7 @@ bool store_lines(const Working& w) {
 }  // namespace
 
 void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   WDialogLoad(Symmetry_Dialog);
   WDialogColour(1233, -1, 65535);
   WDialogSelect(145);

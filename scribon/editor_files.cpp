@@ -41,7 +41,7 @@ std::string pcr_name(const Scribon_State& S) { return fixfmt::trimmed(S.Editor_S
 using dialog_support::error_box;
 
 std::string model_text() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   std::string text;
   J.Files.Editor_Writing = true;
   for (const std::string& l : tavrel::Control_File_Lines(J, 0, 0)) text += l + "\n";
@@ -75,7 +75,7 @@ void enter_folder_of(const Scribon_State& S, const std::string& path) {
 // Reads the control file open on unit 1 with the editor's reader; the text of the failure,
 // blank on success.
 std::string read_open_file(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   J.Status.File_Names(1).clear();
   J.Status.Run_Error = false;
   J.Status.Run_Error_Text.clear();
@@ -109,7 +109,7 @@ std::string read_open_file(Scribon_State& S) {
 
 // Opens {code}.pcr on unit 1 and reads it; the failure text, blank on success.
 std::string read_code(Scribon_State& S, const std::string& code) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   Control_Data_Defaults();
   J.Status.File_Names(0) = code;
   J.Status.Run_Error = false;
@@ -120,7 +120,7 @@ std::string read_code(Scribon_State& S, const std::string& code) {
 
 // What a successful read is followed by.
 void after_read(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   // The reader keeps Nba as a magnitude with its sign mark; in memory Nba carries its sign.
   for (int p = 1; p <= J.Control.Pattern_Count && p <= tavrel::NPATT; ++p)
     if (J.Control.Nba_Sign(p) == -1) J.Control.Nba(p) = -J.Control.Nba(p);
@@ -133,7 +133,7 @@ void after_read(Scribon_State& S) {
 }  // namespace
 
 void Reapply_Symmetry_Constraints() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   // They add the -k vectors again, so their count is halved first.
   for (int p = 1; p <= J.Control.Nph && p <= tavrel::NPHT; ++p)
     if (fixfmt::trimmed(J.Control.Minus_K_Flag(p)) == "Y") J.Control.Phase_Flags(p).Nvk /= 2;
@@ -156,7 +156,7 @@ bool write_model(const std::string& code) {
   // Edits may have broken the symmetry constraints.
   Reapply_Symmetry_Constraints();
   const std::vector<std::string> lines = [] {
-    auto& J = tavrel::job::Job();
+    auto& J = tavrel::job::Current();
     J.Files.Editor_Writing = true;
     std::vector<std::string> l = tavrel::Control_File_Lines(J, 0, 0);
     J.Files.Editor_Writing = false;
@@ -209,7 +209,7 @@ std::array<int, 7> File_Stamp(const std::string& path) {
 }
 
 void Control_Data_Defaults() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   tavrel::Init_Run_Globals(J);
   // The refinement program's reset leaves the third value of the phase line and the settings of
   // the global search alone; the editor's data depend on nothing held before.
@@ -251,7 +251,7 @@ bool Keep_Unsaved_Model(Scribon_State& S) {
 }
 
 void New_Control_File(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   S.Editor_State.Saved = false;
   S.Editor_State.New_File = true;
   S.Editor_State.File_Code.clear();
@@ -300,7 +300,7 @@ void copy_model(tavrel::job::Refinement_Job& to, const tavrel::job::Refinement_J
 
 // Reads {File_Code}.pcr into the control data; false (the failure shown) when it cannot be read.
 bool read_keeping_model(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   // The model held now, to be put back when the new file cannot be read: a partly read model
   // would be saved as a plausible control file, and the data held would be lost. It is kept in
   // memory, whole: putting it back through a file fails where that file cannot be written (a
@@ -414,7 +414,7 @@ void Save_Control_File_As(Scribon_State& S) {
 }
 
 void Close_Control_File(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   // Data not saved since loading are saved first (a cancelled name selector skips the saving,
   // not the closing). A write that fails keeps the data and the file open: the failure is shown
   // and closing now would drop the data.

@@ -130,7 +130,7 @@ void Set_Main_Buttons_State(bool enabled) {
 }
 
 void Update_Status_Bar(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   pull_kit::WindowSelect(0);
   const std::time_t now = std::time(nullptr);
   std::tm t{};
@@ -221,7 +221,7 @@ void Push_Button(int button) {
 
 bool Menu_Command(int command) {
   Scribon_State& S = Scribon();
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   switch (command) {
     case Cmd::New:
       if (Keep_Unsaved_Model(S)) New_Control_File(S);
@@ -317,7 +317,7 @@ int Editor_Main(const std::vector<std::string>& args) {
 }
 
 void Start_Editor(Scribon_State& S, const std::vector<std::string>& args) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   Reset_Editor(S);
   // Inside the editor the shared modules print nothing.
   J.Status.Message_Output = Discard_Message;
@@ -354,8 +354,8 @@ int Run_Editor_Loop(Scribon_State& S) {
     External_Change_Check(S);
   }
   Write_Settings(S);
-  tavrel::job::Job().Status.Message_Output = nullptr;
-  tavrel::job::Job().Status.Stop_Message_Output = nullptr;
+  tavrel::job::Current().Status.Message_Output = nullptr;
+  tavrel::job::Current().Status.Stop_Message_Output = nullptr;
   return 0;
 }
 

@@ -68,7 +68,7 @@ bool Start_Program(const std::vector<std::string>& argv, bool wait, const std::s
 }
 
 void Run_Tavrel(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   std::string run = fixfmt::trimmed(S.Editor_State.File_Code);
   if (run.empty()) {
     // No control file held: the one to run is chosen; the code held stays blank.

@@ -61,7 +61,7 @@ void fail(Decoded_Param& d, int& status) {
 
 // The parameter number a stored code names.
 int number_of(double code, double num) {
-  if (tavrel::job::Job().Codes.Codes_Decoded) return static_cast<int>(num);
+  if (tavrel::job::Current().Codes.Codes_Decoded) return static_cast<int>(num);
   return tavrel::Code_Number(code);
 }
 
@@ -71,7 +71,7 @@ void Make_Pattern_Param_Name(int slot, int pattern, std::string& name) {
   static const char* const words[] = {"Zero",   "SyCos",   "SySin",   "Ztherm",   "Dtt1t",
                                       "Dtt2t",  "Xcross",  "Wcross",  "Lambda",   "P0_mabs",
                                       "Cp_mabs", "Tau_mabs", "Lambda_rat"};
-  const bool other_unit = pattern >= 1 && pattern <= tavrel::NPATT && tavrel::job::Job().Control.Uni(pattern) != 0;
+  const bool other_unit = pattern >= 1 && pattern <= tavrel::NPATT && tavrel::job::Current().Control.Uni(pattern) != 0;
   std::string text;
   if (slot <= 0) {
     text = "GLB_unknown_pat" + std::to_string(pattern);
@@ -96,13 +96,13 @@ std::string Get_Pattern_Param_Name(int slot, int pattern) {
 
 std::string Get_Atom_Param_Name(int atom, int slot, int phase) {
   std::string name;
-  tavrel::Build_Atom_Param_Names(tavrel::job::Job(), atom, slot, phase, name, Name_Length);
+  tavrel::Build_Atom_Param_Names(tavrel::job::Current(), atom, slot, phase, name, Name_Length);
   return name;
 }
 
 std::string Get_Phase_Param_Name(int phase, int slot, int pattern) {
   std::string name;
-  tavrel::Build_Global_Param_Names(tavrel::job::Job(), phase, slot, pattern, name, Name_Length);
+  tavrel::Build_Global_Param_Names(tavrel::job::Current(), phase, slot, pattern, name, Name_Length);
   return name;
 }
 
@@ -114,7 +114,7 @@ std::string Get_Kvec_Param_Name(int phase, int vector, int component) {
 }
 
 int Build_Param_Names() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   // The highest number first, so that NAMPAR can hold every name.
   int highest = 0;
@@ -140,7 +140,7 @@ int Build_Param_Names() {
     const int n = number_of(code, num);
     if (n < 1 || n > highest || named[static_cast<std::size_t>(n)]) return;
     named[static_cast<std::size_t>(n)] = 1;
-    tavrel::job::Job().Arrays.NAMPAR(n) = build();
+    tavrel::job::Current().Arrays.NAMPAR(n) = build();
   };
   before = 0;
   for (int p = 1; p <= J.Control.Nph; ++p) {
@@ -165,7 +165,7 @@ int Build_Param_Names() {
 }
 
 void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   d = Decoded_Param{};
   status = 0;
@@ -265,7 +265,7 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
 }
 
 double* Code_At(const Decoded_Param& d) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   switch (d.Kind) {
     case 1:

@@ -14,12 +14,12 @@ namespace scribon::dialogs {
 
 int atoms_before(int phase) {
   int n = 0;
-  for (int q = 1; q < phase; ++q) n += tavrel::job::Job().Control.Phase_Flags(q).Nat;
+  for (int q = 1; q < phase; ++q) n += tavrel::job::Current().Control.Phase_Flags(q).Nat;
   return n;
 }
 
 Atom_Row take(int a) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   Atom_Row r;
   r.label = J.Control.Atom_Label(a);
@@ -50,7 +50,7 @@ Atom_Row take(int a) {
 }
 
 void place(int a, const Atom_Row& r) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   J.Control.Atom_Label(a) = r.label;
   J.Control.Atom_Typ(a) = r.typ;
@@ -79,7 +79,7 @@ void place(int a, const Atom_Row& r) {
 }
 
 bool resize_phase_atoms(int phase, int nat) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   const int first = atoms_before(phase);
   const int old = J.Control.Phase_Flags(phase).Nat;

@@ -382,7 +382,7 @@ std::string read_ascii(const std::vector<std::string>& lines, const std::string&
 // imported data are held exactly as a saved and opened file would hold them (space group,
 // site symmetry, codes). The failure text, blank on success.
 std::string model_text() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   std::string text;
   J.Files.Editor_Writing = true;
   for (const std::string& l : tavrel::Control_File_Lines(J, 0, 0)) text += l + "\n";
@@ -391,7 +391,7 @@ std::string model_text() {
 }
 
 std::string read_from_text(Scribon_State& S, const std::string& text) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   // In the temporary folder: the structure file's folder may be read-only.
   std::error_code ec;
   const std::string tmp =
@@ -434,7 +434,7 @@ std::string settle_through_text(Scribon_State& S) { return read_from_text(S, mod
 // Replaces the control data by the imported structure, under the code of the structure file;
 // when the result cannot be read back, the data held before are put back and false returned.
 bool apply_import(Scribon_State& S, const Imported_Structure& s, const std::string& code, const std::string& previous_folder) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const std::string kept_text = model_text();
   const Editor_State_Type kept_state = S.Editor_State;
   const bool saved = S.Editor_State.Saved, new_file = S.Editor_State.New_File;

@@ -55,7 +55,7 @@ void set_operator_grid(int rows) {
 // GauSiz, the four asymmetry values, the Lorentzian strain, U V W of the second wavelength,
 // the four values of the second width line and the four time-of-flight asymmetry values.
 void clear_instrument_profile() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   static const int slots[] = {3, 4, 5, 15, 16, 34, 14, 35, 36, 37, 33, 43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
   for (int s : slots) {
     J.Control.Phase_Pattern_Params.Value(1, s, 1) = 0.0;
@@ -67,7 +67,7 @@ void clear_instrument_profile() {
 // the code held before is blanked, so that Save does not write the new data over the file read
 // before.
 void new_data_set(Scribon_State& S) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const bool aut = J.Control.Aut;
   New_Control_File(S);
   J.Control.Aut = aut;
@@ -84,7 +84,7 @@ void new_data_set(Scribon_State& S) {
 // is the type, the resolution choice and the imports. replaced tells whether an OK before has
 // already put the new data set in place of the data held.
 bool accept(Scribon_State& S, bool imported, bool& replaced) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   if (!imported) {
     // Edits not saved are asked about before the new data set replaces them: replaced without
     // a word, the work typed and not saved would be lost. Cancel leaves the dialog open.
@@ -208,7 +208,7 @@ int Get_Irf_Ireso(const std::string& file) {
 }
 
 void Fill_Template_Pages() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   pull_kit::WDialogSelect(Page_Cell);
   for (int k = 1; k <= 6; ++k)
     pull_kit::WGridPutCellReal(Grid_Cell, k, 1, J.Control.Cell_Constants(1, k, 1), k <= 3 ? "(f11.6)" : "(f11.3)");

@@ -239,7 +239,7 @@ int Main_Console(const std::vector<std::string>& args) {
     own->Status.Run_In_Place = true;
     session.emplace(*own);
   }
-  auto& J = job::Job();
+  auto& J = job::Current();
   Console_Call call;
   std::optional<Program_Stop> stop;
   try {

@@ -200,8 +200,8 @@ std::string Run_Date_Line(const std::string& lead, const std::string& date, cons
 }
 
 void Run_Job(int new_pcr, std::optional<int> reader_arg) {
-  Run_Scope run(job::Job());
-  run_one_job(job::Job(), new_pcr, reader_arg);
+  Run_Scope run(job::Current());
+  run_one_job(job::Current(), new_pcr, reader_arg);
 }
 
 namespace {

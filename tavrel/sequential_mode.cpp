@@ -183,7 +183,7 @@ std::string Get_Int_Format(int n, int* digits) {
 }
 
 int Run_Sequential(const std::string& line) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Status.File_Names(0).clear();
   J.Status.Message_Unit = Log_Unit;
   J.Status.Data_Ext(1).clear();

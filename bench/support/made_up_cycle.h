@@ -29,7 +29,7 @@ struct Made_Up_Cycle {
 };
 
 inline void made_up_cycle(const Made_Up_Cycle& c) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Pattern_Model m;
   m.points = c.points;
   m.thmin = 10.0;

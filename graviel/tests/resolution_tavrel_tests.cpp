@@ -17,7 +17,7 @@ struct Resolution_Against_Tavrel : resolution_test::Resolution_Test {
   // Reads path with both programs: the plotting program with IRESO ireso, the refinement program
   // with Res res and Uni uni (1 time of flight).
   const tavrel::Resolution_Params_Type& read_both(const std::string& text, int ireso, int res, int uni) {
-    auto& J = tavrel::job::Job();
+    auto& J = tavrel::job::Current();
     const std::string path = (dir / "both.irf").string();
     graviel_test::write_file(path, text);
     G.Resolution_File.irf_file_name = path;
@@ -40,7 +40,7 @@ struct Resolution_Against_Tavrel : resolution_test::Resolution_Test {
 };
 
 TEST_F(Resolution_Against_Tavrel, ConstantWavelengthKeywordsAndParameters) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   begin(platform::Script{}, "tv_cw");
   const auto& r = read_both(
       "Diffractometer\n! comment\n  JOBT XRAY\nWAVE 1.5406 1.5444 0.5\nASYM 0.02 0.03\n"

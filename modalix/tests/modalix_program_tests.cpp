@@ -64,7 +64,7 @@ std::vector<std::string> lines_of(const fs::path& p) {
 }
 
 TEST(ModalixProgram, ExampleBlockIsReadByTheControlFileReader) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir =
       scratch_folders::make(fs::temp_directory_path() / (std::to_string(::getpid()) + "_modalix_program_example"));
   fs::copy_file(fs::path(MODALIX_EXAMPLES) / "mn_p21m_modalix" / "mnp21m.smb", dir / "mnp21m.smb");

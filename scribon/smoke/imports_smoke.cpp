@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   const scribon::Scribon_Scope current_state(*state);
   scribon::Start_Editor(*state, {});
   scribon::Import_Ascii_File(*state, (run / "spinel.txt").string());
-  if (tavrel::job::Job().Control.Phase_Flags(1).Nat != 3) {
+  if (tavrel::job::Current().Control.Phase_Flags(1).Nat != 3) {
     std::fprintf(stderr, "the keyword file was not imported\n");
     return 1;
   }

@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
   // The refinement job the editor's data model lives in, for the whole program.
   const auto editor_job = std::make_unique<tavrel::job::Refinement_Job>();
   const tavrel::job::Job_Scope current(*editor_job);
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   if (argc < 2) {
     std::fprintf(stderr, "usage: scribon_smoke <folder for the screenshot>\n");
     return 2;

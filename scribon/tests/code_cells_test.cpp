@@ -43,7 +43,7 @@ int colour_of(int column, int row) {
 
 // One phase of one atom and one pattern: stored codes a test can set.
 void one_atom_model() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   tavrel::Init_Run_Globals(J);
   J.Control.Nph = 1;
   J.Control.Pattern_Count = 1;
@@ -69,7 +69,7 @@ TEST(CodeCells, ArithmeticOfCodes) {
 }
 
 TEST(CodeCells, StatusAndSharedUsesAgainstTheStoredCodes) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   one_atom_model();
   for (double c : {0.0, 0.0005, -0.001}) EXPECT_EQ(Code_Status(c), "fixed") << c;
   for (double c : {1.0, -1.0, 5.0}) EXPECT_EQ(Code_Status(c), "refin") << c;
@@ -167,7 +167,7 @@ TEST(CodeCells, PutGetAndClicksOnTheCheckBoxes) {
   Update_Code_Cell(S, 2, "(f10.5)", click);
   EXPECT_EQ(platform::Scripted.records.size(), before);
   EXPECT_EQ(pull_kit::InfoError(1), 0);
-  tavrel::Init_Run_Globals(tavrel::job::Job());
+  tavrel::Init_Run_Globals(tavrel::job::Current());
 }
 
 }  // namespace

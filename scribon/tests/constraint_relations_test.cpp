@@ -17,7 +17,7 @@ using namespace scribon;
 
 // One phase of three atoms, one pattern.
 void three_atoms() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   tavrel::Init_Run_Globals(J);
   J.Codes.Codes_Decoded = false;  // the codes below are read as written, whatever ran before
   J.Control.Atom_Params.Code.fill(0.0);
@@ -37,7 +37,7 @@ std::string cols(const std::string& s, int from, int to) { return s.substr(from 
 TEST(ConstraintRelations, SharedAtomCodesMakeOneRelationWithItsMembers) {
   const editor_test_support::Own_State own;
   scribon::Scribon_State& S = *own.state;
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   three_atoms();
   J.Control.Atom_Params.Code(1, 1) = 21.0;
   J.Control.Atom_Params.Code(2, 1) = 22.0;
@@ -101,7 +101,7 @@ TEST(ConstraintRelations, RemovingMembersAndRelationsRenumbers) {
 TEST(RefinedNameLists, KindsCountTheRefinedCodesInOrder) {
   const editor_test_support::Own_State own;
   scribon::Scribon_State& S = *own.state;
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   three_atoms();
   J.Control.Atom_Params.Code(2, 3) = 41.0;
   J.Control.Atom_Params.Code(1, 1) = -21.0;

@@ -65,9 +65,9 @@ int tavrel_run(const fs::path& dir, const std::string& code, const std::vector<s
   } catch (...) {
     status = -2;
   }
-  tavrel::job::Job().Status.Message_Output = nullptr;
+  tavrel::job::Current().Status.Message_Output = nullptr;
   fs::current_path(old);
-  tavrel::Deallocate_Global_Arrays(tavrel::job::Job());
+  tavrel::Deallocate_Global_Arrays(tavrel::job::Current());
   return status;
 }
 
@@ -81,7 +81,7 @@ std::string first_line(const fs::path& p) {
 // The general dialog: the title keeps the single-pattern layout's COMM word, the kind of run and
 // the annealing options reach the file; the options stored survive a Cancel of the general dialog.
 TEST(GeneralInfo, TitleRunKindAndAnnealingOptionsReachTheFile) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = example_folder("general", "pbso4_xray");
   edit_and_save(dir, "pbso4",
                 Script{}
@@ -115,7 +115,7 @@ TEST(GeneralInfo, TitleRunKindAndAnnealingOptionsReachTheFile) {
                     .change(103, 1001, "1")
                     .push(103, 2),
                 [] {
-                  auto& edited = tavrel::job::Job();
+                  auto& edited = tavrel::job::Current();
                   ASSERT_EQ(edited.Control.Cry, 3);
                   Push_Button(Btn_General);
                   EXPECT_EQ(edited.Control.NCyclM, 77);
@@ -132,7 +132,7 @@ TEST(GeneralInfo, TitleRunKindAndAnnealingOptionsReachTheFile) {
 TEST(GeneralInfo, CommWordOfATitleInTheSinglePatternLayout) {
   const fs::path dir = example_folder("general_single", "pbso4_xray");
   edit_and_save(dir, "pbso4", Script{}.push(103, 1).push(103, 1), [] {
-    auto& J = tavrel::job::Job();
+    auto& J = tavrel::job::Current();
     ASSERT_TRUE(J.Reader.Single_Layout);
     J.Control.Title = "COMM  PbSO4 title";
     Push_Button(Btn_General);
@@ -150,7 +150,7 @@ TEST(GeneralInfo, CommWordOfATitleInTheLayoutWithPatternLines) {
   const fs::path dir = example_folder("general_comm", "tof_two_banks");
   edit_and_save(dir, "twobanks", Script{}.push(103, 1),
                 [] {
-                  auto& J = tavrel::job::Job();
+                  auto& J = tavrel::job::Current();
                   J.Control.Title = "COMM  Two banks";
                   Push_Button(Btn_General);
                   EXPECT_EQ(J.Control.Title, "Two banks");
@@ -161,7 +161,7 @@ TEST(GeneralInfo, CommWordOfATitleInTheLayoutWithPatternLines) {
 // The pattern dialogs of the second pattern of two: its data file and peak shape, an excluded
 // region, the background type and a scattering set are in the file the reader reads.
 TEST(PatternsInfo, EditsOfThePatternDialogsReachTheFile) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = example_folder("patterns", "tof_two_banks");
   fs::copy_file(dir / "pbso4_banks.dat", dir / "bank_two.dat");
   edit_and_save(dir, "twobanks",
@@ -211,7 +211,7 @@ TEST(PatternsInfo, EditsOfThePatternDialogsReachTheFile) {
 // A blank cell of the excluded regions is refused and the dialog stays open; what was read
 // stays stored. The background choices map the stored counts as the dialog's buttons say.
 TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = example_folder("regions", "pbso4_xray");
   edit_and_save(dir, "pbso4",
                 Script{}
@@ -226,7 +226,7 @@ TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
                     .push(118, 1)   // splines from 20 points: -10
                     .push(119, 1),  // 28 regions shown and kept
                 [] {
-                  auto& edited = tavrel::job::Job();
+                  auto& edited = tavrel::job::Current();
                   int i = 1;
                   Edit_Excluded_Regions(Scribon(), i);
                   const auto boxes = platform::Scripted.of("box");
@@ -258,7 +258,7 @@ TEST(PatternsInfo, CancelAfterAPatternDialogKeepsTheStoredWeight) {
   const fs::path dir = example_folder("patterns_weight", "tof_two_banks");
   edit_and_save(dir, "twobanks",
                 Script{}.push(107, 1140).change(107, 1132, "0.25").push(107, 1134).push(119, 2).push(107, 2), [] {
-                  auto& J = tavrel::job::Job();
+                  auto& J = tavrel::job::Current();
                   const double before = J.Control.W_PAT(2);
                   ASSERT_NE(before, 0.25);
                   Push_Button(Btn_Patterns);
@@ -271,7 +271,7 @@ TEST(PatternsInfo, CancelAfterAPatternDialogKeepsTheStoredWeight) {
 TEST(PatternsInfo, AnAddedPatternHasRoomInThePatternArrays) {
   const fs::path dir = example_folder("patterns_room", "pbso4_xray");
   edit_and_save(dir, "pbso4", Script{}.push(107, 1138).push(107, 1), [] {
-    auto& J = tavrel::job::Job();
+    auto& J = tavrel::job::Current();
     ASSERT_EQ(J.Arrays.WGHT.extent(1), 1);
     Push_Button(Btn_Patterns);
     ASSERT_EQ(J.Control.Pattern_Count, 2);
@@ -286,10 +286,10 @@ TEST(PatternsInfo, AnAddedPatternHasRoomInThePatternArrays) {
 // field held none). Deleting the added last pattern drops the count; deleting one before the
 // last moves the later ones down. Both leave a file the refinement program runs.
 TEST(PatternsInfo, AddedAndDeletedPatternsLeaveAFileThatRuns) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = example_folder("patterns_add", "pbso4_simulation");
   edit_and_save(dir, "pbso4sim", Script{}.push(107, 1138).push(107, 1139).push(107, 1), [] {
-    auto& edited = tavrel::job::Job();
+    auto& edited = tavrel::job::Current();
     EXPECT_TRUE(edited.Reader.Single_Layout);
     const double weight = edited.Control.W_PAT(1);
     edited.Control.Thmax(2) = 77.0;
@@ -307,7 +307,7 @@ TEST(PatternsInfo, AddedAndDeletedPatternsLeaveAFileThatRuns) {
   const fs::path dir2 = example_folder("patterns_delete", "tof_two_banks");
   edit_and_save(dir2, "twobanks", Script{}.push(107, 1141).push(107, 1139).push(107, 1), [] {
     Push_Button(Btn_Patterns);
-    EXPECT_EQ(tavrel::job::Job().Control.Pattern_Count, 1);
+    EXPECT_EQ(tavrel::job::Current().Control.Pattern_Count, 1);
   });
   ASSERT_EQ(tavrel_read(dir2, "twobanks.pcr"), "");
   ASSERT_EQ(J.Control.Pattern_Count, 1);
@@ -318,7 +318,7 @@ TEST(PatternsInfo, AddedAndDeletedPatternsLeaveAFileThatRuns) {
   // one's do not stay in its slot.
   const fs::path dir3 = example_folder("patterns_delete_first", "tof_two_banks");
   edit_and_save(dir3, "twobanks", Script{}.push(107, 1139).push(107, 1), [] {
-    auto& edited = tavrel::job::Job();
+    auto& edited = tavrel::job::Current();
     edited.Control.Pattern_Params.Value(tavrel::Slot_Zero, 1) = -0.5;
     edited.Control.Pattern_Params.Value(tavrel::Slot_Zero, 2) = 0.125;
     Push_Button(Btn_Patterns);
@@ -330,7 +330,7 @@ TEST(PatternsInfo, AddedAndDeletedPatternsLeaveAFileThatRuns) {
 // The phases dialog: name, kind of calculation and the weight coefficient; the symmetry dialog's
 // new space group; the contribution of the phase to a pattern switched off on its tab.
 TEST(PhasesInfo, NameKindSymbolAndContributionReachTheFile) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = example_folder("phases", "tof_two_banks");
   edit_and_save(dir, "twobanks",
                 Script{}
@@ -360,11 +360,11 @@ TEST(PhasesInfo, NameKindSymbolAndContributionReachTheFile) {
 // program runs. Adding a phase shows its slot as the control data hold it, with the first entry
 // of the list, which storing the phase takes as its kind.
 TEST(PhasesInfo, DeletedAndAddedPhases) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = example_folder("phases_delete", "mno_magnetic");
   edit_and_save(dir, "mnosim", Script{}.push(101, 1140).push(101, 1139).push(101, 1), [] {
     Push_Button(Btn_Phases);
-    EXPECT_EQ(tavrel::job::Job().Control.Nph, 1);
+    EXPECT_EQ(tavrel::job::Current().Control.Nph, 1);
     EXPECT_EQ(Scribon().Status_Parts[2], "Phases:  1");
   });
   ASSERT_EQ(tavrel_read(dir, "mnosim.pcr"), "");
@@ -388,7 +388,7 @@ TEST(PhasesInfo, DeletedAndAddedPhases) {
 // Opening the symmetry dialog of a phase whose operators the user gives (with magnetic,
 // displacement or basis-function lines) and confirming it keeps the model the file gives.
 TEST(SymmetryInfo, OpeningAndConfirmingKeepsTheUserLines) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   struct Case {
     const char* example;
     const char* code;
@@ -424,7 +424,7 @@ TEST(SymmetryInfo, OpeningAndConfirmingKeepsTheUserLines) {
 // Operators given by the user: a second operator with its magnetic matrix typed into the grids
 // is in the file; the automatic mode takes the operators from the symbol typed in.
 TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = example_folder("symmetry_user", "mno_magnetic");
   write_file(dir / "mnosim.sim", "");
   edit_and_save(dir, "mnofit",
@@ -455,7 +455,7 @@ TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
                 Script{}.push(101, 1232).change(148, 1233, "P 21/c").push(148, 1).push(101, 1),
                 [&reduced] {
                   Push_Button(Btn_Phases);
-                  reduced = tavrel::job::Job().Control.Phase_Flags(1).Nsym;
+                  reduced = tavrel::job::Current().Control.Phase_Flags(1).Nsym;
                 });
   EXPECT_EQ(reduced, 2);
   ASSERT_EQ(tavrel_read(dir2, "pbso4.pcr"), "");
@@ -495,7 +495,7 @@ TEST(PhasesInfo, KindOfCalculationAndWeightCoefficient) {
     if (!c.entry.empty()) script.change(101, 1270, c.entry);
     script.push(101, 1);
     edit_and_save(dir, "pbso4", script, [&c] {
-      auto& J = tavrel::job::Job();
+      auto& J = tavrel::job::Current();
       J.Control.Phase_Flags(1).Jbt = c.jbt_before;
       J.Control.ATZ(1) = c.atz_before;
       Push_Button(Btn_Phases);
@@ -512,7 +512,7 @@ TEST(PhasesInfo, KindOfCalculationAndWeightCoefficient) {
 TEST(GeneralInfo, KindsOfRunTheDialogDoesNotOffer) {
   const fs::path dir = example_folder("general_kinds", "tof_two_banks");
   edit_and_save(dir, "twobanks", Script{}.box().push(103, 1).box().push(103, 2).push(103, 1).change(103, 1002, "1").push(103, 1), [] {
-    auto& J = tavrel::job::Job();
+    auto& J = tavrel::job::Current();
     J.Control.Cry = 2;
     Push_Button(Btn_General);
     const auto boxes = platform::Scripted.of("box");
@@ -546,7 +546,7 @@ TEST(PatternsInfo, DataFileExtensionWavelengthsAndPeakShape) {
                     .push(300, 1)
                     .push(300, 1),
                 [] {
-                  auto& J = tavrel::job::Job();
+                  auto& J = tavrel::job::Current();
                   int i = 1;
                   J.Reader.Single_Layout = false;
                   Edit_Pattern_Data(Scribon(), i);
@@ -583,7 +583,7 @@ TEST(PatternsInfo, DataFileExtensionWavelengthsAndPeakShape) {
 // The geometry dialog: a change of the geometry list is stored at once (kept after Cancel); a
 // resolution function without its file is refused and the dialog stays open.
 TEST(PatternsInfo, GeometryListAndResolutionFile) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = example_folder("geometry", "pbso4_xray");
   write_file(dir / "inst.irf", "Instrument\n0.01 -0.02 0.03 0.001 0.002 0.0\n0.01 -0.02 0.03 0.001 0.002 0.0\n");
   edit_and_save(dir, "pbso4",
@@ -600,7 +600,7 @@ TEST(PatternsInfo, GeometryListAndResolutionFile) {
                 [] {
                   int i = 1;
                   Edit_Pattern_Geometry(Scribon(), i);
-                  EXPECT_EQ(tavrel::job::Job().Control.Ilo(1), -1);
+                  EXPECT_EQ(tavrel::job::Current().Control.Ilo(1), -1);
                   Edit_Pattern_Geometry(Scribon(), i);
                   const auto boxes = platform::Scripted.of("box");
                   ASSERT_EQ(boxes.size(), 1u);
@@ -630,7 +630,7 @@ TEST(PatternsInfo, AResolutionFileTheReaderRefusesKeepsTheGeometryDialogOpen) {
                     const auto boxes = platform::Scripted.of("box");
                     ASSERT_EQ(boxes.size(), 1u);
                     EXPECT_NE(boxes[0].box.text.find("rror"), std::string::npos) << boxes[0].box.text;
-                    EXPECT_FALSE(tavrel::job::Job().Status.Run_Error);
+                    EXPECT_FALSE(tavrel::job::Current().Status.Run_Error);
                   });
   }
 }
@@ -638,7 +638,7 @@ TEST(PatternsInfo, AResolutionFileTheReaderRefusesKeepsTheGeometryDialogOpen) {
 // Tabulated form factors: two tables, the second starting on the row after the first one's
 // last point, are stored with their points; opening and confirming keeps them.
 TEST(PatternsInfo, TabulatedScatteringSets) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = example_folder("tables", "pbso4_xray");
   Script script;
   script.change(122, 1192, "1").change(122, 1297, "2");
@@ -651,7 +651,7 @@ TEST(PatternsInfo, TabulatedScatteringSets) {
         script.change_cell(122, 1194, c + 1, static_cast<int>(r) + 1, rows[r][static_cast<std::size_t>(c)]);
   script.push(122, 1).push(122, 1);
   edit_and_save(dir, "pbso4", script, [] {
-    auto& edited = tavrel::job::Job();
+    auto& edited = tavrel::job::Current();
     int i = 1;
     Edit_Scattering_Sets(Scribon(), i);
     ASSERT_EQ(edited.Control.Nsc(1), -2);
@@ -696,7 +696,7 @@ TEST(PatternsInfo, FourierWindowStepsByAHalf) {
 
 // A box cleared only locks its grid and count: OK still stores the sets its count gives.
 TEST(PatternsInfo, ScatteringCountsHoldWithTheirBoxCleared) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = example_folder("box_cleared", "pbso4_xray");
   Script script;
   script.change(122, 1189, "1")
@@ -709,7 +709,7 @@ TEST(PatternsInfo, ScatteringCountsHoldWithTheirBoxCleared) {
   edit_and_save(dir, "pbso4", script, [] {
     int i = 1;
     Edit_Scattering_Sets(Scribon(), i);
-    EXPECT_EQ(tavrel::job::Job().Control.Nsc(1), 1);
+    EXPECT_EQ(tavrel::job::Current().Control.Nsc(1), 1);
   });
   ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
   ASSERT_EQ(J.Control.Nsc(1), 1);
@@ -733,7 +733,7 @@ TEST(PatternsInfo, FileSelectorsOfThePatternDialogs) {
                     .cancel_file()
                     .push(118, 2),
                 [] {
-                  auto& J = tavrel::job::Job();
+                  auto& J = tavrel::job::Current();
                   int i = 2;
                   Edit_Pattern_Data(Scribon(), i);
                   EXPECT_EQ(J.Status.File_Names(2), "run5");
@@ -741,7 +741,7 @@ TEST(PatternsInfo, FileSelectorsOfThePatternDialogs) {
                   Edit_Background_Type(Scribon(), i);
                 });
   ASSERT_EQ(tavrel_read(dir, "twobanks.pcr"), "");
-  EXPECT_EQ(tavrel::job::Job().Status.File_Names(2), "run5");
+  EXPECT_EQ(tavrel::job::Current().Status.File_Names(2), "run5");
 }
 
 // The contribution tab keeps what its lists cannot show: integrated intensities read as -4 and
@@ -762,7 +762,7 @@ TEST(PhasesInfo, ContributionTabKeepsWhatItsListsCannotShow) {
                     .push(168, 1)
                     .push(101, 1),
                 [&npr] {
-                  auto& J = tavrel::job::Job();
+                  auto& J = tavrel::job::Current();
                   J.Control.Phase_Flags(1).More = 1;
                   J.Control.Irf(1, 1) = -4;
                   npr = J.Control.Phase_Npr(1, 1);
@@ -777,7 +777,7 @@ TEST(PhasesInfo, ContributionTabKeepsWhatItsListsCannotShow) {
                   J.Control.Irf(1, 1) = 0;
                 });
   ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
-  EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).More, 0);
+  EXPECT_EQ(tavrel::job::Current().Control.Phase_Flags(1).More, 0);
 }
 
 // The first of the three values below the contribution is shown for Irf 4 only: with Irf -4
@@ -786,7 +786,7 @@ TEST(PhasesInfo, ContributionTabShowsTheFirstValueForIrfFourOnly) {
   const fs::path dir = example_folder("contribution_irf", "pbso4_xray");
   Session s(dir);
   Start_Editor(Scribon(), {"pbso4"});
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   J.Control.Phase_Flags(1).More = 1;
   J.Control.Contrib(1, 1) = 1;
   J.Reader.RMua(1, 1) = 0.3;
@@ -811,7 +811,7 @@ TEST(PhasesInfo, ContributionTabShowsTheFirstValueForIrfFourOnly) {
 TEST(SymmetryInfo, TimeReversalOfTheOperators) {
   const fs::path dir = example_folder("time_reversal", "pbso4_xray");
   edit_and_save(dir, "pbso4", Script{}.change_cell(145, 1237, 6, 1, "0").push(148, 1), [] {
-    auto& J = tavrel::job::Job();
+    auto& J = tavrel::job::Current();
     tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
     f.Jbt = 10;
     J.Reader.Mag_Symmetry_Below(1) = 1;

@@ -58,28 +58,28 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
   };
   auto ok = [](Script s) { return s.push(326, 1); };
   const Case cases[] = {
-      {"summary of refined parameters", ok(Script{}.change(326, 1019, "1")), [] { EXPECT_EQ(tavrel::job::Job().Control.Rpa, 1); }},
-      {"CIF wins over RPA", ok(Script{}.change(326, 1019, "1").change(326, 1020, "1")), [] { EXPECT_EQ(tavrel::job::Job().Control.Rpa, -1); }},
-      {"symmetry operators", ok(Script{}.change(326, 1018, "1")), [] { EXPECT_EQ(tavrel::job::Job().Control.Sym, 1); }},
-      {"a new control file instead", ok(Script{}.change(326, 1016, "2")), [] { EXPECT_EQ(tavrel::job::Job().Control.Pcr, 2); }},
+      {"summary of refined parameters", ok(Script{}.change(326, 1019, "1")), [] { EXPECT_EQ(tavrel::job::Current().Control.Rpa, 1); }},
+      {"CIF wins over RPA", ok(Script{}.change(326, 1019, "1").change(326, 1020, "1")), [] { EXPECT_EQ(tavrel::job::Current().Control.Rpa, -1); }},
+      {"symmetry operators", ok(Script{}.change(326, 1018, "1")), [] { EXPECT_EQ(tavrel::job::Current().Control.Sym, 1); }},
+      {"a new control file instead", ok(Script{}.change(326, 1016, "2")), [] { EXPECT_EQ(tavrel::job::Current().Control.Pcr, 2); }},
       {"last cycle only, correlation matrix", ok(Script{}.change(108, 1031, "1").change(108, 1032, "2")),
-       [] { auto& J = tavrel::job::Job(); EXPECT_EQ(J.Control.Sho, 1); EXPECT_EQ(J.Control.Mat, 1); }},
-      {"reflection list before the cycles", ok(Script{}.change_cell(332, 1514, 1, 1, "1")), [] { EXPECT_EQ(tavrel::job::Job().Control.Ls1(1), 1); }},
+       [] { auto& J = tavrel::job::Current(); EXPECT_EQ(J.Control.Sho, 1); EXPECT_EQ(J.Control.Mat, 1); }},
+      {"reflection list before the cycles", ok(Script{}.change_cell(332, 1514, 1, 1, "1")), [] { EXPECT_EQ(tavrel::job::Current().Control.Ls1(1), 1); }},
       {"second wavelength checks integrated intensities", ok(Script{}.change_cell(332, 1514, 1, 6, "1")),
-       [] { EXPECT_EQ(tavrel::job::Job().Control.Ioc(1), 2); }},
-      {"no integrated intensities", ok(Script{}.change_cell(332, 1514, 1, 5, "0")), [] { EXPECT_EQ(tavrel::job::Job().Control.Ioc(1), 0); }},
-      {"difference pattern file", ok(Script{}.change_cell(156, 1517, 1, 2, "1")), [] { EXPECT_EQ(tavrel::job::Job().Control.Ppl(1), 3); }},
-      {"structure factors for SHELX", ok(Script{}.change_cell(288, 1518, 1, 2, "1")), [] { EXPECT_EQ(tavrel::job::Job().Control.Fou(1), 2); }},
-      {"reflection file layout 4", ok(Script{}.change_cell(157, 1519, 1, 4, "1")), [] { EXPECT_EQ(tavrel::job::Job().Control.Hkl(1), 4); }},
+       [] { EXPECT_EQ(tavrel::job::Current().Control.Ioc(1), 2); }},
+      {"no integrated intensities", ok(Script{}.change_cell(332, 1514, 1, 5, "0")), [] { EXPECT_EQ(tavrel::job::Current().Control.Ioc(1), 0); }},
+      {"difference pattern file", ok(Script{}.change_cell(156, 1517, 1, 2, "1")), [] { EXPECT_EQ(tavrel::job::Current().Control.Ppl(1), 3); }},
+      {"structure factors for SHELX", ok(Script{}.change_cell(288, 1518, 1, 2, "1")), [] { EXPECT_EQ(tavrel::job::Current().Control.Fou(1), 2); }},
+      {"reflection file layout 4", ok(Script{}.change_cell(157, 1519, 1, 4, "1")), [] { EXPECT_EQ(tavrel::job::Current().Control.Hkl(1), 4); }},
       {"profile file replaces the one checked", ok(Script{}.change_cell(141, 1520, 1, 5, "1")),
-       [] { EXPECT_EQ(tavrel::job::Job().Control.Prf(1), 5); }},
-      {"profile unchecked", ok(Script{}.change_cell(141, 1520, 1, 1, "0")), [] { EXPECT_EQ(tavrel::job::Job().Control.Prf(1), 0); }},
+       [] { EXPECT_EQ(tavrel::job::Current().Control.Prf(1), 5); }},
+      {"profile unchecked", ok(Script{}.change_cell(141, 1520, 1, 1, "0")), [] { EXPECT_EQ(tavrel::job::Current().Control.Prf(1), 0); }},
       {"profiles of each phase with background", ok(Script{}.change_cell(155, 1521, 1, 2, "1")),
-       [] { EXPECT_EQ(tavrel::job::Job().Control.Ipr(1), 3); }},
+       [] { EXPECT_EQ(tavrel::job::Current().Control.Ipr(1), 3); }},
       {"reflection list over a range",
        ok(Script{}.change_cell(315, 1525, 1, 1, "1").change_cell(315, 1525, 2, 1, "20").change_cell(315, 1525, 3, 1, "60")),
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_EQ(J.Control.Rpa, 2);
          EXPECT_DOUBLE_EQ(J.Control.X_Limit_1(1), 20.0);
          EXPECT_DOUBLE_EQ(J.Control.X_Limit_2(1), 60.0);
@@ -87,17 +87,17 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
       {"plot on screen over a range",
        ok(Script{}.change_cell(352, 1526, 1, 1, "1").change_cell(352, 1526, 2, 1, "15").change_cell(352, 1526, 3, 1, "45")),
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_EQ(J.Control.Ls2(1), 4);
          EXPECT_DOUBLE_EQ(J.Control.X_Limit_1(1), 15.0);
          EXPECT_DOUBLE_EQ(J.Control.X_Limit_2(1), 45.0);
        }},
       {"STRUPLO file", ok(Script{}.change_cell(350, 1523, 1, 2, "1")),
-       [] { auto& J = tavrel::job::Job(); EXPECT_EQ(J.Control.Phase_Flags(1).Jvi, 2); EXPECT_EQ(J.Control.Phase_Flags(1).More, 1); }},
+       [] { auto& J = tavrel::job::Current(); EXPECT_EQ(J.Control.Phase_Flags(1).Jvi, 2); EXPECT_EQ(J.Control.Phase_Flags(1).More, 1); }},
       {"geometric calculations",
        ok(Script{}.change_cell(318, 1524, 1, 1, "1").change_cell(318, 1524, 2, 1, "3.1").change_cell(318, 1524, 3, 1, "2.9")),
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_EQ(J.Control.Phase_Flags(1).Jdi, 3);
          EXPECT_NEAR(J.Control.Max_dst(1), 3.1, 1e-9);
          EXPECT_NEAR(J.Control.Max_Angle_Dist(1), 2.9, 1e-9);
@@ -114,7 +114,7 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
               .change_cell(318, 1524, 5, 1, "2")
               .change_cell(318, 1524, 9, 1, "S+6")),
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_EQ(J.Control.Phase_Flags(1).Jdi, 4);
          EXPECT_EQ(J.Reader.Bvs_Flag(1), "BVS");
          EXPECT_EQ(J.Reader.N_Cations(1), 2);
@@ -126,7 +126,7 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
        }},
       {"corrected intensities and the plot on screen give the plot",
        ok(Script{}.change_cell(332, 1514, 1, 2, "1").change_cell(352, 1526, 1, 1, "1")),
-       [] { EXPECT_EQ(tavrel::job::Job().Control.Ls2(1), 4); }},
+       [] { EXPECT_EQ(tavrel::job::Current().Control.Ls2(1), 4); }},
       {"geometric and bond-valence calculations",
        ok(Script{}
               .change_cell(318, 1524, 1, 1, "1")
@@ -136,19 +136,19 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
               .change_cell(318, 1524, 8, 1, "PB+2")
               .change_cell(318, 1524, 9, 1, "O-2")),
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_EQ(J.Control.Phase_Flags(1).Jdi, 3);
          EXPECT_EQ(J.Reader.Bvs_Flag(1), "BVS");
        }},
       {"an atom file overrides the geometric calculations",
        ok(Script{}.change_cell(318, 1524, 1, 1, "1").change_cell(317, 1522, 1, 2, "1")),
-       [] { EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Jdi, -1); }},
+       [] { EXPECT_EQ(tavrel::job::Current().Control.Phase_Flags(1).Jdi, -1); }},
       {"atoms in a conventional cell", ok(Script{}.change_cell(317, 1522, 1, 3, "1")),
-       [] { EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Jdi, 2); }},
+       [] { EXPECT_EQ(tavrel::job::Current().Control.Phase_Flags(1).Jdi, 2); }},
       {"cancel keeps everything",
        Script{}.change(326, 1019, "1").change_cell(332, 1514, 1, 1, "1").change(326, 1299, "0").push(326, 2),
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_EQ(J.Control.Rpa, 0);
          EXPECT_EQ(J.Control.Ls1(1), 0);
          EXPECT_TRUE(J.Reader.Single_Layout);
@@ -166,7 +166,7 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
 // single pattern, which the classical file leaves to the run, stays blank, so the file saved
 // names none and the refinement program says so.
 TEST(OutputDialog, TheMultiPatternLayoutLeavesTheDataFileBlank) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("multi_layout");
   copy_example(dir);
   {
@@ -187,7 +187,7 @@ TEST(OutputDialog, TheMultiPatternLayoutLeavesTheDataFileBlank) {
 // Without changes, OK gives back the switches the file had, also those a grid shows as no
 // choice (Ipr 2 shows in the profile-per-phase grid, Hkl -2 as its second layout).
 TEST(OutputDialog, OkWithoutChangesKeepsTheSwitches) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("unchanged");
   std::string text;
   {
@@ -225,7 +225,7 @@ TEST(OutputDialog, OkWithoutChangesKeepsTheSwitches) {
 // what stands before it and the character after it out of the title. With one pattern,
 // checking the box on a title that holds COMM anywhere leaves the title as it is.
 TEST(OutputDialog, ClassicalLayoutAndTheWordCommInTheTitle) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("layout");
   fs::copy(fs::path(KSX_EXAMPLES_DIR) / "tof_two_banks", dir, fs::copy_options::recursive);
   {
@@ -257,7 +257,7 @@ TEST(OutputDialog, ClassicalLayoutAndTheWordCommInTheTitle) {
 // Rpa = 2 in the file: OK without changes keeps the reflection list and its range; checking
 // the summary box instead stores Rpa = 1 (the list is one switch for all patterns).
 TEST(OutputDialog, ReflectionListOfTheFile) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   for (const bool summary : {false, true}) {
     SCOPED_TRACE(summary ? "summary checked" : "unchanged");
     const fs::path dir = scratch("sav");
@@ -291,7 +291,7 @@ TEST(OutputDialog, ReflectionListOfTheFile) {
 // layout marks with COMM; the PCR-update box shows 1 as its first entry and anything else as its
 // second, so a value it has no entry for (0: no update) is stored as 2.
 TEST(OutputDialog, OkUntouchedKeepsEveryFieldAndThePcrUpdate) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   struct Case {
     const char* pcr;
     platform::Script script;
@@ -379,7 +379,7 @@ TEST(OutputDialog, OkWithNothingChangedKeepsTheDataAndTheTitleLine) {
 // at most the title (COMM in the classical layout) and a PCR-update switch other than 1 (stored
 // as 2).
 TEST(OutputDialog, OkWithNothingChangedKeepsEveryExample) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   for (const fs::path& example : example_control_files()) {
     SCOPED_TRACE(example.string());
     const fs::path dir = scratch("untouched_examples");

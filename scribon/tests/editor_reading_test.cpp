@@ -75,7 +75,7 @@ TEST(EditorReadingFiles, TheListingATitleAsksFor) {
 
 // At most 30 excluded regions a pattern: 30 are read, 31 are refused with the reader's lines.
 TEST(EditorReadingFiles, ExcludedRegionLimit) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("excluded");
   write_file(dir / "thirty.pcr", pbso4_with_excluded(30));
   write_file(dir / "many.pcr", pbso4_with_excluded(31));
@@ -95,7 +95,7 @@ TEST(EditorReadingFiles, ExcludedRegionLimit) {
 // multi-pattern layout a name without extension takes ".dat" when that file exists, and the
 // message of a missing one names the ".int" file.
 TEST(EditorReadingFiles, DataFileNames) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("data_names");
   write_file(dir / "pbso4.pcr", example("pbso4_xray/pbso4.pcr"));
   std::string two = example("tof_two_banks/twobanks.pcr");
@@ -125,7 +125,7 @@ TEST(EditorReadingFiles, DataFileNames) {
 // flight, energy and integrated data), and checks the data file of a pattern of Uni 10 as of any
 // other.
 TEST(EditorReadingFiles, AnyXUnitAndTheDataFileOfEveryPattern) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = example_folder("any_unit", "tof_two_banks");
   const std::string flags = "   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n";
   const std::string instrument =
@@ -165,7 +165,7 @@ TEST(EditorReadingFiles, AnyXUnitAndTheDataFileOfEveryPattern) {
 // With a resolution file the wavelengths, Ratio, Cthm and Rpolarz that it gives stay; the
 // instrument line's values for them are dropped, its other values taken.
 TEST(EditorReadingFiles, ValuesOfTheResolutionFileStay) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("res_values");
   std::string text = replaced(example("pbso4_xray/pbso4.pcr"),
                               "   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n",
@@ -204,7 +204,7 @@ TEST(EditorReadingFiles, FixAndSameLinesLeaveTheCodes) {
 // and reads the 3-value line, its range and its background; WGHT lines are not read, so the
 // first one fails; a Laue file's file lines fail as well.
 TEST(EditorReadingFiles, LinesTheEditorDoesNotRead) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("own_lines");
   const std::string flags = "   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n";
   std::string laue_unit = replaced(example("pbso4_xray/pbso4.pcr"), flags,

@@ -52,7 +52,7 @@ struct Editor_Model {
 };
 
 Editor_Model editor_model() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   Editor_Model m{numbered_snapshot(), {}};
   m.extras.push_back("data " + J.Status.File_Names(1) + J.Status.Data_Ext(1));
   m.extras.push_back("chi2 " + std::to_string(J.Control.Global_Chi2));
@@ -101,7 +101,7 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
     fs::current_path(dir);
     ASSERT_EQ(tavrel_read(name), "") << saved;
     // The writer's columns round a few hand-written values in their last place (moments 3.2385).
-    EXPECT_TRUE(tavrel::job::Job().Control.Aut);
+    EXPECT_TRUE(tavrel::job::Current().Control.Aut);
     EXPECT_EQ(saved_model_differences(original, numbered_snapshot(), 2e-4),
               std::vector<std::string>{});
     fs::current_path(dir.parent_path());
@@ -118,14 +118,14 @@ TEST(EditorFiles, EveryExampleOpensAndSavesToTheSameModel) {
     }
     // The reader gives a file without a Chi2 comment the chi-square 1.0e8, which a save writes.
     EXPECT_NE(saved.find("Current global Chi2"), std::string::npos) << saved;
-    tavrel::Deallocate_Global_Arrays(tavrel::job::Job());
+    tavrel::Deallocate_Global_Arrays(tavrel::job::Current());
   }
 }
 
 TEST(EditorStart, WindowMenusAndStatusWithoutAFile) {
   const fs::path dir = scratch("start");
   Session s(dir, platform::Script{}.menu(Cmd::Exit));
-  tavrel::job::Job().Control.Pattern_Count = 1;  // as a fresh process has it, whatever job an earlier test read
+  tavrel::job::Current().Control.Pattern_Count = 1;  // as a fresh process has it, whatever job an earlier test read
   Start_Editor(Scribon(), {});
   EXPECT_EQ(Scribon().Status_Parts[0], " ");
   EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  1");
@@ -291,7 +291,7 @@ const std::vector<Dropping_Command>& dropping_commands() {
        [](const fs::path& dir) { return Scribon().Editor_State.File_Code == (dir / "other").string(); }},
       {"New", [](platform::Script&, const fs::path&) {}, [](platform::Script&, const fs::path&, int) {},
        [] { Menu_Command(Cmd::New); },
-       [](const fs::path&) { return Scribon().Editor_State.File_Code.empty() && tavrel::job::Job().Control.Nph == 0; }},
+       [](const fs::path&) { return Scribon().Editor_State.File_Code.empty() && tavrel::job::Current().Control.Nph == 0; }},
       {"Reload", [](platform::Script&, const fs::path&) {}, [](platform::Script&, const fs::path&, int) {},
        [] { Menu_Command(Cmd::Reload); },
        [](const fs::path&) { return !Model_Changed(Scribon()); }},
@@ -306,7 +306,7 @@ const std::vector<Dropping_Command>& dropping_commands() {
          if (answer == platform::Answer_Cancel) s.push(Template, Template_Cancel);  // the dialog stayed open
        },
        [] { Menu_Command(Cmd::Simple_Calc); },
-       [](const fs::path&) { return Scribon().Editor_State.File_Code.empty() && tavrel::job::Job().Control.Nph == 1; }},
+       [](const fs::path&) { return Scribon().Editor_State.File_Code.empty() && tavrel::job::Current().Control.Nph == 1; }},
   };
   return commands;
 }
@@ -339,7 +339,7 @@ TEST(EditorUnsaved, EveryCommandThatDropsTheEditsAsksFirst) {
         c.after(script, dir, a.answer);
         Session s(dir, script);
         Start_Editor(Scribon(), {"pbso4"});
-        if (a.edited) tavrel::job::Job().Control.Title = "Edited title";
+        if (a.edited) tavrel::job::Current().Control.Title = "Edited title";
         c.run();
         EXPECT_EQ(platform::Scripted.remaining(), 0u);
         const auto boxes = Session::boxes();
@@ -353,7 +353,7 @@ TEST(EditorUnsaved, EveryCommandThatDropsTheEditsAsksFirst) {
         }
         if (a.answer == platform::Answer_Cancel) {
           EXPECT_FALSE(c.went_on(dir));
-          EXPECT_EQ(tavrel::job::Job().Control.Title, "Edited title");
+          EXPECT_EQ(tavrel::job::Current().Control.Title, "Edited title");
           EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
           EXPECT_TRUE(Model_Changed(Scribon()));
         } else {
@@ -391,7 +391,7 @@ TEST(EditorUnsaved, ASaveThatDoesNotHappenDropsNothing) {
         if (new_file) New_Control_File(Scribon());
         else Scribon().Editor_State.File_Code = (dir / "no_such_folder" / "pbso4").string();
         code = Scribon().Editor_State.File_Code;
-        tavrel::job::Job().Control.Title = "Edited title";
+        tavrel::job::Current().Control.Title = "Edited title";
         c.run();
         EXPECT_EQ(platform::Scripted.remaining(), 0u);
         const auto texts = box_texts();
@@ -402,7 +402,7 @@ TEST(EditorUnsaved, ASaveThatDoesNotHappenDropsNothing) {
           ASSERT_GE(texts.size(), 2u);
           EXPECT_NE(texts[1].find("Error writing file"), std::string::npos) << texts[1];
         }
-        EXPECT_EQ(tavrel::job::Job().Control.Title, "Edited title");
+        EXPECT_EQ(tavrel::job::Current().Control.Title, "Edited title");
         EXPECT_EQ(Scribon().Editor_State.File_Code, code);
         EXPECT_TRUE(Model_Changed(Scribon()));
       }
@@ -482,8 +482,8 @@ TEST(EditorFiles, CloseKeepsTheDataWhenTheSaveFails) {
     ASSERT_EQ(box_texts().size(), 1u);
     EXPECT_NE(box_texts()[0].find("Error writing file"), std::string::npos) << box_texts()[0];
     EXPECT_EQ(Scribon().Editor_State.File_Code, code);
-    EXPECT_EQ(tavrel::job::Job().Control.Pattern_Count, 1);
-    EXPECT_EQ(tavrel::job::Job().Control.Nph, 1);
+    EXPECT_EQ(tavrel::job::Current().Control.Pattern_Count, 1);
+    EXPECT_EQ(tavrel::job::Current().Control.Nph, 1);
     EXPECT_TRUE(menu_enabled(Cmd::Save));
   }
   fs::remove_all(dir);
@@ -491,7 +491,7 @@ TEST(EditorFiles, CloseKeepsTheDataWhenTheSaveFails) {
 
 // A new control file: Save asks for a name and writes an empty control file titled "COMM".
 TEST(EditorFiles, NewThenSaveAsksForTheName) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("new");
   Session s(dir, platform::Script{}.file((dir / "fresh.pcr").string()));
   Start_Editor(Scribon(), {});
@@ -553,7 +553,7 @@ TEST(EditorFiles, SelectorsStartInTheFolderLastChosen) {
 // A chosen control file that does not exist: the box, the code blanked, the data held kept, and
 // the chosen folder is the working folder.
 TEST(EditorFiles, AMissingFileChosenToOpenBlanksTheCode) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("open_missing");
   copy_example(dir);
   fs::create_directories(dir / "other");
@@ -574,7 +574,7 @@ TEST(EditorFiles, SaveAsCancelledRewritesTheCurrentFile) {
   copy_example(dir);
   Session s(dir, platform::Script{}.cancel_file().file((dir / "copy.pcr").string()));
   Start_Editor(Scribon(), {"pbso4"});
-  tavrel::job::Job().Control.Title = "Edited";
+  tavrel::job::Current().Control.Title = "Edited";
   Save_Control_File_As(Scribon());
   EXPECT_EQ(read_file(dir / "pbso4.pcr").substr(0, 6), "Edited");
   EXPECT_FALSE(Scribon().Editor_State.Saved);
@@ -588,7 +588,7 @@ TEST(EditorFiles, SaveAsCancelledRewritesTheCurrentFile) {
 // A file that fails to read leaves the model, code and folder as they were and shows the
 // reader's message naming the line.
 TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("failed");
   copy_example(dir);
   fs::create_directories(dir / "elsewhere");
@@ -633,7 +633,7 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
 // Another program rewrites the control file: the question comes once per change; an older
 // copy raises none; the same second with another size does.
 TEST(EditorFiles, AFileChangedOnDiskIsOfferedForReload) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("external");
   copy_example(dir);
   const fs::path pcr = dir / "pbso4.pcr";
@@ -676,7 +676,7 @@ TEST(EditorFiles, ViewingTheUnsavedDataLeavesNoFile) {
   copy_example(dir);
   Session s(dir, platform::Script{}.event(platform::Event{platform::Event_Close_Request, 0, 1}));  // the viewer's
   Start_Editor(Scribon(), {"pbso4"});
-  tavrel::job::Job().Control.Title = "Shown, not saved";
+  tavrel::job::Current().Control.Title = "Shown, not saved";
   View_Unsaved_Control_File(Scribon());
   EXPECT_FALSE(fs::exists(dir / "Unsaved.pcr"));
   EXPECT_TRUE(Model_Changed(Scribon()));
@@ -699,7 +699,7 @@ TEST(EditorFiles, TheViewerDiscardsMessagesUntilAClose) {
                      .box(platform::Answer_No));  // not saved at the exit either
   Start_Editor(Scribon(), {"pbso4"});
   const std::string before = read_file(dir / "pbso4.pcr");
-  tavrel::job::Job().Control.Title = "Not saved while viewing";
+  tavrel::job::Current().Control.Title = "Not saved while viewing";
   Run_Editor_Loop(Scribon());
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   EXPECT_EQ(read_file(dir / "pbso4.pcr"), before);
@@ -722,7 +722,7 @@ void write_pbso4_with_nba(const fs::path& file, const std::string& nba) {
 // The editor holds at most 200 background points a pattern; a negative count keeps its sign
 // through a save.
 TEST(EditorReading, BackgroundPointLimitAndSign) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("background");
   write_pbso4_with_nba(dir / "many.pcr", " 201");
   write_pbso4_with_nba(dir / "negative.pcr", " -20");
@@ -759,7 +759,7 @@ TEST(EditorReading, BackgroundPointLimitAndSign) {
 // the reader's 1.0e8, the data file is not taken from the header comment, the range line is
 // not read (as the refinement program does not read it) and the plotted pattern gets Ls2 4.
 TEST(EditorReading, HeaderCommentsRangeLineAndLs2AsTheReaderLeavesThem) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("header_comments");
   copy_example(dir);
   std::string text = read_file(dir / "pbso4.pcr");
@@ -793,7 +793,7 @@ TEST(EditorReading, TheDataFileNeedOnlyExist) {
   Session s(dir, platform::Script{}.box());
   Start_Editor(Scribon(), {"twobanks"});
   EXPECT_TRUE(box_texts().empty()) << box_texts()[0];
-  EXPECT_EQ(tavrel::job::Job().Control.Pattern_Count, 2);
+  EXPECT_EQ(tavrel::job::Current().Control.Pattern_Count, 2);
   fs::remove(dir / "pbso4_banks.dat");
   Open_Control_File(Scribon());
   const auto texts = box_texts();
@@ -804,7 +804,7 @@ TEST(EditorReading, TheDataFileNeedOnlyExist) {
 // A phase that includes the vectors -k (negative Nvk; here the magnetic phase 2) keeps its count
 // through open and repeated saves.
 TEST(EditorReading, MinusKVectorsKeepTheirCountThroughASave) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("minus_k");
   fs::copy(fs::path(KSX_EXAMPLES_DIR) / "mno_magnetic", dir, fs::copy_options::recursive);
   std::string text = read_file(dir / "mnofit.pcr");

@@ -66,8 +66,8 @@ struct Session {
         << platform::Resource_Error_Text;
   }
   ~Session() {
-    tavrel::job::Job().Status.Message_Output = nullptr;
-    tavrel::job::Job().Status.Stop_Message_Output = nullptr;
+    tavrel::job::Current().Status.Message_Output = nullptr;
+    tavrel::job::Current().Status.Stop_Message_Output = nullptr;
     file_units::close(tavrel::Pcr_Unit);
     fs::current_path(old);
   }
@@ -93,7 +93,7 @@ inline std::vector<std::string> box_texts() {
 // The refinement program's reader on file (in the working folder), as the refinement program
 // reads it; the failure's first message, blank on success.
 inline std::string tavrel_read(const std::string& file) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   J.Status.File_Names.fill("");
   J.Status.Data_Ext.fill("");
   J.Status.File_Names(0) = fs::path(file).stem().string();
@@ -110,7 +110,7 @@ inline std::string tavrel_read(const fs::path& dir, const std::string& file) {
   const fs::path old = fs::current_path();
   fs::current_path(dir);
   const std::string result = tavrel_read(file);
-  tavrel::job::Job().Status.Message_Output = nullptr;
+  tavrel::job::Current().Status.Message_Output = nullptr;
   fs::current_path(old);
   return result;
 }
@@ -149,8 +149,8 @@ inline std::vector<fs::path> example_control_files() {
 
 // The model as a run sees it: codes given as bare multipliers numbered.
 inline tavrel::testing::Model_Snapshot numbered_snapshot() {
-  tavrel::Decode_Codes(tavrel::job::Job());
-  tavrel::Encode_Codes(tavrel::job::Job());
+  tavrel::Decode_Codes(tavrel::job::Current());
+  tavrel::Encode_Codes(tavrel::job::Current());
   return tavrel::testing::take_snapshot();
 }
 

@@ -45,7 +45,7 @@ std::vector<std::string> lines_of(const Irf_Form& f) {
 
 // The refinement program's reader on file for pattern 1 of the given type and units.
 void tavrel_reads(const fs::path& file, int res, int uni) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   J.Control.Pattern_Count = 1;
   J.Control.Nph = 1;
   J.Control.Res(1) = res;
@@ -192,7 +192,7 @@ TEST(IrfForm, ReaderGivesBackTheWriterValues) {
 // A constant-wavelength file typed into the form: the refinement program's reader gives the
 // values typed; the second U-V-W row is cut at its first empty cell.
 TEST(IrfForm, ConstantWavelengthFileReadByTheRefinementProgram) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("cw");
   Session s(dir, platform::Script{}
                      .menu(Cmd::Irf_Template)
@@ -249,7 +249,7 @@ TEST(IrfForm, ConstantWavelengthFileReadByTheRefinementProgram) {
 // Time of flight (type 5) and the half-width table (type 4) typed into the form, read by the
 // refinement program's reader.
 TEST(IrfForm, TimeOfFlightAndTableFilesReadByTheRefinementProgram) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("tof");
   Session s(dir, platform::Script{}
                      .change(Form, 1460, "bank")

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 // Two phases: phase 1 with atoms Fe1, O1, O10, Bi; phase 2 with Cu; three patterns, pattern 3
 // in time of flight.
 void small_model() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   tavrel::Init_Run_Globals(J);
   J.Control.Nph = 2;
   J.Control.Pattern_Count = 3;
@@ -44,7 +44,7 @@ TEST(ParamNames, PatternNamesForEveryUnit) {
       {{1, 12}, "Zero_pat12"},        {{0, 2}, "GLB_unknown_pat2"}, {{114, 1}, "Bck_100_pat1"}};
   for (const auto& [in, want] : cases) EXPECT_EQ(Get_Pattern_Param_Name(in.first, in.second), want);
   // A single-crystal Laue pattern keeps the powder names in the editor.
-  tavrel::job::Job().Control.Uni(2) = 10;
+  tavrel::job::Current().Control.Uni(2) = 10;
   EXPECT_EQ(Get_Pattern_Param_Name(1, 2), "Zero_pat2");
   EXPECT_EQ(Get_Pattern_Param_Name(2, 2), "Dtt1_pat2");
   EXPECT_EQ(Get_Kvec_Param_Name(0, 1, 1), "PVK_unknown");
@@ -96,7 +96,7 @@ TEST(ParamNames, DecodingByStemLabelAndNumbers) {
 // Numbered stems give the slot of their number: the shift coefficients and orientation pairs.
 TEST(ParamNames, NumberedPhaseStemsKeepTheirNumber) {
   small_model();
-  tavrel::job::Job().Control.ModS(1) = 103;
+  tavrel::job::Current().Control.ModS(1) = 103;
   for (int slot : {64, 66, 70, 73, 85, 86, 88, 94}) {
     const std::string name = Get_Phase_Param_Name(1, slot, 2);
     Decoded_Param d;
@@ -110,7 +110,7 @@ TEST(ParamNames, NumberedPhaseStemsKeepTheirNumber) {
 // Every refined value of every example: its name decodes back to its own place, and
 // Build_Param_Names gives each number the name of a place that carries it.
 TEST(ParamNames, EveryRefinedPlaceOfTheExamplesRoundTrips) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path home = fs::current_path();
   int checked = 0;
   for (const fs::path& example : editor_test_support::example_control_files()) {

@@ -53,7 +53,7 @@ struct Example_Session {
     ASSERT_TRUE(Save_Control_File(Scribon()));
     ASSERT_EQ(tavrel_read(name), "");
   }
-  ~Example_Session() { tavrel::Deallocate_Global_Arrays(tavrel::job::Job()); }
+  ~Example_Session() { tavrel::Deallocate_Global_Arrays(tavrel::job::Current()); }
 };
 
 // What the script refused while run went on (a locked cell typed into, ...); blank when nothing.
@@ -71,7 +71,7 @@ bool refined(double code) { return std::fabs(code) > 0.5; }
 
 int first_atom(int phase) {
   int n = 0;
-  for (int q = 1; q < phase; ++q) n += tavrel::job::Job().Control.Phase_Flags(q).Nat;
+  for (int q = 1; q < phase; ++q) n += tavrel::job::Current().Control.Phase_Flags(q).Nat;
   return n + 1;
 }
 
@@ -100,7 +100,7 @@ TEST(ParameterDialogs, InternalCoordinatesKeepTheirTypedValuesAndBoxes) {
                         .push(167, 1));
   Open_Atoms_Dialog(Scribon(), 1);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   EXPECT_NEAR(J.Control.Atom_Params.Value(3, 10), 33.0, 1e-5);
   EXPECT_NEAR(J.Control.Atom_Params.Value(3, 11), 44.0, 1e-5);
   EXPECT_EQ(J.Control.Atom_Params.Code(3, 9), 0.0);
@@ -117,7 +117,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        },
        [] { Open_Atoms_Dialog(Scribon(), 1); },
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_NEAR(J.Control.Atom_Params.Value(2, 1), 0.1234, 1e-6);
          EXPECT_TRUE(refined(J.Control.Atom_Params.Code(2, 1)));
          EXPECT_EQ(J.Control.Atom_Params.Code(1, 2), 0.0);
@@ -127,7 +127,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        [] { return Script{}.change_cell(178, 1358, 5, 1, "1.2500").change_cell(178, 1358, 6, 1, "1").push(178, 1); },
        [] { Open_Atoms_Dialog(Scribon(), 2); },
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          const int a = first_atom(2);
          EXPECT_NEAR(J.Control.Atom_Params.Value(a, 8), 1.25, 1e-6);
          EXPECT_TRUE(refined(J.Control.Atom_Params.Code(a, 8)));
@@ -139,7 +139,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        },
        [] { Open_Atoms_Dialog(Scribon(), 1); },
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          // Pb is free; S1 heads the block S whose second atom is S2.
          EXPECT_EQ(J.Control.Atom_Label(2), "S1");
          EXPECT_NEAR(J.Control.Atom_Params.Value(3, 9), -1.2, 1e-5);
@@ -154,7 +154,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        [] { return Script{}.change_cell(115, 1066, 2, 3, "0.0420").change_cell(115, 1066, 3, 3, "1").push(115, 1); },
        [] { Open_Atoms_Dialog(Scribon(), 1); },
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 100, 1), 0.042, 1e-6);
          EXPECT_TRUE(refined(J.Control.Phase_Pattern_Params.Code(1, 100, 1)));
          EXPECT_EQ(J.Reader.Amp_Count(1), 3);
@@ -167,7 +167,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        },
        [] { Edit_Profile_Parameters(Scribon(), 1, 1); },
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 5, 1), 12.5, 1e-6);
          EXPECT_TRUE(refined(J.Control.Phase_Pattern_Params.Code(1, 5, 1)));
          EXPECT_EQ(J.Control.Phase_Pattern_Params.Code(1, 1, 1), 0.0);
@@ -175,12 +175,12 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
       {"profile shape parameter (constant wavelength)", "pbso4_xray", "pbso4.pcr",
        [] { return Script{}.change_cell(143, 1380, 1, 1, "0.4321").push(200, 1); },
        [] { Edit_Profile_Parameters(Scribon(), 1, 1); },
-       [] { EXPECT_NEAR(tavrel::job::Job().Control.Phase_Pattern_Params.Value(1, 17, 1), 0.4321, 1e-6); }},
+       [] { EXPECT_NEAR(tavrel::job::Current().Control.Phase_Pattern_Params.Value(1, 17, 1), 0.4321, 1e-6); }},
       {"instrumental parameter (time of flight)", "mno_tof", "mnotoffit.pcr",
        [] { return Script{}.change_cell(131, 1415, 3, 1, "5001.25").change_cell(131, 1415, 4, 1, "1").push(131, 1); },
        [] { Edit_Instrumental_Parameters(Scribon(), 1); },
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_NEAR(J.Control.Pattern_Params.Value(2, 1), 5001.25, 1e-3);
          EXPECT_TRUE(refined(J.Control.Pattern_Params.Code(2, 1)));
          EXPECT_NEAR(J.Reader.Bank_Angle(1), 90.0, 1e-6);
@@ -188,7 +188,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
       {"wavelength code (2theta)", "pbso4_xray", "pbso4.pcr",
        [] { return Script{}.change_cell(131, 1415, 8, 1, "1").push(131, 1); },
        [] { Edit_Instrumental_Parameters(Scribon(), 1); },
-       [] { EXPECT_TRUE(refined(tavrel::job::Job().Control.Pattern_Params.Code(Slot_Lambda, 1))); }},
+       [] { EXPECT_TRUE(refined(tavrel::job::Current().Control.Pattern_Params.Code(Slot_Lambda, 1))); }},
       {"microabsorption switched on", "pbso4_xray", "pbso4.pcr",
        [] {
          return Script{}.change(132, 1344, "1").change_cell(132, 1103, 1, 1, "0.5").change_cell(132, 1103, 3, 1, "0.25")
@@ -196,7 +196,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        },
        [] { Edit_Microabsorption(Scribon(), 1); },
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_EQ(J.Reader.Pattern_More(1), 1);
          EXPECT_NEAR(J.Control.Pattern_Params.Value(10, 1), 0.5, 1e-6);
          EXPECT_NEAR(J.Control.Pattern_Params.Value(12, 1), 0.125, 1e-6);
@@ -209,7 +209,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
        },
        [] { Edit_Intensity_Parameters(Scribon(), 1, 1); },
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 1, 1), 1.75, 1e-6);
          EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 13, 1), 0.01, 1e-6);
          EXPECT_TRUE(refined(J.Control.Phase_Pattern_Params.Code(1, 13, 1)));
@@ -228,7 +228,7 @@ TEST(ParameterDialogs, EditsReachTheSavedFileAndTheReadModel) {
          Edit_Microstructure(Scribon(), 1, 1);
        },
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_EQ(J.Control.Phase_Flags(1).Size_Model, 1);
          EXPECT_NEAR(J.Reader.Size_Axis(3, 1), 1.0, 1e-6);
          EXPECT_EQ(J.Control.Phase_Flags(1).Strain_Model, 7);
@@ -269,7 +269,7 @@ int atoms_dialog_of(int jbt) {
 // Every dialog of this family opened on every example and left with OK, untouched: the saved
 // file reads back to the model the original gives.
 TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   std::set<int> shown;
   for (const fs::path& example : example_control_files()) {
@@ -323,7 +323,7 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
 // The nuclear atoms dialog: a kind made anisotropic locks B at 0 and gives the atom a row of
 // betas; the stored betas are read back under N_t = 2.
 TEST(AtomsDialogs, AnisotropicKindGivesARowOfBetas) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   Example_Session s("pbso4_xray", "pbso4.pcr",
                     Script{}.change_cell(174, 1353, 13, 3, "2").change_cell(174, 1354, 1, 1, "0.0040")
@@ -347,7 +347,7 @@ TEST(AtomsDialogs, AnisotropicKindGivesARowOfBetas) {
 // A raised count with an empty row: the rows before are stored, the message names the grid's
 // failure, the count is kept and the dialog closes; Cancel keeps nothing.
 TEST(AtomsDialogs, UndefinedCellsAndCancel) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   Example_Session s("pbso4_xray", "pbso4.pcr",
                     Script{}.change(174, 1356, "3").push(174, 2)
@@ -365,7 +365,7 @@ TEST(AtomsDialogs, UndefinedCellsAndCancel) {
 
 // A phase given more atoms moves the atoms of the phases after it with their data.
 TEST(AtomsDialogs, ALargerPhaseKeepsTheAtomsOfTheNextPhase) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   Script script = Script{}.change(174, 1356, "3");
   for (const auto& [column, value] : std::vector<std::pair<int, std::string>>{
@@ -390,7 +390,7 @@ TEST(AtomsDialogs, ALargerPhaseKeepsTheAtomsOfTheNextPhase) {
 // Microabsorption: unticked on a pattern with both blocks keeps the background-profile block;
 // Refine All does nothing while the grid is off.
 TEST(PatternDialogs, MicroabsorptionOffKeepsTheBackgroundProfileBlock) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.change(132, 1344, "0").push(132, 1342).push(132, 1));
   J.Reader.Pattern_More(1) = 3;
@@ -442,7 +442,7 @@ TEST(PatternDialogs, RefineAllMarksTheFourValuesOfTheLine) {
 
 // Profile dialog: a failed step keeps the steps before it stored and the dialog open.
 TEST(PatternDialogs, ProfileFailedStepKeepsTheEarlierSteps) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   Example_Session s("pbso4_xray", "pbso4.pcr",
                     Script{}.change_cell(200, 1266, 1, 1, "2.5").change_cell(266, 1382, 1, 1, "").push(200, 1).box()
@@ -457,7 +457,7 @@ TEST(PatternDialogs, ProfileFailedStepKeepsTheEarlierSteps) {
 // Symmetry modes: a vector row that fails ends the vectors read (the count is the field's, the
 // records after the row keep what they held), and the modes are still read.
 TEST(AtomsDialogs, ModesVectorFailureStillReadsTheModes) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   Example_Session s("symmetry_modes", "batio3fit.pcr",
                     Script{}.change_cell(115, 1065, 5, 1, "0.25").change_cell(115, 1065, 4, 2, "")
@@ -476,7 +476,7 @@ TEST(AtomsDialogs, ModesVectorFailureStillReadsTheModes) {
 
 // The bulk buttons re-state the boxes; the codes follow the boxes on OK.
 TEST(AtomsDialogs, BulkButtonsSetTheCodesOnOk) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   struct Case {
     int button;
@@ -497,7 +497,7 @@ TEST(AtomsDialogs, BulkButtonsSetTheCodesOnOk) {
 // Rigid blocks: one more atom for the block leaves its last internal-coordinate row empty; OK
 // stores the free atom and reports the block's failed read.
 TEST(AtomsDialogs, RigidBlockGrownWithoutItsRowIsReported) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{}.change_cell(167, 1407, 2, 1, "6").push(167, 1).box());
   ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 6);
@@ -511,7 +511,7 @@ TEST(AtomsDialogs, RigidBlockGrownWithoutItsRowIsReported) {
 // Without a size model the platelet grid is disabled; with the general size parameters (Str 2)
 // their page stays the one shown, the platelet page being disabled.
 TEST(PatternDialogs, SizeTabWithoutASizeModel) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   Example_Session s("pbso4_neutron", "pbso4n.pcr", Script{});
   for (const int str : {0, 2}) {
     SCOPED_TRACE(str);
@@ -534,7 +534,7 @@ TEST(PatternDialogs, SizeTabWithoutASizeModel) {
 
 // Values refined in one OK of a file that numbers its codes by hand get parameters of their own.
 TEST(PatternDialogs, NewlyRefinedValuesGetParametersOfTheirOwn) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   Example_Session s("pbso4_neutron", "pbso4n.pcr",
                     Script{}.change_cell(210, 1385, 2, 1, "1").change_cell(210, 1385, 4, 1, "1").push(198, 1));
@@ -554,7 +554,7 @@ TEST(PatternDialogs, NewlyRefinedValuesGetParametersOfTheirOwn) {
 // The combined layouts: a kind made magnetic gives the atom a moment row; a wave added to an
 // atom gives it a displacement row before those of the atoms after it; the moment cone.
 TEST(AtomsDialogs, KindsAndWavesOfTheCombinedLayouts) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   {
     SCOPED_TRACE("nuclear and magnetic: form factor made magnetic");
@@ -630,7 +630,7 @@ fs::path sash_fixture(const std::string& name) {
 // A special form-factor atom: three rows of its shape record in the special grid, edited and
 // read back.
 TEST(AtomsDialogs, SpecialFormFactorRecordIsEdited) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   const fs::path src = sash_fixture("sash_fixture");
   Example_Session s(src.string(), "pbso4.pcr",
@@ -654,7 +654,7 @@ TEST(AtomsDialogs, SpecialFormFactorRecordIsEdited) {
 // Another atom's kind changed while the number of special form-factor atoms stays: the special
 // grid keeps what was typed into it.
 TEST(AtomsDialogs, SpecialFormFactorCellsSurviveAKindChangeOfAnotherAtom) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path src = sash_fixture("sash_kind_fixture");
   Example_Session s(src.string(), "pbso4.pcr",
                     Script{}.change_cell(174, 1355, 4, 1, "0.5").change_cell(174, 1353, 13, 1, "2").push(174, 1));
@@ -676,49 +676,49 @@ TEST(PatternDialogs, MicrostructureLayoutsAndModels) {
   };
   const std::vector<Case> cases = {
       {"quartic form of 1 1 2/m: nine parameters in eighteen columns",
-       [] { auto& J = tavrel::job::Job(); J.Control.Phase_Flags(1).Str = 1, J.Control.Phase_Flags(1).Strain_Model = -2; },
+       [] { auto& J = tavrel::job::Current(); J.Control.Phase_Flags(1).Str = 1, J.Control.Phase_Flags(1).Strain_Model = -2; },
        [] { return Script{}.change_cell(269, 1402, 17, 1, "0.125").push(198, 1); },
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_EQ(J.Control.Phase_Flags(1).Strain_Model, -2);
          EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 26, 1), 0.125, 1e-9);
        }},
       {"quartic form of m3: columns after the second parameter locked",
-       [] { auto& J = tavrel::job::Job(); J.Control.Phase_Flags(1).Str = 1, J.Control.Phase_Flags(1).Strain_Model = 13; },
+       [] { auto& J = tavrel::job::Current(); J.Control.Phase_Flags(1).Str = 1, J.Control.Phase_Flags(1).Strain_Model = 13; },
        [] { return Script{}.change_cell(269, 1402, 5, 1, "0.1"); },
        nullptr},
       {"three complete rules store -3",
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          J.Control.Phase_Flags(1).Size_Model = -3;
          for (int r = 1; r <= 3; ++r) J.Reader.Size_Conditions(4, r, 1) = r;
        },
        [] { return Script{}.change_cell(265, 1387, 6, 2, "0.5").push(198, 1); },
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_EQ(J.Control.Phase_Flags(1).Size_Model, -3);
          EXPECT_EQ(J.Reader.Size_Conditions(4, 3, 1), 3);
          EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 52, 1), 0.5, 1e-9);
        }},
       {"one complete rule is refused",
-       [] { tavrel::job::Job().Control.Phase_Flags(1).Size_Model = -2; },
+       [] { tavrel::job::Current().Control.Phase_Flags(1).Size_Model = -2; },
        [] {
          return Script{}.change_cell(265, 1387, 1, 2, "").push(198, 1).box().push(198, 2);
        },
        [] { EXPECT_EQ(box_texts(), std::vector<std::string>{"Incorrect number of rules"}); }},
       {"harmonics of m3, chosen as m3m, store 17",
-       [] { tavrel::job::Job().Control.Phase_Flags(1).Size_Model = 17; },
+       [] { tavrel::job::Current().Control.Phase_Flags(1).Size_Model = 17; },
        [] { return Script{}.change(280, 1393, "5").change_cell(280, 1391, 9, 1, "0.2").push(198, 1); },
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_EQ(J.Control.Phase_Flags(1).Size_Model, 17);
          EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 55, 1), 0.2, 1e-9);
        }},
       {"general size formulation: six parameters; formulation 1 drops the page",
-       [] { tavrel::job::Job().Control.Phase_Flags(1).Str = 2; },
+       [] { tavrel::job::Current().Control.Phase_Flags(1).Str = 2; },
        [] { return Script{}.change_cell(286, 1394, 11, 1, "0.06").change(198, 1413, "1").push(198, 1); },
        [] {
-         auto& J = tavrel::job::Job();
+         auto& J = tavrel::job::Current();
          EXPECT_EQ(J.Control.Phase_Flags(1).Str, 0);
          EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 56, 1), 0.0);
        }},
@@ -740,7 +740,7 @@ TEST(PatternDialogs, MicrostructureLayoutsAndModels) {
 // The atoms of all phases share one table of 830 rows: a count that would overflow it is
 // refused and nothing is stored; the dialog stays open.
 TEST(AtomsDialogs, ACountBeyondTheAtomTableIsRefused) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   Example_Session s("mno_magnetic", "mnofit.pcr", Script{}.change(174, 1356, "3").push(174, 1).box().push(174, 2));
   J.Control.Phase_Flags(2).Nat = NATS - J.Control.Phase_Flags(1).Nat;
@@ -754,7 +754,7 @@ TEST(AtomsDialogs, ACountBeyondTheAtomTableIsRefused) {
 // Profile dialog: Refine All acts on the factors, the cell and the page shown; the axes of a
 // multi-axial preferred orientation are stored with their codes.
 TEST(PatternDialogs, ProfileRefineAllAndOrientationAxes) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   using namespace tavrel;
   {
     SCOPED_TRACE("Refine All with the widths page shown");

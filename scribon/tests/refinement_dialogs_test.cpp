@@ -62,7 +62,7 @@ std::vector<std::string> edit_pbso4(Script script, const std::function<void()>& 
 }  // namespace
 
 TEST(RefinementHub, GlobalItemsAndTheFilledPatternPageAreStored) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   edit_pbso4(Script{}
                  .change(104, 1045, "12")
                  .change(104, 1041, "3")
@@ -78,7 +78,7 @@ TEST(RefinementHub, GlobalItemsAndTheFilledPatternPageAreStored) {
 }
 
 TEST(RefinementHub, BraggBoxStoresStopCriterionThreeAndCancelStoresNothing) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   edit_pbso4(Script{}.change(104, 1059, "1").push(104, 1));
   EXPECT_EQ(J.Control.Dum, 3);
   edit_pbso4(Script{}.change(104, 1045, "77").push(104, 2));
@@ -93,11 +93,11 @@ TEST(RefinementHub, ButtonsTheDataDoNotAllowAreDisabled) {
     int page, button;
   };
   const Case cases[] = {
-      {"run mode", [] { tavrel::job::Job().Control.Cry = 1; }, 124, 1125},
+      {"run mode", [] { tavrel::job::Current().Control.Cry = 1; }, 124, 1125},
       {"Fourier filtering", [] { Set_Signed_Nba(1, -2); }, 124, 1125},
-      {"neutron microabsorption", [] { tavrel::job::Job().Control.Job(1) = 1; }, 124, 1126},
-      {"profile matching atoms", [] { tavrel::job::Job().Control.Phase_Flags(1).Jbt = 2; }, 263, 1034},
-      {"no contribution", [] { auto& J = tavrel::job::Job(); J.Control.Contrib(1, 1) = 0; J.Control.Pattern_Count = 1; J.Control.Nph = 2; }, 263, 1383},
+      {"neutron microabsorption", [] { tavrel::job::Current().Control.Job(1) = 1; }, 124, 1126},
+      {"profile matching atoms", [] { tavrel::job::Current().Control.Phase_Flags(1).Jbt = 2; }, 263, 1034},
+      {"no contribution", [] { auto& J = tavrel::job::Current(); J.Control.Contrib(1, 1) = 0; J.Control.Pattern_Count = 1; J.Control.Nph = 2; }, 263, 1383},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -111,7 +111,7 @@ TEST(RefinementHub, ButtonsTheDataDoNotAllowAreDisabled) {
 }
 
 TEST(BackgroundPoints, EditedHeightAndClearedBoxAreSaved) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   edit_pbso4(Script{}
                  .push(124, 1125)
                  .change_cell(127, 1201, 2, 3, "77.5")
@@ -127,7 +127,7 @@ TEST(BackgroundPoints, EditedHeightAndClearedBoxAreSaved) {
 }
 
 TEST(BackgroundPoints, FewerPointsAndSplinesAreSavedAsTheSignedCount) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   edit_pbso4(Script{}
                  .push(124, 1125)
                  .change(127, 1200, "6")
@@ -140,7 +140,7 @@ TEST(BackgroundPoints, FewerPointsAndSplinesAreSavedAsTheSignedCount) {
 }
 
 TEST(BackgroundPoints, AnEmptyCellAndTooFewPointsForSplinesKeepTheDialogOpen) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const auto boxes = edit_pbso4(Script{}
                                     .push(124, 1125)
                                     .change(127, 1200, "21")
@@ -165,7 +165,7 @@ TEST(BackgroundPoints, AnEmptyCellAndTooFewPointsForSplinesKeepTheDialogOpen) {
 }
 
 TEST(BackgroundPoints, ImportedFileDecidesTheModeAndCodes) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   struct Case {
     const char* text;
     int nba, sign;
@@ -191,7 +191,7 @@ TEST(BackgroundPoints, ImportedFileDecidesTheModeAndCodes) {
 }
 
 TEST(BackgroundCoefficients, PolynomialCoefficientsOfTheModel) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   edit_pbso4(Script{}
                  .push(124, 1125)
                  .change_cell(128, 1042, 3, 1, "12.5")
@@ -207,7 +207,7 @@ TEST(BackgroundCoefficients, PolynomialCoefficientsOfTheModel) {
 // The rigid-body example's TLS parameters: a renamed one, a value typed and its box ticked, a box
 // cleared.
 TEST(FurtherParameters, NamesValuesAndCodesOfARigidBodyPhase) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   edit_and_save("pbso4_rigid", "pbso4r.pcr",
                 Script{}
                     .push(263, 1396)
@@ -238,11 +238,11 @@ TEST(FurtherParameters, EmptyValueKeepsTheDialogOpen) {
                                     .push(172, 1)
                                     .push(104, 1));
   EXPECT_EQ(boxes, std::vector<std::string>{"Some fields are undefined"});
-  EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Furth, 1);
+  EXPECT_EQ(tavrel::job::Current().Control.Phase_Flags(1).Furth, 1);
 }
 
 TEST(ShiftParameters, RulesAreSavedAndTooFewAreRefused) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   Script s;
   s.push(263, 1383).change(199, 1386, "1").switch_tab(199, 1204, 207);
   const int rules[2][6] = {{1, 0, 0, 2, 0, 1}, {0, 1, 1, 2, 1, 0}};
@@ -266,7 +266,7 @@ TEST(ShiftParameters, RulesAreSavedAndTooFewAreRefused) {
 }
 
 TEST(ShiftParameters, LaueClassCoefficientsGoToTheirSlots) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   Script s;
   s.push(263, 1383).change(199, 1386, "1").switch_tab(199, 1204, 261);
   for (int c : {1, 3, 5}) s.change_cell(199, 1259, c, 1, "0");
@@ -281,7 +281,7 @@ TEST(ShiftParameters, LaueClassCoefficientsGoToTheirSlots) {
 }
 
 TEST(PropagationVectors, VectorWithRefinedComponentAndMinusK) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   edit_pbso4(Script{}
                  .push(263, 1273)
                  .change(170, 1347, "1")
@@ -307,17 +307,17 @@ TEST(PropagationVectors, TooManyVectorsWithMinusKAreRefused) {
   s.push(263, 1273).change(170, 1347, "25").change(170, 1348, "1").push(170, 1).box().push(170, 2).push(104, 1);
   const auto boxes = edit_pbso4(std::move(s));
   EXPECT_EQ(boxes, std::vector<std::string>{"At most 48 propagation vectors, -k partners included"});
-  EXPECT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Nvk, 0);
+  EXPECT_EQ(tavrel::job::Current().Control.Phase_Flags(1).Nvk, 0);
 }
 
 namespace {
 
 // pbso4 with the x of S sharing the parameter of the x of Pb, with the factor -1.
-void share_x() { tavrel::job::Job().Control.Atom_Params.Code(2, 1) = -301.0; }
+void share_x() { tavrel::job::Current().Control.Atom_Params.Code(2, 1) = -301.0; }
 
 Script on_atom_page() { return Script{}.switch_tab(129, 1443, 285); }
 
-double atom_code(int atom, int slot) { return tavrel::job::Job().Control.Atom_Params.Code(atom, slot); }
+double atom_code(int atom, int slot) { return tavrel::job::Current().Control.Atom_Params.Code(atom, slot); }
 
 }  // namespace
 
@@ -368,7 +368,7 @@ TEST(Constraints, ModifySetsTheEntrysTextAndDeleteKeepsTheRelationFolded) {
   // A relation of two members loses one; it is shown folded again as the user had it.
   const auto share_two = [] {
     share_x();
-    tavrel::job::Job().Control.Atom_Params.Code(3, 1) = 301.0;
+    tavrel::job::Current().Control.Atom_Params.Code(3, 1) = 301.0;
   };
   edit_pbso4(on_atom_page().fold_node(285, 1448, 1, false).pick_node(285, 1448, 3).push(129, 1455).push(129, 2),
              share_two, Btn_Constraints);
@@ -389,7 +389,7 @@ TEST(Constraints, RefusalsOfTheOperations) {
   EXPECT_EQ(boxes, std::vector<std::string>{"Not found the Parent"});
   boxes = edit_pbso4(Script{}.box(),
                      [] {
-                       auto& J = tavrel::job::Job();
+                       auto& J = tavrel::job::Current();
                        J.Control.Atom_Params.Code.fill(0.0);
                        J.Control.Pattern_Params.Code.fill(0.0);
                        J.Control.Phase_Pattern_Params.Code.fill(0.0);
@@ -399,7 +399,7 @@ TEST(Constraints, RefusalsOfTheOperations) {
 }
 
 TEST(Restraints, DistanceAndLinearRestraintsAreSaved) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   Script s = Script{}.switch_tab(139, 1508, 297).change(297, 1256, "1");
   const std::pair<int, const char*> dist[] = {{1, "Pb"}, {2, "S"}, {3, "7"}, {4, "1"}, {5, "0 1 0"}, {6, "3.5"}, {7, "0.01"}};
   for (const auto& [c, v] : dist) s.change_cell(297, 1320, c, 1, v);
@@ -448,7 +448,7 @@ TEST(Restraints, BadOperatorOrTranslationKeepsTheDialogOpen) {
 // frames and one of the hexagonal ones) after the text cells: OK keeps both choices and saves both
 // rows, with no message.
 TEST(Restraints, RotationsPickedLastAreSavedForEveryRow) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   Script s = Script{}.switch_tab(139, 1508, 297).change(297, 1256, "2");
   for (int row = 1; row <= 2; ++row) {
     s.change_cell(297, 1320, 1, row, "Pb").change_cell(297, 1320, 2, row, row == 1 ? "S" : "O1");
@@ -468,7 +468,7 @@ TEST(Restraints, RotationsPickedLastAreSavedForEveryRow) {
 // sends nothing: OK reads the rows the count asks for from a grid without them, and the page's
 // message keeps the dialog open.
 TEST(Restraints, ACountTypedOpensItsGridAndOneSpunIsReadAsItStands) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   enum class Entry { Tab, Spin };
   struct Case {
     const char* what;
@@ -479,8 +479,8 @@ TEST(Restraints, ACountTypedOpensItsGridAndOneSpunIsReadAsItStands) {
   const std::vector<std::pair<int, const char*>> dist = {{1, "Pb"}, {2, "S"}, {3, "7"}, {4, "1"}, {5, "0 1 0"}, {6, "3.5"}, {7, "0.01"}};
   const std::vector<std::pair<int, const char*>> limit = {{1, "2"}, {2, "-0.1"}, {3, "0.1"}, {4, "0.01"}};
   const auto one_distance = [] {
-    ASSERT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Dis, 1) << Last_Saved;
-    EXPECT_NEAR(tavrel::job::Job().Reader.Distance_Restraints(1)[0].Dist, 3.5, 1e-6);
+    ASSERT_EQ(tavrel::job::Current().Control.Phase_Flags(1).Dis, 1) << Last_Saved;
+    EXPECT_NEAR(tavrel::job::Current().Reader.Distance_Restraints(1)[0].Dist, 3.5, 1e-6);
   };
   const auto one_limit = [&J] {
     ASSERT_EQ(J.Control.Nre, 1) << Last_Saved;
@@ -525,7 +525,7 @@ TEST(Restraints, ACountTypedOpensItsGridAndOneSpunIsReadAsItStands) {
 
 // The annealing example's limits: kept as read, one changed.
 TEST(Restraints, RangeLimitsKeepTheirParametersAndTakeAnEdit) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   edit_and_save("pbso4_annealing", "pbso4sa.pcr", Script{}.change_cell(294, 1215, 3, 2, "0.5").push(139, 1), {},
                 Btn_Restraints);
   ASSERT_EQ(J.Control.Nre, 11) << Last_Saved;
@@ -539,7 +539,7 @@ TEST(Restraints, RangeLimitsKeepTheirParametersAndTakeAnEdit) {
 
 // Only the pattern pages filled while the dialog was open are read back.
 TEST(RefinementHub, PatternPagesNotVisitedKeepTheirValues) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("pages");
   fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
   Session s(dir, Script{}.switch_tab(104, 1051, 125).change(125, 1094, "4").change(124, 1094, "9").push(104, 1));
@@ -560,7 +560,7 @@ TEST(RefinementHub, PatternPagesNotVisitedKeepTheirValues) {
 
 // A saved vector with -k opens again as one vector with the box checked; OK keeps both.
 TEST(PropagationVectors, SavedMinusKOpensAsOneVectorWithTheBoxChecked) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   edit_pbso4(Script{}
                  .push(263, 1273)
                  .change(170, 1347, "1")
@@ -589,7 +589,7 @@ TEST(PropagationVectors, SavedMinusKOpensAsOneVectorWithTheBoxChecked) {
 // The cubic classes show three coefficients and a read-only fourth pair; a class chosen after
 // them takes that pair back.
 TEST(ShiftParameters, CubicClassLeavesItsFourthPairReadOnly) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   Script s;
   s.push(263, 1383).change(199, 1386, "1").switch_tab(199, 1204, 261);
   for (int c : {1, 3, 5}) s.change_cell(199, 1259, c, 1, "0");
@@ -619,7 +619,7 @@ TEST(ShiftParameters, CubicClassLeavesItsFourthPairReadOnly) {
 // The phase page opens the parameter dialogs: an atom's coordinate typed in the atoms dialog
 // and the overall B in the profile dialog reach the saved file through the hub.
 TEST(RefinementHub, PhaseButtonsOpenTheParameterDialogs) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   edit_pbso4(Script{}
                  .push(263, 1034)
                  .change_cell(174, 1353, 3, 2, "0.0711")
@@ -646,7 +646,7 @@ TEST(Restraints, MomentRestraintsOfAMagneticPhaseAreKeptBySaving) {
   text.insert(text.find(limits), "MN   4.500 0.01000\nMN   4.250 0.12500\n");
   std::ofstream(dir / "mnofit.pcr") << text;
   auto check = [](const char* when) {
-    auto& J = tavrel::job::Job();
+    auto& J = tavrel::job::Current();
     SCOPED_TRACE(when);
     EXPECT_EQ(J.Control.Phase_Flags(2).Mom, 2);
     ASSERT_EQ(J.Reader.Moment_Restraints(2).size(), 2u);
@@ -666,5 +666,5 @@ TEST(Restraints, MomentRestraintsOfAMagneticPhaseAreKeptBySaving) {
   EXPECT_EQ(tavrel_read("mnofit.pcr"), "") << read_file(dir / "mnofit.pcr");
   fs::current_path(home);
   check("saved and read again");
-  tavrel::Deallocate_Global_Arrays(tavrel::job::Job());
+  tavrel::Deallocate_Global_Arrays(tavrel::job::Current());
 }

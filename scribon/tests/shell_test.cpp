@@ -271,7 +271,7 @@ TEST(EditorTools, UserDefinedMenuStartsTheToolChosen) {
 // the data file as an argument vector, in the control file's folder; Yes to the question reads
 // the control file it rewrote.
 TEST(EditorRun, TheRefinementProgramRunsAndItsControlFileIsReloaded) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("run");
   fs::create_directories(dir / "data folder");
   copy_pbso4(dir, "my run.pcr");
@@ -330,7 +330,7 @@ TEST(EditorRun, SuiteProgramsBesideTheEditorComeFirst) {
 // the bare name of one chosen beside the control file; No keeps the model, and the
 // external-change check then offers the rewritten file once more.
 TEST(EditorRun, DataFileQuestionAndDecliningTheReload) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("run_data");
   copy_pbso4(dir, "x.pcr");
   const fs::path program = stand_in(dir, "runner", true);
@@ -458,7 +458,7 @@ TEST(EditorRun, TheExternalEditorGetsTheFile) {
   EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"./pbso4.pcr"}));
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find("Re-load PCR File?"), std::string::npos);
-  EXPECT_EQ(tavrel::job::Job().Control.Title, "Retitled in the editor");
+  EXPECT_EQ(tavrel::job::Current().Control.Title, "Retitled in the editor");
 }
 
 // The manual and the help pages are looked up in the suite's folder: without one the box says

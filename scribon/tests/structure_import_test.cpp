@@ -150,7 +150,7 @@ void expect_calculation_of(const fs::path& dir, const std::string& code, const s
   const int status = tavrel::Main_Console({code});
   fs::current_path(old);
   ASSERT_EQ(status, 0);
-  tavrel::job::Job().Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
+  tavrel::job::Current().Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
   const std::string prf = read_file(dir / (code + ".prf"));
   EXPECT_GT(std::count(prf.begin(), prf.end(), '\n'), 7000) << code << ".prf";
   KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
@@ -202,7 +202,7 @@ double cif_number(const std::string& text, const std::string& item) {
 // Every CIF of the shared data: CIF -> PCR, OK in the template, saved; the refinement program
 // calculates the pattern of the imported cell and group.
 TEST(StructureImport, EachSharedCifRunsAsACalculation) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path folder = KSX_SHARED_DATA_DIR "/cif";
   if (!fs::is_directory(folder)) GTEST_SKIP() << "no shared CIF folder " << folder;
   std::vector<fs::path> files;
@@ -274,7 +274,7 @@ const char* const Shelx_File =
 // with free variables, anisotropic and riding displacements; a .res beside an .ins gives the
 // .ins. The saved file runs as a calculation at the wavelength of the file.
 TEST(StructureImport, ShelxFileRunsAsACalculation) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("shelx");
   write_file(dir / "small.ins", Shelx_File);
   write_file(dir / "small.res", std::string(Shelx_File).replace(5, 5, "Refined"));
@@ -324,8 +324,8 @@ TEST(StructureImport, ShelxBisoIsEightPiSquaredTimesU) {
   Scribon().Editor_State.File_Code = "u1";
   Import_Shelx_File(Scribon());
   ASSERT_EQ(box_texts(), std::vector<std::string>{});
-  ASSERT_EQ(tavrel::job::Job().Control.Phase_Flags(1).Nat, 1);
-  EXPECT_NEAR(tavrel::job::Job().Control.Atom_Params.Value(1, tavrel::Slot_Biso), 78.95684, 2e-6);
+  ASSERT_EQ(tavrel::job::Current().Control.Phase_Flags(1).Nat, 1);
+  EXPECT_NEAR(tavrel::job::Current().Control.Atom_Params.Value(1, tavrel::Slot_Biso), 78.95684, 2e-6);
 }
 
 // The lattice types of LATT: the inversion for a positive number, the centring translations by
@@ -354,7 +354,7 @@ TEST(StructureImport, ShelxLatticeTypesGiveTheirGroups) {
                                      "SFAC C\nUNIT 1\nC1 1 0.1 0.2 0.3 11.0 0.02\nEND\n");
     Scribon().Editor_State.File_Code = "latt";
     Import_Shelx_File(Scribon());
-    EXPECT_EQ(su_upper(tavrel::job::Job().Control.Spg_Symbol(1)), su_upper(c.group));
+    EXPECT_EQ(su_upper(tavrel::job::Current().Control.Spg_Symbol(1)), su_upper(c.group));
   }
   // Each import after the first asks before the one before, not saved, is dropped.
   EXPECT_EQ(box_texts().size(), std::size(cases) - 1);
@@ -363,7 +363,7 @@ TEST(StructureImport, ShelxLatticeTypesGiveTheirGroups) {
 // The free keyword file through the template's Ascii button: the title, cell, group as written
 // and atoms of three to five numbers; the phase name stays blank. It runs as a calculation.
 TEST(StructureImport, KeywordFileThroughTheTemplate) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("ascii");
   write_file(dir / "spinel.txt",
              "! a spinel\n"
@@ -410,7 +410,7 @@ TEST(StructureImport, KeywordFileThroughTheTemplate) {
 // A CIF item by item: an ion's type without its charge, the occupancy of a special position,
 // an anisotropic atom (Biso 0, betas from U) and no title.
 TEST(StructureImport, CifAtomsTakeTheControlFileConventions) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("cif_atoms");
   write_file(dir / "t.cif",
              "data_t\n"
@@ -456,7 +456,7 @@ const std::string One_Atom_Cif =
 // A CIF imported after a job whose pattern had the background-profile and microabsorption
 // blocks (MORE 3) starts from the defaults: the new control file reads back.
 TEST(StructureImport, ImportAfterAnotherJobTakesNoSwitchOfThatJob) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("cif_after_job");
   write_file(dir / "t.cif", One_Atom_Cif);
   Session s(dir, platform::Script{}.file((dir / "t.cif").string()).push(Template, 2));
@@ -499,7 +499,7 @@ TEST(StructureImport, ImportedDataFileIsBlankAndTheReadersChi2IsWritten) {
 // A file that cannot be imported is reported with its name (and the line where one is at
 // fault) and leaves the data held, their code and the working folder as they were.
 TEST(StructureImport, BadFilesLeaveTheDataHeld) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("bad");
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   fs::create_directories(dir / "in");
@@ -566,7 +566,7 @@ TEST(StructureImport, BadFilesLeaveTheDataHeld) {
 // A structure that passes the checks but whose control file cannot be read back (an atom label
 // that reads as a comment) puts the data held back.
 TEST(StructureImport, AStructureThatCannotBeReadBackLeavesTheDataHeld) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("read_back");
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   fs::create_directories(dir / "in");

@@ -61,7 +61,7 @@ void write_tof_irf(const fs::path& file, int ireso, const std::string& title) {
 // OK outside imported mode: a new data set of one phase and one pattern, the job of the type
 // chosen, the profile file flag and the plot line; the earlier data are offered for saving.
 TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("types");
   struct Case {
     int radio;  // 0: the initial choice
@@ -108,7 +108,7 @@ TEST(SimpleTemplate, TypesGiveTheirJobsOnANewDataSet) {
 // to a name without extension; the file's type (5) is read with the file, the instrument's
 // profile values are cleared and the phase takes the profile of that type.
 TEST(SimpleTemplate, ResolutionFileAndItsType) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("irf");
   write_tof_irf(dir / "bank.irf", 5, "Bank 1");
   write_file(dir / "upper.irf", "Bank 1 IRESO 5\nSIGMA 1 2 3\n");
@@ -145,7 +145,7 @@ TEST(SimpleTemplate, ResolutionFileAndItsType) {
 // In imported mode a resolution file clears every instrument value of the phase in the pattern,
 // the Lorentzian strain among them, and nothing else.
 TEST(SimpleTemplate, AResolutionFileClearsEveryInstrumentValue) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("irf_clear");
   write_tof_irf(dir / "bank.irf", 5, "Bank 1");
   Session s(dir, platform::Script{}
@@ -167,7 +167,7 @@ TEST(SimpleTemplate, AResolutionFileClearsEveryInstrumentValue) {
 // Edits not saved are asked about once per template: an OK refused (no resolution file named)
 // after the question has already put the new data set in place, and the next OK asks no more.
 TEST(SimpleTemplate, EditsAreAskedAboutOnceAcrossARefusedOk) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("asked_once");
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   Session s(dir, platform::Script{}
@@ -191,7 +191,7 @@ TEST(SimpleTemplate, EditsAreAskedAboutOnceAcrossARefusedOk) {
 // them: the type is set; what is typed into the cell grid, the atoms grid and the space-group
 // field is not taken over, and the values shown keep their full precision.
 TEST(SimpleTemplate, ImportedModeKeepsTheDataHeld) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("imported");
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   Session s(dir, platform::Script{}
@@ -221,7 +221,7 @@ TEST(SimpleTemplate, ImportedModeKeepsTheDataHeld) {
 
 // On a new data set, a cell and an atom row typed into the pages do not reach the control data.
 TEST(SimpleTemplate, TypedGridsAreNotTakenOver) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("typed");
   Session s(dir, platform::Script{}
                      .change_cell(252, 1372, 1, 1, "5.7")
@@ -242,7 +242,7 @@ TEST(SimpleTemplate, TypedGridsAreNotTakenOver) {
 
 // The pages show the structure held: the cell in its formats, the group and the atoms.
 TEST(SimpleTemplate, PagesShowTheStructureHeld) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("pages");
   fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
   Session s(dir);
@@ -286,7 +286,7 @@ TEST(SimpleTemplate, ResolutionTypeOfTheFirstLine) {
 // operator grid, and a change on the atoms page then opens the moment grid (the script fails
 // on a field that is not enabled); none of it reaches the control data.
 TEST(SimpleTemplate, MagneticPhaseFieldsFollowTheBox) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("magnetic");
   Session s(dir, platform::Script{}
                      .change_cell(259, 1374, 1, 1, "Fe1")  // not magnetic: the moment grid is closed

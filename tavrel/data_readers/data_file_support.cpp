@@ -87,7 +87,7 @@ KSX_Pattern_Layouts::Line_Source& source(job::Refinement_Job& J) {
   if (input && input->file() != file_name()) input.reset();
   if (!input)
     input.emplace(KSX_Pattern_Layouts::Line_Source::Counted_Unit{
-        Unit::Data, [] { stop(job::Job(), "the line cannot be read"); }});
+        Unit::Data, [] { stop(job::Current(), "the line cannot be read"); }});
   return *input;
 }
 

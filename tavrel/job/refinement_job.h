@@ -1,7 +1,7 @@
 // The refinement job: the control data, the run dimensions, the dynamic arrays and the run's
 // state, one block a member. The routines take the job as an argument and pass it on.
 // Current_Job points at the job being run (or at the one a program keeps between its runs).
-// Job() reads it where no caller has the job to pass: in the refinement program where a run
+// Current() reads it where no caller has the job to pass: in the refinement program where a run
 // starts (the entry points, the sequential mode, a reader's end-of-file hook); in the editor,
 // which keeps one job for its whole session, in every dialog handler and editing routine (the
 // windowing kit calls them with no job); and in tests. Everywhere else the job is passed.
@@ -51,7 +51,7 @@ struct Refinement_Job {
 // The job being run; null when none is.
 inline Refinement_Job* Current_Job = nullptr;
 
-inline Refinement_Job& Job() {
+inline Refinement_Job& Current() {
   assert(Current_Job != nullptr && "no refinement job is current");
   return *Current_Job;
 }

@@ -9,7 +9,7 @@
 namespace tavrel::testing {
 
 void Reset_Model_State() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   J.Control.Least_Squares_On = 1;  // as the control-file reader sets it after the reset
   Reset_Reader_Data(J);

@@ -31,15 +31,15 @@ TEST(MessageService, LeadAndMarkRules) {
       {" END ", " =>  END"},
       {"Reading", " => Reading"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Message_Line(job::Job(), c.text), c.line) << '"' << c.text << '"';
+  for (const auto& c : cases) EXPECT_EQ(Message_Line(job::Current(), c.text), c.line) << '"' << c.text << '"';
 }
 
 TEST(MessageService, NumberForms) {
   Captured_Console con;
-  Write_Message_Num(job::Job(), " ===================>>> CYCLE:", 12, 0.0, 1);
-  Write_Message_Num(job::Job(), "Value", 0, 1234.5, 2);
-  Write_Message_Num(job::Job(), "Both", 3, -0.25, 3);
-  Write_Message_Num(job::Job(), "None", 3, 1.0, 9);
+  Write_Message_Num(job::Current(), " ===================>>> CYCLE:", 12, 0.0, 1);
+  Write_Message_Num(job::Current(), "Value", 0, 1234.5, 2);
+  Write_Message_Num(job::Current(), "Both", 3, -0.25, 3);
+  Write_Message_Num(job::Current(), "None", 3, 1.0, 9);
   ASSERT_EQ(con.lines.size(), 4u);
   EXPECT_EQ(con.lines[0], "    ===================>>> CYCLE:      12");
   EXPECT_EQ(con.lines[1], " =>Value       1234.5000");
@@ -49,18 +49,18 @@ TEST(MessageService, NumberForms) {
 
 TEST(MessageService, StopThrowsWithTextAndStatusWithoutWriting) {
   Captured_Console con;
-  Write_Message_Stop(job::Job(), "Not a stop", false);
+  Write_Message_Stop(job::Current(), "Not a stop", false);
   ASSERT_EQ(con.lines.size(), 1u);
   try {
-    Write_Message_Stop(job::Job(), " END ", true, Exit_Normal);
+    Write_Message_Stop(job::Current(), " END ", true, Exit_Normal);
     FAIL() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " END ");
     EXPECT_EQ(s.Exit_Status, 0);
-    EXPECT_EQ(Report_Program_Stop(job::Job(), s), 0);
+    EXPECT_EQ(Report_Program_Stop(job::Current(), s), 0);
   }
   try {
-    Write_Message_Stop(job::Job(), "=> Error opening file: abc.pcr Unit: 1", true);
+    Write_Message_Stop(job::Current(), "=> Error opening file: abc.pcr Unit: 1", true);
     FAIL() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_NE(s.Exit_Status, 0);
@@ -105,7 +105,7 @@ struct Dim_Case {
 class DimensionFile : public ::testing::TestWithParam<Dim_Case> {};
 
 TEST_P(DimensionFile, ValuesAndWarnings) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Dim_Case& c = GetParam();
   Scratch_Folder dir(std::string("dim_") + c.name);
   unsetenv("TAVREL");
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(DimensionFileSearch, CurrentFolderWinsOverTavrelFolder) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("dim_search");
   std::filesystem::create_directory("suite");
   write_file("suite/tavrel.dim", "a=1000!\nb=1000!\nc=100!\nd=10!\n");
@@ -165,7 +165,7 @@ TEST(DimensionFileSearch, CurrentFolderWinsOverTavrelFolder) {
 // message naming it: a limit beyond the 32-bit indices, arrays of more bytes than a process can
 // address. A large MaxREFLX is taken: what it cannot index shows with the reflections.
 TEST(DimensionLimits, ImpossibleDimensionsStopNamingTheFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("dim_limits");
   unsetenv("TAVREL");
   const struct {
@@ -203,7 +203,7 @@ TEST(DimensionLimits, ImpossibleDimensionsStopNamingTheFile) {
 class GlobalArrays : public ::testing::Test {
  protected:
   void TearDown() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     Deallocate_Global_Arrays(J);
     J.Arrays.Memory_Limit = 0;
     J.Run_Dimensions = Standard_Dimensions;
@@ -212,7 +212,7 @@ class GlobalArrays : public ::testing::Test {
 };
 
 TEST_F(GlobalArrays, ShapesFollowDimensionsAndPatterns) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Run_Dimensions = {300, 40, 7, 9};
   J.Control.Pattern_Count = 1;
   Allocate_Global_Arrays(J);
@@ -246,7 +246,7 @@ TEST_F(GlobalArrays, ShapesFollowDimensionsAndPatterns) {
 // The arrays block is sized from the dimensions it is given, not from those of the current
 // job, and leaves the current job's arrays as they are.
 TEST_F(GlobalArrays, BlockBuiltFromDimensionsMatchesTheJobsAllocation) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Run_Dimensions = {300, 40, 7, 9};
   J.Control.Pattern_Count = 2;
   Allocate_Global_Arrays(J);
@@ -267,12 +267,12 @@ TEST_F(GlobalArrays, BlockBuiltFromDimensionsMatchesTheJobsAllocation) {
   EXPECT_EQ(J.Arrays.Y.extent(2), 2);
   // A limit the block would pass stops as the job's allocation does, naming the array.
   Captured_Console con;
-  EXPECT_THROW(job::Run_Arrays(job::Job(), Run_Dimensions_Type{300, 40, 7, 9}, 2, 10), Program_Stop);
+  EXPECT_THROW(job::Run_Arrays(job::Current(), Run_Dimensions_Type{300, 40, 7, 9}, 2, 10), Program_Stop);
   EXPECT_EQ(con.lines.at(0), " => Error allocating NAMPAR");
 }
 
 TEST_F(GlobalArrays, SecondJobStartsFromZeroWithItsOwnShapes) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Run_Dimensions = {100, 10, 5, 5};
   J.Control.Pattern_Count = 3;
   Allocate_Global_Arrays(J);
@@ -294,7 +294,7 @@ TEST_F(GlobalArrays, SecondJobStartsFromZeroWithItsOwnShapes) {
 // Allocating again without a release in between (the windowed editor and the tests do) must
 // follow the new dimensions: growing arrays are reallocated, so the last element can be written.
 TEST_F(GlobalArrays, AllocatingAgainFollowsChangedDimensions) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     Run_Dimensions_Type first, second;
     int patterns_first, patterns_second;
@@ -340,7 +340,7 @@ TEST_F(GlobalArrays, AllocatingAgainFollowsChangedDimensions) {
 }
 
 TEST_F(GlobalArrays, NoParametersLeavesIndexZeroOnly) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Run_Dimensions = {10, 10, 0, 5};
   Allocate_Global_Arrays(J);
   EXPECT_EQ(J.Arrays.VALX.size(), 1u);
@@ -351,7 +351,7 @@ TEST_F(GlobalArrays, NoParametersLeavesIndexZeroOnly) {
 }
 
 TEST_F(GlobalArrays, FailureAtRjacReportsTheFourteenBeforeItAndReleasesAll) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Run_Dimensions = {10, 10, 100, 5};
   const std::int64_t m = 100;
   const std::int64_t before = 20 * m + 4 * 4 * m + 3 * 8 * m + 4 * m + 3 * 8 * m + 2 * 8 * (m + 1);
@@ -374,7 +374,7 @@ TEST_F(GlobalArrays, FailureAtRjacReportsTheFourteenBeforeItAndReleasesAll) {
 }
 
 TEST_F(GlobalArrays, SimAnnealProfileKeepsAColumnPerPattern) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Run_Dimensions = {20, 10, 5, 5};
   J.Control.Pattern_Count = 3;
   Allocate_Global_Arrays(J);

@@ -70,7 +70,7 @@ std::string missing_line() { return "\n    (" + std::system_category().message(E
 
 // The code loses a control file's extension only; the data file's extension keeps 6 characters.
 TEST(MainProgram, CommandLineGivesCodeDataFileAndExtension) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const struct {
     std::vector<std::string> args;
     const char* code;
@@ -95,7 +95,7 @@ TEST(MainProgram, CommandLineGivesCodeDataFileAndExtension) {
 }
 
 TEST(CommandLine, HostTagAndBanner) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   EXPECT_EQ(Host_OS_Tag(), "LIN");
   J.Status.OS_Tag = "LIN";
   EXPECT_EQ(Banner_Lines(J).at(6), "                     (Multi_Pattern: Linux-version)");
@@ -107,7 +107,7 @@ TEST(CommandLine, HostTagAndBanner) {
 
 // Whole program in process: a missing control file, no code at the prompt, a log name.
 TEST(MainProgram, MissingControlFileStopsBeforeTheListingExists) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("main_missing");
   write_file("abc.out", "previous listing\n");
   Captured_Console con;
@@ -130,7 +130,7 @@ TEST(MainProgram, BlankCodeAtThePromptStops) {
 }
 
 TEST(MainProgram, LogNameSendsTheJobMessagesToTheLog) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("main_log");
   Captured_Console con;
   J.Status.Message_Output = nullptr;  // the log itself is what this test reads
@@ -287,7 +287,7 @@ TEST(MainProgram, DimensionsBeyondTheArraysStopTheRunAtTheDimensionFile) {
 class FileNaming : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Status.File_Names.fill("");
     J.Status.Data_Ext.fill("");
     J.Status.File_Names(0) = "abc";
@@ -296,11 +296,11 @@ class FileNaming : public ::testing::Test {
     J.Status.Run_Error = false;
   }
   void TearDown() override {
-    Close_Run_Files(job::Job());
-    job::Job().Files.Pattern_Suffix_On = false;
+    Close_Run_Files(job::Current());
+    job::Current().Files.Pattern_Suffix_On = false;
   }
   std::string opened(int option, int n, int k) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Status.Run_Error = false;
     Open_Run_File(J, option, n, k);
     EXPECT_FALSE(J.Status.Run_Error) << J.Status.Run_Error_Text;
@@ -309,7 +309,7 @@ class FileNaming : public ::testing::Test {
 };
 
 TEST_F(FileNaming, OutputNamesBySuffixAndPhase) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("naming");
   // Names come from Run_File_Name; opening writes temporaries, closing renames them.
   const struct {
@@ -338,7 +338,7 @@ TEST_F(FileNaming, OutputNamesBySuffixAndPhase) {
 }
 
 TEST_F(FileNaming, DataFileExtensionsAreTriedInOrder) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("naming_data");
   write_file("run5.xrdml", "x\n");
   EXPECT_EQ(opened(5, 1, 1), "run5.xrdml");
@@ -352,7 +352,7 @@ TEST_F(FileNaming, DataFileExtensionsAreTriedInOrder) {
 }
 
 TEST_F(FileNaming, FallbacksAppendAndErrors) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("naming_misc");
   write_file("global.shp", "x\n");
   EXPECT_EQ(opened(20, 1, 1), "global.shp");
@@ -380,7 +380,7 @@ TEST_F(FileNaming, FallbacksAppendAndErrors) {
 // of its own: a folder in place of the file to read, a missing file, an output file in a folder
 // that does not exist or through a link into one.
 TEST_F(FileNaming, OpenFailuresNameTheFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("naming_reasons");
   std::filesystem::create_directory("abc.pcr");
   std::filesystem::create_symlink("gone/abc.sym", "abc.sym");
@@ -412,7 +412,7 @@ TEST_F(FileNaming, OpenFailuresNameTheFile) {
 // says which; the output then never replaces it.
 TEST_F(FileNaming, InputNamedByItsReaderThatIsAnOutputIsRefused) {
   namespace fs = std::filesystem;
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("naming_input_clash");
   write_file("abc.pcr", "control\n");
   write_file("extra.bac", "content of extra.bac\n");
@@ -438,7 +438,7 @@ TEST_F(FileNaming, InputNamedByItsReaderThatIsAnOutputIsRefused) {
 // failure to move it into place is reported and marks the job failed, and the file opened now is
 // not taken for a failure.
 TEST_F(FileNaming, ReopenedUnitReportsTheFileItClosesWithoutFailingTheOpen) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("naming_reopen");
   Captured_Console con;
   J.Status.Job_Abnormal_End = false;
@@ -457,7 +457,7 @@ TEST_F(FileNaming, ReopenedUnitReportsTheFileItClosesWithoutFailingTheOpen) {
 // With no unit free a result file is refused without a reason: the reason of an earlier failure
 // on another unit is not its own.
 TEST_F(FileNaming, ResultFileRefusedForWantOfAUnitGivesNoOtherUnitsReason) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("naming_full");
   Captured_Console con;
   std::vector<int> taken;
@@ -479,11 +479,11 @@ TEST_F(FileNaming, DiscardKeepsTheOlderFile) {
   write_file("abc.prf", "old\n");
   opened(11, 1, 1);
   file_units::write_line(Unit::Prf, "half-written");
-  Discard_Run_Files(job::Job());
+  Discard_Run_Files(job::Current());
   EXPECT_EQ(read_file("abc.prf"), "old\n");
   opened(11, 1, 1);
   file_units::write_line(Unit::Prf, "new");
-  Close_Run_Files(job::Job());
+  Close_Run_Files(job::Current());
   EXPECT_EQ(read_file("abc.prf"), "new\n");
 }
 
@@ -494,7 +494,7 @@ TEST_F(FileNaming, DiscardKeepsTheOlderFile) {
 // that is read otherwise is the user's, and its point file is refused.
 TEST_F(FileNaming, OutputThatIsAnInputOfTheJobIsRefused) {
   namespace fs = std::filesystem;
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("naming_clash");
   using Links = std::vector<std::pair<std::string, std::string>>;  // (link, target)
   const struct {
@@ -582,7 +582,7 @@ TEST_F(FileNaming, OutputThatIsAnInputOfTheJobIsRefused) {
 // and the file is not touched; the same output opened again and a new name are written.
 TEST_F(FileNaming, OutputUnitIsCheckedAgainstInputsAndOtherOutputs) {
   namespace fs = std::filesystem;
-  auto& J = job::Job();
+  auto& J = job::Current();
   const struct {
     const char* name;
     const char* link;    // a symbolic link of this name onto target, or none
@@ -684,7 +684,7 @@ TEST(FileOpeners, EveryOutputGoesThroughTheCheckedOpener) {
 // ---- Clock ----
 
 TEST(RunClock, DateTextsAndElapsedTime) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Status.Clock_Now = [] { return Local_Time{2013, 1, 1, 60, 0, 0, 0, 0}; };
   std::string d, t;
   Get_Date_Time(J, d, t);
@@ -732,7 +732,7 @@ struct Seq_Case {
 class SequentialRuns : public ::testing::TestWithParam<Seq_Case> {};
 
 TEST_P(SequentialRuns, FilesRangeAndAnswers) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Seq_Case& c = GetParam();
   Scratch_Folder dir(std::string("seq_") + c.name);
   for (const char* f : c.files) write_file(f, "1 2 3\n");
@@ -816,7 +816,7 @@ TEST(SequentialMode, CommandLineErrorsAndUnusableNumbering) {
   file_units::close(Log_Unit);
   EXPECT_EQ(read_file("abc.log").find("older series"), std::string::npos);
   EXPECT_EQ(read_file("abc.log").find("xxxx"), std::string::npos);
-  job::Job().Status.Message_Unit = Screen_Unit;
+  job::Current().Status.Message_Unit = Screen_Unit;
   bool abnormal = false;
   for (const auto& p : con.prompts)
     abnormal |= p.find(" => Abnormal end... Illegal format of names of data files! ") != std::string::npos;
@@ -829,7 +829,7 @@ TEST(SequentialMode, CommandLineErrorsAndUnusableNumbering) {
 // before any job runs, and that file is as it was.
 TEST(SequentialMode, ALogThatIsAnInputIsRefusedBeforeAnyJob) {
   namespace fs = std::filesystem;
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const char* target : {"abc.pcr", "yy2.dat", "yy003.dat"}) {
     SCOPED_TRACE(target);
     Scratch_Folder dir("seq_log_link");

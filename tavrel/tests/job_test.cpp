@@ -32,7 +32,7 @@ namespace {
 using job::Refinement_Job;
 
 TEST(RefinementJob, EachTestRunsInAFreshJobOfItsOwn) {
-  Refinement_Job& J = job::Job();
+  Refinement_Job& J = job::Current();
   // A fresh job holds the declared values, whatever an earlier test of the process left.
   EXPECT_EQ(J.Cycle.Cycle_Number, 1);
   EXPECT_EQ(J.Control.Pattern_Count, 1);
@@ -45,7 +45,7 @@ TEST(RefinementJob, EachTestRunsInAFreshJobOfItsOwn) {
 }
 
 TEST(RefinementJob, EachTestRunsInAFreshJobOfItsOwnAgain) {
-  Refinement_Job& J = job::Job();
+  Refinement_Job& J = job::Current();
   EXPECT_EQ(J.Cycle.Cycle_Number, 1);
   EXPECT_EQ(J.Control.Pattern_Count, 1);
   EXPECT_FALSE(J.Status.Run_Error);
@@ -53,13 +53,13 @@ TEST(RefinementJob, EachTestRunsInAFreshJobOfItsOwnAgain) {
 }
 
 TEST(RefinementJob, AllocationAndResetWorkOnTheJob) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::Reset_Model_State();
   Deallocate_Global_Arrays(J);
   J.Run_Dimensions = {100, 40, 7, 9};
   J.Control.Pattern_Count = 2;
   Allocate_Global_Arrays(J);
-  Refinement_Job& j = job::Job();
+  Refinement_Job& j = job::Current();
   EXPECT_EQ(j.Arrays.Y.extent(1), 100);
   EXPECT_EQ(j.Arrays.Y.extent(2), 2);
   EXPECT_EQ(j.Arrays.REFS.extent(1), 40);
@@ -85,7 +85,7 @@ TEST(RefinementJob, AllocationAndResetWorkOnTheJob) {
 }
 
 TEST(RefinementJob, JobOnTheHeapStartsFromTheDeclaredValuesAndIsItsOwn) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::Reset_Model_State();
   const double default_lambda = J.Control.Lambda1(1);
   const std::string default_tag = J.Status.OS_Tag;
@@ -371,7 +371,7 @@ std::vector<const Refinement_Job*> jobs_of_two_prompted_runs(Refinement_Job& cal
 
 TEST(RefinementJob, EachRunHasAJobOfItsOwnAndLeavesTheCallersCurrent) {
   if (!copy_example("pbso4_simulation", "pbso4sim.pcr")) GTEST_SKIP() << "the example control files are absent";
-  Refinement_Job& caller = job::Job();
+  Refinement_Job& caller = job::Current();
   const std::vector<const Refinement_Job*> seen = jobs_of_two_prompted_runs(caller);
   EXPECT_EQ(job::Current_Job, &caller);
   ASSERT_EQ(seen.size(), 2u);
@@ -399,7 +399,7 @@ TEST(RefinementJob, TheProgramWithoutACurrentJobRunsInItsOwnAndLeavesNone) {
 // head of the run and after " => Run finished at: ".
 TEST(RefinementJob, DateLinesHoldTheWholeDateText) {
   if (!copy_example("pbso4_simulation", "pbso4sim.pcr")) GTEST_SKIP() << "the example control files are absent";
-  Refinement_Job& J = job::Job();
+  Refinement_Job& J = job::Current();
   J.Status.Clock_Now = [] { return Local_Time{2012, 3, 7, 0, 14, 5, 9, 375}; };
   {
     testing::Captured_Console console;
@@ -422,7 +422,7 @@ TEST(RefinementJob, DateLinesHoldTheWholeDateText) {
 // console program builds one job per run); the runs after it have jobs of their own.
 TEST(RefinementJob, AJobMarkedForItsRunsTakesTheFirstRunItself) {
   if (!copy_example("pbso4_simulation", "pbso4sim.pcr")) GTEST_SKIP() << "the example control files are absent";
-  Refinement_Job& caller = job::Job();
+  Refinement_Job& caller = job::Current();
   caller.Status.Run_In_Place = true;
   const std::vector<const Refinement_Job*> seen = jobs_of_two_prompted_runs(caller);
   EXPECT_EQ(job::Current_Job, &caller);
@@ -449,11 +449,11 @@ TEST(RefinementJob, TheSecondJobOfASeriesStartsFromTheCarriedSettingsOnly) {
     std::string bank_binning;  // data-reader state
   };
   std::vector<Start> starts;
-  Refinement_Job& caller = job::Job();
+  Refinement_Job& caller = job::Current();
   testing::Captured_Console console;
   auto keep = caller.Status.Message_Output;
   caller.Status.Message_Output = [&](job::Refinement_Job&, const std::string& line) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     if (line.find("Reading control file") != std::string::npos) {
       starts.push_back({J.Status.Seq_Mode, J.Status.Message_Unit, J.Status.Processed_Count,
                         fixfmt::trimmed(J.Status.File_Names(1)), J.Status.Write_Calc_Files, J.Control.Anneal,

@@ -70,7 +70,7 @@ inline bool replace_first(std::string& text, const std::string& from, const std:
 class Captured_Console {
  public:
   explicit Captured_Console(std::vector<std::string> answers = {}) : answers_(std::move(answers)) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Status.Message_Output = [this](job::Refinement_Job&, const std::string& line) { lines.push_back(line); };
     J.Status.Console_Prompt = [this](job::Refinement_Job&, std::string_view text) { prompts.emplace_back(text); };
     J.Status.Console_Input = [this](job::Refinement_Job&, std::string& line) {
@@ -79,7 +79,7 @@ class Captured_Console {
       return true;
     };
   }
-  ~Captured_Console() { Reset_Console_Hooks(job::Job()); }
+  ~Captured_Console() { Reset_Console_Hooks(job::Current()); }
   std::vector<std::string> lines;
   std::vector<std::string> prompts;
 

@@ -368,7 +368,7 @@ bool Handle_Event(job::Refinement_Job& J, const platform::Event& e) {
 }
 
 int Main_Window(const std::vector<std::string>& args) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Start_Window(J, args);
   for (;;) {
     int type = 0;

@@ -19,7 +19,7 @@ using testing::Code_Model;
 // ---- Decoding ----
 
 TEST_F(Code_Model, DecodingSplitsEachCodeWordIntoNumberAndMultiplier) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     double w;
     int n;
@@ -44,7 +44,7 @@ TEST_F(Code_Model, DecodingSplitsEachCodeWordIntoNumberAndMultiplier) {
 }
 
 TEST_F(Code_Model, FirstPositiveMultiplierGivesTheStartValue) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // 10.0 (multiplier 0) counts as refined but never supplies a start value; -21 neither.
   J.Control.Pattern_Params.Value(1, 1) = 7.0;
   J.Control.Pattern_Params.Code(1, 1) = 10.0;
@@ -67,7 +67,7 @@ TEST_F(Code_Model, FirstPositiveMultiplierGivesTheStartValue) {
 }
 
 TEST_F(Code_Model, CodeAboveMaxParamIsReportedWithBothMessageLines) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Params.Code(1, 1) = 11.0;
   J.Control.Pattern_Params.Code(2, 1) = 5011.0;
   J.Codes.Highest_Code_Number = 77;
@@ -87,7 +87,7 @@ TEST_F(Code_Model, CodeAboveMaxParamIsReportedWithBothMessageLines) {
 }
 
 TEST_F(Code_Model, CodeWhoseNumberDoesNotFitAnIntIsABadCode) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // Numbers near and past the int range: the largest that fits is counted as it is, the others
   // are above any MaxPARAM (the conversion itself must not overflow).
   struct Case {
@@ -110,7 +110,7 @@ TEST_F(Code_Model, CodeWhoseNumberDoesNotFitAnIntIsABadCode) {
 }
 
 TEST_F(Code_Model, BadAtomCodeSkipsTheRestOfThePhaseOnlyAndTheLastBadCodeIsNamed) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nph = 2;
   J.Control.Phase_Flags(1).Nat = 2;
   J.Control.Phase_Flags(2).Nat = 1;
@@ -129,7 +129,7 @@ TEST_F(Code_Model, BadAtomCodeSkipsTheRestOfThePhaseOnlyAndTheLastBadCodeIsNamed
 }
 
 TEST_F(Code_Model, ExcludedPatternClearsItsCodesAndForcesAutomaticNumbering) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 2;
   J.Control.Pattern_Flag(2) = 0;
   J.Control.Contrib(1, 2) = 1;
@@ -163,7 +163,7 @@ TEST_F(Code_Model, ExcludedPatternClearsItsCodesAndForcesAutomaticNumbering) {
 }
 
 TEST_F(Code_Model, InactivePhaseLosesAtomAndVectorCodesButKeepsDomainsAndPatternCodes) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nph = 2;
   J.Control.Phase_Flags(1).Nat = 1;
   J.Control.Phase_Flags(2).Nat = 1;
@@ -188,7 +188,7 @@ TEST_F(Code_Model, InactivePhaseLosesAtomAndVectorCodesButKeepsDomainsAndPattern
 }
 
 TEST_F(Code_Model, StoredIntensityPhaseKeepsItsAtomCodesEncoded) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Nat = 1;
   J.Control.Phase_Flags(1).Jbt = -2;
   J.Codes.Atom_Detail_Level(1) = 3;
@@ -201,7 +201,7 @@ TEST_F(Code_Model, StoredIntensityPhaseKeepsItsAtomCodesEncoded) {
 }
 
 TEST_F(Code_Model, MagneticDomainsFixTheLastPopulation) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).MagDom_Set = 1;
   Magnetic_Domain_Set& s = J.Control.Magnetic_Domain_Sets(1);
   s.Count = 3;
@@ -223,7 +223,7 @@ TEST_F(Code_Model, MagneticDomainsFixTheLastPopulation) {
 }
 
 TEST_F(Code_Model, AtomDetailLevelSummarisesTheAtoms) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     int jbt, n_t;
     double slot10;
@@ -243,7 +243,7 @@ TEST_F(Code_Model, AtomDetailLevelSummarisesTheAtoms) {
 }
 
 TEST_F(Code_Model, ImaginaryMomentIsTiedPerpendicularToTheRealMoment) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Nat = 1;
   J.Control.Phase_Flags(1).Jbt = 1;
   J.Control.Phase_Flags(1).Hel = 1;
@@ -266,7 +266,7 @@ TEST_F(Code_Model, ImaginaryMomentIsTiedPerpendicularToTheRealMoment) {
 }
 
 TEST_F(Code_Model, SphericalImaginaryMomentFollowsTheRealOne) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     double rtheta, itheta, iphi, itheta_after;
   };
@@ -289,7 +289,7 @@ TEST_F(Code_Model, SphericalImaginaryMomentFollowsTheRealOne) {
 }
 
 TEST_F(Code_Model, DecodeCodesOnlyLeavesTheRunStateAlone) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Params.Code(1, 1) = 1.0;  // marked, never numbered here
   J.Control.Pattern_Params.Code(2, 1) = 71.0;
   J.Codes.Highest_Code_Number = 3;
@@ -305,7 +305,7 @@ TEST_F(Code_Model, DecodeCodesOnlyLeavesTheRunStateAlone) {
 }
 
 TEST_F(Code_Model, MaxCodeNumberReadsEveryBlockWithoutChangingIt) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nph = 2;
   J.Control.Phase_Flags(2).Nat = 1;
   J.Control.Phase_Flags(2).Jbt = 2;  // its atoms count although they are never decoded
@@ -322,12 +322,12 @@ TEST_F(Code_Model, MaxCodeNumberReadsEveryBlockWithoutChangingIt) {
 // Numbers of Pattern_Params slots 1..n of pattern 1.
 std::vector<int> numbers(int n) {
   std::vector<int> v;
-  for (int k = 1; k <= n; ++k) v.push_back(job::Job().Control.Pattern_Params.Num(k, 1));
+  for (int k = 1; k <= n; ++k) v.push_back(job::Current().Control.Pattern_Params.Num(k, 1));
   return v;
 }
 
 TEST_F(Code_Model, NumberingClosesTheGapsAsTheWorkedExamples) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     std::vector<double> codes;
     std::vector<int> numbers;
@@ -351,7 +351,7 @@ TEST_F(Code_Model, NumberingClosesTheGapsAsTheWorkedExamples) {
 }
 
 TEST_F(Code_Model, NumberingKeepsNumberedMultipliersAndReducesMarkedOnes) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Aut = true;
   const double codes[] = {12.5, 2.0, 1.5, -2.0, 0.5};
   const double multipliers[] = {2.5, 1.0, 0.5, -1.0, 0.5};
@@ -366,7 +366,7 @@ TEST_F(Code_Model, NumberingKeepsNumberedMultipliersAndReducesMarkedOnes) {
 }
 
 TEST_F(Code_Model, PatternParametersAreNumberedBeforeAtoms) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Aut = true;
   J.Control.Phase_Flags(1).Nat = 1;
   J.Control.Atom_Params.Code(1, 1) = 1.0;
@@ -377,7 +377,7 @@ TEST_F(Code_Model, PatternParametersAreNumberedBeforeAtoms) {
 }
 
 TEST_F(Code_Model, StoredIntensityAtomsAreNotNumberedAndKeepTheirCodeWords) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Aut = true;
   J.Control.Phase_Flags(1).Nat = 1;
   J.Control.Phase_Flags(1).Jbt = 2;
@@ -392,7 +392,7 @@ TEST_F(Code_Model, StoredIntensityAtomsAreNotNumberedAndKeepTheirCodeWords) {
 }
 
 TEST_F(Code_Model, NumberingBeyondMaxParamStopsWithTheCodeError) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   reset(10);
   J.Control.Aut = true;
   for (int k = 1; k <= 8; ++k) J.Control.Pattern_Params.Code(k, 1) = 10.0 * k + 1.0;
@@ -415,7 +415,7 @@ TEST_F(Code_Model, NumberingBeyondMaxParamStopsWithTheCodeError) {
 }
 
 TEST_F(Code_Model, NumberingLeavesNoHoleAndKeepsSharedNumbersShared) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   std::uint32_t seed = 12345;
   auto next = [&](int n) {
     seed = seed * 1664525u + 1013904223u;
@@ -461,7 +461,7 @@ TEST_F(Code_Model, NumberingLeavesNoHoleAndKeepsSharedNumbersShared) {
 // ---- Re-encoding ----
 
 TEST_F(Code_Model, EncodingRestoresTheCodeWords) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     double w;
     bool aut;
@@ -486,7 +486,7 @@ TEST_F(Code_Model, EncodingRestoresTheCodeWords) {
 }
 
 TEST_F(Code_Model, EncodingUsesTheNumberSlots) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).MagDom_Set = 2;
   J.Control.Magnetic_Domain_Sets(2).Count = 1;
   J.Control.Magnetic_Domain_Sets(2).Num(1, 1) = 2.0;
@@ -502,7 +502,7 @@ TEST_F(Code_Model, EncodingUsesTheNumberSlots) {
 }
 
 TEST_F(Code_Model, FixedStructuresAreThePhasesWithoutRefinedStructureParameters) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nph = 3;
   for (int q = 1; q <= 3; ++q) J.Control.Phase_Flags(q).Nat = 1;
   J.Control.Phase_Flags(1).Jbt = 4;  // further parameter 99 refined

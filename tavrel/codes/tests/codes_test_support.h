@@ -19,10 +19,10 @@ namespace tavrel::testing {
 class Code_Model : public ::testing::Test {
  protected:
   void SetUp() override { reset(500); }
-  void TearDown() override { job::Job().Run_Dimensions = Run_Dimensions_Type{}; }
+  void TearDown() override { job::Current().Run_Dimensions = Run_Dimensions_Type{}; }
 
   static void reset(int max_param) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     Init_Run_Globals(J);
     J.Run_Dimensions.MaxPARAM = max_param;
     J.Arrays.VALX = ksx::Array<double, 1>(ksx::Bounds{0, max_param});

@@ -16,20 +16,20 @@ class Phase_Commands : public tavrel::testing::Code_Model {
   std::vector<std::string> messages;
   void SetUp() override {
     Code_Model::SetUp();
-    job::Job().Status.Message_Output = [this](job::Refinement_Job&, const std::string& l) { messages.push_back(l); };
+    job::Current().Status.Message_Output = [this](job::Refinement_Job&, const std::string& l) { messages.push_back(l); };
   }
   void TearDown() override {
-    job::Job().Status.Message_Output = nullptr;
+    job::Current().Status.Message_Output = nullptr;
     Code_Model::TearDown();
   }
   void commands(const std::vector<std::string>& lines) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Control.Ncmd(1) = static_cast<int>(lines.size());
     for (std::size_t k = 0; k < lines.size(); ++k) J.Control.Cmd_Lines(static_cast<int>(k) + 1, 1) = lines[k];
   }
   Phase_Command_State build() {
     Phase_Command_State st;
-    Build_Phase_Command_State(job::Job(), 1, st);
+    Build_Phase_Command_State(job::Current(), 1, st);
     return st;
   }
 };
@@ -48,7 +48,7 @@ TEST_F(Phase_Commands, NameLineSwitches) {
       {"Plain name", false, false, false, false, false, false, 0.0, 0.0},
   };
   for (const Name_Case& c : cases) {
-    job::Job().Control.Phase_Name(1) = c.name;
+    job::Current().Control.Phase_Name(1) = c.name;
     commands({});
     const Phase_Command_State st = build();
     EXPECT_EQ(st.vary_xyz, c.vary_xyz) << c.name;
@@ -63,7 +63,7 @@ TEST_F(Phase_Commands, NameLineSwitches) {
 }
 
 TEST_F(Phase_Commands, CommandLinesFillTheLabelListsAndSwitches) {
-  job::Job().Control.Phase_Name(1) = "PbSO4";
+  job::Current().Control.Phase_Name(1) = "PbSO4";
   commands({"  VARY xyz_O1 xyz_O2 b_Fe1", "VARY x_S1  z_S2", "FIX xyz_O3 cell", "FIX_   Pb \"O\"",
             "vary xyz", "FIX b"});
   const Phase_Command_State st = build();
@@ -82,7 +82,7 @@ TEST_F(Phase_Commands, CommandLinesFillTheLabelListsAndSwitches) {
 }
 
 TEST_F(Phase_Commands, SameTakesNumbersAndDropsTheSignsOfTheStoredLine) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Name(1) = "PbSO4";
   commands({"SAME     O -0.8 Fe 0.5"});
   J.Codes.Highest_Code_Number = 7;
@@ -94,7 +94,7 @@ TEST_F(Phase_Commands, SameTakesNumbersAndDropsTheSignsOfTheStoredLine) {
 }
 
 TEST_F(Phase_Commands, DlimEntriesOfNameAndCommandLines) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Dlim.fill(0.0);
   J.Control.Phase_Name(1) = "PbSO4 DLIM 2 0.75 DLIM x y DLIM 51 0.3";
   Read_Phase_Name_Dlim(J, 1);

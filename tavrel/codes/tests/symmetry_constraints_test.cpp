@@ -25,26 +25,26 @@ class Constraints : public Code_Model {
     space_group(1, "P 1", 1);
   }
   static void space_group(int phase, const char* symbol, int laue) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(phase));
     J.Control.Phase_Flags(phase).Laue = laue;
   }
   static void cubic_cell(int phase, double a) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     KSX_Crystal_Metrics::set_crystal_cell({a, a, a}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(phase),
                                           std::string("A"));
     J.Control.Phase_Cell_Set(phase) = 1;
     for (int k = 1; k <= 6; ++k) J.Control.Cell_Work(k) = k <= 3 ? a : 90.0;
   }
   static double cell_code(int phase, int k, int pattern = 1) {
-    return job::Job().Control.Phase_Pattern_Params.Code(phase, Slot_Cell + k - 1, pattern);
+    return job::Current().Control.Phase_Pattern_Params.Code(phase, Slot_Cell + k - 1, pattern);
   }
   // A code word naming parameter n somewhere, so that the highest number in use is n.
-  static void highest_in_use(int n) { job::Job().Control.Pattern_Params.Code(NGL, 1) = 10.0 * n + 1.0; }
+  static void highest_in_use(int n) { job::Current().Control.Pattern_Params.Code(NGL, 1) = 10.0 * n + 1.0; }
 };
 
 TEST_F(Constraints, MinusKVectorsAreAppendedAndNumberedOnlyUnderAutomaticNumbering) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const bool aut : {false, true}) {
     SCOPED_TRACE(aut);
     reset(500);
@@ -71,7 +71,7 @@ TEST_F(Constraints, MinusKVectorsAreAppendedAndNumberedOnlyUnderAutomaticNumberi
 }
 
 TEST_F(Constraints, MinusKVectorsNeverRunPastTheTable) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Minus_K_Flag(1) = "Y";
   J.Control.Phase_Flags(1).Nvk = 30;
   J.Control.Prop_Vectors.Value(1, 30, 1) = 0.3;
@@ -81,7 +81,7 @@ TEST_F(Constraints, MinusKVectorsNeverRunPastTheTable) {
 }
 
 TEST_F(Constraints, CellCodesFollowTheLaueClass) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     const char* symbol;
     int laue;
@@ -110,7 +110,7 @@ TEST_F(Constraints, CellCodesFollowTheLaueClass) {
 }
 
 TEST_F(Constraints, HexagonalCellIsNumberedPerPattern) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Aut = true;
   J.Control.Pattern_Count = 2;
   J.Control.Contrib(1, 2) = 1;
@@ -131,7 +131,7 @@ TEST_F(Constraints, HexagonalCellIsNumberedPerPattern) {
 }
 
 TEST_F(Constraints, AtomsOnOneSiteShareTheFirstAtomsCodes) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Aut = true;
   highest_in_use(10);
   J.Control.Phase_Flags(1).Nat = 3;
@@ -160,7 +160,7 @@ TEST_F(Constraints, AtomsOnOneSiteShareTheFirstAtomsCodes) {
 }
 
 TEST_F(Constraints, IsotropicAtomTurnedAnisotropicGetsBetasOfTheCell) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Aut = true;
   highest_in_use(20);
   J.Control.Phase_Flags(1).Nat = 1;
@@ -182,7 +182,7 @@ TEST_F(Constraints, IsotropicAtomTurnedAnisotropicGetsBetasOfTheCell) {
 }
 
 TEST_F(Constraints, OnlyPhasesOfStructureTypes0And6And10GetAtomConstraints) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Aut = true;
   J.Control.Phase_Flags(1).Nat = 1;
   J.Control.Phase_Flags(1).Jbt = 4;
@@ -193,7 +193,7 @@ TEST_F(Constraints, OnlyPhasesOfStructureTypes0And6And10GetAtomConstraints) {
 }
 
 TEST_F(Constraints, AtomsOnSpecialPositionsTakeTheirSiteConstraints) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // Atom 1 on an inversion centre, atom 2 (anisotropic) on the two-fold axis 0,y,1/2.
   J.Control.Aut = true;
   space_group(1, "P 2/m", 2);
@@ -222,7 +222,7 @@ TEST_F(Constraints, AtomsOnSpecialPositionsTakeTheirSiteConstraints) {
 }
 
 TEST_F(Constraints, DiagnosticListingIsWrittenOnRequest) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const auto dir = std::filesystem::current_path() / "tavrel_codes_debug";
   std::filesystem::create_directories(dir);
   J.Status.File_Names(0) = (dir / "run").string();

@@ -11,7 +11,7 @@ namespace {
 
 // Leaves stale values everywhere a previous job could have left them.
 void dirty_everything() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nph = 3;
   J.Control.Cry = 2;
   J.Control.NCY = 20;
@@ -51,7 +51,7 @@ void dirty_everything() {
 }
 
 TEST(ControlReset, ResetValuesHoldWhateverThePreviousJobLeft) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   dirty_everything();
   Init_Run_Globals(J);
 
@@ -122,7 +122,7 @@ TEST(ControlReset, ResetValuesHoldWhateverThePreviousJobLeft) {
 // The second table of frame records: the flag, the line, the six integers and the nine numbers
 // are reset; the angle and axis between them are left as they are.
 TEST(ControlReset, FrameRecordsKeepTheirAngleAndAxis) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Multipole_Frame_Line& m = J.Control.Multipole_Frame_Lines(5);
   m.By_Atoms = true;
   m.Line = "Ia Ip";
@@ -142,7 +142,7 @@ TEST(ControlReset, FrameRecordsKeepTheirAngleAndAxis) {
 }
 
 TEST(ControlReset, AllocatedDynamicArraysAreClearedAndUnallocatedOnesSkipped) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Run_Dimensions = {100, 50, 10, 20};
   J.Control.Pattern_Count = 1;
   Deallocate_Global_Arrays(J);

@@ -21,7 +21,7 @@ struct Cell_Case {
 class PhaseCell : public ::testing::TestWithParam<Cell_Case> {};
 
 TEST_P(PhaseCell, LatticeRulesOnValuesAndCodes) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Cell_Case& c = GetParam();
   Init_Run_Globals(J);
   J.Control.Phase_Cell_Set.fill(0);
@@ -59,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& case_info) { return std::string(case_info.param.name); });
 
 TEST(PhaseCellOnce, FirstPatternKeepsThePhaseCellAndMetricFollowsTheLatest) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   J.Control.Phase_Cell_Set.fill(0);
   J.Control.Phase_Flags(1).Laue = 14;
@@ -75,7 +75,7 @@ TEST(PhaseCellOnce, FirstPatternKeepsThePhaseCellAndMetricFollowsTheLatest) {
 }
 
 TEST(PhaseCellOnce, ZeroEdgeIsRefusedAndLeavesTheMetric) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   J.Control.Phase_Cell_Set.fill(0);
   J.Control.Phase_Flags(1).Laue = 1;

@@ -47,7 +47,7 @@ double q_of(const Metric3& g, double h, double k, double l) {
 
 // Phase 1 in a 2theta pattern 1 with the given cell and model switches; all parameters 0.
 void phase_model(const Cell& c, int str, int model, int laue = 0) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   J.Control.Uni(1) = 0;
   J.Control.Lambda1(1) = 1.5;
@@ -70,7 +70,7 @@ void phase_model(const Cell& c, int str, int model, int laue = 0) {
   J.Reader.N_Plain_Size_Cond(1) = 0;
 }
 
-double& P(int slot) { return job::Job().Control.Phase_Pattern_Params.Value(1, slot, 1); }
+double& P(int slot) { return job::Current().Control.Phase_Pattern_Params.Value(1, slot, 1); }
 void set_axis(ksx::Array<double, 2>& axis, const Cell& c, double a1, double a2, double a3) {
   axis(1, 1) = a1;
   axis(2, 1) = a2;
@@ -82,7 +82,7 @@ double strain(const Cell& c, double h, double k, double l, std::array<double, 15
   std::array<double, 15> dd{};
   double v = -1;
   const Metric3 g = gstar_of(c);
-  STRAIN(job::Job(), 1, 1, h, k, l, 1, v, q_of(g, h, k, l), g, dd);
+  STRAIN(job::Current(), 1, 1, h, k, l, 1, v, q_of(g, h, k, l), g, dd);
   if (d) *d = dd;
   return v;
 }
@@ -90,7 +90,7 @@ double size(const Cell& c, double h, double k, double l, std::array<double, 9>* 
   std::array<double, 9> dd{};
   double v = -1;
   const Metric3 g = gstar_of(c);
-  Calc_Aniso_Size(job::Job(), 1, 1, 1, h, k, l, 1, v, q_of(g, h, k, l), g, dd);
+  Calc_Aniso_Size(job::Current(), 1, 1, 1, h, k, l, 1, v, q_of(g, h, k, l), g, dd);
   if (d) *d = dd;
   return v;
 }
@@ -100,7 +100,7 @@ double shift(const Cell& c, double h, double k, double l, std::array<double, 21>
   double v = -1;
   const Metric3 g = gstar_of(c);
   // The caller's tan(theta); its value does not matter to the models.
-  Calc_Aniso_Shift(job::Job(), 1, 1, 1, h, k, l, 1, kTanTheta, v, q_of(g, h, k, l), g, dd);
+  Calc_Aniso_Shift(job::Current(), 1, 1, 1, h, k, l, 1, kTanTheta, v, q_of(g, h, k, l), g, dd);
   if (d) *d = dd;
   return v;
 }
@@ -155,7 +155,7 @@ TEST(Strain, ModelsAgainstHandValues) {
 }
 
 TEST(Strain, UnitFactorOfEachAbscissa) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   phase_model(kCubic, 1, 14, 14);
   P(Slot_Str1) = 1.0;
   const double base = strain(kCubic, 1, 0, 0) / kW2theta;
@@ -240,7 +240,7 @@ TEST(Strain, DerivativesAgainstCentralDifferences) {
   };
   for (const auto& md : models) {
     phase_model(md.cell, md.str, md.model, md.laue);
-    set_axis(job::Job().Reader.Strain_Axis, md.cell, 1, 1, 2);
+    set_axis(job::Current().Reader.Strain_Axis, md.cell, 1, 1, 2);
     for (int m = 0; m < md.n; ++m) P(Slot_Str1 + m) = 0.01 * (m + 1) + (m >= 4 ? 10.0 * m : 0.0);
     check_derivs(md.name, Slot_Str1, md.n, [&] {
       std::array<double, 15> d{};
@@ -327,13 +327,13 @@ TEST(Strain, TooManyReflectionsStops) {
   std::array<double, 15> d{};
   double v = 0;
   const Metric3 g = gstar_of(kCubic);
-  EXPECT_THROW(STRAIN(job::Job(), 1, job::Job().Run_Dimensions.MaxREFLX + 1, 1, 0, 0, 1, v, 0.04, g, d), Program_Stop);
+  EXPECT_THROW(STRAIN(job::Current(), 1, job::Current().Run_Dimensions.MaxREFLX + 1, 1, 0, 0, 1, v, 0.04, g, d), Program_Stop);
 }
 
 // ---- Shift ----
 
 TEST(Shift, ModelsAgainstHandValues) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   phase_model(kCubic, 0, 0);
   const Metric3 g = gstar_of(kCubic);
   std::array<double, 21> d{};
@@ -396,7 +396,7 @@ TEST(Shift, ModelsAgainstHandValues) {
 }
 
 TEST(Shift, ConditionsAndUnitFactors) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   phase_model(kCubic, 0, 0);
   const Metric3 g = gstar_of(kCubic);
   J.Control.ModS(1) = -3;
@@ -433,7 +433,7 @@ TEST(Shift, DerivativesAndEquivalentReflections) {
     const int laue = mods == -102 ? -2 : mods - 100;
     const Cell c = cell_of_laue(laue);
     phase_model(c, 0, 0);
-    job::Job().Control.ModS(1) = mods;
+    job::Current().Control.ModS(1) = mods;
     for (int j = 0; j < 21; ++j) P(Slot_ShiftModel + j) = 0.1 + 0.05 * j;
     check_derivs("ModS " + std::to_string(mods), Slot_ShiftModel, 21, [&] {
       std::array<double, 21> d{};
@@ -453,7 +453,7 @@ TEST(Shift, DerivativesAndEquivalentReflections) {
 // ---- Size ----
 
 TEST(Size, ModelsAgainstHandValues) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const double w = 0.036475625 * 1.5;
   phase_model(kTetra, 0, 0);
   std::array<double, 9> d{};
@@ -490,7 +490,7 @@ TEST(Size, ModelsAgainstHandValues) {
 }
 
 TEST(Size, ReflectionClassConditions) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const double w = 0.036475625 * 1.5;
   phase_model(kCubic, 0, 0);
   J.Control.Phase_Flags(1).Size_Model = -3;
@@ -512,7 +512,7 @@ TEST(Size, ReflectionClassConditions) {
 }
 
 TEST(Size, DerivativesAgainstCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (int model : {1, -1, 15, 16, 17, 18, 19, 20, 21, 22, 30}) {
     const Cell c = model == 16 || model == 19 || model == 20 ? kHex : kMono;
     phase_model(c, 0, 0);
@@ -533,7 +533,7 @@ TEST(Size, DerivativesAgainstCentralDifferences) {
 
 // A cubic phase (a = 5) with two reflections on a 2theta pattern, profile code 7.
 void cycle_model(int str, int model) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   cycle_testing::Pattern_Model m;
   m.points = 801;
   m.code = 7;
@@ -566,7 +566,7 @@ void cycle_model(int str, int model) {
 }
 
 TEST(Cycle, StrainSizeAndShiftModelsInThePass) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     std::string name;
     int str, model, size_model, mods, slot;

@@ -35,7 +35,7 @@ constexpr int kProfileSlot = Slot_Background + 277;  // slot 290: profile k is k
 // Two pseudo-Voigt peaks of set intensities on a constant background of 50 counts, with two
 // additional background profiles (a broad hump and a slope) whose coefficients are c1 and c2.
 void profile_model(double c1, double c2) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   cycle_testing::Pattern_Model m;
   m.points = kPoints;
   m.thmin = 20.0;
@@ -74,7 +74,7 @@ void profile_model(double c1, double c2) {
 
 // The model's counts as observations.
 void observe() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   calc_point(1);
   for (int i = 1; i <= kPoints; ++i) {
     J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
@@ -88,7 +88,7 @@ struct Refined {
 };
 
 void refine(const std::vector<Refined>& params) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nref_Par = static_cast<int>(params.size());
   for (int j = 1; j <= J.Control.Nref_Par; ++j) {
     J.Arrays.NAMPAR(j) = "p" + std::to_string(j);
@@ -104,7 +104,7 @@ int cycles_run(const tavrel::testing::Captured_Console& console) {
 }
 
 TEST(AdditionalBackground, RefreshAddsTheProfilesWithTheirCoefficients) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   profile_model(1.5, 0.7);
   Set_Background_Flags(J, 1);
   Refresh_Background(J, 1);
@@ -122,7 +122,7 @@ TEST(AdditionalBackground, RefreshAddsTheProfilesWithTheirCoefficients) {
 // background model refined beside them, and also when the background itself is fixed (the
 // set-up's starting background then holds the profiles with their starting coefficients).
 TEST(AdditionalBackground, RefinedCoefficientsReturnToTheModel) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const bool fixed_background : {false, true}) {
     SCOPED_TRACE(fixed_background ? "fixed background" : "refined polynomial");
     profile_model(1.5, 0.7);
@@ -171,7 +171,7 @@ TEST(AdditionalBackground, RefinedCoefficientsReturnToTheModel) {
 // end when chi2 changes by no more than 0.001, without the shift test and without the stop of
 // Dum = 2; with the switch on the same job goes by the shifts.
 TEST(ProfileMatching, ConvergesOnChi2WithoutTheShiftTest) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   int by_shifts = 0, on_chi2 = 0;
   for (const int switch_on : {0, 1}) {
     SCOPED_TRACE(switch_on ? "least squares on" : "profile matching at fixed scale");
@@ -233,9 +233,9 @@ TEST(SingularMatrixJob, EndsWithFailureAndLeavesTheResultsAlone) {
   fs::copy_file(data, "PBSO4.XRA");
   tavrel::testing::Captured_Console console;
   EXPECT_NE(Main_Console({"pbso4", "PBSO4.XRA"}), 0);
-  EXPECT_TRUE(console.has_line(Message_Line(job::Job(), " ==> Singular matrix!!, problem with Y-cos_ph1_pat1 no.:   51")));
-  EXPECT_TRUE(console.has_line(Message_Line(job::Job(), " Singular Matrix!! ")));
-  EXPECT_FALSE(console.has_line(Message_Line(job::Job(), " Normal end, final calculations and writing...")));
+  EXPECT_TRUE(console.has_line(Message_Line(job::Current(), " ==> Singular matrix!!, problem with Y-cos_ph1_pat1 no.:   51")));
+  EXPECT_TRUE(console.has_line(Message_Line(job::Current(), " Singular Matrix!! ")));
+  EXPECT_FALSE(console.has_line(Message_Line(job::Current(), " Normal end, final calculations and writing...")));
   const std::string out = tavrel::testing::read_file("pbso4.out");
   EXPECT_NE(out.find(" ==> Singular matrix!!, problem with parameter no.:   51 ->Y-cos_ph1_pat1"), std::string::npos);
   EXPECT_NE(out.find(" => Run finished at: "), std::string::npos);
@@ -247,7 +247,7 @@ TEST(SingularMatrixJob, EndsWithFailureAndLeavesTheResultsAlone) {
   tavrel::testing::write_file("pbso4.pcr", text);
   tavrel::testing::Captured_Console series({"", "", ""});
   EXPECT_NE(Main_Console({"seq", "pbso4", "pb.XRA", "1", "1", "n", "n", "n", "n", "n", "n"}), 0);
-  EXPECT_TRUE(series.has_line(Message_Line(job::Job(), " Singular Matrix!! ")));
+  EXPECT_TRUE(series.has_line(Message_Line(job::Current(), " Singular Matrix!! ")));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct Pattern_Model {
 // Fresh run arrays holding the pattern and phase 1 (profile-matching, contributing to the
 // pattern, scale 1, every other value 0); nothing refined, no reflection.
 inline void one_pattern_model(const Pattern_Model& m) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   Init_Run_Globals(J);
   J.Control.Least_Squares_On = 1;  // as the control-file reader sets it after the reset

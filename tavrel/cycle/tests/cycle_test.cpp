@@ -51,7 +51,7 @@ constexpr int kNpts = 1501;  // 15 to 45 degrees in steps of 0.02
 // One cubic phase (a = 5 A) of profile-matching type with four reflections of set intensities
 // on one constant-wavelength pattern; nothing refined. The overlap ring has overlap_slots slots.
 void small_model(int code, int overlap_slots = 20) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   cycle_testing::Pattern_Model m;
   m.points = kNpts;
   m.code = code;
@@ -133,7 +133,7 @@ class CycleDerivatives : public ::testing::TestWithParam<Deriv_Case> {};
 // The analytic derivatives of the points against central differences of their values, for the
 // point routine given (which leaves DERIV holding the derivatives of the point).
 void check_against_central_differences(const Deriv_Case& c, double (*point)(int)) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(c.code);
   J.Control.AsyLim(1) = c.asym_lim;
   for (const auto& [slot, v] : c.extra) J.Control.Phase_Pattern_Params.Value(1, slot, 1) = v;
@@ -141,7 +141,7 @@ void check_against_central_differences(const Deriv_Case& c, double (*point)(int)
   J.Arrays.NAMPAR(1) = c.name;
   for (int s : c.slots) mark_refined(c.pattern_block ? Block::Pattern : Block::Phase, s, 1);
   const auto shift = [&](double d) {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     for (int s : c.slots) {
       if (c.pattern_block) {
         current_job.Control.Pattern_Params.Value(s, 1) += d;
@@ -269,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
 // reflection routine, then the point by its profile routine.
 template <void (*Refl)(job::Refinement_Job&, int, int, bool&, bool&), int (*Point)(job::Refinement_Job&, int, int, double)>
 double mode_point(int i) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   cycle_testing::calc_pattern();  // the list ordered and the background as a pass leaves them
   bool g = false, l = false;
   int nr = 0;
@@ -287,9 +287,9 @@ double fast_mode_point(int i) { return mode_point<Calc_Peak_FWHM, Calc_Profile_V
 
 // The pseudo-Voigt modes 10 to 18, the structure factor by the single-precision kernel.
 double pv_mode_point(int i) {
-  job::Job().Control.Calc_Mode(1) = 10;
+  job::Current().Control.Calc_Mode(1) = 10;
   const double y = mode_point<Calc_Phase_Contribution, Calc_Profile_Asym>(i);
-  job::Job().Control.Calc_Mode(1) = 0;
+  job::Current().Control.Calc_Mode(1) = 0;
   return y;
 }
 
@@ -349,7 +349,7 @@ TEST(NormalEquations, KnownSystemsAndTheirInverses) {
   b(1) = 8.0;
   b(2) = 3.0;
   double cond = 0.0;
-  Solve_Normal_Eqs(job::Job(), A, b, 2, cond);
+  Solve_Normal_Eqs(job::Current(), A, b, 2, cond);
   EXPECT_DOUBLE_EQ(b(1), 2.0);
   EXPECT_DOUBLE_EQ(b(2), 1.5);
   EXPECT_DOUBLE_EQ(A(1, 1), 0.25);
@@ -364,7 +364,7 @@ TEST(NormalEquations, KnownSystemsAndTheirInverses) {
     for (int j = 0; j < 3; ++j) B(i + 1, j + 1) = M[i][j];
     v(i + 1) = 1.0 + i;
   }
-  Solve_Normal_Eqs(job::Job(), B, v, 3, cond);
+  Solve_Normal_Eqs(job::Current(), B, v, 3, cond);
   for (int i = 0; i < 3; ++i) {
     double r = 0.0;
     for (int j = 0; j < 3; ++j) {
@@ -379,7 +379,7 @@ TEST(NormalEquations, KnownSystemsAndTheirInverses) {
   ksx::Array<double, 1> w(1);
   one(1, 1) = 2.0;
   w(1) = 3.0;
-  Solve_Normal_Eqs(job::Job(), one, w, 1, cond);
+  Solve_Normal_Eqs(job::Current(), one, w, 1, cond);
   EXPECT_DOUBLE_EQ(w(1), 1.5);
   EXPECT_DOUBLE_EQ(one(1, 1), 0.5);
   EXPECT_DOUBLE_EQ(cond, 1.0);
@@ -400,7 +400,7 @@ TEST(NormalEquations, SmallDiagonalsExchangeRowsAndStillInvert) {
     b(i + 1) = 1.0 - 2.0 * i;
   }
   double cond = 0.0;
-  Solve_Normal_Eqs(job::Job(), A, b, n, cond);
+  Solve_Normal_Eqs(job::Current(), A, b, n, cond);
   for (int i = 0; i < n; ++i) {
     double r = 0.0;
     for (int j = 0; j < n; ++j) {
@@ -429,7 +429,7 @@ TEST(NormalEquations, ProportionalDerivativeColumnsStopWithTheMessage) {
   tavrel::testing::Captured_Console console;
   double cond = 0.0;
   try {
-    Solve_Normal_Eqs(job::Job(), A, b, 3, cond);
+    Solve_Normal_Eqs(job::Current(), A, b, 3, cond);
     ADD_FAILURE() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " Singular Matrix!! ");
@@ -437,7 +437,7 @@ TEST(NormalEquations, ProportionalDerivativeColumnsStopWithTheMessage) {
   }
   file_units::close(Listing_Unit);
   EXPECT_EQ(tavrel::testing::read_file(listing), " ==> Singular matrix!!, fix some parameters!\n");
-  EXPECT_TRUE(console.has_line(Message_Line(job::Job(), " Singular matrix!!, fix some parameters!")));
+  EXPECT_TRUE(console.has_line(Message_Line(job::Current(), " Singular matrix!!, fix some parameters!")));
 }
 
 // A symmetric P x P system of the shape of a normal matrix: entries of both signs, parameters of
@@ -483,7 +483,7 @@ TEST(NormalEquations, FiveHundredParametersAgainstTheSolutionAndTheInverse) {
   }
   double cond = 0.0;
   int singular = -1;
-  Solve_Normal_Eqs(job::Job(), A, b, n, cond, singular);
+  Solve_Normal_Eqs(job::Current(), A, b, n, cond, singular);
   ASSERT_EQ(singular, 0);
   // The solution against x scaled by its parameter's scale; M M^-1 = 1 column by column.
   double worst_x = 0.0, worst_i = 0.0;
@@ -536,7 +536,7 @@ TEST(NormalEquations, ADependentParameterFarIntoTheMatrixIsNamedAndNothingChange
       for (std::size_t r = 0; r < 2 * N; ++r) A(i, j) += g[r * N + (i - 1)] * g[r * N + (j - 1)];
   }
   const ksx::Array<double, 2> A0 = A;
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   double cond = -5.0;
   int singular = 0;
@@ -551,7 +551,7 @@ TEST(NormalEquations, ADependentParameterFarIntoTheMatrixIsNamedAndNothingChange
 }
 
 TEST(Background, ModelsAgainstTheirFormulas) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   Set_Background_Flags(J, 1);
   auto& B = J.Control.Pattern_Params.Value;
@@ -609,7 +609,7 @@ TEST(Background, ModelsAgainstTheirFormulas) {
 }
 
 TEST(Overlaps, HandMadePattern) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   J.Run_Dimensions.MaxOVERL = 4;
   // Nine reflections of width 0.1 at 20, 20.05, ... : windows of 12 x 0.1 overlap widely; set
@@ -665,7 +665,7 @@ TEST(Overlaps, HandMadePattern) {
 // terms that the last profile pass kept for the reflection's slot are taken only when they were
 // taken at that angle.
 TEST(Overlaps, WindowsTakeKeptAngleTermsOnlyAtTheirOwnAngle) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   J.Control.Wdt(1) = 0.5;
   J.Arrays.REFS(1, 1, 1) = 0.1;
@@ -704,7 +704,7 @@ TEST(Overlaps, WindowsTakeKeptAngleTermsOnlyAtTheirOwnAngle) {
 // The reflection range of a point is packed in 64 bits: a MaxREFLX whose packed ranges pass 32
 // bits (more than about 46,340 reflections) is taken, and the range unpacks to the reflections.
 TEST(Overlaps, RangeBeyondThirtyTwoBitsIsPackedWhole) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   J.Control.Wdt(1) = 0.5;
   for (int k = 1; k <= 9; ++k) {
@@ -728,7 +728,7 @@ TEST(Overlaps, RangeBeyondThirtyTwoBitsIsPackedWhole) {
 }
 
 TEST(AgreementFactors, AgainstIndependentSums) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   const int n = 6;
   J.Control.NPTS(1) = n;
@@ -792,7 +792,7 @@ TEST(AgreementFactors, AgainstIndependentSums) {
 }
 
 TEST(AgreementFactors, APointOfAlmostNoCalculatedCountsKeepsItsInverse) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   const int n = 3;
   J.Control.NPTS(1) = n;
@@ -822,7 +822,7 @@ TEST(CellSigmas, CubicAndMonoclinicCells) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) S[i][j] = s * s;
   std::array<double, 6> c = {A, A, A, 0, 0, 0};
-  Calc_Cell_Sigmas_Cov(job::Job(), S, c, 1.0);
+  Calc_Cell_Sigmas_Cov(job::Current(), S, c, 1.0);
   for (int i = 0; i < 3; ++i) {
     EXPECT_NEAR(c[i], 5.0, 1e-12);
     EXPECT_NEAR(S[i][i], 0.5 * std::pow(A, -1.5) * s, 1e-12);
@@ -839,7 +839,7 @@ TEST(CellSigmas, CubicAndMonoclinicCells) {
   Cell_Matrix6 V{};
   V[4][4] = sE * sE;
   std::array<double, 6> cm = m;
-  Calc_Cell_Sigmas_Cov(job::Job(), V, cm, 1.0);
+  Calc_Cell_Sigmas_Cov(job::Current(), V, cm, 1.0);
   EXPECT_NEAR(cm[0], 5.0, 1e-9);
   EXPECT_NEAR(cm[1], 6.0, 1e-9);
   EXPECT_NEAR(cm[2], 7.0, 1e-9);
@@ -848,7 +848,7 @@ TEST(CellSigmas, CubicAndMonoclinicCells) {
     std::array<double, 6> t = m;
     t[4] += dE;
     Cell_Matrix6 z{};
-    Calc_Cell_Sigmas_Cov(job::Job(), z, t, 1.0);
+    Calc_Cell_Sigmas_Cov(job::Current(), z, t, 1.0);
     return t[4];
   };
   const double dbeta = (beta_of(1e-7) - beta_of(-1e-7)) / 2e-7;
@@ -859,7 +859,7 @@ TEST(CellSigmas, CubicAndMonoclinicCells) {
   std::array<double, 6> n90 = {1.0 / 25.0, 1.0 / 36.0, 1.0 / 49.0, 0.0, 2.0 / 35.0 * -std::cos(b90), 0.0};
   Cell_Matrix6 V90{};
   V90[4][4] = sE * sE;
-  Calc_Cell_Sigmas_Cov(job::Job(), V90, n90, 1.0);
+  Calc_Cell_Sigmas_Cov(job::Current(), V90, n90, 1.0);
   EXPECT_DOUBLE_EQ(n90[4], 90.0);
   EXPECT_GT(V90[4][4], 0.0);
 }
@@ -867,7 +867,7 @@ TEST(CellSigmas, CubicAndMonoclinicCells) {
 // The model's own profile as observations: a refinement from a perturbed start returns to the
 // values that made it.
 void observe_model() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   calc_point(1);
   for (int i = 1; i <= kNpts; ++i) {
     J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
@@ -876,7 +876,7 @@ void observe_model() {
 }
 
 void refine(int slot_count, const int* slots, const bool* pattern_block) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nref_Par = slot_count;
   for (int j = 1; j <= slot_count; ++j) {
     J.Arrays.NAMPAR(j) = "p" + std::to_string(j);
@@ -885,7 +885,7 @@ void refine(int slot_count, const int* slots, const bool* pattern_block) {
 }
 
 TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   J.Control.Phase_Flags(1).Jbt = 3;  // stored intensities, not extracted
   observe_model();
@@ -932,7 +932,7 @@ TEST(RefineLsq, ReturnsToTheModelFromAPerturbedStart) {
 // peak, and exp(-x^2) of the points of the window far out (x^2 up to Wdt^2 = 144) lies below
 // the range of single precision. The weighting scheme of the pattern holds in every mode.
 TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     int code, mode;
     bool asym;
@@ -996,7 +996,7 @@ TEST(RefineLsq, OptimisedModesRefineAsTheFullMode) {
 // stopping (the windowed build's box takes it) and the abnormal-end flag; a singular pivot of
 // the solution with its messages and a stop of the program.
 TEST(RefineLsq, SingularMatrixEndsTheRefinementWhereverItIsFound) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     const char* name;
     int slots[2];
@@ -1053,7 +1053,7 @@ TEST(RefineLsq, SingularMatrixEndsTheRefinementWhereverItIsFound) {
 // parameter (Pref1, parameter 1) has no effect, and the second cycle stops on its vanishing
 // diagonal: the stop names that parameter, and only it.
 TEST(RefineLsq, SingularMatrixAfterAClampNamesTheVanishingParameter) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const bool limits : {false, true}) {
     SCOPED_TRACE(limits ? "upper limit" : "fraction above 1");
     small_model(5);
@@ -1090,7 +1090,7 @@ TEST(RefineLsq, SingularMatrixAfterAClampNamesTheVanishingParameter) {
 // above or below its value, lands on it in the first cycle (halving a first negative shift
 // would leave it at 52.5, and every later negative shift halved too).
 TEST(RefineLsq, AFirstShiftIsAppliedWholeInEitherDirection) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const double start : {55.0, 45.0}) {
     SCOPED_TRACE(start);
     small_model(5);
@@ -1115,7 +1115,7 @@ TEST(RefineLsq, AFirstShiftIsAppliedWholeInEitherDirection) {
 // The overlaps are ordered again in every cycle with Ias 1, and also while a cell is refined
 // (its peaks move out of the windows of the first cycle); otherwise only in the first.
 TEST(RefineLsq, OrderingOfTheOverlapsByIasAndARefinedCell) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const auto& [ias, cell] : {std::pair{0, false}, std::pair{0, true}, std::pair{1, true}}) {
     SCOPED_TRACE(::testing::Message() << "Ias " << ias << (cell ? ", cell refined" : ""));
     small_model(5);
@@ -1144,7 +1144,7 @@ TEST(RefineLsq, OrderingOfTheOverlapsByIasAndARefinedCell) {
 // about 0.85 sigma, 8.5 eps sigma) takes no part in the shift test, and with no parameter
 // refined the first cycle converges.
 TEST(RefineLsq, FilteredBackgroundTakesNoPartInTheConvergence) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   J.Control.Phase_Flags(1).Jbt = 3;
   observe_model();
@@ -1169,7 +1169,7 @@ TEST(RefineLsq, FilteredBackgroundTakesNoPartInTheConvergence) {
 }
 
 TEST(RefineLsq, StrongDivergenceAgainstTheFirstCycle) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   J.Control.Phase_Flags(1).Jbt = 3;
   observe_model();
@@ -1190,7 +1190,7 @@ TEST(RefineLsq, StrongDivergenceAgainstTheFirstCycle) {
 }
 
 TEST(RefineLsq, CalculationOnlyJobMakesOnePass) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   J.Control.Job(1) = 2;
   J.Control.NCY = 5;
@@ -1209,7 +1209,7 @@ TEST(RefineLsq, CalculationOnlyJobMakesOnePass) {
 }
 
 TEST(PhaseRfactors, SharedObservedIntensities) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   calc_point(1);
   J.Control.Ymax(1) = 0.0;  // the largest count is taken from the points
@@ -1227,7 +1227,7 @@ TEST(PhaseRfactors, SharedObservedIntensities) {
 
 // The small model with its background read from a file (Nba = 1): BK rising from 10 by 0.1 a point.
 void file_background_model() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   J.Control.Nba(1) = 1;
   J.Control.Nba_Sign(1) = 1;
@@ -1238,7 +1238,7 @@ void file_background_model() {
 // A point that no reflection reaches, under a background that is not refined, keeps no
 // calculated profile of an earlier cycle: its YC is 0 after the cycle.
 TEST(RefineLsq, PointsWithoutReflectionsLoseAnEarlierProfile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   file_background_model();
   J.Control.Phase_Flags(1).Jbt = 3;
   observe_model();
@@ -1262,7 +1262,7 @@ TEST(Background, PointsClippedInAnEarlierJobKeepTheirDerivativesInTheNext) {
   {
     auto clipping = std::make_unique<job::Refinement_Job>();
     const job::Job_Scope scope(*clipping);
-    auto& J = job::Job();
+    auto& J = job::Current();
     small_model(5);
     Set_Background_Flags(J, 1);
     for (int k = 1; k <= 24; ++k) J.Control.Pattern_Params.Value(Slot_Background + k, 1) = 0.0;
@@ -1270,7 +1270,7 @@ TEST(Background, PointsClippedInAnEarlierJobKeepTheirDerivativesInTheNext) {
     Refresh_Background(J, 1);
     ASSERT_EQ(J.Arrays.BK(i, 1), 0.0);
   }
-  auto& J = job::Job();
+  auto& J = job::Current();
   file_background_model();
   J.Control.Pattern_Params.Value(Slot_Background + 1, 1) = 1.0;  // scale
   J.Control.Pattern_Params.Value(Slot_Background + 2, 1) = 0.0;  // offset
@@ -1283,7 +1283,7 @@ TEST(Background, PointsClippedInAnEarlierJobKeepTheirDerivativesInTheNext) {
 }
 
 TEST(Background, FileBackgroundAndItsFilter) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   file_background_model();
   auto& B = J.Control.Pattern_Params.Value;
   B(Slot_Background + 1, 1) = 2.0;   // a
@@ -1317,7 +1317,7 @@ TEST(Background, FileBackgroundAndItsFilter) {
 }
 
 TEST(Background, FilteredBackgroundLeavesExcludedRegionsAndPointsUnderPeaks) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   // Counting variance 4 (sigma 2): the Bragg part stands out of the noise above 6 counts. A
   // peak of 50 counts over points 600-620, a weak tail of 5.9 counts at 621; the data lie 3
@@ -1342,7 +1342,7 @@ TEST(Background, FilteredBackgroundLeavesExcludedRegionsAndPointsUnderPeaks) {
 }
 
 TEST(CellSigmas, FromTheVarianceCovarianceMatrix) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   // a b c of the cubic cell share parameter 3 with multiplier 1; RJAC holds the covariance.
   J.Control.Nref_Par = 3;
@@ -1379,7 +1379,7 @@ TEST(CellSigmas, FromTheVarianceCovarianceMatrix) {
 }
 
 TEST(AgreementFactors, CorrelatedResidualFactor) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   const int R = J.Run_Dimensions.MaxREFLX;
   // One point only: the factor is 0.
@@ -1412,7 +1412,7 @@ TEST(AgreementFactors, CorrelatedResidualFactor) {
 // Bragg sums count exactly those points, for odd, even and power-of-two dimensions and for
 // ranges beyond 32 bits.
 TEST(AgreementFactors, BraggPointsByTheFirstReflectionOfTheRange) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   const int kept = J.Run_Dimensions.MaxREFLX;
   const int n = 200;
@@ -1474,7 +1474,7 @@ TEST(AgreementFactors, CorrelatedResidualFactorOfEveryRunPattern) {
   // Runs of random length and sign, points without weight, without reflections or in an
   // excluded region, and every count of visited points up to a few groups of four: the
   // factor is the point-by-point rule's to the last bit.
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   const int R = J.Run_Dimensions.MaxREFLX;
   unsigned state = 12345u;
@@ -1505,7 +1505,7 @@ TEST(AgreementFactors, CorrelatedResidualFactorOfEveryRunPattern) {
 }
 
 TEST(ReflectionsCw, WidthsAndAnglesOutsideTheirRange) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   tavrel::testing::Captured_Console console;
   const auto listing = scratch_folders::removed_after(std::filesystem::current_path() / "tavrel_cycle_refl.out");
@@ -1541,7 +1541,7 @@ TEST(ReflectionsCw, WidthsAndAnglesOutsideTheirRange) {
 // The Bragg angle that the full and the optimised reflection routines share: its functions and
 // the ring's tangents, and no intensity or derivatives at or beyond 180 degrees.
 TEST(ReflectionsCw, GeometryOfAReflection) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   J.Control.Nref_Par = 2;
   const Refl_Code rc = Unpack_Refl_Code(J.Arrays.IREFS(1, 1));
@@ -1580,7 +1580,7 @@ TEST(ReflectionsCw, GeometryOfAReflection) {
 }
 
 TEST(Overlaps, AsymmetryRefinedWithoutPeaksBelowTheLimit) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   bool g = false, l = false;
   for (int k = 1; k <= 4; ++k) Calc_Refl_CW(J, k, 1, g, l);
@@ -1599,7 +1599,7 @@ TEST(Overlaps, AsymmetryRefinedWithoutPeaksBelowTheLimit) {
 
 // The small model with axial divergence below 90 degrees (S_L 0.02, D_L 0.03).
 void axial_model(int code, int overlap_slots = 20) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(code, overlap_slots);
   J.Control.AsyLim(1) = 90.0;
   J.Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) = 0.02;
@@ -1609,7 +1609,7 @@ void axial_model(int code, int overlap_slots = 20) {
 // The Bragg sum of the axial model at point i from the profile function of every reflection
 // that reaches it, called for that point alone.
 double axial_bragg_sum(int code, int i) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const auto& V = J.Control.Phase_Pattern_Params.Value;
   double bragg = 0.0;
   Profile_Context_Type& c = J.Cycle.Profile_Context;
@@ -1638,14 +1638,14 @@ double axial_bragg_sum(int code, int i) {
 TEST(ProfileCw, AxialProfileAsThePointByPointQuadrature) {
   for (int code : {7, 12}) {
     axial_model(code);
-    job::Job().Control.Nref_Par = 3;
+    job::Current().Control.Nref_Par = 3;
     mark_refined(Block::Pattern, Slot_Zero, 1);
     mark_refined(Block::Phase, Slot_W, 2);
     mark_refined(Block::Phase, Slot_Shp1, 3);
     calc_point(1);
     std::vector<std::array<double, 4>> ascending(kNpts + 1), descending(kNpts + 1);
     const auto record = [&](int i, std::vector<std::array<double, 4>>& into) {
-      auto& J = job::Job();
+      auto& J = job::Current();
       cycle_testing::point_derivs(i);
       into[static_cast<std::size_t>(i)] = {J.Arrays.YC(i, 1), J.Arrays.DERIV(1), J.Arrays.DERIV(2), J.Arrays.DERIV(3)};
     };
@@ -1677,14 +1677,14 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
   };
   const std::vector<Change> changes = {
       {"nothing", [](int) {}, {}, {}},
-      {"width of reflection 3", [](int) { job::Job().Arrays.REFS(3, 1, 1) *= 1.1; }, {3}, {3}},
-      {"S_L of reflection 2", [](int) { job::Job().Arrays.SL_I(2, 1) += 0.004; }, {2}, {2}},
-      {"D_L of reflection 1", [](int) { job::Job().Arrays.DL_I(1, 1) += 0.004; }, {1}, {1}},
-      {"peak of reflection 4", [](int) { job::Job().Arrays.REFS(4, 2, 1) += 0.013; }, {4}, {4}},
+      {"width of reflection 3", [](int) { job::Current().Arrays.REFS(3, 1, 1) *= 1.1; }, {3}, {3}},
+      {"S_L of reflection 2", [](int) { job::Current().Arrays.SL_I(2, 1) += 0.004; }, {2}, {2}},
+      {"D_L of reflection 1", [](int) { job::Current().Arrays.DL_I(1, 1) += 0.004; }, {1}, {1}},
+      {"peak of reflection 4", [](int) { job::Current().Arrays.REFS(4, 2, 1) += 0.013; }, {4}, {4}},
       // Eta: the reflection's own for code 7, the phase's for code 12.
       {"eta",
        [](int code) {
-         auto& J = job::Job();
+         auto& J = job::Current();
          if (code == 7) {
            J.Arrays.GAM(2, 1) += 0.05;
          } else {
@@ -1692,12 +1692,12 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
          }
        },
        {2}, {1, 2, 3, 4}},
-      {"S_L of the phase", [](int) { job::Job().Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) += 0.003; }, {1, 2, 3, 4}, {1, 2, 3, 4}},
+      {"S_L of the phase", [](int) { job::Current().Control.Phase_Pattern_Params.Value(1, Slot_Shp1, 1) += 0.003; }, {1, 2, 3, 4}, {1, 2, 3, 4}},
       {"nothing after the changes", [](int) {}, {}, {}},
   };
   // The points within the window of reflection k, where the quadrature is taken for it.
   const auto window_points = [](int k) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     const double H = J.Arrays.REFS(k, 1, 1), tk = J.Arrays.REFS(k, 2, 1);
     const double P = tk + Position_Correction(J, 1, 1, tk);
     unsigned long points = 0;
@@ -1706,21 +1706,21 @@ TEST(ProfileCw, AxialValuesFollowChangesBetweenPasses) {
   };
   for (int code : {7, 12}) {
     axial_model(code, 2);
-    job::Job().Control.Nref_Par = 2;
+    job::Current().Control.Nref_Par = 2;
     mark_refined(Block::Phase, Slot_W, 1);
     mark_refined(Block::Phase, Slot_Shp1, 2);
     calc_point(1);
-    ASSERT_EQ(Ring_Slot(job::Job(), 1), Ring_Slot(job::Job(), 3));
-    ASSERT_EQ(Ring_Slot(job::Job(), 2), Ring_Slot(job::Job(), 4));
+    ASSERT_EQ(Ring_Slot(job::Current(), 1), Ring_Slot(job::Current(), 3));
+    ASSERT_EQ(Ring_Slot(job::Current(), 2), Ring_Slot(job::Current(), 4));
     // One pass of the cycle: every point's count and derivatives, and the points at which the
     // quadrature was taken.
     std::vector<std::array<double, 3>> last(kNpts + 1), now(kNpts + 1);
     const auto pass = [&] {
-      auto& J = job::Job();
+      auto& J = job::Current();
       Order_Overlaps(J, 1, kNpts);
       const unsigned long before = Axial_Points_Taken(J);
       {
-        const Profile_Pass profile_pass(job::Job());
+        const Profile_Pass profile_pass(job::Current());
         for (int i = 1; i <= kNpts; ++i) {
           cycle_testing::point_derivs(i);
           now[static_cast<std::size_t>(i)] = {J.Arrays.YC(i, 1), J.Arrays.DERIV(1), J.Arrays.DERIV(2)};
@@ -1759,7 +1759,7 @@ constexpr int tch_points = 1200, tch_reflections = 60, tch_params = 11;
 using Tch_Row = std::array<double, tch_params + 1>;  // the count and the derivatives
 
 void tch_ring_cycle(double asy1 = 0.05, int reflections = tch_reflections) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   cycle_testing::Made_Up_Cycle c;
   c.points = tch_points;
   c.reflections = reflections;
@@ -1795,7 +1795,7 @@ void tch_ring_cycle(double asy1 = 0.05, int reflections = tch_reflections) {
 // Every point's count and derivatives, in a profile pass or point by point outside one; by_ring
 // tells that the pass took every reflection through the ring.
 std::vector<Tch_Row> tch_ring_points(bool in_pass, bool* by_ring = nullptr) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   std::vector<Tch_Row> got(tch_points + 1);
   const auto points = [&] {
     for (int i = 1; i <= tch_points; ++i) {
@@ -1820,7 +1820,7 @@ std::vector<Tch_Row> tch_ring_points(bool in_pass, bool* by_ring = nullptr) {
 // to the last bit, and without refined parameters the counts are; also where the asymmetry
 // factor is at its floor.
 TEST(ProfileCw, TchRingGivesThePointPathsSumsToTheLastBit) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const double asy1 : {0.05, 3.0}) {
     tch_ring_cycle(asy1);
     for (const int params : {tch_params, 0}) {
@@ -1847,7 +1847,7 @@ TEST(ProfileCw, TchRingGivesThePointPathsSumsToTheLastBit) {
 // every class are those of double precision to single precision, with and without the
 // asymmetry, and no point takes the point path's quadrature.
 TEST(ProfileCw, TchRingOfTheSinglePrecisionModesGivesThePointPathsSums) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tch_ring_cycle();
   std::vector<Tch_Row> got[2];
   unsigned long taken[2] = {};
@@ -1873,7 +1873,7 @@ TEST(ProfileCw, TchRingOfTheSinglePrecisionModesGivesThePointPathsSums) {
 // Gaussian peaks far apart: the points of their tails whose profile times A_f is 1e-10 or less
 // give the profile parameters no factor in the single-precision modes as in the full mode.
 TEST(ProfileCw, TchTailsOfTheSinglePrecisionModesGiveNoProfileFactors) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tch_ring_cycle(0.05, 10);
   for (int k = 1; k <= 10; ++k) J.Arrays.GAM(k, 1) = 0.0;
   std::vector<Tch_Row> got[2];
@@ -1896,7 +1896,7 @@ TEST(ProfileCw, TchTailsOfTheSinglePrecisionModesGiveNoProfileFactors) {
 // Each reflection of a made-up cycle has an overlap slot of its own: its tangents as the
 // reflection step leaves them.
 void store_slot_tangents(int reflections) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (int k = 1; k <= reflections; ++k) {
     const int s = Ring_Slot(J, k);
     J.Arrays.TANN(s) = std::tan(J.Arrays.REFS(k, 2, 1) * M_PI / 360.0);
@@ -1910,7 +1910,7 @@ void store_slot_tangents(int reflections) {
 // no more than the bound after it, and the windows released and taken again in the next pass
 // give the counts of the first to the last bit.
 TEST(ProfileCw, AxialValuesKeptStayWithinTheirBound) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   constexpr int points = 3000, reflections = 1800;
   cycle_testing::Made_Up_Cycle c;
   c.points = points;
@@ -1950,7 +1950,7 @@ TEST(ProfileCw, AxialValuesKeptStayWithinTheirBound) {
 // time without keeping them, each point once, and the counts and derivatives are those of a run
 // whose bound holds every window, to the last bit.
 TEST(ProfileCw, WindowsInReachPastTheBoundAreTakenWithoutKeepingThem) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   constexpr int points = 1500, reflections = 600, params = 3;
   cycle_testing::Made_Up_Cycle c;
   c.points = points;
@@ -1960,7 +1960,7 @@ TEST(ProfileCw, WindowsInReachPastTheBoundAreTakenWithoutKeepingThem) {
   c.code = 7;
   c.place = [](int k) { return std::pair{11.0 + 118.0 * (k - 1) / reflections, 9.0 + std::sin(k)}; };
   c.refined = [] {
-    auto& Jr = job::Job();
+    auto& Jr = job::Current();
     Jr.Control.Nref_Par = params;
     mark_refined(Block::Pattern, Slot_Zero, 1);
     mark_refined(Block::Phase, Slot_Scale, 2);
@@ -2027,7 +2027,7 @@ TEST(ProfileCw, WindowsInReachPastTheBoundAreTakenWithoutKeepingThem) {
 // counts, derivatives and normal equations are those of the point-by-point calls outside a pass
 // to the last bit, for every profile kind, with the asymmetry on the lower reflections.
 TEST(ProfileCw, PassKeepsThePointByPointResults) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (int code : {0, 4, 5, 6, 7, 11, 12}) {
     small_model(code);
     J.Control.AsyLim(1) = 30.0;
@@ -2055,7 +2055,7 @@ TEST(ProfileCw, PassKeepsThePointByPointResults) {
     // The derivatives of every point in a pass opened here, then outside one from the top down.
     std::vector<std::array<double, 5>> in_pass(kNpts + 1);
     {
-      const Profile_Pass pass(job::Job());
+      const Profile_Pass pass(job::Current());
       for (int i = 1; i <= kNpts; ++i) {
         cycle_testing::point_derivs(i);
         for (int j = 0; j < 5; ++j) in_pass[static_cast<std::size_t>(i)][j] = J.Arrays.DERIV(j + 1);
@@ -2088,7 +2088,7 @@ TEST(ProfileCw, PassKeepsThePointByPointResults) {
 // reflections, so that the non-zero derivatives change along the pattern) ends with the same
 // sums to the last bit as the points added one by one outside a pass.
 TEST(ProfileCw, PassAddsToTheNormalEquationsAsPointByPoint) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   J.Control.AsyLim(1) = 30.0;
   J.Control.Phase_Pattern_Params.Value(1, Slot_Asy1, 1) = 0.05;
@@ -2100,7 +2100,7 @@ TEST(ProfileCw, PassAddsToTheNormalEquationsAsPointByPoint) {
   mark_refined(Block::Phase, Slot_Asy1, 5);
   calc_point(1);  // reflections and constants of the model
   const auto prefill = [] {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     for (int a = 1; a <= 5; ++a) {
       current_job.Arrays.VX(a) = 0.3 * a;
       for (int b = a; b <= 5; ++b) current_job.Arrays.RJAC(a, b) = 1.0 + 0.1 * a + 0.01 * b;
@@ -2108,7 +2108,7 @@ TEST(ProfileCw, PassAddsToTheNormalEquationsAsPointByPoint) {
   };
   prefill();
   {
-    const Profile_Pass pass(job::Job());
+    const Profile_Pass pass(job::Current());
     for (int i = 1; i <= kNpts; ++i) cycle_testing::point_derivs(i);
   }
   const ksx::Array<double, 2> rjac = J.Arrays.RJAC;
@@ -2126,7 +2126,7 @@ TEST(ProfileCw, PassAddsToTheNormalEquationsAsPointByPoint) {
 }
 
 TEST(ProfileCw, WeightingFromTheCalculatedCounts) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   small_model(5);
   calc_point(1);
   J.Control.Iwg(1) = 1;
@@ -2154,7 +2154,7 @@ TEST(ProfileCw, WeightingFromTheCalculatedCounts) {
 }
 
 TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // At a point reached by reflection 1 alone, the row that Calc_TCH_Derivs (and for code 12
   // Calc_Peak_Derivs) adds is the point's derivative row of the cycle.
   for (int code : {7, 12}) {
@@ -2173,9 +2173,9 @@ TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
     const double u = om * J.Arrays.REFS(1, 3, 1) * J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
     J.Arrays.DERIV.fill(0.0);
     if (code == 7) {
-      Calc_TCH_Derivs(J, 1, 1, Ring_Slot(job::Job(), 1), 0, u, om, 0.0, 0.0, 1.0, 0);
+      Calc_TCH_Derivs(J, 1, 1, Ring_Slot(job::Current(), 1), 0, u, om, 0.0, 0.0, 1.0, 0);
     } else {
-      Calc_Peak_Derivs(J, 1, Ring_Slot(job::Job(), 1), 0, u, om, 0.0, 0.0, 0.0, 1.0);
+      Calc_Peak_Derivs(J, 1, Ring_Slot(job::Current(), 1), 0, u, om, 0.0, 0.0, 0.0, 1.0);
     }
     for (int j = 1; j <= 4; ++j)
       EXPECT_NEAR(J.Arrays.DERIV(j), row[static_cast<std::size_t>(j)], 1e-9 * std::abs(row[static_cast<std::size_t>(j)]))
@@ -2184,9 +2184,9 @@ TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
     // by the profile value alone.
     J.Arrays.DERIV.fill(0.0);
     if (code == 7) {
-      Calc_TCH_Derivs(J, 1, 1, Ring_Slot(job::Job(), 1), 0, 0.5 * u, om, 0.0, 0.0, 0.5, 0);
+      Calc_TCH_Derivs(J, 1, 1, Ring_Slot(job::Current(), 1), 0, 0.5 * u, om, 0.0, 0.0, 0.5, 0);
     } else {
-      Calc_Peak_Derivs(J, 1, Ring_Slot(job::Job(), 1), 0, 0.5 * u, om, 0.0, 0.0, 0.0, 0.5);
+      Calc_Peak_Derivs(J, 1, Ring_Slot(job::Current(), 1), 0, 0.5 * u, om, 0.0, 0.0, 0.0, 0.5);
     }
     for (int j = 1; j <= 3; ++j)
       EXPECT_NEAR(J.Arrays.DERIV(j), 0.5 * row[static_cast<std::size_t>(j)],
@@ -2197,9 +2197,9 @@ TEST(ProfileCw, SingleReflectionRowsOfTheOtherModes) {
     for (const double p : {0.8e-10, 4.0e-10}) {
       J.Arrays.DERIV.fill(0.0);
       if (code == 7) {
-        Calc_TCH_Derivs(J, 1, 1, Ring_Slot(job::Job(), 1), 0, u, p, 0.0, 0.0, 0.5, 0);
+        Calc_TCH_Derivs(J, 1, 1, Ring_Slot(job::Current(), 1), 0, u, p, 0.0, 0.0, 0.5, 0);
       } else {
-        Calc_Peak_Derivs(J, 1, Ring_Slot(job::Job(), 1), 0, u, p, 0.0, 0.0, 0.0, 0.5);
+        Calc_Peak_Derivs(J, 1, Ring_Slot(job::Current(), 1), 0, u, p, 0.0, 0.0, 0.0, 0.5);
       }
       for (int j = 1; j <= 4; ++j) {
         if (p * 0.5 <= 1.0e-10) {

@@ -20,10 +20,10 @@ namespace tavrel::cycle_testing {
 
 // One pass of the cycle over pattern 1 for the model as it stands: YC and BK of every point.
 inline void calc_pattern() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // The model's intensity factors as it sets them: the derivatives of a cycle take them as
   // fixed (between cycles they follow the cell), and so does every value computed here.
-  Forget_Held_LP(job::Job());
+  Forget_Held_LP(job::Current());
   Set_Background_Flags(J, 1);
   // Positions and widths of the list before the ordering, as the list generation gives them.
   int nr = 0;
@@ -38,7 +38,7 @@ inline void calc_pattern() {
 
 // The profile of point i of pattern 1 after a pass: leaves DERIV holding its derivatives.
 inline void point_derivs(int i) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const long long kr = J.Arrays.KR(i, 1);
   J.Cycle.Refl_First(1) = kr % J.Run_Dimensions.MaxREFLX;
   J.Cycle.Refl_Last(1) = kr / J.Run_Dimensions.MaxREFLX % J.Run_Dimensions.MaxREFLX;
@@ -48,7 +48,7 @@ inline void point_derivs(int i) {
 // Calculated count (Bragg + background) at point i of pattern 1 for the model as it stands;
 // leaves DERIV holding the derivatives of that point.
 inline double calc_point(int i) try {
-  auto& J = job::Job();
+  auto& J = job::Current();
   calc_pattern();
   point_derivs(i);
   return J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
@@ -74,7 +74,7 @@ enum class Block { Pattern, Phase, Atom };
 
 // Gives the value (atom a for the atom block) parameter number num with multiplier 1.
 inline void mark_refined(Block b, int slot, int num, int atom = 1) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const double code = 1.0;  // the multiplier that decoding 10 * num + 1 leaves in the code array
   switch (b) {
     case Block::Pattern:
@@ -93,7 +93,7 @@ inline void mark_refined(Block b, int slot, int num, int atom = 1) {
 }
 
 inline double& value_of(Block b, int slot, int atom = 1) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   switch (b) {
     case Block::Pattern: return J.Control.Pattern_Params.Value(slot, 1);
     case Block::Phase: return J.Control.Phase_Pattern_Params.Value(1, slot, 1);

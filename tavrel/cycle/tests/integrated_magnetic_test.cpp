@@ -62,7 +62,7 @@ struct Refl {
 };
 
 Refl reflection(int r) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Refl x;
   x.r = r;
   int f = 0, w = 0;
@@ -77,16 +77,16 @@ Refl reflection(int r) {
 }
 
 double value_of(const Refl& x) {
-  const Phase_Flags_Type& f = job::Job().Control.Phase_Flags(1);
+  const Phase_Flags_Type& f = job::Current().Control.Phase_Flags(1);
   double v = 0.0;
-  Clear_Moments_Ready(job::Job());
-  Calc_Refl_Int(job::Job(), 1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.hi, x.h, x.s2, v);
+  Clear_Moments_Ready(job::Current());
+  Calc_Refl_Int(job::Current(), 1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.hi, x.h, x.s2, v);
   return v;
 }
 
 // One kernel call of domain d (0: none) and chirality conj.
 double kernel_of(const Refl& x, int d, bool conj) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   Magnetic_Domain_Arg dom;
   const Magnetic_Domain_Set& s = J.Control.Magnetic_Domain_Sets(1);
@@ -103,7 +103,7 @@ double kernel_of(const Refl& x, int d, bool conj) {
 
 // Two domains: the identity and the two-fold axis along b; chiral adds the chirality domains.
 void two_domains(bool chiral) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).MagDom_Set = 1;
   Magnetic_Domain_Set& s = J.Control.Magnetic_Domain_Sets(1);
   s = Magnetic_Domain_Set{};
@@ -123,7 +123,7 @@ void two_domains(bool chiral) {
 // Reflections of the list whose magnetic value differs between the two domains (when the phase
 // has them) and between the two chiralities.
 std::vector<Refl> test_reflections() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   std::vector<Refl> out;
   for (int r = 1; r <= J.Control.Phase_Refl_Count(1, 1) && out.size() < 6; ++r) {
     const Refl x = reflection(r);
@@ -139,7 +139,7 @@ std::vector<Refl> test_reflections() {
 class IntegratedMagnetic : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     magnetic_model();
     J.Control.Cry = 1;
     J.Arrays.ICOD.fill(1);
@@ -148,7 +148,7 @@ class IntegratedMagnetic : public ::testing::Test {
 };
 
 TEST_F(IntegratedMagnetic, DomainSumWeighsEachDomainByItsPopulation) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   two_domains(false);
   const std::vector<Refl> list = test_reflections();
   ASSERT_GE(list.size(), 3u);
@@ -161,7 +161,7 @@ TEST_F(IntegratedMagnetic, DomainSumWeighsEachDomainByItsPopulation) {
 }
 
 TEST_F(IntegratedMagnetic, ChiralityMixesTheTwoChiralitiesByTheChiralFraction) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Reader.Chiral_Flag(1) = 1;
   const std::vector<Refl> list = test_reflections();
   ASSERT_GE(list.size(), 3u);
@@ -178,7 +178,7 @@ TEST_F(IntegratedMagnetic, ChiralityMixesTheTwoChiralitiesByTheChiralFraction) {
 // only for a reflection with a domain code, the magnetic part only with magnetic matrices and no
 // propagation vector; the magnetic part is kept.
 TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Jbt = 10;
   try {
     Set_Scattering_Tables(J, 1, 1, 2, 0, 3, 1);
@@ -229,8 +229,8 @@ TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
     J.Arrays.BK(at, 1) = -1.0;
     double v = 0.0;
     try {
-      const SF_Nuclear_Pass pass(job::Job());
-      Clear_Moments_Ready(job::Job());
+      const SF_Nuclear_Pass pass(job::Current());
+      Clear_Moments_Ready(job::Current());
       Calc_Refl_Int(J, 1, x.r, 1, f.Nsym, f.Nat, 0, f.Cen, x.hi, x.h, x.s2, v);
     } catch (const Program_Stop& s) {
       FAIL() << s.Text;
@@ -245,10 +245,10 @@ TEST_F(IntegratedMagnetic, NuclearLatticeReflectionOfANuclearAndMagneticPhase) {
 // The per-domain file gets, in the first cycle, the indices, the magnetic value and the value of
 // every domain (and chirality domain); 48 values to a record, the rest on the next one.
 TEST_F(IntegratedMagnetic, FirstCycleWritesTheValueOfEveryDomain) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string name = "integrated_mdom_" + std::to_string(getpid()) + ".hkl";
   const auto lines_for = [&](int domains, bool chiral, int cycle) {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     two_domains(chiral);
     Magnetic_Domain_Set& d = current_job.Control.Magnetic_Domain_Sets(1);
     d.Count = domains;
@@ -305,7 +305,7 @@ void PrintTo(const Sum_Case& c, std::ostream* os) { *os << c.name; }
 class IntegratedMagneticSums : public IntegratedMagnetic, public ::testing::WithParamInterface<Sum_Case> {};
 
 TEST_P(IntegratedMagneticSums, DerivativesAgreeWithCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Sum_Case& c = GetParam();
   if (c.layout == 2) {
     J.Reader.Chiral_Flag(1) = 1;
@@ -338,7 +338,7 @@ TEST_P(IntegratedMagneticSums, DerivativesAgreeWithCentralDifferences) {
   }
 }
 
-Magnetic_Domain_Set& set1() { return job::Job().Control.Magnetic_Domain_Sets(1); }
+Magnetic_Domain_Set& set1() { return job::Current().Control.Magnetic_Domain_Sets(1); }
 void tie_plain() { set1().Population(1, 2) = 1.0 - set1().Population(1, 1); }
 void tie_chiral() {
   auto& s = set1();
@@ -351,7 +351,7 @@ std::function<void()> pop_number(int kind, int d) {
   };
 }
 void moment_number() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Atom_Params.Num(1, 6) = 1;
   J.Control.Atom_Params.Code(1, 6) = 1.0;
 }
@@ -360,14 +360,14 @@ INSTANTIATE_TEST_SUITE_P(
     EveryTerm, IntegratedMagneticSums,
     ::testing::Values(
         Sum_Case{"population_1", 0, []() -> double& { return set1().Population(1, 1); }, tie_plain, pop_number(1, 1), 1e-5},
-        Sum_Case{"Rx_in_domains", 0, []() -> double& { return job::Job().Control.Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
+        Sum_Case{"Rx_in_domains", 0, []() -> double& { return job::Current().Control.Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
         Sum_Case{"chiral_population_1", 1, []() -> double& { return set1().Population(1, 1); }, tie_chiral, pop_number(1, 1), 1e-5},
         Sum_Case{"chiral_population_2", 1, []() -> double& { return set1().Population(1, 2); }, tie_chiral, pop_number(1, 2), 1e-5},
         Sum_Case{"chiral_population_1_second", 1, []() -> double& { return set1().Population(2, 1); }, tie_chiral, pop_number(2, 1), 1e-5},
-        Sum_Case{"Rx_in_chiral_domains", 1, []() -> double& { return job::Job().Control.Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
-        Sum_Case{"chiral_fraction", 2, []() -> double& { return job::Job().Control.Phase_Pattern_Params.Value(1, 39, 1); }, nullptr,
-                 [] { auto& J = job::Job(); J.Control.Phase_Pattern_Params.Num(1, 39, 1) = 1; J.Control.Phase_Pattern_Params.Code(1, 39, 1) = 1.0; }, 1e-5},
-        Sum_Case{"Rx_with_chiral_fraction", 2, []() -> double& { return job::Job().Control.Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5}),
+        Sum_Case{"Rx_in_chiral_domains", 1, []() -> double& { return job::Current().Control.Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
+        Sum_Case{"chiral_fraction", 2, []() -> double& { return job::Current().Control.Phase_Pattern_Params.Value(1, 39, 1); }, nullptr,
+                 [] { auto& J = job::Current(); J.Control.Phase_Pattern_Params.Num(1, 39, 1) = 1; J.Control.Phase_Pattern_Params.Code(1, 39, 1) = 1.0; }, 1e-5},
+        Sum_Case{"Rx_with_chiral_fraction", 2, []() -> double& { return job::Current().Control.Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5}),
     [](const auto& case_info) { return case_info.param.name; });
 
 }  // namespace

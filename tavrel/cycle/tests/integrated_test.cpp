@@ -58,7 +58,7 @@ const std::vector<std::array<int, 3>> Hkl = {{1, 0, 1}, {0, 2, 0}, {2, 1, 1}, {4
 // A PbSO4 crystal (P n m a) measured with neutrons of 0.8 A: integrated reflections at the top of
 // the arrays, with the Becker-Coppens geometry of the reader for the extinction models.
 void crystal_model(int ext_model, int domains = 0, bool half_lambda = false) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   tavrel::testing::Reset_Model_State();
   Init_Reflection_Lists(J);
@@ -137,7 +137,7 @@ void PrintTo(const Int_Case& c, std::ostream* os) { *os << c.name; }
 
 // The calculated sums of the observations and their derivatives, from the normal equations.
 std::map<int, std::pair<double, double>> observations(const Int_Case& c) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   std::map<int, std::pair<double, double>> out;
   J.Cycle.Int_Observation_Hook = [&](int r, double Y, const std::vector<double>& G) { out[r] = {Y, G.size() > 1 ? G[1] : 0.0}; };
   for (int j = 1; j <= 1; ++j) J.Arrays.DERIV(j) = 0.0;
@@ -149,7 +149,7 @@ std::map<int, std::pair<double, double>> observations(const Int_Case& c) {
 class IntegratedDerivatives : public ::testing::TestWithParam<Int_Case> {};
 
 TEST_P(IntegratedDerivatives, AgreeWithCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Int_Case& c = GetParam();
   tavrel::testing::Captured_Console console;
   crystal_model(c.ext_model, c.domains, c.half_lambda);
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- Extinction against the published formulas ----
 
 TEST(Extinction, ShelxAndBeckerCoppensAgainstTheirPublishedForms) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   for (int model : {1, 2, 3}) {
     crystal_model(model);
@@ -240,7 +240,7 @@ TEST(Extinction, ShelxAndBeckerCoppensAgainstTheirPublishedForms) {
 }
 
 TEST(Extinction, EdgeCasesOfTheCorrection) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   crystal_model(1);
   const int r = J.Run_Dimensions.MaxREFLX;
@@ -274,7 +274,7 @@ struct Reader_Run {
 
 // Reads `text` as the .int file of phase 1 of the crystal model, changed by `model` first.
 Reader_Run read_int(const std::string& text, int max_reflx = 200, const std::function<void()>& model = {}) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Scratch_Folder folder("int_reader");
   tavrel::testing::write_file("job.int", text);
   crystal_model(1);
@@ -301,7 +301,7 @@ const std::string Head = "PbSO4 test data\n! a comment before the format\n(3i4,2
 const std::string Header_F2 = "  0.8000  0  0  0.0  0.0  0  0  0\n";
 
 TEST(IntReader, GoodFilesAndTheirValues) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // F data: converted to F^2 with sigma(F^2) = 2 F sigma(F); the format is completed with the
   // two missing reals; 1 0 0 is forbidden in P n m a and kept with code 0.
   const Reader_Run r = read_int(Head + "  0.8000  1  0  0.0  0.0  0  0  0\n"
@@ -323,7 +323,7 @@ TEST(IntReader, GoodFilesAndTheirValues) {
 }
 
 TEST(IntReader, FlippingRatiosWithAnOrientationMatrix) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // Polarisations of 0 become 1; the format is completed to five reals after the domain; with a
   // UB matrix q = sin^2 of the angle between the scattering vector and z of the UB frame.
   const Reader_Run r = read_int("Flipping ratios\n(3i4,2f12.4,i5)\n  0.8000  2  0  0.0  0.0  1  0  0\n"
@@ -342,7 +342,7 @@ TEST(IntReader, FlippingRatiosWithAnOrientationMatrix) {
 }
 
 TEST(IntReader, FlippingRatioSumsTakeEachRatioWithItsSign) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // A ratio below 0 (a noisy weak I-) is observed on |R - 1| and enters the sum of R as read.
   const Reader_Run r = read_int("Flipping ratios\n(3i4,2f12.4,i5,5f8.4)\n  0.8000  2  0  0.0  0.0  0  0  0\n"
                                 "   1   0   1      1.2000      0.0100    1  0.5000  0.0000  0.0000  0.0000  0.0000\n"
@@ -397,7 +397,7 @@ TEST(IntReader, BadFilesStop) {
 // A phase with a propagation vector: the file gives their number and each vector, in the built
 // format or as three reals alone; a vector unlike the phase's is said and the reading goes on.
 TEST(IntReader, PropagationVectorsOfTheFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const auto one_vector = [&J] {
     J.Control.Phase_Flags(1).Nvk = 1;
     J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
@@ -428,7 +428,7 @@ TEST(IntReader, PropagationVectorsOfTheFile) {
 // Neutron peak clusters: a muR of 0 in the header is no absorption (the 1.0 of a zero
 // polarisation is for flipping ratios), and the cluster factor is M / (2 sin^2 cos).
 TEST(IntReader, PeakClustersTakeTheirMuRAsItStands) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Reader_Run r = read_int(Head + "  0.8000  0  2  0.0  0.0  0  0  0\n   1   0   1      100.00        5.00    1\n");
   ASSERT_EQ(r.stop, "");
   EXPECT_EQ(J.Reader.Polarp, 0.0);
@@ -439,7 +439,7 @@ TEST(IntReader, PeakClustersTakeTheirMuRAsItStands) {
 // Time-of-flight peak clusters: the bank angle is the header's wavelength field and the ninth
 // global parameter g of the pattern becomes 2 sin(g/2).
 TEST(IntReader, TimeOfFlightClustersSetTheBankAngle) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Reader_Run r = read_int(Head + "  0.9000  0 -2  0.0  0.0  0  0  0\n   1   0   1      100.00        5.00    1\n", 200, [&J] {
     J.Control.Jtyp(1, 1) = -1;
     J.Control.Pattern_Params.Value(Slot_Lambda, 1) = 90.0;
@@ -451,7 +451,7 @@ TEST(IntReader, TimeOfFlightClustersSetTheBankAngle) {
 }
 
 TEST(IntReader, AZeroSigmaBecomesTwo) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // Intensities and flipping ratios alike: sigma below 1e-8 is read as 2.0 (no propagation vectors).
   const std::vector<std::string> files = {
       Head + Header_F2 + "   1   0   1      100.00        5.00    1\n   2   0   0      100.00        0.00    1\n",
@@ -474,7 +474,7 @@ TEST(IntReader, AZeroSigmaBecomesTwo) {
 }
 
 TEST(IntReader, TwoPhasesFollowEachOtherDownwards) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Scratch_Folder folder("int_two_phases");
   crystal_model(1);
   J.Control.Nph = 2;
@@ -514,7 +514,7 @@ TEST(IntReader, TwoPhasesFollowEachOtherDownwards) {
 // ---- Merging of equivalents ----
 
 TEST(MergeReflections, MeansAndSigmasAgainstABruteForceAverage) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Scratch_Folder folder("merge");
   crystal_model(1);
   J.Status.File_Names(0) = "job";
@@ -572,11 +572,11 @@ TEST(MergeReflections, MeansAndSigmasAgainstABruteForceAverage) {
 TEST(MergeReflections, UniqueReflectionsGiveZeroInternalFactors) {
   tavrel::testing::Scratch_Folder folder("merge_unique");
   crystal_model(1);
-  job::Job().Status.File_Names(0) = "job";
+  job::Current().Status.File_Names(0) = "job";
   const std::vector<std::string> lines = {"   1   0   1      1.000000      0.000000     10.000000      1.000000      0.100000",
                                           "   0   2   0      1.000000      0.000000     20.000000      2.000000      0.200000"};
   tavrel::testing::Captured_Console console;
-  EXPECT_EQ(Merge_Reflections(job::Job(), lines, 1).size(), 2u);
+  EXPECT_EQ(Merge_Reflections(job::Current(), lines, 1).size(), 2u);
   const std::string mrg = tavrel::testing::read_file("job.mrg");
   EXPECT_NE(mrg.find(" => R-internal for equivalent reflections (%):   0.00"), std::string::npos);
   EXPECT_NE(mrg.find(" => R-weighted for equivalent reflections (%):   0.00"), std::string::npos);
@@ -586,7 +586,7 @@ TEST(MergeReflections, UniqueReflectionsGiveZeroInternalFactors) {
 
 // Pattern 1's arrays for a list of at most `maxreflx` reflections, 2theta 0..40 degrees.
 void sxtal_arrays(int maxreflx) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Run_Dimensions.MaxREFLX = maxreflx;
   Deallocate_Global_Arrays(J);
   Allocate_Global_Arrays(J);
@@ -597,7 +597,7 @@ void sxtal_arrays(int maxreflx) {
 }
 
 TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Scratch_Folder folder("sxtal_gen");
   crystal_model(0);
   tavrel::testing::Captured_Console console;
@@ -646,7 +646,7 @@ TEST(SXtalReflections, LimitsAndSatellitesOfEveryEntry) {
 }
 
 TEST(SXtalReflections, OriginSatellitesSkipTheCapacityOfTheList) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Scratch_Folder folder("sxtal_origin");
   crystal_model(0);
   tavrel::testing::Captured_Console console;
@@ -675,12 +675,12 @@ TEST(SXtalReflections, OriginSatellitesSkipTheCapacityOfTheList) {
 // ---- Clusters and observations of the normal equations ----
 
 TEST(IntegratedNormalEquations, ClustersAndLeftOutObservations) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   crystal_model(0);
   const int top = J.Run_Dimensions.MaxREFLX;
   auto run = [&] {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     std::map<int, double> y;
     current_job.Cycle.Int_Observation_Hook = [&](int r, double Y, const std::vector<double>&) { y[r] = Y; };
     Calc_Int_Normal_Eqs(current_job, 1, 1);
@@ -728,7 +728,7 @@ TEST(IntegratedNormalEquations, ClustersAndLeftOutObservations) {
 // whatever a negative single-crystal observation's own value; 0 without an observation; the
 // members of a powder cluster count with the observation that closes them.
 TEST(SimulatedFlippingRatios, RatiosOfTheObservedAndCalculatedSums) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   crystal_model(0);
   const int top = J.Run_Dimensions.MaxREFLX, n = static_cast<int>(Hkl.size());
@@ -761,7 +761,7 @@ TEST(SimulatedFlippingRatios, RatiosOfTheObservedAndCalculatedSums) {
 // half that reflection's wavelength, whether the reflection itself is coded 0 or not, and
 // whatever the wavelength of the reflection visited before it.
 TEST(IntegratedNormalEquations, HarmonicOfACodeZeroReflectionAtItsOwnWavelength) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   crystal_model(1, 0, true);
   J.Control.Jtyp(1, 1) = -1;
@@ -794,7 +794,7 @@ TEST(IntegratedNormalEquations, HarmonicOfACodeZeroReflectionAtItsOwnWavelength)
 // The simulation of intensities computes nothing for a commensurately modulated phase; the
 // normal equations give the same phase its nuclear values.
 TEST(SimulatedInt, ModulatedPhaseGetsNoValues) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   crystal_model(0);
   J.Control.Phase_Flags(1).Jbt = 15;
@@ -809,7 +809,7 @@ TEST(SimulatedInt, ModulatedPhaseGetsNoValues) {
 // (the lattice count alone in its factor) gets in the simulation the nuclear intensities that
 // the same structure has from its space-group symbol, as in the refinement.
 TEST(SimulatedInt, CentricListWithMagneticMatricesKeepsItsNuclearIntensities) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   crystal_model(0);
   ASSERT_EQ(J.Control.Phase_Flags(1).Cen, 2);
@@ -831,7 +831,7 @@ TEST(SimulatedInt, CentricListWithMagneticMatricesKeepsItsNuclearIntensities) {
 // The simulation reads its form factors from the atom-reflection table of the phase's block:
 // a block whose atoms times reflections pass MaxPOINT stops the run as the table does.
 TEST(SimulatedInt, BlockBeyondTheTableStopsTheRun) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   crystal_model(0);
   const int n = static_cast<int>(Hkl.size()), nat = J.Control.Phase_Flags(1).Nat;
@@ -857,7 +857,7 @@ TEST(SimulatedInt, BlockBeyondTheTableStopsTheRun) {
 // polarisations and the flag 1 followed by the matrix; with propagation vectors their count and
 // list come before the column line.
 TEST(SimulatedInt, HeaderAndLinesOfTheCalculatedData) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Scratch_Folder folder("simulated_int_head");
   crystal_model(0);
   J.Status.File_Names(0) = "code";
@@ -913,7 +913,7 @@ TEST(SimulatedInt, HeaderAndLinesOfTheCalculatedData) {
 // ---- Merged intensities of a magnetic phase ----
 
 TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Scratch_Folder folder("merged_int");
   crystal_model(0);
   J.Status.File_Names(0) = "code";
@@ -961,7 +961,7 @@ TEST(MergedInt, EqualCalculatedIntensitiesMergeAndWeakGroupsStayInTheListing) {
 // Equal calculated intensities are no equivalence: of A = 10, C = 10.00015 and B = 10.00008 (read
 // in this order, one sin(theta)/lambda) B joins A and then C, which holds it; both groups list it.
 TEST(MergedInt, AReflectionTakenByAnEarlierGroupIsTestedAgain) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Scratch_Folder folder("merged_int_chain");
   crystal_model(0);
   J.Status.File_Names(0) = "code";
@@ -995,7 +995,7 @@ TEST(MergedInt, AReflectionTakenByAnEarlierGroupIsTestedAgain) {
 // ---- Agreement factors ----
 
 TEST(IntegratedAgreement, FactorsAgainstIndependentSums) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   for (int iwg : {0, 2}) {
     crystal_model(1);
@@ -1038,7 +1038,7 @@ TEST(IntegratedAgreement, FactorsAgainstIndependentSums) {
 // With Ls2 = 4 the observed reflections (not the left-out ones) go to the live display's
 // points, with the pattern's point count; otherwise the points are left alone.
 TEST(IntegratedAgreement, LiveDisplayGetsTheObservedReflections) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   for (int ls2 : {4, 0}) {
     crystal_model(1);
@@ -1063,7 +1063,7 @@ TEST(IntegratedAgreement, LiveDisplayGetsTheObservedReflections) {
 }
 
 TEST(IntegratedAgreement, FourierListSigmaOfModuliByPropagation) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Scratch_Folder folder("fourier_sigma");
   tavrel::testing::Captured_Console console;
   crystal_model(0);
@@ -1091,7 +1091,7 @@ TEST(IntegratedAgreement, FourierListSigmaOfModuliByPropagation) {
 }
 
 TEST(IntegratedAgreement, FlippingRatioFactorsAndTheirFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Scratch_Folder folder("flipping_factors");
   tavrel::testing::Captured_Console console;
   crystal_model(0);
@@ -1153,7 +1153,7 @@ TEST(IntegratedAgreement, FlippingRatioFactorsAndTheirFile) {
 }
 
 TEST(SimulatedInt, WrittenFileReadsBackWithItsSatellites) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Scratch_Folder folder("simulated_int");
   tavrel::testing::Captured_Console console;
   crystal_model(1);
@@ -1171,7 +1171,7 @@ TEST(SimulatedInt, WrittenFileReadsBackWithItsSatellites) {
   J.Reflections.Int_Stats(1, 1) = Integrated_Stats_Type{};
   J.Reflections.Int_Stats(1, 1).Lambda = Lambda;
   ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
-  Gen_SXtal_Reflections(job::Job(), 400, 1, nullptr);
+  Gen_SXtal_Reflections(job::Current(), 400, 1, nullptr);
   Sim_SXtal_Intensities(J, 1);
   double chi2 = 0.0;
   Calc_Rfactors_Flip(J, 1, 1, 2, 1, chi2);  // copies the values into the observations, writes job.int

@@ -42,7 +42,7 @@ using tavrel::cycle_testing::mn_atoms;
 namespace {
 
 void arrays() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
@@ -70,14 +70,14 @@ void magnetic_phase(bool complex) {
   const double cplx[2][5] = {{2.2, 1.4, 25.0, 40.0, 65.0}, {1.7, 0.8, -30.0, 110.0, 20.0}};
   if (complex)
     for (int a = 1; a <= 2; ++a)
-      for (int s = 0; s < 5; ++s) job::Job().Control.Atom_Params.Value(a, 6 + s) = cplx[a - 1][s];
-  Set_Scattering_Tables(job::Job(), 1, 1, 2, 0, 3, 1);
+      for (int s = 0; s < 5; ++s) job::Current().Control.Atom_Params.Value(a, 6 + s) = cplx[a - 1][s];
+  Set_Scattering_Tables(job::Current(), 1, 1, 2, 0, 3, 1);
 }
 
 // Two magnetic domains, the second its mirror image across the plane normal to b; chiral: each also has
 // its chirality domain.
 Magnetic_Domain_Set& two_domains(bool chiral, bool twin = false) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).MagDom_Set = 1;
   Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
   d = Magnetic_Domain_Set{};
@@ -102,7 +102,7 @@ Magnetic_Domain_Set& two_domains(bool chiral, bool twin = false) {
 // derivative tests), neutrons.
 constexpr int Tls_First = 98;
 void rigid_phase() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   arrays();
   Reset_Rigid_Body_Groups(J);
   J.Structure.Ort_File_Done = true;
@@ -145,7 +145,7 @@ void rigid_phase() {
 // PbSO4 in P n m a described by two symmetry-mode amplitudes over the atoms' positions (each
 // mode moves two atoms; O3 moves with both), neutrons.
 void modes_phase() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   arrays();
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = 6;
@@ -185,7 +185,7 @@ struct Laue_Refl {
 };
 
 double laue_f2(int i, const Laue_Refl& r, bool derivs) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   std::array<double, 3> hr{static_cast<double>(r.H[0]), static_cast<double>(r.H[1]), static_cast<double>(r.H[2])};
   if (r.v != 0)
     for (int c = 0; c < 3; ++c) hr[static_cast<std::size_t>(c)] += J.Control.Prop_Vectors.Value(c + 1, r.v, 1);
@@ -212,27 +212,27 @@ struct Refined {
   std::function<void(double)> move;
 };
 
-int next_number() { return ++job::Job().Control.Nref_Par; }
+int next_number() { return ++job::Current().Control.Nref_Par; }
 Refined atom_param(int atom, int slot) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Atom_Params.Num(atom, slot) = next_number();
   J.Control.Atom_Params.Code(atom, slot) = 1.0;
   return {J.Control.Atom_Label(atom) + " slot " + std::to_string(slot),
-          [=](double d) { job::Job().Control.Atom_Params.Value(atom, slot) += d; }};
+          [=](double d) { job::Current().Control.Atom_Params.Value(atom, slot) += d; }};
 }
 Refined phase_param(int slot) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Pattern_Params.Num(1, slot, 1) = next_number();
   J.Control.Phase_Pattern_Params.Code(1, slot, 1) = 1.0;
-  return {"phase slot " + std::to_string(slot), [=](double d) { job::Job().Control.Phase_Pattern_Params.Value(1, slot, 1) += d; }};
+  return {"phase slot " + std::to_string(slot), [=](double d) { job::Current().Control.Phase_Pattern_Params.Value(1, slot, 1) += d; }};
 }
 // Population k (1 domain, 2 chirality domain) of domain m; (dk, dm) the dependent one.
 Refined population(int k, int m, int dk, int dm) {
-  Magnetic_Domain_Set& s = job::Job().Control.Magnetic_Domain_Sets(1);
+  Magnetic_Domain_Set& s = job::Current().Control.Magnetic_Domain_Sets(1);
   s.Num(k, m) = next_number();
   s.Code(k, m) = 1.0;
   return {"population " + std::to_string(k) + "," + std::to_string(m), [=](double d) {
-            auto& J = job::Job();
+            auto& J = job::Current();
             J.Control.Magnetic_Domain_Sets(1).Population(k, m) += d;
             J.Control.Magnetic_Domain_Sets(1).Population(dk, dm) -= d;
           }};
@@ -245,7 +245,7 @@ struct Kernel_Case {
 };
 
 TEST(LaueKernels, DerivativesOfMagneticAndRigidPhasesAgreeWithCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   const std::vector<Laue_Refl> satellites = {{{0, 0, 0}, 1}, {{1, 0, 1}, 1}, {{-1, 2, 0}, 1}, {{2, 1, -2}, 1}};
   const std::vector<Kernel_Case> cases = {
@@ -279,7 +279,7 @@ TEST(LaueKernels, DerivativesOfMagneticAndRigidPhasesAgreeWithCentralDifferences
        satellites},
       {"helix with its chiral fraction",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          magnetic_phase(true);
          current_job.Reader.Chiral_Flag(1) = 1;
          current_job.Control.Phase_Pattern_Params.Value(1, 39, 1) = 0.35;
@@ -347,7 +347,7 @@ TEST(LaueKernels, DerivativesOfMagneticAndRigidPhasesAgreeWithCentralDifferences
 // The domain average weights each domain's intensity by its population; the chiral fraction
 // mixes the two chiralities; the magnetic part goes beside the points.
 TEST(LaueKernels, DomainAndChiralityAverages) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   const Laue_Refl r{{2, 1, -2}, 1};
   // Each domain alone: the whole population on it.
@@ -379,7 +379,7 @@ TEST(LaueKernels, DomainAndChiralityAverages) {
 // nuclear plus magnetic F^2, the magnetic part alone kept beside the points; without the
 // magnetic matrix the reflection is nuclear only.
 TEST(LaueKernels, MainReflectionOfANuclearAndMagneticPhase) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   magnetic_phase(false);
   J.Control.Phase_Flags(1).Nvk = 0;
@@ -409,7 +409,7 @@ namespace {
 // domain file: H', the domain average and each domain's intensity (3F7.2, 48F10.4); beyond 48
 // values the format starts again on the next line.
 TEST(LaueKernels, DomainFileLines) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   tavrel::testing::Scratch_Folder dir{"laue_mdom"};
   magnetic_phase(false);

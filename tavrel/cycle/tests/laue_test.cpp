@@ -46,7 +46,7 @@ class LaueJob : public ::testing::Test {
     load();
   }
   void load() {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Status.File_Names(0) = "pbso4laue";
     J.Status.File_Names(1) = "pbso4laue";
     J.Status.Run_Error = false;
@@ -62,18 +62,18 @@ class LaueJob : public ::testing::Test {
     top = base + J.Cycle.Nref_Obs(1, 1);
     ASSERT_EQ(J.Cycle.Nref_Obs(1, 1), 704);
   }
-  void TearDown() override { Close_Run_Files(job::Job()); }
+  void TearDown() override { Close_Run_Files(job::Current()); }
 
   // A parameter that the test adds: the next number, multiplier 1.
   int add_phase_parameter(int slot) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     ++J.Control.Nref_Par;
     J.Control.Phase_Pattern_Params.Num(1, slot, 1) = J.Control.Nref_Par;
     J.Control.Phase_Pattern_Params.Code(1, slot, 1) = 1.0;
     return J.Control.Nref_Par;
   }
   int add_pattern_parameter(int slot) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     ++J.Control.Nref_Par;
     J.Control.Pattern_Params.Num(slot, 1) = J.Control.Nref_Par;
     J.Control.Pattern_Params.Code(slot, 1) = 1.0;
@@ -82,7 +82,7 @@ class LaueJob : public ::testing::Test {
 
   // Calculated intensity of observation i after a pass of the normal equations.
   double ical(int i) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     normal_equations();
     double s = J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
     if (twinned) {
@@ -93,7 +93,7 @@ class LaueJob : public ::testing::Test {
     return J.Arrays.FF(i, 1) * s * J.Arrays.CORR(i, 1);
   }
   void normal_equations() {
-    auto& J = job::Job();
+    auto& J = job::Current();
     if (twinned) {
       Calc_Laue_Normal_Eqs_B(J, 1, J.Control.Nref_Par);
     } else {
@@ -105,7 +105,7 @@ class LaueJob : public ::testing::Test {
   // dIcal/dx of every refined x for observation i alone: the only accepted observation, with
   // Io - Ic = 1 and weight 1, puts its derivative row into VX.
   std::vector<double> analytic_row(int i) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     const double ic = ical(i);
     for (int j = base + 1; j <= top; ++j) {
       J.Arrays.FOBS(j, 1) = 0.0;
@@ -124,7 +124,7 @@ class LaueJob : public ::testing::Test {
 
   // Moves every place driven by parameter r by d times its multiplier.
   static void move(int r, double d) {
-    code_places::for_each_place(job::Job(),
+    code_places::for_each_place(job::Current(),
         [&](double& v, double& c, auto& num) {
           if (static_cast<int>(num) == r) v += d * c;
         },
@@ -146,7 +146,7 @@ struct Chain_Case {
 // The intensity files are read in the phase's own block of the listing, before its scattering
 // tables, and assigned to their wavelengths after the last phase.
 TEST_F(LaueJob, IntensitiesAreReadWithThePhaseBeforeItsScatteringTables) {
-  Close_Run_Files(job::Job());
+  Close_Run_Files(job::Current());
   const std::string out = testing::read_file("pbso4laue.out");
   const std::size_t phase = out.find("=>-------> Data for PHASE: 1"),
                     read = out.find(" => Reading Laue (or monochromatic) raw intensity data:"),
@@ -155,16 +155,16 @@ TEST_F(LaueJob, IntensitiesAreReadWithThePhaseBeforeItsScatteringTables) {
   EXPECT_LT(phase, read);
   EXPECT_LT(read, tables);
   EXPECT_LT(tables, names);
-  EXPECT_FALSE(job::Job().Cycle.Laue_Refs.empty());
+  EXPECT_FALSE(job::Current().Cycle.Laue_Refs.empty());
 }
 
 TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   auto& PV = J.Control.Phase_Pattern_Params.Value;
   auto& GV = J.Control.Pattern_Params.Value;
   // Two domains, every other observation in the second; the first fraction refined.
   const auto two_domains = [&](LaueJob& j) {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     j.twinned = true;
     current_job.Control.Phase_Flags(1).N_Domains = 2;
     PV(1, 2, 1) = 0.6;
@@ -175,13 +175,13 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
       {"chebyshev spectrum", [](LaueJob&) { return std::vector<int>{}; }},
       {"isotropic extinction",
        [&](LaueJob& j) {
-         job::Job().Control.Phase_Flags(1).Ext_Model = 1;
+         job::Current().Control.Phase_Flags(1).Ext_Model = 1;
          PV(1, 13, 1) = 0.8;
          return std::vector<int>{j.add_phase_parameter(13)};
        }},
       {"anisotropic extinction",
        [&](LaueJob& j) {
-         job::Job().Control.Phase_Flags(1).Ext_Model = 4;
+         job::Current().Control.Phase_Flags(1).Ext_Model = 4;
          std::vector<int> added;
          const double e[6] = {0.02, 0.05, 0.03, 0.004, -0.003, 0.002};
          for (int m = 0; m < 6; ++m) {
@@ -192,7 +192,7 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
        }},
       {"detector efficiency",
        [&](LaueJob& j) {
-         job::Job().Control.Det_Eff(1) = 1;
+         job::Current().Control.Det_Eff(1) = 1;
          std::vector<int> added;
          const double e[3] = {0.1, -0.05, 0.02};
          for (int m = 0; m < 3; ++m) {
@@ -204,7 +204,7 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
       {"twinned form: two domains", two_domains},
       {"twinned form: scale and fraction refined with multipliers other than 1",
        [&](LaueJob& j) {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          const std::vector<int> added = two_domains(j);
          current_job.Control.Phase_Pattern_Params.Code(1, 2, 1) = -0.5;
          EXPECT_GT(current_job.Control.Phase_Pattern_Params.Num(1, 1, 1), 0);
@@ -213,7 +213,7 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
        }},
       {"twinned form with isotropic extinction",
        [&](LaueJob& j) {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          j.twinned = true;
          current_job.Control.Phase_Flags(1).N_Domains = 1;
          current_job.Control.Phase_Flags(1).Ext_Model = 1;
@@ -222,7 +222,7 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
        }},
       {"histogram spectrum",
        [&](LaueJob&) {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          // The refined slots 41..43 become the flux values of three knots.
          current_job.Control.Inc_Spect(1) = 3;
          const double x[3] = {0.8, 1.9, 3.2}, v[3] = {1.0, 1.4, 0.7};
@@ -273,51 +273,51 @@ struct Edge_Case {
 };
 
 TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const int obs = top;
   auto& GV = J.Control.Pattern_Params.Value;
   const auto flux_nums = [] {
     std::vector<int> n;
-    for (int s = 41; s <= 43; ++s) n.push_back(job::Job().Control.Pattern_Params.Num(s, 1));
+    for (int s = 41; s <= 43; ++s) n.push_back(job::Current().Control.Pattern_Params.Num(s, 1));
     return n;
   };
   std::string shown;  // what the call wrote to standard output
   const std::vector<Edge_Case> cases = {
       {"without models only extinction and no Lorentz factor",
-       [](int, std::array<double, 3>&, double&) { job::Job().Control.Inc_Spect(1) = 0; },
+       [](int, std::array<double, 3>&, double&) { job::Current().Control.Inc_Spect(1) = 0; },
        [](int i) {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_DOUBLE_EQ(current_job.Arrays.CORR(i, 1), 1.0);
          EXPECT_EQ(current_job.Cycle.Laue_Obs_Flux[1], 7.0);
          EXPECT_EQ(current_job.Cycle.Laue_Obs_Eff[1], 7.0);
        }},
       {"flux 1 at the normalisation wavelength",
        [&](int i, std::array<double, 3>&, double& lambda) {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          lambda = current_job.Control.Lambda_norm(1);
          GV(41, 1) = 0.6;
          GV(42, 1) = -0.35;
          current_job.Arrays.BETI(i, 1) = 0.0;
        },
        [&](int i) {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_NEAR(current_job.Cycle.Laue_Obs_Flux[1], 1.0, 1e-12);
          EXPECT_NEAR(current_job.Arrays.CORR(i, 1), current_job.Arrays.REFS(i, 3, 1), 1e-9 * current_job.Arrays.REFS(i, 3, 1));
          for (int n : flux_nums()) EXPECT_NEAR(current_job.Arrays.DERIV(n), 0.0, 1e-12);
        }},
       {"a first coefficient of 0 counts no coefficient",
        [&](int, std::array<double, 3>&, double&) {
-         for (int s = 41; s <= 43; ++s) job::Job().Control.Pattern_Params.Num(s, 1) = 0;
+         for (int s = 41; s <= 43; ++s) job::Current().Control.Pattern_Params.Num(s, 1) = 0;
          GV(41, 1) = 0.0;
          GV(42, 1) = 0.3;
        },
-       [](int) { EXPECT_EQ(job::Job().Cycle.Laue_Obs_Flux[1], 1.0); }},
+       [](int) { EXPECT_EQ(job::Current().Cycle.Laue_Obs_Flux[1], 1.0); }},
       {"detector at 60 degrees doubles the efficiency",
-       [](int i, std::array<double, 3>&, double&) { job::Job().Arrays.BETI(i, 1) = 60.0; },
-       [](int) { EXPECT_NEAR(job::Job().Cycle.Laue_Obs_Eff[1], 2.0, 1e-12); }},
+       [](int i, std::array<double, 3>&, double&) { job::Current().Arrays.BETI(i, 1) = 60.0; },
+       [](int) { EXPECT_NEAR(job::Current().Cycle.Laue_Obs_Eff[1], 2.0, 1e-12); }},
       {"last knot of a histogram spectrum",
        [&](int, std::array<double, 3>&, double& lambda) {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          current_job.Control.Inc_Spect(1) = 3;
          const double x[3] = {0.8, 1.9, 3.2}, v[3] = {1.0, 1.4, 0.7};
          for (int m = 0; m < 3; ++m) {
@@ -327,34 +327,34 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
          lambda = 3.2;
        },
        [&](int) {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_DOUBLE_EQ(current_job.Cycle.Laue_Obs_Flux[1], 0.7);
          EXPECT_NEAR(current_job.Arrays.DERIV(current_job.Control.Pattern_Params.Num(43, 1)), 1.0 / 0.7, 1e-12);
          EXPECT_EQ(shown, "");
        }},
       {"just beyond the histogram",
        [&](int, std::array<double, 3>&, double& lambda) {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          current_job.Control.Inc_Spect(1) = 3;
          for (int m = 1; m <= 3; ++m) current_job.Control.Bkg_Pos(m, 1) = 0.8 + 1.2 * (m - 1);
          lambda = 3.2001;
        },
        [&](int) {
-         EXPECT_EQ(job::Job().Cycle.Laue_Obs_Flux[1], 1.0);
+         EXPECT_EQ(job::Current().Cycle.Laue_Obs_Flux[1], 1.0);
          // The line goes to standard output alone, as it is, not through the message service.
          EXPECT_EQ(shown, "  Error in Incident_Spectrum_Interpolate\n");
          EXPECT_FALSE(console_has(console, "Error in Incident_Spectrum_Interpolate"));
        }},
       {"reflection 000 keeps the base factor",
        [](int, std::array<double, 3>& hr, double&) { hr = {0.0, 0.0, 0.0}; },
-       [](int i) { auto& current_job = job::Job(); EXPECT_DOUBLE_EQ(current_job.Arrays.CORR(i, 1), current_job.Arrays.REFS(i, 3, 1)); }},
+       [](int i) { auto& current_job = job::Current(); EXPECT_DOUBLE_EQ(current_job.Arrays.CORR(i, 1), current_job.Arrays.REFS(i, 3, 1)); }},
       {"negative isotropic extinction is reset",
        [](int, std::array<double, 3>&, double&) {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          current_job.Control.Phase_Flags(1).Ext_Model = 1;
          current_job.Control.Phase_Pattern_Params.Value(1, 13, 1) = -3.0;
        },
-       [](int) { EXPECT_EQ(job::Job().Control.Phase_Pattern_Params.Value(1, 13, 1), 1.0e-5); }},
+       [](int) { EXPECT_EQ(job::Current().Control.Phase_Pattern_Params.Value(1, 13, 1), 1.0e-5); }},
   };
   for (const Edge_Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -375,14 +375,14 @@ TEST_F(LaueJob, CorrectionsAtTheirEdgeValues) {
 
 // Observation i of phase 1 moved to reflection h at wavelength lambda.
 void set_observation(int i, const std::array<int, 3>& h, double s, double lambda) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Arrays.IREFS(i, 1) = (1 << 27) + (1 << 24) + 65536 * (h[0] + 128) + 256 * (h[1] + 128) + (h[2] + 128);
   J.Arrays.REFS(i, 4, 1) = s;
   J.Arrays.REFS(i, 5, 1) = lambda;
 }
 
 TEST_F(LaueJob, ObservationsFindTheirUniqueReflection) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Laue_Ref_List& list = Laue_List(J, 1);
   const int j = 40;
   const std::array<int, 3> H = list.Hkl[j - 1];
@@ -414,7 +414,7 @@ TEST_F(LaueJob, ObservationsFindTheirUniqueReflection) {
 }
 
 TEST_F(LaueJob, NegativeIntensitiesJoinTheNextMeasuredOne) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const int n_scale = J.Control.Phase_Pattern_Params.Num(1, Slot_Scale, 1);
   ASSERT_GT(n_scale, 0);
   const double S = J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
@@ -428,7 +428,7 @@ TEST_F(LaueJob, NegativeIntensitiesJoinTheNextMeasuredOne) {
   J.Reader.RMub(1, 1) = 1.0;
   J.Control.W_PAT(1) = 1.0;
   const auto pass = [&](double closing) {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     current_job.Arrays.FOBS(top, 1) = current_job.Arrays.FOBS(top - 1, 1) = -1.0;
     current_job.Arrays.FOBS(top - 2, 1) = closing;
     current_job.Arrays.SIGM(top - 2, 1) = 2.0;
@@ -455,7 +455,7 @@ TEST_F(LaueJob, NegativeIntensitiesJoinTheNextMeasuredOne) {
 // The ratio of the observed to the calculated sums of a phase (structure factor and extinction,
 // no Laue corrections): a list made with twice the calculated intensities gives 2.
 TEST_F(LaueJob, ScaleRatioOfTheObservedToTheCalculatedSums) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Calc_Laue_Normal_Eqs(J, 1, J.Control.Nref_Par);
   std::vector<double> ratio;
   Calc_Int_Scale_Ratio(J, 1, ratio);
@@ -468,7 +468,7 @@ TEST_F(LaueJob, ScaleRatioOfTheObservedToTheCalculatedSums) {
 }
 
 TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::write_file("marks.int",
                       "marks\n"
                       "! comment\n"
@@ -523,7 +523,7 @@ TEST_F(LaueJob, ReaderMarksRangeAbsencesAndEndsAtTheZeroReflection) {
 // A line that cannot be read ends its file's data when no readable data line follows it, and an
 // empty file holds none; a readable line after it stops the run at the unreadable line.
 TEST_F(LaueJob, AnUnreadableLineEndsTheDataOnlyWhereNoDataFollow) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string data = "  2 0 0  100.0 5.0 0.0 4.239 0.0 10.0 1.2 0.0 0.0\n"
                            "  0 2 0   80.0 4.0 0.0 2.699 0.0 10.0 0.8 0.0 0.0\n";
   // A line below the d limit is passed over whatever its d and wavelength.
@@ -563,7 +563,7 @@ TEST_F(LaueJob, AnUnreadableLineEndsTheDataOnlyWhereNoDataFollow) {
 // Groups, rejections and the factors of a phase: a group (-1, 150), a single accepted
 // observation and a rejected one below n sigma; every other observation rejected.
 TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Calc_Laue_Normal_Eqs(J, 1, J.Control.Nref_Par);
   const double S = J.Control.Phase_Pattern_Params.Value(1, Slot_Scale, 1);
   const auto ic = [&](int i) { return J.Arrays.FF(i, 1) * S * J.Arrays.CORR(i, 1); };
@@ -693,7 +693,7 @@ TEST_F(LaueJob, AgreementFactorsOfGroupsAndRejectedObservations) {
 // group member's listing line, and at the end of its .prf line. Without Cry the Fourier file of
 // kind 1 or 2 gets the phase heading alone.
 TEST_F(LaueJob, AdditionalTextsAndTheFourierHeadingWithoutCry) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Calc_Laue_Normal_Eqs(J, 1, J.Control.Nref_Par);
   for (int i = base + 1; i <= top; ++i) {
     J.Arrays.FOBS(i, 1) = 0.5;
@@ -739,7 +739,7 @@ TEST_F(LaueJob, AdditionalTextsAndTheFourierHeadingWithoutCry) {
 // The twinned form takes the extinction's wavelength from the observation with Jtyp = -1, else
 // from the phase's intensity data; Laue files give none, and then the observation's own serves.
 TEST_F(LaueJob, TwinnedExtinctionWavelength) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).N_Domains = 1;
   J.Control.Phase_Flags(1).Ext_Model = 1;
   const double E = 0.05;
@@ -769,7 +769,7 @@ TEST_F(LaueJob, TwinnedExtinctionWavelength) {
 // A fixed spectrum read from its file: linear between its points, its wavelengths the range of
 // the pattern; a file out of order stops with its name and line.
 TEST_F(LaueJob, FixedSpectrumFromItsFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::write_file("spectrum.dat", "! wavelength flux\n 0.7 2.0\n 1.5 4.0\n 3.5 1.0\n");
   J.Control.Inc_Spect(1) = 2;
   J.Control.Histogram_File_Name(1) = "spectrum.dat";
@@ -802,7 +802,7 @@ namespace {
 // The three spectrum operations: Chebyshev terms on the wavelength range against Lambda_norm,
 // and the flux between knots with the numbers and weights of the two knot values.
 TEST_F(LaueJob, SpectrumOperationsByChebyshevTermsAndByKnots) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Lambda_min(1) = 1.0, J.Control.Lambda_max(1) = 3.0, J.Control.Lambda_norm(1) = 2.0;
   // x = 0.5, x0 = 0: T1 gives 0.5 - 0, T2 gives -0.5 - (-1).
   double S = 0.0, flux = 0.0;

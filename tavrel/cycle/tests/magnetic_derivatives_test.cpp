@@ -40,7 +40,7 @@ enum class Kind { Components, Basis, Complex, Cone };
 // A magnetic phase of two Mn2+ atoms in a monoclinic cell (operators x,y,z and -x,y+1/2,-z with
 // a magnetic matrix and a phase of their own), one incommensurate vector, neutrons of 2.4 A.
 void magnetic_model(Kind kind) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   cycle_testing::mn_phase(kind == Kind::Cone ? 5 : 1, kind == Kind::Basis ? -2 : 1,
                           kind == Kind::Complex ? 2 : 0, kind == Kind::Cone ? 0 : 2, "P 1");
   if (kind == Kind::Complex) {

@@ -40,7 +40,7 @@ inline constexpr int Mn_Points = 301;  // 10 to 40 degrees
 inline void mn_atoms(int jbt, int isy, int hel, int nsym, const char* group);
 
 inline void mn_phase(int jbt, int isy, int hel, int nsym, const char* group) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   tavrel::testing::Reset_Model_State();
   Init_Reflection_Lists(J);
@@ -72,7 +72,7 @@ inline void mn_phase(int jbt, int isy, int hel, int nsym, const char* group) {
 
 // The phase and its two atoms alone, on arrays the caller has set up.
 inline void mn_atoms(int jbt, int isy, int hel, int nsym, const char* group) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = jbt;
   f.Isy = isy;
@@ -116,7 +116,7 @@ inline void mn_atoms(int jbt, int isy, int hel, int nsym, const char* group) {
 // Sets the scattering tables, the profile and cell values of the phase and a flat background,
 // and generates the reflections of the model as for a powder.
 inline void finish_mn_model() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Set_Scattering_Tables(J, 1, 1, 2, 0, 3, 1);
 
   auto& V = J.Control.Phase_Pattern_Params.Value;
@@ -140,7 +140,7 @@ inline void finish_mn_model() {
 // The derivatives of every point's count by atom parameter (atom, slot) agree with central
 // differences of step `step` within 1e-5 of the largest one.
 inline void expect_atom_profile_derivatives(const std::string& name, int atom, int slot, double step) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   ASSERT_GT(J.Control.Phase_Refl_Count(1, 1), 20);
   ASSERT_LT(J.Control.Phase_Refl_Count(1, 1), J.Run_Dimensions.MaxOVERL);
   J.Control.Nref_Par = 1;
@@ -155,7 +155,7 @@ inline void expect_atom_profile_derivatives(const std::string& name, int atom, i
     analytic[static_cast<std::size_t>(i)] = J.Arrays.DERIV(1);
   }
   const auto counts = [&](std::vector<double>& out) {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     cycle_testing::calc_pattern();
     for (int i = 1; i <= Mn_Points; ++i) out[static_cast<std::size_t>(i)] = current_job.Arrays.YC(i, 1) + current_job.Arrays.BK(i, 1);
   };

@@ -41,7 +41,7 @@ namespace {
 // pattern holds main reflections (nuclear), satellites of vector 1 (magnetic) and of vector 2
 // (nuclear, from the wave).
 void modulated_model() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   cycle_testing::mn_phase(15, 1, 0, 2, "P 1 21 1");
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Nvk = 2;

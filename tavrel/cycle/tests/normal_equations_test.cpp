@@ -104,7 +104,7 @@ Solved solve(const Dense& m, const std::vector<double>& b) {
     for (int j = 1; j <= n; ++j) A(i, j) = m(static_cast<std::size_t>(i - 1), static_cast<std::size_t>(j - 1));
   }
   Solved s;
-  Solve_Normal_Eqs(job::Job(), A, v, n, s.cond, s.singular);
+  Solve_Normal_Eqs(job::Current(), A, v, n, s.cond, s.singular);
   s.inv = Dense{m.n, std::vector<double>(m.n * m.n)};
   s.x.resize(m.n);
   for (int i = 1; i <= n; ++i) {
@@ -217,7 +217,7 @@ TEST(NormalEquationsSweep, SingularRuleOfTheEliminationHolds) {
     EXPECT_EQ(s.singular, c.singular);
     EXPECT_EQ(s.x, std::vector<double>(n, 1.0));
     EXPECT_EQ(s.inv.a, m.a);
-    EXPECT_TRUE(console.has_line(Message_Line(job::Job(), " Singular matrix!!, fix some parameters!")));
+    EXPECT_TRUE(console.has_line(Message_Line(job::Current(), " Singular matrix!!, fix some parameters!")));
   }
 }
 

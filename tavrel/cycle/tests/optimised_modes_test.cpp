@@ -37,7 +37,7 @@ struct Job_Result {
 // calculation mode.
 Job_Result refine_example(const std::string& example, const std::string& code,
                           const std::string& name, const std::string& ext, int opt, int mode) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::Scratch_Folder dir("opt_modes_" + code + "_" + std::to_string(opt) + "_" + std::to_string(mode));
   const fs::path from = fs::path(KSX_EXAMPLES_DIR) / example;
   fs::copy_file(from / (code + ".pcr"), code + ".pcr");

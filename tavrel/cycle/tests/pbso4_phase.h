@@ -27,7 +27,7 @@ inline constexpr int Pb = 1, O3 = 5;
 // Space group, cell and atoms of phase 1 (Biso 0 without thermal widths); returns the number of
 // atoms.
 inline int pbso4_phase(bool thermal_widths = true) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));
   J.Control.Phase_Flags(1).Nsym = J.Control.Phase_Space_Groups(1).Num_Ops;
   J.Control.Phase_Flags(1).Cen = J.Control.Phase_Space_Groups(1).Centred;

@@ -29,7 +29,7 @@ constexpr int kRefl = 4;
 // intensities; the width, shape, asymmetry and pattern terms refined, every reflection
 // asymmetric. W is the Gaussian W term.
 void plain_model(int code, double W) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   cycle_testing::Pattern_Model m;
   m.code = code;
   m.asylim = 90.0;
@@ -66,7 +66,7 @@ void plain_model(int code, double W) {
 
 // What a reflection routine leaves for reflection k: widths, position, d and its ring row.
 std::vector<double> reflection_values(int k) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   std::vector<double> v = {J.Arrays.HALFG(k, 1), J.Arrays.HALFL(k, 1), J.Arrays.REFS(k, 1, 1),
                            J.Arrays.REFS(k, 2, 1), J.Arrays.REFS(k, 4, 1), J.Arrays.FF(k, 1)};
   for (int j = 1; j <= J.Control.Nref_Par; ++j) v.push_back(J.Arrays.DERSTO(Ring_Slot(J, k), j));
@@ -82,7 +82,7 @@ struct Routine_Result {
 using Reflection_Routine = void (*)(job::Refinement_Job&, int, int, bool&, bool&);
 
 Routine_Result run_routine(int code, double W, Reflection_Routine routine) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   plain_model(code, W);
   const auto listing = scratch_folders::removed_after(std::filesystem::current_path() / "tavrel_plain_refl.out");
   EXPECT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
@@ -157,7 +157,7 @@ TEST(PlainReflection, WidthDerivativeInTheTailFollowsThePeakShape) {
   constexpr int W_Number = 4;  // the fourth refined parameter of the model
   for (const Case& c : cases) {
     SCOPED_TRACE("code " + std::to_string(c.code));
-    auto& J = job::Job();
+    auto& J = job::Current();
     plain_model(c.code, 0.01);
     ASSERT_EQ(J.Control.Phase_Pattern_Params.Num(1, Slot_W, 1), W_Number);
     const auto listing = scratch_folders::removed_after(std::filesystem::current_path() / "tavrel_plain_tail.out");
@@ -197,7 +197,7 @@ TEST(PlainReflection, WidthDerivativeInTheTailFollowsThePeakShape) {
 // The Gaussian part of a resolution file widens the reflections of the fast routine as it does
 // in every other routine (its Lorentzian part too): none of the file is left out.
 TEST(PlainReflection, ResolutionWidthsEnterBothWidths) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   bool ng = false, nl = false;
   plain_model(Npr_TCH_PV, 0.01);
   Calc_Peak_FWHM(J, 1, 1, ng, nl);

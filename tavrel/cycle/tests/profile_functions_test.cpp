@@ -36,7 +36,7 @@ constexpr int kPhase = 2;
 class ProfileFunctions : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Cycle.Profile_Context = Profile_Context_Type{};
     J.Cycle.Profile_Context.Cur_Phase = kPhase;
     J.Cycle.Peak_Eta.fill(0.0);
@@ -49,11 +49,11 @@ class ProfileFunctions : public ::testing::Test {
 // The shape of one code at Delta, with x^2 formed from the width of the side of the point (the
 // right width for code 11 right of the peak), as the callers form it.
 double shape_at(int code, double delta, double peak_position = 30.0) {
-  Profile_Context_Type& c = job::Job().Cycle.Profile_Context;
+  Profile_Context_Type& c = job::Current().Cycle.Profile_Context;
   c.Delta = delta;
   c.Two_Theta = c.Two_Theta_Peak + delta;
   const double h = (code == 11 && delta > 0.0) ? c.Fwhm_Right : c.Fwhm;
-  return Calc_Profile_Function(job::Job(), kPattern, code, (delta / h) * (delta / h), peak_position);
+  return Calc_Profile_Function(job::Current(), kPattern, code, (delta / h) * (delta / h), peak_position);
 }
 
 // Integral over the real line by the midpoint rule after Delta = s t / (1 - t^2), which keeps
@@ -79,7 +79,7 @@ double integral_interval(const std::function<double(double)>& f, double a, doubl
 // A numerical profile: a Gaussian of unit FWHM sampled from -3.7 to 3.7 in steps of 0.05 at one
 // angle, scaled so that its piecewise-linear form has unit area.
 void load_gaussian_table() {
-  auto& t = job::Job().Cycle.Numerical_Profile_Table;
+  auto& t = job::Current().Cycle.Numerical_Profile_Table;
   t.N_Angles = 1;
   t.Angles = {40.0};
   t.N_Abscissae = 149;
@@ -105,20 +105,20 @@ struct AreaCase {
 };
 
 void pv_setup(double eta) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Cycle.Profile_Context.Fwhm = 0.6;
   J.Cycle.Peak_Eta(kPhase, kPattern) = eta;
 }
 
 void pearson_setup(double m) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Cycle.Profile_Context.Fwhm = 0.6;
   J.Cycle.Peak_Eta(kPhase, kPattern) = m;
   Pearson_VII_Norm(J, kPattern);
 }
 
 void asym_setup(bool asym) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Cycle.Profile_Context.Fwhm = 0.1;
   J.Cycle.Profile_Context.Two_Theta_Peak = 30.0;
   J.Cycle.Profile_Context.Asym_SL = 0.02;
@@ -128,7 +128,7 @@ void asym_setup(bool asym) {
 }
 
 void tof_setup() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Cycle.Profile_Context.Tof_Par1 = 0.5;   // alpha (1/us)
   J.Cycle.Profile_Context.Tof_Par2 = 0.05;  // beta (1/us)
   J.Cycle.Profile_Context.Tof_Par3 = 10.0;  // H (us)
@@ -140,13 +140,13 @@ void tof_setup() {
 
 TEST_F(ProfileFunctions, EveryShapeHasUnitArea) {
   const std::vector<AreaCase> cases = {
-      {"gaussian", 0, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
-      {"lorentzian", 1, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
-      {"lorentzian squared", 2, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
-      {"lorentzian 1.5", 3, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
+      {"gaussian", 0, [] { job::Current().Cycle.Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
+      {"lorentzian", 1, [] { job::Current().Cycle.Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
+      {"lorentzian squared", 2, [] { job::Current().Cycle.Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
+      {"lorentzian 1.5", 3, [] { job::Current().Cycle.Profile_Context.Fwhm = 0.6; }, false, 0.6, 200000, 1e-7},
       {"tripled pseudo-voigt", 4,
        [] {
-         auto& J = job::Job();
+         auto& J = job::Current();
          pv_setup(0.4);
          J.Cycle.Profile_Context.Tri_X = 0.2;
          J.Cycle.Profile_Context.Tri_Y = 0.1;
@@ -163,7 +163,7 @@ TEST_F(ProfileFunctions, EveryShapeHasUnitArea) {
       {"tch with axial divergence", 7, [] { asym_setup(true); }, true, 10.0, 40000, 4e-3},
       {"numerical profile", 8,
        [] {
-         job::Job().Cycle.Profile_Context.Fwhm = 0.6;
+         job::Current().Cycle.Profile_Context.Fwhm = 0.6;
          load_gaussian_table();
        },
        true, 3.0, 24000, 1e-6},
@@ -171,7 +171,7 @@ TEST_F(ProfileFunctions, EveryShapeHasUnitArea) {
       {"tof back-to-back (d)", 10, tof_setup, false, 10.0, 100000, 1e-4},
       {"split pseudo-voigt", 11,
        [] {
-         auto& J = job::Job();
+         auto& J = job::Current();
          J.Cycle.Profile_Context.Fwhm = 0.8;
          J.Cycle.Profile_Context.Fwhm_Right = 1.3;
          J.Cycle.Peak_Eta(kPhase, kPattern) = 0.3;
@@ -193,7 +193,7 @@ TEST_F(ProfileFunctions, EveryShapeHasUnitArea) {
 }
 
 TEST_F(ProfileFunctions, CentreValuesOfTheSimpleShapes) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Cycle.Profile_Context.Fwhm = 1.0;
   // The reference constants are given to eight digits.
   EXPECT_NEAR(shape_at(0, 0.0), 0.93943727, 1e-7);
@@ -218,16 +218,16 @@ struct DerivCase {
 };
 
 TEST_F(ProfileFunctions, DerivativesAgreeWithCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::vector<DerivCase> cases = {
-      {"gaussian", 0, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 0.9}},
-      {"lorentzian", 1, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 2.9}},
-      {"lorentzian squared", 2, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 2.9}},
-      {"lorentzian 1.5", 3, [] { job::Job().Cycle.Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 2.9}},
+      {"gaussian", 0, [] { job::Current().Cycle.Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 0.9}},
+      {"lorentzian", 1, [] { job::Current().Cycle.Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 2.9}},
+      {"lorentzian squared", 2, [] { job::Current().Cycle.Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 2.9}},
+      {"lorentzian 1.5", 3, [] { job::Current().Cycle.Profile_Context.Fwhm = 0.6; }, {-0.5, 0.13, 2.9}},
       // Without a shift the logarithmic derivative is that of the sum along Delta.
       {"tripled pseudo-voigt", 4,
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          pv_setup(0.4);
          current_job.Cycle.Profile_Context.Tri_X = 0.2;
          current_job.Cycle.Profile_Context.Tri_Y = 0.1;
@@ -238,7 +238,7 @@ TEST_F(ProfileFunctions, DerivativesAgreeWithCentralDifferences) {
       {"tch with axial divergence", 7, [] { asym_setup(true); }, {-0.31, -0.07, 0.04, 0.2}},
       {"numerical profile", 8,
        [] {
-         job::Job().Cycle.Profile_Context.Fwhm = 0.6;
+         job::Current().Cycle.Profile_Context.Fwhm = 0.6;
          load_gaussian_table();
        },
        {-0.52, 0.131, 0.91}},
@@ -246,7 +246,7 @@ TEST_F(ProfileFunctions, DerivativesAgreeWithCentralDifferences) {
       {"tof back-to-back (d)", 10, tof_setup, {-7.0, 3.0}},
       {"split pseudo-voigt", 11,
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          current_job.Cycle.Profile_Context.Fwhm = 0.8;
          current_job.Cycle.Profile_Context.Fwhm_Right = 1.3;
          current_job.Cycle.Peak_Eta(kPhase, kPattern) = 0.3;
@@ -336,7 +336,7 @@ TEST_F(ProfileFunctions, PseudoVoigtPiecesAreDerivativesOfTheValue) {
 }
 
 TEST_F(ProfileFunctions, TripledPseudoVoigtDerivativesAgreeWithCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Profile_Context_Type& c = J.Cycle.Profile_Context;
   pv_setup(0.4);
   c.Tri_X = 0.2;
@@ -380,7 +380,7 @@ TEST_F(ProfileFunctions, TripledPseudoVoigtDerivativesAgreeWithCentralDifference
 }
 
 TEST_F(ProfileFunctions, LogDerivativeStaysFiniteWhereTheShapeUnderflows) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   pv_setup(0.0);  // a pure Gaussian, zero far from the peak
   for (int code : {4, 5}) {
     const double f = shape_at(code, 30.0 * J.Cycle.Profile_Context.Fwhm);
@@ -452,7 +452,7 @@ double exact_K(double m) {
 }
 
 TEST_F(ProfileFunctions, PearsonConstantsAgreeWithTheGammaFunction) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (double m : {0.6, 0.613, 0.8, 1.0, 1.37, 1.5, 1.599, 1.6, 2.0, 3.31, 7.77, 25.5}) {
     SCOPED_TRACE(m);
     J.Cycle.Peak_Eta(kPhase, kPattern) = m;
@@ -476,7 +476,7 @@ TEST_F(ProfileFunctions, PearsonConstantsAgreeWithTheGammaFunction) {
   }
   // Reference values of R(m) = K sqrt(pi) / (2 w).
   const auto ratio = [](double m) {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     current_job.Cycle.Peak_Eta(kPhase, kPattern) = m;
     Pearson_VII_Norm(current_job, kPattern);
     const Pearson_VII_Consts_Type& p = current_job.Cycle.Pearson_VII_Consts(kPhase, kPattern);
@@ -489,7 +489,7 @@ TEST_F(ProfileFunctions, PearsonConstantsAgreeWithTheGammaFunction) {
 }
 
 TEST_F(ProfileFunctions, PearsonWithMEqualToOneIsTheLorentzian) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Cycle.Profile_Context.Fwhm = 0.45;
   J.Cycle.Peak_Eta(kPhase, kPattern) = 1.0;
   Pearson_VII_Norm(J, kPattern);
@@ -506,9 +506,9 @@ TEST_F(ProfileFunctions, PearsonExponentBelowTheLimitStopsTheRun) {
   const auto listing = scratch_folders::removed_after(std::filesystem::current_path() / "tavrel_profile_pearson.out");
   ASSERT_EQ(file_units::open(Listing_Unit, listing.string(), file_units::Mode::Write), 0);
   for (double m : {0.59, -1.0, std::nan(""), std::numeric_limits<double>::infinity()}) {
-    job::Job().Cycle.Peak_Eta(kPhase, kPattern) = m;
+    job::Current().Cycle.Peak_Eta(kPhase, kPattern) = m;
     try {
-      Pearson_VII_Norm(job::Job(), kPattern);
+      Pearson_VII_Norm(job::Current(), kPattern);
       ADD_FAILURE() << "no stop for m = " << m;
     } catch (const Program_Stop& e) {
       EXPECT_EQ(e.Text, " Pearson VII M-value unacceptable!");
@@ -528,10 +528,10 @@ TEST_F(ProfileFunctions, PearsonExponentBelowTheLimitStopsTheRun) {
 }
 
 TEST_F(ProfileFunctions, IllegalCodeStopsTheRun) {
-  job::Job().Cycle.Profile_Context.Fwhm = 1.0;
+  job::Current().Cycle.Profile_Context.Fwhm = 1.0;
   for (int code : {14, -1}) {
     try {
-      Calc_Profile_Function(job::Job(), kPattern, code, 0.0, 30.0);
+      Calc_Profile_Function(job::Current(), kPattern, code, 0.0, 30.0);
       ADD_FAILURE() << "no stop for code " << code;
     } catch (const Program_Stop& e) {
       EXPECT_EQ(e.Text, " Illegal profile function request");
@@ -543,7 +543,7 @@ TEST_F(ProfileFunctions, EvalProfileCodeTakesTheCodesOfTheOptimisedModes) {
   // Codes 5, 7 and 12 give the peak of the current phase with its kept eta, at the peak
   // position of the profile state; every other code stops the run, also those that the general
   // routine knows.
-  auto& J = job::Job();
+  auto& J = job::Current();
   Profile_Context_Type& c = J.Cycle.Profile_Context;
   J.Control.Calc_Mode(kPattern) = 0;
   J.Control.Uni(kPattern) = 0;
@@ -587,7 +587,7 @@ TEST_F(ProfileFunctions, EvalProfileCodeTakesTheCodesOfTheOptimisedModes) {
 double bilinear(double x, double angle) { return (2.0 + 0.5 * x) * (1.0 + 0.01 * angle); }
 
 void load_bilinear_table(int n_angles) {
-  auto& t = job::Job().Cycle.Numerical_Profile_Table;
+  auto& t = job::Current().Cycle.Numerical_Profile_Table;
   t.N_Angles = n_angles;
   t.Angles = {20.0, 50.0, 90.0};
   t.Angles.resize(static_cast<std::size_t>(n_angles));
@@ -598,7 +598,7 @@ void load_bilinear_table(int n_angles) {
 }
 
 TEST_F(ProfileFunctions, NumericalProfileInterpolatesInAngleAndAbscissa) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Cycle.Profile_Context.Fwhm = 0.5;
   load_bilinear_table(3);
   for (double angle : {20.0, 35.0, 50.0, 71.3, 10.0 /* below the first angle */,

@@ -44,7 +44,7 @@ struct Ring_Case {
 // code 5, parameters of every class of the shape: 1 scale, 2 U, 3 W, 4 a cell coefficient,
 // 5 the zero, 6 eta, 7 Asy1, 8 Asy2, 9 and 10 of the intensity only (as structure parameters).
 void ring_model(const Ring_Case& c) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Status.Message_Output = [](job::Refinement_Job&, const std::string&) {};
   cycle_testing::Pattern_Model m;
   m.points = kPoints;
@@ -98,7 +98,7 @@ void ring_model(const Ring_Case& c) {
 // The reflection step's part for reflection k: tangents and its row of inner derivatives (the
 // last structure-like one zero on every other reflection).
 void store_reflection(int k, double extra = 0.0) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const int s = Ring_Slot(J, k);
   const double pos = J.Arrays.REFS(k, 2, 1);
   J.Arrays.TANN(s) = std::tan(pos * M_PI / 360.0);
@@ -116,7 +116,7 @@ struct Pass_Result {
 // The points in the cycle's order (skipping those the overlap table excludes), in a pass or
 // one by one; before_point is called before each point.
 Pass_Result run_points(const Ring_Case& c, bool in_pass, const std::function<void(int)>& before_point = {}) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Pass_Result out;
   out.yc.assign(kPoints + 1, 0.0);
   out.deriv.assign((kPoints + 1) * kParams, 0.0);
@@ -125,7 +125,7 @@ Pass_Result run_points(const Ring_Case& c, bool in_pass, const std::function<voi
   Invalidate_Param_Classes(J);
   const int maxr = J.Run_Dimensions.MaxREFLX;
   std::optional<Profile_Pass> pass;
-  if (in_pass) pass.emplace(job::Job());
+  if (in_pass) pass.emplace(job::Current());
   int next = 1;
   for (int i = 1; i <= kPoints; ++i) {
     const long long kr = J.Arrays.KR(i, 1);
@@ -196,7 +196,7 @@ std::vector<unsigned char> classes_refining(job::Refinement_Job& j, int slot) {
   const job::Job_Scope scope(j);
   j.Control.Nref_Par = 3;
   j.Control.Phase_Pattern_Params.Num(1, slot, 1) = 1;
-  return Param_Classes(job::Job(), 1, 1);
+  return Param_Classes(job::Current(), 1, 1);
 }
 
 // What the profile code keeps between calls belongs to one job: a later job with the same
@@ -213,7 +213,7 @@ TEST(ProfileState, EachJobGetsTheParameterClassesOfItsOwnCodes) {
   auto fresh = std::make_unique<job::Refinement_Job>();
   {
     const job::Job_Scope scope(*fresh);
-    Invalidate_Param_Classes(job::Job());
+    Invalidate_Param_Classes(job::Current());
   }
   EXPECT_EQ(classes_refining(*fresh, Slot_Cell), cell);
   EXPECT_EQ(classes_refining(*width_job, Slot_U), width);

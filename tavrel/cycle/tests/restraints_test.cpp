@@ -32,7 +32,7 @@ constexpr int kParams = 12;
 // One phase of three atoms in a triclinic cell; the coordinates of atom a are parameters
 // 3(a-1)+1..3(a-1)+3 with multipliers 1, -1 and 0.5, the moment of atom 1 parameters 10..12.
 void restraint_model(const std::array<double, 6>& cell = {5.1, 6.3, 7.2, 80.0, 95.0, 110.0}) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   J.Run_Dimensions = {50, 10, 20, 10};
   // Arrays left by an earlier model (or another test) are freed first: allocating only fills in
@@ -71,14 +71,14 @@ void restraint_model(const std::array<double, 6>& cell = {5.1, 6.3, 7.2, 80.0, 9
 }
 
 void clear_normal_equations() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Arrays.RJAC.fill(0.0);
   for (int i = 1; i <= kParams; ++i) J.Arrays.VX(i) = 0.0;
 }
 
 // Where parameter p lives, so that a difference can move it.
 double& parameter_value(int p) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   if (p <= 9) return J.Control.Atom_Params.Value((p - 1) / 3 + 1, Slot_X + (p - 1) % 3);
   return J.Control.Atom_Params.Value(1, Slot_Moment + p - 10);
 }
@@ -95,18 +95,18 @@ struct Kind_Case {
 double apply_case(const Kind_Case& c, double chi2) {
   clear_normal_equations();
   if (c.linear)
-    Apply_Linear_Restraints(job::Job(), chi2);
+    Apply_Linear_Restraints(job::Current(), chi2);
   else
-    Apply_Distance_Restraints(job::Job(), chi2);
+    Apply_Distance_Restraints(job::Current(), chi2);
   return c.calculated();
 }
 
 TEST(Restraints, ResidualAndDerivativesOfEachKindMatchCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::vector<Kind_Case> cases = {
       {"linear",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          current_job.Control.NLI = 1;
          Linear_Constraint c;
          c.N = 3;
@@ -117,10 +117,10 @@ TEST(Restraints, ResidualAndDerivativesOfEachKindMatchCentralDifferences) {
          current_job.Arrays.VALX(2) = 0.3;
          current_job.Arrays.VALX(7) = -0.8;
        },
-       [] { return job::Job().Reader.Linear_Constraints[0].Current; }, {2, 7}, true},
+       [] { return job::Current().Reader.Linear_Constraints[0].Current; }, {2, 7}, true},
       {"distance",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          current_job.Control.Phase_Flags(1).Dis = 1;
          Distance_Restraint r;
          r.Rot = -7;  // -(-z,-x,y) plus a translation
@@ -130,10 +130,10 @@ TEST(Restraints, ResidualAndDerivativesOfEachKindMatchCentralDifferences) {
          r.Atom2 = 2;
          current_job.Reader.Distance_Restraints(1) = {r};
        },
-       [] { return job::Job().Reader.Distance_Restraints(1)[0].Calc; }, {1, 2, 3, 4, 5, 6}},
+       [] { return job::Current().Reader.Distance_Restraints(1)[0].Calc; }, {1, 2, 3, 4, 5, 6}},
       {"angle",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          current_job.Control.Phase_Flags(1).Ang = 1;
          Angle_Restraint r;
          r.Rot2 = 5;  // z,x,y on the vertex
@@ -146,15 +146,15 @@ TEST(Restraints, ResidualAndDerivativesOfEachKindMatchCentralDifferences) {
          r.Atom3 = 3;
          current_job.Reader.Angle_Restraints(1) = {r};
        },
-       [] { return job::Job().Reader.Angle_Restraints(1)[0].Calc; }, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
+       [] { return job::Current().Reader.Angle_Restraints(1)[0].Calc; }, {1, 2, 3, 4, 5, 6, 7, 8, 9}},
       {"moment",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          current_job.Control.Phase_Flags(1).Mom = 1;
          current_job.Control.Phase_Flags(1).Jbt = 1;
          current_job.Reader.Moment_Restraints(1) = {{"Fe", 0.0, 0.5}};
        },
-       [] { return job::Job().Cycle.Restraint_Sums(Restraint_Moment, 1).Rms; }, {10, 11, 12}},
+       [] { return job::Current().Cycle.Restraint_Sums(Restraint_Moment, 1).Rms; }, {10, 11, 12}},
   };
   const double chi2 = 2.0, w = chi2 / 0.25, h = 1.0e-6;
   for (const Kind_Case& c : cases) {
@@ -189,7 +189,7 @@ TEST(Restraints, ResidualAndDerivativesOfEachKindMatchCentralDifferences) {
 }
 
 TEST(Restraints, CalculatedDistanceAndAngleAgreeWithTheLibraryGeometry) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   restraint_model();
   J.Control.Phase_Flags(1).Dis = 1;
   J.Control.Phase_Flags(1).Ang = 1;
@@ -216,7 +216,7 @@ TEST(Restraints, CalculatedDistanceAndAngleAgreeWithTheLibraryGeometry) {
   KSX_Crystal_Metrics::set_crystal_cell({5.1, 6.3, 7.2}, {80.0, 95.0, 110.0}, cell);
   // -(-z,-x,y): (x, y, z) -> (z, x, -y)
   const auto image = [](int atom, auto op, std::array<double, 3> t) {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     const std::array<double, 3> x{current_job.Control.Atom_Params.Value(atom, 1), current_job.Control.Atom_Params.Value(atom, 2), current_job.Control.Atom_Params.Value(atom, 3)};
     const std::array<double, 3> y = op(x);
     return std::array<double, 3>{y[0] + t[0], y[1] + t[1], y[2] + t[2]};
@@ -245,7 +245,7 @@ TEST(Restraints, CalculatedDistanceAndAngleAgreeWithTheLibraryGeometry) {
 }
 
 TEST(Restraints, LinearTermsOfAHandWorkedCase) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   restraint_model();
   J.Control.NLI = 1;
   Linear_Constraint c;
@@ -295,7 +295,7 @@ struct Distance_Case {
 // Cell edge a = 10 A along x only; atom 1 at x = 0.1, atom 2 at x = 0.3; target 2.5, sigma 0.1,
 // chi2 1 (w = 100).
 TEST(Restraints, DistanceTermsOfHandWorkedCases) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::vector<Distance_Case> cases = {
       // d = 2, dd/dx1 = -10, dd/dx2 = +10, r = 0.5; no product between the two atoms.
       {"plain", 2, 1, {0.0, 0.0, 0.0}, 2.0, -500.0, 500.0, 10000.0, 10000.0, 0.0},
@@ -338,7 +338,7 @@ TEST(Restraints, DistanceTermsOfHandWorkedCases) {
 }
 
 TEST(Restraints, StatisticsOfAPhaseAndSkippedRestraints) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   restraint_model({10.0, 8.0, 9.0, 90.0, 90.0, 90.0});
   for (int a = 1; a <= 3; ++a)
     for (int s = 1; s <= 3; ++s) J.Control.Atom_Params.Value(a, s) = 0.0;
@@ -377,7 +377,7 @@ TEST(Restraints, StatisticsOfAPhaseAndSkippedRestraints) {
 // Moments of a phase whose first moment parameter holds the magnitude, and the moment of an
 // atom with a zero moment.
 TEST(Restraints, MomentOfAMagnitudePhaseAndAZeroMoment) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   restraint_model();
   J.Control.Phase_Flags(1).Mom = 1;
   J.Control.Phase_Flags(1).Jbt = 4;

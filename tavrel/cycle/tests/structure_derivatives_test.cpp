@@ -75,7 +75,7 @@ using cycle_testing::Pb;
 constexpr int Rigid_Head = 2, Rigid_O3 = 5;
 constexpr int Tls_First = 98;  // T11; L22 is 105, S12 is 113
 void rigid_atoms() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Reset_Rigid_Body_Groups(J);
   J.Structure.Ort_File_Done = true;
   J.Control.Phase_Flags(1).Jbt = 4;
@@ -107,7 +107,7 @@ void rigid_atoms() {
 }
 
 void pbso4_model(Model model) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const bool neutrons = model == Model::Neutron || model == Model::Neutron_Fixed_Widths || model == Model::Modes ||
                         model == Model::Modulated;
   const bool fixed_widths = model == Model::Neutron_Fixed_Widths;
@@ -236,7 +236,7 @@ Structure_Case row(std::string name, Model model, Block block, int slot, double 
 class StructureDerivatives : public ::testing::TestWithParam<Structure_Case> {};
 
 TEST_P(StructureDerivatives, AgreeWithCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Structure_Case& c = GetParam();
   tavrel::testing::Captured_Console console;
   pbso4_model(c.model);
@@ -258,7 +258,7 @@ TEST_P(StructureDerivatives, AgreeWithCentralDifferences) {
   std::vector<int> cut(Points + 1, 0);
   std::vector<std::array<double, 2>> edges;
   const auto counts = [&](std::vector<double>& out) {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     cycle_testing::calc_pattern();
     for (int i = 1; i <= Points; ++i) out[static_cast<std::size_t>(i)] = current_job.Arrays.YC(i, 1) + current_job.Arrays.BK(i, 1);
     const int nr = current_job.Control.Phase_Refl_Count(1, 1);

@@ -37,7 +37,7 @@ namespace {
 // time-of-flight pattern of 8000 to 15000 us (Dtt1 5000 us/A) or one energy-dispersive pattern
 // of 18 to 40 keV (Dtt1 60 keV A); nothing refined.
 void tof_ed_model(int uni, int code) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   cycle_testing::Pattern_Model m;
   m.dims = {2500, 20, 40, 20};
   if (uni == 1) {
@@ -106,10 +106,10 @@ void tof_ed_model(int uni, int code) {
 
 // The cycle's pass over pattern 1 for the model as it stands.
 void calc_pattern() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // The model's intensity factors as it sets them: the derivatives of a cycle take them as
   // fixed (between cycles they follow the cell), and so does every value computed here.
-  Forget_Held_LP(job::Job());
+  Forget_Held_LP(job::Current());
   Set_Background_Flags(J, 1);
   bool g = false, l = false;
   for (int k = 1; k <= 4; ++k) {
@@ -123,7 +123,7 @@ void calc_pattern() {
 }
 
 double calc_point(int i) try {
-  auto& J = job::Job();
+  auto& J = job::Current();
   calc_pattern();
   const long long kr = J.Arrays.KR(i, 1);
   J.Cycle.Refl_First(1) = kr % J.Run_Dimensions.MaxREFLX;
@@ -158,7 +158,7 @@ const std::vector<std::pair<int, double>> kFixedEd = {{Slot_U, 0.0}, {Slot_V, 0.
 class TofEdDerivatives : public ::testing::TestWithParam<Deriv_Case> {};
 
 TEST_P(TofEdDerivatives, AgreeWithCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Deriv_Case& c = GetParam();
   tof_ed_model(c.uni, c.code);
   for (const auto& [slot, v] : c.extra) J.Control.Phase_Pattern_Params.Value(1, slot, 1) = v;
@@ -183,7 +183,7 @@ TEST_P(TofEdDerivatives, AgreeWithCentralDifferences) {
   J.Arrays.NAMPAR(1) = c.name;
   for (int s : c.slots) mark_refined(c.pattern_block ? Block::Pattern : Block::Phase, s, 1);
   const auto shift = [&](double d) {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     for (int s : c.slots) {
       if (c.pattern_block) current_job.Control.Pattern_Params.Value(s, 1) += d;
       else current_job.Control.Phase_Pattern_Params.Value(1, s, 1) += d;
@@ -348,7 +348,7 @@ namespace {
 // centroid lies where the moments of the shape put it: 1/beta - 1/alpha after the time of
 // flight for back-to-back exponentials, 3/alpha + R/beta for the Ikeda-Carpenter pulse.
 TEST(TofPeaks, UnitAreaAndCentroidOverThePattern) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (int code : {9, 13}) {
     SCOPED_TRACE(code);
     tof_ed_model(1, code);
@@ -400,7 +400,7 @@ namespace {
 // width alone for code 7 and for energy-dispersive peaks. The reflection lowest in x (210 in
 // time of flight, 110 in energy) gives the first point with reflections and its own last one.
 TEST(TofEdProfiles, WindowsTakeTheExponentialTails) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const auto& [uni, code] : {std::pair{1, 9}, {1, 13}, {1, 7}, {2, 5}}) {
     SCOPED_TRACE(std::to_string(uni) + " " + std::to_string(code));
     tof_ed_model(uni, code);
@@ -442,8 +442,8 @@ TEST(TofEdProfiles, CodesWithoutAShapeOfTheDataKindStop) {
     tof_ed_model(c.uni, c.code);
     bool g = false, l = false;
     try {
-      if (c.uni == 1) Calc_Refl_TOF(job::Job(), 1, 1, g, l);
-      else Calc_Refl_ED(job::Job(), 1, 1, g, l);
+      if (c.uni == 1) Calc_Refl_TOF(job::Current(), 1, 1, g, l);
+      else Calc_Refl_ED(job::Current(), 1, 1, g, l);
       ADD_FAILURE() << "no stop";
     } catch (const Program_Stop& s) {
       EXPECT_NE(s.Text.find("Profile function" + std::string(c.code < 10 ? "  " : " ") + std::to_string(c.code) +
@@ -465,7 +465,7 @@ namespace {
 // 2theta pattern: the Bragg R and RF factors, or for a magnetic phase the magnetic R-factor
 // alone.
 TEST(TofEdProfiles, MagneticPhaseReportsItsMagneticRFactor) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (int uni : {1, 2}) {
     for (const int jbt : {0, 1}) {
       SCOPED_TRACE(std::to_string(uni) + " Jbt " + std::to_string(jbt));
@@ -489,7 +489,7 @@ TEST(TofEdProfiles, MagneticPhaseReportsItsMagneticRFactor) {
 // The joined thermal and epithermal position of code 10 is complete and takes no per-reflection
 // time-of-flight shift of the resolution file; codes 9, 13 and 7 add it.
 TEST(TofEdProfiles, PerReflectionShiftOnlyOutsideTheJoinedSpectra) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const int code : {10, 9}) {
     SCOPED_TRACE(code);
     tof_ed_model(1, code);
@@ -505,7 +505,7 @@ TEST(TofEdProfiles, PerReflectionShiftOnlyOutsideTheJoinedSpectra) {
 }
 
 TEST(TofEdProfiles, CalculationOnlyPatternsAndPointsWithoutReflections) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (int uni : {1, 2}) {
     SCOPED_TRACE(uni);
     tof_ed_model(uni, uni == 1 ? 9 : 7);
@@ -570,7 +570,7 @@ TEST(TofEdProfiles, TinyProfileValuesInEnergyPatterns) {
   };
   for (const Case& c : {Case{0, 15.0, 8.0, true}, Case{7, 3000.0, 1500.0, false}}) {
     SCOPED_TRACE(c.code);
-    auto& J = job::Job();
+    auto& J = job::Current();
     tof_ed_model(2, c.code);
     auto& V = J.Control.Phase_Pattern_Params.Value;
     V(1, Slot_U, 1) = 0.0, V(1, Slot_V, 1) = 0.0, V(1, Slot_W, 1) = 1.0e-4;

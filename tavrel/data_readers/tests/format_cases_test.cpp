@@ -46,7 +46,7 @@ class FormatCases : public testing::Pattern_Test {
   FormatCases() : Pattern_Test("case_") {}
   void SetUp() override {
     Pattern_Test::SetUp();
-    job::Job().Control.Pattern_Count = 1;
+    job::Current().Control.Pattern_Count = 1;
   }
 };
 
@@ -59,12 +59,12 @@ struct Case {
 };
 
 TEST_F(FormatCases, RulesOfTheLayouts) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::vector<Case> cases = {
       {"Ins 1: counter 0 and count 0, four counters, a negative counter number", 1, ".dat",
        "5 1 7\n 0     0 4   120-1    50\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Arrays.IWW(1, 1), 1);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 1.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 1.0);
@@ -75,7 +75,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
       {"Ins 4: a zero sigma becomes 1, a zero count takes the count before", 4, ".dat",
        "1 1 3\n" + fmt("%8d%8d%8d\n%8.1f%8.1f%8.1f\n", 100, 200, 0, 10.0, 0.0, 5.0),
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 100.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 1.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3, 1), 200.0);
@@ -86,18 +86,18 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
       {"Ins 4: the variance ratio of small counts", 4, ".dat",
        "1 1 3\n" + fmt("%8.4f%8.4f%8.4f\n%8.2f%8.2f%8.2f\n", 0.0005, 0.0004, 0.0, 0.01, 0.01, 0.01),
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3, 1), 0.0004);
          EXPECT_NEAR(current_job.Control.Variance_Ratio(1), (1e-4 / 0.0005 + 1e-4 / 0.0004 + 1e-4 / 0.0004) / 3, 1e-9);
        }},
       {"Ins 4: a first count of 0", 4, ".dat", "1 1 2\n" + fmt("%8d%8d\n%8.1f%8.1f\n", 0, 0, 1.0, 2.0),
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_NEAR(current_job.Control.Variance_Ratio(1), (1.0 / 0.001 + 4.0 / 0.001) / 2, 1e-6);
        }},
       {"Ins 5: sigma 0 gives variance 1, a zero count 0.0001", 5, ".dat", "a\nb\nc\n2 1 1 1 0 0\n1 1 2\n0 400\n0 20\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 0.0001);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 1.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 400.0);
@@ -106,7 +106,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
       {"Ins 7: a triplet's variance is half its sigma squared", 7, ".dat",
        "    2   300 title\n  20.00    100.0  10.0  20.50    400.0  20.0\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 50.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 200.0);
          EXPECT_DOUBLE_EQ(current_job.Control.Step(1), 0.5);
@@ -119,7 +119,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          return s + fmt("%2d%6d\n", 0, -1000);
        }(),
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 290);
          EXPECT_DOUBLE_EQ(current_job.Control.Variance_Ratio(1), 1.0);
          EXPECT_EQ(current_job.Arrays.IWW(1, 1), 1);
@@ -129,7 +129,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
        }},
       {"Ins 8: 20 points are enough", 8, ".dat",
        "a\nb\n5.0 0.1 6.9\n" + ten_counts() + ten_counts() + ten_counts() + ten_counts(),
-       [] { EXPECT_EQ(job::Job().Control.NPTS(1), 20); }},
+       [] { EXPECT_EQ(job::Current().Control.NPTS(1), 20); }},
       {"Ins 8: a blank line between the counts and their deviations is passed over", 8, ".dat",
        "a\nb\n5.0 0.1 6.9\n" + [] {
          std::string counts, sigmas;
@@ -140,7 +140,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          return counts + "\n" + sigmas;
        }(),
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 20);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 400.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(20, 1), 400.0);
@@ -149,7 +149,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
       {"Ins 11: counts brought to the mean counting time", 11, ".dat",
        "1\n2\n3\n4\n1 1 3\n    10       100    20       300    30       300\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 200.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(2, 1), 300.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3, 1), 200.0);
@@ -159,7 +159,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
       {"UXD: three values a line separated by semicolons; a zero count has variance 1", 9, ".uxd",
        "_START=5\n_STEPSIZE=0.5\n_COUNTS\n1;2;3\n0;5;6\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 6);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(4, 1), 0.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(4, 1), 1.0);
@@ -168,13 +168,13 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
       {"UXD: fewer counts than _STEPCOUNT make a shorter pattern", 9, ".uxd",
        "_START=10\n_STEPSIZE=0.02\n_STEPCOUNT=10\n_COUNTS\n1 2 3\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 3);
          EXPECT_DOUBLE_EQ(current_job.Control.Thmax(1), 10.04);
        }},
       {"UXD: the separator of the first line only", 9, ".uxd", "_STEPSIZE=1\n_2THETACOUNTS\n10\t5\n11\t7\n12\t8;9\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 2);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 5.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(2, 1), 7.0);
@@ -182,7 +182,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
       {"UXD: counts per second, no start keyword keeps the control file's Thmin", 9, ".uxd",
        "_STEPSIZE = 0.1\n_STEPTIME = 2\n_CPS\n 1.5 2.5\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 1.5);  // _CPS: taken as they stand
          EXPECT_DOUBLE_EQ(current_job.Control.Thmin(1), 3.0);
        }},
@@ -190,7 +190,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
        "## FIRSTX= 1\n## LASTX=9\n## DELTAX= 1\n## NPOINTS= 3\n## XYDATA= X++<Y..Y>\n" +
            fmt("%9.3f %11.1f%11.1f%11.1f\n", 1.0, 1.0, 0.0, 3.0) + "## END=\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 3);
          EXPECT_DOUBLE_EQ(current_job.Control.Thmax(1), 50.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(3, 1), 3.0);
@@ -201,7 +201,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
            fmt("%9.3f %11.1f%11.1f%11.1f%11.1f%11.1f\n", 1.0, 1.0, 2.0, 3.0, 4.0, 5.0) +
            "## LASTX= 4\n## NPOINTS= 4\n## END=\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 4);
          EXPECT_DOUBLE_EQ(current_job.Control.Thmax(1), 4.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(4, 1), 4.0);
@@ -213,7 +213,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          return s;
        }(),
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 101);  // 100.6 + 1.2 truncated
          EXPECT_NEAR(current_job.Arrays.TXV(101, 1), 12.0, 1e-9);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(101, 1), 101.0);
@@ -225,7 +225,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
          return s;
        }(),
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 3501);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3501, 1), 3501 % 7);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3500, 1), 3500 % 7);
@@ -238,7 +238,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
        "       1;       2;       3;  12.500;       5;       6;       7;       8;\n"
        "    1E+1x      11;      12/\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 11);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(4, 1), 12.5);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(9, 1), 10.0);
@@ -248,7 +248,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
       {"GSAS STD: a blank or negative counter number counts as one counter", 12, ".gsa",
        "t\nBANK 1 3 1 CONST 1000 2 0 0\n" + fmt("%2s%6d%2d%6d%2d%6d\n", "", 10, -1, 20, 4, 120),
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 3);
          EXPECT_DOUBLE_EQ(current_job.Control.Thmin(1), 10.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 10.0);
@@ -258,17 +258,17 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
       {"XRDML: reversed positions give a negative step", 13, ".xrdml",
        xrdml("<startPosition>11</startPosition><endPosition>10</endPosition>", "<intensities unit=\"counts\">1 2 3</intensities>"),
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 3);
          EXPECT_DOUBLE_EQ(current_job.Control.Step(1), -0.5);
          EXPECT_DOUBLE_EQ(current_job.Arrays.TXV(3, 1), 10.0);
        }},
       {"CSV: a negative step is taken as written", 13, ".csv", "Scan step size,-0.5\n[Scan points]\nAngle,Intensity\n11.0,1\n10.5,2\n",
-       [] { EXPECT_DOUBLE_EQ(job::Job().Control.Step(1), -0.5); }},
+       [] { EXPECT_DOUBLE_EQ(job::Current().Control.Step(1), -0.5); }},
       {"CSV: a blank-separated point and a zero intensity", 13, ".csv",
        "[Scan points]\nAngle,Intensity\n10.0 0\n10.5,4\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 2);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 0.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 1.0);
@@ -282,7 +282,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
            "<endPosition>30</endPosition>\n</positions>\n<intensities unit=\"counts\">9 9</intensities>\n</dataPoints></scan>\n"
            "</xrdMeasurement></xrdMeasurements>\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 3);
          EXPECT_NEAR(current_job.Control.Step(1), 0.2, 1e-12);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3, 1), 3.0);
@@ -291,17 +291,17 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
        xrdml(se, "<beamAttenuationFactors>131.32 1 131.32</beamAttenuationFactors>"
                  "<intensities unit=\"counts\">10 20 30</intensities>"),
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 10.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(3, 1), 30.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(3, 1), 30.0);
        }},
       {"Free format: a title whose first word reads as an infinity is still a title", 0, ".dat",
-       "Inf samples 3\n10 1 12\n1 2 3\n", [] { EXPECT_EQ(job::Job().Control.NPTS(1), 3); }},
+       "Inf samples 3\n10 1 12\n1 2 3\n", [] { EXPECT_EQ(job::Current().Control.NPTS(1), 3); }},
       {"TOF: fac_y 1000 by default; all-zero line ends the bank; a negative y", 14, ".dat",
        "title\nheading\nBANK 1\n1000 2.5 0.5\n1010 -1 1\n1020 3 1\n0 0 0\n1030 9 9\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 3);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 2500.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 250000.0);
@@ -311,7 +311,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
       {"TOF: a RALF bank of four lines gives three points per unit of time of flight", 14, ".dat",
        "title\nBANK 1 4 RALF\n1000 50 5\n1010 50 5\n1030 50 5\n1040 1 1\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_EQ(current_job.Control.NPTS(1), 3);
          EXPECT_DOUBLE_EQ(current_job.Arrays.Y(1, 1), 5000.0);
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(1, 1), 250000.0);
@@ -323,7 +323,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
       {"TOF: no sigma at all, the variances are the intensities", 14, ".dat",
        "title\nfac_y 1\nBANK 1\n1000 5 0\n1010 7 0\n",
        [] {
-         auto& current_job = job::Job();
+         auto& current_job = job::Current();
          EXPECT_DOUBLE_EQ(current_job.Arrays.VAR(2, 1), 7.0);
          EXPECT_DOUBLE_EQ(current_job.Control.Variance_Ratio(1), 1.0);
        }},
@@ -348,7 +348,7 @@ TEST_F(FormatCases, RulesOfTheLayouts) {
 }
 
 TEST_F(FormatCases, RalfBinningHoldsForTheBanksOfItsFileOnly) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   write_file("ralf.dat", "t\nBANK 1 RALF\n1000 50 5\n1010 50 5\n1030 50 5\nBANK 2\n1000 50 5\n1010 50 5\n1030 50 5\n");
   write_file("plain.dat", "t\nBANK 1\n1000 50 5\n1010 50 5\n");
   J.Control.Pattern_Count = 3;
@@ -365,7 +365,7 @@ TEST_F(FormatCases, RalfBinningHoldsForTheBanksOfItsFileOnly) {
 // Banks read in turn: the lines after a closing "0 0 0" line belong to no bank, so the next
 // pattern takes the points of the next BANK line.
 TEST_F(FormatCases, MultibankBanksInTurnAfterAClosingLine) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   write_file("closed.dat", "t\nBANK 1\n1000 50 5\n1010 60 5\n0 0 0\n7 7 7\nBANK 2\n2000 70 5\n2010 80 5\n");
   J.Control.Pattern_Count = 2;
   use(1, "closed", ".dat", 14);
@@ -384,7 +384,7 @@ TEST_F(FormatCases, CountLineItems) {
 }
 
 TEST_F(FormatCases, QB3RunLinesAndSummary) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   std::string s = "    1\n run QB3            x10chars  title\n 3 4711\n";
   s += fmt("%13.0f%9.0f ", 1.0, 2.0);
   for (double v : {10.0, 4.0, 5.0, 6.0, 7.0, 8.0, 0.1, 10.5, 11.5, 295.25}) s += fmt("%8.3f ", v);
@@ -422,7 +422,7 @@ TEST_F(FormatCases, MultidetectorHeadingListedBeforeItsData) {
 }
 
 TEST_F(FormatCases, HeadListedAndPointLimitBeforeTheData) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   write_file("short.dat", "date\ntitle\n3 4711\nfirst\nsecond\n" + std::string(7, ' ') + ten_counts());
   use(1, "short", ".dat", 2);
   EXPECT_EQ(stop_of(1), Intensity_Error);
@@ -629,7 +629,7 @@ TEST_F(FormatCases, BadFilesStopAndNameTheFile) {
     EXPECT_TRUE(said("Data file " + file)) << (console_->lines.empty() ? "" : console_->lines.back());
     EXPECT_EQ(read_file(file), c.text);
     EXPECT_FALSE(file_units::is_connected(Unit::Data));
-    EXPECT_EQ(job::Job().Files.Data_File_Open, 0);
+    EXPECT_EQ(job::Current().Files.Data_File_Open, 0);
   }
 }
 

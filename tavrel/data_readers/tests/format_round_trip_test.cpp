@@ -286,11 +286,11 @@ class FormatRoundTrip : public testing::Pattern_Test {
   FormatRoundTrip() : Pattern_Test("fmt_") {}
   void SetUp() override {
     Pattern_Test::SetUp();
-    job::Job().Control.Pattern_Count = 1;
+    job::Current().Control.Pattern_Count = 1;
   }
   // The counts of the GSAS file.
   bool reference(Xra& r) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     const std::string path = std::string(KSX_SHARED_DATA) + "/pbso4/PBSO4.XRA";
     if (!fs::exists(path)) return false;
     use(1, std::string(KSX_SHARED_DATA) + "/pbso4/PBSO4", ".XRA", 12);
@@ -304,7 +304,7 @@ class FormatRoundTrip : public testing::Pattern_Test {
 };
 
 TEST_F(FormatRoundTrip, EveryLayoutReadsBackTheRoundRobinCounts) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Xra r;
   if (!reference(r)) GTEST_SKIP() << "shared data folder absent: " << KSX_SHARED_DATA;
   ASSERT_EQ(r.n, 6001);
@@ -344,7 +344,7 @@ TEST_F(FormatRoundTrip, EveryLayoutReadsBackTheRoundRobinCounts) {
 // Two banks of one time-of-flight file, read by two patterns; the heading gives the intensity
 // multiplier, the run number and the temperature.
 TEST_F(FormatRoundTrip, MultiBankTimeOfFlightReadsTwoBanks) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Xra r;
   if (!reference(r)) GTEST_SKIP() << "shared data folder absent: " << KSX_SHARED_DATA;
   std::string s = "PbSO4 as two banks\nInstrument: XYZ\nRun number : XYZ12345\nTEMP2 295.5\nfac_y 1.0\n";

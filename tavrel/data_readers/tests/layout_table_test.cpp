@@ -27,7 +27,7 @@ class LayoutTable : public testing::Pattern_Test, public ::testing::WithParamInt
   LayoutTable() : Pattern_Test("layout_") {}
   void SetUp() override {
     Pattern_Test::SetUp();
-    job::Job().Control.Pattern_Count = 1;
+    job::Current().Control.Pattern_Count = 1;
   }
   // Pattern 1 is the file of the case with the given text.
   void use_case(const Case& c, const std::string& text) {
@@ -49,7 +49,7 @@ class LayoutTable : public testing::Pattern_Test, public ::testing::WithParamInt
 };
 
 TEST_P(LayoutTable, ReadsAsEveryProgramReads) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Case& c = GetParam();
   if (c.tavrel_ins == layout_cases::Not_Read) GTEST_SKIP() << c.name << ": not a layout of this program";
   std::string text = c.text;
@@ -93,7 +93,7 @@ TEST_P(LayoutTable, DamagedFilesStopNamingTheFileAndLine) {
     if (d.name == "udf_no_step") continue;
     SCOPED_TRACE(d.name);
     file_units::close_all();
-    job::Job().Files.Data_File_Open = 0;
+    job::Current().Files.Data_File_Open = 0;
     ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
     console_->lines.clear();
     use_case(c, d.text);
@@ -125,7 +125,7 @@ class FormatSourceTest : public testing::Pattern_Test {
 // A parser reading through the data file's source leaves the file where it stopped: the line it
 // gave back is the next one the program reads, with the same line numbers.
 TEST_F(FormatSourceTest, ParsersReadOnFromWhereTheDataFileStands) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::write_file("kept.dat", "one\r\ntwo\nthree\nfour\n");
   ASSERT_EQ(file_units::open(Unit::Data, "kept.dat", file_units::Mode::Read), file_units::IO_OK);
   data_file::reset_input(J);

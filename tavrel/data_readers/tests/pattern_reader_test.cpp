@@ -75,7 +75,7 @@ class PatternReader : public testing::Pattern_Test {
 // ---- GSAS ----
 
 TEST_F(PatternReader, GsasXrayCountsOfTheRoundRobinFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string path = shared("pbso4/PBSO4.XRA");
   if (!fs::exists(path)) GTEST_SKIP() << "shared data folder absent: " << path;
   use(1, shared("pbso4/PBSO4"), ".XRA", 12, 0);
@@ -109,7 +109,7 @@ TEST_F(PatternReader, GsasXrayCountsOfTheRoundRobinFile) {
 }
 
 TEST_F(PatternReader, GsasNeutronCountsWithCounterNumbers) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string path = shared("pbso4/PBSO4.CWN");
   if (!fs::exists(path)) GTEST_SKIP() << "shared data folder absent: " << path;
   use(1, shared("pbso4/PBSO4"), ".CWN", 12, 1);
@@ -190,7 +190,7 @@ std::vector<Gsas_Case> gsas_cases() {
 }
 
 TEST_F(PatternReader, GsasDataTypesAndBinnings) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const Gsas_Case& c : gsas_cases()) {
     SCOPED_TRACE(c.name);
     write_file("bank.gsa", c.text);
@@ -215,7 +215,7 @@ TEST_F(PatternReader, GsasDataTypesAndBinnings) {
 }
 
 TEST_F(PatternReader, ConsecutivePatternsTakeTheBanksOfOneFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // Bank 2 leaves out its binning: it keeps the type and coefficients of bank 1.
   write_file("two.gsa", "title\nBANK 1 2 1 CONST 1000 2 0 0 STD\n" + line_fmt("%8d%8d", 10, 20) + "\nBANK 2 3 1\n" +
                             line_fmt("%8d%8d%8d", 30, 40, 50) + "\n");
@@ -248,11 +248,11 @@ TEST_F(PatternReader, AFileKeptForAPatternThatReadsNothingIsNotReadByTheNextName
   use(3, "b", ".gsa", 12);
   ASSERT_EQ(stop_of(1), "");
   ASSERT_EQ(stop_of(3), "");
-  EXPECT_DOUBLE_EQ(job::Job().Arrays.Y(1, 3), 33.0);
+  EXPECT_DOUBLE_EQ(job::Current().Arrays.Y(1, 3), 33.0);
 }
 
 TEST_F(PatternReader, GsasBankLineSearchAndRangeCut) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string bank = "BANK 1 4 1 CONST 1000 500 0 0 ESD\n" +
                            line_fmt("%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f", 1.0, 1.0, 2.0, 1.0, 3.0, 1.0, 4.0, 1.0) + "\n";
   J.Control.Pattern_Count = 1;
@@ -286,7 +286,7 @@ TEST_F(PatternReader, GsasBankLineSearchAndRangeCut) {
 // Every bad data file stops with its message, names the file and line where it can, leaves the
 // file as it was and closes it.
 TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const struct {
     const char* name;
     int ins;
@@ -358,7 +358,7 @@ TEST_F(PatternReader, BadDataFilesStopWithTheirMessages) {
 // range of Thmax below Thmin or a BANK line of no or a negative count reads no point (the run then
 // finds no reflection under any point and stops there).
 TEST_F(PatternReader, FreeFormatCountsAsTheHeaderGivesThem) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const struct {
     const char* name;
     std::string text;
@@ -383,7 +383,7 @@ TEST_F(PatternReader, FreeFormatCountsAsTheHeaderGivesThem) {
 // A UDF header without DataAngleRange keeps the pattern's range; the count is taken at the
 // ScanStepSize line from the range known there; the header is listed in the order of its lines.
 TEST_F(PatternReader, UdfHeaderKeepsThePatternsRangeAndIsListedInItsOrder) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   write_file("data.udf", "ScanStepSize, 1.0,/\nSampleIdent,quartz,/\nRawScan\n       1        2        3        4        5\n");
   use(1, "data", ".udf", 13);
@@ -406,7 +406,7 @@ TEST_F(PatternReader, UdfHeaderKeepsThePatternsRangeAndIsListedInItsOrder) {
 // column after the equals sign, the count as declared, an edge angle that is no number as the
 // pattern held it (no stop), a wavelength that is no number not at all.
 TEST_F(PatternReader, JcpHeaderListedInTheOrderOfItsLines) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   write_file("data.jcp", "## TITLE= quartz\n##$WAVELENGTH ALPHA1= x\n## NPOINTS= 7\n## FIRSTX= bad\n## DELTAX= 1\n"
                          "## XYDATA= X++<Y..Y>\n" +
@@ -431,7 +431,7 @@ TEST_F(PatternReader, JcpHeaderListedInTheOrderOfItsLines) {
 // A JCP count above the point limit stops at its line with the point-limit messages; a blank
 // intensity within the count stops at its line.
 TEST_F(PatternReader, JcpCountAboveThePointLimitAndBlankIntensities) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   write_file("data.jcp", "## DELTAX= 1\n## NPOINTS= 7001\n## XYDATA= X++<Y..Y>\n");
   use(1, "data", ".jcp", 13);
@@ -447,7 +447,7 @@ TEST_F(PatternReader, JcpCountAboveThePointLimitAndBlankIntensities) {
 // UDF: a wavelength that is no number is passed over; a count above the point limit stops at
 // the ScanStepSize line with the point-limit messages; a range that cannot be read stops.
 TEST_F(PatternReader, UdfWavelengthsPassedOverAndCountAboveThePointLimit) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   write_file("data.udf", "LabdaAlpha1,abc,/\nDataAngleRange, 10.0, 11.0,/\nScanStepSize, 0.5,/\nRawScan\n"
                          "       1        2        3\n");
@@ -466,7 +466,7 @@ TEST_F(PatternReader, UdfWavelengthsPassedOverAndCountAboveThePointLimit) {
 // or a step that is no number leaves its field as it was; a declared count above the point
 // limit stops with the point-limit messages.
 TEST_F(PatternReader, CsvHeaderListedInTheOrderOfItsLines) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   write_file("data.csv", "No. of points,2\nTitle 1,quartz\nK-Alpha1 wavelength,abc\nScan step size,x\n[Scan points]\n"
                          "Angle,Intensity\n10.0,1\n10.5,0\n");
@@ -485,7 +485,7 @@ TEST_F(PatternReader, CsvHeaderListedInTheOrderOfItsLines) {
 }
 
 TEST_F(PatternReader, FreeFormatLayoutsReadTheRoundRobinCounts) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string path = shared("pbso4/PBSO4.XRA");
   if (!fs::exists(path)) GTEST_SKIP() << "shared data folder absent: " << path;
   J.Control.Pattern_Count = 1;
@@ -523,7 +523,7 @@ TEST_F(PatternReader, FreeFormatLayoutsReadTheRoundRobinCounts) {
 }
 
 TEST_F(PatternReader, FreeFormatBankHeadersAndThinning) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // Bank number and count in columns 5 to 41, Thmin and Step in columns 47 to 90.
   auto bank = [](const char* counts, const char* range) { return "BANK" + fixfmt::pad(counts, 37) + "     " + range + "\n"; };
   write_file("banks.dat", bank(" 1  4", "5.0 0.5") + "1 2\n3 4\n" + bank(" 2  3", "8.0 1.0") + "7 8 9\n");
@@ -559,7 +559,7 @@ TEST_F(PatternReader, FreeFormatBankHeadersAndThinning) {
 }
 
 TEST_F(PatternReader, XYSigmaWeightsAndInterpolation) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   // Sigmas all zero: the variances are the counts, and a zero count gets the variance 1 of a
   // zero count, not the weight of a count of 1e-5.
@@ -666,7 +666,7 @@ TEST_F(PatternReader, XYSigmaWeightsAndInterpolation) {
 }
 
 TEST_F(PatternReader, DattLinesOfTheRunFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   J.Control.Rpa = 1;
   ASSERT_EQ(file_units::open(Unit::Rpa, "job.rpa", file_units::Mode::Write), file_units::IO_OK);
@@ -682,7 +682,7 @@ TEST_F(PatternReader, DattLinesOfTheRunFile) {
 // TSAMP is read from the Thmin Step Thmax line only, an unreadable value gives 0; a comment has
 // its "!" or "#" in the first column (an indented one is a title line).
 TEST_F(PatternReader, FreeFormatTsampOnTheHeaderLineAndCommentsInTheFirstColumn) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   struct Case {
     const char* text;
@@ -710,7 +710,7 @@ TEST_F(PatternReader, FreeFormatTsampOnTheHeaderLineAndCommentsInTheFirstColumn)
 // The PANalytical reader is chosen by the extension as each format is spelt; another
 // extension stops the run, naming the file, where it would have left the pattern without points.
 TEST_F(PatternReader, PanalyticalExtensionsAsSpeltAndOthersStop) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   write_file("scan.Csv", "[Scan points]\nAngle,Intensity\n10.0,5\n10.5,7\n");
   use(1, "scan", ".Csv", 13);

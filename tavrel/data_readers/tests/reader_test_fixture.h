@@ -28,7 +28,7 @@ class Reader_Test : public ::testing::Test {
   Reader_Test(std::string prefix, Run_Dimensions_Type dims) : prefix_(std::move(prefix)), dims_(dims) {}
 
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     scratch_ = std::make_unique<Scratch_Folder>(prefix_ + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     console_ = std::make_unique<Captured_Console>();
     clear_state();
@@ -39,7 +39,7 @@ class Reader_Test : public ::testing::Test {
     ASSERT_EQ(file_units::open(Unit::Listing, "job.out", file_units::Mode::Write), file_units::IO_OK);
   }
   void TearDown() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     clear_state();
     J.Run_Dimensions = Standard_Dimensions;
     J.Control.Pattern_Count = 1;
@@ -73,7 +73,7 @@ class Reader_Test : public ::testing::Test {
 
  private:
   static void clear_state() {
-    auto& J = job::Job();
+    auto& J = job::Current();
     file_units::close_all();
     J.Files.Data_File_Open = 0;
     J.Files.Bank_Number = 0;
@@ -93,7 +93,7 @@ class Pattern_Test : public Reader_Test {
  protected:
   explicit Pattern_Test(std::string prefix) : Reader_Test(std::move(prefix), Run_Dimensions_Type{7000, 50, 10, 10}) {}
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     Reader_Test::SetUp();
     J.Status.File_Names.fill(std::string());
     J.Status.Data_Ext.fill(std::string());
@@ -102,7 +102,7 @@ class Pattern_Test : public Reader_Test {
   }
   // Pattern p reads file name + ext with format ins; job is the pattern's Job.
   void use(int p, const std::string& name, const std::string& ext, int ins, int job = 0) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Status.File_Names(p) = name;
     J.Status.Data_Ext(p) = ext;
     J.Control.Ins(p) = ins;
@@ -110,7 +110,7 @@ class Pattern_Test : public Reader_Test {
   }
   // The text of the stop that reading pattern p ends with ("" when it reads).
   std::string stop_of(int p) {
-    return stop_text([p] { Read_Pattern_Data(job::Job(), p); });
+    return stop_text([p] { Read_Pattern_Data(job::Current(), p); });
   }
 };
 

@@ -18,7 +18,7 @@ class UxdReader : public testing::Pattern_Test {
   UxdReader() : Pattern_Test("uxd_") {}
   void SetUp() override {
     Pattern_Test::SetUp();
-    job::Job().Control.Pattern_Count = 1;
+    job::Current().Control.Pattern_Count = 1;
   }
   std::string read(const std::string& text) {
     write_file("scan.uxd", text);
@@ -28,7 +28,7 @@ class UxdReader : public testing::Pattern_Test {
 };
 
 TEST_F(UxdReader, StartKeysHeadingAndRates) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // The start angle: "_START=" and "2THETA =" (a blank after the key); a "_2THETA=" line is
   // no start key and leaves the control file's Thmin.
   const struct {
@@ -59,7 +59,7 @@ TEST_F(UxdReader, StartKeysHeadingAndRates) {
 }
 
 TEST_F(UxdReader, StepCountBeyondThePointLimitStopsAtItsLine) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Run_Dimensions.MaxPOINT = 3;
   Deallocate_Global_Arrays(J);
   Allocate_Global_Arrays(J);
@@ -81,7 +81,7 @@ TEST_F(UxdReader, StepCountBeyondThePointLimitStopsAtItsLine) {
 // a pattern of no point; a step of 0 stops (every point at Thmin, the point index would divide by
 // it).
 TEST_F(UxdReader, OnlyTheTableKeywordsOneSkippedLineAndTheStepAsWritten) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   ASSERT_EQ(read("_WL1 = Cu\n_WL2=Cu\n_START=5\n_STEPSIZE=0.5\n_COUNTS = 3\n\n4 9 16\n"), "");
   EXPECT_EQ(J.Control.NPTS(1), 3);
   EXPECT_DOUBLE_EQ(J.Arrays.Y(1, 1), 4.0);

@@ -37,7 +37,7 @@ class ModelEditing : public ::testing::Test {
   void TearDown() override { tavrel::testing::end_control_reading(); }
   void read(const std::string& file) { tavrel::testing::read_control(file); }
   void load(const std::string& example, const std::string& data) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     tavrel::testing::write_file("job.pcr", tavrel::testing::read_file(std::filesystem::path(KSX_EXAMPLES_DIR) / example));
     tavrel::testing::write_file(data, "");
     J.Status.File_Names(1) = std::filesystem::path(data).stem().string();
@@ -46,7 +46,7 @@ class ModelEditing : public ::testing::Test {
   }
   // The edited model written by the control-file writer and read back gives the same model.
   void expect_round_trip() {
-    auto& J = job::Job();
+    auto& J = job::Current();
     // The reader keeps the pattern weights as fractions of their sum.
     double sum = 0.0;
     for (int p = 1; p <= J.Control.Pattern_Count; ++p) sum += J.Control.W_PAT(p);
@@ -71,7 +71,7 @@ class ModelEditing : public ::testing::Test {
 // lists, parameters of the pattern and of each phase in it, the resolution model, the data
 // points and the weighting record.
 std::string pattern_probe(int p) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   std::ostringstream s;
   s.precision(12);
   s << J.Status.File_Names(p) << '|' << J.Status.Data_Ext(p) << '|' << J.Control.Pattern_Flag(p) << ' ' << J.Control.W_PAT(p) << ' ' << J.Control.Job(p)
@@ -93,7 +93,7 @@ std::string pattern_probe(int p) {
 // Two banks of the example and a third that differs from both (a copy of bank 1 with other
 // values in every kind of item).
 void make_three_banks() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   ASSERT_TRUE(Copy_Pattern_Slot(J, 1));
   J.Control.Pattern_Count = 3;
   J.Status.File_Names(3) = "bank3";
@@ -111,7 +111,7 @@ void make_three_banks() {
 }
 
 TEST_F(ModelEditing, DeletingAPatternMovesTheLaterOnesDownAndLeavesNoTrace) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     int patterns, deleted;
     std::vector<int> remaining;  // former slots of the patterns left, in order
@@ -140,7 +140,7 @@ TEST_F(ModelEditing, DeletingAPatternMovesTheLaterOnesDownAndLeavesNoTrace) {
 }
 
 TEST_F(ModelEditing, TheOnlyPatternIsNotDeleted) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
   const std::string before = pattern_probe(1);
@@ -153,7 +153,7 @@ TEST_F(ModelEditing, TheOnlyPatternIsNotDeleted) {
 }
 
 TEST_F(ModelEditing, ACopiedPatternEqualsItsSourceAndReadsBack) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (int source : {1, 2}) {
     SCOPED_TRACE(::testing::Message() << "copying pattern " << source);
     load("tof_two_banks/twobanks.pcr", "pbso4_banks.dat");
@@ -185,7 +185,7 @@ TEST_F(ModelEditing, ACopiedPatternEqualsItsSourceAndReadsBack) {
 }
 
 TEST_F(ModelEditing, CopyAndDeleteBackRestoresTheModel) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   load("tof_two_banks/twobanks.pcr", "pbso4_banks.dat");
   if (HasFatalFailure()) return;
   const tavrel::testing::Model_Snapshot original = tavrel::testing::take_snapshot();
@@ -204,7 +204,7 @@ TEST_F(ModelEditing, CopyAndDeleteBackRestoresTheModel) {
 }
 
 TEST_F(ModelEditing, DynamicArraysGrowAndShrinkByOneColumnKeepingTheirContents) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
   const int R = J.Run_Dimensions.MaxREFLX, P = J.Run_Dimensions.MaxPOINT;
@@ -251,7 +251,7 @@ TEST_F(ModelEditing, DynamicArraysGrowAndShrinkByOneColumnKeepingTheirContents) 
 }
 
 TEST_F(ModelEditing, PatternLimitsRefuseWithTheirMessage) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
   J.Control.Pattern_Count = 50;
@@ -276,14 +276,14 @@ TEST_F(ModelEditing, PatternLimitsRefuseWithTheirMessage) {
 
 int first_atom(int ph) {
   int n = 0;
-  for (int k = 1; k < ph; ++k) n += job::Job().Control.Phase_Flags(k).Nat;
+  for (int k = 1; k < ph; ++k) n += job::Current().Control.Phase_Flags(k).Nat;
   return n;
 }
 
 // What one phase holds, in a sample of its items, its atoms and its restraints (the atom slots
 // of the shared list that they hold, which the phase operations carry unchanged).
 std::string phase_probe(int ph) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   std::ostringstream s;
   s.precision(12);
   const int f = first_atom(ph), nat = J.Control.Phase_Flags(ph).Nat;
@@ -303,7 +303,7 @@ std::string phase_probe(int ph) {
 // The example's phase (5 atoms), a copy with 4 atoms and other values, and a third copy of the
 // first whose restraint names two of its atoms.
 void make_three_phases() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   ASSERT_TRUE(Copy_Phase(J, 1));
   J.Control.Nph = 2;
   J.Control.Phase_Flags(2).Nat = 4;
@@ -322,7 +322,7 @@ void make_three_phases() {
 }
 
 TEST_F(ModelEditing, DeletingAPhaseMovesTheLaterPhasesAndTheirAtomsDown) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     int phases, deleted;
     std::vector<int> remaining;
@@ -348,7 +348,7 @@ TEST_F(ModelEditing, DeletingAPhaseMovesTheLaterPhasesAndTheirAtomsDown) {
 }
 
 TEST_F(ModelEditing, ACopiedPhaseOwnsCopiesOfItsAtomsAndItsRestraintsKeepTheirSlots) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
   make_three_phases();
@@ -366,7 +366,7 @@ TEST_F(ModelEditing, ACopiedPhaseOwnsCopiesOfItsAtomsAndItsRestraintsKeepTheirSl
 // The number of a phase's magnetic-domain set travels with the phase as it is; the sets stay
 // where they are.
 TEST_F(ModelEditing, MagneticDomainSetNumbersTravelWithTheirPhases) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
   J.Control.Phase_Flags(1).MagDom_Set = 1;
@@ -388,7 +388,7 @@ TEST_F(ModelEditing, MagneticDomainSetNumbersTravelWithTheirPhases) {
 }
 
 TEST_F(ModelEditing, PhaseLimitsRefuseWithTheirMessage) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   load("pbso4_xray/pbso4.pcr", "PBSO4.XRA");
   if (HasFatalFailure()) return;
   const std::string before = phase_probe(1);

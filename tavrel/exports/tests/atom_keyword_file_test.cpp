@@ -29,7 +29,7 @@ struct Multiplier_Case {
 };
 
 TEST(CellMultipliers, LeastCommonDenominatorsPerAxis) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::vector<Multiplier_Case> cases = {
       {"half along c", {{0, 0, 0.5}}, 0, 1, {1, 1, 2}},
       {"thirds and a quarter", {{1.0 / 3, 1.0 / 3, 0}, {0, 0, 0.25}}, 0, 2, {3, 3, 4}},
@@ -57,7 +57,7 @@ TEST(CellMultipliers, LeastCommonDenominatorsPerAxis) {
 
 // One wave Rx = 0.01 a along k = (1/2 0 0) on atom 1 of a phase with a = 5 A.
 void one_wave(int dep_rot) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   J.Control.Cell_Constants(1, 1, 1) = 5.0;
   J.Control.Cell_Constants(1, 2, 1) = 6.0;
@@ -73,7 +73,7 @@ void one_wave(int dep_rot) {
 }
 
 TEST(AtomDisplacement, WaveFollowsTheTranslationAndTheMatrixSign) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     int dep_rot, t1;
     double expected_x;
@@ -88,7 +88,7 @@ TEST(AtomDisplacement, WaveFollowsTheTranslationAndTheMatrixSign) {
   }
   // An atom without waves stays where it is.
   one_wave(1);
-  job::Job().Control.Atom_Nki(1) = 0;
+  job::Current().Control.Atom_Nki(1) = 0;
   std::array<double, 3> d{1, 1, 1};
   Calc_Atom_Displacement(J, d, 1, 1, 1, 1, 0, 0);
   EXPECT_EQ(d, (std::array<double, 3>{0, 0, 0}));
@@ -96,7 +96,7 @@ TEST(AtomDisplacement, WaveFollowsTheTranslationAndTheMatrixSign) {
 
 // An atom file that cannot be opened stops the run with the opening service's message.
 TEST(AtomKeywordFile, UnopenableFileStopsTheRun) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   testing::Scratch_Folder dir("atm_open");
   J.Status.File_Names(0) = "no_such_folder/exp";
@@ -116,7 +116,7 @@ TEST(AtomKeywordFile, UnopenableFileStopsTheRun) {
 // A cone-model moment of 1 uB along x (cone angle 90, Phi 0, Theta 0) in a monoclinic cell:
 // its components along the cell axes, taken back to Cartesian, keep its length and direction.
 TEST(AtomKeywordFile, ConeMomentKeepsItsCartesianLengthInAnObliqueCell) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   testing::Scratch_Folder dir("atm_cone");
   J.Status.File_Names(0) = "job";

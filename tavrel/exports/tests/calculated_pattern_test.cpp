@@ -44,7 +44,7 @@ std::vector<std::string> written(F call) {
 // Two phases, three reflections, profiles with background in YC as the driver leaves them.
 struct Prf_Model : Small_Model {
   Prf_Model(int points = 120) : Small_Model(points, 2) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     Add(1, 1, 0, 1, 15.0, 0.3, 50.0);
     Add(1, -2, 1, 3, 18.0, 0.3, 30.0);
     Add(2, 0, 0, 2, 20.0, 0.3, 20.0);
@@ -55,7 +55,7 @@ struct Prf_Model : Small_Model {
     J.Control.Nex(1) = 1;
   }
   double y_max() const {
-    auto& J = job::Job();
+    auto& J = job::Current();
     double m = 0;
     for (int i = 1; i <= Points; ++i) m = std::max({m, J.Arrays.Y(i, 1), J.Arrays.YC(i, 1)});
     return m;
@@ -63,7 +63,7 @@ struct Prf_Model : Small_Model {
 };
 
 TEST(CalculatedPatternFile, TabLayoutReadsBackItsNumbers) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("prf_tab");
   Prf_Model m;
   J.Control.Prf(1) = 3;
@@ -108,7 +108,7 @@ TEST(CalculatedPatternFile, TabLayoutReadsBackItsNumbers) {
 }
 
 TEST(CalculatedPatternFile, ScalingAndDecimalsFollowTheLargestValue) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("prf_scale");
   Prf_Model m(20);
   J.Control.Prf(1) = 3;
@@ -130,7 +130,7 @@ TEST(CalculatedPatternFile, ScalingAndDecimalsFollowTheLargestValue) {
 }
 
 TEST(CalculatedPatternFile, CombinedLayoutAndItsSwitchToTheTabLayout) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("prf_combined");
   Prf_Model m(5);
   // 5 points, 3 reflections: three combined lines, then two plain point lines.
@@ -151,7 +151,7 @@ TEST(CalculatedPatternFile, CombinedLayoutAndItsSwitchToTheTabLayout) {
 }
 
 TEST(CalculatedPatternFile, ManyPhasesSplitTheCountLine) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("prf_phases");
   Prf_Model m(4);
   J.Control.Nph = 11;
@@ -166,7 +166,7 @@ TEST(CalculatedPatternFile, BlockLayoutReadsBack) {
   Scratch_Folder dir("prf_block");
   Prf_Model m(10);
   const int r = m.Add(10, 1, 2, 3, 21.0, 0.3, 10.0);  // phase 10: a negative code
-  const auto l = written([&] { Write_Prf_File_B(job::Job(), 1, 0, r, 0.0125, 800.0); });
+  const auto l = written([&] { Write_Prf_File_B(job::Current(), 1, 0, r, 0.0125, 800.0); });
   EXPECT_EQ(l[1], "3111   1.0000   0.0125");
   EXPECT_EQ(l[2], "  10.900  10.000 0.10000       8       0");
   // Y and YC blocks, eight values a line, three decimals.
@@ -175,7 +175,7 @@ TEST(CalculatedPatternFile, BlockLayoutReadsBack) {
   for (int i = 1; i <= 10; ++i) {
     double v;
     y >> v;
-    EXPECT_NEAR(v, job::Job().Arrays.Y(i, 1), 5e-4);
+    EXPECT_NEAR(v, job::Current().Arrays.Y(i, 1), 5e-4);
   }
   EXPECT_EQ(l[5].size(), 63u);
   // The codes in fields of ten, also the code of a tenth phase that fills its field.

@@ -36,7 +36,7 @@ std::string value_of(const std::vector<std::string>& lines, const std::string& n
 }
 
 void hexagonal_phase(int ph, int first_atom) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Name(ph) = "Mg metal";
   Phase_Flags_Type& f = J.Control.Phase_Flags(ph);
   f.Nat = 1;
@@ -63,7 +63,7 @@ void hexagonal_phase(int ph, int first_atom) {
 }
 
 TEST(CifReport, HexagonalCellTitleAndBlockNames) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::reset_model();
   J.Structure.Atom_Species.fill(0);  // no scattering species, whatever a job before this one read
   Scratch_Folder dir("cif_report_hexagonal");
@@ -113,7 +113,7 @@ TEST(CifReport, HexagonalCellTitleAndBlockNames) {
 // The equivalent U of an anisotropic atom of a monoclinic cell is a third of the trace of its
 // Cartesian tensor (not the mean of U11, U22 and U33), and its six U follow from the betas.
 TEST(CifReport, EquivalentUOfAMonoclinicAtomIsATraceOfItsCartesianTensor) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::reset_model();
   Scratch_Folder dir("cif_report_monoclinic");
   J.Control.Title = "monoclinic";
@@ -169,7 +169,7 @@ TEST(CifReport, EquivalentUOfAMonoclinicAtomIsATraceOfItsCartesianTensor) {
 // any other type; a single-crystal report leaves its refinement items to the user; a title of
 // several patterns without "COMM" is kept whole.
 TEST(CifReport, DisplacementTypesAndSingleCrystalItems) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::reset_model();
   J.Structure.Atom_Species.fill(0);
   Scratch_Folder dir("cif_report_types");
@@ -221,7 +221,7 @@ TEST(CifReport, DisplacementTypesAndSingleCrystalItems) {
 // The reflection loop of the profile file lists every reflection of the pattern's list in list
 // order, the second-wavelength entries too, and leaves out those beyond the range.
 TEST(ProfileCif, ReflectionLoopListsTheWholeListInRange) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("profile_cif_refl");
   testing::Small_Model m(100, 1);
   m.Add(1, 1, 0, 1, 15.0, 0.3, 80.0);
@@ -240,7 +240,7 @@ TEST(ProfileCif, ReflectionLoopListsTheWholeListInRange) {
 
 // A report or profile file that cannot be opened stops the run naming the file.
 TEST(ProfileCif, UnopenableFileStopsTheRun) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("profile_cif_open");
   testing::Small_Model m(20, 1);
   testing::Captured_Console console;

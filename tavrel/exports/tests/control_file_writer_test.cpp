@@ -56,7 +56,7 @@ double num(const std::vector<std::string>& w, std::size_t i) { return i < w.size
 
 TEST(ControlFileWriter, XrayJobWritesTheReadersLayout) {
   fill_pbso4_xray();
-  const Lines l = Control_File_Lines(job::Job(), 0, 0);
+  const Lines l = Control_File_Lines(job::Current(), 0, 0);
   EXPECT_EQ(l[0], "PbSO4 X-rays (Cu Ka1/Ka2), TCH pseudo-Voigt");
   EXPECT_EQ(l[1], "! Current global Chi2 (Bragg contrib.) =      2.310    ");
   EXPECT_EQ(l[2], "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)");
@@ -91,7 +91,7 @@ TEST(ControlFileWriter, XrayJobWritesTheReadersLayout) {
 
 TEST(ControlFileWriter, NeutronJobWritesPointsLimitsAndConstraint) {
   fill_pbso4_neutrons();
-  const Lines l = Control_File_Lines(job::Job(), 0, 0);
+  const Lines l = Control_File_Lines(job::Current(), 0, 0);
   // Eight background points with their codes, then the refined-parameter count.
   const int pts = find_line(l, "!2Theta/TOF/E(Kev)   Background  for Pattern#  1");
   ASSERT_GE(pts, 0);
@@ -122,7 +122,7 @@ TEST(ControlFileWriter, NeutronJobWritesPointsLimitsAndConstraint) {
 // show it, else the place is written fixed and the parameter, left without a place, is dropped
 // with the numbers above it moved down.
 TEST(ControlFileWriter, MultiplierTooSmallForItsFieldIsWrittenFixed) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const struct {
     double x_multiplier;  // X of the widths line, three decimals
     double zero_multiplier;  // zero shift, two decimals
@@ -158,9 +158,9 @@ TEST(ControlFileWriter, MultiplierTooSmallForItsFieldIsWrittenFixed) {
 // Dropping a parameter renumbers what refers to it: its limits line goes (Nre one less), the
 // later limits and the linear restraints follow; one warning names it.
 TEST(ControlFileWriter, DroppedParameterLeavesNoHole) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   fill_pbso4_neutrons();
-  job::Job().Control.Atom_Params.Code(1, 1) = 70.0 + 1.0 / 4096;  // X_Pb, parameter 7
+  job::Current().Control.Atom_Params.Code(1, 1) = 70.0 + 1.0 / 4096;  // X_Pb, parameter 7
   testing::Captured_Console console;
   const Lines l = Control_File_Lines(J, 0, 0);
   EXPECT_EQ(read_as(after(l, "!Nph Dum Ias Nre Cry Opt Aut"), "iiiiiii").at(3), "1");
@@ -196,13 +196,13 @@ class WriterFaults : public ::testing::TestWithParam<Fault_Case> {};
 TEST_P(WriterFaults, LineReadsBack) {
   fill_pbso4_xray();
   GetParam().setup();
-  GetParam().check(Control_File_Lines(job::Job(), 0, 0));
+  GetParam().check(Control_File_Lines(job::Current(), 0, 0));
 }
 
 const Fault_Case fault_cases[] = {
     {"SplineBackgroundOf120PointsKeepsItsSignAndCodes",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Nba(1) = 120;
        J.Control.Nba_Sign(1) = -1;
        for (int i = 1; i <= 120; ++i) {
@@ -220,7 +220,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"ClassicFlagLineWithNegativeThreeDigitNba",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Title = "COMM classic layout";
        J.Reader.Single_Layout = true;
        J.Control.Nba(1) = 100;
@@ -240,7 +240,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"PreferredOrientationWithNegativeAndLargeComponents",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Reader.Pref_Axis(1, 1, 1, 1) = -1.0;
        J.Reader.Pref_Axis(1, 1, 1, 2) = 0.25;
        J.Reader.Pref_Axis(1, 1, 1, 3) = 10.5;
@@ -256,7 +256,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"ClassicPhaseLineKeepsTheDirection",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Title = "COMM classic layout";
        J.Reader.Single_Layout = true;
        J.Reader.Pref_Axis(1, 1, 1, 1) = -1.0;
@@ -276,7 +276,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"EighteenCharacterLimitNameIsWrittenWhole",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Nre = 1;
        J.Arrays.ILI(1) = 12;
        J.Arrays.VLIM1(12) = -1.5;
@@ -292,7 +292,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"LinearRestraintOnParameter123",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.NLI = 2;
        Linear_Constraint r;
        r.Name = "sumocc";
@@ -315,7 +315,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"SignedNtDecidesTheBetaLines",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Atom_N_t(1) = -5;
        J.Control.Atom_N_t(2) = -2;
        J.Control.Atom_N_t(3) = 2;
@@ -331,7 +331,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"LorentzianStrainOnlyWithAStrainModel",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).More = 1;
        J.Control.Phase_Flags(1).Str = 1;
        J.Control.Phase_Flags(1).Strain_Model = 0;
@@ -342,7 +342,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"SelectiveSizeRulesNotWrittenForStr3",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).More = 1;
        J.Control.Phase_Flags(1).Str = 3;
        J.Control.Phase_Flags(1).Size_Model = -3;
@@ -358,7 +358,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"OtherSizeHarmonicsGetTheirSixCoefficients",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).Size_Model = 25;
        J.Control.Phase_Pattern_Params.Value(1, 53, 1) = 0.125;
      },
@@ -369,7 +369,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"ShiftLinesOnlyForSol1",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).More = 1;
        J.Control.Phase_Flags(1).Sol = 2;
        J.Control.ModS(1) = 1;
@@ -383,7 +383,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"StrainColumnsZeroForStr2",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).More = 1;
        J.Control.Phase_Flags(1).Str = 2;
        J.Control.Phase_Pattern_Params.Value(1, 18, 1) = 0.5;
@@ -395,7 +395,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"TimeOfFlightZeroLineEndsWithMore",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Uni(1) = 1;
        J.Reader.Pattern_More(1) = 1;
        J.Reader.Bank_Angle(1) = 145.0;
@@ -410,7 +410,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"ScatteringTablesFollowTheReadersRules",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Nsc(1) = -2;
        J.Control.Scatt_Factor_Names(1, 1) = "Pb";
        J.Reader.Scatt_Entries(1, 1).Count = 59;
@@ -428,7 +428,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"RangeLinesFollowEachPatternsLs2",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Pattern_Count = 2;
        J.Control.Contrib(1, 2) = 0;
        J.Control.Ls2(2) = 4;
@@ -441,7 +441,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"RealImaginarySwitchOnOneLine",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Cry = 3;
        J.Control.Phase_Flags(1).Isy = -2;
        J.Control.Var_Real_Imag = 13;
@@ -453,20 +453,20 @@ const Fault_Case fault_cases[] = {
        EXPECT_EQ(after(l, "! Coefficients for Real/Imag switch", 2).rfind("!", 0), std::string::npos);
      }},
     {"NegativeCryKeepsTheRangeOfAProfile",
-     [] { job::Job().Control.Cry = -2; },
+     [] { job::Current().Control.Cry = -2; },
      [](const Lines& l) {
        // The reader takes pattern 1 of a negative Cry as a profile and reads its range line.
        EXPECT_EQ(read_as(after(l, "!     Thmin       Step       Thmax"), "fffff").size(), 5u);
      }},
     {"OtherPatternKindsKeepRangeAndZeroLines",
-     [] { job::Job().Control.Uni(1) = 3; },
+     [] { job::Current().Control.Uni(1) = 3; },
      [](const Lines& l) {
        EXPECT_EQ(read_as(after(l, "!     Thmin       Step       Thmax"), "fffff").size(), 5u);
        EXPECT_EQ(read_as(after(l, "!  Zero    Code    SyCos"), "ffffffffi").size(), 9u);
      }},
     {"AngleRestraintKeepsSignsAndSmallSigma",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).Ang = 1;
        Angle_Restraint r;
        r.Label1 = "O1";
@@ -488,7 +488,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"AngleAndMomentBlocksFollowTheirOwnCounts",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).Ang = 0;
        J.Control.Phase_Flags(1).Mom = 1;
        J.Reader.Moment_Restraints(1) = {Moment_Restraint{"FE", 4.5, 0.1}};
@@ -501,7 +501,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"NoAtomBlockForIntensitiesFromAFile",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).Jbt = 3;
        J.Control.Phase_Flags(1).More = 1;
        J.Control.Phase_Flags(1).Jdi = 2;
@@ -512,7 +512,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"CellTransformationOfAPhaseWithoutAtoms",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).Nat = 0;
        J.Control.Phase_Flags(1).More = 1;
        J.Control.Phase_Flags(1).Jdi = -2;
@@ -528,7 +528,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"ExplicitOperatorCountMatchesTheStoredLines",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).Isy = -1;
        J.Control.Phase_Flags(1).Jbt = 1;
        J.Control.Phase_Flags(1).Nsym = 1;  // reduced count kept by the reader
@@ -543,7 +543,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"ValuesTooWideForTheirFieldAreWidenedNotStarred",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Cry = 3;
        J.Control.T_ini = 12345.678;
        J.Control.Phase_Pattern_Params.Code(1, 1, 1) = -12341.0;
@@ -554,14 +554,14 @@ const Fault_Case fault_cases[] = {
      }},
     {"AxesOnlyForTheModelsThatReadThem",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Nor(1) = 4;
        J.Reader.Naxes(1, 1) = 2;
      },
      [](const Lines& l) { EXPECT_LT(find_line(l, "!    Pref-hkl"), 0); }},
     {"BasisIndicatorLineNeverBlank",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).Jbt = 1;
        J.Control.Phase_Flags(1).Isy = -2;
        J.Control.Phase_Flags(1).N_Bas = 0;
@@ -573,7 +573,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"CompactMagneticAtomsKeepSignsAndBetaDigits",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).Jbt = 1;
        J.Control.Atom_Imag(1) = 1;
        J.Control.Atom_Ikv(1) = 1;
@@ -597,7 +597,7 @@ const Fault_Case fault_cases[] = {
      }},
     {"ExtinctionWithNegativeValuesInEForm",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Irf(1, 1) = 4;
        J.Control.Phase_Pattern_Params.Value(1, 13, 1) = -0.01234;
        J.Control.Phase_Pattern_Params.Value(1, 14, 1) = -0.0456;
@@ -617,7 +617,7 @@ INSTANTIATE_TEST_SUITE_P(ControlFileWriter, WriterFaults, ::testing::ValuesIn(fa
 const Fault_Case block_cases[] = {
     {"MagdomLinesGetTheCurrentPopulations",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Ncmd(1) = 4;
        J.Control.Cmd_Lines(1, 1) = "MAGDOM  x,y,z,+1 : 0.4 11.00";
        J.Control.Cmd_Lines(2, 1) = "MAGDOM  -x,y,-z,+1 : 0.4 21.00";
@@ -644,7 +644,7 @@ const Fault_Case block_cases[] = {
      }},
     {"ModeFlagsInTheirShortestForm",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).Jbt = 6;
        J.Control.Phase_Flags(1).Nat = 1;
        J.Control.Phase_Model_Data(1).Amp_Flags = {1, 0, 2};
@@ -659,7 +659,7 @@ const Fault_Case block_cases[] = {
      }},
     {"ShapeRecordOfTwelveTermsOnOneLine",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Atom_Typ(1) = "SASH";
        J.Control.Atom_N_t(1) = 4;
        Shape_Record& r = J.Control.Shape_Records(1);
@@ -678,7 +678,7 @@ const Fault_Case block_cases[] = {
      }},
     {"LaueSetBlockWithHistogramSpectrum",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Uni(1) = 10;
        J.Control.Int(1) = 1;
        J.Control.Laue_Sets(1) = 2;
@@ -706,7 +706,7 @@ const Fault_Case block_cases[] = {
      }},
     {"MultipoleAtomOfANuclearAndMagneticPhase",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).Jbt = 10;
        J.Control.Atom_Typ(1) = "MULT";
        J.Control.Atom_N_t(1) = 4;
@@ -726,7 +726,7 @@ const Fault_Case block_cases[] = {
      }},
     {"FurtherPropagationVectorsOfAnAtom",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Phase_Flags(1).Jbt = 15;
        J.Control.Atom_N_t(1) = 1;
        J.Control.Atom_Nki(1) = 2;
@@ -747,7 +747,7 @@ const Fault_Case block_cases[] = {
      }},
     {"TwentyDomainsEndWithSixCodes",
      [] {
-       auto& J = job::Job();
+       auto& J = job::Current();
        J.Control.Irf(1, 1) = 4;
        J.Control.Phase_Flags(1).N_Domains = 20;
        // Fractions of domains 1 to 19 at the places of the scale factors Sc2 to Sc20.
@@ -774,7 +774,7 @@ INSTANTIATE_TEST_SUITE_P(OtherBlocks, WriterFaults, ::testing::ValuesIn(block_ca
 // The signs read go back into the model (Nba, Ratio, muR, Accept, marked steps), once: writing
 // again gives the same file.
 TEST(ControlFileWriter, SignedValuesGoBackIntoTheModel) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   fill_pbso4_xray();
   J.Control.Nba(1) = 5;
   J.Control.Nba_Sign(1) = -1;  // Chebyshev
@@ -821,7 +821,7 @@ TEST(ControlFileWriter, SignedValuesGoBackIntoTheModel) {
 // A single pattern keeps the classic layout only under a "COMM" title; any other title takes the
 // multi-pattern layout and clears the classic flag of the model.
 TEST(ControlFileWriter, ClassicLayoutOnlyUnderACommTitle) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const bool comm : {true, false}) {
     fill_pbso4_xray();
     J.Reader.Single_Layout = true;
@@ -837,7 +837,7 @@ TEST(ControlFileWriter, ClassicLayoutOnlyUnderACommTitle) {
 // line of a pattern only where the reader reads one (Rpa = 2 or |Ls2| = 4), also when the model
 // holds a range for a pattern of Ls2 0.
 TEST(ControlFileWriter, EditorWritesByTheFlagAndTheReadersRangeRule) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const int ls2 : {0, 4}) {
     fill_pbso4_xray();
     J.Reader.Single_Layout = true;
@@ -856,7 +856,7 @@ TEST(ControlFileWriter, EditorWritesByTheFlagAndTheReadersRangeRule) {
 }
 
 TEST(ControlFileWriter, HeaderVariants) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   fill_pbso4_xray();
   J.Control.Global_Chi2 = 0.0;
   J.Control.Rpa = -3;
@@ -883,7 +883,7 @@ TEST(ControlFileWriter, HeaderVariants) {
 
 // The relaxation factors and the excluded regions keep the two decimals of their fields.
 TEST(ControlFileWriter, CycleFactorsAndExcludedRegionsInTheirFields) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   fill_pbso4_xray();
   J.Control.R_at = 0.126;
   J.Control.Nex(1) = 1;
@@ -898,7 +898,7 @@ TEST(ControlFileWriter, CycleFactorsAndExcludedRegionsInTheirFields) {
 // domain fixed in the model; the More line carries its own Mom; a soft-distance count below 0
 // keeps its comment.
 TEST(ControlFileWriter, PhaseHeadUpdatesDomainLinesAndWritesTheMoreLinesOwnMom) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   fill_pbso4_xray();
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.MagDom_Set = 1;
@@ -928,7 +928,7 @@ TEST(ControlFileWriter, PhaseHeadUpdatesDomainLinesAndWritesTheMoreLinesOwnMom) 
 // Str1 to Str3 and LorSiz of the profile line: as held, or zeros, by Str, the strain and the size
 // model.
 TEST(ControlFileWriter, StrainAndLorentzianSizeColumnsByTheirModels) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const struct {
     int str, strain, size;
     bool strain_kept, lorsiz_kept;
@@ -952,7 +952,7 @@ TEST(ControlFileWriter, StrainAndLorentzianSizeColumnsByTheirModels) {
 // and nuclear-and-magnetic phases) goes back to angstroms, whatever the layout; one that the
 // set-up left as read (the compact magnetic layout) is written as held.
 TEST(ControlFileWriter, LayerCoordinateWrittenAsTheSetUpHoldsIt) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case { int jbt; double written_z; };
   for (const Case c : {Case{10, 2.5}, Case{1, 0.25}, Case{0, 2.5}}) {
     fill_pbso4_xray();
@@ -977,7 +977,7 @@ TEST(ControlFileWriter, LayerCoordinateWrittenAsTheSetUpHoldsIt) {
 // in the model, a member atom with its connectivity, an atom without a digit with its
 // coordinates and P9 to P14; the annealing limit of an angle converted once with it.
 TEST(ControlFileWriter, RigidBodyRowsByTheirLabels) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   fill_pbso4_xray();
   J.Control.Phase_Flags(1).Jbt = 4;
   J.Control.Phase_Flags(1).Nat = 3;
@@ -1021,7 +1021,7 @@ TEST(ControlFileWriter, RigidBodyRowsByTheirLabels) {
 
 // Single-crystal settings and a time-of-flight zero line.
 TEST(ControlFileWriter, SingleCrystalLinesAndTheBankAngleInTheModel) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   fill_pbso4_xray();
   J.Control.Cry = 4;
   J.Reader.UB_Mat = 3;
@@ -1040,17 +1040,17 @@ TEST(ControlFileWriter, SingleCrystalLinesAndTheBankAngleInTheModel) {
 class ControlFileOutput : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     fill_pbso4_xray();
     J.Status.Run_Error = false;
     J.Status.Run_Error_Text.clear();
   }
-  void TearDown() override { Close_Run_Files(job::Job()); }
+  void TearDown() override { Close_Run_Files(job::Current()); }
   testing::Captured_Console console;
 };
 
 TEST_F(ControlFileOutput, NewFileOrControlFileReplacedWhole) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::Scratch_Folder dir("writer_files");
   testing::write_file("pbso4x.pcr", "old control file\n");
   int iscale = 0, idif = 0;
@@ -1074,7 +1074,7 @@ TEST_F(ControlFileOutput, NewFileOrControlFileReplacedWhole) {
 }
 
 TEST_F(ControlFileOutput, FailureNamesTheFileAndKeepsTheOldOne) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::Scratch_Folder dir("writer_failure");
   int iscale = 0, idif = 0;
   // The target is a folder: the temporary file cannot be renamed onto it.
@@ -1110,7 +1110,7 @@ TEST_F(ControlFileOutput, FailureNamesTheFileAndKeepsTheOldOne) {
 class RoundTrip : public ::testing::TestWithParam<std::pair<const char*, void (*)()>> {};
 
 TEST_P(RoundTrip, ReadingTheWrittenFileGivesTheSameModel) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::Scratch_Folder dir(std::string("writer_round_trip_") + GetParam().first);
   testing::Captured_Console console;
   GetParam().second();

@@ -31,12 +31,12 @@ class UEigen : public ::testing::Test {
  protected:
   Scratch_Folder dir_{"u_eigen"};
   void set_cell(std::array<double, 3> len, std::array<double, 3> ang) {
-    KSX_Crystal_Metrics::set_crystal_cell(len, ang, job::Job().Control.Phase_Cells(2));
+    KSX_Crystal_Metrics::set_crystal_cell(len, ang, job::Current().Control.Phase_Cells(2));
   }
   // The listing lines of one call for phase 2.
   std::vector<std::string> listing(const std::array<double, 6>& beta) {
     file_units::open(Unit::Listing, "u.out", file_units::Mode::Write);
-    List_U_Eigen(job::Job(), 2, beta);
+    List_U_Eigen(job::Current(), 2, beta);
     file_units::close(Unit::Listing);
     return lines_of(testing::read_file("u.out"));
   }
@@ -102,7 +102,7 @@ TEST_F(UEigen, MonoclinicNonDiagonalTensorAgreesWithTheMetricComputation) {
   const std::vector<std::string> l = listing(beta);
   ASSERT_EQ(l.size(), 14u);
 
-  const Mat3& g = job::Job().Control.Phase_Cells(2).GD;
+  const Mat3& g = job::Current().Control.Phase_Cells(2).GD;
   Mat3 b{};
   const int ij[6][2] = {{0, 0}, {1, 1}, {2, 2}, {0, 1}, {0, 2}, {1, 2}};
   for (int n = 0; n < 6; ++n)

@@ -51,7 +51,7 @@ struct Test_Atom {
 // Phase 1 as the control-file reader and the set-up leave it: group, cell, atoms with their
 // site multiplicities and species of pattern 1 numbered by first occurrence.
 void set_phase(const std::string& symbol, const std::array<double, 6>& cell, const std::vector<Test_Atom>& atoms) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::reset_model();
   J.Status.File_Names(0) = "exp";
   J.Control.Title = "Exported structure";
@@ -154,13 +154,13 @@ TEST(ShelxIns, LatticeCardAndOperatorsRebuildTheSameGroup) {
     SCOPED_TRACE(c.symbol);
     Scratch_Folder dir("shelx_latt");
     set_phase(c.symbol, {8.0, 8.0, 8.0, 90.0, 90.0, 90.0}, {{"Fe1", "FE", general[0], general[1], general[2], 0.5, 1.0}});
-    Write_Shelx_Ins(job::Job(), 1);
+    Write_Shelx_Ins(job::Current(), 1);
     const std::vector<std::string> l = lines_of(read_file("exp.ins"));
     ASSERT_EQ(cards(l, "LATT").size(), 1u);
     EXPECT_EQ(cards(l, "LATT")[0], "LATT " + fixfmt::I(c.latt, 3));
     EXPECT_EQ(static_cast<int>(cards(l, "SYMM").size()), c.symm);
     const Shelx_Read r = read_shelx("exp.ins");
-    const sym::SpaceGroup_Type& g = job::Job().Control.Phase_Space_Groups(1);
+    const sym::SpaceGroup_Type& g = job::Current().Control.Phase_Space_Groups(1);
     EXPECT_EQ(r.group.Multiplicity, g.Multiplicity);
     EXPECT_EQ(orbit(r.group, general), orbit(g, general));
     // One atom of full occupancy on the general position: the cell holds M of them.
@@ -172,7 +172,7 @@ TEST(ShelxIns, LatticeCardAndOperatorsRebuildTheSameGroup) {
 // cell, coordinates, occupancies, displacements and species; every card fits SHELX's 80
 // columns, the atoms precede HKLF and END ends the file.
 TEST(ShelxIns, StructureReadsBackThroughTheLibraryReader) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("shelx_pbso4");
   set_phase("P n m a", Pbso4_Cell, pbso4_atoms());
   J.Control.Title = "COMM PbSO4 export";
@@ -230,7 +230,7 @@ TEST(ShelxIns, StructureReadsBackThroughTheLibraryReader) {
 // Occupancies are scaled to a full first site; contents count whole atoms even where the
 // occupancy is a rounded third; species of the same kind share one SFAC entry.
 TEST(ShelxIns, OccupanciesAndContents) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("shelx_occ");
   // P 63/m, 4f (1/3, 2/3, z): M = 12, Occ = 4/12 written 0.33333; the cell holds 4 atoms.
   set_phase("P 63/m", {5.0, 5.0, 8.0, 90.0, 90.0, 120.0},
@@ -264,7 +264,7 @@ TEST(ShelxIns, LongSpeciesListContinuesOnASecondCard) {
     atoms.push_back({"A" + std::to_string(i + 1), "X" + std::string(1, static_cast<char>('A' + i)) + "3+",
                      0.05 * i + 0.01, 0.2, 0.3, 0.5, 1.0});
   set_phase("P 1", {5.0, 6.0, 7.0, 90.0, 90.0, 90.0}, atoms);
-  Write_Shelx_Ins(job::Job(), 1);
+  Write_Shelx_Ins(job::Current(), 1);
   const std::vector<std::string> l = lines_of(read_file("exp.ins"));
   const std::vector<std::string> sfac = cards(l, "SFAC");
   ASSERT_EQ(sfac.size(), 2u);
@@ -285,7 +285,7 @@ TEST(ShelxIns, LongSpeciesListContinuesOnASecondCard) {
 // A file that cannot be written whole is reported with the system's reason and the earlier
 // file stays as it was; one that cannot be opened stops the run naming it.
 TEST(ShelxIns, FailedWriteKeepsTheEarlierFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("shelx_fail");
   set_phase("P n m a", Pbso4_Cell, pbso4_atoms());
   testing::write_file("exp.ins", "earlier file\n");
@@ -376,8 +376,8 @@ Fourier_Input parse_fourier(const std::string& name) {
 TEST(FourierTemplate, PbSO4InputReadsBackToThePhase) {
   Scratch_Folder dir("fourier_pbso4");
   set_phase("P n m a", Pbso4_Cell, pbso4_atoms());
-  job::Job().Control.Fou(1) = 4;
-  Write_Fourier_Template(job::Job(), 1);
+  job::Current().Control.Fou(1) = 4;
+  Write_Fourier_Template(job::Current(), 1);
   const Fourier_Input in = parse_fourier("exp.inp");
   EXPECT_TRUE(in.ended);
   EXPECT_EQ(in.title, "Exported structure");
@@ -410,7 +410,7 @@ TEST(FourierTemplate, PbSO4InputReadsBackToThePhase) {
 // The switches and phases that change the file: synthesis kind, column layout, file name, peak
 // count and occupancies.
 TEST(FourierTemplate, SwitchesAndOccupancies) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const struct {
     const char* name;
     int fou, jbt, patterns, pattern;
@@ -491,7 +491,7 @@ std::vector<std::string> operators_between(const std::vector<std::string>& l, st
 }
 
 TEST(SuperflipAndEdma, CrystalDataReadBackToThePhase) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("superflip");
   // Fe and O on general sites of P 21/c: 8 Fe and 12 O in the cell.
   set_phase("P 21/c", {5.0, 6.0, 7.0, 90.0, 100.0, 90.0},
@@ -517,7 +517,7 @@ TEST(SuperflipAndEdma, CrystalDataReadBackToThePhase) {
     sym::init_err_symm();
     sym::Set_SpaceGroup("", g, &ops, static_cast<int>(ops.size()), "FIX");
     ASSERT_FALSE(sym::Symm_Error) << sym::Symm_Error_Text;
-    EXPECT_EQ(orbit(g, {0.11, 0.22, 0.33}), orbit(job::Job().Control.Phase_Space_Groups(1), {0.11, 0.22, 0.33}));
+    EXPECT_EQ(orbit(g, {0.11, 0.22, 0.33}), orbit(job::Current().Control.Phase_Space_Groups(1), {0.11, 0.22, 0.33}));
   }
   const std::vector<std::string> spf = lines_of(read_file("exp.spf"));
   EXPECT_EQ(spf.front(), "# Superflip input file from Tavrel");
@@ -531,7 +531,7 @@ TEST(SuperflipAndEdma, CrystalDataReadBackToThePhase) {
 // Element names from the species names; whole atoms from rounded thirds; a phase without atoms
 // gets the comment line in both files.
 TEST(SuperflipAndEdma, CompositionLine) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const struct {
     const char* name;
     std::vector<Test_Atom> atoms;

@@ -33,7 +33,7 @@ inline std::string snapshot_key(const std::string& name, std::initializer_list<i
 // The blocks beside the pattern's flags and parameters: the set block of integrated data, the
 // additional scattering factors and the .spr name.
 inline void snapshot_pattern_blocks(Model_Snapshot& s, int p) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   auto num = [&](const std::string& key, double v) { s.numbers[key] = v; };
   auto txt = [&](const std::string& key, const std::string& v) { s.texts[key] = fixfmt::trimmed(v); };
   const auto at = snapshot_key;
@@ -69,7 +69,7 @@ inline void snapshot_pattern_blocks(Model_Snapshot& s, int p) {
 
 // The phase's commands, magnetic options, symmetry block, modes and propagation vectors.
 inline void snapshot_phase_blocks(Model_Snapshot& s, int ph) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   auto num = [&](const std::string& key, double v) { s.numbers[key] = v; };
   auto txt = [&](const std::string& key, const std::string& v) { s.texts[key] = fixfmt::trimmed(v); };
   const auto at = snapshot_key;
@@ -161,7 +161,7 @@ inline void snapshot_phase_blocks(Model_Snapshot& s, int ph) {
 }
 
 inline void snapshot_run_records(Model_Snapshot& s) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   auto num = [&](const std::string& key, double v) { s.numbers[key] = v; };
   auto txt = [&](const std::string& key, const std::string& v) { s.texts[key] = fixfmt::trimmed(v); };
   const auto at = snapshot_key;
@@ -208,7 +208,7 @@ inline void snapshot_run_records(Model_Snapshot& s) {
 }
 
 inline Model_Snapshot take_snapshot() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Model_Snapshot s;
   auto num = [&](const std::string& key, double v) { s.numbers[key] = v; };
   auto txt = [&](const std::string& key, const std::string& v) { s.texts[key] = fixfmt::trimmed(v); };

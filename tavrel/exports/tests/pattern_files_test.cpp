@@ -27,7 +27,7 @@ std::vector<std::string> listed(F call) {
 
 // Point i of a model whose x, observed, calculated and variance all tell the point's number.
 void number_points(int n) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (int i = 1; i <= n; ++i) {
     J.Arrays.TXV(i, 1) = i;
     J.Arrays.Y(i, 1) = 1000 + i;
@@ -61,8 +61,8 @@ TEST(PatternPointListing, PagesHoldTwoHundredFortyPointsColumnByColumn) {
     SCOPED_TRACE(c.points);
     Small_Model model(c.points);
     number_points(c.points);
-    job::Job().Control.Uni(1) = 1;  // time of flight: x as F7.0
-    const std::vector<std::string> out = listed([] { List_Pattern_Points(job::Job(), 1); });
+    job::Current().Control.Uni(1) = 1;  // time of flight: x as F7.0
+    const std::vector<std::string> out = listed([] { List_Pattern_Points(job::Current(), 1); });
     ASSERT_EQ(out.size(), c.lines);
     const std::string header = "1 "
                                "T.O.F.   YOBS    YCALC VARIANCE T.O.F.   YOBS    YCALC VARIANCE "
@@ -88,7 +88,7 @@ TEST(PatternPointListing, PagesHoldTwoHundredFortyPointsColumnByColumn) {
 }
 
 TEST(PatternPointListing, PlotMarksObservedCalculatedAndDifference) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder folder("point_plot");
   Small_Model model(12);
   for (int i = 1; i <= 12; ++i) J.Arrays.TXV(i, 1) = 10.0 + i;
@@ -117,7 +117,7 @@ TEST(PatternPointListing, PlotMarksObservedCalculatedAndDifference) {
 }
 
 TEST(CalculatedDataFile, RangeDecimalsAndPointsOfThePattern) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder folder("calc_file");
   Small_Model model(30);
   for (int i = 1; i <= 30; ++i) J.Arrays.YC(i, 1) = 10.0 * i;

@@ -48,18 +48,18 @@ std::vector<std::string> lines(const std::string& file) {
 TEST(PlotFiles, TickHeightsOfTheThreeLayouts) {
   Scratch_Folder dir("plot_ticks");
   Tick_Model m;
-  Write_Plot_File_2(job::Job(), 1, 4, 20.0, 1000.0);
+  Write_Plot_File_2(job::Current(), 1, 4, 20.0, 1000.0);
   std::vector<int> heights;
   for (const std::string& l : lines("job.pl2")) heights.push_back(std::stoi(l.substr(14, 8)));
   EXPECT_EQ(heights, (std::vector<int>{0, -62, -124, -496}));
   EXPECT_EQ(lines("job.pl2")[2].substr(22), " (  2  1 -1)   0");
 
-  Write_Plot_File_3(job::Job(), 1, 4, 20.0, 1000.0);
+  Write_Plot_File_3(job::Current(), 1, 4, 20.0, 1000.0);
   heights.clear();
   for (const std::string& l : lines("job.pl2")) heights.push_back(std::stoi(l.substr(14, 8)));
   EXPECT_EQ(heights, (std::vector<int>{0, -62, -125, -500}));
 
-  Write_Plot_File_1(job::Job(), 1, 4, 20.0, 1000.0);
+  Write_Plot_File_1(job::Current(), 1, 4, 20.0, 1000.0);
   std::vector<double> ticks;
   for (const std::string& l : lines("job.pl2")) {
     std::istringstream in(l);
@@ -74,7 +74,7 @@ TEST(PlotFiles, TickHeightsOfTheThreeLayouts) {
 // The first layout writes nothing for a pattern whose largest value does not exceed its
 // smallest background; in a run of several patterns the names carry the pattern number.
 TEST(PlotFiles, EmptyPatternWritesNoFileAndPatternsAreNamed) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("plot_names");
   Tick_Model m;
   Write_Plot_File_1(J, 1, 4, 50.0, 50.0);
@@ -107,7 +107,7 @@ std::string line_starting(const std::string& file, const std::string& key) {
 // Grace: decimals and tick spacings follow the maximum and the lowest shifted difference; a
 // multi-pattern run numbers the file; a COMM title is quoted from its fifth character.
 TEST(GraceFile, DecimalsSpacingsNamesAndTitle) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     double i_max, lowest_diff;  // lowest_diff: the shifted difference wanted at point 1
     int uni;
@@ -162,7 +162,7 @@ TEST(GraceFile, DecimalsSpacingsNamesAndTitle) {
 // IGOR: the offsets that stack the difference and tick rows below the pattern, and the
 // simulation variants.
 TEST(IgorFile, OffsetsAndSimulationVariants) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("igor_cases");
   Tick_Model m;
   J.Control.Nph = 2;
@@ -222,7 +222,7 @@ TEST(IgorFile, OffsetsAndSimulationVariants) {
 // pattern zero is added to the stored position and the Dtt2/d^2 term (without the zero the
 // tick of every reflection would stand that shift away from its peak).
 TEST(GraceFile, EnergyTicksCarryTheZeroShift) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("grace_energy");
   Tick_Model m;
   J.Control.Uni(1) = 2;
@@ -242,7 +242,7 @@ TEST(GraceFile, EnergyTicksCarryTheZeroShift) {
 // for the axial-divergence profile the phase's S_L and D_L and the asymmetry factor. A pattern
 // compared with itself then has a calculated difference of 0 at every point.
 TEST(AnomalousFiles, NonResonantProfileTakesTheShapesOfTheCalculatedPattern) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const int code : {11, 7}) {
     SCOPED_TRACE("profile code " + std::to_string(code));
     Scratch_Folder dir("anomalous_shapes");
@@ -309,7 +309,7 @@ TEST(AnomalousFiles, NonResonantProfileTakesTheShapesOfTheCalculatedPattern) {
 // below a region's low limit lies outside the region, and the run's own observed and
 // calculated values, which later files write, keep their values.
 TEST(PlotFiles, FirstLayoutLeavesTheRunArraysUnchanged) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("plot_blank");
   Tick_Model m;
   J.Control.Constant_Step(1) = 0;
@@ -341,7 +341,7 @@ TEST(PlotFiles, FirstLayoutLeavesTheRunArraysUnchanged) {
 // Time-of-flight ticks of the plot files take the time-of-flight terms (Dtt2 d^2 and the
 // zeros), not the 2-theta displacement terms, which would read Dtt2 as a sine coefficient.
 TEST(PlotFiles, TimeOfFlightTicksTakeTheirOwnTerms) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("plot_tof");
   Tick_Model m;
   J.Control.Uni(1) = 1;
@@ -358,7 +358,7 @@ TEST(PlotFiles, TimeOfFlightTicksTakeTheirOwnTerms) {
 TEST(PlotFiles, FilesAreInPlaceWhenTheWriterReturns) {
   Scratch_Folder dir("plot_in_place");
   Tick_Model m;
-  Write_Plot_File_3(job::Job(), 1, 4, 20.0, 1000.0);
+  Write_Plot_File_3(job::Current(), 1, 4, 20.0, 1000.0);
   EXPECT_LT(file_units::unit_of("job.pl1"), 0);
   EXPECT_LT(file_units::unit_of("job.pl2"), 0);
   std::vector<std::string> names;

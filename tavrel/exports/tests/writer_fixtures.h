@@ -18,7 +18,7 @@ namespace tavrel::testing {
 
 // Clears the model with small dynamic arrays (room for 60 parameters).
 inline void reset_model() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Run_Dimensions = Run_Dimensions_Type{2000, 500, 60, 64};
   J.Control.Pattern_Count = 1;
   Deallocate_Global_Arrays(J);
@@ -56,7 +56,7 @@ inline const std::vector<Atom_Row>& pbso4_atoms() {
 
 // The phase and the pattern fields shared by both jobs.
 inline void fill_pbso4_phase(int pat) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nph = 1;
   J.Control.Phase_Name(1) = "PbSO4";
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
@@ -97,7 +97,7 @@ inline void fill_pbso4_phase(int pat) {
 
 // PbSO4, Cu Ka1/Ka2 X-rays, Bragg-Brentano, TCH pseudo-Voigt, polynomial background.
 inline void fill_pbso4_xray() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   reset_model();
   J.Control.Title = "PbSO4 X-rays (Cu Ka1/Ka2), TCH pseudo-Voigt";
   J.Status.File_Names(0) = "pbso4x";
@@ -145,7 +145,7 @@ inline void fill_pbso4_xray() {
 // PbSO4, neutrons 1.909 A, pseudo-Voigt, interpolated background of 8 points, with limits and
 // a linear constraint.
 inline void fill_pbso4_neutrons() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   reset_model();
   J.Control.Title = "PbSO4 neutrons D1A 1.909 A, pseudo-Voigt";
   J.Status.File_Names(0) = "pbso4n";

@@ -56,7 +56,7 @@ TEST(FourierFilter, EqualsHalfTheInverseTransformOfTheTaperedSpectrum) {
     std::vector<double> a(4 * (c.points + 20), 0.0);
     for (int i = 0; i < c.points; ++i) a[i] = 50.0 * std::sin(0.37 * i) + 20.0 * std::cos(0.05 * i * i) + i % 7;
     const std::vector<double> expected = direct(a, M, c.window);
-    Fourier_Filter(tavrel::job::Job(), a, n, c.window, static_cast<int>(a.size()), static_cast<int>(a.size()));
+    Fourier_Filter(tavrel::job::Current(), a, n, c.window, static_cast<int>(a.size()), static_cast<int>(a.size()));
     for (int k = 0; k < M; ++k) ASSERT_NEAR(a[k], expected[k], 1e-9) << k;
     if (c.window == 0.0) {  // no taper: one half of the data
       for (int k = 0; k < c.points; ++k) ASSERT_NEAR(a[k], 0.5 * (50.0 * std::sin(0.37 * k) + 20.0 * std::cos(0.05 * k * k) + k % 7), 1e-9);
@@ -84,18 +84,18 @@ TEST(FourierFilter, PassesEachHarmonicByItsTaperedWeight) {
     std::vector<double> a(4096, 0.0);
     for (int k = 0; k < M; ++k) a[k] = std::cos(2.0 * std::numbers::pi * c.harmonic * k / M);
     const std::vector<double> input(a.begin(), a.begin() + M);
-    Fourier_Filter(tavrel::job::Job(), a, 2000, c.window, 4096, 4096);
+    Fourier_Filter(tavrel::job::Current(), a, 2000, c.window, 4096, 4096);
     for (int k = 0; k < M; ++k) ASSERT_NEAR(a[k], c.gain * input[k], 1e-9) << k;
   }
 }
 
 TEST(FourierFilter, ZerosStayZeroAndAShortCapacityStopsTheRun) {
   std::vector<double> a(1024, 0.0);
-  Fourier_Filter(tavrel::job::Job(), a, 400, 10.0, 1024, 1024);
+  Fourier_Filter(tavrel::job::Current(), a, 400, 10.0, 1024, 1024);
   for (double v : a) EXPECT_EQ(v, 0.0);
   // 400 + 2 x 100 needs 1024 positions.
   try {
-    Fourier_Filter(tavrel::job::Job(), a, 400, 100.0, 1000, 1000);
+    Fourier_Filter(tavrel::job::Current(), a, 400, 100.0, 1000, 1000);
     FAIL() << "no stop";
   } catch (const tavrel::Program_Stop& s) {
     EXPECT_EQ(s.Text, "=> Too many points for Fourier filtering!");

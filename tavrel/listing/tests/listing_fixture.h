@@ -20,7 +20,7 @@ class Listing : public ::testing::Test {
  protected:
   testing::Scratch_Folder dir_{"listing"};
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Run_Dimensions = {200, 100, 20, 50};
     J.Control.Pattern_Count = 1;
     J.Control.Pattern_Flag(1) = 1;
@@ -34,8 +34,8 @@ class Listing : public ::testing::Test {
   }
   void TearDown() override {
     for (int u : {Unit::Listing, Unit::Summary, Unit::Rpa}) file_units::close(u);
-    Deallocate_Global_Arrays(job::Job());
-    job::Job().Run_Dimensions = Standard_Dimensions;
+    Deallocate_Global_Arrays(job::Current());
+    job::Current().Run_Dimensions = Standard_Dimensions;
   }
   std::string file(const char* name) {
     for (int u : {Unit::Listing, Unit::Summary, Unit::Rpa}) file_units::flush(u);
@@ -43,7 +43,7 @@ class Listing : public ::testing::Test {
   }
   // A PbSO4-like model: one phase of five atoms in Pnma, one X-ray pattern.
   void pbso4_model() {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Control.Nph = 1;
     J.Control.Phase_Flags(1).Nat = 5;
     J.Control.Phase_Name(1) = "PbSO4";

@@ -32,7 +32,7 @@ using testing::Scratch_Folder;
 // ---- Shift rule ----
 
 TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   Reset_Listing_Call(J.Listing.Current_Listing, J.Control.Refined_Count);
   Listing_Call& call = J.Listing.Current_Listing;
@@ -140,7 +140,7 @@ TEST_F(Listing, ShiftRuleRelaxationLimitsAndTiedOccurrences) {
 }
 
 TEST_F(Listing, OutOfLimitsReportNamesEachParameterAndLimit) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Run_Dimensions.MaxPARAM = 1200;
   Deallocate_Global_Arrays(J);
   Allocate_Global_Arrays(J);
@@ -159,7 +159,7 @@ TEST_F(Listing, OutOfLimitsReportNamesEachParameterAndLimit) {
 // ---- The cycle listing on a PbSO4-like model ----
 
 TEST_F(Listing, CycleUpdatesAtomPhaseAndPatternParameters) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   pbso4_model();
   J.Control.NCY = 1;
@@ -225,7 +225,7 @@ TEST_F(Listing, CycleUpdatesAtomPhaseAndPatternParameters) {
 }
 
 TEST_F(Listing, ShortOutputListsOnlyTheLastCycleAndConvergenceMovesNothing) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   pbso4_model();
   J.Control.NCY = 5;
@@ -248,7 +248,7 @@ TEST_F(Listing, ShortOutputListsOnlyTheLastCycleAndConvergenceMovesNothing) {
 }
 
 TEST_F(Listing, AnisotropicAndFormFactorSlotsShiftWithTheirFactor) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   pbso4_model();
   J.Control.NCY = 5;  // a listed cycle that is not the final one
@@ -287,7 +287,7 @@ TEST_F(Listing, AnisotropicAndFormFactorSlotsShiftWithTheirFactor) {
 }
 
 TEST_F(Listing, PhaseClampsResetValuesAndHalveMultipliers) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   pbso4_model();
   J.Control.Sho = 1;
@@ -323,7 +323,7 @@ TEST_F(Listing, PhaseClampsResetValuesAndHalveMultipliers) {
 }
 
 TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   pbso4_model();
   J.Control.Sho = 1;
@@ -375,7 +375,7 @@ TEST_F(Listing, PatternGlobalsMicroabsorptionWavelengthAndBackground) {
 
 // A P0 that the limits box set to its upper limit above 1 returns to its value before the shift.
 TEST_F(Listing, MicroabsorptionResetWithinTheLimitsBoxIsThePreviousValue) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   pbso4_model();
   J.Control.NCY = 9;
@@ -400,7 +400,7 @@ TEST_F(Listing, MicroabsorptionResetWithinTheLimitsBoxIsThePreviousValue) {
 // The working calibration constants of T.O.F. and energy data follow the refined constants:
 // the refined value plus the instrument value of the resolution file, when there is one.
 TEST_F(Listing, WorkingCalibrationConstantsFollowTheRefinedOnes) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   struct Case {
     int uni, res;
@@ -430,7 +430,7 @@ TEST_F(Listing, WorkingCalibrationConstantsFollowTheRefinedOnes) {
 }
 
 TEST_F(Listing, TransformingBackgroundCoefficientsStayInRange) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   pbso4_model();
   J.Control.NCY = 1;
@@ -462,7 +462,7 @@ TEST_F(Listing, TransformingBackgroundCoefficientsStayInRange) {
 // The volume is a b c sqrt(1 - cos2 - cos2 - cos2 + 2 cos cos cos) of the listed constants;
 // for independent lengths its variance is (sa2/a2 + sb2/b2 + sc2/c2) V2.
 TEST_F(Listing, VolumeOfTheListedCellAndItsVarianceForIndependentLengths) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   pbso4_model();
   J.Control.NCY = 1;
@@ -493,7 +493,7 @@ TEST_F(Listing, VolumeOfTheListedCellAndItsVarianceForIndependentLengths) {
 // On hexagonal axes only a and c are recorded, and the cell record gets no angle deviations;
 // the listed deviations are those of the cell.
 TEST_F(Listing, HexagonalAxesRecordTheLengthsOnly) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   pbso4_model();
   J.Control.NCY = 1;
@@ -518,7 +518,7 @@ TEST_F(Listing, HexagonalAxesRecordTheLengthsOnly) {
 
 // The propagation vectors of a phase are listed after its blocks, those of integrated data too.
 TEST_F(Listing, IntegratedPhaseListsItsPropagationVectors) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   pbso4_model();
   J.Control.NCY = 1;
@@ -533,7 +533,7 @@ TEST_F(Listing, IntegratedPhaseListsItsPropagationVectors) {
 
 // Shifts that leave metric coefficients of no cell are said.
 TEST_F(Listing, ShiftsThatLeaveNoCellAreSaid) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   pbso4_model();
   J.Control.NCY = 9;
@@ -552,7 +552,7 @@ TEST_F(Listing, ShiftsThatLeaveNoCellAreSaid) {
 // A negative T.O.F. sigma-1 returns to the value it had before the shift, also where the limits
 // box set it to its lower limit (value - shift would be a value it never held).
 TEST_F(Listing, TofSigma1ReturnsToItsValueBeforeTheShift) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   struct Case {
     int nre;
@@ -585,7 +585,7 @@ TEST_F(Listing, TofSigma1ReturnsToItsValueBeforeTheShift) {
 }
 
 TEST_F(Listing, CubicVolumeDeviationCountsTheConstrainedLengths) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Captured_Console console;
   pbso4_model();
   J.Control.NCY = 1;
@@ -616,7 +616,7 @@ TEST_F(Listing, CubicVolumeDeviationCountsTheConstrainedLengths) {
 // kind 1 (three isolated ones, and two within 0.25 FWHM of each other), the last point one that
 // never counts; one intensity-affecting parameter on two atoms and one global parameter.
 void final_stats_pattern() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.NPTS(1) = 100;
   J.Control.Constant_Step(1) = 1;
   J.Control.Thmin(1) = 10.0;
@@ -664,7 +664,7 @@ struct Stats_Args {
 };
 
 TEST_F(Listing, FinalStatisticsEffectiveReflectionsAndVerdict) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   pbso4_model();
   final_stats_pattern();
   ksx::Array<double, 1> rb(NPHT), rf(NPHT), iobs(NPHT), c2(NPHT);
@@ -705,7 +705,7 @@ TEST_F(Listing, FinalStatisticsEffectiveReflectionsAndVerdict) {
 // reflection within Wdt x margin x FWHM of a region is not counted; the reflections of a skipped
 // phase are not examined.
 TEST_F(Listing, FinalStatisticsExcludedRegionsAndSkippedPhases) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   pbso4_model();
   final_stats_pattern();
   J.Arrays.KR(100, 1) = 5 * J.Run_Dimensions.MaxREFLX + 4;  // every point counts
@@ -745,7 +745,7 @@ TEST_F(Listing, FinalStatisticsExcludedRegionsAndSkippedPhases) {
 // Counting noise: a point without a variance draws nothing and leaves the expected Rp a
 // number; a negative variance takes the ratio 1, so the counts themselves are drawn.
 TEST_F(Listing, FinalStatisticsExpectedRpOfPointsWithoutVariance) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   pbso4_model();
   final_stats_pattern();
   for (const double var : {0.0, -1000.0}) {
@@ -768,7 +768,7 @@ TEST_F(Listing, FinalStatisticsExpectedRpOfPointsWithoutVariance) {
 // The modified Scott line of every phase with Irf /= 4, 0 for one that does not contribute to
 // the pattern; the .rpa record of phase 10 and above gives the phase number two columns.
 TEST_F(Listing, FinalStatisticsModifiedScottLinesOfEveryPhase) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   pbso4_model();
   final_stats_pattern();
   J.Control.Rpa = 1;

@@ -28,7 +28,7 @@ class MomentListing : public Listing {
  protected:
   Captured_Console console_;
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     Listing::SetUp();
     pbso4_model();
     J.Control.Rpa = 1;
@@ -40,19 +40,19 @@ class MomentListing : public Listing {
     J.Listing.Current_Listing.Listed = J.Listing.Current_Listing.Final = true;
   }
   static void cell(std::array<double, 3> len, std::array<double, 3> ang) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     KSX_Crystal_Metrics::set_crystal_cell(len, ang, J.Control.Phase_Cells(1));
     for (int i = 0; i < 3; ++i) J.Control.Cell_Constants(1, i + 4, 1) = ang[static_cast<std::size_t>(i)];
   }
-  static void moment(int a, int k, double v) { job::Job().Control.Atom_Params.Value(a, k) = v; }
+  static void moment(int a, int k, double v) { job::Current().Control.Atom_Params.Value(a, k) = v; }
   static void refine(int a, int k, int n, double vx, double var) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Control.Atom_Params.Num(a, k) = n;
     J.Control.Atom_Params.Code(a, k) = 1.0;
     J.Arrays.VX(n) = vx;
     J.Arrays.RJAC(n, n) = var;
   }
-  void run() { List_Moment_Shifts(job::Job(), 1, job::Job().Listing.Current_Listing); }
+  void run() { List_Moment_Shifts(job::Current(), 1, job::Current().Listing.Current_Listing); }
   std::vector<std::string> out() { return lines_of(file("t.out")); }
   std::vector<std::string> sum() { return lines_of(file("t.sum")); }
   std::vector<std::string> rpa() { return lines_of(file("t.rpa")); }
@@ -67,7 +67,7 @@ std::size_t index_of(const std::vector<std::string>& l, const std::string& line)
 // Mx = 1 alone refined: M = 1 and sM = sigma(Mx) in a monoclinic cell; the moment phase is
 // reduced to its fraction; the summary deviations are truncated.
 TEST_F(MomentListing, CartesianModulusDeviationAndPhaseFraction) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   moment(1, 6, 1.0);
   refine(1, 6, 1, 0.0, 0.0239 * 0.0239);
   moment(1, 12, 1.3);
@@ -97,7 +97,7 @@ TEST_F(MomentListing, CartesianModulusDeviationAndPhaseFraction) {
 // Spherical moments: the modulus clamp, angle reductions that keep the sign, slot 9 never
 // reduced, and the helix constraint with the imaginary angles.
 TEST_F(MomentListing, SphericalClampsReductionsAndHelix) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Jbt = -1;
   moment(1, 6, 0.01);
   refine(1, 6, 1, -0.0096, 1.0e-6);  // to 0.0004
@@ -147,7 +147,7 @@ TEST_F(MomentListing, SphericalClampsReductionsAndHelix) {
 
 // Mr/Mi form: the small-value clamp to +0.0001 and Phas not reduced.
 TEST_F(MomentListing, MrMiClampKeepsPhas) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Jbt = -1;
   J.Control.Phase_Flags(1).Hel = 2;
   moment(1, 6, -0.00005);
@@ -165,7 +165,7 @@ TEST_F(MomentListing, MrMiClampKeepsPhas) {
 // Three domains without chirality: the last population is 1 minus the others whatever its own
 // shift; an atom with N_type 2 neither moves nor lists; the restraint sums with Mom /= 0.
 TEST_F(MomentListing, DomainPopulationsSkippedAtomsAndRestraintSums) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).MagDom_Set = 1;
   Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
   d = Magnetic_Domain_Set{};
@@ -234,7 +234,7 @@ namespace {
 // positions of the same atoms there, moved by the modes; without the name, or with another
 // number, the positions stay.
 TEST_F(MomentListing, PositionsFromTheModePhaseOfTheSameAtoms) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     const char* name;
     bool modes_present;

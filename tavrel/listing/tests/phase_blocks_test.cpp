@@ -33,17 +33,17 @@ class PhaseBlocks : public Listing {
   void SetUp() override {
     Listing::SetUp();
     pbso4_model();
-    Reset_Listing_Call(job::Job().Listing.Current_Listing, Listing_NPAR(job::Job()));
+    Reset_Listing_Call(job::Current().Listing.Current_Listing, Listing_NPAR(job::Current()));
   }
   void run(int phase, int listing_flags, int summary_flags) {
-    List_Phase_Shifts(job::Job(), 1, phase, listing_flags, summary_flags, job::Job().Listing.Current_Listing);
+    List_Phase_Shifts(job::Current(), 1, phase, listing_flags, summary_flags, job::Current().Listing.Current_Listing);
   }
   std::vector<std::string> out() { return lines_of(file("t.out")); }
   std::vector<std::string> sum() { return lines_of(file("t.sum")); }
-  static void slot(int ph, int s, double v) { job::Job().Control.Phase_Pattern_Params.Value(ph, s, 1) = v; }
+  static void slot(int ph, int s, double v) { job::Current().Control.Phase_Pattern_Params.Value(ph, s, 1) = v; }
   // Refines slot s of phase ph as parameter n with solution vx and variance var.
   static void refine_slot(int ph, int s, int n, double vx, double var) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Control.Phase_Pattern_Params.Num(ph, s, 1) = n;
     J.Control.Phase_Pattern_Params.Code(ph, s, 1) = 1.0;
     J.Arrays.VX(n) = vx;
@@ -67,7 +67,7 @@ std::size_t index_of(const std::vector<std::string>& l, const std::string& line)
 // A profile phase with phase-dependent shifts, a 4/mmm shift model and a special reflection:
 // the blocks in their order, each file with its own layout, special reflections in .out only.
 TEST_F(PhaseBlocks, PhaseShiftsAdditionalShiftsAndSpecialReflectionsInOrder) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Ph_Shift(1, 1) = 1;
   slot(1, 95, 0.012);
   refine_slot(1, 95, 1, 0.002, 1.0e-6);
@@ -127,7 +127,7 @@ TEST_F(PhaseBlocks, PhaseShiftsAdditionalShiftsAndSpecialReflectionsInOrder) {
 
 // The layouts of the other shift models, in .out and .sum.
 TEST_F(PhaseBlocks, ShiftModelsListTheirParameters) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     int mods;
     std::vector<std::string> out, sum;  // the lines after the heading " => Additional Shift Parameters"
@@ -198,7 +198,7 @@ TEST_F(PhaseBlocks, ShiftModelsListTheirParameters) {
 // Special reflections of the second phase follow those of the first one in the pattern; time-of-
 // flight data give D-HG^2 three decimals.
 TEST_F(PhaseBlocks, SpecialReflectionsOfALaterPhaseAndTimeOfFlightRows) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nph = 2;
   J.Control.Contrib(2, 1) = 1;
   J.Control.Phase_Npr(2, 1) = 7;
@@ -232,7 +232,7 @@ TEST_F(PhaseBlocks, SpecialReflectionsOfALaterPhaseAndTimeOfFlightRows) {
 // Integrated data: the overall block goes to the summary only, with the scale-factor groups that
 // Num_ScaleFact asks for, or the domain fractions of a phase with domains.
 TEST_F(PhaseBlocks, OverallBlockOfIntegratedData) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Irf(1, 1) = -4;
   J.Control.Num_ScaleFact(1, 1) = 19;
   for (int s = 1; s <= 38; ++s) slot(1, s, 0.01 * s);
@@ -293,7 +293,7 @@ TEST_F(PhaseBlocks, OverallBlockOfIntegratedData) {
 // 1.2 go back to their values before the shift with halved multipliers; S = 1.2 makes the last
 // fraction -0.2, so both fractions become 1/2. The listing shows the shifted table.
 TEST_F(PhaseBlocks, MultiaxialMarchDollaseResetsAndListing) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nor(1) = 2;
   J.Reader.Naxes(1, 1) = 2;
   for (int k = 1; k <= 3; ++k) {
@@ -342,7 +342,7 @@ TEST_F(PhaseBlocks, MultiaxialMarchDollaseResetsAndListing) {
 // An r that the limits box set to its upper limit above 3 goes back to its value before the
 // shift, not to the limit less the shift (a value it never held).
 TEST_F(PhaseBlocks, MultiaxialResetWithinTheLimitsBoxIsThePreviousValue) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nor(1) = 2;
   J.Reader.Naxes(1, 1) = 1;
   J.Control.Nre = 1;
@@ -362,7 +362,7 @@ TEST_F(PhaseBlocks, MultiaxialResetWithinTheLimitsBoxIsThePreviousValue) {
 // Consistent fractions give the last one as the rest; Nor = 3 lists the integration steps; one
 // axis gets fraction 1 with both flags off, silently when its shift kept it in range.
 TEST_F(PhaseBlocks, MultiaxialLastFractionAndIntegrationSteps) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nor(1) = 3;
   J.Reader.Naxes(1, 1) = 2;
   J.Reader.N_Int_steps(1, 1) = 20;
@@ -391,7 +391,7 @@ TEST_F(PhaseBlocks, MultiaxialLastFractionAndIntegrationSteps) {
 // Mode amplitudes: listing with shifts, summary with the note on amplitudes that are not
 // significant (2 sigma / |A| > 1 for 0.0001 < |A| < 0.07), and the .rpa records.
 TEST_F(PhaseBlocks, ModeAmplitudesAndTheirSignificance) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Rpa = 1;
   J.Control.Phase_Flags(1).Jbt = 6;
   J.Control.Phase_Flags(1).Furth = 3;
@@ -438,7 +438,7 @@ TEST_F(PhaseBlocks, ModeAmplitudesAndTheirSignificance) {
 // Four vectors with k and -k equivalent for vectors 3 and 4: the listing leaves those two out,
 // the summary shows all four.
 TEST_F(PhaseBlocks, PropagationVectorsAndTheirEquivalenceToMinusK) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Rpa = 1;
   J.Control.Phase_Flags(1).Nvk = 4;
   const double kv[4][3] = {{0.5, 0, 0}, {0, 0.5, 0}, {0.5, 0.5, 0}, {0, 0, 0.5}};
@@ -496,7 +496,7 @@ TEST_F(PhaseBlocks, PropagationVectorsAndTheirEquivalenceToMinusK) {
 
 // Which size and strain blocks each model writes, in order, and how many .rpa records.
 TEST_F(PhaseBlocks, SizeAndStrainBlocksByModel) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string gstrain = " => Generalized strain parameters:", gsize = " => Generalized size parameters ==>",
                     shkl = " => Generalized S_HKL strain parameters:", mixing = " =>   Lorentzian-Anisotropic-Strain Mixing Parameter",
                     extra = " => Additional strain parameters:", sharm = " => Spherical harmonics strain parameters:",
@@ -563,7 +563,7 @@ TEST_F(PhaseBlocks, SizeAndStrainBlocksByModel) {
 
 // The layouts of the S_HKL, mixing, size-condition and generalized-size blocks.
 TEST_F(PhaseBlocks, SizeAndStrainLayouts) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Rpa = 1;
   for (int sl = 18; sl <= 59; ++sl) slot(1, sl, 0.01 * sl);
   refine_slot(1, 19, 1, 0.001, 1.0e-6);

@@ -23,7 +23,7 @@ using testing::lines_of;
 class RestraintListing : public Listing {
  protected:
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     Listing::SetUp();
     pbso4_model();
     J.Control.Global_Chi2 = 2.0;
@@ -50,7 +50,7 @@ Distance_Restraint distance(const char* a, const char* b, double obs, double sig
 // Two distances defined, one applied in the cycle: both rows, N = 1 in the sums; listed and
 // final, the block appears in both files.
 TEST_F(RestraintListing, DistanceTableAndSums) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Dis = 2;
   J.Reader.Distance_Restraints(1) = {distance("Pb", "O1", 2.5, 0.05, 2.4), distance("S", "O3", 1.47, 0.01, 1.475)};
   J.Cycle.Restraint_Sums(Restraint_Distance, 1) = {1, 4.0, 0.1};
@@ -73,7 +73,7 @@ TEST_F(RestraintListing, DistanceTableAndSums) {
 
 // No distances, three angles; listed but not final: the angle block in .out only.
 TEST_F(RestraintListing, AngleBlockAloneInAListedCycle) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Ang = 3;
   J.Reader.Angle_Restraints(1).clear();
   const double calc[3] = {109.0, 110.5, 108.25};
@@ -114,7 +114,7 @@ TEST_F(RestraintListing, AngleBlockAloneInAListedCycle) {
 // table) keep their rows but show why instead of a calculated value and a misfit in sigmas;
 // the sums count only the applied one.
 TEST_F(RestraintListing, RestraintsNotAppliedSayWhy) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Dis = 3;
   J.Control.Phase_Flags(1).Ang = 1;
   Distance_Restraint lost = distance("Pb", "O9", 2.5, 0.0034, 0.0);
@@ -147,7 +147,7 @@ TEST_F(RestraintListing, RestraintsNotAppliedSayWhy) {
 // Two terms 1 x p1 - 1 x p2 with values 0.3 and 0.1 before the shift; in the final listing the
 // table and equations go to .out, the sums to both files.
 TEST_F(RestraintListing, LinearRestraintEquationAndSums) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.NLI = 1;
   Linear_Constraint c;
   c.Name = "sumocc";
@@ -183,7 +183,7 @@ TEST_F(RestraintListing, LinearRestraintEquationAndSums) {
 
 // Ten terms make a line longer than 256 characters: written whole. No linear restraints: nothing.
 TEST_F(RestraintListing, LongEquationAndNoLinearRestraints) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.NLI = 0;
   J.Reader.Linear_Constraints.clear();
   List_Linear_Restraints(J, true, true);

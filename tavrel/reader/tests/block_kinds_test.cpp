@@ -383,14 +383,14 @@ class BlockRoundTrip : public ::testing::TestWithParam<Case> {
  protected:
   tavrel::testing::Scratch_Folder dir{std::string("reader_block_round_trip_") + GetParam().name};
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     tavrel::testing::start_control_reading();
     J.Status.File_Names(1) = "data";
     J.Status.Data_Ext(1) = ".dat";
   }
   void TearDown() override { tavrel::testing::end_control_reading(); }
   void read(const std::string& file, const std::string& text) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     tavrel::testing::write_file("data.dat", "");  // the data file the written file names
     tavrel::testing::write_file(file, text);
     ASSERT_EQ(file_units::open(Pcr_Unit, file, file_units::Mode::Read), file_units::IO_OK);
@@ -411,10 +411,10 @@ TEST_P(BlockRoundTrip, WrittenFileReadsBackToTheSameModel) {
   if (HasFatalFailure()) return;
   const tavrel::testing::Model_Snapshot first = tavrel::testing::take_snapshot();
   // The set-up's changes that the writer undoes.
-  for (int ph = 1; ph <= job::Job().Control.Nph; ++ph) setup::Convert_Layer_Coordinates(job::Job(), ph);
+  for (int ph = 1; ph <= job::Current().Control.Nph; ++ph) setup::Convert_Layer_Coordinates(job::Current(), ph);
   const tavrel::testing::Model_Snapshot set_up = tavrel::testing::take_snapshot();
   std::string text;
-  for (const std::string& l : Control_File_Lines(job::Job(), 0, 0)) text += l + "\n";
+  for (const std::string& l : Control_File_Lines(job::Current(), 0, 0)) text += l + "\n";
   // Writing changes the model only where the writer puts back what it writes: the signs read, the
   // bank angle, Irf of profile matching, the fixed last domain and the updated MAGDOM lines (the
   // snapshot lists no background points under a negative Nba).
@@ -426,7 +426,7 @@ TEST_P(BlockRoundTrip, WrittenFileReadsBackToTheSameModel) {
     if (!written_back) other.push_back(d);
   }
   EXPECT_EQ(other, std::vector<std::string>{});
-  Deallocate_Global_Arrays(job::Job());
+  Deallocate_Global_Arrays(job::Current());
   read("written.pcr", text);
   if (HasFatalFailure()) return;
   EXPECT_EQ(tavrel::testing::compare_snapshots(first, tavrel::testing::take_snapshot(), 1e-4), GetParam().changed)
@@ -460,7 +460,7 @@ class BlockValues : public ::testing::Test {
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()};
   std::vector<std::string> messages;
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     tavrel::testing::start_control_reading(messages);
     J.Status.File_Names(1) = "data";
     J.Status.Data_Ext(1) = ".dat";
@@ -472,23 +472,23 @@ class BlockValues : public ::testing::Test {
       for (const auto& [name, content] : case_named(files_of).files) tavrel::testing::write_file(name, content);
     tavrel::testing::write_file("job.pcr", text);
     ASSERT_EQ(file_units::open(Pcr_Unit, "job.pcr", file_units::Mode::Read), file_units::IO_OK);
-    Read_Control_File(job::Job());
+    Read_Control_File(job::Current());
     file_units::close(Pcr_Unit);
   }
   void read_case(const std::string& name) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     read(case_named(name).text, name);
     std::string all;
     for (const auto& m : J.Reader.Pcr_Messages) all += m + "\n";
     ASSERT_EQ(J.Reader.Pcr_Error, 0) << all;
   }
-  double v(int atom, int slot) const { return job::Job().Control.Atom_Params.Value(atom, slot); }
+  double v(int atom, int slot) const { return job::Current().Control.Atom_Params.Value(atom, slot); }
 };
 
 // A triclinic cell whose angles leave almost no volume, but which the cell set-up takes, is read
 // as given: the reader has no volume test of its own.
 TEST_F(BlockValues, NearlyFlatCellIsReadAsGiven) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   std::string text = replaced_once(case_named("form_factors").text, "P n m a\n", "P -1\n");
   text = replaced_once(text, "   8.480000   5.398000   6.958000  90.000000  90.000000  90.000000",
                        "   8.480000   5.398000   6.958000 119.999990 119.999990 119.999990");
@@ -500,7 +500,7 @@ TEST_F(BlockValues, NearlyFlatCellIsReadAsGiven) {
 }
 
 TEST_F(BlockValues, RigidBodyHeadsMembersAndUnits) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   read_case("rigid_body");
   if (HasFatalFailure()) return;
   // RB has no digit: a group head with N_t 2 and DEG = KIND = 0; C1 a head with its own units;
@@ -555,14 +555,14 @@ TEST_F(BlockValues, LayerCoordinatesThatTheSetUpConverts) {
     read_case(r.name);
     if (HasFatalFailure()) return;
     EXPECT_NEAR(v(r.atom, r.slot), r.read, 1e-12);
-    setup::Convert_Layer_Coordinates(job::Job(), 1);
+    setup::Convert_Layer_Coordinates(job::Current(), 1);
     EXPECT_NEAR(v(r.atom, r.slot), r.set_up, 1e-12);
-    Deallocate_Global_Arrays(job::Job());
+    Deallocate_Global_Arrays(job::Current());
   }
 }
 
 TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Row {
     const char* line;
     std::vector<int> flags;
@@ -601,7 +601,7 @@ int line_of(const std::string& text, const std::string& start);
 
 // A second symmetry-mode phase may have as many polarisation vectors as the first, not more.
 TEST_F(BlockValues, SymmetryModePhasesAfterTheFirst) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string one = case_named("symmetry_modes").text;
   const std::string phase = one.substr(head().size(), one.size() - head().size() - range_line.size());
   const std::string two_phases =
@@ -639,7 +639,7 @@ TEST_F(BlockValues, SymmetryModePhasesAfterTheFirst) {
 // A count above the 830 flags sets and marks only the flags there are; the reading then fails on
 // the missing amplitudes instead of writing past the flags.
 TEST_F(BlockValues, SymmetryModeCountBeyondTheFlags) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Row {
     const char* line;
     int first, rest;
@@ -686,7 +686,7 @@ TEST_F(BlockValues, SymmetryModeCountBeyondTheFlags) {
 }
 
 TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   read_case("magnetic");
   if (HasFatalFailure()) return;
   EXPECT_EQ(J.Control.Atom_N_t(1), 1);
@@ -726,7 +726,7 @@ TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {
 }
 
 TEST_F(BlockValues, FormFactorShapeAndFrameRecords) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   read_case("form_factors");
   if (HasFatalFailure()) return;
   ASSERT_EQ(J.Control.Shape_Count, 1);
@@ -760,7 +760,7 @@ TEST_F(BlockValues, FormFactorShapeAndFrameRecords) {
 }
 
 TEST_F(BlockValues, MultiKComponentsAndDisplacementVectors) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   read_case("combined_15");
   if (HasFatalFailure()) return;
   EXPECT_EQ(J.Reader.Dep_Vector_Flag(1, 0), 1);
@@ -773,7 +773,7 @@ TEST_F(BlockValues, MultiKComponentsAndDisplacementVectors) {
 }
 
 TEST_F(BlockValues, IntegratedPatternsAndProfiles) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   read_case("laue_pattern");
   if (HasFatalFailure()) return;
   EXPECT_EQ(J.Control.Intensity_File_Names(1), (std::vector<std::string>{"set1.int", "set2.int"}));
@@ -825,7 +825,7 @@ TEST_F(BlockValues, IntegratedPatternsAndProfiles) {
 }
 
 TEST_F(BlockValues, MagneticSymmetryBlocks) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   read_case("magnetic_matrices");
   if (HasFatalFailure()) return;
   EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 2);
@@ -890,7 +890,7 @@ TEST_F(BlockValues, MagneticSymmetryBlocks) {
 }
 
 TEST_F(BlockValues, ReflectionFileCommands) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   read_case("reflection_file");
   if (HasFatalFailure()) return;
   EXPECT_EQ(J.Control.Hkl_File(1, 1), "pbso4.hkl");  // without a number: pattern 1
@@ -904,7 +904,7 @@ TEST_F(BlockValues, ReflectionFileCommands) {
 // The reflection file of a phase whose intensities it gives names the space group and the cell
 // of its header; they replace those of the control file when they differ.
 TEST_F(BlockValues, ReflectionFileHeaderGivesSpaceGroupAndCell) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string cell = "     8.48000     5.39800     6.95800    90.00000    90.00000    90.00000";
   struct Row {
     std::string symbol_line;  // the control file's space-group line
@@ -954,16 +954,16 @@ TEST_F(BlockValues, ReflectionFileThatCannotBeOpenedStops) {
   file_units::close(Pcr_Unit);  // the stop leaves it to the program's end
   // The cell is checked against the file of each pattern as its block is read: a file gone
   // since the space group was checked stops there.
-  Deallocate_Global_Arrays(job::Job());
+  Deallocate_Global_Arrays(job::Current());
   read_case("reflection_file");
   if (HasFatalFailure()) return;
   std::filesystem::remove("pbso4.hkl");
-  EXPECT_EQ(stop_text([] { Apply_Hkl_File_Cell(job::Job(), 1, 1); }),
+  EXPECT_EQ(stop_text([] { Apply_Hkl_File_Cell(job::Current(), 1, 1); }),
             " => Error opening the file pbso4.hkl when checking cell parameters");
 }
 
 TEST_F(BlockValues, SpecialReflectionsAndProfilePoints) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   read_case("special_reflections");
   if (HasFatalFailure()) return;
   ASSERT_EQ(J.Reflections.Special_Hkl(1, 1).size(), 2u);
@@ -1012,7 +1012,7 @@ int line_of(const std::string& text, const std::string& start) {
 // In the list of intensity files only comment lines are passed over: a blank line is a name,
 // that of no file.
 TEST_F(BlockValues, BlankLineInTheIntensityFileListIsAName) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   read(replaced(case_named("laue_pattern").text, "! another set\n", "\n"), "laue_pattern");
   EXPECT_EQ(J.Reader.Pcr_Error, 100);
   ASSERT_FALSE(J.Reader.Pcr_Messages.empty());
@@ -1020,7 +1020,7 @@ TEST_F(BlockValues, BlankLineInTheIntensityFileListIsAName) {
 }
 
 TEST_F(BlockValues, BadFilesStopWithTheirMessages) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Bad_Case rows[] = {
       {"shape_kind", "form_factors", "YLMP 2", "klm 2", " Error in the type of SASH! allowed types: ylmp or klj ! ", "klm 2"},
       {"no_modes", "symmetry_modes", "V_MODES  2", "V_MODES  0", " Number of vector modes equal to ZERO ! ", "V_MODES"},
@@ -1053,7 +1053,7 @@ TEST_F(BlockValues, BadFilesStopWithTheirMessages) {
 // A command block, opened and closed in any letter case, holds at most 20 lines; comment lines
 // in it are stored like the others.
 TEST_F(BlockValues, CommandBlockHoldsTwentyLines) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (int notes : {16, 17}) {
     SCOPED_TRACE(notes);
     std::string extra;

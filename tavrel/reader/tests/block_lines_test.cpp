@@ -44,7 +44,7 @@ class BlockLinesTest : public ::testing::Test {
   tavrel::testing::Scratch_Folder dir{std::string("reader_blocks_") +
                                       ::testing::UnitTest::GetInstance()->current_test_info()->name()};
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Status.Message_Output = [](job::Refinement_Job&, const std::string&) {};
     J.Status.File_Names.fill("");
     J.Status.File_Names(0) = "job";
@@ -52,24 +52,24 @@ class BlockLinesTest : public ::testing::Test {
     J.Status.Seq_Mode = 0;
   }
   void TearDown() override {
-    job::Job().Status.Message_Output = nullptr;
-    Deallocate_Global_Arrays(job::Job());
+    job::Current().Status.Message_Output = nullptr;
+    Deallocate_Global_Arrays(job::Current());
   }
   void read(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& l : lines) text += l + "\n";
     tavrel::testing::write_file("job.pcr", text);
     ASSERT_EQ(file_units::open(Pcr_Unit, "job.pcr", file_units::Mode::Read), file_units::IO_OK);
-    Read_Control_File(job::Job());
+    Read_Control_File(job::Current());
     file_units::close(Pcr_Unit);
   }
   std::string messages() const {
     std::string s;
-    for (const auto& m : job::Job().Reader.Pcr_Messages) s += m + "\n";
+    for (const auto& m : job::Current().Reader.Pcr_Messages) s += m + "\n";
     return s;
   }
   void expect_range_line_read() {
-    auto& J = job::Job();
+    auto& J = job::Current();
     EXPECT_EQ(J.Reader.Pcr_Error, 0) << messages();
     EXPECT_DOUBLE_EQ(J.Reader.Plot_Range(1, 1), 10.0);
     EXPECT_DOUBLE_EQ(J.Reader.Plot_Range(2, 1), 160.0);
@@ -125,7 +125,7 @@ TEST_F(BlockLinesTest, SizeAndStrainGroupsTakeTheirLines) {
 }
 
 TEST_F(BlockLinesTest, QuarticStrainValuesGoFromSlot18) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   read(profile_variant(1, 0, 13, 0, {" 0.1 0.2", " 1.0 2.0", " 0.01 0.0"}));
   expect_range_line_read();
   EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 18, 1), 0.1);
@@ -137,7 +137,7 @@ TEST_F(BlockLinesTest, QuarticStrainValuesGoFromSlot18) {
 }
 
 TEST_F(BlockLinesTest, PeakShiftGroupsTakeTheirLines) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Row {
     int mods, lines;  // lines after the shift line and its codes line
   };
@@ -157,7 +157,7 @@ TEST_F(BlockLinesTest, PeakShiftGroupsTakeTheirLines) {
 }
 
 TEST_F(BlockLinesTest, BackgroundModelsTakeTheirLines) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Row {
     const char* name;
     int nba;
@@ -197,7 +197,7 @@ TEST_F(BlockLinesTest, BackgroundModelsTakeTheirLines) {
 }
 
 TEST_F(BlockLinesTest, WeightingLines) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   std::vector<std::string> v = fixture_lines();
   const int flags = index_of(v, "   0   7   1   0");
   v[static_cast<std::size_t>(flags)] =
@@ -231,7 +231,7 @@ TEST_F(BlockLinesTest, WeightingLines) {
 namespace {
 
 TEST_F(BlockLinesTest, ExplicitOperatorsOfANuclearPhaseAreKeptAsListed) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   std::vector<std::string> v = fixture_lines();
   const int flags = index_of(v, "   5   0   0 0.0");
   v[static_cast<std::size_t>(flags)] = "   5   0   0 0.0 0.0 1.0   0   0  -1   0   0  1213.04   0   7   0";
@@ -256,7 +256,7 @@ TEST_F(BlockLinesTest, ExplicitOperatorsOfANuclearPhaseAreKeptAsListed) {
 namespace {
 
 TEST_F(BlockLinesTest, OperatorsFromTheSymbolLeaveOutCentringAndInversion) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Row {
     const char* symbol;
     int nsym, cen, laue;

@@ -75,21 +75,21 @@ class ReaderTest : public ::testing::Test {
   void read(const std::string& text, std::optional<int> sw = std::nullopt) {
     tavrel::testing::write_file("job.pcr", text);
     ASSERT_EQ(file_units::open(Pcr_Unit, "job.pcr", file_units::Mode::Read), file_units::IO_OK);
-    Read_Control_File(job::Job(), sw);
+    Read_Control_File(job::Current(), sw);
     file_units::close(Pcr_Unit);
   }
   std::string all_messages() const {
     std::string s;
-    for (const auto& m : job::Job().Reader.Pcr_Messages) s += m + "\n";
+    for (const auto& m : job::Current().Reader.Pcr_Messages) s += m + "\n";
     return s;
   }
 };
 
-double ppv(int slot) { return job::Job().Control.Phase_Pattern_Params.Value(1, slot, 1); }
-double ppc(int slot) { return job::Job().Control.Phase_Pattern_Params.Code(1, slot, 1); }
+double ppv(int slot) { return job::Current().Control.Phase_Pattern_Params.Value(1, slot, 1); }
+double ppc(int slot) { return job::Current().Control.Phase_Pattern_Params.Code(1, slot, 1); }
 
 TEST_F(ReaderTest, XrayFileOfOneCwPatternAndOnePhaseFillsTheModel) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Status.File_Names(1) = "PBSO4";
   J.Status.Data_Ext(1) = ".XRA";
   read(fixture("pbso4_xray.pcr"));
@@ -199,7 +199,7 @@ TEST_F(ReaderTest, XrayFileOfOneCwPatternAndOnePhaseFillsTheModel) {
 // An x unit other than time of flight, energy and integrated data reads the 2theta instrument
 // line, whatever its value.
 TEST_F(ReaderTest, OtherXUnitsReadTheTwoThetaInstrumentLine) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string xray = fixture("pbso4_xray.pcr");
   const int flags = find_line(xray, "!Job Npr") + 1;
   for (const char* uni : {"   5", "  -1", "   4"}) {
@@ -217,7 +217,7 @@ TEST_F(ReaderTest, OtherXUnitsReadTheTwoThetaInstrumentLine) {
 }
 
 TEST_F(ReaderTest, NeutronFileOfTheMultiPatternLayoutFillsTheModel) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::write_file("PBSO4.CWN", "");
   read(fixture("pbso4_neutron.pcr"));
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
@@ -311,7 +311,7 @@ struct Bad_Case {
 };
 
 TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string x = fixture("pbso4_xray.pcr");
   const int flags = find_line(x, "   0   7   1   0");
   const int sg = find_line(x, "P n m a");
@@ -385,7 +385,7 @@ TEST_F(ReaderTest, BadFilesStopTheReadingWithTheirMessageAndLine) {
 // A NUL byte outside the file names is read as the lines are read: in the title, a phase name
 // or an atom label it stays a character of the text.
 TEST_F(ReaderTest, NulBytesOutsideFileNamesAreReadAsText) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string n = fixture("pbso4_neutron.pcr");
   const std::string nul(1, '\0');
   tavrel::testing::write_file("PBSO4.CWN", "");
@@ -399,7 +399,7 @@ TEST_F(ReaderTest, NulBytesOutsideFileNamesAreReadAsText) {
 // Comment lines and blank lines among the background points are skipped, as before every line
 // of numbers.
 TEST_F(ReaderTest, CommentAndBlankLinesAmongTheBackgroundPointsAreSkipped) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string n = fixture("pbso4_neutron.pcr");
   tavrel::testing::write_file("PBSO4.CWN", "");
   for (const std::string extra : {"! the third point", "", "    "}) {
@@ -412,7 +412,7 @@ TEST_F(ReaderTest, CommentAndBlankLinesAmongTheBackgroundPointsAreSkipped) {
 }
 
 TEST_F(ReaderTest, DataFileOfTheMultiPatternLayoutMustExist) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   read(fixture("pbso4_neutron.pcr"));
   EXPECT_EQ(J.Reader.Pcr_Error, 100);
   EXPECT_EQ(J.Reader.Pcr_Messages.front(), " The data file: PBSO4.CWN does not exist! -> Pattern#  1");
@@ -422,7 +422,7 @@ TEST_F(ReaderTest, DataFileOfTheMultiPatternLayoutMustExist) {
 // dot of its file name, its extension cut to six characters; an empty answer takes the code of
 // the run.
 TEST_F(ReaderTest, DataFileAskedForIsSplitAtTheDotOfItsExtension) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Row {
     const char* answer;
     const char* name;
@@ -446,7 +446,7 @@ TEST_F(ReaderTest, DataFileAskedForIsSplitAtTheDotOfItsExtension) {
 }
 
 TEST_F(ReaderTest, DottedFolderInADataFileNameKeepsTheExtensionOfTheFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   fs::create_directories("run.2/data");
   tavrel::testing::write_file("run.2/data/pbso4.CWN", "");
   std::string n = fixture("pbso4_neutron.pcr");
@@ -466,7 +466,7 @@ TEST_F(ReaderTest, DottedFolderInADataFileNameKeepsTheExtensionOfTheFile) {
 // The time-of-flight totals add the resolution file's constants to the shifts of the file, and
 // a resolution file of kind 5 gives the bank angle.
 TEST_F(ReaderTest, TimeOfFlightTotalsTakeTheResolutionFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Status.File_Names(1) = "x";
   const std::string t = slurp(fs::path(KSX_EXAMPLES_DIR) / "tof_simulation" / "tofsim.pcr");
   read(t);
@@ -494,7 +494,7 @@ TEST_F(ReaderTest, TimeOfFlightTotalsTakeTheResolutionFile) {
 }
 
 TEST_F(ReaderTest, KeywordsOfVaryLinesAreWholeWords) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
   // "nonzero" is not the keyword zero, and back_40 frees the codes of slots 14 to 53 that are 0.
@@ -522,7 +522,7 @@ TEST_F(ReaderTest, KeywordsOfVaryLinesAreWholeWords) {
 }
 
 TEST_F(ReaderTest, NpattLineTakesItsFlagsAsSuccessiveItems) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::write_file("PBSO4.CWN", "");
   std::string n = fixture("pbso4_neutron.pcr");
   // The only pattern excluded: the weights are not divided by a zero sum.
@@ -543,7 +543,7 @@ TEST_F(ReaderTest, NpattLineTakesItsFlagsAsSuccessiveItems) {
 // Restraint labels are resolved atom by atom while one is open: a label that two atoms carry
 // ends with the later of them when the restraint was not complete before it.
 TEST_F(ReaderTest, RestraintLabelsTakeTheAtomsInOrder) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::write_file("PBSO4.CWN", "");
   std::string n = fixture("pbso4_neutron.pcr");
   n = replace_line(n, find_line(n, "O2     O"), "O1     O       0.18100  0.25000  0.54300  0.78957  0.50000   0   0   0    0");
@@ -562,7 +562,7 @@ TEST_F(ReaderTest, RestraintLabelsTakeTheAtomsInOrder) {
 // A negative atom count is refused at its phase: the later phases' atoms would be placed on
 // the earlier ones.
 TEST_F(ReaderTest, NegativeAtomCountIsRefused) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::write_file("PBSO4.CWN", "");
   const std::string n = fixture("pbso4_neutron.pcr");
   read(replace_line(n, find_line(n, "!Nat Dis Ang Jbt") + 1, "  -1   1   1   0   0   0   0      1213.04     0   0"));
@@ -571,7 +571,7 @@ TEST_F(ReaderTest, NegativeAtomCountIsRefused) {
 }
 
 TEST_F(ReaderTest, LinearConstraintsEndQuietlyOnlyAtTheEndOfTheFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::write_file("PBSO4.CWN", "");
   const std::string n = fixture("pbso4_neutron.pcr");
   const int ident = find_line(n, "Occ        2");
@@ -595,7 +595,7 @@ TEST_F(ReaderTest, LinearConstraintsEndQuietlyOnlyAtTheEndOfTheFile) {
 }
 
 TEST_F(ReaderTest, ASecondFileInTheSameProcessInheritsNothing) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
   J.Control.Least_Squares_On = 0;  // a previous job's set-up turned it off
@@ -612,7 +612,7 @@ TEST_F(ReaderTest, ASecondFileInTheSameProcessInheritsNothing) {
 }
 
 TEST_F(ReaderTest, WarningsOfImplausibleAtomsDoNotStopTheReading) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
   const int s = find_line(x, "S      S");
@@ -627,7 +627,7 @@ TEST_F(ReaderTest, WarningsOfImplausibleAtomsDoNotStopTheReading) {
 }
 
 TEST_F(ReaderTest, PrintPcrInTheTitleWritesTheDebugListing) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
   x = replace_line(x, 1, "PbSO4 Print_Pcr");
@@ -661,7 +661,7 @@ TEST(AtomLabelTest, DigitAndFirstNumberTests) {
 namespace {
 
 TEST_F(ReaderTest, TwoPatternsWithAPhaseSeenInOneOfThem) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::write_file("neutrons.dat", "");
   tavrel::testing::write_file("xrays.dat", "");
   read(fixture("pbso4_two_patterns.pcr"));
@@ -712,7 +712,7 @@ TEST_F(ReaderTest, TwoPatternsWithAPhaseSeenInOneOfThem) {
 namespace {
 
 TEST_F(ReaderTest, FullPairTableMayKeepItsEndLine) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
   x = replace_line(x, find_line(x, "   0   7   1   0"),
@@ -735,7 +735,7 @@ TEST_F(ReaderTest, FullPairTableMayKeepItsEndLine) {
 }
 
 TEST_F(ReaderTest, RangeLineNamingAMissingPatternPlotsTheFirst) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Status.File_Names(1) = "x";
   std::string x = fixture("pbso4_xray.pcr");
   read(replace_line(x, find_line(x, "     10.000      160.000"), "   12.0  150.0  7"));
@@ -757,7 +757,7 @@ std::string with(std::string text, const std::string& from, const std::string& t
 // Profile matching without intensities is refused for every pattern the phase contributes to,
 // the later ones too; the message names the pattern.
 TEST_F(ReaderTest, ProfileMatchingWithoutIntensitiesIsRefusedInAnyPattern) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::write_file("neutrons.dat", "");
   tavrel::testing::write_file("xrays.dat", "");
   std::string t = fixture("pbso4_two_patterns.pcr");

@@ -19,7 +19,7 @@ namespace tavrel::testing {
 
 // Names the job "job" with no data files, single-job mode.
 inline void name_control_job() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Status.File_Names.fill("");
   J.Status.File_Names(0) = "job";
   J.Status.Data_Ext.fill("");
@@ -28,25 +28,25 @@ inline void name_control_job() {
 
 // Captures the messages into messages and names the job.
 inline void start_control_reading(std::vector<std::string>& messages) {
-  job::Job().Status.Message_Output = [&messages](job::Refinement_Job&, const std::string& l) { messages.push_back(l); };
+  job::Current().Status.Message_Output = [&messages](job::Refinement_Job&, const std::string& l) { messages.push_back(l); };
   name_control_job();
 }
 
 // The same with the messages discarded.
 inline void start_control_reading() {
-  job::Job().Status.Message_Output = [](job::Refinement_Job&, const std::string&) {};
+  job::Current().Status.Message_Output = [](job::Refinement_Job&, const std::string&) {};
   name_control_job();
 }
 
 inline void end_control_reading() {
-  job::Job().Status.Message_Output = nullptr;
+  job::Current().Status.Message_Output = nullptr;
   file_units::close(Pcr_Unit);
-  Deallocate_Global_Arrays(job::Job());
+  Deallocate_Global_Arrays(job::Current());
 }
 
 // Reads the file as the control file; the failure names the line the reader stopped at.
 inline void read_control(const std::string& file) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   ASSERT_EQ(file_units::open(Pcr_Unit, file, file_units::Mode::Read), file_units::IO_OK);
   Read_Control_File(J);
   file_units::close(Pcr_Unit);

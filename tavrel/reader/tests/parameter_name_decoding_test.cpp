@@ -17,7 +17,7 @@ class Decoding : public ::testing::Test {
  protected:
   // Two phases: four atoms, then three (O1 third in phase 2); one vector in phase 1.
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     Init_Run_Globals(J);
     J.Control.Pattern_Count = 2;
     J.Control.Nph = 2;
@@ -57,7 +57,7 @@ TEST_F(Decoding, NamesOfThePartsEdgeCases) {
   };
   for (const Row& r : rows) {
     Decoded_Name d;
-    EXPECT_EQ(Decode_Param_Name(job::Job(), r.name, d), r.status) << r.name;
+    EXPECT_EQ(Decode_Param_Name(job::Current(), r.name, d), r.status) << r.name;
     EXPECT_EQ(d.Kind, r.d.Kind) << r.name;
     EXPECT_EQ(d.Slot, r.d.Slot) << r.name;
     EXPECT_EQ(d.Atom_Number, r.d.Atom_Number) << r.name;
@@ -69,7 +69,7 @@ TEST_F(Decoding, NamesOfThePartsEdgeCases) {
 
 // Every name of the list decodes to a place whose name is that name.
 TEST_F(Decoding, EveryListedNameDecodesToItsPlace) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   int count = 0;
   Build_Param_Name_List(J, count);
   // 19 + 19 pattern slots, 5 + 18 + 5 + 5 and 5 + 5 + 5 atom slots, 3 vector components,
@@ -98,7 +98,7 @@ TEST_F(Decoding, EveryListedNameDecodesToItsPlace) {
 }
 
 TEST_F(Decoding, SingleCrystalListHasNineteenPhaseSlots) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Cry = 3;
   J.Control.Phase_Flags(1).Nat = 10;
   J.Control.Phase_Flags(2).Nat = 10;

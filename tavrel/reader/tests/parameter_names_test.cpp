@@ -15,7 +15,7 @@ namespace {
 class Names : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     Init_Run_Globals(J);
     J.Control.Pattern_Count = 1;
     J.Control.Pattern_Flag.fill(1);
@@ -24,23 +24,23 @@ class Names : public ::testing::Test {
   }
   static std::string phase_name(int p, int k, int n, int length = 20) {
     std::string s;
-    Build_Global_Param_Names(job::Job(), p, k, n, s, length);
+    Build_Global_Param_Names(job::Current(), p, k, n, s, length);
     return s;
   }
   static std::string pattern_name(int k, int n, int length = 20) {
     std::string s;
-    Build_Pattern_Param_Names(job::Job(), k, n, s, length);
+    Build_Pattern_Param_Names(job::Current(), k, n, s, length);
     return s;
   }
   static std::string atom_name(int a, int k, int p) {
     std::string s;
-    Build_Atom_Param_Names(job::Job(), a, k, p, s);
+    Build_Atom_Param_Names(job::Current(), a, k, p, s);
     return s;
   }
 };
 
 TEST_F(Names, PhaseParameterNamesFollowTheSlotAndTheDataKind) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     int slot, uni, irf, npr;
     bool domains;
@@ -105,7 +105,7 @@ TEST_F(Names, PhaseParameterNamesFollowTheSlotAndTheDataKind) {
 }
 
 TEST_F(Names, NumbersInNamesHaveNoBlanksAndLongNamesAreMarked) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Npr(2, 3) = 11;
   EXPECT_EQ(phase_name(2, 3, 3), "U-left_ph2_pat3");
   EXPECT_EQ(phase_name(2, 6, 11), "Cell_A_ph2_pat11");
@@ -151,13 +151,13 @@ TEST_F(Names, PatternParameterNames) {
       {41, 1, 10, "Laue_flux_1_pat1"}, {300, 50, 10, "Laue_flux_260_pat50"},
   };
   for (const Case& c : cases) {
-    job::Job().Control.Uni(c.pattern) = c.uni;
+    job::Current().Control.Uni(c.pattern) = c.uni;
     EXPECT_EQ(pattern_name(c.slot, c.pattern), c.name) << c.slot << " " << c.uni;
   }
 }
 
 TEST_F(Names, AtomParameterNamesFollowThePhaseKind) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     int jbt, isy, hel, slot;
     const char* name;
@@ -212,7 +212,7 @@ TEST_F(Names, VectorAndDomainNames) {
 class PbSO4_Names : public Names {
  protected:
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     Names::SetUp();
     J.Arrays.NAMPAR = ksx::Array<std::string, 1>(50);
     J.Control.Phase_Flags(1).Nat = 5;
@@ -239,7 +239,7 @@ class PbSO4_Names : public Names {
     A(2, 5) = 991.0;    // number 99, above N: ignored
   }
   static void expect_names() {
-    auto& J = job::Job();
+    auto& J = job::Current();
     const char* expected[] = {"",          "Zero_pat1",      "Bck_0_pat1",     "Scale_ph1_pat1",
                               "Cell_A_ph1_pat1", "Cell_B_ph1_pat1", "Cell_C_ph1_pat1",
                               "W-Cagl_ph1_pat1", "X_Pb_ph1",      "Z_Pb_ph1",
@@ -250,12 +250,12 @@ class PbSO4_Names : public Names {
 };
 
 TEST_F(PbSO4_Names, EncodedCodeWordsNameTheParameters) {
-  Build_Param_Names(job::Job(), 13);
+  Build_Param_Names(job::Current(), 13);
   expect_names();
 }
 
 TEST_F(PbSO4_Names, DecodedNumbersGiveTheSameNames) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Refined_Count = 13;  // explicit numbering
   Decode_Codes(J);
   ASSERT_TRUE(J.Codes.Codes_Decoded);
@@ -265,8 +265,8 @@ TEST_F(PbSO4_Names, DecodedNumbersGiveTheSameNames) {
 }
 
 TEST_F(PbSO4_Names, NoRefinedParameterNamesNothing) {
-  Build_Param_Names(job::Job(), 0);
-  for (int n = 1; n <= 50; ++n) EXPECT_EQ(job::Job().Arrays.NAMPAR(n), "");
+  Build_Param_Names(job::Current(), 0);
+  for (int n = 1; n <= 50; ++n) EXPECT_EQ(job::Current().Arrays.NAMPAR(n), "");
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ class FixtureRoundTrip : public ::testing::TestWithParam<const char*> {
   std::vector<std::string> messages;
 
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     tavrel::testing::start_control_reading(messages);
     // The data file given on the command line (the single-pattern layout names none).
     J.Status.File_Names(1) = "PBSO4";
@@ -55,9 +55,9 @@ TEST_P(FixtureRoundTrip, WrittenFileReadsBackToTheSameModel) {
   const tavrel::testing::Model_Snapshot first = tavrel::testing::take_snapshot();
 
   std::string text;
-  for (const std::string& l : Control_File_Lines(job::Job(), 0, 0)) text += l + "\n";
+  for (const std::string& l : Control_File_Lines(job::Current(), 0, 0)) text += l + "\n";
   tavrel::testing::write_file("written.pcr", text);
-  Deallocate_Global_Arrays(job::Job());
+  Deallocate_Global_Arrays(job::Current());
   read("written.pcr");
   if (HasFatalFailure()) return;
   EXPECT_EQ(tavrel::testing::compare_snapshots(first, tavrel::testing::take_snapshot(), 1e-4),
@@ -96,7 +96,7 @@ class MagneticRoundTrip : public ::testing::Test {
 };
 
 TEST_F(MagneticRoundTrip, MomentRestraintsReadBack) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   using namespace tavrel;
   tavrel::testing::write_file(
       "job.pcr", tavrel::testing::read_file(std::filesystem::path(KSX_EXAMPLES_DIR) / "mno_magnetic/mnosim.pcr"));

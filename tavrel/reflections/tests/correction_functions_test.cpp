@@ -72,7 +72,7 @@ TEST(Extinction, FactorOfBothMosaicModelsAndTheirDerivatives) {
 }
 
 TEST(AbsorptionCoefficients, BankAtZeroAndAtHalfAndPerPattern) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Reflection_Lists(J);
   Set_Absorption_Coeffs(J, 0.0, 1);
   const std::array<double, 10> at0 = {1.7133, -0.0927, 1.697653, 25.99978 - 26.0456, -0.02489,
@@ -92,18 +92,18 @@ TEST(AbsorptionCoefficients, BankAtZeroAndAtHalfAndPerPattern) {
 class CorrFunction : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     Init_Reflection_Lists(J);
     J.Control.Cor(1) = 1;
     J.Reflections.Intensity_Corr_Data(1).N = 3;
     J.Reflections.Intensity_Corr_Data(1).Xc = {10, 20, 40};
     J.Reflections.Intensity_Corr_Data(1).Yc = {1, 3, 4};
   }
-  void TearDown() override { job::Job().Control.Cor(1) = 0; }
+  void TearDown() override { job::Current().Control.Cor(1) = 0; }
 };
 
 TEST_F(CorrFunction, TableAndPowerSeriesAtTheirEdges) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct At {
     double x, value;
   };
@@ -126,7 +126,7 @@ TEST_F(CorrFunction, TableAndPowerSeriesAtTheirEdges) {
 }
 
 TEST_F(CorrFunction, X4ScalesByHalfA4P9) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Params.Value(Slot_Lambda, 1) = 1.6;
   double v = 0;
   // d = 0.5 * 2^4 * 1.6 = 12.8.

@@ -37,7 +37,7 @@ namespace CS = KSX_Crystallographic_Symmetry;
 constexpr double Deg = M_PI / 180.0;
 
 void fresh_run(int maxreflx = 3000) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
   J.Control.Pattern_Count = 1;
@@ -53,7 +53,7 @@ void fresh_run(int maxreflx = 3000) {
 // PbSO4 (P n m a) as phase 1 of pattern 1, a pseudo-Voigt of width 0.1 deg and Wdt 5: the
 // generation range reaches 1 degree beyond Thmax.
 void pbso4_phase(double l1, double l2, double thmin, double thmax) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   fresh_run();
   CS::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));
   KSX_Crystal_Metrics::set_crystal_cell({8.48, 5.40, 6.96}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
@@ -80,7 +80,7 @@ struct Expected {
 // wavelength between the limits (Bragg's law with the orthorhombic d).
 std::vector<Expected> enumerate(double l1, double l2, double x_min, double x_max) {
   std::vector<Expected> out;
-  const auto& g = job::Job().Control.Phase_Space_Groups(1);
+  const auto& g = job::Current().Control.Phase_Space_Groups(1);
   for (int h = 0; h <= 20; ++h)
     for (int k = 0; k <= 15; ++k)
       for (int l = 0; l <= 20; ++l) {
@@ -102,7 +102,7 @@ std::vector<Expected> enumerate(double l1, double l2, double x_min, double x_max
 }
 
 TEST(PowderReflections, PbSO4CountsMultiplicitiesAndPositionsFollowBraggsLaw) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     const char* name;
     double l1, l2, thmin, thmax;
@@ -142,7 +142,7 @@ TEST(PowderReflections, PbSO4CountsMultiplicitiesAndPositionsFollowBraggsLaw) {
 }
 
 TEST(PowderReflections, PhasesNineToSixteenAndCapacity) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   pbso4_phase(1.54056, 0.0, 20.0, 40.0);
   const int word = Pack_Reflection(12, 2, -3, 4, 127);
   EXPECT_LT(word, 0);
@@ -168,7 +168,7 @@ TEST(PowderReflections, PhasesNineToSixteenAndCapacity) {
 // group, in its own setting on hexagonal axes, and the lattice conditions only (Ia-3d's own
 // absences are generated); a lattice letter and a Laue class that make no group stop the run.
 TEST(PowderReflections, MagneticPhaseGeneratesWithTheLaueClassOfItsOwnGroup) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     const char* group;
     bool cubic;
@@ -226,7 +226,7 @@ TEST(PowderReflections, MagneticPhaseGeneratesWithTheLaueClassOfItsOwnGroup) {
 // Sorting: positions in increasing order, equal positions in their old order, only the phase's
 // stretch in phase mode, and every per-reflection array moving with its reflection.
 TEST(SortReflections, OrdersByPositionCarryingEveryArray) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   fresh_run(20);
   J.Control.Nph = 2;
   J.Control.Phase_Refl_Count(1, 1) = 5, J.Control.Phase_Refl_Count(2, 1) = 3;
@@ -264,7 +264,7 @@ TEST(SortReflections, OrdersByPositionCarryingEveryArray) {
 
 // Lorentz-polarisation and absorption factor against its formulas, case by case.
 TEST(LPAbsorption, FactorsByGeometry) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   fresh_run(10);
   const double tt = 50.0, s = std::sin(25 * Deg), c = std::cos(25 * Deg), s2 = s * s;
   const double Q = std::pow(std::cos(tt * Deg), 2);
@@ -332,7 +332,7 @@ TEST(LPAbsorption, FactorsByGeometry) {
 // March model averaged over the equivalents; CORR with the overall factor and the wavelength
 // weight; derivatives against central differences.
 TEST(PrefOrient, ModelsAgainstCartesianAngles) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   fresh_run(10);
   auto& cell = J.Control.Phase_Cells(1);
   KSX_Crystal_Metrics::set_crystal_cell({6.2, 7.5, 8.1}, {90.0, 104.0, 90.0}, cell);
@@ -449,7 +449,7 @@ Listed_Reflection_Line pbso4_211_line() {
 // shift (as generated lists store it), the special-reflection marks (the last match decides, a
 // reflection that is not special is cleared), and the intensity data of the line.
 TEST(ListedReflections, EntriesPerWavelengthAndLineData) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   pbso4_phase(1.54056, 1.54439, 10.0, 100.0);
   J.Control.Pattern_Params.Value(Slot_Zero, 1) = 0.05;
   J.Control.Ratio(1) = 0.5;
@@ -499,7 +499,7 @@ TEST(ListedReflections, EntriesPerWavelengthAndLineData) {
 // The correction of a listed stored intensity is the one the cycles multiply it by again (the
 // surface roughness with its angle term sin^2 theta): the intensity of the line comes back.
 TEST(ListedReflections, StoredIntensityComesBackThroughTheCyclesCorrection) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   pbso4_phase(1.54056, 0.0, 10.0, 100.0);
   J.Control.Phase_Flags(1).Jbt = 3;
   J.Reader.Pattern_More(1) = 1, J.Control.Job(1) = 0, J.Control.Ilo(1) = 0;
@@ -524,7 +524,7 @@ TEST(ListedReflections, StoredIntensityComesBackThroughTheCyclesCorrection) {
 // The initial width of a listed reflection of a layered phase holds the layer term for every
 // profile code (here the pseudo-Voigt of code 5): W + (L 114.59156 lambda / cos theta)^2.
 TEST(ListedReflections, InitialWidthHoldsTheLayerTerm) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   pbso4_phase(1.54056, 0.0, 10.0, 100.0);
   J.Reflections.Layer_Axis(1) = 1;
   const Listed_Reflection_Line line = pbso4_211_line();
@@ -555,7 +555,7 @@ TEST(ListedReflections, InitialWidthHoldsTheLayerTerm) {
 // The displacement in the range test: SyCos cos(theta) alone, unless the pattern's displacement
 // switch is on, which takes SySin sin(2theta) + SyCos cos(2theta).
 TEST(ListedReflections, DisplacementTermsFollowThePatternsSwitch) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Listed_Reflection_Line line;
   line.h = 2, line.k = 1, line.l = 1, line.mult = 8;
   line.H = {2, 1, 1};
@@ -589,7 +589,7 @@ namespace {
 // bank angle) against their formulas, on both sides of y = 1; their derivatives against
 // central differences.
 TEST(PrefOrient, TimeOfFlightAbsorptionAndExtinction) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   fresh_run(10);
   KSX_Crystal_Metrics::set_crystal_cell({5.0, 6.0, 7.0}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
   J.Control.Uni(1) = 1, J.Control.Iabscor(1) = 1, J.Control.Nor(1) = 0;
@@ -651,7 +651,7 @@ class UserReflectionList : public ::testing::Test {
                                       std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
   tavrel::testing::Captured_Console console;
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     pbso4_phase(1.54056, 0.0, 10.0, 100.0);
     J.Control.Phase_Flags(1).Jbt = 3;
     J.Control.Irf(1, 1) = 2;
@@ -661,13 +661,13 @@ class UserReflectionList : public ::testing::Test {
   void TearDown() override {
     file_units::close(Unit::Listing);
     file_units::close(Unit::Hkl_Input);
-    Deallocate_Global_Arrays(job::Job());
+    Deallocate_Global_Arrays(job::Current());
   }
   // Reads the list text; the stop text, or "" when the read ends normally.
   std::string read(const std::string& text, int maxreflx = 0) {
     tavrel::testing::write_file("pbso4.hkl", text);
     try {
-      Read_Hkl_List(job::Job(), 1, maxreflx > 0 ? maxreflx : job::Job().Run_Dimensions.MaxREFLX, 1);
+      Read_Hkl_List(job::Current(), 1, maxreflx > 0 ? maxreflx : job::Current().Run_Dimensions.MaxREFLX, 1);
     } catch (const Program_Stop& s) {
       return s.Text;
     }
@@ -688,7 +688,7 @@ double inv_d(int h, int k, int l) {
 // The comment line after the title, ATZ from the header, lines separated by commas or going on
 // over two lines, a reflection beyond the range dropped, a duplicate kept, the list sorted.
 TEST_F(UserReflectionList, ReadsRangeDuplicatesAndSorts) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   ASSERT_EQ(read("PbSO4 intensities\n! h k l mult F2\nATZ: 1213.5 the cell mass\n"
                  " 2 1 1 8 50.0\n1,1,1,8,30.0\n 2 0 0 2 20.0\n 10 0 0 2 5.0\n 1 1 1\n 8 31.0\n"),
             "");
@@ -715,7 +715,7 @@ TEST_F(UserReflectionList, ReadsRangeDuplicatesAndSorts) {
 // A phase with a propagation vector: the count line, the vector (a differing one only warned
 // about), then h k l ivk Mult Y with the vector added to the indices.
 TEST_F(UserReflectionList, PropagationVectorsOfThePhase) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Nvk = 1;
   J.Control.Prop_Vectors.Value(1, 1, 1) = 0.5;
   const std::string head = "PbSO4 satellites\nheader\n Number of propagation vectors:  1\n";
@@ -733,7 +733,7 @@ TEST_F(UserReflectionList, PropagationVectorsOfThePhase) {
 // Bad files stop naming the file and the line: a line that is not numbers, a file that ends
 // inside a reflection, a file that is not there.
 TEST_F(UserReflectionList, BadFilesStopNamingFileAndLine) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string name = J.Control.Hkl_File(1, 1);
   EXPECT_EQ(read("PbSO4\nheader\n 2 1 1 8 50.0\n 1 1 x 8 3.0\n"),
             " => Error reading the reflection file " + name + " at line 4");
@@ -758,7 +758,7 @@ using namespace tavrel;
 // Irf 0, the origin satellite k itself, h + k and -h + k, never a vector twice nor its opposite;
 // with Irf -1 only satellites; without vectors and Irf -1 nothing.
 TEST(PowderReflections, SatellitesOfAPropagationVector) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const auto stored = [&J](int nvk, int irf) {
     pbso4_phase(1.54056, 0.0, 5.0, 40.0);
     J.Control.Phase_Flags(1).Jbt = Jbt_Magnetic;
@@ -802,7 +802,7 @@ TEST(PowderReflections, SatellitesOfAPropagationVector) {
 // A time-of-flight phase takes the widths and the exponentials of its peaks from its own values
 // plus the instrument's of the resolution file.
 TEST(PowderReflections, TimeOfFlightWidthsAddTheInstrumentsValues) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const auto generate = [&J](double sig0_i, double alpha0_i) {
     fresh_run();
     CS::Set_SpaceGroup("P n m a", J.Control.Phase_Space_Groups(1));

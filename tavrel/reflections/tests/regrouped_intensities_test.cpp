@@ -34,7 +34,7 @@ struct Refl {
 
 // Phase 1 of pattern 1 holding the reflections in list order; the run's code is "grp".
 std::vector<int> phase_with(const std::vector<Refl>& rs, int jvi, const char* group) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
   J.Control.Pattern_Count = 1;
@@ -91,7 +91,7 @@ TEST(RegroupedIntensities, IntensityFileMergesByBothRulesAndSumsSigmasInQuadratu
   std::vector<int> refl = phase_with(Overlaps, 11, "P m m m");
   std::vector<double> I, s;
   for (const Refl& r : Overlaps) I.push_back(r.I), s.push_back(r.sigma);
-  Write_Pow_Cdr(job::Job(), 1, 1, refl, I, s);
+  Write_Pow_Cdr(job::Current(), 1, 1, refl, I, s);
   // Groups {1, 2, 3}, {4}, {5, 6} (rule b: 60 < 0.2 * 400), {7}.
   const std::vector<double> I_want = {-1, -1, 170, 80, -1, 460, 0.0005};
   const std::vector<double> s_want = {3, 4, std::sqrt(9.0 + 16 + 144), 5, 20, std::sqrt(400.0 + 64), 1};
@@ -127,10 +127,10 @@ TEST(RegroupedIntensities, IntensityFileMergesByBothRulesAndSumsSigmasInQuadratu
 TEST(RegroupedIntensities, TimeOfFlightListGoesDownGroupByGroup) {
   tavrel::testing::Scratch_Folder dir("regroup_tof");
   std::vector<int> refl = phase_with(Overlaps, 11, "P m m m");
-  job::Job().Control.Uni(1) = 1;
+  job::Current().Control.Uni(1) = 1;
   std::vector<double> I, s;
   for (const Refl& r : Overlaps) I.push_back(r.I), s.push_back(r.sigma);
-  Write_Pow_Cdr(job::Job(), 1, 1, refl, I, s);
+  Write_Pow_Cdr(job::Current(), 1, 1, refl, I, s);
   file_units::close(Unit::Cltr);
   const auto lines = tavrel::testing::lines_of(tavrel::testing::read_file("grp1_cltr.int"));
   ASSERT_EQ(lines.size(), 4u + Overlaps.size());
@@ -155,8 +155,8 @@ TEST(RegroupedIntensities, PowListMarksFirstMembersAndCdrTemplateDescribesThePha
   std::vector<double> I, s;
   for (const Refl& r : rs) I.push_back(r.I), s.push_back(r.sigma);
   // The .cdr file takes the cell of the phase in the pattern.
-  job::Job().Control.Cell_Constants(1, 1, 1) = 5.25;
-  Write_Pow_Cdr(job::Job(), 1, 1, refl, I, s);
+  job::Current().Control.Cell_Constants(1, 1, 1) = 5.25;
+  Write_Pow_Cdr(job::Current(), 1, 1, refl, I, s);
   EXPECT_EQ(I, (std::vector<double>{170, 170, 170, 80, 460, 460}));
   const auto pow = tavrel::testing::lines_of(tavrel::testing::read_file("grp.pow"));
   ASSERT_EQ(pow.size(), rs.size() - 2);

@@ -35,20 +35,20 @@ class Resolution : public testing::Reader_Test {
 
   // Pattern p reads file with model res in unit uni.
   void use(int p, const std::string& file, int res, int uni = 0) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Control.Res_File_Names(p) = file;
     J.Control.Res(p) = res;
     J.Control.Uni(p) = uni;
   }
   std::string stop_of(int p) {
-    return stop_text([p] { Read_Resolution_File(job::Job(), p); });
+    return stop_text([p] { Read_Resolution_File(job::Current(), p); });
   }
 };
 
 // ---- Resolution file ----
 
 TEST_F(Resolution, ConstantWavelengthKeywords) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   J.Control.Nph = 2;
   J.Control.Job(1) = 3;
@@ -100,7 +100,7 @@ TEST_F(Resolution, ConstantWavelengthKeywords) {
 }
 
 TEST_F(Resolution, JobAndGeometryWords) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   const struct {
     const char* line;
@@ -131,7 +131,7 @@ TEST_F(Resolution, JobAndGeometryWords) {
 }
 
 TEST_F(Resolution, PatternsSharingAFileReadConsecutiveParts) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // Part 1 has a single parameter line: the WAVE line after it belongs to part 2.
   write_file("shared.irf", "Shared title\n1 2 3 4 5 6\nWAVE 1.9 1.9 0\n7 8 9 10 11 12\n13 14 15 16 17 18\n");
   write_file("own.irf", "Own title\n0 0 1 0 0 0\n");
@@ -157,7 +157,7 @@ TEST_F(Resolution, PatternsSharingAFileReadConsecutiveParts) {
 }
 
 TEST_F(Resolution, TimeOfFlightKeywordsAndTables) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   write_file("tof.irf",
              "TOF bank\n"
@@ -213,7 +213,7 @@ TEST_F(Resolution, TimeOfFlightKeywordsAndTables) {
 }
 
 TEST_F(Resolution, TableLayouts) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   write_file("t4.irf", "Table\n! c\nWAVE 1.2 1.2 0.0\nS2ENRG 1 2 3\n3\n10 0.1 0.01 20 0.2\n0.02\n30 0.3 0.03\n");
   use(1, "t4.irf", 4);
@@ -232,7 +232,7 @@ TEST_F(Resolution, TableLayouts) {
 }
 
 TEST_F(Resolution, UnreadableFilesStopOrReportTheirError) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   const struct {
     const char* name;
@@ -280,7 +280,7 @@ TEST_F(Resolution, UnreadableFilesStopOrReportTheirError) {
 // With the control-file reader's debug listing open, a lookup table's keyword line and its
 // point lines, numbered, are copied to it.
 TEST_F(Resolution, LookupTableCopiedToTheDebugListing) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   write_file("tof.irf", "t\n  LIST_SIG_GAM_ALF_BET 2   \n  0.5 1 2 3 4\n1.0 2 3 4 5  \nEND\n");
   use(1, "tof.irf", 5, 1);
@@ -307,7 +307,7 @@ TEST(CountSeparatedItems, Cases) {
 class Instrumental_Profile : public Resolution {};
 
 TEST_F(Instrumental_Profile, FormulasByModel) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   auto& r = J.Control.Resolution_Params(1);
   r.U_inst = {0.01, 1.0};
   r.V_inst = {-0.02, 1.0};
@@ -365,7 +365,7 @@ TEST_F(Instrumental_Profile, FormulasByModel) {
 }
 
 TEST_F(Instrumental_Profile, TablesByPosition) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   auto& r = J.Control.Resolution_Params(1);
   r.Table_N = 3;
   const double x[] = {10, 20, 40}, hg[] = {0.1, 0.2, 0.4}, hl[] = {0.01, 0.02, 0.04}, sl[] = {1, 2, 4},
@@ -411,7 +411,7 @@ TEST_F(Instrumental_Profile, TablesByPosition) {
 // ---- Resolution listing ----
 
 TEST_F(Resolution, ListingOfConstantWavelengthAndTableModels) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Res_File_Names(1) = "inst.irf";
   auto& r = J.Control.Resolution_Params(1);
   r.Irf_Title = "Diffractometer";
@@ -445,7 +445,7 @@ TEST_F(Resolution, ListingOfConstantWavelengthAndTableModels) {
 }
 
 TEST_F(Resolution, ListingOfTimeOfFlightModelsAndTheirTables) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   auto& r = J.Control.Resolution_Params(1);
   J.Control.Uni(1) = 1;
   J.Control.Res(1) = 5;

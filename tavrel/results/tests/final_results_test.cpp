@@ -37,7 +37,7 @@ int line_count(const std::string& text) {
 // A one-phase refinement result: YC without background, as the cycle leaves it.
 struct Run_Model : Small_Model {
   Run_Model() : Small_Model(200, 1) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     Add(1, 1, 1, 1, 15.0, 0.3, 80.0);
     Add(1, 2, 0, 0, 22.0, 0.3, 60.0);
     Set_Profiles(1.1);
@@ -55,7 +55,7 @@ struct Run_Model : Small_Model {
 };
 
 TEST(FinalResults, RefinementRunWritesItsFiles) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("final_run");
   Run_Model m;
   Captured_Console con;
@@ -76,7 +76,7 @@ TEST(FinalResults, RefinementRunWritesItsFiles) {
 }
 
 TEST(FinalResults, SimulationTakesTheCalculatedPatternWithNoise) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("final_sim");
   Run_Model m;
   Captured_Console con;
@@ -102,7 +102,7 @@ TEST(FinalResults, SpinDensityMapFollowsThePhasesOwnDataKind) {
   };
   for (const Case c : {Case{2, 0, true}, Case{0, 2, false}}) {
     SCOPED_TRACE(c.phase_kind);
-    auto& J = job::Job();
+    auto& J = job::Current();
     Scratch_Folder dir("final_spin_density");
     Run_Model m;
     Captured_Console con;
@@ -124,7 +124,7 @@ TEST(FinalResults, SpinDensityMapFollowsThePhasesOwnDataKind) {
 // gets like a simulation; a Prf value of another writer leaves an existing .prf alone.
 // A Prf value without a writer of its own (8) still opens the .prf file, which stays empty.
 TEST(FinalResults, RefinementKeepsObservedCountsAndAnotherPrfValueLeavesAnEmptyPrf) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("final_job4");
   testing::write_file("job.prf", "previous prf\n");
   Run_Model m;
@@ -147,12 +147,12 @@ TEST(FinalResults, FailedWriteKeepsThePreviousFiles) {
   for (int failing_unit : {Unit::Background, Unit::Prf}) {
     Run_Model m;
     Captured_Console con;
-    job::Job().Results.Background_Override = [failing_unit](int i, int p) {
+    job::Current().Results.Background_Override = [failing_unit](int i, int p) {
       if (file_units::is_connected(failing_unit) && i > 10) throw Program_Stop{"disk full", 1};
-      return job::Job().Arrays.BK(i, p);
+      return job::Current().Arrays.BK(i, p);
     };
-    EXPECT_THROW(Write_Final_Results(job::Job(), 16), Program_Stop);
-    Discard_Run_Files(job::Job());
+    EXPECT_THROW(Write_Final_Results(job::Current(), 16), Program_Stop);
+    Discard_Run_Files(job::Current());
     EXPECT_EQ(testing::read_file("job.prf"), "previous prf\n");
     if (failing_unit == Unit::Background) {
       EXPECT_EQ(testing::read_file("job.bac"), "previous bac\n");
@@ -165,7 +165,7 @@ TEST(FinalResults, FailedWriteKeepsThePreviousFiles) {
 // (Jbt = 2) or the modulus (Jbt = -2) of the partition and its sigma; with propagation vectors
 // the vector number follows the indices.
 TEST(FinalResults, ProfileMatchingPhaseWritesItsReflectionFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const struct {
     int jbt, nvk;
   } cases[] = {{2, 0}, {-2, 0}, {2, 1}};
@@ -215,7 +215,7 @@ TEST(FinalResults, ProfileMatchingPhaseWritesItsReflectionFile) {
 // An integrated phase: the pattern's .hkl is opened, and a profile-matching one gets its
 // reflection file with the header, unless that file is the list its intensities were read from.
 TEST(FinalResults, IntegratedPhaseFiles) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const bool own_input : {false, true}) {
     SCOPED_TRACE(own_input ? "the reflection file is the phase's input" : "a new reflection file");
     Scratch_Folder dir("final_integrated");
@@ -250,7 +250,7 @@ TEST(FinalResults, IntegratedPhaseFiles) {
 // The final agreement factors of a Laue or monochromatic phase show progress as the end of a
 // calculation does, with 1, whatever cycle the run reached.
 TEST(FinalResults, FinalAgreementFactorsOfIntegratedDataShowTheEndOfTheCalculation) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("final_laue_progress");
   Run_Model m;
   Captured_Console con;
@@ -275,7 +275,7 @@ TEST(FinalResults, FinalAgreementFactorsOfIntegratedDataShowTheEndOfTheCalculati
 // A result file that cannot be moved into place (a folder has its name) is reported with the
 // system's reason and ends the job with the failure status; the other results are written.
 TEST(FinalResults, ResultFileThatCannotBeReplacedEndsTheJobAbnormally) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string reason = " (" + std::system_category().message(EISDIR) + ")";
   const struct {
     const char* file;
@@ -305,7 +305,7 @@ TEST(FinalResults, ResultFileThatCannotBeReplacedEndsTheJobAbnormally) {
 // The time-of-flight resolution file is opened before the main pass: a name that cannot be
 // opened (here one of the run's inputs) is reported then, and the input stays as it was.
 TEST(FinalResults, TimeOfFlightResolutionFileIsOpenedBeforeThePass) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("final_tof_irf");
   Run_Model m;
   J.Control.Res(1) = 0;

@@ -37,7 +37,7 @@ struct Refl {
 // Phase 1 without propagation vectors in a pattern of 10 to 60 degrees with an excluded region
 // 49 to 51; its reflections as given, multiplicity 2.
 void model(const std::vector<Refl>& refl) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Small_Model m(300, 1, 40);
   J.Control.Thmin(1) = 10.0;
   J.Control.Thmax(1) = 60.0;
@@ -68,9 +68,9 @@ TEST(MagneticFiles, ReflectionListMergesExcludesAndGivesRF2) {
          {1, 1, 0, 30.0005, 100.2, 100.0},  // 0.2 %: not merged
          {1, 0, 1, 50.0, 40.0, 10.0},       // in the excluded region
          {0, 1, 1, 55.0, 0.0005, 0.0}});    // below 0.001: left out
-  job::Job().Reader.Save_Mag_Strf(1) = 0;  // no structure-factor file asked for
+  job::Current().Reader.Save_Mag_Strf(1) = 0;  // no structure-factor file asked for
   std::filesystem::remove("job_ph1.mstf");
-  Write_Mstf(job::Job(), 1, 6, 1);
+  Write_Mstf(job::Current(), 1, 6, 1);
   EXPECT_FALSE(std::filesystem::exists("job_ph1.mstf"));
   const std::vector<std::string> l = lines_of("job1.hkl");
   ASSERT_EQ(l.size(), 7u);
@@ -100,7 +100,7 @@ TEST(MagneticFiles, ReflectionListMergesExcludesAndGivesRF2) {
 // mean, so that the sum of Mult*F2 over the file is that over the reflections, observed and
 // calculated alike.
 TEST(MagneticFiles, MergedLinesKeepTheSumOfMultTimesF2) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   model({{1, 0, 0, 20.0, 8.70, 8.0},
          {0, 2, 0, 20.0002, 8.705, 9.0},
          {0, 0, 2, 20.0004, 8.702, 7.0},
@@ -129,14 +129,14 @@ TEST(MagneticFiles, MergedLinesKeepTheSumOfMultTimesF2) {
 
 TEST(MagneticFiles, NothingLeftForRF2GivesZero) {
   model({{1, 0, 1, 50.0, 40.0, 10.0}});
-  Write_Mstf(job::Job(), 1, 1, 1);
+  Write_Mstf(job::Current(), 1, 1, 1);
   const std::vector<std::string> l = lines_of("job1.hkl");
   ASSERT_GE(l.size(), 2u);
   EXPECT_NE(l[1].find("RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} =   0.00"), std::string::npos) << l[1];
 }
 
 TEST(MagneticFiles, StructureFactorFileWithItsInteractionVectors) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   model({{1, 0, 0, 20.0, 10.0, 9.0}, {1, 2, 3, 40.0, 5.0, 5.0}, {0, 1, 1, 30.0, 4.0, 4.0}});
   J.Reader.Save_Mag_Strf(1) = 1;
   J.Arrays.Mhv(1, 1) = {1.0, 0.5};

@@ -30,7 +30,7 @@ std::vector<std::string> lines(const std::string& file) {
 // the propagation vector (1/2 0 0).
 struct Micro_Model : Small_Model {
   Micro_Model() : Small_Model(100, 1) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Control.Res(1) = 1;
     J.Control.Phase_Npr(1, 1) = 7;
     J.Control.Lambda1(1) = 1.54056;
@@ -50,7 +50,7 @@ struct Micro_Model : Small_Model {
 };
 
 TEST(MicrostructureReport, ResolutionLimitedNoSizeAndSatelliteReflections) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("micro_report");
   Micro_Model m;
   Open_Micro_Report(J, 1, 1);
@@ -82,10 +82,10 @@ TEST(MicrostructureReport, ResolutionLimitedNoSizeAndSatelliteReflections) {
 
 // A time-of-flight pattern gets the one-line header.
 TEST(MicrostructureReport, TimeOfFlightHeader) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("micro_tof");
   Micro_Model m;
-  job::Job().Control.Uni(1) = 1;
+  job::Current().Control.Uni(1) = 1;
   Open_Micro_Report(J, 1, 1);
   Close_Micro_Report(J, 1, 1);
   const std::vector<std::string> l = lines("job1.mic");
@@ -97,7 +97,7 @@ TEST(MicrostructureReport, TimeOfFlightHeader) {
 // size 2 Dtt1 / (pi Gam-2) for every reflection, and a Gaussian strain term Sig-1 d^2 of the
 // variance the same maximum strain, as widths in 1/d (dt / (Dtt1 d^2)) require.
 TEST(MicrostructureReport, TimeOfFlightSizesAndStrainsDoNotDependOnD) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("micro_tof_values");
   Micro_Model m;
   J.Control.Uni(1) = 1;

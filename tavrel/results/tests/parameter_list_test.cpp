@@ -21,7 +21,7 @@ using testing::Small_Model;
 // Parameters with unit variances and the given correlations (per cent) of pairs (1,k), k >= 2.
 struct Covariance_Model : Small_Model {
   explicit Covariance_Model(const std::vector<double>& with_first) : Small_Model(20, 1) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Control.Refined_Count = static_cast<int>(with_first.size()) + 1;
     const char* names[] = {"Zero_pat1", "Scale_ph1_pat1", "Bck_0_pat1", "U-Cagl_ph1_pat1", "X-tan_ph1_pat1"};
     for (int i = 1; i <= J.Control.Refined_Count; ++i) {
@@ -50,8 +50,8 @@ int count_with(const std::vector<std::string>& lines, const std::string& key) {
 TEST(ParameterList, CorrelationsAboveFiftyPerCentRoundedHalfAway) {
   Scratch_Folder dir("correlations");
   Covariance_Model m({50.4, 50.5, -80.0, 93.2});
-  job::Job().Control.Mat = 1;
-  List_Correlations(job::Job());
+  job::Current().Control.Mat = 1;
+  List_Correlations(job::Current());
   const std::vector<std::string> l = m.Listing();
   EXPECT_EQ(count_with(l, "Inverse of the LSQ matrix"), 0);
   ASSERT_EQ(count_with(l, " => Parameters with Correlation greater that 50% ==>"), 1);
@@ -66,7 +66,7 @@ TEST(ParameterList, CorrelationsAboveFiftyPerCentRoundedHalfAway) {
 TEST(ParameterList, CorrelationOfAVanishingVarianceIsNotListed) {
   Scratch_Folder dir("correlations_zero");
   Covariance_Model m({90.0, 90.0});
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Mat = 1;
   J.Arrays.RJAC(2, 2) = 0.0;
   J.Arrays.RJAC(3, 3) = 1.0e-300;
@@ -80,8 +80,8 @@ TEST(ParameterList, CorrelationOfAVanishingVarianceIsNotListed) {
 TEST(ParameterList, InverseMatrixWithTheLastShiftsForMatThree) {
   Scratch_Folder dir("inverse_matrix");
   Covariance_Model m({10.0, 20.0});
-  job::Job().Control.Mat = 3;
-  List_Correlations(job::Job());
+  job::Current().Control.Mat = 3;
+  List_Correlations(job::Current());
   const std::vector<std::string> l = m.Listing();
   std::size_t at = 0;
   while (at < l.size() && l[at] != " ==> Inverse of the LSQ matrix and final list of shifts:") ++at;
@@ -94,7 +94,7 @@ TEST(ParameterList, InverseMatrixWithTheLastShiftsForMatThree) {
 }
 
 TEST(ParameterList, FinalListOfEveryRefinedParameter) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("final_list");
   Covariance_Model m({60.0, 0.0});
   J.Control.Mat = 0;

@@ -27,7 +27,7 @@ std::vector<double> numbers(const std::string& line) {
 }
 
 TEST(PointFiles, BackgroundAndDifferenceLayouts) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("point_files");
   Small_Model m(25);
   m.Add(1, 1, 0, 0, 11.0, 0.3, 50.0);
@@ -63,7 +63,7 @@ TEST(PointFiles, BackgroundAndDifferenceLayouts) {
 
 // XYDATA layout: a negative variance gives the root of its magnitude, never a NaN.
 TEST(PointFiles, XydataDifferencePlusBackgroundWithItsSigma) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("point_xydata");
   Small_Model m(5);
   J.Control.Ppl(1) = 4;
@@ -78,7 +78,7 @@ TEST(PointFiles, XydataDifferencePlusBackgroundWithItsSigma) {
 }
 
 TEST(PointFiles, SimulatedPatternHasPoissonCounts) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("sim_file");
   const int n = 20000;
   Small_Model m(n);
@@ -120,7 +120,7 @@ TEST(PointFiles, SimulatedPatternHasPoissonCounts) {
 }
 
 TEST(PointFiles, PerPointFactorsRescaleTheCalculatedPattern) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("point_factors");
   Small_Model m(12);
   for (int i = 1; i <= 12; ++i) J.Arrays.YC(i, 1) = 100.0 + i;

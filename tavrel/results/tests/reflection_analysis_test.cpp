@@ -41,7 +41,7 @@ using testing::Small_Model;
 struct Two_Phase_Model : Small_Model {
   std::vector<double> net1, net2;
   explicit Two_Phase_Model(double scale) : Small_Model(300, 2) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     for (int k = 1; k <= 2; ++k) J.Control.Phase_Pattern_Params.Value(k, Slot_Scale, 1) = scale;
     Add(1, 1, 0, 1, 15.0, 0.3, 400.0);
     Add(1, 2, 1, 0, 18.0, 0.35, 250.0);
@@ -71,7 +71,7 @@ struct Listing_File {
 };
 
 TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("refl_analysis");
   for (double scale : {1.0, 1.0e-4}) {  // the second gives a sum of Iobs below 1
     Two_Phase_Model m(scale);
@@ -109,7 +109,7 @@ TEST(ReflectionAnalysis, PartitionGivesObservedIntensitiesAndBraggFactors) {
 // A phase with propagation vectors lists IVK and h k l plus the reflection's vector; a split
 // peak lists both half widths and both mixing values.
 TEST(ReflectionAnalysis, VectorAndSplitPeakTables) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("refl_tables");
   {
     Two_Phase_Model m(1.0);
@@ -167,7 +167,7 @@ TEST(ReflectionAnalysis, VectorAndSplitPeakTables) {
 // The TCH pseudo-Voigt with axial divergence: its own table, and the same partition whatever
 // the shape, since every point of a phase is observed 1.2 times its calculated value.
 TEST(ReflectionAnalysis, AxialDivergenceProfileAndItsTable) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("refl_tch");
   Two_Phase_Model m(1.0);
   J.Control.Phase_Npr(1, 1) = 7;
@@ -220,7 +220,7 @@ TEST(ReflectionAnalysis, AxialDivergenceProfileAndItsTable) {
 // shape the calculated pattern: a strong one (the factor floored on one flank, many times 1 on
 // the other) changes the calculated intensity of a low-angle peak.
 TEST(ReflectionAnalysis, AsymmetryFactorOfAnAxialDivergencePeak) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("refl_tch_asym");
   double icalc[2] = {};
   for (int pass = 0; pass < 2; ++pass) {
@@ -248,7 +248,7 @@ TEST(ReflectionAnalysis, AsymmetryFactorOfAnAxialDivergencePeak) {
 // the phase's Shp1 and Shp2 plus the reflection's own parts: two overlapping peaks observed 1.2
 // and 0.9 times their calculated ones share the counts by those shapes.
 TEST(ReflectionAnalysis, AxialDivergencePartitionTakesThePhaseAsymmetryParameters) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("refl_tch_sl");
   Small_Model m(300, 1);
   m.Add(1, 1, 0, 1, 15.0, 0.3, 400.0);
@@ -297,7 +297,7 @@ TEST(ReflectionAnalysis, AxialDivergencePartitionTakesThePhaseAsymmetryParameter
 }
 
 TEST(ReflectionAnalysis, SimulationAndSilentListing) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("refl_sim");
   {
     Two_Phase_Model m(1.0);

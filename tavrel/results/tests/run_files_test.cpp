@@ -43,7 +43,7 @@ struct Listing_Open {
 // A phase's contribution at a point is its reflection's profile as the calculated pattern has
 // it: for the axial-divergence profile the asymmetry factor of Asym1 to Asym4 too.
 TEST(PhaseContributions, AxialDivergencePeakTakesTheAsymmetryFactor) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Small_Model m(200, 1);
   m.Add(1, 1, 0, 1, 15.0, 0.3, 80.0);
   J.Control.Phase_Npr(1, 1) = 7;
@@ -72,7 +72,7 @@ TEST(PhaseContributions, AxialDivergencePeakTakesTheAsymmetryFactor) {
 }
 
 TEST(IntegratedReflectionFile, LargeSquaredStructureFactorsWidenTheFormatLineThatReadsThemBack) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("hkl4_wide");
   Small_Model m(200, 1);
   m.Add(1, 1, 1, 1, 15.0, 0.3, 5.0e7, 1);
@@ -101,7 +101,7 @@ TEST(IntegratedReflectionFile, LargeSquaredStructureFactorsWidenTheFormatLineTha
 // The profile-points file lists the points nearest to the reflections of the profile-matching
 // phase but the last, with the count of that phase's reflections.
 TEST(ProfilePointsFile, AllButTheLastListedPointWithThePhaseReflectionCount) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("spr_points");
   Small_Model m(50, 1);
   J.Control.Phase_Flags(1).Jbt = 2;
@@ -119,7 +119,7 @@ TEST(ProfilePointsFile, AllButTheLastListedPointWithThePhaseReflectionCount) {
 }
 
 TEST(SequentialSummary, NewFileThenAppendedBlocksWithDoubtfulValuesAsZero) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("seq_summary");
   Small_Model m(20, 1);
   Listing_Open listing;
@@ -161,7 +161,7 @@ TEST(SequentialSummary, NewFileThenAppendedBlocksWithDoubtfulValuesAsZero) {
 
 // A summary file that cannot be opened ends the run.
 TEST(SequentialSummary, UnopenableFileStopsTheRun) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("seq_unopenable");
   Small_Model m(20, 1);
   Listing_Open listing;

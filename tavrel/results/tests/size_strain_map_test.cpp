@@ -24,11 +24,11 @@ using testing::Scratch_Folder;
 // would give (0.5, 0.1, -0.5) the value 0.9 instead of that of (-0.5, -0.1, 0.5), 0.3.
 TEST(SizeStrainMap, PointsBelowThePlaneTakeTheOppositeDirection) {
   Scratch_Folder dir("size_strain_map");
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", job::Job().Control.Phase_Space_Groups(1));
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", job::Current().Control.Phase_Space_Groups(1));
   ksx::Array<double, 2> table(ksx::Bounds{0, 90}, ksx::Bounds{0, 360});
   for (int t = 0; t <= 90; ++t)
     for (int p = 0; p <= 360; ++p) table(t, p) = p < 180 ? 0.9 : 0.3;
-  Write_Size_Strain_Bin(job::Job(), table, "strain", "map", 1);
+  Write_Size_Strain_Bin(job::Current(), table, "strain", "map", 1);
 
   // The header read back by the library's readers.
   const int unit = 61;

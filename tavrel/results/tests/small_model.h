@@ -33,7 +33,7 @@ struct Small_Model {
   std::vector<double> Net;  // calculated net intensity per point (index 0 = point 1)
 
   explicit Small_Model(int points = 300, int phases = 1, int max_refl = 80) : Points(points), Net(points, 0.0) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Run_Dimensions = Run_Dimensions_Type{points, max_refl, 10, 10};
     J.Control.Pattern_Count = 1;
     J.Control.Pattern_Flag(1) = 1;
@@ -75,14 +75,14 @@ struct Small_Model {
       J.Arrays.BK(i, 1) = 20.0 + 0.05 * i;
       J.Arrays.KR(i, 1) = 1 + J.Run_Dimensions.MaxREFLX * 2;
     }
-    J.Results.Background_Override = [](int i, int p) { return job::Job().Arrays.BK(i, p); };
+    J.Results.Background_Override = [](int i, int p) { return job::Current().Arrays.BK(i, p); };
   }
-  ~Small_Model() { job::Job().Results.Background_Override = nullptr; }
+  ~Small_Model() { job::Current().Results.Background_Override = nullptr; }
 
   int Count = 0;
   // A reflection of the phase at 2theta pos with width H and |F|^2 f2 (L = CORR = 1).
   int Add(int phase, int h, int k, int l, double pos, double H, double f2, int type = 0) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     const int r = ++Count;
     J.Arrays.IREFS(r, 1) = Pack_Refl_Code(phase, type, h, k, l);
     J.Arrays.REFS(r, 1, 1) = H;
@@ -99,7 +99,7 @@ struct Small_Model {
   }
   // YC = net calculated intensity (no background), Y = background + factor x net.
   void Set_Profiles(double factor) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     for (int i = 1; i <= Points; ++i) {
       J.Arrays.YC(i, 1) = Net[i - 1];
       J.Arrays.Y(i, 1) = J.Arrays.BK(i, 1) + factor * Net[i - 1];
@@ -107,7 +107,7 @@ struct Small_Model {
     }
   }
   void Add_Background_To_YC() {
-    auto& J = job::Job();
+    auto& J = job::Current();
     for (int i = 1; i <= Points; ++i) J.Arrays.YC(i, 1) += J.Arrays.BK(i, 1);
   }
 };

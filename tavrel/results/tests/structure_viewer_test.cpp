@@ -23,7 +23,7 @@ std::string trimmed(const std::string& s) { return s.substr(0, s.find_last_not_o
 
 // PbSO4: Pb and S on the mirror, with display instructions.
 void set_pbso4(int phase, int offset) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(phase).Nat = 2;
   J.Control.Spg_Symbol(phase) = "P n m a";
   const double xyz[2][3] = {{0.1879, 0.25, 0.1673}, {0.0633, 0.25, 0.6842}};
@@ -40,13 +40,13 @@ void set_pbso4(int phase, int offset) {
 
 std::vector<std::string> write_phase(int n, int offset, int mode) {
   file_units::open(140, "phase.vzm", file_units::Mode::Write);
-  Write_Phase_Vst(job::Job(), n, offset, 140, mode);
+  Write_Phase_Vst(job::Current(), n, offset, 140, mode);
   file_units::close(140);
   return lines_of(testing::read_file("phase.vzm"));
 }
 
 TEST(StructureViewer, NuclearPhaseFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("vzm_nuclear");
   Small_Model m(10, 1);
   set_pbso4(1, 0);
@@ -68,7 +68,7 @@ TEST(StructureViewer, NuclearPhaseFile) {
 }
 
 TEST(StructureViewer, ViewBackgroundAndCellTexts) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("vzm_texts");
   Small_Model m(10, 1);
   J.Control.Phase_Flags(1).Nat = 0;
@@ -99,7 +99,7 @@ TEST(StructureViewer, ViewBackgroundAndCellTexts) {
 }
 
 TEST(StructureViewer, AtomTailsAndStructureLines) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("vzm_atoms");
   Small_Model m(10, 1);
   J.Control.Phase_Flags(1).Nat = 1;
@@ -139,7 +139,7 @@ TEST(StructureViewer, AtomTailsAndStructureLines) {
 }
 
 TEST(StructureViewer, FilesOfARunAndMagneticLinks) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("vzm_files");
   Small_Model m(10, 5);
   for (int k = 1; k <= 5; ++k) J.Control.Phase_Flags(k).Nat = 0;

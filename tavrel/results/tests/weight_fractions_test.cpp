@@ -24,7 +24,7 @@ struct Phase_Values {
 };
 
 void set_phase(int k, const Phase_Values& v) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Pattern_Params.Value(k, Slot_Scale, 1) = v.S;
   J.Control.Phase_Volume_Stats(k, 3, 1) = v.sS * v.sS;
   J.Control.Phase_Volume_Stats(k, 1, 1) = v.V;
@@ -36,7 +36,7 @@ void set_phase(int k, const Phase_Values& v) {
 // PbSO4 (Z M = 4 x 303.26) with PbO (4 x 223.2): fractions and their standard deviations
 // propagated from independent scale factors and volumes, f1 = w1 / (w1 + w2), w = S V ATZ / Br.
 TEST(WeightFractions, TwoPhasesAgainstPropagatedErrors) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Small_Model m(10, 2);
   const Phase_Values pbso4{2.1e-3, 2.0e-5, 317.9, 0.05, 1213.04, 1.0};
   const Phase_Values pbo{1.4e-3, 3.0e-5, 170.4, 0.03, 892.8, 0.9};
@@ -57,7 +57,7 @@ TEST(WeightFractions, TwoPhasesAgainstPropagatedErrors) {
 }
 
 TEST(WeightFractions, SinglePhaseMagneticAndProfileMatchingPhases) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Small_Model m(10, 3);
   set_phase(1, {1e-3, 1e-5, 300, 0.1, 1000, 0.0});
   set_phase(2, {1e-3, 1e-5, 300, 0.1, 1000, 1.0});
@@ -79,7 +79,7 @@ TEST(WeightFractions, SinglePhaseMagneticAndProfileMatchingPhases) {
 // A phase refined to a zero scale factor (or with no volume) must not turn every deviation into a
 // NaN; a negative volume variance is shown by its magnitude rather than as a NaN.
 TEST(WeightFractions, ZeroScaleOrVolumeAndNegativeVarianceGiveNoNaN) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("bragg_zero");
   Small_Model m(10, 3);
   set_phase(1, {1e-3, 1e-5, 300, 0.1, 1000, 1.0});
@@ -101,7 +101,7 @@ TEST(WeightFractions, ZeroScaleOrVolumeAndNegativeVarianceGiveNoNaN) {
 }
 
 TEST(BraggBlock, LinesInListingSummaryAndRpa) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Scratch_Folder dir("bragg_block");
   Small_Model m(10, 10);
   for (int k = 1; k <= 10; ++k) set_phase(k, {1e-3, 1e-5, 300, 0.1, 1000, 1.0});

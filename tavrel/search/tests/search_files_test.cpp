@@ -26,7 +26,7 @@ using namespace tavrel;
 namespace {
 
 void pbso4_model() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   Init_Run_Globals(J);
   J.Run_Dimensions = Run_Dimensions_Type{400, 100, 40, 100};
@@ -46,7 +46,7 @@ std::vector<std::string> lines(const std::filesystem::path& p) {
 }
 
 TEST(ModeStructureFile, PlacesAtomsByTheirModesAndKeepsTheirDisplayRequests) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   pbso4_model();
   J.Control.Phase_Flags(1).Jbt = 6;
   auto& model = J.Control.Phase_Model_Data(1);
@@ -97,7 +97,7 @@ TEST(ModeStructureFile, PlacesAtomsByTheirModesAndKeepsTheirDisplayRequests) {
 // A solution file writes the moment-restraint count third on the phase line, the More line's own
 // Mom, and the atom labels at their six characters.
 TEST(SolutionFile, PhaseLineCarriesMomAndAtomsTheirWholeLabels) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   pbso4_model();
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Ang = 2, f.Mom = 0, f.More = 1;
@@ -127,7 +127,7 @@ TEST(SolutionFile, PhaseLineCarriesMomAndAtomsTheirWholeLabels) {
 }
 
 TEST(SearchParameters, LocateMarkAndSetByNumber) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   pbso4_model();
   for (int i = 1; i <= 3; ++i) J.Arrays.ILI(i) = i, J.Arrays.NUMPAR(i) = 1;
   // 1 on x of Pb (1) and of S (-1); 2 only on the scale slot; 3 nowhere.

@@ -36,7 +36,7 @@ const std::vector<std::array<int, 3>> Hkl = {{1, 0, 1}, {0, 2, 1}, {2, 1, 1}, {-
                                              {1, 3, 2}, {3, 1, -5}, {6, 2, 3}, {0, 0, 0}};
 
 std::array<std::array<double, 3>, 3> metric_of(int ph) {
-  const auto& G = job::Job().Control.Phase_Cells(ph).GR;
+  const auto& G = job::Current().Control.Phase_Cells(ph).GR;
   std::array<std::array<double, 3>, 3> m{};
   m[0][0] = G[0][0], m[1][1] = G[1][1], m[2][2] = G[2][2];
   m[1][2] = 2 * G[1][2], m[0][2] = 2 * G[0][2], m[0][1] = 2 * G[0][1];
@@ -46,7 +46,7 @@ std::array<std::array<double, 3>, 3> metric_of(int ph) {
 // PbSO4 atoms in the group given, measured with X-rays; integrated reflections at the top of
 // the arrays (no extinction), the last atom anisotropic.
 void crystal(const std::string& group, int ipow) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 1;
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
@@ -86,7 +86,7 @@ void crystal(const std::string& group, int ipow) {
 // |F(h)|^2 by a direct sum over every operator of the group, centring translations included,
 // with the complex scattering factor f + f' + i f''.
 double direct_intensity(const std::array<int, 3>& h, double s2) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const auto& g = J.Control.Phase_Space_Groups(1);
   std::complex<double> F = 0.0;
   for (int a = 1; a <= J.Control.Phase_Flags(1).Nat; ++a) {
@@ -126,11 +126,11 @@ struct Kernel_Case {
 class FastKernel : public ::testing::TestWithParam<Kernel_Case> {};
 
 TEST_P(FastKernel, EqualsTheDirectSumOverTheWholeGroup) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Kernel_Case& c = GetParam();
   crystal(c.group, c.ipow);
   int first = 0, last = 0;
-  Integrated_Range(job::Job(), 1, 1, first, last);
+  Integrated_Range(job::Current(), 1, 1, first, last);
   Fill_Atom_Refl_Table(J, 1, 1, 0, last, first, metric_of(1));
   bool bijvoet_seen = false;
   for (int r = last; r >= first; --r) {
@@ -163,10 +163,10 @@ INSTANTIATE_TEST_SUITE_P(Groups, FastKernel,
 // A symmetry-mode phase: the intensity is that of the atoms moved by their modes, and the cost
 // follows a new amplitude (its displaced positions are renewed at every evaluation).
 TEST(FastModeKernel, MovesTheAtomsByTheirModesAtEveryEvaluation) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   crystal("P n m a", 0);
   int first = 0, last = 0;
-  Integrated_Range(job::Job(), 1, 1, first, last);
+  Integrated_Range(job::Current(), 1, 1, first, last);
   Fill_Atom_Refl_Table(J, 1, 1, 0, last, first, metric_of(1));
   auto& model = J.Control.Phase_Model_Data(1);
   model.Pol_Vectors.clear();
@@ -174,7 +174,7 @@ TEST(FastModeKernel, MovesTheAtomsByTheirModesAtEveryEvaluation) {
   model.Pol_Vectors.push_back({1, "O3", "GM1+", 1.0, {0.02, 0.03, 0.0}});
   const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   auto intensities = [&](bool modes) {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     std::vector<double> v;
     for (int r = last; r >= first; --r) {
       const auto& h = Hkl[static_cast<std::size_t>(current_job.Run_Dimensions.MaxREFLX - r)];
@@ -214,7 +214,7 @@ TEST(FastModeKernel, MovesTheAtomsByTheirModesAtEveryEvaluation) {
 }
 
 TEST(AtomReflectionTable, TakesMaxPointEntriesAndStopsBeyond) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   crystal("P n m a", 0);
   std::vector<std::string> lines;
   J.Status.Message_Output = [&](job::Refinement_Job&, const std::string& l) { lines.push_back(l); };
@@ -233,10 +233,10 @@ TEST(AtomReflectionTable, TakesMaxPointEntriesAndStopsBeyond) {
 }
 
 TEST(AnnealingCost, GroupsObservationsAndSkipsUnusedReflections) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   crystal("P n m a", 0);
   int first = 0, last = 0;
-  Integrated_Range(job::Job(), 1, 1, first, last);
+  Integrated_Range(job::Current(), 1, 1, first, last);
   Fill_Atom_Refl_Table(J, 1, 1, 0, last, first, metric_of(1));
   J.Control.Phase_Pattern_Params.Value(1, 1, 1) = 2.0;
   // From the top: observed, a negative one joining the next, observed (closes both), unused
@@ -248,7 +248,7 @@ TEST(AnnealingCost, GroupsObservationsAndSkipsUnusedReflections) {
   J.Arrays.FOBS(first, 1) = J.Arrays.FOBS(first + 1, 1) = -1.0;
   double cost = 0.0;
   Calc_SA_Cost(J, 1, 1, 0, last, first, 1000.0, cost);
-  auto Ic = [](int r) { return 2.0 * job::Job().Arrays.FF(r, 1); };  // CORR 1, scale 2
+  auto Ic = [](int r) { return 2.0 * job::Current().Arrays.FF(r, 1); };  // CORR 1, scale 2
   double num = std::abs(J.Arrays.FOBS(last, 1) - Ic(last)) + std::abs(J.Arrays.FOBS(last - 2, 1) - Ic(last - 1) - Ic(last - 2));
   for (int r = last - 4; r >= first + 2; --r) num += std::abs(J.Arrays.FOBS(r, 1) - Ic(r));
   EXPECT_NEAR(cost, 100.0 * num / 1000.0, 1e-9 * cost);
@@ -265,7 +265,7 @@ TEST(AnnealingCost, GroupsObservationsAndSkipsUnusedReflections) {
   // The chi-square over (observations of the phase - refined parameters of its atoms), not the
   // run's count of refined parameters.
   const double scale = J.Control.Phase_Pattern_Params.Value(1, 1, 1);
-  auto Ic2 = [&](int r) { return scale * job::Job().Arrays.FF(r, 1); };
+  auto Ic2 = [&](int r) { return scale * job::Current().Arrays.FF(r, 1); };
   double chi = std::pow(J.Arrays.FOBS(last, 1) - Ic2(last), 2) +
                std::pow(J.Arrays.FOBS(last - 2, 1) - Ic2(last - 1) - Ic2(last - 2), 2);
   for (int r = last - 4; r >= first + 2; --r) chi += std::pow(J.Arrays.FOBS(r, 1) - Ic2(r), 2);
@@ -281,10 +281,10 @@ TEST(AnnealingCost, GroupsObservationsAndSkipsUnusedReflections) {
 }
 
 TEST(AnnealingCost, ProfilePointsTakeTheirReflectionsWeightsInReverseAndChi2ItsDegreesOfFreedom) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   crystal("P n m a", 0);
   int first = 0, last = 0;
-  Integrated_Range(job::Job(), 1, 1, first, last);
+  Integrated_Range(job::Current(), 1, 1, first, last);
   Fill_Atom_Refl_Table(J, 1, 1, 0, last, first, metric_of(1));
   double cost = 0.0;
   Calc_SA_Cost(J, 1, 1, 0, last, first, 1.0, cost);  // FF of every reflection
@@ -315,12 +315,12 @@ TEST(AnnealingCost, ProfilePointsTakeTheirReflectionsWeightsInReverseAndChi2ItsD
 }
 
 TEST(AnnealingMoves, EveryPlaceOfAParameterFollowsAndARejectionRestoresThem) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   crystal("P n m a", 0);
   // Parameter 1 on x of Pb (multiplier 1) and of S (-1), parameter 2 on z of O3 and on the
   // scale slot 1 (a phase place never reached: atoms come first), parameter 3 on Biso of O1.
   auto code = [](int a, int s, int n, double m) {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     current_job.Control.Atom_Params.Num(a, s) = n;
     current_job.Control.Atom_Params.Code(a, s) = m;
   };
@@ -363,7 +363,7 @@ TEST(AnnealingMoves, EveryPlaceOfAParameterFollowsAndARejectionRestoresThem) {
 }
 
 TEST(AnnealingMoves, ADomainPopulationMoveIsHalvedUntilTheRemainderStaysInZeroToOne) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   crystal("P n m a", 0);
   Magnetic_Domain_Set& set = J.Control.Magnetic_Domain_Sets(1);
   set = Magnetic_Domain_Set{};
@@ -395,7 +395,7 @@ TEST(AnnealingMoves, ADomainPopulationMoveIsHalvedUntilTheRemainderStaysInZeroTo
 }
 
 TEST(SolutionStore, InsertsShiftsTheLaterOnesAndAppliesTheBest) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   crystal("P n m a", 0);
   J.Control.Atom_Params.Num(1, 1) = 1, J.Control.Atom_Params.Code(1, 1) = 1.0;
   J.Control.Atom_Params.Num(2, 1) = 1, J.Control.Atom_Params.Code(2, 1) = -1.0;

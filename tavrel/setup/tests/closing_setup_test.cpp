@@ -13,7 +13,7 @@ namespace {
 using testing::Setup_Job;
 
 TEST_F(Setup_Job, HoleCheckOverEveryNumberInUse) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     std::vector<int> numbers;  // on the atoms' x, y, z, B, occ of atom 1, then the scale
     int count;                 // the stated number of refined parameters
@@ -45,7 +45,7 @@ TEST_F(Setup_Job, HoleCheckOverEveryNumberInUse) {
 }
 
 TEST_F(Setup_Job, RefinedAtomParametersCountOnlyNumbersNotFoundBefore) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Atom_Params.Num(1, 1) = 1;
   J.Control.Atom_Params.Num(2, 1) = 2;
   J.Control.Pattern_Params.Num(1, 1) = 2;  // the zero point carries 2 as well
@@ -55,7 +55,7 @@ TEST_F(Setup_Job, RefinedAtomParametersCountOnlyNumbersNotFoundBefore) {
 }
 
 TEST_F(Setup_Job, ZeroVariancePointsAreNeutralised) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.NPTS(1) = 3;
   J.Arrays.VAR(1, 1) = 1.0e-6;
   J.Arrays.VAR(2, 1) = 1.1e-6;
@@ -70,7 +70,7 @@ TEST_F(Setup_Job, ZeroVariancePointsAreNeutralised) {
 }
 
 TEST_F(Setup_Job, PointsReflectionsAndObservationsAgainstTheCapacity) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // Points + reflections + integrated observations = MaxPOINT - 1 passes, = MaxPOINT stops; a
   // calculated pattern is checked as well.
   struct Case {
@@ -95,9 +95,9 @@ TEST_F(Setup_Job, PointsReflectionsAndObservationsAgainstTheCapacity) {
 }
 
 TEST_F(Setup_Job, CalculationModes) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Opt = false;
-  setup::Set_Calculation_Modes(job::Job());
+  setup::Set_Calculation_Modes(job::Current());
   EXPECT_EQ(J.Control.Calc_Mode(1), 0);
   EXPECT_TRUE(has_line(" => No optimization for routine tasks"));
   J.Control.Opt = true;
@@ -105,12 +105,12 @@ TEST_F(Setup_Job, CalculationModes) {
   J.Control.Contrib(2, 1) = 1;
   J.Control.Phase_Npr(2, 1) = 7;
   J.Control.Jtyp(2, 1) = 0;
-  setup::Set_Calculation_Modes(job::Job());
+  setup::Set_Calculation_Modes(job::Current());
   EXPECT_EQ(J.Control.Calc_Mode(1), 10);
   EXPECT_EQ(J.Setup.Phase_Calc_Mode(1), 5);
   EXPECT_TRUE(has_line(" => Calculation mode for patter#:   1  CM_PSEUDO_VOIGT"));
   J.Control.Phase_Npr(2, 1) = 5;
-  setup::Set_Calculation_Modes(job::Job());
+  setup::Set_Calculation_Modes(job::Current());
   EXPECT_EQ(J.Control.Calc_Mode(1), 0);
   // A pattern in which no phase takes part: the offset of profile function 7 alone.
   J.Control.Contrib(1, 1) = 0;
@@ -122,7 +122,7 @@ TEST_F(Setup_Job, CalculationModes) {
 }
 
 TEST_F(Setup_Job, AnnealingListingNamesTheCoefficientsThatMaySwitch) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Cry = 3;
   J.Control.Var_Real_Imag = 2;
   J.Reader.Real_Imag_Switch = {3, 5};
@@ -132,7 +132,7 @@ TEST_F(Setup_Job, AnnealingListingNamesTheCoefficientsThatMaySwitch) {
 }
 
 TEST_F(Setup_Job, SymbolicNamesShowTheCellAsLengths) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Pattern_Params.Num(1, 6, 1) = 1;   // a
   J.Control.Phase_Pattern_Params.Num(1, 8, 1) = 2;   // c
   J.Control.Phase_Pattern_Params.Code(1, 6, 1) = 1.0;
@@ -158,7 +158,7 @@ TEST_F(Setup_Job, SymbolicNamesShowTheCellAsLengths) {
 // Limits are listed as read; those of cell parameters then again as the limits of their metric
 // coefficients (orthorhombic a: 1/a^2), one line for each place that carries the number.
 TEST_F(Setup_Job, LimitsListedAsReadThenAsMetricLimits) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nre = 2;
   J.Arrays.ILI(1) = 1, J.Arrays.ILI(2) = 2;
   J.Arrays.VLIM1(1) = 8.4, J.Arrays.VLIM2(1) = 8.6, J.Arrays.DVX(1) = 0.01, J.Arrays.JPOUT(1) = 0;
@@ -174,7 +174,7 @@ TEST_F(Setup_Job, LimitsListedAsReadThenAsMetricLimits) {
 // The settings of a search by run mode: the scale-factor line of a Monte-Carlo search only when
 // the scale is computed, of an annealing run in both forms; other modes list nothing.
 TEST_F(Setup_Job, SearchSettingsByRunMode) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nre = 0;
   J.Control.NCyclM = 500, J.Control.Num_Ref = 40, J.Control.Nsolu = 3;
   struct Row {
@@ -205,7 +205,7 @@ TEST_F(Setup_Job, SearchSettingsByRunMode) {
 class Frame : public Setup_Job {
  protected:
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     Setup_Job::SetUp();
     J.Control.Job(1) = 2;
     J.Control.Jtyp(1, 1) = 2;
@@ -225,8 +225,8 @@ class Frame : public Setup_Job {
 };
 
 TEST_F(Frame, StagesRunInTheirOrder) {
-  auto& J = job::Job();
-  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Job()); }), "");
+  auto& J = job::Current();
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Current()); }), "");
   const std::vector<std::string> heads = {
       " => DAT file code: pbso4.dat",
       " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1",
@@ -255,11 +255,11 @@ TEST_F(Frame, StagesRunInTheirOrder) {
 // The set-up fixes a refined height inside an excluded region and leaves the other numbers as
 // they are: the number it carried is a hole, which the closing check stops on.
 TEST_F(Frame, HeightFixedInAnExcludedRegionLeavesAHole) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nex(1) = 1;
   J.Control.LowT(1, 1) = 14.0;
   J.Control.HighT(1, 1) = 16.0;  // holds point 2, parameter 2
-  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Job()); }), "");  // calculated: no closing checks
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Current()); }), "");  // calculated: no closing checks
   EXPECT_EQ(J.Control.Pattern_Params.Num(Slot_Background + 2, 1), 0);
   EXPECT_EQ(J.Control.Refined_Count, 3);
   EXPECT_EQ(J.Control.Pattern_Params.Num(Slot_Background + 1, 1), 1);
@@ -269,9 +269,9 @@ TEST_F(Frame, HeightFixedInAnExcludedRegionLeavesAHole) {
 }
 
 TEST_F(Frame, BadCodeEndsTheSetUpWithTheCodeError) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Params.Code(Slot_Zero, 1) = 10.0 * 61 + 1.0;  // above MaxPARAM 60
-  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Job()); }), "");
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Current()); }), "");
   EXPECT_EQ(J.Reader.Pcr_Error, 100);
   EXPECT_FALSE(console_.has_line(" => End of preliminary calculations !"));
   EXPECT_EQ(listing().find("CONDITIONS OF THIS RUN"), std::string::npos);

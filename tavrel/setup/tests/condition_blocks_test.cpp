@@ -30,7 +30,7 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 class Blocks : public Setup_Job {
  protected:
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     Setup_Job::SetUp();
     J.Control.Job(1) = 2;
     J.Control.Jtyp(1, 1) = 2;
@@ -46,7 +46,7 @@ class Blocks : public Setup_Job {
 };
 
 TEST_F(Blocks, EveryBlockTheControlDataSelectIsListed) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Npr(1) = 12;
   J.Control.Phase_Npr(1, 1) = 12;
   J.Control.Nba(1) = 5;
@@ -62,7 +62,7 @@ TEST_F(Blocks, EveryBlockTheControlDataSelectIsListed) {
   J.Reader.Distance_Restraints(1) = {Distance_Restraint{"Pb", "O1", -5, {0.5, 0.0, 0.0}, 2.6, 0.01}};
   J.Control.Phase_Flags(1).More = 1;
   J.Control.Phase_Flags(1).Jvi = -11;
-  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Job()); }), "");
+  EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Current()); }), "");
   const std::string out = listing();
   for (const char* head : {
            " => Pattern calculation, X-ray", "    Transmission Geometry (Flat Sample)",
@@ -100,12 +100,12 @@ TEST_F(Blocks, AxialDivergenceTablesAreSetUpForItsProfiles) {
   for (const Case c : {Case{12, 12, true}, Case{7, 7, true}, Case{5, 12, true}, Case{5, 7, true}, Case{5, 5, false}}) {
     SCOPED_TRACE(::testing::Message() << c.pattern_npr << " " << c.phase_npr);
     SetUp();
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Control.Npr(1) = c.pattern_npr;
     J.Control.Phase_Npr(1, 1) = c.phase_npr;
     KSX_PowderProfiles_Finger::tables_ready = false;
     KSX_PowderProfiles_Finger::gl_weights.fill(0.0);
-    EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Job()); }), "");
+    EXPECT_EQ(stop_of([] { Set_Run_Conditions(job::Current()); }), "");
     EXPECT_EQ(KSX_PowderProfiles_Finger::tables_ready, c.ready);
     EXPECT_EQ(KSX_PowderProfiles_Finger::gl_weights[0] != 0.0, c.ready);
     Close_Run_Files(J);
@@ -115,14 +115,14 @@ TEST_F(Blocks, AxialDivergenceTablesAreSetUpForItsProfiles) {
 
 // Size, strain and shift models are listed before the reflections need them.
 TEST_F(Blocks, MicrostructureModelsAreListed) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Size_Model = -2;
   for (int c = 1; c <= 2; ++c) J.Reader.Size_Conditions(c, c, 1) = 1;
   J.Control.Phase_Flags(1).Strain_Model = 7;
   J.Reader.Strain_Axis(3, 1) = 1.0;
   J.Control.ModS(1) = -2;
   J.Reader.Shift_Conditions(3, 2, 1) = 2;
-  stop_of([] { Set_Run_Conditions(job::Job()); });  // the reflection generator may not know the models yet
+  stop_of([] { Set_Run_Conditions(job::Current()); });  // the reflection generator may not know the models yet
   const std::string out = listing();
   for (const char* head :
        {" => The -2th model for size is used", " =>  Broadening of Bragg reflections according to the expressions:",
@@ -136,7 +136,7 @@ TEST_F(Blocks, MicrostructureModelsAreListed) {
 }
 
 TEST_F(Setup_Job, RunSummaryRecordsOfThePatterns) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Rpa = 1;
   Open_Run_File(J, 4, 1, 1);
   J.Control.Pattern_Count = 3;
@@ -178,7 +178,7 @@ TEST(SoftConstraints, OperatorTextsOfBothTables) {
 }
 
 TEST_F(Setup_Job, PatternTextsChosenByValue) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     int nba, sign;
     const char* text;
@@ -227,7 +227,7 @@ TEST_F(Setup_Job, PatternTextsChosenByValue) {
 }
 
 TEST_F(Setup_Job, NumericalProfileFileReadOncePerRun) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   auto file = [](int points) {
     std::string t = "profile\n" + std::to_string(points) + " 2 0.1 0.2\n";
     for (int i = 1; i <= points; ++i) t += std::to_string(i * 0.1) + " 1 0 2 0\n";
@@ -246,7 +246,7 @@ TEST_F(Setup_Job, NumericalProfileFileReadOncePerRun) {
 }
 
 TEST_F(Setup_Job, BackgroundFilesAndAdditionalProfiles) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.NPTS(1) = 4;
   J.Control.Constant_Step(1) = 0;
   for (int i = 1; i <= 4; ++i) J.Arrays.BK(i, 1) = -1.0;
@@ -281,7 +281,7 @@ TEST_F(Setup_Job, BackgroundFilesAndAdditionalProfiles) {
 // and counted as 4 bytes a value; a pattern without profiles lists the count 0; a profile of
 // an Ins = 10 data file nullifies a record it cannot read and goes on.
 TEST_F(Setup_Job, AdditionalProfileStorageAndTheirListing) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 2;
   J.Control.NPTS(1) = 3;
   J.Control.NPTS(2) = 5;
@@ -313,7 +313,7 @@ TEST_F(Setup_Job, AdditionalProfileStorageAndTheirListing) {
 }
 
 TEST_F(Setup_Job, IntegratedPatternSpectrumModels) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Uni(1) = 10;
   J.Control.Inc_Spect(1) = 5;
   for (int k = 1; k <= 5; ++k) J.Control.Bkg_Pos(k, 1) = 0.5 + 0.25 * k;
@@ -335,7 +335,7 @@ TEST_F(Setup_Job, IntegratedPatternSpectrumModels) {
 }
 
 TEST_F(Setup_Job, PhaseNotesAndTheJbtIrfRule) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     int jbt, irf;
     const char* text;  // a line of .out, or the stop
@@ -376,7 +376,7 @@ TEST_F(Setup_Job, PhaseNotesAndTheJbtIrfRule) {
 }
 
 TEST_F(Setup_Job, MagneticDomainsStartTheDomainFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).MagDom_Set = 1;
   Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
   d = Magnetic_Domain_Set{};
@@ -413,7 +413,7 @@ TEST_F(Setup_Job, MagneticDomainsStartTheDomainFile) {
 }
 
 TEST_F(Setup_Job, SymmetryModesReportVectorsOfMissingAtoms) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Jbt = 6;
   J.Control.Phase_Flags(1).Furth = 1;
   J.Control.Further_Param_Name(98, 1) = "GM1+";
@@ -442,7 +442,7 @@ TEST_F(Setup_Job, SymmetryModesReportVectorsOfMissingAtoms) {
 // refinement as in an annealing run, once however many atoms use it; the limits of a
 // parameter driving a length stay as they are.
 TEST_F(Setup_Job, RigidBodyAnglesAndTheirLimitsToRadians) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (int cry : {0, 3}) {
     J.Control.Phase_Flags(1).Jbt = 4;
     J.Control.Phase_Flags(1).Nat = 2;
@@ -492,7 +492,7 @@ TEST_F(Setup_Job, RigidBodyAnglesAndTheirLimitsToRadians) {
 }
 
 TEST_F(Setup_Job, MagneticTableMarksTheVectorsOfMagneticAtoms) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Jbt = -1;
   J.Control.Phase_Flags(1).Hel = 2;
   J.Control.Phase_Flags(1).Isy = -2;
@@ -507,7 +507,7 @@ TEST_F(Setup_Job, MagneticTableMarksTheVectorsOfMagneticAtoms) {
 }
 
 TEST_F(Setup_Job, SiteSymmetryBlocksOfTheSymmetryFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   set_phase("P -1", {5.0, 6.0, 7.0}, {80.0, 85.0, 95.0});
   J.Control.Phase_Flags(1).Nat = 2;
   for (int k = 1; k <= 3; ++k) {
@@ -533,7 +533,7 @@ TEST_F(Setup_Job, SiteSymmetryBlocksOfTheSymmetryFile) {
 }
 
 TEST_F(Setup_Job, ShapeConditionsMendXYAndTheMarchDollaseOne) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Npr(1, 1) = 7;
   J.Control.Phase_Pattern_Params.Value(1, Slot_PX, 1) = -0.01;
   J.Control.Phase_Pattern_Params.Value(1, Slot_PY, 1) = 0.02;
@@ -551,7 +551,7 @@ TEST_F(Setup_Job, ShapeConditionsMendXYAndTheMarchDollaseOne) {
 }
 
 TEST_F(Setup_Job, IntegratedPhaseScalesAndDomainFractions) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Irf(1, 1) = 4;
   J.Control.Phase_Flags(1).N_Domains = 7;
   setup::Write_Integrated_Phase(J, 1, 1);
@@ -575,7 +575,7 @@ namespace {
 using testing::Setup_Job;
 
 TEST_F(Setup_Job, NuclearAndMagneticAtomLines) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Jbt = 10;
   J.Control.Phase_Flags(1).Nat = 2;
   J.Control.Atom_Typ(1) = "MULT";
@@ -614,7 +614,7 @@ TEST_F(Setup_Job, NuclearAndMagneticAtomLines) {
 }
 
 TEST_F(Setup_Job, LocalFrameOfAMultipolarAtomFromAngleAndAxis) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // The local axes are the Cartesian axes turned by the angle about c: a vector along x has
   // local components (cos, -sin, 0). The profile block of the phase's first pattern builds and
   // lists the matrix, column by column; an MPOL atom has none.
@@ -651,7 +651,7 @@ TEST_F(Setup_Job, LocalFrameOfAMultipolarAtomFromAngleAndAxis) {
 }
 
 TEST_F(Setup_Job, SuppliedScatteringFactors) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // Entry 1 as the reader leaves it: its record and species 1 of the pattern.
   auto& S = J.Structure;
   J.Control.Nsc(1) = -1;
@@ -699,7 +699,7 @@ TEST_F(Setup_Job, SuppliedScatteringFactors) {
 }
 
 TEST_F(Setup_Job, AngleAndMomentConstraints) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Ang = 1;
   J.Reader.Angle_Restraints(1) = {Angle_Restraint{"O1", "S", "O2", -5, 27, {}, {}, 109.5, 0.5}};
   J.Reader.Moment_Restraints(1) = {Moment_Restraint{"Fe", 4.5, 0.1}};
@@ -722,7 +722,7 @@ namespace {
 using testing::Setup_Job;
 
 TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Uni(1) = 1;
   J.Control.Npr(1) = 9;
   J.Control.Nba(1) = 2;  // a point background: no coefficient lines
@@ -760,7 +760,7 @@ TEST_F(Setup_Job, PatternCoefficientsByAbscissaAndBackgroundKind) {
 }
 
 TEST_F(Setup_Job, PolynomialOriginIsWrittenInItsEightColumns) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // F8.3 for every abscissa: a time-of-flight origin of 12000 us does not fit and shows asterisks.
   const struct {
     int uni;
@@ -785,7 +785,7 @@ TEST_F(Setup_Job, PolynomialOriginIsWrittenInItsEightColumns) {
 }
 
 TEST_F(Setup_Job, ChebyshevSpectrumListsSixtyCoefficients) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Uni(1) = 10;
   J.Control.Inc_Spect(1) = 1;
   for (int k = 41; k <= 100; ++k) J.Control.Pattern_Params.Value(k, 1) = k;
@@ -800,7 +800,7 @@ TEST_F(Setup_Job, ChebyshevSpectrumListsSixtyCoefficients) {
 }
 
 TEST_F(Setup_Job, HarmonicsOfAShapeAtom) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Atom_N_t(1) = 4;
   J.Control.Atom_Typ(1) = "SASH";
   J.Control.Atom_Spc(1) = 1;

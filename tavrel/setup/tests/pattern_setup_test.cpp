@@ -15,7 +15,7 @@ namespace {
 using testing::Setup_Job;
 
 TEST_F(Setup_Job, PatternConditionsOfXraysAndNeutrons) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Job(1) = 0;
   J.Control.Nba(1) = 4;
   setup::Write_Pattern_Conditions(J, 1);
@@ -34,7 +34,7 @@ TEST_F(Setup_Job, PatternConditionsOfXraysAndNeutrons) {
 // The data-file line is a record of 132 characters: the contribution stands from column 40 on,
 // after a short name as over the end of a long one, and the record keeps its closing blanks.
 TEST_F(Setup_Job, DataFileLineIsARecordOf132Characters) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.W_PAT(1) = 0.5;
   const std::string contribution = " -> Relative contribution: 0.5000";
   struct Case {
@@ -57,7 +57,7 @@ TEST_F(Setup_Job, DataFileLineIsARecordOf132Characters) {
 // The line of the kind of data is its field of 132 characters in both files; the lines that
 // follow it are written as they are.
 TEST_F(Setup_Job, KindOfDataLineIsItsWholeField) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     int job, cry;
     std::string text, next;
@@ -83,7 +83,7 @@ TEST_F(Setup_Job, KindOfDataLineIsItsWholeField) {
 }
 
 TEST_F(Setup_Job, BackgroundFileFlagByKindAndSign) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     int nba, sign, flag;
   };
@@ -97,7 +97,7 @@ TEST_F(Setup_Job, BackgroundFileFlagByKindAndSign) {
 }
 
 TEST_F(Setup_Job, CalculatedPatternGrid) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Job(1) = 2;
   J.Control.Thmin(1) = 10.0;
   J.Control.Thmax(1) = 20.0;
@@ -109,7 +109,7 @@ TEST_F(Setup_Job, CalculatedPatternGrid) {
 }
 
 TEST_F(Setup_Job, CalculatedGridBeyondTheCapacityStopsBeforeFilling) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Job(1) = 3;
   J.Control.Thmin(1) = 1.0;
   J.Control.Thmax(1) = 150.0;
@@ -129,7 +129,7 @@ TEST_F(Setup_Job, CalculatedGridBeyondTheCapacityStopsBeforeFilling) {
 }
 
 TEST_F(Setup_Job, RefinedWavelengthMovesBothLinesAndKeepsTheirRatio) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Job(1) = 2;
   J.Control.Thmin(1) = 10.0;
   J.Control.Thmax(1) = 11.0;
@@ -150,7 +150,7 @@ TEST_F(Setup_Job, RefinedWavelengthMovesBothLinesAndKeepsTheirRatio) {
 }
 
 TEST_F(Setup_Job, AnomalousDispersionIndexByWavelength) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const struct {
     int job;
     double lambda;
@@ -167,7 +167,7 @@ TEST_F(Setup_Job, AnomalousDispersionIndexByWavelength) {
 class Background : public Setup_Job {
  protected:
   void grid(double t0, double t1, double step) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Control.Thmin(1) = t0;
     J.Control.Thmax(1) = t1;
     J.Control.Step(1) = step;
@@ -176,7 +176,7 @@ class Background : public Setup_Job {
     for (int i = 1; i <= J.Control.NPTS(1); ++i) J.Arrays.TXV(i, 1) = t0 + (i - 1) * step;
   }
   void points(std::initializer_list<std::pair<double, double>> pts) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     int k = 0;
     for (auto [x, h] : pts) {
       ++k;
@@ -188,7 +188,7 @@ class Background : public Setup_Job {
 };
 
 TEST_F(Background, LinearInterpolationBetweenPoints) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   grid(10.0, 20.0, 1.0);
   points({{12.0, 100.0}, {16.0, 200.0}});
   J.Control.Nba_Sign(1) = 1;
@@ -203,7 +203,7 @@ TEST_F(Background, LinearInterpolationBetweenPoints) {
 // The end point at Thmax follows the last given point in the tables, Nba unchanged; a last
 // position beyond Thmax adds none.
 TEST_F(Background, EndPointFollowsTheLastGivenPoint) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   grid(10.0, 20.0, 1.0);
   J.Control.Nba_Sign(1) = 1;
   points({{12.0, 100.0}, {20.0, 200.0}});
@@ -244,7 +244,7 @@ TEST_F(Background, EndPointFollowsTheLastGivenPoint) {
 }
 
 TEST_F(Background, FirstPositionBeyondTheDataWritesNoPointOutsideThem) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   grid(10.0, 20.0, 1.0);
   points({{25.0, 100.0}, {30.0, 200.0}});
   J.Control.Nba_Sign(1) = 1;
@@ -254,7 +254,7 @@ TEST_F(Background, FirstPositionBeyondTheDataWritesNoPointOutsideThem) {
 }
 
 TEST_F(Background, SplinesPassThroughThePoints) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   grid(10.0, 30.0, 0.5);
   points({{10.0, 50.0}, {15.0, 80.0}, {20.0, 60.0}, {25.0, 70.0}, {30.0, 40.0}, {27.0, 55.0}});
   J.Control.Bkg_Pos(5, 1) = 27.0;
@@ -270,7 +270,7 @@ TEST_F(Background, SplinesPassThroughThePoints) {
 }
 
 TEST_F(Background, AnalyticKinds) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   grid(10.0, 110.0, 1.0);
   // Chebyshev (Nba -5): at Thmin the term n gives (-1)^n B_n.
   J.Control.Nba(1) = 5;
@@ -298,7 +298,7 @@ TEST_F(Background, AnalyticKinds) {
 }
 
 TEST_F(Background, OnlyPointHeightsAreFixedInsideExcludedRegions) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nex(1) = 1;
   J.Control.LowT(1, 1) = 0.0;
   J.Control.HighT(1, 1) = 5.0;
@@ -325,7 +325,7 @@ TEST_F(Background, OnlyPointHeightsAreFixedInsideExcludedRegions) {
 }
 
 TEST_F(Setup_Job, CorrectionFileOfBothKinds) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Cor(1) = 1;
   testing::write_file(scratch_.path() / "job.cor", "title\n10.0 1.1\n20.0 1.2\n30 1.3\n");
   setup::Read_Correction_File(J, 1);
@@ -349,7 +349,7 @@ TEST_F(Setup_Job, CorrectionFileOfBothKinds) {
 }
 
 TEST_F(Setup_Job, FourierFilterGridAgainstTheCapacity) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.NPTS(1) = 1000;
   J.Reader.Fourier_Window(1) = 24.5;  // w = 25, M = 2050, K = 4096
   J.Run_Dimensions.MaxPOINT = 4096;
@@ -359,7 +359,7 @@ TEST_F(Setup_Job, FourierFilterGridAgainstTheCapacity) {
 }
 
 TEST_F(Setup_Job, OutputOptionsAndCycles) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Ls3(1) = 1;
   J.Control.Prf(1) = 1;
   J.Control.Cry = 0;

@@ -20,7 +20,7 @@ using testing::PbSO4_Cell;
 using testing::Setup_Job;
 
 TEST_F(Setup_Job, AtomTableGivesSiteMultiplicitiesAndFullOccupations) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   setup::Write_Atom_Table(J, 1);
   const int mult[5] = {4, 4, 4, 4, 8};
   for (int a = 1; a <= 5; ++a) {
@@ -33,7 +33,7 @@ TEST_F(Setup_Job, AtomTableGivesSiteMultiplicitiesAndFullOccupations) {
 }
 
 TEST_F(Setup_Job, ChemicalContentAtzAndDensityOfPbSO4) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   setup::Write_Atom_Table(J, 1);
   double pb = 0, s = 0, o = 0;
   KSX_Scattering_Tables::Lookup_Chem_Weight("PB", pb);
@@ -53,7 +53,7 @@ TEST_F(Setup_Job, ChemicalContentAtzAndDensityOfPbSO4) {
 }
 
 TEST_F(Setup_Job, LayeredPhaseCoordinatesBecomeCellFractions) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Reflections.Layer_Axis(1) = 3;
   const double z[5] = {J.Control.Atom_Params.Value(1, 3), J.Control.Atom_Params.Value(2, 3), J.Control.Atom_Params.Value(3, 3),
                        J.Control.Atom_Params.Value(4, 3), J.Control.Atom_Params.Value(5, 3)};
@@ -73,7 +73,7 @@ TEST_F(Setup_Job, LayeredPhaseCoordinatesBecomeCellFractions) {
 }
 
 TEST_F(Setup_Job, OccupationScaleRulesOfTheFirstSite) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     double occ1, occ2, x2;  // occupancy factors of atoms 1 and 2, x of atom 2
     double atz_given;
@@ -113,15 +113,15 @@ TEST_F(Setup_Job, OccupationScaleRulesOfTheFirstSite) {
 }
 
 TEST_F(Setup_Job, PhaseConditionsAndSymmetryListing) {
-  setup::Write_Phase_Conditions(job::Job(), 1);
-  EXPECT_EQ(job::Job().Control.Phase_Flags(1).Laue, 3);  // mmm
+  setup::Write_Phase_Conditions(job::Current(), 1);
+  EXPECT_EQ(job::Current().Control.Phase_Flags(1).Laue, 3);  // mmm
   EXPECT_TRUE(has_line(" => Number of atoms:    5"));
   EXPECT_TRUE(has_line(" -> The multiplicity of the general position is:   8"));
 }
 
 // A magnetic phase holds its number of moment restraints in Mom (Ang is 0 for it).
 TEST_F(Setup_Job, MagneticPhaseListsItsMomentRestraints) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Jbt = 1;
   J.Control.Phase_Flags(1).Mom = 2;
   J.Control.Phase_Flags(1).Ang = 0;
@@ -131,7 +131,7 @@ TEST_F(Setup_Job, MagneticPhaseListsItsMomentRestraints) {
 
 // The matrix of multiple-cell coordinates follows the atom table of every structure type.
 TEST_F(Setup_Job, MultipleCellMatrixFollowsEveryAtomTable) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Jdi = 2;
   for (int i = 1; i <= 3; ++i) J.Reader.Cell_Transform(1, i, i) = 2.0;
   for (int jbt : {0, 1, 4, 10}) {
@@ -152,12 +152,12 @@ TEST_F(Setup_Job, MultipleCellMatrixFollowsEveryAtomTable) {
 
 TEST_F(Setup_Job, CentreAwayFromTheOriginKeepsCenAtLeastOne) {
   set_phase("P n n n", {10.0, 11.0, 12.0}, {90.0, 90.0, 90.0});
-  setup::Write_Phase_Conditions(job::Job(), 1);
-  EXPECT_GE(job::Job().Control.Phase_Flags(1).Cen, 1);
+  setup::Write_Phase_Conditions(job::Current(), 1);
+  EXPECT_GE(job::Current().Control.Phase_Flags(1).Cen, 1);
 }
 
 TEST_F(Setup_Job, UnknownSpaceGroupStops) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Space_Groups(1).Number = 0;
   J.Control.Spg_Symbol(1) = "X 9 9";
   EXPECT_EQ(stop_of([&] { setup::Write_Phase_Conditions(J, 1); }),
@@ -165,7 +165,7 @@ TEST_F(Setup_Job, UnknownSpaceGroupStops) {
 }
 
 TEST_F(Setup_Job, ProfileBlockListsCellAndVolumeAndFixesScaleOfProfileMatching) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   setup::Write_Phase_Profile(J, 1);
   EXPECT_NEAR(J.Setup.Phase_Cell_Volume(1, 1), PbSO4_Cell[0] * PbSO4_Cell[1] * PbSO4_Cell[2], 1e-9);
   EXPECT_TRUE(has_line(" => Direct cell parameters:    8.4804   5.3988   6.9632  90.0000  90.0000  90.0000"));
@@ -179,7 +179,7 @@ TEST_F(Setup_Job, ProfileBlockListsCellAndVolumeAndFixesScaleOfProfileMatching) 
 // A phase in two patterns: a profile block and the Laue line in each, the metric report of the
 // cell once; a pattern it does not contribute to gets nothing, not even a volume.
 TEST_F(Setup_Job, CellReportOnceForAPhaseInSeveralPatterns) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 3;
   for (int p = 2; p <= 3; ++p)
     for (int k = 1; k <= 6; ++k) J.Control.Cell_Constants(1, k, p) = J.Control.Cell_Constants(1, k, 1);
@@ -199,7 +199,7 @@ TEST_F(Setup_Job, CellReportOnceForAPhaseInSeveralPatterns) {
 // The shift model of the phase: its description, parameters, axis and conditions by ModS, and
 // the count of conditions with no hkl multiplier.
 TEST_F(Setup_Job, ShiftModelTextsByModel) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Row {
     int mods;
     const char* first;        // the line after the model number ("" none)
@@ -240,7 +240,7 @@ TEST_F(Setup_Job, ShiftModelTextsByModel) {
 // Propagation vectors of the phase: in a list augmented with [-K] the second half drops a
 // vector equivalent to its own negative ((1/2, 0, 0) in a P lattice); a plain list drops none.
 TEST_F(Setup_Job, PropagationVectorsAndTheRedundantMinusK) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Row {
     int n;
     const char* mark;
@@ -284,7 +284,7 @@ TEST_F(Setup_Job, PropagationVectorsAndTheRedundantMinusK) {
 // sin(theta), half of parameter 9 (2 sin(theta) = 1: c1 = 1.7133 - 0.0368 / 4, c3 = 1.697653);
 // other models and 2theta patterns leave them alone.
 TEST_F(Setup_Job, TimeOfFlightBankGetsItsCylinderAbsorptionCoefficients) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Row {
     int uni, iabscor, npr;
     bool filled;
@@ -307,7 +307,7 @@ TEST_F(Setup_Job, TimeOfFlightBankGetsItsCylinderAbsorptionCoefficients) {
 // 1.2 (upper minus lower, so also reversed ones) take the measured range, the others are
 // clamped into it.
 TEST_F(Setup_Job, ReflectionRangeWithinTheMeasuredRange) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Irf(1, 1) = 0;
   J.Control.Pattern_Flag(1) = 0;
   J.Control.Phase_Flags(1).Jbt = 3;
@@ -333,7 +333,7 @@ TEST_F(Setup_Job, ReflectionRangeWithinTheMeasuredRange) {
 }
 
 TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // The reflections as the generator leaves them: 3 of phase 1.
   J.Control.Irf(1, 1) = 0;
   J.Control.Pattern_Flag(1) = 0;  // no generation for a pattern not in use; the rest still runs
@@ -359,8 +359,8 @@ TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
   const std::string l = listing();
   EXPECT_NE(l.find("    1   2      0   0   5     2"), std::string::npos);
   EXPECT_EQ(stop_of([] {
-              job::Job().Control.Irf(1, 1) = 7;
-              setup::Prepare_Phase_Reflections(job::Job(), 1);
+              job::Current().Control.Irf(1, 1) = 7;
+              setup::Prepare_Phase_Reflections(job::Current(), 1);
             }),
             " Illegal IRF value ");
 }
@@ -368,7 +368,7 @@ TEST_F(Setup_Job, ReflectionsOfThePhaseGetMultiplicityInTheirLorentzFactor) {
 // The reflection table: headers every 60 numbers of the pattern's combined list, identifiers
 // decoded whatever their sign and higher bits, the stored position and widths as they stand.
 TEST_F(Setup_Job, ReflectionTableOfPhasesInTheCombinedList) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Uni(1) = 1;  // time of flight: the stored values all the same
   J.Control.Phase_Npr(1, 1) = 9;
   J.Control.Phase_Npr(2, 1) = 7;
@@ -409,7 +409,7 @@ TEST_F(Setup_Job, ReflectionTableOfPhasesInTheCombinedList) {
 // simulation (Cry = 4) does so whatever its Irf; a Laue pattern's phase has no wavelength of its
 // own (0) and takes Ag, below all the table's wavelengths.
 TEST_F(Setup_Job, IntegratedXrayDataTakeAnomalousTermsAtTheirOwnWavelength) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const struct {
     int cry, irf, uni;
     double lambda;
@@ -446,7 +446,7 @@ TEST_F(Setup_Job, IntegratedXrayDataTakeAnomalousTermsAtTheirOwnWavelength) {
 // pattern the phase contributes to, always on pattern 1: once for a phase of pattern 2 alone,
 // twice for a phase of both patterns.
 TEST_F(Setup_Job, SimulatedListForEveryPatternOfThePhaseOnPatternOne) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Pattern_Count = 2;
   Deallocate_Global_Arrays(J);
   Allocate_Global_Arrays(J);
@@ -475,7 +475,7 @@ TEST_F(Setup_Job, SimulatedListForEveryPatternOfThePhaseOnPatternOne) {
 // the pattern's list, with the multiplicities then in the Lorentz factors; Irf = -2 and -3 name
 // no line layout and are refused.
 TEST_F(Setup_Job, ReflectionListsOfThePhaseAreReadFromItsFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Irf(1, 1) = 2;
   J.Control.Phase_Flags(1).Jbt = 3;
   J.Control.Uni(1) = 0;
@@ -493,8 +493,8 @@ TEST_F(Setup_Job, ReflectionListsOfThePhaseAreReadFromItsFile) {
   EXPECT_EQ(J.Arrays.MLT(2, 1), 8);
   for (int irf : {-2, -3})
     EXPECT_EQ(stop_of([irf] {
-                job::Job().Control.Irf(1, 1) = irf;
-                setup::Prepare_Phase_Reflections(job::Job(), 1);
+                job::Current().Control.Irf(1, 1) = irf;
+                setup::Prepare_Phase_Reflections(job::Current(), 1);
               }),
               " Reflection lists of phases with Irf = -2 or -3 cannot be read");
 }
@@ -503,7 +503,7 @@ TEST_F(Setup_Job, ReflectionListsOfThePhaseAreReadFromItsFile) {
 // The initial magnetic form factors of the multipolar and MPOL atoms are listed at
 // sin(theta)/lambda = 0.01 .. 1.00, ten a line.
 TEST_F(Setup_Job, InitialMagneticFormFactorsAreListed) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Irf(1, 1) = 0;
   J.Control.Pattern_Flag(1) = 0;
   J.Control.Phase_Flags(1).Jbt = 3;

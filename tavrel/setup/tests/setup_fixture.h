@@ -44,7 +44,7 @@ inline const std::vector<Test_Atom> PbSO4_Atoms = {
 class Setup_Job : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto& J = job::Job();
+    auto& J = job::Current();
     Init_Run_Globals(J);
     Reset_Reader_Data(J);
     Init_Reflection_Lists(J);
@@ -86,13 +86,13 @@ class Setup_Job : public ::testing::Test {
     file_units::open(Unit::Summary, (scratch_.path() / "job.sum").string(), file_units::Mode::Write);
   }
   void TearDown() override {
-    Close_Run_Files(job::Job());
+    Close_Run_Files(job::Current());
     file_units::close(Unit::Listing);
     file_units::close(Unit::Summary);
   }
 
   static void set_phase(const char* symbol, std::array<double, 3> edges, std::array<double, 3> angles) {
-    auto& J = job::Job();
+    auto& J = job::Current();
     J.Control.Spg_Symbol(1) = symbol;
     KSX_Crystallographic_Symmetry::Set_SpaceGroup(symbol, J.Control.Phase_Space_Groups(1));
     KSX_Crystal_Metrics::set_crystal_cell(edges, angles, J.Control.Phase_Cells(1));

@@ -100,14 +100,14 @@ TEST(SetupJob, LinearRestraintNamingAParameterTheRunLacksStops) {
     fs::copy_file(data, "PBSO4.XRA");
     testing::Captured_Console console;
     const int status = Main_Console({"pbso4", "PBSO4.XRA"});
-    const bool named = console.has_line(Message_Line(job::Job(), " Linear restraint   1 (BPb-BS) names parameter " +
+    const bool named = console.has_line(Message_Line(job::Current(), " Linear restraint   1 (BPb-BS) names parameter " +
                                                                      std::to_string(c.param) +
                                                                      ": the run refines 50 parameters"));
     EXPECT_EQ(named, c.refused);
     if (c.refused) {
       EXPECT_EQ(status, 1);
       EXPECT_TRUE(console.has_line(Message_Line(
-          job::Job(), " => Control file: pbso4.pcr  line: " + std::to_string(terms_line))));
+          job::Current(), " => Control file: pbso4.pcr  line: " + std::to_string(terms_line))));
       EXPECT_EQ(read_file("pbso4.out").find("CYCLE"), std::string::npos);
     } else {
       EXPECT_EQ(status, 0);
@@ -132,8 +132,8 @@ TEST(SetupJob, RefinedBackgroundPointInAnExcludedRegionLeavesAHoleThatStopsTheRu
   fs::copy_file(data, "PBSO4.XRA");
   testing::Captured_Console console;
   EXPECT_NE(Main_Console({"pbso4", "PBSO4.XRA"}), 0);
-  EXPECT_TRUE(console.has_line(Message_Num_Line(job::Job(), " => Hole in the matrix!, missing element:", 3, 0.0, 1)));
-  EXPECT_TRUE(console.has_line(Message_Line(job::Job(), " Hole(s) in the Normal Matrix ")));
+  EXPECT_TRUE(console.has_line(Message_Num_Line(job::Current(), " => Hole in the matrix!, missing element:", 3, 0.0, 1)));
+  EXPECT_TRUE(console.has_line(Message_Line(job::Current(), " Hole(s) in the Normal Matrix ")));
 }
 
 }  // namespace

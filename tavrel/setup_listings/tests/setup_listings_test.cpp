@@ -18,7 +18,7 @@ namespace {
 
 // Limits of parameter n (the cell slots of phase 1 carry numbers 1..6).
 void limit(int i, int n, double lo, double hi) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Arrays.ILI(i) = n;
   J.Arrays.VLIM1(n) = lo;
   J.Arrays.VLIM2(n) = hi;
@@ -27,7 +27,7 @@ void limit(int i, int n, double lo, double hi) {
 }  // namespace
 
 TEST_F(Setup_Job, CellLimitsBecomeLimitsOfTheMetricCoefficients) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   bool converted = true;
   J.Control.Nre = 0;
   Convert_Cell_Limits(J, converted);
@@ -79,7 +79,7 @@ TEST_F(Setup_Job, CellLimitsBecomeLimitsOfTheMetricCoefficients) {
 // The mode of a pattern follows the phases that take part in it: one neutron phase of a simple
 // kind gives the neutron mode, one X-ray phase beside one neutron phase the general one.
 TEST_F(Setup_Job, CalculationModesFollowThePhasesOfThePattern) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     int nph;
     int jtyp[2], npr[2];
@@ -122,7 +122,7 @@ TEST_F(Setup_Job, CalculationModesFollowThePhasesOfThePattern) {
 
 // The closing stage of the set-up asks all 16 phase slots.
 TEST_F(Setup_Job, CalculationModesAskAllSixteenPhaseSlots) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     int nph, jtyp, npr;
     int mode;
@@ -168,7 +168,7 @@ TEST_F(Setup_Job, CalculationModesAskAllSixteenPhaseSlots) {
 }
 
 TEST_F(Setup_Job, SpectrumNormalisationDividesCountsAndPropagatesVariances) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.NPTS(1) = 3;
   for (int i = 1; i <= 3; ++i) {
     J.Arrays.TXV(i, 1) = i;
@@ -196,7 +196,7 @@ TEST_F(Setup_Job, SpectrumNormalisationDividesCountsAndPropagatesVariances) {
 }
 
 TEST_F(Setup_Job, LocalFrameFromTheAtomsOfThePhase) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   set_phase("P m -3 m", {4.0, 4.0, 4.0}, {90, 90, 90});
   const double pos[4][3] = {{0, 0, 0}, {0, 0, 0.5}, {0, 0, 0}, {0.5, 0, 0}};
   const char* labels[4] = {"A1", "A2", "A3", "A4"};
@@ -235,7 +235,7 @@ TEST_F(Setup_Job, LocalFrameFromTheAtomsOfThePhase) {
 }
 
 TEST_F(Setup_Job, VarianceCorrectionFromTheTableOfTheDataFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.NPTS(1) = 10;  // the table holds as many entries as the pattern has points
   J.Control.Uni(1) = 0;
   for (int i = 1; i <= 10; ++i) {
@@ -272,7 +272,7 @@ TEST_F(Setup_Job, VarianceCorrectionFromTheTableOfTheDataFile) {
 }
 
 TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Pattern_Params.Code(1, Slot_Scale, 1) = 11.0;
   J.Control.Phase_Pattern_Params.Code(1, Slot_Str1, 1) = 21.0;
   Write_Profile_Codewords(J, 1, 1);
@@ -328,7 +328,7 @@ TEST_F(Setup_Job, CodeWordsOfAPhaseInAPattern) {
 // The lines of these listings are written as they are made: a line of one blank or of three
 // blanks stays so, a text keeps the blank that ends it, a mode name its 15-character field.
 TEST_F(Setup_Job, ListingLinesKeepTheBlanksThatEndThem) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Write_Conical_Comments(3);
   std::vector<std::string> l = listing_lines();
   ASSERT_GE(l.size(), 5u);

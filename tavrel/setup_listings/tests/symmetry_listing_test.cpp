@@ -19,7 +19,7 @@ namespace tavrel {
 namespace {
 
 std::vector<std::string> listing_of(const char* symbol) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::Scratch_Folder dir(std::string("symlist_") + (symbol[0] == 'R' ? "r" : "p"));
   Init_Run_Globals(J);
   J.Control.Spg_Symbol(1) = symbol;
@@ -42,7 +42,7 @@ int operator_lines(const std::vector<std::string>& lines) {
 }
 
 TEST(SymmetryListing, GeneratedOperatorsOfACubicSettingGroup) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const auto lines = listing_of("P n m a");
   const auto& spg = J.Control.Phase_Space_Groups(1);
   // The symbol stands right after the text, as its 20-character field holds it.
@@ -61,7 +61,7 @@ TEST(SymmetryListing, GeneratedOperatorsOfACubicSettingGroup) {
 }
 
 TEST(SymmetryListing, HexagonalAxesUseTheHexagonalTable) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const auto lines = listing_of("R -3 m");
   EXPECT_TRUE(J.Control.Phase_Space_Groups(1).Hexagonal);
   EXPECT_EQ(J.Control.Phase_Flags(1).Laue, 9);
@@ -72,7 +72,7 @@ TEST(SymmetryListing, HexagonalAxesUseTheHexagonalTable) {
 }
 
 TEST(SymmetryListing, OperatorsReadFromTheControlFile) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::Scratch_Folder dir("symlist_file");
   Init_Run_Globals(J);
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", J.Control.Phase_Space_Groups(1));
@@ -90,7 +90,7 @@ TEST(SymmetryListing, OperatorsReadFromTheControlFile) {
 }
 
 std::string magnetic_listing(const std::string& tag, int isy, int jbt, int nsym, bool hexagonal_laue) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   testing::Scratch_Folder dir("symlist_" + tag);
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Isy = isy;
@@ -105,7 +105,7 @@ std::string magnetic_listing(const std::string& tag, int isy, int jbt, int nsym,
 }
 
 TEST(SymmetryListing, MagneticAndDisplacementMatricesBelowEachOperator) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   J.Reader.Sym_Op_Code(1, 1) = 1;
   J.Reader.Sym_Op_Code(2, 1) = -1;
@@ -137,7 +137,7 @@ TEST(SymmetryListing, MagneticAndDisplacementMatricesBelowEachOperator) {
 }
 
 TEST(SymmetryListing, ComplexBasisVectorsAndIndicators) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   J.Reader.Sym_Op_Code(1, 1) = -(24 + 2);
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);

@@ -23,7 +23,7 @@ using cd = std::complex<double>;
 
 // Phase 1 of pattern 1 with reflection arrays for a few reflections.
 void reset_kernel(std::array<double, 3> edges, const std::string& group) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   reset_phase(edges, group);
   J.Run_Dimensions.MaxPOINT = 200;
   J.Run_Dimensions.MaxREFLX = 100;
@@ -46,7 +46,7 @@ void reset_kernel(std::array<double, 3> edges, const std::string& group) {
 
 // MPOL coefficient groups of species 2 (pattern 1), nuclear length of species 1 and 2.
 void mpol_species() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const double c[28] = {0.42, 15.0, 0.58, 5.6, 0.0, 0.9, 0.02, 1.1, 9.0, 0.5, 3.0, 0.3, 1.0, 0.01,
                         0.7, 8.0, 0.2, 2.0, 0.1, 1.5, 0.0, 0.3, 7.0, 0.1, 3.0, 0.2, 2.0, 0.0};
   for (int i = 0; i < 28; ++i) J.Structure.Form_Values(i + 1, 2, 1) = c[i];
@@ -55,9 +55,9 @@ void mpol_species() {
 }
 
 double mpol_f(int a, double s2) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   auto g = [&](int grp) {
-    auto c = [&](int i) { return tavrel::job::Job().Structure.Form_Values(7 * grp + i, 2, 1); };
+    auto c = [&](int i) { return tavrel::job::Current().Structure.Form_Values(7 * grp + i, 2, 1); };
     return c(1) * std::exp(-c(2) * s2) + c(3) * std::exp(-c(4) * s2) + c(5) * std::exp(-c(6) * s2) + c(7);
   };
   return 0.2696 * (J.Control.Atom_Params.Value(a, 19) * g(0) +
@@ -66,13 +66,13 @@ double mpol_f(int a, double s2) {
 
 double kernel(const std::array<double, 3>& h, double s2, int nat, int ic = 1) {
   double R = 0.0;
-  const auto& G = tavrel::job::Job().Control.Phase_Space_Groups(1);
-  Calc_SF_Multipole(job::Job(), 1, 1, 1, G.Num_Ops, nat, 0, ic, h, s2, R);
+  const auto& G = tavrel::job::Current().Control.Phase_Space_Groups(1);
+  Calc_SF_Multipole(job::Current(), 1, 1, 1, G.Num_Ops, nat, 0, ic, h, s2, R);
   return R;
 }
 
 double s2_of(const std::array<double, 3>& h) {
-  const auto& c = tavrel::job::Job().Control.Phase_Cells(1);
+  const auto& c = tavrel::job::Current().Control.Phase_Cells(1);
   double s = 0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) s += h[i] * c.GR[i][j] * h[j];
@@ -82,7 +82,7 @@ double s2_of(const std::array<double, 3>& h) {
 // Ferromagnet: one MPOL atom and one nuclear atom at general positions of P 2, anisotropic
 // displacements; N and M summed over the explicit copies of the cell.
 void ferromagnet() {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   reset_kernel({5.1, 6.2, 7.3}, "P 2");
   mpol_species();
   set_atom(1, "MPOL", {2.1, 0.3, 0.1, 0.05}, {}, Identity, {0.11, 0.23, 0.37});
@@ -97,7 +97,7 @@ void ferromagnet() {
 }
 
 std::pair<cd, cd> direct_sums(const std::array<double, 3>& h, double s2) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   cd N{}, M{};
   const auto& G = J.Control.Phase_Space_Groups(1);
   for (int a = 1; a <= 2; ++a) {
@@ -130,7 +130,7 @@ std::pair<cd, cd> direct_sums(const std::array<double, 3>& h, double s2) {
 }
 
 TEST(FlippingRatio, FerromagnetWithMpolAtomMatchesTheHandFormula) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   ferromagnet();
   for (auto h : {std::array<double, 3>{1, 1, 0}, {1, -2, 3}, {0, 2, 1}}) {
     const double s2 = s2_of(h);
@@ -151,7 +151,7 @@ TEST(FlippingRatio, FerromagnetWithMpolAtomMatchesTheHandFormula) {
 }
 
 TEST(FlippingRatio, ScaleIndexCentricPhasesAndGivenNuclearFactors) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   ferromagnet();
   const std::array<double, 3> h = {1, -2, 3};
   const double s2 = s2_of(h);
@@ -195,7 +195,7 @@ TEST(FlippingRatio, ScaleIndexCentricPhasesAndGivenNuclearFactors) {
 }
 
 TEST(FlippingRatio, SymmetryCopiesOfAMultipolarAtomAreTurnedWithTheOperators) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   // A p orbital of general orientation in P 4 against the same four atoms in P 1, each with
   // its local frame turned by its operator.
   const std::vector<double> p = {0.9, 0.5, 0.4, 30, 0.3, -70, 3.0};
@@ -250,18 +250,18 @@ struct Ext_Result {
 
 Ext_Result ext(const std::array<double, 3>& hkl, double s2, double AN, double BN, double AM, double BM) {
   Ext_Result r{};
-  Calc_Polarised_Extinction(job::Job(), 1, 1, 1, hkl, s2, AN, BN, AM, BM, r.yp, r.ym, r.ysf, r.dp, r.dm, r.dsf, r.dmag);
+  Calc_Polarised_Extinction(job::Current(), 1, 1, 1, hkl, s2, AN, BN, AM, BM, r.yp, r.ym, r.ysf, r.dp, r.dm, r.dsf, r.dmag);
   return r;
 }
 
 void set_ext(int model, std::vector<double> v) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   J.Control.Phase_Flags(1).Ext_Model = model;
   for (std::size_t j = 0; j < v.size(); ++j) J.Control.Phase_Pattern_Params.Value(1, 13 + static_cast<int>(j), 1) = v[j];
 }
 
 TEST(PolarisedExtinction, LimitCases) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   reset_kernel({5, 5, 5}, "P 1");
   const double s2 = 0.05;
   auto zero = [](const Ext_Result& r) {
@@ -324,7 +324,7 @@ TEST(PolarisedExtinction, LimitCases) {
 }
 
 TEST(PolarisedExtinction, DerivativesMatchCentralDifferences) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   reset_kernel({5, 5, 5}, "P 1");
   J.Arrays.REFS(1, 1, 1) = 0.8;
   J.Arrays.REFS(1, 2, 1) = 0.2;
@@ -375,7 +375,7 @@ struct Refined {
 };
 
 std::vector<Refined> mixed_phase(const std::string& typ, const std::vector<double>& p, std::array<int, 6> ints) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   ferromagnet();
   set_atom(3, typ, p, ints, rotation({1, 2, 2}, 25.0), {0.41, 0.07, 0.19});
   J.Structure.Atom_Species(3, 1, 1) = -1;
@@ -387,7 +387,7 @@ std::vector<Refined> mixed_phase(const std::string& typ, const std::vector<doubl
   std::vector<Refined> r;
   int num = 0;
   auto atom_slot = [&](int a, int s, double code = 1.0) {
-    auto& current_job = tavrel::job::Job();
+    auto& current_job = tavrel::job::Current();
     current_job.Control.Atom_Params.Num(a, s) = ++num;
     current_job.Control.Atom_Params.Code(a, s) = code;
     r.push_back({&current_job.Control.Atom_Params.Value(a, s), "atom " + std::to_string(a) + " slot " + std::to_string(s), false});
@@ -408,7 +408,7 @@ std::vector<Refined> mixed_phase(const std::string& typ, const std::vector<doubl
 }
 
 TEST(FlippingRatio, DerivativeTableAgainstCentralDifferences) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const std::vector<std::tuple<std::string, std::vector<double>, std::array<int, 6>>> kinds = {
       {"DIPO", {0.9, 0.5, 0.4, 30, 0.3, -70, 3.0}, {0, -2}},
       {"QUAD", {0.8, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 3.5}, {0, -2}},

@@ -20,7 +20,7 @@ double fe(double s) {
 }
 
 TEST(FormFactorFit, ReproducesTheTabulatedPointsAndItsOwnForwardValue) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   auto& pts = J.Structure.FormFactor_Fit_Points(2);
   pts.clear();

@@ -30,7 +30,7 @@ double gauss3(const std::array<double, 7>& c, double s2) {
 }
 
 TEST(MagneticIons, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   f.Jbt = 1;
@@ -43,7 +43,7 @@ TEST(MagneticIons, MpolAtomsTakeTheRadialIntegralsOfTheirIon) {
   }
   Set_Scattering_Tables(J, 1, 1, 4, 0, 0, 1);
   auto values = [](int a, int from) {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     const int k = std::abs(current_job.Structure.Atom_Species(a, 2, 1));
     std::array<double, 7> v{};
     for (int i = 0; i < 7; ++i) v[static_cast<std::size_t>(i)] = current_job.Structure.Form_Values(from + i, k, 1);

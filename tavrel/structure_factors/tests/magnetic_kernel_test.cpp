@@ -46,7 +46,7 @@ struct Site {
 // by its rotation code (the first operator the identity) and translation.
 void magnetic_phase(int jbt, const V3& cell, const V3& angles, const std::vector<Site>& sites,
                     const std::vector<std::pair<int, V3>>& ops, int cen, int nlat) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
   J.Arrays.IHKL = ksx::Array<int, 2>(100, NPATT);
@@ -90,14 +90,14 @@ void magnetic_phase(int jbt, const V3& cell, const V3& angles, const std::vector
 }
 
 void one_vector(const V3& k, bool minus_k) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Phase_Flags(1).Nvk = 1;
   for (int c = 0; c < 3; ++c) J.Control.Prop_Vectors.Value(c + 1, 1, 1) = k[c];
   J.Setup.KmK_Flag(1, 1) = minus_k ? 1 : 0;
 }
 
 double s2_of(const V3& h) {
-  const auto& G = job::Job().Control.Phase_Cells(1).GR;
+  const auto& G = job::Current().Control.Phase_Cells(1).GR;
   double s = 0.0;
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) s += h[i] * G[i][j] * h[j];
@@ -106,8 +106,8 @@ double s2_of(const V3& h) {
 
 double moment_value(const V3& h, int reflection = 1) {
   double v = 0.0;
-  const auto& f = job::Job().Control.Phase_Flags(1);
-  Calc_SF_Magnetic(job::Job(), 1, reflection, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), v);
+  const auto& f = job::Current().Control.Phase_Flags(1);
+  Calc_SF_Magnetic(job::Current(), 1, reflection, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), v);
   return v;
 }
 
@@ -153,7 +153,7 @@ double afm_expected(const V3& h) {
 const std::vector<V3> Afm_Reflections = {{1, 0, 0}, {0, 0, 1}, {1, 1, 1}, {2, 1, 0}, {1, 2, 2}, {3, 0, 2}, {1, 1, 0}, {2, 0, 0}};
 
 TEST(MagneticKernel, BodyCentredAntiferromagnetInEveryDescription) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::pair<int, V3> identity = {1, {0, 0, 0}};
   for (const V3& h : Afm_Reflections) {
     // Two atoms in P1, no propagation vector.
@@ -219,7 +219,7 @@ TEST(MagneticKernel, BodyCentredAntiferromagnetInEveryDescription) {
 // With Nsc < 0 a species among the pattern's entries scatters by its table, never by <j0>:
 // a one-point table gives its value everywhere, an entry without points gives no factor.
 TEST(MagneticKernel, TabulatedSpeciesUsesItsTableAlsoWithoutPoints) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const V3 h = {1, 0, 0};
   struct Case {
     int points;
@@ -240,7 +240,7 @@ TEST(MagneticKernel, TabulatedSpeciesUsesItsTableAlsoWithoutPoints) {
 }
 
 TEST(MagneticKernel, InversionWithTimeReversalPairsOppositeMoments) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const V3 r = {0.13, 0.27, 0.08};
   const V3 m = {1.0, -2.0, 2.5};
   const V3 mm = {-1.0, 2.0, -2.5};
@@ -264,7 +264,7 @@ TEST(MagneticKernel, InversionWithTimeReversalPairsOppositeMoments) {
 
 // A helix along c with incommensurate k against a supercell of 5 cells (k = 1/5 closes it).
 TEST(MagneticKernel, HelixAgainstSupercell) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const double kz = 0.2, m = 2.0;
   const int N = 5;
   std::vector<std::pair<V3, V3>> moments;  // positions in units of the small cell
@@ -314,7 +314,7 @@ TEST(MagneticKernel, HelixAgainstSupercell) {
 
 // A cone of structure type 5: axis along (Phi 30, Theta 50), half-angle 35, against a supercell.
 TEST(MagneticKernel, ConeAgainstSupercell) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const double kz = 0.25, M = 3.0, psi = 35.0 * M_PI / 180.0, phase = 0.1;
   const double Phi = 30.0 * M_PI / 180.0, Th = 50.0 * M_PI / 180.0;
   const V3 u = {std::sin(Th) * std::cos(Phi), std::sin(Th) * std::sin(Phi), std::cos(Th)};
@@ -348,7 +348,7 @@ TEST(MagneticKernel, ConeAgainstSupercell) {
 // The cone axis is the first atom's: a code on the axis angles of another atom of the phase
 // gets no derivative, as those angles take no part in the value.
 TEST(MagneticKernel, ConeAxisDerivativeGoesToTheFirstAtomOnly) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   magnetic_phase(5, Tetragonal, Right, {{{0.2, 0.1, 0.35}, {3.0, 35.0, 0.1}}, {{0.6, 0.4, 0.1}, {2.0, 20.0, 0.3}}},
                  {{1, {0, 0, 0}}}, 1, 1);
   one_vector({0, 0, 0.25}, false);
@@ -376,14 +376,14 @@ TEST(MagneticKernel, DomainsAndTheStoredVector) {
   Magnetic_Domain_Arg id;
   id.mode = 'T';
   double v = 0.0;
-  Calc_SF_Magnetic(job::Job(), 1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v, false, &id);
+  Calc_SF_Magnetic(job::Current(), 1, 1, 1, 1, 1, 0, 1, h, s2_of(h), v, false, &id);
   EXPECT_NEAR(v, plain, 1e-12);
   // A fourfold about c as a domain: the structure turned equals the indices turned back.
   Magnetic_Domain_Arg rot;
   rot.P = {{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};
   rot.shift = V3{0.0, 0.0, 0.0};
   double turned = 0.0;
-  Calc_SF_Magnetic(job::Job(), 1, 1, 1, 1, 1, 0, 1, h, s2_of(h), turned, false, &rot);
+  Calc_SF_Magnetic(job::Current(), 1, 1, 1, 1, 1, 0, 1, h, s2_of(h), turned, false, &rot);
   const V3 m = {1.0, 2.0, 0.5};
   const V3 pr = {-0.2, 0.1, 0.3}, pm = {-m[1], m[0], m[2]};
   const double expected = perp2(direct_sum({{pr, pm}}, h, 1.0), h, Tetragonal);
@@ -393,7 +393,7 @@ TEST(MagneticKernel, DomainsAndTheStoredVector) {
   // The stored vector is the structure-factor vector (times m = 1 here).
   moment_value(h);
   const CV3 F = direct_sum({{{0.1, 0.2, 0.3}, m}}, h, 1.0);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::abs(job::Job().Arrays.Mhv(i + 1, 1) - F[i]), 0.0, 1e-9);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(std::abs(job::Current().Arrays.Mhv(i + 1, 1) - F[i]), 0.0, 1e-9);
   // A moment along the scattering vector gives nothing.
   magnetic_phase(1, Tetragonal, Right, {{{0.1, 0.2, 0.3}, {0.0, 0.0, 2.0}}}, {{1, {0, 0, 0}}}, 1, 1);
   EXPECT_NEAR(moment_value({0, 0, 1}), 0.0, 1e-12);
@@ -401,10 +401,10 @@ TEST(MagneticKernel, DomainsAndTheStoredVector) {
 
 // The Fourier factor, the sign of k and the vectors an atom's moment belongs to.
 TEST(MagneticKernel, PropagationVectorRules) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const V3 h = {1.5, 0.0, 0.5};
   const auto phase = [&](int nvk, bool augmented, int vek) {
-    auto& current_job = job::Job();
+    auto& current_job = job::Current();
     magnetic_phase(1, Tetragonal, Right, {{{0.1, 0.2, 0.3}, {1.0, 2.0, 0.5}, {}, 1.0, 0.0, 0.0, vek}}, {{1, {0, 0, 0}}}, 1, 1);
     current_job.Control.Phase_Flags(1).Nvk = nvk;
     current_job.Control.Minus_K_Flag(1) = augmented ? "Y" : "N";
@@ -451,7 +451,7 @@ TEST(MagneticKernel, PropagationVectorRules) {
 }
 
 TEST(MagneticKernel, RefinedMagneticPhaseIsReducedOnce) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   magnetic_phase(1, Tetragonal, Right, {{{0, 0, 0}, {1, 0, 0}, {}, 1.0, 0.0, 1.25}, {{0.5, 0, 0}, {1, 0, 0}, {}, 1.0, 0.0, -0.75}},
                  {{1, {0, 0, 0}}}, 1, 1);
   J.Control.Atom_Params.Num(1, 12) = 1;
@@ -464,7 +464,7 @@ TEST(MagneticKernel, RefinedMagneticPhaseIsReducedOnce) {
 // The variants of annealing and simulation read the form factors from the atom-reflection
 // table (second column of VAR, a row of nat entries per reflection) and give the twins' values.
 TEST(MagneticKernel, TabulatedFormFactorVariantsEqualTheirTwins) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const V3 h = {1.13, 0.0, 2.29};
   for (bool basis : {false, true}) {
     magnetic_phase(1, Tetragonal, Right, {{{0.1, 0.2, 0.3}, {1.0, 2.0, 0.5}, {0.3, 0, 1}}, {{0.6, 0.1, 0.7}, {-1.0, 0.5, 2.0}}},
@@ -500,7 +500,7 @@ TEST(MagneticKernel, TabulatedFormFactorVariantsEqualTheirTwins) {
 // complex-moment kernel run on the same phase in the same cycle (before or after it) neither
 // lends it its components nor takes the variant's.
 TEST(MagneticKernel, TabulatedMomentVariantPreparesItsOwnMoments) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const V3 h = {1.13, 0.0, 2.29};
   magnetic_phase(1, Tetragonal, Right, {{{0.1, 0.2, 0.3}, {1.0, 2.0, 0.5}, {30, 40, 1}}, {{0.6, 0.1, 0.7}, {-1.0, 0.5, 2.0}, {20, 60, 0}}},
                  {{1, {0, 0, 0}}, {2, {0.5, 0, 0.5}}}, 1, 1);
@@ -545,7 +545,7 @@ void PrintTo(const Deriv_Row& r, std::ostream* os) { *os << r.name; }
 // A monoclinic cell, two atoms, two operators (a twofold with a magnetic matrix of its own and
 // a phase), an incommensurate vector; betas on the first atom.
 void derivative_model(int kind) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const V3 cell = {5.1, 6.3, 7.2}, ang = {90.0, 104.0, 90.0};
   const std::vector<std::pair<int, V3>> ops = {{1, {0, 0, 0}}, {2, {0.5, 0, 0.5}}};
   if (kind == 4) {
@@ -601,7 +601,7 @@ void derivative_model(int kind) {
 }
 
 double model_value(int kind, const V3& h) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   double v = 0.0;
   const auto& f = J.Control.Phase_Flags(1);
   J.Arrays.IHKL(1, 1) = kind == 4 ? 1 : 1;
@@ -622,7 +622,7 @@ double model_value(int kind, const V3& h) {
 class MagneticDerivatives : public ::testing::TestWithParam<Deriv_Row> {};
 
 TEST_P(MagneticDerivatives, AgreeWithCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Deriv_Row& r = GetParam();
   derivative_model(r.kind);
   J.Control.Nref_Par = 1;

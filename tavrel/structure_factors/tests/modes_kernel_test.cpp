@@ -36,7 +36,7 @@ KSX_Crystal_Metrics::Cell_Type cell;
 // Five X-ray atoms (dispersion of the Cu column) at random positions of the group, one with
 // betas; two modes: mode 1 moves atom 1 by two records and atom 3, mode 2 atoms 3 and 5.
 void load_phase(const std::string& symbol) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
   J.Arrays.ASFA = ksx::Array<double, 2>(10, NPATT);
@@ -72,14 +72,14 @@ void load_phase(const std::string& symbol) {
 
 double modes(const std::array<double, 3>& h, double s2) {
   double r = 0.0;
-  const auto& f = job::Job().Control.Phase_Flags(1);
-  Calc_SF_Modes(job::Job(), 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, r);
+  const auto& f = job::Current().Control.Phase_Flags(1);
+  Calc_SF_Modes(job::Current(), 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, r);
   return r;
 }
 
 // Positions by hand: reference + amplitude x vector x Coeff of every record naming the atom.
 std::vector<std::array<double, 3>> displaced() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   std::vector<std::array<double, 3>> x(N_Atoms);
   for (int a = 1; a <= N_Atoms; ++a) {
     for (int c = 0; c < 3; ++c) x[a - 1][c] = J.Control.Atom_Params.Value(a, c + 1);
@@ -92,7 +92,7 @@ std::vector<std::array<double, 3>> displaced() {
 
 // F(h) and F(-h) over every operator of the group (f + f' + i f''), at the positions x.
 std::array<cd, 2> brute(const std::vector<std::array<double, 3>>& x, const std::array<double, 3>& h, double s2) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const auto& g = J.Control.Phase_Space_Groups(1);
   cd Fp = 0.0, Fm = 0.0;
   for (int a = 1; a <= N_Atoms; ++a) {
@@ -128,7 +128,7 @@ const char* const Groups[] = {"P 21 21 21", "P n m a", "P n n n:1"};
 const std::array<double, 3> Reflections[] = {{1, 2, 3}, {2, 0, 1}, {-3, 1, 4}, {0, 2, 2}};
 
 TEST(ModesKernel, DisplacedStructureAsBruteForceAndReferenceForZeroAmplitudes) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const char* symbol : Groups)
     for (int irf : {0, 4}) {
       SCOPED_TRACE(std::string(symbol) + " Irf " + std::to_string(irf));
@@ -176,7 +176,7 @@ double numeric(double& v, double step, const std::array<double, 3>& h, double s2
 }
 
 TEST(ModesKernel, AmplitudeDerivativesAgreeWithCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const char* symbol : Groups)
     for (int irf : {0, 4}) {
       SCOPED_TRACE(std::string(symbol) + " Irf " + std::to_string(irf));
@@ -223,7 +223,7 @@ TEST(ModesKernel, AmplitudeDerivativesAgreeWithCentralDifferences) {
 // the symbol giving the lattice) has the structure factors of the same phase given by its
 // symbol, the sums of the listed operators scaled by the lattice count of the symmetry block.
 TEST(ModesKernel, CentredPhaseGivenByItsListedOperators) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const char* symbol : {"C m c m", "I 2 2 2"}) {
     SCOPED_TRACE(symbol);
     load_phase(symbol);

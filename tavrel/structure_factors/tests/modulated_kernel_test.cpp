@@ -59,7 +59,7 @@ const Structure_Case Structures[] = {
 // Phase 1: the modulated phase in the group symbol (P 2: the two-fold along b, displacements
 // turned with it; P -1: centric), X-rays with dispersion.
 void modulated_phase(const std::string& symbol) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
   J.Arrays.ASFA = ksx::Array<double, 2>(4, NPATT);
@@ -99,7 +99,7 @@ void modulated_phase(const std::string& symbol) {
 // Phase 2: the same structure written out in P 1 on the supercell: every operator (and for a
 // centric group the inverted image of cell -n) applied to the atom and its wave, cell by cell.
 void supercell_phase() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const auto& g = J.Control.Phase_Space_Groups(1);
   const bool centric = J.Control.Phase_Flags(1).Cen == 2;
   CS::Set_SpaceGroup("P 1", J.Control.Phase_Space_Groups(2));
@@ -155,8 +155,8 @@ void supercell_phase() {
 
 double modulated(const V3& h, double s2) {
   double r = 0.0;
-  const auto& f = job::Job().Control.Phase_Flags(1);
-  Calc_SF_Nuclear_Mag(job::Job(), 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, r);
+  const auto& f = job::Current().Control.Phase_Flags(1);
+  Calc_SF_Nuclear_Mag(job::Current(), 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2, r);
   return r;
 }
 double s2_of(const V3& h) {
@@ -169,7 +169,7 @@ const V3 Reflections[] = {{1, 0, 0}, {1, 1, 1}, {2, -1, 1}, {1.0 + 1.0 / 3.0, 0,
                           {-1.0 / 3.0, 2, 1.5}, {2.0 - 1.0 / 3.0, 1, -0.5}, {1.0 / 3.0, 1, 0.5}};
 
 TEST(ModulatedKernel, MatchesTheExplicitSupercellThroughTheNuclearKernel) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const Structure_Case& sc : Structures)
     for (int irf : {0, 4}) {
       SCOPED_TRACE(std::string(sc.symbol) + (sc.sites == Centre_Sites ? " on centres" : "") + " Irf " +
@@ -195,7 +195,7 @@ TEST(ModulatedKernel, MatchesTheExplicitSupercellThroughTheNuclearKernel) {
 }
 
 TEST(ModulatedKernel, DerivativesAgreeWithCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const Structure_Case& sc : Structures)
     for (int irf : {0, 4}) {
       SCOPED_TRACE(std::string(sc.symbol) + (sc.sites == Centre_Sites ? " on centres" : "") + " Irf " +
@@ -236,7 +236,7 @@ TEST(ModulatedKernel, DerivativesAgreeWithCentralDifferences) {
 }
 
 TEST(ModulatedKernel, CommensurateCellOfThePropagationVectors) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     std::vector<V3> k;
     std::vector<int> magnetic;

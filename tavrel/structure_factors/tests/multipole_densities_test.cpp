@@ -29,13 +29,13 @@ using cd = std::complex<double>;
 // Density of atom 1 on an N^3 grid over the cubic cell of edge a (atom at the centre).
 Density_Grid atom_density(int N) {
   Density_Grid G = Make_Density_Grid(N, N, N);
-  const std::string t = tavrel::job::Job().Control.Atom_Typ(1);
+  const std::string t = tavrel::job::Current().Control.Atom_Typ(1);
   const std::array<double, 2> l = {0.0, 1.0};
-  if (t == "DIPO") Calc_Dipo_Density(job::Job(), 1, 1, l, l, l, N, N, N, G);
-  if (t == "QUAD") Calc_Quad_Density(job::Job(), 1, 1, l, l, l, N, N, N, G);
-  if (t == "HXAP") Calc_Hxap_Density(job::Job(), 1, 1, l, l, l, N, N, N, G);
-  if (t == "DISP") Calc_Disp_Density(job::Job(), 1, 1, l, l, l, N, N, N, G);
-  if (t == "MULT") Calc_Mult_Density(job::Job(), 1, 1, l, l, l, N, N, N, G);
+  if (t == "DIPO") Calc_Dipo_Density(job::Current(), 1, 1, l, l, l, N, N, N, G);
+  if (t == "QUAD") Calc_Quad_Density(job::Current(), 1, 1, l, l, l, N, N, N, G);
+  if (t == "HXAP") Calc_Hxap_Density(job::Current(), 1, 1, l, l, l, N, N, N, G);
+  if (t == "DISP") Calc_Disp_Density(job::Current(), 1, 1, l, l, l, N, N, N, G);
+  if (t == "MULT") Calc_Mult_Density(job::Current(), 1, 1, l, l, l, N, N, N, G);
   return G;
 }
 
@@ -55,12 +55,12 @@ cd transform(const Density_Grid& G, int N, double a, const std::array<double, 3>
 
 cd form_factor(double s2, const std::array<double, 3>& u) {
   double re = 0, im = 0;
-  const std::string t = tavrel::job::Job().Control.Atom_Typ(1);
-  if (t == "DIPO") Calc_Dipo_FormFactor(job::Job(), 1, 1, s2, u, re, im);
-  if (t == "QUAD") Calc_Quad_FormFactor(job::Job(), 1, 1, s2, u, re, im);
-  if (t == "HXAP") Calc_Hxap_FormFactor(job::Job(), 1, 1, s2, u, re, im);
-  if (t == "DISP") Calc_Disp_FormFactor(job::Job(), 1, s2, u, re, im);
-  if (t == "MULT") Calc_Mult_FormFactor(job::Job(), 1, s2, u, re, im);
+  const std::string t = tavrel::job::Current().Control.Atom_Typ(1);
+  if (t == "DIPO") Calc_Dipo_FormFactor(job::Current(), 1, 1, s2, u, re, im);
+  if (t == "QUAD") Calc_Quad_FormFactor(job::Current(), 1, 1, s2, u, re, im);
+  if (t == "HXAP") Calc_Hxap_FormFactor(job::Current(), 1, 1, s2, u, re, im);
+  if (t == "DISP") Calc_Disp_FormFactor(job::Current(), 1, s2, u, re, im);
+  if (t == "MULT") Calc_Mult_FormFactor(job::Current(), 1, s2, u, re, im);
   return {re, im};
 }
 
@@ -124,7 +124,7 @@ TEST(MultipoleDensities, HandValuesAndSilentCases) {
   reset_phase({10, 10, 10});
   set_atom(1, "DIPO", {1.0, 1.0, 0, 0, 0, 0, 1.0}, {0, -1}, Identity, {0, 0, 0});
   Density_Grid G = Make_Density_Grid(11, 11, 11);
-  Calc_Dipo_Density(job::Job(), 1, 1, l, l, l, 11, 11, 11, G);
+  Calc_Dipo_Density(job::Current(), 1, 1, l, l, l, 11, 11, 11, G);
   EXPECT_NEAR(G(1, 0, 0), 0.2387324 * 1.3333333 * 0.1353353, 1e-7);
   EXPECT_NEAR(G(9, 0, 0), G(1, 0, 0), 1e-12);  // nearest image
   EXPECT_EQ(G(10, 0, 0), 0.0);                  // the repeated plane is left to the writer
@@ -132,7 +132,7 @@ TEST(MultipoleDensities, HandValuesAndSilentCases) {
   reset_phase({10, 10, 10});
   set_atom(1, "DIPO", {1.0, 1.0, 0, 0, 0, 0, 1.0}, {0, -1}, Identity, {0.95, 0, 0});
   G = Make_Density_Grid(11, 11, 11);
-  Calc_Dipo_Density(job::Job(), 1, 1, l, l, l, 11, 11, 11, G);
+  Calc_Dipo_Density(job::Current(), 1, 1, l, l, l, 11, 11, 11, G);
   const double d05 = 0.2387324 * 1.3333333 * 0.25 * std::exp(-1.0);
   EXPECT_NEAR(G(0, 0, 0), d05, 1e-7);
   // Silent or empty cases: no population, no radial function, all powers 0.
@@ -206,15 +206,15 @@ class DensityMap : public ::testing::Test {
 };
 
 TEST_F(DensityMap, NamesSizesAndEmptyPhases) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   reset_phase({3.9, 3.9, 9.7});
   J.Status.File_Names(0) = (dir_ / "abc").string() + "  ";
   set_atom(1, "OCTU", {1.0});
   set_atom(2, "Fe", {});
-  Write_Density_Map(job::Job(), 1, 0, 2);
+  Write_Density_Map(job::Current(), 1, 0, 2);
   J.Control.Phase_Cells(10) = J.Control.Phase_Cells(1);
   J.Control.Phase_Space_Groups(10) = J.Control.Phase_Space_Groups(1);
-  Write_Density_Map(job::Job(), 10, 0, 2);
+  Write_Density_Map(job::Current(), 10, 0, 2);
   EXPECT_TRUE(fs::exists(dir_ / "abc_dens_1.bin"));
   EXPECT_TRUE(fs::exists(dir_ / "abc_dens_1.vts"));
   EXPECT_TRUE(fs::exists(dir_ / "abc_dens_10.bin"));
@@ -236,9 +236,9 @@ TEST_F(DensityMap, NamesSizesAndEmptyPhases) {
 
 TEST_F(DensityMap, AMapThatCannotBeWrittenStopsTheRunNamingTheFile) {
   reset_phase({5, 5, 5});
-  tavrel::job::Job().Status.File_Names(0) = (dir_ / "missing_folder" / "job").string();
+  tavrel::job::Current().Status.File_Names(0) = (dir_ / "missing_folder" / "job").string();
   try {
-    Write_Density_Map(job::Job(), 1, 0, 0);
+    Write_Density_Map(job::Current(), 1, 0, 0);
     ADD_FAILURE() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_NE(s.Text.find("job_dens_1.bin"), std::string::npos) << s.Text;
@@ -248,15 +248,15 @@ TEST_F(DensityMap, AMapThatCannotBeWrittenStopsTheRunNamingTheFile) {
 TEST_F(DensityMap, SymmetryCopiesOrderAndPeriodicPlanes) {
   // I 1 centring (1/2,1/2,1/2) on 33-point axes (32 steps): the copy lies 16 steps away.
   reset_phase({8, 8, 8}, "I 1");
-  tavrel::job::Job().Status.File_Names(0) = (dir_ / "sym").string();
+  tavrel::job::Current().Status.File_Names(0) = (dir_ / "sym").string();
   set_atom(1, "DIPO", {1.0, 0.2, 0.5, 30, 0.8, 60, 1.5}, {0, -1}, Identity, {0.125, 0.25, 0.0625});
   const int N = 33;
-  Write_Density_Map(job::Job(), 1, 0, 1, std::array<int, 3>{N, N, N});
+  Write_Density_Map(job::Current(), 1, 0, 1, std::array<int, 3>{N, N, N});
   const Map_File m = read_map(dir_ / "sym_dens_1.bin", N, N, N);
   ASSERT_EQ(m.Na, N);
   Density_Grid G = Make_Density_Grid(N, N, N);
   const std::array<double, 2> l = {0.0, 1.0};
-  Calc_Dipo_Density(job::Job(), 1, 1, l, l, l, N, N, N, G);
+  Calc_Dipo_Density(job::Current(), 1, 1, l, l, l, N, N, N, G);
   auto at = [&](int i, int j, int k) { return m.rho[static_cast<std::size_t>((i * N + j) * N + k)]; };
   // Atom at grid point (4, 8, 2); its copy at (20, 24, 18); k varies fastest in the file.
   for (auto [i, j, k] : {std::array<int, 3>{4, 8, 2}, {5, 8, 3}, {4, 9, 1}}) {

@@ -55,17 +55,17 @@ TEST(RadialIntegrals, HydrogenLikeMatchQuadratureAndDifferences) {
     SCOPED_TRACE(std::to_string(c.n) + "," + std::to_string(c.l));
     const int lmax = 2 * c.l;
     std::vector<double> V(c.l + 1), D(c.l + 1), Vp(c.l + 1), Vm(c.l + 1), W(c.l + 1);
-    Hydrogenic_Radial_Integrals(job::Job(), c.n, c.l, lmax, c.Z, c.Q, V, D);
+    Hydrogenic_Radial_Integrals(job::Current(), c.n, c.l, lmax, c.Z, c.Q, V, D);
     const double rmax = 60.0 * c.n * a0 / c.Z;
     for (int i = 0; i <= c.l; ++i) {
       const double q = simpson([&](double r) { const double R = hydrogen_R(c.n, c.l, c.Z, r); return R * R * jl(2 * i, c.Q * r) * r * r; }, rmax);
       EXPECT_NEAR(V[i], q, 1e-8);
     }
     const double h = 1e-5;
-    Hydrogenic_Radial_Integrals(job::Job(), c.n, c.l, lmax, c.Z + h, c.Q, Vp, W);
-    Hydrogenic_Radial_Integrals(job::Job(), c.n, c.l, lmax, c.Z - h, c.Q, Vm, W);
+    Hydrogenic_Radial_Integrals(job::Current(), c.n, c.l, lmax, c.Z + h, c.Q, Vp, W);
+    Hydrogenic_Radial_Integrals(job::Current(), c.n, c.l, lmax, c.Z - h, c.Q, Vm, W);
     for (int i = 0; i <= c.l; ++i) EXPECT_NEAR(D[i], (Vp[i] - Vm[i]) / (2 * h), 1e-6);
-    Hydrogenic_Radial_Integrals(job::Job(), c.n, c.l, lmax, c.Z, 0.0, V, D);
+    Hydrogenic_Radial_Integrals(job::Current(), c.n, c.l, lmax, c.Z, 0.0, V, D);
     EXPECT_NEAR(V[0], 1.0, 1e-12);
   }
 }
@@ -88,15 +88,15 @@ TEST(RadialIntegrals, SlaterAndSpOverlapMatchQuadrature) {
   const struct { int n; double zp, zs, Q; } sp[] = {{2, 2.0, 1.5, 3.0}, {3, 4.0, 3.0, 5.0}, {4, 5.0, 6.0, 2.0}};
   for (const auto& c : sp) {
     std::vector<double> V(1), D(2), Vp(1), Vm(1), W(2);
-    Hydrogenic_SP_Overlap(job::Job(), c.n, c.zp, c.zs, c.Q, V, D);
+    Hydrogenic_SP_Overlap(job::Current(), c.n, c.zp, c.zs, c.Q, V, D);
     const double q = simpson([&](double r) { return hydrogen_R(c.n, 0, c.zs, r) * hydrogen_R(c.n, 1, c.zp, r) * jl(1, c.Q * r) * r * r; },
                              60.0 * c.n * a0 / std::min(c.zp, c.zs));
     EXPECT_NEAR(V[0], q, 1e-8) << c.n;
-    Hydrogenic_SP_Overlap(job::Job(), c.n, c.zp + 1e-5, c.zs, c.Q, Vp, W);
-    Hydrogenic_SP_Overlap(job::Job(), c.n, c.zp - 1e-5, c.zs, c.Q, Vm, W);
+    Hydrogenic_SP_Overlap(job::Current(), c.n, c.zp + 1e-5, c.zs, c.Q, Vp, W);
+    Hydrogenic_SP_Overlap(job::Current(), c.n, c.zp - 1e-5, c.zs, c.Q, Vm, W);
     EXPECT_NEAR(D[0], (Vp[0] - Vm[0]) / 2e-5, 1e-6);
-    Hydrogenic_SP_Overlap(job::Job(), c.n, c.zp, c.zs + 1e-5, c.Q, Vp, W);
-    Hydrogenic_SP_Overlap(job::Job(), c.n, c.zp, c.zs - 1e-5, c.Q, Vm, W);
+    Hydrogenic_SP_Overlap(job::Current(), c.n, c.zp, c.zs + 1e-5, c.Q, Vp, W);
+    Hydrogenic_SP_Overlap(job::Current(), c.n, c.zp, c.zs - 1e-5, c.Q, Vm, W);
     EXPECT_NEAR(D[1], (Vp[0] - Vm[0]) / 2e-5, 1e-6);
   }
 }
@@ -113,17 +113,17 @@ TEST(RadialIntegrals, OrdersTablesAndInvalidInput) {
   reset_phase({5, 5, 5});
   const double c[28] = {0.4, 11.0, 0.5, 4.0, 0.1, 1.0, 0.02, 1.1, 9.0, 0.5, 3.0, 0.3, 1.0, 0.01,
                         0.7, 8.0, 0.2, 2.0, 0.1, 1.5, 0.0, 0.3, 7.0, 0.1, 3.0, 0.2, 2.0, 0.0};
-  for (int i = 0; i < 28; ++i) tavrel::job::Job().Structure.Form_Values(i + 1, 2, 1) = c[i];
+  for (int i = 0; i < 28; ++i) tavrel::job::Current().Structure.Form_Values(i + 1, 2, 1) = c[i];
   std::vector<double> T(4, 9.0), TD(4, 9.0);
-  Tabulated_Radial_Integrals(job::Job(), 1, 2, 0.0, T, TD);
+  Tabulated_Radial_Integrals(job::Current(), 1, 2, 0.0, T, TD);
   EXPECT_DOUBLE_EQ(T[0], 0.4 + 0.5 + 0.1 + 0.02);
   EXPECT_EQ(T[1] + T[2] + T[3] + TD[0], 0.0);
-  Tabulated_Radial_Integrals(job::Job(), 1, 2, 0.25, T, TD);
+  Tabulated_Radial_Integrals(job::Current(), 1, 2, 0.25, T, TD);
   EXPECT_NEAR(T[1], 0.25 * (1.1 * std::exp(-9.0 * 0.25) + 0.5 * std::exp(-3.0 * 0.25) + 0.3 * std::exp(-0.25) + 0.01), 1e-14);
 
   for (auto bad : {std::array<double, 3>{3, 3, 2.0}, std::array<double, 3>{3, 1, -1.0}}) {
     try {
-      Hydrogenic_Radial_Integrals(job::Job(), static_cast<int>(bad[0]), static_cast<int>(bad[1]), 2, bad[2], 1.0, V, D);
+      Hydrogenic_Radial_Integrals(job::Current(), static_cast<int>(bad[0]), static_cast<int>(bad[1]), 2, bad[2], 1.0, V, D);
       ADD_FAILURE() << "no stop";
     } catch (const Program_Stop& s) {
       EXPECT_EQ(s.Text, bad[0] == bad[1] ? " Invalid n in hydrogen-like radial function"
@@ -137,12 +137,12 @@ TEST(RadialIntegrals, OrdersTablesAndInvalidInput) {
 // Unscaled form factor of atom 1 along u (local frame) at s2.
 std::array<double, 2> ff(double s2, const std::array<double, 3>& u, FF_Derivs* dr = nullptr, FF_Derivs* di = nullptr) {
   double re = 0, im = 0;
-  const std::string t = tavrel::job::Job().Control.Atom_Typ(1);
-  if (t == "DIPO") Calc_Dipo_FormFactor(job::Job(), 1, 1, s2, u, re, im, dr, di);
-  if (t == "QUAD") Calc_Quad_FormFactor(job::Job(), 1, 1, s2, u, re, im, dr, di);
-  if (t == "HXAP") Calc_Hxap_FormFactor(job::Job(), 1, 1, s2, u, re, im, dr, di);
-  if (t == "MULT") Calc_Mult_FormFactor(job::Job(), 1, s2, u, re, im, dr, di);
-  if (t == "DISP") Calc_Disp_FormFactor(job::Job(), 1, s2, u, re, im, dr, di);
+  const std::string t = tavrel::job::Current().Control.Atom_Typ(1);
+  if (t == "DIPO") Calc_Dipo_FormFactor(job::Current(), 1, 1, s2, u, re, im, dr, di);
+  if (t == "QUAD") Calc_Quad_FormFactor(job::Current(), 1, 1, s2, u, re, im, dr, di);
+  if (t == "HXAP") Calc_Hxap_FormFactor(job::Current(), 1, 1, s2, u, re, im, dr, di);
+  if (t == "MULT") Calc_Mult_FormFactor(job::Current(), 1, s2, u, re, im, dr, di);
+  if (t == "DISP") Calc_Disp_FormFactor(job::Current(), 1, s2, u, re, im, dr, di);
   return {re, im};
 }
 
@@ -224,7 +224,7 @@ TEST(OrbitalFormFactors, GauntTableHoldsTheQuotedCoefficients) {
 }
 
 TEST(OrbitalFormFactors, NormalisationPhasesAndZeroNorm) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const double s2 = 0.12;
   const std::array<double, 3> u = {0.2, -0.5, 0.84};
   reset_phase({6, 6, 6});
@@ -259,7 +259,7 @@ TEST(OrbitalFormFactors, NormalisationPhasesAndZeroNorm) {
 }
 
 TEST(MultipoleFormFactors, MultAndDispHandCases) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const double s2 = 0.1;
   reset_phase({6, 6, 6});
   // MULT with only the first monopole: 4 pi A d00 <j0>, real and isotropic.
@@ -314,7 +314,7 @@ struct Deriv_Case {
 };
 
 TEST(MultipoleFormFactors, DerivativesOfEveryParameterMatchCentralDifferences) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const std::vector<Deriv_Case> cases = {
       {"DIPO", {0.9, 0.5, 0.4, 30, 0.3, -70, 3.0}, {0, -2}},
       {"DIPO", {0.9, 0.5, 0.4, 30, 0.3, -70, 2.5}, {0, 3}},
@@ -342,15 +342,15 @@ TEST(MultipoleFormFactors, DerivativesOfEveryParameterMatchCentralDifferences) {
     for (int s = 19; s <= last; ++s) J.Control.Atom_Params.Num(1, s) = s;
     FF_Derivs dr, di, w1, w2;
     double re = 0, im = 0;
-    Calc_Multipole_Terms(job::Job(), 1, 1, s2, u, re, im, &dr, &di);
+    Calc_Multipole_Terms(job::Current(), 1, 1, s2, u, re, im, &dr, &di);
     for (int s = 19; s <= last; ++s) {
       const double v = J.Control.Atom_Params.Value(1, s);
       const double h = 1e-5 * std::max(1.0, std::abs(v));
       double rp, ip, rm, imm;
       J.Control.Atom_Params.Value(1, s) = v + h;
-      Calc_Multipole_Terms(job::Job(), 1, 1, s2, u, rp, ip, &w1, &w2);
+      Calc_Multipole_Terms(job::Current(), 1, 1, s2, u, rp, ip, &w1, &w2);
       J.Control.Atom_Params.Value(1, s) = v - h;
-      Calc_Multipole_Terms(job::Job(), 1, 1, s2, u, rm, imm, &w1, &w2);
+      Calc_Multipole_Terms(job::Current(), 1, 1, s2, u, rm, imm, &w1, &w2);
       J.Control.Atom_Params.Value(1, s) = v;
       EXPECT_NEAR(dr(s), (rp - rm) / (2 * h), 1e-5) << "slot " << s;
       EXPECT_NEAR(di(s), (ip - imm) / (2 * h), 1e-5) << "slot " << s;
@@ -359,28 +359,28 @@ TEST(MultipoleFormFactors, DerivativesOfEveryParameterMatchCentralDifferences) {
 }
 
 TEST(MultipoleFormFactors, DispatchScalesAndDropsFixedParameters) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   reset_phase({6, 6, 6});
   set_atom(1, "QUAD", {0.8, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 3.5}, {0, -2});
   J.Control.Atom_Params.Num(1, 29) = 7;
   FF_Derivs dr, di, d0, d1;
   double re, im, r0, i0;
   const std::array<double, 3> u = {0, 0.6, 0.8};
-  Calc_Multipole_Terms(job::Job(), 1, 1, 0.1, u, re, im, &dr, &di);
-  Calc_Quad_FormFactor(job::Job(), 1, 1, 0.1, u, r0, i0, &d0, &d1);
+  Calc_Multipole_Terms(job::Current(), 1, 1, 0.1, u, re, im, &dr, &di);
+  Calc_Quad_FormFactor(job::Current(), 1, 1, 0.1, u, r0, i0, &d0, &d1);
   EXPECT_NEAR(re, 0.2696 * r0, 1e-14);
   EXPECT_NEAR(dr(29), 0.2696 * d0(29), 1e-14);
   EXPECT_EQ(dr(19), 0.0);  // not refined
   J.Control.Atom_Typ(1) = "OCTU";
   re = im = 0.0;
-  Calc_Multipole_Terms(job::Job(), 1, 1, 0.1, u, re, im, &dr, &di);
+  Calc_Multipole_Terms(job::Current(), 1, 1, 0.1, u, re, im, &dr, &di);
   EXPECT_EQ(re, 0.0);
 }
 
 // p, d and f orbitals with a tabulated radial model take the ion named by their label, which
 // the scattering tables enter as for MPOL; a Slater or hydrogen-like model needs no ion.
 TEST(OrbitalFormFactors, TabulatedRadialModelUsesTheIonOfTheScatteringTables) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   reset_phase({6, 6, 6});
   J.Control.Phase_Flags(1).Nat = 3;
   J.Control.Phase_Flags(1).Jbt = 10;
@@ -389,7 +389,7 @@ TEST(OrbitalFormFactors, TabulatedRadialModelUsesTheIonOfTheScatteringTables) {
   set_atom(2, "QUAD", {0.8, 0.3, 0.2, 40, -0.5, 10, 0.1, 100, 0.6, 200, 3.5}, {0, 2});
   set_atom(3, "DIPO", {0.9, 0.5, 0.4, 30, 0.3, -70, 3.0}, {0, -2});
   J.Control.Atom_Label(1) = "Fe3a", J.Control.Atom_Label(2) = "Fe3b", J.Control.Atom_Label(3) = "Co2";
-  Set_Scattering_Tables(job::Job(), 1, 1, 3, 0, 3, 1);
+  Set_Scattering_Tables(job::Current(), 1, 1, 3, 0, 3, 1);
   const int k = -J.Structure.Atom_Species(1, 2, 1);
   ASSERT_GE(k, 1);
   EXPECT_EQ(J.Structure.Species_Code(k, 1), "MFE3");
@@ -400,7 +400,7 @@ TEST(OrbitalFormFactors, TabulatedRadialModelUsesTheIonOfTheScatteringTables) {
   EXPECT_NEAR(j0, 1.0, 0.02);
   const std::array<double, 3> u = {0.36, -0.48, 0.8};
   double re = 0, im = 0;
-  Calc_Hxap_FormFactor(job::Job(), 1, 1, 0.0, u, re, im);
+  Calc_Hxap_FormFactor(job::Current(), 1, 1, 0.0, u, re, im);
   EXPECT_NEAR(re, 1.3 * j0, 1e-6);
   // An ion without tables stops the run as for MPOL.
   reset_phase({6, 6, 6});
@@ -409,7 +409,7 @@ TEST(OrbitalFormFactors, TabulatedRadialModelUsesTheIonOfTheScatteringTables) {
   set_atom(1, "HXAP", f, {0, 1});
   J.Control.Atom_Label(1) = "Xq1";
   try {
-    Set_Scattering_Tables(job::Job(), 1, 1, 1, 0, 3, 1);
+    Set_Scattering_Tables(job::Current(), 1, 1, 1, 0, 3, 1);
     FAIL() << "no stop";
   } catch (const Program_Stop& s) {
     EXPECT_EQ(s.Text, " Some scattering coefficients NOT FOUND");
@@ -417,13 +417,13 @@ TEST(OrbitalFormFactors, TabulatedRadialModelUsesTheIonOfTheScatteringTables) {
 }
 
 TEST(MpolFormFactor, CombinationOfTheTabulatedIntegrals) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   reset_phase({5, 5, 5});
   for (int i = 1; i <= 28; ++i) J.Structure.Form_Values(i, 3, 1) = 0.05 * i;
   set_atom(1, "MPOL", {2.0, 0.5, 0.2, 0.1});
   double f;
   int status = 7;
-  Calc_Exp_FormFactor(job::Job(), 1, 3, 1, 0.0, f, status);
+  Calc_Exp_FormFactor(job::Current(), 1, 3, 1, 0.0, f, status);
   EXPECT_EQ(status, 0);
   EXPECT_NEAR(f, 0.2696 * 2.0 * (0.05 + 0.15 + 0.25 + 0.35), 1e-14);
   const double s2 = 0.2;
@@ -434,7 +434,7 @@ TEST(MpolFormFactor, CombinationOfTheTabulatedIntegrals) {
   FF_Derivs dF, W;
   W(5) = 3.0;
   J.Control.Atom_Params.Num(1, 20) = 4;
-  Calc_Exp_FormFactor(job::Job(), 1, 3, 1, s2, f, status, &dF, &W);
+  Calc_Exp_FormFactor(job::Current(), 1, 3, 1, s2, f, status, &dF, &W);
   EXPECT_NEAR(f, 0.2696 * (2.0 * g(0) + s2 * (0.5 * g(1) + 0.2 * g(2) + 0.1 * g(3))), 1e-14);
   EXPECT_NEAR(dF(20), 0.2696 * s2 * g(1), 1e-14);
   EXPECT_EQ(dF(19), 0.0);

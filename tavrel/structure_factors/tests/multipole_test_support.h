@@ -48,7 +48,7 @@ inline std::array<double, 3> mul(const Mat3& m, const std::array<double, 3>& v) 
 // in the given group.
 inline void reset_phase(std::array<double, 3> edges, const std::string& group = "P 1",
                         std::array<double, 3> angles = {90, 90, 90}) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Reset_Model_State();
   KSX_Crystal_Metrics::set_crystal_cell(edges, angles, J.Control.Phase_Cells(1));
   KSX_Crystallographic_Symmetry::Set_SpaceGroup(group, J.Control.Phase_Space_Groups(1));
@@ -61,7 +61,7 @@ inline void reset_phase(std::array<double, 3> edges, const std::string& group = 
 inline void set_atom(int a, const std::string& typ, const std::vector<double>& params,
                      std::array<int, 6> ints = {}, const Mat3& local = Identity,
                      std::array<double, 3> x = {0.5, 0.5, 0.5}) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Atom_Typ(a) = typ;
   J.Control.Atom_Label(a) = "Mag" + std::to_string(a);
   for (int k = 0; k < 3; ++k) J.Control.Atom_Params.Value(a, k + 1) = x[k];

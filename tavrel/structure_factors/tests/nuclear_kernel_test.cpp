@@ -39,7 +39,7 @@ struct Model {
 };
 
 void reset_model() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
   J.Arrays.ASFA = ksx::Array<double, 2>(100, NPATT);
@@ -50,7 +50,7 @@ void reset_model() {
 
 // Puts the atoms of m into phase 1 of the data model and enters their species for pattern 1.
 void load_phase(const Model& m, int jtyp) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   reset_model();
   J.Control.Phase_Space_Groups(1) = m.spg;
   J.Control.Phase_Flags(1).Nat = m.atoms.N_Atoms;
@@ -69,7 +69,7 @@ void load_phase(const Model& m, int jtyp) {
 }
 
 double kernel(const std::array<double, 3>& h, double s2, int refl = 1) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   double r = 0.0;
   Calc_SF_Nuclear(J, 1, refl, 1, J.Control.Phase_Flags(1).Nsym, J.Control.Phase_Flags(1).Nat, 0, J.Control.Phase_Flags(1).Cen, h,
                   s2, r);
@@ -144,7 +144,7 @@ Model random_model(const std::string& symbol, unsigned seed, int natoms = 6) {
 // Atom a's scattering factor f + f' + i f'' and its occupancy times isotropic displacement
 // weight at s2 = (sin theta / lambda)^2.
 void atom_terms(int a, double s2, cd& fc, double& w) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const int k = J.Structure.Atom_Species(a, 1, 1);
   double f = J.Structure.Form_Values(9, k, 1) + J.Structure.Dfp(k, 1);
   for (int i = 0; i < 4; ++i) f += J.Structure.Form_Values(2 * i + 1, k, 1) * std::exp(-J.Structure.Form_Values(2 * i + 2, k, 1) * s2);
@@ -159,7 +159,7 @@ struct Brute {
 };
 Brute brute_force(const CS::SpaceGroup_Type& g, int natoms, const std::array<double, 3>& h,
                   double s2, cd F0 = 0.0) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   cd Fp = F0, Fm = std::conj(F0);
   for (int a = 1; a <= natoms; ++a) {
     cd fc;
@@ -191,7 +191,7 @@ Brute brute_force(const CS::SpaceGroup_Type& g, int natoms, const std::array<dou
 }
 
 void load_random(const Model& m) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   load_phase(m, 0);
   // Betas on two atoms.
   const double be[6] = {0.004, 0.006, 0.003, 0.001, -0.0007, 0.0005};
@@ -207,7 +207,7 @@ struct Group_Case {
 };
 
 TEST(NuclearKernel, SumsOverTheWholeGroupAsBruteForce) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const Group_Case cases[] = {{"P n m a", 2}, {"P 21 21 21", 1}, {"P 21/c", 2},
                               {"P n n n:1", 0}, {"F d d d:1", 0}, {"I 41/a:1", 0}};
   for (const auto& c : cases) {
@@ -243,7 +243,7 @@ TEST(NuclearKernel, SumsOverTheWholeGroupAsBruteForce) {
 }
 
 TEST(NuclearKernel, AtomOperatorRangeAndUnitScatterer) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Model m = random_model("P 21 21 21", 3);
   load_random(m);
   const std::array<double, 3> h{1, 2, 3};
@@ -284,7 +284,7 @@ struct Direct_Sum {
 };
 Direct_Sum direct_sum(const CS::SpaceGroup_Type& g, int natoms, const std::array<int, 3>& h,
                       double s2) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Direct_Sum d{0.0, 0.0};
   for (int a = 1; a <= natoms; ++a) {
     cd fc;
@@ -324,7 +324,7 @@ Direct_Sum direct_sum(const CS::SpaceGroup_Type& g, int natoms, const std::array
 // halves of a block), anisotropic atoms, an atom on part of the operators, and centric,
 // acentric and off-origin centred groups with every lattice centring.
 TEST(NuclearKernel, AgreesWithDirectSinesAndCosinesOverRandomReflections) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     const char* symbol;
     int natoms;
@@ -375,7 +375,7 @@ TEST(NuclearKernel, AgreesWithDirectSinesAndCosinesOverRandomReflections) {
 // A fixed part (A0, B0) read with the list stays in ASFA/BSFA and joins F with F0(-h) the
 // conjugate of F0(h); both averaged intensities agree with the brute-force sum.
 TEST(NuclearKernel, FixedPartEntersAsConjugatePair) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Model m = random_model("P 21", 11);
   load_random(m);
   const std::array<double, 3> h{1, 2, 1};
@@ -397,7 +397,7 @@ TEST(NuclearKernel, FixedPartEntersAsConjugatePair) {
 // single-crystal data, a centric, an acentric and an off-origin centred group, with one negative
 // code.
 TEST(NuclearKernel, DerivativesAgreeWithCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   for (const char* symbol : {"P 21 21 21", "P n m a", "P n n n:1"}) {
     for (int irf : {0, 4}) {
       SCOPED_TRACE(std::string(symbol) + " Irf " + std::to_string(irf));
@@ -446,7 +446,7 @@ TEST(NuclearKernel, DerivativesAgreeWithCentralDifferences) {
 // with 1 and -0.5): its derivative is that of |F|^2 when every place moves by its multiplier
 // times the parameter's step, as the shift rule moves them.
 TEST(NuclearKernel, SharedParameterDerivativeWeighsEachPlaceByItsMultiplier) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Model m = random_model("P 21 21 21", 5);
   load_random(m);
   const std::vector<std::vector<std::tuple<int, int, double>>> params = {
@@ -482,7 +482,7 @@ TEST(NuclearKernel, SharedParameterDerivativeWeighsEachPlaceByItsMultiplier) {
 // atom on part of the operators, the Friedel cross term of single-crystal data with anomalous
 // scattering, electron factors; intensity, A, B, phase angle and derivatives to single precision.
 TEST(NuclearKernel, FastKernelAgreesToSinglePrecision) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     const char* symbol;
     int natoms, irf, data_kind, jtyp;
@@ -566,7 +566,7 @@ TEST(NuclearKernel, FastKernelAgreesToSinglePrecision) {
 
 // One iron atom at the origin of P 1 with its species for radiation jtyp.
 void load_iron(int jtyp) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   reset_model();
   CS::Set_SpaceGroup("P 1", J.Control.Phase_Space_Groups(1));
   J.Control.Phase_Flags(1).Nat = 1, J.Control.Phase_Flags(1).Nsym = 1, J.Control.Phase_Flags(1).Cen = 1;
@@ -578,7 +578,7 @@ void load_iron(int jtyp) {
 // Species 1 tabulated (Nsc < 0) by two points, f 6 at 300 and 4 at 500 of 2000 sin(theta)/lambda,
 // with f' 0.5: at s2 0.04 (400) f + f' is 5.5.
 void tabulate_species_1() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Control.Nsc(1) = -1;
   J.Structure.Form_Points(1, 1) = 2;
   J.Structure.Form_S(1, 1, 1) = 300.0, J.Structure.Form_S(2, 1, 1) = 500.0;
@@ -587,7 +587,7 @@ void tabulate_species_1() {
 }
 
 double fast_kernel(const std::array<double, 3>& h, double s2) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const auto& pf = J.Control.Phase_Flags(1);
   double r = 0.0;
   Calc_SF_Nuclear_Fast(J, 1, 1, 1, pf.Nsym, pf.Nat, 0, pf.Cen, h, s2, r);
@@ -598,7 +598,7 @@ double fast_kernel(const std::array<double, 3>& h, double s2) {
 // 2): in simulated annealing (3) and single-crystal calculations (4) they are those the full
 // kernel gives at Cry 0.
 TEST(NuclearKernel, FastKernelDerivativesInEveryModeButTheSearches) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Model m = random_model("P 21 21 21", 11);
   load_random(m);
   int n = 0;
@@ -634,7 +634,7 @@ TEST(NuclearKernel, FastKernelDerivativesInEveryModeButTheSearches) {
 // structure it keeps the full kernel's: the phase angle also for the CIF (Rpa -1), the atoms'
 // operator ranges, a unit scatterer, a tabulated species and an off-origin centred list (Cen 0).
 TEST(NuclearKernel, FastKernelGivesTheFullKernelsF) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::array<double, 3> h{1, 2, 3};
   const double s2 = 0.05;
   {  // Rpa -1 without Fourier output: the CIF's phase angle is set, that of F.
@@ -693,7 +693,7 @@ TEST(NuclearKernel, FastKernelGivesTheFullKernelsF) {
 // reusing species, neutron species without X-ray coefficients, electrons without dispersion,
 // a code that is no key and the species limit.
 TEST(ScatteringTables, SpeciesEntryAndLookups) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   reset_model();
   J.Control.Phase_Flags(1).Nat = 3;
   J.Control.Atom_Typ(1) = "Fe+3", J.Control.Atom_Typ(2) = "Fe", J.Control.Atom_Typ(3) = "O";
@@ -748,7 +748,7 @@ TEST(ScatteringTables, SpeciesEntryAndLookups) {
 }
 
 TEST(ScatteringTables, InterpolatedFactor) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   reset_model();
   J.Structure.Form_Points(1, 1) = 3;
   const double S[] = {0.0, 100.0, 300.0}, F[] = {10.0, 8.0, 4.0};
@@ -774,7 +774,7 @@ namespace {
 // Electrons: the Mott-Bethe factor of the X-ray coefficients; a tabulated species keeps its
 // tabulated value (plus f') for electrons as well. One atom at the origin of P 1.
 TEST(NuclearKernel, ElectronAndTabulatedFactors) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   load_iron(4);
   J.Control.Jtyp(1, 1) = 4;
   const double s2 = 0.04;

@@ -28,7 +28,7 @@ constexpr int N_Refl = 12;
 // Phase 1: eleven atoms of P 21/c (two blocks), one anisotropic; phase 2: three atoms of
 // P 21 21 21. Every coordinate, Biso and Occ refined, with derivatives.
 void two_phases() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
   const int nat[2] = {11, 3};
@@ -69,7 +69,7 @@ struct Results {
   std::vector<double> f2, deriv;
 };
 Results alternate() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Results r;
   for (int i = 1; i <= N_Refl; ++i) {
     const int ph = 1 + i % 2;
@@ -98,10 +98,10 @@ TEST(NuclearKernelPass, PhasesInTurnGiveTheResultsOfCallsOutsideAPass) {
   const Results bare = alternate();
   for (double v : bare.f2) EXPECT_GT(v, 0.0);
   {
-    const SF_Nuclear_Pass pass(job::Job());
+    const SF_Nuclear_Pass pass(job::Current());
     expect_same(alternate(), bare);
     {
-      const SF_Nuclear_Pass inner(job::Job());  // passes nest
+      const SF_Nuclear_Pass inner(job::Current());  // passes nest
       expect_same(alternate(), bare);
     }
     expect_same(alternate(), bare);
@@ -109,7 +109,7 @@ TEST(NuclearKernelPass, PhasesInTurnGiveTheResultsOfCallsOutsideAPass) {
 }
 
 TEST(NuclearKernelPass, ChangesBetweenPassesAreSeen) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   two_phases();
   Results before;
   {

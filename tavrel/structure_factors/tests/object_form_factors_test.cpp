@@ -107,7 +107,7 @@ constexpr double Cell_Edge = 10.0;
 
 // Phase 1 in P 1 with a cubic cell, atom 1 the object (label "Fe", X-rays, Cu column).
 void object_phase(const std::string& code, int jtyp = 0) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
   CS::Set_SpaceGroup("P 1", J.Control.Phase_Space_Groups(1));
@@ -123,7 +123,7 @@ void object_phase(const std::string& code, int jtyp = 0) {
 double ff(const std::array<double, 3>& h, double* ffi_out = nullptr) {
   const double s = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]) / (2.0 * Cell_Edge);
   double ffr = 0.0, ffi = 0.0;
-  Get_Object_FF(job::Job(), 1, 1, job::Job().Structure.Atom_Species(1, 1, 1), 1, s * s, h, ffr, ffi);
+  Get_Object_FF(job::Current(), 1, 1, job::Current().Structure.Atom_Species(1, 1, 1), 1, s * s, h, ffr, ffi);
   if (ffi_out) *ffi_out = ffi;
   return ffr;
 }
@@ -136,14 +136,14 @@ const std::array<double, 3> Directions[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0,
 
 void set(int first, std::initializer_list<double> values) {
   int s = first;
-  for (double v : values) job::Job().Control.Atom_Params.Value(1, s++) = v;
+  for (double v : values) job::Current().Control.Atom_Params.Value(1, s++) = v;
 }
 
 TEST(ObjectFormFactors, ShapesAgreeWithNumericalTransforms) {
   object_phase("ELLI");
   set(19, {2.0, 1.2, 0.5, 1.6});  // R1 R2 R3, polar ratio
   set(29, {1.0, 0.5, 0.3});
-  ASSERT_LT(job::Job().Structure.Atom_Species(1, 1, 1), 0);
+  ASSERT_LT(job::Current().Structure.Atom_Species(1, 1, 1), 0);
   for (const auto& h : Directions) {
     const auto q = qvec(h);
     const double want = spheroid(q, 2.0, 1.6) + 0.5 * spheroid(q, 1.2, 1.6) + 0.3 * spheroid(q, 0.5, 1.6);
@@ -177,7 +177,7 @@ TEST(ObjectFormFactors, ShapesAgreeWithNumericalTransforms) {
 // direction turned by the record's matrix: its form factor against the transform of that
 // shell by quadrature over the sphere (real harmonics and cubic harmonics, with dispersion).
 TEST(ObjectFormFactors, HarmonicObjectIsTheTransformOfItsShell) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   object_phase("SASH");
   const int k = -J.Structure.Atom_Species(1, 1, 1);
   // A proper rotation, stored by columns.
@@ -253,7 +253,7 @@ TEST(ObjectFormFactors, OrientationTurnsTheObject) {
 }
 
 TEST(ObjectFormFactors, FixedCodesAndLimits) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   double ffi = -1.0;
   // Multipole objects (neutrons only) and an unknown object code.
   for (const auto& [code, jtyp] : {std::pair{"DIPO", 1}, {"MPOL", 1}, {"TORE", 0}}) {
@@ -295,7 +295,7 @@ TEST(ObjectFormFactors, FixedCodesAndLimits) {
 // with dispersion so that the object's imaginary part enters the Friedel average), powder and
 // single-crystal data, against central differences.
 TEST(ObjectFormFactors, DerivativesThroughTheKernelAgreeWithCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     const char* code;
     std::vector<std::pair<int, double>> values;  // slot, value
@@ -377,7 +377,7 @@ TEST(ObjectFormFactors, DerivativesThroughTheKernelAgreeWithCentralDifferences) 
 }
 
 TEST(ObjectFormFactors, AShellAtANodeOfItsFormFactorKeepsItsRadiusDerivative) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   // A shell of radius 5 A and (1 0 0) of a 10 A cubic cell: Q R = pi, sin x / x = 0, while the
   // radius still moves the intensity through the oxygen atom's share of F.
   object_phase("SPHS");

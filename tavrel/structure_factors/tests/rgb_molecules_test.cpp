@@ -202,7 +202,7 @@ RGB_Molecule_Type cartesian(const std::vector<std::pair<const char*, Vec>>& atom
 }
 
 TEST(RgbMolecule, ConnectivityRules) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Structure.Err_RGB_Molec = false;
   struct Row {
     const char* what;
@@ -233,7 +233,7 @@ TEST(RgbMolecule, ConnectivityRules) {
 }
 
 TEST(RgbMolecule, CartesianToZmatrixAndBack) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   KSX_Crystal_Metrics::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({7, 8, 9}, {90, 100, 90}, cell);
   J.Structure.Err_RGB_Molec = false;

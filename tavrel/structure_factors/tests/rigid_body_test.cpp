@@ -73,7 +73,7 @@ const double Tls[21] = {0.011, 0.014, 0.009, 0.002, -0.001, 0.0015, 0.004, 0.003
 
 // The first nat atoms of the list: 8 without the molecule, 12 without the satellites.
 void load(const std::string& group, int nat = 16) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Init_Run_Globals(J);
   Init_Reflection_Lists(J);
   Reset_Rigid_Body_Groups(J);
@@ -103,7 +103,7 @@ void load(const std::string& group, int nat = 16) {
 }
 
 double s2_of(const Vec& h) {
-  const auto& O = job::Job().Control.Phase_Cells(1).Orth_Cr_cel;
+  const auto& O = job::Current().Control.Phase_Cells(1).Orth_Cr_cel;
   Vec s{};
   for (int k = 0; k < 3; ++k) s[k] = O[0][k] * h[0] + O[1][k] * h[1] + O[2][k] * h[2];
   return (s[0] * s[0] + s[1] * s[1] + s[2] * s[2]) / 4.0;
@@ -111,8 +111,8 @@ double s2_of(const Vec& h) {
 
 double rigid(const Vec& h) {
   double r = 0.0;
-  const auto& f = job::Job().Control.Phase_Flags(1);
-  Calc_SF_Rigid(job::Job(), 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), r);
+  const auto& f = job::Current().Control.Phase_Flags(1);
+  Calc_SF_Rigid(job::Current(), 1, 1, 1, f.Nsym, f.Nat, 0, f.Cen, h, s2_of(h), r);
   return r;
 }
 
@@ -130,10 +130,10 @@ Vec app(const Mat& a, const Vec& v) {
   for (int i = 0; i < 3; ++i) r[i] = a[i][0] * v[0] + a[i][1] * v[1] + a[i][2] * v[2];
   return r;
 }
-Vec pos(int a) { auto& J = job::Job(); return {J.Control.Atom_Params.Value(a, 1), J.Control.Atom_Params.Value(a, 2), J.Control.Atom_Params.Value(a, 3)}; }
+Vec pos(int a) { auto& J = job::Current(); return {J.Control.Atom_Params.Value(a, 1), J.Control.Atom_Params.Value(a, 2), J.Control.Atom_Params.Value(a, 3)}; }
 
 TEST(RigidBodyGroups, PositionsFollowADirectTransformationOfTheInternalCoordinates) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   load("P 1");
   rigid({1, 0, 0});
@@ -213,7 +213,7 @@ TEST(RigidBodyGroups, TlsTensorMatchesTheExplicitComponents) {
 // The generated atoms through the nuclear kernel: group atoms as plain atoms, TLS atoms with
 // beta from U at their place relative to the centre of mass, in both centric and acentric groups.
 TEST(RigidBodyKernel, GeneratedAtomsThroughTheNuclearKernelGiveTheSameIntensity) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   for (const char* group : {"P 1", "P -1"}) {
     SCOPED_TRACE(group);
@@ -278,7 +278,7 @@ struct Deriv_Row {
 };
 
 TEST(RigidBodyKernel, DerivativesAgreeWithCentralDifferences) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   const Deriv_Row rows[] = {
       {"free x", 1, 1, 1e-5},          {"free Biso", 1, 4, 1e-4},     {"free occ", 1, 5, 1e-4},
@@ -341,7 +341,7 @@ TEST(RigidBodyKernel, DerivativesAgreeWithCentralDifferences) {
 }
 
 TEST(RigidBodyGroups, LabelsAndGroupCodes) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Row {
     const char* label;
     const char* prefix;
@@ -392,11 +392,11 @@ TEST(RigidBodyGroups, SetUpStopsOnBadGroups) {
     const char* stop;
   };
   const Row rows[] = {
-      {"prefix", [] { job::Job().Control.Atom_Label(3) = "D2"; }, "  Atoms in a group must have the same label"},
-      {"type", [] { job::Job().Control.Atom_Params.Value(2, 6) = 7.0; }, " abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
-      {"satellite", [] { auto& J = job::Job(); J.Control.Atom_Params.Value(6, 6) = 2.05; J.Control.Atom_Params.Value(6, 16) = 3.0; },
+      {"prefix", [] { job::Current().Control.Atom_Label(3) = "D2"; }, "  Atoms in a group must have the same label"},
+      {"type", [] { job::Current().Control.Atom_Params.Value(2, 6) = 7.0; }, " abs(P6) must be equal to: 1, 2, 3, 4 OR 5"},
+      {"satellite", [] { auto& J = job::Current(); J.Control.Atom_Params.Value(6, 6) = 2.05; J.Control.Atom_Params.Value(6, 16) = 3.0; },
        " Satellite group without ref. group"},
-      {"mass", [] { job::Job().Control.Atom_Typ(7) = "Xx"; }, " Problem with IPG=1 option"},
+      {"mass", [] { job::Current().Control.Atom_Typ(7) = "Xx"; }, " Problem with IPG=1 option"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -418,7 +418,7 @@ namespace {
 // Cartesian Uij of a free atom (flag 1 in slot 15) become betas once, with Dum set; in an
 // orthogonal cell beta11 = 2 pi^2 U11 / a^2.
 TEST(RigidBodyGroups, FreeAtomUijAreConvertedIntoBetasOnce) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   load("P 1", 8);
   KSX_Crystal_Metrics::set_crystal_cell({5.0, 6.0, 7.0}, {90.0, 90.0, 90.0}, J.Control.Phase_Cells(1));
@@ -451,7 +451,7 @@ TEST(RigidBodyGroups, FreeAtomUijAreConvertedIntoBetasOnce) {
 // The kernel for integrated data sees the same structure, TLS included; a fixed part read with
 // the list is added to F; a centric group keeps only the f'' part in B.
 TEST(RigidBodyKernel, PhaseAngleAlsoForTheResultsFileOfTheReflections) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   load("P 1", 8);
   const Vec h = {2, -1, 3};
@@ -473,7 +473,7 @@ TEST(RigidBodyKernel, PhaseAngleAlsoForTheResultsFileOfTheReflections) {
 }
 
 TEST(RigidBodyKernel, AnomalousSingleCrystalDerivativesAreThoseOfTheValueReturned) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   load("P 1", 8);
   J.Control.Irf(1, 1) = 4;
@@ -497,7 +497,7 @@ TEST(RigidBodyKernel, AnomalousSingleCrystalDerivativesAreThoseOfTheValueReturne
 }
 
 TEST(RigidBodyKernel, IntegratedKernelFixedPartAndCentricStorage) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   load("P 1");
   const Vec h = {2, -1, 3};
@@ -522,7 +522,7 @@ TEST(RigidBodyKernel, IntegratedKernelFixedPartAndCentricStorage) {
 }
 
 TEST(RigidBodyKernel, IntegratedSetUpPlacesEveryGroupAsThePowderOne) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   // The integrated kernel sets the groups up first: satellites with their chi (D1 0.4, E1 -0.3)
   // and the TLS group's atoms in their places, and the TLS motion in the intensity.
@@ -575,9 +575,9 @@ TEST(RigidBodyGroups, PrincipalAxesAndStandardGroupJacobian) {
   load("P 1", 8);
   rigid({1, 0, 0});
   std::array<RB_Vec3, 6> J{};
-  EXPECT_EQ(Calc_Group_Atom_Jacobian(job::Job(), 1, 4, J), 1);  // C3 has Cartesian internal coordinates
+  EXPECT_EQ(Calc_Group_Atom_Jacobian(job::Current(), 1, 4, J), 1);  // C3 has Cartesian internal coordinates
   for (int c = 0; c < 3; ++c)
-    for (int r = 0; r < 3; ++r) EXPECT_NEAR(J[static_cast<std::size_t>(3 + c)][r], job::Job().Structure.Group_Rot(1)[r][c], 1e-15);
+    for (int r = 0; r < 3; ++r) EXPECT_NEAR(J[static_cast<std::size_t>(3 + c)][r], job::Current().Structure.Group_Rot(1)[r][c], 1e-15);
 }
 
 }  // namespace
@@ -588,7 +588,7 @@ namespace {
 // stay where they were given, the angles and spherical internal coordinates are written back,
 // and from the next set-up on it is a standard group that puts them at the same places.
 TEST(RigidBodyGroups, ConvertedGroupKeepsItsAtomsAndBecomesStandard) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   load("P 1", 8);
   const Vec given[3] = {{0.52, 0.36, 0.27}, {0.31, 0.42, 0.18}, {0.47, 0.21, 0.33}};
@@ -651,7 +651,7 @@ bool has(const std::vector<std::string>& lines, const std::string& l) {
 // narrower one (T, L in degrees^2 and S in degrees.A, row by row), and a satellite's lines with
 // the labels in their 6-character fields.
 TEST(RigidBodyGroups, ListedGroupsKeepTheirLayouts) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string file = "/tmp/rgb_listing_" + std::to_string(::getpid()) + ".out";
   tavrel::testing::Captured_Console console;
   load("P 1");
@@ -719,7 +719,7 @@ namespace {
 // A listed TLS group writes its principal axes to the summary in the last cycle only: the
 // " => TL-tensors" line once, both eigen-analyses, and no closing blank record.
 TEST(RigidBodyGroups, ListedTlsGroupReachesTheSummaryInTheLastCycle) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string out_file = "/tmp/rgb_tls_" + std::to_string(::getpid()) + ".out";
   const std::string sum_file = "/tmp/rgb_tls_" + std::to_string(::getpid()) + ".sum";
   for (const int cycle : {2, 3}) {
@@ -756,7 +756,7 @@ namespace {
 // keeps its spherical coordinates (zero before the first set-up), that of integrated data
 // reads columns 9-11 as spherical.
 TEST(RigidBodyGroups, UnknownKindIsSphericalOnlyForIntegratedData) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   tavrel::testing::Captured_Console console;
   for (const bool integrated : {false, true}) {
     load("P 1", 8);
@@ -777,7 +777,7 @@ namespace {
 // The molecules are listed three times (Z-matrix, Cartesian, fractional) by the first set-up of
 // the first cycle, whichever kernel makes it, and not in later cycles.
 TEST(RigidBodyGroups, MoleculesAreListedInTheFirstCycleByEitherKernel) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string file = "/tmp/rgb_molecules_" + std::to_string(::getpid()) + ".out";
   for (const bool integrated : {false, true})
     for (const int cycle : {1, 2}) {

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   window_state.Show_Drawing_Now = platform::qt_process_events;
   const auto window_job = std::make_unique<tavrel::job::Refinement_Job>();
   const tavrel::job::Job_Scope current(*window_job);
-  tavrel::window::Start_Window(tavrel::job::Job(), {"pbso4", "PBSO4.XRA"});
+  tavrel::window::Start_Window(tavrel::job::Current(), {"pbso4", "PBSO4.XRA"});
   platform::qt_process_events();
 
   const std::string png = (out / "tavrelw_main_window.png").string();

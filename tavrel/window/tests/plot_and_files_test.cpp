@@ -48,12 +48,12 @@ struct Session : Window_Session {
 // Ten points at x = 10..19, observed 101..110, calculated 90 on a background of 10; four
 // phases; an excluded region 14..15; reflections at both ends, in the region and inside.
 void small_pattern() {
-  auto& J = job::Job();
+  auto& J = job::Current();
   J.Run_Dimensions = Run_Dimensions_Type{20, 10, 10, 10};
   J.Control.Pattern_Count = 1;
-  Deallocate_Global_Arrays(job::Job());
-  Allocate_Global_Arrays(job::Job());
-  Init_Run_Globals(job::Job());
+  Deallocate_Global_Arrays(job::Current());
+  Allocate_Global_Arrays(job::Current());
+  Init_Run_Globals(job::Current());
   J.Reader.Plot_Range.fill(0.0);
   J.Reader.Plot_Pattern = 1;
   J.Control.Nph = 4;
@@ -83,12 +83,12 @@ void small_pattern() {
 }
 
 TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Session s("plot", Script{});
-  Start_Window(job::Job(), {});
+  Start_Window(job::Current(), {});
   small_pattern();
   int zero = 0;
-  tavrel::Show_Progress(job::Job(), zero);  // limits only
+  tavrel::Show_Progress(job::Current(), zero);  // limits only
   EXPECT_TRUE(platform::Scripted.of("plot").empty());
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.XMIN, 10.0);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.XMAX, 19.0);
@@ -97,7 +97,7 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.DELTA, 0.08 * 9.0);
 
   int three = 3;
-  tavrel::Show_Progress(job::Job(), three);
+  tavrel::Show_Progress(job::Current(), three);
   ASSERT_EQ(platform::Scripted.of("plot").size(), 1u);
   const platform::Plot& p = *s.pane_plot();
   EXPECT_EQ(p.title, "Cycle:  3     Chi2:  1.23    data.dat");
@@ -123,20 +123,20 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
   // The limits stay for the rest of the run; after the run the calculated curve has no
   // background term, and the next run starts from the full range again.
   J.Arrays.Y(3, 1) = 500.0;
-  tavrel::Show_Progress(job::Job(), three);
+  tavrel::Show_Progress(job::Current(), three);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMAX, 110.0);
-  Draw_Progress_Plot(job::Job(), 1);
+  Draw_Progress_Plot(job::Current(), 1);
   EXPECT_DOUBLE_EQ(s.pane_plot()->curves[1].y[0], 90.0);
   Window_State().Plot_Reset_Pending = true;
   J.Control.Pattern_Temperature(1) = 300.0;
   J.Cycle.Cycle_Number = 1234;
-  tavrel::Show_Progress(job::Job(), three);
+  tavrel::Show_Progress(job::Current(), three);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMAX, 500.0);
   EXPECT_EQ(s.pane_plot()->title, "Temperature:   300.00    Cycle:***     Chi2:  1.23    data.dat");
 
   // A reflection of phase 9 (a negative code) has the row of its phase field, -1: above YMIN.
   J.Arrays.IREFS(3, 1) = -(1 << 27);
-  Draw_Progress_Plot(job::Job());
+  Draw_Progress_Plot(job::Current());
   const platform::Curve& rows = s.pane_plot()->curves[3];
   EXPECT_DOUBLE_EQ(rows.x[0], 12.0);
   const double q500 = 0.08 * (500.0 - 101.0) / 5;
@@ -145,13 +145,13 @@ TEST(ProgressPlot, LimitsMarkersBlanksAndTitleOfAProfilePattern) {
 }
 
 TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Session s("plot_int", Script{});
-  Start_Window(job::Job(), {});
+  Start_Window(job::Current(), {});
   small_pattern();
   J.Control.Int(1) = 1;
   int one = 1;
-  tavrel::Show_Progress(job::Job(), one);
+  tavrel::Show_Progress(job::Current(), one);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.XMIN, 10.0 - 0.02);
   EXPECT_DOUBLE_EQ(Window_State().Plot_Limits.YMIN, 0.0);
   const platform::Plot& p = *s.pane_plot();
@@ -165,7 +165,7 @@ TEST(ProgressPlot, IntegratedDataAndAxisLabels) {
   } units[] = {{1, "TOF (usec)", "Intensity (arb. units)"}, {2, "Energy (KeV)", " "}, {5, "", ""}};
   for (const auto& u : units) {
     J.Control.Uni(1) = u.uni;
-    Draw_Progress_Plot(job::Job(), 1);
+    Draw_Progress_Plot(job::Current(), 1);
     EXPECT_EQ(s.pane_plot()->x_label, u.x);
     EXPECT_EQ(s.pane_plot()->y_label, u.y);
   }
@@ -176,7 +176,7 @@ void write(const std::string& name, const std::string& text) { std::ofstream(nam
 const char* const Single = "title\n!Job Npr\n   0   5\n";
 
 TEST(RunFiles, ControlFileDecidesWhetherADataFileIsLookedFor) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   struct Case {
     const char* pcr;
     const char* chosen;
@@ -200,7 +200,7 @@ TEST(RunFiles, ControlFileDecidesWhetherADataFileIsLookedFor) {
     Session s("files", Script{}.file(c.chosen));
     write(c.chosen, c.pcr);
     for (const std::string& d : c.data) write(d, "1\n");
-    EXPECT_FALSE(Select_Run_Files(job::Job())) << c.chosen;
+    EXPECT_FALSE(Select_Run_Files(job::Current())) << c.chosen;
     EXPECT_EQ(J.Status.File_Names(0), c.code) << c.chosen;
     EXPECT_EQ(J.Status.File_Names(1), c.stem) << c.pcr;
     EXPECT_EQ(J.Status.Data_Ext(1), c.ext) << c.pcr;
@@ -211,48 +211,48 @@ TEST(RunFiles, ControlFileDecidesWhetherADataFileIsLookedFor) {
 }
 
 TEST(RunFiles, DataFileDialogAndCancels) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   {
     // -2 needs a data file; only x.acq exists, so the dialog asks: "run 7.dat" keeps its blank.
     Session s("files_dialog", Script{}.file("x.pcr").file("run 7.dat"));
     write("x.pcr", "title\n!Job\n  -2\n");
     write("x.acq", "1\n");
-    EXPECT_FALSE(Select_Run_Files(job::Job()));
+    EXPECT_FALSE(Select_Run_Files(job::Current()));
     EXPECT_EQ(J.Status.File_Names(1), "run 7");
     EXPECT_EQ(J.Status.Data_Ext(1), ".dat");
   }
   {
     Session s("files_cancel", Script{}.cancel_file());
     J.Status.Seq_Mode = 1;
-    EXPECT_TRUE(Select_Run_Files(job::Job()));
+    EXPECT_TRUE(Select_Run_Files(job::Current()));
     EXPECT_EQ(J.Status.Seq_Mode, 0);
     EXPECT_EQ(J.Status.File_Names(1), "");
     // A cancelled "Load" runs nothing and loads nothing: Edit PCR then does nothing.
     platform::use_scripted_backend(Script{}.cancel_file());
-    Start_Window(job::Job(), {});
-    EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Load}));
+    Start_Window(job::Current(), {});
+    EXPECT_TRUE(Handle_Event(job::Current(), {platform::Event_Menu, Item_Load}));
     EXPECT_FALSE(Window_State().Main_State.Files_Loaded);
-    EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Edit}));
+    EXPECT_TRUE(Handle_Event(job::Current(), {platform::Event_Menu, Item_Edit}));
     EXPECT_TRUE(platform::Scripted.of("process").empty());
     // The same in sequential mode: the options dialog cancelled.
     platform::use_scripted_backend(Script{}.dialog(101, {}, 2));
-    EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Sequential}));
-    EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Load}));
+    EXPECT_TRUE(Handle_Event(job::Current(), {platform::Event_Menu, Item_Sequential}));
+    EXPECT_TRUE(Handle_Event(job::Current(), {platform::Event_Menu, Item_Load}));
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
     EXPECT_FALSE(Window_State().Main_State.Files_Loaded);
-    EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Edit}));
+    EXPECT_TRUE(Handle_Event(job::Current(), {platform::Event_Menu, Item_Edit}));
     EXPECT_TRUE(platform::Scripted.of("process").empty());
   }
   {
     Session s("files_unreadable", Script{}.file("x.pcr").box().cancel_file());
     write("x.pcr", "title\n! only comments\n");
-    EXPECT_TRUE(Select_Run_Files(job::Job()));
+    EXPECT_TRUE(Select_Run_Files(job::Current()));
     EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "! Error reading the x.pcr file !");
   }
   {
     // The open fails, then the reads of the title and of the data line.
     Session s("files_missing", Script{}.file("gone.pcr").box().box().box().cancel_file());
-    EXPECT_TRUE(Select_Run_Files(job::Job()));
+    EXPECT_TRUE(Select_Run_Files(job::Current()));
     const auto boxes = platform::Scripted.of("box");
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].box.text, "! error opening the gone.pcr file !");
@@ -263,7 +263,7 @@ TEST(RunFiles, DataFileDialogAndCancels) {
     // An empty file: neither its title nor a data line can be read.
     Session s("files_empty", Script{}.file("x.pcr").box().box().cancel_file());
     write("x.pcr", "");
-    EXPECT_TRUE(Select_Run_Files(job::Job()));
+    EXPECT_TRUE(Select_Run_Files(job::Current()));
     EXPECT_EQ(platform::Scripted.of("box").size(), 2u);
   }
 }
@@ -271,7 +271,7 @@ TEST(RunFiles, DataFileDialogAndCancels) {
 // A data file chosen in a third folder makes that folder the start and working folder; the
 // names keep no folder, and the extension is cut to 6 characters.
 TEST(RunFiles, TheDataFileChosenInAnotherFolderBecomesTheStartFolder) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const fs::path dir = fs::current_path() / "tavrelw_files_folders";
   Session s("files_folders", Script{}.file((dir / "ctl" / "x.pcr").string()).file((dir / "other" / "d.xrdml2").string()));
   fs::create_directories("ctl");
@@ -284,7 +284,7 @@ TEST(RunFiles, TheDataFileChosenInAnotherFolderBecomesTheStartFolder) {
     asked.push_back(r);
     return inner(r);
   };
-  EXPECT_FALSE(Select_Run_Files(job::Job()));
+  EXPECT_FALSE(Select_Run_Files(job::Current()));
   ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[1].filter, "Data files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|");
   EXPECT_EQ(asked[1].name, "");
@@ -298,7 +298,7 @@ TEST(RunFiles, TheDataFileChosenInAnotherFolderBecomesTheStartFolder) {
 // A control file named on the command line: its first ten lines (the line of values after
 // "!Job" not counted) tell whether a data file is looked for; a second word names it.
 TEST(MainWindow, CommandLineStartSettlesTheDataFileOfPattern1) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   const std::string comments = "! a\n! b\n! c\n! d\n! e\n! f\n! g\n";
   struct Case {
     std::vector<std::string> words;
@@ -318,7 +318,7 @@ TEST(MainWindow, CommandLineStartSettlesTheDataFileOfPattern1) {
     write("x.pcr", c.pcr);
     for (const std::string& d : c.present) write(d, "1\n");
     // The control file is no complete one: its run stops the program.
-    EXPECT_THROW(Start_Window(job::Job(), c.words), platform::Scripted_Stop);
+    EXPECT_THROW(Start_Window(job::Current(), c.words), platform::Scripted_Stop);
     EXPECT_EQ(J.Status.File_Names(0), "x");
     if (c.stem) {
       EXPECT_EQ(J.Status.File_Names(1), c.stem);
@@ -330,18 +330,18 @@ TEST(MainWindow, CommandLineStartSettlesTheDataFileOfPattern1) {
 
 TEST(MainWindow, EditPcrWithAnEditorThatCannotStartShowsNothing) {
   Session s("editor", Script{});
-  Start_Window(job::Job(), {});
+  Start_Window(job::Current(), {});
   // Nothing loaded yet: nothing is started.
-  EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Edit}));
+  EXPECT_TRUE(Handle_Event(job::Current(), {platform::Event_Menu, Item_Edit}));
   EXPECT_TRUE(platform::Scripted.of("process").empty());
   Window_State().Main_State.Files_Loaded = true;
-  job::Job().Status.File_Names(0) = "x";
+  job::Current().Status.File_Names(0) = "x";
   // No editor beside the program nor on the search path.
   const std::string path = platform::environment_variable("PATH");
   setenv("PATH", s.dir.c_str(), 1);
   platform::Program_Folder = s.dir.string();
   platform::Scripted.run_processes = true;
-  EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Edit}));
+  EXPECT_TRUE(Handle_Event(job::Current(), {platform::Event_Menu, Item_Edit}));
   platform::Scripted.run_processes = false;
   platform::Program_Folder.reset();
   setenv("PATH", path.c_str(), 1);
@@ -352,15 +352,15 @@ TEST(MainWindow, EditPcrWithAnEditorThatCannotStartShowsNothing) {
 // Without a setting, the suite's editor beside the program is started before one on the path.
 TEST(MainWindow, EditPcrStartsTheEditorBesideTheProgram) {
   Session s("editor_beside", Script{});
-  Start_Window(job::Job(), {});
+  Start_Window(job::Current(), {});
   fs::create_directories(s.dir / "suite");
   const fs::path editor = s.dir / "suite" / "scribon";
   std::ofstream(editor) << "#!/bin/sh\n";
   fs::permissions(editor, fs::perms::owner_all);
   Window_State().Main_State.Files_Loaded = true;
-  job::Job().Status.File_Names(0) = "x";
+  job::Current().Status.File_Names(0) = "x";
   platform::Program_Folder = (s.dir / "suite").string();
-  EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Edit}));
+  EXPECT_TRUE(Handle_Event(job::Current(), {platform::Event_Menu, Item_Edit}));
   platform::Program_Folder.reset();
   const auto starts = platform::Scripted.of("process");
   ASSERT_EQ(starts.size(), 1u);
@@ -383,8 +383,8 @@ TEST(MainWindow, CommandLineErrorsOfASequentialStart) {
     SCOPED_TRACE(c.args.size());
     Session s("seq_error", Script{}.box());
     write("ctl.pcr", Single);
-    EXPECT_THROW(Start_Window(job::Job(), c.args), platform::Scripted_Stop);
-    EXPECT_EQ(job::Job().Status.Seq_Mode, 1);
+    EXPECT_THROW(Start_Window(job::Current(), c.args), platform::Scripted_Stop);
+    EXPECT_EQ(job::Current().Status.Seq_Mode, 1);
     const std::string pane = s.pane_text(), said = "  ==> Error in command line! cmd_line=" + c.said;
     const std::size_t at = pane.find(said);
     ASSERT_NE(at, std::string::npos) << pane;
@@ -400,7 +400,7 @@ TEST(MainWindow, FileNumbersOfASequentialStartMustReadWhole) {
   for (const char* last : {"3x", "99999999999", "+-3"}) {
     SCOPED_TRACE(last);
     Session s("seq_numbers", Script{}.box());
-    EXPECT_THROW(Start_Window(job::Job(), {"SEQ", "ctl", "yy", "1", last}), platform::Scripted_Stop);
+    EXPECT_THROW(Start_Window(job::Current(), {"SEQ", "ctl", "yy", "1", last}), platform::Scripted_Stop);
     EXPECT_NE(s.pane_text().find(std::string("  ==> Error in command line! cmd_line=1 ") + last), std::string::npos)
         << s.pane_text();
   }
@@ -409,7 +409,7 @@ TEST(MainWindow, FileNumbersOfASequentialStartMustReadWhole) {
 TEST(MainWindow, SequentialSeriesWithoutItsFirstFileShowsTheNameBox) {
   Session s("seq_names", Script{}.box());
   write("ctl.pcr", Single);
-  Start_Window(job::Job(), {"cyclic", "ctl", "scan.dat", "5", "7"});
+  Start_Window(job::Current(), {"cyclic", "ctl", "scan.dat", "5", "7"});
   EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "Abnormal end... Illegal format of data files' names!: scan0");
   EXPECT_TRUE(std::ifstream("ctl_init_save.pcr").good());
   EXPECT_TRUE(std::ifstream("ctl.log").good());
@@ -420,7 +420,7 @@ TEST(MainWindow, SequentialSeriesCutsTheExtensionOfItsDataFiles) {
   {
     Session s("seq_long_extension", Script{}.box());
     write("ctl.pcr", Single);
-    Start_Window(job::Job(), {"seq", "ctl", "scan.intensity", "5", "7"});
+    Start_Window(job::Current(), {"seq", "ctl", "scan.intensity", "5", "7"});
     EXPECT_NE(s.pane_text().find("Initial file name: scan5.inten\r\n"), std::string::npos)
         << s.pane_text();
   }
@@ -429,27 +429,27 @@ TEST(MainWindow, SequentialSeriesCutsTheExtensionOfItsDataFiles) {
     Session s("seq_long_extension_dialog",
               Script{}.dialog(101, {{1007, "ctl"}, {1009, "scan"}, {1011, "intensity"}, {1014, "5"}, {1015, "7"}}, 1).box());
     write("ctl.pcr", Single);
-    Start_Window(job::Job(), {});
-    EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Sequential}));
-    EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Load}));
+    Start_Window(job::Current(), {});
+    EXPECT_TRUE(Handle_Event(job::Current(), {platform::Event_Menu, Item_Sequential}));
+    EXPECT_TRUE(Handle_Event(job::Current(), {platform::Event_Menu, Item_Load}));
     EXPECT_NE(s.pane_text().find("Initial file name: scan5.inten\r\n"), std::string::npos)
         << s.pane_text();
   }
 }
 
 TEST(MainWindow, LastFolderFileGivesTheStartFolder) {
-  auto& J = job::Job();
+  auto& J = job::Current();
   Session s("last_folder", Script{});
   fs::create_directories("work");
   std::ofstream(".tavrel_dir") << "  " << (s.dir / "work").string() << "\nold\n";
-  Start_Window(job::Job(), {});
+  Start_Window(job::Current(), {});
   EXPECT_EQ(Window_State().Start_Folder, (s.dir / "work").string() + "/");
   EXPECT_EQ(fs::current_path(), s.dir / "work");
-  EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Sequential}));
+  EXPECT_TRUE(Handle_Event(job::Current(), {platform::Event_Menu, Item_Sequential}));
   EXPECT_EQ(J.Status.Seq_Mode, 1);
-  EXPECT_TRUE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Normal}));
+  EXPECT_TRUE(Handle_Event(job::Current(), {platform::Event_Menu, Item_Normal}));
   EXPECT_EQ(J.Status.Seq_Mode, 0);
-  EXPECT_FALSE(Handle_Event(job::Job(), {platform::Event_Menu, Item_Exit}));
+  EXPECT_FALSE(Handle_Event(job::Current(), {platform::Event_Menu, Item_Exit}));
   std::ifstream in(s.dir / ".tavrel_dir");
   std::string l1, l2;
   std::getline(in, l1);

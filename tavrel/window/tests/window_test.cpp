@@ -53,16 +53,16 @@ TEST(WindowState, SplitPathGivesFolderWithItsSeparatorAndName) {
 }
 
 TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("messages");
   Window_Session s(dir, Script{}.box().box().box());
-  Start_Window(tavrel::job::Job(), {});
-  tavrel::Write_Message(tavrel::job::Job(), " The program proceeds with final calculations");
-  tavrel::Write_Message(tavrel::job::Job(), " => Normal end...Details in x.log file");
-  tavrel::Write_Message(tavrel::job::Job(), "");
+  Start_Window(tavrel::job::Current(), {});
+  tavrel::Write_Message(tavrel::job::Current(), " The program proceeds with final calculations");
+  tavrel::Write_Message(tavrel::job::Current(), " => Normal end...Details in x.log file");
+  tavrel::Write_Message(tavrel::job::Current(), "");
   J.Status.Message_Unit = tavrel::Log_Unit;
   file_units::open(tavrel::Log_Unit, "x.log", file_units::Mode::Write);
-  tavrel::Write_Message(tavrel::job::Job(), " only in the log");
+  tavrel::Write_Message(tavrel::job::Current(), " only in the log");
   file_units::close(tavrel::Log_Unit);
   J.Status.Message_Unit = tavrel::Screen_Unit;
   const std::string pane = s.pane_text();
@@ -73,12 +73,12 @@ TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
 
   // A question of the refinement code gets a blank answer.
   std::string answer = "old";
-  tavrel::Read_Console_Line(tavrel::job::Job(), answer);
+  tavrel::Read_Console_Line(tavrel::job::Current(), answer);
   EXPECT_EQ(answer, "");
 
   // A line for a unit that is not open reaches the pane, not the program's standard output.
   J.Status.Message_Unit = tavrel::Log_Unit;
-  tavrel::Write_Message(tavrel::job::Job(), " the log is closed");
+  tavrel::Write_Message(tavrel::job::Current(), " the log is closed");
   J.Status.Message_Unit = tavrel::Screen_Unit;
   EXPECT_NE(s.pane_text().find(" => the log is closed\r\n"), std::string::npos) << s.pane_text();
 
@@ -90,7 +90,7 @@ TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
   file_units::open(tavrel::Log_Unit, "x.log", file_units::Mode::Write);
   const std::string before = s.pane_text();
   try {
-    Window_Run_Stop(tavrel::job::Job(), tavrel::Program_Stop{" Program interrupted", 3});
+    Window_Run_Stop(tavrel::job::Current(), tavrel::Program_Stop{" Program interrupted", 3});
     ADD_FAILURE() << "the program went on after the stop";
   } catch (const platform::Scripted_Stop& stop) {
     EXPECT_EQ(stop.status, 3);
@@ -109,10 +109,10 @@ TEST(WindowMessages, LinesReachThePaneOrTheLogAndBoxesCarryTheirTitles) {
 }
 
 TEST(WindowMessages, WindowFormsOfTheComposedLines) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("forms");
   Window_Session s(dir, Script{});
-  Start_Window(tavrel::job::Job(), {});
+  Start_Window(tavrel::job::Current(), {});
   ASSERT_EQ(J.Status.Message_Style, tavrel::Message_Form::Window);
   struct Case {
     const char* text;
@@ -134,7 +134,7 @@ TEST(WindowMessages, WindowFormsOfTheComposedLines) {
   };
   for (const Case& c : cases) {
     const auto line = [&] {
-      return c.mode < 0 ? tavrel::Message_Line(tavrel::job::Job(), c.text) : tavrel::Message_Num_Line(tavrel::job::Job(), c.text, c.ival, c.rval, c.mode);
+      return c.mode < 0 ? tavrel::Message_Line(tavrel::job::Current(), c.text) : tavrel::Message_Num_Line(tavrel::job::Current(), c.text, c.ival, c.rval, c.mode);
     };
     J.Status.Message_Style = tavrel::Message_Form::Window;
     EXPECT_EQ(line(), c.window) << '"' << c.text << '"';
@@ -143,21 +143,21 @@ TEST(WindowMessages, WindowFormsOfTheComposedLines) {
   }
   J.Status.Message_Style = tavrel::Message_Form::Window;
   // The composed number line is cut to its 132-character buffer.
-  EXPECT_EQ(tavrel::Message_Num_Line(tavrel::job::Job(), std::string(140, 'x'), 1, 0.0, 1).size(), 132u);
+  EXPECT_EQ(tavrel::Message_Num_Line(tavrel::job::Current(), std::string(140, 'x'), 1, 0.0, 1).size(), 132u);
 
   // Through the seam: an empty text is an empty pane line, a number line in the window form.
   platform::Windows[Window_State().Text_Pane].text.clear();
-  tavrel::Write_Message(tavrel::job::Job(), "");
-  tavrel::Write_Message_Num(tavrel::job::Job(), " Chi2:", 0, 1234.56, 2);
+  tavrel::Write_Message(tavrel::job::Current(), "");
+  tavrel::Write_Message_Num(tavrel::job::Current(), " Chi2:", 0, 1234.56, 2);
   EXPECT_EQ(s.pane_text(), "\r\n => Chi2:   1235.\r\n");
 }
 
 TEST(WindowMessages, AStopMessageThatDoesNotStopShowsItsBoxOnly) {
   const fs::path dir = scratch("stop_box");
   Window_Session s(dir, Script{}.box());
-  Start_Window(tavrel::job::Job(), {});
+  Start_Window(tavrel::job::Current(), {});
   platform::Windows[Window_State().Text_Pane].text.clear();
-  tavrel::Write_Message_Stop(tavrel::job::Job(), " Singular Matrix!!  ", false);
+  tavrel::Write_Message_Stop(tavrel::job::Current(), " Singular Matrix!!  ", false);
   EXPECT_EQ(s.pane_text(), "");
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
@@ -165,14 +165,14 @@ TEST(WindowMessages, AStopMessageThatDoesNotStopShowsItsBoxOnly) {
   EXPECT_EQ(boxes[0].box.title, "Stop/Warning Box");
   EXPECT_EQ(boxes[0].box.icon, platform::Icon_Stop);
   // A stop still ends the run through its exception.
-  EXPECT_THROW(tavrel::Write_Message_Stop(tavrel::job::Job(), " Fatal", true), tavrel::Program_Stop);
+  EXPECT_THROW(tavrel::Write_Message_Stop(tavrel::job::Current(), " Fatal", true), tavrel::Program_Stop);
 }
 
 TEST(StopRequest, OnlyTheExactPhrasesOnTheFirstLineAct) {
   const fs::path dir = scratch("stop");
   Window_Session s(dir, Script{}.box().box());
-  Start_Window(tavrel::job::Job(), {});
-  tavrel::job::Job().Control.NCY = 7;
+  Start_Window(tavrel::job::Current(), {});
+  tavrel::job::Current().Control.NCY = 7;
   struct Case {
     const char* file;
     int boxes;
@@ -189,7 +189,7 @@ TEST(StopRequest, OnlyTheExactPhrasesOnTheFirstLineAct) {
     fs::remove("tavrel.tmp");
     if (c.file) std::ofstream("tavrel.tmp") << c.file;
     int cycle = 3;
-    tavrel::Check_Stop_Request(tavrel::job::Job(), cycle);  // through the hook the program installed
+    tavrel::Check_Stop_Request(tavrel::job::Current(), cycle);  // through the hook the program installed
     boxes += static_cast<std::size_t>(c.boxes);
     EXPECT_EQ(cycle, c.cycle) << (c.file ? c.file : "no file");
     EXPECT_EQ(platform::Scripted.of("box").size(), boxes) << (c.file ? c.file : "no file");
@@ -205,7 +205,7 @@ TEST(StopRequest, OnlyTheExactPhrasesOnTheFirstLineAct) {
   EXPECT_EQ(Stop_Request_Path(), (dir / "suite" / "tavrel.tmp").string());
   std::ofstream("suite/tavrel.tmp") << "TAVREL FINISH REQUIRED\n";
   int cycle = 1;
-  tavrel::Check_Stop_Request(tavrel::job::Job(), cycle);
+  tavrel::Check_Stop_Request(tavrel::job::Current(), cycle);
   EXPECT_EQ(cycle, 8);
   unsetenv("TAVREL");
 }
@@ -230,7 +230,7 @@ TEST(MainWindow, ShortenFactorFromTheDimensionFile) {
   Window_Session s(dir, Script{});
   std::ofstream(dir / "tavrel.dim") << "shorten = 0.5\n";
   platform::Scripted.screen = {1920, 1080};
-  Start_Window(tavrel::job::Job(), {});
+  Start_Window(tavrel::job::Current(), {});
   EXPECT_EQ(Window_State().Main_State.Width, 960);
   EXPECT_EQ(Window_State().Main_State.Height, 540);
 }
@@ -282,7 +282,7 @@ int count_of(const std::string& text, const std::string& what) {
 }
 
 TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("pbso4"), console = scratch("pbso4_console");
   if (!prepare_example(dir) || !prepare_example(console))
     GTEST_SKIP() << "PBSO4.XRA is neither in " << KSX_SHARED_DATA << "/pbso4 nor in the example folder";
@@ -290,8 +290,8 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
 
   // Load: the control file, then the data file (PBSO4.XRA is not among the expected names).
   Window_Session s(dir, Script{}.file((dir / "pbso4.pcr").string()).file((dir / "PBSO4.XRA").string()));
-  Start_Window(tavrel::job::Job(), {});
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}));
+  Start_Window(tavrel::job::Current(), {});
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Load}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   EXPECT_EQ(J.Status.File_Names(0), "pbso4");
   EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
@@ -333,12 +333,12 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
 
   // Run again: the same files again, the plot starting from the full range.
   const std::string first_sum = without_clock(dir / "pbso4.sum");
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Run}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Run}));
   EXPECT_EQ(count_of(s.pane_text(), "Convergence reached at this CYCLE"), 2);
   EXPECT_EQ(read_file(dir / ".tavrel_dir"), dir.string() + "/\npbso4\n");
 
   // Right button: full range; a zoom drag: a smaller x range.
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Down, 3, Window_State().Plot_Pane, 0.5, 0.5}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Mouse_Down, 3, Window_State().Plot_Pane, 0.5, 0.5}));
   const double full = s.pane_plot()->x_max - s.pane_plot()->x_min;
   // The listing names the cycle at which the refinement converged.
   const std::regex reached(R"(Convergence reached at this CYCLE !!!!: CYCLE No\. *(\d+))");
@@ -353,22 +353,22 @@ TEST(WindowedRefinement, PbSO4FromTheMenuMatchesTheConsoleProgram) {
       << s.pane_plot()->title;
   EXPECT_EQ(std::stoi(m[1]), J.Control.NCY);
   // The moves and the release are asked for only while the zoom rectangle is dragged.
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Down, 1, Window_State().Plot_Pane, 0.3, 0.3}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Mouse_Down, 1, Window_State().Plot_Pane, 0.3, 0.3}));
   EXPECT_TRUE(platform::message_enabled(platform::Event_Mouse_Move));
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Move, 0, Window_State().Plot_Pane, 0.4, 0.6}));
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Up, 1, Window_State().Plot_Pane, 0.5, 0.7}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Mouse_Move, 0, Window_State().Plot_Pane, 0.4, 0.6}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Mouse_Up, 1, Window_State().Plot_Pane, 0.5, 0.7}));
   EXPECT_FALSE(platform::message_enabled(platform::Event_Mouse_Move));
   EXPECT_FALSE(platform::message_enabled(platform::Event_Mouse_Up));
   const double zoomed = s.pane_plot()->x_max - s.pane_plot()->x_min;
   EXPECT_NEAR(zoomed, full * 0.2 / 0.7, full * 1e-9);
 
   // Edit: the suite's editor on the control file, with an argument vector.
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Edit}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Edit}));
   const auto starts = platform::Scripted.of("process");
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].argv, (std::vector<std::string>{"scribon", "pbso4.pcr"}));
 
-  EXPECT_FALSE(Handle_Event(tavrel::job::Job(), {platform::Event_Close_Request, 0}));
+  EXPECT_FALSE(Handle_Event(tavrel::job::Current(), {platform::Event_Close_Request, 0}));
   fs::remove_all(dir);
   fs::remove_all(console);
 }
@@ -382,10 +382,10 @@ TEST(WindowedRefinement, SequentialSeriesFromTheDialog) {
   fs::copy_file(dir / "pbso4.pcr", dir / "seq.pcr");
   Window_Session s(dir, Script{}.dialog(101, {{1007, "seq"}, {1009, "scan"}, {1011, "XRA"}, {1014, "1"},
                                               {1015, "3"}, {1017, "1"}}, 1));
-  Start_Window(tavrel::job::Job(), {});
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Sequential}));
-  EXPECT_EQ(tavrel::job::Job().Status.Seq_Mode, 1);
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}));
+  Start_Window(tavrel::job::Current(), {});
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Sequential}));
+  EXPECT_EQ(tavrel::job::Current().Status.Seq_Mode, 1);
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Load}));
   const std::string pane = s.pane_text();
   EXPECT_NE(pane.find(" ## Tavrel processing scan1.XRA"), std::string::npos) << pane;
   EXPECT_NE(pane.find(" ## Tavrel processing scan3.XRA"), std::string::npos) << pane;
@@ -420,9 +420,9 @@ TEST(WindowedRefinement, SequentialLogThatIsAnInputIsRefused) {
     Window_Session s(dir, Script{}.dialog(101, {{1007, "seq"}, {1009, "scan"}, {1011, "XRA"}, {1014, "1"},
                                                 {1015, "1"}, {1017, "1"}}, 1)
                                  .box());
-    Start_Window(tavrel::job::Job(), {});
-    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Sequential}));
-    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}));
+    Start_Window(tavrel::job::Current(), {});
+    EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Sequential}));
+    EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Load}));
     const auto boxes = platform::Scripted.of("box");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].box.text, "! Error opening the seq.log file ! (the same file as the input " + input + ")");
@@ -442,9 +442,9 @@ TEST(WindowedRefinement, SequentialSeriesStopsAtASingularPivot) {
   Window_Session s(dir, Script{}.dialog(101, {{1007, "seq"}, {1009, "scan"}, {1011, "XRA"}, {1014, "1"},
                                               {1015, "1"}, {1017, "1"}}, 1)
                                .box());  // the singular-matrix box
-  Start_Window(tavrel::job::Job(), {});
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Sequential}));
-  EXPECT_THROW(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}), platform::Scripted_Stop);
+  Start_Window(tavrel::job::Current(), {});
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Sequential}));
+  EXPECT_THROW(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Load}), platform::Scripted_Stop);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].box.text.find("Singular Matrix!!"), std::string::npos) << boxes[0].box.text;
@@ -463,9 +463,9 @@ TEST(WindowedRefinement, SequentialSeriesNamesAResultFileItCouldNotKeep) {
   fs::create_directories(dir / "scan1.prf");
   Window_Session s(dir, Script{}.dialog(101, {{1007, "seq"}, {1009, "scan"}, {1011, "XRA"}, {1014, "1"},
                                               {1015, "1"}, {1017, "1"}}, 1));
-  Start_Window(tavrel::job::Job(), {});
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Sequential}));
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}));
+  Start_Window(tavrel::job::Current(), {});
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Sequential}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Load}));
   const std::string pane = s.pane_text();
   EXPECT_NE(pane.find(" => Error copying file: seq.prf to scan1.prf"), std::string::npos) << pane;
   EXPECT_NE(read_file(dir / "seq.log").find(" => Error copying file: seq.prf to scan1.prf"), std::string::npos);
@@ -496,7 +496,7 @@ TEST(WindowedRefinement, StopRequestFilePolledAfterEachCycle) {
     // A finish request: the first cycle is the last; the run goes on to its final output.
     Window_Session s(dir, Script{});
     std::ofstream("tavrel.tmp") << "TAVREL FINISH REQUIRED\n";
-    Start_Window(tavrel::job::Job(), {"seq", "pbso4", "scan.XRA", "1", "1"});
+    Start_Window(tavrel::job::Current(), {"seq", "pbso4", "scan.XRA", "1", "1"});
     const std::string log = read_file("pbso4.log");
     EXPECT_NE(log.find(" Termination forced by user at cycle       1"), std::string::npos) << log;
     EXPECT_NE(log.find(" The program proceeds with final calculations"), std::string::npos);
@@ -510,7 +510,7 @@ TEST(WindowedRefinement, StopRequestFilePolledAfterEachCycle) {
     for (int k = 0; k < 40; ++k) boxes.box();
     Window_Session s(dir, boxes);
     std::ofstream("tavrel.tmp") << "  TAVREL STOP REQUIRED\n";
-    Start_Window(tavrel::job::Job(), {"seq", "pbso4", "scan.XRA", "1", "1"});
+    Start_Window(tavrel::job::Current(), {"seq", "pbso4", "scan.XRA", "1", "1"});
     const std::string log = read_file("pbso4.log");
     const auto shown = platform::Scripted.of("box");
     EXPECT_EQ(static_cast<int>(shown.size()), count_of(log, "Writing results for cycle"));
@@ -530,7 +530,7 @@ TEST(WindowedRefinement, ARunThatStopsEndsTheProgramAfterItsBox) {
   const std::string cut = good.substr(0, good.size() / 3);
   std::ofstream(dir / "pbso4.pcr") << cut;
   Window_Session s(dir, Script{}.box());
-  EXPECT_THROW(Start_Window(tavrel::job::Job(), {"pbso4", "PBSO4.XRA"}), platform::Scripted_Stop);
+  EXPECT_THROW(Start_Window(tavrel::job::Current(), {"pbso4", "PBSO4.XRA"}), platform::Scripted_Stop);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.title, "Stop/Warning Box");
@@ -544,14 +544,14 @@ TEST(WindowedRefinement, ARunThatStopsEndsTheProgramAfterItsBox) {
 // Mode > Sequential, Run, Cancel: the plot is cleared and the series starts from a blank
 // control-file code, so no series runs and no log is written.
 TEST(WindowedRefinement, ACancelledSeriesClearsThePlotAndRunsNothing) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("pbso4_seq_cancel");
   if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
   Window_Session s(dir, Script{}.dialog(101, {}, 2));
-  Start_Window(tavrel::job::Job(), {"pbso4", "PBSO4.XRA"});
+  Start_Window(tavrel::job::Current(), {"pbso4", "PBSO4.XRA"});
   ASSERT_TRUE(s.pane_plot().has_value());
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Sequential}));
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Run}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Sequential}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Run}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   EXPECT_FALSE(s.pane_plot().has_value());
   EXPECT_EQ(J.Status.File_Names(0), "");
@@ -559,7 +559,7 @@ TEST(WindowedRefinement, ACancelledSeriesClearsThePlotAndRunsNothing) {
   EXPECT_FALSE(fs::exists(dir / "pbso4.log"));
   EXPECT_TRUE(platform::Scripted.of("box").empty());
   // The files were loaded before: Edit PCR starts the editor on the blank code's file.
-  EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Edit}));
+  EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Edit}));
   EXPECT_EQ(platform::Scripted.of("process").at(0).argv, (std::vector<std::string>{"scribon", ".pcr"}));
   s.remove_folder = true;
 }
@@ -568,7 +568,7 @@ TEST(WindowedRefinement, ACancelledSeriesClearsThePlotAndRunsNothing) {
 // becomes the start and working folder and the names keep no folder, so the run looks for its
 // control file there and ends with its box.
 TEST(WindowedRefinement, ADataFileFromAnotherFolderMovesTheWorkingFolder) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("pbso4_folders");
   if (!prepare_example(dir)) GTEST_SKIP() << "PBSO4.XRA is not available";
   fs::create_directories(dir / "job");
@@ -576,7 +576,7 @@ TEST(WindowedRefinement, ADataFileFromAnotherFolderMovesTheWorkingFolder) {
   fs::rename(dir / "pbso4.pcr", dir / "job" / "pbso4.pcr");
   fs::rename(dir / "PBSO4.XRA", dir / "data" / "PBSO4.XRA");
   Window_Session s(dir, Script{}.file((dir / "data" / "PBSO4.XRA").string()).box());
-  EXPECT_THROW(Start_Window(tavrel::job::Job(), {(dir / "job" / "pbso4.pcr").string()}), platform::Scripted_Stop);
+  EXPECT_THROW(Start_Window(tavrel::job::Current(), {(dir / "job" / "pbso4.pcr").string()}), platform::Scripted_Stop);
   EXPECT_EQ(J.Status.File_Names(0), "pbso4");
   EXPECT_EQ(J.Status.File_Names(1), "PBSO4");
   EXPECT_EQ(J.Status.Data_Ext(1), ".XRA");
@@ -599,12 +599,12 @@ TEST(WindowedRefinement, ASecondSessionStartsFromNoneOfTheFirstsState) {
     Window_Session s(a, Script{}.box().file((a / "pbso4.pcr").string()).file((a / "PBSO4.XRA").string()));
     // The faulty series command ends the program; the scripted stop hands control back, and
     // the session goes on to leave more of its state behind.
-    EXPECT_THROW(Start_Window(tavrel::job::Job(), {"seq", "ctl", "scan.dat", "x"}), platform::Scripted_Stop);
-    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Normal}));
-    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}));
+    EXPECT_THROW(Start_Window(tavrel::job::Current(), {"seq", "ctl", "scan.dat", "x"}), platform::Scripted_Stop);
+    EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Normal}));
+    EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Load}));
     const Window_Program_State& W = Window_State();
-    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Down, 1, W.Plot_Pane, 0.3, 0.3}));
-    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Mouse_Up, 1, W.Plot_Pane, 0.5, 0.7}));
+    EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Mouse_Down, 1, W.Plot_Pane, 0.3, 0.3}));
+    EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Mouse_Up, 1, W.Plot_Pane, 0.5, 0.7}));
     // What the second session must not see.
     EXPECT_EQ(W.Sequential_Command, "x");  // what was left of it at the error
     EXPECT_EQ(W.Start_Folder, a.string() + "/");
@@ -612,11 +612,11 @@ TEST(WindowedRefinement, ASecondSessionStartsFromNoneOfTheFirstsState) {
     EXPECT_TRUE(W.Plot_Title.ends_with(" PBSO4.XRA")) << W.Plot_Title;
     EXPECT_TRUE(W.Plot_Bitmap.has_value());
     EXPECT_GT(W.Plot_Limits.XMIN, 1.0);
-    EXPECT_FALSE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Exit}));
+    EXPECT_FALSE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Exit}));
   }
   {
     Window_Session s(b, Script{}.file((b / "second.pcr").string()).file((b / "second.XRA").string()));
-    Start_Window(tavrel::job::Job(), {});
+    Start_Window(tavrel::job::Current(), {});
     const Window_Program_State& W = Window_State();
     EXPECT_EQ(W.Sequential_Command, "");
     EXPECT_EQ(W.Start_Folder, "");
@@ -629,17 +629,17 @@ TEST(WindowedRefinement, ASecondSessionStartsFromNoneOfTheFirstsState) {
     EXPECT_FALSE(W.Plot_Reset_Pending);
     EXPECT_DOUBLE_EQ(W.Plot_Limits.XMIN, 0.0);
     EXPECT_DOUBLE_EQ(W.Plot_Limits.XMAX, 1.0);
-    EXPECT_EQ(tavrel::job::Job().Status.Seq_Mode, 0);
+    EXPECT_EQ(tavrel::job::Current().Status.Seq_Mode, 0);
     // Nothing of the first session's plot is shown again.
-    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Expose, 0, W.Plot_Pane}));
+    EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Expose, 0, W.Plot_Pane}));
     EXPECT_TRUE(platform::Scripted.of("plot").empty());
 
-    EXPECT_TRUE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}));
+    EXPECT_TRUE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Load}));
     EXPECT_TRUE(platform::Scripted.of("box").empty());
     EXPECT_TRUE(W.Plot_Title.ends_with(" second.XRA")) << W.Plot_Title;
     EXPECT_EQ(W.Start_Folder, b.string() + "/");
     EXPECT_EQ(s.pane_text().find("cmd_line=ctl"), std::string::npos) << s.pane_text();
-    EXPECT_FALSE(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Exit}));
+    EXPECT_FALSE(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Exit}));
   }
   EXPECT_EQ(read_file(a / ".tavrel_dir"), a.string() + "/\npbso4\n");
   EXPECT_EQ(read_file(b / ".tavrel_dir"), b.string() + "/\nsecond\n");
@@ -654,12 +654,12 @@ TEST(WindowedRefinement, ASeriesWithoutItsLogDoesNotRun) {
   std::ofstream(dir / "scan1.dat") << "1\n";
   fs::create_directories(dir / "ctl.log");
   Window_Session s(dir, Script{}.box());
-  EXPECT_NO_THROW(Start_Window(tavrel::job::Job(), {"seq", "ctl", "scan.dat", "1", "1"}));
+  EXPECT_NO_THROW(Start_Window(tavrel::job::Current(), {"seq", "ctl", "scan.dat", "1", "1"}));
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.text, "! Error opening the ctl.log file ! (Is a directory)");
   EXPECT_EQ(s.pane_text().find("Tavrel processing"), std::string::npos) << s.pane_text();
-  EXPECT_EQ(tavrel::job::Job().Status.Message_Unit, tavrel::Screen_Unit);
+  EXPECT_EQ(tavrel::job::Current().Status.Message_Unit, tavrel::Screen_Unit);
   s.remove_folder = true;
 }
 
@@ -673,7 +673,7 @@ TEST(WindowedRefinement, MissingControlFileShowsItsBoxesAndEndsTheProgram) {
   for (const Case& c : cases) {
     const fs::path dir = scratch("missing");
     Window_Session s(dir, Script{}.box().cancel_file().box());
-    EXPECT_THROW(Start_Window(tavrel::job::Job(), {c.word}), platform::Scripted_Stop);
+    EXPECT_THROW(Start_Window(tavrel::job::Current(), {c.word}), platform::Scripted_Stop);
     const auto boxes = platform::Scripted.of("box");
     ASSERT_EQ(boxes.size(), 2u) << c.word;
     EXPECT_EQ(boxes[0].box.text, std::string("! Error opening the ") + c.file + " file !");
@@ -692,9 +692,9 @@ TEST(WindowedRefinement, LoadOfAFileWithoutThePcrExtensionRunsNoOtherJob) {
   fs::copy_file(dir / "pbso4.pcr", dir / "pbso4.txt");
   const std::string before = read_file(dir / "pbso4.pcr");
   Window_Session s(dir, Script{}.file((dir / "pbso4.txt").string()).file((dir / "PBSO4.XRA").string()).box());
-  Start_Window(tavrel::job::Job(), {});
-  EXPECT_THROW(Handle_Event(tavrel::job::Job(), {platform::Event_Menu, Item_Load}), platform::Scripted_Stop);
-  EXPECT_EQ(tavrel::job::Job().Status.File_Names(0), "pbso4.txt");
+  Start_Window(tavrel::job::Current(), {});
+  EXPECT_THROW(Handle_Event(tavrel::job::Current(), {platform::Event_Menu, Item_Load}), platform::Scripted_Stop);
+  EXPECT_EQ(tavrel::job::Current().Status.File_Names(0), "pbso4.txt");
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_NE(boxes[0].box.text.find("pbso4.txt.pcr"), std::string::npos) << boxes[0].box.text;

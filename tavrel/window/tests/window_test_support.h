@@ -53,15 +53,15 @@ struct Window_Session {
     platform::Resources = platform::Resource_Set{};
     EXPECT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/tavrelw.res", platform::Resources))
         << platform::Resource_Error_Text;
-    Reset_Window_Program(job::Job());
+    Reset_Window_Program(job::Current());
   }
   ~Window_Session() {
-    auto& J = job::Job();
-    Reset_Console_Hooks(job::Job());
+    auto& J = job::Current();
+    Reset_Console_Hooks(job::Current());
     J.Status.Message_Style = Message_Form::Console;
     J.Status.Stop_Message_Output = nullptr;
     J.Status.Message_Unit = Screen_Unit;
-    Discard_Run_Files(job::Job());
+    Discard_Run_Files(job::Current());
     if (file_units::is_connected(Log_Unit)) file_units::close(Log_Unit);
     current_state.reset();
     std::filesystem::current_path(old);

@@ -573,7 +573,7 @@ TEST(QuorbarLoop, ClosingAsksAndNoKeepsTheToolbar) {
 }
 
 TEST(QuorbarDimensions, TemplateValuesAsTheRefinementProgramReadsThem) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   platform::Script script;
   script.dialog(Dimension_Dialog, {{1048, "70000"}, {1049, "1234567"}, {1052, "0.8"}}, 1);
   Session s("dim", script);
@@ -587,7 +587,7 @@ TEST(QuorbarDimensions, TemplateValuesAsTheRefinementProgramReadsThem) {
             "MaxOVERL  =   2000    ! Maximum number of reflections contributing to a point\n"
             "shorten   =  0.800    ! Control the size of the window corresponding to the wtavrel program\n");
   J.Status.Message_Output = [](tavrel::job::Refinement_Job&, const std::string&) {};
-  tavrel::Read_Dimension_File(tavrel::job::Job());
+  tavrel::Read_Dimension_File(tavrel::job::Current());
   J.Status.Message_Output = nullptr;
   EXPECT_EQ(J.Run_Dimensions.MaxPOINT, 70000);
   EXPECT_EQ(J.Run_Dimensions.MaxREFLX, 1234567);

@@ -165,7 +165,7 @@ std::string control_file(const std::string& atom_lines, int n) {
 }
 
 TEST(RuvendaProgram, BlocksReadByTheControlFileReaderGiveTheSameMolecule) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = scratch("reader");
   write_file(dir / "mol.kxf", water);
   ASSERT_EQ(run_tool(RUVENDA_EXE, dir, {"mol"}).status, 0);
@@ -219,7 +219,7 @@ TEST(RuvendaProgram, BlocksReadByTheControlFileReaderGiveTheSameMolecule) {
     }
     // The centre of the body is P3.
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(J.Control.Atom_Params.Value(1, 12 + c), frame_pts[2][c], 1e-5);
-    Deallocate_Global_Arrays(job::Job());
+    Deallocate_Global_Arrays(job::Current());
   }
 }
 

@@ -135,7 +135,7 @@ struct Comparison {
 // within Wdt x H, so the term of that one point (when it lies outside) is added to the refinement
 // program's values before they are compared.
 Comparison compare(const Varnel_Job& job, double wdt, const std::string& tag, bool left_point = false) {
-  auto& J = tavrel::job::Job();
+  auto& J = tavrel::job::Current();
   const fs::path dir = fs::path(testing::TempDir()) / ("varnel_equal_" + tag + std::to_string(::getpid()));
   scratch_folders::removed_after(dir);
   fs::remove_all(dir);
