@@ -641,16 +641,8 @@ void reinitialisation(Graviel_Job& G) {
   deallocate_arrays(G);
   get_dimensions_arrays(G);
   allocate_arrays(G);
-  // A command file's RESET starts over and the run stays unattended (its two mode flags kept):
-  // cleared, the next picture command's window would run its message loop and the unattended
-  // run would wait for ever.
-  const bool by_command_file = G.Plot_State.run_graviel_by_command_file;
-  const bool by_command_line = G.Plot_State.run_Graviel_by_command_line;
-  init_param(G);
-  if (by_command_file) {
-    G.Plot_State.run_graviel_by_command_file = true;
-    G.Plot_State.run_Graviel_by_command_line = by_command_line;
-  }
+  // A command file's RESET starts over and the run stays unattended.
+  init_param_unattended(G);
   read_graviel_set(G, false);
   definition_couleurs(G);
   general_status_bar(G);

@@ -158,4 +158,14 @@ void init_param(Graviel_Job& G) {
   G.Plot_State.SEQ_dis.fill(std::string());
 }
 
+void init_param_unattended(Graviel_Job& G) {
+  const bool by_command_file = G.Plot_State.run_graviel_by_command_file;
+  const bool by_command_line = G.Plot_State.run_Graviel_by_command_line;
+  init_param(G);
+  if (by_command_file) {
+    G.Plot_State.run_graviel_by_command_file = true;
+    G.Plot_State.run_Graviel_by_command_line = by_command_line;
+  }
+}
+
 }  // namespace graviel

@@ -45,16 +45,9 @@ namespace {
 // After a reader has created the arrays again: the defaults, then the settings and the curve
 // features, in the order of the reset. The defaults last would undo what the settings just gave
 // (the log switch, the shifts of profile plots), so that the plot would no longer be the one the
-// settings describe. A command file's run stays unattended: with its two mode flags cleared, a
-// later picture command's window would run its message loop and the run would wait for ever.
+// settings describe. A command file's run stays unattended.
 void reread_settings(Graviel_Job& G) {
-  const bool by_command_file = G.Plot_State.run_graviel_by_command_file;
-  const bool by_command_line = G.Plot_State.run_Graviel_by_command_line;
-  init_param(G);
-  if (by_command_file) {
-    G.Plot_State.run_graviel_by_command_file = true;
-    G.Plot_State.run_Graviel_by_command_line = by_command_line;
-  }
+  init_param_unattended(G);
   read_graviel_set(G, false);
   definition_couleurs(G);
 }
