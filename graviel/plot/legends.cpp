@@ -56,11 +56,13 @@ std::vector<std::pair<std::string, bool>> x_legend_pieces(const std::string& tex
   return {{trim(text), false}};
 }
 
-// The Rietveld formats whose first four patterns take the profile features.
-bool profile_features(Graviel_Job& G, int p) {
+// The profile features serve pattern p of a profile file: the first four curves, the first three
+// of an XND file without reflections; for a GRA file (104) the first four for the name's colour,
+// the first three for the sample (gra_limit).
+bool profile_features(Graviel_Job& G, int p, int gra_limit) {
   const auto& t = G.Plot_State.prof_fit_type;
   return (p <= 4 && (t.Tavrel || t.JANA2000_2006 || t.Rietan2000 || t.CIF || (t.XND && G.Calc_State.XND_hkl_exist))) ||
-         (p <= 4 && t.Vavude) || (p <= 3 && t.XND && !G.Calc_State.XND_hkl_exist);
+         (p <= gra_limit && t.Vavude) || (p <= 3 && t.XND && !G.Calc_State.XND_hkl_exist);
 }
 
 bool rietveld_shown(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD; }
@@ -119,7 +121,7 @@ void display_file_name(Graviel_Job& G, platform::Drawing& d) {
     if (trim(name) == "_") continue;  // an empty row: the next name still moves down
     // The colour of the name.
     const Curve_Features* colour_from = nullptr;
-    if (rietveld_shown(G) && profile_features(G, p)) colour_from = &G.Graviel_Params.PRF_pattern(p);
+    if (rietveld_shown(G) && profile_features(G, p, 4)) colour_from = &G.Graviel_Params.PRF_pattern(p);
     else if (p <= 5 && cvx_shown(G)) colour_from = &G.Graviel_Params.CVX_pattern(p);
     else if (G.Plot_State.file_type.MIC) colour_from = &G.Graviel_Params.MIC_pattern(p);
     else if (G.Plot_State.sup != 0 || G.Appearance_Dialogs.modif_pattern_color) colour_from = &G.Graviel_Params.pattern(p);
@@ -131,7 +133,7 @@ void display_file_name(Graviel_Job& G, platform::Drawing& d) {
     Curve_Features r;
     if (p <= 5 && cvx_shown(G)) {
       r = G.Graviel_Params.CVX_pattern(p);
-    } else if (rietveld_shown(G) && profile_features(G, p)) {
+    } else if (rietveld_shown(G) && profile_features(G, p, 3)) {
       r = G.Graviel_Params.PRF_pattern(p);
     } else if (G.Plot_State.file_type.MIC) {
       r = G.Graviel_Params.MIC_pattern(p);

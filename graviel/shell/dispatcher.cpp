@@ -369,10 +369,10 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
         {Cmd_Select_Files, [](Graviel_Job& G) { select_files_command(G); }},
         {Cmd_Select_Section,
          [](Graviel_Job& G) {
+           log_line(G, "> Select sections:");
            dialog_box_select_sections(G);
            if (G.Menu_State.nb_section_to_plot != 0) dessin(G);
            modification_menus(G);
-           log_line(G, "> Select sections:");
            for (int k = 1; k <= 7 && k <= G.Graviel_Params.trace_section.extent(1); ++k)
              log_line(G, "section no " + std::to_string(k) + (G.Graviel_Params.trace_section(k) ? ": Y" : ": N"));
          }},

@@ -337,3 +337,28 @@ TEST(GravielDispatcher, UserFilesAndTheRefinementRunKeepTheirNames) {
   EXPECT_EQ(G.Plot_State.data_directory, dir.string());
   EXPECT_TRUE(G.Settings.pcr_history);
 }
+
+// "&select section" writes its action line before the dialog is shown, and the sections chosen
+// after it.
+TEST(GravielDispatcher, SelectSectionsLogsItsActionBeforeTheDialog) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().dialog(Select_Sections_Dialog, {{101, "1"}}, 1));
+  const auto dir = graviel_test::scratch("select_sections_log");
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "log").string();
+  EXPECT_TRUE(rw_control(G, 114));
+  G.Plot_State.log_file = false;
+  const auto& records = platform::Scripted.records;
+  std::size_t first_text = records.size(), first_dialog = records.size();
+  for (std::size_t k = 0; k < records.size(); ++k) {
+    if (records[k].kind == "text" && first_text == records.size()) first_text = k;
+    if (records[k].kind == "dialog" && first_dialog == records.size()) first_dialog = k;
+  }
+  ASSERT_LT(first_dialog, records.size());
+  EXPECT_LT(first_text, first_dialog);
+  const std::vector<std::string> lines = log_lines(G);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[1], "> Select sections:");
+  EXPECT_EQ(lines[2], "section no 1: Y");
+}

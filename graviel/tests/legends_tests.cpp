@@ -280,3 +280,44 @@ TEST(GravielLegends, BlankNameKeepsItsSample) {
 }
 
 }  // namespace
+
+namespace {
+
+// A GRA profile file of four curves: the fourth name takes the profile colour, its sample the
+// settings' features.
+TEST(GravielLegends, GraFileFourthCurveNameInProfileColourSampleFromSettings) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  three_patterns(G);
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 4;
+  G.Graviel_Params.nombre_de_points(4) = 3;
+  G.Graviel_Params.trace_pattern(4) = 1;
+  for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, 4) = 10.0 * i, G.Graviel_Params.Y(i, 4) = 4 * i;
+  G.Graviel_Params.data_file(4).name = "/data/run4.gra";
+  G.Graviel_Params.data_file(4).title.clear();
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.prof_fit_type.Vavude = true;
+  G.Graviel_Params.PRF_pattern(4) = Curve_Features{0x0000BB, 2, 3.0, 0, 1};
+  G.Graviel_Params.set_pattern(4) = Curve_Features{0x00AA00, 2, 3.0, 0, 1};
+  G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 0.0);
+  G.Text_Fonts.legend_filename.write = true;
+  dessin(G);
+  const Primitive* fourth = text_of("run4.gra");
+  ASSERT_NE(fourth, nullptr);
+  EXPECT_EQ(fourth->colour, 0x0000BB);
+  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 3 * 0.035 - 0.015);
+  int settings = 0, profile = 0;
+  for (const Primitive& p : platform::window(0)->drawing.primitives) {
+    if (p.kind != Primitive_Kind::Line || std::fabs(0.5 * (p.points[0].x + p.points[1].x) - sx) > 1e-9 ||
+        std::fabs(0.5 * (p.points[0].y + p.points[1].y) - sy) > 1e-9)
+      continue;
+    settings += p.colour == 0x00AA00;
+    profile += p.colour == 0x0000BB;
+  }
+  EXPECT_EQ(settings, 2);  // marker 2: the two diagonals
+  EXPECT_EQ(profile, 0);
+  G.Plot_State.file_type.RIETVELD = false;
+  G.Plot_State.prof_fit_type.Vavude = false;
+}
+
+}  // namespace

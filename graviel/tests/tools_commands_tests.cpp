@@ -80,7 +80,7 @@ TEST_F(Buffer_And_Terminal, BufferFileReplacedAndNotListedInItself) {
 }
 
 // Cancel asks nothing more; a pattern that matches no file is said, and no buffer file is made or
-// offered (one already there stays as it was).
+// offered (one left by an earlier listing is removed).
 TEST_F(Buffer_And_Terminal, CancelOrNoFileOfTheExtensionWritesNothing) {
   begin(platform::Script().dialog(Extension_Dialog, {{item(2), "dat"}}, 2).dialog(Extension_Dialog, {{item(2), "pcr"}}, 1).box());
   graviel_test::write_file(dir / "x.dat", "1 2\n");
@@ -93,7 +93,7 @@ TEST_F(Buffer_And_Terminal, CancelOrNoFileOfTheExtensionWritesNothing) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.title, "Graviel");
   EXPECT_EQ(boxes[0].box.text, " no data file with *.pcr extension in the current folder !");
-  EXPECT_EQ(slurp(dir / "data_pcr.buf"), "kept.pcr\n");
+  EXPECT_FALSE(fs::exists(dir / "data_pcr.buf"));
   EXPECT_TRUE(platform::Scripted.of("process").empty());
 }
 

@@ -75,6 +75,9 @@ std::string create_buffer_file(Graviel_Job& G) {
   std::sort(names.begin(), names.end());
 
   if (names.empty()) {
+    // The listing went into the buffer file, which is then removed: no buffer file of this
+    // extension is left, also none from an earlier listing.
+    fs::remove(name, ec);
     buffer_box(G, " no data file with " + pattern + " extension in the current folder !");
     return "";
   }
