@@ -24,6 +24,8 @@ double up(double y_from_top) { return 1.0 - y_from_top; }
 
 void use_font(platform::Drawing& d, const Text_Font& f, double angle, int colour) {
   d.char_height = platform::point_size_height(std::clamp(f.size, 4, 72));
+  d.font_name = f.face;
+  d.bold = f.bold;
   d.text_angle = angle;
   d.colour = colour < 0 ? 0 : colour;
   d.justify = 0;

@@ -321,3 +321,22 @@ TEST(GravielLegends, GraFileFourthCurveNameInProfileColourSampleFromSettings) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text is written in the face and weight of its stored font.
+TEST(GravielLegends, TextsTakeTheFaceAndWeightOfTheirFont) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  three_patterns(G);
+  G.Text_Fonts.legend_main.text = "PbSO4 at 300 K";
+  G.Text_Fonts.legend_main.font.face = "Courier New";
+  G.Text_Fonts.legend_main.font.bold = true;
+  dessin(G);
+  const Primitive* title = text_of("PbSO4 at 300 K");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->font_name, "Courier New");
+  EXPECT_TRUE(title->bold);
+}
+
+}  // namespace
