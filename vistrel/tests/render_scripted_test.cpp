@@ -120,6 +120,32 @@ TEST(RenderPass, PolyhedraAreDrawnTranslationByTranslation) {
   EXPECT_EQ(order, "rrrrbbbbbbbbrrrr");
 }
 
+// Bonds are repeated over the translations trunc(min) - 1 to trunc(max) of the box: in the
+// default box (-0.15 to 1.15) a bond at x = 0.05 to 0.13 is drawn at translations 0 and 1, and a
+// bond two cells lower would come into the box only at translation 2, which is not drawn.
+TEST(RenderPass, BondTranslationsEndAtTheTruncatedBoxTop) {
+  for (const double shift : {0.0, -2.0}) {
+    SCOPED_TRACE(shift);
+    const auto state = std::make_unique<vistrel::Vistrel_State>();
+    vistrel::Vistrel_State& S = *state;
+    ASSERT_TRUE(read_scene(S, "bond_range.vzm",
+                           "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.05 0.5 0.5\nATOM O1 O 0.13 0.5 0.5\n"
+                           "CONN C O 0.4 0.6\n"));
+    ASSERT_EQ(S.Scene.Bond_Rules.size(), 1u);
+    vistrel::Bond_Group g = S.Scene.Bond_Rules[0].groups.at(0);
+    g.bonds = {{{0.05 + shift, 0.5, 0.5}, {0.13 + shift, 0.5, 0.5}}};
+    S.Scene.Bond_Rules[0].groups = {g};
+    S.Scene.Axes->hidden = true;
+    const Frame frame(400, 300);
+    vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
+    const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
+    ASSERT_NE(b, nullptr);
+    int cylinders = 0;
+    for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists)) cylinders += i.op->kind == platform::Gl_Op_Kind::Cylinder;
+    EXPECT_EQ(cylinders, shift == 0.0 ? 4 : 0);
+  }
+}
+
 // A rule of radius 2.0 draws its half-cylinders 0.1 A thick, and the lamp's ambient light is a
 // faint 0.05 grey.
 TEST(RenderPass, BondCylinderRadiusAndAmbientLight) {

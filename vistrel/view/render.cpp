@@ -309,7 +309,9 @@ void sign_atom(const Atom_Node& a, Signature& s) {
 
 // Each bond drawn where both ends lie in the box, half in the colour of each end.
 void Build_Bond_List(Vistrel_State& S, const Bond_Rule& r) {
-  const auto range = cell_range(S);
+  // Bonds are repeated from trunc(min) - 1 to trunc(max) along each axis.
+  std::array<int, 6> range = cell_range(S);
+  for (int k = 1; k < 6; k += 2) --range[k];
   for (const Bond_Group& g : r.groups)
     for (const Bond& bond : g.bonds) {
       if (bond.start == Vec3{} && bond.end == Vec3{}) continue;
