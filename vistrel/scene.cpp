@@ -34,6 +34,13 @@ bool Set_Cell(Vistrel_State& S, const Vec3& lengths, const Vec3& angles) {
   if (!S.Scene.Box) Reset_Box_Limits(S);
   for (int i = 0; i < 3; ++i)
     if (!(lengths[i] > 0.0) || !(angles[i] > 0.0)) return false;
+  // Angles that close no cell (the root of the volume negative) change nothing either: they
+  // would give a NaN volume and NaN positions for every atom.
+  {
+    constexpr double rad = 0.0174533;
+    const double ca = std::cos(angles[0] * rad), cb = std::cos(angles[1] * rad), cg = std::cos(angles[2] * rad);
+    if (!(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg >= 0.0)) return false;
+  }
   if (!S.Scene.Cell) S.Scene.Cell = Viewer_Cell{};
   if (!S.Scene.Axes) S.Scene.Axes = Viewer_Axes{};
   constexpr double rad = 0.0174533;

@@ -461,8 +461,9 @@ void Build_Magnetic_Atom_Lists(Vistrel_State& S, const Magnetic_Atom& m) {
       for (const Vec3& v : s.envelope) WglVertex(f * v[0], f * v[1], f * v[2]);
       WglEnd();
       if (m.edges) {
-        WglPushAttrib(platform::Gl_Lighting_Bit | platform::Gl_Line_Bit | platform::Gl_Current_Bit |
-                      platform::Gl_Enable_Bit);
+        // The mask of the lighting capability's own value, as for the hull edges: the pop turns
+        // lighting back on.
+        WglPushAttrib(0x0B50);
         WglDisable(platform::Gl_Lighting);
         WglLineWidth(m.radius);
         WglColour(m.edge_colour[0], m.edge_colour[1], m.edge_colour[2], m.edge_colour[3]);
