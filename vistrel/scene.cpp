@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "math/ksx_math_general.h"
-#include "text/ksx_string_utilities.h"
 #include "vistrel/scene.h"
 #include "vistrel/state.h"
 
@@ -18,12 +17,6 @@ std::string field(const std::string& s, std::size_t width) {
   std::string t = s.substr(0, width);
   while (!t.empty() && t.back() == ' ') t.pop_back();
   return t;
-}
-
-// Chemical symbols compare without case: the refinement program writes "PB" where a user
-// types "Pb".
-bool same_symbol(const std::string& a, const std::string& b) {
-  return KSX_String_Utilities::u_case(a) == KSX_String_Utilities::u_case(b);
 }
 
 }  // namespace
@@ -41,6 +34,13 @@ bool Set_Cell(Vistrel_State& S, const Vec3& lengths, const Vec3& angles) {
   if (!S.Scene.Box) Reset_Box_Limits(S);
   for (int i = 0; i < 3; ++i)
     if (!(lengths[i] > 0.0) || !(angles[i] > 0.0)) return false;
+  // Angles that close no cell (the root of the volume negative) change nothing either: they
+  // would give a NaN volume and NaN positions for every atom.
+  {
+    constexpr double rad = 0.0174533;
+    const double ca = std::cos(angles[0] * rad), cb = std::cos(angles[1] * rad), cg = std::cos(angles[2] * rad);
+    if (!(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg >= 0.0)) return false;
+  }
   if (!S.Scene.Cell) S.Scene.Cell = Viewer_Cell{};
   if (!S.Scene.Axes) S.Scene.Axes = Viewer_Axes{};
   constexpr double rad = 0.0174533;
@@ -211,7 +211,7 @@ std::vector<Atom_Node> Select_Atoms_By_Element(Vistrel_State& S, const std::stri
   std::vector<Atom_Node> r;
   const std::string key = field(symbol, 2);
   for (const Atom_Node& a : S.Scene.Atoms)
-    if (same_symbol(a.element, key)) r.push_back(a);
+    if (a.element == key) r.push_back(a);
   return r;
 }
 
@@ -237,7 +237,7 @@ std::vector<Bond_Group> Find_Bonds(Vistrel_State& S, const std::vector<Atom_Node
                                    const std::optional<RGBA>& rule_colour) {
   std::vector<Bond_Group> result;
   if (first.empty() || second.empty()) return result;
-  const bool same_kind = by_element ? same_symbol(first[0].element, second[0].element) : first[0].label == second[0].label;
+  const bool same_kind = by_element ? first[0].element == second[0].element : first[0].label == second[0].label;
   for (std::size_t i = 0; i < first.size(); ++i) {
     const Atom_Node& ai = first[i];
     const std::size_t jn = same_kind ? std::min(i + 1, second.size()) : second.size();
@@ -333,9 +333,7 @@ std::vector<Bond_Group> Gather_Centre_Bonds(Vistrel_State& S, const std::string&
   std::vector<Bond_Group> groups;
   const std::string key = field(label, 10);
   for (const Bond_Rule& r : S.Scene.Bond_Rules) {
-    const bool first = r.by_element ? same_symbol(r.name1, key) : r.name1 == key;
-    const bool second = r.by_element ? same_symbol(r.name2, key) : r.name2 == key;
-    if (first && !second && S.Scene.Largest_Conn_Distance > r.dmin) {
+    if (r.name1 == key && r.name2 != key && S.Scene.Largest_Conn_Distance > r.dmin) {
       found = true;
       groups.insert(groups.end(), r.groups.begin(), r.groups.end());
     }

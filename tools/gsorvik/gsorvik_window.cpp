@@ -63,15 +63,10 @@ std::vector<double> numbers_of(const std::string& text, int& count) {
   return v;
 }
 
-// One of the status bar's six parts; they are joined for the one-line status of the layer.
+// One of the status bar's six parts.
 void set_status_part(Gsorvik_State& S, std::size_t part, const std::string& text) {
   S.Status_Parts[part - 1] = text;
-  platform::Window* w = platform::window(0);
-  if (!w) return;
-  std::string line;
-  for (std::size_t i = 0; i < S.Status_Parts.size(); ++i) line += (i ? (i % 2 ? " " : " | ") : "") + S.Status_Parts[i];
-  w->status = line;
-  platform::changed(0, platform::Change::Status);
+  platform::set_status_text(0, static_cast<int>(part), text);
 }
 
 std::string today() {
@@ -504,6 +499,7 @@ int Main_Gsorvik(Gsorvik_State& S, const std::vector<std::string>& args) {
 
   front_end::open_main_window("GUI Sorvik Program", Dlg, 15, 15);
   S.Status_Parts = {};
+  PK::WindowStatusBarParts(6, {1000, 5500, 650, 1400, 420, -1});
   set_status_part(S, 1, "Work Directory:");
   set_status_part(S, 2, S.Working_Folder);
   set_status_part(S, 3, "Code File:");

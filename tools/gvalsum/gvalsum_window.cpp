@@ -33,11 +33,9 @@ void fail(Gvalsum_State& S, const std::string& message) {
   S.Job.check_failed = -1;
 }
 
+// The first of the status bar's three parts.
 void set_status(const std::string& text) {
-  platform::Window* w = platform::window(0);
-  if (!w) return;
-  w->status = text;
-  platform::changed(0, platform::Change::Status);
+  platform::set_status_text(0, 1, text);
 }
 
 // Rows, labels and state of a string grid holding count entries; its rows are labelled with stem
@@ -68,6 +66,7 @@ void remember_form(Gvalsum_State& S) { S.Saved_Form = front_end::form_contents(D
 
 void Open_Gvalsum_Window(Gvalsum_State& S) {
   front_end::open_main_window("Valsum GU-Interface", Dlg, 15, 15);
+  PK::WindowStatusBarParts(3, {6000, 3000, -1});
   S.Suite_Folder = cut(PK::IOsVariable("TAVREL"), 150);
 }
 

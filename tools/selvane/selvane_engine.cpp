@@ -27,6 +27,9 @@ namespace CS = KSX_Crystallographic_Symmetry;
 namespace RU = KSX_Reflections_Utilities;
 namespace ST = KSX_Symmetry_Tables;
 
+// The unit of the report.
+constexpr int Report_Unit = 21;
+
 std::string trim(const std::string& s) {
   auto b = s.find_first_not_of(' ');
   if (b == std::string::npos) return "";
@@ -354,25 +357,39 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
     error_box(St.Messages, "A powder run needs a positive wavelength (Lambda)!");
     return Run_Outcome::No_Wavelength;
   }
-  // The report is built in memory and written to a temporary file renamed into place.
-  std::vector<std::string> rep;
+  // The report is opened once the reflections are read and written line by line as the run
+  // goes, so that a stopped run leaves it as far as written.
   const std::string report = trim(S.code) + ".spg";
   // The report never replaces the reflection file it comes from (a link onto it).
   file_units::Run_Files files;
   file_units::note_input(files, trim(file));
-  auto write_report = [&]() {
-    std::string text;
-    for (auto& l : rep) text += l + '\n';
-    std::string reason;
-    if (file_units::replace_output_file(files, report, text, &reason) != file_units::IO_OK) {
-      error_box(St.Messages, " => Error writing file: " + report + " (" + (reason.empty() ? "cannot write" : reason) + ")");
+  bool report_written = true;
+  auto put = [&](const std::string& l) {
+    if (report_written && (file_units::write_line(Report_Unit, l) != file_units::IO_OK ||
+                           file_units::flush(Report_Unit) != file_units::IO_OK))
+      report_written = false;
+  };
+  auto report_error = [&](const std::string& reason) {
+    error_box(St.Messages, " => Error writing file: " + report + " (" + (reason.empty() ? "cannot write" : reason) + ")");
+  };
+  // Closes the report (kept, or removed when keep is false and the run created it); false, with
+  // the error box, when a line or the close failed.
+  auto close_report = [&](bool keep = true) {
+    const int rc = file_units::close(Report_Unit, keep);
+    if (!report_written || rc != file_units::IO_OK) {
+      report_error(file_units::failure_reason(Report_Unit));
       return false;
     }
     return true;
   };
   Reflection_List L;
-  if (!Read_Reflections(St, file, L)) {
-    write_report();  // the report exists but is empty
+  const bool read = Read_Reflections(St, file, L);
+  if (file_units::open_output(files, Report_Unit, report, file_units::Mode::Write) != file_units::IO_OK) {
+    report_error(file_units::output_failure_reason(files, Report_Unit));
+    return read ? Run_Outcome::Write_Error : Run_Outcome::Bad_Count;
+  }
+  if (!read) {
+    close_report();  // the report exists but is empty
     return Run_Outcome::Bad_Count;
   }
   struct Range { char letter; const char* name; int first, last; };
@@ -407,10 +424,10 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
   cond.push_back("                Threshold in %      : " + fmt("%8.2f", S.threshold));
   cond.push_back("    ");
   cond.push_back(" => Title of the hkl file: " + trim(S.title));
-  for (auto& l : head) rep.push_back(l);
-  rep.push_back("    ");
-  for (auto& l : cond) rep.push_back(l);
-  rep.push_back("");
+  for (auto& l : head) put(l);
+  put("    ");
+  for (auto& l : cond) put(l);
+  put("");
   info(St.Messages, "    ", 1);
   for (auto& l : head) info(St.Messages, l);
   info(St.Messages, "    ");
@@ -421,14 +438,14 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
   info(St.Messages, "    ");
 
   // Good flags and the list of read reflections.
-  rep.push_back(" => List of read reflections:");
-  rep.push_back("");
+  put(" => List of read reflections:");
+  put("");
   int ngood = 0;
   auto hkl_txt = [&](int i) {
     return "    " + ifmt(4, L.hkl[i][0]) + ifmt(4, L.hkl[i][1]) + ifmt(4, L.hkl[i][2]);
   };
   if (S.powder) {
-    rep.push_back("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
+    put("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
     // The first reflection, the lowest in angle, is taken as resolved; the others must stand
     // clear of both neighbours, and the last, with one neighbour, is never good.
     if (L.count > 0) {
@@ -443,11 +460,11 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
       }
     }
     for (int i = 0; i < L.count - 1 || (i == 0 && L.count == 1); ++i)
-      rep.push_back(hkl_txt(i) + fmt("%12.4f", L.intensity[i]) + fmt("%12.4f", L.sigma[i]) +
+      put(hkl_txt(i) + fmt("%12.4f", L.intensity[i]) + fmt("%12.4f", L.sigma[i]) +
                     fmt("%12.4f", L.two_theta[i]) + fmt("%12.4f", L.fwhm[i]) +
                     ifmt(4, L.good[i]));
   } else {
-    rep.push_back("       h   k   l   Intensity       Sigma    Goodness(1: good) ");
+    put("       h   k   l   Intensity       Sigma    Goodness(1: good) ");
     // Every reflection is judged by the same test, the first of the file too: kept good after
     // failing it, an unobserved first reflection would reject every group that forbids it, so
     // that the groups proposed would depend on the order of the file's lines (a plainly wrong
@@ -457,7 +474,7 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
         L.good[i] = 1;
         ++ngood;
       }
-      rep.push_back(hkl_txt(i) + fmt("%12.4f", L.intensity[i]) + fmt("%12.4f", L.sigma[i]) +
+      put(hkl_txt(i) + fmt("%12.4f", L.intensity[i]) + fmt("%12.4f", L.sigma[i]) +
                     ifmt(4, L.good[i]));
     }
   }
@@ -466,7 +483,7 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
   if (S.powder && (L.count < 3 || ngood < 5))
     why = "... diminish de value of DFW, now DFW= " + fmt("%8.4f", S.dfwhm);
   if (!why.empty()) {
-    write_report();
+    close_report();
     stop_box(St.Messages, "Too few GOOD reflections! \r\n" + rtrim(why));
     return Run_Outcome::Too_Few_Reflections;
   }
@@ -513,10 +530,10 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
       "    Number of Space Group tested: " + ifmt(3, last - first + 1)};
   std::string summ5 = " => LIST OF POSSIBLE SPACE GROUPS, a total of " +
                       ifmt(3, static_cast<int>(acc.size())) + " groups are possible";
-  rep.push_back("");
-  for (auto& l : summ1) rep.push_back(l);
-  rep.push_back("");
-  rep.push_back(summ5);
+  put("");
+  for (auto& l : summ1) put(l);
+  put("");
+  put(summ5);
   info(St.Messages, "   ");
   for (auto& l : summ1) info_value(St.Messages, l);
   info(St.Messages, "   ");
@@ -534,11 +551,12 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
     for (int i = n - 1; i >= 0; --i) order.push_back(indx[i] - 1);
   } else if (n > 0) {
     // The ranking counts the positions of the cell: without a CELL that closes a cell it would
-    // size its lists by a zero volume and rank on garbage, so the run is refused and no report
-    // is written.
+    // size its lists by a zero volume and rank on garbage, so the run is refused and the report
+    // it began is removed.
     RU::Cell_Type cell;
     KSX_Crystal_Metrics::set_crystal_cell({S.cell[0], S.cell[1], S.cell[2]}, {S.cell[3], S.cell[4], S.cell[5]}, cell);
     if (KSX_Crystal_Metrics::Crys_Error || !(cell.cell_volume > 0.0)) {
+      file_units::close(Report_Unit, false);
       error_box(St.Messages, "A powder run needs the cell parameters (CELL) of a cell!");
       return Run_Outcome::Bad_Cell;
     }
@@ -587,11 +605,11 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
     St.Last_Listed.push_back({row.spg_number, trim(hm), trim(hall), acc[j].absences, merit[j]});
   }
   for (size_t i = 0; i < table_lines.size(); ++i) {
-    rep.push_back(table_lines[i]);
+    put(table_lines[i]);
     if (i < 5) info(St.Messages, table_lines[i]);
     else info_value(St.Messages, table_lines[i]);
   }
-  return write_report() ? Run_Outcome::Done : Run_Outcome::Write_Error;
+  return close_report() ? Run_Outcome::Done : Run_Outcome::Write_Error;
 }
 
 }  // namespace Selvane

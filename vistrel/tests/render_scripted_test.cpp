@@ -43,6 +43,13 @@ struct Frame {
   Frame& operator=(const Frame&) = delete;
 };
 
+// The scene rendered into the frame with its axes hidden; the frame's bitmap.
+const platform::Bitmap* render_without_axes(vistrel::Vistrel_State& S, const Frame& frame) {
+  S.Scene.Axes->hidden = true;
+  vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
+  return platform::find_bitmap(frame.bmp);
+}
+
 // A carbon atom in the middle of the cell and four oxygen atoms round it at 1.5 A, bonded, with
 // the polyhedron of the oxygen atoms round the carbon.
 const char* const tetrahedron_scene =
@@ -120,6 +127,30 @@ TEST(RenderPass, PolyhedraAreDrawnTranslationByTranslation) {
   EXPECT_EQ(order, "rrrrbbbbbbbbrrrr");
 }
 
+// Bonds are repeated over the translations trunc(min) - 1 to trunc(max) of the box: in the
+// default box (-0.15 to 1.15) a bond at x = 0.05 to 0.13 is drawn at translations 0 and 1, and a
+// bond two cells lower would come into the box only at translation 2, which is not drawn.
+TEST(RenderPass, BondTranslationsEndAtTheTruncatedBoxTop) {
+  for (const double shift : {0.0, -2.0}) {
+    SCOPED_TRACE(shift);
+    const auto state = std::make_unique<vistrel::Vistrel_State>();
+    vistrel::Vistrel_State& S = *state;
+    ASSERT_TRUE(read_scene(S, "bond_range.vzm",
+                           "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.05 0.5 0.5\nATOM O1 O 0.13 0.5 0.5\n"
+                           "CONN C O 0.4 0.6\n"));
+    ASSERT_EQ(S.Scene.Bond_Rules.size(), 1u);
+    vistrel::Bond_Group g = S.Scene.Bond_Rules[0].groups.at(0);
+    g.bonds = {{{0.05 + shift, 0.5, 0.5}, {0.13 + shift, 0.5, 0.5}}};
+    S.Scene.Bond_Rules[0].groups = {g};
+    const Frame frame(400, 300);
+    const platform::Bitmap* b = render_without_axes(S, frame);
+    ASSERT_NE(b, nullptr);
+    int cylinders = 0;
+    for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists)) cylinders += i.op->kind == platform::Gl_Op_Kind::Cylinder;
+    EXPECT_EQ(cylinders, shift == 0.0 ? 4 : 0);
+  }
+}
+
 // A rule of radius 2.0 draws its half-cylinders 0.1 A thick, and the lamp's ambient light is a
 // faint 0.05 grey.
 TEST(RenderPass, BondCylinderRadiusAndAmbientLight) {
@@ -128,10 +159,8 @@ TEST(RenderPass, BondCylinderRadiusAndAmbientLight) {
   ASSERT_TRUE(read_scene(S, "bond_radius.vzm",
                          "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\nATOM O1 O 0.75 0.5 0.5\n"
                          "CONN C O 1.0 1.6 RADIUS 2.0\n"));
-  S.Scene.Axes->hidden = true;
   const Frame frame(400, 300);
-  vistrel::Render_Scene(S, {1, 0, 0, 0}, 400, 300);
-  const platform::Bitmap* b = platform::find_bitmap(frame.bmp);
+  const platform::Bitmap* b = render_without_axes(S, frame);
   ASSERT_NE(b, nullptr);
   int cylinders = 0;
   for (const platform::Gl_Item& i : b->scene.items(platform::Gl.lists)) {
@@ -269,7 +298,40 @@ TEST(RenderPass, MomentEnvelopeIsTheCurveOfTheTip) {
     EXPECT_NEAR(fan[j + 1].z, 0.0, 1e-9) << j;
     EXPECT_NEAR(edge[j].x, fan[j + 1].x, 1e-12);
   }
+  // The edge is drawn between a save of the attribute groups of mask 0x0B50 (lighting among
+  // them) and their restore.
+  int saves = 0;
+  for (const auto& [name, list] : platform::Gl.lists) {
+    bool has_edge = false;
+    for (const platform::Gl_Op& op : list.ops) has_edge |= op.kind == platform::Gl_Op_Kind::Shape && op.primitive == platform::Gl_Primitive::Line_Strip;
+    if (!has_edge) continue;
+    for (const platform::Gl_Op& op : list.ops)
+      if (op.kind == platform::Gl_Op_Kind::Push_Attrib) {
+        ++saves;
+        EXPECT_EQ(op.index, 0x0B50);
+      }
+  }
+  EXPECT_EQ(saves, 1);
   S.Scene.Axes->hidden = false;
+}
+
+// A cell whose lengths or angles are not positive, or whose angles close no cell (the root of
+// its volume negative), is refused and leaves the cell as it was.
+TEST(SceneHelpers, CellsThatCloseNoCellChangeNothing) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  ASSERT_TRUE(vistrel::Set_Cell(S, {2, 3, 4}, {90, 90, 90}));
+  const struct {
+    vistrel::Vec3 lengths, angles;
+  } refused[] = {{{0, 3, 4}, {90, 90, 90}}, {{2, 3, 4}, {90, -90, 90}}, {{2, 3, 4}, {10, 10, 170}}, {{2, 3, 4}, {60, 60, 150}}};
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.angles[2]);
+    EXPECT_FALSE(vistrel::Set_Cell(S, c.lengths, c.angles));
+    EXPECT_EQ(S.Scene.Cell->lengths, (vistrel::Vec3{2, 3, 4}));
+    EXPECT_NEAR(S.Scene.Cell->volume, 24, 1e-6);
+  }
+  EXPECT_TRUE(vistrel::Set_Cell(S, {2, 3, 4}, {60, 60, 100}));
+  EXPECT_TRUE(std::isfinite(S.Scene.Cell->volume) && S.Scene.Cell->volume > 0);
 }
 
 // The spheres of the frame last swapped into bitmap bmp.

@@ -135,9 +135,10 @@ TEST_F(PbSO4Scene, FileWithoutRulesHasNoBondRules) {
   std::remove(out.string().c_str());
 }
 
-// The refinement program types its atoms "PB", "S", "O": a rule by symbol finds them whatever
-// the case it is typed in, and the rules are saved, so that the file read back shows them.
-TEST_F(PbSO4Scene, RuleBySymbolIgnoresCaseAndIsSaved) {
+// The refinement program types its atoms "PB", "S", "O": a rule by symbol compares them exactly,
+// so "PB" finds the lead atoms and "Pb" or "pb" names none (and no rule is made); the rules are
+// saved, so that the file read back shows them.
+TEST_F(PbSO4Scene, RuleBySymbolComparesExactlyAndIsSaved) {
   const auto state = std::make_unique<vistrel::Vistrel_State>();
   vistrel::Vistrel_State& S = *state;
   auto bonds = [](const vistrel::Bond_Rule& r) {
@@ -146,26 +147,25 @@ TEST_F(PbSO4Scene, RuleBySymbolIgnoresCaseAndIsSaved) {
       for (const vistrel::Bond& b : g.bonds) n += !(b.start == Vec3{} && b.end == Vec3{});
     return n;
   };
-  int pb_o = -1;
-  for (const char* pb : {"PB", "Pb", "pb"}) {
+  for (const char* pb : {"Pb", "pb"}) {
     SCOPED_TRACE(pb);
     ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "pbso41.vzm").string()));
-    ASSERT_TRUE(S.Scene.Bond_Rules.empty());
-    vistrel::Add_Conn_Rule(S, "S", "O", 1.3, 1.7, 1.0, false, std::nullopt);
-    vistrel::Add_Conn_Rule(S, pb, "o", 2.0, 3.0, 1.0, false, std::nullopt);
-    ASSERT_EQ(S.Scene.Bond_Rules.size(), 2u);
-    const int n = bonds(S.Scene.Bond_Rules[1]);
-    EXPECT_GT(n, 0);
-    if (pb_o >= 0) {
-      EXPECT_EQ(n, pb_o);
-    }
-    pb_o = n;
+    vistrel::Add_Conn_Rule(S, pb, "O", 2.0, 3.0, 1.0, false, std::nullopt);
+    vistrel::Add_Conn_Rule(S, "s", "o", 1.3, 1.7, 1.0, false, std::nullopt);
+    EXPECT_TRUE(S.Scene.Bond_Rules.empty());
   }
+  ASSERT_TRUE(vistrel::Read_Vst_File(S, (dir / "pbso41.vzm").string()));
+  ASSERT_TRUE(S.Scene.Bond_Rules.empty());
+  vistrel::Add_Conn_Rule(S, "S", "O", 1.3, 1.7, 1.0, false, std::nullopt);
+  vistrel::Add_Conn_Rule(S, "PB", "O", 2.0, 3.0, 1.0, false, std::nullopt);
+  ASSERT_EQ(S.Scene.Bond_Rules.size(), 2u);
+  const int pb_o = bonds(S.Scene.Bond_Rules[1]);
+  EXPECT_GT(pb_o, 0);
   const fs::path out = dir / "rules_saved.vzm";
   vistrel::Write_Vst_File(S, out.string(), {1, 0, 0, 0});
   const std::string saved = read_file(out);
   EXPECT_NE(saved.find("CONN S"), std::string::npos) << saved;
-  EXPECT_NE(saved.find("CONN pb"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("CONN PB"), std::string::npos) << saved;
   ASSERT_TRUE(vistrel::Read_Vst_File(S, out.string()));
   ASSERT_EQ(S.Scene.Bond_Rules.size(), 2u);
   EXPECT_EQ(S.Scene.Bond_Rules[0].name1 + "-" + S.Scene.Bond_Rules[0].name2, "S-O");

@@ -309,7 +309,9 @@ void sign_atom(const Atom_Node& a, Signature& s) {
 
 // Each bond drawn where both ends lie in the box, half in the colour of each end.
 void Build_Bond_List(Vistrel_State& S, const Bond_Rule& r) {
-  const auto range = cell_range(S);
+  // Bonds are repeated from trunc(min) - 1 to trunc(max) along each axis.
+  std::array<int, 6> range = cell_range(S);
+  for (int k = 1; k < 6; k += 2) --range[k];
   for (const Bond_Group& g : r.groups)
     for (const Bond& bond : g.bonds) {
       if (bond.start == Vec3{} && bond.end == Vec3{}) continue;
@@ -459,8 +461,9 @@ void Build_Magnetic_Atom_Lists(Vistrel_State& S, const Magnetic_Atom& m) {
       for (const Vec3& v : s.envelope) WglVertex(f * v[0], f * v[1], f * v[2]);
       WglEnd();
       if (m.edges) {
-        WglPushAttrib(platform::Gl_Lighting_Bit | platform::Gl_Line_Bit | platform::Gl_Current_Bit |
-                      platform::Gl_Enable_Bit);
+        // The mask of the lighting capability's own value, as for the hull edges: the pop turns
+        // lighting back on.
+        WglPushAttrib(0x0B50);
         WglDisable(platform::Gl_Lighting);
         WglLineWidth(m.radius);
         WglColour(m.edge_colour[0], m.edge_colour[1], m.edge_colour[2], m.edge_colour[3]);

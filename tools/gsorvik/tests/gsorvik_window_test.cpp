@@ -128,6 +128,22 @@ TEST_F(GsorvikWindow, ArgumentIsReadAndRunStartsSorvikOnTheCode) {
   EXPECT_EQ(boxes(), (std::vector<std::string>{"The file pbso4red.out does not exist!"}));
 }
 
+// The status bar has six parts, of widths 1000, 5500, 650, 1400, 420 and the rest: the labels,
+// the working folder, the code and the date.
+TEST_F(GsorvikWindow, StatusBarHasSixParts) {
+  fs::create_directories(dir_ / "work");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "sorvik_pbso4_reduction" / "pbso4.red", dir_ / "work" / "pbso4.red");
+  run(Script{}, {(dir_ / "work" / "pbso4.red").string()});
+  EXPECT_EQ(of("status-parts"), (std::vector<std::string>{"0 1000/0 5500/0 650/0 1400/0 420/0 -1/0"}));
+  const auto parts = of("status-part");
+  ASSERT_GE(parts.size(), 6u);
+  const std::string folder = (dir_ / "work").string() + "/";
+  const std::vector<std::string> first(parts.begin(), parts.begin() + 5);
+  EXPECT_EQ(first, (std::vector<std::string>{"0 1 Work Directory:", "0 2 " + folder, "0 3 Code File:", "0 4 pbso4", "0 5 Date:"}));
+  EXPECT_EQ(parts[5].rfind("0 6 ", 0), 0u);
+  EXPECT_EQ(parts[5].size(), 4u + 10u);  // dd/mm/yyyy
+}
+
 // Every example's control file, and a hand-written one with a title longer than the field and
 // lines the dialog does not show, opened and saved again is the file the user had: byte for byte
 // without edits, and with only the edited item's line changed, in its place, after one edit. The

@@ -98,9 +98,9 @@ TEST_F(GvalsumWindow, RunStartsValsumOnTheCodeAndShowsItsListing) {
   bool shown = false;
   for (const auto& d : of("dialog-show")) shown = shown || d.rfind("105 ", 0) == 0;
   EXPECT_TRUE(shown);
-  bool told = false;
-  for (const auto& st : of("status")) told = told || st.find("Valsum Program is running...") != std::string::npos;
-  EXPECT_TRUE(told);
+  // The status bar has three parts, of widths 6000, 3000 and the rest; the first tells it.
+  EXPECT_EQ(of("status-parts"), (std::vector<std::string>{"0 6000/0 3000/0 -1/0"}));
+  EXPECT_EQ(of("status-part"), (std::vector<std::string>{"0 1 Valsum Program is running...", "0 1 "}));
   // The busy cursor while it ran, the arrow again after.
   EXPECT_EQ(of("cursor"), (std::vector<std::string>{"1", "0"}));
 }

@@ -278,6 +278,26 @@ TEST_F(SelvaneRun, AReportThatIsTheReflectionFileIsRefused) {
   fs::remove("job.spg");
 }
 
+// The report is written as the run goes: when the summary reaches the information window, the
+// file already holds the conditions, the reflections and the summary; an older report of the
+// code is replaced.
+TEST_F(SelvaneRun, ReportIsWrittenAsTheRunGoes) {
+  Recorder rec;
+  write("job.spg", "an older report\n");
+  shelx("refl.hkl", [](int, int, int) { return false; });
+  std::vector<std::string> seen;
+  Program.Messages.info_line = [&](const std::string& m, int) {
+    if (m.rfind(" => LIST OF POSSIBLE SPACE GROUPS", 0) == 0) seen = lines("job.spg");
+  };
+  EXPECT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Done);
+  EXPECT_TRUE(has(seen, " => List of read reflections:"));
+  EXPECT_TRUE(has(seen, " => LIST OF POSSIBLE SPACE GROUPS"));
+  EXPECT_FALSE(has(seen, "Hermann-Mauguin"));
+  const auto rep = lines("job.spg");
+  EXPECT_TRUE(has(rep, "Hermann-Mauguin"));
+  EXPECT_FALSE(has(rep, "an older report"));
+}
+
 TEST_F(SelvaneRun, MissingReflectionFileWritesNoReport) {
   Recorder rec;
   EXPECT_EQ(Selvane::Select_Space_Groups(Program), Selvane::Run_Outcome::Missing_File);
