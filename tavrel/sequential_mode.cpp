@@ -167,6 +167,147 @@ bool run_series_job(job::Refinement_Job& J) {
   return failed;
 }
 
+// What a series is asked to do: the data files' code, the range of numbers and the answers.
+struct Series_Request {
+  bool save_prf = false, save_hkl = false, save_mic = false, save_dis = false;
+  bool final_prompt = true;
+  std::string data_code;
+  int first = 0, last = 0;
+};
+
+// Input from the command line: the code, the data-file word, the two numbers and the answers.
+void read_command_line(job::Refinement_Job& J, const std::string& line, Series_Request& R) {
+  // Written on the screen as it stands (this mode writes its own lines), then the program ends.
+  const auto command_error = [&](const std::string& remaining) {
+    const std::string text = "  ==> Error in command line! cmd_line=" + remaining;
+    screen(J, text);
+    throw Program_Stop{text, Exit_Failure, true};
+  };
+  // The line is a field of Line_Length characters: the code and the data-file word must each
+  // have a blank after them within it (the blanks that pad a shorter line count).
+  std::string after_code;
+  std::size_t end = 0;
+  Split_Words(line, 1, &after_code, &end);
+  if (end >= Line_Length) command_error(line.substr(line.find_first_not_of(' ')));
+  if (Split_Words(line, 2, nullptr, &end).size() == 2 && end >= Line_Length) command_error(after_code);
+  std::string rest;
+  std::vector<std::string> words = Split_Words(line, 4, &rest);
+  if (words.size() < 4 || !read_int(words[2], R.first) || !read_int(words[3], R.last)) {
+    std::string remaining;
+    Split_Words(line, std::min<std::size_t>(words.size(), 2), &remaining);
+    command_error(remaining);
+  }
+  J.Status.File_Names(0) = words[0];
+  split_data_word(J, words[1], R.data_code);
+  // Answers: one character each, together or separated by blanks, then "n" and a count.
+  std::size_t i = 0;
+  int k = 0;
+  bool* switches[5] = {&R.save_prf, &R.save_hkl, &R.save_mic, &R.save_dis, &J.Status.Write_Calc_Files};
+  while (k < 6) {
+    while (i < rest.size() && rest[i] == ' ') ++i;
+    if (i >= rest.size()) break;
+    const char c = rest[i++];
+    if (k < 5) {
+      *switches[k] = yes(c);
+    } else if (c == 'n' || c == 'N') {
+      R.final_prompt = false;
+    }
+    ++k;
+  }
+  if (k == 6) {
+    int start = 0;
+    J.Status.Processed_Count = read_int(rest.substr(i), start) ? start : 0;
+  }
+}
+
+// Input by questions, one prompt each.
+void ask_series_questions(job::Refinement_Job& J, Series_Request& R) {
+  std::string answer;
+  Write_Prompt(J, "  ==> Code of the starting *.pcr file (xx for xx.pcr): ");
+  Read_Console_Line(J, answer, std::string::npos);
+  J.Status.File_Names(0) = fixfmt::trimmed(answer);
+  screen(J, "  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ");
+  Write_Prompt(J, "                               (<cr> =" + fixfmt::pad(fixfmt::trimmed(J.Status.File_Names(0)), std::max<std::size_t>(17, fixfmt::trimmed(J.Status.File_Names(0)).size())) + "): ");
+  Read_Console_Line(J, answer, std::string::npos);
+  answer = fixfmt::trimmed(answer);
+  split_data_word(J, answer.empty() ? fixfmt::trimmed(J.Status.File_Names(0)) : answer, R.data_code);
+  Write_Prompt(J, "  ==> Number of the starting *.dat file: ");
+  Read_Console_Line(J, answer, 256);
+  read_int(answer, R.first);
+  Write_Prompt(J, "  ==> Number of the     last *.dat file: ");
+  Read_Console_Line(J, answer, 256);
+  read_int(answer, R.last);
+  const char* questions[4] = {"  ==> Do you want to save PRF files (<cr>=n)?: ",
+                              "  ==> Do you want to save HKL files of each phase (<cr>=n)?: ",
+                              "  ==> Do you want to save MIC/STR/SIZ files of each phase (<cr>=n)?: ",
+                              "  ==> Do you want to save DIS files of each phase (<cr>=n)?: "};
+  bool* switches[4] = {&R.save_prf, &R.save_hkl, &R.save_mic, &R.save_dis};
+  for (int q = 0; q < 4; ++q) {
+    Write_Prompt(J, questions[q]);
+    Read_Console_Line(J, answer, 1);
+    *switches[q] = !answer.empty() && yes(answer[0]);
+  }
+}
+
+// The log's banner and the series it analyses, then a blank and an empty line on the screen.
+void write_log_head(job::Refinement_Job& J, const Series_Request& R, const std::string& code) {
+  std::string os_line = "                (Console-version - Sequential mode)";
+  if (J.Status.OS_Tag == "WIN") os_line = "           (WindowsConsole-version - Sequential mode)";
+  if (J.Status.OS_Tag == "LIN") os_line = "            (LinuxConsole-version - Sequential mode)";
+  if (J.Status.OS_Tag == "MAC") os_line = "           (MacOS Console-version - Sequential mode)";
+  log_line(J, "");
+  log_line(J, "");
+  for (const char* l : {"   **********************************************************",
+                        "   **                 PROGRAM TAVREL (1.0)                 **",
+                        "   **********************************************************",
+                        "                  M U L T I -- P A T T E R N                ",
+                        "       Rietveld, Profile Matching & Integrated Intensity",
+                        "            Refinement of X-ray and/or Neutron Data"})
+    log_line(J, std::string(5, ' ') + l);
+  log_line(J, std::string(5, ' ') + os_line);
+  log_line(J, "");
+  log_line(J, "                       L O G   F I L E");
+  log_line(J, "");
+  log_line(J, "");
+  log_line(J, " => Analysis of data files of code: " + R.data_code);
+  log_line(J, "    between  numbers " + fixfmt::I(R.first, 4) + " and " + fixfmt::I(R.last, 4));
+  log_line(J, " => The code of the starting *.pcr file is:" + code);
+  screen(J, " ");
+  screen(J, "");
+}
+
+// Numbering: 0 for natural numbers, or the zero-filled width that exists for the smaller
+// number; -1 when none exists.
+int numbering_width(const Series_Request& R, const std::string& ext) {
+  const int m = std::min(R.first, R.last);
+  int d = 0;
+  Get_Int_Format(m, &d);
+  if (exists(R.data_code + std::to_string(m) + ext)) return 0;
+  for (int w = 8; w > d && w >= 1; --w)
+    if (exists(R.data_code + fixfmt::I(m, w, w) + ext)) return w;
+  return -1;
+}
+
+// The results of one file of the series kept under its name, as the answers ask. False when
+// one of them could not be kept.
+bool keep_series_results(job::Refinement_Job& J, const Series_Request& R, const std::string& code,
+                         const std::string& name, const std::vector<std::string>& inputs) {
+  bool kept = true;
+  const auto keep = [&](const std::string& from, const std::string& to) { kept = keep_copy(J, from, to, inputs) && kept; };
+  if (R.save_prf) keep(code + ".prf", name + ".prf");
+  for (int i = 1; i <= J.Control.Nph; ++i) {
+    const std::string ph = std::to_string(i);
+    if (R.save_hkl) keep(code + ph + ".hkl", name + "_" + ph + ".hkl");
+    if (R.save_mic) {
+      keep(code + ph + ".mic", name + "_" + ph + ".mic");
+      keep(code + "_strain_" + ph + ".str", name + "_strain_" + ph + ".str");
+      keep(code + "_size_" + ph + ".siz", name + "_size_" + ph + ".siz");
+    }
+    if (R.save_dis) keep(code + "_" + ph + ".dis", name + "_" + ph + ".dis");
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::vector<std::string> Series_Data_Files(const std::string& stem, const std::string& ext, int first, int last) {
@@ -188,81 +329,12 @@ int Run_Sequential(const std::string& line) {
   J.Status.Message_Unit = Log_Unit;
   J.Status.Data_Ext(1).clear();
   J.Status.Processed_Count = 0;
-  bool save_prf = false, save_hkl = false, save_mic = false, save_dis = false;
   J.Status.Write_Calc_Files = false;
-  bool final_prompt = true;
-  std::string data_code;
-  int first = 0, last = 0;
-
-  if (!fixfmt::trimmed(line).empty()) {
-    // Written on the screen as it stands (this mode writes its own lines), then the program ends.
-    const auto command_error = [&](const std::string& remaining) {
-      const std::string text = "  ==> Error in command line! cmd_line=" + remaining;
-      screen(J, text);
-      throw Program_Stop{text, Exit_Failure, true};
-    };
-    // The line is a field of Line_Length characters: the code and the data-file word must each
-    // have a blank after them within it (the blanks that pad a shorter line count).
-    std::string after_code;
-    std::size_t end = 0;
-    Split_Words(line, 1, &after_code, &end);
-    if (end >= Line_Length) command_error(line.substr(line.find_first_not_of(' ')));
-    if (Split_Words(line, 2, nullptr, &end).size() == 2 && end >= Line_Length) command_error(after_code);
-    std::string rest;
-    std::vector<std::string> words = Split_Words(line, 4, &rest);
-    if (words.size() < 4 || !read_int(words[2], first) || !read_int(words[3], last)) {
-      std::string remaining;
-      Split_Words(line, std::min<std::size_t>(words.size(), 2), &remaining);
-      command_error(remaining);
-    }
-    J.Status.File_Names(0) = words[0];
-    split_data_word(J, words[1], data_code);
-    // Answers: one character each, together or separated by blanks, then "n" and a count.
-    std::size_t i = 0;
-    int k = 0;
-    bool* switches[5] = {&save_prf, &save_hkl, &save_mic, &save_dis, &J.Status.Write_Calc_Files};
-    while (k < 6) {
-      while (i < rest.size() && rest[i] == ' ') ++i;
-      if (i >= rest.size()) break;
-      const char c = rest[i++];
-      if (k < 5) {
-        *switches[k] = yes(c);
-      } else if (c == 'n' || c == 'N') {
-        final_prompt = false;
-      }
-      ++k;
-    }
-    if (k == 6) {
-      int start = 0;
-      J.Status.Processed_Count = read_int(rest.substr(i), start) ? start : 0;
-    }
-  } else {
-    std::string answer;
-    Write_Prompt(J, "  ==> Code of the starting *.pcr file (xx for xx.pcr): ");
-    Read_Console_Line(J, answer, std::string::npos);
-    J.Status.File_Names(0) = fixfmt::trimmed(answer);
-    screen(J, "  ==> Give the code of data files (yy for yynnn.dat,uxd,acq)  ");
-    Write_Prompt(J, "                               (<cr> =" + fixfmt::pad(fixfmt::trimmed(J.Status.File_Names(0)), std::max<std::size_t>(17, fixfmt::trimmed(J.Status.File_Names(0)).size())) + "): ");
-    Read_Console_Line(J, answer, std::string::npos);
-    answer = fixfmt::trimmed(answer);
-    split_data_word(J, answer.empty() ? fixfmt::trimmed(J.Status.File_Names(0)) : answer, data_code);
-    Write_Prompt(J, "  ==> Number of the starting *.dat file: ");
-    Read_Console_Line(J, answer, 256);
-    read_int(answer, first);
-    Write_Prompt(J, "  ==> Number of the     last *.dat file: ");
-    Read_Console_Line(J, answer, 256);
-    read_int(answer, last);
-    const char* questions[4] = {"  ==> Do you want to save PRF files (<cr>=n)?: ",
-                                "  ==> Do you want to save HKL files of each phase (<cr>=n)?: ",
-                                "  ==> Do you want to save MIC/STR/SIZ files of each phase (<cr>=n)?: ",
-                                "  ==> Do you want to save DIS files of each phase (<cr>=n)?: "};
-    bool* switches[4] = {&save_prf, &save_hkl, &save_mic, &save_dis};
-    for (int q = 0; q < 4; ++q) {
-      Write_Prompt(J, questions[q]);
-      Read_Console_Line(J, answer, 1);
-      *switches[q] = !answer.empty() && yes(answer[0]);
-    }
-  }
+  Series_Request R;
+  if (!fixfmt::trimmed(line).empty())
+    read_command_line(J, line, R);
+  else
+    ask_series_questions(J, R);
   const std::string code = fixfmt::trimmed(J.Status.File_Names(0));
   const std::string ext = fixfmt::trimmed(J.Status.Data_Ext(1));
 
@@ -273,54 +345,20 @@ int Run_Sequential(const std::string& line) {
   // the width of its number) is refused before anything is written, and no job runs, as their
   // details would have nowhere to go.
   std::vector<std::string> inputs = {code + ".pcr"};
-  for (const std::string& f : Series_Data_Files(data_code, ext, first, last)) inputs.push_back(f);
+  for (const std::string& f : Series_Data_Files(R.data_code, ext, R.first, R.last)) inputs.push_back(f);
   if (const std::string refusal = Open_Run_Log(J, code + ".log", inputs); !refusal.empty()) {
     screen(J, " => Error opening file: " + code + ".log" + refusal);
-    if (final_prompt) {
+    if (R.final_prompt) {
       Write_Prompt(J, " => Press <Enter> to close this session ....\n");
       std::string dummy;
       Read_Console_Line(J, dummy, 1);
     }
     return Exit_Failure;
   }
-  std::string os_line = "                (Console-version - Sequential mode)";
-  if (J.Status.OS_Tag == "WIN") os_line = "           (WindowsConsole-version - Sequential mode)";
-  if (J.Status.OS_Tag == "LIN") os_line = "            (LinuxConsole-version - Sequential mode)";
-  if (J.Status.OS_Tag == "MAC") os_line = "           (MacOS Console-version - Sequential mode)";
-  log_line(J, "");
-  log_line(J, "");
-  for (const char* l : {"   **********************************************************",
-                        "   **                 PROGRAM TAVREL (1.0)                 **",
-                        "   **********************************************************",
-                        "                  M U L T I -- P A T T E R N                ",
-                        "       Rietveld, Profile Matching & Integrated Intensity",
-                        "            Refinement of X-ray and/or Neutron Data"})
-    log_line(J, std::string(5, ' ') + l);
-  log_line(J, std::string(5, ' ') + os_line);
-  log_line(J, "");
-  log_line(J, "                       L O G   F I L E");
-  log_line(J, "");
-  log_line(J, "");
-  log_line(J, " => Analysis of data files of code: " + data_code);
-  log_line(J, "    between  numbers " + fixfmt::I(first, 4) + " and " + fixfmt::I(last, 4));
-  log_line(J, " => The code of the starting *.pcr file is:" + code);
-  screen(J, " ");
-  screen(J, "");
+  write_log_head(J, R, code);
 
   // Numbering: natural numbers, or the zero-filled width that exists for the smaller one.
-  const int m = std::min(first, last);
-  int d = 0;
-  Get_Int_Format(m, &d);
-  int width = -1;
-  if (exists(data_code + std::to_string(m) + ext)) {
-    width = 0;
-  } else {
-    for (int w = 8; w > d && w >= 1; --w)
-      if (exists(data_code + fixfmt::I(m, w, w) + ext)) {
-        width = w;
-        break;
-      }
-  }
+  const int width = numbering_width(R, ext);
   if (width < 0) {
     screen(J, " => Abnormal end... Illegal format of names of data files! ");
     Write_Prompt(J, " => Press <Enter> to close this session ....\n");
@@ -337,10 +375,10 @@ int Run_Sequential(const std::string& line) {
 
   // The numbers of the range whose files exist, read from the folder of the data files at once
   // rather than tried one by one: a range of two thousand million numbers would take hours.
-  const std::vector<int> numbers = numbers_found(data_code, ext, first, last, width);
+  const std::vector<int> numbers = numbers_found(R.data_code, ext, R.first, R.last, width);
   int failed_count = 0;
   for (int n : numbers) {
-    J.Status.File_Names(1) = data_code + number_text(n, width);
+    J.Status.File_Names(1) = R.data_code + number_text(n, width);
     const std::string name = fixfmt::trimmed(J.Status.File_Names(1));
     if (!exists(name + ext)) continue;
     J.Status.Data_Ext(1) = ext;
@@ -357,19 +395,7 @@ int Run_Sequential(const std::string& line) {
     std::error_code ec;
     fs::remove(code + ".out", ec);
     fs::remove(code + ".sum", ec);
-    bool kept = true;
-    const auto keep = [&](const std::string& from, const std::string& to) { kept = keep_copy(J, from, to, inputs) && kept; };
-    if (save_prf) keep(code + ".prf", name + ".prf");
-    for (int i = 1; i <= J.Control.Nph; ++i) {
-      const std::string ph = std::to_string(i);
-      if (save_hkl) keep(code + ph + ".hkl", name + "_" + ph + ".hkl");
-      if (save_mic) {
-        keep(code + ph + ".mic", name + "_" + ph + ".mic");
-        keep(code + "_strain_" + ph + ".str", name + "_strain_" + ph + ".str");
-        keep(code + "_size_" + ph + ".siz", name + "_size_" + ph + ".siz");
-      }
-      if (save_dis) keep(code + "_" + ph + ".dis", name + "_" + ph + ".dis");
-    }
+    const bool kept = keep_series_results(J, R, code, name, inputs);
     // A file whose results were not all kept counts as failed: the series ends abnormally.
     if (!kept && !failed) ++failed_count;
     log_line(J, std::string(80, '-'));
@@ -389,7 +415,7 @@ int Run_Sequential(const std::string& line) {
   } else {
     screen(J, " => Normal end...Details in " + code + ".log file");
   }
-  if (final_prompt) {
+  if (R.final_prompt) {
     Write_Prompt(J, " => Press <Enter> to close this session ....\n");
     std::string dummy;
     Read_Console_Line(J, dummy, 1);

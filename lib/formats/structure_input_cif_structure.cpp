@@ -397,45 +397,11 @@ std::size_t word_count(const std::vector<std::string>& lines, int n) {
   return words;
 }
 
-}  // namespace
-
-// The range is read by the CIF syntax (tokens, data names compared without case, loops of any
-// number of columns with rows over any lines, values of any length), not line by line with at
-// most 15 words counted. Read so, good files lose or misread atoms without a word (a failure
-// reported as success): a blank line inside the loop ends it and drops the rows after it; a
-// column beyond the fifteenth word reads as 0; a row is complete at as many words as recognised
-// columns, so a row of more columns that goes on over lines takes its last values from the next
-// row; and a name written in another case ("_atom_site_u_iso_or_equiv") drops its column. For
-// the same reason a loop whose values do not fill its last row is refused.
-void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Atoms,
-                   Xtal_Atom_List_Type& Atoms) {
-  // The error state is never cleared here: one the caller left set stands when the loops read.
-  const bool was_set = Input_Error;
-  const std::string was_text = Input_Error_Text;
-  Input_Error = false;
-  Cif_Text text;
-  read_range(Lines, N_Ini, N_End, text);
-  int after = 0;
-  block_atoms(text.block, after, N_Atoms, Atoms);
-  if (Input_Error) return;
-  Input_Error = was_set;
-  Input_Error_Text = was_text;
-  N_Ini = after != 0 ? after : std::min(N_End, static_cast<int>(Lines.size())) + 1;
-}
-
-void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell_Type& Cell,
-                        SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
-                        std::optional<std::string> CarType, std::optional<int> Phase) {
-  KSX_Atoms::Free_Atom_List(Atoms);
-  Atoms.N_Atoms = 0;
-  const int n = std::max(0, std::min(N_Lines, static_cast<int>(Lines.size())));
-  // The tokens are the reader's own for this call, so that two reads never share them; room for
-  // as many as the text has words is taken at once rather than grown.
-  Cif_Tokens tok;
-  tok.tokens.reserve(word_count(Lines, n));
-  tokenize(Lines, 1, n, tok);
+// The block of phase k (1 when absent) among the file's data blocks, built from its tokens;
+// beyond is true when the phase is read from the range of the last line alone. False, with
+// the error set, when the phase names no block or the block is not well formed.
+bool phase_block(const Cif_Tokens& tok, int n, std::optional<int> Phase, Cif_Block& b, bool& beyond) {
   const auto& t = tok.tokens;
-
   // Data blocks: from the first "data_" word that is not "data_global", every "data_" word
   // starts a block; without one the whole text is one block. The words are CIF tokens, so that a
   // line of a text field or a quoted value that begins with "data_" starts no block: taken for
@@ -447,7 +413,7 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
     if (starts.empty() && starts_with_nocase(t[i].text, "data_global")) continue;
     if (starts.size() >= static_cast<std::size_t>(Max_Phases)) {
       set_error(" => Too many phases in this file ");
-      return;
+      return false;
     }
     starts.push_back(i);
   }
@@ -458,10 +424,10 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   if (k < 1) {
     set_error(" => Phase " + std::to_string(k) + " not found: the file holds " +
               std::to_string(n_blocks) + " data block" + (n_blocks == 1 ? "" : "s"));
-    return;
+    return false;
   }
   // A phase beyond the blocks is read from the range of the last line alone.
-  const bool beyond = k > n_blocks;
+  beyond = k > n_blocks;
   std::size_t b_begin = 0, b_end = t.size();
   int first_line = n, end_line = n;
   if (beyond) {
@@ -472,20 +438,24 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
     first_line = starts.empty() ? 1 : t[starts[k - 1]].line;
     end_line = b_end < t.size() ? t[b_end].line : n;
   }
-  Cif_Block b;
   build_block(tok, b_begin, b_end, b);
   // A fault of form in the block (an unclosed quote or text field, a loop whose values do not
   // fill its rows) is refused: the values after it would be taken for other items without a
   // word (a failure reported as success).
   if (!beyond && tok.fault_line >= first_line && tok.fault_line <= end_line) {
     set_error_at(" => CIF syntax error: " + tok.fault, tok.fault_line);
-    return;
+    return false;
   }
   if (!beyond && b.fault_line != 0) {
     set_error_at(" => CIF syntax error: " + b.fault, b.fault_line);
-    return;
+    return false;
   }
+  return true;
+}
 
+// The cell of the block set up in Cell. False, with the error set, when an item is missing or
+// not a number.
+bool block_cell_read(const Cif_Block& b, bool beyond, Cell_Type& Cell, const std::optional<std::string>& CarType) {
   // Cell: every item must give one number. Taken as the default 1 or 90 where it is missing or
   // not a single number, the structure would be read in a cell the file does not give, without
   // a word (a failure reported as success).
@@ -497,24 +467,23 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   for (int i = 0; i < 6 && !beyond; ++i) {
     if (status[i] == 1) {
       set_error(std::string(" => No ") + Cell_Items[i] + " in this CIF block");
-      return;
+      return false;
     }
     if (status[i] == 2) {
       set_error_at(std::string(" => ") + Cell_Items[i] + " is not a number", at[i]);
-      return;
+      return false;
     }
   }
-  if (Input_Error) return;  // an error that stood when the reader was called
+  if (Input_Error) return false;  // an error that stood when the reader was called
   KSX_Crystal_Metrics::set_crystal_cell({c[0], c[1], c[2]}, {c[3], c[4], c[5]}, Cell,
                                         CarType ? *CarType : std::string("A"),
                                         std::array<double, 3>{s[0], s[1], s[2]},
                                         std::array<double, 3>{s[3], s[4], s[5]});
+  return true;
+}
 
-  // Atoms.
-  int n_atoms = 0, after = 0;
-  block_atoms(b, after, n_atoms, Atoms);
-  if (Input_Error) return;
-
+// Space group of the block. False, with the error set, when no source builds one.
+bool block_space_group(const Cif_Block& b, SpaceGroup_Type& SpG) {
   // Space group: Hermann-Mauguin symbol, else Hall symbol, else the operators as generators.
   // A symbol the symmetry module cannot build passes on to the next source, and a group that no
   // source builds is an error: left unbuilt, the read would end as a success (a failure reported
@@ -585,7 +554,7 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   if (!built) {
     if (n_ops == 0 && !have_hm && !have_hall) {
       set_error(" => No Space Group/No Symmetry information in this file ");
-      return;
+      return false;
     }
     if (n_ops > 0) {
       std::vector<std::string> gens = generating_subset(ops, listed, listed_read);
@@ -607,9 +576,13 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
   }
   if (!built) {
     set_error(" => Space group not built from " + failure);
-    return;
+    return false;
   }
+  return true;
+}
 
+// The atoms brought to the library's conventions in the group and cell read.
+void to_library_conventions(Xtal_Atom_List_Type& Atoms, const SpaceGroup_Type& SpG, const Cell_Type& Cell) {
   // Library conventions: occupancy per site of the conventional cell, B, and betas. The
   // standard deviations are scaled and converted with their values: left as read, a beta or
   // an occupancy would be written back to the digits of a deviation on another scale.
@@ -635,6 +608,58 @@ void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell
       a.U_Kind = "beta";
     }
   }
+}
+
+}  // namespace
+
+// The range is read by the CIF syntax (tokens, data names compared without case, loops of any
+// number of columns with rows over any lines, values of any length), not line by line with at
+// most 15 words counted. Read so, good files lose or misread atoms without a word (a failure
+// reported as success): a blank line inside the loop ends it and drops the rows after it; a
+// column beyond the fifteenth word reads as 0; a row is complete at as many words as recognised
+// columns, so a row of more columns that goes on over lines takes its last values from the next
+// row; and a name written in another case ("_atom_site_u_iso_or_equiv") drops its column. For
+// the same reason a loop whose values do not fill its last row is refused.
+void Get_Cif_Atoms(const std::vector<std::string>& Lines, int& N_Ini, int N_End, int& N_Atoms,
+                   Xtal_Atom_List_Type& Atoms) {
+  // The error state is never cleared here: one the caller left set stands when the loops read.
+  const bool was_set = Input_Error;
+  const std::string was_text = Input_Error_Text;
+  Input_Error = false;
+  Cif_Text text;
+  read_range(Lines, N_Ini, N_End, text);
+  int after = 0;
+  block_atoms(text.block, after, N_Atoms, Atoms);
+  if (Input_Error) return;
+  Input_Error = was_set;
+  Input_Error_Text = was_text;
+  N_Ini = after != 0 ? after : std::min(N_End, static_cast<int>(Lines.size())) + 1;
+}
+
+void Read_Cif_Structure(const std::vector<std::string>& Lines, int N_Lines, Cell_Type& Cell,
+                        SpaceGroup_Type& SpG, Xtal_Atom_List_Type& Atoms,
+                        std::optional<std::string> CarType, std::optional<int> Phase) {
+  KSX_Atoms::Free_Atom_List(Atoms);
+  Atoms.N_Atoms = 0;
+  const int n = std::max(0, std::min(N_Lines, static_cast<int>(Lines.size())));
+  // The tokens are the reader's own for this call, so that two reads never share them; room for
+  // as many as the text has words is taken at once rather than grown.
+  Cif_Tokens tok;
+  tok.tokens.reserve(word_count(Lines, n));
+  tokenize(Lines, 1, n, tok);
+  Cif_Block b;
+  bool beyond = false;
+  if (!phase_block(tok, n, Phase, b, beyond)) return;
+  if (!block_cell_read(b, beyond, Cell, CarType)) return;
+
+  // Atoms.
+  int n_atoms = 0, after = 0;
+  block_atoms(b, after, n_atoms, Atoms);
+  if (Input_Error) return;
+
+  if (!block_space_group(b, SpG)) return;
+
+  to_library_conventions(Atoms, SpG, Cell);
 }
 
 }  // namespace KSX_Structure_Input

@@ -56,6 +56,52 @@ int modulation_vectors(job::Refinement_Job& J, int phase) {
   return J.Control.Minus_K_Flag(phase) == "Y" ? n / 2 : n;
 }
 
+// Magnetic phases refined as cycles: reduced once to their fractional part.
+void reduce_cycle_phase(job::Refinement_Job& J, int phase, int offset, int na) {
+  auto& reduced = phases_reduced(J);
+  if (phase >= 1 && phase <= NPHT && reduced[static_cast<std::size_t>(phase)] == 0) {
+    for (int g = offset + 1; g <= offset + na; ++g)
+      if (J.Control.Atom_Params.Num(g, 12) != 0) {
+        double& v = J.Control.Atom_Params.Value(g, 12);
+        v -= std::trunc(v);
+      }
+    reduced[static_cast<std::size_t>(phase)] = 1;
+  }
+}
+
+// Per operator: h R, h t, and h D_sm with the phase psi_sm of each displacement matrix.
+struct Op {
+  std::array<double, 3> hr;
+  double ht;
+  std::array<std::array<double, 3>, 8> pd;
+  std::array<double, 8> psi;
+};
+
+std::vector<Op> operator_terms(job::Refinement_Job& J, int phase, const std::array<double, 3>& h, int nops, int depmat) {
+  const auto& grp = J.Control.Phase_Space_Groups(phase);
+  const Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(phase);
+  std::vector<Op> ops(static_cast<std::size_t>(nops));
+  for (int s = 0; s < nops; ++s) {
+    const auto& op = grp.Ops[static_cast<std::size_t>(s)];
+    Op& o = ops[static_cast<std::size_t>(s)];
+    o.ht = 0.0;
+    for (int c = 0; c < 3; ++c) {
+      o.hr[c] = h[0] * op.Rotation[0][c] + h[1] * op.Rotation[1][c] + h[2] * op.Rotation[2][c];
+      o.ht += h[c] * op.Translation[c];
+    }
+    for (int k = 0; k < depmat; ++k) {
+      const int code = s < 48 ? md.Dep_Rot[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] : 0;
+      o.psi[k] = s < 48 ? md.Dep_Phase[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] : 0.0;
+      o.pd[k] = {0.0, 0.0, 0.0};  // a code naming no matrix moves nothing
+      if (code == 0 || std::abs(code) > 36) continue;
+      const auto& D = KSX_Crystallographic_Symmetry::Rotation_Tables[static_cast<std::size_t>(std::abs(code) - 1)];
+      const double sg = code < 0 ? -1.0 : 1.0;
+      for (int c = 0; c < 3; ++c) o.pd[k][c] = sg * (h[0] * D[0][c] + h[1] * D[1][c] + h[2] * D[2][c]);
+    }
+  }
+  return ops;
+}
+
 }  // namespace
 
 void Calc_Cell_Multipliers(job::Refinement_Job& J, int phase, int count, std::array<int, 3>& m) {
@@ -78,24 +124,13 @@ std::array<int, 3> Commensurate_Cell(job::Refinement_Job& J, int phase) {
 void Calc_SF_Nuclear_Mag(job::Refinement_Job& J, int pattern, int reflection, int phase, int nsym, int nat, int offset,
                          int cen, const std::array<double, 3>& h, double s2, double& result) {
   const int p = pattern, i = reflection;
-  const auto& grp = J.Control.Phase_Space_Groups(phase);
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(phase);
-  const Phase_Model_Data_Type& md = J.Control.Phase_Model_Data(phase);
   const bool deriv = J.Control.Nref_Par != 0 && std::abs(J.Control.Cry) < Cry_Global_Search && nat > 0;
   const int na = std::max(nat, 0);
   const int nops = std::clamp(nsym, 0, 48);
   const int depmat = std::clamp(fl.DepMat, 0, 8);
 
-  // Magnetic phases refined as cycles: reduced once to their fractional part.
-  auto& reduced = phases_reduced(J);
-  if (phase >= 1 && phase <= NPHT && reduced[static_cast<std::size_t>(phase)] == 0) {
-    for (int g = offset + 1; g <= offset + na; ++g)
-      if (J.Control.Atom_Params.Num(g, 12) != 0) {
-        double& v = J.Control.Atom_Params.Value(g, 12);
-        v -= std::trunc(v);
-      }
-    reduced[static_cast<std::size_t>(phase)] = 1;
-  }
+  reduce_cycle_phase(J, phase, offset, na);
 
   const std::array<int, 3> L = Commensurate_Cell(J, phase);
   const int ncell = L[0] * L[1] * L[2];
@@ -103,32 +138,7 @@ void Calc_SF_Nuclear_Mag(job::Refinement_Job& J, int pattern, int reflection, in
   const std::array<double, 3> e = J.Control.Phase_Cells(phase).cell_len;
   const int nk = modulation_vectors(J, phase);
 
-  // Per operator: h R, h t, and h D_sm with the phase psi_sm of each displacement matrix.
-  struct Op {
-    std::array<double, 3> hr;
-    double ht;
-    std::array<std::array<double, 3>, 8> pd;
-    std::array<double, 8> psi;
-  };
-  std::vector<Op> ops(static_cast<std::size_t>(nops));
-  for (int s = 0; s < nops; ++s) {
-    const auto& op = grp.Ops[static_cast<std::size_t>(s)];
-    Op& o = ops[static_cast<std::size_t>(s)];
-    o.ht = 0.0;
-    for (int c = 0; c < 3; ++c) {
-      o.hr[c] = h[0] * op.Rotation[0][c] + h[1] * op.Rotation[1][c] + h[2] * op.Rotation[2][c];
-      o.ht += h[c] * op.Translation[c];
-    }
-    for (int k = 0; k < depmat; ++k) {
-      const int code = s < 48 ? md.Dep_Rot[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] : 0;
-      o.psi[k] = s < 48 ? md.Dep_Phase[static_cast<std::size_t>(s)][static_cast<std::size_t>(k)] : 0.0;
-      o.pd[k] = {0.0, 0.0, 0.0};  // a code naming no matrix moves nothing
-      if (code == 0 || std::abs(code) > 36) continue;
-      const auto& D = KSX_Crystallographic_Symmetry::Rotation_Tables[static_cast<std::size_t>(std::abs(code) - 1)];
-      const double sg = code < 0 ? -1.0 : 1.0;
-      for (int c = 0; c < 3; ++c) o.pd[k][c] = sg * (h[0] * D[0][c] + h[1] * D[1][c] + h[2] * D[2][c]);
-    }
-  }
+  const std::vector<Op> ops = operator_terms(J, phase, h, nops, depmat);
 
   struct Atom_Sums {
     double C = 0.0, S = 0.0, w = 0.0, T = 0.0, f = 1.0, fpp = 0.0;

@@ -74,6 +74,95 @@ void one_run(job::Refinement_Job& J, std::optional<int> display) {
   throw Program_Stop{"Tavrel stopped!", Exit_Failure};  // not reached
 }
 
+// The command text of a series: the control file's code (its file saved first as
+// <code>_init_save.pcr), the data-file word, the two numbers and the answers; what remains
+// after them is left in command.
+void read_window_command(job::Refinement_Job& J, std::string& command, Sequential_Options& o, std::string& data_code,
+                         std::string& ext) {
+  // The command text is a field of 512 characters: the blanks of its padding count in the
+  // tests for a blank, so a last word is followed by one.
+  const auto field = [](const std::string& t) { return fixfmt::pad(t, Command_Length); };
+  std::string text = field(trim_left(fixfmt::trimmed(command)));
+  command = fixfmt::trimmed(text);
+  if (text.find(' ') == std::string::npos) command_error(J, command);
+  J.Status.File_Names(0) = text.substr(0, text.find(' '));
+  o.Control_Code = J.Status.File_Names(0);
+  pull_kit::IOsCopyFile(o.Control_Code + ".pcr", o.Control_Code + "_init_save.pcr");
+  text = field(drop_word(text));
+  command = fixfmt::trimmed(text);
+  if (text.find(' ') == std::string::npos) command_error(J, command);
+  const std::string data_name = text.substr(0, text.find(' '));
+  J.Status.File_Names(1) = data_name;
+  text = field(drop_word(text));
+  command = fixfmt::trimmed(text);
+  if (const auto range = number_words::first_ints(text, 2)) {
+    o.First = (*range)[0];
+    o.Last = (*range)[1];
+  } else {
+    command_error(J, command);
+  }
+  const auto dot = file_names::last_dot(data_name);
+  if (dot != std::string::npos) {
+    data_code = data_name.substr(0, dot).substr(0, 256);
+    ext = fixfmt::trimmed(data_name.substr(dot)).substr(0, 6);
+  } else {
+    data_code = data_name;
+    ext = ".dat";
+  }
+  text = field(drop_word(text));
+  if (text.find(' ') != std::string::npos) {
+    text = fixfmt::trimmed(drop_word(text));
+    bool* flags[5] = {&o.Save_Prf, &o.Save_Hkl, &o.Save_Mic, &o.Save_Dis, &o.Save_Calc};
+    for (bool* f : flags) {
+      if (!text.empty() && (text[0] == 'y' || text[0] == 'Y')) *f = true;
+      if (!text.empty()) text = trim_left(text.substr(1));
+    }
+    if (!text.empty()) J.Status.Processed_Count = number_words::first_int(text).value_or(0);
+  } else {
+    text.clear();
+  }
+  command = text;
+}
+
+// The log's banner and the series it analyses.
+void write_window_log_head(const Sequential_Options& o, const std::string& R, const std::string& data_code) {
+  log_line("");
+  log_line("");
+  for (const char* l : {"   **********************************************************",
+                        "   ** PROGRAM Tavrel.2k (Version 5.30 - Mar2012-Ostrel THK) **",
+                        "   **********************************************************",
+                        "      Rietveld, Profile Matching & Integrated Intensity",
+                        "           Refinement of X-ray and/or Neutron Data",
+                        "        (Multi_Pattern: Windows-version - Sequential mode)"})
+    log_line(std::string(5, ' ') + l);
+  log_line("");
+  log_line("                     L O G   F I L E");
+  log_line("");
+  log_line("");
+  log_line(" => Analysis of data files of code: " + fixfmt::trimmed(data_code));
+  log_line("    between  numbers " + fixfmt::I(o.First, 4) + " and " + fixfmt::I(o.Last, 4));
+  log_line(" => The code of the starting *.pcr file is:" + R);
+}
+
+// The results of the run of data file D kept under its name, as the options ask. False when
+// one of them could not be kept.
+bool keep_window_results(job::Refinement_Job& J, const Sequential_Options& o, const std::string& R, const std::string& D) {
+  bool kept = true;
+  const auto keep = [&J, &kept](const std::string& from, const std::string& to) { kept = keep_copy(J, from, to) && kept; };
+  if (o.Save_Prf) keep(R + ".prf", D + ".prf");
+  for (int i = 1; i <= J.Control.Nph; ++i) {
+    const std::string p = std::to_string(i);
+    if (o.Save_Hkl) keep(R + p + ".hkl", D + "_" + p + ".hkl");
+    if (o.Save_Mic) {
+      keep(R + p + ".mic", D + "_" + p + ".mic");
+      keep(R + "_strain_" + p + ".str", D + "_strain_" + p + ".str");
+      keep(R + "_size_" + p + ".siz", D + "_size_" + p + ".siz");
+    }
+    if (o.Save_Dis) keep(R + "_" + p + ".dis", D + "_" + p + ".dis");
+  }
+  return kept;
+}
+
 }  // namespace
 
 void Write_Window_Banner(job::Refinement_Job& J) {
@@ -156,49 +245,7 @@ bool Run_Window(job::Refinement_Job& J, std::string& command) {
   Sequential_Options o;
   std::string data_code, ext;
   if (!fixfmt::trimmed(command).empty()) {
-    // The command text is a field of 512 characters: the blanks of its padding count in the
-    // tests for a blank, so a last word is followed by one.
-    const auto field = [](const std::string& t) { return fixfmt::pad(t, Command_Length); };
-    std::string text = field(trim_left(fixfmt::trimmed(command)));
-    command = fixfmt::trimmed(text);
-    if (text.find(' ') == std::string::npos) command_error(J, command);
-    J.Status.File_Names(0) = text.substr(0, text.find(' '));
-    o.Control_Code = J.Status.File_Names(0);
-    pull_kit::IOsCopyFile(o.Control_Code + ".pcr", o.Control_Code + "_init_save.pcr");
-    text = field(drop_word(text));
-    command = fixfmt::trimmed(text);
-    if (text.find(' ') == std::string::npos) command_error(J, command);
-    const std::string data_name = text.substr(0, text.find(' '));
-    J.Status.File_Names(1) = data_name;
-    text = field(drop_word(text));
-    command = fixfmt::trimmed(text);
-    if (const auto range = number_words::first_ints(text, 2)) {
-      o.First = (*range)[0];
-      o.Last = (*range)[1];
-    } else {
-      command_error(J, command);
-    }
-    const auto dot = file_names::last_dot(data_name);
-    if (dot != std::string::npos) {
-      data_code = data_name.substr(0, dot).substr(0, 256);
-      ext = fixfmt::trimmed(data_name.substr(dot)).substr(0, 6);
-    } else {
-      data_code = data_name;
-      ext = ".dat";
-    }
-    text = field(drop_word(text));
-    if (text.find(' ') != std::string::npos) {
-      text = fixfmt::trimmed(drop_word(text));
-      bool* flags[5] = {&o.Save_Prf, &o.Save_Hkl, &o.Save_Mic, &o.Save_Dis, &o.Save_Calc};
-      for (bool* f : flags) {
-        if (!text.empty() && (text[0] == 'y' || text[0] == 'Y')) *f = true;
-        if (!text.empty()) text = trim_left(text.substr(1));
-      }
-      if (!text.empty()) J.Status.Processed_Count = number_words::first_int(text).value_or(0);
-    } else {
-      text.clear();
-    }
-    command = text;
+    read_window_command(J, command, o, data_code, ext);
   } else {
     o = Get_Sequential_Options();
     J.Status.File_Names(0) = o.Control_Code;
@@ -225,22 +272,7 @@ bool Run_Window(job::Refinement_Job& J, std::string& command) {
     return true;
   }
   J.Status.Message_Unit = Log_Unit;
-  log_line("");
-  log_line("");
-  for (const char* l : {"   **********************************************************",
-                        "   ** PROGRAM Tavrel.2k (Version 5.30 - Mar2012-Ostrel THK) **",
-                        "   **********************************************************",
-                        "      Rietveld, Profile Matching & Integrated Intensity",
-                        "           Refinement of X-ray and/or Neutron Data",
-                        "        (Multi_Pattern: Windows-version - Sequential mode)"})
-    log_line(std::string(5, ' ') + l);
-  log_line("");
-  log_line("                     L O G   F I L E");
-  log_line("");
-  log_line("");
-  log_line(" => Analysis of data files of code: " + fixfmt::trimmed(data_code));
-  log_line("    between  numbers " + fixfmt::I(o.First, 4) + " and " + fixfmt::I(o.Last, 4));
-  log_line(" => The code of the starting *.pcr file is:" + R);
+  write_window_log_head(o, R, data_code);
 
   J.Status.Message_Unit = Screen_Unit;
   for (const char* l : {" ", "        **********************************************************",
@@ -318,19 +350,7 @@ bool Run_Window(job::Refinement_Job& J, std::string& command) {
     J.Status.Message_Unit = Log_Unit;
     pull_kit::IOsDeleteFile(R + ".out");
     pull_kit::IOsDeleteFile(R + ".sum");
-    bool kept = true;
-    const auto keep = [&J, &kept](const std::string& from, const std::string& to) { kept = keep_copy(J, from, to) && kept; };
-    if (o.Save_Prf) keep(R + ".prf", D + ".prf");
-    for (int i = 1; i <= J.Control.Nph; ++i) {
-      const std::string p = std::to_string(i);
-      if (o.Save_Hkl) keep(R + p + ".hkl", D + "_" + p + ".hkl");
-      if (o.Save_Mic) {
-        keep(R + p + ".mic", D + "_" + p + ".mic");
-        keep(R + "_strain_" + p + ".str", D + "_strain_" + p + ".str");
-        keep(R + "_size_" + p + ".siz", D + "_size_" + p + ".siz");
-      }
-      if (o.Save_Dis) keep(R + "_" + p + ".dis", D + "_" + p + ".dis");
-    }
+    const bool kept = keep_window_results(J, o, R, D);
     // A file whose results were not all kept counts as failed.
     if (!kept && !failed) ++failed_count;
     log_line(std::string(80, '-'));
