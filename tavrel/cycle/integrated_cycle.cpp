@@ -44,7 +44,9 @@ void put(int unit, const std::string& text) { file_units::write_line(unit, text)
 
 double pv(job::Refinement_Job& J, int ph, int s, int p) { return J.Control.Phase_Pattern_Params.Value(ph, s, p); }
 int pnum(job::Refinement_Job& J, int ph, int s, int p) { return J.Control.Phase_Pattern_Params.Num(ph, s, p); }
-double psign(job::Refinement_Job& J, int ph, int s, int p) { return J.Control.Phase_Pattern_Params.Code(ph, s, p) < 0.0 ? -1.0 : 1.0; }
+// The whole multiplier, as the shift rule applies it (its sign alone would be no derivative
+// by the parameter where its places differ in size: a plainly wrong result).
+double pmult(job::Refinement_Job& J, int ph, int s, int p) { return J.Control.Phase_Pattern_Params.Code(ph, s, p); }
 
 int atom_offset(job::Refinement_Job& J, int ph) {
   int n = 0;
@@ -106,8 +108,8 @@ void scale_derivs(job::Refinement_Job& J, int ph, int p, int cod, double FFv) {
   auto set = [&](int slot, double v, bool add) {
     const int n = pnum(J, ph, slot, p);
     if (n <= 0 || n > np) return;
-    if (add) J.Arrays.DERIV(n) += psign(J, ph, slot, p) * v;
-    else J.Arrays.DERIV(n) = psign(J, ph, slot, p) * v;
+    if (add) J.Arrays.DERIV(n) += pmult(J, ph, slot, p) * v;
+    else J.Arrays.DERIV(n) = pmult(J, ph, slot, p) * v;
   };
   cod = std::abs(cod);
   if (nd == 0) {
@@ -241,7 +243,7 @@ double integrated_pass(job::Refinement_Job& J, int p, int ph, int np, bool twin)
           else if (twin) scale_derivs(J, ph, p, Harmonic_Code(J, r, p), J.Arrays.FF(rh, p));
           for (int j = 1; j <= np; ++j) G[static_cast<std::size_t>(j)] += J.Arrays.DERIV(j) * J.Arrays.CORR(rh, p) * x2;
           const int nx = pnum(J, ph, Lambda2_Slot, p);
-          if (nx > 0 && nx <= np) G[static_cast<std::size_t>(nx)] += psign(J, ph, Lambda2_Slot, p) * J.Arrays.FF(rh, p) * s * J.Arrays.CORR(rh, p);
+          if (nx > 0 && nx <= np) G[static_cast<std::size_t>(nx)] += pmult(J, ph, Lambda2_Slot, p) * J.Arrays.FF(rh, p) * s * J.Arrays.CORR(rh, p);
         }
         H = x2 * J.Arrays.FF(rh, p) * J.Arrays.CORR(rh, p);
       }
@@ -314,7 +316,7 @@ double weighted_call(job::Refinement_Job& J, double w, Kernel&& k) {
 void add_deriv(job::Refinement_Job& J, double num, double code, double v) {
   const int n = static_cast<int>(num);
   if (n <= 0 || n > deriv_count(J)) return;
-  J.Arrays.DERIV(n) += (code < 0.0 ? -1.0 : 1.0) * v;
+  J.Arrays.DERIV(n) += code * v;  // the whole multiplier, as pmult
 }
 
 struct Int_Call {
@@ -363,7 +365,7 @@ double magnetic_value(job::Refinement_Job& J, const Int_Call& c, bool full, bool
     const double I2 = weighted_call(J, chi, [&] { return magnetic_call(J, c, full, true, nullptr); });
     if (derivs) {
       const int n = pnum(J, c.ph, 39, c.p);
-      if (n > 0 && n <= deriv_count(J)) J.Arrays.DERIV(n) += psign(J, c.ph, 39, c.p) * (I2 - I1);
+      if (n > 0 && n <= deriv_count(J)) J.Arrays.DERIV(n) += pmult(J, c.ph, 39, c.p) * (I2 - I1);
     }
     return (1.0 - chi) * I1 + chi * I2;
   }
@@ -510,7 +512,7 @@ void refl_value(job::Refinement_Job& J, int p, int r, int ph, int nsym, int nat,
           const double I1 = weighted_call(J, 1.0 - chi, [&] { return moments(false); });
           const double I2 = weighted_call(J, chi, [&] { return moments(true); });
           const int n = sim ? 0 : pnum(J, ph, 39, p);
-          if (n > 0 && n <= deriv_count(J)) J.Arrays.DERIV(n) += psign(J, ph, 39, p) * (I2 - I1);
+          if (n > 0 && n <= deriv_count(J)) J.Arrays.DERIV(n) += pmult(J, ph, 39, p) * (I2 - I1);
           M = (1.0 - chi) * I1 + chi * I2;
         } else {
           M = moments(false);

@@ -953,7 +953,9 @@ void Calc_Extinction(job::Refinement_Job& J, int pattern, int k, int phase, cons
   const double FFk = J.Arrays.FF(k, p);
   const bool refine = J.Control.Nref_Par > 0 && J.Arrays.DERIV.size() > 0;
   auto num = [&](int slot) { return V.Num(ph, slot, p); };
-  auto sign = [&](int slot) { return V.Code(ph, slot, p) < 0.0 ? -1.0 : 1.0; };
+  // The whole multiplier, as the shift rule applies it (its sign alone would be no derivative
+  // by the parameter where its places differ in size: a plainly wrong result).
+  auto mult = [&](int slot) { return V.Code(ph, slot, p); };
   double y = 1.0, slope = 0.0;  // slope = FF (dy/dFF) / y
   std::array<double, 7> dy{};   // dy/dExt_j
   if (model == 1) {
@@ -1005,7 +1007,7 @@ void Calc_Extinction(job::Refinement_Job& J, int pattern, int k, int phase, cons
   const int nslots = model == 4 ? 6 : model == 1 ? 1 : 2;
   for (int j = 0; j < nslots; ++j) {
     const int n = num(13 + j);
-    if (n > 0 && n <= np) J.Arrays.DERIV(n) = sign(13 + j) * FFk * dy[static_cast<std::size_t>(j)] / y;
+    if (n > 0 && n <= np) J.Arrays.DERIV(n) = mult(13 + j) * FFk * dy[static_cast<std::size_t>(j)] / y;
   }
 }
 

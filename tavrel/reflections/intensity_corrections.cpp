@@ -220,10 +220,10 @@ std::array<double, 3> pref_dir(job::Refinement_Job& J, int phase, int pattern) {
           J.Reader.Pref_Axis(phase, pattern, 1, 3)};
 }
 
-double sign_of(double code) { return code < 0.0 ? -1.0 : 1.0; }
-
+// The whole multiplier, as the shift rule applies it (its sign alone would be no derivative
+// by the parameter where its places differ in size: a plainly wrong result).
 void add_deriv(job::Refinement_Job& J, int num, double code, double value) {
-  if (num > 0 && num <= static_cast<int>(J.Arrays.DERIV.size())) J.Arrays.DERIV(num) += sign_of(code) * value;
+  if (num > 0 && num <= static_cast<int>(J.Arrays.DERIV.size())) J.Arrays.DERIV(num) += code * value;
 }
 
 // Preferred orientation: the factor P, and when wanted the derivatives of P (relative: d P / P

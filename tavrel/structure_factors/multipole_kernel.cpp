@@ -36,7 +36,9 @@ bool is_object(const std::string& t) {
 
 void add_deriv(job::Refinement_Job& J, int num, double code, double value) {
   if (num < 1 || num > J.Arrays.DERIV.ubound(1)) return;
-  J.Arrays.DERIV(num) += (code < 0.0 ? -1.0 : 1.0) * value;
+  // The whole multiplier, as the shift rule applies it (its sign alone would be no derivative
+  // by the parameter where its places differ in size: a plainly wrong result).
+  J.Arrays.DERIV(num) += code * value;
 }
 
 

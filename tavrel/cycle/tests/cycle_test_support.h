@@ -72,10 +72,10 @@ inline int refine_without_stop(job::Refinement_Job& J) {
 // an atom.
 enum class Block { Pattern, Phase, Atom };
 
-// Gives the value (atom a for the atom block) parameter number num with multiplier 1.
-inline void mark_refined(Block b, int slot, int num, int atom = 1) {
+// Gives the value (atom a for the atom block) parameter number num with multiplier code (1 by
+// default: what decoding 10 * num + 1 leaves in the code array).
+inline void mark_refined(Block b, int slot, int num, int atom = 1, double code = 1.0) {
   auto& J = job::Current();
-  const double code = 1.0;  // the multiplier that decoding 10 * num + 1 leaves in the code array
   switch (b) {
     case Block::Pattern:
       J.Control.Pattern_Params.Num(slot, 1) = num;

@@ -298,6 +298,7 @@ struct Sum_Case {
   std::function<void()> tie;  // restores the dependent population
   std::function<void()> number;
   double step;
+  double mult = 1.0;  // the multiplier number() gives the place: the shift rule moves it by mult dp
 };
 
 void PrintTo(const Sum_Case& c, std::ostream* os) { *os << c.name; }
@@ -333,7 +334,7 @@ TEST_P(IntegratedMagneticSums, DerivativesAgreeWithCentralDifferences) {
     p = p0;
     if (c.tie) c.tie();
     J.Control.Nref_Par = 1;
-    const double numeric = (up - down) / (2.0 * c.step);
+    const double numeric = c.mult * (up - down) / (2.0 * c.step);
     EXPECT_NEAR(analytic, numeric, 1e-5 * std::max(1.0, std::abs(numeric))) << c.name;
   }
 }
@@ -344,10 +345,17 @@ void tie_chiral() {
   auto& s = set1();
   s.Population(2, 2) = 1.0 - s.Population(1, 1) - s.Population(1, 2) - s.Population(2, 1);
 }
-std::function<void()> pop_number(int kind, int d) {
+std::function<void()> pop_number(int kind, int d, double m = 1.0) {
   return [=] {
     set1().Num(kind, d) = 1;
-    set1().Code(kind, d) = 1.0;
+    set1().Code(kind, d) = m;
+  };
+}
+std::function<void()> chiral_number(double m) {
+  return [=] {
+    auto& J = job::Current();
+    J.Control.Phase_Pattern_Params.Num(1, 39, 1) = 1;
+    J.Control.Phase_Pattern_Params.Code(1, 39, 1) = m;
   };
 }
 void moment_number() {
@@ -366,7 +374,12 @@ INSTANTIATE_TEST_SUITE_P(
         Sum_Case{"chiral_population_1_second", 1, []() -> double& { return set1().Population(2, 1); }, tie_chiral, pop_number(2, 1), 1e-5},
         Sum_Case{"Rx_in_chiral_domains", 1, []() -> double& { return job::Current().Control.Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5},
         Sum_Case{"chiral_fraction", 2, []() -> double& { return job::Current().Control.Phase_Pattern_Params.Value(1, 39, 1); }, nullptr,
-                 [] { auto& J = job::Current(); J.Control.Phase_Pattern_Params.Num(1, 39, 1) = 1; J.Control.Phase_Pattern_Params.Code(1, 39, 1) = 1.0; }, 1e-5},
+                 chiral_number(1.0), 1e-5},
+        // Multipliers other than 1: the derivative by the parameter is the multiplier times that by the place.
+        Sum_Case{"population_1_multiplier_half", 0, []() -> double& { return set1().Population(1, 1); }, tie_plain, pop_number(1, 1, 0.5), 1e-5, 0.5},
+        Sum_Case{"chiral_population_2_multiplier_half", 1, []() -> double& { return set1().Population(1, 2); }, tie_chiral, pop_number(1, 2, 0.5), 1e-5, 0.5},
+        Sum_Case{"chiral_fraction_multiplier_half", 2, []() -> double& { return job::Current().Control.Phase_Pattern_Params.Value(1, 39, 1); }, nullptr,
+                 chiral_number(0.5), 1e-5, 0.5},
         Sum_Case{"Rx_with_chiral_fraction", 2, []() -> double& { return job::Current().Control.Atom_Params.Value(1, 6); }, nullptr, moment_number, 1e-5}),
     [](const auto& case_info) { return case_info.param.name; });
 

@@ -132,6 +132,7 @@ struct Int_Case {
   int slot = 0, atom = 0;
   double step = 1e-4;
   double tof_factor = 0.0;  // time of flight with this per-reflection factor of the correction
+  double mult = 1.0;        // the place's multiplier: the shift rule moves it by mult times the shift
 };
 void PrintTo(const Int_Case& c, std::ostream* os) { *os << c.name; }
 
@@ -163,7 +164,7 @@ TEST_P(IntegratedDerivatives, AgreeWithCentralDifferences) {
   }
   J.Control.Nref_Par = 1;
   J.Arrays.NAMPAR(1) = c.name;
-  cycle_testing::mark_refined(c.block, c.slot, 1, c.atom);
+  cycle_testing::mark_refined(c.block, c.slot, 1, c.atom, c.mult);
   double& value = cycle_testing::value_of(c.block, c.slot, c.atom);
   const auto base = observations(c);
   ASSERT_EQ(base.size(), Hkl.size());
@@ -175,7 +176,7 @@ TEST_P(IntegratedDerivatives, AgreeWithCentralDifferences) {
   value = v0;
   double largest = 0.0, worst = 0.0;
   for (const auto& [r, yg] : base) {
-    const double numeric = (up.at(r).first - down.at(r).first) / (2.0 * c.step);
+    const double numeric = c.mult * (up.at(r).first - down.at(r).first) / (2.0 * c.step);
     largest = std::max(largest, std::abs(numeric));
     worst = std::max(worst, std::abs(yg.second - numeric));
   }
@@ -204,7 +205,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Int_Case{"half_lambda_fraction", 1, 0, true, Block::Phase, 35, 0, 1e-4},
                       Int_Case{"z_Pb_half_lambda", 1, 0, true, Block::Atom, Slot_Z, Pb, 1e-6},
                       Int_Case{"twin_scale", 1, 2, false, Block::Phase, 1, 0, 1e-4},
-                      Int_Case{"twin_fraction", 1, 2, false, Block::Phase, 2, 0, 1e-4}),
+                      Int_Case{"twin_fraction", 1, 2, false, Block::Phase, 2, 0, 1e-4},
+                      // Multipliers other than 1: the derivative by the parameter is the multiplier times that by the place.
+                      Int_Case{"scale_multiplier_half", 1, 0, false, Block::Phase, 1, 0, 1e-4, 0.0, 0.5},
+                      Int_Case{"ext2_becker_coppens_multiplier_half", 2, 0, false, Block::Phase, 14, 0, 1e-4, 0.0, 0.5},
+                      Int_Case{"half_lambda_fraction_multiplier_half", 1, 0, true, Block::Phase, 35, 0, 1e-4, 0.0, 0.5},
+                      Int_Case{"twin_fraction_multiplier_half", 1, 2, false, Block::Phase, 2, 0, 1e-4, 0.0, 0.5}),
     [](const auto& case_info) { return case_info.param.name; });
 
 // ---- Extinction against the published formulas ----

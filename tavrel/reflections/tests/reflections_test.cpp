@@ -408,7 +408,8 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
         {&J.Control.Pattern_Params.Value(12, 1), &J.Control.Pattern_Params.Num(12, 1), &J.Control.Pattern_Params.Code(12, 1)},
     };
     J.Control.Nref_Par = 6;
-    for (int k = 0; k < 6; ++k) *pars[k].num = k + 1, *pars[k].code = (k == 1 ? -1 : 1) * (10.0 * (k + 1) + 1);
+    // Decoded multipliers; Bov's 0.5 moves it by half the parameter's shift.
+    for (int k = 0; k < 6; ++k) *pars[k].num = k + 1, *pars[k].code = k == 1 ? -1.0 : k == 2 ? 0.5 : 1.0;
     auto value = [&]() {
       double v = 3.0;
       Calc_Pref_Orient(J, 1, 1, 1, 1, 4 * s2, s2, H, cell.GR, sin2, v, 0);
@@ -424,8 +425,7 @@ TEST(PrefOrient, ModelsAgainstCartesianAngles) {
       *pars[k].value = v0 - h;
       const double fm = value();
       *pars[k].value = v0;
-      const double sign = *pars[k].code < 0 ? -1 : 1;
-      EXPECT_NEAR(J.Arrays.DERIV(k + 1), sign * (fp - fm) / (2 * h), 1e-6) << k;
+      EXPECT_NEAR(J.Arrays.DERIV(k + 1), *pars[k].code * (fp - fm) / (2 * h), 1e-6) << k;
     }
     for (int k = 0; k < 6; ++k) *pars[k].num = 0;
     J.Control.Nref_Par = 0;
@@ -618,7 +618,7 @@ TEST(PrefOrient, TimeOfFlightAbsorptionAndExtinction) {
     // Derivatives of TOF_Abs1, TOF_Abs2 and the extinction parameter.
     const int slots[3] = {41, 42, 17};
     J.Control.Nref_Par = 3;
-    for (int k = 0; k < 3; ++k) J.Control.Phase_Pattern_Params.Num(1, slots[k], 1) = k + 1, J.Control.Phase_Pattern_Params.Code(1, slots[k], 1) = 10.0 * (k + 1) + 1;
+    for (int k = 0; k < 3; ++k) J.Control.Phase_Pattern_Params.Num(1, slots[k], 1) = k + 1, J.Control.Phase_Pattern_Params.Code(1, slots[k], 1) = 1.0;
     J.Arrays.DERIV.fill(0.0);
     v = 2.0;
     Calc_Pref_Orient_TOF(J, 1, 1, 1, 0.1, 0.025, H, J.Control.Phase_Cells(1).GR, v, 1);

@@ -395,9 +395,11 @@ std::vector<Refined> mixed_phase(const std::string& typ, const std::vector<doubl
   for (int s = 19; s <= 18 + static_cast<int>(p.size()); ++s) atom_slot(3, s);
   for (int s = 19; s <= 22; ++s) atom_slot(1, s, s == 20 ? -1.0 : 1.0);  // a negative multiplier reverses it
   J.Control.Phase_Pattern_Params.Num(1, 1, 1) = ++num;
+  J.Control.Phase_Pattern_Params.Code(1, 1, 1) = 1.0;  // decoded: the multiplier itself
   r.push_back({&J.Control.Phase_Pattern_Params.Value(1, 1, 1), "scale", false});
   for (int j = 0; j < 6; ++j) {
     J.Control.Phase_Pattern_Params.Num(1, 13 + j, 1) = ++num;
+    J.Control.Phase_Pattern_Params.Code(1, 13 + j, 1) = 1.0;
     r.push_back({&J.Control.Phase_Pattern_Params.Value(1, 13 + j, 1), "Ext" + std::to_string(j + 1), true});
   }
   for (int a = 1; a <= 3; ++a)
@@ -455,6 +457,48 @@ TEST(FlippingRatio, DerivativeTableAgainstCentralDifferences) {
         }
       }
     }
+  }
+}
+
+// A parameter shared by two places with multipliers 1 and 0.5: the shift rule moves the second
+// by half the shift, so the derivative is dR/dx1 + 0.5 dR/dx2 (the multipliers' signs alone
+// would give dR/dx1 + dR/dx2).
+TEST(FlippingRatio, SharedParameterDerivativeTakesTheWholeMultipliers) {
+  auto& J = tavrel::job::Current();
+  // {atom, slot} of the place with multiplier 1 and of the place with multiplier 0.5.
+  const std::vector<std::array<int, 4>> pairs = {
+      {1, 1, 2, 1},    // x of the MPOL atom and of the nuclear atom
+      {1, 19, 3, 19},  // a form-factor parameter of the MPOL atom and of the dipolar atom
+      {1, 5, 3, 5},    // B of both magnetic atoms
+  };
+  for (const auto& q : pairs) {
+    SCOPED_TRACE("atoms " + std::to_string(q[0]) + " and " + std::to_string(q[2]) + " slot " + std::to_string(q[1]));
+    mixed_phase("DIPO", {0.9, 0.5, 0.4, 30, 0.3, -70, 3.0}, {0, -2});
+    set_ext(0, {0.8, 0.3, 0.25, 0.1, -0.05, 0.07});
+    auto& P = J.Control.Atom_Params;
+    const int n = P.Num(q[0], q[1]);
+    P.Code(q[0], q[1]) = 1.0;
+    P.Num(q[2], q[3]) = n;
+    P.Code(q[2], q[3]) = 0.5;
+    const std::array<double, 3> h = {1, -2, 3};
+    const double s2 = s2_of(h);
+    J.Arrays.DERIV = ksx::Array<double, 1>(300);
+    kernel(h, s2, 3);
+    const double d = J.Arrays.DERIV(n);
+    double& v1 = P.Value(q[0], q[1]);
+    double& v2 = P.Value(q[2], q[3]);
+    const double a1 = v1, a2 = v2, dh = 1e-6;
+    v1 = a1 + dh;
+    v2 = a2 + 0.5 * dh;
+    const double rp = kernel(h, s2, 3);
+    v1 = a1 - dh;
+    v2 = a2 - 0.5 * dh;
+    const double rm = kernel(h, s2, 3);
+    v1 = a1;
+    v2 = a2;
+    const double expected = (rp - rm) / (2 * dh);
+    EXPECT_GT(std::abs(expected), 1e-4);
+    EXPECT_NEAR(d, expected, 1e-5);
   }
 }
 
