@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrel {
@@ -34,6 +35,11 @@ int Run_Sequential(const std::string& line);
 // The data files of a series: the files stem + number + ext of the numbers from first to last
 // (any width of the number) in the folder of stem, which the series' log may not replace.
 std::vector<std::string> Series_Data_Files(const std::string& stem, const std::string& ext, int first, int last);
+// The result files of one job of a series that the answers ask to keep, each (the run's name,
+// the name it is kept under): the .prf, and per phase of the job the .hkl, the microstructure
+// files (.mic, strain, size) and the distance report.
+std::vector<std::pair<std::string, std::string>> Series_Kept_Files(int phases, const std::string& code, const std::string& name,
+                                                                   bool prf, bool hkl, bool mic, bool dis);
 // "(a,iD)" with D the digit count of n for 1 <= n <= 99 999 999, else 9.
 std::string Get_Int_Format(int n, int* digits = nullptr);
 

@@ -293,22 +293,29 @@ int numbering_width(const Series_Request& R, const std::string& ext) {
 bool keep_series_results(job::Refinement_Job& J, const Series_Request& R, const std::string& code,
                          const std::string& name, const std::vector<std::string>& inputs) {
   bool kept = true;
-  const auto keep = [&](const std::string& from, const std::string& to) { kept = keep_copy(J, from, to, inputs) && kept; };
-  if (R.save_prf) keep(code + ".prf", name + ".prf");
-  for (int i = 1; i <= J.Control.Nph; ++i) {
-    const std::string ph = std::to_string(i);
-    if (R.save_hkl) keep(code + ph + ".hkl", name + "_" + ph + ".hkl");
-    if (R.save_mic) {
-      keep(code + ph + ".mic", name + "_" + ph + ".mic");
-      keep(code + "_strain_" + ph + ".str", name + "_strain_" + ph + ".str");
-      keep(code + "_size_" + ph + ".siz", name + "_size_" + ph + ".siz");
-    }
-    if (R.save_dis) keep(code + "_" + ph + ".dis", name + "_" + ph + ".dis");
-  }
+  for (const auto& [from, to] : Series_Kept_Files(J.Control.Nph, code, name, R.save_prf, R.save_hkl, R.save_mic, R.save_dis))
+    kept = keep_copy(J, from, to, inputs) && kept;
   return kept;
 }
 
 }  // namespace
+
+std::vector<std::pair<std::string, std::string>> Series_Kept_Files(int phases, const std::string& code, const std::string& name,
+                                                                   bool prf, bool hkl, bool mic, bool dis) {
+  std::vector<std::pair<std::string, std::string>> files;
+  if (prf) files.emplace_back(code + ".prf", name + ".prf");
+  for (int i = 1; i <= phases; ++i) {
+    const std::string ph = std::to_string(i);
+    if (hkl) files.emplace_back(code + ph + ".hkl", name + "_" + ph + ".hkl");
+    if (mic) {
+      files.emplace_back(code + ph + ".mic", name + "_" + ph + ".mic");
+      files.emplace_back(code + "_strain_" + ph + ".str", name + "_strain_" + ph + ".str");
+      files.emplace_back(code + "_size_" + ph + ".siz", name + "_size_" + ph + ".siz");
+    }
+    if (dis) files.emplace_back(code + "_" + ph + ".dis", name + "_" + ph + ".dis");
+  }
+  return files;
+}
 
 std::vector<std::string> Series_Data_Files(const std::string& stem, const std::string& ext, int first, int last) {
   std::vector<std::string> files;

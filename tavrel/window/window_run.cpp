@@ -148,18 +148,8 @@ void write_window_log_head(const Sequential_Options& o, const std::string& R, co
 // one of them could not be kept.
 bool keep_window_results(job::Refinement_Job& J, const Sequential_Options& o, const std::string& R, const std::string& D) {
   bool kept = true;
-  const auto keep = [&J, &kept](const std::string& from, const std::string& to) { kept = keep_copy(J, from, to) && kept; };
-  if (o.Save_Prf) keep(R + ".prf", D + ".prf");
-  for (int i = 1; i <= J.Control.Nph; ++i) {
-    const std::string p = std::to_string(i);
-    if (o.Save_Hkl) keep(R + p + ".hkl", D + "_" + p + ".hkl");
-    if (o.Save_Mic) {
-      keep(R + p + ".mic", D + "_" + p + ".mic");
-      keep(R + "_strain_" + p + ".str", D + "_strain_" + p + ".str");
-      keep(R + "_size_" + p + ".siz", D + "_size_" + p + ".siz");
-    }
-    if (o.Save_Dis) keep(R + "_" + p + ".dis", D + "_" + p + ".dis");
-  }
+  for (const auto& [from, to] : Series_Kept_Files(J.Control.Nph, R, D, o.Save_Prf, o.Save_Hkl, o.Save_Mic, o.Save_Dis))
+    kept = keep_copy(J, from, to) && kept;
   return kept;
 }
 
