@@ -98,7 +98,9 @@ TEST(VarnelRefinementProgram, PbSO4PatternIsTheRefinementProgramsUpToAScale) {
   ASSERT_EQ(theirs.size(), 2919u);
 
   // One scale fitted with Poisson weights; then the reduced chi-square of the difference is
-  // that of counting noise, and no point is off by more than five standard deviations.
+  // that of counting noise, and no point is off by more than seven standard deviations of the
+  // model's counts. The refinement program draws new noise on every run, so the bound is one
+  // that counting noise alone passes on every run (five, on 2919 points, failed one run in 60).
   double num = 0, den = 0, top = 0;
   for (int i = 0; i < 2919; ++i) {
     const double w = 1.0 / std::max(theirs[i], 1.0);
@@ -108,16 +110,19 @@ TEST(VarnelRefinementProgram, PbSO4PatternIsTheRefinementProgramsUpToAScale) {
   }
   const double k = num / den;
   ASSERT_GT(top, 1000.0);
-  double chi2 = 0;
+  double chi2 = 0, worst = 0;
   int off = 0;
   for (int i = 0; i < 2919; ++i) {
     const double r = (theirs[i] - 300.0 - k * mine[i]) / std::sqrt(std::max(theirs[i], 1.0));
     chi2 += r * r;
-    if (std::abs(r) > 5.0) ++off;
+    const double z = (theirs[i] - 300.0 - k * mine[i]) / std::sqrt(300.0 + k * mine[i]);
+    worst = std::max(worst, std::abs(z));
+    if (std::abs(z) > 7.0) ++off;
   }
   chi2 /= 2918;
   RecordProperty("reduced_chi2", std::to_string(chi2));
   RecordProperty("scale", std::to_string(k));
+  RecordProperty("worst_deviation", std::to_string(worst));
   EXPECT_LT(chi2, 1.3) << "scale " << k;
   EXPECT_GT(chi2, 0.7) << "scale " << k;
   EXPECT_EQ(off, 0);
