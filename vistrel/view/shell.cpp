@@ -324,11 +324,10 @@ int Main_Viewer(Vistrel_State& S, const std::vector<std::string>& args) {
             Reset_Space_Group(S);
             Free_Atoms(S);
             Free_Bond_Rules(S);
-            Free_Polyhedra(S);
             Free_Magnetic_Atoms(S);
-            Free_Magnetic_Symmetry(S);
+            // The polyhedra, the magnetic symmetry, the cell and the dialogs stay as they are
+            // until the next read.
             S.Shell.editor_window = 0;
-            Refresh_Dialogs(S);
             break;
           case 40009:
             pull_kit::WDialogSelect(108);
