@@ -843,6 +843,11 @@ TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
   for (const auto& p : window_primitives())
     if (p.kind == platform::Primitive_Kind::Text && p.justify == 2) right.push_back(p.text);
   EXPECT_EQ(right, (std::vector<std::string>{fixfmt::F(g.vmin, 4, 1), fixfmt::F(g.vmax, 4, 1)}));
+  // The y title reads upwards beside the frame, as on a rectangular section.
+  std::vector<std::string> upwards;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Text && p.angle == 90.0) upwards.push_back(p.text);
+  EXPECT_EQ(upwards.size(), 1u);
   // The atoms of the overlay are drawn at their Cartesian places in the oblique plot: three
   // atoms of the layer, at Cartesian X = 6.93 x, Y = 8 y - 4 x (Y 0, 5 and 1; in fractions of b
   // they would stand at 0.25, 0.75 and 0.5).
