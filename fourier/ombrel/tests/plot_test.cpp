@@ -988,6 +988,30 @@ TEST_F(Plot_Test, CompanionStructureIsCentredAndDrawnWithTheSurfaceAndTurnsWithI
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A companion of one atom gives the 3-D drawing extents of no width: a drag still turns the
+// scene by finite angles, and every vertex and the atom keep finite coordinates.
+TEST_F(Plot_Test, DragOverExtentsOfNoWidthKeepsTheSceneFinite) {
+  begin(platform::Script{}
+            .event(platform::Event{platform::Event_Mouse_Down, 1, 0, 0.0, 0.0})
+            .event(platform::Event{platform::Event_Mouse_Move, 0, 0, 0.3, 0.2})
+            .event(platform::Event{platform::Event_Mouse_Up, 1, 0, 0.3, 0.2})
+            .menu(Plot_Cmd::Exit));
+  ball_with_two_atoms(O, "one");
+  std::ofstream("one.enl") << "! one atom\n1 1 0\n";
+  Open_Plot_Window(O);
+  Show_Isosurface(O);
+  ASSERT_TRUE(O.Companion.present);
+  ASSERT_EQ(O.Iso.umax - O.Iso.umin, 0.0);
+  ASSERT_EQ(O.Iso.wmax - O.Iso.wmin, 0.0);
+  ASSERT_FALSE(O.Iso.Iso_Mesh.empty());
+  Plot_Map_Window(O);
+  for (const auto& v : O.Iso.Iso_Mesh)
+    ASSERT_TRUE(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]));
+  for (double c : O.Companion.cart_pos[0]) EXPECT_TRUE(std::isfinite(c));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  fs::remove("one.enl");
+}
+
 TEST_F(Plot_Test, WindowEventsColoursDragsPointerPrintAndMetafile) {
   begin(platform::Script{}
             .colour(platform::rgb(0, 0, 128))  // background
