@@ -990,6 +990,26 @@ TEST_F(Plot_Test, CompanionStructureIsCentredAndDrawnWithTheSurfaceAndTurnsWithI
 
 // A companion of one atom gives the 3-D drawing extents of no width: a drag still turns the
 // scene by finite angles, and every vertex and the atom keep finite coordinates.
+// A companion line of two numbers is an atom and its operator with no partners: it is an
+// entry, so the entries after it keep their numbers and the bonds their partners.
+TEST_F(Plot_Test, CompanionLineWithoutAPartnerCountIsAnEntry) {
+  begin();
+  ball_with_two_atoms(O, "short");
+  std::ofstream("short.enl") << "! three entries\n2 1\n1 1 1 3\n2 1 0\n";
+  Open_Plot_Window(O);
+  Show_Isosurface(O);
+  ASSERT_TRUE(O.Companion.present);
+  ASSERT_EQ(O.Companion.count, 3);
+  EXPECT_EQ(O.Companion.entries[0].atom, 2);
+  EXPECT_EQ(O.Companion.entries[0].n_partners, 0);
+  EXPECT_EQ(O.Companion.entries[1].atom, 1);
+  ASSERT_EQ(O.Companion.entries[1].n_partners, 1);
+  EXPECT_EQ(O.Companion.entries[1].partners[0], 3);
+  EXPECT_EQ(O.Companion.entries[2].atom, 2);
+  fs::remove("short.enl");
+  Close_Plot_Window(O);
+}
+
 TEST_F(Plot_Test, DragOverExtentsOfNoWidthKeepsTheSceneFinite) {
   begin(platform::Script{}
             .event(platform::Event{platform::Event_Mouse_Down, 1, 0, 0.0, 0.0})
