@@ -228,7 +228,9 @@ TEST(ViewerDialogs, BoxLimitsCellAndHiddenAtomsInTheFrame) {
   std::vector<std::string> boxes;
   for (const auto& r : platform::Scripted.records) {
     EXPECT_FALSE(r.kind == "dialog-close" && (r.detail == "103" || r.detail == "105")) << r.detail;
-    if (r.kind == "box") boxes.push_back(r.box.text);
+    if (r.kind != "box") continue;
+    boxes.push_back(r.box.text);
+    EXPECT_EQ(r.box.title, "Error Message");  // the error box of every failure the viewer says
   }
   // Each refusal names its field and the value typed.
   EXPECT_EQ(boxes, (std::vector<std::string>{

@@ -10,6 +10,7 @@
 #include "platform/core/dialogs.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
+#include "text/window/ksx_message_window.h"
 #include "vistrel/scene.h"
 #include "vistrel/view/shell.h"
 
@@ -415,7 +416,7 @@ void On_Push_Button(Vistrel_State& S, int dialog, int button, bool& continuous) 
           if (!trimmed(text).empty()) {
             // A symbol that gives no group leaves P 1: the user is told why.
             if (!Set_Viewer_Space_Group(S, text))
-              WMessageBox(0, 4, 1, "Unknown space group symbol: " + trimmed(text) + " (P 1 is used)", "Error");
+              KSX_Message_Window::Show_Error_Box("Unknown space group symbol: " + trimmed(text) + " (P 1 is used)");
             // The positions follow the new group at once, not at the next frame: otherwise the
             // multiplicity that Refresh_Atom_Tabs shows below would be the old group's, a wrong
             // figure for the group now shown (plainly wrong result).
@@ -444,7 +445,7 @@ void On_Push_Button(Vistrel_State& S, int dialog, int button, bool& continuous) 
             // Positive angles that close no cell are refused as well (Set_Cell): said too.
             if (why.empty())
               why = "The cell angles " + typed(angles[0]) + ", " + typed(angles[1]) + ", " + typed(angles[2]) + " close no cell";
-            WMessageBox(0, 4, 1, why + ": the cell is kept", "Error");
+            KSX_Message_Window::Show_Error_Box(why + ": the cell is kept");
           }
           break;
         }

@@ -14,6 +14,7 @@
 #include "text/file_units.h"
 #include "text/run_files.h"
 #include "text/fixed_format.h"
+#include "text/window/ksx_message_window.h"
 #include "vistrel/view/dialogs.h"
 #include "vistrel/state.h"
 
@@ -125,7 +126,7 @@ void redraw(Vistrel_State& S) {
 }
 
 
-void show_error(const std::string& text) { pull_kit::WMessageBox(0, 4, 1, text, "Error"); }
+void show_error(const std::string& text) { KSX_Message_Window::Show_Error_Box(text); }
 
 void open_file(Vistrel_State& S, const std::string& name) {
   // A file that cannot be read does not become the current name: Save would write the scene
