@@ -105,8 +105,11 @@ struct Shell_Block {
   // The drawing area's size in pixels, read again at every expose and resize; the window's size
   // until its view reports one.
   int area_width = 900, area_height = 700;
-  int editor_window = 0;   // the child window editing the structure file, 0 none
-  int listing_window = 0;  // the child window of the magnetic listing, 0 none
+  // The editor window of the structure file while its flag is set (Edit opens no other then),
+  // 0 otherwise; Close clears the flag and leaves the window open.
+  int editor_window = 0;
+  int listing_window = 0;     // the latest child window of the magnetic listing, 0 none
+  std::vector<int> children;  // every child window open: it closes alone on its close request
 };
 
 struct Vistrel_State {

@@ -187,7 +187,10 @@ void Draw_Oblique_Frame(const std::array<std::array<double, 2>, 4>& c, const Sec
   if (!g) return;
   pk::IGrCharOut(c[0][0], c[0][1] + 15 * units_per_pixel_y, fixfmt::F(g->hmin, 4, 1));
   pk::IGrCharOut(c[3][0], c[3][1] + 15 * units_per_pixel_y, fixfmt::F(g->hmax, 4, 1));
-  // The values of the vertical edge end 15 pixels left of their corners.
+  // The values of the vertical edge go right-justified (the kit's second alignment; the first,
+  // to which it returns, is the left one every other text of the plot starts from): they end
+  // 15 pixels left of their corners and so lie wholly on the left of the edge, like its ticks,
+  // where a centred value would run back over the frame.
   pk::IGrCharJustify("R");
   pk::IGrCharOut(c[0][0] - 15 * units_per_pixel_x, c[0][1], fixfmt::F(g->vmin, 4, 1));
   pk::IGrCharOut(c[1][0] - 15 * units_per_pixel_x, c[1][1], fixfmt::F(g->vmax, 4, 1));
@@ -390,8 +393,10 @@ void Draw_Map_Contours(Ombrel_Job& O) {
   } else if ((kind == 1 || kind == 2) && oblique) {
     Draw_Oblique_Frame(g.corners, &g, upp_x, upp_y);
     pk::IPgAxisTextSize(0.65, 0.45);
+    // The titles of a rectangular section, the y title turned upwards beside the frame as there
+    // (option "9"); only the 3-D surface's titles go without an option.
     pk::IPgXLabel(Titles[dir][0]);
-    pk::IPgYLabel(Titles[dir][1]);
+    pk::IPgYLabel(Titles[dir][1], "9");
   } else if (kind == 1 || kind == 2) {
     pk::IPgBorder();
     // The sizes of the axis texts follow the scales: they take the titles.

@@ -218,7 +218,7 @@ void Fourier_Page(Ombrel_Job& O, const std::string& mode, int changed) {
       grid_fields(false);
       break;
     case 'w':
-      pk::WDialogPutOption(1016, std::clamp(O.Job.synthesis, 1, 6));
+      pk::WDialogPutOption(1016, O.Job.synthesis);
       pk::WDialogPutReal(1014, O.Job.f000_value);
       pk::WDialogPutReal(1015, O.Job.scale);
       if (O.Job.Nx == 0 || O.Job.Ny == 0 || O.Job.Nz == 0) {

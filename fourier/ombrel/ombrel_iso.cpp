@@ -87,20 +87,21 @@ void Read_Companion_Structure(Ombrel_Job& O) {
   c.count = static_cast<int>(lines.size()) - 1;
   const auto& atoms = O.Map.atom_list;
   const auto& group = O.Map.group_record;
-  // Entries beyond the lines that name an atom and an operator of the map are left out; more
-  // than 10 partners are cut to 10.
+  // A number missing from a line reads as 0 (a line "2 1" is atom 2 under operator 1 with no
+  // partners). Lines that name no atom or no operator of the map, and entries beyond the count,
+  // are left out; the partners are cut to the numbers the line holds and to 10.
   for (const std::string& raw : lines) {
     const auto first = raw.find_first_not_of(' ');
     if (first == std::string::npos || raw[first] == '!') continue;
     if (static_cast<int>(c.entries.size()) >= c.count) break;
-    std::vector<double> v;
-    std::vector<int> iv;
+    std::vector<double> v(15);
+    std::vector<int> iv(15);
     int n = 0;
     KSX_String_Utilities::GETNUM(raw.substr(first), v, iv, n);
-    if (n < 3 || iv[0] < 1 || iv[0] > atoms.N_Atoms || iv[1] < 1 || iv[1] > std::max(group.Multiplicity, 1)) continue;
+    if (iv[0] < 1 || iv[0] > atoms.N_Atoms || iv[1] < 1 || iv[1] > std::max(group.Multiplicity, 1)) continue;
     Companion_Structure::Entry e;
     e.atom = iv[0];
-    e.n_partners = std::clamp(iv[2], 0, std::min(10, n - 3));
+    e.n_partners = std::clamp(iv[2], 0, std::clamp(n - 3, 0, 10));
     for (int k = 0; k < e.n_partners; ++k) e.partners[static_cast<std::size_t>(k)] = iv[static_cast<std::size_t>(3 + k)];
     c.entries.push_back(e);
     const auto& x = atoms.Atom[static_cast<std::size_t>(iv[0] - 1)].X;

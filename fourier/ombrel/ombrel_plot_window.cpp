@@ -121,6 +121,9 @@ void drag(Ombrel_Job& O, double x, double y) {
   if (O.Plot.Plot_Kind != 4) return;
   // A move with no button held turns nothing; the scene is drawn again all the same.
   if (O.Plot.button == 0) return Draw_Isosurface_Scene(O);
+  // Extents of no width (a companion of one atom, a flat mesh) are taken as Eps wide: divided
+  // by zero, the first move would turn every vertex by an infinite angle into NaN coordinates
+  // (plainly wrong result; and undefined behaviour where a NaN depth is turned into a colour).
   const double ax = 45 * dx / std::max(O.Iso.umax - O.Iso.umin, Eps), ay = 45 * dy / std::max(O.Iso.wmax - O.Iso.wmin, Eps);
   auto turn = [&](std::array<double, 3> (*rot)(const std::array<double, 3>&, double), double a) {
     for (auto& v : O.Iso.Iso_Mesh) {

@@ -220,18 +220,23 @@ TEST(ViewerDialogs, BoxLimitsCellAndHiddenAtomsInTheFrame) {
   s.menu(40025).change(103, 1017, "2.15").push(103, 1).menu(40015).change(107, 1069, "1").change(114, 1101, "0")
       .menu(40021).change(105, 1035, "-90").push(105, 1).box()  // refused, and why: the cell stays
       .change(105, 1035, "90").change(105, 1031, "0").push(105, 1).box()
+      .change(105, 1031, "4.2").change(105, 1035, "60").change(105, 1037, "60").change(105, 1039, "170").push(105, 1).box()
+      .change(105, 1037, "90").change(105, 1039, "90")
       .change(105, 1035, "90").change(105, 1029, "5.0").change(105, 1031, "5.0").change(105, 1033, "5.0").push(105, 1)
       .menu(40005).file(out).menu(40007);
   run_viewer(S, s, in);
   std::vector<std::string> boxes;
   for (const auto& r : platform::Scripted.records) {
     EXPECT_FALSE(r.kind == "dialog-close" && (r.detail == "103" || r.detail == "105")) << r.detail;
-    if (r.kind == "box") boxes.push_back(r.box.text);
+    if (r.kind != "box") continue;
+    boxes.push_back(r.box.text);
+    EXPECT_EQ(r.box.title, "Error Message");  // the error box of every failure the viewer says
   }
   // Each refusal names its field and the value typed.
   EXPECT_EQ(boxes, (std::vector<std::string>{
                        "The cell parameter \u03b1 must be greater than 0 (it is -90.0000): the cell is kept",
-                       "The cell parameter b must be greater than 0 (it is 0.0000): the cell is kept"}));
+                       "The cell parameter b must be greater than 0 (it is 0.0000): the cell is kept",
+                       "The cell angles 60.0000, 60.0000, 170.0000 close no cell: the cell is kept"}));
   const std::array<double, 6> box{-0.15, 2.15, -0.15, 1.15, -0.15, 1.15};
   ASSERT_TRUE(S.Scene.Box.has_value());
   EXPECT_EQ(*S.Scene.Box, box);
@@ -384,6 +389,33 @@ TEST(ViewerDialogs, DeletesColourResetsAndDisplayCommands) {
   EXPECT_TRUE(S.Scene.Bond_Rules.empty());
   ASSERT_TRUE(S.Scene.Cell.has_value());
   EXPECT_NEAR(S.Scene.Cell->lengths[0], 4.2, 1e-4);
+}
+
+// Close frees the atoms, bonds and magnetic atoms only: the polyhedra, the magnetic symmetry and
+// the cell stay, and the dialogs show what the last read left until the next read.
+TEST(ViewerDialogs, CloseKeepsPolyhedraAndMagneticSymmetry) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  const std::string in = write_file("dialog_close.vzm",
+                                    "CELL 6 6 6 90 90 90\nSPACEG P 1\nATOM C1 C 0.5 0.5 0.5\n"
+                                    "ATOM O1 O 0.75 0.5 0.5\nATOM O2 O 0.5 0.75 0.5\nATOM O3 O 0.5 0.5 0.75\n"
+                                    "ATOM O4 O 0.4 0.4 0.4\nCONN C O 1.0 1.6\nPOLY C1 EDGE\n"
+                                    "{\nLATTICE P\nK 0 0 0.25\nSYMM x,y,z\nMSYM u,v,w,0.0\n"
+                                    "MATOM M1 Fe 0.5 0.5 0.5\nSKP 1 1 2 0 0 0 0 0 0\n}\n");
+  run_viewer(S, platform::Script{}.menu(40006).box(platform::Answer_No).menu(40007), in);
+  EXPECT_TRUE(S.Scene.Atoms.empty());
+  EXPECT_TRUE(S.Scene.Bond_Rules.empty());
+  EXPECT_TRUE(S.Scene.Magnetic_Atoms.empty());
+  EXPECT_EQ(S.Scene.Polyhedron_Rules.size(), 1u);
+  ASSERT_TRUE(S.Scene.Mag_Symmetry.has_value());
+  EXPECT_EQ(S.Scene.Mag_Symmetry->k_vectors, (std::vector<Vec3>{{0, 0, 0.25}}));
+  ASSERT_TRUE(S.Scene.Cell.has_value());
+  EXPECT_EQ(S.Shell.Current_File, in);
+  std::string text;
+  int choice = 0;
+  pull_kit::WDialogSelect(107);
+  pull_kit::WDialogGetMenu(1069, choice, text);
+  EXPECT_EQ(text, "O O4         ") << "the atom list is the read's";
 }
 
 // The bonds dialog has Insert and Delete only: Insert with a rule selected changes nothing, and

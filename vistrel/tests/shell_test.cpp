@@ -87,13 +87,13 @@ platform::Event mouse(int type, double x, double y) {
   return e;
 }
 
-void run(vistrel::Vistrel_State& S, platform::Script script) {
+void run(vistrel::Vistrel_State& S, platform::Script script, const std::vector<std::string>& args = {}) {
   platform::use_scripted_backend(std::move(script));
   pull_kit::Reset_Kit();
   pull_kit::Reset_Gl_Kit();
   platform::Resources = {};
   ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", platform::Resources));
-  EXPECT_EQ(vistrel::Main_Viewer(S, {}), 0);
+  EXPECT_EQ(vistrel::Main_Viewer(S, args), 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
@@ -284,6 +284,26 @@ TEST(ViewerShell, EditorWindowReloadAndChildCloses) {
       vistrel::Trackball_Rotation({0, 0, 1}, vistrel::Trackball_Point(360, 200, 600, 400)), from_file);
   for (int i = 0; i < 4; ++i) EXPECT_NEAR(S.Shell.View[i], turned[i], 1e-12);
   EXPECT_EQ(S.Scene.Atoms.size(), 1u);
+}
+
+// Close clears the editor's flag but leaves its window open: Edit opens another, and a close
+// request from either window closes that window only, never the program.
+TEST(ViewerShell, EditorWindowsOutliveClose) {
+  const auto state = std::make_unique<vistrel::Vistrel_State>();
+  vistrel::Vistrel_State& S = *state;
+  const std::string in = ::testing::TempDir() + "shell_close_edit.vzm";
+  scratch_folders::removed_after(in);
+  std::ofstream(in) << "CELL 5 5 5 90 90 90\nATOM Fe1 Fe 0.1 0.2 0.3\n";
+  platform::Script s;
+  s.menu(40121).menu(40006).box(platform::Answer_No).menu(40121)
+      .event(platform::Event{platform::Event_Close_Request, 0, 1})
+      .event(platform::Event{platform::Event_Close_Request, 0, 2})
+      .menu(40121).menu(40007);
+  run(S, s, {in});  // every message of the script taken: no close request ended the program
+  int editors = 0;
+  for (const auto& r : platform::Scripted.of("window"))
+    if (r.detail.find("Edition of file: " + in) != std::string::npos) ++editors;
+  EXPECT_EQ(editors, 3);
 }
 
 TEST(ViewerShell, ContinuousReadingFollowsTheFile) {

@@ -10,6 +10,7 @@
 #include "platform/core/dialogs.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
+#include "text/window/ksx_message_window.h"
 #include "vistrel/scene.h"
 #include "vistrel/view/shell.h"
 
@@ -415,7 +416,10 @@ void On_Push_Button(Vistrel_State& S, int dialog, int button, bool& continuous) 
           if (!trimmed(text).empty()) {
             // A symbol that gives no group leaves P 1: the user is told why.
             if (!Set_Viewer_Space_Group(S, text))
-              WMessageBox(0, 4, 1, "Unknown space group symbol: " + trimmed(text) + " (P 1 is used)", "Error");
+              KSX_Message_Window::Show_Error_Box("Unknown space group symbol: " + trimmed(text) + " (P 1 is used)");
+            // The positions follow the new group at once, not at the next frame: otherwise the
+            // multiplicity that Refresh_Atom_Tabs shows below would be the old group's, a wrong
+            // figure for the group now shown (plainly wrong result).
             Apply_Group_Change(S);
             put_symmetry(S);
           }
@@ -429,15 +433,19 @@ void On_Push_Button(Vistrel_State& S, int dialog, int button, bool& continuous) 
           // A cell refused is said by its field, so that the kept cell is not taken for the typed one.
           if (!Set_Cell(S, lengths, angles)) {
             static const char* const names[6] = {"a", "b", "c", "\u03b1", "\u03b2", "\u03b3"};
-            for (int i = 0; i < 6; ++i) {
+            auto typed = [](double v) {
+              std::string t = trimmed(fixfmt::F(v, 14, 4));
+              return t.erase(0, t.find_first_not_of(' '));
+            };
+            std::string why;
+            for (int i = 0; i < 6 && why.empty(); ++i) {
               const double v = i < 3 ? lengths[i] : angles[i - 3];
-              if (!(v > 0.0)) {
-                std::string typed = trimmed(fixfmt::F(v, 14, 4));
-                typed.erase(0, typed.find_first_not_of(' '));
-                WMessageBox(0, 4, 1, std::string("The cell parameter ") + names[i] + " must be greater than 0 (it is " + typed + "): the cell is kept", "Error");
-                break;
-              }
+              if (!(v > 0.0)) why = std::string("The cell parameter ") + names[i] + " must be greater than 0 (it is " + typed(v) + ")";
             }
+            // Positive angles that close no cell are refused as well (Set_Cell): said too.
+            if (why.empty())
+              why = "The cell angles " + typed(angles[0]) + ", " + typed(angles[1]) + ", " + typed(angles[2]) + " close no cell";
+            KSX_Message_Window::Show_Error_Box(why + ": the cell is kept");
           }
           break;
         }

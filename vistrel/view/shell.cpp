@@ -1,6 +1,7 @@
 // The viewer's main window and its event loop.
 #include "vistrel/view/shell.h"
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "text/file_units.h"
 #include "text/run_files.h"
 #include "text/fixed_format.h"
+#include "text/window/ksx_message_window.h"
 #include "vistrel/view/dialogs.h"
 #include "vistrel/state.h"
 
@@ -124,7 +126,7 @@ void redraw(Vistrel_State& S) {
 }
 
 
-void show_error(const std::string& text) { pull_kit::WMessageBox(0, 4, 1, text, "Error"); }
+void show_error(const std::string& text) { KSX_Message_Window::Show_Error_Box(text); }
 
 void open_file(Vistrel_State& S, const std::string& name) {
   // A file that cannot be read does not become the current name: Save would write the scene
@@ -169,6 +171,7 @@ void list_moments(Vistrel_State& S) {
     return;
   }
   pull_kit::WindowOpenChild(S.Shell.listing_window, {"Vistrel Magnetic list", -1, -1, 700, 500});
+  S.Shell.children.push_back(S.Shell.listing_window);
   pull_kit::WEditFile("temp.dat", 256, 1);
 }
 
@@ -201,6 +204,7 @@ void export_bitmap(Vistrel_State& S) {
 void edit_file(Vistrel_State& S) {
   if (fixfmt::trimmed(S.Shell.Current_File).empty() || S.Shell.editor_window != 0) return;
   pull_kit::WindowOpenChild(S.Shell.editor_window, {"Edition of file: " + fixfmt::trimmed(S.Shell.Current_File), -1, -1, 700, 500});
+  S.Shell.children.push_back(S.Shell.editor_window);
   pull_kit::WEditFile(fixfmt::trimmed(S.Shell.Current_File), 384, 1);
 }
 
@@ -256,6 +260,7 @@ int Main_Viewer(const std::vector<std::string>& args) {
 int Main_Viewer(Vistrel_State& S, const std::vector<std::string>& args) {
   S.Shell.Current_File = Structure_File_Name(args);
   S.Shell.editor_window = S.Shell.listing_window = 0;
+  S.Shell.children.clear();
   S.Shell.View = {1.0, 0.0, 0.0, 0.0};
   S.Scene.Background = {0.9, 0.9, 0.9, 1.0};
   pull_kit::WindowOpen("Vistrel Ver-2.0", Width, Height, Menu_Main);
@@ -324,11 +329,10 @@ int Main_Viewer(Vistrel_State& S, const std::vector<std::string>& args) {
             Reset_Space_Group(S);
             Free_Atoms(S);
             Free_Bond_Rules(S);
-            Free_Polyhedra(S);
             Free_Magnetic_Atoms(S);
-            Free_Magnetic_Symmetry(S);
+            // The polyhedra, the magnetic symmetry, the cell and the dialogs stay as they are
+            // until the next read.
             S.Shell.editor_window = 0;
-            Refresh_Dialogs(S);
             break;
           case 40009:
             pull_kit::WDialogSelect(108);
@@ -344,8 +348,11 @@ int Main_Viewer(Vistrel_State& S, const std::vector<std::string>& args) {
         redraw(S);
         break;
       case platform::Event_Close_Request:
-        // A child window closes alone; the main window ends the program.
-        if (m.win != 0 && (m.win == S.Shell.editor_window || m.win == S.Shell.listing_window)) {
+        // A child window closes alone, also an editor whose flag Close cleared; the main window
+        // ends the program.
+        if (const auto child = std::find(S.Shell.children.begin(), S.Shell.children.end(), m.win);
+            m.win != 0 && child != S.Shell.children.end()) {
+          S.Shell.children.erase(child);
           pull_kit::WindowCloseChild(m.win);
           if (m.win == S.Shell.editor_window) S.Shell.editor_window = 0;
           if (m.win == S.Shell.listing_window) S.Shell.listing_window = 0;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "fourier/ombrel/ombrel_input_dialog.h"
 #include "fourier/ombrel/ombrel_job.h"
 #include "fourier/ombrel/ombrel_shell.h"
 #include "fourier/ombrel/ombrel_state.h"
@@ -303,6 +304,21 @@ TEST_F(Input_File_Test, TitleCommandAndCancelAfterAFailedOk) {
   EXPECT_DOUBLE_EQ(O.Job.cell[0], 9.0);
   EXPECT_TRUE(O.Shell.cancelled);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// The Fourier page shows the job's synthesis as the job holds it: a number of no entry (one a
+// foreign binary map carried) selects none, rather than standing for the first or the last kind.
+TEST_F(Input_File_Test, FourierPageShowsTheSynthesisAsHeld) {
+  for (const auto& [synthesis, shown] : {std::pair{3, 3}, {6, 6}, {0, 0}, {7, 0}}) {
+    SCOPED_TRACE(synthesis);
+    ASSERT_TRUE(pull_kit::WDialogLoad(116));
+    O.Job.synthesis = synthesis;
+    Fourier_Page(O, "write");
+    int option = -1;
+    pull_kit::WDialogSelect(106);
+    pull_kit::WDialogGetOption(1016, option);
+    EXPECT_EQ(option, shown);
+  }
 }
 
 TEST_F(Input_File_Test, CloseRequestInTheInputDialogIsIgnored) {

@@ -843,6 +843,11 @@ TEST_F(Plot_Test, ObliqueSectionOfAHexagonalCellIsSampledOnItsCartesianGrid) {
   for (const auto& p : window_primitives())
     if (p.kind == platform::Primitive_Kind::Text && p.justify == 2) right.push_back(p.text);
   EXPECT_EQ(right, (std::vector<std::string>{fixfmt::F(g.vmin, 4, 1), fixfmt::F(g.vmax, 4, 1)}));
+  // The y title reads upwards beside the frame, as on a rectangular section.
+  std::vector<std::string> upwards;
+  for (const auto& p : window_primitives())
+    if (p.kind == platform::Primitive_Kind::Text && p.angle == 90.0) upwards.push_back(p.text);
+  EXPECT_EQ(upwards.size(), 1u);
   // The atoms of the overlay are drawn at their Cartesian places in the oblique plot: three
   // atoms of the layer, at Cartesian X = 6.93 x, Y = 8 y - 4 x (Y 0, 5 and 1; in fractions of b
   // they would stand at 0.25, 0.75 and 0.5).
@@ -981,6 +986,50 @@ TEST_F(Plot_Test, CompanionStructureIsCentredAndDrawnWithTheSurfaceAndTurnsWithI
   EXPECT_NEAR(std::hypot(atom2[0], atom2[2]), std::hypot(atom[0], atom[2]), 1e-9);
   EXPECT_NEAR(std::hypot(atom2[0] - vertex2[0], atom2[1] - vertex2[1], atom2[2] - vertex2[2]), apart, 1e-9);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// A companion of one atom gives the 3-D drawing extents of no width: a drag still turns the
+// scene by finite angles, and every vertex and the atom keep finite coordinates.
+// A companion line of two numbers is an atom and its operator with no partners: it is an
+// entry, so the entries after it keep their numbers and the bonds their partners.
+TEST_F(Plot_Test, CompanionLineWithoutAPartnerCountIsAnEntry) {
+  begin();
+  ball_with_two_atoms(O, "short");
+  std::ofstream("short.enl") << "! three entries\n2 1\n1 1 1 3\n2 1 0\n";
+  Open_Plot_Window(O);
+  Show_Isosurface(O);
+  ASSERT_TRUE(O.Companion.present);
+  ASSERT_EQ(O.Companion.count, 3);
+  EXPECT_EQ(O.Companion.entries[0].atom, 2);
+  EXPECT_EQ(O.Companion.entries[0].n_partners, 0);
+  EXPECT_EQ(O.Companion.entries[1].atom, 1);
+  ASSERT_EQ(O.Companion.entries[1].n_partners, 1);
+  EXPECT_EQ(O.Companion.entries[1].partners[0], 3);
+  EXPECT_EQ(O.Companion.entries[2].atom, 2);
+  fs::remove("short.enl");
+  Close_Plot_Window(O);
+}
+
+TEST_F(Plot_Test, DragOverExtentsOfNoWidthKeepsTheSceneFinite) {
+  begin(platform::Script{}
+            .event(platform::Event{platform::Event_Mouse_Down, 1, 0, 0.0, 0.0})
+            .event(platform::Event{platform::Event_Mouse_Move, 0, 0, 0.3, 0.2})
+            .event(platform::Event{platform::Event_Mouse_Up, 1, 0, 0.3, 0.2})
+            .menu(Plot_Cmd::Exit));
+  ball_with_two_atoms(O, "one");
+  std::ofstream("one.enl") << "! one atom\n1 1 0\n";
+  Open_Plot_Window(O);
+  Show_Isosurface(O);
+  ASSERT_TRUE(O.Companion.present);
+  ASSERT_EQ(O.Iso.umax - O.Iso.umin, 0.0);
+  ASSERT_EQ(O.Iso.wmax - O.Iso.wmin, 0.0);
+  ASSERT_FALSE(O.Iso.Iso_Mesh.empty());
+  Plot_Map_Window(O);
+  for (const auto& v : O.Iso.Iso_Mesh)
+    ASSERT_TRUE(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]));
+  for (double c : O.Companion.cart_pos[0]) EXPECT_TRUE(std::isfinite(c));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  fs::remove("one.enl");
 }
 
 TEST_F(Plot_Test, WindowEventsColoursDragsPointerPrintAndMetafile) {
