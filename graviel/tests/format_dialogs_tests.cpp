@@ -137,6 +137,8 @@ TEST(Format_Dialogs, ARadioLeftOnByCancelIsShownAgain) {
   s.dialog(Profile, {}, OK);
   s.dialog(Raw_Format_Dialog, {{108, "0"}, {104, "1"}}, Cancel);  // 52, cancelled
   s.dialog(Raw_Format_Dialog, {}, OK);
+  s.dialog(Microstructure_Plot_Dialog, {{101, "0"}, {102, "1"}}, Cancel);  // size-strain, cancelled
+  s.dialog(Microstructure_Plot_Dialog, {}, OK);
   graviel_test::start(G, std::move(s));
   G.Settings.my_PAT_default_format = 1;
   G.Settings.my_PROF_default_format = 101;
@@ -154,6 +156,14 @@ TEST(Format_Dialogs, ARadioLeftOnByCancelIsShownAgain) {
     EXPECT_EQ(G.Plot_State.Num_file_format, c.format);
   }
   G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
+  // The microstructure question likewise.
+  G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
+  tvmic_dialog_box(G);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
+  tvmic_dialog_box(G);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_TRUE(G.Menu_State.ASS_plot);
+  G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
 }
 
 // The INSTRM = 11 and .UXD questions start from their first button at every showing; Cancel
