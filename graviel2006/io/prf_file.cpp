@@ -37,30 +37,6 @@ int packed_code(int phase, int h, int k, int l) {
   return q * (1 << 27) + (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
 }
 
-// This program's text for a parser's stop in the current layouts, by the part of the file concerned.
-std::string failure_text(const pl::Profile_Result& r) {
-  const std::string& key = r.failure.key;
-  if (key == "title") return "ERROR: Reading line 1";
-  if (key == "line 2") {
-    if (r.failure.code == pl::Failure_Code::End_Of_File) return "ERROR: Reading line 2";
-    if (r.failure.code == pl::Failure_Code::Bad_Layout) return "Error in number of columns";
-    return r.columns == 7 ? "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ..."
-                          : "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...";
-  }
-  if (key == "npts") return "ERROR Format Special: npts <= 0";
-  if (key == "phases") return "Error: number of phases out of the range 0 to 16";
-  if (key == "counts") return "Error reading: ic, nvk";
-  if (key == "vectors") return "Error reading propagation vectors";
-  if (key == "excluded") return "Error reading excluded regions";
-  if (key == "heading") {
-    if (r.failure.code == pl::Failure_Code::End_Of_File) return "Error reading headings of columns";
-    return ("Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + r.failure.detail).substr(0, 200);
-  }
-  if (key == "points")
-    return r.layout == pl::Prf_Layout::Columns_Minus3 ? "Error reading profile for Prf=-3" : "Error reading profile for Prf=+3";
-  return "Error reading reflections for Prf=+3";
-}
-
 // A block of count values, per_line to a line, each a field of width columns every stride
 // columns (a real with decimals implied decimals); a block of no values still takes its line.
 template <class T>
@@ -219,16 +195,156 @@ bool read_single_crystal(pl::Line_Source& in, pl::Profile_Result& r, int& failed
   return true;
 }
 
-// The limits of this program's records, checked on what the header announced.
-std::string over_limits(const pl::Profile_Result& r) {
-  if (r.npts_declared > KSX_Diffraction_Patterns::Max_Pattern_Points) return "Error: too many points in the header line";
-  if (r.excluded_declared > Max_Excluded_Regions) return "Error: number of excluded regions out of the range 0 to 100";
-  long long nrefl = 0;
-  int vmax = 0;
-  for (int n : r.reflections_per_phase) nrefl += n;
-  for (int v : r.vectors_per_phase) vmax = std::max(vmax, v);
-  if (nrefl > KSX_Diffraction_Patterns::Max_Pattern_Points || vmax > 1000) return "Error reading: ic, nvk";
-  return {};
+// Whole numbers in free format (items separated by blanks or commas) over as many lines as they
+// need, the rest of the last line not read.
+bool read_free_integers(pl::Line_Source& in, std::size_t count, std::vector<int>& out) {
+  out.clear();
+  std::string_view line;
+  while (out.size() < count) {
+    if (!in.next(line)) return false;
+    std::string_view rest = line, item;
+    int v = 0;
+    while (out.size() < count && pl::next_item(rest, item)) {
+      if (!pl::scan_int(item, v)) return false;
+      out.push_back(v);
+    }
+  }
+  return true;
+}
+
+bool real_field(std::string_view line, std::size_t column, std::size_t width, int decimals, double& value) {
+  return pl::fixed_real(line, column, width, decimals, value) == pl::Scan::OK;
+}
+
+bool int_field(std::string_view line, std::size_t column, std::size_t width, int& value) {
+  long long v = 0;
+  if (!pl::fixed_int(line, column, width, v) || v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+// The point columns of both current layouts: x, then observed, calculated, their difference (not
+// kept) and background, each after a one-character separator.
+bool point_fields(std::string_view line, pl::Profile_Result& r) {
+  double x = 0, yo = 0, yc = 0, d = 0, b = 0;
+  if (!real_field(line, 1, 12, 4, x) || !real_field(line, 14, 8, 0, yo) || !real_field(line, 23, 8, 0, yc) ||
+      !real_field(line, 32, 8, 0, d) || !real_field(line, 41, 8, 0, b))
+    return false;
+  r.x.push_back(x), r.yobs.push_back(yo), r.ycalc.push_back(yc), r.background.push_back(b);
+  return true;
+}
+
+// The reflection columns: the position from column pos, the tick integer from column tick, then
+// after two separators h, k, l and after two more the propagation-vector number.
+bool reflection_fields(std::string_view line, std::size_t pos, std::size_t tick, pl::Prf_Reflection& f) {
+  int marker = 0;
+  if (!real_field(line, pos, 12, 4, f.position) || !int_field(line, tick, 8, marker) || !int_field(line, tick + 10, 3, f.h) ||
+      !int_field(line, tick + 13, 3, f.k) || !int_field(line, tick + 16, 3, f.l) || !int_field(line, tick + 21, 3, f.vk))
+    return false;
+  f.marker = marker;
+  return true;
+}
+
+// The current layouts (Prf=+3 and Prf=-3) from their header line on; message set on failure.
+bool read_current_layouts(pl::Line_Source& in, std::string_view second, pl::Profile_Result& r, std::string& message) {
+  // The header is read from the 200-character line buffer; its items are counted as blanks
+  // separate them.
+  second = second.substr(0, std::min<std::size_t>(second.size(), 200));
+  r.columns = Count_Columns(std::string(second));
+  if (r.columns != 7 && r.columns != 8) {
+    message = "Error in number of columns";
+    return false;
+  }
+  message = r.columns == 7 ? "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ..."
+                           : "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...";
+  int flag = 0;
+  if (!int_field(second, 1, 3, r.nphases) || !int_field(second, 4, 7, r.npts_declared) || !real_field(second, 11, 12, 5, r.lambda1) ||
+      !real_field(second, 23, 12, 5, r.lambda2) || !real_field(second, 35, 12, 5, r.zero) || !real_field(second, 47, 12, 5, r.c1) ||
+      !real_field(second, 59, 12, 5, r.c2) || (r.columns == 8 && !int_field(second, 71, 5, flag)))
+    return false;
+  const bool tof = r.columns == 7 ? r.c1 > 10.0 : flag == 1;
+  r.x_kind = tof ? pl::X_Kind::Time_Of_Flight : pl::X_Kind::Two_Theta;
+  if (r.npts_declared < 1) {
+    message = "ERROR Format Special: npts <= 0";
+    return false;
+  }
+  // Beyond the limits of the records (16 phases, 100 regions, the points a pattern holds), or with
+  // a negative count, the file is refused.
+  if (r.nphases < 0 || r.nphases > 16) {
+    message = "Error: number of phases out of the range 0 to 16";
+    return false;
+  }
+  if (r.npts_declared > KSX_Diffraction_Patterns::Max_Pattern_Points) {
+    message = "Error: too many points in the header line";
+    return false;
+  }
+  message = "Error reading: ic, nvk";
+  const int n8 = std::min(r.nphases, 8), rest = r.nphases - n8;
+  std::vector<int> first, more;
+  if (!read_free_integers(in, 2 * static_cast<std::size_t>(n8) + (rest > 0 ? 0 : 1), first)) return false;
+  if (rest > 0 && !read_free_integers(in, 2 * static_cast<std::size_t>(rest) + 1, more)) return false;
+  r.reflections_per_phase.assign(first.begin(), first.begin() + n8);
+  r.vectors_per_phase.assign(first.begin() + n8, first.begin() + 2 * n8);
+  if (rest > 0) {
+    r.reflections_per_phase.insert(r.reflections_per_phase.end(), more.begin(), more.begin() + rest);
+    r.vectors_per_phase.insert(r.vectors_per_phase.end(), more.begin() + rest, more.begin() + 2 * rest);
+  }
+  r.excluded_declared = rest > 0 ? more.back() : first.back();
+  long long nrefl = 0, nvk = 0;
+  for (int p = 0; p < r.nphases; ++p) {
+    const int ic = r.reflections_per_phase[static_cast<std::size_t>(p)], nv = r.vectors_per_phase[static_cast<std::size_t>(p)];
+    if (ic < 0 || nv < 0 || nv > 1000) return false;
+    nrefl += ic, nvk += nv;
+  }
+  if (nrefl > KSX_Diffraction_Patterns::Max_Pattern_Points || r.excluded_declared < 0) return false;
+  if (r.excluded_declared > Max_Excluded_Regions) {
+    message = "Error: number of excluded regions out of the range 0 to 100";
+    return false;
+  }
+  std::string_view line;
+  message = "Error reading propagation vectors";
+  for (long long j = 0; j < nvk; ++j) {
+    std::array<double, 3> v{};
+    if (!in.next(line) || !real_field(line, 1, 10, 5, v[0]) || !real_field(line, 11, 10, 5, v[1]) || !real_field(line, 21, 10, 5, v[2]))
+      return false;
+    r.vectors.push_back(v);
+  }
+  message = "Error reading excluded regions";
+  for (int e = 0; e < r.excluded_declared; ++e) {
+    std::array<double, 2> lim{};
+    if (!in.next(line) || !real_field(line, 1, 14, 5, lim[0]) || !real_field(line, 15, 14, 5, lim[1])) return false;
+    r.excluded.push_back(lim);
+  }
+  if (!in.next(line)) {
+    message = "Error reading headings of columns";
+    return false;
+  }
+  const std::string heading = trim_right(std::string(line.substr(0, std::min<std::size_t>(line.size(), 200))));
+  if (heading.size() != 46 && heading.size() != 52) {
+    message = ("Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + heading).substr(0, 200);
+    return false;
+  }
+  r.layout = heading.size() == 46 ? pl::Prf_Layout::Columns_Plus3 : pl::Prf_Layout::Columns_Minus3;
+  const bool combined = r.layout == pl::Prf_Layout::Columns_Minus3;
+  message = combined ? "Error reading profile for Prf=-3" : "Error reading profile for Prf=+3";
+  // Prf=-3 holds the reflections on the first points; those beyond the points are not read.
+  const long long m = combined ? std::min<long long>(r.npts_declared, nrefl) : 0;
+  for (long long i = 0; i < r.npts_declared; ++i) {
+    if (!in.next(line) || !point_fields(line, r)) return false;
+    if (i < m) {
+      pl::Prf_Reflection f;
+      if (!reflection_fields(line, 50, 63, f)) return false;
+      r.reflections.push_back(f);
+    }
+  }
+  message = "Error reading reflections for Prf=+3";
+  for (long long j = 0; !combined && j < nrefl; ++j) {
+    pl::Prf_Reflection f;
+    if (!in.next(line) || !reflection_fields(line, 1, 50, f)) return false;
+    r.reflections.push_back(f);
+  }
+  message.clear();
+  return true;
 }
 
 void fill_vectors(const pl::Profile_Result& r, Profile_Display_Record& record) {
@@ -404,39 +520,37 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
     record.file_name = name;
   }
   record.kind = "PRF";
-  pl::Profile_Result r = pl::read_profile_result(source);
+  std::string_view line;
+  if (!source.next(line)) {
+    message = "ERROR: Reading line 1";
+    return;
+  }
   // A first line that begins with "IGOR" is a file for another program, not a profile.
-  if (r.layout == pl::Prf_Layout::Igor_Waves) {
+  if (line.substr(0, 4) == "IGOR") {
     message = "ERROR: file type IGOR";
     return;
   }
-  pattern.title = trim(r.title).substr(0, 180);
-  // The older and the single-crystal layouts are read from line 3 on by this program's own
-  // edit lists.
-  if (r.layout == pl::Prf_Layout::Blocks || r.layout == pl::Prf_Layout::Single_Crystal) {
-    const pl::Prf_Layout layout = r.layout;
-    r = pl::Profile_Result{};
-    r.layout = layout;
-    source.rewind();
-    std::string_view skipped;
-    source.next(skipped), source.next(skipped);
-    int failed_at = 0;
-    if (layout == pl::Prf_Layout::Blocks ? !read_older_layout(source, r, message) : !read_single_crystal(source, r, failed_at)) {
-      if (layout == pl::Prf_Layout::Single_Crystal)
-        message = ("ERROR: reading reflection " + std::to_string(failed_at) + " of the single-crystal file " + record.file_name)
-                      .substr(0, 200);
+  pattern.title = trim(std::string(line.substr(0, std::min<std::size_t>(line.size(), 200)))).substr(0, 180);
+  if (!source.next(line)) {
+    message = "ERROR: Reading line 2";
+    return;
+  }
+  pl::Profile_Result r;
+  const std::string_view start = line.substr(0, 4);
+  int failed_at = 0;
+  if (start == "3111") {
+    r.layout = pl::Prf_Layout::Blocks;
+    if (!read_older_layout(source, r, message)) return;
+  } else if (start == " Sin") {
+    r.layout = pl::Prf_Layout::Single_Crystal;
+    if (!read_single_crystal(source, r, failed_at)) {
+      message = ("ERROR: reading reflection " + std::to_string(failed_at) + " of the single-crystal file " + record.file_name)
+                    .substr(0, 200);
       return;
     }
   } else {
-    const std::string limits = over_limits(r);
-    if (!limits.empty() && (r.ok() || r.failure.line > 2)) {
-      message = limits;
-      return;
-    }
-    if (!r.ok()) {
-      message = failure_text(r);
-      return;
-    }
+    const std::string second(line);
+    if (!read_current_layouts(source, second, r, message)) return;
   }
   record.nphases = r.nphases;
   switch (r.layout) {
@@ -449,7 +563,8 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
 
 void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
   std::string name = trim(filename).substr(0, 250);
-  while (!name.empty() && name.back() == '\0') name.pop_back();
+  // A name handed over with two closing NULs: the part before them.
+  if (const auto nul = name.find('\0'); nul != std::string::npos && nul + 2 == trim_right(name).size()) name.resize(nul);
   if (name.find('\0') != std::string::npos) {
     Show_Error_Box("Trying to select more than one file!");
     return;

@@ -303,6 +303,71 @@ TEST(PrfFile, OlderLayoutCountsAndStepByTheirFields) {
   EXPECT_EQ(r.r.refl_label[0], " (  1  0  2) ph: 1, nvk[ 0.5000 0.0000 0.0000]");
 }
 
+// The text with its line i (from 0) replaced.
+std::string with_line(const std::string& text, std::size_t i, const std::string& line) {
+  std::size_t s = 0;
+  for (std::size_t k = 0; k < i; ++k) s = text.find('\n', s) + 1;
+  return text.substr(0, s) + line + text.substr(text.find('\n', s));
+}
+
+// The current layouts by the columns of their edit lists: the header's items counted from
+// column 2 as blanks separate them, vectors with five implied decimals, regions in fields of 14,
+// the tick level an integer and nothing read after the vector number.
+TEST(PrfFile, CurrentLayoutsByTheirColumns) {
+  Session session("prf_columns", {}, false);
+  Graviel2006_Job& G = session.G;
+  Prf_Source tof;
+  tof.flag = 1;
+  const std::string header = tof.text().substr(tof.text().find('\n') + 1, 75);
+  // Eight items, the first in column 1: read as a 7-item header, the flag not taken.
+  Read_Result r = read(G, session, with_line(tof.text(), 1, "2  " + header.substr(3)));
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_EQ(r.p.scat_var, "2theta");
+  r = read(G, session, with_line(tof.text(), 1, "2  " + header.substr(3, 67)));
+  EXPECT_TRUE(r.error);
+  EXPECT_EQ(r.message, "Error in number of columns");
+
+  Prf_Source vec;
+  vec.nvk = {1, 0};
+  vec.vectors = {{0.0, 0.0, 0.0}};
+  r = read(G, session, with_line(vec.text(), 3, "     50000         0     25000"));
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_DOUBLE_EQ(r.r.k(1, 1, 1), 0.5);
+  EXPECT_DOUBLE_EQ(r.r.k(3, 1, 1), 0.25);
+
+  Prf_Source excl;
+  excl.excluded = {{10.0, 10.2}};
+  r = read(G, session, with_line(excl.text(), 3, "10.0 10.2"));
+  EXPECT_TRUE(r.error);
+  EXPECT_EQ(r.message, "Error reading excluded regions");
+
+  Prf_Source refl;
+  const std::string text = refl.text();
+  const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
+  std::string line = text.substr(last, text.size() - 1 - last);
+  r = read(G, session, text.substr(0, last) + line.substr(0, 73) + "abc\n");
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_EQ(r.r.nrefl, 3);
+  r = read(G, session, text.substr(0, last) + line.substr(0, 49) + "   -12.5" + line.substr(57) + "\n");
+  EXPECT_TRUE(r.error);
+  EXPECT_EQ(r.message, "Error reading reflections for Prf=+3");
+}
+
+// A name that ends in one NUL is no name handed over with two: it is refused as a selection of
+// several files.
+TEST(PrfFile, ANameWithOneClosingNulIsRefused) {
+  Session session("prf_nul", platform::Script{}.box());
+  Graviel2006_Job& G = session.G;
+  write_file(session.dir / "a.prf", Prf_Source().text());
+  Open_Prf_File(G, (session.dir / "a.prf").string() + std::string(1, '\0'));
+  EXPECT_EQ(G.Store.nperfiles, 0);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "Trying to select more than one file!");
+  Open_Prf_File(G, (session.dir / "a.prf").string() + std::string(2, '\0'));
+  EXPECT_EQ(G.Store.nperfiles, 1);
+}
+
 // An older file of one phase: three points from thmin by 0.1, the codes and positions given,
 // and the lines after the excluded count (vectors and their indices) as written.
 std::string older_file(double thmin, double zero, int nrefl, int nvk, const std::string& codes, const std::string& tail) {
