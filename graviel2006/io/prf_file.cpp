@@ -604,6 +604,8 @@ void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
     if (G.Store.ProfilePRFactive == 0) Fault("Fault /lgrav_io_files/Open_Prf_File/37");
     const std::string text = "The main window contain a PRF profile:\r\r" +
                              trim(Slot(G, G.Store.ProfilePRFactive).display.file_name) + "\r\rDo you want overwrite this profile?";
+    // The new file's x-space is taken only on Yes: on No the earlier profile stays, and labelled
+    // with the new file's space it would be shown in units it is not in (a plainly wrong plot).
     if (Ask_Yes_No(text, "Warning")) {
       if (!others) Set_Xspace_Labels(G, Slot(G, G.Store.nperfiles).pattern.scat_var);
       Slot(G, G.Store.ProfilePRFactive) = Slot(G, G.Store.nperfiles);

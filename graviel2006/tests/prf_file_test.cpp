@@ -508,6 +508,22 @@ TEST(PrfFile, OpeningASecondFileAsksBeforeReplacingTheFirst) {
   }
 }
 
+// A time-of-flight file refused in place of a 2theta one leaves the plot in 2theta.
+TEST(PrfFile, ARefusedReplacementKeepsTheXSpaceOfTheProfileKept) {
+  Session session("prf_open_space", platform::Script{}.box(platform::Answer_No));
+  Graviel2006_Job& G = session.G;
+  Prf_Source a, tof;
+  tof.flag = 1, tof.c1 = 7000.0;
+  write_file(session.dir / "a.prf", a.text());
+  write_file(session.dir / "tof.prf", tof.text());
+  Open_Prf_File(G, (session.dir / "a.prf").string());
+  Plot_ReMake(G);
+  Open_Prf_File(G, (session.dir / "tof.prf").string());
+  EXPECT_EQ(Slot(G, 1).display.file_name, "a.prf");
+  EXPECT_EQ(G.Store.xspace, "2theta");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // A file opened beside other profiles joins their x-space (converted or refused); only a file
 // that is alone in the store, or replaces the only profile, brings its own.
 TEST(PrfFile, AFileOpenedBesideOtherProfilesJoinsTheirSpace) {
