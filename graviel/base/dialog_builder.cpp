@@ -98,16 +98,17 @@ std::optional<int> first_int(const std::string& text) {
   return w.empty() ? std::nullopt : read_int(w[0]);
 }
 
-int radio_choice(int id, int first, int count) {
+int radio_choice(int id, int first, int count, int* shown) {
   if (!pull_kit::WDialogLoad(id)) return 0;
   pull_kit::WDialogSelect(id);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  int chosen = 0;
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1)
-    for (int k = 0; k < count && chosen == 0; ++k)
-      if (get_on(first + k)) chosen = k + 1;
+  int on = 0;
+  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+  for (int k = 0; k < count && on == 0; ++k)
+    if (get_on(first + k)) on = k + 1;
   pull_kit::WDialogUnload(id);
-  return chosen;
+  if (shown) *shown = on;
+  return ok ? on : 0;
 }
 
 }  // namespace graviel

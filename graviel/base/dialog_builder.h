@@ -36,8 +36,9 @@ std::string number_text(double v);
 std::string get_text(int n);
 int get_on(int n);
 // Shows the dialog registered as id (modal); the radio chosen among count starting at item first
-// (1-based), 0 when it was not closed with OK.
-int radio_choice(int id, int first, int count);
+// (1-based), 0 when it was not closed with OK. shown, when given, takes the radio that is on when
+// the dialog is left, however it is left (0 when none is).
+int radio_choice(int id, int first, int count, int* shown = nullptr);
 // The first word of text as a real or an integer; none when it is blank or not a number.
 std::optional<double> first_real(const std::string& text);
 std::optional<int> first_int(const std::string& text);

@@ -32,8 +32,10 @@ int list_choice(int dialog, const std::string& title, const std::string& label,
   for (int k = 1; k <= count; ++k)
     d.add(2 + k, Field_Kind::Radio, trim(entries(k).type), 10, 21 + 11 * (k - 1), 180, 1).int_value = k == last;
   d.finish(21 + 11 * count + 10);
-  const int chosen = radio_choice(dialog, 3, count);
-  if (chosen != 0) last = chosen;
+  // The dialog keeps its radio buttons from one showing to the next, also when it is cancelled.
+  int shown = 0;
+  const int chosen = radio_choice(dialog, 3, count, &shown);
+  if (shown != 0) last = shown;
   return chosen;
 }
 
@@ -43,7 +45,7 @@ void close_help_text_window(Graviel_Job& G) {
 }
 
 void dialog_box_format_raw_data(Graviel_Job& G, std::string& file_filter) {
-  int& last = G.Format_Dialogs.raw_format_last;  // the default at the first call, then the last OK
+  int& last = G.Format_Dialogs.raw_format_last;  // the default at the first call, then the radio last on
   const int count = std::min(N_Raw_Formats, static_cast<int>(G.Graviel_Params.graviel_raw_data_file.extent(1)));
   if (last == 0) last = G.Settings.my_RAW_data_default_format >= 51 && G.Settings.my_RAW_data_default_format <= 50 + count ? G.Settings.my_RAW_data_default_format - 50 : 6;
   if (G.Text_Commands.help_files) graviel_ins_text(G, "the raw data files format:", "1.2  open ", 26, 10);
@@ -65,9 +67,10 @@ void tvmic_dialog_box(Graviel_Job& G) {
   d.add(2, Field_Kind::Radio, "Average size-strain plot", 10, 16, 130, 1).int_value = last == 2;
   d.finish(35);
   G.Plot_State.click_on_ok = false;
-  const int k = radio_choice(Microstructure_Plot_Dialog, 1, 2);
+  int shown = 0;
+  const int k = radio_choice(Microstructure_Plot_Dialog, 1, 2, &shown);
+  if (shown != 0) last = shown;  // kept from one showing to the next, also when cancelled
   if (k == 0) return;
-  last = k;
   const bool whp = k == 1;
   if ((G.Menu_State.WHP_plot || G.Menu_State.ASS_plot) && whp != G.Menu_State.WHP_plot) {
     G.Plot_State.info_box = push_kit::Message_Box("WHP and ASS plots can not be mixed: please Reset !!", "Graviel message: ",

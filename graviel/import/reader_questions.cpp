@@ -68,9 +68,10 @@ bool dialog_box_2theta_tof(Graviel_Job& G) {
     auto& fields = platform::Resources.dialogs[Gsas_Kind_Dialog].fields;  // an OK button only
     fields.erase(std::remove_if(fields.begin(), fields.end(), [](const platform::Field& f) { return f.id == 2; }),
                  fields.end());
-    const int k = radio_choice(Gsas_Kind_Dialog, 1, 2);
+    int shown = 0;
+    const int k = radio_choice(Gsas_Kind_Dialog, 1, 2, &shown);
+    if (shown != 0) last = shown;  // kept from one showing to the next, however it is left
     if (k == 0) return G.Plot_State.Lecture_ok;  // left without OK: nothing changes
-    last = k;
     tof = k == 2;
   }
   if (!tof && G.Plot_State.Npat != 1 && G.Plot_State.data_tof) {

@@ -1,7 +1,7 @@
 // Outside viewers and the browser (viewers.h).
 #include "graviel/links/viewers.h"
 
-#include <sstream>
+#include <filesystem>
 
 #include "graviel/base/dialog_builder.h"
 #include "graviel/base/environment.h"
@@ -34,19 +34,8 @@ std::string program_file(const std::string& setting) {
   return quoted(s) ? s.substr(1, s.size() - 2) : s;
 }
 
-// The program exists: as a file, or, named without a folder, on the search path.
-bool program_exists(const std::string& setting) {
-  const std::string p = program_file(setting);
-  if (platform::file_exists(p)) return true;
-  if (p.empty() || p.find('/') != std::string::npos || p.find('\\') != std::string::npos) return false;
-  std::istringstream path(platform::environment_variable("PATH"));
-  for (std::string dir; std::getline(path, dir, ':');)
-    if (!dir.empty() && platform::file_exists(dir + "/" + p)) return true;
-  return false;
-}
-
 bool missing(graviel::Graviel_Job& G, const std::string& setting) {
-  if (program_exists(setting)) return false;
+  if (platform::file_exists(program_file(setting))) return false;
   message(G, trim(adjustl(setting)) + " doesn't exist !");
   return true;
 }
@@ -54,8 +43,14 @@ bool missing(graviel::Graviel_Job& G, const std::string& setting) {
 // The program and the file are two arguments: split from the command line, a file name holding
 // a blank would reach the viewer as several words naming other files (unsafe use of a path).
 // A start failure still shows the command line.
+// The program is started by the full path of the file that was found: by a name without a
+// folder the process layer would look it up beside this program and on the PATH, and could start
+// another program than the one checked (a job other than the one named).
 void start_viewer(Graviel_Job& G, const std::string& setting, const std::string& file) {
-  start_arguments(G, {program_file(setting), trim(file)}, false, viewer_command_line(setting, file));
+  std::error_code ec;
+  const std::filesystem::path found = std::filesystem::absolute(program_file(setting), ec);
+  start_arguments(G, {ec ? program_file(setting) : found.lexically_normal().string(), trim(file)}, false,
+                  viewer_command_line(setting, file));
 }
 
 // Asks a file of a kind when its remembered file is blank; false on Cancel.

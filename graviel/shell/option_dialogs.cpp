@@ -23,7 +23,7 @@ std::string filter_of(const File_Type_Entry& e) { return trim(e.type) + "|" + tr
 }  // namespace
 
 void dialog_box_format(Graviel_Job& G, std::string& file_filter) {
-  int& last = G.Format_Dialogs.pattern_format_last;  // the default at the first call, then the last OK
+  int& last = G.Format_Dialogs.pattern_format_last;  // the default at the first call, then the radio last on
   if (last == 0) last = G.Settings.my_PAT_default_format >= 1 && G.Settings.my_PAT_default_format <= 16 ? G.Settings.my_PAT_default_format : 1;
   if (G.Text_Commands.help_files) graviel_ins_text(G, "the data files format:", "1.2  open ", 22, 10);
   const int place =
@@ -33,12 +33,12 @@ void dialog_box_format(Graviel_Job& G, std::string& file_filter) {
     G.Plot_State.Num_file_format = 0;  // the file_filter stays as it was
     return;
   }
-  G.Plot_State.Num_file_format = last = place;
+  G.Plot_State.Num_file_format = place;
   file_filter = filter_of(G.Graviel_Params.graviel_data_file(place));
 }
 
 void select_rietveld_format(Graviel_Job& G, std::string& file_filter) {
-  int& last = G.Format_Dialogs.profile_format_last;  // the default at the first call, then the last OK
+  int& last = G.Format_Dialogs.profile_format_last;  // the default at the first call, then the radio last on
   if (last == 0) last = G.Settings.my_PROF_default_format >= 100 && G.Settings.my_PROF_default_format <= 106 ? G.Settings.my_PROF_default_format - 99 : 2;
   G.Plot_State.click_on_ok = false;
   const int place = list_choice(Result_Format_Dialog, "Format of Rietveld data file",
@@ -48,7 +48,6 @@ void select_rietveld_format(Graviel_Job& G, std::string& file_filter) {
     return;
   }
   G.Plot_State.click_on_ok = true;
-  last = place;
   G.Plot_State.Num_file_format = 99 + place;
   // The kind of the file is switched on; none is switched off here (the reset before a load
   // clears them).

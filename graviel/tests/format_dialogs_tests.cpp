@@ -124,6 +124,48 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   G.Settings.my_PROF_default_format = 101;
 }
 
+// The list dialogs keep their radio buttons from one showing to the next: a radio left on when
+// the dialog was cancelled is the one shown, and taken by OK, the next time.
+TEST(Format_Dialogs, ARadioLeftOnByCancelIsShownAgain) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  constexpr int Pattern = 3520, Profile = 3522;
+  Script s;
+  s.dialog(Pattern, {{103, "0"}, {105, "1"}}, Cancel);  // entry 3, cancelled
+  s.dialog(Pattern, {}, OK);
+  s.dialog(Profile, {{104, "0"}, {108, "1"}}, Cancel);  // 105, cancelled
+  s.dialog(Profile, {}, OK);
+  s.dialog(Raw_Format_Dialog, {{108, "0"}, {104, "1"}}, Cancel);  // 52, cancelled
+  s.dialog(Raw_Format_Dialog, {}, OK);
+  s.dialog(Microstructure_Plot_Dialog, {{101, "0"}, {102, "1"}}, Cancel);  // size-strain, cancelled
+  s.dialog(Microstructure_Plot_Dialog, {}, OK);
+  graviel_test::start(G, std::move(s));
+  G.Settings.my_PAT_default_format = 1;
+  G.Settings.my_PROF_default_format = 101;
+  G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
+  std::string filter;
+  const struct {
+    void (*open)(Graviel_Job&, std::string&);
+    int format;
+  } cases[] = {{dialog_box_format, 3}, {select_rietveld_format, 105}, {dialog_box_format_raw_data, 52}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.format);
+    c.open(G, filter);
+    EXPECT_EQ(G.Plot_State.Num_file_format, 0);
+    c.open(G, filter);
+    EXPECT_EQ(G.Plot_State.Num_file_format, c.format);
+  }
+  G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
+  // The microstructure question likewise.
+  G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
+  tvmic_dialog_box(G);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
+  tvmic_dialog_box(G);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_TRUE(G.Menu_State.ASS_plot);
+  G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
+}
+
 // The INSTRM = 11 and .UXD questions start from their first button at every showing; Cancel
 // leaves the argument as it was.
 TEST(Format_Dialogs, TwoChoiceQuestionsStartFromTheFirstButton) {

@@ -793,6 +793,32 @@ TEST_F(Links, ViewersAndBrowser) {
                                       (dir / "suite/tutorials/none.pdf").string() + " doesn't exist !"}));
 }
 
+// A viewer set by a name without a folder is the file of that name: one found only on the PATH
+// does not exist, and the file in the current folder is the one started.
+TEST_F(Links, AViewerNamedWithoutAFolderIsTheFileOfThatName) {
+  begin("viewer_bare", platform::Script{});
+  fs::create_directories(dir / "bin");
+  write_file(dir / "bin" / "bareview", "#!/bin/sh\n");
+  fs::permissions(dir / "bin" / "bareview", fs::perms::owner_all);
+  const std::string kept_path = platform::environment_variable("PATH");
+  ::setenv("PATH", (dir / "bin").c_str(), 1);
+  G.Links.system_BMP_viewer = "bareview";
+  G.Plot_State.scroll_name.bmp = (dir / "a.bmp").string();
+  platform::Scripted.script = platform::Script{}.box();
+  platform::Scripted.next = 0;
+  run_bmp_viewer(G);
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"bareview doesn't exist !"}));
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+  const fs::path kept_folder = fs::current_path();
+  fs::current_path(dir / "bin");
+  run_bmp_viewer(G);
+  fs::current_path(kept_folder);
+  ::setenv("PATH", kept_path.c_str(), 1);
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{(dir / "bin" / "bareview").string(), (dir / "a.bmp").string()}));
+}
+
 // A file name holding blanks reaches the viewer and the browser as one argument, whether the
 // program's setting is quoted or not.
 TEST_F(Links, ViewersGetTheFileAsOneArgument) {

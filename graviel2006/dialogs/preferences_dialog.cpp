@@ -223,14 +223,15 @@ void apply(Graviel2006_Job& G) {
   for (const Env_Field& e : env_fields(G)) {
     std::string text;
     pk::WDialogGetString(e.field, text);
-    *e.value = cut(trim(text), e.width);
+    *e.value = cut(trim_right(text), e.width);
   }
   if (G.Quick_View.QuickViewOpen)
     Plot_QuickView_Profile(G, G.Quick_View.QuickViewFullLimits[0], G.Quick_View.QuickViewFullLimits[1], G.Quick_View.QuickViewFullLimits[2], G.Quick_View.QuickViewFullLimits[3]);
-  if (G.Store.Plot_Mode != "graph_2dcontour" && G.Store.nperfiles > 0) {
+  if (G.Store.Plot_Mode != "graph_2dcontour") {
     // The extent of all profiles in both directions: a zoomed y window would clip the peaks.
-    Calc_Global_XRange(G);
-    Calc_Global_YRange(G);
+    // With no profile loaded there is no extent: taken, the limits would be the bounds of the
+    // real range (a plainly wrong result), so they stay as they are.
+    if (G.Store.nperfiles > 0) Calc_Global_XRange(G), Calc_Global_YRange(G);
     Plot_Redraw(G);
   }
 }
@@ -453,7 +454,7 @@ void Pref_Button_Pressed(Graviel2006_Job& G, int button) {
       Set_Default_Preferences(G);
     }
     Fill_Preferences_Dialog(G);
-    if (G.Store.nperfiles > 0) Plot_Redraw(G);
+    Plot_Redraw(G);
     return;
   }
   if (button == 1506) return Set_Palette_A(G);

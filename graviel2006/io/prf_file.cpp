@@ -2,6 +2,7 @@
 #include "graviel2006/text_helpers.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 
@@ -36,60 +37,314 @@ int packed_code(int phase, int h, int k, int l) {
   return q * (1 << 27) + (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
 }
 
-// This program's text for a parser's stop, by layout and by the part of the file concerned.
-std::string failure_text(const pl::Profile_Result& r) {
-  const std::string& key = r.failure.key;
-  if (key == "title") return "ERROR: Reading line 1";
-  if (r.layout == pl::Prf_Layout::Blocks) {
-    if (key == "header") return "ERROR: thmax,thmin,ste,ivers";
-    if (key == "line 2" || key == "phases") return "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9";
-    if (key == "npts") return "ERROR: npts <= 0";
-    if (key == "counts")
-      return r.nphases <= 8 ? "ERROR: reading nphases <= 8"
-                            : r.failure.line <= 5 ? "ERROR: reading nphases > 8 (Part 1)" : "ERROR: reading nphases > 8 (Part 2)";
-    if (key == "observed") return "ERROR: reading Yobs values";
-    if (key == "calculated") return "ERROR: reading Ycalc values";
-    if (key == "codes") return "ERROR: loading reflection codes";
-    if (key == "positions") return "ERROR: loading angular positions of reflections";
-    if (key == "excluded count") return "ERROR: reading number of excluded regions";
-    if (key == "excluded") return "ERROR: reading excluded regions";
-    if (key == "vectors") return "ERROR: reading propagation vectors";
-    return "ERROR: reading indices of propagation vectors";
-  }
-  if (key == "line 2") {
-    if (r.failure.code == pl::Failure_Code::End_Of_File) return "ERROR: Reading line 2";
-    if (r.failure.code == pl::Failure_Code::Bad_Layout) return "Error in number of columns";
-    return r.columns == 7 ? "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ..."
-                          : "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...";
-  }
-  if (key == "npts") return "ERROR Format Special: npts <= 0";
-  if (key == "phases") return "Error: number of phases out of the range 0 to 16";
-  if (key == "counts") return "Error reading: ic, nvk";
-  if (key == "vectors") return "Error reading propagation vectors";
-  if (key == "excluded") return "Error reading excluded regions";
-  if (key == "heading") {
-    if (r.failure.code == pl::Failure_Code::End_Of_File) return "Error reading headings of columns";
-    return ("Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + r.failure.detail).substr(0, 200);
-  }
-  if (key == "points")
-    return r.layout == pl::Prf_Layout::Columns_Minus3 ? "Error reading profile for Prf=-3" : "Error reading profile for Prf=+3";
-  return "Error reading reflections for Prf=+3";
+// A block of count values, per_line to a line, each a field of width columns every stride
+// columns (a real with decimals implied decimals); a block of no values still takes its line.
+template <class T>
+bool read_block(pl::Line_Source& in, long long count, int per_line, std::size_t width, int decimals, std::size_t stride,
+                std::vector<T>& out) {
+  out.clear();
+  std::string_view line;
+  do {
+    if (!in.next(line)) return false;
+    for (int c = 0; c < per_line && static_cast<long long>(out.size()) < count; ++c) {
+      const std::size_t col = 1 + static_cast<std::size_t>(c) * stride;
+      if constexpr (std::is_same_v<T, int>) {
+        long long v = 0;
+        if (!pl::fixed_int(line, col, width, v) || v < INT_MIN || v > INT_MAX) return false;
+        out.push_back(static_cast<int>(v));
+      } else {
+        double v = 0.0;
+        if (pl::fixed_real(line, col, width, decimals, v) != pl::Scan::OK) return false;
+        out.push_back(v);
+      }
+    }
+  } while (static_cast<long long>(out.size()) < count);
+  return true;
 }
 
-// The limits of this program's records, checked on what the header announced.
-std::string over_limits(const pl::Profile_Result& r) {
-  const bool blocks = r.layout == pl::Prf_Layout::Blocks;
-  if (r.npts_declared > KSX_Diffraction_Patterns::Max_Pattern_Points)
-    return blocks ? "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9" : "Error: too many points in the header line";
-  if (r.excluded_declared > Max_Excluded_Regions)
-    return blocks ? "ERROR: reading number of excluded regions" : "Error: number of excluded regions out of the range 0 to 100";
+// The older block layout from the line after "3111", each block by the columns of its own edit
+// list; message set on failure.
+bool read_older_layout(pl::Line_Source& in, pl::Profile_Result& r, std::string& message) {
+  std::string_view line;
+  long long ivers = 0;
+  message = "ERROR: thmax,thmin,ste,ivers";
+  if (!in.next(line)) return false;
+  double step = 0.0;
+  if (pl::fixed_real(line, 1, 8, 3, r.thmax) != pl::Scan::OK || pl::fixed_real(line, 9, 8, 3, r.thmin) != pl::Scan::OK ||
+      pl::fixed_real(line, 17, 8, 5, step) != pl::Scan::OK || !pl::fixed_int(line, 25, 8, ivers))
+    return false;
+  r.step = step;
+  message = "ERROR: nphases,npts,lambda1,lambda2,glb1,glb8,glb9";
+  if (!in.next(line)) return false;
+  long long nphases = 0, npts = 0;
+  if (!pl::fixed_int(line, 1, 3, nphases) || !pl::fixed_int(line, 4, 7, npts) || pl::fixed_real(line, 11, 10, 5, r.lambda1) != pl::Scan::OK ||
+      pl::fixed_real(line, 21, 10, 5, r.lambda2) != pl::Scan::OK || pl::fixed_real(line, 31, 10, 5, r.zero) != pl::Scan::OK ||
+      pl::fixed_real(line, 41, 10, 5, r.c1) != pl::Scan::OK || pl::fixed_real(line, 51, 10, 5, r.c2) != pl::Scan::OK)
+    return false;
+  if (npts < 1) {
+    message = "ERROR: npts <= 0";
+    return false;
+  }
+  // Beyond the limits of the records (16 phases, the points a pattern holds) the file is refused.
+  if (nphases < 0 || nphases > 16 || npts > KSX_Diffraction_Patterns::Max_Pattern_Points) return false;
+  r.nphases = static_cast<int>(nphases);
+  r.npts_declared = static_cast<int>(npts);
+  // Counts: (8i5,8i3) taken in order, the reflections then the vectors of phases 1..8; phases 9..
+  // on a second line of n fields of 5 for each and one more of 5 (n = nphases - 8).
+  const int n8 = std::min(r.nphases, 8);
+  message = r.nphases <= 8 ? "ERROR: reading nphases <= 8" : "ERROR: reading nphases > 8 (Part 1)";
+  if (!in.next(line)) return false;
+  std::vector<int> counts;
+  for (int m = 0; m < 2 * n8; ++m) {
+    long long v = 0;
+    if (!(m < 8 ? pl::fixed_int(line, 1 + 5 * static_cast<std::size_t>(m), 5, v)
+                : pl::fixed_int(line, 41 + 3 * static_cast<std::size_t>(m - 8), 3, v)))
+      return false;
+    counts.push_back(static_cast<int>(std::clamp<long long>(v, -1, INT_MAX)));
+  }
+  r.reflections_per_phase.assign(counts.begin(), counts.begin() + n8);
+  r.vectors_per_phase.assign(counts.begin() + n8, counts.end());
+  if (r.nphases > 8) {
+    message = "ERROR: reading nphases > 8 (Part 2)";
+    const int n = r.nphases - 8;
+    std::vector<int> more;
+    if (!read_block(in, 2 * n + 1, 2 * n + 1, 5, 0, 5, more)) return false;
+    r.reflections_per_phase.insert(r.reflections_per_phase.end(), more.begin(), more.begin() + n);
+    r.vectors_per_phase.insert(r.vectors_per_phase.end(), more.begin() + n, more.begin() + 2 * n);
+  }
   long long nrefl = 0;
-  int vmax = 0;
-  for (int n : r.reflections_per_phase) nrefl += n;
-  for (int v : r.vectors_per_phase) vmax = std::max(vmax, v);
-  if (nrefl > KSX_Diffraction_Patterns::Max_Pattern_Points || vmax > 1000)
-    return blocks ? (r.nphases <= 8 ? "ERROR: reading nphases <= 8" : "ERROR: reading nphases > 8 (Part 1)") : "Error reading: ic, nvk";
-  return {};
+  for (int p = 0; p < r.nphases; ++p) {
+    const int ic = r.reflections_per_phase[static_cast<std::size_t>(p)], nv = r.vectors_per_phase[static_cast<std::size_t>(p)];
+    // Negative counts, or more than the records hold, cannot be sized: the file is refused.
+    if (ic < 0 || nv < 0 || nv > 1000) return false;
+    nrefl += ic;
+  }
+  if (nrefl > KSX_Diffraction_Patterns::Max_Pattern_Points) return false;
+  message = "ERROR: reading Yobs values";
+  if (!read_block(in, npts, 8, 7, 0, 8, r.yobs)) return false;
+  message = "ERROR: reading Ycalc values";
+  if (!read_block(in, npts, 8, 7, 0, 8, r.ycalc)) return false;
+  std::vector<int> codes, indices(static_cast<std::size_t>(nrefl), 0);
+  std::vector<double> positions;
+  message = "ERROR: loading reflection codes";
+  if (!read_block(in, nrefl, 8, 10, 0, 10, codes)) return false;
+  message = "ERROR: loading angular positions of reflections";
+  if (!read_block(in, nrefl, 10, 8, 3, 8, positions)) return false;
+  message = "ERROR: reading number of excluded regions";
+  std::vector<int> nexcl;
+  if (!read_block(in, 1, 1, 8, 0, 8, nexcl)) return false;
+  // A negative count, or more regions than the record holds: refused.
+  if (nexcl[0] < 0 || nexcl[0] > Max_Excluded_Regions) return false;
+  r.excluded_declared = nexcl[0];
+  message = "ERROR: reading excluded regions";
+  for (int e = 0; e < nexcl[0]; ++e) {
+    std::vector<double> lim;
+    if (!read_block(in, 2, 2, 8, 2, 8, lim)) return false;
+    r.excluded.push_back({lim[0], lim[1]});
+  }
+  long long nvk = 0;
+  for (int v : r.vectors_per_phase) nvk += v;
+  if (nvk != 0) {
+    message = "ERROR: reading propagation vectors";
+    for (long long j = 0; j < nvk; ++j) {
+      std::vector<double> v;
+      if (!read_block(in, 3, 3, 10, 5, 10, v)) return false;
+      r.vectors.push_back({v[0], v[1], v[2]});
+    }
+    message = "ERROR: reading indices of propagation vectors";
+    if (!read_block(in, nrefl, 24, 3, 0, 3, indices)) return false;
+  }
+  message.clear();
+  r.reflections.resize(static_cast<std::size_t>(nrefl));
+  for (std::size_t j = 0; j < r.reflections.size(); ++j) {
+    pl::Prf_Reflection& f = r.reflections[j];
+    f.code = codes[j], f.position = positions[j], f.vk = indices[j];
+    const long long a = std::llabs(static_cast<long long>(f.code));
+    f.h = static_cast<int>((a / 65536) % 256) - 128;
+    f.k = static_cast<int>((a / 256) % 256) - 128;
+    f.l = static_cast<int>(a % 256) - 128;
+    const int g = f.code / (1 << 27);
+    f.phase = g >= 0 ? g : 8 - g;
+  }
+  r.x.resize(r.yobs.size());
+  for (std::size_t i = 0; i < r.x.size(); ++i) r.x[i] = r.thmin + static_cast<double>(i) * r.step;
+  return true;
+}
+
+// The single-crystal list from the line after line 2: every line one reflection, read in free
+// format as five reals (the fifth not kept) and h, k, l; a line that does not read so (a blank
+// one too, as it counts as a reflection) is refused.
+bool read_single_crystal(pl::Line_Source& in, pl::Profile_Result& r, int& failed_at) {
+  std::string_view line;
+  while (in.next(line)) {
+    std::string_view rest = line, item;
+    double v[5] = {};
+    pl::Prf_Reflection f;
+    bool ok = true;
+    for (double& x : v) ok = ok && pl::next_item(rest, item) && pl::scan_real(item, x) == pl::Scan::OK;
+    for (int* n : {&f.h, &f.k, &f.l}) ok = ok && pl::next_item(rest, item) && pl::scan_int(item, *n);
+    if (!ok) {
+      failed_at = static_cast<int>(r.x.size()) + 1;
+      return false;
+    }
+    f.position = v[0];
+    r.x.push_back(v[0]), r.yobs.push_back(v[1]), r.ycalc.push_back(v[2]), r.sigma.push_back(v[3]);
+    r.reflections.push_back(f);
+  }
+  r.nphases = 1;
+  return true;
+}
+
+// Whole numbers in free format (items separated by blanks or commas) over as many lines as they
+// need, the rest of the last line not read.
+bool read_free_integers(pl::Line_Source& in, std::size_t count, std::vector<int>& out) {
+  out.clear();
+  std::string_view line;
+  while (out.size() < count) {
+    if (!in.next(line)) return false;
+    std::string_view rest = line, item;
+    int v = 0;
+    while (out.size() < count && pl::next_item(rest, item)) {
+      if (!pl::scan_int(item, v)) return false;
+      out.push_back(v);
+    }
+  }
+  return true;
+}
+
+bool real_field(std::string_view line, std::size_t column, std::size_t width, int decimals, double& value) {
+  return pl::fixed_real(line, column, width, decimals, value) == pl::Scan::OK;
+}
+
+bool int_field(std::string_view line, std::size_t column, std::size_t width, int& value) {
+  long long v = 0;
+  if (!pl::fixed_int(line, column, width, v) || v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+// The point columns of both current layouts: x, then observed, calculated, their difference (not
+// kept) and background, each after a one-character separator.
+bool point_fields(std::string_view line, pl::Profile_Result& r) {
+  double x = 0, yo = 0, yc = 0, d = 0, b = 0;
+  if (!real_field(line, 1, 12, 4, x) || !real_field(line, 14, 8, 0, yo) || !real_field(line, 23, 8, 0, yc) ||
+      !real_field(line, 32, 8, 0, d) || !real_field(line, 41, 8, 0, b))
+    return false;
+  r.x.push_back(x), r.yobs.push_back(yo), r.ycalc.push_back(yc), r.background.push_back(b);
+  return true;
+}
+
+// The reflection columns: the position from column pos, the tick integer from column tick, then
+// after two separators h, k, l and after two more the propagation-vector number.
+bool reflection_fields(std::string_view line, std::size_t pos, std::size_t tick, pl::Prf_Reflection& f) {
+  int marker = 0;
+  if (!real_field(line, pos, 12, 4, f.position) || !int_field(line, tick, 8, marker) || !int_field(line, tick + 10, 3, f.h) ||
+      !int_field(line, tick + 13, 3, f.k) || !int_field(line, tick + 16, 3, f.l) || !int_field(line, tick + 21, 3, f.vk))
+    return false;
+  f.marker = marker;
+  return true;
+}
+
+// The current layouts (Prf=+3 and Prf=-3) from their header line on; message set on failure.
+bool read_current_layouts(pl::Line_Source& in, std::string_view second, pl::Profile_Result& r, std::string& message) {
+  // The header is read from the 200-character line buffer; its items are counted as blanks
+  // separate them.
+  second = second.substr(0, std::min<std::size_t>(second.size(), 200));
+  r.columns = Count_Columns(std::string(second));
+  if (r.columns != 7 && r.columns != 8) {
+    message = "Error in number of columns";
+    return false;
+  }
+  message = r.columns == 7 ? "Error reading (col=7): nphases,npts,lambda1,lambda2, glb1, ..."
+                           : "Error reading (col=8): nphases,npts,lambda1,lambda2, glb1, ...";
+  int flag = 0;
+  if (!int_field(second, 1, 3, r.nphases) || !int_field(second, 4, 7, r.npts_declared) || !real_field(second, 11, 12, 5, r.lambda1) ||
+      !real_field(second, 23, 12, 5, r.lambda2) || !real_field(second, 35, 12, 5, r.zero) || !real_field(second, 47, 12, 5, r.c1) ||
+      !real_field(second, 59, 12, 5, r.c2) || (r.columns == 8 && !int_field(second, 71, 5, flag)))
+    return false;
+  const bool tof = r.columns == 7 ? r.c1 > 10.0 : flag == 1;
+  r.x_kind = tof ? pl::X_Kind::Time_Of_Flight : pl::X_Kind::Two_Theta;
+  if (r.npts_declared < 1) {
+    message = "ERROR Format Special: npts <= 0";
+    return false;
+  }
+  // Beyond the limits of the records (16 phases, 100 regions, the points a pattern holds), or with
+  // a negative count, the file is refused.
+  if (r.nphases < 0 || r.nphases > 16) {
+    message = "Error: number of phases out of the range 0 to 16";
+    return false;
+  }
+  if (r.npts_declared > KSX_Diffraction_Patterns::Max_Pattern_Points) {
+    message = "Error: too many points in the header line";
+    return false;
+  }
+  message = "Error reading: ic, nvk";
+  const int n8 = std::min(r.nphases, 8), rest = r.nphases - n8;
+  std::vector<int> first, more;
+  if (!read_free_integers(in, 2 * static_cast<std::size_t>(n8) + (rest > 0 ? 0 : 1), first)) return false;
+  if (rest > 0 && !read_free_integers(in, 2 * static_cast<std::size_t>(rest) + 1, more)) return false;
+  r.reflections_per_phase.assign(first.begin(), first.begin() + n8);
+  r.vectors_per_phase.assign(first.begin() + n8, first.begin() + 2 * n8);
+  if (rest > 0) {
+    r.reflections_per_phase.insert(r.reflections_per_phase.end(), more.begin(), more.begin() + rest);
+    r.vectors_per_phase.insert(r.vectors_per_phase.end(), more.begin() + rest, more.begin() + 2 * rest);
+  }
+  r.excluded_declared = rest > 0 ? more.back() : first.back();
+  long long nrefl = 0, nvk = 0;
+  for (int p = 0; p < r.nphases; ++p) {
+    const int ic = r.reflections_per_phase[static_cast<std::size_t>(p)], nv = r.vectors_per_phase[static_cast<std::size_t>(p)];
+    if (ic < 0 || nv < 0 || nv > 1000) return false;
+    nrefl += ic, nvk += nv;
+  }
+  if (nrefl > KSX_Diffraction_Patterns::Max_Pattern_Points || r.excluded_declared < 0) return false;
+  if (r.excluded_declared > Max_Excluded_Regions) {
+    message = "Error: number of excluded regions out of the range 0 to 100";
+    return false;
+  }
+  std::string_view line;
+  message = "Error reading propagation vectors";
+  for (long long j = 0; j < nvk; ++j) {
+    std::array<double, 3> v{};
+    if (!in.next(line) || !real_field(line, 1, 10, 5, v[0]) || !real_field(line, 11, 10, 5, v[1]) || !real_field(line, 21, 10, 5, v[2]))
+      return false;
+    r.vectors.push_back(v);
+  }
+  message = "Error reading excluded regions";
+  for (int e = 0; e < r.excluded_declared; ++e) {
+    std::array<double, 2> lim{};
+    if (!in.next(line) || !real_field(line, 1, 14, 5, lim[0]) || !real_field(line, 15, 14, 5, lim[1])) return false;
+    r.excluded.push_back(lim);
+  }
+  if (!in.next(line)) {
+    message = "Error reading headings of columns";
+    return false;
+  }
+  const std::string heading = trim_right(std::string(line.substr(0, std::min<std::size_t>(line.size(), 200))));
+  if (heading.size() != 46 && heading.size() != 52) {
+    message = ("Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + heading).substr(0, 200);
+    return false;
+  }
+  r.layout = heading.size() == 46 ? pl::Prf_Layout::Columns_Plus3 : pl::Prf_Layout::Columns_Minus3;
+  const bool combined = r.layout == pl::Prf_Layout::Columns_Minus3;
+  message = combined ? "Error reading profile for Prf=-3" : "Error reading profile for Prf=+3";
+  // Prf=-3 holds the reflections on the first points; those beyond the points are not read.
+  const long long m = combined ? std::min<long long>(r.npts_declared, nrefl) : 0;
+  for (long long i = 0; i < r.npts_declared; ++i) {
+    if (!in.next(line) || !point_fields(line, r)) return false;
+    if (i < m) {
+      pl::Prf_Reflection f;
+      if (!reflection_fields(line, 50, 63, f)) return false;
+      r.reflections.push_back(f);
+    }
+  }
+  message = "Error reading reflections for Prf=+3";
+  for (long long j = 0; !combined && j < nrefl; ++j) {
+    pl::Prf_Reflection f;
+    if (!in.next(line) || !reflection_fields(line, 1, 50, f)) return false;
+    r.reflections.push_back(f);
+  }
+  message.clear();
+  return true;
 }
 
 void fill_vectors(const pl::Profile_Result& r, Profile_Display_Record& record) {
@@ -139,8 +394,10 @@ void take_points(const pl::Profile_Result& r, Diffraction_Pattern& pattern, bool
 // 2theta form of the shift (a plainly wrong result): its constants are time-of-flight ones, and
 // the cosine and sine terms taken of microseconds would move every abscissa by a meaningless
 // amount.
+// The kind is that of the first abscissa corrected by the 2theta form, as the file's first
+// point stands after the shift.
 void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_Display_Record& record) {
-  const bool tof = r.thmin > 180.0;
+  const bool tof = r.thmin - Prf_Shift(r.thmin, r.zero, r.c1, r.c2) > 180.0;
   auto corrected = [&](double x) { return tof ? x - r.zero : x - Prf_Shift(x, r.zero, r.c1, r.c2); };
   pattern.xmin = r.thmin, pattern.xmax = r.thmax;
   pattern.wavelength1 = r.lambda1, pattern.wavelength2 = r.lambda2;
@@ -263,26 +520,37 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
     record.file_name = name;
   }
   record.kind = "PRF";
-  const pl::Profile_Result r = pl::read_profile_result(source, {.blocks_fixed_counts = true});
+  std::string_view line;
+  if (!source.next(line)) {
+    message = "ERROR: Reading line 1";
+    return;
+  }
   // A first line that begins with "IGOR" is a file for another program, not a profile.
-  if (r.layout == pl::Prf_Layout::Igor_Waves) {
+  if (line.substr(0, 4) == "IGOR") {
     message = "ERROR: file type IGOR";
     return;
   }
-  pattern.title = trim(r.title).substr(0, 180);
-  std::string limits = r.layout == pl::Prf_Layout::Single_Crystal ? std::string() : over_limits(r);
-  if (!limits.empty() && (r.ok() || r.failure.line > 2)) {
-    message = limits;
+  pattern.title = trim(std::string(line.substr(0, std::min<std::size_t>(line.size(), 200)))).substr(0, 180);
+  if (!source.next(line)) {
+    message = "ERROR: Reading line 2";
     return;
   }
-  if (!r.ok()) {
-    if (r.layout == pl::Prf_Layout::Single_Crystal) {
-      message = ("ERROR: reading reflection " + std::to_string(r.reflections.size() + 1) + " of the single-crystal file " +
-                 record.file_name).substr(0, 200);
-    } else {
-      message = failure_text(r);
+  pl::Profile_Result r;
+  const std::string_view start = line.substr(0, 4);
+  int failed_at = 0;
+  if (start == "3111") {
+    r.layout = pl::Prf_Layout::Blocks;
+    if (!read_older_layout(source, r, message)) return;
+  } else if (start == " Sin") {
+    r.layout = pl::Prf_Layout::Single_Crystal;
+    if (!read_single_crystal(source, r, failed_at)) {
+      message = ("ERROR: reading reflection " + std::to_string(failed_at) + " of the single-crystal file " + record.file_name)
+                    .substr(0, 200);
+      return;
     }
-    return;
+  } else {
+    const std::string second(line);
+    if (!read_current_layouts(source, second, r, message)) return;
   }
   record.nphases = r.nphases;
   switch (r.layout) {
@@ -295,7 +563,8 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
 
 void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
   std::string name = trim(filename).substr(0, 250);
-  while (!name.empty() && name.back() == '\0') name.pop_back();
+  // A name handed over with two closing NULs: the part before them.
+  if (const auto nul = name.find('\0'); nul != std::string::npos && nul + 2 == trim_right(name).size()) name.resize(nul);
   if (name.find('\0') != std::string::npos) {
     Show_Error_Box("Trying to select more than one file!");
     return;
@@ -335,6 +604,8 @@ void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
     if (G.Store.ProfilePRFactive == 0) Fault("Fault /lgrav_io_files/Open_Prf_File/37");
     const std::string text = "The main window contain a PRF profile:\r\r" +
                              trim(Slot(G, G.Store.ProfilePRFactive).display.file_name) + "\r\rDo you want overwrite this profile?";
+    // The new file's x-space is taken only on Yes: on No the earlier profile stays, and labelled
+    // with the new file's space it would be shown in units it is not in (a plainly wrong plot).
     if (Ask_Yes_No(text, "Warning")) {
       if (!others) Set_Xspace_Labels(G, Slot(G, G.Store.nperfiles).pattern.scat_var);
       Slot(G, G.Store.ProfilePRFactive) = Slot(G, G.Store.nperfiles);

@@ -53,6 +53,25 @@ TEST(PreferencesDialog, ApplySavesAndTheFileReadsBack) {
 namespace graviel2006::testing {
 namespace {
 
+// "Apply" takes each environment text as its field holds it, leading blanks too, cut to the
+// setting's width.
+TEST(PreferencesDialog, ApplyTakesTheEnvironmentTextsAsTyped) {
+  Session session("prefs_env_texts", platform::Script{}
+                                         .change(118, 1232, "  /opt/suite")
+                                         .change(118, 1576, " " + std::string(40, 'p'))
+                                         .push(115, 1)
+                                         .push(115, 2));
+  Graviel2006_Job& G = session.G;
+  Set_Default_Preferences(G);
+  Preferences_Dialog(G);
+  EXPECT_EQ(G.Config.SuiteDir, "  /opt/suite");
+  // No profile is loaded: the limits keep their values.
+  EXPECT_LT(G.View.Limits.view_xmin, 1.0e30);
+  EXPECT_GT(G.View.Limits.view_xmax, -1.0e30);
+  EXPECT_EQ(G.Config.ConsolePrefix, " " + std::string(29, 'p'));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(PreferencesDialog, StyleRowsAllLineAndMatchedMarkerColours) {
   const int green = 256 * 200;
   Session session("prefs_rows", platform::Script{}

@@ -303,6 +303,119 @@ TEST(PrfFile, OlderLayoutCountsAndStepByTheirFields) {
   EXPECT_EQ(r.r.refl_label[0], " (  1  0  2) ph: 1, nvk[ 0.5000 0.0000 0.0000]");
 }
 
+// The text with its line i (from 0) replaced.
+std::string with_line(const std::string& text, std::size_t i, const std::string& line) {
+  std::size_t s = 0;
+  for (std::size_t k = 0; k < i; ++k) s = text.find('\n', s) + 1;
+  return text.substr(0, s) + line + text.substr(text.find('\n', s));
+}
+
+// The current layouts by the columns of their edit lists: the header's items counted from
+// column 2 as blanks separate them, vectors with five implied decimals, regions in fields of 14,
+// the tick level an integer and nothing read after the vector number.
+TEST(PrfFile, CurrentLayoutsByTheirColumns) {
+  Session session("prf_columns", {}, false);
+  Graviel2006_Job& G = session.G;
+  Prf_Source tof;
+  tof.flag = 1;
+  const std::string header = tof.text().substr(tof.text().find('\n') + 1, 75);
+  // Eight items, the first in column 1: read as a 7-item header, the flag not taken.
+  Read_Result r = read(G, session, with_line(tof.text(), 1, "2  " + header.substr(3)));
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_EQ(r.p.scat_var, "2theta");
+  r = read(G, session, with_line(tof.text(), 1, "2  " + header.substr(3, 67)));
+  EXPECT_TRUE(r.error);
+  EXPECT_EQ(r.message, "Error in number of columns");
+
+  Prf_Source vec;
+  vec.nvk = {1, 0};
+  vec.vectors = {{0.0, 0.0, 0.0}};
+  r = read(G, session, with_line(vec.text(), 3, "     50000         0     25000"));
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_DOUBLE_EQ(r.r.k(1, 1, 1), 0.5);
+  EXPECT_DOUBLE_EQ(r.r.k(3, 1, 1), 0.25);
+
+  Prf_Source excl;
+  excl.excluded = {{10.0, 10.2}};
+  r = read(G, session, with_line(excl.text(), 3, "10.0 10.2"));
+  EXPECT_TRUE(r.error);
+  EXPECT_EQ(r.message, "Error reading excluded regions");
+
+  Prf_Source refl;
+  const std::string text = refl.text();
+  const std::size_t last = text.rfind('\n', text.size() - 2) + 1;
+  std::string line = text.substr(last, text.size() - 1 - last);
+  r = read(G, session, text.substr(0, last) + line.substr(0, 73) + "abc\n");
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_EQ(r.r.nrefl, 3);
+  r = read(G, session, text.substr(0, last) + line.substr(0, 49) + "   -12.5" + line.substr(57) + "\n");
+  EXPECT_TRUE(r.error);
+  EXPECT_EQ(r.message, "Error reading reflections for Prf=+3");
+}
+
+// A name that ends in one NUL is no name handed over with two: it is refused as a selection of
+// several files.
+TEST(PrfFile, ANameWithOneClosingNulIsRefused) {
+  Session session("prf_nul", platform::Script{}.box());
+  Graviel2006_Job& G = session.G;
+  write_file(session.dir / "a.prf", Prf_Source().text());
+  Open_Prf_File(G, (session.dir / "a.prf").string() + std::string(1, '\0'));
+  EXPECT_EQ(G.Store.nperfiles, 0);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "Trying to select more than one file!");
+  Open_Prf_File(G, (session.dir / "a.prf").string() + std::string(2, '\0'));
+  EXPECT_EQ(G.Store.nperfiles, 1);
+}
+
+// An older file of one phase: three points from thmin by 0.1, the codes and positions given,
+// and the lines after the excluded count (vectors and their indices) as written.
+std::string older_file(double thmin, double zero, int nrefl, int nvk, const std::string& codes, const std::string& tail) {
+  return "Old run\n3111   1.0000  0.0100\n" + fixfmt::write("(2f8.3,f8.5,2i8)", thmin + 0.2, thmin, 0.1, 8, 0) + "\n" +
+         fixfmt::write("(i3,i7,5f10.5)", 1, 3, 1.5406, 1.5444, zero, 0.0, 0.0) + "\n" + fixfmt::I(nrefl, 5) + fixfmt::I(nvk, 5) +
+         "\n  100.0   200.0   300.0\n  101.0   201.0   301.0\n" + codes + "\n" + fixfmt::write("(2f8.3)", 10.05, 10.15) +
+         "\n" + fixfmt::I(0, 8) + "\n" + tail;
+}
+
+// Each block of the older layout by the fields of its own edit list: a vector field without a
+// point has five decimals, a codes line holds eight fields of 10 (blank ones are 0), a count
+// line missing after the first of ten phases is the second one's failure; the kind comes from
+// the first abscissa once corrected.
+TEST(PrfFile, OlderLayoutBlocksByTheirFields) {
+  Session session("prf_older_blocks", {}, false);
+  Graviel2006_Job& G = session.G;
+  const int code1 = (1 << 27) + (1 << 24) + 129 * 65536 + 128 * 256 + 130;  // phase 1, (1 0 2)
+  const std::string two = fixfmt::write("(2i10)", code1, code1);
+
+  Read_Result r = read(G, session, older_file(10.0, 0.0, 2, 1, two, "     50000         0    250000\n  1  1\n"));
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_DOUBLE_EQ(r.r.k(1, 1, 1), 0.5);
+  EXPECT_DOUBLE_EQ(r.r.k(3, 1, 1), 2.5);
+
+  r = read(G, session, older_file(10.0, 0.0, 2, 0, fixfmt::I(code1, 10), ""));
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_EQ(r.r.refl_code, (std::vector<int>{code1, 0}));
+  EXPECT_DOUBLE_EQ(r.r.refl_pos[1], 10.15);
+
+  std::string counts;
+  for (int p = 1; p <= 8; ++p) counts += fixfmt::I(0, 5);
+  r = read(G, session, "Old run\n3111   1.0000  0.0100\n" + fixfmt::write("(2f8.3,f8.5,2i8)", 10.2, 10.0, 0.1, 8, 0) + "\n" +
+                           fixfmt::write("(i3,i7,5f10.5)", 10, 3, 1.5406, 1.5444, 0.0, 0.0, 0.0) + "\n" + counts + "\n");
+  EXPECT_TRUE(r.error);
+  EXPECT_EQ(r.message, "ERROR: reading nphases > 8 (Part 2)");
+
+  const struct {
+    double thmin, zero;
+    const char* kind;
+  } kinds[] = {{181.0, 2.0, "2theta"}, {179.0, -2.0, "TOF"}, {179.0, 0.0, "2theta"}, {181.0, 0.0, "TOF"}};
+  for (const auto& k : kinds) {
+    SCOPED_TRACE(k.thmin + k.zero);
+    r = read(G, session, older_file(k.thmin, k.zero, 0, 0, "", ""));
+    ASSERT_FALSE(r.error) << r.message;
+    EXPECT_EQ(r.p.scat_var, k.kind);
+  }
+}
+
 // The shift undone is the one the refinement program applied: zero + c1 cos(theta) + c2 sin(2theta),
 // so that a peak it placed at 2theta + shift comes back to 2theta.
 TEST(PrfFile, TheShiftIsTheRefinementsCosineOfThetaAndSineOfTwoTheta) {
@@ -362,6 +475,15 @@ TEST(PrfFile, SingleCrystalLayoutOneReflectionALine) {
   const Read_Result bad = read(G, session, "Crystal run\n Sin\n0.3 1 2 3\n", "bad.prf");
   EXPECT_TRUE(bad.error);
   EXPECT_EQ(bad.message, "ERROR: reading reflection 1 of the single-crystal file bad.prf");
+
+  // Every line after line 2 is a reflection: a blank one does not read as one.
+  const Read_Result blank = read(G, session, "Crystal run\n Sin\n0.30 120.0 118.0 4.0 0.0 1 0 2\n\n", "blank.prf");
+  EXPECT_TRUE(blank.error);
+  EXPECT_EQ(blank.message, "ERROR: reading reflection 2 of the single-crystal file blank.prf");
+  // Read in free format, not by columns: values that run together are no reflection.
+  const Read_Result joined =
+      read(G, session, "Crystal run\n Sin\n     0.30000    120.0000    118.0000      4.0000-999999.0000   1   0   2\n", "joined.prf");
+  EXPECT_TRUE(joined.error);
 }
 
 TEST(PrfFile, OpeningASecondFileAsksBeforeReplacingTheFirst) {
@@ -384,6 +506,22 @@ TEST(PrfFile, OpeningASecondFileAsksBeforeReplacingTheFirst) {
     EXPECT_EQ(G.Config.Recent_Files[1], (session.dir / "a.prf").string());
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
   }
+}
+
+// A time-of-flight file refused in place of a 2theta one leaves the plot in 2theta.
+TEST(PrfFile, ARefusedReplacementKeepsTheXSpaceOfTheProfileKept) {
+  Session session("prf_open_space", platform::Script{}.box(platform::Answer_No));
+  Graviel2006_Job& G = session.G;
+  Prf_Source a, tof;
+  tof.flag = 1, tof.c1 = 7000.0;
+  write_file(session.dir / "a.prf", a.text());
+  write_file(session.dir / "tof.prf", tof.text());
+  Open_Prf_File(G, (session.dir / "a.prf").string());
+  Plot_ReMake(G);
+  Open_Prf_File(G, (session.dir / "tof.prf").string());
+  EXPECT_EQ(Slot(G, 1).display.file_name, "a.prf");
+  EXPECT_EQ(G.Store.xspace, "2theta");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 // A file opened beside other profiles joins their x-space (converted or refused); only a file
