@@ -243,14 +243,22 @@ void Calc_Pattern_CW(job::Refinement_Job& J, int pattern, bool& neg_gauss, bool&
   point_loop(J, pattern, refl, point, neg_gauss, neg_lorentz);
 }
 
-void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
-  const int P = J.Control.Nref_Par;
-  J.Cycle.Run_First_Chi2 = 0.0;  // a job run again in the same process starts from the same state
-  Forget_Held_LP(J);      // the intensity factors of the lists are those of the present cell
-  // A phase in profile matching at fixed scale (the set-up turned the least-squares switch
-  // off) makes the refinement converge on chi2 instead of the shifts.
-  J.Cycle.Convergence_By_Shifts = J.Control.Least_Squares_On != 0;
-  // Integrated data and twin domains of the job, from the phases' lines.
+namespace {
+
+// The work of one run of the cycles that its steps share: the number of refined parameters, the
+// cycle number, the header lines of a cycle, each parameter's previous shift for the damping,
+// the chi2 of the first and of the previous cycle, and whether a negative width was met.
+struct Cycle_Work {
+  int P = 0;
+  int n = 1;
+  std::vector<std::string> headers;
+  std::vector<double> prev_shift;
+  double chi2_first = 1.0e38, chi2_prev = 1.0e38;
+  bool neg_width = false;
+};
+
+// Integrated data and twin domains of the job, from the phases' lines.
+void note_integrated_data_and_domains(job::Refinement_Job& J) {
   J.Cycle.Integrated_Present = false;
   J.Cycle.Domains_Present = false;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) {
@@ -258,6 +266,10 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     for (int p = 1; p <= J.Control.Pattern_Count; ++p)
       if (J.Control.Contrib(ph, p) != 0 && (std::abs(J.Control.Irf(ph, p)) == 4 || J.Control.Cry == Cry_Single_Crystal)) J.Cycle.Integrated_Present = true;
   }
+}
+
+// Step 1: the header lines of a cycle, and the background flags of every pattern used.
+std::vector<std::string> cycle_headers(job::Refinement_Job& J) {
   std::vector<std::string> headers;
   headers.push_back(" Control file *.pcr: " + trimmed(J.Status.File_Names(0)));
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
@@ -266,231 +278,298 @@ void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
     Set_Background_Flags(J, p);
     Keep_Fixed_Background(J, p);
   }
-  std::vector<double> prev_shift(static_cast<std::size_t>(P) + 1, 0.0);
-  double chi2_first = 1.0e38, chi2_prev = 1.0e38;
-  bool neg_width = false;
-  int n = 1;
-  const auto end_step = [&]() {
-    if (J.Control.Pattern_Count >= 1 && std::abs(J.Control.Ls2(1)) == Ls2_Plot_Each_Cycle && std::abs(J.Control.Job(1)) >= 2 && J.Control.Cry != Cry_Single_Crystal) {
-      for (int i = 1; i <= J.Control.NPTS(1); ++i) J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
-      int one = 1;
-      Show_Progress(J, one);
+  return headers;
+}
+
+// Step 20: the calculated pattern for the progress display, the width warnings, the end line.
+void end_step(job::Refinement_Job& J, const Cycle_Work& W) {
+  if (J.Control.Pattern_Count >= 1 && std::abs(J.Control.Ls2(1)) == Ls2_Plot_Each_Cycle && std::abs(J.Control.Job(1)) >= 2 && J.Control.Cry != Cry_Single_Crystal) {
+    for (int i = 1; i <= J.Control.NPTS(1); ++i) J.Arrays.Y(i, 1) = J.Arrays.YC(i, 1) + J.Arrays.BK(i, 1);
+    int one = 1;
+    Show_Progress(J, one);
+  }
+  if (W.neg_width) {
+    Write_Message(J, " Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
+    Write_Message(J, " Check the FWHM in the list of reflections given in the OUT file ...");
+    Write_Message(J, " Restart, eventually, with new values of half-width parameters ...");
+  }
+  Write_Message(J, " Normal end, final calculations and writing...");
+}
+
+// Steps 4 and 5: the cycle's number and heading; VX and the normal matrix cleared.
+void start_cycle(job::Refinement_Job& J, const Cycle_Work& W) {
+  J.Cycle.Cycle_Number = W.n;
+  Clear_Mode_Positions(J);  // the amplitudes moved: symmetry-mode positions are rebuilt
+  Write_Message(J, "   ");
+  Write_Message_Num(J, " ===================>>> CYCLE:", W.n, 0.0, 1);
+  Write_Message(J, "   ");
+  for (const auto& h : W.headers) Write_Message(J, h);
+  for (int j = 1; j <= W.P; ++j) J.Arrays.VX(j) = 0.0;
+  // Only the leading block of the normal matrix (the refined parameters) is summed, solved
+  // and read.
+  const int q = static_cast<int>(std::min<long long>(
+      std::max(W.P, J.Control.Refined_Count), std::min(J.Arrays.RJAC.extent(1), J.Arrays.RJAC.extent(2))));
+  for (int j = 1; j <= q; ++j) std::fill_n(&J.Arrays.RJAC(1, j), q, 0.0);
+}
+
+// Step 6: the profiles and normal equations of the powder patterns.
+void powder_profile_part(job::Refinement_Job& J, Cycle_Work& W) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
+    if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
+    if (J.Control.Ias == 1 || W.n == 1 || cell_refined(J, p)) Order_Overlaps(J, p, J.Control.NPTS(p));
+  }
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
+    if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
+    J.Cycle.Points_Computed(p) = 0;
+    J.Cycle.Bragg_Points(p) = 0;
+    if (J.Cycle.Background_Refined(p) || Profile_Coefs_Refined(J, p)) Refresh_Background(J, p);
+  }
+  Write_Message(J, " Calculation of Yi for all points + Normal Matrix & Vector...");
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
+    if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
+    Write_Message_Num(J, " Calculation for pattern:", p, 0.0, 1);
+    Refl_Routine refl = nullptr;
+    Point_Routine point = nullptr;
+    if (!routines(J, p, refl, point)) continue;
+    bool ng = false, nl = false;
+    point_loop(J, p, refl, point, ng, nl);
+    if (ng) {
+      Write_Message_Num(J, " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0, 1);
+      Write_Message(J, " The program continue ... but check FWHM parameters next run!");
     }
-    if (neg_width) {
-      Write_Message(J, " Negative GAUSSIAN and/or LORENTZIAN FWHM detected ...");
-      Write_Message(J, " Check the FWHM in the list of reflections given in the OUT file ...");
-      Write_Message(J, " Restart, eventually, with new values of half-width parameters ...");
+    if (nl) {
+      Write_Message_Num(J, " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p, 0.0, 1);
+      Write_Message(J, " The program continue ... but check FWHM parameters next run!");
     }
-    Write_Message(J, " Normal end, final calculations and writing...");
-  };
+    W.neg_width = ng || nl;
+  }
+}
+
+// Step 7: the integrated data of every pattern used, simulated or in the normal equations.
+void integrated_part(job::Refinement_Job& J, int P) {
+  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
+    if (!pattern_used(J, p)) continue;
+    if (J.Control.Cry == Cry_Single_Crystal) {
+      if (J.Reflections.Int_Stats(1, p).Itypdata == 2) {
+        Write_Message(J, " Simulation of flipping ratios");
+        Sim_Flipping_Ratios(J, p);
+      } else {
+        Write_Message(J, " Simulation of single crystal intensities");
+        Sim_SXtal_Intensities(J, p);
+      }
+    } else {
+      if (J.Cycle.Single_Pattern_Format)
+        Write_Message(J, " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
+      if (J.Control.Uni(p) == 10) {
+        J.Cycle.Domains_Present ? Calc_Laue_Normal_Eqs_B(J, p, P) : Calc_Laue_Normal_Eqs(J, p, P);
+      } else {
+        J.Cycle.Domains_Present ? Calc_Int_Normal_Eqs_B(J, p, P) : Calc_Int_Normal_Eqs(J, p, P);
+      }
+    }
+  }
+}
+
+// Step 10: the chi2 of the first cycle kept; true when a later one diverged strongly (the run
+// then ends abnormally).
+bool strong_divergence(job::Refinement_Job& J, Cycle_Work& W, double chi2, int& abnormal_end) {
+  if (W.n == 1) {
+    W.chi2_first = chi2;
+    if (J.Cycle.Run_First_Chi2 < 0.0001) J.Cycle.Run_First_Chi2 = chi2;
+    return false;
+  }
+  if (!(chi2 > 5000.0 * W.chi2_first)) return false;
+  Write_Listing(" ==> Strong DIVERGENCE!!, at cycle no.:" + fixfmt::I(W.n, 3));
+  Write_Listing("  -> Please, fix some parameters in order to determine the origin of divergence");
+  Write_Listing("  -> Check wrong box constraints, 0-initial values, etc");
+  Write_Listing(" => Chi2_Previous: " + fixfmt::G(W.chi2_first, 14, 3));
+  Write_Listing(" => Chi2__Current: " + fixfmt::G(chi2, 14, 3));
+  Write_Message_Num(J, "==> Strong DIVERGENCE!!, at cycle no.:", W.n, 0.0, 1);
+  Write_Message(J, "==> Please, fix some parameters in order to determine the origin of divergence");
+  Write_Message(J, "==> Check wrong box constraints, 0-initial values, etc");
+  Write_Message_Stop(J, " Unrecoverable divergence!! ", false);
+  Write_Message(J, " WARNING: Abnormal end, final calculations and writing...");
+  abnormal_end = 1;
+  return true;
+}
+
+// Step 11: the restraints and the listings of the matrix, in their order.
+void restraints_and_matrix_listings(job::Refinement_Job& J, const Cycle_Work& W, double chi2) {
+  // The reader marks the phases with restraints; the run conditions do not derive the flag.
+  if (Geometric_Restraints || J.Reader.Restraints_Present) Apply_Distance_Restraints(J, chi2);
+  if (J.Control.Mat == Mat_Full_Matrix) {
+    const std::string h = " => LSQ matrix and vector before applying restraints and inversion at cycle:" +
+                          fixfmt::I(W.n, 5);
+    Write_Message(J, h);
+    list_matrix(J, h, W.P);
+  }
+  if (J.Control.NLI > 0) Apply_Linear_Restraints(J, chi2);
+  if (J.Control.Mat == Mat_Diagonal) list_diagonal(J, W.n, W.P);
+  if (J.Control.Mat == Mat_Full_Matrix)
+    list_matrix(J, " => LSQ matrix and vector before inversion at cycle:" + fixfmt::I(W.n, 5), W.P);
+}
+
+// Steps 12 and 13: the lower triangle completed; false, with the run ended abnormally, at the
+// first diagonal element below 1e-30.
+bool complete_and_check_matrix(job::Refinement_Job& J, int P, int& abnormal_end) {
+  for (int i = 1; i <= P; ++i)
+    for (int j = i + 1; j <= P; ++j) J.Arrays.RJAC(j, i) = J.Arrays.RJAC(i, j);
+  for (int i = 1; i <= P; ++i) {
+    if (!(J.Arrays.RJAC(i, i) >= 1.0e-30)) {
+      const std::string name = trimmed(J.Arrays.NAMPAR(i));
+      Write_Listing(" ==> Singular matrix!!, problem with parameter no.:" + fixfmt::I(i, 5) +
+                    " ->" + name);
+      Write_Message(J, " ==> Singular matrix!!, problem with " + name + " no.:" + fixfmt::I(i, 5));
+      Write_Message_Stop(J, " Singular Matrix!! ", false);
+      abnormal_end = 1;
+      return false;
+    }
+  }
+  return true;
+}
+
+// Step 14: the shifts and the variance-covariance matrix.
+void solve_cycle(job::Refinement_Job& J, int P, double chi2) {
+  if (P <= 0) return;
+  double cond = 0.0;
+  int singular = 0;
+  Solve_Normal_Eqs(J, J.Arrays.RJAC, J.Arrays.VX, P, cond, singular);
+  if (singular != 0) {
+    // A singular pivot stops the program: no shift of this cycle is applied.
+    Write_Message_Stop(J, " Singular Matrix!! ", true);
+  }
+  J.Cycle.Condition_Number = cond;
+  const double f = std::max(1.0, chi2);
+  for (int i = 1; i <= P; ++i)
+    for (int j = 1; j <= P; ++j) J.Arrays.RJAC(i, j) *= f;
+}
+
+// Step 15: a shift that reverses most of the one before is halved.
+void damp_oscillations(job::Refinement_Job& J, Cycle_Work& W) {
+  for (int j = 1; j <= W.P; ++j) {
+    double& s = J.Arrays.VX(j);
+    double& pv = W.prev_shift[static_cast<std::size_t>(j)];
+    const bool sneg = s < 0.0, pneg = pv < 0.0;
+    // Only a shift that reverses an earlier one is an oscillation: with a previous shift of 0
+    // counted as positive, a first negative shift would be halved and the previous shift kept
+    // at 0, so that every later negative shift of that parameter is halved too. The run then
+    // ends its cycles short of the minimum or diverges (a plainly wrong result).
+    if (pv != 0.0 && sneg != pneg && std::abs(s) >= 0.75 * std::abs(pv)) {
+      s *= 0.5;
+    } else {
+      pv = s;
+    }
+  }
+}
+
+// Step 17: the structure files and the progress hooks by the first pattern's Ls2.
+void hooks_and_structure_files(job::Refinement_Job& J) {
+  if (J.Control.Ls2(1) == Ls2_Structure_Files) write_structure_files(J);
+  if (std::abs(J.Control.Ls2(1)) == Ls2_Plot_Each_Cycle) {
+    int cyc = J.Cycle.Cycle_Number;
+    Show_Progress(J, cyc);
+    if (J.Control.Ls2(1) == Ls2_Plot_And_Stop_Request) Check_Stop_Request(J, cyc);
+    if (cyc > J.Control.NCY) J.Control.NCY = J.Cycle.Cycle_Number - 1;  // the hook asked to stop after this cycle
+  }
+}
+
+// Step 18: true when a stop request lowered NCY below the current cycle.
+bool stop_requested(job::Refinement_Job& J, const Cycle_Work& W) {
+  if (J.Control.NCY >= J.Cycle.Cycle_Number) return false;
+  Write_Message_Num(J, " Termination forced by user at cycle", W.n, 0.0, 1);
+  Write_Message(J, " The program proceeds with final calculations");
+  return true;
+}
+
+// Step 19: convergence on chi2 or on the largest shift over its standard deviation.
+bool convergence_reached(job::Refinement_Job& J, Cycle_Work& W, double chi2) {
+  if (!J.Cycle.Convergence_By_Shifts) {
+    if (std::abs(W.chi2_prev - chi2) > 0.001) {
+      W.chi2_prev = chi2;
+      return false;
+    }
+    return true;
+  }
+  if (J.Control.Dum == 2 && W.chi2_prev - chi2 <= 0.0) {
+    Write_Message_Num(J, " STOP at cycle", W.n, 0.0, 1);
+    Write_Message(J, " because of divergence");
+    Write_Message_Stop(J, " STOP because of divergence", true);
+  }
+  if (J.Control.Dum == 2) W.chi2_prev = chi2;
+  int imax = 0;
+  double rmax = 0.0, rsig = 0.0;
+  for (int i = 1; i <= W.P; ++i) {
+    const double r = J.Arrays.VX(i) / std::max(std::sqrt(std::abs(J.Arrays.RJAC(i, i))) * J.Control.Eps, 1.0e-7);
+    if (std::abs(r) > std::abs(rmax)) {
+      rmax = std::abs(r);
+      rsig = r;
+      imax = i;
+    }
+  }
+  if (imax > 0 && rmax > 1.0) {
+    Write_Message(J, " Conv. not yet reached -> [Max] Shift(" + trimmed(J.Arrays.NAMPAR(imax)) +
+                  ")/(eps*Sigma)=" + fixfmt::F(rsig, 8, 2) + " abs> 1");
+    return false;
+  }
+  return true;
+}
+
+// The pass after convergence: no shifts, chi2 again, the final listing.
+void final_pass(job::Refinement_Job& J, const Cycle_Work& W) {
+  // The final pass counts as the last cycle (the rigid-body listing marks it by NCY).
+  for (int j = 1; j <= W.P; ++j) J.Arrays.VX(j) = 0.0;
+  J.Cycle.Cycle_Number = J.Control.NCY;
+  if (J.Control.Cry == Cry_Powder_Refinement) {
+    double wr = 0.0;
+    J.Control.Global_Chi2 = cycle_chi2(J, W.n, Final_Pass, wr);
+    J.Cycle.Weighted_Residual_Sum = wr;
+  }
+  List_Atom_Shifts(J, W.n, Final_Pass);
+}
+
+}  // namespace
+
+void Refine_LSQ(job::Refinement_Job& J, int& abnormal_end) {
+  Cycle_Work W;
+  W.P = J.Control.Nref_Par;
+  J.Cycle.Run_First_Chi2 = 0.0;  // a job run again in the same process starts from the same state
+  Forget_Held_LP(J);      // the intensity factors of the lists are those of the present cell
+  // A phase in profile matching at fixed scale (the set-up turned the least-squares switch
+  // off) makes the refinement converge on chi2 instead of the shifts.
+  J.Cycle.Convergence_By_Shifts = J.Control.Least_Squares_On != 0;
+  note_integrated_data_and_domains(J);
+  W.headers = cycle_headers(J);
+  W.prev_shift.assign(static_cast<std::size_t>(W.P) + 1, 0.0);
   if (J.Control.NCY < 1) {
-    end_step();
+    end_step(J, W);
     return;
   }
   while (true) {
-    J.Cycle.Cycle_Number = n;
-    Clear_Mode_Positions(J);  // the amplitudes moved: symmetry-mode positions are rebuilt
-    Write_Message(J, "   ");
-    Write_Message_Num(J, " ===================>>> CYCLE:", n, 0.0, 1);
-    Write_Message(J, "   ");
-    for (const auto& h : headers) Write_Message(J, h);
-    for (int j = 1; j <= P; ++j) J.Arrays.VX(j) = 0.0;
-    // Only the leading block of the normal matrix (the refined parameters) is summed, solved
-    // and read.
-    {
-      const int q = static_cast<int>(std::min<long long>(
-          std::max(P, J.Control.Refined_Count), std::min(J.Arrays.RJAC.extent(1), J.Arrays.RJAC.extent(2))));
-      for (int j = 1; j <= q; ++j) std::fill_n(&J.Arrays.RJAC(1, j), q, 0.0);
-    }
-    if (J.Control.Cry == Cry_Powder_Refinement) {
-      for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-        if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
-        if (J.Control.Ias == 1 || n == 1 || cell_refined(J, p)) Order_Overlaps(J, p, J.Control.NPTS(p));
-      }
-      for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-        if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
-        J.Cycle.Points_Computed(p) = 0;
-        J.Cycle.Bragg_Points(p) = 0;
-        if (J.Cycle.Background_Refined(p) || Profile_Coefs_Refined(J, p)) Refresh_Background(J, p);
-      }
-      Write_Message(J, " Calculation of Yi for all points + Normal Matrix & Vector...");
-      for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-        if (!pattern_used(J, p) || J.Control.Int(p) != 0) continue;
-        Write_Message_Num(J, " Calculation for pattern:", p, 0.0, 1);
-        Refl_Routine refl = nullptr;
-        Point_Routine point = nullptr;
-        if (!routines(J, p, refl, point)) continue;
-        bool ng = false, nl = false;
-        point_loop(J, p, refl, point, ng, nl);
-        if (ng) {
-          Write_Message_Num(J, " W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0, 1);
-          Write_Message(J, " The program continue ... but check FWHM parameters next run!");
-        }
-        if (nl) {
-          Write_Message_Num(J, " W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p, 0.0, 1);
-          Write_Message(J, " The program continue ... but check FWHM parameters next run!");
-        }
-        neg_width = ng || nl;
-      }
-    }
-    if (J.Cycle.Integrated_Present) {
-      for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-        if (!pattern_used(J, p)) continue;
-        if (J.Control.Cry == Cry_Single_Crystal) {
-          if (J.Reflections.Int_Stats(1, p).Itypdata == 2) {
-            Write_Message(J, " Simulation of flipping ratios");
-            Sim_Flipping_Ratios(J, p);
-          } else {
-            Write_Message(J, " Simulation of single crystal intensities");
-            Sim_SXtal_Intensities(J, p);
-          }
-        } else {
-          if (J.Cycle.Single_Pattern_Format)
-            Write_Message(J, " Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
-          if (J.Control.Uni(p) == 10) {
-            J.Cycle.Domains_Present ? Calc_Laue_Normal_Eqs_B(J, p, P) : Calc_Laue_Normal_Eqs(J, p, P);
-          } else {
-            J.Cycle.Domains_Present ? Calc_Int_Normal_Eqs_B(J, p, P) : Calc_Int_Normal_Eqs(J, p, P);
-          }
-        }
-      }
-    }
+    start_cycle(J, W);
+    if (J.Control.Cry == Cry_Powder_Refinement) powder_profile_part(J, W);
+    if (J.Cycle.Integrated_Present) integrated_part(J, W.P);
     if (!(std::abs(J.Control.Job(1)) <= 1 || J.Control.Job(1) == 4)) break;  // calculation only
-    if (P > 0) Write_Message(J, " Solving L.S. equations...");
+    if (W.P > 0) Write_Message(J, " Solving L.S. equations...");
     double wres = 0.0;
-    const double chi2 = cycle_chi2(J, n, 0, wres);
+    const double chi2 = cycle_chi2(J, W.n, 0, wres);
     J.Control.Global_Chi2 = chi2;
     J.Cycle.Weighted_Residual_Sum = wres;
-    if (n == 1) {
-      chi2_first = chi2;
-      if (J.Cycle.Run_First_Chi2 < 0.0001) J.Cycle.Run_First_Chi2 = chi2;
-    } else if (chi2 > 5000.0 * chi2_first) {
-      Write_Listing(" ==> Strong DIVERGENCE!!, at cycle no.:" + fixfmt::I(n, 3));
-      Write_Listing("  -> Please, fix some parameters in order to determine the origin of divergence");
-      Write_Listing("  -> Check wrong box constraints, 0-initial values, etc");
-      Write_Listing(" => Chi2_Previous: " + fixfmt::G(chi2_first, 14, 3));
-      Write_Listing(" => Chi2__Current: " + fixfmt::G(chi2, 14, 3));
-      Write_Message_Num(J, "==> Strong DIVERGENCE!!, at cycle no.:", n, 0.0, 1);
-      Write_Message(J, "==> Please, fix some parameters in order to determine the origin of divergence");
-      Write_Message(J, "==> Check wrong box constraints, 0-initial values, etc");
-      Write_Message_Stop(J, " Unrecoverable divergence!! ", false);
-      Write_Message(J, " WARNING: Abnormal end, final calculations and writing...");
-      abnormal_end = 1;
-      return;
-    }
-    // The reader marks the phases with restraints; the run conditions do not derive the flag.
-    if (Geometric_Restraints || J.Reader.Restraints_Present) Apply_Distance_Restraints(J, chi2);
-    if (J.Control.Mat == Mat_Full_Matrix) {
-      const std::string h = " => LSQ matrix and vector before applying restraints and inversion at cycle:" +
-                            fixfmt::I(n, 5);
-      Write_Message(J, h);
-      list_matrix(J, h, P);
-    }
-    if (J.Control.NLI > 0) Apply_Linear_Restraints(J, chi2);
-    if (J.Control.Mat == Mat_Diagonal) list_diagonal(J, n, P);
-    if (J.Control.Mat == Mat_Full_Matrix)
-      list_matrix(J, " => LSQ matrix and vector before inversion at cycle:" + fixfmt::I(n, 5), P);
-    for (int i = 1; i <= P; ++i)
-      for (int j = i + 1; j <= P; ++j) J.Arrays.RJAC(j, i) = J.Arrays.RJAC(i, j);
-    for (int i = 1; i <= P; ++i) {
-      if (!(J.Arrays.RJAC(i, i) >= 1.0e-30)) {
-        const std::string name = trimmed(J.Arrays.NAMPAR(i));
-        Write_Listing(" ==> Singular matrix!!, problem with parameter no.:" + fixfmt::I(i, 5) +
-                      " ->" + name);
-        Write_Message(J, " ==> Singular matrix!!, problem with " + name + " no.:" + fixfmt::I(i, 5));
-        Write_Message_Stop(J, " Singular Matrix!! ", false);
-        abnormal_end = 1;
-        return;
-      }
-    }
-    if (P > 0) {
-      double cond = 0.0;
-      int singular = 0;
-      Solve_Normal_Eqs(J, J.Arrays.RJAC, J.Arrays.VX, P, cond, singular);
-      if (singular != 0) {
-        // A singular pivot stops the program: no shift of this cycle is applied.
-        Write_Message_Stop(J, " Singular Matrix!! ", true);
-      }
-      J.Cycle.Condition_Number = cond;
-      const double f = std::max(1.0, chi2);
-      for (int i = 1; i <= P; ++i)
-        for (int j = 1; j <= P; ++j) J.Arrays.RJAC(i, j) *= f;
-    }
-    for (int j = 1; j <= P; ++j) {
-      double& s = J.Arrays.VX(j);
-      double& pv = prev_shift[static_cast<std::size_t>(j)];
-      const bool sneg = s < 0.0, pneg = pv < 0.0;
-      // Only a shift that reverses an earlier one is an oscillation: with a previous shift of 0
-      // counted as positive, a first negative shift would be halved and the previous shift kept
-      // at 0, so that every later negative shift of that parameter is halved too. The run then
-      // ends its cycles short of the minimum or diverges (a plainly wrong result).
-      if (pv != 0.0 && sneg != pneg && std::abs(s) >= 0.75 * std::abs(pv)) {
-        s *= 0.5;
-      } else {
-        pv = s;
-      }
-    }
-    Write_Message_Num(J, " Writing results for cycle", n, 0.0, 1);
-    List_Atom_Shifts(J, n, 0);
-    if (J.Control.Ls2(1) == Ls2_Structure_Files) write_structure_files(J);
-    if (std::abs(J.Control.Ls2(1)) == Ls2_Plot_Each_Cycle) {
-      int cyc = J.Cycle.Cycle_Number;
-      Show_Progress(J, cyc);
-      if (J.Control.Ls2(1) == Ls2_Plot_And_Stop_Request) Check_Stop_Request(J, cyc);
-      if (cyc > J.Control.NCY) J.Control.NCY = J.Cycle.Cycle_Number - 1;  // the hook asked to stop after this cycle
-    }
-    if (J.Control.NCY < J.Cycle.Cycle_Number) {
-      Write_Message_Num(J, " Termination forced by user at cycle", n, 0.0, 1);
-      Write_Message(J, " The program proceeds with final calculations");
+    if (strong_divergence(J, W, chi2, abnormal_end)) return;
+    restraints_and_matrix_listings(J, W, chi2);
+    if (!complete_and_check_matrix(J, W.P, abnormal_end)) return;
+    solve_cycle(J, W.P, chi2);
+    damp_oscillations(J, W);
+    Write_Message_Num(J, " Writing results for cycle", W.n, 0.0, 1);
+    List_Atom_Shifts(J, W.n, 0);
+    hooks_and_structure_files(J);
+    if (stop_requested(J, W)) break;
+    if (convergence_reached(J, W, chi2)) {
+      final_pass(J, W);
       break;
     }
-    bool converged = false;
-    if (!J.Cycle.Convergence_By_Shifts) {
-      if (std::abs(chi2_prev - chi2) > 0.001) {
-        chi2_prev = chi2;
-      } else {
-        converged = true;
-      }
-    } else {
-      if (J.Control.Dum == 2 && chi2_prev - chi2 <= 0.0) {
-        Write_Message_Num(J, " STOP at cycle", n, 0.0, 1);
-        Write_Message(J, " because of divergence");
-        Write_Message_Stop(J, " STOP because of divergence", true);
-      }
-      if (J.Control.Dum == 2) chi2_prev = chi2;
-      int imax = 0;
-      double rmax = 0.0, rsig = 0.0;
-      for (int i = 1; i <= P; ++i) {
-        const double r = J.Arrays.VX(i) / std::max(std::sqrt(std::abs(J.Arrays.RJAC(i, i))) * J.Control.Eps, 1.0e-7);
-        if (std::abs(r) > std::abs(rmax)) {
-          rmax = std::abs(r);
-          rsig = r;
-          imax = i;
-        }
-      }
-      if (imax > 0 && rmax > 1.0) {
-        Write_Message(J, " Conv. not yet reached -> [Max] Shift(" + trimmed(J.Arrays.NAMPAR(imax)) +
-                      ")/(eps*Sigma)=" + fixfmt::F(rsig, 8, 2) + " abs> 1");
-      } else {
-        converged = true;
-      }
-    }
-    if (converged) {
-      // The final pass counts as the last cycle (the rigid-body listing marks it by NCY).
-      for (int j = 1; j <= P; ++j) J.Arrays.VX(j) = 0.0;
-      J.Cycle.Cycle_Number = J.Control.NCY;
-      if (J.Control.Cry == Cry_Powder_Refinement) {
-        double wr = 0.0;
-        J.Control.Global_Chi2 = cycle_chi2(J, n, Final_Pass, wr);
-        J.Cycle.Weighted_Residual_Sum = wr;
-      }
-      List_Atom_Shifts(J, n, Final_Pass);
-      break;
-    }
-    ++n;
-    if (n > J.Control.NCY) break;
+    ++W.n;
+    if (W.n > J.Control.NCY) break;
   }
-  end_step();
+  end_step(J, W);
 }
 
 }  // namespace tavrel

@@ -101,19 +101,23 @@ double code_scale(job::Refinement_Job& J, int ph, int p, int cod) {
   return pv(J, ph, 1, p) * pv(J, ph, Scale_Slot(cod + 1), p);
 }
 
-// Scale derivatives of a calculated value FFv of domain cod (after DERIV was scaled).
+// Scale derivatives of a calculated value FFv of domain cod (after DERIV was scaled). Every term
+// is added to the entry of its parameter number, the scale's too: set, it would throw away the
+// term of any other place that shares the number (a domain fraction, another scale slot, an
+// extinction or atom parameter), and the derivative of the shared parameter would be that of the
+// scale alone (a plainly wrong result). An entry of the scale alone was cleared, so adding gives it
+// the same value as setting.
 void scale_derivs(job::Refinement_Job& J, int ph, int p, int cod, double FFv) {
   const int nd = J.Control.Phase_Flags(ph).N_Domains;
   const int np = J.Arrays.DERIV.size() > 0 ? J.Arrays.DERIV.ubound(1) : 0;
-  auto set = [&](int slot, double v, bool add) {
+  auto add = [&](int slot, double v) {
     const int n = pnum(J, ph, slot, p);
     if (n <= 0 || n > np) return;
-    if (add) J.Arrays.DERIV(n) += pmult(J, ph, slot, p) * v;
-    else J.Arrays.DERIV(n) = pmult(J, ph, slot, p) * v;
+    J.Arrays.DERIV(n) += pmult(J, ph, slot, p) * v;
   };
   cod = std::abs(cod);
   if (nd == 0) {
-    if (cod > 0 || cod == 0) set(Scale_Slot(cod), FFv, false);
+    add(Scale_Slot(cod), FFv);
     return;
   }
   if (cod == 0) return;
@@ -121,12 +125,15 @@ void scale_derivs(job::Refinement_Job& J, int ph, int p, int cod, double FFv) {
   double frac = 1.0;
   if (cod == nd) {
     for (int d = 1; d < nd; ++d) frac -= pv(J, ph, Scale_Slot(d + 1), p);
-    for (int d = 1; d < nd; ++d) set(Scale_Slot(d + 1), -sc1 * FFv, true);
   } else {
     frac = pv(J, ph, Scale_Slot(cod + 1), p);
-    set(Scale_Slot(cod + 1), sc1 * FFv, true);
   }
-  set(1, frac * FFv, false);
+  add(1, frac * FFv);
+  if (cod == nd) {
+    for (int d = 1; d < nd; ++d) add(Scale_Slot(d + 1), -sc1 * FFv);
+  } else {
+    add(Scale_Slot(cod + 1), sc1 * FFv);
+  }
 }
 
 void write_pending_warning(job::Refinement_Job& J) {

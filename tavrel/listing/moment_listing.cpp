@@ -289,6 +289,244 @@ bool k_equivalent(job::Refinement_Job& J, int a, int ph) {
 
 }  // namespace
 
+namespace {
+
+// The work of the magnetic block of one phase that its steps share: the phase's flags, whether
+// the call lists the cycle and the final values and writes the keyword file, the moment form,
+// |Jbt| and the phase's cell frame.
+struct Moment_Listing {
+  const Phase_Flags_Type& fl;
+  Listing_Call& call;
+  bool listed = false, final = false, rpa = false, spherical = false;
+  int ajbt = 0;
+  Form head = Form::Cartesian;
+  Cell_Frame cell;
+};
+
+// The moment form by the phase's structure type and flags.
+Form moment_form(const Phase_Flags_Type& fl) {
+  const bool spherical = fl.Jbt < 0;
+  if (std::abs(fl.Jbt) == Jbt_Magnetic_User_Model) return Form::User;
+  if (!spherical && fl.Isy == -2) return Form::Basis;
+  if (!spherical) return Form::Cartesian;
+  if (fl.Hel == 2) return Form::Mr_Mi;
+  return Form::Spherical;
+}
+
+// Value, shift and sigma of slot k, and of a list of slots in turn.
+std::vector<double> triple(const Atom_Slots& s, int k) { return std::vector<double>{s.v(k), s.shift[su(k)], s.sigma[su(k)]}; }
+std::vector<double> triples(const Atom_Slots& s, std::initializer_list<int> ks) {
+  std::vector<double> x;
+  for (int k : ks) {
+    const auto t = triple(s, k);
+    x.insert(x.end(), t.begin(), t.end());
+  }
+  return x;
+}
+
+// Step 2: the shifts of the atom's moment slots 6 to kmax with the clamps and angle reductions
+// of the moment form.
+void shift_moment_slots(job::Refinement_Job& J, const Moment_Listing& W, Atom_Slots& s) {
+  const Phase_Flags_Type& fl = W.fl;
+  const int a = s.a;
+  const int kmax = (W.head == Form::User || W.head == Form::Basis) ? 15 : 12;
+  for (int k = 6; k <= kmax; ++k) {
+    double& v = J.Control.Atom_Params.Value(a, k);
+    Shift_Value(J, v, s.n(k), s.m(k), J.Control.R_at, s.shift[su(k)], s.sigma[su(k)], W.call);
+    if (fl.Hel == 2) {
+      for (int r : {6, 7})
+        if (std::abs(J.Control.Atom_Params.Value(a, r)) < 0.0001) J.Control.Atom_Params.Value(a, r) = 0.0001;
+      if (k >= 8 && k <= 10) v = mod360(v);
+    } else {
+      if (W.spherical && k > 6 && k != 9 && k != 12) v = mod360(v);
+      if (fl.Jbt < 0 && std::abs(J.Control.Atom_Params.Value(a, 6)) < 0.001) J.Control.Atom_Params.Value(a, 6) = 0.001;
+      if (fl.Jbt == Jbt_Magnetic_User_Model) {
+        if (k == 7 || k >= 9) v = mod360(v);
+      } else if (k == 12) {
+        v -= std::trunc(v);
+      }
+    }
+    Record_Shift(J, v, s.n(k), s.m(k), s.shift[su(k)], s.sigma[su(k)], W.call);
+  }
+}
+
+// Step 3: a helix's imaginary part perpendicular to its real part.
+void helix_constraint(job::Refinement_Job& J, const Moment_Listing& W, const Atom_Slots& s) {
+  const Phase_Flags_Type& fl = W.fl;
+  const int a = s.a;
+  if (!(fl.Hel == 1 && fl.Isy != -2)) return;
+  if (fl.Jbt == Jbt_Magnetic && s.n(8) != 0) {
+    const double R1 = s.v(6), R2 = s.v(7), R3 = s.v(8), I1 = s.v(9), I2 = s.v(10);
+    const double cg = W.cell.G[0][1], cb = W.cell.G[0][2], ca = W.cell.G[1][2];
+    const double den = R3 + R1 * cb + R2 * ca;
+    // A zero divisor leaves I3 as it is rather than put a value that is no number.
+    if (den != 0.0)
+      J.Control.Atom_Params.Value(a, 11) = -(R1 * I1 + R2 * I2 + cg * (R1 * I2 + R2 * I1) + R3 * (I1 * cb + I2 * ca)) / den;
+  } else if (fl.Jbt == -Jbt_Magnetic && s.n(7) != 0) {
+    const double phr = s.v(7), thr = s.v(8), thi = s.v(11);
+    if (std::abs(thr - thi) > 90.0) {
+      J.Control.Atom_Params.Value(a, 10) = phr;
+      J.Control.Atom_Params.Value(a, 11) = thr + 90.0;
+    } else {
+      const double x = -std::cos(thr * Deg_Rad) / std::sin(thr * Deg_Rad) * std::cos(thi * Deg_Rad) /
+                       std::sin(thi * Deg_Rad);
+      J.Control.Atom_Params.Value(a, 10) = phr + std::acos(std::clamp(x, -1.0, 1.0)) / Deg_Rad;
+    }
+  }
+}
+
+// Steps 4 and 5, user model: the fifteen slots.
+void list_user_model(const Moment_Listing& W, const Atom_Slots& s, const std::string& label) {
+  if (W.listed)
+    Out_Line(fixfmt::write("(1X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", label,
+                           triples(s, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15})));
+  if (W.final) {
+    std::vector<double> x;
+    for (int k = 6; k <= 11; ++k) x.push_back(s.v(k));
+    for (int k = 6; k <= 11; ++k) x.push_back(s.sigma[su(k)]);
+    for (int k = 12; k <= 15; ++k) x.push_back(s.v(k));
+    for (int k = 12; k <= 15; ++k) x.push_back(s.sigma[su(k)]);
+    Sum_Line(fixfmt::write("(1X,A,6(1X,F9.4),/,9X,6(1X,F9.4),/,9X,4(1X,F9.4),/,9X,4(1X,F9.4))", label, x));
+  }
+}
+
+// Steps 4 and 5, moduli and angles of the real and imaginary parts (Hel = 2).
+void list_mr_mi(const Moment_Listing& W, const Atom_Slots& s, const std::string& label) {
+  if (W.listed)
+    Out_Line(fixfmt::write("(1X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", label,
+                           triples(s, {6, 7, 8, 9, 10, 12})));
+  if (W.final) {
+    std::vector<double> x;
+    for (int k : {6, 7, 8, 9, 10, 12}) x.push_back(s.v(k));
+    for (int k : {6, 7, 8, 9, 10, 12}) x.push_back(s.sigma[su(k)]);
+    Sum_Line(fixfmt::write("(1X,A,6(1X,F9.4),/,9X,6(1X,F9.4))", label, x));
+  }
+}
+
+// Steps 4 and 5, basis-function coefficients.
+void list_basis(const Moment_Listing& W, const Atom_Slots& s, const std::string& label) {
+  if (W.listed)
+    Out_Line(fixfmt::write("(3X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", label,
+                           triples(s, {6, 7, 8, 9, 10, 11, 13, 14, 15, 12})));
+  if (W.final) {
+    std::string l = "   " + label;
+    const int ck[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
+    for (int c = 1; c <= 9; ++c) {
+      if (c == 4 || c == 7) l += "\n" + std::string(9, ' ');
+      l += " C" + I(c, 1) + "=" + F(s.v(ck[c - 1]), 9, 4) + "(" + I(std::lround(1.0e4 * s.sigma[su(ck[c - 1])]), 4) + ")";
+    }
+    l += "\n" + std::string(10, ' ') + "Phase/2pi=" + F(s.v(12), 9, 4) + "(" + I(std::lround(1.0e4 * s.sigma[12]), 4) + ")";
+    Sum_Line(l);
+  }
+}
+
+// Steps 4 and 5, modulus and angles: the components along the cell axes with their sigmas.
+void list_spherical(job::Refinement_Job& J, const Moment_Listing& W, const Atom_Slots& s, const std::string& label, bool imaginary) {
+  const bool rpa = W.rpa;
+  if (W.listed) Out_Line(fixfmt::write("(1X,A,2X,3(3F8.3,1X),3F7.4)", label, triples(s, {6, 7, 8, 12})));
+  Vec3 K{}, sK{};
+  spherical_components(J, s, 6, W.cell, K, sK);
+  if (W.final) {
+    Sum_Line(" " + label + " " + value_sigma_f6(s.v(6), s.sigma[6]) + " " + value_sigma_f6(s.v(7), s.sigma[7]) + " " +
+             value_sigma_f6(s.v(8), s.sigma[8]) + " " + "  " + F(s.v(12), 7, 4) + "(" +
+             I(trunc_int(1.0e4 * s.sigma[12]), 4) + ")");
+    if (rpa) {
+      Rpa_Line("SPHR " + label + F(s.v(6), 10, 5) + F(s.v(7), 10, 5) + F(s.v(8), 10, 5) + F(s.v(12), 10, 5));
+      Rpa_Line("SIGM     " + F(s.sigma[6], 10, 5) + F(s.sigma[7], 10, 5) + F(s.sigma[8], 10, 5) + F(s.sigma[12], 10, 5));
+    }
+    std::string l = "     ";
+    for (int c = 0; c < 3; ++c) l += " " + value_sigma_f6(K[su(c)], sK[su(c)]);
+    Sum_Line(l);
+  }
+  if (!imaginary) return;
+  if (W.listed) Out_Line(fixfmt::write("(9X,3(3F8.3,1X),A)", triples(s, {9, 10, 11}), "-> Imaginary components"));
+  Vec3 KI{}, sKI{};
+  spherical_components(J, s, 9, W.cell, KI, sKI);
+  if (W.final) {
+    std::string l = std::string(8, ' ');
+    for (int k = 9; k <= 11; ++k) l += value_sigma_f6(s.v(k), s.sigma[su(k)]) + " ";
+    Sum_Line(l + "-> Imag. components");
+    if (rpa) {
+      Rpa_Line("SPHI " + label + F(s.v(9), 10, 5) + F(s.v(10), 10, 5) + F(s.v(11), 10, 5));
+      Rpa_Line("SIGM     " + F(s.sigma[9], 10, 5) + F(s.sigma[10], 10, 5) + F(s.sigma[11], 10, 5));
+    }
+    std::string c = std::string(6, ' ');
+    for (int j = 0; j < 3; ++j) c += value_sigma_f6(KI[su(j)], sKI[su(j)]) + " ";
+    Sum_Line(c + "-> Imag. components\n");
+  }
+}
+
+// Steps 4 and 5, components: the modulus with its sigma.
+void list_cartesian(job::Refinement_Job& J, const Moment_Listing& W, const Atom_Slots& s, const std::string& label, bool imaginary) {
+  const bool rpa = W.rpa;
+  double M = 0.0, sM = 0.0;
+  cartesian_modulus(J, s, 6, W.cell, true, M, sM);
+  auto comp = [&](int k) { return F(s.v(k), 7, 3) + "(" + I(trunc_int(1000.0 * s.sigma[su(k)]), 3) + ") "; };
+  if (W.final) {
+    Sum_Line(" " + label + " " + comp(6) + comp(7) + comp(8) + "  " + F(M, 7, 4) + "(" + I(trunc_int(1.0e4 * sM), 4) +
+             ")   " + F(s.v(12), 7, 4) + "(" + I(trunc_int(1.0e4 * s.sigma[12]), 4) + ")");
+    if (rpa) {
+      Rpa_Line("MOMR " + label + F(s.v(6), 10, 5) + F(s.v(7), 10, 5) + F(s.v(8), 10, 5) + F(M, 10, 5) + F(s.v(12), 10, 5));
+      Rpa_Line("SIGM     " + F(s.sigma[6], 10, 5) + F(s.sigma[7], 10, 5) + F(s.sigma[8], 10, 5) + F(sM, 10, 5) +
+               F(s.sigma[12], 10, 5));
+    }
+  }
+  if (W.listed) {
+    std::vector<double> x = triples(s, {6, 7, 8});
+    x.insert(x.end(), {M, sM});
+    const auto t = triple(s, 12);
+    x.insert(x.end(), t.begin(), t.end());
+    Out_Line(fixfmt::write("(1X,A,2X,3(3F7.3,1X),2(F8.4,1X),3F7.4)", label, x));
+  }
+  if (!imaginary) return;
+  double MI = 0.0, sMI = 0.0;
+  cartesian_modulus(J, s, 9, W.cell, false, MI, sMI);
+  if (MI < 1.0e-12) MI = sMI = 0.0;
+  if (W.final) {
+    Sum_Line(std::string(6, ' ') + comp(9) + comp(10) + comp(11) + "  " + F(MI, 7, 4) + "(" +
+             I(trunc_int(1.0e4 * sMI), 4) + ")" + "-> Imag. components");
+    if (rpa) {
+      Rpa_Line("MOMI " + label + F(s.v(9), 10, 5) + F(s.v(10), 10, 5) + F(s.v(11), 10, 5) + F(MI, 10, 5));
+      Rpa_Line("SIGM     " + F(s.sigma[9], 10, 5) + F(s.sigma[10], 10, 5) + F(s.sigma[11], 10, 5) + F(sMI, 10, 5));
+    }
+  }
+  if (W.listed) {
+    std::vector<double> x = triples(s, {9, 10, 11});
+    x.insert(x.end(), {MI, sMI});
+    const auto t = triple(s, 12);
+    x.insert(x.end(), t.begin(), t.end());
+    Out_Line(fixfmt::write("(9X,3(3F7.3,1X),2(F8.4,1X),3F7.4,A)", x, "-> Imaginary components"));
+  }
+}
+
+// Steps 4 and 5 by the moment form of the phase.
+void list_moment(job::Refinement_Job& J, const Moment_Listing& W, const Atom_Slots& s, const std::string& label, bool imaginary) {
+  const Phase_Flags_Type& fl = W.fl;
+  if (W.ajbt == Jbt_Magnetic_User_Model)
+    list_user_model(W, s, label);
+  else if (fl.Hel == 2)
+    list_mr_mi(W, s, label);
+  else if (W.ajbt == Jbt_Magnetic && fl.Isy == -2)
+    list_basis(W, s, label);
+  else if (W.spherical)
+    list_spherical(J, W, s, label, imaginary);
+  else
+    list_cartesian(J, W, s, label, imaginary);
+}
+
+// Step 6: the sums of the phase's moment restraints.
+void moment_restraint_sums(job::Refinement_Job& J, const Moment_Listing& W, int ph) {
+  if (W.fl.Mom == 0) return;
+  const std::string l = Restraint_Sums_Lines(J, {" => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/",
+                                              "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", "    S2=     Sum{w(yobs-ycal)**2} =",
+                                              "   Rms=Sqrt{Sum[Mobs-Mcal]**2/"},
+                                             J.Cycle.Restraint_Sums(Restraint_Moment, ph), 2);
+  if (W.listed) Out_Line(l);
+  if (W.final) Sum_Line(l);
+}
+
+}  // namespace
+
 void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
   const Phase_Flags_Type& fl = J.Control.Phase_Flags(ph);
   const bool listed = call.Listed, final = call.Final;
@@ -298,21 +536,10 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
 
   domain_populations(J, ph, call);
 
-  Form head = Form::Cartesian;
-  if (ajbt == Jbt_Magnetic_User_Model)
-    head = Form::User;
-  else if (!spherical && fl.Isy == -2)
-    head = Form::Basis;
-  else if (!spherical)
-    head = Form::Cartesian;
-  else if (fl.Hel == 2)
-    head = Form::Mr_Mi;
-  else
-    head = Form::Spherical;
-  const int kmax = (head == Form::User || head == Form::Basis) ? 15 : 12;
+  const Form head = moment_form(fl);
   headings(head, fl, listed, final);
 
-  const Cell_Frame cell = cell_frame(J, ph);
+  const Moment_Listing W{fl, call, listed, final, rpa, spherical, ajbt, head, cell_frame(J, ph)};
   const std::vector<Mode_Position> positions = mode_positions(J, ph);
   int offset = 0;
   for (int q = 1; q < ph; ++q) offset += J.Control.Phase_Flags(q).Nat;
@@ -329,179 +556,11 @@ void List_Moment_Shifts(job::Refinement_Job& J, int ph, Listing_Call& call) {
         for (int c = 0; c < 3; ++c) J.Control.Atom_Params.Value(a, 1 + c) = m.x[su(c)];
         break;
       }
-
-    for (int k = 6; k <= kmax; ++k) {
-      double& v = J.Control.Atom_Params.Value(a, k);
-      Shift_Value(J, v, s.n(k), s.m(k), J.Control.R_at, s.shift[su(k)], s.sigma[su(k)], call);
-      if (fl.Hel == 2) {
-        for (int r : {6, 7})
-          if (std::abs(J.Control.Atom_Params.Value(a, r)) < 0.0001) J.Control.Atom_Params.Value(a, r) = 0.0001;
-        if (k >= 8 && k <= 10) v = mod360(v);
-      } else {
-        if (spherical && k > 6 && k != 9 && k != 12) v = mod360(v);
-        if (fl.Jbt < 0 && std::abs(J.Control.Atom_Params.Value(a, 6)) < 0.001) J.Control.Atom_Params.Value(a, 6) = 0.001;
-        if (fl.Jbt == Jbt_Magnetic_User_Model) {
-          if (k == 7 || k >= 9) v = mod360(v);
-        } else if (k == 12) {
-          v -= std::trunc(v);
-        }
-      }
-      Record_Shift(J, v, s.n(k), s.m(k), s.shift[su(k)], s.sigma[su(k)], call);
-    }
-
-    // Helix: the imaginary part perpendicular to the real part.
-    if (fl.Hel == 1 && fl.Isy != -2) {
-      if (fl.Jbt == Jbt_Magnetic && s.n(8) != 0) {
-        const double R1 = s.v(6), R2 = s.v(7), R3 = s.v(8), I1 = s.v(9), I2 = s.v(10);
-        const double cg = cell.G[0][1], cb = cell.G[0][2], ca = cell.G[1][2];
-        const double den = R3 + R1 * cb + R2 * ca;
-        // A zero divisor leaves I3 as it is rather than put a value that is no number.
-        if (den != 0.0)
-          J.Control.Atom_Params.Value(a, 11) = -(R1 * I1 + R2 * I2 + cg * (R1 * I2 + R2 * I1) + R3 * (I1 * cb + I2 * ca)) / den;
-      } else if (fl.Jbt == -Jbt_Magnetic && s.n(7) != 0) {
-        const double phr = s.v(7), thr = s.v(8), thi = s.v(11);
-        if (std::abs(thr - thi) > 90.0) {
-          J.Control.Atom_Params.Value(a, 10) = phr;
-          J.Control.Atom_Params.Value(a, 11) = thr + 90.0;
-        } else {
-          const double x = -std::cos(thr * Deg_Rad) / std::sin(thr * Deg_Rad) * std::cos(thi * Deg_Rad) /
-                           std::sin(thi * Deg_Rad);
-          J.Control.Atom_Params.Value(a, 10) = phr + std::acos(std::clamp(x, -1.0, 1.0)) / Deg_Rad;
-        }
-      }
-    }
-
-    auto triple = [&](int k) { return std::vector<double>{s.v(k), s.shift[su(k)], s.sigma[su(k)]}; };
-    auto triples = [&](std::initializer_list<int> ks) {
-      std::vector<double> x;
-      for (int k : ks) {
-        const auto t = triple(k);
-        x.insert(x.end(), t.begin(), t.end());
-      }
-      return x;
-    };
-    const bool imaginary = !equivalent && fl.Moment_Kind == 2;
-
-    if (ajbt == Jbt_Magnetic_User_Model) {
-      if (listed)
-        Out_Line(fixfmt::write("(1X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", label,
-                               triples({6, 7, 8, 9, 10, 11, 12, 13, 14, 15})));
-      if (final) {
-        std::vector<double> x;
-        for (int k = 6; k <= 11; ++k) x.push_back(s.v(k));
-        for (int k = 6; k <= 11; ++k) x.push_back(s.sigma[su(k)]);
-        for (int k = 12; k <= 15; ++k) x.push_back(s.v(k));
-        for (int k = 12; k <= 15; ++k) x.push_back(s.sigma[su(k)]);
-        Sum_Line(fixfmt::write("(1X,A,6(1X,F9.4),/,9X,6(1X,F9.4),/,9X,4(1X,F9.4),/,9X,4(1X,F9.4))", label, x));
-      }
-    } else if (fl.Hel == 2) {
-      if (listed)
-        Out_Line(fixfmt::write("(1X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", label,
-                               triples({6, 7, 8, 9, 10, 12})));
-      if (final) {
-        std::vector<double> x;
-        for (int k : {6, 7, 8, 9, 10, 12}) x.push_back(s.v(k));
-        for (int k : {6, 7, 8, 9, 10, 12}) x.push_back(s.sigma[su(k)]);
-        Sum_Line(fixfmt::write("(1X,A,6(1X,F9.4),/,9X,6(1X,F9.4))", label, x));
-      }
-    } else if (ajbt == Jbt_Magnetic && fl.Isy == -2) {
-      if (listed)
-        Out_Line(fixfmt::write("(3X,A,9F10.6,/,9X,9F10.6,/,9X,9F10.6,/,9X,9F10.6)", label,
-                               triples({6, 7, 8, 9, 10, 11, 13, 14, 15, 12})));
-      if (final) {
-        std::string l = "   " + label;
-        const int ck[9] = {6, 7, 8, 9, 10, 11, 13, 14, 15};
-        for (int c = 1; c <= 9; ++c) {
-          if (c == 4 || c == 7) l += "\n" + std::string(9, ' ');
-          l += " C" + I(c, 1) + "=" + F(s.v(ck[c - 1]), 9, 4) + "(" + I(std::lround(1.0e4 * s.sigma[su(ck[c - 1])]), 4) + ")";
-        }
-        l += "\n" + std::string(10, ' ') + "Phase/2pi=" + F(s.v(12), 9, 4) + "(" + I(std::lround(1.0e4 * s.sigma[12]), 4) + ")";
-        Sum_Line(l);
-      }
-    } else if (spherical) {
-      if (listed) Out_Line(fixfmt::write("(1X,A,2X,3(3F8.3,1X),3F7.4)", label, triples({6, 7, 8, 12})));
-      Vec3 K{}, sK{};
-      spherical_components(J, s, 6, cell, K, sK);
-      if (final) {
-        Sum_Line(" " + label + " " + value_sigma_f6(s.v(6), s.sigma[6]) + " " + value_sigma_f6(s.v(7), s.sigma[7]) + " " +
-                 value_sigma_f6(s.v(8), s.sigma[8]) + " " + "  " + F(s.v(12), 7, 4) + "(" +
-                 I(trunc_int(1.0e4 * s.sigma[12]), 4) + ")");
-        if (rpa) {
-          Rpa_Line("SPHR " + label + F(s.v(6), 10, 5) + F(s.v(7), 10, 5) + F(s.v(8), 10, 5) + F(s.v(12), 10, 5));
-          Rpa_Line("SIGM     " + F(s.sigma[6], 10, 5) + F(s.sigma[7], 10, 5) + F(s.sigma[8], 10, 5) + F(s.sigma[12], 10, 5));
-        }
-        std::string l = "     ";
-        for (int c = 0; c < 3; ++c) l += " " + value_sigma_f6(K[su(c)], sK[su(c)]);
-        Sum_Line(l);
-      }
-      if (imaginary) {
-        if (listed) Out_Line(fixfmt::write("(9X,3(3F8.3,1X),A)", triples({9, 10, 11}), "-> Imaginary components"));
-        Vec3 KI{}, sKI{};
-        spherical_components(J, s, 9, cell, KI, sKI);
-        if (final) {
-          std::string l = std::string(8, ' ');
-          for (int k = 9; k <= 11; ++k) l += value_sigma_f6(s.v(k), s.sigma[su(k)]) + " ";
-          Sum_Line(l + "-> Imag. components");
-          if (rpa) {
-            Rpa_Line("SPHI " + label + F(s.v(9), 10, 5) + F(s.v(10), 10, 5) + F(s.v(11), 10, 5));
-            Rpa_Line("SIGM     " + F(s.sigma[9], 10, 5) + F(s.sigma[10], 10, 5) + F(s.sigma[11], 10, 5));
-          }
-          std::string c = std::string(6, ' ');
-          for (int j = 0; j < 3; ++j) c += value_sigma_f6(KI[su(j)], sKI[su(j)]) + " ";
-          Sum_Line(c + "-> Imag. components\n");
-        }
-      }
-    } else {
-      double M = 0.0, sM = 0.0;
-      cartesian_modulus(J, s, 6, cell, true, M, sM);
-      auto comp = [&](int k) { return F(s.v(k), 7, 3) + "(" + I(trunc_int(1000.0 * s.sigma[su(k)]), 3) + ") "; };
-      if (final) {
-        Sum_Line(" " + label + " " + comp(6) + comp(7) + comp(8) + "  " + F(M, 7, 4) + "(" + I(trunc_int(1.0e4 * sM), 4) +
-                 ")   " + F(s.v(12), 7, 4) + "(" + I(trunc_int(1.0e4 * s.sigma[12]), 4) + ")");
-        if (rpa) {
-          Rpa_Line("MOMR " + label + F(s.v(6), 10, 5) + F(s.v(7), 10, 5) + F(s.v(8), 10, 5) + F(M, 10, 5) + F(s.v(12), 10, 5));
-          Rpa_Line("SIGM     " + F(s.sigma[6], 10, 5) + F(s.sigma[7], 10, 5) + F(s.sigma[8], 10, 5) + F(sM, 10, 5) +
-                   F(s.sigma[12], 10, 5));
-        }
-      }
-      if (listed) {
-        std::vector<double> x = triples({6, 7, 8});
-        x.insert(x.end(), {M, sM});
-        const auto t = triple(12);
-        x.insert(x.end(), t.begin(), t.end());
-        Out_Line(fixfmt::write("(1X,A,2X,3(3F7.3,1X),2(F8.4,1X),3F7.4)", label, x));
-      }
-      if (imaginary) {
-        double MI = 0.0, sMI = 0.0;
-        cartesian_modulus(J, s, 9, cell, false, MI, sMI);
-        if (MI < 1.0e-12) MI = sMI = 0.0;
-        if (final) {
-          Sum_Line(std::string(6, ' ') + comp(9) + comp(10) + comp(11) + "  " + F(MI, 7, 4) + "(" +
-                   I(trunc_int(1.0e4 * sMI), 4) + ")" + "-> Imag. components");
-          if (rpa) {
-            Rpa_Line("MOMI " + label + F(s.v(9), 10, 5) + F(s.v(10), 10, 5) + F(s.v(11), 10, 5) + F(MI, 10, 5));
-            Rpa_Line("SIGM     " + F(s.sigma[9], 10, 5) + F(s.sigma[10], 10, 5) + F(s.sigma[11], 10, 5) + F(sMI, 10, 5));
-          }
-        }
-        if (listed) {
-          std::vector<double> x = triples({9, 10, 11});
-          x.insert(x.end(), {MI, sMI});
-          const auto t = triple(12);
-          x.insert(x.end(), t.begin(), t.end());
-          Out_Line(fixfmt::write("(9X,3(3F7.3,1X),2(F8.4,1X),3F7.4,A)", x, "-> Imaginary components"));
-        }
-      }
-    }
+    shift_moment_slots(J, W, s);
+    helix_constraint(J, W, s);
+    list_moment(J, W, s, label, !equivalent && fl.Moment_Kind == 2);
   }
-
-  if (fl.Mom != 0) {
-    const std::string l = Restraint_Sums_Lines(J, {" => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/",
-                                                "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", "    S2=     Sum{w(yobs-ycal)**2} =",
-                                                "   Rms=Sqrt{Sum[Mobs-Mcal]**2/"},
-                                               J.Cycle.Restraint_Sums(Restraint_Moment, ph), 2);
-    if (listed) Out_Line(l);
-    if (final) Sum_Line(l);
-  }
+  moment_restraint_sums(J, W, ph);
 }
 
 }  // namespace tavrel

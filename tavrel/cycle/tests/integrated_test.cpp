@@ -213,6 +213,64 @@ INSTANTIATE_TEST_SUITE_P(
                       Int_Case{"twin_fraction_multiplier_half", 1, 2, false, Block::Phase, 2, 0, 1e-4, 0.0, 0.5}),
     [](const auto& case_info) { return case_info.param.name; });
 
+// Places that share one parameter number move together: the derivative by the parameter is the
+// sum of every place's multiplier times its own derivative, the scale's term among them.
+struct Shared_Place {
+  Block block;
+  int slot, atom;
+  double mult;
+};
+struct Shared_Case {
+  std::string name;
+  int ext_model = 1, domains = 0;
+  bool half_lambda = false;
+  std::vector<Shared_Place> places;
+  double step = 1e-4;
+};
+void PrintTo(const Shared_Case& c, std::ostream* os) { *os << c.name; }
+
+class SharedParameterNumbers : public ::testing::TestWithParam<Shared_Case> {};
+
+TEST_P(SharedParameterNumbers, DerivativesAreTheSumsOfThePlaces) {
+  auto& J = job::Current();
+  const Shared_Case& c = GetParam();
+  tavrel::testing::Captured_Console console;
+  crystal_model(c.ext_model, c.domains, c.half_lambda);
+  J.Control.Nref_Par = 1;
+  J.Arrays.NAMPAR(1) = c.name;
+  for (const Shared_Place& q : c.places) cycle_testing::mark_refined(q.block, q.slot, 1, q.atom, q.mult);
+  Int_Case run;
+  run.domains = c.domains;
+  const auto base = observations(run);
+  ASSERT_EQ(base.size(), Hkl.size());
+  auto move = [&](double by) {
+    for (const Shared_Place& q : c.places) cycle_testing::value_of(q.block, q.slot, q.atom) += q.mult * by;
+  };
+  move(c.step);
+  const auto up = observations(run);
+  move(-2.0 * c.step);
+  const auto down = observations(run);
+  move(c.step);
+  double largest = 0.0, worst = 0.0;
+  for (const auto& [r, yg] : base) {
+    const double numeric = (up.at(r).first - down.at(r).first) / (2.0 * c.step);
+    largest = std::max(largest, std::abs(numeric));
+    worst = std::max(worst, std::abs(yg.second - numeric));
+  }
+  ASSERT_GT(largest, 0.0) << c.name;
+  EXPECT_LE(worst / largest, 1e-5) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ScaleAndOthers, SharedParameterNumbers,
+    ::testing::Values(Shared_Case{"scale_and_extinction", 1, 0, false, {{Block::Phase, 1, 0, 1.0}, {Block::Phase, 13, 0, 1.0}}, 1e-4},
+                      Shared_Case{"scale_and_displacement", 1, 0, false, {{Block::Phase, 1, 0, 1.0}, {Block::Atom, Slot_Biso, Pb, 0.5}}, 1e-4},
+                      Shared_Case{"scale_and_extinction_half_lambda", 1, 0, true, {{Block::Phase, 1, 0, 1.0}, {Block::Phase, 13, 0, -0.5}}, 1e-4},
+                      Shared_Case{"twin_scale_and_fraction", 1, 2, false, {{Block::Phase, 1, 0, 1.0}, {Block::Phase, 2, 0, 1.0}}, 1e-4},
+                      Shared_Case{"twin_scale_and_fraction_opposite", 1, 2, false, {{Block::Phase, 1, 0, 1.0}, {Block::Phase, 2, 0, -0.25}}, 1e-4},
+                      Shared_Case{"twin_scale_and_extinction", 1, 2, false, {{Block::Phase, 1, 0, 1.0}, {Block::Phase, 13, 0, 1.0}}, 1e-4}),
+    [](const auto& case_info) { return case_info.param.name; });
+
 // ---- Extinction against the published formulas ----
 
 TEST(Extinction, ShelxAndBeckerCoppensAgainstTheirPublishedForms) {
