@@ -280,7 +280,10 @@ void Calc_Laue_Normal_Eqs_B(job::Refinement_Job& J, int p, int n) {
         // parameter, and without the factor its shift would be wrong.
         const auto& PP = J.Control.Phase_Pattern_Params;
         const int s1n = PP.Num(ph, 1, p);
-        if (s1n > 0 && s1n <= n) J.Arrays.DERIV(s1n) = PP.Code(ph, 1, p) * Dm * f2;
+        // Added, not set: a parameter number that the scale shares with an extinction or a
+        // structural parameter (the shift rule allows it) would otherwise lose those terms, a
+        // wrong derivative and a wrong shift (plainly wrong result).
+        if (s1n > 0 && s1n <= n) J.Arrays.DERIV(s1n) += PP.Code(ph, 1, p) * Dm * f2;
         if (au != N) {
           const int dn = dom_num(au);
           if (dn > 0 && dn <= n) J.Arrays.DERIV(dn) += PP.Code(ph, scale_slot[au + 1], p) * S1 * f2;

@@ -220,6 +220,18 @@ TEST_F(LaueJob, DerivativesOfEveryClassAgreeWithCentralDifferences) {
          PV(1, 13, 1) = 0.05;
          return std::vector<int>{j.add_phase_parameter(13)};
        }},
+      {"twinned form: the scale's number shared with the isotropic extinction",
+       [&](LaueJob& j) {
+         auto& current_job = job::Current();
+         const std::vector<int> added = two_domains(j);
+         current_job.Control.Phase_Flags(1).Ext_Model = 1;
+         PV(1, 13, 1) = 0.05;
+         auto& PP = current_job.Control.Phase_Pattern_Params;
+         EXPECT_GT(PP.Num(1, 1, 1), 0);
+         PP.Num(1, 13, 1) = PP.Num(1, 1, 1);
+         PP.Code(1, 13, 1) = 0.5;
+         return added;
+       }},
       {"histogram spectrum",
        [&](LaueJob&) {
          auto& current_job = job::Current();
