@@ -344,6 +344,65 @@ TEST(AtomsDialogs, AnisotropicKindGivesARowOfBetas) {
   EXPECT_NE(script_failure([] { Open_Atoms_Dialog(Scribon(), 1); }).find("cannot be typed into"), std::string::npos);
 }
 
+// Betas typed into the second grid stay when the count is raised and lowered again (the grids
+// get their numbers of rows, their cells stay), and when another atom's kind changes without
+// changing the rows of the second grid (isotropic to BIso -> BAniso).
+TEST(AtomsDialogs, TypedBetasSurviveACountAndAnotherKindChange) {
+  auto& J = tavrel::job::Current();
+  const std::vector<std::pair<const char*, std::function<void(Script&)>>> cases = {
+      {"count raised and lowered", [](Script& s) { s.change(174, 1356, "6").change(174, 1356, "5"); }},
+      {"another atom made BIso -> BAniso", [](Script& s) { s.change_cell(174, 1353, 13, 1, "4"); }},
+  };
+  for (const auto& [what, between] : cases) {
+    SCOPED_TRACE(what);
+    Script script = Script{}.change_cell(174, 1353, 13, 3, "2").change_cell(174, 1354, 1, 1, "0.0040");
+    between(script);
+    Example_Session s("pbso4_xray", "pbso4.pcr", script.push(174, 1));
+    Open_Atoms_Dialog(Scribon(), 1);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 5);
+    EXPECT_EQ(J.Control.Atom_N_t(3), 2);
+    EXPECT_NEAR(J.Control.Atom_Params.Value(3, 13), 0.004, 1e-9);
+  }
+}
+
+// An anisotropic atom made a form-factor atom keeps the number of rows of the second grid, but
+// the grid is laid out and filled again: kept with its 14 beta columns, OK would store the
+// betas shown as the atom's form factors.
+TEST(AtomsDialogs, AKindChangeAtTheSameNumberOfRowsLaysTheGridOut) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.change_cell(174, 1353, 13, 3, "3").push(174, 1));
+  J.Control.Atom_N_t(3) = 2;
+  J.Control.Atom_Params.Value(3, 13) = 0.004;
+  J.Control.Atom_Params.Value(3, 19) = 0.7;
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{});
+  EXPECT_EQ(J.Control.Atom_N_t(3), 4);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(3, 19), 0.7, 1e-9);
+}
+
+// The layouts of the second grid: a lowered count drops the row of the atom it removes; with anisotropic and form-factor atoms the cells of an anisotropic
+// row after column 12 are open when the dialog opens (they are locked on a kind change only).
+TEST(AtomsDialogs, SecondGridRowsByCountAndTheOpeningLayout) {
+  auto& J = tavrel::job::Current();
+  {
+    Example_Session s("pbso4_xray", "pbso4.pcr",
+                      Script{}.change_cell(174, 1353, 13, 4, "2").change_cell(174, 1353, 13, 5, "2").change(174, 1356, "4"));
+    EXPECT_THROW(Open_Atoms_Dialog(Scribon(), 1), platform::Script_Error);
+    const platform::Dialog_Store* d = platform::loaded_dialog(174);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->field(1354)->state, platform::Field_Enabled);
+    EXPECT_EQ(platform::grid_rows(*d->field(1354)), 1);
+    pull_kit::WDialogUnload(174);
+  }
+  Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.change_cell(174, 1354, 13, 1, "0.5").push(174, 2));
+  J.Control.Atom_N_t(3) = 2;
+  J.Control.Atom_N_t(4) = 4;
+  EXPECT_EQ(script_failure([] { Open_Atoms_Dialog(Scribon(), 1); }), "");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // A raised count with an empty row: the rows before are stored, the message names the grid's
 // failure, the count is kept and the dialog closes; Cancel keeps nothing.
 TEST(AtomsDialogs, UndefinedCellsAndCancel) {
