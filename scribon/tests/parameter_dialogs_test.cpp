@@ -796,6 +796,34 @@ TEST(PatternDialogs, MicrostructureLayoutsAndModels) {
   }
 }
 
+// The sub-page shown, also where it is disabled: the general parameters of Str = 3 when the
+// dialog opens, and the platelet page when the size model "None" is chosen.
+TEST(PatternDialogs, MicrostructurePagesShown) {
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    Script script;
+    int page, tab, shown;
+  };
+  const std::vector<Case> cases = {
+      {"Str 3 opens on the general strain parameters", [] { tavrel::job::Current().Control.Phase_Flags(1).Str = 3; }, Script{},
+       210, 1410, 244},
+      {"size model None chosen while the rules are shown", [] { tavrel::job::Current().Control.Phase_Flags(1).Size_Model = -3; },
+       Script{}.change(134, 1255, "1"), 134, 1290, 205},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Example_Session s("pbso4_neutron", "pbso4n.pcr", c.script);
+    c.setup();
+    EXPECT_THROW(Edit_Microstructure(Scribon(), 1, 1), platform::Script_Error);
+    pull_kit::WDialogSelect(c.page);
+    int shown = 0;
+    pull_kit::WDialogGetTab(c.tab, shown);
+    EXPECT_EQ(shown, c.shown);
+    pull_kit::WDialogUnload(198);
+  }
+}
+
 // The atoms of all phases share one table of 830 rows: a count that would overflow it is
 // refused and nothing is stored; the dialog stays open.
 TEST(AtomsDialogs, ACountBeyondTheAtomTableIsRefused) {
