@@ -554,6 +554,12 @@ std::vector<int> wave_counts(const Magnetic_Layout& g, int count) {
   return n;
 }
 
+// A grid of rows that belong to some of the atoms: enabled with its rows, or disabled.
+void show_rows(int grid, int rows) {
+  pull_kit::WDialogFieldState(grid, rows > 0 ? 1 : 0);
+  if (rows > 0) pull_kit::WGridRows(grid, rows);
+}
+
 // The rows of the further grids from the atom table, for the kinds and wave counts given.
 void fill_further(const Magnetic_Layout& g, int first, int count, const std::vector<int>& kinds,
                   const std::vector<int>& waves) {
@@ -608,10 +614,24 @@ void fill_further(const Magnetic_Layout& g, int first, int count, const std::vec
   for (const auto& [grid, rows] : {std::pair{g.moments, mrow}, std::pair{g.aniso, arow}, std::pair{g.waves, wrow}}) {
     // A moment grid without slots (basis functions in the other grid) stays disabled.
     if (grid == 0 || (grid == g.moments && g.moment_slots.empty())) continue;
-    pull_kit::WDialogFieldState(grid, rows > 0 ? 1 : 0);
-    if (rows > 0) pull_kit::WGridRows(grid, rows);
+    show_rows(grid, rows);
   }
   if (g.other) pull_kit::WDialogFieldState(g.other, count > 0 ? 1 : 0);
+}
+
+// The numbers of rows of the grids whose rows belong to some of the atoms, for the kinds and
+// wave counts given; their cells stay as they are.
+void set_further_rows(const Magnetic_Layout& g, const std::vector<int>& kinds, const std::vector<int>& waves) {
+  int mrow = 0, arow = 0, wrow = 0;
+  for (std::size_t r = 0; r < kinds.size(); ++r) {
+    const int k = kinds[r];
+    mrow += g.moments_all_rows || k == 2 || k == 4;
+    arow += k == 3 || k == 4 || k == 5;
+    wrow += waves[r];
+  }
+  if (g.moments && !g.moment_slots.empty() && !g.moments_all_rows) show_rows(g.moments, mrow);
+  if (g.aniso) show_rows(g.aniso, arow);
+  if (g.waves) show_rows(g.waves, wrow);
 }
 
 void load_magnetic(const Magnetic_Layout& g, int phase, int first) {
@@ -770,6 +790,13 @@ void run_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase) {
           if (g.other) pull_kit::WDialogFieldState(g.other, 1);
         }
         count = n;
+        // As in the frame, the grids of kinds and waves get their numbers of rows again, their
+        // cells as they are.
+        if (g.kind_column || g.extra_is_waves) {
+          kinds = magnetic_kinds(g, count);
+          waves = wave_counts(g, count);
+          if (count > 0) set_further_rows(g, kinds, waves);
+        }
       }
       if (x.m.value2 == g.atoms && (g.kind_column || g.extra_is_waves)) {
         const std::vector<int> k = magnetic_kinds(g, count), w = wave_counts(g, count);

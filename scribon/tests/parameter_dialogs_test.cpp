@@ -366,6 +366,23 @@ TEST(AtomsDialogs, TypedBetasSurviveACountAndAnotherKindChange) {
   }
 }
 
+// In the combined layout a moment typed stays when the count is raised, the new row typed into
+// and the count lowered again: the grids get their numbers of rows, their cells stay.
+TEST(AtomsDialogs, TypedMomentSurvivesACountChange) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("fe_flipping_ratios", "fefit.pcr", Script{});
+  const int n = J.Control.Phase_Flags(1).Nat;
+  platform::Scripted.script = Script{}.change_cell(185, 1362, 15, 1, "2").change_cell(185, 1363, 1, 1, "2.0")
+                                  .change(185, 1356, std::to_string(n + 1)).change_cell(185, 1362, 1, n + 1, "Fe9")
+                                  .change(185, 1356, std::to_string(n)).push(185, 1);
+  platform::Scripted.next = 0;
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, n);
+  EXPECT_EQ(J.Control.Atom_N_t(1), 1);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, 6), 2.0, 1e-9);
+}
+
 // An anisotropic atom made a form-factor atom keeps the number of rows of the second grid, but
 // the grid is laid out and filled again: kept with its 14 beta columns, OK would store the
 // betas shown as the atom's form factors.
