@@ -800,6 +800,10 @@ void run_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase) {
       }
       if (x.m.value2 == g.atoms && (g.kind_column || g.extra_is_waves)) {
         const std::vector<int> k = magnetic_kinds(g, count), w = wave_counts(g, count);
+        // Laid out and filled again on every change of a kind or a wave count, also where the
+        // numbers of rows stay: each such change alters which rows an atom owns or what its row
+        // holds (betas or form factors), and OK would store one atom's values as another's, or
+        // betas as form factors (a plainly wrong result).
         if (k != kinds || w != waves) fill_further(g, first, count, k, w);
         kinds = k;
         waves = w;
