@@ -383,37 +383,30 @@ TEST(AtomsDialogs, TypedMomentSurvivesACountChange) {
   EXPECT_NEAR(J.Control.Atom_Params.Value(1, 6), 2.0, 1e-9);
 }
 
-// In the combined layout an anisotropic atom made a form-factor atom keeps its one row of the
-// further grid, which is filled again with its form factors (kept, the betas shown would be
-// stored as form factors).
-TEST(AtomsDialogs, CombinedLayoutKindChangeAtTheSameNumberOfRows) {
-  auto& J = tavrel::job::Current();
-  Example_Session s("fe_flipping_ratios", "fefit.pcr", Script{}.change_cell(185, 1362, 15, 1, "5").push(185, 1));
-  J.Control.Atom_N_t(1) = 2;
-  J.Control.Atom_Params.Value(1, 13) = 0.004;
-  J.Control.Atom_Params.Value(1, 19) = 0.7;
-  for (int a = 2; a <= J.Control.Phase_Flags(1).Nat; ++a) J.Control.Atom_N_t(a) = 0;
-  Open_Atoms_Dialog(Scribon(), 1);
-  EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_EQ(box_texts(), std::vector<std::string>{});
-  EXPECT_EQ(J.Control.Atom_N_t(1), 4);
-  EXPECT_NEAR(J.Control.Atom_Params.Value(1, 19), 0.7, 1e-9);
-}
-
-// An anisotropic atom made a form-factor atom keeps the number of rows of the second grid, but
-// the grid is laid out and filled again: kept with its 14 beta columns, OK would store the
-// betas shown as the atom's form factors.
+// An anisotropic atom made a form-factor atom keeps the number of rows of the second (further)
+// grid, but the grid is laid out and filled again: kept with its beta columns, OK would store
+// the betas shown as the atom's form factors. Nuclear layout and combined layout.
 TEST(AtomsDialogs, AKindChangeAtTheSameNumberOfRowsLaysTheGridOut) {
   auto& J = tavrel::job::Current();
-  Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.change_cell(174, 1353, 13, 3, "3").push(174, 1));
-  J.Control.Atom_N_t(3) = 2;
-  J.Control.Atom_Params.Value(3, 13) = 0.004;
-  J.Control.Atom_Params.Value(3, 19) = 0.7;
-  Open_Atoms_Dialog(Scribon(), 1);
-  EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  EXPECT_EQ(box_texts(), std::vector<std::string>{});
-  EXPECT_EQ(J.Control.Atom_N_t(3), 4);
-  EXPECT_NEAR(J.Control.Atom_Params.Value(3, 19), 0.7, 1e-9);
+  struct Case {
+    const char *folder, *file;
+    int dialog, grid, column, atom;
+    const char* option;
+  };
+  const Case cases[] = {{"pbso4_xray", "pbso4.pcr", 174, 1353, 13, 3, "3"},
+                        {"fe_flipping_ratios", "fefit.pcr", 185, 1362, 15, 1, "5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    Example_Session s(c.folder, c.file, Script{}.change_cell(c.dialog, c.grid, c.column, c.atom, c.option).push(c.dialog, 1));
+    for (int a = 1; a <= J.Control.Phase_Flags(1).Nat; ++a) J.Control.Atom_N_t(a) = a == c.atom ? 2 : 0;
+    J.Control.Atom_Params.Value(c.atom, 13) = 0.004;
+    J.Control.Atom_Params.Value(c.atom, 19) = 0.7;
+    Open_Atoms_Dialog(Scribon(), 1);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    EXPECT_EQ(J.Control.Atom_N_t(c.atom), 4);
+    EXPECT_NEAR(J.Control.Atom_Params.Value(c.atom, 19), 0.7, 1e-9);
+  }
 }
 
 // The layouts of the second grid: a lowered count drops the row of the atom it removes; with anisotropic and form-factor atoms the cells of an anisotropic
