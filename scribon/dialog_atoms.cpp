@@ -161,6 +161,10 @@ void fill_second(const Nuclear_Layout& g, int first, const std::vector<int>& kin
   }
   int row = 0;
   for (std::size_t r = 0; r < kinds.size(); ++r) {
+    // The rows go to the atoms of the kinds anisotropic and form factor, as OK reads them, and
+    // not to every atom whose N_t is neither 0 nor -2: an N_t the kind list does not hold (5, -4)
+    // would take a row here that OK does not read, and OK would store the next atom's values from
+    // it (a plainly wrong result).
     if (kinds[r] != 2 && kinds[r] != 3) continue;
     const int a = first + static_cast<int>(r) + 1;
     ++row;

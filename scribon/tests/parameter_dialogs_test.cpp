@@ -409,6 +409,21 @@ TEST(AtomsDialogs, AKindChangeAtTheSameNumberOfRowsLaysTheGridOut) {
   }
 }
 
+// An atom whose N_t the kind list does not hold owns no row of the second grid: the next
+// anisotropic atom's betas are shown in row 1 and stored back to it.
+TEST(AtomsDialogs, AnUnlistedKindOwnsNoSecondGridRow) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.change_cell(174, 1354, 3, 1, "0.0050").push(174, 1));
+  J.Control.Atom_N_t(2) = 5;
+  J.Control.Atom_N_t(3) = 2;
+  J.Control.Atom_Params.Value(3, 13) = 0.004;
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(J.Control.Atom_N_t(3), 2);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(3, 13), 0.004, 1e-9);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(3, 14), 0.005, 1e-9);
+}
+
 // The layouts of the second grid: a lowered count drops the row of the atom it removes; with anisotropic and form-factor atoms the cells of an anisotropic
 // row after column 12 are open when the dialog opens (they are locked on a kind change only).
 TEST(AtomsDialogs, SecondGridRowsByCountAndTheOpeningLayout) {
