@@ -161,13 +161,17 @@ void fill_second(const Nuclear_Layout& g, int first, const std::vector<int>& kin
   }
   int row = 0;
   for (std::size_t r = 0; r < kinds.size(); ++r) {
+    // The rows go to the atoms of the kinds anisotropic and form factor, as OK reads them, and
+    // not to every atom whose N_t is neither 0 nor -2: an N_t the kind list does not hold (5, -4)
+    // would take a row here that OK does not read, and OK would store the next atom's values from
+    // it (a plainly wrong result).
     if (kinds[r] != 2 && kinds[r] != 3) continue;
     const int a = first + static_cast<int>(r) + 1;
     ++row;
     pull_kit::WGridLabelRow(g.second, row, "Atom #" + fixfmt::I(row, 3));
     if (kinds[r] == 2) {
       for (int s = 13; s <= 18; ++s) put_pair(g.second, 2 * (s - 13) + 1, row, V(a, s), C(a, s), F10);
-      if (form != 0)
+      if (form != 0 && on_change)
         for (int c = 13; c <= 28; ++c) pull_kit::WGridStateCell(g.second, c, row, 2);
     } else {
       for (int c = 13; c <= 28; ++c) pull_kit::WGridStateCell(g.second, c, row, 1);
@@ -228,6 +232,29 @@ void set_b_cells(const Nuclear_Layout& g, const std::vector<int>& kinds) {
   }
 }
 
+// The kinds of the rows that own a row of the second grid (anisotropic and form factor), in row
+// order.
+std::vector<int> second_grid_kinds(const std::vector<int>& kinds) {
+  std::vector<int> out;
+  for (int k : kinds)
+    if (k == 2 || k == 3) out.push_back(k);
+  return out;
+}
+
+// B cells by kind, and the numbers of anisotropic, form-factor and special form-factor rows.
+Nuclear_State count_kinds(const Nuclear_Layout& g, int count) {
+  Nuclear_State now;
+  now.count = count;
+  now.kinds = read_kinds(g, count);
+  set_b_cells(g, now.kinds);
+  for (std::size_t r = 0; r < now.kinds.size(); ++r) {
+    now.aniso += now.kinds[r] == 2;
+    now.form += now.kinds[r] == 3;
+    now.special += now.kinds[r] == 3 && cell_string(g.atoms, 2, static_cast<int>(r) + 1, 4) == "SASH";
+  }
+  return now;
+}
+
 Nuclear_State load_nuclear(const Nuclear_Layout& g, int phase, int first) {
   auto& J = tavrel::job::Current();
   Nuclear_State st;
@@ -256,43 +283,34 @@ Nuclear_State load_nuclear(const Nuclear_Layout& g, int phase, int first) {
       pull_kit::WGridPutCellInteger(g.atoms, 14, r, J.Control.Atom_Spc(a));
     }
   }
-  st.kinds = read_kinds(g, nat);
-  set_b_cells(g, st.kinds);
+  st = count_kinds(g, nat);
   fill_second(g, first, st.kinds, false);
   fill_special(g, first, st.kinds);
-  for (std::size_t r = 0; r < st.kinds.size(); ++r) {
-    st.aniso += st.kinds[r] == 2;
-    st.form += st.kinds[r] == 3;
-    st.special += st.kinds[r] == 3 && cell_string(g.atoms, 2, static_cast<int>(r) + 1, 4) == "SASH";
-  }
   return st;
 }
 
 void kind_change(const Nuclear_Layout& g, int first, Nuclear_State& st) {
-  const std::vector<int> kinds = read_kinds(g, st.count);
-  set_b_cells(g, kinds);
-  int special = 0;
-  for (std::size_t r = 0; r < kinds.size(); ++r)
-    special += kinds[r] == 3 && cell_string(g.atoms, 2, static_cast<int>(r) + 1, 4) == "SASH";
-  // Relaid on any change of kinds, not only of their count: anisotropic rows swapped for
-  // form-factor rows would otherwise keep the 14 beta columns, and OK would store one atom's
-  // betas as another's form factors (a plainly wrong result).
-  if (kinds != st.kinds) fill_second(g, first, kinds, true);
+  const Nuclear_State now = count_kinds(g, st.count);
+  // Re-laid out when the number of its rows changes, and also when, at the same number, the
+  // kinds that own its rows change: anisotropic rows swapped for form-factor rows would
+  // otherwise keep the 14 beta columns, and OK would store one atom's betas as another's form
+  // factors (a plainly wrong result).
+  if (now.aniso + now.form != st.aniso + st.form || second_grid_kinds(now.kinds) != second_grid_kinds(st.kinds))
+    fill_second(g, first, now.kinds, true);
   // A changed number of special form-factor atoms re-lays out their grid, three rows each; the
   // cells keep what they hold (what the user typed there is read on OK).
-  if (special != st.special && g.special != 0) {
+  if (now.special != st.special && g.special != 0) {
     pull_kit::WDialogFieldState(g.special, 0);
-    if (special > 0) {
+    if (now.special > 0) {
       pull_kit::WDialogFieldState(g.special, 1);
-      pull_kit::WGridRows(g.special, 3 * special);
-      for (int row = 1; row <= 3 * special; ++row) pull_kit::WGridLabelRow(g.special, row, "Atom #" + fixfmt::I(row, 3));
+      pull_kit::WGridRows(g.special, 3 * now.special);
+      for (int row = 1; row <= 3 * now.special; ++row) pull_kit::WGridLabelRow(g.special, row, "Atom #" + fixfmt::I(row, 3));
     }
   }
-  st.kinds = kinds;
-  st.special = special;
+  st = now;
 }
 
-void count_change(const Nuclear_Layout& g, int phase, int first, Nuclear_State& st) {
+void count_change(const Nuclear_Layout& g, int phase, Nuclear_State& st) {
   int n = 0;
   pull_kit::WDialogGetInteger(Count_Field, n);
   n = std::clamp(n, 0, 500);
@@ -300,8 +318,7 @@ void count_change(const Nuclear_Layout& g, int phase, int first, Nuclear_State& 
     pull_kit::WDialogFieldState(g.second, 0);
     if (g.special) pull_kit::WDialogFieldState(g.special, 0);
     pull_kit::WDialogFieldState(g.atoms, 0);
-    st.count = 0;
-    st.kinds.clear();
+    st = Nuclear_State{};
     return;
   }
   // The spin field steps by one: a lower count drops the row after it, a higher one opens row n.
@@ -314,9 +331,18 @@ void count_change(const Nuclear_Layout& g, int phase, int first, Nuclear_State& 
     if (bvs_condition(phase)) pull_kit::WGridStateCell(g.atoms, 14, n, 1);
   }
   pull_kit::WDialogFieldState(g.atoms, 1);
-  st.count = n;
-  st.kinds.resize(static_cast<std::size_t>(n), -1);
-  kind_change(g, first, st);
+  // The other grids get their numbers of rows again; their cells stay as they are.
+  st = count_kinds(g, n);
+  pull_kit::WDialogFieldState(g.second, 0);
+  if (g.special) pull_kit::WDialogFieldState(g.special, 0);
+  if (st.aniso + st.form > 0) {
+    pull_kit::WDialogFieldState(g.second, 1);
+    pull_kit::WGridRows(g.second, st.aniso + st.form);
+  }
+  if (g.special && st.special > 0) {
+    pull_kit::WDialogFieldState(g.special, 1);
+    pull_kit::WGridRows(g.special, 3 * st.special);
+  }
 }
 
 void nuclear_buttons(const Nuclear_Layout& g, int button, const Nuclear_State& st) {
@@ -476,7 +502,7 @@ void run_nuclear_frame(Scribon_State& S, int id, int atoms, int second, int spec
       pull_kit::WDialogSelect(x.m.dialog ? x.m.dialog : id);
       if (extra && extra(x)) continue;
       if (x.m.value == x.m.value2 && x.m.value != special) Update_Code_Cell(S, 2, F10, x.m);
-      if (x.m.value2 == Count_Field) count_change(g, phase, first, st);
+      if (x.m.value2 == Count_Field) count_change(g, phase, st);
       else if (x.m.value2 == atoms) kind_change(g, first, st);
     }
   }
@@ -530,6 +556,12 @@ std::vector<int> wave_counts(const Magnetic_Layout& g, int count) {
     n[static_cast<std::size_t>(r - 1)] = std::clamp(v, 0, tavrel::Max_Further_K);
   }
   return n;
+}
+
+// A grid of rows that belong to some of the atoms: enabled with its rows, or disabled.
+void show_rows(int grid, int rows) {
+  pull_kit::WDialogFieldState(grid, rows > 0 ? 1 : 0);
+  if (rows > 0) pull_kit::WGridRows(grid, rows);
 }
 
 // The rows of the further grids from the atom table, for the kinds and wave counts given.
@@ -586,10 +618,24 @@ void fill_further(const Magnetic_Layout& g, int first, int count, const std::vec
   for (const auto& [grid, rows] : {std::pair{g.moments, mrow}, std::pair{g.aniso, arow}, std::pair{g.waves, wrow}}) {
     // A moment grid without slots (basis functions in the other grid) stays disabled.
     if (grid == 0 || (grid == g.moments && g.moment_slots.empty())) continue;
-    pull_kit::WDialogFieldState(grid, rows > 0 ? 1 : 0);
-    if (rows > 0) pull_kit::WGridRows(grid, rows);
+    show_rows(grid, rows);
   }
   if (g.other) pull_kit::WDialogFieldState(g.other, count > 0 ? 1 : 0);
+}
+
+// The numbers of rows of the grids whose rows belong to some of the atoms, for the kinds and
+// wave counts given; their cells stay as they are.
+void set_further_rows(const Magnetic_Layout& g, const std::vector<int>& kinds, const std::vector<int>& waves) {
+  int mrow = 0, arow = 0, wrow = 0;
+  for (std::size_t r = 0; r < kinds.size(); ++r) {
+    const int k = kinds[r];
+    mrow += g.moments_all_rows || k == 2 || k == 4;
+    arow += k == 3 || k == 4 || k == 5;
+    wrow += waves[r];
+  }
+  if (g.moments && !g.moment_slots.empty() && !g.moments_all_rows) show_rows(g.moments, mrow);
+  if (g.aniso) show_rows(g.aniso, arow);
+  if (g.waves) show_rows(g.waves, wrow);
 }
 
 void load_magnetic(const Magnetic_Layout& g, int phase, int first) {
@@ -748,9 +794,20 @@ void run_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase) {
           if (g.other) pull_kit::WDialogFieldState(g.other, 1);
         }
         count = n;
+        // As in the frame, the grids of kinds and waves get their numbers of rows again, their
+        // cells as they are.
+        if (g.kind_column || g.extra_is_waves) {
+          kinds = magnetic_kinds(g, count);
+          waves = wave_counts(g, count);
+          if (count > 0) set_further_rows(g, kinds, waves);
+        }
       }
       if (x.m.value2 == g.atoms && (g.kind_column || g.extra_is_waves)) {
         const std::vector<int> k = magnetic_kinds(g, count), w = wave_counts(g, count);
+        // Laid out and filled again on every change of a kind or a wave count, also where the
+        // numbers of rows stay: each such change alters which rows an atom owns or what its row
+        // holds (betas or form factors), and OK would store one atom's values as another's, or
+        // betas as form factors (a plainly wrong result).
         if (k != kinds || w != waves) fill_further(g, first, count, k, w);
         kinds = k;
         waves = w;

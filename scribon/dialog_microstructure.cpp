@@ -107,6 +107,13 @@ void only_tab(int tab, const std::vector<int>& pages, int page) {
   if (page) pull_kit::WDialogSetTab(tab, page);
 }
 
+// Shows page of tab and disables it (a page is shown only while it is enabled).
+void show_disabled(int tab, int page) {
+  pull_kit::WDialogTabState(tab, page, 1);
+  pull_kit::WDialogSetTab(tab, page);
+  pull_kit::WDialogTabState(tab, page, 0);
+}
+
 }  // namespace
 
 void Set_Strain_Laue_Layout(int strain_model) {
@@ -167,7 +174,8 @@ void Fill_Strain_Tab(int phase, int pattern) {
     general_title();
   }
   if ((a == 1 && sm == 0) || a == 3) {
-    pull_kit::WDialogSetTab(Strain_Tab, Additional_Page);
+    if (a == 3) show_disabled(Strain_Tab, Additional_Page);
+    else pull_kit::WDialogSetTab(Strain_Tab, Additional_Page);
     pull_kit::WDialogSelect(Additional_Page);
     pull_kit::WGridColumns(Additional_Grid, 24, columns_list(24));
     for (int k = 1; k <= 12; ++k) pull_kit::WGridLabelColumn(Additional_Grid, 2 * k - 1, "Str" + std::to_string(k));
@@ -187,6 +195,7 @@ void Fill_Strain_Tab(int phase, int pattern) {
     pull_kit::WGridColumns(Additional_Grid, 10, columns_list(10));
     put_slots(Additional_Grid, 21, 5, phase, pattern, "(f14.5)");
   } else if (a == 0) {
+    show_disabled(Strain_Tab, Axial_Page);
     pull_kit::WDialogSelect(Axial_Page);
     pull_kit::WDialogFieldState(Axial_Grid, 0);
   }
@@ -236,7 +245,7 @@ void Fill_Size_Tab(int phase, int pattern) {
     Set_Size_Harmonics_Layout(z);
     put_slots(Harmonic_Grid, 51, static_cast<int>(harmonic_row(z)->labels.size()), phase, pattern, "(f14.5)");
   } else {
-    pull_kit::WDialogSetTab(Size_Tab, Platelet_Page);
+    show_disabled(Size_Tab, Platelet_Page);
     pull_kit::WDialogSelect(Platelet_Page);
     pull_kit::WDialogFieldState(Platelet_Grid, 0);
   }
@@ -271,9 +280,7 @@ void Edit_Microstructure(Scribon_State& S, int phase, int pattern) {
         const std::vector<int> pages = {Axial_Page, Additional_Page, Quartic_Page};
         if (e == 1) {
           only_tab(Strain_Tab, pages, 0);
-          pull_kit::WDialogTabState(Strain_Tab, Axial_Page, 1);
-          pull_kit::WDialogSetTab(Strain_Tab, Axial_Page);
-          pull_kit::WDialogTabState(Strain_Tab, Axial_Page, 0);
+          show_disabled(Strain_Tab, Axial_Page);
           pull_kit::WDialogSelect(Axial_Page);
           pull_kit::WDialogFieldState(Axial_Grid, 0);
         } else if (e == 2) {
@@ -309,6 +316,7 @@ void Edit_Microstructure(Scribon_State& S, int phase, int pattern) {
         const int page = e == 2 ? Platelet_Page : e == 3 ? Rules_Page : e == 4 ? Harmonic_Page : 0;
         only_tab(Size_Tab, pages, page);
         if (e == 1) {
+          show_disabled(Size_Tab, Platelet_Page);
           pull_kit::WDialogSelect(Platelet_Page);
           pull_kit::WDialogFieldState(Platelet_Grid, 0);
         } else if (e == 2) {

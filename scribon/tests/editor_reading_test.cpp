@@ -245,3 +245,38 @@ TEST(EditorReadingFiles, LinesTheEditorDoesNotRead) {
   }
   fs::remove_all(laue);
 }
+
+// The editor checks only that a resolution file exists: one that cannot be read is reported by
+// the opener of the resolution-file reader, and a missing one with the reader's message.
+TEST(EditorReadingFiles, AResolutionFileNeedOnlyExistForItsNameLine) {
+  const fs::path dir = scratch("res_exists");
+  write_file(dir / "res.pcr", replaced(example("pbso4_xray/pbso4.pcr"),
+                                       "   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n",
+                                       "   0   5   1  20   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0\ninst.irf\n"));
+  Session s(dir, platform::Script{}.box().box());
+  Start_Editor(Scribon(), {"res"});
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find(" The IRF file: inst.irf does not exist! -> Pattern#  1"), std::string::npos) << box_texts()[0];
+  fs::create_directories(dir / "inst.irf");
+  Open_Control_File(Scribon());
+  ASSERT_EQ(box_texts().size(), 2u);
+  EXPECT_EQ(box_texts()[1].find(" The IRF file: "), std::string::npos) << box_texts()[1];
+  EXPECT_NE(box_texts()[1].find("Error opening Instrumental Resolution File: inst.irf"), std::string::npos) << box_texts()[1];
+}
+
+// A calculated pattern whose range gives no point is read as it stands: the editor calculates
+// nothing, and the range can be mended in its dialog.
+TEST(EditorReadingFiles, ARangeWithoutPointsIsRead) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("no_points");
+  std::string text = replaced(example("pbso4_xray/pbso4.pcr"),
+                              "   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n",
+                              "   2   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n");
+  write_file(dir / "calc.pcr", replaced(text, "10.0000   0.025000   160.0000", "10.0000   0.025000     5.0000"));
+  Session s(dir, platform::Script{}.box());
+  Start_Editor(Scribon(), {"calc"});
+  ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+  EXPECT_EQ(J.Control.Job(1), 2);
+  EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 5.0);
+  EXPECT_GT(J.Control.Phase_Flags(1).Nat, 0);
+}

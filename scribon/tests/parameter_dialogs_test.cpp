@@ -344,6 +344,107 @@ TEST(AtomsDialogs, AnisotropicKindGivesARowOfBetas) {
   EXPECT_NE(script_failure([] { Open_Atoms_Dialog(Scribon(), 1); }).find("cannot be typed into"), std::string::npos);
 }
 
+// Betas typed into the second grid stay when the count is raised and lowered again (the grids
+// get their numbers of rows, their cells stay), and when another atom's kind changes without
+// changing the rows of the second grid (isotropic to BIso -> BAniso).
+TEST(AtomsDialogs, TypedBetasSurviveACountAndAnotherKindChange) {
+  auto& J = tavrel::job::Current();
+  const std::vector<std::pair<const char*, std::function<void(Script&)>>> cases = {
+      {"count raised and lowered", [](Script& s) { s.change(174, 1356, "6").change(174, 1356, "5"); }},
+      {"another atom made BIso -> BAniso", [](Script& s) { s.change_cell(174, 1353, 13, 1, "4"); }},
+  };
+  for (const auto& [what, between] : cases) {
+    SCOPED_TRACE(what);
+    Script script = Script{}.change_cell(174, 1353, 13, 3, "2").change_cell(174, 1354, 1, 1, "0.0040");
+    between(script);
+    Example_Session s("pbso4_xray", "pbso4.pcr", script.push(174, 1));
+    Open_Atoms_Dialog(Scribon(), 1);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 5);
+    EXPECT_EQ(J.Control.Atom_N_t(3), 2);
+    EXPECT_NEAR(J.Control.Atom_Params.Value(3, 13), 0.004, 1e-9);
+  }
+}
+
+// In the combined layout a moment typed stays when the count is raised, the new row typed into
+// and the count lowered again: the grids get their numbers of rows, their cells stay.
+TEST(AtomsDialogs, TypedMomentSurvivesACountChange) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("fe_flipping_ratios", "fefit.pcr", Script{});
+  const int n = J.Control.Phase_Flags(1).Nat;
+  platform::Scripted.script = Script{}.change_cell(185, 1362, 15, 1, "2").change_cell(185, 1363, 1, 1, "2.0")
+                                  .change(185, 1356, std::to_string(n + 1)).change_cell(185, 1362, 1, n + 1, "Fe9")
+                                  .change(185, 1356, std::to_string(n)).push(185, 1);
+  platform::Scripted.next = 0;
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, n);
+  EXPECT_EQ(J.Control.Atom_N_t(1), 1);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(1, 6), 2.0, 1e-9);
+}
+
+// An anisotropic atom made a form-factor atom keeps the number of rows of the second (further)
+// grid, but the grid is laid out and filled again: kept with its beta columns, OK would store
+// the betas shown as the atom's form factors. Nuclear layout and combined layout.
+TEST(AtomsDialogs, AKindChangeAtTheSameNumberOfRowsLaysTheGridOut) {
+  auto& J = tavrel::job::Current();
+  struct Case {
+    const char *folder, *file;
+    int dialog, grid, column, atom;
+    const char* option;
+  };
+  const Case cases[] = {{"pbso4_xray", "pbso4.pcr", 174, 1353, 13, 3, "3"},
+                        {"fe_flipping_ratios", "fefit.pcr", 185, 1362, 15, 1, "5"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    Example_Session s(c.folder, c.file, Script{}.change_cell(c.dialog, c.grid, c.column, c.atom, c.option).push(c.dialog, 1));
+    for (int a = 1; a <= J.Control.Phase_Flags(1).Nat; ++a) J.Control.Atom_N_t(a) = a == c.atom ? 2 : 0;
+    J.Control.Atom_Params.Value(c.atom, 13) = 0.004;
+    J.Control.Atom_Params.Value(c.atom, 19) = 0.7;
+    Open_Atoms_Dialog(Scribon(), 1);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    EXPECT_EQ(J.Control.Atom_N_t(c.atom), 4);
+    EXPECT_NEAR(J.Control.Atom_Params.Value(c.atom, 19), 0.7, 1e-9);
+  }
+}
+
+// An atom whose N_t the kind list does not hold owns no row of the second grid: the next
+// anisotropic atom's betas are shown in row 1 and stored back to it.
+TEST(AtomsDialogs, AnUnlistedKindOwnsNoSecondGridRow) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.change_cell(174, 1354, 3, 1, "0.0050").push(174, 1));
+  J.Control.Atom_N_t(2) = 5;
+  J.Control.Atom_N_t(3) = 2;
+  J.Control.Atom_Params.Value(3, 13) = 0.004;
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(J.Control.Atom_N_t(3), 2);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(3, 13), 0.004, 1e-9);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(3, 14), 0.005, 1e-9);
+}
+
+// The layouts of the second grid: a lowered count drops the row of the atom it removes; with anisotropic and form-factor atoms the cells of an anisotropic
+// row after column 12 are open when the dialog opens (they are locked on a kind change only).
+TEST(AtomsDialogs, SecondGridRowsByCountAndTheOpeningLayout) {
+  auto& J = tavrel::job::Current();
+  {
+    Example_Session s("pbso4_xray", "pbso4.pcr",
+                      Script{}.change_cell(174, 1353, 13, 4, "2").change_cell(174, 1353, 13, 5, "2").change(174, 1356, "4"));
+    EXPECT_THROW(Open_Atoms_Dialog(Scribon(), 1), platform::Script_Error);
+    const platform::Dialog_Store* d = platform::loaded_dialog(174);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->field(1354)->state, platform::Field_Enabled);
+    EXPECT_EQ(platform::grid_rows(*d->field(1354)), 1);
+    pull_kit::WDialogUnload(174);
+  }
+  Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.change_cell(174, 1354, 13, 1, "0.5").push(174, 2));
+  J.Control.Atom_N_t(3) = 2;
+  J.Control.Atom_N_t(4) = 4;
+  EXPECT_EQ(script_failure([] { Open_Atoms_Dialog(Scribon(), 1); }), "");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // A raised count with an empty row: the rows before are stored, the message names the grid's
 // failure, the count is kept and the dialog closes; Cancel keeps nothing.
 TEST(AtomsDialogs, UndefinedCellsAndCancel) {
@@ -734,6 +835,34 @@ TEST(PatternDialogs, MicrostructureLayoutsAndModels) {
     Edit_Microstructure(Scribon(), 1, 1);
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
     c.check();
+  }
+}
+
+// The sub-page shown, also where it is disabled: the general parameters of Str = 3 when the
+// dialog opens, and the platelet page when the size model "None" is chosen.
+TEST(PatternDialogs, MicrostructurePagesShown) {
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    Script script;
+    int page, tab, shown;
+  };
+  const std::vector<Case> cases = {
+      {"Str 3 opens on the general strain parameters", [] { tavrel::job::Current().Control.Phase_Flags(1).Str = 3; }, Script{},
+       210, 1410, 244},
+      {"size model None chosen while the rules are shown", [] { tavrel::job::Current().Control.Phase_Flags(1).Size_Model = -3; },
+       Script{}.change(134, 1255, "1"), 134, 1290, 205},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Example_Session s("pbso4_neutron", "pbso4n.pcr", c.script);
+    c.setup();
+    EXPECT_THROW(Edit_Microstructure(Scribon(), 1, 1), platform::Script_Error);
+    pull_kit::WDialogSelect(c.page);
+    int shown = 0;
+    pull_kit::WDialogGetTab(c.tab, shown);
+    EXPECT_EQ(shown, c.shown);
+    pull_kit::WDialogUnload(198);
   }
 }
 

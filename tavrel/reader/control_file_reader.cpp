@@ -316,7 +316,10 @@ bool read_resolution_names(job::Refinement_Job& J) {
       return false;
     }
     J.Control.Res_File_Names(p) = pcr::Trim(line);
-    if (const std::string why = Unreadable_Input_Text(J.Control.Res_File_Names(p)); !why.empty()) {
+    // The editor checks here only that the file exists, as for the data files: one it cannot read
+    // is reported by the opener of the resolution-file reader right after.
+    const std::string why = Unreadable_Input_Text(J.Control.Res_File_Names(p));
+    if (!why.empty() && (!J.Reader.Editor_Reading || file_units::input_failure(J.Control.Res_File_Names(p)).missing)) {
       pcr::Content_Error(J, {" The IRF file: " + J.Control.Res_File_Names(p) + why + "! -> Pattern#" + i3(p)});
       return false;
     }
@@ -581,7 +584,8 @@ bool read_cycle_lines(job::Refinement_Job& J) {
   }
   // A calculated pattern takes its points from this range: one that gives none stops here, as
   // the run would else end normally with no point calculated.
-  for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
+  // The editor calculates nothing: it takes such a range as it stands, to be edited.
+  for (int p = 1; p <= J.Control.Pattern_Count && !J.Reader.Editor_Reading; ++p) {
     const bool calculated = std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4;
     if (!calculated || J.Control.Uni(p) == 10 || !(J.Control.Step(p) > 0.0)) continue;
     if ((J.Control.Thmax(p) - J.Control.Thmin(p)) / J.Control.Step(p) + 1.5 < 1.0) {
