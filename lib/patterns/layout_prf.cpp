@@ -203,13 +203,13 @@ void blocks(Line_Source& in, Profile_Result& r, const Prf_Options& options) {
     if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "codes");
     const std::size_t before = codes.size();
     std::string_view rest = line, item;
-    bool items = true;
+    bool items = !options.codes_by_fields;
     while (items && static_cast<int>(codes.size()) < nrefl && next_item(rest, item)) {
       int v = 0;
       items = scan_int(item, v);
       if (items) codes.push_back(v);
     }
-    if (!items) {
+    if (!items || options.codes_by_fields) {
       codes.resize(before);
       for (std::size_t c = 0; c < 8 && static_cast<int>(codes.size()) < nrefl; ++c) {
         int v = 0;
