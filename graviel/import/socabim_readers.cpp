@@ -216,6 +216,8 @@ void data_baxs_dql(Graviel_Job& G) {
   }
   G.Graviel_Params.nombre_de_points(slot) = static_cast<int>(n);
   if (f.code == pl::Failure_Code::Bad_Layout) return;  // a line without a comma: no message
+  // A data line that cannot be read fails the load: ended there as a success, the points after
+  // it would be dropped without a word (a failure reported as success).
   if (f) return readers::fail_at(G, f.line, "Error reading the data line");
   G.Plot_State.Lecture_ok = true;
 }
