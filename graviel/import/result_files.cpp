@@ -490,7 +490,9 @@ void lecture_rietveld_file(Graviel_Job& G) {
     G.Plot_State.Lecture_ok = false;
     return;
   }
-  const Reading_Box reading(G);
+  // A result file that fails to load leaves the reading box as it stands (only a cancelled plot
+  // type of a single-crystal file removes it).
+  const Reading_Box reading(G, false);
   // The kind of the file read before does not carry over to this one.
   G.Data_Import.gra_loaded = G.Data_Import.xnd_loaded = G.Data_Import.xnd_reflections = false;
   G.Calc_State.rietveld_gra = G.Calc_State.rietveld_xnd = G.Calc_State.XND_hkl_exist = false;
@@ -525,6 +527,7 @@ void lecture_rietveld_file(Graviel_Job& G) {
       if (!time_error) G.Data_Import.prf_file_time = t;
     }
     if (G.Data_Import.single_crystal_prf && !G.Pattern_Readers.dialog_ok) {
+      close_reading_data_box();
       G.Data_Import.single_crystal_prf = false;
       G.Plot_State.Lecture_ok = false;
       G.Data_Import.data_unit.close();

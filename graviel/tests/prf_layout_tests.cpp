@@ -334,4 +334,22 @@ TEST(GravielPrfLayouts, BlockLayoutCodesAreReadByTheirFieldsOfTen) {
   EXPECT_NE(graviel_test::box_texts().front().find("Error reading reflection codes"), std::string::npos) << graviel_test::box_texts().front();
 }
 
+// A result file that fails to load leaves the reading box as it was shown for its reading; a good
+// one leaves it with the processing text.
+TEST(GravielPrfLayouts, FailedResultFileLeavesTheReadingBox) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_box");
+  graviel_test::write_file(dir / "bad.prf", blocks_with_codes("**********"));
+  graviel_test::start(G, platform::Script().box().box().box().box(), 6, 100, 10);
+  EXPECT_FALSE(load(G, dir / "bad.prf"));
+  ASSERT_NE(platform::loaded_dialog(reading_data_box), nullptr);
+  EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Graviel is reading the data");
+  graviel_test::write_file(dir / "good.prf", blocks_with_codes("         1         2         3"));
+  EXPECT_TRUE(load(G, dir / "good.prf"));
+  ASSERT_NE(platform::loaded_dialog(reading_data_box), nullptr);
+  EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Processing data for plot. Please wait ...");
+  close_reading_data_box();
+}
+
 }  // namespace
