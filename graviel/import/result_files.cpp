@@ -443,7 +443,8 @@ void lecture_fichier_prf(Graviel_Job& G) {
   // file gives; an end of file in a tested line goes on with the values read.
   source.cut_lines(128);
   const pl::Profile_Result r = pl::read_profile_result(
-      source, {.single_crystal_start = " Sinthet/lamb", .vectors_as_text = true, .end_keeps_values = true, .codes_by_fields = true});
+      source, {.single_crystal_start = " Sinthet/lamb", .vectors_as_text = true, .end_keeps_values = true, .codes_by_fields = true,
+                 .excluded_count_as_read = true});
   G.Plot_State.Lecture_ok = true;
   G.Plot_State.ier = 0;
   std::string failure;

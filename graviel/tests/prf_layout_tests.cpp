@@ -352,4 +352,19 @@ TEST(GravielPrfLayouts, FailedResultFileLeavesTheReadingBox) {
   close_reading_data_box();
 }
 
+// The older layout's excluded-region count is taken as written: a negative one reads no region.
+TEST(GravielPrfLayouts, BlockLayoutNegativeExcludedCountReadsNoRegion) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_excluded");
+  std::vector<std::string> l = prf_cases::detail::lines(blocks_with_codes("         1         2         3"));
+  l.back() = "      -2";
+  graviel_test::write_file(dir / "negative.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  ASSERT_TRUE(load(G, dir / "negative.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  EXPECT_LE(G.Plot_Driver.nombre_de_regions_exclues, 0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+}
+
 }  // namespace
