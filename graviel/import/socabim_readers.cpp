@@ -33,6 +33,8 @@ void report_failure(Graviel_Job& G, const pl::Layout_Failure& f) {
   using C = pl::Failure_Code;
   switch (f.code) {
     case C::End_Of_File:
+      // The file ends before the first data line: the load fails (a scan without points would
+      // be loaded as a success).
       if (f.key == "data") return readers::fail_at(G, f.line, "");
       G.Data_Import.data_line = f.line;
       return readers::erroneous_format(G);

@@ -131,6 +131,8 @@ TEST(GravielUxdLayout, UnreadableDataValueFailsTheLoadWithItsMessage) {
       {"separated count", "_COUNTS\n1;2;3\n4;z;6\n", "n =      5", 4},
       {"last separated count", "_COUNTS\n1;2\n3;w\n", "     4", 3},
       {"separated 2theta", "_2THETACOUNTS\n10.0\t1\nten\t2\n", "", 1},
+      {"no data line", "_COUNTS\n", "", 0},  // the file ends before its first data line
+      {"blank first line", "_COUNTS\n\n1;2\n", " >>  1;2", 0},  // no separator in it: free format
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

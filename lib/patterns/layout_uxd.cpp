@@ -272,12 +272,14 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
   // The first data line decides the layout.
   Data_Layout d;
   d.theta = scan.block == Uxd_Block::Theta_Counts || scan.block == Uxd_Block::Theta_Cps;
+  // (The plotting program's reading takes the line after the keyword as it is: a blank one has
+  // no separator, and the data are then read in free format.)
   do {
     if (!source_.next(line)) {
       fail(f, Failure_Code::End_Of_File, source_.line_number(), "data", "the file ends before the first data line");
       return stop();
     }
-  } while (blank(line));
+  } while (blank(line) && !plotting_);
   for (char c : {'\t', ';', ','})
     if (line.find(c) != std::string_view::npos) {
       d.sep = c;
