@@ -111,15 +111,16 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
     G.Plot_State.Lecture_ok = false;
     return false;
   }
-  // A bad data line ends the scan with the points read before it; the load has failed.
+  // No value is stored beyond MaxPoints; a scan that reaches it fails the load.
+  const bool full = static_cast<long long>(r.points()) >= G.Graviel_Params.MaxPoints;
+  // A bad data line ends the scan with the points read before it; the load has failed. A scan
+  // that reached MaxPoints before the bad line ended there: only the store's report is shown.
   const bool data_fault = !r.ok();
-  if (data_fault) report_failure(G, r.failure);
+  if (data_fault && !full) report_failure(G, r.failure);
   if (single && scan.end == pl::Uxd_End::Comment_Line)
     readers::box(G, " ! Only the first scan of this multiple scan file can be displayed  !",
         "Graviel message: " + readers::file_name(G));
 
-  // No value is stored beyond MaxPoints; a scan that reaches it fails the load.
-  const bool full = static_cast<long long>(r.points()) >= G.Graviel_Params.MaxPoints;
   const int n = static_cast<int>(std::min<std::size_t>(r.points(), static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0))));
   // Abscissae from the header, counts and sigmas in the unit shown.
   G.Graviel_Params.nombre_de_points(slot) = n;

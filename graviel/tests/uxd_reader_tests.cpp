@@ -145,6 +145,16 @@ TEST(GravielUxdLayout, UnreadableDataValueFailsTheLoadWithItsMessage) {
     EXPECT_NE(platform::Scripted.of("box").back().box.title.find("ERROR in file"), std::string::npos);
     EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), c.points);  // the slot filled, given back
   }
+  // A bad line after the count has reached the store's size is not read: the store's report only.
+  start_uxd(G);
+  std::string full = head + "_COUNTS\n";
+  for (int k = 0; k < 40; ++k) full += "1 1 1 1 1 1 1 1 1 1\n";  // the store's 400 points
+  graviel_test::write_file(dir / "full.uxd", full + "x\n");
+  const std::size_t before = graviel_test::box_texts().size();
+  EXPECT_FALSE(load_uxd(G, dir / "full.uxd", 9));
+  const std::vector<std::string> texts = graviel_test::box_texts();
+  ASSERT_EQ(texts.size(), before + 1);
+  EXPECT_EQ(texts.back().find(" >>  x"), std::string::npos) << texts.back();
 }
 
 }  // namespace
