@@ -125,12 +125,32 @@ void refuse_unshown_abscissa(cp::Cif_Profile_Read& r) {
 void lecture_fichier_cif_profile_nb_pattern(Graviel_Job& G) {
   reopen_data_unit(G, trim(G.Plot_State.current_file_name));
   G.Raw_Readers.cif_pattern_index = 0;
-  const cp::Cif_Diffractogram_List list = cp::read_diffractogram_list(whole_file(G));
-  G.Raw_Readers.n_refinement_prf = list.count;
+  G.Raw_Readers.n_refinement_prf = 0;
+  // The list of diffractograms by its lines: the first line (left-adjusted) that holds the name
+  // followed by a blank (the blanks of the line's end included), then one diffractogram a line
+  // up to a blank line or the end of the file.
+  const std::vector<std::string> lines = whole_file(G);
+  const std::string name = "_pd_block_diffractogram_id";
+  std::size_t i = 0;
+  for (; i < lines.size(); ++i) {
+    const std::string l = trim(adjustl(lines[i]));
+    bool found = false;
+    for (std::size_t at = l.find(name); at != std::string::npos && !found; at = l.find(name, at + 1))
+      found = at + name.size() == l.size() || l[at + name.size()] == ' ';
+    if (found) break;
+  }
+  int stopped = static_cast<int>(lines.size());  // lines read when the count stops
+  for (++i; i < lines.size(); ++i) {
+    if (trim(lines[i]).empty()) {
+      stopped = static_cast<int>(i) + 1;
+      break;
+    }
+    ++G.Raw_Readers.n_refinement_prf;
+  }
   if (G.Raw_Readers.n_refinement_prf > 1) {
     G.Data_Import.refinement_prf_mode = true;
     G.Data_Import.prf_index = 1;
-    position_unit(G, list.last_line);
+    position_unit(G, stopped);
   } else {
     position_unit(G, 0);
   }

@@ -178,6 +178,9 @@ void data_old_philips(Graviel_Job& G) {
     G.Data_Import.x_step = r.step;
     if (counts_fault && k + 1 == file.scans.size()) break;
     const int slot = first + static_cast<int>(s) - 1;
+    // A scan that the end of the file cuts short keeps the counts read: counted as its m + 1
+    // points, those the file does not hold would be drawn from the store's old values (a plainly
+    // wrong result); a header the file ends in gives no scan, for the same reason.
     const int npts = static_cast<int>(r.points());
     G.Graviel_Params.nombre_de_points(slot) = npts;
     G.Graviel_Params.Moniteur(slot) = *r.count_time;
@@ -192,6 +195,7 @@ void data_old_philips(Graviel_Job& G) {
   }
   if (!file.ok()) return readers::fail_at(G, file.failure.line, "Error reading the " + file.failure.key);
   if (last_scan == 0) {
+    // No scan read whole: the load fails (it would end as a success with no scan loaded).
     G.Data_Import.data_line = source.line_number() + 1;  // the read that met the end of the file
     readers::box(G, at_line(G, "! Erroneous format !"), "Graviel message: " + readers::file_name(G));
     return;

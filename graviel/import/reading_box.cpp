@@ -22,12 +22,12 @@ void create_reading_data_box(Graviel_Job& G, const std::string& mode) {
   d.show_modeless(25);
 }
 
-Reading_Box::Reading_Box(Graviel_Job& job) : G(job) { create_reading_data_box(G, "read"); }
+Reading_Box::Reading_Box(Graviel_Job& job, bool close) : G(job), close_on_failure(close) { create_reading_data_box(G, "read"); }
 
 Reading_Box::~Reading_Box() {
   if (G.Plot_State.Lecture_ok)
     create_reading_data_box(G, "process");
-  else
+  else if (close_on_failure)
     close_reading_data_box();
 }
 

@@ -14,16 +14,18 @@ inline constexpr int reading_data_box = 3484;
 // "process" ("Processing data for plot. Please wait ...") or any other ("Reading and process
 // the data"), titled with the current file and ":". It replaces an earlier one.
 void create_reading_data_box(Graviel_Job& G, const std::string& mode);
-// The reading box around one load of a reader, in interactive runs only: "read" while the file
-// is read, then "process" until the drawing closes it; a load that fails closes it at once.
+// The reading box around one load of a reader: "read" while the file is read, then "process"
+// until the drawing closes it; a load that fails closes it at once, or, with close_on_failure
+// false (the result files), leaves it as it stands.
 struct Reading_Box {
-  explicit Reading_Box(Graviel_Job& G);
+  explicit Reading_Box(Graviel_Job& G, bool close_on_failure = true);
   ~Reading_Box();
   Reading_Box(const Reading_Box&) = delete;
   Reading_Box& operator=(const Reading_Box&) = delete;
 
  private:
   Graviel_Job& G;
+  bool close_on_failure;
 };
 // Closes the reading-data box when it is open.
 void close_reading_data_box();

@@ -351,6 +351,9 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
       return refuse(G, name, f.line, f.key == "excluded" ? "Error reading excluded regions" : "Error reading number of excluded regions");
     if (f.key == "vectors") return refuse(G, name, f.line, "Error reading propagation vectors");
     if (f.key == "vector indices") return refuse(G, name, f.line, "Error reading indicators of propagation vectors");
+    // A code or position line that cannot be read fails the load: left as the store held them,
+    // the reflections of the file read before would be drawn as this file's, and the load would
+    // end as a success.
     return refuse(G, name, f.line, f.code == pl::Failure_Code::End_Of_File ? "Unexpected end of file" : "Error reading reflection codes");
   }
   if (r.excluded_declared > G.Graviel_Params.ALOW.extent(1)) return refuse(G, name, f.line, "Error reading number of excluded regions");
@@ -440,7 +443,8 @@ void lecture_fichier_prf(Graviel_Job& G) {
   // file gives; an end of file in a tested line goes on with the values read.
   source.cut_lines(128);
   const pl::Profile_Result r = pl::read_profile_result(
-      source, {.single_crystal_start = " Sinthet/lamb", .vectors_as_text = true, .end_keeps_values = true});
+      source, {.single_crystal_start = " Sinthet/lamb", .vectors_as_text = true, .end_keeps_values = true, .codes_by_fields = true,
+                 .excluded_count_as_read = true});
   G.Plot_State.Lecture_ok = true;
   G.Plot_State.ier = 0;
   std::string failure;
@@ -487,7 +491,9 @@ void lecture_rietveld_file(Graviel_Job& G) {
     G.Plot_State.Lecture_ok = false;
     return;
   }
-  const Reading_Box reading(G);
+  // A result file that fails to load leaves the reading box as it stands (only a cancelled plot
+  // type of a single-crystal file removes it).
+  const Reading_Box reading(G, false);
   // The kind of the file read before does not carry over to this one.
   G.Data_Import.gra_loaded = G.Data_Import.xnd_loaded = G.Data_Import.xnd_reflections = false;
   G.Calc_State.rietveld_gra = G.Calc_State.rietveld_xnd = G.Calc_State.XND_hkl_exist = false;
@@ -522,6 +528,7 @@ void lecture_rietveld_file(Graviel_Job& G) {
       if (!time_error) G.Data_Import.prf_file_time = t;
     }
     if (G.Data_Import.single_crystal_prf && !G.Pattern_Readers.dialog_ok) {
+      close_reading_data_box();
       G.Data_Import.single_crystal_prf = false;
       G.Plot_State.Lecture_ok = false;
       G.Data_Import.data_unit.close();

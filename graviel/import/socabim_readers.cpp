@@ -33,6 +33,8 @@ void report_failure(Graviel_Job& G, const pl::Layout_Failure& f) {
   using C = pl::Failure_Code;
   switch (f.code) {
     case C::End_Of_File:
+      // The file ends before the first data line: the load fails (a scan without points would
+      // be loaded as a success).
       if (f.key == "data") return readers::fail_at(G, f.line, "");
       G.Data_Import.data_line = f.line;
       return readers::erroneous_format(G);
@@ -109,15 +111,16 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
     G.Plot_State.Lecture_ok = false;
     return false;
   }
-  // A bad data line ends the scan with the points read before it; the load has failed.
+  // No value is stored beyond MaxPoints; a scan that reaches it fails the load.
+  const bool full = static_cast<long long>(r.points()) >= G.Graviel_Params.MaxPoints;
+  // A bad data line ends the scan with the points read before it; the load has failed. A scan
+  // that reached MaxPoints before the bad line ended there: only the store's report is shown.
   const bool data_fault = !r.ok();
-  if (data_fault) report_failure(G, r.failure);
+  if (data_fault && !full) report_failure(G, r.failure);
   if (single && scan.end == pl::Uxd_End::Comment_Line)
     readers::box(G, " ! Only the first scan of this multiple scan file can be displayed  !",
         "Graviel message: " + readers::file_name(G));
 
-  // No value is stored beyond MaxPoints; a scan that reaches it fails the load.
-  const bool full = static_cast<long long>(r.points()) >= G.Graviel_Params.MaxPoints;
   const int n = static_cast<int>(std::min<std::size_t>(r.points(), static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0))));
   // Abscissae from the header, counts and sigmas in the unit shown.
   G.Graviel_Params.nombre_de_points(slot) = n;
@@ -216,6 +219,8 @@ void data_baxs_dql(Graviel_Job& G) {
   }
   G.Graviel_Params.nombre_de_points(slot) = static_cast<int>(n);
   if (f.code == pl::Failure_Code::Bad_Layout) return;  // a line without a comma: no message
+  // A data line that cannot be read fails the load: ended there as a success, the points after
+  // it would be dropped without a word (a failure reported as success).
   if (f) return readers::fail_at(G, f.line, "Error reading the data line");
   G.Plot_State.Lecture_ok = true;
 }

@@ -246,4 +246,39 @@ TEST(GravielCIF, WithoutReflectionsThreeSlots) {
   fs::remove_all(dir);
 }
 
+// The diffractograms are counted by lines: the lines after the one that names the list, up to a
+// blank line, whatever they hold; the name is matched as written, followed by a blank.
+TEST(GravielCIF, DiffractogramsCountedByTheLinesAfterTheName) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("cif_count");
+  struct Case {
+    const char* text;
+    int count;
+  };
+  const Case cases[] = {
+      {"data_global\n_pd_block_diffractogram_id\n a\n b\n c\n\ndata_a\n", 3},
+      {"loop_\n  _pd_block_diffractogram_id\n_pd_block_id\n a x\n b y\n\ndata_a\n", 3},  // the second name counts too
+      {"_pd_block_diffractogram_id a\n b\n\ndata_a\n", 1},                                // not the value on its own line
+      {"_pd_block_diffractogram_id\n a\n b\n", 2},                                        // the end of the file ends the list
+      {"# _pd_block_diffractogram_id list\n a\n b\n\n", 2},                               // found in any text of a line
+      {"_PD_BLOCK_DIFFRACTOGRAM_ID\n a\n b\n\n", 0},
+      {"_pd_block_diffractogram_idx\n a\n b\n\n", 0},
+      {"data_a\n_pd_block_id x\n", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    start(G);
+    graviel_test::write_file(dir / "n.cif", c.text);
+    G.Plot_State.current_file_name = (dir / "n.cif").string();
+    G.Data_Import.prf_index = 0;
+    lecture_fichier_cif_profile_nb_pattern(G);
+    EXPECT_TRUE(G.Plot_State.Lecture_ok);
+    EXPECT_EQ(G.Raw_Readers.n_refinement_prf, c.count);
+    EXPECT_EQ(G.Data_Import.refinement_prf_mode, c.count > 1);
+    EXPECT_EQ(G.Data_Import.prf_index, c.count > 1 ? 1 : 0);
+    G.Data_Import.data_unit.close();
+  }
+}
+
 }  // namespace

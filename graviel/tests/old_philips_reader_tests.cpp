@@ -54,4 +54,30 @@ TEST(GravielOldPhilips, NonFiniteValueIsRefusedAtItsLine) {
   }
 }
 
+// The end of the file: a scan it cuts short keeps the counts read; a file that ends in the first
+// scan's header loads nothing and fails; one that ends in a later header keeps the scans before.
+TEST(GravielOldPhilips, EndOfFileKeepsWhatTheFileHolds) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script script;
+  for (int i = 0; i < 10; ++i) script.box();
+  graviel_test::start(G, std::move(script), 6, 50);
+  const auto dir = graviel_test::scratch("philips_end");
+  graviel_test::write_file(dir / "short", "4\n1\n1.0\n100\n130\n5\n6\n");
+  G.Graviel_Params.Y(3, 1) = 99.0;
+  ASSERT_TRUE(load(G, dir / "short"));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 6.0);
+  graviel_test::write_file(dir / "later", "1\n1\n1.0\n100\n130\n5\n6\n1\n2\n1.0\n");
+  ASSERT_TRUE(load(G, dir / "later"));
+  EXPECT_EQ(G.Plot_State.Npat, 2);  // the slot of the first load, then the scan of this one
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
+  EXPECT_FALSE(G.Raw_Readers.philips_multiscan);
+  graviel_test::write_file(dir / "header", "3\n1\n");
+  const std::size_t before = platform::Scripted.of("box").size();
+  EXPECT_FALSE(load(G, dir / "header"));
+  EXPECT_NE(boxes_since(before).find("! Erroneous format !"), std::string::npos) << boxes_since(before);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+}
+
 }  // namespace

@@ -293,4 +293,78 @@ TEST(GravielPrfLayouts, VectorLinesAreTextsAndLinesAre128Characters) {
   EXPECT_EQ(G.Graviel_Params.H_ref(2).i_phase, 2);
 }
 
+// The older layout with three reflections whose code line is given (eight fields of 10 a line).
+std::string blocks_with_codes(const std::string& code_line) {
+  using prf_cases::detail::fmt;
+  std::string t = "three reflections\n" + fmt("3111   1.0000%9.4f\n", 0.0);
+  t += fmt("%8.3f%8.3f%8.5f%8d%8d\n", 10.2, 10.0, 0.1, 8, 0);
+  t += fmt("%3d%7d%10.5f%10.5f%10.5f%10.5f%10.5f\n", 2, 3, 1.5406, 1.5444, 0.0, 0.0, 0.0);
+  t += fmt("%5d%5d%5d%5d\n", 1, 2, 0, 0);
+  t += "  100.0   101.0   102.0 \n   90.0    91.0    92.0 \n" + code_line + "\n";
+  t += fmt("%8.3f%8.3f%8.3f\n%8d\n", 10.05, 10.1, 10.15, 0);
+  return t;
+}
+
+TEST(GravielPrfLayouts, BlockLayoutCodesAreReadByTheirFieldsOfTen) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_codes");
+  auto code = [](int phase, int wave, int h, int k, int l) {
+    return phase * (1 << 27) + wave * (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
+  };
+  // A blank first field is a code of 0: the two codes after it are the second and third
+  // reflections, not the first two with the third taken from the line of positions.
+  graviel_test::write_file(dir / "blank.prf", blocks_with_codes(prf_cases::detail::fmt("%10s%10d%10d", "", code(1, 2, 1, 0, 0), code(2, 1, 0, 2, 1))));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  ASSERT_TRUE(load(G, dir / "blank.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).code, 0);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).i_phase, 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.H_ref(2).wave, 1.5444);
+  EXPECT_EQ(G.Graviel_Params.H_ref(3).i_phase, 2);
+  EXPECT_EQ(G.Graviel_Params.H_ref(3).hkl, "(  0  2  1)");
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 4), 10.15);
+  // A code line that cannot be read fails the load at its line (the reflections of the file
+  // read before are not drawn as this file's).
+  graviel_test::write_file(dir / "stars.prf", blocks_with_codes(prf_cases::detail::fmt("%10d**********%10d", code(1, 1, 1, 0, 0), code(2, 1, 0, 2, 1))));
+  graviel_test::start(G, platform::Script().box().box().box(), 6, 100, 10);
+  EXPECT_FALSE(load(G, dir / "stars.prf"));
+  EXPECT_EQ(G.Data_Import.data_line, 8);
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_NE(graviel_test::box_texts().front().find("Error reading reflection codes"), std::string::npos) << graviel_test::box_texts().front();
+}
+
+// A result file that fails to load leaves the reading box as it was shown for its reading; a good
+// one leaves it with the processing text.
+TEST(GravielPrfLayouts, FailedResultFileLeavesTheReadingBox) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_box");
+  graviel_test::write_file(dir / "bad.prf", blocks_with_codes("**********"));
+  graviel_test::start(G, platform::Script().box().box().box().box(), 6, 100, 10);
+  EXPECT_FALSE(load(G, dir / "bad.prf"));
+  ASSERT_NE(platform::loaded_dialog(reading_data_box), nullptr);
+  EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Graviel is reading the data");
+  graviel_test::write_file(dir / "good.prf", blocks_with_codes("         1         2         3"));
+  EXPECT_TRUE(load(G, dir / "good.prf"));
+  ASSERT_NE(platform::loaded_dialog(reading_data_box), nullptr);
+  EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Processing data for plot. Please wait ...");
+  close_reading_data_box();
+}
+
+// The older layout's excluded-region count is taken as written: a negative one reads no region.
+TEST(GravielPrfLayouts, BlockLayoutNegativeExcludedCountReadsNoRegion) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_excluded");
+  std::vector<std::string> l = prf_cases::detail::lines(blocks_with_codes("         1         2         3"));
+  l.back() = "      -2";
+  graviel_test::write_file(dir / "negative.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  ASSERT_TRUE(load(G, dir / "negative.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  EXPECT_LE(G.Plot_Driver.nombre_de_regions_exclues, 0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+}
+
 }  // namespace

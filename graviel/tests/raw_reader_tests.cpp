@@ -170,6 +170,18 @@ TEST(GravielDQL, OnePointAndAFinalEmptyLine) {
   graviel_test::write_file(dir / "b.dql", text + "\n");
   EXPECT_FALSE(load(G, dir / "b.dql", 9));
   EXPECT_EQ(G.Plot_State.Npat, 1);
+  // x is read in free format from the text before the first comma: its first number.
+  graviel_test::write_file(dir / "c.dql", "[Data]\nAngle, Counts,\n10.00 2.5,250,\n10.02 2.6,260,\n");
+  ASSERT_TRUE(load(G, dir / "c.dql", 9));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 2);
+  EXPECT_EQ(G.Graviel_Params.X(2, G.Plot_State.Npat), 10.02);
+  EXPECT_EQ(G.Graviel_Params.Y(2, G.Plot_State.Npat), 260.0);
+  // A data line that cannot be read fails the load with a box naming its line (it would end the
+  // points there and the load would succeed, the rest of the file dropped without a word).
+  graviel_test::write_file(dir / "d.dql", "[Data]\nAngle, Counts,\n10.00,250,\n10.02,x,\n10.04,270,\n");
+  EXPECT_FALSE(load(G, dir / "d.dql", 9));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_NE(graviel_test::box_texts().back().find("(line 4)"), std::string::npos) << graviel_test::box_texts().back();
 }
 
 std::string udf(const std::vector<double>& c, double step) {

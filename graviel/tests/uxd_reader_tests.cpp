@@ -112,4 +112,49 @@ TEST(GravielUxdLayout, MultiscanReadsOnAndStopsAtTheLimit) {
   std::filesystem::remove_all(dir);
 }
 
+// A data value that cannot be read is a read error of its line: the box names the count or the
+// line as the reader composes it, the scan keeps the points before it and the load fails.
+TEST(GravielUxdLayout, UnreadableDataValueFailsTheLoadWithItsMessage) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("uxd_data_values");
+  const std::string head = "_START=1\n_STEPSIZE=1\n_STEPTIME=1\n";
+  const struct {
+    const char* name;
+    std::string data;
+    std::string message;
+    int points;
+  } cases[] = {
+      {"counts", "_COUNTS\n1 2\n3 x\n", " >>  3 x", 2},
+      {"next keyword", "_COUNTS\n1 2\n_START=20\n", " >>  _START=20", 2},
+      {"2theta counts", "_2THETACOUNTS\n10.0 1 2\n10.1 y\n", " >>      2", 2},
+      {"separated count", "_COUNTS\n1;2;3\n4;z;6\n", "n =      5", 4},
+      {"last separated count", "_COUNTS\n1;2\n3;w\n", "     4", 3},
+      {"separated 2theta", "_2THETACOUNTS\n10.0\t1\nten\t2\n", "", 1},
+      {"no data line", "_COUNTS\n", "", 0},  // the file ends before its first data line
+      {"blank first line", "_COUNTS\n\n1;2\n", " >>  1;2", 0},  // no separator in it: free format
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_uxd(G);
+    graviel_test::write_file(dir / "bad.uxd", head + c.data);
+    EXPECT_FALSE(load_uxd(G, dir / "bad.uxd", 9));
+    ASSERT_FALSE(graviel_test::box_texts().empty());
+    const std::string text = graviel_test::box_texts().back();
+    EXPECT_EQ(text.substr(0, text.find('\n')), c.message) << text;
+    EXPECT_NE(platform::Scripted.of("box").back().box.title.find("ERROR in file"), std::string::npos);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), c.points);  // the slot filled, given back
+  }
+  // A bad line after the count has reached the store's size is not read: the store's report only.
+  start_uxd(G);
+  std::string full = head + "_COUNTS\n";
+  for (int k = 0; k < 40; ++k) full += "1 1 1 1 1 1 1 1 1 1\n";  // the store's 400 points
+  graviel_test::write_file(dir / "full.uxd", full + "x\n");
+  const std::size_t before = graviel_test::box_texts().size();
+  EXPECT_FALSE(load_uxd(G, dir / "full.uxd", 9));
+  const std::vector<std::string> texts = graviel_test::box_texts();
+  ASSERT_EQ(texts.size(), before + 1);
+  EXPECT_EQ(texts.back().find(" >>  x"), std::string::npos) << texts.back();
+}
+
 }  // namespace

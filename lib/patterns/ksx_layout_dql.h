@@ -1,6 +1,7 @@
 // The DQL export of laboratory diffractometers: header lines "name=value" (the wavelength on the
 // line starting "Alpha1="), a line starting "[Data]", one line of column headings, then one point
-// a line, "x, y, ..." separated by commas (x before the first comma, y the first item after it).
+// a line, "x, y, ..." separated by commas (x the first item before the first comma, y the first
+// item after it).
 // Lines are read left-adjusted; names and "[Data]" are compared with their case.
 #pragma once
 

@@ -89,6 +89,12 @@ struct Prf_Options {
   // fields of 5). Without it: the step with 6 implied decimals, an x code in columns 33-40, and
   // every count in a field of 5.
   bool blocks_fixed_counts = false;
+  // The block layout's reflection codes strictly by their fields of 10, eight a line (a line
+  // read as blank-separated items otherwise, the fields of 10 only where codes run together).
+  bool codes_by_fields = false;
+  // The block layout's excluded-region count as written, also below 0 (no region is then read);
+  // without it a negative count is a fault of its line.
+  bool excluded_count_as_read = false;
 };
 
 // Reads a profile result file from its first line. Failure keys: "title", "line 2", "header"

@@ -42,11 +42,11 @@ bool read_dql(Line_Source& source, Layout_Result& result, const Dql_Options& opt
     const std::size_t first = line.find(','), last = line.rfind(',');
     if (first == std::string_view::npos)
       return fail(result, Failure_Code::Bad_Layout, source.line_number(), "no comma", "a data line holds no comma");
-    // x is the whole text before the first comma; y the first item between the first and the last
-    // comma, or after the comma when the line has only one.
+    // x is the first item of the text before the first comma, y the first item between the first
+    // and the last comma, or after the comma when the line has only one (free-format reads).
     const std::string_view mid = first == last ? line.substr(first + 1) : line.substr(first + 1, last - first - 1);
     double x = 0.0, y = 0.0;
-    Scan s = scan_real(trimmed(line.substr(0, first)), x);
+    Scan s = first_real(line.substr(0, first), x);
     if (s == Scan::OK) s = first_real(mid, y);
     if (s != Scan::OK) return fail(result, code_of(s), source.line_number(), "data line");
     result.x.push_back(x);

@@ -120,7 +120,9 @@ bool read_phase_counts(Line_Source& in, Profile_Result& r, bool with_excluded) {
 }
 
 // Fixed-column counts of the block layout: I5 fields, phases 1..8 on one line (their reflections
-// then their vectors), phases 9.. on a second.
+// then their vectors), phases 9.. on a second. A negative count is a fault: summed with the
+// others it would take the lists of codes, positions and vectors out of step with their lines,
+// and they would be misread.
 bool read_block_counts(Line_Source& in, Profile_Result& r) {
   r.reflections_per_phase.assign(static_cast<std::size_t>(r.nphases), 0);
   r.vectors_per_phase.assign(static_cast<std::size_t>(r.nphases), 0);
@@ -203,13 +205,13 @@ void blocks(Line_Source& in, Profile_Result& r, const Prf_Options& options) {
     if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "codes");
     const std::size_t before = codes.size();
     std::string_view rest = line, item;
-    bool items = true;
+    bool items = !options.codes_by_fields;
     while (items && static_cast<int>(codes.size()) < nrefl && next_item(rest, item)) {
       int v = 0;
       items = scan_int(item, v);
       if (items) codes.push_back(v);
     }
-    if (!items) {
+    if (!items || options.codes_by_fields) {
       codes.resize(before);
       for (std::size_t c = 0; c < 8 && static_cast<int>(codes.size()) < nrefl; ++c) {
         int v = 0;
@@ -235,7 +237,7 @@ void blocks(Line_Source& in, Profile_Result& r, const Prf_Options& options) {
     stop(r, Failure_Code::End_Of_File, in.line_number(), "excluded count");
     if (!ended("excluded count")) return;
   } else {
-    if (!int_at(line, 1, 8, r.excluded_declared) || r.excluded_declared < 0)
+    if (!int_at(line, 1, 8, r.excluded_declared) || (r.excluded_declared < 0 && !options.excluded_count_as_read))
       return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "excluded count");
     for (int e = 0; e < r.excluded_declared; ++e) {
       std::array<double, 2> lim{};

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "patterns/ksx_layout_uxd.h"
+#include "text/fixed_format.h"
 
 namespace KSX_Pattern_Layouts {
 
@@ -57,13 +58,22 @@ Scan field_value(std::string_view field, double& v, std::string_view& item) {
 
 // The intensities of one data line appended to y. End: the line holds no intensities of the
 // layout (values of the line before the unreadable field stay, as the separated layout reads
-// field by field).
+// field by field). In the plotting program's reading an unreadable value is a fault of the line
+// (Bad_Layout, its message in the detail): the values of a blank-separated line are read
+// together, " >> " and the count before the line in six digits after a 2-theta value, " >>  " and
+// the line otherwise; separated fields one by one, the 2-theta field with no message, a count as
+// "n = " and its number in six digits (the last of the line by its number alone).
 Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vector<double>& y, int at,
-                         Layout_Failure& failure, bool library) {
+                         Layout_Failure& failure, bool library, bool plotting) {
   std::string_view item;
   double v = 0.0;
   auto not_finite = [&] {
     fail(failure, Failure_Code::Not_Finite, at, std::string(item), "a value is not a finite number");
+    return Line_Read::Fault;
+  };
+  auto unreadable = [&](std::string message) {
+    if (!plotting) return Line_Read::End;
+    fail(failure, Failure_Code::Bad_Layout, at, "data", std::move(message));
     return Line_Read::Fault;
   };
   if (!d.sep) {
@@ -78,7 +88,7 @@ Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vecto
       if (s == Scan::Not_Finite) return not_finite();
       if (s == Scan::Not_Number) {
         y.resize(before);
-        return Line_Read::End;
+        return unreadable(d.theta ? " >> " + fixfmt::I(static_cast<long long>(before), 6) : " >>  " + fixfmt::trimmed(line));
       }
       if (!(first && d.theta)) y.push_back(v);
       first = false;
@@ -95,10 +105,10 @@ Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vecto
   };
   std::string_view field;
   if (d.theta) {
-    if (!take_field(field)) return Line_Read::End;
+    if (!take_field(field)) return unreadable("");
     const Scan s = field_value(field, v, item);
     if (s == Scan::Not_Finite) return not_finite();
-    if (s == Scan::Not_Number) return Line_Read::End;
+    if (s == Scan::Not_Number) return unreadable("");
   }
   // At most as many fields as the first line had separators, then the rest of the line; a
   // separator closing the line leaves an empty last field, which holds no value (read as the end
@@ -113,14 +123,14 @@ Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vecto
   for (std::size_t k = 0; k < bounded && take_field(field); ++k) {
     const Scan s = field_value(field, v, item);
     if (s == Scan::Not_Finite) return not_finite();
-    if (s == Scan::Not_Number) return Line_Read::End;
+    if (s == Scan::Not_Number) return unreadable("n = " + fixfmt::I(static_cast<long long>(y.size()) + 1, 6));
     y.push_back(v);
     any = true;
   }
   if (any && blank(rest)) return Line_Read::Values;
   const Scan s = field_value(rest, v, item);
   if (s == Scan::Not_Finite) return not_finite();
-  if (s == Scan::Not_Number) return Line_Read::End;
+  if (s == Scan::Not_Number) return unreadable(fixfmt::I(static_cast<long long>(y.size()) + 1, 6));
   y.push_back(v);
   return Line_Read::Values;
 }
@@ -262,12 +272,14 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
   // The first data line decides the layout.
   Data_Layout d;
   d.theta = scan.block == Uxd_Block::Theta_Counts || scan.block == Uxd_Block::Theta_Cps;
+  // (The plotting program's reading takes the line after the keyword as it is: a blank one has
+  // no separator, and the data are then read in free format.)
   do {
     if (!source_.next(line)) {
       fail(f, Failure_Code::End_Of_File, source_.line_number(), "data", "the file ends before the first data line");
       return stop();
     }
-  } while (blank(line));
+  } while (blank(line) && !plotting_);
   for (char c : {'\t', ';', ','})
     if (line.find(c) != std::string_view::npos) {
       d.sep = c;
@@ -295,7 +307,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
       break;
     }
     const std::size_t before = r.y.size();
-    const Line_Read got = read_data_line(line, d, r.y, at, f, library);
+    const Line_Read got = read_data_line(line, d, r.y, at, f, library, plotting_);
     // The plotting program reads on after a bad data line, to the next scan of the file.
     if (got == Line_Read::Fault) return plotting_ ? false : stop();
     if (r.y.size() > before) scan.last_data_line = at;

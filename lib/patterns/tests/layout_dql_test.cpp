@@ -49,7 +49,7 @@ TEST(DqlLayout, FaultsNameTheLineAndKeepThePointsBefore) {
       {"[Data]\nh\n10,5,\n11 6\n", C::Bad_Layout, 4, "no comma", 1},
       {"[Data]\nh\n10,5,\n11,x,\n", C::Bad_Value, 4, "data line", 1},
       {"[Data]\nh\n10,,\n", C::Bad_Value, 3, "data line", 0},
-      {"[Data]\nh\n10 11,5,\n", C::Bad_Value, 3, "data line", 0},
+      {"[Data]\nh\n,5,\n", C::Bad_Value, 3, "data line", 0},
       {"[Data]\nh\n10,5,\n11,6,\nnan,7,\n", C::Not_Finite, 5, "data line", 2},
       {"[Data]\nh\n10,1e999,\n", C::Not_Finite, 3, "data line", 0},
   };
