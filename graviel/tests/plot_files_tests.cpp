@@ -777,8 +777,9 @@ TEST(File_Writers, Exports_Write_Postscript_And_Hpgl_Of_The_Plot) {
   EXPECT_EQ(third, "%%BoundingBox: 19 36 559 756");
   EXPECT_NE(ps.find("showpage"), std::string::npos);
   // The X title "2θ (°)": theta from the Symbol font, the degree sign as its Latin-1 byte, and
-  // no UTF-8 byte anywhere in the file; the legend's font is a bold one.
-  EXPECT_NE(ps.find("[ /Helvetica-Bold (2) /Symbol (q) /Helvetica-Bold ( \\(\\260\\)) ]"), std::string::npos);
+  // no UTF-8 byte anywhere in the file; the legend's font is a bold italic one.
+  ASSERT_TRUE(G.Text_Fonts.legend_X.font.bold && G.Text_Fonts.legend_X.font.italic);
+  EXPECT_NE(ps.find("[ /Helvetica-BoldOblique (2) /Symbol (q) /Helvetica-BoldOblique ( \\(\\260\\)) ]"), std::string::npos);
   EXPECT_NE(ps.find("/Encoding ISOLatin1Encoding def"), std::string::npos);
   EXPECT_EQ(std::count_if(ps.begin(), ps.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }), 0);
   EXPECT_EQ(G.Plot_State.scroll_name.ps, (dir / "plot.eps").string());

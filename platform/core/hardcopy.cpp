@@ -236,7 +236,12 @@ std::string svg_text(const Drawing& d, int width, int height) {
         s += "<text x=\"" + px(p.points[0].x) + "\" y=\"" + py(p.points[0].y) + "\"" +
              (p.angle != 0 ? " transform=\"rotate(" + num(-p.angle) + " " + px(p.points[0].x) + " " + py(p.points[0].y) + ")\"" : "") +
              (p.justify == 1 ? " text-anchor=\"middle\"" : p.justify == 2 ? " text-anchor=\"end\"" : "") +
-             " font-family=\"Helvetica, Arial, sans-serif\"" + (p.bold ? " font-weight=\"bold\"" : "") + " font-size=\"" +
+             " font-family=\"Helvetica, Arial, sans-serif\"" + (p.bold ? " font-weight=\"bold\"" : "") +
+             (p.italic ? " font-style=\"italic\"" : "") +
+             (p.underline || p.strike_out
+                  ? std::string(" text-decoration=\"") + (p.underline ? "underline" : "") +
+                        (p.underline && p.strike_out ? " " : "") + (p.strike_out ? "line-through" : "") + "\""
+                  : std::string()) + " font-size=\"" +
              // The text's height as a fraction of the page, as the PostScript writer takes it.
              num(p.char_height > 0 ? p.char_height * height : 12) + "\" fill=\"" + c + "\">" + xml_escape(p.text) +
              "</text>\n";
