@@ -514,12 +514,12 @@ void calcul_yextrema_range(Graviel_Job& G) {
 }
 
 void init_grad(Graviel_Job& G) {
-  // Every graduation choice back to automatic, and no user-fixed X window.
+  // Every graduation choice back to automatic, and no zoom window; a focus range is left to the
+  // callers that end it.
   G.Plot_State.grad_auto_X = G.Plot_State.grad_auto_Y = true;
   G.Plot_State.auto_first_grad_X = G.Plot_State.auto_last_grad_X = true;
   G.Plot_State.auto_first_grad_Y = G.Plot_State.auto_last_grad_Y = true;
   G.Plot_State.zoom = false;
-  G.Plot_Driver.focus = false;
   calcul_extrema(G);
 }
 

@@ -85,11 +85,13 @@ TEST_F(Utility_Services, InitGradMakesEveryGraduationAutomatic) {
                       &G.Plot_State.auto_last_grad_X, &G.Plot_State.auto_first_grad_Y, &G.Plot_State.auto_last_grad_Y};
   for (bool* c : choices) *c = false;
   G.Plot_State.zoom = true;
+  G.Plot_Driver.focus = true;
   G.Plot_State.zoom_Xmin = 12.5;
   G.Plot_State.zoom_Xmax = 12.9;
   init_grad(G);
   for (bool* c : choices) EXPECT_TRUE(*c);
   EXPECT_FALSE(G.Plot_State.zoom);
+  EXPECT_TRUE(G.Plot_Driver.focus);  // the one flag cleared is the zoom window's
   EXPECT_LE(G.Plot_State.zoom_Xmin, 11.0);
   EXPECT_GE(G.Plot_State.zoom_Xmax, 23.0);
 }
