@@ -321,12 +321,14 @@ std::string hpgl_text(const Drawing& d, const Hpgl_Page& page) {
         // Label origin: left (1), centre (4) or right (7) of the anchor, on the base line; a
         // turned text in its direction (run, rise), level again after it.
         const double a = p.angle * 3.14159265358979323846 / 180;
-        const std::string turn = p.angle != 0 ? ";DI" + num(std::cos(a), "%.4f") + "," + num(std::sin(a), "%.4f") : "";
+        // An italic text is slanted (the plotter has no underline or strike-out of its own).
+        const std::string turn = (p.angle != 0 ? ";DI" + num(std::cos(a), "%.4f") + "," + num(std::sin(a), "%.4f") : "") +
+                                 (p.italic ? ";SL0.3" : "");
+        const std::string level = (p.angle != 0 ? "DI1,0;" : "") + std::string(p.italic ? "SL0;" : "");
         if (p.justify == 1 || p.justify == 2)
-          s += "PU" + xy(p.points[0]) + turn + (p.justify == 1 ? ";LO4" : ";LO7") + ";LB" + text + "\x03;LO1;" +
-               (turn.empty() ? "" : "DI1,0;") + "\n";
+          s += "PU" + xy(p.points[0]) + turn + (p.justify == 1 ? ";LO4" : ";LO7") + ";LB" + text + "\x03;LO1;" + level + "\n";
         else
-          s += "PU" + xy(p.points[0]) + turn + ";LB" + text + "\x03;" + (turn.empty() ? "" : "DI1,0;") + "\n";
+          s += "PU" + xy(p.points[0]) + turn + ";LB" + text + "\x03;" + level + "\n";
         break;
       }
       case Primitive_Kind::Clear:

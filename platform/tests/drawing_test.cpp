@@ -250,6 +250,9 @@ TEST(Drawing, ItalicUnderlinedAndStruckOutTexts) {
   EXPECT_NE(ps.substr(0, slanted).rfind("/Helvetica-Oblique findfont"), std::string::npos);
   EXPECT_EQ(ps.substr(slanted).find("ksx_rule"), std::string::npos);
   EXPECT_NE(ps.substr(slanted, plain - slanted + 20).find("/Helvetica findfont"), std::string::npos);
+  const std::string hpgl = hpgl_text(d);
+  EXPECT_NE(hpgl.find(";SL0.3;LBall\x03;SL0;"), std::string::npos) << hpgl;
+  EXPECT_NE(hpgl.find(";LBplain\x03;\n"), std::string::npos) << hpgl;
   const std::string svg = svg_text(d);
   EXPECT_NE(svg.find("font-style=\"italic\" text-decoration=\"underline line-through\""), std::string::npos) << svg;
 }
