@@ -168,6 +168,10 @@ void get_dos_arguments(Graviel_Job& G, int number, std::string& line, std::array
   for (int i = 0; i < count; ++i) line += (i == 0 ? "  " : " ") + quoted_word(args[i]);
 }
 
+// The command file gvl_temp.bat is written as for a console program, but what is started is the
+// command line itself, split into an argument vector and run in the working folder that the file
+// would "cd" into: run by the shell, the command file built from the chosen program and file
+// names would run the shell's characters in them as commands (unsafe handling of input).
 bool start_console_line(Graviel_Job& G, const std::string& line, bool wait) {
   std::string batch;
   execute_dos_progr(G, line, batch);

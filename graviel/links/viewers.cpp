@@ -140,17 +140,14 @@ void edit_user_guide(Graviel_Job& G, const std::string& name) {
 }
 
 void get_environment_variables(Graviel_Job& G) {
-  // The folders are taken again from the environment. GRAVIEL not defined leaves the folder that
-  // start-up put in its place (TAVREL's folder) rather than blanking it: showing the variables
-  // must not move where the program finds its documents and writes its settings and batch files.
+  // The folders are taken again from the environment: a variable that is blank leaves its folder
+  // blank and its flag cleared.
   read_tavrel_environment(G);
   const std::string graviel = platform::environment_variable("GRAVIEL");
   const std::string tavrel = platform::environment_variable("TAVREL");
   const bool graviel_defined = !trim(graviel).empty(), tavrel_defined = !trim(tavrel).empty();
-  if (graviel_defined) {
-    G.Plot_State.graviel_getenv = true;
-    G.Plot_State.graviel_path_name = drop_final_separator(graviel);
-  }
+  G.Plot_State.graviel_getenv = graviel_defined;
+  G.Plot_State.graviel_path_name = graviel_defined ? drop_final_separator(graviel) : std::string();
   const std::string line_1 = graviel_defined ? " GRAVIEL:   " + drop_final_separator(graviel) : std::string(" GRAVIEL:  not defined");
   const std::string line_2 = tavrel_defined ? " TAVREL:   " + drop_final_separator(tavrel) : std::string(" TAVREL:  not defined");
   G.Plot_State.info_box = push_kit::Message_Box("\n" + trim(line_1) + "\n" + trim(line_2), "Graviel message: Environment variables:",

@@ -17,17 +17,25 @@
 #include "platform/core/drawing.h"
 
 namespace graviel {
+
+void use_font(platform::Drawing& d, const Text_Font& f, int colour) {
+  d.char_height = platform::point_size_height(f.size);
+  d.font_name = f.face;
+  d.italic = f.italic;
+  d.underline = f.underline;
+  d.strike_out = f.strikeout;
+  d.bold = f.bold;
+  d.colour = colour < 0 ? 0 : colour;
+}
+
 namespace {
 
 // Drawing units (y up) of a place given from the top of the window.
 double up(double y_from_top) { return 1.0 - y_from_top; }
 
 void use_font(platform::Drawing& d, const Text_Font& f, double angle, int colour) {
-  d.char_height = platform::point_size_height(std::clamp(f.size, 4, 72));
-  d.font_name = f.face;
-  d.bold = f.bold;
+  use_font(d, f, colour);
   d.text_angle = angle;
-  d.colour = colour < 0 ? 0 : colour;
   d.justify = 0;
 }
 

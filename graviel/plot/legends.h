@@ -4,11 +4,16 @@
 #pragma once
 
 #include "graviel/model/legends_types.h"
+#include "graviel/model/text_fonts_types.h"
 #include "platform/core/drawing.h"
 
 namespace graviel {
 
 struct Graviel_Job;
+
+// The stored font f (face, point size, italic, underline, strike-out, bold) and the colour made
+// current in d for the texts drawn next.
+void use_font(platform::Drawing& d, const Text_Font& f, int colour);
 
 // A peak-fitting result is shown (a CVX file or the last fit): its five curves take the
 // peak-fitting plot's features.

@@ -63,14 +63,11 @@ double ux(Graviel_Job& G, double x) { return (x - G.Plot_Driver.first_X) * G.Plo
 double uy(Graviel_Job& G, double y) { return 1.0 - (G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y); }
 
 // The height of a graduation font's characters (window fraction).
-double graduation_height(const Text_Font& f) { return platform::point_size_height(std::clamp(f.size, 4, 72)); }
+double graduation_height(const Text_Font& f) { return platform::point_size_height(f.size); }
 
 // A graduation label's font and colour, at angle 0.
 void set_text_style(platform::Drawing& d, const Write_Switch& labels) {
-  d.colour = labels.color < 0 ? 0 : labels.color;
-  d.char_height = graduation_height(labels.font);
-  d.font_name = labels.font.face;
-  d.bold = labels.font.bold;
+  use_font(d, labels.font, labels.color);
   d.text_angle = 0.0;
   d.justify = 0;
 }
@@ -517,12 +514,12 @@ void calcul_yextrema_range(Graviel_Job& G) {
 }
 
 void init_grad(Graviel_Job& G) {
-  // Every graduation choice back to automatic, and no user-fixed X window.
+  // Every graduation choice back to automatic, and no zoom window; a focus range is left to the
+  // callers that end it.
   G.Plot_State.grad_auto_X = G.Plot_State.grad_auto_Y = true;
   G.Plot_State.auto_first_grad_X = G.Plot_State.auto_last_grad_X = true;
   G.Plot_State.auto_first_grad_Y = G.Plot_State.auto_last_grad_Y = true;
   G.Plot_State.zoom = false;
-  G.Plot_Driver.focus = false;
   calcul_extrema(G);
 }
 

@@ -19,6 +19,7 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/identification.h"
+#include "graviel/plot/legends.h"
 #include "graviel/plot/plot_driver.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -125,8 +126,7 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
   int skip = 0;
   // The (hkl) font, angle and colour of the settings.
   const Write_Switch& font = G.Plot_State.indices_hkl;
-  d.colour = font.color < 0 ? 0 : font.color;
-  d.char_height = platform::point_size_height(std::clamp(font.font.size, 4, 72));
+  use_font(d, font.font, font.color);
   d.text_angle = font.rotation;
   for (int i = 1; i <= G.Graviel_Params.nombre_de_points(j); ++i) {
     const Reflection_Record h = records && i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i) : Reflection_Record{};

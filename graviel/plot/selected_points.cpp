@@ -16,6 +16,7 @@ void create_selected_hkl_file(Graviel_Job& G, int i, int& n) {
   if (G.Plot_State.sup_file == 0) return;
   const int active = std::clamp(G.Plot_State.num_file_on_screen, 1, std::max(1, G.Plot_State.Npat));
   const int derived = G.Plot_State.Npat + 1;
+  // Beyond the store nothing is copied: the slot or point would be written past the arrays.
   if (derived > G.Graviel_Params.MaxCourbes || derived > G.Graviel_Params.MIC_pattern.extent(1) || n < 1 || n > G.Graviel_Params.X.extent(1) || i < 1 || i > G.Graviel_Params.X.extent(1)) return;
   G.Plot_State.sup = 1;
   G.Graviel_Params.X(n, derived) = G.Graviel_Params.X(i, active);

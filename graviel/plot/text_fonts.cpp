@@ -38,14 +38,15 @@ bool standard_two_theta(const std::string& text) {
 void read_font_params(const std::string& raw, Text_Font& font, int length) {
   std::string line = raw.substr(0, static_cast<std::size_t>(std::max(0, length)));
   line.erase(line.find_last_not_of(' ') + 1);
-  const std::size_t colon = line.find(':');
-  if (colon == std::string::npos) return;
-  const std::string rest = line.substr(colon + 1);
+  // The colon's column (1-based), 0 in a line without one: the fields then start at column 3.
+  const std::size_t found = line.find(':');
+  const std::size_t i = found == std::string::npos ? 0 : found + 1;
+  const std::string rest = line.substr(i);
   if (trim(rest).empty()) return;
-  // From the third column after the colon to the last non-blank one: face (20), 5 skipped,
-  // size (3), then four times 10 skipped and a flag. The record is read blank-padded, so a line
-  // that ends early reads its missing flags as false and a blank size as 0.
-  const std::size_t start = colon + 3;
+  // From column i+3 to the last non-blank one: face (20), 5 skipped, size (3), then four times 10
+  // skipped and a flag. The record is read blank-padded, so a line that ends early reads its
+  // missing flags as false and a blank size as 0.
+  const std::size_t start = i + 2;
   const std::size_t full = start + 28 + 4 * 11;
   if (line.size() < full) line.resize(full, ' ');
   const std::string face = trim(line.substr(start, 20));  // a blank face: the platform's default face
@@ -97,6 +98,8 @@ int font_handle_of(const Text_Font& f) {
   c.size = f.size;
   c.bold = f.bold;
   c.italic = f.italic;
+  c.underline = f.underline;
+  c.strike_out = f.strikeout;
   c.rotation = f.angle;
   return platform::font_handle(c);
 }
@@ -108,6 +111,8 @@ Text_Font text_font_of(int handle) {
     f.size = c->size;
     f.bold = c->bold;
     f.italic = c->italic;
+    f.underline = c->underline;
+    f.strikeout = c->strike_out;
     f.angle = c->rotation;
   }
   return f;

@@ -899,9 +899,25 @@ std::optional<Gvl_State> read_gvl_checked(Graviel_Job& G) {
   return g;
 }
 
+// The list, its count and the kind of the plot go into the job; the rest is returned to the
+// command that applies it once the files are read.
+std::optional<Gvl_State> read_gvl_state(Graviel_Job& G) {
+  std::optional<Gvl_State> g = read_gvl_checked(G);
+  if (!g) return g;
+  const int n = static_cast<int>(g->files.size());
+  for (int k = 1; k <= n; ++k) {
+    G.Graviel_Params.data_file(k).format = g->files[static_cast<std::size_t>(k - 1)].first;
+    G.Graviel_Params.data_file(k).name = g->files[static_cast<std::size_t>(k - 1)].second;
+  }
+  G.Plot_State.nb_pattern_to_plot = n;
+  G.Plot_State.file_type.RIETVELD = g->kind == "RIETVELD";
+  G.Plot_State.file_type.MIC = g->kind == "MIC";
+  return g;
+}
+
 }  // namespace
 
-void lecture_fichier_gvl(Graviel_Job& G) { read_gvl_checked(G); }
+void lecture_fichier_gvl(Graviel_Job& G) { read_gvl_state(G); }
 
 void open_gvl_file(Graviel_Job& G) {
   if (G.Plot_State.log_file) write_log_file(G, "> Open a Graviel file:");
@@ -914,29 +930,56 @@ void open_gvl_file(Graviel_Job& G) {
     write_log_file(G, "file name: " + *chosen);
   }
   G.Plot_Files.gvz_error_line = 0;
-  const std::optional<Gvl_State> read = read_gvl_checked(G);
+  const std::optional<Gvl_State> read = read_gvl_state(G);
   if (!read) {
     std::string bare = *chosen, folder;
     get_name_directory(*chosen, bare, folder);
     const std::string text = "! Error reading the " + bare + " file: " + trim(G.Plot_Files.message_line) + " line !";
     G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
-    G.Plot_Files.fichier_gvl = false;
     G.Plot_State.fichier_tampon = false;
+    G.Plot_Files.fichier_gvl = false;
     return;
   }
   const Gvl_State g = *read;
+  G.Plot_State.fichier_tampon = true;
   G.Plot_Files.fichier_gvl = true;
   // Every listed file is read, from the first entry on, also for a Rietveld plot: the writer
   // lists the profile file of such a plot once (its four patterns share it), so starting at entry
   // 3 would load nothing of a stored plot-state file and lose its plot.
-  for (const auto& [format, name] : g.files) {
-    G.Plot_State.current_file_name = name;
-    int error = 0;
-    lecture_fichier_cmd(G, format, error);
-    if (!G.Plot_State.Lecture_ok || error != 0) break;
+  const int first = 1;
+  const int listed = G.Plot_State.nb_pattern_to_plot;
+  int read_ok = 0;  // the entries read whole
+  G.Plot_State.Lecture_ok = true;
+  for (int k = first; k <= listed; ++k) {
+    G.Plot_State.Npat = k;
+    G.Plot_State.Num_file_format = G.Graviel_Params.data_file(k).format;
+    G.Plot_State.current_file_name = G.Graviel_Params.data_file(k).name;
+    if (G.Plot_State.file_type.RIETVELD) {
+      G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
+      switch_on_profile_kind(G.Plot_State.prof_fit_type, G.Plot_State.Num_file_format);
+      // The profile file is read as a file of its own, taking the slots of its curves: under the
+      // list switch the profile reader leaves them to a list of one entry per curve, and the one
+      // entry the writer keeps would bring the plot back with its observed curve alone and the
+      // calculated and difference curves dropped (a failure reported as success).
+      G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = k - 1;
+      G.Plot_State.fichier_tampon = false;
+      lecture_rietveld_file(G);
+      G.Plot_State.fichier_tampon = true;
+      if (!G.Plot_State.Lecture_ok) break;
+      read_ok = G.Plot_State.Npat;
+      continue;
+    }
+    if (G.Plot_State.file_type.MIC)
+      lecture_mic_file(G);
+    else
+      lecture_fichier(G);
+    if (!G.Plot_State.Lecture_ok) break;
+    read_ok = k;
   }
-  if (G.Plot_State.Lecture_ok && G.Plot_State.Npat > 0) {
-    if (G.Plot_State.nb_pattern_to_plot == 1) G.Plot_State.num_file_on_screen = 1;
+  if (G.Plot_State.file_type.RIETVELD && G.Plot_State.Lecture_ok) G.Plot_State.nb_pattern_to_plot = read_ok;
+  if (G.Plot_State.nb_pattern_to_plot == 1) G.Plot_State.num_file_on_screen = 1;
+  if (G.Plot_State.Lecture_ok) {
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot;
     if (std::fabs(g.totals[0]) > 1.0E-6) shift_calc(G, "X", g.totals[0]);
     if (std::fabs(g.totals[1]) > 1.0E-6) shift_calc(G, "Y", g.totals[1]);
     const int p = G.Plot_State.num_file_on_screen >= 1 ? G.Plot_State.num_file_on_screen : 1;
@@ -957,9 +1000,13 @@ void open_gvl_file(Graviel_Job& G) {
     }
     dessin(G);
     modification_menus(G);
+  } else {
+    // A file of the list that did not read leaves the patterns read before it: counted as loaded,
+    // the entry that failed and those after it would be drawn and saved from arrays never filled.
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = read_ok;
   }
-  G.Plot_Files.fichier_gvl = false;
   G.Plot_State.fichier_tampon = false;
+  G.Plot_Files.fichier_gvl = false;
 }
 
 }  // namespace graviel

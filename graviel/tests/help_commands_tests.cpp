@@ -88,7 +88,7 @@ TEST_F(Help_Commands, MissingGuideIsReportedAndNothingStarts) {
 }
 
 // The box shows each variable without one final separator, or "not defined"; a defined one is
-// the program's folder from then on.
+// the program's folder from then on, one not defined leaves its folder blank and its flag cleared.
 TEST_F(Help_Commands, EnvironmentVariablesShowTheirValuesOrNotDefined) {
   const struct {
     const char* graviel;  // nullptr: not defined
@@ -115,8 +115,8 @@ TEST_F(Help_Commands, EnvironmentVariablesShowTheirValuesOrNotDefined) {
     EXPECT_EQ(boxes.back().box.text, text);
     EXPECT_EQ(G.Plot_State.tavrel_getenv, c.tavrel);
     EXPECT_EQ(G.Plot_State.tavrel_path_name, c.tavrel ? dir.string() : std::string());
-    // GRAVIEL not defined leaves the folder that start-up put in its place.
-    EXPECT_EQ(G.Plot_State.graviel_path_name, c.graviel ? drop_final_separator(c.graviel) : std::string("/before")) << text;
+    EXPECT_EQ(G.Plot_State.graviel_getenv, c.graviel != nullptr);
+    EXPECT_EQ(G.Plot_State.graviel_path_name, c.graviel ? drop_final_separator(c.graviel) : std::string()) << text;
   }
   EXPECT_EQ(platform::Scripted.of("box").size(), std::size(cases));
 }

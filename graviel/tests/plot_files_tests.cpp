@@ -580,6 +580,46 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
+// The reader of a plot-state file puts its list and count into the job; the command then reads
+// entry by entry into the slots the list gives, and a file of the list that does not read leaves
+// only the patterns read before it.
+TEST(Plot_Files, A_Plot_State_File_Gives_Its_List_And_Reads_It_Entry_By_Entry) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("gvllist");
+  begin(G, Script().file((dir / "state.gvl").string()));
+  load_two(G, dir);
+  rw_control(G, 125);
+  ASSERT_TRUE(graviel_test::fs::exists(dir / "state.gvl"));
+  begin(G, Script());
+  graviel::reinitialisation(G);
+  G.Plot_State.current_file_name = (dir / "state.gvl").string();
+  graviel::lecture_fichier_gvl(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 2);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).format, 1);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).name, (dir / "b.xy").string());
+  EXPECT_FALSE(G.Plot_State.file_type.RIETVELD);
+  EXPECT_FALSE(G.Plot_State.file_type.MIC);
+  // Opened: both read, the list switch off again.
+  begin(G, Script().file((dir / "state.gvl").string()));
+  rw_control(G, 111);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 2);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 41);
+  EXPECT_FALSE(G.Plot_State.fichier_tampon);
+  EXPECT_FALSE(G.Plot_Files.fichier_gvl);
+  // The second file no longer reads: pattern 1 alone stays loaded.
+  graviel_test::write_file(dir / "b.xy", "not a pattern\n");
+  begin(G, Script().file((dir / "state.gvl").string()).box().box().box());
+  rw_control(G, 111);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 1);
+  EXPECT_FALSE(G.Plot_State.fichier_tampon);
+}
+
 // A Rietveld plot saved as a plot-state file lists its profile file once, and reads it back.
 TEST(Plot_Files, A_Rietveld_Plot_State_Reads_Its_Profile_File_Back) {
   graviel_test::Test_Job test_job;
@@ -737,8 +777,9 @@ TEST(File_Writers, Exports_Write_Postscript_And_Hpgl_Of_The_Plot) {
   EXPECT_EQ(third, "%%BoundingBox: 19 36 559 756");
   EXPECT_NE(ps.find("showpage"), std::string::npos);
   // The X title "2θ (°)": theta from the Symbol font, the degree sign as its Latin-1 byte, and
-  // no UTF-8 byte anywhere in the file; the legend's font is a bold one.
-  EXPECT_NE(ps.find("[ /Helvetica-Bold (2) /Symbol (q) /Helvetica-Bold ( \\(\\260\\)) ]"), std::string::npos);
+  // no UTF-8 byte anywhere in the file; the legend's font is a bold italic one.
+  ASSERT_TRUE(G.Text_Fonts.legend_X.font.bold && G.Text_Fonts.legend_X.font.italic);
+  EXPECT_NE(ps.find("[ /Helvetica-BoldOblique (2) /Symbol (q) /Helvetica-BoldOblique ( \\(\\260\\)) ]"), std::string::npos);
   EXPECT_NE(ps.find("/Encoding ISOLatin1Encoding def"), std::string::npos);
   EXPECT_EQ(std::count_if(ps.begin(), ps.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }), 0);
   EXPECT_EQ(G.Plot_State.scroll_name.ps, (dir / "plot.eps").string());

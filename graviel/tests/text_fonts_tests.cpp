@@ -90,6 +90,13 @@ TEST(GravielTextFonts, BadFontLinesLeaveTheFont) {
   // A blank face field is read: a font of the platform's default face.
   read_font_params(" X legend     :                            11          F          T          F          F", f);
   EXPECT_EQ(f, (Text_Font{"", 11, false, true, false, false}));
+  // A line without a colon is read from its third column on; a blank one leaves the font.
+  f = before;
+  read_font_params("  Arial                     12          T          F          F          T", f);
+  EXPECT_EQ(f, (Text_Font{"Arial", 12, true, false, false, true}));
+  f = before;
+  read_font_params("     ", f);
+  EXPECT_EQ(f, before);
 }
 
 TEST(GravielTextFonts, PositionLines) {

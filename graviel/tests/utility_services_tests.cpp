@@ -1,8 +1,17 @@
 // Small services of the drawing code: the derived pattern of a reflection selection, the
-// graduation reset and the time of day.
+// graduation reset, the time of day, the stored font of a text, and the outside programs and
+// interpreter window started in the working folder.
 #include <cmath>
 
+#include <filesystem>
+#include <fstream>
+
+#include "graviel/links/program_runner.h"
+#include "graviel/plot/legends.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/text_fonts.h"
+#include "graviel/tools/tools_commands.h"
+#include "platform/core/drawing.h"
 #include "graviel/plot/selected_points.h"
 #include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
@@ -76,13 +85,73 @@ TEST_F(Utility_Services, InitGradMakesEveryGraduationAutomatic) {
                       &G.Plot_State.auto_last_grad_X, &G.Plot_State.auto_first_grad_Y, &G.Plot_State.auto_last_grad_Y};
   for (bool* c : choices) *c = false;
   G.Plot_State.zoom = true;
+  G.Plot_Driver.focus = true;
   G.Plot_State.zoom_Xmin = 12.5;
   G.Plot_State.zoom_Xmax = 12.9;
   init_grad(G);
   for (bool* c : choices) EXPECT_TRUE(*c);
   EXPECT_FALSE(G.Plot_State.zoom);
+  EXPECT_TRUE(G.Plot_Driver.focus);  // the one flag cleared is the zoom window's
   EXPECT_LE(G.Plot_State.zoom_Xmin, 11.0);
   EXPECT_GE(G.Plot_State.zoom_Xmax, 23.0);
+}
+
+// A stored font gives a text its face, its point size as stored (no floor, no ceiling) and its
+// italic, underline, strike-out and bold switches.
+TEST_F(Utility_Services, AStoredFontGivesEverySwitchAndItsSize) {
+  struct Case {
+    int size;
+    bool italic, underline, strikeout, bold;
+  };
+  for (const Case& c : {Case{100, true, true, true, false}, Case{2, false, true, false, true}, Case{10, true, false, false, false}}) {
+    G.Text_Fonts.legend_X.text = G.Text_Fonts.legend_Y.text = "";
+    G.Text_Fonts.legend_main.text = "Title";
+    G.Text_Fonts.legend_main.font = Text_Font{"Courier New", c.size, c.italic, c.underline, c.strikeout, c.bold};
+    platform::Drawing d;
+    display_legendes(G, d);
+    ASSERT_EQ(d.primitives.size(), 1u) << c.size;
+    const platform::Primitive& t = d.primitives[0];
+    EXPECT_EQ(t.text, "Title");
+    EXPECT_EQ(t.font_name, "Courier New");
+    EXPECT_DOUBLE_EQ(t.char_height, platform::point_size_height(c.size)) << c.size;
+    EXPECT_EQ(t.italic, c.italic) << c.size;
+    EXPECT_EQ(t.underline, c.underline) << c.size;
+    EXPECT_EQ(t.strike_out, c.strikeout) << c.size;
+    EXPECT_EQ(t.bold, c.bold) << c.size;
+    // The platform's font of a handle keeps every switch.
+    const Text_Font& stored = G.Text_Fonts.legend_main.font;
+    EXPECT_EQ(text_font_of(font_handle_of(stored)), stored) << c.size;
+  }
+}
+
+// The interpreter's window and a console ("D") editor start with an argument vector in the
+// working folder; the editor's command line is still written into gvl_temp.bat, which is not run.
+TEST_F(Utility_Services, ConsoleProgramsAndTheInterpreterStartInTheWorkingFolder) {
+  namespace fs = std::filesystem;
+  const fs::path dir = graviel_test::scratch("utility_start");
+  G.Plot_State.data_directory = dir.string() + "/";
+  G.Plot_State.graviel_getenv = true;
+  G.Plot_State.graviel_path_name = dir.string();
+  platform::Scripted.records.clear();
+  open_dos_window(G);
+  G.Links.my_editor = "/opt/ed/my editor";
+  G.Graviel_Params.version(G.Links.num_edit) = "DOS version";
+  G.Graviel_Params.nb_dos_arg(G.Links.num_edit) = 0;
+  edition_fichier(G, "a b.txt  ");
+  G.Graviel_Params.version(G.Links.num_edit) = "Windows version";
+  edition_fichier(G, "c.txt");
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].argv, std::vector<std::string>{"x-terminal-emulator"});
+  EXPECT_EQ(runs[1].argv, (std::vector<std::string>{"/opt/ed/my editor", "a b.txt"}));
+  EXPECT_EQ(runs[2].argv, (std::vector<std::string>{"/opt/ed/my editor", "c.txt"}));
+  for (const platform::Record& r : runs) EXPECT_EQ(r.folder, dir.string() + "/") << r.detail;
+  std::ifstream batch(dir / "gvl_temp.bat");
+  std::string line, last;
+  while (std::getline(batch, line)) last = line;
+  EXPECT_EQ(last, "\"/opt/ed/my editor\" \"a b.txt\"");
+  G.Plot_State.graviel_getenv = false;
+  fs::remove_all(dir);
 }
 
 TEST(GravielUtilityServices, TimeOfDayInSeconds) {

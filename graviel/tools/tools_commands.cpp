@@ -58,7 +58,9 @@ std::string create_buffer_file(Graviel_Job& G) {
   const std::string extension = pattern.size() > 2 ? pattern.substr(2) : std::string();  // after its "*."
 
   // The bare listing of the working folder: its files whose names the pattern matches (letters
-  // of either case, "*" and "?" as wildcards), in name order.
+  // of either case, "*" and "?" as wildcards), in name order. It is made here rather than by a
+  // "dir <pattern> /B > file" command run by the shell: the typed pattern would reach the shell
+  // and run its characters as commands (unsafe handling of input).
   namespace fs = std::filesystem;
   const std::string folder_text = trim(G.Plot_State.data_directory);
   const fs::path folder = folder_text.empty() ? fs::current_path() : fs::path(folder_text);
@@ -97,6 +99,10 @@ std::string create_buffer_file(Graviel_Job& G) {
   return name;
 }
 
+// The interpreter's window is started with an argument vector and the working folder as the
+// child's own folder, not through a command file "cd <folder>" + interpreter run by the shell: a
+// folder name holding the shell's characters would run as commands of its own (unsafe handling of
+// a path). Nothing is written, so nothing is left to remove.
 void open_dos_window(Graviel_Job& G) { start_arguments(G, {"x-terminal-emulator"}, false); }
 
 void open_file_manager(Graviel_Job& G) {

@@ -15,7 +15,13 @@ Primitive make(const Drawing& d, Primitive_Kind kind, std::vector<Point> points)
   p.line_style = d.line_style;
   p.font_family = d.font_family;
   p.char_height = d.char_height;
-  if (kind == Primitive_Kind::Text) p.font_name = d.font_name, p.bold = d.bold;
+  if (kind == Primitive_Kind::Text) {
+    p.font_name = d.font_name;
+    p.bold = d.bold;
+    p.italic = d.italic;
+    p.underline = d.underline;
+    p.strike_out = d.strike_out;
+  }
   return p;
 }
 }  // namespace

@@ -39,6 +39,8 @@ struct Primitive {
   // A text's angle in degrees, counter-clockwise about its anchor.
   double angle = 0;
   bool bold = false;  // a text drawn in the bold face of its font
+  // A text drawn slanted, underlined or struck out (the font's italic, underline and strike-out).
+  bool italic = false, underline = false, strike_out = false;
   // A text drawn on a box of this colour, so that it covers what lay there (-1: on what lies
   // under it).
   int text_background = -1;
@@ -67,6 +69,7 @@ struct Drawing {
   double char_width = 0, char_height = 0;
   std::string font_name;  // the font family by name of texts drawn next (as Primitive::font_name)
   bool bold = false;      // texts drawn next in the bold face (as Primitive::bold)
+  bool italic = false, underline = false, strike_out = false;  // as Primitive's, for texts drawn next
   int text_background = -1;  // the box under texts drawn next (as Primitive::text_background)
 
   void set_units(double ax0, double ay0, double ax1, double ay1);

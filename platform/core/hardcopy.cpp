@@ -236,7 +236,12 @@ std::string svg_text(const Drawing& d, int width, int height) {
         s += "<text x=\"" + px(p.points[0].x) + "\" y=\"" + py(p.points[0].y) + "\"" +
              (p.angle != 0 ? " transform=\"rotate(" + num(-p.angle) + " " + px(p.points[0].x) + " " + py(p.points[0].y) + ")\"" : "") +
              (p.justify == 1 ? " text-anchor=\"middle\"" : p.justify == 2 ? " text-anchor=\"end\"" : "") +
-             " font-family=\"Helvetica, Arial, sans-serif\"" + (p.bold ? " font-weight=\"bold\"" : "") + " font-size=\"" +
+             " font-family=\"Helvetica, Arial, sans-serif\"" + (p.bold ? " font-weight=\"bold\"" : "") +
+             (p.italic ? " font-style=\"italic\"" : "") +
+             (p.underline || p.strike_out
+                  ? std::string(" text-decoration=\"") + (p.underline ? "underline" : "") +
+                        (p.underline && p.strike_out ? " " : "") + (p.strike_out ? "line-through" : "") + "\""
+                  : std::string()) + " font-size=\"" +
              // The text's height as a fraction of the page, as the PostScript writer takes it.
              num(p.char_height > 0 ? p.char_height * height : 12) + "\" fill=\"" + c + "\">" + xml_escape(p.text) +
              "</text>\n";
@@ -316,12 +321,14 @@ std::string hpgl_text(const Drawing& d, const Hpgl_Page& page) {
         // Label origin: left (1), centre (4) or right (7) of the anchor, on the base line; a
         // turned text in its direction (run, rise), level again after it.
         const double a = p.angle * 3.14159265358979323846 / 180;
-        const std::string turn = p.angle != 0 ? ";DI" + num(std::cos(a), "%.4f") + "," + num(std::sin(a), "%.4f") : "";
+        // An italic text is slanted (the plotter has no underline or strike-out of its own).
+        const std::string turn = (p.angle != 0 ? ";DI" + num(std::cos(a), "%.4f") + "," + num(std::sin(a), "%.4f") : "") +
+                                 (p.italic ? ";SL0.3" : "");
+        const std::string level = (p.angle != 0 ? "DI1,0;" : "") + std::string(p.italic ? "SL0;" : "");
         if (p.justify == 1 || p.justify == 2)
-          s += "PU" + xy(p.points[0]) + turn + (p.justify == 1 ? ";LO4" : ";LO7") + ";LB" + text + "\x03;LO1;" +
-               (turn.empty() ? "" : "DI1,0;") + "\n";
+          s += "PU" + xy(p.points[0]) + turn + (p.justify == 1 ? ";LO4" : ";LO7") + ";LB" + text + "\x03;LO1;" + level + "\n";
         else
-          s += "PU" + xy(p.points[0]) + turn + ";LB" + text + "\x03;" + (turn.empty() ? "" : "DI1,0;") + "\n";
+          s += "PU" + xy(p.points[0]) + turn + ";LB" + text + "\x03;" + level + "\n";
         break;
       }
       case Primitive_Kind::Clear:

@@ -113,12 +113,18 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
   // by the save and restore around an included picture); a text in several fonts is shown run
   // by run.
   s += "%%EndComments\n%%BeginProlog\n";
-  for (const char* face : {"/Helvetica", "/Helvetica-Bold"})
+  for (const char* face : {"/Helvetica", "/Helvetica-Bold", "/Helvetica-Oblique", "/Helvetica-BoldOblique"})
     s += std::string(face) + " findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall\n"
          "/Encoding ISOLatin1Encoding def currentdict end " + face + " exch definefont pop\n";
   s += "/ksx_runs { /ksx_size exch def { dup type /nametype eq { findfont ksx_size scalefont setfont } { show } ifelse } forall } def\n"
        "/ksx_width { /ksx_size exch def 0 exch { dup type /nametype eq { findfont ksx_size scalefont setfont } "
        "{ stringwidth pop add } ifelse } forall } def\n"
+       // An underline or strike-out: a rule from the text's start (ksx_x0 ksx_y0) to the current
+       // point, at the height given above the baseline and of the width given.
+       // The line width and the current point are given back for what follows.
+       "/ksx_rule { /ksx_lw exch def ksx_y0 add /ksx_yr exch def currentpoint /ksx_cy exch def /ksx_x1 exch def "
+       "currentlinewidth newpath ksx_x0 ksx_yr moveto ksx_x1 ksx_yr lineto ksx_lw setlinewidth stroke setlinewidth "
+       "ksx_x1 ksx_cy moveto } def\n"
        "%%EndProlog\n%%Page: 1 1\ngsave\n";
   if (box.landscape) s += "595 0 translate 90 rotate\n";
   // What is drawn is clipped to the picture's box, as the window clips at the pane's edge: a mark
@@ -156,9 +162,10 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
       case Primitive_Kind::Circle:
         s += "newpath " + px(p.points[0].x) + " " + py(p.points[0].y) + " " + num(p.radius * sx) + " 0 360 arc " + paint;
         break;
-      case Primitive_Kind::Text:
+      case Primitive_Kind::Text: {
         if (const std::string size = num(p.char_height > 0 ? p.char_height * box.height : 10),
-            bold_or_not = p.bold ? "/Helvetica-Bold" : "/Helvetica";
+            bold_or_not = std::string(p.bold ? "/Helvetica-Bold" : "/Helvetica") +
+                          (p.italic ? (p.bold ? "Oblique" : "-Oblique") : "");
             size != font || bold_or_not != face) {
           s += bold_or_not + " findfont " + size + " scalefont setfont\n";
           font = size, face = bold_or_not;
@@ -168,19 +175,25 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
         s += p.angle != 0 ? "gsave " + px(p.points[0].x) + " " + py(p.points[0].y) + " translate " + num(p.angle) +
                                 " rotate 0 0 moveto "
                           : px(p.points[0].x) + " " + py(p.points[0].y) + " moveto ";
+        // An underlined or struck-out text keeps its start for the rules drawn after it.
+        const bool ruled = p.underline || p.strike_out;
+        const std::string start = ruled ? " currentpoint /ksx_y0 exch def /ksx_x0 exch def" : "";
+        const std::string rules = (p.underline ? " " + font + " -0.1 mul " + font + " 0.05 mul ksx_rule" : std::string()) +
+                                  (p.strike_out ? " " + font + " 0.3 mul " + font + " 0.05 mul ksx_rule" : std::string());
         if (const std::vector<Text_Run> runs = text_runs(p.text); runs.size() == 1 && !runs[0].symbol) {
           s += ps_string(runs[0].bytes) +
                (p.justify == 1 ? " dup stringwidth pop 2 div neg 0 rmoveto" : p.justify == 2 ? " dup stringwidth pop neg 0 rmoveto" : "") +
-               " show";
+               start + " show" + rules;
         } else {
           s += "[";
           for (const Text_Run& run : runs) s += (run.symbol ? " /Symbol " : " " + face + " ") + ps_string(run.bytes);
           s += " ]";
           s += p.justify == 1 ? " dup " + font + " ksx_width 2 div neg 0 rmoveto" : p.justify == 2 ? " dup " + font + " ksx_width neg 0 rmoveto" : "";
-          s += " " + font + " ksx_runs " + face + " findfont " + font + " scalefont setfont";
+          s += start + " " + font + " ksx_runs" + rules + " " + face + " findfont " + font + " scalefont setfont";
         }
         s += p.angle != 0 ? " grestore\n" : "\n";
         break;
+      }
       case Primitive_Kind::Clear:
       case Primitive_Kind::Image:  // images are shown on the screen only
         break;

@@ -19,6 +19,7 @@ struct Font_Choice {
   bool bold = false;
   bool italic = false;
   double rotation = 0;  // degrees, counter-clockwise; kept with the font for drawing
+  bool underline = false, strike_out = false;
   bool operator==(const Font_Choice&) const = default;
 };
 

@@ -127,6 +127,9 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
         if (!pr.font_name.empty()) font.setFamily(platform::qt_text(pr.font_name));  // Qt's nearest when missing
         if (pr.char_height > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(pr.char_height * size.height()))));
         font.setBold(pr.bold);
+        font.setItalic(pr.italic);
+        font.setUnderline(pr.underline);
+        font.setStrikeOut(pr.strike_out);
         p.setFont(font);
         const QString t = platform::qt_text(pr.text);
         QPointF at = map(pr.points[0]);

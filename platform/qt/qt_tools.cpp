@@ -233,6 +233,8 @@ std::optional<Font_Choice> select_font(const Font_Request& r) {
   QFont initial(platform::qt_text(r.initial.family), r.initial.size);
   initial.setBold(r.initial.bold);
   initial.setItalic(r.initial.italic);
+  initial.setUnderline(r.initial.underline);
+  initial.setStrikeOut(r.initial.strike_out);
   const QFont f = QFontDialog::getFont(&ok, initial, top_widget(r.window), platform::qt_text(r.title));
   if (!ok) return std::nullopt;
   Font_Choice c;
@@ -240,6 +242,8 @@ std::optional<Font_Choice> select_font(const Font_Request& r) {
   c.size = f.pointSize() > 0 ? f.pointSize() : r.initial.size;
   c.bold = f.bold();
   c.italic = f.italic();
+  c.underline = f.underline();
+  c.strike_out = f.strikeOut();
   c.rotation = r.initial.rotation;
   return c;
 }

@@ -156,7 +156,7 @@ Script_Step& take(Step_Kind k, const std::string& what) {
   return step;
 }
 
-void record(std::string kind, std::string detail) { Scripted.records.push_back(Record{std::move(kind), std::move(detail), {}, {}}); }
+void record(std::string kind, std::string detail) { Scripted.records.push_back(Record{std::move(kind), std::move(detail), {}, {}, {}}); }
 
 std::string field_value(const Field& f) {
   switch (f.kind) {
@@ -225,6 +225,9 @@ std::string describe(const Primitive& p) {
   }
   if (p.kind == Primitive_Kind::Text && !p.font_name.empty()) s += " font=\"" + p.font_name + "\"";
   if (p.kind == Primitive_Kind::Text && p.bold) s += " bold";
+  if (p.kind == Primitive_Kind::Text && p.italic) s += " italic";
+  if (p.kind == Primitive_Kind::Text && p.underline) s += " underline";
+  if (p.kind == Primitive_Kind::Text && p.strike_out) s += " strikeout";
   if (p.kind == Primitive_Kind::Text && p.justify != 0) s += p.justify == 1 ? " centred" : " right";
   if (p.kind == Primitive_Kind::Text && p.angle != 0) {
     std::snprintf(b, sizeof b, " angle=%g", p.angle);
@@ -549,7 +552,7 @@ void use_scripted_backend(Script script) {
   b.name = "scripted";
   b.message_box = [](const Box_Request& r) {
     Script_Step& step = take(Step_Kind::Box, "\"" + r.title + "\": " + r.text);
-    Record rec{"box", r.title + ": " + r.text, r, {}};
+    Record rec{"box", r.title + ": " + r.text, r, {}, {}};
     Scripted.records.push_back(std::move(rec));
     return step.answer;
   };
@@ -613,7 +616,7 @@ void use_scripted_backend(Script script) {
   b.start_process = [](const Process_Request& r) {
     std::string line;
     for (const std::string& a : r.argv) line += (line.empty() ? "" : " ") + a;
-    Scripted.records.push_back(Record{"process", line, {}, r.argv});
+    Scripted.records.push_back(Record{"process", line, {}, r.argv, r.folder});
     if (Scripted.run_processes) return spawn_process(r);
     Process_Result res;
     res.started = true;

@@ -138,6 +138,7 @@ struct Record {
   std::string detail;
   Box_Request box;                  // kind "box"
   std::vector<std::string> argv;    // kind "process"
+  std::string folder;               // kind "process": the child's working folder (blank: the current one)
 };
 
 struct Scripted_State {

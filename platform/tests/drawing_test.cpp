@@ -210,6 +210,53 @@ TEST(Drawing, BoldTextsAndPointSizes) {
       << Scripted.of("draw").back().detail;
 }
 
+// A text takes the italic, underline and strike-out set before it: the scripted backend records
+// them, the PostScript page writes the slanted face and draws the rules after the text, the SVG
+// picture gives the style and the decorations.
+TEST(Drawing, ItalicUnderlinedAndStruckOutTexts) {
+  use_scripted_backend(Script{});
+  Window w;
+  w.kind = Window_Kind::Child;
+  const int h = open_window(w);
+  Drawing& d = window(h)->drawing;
+  d.italic = d.underline = d.strike_out = true;
+  d.bold = true;
+  std::string detail;
+  d.text(0.5, 0.7, "all");
+  changed(h, Change::Drawing);
+  detail += Scripted.of("draw").back().detail + "\n";
+  d.line(0, 0, 1, 1);
+  d.bold = d.underline = d.strike_out = false;
+  d.text(0.5, 0.3, "slanted");
+  changed(h, Change::Drawing);
+  detail += Scripted.of("draw").back().detail + "\n";
+  d.italic = false;
+  d.text(0.5, 0.1, "plain");
+  ASSERT_EQ(d.primitives.size(), 4u);
+  EXPECT_TRUE(d.primitives[0].italic && d.primitives[0].underline && d.primitives[0].strike_out);
+  EXPECT_FALSE(d.primitives[1].italic || d.primitives[1].underline || d.primitives[1].strike_out);
+  EXPECT_TRUE(d.primitives[2].italic && !d.primitives[2].underline);
+  EXPECT_NE(detail.find("\"all\" colour=0 bold italic underline strikeout"), std::string::npos) << detail;
+  EXPECT_NE(detail.find("\"slanted\" colour=0 italic"), std::string::npos) << detail;
+  const std::string ps = postscript_text(d, Page_Box{});
+  const std::size_t all = ps.find("(all)"), slanted = ps.find("(slanted)"), plain = ps.find("(plain)");
+  ASSERT_NE(all, std::string::npos);
+  ASSERT_NE(slanted, std::string::npos);
+  ASSERT_NE(plain, std::string::npos);
+  EXPECT_NE(ps.rfind("/Helvetica-BoldOblique findfont", all), std::string::npos);
+  const std::string between = ps.substr(all, slanted - all);
+  EXPECT_NE(between.find("-0.1 mul"), std::string::npos) << between;  // the underline
+  EXPECT_NE(between.find(" 0.3 mul"), std::string::npos) << between;  // the strike-out
+  EXPECT_NE(ps.substr(0, slanted).rfind("/Helvetica-Oblique findfont"), std::string::npos);
+  EXPECT_EQ(ps.substr(slanted).find("ksx_rule"), std::string::npos);
+  EXPECT_NE(ps.substr(slanted, plain - slanted + 20).find("/Helvetica findfont"), std::string::npos);
+  const std::string hpgl = hpgl_text(d);
+  EXPECT_NE(hpgl.find(";SL0.3;LBall\x03;SL0;"), std::string::npos) << hpgl;
+  EXPECT_NE(hpgl.find(";LBplain\x03;\n"), std::string::npos) << hpgl;
+  const std::string svg = svg_text(d);
+  EXPECT_NE(svg.find("font-style=\"italic\" text-decoration=\"underline line-through\""), std::string::npos) << svg;
+}
+
 // On the PostScript page a bold text is in Helvetica-Bold (in the page's Latin-1 encoding, as the
 // plain face), a plain one after it in Helvetica again; a bold text of several fonts keeps the
 // bold face for its plain runs.
