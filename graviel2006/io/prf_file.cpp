@@ -223,17 +223,6 @@ bool int_field(std::string_view line, std::size_t column, std::size_t width, int
   return true;
 }
 
-// The point columns of both current layouts: x, then observed, calculated, their difference (not
-// kept) and background, each after a one-character separator.
-bool point_fields(std::string_view line, pl::Profile_Result& r) {
-  double x = 0, yo = 0, yc = 0, d = 0, b = 0;
-  if (!real_field(line, 1, 12, 4, x) || !real_field(line, 14, 8, 0, yo) || !real_field(line, 23, 8, 0, yc) ||
-      !real_field(line, 32, 8, 0, d) || !real_field(line, 41, 8, 0, b))
-    return false;
-  r.x.push_back(x), r.yobs.push_back(yo), r.ycalc.push_back(yc), r.background.push_back(b);
-  return true;
-}
-
 // The reflection columns: the position from column pos, the tick integer from column tick, then
 // after two separators h, k, l and after two more the propagation-vector number.
 bool reflection_fields(std::string_view line, std::size_t pos, std::size_t tick, pl::Prf_Reflection& f) {
@@ -330,7 +319,7 @@ bool read_current_layouts(pl::Line_Source& in, std::string_view second, pl::Prof
   // Prf=-3 holds the reflections on the first points; those beyond the points are not read.
   const long long m = combined ? std::min<long long>(r.npts_declared, nrefl) : 0;
   for (long long i = 0; i < r.npts_declared; ++i) {
-    if (!in.next(line) || !point_fields(line, r)) return false;
+    if (!in.next(line) || !pl::column_point(line, r)) return false;
     if (i < m) {
       pl::Prf_Reflection f;
       if (!reflection_fields(line, 50, 63, f)) return false;

@@ -108,5 +108,8 @@ Profile_Result read_profile_result(Line_Source& source);
 // first reader: " Sin").
 Profile_Result read_profile_result(Line_Source& source, std::string_view single_crystal_start);
 Profile_Result read_profile_result(Line_Source& source, const Prf_Options& options);
+// One point line of the column layouts +3 and -3 (x, observed, calculated, difference and
+// background in their fixed columns), appended to r; false when a field does not read.
+bool column_point(std::string_view line, Profile_Result& r);
 
 }  // namespace KSX_Pattern_Layouts

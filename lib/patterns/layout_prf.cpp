@@ -279,17 +279,6 @@ void blocks(Line_Source& in, Profile_Result& r, const Prf_Options& options) {
   for (std::size_t i = 0; i < r.x.size(); ++i) r.x[i] = r.thmin + static_cast<double>(i) * r.step;
 }
 
-// A point line of the column layouts: x F12.4, then observed, calculated, difference and
-// background, each F8 after a one-character separator.
-bool column_point(std::string_view line, Profile_Result& r) {
-  double x = 0, yo = 0, yc = 0, d = 0, b = 0;
-  if (!real_at(line, 1, 12, 4, x) || !real_at(line, 14, 8, 0, yo) || !real_at(line, 23, 8, 0, yc) ||
-      !real_at(line, 32, 8, 0, d) || !real_at(line, 41, 8, 0, b))
-    return false;
-  r.x.push_back(x), r.yobs.push_back(yo), r.ycalc.push_back(yc), r.background.push_back(b);
-  return true;
-}
-
 // The reflection fields of a line: position F12.4, tick height F8.0, then after "(" three I3 and
 // after ")" the vector index I3 and, with_wave (+3 layout), the wavelength component I3.
 bool column_reflection(std::string_view line, std::size_t pos_col, std::size_t marker_col, bool with_wave,
@@ -487,6 +476,17 @@ void igor(Line_Source& in, Profile_Result& r) {
 }
 
 }  // namespace
+
+// A point line of the column layouts: x F12.4, then observed, calculated, difference (not kept)
+// and background, each F8 after a one-character separator.
+bool column_point(std::string_view line, Profile_Result& r) {
+  double x = 0, yo = 0, yc = 0, d = 0, b = 0;
+  if (!real_at(line, 1, 12, 4, x) || !real_at(line, 14, 8, 0, yo) || !real_at(line, 23, 8, 0, yc) ||
+      !real_at(line, 32, 8, 0, d) || !real_at(line, 41, 8, 0, b))
+    return false;
+  r.x.push_back(x), r.yobs.push_back(yo), r.ycalc.push_back(yc), r.background.push_back(b);
+  return true;
+}
 
 Profile_Result read_profile_result(Line_Source& in) { return read_profile_result(in, Prf_Options{}); }
 
