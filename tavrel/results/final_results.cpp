@@ -251,16 +251,15 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     Close_Pattern_Sav_File(J, u);
     // Every pattern with |Job| > 1, Job 4 included, gets its counting noise.
     if (std::abs(J.Control.Job(u)) > 1 && J.Control.Dum != 0) Write_Sim_File(J, u);
-    // Spin-density maps of the phases whose data in the first pattern are flipping ratios.
-    if (u == 1 && J.Control.Fou(1) == 4)
-      for (int k = 1; k <= J.Control.Nph; ++k) {
-        if (J.Reflections.Int_Stats(k, u).Itypdata != 2) continue;
+    // Phase by phase: the spin-density map of a phase whose data in the first pattern are
+    // flipping ratios, then its atom keyword file.
+    for (int k = 1; k <= J.Control.Nph; ++k) {
+      if (J.Reflections.Int_Stats(k, u).Itypdata == 2 && u == 1 && J.Control.Fou(1) == 4) {
         Write_Message(J, " => Generating binary file with calculated spin density ...");
         Write_Density_Map(J, k, code_places::atoms_before(J, k), J.Control.Phase_Flags(k).Nat);
       }
-    if (u == 1)
-      for (int k = 1; k <= J.Control.Nph; ++k)
-        if (J.Control.Phase_Flags(k).Jdi != 0) Write_Atm_File(J, k, code_places::atoms_before(J, k));
+      if (J.Control.Phase_Flags(k).Jdi != 0 && u == 1) Write_Atm_File(J, k, code_places::atoms_before(J, k));
+    }
     if (J.Control.Cry != Cry_Powder_Refinement) break;
     if (J.Status.Seq_Mode != 0 && J.Status.Write_Calc_Files) Write_Calc_File(J, u, y_max(u));
     if (J.Control.Prf(u) != 0 && !J.Control.Int(u)) {
