@@ -226,14 +226,17 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
       Write_Reflection_Phase_Headers(J, u, S);
       Analyse_Phase_Reflections(J, u, S, jvi == 11 || jvi == 12 || magnetic_list ? &extracted : nullptr);
       End_Reflection_Phase(J, u);
-      if (J.Control.Res(u) != 0) Close_Micro_Report(J, u, S);
-      if (profile_matching) Close_Phase_Reflection_File(J);
-      // Regrouped intensities (Jvi 11 and 12; moduli for Jvi -11).
-      if (jvi == 11 || jvi == 12) {
-        const bool moduli = J.Control.Phase_Flags(S).Jvi == -11;
-        Write_Pow_Cdr(J, S, u, extracted.Refl, moduli ? extracted.Fobs : extracted.Iobs,
-                      moduli ? extracted.Sigma_F : extracted.Sigma);
+      // A profile-matching phase: its reflection file closed, then its regrouped intensities
+      // (Jvi 11 and 12; moduli for Jvi -11).
+      if (profile_matching) {
+        Close_Phase_Reflection_File(J);
+        if (jvi == 11 || jvi == 12) {
+          const bool moduli = J.Control.Phase_Flags(S).Jvi == -11;
+          Write_Pow_Cdr(J, S, u, extracted.Refl, moduli ? extracted.Fobs : extracted.Iobs,
+                        moduli ? extracted.Sigma_F : extracted.Sigma);
+        }
       }
+      if (J.Control.Res(u) != 0) Close_Micro_Report(J, u, S);
       // Phases with their own symmetry operators: the observed squared structure factors
       // (observed intensity over scale, intensity factor and corrections) and the magnetic files.
       if (magnetic_list) {

@@ -192,6 +192,27 @@ TEST(FinalResults, FailedWriteKeepsThePreviousFiles) {
   }
 }
 
+// The regrouped intensities (Jvi 12: the .pow file) are written for a profile-matching phase
+// only; another phase with the same Jvi writes none.
+TEST(FinalResults, RegroupedIntensitiesOnlyForProfileMatchingPhases) {
+  auto& J = job::Current();
+  const struct {
+    int jbt;
+    bool pow;
+  } cases[] = {{2, true}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("Jbt " + std::to_string(c.jbt));
+    Scratch_Folder dir("final_regrouped");
+    Run_Model m;
+    Captured_Console con;
+    J.Control.Phase_Flags(1).Jbt = c.jbt;
+    J.Control.Phase_Flags(1).Jvi = 12;
+    Write_Final_Results(J, 16);
+    J.Control.Phase_Flags(1).Jvi = 0;
+    EXPECT_EQ(std::filesystem::exists("job.pow"), c.pow);
+  }
+}
+
 // A profile-matching phase leaves its per-phase reflection file: the header the reflection
 // reader skips, then one line per reflection of the first wavelength with the intensity
 // (Jbt = 2) or the modulus (Jbt = -2) of the partition and its sigma; with propagation vectors
