@@ -125,8 +125,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
   // First pattern pass: run checks and the point files (YC without background here).
   for (int p = 1; p <= patterns; ++p) {
     if (!in_use(J, p)) continue;
-    J.Results.Observed_Max(p) = 0.0;
-    for (int i = 1; i <= J.Control.NPTS(p); ++i) J.Results.Observed_Max(p) = std::max(J.Results.Observed_Max(p), J.Arrays.Y(i, p));
+    J.Results.Observed_Max(p) = J.Control.Ymax(p);  // as the data reader recorded it
     if (simulation(J, p)) save_permission = false;
     if (J.Control.Ppl(p) == 1)
       read_plot_steps(J, sy, sd);

@@ -76,6 +76,20 @@ TEST(FinalResults, RefinementRunWritesItsFiles) {
             std::string::npos);
 }
 
+// The intensity threshold of the reflection analysis is 1e-6 times the largest count that the
+// data reader recorded, not of the counts as they stand at the end: with a recorded maximum so
+// large that no point passes it, every observed intensity is the calculated one.
+TEST(FinalResults, IntensityThresholdFollowsTheRecordedMaximum) {
+  auto& J = job::Current();
+  Scratch_Folder dir("final_threshold");
+  Run_Model m;
+  Captured_Console con;
+  J.Control.Ymax(1) = 1.0e12;
+  Write_Final_Results(J, 16);
+  J.Control.Ymax(1) = 0.0;
+  EXPECT_NEAR(J.Results.R_Bragg(1, 1), 0.0, 1e-6);
+}
+
 TEST(FinalResults, SimulationTakesTheCalculatedPatternWithNoise) {
   auto& J = job::Current();
   Scratch_Folder dir("final_sim");
