@@ -242,6 +242,23 @@ TEST(MagneticKernel, TabulatedSpeciesUsesItsTableAlsoWithoutPoints) {
   }
 }
 
+// An atom without a magnetic species scatters with form factor 0: of the antiferromagnet's two
+// sites, the one left scatters alone (its own moment, not half of the pair's).
+TEST(MagneticKernel, AtomWithoutMagneticSpeciesHasNoFormFactor) {
+  auto& J = job::Current();
+  const V3 h = {1, 0, 0};
+  magnetic_phase(1, Tetragonal, Right, {{{0, 0, 0}, {0, 0, Mz}}, {{0.5, 0.5, 0.5}, {0, 0, -Mz}}},
+                 {{1, {0, 0, 0}}}, 1, 1);
+  const double pair = moment_value(h);
+  J.Structure.Atom_Species(2, 2, 1) = 0;
+  const double alone = moment_value(h);
+  J.Structure.Atom_Species(1, 2, 1) = 0;
+  const double none = moment_value(h);
+  J.Structure.Atom_Species(1, 2, 1) = J.Structure.Atom_Species(2, 2, 1) = 1;
+  EXPECT_NEAR(alone, pair / 4.0, 1e-9 * pair);  // one of two equal amplitudes
+  EXPECT_EQ(none, 0.0);
+}
+
 TEST(MagneticKernel, InversionWithTimeReversalPairsOppositeMoments) {
   auto& J = job::Current();
   const V3 r = {0.13, 0.27, 0.08};
