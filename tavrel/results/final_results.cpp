@@ -125,8 +125,7 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
   // First pattern pass: run checks and the point files (YC without background here).
   for (int p = 1; p <= patterns; ++p) {
     if (!in_use(J, p)) continue;
-    J.Results.Observed_Max(p) = 0.0;
-    for (int i = 1; i <= J.Control.NPTS(p); ++i) J.Results.Observed_Max(p) = std::max(J.Results.Observed_Max(p), J.Arrays.Y(i, p));
+    J.Results.Observed_Max(p) = J.Control.Ymax(p);  // as the data reader recorded it
     if (simulation(J, p)) save_permission = false;
     if (J.Control.Ppl(p) == 1)
       read_plot_steps(J, sy, sd);
@@ -226,14 +225,17 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
       Write_Reflection_Phase_Headers(J, u, S);
       Analyse_Phase_Reflections(J, u, S, jvi == 11 || jvi == 12 || magnetic_list ? &extracted : nullptr);
       End_Reflection_Phase(J, u);
-      if (J.Control.Res(u) != 0) Close_Micro_Report(J, u, S);
-      if (profile_matching) Close_Phase_Reflection_File(J);
-      // Regrouped intensities (Jvi 11 and 12; moduli for Jvi -11).
-      if (jvi == 11 || jvi == 12) {
-        const bool moduli = J.Control.Phase_Flags(S).Jvi == -11;
-        Write_Pow_Cdr(J, S, u, extracted.Refl, moduli ? extracted.Fobs : extracted.Iobs,
-                      moduli ? extracted.Sigma_F : extracted.Sigma);
+      // A profile-matching phase: its reflection file closed, then its regrouped intensities
+      // (Jvi 11 and 12; moduli for Jvi -11).
+      if (profile_matching) {
+        Close_Phase_Reflection_File(J);
+        if (jvi == 11 || jvi == 12) {
+          const bool moduli = J.Control.Phase_Flags(S).Jvi == -11;
+          Write_Pow_Cdr(J, S, u, extracted.Refl, moduli ? extracted.Fobs : extracted.Iobs,
+                        moduli ? extracted.Sigma_F : extracted.Sigma);
+        }
       }
+      if (J.Control.Res(u) != 0) Close_Micro_Report(J, u, S);
       // Phases with their own symmetry operators: the observed squared structure factors
       // (observed intensity over scale, intensity factor and corrections) and the magnetic files.
       if (magnetic_list) {
@@ -251,16 +253,15 @@ void Write_Final_Results(job::Refinement_Job& J, int /*max_phases*/) {
     Close_Pattern_Sav_File(J, u);
     // Every pattern with |Job| > 1, Job 4 included, gets its counting noise.
     if (std::abs(J.Control.Job(u)) > 1 && J.Control.Dum != 0) Write_Sim_File(J, u);
-    // Spin-density maps of the phases whose data in the first pattern are flipping ratios.
-    if (u == 1 && J.Control.Fou(1) == 4)
-      for (int k = 1; k <= J.Control.Nph; ++k) {
-        if (J.Reflections.Int_Stats(k, u).Itypdata != 2) continue;
+    // Phase by phase: the spin-density map of a phase whose data in the first pattern are
+    // flipping ratios, then its atom keyword file.
+    for (int k = 1; k <= J.Control.Nph; ++k) {
+      if (J.Reflections.Int_Stats(k, u).Itypdata == 2 && u == 1 && J.Control.Fou(1) == 4) {
         Write_Message(J, " => Generating binary file with calculated spin density ...");
         Write_Density_Map(J, k, code_places::atoms_before(J, k), J.Control.Phase_Flags(k).Nat);
       }
-    if (u == 1)
-      for (int k = 1; k <= J.Control.Nph; ++k)
-        if (J.Control.Phase_Flags(k).Jdi != 0) Write_Atm_File(J, k, code_places::atoms_before(J, k));
+      if (J.Control.Phase_Flags(k).Jdi != 0 && u == 1) Write_Atm_File(J, k, code_places::atoms_before(J, k));
+    }
     if (J.Control.Cry != Cry_Powder_Refinement) break;
     if (J.Status.Seq_Mode != 0 && J.Status.Write_Calc_Files) Write_Calc_File(J, u, y_max(u));
     if (J.Control.Prf(u) != 0 && !J.Control.Int(u)) {

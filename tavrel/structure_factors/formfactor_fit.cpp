@@ -120,6 +120,8 @@ void Minimise_FormFactor_Fit(job::Refinement_Job& J, std::array<double, 10>& P, 
 }
 
 void Fit_FormFactor_Coeffs(job::Refinement_Job& J, int k, int n, int pattern) {
+  // At most the points the pattern's list holds: a count beyond them would read past its end
+  // (a read out of range).
   n = std::clamp(n, 0, std::min<int>(60, static_cast<int>(J.Structure.FormFactor_Fit_Points(pattern).size())));
   const int m = std::min(n, 9);
   std::array<double, 10> P{};

@@ -133,6 +133,8 @@ void prepare_moments(job::Refinement_Job& J, int phase, int offset, int nat, Kin
 double form_factor(job::Refinement_Job& J, int p, int a, double s2) {
   int k = J.Structure.Atom_Species(a, 2, p);
   if (k < 0) k = -k;  // a user-supplied magnetic object: the <j0> of its ion
+  // An atom without a magnetic species (a multipole atom gets none entered): the tables have no
+  // entry 0 to read its factor from (a read out of range), so it scatters with factor 0.
   if (k < 1 || k > N_SPE) return 0.0;
   if (J.Control.Nsc(p) < 0 && k <= -J.Control.Nsc(p)) {
     double f = 0.0;

@@ -370,13 +370,13 @@ void Check_Scattering_Coeffs(job::Refinement_Job& J, int k, int pattern) {
 
 void Interp_FormFactor_Table(job::Refinement_Job& J, int pattern, double x, int k, double& f) {
   const int n = J.Structure.Form_Points(k, pattern);
-  // A table without points: its last abscissa would be read before the first element (a read
-  // out of range); f keeps the caller's value, as when no interval qualifies.
-  if (n < 1) return;
   if (x <= J.Structure.Form_S(1, k, pattern)) {
     f = J.Structure.Form_Values(1, k, pattern);
     return;
   }
+  // A table without points: its last abscissa would be read before the first element (a read
+  // out of range); f keeps the caller's value, as when no interval qualifies.
+  if (n < 1) return;
   if (x >= J.Structure.Form_S(n, k, pattern)) {
     f = J.Structure.Form_Values(n, k, pattern);
     return;

@@ -34,9 +34,10 @@ int line_count(const std::string& text) {
   return n;
 }
 
-// A one-phase refinement result: YC without background, as the cycle leaves it.
+// A refinement result of one phase (or more, without reflections of their own): YC without
+// background, as the cycle leaves it.
 struct Run_Model : Small_Model {
-  Run_Model() : Small_Model(200, 1) {
+  explicit Run_Model(int phases = 1) : Small_Model(200, phases) {
     auto& J = job::Current();
     Add(1, 1, 1, 1, 15.0, 0.3, 80.0);
     Add(1, 2, 0, 0, 22.0, 0.3, 60.0);
@@ -75,6 +76,20 @@ TEST(FinalResults, RefinementRunWritesItsFiles) {
             std::string::npos);
 }
 
+// The intensity threshold of the reflection analysis is 1e-6 times the largest count that the
+// data reader recorded, not of the counts as they stand at the end: with a recorded maximum so
+// large that no point passes it, every observed intensity is the calculated one.
+TEST(FinalResults, IntensityThresholdFollowsTheRecordedMaximum) {
+  auto& J = job::Current();
+  Scratch_Folder dir("final_threshold");
+  Run_Model m;
+  Captured_Console con;
+  J.Control.Ymax(1) = 1.0e12;
+  Write_Final_Results(J, 16);
+  J.Control.Ymax(1) = 0.0;
+  EXPECT_NEAR(J.Results.R_Bragg(1, 1), 0.0, 1e-6);
+}
+
 TEST(FinalResults, SimulationTakesTheCalculatedPatternWithNoise) {
   auto& J = job::Current();
   Scratch_Folder dir("final_sim");
@@ -93,31 +108,62 @@ TEST(FinalResults, SimulationTakesTheCalculatedPatternWithNoise) {
   EXPECT_LT(std::fabs(diff / 200.0), 4.0 * std::sqrt(60.0 / 200.0));  // counts around YC
 }
 
-// Fou 4: a spin-density map for a phase whose data in the first pattern are flipping ratios
-// (the phase's own data kind), whatever the control file's single-crystal line said.
+// Fou 4: a spin-density map for each phase whose data in the first pattern are flipping ratios
+// (the phase's own data kind), whatever the control file's single-crystal line said; of two
+// phases, only the one of flipping ratios gets its map.
 TEST(FinalResults, SpinDensityMapFollowsThePhasesOwnDataKind) {
   struct Case {
-    int phase_kind, line_kind;
-    bool map;
+    std::vector<int> phase_kinds;  // data kind of each phase in pattern 1
+    int line_kind;
+    std::vector<bool> maps;        // map written, per phase
   };
-  for (const Case c : {Case{2, 0, true}, Case{0, 2, false}}) {
-    SCOPED_TRACE(c.phase_kind);
+  const Case cases[] = {{{2}, 0, {true}}, {{0}, 2, {false}}, {{0, 2}, 0, {false, true}},
+                        {{2, 0}, 2, {true, false}}};
+  for (const Case& c : cases) {
+    const int nph = static_cast<int>(c.phase_kinds.size());
+    SCOPED_TRACE(::testing::Message() << nph << " phases, line kind " << c.line_kind);
     auto& J = job::Current();
     Scratch_Folder dir("final_spin_density");
-    Run_Model m;
+    Run_Model m(nph);
     Captured_Console con;
     J.Control.Fou(1) = 4;
     J.Reader.Itypd = c.line_kind;
-    J.Reflections.Int_Stats(1, 1).Itypdata = c.phase_kind;
+    for (int k = 1; k <= nph; ++k) J.Reflections.Int_Stats(k, 1).Itypdata = c.phase_kinds[k - 1];
     Write_Final_Results(J, 16);
     J.Reader.Itypd = 0;
-    J.Reflections.Int_Stats(1, 1).Itypdata = 0;
-    EXPECT_EQ(std::filesystem::exists("job_dens_1.bin"), c.map);
-    EXPECT_EQ(std::filesystem::exists("job_dens_1.vts"), c.map);
-    bool said = false;
-    for (const std::string& l : con.lines) said = said || l.find("Generating binary file with calculated spin density") != std::string::npos;
-    EXPECT_EQ(said, c.map);
+    int maps = 0;
+    for (int k = 1; k <= nph; ++k) {
+      J.Reflections.Int_Stats(k, 1).Itypdata = 0;
+      const std::string stem = "job_dens_" + std::to_string(k);
+      EXPECT_EQ(std::filesystem::exists(stem + ".bin"), c.maps[k - 1]) << k;
+      EXPECT_EQ(std::filesystem::exists(stem + ".vts"), c.maps[k - 1]) << k;
+      maps += c.maps[k - 1];
+    }
+    int said = 0;
+    for (const std::string& l : con.lines) said += l.find("Generating binary file with calculated spin density") != std::string::npos;
+    EXPECT_EQ(said, maps);
   }
+}
+
+// The map and the atom keyword file go phase by phase: an atom keyword file of phase 1 that
+// cannot be opened (here: it is an input of the job) stops the run before the map of phase 2
+// is written.
+TEST(FinalResults, SpinDensityMapAndAtomFileGoPhaseByPhase) {
+  auto& J = job::Current();
+  Scratch_Folder dir("final_map_then_atm");
+  testing::write_file("job1.atm", "input\n");
+  Run_Model m(2);
+  Record_Job_Input(J, "job1.atm");
+  Captured_Console con;
+  J.Control.Fou(1) = 4;
+  J.Control.Phase_Flags(1).Jdi = 1;
+  J.Reflections.Int_Stats(2, 1).Itypdata = 2;
+  EXPECT_THROW(Write_Final_Results(J, 16), Program_Stop);
+  Discard_Run_Files(J);
+  J.Files.Job_Inputs.clear();
+  J.Control.Phase_Flags(1).Jdi = 0;
+  J.Reflections.Int_Stats(2, 1).Itypdata = 0;
+  EXPECT_FALSE(std::filesystem::exists("job_dens_2.bin"));
 }
 
 // A Job 4 pattern keeps its observed counts until Dum asks for counting noise, which it then
@@ -157,6 +203,27 @@ TEST(FinalResults, FailedWriteKeepsThePreviousFiles) {
     if (failing_unit == Unit::Background) {
       EXPECT_EQ(testing::read_file("job.bac"), "previous bac\n");
     }
+  }
+}
+
+// The regrouped intensities (Jvi 12: the .pow file) are written for a profile-matching phase
+// only; another phase with the same Jvi writes none.
+TEST(FinalResults, RegroupedIntensitiesOnlyForProfileMatchingPhases) {
+  auto& J = job::Current();
+  const struct {
+    int jbt;
+    bool pow;
+  } cases[] = {{2, true}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("Jbt " + std::to_string(c.jbt));
+    Scratch_Folder dir("final_regrouped");
+    Run_Model m;
+    Captured_Console con;
+    J.Control.Phase_Flags(1).Jbt = c.jbt;
+    J.Control.Phase_Flags(1).Jvi = 12;
+    Write_Final_Results(J, 16);
+    J.Control.Phase_Flags(1).Jvi = 0;
+    EXPECT_EQ(std::filesystem::exists("job.pow"), c.pow);
   }
 }
 

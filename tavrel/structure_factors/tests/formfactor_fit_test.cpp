@@ -40,6 +40,9 @@ TEST(FormFactorFit, ReproducesTheTabulatedPointsAndItsOwnForwardValue) {
   }
   EXPECT_DOUBLE_EQ(J.Structure.Form_Values(10, 3, 2), P[0] + P[2] + P[4] + P[6] + P[8]);
   EXPECT_EQ(J.Structure.Form_Values(11, 3, 2), 26.0);
+  // A count beyond the list fits the points there are: the same coefficients.
+  Fit_FormFactor_Coeffs(J, 4, 45, 2);
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(J.Structure.Form_Values(i, 4, 2), J.Structure.Form_Values(i, 3, 2)) << i;
 }
 
 }  // namespace

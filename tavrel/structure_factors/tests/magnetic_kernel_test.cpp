@@ -217,26 +217,46 @@ TEST(MagneticKernel, BodyCentredAntiferromagnetInEveryDescription) {
 }
 
 // With Nsc < 0 a species among the pattern's entries scatters by its table, never by <j0>:
-// a one-point table gives its value everywhere, an entry without points gives no factor.
+// a one-point table gives its value everywhere; an entry without points gives its first value
+// up to its first abscissa and no factor beyond it.
 TEST(MagneticKernel, TabulatedSpeciesUsesItsTableAlsoWithoutPoints) {
   auto& J = job::Current();
   const V3 h = {1, 0, 0};
   struct Case {
     int points;
+    double first_s, first_value;
     double factor;  // form factor in place of <j0>
   };
-  for (const Case c : {Case{1, 0.75}, Case{0, 0.0}}) {
+  for (const Case c : {Case{1, 100.0, 0.75, 0.75}, Case{0, 100.0, 0.6, 0.0}, Case{0, 1.0e6, 0.6, 0.6}}) {
     magnetic_phase(1, Tetragonal, Right, {{{0, 0, 0}, {0, 0, Mz}}, {{0.5, 0.5, 0.5}, {0, 0, -Mz}}},
                    {{1, {0, 0, 0}}}, 1, 1);
     J.Control.Nsc(1) = -1;
     J.Structure.Form_Points(1, 1) = c.points;
-    J.Structure.Form_S(1, 1, 1) = 100.0;
-    if (c.points == 1) J.Structure.Form_Values(1, 1, 1) = c.factor;
+    J.Structure.Form_S(1, 1, 1) = c.first_s;
+    J.Structure.Form_Values(1, 1, 1) = c.first_value;
     const double ratio = c.factor / j0(s2_of(h));
-    EXPECT_NEAR(moment_value(h), afm_expected(h) * ratio * ratio, 1e-9) << c.points;
+    EXPECT_NEAR(moment_value(h), afm_expected(h) * ratio * ratio, 1e-9) << c.points << " " << c.first_s;
     J.Control.Nsc(1) = 0;
     J.Structure.Form_Points(1, 1) = 0;
+    J.Structure.Form_S(1, 1, 1) = 0.0;
   }
+}
+
+// An atom without a magnetic species scatters with form factor 0: of the antiferromagnet's two
+// sites, the one left scatters alone (its own moment, not half of the pair's).
+TEST(MagneticKernel, AtomWithoutMagneticSpeciesHasNoFormFactor) {
+  auto& J = job::Current();
+  const V3 h = {1, 0, 0};
+  magnetic_phase(1, Tetragonal, Right, {{{0, 0, 0}, {0, 0, Mz}}, {{0.5, 0.5, 0.5}, {0, 0, -Mz}}},
+                 {{1, {0, 0, 0}}}, 1, 1);
+  const double pair = moment_value(h);
+  J.Structure.Atom_Species(2, 2, 1) = 0;
+  const double alone = moment_value(h);
+  J.Structure.Atom_Species(1, 2, 1) = 0;
+  const double none = moment_value(h);
+  J.Structure.Atom_Species(1, 2, 1) = J.Structure.Atom_Species(2, 2, 1) = 1;
+  EXPECT_NEAR(alone, pair / 4.0, 1e-9 * pair);  // one of two equal amplitudes
+  EXPECT_EQ(none, 0.0);
 }
 
 TEST(MagneticKernel, InversionWithTimeReversalPairsOppositeMoments) {
