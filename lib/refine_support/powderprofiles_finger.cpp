@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -311,8 +314,8 @@ struct Peak_Angles {
   std::vector<double> delta, omega, slope;
   std::vector<unsigned char> share;  // 0: both ratio sums, 1: the S_L sum twice, 2: the D_L sum twice
   double sum_w = 0.0, sum_ws = 0.0, sum_wd = 0.0;
-  // At one point: the Gaussian's exponent and exponential at each angle, and whether the
-  // Gaussian is 0 there (all bits set).
+  // At the points of one vector: the Gaussian's exponent and exponential at each angle, and
+  // whether the Gaussian is 0 there (all bits set), the points of an angle side by side.
   std::vector<double> b, e;
   std::vector<long long> cut;
 };
@@ -350,13 +353,17 @@ struct Points_Job {
   double* profval;
   const Finger_Slopes* slopes;
   bool use_hps;
+  // The width and the peak are such that every Gaussian quotient by the width (numerators of
+  // at least 1e-72 where they are not 0, quotients far from overflow) is taken exactly from the
+  // width's reciprocal.
+  bool use_reciprocals;
 };
 
-// The points' sums over the angles of t, W angles at a time in the lanes of one vector V (of
-// masks VL): each lane's arithmetic is the scalar one, operation for operation (the pieces of
-// gaussian_at and lorentzian_at), and the sums take the lanes in the angles' order. The angle
-// arrays hold whole vectors (padded past na); the padding is never summed.
-template <class V, class VL, int W>
+// The points' sums over the angles of t, W points at a time in the lanes of one vector V (of
+// masks VL): each lane is one point, its arithmetic the scalar one, operation for operation (the
+// pieces of gaussian_at and lorentzian_at), and its sums take the angles one after the other in
+// their order, as prof_val does. The last points are padded with copies of the last, not kept.
+template <class V, class VL, int W, class Div>
 [[gnu::always_inline]] inline void quadrature_points(const Points_Job& job, Peak_Angles& t, std::size_t na,
                                                      double sum_w) {
   const Saved_Geometry& g = saved;
@@ -368,45 +375,48 @@ template <class V, class VL, int W>
   double* const b_at = t.b.data();
   double* const e_at = t.e.data();
   long long* const cut_at = t.cut.data();
-  const std::size_t nv = t.delta.size();
   const V zero = V{} + 0.0, gam = zero + gamma, t0 = zero + twoth0, six = zero + 6.0, one = zero + 1.0;
   const V two = zero + 2.0, four = zero + 4.0, c_t = zero + 1.6651093, c_g = zero + 0.93943727;
   const V c_dt = zero + 5.545178, c_l = zero + 0.63661975, c_ldt = zero + 5.092958;
   const V g_w = zero + (1.0 - eta), l_w = zero + eta;
   const V gam2 = gam * gam;
-  for (std::size_t q = 0; q < job.m; ++q) {
-    const double x = job.twoth[q];
-    const V xt = zero + (x + twoth0);
-    double sum_p = 0.0, sum_t = 0.0, sum_g = 0.0, sum_e = 0.0, sum_s = 0.0, sum_d = 0.0;
+  const V r_gam = one / gam, r_gam2 = one / gam2;
+  const Div div;
+  for (std::size_t q0 = 0; q0 < job.m; q0 += W) {
+    const std::size_t lanes = std::min<std::size_t>(W, job.m - q0);
+    V xt = zero;
+    for (std::size_t h = 0; h < W; ++h) xt[h] = job.twoth[q0 + std::min(h, lanes - 1)] + twoth0;
     // The exponents first and then their exponentials, so that no call of exp falls among the
     // vector steps (it would spill them).
-    for (std::size_t a = 0; a < nv; a += W) {
-      V dl;
-      std::memcpy(&dl, delta + a, sizeof dl);
-      const V d = xt - dl - t0;
+    for (std::size_t a = 0; a < na; ++a) {
+      const V d = xt - (zero + delta[a]) - t0;
       // gaussian_at: 0 beyond six widths.
       const V ad = d < zero ? -d : d;
-      const VL cut = ad / gam > six;
-      const V u = c_t * d / gam;
+      V ad_g, u;
+      div(ad, gam, r_gam, ad_g);
+      div(c_t * d, gam, r_gam, u);
+      const VL cut = ad_g > six;
       const V b = u * u;
-      std::memcpy(b_at + a, &b, sizeof b);
-      std::memcpy(cut_at + a, &cut, sizeof cut);
+      std::memcpy(b_at + a * W, &b, sizeof b);
+      std::memcpy(cut_at + a * W, &cut, sizeof cut);
     }
-    for (std::size_t a = 0; a < na; ++a) e_at[a] = cut_at[a] != 0 ? 0.0 : std::exp(-b_at[a]);
-    for (std::size_t a = 0; a < nv; a += W) {
-      V dl, om, sl, b, e;
+    for (std::size_t a = 0; a < na * W; ++a) e_at[a] = cut_at[a] != 0 ? 0.0 : std::exp(-b_at[a]);
+    V sum_p = zero, sum_t = zero, sum_g = zero, sum_e = zero, sum_s = zero, sum_d = zero;
+    for (std::size_t a = 0; a < na; ++a) {
+      V b, e;
       VL cut;
-      std::memcpy(&dl, delta + a, sizeof dl);
-      std::memcpy(&om, omega + a, sizeof om);
-      std::memcpy(&sl, slope + a, sizeof sl);
-      std::memcpy(&b, b_at + a, sizeof b);
-      std::memcpy(&e, e_at + a, sizeof e);
-      std::memcpy(&cut, cut_at + a, sizeof cut);
-      const V d = xt - dl - t0;
-      const V g1 = c_g * e / gam;
+      std::memcpy(&b, b_at + a * W, sizeof b);
+      std::memcpy(&e, e_at + a * W, sizeof e);
+      std::memcpy(&cut, cut_at + a * W, sizeof cut);
+      const V om = zero + omega[a], sl = zero + slope[a];
+      const V d = xt - (zero + delta[a]) - t0;
+      V g1, g_g, g_t;
+      div(c_g * e, gam, r_gam, g1);
+      div((two * b - one) * g1, gam, r_gam, g_g);
+      div(c_dt * d * g1, gam2, r_gam2, g_t);
       const V gv = cut ? zero : g1;
-      const V dgdg = cut ? zero : (two * b - one) * g1 / gam;
-      const V dgdt = cut ? zero : c_dt * d * g1 / gam2;
+      const V dgdg = cut ? zero : g_g;
+      const V dgdt = cut ? zero : g_t;
       // lorentzian_at.
       const V qq = gam2 + four * d * d;
       const V q2 = qq * qq;
@@ -414,67 +424,86 @@ template <class V, class VL, int W>
       const V dldt = c_ldt * gam * d / q2;
       const V dldg = c_l * (four * d * d - gam2) / q2;
       const V value = g_w * gv + l_w * lv;
-      const V tp = om * value;
-      const V tt = om * (g_w * dgdt + l_w * dldt);
-      const V tg = om * (g_w * dgdg + l_w * dldg);
-      const V te = om * (lv - gv);
+      sum_p += om * value;
+      sum_t += om * (g_w * dgdt + l_w * dldt);
+      sum_g += om * (g_w * dgdg + l_w * dldg);
+      sum_e += om * (lv - gv);
       const V term = sl * value;
-      const int lanes = static_cast<int>(std::min<std::size_t>(W, na - std::min(na, a)));
-      for (int h = 0; h < lanes; ++h) {
-        sum_p += tp[h];
-        sum_t += tt[h];
-        sum_g += tg[h];
-        sum_e += te[h];
-        const unsigned char sh = share[a + static_cast<std::size_t>(h)];
-        if (sh == 0) {
-          sum_s += term[h];
-          sum_d += term[h];
-        } else if (sh == 1) {
-          sum_s += 2.0 * term[h];
-        } else {
-          sum_d += 2.0 * term[h];
-        }
+      if (share[a] == 0) {
+        sum_s += term;
+        sum_d += term;
+      } else if (share[a] == 1) {
+        sum_s += two * term;
+      } else {
+        sum_d += two * term;
       }
     }
-    const double p = sum_p / sum_w;
-    job.profval[q] = p;
-    double ds = (sum_s - p * t.sum_ws) / sum_w;
-    double dd = (sum_d - p * t.sum_wd) / sum_w;
-    if (g.exchanged) std::swap(ds, dd);
-    if (job.slopes != nullptr) {
-      job.slopes->dt[q] = sum_t / sum_w;
-      job.slopes->dg[q] = sum_g / sum_w;
-      job.slopes->de[q] = sum_e / sum_w;
-      if (job.use_hps) {
-        job.slopes->ds[q] = (ds + dd) / 2.0;
-        job.slopes->dd[q] = (dd - ds) / 2.0;
-      } else {
-        job.slopes->ds[q] = ds;
-        job.slopes->dd[q] = dd;
+    for (std::size_t h = 0; h < lanes; ++h) {
+      const std::size_t q = q0 + h;
+      const double p = sum_p[h] / sum_w;
+      job.profval[q] = p;
+      double ds = (sum_s[h] - p * t.sum_ws) / sum_w;
+      double dd = (sum_d[h] - p * t.sum_wd) / sum_w;
+      if (g.exchanged) std::swap(ds, dd);
+      if (job.slopes != nullptr) {
+        job.slopes->dt[q] = sum_t[h] / sum_w;
+        job.slopes->dg[q] = sum_g[h] / sum_w;
+        job.slopes->de[q] = sum_e[h] / sum_w;
+        if (job.use_hps) {
+          job.slopes->ds[q] = (ds + dd) / 2.0;
+          job.slopes->dd[q] = (dd - ds) / 2.0;
+        } else {
+          job.slopes->ds[q] = ds;
+          job.slopes->dd[q] = dd;
+        }
       }
     }
   }
 }
 
+// a / b as the division rounds it, from y = 1 / b (rounded): q = a y is within an ulp of the
+// quotient, and one step with the exact remainder a - b q (a fused multiply-add) gives the
+// rounded quotient itself (Markstein's theorem), while neither the remainder nor the quotient
+// underflows or overflows: what use_reciprocals asks of the peak. Lane by lane, so that the
+// fused operations are the processor's where the caller targets it. (c = a / b; the vectors go
+// by reference, as no call passes them.)
+template <class V, int W>
+struct Fused_Division {
+  [[gnu::always_inline]] inline void operator()(const V& a, const V& b, const V& y, V& c) const {
+    const V q = a * y;
+    V r;
+    for (int h = 0; h < W; ++h) r[h] = __builtin_fma(-q[h], b[h], a[h]);
+    for (int h = 0; h < W; ++h) c[h] = __builtin_fma(r[h], y[h], q[h]);
+  }
+};
+template <class V>
+struct Plain_Division {
+  [[gnu::always_inline]] inline void operator()(const V& a, const V& b, const V&, V& c) const { c = a / b; }
+};
+
 using v2d = double __attribute__((vector_size(16)));
 using v2l = long long __attribute__((vector_size(16)));
 
 void quadrature_points_2(const Points_Job& job, Peak_Angles& t, std::size_t na, double sum_w) {
-  quadrature_points<v2d, v2l, 2>(job, t, na, sum_w);
+  quadrature_points<v2d, v2l, 2, Plain_Division<v2d>>(job, t, na, sum_w);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
 using v4d = double __attribute__((vector_size(32)));
 using v4l = long long __attribute__((vector_size(32)));
 
-// Four lanes where the processor has them: the same operations on each lane, so the same values.
-__attribute__((target("avx2"))) void quadrature_points_4(const Points_Job& job, Peak_Angles& t, std::size_t na,
-                                                         double sum_w) {
-  quadrature_points<v4d, v4l, 4>(job, t, na, sum_w);
+// Four lanes where the processor has them: the same operations on each lane, so the same values;
+// the divisions by the width through its reciprocal where the peak allows it.
+__attribute__((target("avx2,fma"))) void quadrature_points_4(const Points_Job& job, Peak_Angles& t, std::size_t na,
+                                                             double sum_w) {
+  if (job.use_reciprocals)
+    quadrature_points<v4d, v4l, 4, Fused_Division<v4d, 4>>(job, t, na, sum_w);
+  else
+    quadrature_points<v4d, v4l, 4, Plain_Division<v4d>>(job, t, na, sum_w);
 }
 
 bool four_lanes() {
-  static const bool on = __builtin_cpu_supports("avx2") != 0;
+  static const bool on = __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
   return on;
 }
 #else
@@ -518,12 +547,10 @@ void prof_val_points(double eta, double gamma, double asym1, double asym2, const
   const double sum_w = t.sum_w == 0.0 ? 1.0 : t.sum_w;
   if (g.norm <= 0.0) g.norm = 1.0;
   const std::size_t lanes = four_lanes() ? 4 : 2;
-  // Padded to whole vectors with angles of no weight, never summed.
-  const std::size_t nv = (na + lanes - 1) / lanes * lanes;
-  t.delta.resize(nv, na > 0 ? t.delta[na - 1] : twoth0);
-  t.omega.resize(nv, 0.0), t.slope.resize(nv, 0.0), t.share.resize(nv, 0);
-  t.b.resize(nv), t.e.resize(nv, 0.0), t.cut.resize(nv);
-  const Points_Job job{eta, gamma, twoth0, twoth, m, profval, slopes, use_hps};
+  // Room for the exponents of the angles at the points of one vector.
+  t.b.resize(na * lanes), t.e.resize(na * lanes), t.cut.resize(na * lanes);
+  const bool use_reciprocals = gamma >= 1.0e-6 && gamma <= 1.0e6 && std::abs(twoth0) >= 1.0e-6 && std::abs(twoth0) <= 1.0e6;
+  const Points_Job job{eta, gamma, twoth0, twoth, m, profval, slopes, use_hps, use_reciprocals};
   if (lanes == 4)
     quadrature_points_4(job, t, na, sum_w);
   else
