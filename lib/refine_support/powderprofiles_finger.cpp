@@ -502,15 +502,34 @@ __attribute__((target("avx2,fma"))) void quadrature_points_4(const Points_Job& j
     quadrature_points<v4d, v4l, 4, Plain_Division<v4d>>(job, t, na, sum_w);
 }
 
-bool four_lanes() {
-  static const bool on = __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
-  return on;
+using v8d = double __attribute__((vector_size(64)));
+using v8l = long long __attribute__((vector_size(64)));
+
+// Eight lanes where the processor has 512-bit vectors (and their 32 registers, which hold the
+// sums and the constants without spilling them).
+__attribute__((target("avx512f,fma"))) void quadrature_points_8(const Points_Job& job, Peak_Angles& t, std::size_t na,
+                                                                double sum_w) {
+  if (job.use_reciprocals)
+    quadrature_points<v8d, v8l, 8, Fused_Division<v8d, 8>>(job, t, na, sum_w);
+  else
+    quadrature_points<v8d, v8l, 8, Plain_Division<v8d>>(job, t, na, sum_w);
+}
+
+// The lanes of the widest vectors the processor has (2, 4 or 8).
+std::size_t vector_lanes() {
+  static const std::size_t lanes = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("fma") != 0 ? 8
+                                   : __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0  ? 4
+                                                                                                                : 2;
+  return lanes;
 }
 #else
 void quadrature_points_4(const Points_Job& job, Peak_Angles& t, std::size_t na, double sum_w) {
   quadrature_points_2(job, t, na, sum_w);
 }
-bool four_lanes() { return false; }
+void quadrature_points_8(const Points_Job& job, Peak_Angles& t, std::size_t na, double sum_w) {
+  quadrature_points_2(job, t, na, sum_w);
+}
+std::size_t vector_lanes() { return 2; }
 #endif
 
 }  // namespace
@@ -546,12 +565,14 @@ void prof_val_points(double eta, double gamma, double asym1, double asym2, const
   const std::size_t na = t.delta.size();
   const double sum_w = t.sum_w == 0.0 ? 1.0 : t.sum_w;
   if (g.norm <= 0.0) g.norm = 1.0;
-  const std::size_t lanes = four_lanes() ? 4 : 2;
+  const std::size_t lanes = vector_lanes();
   // Room for the exponents of the angles at the points of one vector.
   t.b.resize(na * lanes), t.e.resize(na * lanes), t.cut.resize(na * lanes);
   const bool use_reciprocals = gamma >= 1.0e-6 && gamma <= 1.0e6 && std::abs(twoth0) >= 1.0e-6 && std::abs(twoth0) <= 1.0e6;
   const Points_Job job{eta, gamma, twoth0, twoth, m, profval, slopes, use_hps, use_reciprocals};
-  if (lanes == 4)
+  if (lanes == 8)
+    quadrature_points_8(job, t, na, sum_w);
+  else if (lanes == 4)
     quadrature_points_4(job, t, na, sum_w);
   else
     quadrature_points_2(job, t, na, sum_w);
