@@ -1,6 +1,7 @@
 // Pseudo-Voigt peaks with axial-divergence asymmetry: the symmetric pieces, the closed-form
 // integrals of the weight function and the quadrature over the angles of the diffraction cone.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -318,6 +319,7 @@ struct Peak_Angles {
   // whether the Gaussian is 0 there (all bits set), the points of an angle side by side.
   std::vector<double> b, e;
   std::vector<long long> cut;
+  std::vector<unsigned char> all_cut;  // at every point of the vector
 };
 
 Peak_Angles peak_angles;
@@ -359,11 +361,163 @@ struct Points_Job {
   bool use_reciprocals;
 };
 
+using v2d = double __attribute__((vector_size(16)));
+using v2l = long long __attribute__((vector_size(16)));
+
+// Whether any lane of a mask is set: lane by lane, or in one test where the processor has
+// the vectors (inlined into the callers that target it).
+inline bool any_lane(const v2l& m) { return (m[0] | m[1]) != 0; }
+
+#if defined(__x86_64__) || defined(__i386__)
+using v4d = double __attribute__((vector_size(32)));
+using v4l = long long __attribute__((vector_size(32)));
+using v8d = double __attribute__((vector_size(64)));
+using v8l = long long __attribute__((vector_size(64)));
+
+__attribute__((target("avx2"))) inline bool any_lane(const v4l& m) {
+  return _mm256_testz_si256(reinterpret_cast<__m256i>(m), reinterpret_cast<__m256i>(m)) == 0;
+}
+__attribute__((target("avx512f"))) inline bool any_lane(const v8l& m) {
+  return _mm512_test_epi64_mask(reinterpret_cast<__m512i>(m), reinterpret_cast<__m512i>(m)) != 0;
+}
+#endif
+
+// The exponentials e = exp(-b) of the exponents b of n angles at the points of a vector of W
+// lanes (0 where cut is set; all_cut tells an angle cut at every point), by the C library.
+template <int W>
+struct Library_Exp {
+  [[gnu::always_inline]] inline void operator()(const double* b, const long long* cut, const unsigned char*,
+                                                double* e, std::size_t n) const {
+    for (std::size_t a = 0; a < n * W; ++a) e[a] = cut[a] != 0 ? 0.0 : std::exp(-b[a]);
+  }
+};
+
+// exp(x) of x in [-700, 700] is 2^(k / 512) exp(r), |r| <= ln 2 / 1024: the table holds
+// 2^(j / 512), j < 512, as a pair of doubles, hi the rounded value and lo the rest.
+constexpr int Exp_Table_Bits = 9;
+constexpr int Exp_Table_Size = 1 << Exp_Table_Bits;
+struct Exp_Table {
+  std::array<double, 2 * Exp_Table_Size> hi_lo{};
+};
+
+// Sums and products of numbers held as pairs of doubles (hi, lo), to about 100 bits.
+struct Double_Pair {
+  double hi, lo;
+};
+Double_Pair pair_sum(Double_Pair a, Double_Pair b) {
+  const double s = a.hi + b.hi, bb = s - a.hi;
+  const double e = (a.hi - (s - bb)) + (b.hi - bb) + (a.lo + b.lo);
+  const double h = s + e;
+  return {h, e - (h - s)};
+}
+Double_Pair pair_product(Double_Pair a, Double_Pair b) {
+  const double p = a.hi * b.hi;
+  const double e = std::fma(a.hi, b.hi, -p) + (a.hi * b.lo + a.lo * b.hi);
+  const double h = p + e;
+  return {h, e - (h - p)};
+}
+Double_Pair pair_quotient(Double_Pair a, double n) {
+  const double q = a.hi / n, p = q * n;
+  const double r = (((a.hi - p) - std::fma(q, n, -p)) + a.lo) / n;
+  const double h = q + r;
+  return {h, r - (h - q)};
+}
+
+const Exp_Table& exp_table() {
+  static const Exp_Table table = [] {
+    Exp_Table t;
+    const Double_Pair ln2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+    for (int j = 0; j < Exp_Table_Size; ++j) {
+      // exp(j ln 2 / 512) by its series.
+      const Double_Pair y = pair_quotient(pair_product(ln2, {static_cast<double>(j), 0.0}), Exp_Table_Size);
+      Double_Pair sum{1.0, 0.0}, term{1.0, 0.0};
+      for (int n = 1; n < 40; ++n) {
+        term = pair_quotient(pair_product(term, y), n);
+        sum = pair_sum(sum, term);
+      }
+      t.hi_lo[static_cast<std::size_t>(2 * j)] = sum.hi;
+      t.hi_lo[static_cast<std::size_t>(2 * j + 1)] = sum.lo;
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The same exponentials W at a time, every one the C library's value: exp is taken to within
+// 0.004 of a unit in the last place (the table, a polynomial of degree 5 in r and one fused
+// step), and where that value lies 0.02 units or more from the midpoint between two doubles it
+// is the correctly rounded exp, which the library gives too (its exp errs by less than 0.51
+// units); nearer the midpoint (about 4 in 100), and outside [-700, 700], the library's exp is
+// called. Lanes
+// hold the processor's fused operations where the caller targets them.
+template <class V, class VL, int W>
+struct Rounded_Exp {
+  [[gnu::always_inline]] inline void operator()(const double* b, const long long* cut, const unsigned char* all_cut,
+                                                double* e, std::size_t n) const {
+    const double* const tab = exp_table().hi_lo.data();
+    const V zero = V{} + 0.0, shift = zero + 0x1.8p52, to_k = zero + 0x1.71547652b82fep0 * Exp_Table_Size;
+    const V l_hi = zero + 0x1.62e42feep-1 / Exp_Table_Size, l_lo = zero + 0x1.a39ef35793c76p-33 / Exp_Table_Size;
+    const V c2 = zero + 0.5, c3 = zero + 1.0 / 6.0, c4 = zero + 1.0 / 24.0, c5 = zero + 1.0 / 120.0;
+    const V lim = zero + 0.48, low = zero - 700.0, high = zero + 700.0;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t a = i * W;
+      if (all_cut[i]) {
+        std::memcpy(e + a, &zero, sizeof zero);
+        continue;
+      }
+      V bv;
+      VL cv;
+      std::memcpy(&bv, b + a, sizeof bv);
+      std::memcpy(&cv, cut + a, sizeof cv);
+      const V x = cv ? zero : -bv;
+      // k = the nearest integer to x 512 / ln 2, r = x - k ln 2 / 512 (k ln 2_hi exact).
+      V kd = x * to_k + shift;
+      VL kb;
+      std::memcpy(&kb, &kd, sizeof kb);
+      kd = kd - shift;
+      const V r = (x - kd * l_hi) - kd * l_lo;
+      const VL k = kb - 0x4338000000000000LL;
+      const VL j = k & (Exp_Table_Size - 1);
+      V th, tl, p = c5, t;
+      for (int h = 0; h < W; ++h) {
+        th[h] = tab[2 * j[h]];
+        tl[h] = tab[2 * j[h] + 1];
+      }
+      p = p * r + c4;
+      p = p * r + c3;
+      p = p * r + c2;
+      const V r2 = r * r;
+      for (int h = 0; h < W; ++h) p[h] = __builtin_fma(r2[h], p[h], r[h]);
+      for (int h = 0; h < W; ++h) t[h] = __builtin_fma(th[h], p[h], tl[h]);
+      // exp(x) / 2^(k >> 9) = hi + rest, rest against the gaps to the neighbours of hi.
+      const V hi = th + t;
+      const V rest = (th - hi) + t;
+      VL hb;
+      std::memcpy(&hb, &hi, sizeof hb);
+      const VL pb = hb - 1, sb = hb + 1;
+      V below, above;
+      std::memcpy(&below, &pb, sizeof below);
+      std::memcpy(&above, &sb, sizeof above);
+      const VL near = rest >= zero ? rest >= lim * (above - hi) : -rest >= lim * (hi - below);
+      const VL outside = ~((x >= low) & (x <= high));
+      const VL scale_bits = ((k >> Exp_Table_Bits) + 1023) << 52;
+      V scale;
+      std::memcpy(&scale, &scale_bits, sizeof scale);
+      V y = cv ? zero : hi * scale;
+      const VL call = (near | outside) & ~cv;
+      if (any_lane(call))
+        for (int h = 0; h < W; ++h)
+          if (call[h] != 0) y[h] = std::exp(-b[a + static_cast<std::size_t>(h)]);
+      std::memcpy(e + a, &y, sizeof y);
+    }
+  }
+};
+
 // The points' sums over the angles of t, W points at a time in the lanes of one vector V (of
 // masks VL): each lane is one point, its arithmetic the scalar one, operation for operation (the
 // pieces of gaussian_at and lorentzian_at), and its sums take the angles one after the other in
 // their order, as prof_val does. The last points are padded with copies of the last, not kept.
-template <class V, class VL, int W, class Div>
+template <class V, class VL, int W, class Div, class Exp>
 [[gnu::always_inline]] inline void quadrature_points(const Points_Job& job, Peak_Angles& t, std::size_t na,
                                                      double sum_w) {
   const Saved_Geometry& g = saved;
@@ -375,6 +529,7 @@ template <class V, class VL, int W, class Div>
   double* const b_at = t.b.data();
   double* const e_at = t.e.data();
   long long* const cut_at = t.cut.data();
+  unsigned char* const all_cut = t.all_cut.data();
   const V zero = V{} + 0.0, gam = zero + gamma, t0 = zero + twoth0, six = zero + 6.0, one = zero + 1.0;
   const V two = zero + 2.0, four = zero + 4.0, c_t = zero + 1.6651093, c_g = zero + 0.93943727;
   const V c_dt = zero + 5.545178, c_l = zero + 0.63661975, c_ldt = zero + 5.092958;
@@ -382,6 +537,7 @@ template <class V, class VL, int W, class Div>
   const V gam2 = gam * gam;
   const V r_gam = one / gam, r_gam2 = one / gam2;
   const Div div;
+  const Exp exp_of;
   for (std::size_t q0 = 0; q0 < job.m; q0 += W) {
     const std::size_t lanes = std::min<std::size_t>(W, job.m - q0);
     V xt = zero;
@@ -399,8 +555,9 @@ template <class V, class VL, int W, class Div>
       const V b = u * u;
       std::memcpy(b_at + a * W, &b, sizeof b);
       std::memcpy(cut_at + a * W, &cut, sizeof cut);
+      all_cut[a] = !any_lane(~cut);
     }
-    for (std::size_t a = 0; a < na * W; ++a) e_at[a] = cut_at[a] != 0 ? 0.0 : std::exp(-b_at[a]);
+    exp_of(b_at, cut_at, all_cut, e_at, na);
     V sum_p = zero, sum_t = zero, sum_g = zero, sum_e = zero, sum_s = zero, sum_d = zero;
     for (std::size_t a = 0; a < na; ++a) {
       V b, e;
@@ -410,13 +567,17 @@ template <class V, class VL, int W, class Div>
       std::memcpy(&cut, cut_at + a * W, sizeof cut);
       const V om = zero + omega[a], sl = zero + slope[a];
       const V d = xt - (zero + delta[a]) - t0;
-      V g1, g_g, g_t;
-      div(c_g * e, gam, r_gam, g1);
-      div((two * b - one) * g1, gam, r_gam, g_g);
-      div(c_dt * d * g1, gam2, r_gam2, g_t);
-      const V gv = cut ? zero : g1;
-      const V dgdg = cut ? zero : g_g;
-      const V dgdt = cut ? zero : g_t;
+      // Where the Gaussian is 0 at every point its pieces are not taken.
+      V gv = zero, dgdg = zero, dgdt = zero;
+      if (!all_cut[a]) {
+        V g1, g_g, g_t;
+        div(c_g * e, gam, r_gam, g1);
+        div((two * b - one) * g1, gam, r_gam, g_g);
+        div(c_dt * d * g1, gam2, r_gam2, g_t);
+        gv = cut ? zero : g1;
+        dgdg = cut ? zero : g_g;
+        dgdt = cut ? zero : g_t;
+      }
       // lorentzian_at.
       const V qq = gam2 + four * d * d;
       const V q2 = qq * qq;
@@ -481,38 +642,32 @@ struct Plain_Division {
   [[gnu::always_inline]] inline void operator()(const V& a, const V& b, const V&, V& c) const { c = a / b; }
 };
 
-using v2d = double __attribute__((vector_size(16)));
-using v2l = long long __attribute__((vector_size(16)));
 
 void quadrature_points_2(const Points_Job& job, Peak_Angles& t, std::size_t na, double sum_w) {
-  quadrature_points<v2d, v2l, 2, Plain_Division<v2d>>(job, t, na, sum_w);
+  quadrature_points<v2d, v2l, 2, Plain_Division<v2d>, Library_Exp<2>>(job, t, na, sum_w);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-using v4d = double __attribute__((vector_size(32)));
-using v4l = long long __attribute__((vector_size(32)));
 
 // Four lanes where the processor has them: the same operations on each lane, so the same values;
 // the divisions by the width through its reciprocal where the peak allows it.
 __attribute__((target("avx2,fma"))) void quadrature_points_4(const Points_Job& job, Peak_Angles& t, std::size_t na,
                                                              double sum_w) {
   if (job.use_reciprocals)
-    quadrature_points<v4d, v4l, 4, Fused_Division<v4d, 4>>(job, t, na, sum_w);
+    quadrature_points<v4d, v4l, 4, Fused_Division<v4d, 4>, Rounded_Exp<v4d, v4l, 4>>(job, t, na, sum_w);
   else
-    quadrature_points<v4d, v4l, 4, Plain_Division<v4d>>(job, t, na, sum_w);
+    quadrature_points<v4d, v4l, 4, Plain_Division<v4d>, Rounded_Exp<v4d, v4l, 4>>(job, t, na, sum_w);
 }
 
-using v8d = double __attribute__((vector_size(64)));
-using v8l = long long __attribute__((vector_size(64)));
 
 // Eight lanes where the processor has 512-bit vectors (and their 32 registers, which hold the
 // sums and the constants without spilling them).
 __attribute__((target("avx512f,fma"))) void quadrature_points_8(const Points_Job& job, Peak_Angles& t, std::size_t na,
                                                                 double sum_w) {
   if (job.use_reciprocals)
-    quadrature_points<v8d, v8l, 8, Fused_Division<v8d, 8>>(job, t, na, sum_w);
+    quadrature_points<v8d, v8l, 8, Fused_Division<v8d, 8>, Rounded_Exp<v8d, v8l, 8>>(job, t, na, sum_w);
   else
-    quadrature_points<v8d, v8l, 8, Plain_Division<v8d>>(job, t, na, sum_w);
+    quadrature_points<v8d, v8l, 8, Plain_Division<v8d>, Rounded_Exp<v8d, v8l, 8>>(job, t, na, sum_w);
 }
 
 // The lanes of the widest vectors the processor has (2, 4 or 8).
@@ -567,7 +722,7 @@ void prof_val_points(double eta, double gamma, double asym1, double asym2, const
   if (g.norm <= 0.0) g.norm = 1.0;
   const std::size_t lanes = vector_lanes();
   // Room for the exponents of the angles at the points of one vector.
-  t.b.resize(na * lanes), t.e.resize(na * lanes), t.cut.resize(na * lanes);
+  t.b.resize(na * lanes), t.e.resize(na * lanes), t.cut.resize(na * lanes), t.all_cut.resize(na);
   const bool use_reciprocals = gamma >= 1.0e-6 && gamma <= 1.0e6 && std::abs(twoth0) >= 1.0e-6 && std::abs(twoth0) <= 1.0e6;
   const Points_Job job{eta, gamma, twoth0, twoth, m, profval, slopes, use_hps, use_reciprocals};
   if (lanes == 8)
