@@ -320,6 +320,7 @@ struct Peak_Angles {
   std::vector<double> b, e;
   std::vector<long long> cut;
   std::vector<unsigned char> all_cut;  // at every point of the vector
+  std::vector<std::size_t> calls;      // the exponentials left to the library's exp
 };
 
 Peak_Angles peak_angles;
@@ -387,12 +388,12 @@ __attribute__((target("avx512f"))) inline bool any_lane(const v8l& m) {
 template <int W>
 struct Library_Exp {
   [[gnu::always_inline]] inline void operator()(const double* b, const long long* cut, const unsigned char*,
-                                                double* e, std::size_t n) const {
+                                                double* e, std::size_t n, std::vector<std::size_t>&) const {
     for (std::size_t a = 0; a < n * W; ++a) e[a] = cut[a] != 0 ? 0.0 : std::exp(-b[a]);
   }
 };
 
-// exp(x) of x in [-700, 700] is 2^(k / 512) exp(r), |r| <= ln 2 / 1024: the table holds
+// exp(x) is 2^(k / 512) exp(r), |r| <= ln 2 / 1024: the table holds
 // 2^(j / 512), j < 512, as a pair of doubles, hi the rounded value and lo the rest.
 constexpr int Exp_Table_Bits = 9;
 constexpr int Exp_Table_Size = 1 << Exp_Table_Bits;
@@ -443,22 +444,23 @@ const Exp_Table& exp_table() {
   return table;
 }
 
-// The same exponentials W at a time, every one the C library's value: exp is taken to within
-// 0.004 of a unit in the last place (the table, a polynomial of degree 5 in r and one fused
-// step), and where that value lies 0.02 units or more from the midpoint between two doubles it
-// is the correctly rounded exp, which the library gives too (its exp errs by less than 0.51
-// units); nearer the midpoint (about 4 in 100), and outside [-700, 700], the library's exp is
-// called. Lanes
-// hold the processor's fused operations where the caller targets them.
+// The same exponentials W at a time, every one the C library's value (those where cut is set
+// are not used, and are not 0 here): exp is taken to within 0.004 of a unit in the last place
+// (the table, a polynomial of degree 5 in r and one fused step), and where that value lies 0.02
+// units or more from the midpoint between two doubles it is the correctly rounded exp, which
+// the library gives too (its exp errs by less than 0.51 units); nearer the midpoint (about 4 in
+// 100) the library's exp is called. The exponents lie in [-100, 0] (or are not used), far from
+// overflow and underflow. Lanes hold the processor's fused operations where the caller targets
+// them.
 template <class V, class VL, int W>
 struct Rounded_Exp {
   [[gnu::always_inline]] inline void operator()(const double* b, const long long* cut, const unsigned char* all_cut,
-                                                double* e, std::size_t n) const {
+                                                double* e, std::size_t n, std::vector<std::size_t>& calls) const {
     const double* const tab = exp_table().hi_lo.data();
     const V zero = V{} + 0.0, shift = zero + 0x1.8p52, to_k = zero + 0x1.71547652b82fep0 * Exp_Table_Size;
     const V l_hi = zero + 0x1.62e42feep-1 / Exp_Table_Size, l_lo = zero + 0x1.a39ef35793c76p-33 / Exp_Table_Size;
     const V c2 = zero + 0.5, c3 = zero + 1.0 / 6.0, c4 = zero + 1.0 / 24.0, c5 = zero + 1.0 / 120.0;
-    const V lim = zero + 0.48, low = zero - 700.0, high = zero + 700.0;
+    const V lim = zero + 0.48;
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t a = i * W;
       if (all_cut[i]) {
@@ -469,6 +471,8 @@ struct Rounded_Exp {
       VL cv;
       std::memcpy(&bv, b + a, sizeof bv);
       std::memcpy(&cv, cut + a, sizeof cv);
+      // The exponent of a point past six widths is not used (exp(0) is taken there); the others
+      // lie in [-100, 0], as b <= (1.6651093 x 6)^2.
       const V x = cv ? zero : -bv;
       // k = the nearest integer to x 512 / ln 2, r = x - k ln 2 / 512 (k ln 2_hi exact).
       V kd = x * to_k + shift;
@@ -489,27 +493,29 @@ struct Rounded_Exp {
       const V r2 = r * r;
       for (int h = 0; h < W; ++h) p[h] = __builtin_fma(r2[h], p[h], r[h]);
       for (int h = 0; h < W; ++h) t[h] = __builtin_fma(th[h], p[h], tl[h]);
-      // exp(x) / 2^(k >> 9) = hi + rest, rest against the gaps to the neighbours of hi.
+      // exp(x) / 2^(k >> 9) = hi + rest, rest against the gap to a neighbour of hi.
       const V hi = th + t;
       const V rest = (th - hi) + t;
+      // The gap below hi, the smaller of its two (positive hi).
       VL hb;
       std::memcpy(&hb, &hi, sizeof hb);
-      const VL pb = hb - 1, sb = hb + 1;
-      V below, above;
+      const VL pb = hb - 1;
+      V below;
       std::memcpy(&below, &pb, sizeof below);
-      std::memcpy(&above, &sb, sizeof above);
-      const VL near = rest >= zero ? rest >= lim * (above - hi) : -rest >= lim * (hi - below);
-      const VL outside = ~((x >= low) & (x <= high));
+      const V off = rest < zero ? -rest : rest;
+      const VL call = off >= lim * (hi - below);
       const VL scale_bits = ((k >> Exp_Table_Bits) + 1023) << 52;
       V scale;
       std::memcpy(&scale, &scale_bits, sizeof scale);
-      V y = cv ? zero : hi * scale;
-      const VL call = (near | outside) & ~cv;
+      const V y = hi * scale;
+      // The library's calls after the loop, so that they do not spill its vectors.
       if (any_lane(call))
         for (int h = 0; h < W; ++h)
-          if (call[h] != 0) y[h] = std::exp(-b[a + static_cast<std::size_t>(h)]);
+          if (call[h] != 0) calls.push_back(a + static_cast<std::size_t>(h));
       std::memcpy(e + a, &y, sizeof y);
     }
+    for (const std::size_t c : calls) e[c] = std::exp(-b[c]);
+    calls.clear();
   }
 };
 
@@ -557,7 +563,7 @@ template <class V, class VL, int W, class Div, class Exp>
       std::memcpy(cut_at + a * W, &cut, sizeof cut);
       all_cut[a] = !any_lane(~cut);
     }
-    exp_of(b_at, cut_at, all_cut, e_at, na);
+    exp_of(b_at, cut_at, all_cut, e_at, na, t.calls);
     V sum_p = zero, sum_t = zero, sum_g = zero, sum_e = zero, sum_s = zero, sum_d = zero;
     for (std::size_t a = 0; a < na; ++a) {
       V b, e;
