@@ -1,9 +1,13 @@
 // Pseudo-Voigt peaks with axial-divergence asymmetry: the symmetric pieces, the closed-form
 // integrals of the weight function and the quadrature over the angles of the diffraction cone.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -311,10 +315,12 @@ struct Peak_Angles {
   std::vector<double> delta, omega, slope;
   std::vector<unsigned char> share;  // 0: both ratio sums, 1: the S_L sum twice, 2: the D_L sum twice
   double sum_w = 0.0, sum_ws = 0.0, sum_wd = 0.0;
-  // At one point: the Gaussian's exponent and exponential at each angle, and whether the
-  // Gaussian is 0 there (all bits set).
+  // At the points of one vector: the Gaussian's exponent and exponential at each angle, and
+  // whether the Gaussian is 0 there (all bits set), the points of an angle side by side.
   std::vector<double> b, e;
   std::vector<long long> cut;
+  std::vector<unsigned char> all_cut;  // at every point of the vector
+  std::vector<std::size_t> calls;      // the exponentials left to the library's exp
 };
 
 Peak_Angles peak_angles;
@@ -350,13 +356,174 @@ struct Points_Job {
   double* profval;
   const Finger_Slopes* slopes;
   bool use_hps;
+  // The width and the peak are such that every Gaussian quotient by the width (numerators of
+  // at least 1e-72 where they are not 0, quotients far from overflow) is taken exactly from the
+  // width's reciprocal.
+  bool use_reciprocals;
 };
 
-// The points' sums over the angles of t, W angles at a time in the lanes of one vector V (of
-// masks VL): each lane's arithmetic is the scalar one, operation for operation (the pieces of
-// gaussian_at and lorentzian_at), and the sums take the lanes in the angles' order. The angle
-// arrays hold whole vectors (padded past na); the padding is never summed.
+using v2d = double __attribute__((vector_size(16)));
+using v2l = long long __attribute__((vector_size(16)));
+
+// Whether any lane of a mask is set: lane by lane, or in one test where the processor has
+// the vectors (inlined into the callers that target it).
+inline bool any_lane(const v2l& m) { return (m[0] | m[1]) != 0; }
+
+#if defined(__x86_64__) || defined(__i386__)
+using v4d = double __attribute__((vector_size(32)));
+using v4l = long long __attribute__((vector_size(32)));
+using v8d = double __attribute__((vector_size(64)));
+using v8l = long long __attribute__((vector_size(64)));
+
+__attribute__((target("avx2"))) inline bool any_lane(const v4l& m) {
+  return _mm256_testz_si256(reinterpret_cast<__m256i>(m), reinterpret_cast<__m256i>(m)) == 0;
+}
+__attribute__((target("avx512f"))) inline bool any_lane(const v8l& m) {
+  return _mm512_test_epi64_mask(reinterpret_cast<__m512i>(m), reinterpret_cast<__m512i>(m)) != 0;
+}
+#endif
+
+// The exponentials e = exp(-b) of the exponents b of n angles at the points of a vector of W
+// lanes (0 where cut is set; all_cut tells an angle cut at every point), by the C library.
+template <int W>
+struct Library_Exp {
+  [[gnu::always_inline]] inline void operator()(const double* b, const long long* cut, const unsigned char*,
+                                                double* e, std::size_t n, std::vector<std::size_t>&) const {
+    for (std::size_t a = 0; a < n * W; ++a) e[a] = cut[a] != 0 ? 0.0 : std::exp(-b[a]);
+  }
+};
+
+// exp(x) is 2^(k / 512) exp(r), |r| <= ln 2 / 1024: the table holds
+// 2^(j / 512), j < 512, as a pair of doubles, hi the rounded value and lo the rest.
+constexpr int Exp_Table_Bits = 9;
+constexpr int Exp_Table_Size = 1 << Exp_Table_Bits;
+struct Exp_Table {
+  std::array<double, 2 * Exp_Table_Size> hi_lo{};
+};
+
+// Sums and products of numbers held as pairs of doubles (hi, lo), to about 100 bits.
+struct Double_Pair {
+  double hi, lo;
+};
+Double_Pair pair_sum(Double_Pair a, Double_Pair b) {
+  const double s = a.hi + b.hi, bb = s - a.hi;
+  const double e = (a.hi - (s - bb)) + (b.hi - bb) + (a.lo + b.lo);
+  const double h = s + e;
+  return {h, e - (h - s)};
+}
+Double_Pair pair_product(Double_Pair a, Double_Pair b) {
+  const double p = a.hi * b.hi;
+  const double e = std::fma(a.hi, b.hi, -p) + (a.hi * b.lo + a.lo * b.hi);
+  const double h = p + e;
+  return {h, e - (h - p)};
+}
+Double_Pair pair_quotient(Double_Pair a, double n) {
+  const double q = a.hi / n, p = q * n;
+  const double r = (((a.hi - p) - std::fma(q, n, -p)) + a.lo) / n;
+  const double h = q + r;
+  return {h, r - (h - q)};
+}
+
+const Exp_Table& exp_table() {
+  static const Exp_Table table = [] {
+    Exp_Table t;
+    const Double_Pair ln2{0x1.62e42fefa39efp-1, 0x1.abc9e3b39803fp-56};
+    for (int j = 0; j < Exp_Table_Size; ++j) {
+      // exp(j ln 2 / 512) by its series.
+      const Double_Pair y = pair_quotient(pair_product(ln2, {static_cast<double>(j), 0.0}), Exp_Table_Size);
+      Double_Pair sum{1.0, 0.0}, term{1.0, 0.0};
+      for (int n = 1; n < 40; ++n) {
+        term = pair_quotient(pair_product(term, y), n);
+        sum = pair_sum(sum, term);
+      }
+      t.hi_lo[static_cast<std::size_t>(2 * j)] = sum.hi;
+      t.hi_lo[static_cast<std::size_t>(2 * j + 1)] = sum.lo;
+    }
+    return t;
+  }();
+  return table;
+}
+
+// The same exponentials W at a time, every one the C library's value (those where cut is set
+// are not used, and are not 0 here): exp is taken to within 0.004 of a unit in the last place
+// (the table, a polynomial of degree 5 in r and one fused step), and where that value lies 0.02
+// units or more from the midpoint between two doubles it is the correctly rounded exp, which
+// the library gives too (its exp errs by less than 0.51 units); nearer the midpoint (about 4 in
+// 100) the library's exp is called. The exponents lie in [-100, 0] (or are not used), far from
+// overflow and underflow. Lanes hold the processor's fused operations where the caller targets
+// them.
 template <class V, class VL, int W>
+struct Rounded_Exp {
+  [[gnu::always_inline]] inline void operator()(const double* b, const long long* cut, const unsigned char* all_cut,
+                                                double* e, std::size_t n, std::vector<std::size_t>& calls) const {
+    const double* const tab = exp_table().hi_lo.data();
+    const V zero = V{} + 0.0, shift = zero + 0x1.8p52, to_k = zero + 0x1.71547652b82fep0 * Exp_Table_Size;
+    const V l_hi = zero + 0x1.62e42feep-1 / Exp_Table_Size, l_lo = zero + 0x1.a39ef35793c76p-33 / Exp_Table_Size;
+    const V c2 = zero + 0.5, c3 = zero + 1.0 / 6.0, c4 = zero + 1.0 / 24.0, c5 = zero + 1.0 / 120.0;
+    const V lim = zero + 0.48;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::size_t a = i * W;
+      if (all_cut[i]) {
+        std::memcpy(e + a, &zero, sizeof zero);
+        continue;
+      }
+      V bv;
+      VL cv;
+      std::memcpy(&bv, b + a, sizeof bv);
+      std::memcpy(&cv, cut + a, sizeof cv);
+      // The exponent of a point past six widths is not used (exp(0) is taken there); the others
+      // lie in [-100, 0], as b <= (1.6651093 x 6)^2.
+      const V x = cv ? zero : -bv;
+      // k = the nearest integer to x 512 / ln 2, r = x - k ln 2 / 512 (k ln 2_hi exact).
+      V kd = x * to_k + shift;
+      VL kb;
+      std::memcpy(&kb, &kd, sizeof kb);
+      kd = kd - shift;
+      const V r = (x - kd * l_hi) - kd * l_lo;
+      const VL k = kb - 0x4338000000000000LL;
+      const VL j = k & (Exp_Table_Size - 1);
+      V th, tl, p = c5, t;
+      for (int h = 0; h < W; ++h) {
+        th[h] = tab[2 * j[h]];
+        tl[h] = tab[2 * j[h] + 1];
+      }
+      p = p * r + c4;
+      p = p * r + c3;
+      p = p * r + c2;
+      const V r2 = r * r;
+      for (int h = 0; h < W; ++h) p[h] = __builtin_fma(r2[h], p[h], r[h]);
+      for (int h = 0; h < W; ++h) t[h] = __builtin_fma(th[h], p[h], tl[h]);
+      // exp(x) / 2^(k >> 9) = hi + rest, rest against the gap to a neighbour of hi.
+      const V hi = th + t;
+      const V rest = (th - hi) + t;
+      // The gap below hi, the smaller of its two (positive hi).
+      VL hb;
+      std::memcpy(&hb, &hi, sizeof hb);
+      const VL pb = hb - 1;
+      V below;
+      std::memcpy(&below, &pb, sizeof below);
+      const V off = rest < zero ? -rest : rest;
+      const VL call = off >= lim * (hi - below);
+      const VL scale_bits = ((k >> Exp_Table_Bits) + 1023) << 52;
+      V scale;
+      std::memcpy(&scale, &scale_bits, sizeof scale);
+      const V y = hi * scale;
+      // The library's calls after the loop, so that they do not spill its vectors.
+      if (any_lane(call))
+        for (int h = 0; h < W; ++h)
+          if (call[h] != 0) calls.push_back(a + static_cast<std::size_t>(h));
+      std::memcpy(e + a, &y, sizeof y);
+    }
+    for (const std::size_t c : calls) e[c] = std::exp(-b[c]);
+    calls.clear();
+  }
+};
+
+// The points' sums over the angles of t, W points at a time in the lanes of one vector V (of
+// masks VL): each lane is one point, its arithmetic the scalar one, operation for operation (the
+// pieces of gaussian_at and lorentzian_at), and its sums take the angles one after the other in
+// their order, as prof_val does. The last points are padded with copies of the last, not kept.
+template <class V, class VL, int W, class Div, class Exp>
 [[gnu::always_inline]] inline void quadrature_points(const Points_Job& job, Peak_Angles& t, std::size_t na,
                                                      double sum_w) {
   const Saved_Geometry& g = saved;
@@ -368,45 +535,55 @@ template <class V, class VL, int W>
   double* const b_at = t.b.data();
   double* const e_at = t.e.data();
   long long* const cut_at = t.cut.data();
-  const std::size_t nv = t.delta.size();
+  unsigned char* const all_cut = t.all_cut.data();
   const V zero = V{} + 0.0, gam = zero + gamma, t0 = zero + twoth0, six = zero + 6.0, one = zero + 1.0;
   const V two = zero + 2.0, four = zero + 4.0, c_t = zero + 1.6651093, c_g = zero + 0.93943727;
   const V c_dt = zero + 5.545178, c_l = zero + 0.63661975, c_ldt = zero + 5.092958;
   const V g_w = zero + (1.0 - eta), l_w = zero + eta;
   const V gam2 = gam * gam;
-  for (std::size_t q = 0; q < job.m; ++q) {
-    const double x = job.twoth[q];
-    const V xt = zero + (x + twoth0);
-    double sum_p = 0.0, sum_t = 0.0, sum_g = 0.0, sum_e = 0.0, sum_s = 0.0, sum_d = 0.0;
+  const V r_gam = one / gam, r_gam2 = one / gam2;
+  const Div div;
+  const Exp exp_of;
+  for (std::size_t q0 = 0; q0 < job.m; q0 += W) {
+    const std::size_t lanes = std::min<std::size_t>(W, job.m - q0);
+    V xt = zero;
+    for (std::size_t h = 0; h < W; ++h) xt[h] = job.twoth[q0 + std::min(h, lanes - 1)] + twoth0;
     // The exponents first and then their exponentials, so that no call of exp falls among the
     // vector steps (it would spill them).
-    for (std::size_t a = 0; a < nv; a += W) {
-      V dl;
-      std::memcpy(&dl, delta + a, sizeof dl);
-      const V d = xt - dl - t0;
+    for (std::size_t a = 0; a < na; ++a) {
+      const V d = xt - (zero + delta[a]) - t0;
       // gaussian_at: 0 beyond six widths.
       const V ad = d < zero ? -d : d;
-      const VL cut = ad / gam > six;
-      const V u = c_t * d / gam;
+      V ad_g, u;
+      div(ad, gam, r_gam, ad_g);
+      div(c_t * d, gam, r_gam, u);
+      const VL cut = ad_g > six;
       const V b = u * u;
-      std::memcpy(b_at + a, &b, sizeof b);
-      std::memcpy(cut_at + a, &cut, sizeof cut);
+      std::memcpy(b_at + a * W, &b, sizeof b);
+      std::memcpy(cut_at + a * W, &cut, sizeof cut);
+      all_cut[a] = !any_lane(~cut);
     }
-    for (std::size_t a = 0; a < na; ++a) e_at[a] = cut_at[a] != 0 ? 0.0 : std::exp(-b_at[a]);
-    for (std::size_t a = 0; a < nv; a += W) {
-      V dl, om, sl, b, e;
+    exp_of(b_at, cut_at, all_cut, e_at, na, t.calls);
+    V sum_p = zero, sum_t = zero, sum_g = zero, sum_e = zero, sum_s = zero, sum_d = zero;
+    for (std::size_t a = 0; a < na; ++a) {
+      V b, e;
       VL cut;
-      std::memcpy(&dl, delta + a, sizeof dl);
-      std::memcpy(&om, omega + a, sizeof om);
-      std::memcpy(&sl, slope + a, sizeof sl);
-      std::memcpy(&b, b_at + a, sizeof b);
-      std::memcpy(&e, e_at + a, sizeof e);
-      std::memcpy(&cut, cut_at + a, sizeof cut);
-      const V d = xt - dl - t0;
-      const V g1 = c_g * e / gam;
-      const V gv = cut ? zero : g1;
-      const V dgdg = cut ? zero : (two * b - one) * g1 / gam;
-      const V dgdt = cut ? zero : c_dt * d * g1 / gam2;
+      std::memcpy(&b, b_at + a * W, sizeof b);
+      std::memcpy(&e, e_at + a * W, sizeof e);
+      std::memcpy(&cut, cut_at + a * W, sizeof cut);
+      const V om = zero + omega[a], sl = zero + slope[a];
+      const V d = xt - (zero + delta[a]) - t0;
+      // Where the Gaussian is 0 at every point its pieces are not taken.
+      V gv = zero, dgdg = zero, dgdt = zero;
+      if (!all_cut[a]) {
+        V g1, g_g, g_t;
+        div(c_g * e, gam, r_gam, g1);
+        div((two * b - one) * g1, gam, r_gam, g_g);
+        div(c_dt * d * g1, gam2, r_gam2, g_t);
+        gv = cut ? zero : g1;
+        dgdg = cut ? zero : g_g;
+        dgdt = cut ? zero : g_t;
+      }
       // lorentzian_at.
       const V qq = gam2 + four * d * d;
       const V q2 = qq * qq;
@@ -414,74 +591,106 @@ template <class V, class VL, int W>
       const V dldt = c_ldt * gam * d / q2;
       const V dldg = c_l * (four * d * d - gam2) / q2;
       const V value = g_w * gv + l_w * lv;
-      const V tp = om * value;
-      const V tt = om * (g_w * dgdt + l_w * dldt);
-      const V tg = om * (g_w * dgdg + l_w * dldg);
-      const V te = om * (lv - gv);
+      sum_p += om * value;
+      sum_t += om * (g_w * dgdt + l_w * dldt);
+      sum_g += om * (g_w * dgdg + l_w * dldg);
+      sum_e += om * (lv - gv);
       const V term = sl * value;
-      const int lanes = static_cast<int>(std::min<std::size_t>(W, na - std::min(na, a)));
-      for (int h = 0; h < lanes; ++h) {
-        sum_p += tp[h];
-        sum_t += tt[h];
-        sum_g += tg[h];
-        sum_e += te[h];
-        const unsigned char sh = share[a + static_cast<std::size_t>(h)];
-        if (sh == 0) {
-          sum_s += term[h];
-          sum_d += term[h];
-        } else if (sh == 1) {
-          sum_s += 2.0 * term[h];
-        } else {
-          sum_d += 2.0 * term[h];
-        }
+      if (share[a] == 0) {
+        sum_s += term;
+        sum_d += term;
+      } else if (share[a] == 1) {
+        sum_s += two * term;
+      } else {
+        sum_d += two * term;
       }
     }
-    const double p = sum_p / sum_w;
-    job.profval[q] = p;
-    double ds = (sum_s - p * t.sum_ws) / sum_w;
-    double dd = (sum_d - p * t.sum_wd) / sum_w;
-    if (g.exchanged) std::swap(ds, dd);
-    if (job.slopes != nullptr) {
-      job.slopes->dt[q] = sum_t / sum_w;
-      job.slopes->dg[q] = sum_g / sum_w;
-      job.slopes->de[q] = sum_e / sum_w;
-      if (job.use_hps) {
-        job.slopes->ds[q] = (ds + dd) / 2.0;
-        job.slopes->dd[q] = (dd - ds) / 2.0;
-      } else {
-        job.slopes->ds[q] = ds;
-        job.slopes->dd[q] = dd;
+    for (std::size_t h = 0; h < lanes; ++h) {
+      const std::size_t q = q0 + h;
+      const double p = sum_p[h] / sum_w;
+      job.profval[q] = p;
+      double ds = (sum_s[h] - p * t.sum_ws) / sum_w;
+      double dd = (sum_d[h] - p * t.sum_wd) / sum_w;
+      if (g.exchanged) std::swap(ds, dd);
+      if (job.slopes != nullptr) {
+        job.slopes->dt[q] = sum_t[h] / sum_w;
+        job.slopes->dg[q] = sum_g[h] / sum_w;
+        job.slopes->de[q] = sum_e[h] / sum_w;
+        if (job.use_hps) {
+          job.slopes->ds[q] = (ds + dd) / 2.0;
+          job.slopes->dd[q] = (dd - ds) / 2.0;
+        } else {
+          job.slopes->ds[q] = ds;
+          job.slopes->dd[q] = dd;
+        }
       }
     }
   }
 }
 
-using v2d = double __attribute__((vector_size(16)));
-using v2l = long long __attribute__((vector_size(16)));
+// a / b as the division rounds it, from y = 1 / b (rounded): q = a y is within an ulp of the
+// quotient, and one step with the exact remainder a - b q (a fused multiply-add) gives the
+// rounded quotient itself (Markstein's theorem), while neither the remainder nor the quotient
+// underflows or overflows: what use_reciprocals asks of the peak. Lane by lane, so that the
+// fused operations are the processor's where the caller targets it. (c = a / b; the vectors go
+// by reference, as no call passes them.)
+template <class V, int W>
+struct Fused_Division {
+  [[gnu::always_inline]] inline void operator()(const V& a, const V& b, const V& y, V& c) const {
+    const V q = a * y;
+    V r;
+    for (int h = 0; h < W; ++h) r[h] = __builtin_fma(-q[h], b[h], a[h]);
+    for (int h = 0; h < W; ++h) c[h] = __builtin_fma(r[h], y[h], q[h]);
+  }
+};
+template <class V>
+struct Plain_Division {
+  [[gnu::always_inline]] inline void operator()(const V& a, const V& b, const V&, V& c) const { c = a / b; }
+};
+
 
 void quadrature_points_2(const Points_Job& job, Peak_Angles& t, std::size_t na, double sum_w) {
-  quadrature_points<v2d, v2l, 2>(job, t, na, sum_w);
+  quadrature_points<v2d, v2l, 2, Plain_Division<v2d>, Library_Exp<2>>(job, t, na, sum_w);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-using v4d = double __attribute__((vector_size(32)));
-using v4l = long long __attribute__((vector_size(32)));
 
-// Four lanes where the processor has them: the same operations on each lane, so the same values.
-__attribute__((target("avx2"))) void quadrature_points_4(const Points_Job& job, Peak_Angles& t, std::size_t na,
-                                                         double sum_w) {
-  quadrature_points<v4d, v4l, 4>(job, t, na, sum_w);
+// Four lanes where the processor has them: the same operations on each lane, so the same values;
+// the divisions by the width through its reciprocal where the peak allows it.
+__attribute__((target("avx2,fma"))) void quadrature_points_4(const Points_Job& job, Peak_Angles& t, std::size_t na,
+                                                             double sum_w) {
+  if (job.use_reciprocals)
+    quadrature_points<v4d, v4l, 4, Fused_Division<v4d, 4>, Rounded_Exp<v4d, v4l, 4>>(job, t, na, sum_w);
+  else
+    quadrature_points<v4d, v4l, 4, Plain_Division<v4d>, Rounded_Exp<v4d, v4l, 4>>(job, t, na, sum_w);
 }
 
-bool four_lanes() {
-  static const bool on = __builtin_cpu_supports("avx2") != 0;
-  return on;
+
+// Eight lanes where the processor has 512-bit vectors (and their 32 registers, which hold the
+// sums and the constants without spilling them).
+__attribute__((target("avx512f,fma"))) void quadrature_points_8(const Points_Job& job, Peak_Angles& t, std::size_t na,
+                                                                double sum_w) {
+  if (job.use_reciprocals)
+    quadrature_points<v8d, v8l, 8, Fused_Division<v8d, 8>, Rounded_Exp<v8d, v8l, 8>>(job, t, na, sum_w);
+  else
+    quadrature_points<v8d, v8l, 8, Plain_Division<v8d>, Rounded_Exp<v8d, v8l, 8>>(job, t, na, sum_w);
+}
+
+// The lanes of the widest vectors the processor has (2, 4 or 8).
+std::size_t vector_lanes() {
+  static const std::size_t lanes = __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("fma") != 0 ? 8
+                                   : __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0  ? 4
+                                                                                                                : 2;
+  return lanes;
 }
 #else
 void quadrature_points_4(const Points_Job& job, Peak_Angles& t, std::size_t na, double sum_w) {
   quadrature_points_2(job, t, na, sum_w);
 }
-bool four_lanes() { return false; }
+void quadrature_points_8(const Points_Job& job, Peak_Angles& t, std::size_t na, double sum_w) {
+  quadrature_points_2(job, t, na, sum_w);
+}
+std::size_t vector_lanes() { return 2; }
 #endif
 
 }  // namespace
@@ -517,14 +726,14 @@ void prof_val_points(double eta, double gamma, double asym1, double asym2, const
   const std::size_t na = t.delta.size();
   const double sum_w = t.sum_w == 0.0 ? 1.0 : t.sum_w;
   if (g.norm <= 0.0) g.norm = 1.0;
-  const std::size_t lanes = four_lanes() ? 4 : 2;
-  // Padded to whole vectors with angles of no weight, never summed.
-  const std::size_t nv = (na + lanes - 1) / lanes * lanes;
-  t.delta.resize(nv, na > 0 ? t.delta[na - 1] : twoth0);
-  t.omega.resize(nv, 0.0), t.slope.resize(nv, 0.0), t.share.resize(nv, 0);
-  t.b.resize(nv), t.e.resize(nv, 0.0), t.cut.resize(nv);
-  const Points_Job job{eta, gamma, twoth0, twoth, m, profval, slopes, use_hps};
-  if (lanes == 4)
+  const std::size_t lanes = vector_lanes();
+  // Room for the exponents of the angles at the points of one vector.
+  t.b.resize(na * lanes), t.e.resize(na * lanes), t.cut.resize(na * lanes), t.all_cut.resize(na);
+  const bool use_reciprocals = gamma >= 1.0e-6 && gamma <= 1.0e6 && std::abs(twoth0) >= 1.0e-6 && std::abs(twoth0) <= 1.0e6;
+  const Points_Job job{eta, gamma, twoth0, twoth, m, profval, slopes, use_hps, use_reciprocals};
+  if (lanes == 8)
+    quadrature_points_8(job, t, na, sum_w);
+  else if (lanes == 4)
     quadrature_points_4(job, t, na, sum_w);
   else
     quadrature_points_2(job, t, na, sum_w);

@@ -482,4 +482,23 @@ TEST_F(PowderProfilesFinger, PointsOfOnePeakAreThoseOfSingleCalls) {
   }
 }
 
+// Thousands of points across a low-angle peak of a wide cone (hundreds of angles, the Gaussian
+// taken at a million pairs of point and angle) give the values of single calls, bit for bit.
+TEST_F(PowderProfilesFinger, DensePointsOfOnePeakAreThoseOfSingleCalls) {
+  const double eta = 0.35, gamma = 0.11, sl = 0.03, dl = 0.05, tt0 = 11.0;
+  std::vector<double> tt;
+  for (int q = -1500; q <= 800; ++q) tt.push_back(tt0 + 0.0009 * q);
+  const std::size_t m = tt.size();
+  std::vector<double> p(m), dt(m), dg(m), de(m), ds(m), dd(m);
+  const Finger_Slopes slopes{dt.data(), dg.data(), de.data(), ds.data(), dd.data()};
+  prof_val_points(eta, gamma, sl, dl, tt.data(), m, tt0, p.data(), &slopes, true, false);
+  int differ = 0;
+  for (std::size_t q = 0; q < m; ++q) {
+    const Profile r = profile(eta, gamma, sl, dl, tt[q], tt0, true, false);
+    const bool same = p[q] == r.p && dt[q] == r.dt0 && dg[q] == r.dg && de[q] == r.de && ds[q] == r.d1 && dd[q] == r.d2;
+    if (!same && ++differ <= 5) ADD_FAILURE() << "point " << tt[q];
+  }
+  EXPECT_EQ(differ, 0);
+}
+
 }  // namespace
