@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -809,12 +810,13 @@ namespace {
 std::string data_name(job::Refinement_Job& J, int p) { return p >= 1 && p <= NPATT ? trimmed(J.Status.File_Names(p)) : std::string(); }
 
 // Whether another pattern of the run reads the same data file (the banks of one multi-bank
-// file): its profile blocks then share one file and carry the pattern number in their names, as
-// two blocks of one name make the file unreadable as CIF.
+// file). Their blocks share one file, and each block name then carries the pattern number: two
+// blocks of one name in a file break the CIF syntax, and no CIF reader can read the file (a wrong
+// result).
 bool shared_data_file(job::Refinement_Job& J, int p) {
-  const std::string d = KSX_String_Utilities::l_case(data_name(J, p));
+  const std::string d = data_name(J, p);
   for (int q = 1; q <= std::min(J.Control.Pattern_Count, NPATT); ++q)
-    if (q != p && !J.Control.Int(q) && KSX_String_Utilities::l_case(data_name(J, q)) == d) return true;
+    if (q != p && !J.Control.Int(q) && data_name(J, q) == d) return true;
   return false;
 }
 
@@ -1020,6 +1022,10 @@ void profile_block(job::Refinement_Job& J, int p, Lines& out) {
 
 }  // namespace
 
+// Each call writes the file new. Kept open for a later call of the same process, as a file unit
+// would be, the file of a second run (the windowed program, a sequence) would carry the earlier
+// run's block under the same name before its own (a wrong result); the blocks of the patterns of
+// one run are gathered by the caller.
 void Write_Profile_Cif(job::Refinement_Job& J, const std::string& name, int p) {
   Lines out;
   profile_block(J, p, out);
@@ -1036,15 +1042,16 @@ void Write_Cif_Files(job::Refinement_Job& J) {
     Write_Cif_Report(J, code + ".cif", J.Control.Nph, 1);
     Write_Profile_Cif(J, trimmed(J.Status.File_Names(1)) + "_prof.cif", 1);
   } else {
-    std::set<std::string> written;
+    // A pattern whose data file an earlier pattern of the run shares adds its block after the
+    // blocks written so far. The blocks are kept for the whole run, also across a pattern of
+    // another data file in between: opening the file new there would drop the earlier pattern's
+    // profile without a word from a run that ends as a success.
+    std::map<std::string, Lines> profiles;
     for (int n = 1; n <= npat; ++n) {
-      const std::string name = data_name(J, n) + "_prof.cif";
-      if (!J.Control.Int(n) && written.insert(KSX_String_Utilities::l_case(name)).second) {
-        // Patterns of one data file: one file, one block each.
-        Lines out;
-        for (int q = n; q <= npat; ++q)
-          if (!J.Control.Int(q) && KSX_String_Utilities::l_case(data_name(J, q) + "_prof.cif") == KSX_String_Utilities::l_case(name))
-            profile_block(J, q, out);
+      if (!J.Control.Int(n)) {
+        const std::string name = data_name(J, n) + "_prof.cif";
+        Lines& out = profiles[name];
+        profile_block(J, n, out);
         write_file(J, name, out);
       }
       Write_Cif_Report(J, code + "_" + std::to_string(n) + ".cif", J.Control.Nph, n);

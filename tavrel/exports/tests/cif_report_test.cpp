@@ -238,6 +238,43 @@ TEST(ProfileCif, ReflectionLoopListsTheWholeListInRange) {
   EXPECT_EQ(rows, (std::vector<std::string>{"   1   0   1  4  1", "   1   0   1  4  1", "   2   0   0  4  1"}));
 }
 
+// The data blocks of a profile file, by name, in file order.
+std::vector<std::string> blocks_of(const std::string& file) {
+  std::vector<std::string> names;
+  for (const std::string& l : lines_of(read_file(file)))
+    if (l.rfind("data_", 0) == 0) names.push_back(l.substr(5));
+  return names;
+}
+
+// Patterns of one data file add their blocks to one profile file in pattern order, each named
+// with its pattern number, also when a pattern of another file comes between them; a name that
+// differs in case is another file. A second call for one name writes the file new.
+TEST(ProfileCif, PatternsOfOneDataFileShareOneFile) {
+  auto& J = job::Current();
+  Scratch_Folder dir("profile_cif_shared");
+  testing::Small_Model m(20, 1);
+  const char* data[] = {"bank", "other", "bank", "Bank"};
+  J.Control.Pattern_Count = 4;
+  Deallocate_Global_Arrays(J);
+  Allocate_Global_Arrays(J);
+  for (int p = 1; p <= 4; ++p) {
+    J.Status.File_Names(p) = data[p - 1];
+    J.Control.Pattern_Flag(p) = 1;
+    J.Control.NPTS(p) = 0;
+    J.Control.Uni(p) = 0;
+    J.Control.Int(p) = false;
+  }
+  J.Control.Rpa = -1;
+  Write_Cif_Files(J);
+  EXPECT_EQ(blocks_of("bank_prof.cif"), (std::vector<std::string>{"bank_1", "bank_3"}));
+  EXPECT_EQ(blocks_of("other_prof.cif"), std::vector<std::string>{"other"});
+  EXPECT_EQ(blocks_of("Bank_prof.cif"), std::vector<std::string>{"Bank"});
+  for (int n = 1; n <= 4; ++n) EXPECT_FALSE(read_file("job_" + std::to_string(n) + ".cif").empty()) << n;
+  Write_Profile_Cif(J, "other_prof.cif", 2);
+  Write_Profile_Cif(J, "other_prof.cif", 2);
+  EXPECT_EQ(blocks_of("other_prof.cif"), std::vector<std::string>{"other"});
+}
+
 // A report or profile file that cannot be opened stops the run naming the file.
 TEST(ProfileCif, UnopenableFileStopsTheRun) {
   auto& J = job::Current();
