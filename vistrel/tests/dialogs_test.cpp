@@ -582,3 +582,30 @@ TEST(ViewerDialogs, EveryTrackBarIsLabelled) {
   for (const auto& [id, text] : {std::pair<int, std::string>{1172, "Min."}, {1173, "Max."}, {1176, "Red"}, {1177, "Green"}, {1178, "Blue"}})
     EXPECT_EQ(text_of(graphics, id), text) << id;
 }
+
+// The defaults of the dialogs as they are loaded: the view bar's file name field in navy bold
+// Arial 8, the groups of the axes dialog, and the labels of the colour bars of the atom and bond
+// Display tabs disabled together with their bars until "User defined" is chosen.
+TEST(ViewerDialogs, LoadedDefaultsOfTheViewBarAndDialogs) {
+  platform::Resource_Set res;
+  ASSERT_TRUE(platform::load_resources(std::string(KSX_RESOURCES_DIR) + "/vistrel.res", res));
+  const platform::Field* name = res.dialogs.at(101).field(1006);
+  ASSERT_NE(name, nullptr);
+  EXPECT_EQ(name->kind, platform::Field_Kind::Text);
+  EXPECT_EQ(name->font_name, "Arial");
+  EXPECT_EQ(name->font_size, 8);
+  EXPECT_TRUE(name->font_bold);
+  EXPECT_EQ(name->parts.fore, 128 << 16) << "navy";
+  EXPECT_EQ(name->max_length, 512);
+  std::vector<std::string> groups;
+  for (const platform::Field& f : res.dialogs.at(106).fields)
+    if (f.kind == platform::Field_Kind::Group) groups.push_back(f.text);
+  EXPECT_EQ(groups, (std::vector<std::string>{"Position", "Color"}));
+  for (const auto& [dialog, ids] : {std::pair<int, std::vector<int>>{114, {1121, 1122, 1123, 1104, 1124, 1125, 1126, 1105}},
+                                    {116, {1159, 1160, 1161, 1162, 1163, 1164, 1165, 1166}}})
+    for (int id : ids) {
+      const platform::Field* f = res.dialogs.at(dialog).field(id);
+      ASSERT_NE(f, nullptr) << dialog << " " << id;
+      EXPECT_EQ(f->state, platform::Field_Disabled) << dialog << " " << id;
+    }
+}
