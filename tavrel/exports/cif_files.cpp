@@ -816,7 +816,7 @@ std::string data_name(job::Refinement_Job& J, int p) { return p >= 1 && p <= NPA
 bool shared_data_file(job::Refinement_Job& J, int p) {
   const std::string d = data_name(J, p);
   for (int q = 1; q <= std::min(J.Control.Pattern_Count, NPATT); ++q)
-    if (q != p && !J.Control.Int(q) && data_name(J, q) == d) return true;
+    if (q != p && J.Control.Pattern_Flag(q) == 1 && !J.Control.Int(q) && data_name(J, q) == d) return true;
   return false;
 }
 
@@ -1048,6 +1048,7 @@ void Write_Cif_Files(job::Refinement_Job& J) {
     // profile without a word from a run that ends as a success.
     std::map<std::string, Lines> profiles;
     for (int n = 1; n <= npat; ++n) {
+      if (J.Control.Pattern_Flag(n) != 1) continue;  // an excluded pattern gets no files
       if (!J.Control.Int(n)) {
         const std::string name = data_name(J, n) + "_prof.cif";
         Lines& out = profiles[name];

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -248,18 +249,19 @@ std::vector<std::string> blocks_of(const std::string& file) {
 
 // Patterns of one data file add their blocks to one profile file in pattern order, each named
 // with its pattern number, also when a pattern of another file comes between them; a name that
-// differs in case is another file. A second call for one name writes the file new.
+// differs in case is another file, and an excluded pattern gets neither file. A second call for
+// one name writes the file new.
 TEST(ProfileCif, PatternsOfOneDataFileShareOneFile) {
   auto& J = job::Current();
   Scratch_Folder dir("profile_cif_shared");
   testing::Small_Model m(20, 1);
-  const char* data[] = {"bank", "other", "bank", "Bank"};
-  J.Control.Pattern_Count = 4;
+  const char* data[] = {"bank", "other", "bank", "Bank", "bank"};
+  J.Control.Pattern_Count = 5;
   Deallocate_Global_Arrays(J);
   Allocate_Global_Arrays(J);
-  for (int p = 1; p <= 4; ++p) {
+  for (int p = 1; p <= 5; ++p) {
     J.Status.File_Names(p) = data[p - 1];
-    J.Control.Pattern_Flag(p) = 1;
+    J.Control.Pattern_Flag(p) = p < 5 ? 1 : 0;
     J.Control.NPTS(p) = 0;
     J.Control.Uni(p) = 0;
     J.Control.Int(p) = false;
@@ -270,6 +272,7 @@ TEST(ProfileCif, PatternsOfOneDataFileShareOneFile) {
   EXPECT_EQ(blocks_of("other_prof.cif"), std::vector<std::string>{"other"});
   EXPECT_EQ(blocks_of("Bank_prof.cif"), std::vector<std::string>{"Bank"});
   for (int n = 1; n <= 4; ++n) EXPECT_FALSE(read_file("job_" + std::to_string(n) + ".cif").empty()) << n;
+  EXPECT_FALSE(std::filesystem::exists("job_5.cif"));
   Write_Profile_Cif(J, "other_prof.cif", 2);
   Write_Profile_Cif(J, "other_prof.cif", 2);
   EXPECT_EQ(blocks_of("other_prof.cif"), std::vector<std::string>{"other"});
