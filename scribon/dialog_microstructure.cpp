@@ -252,221 +252,275 @@ void Fill_Size_Tab(int phase, int pattern) {
   pull_kit::WDialogSelect(Size_Page);
 }
 
-void Edit_Microstructure(Scribon_State& S, int phase, int pattern) {
+namespace {
+
+// The dialog's phase and pattern, handed to the steps of its events and of OK.
+struct Micro_Dialog {
+  Scribon_State& S;
+  int phase, pattern;
+  tavrel::Phase_Flags_Type& f;
+};
+
+const std::string Click_Format = "(f12.5)";
+
+// Strain model list of the strain tab: the one sub-tab of the model enabled and shown.
+void strain_model_chosen() {
+  const int e = get_option(Strain_Model);
+  const std::vector<int> pages = {Axial_Page, Additional_Page, Quartic_Page};
+  if (e == 1) {
+    only_tab(Strain_Tab, pages, 0);
+    show_disabled(Strain_Tab, Axial_Page);
+    pull_kit::WDialogSelect(Axial_Page);
+    pull_kit::WDialogFieldState(Axial_Grid, 0);
+  } else if (e == 2) {
+    only_tab(Strain_Tab, pages, Axial_Page);
+    pull_kit::WDialogSelect(Axial_Page);
+    pull_kit::WDialogFieldState(Axial_Grid, 1);
+  } else if (e == 3) {
+    only_tab(Strain_Tab, pages, Additional_Page);
+    pull_kit::WDialogSelect(Additional_Page);
+    pull_kit::WDialogFieldState(Additional_Grid, 1);
+  } else if (e == 4) {
+    only_tab(Strain_Tab, pages, Quartic_Page);
+    pull_kit::WDialogSelect(Quartic_Page);
+    pull_kit::WDialogFieldState(Quartic_Laue, 1);
+    pull_kit::WDialogFieldState(Quartic_Grid, 1);
+    const int entry = std::max(get_option(Quartic_Laue), 1);
+    Set_Strain_Laue_Layout(quartic_rows()[static_cast<std::size_t>(entry - 1)].model);
+  }
+}
+
+// Size model list of the size tab: the one sub-tab of the model enabled and shown.
+void size_model_chosen() {
+  const int e = get_option(Size_Model);
+  const std::vector<int> pages = {Platelet_Page, Rules_Page, Harmonic_Page};
+  const int page = e == 2 ? Platelet_Page : e == 3 ? Rules_Page : e == 4 ? Harmonic_Page : 0;
+  only_tab(Size_Tab, pages, page);
+  if (e == 1) {
+    show_disabled(Size_Tab, Platelet_Page);
+    pull_kit::WDialogSelect(Platelet_Page);
+    pull_kit::WDialogFieldState(Platelet_Grid, 0);
+  } else if (e == 2) {
+    pull_kit::WDialogSelect(Platelet_Page);
+    pull_kit::WDialogFieldState(Platelet_Grid, 1);
+  } else if (e == 3) {
+    pull_kit::WDialogSelect(Rules_Page);
+    pull_kit::WDialogFieldState(Rules_Grid, 1);
+  } else if (e == 4) {
+    pull_kit::WDialogSelect(Harmonic_Page);
+    pull_kit::WDialogFieldState(Harmonic_Laue, 1);
+    pull_kit::WDialogFieldState(Harmonic_Grid, 1);
+    if (const Harmonic_Row* r = harmonic_of_entry(std::max(get_option(Harmonic_Laue), 1))) Set_Size_Harmonics_Layout(r->model);
+  }
+}
+
+// A change inside one field; the dialog of the event decides.
+void field_changed(Scribon_State& S, const Message& x) {
+  const int d = x.m.dialog ? x.m.dialog : Id;
+  pull_kit::WDialogSelect(d);
+  const int fld = x.m.value;
+  if (d == Id && fld == Formulation) {
+    pull_kit::WDialogSelect(Size_Page);
+    pull_kit::WDialogTabState(Size_Tab, General_Page, get_option(Formulation) >= 3 ? 1 : 0);
+  } else if (d == Strain_Page && fld == Strain_Model) {
+    strain_model_chosen();
+  } else if (d == Strain_Page) {
+    Update_Code_Cell(S, 2, Click_Format, x.m);
+  } else if (d == Quartic_Page && fld == Quartic_Laue) {
+    const int entry = std::max(get_option(Quartic_Laue), 1);
+    Set_Strain_Laue_Layout(quartic_rows()[static_cast<std::size_t>(entry - 1)].model);
+  } else if (d == Harmonic_Page && fld == Harmonic_Laue) {
+    if (const Harmonic_Row* r = harmonic_of_entry(get_option(Harmonic_Laue))) Set_Size_Harmonics_Layout(r->model);
+  } else if (d == Rules_Page) {
+    Update_Code_Cell(S, 7, Click_Format, x.m);
+  } else if (d == Quartic_Page || d == Additional_Page || d == Harmonic_Page || d == General_Page) {
+    Update_Code_Cell(S, 2, Click_Format, x.m);
+  } else if (d == Size_Page && fld == Size_Model) {
+    size_model_chosen();
+  }
+}
+
+// Refine All (1342) and Fix All (1343): the code cells of the current tab and sub-tab.
+void refine_or_fix_all(int b) {
+  const std::string status = b == 1342 ? "refin" : "fixed", F10 = "(f10.5)";
+  int page = 0;
+  pull_kit::WDialogGetTab(Main_Tab, page);
+  if (page == Strain_Page) {
+    pull_kit::WDialogSelect(Strain_Page);
+    restatus(Strain_Grid, {1, 3, 5}, 1, status, F10);
+    if (enabled(Mixing_Grid)) restatus(Mixing_Grid, {1}, 1, status, F10);
+    int sub = 0;
+    pull_kit::WDialogGetTab(Strain_Tab, sub);
+    if (sub == Additional_Page || sub == Quartic_Page) {
+      pull_kit::WDialogSelect(sub);
+      restatus_odd(sub == Additional_Page ? Additional_Grid : Quartic_Grid, 1, status, F10);
+    }
+  } else if (page == Size_Page) {
+    pull_kit::WDialogSelect(Size_Page);
+    int sub = 0;
+    pull_kit::WDialogGetTab(Size_Tab, sub);
+    pull_kit::WDialogSelect(sub);
+    if (sub == Harmonic_Page) restatus_odd(Harmonic_Grid, 1, status, F10);
+    if (sub == General_Page) restatus_odd(General_Grid, 1, status, F10);
+    if (sub == Rules_Page)
+      for (int r = 1; r <= 9; ++r) restatus(Rules_Grid, {6}, r, status, F10);
+  }
+  pull_kit::WDialogSelect(Id);
+}
+
+// A step of OK whose reading failed shows its message; true then.
+bool step_failed(Scribon_State& S, const char* text) {
+  if (!read_failed(S)) return false;
+  pull_kit::WDialogSelect(Id);
+  error_box(text);
+  return true;
+}
+
+// OK, by the strain model list; false when its reading failed.
+bool ok_strain_model(Micro_Dialog& D) {
   auto& J = tavrel::job::Current();
-  using namespace tavrel;
-  Phase_Flags_Type& f = J.Control.Phase_Flags(phase);
+  tavrel::Phase_Flags_Type& f = D.f;
+  const int se = get_option(Strain_Model);
+  clear_error(D.S);
+  if (se <= 1) {
+    f.Strain_Model = 0;
+    return true;
+  }
+  if (se == 2) {
+    f.Strain_Model = 7;
+    pull_kit::WDialogSelect(Axial_Page);
+    for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Axial_Grid, k, 1, J.Reader.Strain_Axis(k, D.phase));
+    return !step_failed(D.S, "Axial vector is undefined");
+  }
+  if (se == 3) {
+    pull_kit::WDialogSelect(Additional_Page);
+    if (f.Str != 0) {
+      f.Strain_Model = 0;
+      get_slots(Additional_Grid, 21, 12, D.phase, D.pattern);
+    } else {
+      f.Strain_Model = 9;
+      get_slots(Additional_Grid, 21, 5, D.phase, D.pattern);
+    }
+    return !step_failed(D.S, "Additional Strain Parameters are undefined");
+  }
+  pull_kit::WDialogSelect(Quartic_Page);
+  const Quartic_Row& r = quartic_rows()[static_cast<std::size_t>(std::clamp(get_option(Quartic_Laue), 1, 15) - 1)];
+  f.Strain_Model = r.model;
+  get_slots(Quartic_Grid, 18, static_cast<int>(r.labels.size()), D.phase, D.pattern);
+  return !step_failed(D.S, "Broadening model was not completly fill");
+}
+
+// OK, the strain tab: the formulation, the held strain values, the mixing coefficient and the
+// strain model; false when a reading failed.
+bool ok_strain(Micro_Dialog& D) {
+  tavrel::Phase_Flags_Type& f = D.f;
+  f.Str = Str_Of_Entry[std::clamp(get_option(Formulation), 1, 5) - 1];
+  pull_kit::WDialogSelect(Strain_Page);
+  clear_error(D.S);
+  std::array<double, 3> held{}, held_codes{};
+  for (int j = 0; j < 3; ++j) {
+    held[static_cast<std::size_t>(j)] = QV(D.phase, 18 + j, D.pattern);
+    held_codes[static_cast<std::size_t>(j)] = QC(D.phase, 18 + j, D.pattern);
+    pull_kit::WGridGetCellReal(Strain_Grid, 2 * j + 1, 1, held[static_cast<std::size_t>(j)]);
+    Get_Code_Cell(Strain_Grid, 2 * j + 2, 1, held_codes[static_cast<std::size_t>(j)]);
+  }
+  if (step_failed(D.S, "Undefine Values parameters")) return false;
+  if (enabled(Mixing_Grid)) {
+    clear_error(D.S);
+    get_slots(Mixing_Grid, 33, 1, D.phase, D.pattern);
+    if (step_failed(D.S, "Lorentzian Strain mixing is undefined")) return false;
+  }
+  if (!ok_strain_model(D)) return false;
+  if (f.Str == 0 || f.Str == 3 || (f.Str == 1 && f.Strain_Model == 0))
+    for (int j = 0; j < 3; ++j) {
+      QV(D.phase, 18 + j, D.pattern) = held[static_cast<std::size_t>(j)];
+      QC(D.phase, 18 + j, D.pattern) = held_codes[static_cast<std::size_t>(j)];
+    }
+  return true;
+}
+
+// OK, by the size model list; false when its reading failed.
+bool ok_size_model(Micro_Dialog& D) {
+  auto& J = tavrel::job::Current();
+  tavrel::Phase_Flags_Type& f = D.f;
+  pull_kit::WDialogSelect(Size_Page);
+  const int ze = get_option(Size_Model);
+  clear_error(D.S);
+  if (ze <= 1) {
+    f.Size_Model = 0;
+    return true;
+  }
+  if (ze == 2) {
+    f.Size_Model = 1;
+    pull_kit::WDialogSelect(Platelet_Page);
+    for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Platelet_Grid, k, 1, J.Reader.Size_Axis(k, D.phase));
+    return !step_failed(D.S, "Platelets vector is undefined");
+  }
+  if (ze == 3) {
+    pull_kit::WDialogSelect(Rules_Page);
+    for (int r = 1; r <= 9; ++r) {
+      clear_error(D.S);
+      f.Size_Model = -r;
+      for (int k = 1; k <= 5; ++k) pull_kit::WGridGetCellInteger(Rules_Grid, k, r, J.Reader.Size_Conditions(3 + k, r, D.phase));
+      get_pair(Rules_Grid, 6, r, QV(D.phase, 50 + r, D.pattern), QC(D.phase, 50 + r, D.pattern));
+      if (read_failed(D.S)) {
+        f.Size_Model = -(r - 1);
+        break;
+      }
+    }
+    clear_error(D.S);
+    if (std::abs(f.Size_Model) < 2) {
+      pull_kit::WDialogSelect(Id);
+      error_box("Incorrect number of rules");
+      return false;
+    }
+    return true;
+  }
+  pull_kit::WDialogSelect(Harmonic_Page);
+  const Harmonic_Row* r = harmonic_of_entry(std::max(get_option(Harmonic_Laue), 1));
+  if (r) {
+    f.Size_Model = r->model;
+    get_slots(Harmonic_Grid, 51, static_cast<int>(r->labels.size()), D.phase, D.pattern);
+  }
+  return !step_failed(D.S, "Broadening Spherical Model are undefined");
+}
+
+// OK, the generalized size parameters of formulations -1, 2 and 3; false when reading failed.
+bool ok_general_size(Micro_Dialog& D) {
+  if (D.f.Str != -1 && D.f.Str != 2 && D.f.Str != 3) return true;
+  pull_kit::WDialogSelect(General_Page);
+  clear_error(D.S);
+  get_slots(General_Grid, 51, 6, D.phase, D.pattern);
+  return !step_failed(D.S, "Generalized Size Parameters undefined");
+}
+
+}  // namespace
+
+void Edit_Microstructure(Scribon_State& S, int phase, int pattern) {
+  Micro_Dialog D{S, phase, pattern, tavrel::job::Current().Control.Phase_Flags(phase)};
   pull_kit::WDialogLoad(Id);
   pull_kit::WDialogTitle("Size / Strain Information: " + phase_title(phase) + " Pattern " + fixfmt::I(pattern, 2));
   for (int e = 1; e <= 5; ++e)
-    if (Str_Of_Entry[e - 1] == f.Str) pull_kit::WDialogPutOption(Formulation, e);
+    if (Str_Of_Entry[e - 1] == D.f.Str) pull_kit::WDialogPutOption(Formulation, e);
   Fill_Strain_Tab(phase, pattern);
   Fill_Size_Tab(phase, pattern);
   pull_kit::WDialogSelect(Id);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
   Field_Messages on;
-  const std::string F12 = "(f12.5)";
   for (;;) {
     const Message x = next_message();
-    if (x.type == platform::Event_Field_Changed && x.m.value == x.m.value2) {
-      const int d = x.m.dialog ? x.m.dialog : Id;
-      pull_kit::WDialogSelect(d);
-      const int fld = x.m.value;
-      if (d == Id && fld == Formulation) {
-        pull_kit::WDialogSelect(Size_Page);
-        pull_kit::WDialogTabState(Size_Tab, General_Page, get_option(Formulation) >= 3 ? 1 : 0);
-      } else if (d == Strain_Page && fld == Strain_Model) {
-        const int e = get_option(Strain_Model);
-        const std::vector<int> pages = {Axial_Page, Additional_Page, Quartic_Page};
-        if (e == 1) {
-          only_tab(Strain_Tab, pages, 0);
-          show_disabled(Strain_Tab, Axial_Page);
-          pull_kit::WDialogSelect(Axial_Page);
-          pull_kit::WDialogFieldState(Axial_Grid, 0);
-        } else if (e == 2) {
-          only_tab(Strain_Tab, pages, Axial_Page);
-          pull_kit::WDialogSelect(Axial_Page);
-          pull_kit::WDialogFieldState(Axial_Grid, 1);
-        } else if (e == 3) {
-          only_tab(Strain_Tab, pages, Additional_Page);
-          pull_kit::WDialogSelect(Additional_Page);
-          pull_kit::WDialogFieldState(Additional_Grid, 1);
-        } else if (e == 4) {
-          only_tab(Strain_Tab, pages, Quartic_Page);
-          pull_kit::WDialogSelect(Quartic_Page);
-          pull_kit::WDialogFieldState(Quartic_Laue, 1);
-          pull_kit::WDialogFieldState(Quartic_Grid, 1);
-          const int entry = std::max(get_option(Quartic_Laue), 1);
-          Set_Strain_Laue_Layout(quartic_rows()[static_cast<std::size_t>(entry - 1)].model);
-        }
-      } else if (d == Strain_Page) {
-        Update_Code_Cell(S, 2, F12, x.m);
-      } else if (d == Quartic_Page && fld == Quartic_Laue) {
-        const int entry = std::max(get_option(Quartic_Laue), 1);
-        Set_Strain_Laue_Layout(quartic_rows()[static_cast<std::size_t>(entry - 1)].model);
-      } else if (d == Harmonic_Page && fld == Harmonic_Laue) {
-        if (const Harmonic_Row* r = harmonic_of_entry(get_option(Harmonic_Laue))) Set_Size_Harmonics_Layout(r->model);
-      } else if (d == Rules_Page) {
-        Update_Code_Cell(S, 7, F12, x.m);
-      } else if (d == Quartic_Page || d == Additional_Page || d == Harmonic_Page || d == General_Page) {
-        Update_Code_Cell(S, 2, F12, x.m);
-      } else if (d == Size_Page && fld == Size_Model) {
-        const int e = get_option(Size_Model);
-        const std::vector<int> pages = {Platelet_Page, Rules_Page, Harmonic_Page};
-        const int page = e == 2 ? Platelet_Page : e == 3 ? Rules_Page : e == 4 ? Harmonic_Page : 0;
-        only_tab(Size_Tab, pages, page);
-        if (e == 1) {
-          show_disabled(Size_Tab, Platelet_Page);
-          pull_kit::WDialogSelect(Platelet_Page);
-          pull_kit::WDialogFieldState(Platelet_Grid, 0);
-        } else if (e == 2) {
-          pull_kit::WDialogSelect(Platelet_Page);
-          pull_kit::WDialogFieldState(Platelet_Grid, 1);
-        } else if (e == 3) {
-          pull_kit::WDialogSelect(Rules_Page);
-          pull_kit::WDialogFieldState(Rules_Grid, 1);
-        } else if (e == 4) {
-          pull_kit::WDialogSelect(Harmonic_Page);
-          pull_kit::WDialogFieldState(Harmonic_Laue, 1);
-          pull_kit::WDialogFieldState(Harmonic_Grid, 1);
-          if (const Harmonic_Row* r = harmonic_of_entry(std::max(get_option(Harmonic_Laue), 1))) Set_Size_Harmonics_Layout(r->model);
-        }
-      }
-    }
+    if (x.type == platform::Event_Field_Changed && x.m.value == x.m.value2) field_changed(S, x);
     pull_kit::WDialogSelect(Id);
     if (x.type != platform::Event_Push_Button) continue;
     const int b = x.m.value;
     if (b == 9) help(S, "dialog_refphapatmicrostruct.htm");
     if (b == 2) break;
     if (b == 1342 || b == 1343) {
-      const std::string status = b == 1342 ? "refin" : "fixed", F10 = "(f10.5)";
-      int page = 0;
-      pull_kit::WDialogGetTab(Main_Tab, page);
-      if (page == Strain_Page) {
-        pull_kit::WDialogSelect(Strain_Page);
-        restatus(Strain_Grid, {1, 3, 5}, 1, status, F10);
-        if (enabled(Mixing_Grid)) restatus(Mixing_Grid, {1}, 1, status, F10);
-        int sub = 0;
-        pull_kit::WDialogGetTab(Strain_Tab, sub);
-        if (sub == Additional_Page || sub == Quartic_Page) {
-          pull_kit::WDialogSelect(sub);
-          restatus_odd(sub == Additional_Page ? Additional_Grid : Quartic_Grid, 1, status, F10);
-        }
-      } else if (page == Size_Page) {
-        pull_kit::WDialogSelect(Size_Page);
-        int sub = 0;
-        pull_kit::WDialogGetTab(Size_Tab, sub);
-        pull_kit::WDialogSelect(sub);
-        if (sub == Harmonic_Page) restatus_odd(Harmonic_Grid, 1, status, F10);
-        if (sub == General_Page) restatus_odd(General_Grid, 1, status, F10);
-        if (sub == Rules_Page)
-          for (int r = 1; r <= 9; ++r) restatus(Rules_Grid, {6}, r, status, F10);
-      }
-      pull_kit::WDialogSelect(Id);
+      refine_or_fix_all(b);
       continue;
     }
-    if (b != 1) continue;
     // OK, step by step: each step stores what it read; a failed step shows its message.
-    f.Str = Str_Of_Entry[std::clamp(get_option(Formulation), 1, 5) - 1];
-    pull_kit::WDialogSelect(Strain_Page);
-    clear_error(S);
-    std::array<double, 3> held{}, held_codes{};
-    for (int j = 0; j < 3; ++j) {
-      held[static_cast<std::size_t>(j)] = QV(phase, 18 + j, pattern);
-      held_codes[static_cast<std::size_t>(j)] = QC(phase, 18 + j, pattern);
-      pull_kit::WGridGetCellReal(Strain_Grid, 2 * j + 1, 1, held[static_cast<std::size_t>(j)]);
-      Get_Code_Cell(Strain_Grid, 2 * j + 2, 1, held_codes[static_cast<std::size_t>(j)]);
-    }
-    auto fail = [&](const char* text) {
-      if (!read_failed(S)) return false;
-      pull_kit::WDialogSelect(Id);
-      error_box(text);
-      return true;
-    };
-    if (fail("Undefine Values parameters")) continue;
-    if (enabled(Mixing_Grid)) {
-      clear_error(S);
-      get_slots(Mixing_Grid, 33, 1, phase, pattern);
-      if (fail("Lorentzian Strain mixing is undefined")) continue;
-    }
-    const int se = get_option(Strain_Model);
-    clear_error(S);
-    bool failed = false;
-    if (se <= 1) {
-      f.Strain_Model = 0;
-    } else if (se == 2) {
-      f.Strain_Model = 7;
-      pull_kit::WDialogSelect(Axial_Page);
-      for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Axial_Grid, k, 1, J.Reader.Strain_Axis(k, phase));
-      failed = fail("Axial vector is undefined");
-    } else if (se == 3) {
-      pull_kit::WDialogSelect(Additional_Page);
-      if (f.Str != 0) {
-        f.Strain_Model = 0;
-        get_slots(Additional_Grid, 21, 12, phase, pattern);
-      } else {
-        f.Strain_Model = 9;
-        get_slots(Additional_Grid, 21, 5, phase, pattern);
-      }
-      failed = fail("Additional Strain Parameters are undefined");
-    } else {
-      pull_kit::WDialogSelect(Quartic_Page);
-      const Quartic_Row& r = quartic_rows()[static_cast<std::size_t>(std::clamp(get_option(Quartic_Laue), 1, 15) - 1)];
-      f.Strain_Model = r.model;
-      get_slots(Quartic_Grid, 18, static_cast<int>(r.labels.size()), phase, pattern);
-      failed = fail("Broadening model was not completly fill");
-    }
-    if (failed) continue;
-    if (f.Str == 0 || f.Str == 3 || (f.Str == 1 && f.Strain_Model == 0))
-      for (int j = 0; j < 3; ++j) {
-        QV(phase, 18 + j, pattern) = held[static_cast<std::size_t>(j)];
-        QC(phase, 18 + j, pattern) = held_codes[static_cast<std::size_t>(j)];
-      }
-    pull_kit::WDialogSelect(Size_Page);
-    const int ze = get_option(Size_Model);
-    clear_error(S);
-    if (ze <= 1) {
-      f.Size_Model = 0;
-    } else if (ze == 2) {
-      f.Size_Model = 1;
-      pull_kit::WDialogSelect(Platelet_Page);
-      for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Platelet_Grid, k, 1, J.Reader.Size_Axis(k, phase));
-      failed = fail("Platelets vector is undefined");
-    } else if (ze == 3) {
-      pull_kit::WDialogSelect(Rules_Page);
-      for (int r = 1; r <= 9; ++r) {
-        clear_error(S);
-        f.Size_Model = -r;
-        for (int k = 1; k <= 5; ++k) pull_kit::WGridGetCellInteger(Rules_Grid, k, r, J.Reader.Size_Conditions(3 + k, r, phase));
-        get_pair(Rules_Grid, 6, r, QV(phase, 50 + r, pattern), QC(phase, 50 + r, pattern));
-        if (read_failed(S)) {
-          f.Size_Model = -(r - 1);
-          break;
-        }
-      }
-      clear_error(S);
-      if (std::abs(f.Size_Model) < 2) {
-        pull_kit::WDialogSelect(Id);
-        error_box("Incorrect number of rules");
-        failed = true;
-      }
-    } else {
-      pull_kit::WDialogSelect(Harmonic_Page);
-      const Harmonic_Row* r = harmonic_of_entry(std::max(get_option(Harmonic_Laue), 1));
-      if (r) {
-        f.Size_Model = r->model;
-        get_slots(Harmonic_Grid, 51, static_cast<int>(r->labels.size()), phase, pattern);
-      }
-      failed = fail("Broadening Spherical Model are undefined");
-    }
-    if (failed) continue;
-    if (f.Str == -1 || f.Str == 2 || f.Str == 3) {
-      pull_kit::WDialogSelect(General_Page);
-      clear_error(S);
-      get_slots(General_Grid, 51, 6, phase, pattern);
-      if (fail("Generalized Size Parameters undefined")) continue;
-    }
-    break;
+    if (b == 1 && ok_strain(D) && ok_size_model(D) && ok_general_size(D)) break;
   }
   pull_kit::WDialogUnload(Id);
   pull_kit::WDialogSelect(Refinement_Dialog);

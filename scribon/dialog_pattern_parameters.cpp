@@ -262,29 +262,38 @@ void axes_rows(int n) {
   if (n >= 1) pull_kit::WGridStateCell(Axes_Grid, 7, n, 2);
 }
 
-}  // namespace
+// The dialog's phase and pattern and the layout they choose, handed to the pages' steps.
+struct Profile_Dialog {
+  Scribon_State& S;
+  int phase, pattern;
+  int uni, npr, nor;
+  std::vector<int> wslots, sslots;
+  bool sl_dl, thermal;
+};
 
-void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
+void label_columns(int grid, const std::vector<std::string>& labels) {
+  for (std::size_t j = 0; j < labels.size(); ++j) pull_kit::WGridLabelColumn(grid, 2 * static_cast<int>(j) + 1, labels[j]);
+}
+
+void lock_columns(int grid, int from, int to) {
+  for (int c = from; c <= to; ++c) pull_kit::WGridState(grid, c, 2);
+}
+
+// Scale, overall displacement factor and cell constants of the main dialog.
+void fill_factors_and_cell(const Profile_Dialog& D) {
   auto& J = tavrel::job::Current();
-  using namespace tavrel;
-  const int uni = J.Control.Uni(pattern), npr = J.Control.Phase_Npr(phase, pattern), nor = J.Control.Nor(pattern);
-  const std::vector<int> wslots = width_slots(uni, npr), sslots = shape_slots(uni, npr);
-  const bool sl_dl = npr == 7 || npr == 12;
-  const bool thermal = uni == 1 && npr == 10;
-  pull_kit::WDialogLoad(Profile_Id);
-  pull_kit::WDialogTitle("Profile Parameters: " + phase_title(phase) + " " + pattern_title(pattern));
+  const int phase = D.phase, pattern = D.pattern;
   put_pair(Factors, 1, 1, QV(phase, 1, pattern), QC(phase, 1, pattern), "(g12.5)");
   put_pair(Factors, 3, 1, QV(phase, 2, pattern), QC(phase, 2, pattern), "(g12.5)");
   for (int c = 1; c <= 6; ++c)
     put_pair(Cell_Grid, 2 * c - 1, 1, J.Control.Cell_Constants(phase, c, pattern), QC(phase, 5 + c, pattern), c <= 3 ? "(f11.6)" : "(f11.3)");
+}
 
+// Page 143: the peak-width and peak-shape grids, laid out by the pattern kind and peak shape.
+void fill_width_page(const Profile_Dialog& D) {
+  auto& J = tavrel::job::Current();
+  const int uni = D.uni, npr = D.npr;
   pull_kit::WDialogSelect(Page_Width);
-  auto label_columns = [](int grid, const std::vector<std::string>& labels) {
-    for (std::size_t j = 0; j < labels.size(); ++j) pull_kit::WGridLabelColumn(grid, 2 * static_cast<int>(j) + 1, labels[j]);
-  };
-  auto lock = [](int grid, int from, int to) {
-    for (int c = from; c <= to; ++c) pull_kit::WGridState(grid, c, 2);
-  };
   std::vector<int> list18(18);
   for (int j = 0; j < 18; ++j) list18[static_cast<std::size_t>(j)] = j + 1;
   if (uni != 0) {
@@ -293,7 +302,7 @@ void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
     pull_kit::WGridColumns(Widths, 18, list18);
     label_columns(Widths, {"Sig_2", "Sig_1", "Sig_0", "Z1", "Gam_2", "Gam_1", "Gam_0", "LStr", "LSiz"});
     label_columns(Shapes, {"Extinc", "Abs1", "Abs2", " "});
-    lock(Shapes, 7, 8);
+    lock_columns(Shapes, 7, 8);
     pull_kit::WDialogFieldState(Second_Box, 0);
     pull_kit::WDialogFieldState(Second, 0);
   } else {
@@ -316,17 +325,21 @@ void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
     else if (npr == 11) row = 6;
     if (row >= 0) {
       label_columns(Shapes, shapes[row]);
-      const int used = static_cast<int>(sslots.size());
-      if (used < 4) lock(Shapes, 2 * used + 1, 8);
+      const int used = static_cast<int>(D.sslots.size());
+      if (used < 4) lock_columns(Shapes, 2 * used + 1, 8);
     }
   }
-  put_row(Widths, wslots, phase, pattern, F12);
-  put_row(Shapes, sslots, phase, pattern, F12);
-  if (J.Control.Lambda2_UVW(pattern) == 1) {
+  put_row(Widths, D.wslots, D.phase, D.pattern, F12);
+  put_row(Shapes, D.sslots, D.phase, D.pattern, F12);
+  if (J.Control.Lambda2_UVW(D.pattern) == 1) {
     pull_kit::WDialogPutCheckBox(Second_Box, 1);
-    put_row(Second, {43, 44, 45}, phase, pattern, F12);
+    put_row(Second, {43, 44, 45}, D.phase, D.pattern, F12);
   }
+}
 
+// Page 266: the asymmetry (or exponential decay) parameters.
+void fill_asym_page(const Profile_Dialog& D) {
+  const int uni = D.uni, npr = D.npr;
   pull_kit::WDialogSelect(Page_Asym);
   pull_kit::WDialogFieldState(Thermal_Asym, 0);
   if (uni != 0) {
@@ -335,17 +348,22 @@ void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
     if (npr == 10) {
       pull_kit::WDialogFieldState(Thermal_Asym, 1);
       label_columns(Thermal_Asym, {"Alph0T", "Beta0T", "Alph1T", "Beta1T"});
-      if (uni == 1) put_row(Thermal_Asym, {60, 61, 62, 63}, phase, pattern, F12);
+      if (uni == 1) put_row(Thermal_Asym, {60, 61, 62, 63}, D.phase, D.pattern, F12);
     }
   } else {
     label_columns(Asym, {"Asym1", "Asym2", "Asym3", "Asym4"});
   }
-  put_row(Asym, {14, 35, 36, 37}, phase, pattern, F12);
-  if (sl_dl) put_row(Sl_Dl, {41, 42}, phase, pattern, F12);
+  put_row(Asym, {14, 35, 36, 37}, D.phase, D.pattern, F12);
+  if (D.sl_dl) put_row(Sl_Dl, {41, 42}, D.phase, D.pattern, F12);
   else pull_kit::WDialogFieldState(Sl_Dl, 0);
+}
 
+// Page 287: the preferred-orientation axes and parameters.
+void fill_pref_page(const Profile_Dialog& D) {
+  auto& J = tavrel::job::Current();
+  const int phase = D.phase, pattern = D.pattern;
   pull_kit::WDialogSelect(Page_Pref);
-  if (nor < 2) {
+  if (D.nor < 2) {
     pull_kit::WDialogPutInteger(Axes_Count, 1);
     pull_kit::WDialogFieldState(Axes_Count, 0);
     pull_kit::WDialogFieldState(Int_Steps, 0);
@@ -355,7 +373,7 @@ void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
   } else {
     const int n = std::clamp(J.Reader.Naxes(phase, pattern), 0, 5);
     pull_kit::WDialogPutInteger(Axes_Count, n);
-    if (nor == 2) pull_kit::WDialogFieldState(Int_Steps, 0);
+    if (D.nor == 2) pull_kit::WDialogFieldState(Int_Steps, 0);
     else pull_kit::WDialogPutInteger(Int_Steps, J.Reader.N_Int_steps(phase, pattern));
     for (int i = 1; i <= n; ++i) {
       for (int k = 1; k <= 3; ++k) pull_kit::WGridPutCellReal(Axes_Grid, k, i, J.Reader.Pref_Axis(phase, pattern, i, k), F12);
@@ -365,117 +383,153 @@ void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
     axes_rows(n);
   }
   put_row(Pref_Grid, {12, 13}, phase, pattern, F12);
+}
+
+// A change inside one field.
+void profile_field_changed(Scribon_State& S, const Message& x) {
+  const int d = x.m.dialog ? x.m.dialog : Profile_Id;
+  pull_kit::WDialogSelect(d);
+  const int f = x.m.value;
+  if (f == Factors) Update_Code_Cell(S, 2, "(g12.5)", x.m);
+  else if (f == Cell_Grid) Update_Code_Cell(S, 2, x.m.column_left >= 7 ? "(f11.3)" : "(f11.6)", x.m);
+  else if (f == Second_Box) {
+    int ticked = 0;
+    pull_kit::WDialogGetCheckBox(Second_Box, ticked);
+    pull_kit::WDialogFieldState(Second, ticked ? 1 : 0);
+  } else if (f == Axes_Grid) {
+    Update_Code_Cell(S, 5, F12, x.m);
+    Update_Code_Cell(S, 7, F12, x.m);
+  } else if (f == Axes_Count) {
+    int n = 0;
+    pull_kit::WDialogGetInteger(Axes_Count, n);
+    if (n >= 1) axes_rows(std::min(n, 5));
+  } else if (d != Profile_Id) {
+    Update_Code_Cell(S, 2, F12, x.m);
+  }
+}
+
+// Refine All (1342) and Fix All (1343): the factors, the cell and the grids of the current page.
+void profile_refine_or_fix_all(int b) {
+  const std::string status = b == 1342 ? "refin" : "fixed";
+  restatus(Factors, {1, 3}, 1, status, "(g12.5)");
+  restatus(Cell_Grid, {1, 3, 5, 7, 9, 11}, 1, status, "(f11.6)");
+  int page = 0;
+  pull_kit::WDialogGetTab(Profile_Tab, page);
+  std::vector<std::pair<int, int>> grids;
+  if (page == Page_Width) grids = {{Page_Width, Widths}, {Page_Width, Shapes}, {Page_Width, Second}};
+  if (page == Page_Asym) grids = {{Page_Asym, Thermal_Asym}, {Page_Asym, Asym}, {Page_Asym, Sl_Dl}};
+  if (page == Page_Pref) grids = {{Page_Pref, Pref_Grid}};
+  for (const auto& [d, grid] : grids) {
+    pull_kit::WDialogSelect(d);
+    if (enabled(grid)) restatus_odd(grid, 1, status, F12);
+  }
+  pull_kit::WDialogSelect(Profile_Id);
+}
+
+// OK, the main dialog: scale, overall displacement factor, then the cell; false when a reading
+// failed.
+bool ok_factors_and_cell(Profile_Dialog& D) {
+  auto& J = tavrel::job::Current();
+  const int phase = D.phase, pattern = D.pattern;
+  clear_error(D.S);
+  get_pair(Factors, 1, 1, QV(phase, 1, pattern), QC(phase, 1, pattern));
+  get_pair(Factors, 3, 1, QV(phase, 2, pattern), QC(phase, 2, pattern));
+  if (read_failed(D.S)) {
+    error_box("Undefine Scale or Overall Displacement parameters");
+    return false;
+  }
+  clear_error(D.S);
+  for (int c = 1; c <= 6; ++c) get_pair(Cell_Grid, 2 * c - 1, 1, J.Control.Cell_Constants(phase, c, pattern), QC(phase, 5 + c, pattern));
+  if (read_failed(D.S)) {
+    error_box("Undefine Cell parameters");
+    return false;
+  }
+  return true;
+}
+
+// A page's reading of OK that failed shows its message; true then.
+bool page_failed(Scribon_State& S, const char* text) {
+  if (!read_failed(S)) return false;
+  pull_kit::WDialogSelect(Profile_Id);
+  error_box(text);
+  return true;
+}
+
+// OK, page 143; false when a reading failed.
+bool ok_width_page(Profile_Dialog& D) {
+  auto& J = tavrel::job::Current();
+  pull_kit::WDialogSelect(Page_Width);
+  clear_error(D.S);
+  get_row(Widths, D.wslots, D.phase, D.pattern);
+  get_row(Shapes, D.sslots, D.phase, D.pattern);
+  int ticked = 0;
+  pull_kit::WDialogGetCheckBox(Second_Box, ticked);
+  J.Control.Lambda2_UVW(D.pattern) = ticked ? 1 : 0;
+  if (ticked) get_row(Second, {43, 44, 45}, D.phase, D.pattern);
+  return !page_failed(D.S, "Some fields are undefined (1)");
+}
+
+// OK, page 266; false when a reading failed.
+bool ok_asym_page(Profile_Dialog& D) {
+  pull_kit::WDialogSelect(Page_Asym);
+  clear_error(D.S);
+  get_row(Asym, {14, 35, 36, 37}, D.phase, D.pattern);
+  if (D.thermal) get_row(Thermal_Asym, {60, 61, 62, 63}, D.phase, D.pattern);
+  if (D.sl_dl) get_row(Sl_Dl, {41, 42}, D.phase, D.pattern);
+  return !page_failed(D.S, "Some fields are undefined (2)");
+}
+
+// OK, page 287; false when a reading failed.
+bool ok_pref_page(Profile_Dialog& D) {
+  auto& J = tavrel::job::Current();
+  const int phase = D.phase, pattern = D.pattern;
+  pull_kit::WDialogSelect(Page_Pref);
+  clear_error(D.S);
+  if (D.nor >= 2) {
+    int n = 0;
+    pull_kit::WDialogGetInteger(Axes_Count, n);
+    n = std::clamp(n, 0, 5);
+    J.Reader.Naxes(phase, pattern) = n;
+    if (D.nor == 3) pull_kit::WDialogGetInteger(Int_Steps, J.Reader.N_Int_steps(phase, pattern));
+    for (int i = 1; i <= n; ++i) {
+      for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Axes_Grid, k, i, J.Reader.Pref_Axis(phase, pattern, i, k));
+      get_pair(Axes_Grid, 4, i, QV(phase, 83 + 2 * i, pattern), QC(phase, 83 + 2 * i, pattern));
+      get_pair(Axes_Grid, 6, i, QV(phase, 84 + 2 * i, pattern), QC(phase, 84 + 2 * i, pattern));
+    }
+  } else {
+    for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Axes_Grid, k, 1, J.Reader.Pref_Axis(phase, pattern, 1, k));
+  }
+  get_row(Pref_Grid, {12, 13}, phase, pattern);
+  return !page_failed(D.S, "Some fields are undefined (3)");
+}
+
+}  // namespace
+
+void Edit_Profile_Parameters(Scribon_State& S, int phase, int pattern) {
+  auto& J = tavrel::job::Current();
+  const int uni = J.Control.Uni(pattern), npr = J.Control.Phase_Npr(phase, pattern), nor = J.Control.Nor(pattern);
+  Profile_Dialog D{S, phase, pattern, uni, npr, nor, width_slots(uni, npr), shape_slots(uni, npr), npr == 7 || npr == 12, uni == 1 && npr == 10};
+  pull_kit::WDialogLoad(Profile_Id);
+  pull_kit::WDialogTitle("Profile Parameters: " + phase_title(phase) + " " + pattern_title(pattern));
+  fill_factors_and_cell(D);
+  fill_width_page(D);
+  fill_asym_page(D);
+  fill_pref_page(D);
 
   pull_kit::WDialogSelect(Profile_Id);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
   Field_Messages on;
   for (;;) {
     const Message x = next_message();
-    if (x.type == platform::Event_Field_Changed && x.m.value == x.m.value2) {
-      const int d = x.m.dialog ? x.m.dialog : Profile_Id;
-      pull_kit::WDialogSelect(d);
-      const int f = x.m.value;
-      if (f == Factors) Update_Code_Cell(S, 2, "(g12.5)", x.m);
-      else if (f == Cell_Grid) Update_Code_Cell(S, 2, x.m.column_left >= 7 ? "(f11.3)" : "(f11.6)", x.m);
-      else if (f == Second_Box) {
-        int ticked = 0;
-        pull_kit::WDialogGetCheckBox(Second_Box, ticked);
-        pull_kit::WDialogFieldState(Second, ticked ? 1 : 0);
-      } else if (f == Axes_Grid) {
-        Update_Code_Cell(S, 5, F12, x.m);
-        Update_Code_Cell(S, 7, F12, x.m);
-      } else if (f == Axes_Count) {
-        int n = 0;
-        pull_kit::WDialogGetInteger(Axes_Count, n);
-        if (n >= 1) axes_rows(std::min(n, 5));
-      } else if (d != Profile_Id) {
-        Update_Code_Cell(S, 2, F12, x.m);
-      }
-    }
+    if (x.type == platform::Event_Field_Changed && x.m.value == x.m.value2) profile_field_changed(S, x);
     pull_kit::WDialogSelect(Profile_Id);
     if (x.type != platform::Event_Push_Button) continue;
     const int b = x.m.value;
     if (b == 9) help(S, uni != 0 ? "dialog_refphapatprofiletof.htm" : "dialog_refphapatprofile.htm");
     if (b == 2) break;
-    if (b == 1342 || b == 1343) {
-      const std::string status = b == 1342 ? "refin" : "fixed";
-      restatus(Factors, {1, 3}, 1, status, "(g12.5)");
-      restatus(Cell_Grid, {1, 3, 5, 7, 9, 11}, 1, status, "(f11.6)");
-      int page = 0;
-      pull_kit::WDialogGetTab(Profile_Tab, page);
-      std::vector<std::pair<int, int>> grids;
-      if (page == Page_Width) grids = {{Page_Width, Widths}, {Page_Width, Shapes}, {Page_Width, Second}};
-      if (page == Page_Asym) grids = {{Page_Asym, Thermal_Asym}, {Page_Asym, Asym}, {Page_Asym, Sl_Dl}};
-      if (page == Page_Pref) grids = {{Page_Pref, Pref_Grid}};
-      for (const auto& [d, grid] : grids) {
-        pull_kit::WDialogSelect(d);
-        if (enabled(grid)) restatus_odd(grid, 1, status, F12);
-      }
-      pull_kit::WDialogSelect(Profile_Id);
-    }
-    if (b != 1) continue;
+    if (b == 1342 || b == 1343) profile_refine_or_fix_all(b);
     // OK, step by step; a step that fails keeps what the steps before stored.
-    clear_error(S);
-    get_pair(Factors, 1, 1, QV(phase, 1, pattern), QC(phase, 1, pattern));
-    get_pair(Factors, 3, 1, QV(phase, 2, pattern), QC(phase, 2, pattern));
-    if (read_failed(S)) {
-      error_box("Undefine Scale or Overall Displacement parameters");
-      continue;
-    }
-    clear_error(S);
-    for (int c = 1; c <= 6; ++c) get_pair(Cell_Grid, 2 * c - 1, 1, J.Control.Cell_Constants(phase, c, pattern), QC(phase, 5 + c, pattern));
-    if (read_failed(S)) {
-      error_box("Undefine Cell parameters");
-      continue;
-    }
-    pull_kit::WDialogSelect(Page_Width);
-    clear_error(S);
-    get_row(Widths, wslots, phase, pattern);
-    get_row(Shapes, sslots, phase, pattern);
-    {
-      int ticked = 0;
-      pull_kit::WDialogGetCheckBox(Second_Box, ticked);
-      J.Control.Lambda2_UVW(pattern) = ticked ? 1 : 0;
-      if (ticked) get_row(Second, {43, 44, 45}, phase, pattern);
-    }
-    if (read_failed(S)) {
-      pull_kit::WDialogSelect(Profile_Id);
-      error_box("Some fields are undefined (1)");
-      continue;
-    }
-    pull_kit::WDialogSelect(Page_Asym);
-    clear_error(S);
-    get_row(Asym, {14, 35, 36, 37}, phase, pattern);
-    if (thermal) get_row(Thermal_Asym, {60, 61, 62, 63}, phase, pattern);
-    if (sl_dl) get_row(Sl_Dl, {41, 42}, phase, pattern);
-    if (read_failed(S)) {
-      pull_kit::WDialogSelect(Profile_Id);
-      error_box("Some fields are undefined (2)");
-      continue;
-    }
-    pull_kit::WDialogSelect(Page_Pref);
-    clear_error(S);
-    if (nor >= 2) {
-      int n = 0;
-      pull_kit::WDialogGetInteger(Axes_Count, n);
-      n = std::clamp(n, 0, 5);
-      J.Reader.Naxes(phase, pattern) = n;
-      if (nor == 3) pull_kit::WDialogGetInteger(Int_Steps, J.Reader.N_Int_steps(phase, pattern));
-      for (int i = 1; i <= n; ++i) {
-        for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Axes_Grid, k, i, J.Reader.Pref_Axis(phase, pattern, i, k));
-        get_pair(Axes_Grid, 4, i, QV(phase, 83 + 2 * i, pattern), QC(phase, 83 + 2 * i, pattern));
-        get_pair(Axes_Grid, 6, i, QV(phase, 84 + 2 * i, pattern), QC(phase, 84 + 2 * i, pattern));
-      }
-    } else {
-      for (int k = 1; k <= 3; ++k) pull_kit::WGridGetCellReal(Axes_Grid, k, 1, J.Reader.Pref_Axis(phase, pattern, 1, k));
-    }
-    get_row(Pref_Grid, {12, 13}, phase, pattern);
-    if (read_failed(S)) {
-      pull_kit::WDialogSelect(Profile_Id);
-      error_box("Some fields are undefined (3)");
-      continue;
-    }
-    break;
+    if (b == 1 && ok_factors_and_cell(D) && ok_width_page(D) && ok_asym_page(D) && ok_pref_page(D)) break;
   }
   pull_kit::WDialogSelect(Profile_Id);
   leave(Profile_Id);

@@ -108,190 +108,187 @@ void tof_check(Graviel_Job& G, const std::string& name) {
   G.Plot_State.Lecture_ok = false;
 }
 
-}  // namespace
-
-void lecture_fichier_format1(Graviel_Job& G) {
-  const std::string name = trim(G.Plot_State.current_file_name);
-  const std::string ext = extension_of(name);
-  const int slot = G.Plot_State.Npat;
+// The file being read and the reader's current line, handed from step to step.
+struct Xy_File {
+  std::string name, ext;
+  int slot = 0;
   std::string line;
+  int ncol = 1;
+};
 
-  // Layout from the first lines.
-  if (!reopen(G, name)) {
+// Line 2 is the title, lines 3 to 6 are read and ignored, then "!" comment lines; the data
+// follow them and are read as any other column file. False when a line could not be read.
+bool skip_xydata_header(Graviel_Job& G, Xy_File& F) {
+  const std::string& name = F.name;
+  std::string& line = F.line;
+  bool got = read_line(G, G.Data_Import.data_unit, line, 512);
+  gestion_des_erreurs(G, name, std::string("Error reading \"XYDATA\" line"));
+  if (!G.Plot_State.Lecture_ok) return false;
+  if (got) G.Text_Fonts.legend_main.text = line;
+  int header = 2;
+  for (int k = 3; k <= 6 && got; ++k) {
+    got = read_line(G, G.Data_Import.data_unit, line, 512);
+    gestion_des_erreurs(G, name, std::string("Error reading comment line"));
+    if (!G.Plot_State.Lecture_ok) return false;
+    if (got) header = k;
+  }
+  while (got) {
+    got = read_line(G, G.Data_Import.data_unit, line, 512);
+    gestion_des_erreurs(G, name, std::string("Error reading comment line"));
+    if (!G.Plot_State.Lecture_ok) return false;
+    if (!got || line.empty() || line[0] != '!') break;
+    ++header;
+  }
+  reopen(G, name);
+  skip_lines(G, header);
+  return true;
+}
+
+// IGOR text: two more heading lines, then pairs up to the END line.
+void read_igor_pairs(Graviel_Job& G, const Xy_File& F) {
+  skip_lines(G, 2);
+  pl::Buffer_Source in = readers::rest_of_data_unit(G);
+  const pl::Column_Result r = pl::read_columns(in, {.columns = 2, .blank = pl::Blank_Line::Fault, .end_word = "END"});
+  // Up to MaxPoints points; a further one fails the load.
+  if (!room_for_points(G, static_cast<long long>(kept_rows(first_column(r)).size()))) return;
+  int n = 0;
+  for (std::size_t k = 0; k < r.rows(); ++k) {
+    if (n > 0 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(n, F.slot)) < X_Tolerance) continue;
+    ++n;
+    G.Graviel_Params.X(n, F.slot) = r.at(k, 0);
+    G.Graviel_Params.Y(n, F.slot) = r.at(k, 1);
+    set_sigma(G, n, readers::counts_sigma(r.at(k, 1)));
+  }
+  if (r.failure) {
+    G.Data_Import.data_line = r.failure.line;
     G.Plot_State.ier = 1;
-    gestion_des_erreurs(G, name, std::string("Error reading line 1"));
+    gestion_des_erreurs(G, F.name, std::string(""));
     return;
   }
-  read_line(G, G.Data_Import.data_unit, line, 512);
-  gestion_des_erreurs(G, name, std::string("Error reading line 1"));
-  if (!G.Plot_State.Lecture_ok) return;
-  const std::string first = line;
-  const bool igor = first.rfind("IGOR", 0) == 0 && ext.rfind(".int", 0) == 0;
-  if (first.rfind("XYDATA", 0) == 0) {
-    // Line 2 is the title, lines 3 to 6 are read and ignored, then "!" comment lines; the data
-    // follow them and are read as any other column file.
-    bool got = read_line(G, G.Data_Import.data_unit, line, 512);
-    gestion_des_erreurs(G, name, std::string("Error reading \"XYDATA\" line"));
-    if (!G.Plot_State.Lecture_ok) return;
-    if (got) G.Text_Fonts.legend_main.text = line;
-    int header = 2;
-    for (int k = 3; k <= 6 && got; ++k) {
-      got = read_line(G, G.Data_Import.data_unit, line, 512);
-      gestion_des_erreurs(G, name, std::string("Error reading comment line"));
-      if (!G.Plot_State.Lecture_ok) return;
-      if (got) header = k;
-    }
-    while (got) {
-      got = read_line(G, G.Data_Import.data_unit, line, 512);
-      gestion_des_erreurs(G, name, std::string("Error reading comment line"));
-      if (!G.Plot_State.Lecture_ok) return;
-      if (!got || line.empty() || line[0] != '!') break;
-      ++header;
-    }
-    reopen(G, name);
-    skip_lines(G, header);
-  } else if (first.rfind("GENERAL", 0) == 0 && ext.rfind(".int", 0) == 0) {
-    // data from line 2 on (line 1 read already)
-    skip_lines(G, 1);
-  } else if (igor) {
-    // IGOR text: two more heading lines, then pairs up to the END line.
-    skip_lines(G, 2);
-    pl::Buffer_Source in = readers::rest_of_data_unit(G);
-    const pl::Column_Result r =
-        pl::read_columns(in, {.columns = 2, .blank = pl::Blank_Line::Fault, .end_word = "END"});
-    // Up to MaxPoints points; a further one fails the load.
-    if (!room_for_points(G, static_cast<long long>(kept_rows(first_column(r)).size()))) return;
-    int n = 0;
-    for (std::size_t k = 0; k < r.rows(); ++k) {
-      if (n > 0 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(n, slot)) < X_Tolerance) continue;
-      ++n;
-      G.Graviel_Params.X(n, slot) = r.at(k, 0);
-      G.Graviel_Params.Y(n, slot) = r.at(k, 1);
-      set_sigma(G, n, readers::counts_sigma(r.at(k, 1)));
-    }
-    if (r.failure) {
-      G.Data_Import.data_line = r.failure.line;
-      G.Plot_State.ier = 1;
-      gestion_des_erreurs(G, name, std::string(""));
-      return;
-    }
-    G.Graviel_Params.nombre_de_points(slot) = n;
-    return;
-  } else {
-    const bool got2 = read_line(G, G.Data_Import.data_unit, line, 512);
-    gestion_des_erreurs(G, name, std::string("Error reading line 1"));
-    if (!G.Plot_State.Lecture_ok) return;
-    if (!(got2 && line.rfind("----------", 0) == 0)) {
-      reopen(G, name);
-      lecture_lignes_commentaires(G, G.Data_Import.data_unit, name);
-      if (!G.Plot_State.Lecture_ok) return;
-    }
-  }
+  G.Graviel_Params.nombre_de_points(F.slot) = n;
+}
 
-  // First data line.
-  if (!next_line(G, line) || curve_end(line)) {
+// A title line followed by a line of dashes, or else comment lines before the data. False when
+// a line could not be read.
+bool skip_title_or_comments(Graviel_Job& G, Xy_File& F) {
+  const bool got2 = read_line(G, G.Data_Import.data_unit, F.line, 512);
+  gestion_des_erreurs(G, F.name, std::string("Error reading line 1"));
+  if (!G.Plot_State.Lecture_ok) return false;
+  if (!(got2 && F.line.rfind("----------", 0) == 0)) {
+    reopen(G, F.name);
+    lecture_lignes_commentaires(G, G.Data_Import.data_unit, F.name);
+    if (!G.Plot_State.Lecture_ok) return false;
+  }
+  return true;
+}
+
+// The first data line and its number of fields. False when there is none or it is unreadable.
+bool first_data_line(Graviel_Job& G, Xy_File& F) {
+  if (!next_line(G, F.line) || curve_end(F.line)) {
     // Nothing after the header: reported as an empty file.
-    G.Plot_State.info_box = push_kit::Message_Box(name + " file contains no data !!", "Graviel message:",
+    G.Plot_State.info_box = push_kit::Message_Box(F.name + " file contains no data !!", "Graviel message:",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     G.Plot_State.Lecture_ok = false;
+    return false;
+  }
+  F.ncol = 1;
+  nombre_de_colonnes(G, F.line, F.ncol);
+  return G.Plot_State.Lecture_ok;
+}
+
+// A .chi file: two more heading lines, the point count on the next, then that many pairs.
+void read_chi_file(Graviel_Job& G, const Xy_File& F) {
+  skip_lines(G, 2);
+  pl::Buffer_Source in = readers::rest_of_data_unit(G);
+  int n = 0;
+  pl::Layout_Failure f;
+  if (!pl::read_count_line(in, n, f)) {
+    G.Plot_State.ier = 1;
+    gestion_des_erreurs(G, F.name, std::string(" ! Error reading the number of points (line 4) !"));
     return;
   }
-  int ncol = 1;
-  nombre_de_colonnes(G, line, ncol);
-  if (!G.Plot_State.Lecture_ok) return;
-
-  if (ext.rfind(".chi", 0) == 0) {
-    // Two more heading lines, the point count on the next, then that many pairs.
-    skip_lines(G, 2);
-    pl::Buffer_Source in = readers::rest_of_data_unit(G);
-    int n = 0;
-    pl::Layout_Failure f;
-    if (!pl::read_count_line(in, n, f)) {
-      G.Plot_State.ier = 1;
-      gestion_des_erreurs(G, name, std::string(" ! Error reading the number of points (line 4) !"));
+  if (!room_for_points(G, n)) return;
+  const pl::Column_Result r = pl::read_columns(in, {.columns = 2, .rows = static_cast<std::size_t>(n)});
+  for (std::size_t k = 0; k < r.rows(); ++k) {
+    const int i = static_cast<int>(k) + 1;
+    if (i > 1 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(i - 1, F.slot)) < X_Tolerance) {
+      char buf[32];
+      std::snprintf(buf, sizeof buf, "%12.5f", r.at(k, 0));
+      G.Plot_State.info_box = push_kit::Message_Box(std::string("!! Continuous points have same X = ") + buf + " values !!",
+                                       "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
+      G.Plot_State.Lecture_ok = false;
       return;
     }
-    if (!room_for_points(G, n)) return;
-    const pl::Column_Result r = pl::read_columns(in, {.columns = 2, .rows = static_cast<std::size_t>(n)});
-    for (std::size_t k = 0; k < r.rows(); ++k) {
-      const int i = static_cast<int>(k) + 1;
-      if (i > 1 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(i - 1, slot)) < X_Tolerance) {
-        char buf[32];
-        std::snprintf(buf, sizeof buf, "%12.5f", r.at(k, 0));
-        G.Plot_State.info_box = push_kit::Message_Box(std::string("!! Continuous points have same X = ") + buf + " values !!",
-                                         "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
-        G.Plot_State.Lecture_ok = false;
-        return;
-      }
-      G.Graviel_Params.X(i, slot) = r.at(k, 0);
-      G.Graviel_Params.Y(i, slot) = r.at(k, 1);
-      set_sigma(G, i, readers::counts_sigma(r.at(k, 1)));
-    }
-    if (r.failure) {
-      readers::fail_at(G, r.failure.line, "Error reading X and Y data");
-      return;
-    }
-    G.Graviel_Params.nombre_de_points(slot) = n;
+    G.Graviel_Params.X(i, F.slot) = r.at(k, 0);
+    G.Graviel_Params.Y(i, F.slot) = r.at(k, 1);
+    set_sigma(G, i, readers::counts_sigma(r.at(k, 1)));
+  }
+  if (r.failure) {
+    readers::fail_at(G, r.failure.line, "Error reading X and Y data");
     return;
   }
+  G.Graviel_Params.nombre_de_points(F.slot) = n;
+}
 
-  const bool diffax = G.Plot_State.Num_file_format == G.Plot_State.file_format.DIFFAX;
+// Y only, X the point number; blank lines passed over.
+void read_y_column(Graviel_Job& G, const Xy_File& F) {
   const int first_row = G.Data_Import.data_line;
   int n = 0;
-
-  if (ncol == 1) {  // Y only, X the point number; blank lines passed over
-    const pl::Column_Result r = read_rows(G, line, {.columns = 1, .blank = pl::Blank_Line::Skipped});
-    if (!below_capacity(G, static_cast<long long>(r.rows()))) return;
-    for (std::size_t k = 0; k < r.rows(); ++k) {
-      ++n;
-      G.Graviel_Params.X(n, slot) = n;
-      G.Graviel_Params.Y(n, slot) = r.at(k, 0);
-      set_sigma(G, n, readers::counts_sigma(r.at(k, 0)));
-    }
-    if (r.failure) {
-      readers::fail_at(G, r.failure.line, r.failure.line == first_row ? "Error reading X and Y data" : "Error reading Y data");
-      return;
-    }
-    G.Graviel_Params.nombre_de_points(slot) = n;
-    tof_check(G, name);
+  const pl::Column_Result r = read_rows(G, F.line, {.columns = 1, .blank = pl::Blank_Line::Skipped});
+  if (!below_capacity(G, static_cast<long long>(r.rows()))) return;
+  for (std::size_t k = 0; k < r.rows(); ++k) {
+    ++n;
+    G.Graviel_Params.X(n, F.slot) = n;
+    G.Graviel_Params.Y(n, F.slot) = r.at(k, 0);
+    set_sigma(G, n, readers::counts_sigma(r.at(k, 0)));
+  }
+  if (r.failure) {
+    readers::fail_at(G, r.failure.line, r.failure.line == first_row ? "Error reading X and Y data" : "Error reading Y data");
     return;
   }
+  G.Graviel_Params.nombre_de_points(F.slot) = n;
+  tof_check(G, F.name);
+}
 
-  if (ncol <= 3) {
-    // Two columns x y; three: x, y and sigma (format 1) or the x, -, y of a DIFFAX .spc file
-    // (format 16). The data end at the first blank line or at the end line of a resolution curve.
-    const bool with_sigma = ncol == 3 && !diffax;
-    const std::size_t yc = ncol == 2 || with_sigma ? 1 : 2;
-    const pl::Column_Result r =
-        read_rows(G, line, {.columns = static_cast<std::size_t>(ncol), .end_at_curve_problem = true});
-    if (!below_capacity(G, static_cast<long long>(kept_rows(first_column(r)).size()))) return;
-    for (std::size_t k = 0; k < r.rows(); ++k) {
-      if (n > 0 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(n, slot)) < X_Tolerance) continue;
-      ++n;
-      G.Graviel_Params.X(n, slot) = r.at(k, 0);
-      G.Graviel_Params.Y(n, slot) = r.at(k, yc);
-      const double s = with_sigma ? r.at(k, 2) : readers::counts_sigma(G.Graviel_Params.Y(n, slot));
-      set_sigma(G, n, s <= Sigma_Floor ? 1.0 : s);
-    }
-    if (r.failure) {
-      const char* err = ncol == 2 ? "Error reading X and Y data" : "Error reading X, Y and sigmas data";
-      readers::fail_at(G, r.failure.line, diffax && ncol == 3 && r.failure.line == first_row
-                                           ? "Error reading .spc DIFFAX data" : err);
-      return;
-    }
-    G.Graviel_Params.nombre_de_points(slot) = n;
-    if (ncol == 2 || with_sigma) G.Graviel_Params.TV_format(slot) = 10;
-    if (with_sigma && G.Graviel_Params.raw_sigma.extent(1) >= slot) G.Graviel_Params.raw_sigma(slot) = 1;
-    tof_check(G, name);
+// Two columns x y; three: x, y and sigma (format 1) or the x, -, y of a DIFFAX .spc file
+// (format 16). The data end at the first blank line or at the end line of a resolution curve.
+void read_xy_columns(Graviel_Job& G, const Xy_File& F) {
+  const bool diffax = G.Plot_State.Num_file_format == G.Plot_State.file_format.DIFFAX;
+  const int first_row = G.Data_Import.data_line;
+  const int ncol = F.ncol;
+  int n = 0;
+  const bool with_sigma = ncol == 3 && !diffax;
+  const std::size_t yc = ncol == 2 || with_sigma ? 1 : 2;
+  const pl::Column_Result r = read_rows(G, F.line, {.columns = static_cast<std::size_t>(ncol), .end_at_curve_problem = true});
+  if (!below_capacity(G, static_cast<long long>(kept_rows(first_column(r)).size()))) return;
+  for (std::size_t k = 0; k < r.rows(); ++k) {
+    if (n > 0 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(n, F.slot)) < X_Tolerance) continue;
+    ++n;
+    G.Graviel_Params.X(n, F.slot) = r.at(k, 0);
+    G.Graviel_Params.Y(n, F.slot) = r.at(k, yc);
+    const double s = with_sigma ? r.at(k, 2) : readers::counts_sigma(G.Graviel_Params.Y(n, F.slot));
+    set_sigma(G, n, s <= Sigma_Floor ? 1.0 : s);
+  }
+  if (r.failure) {
+    const char* err = ncol == 2 ? "Error reading X and Y data" : "Error reading X, Y and sigmas data";
+    readers::fail_at(G, r.failure.line, diffax && ncol == 3 && r.failure.line == first_row ? "Error reading .spc DIFFAX data" : err);
     return;
   }
+  G.Graviel_Params.nombre_de_points(F.slot) = n;
+  if (ncol == 2 || with_sigma) G.Graviel_Params.TV_format(F.slot) = 10;
+  if (with_sigma && G.Graviel_Params.raw_sigma.extent(1) >= F.slot) G.Graviel_Params.raw_sigma(F.slot) = 1;
+  tof_check(G, F.name);
+}
 
-  // Several Y columns: one pattern per column, from slot 1 on; the data end at a blank line. The
-  // slots are written only once the whole file has been read, so that a refused file leaves the
-  // patterns already loaded as they were.
+// Several Y columns: one pattern per column, from slot 1 on; the data end at a blank line. The
+// slots are written only once the whole file has been read, so that a refused file leaves the
+// patterns already loaded as they were.
+void read_several_y_columns(Graviel_Job& G, const Xy_File& F) {
   G.Data_Import.multi_column = true;
+  const int ncol = F.ncol;
+  int n = 0;
   const int m = ncol > G.Graviel_Params.MaxCourbes ? G.Graviel_Params.MaxCourbes : ncol - 1;
-  const pl::Column_Result r = read_rows(G, line, {.columns = static_cast<std::size_t>(m) + 1});
+  const pl::Column_Result r = read_rows(G, F.line, {.columns = static_cast<std::size_t>(m) + 1});
   const std::vector<std::size_t> kept = kept_rows(first_column(r));
   if (!below_capacity(G, static_cast<long long>(kept.size()))) return;
   if (r.failure) {
@@ -309,11 +306,51 @@ void lecture_fichier_format1(Graviel_Job& G) {
     if (k > 1)
       for (int i = 1; i <= n; ++i) G.Graviel_Params.X(i, k) = G.Graviel_Params.X(i, 1);
     G.Graviel_Params.data_file(k).format = G.Plot_State.Num_file_format;
-    G.Graviel_Params.data_file(k).name = name;
+    G.Graviel_Params.data_file(k).name = F.name;
   }
   G.Plot_State.Npat = m;
   G.Plot_State.nb_pattern_to_plot = m;
-  tof_check(G, name);
+  tof_check(G, F.name);
+}
+
+}  // namespace
+
+void lecture_fichier_format1(Graviel_Job& G) {
+  Xy_File F;
+  F.name = trim(G.Plot_State.current_file_name);
+  F.ext = extension_of(F.name);
+  F.slot = G.Plot_State.Npat;
+
+  // Layout from the first lines.
+  if (!reopen(G, F.name)) {
+    G.Plot_State.ier = 1;
+    gestion_des_erreurs(G, F.name, std::string("Error reading line 1"));
+    return;
+  }
+  read_line(G, G.Data_Import.data_unit, F.line, 512);
+  gestion_des_erreurs(G, F.name, std::string("Error reading line 1"));
+  if (!G.Plot_State.Lecture_ok) return;
+  const std::string first = F.line;
+  if (first.rfind("XYDATA", 0) == 0) {
+    if (!skip_xydata_header(G, F)) return;
+  } else if (first.rfind("GENERAL", 0) == 0 && F.ext.rfind(".int", 0) == 0) {
+    skip_lines(G, 1);  // data from line 2 on (line 1 read already)
+  } else if (first.rfind("IGOR", 0) == 0 && F.ext.rfind(".int", 0) == 0) {
+    read_igor_pairs(G, F);
+    return;
+  } else if (!skip_title_or_comments(G, F)) {
+    return;
+  }
+
+  if (!first_data_line(G, F)) return;
+  if (F.ext.rfind(".chi", 0) == 0)
+    read_chi_file(G, F);
+  else if (F.ncol == 1)
+    read_y_column(G, F);
+  else if (F.ncol <= 3)
+    read_xy_columns(G, F);
+  else
+    read_several_y_columns(G, F);
 }
 
 }  // namespace graviel

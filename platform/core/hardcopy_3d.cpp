@@ -225,216 +225,252 @@ Vertices vertices_of(const Gl_Op& op, std::vector<Group>& groups) {
   return v;
 }
 
-}  // namespace
-
-Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& lists, int width, int height) {
-  width = std::max(1, width), height = std::max(1, height);
-  const Mat4 view = camera.view_matrix();
+// What one page of a scene gathers: the camera and page size it is drawn with, the pieces drawn
+// so far, the texts and the clear colour.
+struct Scene_Work {
+  const Camera& camera;
+  int width, height;
   std::vector<Piece> pieces;
   std::vector<Primitive> texts;
-  Colour4 background = frame.start.attr.clear_colour;
-  auto page_point = [&](Vec3 q) { return Point{q.x / width, 1 - q.y / height}; };
-  auto project = [&](Vec3 world) -> std::optional<Point> {
-    const std::optional<Vec3> q = camera.project(world, width, height);
-    if (!q) return std::nullopt;
-    return page_point(*q);
-  };
-  // A smooth-shaded facet: its colours run between those lit at its corners, as OpenGL's
-  // interpolation shades it, in small triangles of the colour at their middles; false (nothing
-  // added) when its corners have one shade.
-  auto add_smooth_facet = [&](const Piece& facet, const std::vector<int>& index, const std::vector<Vec3>& world,
-                              const std::vector<Colour4>& colour, auto&& to_page) {
-    bool one_shade = true;
-    for (std::size_t k = 1; k < index.size(); ++k)
-      one_shade = one_shade && smooth_steps(colour[index[0]], colour[index[0]], colour[index[k]]) == 1;
-    // Corners of one shade: the facet stays whole.
-    if (one_shade) return false;
-    for (std::size_t t = 1; t + 1 < index.size(); ++t) {
-      const std::array<int, 3> c{index[0], index[t], index[t + 1]};
-      const int steps = smooth_steps(colour[c[0]], colour[c[1]], colour[c[2]]);
-      // Barycentric weights of grid point (i, j) of the triangle cut in steps along each edge.
-      auto at = [&](double i, double j) {
-        const double a = i / steps, b = j / steps, w0 = 1 - a - b;
-        return Vec3{w0 * world[c[0]].x + a * world[c[1]].x + b * world[c[2]].x,
-                    w0 * world[c[0]].y + a * world[c[1]].y + b * world[c[2]].y,
-                    w0 * world[c[0]].z + a * world[c[1]].z + b * world[c[2]].z};
-      };
-      auto shade = [&](double i, double j) {
-        const double a = i / steps, b = j / steps, w0 = 1 - a - b;
-        return Colour4{w0 * colour[c[0]].r + a * colour[c[1]].r + b * colour[c[2]].r,
-                       w0 * colour[c[0]].g + a * colour[c[1]].g + b * colour[c[2]].g,
-                       w0 * colour[c[0]].b + a * colour[c[1]].b + b * colour[c[2]].b,
-                       w0 * colour[c[0]].a + a * colour[c[1]].a + b * colour[c[2]].a};
-      };
-      auto put = [&](std::array<std::pair<int, int>, 3> corners, double mi, double mj) {
-        Piece p = facet;
-        p.points.clear();
-        for (const auto& [i, j] : corners) {
-          const std::optional<Point> q = to_page(at(i, j));
-          if (!q) return;
-          p.points.push_back(*q);
-        }
-        const Colour4 k = shade(mi, mj);
-        p.colour = rgb_of(k);
-        if (facet.alpha < 1) p.alpha = std::clamp(k.a, 0.0, 1.0);
-        pieces.push_back(std::move(p));
-      };
-      for (int i = 0; i < steps; ++i)
-        for (int j = 0; i + j < steps; ++j) {
-          put({{{i, j}, {i + 1, j}, {i, j + 1}}}, i + 1.0 / 3, j + 1.0 / 3);
-          if (i + j + 1 < steps) put({{{i + 1, j}, {i + 1, j + 1}, {i, j + 1}}}, i + 2.0 / 3, j + 2.0 / 3);
-        }
-    }
-    return true;
-  };
+  Colour4 background;
+};
 
+Point page_point(const Scene_Work& W, Vec3 q) { return Point{q.x / W.width, 1 - q.y / W.height}; }
+
+std::optional<Point> project(const Scene_Work& W, Vec3 world) {
+  const std::optional<Vec3> q = W.camera.project(world, W.width, W.height);
+  if (!q) return std::nullopt;
+  return page_point(W, *q);
+}
+
+// A smooth-shaded facet: its colours run between those lit at its corners, as OpenGL's
+// interpolation shades it, in small triangles of the colour at their middles; false (nothing
+// added) when its corners have one shade.
+bool add_smooth_facet(Scene_Work& W, const Piece& facet, const std::vector<int>& index, const std::vector<Vec3>& world,
+                      const std::vector<Colour4>& colour) {
+  bool one_shade = true;
+  for (std::size_t k = 1; k < index.size(); ++k)
+    one_shade = one_shade && smooth_steps(colour[index[0]], colour[index[0]], colour[index[k]]) == 1;
+  // Corners of one shade: the facet stays whole.
+  if (one_shade) return false;
+  for (std::size_t t = 1; t + 1 < index.size(); ++t) {
+    const std::array<int, 3> c{index[0], index[t], index[t + 1]};
+    const int steps = smooth_steps(colour[c[0]], colour[c[1]], colour[c[2]]);
+    // Barycentric weights of grid point (i, j) of the triangle cut in steps along each edge.
+    auto at = [&](double i, double j) {
+      const double a = i / steps, b = j / steps, w0 = 1 - a - b;
+      return Vec3{w0 * world[c[0]].x + a * world[c[1]].x + b * world[c[2]].x,
+                  w0 * world[c[0]].y + a * world[c[1]].y + b * world[c[2]].y,
+                  w0 * world[c[0]].z + a * world[c[1]].z + b * world[c[2]].z};
+    };
+    auto shade = [&](double i, double j) {
+      const double a = i / steps, b = j / steps, w0 = 1 - a - b;
+      return Colour4{w0 * colour[c[0]].r + a * colour[c[1]].r + b * colour[c[2]].r,
+                     w0 * colour[c[0]].g + a * colour[c[1]].g + b * colour[c[2]].g,
+                     w0 * colour[c[0]].b + a * colour[c[1]].b + b * colour[c[2]].b,
+                     w0 * colour[c[0]].a + a * colour[c[1]].a + b * colour[c[2]].a};
+    };
+    auto put = [&](std::array<std::pair<int, int>, 3> corners, double mi, double mj) {
+      Piece p = facet;
+      p.points.clear();
+      for (const auto& [i, j] : corners) {
+        const std::optional<Point> q = project(W, at(i, j));
+        if (!q) return;
+        p.points.push_back(*q);
+      }
+      const Colour4 k = shade(mi, mj);
+      p.colour = rgb_of(k);
+      if (facet.alpha < 1) p.alpha = std::clamp(k.a, 0.0, 1.0);
+      W.pieces.push_back(std::move(p));
+    };
+    for (int i = 0; i < steps; ++i)
+      for (int j = 0; i + j < steps; ++j) {
+        put({{{i, j}, {i + 1, j}, {i, j + 1}}}, i + 1.0 / 3, j + 1.0 / 3);
+        if (i + j + 1 < steps) put({{{i + 1, j}, {i + 1, j + 1}, {i, j + 1}}}, i + 2.0 / 3, j + 2.0 / 3);
+      }
+  }
+  return true;
+}
+
+void add_text(Scene_Work& W, const Gl_Item& item) {
+  const Gl_Op& op = *item.op;
+  const std::optional<Vec3> q = W.camera.project(item.centre(), W.width, W.height);
+  if (!q || op.text.empty()) return;
+  Primitive t;
+  t.kind = Primitive_Kind::Text;
+  t.points = {page_point(W, *q)};
+  t.text = op.text;
+  t.colour = rgb_of(item.attr.colour);
+  W.texts.push_back(std::move(t));
+}
+
+// The pieces of one shape: its vertices lit and projected, then each group of them that is seen
+// and not culled.
+void add_shape(Scene_Work& W, const Mat4& view, const Gl_Item& item) {
+  std::vector<Group> groups;
+  const Vertices v = vertices_of(*item.op, groups);
+  const Mat4 eye_m = view * item.matrix;
+  const Normal_Matrix normal_m(eye_m);
+  const bool lighting = item.attr.on(Gl_Lighting);
+  const std::size_t n = v.positions.size();
+  std::vector<Vec3> eye(n), world(n);
+  std::vector<std::optional<Vec3>> screen(n);
+  std::vector<Colour4> colour(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    world[k] = item.matrix.point(v.positions[k]);
+    eye[k] = eye_m.point(v.positions[k]);
+    screen[k] = W.camera.project(world[k], W.width, W.height);
+    const Colour4 current = v.colours.empty() ? item.attr.colour : v.colours[k];
+    colour[k] = lighting ? lit(item.attr, view, eye[k], normal_m(v.normals[k]), current) : current;
+  }
+  for (const Group& g : groups) {
+    Piece p;
+    p.kind = g.kind;
+    p.width = g.kind == Piece_Kind::Dot ? item.attr.point_size : item.attr.line_width;
+    Colour4 mean{0, 0, 0, 0};
+    bool seen = true;
+    for (int k : g.index) {
+      if (!screen[k]) {
+        seen = false;
+        break;
+      }
+      p.points.push_back(page_point(W, *screen[k]));
+      p.depth += eye[k].z / double(g.index.size());
+      mean.r += colour[k].r / double(g.index.size());
+      mean.g += colour[k].g / double(g.index.size());
+      mean.b += colour[k].b / double(g.index.size());
+      mean.a += colour[k].a / double(g.index.size());
+    }
+    if (!seen) continue;
+    if (g.kind == Piece_Kind::Facet && item.attr.on(Gl_Cull_Face)) {
+      // Back faces (clockwise on the page) are culled.
+      double area = 0;
+      for (std::size_t k = 0; k < p.points.size(); ++k) {
+        const Point a = p.points[k], b = p.points[(k + 1) % p.points.size()];
+        area += a.x * b.y - b.x * a.y;
+      }
+      if (area <= 0) continue;
+    }
+    const Colour4& shade = item.attr.smooth ? mean : colour[g.provoking];
+    if (item.attr.on(Gl_Blend) && shade.a < 1) p.alpha = std::max(0.0, shade.a);
+    if (g.kind == Piece_Kind::Facet && item.attr.smooth && add_smooth_facet(W, p, g.index, world, colour)) continue;
+    p.colour = rgb_of(shade);
+    W.pieces.push_back(std::move(p));
+  }
+}
+
+// The frame's drawing, item by item, into pieces and texts.
+void collect_pieces(Scene_Work& W, const Gl_Frame& frame, const Gl_Lists& lists) {
+  const Mat4 view = W.camera.view_matrix();
   gl_walk(frame.start, frame.ops, lists, [&](const Gl_Item& item) {
     const Gl_Op& op = *item.op;
     if (op.kind == Gl_Op_Kind::Clear) {
       // A clear wipes what was drawn before it.
-      background = item.attr.clear_colour;
-      pieces.clear();
-      texts.clear();
+      W.background = item.attr.clear_colour;
+      W.pieces.clear();
+      W.texts.clear();
       return;
     }
     if (op.kind == Gl_Op_Kind::Text) {
-      const std::optional<Vec3> q = camera.project(item.centre(), width, height);
-      if (!q || op.text.empty()) return;
-      Primitive t;
-      t.kind = Primitive_Kind::Text;
-      t.points = {page_point(*q)};
-      t.text = op.text;
-      t.colour = rgb_of(item.attr.colour);
-      texts.push_back(std::move(t));
+      add_text(W, item);
       return;
     }
-    std::vector<Group> groups;
-    const Vertices v = vertices_of(op, groups);
-    const Mat4 eye_m = view * item.matrix;
-    const Normal_Matrix normal_m(eye_m);
-    const bool lighting = item.attr.on(Gl_Lighting);
-    const std::size_t n = v.positions.size();
-    std::vector<Vec3> eye(n), world(n);
-    std::vector<std::optional<Vec3>> screen(n);
-    std::vector<Colour4> colour(n);
-    for (std::size_t k = 0; k < n; ++k) {
-      world[k] = item.matrix.point(v.positions[k]);
-      eye[k] = eye_m.point(v.positions[k]);
-      screen[k] = camera.project(world[k], width, height);
-      const Colour4 current = v.colours.empty() ? item.attr.colour : v.colours[k];
-      colour[k] = lighting ? lit(item.attr, view, eye[k], normal_m(v.normals[k]), current) : current;
-    }
-    for (const Group& g : groups) {
-      Piece p;
-      p.kind = g.kind;
-      p.width = g.kind == Piece_Kind::Dot ? item.attr.point_size : item.attr.line_width;
-      Colour4 mean{0, 0, 0, 0};
-      bool seen = true;
-      for (int k : g.index) {
-        if (!screen[k]) {
-          seen = false;
-          break;
-        }
-        p.points.push_back(page_point(*screen[k]));
-        p.depth += eye[k].z / double(g.index.size());
-        mean.r += colour[k].r / double(g.index.size());
-        mean.g += colour[k].g / double(g.index.size());
-        mean.b += colour[k].b / double(g.index.size());
-        mean.a += colour[k].a / double(g.index.size());
-      }
-      if (!seen) continue;
-      if (g.kind == Piece_Kind::Facet && item.attr.on(Gl_Cull_Face)) {
-        // Back faces (clockwise on the page) are culled.
-        double area = 0;
-        for (std::size_t k = 0; k < p.points.size(); ++k) {
-          const Point a = p.points[k], b = p.points[(k + 1) % p.points.size()];
-          area += a.x * b.y - b.x * a.y;
-        }
-        if (area <= 0) continue;
-      }
-      const Colour4& shade = item.attr.smooth ? mean : colour[g.provoking];
-      if (item.attr.on(Gl_Blend) && shade.a < 1) p.alpha = std::max(0.0, shade.a);
-      if (g.kind == Piece_Kind::Facet && item.attr.smooth && add_smooth_facet(p, g.index, world, colour, project)) continue;
-      p.colour = rgb_of(shade);
-      pieces.push_back(std::move(p));
-    }
+    add_shape(W, view, item);
   });
+}
 
-  // Far first; equal depths keep the order drawn.
-  std::stable_sort(pieces.begin(), pieces.end(), [](const Piece& a, const Piece& b) { return a.depth < b.depth; });
+// A translucent triangle over what the page shows: split in four until it is under 16 pixels
+// and, where the page under it is not of one colour at its corners and middle, down to about
+// two pixels; each piece blended with the colour under it.
+void blend_triangle(const Scene_Work& W, const Page_Cover& cover, const Piece& p, Point a, Point b, Point c, int depth,
+                    std::vector<Primitive>& blended) {
+  const Point m{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3};
+  auto inset = [&](Point v) { return Point{v.x + 0.1 * (m.x - v.x), v.y + 0.1 * (m.y - v.y)}; };
+  const int under = cover.colour_at(m);
+  const double px = std::max({std::hypot((b.x - a.x) * W.width, (b.y - a.y) * W.height), std::hypot((c.x - b.x) * W.width, (c.y - b.y) * W.height),
+                              std::hypot((a.x - c.x) * W.width, (a.y - c.y) * W.height)});
+  const bool uniform = cover.colour_at(inset(a)) == under && cover.colour_at(inset(b)) == under && cover.colour_at(inset(c)) == under;
+  if ((uniform && px < 16) || px < 2 || depth >= 12) {
+    Primitive q;
+    q.kind = Primitive_Kind::Polygon;
+    q.points = {a, b, c};
+    q.filled = true;
+    q.colour = blend(p.colour, under, p.alpha);
+    blended.push_back(std::move(q));
+    return;
+  }
+  const Point ab{(a.x + b.x) / 2, (a.y + b.y) / 2}, bc{(b.x + c.x) / 2, (b.y + c.y) / 2}, ca{(c.x + a.x) / 2, (c.y + a.y) / 2};
+  blend_triangle(W, cover, p, a, ab, ca, depth + 1, blended);
+  blend_triangle(W, cover, p, ab, b, bc, depth + 1, blended);
+  blend_triangle(W, cover, p, ca, bc, c, depth + 1, blended);
+  blend_triangle(W, cover, p, ab, bc, ca, depth + 1, blended);
+}
+
+// One opaque piece (or a translucent one that is not a facet) as its primitive.
+Primitive primitive_of(const Scene_Work& W, Page_Cover& cover, const Piece& p) {
+  Primitive q;
+  q.colour = p.alpha < 1 ? blend(p.colour, cover.colour_at(middle(p.points)), p.alpha) : p.colour;
+  if (p.kind == Piece_Kind::Facet) cover.add(p.points, q.colour);
+  q.line_width = p.width;
+  switch (p.kind) {
+    case Piece_Kind::Facet:
+      q.kind = Primitive_Kind::Polygon;
+      q.points = p.points;
+      q.filled = true;
+      break;
+    case Piece_Kind::Outline:
+      q.kind = Primitive_Kind::Polygon;
+      q.points = p.points;
+      break;
+    case Piece_Kind::Line:
+      q.kind = Primitive_Kind::Line;
+      q.points = p.points;
+      break;
+    case Piece_Kind::Dot:
+      q.kind = Primitive_Kind::Circle;
+      q.points = p.points;
+      q.radius = std::max(p.width, 1.0) / 2 / W.width;
+      q.filled = true;
+      break;
+  }
+  return q;
+}
+
+// The page: the background, the pieces far first (equal depths keep the order drawn), the texts
+// on top.
+Drawing paint_page(Scene_Work& W) {
+  std::stable_sort(W.pieces.begin(), W.pieces.end(), [](const Piece& a, const Piece& b) { return a.depth < b.depth; });
   Drawing d;
   Primitive back;
   back.kind = Primitive_Kind::Rectangle;
   back.points = {{0, 0}, {1, 1}};
   back.filled = back.background = true;
-  back.colour = rgb_of(background);
+  back.colour = rgb_of(W.background);
   d.primitives.push_back(back);
   Page_Cover cover(back.colour);
-  // A translucent triangle over what the page shows: split in four until it is under 16 pixels
-  // and, where the page under it is not of one colour at its corners and middle, down to about
-  // two pixels; each piece blended with the colour under it.
   std::vector<Primitive> blended;
-  auto blend_triangle = [&](const Piece& p, auto&& self, Point a, Point b, Point c, int depth) -> void {
-    const Point m{(a.x + b.x + c.x) / 3, (a.y + b.y + c.y) / 3};
-    auto inset = [&](Point v) { return Point{v.x + 0.1 * (m.x - v.x), v.y + 0.1 * (m.y - v.y)}; };
-    const int under = cover.colour_at(m);
-    const double px = std::max({std::hypot((b.x - a.x) * width, (b.y - a.y) * height), std::hypot((c.x - b.x) * width, (c.y - b.y) * height),
-                                std::hypot((a.x - c.x) * width, (a.y - c.y) * height)});
-    const bool uniform = cover.colour_at(inset(a)) == under && cover.colour_at(inset(b)) == under && cover.colour_at(inset(c)) == under;
-    if ((uniform && px < 16) || px < 2 || depth >= 12) {
-      Primitive q;
-      q.kind = Primitive_Kind::Polygon;
-      q.points = {a, b, c};
-      q.filled = true;
-      q.colour = blend(p.colour, under, p.alpha);
-      blended.push_back(std::move(q));
-      return;
-    }
-    const Point ab{(a.x + b.x) / 2, (a.y + b.y) / 2}, bc{(b.x + c.x) / 2, (b.y + c.y) / 2}, ca{(c.x + a.x) / 2, (c.y + a.y) / 2};
-    self(p, self, a, ab, ca, depth + 1);
-    self(p, self, ab, b, bc, depth + 1);
-    self(p, self, ca, bc, c, depth + 1);
-    self(p, self, ab, bc, ca, depth + 1);
-  };
-  for (const Piece& p : pieces) {
+  for (const Piece& p : W.pieces) {
     if (p.alpha < 1 && p.kind == Piece_Kind::Facet) {
       blended.clear();
-      for (std::size_t t = 1; t + 1 < p.points.size(); ++t) blend_triangle(p, blend_triangle, p.points[0], p.points[t], p.points[t + 1], 0);
+      for (std::size_t t = 1; t + 1 < p.points.size(); ++t) blend_triangle(W, cover, p, p.points[0], p.points[t], p.points[t + 1], 0, blended);
       for (Primitive& q : blended) {
         cover.add(q.points, q.colour);
         d.primitives.push_back(std::move(q));
       }
       continue;
     }
-    Primitive q;
-    q.colour = p.alpha < 1 ? blend(p.colour, cover.colour_at(middle(p.points)), p.alpha) : p.colour;
-    if (p.kind == Piece_Kind::Facet) cover.add(p.points, q.colour);
-    q.line_width = p.width;
-    switch (p.kind) {
-      case Piece_Kind::Facet:
-        q.kind = Primitive_Kind::Polygon;
-        q.points = p.points;
-        q.filled = true;
-        break;
-      case Piece_Kind::Outline:
-        q.kind = Primitive_Kind::Polygon;
-        q.points = p.points;
-        break;
-      case Piece_Kind::Line:
-        q.kind = Primitive_Kind::Line;
-        q.points = p.points;
-        break;
-      case Piece_Kind::Dot:
-        q.kind = Primitive_Kind::Circle;
-        q.points = p.points;
-        q.radius = std::max(p.width, 1.0) / 2 / width;
-        q.filled = true;
-        break;
-    }
-    d.primitives.push_back(std::move(q));
+    d.primitives.push_back(primitive_of(W, cover, p));
   }
-  d.primitives.insert(d.primitives.end(), texts.begin(), texts.end());
+  d.primitives.insert(d.primitives.end(), W.texts.begin(), W.texts.end());
   return d;
+}
+
+}  // namespace
+
+Drawing scene_page(const Gl_Frame& frame, const Camera& camera, const Gl_Lists& lists, int width, int height) {
+  Scene_Work W{camera, std::max(1, width), std::max(1, height), {}, {}, frame.start.attr.clear_colour};
+  collect_pieces(W, frame, lists);
+  return paint_page(W);
 }
 
 Drawing model_page(const Model_Store& m, int method, int width, int height) {
