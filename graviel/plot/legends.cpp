@@ -2,7 +2,6 @@
 #include "graviel/plot/legends.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 #include "graviel/base/graviel_params.h"
@@ -123,12 +122,9 @@ void display_file_name(Graviel_Job& G, platform::Drawing& d) {
     if (p > G.Graviel_Params.trace_pattern.extent(1) || !G.Graviel_Params.trace_pattern(p)) continue;
     ++k;
     const double x = lab.position_X, y = lab.position_Y + 0.035 * k;
-    // The pattern's label (the profile curves' Yobs, Ycalc, ...; a derived pattern's name), else
-    // its file name without the folder.
-    std::string name = p <= G.Graviel_Params.data_file.extent(1) ? trim(G.Graviel_Params.data_file(p).title) : "";
-    if (name.empty() && p <= G.Graviel_Params.data_file.extent(1))
-      name = std::filesystem::path(trim(G.Graviel_Params.data_file(p).name)).filename().string();
-    if (trim(name) == "_") continue;  // an empty row: the next name still moves down
+    // The pattern's file name as its data-file record holds it.
+    const std::string name = p <= G.Graviel_Params.data_file.extent(1) ? trim(G.Graviel_Params.data_file(p).name) : "";
+    if (name == "_") continue;  // an empty row: the next name still moves down
     // The colour of the name.
     const Curve_Features* colour_from = nullptr;
     if (rietveld_shown(G) && profile_features(G, p, 4)) colour_from = &G.Graviel_Params.PRF_pattern(p);
@@ -137,7 +133,7 @@ void display_file_name(Graviel_Job& G, platform::Drawing& d) {
     else if (G.Plot_State.sup != 0 || G.Appearance_Dialogs.modif_pattern_color) colour_from = &G.Graviel_Params.pattern(p);
     else colour_from = &G.Graviel_Params.set_pattern(p);
     use_font(d, lab.font, lab.rotation, colour_from->color);
-    d.text(x, up(y), cp1252_to_utf8(trim(name)));
+    d.text(x, up(y), cp1252_to_utf8(name));
     // The sample: the marker 0.04 left of the name and 0.015 lower, with a short line for the
     // line styles 1 to 3.
     Curve_Features r;

@@ -908,6 +908,13 @@ bool paint_main_window(Graviel_Job& G) {
 
 }  // namespace
 
+void redefine_main_window(Graviel_Job& G) {
+  platform::Window* w = platform::window(0);
+  if (!w) return;
+  w->background = G.Plot_State.back_screen_color;
+  platform::changed(0, platform::Change::Drawing);
+}
+
 void plot_patterns_in_main_window(Graviel_Job& G) {
   G.Plot_Driver.first_file = 1;
   G.Plot_Driver.last_file = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);

@@ -35,6 +35,9 @@ void new_graduations_automatiques(Graviel_Job& G, double xmin, double xmax, doub
 void new_graduations(Graviel_Job& G);
 
 void dessin(Graviel_Job& G);
+// The main window redefined with a background brush made from back_screen_color (its paint
+// procedure stays the start screen's) and updated.
+void redefine_main_window(Graviel_Job& G);
 // The whole picture (frame background, patterns, frame, lines, legends, names, texts) into a
 // drawing, with the plot window and axis mapping of the last redraw.
 void plot_patterns(Graviel_Job& G, platform::Drawing& d);

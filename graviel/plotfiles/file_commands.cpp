@@ -205,6 +205,7 @@ void open_gvz_file(Graviel_Job& G) {
     return;
   }
   G.Plot_Files.fichier_gvz = true;
+  redefine_main_window(G);
   dessin(G);
   modification_menus(G);
 }

@@ -998,6 +998,7 @@ void open_gvl_file(Graviel_Job& G) {
       G.Plot_State.back_plot_color = (*g.colors)[2];
       G.Plot_State.frame_color = (*g.colors)[3];
     }
+    redefine_main_window(G);
     dessin(G);
     modification_menus(G);
   } else {

@@ -337,7 +337,13 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
          }},
         {312,
          [](Graviel_Job& G) {
-           screen_colour_command(G, "> Change background color:", "Select color for background:", G.Plot_State.back_screen_color);
+           log_line(G, "> Change background color:");
+           const int chosen = push_kit::choose_color("Select color for background:", G.Plot_State.back_screen_color < 0 ? 0 : G.Plot_State.back_screen_color);
+           if (chosen < 0) return;
+           G.Plot_State.back_screen_color = chosen;
+           redefine_main_window(G);
+           if (G.Plot_State.Npat < 1) start_screen(G);
+           else redraw_if_loaded(G);
          }},
         {313,
          [](Graviel_Job& G) {

@@ -148,17 +148,20 @@ TEST(GravielLegends, FileNamesListedWithTheirSamples) {
   three_patterns(G);
   G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 0.0);
   G.Text_Fonts.legend_filename.write = true;
-  G.Graviel_Params.data_file(2).title = "_";  // an empty row: the third name still moves down two rows
+  G.Graviel_Params.data_file(2).name = "_";  // an empty row: the third name still moves down two rows
+  G.Graviel_Params.data_file(1).title = "Yobs";  // a label does not stand in for the file name
   for (int p = 1; p <= 3; ++p) {
     G.Graviel_Params.set_pattern(p) = Curve_Features{0x00FF00 + p, 2, 3.0, p == 3 ? 2 : 0, 1};
     G.Graviel_Params.pattern(p) = Curve_Features{0xFF0000 + p, 4, 3.0, 0, 1};
   }
   dessin(G);
-  const Primitive* first = text_of("run1.xy");
-  const Primitive* third = text_of("run3.xy");
+  // Each name is written whole, folder included.
+  const Primitive* first = text_of("/data/run1.xy");
+  const Primitive* third = text_of("/data/run3.xy");
   ASSERT_NE(first, nullptr);
   ASSERT_NE(third, nullptr);
   EXPECT_EQ(text_of("_"), nullptr);
+  EXPECT_EQ(text_of("Yobs"), nullptr);
   EXPECT_DOUBLE_EQ(first->points[0].x, 0.7);
   EXPECT_DOUBLE_EQ(first->points[0].y, 1.0 - 0.25);
   EXPECT_NEAR(third->points[0].y, 1.0 - (0.25 + 2 * 0.035), 1e-12);
@@ -180,12 +183,12 @@ TEST(GravielLegends, FileNamesListedWithTheirSamples) {
   // Colours changed by the user: the working features give the names' colours.
   G.Appearance_Dialogs.modif_pattern_color = true;
   dessin(G);
-  EXPECT_EQ(text_of("run1.xy")->colour, G.Graviel_Params.pattern(1).color);
+  EXPECT_EQ(text_of("/data/run1.xy")->colour, G.Graviel_Params.pattern(1).color);
   G.Appearance_Dialogs.modif_pattern_color = false;
   // Switched off: no names.
   G.Text_Fonts.legend_filename.write = false;
   dessin(G);
-  EXPECT_EQ(text_of("run1.xy"), nullptr);
+  EXPECT_EQ(text_of("/data/run1.xy"), nullptr);
   G.Text_Fonts.legend_filename.write = true;
 }
 
@@ -210,8 +213,13 @@ TEST(GravielLegends, ProfileFileHeadsTheListOfItsCurves) {
   EXPECT_NEAR(head->points[0].x, 0.675, 1e-12);
   EXPECT_NEAR(head->points[0].y, 1.0 - 0.215, 1e-12);
   EXPECT_EQ(head->colour, 0x808080);
-  const Primitive* calc = text_of("Ycalc");
+  // The rows carry the curves' file names, not their labels.
+  EXPECT_EQ(text_of("Ycalc"), nullptr);
+  const Primitive* calc = nullptr;
+  for (const Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == Primitive_Kind::Text && std::fabs(p.points[0].y - (1.0 - (0.25 + 0.035))) < 1e-12) calc = &p;
   ASSERT_NE(calc, nullptr);
+  EXPECT_EQ(calc->text, "/work/pbso4.prf");
   EXPECT_EQ(calc->colour, G.Graviel_Params.PRF_pattern(2).color < 0 ? 0 : G.Graviel_Params.PRF_pattern(2).color);
   G.Plot_State.file_type.RIETVELD = false;
   G.Plot_State.prof_fit_type.Tavrel = false;
@@ -275,8 +283,8 @@ TEST(GravielLegends, BlankNameKeepsItsSample) {
         std::fabs(p.points[0].y - sy) < 1e-12)
       ++lines;
   EXPECT_EQ(lines, 1);
-  ASSERT_NE(text_of("run3.xy"), nullptr);
-  EXPECT_NEAR(text_of("run3.xy")->points[0].y, 1.0 - (0.25 + 2 * 0.035), 1e-12);
+  ASSERT_NE(text_of("/data/run3.xy"), nullptr);
+  EXPECT_NEAR(text_of("/data/run3.xy")->points[0].y, 1.0 - (0.25 + 2 * 0.035), 1e-12);
 }
 
 }  // namespace
@@ -302,7 +310,7 @@ TEST(GravielLegends, GraFileFourthCurveNameInProfileColourSampleFromSettings) {
   G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 0.0);
   G.Text_Fonts.legend_filename.write = true;
   dessin(G);
-  const Primitive* fourth = text_of("run4.gra");
+  const Primitive* fourth = text_of("/data/run4.gra");
   ASSERT_NE(fourth, nullptr);
   EXPECT_EQ(fourth->colour, 0x0000BB);
   const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 3 * 0.035 - 0.015);

@@ -168,6 +168,7 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
   G.Settings.excluded_region_color = 1234567;
   G.Plot_State.zoom_Xmin = 2.1, G.Plot_State.zoom_Xmax = 3.3, G.Plot_State.zoom_Ymin = 1.9, G.Plot_State.zoom_Ymax = 2.2;
   G.Plot_State.zoom = true;
+  G.Plot_State.back_screen_color = 0x102030;
   const Plot_State saved = snapshot(G);
   rw_control(G, 126);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "My plot.gvz"));
@@ -175,10 +176,14 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
 
   // A fresh program reads it through File > open .Gvz file ...
   begin(G, Script().file((dir / "My plot.gvz").string()));
+  ASSERT_NE(platform::window(0)->background, 0x102030);
   rw_control(G, 112);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   expect_same(snapshot(G), saved);
   EXPECT_TRUE(G.Plot_Files.fichier_gvz);
+  // The main window's background brush is made from the file's screen colour.
+  EXPECT_EQ(G.Plot_State.back_screen_color, 0x102030);
+  EXPECT_EQ(platform::window(0)->background, 0x102030);
   // ... and through a command file's FILE line with the plot-file number.
   graviel_test::write_file(dir / "plot.cmd", "FILE \"" + (dir / "My plot.gvz").string() + "\" -1\n");
   begin(G, Script());
@@ -535,12 +540,16 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   G.Text_Fonts.legend_main.text = "two scans";
   G.Text_Fonts.legend_Y.position_X = 0.071;
   G.Plot_Driver.frame_width_set = 0.65;
+  G.Plot_State.back_screen_color = 0x405060;
   rw_control(G, 125);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "state.gvl"));
   begin(G, Script().file((dir / "state.gvl").string()));
+  ASSERT_NE(platform::window(0)->background, 0x405060);
   rw_control(G, 111);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   ASSERT_EQ(G.Plot_State.Npat, 2);
+  // The main window's background brush is made from the file's screen colour.
+  EXPECT_EQ(platform::window(0)->background, 0x405060);
   // The chosen file is the selected one, as for every open.
   EXPECT_EQ(G.Plot_State.scroll_name.selected, (dir / "state.gvl").string());
   EXPECT_EQ(G.Plot_State.scroll_name.gvl, (dir / "state.gvl").string());

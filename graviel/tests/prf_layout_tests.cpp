@@ -334,6 +334,32 @@ TEST(GravielPrfLayouts, BlockLayoutCodesAreReadByTheirFieldsOfTen) {
   EXPECT_NE(graviel_test::box_texts().front().find("Error reading reflection codes"), std::string::npos) << graviel_test::box_texts().front();
 }
 
+// Six phases with propagation vectors in phases 1 and 6: the count line as the refinement
+// program writes it (16i5), every vector count in its own field of 5.
+TEST(GravielPrfLayouts, BlockLayoutCountsOfSixPhasesWithVectors) {
+  using prf_cases::detail::fmt;
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_six_phases");
+  auto code = [](int phase, int h, int k, int l) { return phase * (1 << 27) + (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128); };
+  std::string t = "six phases\n" + fmt("3111   1.0000%9.4f\n", 0.0);
+  t += fmt("%8.3f%8.3f%8.5f%8d%8d\n", 10.2, 10.0, 0.1, 8, 0);
+  t += fmt("%3d%7d%10.5f%10.5f%10.5f%10.5f%10.5f\n", 6, 3, 1.5406, 1.5444, 0.0, 0.0, 0.0);
+  for (int v : {2, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 1}) t += fmt("%5d", v);
+  t += "\n  100.0   101.0   102.0 \n   90.0    91.0    92.0 \n";
+  t += fmt("%10d%10d%10d\n", code(1, 1, 0, 0), code(1, 2, 0, 0), code(6, 0, 0, 1));
+  t += fmt("%8.3f%8.3f%8.3f\n%8d\n", 10.05, 10.1, 10.15, 0);
+  t += "  0.5  0.0  0.5\n  0.0  0.0 0.25\n" + fmt("%3d%3d%3d\n", 1, 0, 1);
+  graviel_test::write_file(dir / "six.prf", t);
+  graviel_test::start(G, platform::Script().box().box(), 8, 100, 10);
+  ASSERT_TRUE(load(G, dir / "six.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+  EXPECT_EQ(G.Graviel_Params.H_ref(3).i_phase, 6);
+  EXPECT_EQ(G.Graviel_Params.H_ref(3).i_vk, 1);
+  EXPECT_EQ(G.Graviel_Params.vecteur_k(1, 1), "[  0.5  0.0  0.5]");
+  EXPECT_EQ(G.Graviel_Params.vecteur_k(6, 1), "[  0.0  0.0 0.25]");
+}
+
 // A result file that fails to load leaves the reading box as it was shown for its reading; a good
 // one leaves it with the processing text.
 TEST(GravielPrfLayouts, FailedResultFileLeavesTheReadingBox) {

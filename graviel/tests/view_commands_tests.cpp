@@ -127,6 +127,7 @@ TEST(View_Commands, Screen_Colours_Repaint_The_Start_Screen) {
   int fills = 0;
   for (const platform::Primitive& p : drawing.primitives) fills += p.background && p.colour == 0x204060;
   EXPECT_EQ(fills, 1);
+  EXPECT_EQ(platform::window(0)->background, 0x204060);  // the window's background brush too
   ASSERT_TRUE(rw_control(G, 313));
   auto texts = [&] {
     std::vector<std::pair<std::string, int>> t;

@@ -97,10 +97,13 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   G.Appearance_Dialogs.modif_pattern_color = false;
   G.Text_Fonts.legend_filename.write = true;
   dessin(G);
+  // Slot 4's row (the fourth) carries its file name.
   const platform::Primitive* bragg = nullptr;
+  const double row4 = 1.0 - (G.Text_Fonts.legend_filename.position_Y + 3 * 0.035);
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
-    if (p.kind == platform::Primitive_Kind::Text && p.text == "Bragg_position") bragg = &p;
+    if (p.kind == platform::Primitive_Kind::Text && std::fabs(p.points[0].y - row4) < 1e-12) bragg = &p;
   ASSERT_NE(bragg, nullptr);
+  EXPECT_EQ(bragg->text, trim(G.Graviel_Params.data_file(4).name));
   EXPECT_EQ(bragg->colour, 0x123456);
 
   // The lone tick of phase 1.

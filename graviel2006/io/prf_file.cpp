@@ -89,17 +89,18 @@ bool read_older_layout(pl::Line_Source& in, pl::Profile_Result& r, std::string& 
   if (nphases < 0 || nphases > 16 || npts > KSX_Diffraction_Patterns::Max_Pattern_Points) return false;
   r.nphases = static_cast<int>(nphases);
   r.npts_declared = static_cast<int>(npts);
-  // Counts: (8i5,8i3) taken in order, the reflections then the vectors of phases 1..8; phases 9..
-  // on a second line of n fields of 5 for each and one more of 5 (n = nphases - 8).
+  // Counts: the reflections then the vectors of phases 1..8, each in a field of 5, as the
+  // refinement program writes them (16i5); phases 9.. on a second line of n fields of 5 for each
+  // and one more of 5 (n = nphases - 8). Read as (8i5,8i3), the vector counts of phases 5 to 8
+  // would be taken from the wrong columns of that line and the vector blocks after them read out
+  // of step (a plainly wrong reading of the suite's own file).
   const int n8 = std::min(r.nphases, 8);
   message = r.nphases <= 8 ? "ERROR: reading nphases <= 8" : "ERROR: reading nphases > 8 (Part 1)";
   if (!in.next(line)) return false;
   std::vector<int> counts;
   for (int m = 0; m < 2 * n8; ++m) {
     long long v = 0;
-    if (!(m < 8 ? pl::fixed_int(line, 1 + 5 * static_cast<std::size_t>(m), 5, v)
-                : pl::fixed_int(line, 41 + 3 * static_cast<std::size_t>(m - 8), 3, v)))
-      return false;
+    if (!pl::fixed_int(line, 1 + 5 * static_cast<std::size_t>(m), 5, v)) return false;
     counts.push_back(static_cast<int>(std::clamp<long long>(v, -1, INT_MAX)));
   }
   r.reflections_per_phase.assign(counts.begin(), counts.begin() + n8);

@@ -274,15 +274,13 @@ TEST(PrfFile, OlderLayoutWithTenPhases) {
 }
 
 // The older layout's header and counts by their fields: the step with 5 implied decimals, nothing
-// read after the version field, and with six phases the vector counts of phases 1 and 2 in fields
-// of 5 and those of phases 3 to 6 in fields of 3.
+// read after the version field, and with six phases every count in a field of 5 as the
+// refinement program writes the line (16i5), the vector count of phase 6 included.
 TEST(PrfFile, OlderLayoutCountsAndStepByTheirFields) {
   Session session("prf_older_fields", {}, false);
   Graviel2006_Job& G = session.G;
-  std::string counts = fixfmt::I(2, 5);
-  for (int p = 2; p <= 6; ++p) counts += fixfmt::I(0, 5);
-  counts += fixfmt::I(1, 5) + fixfmt::I(0, 5);                                   // vectors of phases 1, 2
-  counts += fixfmt::I(0, 3) + fixfmt::I(0, 3) + fixfmt::I(0, 3) + fixfmt::I(1, 3);  // phases 3 to 6
+  // Reflections of phases 1..6, then their vector counts: one vector in phase 1, one in phase 6.
+  const std::string counts = fixfmt::write("(16i5)", std::vector<int>{2, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
   const int code1 = (1 << 27) + (1 << 24) + 129 * 65536 + 128 * 256 + 130;  // phase 1, (1 0 2)
   const int code2 = (1 << 27) + (1 << 24) + 130 * 65536 + 128 * 256 + 128;  // phase 1, (2 0 0)
   const std::string text = "Old run\n3111   1.0000  0.0100\n  10.200  10.000   10000       8       1\n" +

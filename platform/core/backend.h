@@ -112,6 +112,9 @@ struct Window {
   bool on_top = false;    // the window stays above the other windows
   std::string icon;       // its icon resource (set_window_icon); empty: the program's first icon
   Drawing drawing;        // what was drawn into it
+  // The window's background brush (a colour): the kits paint it under the drawing and fill a
+  // clear with it; -1 is the kits' white.
+  int background = -1;
   std::optional<Plot> plot;
   // OpenGL views: the scene shown when OpenGL output goes to this window.
   std::optional<Gl_Scene> gl;

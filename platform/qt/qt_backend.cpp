@@ -86,9 +86,9 @@ QColor colour_of(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 1
 }  // namespace
 
 // Replays the primitives of d onto painter over a surface of size, mapping the drawing units
-// onto it (y up). A clear fills the surface white when clear_fills, else it only starts anew
-// (a plot under the drawing stays).
-void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fills) {
+// onto it (y up). A clear fills the surface white (or with background when it is a colour) when
+// clear_fills, else it only starts anew (a plot under the drawing stays).
+void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fills, int background) {
   auto map = [&](Point pt) {
     const double fx = d.x1 != d.x0 ? (pt.x - d.x0) / (d.x1 - d.x0) : 0;
     const double fy = d.y1 != d.y0 ? (pt.y - d.y0) / (d.y1 - d.y0) : 0;
@@ -157,7 +157,7 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
       }
       case Primitive_Kind::Clear:
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+        p.fillRect(QRect(QPoint(0, 0), size), background < 0 ? QColor(Qt::white) : colour_of(background));
         break;
       case Primitive_Kind::Image: {
         const QImage image(QString::fromStdString(pr.text));
@@ -198,9 +198,11 @@ class Drawing_View : public QWidget {
   void paintEvent(QPaintEvent*) override {
     // Exclusive-or drawing needs a raster surface of our own.
     QImage image(size(), QImage::Format_RGB32);
-    image.fill(Qt::white);
+    const Window* shown = platform::window(handle_);
+    const int background = shown ? shown->background : -1;
+    image.fill(background < 0 ? QColor(Qt::white) : colour_of(background));
     QPainter p(&image);
-    paint_primitives(p, drawing, size(), true);
+    paint_primitives(p, drawing, size(), true, background);
     p.end();
     QPainter w(this);
     w.drawImage(0, 0, image);

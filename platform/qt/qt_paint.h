@@ -19,8 +19,9 @@ struct Print_Request;
 struct Text_Print_Options;
 
 // Replays the primitives of d onto painter over a surface of size, mapping the drawing units
-// onto it (y up). A clear fills the surface white when clear_fills, else it only starts anew.
-void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fills);
+// onto it (y up). A clear fills the surface white (or the window's background colour when one
+// is given) when clear_fills, else it only starts anew.
+void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fills, int background = -1);
 
 // Prints picture on a printer (the print dialog first when asked) or into a PDF file; returns
 // the printer's name or the file written, nullopt when cancelled or failed.

@@ -150,6 +150,31 @@ TEST(QtBackend, MainWindowWithMenuTextPaneAndPlotPane) {
   close_window(0);
 }
 
+// A window's background brush is painted under its drawing and by a clear; without one the
+// pane stays white.
+TEST(QtBackend, AWindowsBackgroundBrushIsPaintedUnderItsDrawing) {
+  start_qt();
+  pull_kit::WindowOpen("Background", 400, 300, 30001);
+  pull_kit::IGrUnits(0, 0, 1, 1);
+  pull_kit::IGrColour(rgb(255, 0, 255));
+  pull_kit::IGrRectangle(0.6, 0.6, 0.9, 0.9);
+  const std::string png = "qt_backend_background.png";
+  scratch_folders::removed_after(png);
+  ASSERT_TRUE(save_screenshot(0, png));
+  EXPECT_EQ(png_colour_count(png, rgb(10, 200, 30)), 0);
+  EXPECT_GT(png_colour_count(png, rgb(255, 255, 255)), 10000);
+  window(0)->background = rgb(10, 200, 30);
+  changed(0, Change::Drawing);
+  ASSERT_TRUE(save_screenshot(0, png));
+  EXPECT_GT(png_colour_count(png, rgb(10, 200, 30)), 10000);
+  window(0)->drawing.clear();
+  pull_kit::IGrRectangle(0.6, 0.6, 0.9, 0.9);
+  changed(0, Change::Drawing);
+  ASSERT_TRUE(save_screenshot(0, png));
+  EXPECT_GT(png_colour_count(png, rgb(10, 200, 30)), 10000);
+  close_window(0);
+}
+
 // A plot given its frame draws its axes there, so that the pane's positions (a zoom drag) and
 // what the program draws over the plot (a legend) meet the data where the axes show it.
 TEST(QtBackend, APlotGivenItsFrameDrawsItsAxesThere) {
