@@ -294,29 +294,29 @@ bool read_reflection_limits(Input_Reader& in, const Command_Line& c) {
     R.s_min = std::min(v[0], v[1]);
     R.s_max = std::max(v[0], v[1]);
     R.smin_given = R.smax_given = true;
-  } else if (sub == "smax") {
-    if (n != 1) {
-      in.fail("Write the value for Smax");
-      return false;
-    }
-    R.s_max = v[0];
-    R.smax_given = true;
-  } else if (sub == "smin") {
-    if (n != 1) {
-      in.fail("Write the value for Smin");
-      return false;
-    }
-    R.s_min = v[0];
-    R.smin_given = true;
-  } else if (sub == "sigm") {
-    if (n != 1) {
-      in.fail("Write the value for Sigma");
-      return false;
-    }
-    R.sigma_factor = v[0];
   } else {
-    in.fail("In reflections limits");
-    return false;
+    // The commands of one number: the value they set and the flag that says it was given.
+    struct One_Value {
+      const char* sub;
+      const char* message;
+      double Fourier_Run_Type::*value;
+      bool Fourier_Run_Type::*given;
+    };
+    static const One_Value singles[] = {
+        {"smax", "Write the value for Smax", &Fourier_Run_Type::s_max, &Fourier_Run_Type::smax_given},
+        {"smin", "Write the value for Smin", &Fourier_Run_Type::s_min, &Fourier_Run_Type::smin_given},
+        {"sigm", "Write the value for Sigma", &Fourier_Run_Type::sigma_factor, nullptr}};
+    const auto it = std::find_if(std::begin(singles), std::end(singles), [&](const One_Value& o) { return sub == o.sub; });
+    if (it == std::end(singles)) {
+      in.fail("In reflections limits");
+      return false;
+    }
+    if (n != 1) {
+      in.fail(it->message);
+      return false;
+    }
+    R.*(it->value) = v[0];
+    if (it->given) R.*(it->given) = true;
   }
   R.refl_given = true;
   return true;
