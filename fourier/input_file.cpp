@@ -102,281 +102,378 @@ void Open_Fourier_Input() {
   Write_Fourier_Banner(R.listing_unit);
 }
 
-void Read_Fourier_Input() {
-  Fourier_Run_Type& R = Fourier_Run;
-  R.Err = 0;
+namespace {
+
+// The reading of one input file: the run it fills, the line it stands on (named by every error)
+// and the numbers the last command read.
+struct Input_Reader {
+  Fourier_Run_Type& R;
+  int line_number = 0;
   std::vector<double> v;
   std::vector<int> iv;
+
   // Each error names the input file and the line it stands on, on a line of its own.
-  int line_number = 0;
-  const auto fail = [&](const std::string& msg) {
+  void fail(const std::string& msg) const {
     Step_Error(msg, "In file: " + fixfmt::trimmed(R.input_file) + ", line: " + std::to_string(line_number));
-  };
-  const auto read = [&](std::string& line) {
+  }
+  int read(std::string& line) {
     ++line_number;
     const int st = fu::read_line(R.input_unit, line);
     if (line.size() > 80) line.resize(80);
     Blank_Tabs(line);
     return st;
-  };
+  }
+};
+
+// One command line taken apart: the line as read (left-adjusted) and in lower case, its key, the
+// rest after the key in both cases, and the key of the rest's first word with what follows it.
+struct Command_Line {
+  std::string orig, line, key, rest, orig_rest, sub, sub_rest;
+};
+
+Command_Line split_command(const std::string& orig) {
+  Command_Line c;
+  c.orig = orig;
+  c.line = KSX_String_Utilities::l_case(orig);
+  c.key = key4(c.line);
+  c.rest = c.line;
+  KSX_String_Utilities::cutst(c.rest);
+  c.orig_rest = orig;
+  KSX_String_Utilities::cutst(c.orig_rest);
+  c.sub = key4(first_word(c.rest));
+  c.sub_rest = c.rest;
+  KSX_String_Utilities::cutst(c.sub_rest);
+  return c;
+}
+
+// The command handlers: each returns false when the reading stops at its error.
+
+bool read_cell(Input_Reader& in, const Command_Line& c) {
+  Fourier_Run_Type& R = in.R;
+  if (Read_Numbers(c.rest, in.v, in.iv) != 6) {
+    in.fail("Cell Parameters in Input File");
+    return false;
+  }
+  const std::vector<double>& v = in.v;
+  KSX_Crystal_Metrics::Crys_Error = false;
+  KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, R.cell);
+  if (KSX_Crystal_Metrics::Crys_Error) {
+    in.fail(KSX_Crystal_Metrics::Crys_Error_Text);
+    return false;
+  }
+  // The set-up takes a negative edge or an angle beyond 180 degrees: such a cell has a volume
+  // or reciprocal edges of the wrong sign, so the density and every distance would be
+  // figures of no cell, and its distance searches would not end.
+  if (!cell_checks::possible_cell(R.cell.cell_len, R.cell.cell_ang)) {
+    Step_Error("Cell Parameters in Input File", "The edges must be positive and the angles those of a cell of positive volume; in file: " +
+                                                    fixfmt::trimmed(R.input_file) + ", line: " + std::to_string(in.line_number));
+    return false;
+  }
+  R.cell_given = true;
+  return true;
+}
+
+bool read_f000(Input_Reader& in, const Command_Line& c) {
+  const int n = Read_Numbers(c.rest, in.v, in.iv);
+  if (n >= 3) {
+    in.fail("F000 Parameters in Input File");
+    return false;
+  }
+  in.R.f000 = n >= 1 ? in.v[0] : 0.0;
+  if (n == 2) in.R.scale = in.v[1];
+  return true;
+}
+
+bool read_space_group(Input_Reader& in, const Command_Line& c) {
+  Fourier_Run_Type& R = in.R;
+  R.spgr_symbol = KSX_String_Utilities::u_case(c.rest.substr(0, std::min<std::size_t>(12, c.rest.size())));
+  CS::init_err_symm();
+  CS::Set_SpaceGroup(R.spgr_symbol, R.spg);
+  if (CS::Symm_Error || R.spg.Multiplicity < 1) {
+    // Some symbols (a rotation of order 5 or 7, "Pnma9") fail without a message of the
+    // symmetry module: the line would end after " => Message Error: " and say nothing.
+    const std::string text = CS::Symm_Error ? fixfmt::trimmed(CS::Symm_Error_Text) : std::string();
+    in.fail(text.find_first_not_of(' ') != std::string::npos ? text : "Wrong space group symbol: " + R.spgr_symbol);
+    return false;
+  }
+  R.spgr_given = true;
+  return true;
+}
+
+bool read_atom(Input_Reader& in, const Command_Line& c) {
+  std::string label;
+  std::string after = c.orig_rest;
+  KSX_String_Utilities::cutst(after, nullptr, &label);
+  if (label.size() > 4) label.resize(4);
+  if (label.empty() || Read_Numbers(label, in.v, in.iv) > 0) {
+    in.fail("Name of the atom not found");
+    return false;
+  }
+  if (Read_Numbers(after, in.v, in.iv) < 3) {
+    in.fail("Coordinates of the atom are wrong");
+    return false;
+  }
+  if (!Add_Atom(label, in.v, "You have exceeded the maximum number of atoms, skipping...")) return true;
+  in.R.atoms_given = true;
+  return true;
+}
+
+bool read_fourier_kind(Input_Reader& in, const Command_Line& c) {
+  Fourier_Run_Type& R = in.R;
+  const std::string& sub = c.sub;
+  if (sub == "fobs") {
+    R.kind = 1;
+    if (c.rest.find("msf") != std::string::npos) R.msf_mode = true;
+    if (c.rest.find("sflist") != std::string::npos) R.sflist_mode = true;
+    const std::size_t m = c.rest.find("mem");
+    if (m != std::string::npos) {
+      R.mem_mode = true;
+      R.mem_file = left_adjust(c.rest.substr(m + 3));
+      const fu::Input_Failure failure = fu::input_failure(R.mem_file);
+      // A folder or a FIFO (never opened: it would wait for a writer) is no density file.
+      if (failure.missing || !failure.reason.empty()) {
+        in.fail("File with Maximum Entropy Density doesn't exist!");
+        return false;
+      }
+    }
+  } else if (sub == "fcal") {
+    R.kind = 2;
+  } else if (sub == "diff") {
+    R.kind = 3;
+  } else if (sub == "patt") {
+    const std::string second = key4(first_word(c.sub_rest));
+    if (second == "fosq") {
+      R.kind = 4;
+    } else if (second == "fcsq") {
+      R.kind = 5;
+    } else {
+      in.fail("Patterson type wrong");
+      return false;
+    }
+  } else if (sub == "aabb" || sub == "user") {
+    R.kind = 6;
+  } else {
+    in.fail("Fourier Synthesis Type Wrong");
+    return false;
+  }
+  R.four_given = true;
+  return true;
+}
+
+// The matrix is read and checked, row by row on the next lines when the line holds fewer than
+// nine numbers; it is not kept.
+bool read_transformation(Input_Reader& in, const Command_Line& c) {
+  if (c.sub != "matr") return true;
+  const int n = Read_Numbers(c.sub_rest, in.v, in.iv);
+  if (n != 0 && n != 3 && n != 9) {
+    in.fail("In U transformation matrix");
+    return false;
+  }
+  const int rows = n == 9 ? 0 : (n == 3 ? 2 : 3);
+  for (int r = 0; r < rows && in.R.Err == 0; ++r) {
+    std::string row;
+    if (in.read(row) != fu::IO_OK) {
+      in.fail("Reading the Matrix...");
+    } else if (Read_Numbers(row, in.v, in.iv) != 3) {
+      in.fail("Invalid format for transformation U matrix");
+    }
+  }
+  return true;
+}
+
+bool read_reflection_limits(Input_Reader& in, const Command_Line& c) {
+  Fourier_Run_Type& R = in.R;
+  const std::string& sub = c.sub;
+  const int n = Read_Numbers(c.sub_rest, in.v, in.iv);
+  const std::vector<double>& v = in.v;
+  if (sub == "sran") {
+    if (n != 2) {
+      in.fail("You must write the values for (Smax-Smin) range");
+      return false;
+    }
+    R.s_min = std::min(v[0], v[1]);
+    R.s_max = std::max(v[0], v[1]);
+    R.smin_given = R.smax_given = true;
+  } else {
+    // The commands of one number: the value they set and the flag that says it was given.
+    struct One_Value {
+      const char* sub;
+      const char* message;
+      double Fourier_Run_Type::*value;
+      bool Fourier_Run_Type::*given;
+    };
+    static const One_Value singles[] = {
+        {"smax", "Write the value for Smax", &Fourier_Run_Type::s_max, &Fourier_Run_Type::smax_given},
+        {"smin", "Write the value for Smin", &Fourier_Run_Type::s_min, &Fourier_Run_Type::smin_given},
+        {"sigm", "Write the value for Sigma", &Fourier_Run_Type::sigma_factor, nullptr}};
+    const auto it = std::find_if(std::begin(singles), std::end(singles), [&](const One_Value& o) { return sub == o.sub; });
+    if (it == std::end(singles)) {
+      in.fail("In reflections limits");
+      return false;
+    }
+    if (n != 1) {
+      in.fail(it->message);
+      return false;
+    }
+    R.*(it->value) = v[0];
+    if (it->given) R.*(it->given) = true;
+  }
+  R.refl_given = true;
+  return true;
+}
+
+bool read_grid(Input_Reader& in, const Command_Line& c) {
+  if (Read_Numbers(c.rest, in.v, in.iv) != 3) {
+    in.fail("In Grid values");
+    return false;
+  }
+  in.R.grid = {in.iv[0], in.iv[1], in.iv[2]};
+  in.R.grid_given = true;
+  return true;
+}
+
+bool read_format(Input_Reader& in, const Command_Line& c) {
+  Fourier_Run_Type& R = in.R;
+  std::vector<std::string> words(15);
+  int n = 0;
+  KSX_String_Utilities::getword(c.rest, words, n);
+  KSX_String_Utilities::init_err_string();
+  if (n == 0) {
+    in.fail("You are using an incorrect format for reading data...");
+    return false;
+  }
+  R.refl_columns.fill(0);
+  for (int i = 0; i < n && R.Err == 0; ++i) {
+    const std::string w2 = fixfmt::pad(words[i].substr(0, std::min<std::size_t>(2, words[i].size())), 2);
+    static const std::array<std::string, 9> names = {"h ", "k ", "l ", "fo", "fc", "si", "ph", "a ", "b "};
+    const auto it = std::find(names.begin(), names.end(), w2);
+    if (it == names.end()) {
+      in.fail("In the format instructions");
+    } else {
+      R.refl_columns[static_cast<std::size_t>(it - names.begin())] = i + 1;
+    }
+  }
+  R.form_given = true;
+  return true;
+}
+
+bool read_file_command(Input_Reader& in, const Command_Line& c) {
+  Fourier_Run_Type& R = in.R;
+  const std::string& sub = c.sub;
+  std::string name = first_word([&] {
+    std::string r = c.orig_rest;
+    KSX_String_Utilities::cutst(r);
+    return r;
+  }());
+  if (name.size() > 150) name.resize(150);
+  if (sub == "bin ") {
+    R.bin_given = true;
+    if (!name.empty()) R.bin_file = file_names::has_dot(name) ? name : name + ".bin";
+  } else if (sub == "fou ") {
+    if (!name.empty()) R.hkl_file = name;
+    if (!open_data_file(R.hkl_unit, Hkl_Unit, R.hkl_file)) {
+      in.fail("Opening the HKL - F's Data File: " + R.hkl_file);
+      return false;
+    }
+    R.file_mode |= 1;
+  } else if (sub == "atom") {
+    if (!name.empty() && R.atoms_given) {
+      in.fail("Atom command incompatible with atoms file");
+      return false;
+    }
+    R.atom_file = name;
+    if (!open_data_file(R.atom_unit, Atom_Unit, R.atom_file)) {
+      in.fail("Opening the ATM Data File: " + R.atom_file);
+      return false;
+    }
+    R.file_mode |= 2;
+  } else {
+    in.fail("In File command...");
+    return false;
+  }
+  return true;
+}
+
+bool read_scan(Input_Reader& in, const Command_Line& c) {
+  if (Read_Numbers(c.rest, in.v, in.iv) != 1) {
+    in.fail("You need indicate the number of peaks to found...");
+    return false;
+  }
+  in.R.npeaks = in.iv[0];
+  in.R.scan_given = true;
+  return true;
+}
+
+bool read_list(Input_Reader& in, const Command_Line& c) {
+  Fourier_Run_Type& R = in.R;
+  if (c.sub == "atom") {
+    R.list_option |= 1;
+  } else if (c.sub == "dist") {
+    const int n = Read_Numbers(c.sub_rest, in.v, in.iv);
+    const std::vector<double>& v = in.v;
+    if (n == 1) {
+      in.fail("In List Dist values");
+      return false;
+    }
+    if (n >= 2) {
+      R.dist_min = std::min(v[0], v[1]);
+      R.dist_max = std::max(v[0], v[1]);
+    }
+    if (n == 3) R.angle_dmax = v[2];
+    R.list_option |= 2;
+  } else {
+    in.fail("In List command...");
+    return false;
+  }
+  return true;
+}
+
+// One command; false when the reading stops at its error. done is set by "end".
+bool read_command(Input_Reader& in, const Command_Line& c, bool& done) {
+  const std::string& key = c.key;
+  if (key == "titl") {
+    in.R.title = c.rest.empty() ? " !****  Fourier Maps Calculations Program ****!"
+                                : c.rest.substr(0, std::min<std::size_t>(80, c.rest.size()));
+    return true;
+  }
+  if (key == "cell") return read_cell(in, c);
+  if (key == "f000") return read_f000(in, c);
+  if (key == "spgr") return read_space_group(in, c);
+  if (key == "atom") return read_atom(in, c);
+  if (key == "four") return read_fourier_kind(in, c);
+  if (key == "tran") return read_transformation(in, c);
+  if (key == "refl") return read_reflection_limits(in, c);
+  if (key == "grid") return read_grid(in, c);
+  if (key == "form") return read_format(in, c);
+  if (key == "file") return read_file_command(in, c);
+  if (key == "scan") return read_scan(in, c);
+  if (key == "list") return read_list(in, c);
+  if (key == "end ") {
+    done = true;
+    return true;
+  }
+  in.fail("Unknown command name: " + key);
+  return false;
+}
+
+}  // namespace
+
+void Read_Fourier_Input() {
+  Fourier_Run_Type& R = Fourier_Run;
+  R.Err = 0;
+  Input_Reader in{R, 0, {}, {}};
   std::string raw;
   bool done = false;
   while (!done && R.Err == 0) {
-    const int st = read(raw);
+    const int st = in.read(raw);
     if (st == fu::IO_EOF) break;
     if (st != fu::IO_OK) {
-      fail("Reading instructions on Input File");
+      in.fail("Reading instructions on Input File");
       break;
     }
     const std::string orig = left_adjust(raw);
     if (orig.empty() || orig[0] == '!') continue;
-    const std::string line = KSX_String_Utilities::l_case(orig);
-    const std::string key = key4(line);
-    std::string rest = line;
-    KSX_String_Utilities::cutst(rest);
-    std::string orig_rest = orig;
-    KSX_String_Utilities::cutst(orig_rest);
-    const std::string sub = key4(first_word(rest));
-    std::string sub_rest = rest;
-    KSX_String_Utilities::cutst(sub_rest);
-
-    if (key == "titl") {
-      R.title = rest.empty() ? " !****  Fourier Maps Calculations Program ****!" : rest.substr(0, std::min<std::size_t>(80, rest.size()));
-    } else if (key == "cell") {
-      if (Read_Numbers(rest, v, iv) != 6) {
-        fail("Cell Parameters in Input File");
-        break;
-      }
-      KSX_Crystal_Metrics::Crys_Error = false;
-      KSX_Crystal_Metrics::set_crystal_cell({v[0], v[1], v[2]}, {v[3], v[4], v[5]}, R.cell);
-      if (KSX_Crystal_Metrics::Crys_Error) {
-        fail(KSX_Crystal_Metrics::Crys_Error_Text);
-        break;
-      }
-      // The set-up takes a negative edge or an angle beyond 180 degrees: such a cell has a volume
-      // or reciprocal edges of the wrong sign, so the density and every distance would be
-      // figures of no cell, and its distance searches would not end.
-      if (!cell_checks::possible_cell(R.cell.cell_len, R.cell.cell_ang)) {
-        Step_Error("Cell Parameters in Input File", "The edges must be positive and the angles those of a cell of positive volume; in file: " +
-                                                        fixfmt::trimmed(R.input_file) + ", line: " + std::to_string(line_number));
-        break;
-      }
-      R.cell_given = true;
-    } else if (key == "f000") {
-      const int n = Read_Numbers(rest, v, iv);
-      if (n >= 3) {
-        fail("F000 Parameters in Input File");
-        break;
-      }
-      R.f000 = n >= 1 ? v[0] : 0.0;
-      if (n == 2) R.scale = v[1];
-    } else if (key == "spgr") {
-      R.spgr_symbol = KSX_String_Utilities::u_case(rest.substr(0, std::min<std::size_t>(12, rest.size())));
-      CS::init_err_symm();
-      CS::Set_SpaceGroup(R.spgr_symbol, R.spg);
-      if (CS::Symm_Error || R.spg.Multiplicity < 1) {
-        // Some symbols (a rotation of order 5 or 7, "Pnma9") fail without a message of the
-        // symmetry module: the line would end after " => Message Error: " and say nothing.
-        const std::string text = CS::Symm_Error ? fixfmt::trimmed(CS::Symm_Error_Text) : std::string();
-        fail(text.find_first_not_of(' ') != std::string::npos ? text : "Wrong space group symbol: " + R.spgr_symbol);
-        break;
-      }
-      R.spgr_given = true;
-    } else if (key == "atom") {
-      std::string label;
-      std::string after = orig_rest;
-      KSX_String_Utilities::cutst(after, nullptr, &label);
-      if (label.size() > 4) label.resize(4);
-      if (label.empty() || Read_Numbers(label, v, iv) > 0) {
-        fail("Name of the atom not found");
-        break;
-      }
-      if (Read_Numbers(after, v, iv) < 3) {
-        fail("Coordinates of the atom are wrong");
-        break;
-      }
-      if (!Add_Atom(label, v, "You have exceeded the maximum number of atoms, skipping...")) continue;
-      R.atoms_given = true;
-    } else if (key == "four") {
-      if (sub == "fobs") {
-        R.kind = 1;
-        if (rest.find("msf") != std::string::npos) R.msf_mode = true;
-        if (rest.find("sflist") != std::string::npos) R.sflist_mode = true;
-        const std::size_t m = rest.find("mem");
-        if (m != std::string::npos) {
-          R.mem_mode = true;
-          R.mem_file = left_adjust(rest.substr(m + 3));
-          const fu::Input_Failure failure = fu::input_failure(R.mem_file);
-          // A folder or a FIFO (never opened: it would wait for a writer) is no density file.
-          if (failure.missing || !failure.reason.empty()) {
-            fail("File with Maximum Entropy Density doesn't exist!");
-            break;
-          }
-        }
-      } else if (sub == "fcal") {
-        R.kind = 2;
-      } else if (sub == "diff") {
-        R.kind = 3;
-      } else if (sub == "patt") {
-        const std::string second = key4(first_word(sub_rest));
-        if (second == "fosq") {
-          R.kind = 4;
-        } else if (second == "fcsq") {
-          R.kind = 5;
-        } else {
-          fail("Patterson type wrong");
-          break;
-        }
-      } else if (sub == "aabb" || sub == "user") {
-        R.kind = 6;
-      } else {
-        fail("Fourier Synthesis Type Wrong");
-        break;
-      }
-      R.four_given = true;
-    } else if (key == "tran") {
-      if (sub != "matr") continue;
-      const int n = Read_Numbers(sub_rest, v, iv);
-      if (n != 0 && n != 3 && n != 9) {
-        fail("In U transformation matrix");
-        break;
-      }
-      const int rows = n == 9 ? 0 : (n == 3 ? 2 : 3);
-      for (int r = 0; r < rows && R.Err == 0; ++r) {
-        std::string row;
-        if (read(row) != fu::IO_OK) {
-          fail("Reading the Matrix...");
-        } else if (Read_Numbers(row, v, iv) != 3) {
-          fail("Invalid format for transformation U matrix");
-        }
-      }
-    } else if (key == "refl") {
-      const int n = Read_Numbers(sub_rest, v, iv);
-      if (sub == "sran") {
-        if (n != 2) {
-          fail("You must write the values for (Smax-Smin) range");
-          break;
-        }
-        R.s_min = std::min(v[0], v[1]);
-        R.s_max = std::max(v[0], v[1]);
-        R.smin_given = R.smax_given = true;
-      } else if (sub == "smax") {
-        if (n != 1) {
-          fail("Write the value for Smax");
-          break;
-        }
-        R.s_max = v[0];
-        R.smax_given = true;
-      } else if (sub == "smin") {
-        if (n != 1) {
-          fail("Write the value for Smin");
-          break;
-        }
-        R.s_min = v[0];
-        R.smin_given = true;
-      } else if (sub == "sigm") {
-        if (n != 1) {
-          fail("Write the value for Sigma");
-          break;
-        }
-        R.sigma_factor = v[0];
-      } else {
-        fail("In reflections limits");
-        break;
-      }
-      R.refl_given = true;
-    } else if (key == "grid") {
-      if (Read_Numbers(rest, v, iv) != 3) {
-        fail("In Grid values");
-        break;
-      }
-      R.grid = {iv[0], iv[1], iv[2]};
-      R.grid_given = true;
-    } else if (key == "form") {
-      std::vector<std::string> words(15);
-      int n = 0;
-      KSX_String_Utilities::getword(rest, words, n);
-      KSX_String_Utilities::init_err_string();
-      if (n == 0) {
-        fail("You are using an incorrect format for reading data...");
-        break;
-      }
-      R.refl_columns.fill(0);
-      for (int i = 0; i < n && R.Err == 0; ++i) {
-        const std::string w2 = fixfmt::pad(words[i].substr(0, std::min<std::size_t>(2, words[i].size())), 2);
-        static const std::array<std::string, 9> names = {"h ", "k ", "l ", "fo", "fc", "si", "ph", "a ", "b "};
-        const auto it = std::find(names.begin(), names.end(), w2);
-        if (it == names.end()) {
-          fail("In the format instructions");
-        } else {
-          R.refl_columns[static_cast<std::size_t>(it - names.begin())] = i + 1;
-        }
-      }
-      R.form_given = true;
-    } else if (key == "file") {
-      std::string name = first_word([&] {
-        std::string r = orig_rest;
-        KSX_String_Utilities::cutst(r);
-        return r;
-      }());
-      if (name.size() > 150) name.resize(150);
-      if (sub == "bin ") {
-        R.bin_given = true;
-        if (!name.empty()) R.bin_file = file_names::has_dot(name) ? name : name + ".bin";
-      } else if (sub == "fou ") {
-        if (!name.empty()) R.hkl_file = name;
-        if (!open_data_file(R.hkl_unit, Hkl_Unit, R.hkl_file)) {
-          fail("Opening the HKL - F's Data File: " + R.hkl_file);
-          break;
-        }
-        R.file_mode |= 1;
-      } else if (sub == "atom") {
-        if (!name.empty() && R.atoms_given) {
-          fail("Atom command incompatible with atoms file");
-          break;
-        }
-        R.atom_file = name;
-        if (!open_data_file(R.atom_unit, Atom_Unit, R.atom_file)) {
-          fail("Opening the ATM Data File: " + R.atom_file);
-          break;
-        }
-        R.file_mode |= 2;
-      } else {
-        fail("In File command...");
-        break;
-      }
-    } else if (key == "scan") {
-      if (Read_Numbers(rest, v, iv) != 1) {
-        fail("You need indicate the number of peaks to found...");
-        break;
-      }
-      R.npeaks = iv[0];
-      R.scan_given = true;
-    } else if (key == "list") {
-      if (sub == "atom") {
-        R.list_option |= 1;
-      } else if (sub == "dist") {
-        const int n = Read_Numbers(sub_rest, v, iv);
-        if (n == 1) {
-          fail("In List Dist values");
-          break;
-        }
-        if (n >= 2) {
-          R.dist_min = std::min(v[0], v[1]);
-          R.dist_max = std::max(v[0], v[1]);
-        }
-        if (n == 3) R.angle_dmax = v[2];
-        R.list_option |= 2;
-      } else {
-        fail("In List command...");
-        break;
-      }
-    } else if (key == "end ") {
-      done = true;
-    } else {
-      fail("Unknown command name: " + key);
-      break;
-    }
+    if (!read_command(in, split_command(orig), done)) break;
   }
   if (R.spgr_given)
     for (int i = 0; i < R.atoms.N_Atoms; ++i) {

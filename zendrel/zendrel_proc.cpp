@@ -229,67 +229,80 @@ struct Search_Listing {
   }
 };
 
-}  // namespace
+// The spot and inter-spot vectors of a search with their lengths, in the same order.
+struct Search_Vectors {
+  std::vector<Vec3> vec;
+  std::vector<double> len;
+};
 
-void SEARCH_SHORTEST_VECTORS(Zendrel_State& S, bool& ok) {
-  using fixfmt::F;
-  using fixfmt::I;
-  ok = false;
-  Search_Listing listing{S, {}};
-  std::ostream& out = listing.out;
+// The number of points that can be read: no more than either table holds.
+int readable_points(const Zendrel_State& S) {
+  return std::clamp(S.Points.Num_Reflec, 0, static_cast<int>(std::min(S.Points.Reflec_Cart.size(),
+                                                              S.Points.Reflec_Inside.size())));
+}
 
-  // Length bound; in electron-diffraction mode with no plane no vector is taken.
+Vec3 reflection_point(const Zendrel_State& S, int p) {
+  return Vec3{S.Points.Reflec_Cart[p][0], S.Points.Reflec_Cart[p][1], S.Points.Reflec_Cart[p][2]};
+}
+
+// Length bound; in electron-diffraction mode with no plane no vector is taken.
+double vector_length_bound(const Zendrel_State& S) {
   double s_max = S.Job.Dmin > 0.0 ? 1.0 / S.Job.Dmin : 0.0;
   if (S.Job.ED_Mode) {
     const int d = std::min(S.Job.Num_ED_Planes, 10);
     s_max = d >= 1 ? S.Job.ED_Planes[d - 1].u2_modulus : 0.0;
   }
+  return s_max;
+}
 
-  const int np = std::clamp(S.Points.Num_Reflec, 0, static_cast<int>(std::min(S.Points.Reflec_Cart.size(),
-                                                                    S.Points.Reflec_Inside.size())));
-  auto point = [&](int p) { return Vec3{S.Points.Reflec_Cart[p][0], S.Points.Reflec_Cart[p][1], S.Points.Reflec_Cart[p][2]}; };
-
-  std::vector<Vec3> vec;
-  std::vector<double> len;
+// The points inside and the differences of every pair of them, within the length bounds.
+Search_Vectors collect_vectors(const Zendrel_State& S, int np, double s_max) {
+  Search_Vectors v;
   const long long capacity = static_cast<long long>(np) + static_cast<long long>(np) * (np - 1) / 2;
-  vec.reserve(static_cast<std::size_t>(capacity));
-  len.reserve(static_cast<std::size_t>(capacity));
-  auto enter = [&](const Vec3& v) {
-    const double l = norm(v);
+  v.vec.reserve(static_cast<std::size_t>(capacity));
+  v.len.reserve(static_cast<std::size_t>(capacity));
+  auto enter = [&](const Vec3& x) {
+    const double l = norm(x);
     if (l >= min_vector_length && l <= s_max) {
-      vec.push_back(v);
-      len.push_back(l);
+      v.vec.push_back(x);
+      v.len.push_back(l);
     }
   };
   for (int p = 0; p < np; ++p)
-    if (S.Points.Reflec_Inside[p]) enter(point(p));
+    if (S.Points.Reflec_Inside[p]) enter(reflection_point(S, p));
   for (int p = 0; p < np; ++p) {
     if (!S.Points.Reflec_Inside[p]) continue;
     for (int q = p + 1; q < np; ++q) {
       if (!S.Points.Reflec_Inside[q]) continue;
-      const Vec3 a = point(p), b = point(q);
+      const Vec3 a = reflection_point(S, p), b = reflection_point(S, q);
       enter({a[0] - b[0], a[1] - b[1], a[2] - b[2]});
     }
   }
-  const int n = static_cast<int>(vec.size());
+  return v;
+}
 
-  // Ascending length.
-  {
-    std::vector<int> order;
-    if (n > 0) KSX_Math_General::sort_r(len, n, order);
-    std::vector<Vec3> sv(n);
-    std::vector<double> sl(n);
-    for (int i = 0; i < n; ++i) {
-      sv[i] = vec[order[i] - 1];
-      sl[i] = len[order[i] - 1];
-    }
-    vec.swap(sv);
-    len.swap(sl);
+// Ascending length.
+void sort_by_length(Search_Vectors& v) {
+  const int n = static_cast<int>(v.vec.size());
+  std::vector<int> order;
+  if (n > 0) KSX_Math_General::sort_r(v.len, n, order);
+  std::vector<Vec3> sv(n);
+  std::vector<double> sl(n);
+  for (int i = 0; i < n; ++i) {
+    sv[i] = v.vec[order[i] - 1];
+    sl[i] = v.len[order[i] - 1];
   }
-  out << " => Number of spot + inter-spot vectors: " << I(n, 6) << '\n';
+  v.vec.swap(sv);
+  v.len.swap(sl);
+}
 
-  // Parallel groups; marks are 1-based positions, signed for the sense.
-  std::vector<int> mark(n, 0);
+// Parallel groups: each vector is marked with the 1-based position of the head of its group,
+// signed for the sense; returns the heads in order.
+std::vector<int> mark_parallel_groups(const Search_Vectors& v, std::vector<int>& mark) {
+  const int n = static_cast<int>(v.vec.size());
+  const auto& vec = v.vec;
+  const auto& len = v.len;
+  mark.assign(n, 0);
   std::vector<int> heads;
   for (int i = 1; i <= n - 1; ++i) {
     if (mark[i - 1] == 0) mark[i - 1] = i;
@@ -307,9 +320,16 @@ void SEARCH_SHORTEST_VECTORS(Zendrel_State& S, bool& ok) {
         mark[j - 1] = -i;
     }
   }
-  const int G = static_cast<int>(heads.size());
-  out << " => There are " << I(G, 6) << " non-parallel vectors" << '\n';
+  return heads;
+}
 
+// The mean vector of each group over its members of the head's length, listed.
+std::vector<Vec3> average_groups(const Search_Vectors& v, const std::vector<int>& mark,
+                                 const std::vector<int>& heads, std::ostream& out) {
+  using fixfmt::F;
+  using fixfmt::I;
+  const int n = static_cast<int>(v.vec.size());
+  const int G = static_cast<int>(heads.size());
   std::vector<Vec3> gvec(G);
   for (int g = 0; g < G; ++g) {
     const int h = heads[g];
@@ -318,18 +338,22 @@ void SEARCH_SHORTEST_VECTORS(Zendrel_State& S, bool& ok) {
     int count = 0;
     for (int j = 1; j <= n; ++j) {
       if (std::abs(mark[j - 1]) != h) continue;
-      if (!(std::fabs(len[j - 1] - len[h - 1]) < min_vector_length)) continue;
+      if (!(std::fabs(v.len[j - 1] - v.len[h - 1]) < min_vector_length)) continue;
       const double s = mark[j - 1] < 0 ? -1.0 : 1.0;
-      for (int k = 0; k < 3; ++k) sum[k] += s * vec[j - 1][k];
-      sum_len += len[j - 1];
+      for (int k = 0; k < 3; ++k) sum[k] += s * v.vec[j - 1][k];
+      sum_len += v.len[j - 1];
       ++count;
     }
     for (int k = 0; k < 3; ++k) gvec[g][k] = sum[k] / count;
     out << I(g + 1, 6) << I(count, 6) << F(sum_len / count, 10, 4) << ": [" << F(gvec[g][0], 10, 4)
         << F(gvec[g][1], 10, 4) << F(gvec[g][2], 10, 4) << "]" << '\n';
   }
+  return gvec;
+}
 
-  // Triples of the shortest independent group vectors as trial reciprocal bases.
+// Triples of the shortest independent group vectors as trial reciprocal bases.
+std::vector<Candidate> find_trial_cells(const std::vector<Vec3>& gvec) {
+  const int G = static_cast<int>(gvec.size());
   std::vector<Candidate> cand;
   bool full = false;
   for (int i = 0; i < 4 && i < G && !full; ++i) {
@@ -350,11 +374,13 @@ void SEARCH_SHORTEST_VECTORS(Zendrel_State& S, bool& ok) {
       }
     }
   }
-  out << " => A total of " << I(static_cast<long long>(cand.size()), 4)
-      << " different cells has been found" << '\n';
-  if (cand.empty()) return;
+  return cand;
+}
 
-  // Niggli and conventional cells of the candidates.
+// Niggli and conventional cells of the candidates; those that index the groups well are kept.
+std::vector<Kept> conventional_cells(const std::vector<Candidate>& cand, const std::vector<Vec3>& gvec,
+                                     std::ostream& out) {
+  using fixfmt::F;
   std::vector<Kept> kept;
   for (const Candidate& c : cand) {
     const Mat3 m = columns(gvec[c.triple[0]], gvec[c.triple[1]], gvec[c.triple[2]]);
@@ -392,8 +418,13 @@ void SEARCH_SHORTEST_VECTORS(Zendrel_State& S, bool& ok) {
                     r,
                     fixfmt::trimmed(text)});
   }
-  if (kept.empty()) return;
+  return kept;
+}
 
+// The kept cells by ascending R factor, listed; returns their 1-based order.
+std::vector<int> list_distinct_cells(const std::vector<Kept>& kept, std::ostream& out) {
+  using fixfmt::F;
+  using fixfmt::I;
   std::vector<double> keys;
   for (const Kept& k : kept) keys.push_back(k.r);
   std::vector<int> order;
@@ -406,34 +437,71 @@ void SEARCH_SHORTEST_VECTORS(Zendrel_State& S, bool& ok) {
         << F(k.cell[5], 8, 2) << "  RFactor: " << F(k.r, 8, 4) << "  Cell-Type: " << k.text
         << '\n';
   }
+  return order;
+}
+
+// The indices of every point in the best cell.
+void index_points(Zendrel_State& S, const Kept& best, int np) {
+  if (static_cast<int>(S.Points.Reflec_Hkl.size()) < np) S.Points.Reflec_Hkl.resize(np);
+  for (int p = 0; p < np; ++p) {
+    const Vec3 h = mat3::apply(best.index, reflection_point(S, p));
+    for (int q = 0; q < 3; ++q) S.Points.Reflec_Hkl[p][q] = static_cast<int>(std::lround(h[q]));
+  }
+}
+
+// The basis indices and zone axis of each electron-diffraction plane whose nodes are indexed.
+void index_ed_planes(Zendrel_State& S, int np, std::ostream& out) {
+  using fixfmt::I;
+  for (int d = 0; d < std::min(S.Job.Num_ED_Planes, Max_ED_Planes); ++d) {
+    ED_Plane_Type& pl = S.Job.ED_Planes[d];
+    if (pl.node_u1 < 1 || pl.node_u2 < 1 || pl.node_u1 > np || pl.node_u2 > np) continue;
+    if (!S.Points.Reflec_Inside[pl.node_u2 - 1]) continue;
+    pl.hkl_u1 = S.Points.Reflec_Hkl[pl.node_u1 - 1];
+    pl.hkl_u2 = S.Points.Reflec_Hkl[pl.node_u2 - 1];
+    std::array<int, 3> uvw{};
+    KSX_Math_General::co_prime_vector(KSX_Math_3D::cross_product_in(pl.hkl_u1, pl.hkl_u2), uvw);
+    S.Job.ED_Plane_Uvw[d] = uvw;
+    out << "  Reciprocal plane #" << I(d + 1, 3) << "  basis indices: (" << I(pl.hkl_u1[0], 5)
+        << I(pl.hkl_u1[1], 5) << I(pl.hkl_u1[2], 5) << ")  (" << I(pl.hkl_u2[0], 5)
+        << I(pl.hkl_u2[1], 5) << I(pl.hkl_u2[2], 5) << ")    uvw =[" << I(uvw[0], 5)
+        << I(uvw[1], 5) << I(uvw[2], 5) << "]" << '\n';
+  }
+}
+
+}  // namespace
+
+void SEARCH_SHORTEST_VECTORS(Zendrel_State& S, bool& ok) {
+  using fixfmt::I;
+  ok = false;
+  Search_Listing listing{S, {}};
+  std::ostream& out = listing.out;
+
+  const int np = readable_points(S);
+  Search_Vectors v = collect_vectors(S, np, vector_length_bound(S));
+  sort_by_length(v);
+  out << " => Number of spot + inter-spot vectors: " << I(static_cast<int>(v.vec.size()), 6) << '\n';
+
+  std::vector<int> mark;
+  const std::vector<int> heads = mark_parallel_groups(v, mark);
+  out << " => There are " << I(static_cast<int>(heads.size()), 6) << " non-parallel vectors" << '\n';
+  const std::vector<Vec3> gvec = average_groups(v, mark, heads, out);
+
+  const std::vector<Candidate> cand = find_trial_cells(gvec);
+  out << " => A total of " << I(static_cast<long long>(cand.size()), 4)
+      << " different cells has been found" << '\n';
+  if (cand.empty()) return;
+
+  const std::vector<Kept> kept = conventional_cells(cand, gvec, out);
+  if (kept.empty()) return;
+  const std::vector<int> order = list_distinct_cells(kept, out);
 
   // The best cell becomes the current cell and indexes every point.
   const Kept& best = kept[order[0] - 1];
   // The constants of a conventional cell that the library built above: they make a cell.
   KSX_Crystal_Metrics::set_crystal_cell({best.cell[0], best.cell[1], best.cell[2]},
                                         {best.cell[3], best.cell[4], best.cell[5]}, S.Job.Current_Cell);
-  if (static_cast<int>(S.Points.Reflec_Hkl.size()) < np) S.Points.Reflec_Hkl.resize(np);
-  for (int p = 0; p < np; ++p) {
-    const Vec3 h = mat3::apply(best.index, point(p));
-    for (int q = 0; q < 3; ++q) S.Points.Reflec_Hkl[p][q] = static_cast<int>(std::lround(h[q]));
-  }
-
-  if (S.Job.ED_Mode) {
-    for (int d = 0; d < std::min(S.Job.Num_ED_Planes, Max_ED_Planes); ++d) {
-      ED_Plane_Type& pl = S.Job.ED_Planes[d];
-      if (pl.node_u1 < 1 || pl.node_u2 < 1 || pl.node_u1 > np || pl.node_u2 > np) continue;
-      if (!S.Points.Reflec_Inside[pl.node_u2 - 1]) continue;
-      pl.hkl_u1 = S.Points.Reflec_Hkl[pl.node_u1 - 1];
-      pl.hkl_u2 = S.Points.Reflec_Hkl[pl.node_u2 - 1];
-      std::array<int, 3> uvw{};
-      KSX_Math_General::co_prime_vector(KSX_Math_3D::cross_product_in(pl.hkl_u1, pl.hkl_u2), uvw);
-      S.Job.ED_Plane_Uvw[d] = uvw;
-      out << "  Reciprocal plane #" << I(d + 1, 3) << "  basis indices: (" << I(pl.hkl_u1[0], 5)
-          << I(pl.hkl_u1[1], 5) << I(pl.hkl_u1[2], 5) << ")  (" << I(pl.hkl_u2[0], 5)
-          << I(pl.hkl_u2[1], 5) << I(pl.hkl_u2[2], 5) << ")    uvw =[" << I(uvw[0], 5)
-          << I(uvw[1], 5) << I(uvw[2], 5) << "]" << '\n';
-    }
-  }
+  index_points(S, best, np);
+  if (S.Job.ED_Mode) index_ed_planes(S, np, out);
   ok = true;
 }
 

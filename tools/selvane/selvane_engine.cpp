@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -343,65 +344,61 @@ bool Read_Reflections(Selvane_State& St, const std::string& filename, Reflection
   return true;
 }
 
-Run_Outcome Select_Space_Groups(Selvane_State& St) {
-  auto& S = St.Settings;
-  St.Last_Listed.clear();
-  std::string file = S.reflection_file;
-  if (!S.cif && !file_names::has_dot(file)) file += ".hkl";
-  if (!std::filesystem::exists(file)) {
-    error_box(St.Messages, "Sorry, not found the reflection file " + trim(file));
-    return Run_Outcome::Missing_File;
+namespace {
+
+using Setting_Table = std::vector<ST::Spgr_Setting_Type>;
+// Builds the group of a Hall symbol of the settings table.
+using Group_Builder = std::function<CS::SpaceGroup_Type(const std::string&)>;
+
+// The report of a run: written line by line, each line flushed, until a write fails.
+struct Selection_Report {
+  std::string name;
+  bool written = true;
+};
+
+void put(Selection_Report& R, const std::string& l) {
+  if (R.written && (file_units::write_line(Report_Unit, l) != file_units::IO_OK ||
+                    file_units::flush(Report_Unit) != file_units::IO_OK))
+    R.written = false;
+}
+
+void report_error(const Selvane_State& St, const Selection_Report& R, const std::string& reason) {
+  error_box(St.Messages, " => Error writing file: " + R.name + " (" + (reason.empty() ? "cannot write" : reason) + ")");
+}
+
+// Closes the report (kept, or removed when keep is false and the run created it); false, with
+// the error box, when a line or the close failed.
+bool close_report(const Selvane_State& St, const Selection_Report& R, bool keep = true) {
+  const int rc = file_units::close(Report_Unit, keep);
+  if (!R.written || rc != file_units::IO_OK) {
+    report_error(St, R, file_units::failure_reason(Report_Unit));
+    return false;
   }
-  // The powder ranking needs sin(theta)/lambda: a run without a wavelength is refused.
-  if (S.powder && !(S.wavelength > 0.0)) {
-    error_box(St.Messages, "A powder run needs a positive wavelength (Lambda)!");
-    return Run_Outcome::No_Wavelength;
-  }
-  // The report is opened once the reflections are read and written line by line as the run
-  // goes, so that a stopped run leaves it as far as written.
-  const std::string report = trim(S.code) + ".spg";
-  // The report never replaces the reflection file it comes from (a link onto it).
-  file_units::Run_Files files;
-  file_units::note_input(files, trim(file));
-  bool report_written = true;
-  auto put = [&](const std::string& l) {
-    if (report_written && (file_units::write_line(Report_Unit, l) != file_units::IO_OK ||
-                           file_units::flush(Report_Unit) != file_units::IO_OK))
-      report_written = false;
-  };
-  auto report_error = [&](const std::string& reason) {
-    error_box(St.Messages, " => Error writing file: " + report + " (" + (reason.empty() ? "cannot write" : reason) + ")");
-  };
-  // Closes the report (kept, or removed when keep is false and the run created it); false, with
-  // the error box, when a line or the close failed.
-  auto close_report = [&](bool keep = true) {
-    const int rc = file_units::close(Report_Unit, keep);
-    if (!report_written || rc != file_units::IO_OK) {
-      report_error(file_units::failure_reason(Report_Unit));
-      return false;
-    }
-    return true;
-  };
-  Reflection_List L;
-  const bool read = Read_Reflections(St, file, L);
-  if (file_units::open_output(files, Report_Unit, report, file_units::Mode::Write) != file_units::IO_OK) {
-    report_error(file_units::output_failure_reason(files, Report_Unit));
-    return read ? Run_Outcome::Write_Error : Run_Outcome::Bad_Count;
-  }
-  if (!read) {
-    close_report();  // the report exists but is empty
-    return Run_Outcome::Bad_Count;
-  }
+  return true;
+}
+
+// The crystal system's name (12 characters) and its range of rows in the settings table.
+struct System_Range {
+  std::string name;
+  int first = 0, last = -1;
+};
+
+System_Range crystal_system_range(char crystal_system) {
   struct Range { char letter; const char* name; int first, last; };
   static const Range ranges[] = {{'M', "Monoclinic", 15, 162},  {'O', "Orthorhombic", 163, 409},
                                  {'T', "Tetragonal", 410, 494}, {'R', "Trigonal", 495, 526},
                                  {'H', "Hexagonal", 527, 553},  {'C', "Cubic", 554, 612}};
-  std::string sys_name;
-  int first = 0, last = -1;
+  System_Range sr;
   for (auto& r : ranges)
-    if (r.letter == S.crystal_system) sys_name = r.name, first = r.first, last = r.last;
-  sys_name.resize(12, ' ');
+    if (r.letter == crystal_system) sr.name = r.name, sr.first = r.first, sr.last = r.last;
+  sr.name.resize(12, ' ');
+  return sr;
+}
 
+// The report header and the conditions of the run, in the report and the information window.
+void write_header_and_conditions(Selvane_State& St, Selection_Report& R, const std::string& file,
+                                 const std::string& sys_name) {
+  const auto& S = St.Settings;
   const std::string dash = "   " + std::string(71, '-') + " ";
   auto pad75 = [](std::string s) { s.resize(75, ' '); return s; };
   std::vector<std::string> head = {
@@ -424,10 +421,10 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
   cond.push_back("                Threshold in %      : " + fmt("%8.2f", S.threshold));
   cond.push_back("    ");
   cond.push_back(" => Title of the hkl file: " + trim(S.title));
-  for (auto& l : head) put(l);
-  put("    ");
-  for (auto& l : cond) put(l);
-  put("");
+  for (auto& l : head) put(R, l);
+  put(R, "    ");
+  for (auto& l : cond) put(R, l);
+  put(R, "");
   info(St.Messages, "    ", 1);
   for (auto& l : head) info(St.Messages, l);
   info(St.Messages, "    ");
@@ -436,16 +433,18 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
     else info_value(St.Messages, cond[i]);
   }
   info(St.Messages, "    ");
+}
 
-  // Good flags and the list of read reflections.
-  put(" => List of read reflections:");
-  put("");
+// Good flags and the list of read reflections; returns the number of good reflections.
+int list_read_reflections(const Selvane_Settings_Type& S, Reflection_List& L, Selection_Report& R) {
+  put(R, " => List of read reflections:");
+  put(R, "");
   int ngood = 0;
   auto hkl_txt = [&](int i) {
     return "    " + ifmt(4, L.hkl[i][0]) + ifmt(4, L.hkl[i][1]) + ifmt(4, L.hkl[i][2]);
   };
   if (S.powder) {
-    put("       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
+    put(R, "       h   k   l   Intensity       Sigma      2theta       FWHM  Good?");
     // The first reflection, the lowest in angle, is taken as resolved; the others must stand
     // clear of both neighbours, and the last, with one neighbour, is never good.
     if (L.count > 0) {
@@ -460,11 +459,11 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
       }
     }
     for (int i = 0; i < L.count - 1 || (i == 0 && L.count == 1); ++i)
-      put(hkl_txt(i) + fmt("%12.4f", L.intensity[i]) + fmt("%12.4f", L.sigma[i]) +
-                    fmt("%12.4f", L.two_theta[i]) + fmt("%12.4f", L.fwhm[i]) +
-                    ifmt(4, L.good[i]));
+      put(R, hkl_txt(i) + fmt("%12.4f", L.intensity[i]) + fmt("%12.4f", L.sigma[i]) +
+                 fmt("%12.4f", L.two_theta[i]) + fmt("%12.4f", L.fwhm[i]) +
+                 ifmt(4, L.good[i]));
   } else {
-    put("       h   k   l   Intensity       Sigma    Goodness(1: good) ");
+    put(R, "       h   k   l   Intensity       Sigma    Goodness(1: good) ");
     // Every reflection is judged by the same test, the first of the file too: kept good after
     // failing it, an unobserved first reflection would reject every group that forbids it, so
     // that the groups proposed would depend on the order of the file's lines (a plainly wrong
@@ -474,35 +473,36 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
         L.good[i] = 1;
         ++ngood;
       }
-      put(hkl_txt(i) + fmt("%12.4f", L.intensity[i]) + fmt("%12.4f", L.sigma[i]) +
-                    ifmt(4, L.good[i]));
+      put(R, hkl_txt(i) + fmt("%12.4f", L.intensity[i]) + fmt("%12.4f", L.sigma[i]) +
+                 ifmt(4, L.good[i]));
     }
   }
+  return ngood;
+}
+
+// The reason the good reflections are too few for a selection; blank when they are enough.
+std::string too_few_good_reason(const Selvane_Settings_Type& S, const Reflection_List& L, int ngood) {
   std::string why;
   if (!S.powder && (L.count == 0 || ngood < 5)) why = "Humm..., re-measure your crystal! ";
   if (S.powder && (L.count < 3 || ngood < 5))
     why = "... diminish de value of DFW, now DFW= " + fmt("%8.4f", S.dfwhm);
-  if (!why.empty()) {
-    close_report();
-    stop_box(St.Messages, "Too few GOOD reflections! \r\n" + rtrim(why));
-    return Run_Outcome::Too_Few_Reflections;
-  }
-  const double cut = S.threshold * 0.01 * L.max_intensity;
+  return why;
+}
 
-  struct Accepted { int entry, absences, positions = 0; };
+struct Accepted { int entry, absences, positions = 0; };
+
+// The groups of the range whose absences no observed reflection contradicts, each number once.
+std::vector<Accepted> accept_groups(const Selvane_Settings_Type& S, const Reflection_List& L,
+                                    const System_Range& range, double cut, const Setting_Table& table,
+                                    const Group_Builder& group_of) {
   std::vector<Accepted> acc;
-  ST::set_spgr_info();
-  const auto& table = *ST::Spgr_Info;
-  for (int k = first; k <= last; ++k) {
+  for (int k = range.first; k <= range.last; ++k) {
     const auto& row = table[k - 1];
     if (std::any_of(acc.begin(), acc.end(),
                     [&](const Accepted& a) { return table[a.entry - 1].spg_number == row.spg_number; }))
       continue;
     if (row.hm_symbol.empty() || (row.hm_symbol[0] != 'P' && !S.test_centred)) continue;
-    CS::SpaceGroup_Type g;
-    CS::init_err_symm();
-    // A Hall symbol of the library's own table: it cannot fail.
-    CS::Set_SpaceGroup(row.hall_symbol, g, nullptr, std::nullopt, "HAL");
+    const CS::SpaceGroup_Type g = group_of(row.hall_symbol);
     int count = 0;
     bool rejected = false;
     for (int i = 0; i < L.count && !rejected; ++i) {
@@ -522,69 +522,75 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
     }
     if (!rejected && acc.size() < 1000) acc.push_back({k, count});
   }
+  return acc;
+}
 
+// The summary of the test, in the report and the information window.
+void write_summary(Selvane_State& St, Selection_Report& R, int ngood, double max_intensity, double cut,
+                   int tested, int accepted) {
   std::vector<std::string> summ1 = {
       " => Number of good reflections  : " + ifmt(5, ngood),
-      "    Maximum intensity           : " + fmt("%12.4f", L.max_intensity),
+      "    Maximum intensity           : " + fmt("%12.4f", max_intensity),
       "    Minimum (for observed)      : " + fmt("%12.4f", cut),
-      "    Number of Space Group tested: " + ifmt(3, last - first + 1)};
-  std::string summ5 = " => LIST OF POSSIBLE SPACE GROUPS, a total of " +
-                      ifmt(3, static_cast<int>(acc.size())) + " groups are possible";
-  put("");
-  for (auto& l : summ1) put(l);
-  put("");
-  put(summ5);
+      "    Number of Space Group tested: " + ifmt(3, tested)};
+  std::string summ5 = " => LIST OF POSSIBLE SPACE GROUPS, a total of " + ifmt(3, accepted) +
+                      " groups are possible";
+  put(R, "");
+  for (auto& l : summ1) put(R, l);
+  put(R, "");
+  put(R, summ5);
   info(St.Messages, "   ");
   for (auto& l : summ1) info_value(St.Messages, l);
   info(St.Messages, "   ");
   info_value(St.Messages, summ5);
+}
 
-  // Ranking.
-  std::vector<int> order;  // 0-based indices into acc, in listed order
-  std::vector<double> merit(acc.size(), 0.0);
-  int n = static_cast<int>(acc.size());
-  std::vector<int> indx;
-  if (!S.powder) {
-    std::vector<int> v;
-    for (auto& a : acc) v.push_back(a.absences);
-    if (n > 0) KSX_Math_General::sort_i(v, n, indx);
-    for (int i = n - 1; i >= 0; --i) order.push_back(indx[i] - 1);
-  } else if (n > 0) {
-    // The ranking counts the positions of the cell: without a CELL that closes a cell it would
-    // size its lists by a zero volume and rank on garbage, so the run is refused and the report
-    // it began is removed.
-    RU::Cell_Type cell;
-    KSX_Crystal_Metrics::set_crystal_cell({S.cell[0], S.cell[1], S.cell[2]}, {S.cell[3], S.cell[4], S.cell[5]}, cell);
-    if (KSX_Crystal_Metrics::Crys_Error || !(cell.cell_volume > 0.0)) {
-      file_units::close(Report_Unit, false);
-      error_box(St.Messages, "A powder run needs the cell parameters (CELL) of a cell!");
-      return Run_Outcome::Bad_Cell;
-    }
-    double smax = std::sin(S.max_angle / 2.0 * M_PI / 180.0) / S.wavelength;
-    int most = 0;
-    for (auto& a : acc) {
-      CS::SpaceGroup_Type g;
-      CS::init_err_symm();
-      // A Hall symbol of the library's own table: it cannot fail.
-      CS::Set_SpaceGroup(table[a.entry - 1].hall_symbol, g, nullptr, std::nullopt, "HAL");
-      int room = RU::get_maxnumref(smax + 0.1, cell.cell_volume, std::nullopt, g.Multiplicity);
-      std::vector<RU::Refl_Short_Type> r(std::max(room, 1));
-      int cnt = 0;
-      RU::hkl_uni_reflect(cell, g, true, 0.01, smax, "s", cnt, r);
-      int pos = 1;
-      for (int i = 1; i < cnt; ++i)
-        if (std::abs(r[i].stl - r[i - 1].stl) >= 1.0e-4) ++pos;
-      a.positions = pos;
-      most = std::max(most, pos);
-    }
-    std::vector<int> v;
-    for (auto& a : acc) v.push_back(a.positions);
-    KSX_Math_General::sort_i(v, n, indx);
-    for (int i = 0; i < n; ++i) {
-      order.push_back(indx[i] - 1);
-      merit[indx[i] - 1] = static_cast<double>(most) / acc[indx[i] - 1].positions;
-    }
+// Single-crystal ranking: the most absences first. Returns 0-based indices into acc.
+std::vector<int> rank_by_absences(const std::vector<Accepted>& acc) {
+  const int n = static_cast<int>(acc.size());
+  std::vector<int> order, indx;
+  std::vector<int> v;
+  for (auto& a : acc) v.push_back(a.absences);
+  if (n > 0) KSX_Math_General::sort_i(v, n, indx);
+  for (int i = n - 1; i >= 0; --i) order.push_back(indx[i] - 1);
+  return order;
+}
+
+// Powder ranking: the fewest distinct positions of reflections up to the largest angle first,
+// with their merits. Fills order (0-based indices into acc) and merit.
+void rank_by_positions(const Selvane_Settings_Type& S, const RU::Cell_Type& cell, std::vector<Accepted>& acc,
+                       const Setting_Table& table, const Group_Builder& group_of, std::vector<int>& order,
+                       std::vector<double>& merit) {
+  const int n = static_cast<int>(acc.size());
+  double smax = std::sin(S.max_angle / 2.0 * M_PI / 180.0) / S.wavelength;
+  int most = 0;
+  for (auto& a : acc) {
+    const CS::SpaceGroup_Type g = group_of(table[a.entry - 1].hall_symbol);
+    int room = RU::get_maxnumref(smax + 0.1, cell.cell_volume, std::nullopt, g.Multiplicity);
+    std::vector<RU::Refl_Short_Type> r(std::max(room, 1));
+    int cnt = 0;
+    RU::hkl_uni_reflect(cell, g, true, 0.01, smax, "s", cnt, r);
+    int pos = 1;
+    for (int i = 1; i < cnt; ++i)
+      if (std::abs(r[i].stl - r[i - 1].stl) >= 1.0e-4) ++pos;
+    a.positions = pos;
+    most = std::max(most, pos);
   }
+  std::vector<int> v, indx;
+  for (auto& a : acc) v.push_back(a.positions);
+  KSX_Math_General::sort_i(v, n, indx);
+  for (int i = 0; i < n; ++i) {
+    order.push_back(indx[i] - 1);
+    merit[indx[i] - 1] = static_cast<double>(most) / acc[indx[i] - 1].positions;
+  }
+}
+
+// The table of the possible groups in ranked order, in the report and the information window;
+// the groups are kept in St.Last_Listed.
+void write_group_table(Selvane_State& St, Selection_Report& R, const std::vector<Accepted>& acc,
+                       const std::vector<int>& order, const std::vector<double>& merit,
+                       const Setting_Table& table) {
+  const auto& S = St.Settings;
   const std::string dash69 = "     " + std::string(69, '-');
   std::vector<std::string> table_lines = {
       dash69, dash69, dash69,
@@ -605,11 +611,88 @@ Run_Outcome Select_Space_Groups(Selvane_State& St) {
     St.Last_Listed.push_back({row.spg_number, trim(hm), trim(hall), acc[j].absences, merit[j]});
   }
   for (size_t i = 0; i < table_lines.size(); ++i) {
-    put(table_lines[i]);
+    put(R, table_lines[i]);
     if (i < 5) info(St.Messages, table_lines[i]);
     else info_value(St.Messages, table_lines[i]);
   }
-  return close_report() ? Run_Outcome::Done : Run_Outcome::Write_Error;
+}
+
+}  // namespace
+
+Run_Outcome Select_Space_Groups(Selvane_State& St) {
+  auto& S = St.Settings;
+  St.Last_Listed.clear();
+  std::string file = S.reflection_file;
+  if (!S.cif && !file_names::has_dot(file)) file += ".hkl";
+  if (!std::filesystem::exists(file)) {
+    error_box(St.Messages, "Sorry, not found the reflection file " + trim(file));
+    return Run_Outcome::Missing_File;
+  }
+  // The powder ranking needs sin(theta)/lambda: a run without a wavelength is refused.
+  if (S.powder && !(S.wavelength > 0.0)) {
+    error_box(St.Messages, "A powder run needs a positive wavelength (Lambda)!");
+    return Run_Outcome::No_Wavelength;
+  }
+  // The report is opened once the reflections are read and written line by line as the run
+  // goes, so that a stopped run leaves it as far as written.
+  Selection_Report R{trim(S.code) + ".spg"};
+  // The report never replaces the reflection file it comes from (a link onto it).
+  file_units::Run_Files files;
+  file_units::note_input(files, trim(file));
+  Reflection_List L;
+  const bool read = Read_Reflections(St, file, L);
+  if (file_units::open_output(files, Report_Unit, R.name, file_units::Mode::Write) != file_units::IO_OK) {
+    report_error(St, R, file_units::output_failure_reason(files, Report_Unit));
+    return read ? Run_Outcome::Write_Error : Run_Outcome::Bad_Count;
+  }
+  if (!read) {
+    close_report(St, R);  // the report exists but is empty
+    return Run_Outcome::Bad_Count;
+  }
+  const System_Range range = crystal_system_range(S.crystal_system);
+  write_header_and_conditions(St, R, file, range.name);
+  const int ngood = list_read_reflections(S, L, R);
+  const std::string why = too_few_good_reason(S, L, ngood);
+  if (!why.empty()) {
+    close_report(St, R);
+    stop_box(St.Messages, "Too few GOOD reflections! \r\n" + rtrim(why));
+    return Run_Outcome::Too_Few_Reflections;
+  }
+  const double cut = S.threshold * 0.01 * L.max_intensity;
+
+  const Group_Builder group_of = [](const std::string& hall) {
+    CS::SpaceGroup_Type g;
+    CS::init_err_symm();
+    // A Hall symbol of the library's own table: it cannot fail.
+    CS::Set_SpaceGroup(hall, g, nullptr, std::nullopt, "HAL");
+    return g;
+  };
+  ST::set_spgr_info();
+  const Setting_Table& table = *ST::Spgr_Info;
+  std::vector<Accepted> acc = accept_groups(S, L, range, cut, table, group_of);
+  write_summary(St, R, ngood, L.max_intensity, cut, range.last - range.first + 1,
+                static_cast<int>(acc.size()));
+
+  // Ranking.
+  std::vector<int> order;  // 0-based indices into acc, in listed order
+  std::vector<double> merit(acc.size(), 0.0);
+  if (!S.powder) {
+    order = rank_by_absences(acc);
+  } else if (!acc.empty()) {
+    // The ranking counts the positions of the cell: without a CELL that closes a cell it would
+    // size its lists by a zero volume and rank on garbage, so the run is refused and the report
+    // it began is removed.
+    RU::Cell_Type cell;
+    KSX_Crystal_Metrics::set_crystal_cell({S.cell[0], S.cell[1], S.cell[2]}, {S.cell[3], S.cell[4], S.cell[5]}, cell);
+    if (KSX_Crystal_Metrics::Crys_Error || !(cell.cell_volume > 0.0)) {
+      file_units::close(Report_Unit, false);
+      error_box(St.Messages, "A powder run needs the cell parameters (CELL) of a cell!");
+      return Run_Outcome::Bad_Cell;
+    }
+    rank_by_positions(S, cell, acc, table, group_of, order, merit);
+  }
+  write_group_table(St, R, acc, order, merit, table);
+  return close_report(St, R) ? Run_Outcome::Done : Run_Outcome::Write_Error;
 }
 
 }  // namespace Selvane
