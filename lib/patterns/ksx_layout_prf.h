@@ -83,12 +83,6 @@ struct Prf_Options {
   // hold what was read). An end before the points or reflections are whole still fails: they
   // would be counted though the file does not hold them.
   bool end_keeps_values = false;
-  // The block layout's header line as the newer plotting program reads it: the step with 5
-  // implied decimals and nothing after the version field (x_code_given stays false); its count
-  // line as eight fields of 5 then eight of 3 taken in order (phases 9.. on a second line of
-  // fields of 5). Without it: the step with 6 implied decimals, an x code in columns 33-40, and
-  // every count in a field of 5.
-  bool blocks_fixed_counts = false;
   // The block layout's reflection codes strictly by their fields of 10, eight a line (a line
   // read as blank-separated items otherwise, the fields of 10 only where codes run together).
   bool codes_by_fields = false;

@@ -141,49 +141,15 @@ bool read_block_counts(Line_Source& in, Profile_Result& r) {
   return true;
 }
 
-// The same counts in the fields of the edit list (8i5,8i3), taken in order: reflections then
-// vectors of phases 1..8 on the first line; phases 9.. on a second line, n fields of 5 for the
-// reflections, n for the vectors and one more not kept (n = nphases - 8).
-bool read_fixed_block_counts(Line_Source& in, Profile_Result& r) {
-  r.reflections_per_phase.assign(static_cast<std::size_t>(r.nphases), 0);
-  r.vectors_per_phase.assign(static_cast<std::size_t>(r.nphases), 0);
-  std::string_view line;
-  if (!in.next(line)) return stop(r, Failure_Code::End_Of_File, in.line_number(), "counts");
-  const int n8 = std::min(r.nphases, 8);
-  const auto field = [&line](int m, int& v) {
-    return m < 8 ? int_at(line, 1 + 5 * static_cast<std::size_t>(m), 5, v) : int_at(line, 41 + 3 * static_cast<std::size_t>(m - 8), 3, v);
-  };
-  for (int k = 0; k < n8; ++k) {
-    int& refl = r.reflections_per_phase[static_cast<std::size_t>(k)];
-    int& vk = r.vectors_per_phase[static_cast<std::size_t>(k)];
-    if (!field(k, refl) || !field(n8 + k, vk) || refl < 0 || vk < 0)
-      return stop(r, Failure_Code::Bad_Value, in.line_number(), "counts");
-  }
-  if (r.nphases <= 8) return true;
-  if (!in.next(line)) return stop(r, Failure_Code::End_Of_File, in.line_number(), "counts");
-  const int n = r.nphases - 8;
-  int rest = 0;
-  for (int k = 0; k < n; ++k) {
-    int& refl = r.reflections_per_phase[static_cast<std::size_t>(8 + k)];
-    int& vk = r.vectors_per_phase[static_cast<std::size_t>(8 + k)];
-    if (!int_at(line, 1 + 5 * static_cast<std::size_t>(k), 5, refl) || !int_at(line, 1 + 5 * static_cast<std::size_t>(n + k), 5, vk) ||
-        refl < 0 || vk < 0)
-      return stop(r, Failure_Code::Bad_Value, in.line_number(), "counts");
-  }
-  if (!int_at(line, 1 + 5 * static_cast<std::size_t>(2 * n), 5, rest)) return stop(r, Failure_Code::Bad_Value, in.line_number(), "counts");
-  return true;
-}
-
 void blocks(Line_Source& in, Profile_Result& r, const Prf_Options& options) {
   r.layout = Prf_Layout::Blocks;
   std::string_view line;
   if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "header");
   int ivers = 0, code = 0;
-  const bool fixed = options.blocks_fixed_counts;
-  if (!real_at(line, 1, 8, 3, r.thmax) || !real_at(line, 9, 8, 3, r.thmin) || !real_at(line, 17, 8, fixed ? 5 : 6, r.step) ||
-      !int_at(line, 25, 8, ivers) || (!fixed && !int_at(line, 33, 8, code)))
+  if (!real_at(line, 1, 8, 3, r.thmax) || !real_at(line, 9, 8, 3, r.thmin) || !real_at(line, 17, 8, 6, r.step) ||
+      !int_at(line, 25, 8, ivers) || !int_at(line, 33, 8, code))
     return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "header");
-  r.x_code_given = !fixed && !trimmed(line.size() > 32 ? line.substr(32, 8) : std::string_view{}).empty();
+  r.x_code_given = !trimmed(line.size() > 32 ? line.substr(32, 8) : std::string_view{}).empty();
   r.x_kind = code == 1 ? X_Kind::Time_Of_Flight : code == 2 ? X_Kind::Energy : X_Kind::Two_Theta;
   if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "line 2");
   if (!int_at(line, 1, 3, r.nphases) || !int_at(line, 4, 7, r.npts_declared) || !real_at(line, 11, 10, 5, r.lambda1) ||
@@ -194,7 +160,7 @@ void blocks(Line_Source& in, Profile_Result& r, const Prf_Options& options) {
   if (r.npts_declared < 1) return (void)stop(r, Failure_Code::Too_Few_Points, in.line_number(), "npts");
   // An end of file before the reflections are whole fails also with end_keeps_values: the points
   // and ticks not read would be counted though the file does not hold them.
-  if (!(fixed ? read_fixed_block_counts(in, r) : read_block_counts(in, r))) return;
+  if (!read_block_counts(in, r)) return;
   const int nrefl = total(r.reflections_per_phase);
   if (!fixed_block(in, r.npts_declared, 8, 7, 0, 8, r.yobs, r, "observed")) return;
   if (!fixed_block(in, r.npts_declared, 8, 7, 0, 8, r.ycalc, r, "calculated")) return;
