@@ -393,6 +393,33 @@ struct Library_Exp {
   }
 };
 
+// th and tl = tab[2 j] and tab[2 j + 1] at each lane of j; with 512-bit vectors each pair in
+// one load, the pairs sorted into the two vectors by two permutes.
+template <class V, class VL>
+inline void table_pairs(const double* tab, const VL& j, V& th, V& tl) {
+  for (std::size_t h = 0; h < sizeof(V) / sizeof(double); ++h) {
+    th[h] = tab[2 * j[h]];
+    tl[h] = tab[2 * j[h] + 1];
+  }
+}
+#if defined(__x86_64__) || defined(__i386__)
+inline v2d table_pair(const double* tab, long long j) {
+  v2d p;
+  std::memcpy(&p, tab + 2 * j, sizeof p);
+  return p;
+}
+[[gnu::always_inline]] inline void table_pairs(const double* tab, const v8l& j, v8d& th, v8d& tl) {
+  const v4d a0 = __builtin_shufflevector(table_pair(tab, j[0]), table_pair(tab, j[1]), 0, 1, 2, 3);
+  const v4d a1 = __builtin_shufflevector(table_pair(tab, j[2]), table_pair(tab, j[3]), 0, 1, 2, 3);
+  const v4d b0 = __builtin_shufflevector(table_pair(tab, j[4]), table_pair(tab, j[5]), 0, 1, 2, 3);
+  const v4d b1 = __builtin_shufflevector(table_pair(tab, j[6]), table_pair(tab, j[7]), 0, 1, 2, 3);
+  const v8d a = __builtin_shufflevector(a0, a1, 0, 1, 2, 3, 4, 5, 6, 7);
+  const v8d b = __builtin_shufflevector(b0, b1, 0, 1, 2, 3, 4, 5, 6, 7);
+  th = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
+  tl = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+#endif
+
 // exp(x) is 2^(k / 512) exp(r), |r| <= ln 2 / 1024: the table holds
 // 2^(j / 512), j < 512, as a pair of doubles, hi the rounded value and lo the rest.
 constexpr int Exp_Table_Bits = 9;
@@ -475,21 +502,22 @@ struct Rounded_Exp {
       // lie in [-100, 0], as b <= (1.6651093 x 6)^2.
       const V x = cv ? zero : -bv;
       // k = the nearest integer to x 512 / ln 2, r = x - k ln 2 / 512 (k ln 2_hi exact).
-      V kd = x * to_k + shift;
+      // The steps fused where the processor has them: each is at least as close as its
+      // separate multiply and add, so the bound above holds.
+      V kd, r, p, t;
+      for (int h = 0; h < W; ++h) kd[h] = __builtin_fma(x[h], to_k[h], shift[h]);
       VL kb;
       std::memcpy(&kb, &kd, sizeof kb);
       kd = kd - shift;
-      const V r = (x - kd * l_hi) - kd * l_lo;
+      for (int h = 0; h < W; ++h) r[h] = __builtin_fma(-kd[h], l_hi[h], x[h]);
+      for (int h = 0; h < W; ++h) r[h] = __builtin_fma(-kd[h], l_lo[h], r[h]);
       const VL k = kb - 0x4338000000000000LL;
       const VL j = k & (Exp_Table_Size - 1);
-      V th, tl, p = c5, t;
-      for (int h = 0; h < W; ++h) {
-        th[h] = tab[2 * j[h]];
-        tl[h] = tab[2 * j[h] + 1];
-      }
-      p = p * r + c4;
-      p = p * r + c3;
-      p = p * r + c2;
+      V th, tl;
+      table_pairs(tab, j, th, tl);
+      for (int h = 0; h < W; ++h) p[h] = __builtin_fma(c5[h], r[h], c4[h]);
+      for (int h = 0; h < W; ++h) p[h] = __builtin_fma(p[h], r[h], c3[h]);
+      for (int h = 0; h < W; ++h) p[h] = __builtin_fma(p[h], r[h], c2[h]);
       const V r2 = r * r;
       for (int h = 0; h < W; ++h) p[h] = __builtin_fma(r2[h], p[h], r[h]);
       for (int h = 0; h < W; ++h) t[h] = __builtin_fma(th[h], p[h], tl[h]);
@@ -502,12 +530,16 @@ struct Rounded_Exp {
       const VL pb = hb - 1;
       V below;
       std::memcpy(&below, &pb, sizeof below);
-      const V off = rest < zero ? -rest : rest;
+      VL rb;
+      std::memcpy(&rb, &rest, sizeof rb);
+      rb &= 0x7fffffffffffffffLL;
+      V off;
+      std::memcpy(&off, &rb, sizeof off);
       const VL call = off >= lim * (hi - below);
-      const VL scale_bits = ((k >> Exp_Table_Bits) + 1023) << 52;
-      V scale;
-      std::memcpy(&scale, &scale_bits, sizeof scale);
-      const V y = hi * scale;
+      // hi 2^(k >> 9), a normal number: the power added to hi's exponent.
+      const VL yb = hb + ((k >> Exp_Table_Bits) << 52);
+      V y;
+      std::memcpy(&y, &yb, sizeof y);
       // The library's calls after the loop, so that they do not spill its vectors.
       if (any_lane(call))
         for (int h = 0; h < W; ++h)
@@ -555,7 +587,8 @@ template <class V, class VL, int W, class Div, class Exp>
       // gaussian_at: 0 beyond six widths.
       const V ad = d < zero ? -d : d;
       V ad_g, u;
-      div(ad, gam, r_gam, ad_g);
+      // This quotient by the divider, which has room beside the fused steps.
+      ad_g = ad / gam;
       div(c_t * d, gam, r_gam, u);
       const VL cut = ad_g > six;
       const V b = u * u;
