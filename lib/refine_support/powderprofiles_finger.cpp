@@ -393,8 +393,7 @@ struct Library_Exp {
   }
 };
 
-// th and tl = tab[2 j] and tab[2 j + 1] at each lane of j; with 512-bit vectors each pair in
-// one load, the pairs sorted into the two vectors by two permutes.
+// th and tl = tab[2 j] and tab[2 j + 1] at each lane of j.
 template <class V, class VL>
 inline void table_pairs(const double* tab, const VL& j, V& th, V& tl) {
   for (std::size_t h = 0; h < sizeof(V) / sizeof(double); ++h) {
@@ -402,23 +401,6 @@ inline void table_pairs(const double* tab, const VL& j, V& th, V& tl) {
     tl[h] = tab[2 * j[h] + 1];
   }
 }
-#if defined(__x86_64__) || defined(__i386__)
-inline v2d table_pair(const double* tab, long long j) {
-  v2d p;
-  std::memcpy(&p, tab + 2 * j, sizeof p);
-  return p;
-}
-[[gnu::always_inline]] inline void table_pairs(const double* tab, const v8l& j, v8d& th, v8d& tl) {
-  const v4d a0 = __builtin_shufflevector(table_pair(tab, j[0]), table_pair(tab, j[1]), 0, 1, 2, 3);
-  const v4d a1 = __builtin_shufflevector(table_pair(tab, j[2]), table_pair(tab, j[3]), 0, 1, 2, 3);
-  const v4d b0 = __builtin_shufflevector(table_pair(tab, j[4]), table_pair(tab, j[5]), 0, 1, 2, 3);
-  const v4d b1 = __builtin_shufflevector(table_pair(tab, j[6]), table_pair(tab, j[7]), 0, 1, 2, 3);
-  const v8d a = __builtin_shufflevector(a0, a1, 0, 1, 2, 3, 4, 5, 6, 7);
-  const v8d b = __builtin_shufflevector(b0, b1, 0, 1, 2, 3, 4, 5, 6, 7);
-  th = __builtin_shufflevector(a, b, 0, 2, 4, 6, 8, 10, 12, 14);
-  tl = __builtin_shufflevector(a, b, 1, 3, 5, 7, 9, 11, 13, 15);
-}
-#endif
 
 // exp(x) is 2^(k / 512) exp(r), |r| <= ln 2 / 1024: the table holds
 // 2^(j / 512), j < 512, as a pair of doubles, hi the rounded value and lo the rest.
