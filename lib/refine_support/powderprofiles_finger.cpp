@@ -393,6 +393,15 @@ struct Library_Exp {
   }
 };
 
+// th and tl = tab[2 j] and tab[2 j + 1] at each lane of j.
+template <class V, class VL>
+inline void table_pairs(const double* tab, const VL& j, V& th, V& tl) {
+  for (std::size_t h = 0; h < sizeof(V) / sizeof(double); ++h) {
+    th[h] = tab[2 * j[h]];
+    tl[h] = tab[2 * j[h] + 1];
+  }
+}
+
 // exp(x) is 2^(k / 512) exp(r), |r| <= ln 2 / 1024: the table holds
 // 2^(j / 512), j < 512, as a pair of doubles, hi the rounded value and lo the rest.
 constexpr int Exp_Table_Bits = 9;
@@ -444,6 +453,52 @@ const Exp_Table& exp_table() {
   return table;
 }
 
+// The table's pairs at the lanes of j (j < 512): from the table where the vectors are 2 or 4
+// wide.
+template <class V, class VL>
+struct Table_Lookup {
+  const double* tab = exp_table().hi_lo.data();
+  [[gnu::always_inline]] inline void operator()(const VL& j, V& th, V& tl) const { table_pairs(tab, j, th, tl); }
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+// With 512-bit vectors, 2^(j / 512) = 2^(32 j1 / 512) 2^(j0 / 512) (j = 32 j1 + j0) from the
+// table's 16 and 32 pairs of those two factors, held in registers and picked by permutes; their
+// product in pairs is the table's pair to within 2^-100 of it, far inside the exponential's
+// bound.
+template <>
+struct Table_Lookup<v8d, v8l> {
+  v8d a_hi[2], a_lo[2], b_hi[4], b_lo[4];
+  __attribute__((target("avx512f"))) Table_Lookup() {
+    const double* const tab = exp_table().hi_lo.data();
+    for (std::size_t i = 0; i < 16; ++i) {
+      a_hi[i / 8][i % 8] = tab[2 * 32 * i];
+      a_lo[i / 8][i % 8] = tab[2 * 32 * i + 1];
+    }
+    for (std::size_t i = 0; i < 32; ++i) {
+      b_hi[i / 8][i % 8] = tab[2 * i];
+      b_lo[i / 8][i % 8] = tab[2 * i + 1];
+    }
+  }
+  // The entries of x then y (16) at the lanes of i (its low four bits).
+  __attribute__((target("avx512f"))) static inline v8d pick(const v8d& x, const v8l& i, const v8d& y) {
+    return reinterpret_cast<v8d>(_mm512_permutex2var_pd(reinterpret_cast<__m512d>(x), reinterpret_cast<__m512i>(i),
+                                                        reinterpret_cast<__m512d>(y)));
+  }
+  __attribute__((target("avx512f,fma"))) inline void operator()(const v8l& j, v8d& th, v8d& tl) const {
+    const v8l j1 = j >> 5;
+    const v8d ah = pick(a_hi[0], j1, a_hi[1]), al = pick(a_lo[0], j1, a_lo[1]);
+    const v8l upper = (j & 16) != 0;
+    const v8d bh = upper ? pick(b_hi[2], j, b_hi[3]) : pick(b_hi[0], j, b_hi[1]);
+    const v8d bl = upper ? pick(b_lo[2], j, b_lo[3]) : pick(b_lo[0], j, b_lo[1]);
+    // (ah + al) (bh + bl): the rounded product, its exact error and the cross terms.
+    th = ah * bh;
+    const v8d c = al * bh;
+    for (int h = 0; h < 8; ++h) tl[h] = __builtin_fma(ah[h], bl[h], c[h]) + __builtin_fma(ah[h], bh[h], -th[h]);
+  }
+};
+#endif
+
 // The same exponentials W at a time, every one the C library's value (those where cut is set
 // are not used, and are not 0 here): exp is taken to within 0.004 of a unit in the last place
 // (the table, a polynomial of degree 5 in r and one fused step), and where that value lies 0.02
@@ -456,7 +511,7 @@ template <class V, class VL, int W>
 struct Rounded_Exp {
   [[gnu::always_inline]] inline void operator()(const double* b, const long long* cut, const unsigned char* all_cut,
                                                 double* e, std::size_t n, std::vector<std::size_t>& calls) const {
-    const double* const tab = exp_table().hi_lo.data();
+    const Table_Lookup<V, VL> lookup;
     const V zero = V{} + 0.0, shift = zero + 0x1.8p52, to_k = zero + 0x1.71547652b82fep0 * Exp_Table_Size;
     const V l_hi = zero + 0x1.62e42feep-1 / Exp_Table_Size, l_lo = zero + 0x1.a39ef35793c76p-33 / Exp_Table_Size;
     const V c2 = zero + 0.5, c3 = zero + 1.0 / 6.0, c4 = zero + 1.0 / 24.0, c5 = zero + 1.0 / 120.0;
@@ -475,21 +530,22 @@ struct Rounded_Exp {
       // lie in [-100, 0], as b <= (1.6651093 x 6)^2.
       const V x = cv ? zero : -bv;
       // k = the nearest integer to x 512 / ln 2, r = x - k ln 2 / 512 (k ln 2_hi exact).
-      V kd = x * to_k + shift;
+      // The steps fused where the processor has them: each is at least as close as its
+      // separate multiply and add, so the bound above holds.
+      V kd, r, p, t;
+      for (int h = 0; h < W; ++h) kd[h] = __builtin_fma(x[h], to_k[h], shift[h]);
       VL kb;
       std::memcpy(&kb, &kd, sizeof kb);
       kd = kd - shift;
-      const V r = (x - kd * l_hi) - kd * l_lo;
+      for (int h = 0; h < W; ++h) r[h] = __builtin_fma(-kd[h], l_hi[h], x[h]);
+      for (int h = 0; h < W; ++h) r[h] = __builtin_fma(-kd[h], l_lo[h], r[h]);
       const VL k = kb - 0x4338000000000000LL;
       const VL j = k & (Exp_Table_Size - 1);
-      V th, tl, p = c5, t;
-      for (int h = 0; h < W; ++h) {
-        th[h] = tab[2 * j[h]];
-        tl[h] = tab[2 * j[h] + 1];
-      }
-      p = p * r + c4;
-      p = p * r + c3;
-      p = p * r + c2;
+      V th, tl;
+      lookup(j, th, tl);
+      for (int h = 0; h < W; ++h) p[h] = __builtin_fma(c5[h], r[h], c4[h]);
+      for (int h = 0; h < W; ++h) p[h] = __builtin_fma(p[h], r[h], c3[h]);
+      for (int h = 0; h < W; ++h) p[h] = __builtin_fma(p[h], r[h], c2[h]);
       const V r2 = r * r;
       for (int h = 0; h < W; ++h) p[h] = __builtin_fma(r2[h], p[h], r[h]);
       for (int h = 0; h < W; ++h) t[h] = __builtin_fma(th[h], p[h], tl[h]);
@@ -502,12 +558,16 @@ struct Rounded_Exp {
       const VL pb = hb - 1;
       V below;
       std::memcpy(&below, &pb, sizeof below);
-      const V off = rest < zero ? -rest : rest;
+      VL rb;
+      std::memcpy(&rb, &rest, sizeof rb);
+      rb &= 0x7fffffffffffffffLL;
+      V off;
+      std::memcpy(&off, &rb, sizeof off);
       const VL call = off >= lim * (hi - below);
-      const VL scale_bits = ((k >> Exp_Table_Bits) + 1023) << 52;
-      V scale;
-      std::memcpy(&scale, &scale_bits, sizeof scale);
-      const V y = hi * scale;
+      // hi 2^(k >> 9), a normal number: the power added to hi's exponent.
+      const VL yb = hb + ((k >> Exp_Table_Bits) << 52);
+      V y;
+      std::memcpy(&y, &yb, sizeof y);
       // The library's calls after the loop, so that they do not spill its vectors.
       if (any_lane(call))
         for (int h = 0; h < W; ++h)
@@ -555,7 +615,8 @@ template <class V, class VL, int W, class Div, class Exp>
       // gaussian_at: 0 beyond six widths.
       const V ad = d < zero ? -d : d;
       V ad_g, u;
-      div(ad, gam, r_gam, ad_g);
+      // This quotient by the divider, which has room beside the fused steps.
+      ad_g = ad / gam;
       div(c_t * d, gam, r_gam, u);
       const VL cut = ad_g > six;
       const V b = u * u;
