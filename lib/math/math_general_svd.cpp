@@ -56,102 +56,127 @@ void rotate(T* x, T* y, int n, T c, T s) {
   }
 }
 
-// The decomposition of the m x n matrix a into U (in a), w (n) and V (n x n). Returns false
-// when a singular value does not converge within the allowed passes.
+// The work of one decomposition: the matrix (U on return), V, the diagonal w and the
+// superdiagonal e of the bidiagonal form (1-based, as the steps index them) and two scratch rows.
 template <class T>
-bool svd_kernel(col_view<T> a, int m, int n, T* w_out, col_view<T> v) {
-  std::vector<T> wb(static_cast<std::size_t>(n) + 1), eb(static_cast<std::size_t>(n) + 1),
-      tn(static_cast<std::size_t>(n) + 1), tm(static_cast<std::size_t>(m) + 1);
-  const auto w = [&](int i) -> T& { return wb[static_cast<std::size_t>(i)]; };
-  const auto e = [&](int i) -> T& { return eb[static_cast<std::size_t>(i)]; };
+struct svd_work {
+  col_view<T> a;
+  col_view<T> v;
+  int m;
+  int n;
+  std::vector<T> wb, eb, tn, tm;
+  T& w(int i) { return wb[static_cast<std::size_t>(i)]; }
+  T& e(int i) { return eb[static_cast<std::size_t>(i)]; }
+};
 
-  // Householder reduction to upper bidiagonal form.
-  T g = 0, scale = 0;
-  for (int i = 1; i <= n; ++i) {
-    const int l = i + 1;
-    e(i) = scale * g;
-    g = 0;
-    scale = 0;
-    if (i <= m) {
-      for (int k = i; k <= m; ++k) scale += std::fabs(a(k, i));
-      if (std::fabs(scale) > tiny<T>) {
-        T s = 0;
-        for (int k = i; k <= m; ++k) {
-          a(k, i) /= scale;
-          s += a(k, i) * a(k, i);
-        }
-        const T f = a(i, i);
-        g = -sign_t(std::sqrt(s), f);
-        const T h = f * g - s;
-        a(i, i) = f - g;
-        const T* ci = a.column(i);
-        for (int j = l; j <= n; ++j) {
-          T* cj = a.column(j);
-          T sum = 0;
-          for (int k = i - 1; k < m; ++k) sum += ci[k] * cj[k];
-          const T t = sum / h;
-          for (int k = i - 1; k < m; ++k) cj[k] += ci[k] * t;
-        }
-        for (int k = i; k <= m; ++k) a(k, i) *= scale;
-      }
+// Column step i of the bidiagonal reduction: the Householder reflection that clears A(i+1:m, i).
+// g and scale come in as 0 and leave as the step sets them.
+template <class T>
+void householder_column(svd_work<T>& wk, int i, T& g, T& scale) {
+  auto& a = wk.a;
+  const int m = wk.m;
+  const int n = wk.n;
+  const int l = i + 1;
+  for (int k = i; k <= m; ++k) scale += std::fabs(a(k, i));
+  if (std::fabs(scale) > tiny<T>) {
+    T s = 0;
+    for (int k = i; k <= m; ++k) {
+      a(k, i) /= scale;
+      s += a(k, i) * a(k, i);
     }
-    w(i) = scale * g;
-    g = 0;
-    scale = 0;
-    if (i <= m && i != n) {
-      for (int k = l; k <= n; ++k) scale += std::fabs(a(i, k));
-      if (std::fabs(scale) > tiny<T>) {
-        T s = 0;
-        for (int k = l; k <= n; ++k) {
-          a(i, k) /= scale;
-          s += a(i, k) * a(i, k);
-        }
-        const T f = a(i, l);
-        g = -sign_t(std::sqrt(s), f);
-        const T h = f * g - s;
-        a(i, l) = f - g;
-        for (int k = l; k <= n; ++k) e(k) = a(i, k) / h;
-        // Row-times-matrix product, accumulated column by column.
-        for (int j = l; j <= m; ++j) tm[j] = 0;
-        for (int k = l; k <= n; ++k) {
-          const T aik = a(i, k);
-          const T* ck = a.column(k);
-          for (int j = l; j <= m; ++j) tm[j] += ck[j - 1] * aik;
-        }
-        for (int k = l; k <= n; ++k) {
-          const T ek = e(k);
-          T* ck = a.column(k);
-          for (int j = l; j <= m; ++j) ck[j - 1] += tm[j] * ek;
-        }
-        for (int k = l; k <= n; ++k) a(i, k) *= scale;
-      }
+    const T f = a(i, i);
+    g = -sign_t(std::sqrt(s), f);
+    const T h = f * g - s;
+    a(i, i) = f - g;
+    const T* ci = a.column(i);
+    for (int j = l; j <= n; ++j) {
+      T* cj = a.column(j);
+      T sum = 0;
+      for (int k = i - 1; k < m; ++k) sum += ci[k] * cj[k];
+      const T t = sum / h;
+      for (int k = i - 1; k < m; ++k) cj[k] += ci[k] * t;
     }
+    for (int k = i; k <= m; ++k) a(k, i) *= scale;
   }
-  T bound = 0;
-  for (int i = 1; i <= n; ++i) bound = std::max(bound, std::fabs(w(i)) + std::fabs(e(i)));
-  // Negligible: |x| within one rounding unit of B (|x| <= eps B), where |x| + B == B asks for
-  // less than half a spacing of B. The sweeps cannot bring an off-diagonal element below the
-  // rounding of the singular values beside it: with two equal singular values it can stay at
-  // half a spacing (a tie, rounded up when B is odd) or at one spacing for ever, and such
-  // well-conditioned matrices failed to converge: their rank came out 0 and their vectors
-  // dependent (a plainly wrong result).
-  const auto negligible = [bound](T x) {
-    return std::fabs(x) <= std::numeric_limits<T>::epsilon() * bound;
-  };
+}
 
-  // Right-hand transformations.
+// Row step i of the bidiagonal reduction: the Householder reflection that clears A(i, i+2:n).
+template <class T>
+void householder_row(svd_work<T>& wk, int i, T& g, T& scale) {
+  auto& a = wk.a;
+  const int m = wk.m;
+  const int n = wk.n;
+  const int l = i + 1;
+  for (int k = l; k <= n; ++k) scale += std::fabs(a(i, k));
+  if (std::fabs(scale) > tiny<T>) {
+    T s = 0;
+    for (int k = l; k <= n; ++k) {
+      a(i, k) /= scale;
+      s += a(i, k) * a(i, k);
+    }
+    const T f = a(i, l);
+    g = -sign_t(std::sqrt(s), f);
+    const T h = f * g - s;
+    a(i, l) = f - g;
+    for (int k = l; k <= n; ++k) wk.e(k) = a(i, k) / h;
+    // Row-times-matrix product, accumulated column by column.
+    for (int j = l; j <= m; ++j) wk.tm[j] = 0;
+    for (int k = l; k <= n; ++k) {
+      const T aik = a(i, k);
+      const T* ck = a.column(k);
+      for (int j = l; j <= m; ++j) wk.tm[j] += ck[j - 1] * aik;
+    }
+    for (int k = l; k <= n; ++k) {
+      const T ek = wk.e(k);
+      T* ck = a.column(k);
+      for (int j = l; j <= m; ++j) ck[j - 1] += wk.tm[j] * ek;
+    }
+    for (int k = l; k <= n; ++k) a(i, k) *= scale;
+  }
+}
+
+// Householder reduction to upper bidiagonal form: w the diagonal, e the superdiagonal.
+template <class T>
+void reduce_to_bidiagonal(svd_work<T>& wk) {
+  T g = 0, scale = 0;
+  for (int i = 1; i <= wk.n; ++i) {
+    wk.e(i) = scale * g;
+    g = 0;
+    scale = 0;
+    if (i <= wk.m) householder_column(wk, i, g, scale);
+    wk.w(i) = scale * g;
+    g = 0;
+    scale = 0;
+    if (i <= wk.m && i != wk.n) householder_row(wk, i, g, scale);
+  }
+}
+
+// The bound B of the bidiagonal form: the largest |w(i)| + |e(i)|.
+template <class T>
+T bidiagonal_bound(svd_work<T>& wk) {
+  T bound = 0;
+  for (int i = 1; i <= wk.n; ++i) bound = std::max(bound, std::fabs(wk.w(i)) + std::fabs(wk.e(i)));
+  return bound;
+}
+
+// Accumulation of the right-hand transformations into V.
+template <class T>
+void accumulate_right(svd_work<T>& wk) {
+  auto& a = wk.a;
+  auto& v = wk.v;
+  const int n = wk.n;
   for (int i = n; i >= 1; --i) {
     if (i < n) {
       const int l = i + 1;
-      const T gg = e(l);
+      const T gg = wk.e(l);
       if (std::fabs(gg) > tiny<T>) {
         for (int j = l; j <= n; ++j) v(j, i) = (a(i, j) / a(i, l)) / gg;
-        for (int j = l; j <= n; ++j) tn[j] = a(i, j);
+        for (int j = l; j <= n; ++j) wk.tn[j] = a(i, j);
         const T* vi = v.column(i);
         for (int k = l; k <= n; ++k) {
           T* vk = v.column(k);
           T t = 0;
-          for (int j = l; j <= n; ++j) t += tn[j] * vk[j - 1];
+          for (int j = l; j <= n; ++j) t += wk.tn[j] * vk[j - 1];
           for (int j = l; j <= n; ++j) vk[j - 1] += vi[j - 1] * t;
         }
       }
@@ -162,11 +187,17 @@ bool svd_kernel(col_view<T> a, int m, int n, T* w_out, col_view<T> v) {
     }
     v(i, i) = 1;
   }
+}
 
-  // Left-hand transformations.
+// Accumulation of the left-hand transformations into A, which then holds U.
+template <class T>
+void accumulate_left(svd_work<T>& wk) {
+  auto& a = wk.a;
+  const int m = wk.m;
+  const int n = wk.n;
   for (int i = std::min(m, n); i >= 1; --i) {
     const int l = i + 1;
-    T gg = w(i);
+    T gg = wk.w(i);
     for (int j = l; j <= n; ++j) a(i, j) = 0;
     if (std::fabs(gg) > tiny<T>) {
       gg = T(1) / gg;
@@ -184,92 +215,139 @@ bool svd_kernel(col_view<T> a, int m, int n, T* w_out, col_view<T> v) {
     }
     a(i, i) += 1;
   }
+}
 
-  // Diagonalisation of the bidiagonal form.
-  for (int k = n; k >= 1; --k) {
+// Negligible: |x| within one rounding unit of B (|x| <= eps B), where |x| + B == B asks for
+// less than half a spacing of B. The sweeps cannot bring an off-diagonal element below the
+// rounding of the singular values beside it: with two equal singular values it can stay at
+// half a spacing (a tie, rounded up when B is odd) or at one spacing for ever, and such
+// well-conditioned matrices failed to converge: their rank came out 0 and their vectors
+// dependent (a plainly wrong result).
+template <class T>
+bool negligible(T x, T bound) {
+  return std::fabs(x) <= std::numeric_limits<T>::epsilon() * bound;
+}
+
+// Split search for singular value k: the l where e(l) or w(l-1) is negligible. Returns true
+// when the search stopped on w(l-1), so that e(l) must still be cancelled.
+template <class T>
+bool find_split(svd_work<T>& wk, int k, T bound, int& l, int& nm) {
+  for (l = k; l >= 1; --l) {
+    nm = l - 1;
+    // e(1) = 0 ends the search at l = 1 for finite input; l = 1 also ends it otherwise.
+    if (l == 1 || negligible(wk.e(l), bound)) return false;
+    if (negligible(wk.w(nm), bound)) return true;
+  }
+  return true;
+}
+
+// Cancellation of e(l) when w(l-1) is negligible, by rotations of columns nm and l..k of U.
+template <class T>
+void cancel_superdiagonal(svd_work<T>& wk, int l, int k, int nm, T bound) {
+  T c = 0, s = 1;
+  for (int i = l; i <= k; ++i) {
+    const T f = s * wk.e(i);
+    wk.e(i) = c * wk.e(i);
+    if (negligible(f, bound)) break;
+    const T gi = wk.w(i);
+    T h = pythag_t(f, gi);
+    wk.w(i) = h;
+    h = T(1) / h;
+    c = gi * h;
+    s = -f * h;
+    rotate(wk.a.column(nm), wk.a.column(i), wk.m, c, s);
+  }
+}
+
+// One implicit-shift QR sweep over rows l..k, the shift taken from the trailing 2 x 2 block;
+// z is w(k).
+template <class T>
+void qr_sweep(svd_work<T>& wk, int l, int k, T z) {
+  T x = wk.w(l);
+  const int nm = k - 1;
+  T y = wk.w(nm);
+  T gs = wk.e(nm);
+  T h = wk.e(k);
+  T f = ((y - z) * (y + z) + (gs - h) * (gs + h)) / (T(2) * h * y);
+  gs = pythag_t(f, T(1));
+  f = ((x - z) * (x + z) + h * ((y / (f + sign_t(gs, f))) - h)) / x;
+  T c = 1, s = 1;
+  for (int j = l; j <= nm; ++j) {
+    const int i = j + 1;
+    gs = wk.e(i);
+    y = wk.w(i);
+    h = s * gs;
+    gs = c * gs;
+    z = pythag_t(f, h);
+    wk.e(j) = z;
+    c = f / z;
+    s = h / z;
+    f = x * c + gs * s;
+    gs = gs * c - x * s;
+    h = y * s;
+    y *= c;
+    rotate(wk.v.column(j), wk.v.column(i), wk.n, c, s);
+    z = pythag_t(f, h);
+    wk.w(j) = z;
+    if (std::fabs(z) > tiny<T>) {
+      z = T(1) / z;
+      c = f * z;
+      s = h * z;
+    }
+    f = c * gs + s * y;
+    x = c * y - s * gs;
+    rotate(wk.a.column(j), wk.a.column(i), wk.m, c, s);
+  }
+  wk.e(l) = 0;
+  wk.e(k) = f;
+  wk.w(k) = x;
+}
+
+// Diagonalisation of the bidiagonal form, singular value by singular value from the last.
+// Returns false when one does not converge within the allowed passes.
+template <class T>
+bool diagonalise(svd_work<T>& wk, T bound) {
+  for (int k = wk.n; k >= 1; --k) {
     for (int pass = 1; pass <= max_passes; ++pass) {
-      bool cancel = true;
       int l = k;
       int nm = 0;
-      for (; l >= 1; --l) {
-        nm = l - 1;
-        // e(1) = 0 ends the search at l = 1 for finite input; l = 1 also ends it otherwise.
-        if (l == 1 || negligible(e(l))) {
-          cancel = false;
-          break;
-        }
-        if (negligible(w(nm))) break;
-      }
-      if (cancel) {
-        T c = 0, s = 1;
-        for (int i = l; i <= k; ++i) {
-          const T f = s * e(i);
-          e(i) = c * e(i);
-          if (negligible(f)) break;
-          const T gi = w(i);
-          T h = pythag_t(f, gi);
-          w(i) = h;
-          h = T(1) / h;
-          c = gi * h;
-          s = -f * h;
-          rotate(a.column(nm), a.column(i), m, c, s);
-        }
-      }
-      T z = w(k);
+      if (find_split(wk, k, bound, l, nm)) cancel_superdiagonal(wk, l, k, nm, bound);
+      const T z = wk.w(k);
       if (l == k) {
+        // Converged: made non-negative, with its column of V.
         if (z < 0) {
-          w(k) = -z;
-          T* vk = v.column(k);
-          for (int j = 0; j < n; ++j) vk[j] = -vk[j];
+          wk.w(k) = -z;
+          T* vk = wk.v.column(k);
+          for (int j = 0; j < wk.n; ++j) vk[j] = -vk[j];
         }
         break;
       }
-      if (pass == max_passes) {
-        std::copy(wb.begin() + 1, wb.end(), w_out);
-        return false;
-      }
-      T x = w(l);
-      nm = k - 1;
-      T y = w(nm);
-      T gs = e(nm);
-      T h = e(k);
-      T f = ((y - z) * (y + z) + (gs - h) * (gs + h)) / (T(2) * h * y);
-      gs = pythag_t(f, T(1));
-      f = ((x - z) * (x + z) + h * ((y / (f + sign_t(gs, f))) - h)) / x;
-      T c = 1, s = 1;
-      for (int j = l; j <= nm; ++j) {
-        const int i = j + 1;
-        gs = e(i);
-        y = w(i);
-        h = s * gs;
-        gs = c * gs;
-        z = pythag_t(f, h);
-        e(j) = z;
-        c = f / z;
-        s = h / z;
-        f = x * c + gs * s;
-        gs = gs * c - x * s;
-        h = y * s;
-        y *= c;
-        rotate(v.column(j), v.column(i), n, c, s);
-        z = pythag_t(f, h);
-        w(j) = z;
-        if (std::fabs(z) > tiny<T>) {
-          z = T(1) / z;
-          c = f * z;
-          s = h * z;
-        }
-        f = c * gs + s * y;
-        x = c * y - s * gs;
-        rotate(a.column(j), a.column(i), m, c, s);
-      }
-      e(l) = 0;
-      e(k) = f;
-      w(k) = x;
+      if (pass == max_passes) return false;
+      qr_sweep(wk, l, k, z);
     }
   }
-  std::copy(wb.begin() + 1, wb.end(), w_out);
   return true;
+}
+
+// The decomposition of the m x n matrix a into U (in a), w (n) and V (n x n). Returns false
+// when a singular value does not converge within the allowed passes.
+template <class T>
+bool svd_kernel(col_view<T> a, int m, int n, T* w_out, col_view<T> v) {
+  svd_work<T> wk{a,
+                 v,
+                 m,
+                 n,
+                 std::vector<T>(static_cast<std::size_t>(n) + 1),
+                 std::vector<T>(static_cast<std::size_t>(n) + 1),
+                 std::vector<T>(static_cast<std::size_t>(n) + 1),
+                 std::vector<T>(static_cast<std::size_t>(m) + 1)};
+  reduce_to_bidiagonal(wk);
+  const T bound = bidiagonal_bound(wk);
+  accumulate_right(wk);
+  accumulate_left(wk);
+  const bool converged = diagonalise(wk, bound);
+  std::copy(wk.wb.begin() + 1, wk.wb.end(), w_out);
+  return converged;
 }
 
 template <class T>
