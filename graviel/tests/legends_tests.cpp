@@ -167,7 +167,7 @@ TEST(GravielLegends, FileNamesListedWithTheirSamples) {
   EXPECT_NEAR(third->points[0].y, 1.0 - (0.25 + 2 * 0.035), 1e-12);
   EXPECT_EQ(first->colour, G.Graviel_Params.set_pattern(1).color);  // no appearance changed: the settings' colours
   // The third pattern's sample: a cross at 0.04 left and 0.015 lower, and a dashed line across it.
-  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 2 * 0.035 - 0.015);
+  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 2 * 0.035 + 0.015);
   int cross = 0, dashed = 0;
   for (const Primitive& p : platform::window(0)->drawing.primitives) {
     if (p.kind != Primitive_Kind::Line || p.colour != G.Graviel_Params.set_pattern(3).color) continue;
@@ -285,7 +285,7 @@ TEST(GravielLegends, BlankNameKeepsItsSample) {
   for (int p = 1; p <= 3; ++p) G.Graviel_Params.set_pattern(p) = Curve_Features{0x00FF00 + p, 2, 3.0, 1, 1};
   dessin(G);
   // The second row's sample line: 0.04 left of the name and 0.015 lower, in the pattern's colour.
-  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 0.035 - 0.015);
+  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 0.035 + 0.015);
   int lines = 0;
   for (const Primitive& p : platform::window(0)->drawing.primitives)
     if (p.kind == Primitive_Kind::Line && p.colour == G.Graviel_Params.set_pattern(2).color &&
@@ -323,7 +323,7 @@ TEST(GravielLegends, GraFileFourthCurveNameInProfileColourSampleFromSettings) {
   const Primitive* fourth = text_of("/data/run4.gra");
   ASSERT_NE(fourth, nullptr);
   EXPECT_EQ(fourth->colour, 0x0000BB);
-  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 3 * 0.035 - 0.015);
+  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 3 * 0.035 + 0.015);
   int settings = 0, profile = 0;
   for (const Primitive& p : platform::window(0)->drawing.primitives) {
     if (p.kind != Primitive_Kind::Line || std::fabs(0.5 * (p.points[0].x + p.points[1].x) - sx) > 1e-9 ||
