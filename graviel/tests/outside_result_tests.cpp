@@ -55,6 +55,18 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   for (int k = 2; k <= 4; ++k) EXPECT_EQ(G.Graviel_Params.data_file(k).name, "") << k;
   EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
   EXPECT_EQ(G.Graviel_Params.data_file(4).format, 103);
+  // The file-name list: the file's path on the first row, the other three rows without a name.
+  G.Text_Fonts.legend_filename.write = true;
+  G.Text_Fonts.legend_PRF_filename.write = true;
+  dessin(G);
+  for (int k = 0; k < 4; ++k) {
+    const double y = 1.0 - (G.Text_Fonts.legend_filename.position_Y + 0.035 * k);
+    const platform::Primitive* row = nullptr;
+    for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Text && std::fabs(p.points[0].y - y) < 1e-12) row = &p;
+    ASSERT_NE(row, nullptr) << k;
+    EXPECT_EQ(row->text, k == 0 ? (dir / "r.pat").string() : "") << k;
+  }
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);  // the NaN line is passed over
   EXPECT_EQ(G.Graviel_Params.X(2, 1), 10.1);
   EXPECT_EQ(G.Graviel_Params.Y(2, 2), 125.0);
