@@ -323,40 +323,57 @@ void refuse_single_point_profile(Graviel_Job& G) {
   G.Plot_State.Lecture_ok = false;
 }
 
-bool result_labels(Graviel_Job& G, int n) {
-  const std::string name = file_name(G);
-  auto put = [&](std::initializer_list<const char*> labels) {
+void result_labels(Graviel_Job& G, int n) {
+  // Labels (and format numbers) of the slots of a result file. The file names stay as the load
+  // left them: only the slot it took holds the file's name, except for a GRA or reflection-less
+  // XND file, whose four curves all take the name of slot 1.
+  const int fmt = G.Plot_State.Num_file_format;
+  auto put = [&](std::initializer_list<const char*> labels, bool with_format) {
     int k = 0;
     for (const char* l : labels) {
       ++k;
       G.Graviel_Params.data_file(k).title = l;
-      G.Graviel_Params.data_file(k).format = G.Plot_State.Num_file_format;
-      G.Graviel_Params.data_file(k).name = name;
+      if (with_format) G.Graviel_Params.data_file(k).format = fmt;
     }
   };
-  const int fmt = G.Plot_State.Num_file_format;
-  if (fmt == 101 && G.Data_Import.single_crystal_prf) {
-    if (G.Data_Import.plot_intensity_stl) {
-      put({"F2obs", "F2calc", "F2obs-F2calc"});
-      G.Plot_State.X_space = 4;
-    } else if (G.Data_Import.plot_flipping_ratio) {
-      put({"R+/-_obs", "R+/-_calc", "R+/-_obs - R+/-_calc"});
-      G.Plot_State.X_space = -2;
+  auto bare_label = [&] {
+    std::string bare, folder;
+    get_name_directory(G.Graviel_Params.data_file(n).name, bare, folder);
+    G.Graviel_Params.data_file(n).title = bare;
+  };
+  if (fmt == 101 || fmt == 102 || fmt == 103 || fmt == 105 || (fmt == 106 && G.Data_Import.xnd_reflections)) {
+    if (G.Data_Import.single_crystal_prf) {
+      if (G.Data_Import.plot_intensity_stl) {
+        put({"F2obs", "F2calc", "F2obs-F2calc"}, true);
+        G.Plot_State.X_space = 4;
+      } else if (G.Data_Import.plot_flipping_ratio) {
+        put({"R+/-_obs", "R+/-_calc", "R+/-_obs - R+/-_calc"}, true);
+        G.Plot_State.X_space = -2;
+      } else {
+        put({"F2calc"}, true);
+        G.Plot_State.X_space = -1;
+      }
+    } else if (n == 3) {
+      put({"Yobs", "Ycalc", "Yobs-Ycalc"}, true);
+    } else if (n == 4) {
+      put({"Yobs", "Ycalc", "Yobs-Ycalc", "Bragg_position"}, true);
     } else {
-      put({"F2calc"});
-      G.Plot_State.X_space = -1;
+      bare_label();
     }
-    return true;
+  } else if (fmt == 104 || fmt == 106) {
+    if (n == 4) {
+      put({"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points"}, true);
+      const std::string first = G.Graviel_Params.data_file(1).name;
+      for (int k = 2; k <= 4; ++k) G.Graviel_Params.data_file(k).name = first;
+    } else {
+      bare_label();
+    }
+  } else if (fmt == 100) {
+    if (n == 5)
+      put({"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points", "Bragg_position"}, false);
+    else
+      bare_label();
   }
-  if (fmt == 100 && n == 5) {
-    put({"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points", "Bragg_position"});
-    return true;
-  }
-  if ((fmt == 104 || (fmt == 106 && !G.Data_Import.xnd_reflections)) && n == 4) {
-    put({"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points"});
-    return true;
-  }
-  return false;
 }
 
 }  // namespace graviel

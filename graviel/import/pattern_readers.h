@@ -73,7 +73,8 @@ void read_outside_result_file(Graviel_Job& G, int fmt, int& after);
 // A result file whose last curve (slot Npat) has a single point: the "NPTS = 1" box and log
 // lines, read_ok false.
 void refuse_single_point_profile(Graviel_Job& G);
-bool result_labels(Graviel_Job& G, int n);
+// Labels of the slots 1 to n of the result file just read (format Num_file_format).
+void result_labels(Graviel_Job& G, int n);
 
 // The kind-of-data choices: the INSTRM = 11 dialog (choice 1 normalised, 0 raw; false when
 // cancelled) and the GSAS dialog (sets data_tof; false when it would mix the two kinds).

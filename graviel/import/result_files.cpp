@@ -584,18 +584,7 @@ void lecture_rietveld_file(Graviel_Job& G) {
   }
   std::string bare;
   get_name_directory(G.Graviel_Params.data_file(1).name, bare, G.Data_Import.current_folder);
-  if (result_labels(G, G.Plot_State.Npat)) {
-    // labelled by the result file's kind
-  } else if (G.Plot_State.Npat == 4 || G.Plot_State.Npat == 3) {
-    const char* labels[] = {"Yobs", "Ycalc", "Yobs-Ycalc", "Bragg_position"};
-    for (int k = 1; k <= G.Plot_State.Npat; ++k) {
-      G.Graviel_Params.data_file(k).title = labels[k - 1];
-      G.Graviel_Params.data_file(k).format = G.Plot_State.Num_file_format;
-      G.Graviel_Params.data_file(k).name = name;
-    }
-  } else {
-    G.Graviel_Params.data_file(G.Plot_State.Npat).title = bare;
-  }
+  result_labels(G, G.Plot_State.Npat);
   if (!G.Data_Import.user_legends) {
     G.Text_Fonts.legend_X.text = G.Plot_State.data_tof ? G.Plot_State.legend_tof : G.Plot_State.data_energy ? G.Plot_State.legend_energy : G.Plot_State.legend_2theta;
     G.Text_Fonts.legend_Y.text = G.Plot_State.legend_intensity;

@@ -153,7 +153,7 @@ void display_file_name(Graviel_Job& G, platform::Drawing& d) {
       r.color = G.Plot_State.sup != 0 || G.Appearance_Dialogs.modif_pattern_color ? cur.color : set.color;
       r.pen_width = G.Appearance_Dialogs.modif_pattern_pen_width ? cur.pen_width : set.pen_width;
     }
-    const double sx = x - 0.04, sy = up(y - 0.015);
+    const double sx = x - 0.04, sy = up(y + 0.015);  // y runs down from the top
     d.colour = r.color < 0 ? 0 : r.color;
     d.line_width = std::max(1, r.pen_width);
     d.line_style = 0;

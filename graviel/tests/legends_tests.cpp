@@ -167,7 +167,7 @@ TEST(GravielLegends, FileNamesListedWithTheirSamples) {
   EXPECT_NEAR(third->points[0].y, 1.0 - (0.25 + 2 * 0.035), 1e-12);
   EXPECT_EQ(first->colour, G.Graviel_Params.set_pattern(1).color);  // no appearance changed: the settings' colours
   // The third pattern's sample: a cross at 0.04 left and 0.015 lower, and a dashed line across it.
-  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 2 * 0.035 - 0.015);
+  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 2 * 0.035 + 0.015);
   int cross = 0, dashed = 0;
   for (const Primitive& p : platform::window(0)->drawing.primitives) {
     if (p.kind != Primitive_Kind::Line || p.colour != G.Graviel_Params.set_pattern(3).color) continue;
@@ -198,9 +198,10 @@ TEST(GravielLegends, ProfileFileHeadsTheListOfItsCurves) {
   three_patterns(G);
   G.Plot_State.file_type.RIETVELD = true;
   G.Plot_State.prof_fit_type.Tavrel = true;
+  // As a profile load leaves the slots: the file's name on slot 1 only, labels on all three.
   const char* labels[] = {"Yobs", "Ycalc", "Yobs-Ycalc"};
   for (int p = 1; p <= 3; ++p) {
-    G.Graviel_Params.data_file(p).name = "/work/pbso4.prf";
+    G.Graviel_Params.data_file(p).name = p == 1 ? "/work/pbso4.prf" : "";
     G.Graviel_Params.data_file(p).title = labels[p - 1];
   }
   G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 0.0);
@@ -213,13 +214,22 @@ TEST(GravielLegends, ProfileFileHeadsTheListOfItsCurves) {
   EXPECT_NEAR(head->points[0].x, 0.675, 1e-12);
   EXPECT_NEAR(head->points[0].y, 1.0 - 0.215, 1e-12);
   EXPECT_EQ(head->colour, 0x808080);
-  // The rows carry the curves' file names, not their labels.
+  // The rows carry the curves' file names, not their labels: the profile's path on the first
+  // row, an empty name on the others.
   EXPECT_EQ(text_of("Ycalc"), nullptr);
-  const Primitive* calc = nullptr;
-  for (const Primitive& p : platform::window(0)->drawing.primitives)
-    if (p.kind == Primitive_Kind::Text && std::fabs(p.points[0].y - (1.0 - (0.25 + 0.035))) < 1e-12) calc = &p;
+  auto row = [](int k) {
+    const Primitive* r = nullptr;
+    for (const Primitive& p : platform::window(0)->drawing.primitives)
+      if (p.kind == Primitive_Kind::Text && std::fabs(p.points[0].y - (1.0 - (0.25 + 0.035 * k))) < 1e-12) r = &p;
+    return r;
+  };
+  ASSERT_NE(row(0), nullptr);
+  EXPECT_EQ(row(0)->text, "/work/pbso4.prf");
+  const Primitive* calc = row(1);
   ASSERT_NE(calc, nullptr);
-  EXPECT_EQ(calc->text, "/work/pbso4.prf");
+  EXPECT_EQ(calc->text, "");
+  ASSERT_NE(row(2), nullptr);
+  EXPECT_EQ(row(2)->text, "");
   EXPECT_EQ(calc->colour, G.Graviel_Params.PRF_pattern(2).color < 0 ? 0 : G.Graviel_Params.PRF_pattern(2).color);
   G.Plot_State.file_type.RIETVELD = false;
   G.Plot_State.prof_fit_type.Tavrel = false;
@@ -275,7 +285,7 @@ TEST(GravielLegends, BlankNameKeepsItsSample) {
   for (int p = 1; p <= 3; ++p) G.Graviel_Params.set_pattern(p) = Curve_Features{0x00FF00 + p, 2, 3.0, 1, 1};
   dessin(G);
   // The second row's sample line: 0.04 left of the name and 0.015 lower, in the pattern's colour.
-  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 0.035 - 0.015);
+  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 0.035 + 0.015);
   int lines = 0;
   for (const Primitive& p : platform::window(0)->drawing.primitives)
     if (p.kind == Primitive_Kind::Line && p.colour == G.Graviel_Params.set_pattern(2).color &&
@@ -313,7 +323,7 @@ TEST(GravielLegends, GraFileFourthCurveNameInProfileColourSampleFromSettings) {
   const Primitive* fourth = text_of("/data/run4.gra");
   ASSERT_NE(fourth, nullptr);
   EXPECT_EQ(fourth->colour, 0x0000BB);
-  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 3 * 0.035 - 0.015);
+  const double sx = 0.7 - 0.04, sy = 1.0 - (0.25 + 3 * 0.035 + 0.015);
   int settings = 0, profile = 0;
   for (const Primitive& p : platform::window(0)->drawing.primitives) {
     if (p.kind != Primitive_Kind::Line || std::fabs(0.5 * (p.points[0].x + p.points[1].x) - sx) > 1e-9 ||

@@ -50,6 +50,23 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   graviel_test::write_file(dir / "r.pat", t);
   ASSERT_TRUE(load_result(G, dir / "r.pat", 103)) << last_box();
   EXPECT_EQ(G.Plot_State.Npat, 4);
+  // The file's name goes to the slot the load took; its other curves are only labelled.
+  EXPECT_EQ(G.Graviel_Params.data_file(1).name, (dir / "r.pat").string());
+  for (int k = 2; k <= 4; ++k) EXPECT_EQ(G.Graviel_Params.data_file(k).name, "") << k;
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
+  EXPECT_EQ(G.Graviel_Params.data_file(4).format, 103);
+  // The file-name list: the file's path on the first row, the other three rows without a name.
+  G.Text_Fonts.legend_filename.write = true;
+  G.Text_Fonts.legend_PRF_filename.write = true;
+  dessin(G);
+  for (int k = 0; k < 4; ++k) {
+    const double y = 1.0 - (G.Text_Fonts.legend_filename.position_Y + 0.035 * k);
+    const platform::Primitive* row = nullptr;
+    for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Text && std::fabs(p.points[0].y - y) < 1e-12) row = &p;
+    ASSERT_NE(row, nullptr) << k;
+    EXPECT_EQ(row->text, k == 0 ? (dir / "r.pat").string() : "") << k;
+  }
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);  // the NaN line is passed over
   EXPECT_EQ(G.Graviel_Params.X(2, 1), 10.1);
   EXPECT_EQ(G.Graviel_Params.Y(2, 2), 125.0);
@@ -119,6 +136,8 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   EXPECT_EQ(G.Graviel_Params.Y(11, 4), 7.0);  // the background column is kept, not replaced by ticks
   expect_difference(G, 500);
   EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Background_points");
+  // A GRA file's four curves all take the name of slot 1.
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(G.Graviel_Params.data_file(k).name, (dir / "v.gra").string()) << k;
 
   // XND without a reflection file: four columns, the fourth is slot 4.
   graviel_test::write_file(dir / "x.PLG", "# my sample\n20.0 10 9 1\n20.1 12 13 2\n# restart\n30.0 5 4 3\n30.1 6 5 4\n30.2 7 6 5\n");
@@ -219,6 +238,13 @@ TEST(GravielOutsideResults, ProfileFitFile) {
   EXPECT_DOUBLE_EQ(G.Pattern_Readers.cvx_peaks[2].eta, 0.5);
   EXPECT_EQ(G.Graviel_Params.data_file(5).title, "Bragg_position");
   EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Background_points");
+  // Only labelled: the file's name and format stay on the slot the load took.
+  EXPECT_EQ(G.Graviel_Params.data_file(1).name, (dir / "q.CVX").string());
+  EXPECT_EQ(G.Graviel_Params.data_file(1).format, 100);
+  for (int k = 2; k <= 5; ++k) {
+    EXPECT_EQ(G.Graviel_Params.data_file(k).name, "") << k;
+    EXPECT_EQ(G.Graviel_Params.data_file(k).format, 0) << k;
+  }
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "fit of quartz");
 
   graviel_test::start(G, platform::Script().box(1).box(1), 6, 200, 20);
