@@ -324,7 +324,12 @@ bool unitary(const std::array<std::array<double, Max_Dim>, Max_Dim>& mod,
   constexpr double Unitary_Tolerance = 0.002;
   std::array<std::array<std::complex<double>, Max_Dim>, Max_Dim> m{};
   for (int r = 0; r < d; ++r)
-    for (int c = 0; c < d; ++c) m[r][c] = std::polar(mod[r][c], 2.0 * std::numbers::pi * phase[r][c]);
+    for (int c = 0; c < d; ++c) {
+      // The entry of a real matrix (phase 0) may be negative, which std::polar does not take
+      // (undefined behaviour): the same products, written out.
+      const double a = 2.0 * std::numbers::pi * phase[r][c];
+      m[r][c] = {mod[r][c] * std::cos(a), mod[r][c] * std::sin(a)};
+    }
   for (int r = 0; r < d; ++r)
     for (int c = 0; c < d; ++c) {
       std::complex<double> sum = 0;
