@@ -90,9 +90,11 @@ std::vector<std::string> Fourier_Input_Lines(Ombrel_Job& O) {
     }
   }
   block(" !---- Fourier Calculations ----!");
-  static const char* const kinds[] = {" Fourier fobs", " Fourier fobs", " Fourier fcalc", " Fourier difference",
+  // Only the six kinds have a line; a number of no kind (one a foreign map carried) writes none
+  // rather than standing for one of them, and is never used to index the table.
+  static const char* const kinds[] = {" Fourier fobs", " Fourier fcalc", " Fourier difference",
                                       " Fourier patterson fosq", " Fourier patterson fcsq", " Fourier aabb"};
-  out.push_back(kinds[std::clamp(j.synthesis, 0, 6)]);
+  if (j.synthesis >= 1 && j.synthesis <= 6) out.push_back(kinds[j.synthesis - 1]);
   if (j.Nx > 0 && j.Ny > 0 && j.Nz > 0) out.push_back(" Grid " + fixfmt::I(j.Nx, 4) + fixfmt::I(j.Ny, 4) + fixfmt::I(j.Nz, 4));
   out.push_back(" F000 " + fixfmt::F(j.f000_value, 10, 4) + fixfmt::F(j.scale, 10, 4));
   if (std::fabs(j.s_min) > 0.0001 || std::fabs(j.s_max) > 0.0001)

@@ -197,7 +197,8 @@ struct Parser {
         if (!ints(words, i, 1, v)) return false;
         if (v[0] <= 0) return fail("step " + words[i].text + " is not positive");
         f.parts.small_step = v[0];
-      } else if (a == "bitmap" && (f.kind == Field_Kind::Button || f.kind == Field_Kind::Picture || f.kind == Field_Kind::Radio)) {
+      } else if (a == "bitmap" && (f.kind == Field_Kind::Button || f.kind == Field_Kind::Picture || f.kind == Field_Kind::Radio ||
+                                    f.kind == Field_Kind::Check)) {
         if (!ints(words, i, 1, v)) return false;
         if (v[0] <= 0) return fail("bitmap " + words[i].text + " is not a resource number");
         f.parts.image = v[0];

@@ -206,11 +206,11 @@ void show_value(QWidget* w, const Field& f) {
       s->setValue(f.real_value);
       break;
     }
-    case Field_Kind::Check: static_cast<QCheckBox*>(w)->setChecked(f.int_value != 0); break;
+    case Field_Kind::Check:
     case Field_Kind::Radio: {
-      auto* r = static_cast<QRadioButton*>(w);
+      auto* r = static_cast<QAbstractButton*>(w);
       r->setChecked(f.int_value != 0);
-      // A picture radio button shows its bitmap beside the mark, its text as the tip.
+      // A picture check box or radio button shows its bitmap beside the mark, its text as the tip.
       if (f.parts.image) {
         const QPixmap image = bitmap_pixmap(f.parts.image, QSize(std::max(1, w->width() - 20), std::max(1, w->height())));
         if (!image.isNull()) {

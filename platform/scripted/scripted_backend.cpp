@@ -182,7 +182,9 @@ std::string field_extras(const Field& f) {
   }
   if ((f.kind == Field_Kind::Integer || f.kind == Field_Kind::Trackbar) && (p.small_step != 1 || p.large_step != 10))
     return " step " + std::to_string(p.small_step) + "/" + std::to_string(p.large_step);
-  if ((f.kind == Field_Kind::Picture || f.kind == Field_Kind::Button || f.kind == Field_Kind::Radio) && p.image) return " bitmap " + std::to_string(p.image);
+  if ((f.kind == Field_Kind::Picture || f.kind == Field_Kind::Button || f.kind == Field_Kind::Radio ||
+       f.kind == Field_Kind::Check) &&
+      p.image) return " bitmap " + std::to_string(p.image);
   if (f.kind == Field_Kind::Real && !f.format.empty()) return " shown \"" + real_field_text(f) + "\"";
   return "";
 }

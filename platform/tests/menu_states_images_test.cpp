@@ -118,6 +118,13 @@ TEST(DialogSteps, PictureRadioButtonsAndTimedWaits) {
   EXPECT_EQ(pull_kit::Current_Dialog()->field(12)->parts.image, 8);
   pull_kit::WDialogPutRadioButton(12);
   EXPECT_EQ(details("field").back(), "3507/12=1 bitmap 8");
+  // A check box may carry a bitmap too, and its steps record it.
+  ASSERT_TRUE(parse_resources("dialog 3509 \"Bar\"\n  check 13 bitmap 9\nend\n", "check.res", Resources))
+      << Resource_Error_Text;
+  ASSERT_TRUE(pull_kit::WDialogLoad(3509));
+  EXPECT_EQ(pull_kit::Current_Dialog()->field(13)->parts.image, 9);
+  pull_kit::WDialogPutCheckBox(13, 1);
+  EXPECT_EQ(details("field").back(), "3509/13=1 bitmap 9");
   // A label takes no bitmap.
   EXPECT_FALSE(parse_resources("dialog 3508 \"x\"\n  label 1 \"a\" bitmap 7\nend\n", "label.res", Resources));
   pull_kit::IOsWait(200);

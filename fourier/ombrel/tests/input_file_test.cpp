@@ -321,6 +321,29 @@ TEST_F(Input_File_Test, FourierPageShowsTheSynthesisAsHeld) {
   }
 }
 
+// Each kind 1 to 6 writes its own line; a number of no kind writes no Fourier line at all.
+TEST_F(Input_File_Test, WriterSynthesisLines) {
+  Init_Ombrel_State(O);
+  const std::pair<int, const char*> cases[] = {{1, " Fourier fobs"},
+                                               {2, " Fourier fcalc"},
+                                               {3, " Fourier difference"},
+                                               {4, " Fourier patterson fosq"},
+                                               {5, " Fourier patterson fcsq"},
+                                               {6, " Fourier aabb"},
+                                               {0, nullptr},
+                                               {7, nullptr},
+                                               {-1, nullptr}};
+  for (const auto& [synthesis, line] : cases) {
+    SCOPED_TRACE(synthesis);
+    O.Job.synthesis = synthesis;
+    std::vector<std::string> fourier;
+    for (const auto& l : Fourier_Input_Lines(O))
+      if (l.rfind(" Fourier ", 0) == 0) fourier.push_back(l);
+    if (line) EXPECT_EQ(fourier, std::vector<std::string>{line});
+    else EXPECT_TRUE(fourier.empty());
+  }
+}
+
 TEST_F(Input_File_Test, CloseRequestInTheInputDialogIsIgnored) {
   // Only OK or Cancel ends the dialog: the close request leaves it open, and the title typed
   // after it is stored by OK.

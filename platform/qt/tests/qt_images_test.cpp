@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QMainWindow>
 #include <QMenuBar>
@@ -51,6 +52,7 @@ dialog 147 "Playing control" size 200 100
   picture 1287 at 80 5 size 40 40
   integer 102 "1" at 5 40 size 30 12 range 1 5 spin step 2
   trackbar 103 at 5 60 size 60 14 range 0 40 step 3
+  check 1208 "Continuous" bitmap 1 at 130 5 size 36 16
 end
 )";
 
@@ -112,6 +114,12 @@ TEST(QtImages, PictureButtonsFieldsAndSteps) {
   EXPECT_GE(red_pixels(play), 100);
   EXPECT_EQ(exit->text(), "Exit");
   EXPECT_TRUE(exit->icon().isNull());
+  // A check box with a bitmap shows it beside its mark, its text as the tip.
+  auto* check = dlg->findChild<QCheckBox*>("field_1208");
+  ASSERT_NE(check, nullptr);
+  EXPECT_FALSE(check->icon().isNull());
+  EXPECT_TRUE(check->text().isEmpty());
+  EXPECT_EQ(check->toolTip(), "Continuous");
 
   QWidget* picture = dlg->findChild<QWidget*>("field_1287");
   ASSERT_NE(picture, nullptr);
