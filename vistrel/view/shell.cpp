@@ -349,9 +349,9 @@ int Main_Viewer(Vistrel_State& S, const std::vector<std::string>& args) {
         break;
       case platform::Event_Close_Request:
         // A child window closes alone, also an editor whose flag Close cleared and the magnetic
-        // listing; the main window ends the program. The text closes only the first child (the
-        // editor): closing any other window would end the program without a word and drop the
-        // scene being edited (lost data).
+        // listing; the main window ends the program. Were only the first child (the editor)
+        // closed alone, closing any other window would end the program without a word and drop
+        // the scene being edited (lost data).
         if (const auto child = std::find(S.Shell.children.begin(), S.Shell.children.end(), m.win);
             m.win != 0 && child != S.Shell.children.end()) {
           S.Shell.children.erase(child);
