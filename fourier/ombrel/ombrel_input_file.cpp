@@ -48,10 +48,13 @@ std::string after_word(const std::string& s) {
 // The first four letters of a word, blank-padded.
 std::string key4(const std::string& w) { return fixfmt::pad(w.substr(0, std::min<std::size_t>(4, w.size())), 4); }
 
+// The numbers at the head of s: the reading stops at the first word that is not a number, so a
+// trailing remark does no harm.
 int numbers(const std::string& s, std::vector<double>& v, std::vector<int>& iv) {
   int n = 0;
   su::GETNUM(s, v, iv, n);
-  return su::String_Error ? -1 : n;
+  su::init_err_string();
+  return n;
 }
 
 std::string with_dot_extension(const std::string& name, const std::string& ext) {
@@ -214,8 +217,8 @@ void Load_Fourier_Input(Ombrel_Job& O) {
       j.cell_given = true;
     } else if (key == "f000") {
       const int n = numbers(rest, v, iv);
-      if (n >= 1 && n <= 2) {
-        j.f000_value = v[0];
+      if (n <= 2) {
+        j.f000_value = n >= 1 ? v[0] : 0.0;
         if (n == 2) j.scale = v[1];
       }
     } else if (key == "spgr") {
@@ -278,7 +281,7 @@ void Load_Fourier_Input(Ombrel_Job& O) {
       else j.Nx = iv[0], j.Ny = iv[1], j.Nz = iv[2];
     } else if (key == "form") {
       std::vector<std::string> words;
-      for (std::string r = rest; !left_adjust(r).empty(); r = after_word(r)) words.push_back(first_word(r));
+      for (std::string r = rest; !left_adjust(r).empty() && words.size() < 15; r = after_word(r)) words.push_back(first_word(r));
       if (words.empty()) {
         bad = true;
       } else {
@@ -309,7 +312,7 @@ void Load_Fourier_Input(Ombrel_Job& O) {
         j.list_option |= 1;
       } else if (sub == "dist") {
         const int n = numbers(sub_rest, v, iv);
-        if (n == 1 || n < 0) {
+        if (n == 1) {
           bad = true;
         } else {
           if (n >= 2) {

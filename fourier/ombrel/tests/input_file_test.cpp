@@ -157,6 +157,25 @@ TEST_F(Input_File_Test, ReaderIsLenientAndStopsAtMalformedArguments) {
   }
 }
 
+// Numbers are read up to the first word that is not one: a trailing remark does no harm. F000
+// with no number sets F000 to 0; a form line counts its first 15 words only.
+TEST_F(Input_File_Test, ReaderNumbersF000AndFormWords) {
+  load("Cell 5 6 7 90 90 90 edges\nGrid 32 32 48 auto\nScan 4 peaks\nReflec Sigma 3 times\nList dist 0.6 2.6 limits\nEnd\n");
+  EXPECT_FALSE(O.Shell.error_flag);
+  EXPECT_EQ(O.Job.cell[1], 6.0);
+  EXPECT_EQ(O.Job.Nz, 48);
+  EXPECT_EQ(O.Job.n_peaks, 4);
+  EXPECT_EQ(O.Job.sigma_limit, 3.0);
+  EXPECT_EQ(O.Job.dist_max, 2.6);
+  load("F000 12 2\nF000\nEnd\n");
+  EXPECT_FALSE(O.Shell.error_flag);
+  EXPECT_EQ(O.Job.f000_value, 0.0);
+  EXPECT_EQ(O.Job.scale, 2.0);
+  load("Form h k l fo fc ph x x x x x x x x x b\nEnd\n");
+  EXPECT_FALSE(O.Shell.error_flag);
+  EXPECT_EQ(O.Job.refl_columns, (std::array<int, 9>{1, 2, 3, 4, 5, 0, 6, 0, 0}));  // the 16th word b is not read
+}
+
 }  // namespace
 
 namespace {
