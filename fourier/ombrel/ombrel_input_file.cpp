@@ -258,7 +258,12 @@ void Load_Fourier_Input(Ombrel_Job& O) {
         const int rows = n == 9 ? 0 : (n == 3 ? 2 : 3);
         for (int r = 0; r < rows && !bad; ++r) {
           std::string row;
-          if (fu::read_line(Input_Unit, row) != fu::IO_OK || numbers(row, v, iv) != 3) bad = true;
+          if (fu::read_line(Input_Unit, row) != fu::IO_OK) {
+            bad = true;
+          } else {
+            if (row.size() > 120) row.resize(120);
+            if (numbers(row, v, iv) != 3) bad = true;
+          }
         }
       }
     } else if (key == "refl") {

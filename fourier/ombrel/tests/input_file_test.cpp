@@ -159,7 +159,7 @@ TEST_F(Input_File_Test, ReaderIsLenientAndStopsAtMalformedArguments) {
 
 // Numbers are read up to the first word that is not one: a trailing remark does no harm. F000
 // with no number sets F000 to 0; a form line counts its first 15 words only.
-TEST_F(Input_File_Test, ReaderNumbersF000AndFormWords) {
+TEST_F(Input_File_Test, ReaderNumbersF000FormWordsAndMatrixRows) {
   load("Cell 5 6 7 90 90 90 edges\nGrid 32 32 48 auto\nScan 4 peaks\nReflec Sigma 3 times\nList dist 0.6 2.6 limits\nEnd\n");
   EXPECT_FALSE(O.Shell.error_flag);
   EXPECT_EQ(O.Job.cell[1], 6.0);
@@ -174,6 +174,10 @@ TEST_F(Input_File_Test, ReaderNumbersF000AndFormWords) {
   load("Form h k l fo fc ph x x x x x x x x x b\nEnd\n");
   EXPECT_FALSE(O.Shell.error_flag);
   EXPECT_EQ(O.Job.refl_columns, (std::array<int, 9>{1, 2, 3, 4, 5, 0, 6, 0, 0}));  // the 16th word b is not read
+  // A matrix row is a line too: read as its first 120 characters.
+  load("Tran matr\n1 0 0" + std::string(120, ' ') + "5\n0 1 0\n0 0 1\nScan 4\nEnd\n");
+  EXPECT_FALSE(O.Shell.error_flag);
+  EXPECT_EQ(O.Job.n_peaks, 4);
 }
 
 }  // namespace
