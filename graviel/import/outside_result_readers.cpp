@@ -326,8 +326,10 @@ void refuse_single_point_profile(Graviel_Job& G) {
 void result_labels(Graviel_Job& G, int n) {
   // Labels (and format numbers) of the slots of a result file. The file names stay as the load
   // left them: only the slot it took holds the file's name, except for a GRA or reflection-less
-  // XND file, whose four curves all take the name of slot 1.
+  // XND file, whose four curves all take the name of slot 1. The rule is chosen by the loaded
+  // flags, which stay set from an earlier load until the store is reset, not by this load's format.
   const int fmt = G.Plot_State.Num_file_format;
+  const Data_Import_Block& D = G.Data_Import;
   auto put = [&](std::initializer_list<const char*> labels, bool with_format) {
     int k = 0;
     for (const char* l : labels) {
@@ -341,7 +343,7 @@ void result_labels(Graviel_Job& G, int n) {
     get_name_directory(G.Graviel_Params.data_file(n).name, bare, folder);
     G.Graviel_Params.data_file(n).title = bare;
   };
-  if (fmt == 101 || fmt == 102 || fmt == 103 || fmt == 105 || (fmt == 106 && G.Data_Import.xnd_reflections)) {
+  if (D.prf_loaded || D.pat_loaded || D.jana_loaded || D.cif_loaded || (D.xnd_loaded && D.xnd_reflections)) {
     if (G.Data_Import.single_crystal_prf) {
       if (G.Data_Import.plot_intensity_stl) {
         put({"F2obs", "F2calc", "F2obs-F2calc"}, true);
@@ -360,7 +362,7 @@ void result_labels(Graviel_Job& G, int n) {
     } else {
       bare_label();
     }
-  } else if (fmt == 104 || fmt == 106) {
+  } else if (D.gra_loaded || (D.xnd_loaded && !D.xnd_reflections)) {
     if (n == 4) {
       put({"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points"}, true);
       const std::string first = G.Graviel_Params.data_file(1).name;
@@ -368,7 +370,7 @@ void result_labels(Graviel_Job& G, int n) {
     } else {
       bare_label();
     }
-  } else if (fmt == 100) {
+  } else if (D.cvx_loaded) {
     if (n == 5)
       put({"Yobs", "Ycalc", "Yobs-Ycalc", "Background_points", "Bragg_position"}, false);
     else

@@ -187,6 +187,51 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
 
 // A result file holds fewer points than the store: the point whose count reaches MaxPoints fails
 // the read with the box of MaxPoints; the store does not grow.
+// The labelling rule is chosen by the loaded flags: a flag left from an earlier load (the store
+// not reset) labels a GRA file as a powder profile, and a profile-fit file's last slot by its name.
+TEST(GravielOutsideResults, LabelsFollowTheFlagsLeftByAnEarlierLoad) {
+  const auto dir = graviel_test::scratch("labels");
+  std::string g;
+  for (int i = 0; i < 6; ++i) g += std::to_string(10.0 + 0.1 * i) + " " + std::to_string(100 + i) + " " + std::to_string(90 + i) + " 7\n";
+  graviel_test::write_file(dir / "v.gra", g);
+  std::string c = "fit\ndata: q.dat\nformat: 1\nwavelength: 1.5406\nNumber of points : 6\nNumber of peaks: 1\ncolumns\n";
+  for (int i = 1; i <= 6; ++i) {
+    char b[160];
+    if (i == 1)
+      std::snprintf(b, sizeof b, "%10.4f%10.2f%10.2f%10.2f%10.2f%10.4f%10.2f %10.2f%8.4f%8.4f\n", 20.0 + 0.01 * i, 101.0, 100.0, 1.0, 50.0,
+                    20.03, -5.0, 1000.0, 0.1, 0.5);
+    else
+      std::snprintf(b, sizeof b, "%10.4f%10.2f%10.2f%10.2f%10.2f\n", 20.0 + 0.01 * i, 101.0, 100.0, 1.0, 50.0);
+    c += b;
+  }
+  graviel_test::write_file(dir / "q.CVX", c);
+  struct Case {
+    const char* file;
+    int format;
+    bool Data_Import_Block::*left;
+    int slot;
+    const char* title;
+  };
+  const Case cases[] = {
+      {"v.gra", 104, &Data_Import_Block::pat_loaded, 4, "Bragg_position"},
+      {"v.gra", 104, &Data_Import_Block::prf_loaded, 4, "Bragg_position"},
+      {"q.CVX", 100, &Data_Import_Block::jana_loaded, 5, ""},  // the slot's own file name: a later slot holds none
+      {"q.CVX", 100, &Data_Import_Block::gra_loaded, 4, "Background_points"},  // cleared by the load: its own rule
+  };
+  for (const Case& k : cases) {
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    graviel_test::start(G, platform::Script(), 6, 100, 20);
+    G.Data_Import.*k.left = true;
+    G.Plot_State.current_file_name = (dir / k.file).string();
+    G.Plot_State.Num_file_format = k.format;
+    G.Plot_State.run_Graviel_by_command_line = true;
+    lecture_rietveld_file(G);
+    ASSERT_TRUE(G.Plot_State.Lecture_ok) << k.file << " " << last_box();
+    EXPECT_EQ(G.Graviel_Params.data_file(k.slot).title, k.title) << k.file << " " << k.slot;
+  }
+}
+
 TEST(GravielOutsideResults, MorePointsThanTheStoreAreRefused) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
