@@ -37,29 +37,11 @@ int packed_code(int phase, int h, int k, int l) {
   return q * (1 << 27) + (1 << 24) + (h + 128) * 65536 + (k + 128) * 256 + (l + 128);
 }
 
-// A block of count values, per_line to a line, each a field of width columns every stride
-// columns (a real with decimals implied decimals); a block of no values still takes its line.
+// A block of count values by its fixed fields (the library's block reader); false when it fails.
 template <class T>
 bool read_block(pl::Line_Source& in, long long count, int per_line, std::size_t width, int decimals, std::size_t stride,
                 std::vector<T>& out) {
-  out.clear();
-  std::string_view line;
-  do {
-    if (!in.next(line)) return false;
-    for (int c = 0; c < per_line && static_cast<long long>(out.size()) < count; ++c) {
-      const std::size_t col = 1 + static_cast<std::size_t>(c) * stride;
-      if constexpr (std::is_same_v<T, int>) {
-        long long v = 0;
-        if (!pl::fixed_int(line, col, width, v) || v < INT_MIN || v > INT_MAX) return false;
-        out.push_back(static_cast<int>(v));
-      } else {
-        double v = 0.0;
-        if (pl::fixed_real(line, col, width, decimals, v) != pl::Scan::OK) return false;
-        out.push_back(v);
-      }
-    }
-  } while (static_cast<long long>(out.size()) < count);
-  return true;
+  return pl::read_fixed_block(in, count, per_line, width, decimals, stride, out) == pl::Block_Read::Whole;
 }
 
 // The older block layout from the line after "3111", each block by the columns of its own edit

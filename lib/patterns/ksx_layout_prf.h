@@ -102,6 +102,14 @@ Profile_Result read_profile_result(Line_Source& source);
 // first reader: " Sin").
 Profile_Result read_profile_result(Line_Source& source, std::string_view single_crystal_start);
 Profile_Result read_profile_result(Line_Source& source, const Prf_Options& options);
+// A block of count values, per_line to a line, each a fixed field of width columns every stride
+// columns (reals with decimals implied decimals, integers within the int range); a block of no
+// values still takes its line.
+enum class Block_Read { Whole, Ended, Bad_Field };
+Block_Read read_fixed_block(Line_Source& in, long long count, int per_line, std::size_t width, int decimals,
+                            std::size_t stride, std::vector<int>& out);
+Block_Read read_fixed_block(Line_Source& in, long long count, int per_line, std::size_t width, int decimals,
+                            std::size_t stride, std::vector<double>& out);
 // One point line of the column layouts +3 and -3 (x, observed, calculated, difference and
 // background in their fixed columns), appended to r; false when a field does not read.
 bool column_point(std::string_view line, Profile_Result& r);

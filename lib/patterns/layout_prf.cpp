@@ -42,16 +42,14 @@ bool free_counts(Line_Source& in, std::size_t count, std::vector<int>& out, Prof
   return true;
 }
 
-// A block of count values, per_line to a line, each a fixed field of width (every stride
-// columns); a block of no values still takes its (empty) line.
 template <class T>
-bool fixed_block(Line_Source& in, int count, int per_line, std::size_t width, int decimals, std::size_t stride,
-                 std::vector<T>& out, Profile_Result& r, const char* key) {
+Block_Read block_of(Line_Source& in, long long count, int per_line, std::size_t width, int decimals, std::size_t stride,
+                    std::vector<T>& out) {
   out.clear();
   std::string_view line;
   do {
-    if (!in.next(line)) return stop(r, Failure_Code::End_Of_File, in.line_number(), key);
-    for (int c = 0; c < per_line && static_cast<int>(out.size()) < count; ++c) {
+    if (!in.next(line)) return Block_Read::Ended;
+    for (int c = 0; c < per_line && static_cast<long long>(out.size()) < count; ++c) {
       const std::size_t col = 1 + static_cast<std::size_t>(c) * stride;
       T v{};
       bool ok;
@@ -60,11 +58,23 @@ bool fixed_block(Line_Source& in, int count, int per_line, std::size_t width, in
       } else {
         ok = real_at(line, col, width, decimals, v);
       }
-      if (!ok) return stop(r, Failure_Code::Bad_Value, in.line_number(), key);
+      if (!ok) return Block_Read::Bad_Field;
       out.push_back(v);
     }
-  } while (static_cast<int>(out.size()) < count);
-  return true;
+  } while (static_cast<long long>(out.size()) < count);
+  return Block_Read::Whole;
+}
+
+// The same block, a failure stopping the reading under key.
+template <class T>
+bool fixed_block(Line_Source& in, int count, int per_line, std::size_t width, int decimals, std::size_t stride,
+                 std::vector<T>& out, Profile_Result& r, const char* key) {
+  switch (block_of(in, count, per_line, width, decimals, stride, out)) {
+    case Block_Read::Whole: return true;
+    case Block_Read::Ended: return stop(r, Failure_Code::End_Of_File, in.line_number(), key);
+    case Block_Read::Bad_Field: break;
+  }
+  return stop(r, Failure_Code::Bad_Value, in.line_number(), key);
 }
 
 bool read_vectors(Line_Source& in, Profile_Result& r, bool as_text) {
@@ -452,6 +462,16 @@ bool column_point(std::string_view line, Profile_Result& r) {
     return false;
   r.x.push_back(x), r.yobs.push_back(yo), r.ycalc.push_back(yc), r.background.push_back(b);
   return true;
+}
+
+Block_Read read_fixed_block(Line_Source& in, long long count, int per_line, std::size_t width, int decimals,
+                            std::size_t stride, std::vector<int>& out) {
+  return block_of(in, count, per_line, width, decimals, stride, out);
+}
+
+Block_Read read_fixed_block(Line_Source& in, long long count, int per_line, std::size_t width, int decimals,
+                            std::size_t stride, std::vector<double>& out) {
+  return block_of(in, count, per_line, width, decimals, stride, out);
 }
 
 Profile_Result read_profile_result(Line_Source& in) { return read_profile_result(in, Prf_Options{}); }
