@@ -369,12 +369,7 @@ void refine_or_fix_all(int b) {
 }
 
 // A step of OK whose reading failed shows its message; true then.
-bool step_failed(Scribon_State& S, const char* text) {
-  if (!read_failed(S)) return false;
-  pull_kit::WDialogSelect(Id);
-  error_box(text);
-  return true;
-}
+bool step_failed(Scribon_State& S, const char* text) { return read_failed_with_box(S, Id, text); }
 
 // OK, by the strain model list; false when its reading failed.
 bool ok_strain_model(Micro_Dialog& D) {

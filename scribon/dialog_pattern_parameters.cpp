@@ -448,12 +448,7 @@ bool ok_factors_and_cell(Profile_Dialog& D) {
 }
 
 // A page's reading of OK that failed shows its message; true then.
-bool page_failed(Scribon_State& S, const char* text) {
-  if (!read_failed(S)) return false;
-  pull_kit::WDialogSelect(Profile_Id);
-  error_box(text);
-  return true;
-}
+bool page_failed(Scribon_State& S, const char* text) { return read_failed_with_box(S, Profile_Id, text); }
 
 // OK, page 143; false when a reading failed.
 bool ok_width_page(Profile_Dialog& D) {

@@ -106,4 +106,11 @@ bool read_failed(Scribon_State& S) {
   return S.Reads.Read_Error;
 }
 
+bool read_failed_with_box(Scribon_State& S, int dialog, const std::string& text) {
+  if (!read_failed(S)) return false;
+  pull_kit::WDialogSelect(dialog);
+  error_box(text);
+  return true;
+}
+
 }  // namespace scribon::dialog_support

@@ -132,5 +132,7 @@ void restatus_odd(int grid, int rows, const std::string& status, const std::stri
 // Clears the kit's error; true when a read since the last clear failed.
 void clear_error(Scribon_State& S);
 bool read_failed(Scribon_State& S);
+// When a read since the last clear failed: the error box with text over dialog, and true.
+bool read_failed_with_box(Scribon_State& S, int dialog, const std::string& text);
 
 }  // namespace scribon::dialog_support

@@ -31,6 +31,7 @@ using dialog_support::pattern_title;
 using dialog_support::phase_title;
 using dialog_support::put_pair;
 using dialog_support::read_failed;
+using dialog_support::read_failed_with_box;
 using dialog_support::restatus;
 using dialog_support::restatus_odd;
 
