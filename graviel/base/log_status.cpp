@@ -26,12 +26,14 @@ void place_window(platform::Window& w, const Screen_Place& place) {
   w.height = std::max(1, pixels(place.height, sh));
 }
 
-int text_window(const std::string& title, const std::string& text, const Screen_Place& place, bool monospaced) {
+int text_window(const std::string& title, const std::string& text, const Screen_Place& place, bool monospaced,
+                int points) {
   platform::Window w;
   w.kind = platform::Window_Kind::Child;
   w.title = title;
   w.editor = true;
   if (monospaced) w.editor_font = 1;
+  w.editor_font_points = points;
   place_window(w, place);
   w.text = text;
   const int h = platform::open_window(w);
@@ -59,7 +61,7 @@ void write_log_file(Graviel_Job& G, const std::string& text) {
   std::ofstream file;
   if (output_clash_text(G, G.Plot_State.log_file_name).empty()) file.open(G.Plot_State.log_file_name, std::ios::app | std::ios::binary);
   if (G.Log_Status.log_file_window == 0 || platform::window(G.Log_Status.log_file_window) == nullptr)
-    G.Log_Status.log_file_window = text_window("Log file:", "", Screen_Place{}, true);  // courier
+    G.Log_Status.log_file_window = text_window("Log file:", "", Screen_Place{}, true, 8);  // courier, 8 points
   std::vector<std::string> lines;
   const std::string t = trim(text);
   if (t.empty())

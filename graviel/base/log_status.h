@@ -22,9 +22,9 @@ void write_log_file(Graviel_Job& G, const std::string& text);
 void place_window(platform::Window& w, const Screen_Place& place);
 
 // Opens a text window (a child editor window) titled title holding text at place, in the
-// monospaced font when asked; its handle.
+// monospaced font when asked, at points when not 0; its handle.
 int text_window(const std::string& title, const std::string& text, const Screen_Place& place,
-                bool monospaced = false);
+                bool monospaced = false, int points = 0);
 // The contents of file name, read as Windows-1252, for a text window ("" when unreadable).
 std::string file_window_text(const std::string& name);
 // Shows file name in a text window of its own, replacing the one of handle when open.

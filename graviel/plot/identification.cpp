@@ -107,7 +107,7 @@ void marker(Graviel_Job& G, platform::Drawing& d, double x, double y, int colour
 // Adds the first length characters of line to the text window of handle, opened with title
 // when it is not open.
 void add_info_line(int& handle, const std::string& title, const std::string& line, int length) {
-  if (handle == 0 || platform::window(handle) == nullptr) handle = text_window(title, "", Screen_Place{0.4, 0.0, 0.57, 0.15}, true);
+  if (handle == 0 || platform::window(handle) == nullptr) handle = text_window(title, "", Screen_Place{0.4, 0.0, 0.57, 0.15}, true, 8);  // courier, 8 points
   platform::Window* w = platform::window(handle);
   if (!w) return;
   w->text += cp1252_to_utf8(line.substr(0, static_cast<std::size_t>(std::max(0, length)))) + "\n";

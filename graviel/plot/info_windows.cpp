@@ -23,8 +23,8 @@ using fixfmt::I;
 
 const Screen_Place beside_plot{0.6, 0.05, 0.4, 0.3};  // background points and results
 
-int create(const std::string& title, const Screen_Place& place = beside_plot, bool monospaced = false) {
-  return text_window(title, "", place, monospaced);
+int create(const std::string& title, const Screen_Place& place = beside_plot, bool monospaced = false, int points = 0) {
+  return text_window(title, "", place, monospaced, points);
 }
 
 void close_if_open(int& handle) {
@@ -104,7 +104,7 @@ void display_file_infos(Graviel_Job& G) {
     else if (G.Plot_State.data_energy)
       title = en[s];
   }
-  G.Info_Windows.file_infos_window = create(title, Screen_Place{0.1, 0.0, 0.8, 0.15}, true);
+  G.Info_Windows.file_infos_window = create(title, Screen_Place{0.1, 0.0, 0.8, 0.15}, true, 8);  // Courier, 8 points
   add_line(G.Info_Windows.file_infos_window,
            sp(6) + "File_name" + sp(5) + "data_format" + sp(13) + "points" + sp(11) + "Ymin" + sp(13) + "Ymax" + sp(13) +
                "Xmin" + sp(13) + "Xmax",

@@ -278,6 +278,8 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
   return cases;
 }
 
+// Full when the count equals the limit; a count above it (which no reader leaves) counts as full
+// too, so that no reader is started on a slot past the store's end.
 bool store_is_full(Graviel_Job& G) {
   if (G.Plot_State.Npat < G.Graviel_Params.MaxCourbes) return false;
   const std::string t = "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!";

@@ -722,26 +722,28 @@ void open_rietveld_file(Graviel_Job& G) {
     return;
   }
   const std::optional<std::string> chosen = choose_data_file(G, "Select a Rietveld file:", file_filter, G.Plot_State.scroll_name.rietveld);
+  // With nothing read, the kind chosen goes: left on, it would make the patterns opened next a
+  // profile plot's, and the X focus would write a difference over the third pattern's counts.
   if (!chosen) {
     G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
     modification_menus(G);
     return;
   }
-  G.Plot_State.file_type.RIETVELD = true;
   lecture_rietveld_file(G);
   if (G.Plot_State.Lecture_ok) {
     dessin(G);
   } else {
-    G.Plot_State.file_type.RIETVELD = false;
     G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
   }
   G.Plot_State.sup = 0;
   G.Plot_State.peak_search = G.Plot_State.background_search = false;
   modification_menus(G);
   // A powder CIF with several diffractograms: the previous/next buttons step through them. The
-  // CIF reader counts its diffractograms in n_refinement_prf; multi_pattern is set only for the
-  // multi-pattern files of a refinement run, so alone it would never give a CIF its buttons.
-  if (G.Plot_State.Lecture_ok && G.Plot_State.prof_fit_type.CIF && (G.Plot_State.multi_pattern || G.Raw_Readers.n_refinement_prf > 1)) {
+  // CIF reader counts its diffractograms in n_refinement_prf and sets no multi_pattern (that
+  // marks a refinement run's numbered profile files): by multi_pattern alone the file's later
+  // diffractograms could never be reached, and a file of several would be shown as one without
+  // a word.
+  if (G.Plot_State.prof_fit_type.CIF && (G.Plot_State.multi_pattern || G.Raw_Readers.n_refinement_prf > 1)) {
     G.Plot_State.PRF_buttons = false;
     modif_toolbar(G, "prf");
   }
@@ -798,7 +800,7 @@ void view_file(Graviel_Job& G) {
   if (!chosen) return;
   G.Plot_State.scroll_name.selected = *chosen;
   log_line(G, "file name: " + *chosen);
-  text_window(*chosen, file_window_text(*chosen), Screen_Place{}, true);  // courier
+  text_window(*chosen, file_window_text(*chosen), Screen_Place{}, true, 8);  // courier new, 8 points
 }
 
 void load_setting_file(Graviel_Job& G) {

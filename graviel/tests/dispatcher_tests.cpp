@@ -109,7 +109,8 @@ TEST(GravielDispatcher, ViewPrintAndSettingsCommands) {
   EXPECT_TRUE(rw_control(G, 115));
   bool shown = false;
   for (const auto& [h, w] : platform::Windows)
-    if (w.title == (dir / "notes.txt").string() && w.text == "line one\nline two\n") shown = true;
+    if (w.title == (dir / "notes.txt").string() && w.text == "line one\nline two\n")
+      shown = w.editor_font == 1 && w.editor_font_points == 8;  // courier new, 8 points
   EXPECT_TRUE(shown);
   EXPECT_TRUE(rw_control(G, 130));  // nothing loaded: refused
   EXPECT_EQ(graviel_test::box_texts().at(0), "! No data on screen!");
@@ -259,6 +260,58 @@ TEST(GravielMenus, ToolbarPairsToggle) {
   EXPECT_EQ(bar[9].command, 2001);
   modif_powder_toolbar(G);
   EXPECT_TRUE(bar[9].hidden && bar[21].hidden);
+}
+
+// With the store full (the count at the limit, or above it) the pattern and raw-data opens show
+// the Max_Patterns warning and open no chooser.
+TEST(GravielDispatcher, AFullStoreOpensNoChooser) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box().box().box());
+  const int limit = G.Graviel_Params.MaxCourbes;
+  const std::string warning = "!! Max_Patterns = " + std::to_string(limit) + " in Graviel.set !!";
+  for (const auto& [command, count] : {std::pair{101, limit}, std::pair{102, limit}, std::pair{101, limit + 1}}) {
+    G.Plot_State.Npat = count;
+    EXPECT_TRUE(rw_control(G, command));
+    EXPECT_EQ(graviel_test::box_texts().back(), warning) << command << " " << count;
+    EXPECT_EQ(platform::Scripted.of("box").back().box.title, "Graviel Warning!");
+  }
+  EXPECT_EQ(platform::Scripted.of("box").size(), 3u);
+  EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
+  EXPECT_TRUE(platform::Scripted.of("file-dialog").empty());
+  G.Plot_State.Npat = 0;
+}
+
+// A profile open left unfinished (its file chooser cancelled, or a file that does not read) leaves
+// no profile kind on: a kind left on would make the patterns opened next a profile plot's, and
+// the X focus would write the difference of patterns 1 and 2 over the third pattern's counts.
+TEST(GravielDispatcher, AnUnfinishedProfileOpenLeavesNoProfileKind) {
+  for (const bool cancelled : {true, false}) {
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    const auto dir = graviel_test::scratch("unfinished_profile");
+    graviel_test::write_file(dir / "bad.prf", "not a profile file\n");
+    const char* const counts[] = {"10 1\n11 2\n12 3\n", "10 4\n11 5\n12 6\n", "10 70\n11 80\n12 90\n"};
+    for (int k = 0; k < 3; ++k) graviel_test::write_file(dir / ("p" + std::to_string(k + 1) + ".xy"), counts[k]);
+    platform::Script s;
+    s.dialog(3522, {{103, "0"}, {104, "1"}, {105, "0"}, {106, "0"}, {107, "0"}, {108, "0"}, {109, "0"}}, 1);
+    if (cancelled) {
+      s.cancel_file();
+    } else {
+      s.file((dir / "bad.prf").string());
+      s.box().box();  // the reader's boxes
+    }
+    for (int k = 1; k <= 3; ++k) s.dialog(3520, {}, 1).file((dir / ("p" + std::to_string(k) + ".xy")).string());
+    s.dialog(Focus_Dialog, {{102, "10"}, {104, "12"}}, 1);
+    graviel_test::start(G, std::move(s));
+    EXPECT_TRUE(rw_control(G, 103));
+    EXPECT_FALSE(G.Plot_State.prof_fit_type.Tavrel) << cancelled;
+    EXPECT_FALSE(G.Plot_State.file_type.RIETVELD) << cancelled;
+    for (int k = 0; k < 3; ++k) EXPECT_TRUE(rw_control(G, 101));
+    ASSERT_EQ(G.Plot_State.Npat, 3) << cancelled;
+    EXPECT_TRUE(rw_control(G, 201));
+    for (int i = 1; i <= 3; ++i) EXPECT_EQ(G.Graviel_Params.Y(i, 3), 60.0 + 10.0 * i) << cancelled << " " << i;
+  }
 }
 
 }  // namespace

@@ -64,6 +64,7 @@ TEST(GravielWindowPlaces, TextWindowsStandAtTheirScreenFractions) {
     EXPECT_EQ(w.width, c.width);
     EXPECT_EQ(w.height, c.height);
     EXPECT_EQ(w.editor_font == 1, c.monospaced);
+    EXPECT_EQ(w.editor_font_points, c.monospaced ? 8 : 0);  // the monospaced ones here are all of 8 points
   }
 }
 

@@ -101,6 +101,7 @@ struct Window {
   bool editor = false;    // a text editor is bound to it
   int editor_flags = 0;
   int editor_font = 0;
+  int editor_font_points = 0;  // size of the text's font in points; 0: the kit's own
   int editor_option = 0;
   std::string text;       // the editor's text
   std::optional<Text_Mark> mark;  // the text the user marked in it (text_marks.h)

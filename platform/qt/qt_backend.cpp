@@ -363,13 +363,16 @@ class Child_Window : public QWidget {
   int handle_;
 };
 
-void build_view(View& v, int handle, QWidget* parent) {
+// points: the size of the text's font (0: the system's fixed font as it comes).
+void build_view(View& v, int handle, QWidget* parent, int points) {
   v.stack = new QStackedWidget(parent);
   v.text = new QPlainTextEdit(v.stack);
   v.text->setReadOnly(true);
   // Listings are fixed-column tables: a line longer than the view scrolls sideways, unbroken.
   v.text->setLineWrapMode(QPlainTextEdit::NoWrap);
-  v.text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+  QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  if (points > 0) fixed.setPointSize(points);
+  v.text->setFont(fixed);
   qt_parts::watch_text_marks(handle, v.text);
   v.drawing = new Drawing_View(handle, v.stack);
   v.plot = new Plot_View(handle, v.stack);
@@ -763,7 +766,7 @@ void window_opened(const Window& w) {
     if (w.width > 0 && w.height > 0) mw->resize(w.width, w.height);
     if (w.x >= 0 && w.y >= 0) mw->move(w.x, w.y);  // placed by the program
     v.splitter = new QSplitter(Qt::Vertical, mw);
-    build_view(v, w.handle, v.splitter);
+    build_view(v, w.handle, v.splitter, w.editor_font_points);
     v.splitter->addWidget(v.stack);
     mw->setCentralWidget(v.splitter);
     mw->statusBar();
@@ -778,7 +781,7 @@ void window_opened(const Window& w) {
     if (w.x >= 0 && w.y >= 0) cw->move(w.x, w.y);  // placed by the program
     auto* layout = new QVBoxLayout(cw);
     layout->setContentsMargins(0, 0, 0, 0);
-    build_view(v, w.handle, cw);
+    build_view(v, w.handle, cw, w.editor_font_points);
     layout->addWidget(v.stack);
     v.top = cw;
     if (w.on_top) cw->setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -793,7 +796,7 @@ void window_opened(const Window& w) {
     for (int i = 0; i < m.splitter->count(); ++i)
       if (QWidget* x = m.splitter->widget(i); x != m.stack && qobject_cast<QStackedWidget*>(x)) alone = false;
     if (m.stack && m.splitter->indexOf(m.stack) >= 0 && alone) m.stack->hide();
-    build_view(v, w.handle, m.splitter);
+    build_view(v, w.handle, m.splitter, w.editor_font_points);
     m.splitter->addWidget(v.stack);
     v.top = v.stack;
     // A window sized to its bar grows for its panes.
