@@ -230,6 +230,7 @@ void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& hi
   pk::WDialogSelect(128);
   std::string previous;
   pk::WDialogGetString(1264, previous);
+  // The block is built in a text of 2000 characters: the hits listed last may be cut.
   std::string block;
   for (int i = 1; i <= hits.count; ++i) {
     const int t = hits.index[u(i - 1)];
@@ -245,6 +246,7 @@ void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& hi
       label = t <= static_cast<int>(r.refl_label.size()) ? fixfmt::trimmed(r.refl_label[u(t - 1)]) : "";
     }
     block = trim_right(fixfmt::I(i, 4)) + ") " + fixfmt::F(position, 10, 4) + label + "\n" + block;
+    block = block.substr(0, std::min<std::size_t>(block.size(), 2000));
   }
   pk::WDialogPutString(1264, fixfmt::trimmed(block) + "---------\n" + previous);
 }

@@ -1,7 +1,8 @@
 // The mouse on the main plot through the scripted backend: messages at the graphics position of
 // known data coordinates add, remove, zoom, shift and scale what lies there.
-#include <memory>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 
 #include "graviel2006/dialogs/indexing_inputs.h"
 #include "graviel2006/dialogs/treatments.h"
@@ -520,6 +521,38 @@ TEST(ReflectionHints, TheClipboardListsTheNewestBlockOnTop) {
   pull_kit::WDialogGetString(1264, text);
   EXPECT_EQ(text, "   2)    10.5000 (1 1 0) ph:1\n   1)    10.0000 (1 0 0) ph:1\n---------\n"
                   "   1)    50.0000 (2 0 0) ph:1\n---------\n");
+  G.Mouse_Modes.ClipBoardShown = false;
+}
+
+// The block of one click holds 2000 characters: 28 hits of 60-character labels lose the end of
+// the first hits, which stand last.
+TEST(ReflectionHints, TheClipboardBlockHoldsTwoThousandCharacters) {
+  Session session("clipboard_long");
+  Graviel2006_Job& G = session.G;
+  std::vector<double> pos;
+  std::vector<std::string> labels;
+  Reflection_Hits hits;
+  for (int t = 1; t <= 28; ++t) {
+    pos.push_back(10 + 0.01 * t);
+    labels.push_back(std::string(59, 'a' + static_cast<char>(t % 26)) + "z");
+    hits.index[static_cast<std::size_t>(t - 1)] = t;
+  }
+  hits.count = 28;
+  make_prf(G, pos, labels);
+  G.Store.nperfiles = 1;
+  G.Mouse_Modes.ClipBoardShown = false;
+  Show_Reflections_In_Clipboard(G, hits);
+  std::string full;
+  for (int i = 1; i <= 28; ++i) {
+    char line[128];
+    std::snprintf(line, sizeof line, "%4d) %10.4f%s\n", i, pos[static_cast<std::size_t>(i - 1)], labels[static_cast<std::size_t>(i - 1)].c_str());
+    full = line + full;
+  }
+  ASSERT_GT(full.size(), 2000u);
+  std::string text;
+  pull_kit::WDialogSelect(128);
+  pull_kit::WDialogGetString(1264, text);
+  EXPECT_EQ(text, full.substr(0, 2000) + "---------\n");
   G.Mouse_Modes.ClipBoardShown = false;
 }
 
