@@ -169,10 +169,11 @@ void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
   }
   pk::WDialogPutInteger(1580, first);
   pk::WDialogPutInteger(1581, last);
-  if (first == INT_MAX) return;
-  states({1582, 1583, 1584}, platform::Field_Enabled);
-  pk::WDialogRangeInteger(1582, first, last);
-  pk::WDialogRangeInteger(1583, first, last);
+  if (first != INT_MAX) {
+    states({1582, 1583, 1584}, platform::Field_Enabled);
+    pk::WDialogRangeInteger(1582, first, last);
+    pk::WDialogRangeInteger(1583, first, last);
+  }
   if (keep_range) return;
   pk::WDialogPutInteger(1582, first);
   // The file at position count/2 of the listing (counted from 1); with one file, the numor initial.
@@ -919,8 +920,13 @@ void Detector2D_Main(Graviel2006_Job& G) {
           exit_viewer(G);
           return;
         }
-        if (m.win == s.WinSection_Handle && s.WinSection_Handle > 0) pk::WindowCloseChild(m.win), s.WinSection_Handle = -1;
-        if (m.win == s.WinGL_Handle && s.WinGL_Handle > 0) pk::WindowCloseChild(m.win), s.WinGL_Handle = -1;
+        if (m.win == s.WinSection_Handle && s.WinSection_Handle > 0) {
+          pk::WindowCloseChild(m.win), s.WinSection_Handle = -1;
+          select_graphics(G);
+        } else if (m.win == s.WinGL_Handle && s.WinGL_Handle > 0) {
+          pk::WglSelect(pk::Gl_Release), pk::WindowCloseChild(m.win), s.WinGL_Handle = -1;
+          select_graphics(G);
+        }
         break;
       case platform::Event_Field_Changed:
         if (m.dialog == Panel) Panel_Field_Changed(G, m.value, m.value2);

@@ -162,11 +162,20 @@ TEST(DetectorViewer, InstrumentChoiceSetsTheDetectorAndScansTheDataDirectory) {
   std::filesystem::remove_all(data);
   std::filesystem::create_directories(data);
   write_file(data / "readme", "x\n");
+  write_file(data / "notes", "x\n");
+  pull_kit::WDialogPutInteger(1582, 1003);
+  pull_kit::WDialogPutInteger(1583, 1005);
   Scan_Data_Directory(G, false);
   pull_kit::WDialogGetInteger(1580, first);
   pull_kit::WDialogGetInteger(1581, last);
   EXPECT_EQ(first, 2147483647);
   EXPECT_EQ(last, -1);
+  // The spins are still set from the scan: numor initial, and the number of the name at
+  // position 2/2 of the listing ("notes", -1).
+  pull_kit::WDialogGetInteger(1582, from);
+  pull_kit::WDialogGetInteger(1583, to);
+  EXPECT_EQ(from, 2147483647);
+  EXPECT_EQ(to, -1);
 }
 
 TEST(DetectorViewer, OpensOnItsTitlePageAndLeavesToTheEmptyMainWindow) {
