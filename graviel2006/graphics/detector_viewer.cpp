@@ -138,7 +138,8 @@ void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
   const std::string dir = trim(ID::Instrm_Dir);
   if (dir.empty()) return;
   // The folder is listed by its path and not made the current folder: it may be given relative
-  // to the current folder, and every later scan of it (a new range) would then miss it.
+  // to the current folder, and every later scan (a new range, another instrument) would then
+  // miss its folder and list the first one's again, a wrong numor range.
   pk::WDialogSelect(Panel);
   std::error_code ec;
   std::vector<int> values;

@@ -152,17 +152,31 @@ TEST(DetectorViewer, InstrumentChoiceSetsTheDetectorAndScansTheDataDirectory) {
   EXPECT_EQ(from, 1003);
   EXPECT_EQ(to, 1005);  // the second of the four names listed: position 4/2
   EXPECT_EQ(pull_kit::WInfoField(1584, 1), platform::Field_Enabled);
+  // The data folders are relative to the current folder, which the scan leaves alone: the
+  // next instrument's folder is listed, not the first one's again.
+  const auto here = std::filesystem::current_path();
+  const auto qf4 = session.dir / "data" / "QF4";
+  std::filesystem::create_directories(qf4);
+  write_file(qf4 / "2001", "x\n");
+  pull_kit::WDialogPutOption(1577, 5);
+  Panel_Field_Changed(G, 1577, 1577);
+  EXPECT_EQ(std::filesystem::current_path(), here);
+  pull_kit::WDialogGetInteger(1580, first);
+  pull_kit::WDialogGetInteger(1581, last);
+  EXPECT_EQ(first, 2001);
+  EXPECT_EQ(last, 2001);
   pull_kit::WDialogPutOption(1577, 7);  // QM2: no known detector
   Panel_Field_Changed(G, 1577, 1577);
   EXPECT_FALSE(G.Detector.Viewer.Detector_Known);
   EXPECT_EQ(G.Detector.Viewer.NPix_Frame, 0);
   EXPECT_TRUE(G.Detector.Viewer.Detector_Image.empty());
   EXPECT_EQ(G.Detector.Viewer.X_Range, (std::array<double, 2>{1, 1}));
-  // Only non-numeric files: numor initial the largest integer, final -1.
-  std::filesystem::remove_all(data);
-  std::filesystem::create_directories(data);
-  write_file(data / "readme", "x\n");
-  write_file(data / "notes", "x\n");
+  // Only non-numeric files (in the folder of QF4, the last known instrument): numor initial
+  // the largest integer, final -1.
+  std::filesystem::remove_all(qf4);
+  std::filesystem::create_directories(qf4);
+  write_file(qf4 / "readme", "x\n");
+  write_file(qf4 / "notes", "x\n");
   pull_kit::WDialogPutInteger(1582, 1003);
   pull_kit::WDialogPutInteger(1583, 1005);
   Scan_Data_Directory(G, false);
