@@ -144,9 +144,13 @@ void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
   std::error_code ec;
   std::vector<int> values;
   G.Detector.Viewer.Dir_Files.clear();
-  // The listing in the order of the names, so that it is the same on every system.
+  // The files of the listing (not its folders), in the order of the names, so that it is the
+  // same on every system.
   std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir, ec)) {
+    std::error_code kind;
+    if (!e.is_directory(kind)) names.push_back(e.path().filename().string());
+  }
   std::sort(names.begin(), names.end());
   for (std::string name : names) {
     name = name.substr(0, std::min<std::size_t>(name.size(), 60));

@@ -133,6 +133,7 @@ TEST(DetectorViewer, InstrumentChoiceSetsTheDetectorAndScansTheDataDirectory) {
   const auto data = session.dir / "data" / "QE8";
   std::filesystem::create_directories(data);
   for (const char* f : {"1005", "1003", "1009", "notes.txt"}) write_file(data / f, "x\n");
+  std::filesystem::create_directories(data / "2000");  // a folder, not a numor file
   pull_kit::WDialogLoad(165);
   Panel_Field_Changed(G, 1577, 1577);  // item 1: nothing known
   EXPECT_FALSE(G.Detector.Viewer.Detector_Known);
