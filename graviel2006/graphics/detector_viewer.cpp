@@ -154,11 +154,8 @@ void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
   std::sort(names.begin(), names.end());
   for (std::string name : names) {
     name = name.substr(0, std::min<std::size_t>(name.size(), 60));
-    int v = -1;
-    if (!name.empty() && name.size() <= 10 && std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      v = number_words::whole_int(name).value_or(-1);
-    }
-    values.push_back(v);
+    // A whole number, signed or not, within the range of an integer; any other name -1.
+    values.push_back(number_words::whole_int(name).value_or(-1));
     G.Detector.Viewer.Dir_Files.push_back(name);
   }
   G.Detector.Viewer.Dir_Numors = values;

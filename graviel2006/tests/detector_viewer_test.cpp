@@ -191,6 +191,15 @@ TEST(DetectorViewer, InstrumentChoiceSetsTheDetectorAndScansTheDataDirectory) {
   pull_kit::WDialogGetInteger(1583, to);
   EXPECT_EQ(from, 2147483647);
   EXPECT_EQ(to, -1);
+  // A signed name is a whole number too: "-7" alone is the numor final.
+  std::filesystem::remove(qf4 / "readme");
+  std::filesystem::remove(qf4 / "notes");
+  write_file(qf4 / "-7", "x\n");
+  Scan_Data_Directory(G, true);
+  pull_kit::WDialogGetInteger(1580, first);
+  pull_kit::WDialogGetInteger(1581, last);
+  EXPECT_EQ(first, 2147483647);
+  EXPECT_EQ(last, -7);
 }
 
 TEST(DetectorViewer, OpensOnItsTitlePageAndLeavesToTheEmptyMainWindow) {
