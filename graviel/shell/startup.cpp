@@ -152,9 +152,11 @@ void get_dimensions_arrays(Graviel_Job& G) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     const std::size_t eq = l.find('=');
     if (eq == std::string::npos) return fallback;
-    std::string t = l.substr(eq + 1);
-    const std::size_t bang = t.find('!');
-    if (bang != std::string::npos) t = t.substr(0, bang + 1);
+    // From after the first "=" to the line's first "!" (inclusive): a "!" before the "=" leaves
+    // no value.
+    const std::size_t bang = l.find('!');
+    if (bang != std::string::npos && bang < eq) return fallback;
+    const std::string t = bang == std::string::npos ? l.substr(eq + 1) : l.substr(eq + 1, bang - eq);
     const std::vector<std::string> items = free_items(t);
     if (items.empty()) return fallback;
     const std::optional<int> v = read_int(items[0]);
