@@ -140,7 +140,9 @@ void get_dimensions_arrays(Graviel_Job& G) {
   std::string line;
   recherche(in, key, found, line);
   if (found == 0) {
-    // Without the section the limits take the fallbacks of an unreadable file.
+    // Without the section the limits keep their values; limits not yet set (the first start-up)
+    // take the fallbacks of an unreadable file, since limits of 0 would size empty arrays that
+    // every later step reads out of range.
     if (G.Graviel_Params.MaxCourbes <= 0) G.Graviel_Params.MaxCourbes = 15;
     if (G.Graviel_Params.MaxPoints <= 0) G.Graviel_Params.MaxPoints = 50000;
     if (G.Graviel_Params.MaxRefl <= 0) G.Graviel_Params.MaxRefl = 6000;

@@ -66,6 +66,17 @@ TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
   get_dimensions_arrays(G);
   EXPECT_EQ(G.Graviel_Params.MaxCourbes, 15);
   EXPECT_EQ(G.Graviel_Params.MaxPoints, 30000);
+  // Without the section the limits keep their values; at the first start-up (none yet) they take
+  // the fallbacks of an unreadable file.
+  graviel_test::write_file(work / "graviel.set", "[OTHER]\nMax_Patterns = 40\n");
+  get_dimensions_arrays(G);
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 15);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 30000);
+  G.Graviel_Params.MaxCourbes = G.Graviel_Params.MaxPoints = G.Graviel_Params.MaxRefl = 0;
+  get_dimensions_arrays(G);
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 15);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 50000);
+  EXPECT_EQ(G.Graviel_Params.MaxRefl, 6000);
   fs::remove(work / "graviel.set");
   fs::remove(dir / "graviel.dir");
   read_dimensions(G);  // no settings anywhere
