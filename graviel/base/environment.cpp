@@ -40,7 +40,8 @@ void get_quorbar_working_directory(Graviel_Job& G) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.find("LastDirectory =") == std::string::npos) continue;
     const std::string l = adjustl(line);
-    G.Plot_State.data_directory = l.size() > 15 ? l.substr(15) : std::string();
+    // The folder field holds the rest of the line; its trailing blanks are padding.
+    G.Plot_State.data_directory = l.size() > 15 ? trim(l.substr(15)) : std::string();
     return;
   }
 }

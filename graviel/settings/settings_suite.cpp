@@ -90,7 +90,7 @@ std::array<Standard_Program, N_Standard_Programs> standard_programs(Graviel_Job&
     // The console build of the refinement program is the suite's tavrel.
     {&G.Links.tv_console, &G.Links.num_tv_console, "tavrel", "DOS version"},
     {&G.Links.my_editor, &G.Links.num_edit, nullptr, "Windows version"},  // the desktop's editor
-    {&G.Links.dicvol, &G.Links.num_dicvol, "wdicvol06", "Windows version"},
+    {&G.Links.dicvol, &G.Links.num_dicvol, "Wdicvol06", "Windows version"},
     {&G.Links.nimrax, &G.Links.num_nimrax, "nimrax", "Windows version"},
     {&G.Links.treor, &G.Links.num_treor, "wtreor90", "Windows version"},
     {&G.Links.ito, &G.Links.num_ito, "wito15", "Windows version"},

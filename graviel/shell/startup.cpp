@@ -140,7 +140,9 @@ void get_dimensions_arrays(Graviel_Job& G) {
   std::string line;
   recherche(in, key, found, line);
   if (found == 0) {
-    // Without the section the limits take the fallbacks of an unreadable file.
+    // Without the section the limits keep their values; limits not yet set (the first start-up)
+    // take the fallbacks of an unreadable file, since limits of 0 would size empty arrays that
+    // every later step reads out of range.
     if (G.Graviel_Params.MaxCourbes <= 0) G.Graviel_Params.MaxCourbes = 15;
     if (G.Graviel_Params.MaxPoints <= 0) G.Graviel_Params.MaxPoints = 50000;
     if (G.Graviel_Params.MaxRefl <= 0) G.Graviel_Params.MaxRefl = 6000;
@@ -152,9 +154,11 @@ void get_dimensions_arrays(Graviel_Job& G) {
     if (!l.empty() && l.back() == '\r') l.pop_back();
     const std::size_t eq = l.find('=');
     if (eq == std::string::npos) return fallback;
-    std::string t = l.substr(eq + 1);
-    const std::size_t bang = t.find('!');
-    if (bang != std::string::npos) t = t.substr(0, bang + 1);
+    // From after the first "=" to the line's first "!" (inclusive): a "!" before the "=" leaves
+    // no value.
+    const std::size_t bang = l.find('!');
+    if (bang != std::string::npos && bang < eq) return fallback;
+    const std::string t = bang == std::string::npos ? l.substr(eq + 1) : l.substr(eq + 1, bang - eq);
     const std::vector<std::string> items = free_items(t);
     if (items.empty()) return fallback;
     const std::optional<int> v = read_int(items[0]);

@@ -128,7 +128,7 @@ TEST_F(Links, AProgramThatIsNotThereIsNamedWithWhereItsPathIsSet) {
   };
   const std::vector<Case> cases = {
       {[&] { execute(G, G.Links.num_dicvol, G.Links.dicvol, "run.dic"); },
-       "Unable to spawn process: \"wdicvol06\" \"run.dic\"\nProgram wdicvol06 was not found: set its path on the DICVOL line of the " +
+       "Unable to spawn process: \"Wdicvol06\" \"run.dic\"\nProgram Wdicvol06 was not found: set its path on the DICVOL line of the " +
            set + where},
       {[&] { execute(G, G.Links.num_treor, G.Links.treor, "run.inp"); },
        "Unable to spawn process: \"mytreor\" \"run.inp\"\nProgram mytreor was not found: set its path on the TREOR line of the " +
@@ -505,7 +505,7 @@ TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 5u);
   EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"xdg-open", (dir / "run2.dic").string()}));
-  EXPECT_EQ(runs[1].argv, (std::vector<std::string>{"wdicvol06", (dir / "run2.dic").string()}));
+  EXPECT_EQ(runs[1].argv, (std::vector<std::string>{"Wdicvol06", (dir / "run2.dic").string()}));
   EXPECT_EQ(runs[2].argv, (std::vector<std::string>{"xdg-open", (dir / "new file.txt").string()}));
   EXPECT_EQ(runs[3].argv, (std::vector<std::string>{"wito15"}));
   EXPECT_EQ(runs[4].argv, (std::vector<std::string>{"nimrax"}));

@@ -48,6 +48,7 @@ TEST_F(Settings_Suite, WithoutFileEveryDefault) {
   EXPECT_EQ(G.Links.tv_console, "tavrel");
   EXPECT_EQ(G.Graviel_Params.version(2), "DOS version");
   EXPECT_EQ(G.Links.ombrel, "ombrel");
+  EXPECT_EQ(G.Links.dicvol, "Wdicvol06");  // the default path as it is written
   EXPECT_EQ(G.Settings_Suite.n_user_programs, 0);
   EXPECT_EQ(G.Settings_Suite.n_web_sites, 0);
   EXPECT_TRUE(G.Links.system_browser.empty());

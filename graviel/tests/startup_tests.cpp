@@ -61,6 +61,22 @@ TEST(GravielStartup, FoldersSettingsPathAndArrayLimits) {
   get_dimensions_arrays(G);
   EXPECT_EQ(G.Graviel_Params.MaxCourbes, 15);
   EXPECT_EQ(G.Graviel_Params.MaxPoints, 50000);
+  // The value runs from the "=" to the line's first "!": one before the "=" leaves none.
+  graviel_test::write_file(work / "graviel.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns ! x = 30\nMax_Points = 30000 ! y\n");
+  get_dimensions_arrays(G);
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 15);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 30000);
+  // Without the section the limits keep their values; at the first start-up (none yet) they take
+  // the fallbacks of an unreadable file.
+  graviel_test::write_file(work / "graviel.set", "[OTHER]\nMax_Patterns = 40\n");
+  get_dimensions_arrays(G);
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 15);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 30000);
+  G.Graviel_Params.MaxCourbes = G.Graviel_Params.MaxPoints = G.Graviel_Params.MaxRefl = 0;
+  get_dimensions_arrays(G);
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 15);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 50000);
+  EXPECT_EQ(G.Graviel_Params.MaxRefl, 6000);
   fs::remove(work / "graviel.set");
   fs::remove(dir / "graviel.dir");
   read_dimensions(G);  // no settings anywhere
@@ -112,6 +128,10 @@ TEST(GravielStartup, LauncherFolder) {
   graviel_test::write_file(dir / "quorbar.set", "[x]\nOther = 1\n  LastDirectory =/data/runs/\r\n");
   get_quorbar_working_directory(G);
   EXPECT_EQ(G.Plot_State.data_directory, "/data/runs/");
+  // The folder is the rest of the line from its 16th character, without the trailing blanks.
+  graviel_test::write_file(dir / "quorbar.set", "LastDirectory =/data/next/   \n");
+  get_quorbar_working_directory(G);
+  EXPECT_EQ(G.Plot_State.data_directory, "/data/next/");
 }
 
 TEST(GravielStartup, SettingsDefaultsAndSections) {
