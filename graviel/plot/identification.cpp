@@ -255,7 +255,7 @@ void show_derived(Graviel_Job& G, int n, const std::string& name, double fx, dou
   if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes) return;
   G.Graviel_Params.nombre_de_points(derived) = std::min(n, G.Graviel_Params.X.extent(1));
   G.Graviel_Params.trace_pattern(derived) = 1;
-  G.Graviel_Params.data_file(derived).title = name;
+  G.Graviel_Params.data_file(derived).name = name;  // its file name, as every derived pattern's
   if (n == 0) return;
   G.Menu_State.hkl_buttons = false;  // the reflection-list buttons come up (the switch shows them)
   modif_toolbar(G, "hkl     ");

@@ -87,7 +87,7 @@ void write_line(Graviel_Job& G, Source source, int i, int j) {
       break;
     }
     case Source::Microstructure:
-      affichage_info_reflexions(G, number + value(G.Graviel_Params.X(i, 1)) + fixfmt::X(1) + value(G.Graviel_Params.Y(i, 1)) + fixfmt::X(5) + h.hkl, 128);
+      affichage_info_reflexions(G, number + value(G.Graviel_Params.X(i, 1)) + fixfmt::X(1) + value(G.Graviel_Params.Y(i, 1)) + fixfmt::X(5) + fixfmt::pad(h.hkl, 256), 128);
       break;
     case Source::None:
       break;
@@ -103,7 +103,7 @@ void browse(Graviel_Job& G, bool forward) {
   const int m = G.Plot_State.Npat + 1;
   if (G.Plot_State.sup_file == 0 || m > G.Graviel_Params.MaxCourbes) return;
   const int n = G.Graviel_Params.nombre_de_points(j);
-  if (n < 1) return;
+  if (n < 1) return;  // no reflection: the marker would be read from point 0 (out of range, crash)
   const bool d_space = G.Plot_State.X_space == 3;
   const bool upward = forward != d_space;  // towards larger X
   double x0 = upward ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();

@@ -577,6 +577,7 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   EXPECT_NE(G.Identification.plot_popup_menu[1].find("(  3  1  0)"), std::string::npos);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
   EXPECT_EQ(G.Identification.selected_tics_file, 2);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).name, "selected_(hkl) ");  // the file name of the derived pattern
   get_coord_pixel(G, "X", 30.0, fx);
   get_coord_pixel(G, "Y", 30.0, fy);
   identification_click(G, fx, fy);

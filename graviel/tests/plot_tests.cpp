@@ -238,6 +238,53 @@ TEST(GravielPlot, RoundGraduationSteps) {
   }
 }
 
+// With the graduations starting at a value of the user's and the axis ending at the last
+// graduation, a label stands at the place of its value in the data's mapping.
+TEST(GravielPlot, LabelsOfAUserFirstGraduationStandAtTheirValues) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
+  G.Plot_State.auto_first_grad_X = false;
+  G.Plot_Driver.first_grad_X = 11.0;
+  dessin(G);
+  ASSERT_EQ(G.Plot_Driver.first_X, 10.0);
+  ASSERT_GT(G.Plot_Driver.last_X, 30.0);  // 11 + 10 steps of 2
+  bool found = false;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text && p.text == "21") {
+      found = true;
+      const double at = G.Plot_Driver.frame_left + (21.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
+      EXPECT_NEAR(p.points[0].x, at - 0.5 * 0.01 * 2, 1e-9);
+    }
+  EXPECT_TRUE(found);
+}
+
+// The frame sides, the major and the minor ticks take the frame's colour and one scale of pen
+// width; the leftmost Y label is kept for the Y legend.
+TEST(GravielPlot, FramePensShareOneScaleAndTheLeftmostLabelIsKept) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  G.Plot_State.frame_color = 0x123456;
+  G.Plot_State.grad_X.color = 0x0000C0;  // the labels' colours are not the ticks'
+  G.Plot_State.grad_Y.color = 0x00C000;
+  G.Plot_Driver.frame_line_thickness = G.Plot_Driver.x_tick_width = G.Plot_Driver.y_tick_width = 2;
+  G.Plot_Driver.x_minor_width = G.Plot_Driver.y_minor_width = 2;
+  load_parabola(G);
+  std::set<double> widths;
+  int lines = 0;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == 0x123456) {
+      ++lines;
+      widths.insert(p.line_width);
+    }
+  EXPECT_GT(lines, 40);  // sides, major and minor ticks
+  EXPECT_EQ(widths.size(), 1u);
+  // "400", three characters 0.02 left of the frame, is the widest label.
+  EXPECT_NEAR(G.Plot_Driver.pixel_X_text, G.Plot_Driver.frame_left - 0.02 - 0.01 * 3, 1e-12);
+}
+
 TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -248,6 +248,11 @@ TEST(GravielBrowsing, SingleCrystalAndMicrostructurePointsAreSteppedThrough) {
     const platform::Window* w = platform::window(G.Identification.hkl_info_window);
     ASSERT_NE(w, nullptr);
     EXPECT_NE(w->text.find(c.second_line), std::string::npos) << w->text;
+    if (!c.crystal) {  // the reflection's text in its full field: the line fills the window's 128 characters
+      const std::size_t at = w->text.find(c.second_line);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_EQ(w->text.find('\n', at) - at, 128u);
+    }
     EXPECT_EQ(G.Graviel_Params.X(1, 2), 20.0);
     EXPECT_EQ(G.Graviel_Params.data_file(2).name, "selected_(hkl) ");
     if (c.crystal) {  // the square plot's marker: type 5 in the profile table
