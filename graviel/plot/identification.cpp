@@ -191,6 +191,8 @@ void affichage_hkl(Graviel_Job& G, const std::string& mode, int& count, double f
     }
   }
   if (click) G.Identification.popup_item_count = count;
+  // Without a spare slot the derived pattern got none of these reflections: markers drawn from
+  // it would stand where it pointed before, not under the pointer (plainly wrong), so none is.
   if (count == 0 || !room) return;
   const bool pop = click;
   G.Graviel_Params.nombre_de_points(derived) = count;

@@ -582,7 +582,8 @@ void graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& 
 
 // The step rule from a given first graduation: the rule's step, as many steps from first as
 // reach xmax. The axis ends at the last graduation, so a last graduation before xmax (n - 2
-// steps) would leave the points past it out of the frame: the count reaches xmax instead.
+// steps) would leave the points past it out of the frame, undrawn without a word (data of the
+// window dropped from the plot): the count reaches xmax instead.
 void new_graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& step, int& n, const double& first, double& last) {
   double own_first = 0;
   graduations_automatiques(G, xmin, xmax, step, n, own_first, last);

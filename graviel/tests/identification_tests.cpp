@@ -213,6 +213,15 @@ TEST(GravielIdentification, MovingOverATickHighlightsIt) {
   EXPECT_EQ(d.primitives.size(), after);
   EXPECT_EQ(G.Identification.tmp_integer, 1);
   EXPECT_EQ(G.Graviel_Params.tmp_X(1), r.x);
+  // Without a spare slot the tick gets no point of the derived pattern, and no marker is drawn
+  // from what that pattern held before (here a point away from the tick).
+  G.Plot_State.sup_file = 0;
+  G.Graviel_Params.X(1, 5) = r.x + 0.3;
+  const std::size_t stale = d.primitives.size();
+  mouse(G, platform::Event_Mouse_Move, frac_x(G, r.x), tick_y);
+  EXPECT_EQ(d.primitives.size(), stale);
+  EXPECT_EQ(G.Identification.tmp_integer, 1);
+  G.Plot_State.sup_file = 1;
 }
 
 TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {

@@ -258,6 +258,25 @@ TEST(GravielPlot, LabelsOfAUserFirstGraduationStandAtTheirValues) {
       EXPECT_NEAR(p.points[0].x, at - 0.5 * 0.01 * 2, 1e-9);
     }
   EXPECT_TRUE(found);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 21);  // the last point, at 30, is inside the frame
+  EXPECT_LE(G.Graviel_Params.X(21, 1), G.Plot_Driver.last_X);
+}
+
+// A user's graduations with no count of intervals take five: the division by the count would
+// put every graduation at no position.
+TEST(GravielPlot, UserGraduationsWithoutACountTakeFive) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
+  G.Plot_State.grad_auto_X = false;
+  G.Plot_Driver.x_nb_grad = 0;
+  dessin(G);
+  EXPECT_EQ(G.Plot_Driver.x_nb_grad, 5);
+  EXPECT_NEAR(G.Plot_Driver.div_x, 4.0, 1e-12);
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    for (const platform::Point& q : p.points) ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+  G.Plot_State.grad_auto_X = true;
 }
 
 // The frame sides, the major and the minor ticks take the frame's colour and one scale of pen
