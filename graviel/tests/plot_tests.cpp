@@ -279,6 +279,48 @@ TEST(GravielPlot, UserGraduationsWithoutACountTakeFive) {
   G.Plot_State.grad_auto_X = true;
 }
 
+// A negative Y graduation gets its tick but a label only with the negative graduations on; with
+// no frame side the ticks and labels are still drawn; four minor ticks lie between two
+// graduations, none before the first.
+TEST(GravielPlot, NegativeLabelsSidelessFrameAndMinorTicks) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  G.Plot_State.frame_color = 0x123456;
+  load_parabola(G);
+  for (const bool negative : {false, true}) {
+    SCOPED_TRACE(negative);
+    G.Plot_Driver.write_neg_grad = negative;
+    G.Plot_Driver.frame_line_thickness = 0;
+    G.Plot_State.zoom = true;
+    G.Plot_State.zoom_Ymin = -500.0;
+    G.Plot_State.zoom_Ymax = 500.0;
+    dessin(G);
+    ASSERT_EQ(G.Plot_Driver.borne_inf_y, -500.0);
+    const double b = 1.0 - G.Plot_Driver.frame_bottom, l = G.Plot_Driver.frame_left;
+    const double y500 = 1.0 - G.Plot_Driver.frame_bottom;  // the first Y graduation lies on the bottom
+    bool label = false, tick = false, side = false;
+    int minor_x = 0;
+    for (const platform::Primitive& p : platform::window(0)->drawing.primitives) {
+      if (p.kind == platform::Primitive_Kind::Text && p.text == "-500") label = true;
+      if (p.kind != platform::Primitive_Kind::Line || p.colour != 0x123456) continue;
+      const platform::Point a = p.points[0], c = p.points[1];
+      if (std::fabs(a.y - c.y) < 1e-12 && std::fabs(a.y - y500) < 1e-9 && std::fabs(c.x - l) < 1e-12) tick = true;
+      if (std::fabs(a.x - c.x) > 0.5 || std::fabs(a.y - c.y) > 0.5) side = true;
+      if (std::fabs(a.x - c.x) < 1e-12 && std::fabs(c.y - b) < 1e-12 && std::fabs(a.y - c.y - 0.0025 * G.Plot_Driver.x_minor_length) < 1e-12) {
+        ++minor_x;
+        EXPECT_GT(a.x, l + 1e-9);
+      }
+    }
+    EXPECT_EQ(label, negative);
+    EXPECT_TRUE(tick);
+    EXPECT_FALSE(side);
+    EXPECT_EQ(minor_x, 4 * G.Plot_Driver.x_nb_grad);
+  }
+  G.Plot_Driver.frame_line_thickness = 3;
+  G.Plot_State.zoom = false;
+}
+
 // The frame sides, the major and the minor ticks take the frame's colour and one scale of pen
 // width; the leftmost Y label is kept for the Y legend.
 TEST(GravielPlot, FramePensShareOneScaleAndTheLeftmostLabelIsKept) {
