@@ -157,6 +157,28 @@ TEST(GravielBrowsing, PreviousStepAsksForFittedPeaksFirstNextStepLast) {
   G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = G.Data_Import.cvx_loaded = false;
 }
 
+// A microstructure plot with no point yet: a step marks nothing (there is no reflection to read).
+TEST(GravielBrowsing, AStepOverNoReflectionMarksNothing) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 100, 10);
+  G.Plot_State.Npat = 1;
+  G.Plot_State.file_type.MIC = true;
+  G.Graviel_Params.nombre_de_points(1) = 0;
+  G.Graviel_Params.nombre_de_points(2) = 0;
+  G.Plot_State.sup_file = 1;
+  G.Plot_State.sup = 0;
+  for (const bool next : {true, false}) {
+    if (next)
+      affichage_reflexion_suivante(G);
+    else
+      affichage_reflexion_precedente(G);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 0);
+    EXPECT_EQ(G.Plot_State.sup, 0);
+  }
+  G.Plot_State.file_type.MIC = false;
+}
+
 TEST(GravielBrowsing, ExcludedReflectionsArePassedOverUnlessDrawn) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
