@@ -45,6 +45,7 @@ struct Plot_Driver_Block {
   double borne_inf_y = 0.0, borne_sup_y = 1.0, div_y = 0.1;
   int x_nb_grad = 10, y_nb_grad = 10;
   double first_grad_X = 0.0, last_grad_X = 0.0, first_grad_Y = 0.0, last_grad_Y = 0.0;
+  double pixel_X_text = 0.15;  // leftmost x of the Y graduation labels of the last frame
   // Frame features: widths in thousandths and lengths in 0.0025 of the window.
   int frame_line_thickness = 3, x_tick_width = 3, y_tick_width = 3, x_tick_length = 4, y_tick_length = 4;
   int x_minor_width = 1, y_minor_width = 1, x_minor_length = 3, y_minor_length = 3;

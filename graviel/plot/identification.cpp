@@ -191,6 +191,8 @@ void affichage_hkl(Graviel_Job& G, const std::string& mode, int& count, double f
     }
   }
   if (click) G.Identification.popup_item_count = count;
+  // Without a spare slot the derived pattern got none of these reflections: markers drawn from
+  // it would stand where it pointed before, not under the pointer (plainly wrong), so none is.
   if (count == 0 || !room) return;
   const bool pop = click;
   G.Graviel_Params.nombre_de_points(derived) = count;
@@ -255,7 +257,7 @@ void show_derived(Graviel_Job& G, int n, const std::string& name, double fx, dou
   if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes) return;
   G.Graviel_Params.nombre_de_points(derived) = std::min(n, G.Graviel_Params.X.extent(1));
   G.Graviel_Params.trace_pattern(derived) = 1;
-  G.Graviel_Params.data_file(derived).title = name;
+  G.Graviel_Params.data_file(derived).name = name;  // its file name, as every derived pattern's
   if (n == 0) return;
   G.Menu_State.hkl_buttons = false;  // the reflection-list buttons come up (the switch shows them)
   modif_toolbar(G, "hkl     ");

@@ -65,6 +65,8 @@ double uy(Graviel_Job& G, double y) { return 1.0 - (G.Plot_Driver.frame_bottom -
 // The height of a graduation font's characters (window fraction).
 double graduation_height(const Text_Font& f) { return platform::point_size_height(f.size); }
 
+int label_colour(const Write_Switch& labels) { return labels.color < 0 ? 0 : labels.color; }
+
 // A graduation label's font and colour, at angle 0.
 void set_text_style(platform::Drawing& d, const Write_Switch& labels) {
   use_font(d, labels.font, labels.color);
@@ -262,12 +264,16 @@ int label_decimals(double first, double step, int n) {
   return best;
 }
 
+// A pen width of the frame features (thousandths of the window) as the drawing's line width:
+// one scale for the sides, the major and the minor ticks.
+double frame_pen(int w) { return 0.67 * w; }
+
 void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
   const int pen = G.Plot_State.frame_color < 0 ? 0 : G.Plot_State.frame_color;
   d.colour = pen;
   const double l = G.Plot_Driver.frame_left, r = G.Plot_Driver.frame_right, t = 1.0 - G.Plot_Driver.frame_top, b = 1.0 - G.Plot_Driver.frame_bottom;
   if (G.Plot_Driver.frame_line_thickness != 0) {
-    d.line_width = G.Plot_Driver.frame_line_thickness * 0.67;
+    d.line_width = frame_pen(G.Plot_Driver.frame_line_thickness);
     if (G.Plot_State.X_line_up) d.line(l, t, r, t);
     if (G.Plot_State.Y_line_right) d.line(r, b, r, t);
     if (G.Plot_State.X_line_down) d.line(l, b, r, b);
@@ -275,16 +281,33 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
   }
   const bool even_x = G.Plot_State.auto_first_grad_X && G.Plot_State.auto_last_grad_X;
   const bool even_y = G.Plot_State.auto_first_grad_Y && G.Plot_State.auto_last_grad_Y;
+  // A graduation's place along its axis (frame fraction from the left or bottom edge). With one
+  // end at a graduation and the other at the window (one of the two flags set) the axis runs
+  // from first_X to last_X, not over the window: placed by the window's width, a label would
+  // stand away from the data of its value (plainly wrong), so it takes the data's own mapping.
+  const bool mixed_x = G.Plot_State.auto_first_grad_X != G.Plot_State.auto_last_grad_X;
+  const bool mixed_y = G.Plot_State.auto_first_grad_Y != G.Plot_State.auto_last_grad_Y;
+  auto place_x = [&G, even_x, mixed_x](int j, double v) {
+    if (even_x) return j * G.Plot_Driver.frame_width / G.Plot_Driver.x_nb_grad;
+    if (mixed_x) return (v - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
+    return (v - G.Plot_State.zoom_Xmin) / G.Plot_State.delta_x * G.Plot_Driver.frame_width;
+  };
+  auto place_y = [&G, even_y, mixed_y](int j, double v) {
+    if (even_y) return j * G.Plot_Driver.frame_height / G.Plot_Driver.y_nb_grad;
+    if (mixed_y) return (v - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
+    return (v - G.Plot_State.zoom_Ymin) / G.Plot_State.delta_y * G.Plot_Driver.frame_height;
+  };
   set_text_style(d, G.Plot_State.grad_X);
   const int nx = label_decimals(G.Plot_Driver.borne_inf_x, G.Plot_Driver.div_x, G.Plot_Driver.x_nb_grad);
   double du = 0.0;
   for (int j = 0; j <= G.Plot_Driver.x_nb_grad; ++j) {
     const double v = G.Plot_Driver.borne_inf_x + j * G.Plot_Driver.div_x;
-    const double u = even_x ? j * G.Plot_Driver.frame_width / G.Plot_Driver.x_nb_grad : (v - G.Plot_State.zoom_Xmin) / G.Plot_State.delta_x * G.Plot_Driver.frame_width;
-    if (j == 1) du = u - (even_x ? 0.0 : (G.Plot_Driver.borne_inf_x - G.Plot_State.zoom_Xmin) / G.Plot_State.delta_x * G.Plot_Driver.frame_width);
+    const double u = place_x(j, v);
+    if (j == 1) du = u - place_x(0, G.Plot_Driver.borne_inf_x);
     const double x = G.Plot_Driver.frame_left + u;
+    d.colour = pen;  // ticks and grid in the frame's colour, the labels in their own
     if (G.Plot_Driver.x_tick_width != 0) {
-      d.line_width = std::max(1.0, G.Plot_Driver.x_tick_width * 0.5);
+      d.line_width = frame_pen(G.Plot_Driver.x_tick_width);
       const double len = 0.0025 * G.Plot_Driver.x_tick_length;
       if (G.Plot_Driver.grille_X) {
         d.line(x, b, x, t);
@@ -294,7 +317,7 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
       }
     }
     if (j >= 1 && G.Plot_Driver.x_minor_intervals != 1 && G.Plot_Driver.x_minor_width != 0) {
-      d.line_width = std::max(1, G.Plot_Driver.x_minor_width);
+      d.line_width = frame_pen(G.Plot_Driver.x_minor_width);
       const double len = 0.0025 * G.Plot_Driver.x_minor_length;
       for (int m = 1; m < G.Plot_Driver.x_minor_intervals; ++m) {
         const double xm = G.Plot_Driver.frame_left + u - m * du / G.Plot_Driver.x_minor_intervals;
@@ -305,16 +328,18 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
     if (G.Plot_State.grad_X.write) {
       // Centred on the graduation at 0.01 per character.
       const std::string s = formatted_value(v, nx);
+      d.colour = label_colour(G.Plot_State.grad_X);
       d.text(x - 0.5 * 0.01 * static_cast<double>(s.size()), b - X_Label_Drop, cp1252_to_utf8(s));
     }
   }
   set_text_style(d, G.Plot_State.grad_Y);
+  G.Plot_Driver.pixel_X_text = l;
   const int ny = label_decimals(G.Plot_Driver.borne_inf_y, G.Plot_Driver.div_y, G.Plot_Driver.y_nb_grad);
   double dv = 0.0;
   for (int j = 0; j <= G.Plot_Driver.y_nb_grad; ++j) {
     const double v = G.Plot_Driver.borne_inf_y + j * G.Plot_Driver.div_y;
-    const double pos = even_y ? j * G.Plot_Driver.frame_height / G.Plot_Driver.y_nb_grad : (v - G.Plot_State.zoom_Ymin) / G.Plot_State.delta_y * G.Plot_Driver.frame_height;
-    if (j == 1) dv = pos - (even_y ? 0.0 : (G.Plot_Driver.borne_inf_y - G.Plot_State.zoom_Ymin) / G.Plot_State.delta_y * G.Plot_Driver.frame_height);
+    const double pos = place_y(j, v);
+    if (j == 1) dv = pos - place_y(0, G.Plot_Driver.borne_inf_y);
     const double y = 1.0 - (G.Plot_Driver.frame_bottom - pos);
     if (G.Plot_State.grad_Y.write && (v >= 0.0 || G.Plot_Driver.write_neg_grad)) {
       // Right of it 0.02 of room at 0.01 per character; for the printer 0.01 of room and the
@@ -323,10 +348,13 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
       const double h = graduation_height(G.Plot_State.grad_Y.font);
       const double left = G.Plot_Driver.impression ? l - 0.01 - 0.55 * h * 0.75 * static_cast<double>(s.size())
                                                    : l - 0.02 - 0.01 * static_cast<double>(s.size());
+      G.Plot_Driver.pixel_X_text = std::min(G.Plot_Driver.pixel_X_text, left);
+      d.colour = label_colour(G.Plot_State.grad_Y);
       d.text(left, y - h / 3, s);
     }
+    d.colour = pen;
     if (G.Plot_Driver.y_tick_width != 0) {
-      d.line_width = std::max(1.0, G.Plot_Driver.y_tick_width * 0.5);
+      d.line_width = frame_pen(G.Plot_Driver.y_tick_width);
       const double len = 0.0025 * G.Plot_Driver.y_tick_length;
       if (G.Plot_Driver.grille_Y) {
         d.line(l, y, r, y);
@@ -336,7 +364,7 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
       }
     }
     if (j >= 1 && G.Plot_Driver.Y_tics_number != 1 && G.Plot_Driver.y_minor_width != 0) {
-      d.line_width = std::max(1, G.Plot_Driver.y_minor_width);
+      d.line_width = frame_pen(G.Plot_Driver.y_minor_width);
       const double len = 0.0025 * G.Plot_Driver.y_minor_length;
       for (int m = 1; m < G.Plot_Driver.Y_tics_number; ++m) {
         const double ym = 1.0 - (G.Plot_Driver.frame_bottom - (pos - m * dv / G.Plot_Driver.Y_tics_number));
@@ -554,7 +582,8 @@ void graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& 
 
 // The step rule from a given first graduation: the rule's step, as many steps from first as
 // reach xmax. The axis ends at the last graduation, so a last graduation before xmax (n - 2
-// steps) would leave the points past it out of the frame: the count reaches xmax instead.
+// steps) would leave the points past it out of the frame, undrawn without a word (data of the
+// window dropped from the plot): the count reaches xmax instead.
 void new_graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& step, int& n, const double& first, double& last) {
   double own_first = 0;
   graduations_automatiques(G, xmin, xmax, step, n, own_first, last);

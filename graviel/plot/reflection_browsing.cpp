@@ -33,8 +33,9 @@ enum class Source { None, Profile, Fitted_Peaks, Crystal, Microstructure };
 
 bool crystal(Graviel_Job& G) { return G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf; }
 
-// The reflection pattern of the data shown and its kind (pattern 0 when there is none).
-Source reflection_source(Graviel_Job& G, int& j) {
+// The reflection pattern of the data shown and its kind (pattern 0 when there is none). The
+// previous step asks for the fitted peaks before a single-crystal result, the next step after.
+Source reflection_source(Graviel_Job& G, int& j, bool forward) {
   const auto drawn = [&G](int p) { return G.Graviel_Params.trace_pattern.extent(1) >= p && G.Graviel_Params.trace_pattern(p) != 0; };
   const bool profile = rietveld_prf(G) || (G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 4 &&
                                           (G.Plot_State.prof_fit_type.JANA2000_2006 || G.Plot_State.prof_fit_type.Rietan2000 ||
@@ -44,11 +45,13 @@ Source reflection_source(Graviel_Job& G, int& j) {
     j = 4;
     return Source::Profile;
   }
-  if (drawn(5) && G.Data_Import.cvx_loaded && G.Graviel_Params.data_file(1).format == 100) {
+  const bool peaks = drawn(5) && G.Data_Import.cvx_loaded && G.Graviel_Params.data_file(1).format == 100;
+  j = 1;
+  if (forward && crystal(G)) return Source::Crystal;
+  if (peaks) {
     j = 5;
     return Source::Fitted_Peaks;
   }
-  j = 1;
   if (crystal(G)) return Source::Crystal;
   if (G.Plot_State.file_type.MIC) return Source::Microstructure;
   j = 0;
@@ -87,7 +90,7 @@ void write_line(Graviel_Job& G, Source source, int i, int j) {
       break;
     }
     case Source::Microstructure:
-      affichage_info_reflexions(G, number + value(G.Graviel_Params.X(i, 1)) + fixfmt::X(1) + value(G.Graviel_Params.Y(i, 1)) + fixfmt::X(5) + h.hkl, 128);
+      affichage_info_reflexions(G, number + value(G.Graviel_Params.X(i, 1)) + fixfmt::X(1) + value(G.Graviel_Params.Y(i, 1)) + fixfmt::X(5) + fixfmt::pad(h.hkl, 256), 128);
       break;
     case Source::None:
       break;
@@ -98,12 +101,12 @@ void write_line(Graviel_Job& G, Source source, int i, int j) {
 void browse(Graviel_Job& G, bool forward) {
   G.Plot_Driver.click_on_tic = true;
   int j = 0;
-  const Source source = reflection_source(G, j);
+  const Source source = reflection_source(G, j, forward);
   if (source == Source::None) return;
   const int m = G.Plot_State.Npat + 1;
   if (G.Plot_State.sup_file == 0 || m > G.Graviel_Params.MaxCourbes) return;
   const int n = G.Graviel_Params.nombre_de_points(j);
-  if (n < 1) return;
+  if (n < 1) return;  // no reflection: the marker would be read from point 0 (out of range, crash)
   const bool d_space = G.Plot_State.X_space == 3;
   const bool upward = forward != d_space;  // towards larger X
   double x0 = upward ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();

@@ -213,6 +213,15 @@ TEST(GravielIdentification, MovingOverATickHighlightsIt) {
   EXPECT_EQ(d.primitives.size(), after);
   EXPECT_EQ(G.Identification.tmp_integer, 1);
   EXPECT_EQ(G.Graviel_Params.tmp_X(1), r.x);
+  // Without a spare slot the tick gets no point of the derived pattern, and no marker is drawn
+  // from what that pattern held before (here a point away from the tick).
+  G.Plot_State.sup_file = 0;
+  G.Graviel_Params.X(1, 5) = r.x + 0.3;
+  const std::size_t stale = d.primitives.size();
+  mouse(G, platform::Event_Mouse_Move, frac_x(G, r.x), tick_y);
+  EXPECT_EQ(d.primitives.size(), stale);
+  EXPECT_EQ(G.Identification.tmp_integer, 1);
+  G.Plot_State.sup_file = 1;
 }
 
 TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {
@@ -577,6 +586,7 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   EXPECT_NE(G.Identification.plot_popup_menu[1].find("(  3  1  0)"), std::string::npos);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
   EXPECT_EQ(G.Identification.selected_tics_file, 2);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).name, "selected_(hkl) ");  // the file name of the derived pattern
   get_coord_pixel(G, "X", 30.0, fx);
   get_coord_pixel(G, "Y", 30.0, fy);
   identification_click(G, fx, fy);

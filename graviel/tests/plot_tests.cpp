@@ -238,6 +238,114 @@ TEST(GravielPlot, RoundGraduationSteps) {
   }
 }
 
+// With the graduations starting at a value of the user's and the axis ending at the last
+// graduation, a label stands at the place of its value in the data's mapping.
+TEST(GravielPlot, LabelsOfAUserFirstGraduationStandAtTheirValues) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
+  G.Plot_State.auto_first_grad_X = false;
+  G.Plot_Driver.first_grad_X = 11.0;
+  dessin(G);
+  ASSERT_EQ(G.Plot_Driver.first_X, 10.0);
+  ASSERT_GT(G.Plot_Driver.last_X, 30.0);  // 11 + 10 steps of 2
+  bool found = false;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text && p.text == "21") {
+      found = true;
+      const double at = G.Plot_Driver.frame_left + (21.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
+      EXPECT_NEAR(p.points[0].x, at - 0.5 * 0.01 * 2, 1e-9);
+    }
+  EXPECT_TRUE(found);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 21);  // the last point, at 30, is inside the frame
+  EXPECT_LE(G.Graviel_Params.X(21, 1), G.Plot_Driver.last_X);
+}
+
+// A user's graduations with no count of intervals take five: the division by the count would
+// put every graduation at no position.
+TEST(GravielPlot, UserGraduationsWithoutACountTakeFive) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
+  G.Plot_State.grad_auto_X = false;
+  G.Plot_Driver.x_nb_grad = 0;
+  dessin(G);
+  EXPECT_EQ(G.Plot_Driver.x_nb_grad, 5);
+  EXPECT_NEAR(G.Plot_Driver.div_x, 4.0, 1e-12);
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    for (const platform::Point& q : p.points) ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+  G.Plot_State.grad_auto_X = true;
+}
+
+// A negative Y graduation gets its tick but a label only with the negative graduations on; with
+// no frame side the ticks and labels are still drawn; four minor ticks lie between two
+// graduations, none before the first.
+TEST(GravielPlot, NegativeLabelsSidelessFrameAndMinorTicks) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  G.Plot_State.frame_color = 0x123456;
+  load_parabola(G);
+  for (const bool negative : {false, true}) {
+    SCOPED_TRACE(negative);
+    G.Plot_Driver.write_neg_grad = negative;
+    G.Plot_Driver.frame_line_thickness = 0;
+    G.Plot_State.zoom = true;
+    G.Plot_State.zoom_Ymin = -500.0;
+    G.Plot_State.zoom_Ymax = 500.0;
+    dessin(G);
+    ASSERT_EQ(G.Plot_Driver.borne_inf_y, -500.0);
+    const double b = 1.0 - G.Plot_Driver.frame_bottom, l = G.Plot_Driver.frame_left;
+    const double y500 = 1.0 - G.Plot_Driver.frame_bottom;  // the first Y graduation lies on the bottom
+    bool label = false, tick = false, side = false;
+    int minor_x = 0;
+    for (const platform::Primitive& p : platform::window(0)->drawing.primitives) {
+      if (p.kind == platform::Primitive_Kind::Text && p.text == "-500") label = true;
+      if (p.kind != platform::Primitive_Kind::Line || p.colour != 0x123456) continue;
+      const platform::Point a = p.points[0], c = p.points[1];
+      if (std::fabs(a.y - c.y) < 1e-12 && std::fabs(a.y - y500) < 1e-9 && std::fabs(c.x - l) < 1e-12) tick = true;
+      if (std::fabs(a.x - c.x) > 0.5 || std::fabs(a.y - c.y) > 0.5) side = true;
+      if (std::fabs(a.x - c.x) < 1e-12 && std::fabs(c.y - b) < 1e-12 && std::fabs(a.y - c.y - 0.0025 * G.Plot_Driver.x_minor_length) < 1e-12) {
+        ++minor_x;
+        EXPECT_GT(a.x, l + 1e-9);
+      }
+    }
+    EXPECT_EQ(label, negative);
+    EXPECT_TRUE(tick);
+    EXPECT_FALSE(side);
+    EXPECT_EQ(minor_x, 4 * G.Plot_Driver.x_nb_grad);
+  }
+  G.Plot_Driver.frame_line_thickness = 3;
+  G.Plot_State.zoom = false;
+}
+
+// The frame sides, the major and the minor ticks take the frame's colour and one scale of pen
+// width; the leftmost Y label is kept for the Y legend.
+TEST(GravielPlot, FramePensShareOneScaleAndTheLeftmostLabelIsKept) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  G.Plot_State.frame_color = 0x123456;
+  G.Plot_State.grad_X.color = 0x0000C0;  // the labels' colours are not the ticks'
+  G.Plot_State.grad_Y.color = 0x00C000;
+  G.Plot_Driver.frame_line_thickness = G.Plot_Driver.x_tick_width = G.Plot_Driver.y_tick_width = 2;
+  G.Plot_Driver.x_minor_width = G.Plot_Driver.y_minor_width = 2;
+  load_parabola(G);
+  std::set<double> widths;
+  int lines = 0;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == 0x123456) {
+      ++lines;
+      widths.insert(p.line_width);
+    }
+  EXPECT_GT(lines, 40);  // sides, major and minor ticks
+  EXPECT_EQ(widths.size(), 1u);
+  // "400", three characters 0.02 left of the frame, is the widest label.
+  EXPECT_NEAR(G.Plot_Driver.pixel_X_text, G.Plot_Driver.frame_left - 0.02 - 0.01 * 3, 1e-12);
+}
+
 TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

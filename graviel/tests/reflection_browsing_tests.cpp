@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "graviel/plot/identification.h"
+#include "graviel/plot/reflection_browsing.h"
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
@@ -123,6 +124,59 @@ TEST(GravielBrowsing, AStepDrawsTheTicksAndTheMarkerOverThePicture) {
   std::set<int> all;
   for (const platform::Primitive& q : platform::window(0)->drawing.primitives) all.insert(q.colour);
   for (int c : colours) EXPECT_TRUE(all.count(c)) << c;
+}
+
+// With a single-crystal result and a shown peak fit both at hand, the previous step takes the
+// fitted peaks and the next step the single-crystal points.
+TEST(GravielBrowsing, PreviousStepAsksForFittedPeaksFirstNextStepLast) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 100, 10);
+  G.Plot_State.Npat = 5;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = true;
+  G.Data_Import.cvx_loaded = true;
+  G.Graviel_Params.data_file(1).format = 100;
+  const std::vector<double> crystal{10.0, 20.0, 30.0}, peaks{15.0, 25.0};
+  for (const auto& [p, xs] : {std::pair{1, crystal}, std::pair{5, peaks}}) {
+    G.Graviel_Params.nombre_de_points(p) = static_cast<int>(xs.size());
+    G.Graviel_Params.trace_pattern(p) = 1;
+    for (std::size_t i = 0; i < xs.size(); ++i) G.Graviel_Params.X(static_cast<int>(i) + 1, p) = xs[i];
+  }
+  G.Graviel_Params.nombre_de_points(6) = 0;
+  G.Plot_State.sup_file = 1;
+  G.Plot_Driver.first_X = 0.0;
+  G.Plot_Driver.last_X = 100.0;
+  G.Identification.hkl_info_window = G.Identification.cvx_info_window = 0;
+  affichage_reflexion_precedente(G);
+  EXPECT_EQ(G.Graviel_Params.X(1, 6), 25.0);  // the last fitted peak
+  EXPECT_NE(G.Identification.cvx_info_window, 0);
+  EXPECT_EQ(G.Identification.hkl_info_window, 0);
+  affichage_reflexion_suivante(G);
+  EXPECT_EQ(G.Graviel_Params.X(1, 6), 30.0);  // the single-crystal point beyond it
+  EXPECT_NE(G.Identification.hkl_info_window, 0);
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = G.Data_Import.cvx_loaded = false;
+}
+
+// A microstructure plot with no point yet: a step marks nothing (there is no reflection to read).
+TEST(GravielBrowsing, AStepOverNoReflectionMarksNothing) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 100, 10);
+  G.Plot_State.Npat = 1;
+  G.Plot_State.file_type.MIC = true;
+  G.Graviel_Params.nombre_de_points(1) = 0;
+  G.Graviel_Params.nombre_de_points(2) = 0;
+  G.Plot_State.sup_file = 1;
+  G.Plot_State.sup = 0;
+  for (const bool next : {true, false}) {
+    if (next)
+      affichage_reflexion_suivante(G);
+    else
+      affichage_reflexion_precedente(G);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 0);
+    EXPECT_EQ(G.Plot_State.sup, 0);
+  }
+  G.Plot_State.file_type.MIC = false;
 }
 
 TEST(GravielBrowsing, ExcludedReflectionsArePassedOverUnlessDrawn) {
@@ -248,6 +302,11 @@ TEST(GravielBrowsing, SingleCrystalAndMicrostructurePointsAreSteppedThrough) {
     const platform::Window* w = platform::window(G.Identification.hkl_info_window);
     ASSERT_NE(w, nullptr);
     EXPECT_NE(w->text.find(c.second_line), std::string::npos) << w->text;
+    if (!c.crystal) {  // the reflection's text in its full field: the line fills the window's 128 characters
+      const std::size_t at = w->text.find(c.second_line);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_EQ(w->text.find('\n', at) - at, 128u);
+    }
     EXPECT_EQ(G.Graviel_Params.X(1, 2), 20.0);
     EXPECT_EQ(G.Graviel_Params.data_file(2).name, "selected_(hkl) ");
     if (c.crystal) {  // the square plot's marker: type 5 in the profile table

@@ -196,7 +196,7 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
   EXPECT_EQ(G.Graviel_Params.X(1, 2), 20.0);
   EXPECT_EQ(G.Graviel_Params.pattern(2).color, 0xFF0000);
   EXPECT_EQ(G.Graviel_Params.pattern(2).type, 2);
-  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "selected_point ");
+  EXPECT_EQ(G.Graviel_Params.data_file(2).name, "selected_point ");
   EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 1u);
 
   // Written back, the plot file holds the points and their texts, and reads back to them.
