@@ -156,11 +156,14 @@ void dialog_box_excluded_regions(Graviel_Job& G) {
   if (kept->show() != Dialog_OK) return;
   G.Plot_State.click_on_ok = true;
   kept->fill_empty("0.0");
+  // Every limit is read first; a field that does not read ends the routine before any region
+  // is made empty.
   for (int k = 1; k <= regions; ++k) {
     if (!kept->read(low_fields[static_cast<std::size_t>(k - 1)], G.Graviel_Params.ALOW(k))) return;
     if (!kept->read(high_fields[static_cast<std::size_t>(k - 1)], G.Graviel_Params.AHIGH(k))) return;
-    if (G.Graviel_Params.ALOW(k) > G.Graviel_Params.AHIGH(k)) G.Graviel_Params.AHIGH(k) = G.Graviel_Params.ALOW(k);
   }
+  for (int k = 1; k <= regions; ++k)
+    if (G.Graviel_Params.ALOW(k) > G.Graviel_Params.AHIGH(k)) G.Graviel_Params.AHIGH(k) = G.Graviel_Params.ALOW(k);
   G.Plot_Driver.plot_in_excluded_regions = true;
 }
 

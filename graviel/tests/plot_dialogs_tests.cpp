@@ -145,6 +145,7 @@ TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
   platform::Script s;
   s.dialog(Excluded_Regions_Dialog, {{104, "40"}, {105, "30"}, {107, ""}, {108, "12"}}, OK);
   s.dialog(Excluded_Regions_Dialog, {}, OK);  // the texts typed last are shown again
+  s.dialog(Excluded_Regions_Dialog, {{105, "30"}, {107, "x"}}, OK);
   s.dialog(Line_Value_Dialog, {{102, "5"}, {103, "1"}}, OK);
   s.dialog(Line_Value_Dialog, {{102, "50"}, {103, "1"}}, OK);
   s.dialog(Line_Value_Dialog, {{102, "100"}, {103, "1"}}, OK);
@@ -161,6 +162,14 @@ TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
   G.Graviel_Params.ALOW(2) = 99.0;
   dialog_box_excluded_regions(G);
   EXPECT_EQ(G.Graviel_Params.ALOW(2), 0.0);
+  // A limit that does not read ends the action before any region is made empty: the reversed
+  // first region read before it stays as typed, and the regions are not switched on.
+  G.Plot_Driver.plot_in_excluded_regions = false;
+  dialog_box_excluded_regions(G);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Graviel_Params.ALOW(1), 40.0);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(1), 30.0);
+  EXPECT_FALSE(G.Plot_Driver.plot_in_excluded_regions);
   // Horizontal line on a y range 10..100: 5 is outside, 50 and the limit 100 are accepted.
   G.Plot_Driver.first_y = 10.0;
   G.Plot_Driver.last_y = 100.0;
