@@ -1,6 +1,8 @@
 // The plot option dialogs typed into through the scripted backend: X limits, zero shift,
 // shifts, offsets, excluded regions and the reference lines.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/testing/all_units.h"
@@ -113,6 +115,7 @@ TEST_F(Plot_Dialogs, ShiftsAndOffsets) {
   s.dialog(Offset_Dialog, {{102, "1.5"}, {104, "-2"}}, OK);
   s.dialog(Offset_Dialog, {{102, "3"}, {104, "y"}}, OK);
   s.dialog(Offset_Dialog, {{102, "0"}, {104, "10"}}, OK);
+  s.dialog(Offset_Dialog, {}, Cancel);
   begin(std::move(s));
   G.Plot_Series.total_shift_x = G.Plot_Series.total_offset_x = G.Plot_Series.total_offset_y = 0.0;
   G.Plot_Series.shift_X_input = true;
@@ -139,6 +142,28 @@ TEST_F(Plot_Dialogs, ShiftsAndOffsets) {
   dialog_box_offsets(G, 2);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 2), 130.0);
   EXPECT_DOUBLE_EQ(G.Plot_Series.total_offset_y, 8.0);
+  // The pattern number takes three columns: a number too wide for them is written as asterisks.
+  dialog_box_offsets(G, 1000);
+  EXPECT_EQ(platform::Scripted.of("dialog").back().detail.substr(0, 9), std::to_string(Offset_Dialog) + " ***-");
+}
+
+// The log lines of the value dialogs write each value in ten columns with four decimals: one
+// too wide for them is written as asterisks.
+TEST_F(Plot_Dialogs, LoggedValuesTakeTenColumns) {
+  platform::Script s;
+  s.dialog(Shift_Dialog, {{102, "-2.5"}, {104, "1234567"}}, OK);
+  begin(std::move(s));
+  const auto dir = graviel_test::scratch("shift_log");
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
+  dialog_box_shifts(G);
+  G.Plot_State.log_file = false;
+  std::ifstream in(G.Plot_State.log_file_name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], std::string(18, ' ') + "X:   -2.5000");
+  EXPECT_EQ(lines.back(), std::string(18, ' ') + "Y:**********");
 }
 
 TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
