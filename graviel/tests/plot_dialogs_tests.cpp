@@ -211,6 +211,19 @@ TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
   select_xy_line_value(G, "Y");
   EXPECT_EQ(G.Plot_Series.Y_line_value, 100.0);
   EXPECT_FALSE(G.Plot_Series.draw_vert_line);
+  // Any other letter asks for the vertical line, its label naming the letter given.
+  platform::Backend& b = platform::backend();
+  const auto shown = b.run_dialog;
+  std::string label, title;
+  b.run_dialog = [&](platform::Dialog_Store& d) {
+    title = d.caption;
+    label = d.fields.front().text;
+    return Cancel;
+  };
+  select_xy_line_value(G, "Z");
+  b.run_dialog = shown;
+  EXPECT_EQ(title, "Draw vertical line:");
+  EXPECT_EQ(label.substr(0, 15), "Enter Z value (");
 }
 
 }  // namespace
