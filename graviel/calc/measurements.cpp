@@ -273,7 +273,7 @@ void linear_fit(Graviel_Job& G) {
   if (all) {
     for (int i = 1; i <= n; ++i) G.Graviel_Params.fit_point(i) = 1;
   } else if (G.Calc_State.calc_services.fit_points_dialog_box) {
-    G.Calc_State.calc_services.fit_points_dialog_box(q);
+    G.Calc_State.calc_services.fit_points_dialog_box();
   }
   std::vector<double> xx(n), yy(n), sig_yy(n, 0.0);
   std::vector<bool> flag(n);

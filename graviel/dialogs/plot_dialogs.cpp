@@ -2,7 +2,6 @@
 #include "graviel/dialogs/plot_dialogs.h"
 
 #include <cmath>
-#include <cstdio>
 #include <utility>
 
 #include "graviel/base/dialog_builder.h"
@@ -16,6 +15,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
+#include "text/fixed_format.h"
 
 namespace graviel {
 namespace {
@@ -27,14 +27,8 @@ constexpr double Tiny = 1.0e-6;
 // A log line: 18 blanks, the text and each value in ten characters with four decimals.
 void log_values(Graviel_Job& G, const std::string& text, double a, const double* b) {
   if (!G.Plot_State.log_file) return;
-  char buf[64];
-  std::string line = std::string(18, ' ') + text;
-  std::snprintf(buf, sizeof buf, "%10.4f", a);
-  line += buf;
-  if (b) {
-    std::snprintf(buf, sizeof buf, "%10.4f", *b);
-    line += buf;
-  }
+  std::string line = std::string(18, ' ') + text + fixfmt::F(a, 10, 4);
+  if (b) line += fixfmt::F(*b, 10, 4);
   write_log_file(G, trim(line));
 }
 
@@ -97,10 +91,8 @@ void dialog_box_offsets(Graviel_Job& G, int n) {
   Settings_Block& S = G.Settings;
   std::string title = "Same offset values for all curves:";
   if (!G.Calc_Dialogs.same_for_all) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%3d", n);
     const std::string name = n >= 1 && n <= G.Graviel_Params.data_file.extent(1) ? trim(G.Graviel_Params.data_file(n).title) : std::string();
-    title = std::string(buf) + "- " + name;
+    title = fixfmt::I(n, 3) + "- " + name;
   }
   Code_Dialog d(Offset_Dialog, title);
   const int fx = value_row(d, "X offset: ", S.offset_x);
@@ -156,11 +148,14 @@ void dialog_box_excluded_regions(Graviel_Job& G) {
   if (kept->show() != Dialog_OK) return;
   G.Plot_State.click_on_ok = true;
   kept->fill_empty("0.0");
+  // Every limit is read first; a field that does not read ends the routine before any region
+  // is made empty.
   for (int k = 1; k <= regions; ++k) {
     if (!kept->read(low_fields[static_cast<std::size_t>(k - 1)], G.Graviel_Params.ALOW(k))) return;
     if (!kept->read(high_fields[static_cast<std::size_t>(k - 1)], G.Graviel_Params.AHIGH(k))) return;
-    if (G.Graviel_Params.ALOW(k) > G.Graviel_Params.AHIGH(k)) G.Graviel_Params.AHIGH(k) = G.Graviel_Params.ALOW(k);
   }
+  for (int k = 1; k <= regions; ++k)
+    if (G.Graviel_Params.ALOW(k) > G.Graviel_Params.AHIGH(k)) G.Graviel_Params.AHIGH(k) = G.Graviel_Params.ALOW(k);
   G.Plot_Driver.plot_in_excluded_regions = true;
 }
 
@@ -171,7 +166,7 @@ void select_xy_line_value(Graviel_Job& G, const std::string& axis) {
   bool& draw = horizontal ? G.Plot_Series.draw_horiz_line : G.Plot_Series.draw_vert_line;
   const std::string which = horizontal ? "horizontal" : "vertical";
   Code_Dialog d(Line_Value_Dialog, "Draw " + which + " line:");
-  d.label("Enter " + std::string(horizontal ? "Y" : "X") + " value (" + number_text(low) + " - " + number_text(high) +
+  d.label("Enter " + axis + " value (" + number_text(low) + " - " + number_text(high) +
           ") : ");
   const int f = d.edit(number_text(value));
   const int c = d.check("Draw " + which + " line ", draw);

@@ -86,7 +86,7 @@ struct Calc_Services {
   std::function<void(int p, int n, int i1, int i2)> filled_polygone;
   // The linear fit's questions: all points (true) or a choice, and the choice setting fit_point.
   std::function<bool()> fit_all_points_dialog_box;
-  std::function<void(int p)> fit_points_dialog_box;
+  std::function<void()> fit_points_dialog_box;
   // A modal dialog of labelled text fields and one list: the texts and the list selection as the
   // user left them, and whether OK closed it.
   struct Fields_And_List {

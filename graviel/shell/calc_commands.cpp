@@ -352,7 +352,7 @@ void install_calc_services(Graviel_Job& G) {
     fit_all_points_dialog_box(all);
     return all == 1;
   };
-  s.fit_points_dialog_box = [&G](int p) { fit_points_dialog_box(G, p); };
+  s.fit_points_dialog_box = [&G] { fit_points_dialog_box(G); };
   s.fields_and_list_dialog = hkl_generation_dialog;  // the hkl list generation's dialog
   s.show_file_window = show_file_window;
 }

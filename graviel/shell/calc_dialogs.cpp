@@ -298,7 +298,8 @@ void fit_all_points_dialog_box(int& fit_all_flag) {
   pull_kit::WDialogUnload(Fit_All_Dialog);
 }
 
-void fit_points_dialog_box(Graviel_Job& G, int p) {
+void fit_points_dialog_box(Graviel_Job& G) {
+  const int p = G.Plot_State.num_file_on_screen;
   const int n = p >= 1 && p <= G.Graviel_Params.nombre_de_points.extent(1) ? G.Graviel_Params.nombre_de_points(p) : 0;
   if (G.Graviel_Params.fit_point.extent(1) < n) G.Graviel_Params.fit_point = ksx::Array<Logical, 1>(std::max(n, G.Graviel_Params.MaxPoints));
   std::vector<platform::Field> f;

@@ -35,9 +35,10 @@ void dialog_box_enter_integer(Graviel_Job& G, int& value, const std::string& wha
 // Whether one value serves every drawn pattern: same_for_all and click_on_ok.
 void dialog_box_same_for_all(Graviel_Job& G, const std::string& word);
 
-// The linear fit's questions: 1 for YES, 0 otherwise; and the points of pattern p to fit.
+// The linear fit's questions: 1 for YES, 0 otherwise; and the points of the current pattern to
+// fit.
 void fit_all_points_dialog_box(int& fit_all_flag);
-void fit_points_dialog_box(Graviel_Job& G, int p);
+void fit_points_dialog_box(Graviel_Job& G);
 
 // Run-time dialogs: radio buttons (1-based choice), labelled text fields.
 std::optional<int> radio_dialog(const std::string& title, const std::vector<std::string>& choices);

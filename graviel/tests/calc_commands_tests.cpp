@@ -384,8 +384,11 @@ TEST(Calc_Commands, Fit_Points_Two_Columns_And_Cleared_Boxes) {
     begin(G, Script().dialog(Fit_Points_Dialog, {{103, "0"}, {107, "0"}}, c.button));
     std::vector<double> xs(25), ys(25);
     for (int i = 0; i < 25; ++i) xs[i] = i, ys[i] = 2 * i;
-    load(G, 1, xs, ys);
-    fit_points_dialog_box(G, 1);
+    // The boxes are the points of the pattern on screen.
+    load(G, 1, {1, 2, 3}, {1, 2, 3});
+    load(G, 2, xs, ys);
+    G.Plot_State.num_file_on_screen = 2;
+    fit_points_dialog_box(G);
     const platform::Dialog_Store& d = platform::Resources.dialogs.at(Fit_Points_Dialog);
     EXPECT_EQ(d.width, 300);
     EXPECT_EQ(d.field(121)->x, 110);  // the 21st box starts the second column

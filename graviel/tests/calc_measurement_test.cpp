@@ -171,7 +171,7 @@ TEST_F(GravielMeasurements, LinearFitOfTheChosenPoints) {
   G.Plot_State.Npat = 0;
   load(1, xs, ys, "sub.dat");
   G.Calc_State.calc_services.fit_all_points_dialog_box = [] { return false; };
-  G.Calc_State.calc_services.fit_points_dialog_box = [this](int) {
+  G.Calc_State.calc_services.fit_points_dialog_box = [this] {
     for (int i = 1; i <= 6; ++i) G.Graviel_Params.fit_point(i) = i != 5;
   };
   linear_fit(G);

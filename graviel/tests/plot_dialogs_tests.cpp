@@ -1,6 +1,8 @@
 // The plot option dialogs typed into through the scripted backend: X limits, zero shift,
 // shifts, offsets, excluded regions and the reference lines.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 
 #include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/testing/all_units.h"
@@ -113,6 +115,7 @@ TEST_F(Plot_Dialogs, ShiftsAndOffsets) {
   s.dialog(Offset_Dialog, {{102, "1.5"}, {104, "-2"}}, OK);
   s.dialog(Offset_Dialog, {{102, "3"}, {104, "y"}}, OK);
   s.dialog(Offset_Dialog, {{102, "0"}, {104, "10"}}, OK);
+  s.dialog(Offset_Dialog, {}, Cancel);
   begin(std::move(s));
   G.Plot_Series.total_shift_x = G.Plot_Series.total_offset_x = G.Plot_Series.total_offset_y = 0.0;
   G.Plot_Series.shift_X_input = true;
@@ -139,12 +142,35 @@ TEST_F(Plot_Dialogs, ShiftsAndOffsets) {
   dialog_box_offsets(G, 2);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 2), 130.0);
   EXPECT_DOUBLE_EQ(G.Plot_Series.total_offset_y, 8.0);
+  // The pattern number takes three columns: a number too wide for them is written as asterisks.
+  dialog_box_offsets(G, 1000);
+  EXPECT_EQ(platform::Scripted.of("dialog").back().detail.substr(0, 9), std::to_string(Offset_Dialog) + " ***-");
+}
+
+// The log lines of the value dialogs write each value in ten columns with four decimals: one
+// too wide for them is written as asterisks.
+TEST_F(Plot_Dialogs, LoggedValuesTakeTenColumns) {
+  platform::Script s;
+  s.dialog(Shift_Dialog, {{102, "-2.5"}, {104, "1234567"}}, OK);
+  begin(std::move(s));
+  const auto dir = graviel_test::scratch("shift_log");
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
+  dialog_box_shifts(G);
+  G.Plot_State.log_file = false;
+  std::ifstream in(G.Plot_State.log_file_name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], std::string(18, ' ') + "X:   -2.5000");
+  EXPECT_EQ(lines.back(), std::string(18, ' ') + "Y:**********");
 }
 
 TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
   platform::Script s;
   s.dialog(Excluded_Regions_Dialog, {{104, "40"}, {105, "30"}, {107, ""}, {108, "12"}}, OK);
   s.dialog(Excluded_Regions_Dialog, {}, OK);  // the texts typed last are shown again
+  s.dialog(Excluded_Regions_Dialog, {{105, "30"}, {107, "x"}}, OK);
   s.dialog(Line_Value_Dialog, {{102, "5"}, {103, "1"}}, OK);
   s.dialog(Line_Value_Dialog, {{102, "50"}, {103, "1"}}, OK);
   s.dialog(Line_Value_Dialog, {{102, "100"}, {103, "1"}}, OK);
@@ -161,6 +187,14 @@ TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
   G.Graviel_Params.ALOW(2) = 99.0;
   dialog_box_excluded_regions(G);
   EXPECT_EQ(G.Graviel_Params.ALOW(2), 0.0);
+  // A limit that does not read ends the action before any region is made empty: the reversed
+  // first region read before it stays as typed, and the regions are not switched on.
+  G.Plot_Driver.plot_in_excluded_regions = false;
+  dialog_box_excluded_regions(G);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Graviel_Params.ALOW(1), 40.0);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(1), 30.0);
+  EXPECT_FALSE(G.Plot_Driver.plot_in_excluded_regions);
   // Horizontal line on a y range 10..100: 5 is outside, 50 and the limit 100 are accepted.
   G.Plot_Driver.first_y = 10.0;
   G.Plot_Driver.last_y = 100.0;
@@ -177,6 +211,19 @@ TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
   select_xy_line_value(G, "Y");
   EXPECT_EQ(G.Plot_Series.Y_line_value, 100.0);
   EXPECT_FALSE(G.Plot_Series.draw_vert_line);
+  // Any other letter asks for the vertical line, its label naming the letter given.
+  platform::Backend& b = platform::backend();
+  const auto shown = b.run_dialog;
+  std::string label, title;
+  b.run_dialog = [&](platform::Dialog_Store& d) {
+    title = d.caption;
+    label = d.fields.front().text;
+    return Cancel;
+  };
+  select_xy_line_value(G, "Z");
+  b.run_dialog = shown;
+  EXPECT_EQ(title, "Draw vertical line:");
+  EXPECT_EQ(label.substr(0, 15), "Enter Z value (");
 }
 
 }  // namespace
