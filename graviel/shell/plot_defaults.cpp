@@ -82,6 +82,7 @@ void init_param(Graviel_Job& G) {
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 0;
   G.Plot_State.Num_file_format = 1;
   G.Plot_State.current_file_name.clear();
+  G.Plot_State.PRF_reduit.clear();  // no profile file read since
   G.Plot_State.Lecture_ok = false;
   G.Plot_State.ier = G.Plot_State.info_box = 0;
   G.Plot_State.click_on_ok = false;

@@ -141,6 +141,7 @@ TEST(GravielDefaults, InitParamGivesTheStartState) {
   G.Plot_State.X_space = 3;
   G.Plot_State.scale_Y.linear = false;
   G.Plot_State.scale_Y.LOG = true;
+  G.Plot_State.PRF_reduit = "old.prf";  // the profile file of before: its name is not drawn again
   ::unsetenv("GRAVIEL");
   ::unsetenv("TAVREL");
   ::unsetenv("HOME");
@@ -159,6 +160,7 @@ TEST(GravielDefaults, InitParamGivesTheStartState) {
   EXPECT_EQ(G.Plot_State.zoom_Xmin, 1.0E9);
   EXPECT_EQ(G.Plot_State.zoom_Xmax, -1.0E9);
   EXPECT_EQ(G.Plot_State.Num_file_format, 1);
+  EXPECT_TRUE(G.Plot_State.PRF_reduit.empty());
   EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.1875);
   EXPECT_EQ(G.Plot_State.tics_shift, 20.0);
   EXPECT_EQ(G.Plot_State.tics_interval, 1.0);
