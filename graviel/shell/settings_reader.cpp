@@ -68,6 +68,10 @@ int count_values(graviel::Graviel_Job& G, const std::string& line) {
   return G.Plot_State.Lecture_ok ? n : -1;
 }
 
+// The values a line holds, counted as its blank-separated columns ("2,52" is one); an empty or
+// unusable line holds none.
+int column_count(graviel::Graviel_Job& G, const std::string& line) { return std::max(count_values(G, line), 0); }
+
 bool flag_line(std::istringstream& in) {
   std::string l;
   if (!next(in, l)) return false;
@@ -92,10 +96,11 @@ Entry style_entry(const std::string& line, Curve_Features& f) {
   if (items.empty() || !read_real(items[0])) return Entry::None;
   const std::size_t found_rgb = line.find("RGB(");
   const std::size_t rgb = found_rgb == std::string::npos ? 0 : found_rgb;
-  const std::size_t close = line.find(')', rgb);
-  if (close == std::string::npos) return Entry::None;
+  // Without a ")" the colour text ends at the first character, and the numbers follow it.
+  const std::size_t found_close = line.find(')');
+  const std::size_t close = found_close == std::string::npos ? 0 : found_close;
   int colour = 0, ok = 0;
-  decode_rgb_color(line.substr(rgb, close - rgb + 1), colour, ok);
+  decode_rgb_color(close >= rgb ? line.substr(rgb, close - rgb + 1) : std::string(), colour, ok);
   if (!read_numbers(line.substr(close + 1), 4, v)) return Entry::None;
   f.type = static_cast<int>(v[0]);
   f.size = v[1];
@@ -394,7 +399,7 @@ void read_default_formats(Graviel_Job& G, const Settings_File& f, std::istringst
   std::string line;
   std::vector<double> v;
   const bool found = section(f, in, "DEFAULT FORMAT") && next(in, line);
-  const int n = found ? static_cast<int>(free_items(line).size()) : 0;
+  const int n = found ? column_count(G, line) : 0;
   if (!found || (n >= 1 && n <= 3)) {
     bool ok = found && read_numbers(line, n, v) && v[0] >= 1 && v[0] <= 16 && (n < 2 || (v[1] >= 51 && v[1] <= 58)) &&
               (n < 3 || (v[2] >= 100 && v[2] <= 106));
@@ -408,9 +413,8 @@ void read_default_formats(Graviel_Job& G, const Settings_File& f, std::istringst
 void read_command_line_formats(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
   std::string line;
   const bool found = section(f, in, "COMMAND LINE DEFAULT FORMATS") && next(in, line);
-  const std::vector<std::string> items = found ? free_items(line) : std::vector<std::string>{};
   std::vector<double> v;
-  const int n = static_cast<int>(items.size());
+  const int n = found ? column_count(G, line) : 0;
   bool ok = found;
   if (n == 1 && read_numbers(line, 1, v)) {
     ok = v[0] >= 1 && v[0] <= 16;
@@ -448,7 +452,7 @@ void read_command_line_formats(Graviel_Job& G, const Settings_File& f, std::istr
 void read_command_line_plot_types(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
   std::string line;
   const bool found = section(f, in, "DEFAULT COMMAND LINE VALUES FOR") && next(in, line);
-  const int n = found ? static_cast<int>(free_items(line).size()) : 0;
+  const int n = found ? column_count(G, line) : 0;
   if (!found || n > 0) {
     std::vector<double> v;
     int kind = 1, mic = 1;
@@ -573,7 +577,7 @@ void read_wavelengths(Graviel_Job& G, const Settings_File& f, std::istringstream
   bool found = section(f, in, "MY X-Rays WAVELENGTHS (A)") || section(f, in, "MY WAVELENGTHS (A)");
   std::vector<double> v;
   if (found && next(in, line)) {
-    const int n = static_cast<int>(free_items(line).size());
+    const int n = column_count(G, line);
     // An unusable line (empty, or an item that is no number) keeps all four.
     if (n == 0 || !read_numbers(line, n, v)) return;
     if (n <= 4) {
@@ -602,7 +606,7 @@ void read_resolution_parameters(Graviel_Job& G, const Settings_File& f, std::ist
   if (section(f, in, "MY RESOLUTION PARAMETERS"))
     while (!got && next(in, line)) got = line.empty() || line[0] != '!';
   if (!got) return;
-  const int n = static_cast<int>(free_items(line).size());
+  const int n = column_count(G, line);
   std::vector<double> v;
   if (n >= 3) R.IRESO = n <= 4 ? -2 : 1;
   if (n >= 3 && read_numbers(line, std::min(n, 6), v)) {

@@ -304,6 +304,7 @@ TEST_F(Resolution_Settings, ParametersAndFileOfTheSettings) {
       {"0.1 0.2 0.3 0.4 0.5 0.6 0.7", 1, {0.1, 0.2, 0.3, 0.4, 0.5, 0.6}, true},
       {"0.1 0.2", 7, {0, 0, 0, 0, 0, 0}, false},
       {"0.1 x 0.3", -2, {0, 0, 0, 0, 0, 0}, false},  // the kind is taken although the values fail
+      {"0.1,0.2,0.3", 7, {0, 0, 0, 0, 0, 0}, false},  // one blank-separated column: no row of the table
   };
   begin(platform::Script{}, "settings");
   G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();

@@ -215,7 +215,9 @@ TEST_F(Settings_Writer, WavelengthLines) {
                {" 0.70926 0.71354 0.4 7", 0.70926, 0.71354, 0.4, 7.0},
                {"", 9.0, 8.0, 7.0, 6.0},
                {" 0.70926 x 0.4", 9.0, 8.0, 7.0, 6.0},
-               {" 1 2 3 4 5", 1.540598, 1.54439, 0.5, 0.0}};
+               {" 1 2 3 4 5", 1.540598, 1.54439, 0.5, 0.0},
+               // One blank-separated column: the one-value row, whatever follows the comma.
+               {" 0.70926,0.71354", 0.70926, 0.70926, 1.0, 0.0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     graviel_test::write_file(dir / "graviel.set", std::string("[MY WAVELENGTHS (A)]\n") + c.line + "\n");

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -251,6 +252,24 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   EXPECT_FALSE(G.Plot_State.log_file);
   EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_uxd, 56);
   EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_prf, 104);
+  // An entry line without ")" has its colour text end at its first character: the four numbers
+  // are read from the rest of the line, the colour stays as it was and the list ends there. A
+  // command-line formats line "2,104" is one column: only the first format is read.
+  G.Graviel_Params.set_pattern(1).color = platform::rgb(7, 8, 9);
+  G.Plot_State.my_cmd_line_default_format_uxd = 57;
+  graviel_test::write_file(dir / "graviel.set", "[PATTERNS PLOT OPTIONS]\n! n color marker size style pen\n"
+                                                "1 2 3 4 5\n 2 255 2 2.0 0 3\n[MY COMMAND LINE DEFAULT FORMATS]\n2,104\n");
+  read_graviel_set(G, false);
+  auto fields = [](const Curve_Features& c) { return std::make_tuple(c.color, c.type, c.size, c.style, c.pen_width); };
+  EXPECT_EQ(fields(G.Graviel_Params.set_pattern(1)), std::make_tuple(platform::rgb(7, 8, 9), 2, 3.0, 4, 5));
+  // After the list: the default of slot 2.
+  EXPECT_EQ(fields(G.Graviel_Params.set_pattern(2)), std::make_tuple(platform::rgb(255, 0, 0), 4, 1.5, 1, 1));
+  EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_dat, 2);
+  EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_uxd, 57);
+  EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_prf, 104);
+  G.Plot_State.my_cmd_line_default_format_dat = 1;
+  G.Plot_State.my_cmd_line_default_format_uxd = 56;
+  G.Plot_State.my_cmd_line_default_format_prf = 101;
   G.Plot_State.log_file = false;
 }
 
@@ -329,6 +348,9 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
       {"3", "3", 3, 56, 101, 3, false},         // one value each
       {"4 57 106", "-1 3", 4, 57, 106, 1, false},
       {"1 2 3 4", "", 4, 57, 106, 1, false},    // four values and an empty line: left as they were
+      // Values are counted as the blank-separated columns: a line "2,52" is one value, so only
+      // the first setting is read and the others stay as they were.
+      {"2,52", "-3,5", 2, 57, 106, 3, true},
   };
   for (const Case& c : cases) {
     graviel_test::write_file(dir / "graviel.set", "[MY DEFAULT FORMATS]\n" + c.formats +
