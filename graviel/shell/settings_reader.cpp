@@ -165,12 +165,14 @@ void read_help_files(Graviel_Job& G, const Settings_File& f, std::istringstream&
   std::string line;
   S.help_file = false;
   G.Graviel_Params.help_viewer = "winhlp32";
-  if (section(f, in, "HELP FILES") && next(in, line) && count_values(G, line) >= 1) {
+  if (section(f, in, "HELP FILES") && next(in, line)) {
+    // The items are counted as blank-separated columns: "Y,viewer" is one.
+    const int n = count_values(G, line);
     const std::vector<std::string> items = free_items(line);
-    if (!items.empty()) {
+    if (n >= 1 && !items.empty()) {
       const char c = items[0].empty() ? ' ' : items[0][0];
       if (c == 'Y' || c == 'y' || c == '1') S.help_file = true;
-      if (items.size() >= 2) G.Graviel_Params.help_viewer = items[1];
+      if (n >= 2 && items.size() >= 2) G.Graviel_Params.help_viewer = items[1];
     }
   }
 }

@@ -378,6 +378,13 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
   EXPECT_EQ(G.Settings.my_PAT_default_format, 1);
   EXPECT_EQ(G.Settings.my_PROF_default_format, 101);
   EXPECT_FALSE(P.intrinsic_profile);
+  // A help line "Y,viewer" is one column: the flag only, the viewer stays the default one.
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
+  graviel_test::write_file(dir / "graviel.set", "HELP FILES\nY,myhelp\n");
+  read_graviel_set(G, false);
+  EXPECT_TRUE(G.Settings.help_file);
+  EXPECT_EQ(P.help_viewer, "winhlp32");
+  G.Plot_State.graviel_file_setup.clear();
   G.Pattern_Readers.sort_by_x = false;
   G.Data_Import.exclude_cell_from_title = G.Plot_Driver.colored_tics = false;
   G.Settings.excluded_region_color = platform::rgb(192, 192, 192);
