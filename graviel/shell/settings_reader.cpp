@@ -72,6 +72,29 @@ int count_values(graviel::Graviel_Job& G, const std::string& line) {
 // unusable line holds none.
 int column_count(graviel::Graviel_Job& G, const std::string& line) { return std::max(count_values(G, line), 0); }
 
+// Free-format values of the kinds given, one letter each: 'i' an integer (a word such as 2.0
+// does not read as one), 'r' a real.
+bool read_values(const std::string& text, const std::string& kinds, std::vector<double>& out) {
+  out.clear();
+  const std::vector<std::string> items = free_items(text);
+  if (items.size() < kinds.size()) return false;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    std::optional<double> v;
+    if (kinds[k] == 'i') {
+      if (const std::optional<int> i = read_int(items[k])) v = *i;
+    } else {
+      v = read_real(items[k]);
+    }
+    if (!v) return false;
+    out.push_back(*v);
+  }
+  return true;
+}
+
+bool read_integers(const std::string& text, int n, std::vector<double>& out) {
+  return read_values(text, std::string(static_cast<std::size_t>(std::max(n, 0)), 'i'), out);
+}
+
 bool flag_line(std::istringstream& in) {
   std::string l;
   if (!next(in, l)) return false;
@@ -86,14 +109,14 @@ enum class Entry { Read, Numbers_Only, None };
 // A curve-style entry: n, colour (integer or RGB text), marker, size, style, pen width.
 Entry style_entry(const std::string& line, Curve_Features& f) {
   std::vector<double> v;
-  if (read_numbers(line, 6, v)) {
+  if (read_values(line, "iiirii", v)) {
     f = {static_cast<int>(v[1]), static_cast<int>(v[2]), v[3], static_cast<int>(v[4]), static_cast<int>(v[5])};
     return Entry::Read;
   }
   // n, read from the start of the line, then the colour text from "RGB(" (from the first
   // character without one) to the first ")".
   const std::vector<std::string> items = free_items(line);
-  if (items.empty() || !read_real(items[0])) return Entry::None;
+  if (items.empty() || !read_int(items[0])) return Entry::None;
   const std::size_t found_rgb = line.find("RGB(");
   const std::size_t rgb = found_rgb == std::string::npos ? 0 : found_rgb;
   // Without a ")" the colour text ends at the first character, and the numbers follow it.
@@ -101,7 +124,7 @@ Entry style_entry(const std::string& line, Curve_Features& f) {
   const std::size_t close = found_close == std::string::npos ? 0 : found_close;
   int colour = 0, ok = 0;
   decode_rgb_color(close >= rgb ? line.substr(rgb, close - rgb + 1) : std::string(), colour, ok);
-  if (!read_numbers(line.substr(close + 1), 4, v)) return Entry::None;
+  if (!read_values(line.substr(close + 1), "irii", v)) return Entry::None;
   f.type = static_cast<int>(v[0]);
   f.size = v[1];
   f.style = static_cast<int>(v[2]);
@@ -403,7 +426,7 @@ void read_default_formats(Graviel_Job& G, const Settings_File& f, std::istringst
   const bool found = section(f, in, "DEFAULT FORMAT") && next(in, line);
   const int n = found ? column_count(G, line) : 0;
   if (!found || (n >= 1 && n <= 3)) {
-    bool ok = found && read_numbers(line, n, v) && v[0] >= 1 && v[0] <= 16 && (n < 2 || (v[1] >= 51 && v[1] <= 58)) &&
+    bool ok = found && read_integers(line, n, v) && v[0] >= 1 && v[0] <= 16 && (n < 2 || (v[1] >= 51 && v[1] <= 58)) &&
               (n < 3 || (v[2] >= 100 && v[2] <= 106));
     S.my_PAT_default_format = ok ? static_cast<int>(v[0]) : 1;
     if (!ok || n >= 2) S.my_RAW_data_default_format = ok ? static_cast<int>(v[1]) : 56;
@@ -418,10 +441,10 @@ void read_command_line_formats(Graviel_Job& G, const Settings_File& f, std::istr
   std::vector<double> v;
   const int n = found ? column_count(G, line) : 0;
   bool ok = found;
-  if (n == 1 && read_numbers(line, 1, v)) {
+  if (n == 1 && read_integers(line, 1, v)) {
     ok = v[0] >= 1 && v[0] <= 16;
     if (ok) G.Plot_State.my_cmd_line_default_format_dat = static_cast<int>(v[0]);
-  } else if (n == 2 && read_numbers(line, 2, v)) {
+  } else if (n == 2 && read_integers(line, 2, v)) {
     ok = v[0] >= 1 && v[0] <= 16 && v[1] >= 51;
     if (ok) {
       G.Plot_State.my_cmd_line_default_format_dat = static_cast<int>(v[0]);
@@ -432,7 +455,7 @@ void read_command_line_formats(Graviel_Job& G, const Settings_File& f, std::istr
         G.Plot_State.my_cmd_line_default_format_uxd = static_cast<int>(v[1]);
       }
     }
-  } else if (n >= 3 && read_numbers(line, 3, v)) {
+  } else if (n >= 3 && read_integers(line, 3, v)) {
     ok = v[0] >= 1 && v[0] <= 16 && v[1] >= 51 && v[1] <= 58 && v[2] >= 100 && v[2] <= 106;
     if (ok) {
       G.Plot_State.my_cmd_line_default_format_dat = static_cast<int>(v[0]);
@@ -458,7 +481,7 @@ void read_command_line_plot_types(Graviel_Job& G, const Settings_File& f, std::i
   if (!found || n > 0) {
     std::vector<double> v;
     int kind = 1, mic = 1;
-    const bool ok = found && read_numbers(line, std::min(n, 2), v) && std::abs(v[0]) >= 1 && std::abs(v[0]) <= 3 &&
+    const bool ok = found && read_integers(line, std::min(n, 2), v) && std::abs(v[0]) >= 1 && std::abs(v[0]) <= 3 &&
                     (n < 2 || (v[1] >= 1 && v[1] <= 2));
     if (ok) {
       kind = static_cast<int>(v[0]);
@@ -528,13 +551,13 @@ void read_frame(Graviel_Job& G, const Settings_File& f, std::istringstream& in) 
     const int n = count_values(G, line);
     int got[9];
     bool ok = false;
-    if (n == 5 && read_numbers(line, 5, v)) {
+    if (n == 5 && read_integers(line, 5, v)) {
       const int a[9] = {static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[1]),
                         static_cast<int>(v[2]), static_cast<int>(v[2]), static_cast<int>(v[3]),
                         static_cast<int>(v[3]), static_cast<int>(v[4]), static_cast<int>(v[4])};
       std::copy(a, a + 9, got);
       ok = true;
-    } else if (n == 9 && read_numbers(line, 9, v)) {
+    } else if (n == 9 && read_integers(line, 9, v)) {
       for (int k = 0; k < 9; ++k) got[k] = static_cast<int>(v[static_cast<std::size_t>(k)]);
       ok = true;
     }
@@ -554,7 +577,7 @@ void read_frame(Graviel_Job& G, const Settings_File& f, std::istringstream& in) 
   G.Plot_Driver.x_minor_intervals = G.Plot_Driver.Y_tics_number = 5;
   if (section(f, in, "GRADUATIONS") && next(in, line)) {
     const int n = count_values(G, line);
-    if ((n == 2 || n == 4) && read_numbers(line, n, v)) {
+    if ((n == 2 || n == 4) && read_integers(line, n, v)) {
       G.Plot_Driver.x_nb_grad = static_cast<int>(v[0]);
       G.Plot_Driver.y_nb_grad = static_cast<int>(v[1]);
       if (n == 4) {
@@ -566,7 +589,7 @@ void read_frame(Graviel_Job& G, const Settings_File& f, std::istringstream& in) 
   G.Plot_State.grad_auto_X = G.Plot_Driver.x_nb_grad == 0;
   G.Plot_State.grad_auto_Y = G.Plot_Driver.y_nb_grad == 0;
   G.Plot_Driver.grille_X = G.Plot_Driver.grille_Y = false;
-  if (section(f, in, "GRID") && next(in, line) && read_numbers(line, 2, v)) {
+  if (section(f, in, "GRID") && next(in, line) && read_integers(line, 2, v)) {
     G.Plot_Driver.grille_X = static_cast<int>(v[0]) == 1;
     G.Plot_Driver.grille_Y = static_cast<int>(v[1]) == 1;
   }

@@ -267,6 +267,17 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_dat, 2);
   EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_uxd, 57);
   EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_prf, 104);
+  // An integer is read as one: a word such as 2.0 is none, and its line does not read.
+  graviel_test::write_file(dir / "graviel.set", "[FRAME FEATURES]\n2 2 1 5 3.0\n[GRADUATIONS]\n4.0 6\n[GRID]\n1.0 1\n"
+                                                "[PATTERNS PLOT OPTIONS]\n! n color marker size style pen\n 1 255 2.5 2.0 0 3\n");
+  read_graviel_set(G, false);
+  EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 3);
+  EXPECT_EQ(G.Plot_Driver.x_tick_length, 4);
+  EXPECT_EQ(G.Plot_Driver.x_nb_grad, 0);
+  EXPECT_TRUE(G.Plot_State.grad_auto_X);
+  EXPECT_FALSE(G.Plot_Driver.grille_X);
+  EXPECT_FALSE(G.Plot_Driver.grille_Y);
+  EXPECT_EQ(fields(G.Graviel_Params.set_pattern(1)), std::make_tuple(platform::rgb(0, 0, 255), 4, 1.5, 1, 1));
   G.Plot_State.my_cmd_line_default_format_dat = 1;
   G.Plot_State.my_cmd_line_default_format_uxd = 56;
   G.Plot_State.my_cmd_line_default_format_prf = 101;
@@ -351,6 +362,7 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
       // Values are counted as the blank-separated columns: a line "2,52" is one value, so only
       // the first setting is read and the others stay as they were.
       {"2,52", "-3,5", 2, 57, 106, 3, true},
+      {"3.0 52", "-2.0", 1, 56, 101, 1, false},  // a real where an integer is read: the defaults
   };
   for (const Case& c : cases) {
     graviel_test::write_file(dir / "graviel.set", "[MY DEFAULT FORMATS]\n" + c.formats +
