@@ -176,6 +176,9 @@ void read_log_file(Graviel_Job& G, const Settings_File& f, std::istringstream& i
   G.Plot_State.log_file = false;
   if (f.found) {
     if (section(f, in, "LOG FILE")) G.Plot_State.log_file = flag_line(in);
+    // Without a program folder the log is the current folder's, as the start values name it: a
+    // blank folder before the separator would name a log at the root of the drive, deleted here
+    // though it is no file of this run (damage).
     G.Plot_State.log_file_name = trim(G.Plot_State.graviel_path_name).empty() ? std::string("graviel.log")
                                                     : trim(G.Plot_State.graviel_path_name) + sep + "graviel.log";
     if (platform::file_exists(G.Plot_State.log_file_name)) platform::delete_file(G.Plot_State.log_file_name);
@@ -692,12 +695,12 @@ void read_graviel_set(Graviel_Job& G, bool report) {
   read_command_line_formats(G, f, in);
   read_command_line_plot_types(G, f, in);
   read_screen_colours(G, f, in);
-  read_frame(G, f, in);
+  read_resolution_parameters(G, f, in);
   G.Graviel_Params.intrinsic_profile = false;
   if (section(f, in, "DETERMINATION OF INTRINSIC PROFI")) G.Graviel_Params.intrinsic_profile = flag_line(in);
   read_wavelengths(G, f, in);
-  read_resolution_parameters(G, f, in);
   read_resolution_file(G, f, in, report);
+  read_frame(G, f, in);
   read_graviel_set_suite(G, f.found);
 }
 

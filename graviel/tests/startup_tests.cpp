@@ -402,6 +402,61 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
   G.Settings.excluded_region_color = platform::rgb(192, 192, 192);
 }
 
+// Each read of an existing settings file starts an empty log: the one of the program's folder,
+// or without that folder the current folder's; without a settings file the log stays.
+TEST(GravielStartup, SettingsReadDeletesTheLogOfTheProgramFolder) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const fs::path dir = graviel_test::scratch("settings_log"), here = fs::current_path();
+  const fs::path program = dir / "program", work = dir / "work";
+  fs::create_directories(program);
+  fs::create_directories(work);
+  graviel_test::write_file(dir / "graviel.set", "[GRID]\n1 0\n");
+  fs::current_path(work);
+  struct Case {
+    std::string program_folder, settings;
+    fs::path log;
+    bool deleted;
+  };
+  const Case cases[] = {{program.string(), (dir / "graviel.set").string(), program / "graviel.log", true},
+                        {"", (dir / "graviel.set").string(), work / "graviel.log", true},
+                        {"", (dir / "absent.set").string(), work / "graviel.log", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.log.string() + " " + c.settings);
+    graviel_test::write_file(c.log, "old log\n");
+    G.Plot_State.graviel_path_name = c.program_folder;
+    G.Plot_State.graviel_file_setup = c.settings;
+    G.Plot_State.log_file_name = "kept.log";
+    read_graviel_set(G, false);
+    EXPECT_EQ(fs::exists(c.log), !c.deleted);
+    EXPECT_EQ(G.Plot_State.log_file_name, !c.deleted ? std::string("kept.log")
+                                          : c.program_folder.empty() ? std::string("graviel.log") : c.log.string());
+    fs::remove(c.log);
+  }
+  fs::current_path(here);
+  G.Plot_State.graviel_path_name.clear();
+  G.Plot_State.graviel_file_setup.clear();
+}
+
+// The sections are read in their order: the column counts of the resolution line come before
+// those of the frame features, and so do their warnings.
+TEST(GravielStartup, SettingsSectionsAreReadInTheirOrder) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box().box());
+  const fs::path dir = graviel_test::scratch("settings_order");
+  graviel_test::write_file(dir / "graviel.set", "[FRAME FEATURES]\n-NaN 1 1 1 1\n"
+                                                "[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n1 -NaN 2\n");
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
+  read_graviel_set(G, false);
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{" ==> Error reading: string  2 is -NaN !!",
+                                                                 " ==> Error reading: string  1 is -NaN !!"}));
+  EXPECT_FALSE(G.Resolution.resolution_given);
+  EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 3);
+  G.Plot_State.graviel_file_setup.clear();
+}
+
 // Menu entries and tool-bar tips whose texts come from the settings, defined whatever they hold.
 TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
   graviel_test::Test_Job test_job;
