@@ -278,6 +278,10 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   EXPECT_FALSE(G.Plot_Driver.grille_X);
   EXPECT_FALSE(G.Plot_Driver.grille_Y);
   EXPECT_EQ(fields(G.Graviel_Params.set_pattern(1)), std::make_tuple(platform::rgb(0, 0, 255), 4, 1.5, 1, 1));
+  // The frame width under the title the settings writer gives it, round brackets, is read too.
+  graviel_test::write_file(dir / "graviel.set", "[FRAME WIDTH (0.2-0.8)]\n0.55\n");
+  read_graviel_set(G, false);
+  EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.55);
   G.Plot_State.my_cmd_line_default_format_dat = 1;
   G.Plot_State.my_cmd_line_default_format_uxd = 56;
   G.Plot_State.my_cmd_line_default_format_prf = 101;
