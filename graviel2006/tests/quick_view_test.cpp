@@ -181,6 +181,101 @@ TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
   std::filesystem::remove_all(folder);
 }
 
+// Folders chosen after one with valid files: a cancel keeps the folder and its list; a folder
+// without a valid file, or without any, leaves nothing to leaf through or hand over, while the
+// mouse still zooms the drawing shown.
+TEST(QuickView, FoldersWithoutAValidFileLeaveNothingToLeafThroughOrHandOver) {
+  const auto base = std::filesystem::temp_directory_path() / ("graviel2006_qvfolders_" + std::to_string(::getpid()));
+  const std::string good = (base / "good").string(), broken = (base / "broken").string(), empty = (base / "empty").string();
+  for (const std::string& f : {good, broken, empty}) std::filesystem::create_directories(f);
+  write_prf(std::filesystem::path(good) / "a.prf", 15.0);
+  write_prf(std::filesystem::path(good) / "b.prf", 20.0);
+  write_file(std::filesystem::path(broken) / "c.prf", "not a profile\n");
+  Session session("qvf", platform::Script{}
+                             .file(good)
+                             .cancel_file()
+                             .file(broken)
+                             .box()
+                             .box()
+                             .file(empty)
+                             .box());
+  Graviel2006_Job& G = session.G;
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  ASSERT_EQ(G.Quick_View.QuickViewCount, 2);
+  ihand_winqvprf(G, platform::Event_Menu, 40131, 0, 0);
+  // Cancelled: the next file is still looked for in the folder chosen.
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  ihand_winqvprf(G, platform::Event_Menu, 40103, 0, 0);
+  EXPECT_EQ(G.Quick_View.QuickViewIndex, 1);
+  EXPECT_EQ(G.Quick_View.QuickViewRecord.file_name, "a.prf");
+  EXPECT_EQ(G.Quick_View.QuickViewPattern.npts, 200);
+  for (const std::string& folder : {broken, empty}) {
+    ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+    ASSERT_EQ(G.Quick_View.QuickViewCount, 0) << folder;
+    for (int button : {40103, 40131, 40126}) ihand_winqvprf(G, platform::Event_Menu, button, 0, 0);
+    EXPECT_EQ(G.Store.nperfiles, 0) << folder;
+    EXPECT_FALSE(G.Store.ProfilePRFloaded) << folder;
+  }
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"No valid PRF file in the selected directory",
+                                                          "No PRF file in the selected directory"}));
+  // The right button shows the whole of what is held again.
+  G.Quick_View.QuickViewLimits = {1, 2, 3, 4};
+  ihand_winqvprf(G, platform::Event_Mouse_Down, 3, 300, 300);
+  EXPECT_EQ(G.Quick_View.QuickViewLimits, G.Quick_View.QuickViewFullLimits);
+  EXPECT_EQ(G.Quick_View.QuickViewLastLimits, G.Quick_View.QuickViewFullLimits);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+  std::filesystem::remove_all(base);
+}
+
+// The cursor read-out is written (f12.4) and (f12.1): a value too wide for its field is a row
+// of asterisks.
+TEST(QuickView, CursorReadOutKeepsItsFieldWidths) {
+  Session session("qvr");
+  Graviel2006_Job& G = session.G;
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  auto part = [&](int n) { return platform::window(G.Quick_View.QuickViewWindow)->status_parts[static_cast<std::size_t>(n - 1)].text; };
+  const struct {
+    std::array<double, 4> limits;
+    std::string x, y;
+  } cases[] = {
+      {{10, 30, 0, 1000}, "X= 20.0000", "Y= 500.0"},
+      {{0, 2e8, 0, 2e11}, "X= ************", "Y= ************"},
+  };
+  for (const auto& c : cases) {
+    G.Quick_View.QuickViewLastLimits = c.limits;
+    ihand_winqvprf(G, platform::Event_Mouse_Move, 0, 600, 400);  // the middle of the plot area
+    EXPECT_EQ(part(3), c.x);
+    EXPECT_EQ(part(4), c.y);
+  }
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+}
+
+// Limits without height (a file of one intensity throughout) draw an empty plot area, never
+// coordinates that are not numbers.
+TEST(QuickView, LimitsWithoutHeightDrawNoUndefinedCoordinates) {
+  Session session("qvh");
+  Graviel2006_Job& G = session.G;
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
+  p.npts = 3, p.x = {10, 11, 12}, p.y = {5, 5, 5}, p.ycalc = {5, 5, 5};
+  p.xmin = 10, p.xmax = 12, p.ymin = p.ymax = 5;
+  G.Quick_View.QuickViewRecord.kind = "PRF";
+  Plot_QuickView_Profile(G, 10, 12, 5, 5);
+  int primitives = 0;
+  for (const auto& [id, b] : platform::Bitmaps)
+    for (const platform::Primitive& pr : b.drawing.primitives) {
+      ++primitives;
+      for (const auto& pt : pr.points) EXPECT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y));
+    }
+  EXPECT_GT(primitives, 0);
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+}
+
 // Handed to a main window in d-spacing, the profile in the store is converted while the Quick
 // View keeps showing the file in its own 2-theta abscissae, within its own limits.
 TEST(QuickView, TheProfileHandedOverIsConvertedAndTheFileShownKeepsItsUnits) {
