@@ -50,10 +50,11 @@ void line(const Map& m, const std::vector<double>& x, const std::vector<double>&
   }
 }
 
+// The markers of the points inside the limits (a point outside is not shown at the frame).
 void markers(const Map& m, const std::vector<double>& x, const std::vector<double>& y, int n) {
   for (int i = 0; i < n; ++i) {
-    const double xi = x[static_cast<std::size_t>(i)];
-    if (!m.in_x(xi)) continue;
+    const double xi = x[static_cast<std::size_t>(i)], yi = y[static_cast<std::size_t>(i)];
+    if (!m.in_x(xi) || !(yi >= m.y1 && yi <= m.y2)) continue;
     const double px = m.px(xi), py = m.py(y[static_cast<std::size_t>(i)]);
     pk::IGrRectangle(px - 2, py - 2, px + 2, py + 2);
   }
@@ -327,7 +328,10 @@ void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylo
   const std::string xt = v == "2theta" ? "2Theta" : v == "TOF" ? "TOF (usec)" : v == "mono" ? "Intensity (arb. units)" : " ";
   const std::string yt = v == "2theta" || v == "TOF" ? "Intensity (arb. units)" : v == "mono" ? "Fcalc. - Fobs." : " ";
   pk::IGrCharOut(A_X1 - 100, A_Y0 - 70, xt);
-  pk::IGrCharOut(20, A_Y1 + 30, yt);
+  // The y title runs up along the left axis.
+  pk::IGrCharRotate(90);
+  pk::IGrCharOut(40, 0.5 * (A_Y0 + A_Y1) - 0.5 * 12 * static_cast<double>(yt.size()), yt);
+  pk::IGrCharRotate(0);
   show_bitmap(G);
 }
 

@@ -276,6 +276,39 @@ TEST(QuickView, LimitsWithoutHeightDrawNoUndefinedCoordinates) {
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
 }
 
+// Zoomed in y, the points outside the limits get no marker at the frame; the y title runs up
+// along the left axis.
+TEST(QuickView, ZoomedMarkersStayInsideAndTheYTitleRunsUpTheLeftAxis) {
+  Session session("qvm");
+  Graviel2006_Job& G = session.G;
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
+  p.npts = 3, p.x = {10, 11, 12}, p.y = {5, 50, 500}, p.ycalc = {5, 50, 500};
+  p.xmin = 10, p.xmax = 12, p.ymin = 5, p.ymax = 500, p.scat_var = "2theta";
+  G.Quick_View.QuickViewRecord.kind = "MONO";
+  const int marker = platform::rgb(11, 12, 13);
+  G.Preferences.DisplayPreferences.ProfileStyles[0].MarkerColour = marker;
+  Plot_QuickView_Profile(G, 10, 12, 0, 100);
+  int marks = 0, titles = 0;
+  for (const auto& [id, b] : platform::Bitmaps)
+    for (const platform::Primitive& pr : b.drawing.primitives) {
+      if (pr.kind == platform::Primitive_Kind::Rectangle && pr.colour == marker) {
+        ++marks;
+        for (const auto& pt : pr.points) EXPECT_LT(pt.y, 679.0) << "a marker at the top of the frame";
+      }
+      if (pr.kind == platform::Primitive_Kind::Text && pr.text == "Intensity (arb. units)") {
+        ++titles;
+        EXPECT_EQ(pr.angle, 90.0);
+        EXPECT_LT(pr.points[0].x, 180.0);
+        EXPECT_GT(pr.points[0].y, 120.0);
+      }
+    }
+  EXPECT_EQ(marks, 2);
+  EXPECT_EQ(titles, 1);
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+}
+
 // Handed to a main window in d-spacing, the profile in the store is converted while the Quick
 // View keeps showing the file in its own 2-theta abscissae, within its own limits.
 TEST(QuickView, TheProfileHandedOverIsConvertedAndTheFileShownKeepsItsUnits) {
