@@ -1,5 +1,6 @@
 // The Quick View window through the scripted backend: a folder of calculated-pattern files read
 // with its refusals, leafing through them, zooming and handing the file shown to the store.
+#include <algorithm>
 #include <memory>
 #include <cmath>
 #include <fstream>
@@ -256,15 +257,21 @@ TEST(QuickView, CursorReadOutKeepsItsFieldWidths) {
 
 // Limits without height (a file of one intensity throughout) draw an empty plot area, never
 // coordinates that are not numbers.
-TEST(QuickView, LimitsWithoutHeightDrawNoUndefinedCoordinates) {
-  Session session("qvh");
-  Graviel2006_Job& G = session.G;
+// The open window holding a pattern of three points at x 10, 11, 12 with observed and calculated
+// intensities y, of the given kind.
+void hold_three_points(Graviel2006_Job& G, const std::vector<double>& y, const std::string& kind) {
   Open_QuickView_Window(G);
   G.Quick_View.QuickViewOpen = true;
   Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
-  p.npts = 3, p.x = {10, 11, 12}, p.y = {5, 5, 5}, p.ycalc = {5, 5, 5};
-  p.xmin = 10, p.xmax = 12, p.ymin = p.ymax = 5;
-  G.Quick_View.QuickViewRecord.kind = "PRF";
+  p.npts = 3, p.x = {10, 11, 12}, p.y = y, p.ycalc = y, p.scat_var = "2theta";
+  p.xmin = 10, p.xmax = 12, p.ymin = *std::min_element(y.begin(), y.end()), p.ymax = *std::max_element(y.begin(), y.end());
+  G.Quick_View.QuickViewRecord.kind = kind;
+}
+
+TEST(QuickView, LimitsWithoutHeightDrawNoUndefinedCoordinates) {
+  Session session("qvh");
+  Graviel2006_Job& G = session.G;
+  hold_three_points(G, {5, 5, 5}, "PRF");
   Plot_QuickView_Profile(G, 10, 12, 5, 5);
   int primitives = 0;
   for (const auto& [id, b] : platform::Bitmaps)
@@ -281,12 +288,7 @@ TEST(QuickView, LimitsWithoutHeightDrawNoUndefinedCoordinates) {
 TEST(QuickView, ZoomedMarkersStayInsideAndTheYTitleRunsUpTheLeftAxis) {
   Session session("qvm");
   Graviel2006_Job& G = session.G;
-  Open_QuickView_Window(G);
-  G.Quick_View.QuickViewOpen = true;
-  Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
-  p.npts = 3, p.x = {10, 11, 12}, p.y = {5, 50, 500}, p.ycalc = {5, 50, 500};
-  p.xmin = 10, p.xmax = 12, p.ymin = 5, p.ymax = 500, p.scat_var = "2theta";
-  G.Quick_View.QuickViewRecord.kind = "MONO";
+  hold_three_points(G, {5, 50, 500}, "MONO");
   const int marker = platform::rgb(11, 12, 13);
   G.Preferences.DisplayPreferences.ProfileStyles[0].MarkerColour = marker;
   Plot_QuickView_Profile(G, 10, 12, 0, 100);
