@@ -138,6 +138,7 @@ void select_directory(Graviel2006_Job& G) {
   }
   pk::WDialogUnload(120);
   G.Quick_View.QuickViewCount = static_cast<int>(G.Quick_View.QuickViewFiles.size());
+  G.Quick_View.QuickViewRejected = G.Quick_View.QuickViewCount == 0;
   show_bitmap(G);
   if (G.Quick_View.QuickViewCount != static_cast<int>(names.size()))
     pk::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, "Unkown format files:\r" + bad, "Attention");
@@ -362,11 +363,12 @@ void Open_QuickView_Window(Graviel2006_Job& G) {
 void ihand_winqvprf(Graviel2006_Job& G, int type, int value, double x, double y) {
   switch (type) {
     case platform::Event_Menu:
-      // With no valid file listed (a folder without one was chosen after another), the list
-      // is empty and the records hold the last file the reader rejected or one of the folder left:
-      // leafing would read past the list, and handing over would give the store a profile that
-      // is no file of the folder chosen.
-      if ((value == 40103 || value == 40131 || value == 40126) && G.Quick_View.QuickViewCount < 1) return;
+      // With no valid file listed (a folder without one was chosen after another), the list is
+      // empty: leafing would read past it, or names of the folder left in the folder chosen.
+      // Handing over is refused only while the records hold the file the reader rejected last:
+      // the store would get a profile that is no file's.
+      if ((value == 40103 || value == 40131) && G.Quick_View.QuickViewCount < 1) return;
+      if (value == 40126 && G.Quick_View.QuickViewCount < 1 && G.Quick_View.QuickViewRejected) return;
       switch (value) {
         case 40127: select_directory(G); return;
         case 40103:

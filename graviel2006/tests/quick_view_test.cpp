@@ -183,8 +183,8 @@ TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
 }
 
 // Folders chosen after one with valid files: a cancel keeps the folder and its list; a folder
-// without a valid file, or without any, leaves nothing to leaf through or hand over, while the
-// mouse still zooms the drawing shown.
+// without any file leaves nothing to leaf through, while the file held can still be handed over
+// and zoomed; a folder without a valid file leaves nothing to hand over either.
 TEST(QuickView, FoldersWithoutAValidFileLeaveNothingToLeafThroughOrHandOver) {
   const auto base = std::filesystem::temp_directory_path() / ("graviel2006_qvfolders_" + std::to_string(::getpid()));
   const std::string good = (base / "good").string(), broken = (base / "broken").string(), empty = (base / "empty").string();
@@ -195,10 +195,10 @@ TEST(QuickView, FoldersWithoutAValidFileLeaveNothingToLeafThroughOrHandOver) {
   Session session("qvf", platform::Script{}
                              .file(good)
                              .cancel_file()
+                             .file(empty)
+                             .box()
                              .file(broken)
                              .box()
-                             .box()
-                             .file(empty)
                              .box());
   Graviel2006_Job& G = session.G;
   Open_QuickView_Window(G);
@@ -212,20 +212,28 @@ TEST(QuickView, FoldersWithoutAValidFileLeaveNothingToLeafThroughOrHandOver) {
   EXPECT_EQ(G.Quick_View.QuickViewIndex, 1);
   EXPECT_EQ(G.Quick_View.QuickViewRecord.file_name, "a.prf");
   EXPECT_EQ(G.Quick_View.QuickViewPattern.npts, 200);
-  for (const std::string& folder : {broken, empty}) {
-    ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
-    ASSERT_EQ(G.Quick_View.QuickViewCount, 0) << folder;
-    for (int button : {40103, 40131, 40126}) ihand_winqvprf(G, platform::Event_Menu, button, 0, 0);
-    EXPECT_EQ(G.Store.nperfiles, 0) << folder;
-    EXPECT_FALSE(G.Store.ProfilePRFloaded) << folder;
-  }
-  EXPECT_EQ(session.errors(), (std::vector<std::string>{"No valid PRF file in the selected directory",
-                                                          "No PRF file in the selected directory"}));
+  // No file at all: leafing does nothing; the file held, a.prf, goes to the main window.
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  ASSERT_EQ(G.Quick_View.QuickViewCount, 0);
+  for (int button : {40103, 40131}) ihand_winqvprf(G, platform::Event_Menu, button, 0, 0);
+  EXPECT_EQ(G.Quick_View.QuickViewRecord.file_name, "a.prf");
+  ihand_winqvprf(G, platform::Event_Menu, 40126, 0, 0);
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(G, 1).display.file_name, "a.prf");
   // The right button shows the whole of what is held again.
   G.Quick_View.QuickViewLimits = {1, 2, 3, 4};
   ihand_winqvprf(G, platform::Event_Mouse_Down, 3, 300, 300);
   EXPECT_EQ(G.Quick_View.QuickViewLimits, G.Quick_View.QuickViewFullLimits);
   EXPECT_EQ(G.Quick_View.QuickViewLastLimits, G.Quick_View.QuickViewFullLimits);
+  // No valid file: the records hold the rejected one; nothing is leafed or handed over (no
+  // question to overwrite the PRF profile comes).
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  ASSERT_EQ(G.Quick_View.QuickViewCount, 0);
+  for (int button : {40103, 40131, 40126}) ihand_winqvprf(G, platform::Event_Menu, button, 0, 0);
+  EXPECT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(G, 1).display.file_name, "a.prf");
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"No PRF file in the selected directory",
+                                                          "No valid PRF file in the selected directory"}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
   std::filesystem::remove_all(base);
