@@ -55,7 +55,7 @@ void markers(const Map& m, const std::vector<double>& x, const std::vector<doubl
   for (int i = 0; i < n; ++i) {
     const double xi = x[static_cast<std::size_t>(i)], yi = y[static_cast<std::size_t>(i)];
     if (!m.in_x(xi) || !(yi >= m.y1 && yi <= m.y2)) continue;
-    const double px = m.px(xi), py = m.py(y[static_cast<std::size_t>(i)]);
+    const double px = m.px(xi), py = m.py(yi);
     pk::IGrRectangle(px - 2, py - 2, px + 2, py + 2);
   }
 }
