@@ -32,6 +32,13 @@ std::string three(const char* label, const V3& v) {
   return buf;
 }
 
+// The divisions are whole numbers and are written as such, every digit.
+std::string three(const char* label, const std::array<long long, 3>& v) {
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "%s %14lld %14lld %14lld", label, v[0], v[1], v[2]);
+  return buf;
+}
+
 int nint(double v) { return static_cast<int>(std::lround(v)); }
 
 }  // namespace
@@ -68,8 +75,9 @@ void Build_HKL_Grid(Graviel2006_Job& G) {
   if (smallest == 0) smallest = 1e-3;
   for (double& v : step)
     if (!(v > 0)) v = smallest;
-  V3 range{}, divisions{};
-  for (std::size_t i = 0; i < 3; ++i) range[i] = s.HKL_Max[i] - s.HKL_Min[i], divisions[i] = nint(range[i] / step[i]);
+  V3 range{};
+  std::array<long long, 3> divisions{};
+  for (std::size_t i = 0; i < 3; ++i) range[i] = s.HKL_Max[i] - s.HKL_Min[i], divisions[i] = std::llround(range[i] / step[i]);
   // Steps in reciprocal angstroms: z = UB h, so a unit step along h moves z by column i of UB.
   V3 inverse_steps{};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -83,8 +91,9 @@ void Build_HKL_Grid(Graviel2006_Job& G) {
             << three("     h-steps(r.l.u.) : ", step) << '\n'
             << three("   h-steps(1/angstr) : ", inverse_steps) << '\n';
   // About one cell per pixel measurement. A flat direction (no division) counts as one: a zero
-  // product would make every step 0 and the divisions undefined.
-  const double cells = std::max(1.0, divisions[0]) * std::max(1.0, divisions[1]) * std::max(1.0, divisions[2]);
+  // product would make every step 0, the divisions 0 / 0 and the grid's allocation a crash.
+  const double cells = std::max(1.0, static_cast<double>(divisions[0])) * std::max(1.0, static_cast<double>(divisions[1])) *
+                       std::max(1.0, static_cast<double>(divisions[2]));
   const double f = std::cbrt(cells / (static_cast<double>(nf) * np2 * np1));
   // The axes hold h-min and h-max: a measurement at h-min is point 1, at h-max point N.
   for (std::size_t i = 0; i < 3; ++i) {

@@ -16,6 +16,7 @@
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
+#include "text/fixed_format.h"
 #include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
@@ -49,11 +50,12 @@ void line(const Map& m, const std::vector<double>& x, const std::vector<double>&
   }
 }
 
+// The markers of the points inside the limits (a point outside is not shown at the frame).
 void markers(const Map& m, const std::vector<double>& x, const std::vector<double>& y, int n) {
   for (int i = 0; i < n; ++i) {
-    const double xi = x[static_cast<std::size_t>(i)];
-    if (!m.in_x(xi)) continue;
-    const double px = m.px(xi), py = m.py(y[static_cast<std::size_t>(i)]);
+    const double xi = x[static_cast<std::size_t>(i)], yi = y[static_cast<std::size_t>(i)];
+    if (!m.in_x(xi) || !(yi >= m.y1 && yi <= m.y2)) continue;
+    const double px = m.px(xi), py = m.py(yi);
     pk::IGrRectangle(px - 2, py - 2, px + 2, py + 2);
   }
 }
@@ -97,7 +99,8 @@ void select_directory(Graviel2006_Job& G) {
   std::string dir;
   pk::WSelectDir(0, dir, "Select Directory to Search");
   // The folder is kept until another is chosen: blanked on a cancel, the files still listed
-  // would be looked for at the top of the file system by the previous and next buttons.
+  // would be looked for at the top of the file system by the previous and next buttons, which
+  // would then show another file than the one named, or an empty record, without a word.
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
   G.Quick_View.QuickViewDir = dir;
   G.Quick_View.QuickViewCount = 0;
@@ -135,6 +138,7 @@ void select_directory(Graviel2006_Job& G) {
   }
   pk::WDialogUnload(120);
   G.Quick_View.QuickViewCount = static_cast<int>(G.Quick_View.QuickViewFiles.size());
+  G.Quick_View.QuickViewRejected = G.Quick_View.QuickViewCount == 0;
   show_bitmap(G);
   if (G.Quick_View.QuickViewCount != static_cast<int>(names.size()))
     pk::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, "Unkown format files:\r" + bad, "Attention");
@@ -260,6 +264,8 @@ void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylo
   pk::IGrColour(G.Preferences.DisplayPreferences.QuickViewForeColour);
   pk::IGrRectangle(A_X0, A_Y0, A_X1, A_Y1);
   pk::IGrFillPattern(0);
+  // Limits without width or height (a file of one point, or of one intensity throughout)
+  // leave the plot area empty: the mapping to it would divide by zero and draw garbage.
   if (!(x2 > x1) || !(yhigh > ylow)) {
     show_bitmap(G);
     return;
@@ -323,7 +329,10 @@ void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylo
   const std::string xt = v == "2theta" ? "2Theta" : v == "TOF" ? "TOF (usec)" : v == "mono" ? "Intensity (arb. units)" : " ";
   const std::string yt = v == "2theta" || v == "TOF" ? "Intensity (arb. units)" : v == "mono" ? "Fcalc. - Fobs." : " ";
   pk::IGrCharOut(A_X1 - 100, A_Y0 - 70, xt);
-  pk::IGrCharOut(20, A_Y1 + 30, yt);
+  // The y title runs up along the left axis.
+  pk::IGrCharRotate(90);
+  pk::IGrCharOut(40, 0.5 * (A_Y0 + A_Y1) - 0.5 * 12 * static_cast<double>(yt.size()), yt);
+  pk::IGrCharRotate(0);
   show_bitmap(G);
 }
 
@@ -354,6 +363,12 @@ void Open_QuickView_Window(Graviel2006_Job& G) {
 void ihand_winqvprf(Graviel2006_Job& G, int type, int value, double x, double y) {
   switch (type) {
     case platform::Event_Menu:
+      // With no valid file listed (a folder without one was chosen after another), the list is
+      // empty: leafing would read past it, or names of the folder left in the folder chosen.
+      // Handing over is refused only while the records hold the file the reader rejected last:
+      // the store would get a profile that is no file's.
+      if ((value == 40103 || value == 40131) && G.Quick_View.QuickViewCount < 1) return;
+      if (value == 40126 && G.Quick_View.QuickViewCount < 1 && G.Quick_View.QuickViewRejected) return;
       switch (value) {
         case 40127: select_directory(G); return;
         case 40103:
@@ -378,7 +393,6 @@ void ihand_winqvprf(Graviel2006_Job& G, int type, int value, double x, double y)
       close_window(G);
       return;
     case platform::Event_Mouse_Down:
-      if (G.Quick_View.QuickViewCount < 1) return;
       if (value == 1) {
         pk::WMessageEnable(platform::Event_Mouse_Up, 1);
         G.Quick_View.Rubber = true, G.Quick_View.Rubber_X = G.Quick_View.Rubber_EX = x, G.Quick_View.Rubber_Y = G.Quick_View.Rubber_EY = y;
@@ -392,10 +406,7 @@ void ihand_winqvprf(Graviel2006_Job& G, int type, int value, double x, double y)
       const auto d = to_data(G, x, y);
       const auto& l = G.Quick_View.QuickViewLastLimits;
       if (d[0] >= l[0] && d[0] <= l[1] && d[1] >= l[2] && d[1] <= l[3]) {
-        char a[32], b[32];
-        std::snprintf(a, sizeof a, "%12.4f", d[0]);
-        std::snprintf(b, sizeof b, "%12.1f", d[1]);
-        status(G, 3, "X= " + trim(a)), status(G, 4, "Y= " + trim(b));
+        status(G, 3, "X= " + trim(fixfmt::F(d[0], 12, 4))), status(G, 4, "Y= " + trim(fixfmt::F(d[1], 12, 1)));
       } else {
         status(G, 3, " "), status(G, 4, " ");
       }

@@ -20,6 +20,8 @@ struct Quick_View_Block {
   Diffraction_Pattern QuickViewPattern;
   Profile_Display_Record QuickViewRecord;
   std::array<double, 4> QuickViewFullLimits{}, QuickViewLimits{}, QuickViewLastLimits{};
+  // The records hold the last file the reader rejected (a folder without a valid file).
+  bool QuickViewRejected = false;
   // The four parts of the window's status bar.
   std::array<std::string, 4> QuickViewStatus;
   // Rubber band of the mouse: active and its start.

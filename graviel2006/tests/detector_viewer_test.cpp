@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <sstream>
 
 #include "formats/ksx_diffractometer_geometry.h"
 #include "graviel2006/graphics/detector_viewer.h"
@@ -108,19 +109,67 @@ TEST(HklGrid, ExtentSpacingAndMeanCountsMatchADirectBinning) {
   EXPECT_DOUBLE_EQ(first, bins.begin()->second.first / bins.begin()->second.second);
 }
 
+// The grid of an omega scan of three frames on a 4 x 4 detector of the given type, with the
+// numor's hkl limits lo and hi; the report on the standard output is returned.
+std::string grid_of(Graviel2006_Job& G, const std::array<double, 3>& lo, const std::array<double, 3>& hi, int type = 2) {
+  ID::Set_Current_Orientation(1.0, {{{0.2, 0, 0}, {0, 0.2, 0}, {0, 0, 0.2}}});
+  DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, type);
+  G.Detector.Viewer = Detector_Viewer_State{};
+  auto n = omega_scan(8, 16, 3, 10.0);
+  n.hmin = lo, n.hmax = hi;
+  G.Detector.Viewer.Numors = {n};
+  G.Detector.Viewer.Current_Numor = 1;
+  ::testing::internal::CaptureStdout();
+  Build_HKL_Grid(G);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
+  return out;
+}
+
 TEST(HklGrid, LimitsThatHoldEveryCornerAreKept) {
   const auto job = std::make_unique<Graviel2006_Job>();
   Graviel2006_Job& G = *job;
-  ID::Set_Current_Orientation(1.0, {{{0.2, 0, 0}, {0, 0.2, 0}, {0, 0, 0.2}}});
-  DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
-  G.Detector.Viewer = Detector_Viewer_State{};
-  auto n = omega_scan(8, 16, 3, 10.0);
-  n.hmin = {-50, -50, -50}, n.hmax = {50, 50, 50};
-  G.Detector.Viewer.Numors = {n};
-  G.Detector.Viewer.Current_Numor = 1;
-  Build_HKL_Grid(G);
+  grid_of(G, {-50, -50, -50}, {50, 50, 50});
   EXPECT_EQ(G.Detector.Viewer.HKL_Min, (std::array<double, 3>{-50, -50, -50}));
   EXPECT_EQ(G.Detector.Viewer.HKL_Max, (std::array<double, 3>{50, 50, 50}));
+}
+
+// The report's divisions are whole numbers written with every digit, also beyond a million.
+TEST(HklGrid, InitialDivisionsAreReportedAsWholeNumbers) {
+  const auto job = std::make_unique<Graviel2006_Job>();
+  const std::string out = grid_of(*job, {-50000, -50000, -50000}, {50000, 50000, 50000});
+  const std::string label = "   Initial divisions : ";
+  const auto at = out.find(label);
+  ASSERT_NE(at, std::string::npos) << out;
+  std::istringstream line(out.substr(at + label.size(), out.find('\n', at) - at - label.size()));
+  std::string word;
+  int values = 0;
+  while (line >> word) {
+    ++values;
+    EXPECT_EQ(word.find_first_not_of("0123456789"), std::string::npos) << word;
+    EXPECT_GT(word.size(), 6u) << word;  // beyond a million
+  }
+  EXPECT_EQ(values, 3);
+}
+
+// A direction that the numor does not cover (no division) still gives a grid: a flat axis of
+// one point, finite steps, and every measurement averaged into its cell.
+TEST(HklGrid, AFlatDirectionGivesAnAxisOfOnePoint) {
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
+  // A detector type the geometry does not know: every pixel is seen at the origin.
+  grid_of(G, {-1, -1, 0}, {1, 1, 0}, 9);
+  const auto& v = G.Detector.Viewer;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(std::isfinite(v.HKL_Step[i]) && v.HKL_Step[i] > 0) << i << " " << v.HKL_Step[i];
+    EXPECT_GE(v.N_Div[i], 1) << i;
+  }
+  EXPECT_EQ(v.N_Div[2], 1);
+  ASSERT_EQ(v.L_Axis.size(), 1u);
+  EXPECT_EQ(v.L_Axis[0], 0.0);
+  double total = 0;
+  for (double c : v.HKL_Volume) total += c;
+  EXPECT_GT(total, 0);
 }
 
 // A data directory with three numors and a stray file; the instrument choice scans it.

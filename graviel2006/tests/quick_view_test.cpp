@@ -1,5 +1,6 @@
 // The Quick View window through the scripted backend: a folder of calculated-pattern files read
 // with its refusals, leafing through them, zooming and handing the file shown to the store.
+#include <algorithm>
 #include <memory>
 #include <cmath>
 #include <fstream>
@@ -179,6 +180,143 @@ TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
   EXPECT_FALSE(G.Quick_View.QuickViewOpen);
   (void)w;
   std::filesystem::remove_all(folder);
+}
+
+// Folders chosen after one with valid files: a cancel keeps the folder and its list; a folder
+// without any file leaves nothing to leaf through, while the file held can still be handed over
+// and zoomed; a folder without a valid file leaves nothing to hand over either.
+TEST(QuickView, FoldersWithoutAValidFileLeaveNothingToLeafThroughOrHandOver) {
+  const auto base = std::filesystem::temp_directory_path() / ("graviel2006_qvfolders_" + std::to_string(::getpid()));
+  const std::string good = (base / "good").string(), broken = (base / "broken").string(), empty = (base / "empty").string();
+  for (const std::string& f : {good, broken, empty}) std::filesystem::create_directories(f);
+  write_prf(std::filesystem::path(good) / "a.prf", 15.0);
+  write_prf(std::filesystem::path(good) / "b.prf", 20.0);
+  write_file(std::filesystem::path(broken) / "c.prf", "not a profile\n");
+  Session session("qvf", platform::Script{}
+                             .file(good)
+                             .cancel_file()
+                             .file(empty)
+                             .box()
+                             .file(broken)
+                             .box()
+                             .box());
+  Graviel2006_Job& G = session.G;
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  ASSERT_EQ(G.Quick_View.QuickViewCount, 2);
+  ihand_winqvprf(G, platform::Event_Menu, 40131, 0, 0);
+  // Cancelled: the next file is still looked for in the folder chosen.
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  ihand_winqvprf(G, platform::Event_Menu, 40103, 0, 0);
+  EXPECT_EQ(G.Quick_View.QuickViewIndex, 1);
+  EXPECT_EQ(G.Quick_View.QuickViewRecord.file_name, "a.prf");
+  EXPECT_EQ(G.Quick_View.QuickViewPattern.npts, 200);
+  // No file at all: leafing does nothing; the file held, a.prf, goes to the main window.
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  ASSERT_EQ(G.Quick_View.QuickViewCount, 0);
+  for (int button : {40103, 40131}) ihand_winqvprf(G, platform::Event_Menu, button, 0, 0);
+  EXPECT_EQ(G.Quick_View.QuickViewRecord.file_name, "a.prf");
+  ihand_winqvprf(G, platform::Event_Menu, 40126, 0, 0);
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(G, 1).display.file_name, "a.prf");
+  // The right button shows the whole of what is held again.
+  G.Quick_View.QuickViewLimits = {1, 2, 3, 4};
+  ihand_winqvprf(G, platform::Event_Mouse_Down, 3, 300, 300);
+  EXPECT_EQ(G.Quick_View.QuickViewLimits, G.Quick_View.QuickViewFullLimits);
+  EXPECT_EQ(G.Quick_View.QuickViewLastLimits, G.Quick_View.QuickViewFullLimits);
+  // No valid file: the records hold the rejected one; nothing is leafed or handed over (no
+  // question to overwrite the PRF profile comes).
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  ASSERT_EQ(G.Quick_View.QuickViewCount, 0);
+  for (int button : {40103, 40131, 40126}) ihand_winqvprf(G, platform::Event_Menu, button, 0, 0);
+  EXPECT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(G, 1).display.file_name, "a.prf");
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"No PRF file in the selected directory",
+                                                          "No valid PRF file in the selected directory"}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+  std::filesystem::remove_all(base);
+}
+
+// The cursor read-out is written (f12.4) and (f12.1): a value too wide for its field is a row
+// of asterisks.
+TEST(QuickView, CursorReadOutKeepsItsFieldWidths) {
+  Session session("qvr");
+  Graviel2006_Job& G = session.G;
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  auto part = [&](int n) { return platform::window(G.Quick_View.QuickViewWindow)->status_parts[static_cast<std::size_t>(n - 1)].text; };
+  const struct {
+    std::array<double, 4> limits;
+    std::string x, y;
+  } cases[] = {
+      {{10, 30, 0, 1000}, "X= 20.0000", "Y= 500.0"},
+      {{0, 2e8, 0, 2e11}, "X= ************", "Y= ************"},
+  };
+  for (const auto& c : cases) {
+    G.Quick_View.QuickViewLastLimits = c.limits;
+    ihand_winqvprf(G, platform::Event_Mouse_Move, 0, 600, 400);  // the middle of the plot area
+    EXPECT_EQ(part(3), c.x);
+    EXPECT_EQ(part(4), c.y);
+  }
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+}
+
+// Limits without height (a file of one intensity throughout) draw an empty plot area, never
+// coordinates that are not numbers.
+// The open window holding a pattern of three points at x 10, 11, 12 with observed and calculated
+// intensities y, of the given kind.
+void hold_three_points(Graviel2006_Job& G, const std::vector<double>& y, const std::string& kind) {
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
+  p.npts = 3, p.x = {10, 11, 12}, p.y = y, p.ycalc = y, p.scat_var = "2theta";
+  p.xmin = 10, p.xmax = 12, p.ymin = *std::min_element(y.begin(), y.end()), p.ymax = *std::max_element(y.begin(), y.end());
+  G.Quick_View.QuickViewRecord.kind = kind;
+}
+
+TEST(QuickView, LimitsWithoutHeightDrawNoUndefinedCoordinates) {
+  Session session("qvh");
+  Graviel2006_Job& G = session.G;
+  hold_three_points(G, {5, 5, 5}, "PRF");
+  Plot_QuickView_Profile(G, 10, 12, 5, 5);
+  int primitives = 0;
+  for (const auto& [id, b] : platform::Bitmaps)
+    for (const platform::Primitive& pr : b.drawing.primitives) {
+      ++primitives;
+      for (const auto& pt : pr.points) EXPECT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y));
+    }
+  EXPECT_GT(primitives, 0);
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+}
+
+// Zoomed in y, the points outside the limits get no marker at the frame; the y title runs up
+// along the left axis.
+TEST(QuickView, ZoomedMarkersStayInsideAndTheYTitleRunsUpTheLeftAxis) {
+  Session session("qvm");
+  Graviel2006_Job& G = session.G;
+  hold_three_points(G, {5, 50, 500}, "MONO");
+  const int marker = platform::rgb(11, 12, 13);
+  G.Preferences.DisplayPreferences.ProfileStyles[0].MarkerColour = marker;
+  Plot_QuickView_Profile(G, 10, 12, 0, 100);
+  int marks = 0, titles = 0;
+  for (const auto& [id, b] : platform::Bitmaps)
+    for (const platform::Primitive& pr : b.drawing.primitives) {
+      if (pr.kind == platform::Primitive_Kind::Rectangle && pr.colour == marker) {
+        ++marks;
+        for (const auto& pt : pr.points) EXPECT_LT(pt.y, 679.0) << "a marker at the top of the frame";
+      }
+      if (pr.kind == platform::Primitive_Kind::Text && pr.text == "Intensity (arb. units)") {
+        ++titles;
+        EXPECT_EQ(pr.angle, 90.0);
+        EXPECT_LT(pr.points[0].x, 180.0);
+        EXPECT_GT(pr.points[0].y, 120.0);
+      }
+    }
+  EXPECT_EQ(marks, 2);
+  EXPECT_EQ(titles, 1);
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
 }
 
 // Handed to a main window in d-spacing, the profile in the store is converted while the Quick
