@@ -223,6 +223,9 @@ void Control_Data_Defaults() {
   // or imported data set names no data file and writes no Chi2 of an earlier run.
   J.Status.Data_Ext.fill(std::string());
   J.Control.Global_Chi2 = 0.0;
+  // Every switch of the editor's data starts off, optimisation and automatic numbering too: the
+  // refinement program's reset leaves them to the file that it reads next.
+  J.Control.Opt = J.Control.Aut = false;
   J.Control.Nph = 1;
   J.Control.Pcr = 1;
   J.Status.Run_Error = false;
