@@ -60,12 +60,14 @@ void clear_instrument_profile() {
   for (int s : slots) J.Control.Phase_Pattern_Params.Value(1, s, 1) = 0.0;
 }
 
-// A new, empty data set of one phase and one pattern (OK outside imported mode). It has no file:
-// the code held before is blanked, so that Save does not write the new data over the file read
-// before. Automatic numbering stays as the defaults leave it (off).
+// A new, empty data set of one phase and one pattern (OK outside imported mode). It has no file
+// and is not saved: the code held before is blanked, so that Save does not write the new data
+// over the file read before (damage to an input), and the data count as not saved, so that Close
+// saves them first (else the work would be dropped). Automatic numbering stays as the defaults
+// leave it (off); the main dialog's picture is left as it was.
 void new_data_set(Scribon_State& S) {
   auto& J = tavrel::job::Current();
-  New_Control_File(S);
+  New_Data_Set(S);
   J.Control.Aut = false;
   J.Status.File_Names(1).clear();
   J.Control.Nph = 1;

@@ -209,7 +209,7 @@ TEST(SimpleTemplate, AResolutionFileTheReaderRefusesKeepsTheDialogOpen) {
 }
 
 // The new data set of OK starts from the defaults: optimisation and automatic numbering off,
-// whatever the file read before had.
+// whatever the file read before had; the main dialog's picture is not put back.
 TEST(SimpleTemplate, NewDataSetHasTheSwitchesOfTheDefaults) {
   auto& J = tavrel::job::Current();
   const fs::path dir = scratch("switches");
@@ -219,11 +219,18 @@ TEST(SimpleTemplate, NewDataSetHasTheSwitchesOfTheDefaults) {
   Open_Control_File(Scribon());
   ASSERT_TRUE(J.Control.Aut);
   J.Control.Opt = true;
+  auto pictures = [] {
+    std::size_t n = 0;
+    for (const auto& r : platform::Scripted.of("field")) n += r.detail.rfind("181/1287=", 0) == 0;
+    return n;
+  };
+  const std::size_t before = pictures();
   Simple_Calculation_Template(Scribon());
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   EXPECT_EQ(J.Control.Pattern_Count, 1);
   EXPECT_FALSE(J.Control.Aut);
   EXPECT_FALSE(J.Control.Opt);
+  EXPECT_EQ(pictures(), before);
 }
 
 // Edits not saved are asked about once per template: an OK refused (no resolution file named)
