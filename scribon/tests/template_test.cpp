@@ -209,7 +209,8 @@ TEST(SimpleTemplate, AResolutionFileTheReaderRefusesKeepsTheDialogOpen) {
 }
 
 // The new data set of OK starts from the defaults: optimisation and automatic numbering off,
-// whatever the file read before had; the main dialog's picture is not put back.
+// whatever the file read before had; the main dialog's picture is not put back. It names no
+// file and counts as not saved, so that neither Save nor Close writes it over the file read.
 TEST(SimpleTemplate, NewDataSetHasTheSwitchesOfTheDefaults) {
   auto& J = tavrel::job::Current();
   const fs::path dir = scratch("switches");
@@ -218,6 +219,8 @@ TEST(SimpleTemplate, NewDataSetHasTheSwitchesOfTheDefaults) {
   Scribon().Editor_State.File_Code = "pbso4";
   Open_Control_File(Scribon());
   ASSERT_TRUE(J.Control.Aut);
+  ASSERT_TRUE(Save_Control_File(Scribon()));
+  ASSERT_TRUE(Scribon().Editor_State.Saved);
   J.Control.Opt = true;
   auto pictures = [] {
     std::size_t n = 0;
@@ -231,6 +234,8 @@ TEST(SimpleTemplate, NewDataSetHasTheSwitchesOfTheDefaults) {
   EXPECT_FALSE(J.Control.Aut);
   EXPECT_FALSE(J.Control.Opt);
   EXPECT_EQ(pictures(), before);
+  EXPECT_FALSE(Scribon().Editor_State.Saved);
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "");
 }
 
 // Edits not saved are asked about once per template: an OK refused (no resolution file named)
