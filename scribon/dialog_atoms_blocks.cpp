@@ -81,6 +81,7 @@ void internal_rows(int blocks) {
   }
   total = std::min(total, 500);
   pull_kit::WGridRows(Internal_Grid, total);
+  pull_kit::WGridColumns(Internal_Grid, 11, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
   label_rows(Internal_Grid, total, false);
   pull_kit::WDialogFieldState(Internal_Grid, total > 0 ? 1 : 0);
 }
@@ -205,7 +206,7 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
         error_box(" Too many atoms: the limit is " + std::to_string(NATS));
         continue;
       }
-      J.Control.Phase_Flags(phase).Nat = 0;
+      J.Control.Phase_Flags(phase).Nat = nfree;
       int a = first;
       clear_error(S);
       bool failed = false;
@@ -215,7 +216,6 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
         J.Control.Atom_Label(a) = cell_string(Free_Grid, 1, r, 6);
         J.Control.Atom_Typ(a) = cell_string(Free_Grid, 2, r, 4);
         for (int k = 1; k <= 5; ++k) get_pair(Free_Grid, 2 * k + 1, r, V(a, k), C(a, k));
-        ++J.Control.Phase_Flags(phase).Nat;
         if (read_failed(S)) {
           error_box("Some Cells are undefined in free atoms area");
           failed = true;
@@ -236,9 +236,11 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
           J.Control.Atom_Typ(a) = cell_string(Internal_Grid, 1, irow, 4);
           const int s[] = {9, 10, 11, 4, 5};
           for (int q = 0; q < 5; ++q) get_pair(Internal_Grid, 2 + 2 * q, irow, V(a, s[q]), C(a, s[q]));
-          // The block's centre and angles go with its first atom: the writer puts slots 7 and 8
-          // of the later atoms on their lines as integers of another meaning, so the block's
-          // angles stored there would be written (rounded) as those items.
+          // The block's centre and angles go with its first atom only (a plainly wrong result
+          // otherwise): the writer puts slots 7 and 8 of the later atoms on their lines as
+          // integers of another meaning (connectivity), so the block's angles stored there would
+          // be written (rounded) over those items; and the block's ticked boxes there would get
+          // parameter numbers of their own from the code decoding for values no line carries.
           if (j == 1) {
             const int bs[] = {12, 13, 14, 7, 8, 15};
             for (int q = 0; q < 6; ++q) get_pair(Block_Grid, 3 + 2 * q, k, V(a, bs[q]), C(a, bs[q]));

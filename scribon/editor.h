@@ -32,6 +32,8 @@ void Reset_Editor(Scribon_State& S);
 
 // Control data.
 void Control_Data_Defaults();
+// The data of New (defaults, no file, no pattern, no phase) without its buttons and picture.
+void New_Data_Set(Scribon_State& S);
 void New_Control_File(Scribon_State& S);
 
 // Files.

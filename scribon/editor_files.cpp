@@ -223,6 +223,9 @@ void Control_Data_Defaults() {
   // or imported data set names no data file and writes no Chi2 of an earlier run.
   J.Status.Data_Ext.fill(std::string());
   J.Control.Global_Chi2 = 0.0;
+  // Every switch of the editor's data starts off, optimisation and automatic numbering too: the
+  // refinement program's reset leaves them to the file that it reads next.
+  J.Control.Opt = J.Control.Aut = false;
   J.Control.Nph = 1;
   J.Control.Pcr = 1;
   J.Status.Run_Error = false;
@@ -250,7 +253,7 @@ bool Keep_Unsaved_Model(Scribon_State& S) {
   return answer == platform::Answer_No;
 }
 
-void New_Control_File(Scribon_State& S) {
+void New_Data_Set(Scribon_State& S) {
   auto& J = tavrel::job::Current();
   S.Editor_State.Saved = false;
   S.Editor_State.New_File = true;
@@ -268,12 +271,16 @@ void New_Control_File(Scribon_State& S) {
   J.Reader.Single_Layout = true;
   J.Control.Pcr = 1;
   J.Control.Aut = true;
+  take_baseline(S);
+}
+
+void New_Control_File(Scribon_State& S) {
+  New_Data_Set(S);
   Set_Main_Buttons_State(true);
   Set_File_Menu_State(true);
   Update_Status_Bar(S);
   pull_kit::WDialogSelect(Main_Dialog);
   pull_kit::WDialogPutImage(Picture_Field, Main_Bitmap);
-  take_baseline(S);
 }
 
 namespace {

@@ -57,20 +57,18 @@ void set_operator_grid(int rows) {
 void clear_instrument_profile() {
   auto& J = tavrel::job::Current();
   static const int slots[] = {3, 4, 5, 15, 16, 34, 14, 35, 36, 37, 33, 43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
-  for (int s : slots) {
-    J.Control.Phase_Pattern_Params.Value(1, s, 1) = 0.0;
-    J.Control.Phase_Pattern_Params.Code(1, s, 1) = 0.0;
-  }
+  for (int s : slots) J.Control.Phase_Pattern_Params.Value(1, s, 1) = 0.0;
 }
 
-// A new, empty data set of one phase and one pattern (OK outside imported mode). It has no file:
-// the code held before is blanked, so that Save does not write the new data over the file read
-// before.
+// A new, empty data set of one phase and one pattern (OK outside imported mode). It has no file
+// and is not saved: the code held before is blanked, so that Save does not write the new data
+// over the file read before (damage to an input), and the data count as not saved, so that Close
+// saves them first (else the work would be dropped). Automatic numbering stays as the defaults
+// leave it (off); the main dialog's picture is left as it was.
 void new_data_set(Scribon_State& S) {
   auto& J = tavrel::job::Current();
-  const bool aut = J.Control.Aut;
-  New_Control_File(S);
-  J.Control.Aut = aut;
+  New_Data_Set(S);
+  J.Control.Aut = false;
   J.Status.File_Names(1).clear();
   J.Control.Nph = 1;
   J.Control.Pattern_Count = 1;
@@ -141,13 +139,12 @@ bool accept(Scribon_State& S, bool imported, bool& replaced) {
   return true;
 }
 
-void browse_irf(Scribon_State& S) {
+void browse_irf() {
   std::string name;
   pull_kit::WSelectFile("Name of Intrumental Resolution File|*.irf|", 0, name, "IRF Files");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) {
     name = fixfmt::trimmed(name);
-    const auto sep = name.find_last_of(S.Editor_State.Dir_Sep);
-    if (name.find('.', sep == std::string::npos ? 0 : sep + 1) == std::string::npos) name += ".irf";
+    if (name.find('.') == std::string::npos) name += ".irf";
   } else {
     name.clear();
   }
@@ -218,7 +215,7 @@ void Fill_Template_Pages() {
   pull_kit::WDialogSelect(Page_Atoms);
   const int nat = J.Control.Nph >= 1 ? std::clamp(J.Control.Phase_Flags(1).Nat, 0, tavrel::NATS) : 0;
   pull_kit::WDialogClearField(Grid_Atoms);
-  pull_kit::WGridRows(Grid_Atoms, std::max(nat, 1));
+  pull_kit::WGridRows(Grid_Atoms, nat);
   for (int i = 1; i <= nat; ++i) {
     pull_kit::WGridPutCellString(Grid_Atoms, 1, i, J.Control.Atom_Label(i).substr(0, 6));
     pull_kit::WGridPutCellString(Grid_Atoms, 2, i, J.Control.Atom_Typ(i).substr(0, 4));
@@ -252,7 +249,7 @@ void Simple_Calculation_Template(Scribon_State& S, std::optional<std::string> mo
         case Btn_Ok: open = !accept(S, imported, replaced); break;
         case Btn_Cancel: open = false; break;
         case Btn_Help_Page: dialog_support::help(S, "dialog_template.htm"); break;
-        case Btn_Browse: browse_irf(S); break;
+        case Btn_Browse: browse_irf(); break;
         case Btn_Shelx: case Btn_Cif: case Btn_Ascii:
           if (m.value == Btn_Shelx) Select_Shelx_File(S);
           else if (m.value == Btn_Cif) Select_Cif_File(S);

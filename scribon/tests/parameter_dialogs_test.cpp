@@ -609,6 +609,44 @@ TEST(AtomsDialogs, RigidBlockGrownWithoutItsRowIsReported) {
   EXPECT_EQ(J.Control.Atom_Label(6), "S5");
 }
 
+// A failed read in the free atoms closes the dialog with the free count stored: the free atoms
+// are counted before their rows are read.
+TEST(AtomsDialogs, RigidBlockFreeAtomFailureKeepsTheFreeCount) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{}.change(167, 1411, "3").push(167, 1).box());
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Some Cells are undefined in free atoms area"});
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 3);
+  EXPECT_EQ(J.Control.Atom_Label(1), "Pb");
+}
+
+// A change of a block's atom count shows the internal coordinates without their last column.
+TEST(AtomsDialogs, RigidBlockCountChangeHidesTheLastInternalColumn) {
+  Example_Session s("pbso4_rigid", "pbso4r.pcr",
+                    Script{}.change_cell(167, 1408, 12, 1, "3").change_cell(167, 1407, 2, 1, "5")
+                        .change_cell(167, 1408, 12, 1, "3").push(167, 2));
+  EXPECT_NE(script_failure([] { Open_Atoms_Dialog(Scribon(), 1); }).find("no cell (12,1)"), std::string::npos);
+}
+
+// The block's centre and angles are stored with its first atom only: the later atoms hold their
+// connectivity in slots 7 and 8, which the file writes as integers, and keep it.
+TEST(AtomsDialogs, RigidBlockLaterAtomsKeepTheirConnectivity) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{}.push(167, 1));
+  J.Control.Atom_Params.Value(2, 7) = 30.0;
+  J.Control.Atom_Params.Value(2, 8) = 40.0;
+  J.Control.Atom_Params.Value(3, 7) = 2.0;
+  J.Control.Atom_Params.Value(3, 8) = 1.0;
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  s.save_and_reread();
+  EXPECT_NEAR(J.Control.Atom_Params.Value(2, 7), 30.0, 1e-4);
+  EXPECT_NEAR(J.Control.Atom_Params.Value(2, 8), 40.0, 1e-4);
+  EXPECT_EQ(J.Control.Atom_Params.Value(3, 7), 2.0);
+  EXPECT_EQ(J.Control.Atom_Params.Value(3, 8), 1.0);
+}
+
 // Without a size model the platelet grid is disabled; with the general size parameters (Str 2)
 // their page stays the one shown, the platelet page being disabled.
 TEST(PatternDialogs, SizeTabWithoutASizeModel) {

@@ -143,7 +143,7 @@ TEST(SimpleTemplate, ResolutionFileAndItsType) {
 }
 
 // In imported mode a resolution file clears every instrument value of the phase in the pattern,
-// the Lorentzian strain among them, and nothing else.
+// the Lorentzian strain among them, and nothing else: the codes of the values stay.
 TEST(SimpleTemplate, AResolutionFileClearsEveryInstrumentValue) {
   auto& J = tavrel::job::Current();
   const fs::path dir = scratch("irf_clear");
@@ -155,13 +155,87 @@ TEST(SimpleTemplate, AResolutionFileClearsEveryInstrumentValue) {
                      .push(Template, 1));
   New_Control_File(Scribon());
   const int cleared[] = {3, 4, 5, 15, 16, 34, 14, 35, 36, 37, 33, 43, 44, 45, 46, 47, 48, 49, 60, 61, 62, 63};
-  for (int slot = 1; slot <= 70; ++slot) J.Control.Phase_Pattern_Params.Value(1, slot, 1) = 0.5;
+  for (int slot = 1; slot <= 70; ++slot) {
+    J.Control.Phase_Pattern_Params.Value(1, slot, 1) = 0.5;
+    J.Control.Phase_Pattern_Params.Code(1, slot, 1) = 10.0 * slot + 1.0;
+  }
   Simple_Calculation_Template(Scribon(), "cif");
   ASSERT_EQ(J.Control.Res(1), 5);
   for (int slot = 1; slot <= 70; ++slot) {
     const bool clear = std::find(std::begin(cleared), std::end(cleared), slot) != std::end(cleared);
     EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, slot, 1), clear ? 0.0 : 0.5) << slot;
+    EXPECT_EQ(J.Control.Phase_Pattern_Params.Code(1, slot, 1), 10.0 * slot + 1.0) << slot;
   }
+}
+
+// Browse adds ".irf" only to a name without any "."; a name whose folder has one is kept as chosen.
+TEST(SimpleTemplate, BrowseKeepsANameWithADotInItsFolder) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("irf_dotted");
+  fs::create_directories(dir / "run.2");
+  write_tof_irf(dir / "run.2" / "bank", 5, "Bank 1");
+  Session s(dir, platform::Script{}
+                     .change(Template, 1384, "1")
+                     .change(Template, 1450, "1")
+                     .push(Template, 1105).file((dir / "run.2" / "bank").string())
+                     .push(Template, 1));
+  New_Control_File(Scribon());
+  Simple_Calculation_Template(Scribon(), "cif");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{});
+  EXPECT_EQ(J.Control.Res_File_Names(1), (dir / "run.2" / "bank").string());
+  EXPECT_EQ(J.Control.Res(1), 5);
+}
+
+// A resolution file whose type the first line gives but whose values the reader refuses: the
+// reader's message is shown and the dialog stays open (taken over, the pattern would name a
+// resolution that was never read); Cancel then leaves no resolution type.
+TEST(SimpleTemplate, AResolutionFileTheReaderRefusesKeepsTheDialogOpen) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("irf_refused");
+  write_file(dir / "bad.irf", "Bank ireso 1\nnot a number at all\n");
+  Session s(dir, platform::Script{}
+                     .change(Template, 1450, "1")
+                     .push(Template, 1105).file((dir / "bad.irf").string())
+                     .push(Template, 1).box()
+                     .push(Template, 2));
+  New_Control_File(Scribon());
+  Simple_Calculation_Template(Scribon(), "cif");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_FALSE(box_texts()[0].empty());
+  EXPECT_EQ(J.Control.Res(1), 0);
+  EXPECT_FALSE(J.Status.Run_Error);
+}
+
+// The new data set of OK starts from the defaults: optimisation and automatic numbering off,
+// whatever the file read before had; the main dialog's picture is not put back. It names no
+// file and counts as not saved, so that neither Save nor Close writes it over the file read.
+TEST(SimpleTemplate, NewDataSetHasTheSwitchesOfTheDefaults) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("switches");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
+  Session s(dir, platform::Script{}.push(Template, 1).box(platform::Answer_No));
+  Scribon().Editor_State.File_Code = "pbso4";
+  Open_Control_File(Scribon());
+  ASSERT_TRUE(J.Control.Aut);
+  ASSERT_TRUE(Save_Control_File(Scribon()));
+  ASSERT_TRUE(Scribon().Editor_State.Saved);
+  J.Control.Opt = true;
+  auto pictures = [] {
+    std::size_t n = 0;
+    for (const auto& r : platform::Scripted.of("field")) n += r.detail.rfind("181/1287=", 0) == 0;
+    return n;
+  };
+  const std::size_t before = pictures();
+  Simple_Calculation_Template(Scribon());
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(J.Control.Pattern_Count, 1);
+  EXPECT_FALSE(J.Control.Aut);
+  EXPECT_FALSE(J.Control.Opt);
+  EXPECT_EQ(pictures(), before);
+  EXPECT_FALSE(Scribon().Editor_State.Saved);
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "");
 }
 
 // Edits not saved are asked about once per template: an OK refused (no resolution file named)
@@ -266,6 +340,11 @@ TEST(SimpleTemplate, PagesShowTheStructureHeld) {
   pull_kit::WGridGetCellString(1374, 3, 3, text);
   EXPECT_EQ(shown(text), shown(fixfmt::F(J.Control.Atom_Params.Value(3, 1), 10, 5)));
   EXPECT_EQ(pull_kit::WInfoField(1395, pull_kit::Field_State), 0);
+  // A phase without atoms gives the atoms grid no row.
+  J.Control.Phase_Flags(1).Nat = 0;
+  Fill_Template_Pages();
+  pull_kit::WDialogSelect(259);
+  EXPECT_EQ(pull_kit::WInfoGrid(1374, pull_kit::Grid_Rows), 0);
   pull_kit::WDialogUnload(Template);
 }
 
