@@ -27,7 +27,9 @@ const std::string results_title = "Graviel message: Automatic peaks search resul
 void free_background_lists(Graviel_Job& G) {
   G.Calc_State.background_X = Vec();
   G.Calc_State.background_Y = Vec();
-  G.Calc_State.BG_num = 0;  // the count never outlives the lists
+  // The count goes with the lists: a count left standing over freed lists would make the saving
+  // of background points and the subtraction read points that are gone (a read out of range).
+  G.Calc_State.BG_num = 0;
 }
 
 void free_peak_lists(graviel::Graviel_Job& G) {
@@ -147,6 +149,8 @@ bool write_background_file(Graviel_Job& G, int nb_bg, int q) {
   file_units::write_line(Search_Unit, "! position      background_value");
   for (int j = 1; j <= nb_bg; ++j)
     file_units::write_line(Search_Unit, fixfmt::F(G.Calc_State.background_X(j), 15, 5) + fixfmt::F(G.Calc_State.background_Y(j), 15, 5));
+  // The file is whole only once closed into place; a failure there is told and ends the search,
+  // rather than reporting a file that was not written as found.
   if (file_units::close(Search_Unit) != file_units::IO_OK) {
     calc_message(G, " Problem writing in the 'background.xy' file: please check file properties ! ",
                  procedure_title);
@@ -173,6 +177,7 @@ bool write_peak_file(Graviel_Job& G, int q) {
     file_units::write_line(Search_Unit, fixfmt::F(G.Graviel_Params.position_pic(k), 15, 5) +
                                             fixfmt::F(G.Graviel_Params.intensite_pic(k), 15, 5) +
                                             fixfmt::F(G.Graviel_Params.background_pic(k), 15, 5));
+  // As for background.xy: a file not put in place is not reported as the search's result.
   if (file_units::close(Search_Unit) != file_units::IO_OK) {
     calc_message(G, " Problem writing in the 'peak.aps' file: please check the file properties.",
                  procedure_title);
