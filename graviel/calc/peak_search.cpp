@@ -27,8 +27,9 @@ const std::string results_title = "Graviel message: Automatic peaks search resul
 void free_background_lists(Graviel_Job& G) {
   G.Calc_State.background_X = Vec();
   G.Calc_State.background_Y = Vec();
-  // The count goes with the lists: a count left standing over freed lists would make the saving
-  // of background points and the subtraction read points that are gone (a read out of range).
+  // The count goes with the lists: a count left standing over freed lists would make the
+  // subtraction read points that are gone (a read out of range) and the saving of background
+  // points offer, and write a count of, points it no longer has.
   G.Calc_State.BG_num = 0;
 }
 

@@ -262,7 +262,7 @@ TEST_F(GravielPeakSearch, BackgroundCountIsFreedWithItsLists) {
   automatic_search(G);
   ASSERT_EQ(G.Plot_State.Npat, 2);
   ASSERT_GT(G.Calc_State.BG_num, 1);
-  ASSERT_EQ(G.Calc_State.background_X.extent(1) >= G.Calc_State.BG_num, true);
+  ASSERT_GE(G.Calc_State.background_X.extent(1), G.Calc_State.BG_num);
   G.Plot_State.Npat = 1;
   G.Plot_State.background_search = false;
   G.Calc_State.peaks_search_on = true;
@@ -276,8 +276,8 @@ TEST_F(GravielPeakSearch, BackgroundCountIsFreedWithItsLists) {
 }
 
 TEST_F(GravielPeakSearch, ResultFileNotPutInPlaceEndsTheSearch) {
-  // A folder of the result file's name takes the written file at no close: the search says so
-  // and adds no pattern, in either mode.
+  // A folder in the place of the result file refuses the file when it is closed into place: the
+  // search says so and adds no pattern, in either mode.
   struct Case {
     const char* file;
     bool background;
