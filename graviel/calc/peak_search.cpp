@@ -52,6 +52,11 @@ void compact_peaks(graviel::Graviel_Job& G, const std::vector<bool>& keep, int& 
   nb = kept;
 }
 
+// A search that ends without its result clears the peak-search flag, in the calculations and
+// in the dispatcher's copy: left set, the next search would remove a result pattern that was
+// never added, which is the loaded data.
+void no_search_result(Graviel_Job& G) { G.Calc_State.peaks_search_on = G.Plot_State.peak_search = false; }
+
 void not_enough_background_points(Graviel_Job& G) {
   const std::string title = G.Calc_State.peaks_search_on ? "Graviel message: Peak search procedure:"
                                             : "Graviel message: Background points search procedure";
@@ -190,7 +195,7 @@ bool write_peak_file(Graviel_Job& G, int q) {
 void no_peak_ending(Graviel_Job& G) {
   calc_message(G, " ! No peak detected !", results_title);
   G.Plot_State.sup = 0;
-  G.Calc_State.peaks_search_on = false;
+  no_search_result(G);
   if (G.Calc_State.calc_services.close_peaks_window) G.Calc_State.calc_services.close_peaks_window();
   free_background_lists(G);
   G.Calc_State.selected_points_number = G.Calc_State.nb_peaks = 0;
@@ -368,7 +373,7 @@ void automatic_search(Graviel_Job& G) {
     not_enough_background_points(G);
     free_background_lists(G);
     G.Calc_State.nb_peaks = 0;
-    G.Calc_State.peaks_search_on = false;
+    no_search_result(G);
     return;
   }
   if (G.Plot_State.X_space == 3) classement_par_ordre_croissant(Xdom.data(), Ydom.data(), n_dom);
@@ -395,11 +400,12 @@ void automatic_search(Graviel_Job& G) {
   if (nb_bg < 2) {
     free_background_lists(G);
     G.Calc_State.nb_peaks = 0;
-    G.Calc_State.peaks_search_on = false;
+    no_search_result(G);
     return;
   }
   if (!write_background_file(G, nb_bg, q)) {
-    G.Calc_State.peaks_search_on = G.Plot_State.background_search = false;
+    no_search_result(G);
+    G.Plot_State.background_search = false;
     free_background_lists(G);
     return;
   }
@@ -425,7 +431,8 @@ void automatic_search(Graviel_Job& G) {
   if (G.Calc_State.nb_peaks == 0) return no_peak_ending(G);
 
   if (!write_peak_file(G, q)) {
-    G.Calc_State.peaks_search_on = G.Plot_State.background_search = false;
+    no_search_result(G);
+    G.Plot_State.background_search = false;
     free_background_lists(G);
     return;
   }

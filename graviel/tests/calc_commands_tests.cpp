@@ -615,6 +615,36 @@ TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
   graviel_test::fs::current_path(here);
 }
 
+TEST(Calc_Commands, A_Failed_Peak_Search_Leaves_No_Result_For_The_Next_One_To_Remove) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const graviel_test::fs::path dir = graviel_test::scratch("flat_peaks");
+  const graviel_test::fs::path here = graviel_test::fs::current_path();
+  graviel_test::fs::current_path(dir);
+  // Twice: the thresholds dialog with OK, then the message that no background point was found.
+  start(G, Script().dialog(3620, {}, 1).box().dialog(3620, {}, 1).box(), 6, 400);
+  install_calc_services(G);
+  G.Plot_State.X_space = 1;
+  G.Plot_State.data_2theta = true;
+  G.Plot_State.Npat = 0;
+  platform::unload_dialog(3620);
+  std::vector<double> xs, ys;
+  for (int i = 0; i <= 300; ++i) xs.push_back(10.0 + 0.1 * i), ys.push_back(50.0);  // flat: no background point
+  load(G, 1, xs, ys, "flat.dat");
+  G.Plot_State.Lecture_ok = true;
+  dessin(G);
+  ASSERT_TRUE(rw_control(G, 401));
+  EXPECT_FALSE(G.Plot_State.peak_search);
+  EXPECT_FALSE(G.Calc_State.peaks_search_on);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  // The next search finds no result of the failed one to remove: the data pattern stays.
+  ASSERT_TRUE(rw_control(G, 401));
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 301);
+  EXPECT_EQ(platform::Scripted.of("box").size(), 2u);
+  graviel_test::fs::current_path(here);
+}
+
 TEST(Calc_Commands, Hkl_Generation_Dialog_Places_Its_Items) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
