@@ -622,14 +622,9 @@ TEST(Calc_Commands, A_Failed_Peak_Search_Leaves_No_Result_For_The_Next_One_To_Re
   const graviel_test::fs::path here = graviel_test::fs::current_path();
   graviel_test::fs::current_path(dir);
   // Twice: the thresholds dialog with OK, then the message that no background point was found.
-  start(G, Script().dialog(3620, {}, 1).box().dialog(3620, {}, 1).box(), 6, 400);
-  install_calc_services(G);
-  G.Plot_State.X_space = 1;
-  G.Plot_State.data_2theta = true;
-  G.Plot_State.Npat = 0;
-  platform::unload_dialog(3620);
+  begin(G, Script().dialog(3620, {}, 1).box().dialog(3620, {}, 1).box());
   std::vector<double> xs, ys;
-  for (int i = 0; i <= 300; ++i) xs.push_back(10.0 + 0.1 * i), ys.push_back(50.0);  // flat: no background point
+  for (int i = 0; i <= 150; ++i) xs.push_back(10.0 + 0.1 * i), ys.push_back(50.0);  // flat: no background point
   load(G, 1, xs, ys, "flat.dat");
   G.Plot_State.Lecture_ok = true;
   dessin(G);
@@ -640,7 +635,7 @@ TEST(Calc_Commands, A_Failed_Peak_Search_Leaves_No_Result_For_The_Next_One_To_Re
   // The next search finds no result of the failed one to remove: the data pattern stays.
   ASSERT_TRUE(rw_control(G, 401));
   EXPECT_EQ(G.Plot_State.Npat, 1);
-  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 301);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 151);
   EXPECT_EQ(platform::Scripted.of("box").size(), 2u);
   graviel_test::fs::current_path(here);
 }
