@@ -57,6 +57,16 @@ void compact_peaks(graviel::Graviel_Job& G, const std::vector<bool>& keep, int& 
 // never added, which is the loaded data.
 void no_search_result(Graviel_Job& G) { G.Calc_State.peaks_search_on = G.Plot_State.peak_search = false; }
 
+// The end of a search with fewer than two background points. The background search flag is
+// cleared too, as no background pattern was added: left set, the next search would remove the
+// loaded pattern in place of a result that does not exist (the data dropped from the plot).
+void too_few_background_points(Graviel_Job& G) {
+  free_background_lists(G);
+  G.Calc_State.nb_peaks = 0;
+  no_search_result(G);
+  G.Plot_State.background_search = false;
+}
+
 void not_enough_background_points(Graviel_Job& G) {
   const std::string title = G.Calc_State.peaks_search_on ? "Graviel message: Peak search procedure:"
                                             : "Graviel message: Background points search procedure";
@@ -371,9 +381,7 @@ void automatic_search(Graviel_Job& G) {
   G.Calc_State.background_Y = Vec(slots);
   if (n_dom < 5 || Xdom(n_dom) == Xdom(1)) {  // too few points for the derivative windows
     not_enough_background_points(G);
-    free_background_lists(G);
-    G.Calc_State.nb_peaks = 0;
-    no_search_result(G);
+    too_few_background_points(G);
     return;
   }
   if (G.Plot_State.X_space == 3) classement_par_ordre_croissant(Xdom.data(), Ydom.data(), n_dom);
@@ -398,9 +406,7 @@ void automatic_search(Graviel_Job& G) {
   int nb_bg = slots;
   recherche_du_bruit_de_fond(G, Xdom, Ydom, n_dom, Y1, m, nb_bg);
   if (nb_bg < 2) {
-    free_background_lists(G);
-    G.Calc_State.nb_peaks = 0;
-    no_search_result(G);
+    too_few_background_points(G);
     return;
   }
   if (!write_background_file(G, nb_bg, q)) {

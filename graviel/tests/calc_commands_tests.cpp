@@ -637,6 +637,17 @@ TEST(Calc_Commands, A_Failed_Peak_Search_Leaves_No_Result_For_The_Next_One_To_Re
   EXPECT_EQ(G.Plot_State.Npat, 1);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 151);
   EXPECT_EQ(platform::Scripted.of("box").size(), 2u);
+  // The same for the automatic background: a search without background points adds no pattern,
+  // and the next one removes none.
+  platform::use_scripted_backend(Script().dialog(3621, {}, 1).box().dialog(3621, {}, 1).box());
+  for (int run = 1; run <= 2; ++run) {
+    ASSERT_TRUE(rw_control(G, 404));
+    EXPECT_FALSE(G.Plot_State.background_search) << run;
+    EXPECT_EQ(G.Plot_State.Npat, 1) << run;
+  }
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 151);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(151, 1), 50.0);
+  EXPECT_EQ(platform::Scripted.of("box").size(), 2u);
   graviel_test::fs::current_path(here);
 }
 
