@@ -615,7 +615,7 @@ TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
   graviel_test::fs::current_path(here);
 }
 
-TEST(Calc_Commands, A_Failed_Peak_Search_Leaves_No_Result_For_The_Next_One_To_Remove) {
+TEST(Calc_Commands, A_Failed_Search_Leaves_No_Result_For_The_Next_One_To_Remove) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const graviel_test::fs::path dir = graviel_test::scratch("flat_peaks");
