@@ -27,7 +27,10 @@ const std::string results_title = "Graviel message: Automatic peaks search resul
 void free_background_lists(Graviel_Job& G) {
   G.Calc_State.background_X = Vec();
   G.Calc_State.background_Y = Vec();
-  G.Calc_State.BG_num = 0;  // the count never outlives the lists
+  // The count goes with the lists: a count left standing over freed lists would make the
+  // subtraction read points that are gone (a read out of range) and the saving of background
+  // points offer, and write a count of, points it no longer has.
+  G.Calc_State.BG_num = 0;
 }
 
 void free_peak_lists(graviel::Graviel_Job& G) {
@@ -47,6 +50,21 @@ void compact_peaks(graviel::Graviel_Job& G, const std::vector<bool>& keep, int& 
     G.Graviel_Params.background_pic(kept) = G.Graviel_Params.background_pic(k);
   }
   nb = kept;
+}
+
+// A search that ends without its result clears the peak-search flag, in the calculations and
+// in the dispatcher's copy: left set, the next search would remove a result pattern that was
+// never added, which is the loaded data.
+void no_search_result(Graviel_Job& G) { G.Calc_State.peaks_search_on = G.Plot_State.peak_search = false; }
+
+// The end of a search with fewer than two background points. The background search flag is
+// cleared too, as no background pattern was added: left set, the next search would remove the
+// loaded pattern in place of a result that does not exist (the data dropped from the plot).
+void too_few_background_points(Graviel_Job& G) {
+  free_background_lists(G);
+  G.Calc_State.nb_peaks = 0;
+  no_search_result(G);
+  G.Plot_State.background_search = false;
 }
 
 void not_enough_background_points(Graviel_Job& G) {
@@ -147,6 +165,8 @@ bool write_background_file(Graviel_Job& G, int nb_bg, int q) {
   file_units::write_line(Search_Unit, "! position      background_value");
   for (int j = 1; j <= nb_bg; ++j)
     file_units::write_line(Search_Unit, fixfmt::F(G.Calc_State.background_X(j), 15, 5) + fixfmt::F(G.Calc_State.background_Y(j), 15, 5));
+  // The file is whole only once closed into place; a failure there is told and ends the search,
+  // rather than reporting a file that was not written as found.
   if (file_units::close(Search_Unit) != file_units::IO_OK) {
     calc_message(G, " Problem writing in the 'background.xy' file: please check file properties ! ",
                  procedure_title);
@@ -173,6 +193,7 @@ bool write_peak_file(Graviel_Job& G, int q) {
     file_units::write_line(Search_Unit, fixfmt::F(G.Graviel_Params.position_pic(k), 15, 5) +
                                             fixfmt::F(G.Graviel_Params.intensite_pic(k), 15, 5) +
                                             fixfmt::F(G.Graviel_Params.background_pic(k), 15, 5));
+  // As for background.xy: a file not put in place is not reported as the search's result.
   if (file_units::close(Search_Unit) != file_units::IO_OK) {
     calc_message(G, " Problem writing in the 'peak.aps' file: please check the file properties.",
                  procedure_title);
@@ -184,7 +205,7 @@ bool write_peak_file(Graviel_Job& G, int q) {
 void no_peak_ending(Graviel_Job& G) {
   calc_message(G, " ! No peak detected !", results_title);
   G.Plot_State.sup = 0;
-  G.Calc_State.peaks_search_on = false;
+  no_search_result(G);
   if (G.Calc_State.calc_services.close_peaks_window) G.Calc_State.calc_services.close_peaks_window();
   free_background_lists(G);
   G.Calc_State.selected_points_number = G.Calc_State.nb_peaks = 0;
@@ -360,9 +381,7 @@ void automatic_search(Graviel_Job& G) {
   G.Calc_State.background_Y = Vec(slots);
   if (n_dom < 5 || Xdom(n_dom) == Xdom(1)) {  // too few points for the derivative windows
     not_enough_background_points(G);
-    free_background_lists(G);
-    G.Calc_State.nb_peaks = 0;
-    G.Calc_State.peaks_search_on = false;
+    too_few_background_points(G);
     return;
   }
   if (G.Plot_State.X_space == 3) classement_par_ordre_croissant(Xdom.data(), Ydom.data(), n_dom);
@@ -387,13 +406,12 @@ void automatic_search(Graviel_Job& G) {
   int nb_bg = slots;
   recherche_du_bruit_de_fond(G, Xdom, Ydom, n_dom, Y1, m, nb_bg);
   if (nb_bg < 2) {
-    free_background_lists(G);
-    G.Calc_State.nb_peaks = 0;
-    G.Calc_State.peaks_search_on = false;
+    too_few_background_points(G);
     return;
   }
   if (!write_background_file(G, nb_bg, q)) {
-    G.Calc_State.peaks_search_on = G.Plot_State.background_search = false;
+    no_search_result(G);
+    G.Plot_State.background_search = false;
     free_background_lists(G);
     return;
   }
@@ -419,7 +437,8 @@ void automatic_search(Graviel_Job& G) {
   if (G.Calc_State.nb_peaks == 0) return no_peak_ending(G);
 
   if (!write_peak_file(G, q)) {
-    G.Calc_State.peaks_search_on = G.Plot_State.background_search = false;
+    no_search_result(G);
+    G.Plot_State.background_search = false;
     free_background_lists(G);
     return;
   }

@@ -119,8 +119,9 @@ void calcul_hg_hl(Graviel_Job& G, double two_theta, double& hg, double& hl) {
 }
 
 double calcul_beta(double beta_g, double beta_l) {
-  // A Gaussian breadth of 0 leaves the Lorentzian one (the limit of the formula).
-  if (beta_g <= 0.0) return beta_l;
+  // A Gaussian breadth of 0 leaves the Lorentzian one, the limit of the formula, which itself
+  // divides by zero there (a NaN in place of the breadth).
+  if (beta_g == 0.0) return beta_l;
   const double sqrt_pi = std::sqrt(Pi);
   const double k = static_cast<float>(beta_l / (beta_g * sqrt_pi));
   const double ek = static_cast<float>(std::exp(-2.176 * k));

@@ -49,20 +49,26 @@ void log_line(Graviel_Job& G, const std::string& t) {
 }
 
 // The result step: a stored result curve is drawn and can be selected and saved.
-void result_step(Graviel_Job& G) {
+void result_step(Graviel_Job& G, bool mark_background_search = true) {
   if (G.Plot_State.sup != 1) return;
   dessin(G);
   update_menu_item(113, 0);
   update_menu_item(117, 0);
   G.Plot_State.peak_search = false;
-  G.Plot_State.background_search = true;
+  if (mark_background_search) G.Plot_State.background_search = true;
 }
 
 // The result step with the result curve marked as drawn first.
-void result_step_drawn(Graviel_Job& G) {
+void result_step_drawn(Graviel_Job& G, bool mark_background_search = true) {
   if (G.Plot_State.sup == 1 && G.Plot_State.Npat + G.Plot_State.sup <= G.Graviel_Params.trace_pattern.extent(1)) G.Graviel_Params.trace_pattern(G.Plot_State.Npat + G.Plot_State.sup) = 1;
-  result_step(G);
+  result_step(G, mark_background_search);
 }
+
+// After the derivative and the filters the background-search flag is not set: their curve is
+// the calculated curve, no loaded pattern, and with the flag set the next peak or background
+// search would remove the loaded pattern as an earlier search result and write its own result
+// over that pattern's data.
+constexpr bool Filtered_Curve_Marks_Background_Search = false;
 
 bool one_drawn_with_room(graviel::Graviel_Job& G) { return G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.sup_file != 0; }
 
@@ -500,21 +506,21 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
          log_line(G, "> Plot derivatived curve");
          if (!one_drawn_with_room(G)) return;
          calcul_derivative(G);
-         result_step_drawn(G);
+         result_step_drawn(G, Filtered_Curve_Marks_Background_Search);
        }},
       {606,
        [](Graviel_Job& G) {
          log_line(G, "> Plot smoothed curve");
          if (!one_drawn_with_room(G)) return;
          calcul_smoothing(G);
-         if (G.Plot_State.click_on_ok) result_step_drawn(G);
+         if (G.Plot_State.click_on_ok) result_step_drawn(G, Filtered_Curve_Marks_Background_Search);
        }},
       {607,
        [](Graviel_Job& G) {
          log_line(G, "> Plot Fourier filtered curve");
          if (!one_drawn_with_room(G)) return;
          calcul_fourier_filtering(G);
-         if (G.Plot_State.click_on_ok) result_step_drawn(G);
+         if (G.Plot_State.click_on_ok) result_step_drawn(G, Filtered_Curve_Marks_Background_Search);
        }},
       {608,
        [](Graviel_Job& G) {

@@ -615,6 +615,69 @@ TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
   graviel_test::fs::current_path(here);
 }
 
+TEST(Calc_Commands, A_Failed_Search_Leaves_No_Result_For_The_Next_One_To_Remove) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const graviel_test::fs::path dir = graviel_test::scratch("flat_peaks");
+  const graviel_test::fs::path here = graviel_test::fs::current_path();
+  graviel_test::fs::current_path(dir);
+  // Twice: the thresholds dialog with OK, then the message that no background point was found.
+  begin(G, Script().dialog(3620, {}, 1).box().dialog(3620, {}, 1).box());
+  std::vector<double> xs, ys;
+  for (int i = 0; i <= 150; ++i) xs.push_back(10.0 + 0.1 * i), ys.push_back(50.0);  // flat: no background point
+  load(G, 1, xs, ys, "flat.dat");
+  G.Plot_State.Lecture_ok = true;
+  dessin(G);
+  ASSERT_TRUE(rw_control(G, 401));
+  EXPECT_FALSE(G.Plot_State.peak_search);
+  EXPECT_FALSE(G.Calc_State.peaks_search_on);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  // The next search finds no result of the failed one to remove: the data pattern stays.
+  ASSERT_TRUE(rw_control(G, 401));
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 151);
+  EXPECT_EQ(platform::Scripted.of("box").size(), 2u);
+  // The same for the automatic background: a search without background points adds no pattern,
+  // and the next one removes none.
+  platform::use_scripted_backend(Script().dialog(3621, {}, 1).box().dialog(3621, {}, 1).box());
+  for (int run = 1; run <= 2; ++run) {
+    ASSERT_TRUE(rw_control(G, 404));
+    EXPECT_FALSE(G.Plot_State.background_search) << run;
+    EXPECT_EQ(G.Plot_State.Npat, 1) << run;
+  }
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 151);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(151, 1), 50.0);
+  EXPECT_EQ(platform::Scripted.of("box").size(), 2u);
+  graviel_test::fs::current_path(here);
+}
+
+TEST(Calc_Commands, A_Search_After_A_Filtered_Curve_Keeps_The_Loaded_Pattern) {
+  // The derivative, smoothed and filtered curves are calculated curves, no loaded patterns: the
+  // peak search that follows has no result of an earlier search to remove and leaves the data.
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const graviel_test::fs::path dir = graviel_test::scratch("filtered_then_peaks");
+  const graviel_test::fs::path here = graviel_test::fs::current_path();
+  graviel_test::fs::current_path(dir);
+  begin(G, Script().dialog(3620, {}, 1).box().box());
+  std::vector<double> xs, ys;
+  for (int i = 0; i <= 180; ++i) {
+    const double x = 10.0 + 0.1 * i;
+    xs.push_back(x), ys.push_back(20.0 + 0.2 * x + 500.0 * std::exp(-0.5 * std::pow((x - 19.0) / 0.25, 2)));
+  }
+  load(G, 1, xs, ys, "one_peak.dat");
+  G.Plot_State.Lecture_ok = true;
+  dessin(G);
+  ASSERT_TRUE(rw_control(G, 605));
+  ASSERT_EQ(G.Plot_State.sup, 1);
+  ASSERT_TRUE(rw_control(G, 401));
+  ASSERT_EQ(G.Plot_State.Npat, 2);  // the data, then the peaks
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 181);
+  for (int i = 1; i <= 181; i += 30) EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(i, 1), ys[i - 1]) << i;
+  EXPECT_EQ(G.Calc_State.nb_peaks, 1);
+  graviel_test::fs::current_path(here);
+}
+
 TEST(Calc_Commands, Hkl_Generation_Dialog_Places_Its_Items) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

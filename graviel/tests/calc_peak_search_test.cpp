@@ -14,6 +14,7 @@
 
 #include "graviel/calc/curve_math.h"
 #include "graviel/calc/peak_search.h"
+#include "graviel/plotfiles/data_writers.h"
 #include "graviel/testing/all_units.h"
 #include "tests/scratch_folders.h"
 #include "graviel/tests/calc_fixture.h"
@@ -250,6 +251,58 @@ TEST_F(GravielPeakSearch, PeakBelowTheFirstBackgroundPointIsDroppedAndReported) 
   EXPECT_EQ(G.Graviel_Params.position_pic(1), 10.0);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "  X=         4.00000 :   >> negative background value !");
+}
+
+TEST_F(GravielPeakSearch, BackgroundCountIsFreedWithItsLists) {
+  // A background search keeps its points; the peak search that follows frees them, and the
+  // count with them, so that nothing offers to save points that are gone.
+  simulate({{20.0, 1000.0, 0.2}, {35.0, 400.0, 0.25}}, 1.0);
+  platform::use_scripted_backend(platform::Script().box());
+  G.Plot_State.background_search = true;
+  automatic_search(G);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  ASSERT_GT(G.Calc_State.BG_num, 1);
+  ASSERT_GE(G.Calc_State.background_X.extent(1), G.Calc_State.BG_num);
+  G.Plot_State.Npat = 1;
+  G.Plot_State.background_search = false;
+  G.Calc_State.peaks_search_on = true;
+  automatic_search(G);
+  ASSERT_EQ(G.Calc_State.nb_peaks, 2);
+  EXPECT_TRUE(G.Calc_State.background_X.empty());
+  EXPECT_EQ(G.Calc_State.BG_num, 0);
+  const std::size_t boxes = platform::Scripted.of("box").size();
+  save_background_points(G);
+  EXPECT_EQ(platform::Scripted.of("box").size(), boxes);
+}
+
+TEST_F(GravielPeakSearch, ResultFileNotPutInPlaceEndsTheSearch) {
+  // A folder in the place of the result file refuses the file when it is closed into place: the
+  // search says so and adds no pattern, in either mode.
+  struct Case {
+    const char* file;
+    bool background;
+    const char* text;
+  } cases[] = {
+      {"background.xy", true, " Problem writing in the 'background.xy' file: please check file properties ! "},
+      {"peak.aps", false, " Problem writing in the 'peak.aps' file: please check the file properties."}};
+  for (const auto& c : cases) {
+    simulate({{20.0, 1000.0, 0.2}}, 1.0);
+    G.Plot_State.Npat = 1;
+    std::filesystem::create_directory(c.file);
+    platform::use_scripted_backend(platform::Script().box());
+    G.Plot_State.background_search = c.background;
+    G.Calc_State.peaks_search_on = !c.background;
+    automatic_search(G);
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_EQ(boxes.size(), 1u) << c.file;
+    EXPECT_EQ(boxes[0].box.title, "Graviel message: Automatic peaks search procedure:");
+    EXPECT_EQ(boxes[0].box.text, c.text);
+    EXPECT_EQ(G.Plot_State.Npat, 1) << c.file;
+    EXPECT_FALSE(G.Plot_State.background_search);
+    EXPECT_FALSE(G.Calc_State.peaks_search_on);
+    EXPECT_TRUE(std::filesystem::is_directory(c.file));
+    std::filesystem::remove(c.file);
+  }
 }
 
 using GravielBackground = GravielPeakSearch;
