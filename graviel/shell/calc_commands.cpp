@@ -64,11 +64,12 @@ void result_step_drawn(Graviel_Job& G, bool mark_background_search = true) {
   result_step(G, mark_background_search);
 }
 
-// After the derivative and the filters the background-search flag is not set: their curve is
-// the calculated curve, no loaded pattern, and with the flag set the next peak or background
-// search would remove the loaded pattern as an earlier search result and write its own result
-// over that pattern's data.
-constexpr bool Filtered_Curve_Marks_Background_Search = false;
+// After the sum, difference and average (in the supplementary slot) and after the derivative
+// and the filters (the calculated curve) the background-search flag is not set: their curve is
+// no search result, and with the flag set the next peak or background search would remove the
+// last loaded pattern as an earlier search result and write its own result over that pattern's
+// data.
+constexpr bool Result_Curve_Marks_Background_Search = false;
 
 bool one_drawn_with_room(graviel::Graviel_Job& G) { return G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.sup_file != 0; }
 
@@ -484,21 +485,21 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
          log_line(G, "> Add Y data");
          if (!G.Plot_State.sup_file) return;
          addition(G);
-         result_step(G);
+         result_step(G, Result_Curve_Marks_Background_Search);
        }},
       {602,
        [](Graviel_Job& G) {
          log_line(G, "> Plot difference curve");
          if (!G.Plot_State.sup_file) return;
          if (G.Plot_State.nb_pattern_to_plot == 2) soustraction(G, " ");
-         result_step(G);
+         result_step(G, Result_Curve_Marks_Background_Search);
        }},
       {603,
        [](Graviel_Job& G) {
          log_line(G, "> Plot averaged curve");
          if (!G.Plot_State.sup_file) return;
          moyenne(G);
-         result_step(G);
+         result_step(G, Result_Curve_Marks_Background_Search);
        }},
       {604, [](Graviel_Job& G) { multiply_patterns(G); }},
       {605,
@@ -506,21 +507,21 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
          log_line(G, "> Plot derivatived curve");
          if (!one_drawn_with_room(G)) return;
          calcul_derivative(G);
-         result_step_drawn(G, Filtered_Curve_Marks_Background_Search);
+         result_step_drawn(G, Result_Curve_Marks_Background_Search);
        }},
       {606,
        [](Graviel_Job& G) {
          log_line(G, "> Plot smoothed curve");
          if (!one_drawn_with_room(G)) return;
          calcul_smoothing(G);
-         if (G.Plot_State.click_on_ok) result_step_drawn(G, Filtered_Curve_Marks_Background_Search);
+         if (G.Plot_State.click_on_ok) result_step_drawn(G, Result_Curve_Marks_Background_Search);
        }},
       {607,
        [](Graviel_Job& G) {
          log_line(G, "> Plot Fourier filtered curve");
          if (!one_drawn_with_room(G)) return;
          calcul_fourier_filtering(G);
-         if (G.Plot_State.click_on_ok) result_step_drawn(G, Filtered_Curve_Marks_Background_Search);
+         if (G.Plot_State.click_on_ok) result_step_drawn(G, Result_Curve_Marks_Background_Search);
        }},
       {608,
        [](Graviel_Job& G) {

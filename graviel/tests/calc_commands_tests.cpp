@@ -190,7 +190,7 @@ TEST(Calc_Commands, Summation_Difference_Average_Against_The_Points) {
   load(G, 2, {1, 2, 3}, {1, 2, 4});
   ASSERT_TRUE(rw_control(G, 601));
   ASSERT_EQ(G.Plot_State.sup, 1);
-  EXPECT_TRUE(G.Plot_State.background_search);
+  EXPECT_FALSE(G.Plot_State.background_search);  // the sum is no search result
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 3), G.Graviel_Params.Y(i, 1) + G.Graviel_Params.Y(i, 2), 1e-9);
   G.Plot_State.sup = 0;
   ASSERT_TRUE(rw_control(G, 603));
@@ -676,6 +676,41 @@ TEST(Calc_Commands, A_Search_After_A_Filtered_Curve_Keeps_The_Loaded_Pattern) {
   for (int i = 1; i <= 181; i += 30) EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(i, 1), ys[i - 1]) << i;
   EXPECT_EQ(G.Calc_State.nb_peaks, 1);
   graviel_test::fs::current_path(here);
+}
+
+TEST(Calc_Commands, A_Background_Search_After_An_Arithmetic_Curve_Keeps_The_Loaded_Patterns) {
+  // The sum, difference and average are built in the supplementary slot, no search result: the
+  // automatic background search that follows has no earlier result to remove, and the second
+  // loaded pattern keeps its place and its counts.
+  for (const int command : {601, 602, 603}) {
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    const graviel_test::fs::path dir = graviel_test::scratch("arithmetic_then_background");
+    const graviel_test::fs::path here = graviel_test::fs::current_path();
+    graviel_test::fs::current_path(dir);
+    Script s;
+    if (command == 602) s.dialog(3612, {}, 1);  // the difference's own dialog
+    begin(G, s.dialog(3621, {}, 1).box().box().box());
+    std::vector<double> xs, ys, ys2;
+    for (int i = 0; i <= 180; ++i) {
+      const double x = 10.0 + 0.1 * i;
+      xs.push_back(x);
+      ys.push_back(20.0 + 0.2 * x + 500.0 * std::exp(-0.5 * std::pow((x - 19.0) / 0.25, 2)));
+      ys2.push_back(30.0 + 0.1 * x + 300.0 * std::exp(-0.5 * std::pow((x - 15.0) / 0.25, 2)));
+    }
+    load(G, 1, xs, ys, "one.dat");
+    load(G, 2, xs, ys2, "two.dat");
+    G.Plot_State.Lecture_ok = true;
+    dessin(G);
+    ASSERT_TRUE(rw_control(G, command));
+    ASSERT_EQ(G.Plot_State.sup, 1) << command;
+    EXPECT_FALSE(G.Plot_State.background_search) << command;
+    ASSERT_TRUE(rw_control(G, 404));
+    EXPECT_GE(G.Plot_State.Npat, 2) << command;
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 181) << command;
+    for (int i = 1; i <= 181; i += 30) EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(i, 2), ys2[i - 1]) << command << " " << i;
+    graviel_test::fs::current_path(here);
+  }
 }
 
 TEST(Calc_Commands, Hkl_Generation_Dialog_Places_Its_Items) {
