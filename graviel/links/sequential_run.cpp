@@ -18,6 +18,7 @@
 #include "graviel/links/sequential_distances.h"
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_plot.h"
+#include "graviel/links/tavrel_run.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
@@ -160,18 +161,7 @@ void run_tv_seq(Graviel_Job& G) {
   if (G.Plot_State.SEQ_first_numor == -1) G.Plot_State.SEQ_first_numor = 1;
   if (G.Plot_State.SEQ_last_numor == -1) G.Plot_State.SEQ_last_numor = 2;
   if (G.Plot_State.tavrel_getenv) {
-    if (platform::file_exists(trim(G.Plot_State.tavrel_dir))) {
-      std::ifstream in(trim(G.Plot_State.tavrel_dir));
-      std::string line;
-      if (file_units::get_line(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        G.Plot_State.data_directory = trim(adjustl(line));
-        if (G.Plot_State.data_directory.empty() || G.Plot_State.data_directory.back() != path_separator()) G.Plot_State.data_directory += path_separator();
-      } else {
-        G.Plot_State.ier = 1;
-        gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
-      }
-    }
+    last_tavrel_folder(G, nullptr);
   } else {
     message(G, "No TAVREL environment variable has been defined: ");
   }

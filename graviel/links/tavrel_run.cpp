@@ -61,31 +61,6 @@ bool read_tavrel_dir(graviel::Graviel_Job& G, std::string& folder, std::string& 
   return true;
 }
 
-// The folder of the last run (line 1 of tavrel.dir, when it exists) becomes the data folder,
-// with its separator; line 2, the run's code, is read only when asked for (the run itself reads
-// line 1 alone). A line that cannot be read is reported.
-void last_tavrel_folder(Graviel_Job& G, std::string* code) {
-  if (!platform::file_exists(trim(G.Plot_State.tavrel_dir))) return;
-  std::ifstream in(trim(G.Plot_State.tavrel_dir));
-  auto next = [&](std::string& s) {
-    if (!in || !file_units::get_line(in, s)) return false;
-    if (!s.empty() && s.back() == '\r') s.pop_back();
-    s = adjustl(trim(s));
-    return true;
-  };
-  std::string folder;
-  if (next(folder)) {
-    G.Plot_State.data_directory = folder;
-    if (G.Plot_State.data_directory.empty() || G.Plot_State.data_directory.back() != path_separator()) G.Plot_State.data_directory += path_separator();
-    if (!code || next(*code)) return;
-  }
-  G.Plot_State.ier = 1;
-  gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
-}
-
-std::string lower_ext(const std::string& name, std::size_t n) {
-  return name.size() >= n ? l_case(name.substr(name.size() - n)) : std::string();
-}
 
 // Appends the history record of the control file to <code>_pcr_history.lst.
 void append_history(Graviel_Job& G, const std::string& code, const std::string& pcr) {
@@ -113,7 +88,32 @@ void append_history(Graviel_Job& G, const std::string& code, const std::string& 
   if (!(out << rec.str()) || !out.flush()) message(G, " => Error writing file: " + path);
 }
 
+std::string lower_ext(const std::string& name, std::size_t n) {
+  return name.size() >= n ? l_case(name.substr(name.size() - n)) : std::string();
+}
+
 }  // namespace
+
+void last_tavrel_folder(Graviel_Job& G, std::string* code) {
+  if (!platform::file_exists(trim(G.Plot_State.tavrel_dir))) return;
+  std::ifstream in(trim(G.Plot_State.tavrel_dir));
+  auto next = [&](std::string& s) {
+    if (!in || !file_units::get_line(in, s)) return false;
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    s = adjustl(trim(s));
+    return true;
+  };
+  std::string folder;
+  if (next(folder)) {
+    G.Plot_State.data_directory = folder;
+    if (G.Plot_State.data_directory.empty() || G.Plot_State.data_directory.back() != path_separator()) G.Plot_State.data_directory += path_separator();
+    if (!code || next(*code)) return;
+  }
+  // An end of file is no error: a short file leaves what it does not hold as it was.
+  if (in.is_open() && !in.bad()) return;
+  G.Plot_State.ier = 1;
+  gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
+}
 
 void get_dernier_fichier_pcr(Graviel_Job& G) {
   std::string folder, code;

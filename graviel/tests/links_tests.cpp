@@ -444,8 +444,8 @@ TEST_F(Links, RunTavrelAfterRunStepsFollowTheLastRunFile) {
       EXPECT_FALSE(fs::exists(dir / "suite" / "tavrel.dir"));
     }
   }
-  // The structure viewer reads both lines: of a one-line file it takes the folder and reports
-  // the missing code.
+  // The structure viewer reads both lines: of a one-line file it takes the folder; the missing
+  // code is an end of file, which is no error.
   write_file(dir / "suite" / "tavrel.dir", dir.string() + "/sub/\n");
   G.Plot_State.data_directory = "/nowhere/";
   platform::Scripted.script = platform::Script{}.box();
@@ -454,9 +454,34 @@ TEST_F(Links, RunTavrelAfterRunStepsFollowTheLastRunFile) {
   G.Links.file_name.VZM.clear();
   launch_vistrel(G, "manu");
   EXPECT_EQ(G.Plot_State.data_directory, dir.string() + "/sub/");
-  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! Problem !"});
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{});
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
   EXPECT_EQ(platform::Scripted.of("process")[0].argv, std::vector<std::string>{"vistrel"});
+}
+
+// An empty last-run file is an end of file, not an error: the single and the sequential run and
+// the structure viewer go on without a box and keep the working folder they had.
+TEST_F(Links, AnEmptyLastRunFileIsNoError) {
+  const std::vector<std::pair<std::string, std::function<void(Graviel_Job&)>>> commands = {
+      {"run", [](Graviel_Job& J) { run_tavrel(J); }},
+      {"sequential", [](Graviel_Job& J) { run_tv_seq(J); }},
+      {"viewer", [](Graviel_Job& J) { launch_vistrel(J, "manu"); }},
+  };
+  for (const auto& [name, command] : commands) {
+    begin("emptydir", platform::Script{});
+    fs::create_directories(dir / "suite");
+    write_file(dir / "suite" / "tavrel.dir", "");
+    ::setenv("TAVREL", (dir / "suite").c_str(), 1);
+    read_tavrel_environment(G);
+    G.Plot_State.data_directory = "/kept/";
+    G.Links.file_name.VZM.clear();
+    platform::Scripted.script = platform::Script{}.cancel_file();
+    platform::Scripted.next = 0;
+    platform::Scripted.records.clear();
+    command(G);
+    EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{}) << name;
+    EXPECT_EQ(G.Plot_State.data_directory, "/kept/") << name;
+  }
 }
 
 // A settings file without an editor takes the user's $VISUAL, else $EDITOR, else the desktop's
