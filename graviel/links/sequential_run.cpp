@@ -171,7 +171,8 @@ void run_tv_seq(Graviel_Job& G) {
   G.Links.file_name.PCR = *chosen;
   if (G.Links.Tavrel.find(".lnk") == std::string::npos) get_name_directory(*chosen, G.Links.file_name.PCR, G.Plot_State.data_directory);
   // Names keep their case and the extension is compared in any case: on a file system that
-  // tells cases apart, a lowered name would name no file.
+  // tells cases apart, a lowered name names another file, whose job the series would run and
+  // whose results it would write over.
   if (l_case(G.Links.file_name.PCR.size() >= 3 ? G.Links.file_name.PCR.substr(G.Links.file_name.PCR.size() - 3) : "") != "pcr")
     return message(G, "Incorrect Tavrel input file !");
   const std::string pcr = G.Links.file_name.PCR;

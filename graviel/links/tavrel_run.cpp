@@ -207,7 +207,8 @@ void run_tavrel(Graviel_Job& G) {
   G.Links.file_name.PCR = trim(G.Links.file_name.PCR);
 
   // 4. Name check. Names keep their case and the extension is compared in any case: on a file
-  // system that tells cases apart, a lowered name would name no file (LAB6.PCR read as lab6.pcr).
+  // system that tells cases apart, a lowered name names another file (LAB6.PCR read as
+  // lab6.pcr), so the run would refine another job and write over its results.
   const std::string ext = lower_ext(G.Links.file_name.PCR, 3);
   if (ext == "new") {
     const auto dot = file_names::first_dot(G.Links.file_name.PCR);

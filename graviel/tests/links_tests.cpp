@@ -404,6 +404,29 @@ TEST_F(Links, RunTavrelWithoutTavrelRunsButCannotPlot) {
                                       "No TAVREL environment variable defined : PRF file cannot be displayed !"}));
 }
 
+// A control file named in capitals is run as chosen: beside it a lab6.pcr of another job is
+// neither run nor copied.
+TEST_F(Links, AControlFileKeepsTheCaseOfItsName) {
+  begin("case", platform::Script{});
+  write_file(dir / "LAB6.PCR", "t\n 0 1\n");
+  write_file(dir / "LAB6.dat", "x\n");
+  write_file(dir / "lab6.pcr", "other job\n 2 1\n");
+  read_tavrel_environment(G);
+  G.Links.plot_prf = false;
+  platform::Scripted.script = platform::Script{}.box().file((dir / "LAB6.PCR").string());
+  platform::Scripted.next = 0;
+  run_tavrel(G);
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"tavrelw", "LAB6", "LAB6.dat"}));
+
+  platform::Scripted.script = platform::Script{}.box().file((dir / "LAB6.PCR").string()).dialog(Sequential_Dialog, {}, 2);
+  platform::Scripted.next = 0;
+  run_tv_seq(G);
+  EXPECT_EQ(lines_of(dir / "LAB6_save.pcr"), lines_of(dir / "LAB6.PCR"));
+  EXPECT_FALSE(fs::exists(dir / "lab6_save.pcr"));
+}
+
 // After the run: the profile file and the edit step come from the last-run file; without it
 // nothing is plotted or edited. The run itself reads only the folder line of that file.
 TEST_F(Links, RunTavrelAfterRunStepsFollowTheLastRunFile) {
