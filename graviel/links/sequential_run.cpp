@@ -185,6 +185,9 @@ void run_tv_seq(Graviel_Job& G) {
   int plot_results = 0, plot_hkl = 0, plot_dist = 0, plot_mic = 0;
   get_tvseq_arguments(G, prf, hkl, mic, dis, plot_results, plot_hkl, plot_dist, plot_mic);
   if (!G.Plot_State.click_on_ok) return;
+  // The last-run file, the copies and the lists name the control file chosen and backed up
+  // above (pcr, root), also where another name was typed into the dialog's field: the backup
+  // of the chosen file copied back over the typed one would destroy it.
 
   // Numbering of the series.
   const int m = std::min(G.Plot_State.SEQ_first_numor, G.Plot_State.SEQ_last_numor);

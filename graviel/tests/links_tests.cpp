@@ -958,6 +958,25 @@ TEST_F(Links, SequentialRunGathersTheResultsOfTheSeries) {
                                       "#  HKL file: ab0003_3.hkl", "hkl 3 3"}));
 }
 
+// Another control file typed into the dialog's field is left as it was: the series runs the
+// file chosen and backed up, and only its backup is copied back.
+TEST_F(Links, SequentialRunKeepsAControlFileTypedInItsDialog) {
+  begin("seq_typed", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  write_file(dir / "other.pcr", "other job\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+  read_tavrel_environment(G);
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}.box().file((dir / "lab6.pcr").string())
+                                  .dialog(Sequential_Dialog, {{item(2), "other.pcr"}, {item(4), "ab"}}, 1);
+  platform::Scripted.next = 0;
+  run_tv_seq(G);
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv[2], "lab6");
+  EXPECT_EQ(lines_of(dir / "other.pcr"), (std::vector<std::string>{"other job", " 0 1"}));
+  EXPECT_EQ(lines_of(dir / "lab6_final.pcr"), lines_of(dir / "lab6.pcr"));
+}
+
 // The sequential run asked to plot the microstructure: the list file of the series is read and
 // the reflection chosen is drawn across the files.
 TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
