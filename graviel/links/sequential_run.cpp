@@ -296,6 +296,8 @@ void run_tv_seq(Graviel_Job& G) {
     lecture_tvseq_hkl_list(G, first_hkl_suffix);
   }
   if (plot_dist && !first_dis_suffix.empty()) {
+    // The list read is that of the phase of the suffix passed, the first found: the list file
+    // named last (the last phase) would plot one phase's distances under another's title.
     G.Sequential_Run.TVSEQ_dist = in_folder(G, trim(G.Sequential_Run.SEQ_dat_code) + "_" + first_dis_suffix.substr(1, 1) + "_seq.dis");
     lecture_seq_dist(G, first_dis_suffix);
   }

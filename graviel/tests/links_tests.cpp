@@ -1266,6 +1266,38 @@ TEST_F(Links, SequentialDistancePlot) {
   EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_dist);
 }
 
+// After a sequential run with distance reports of phases 2 and 3, the plot offers the list of
+// phase 2, the first found, under its phase's title: each phase keeps its own list file.
+TEST_F(Links, SequentialRunPlotsTheDistancesOfTheFirstPhaseFound) {
+  begin("seq_dist_phases", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+  const std::pair<const char*, const char*> atoms[] = {{"Mn1", "O1"}, {"Pb1", "S1"}};
+  for (int k = 2; k <= 3; ++k)
+    write_file(dir / ("report" + std::to_string(k)),
+               "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around x\n  Atom  Atom  Distance  Translation\n" +
+                   distance_row(atoms[k - 2].first, atoms[k - 2].second, "2.0345(12)", 0, 0, 0) + "\n ----------\n ==========\n");
+  const fs::path prog = dir / "seqtavrel";
+  write_file(prog, "#!/bin/sh\nfor n in 1 2; do for k in 2 3; do cp report$k ab${n}_$k.dis; done; done\n");
+  fs::permissions(prog, fs::perms::owner_all);
+  G.Links.Tavrel = prog.string();
+  read_tavrel_environment(G);
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script =
+      platform::Script{}
+          .box()  // no TAVREL
+          .file((dir / "lab6.pcr").string())
+          .dialog(Sequential_Dialog, {{item(4), "ab"}, {item(12), "1"}, {item(13), "0"}, {item(14), "1"}}, 1)
+          .dialog(Distance_List_Dialog, {{item(1), "1"}}, 1);
+  platform::Scripted.next = 0;
+  platform::Scripted.run_processes = true;
+  run_tv_seq(G);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_TRUE(fs::exists(dir / "ab_3_seq.dis"));
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(Mn1  - O1_555)");
+  EXPECT_EQ(G.Sequential_Run.TVSEQ_dist, (dir / "ab_2_seq.dis").string());
+}
+
 TEST_F(Links, SequentialDistancePlotOfOneDataFileRunsInFileOrder) {
   begin("seqdist1", platform::Script{});
   std::string text = "# Sequential Tavrel: \n# Number of data files:     1\n";
