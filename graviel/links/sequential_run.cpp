@@ -250,12 +250,14 @@ void run_tv_seq(Graviel_Job& G) {
   copy_output_file(G, in_folder(G, pcr), in_folder(G, root + "_final.pcr"));
   copy_output_file(G, in_folder(G, root + "_save.pcr"), in_folder(G, pcr));
 
-  // The list files of the per-file results.
+  // The list files of the per-file results; the suffix of the last phase found, blank when none.
   auto gather = [&](const std::string& ext, const std::string& label, bool per_phase_name, std::string& list_name,
                     std::string& current) {
+    std::string last_suffix;
     for (int k = 1; k <= 9; ++k) {
       const std::string suffix = "_" + std::to_string(k) + ext;
       if (!exists(G, stem_of(G, m, width) + suffix)) continue;
+      last_suffix = suffix;
       list_name = per_phase_name ? trim(G.Sequential_Run.SEQ_dat_code) + "_" + std::to_string(k) + "_seq" + ext
                                  : trim(G.Sequential_Run.SEQ_dat_code) + (ext == ".hkl" ? "_tvseq.hkl" : "_seq.mic");
       std::string text = "# Sequential Tavrel: \n# Number of data files: " + fx::I(G.Sequential_Run.SEQ_nb_datafile, 5) + "\n";
@@ -272,28 +274,24 @@ void run_tv_seq(Graviel_Job& G) {
       }
       if (!write_output_text(G, in_folder(G, list_name), text)) message(G, " => Error writing file: " + in_folder(G, list_name));
     }
+    return last_suffix;
   };
-  std::string first_hkl_suffix;
-  if (hkl == 'y') {
-    gather(".hkl", "#  HKL file: ", false, G.Sequential_Run.TVSEQ_hkl, G.Sequential_Run.SEQ_hkl_file);
-    for (int k = 1; k <= 9 && first_hkl_suffix.empty(); ++k)
-      if (exists(G, stem_of(G, m, width) + "_" + std::to_string(k) + ".hkl")) first_hkl_suffix = "_" + std::to_string(k) + ".hkl";
-  }
+  // The reflection and microstructure lists are one file for all phases, which holds the last
+  // phase found: their plots are given that phase's suffix, so that the phase their dialog
+  // names is the one whose values are drawn (the first phase's would name another phase).
+  std::string hkl_list_suffix;
+  if (hkl == 'y') hkl_list_suffix = gather(".hkl", "#  HKL file: ", false, G.Sequential_Run.TVSEQ_hkl, G.Sequential_Run.SEQ_hkl_file);
   std::string first_dis_suffix;
   if (dis == 'y') {
     gather(".dis", "#  DIS file: ", true, G.Sequential_Run.TVSEQ_dist, G.Sequential_Run.SEQ_dis_file);
     for (int k = 1; k <= 9 && first_dis_suffix.empty(); ++k)
       if (exists(G, stem_of(G, m, width) + "_" + std::to_string(k) + ".dis")) first_dis_suffix = "_" + std::to_string(k) + ".dis";
   }
-  std::string first_mic_suffix;
-  if (mic == 'y') {
-    gather(".mic", "#  MIC file: ", false, G.Raw_Readers.seq_mic_file_name, G.Sequential_Run.SEQ_mic_file);
-    for (int k = 1; k <= 9 && first_mic_suffix.empty(); ++k)
-      if (exists(G, stem_of(G, m, width) + "_" + std::to_string(k) + ".mic")) first_mic_suffix = "_" + std::to_string(k) + ".mic";
-  }
-  if (plot_hkl && !first_hkl_suffix.empty()) {
+  std::string mic_list_suffix;
+  if (mic == 'y') mic_list_suffix = gather(".mic", "#  MIC file: ", false, G.Raw_Readers.seq_mic_file_name, G.Sequential_Run.SEQ_mic_file);
+  if (plot_hkl && !hkl_list_suffix.empty()) {
     G.Sequential_Run.TVSEQ_hkl = in_folder(G, G.Sequential_Run.TVSEQ_hkl);
-    lecture_tvseq_hkl_list(G, first_hkl_suffix);
+    lecture_tvseq_hkl_list(G, hkl_list_suffix);
   }
   if (plot_dist && !first_dis_suffix.empty()) {
     // The list read is that of the phase of the suffix passed, the first found: the list file
@@ -305,9 +303,9 @@ void run_tv_seq(Graviel_Job& G) {
     G.Sequential_Run.TVSEQ_seq = in_folder(G, root + ".SEQ");
     if (platform::file_exists(G.Sequential_Run.TVSEQ_seq)) lecture_seq_file(G);
   }
-  if (plot_mic && !first_mic_suffix.empty()) {
+  if (plot_mic && !mic_list_suffix.empty()) {
     G.Raw_Readers.seq_mic_file_name = in_folder(G, G.Raw_Readers.seq_mic_file_name);
-    lecture_seq_mic(G, first_mic_suffix);
+    lecture_seq_mic(G, mic_list_suffix);
     if (G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
     G.Plot_State.file_type.TVSEQ_mic = G.Plot_State.Lecture_ok;
   }

@@ -78,6 +78,25 @@ struct Links : ::testing::Test {
     ::setenv("TAVREL", (dir / "suite").c_str(), 1);
     read_tavrel_environment(G);
   }
+  // A sequential run of lab6.pcr (no TAVREL) by a stand-in refinement program running the shell
+  // lines given, with the fields typed into its dialog; the plot's list dialog answered with OK.
+  void run_series(const std::string& lines, std::vector<std::pair<int, std::string>> typed, int list_dialog,
+                  std::vector<std::pair<int, std::string>> list_set) {
+    const fs::path prog = dir / "seqtavrel";
+    write_file(prog, "#!/bin/sh\n" + lines);
+    fs::permissions(prog, fs::perms::owner_all);
+    G.Links.Tavrel = prog.string();
+    read_tavrel_environment(G);
+    G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+    platform::Scripted.script = platform::Script{}
+                                    .box()
+                                    .file((dir / "lab6.pcr").string())
+                                    .dialog(Sequential_Dialog, std::move(typed), 1)
+                                    .dialog(list_dialog, std::move(list_set), 1);
+    platform::Scripted.next = 0;
+    platform::Scripted.run_processes = true;
+    run_tv_seq(G);
+  }
   void TearDown() override {
     ::unsetenv("TAVREL");
     platform::Scripted.run_processes = false;
@@ -1277,21 +1296,8 @@ TEST_F(Links, SequentialRunPlotsTheDistancesOfTheFirstPhaseFound) {
     write_file(dir / ("report" + std::to_string(k)),
                "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around x\n  Atom  Atom  Distance  Translation\n" +
                    distance_row(atoms[k - 2].first, atoms[k - 2].second, "2.0345(12)", 0, 0, 0) + "\n ----------\n ==========\n");
-  const fs::path prog = dir / "seqtavrel";
-  write_file(prog, "#!/bin/sh\nfor n in 1 2; do for k in 2 3; do cp report$k ab${n}_$k.dis; done; done\n");
-  fs::permissions(prog, fs::perms::owner_all);
-  G.Links.Tavrel = prog.string();
-  read_tavrel_environment(G);
-  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
-  platform::Scripted.script =
-      platform::Script{}
-          .box()  // no TAVREL
-          .file((dir / "lab6.pcr").string())
-          .dialog(Sequential_Dialog, {{item(4), "ab"}, {item(12), "1"}, {item(13), "0"}, {item(14), "1"}}, 1)
-          .dialog(Distance_List_Dialog, {{item(1), "1"}}, 1);
-  platform::Scripted.next = 0;
-  platform::Scripted.run_processes = true;
-  run_tv_seq(G);
+  run_series("for n in 1 2; do for k in 2 3; do cp report$k ab${n}_$k.dis; done; done\n",
+             {{item(4), "ab"}, {item(12), "1"}, {item(13), "0"}, {item(14), "1"}}, Distance_List_Dialog, {{item(1), "1"}});
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   EXPECT_TRUE(fs::exists(dir / "ab_3_seq.dis"));
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(Mn1  - O1_555)");
@@ -1414,6 +1420,31 @@ TEST_F(Links, SequentialRunOffersItsExternalParameterToTheReflectionPlot) {
   EXPECT_EQ(G.Graviel_Params.X(3, 1), 30.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(3, 1), 300.0);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");
+}
+
+// With reflection files of phases 2 and 3 the one list file holds phase 3, and its plot after
+// the run names phase 3: the phase whose intensities it draws.
+TEST_F(Links, SequentialRunNamesThePhaseItsReflectionListHolds) {
+  begin("seq_hkl_phases", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) {
+    write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+    for (int k = 2; k <= 3; ++k) {
+      std::string hkl = "Pattern#  1 Phase No:  " + std::to_string(k) + " LaB6 Lambda: 1.54056 CELL: 4.15 4.15 4.15 90 90 90\n";
+      hkl += "   1   " + std::to_string(n) + " 0.0  SPGr: P m -3 m\n";
+      hkl += reflection_row(k, 0, 0, 0, 100.0 * k + n, 2.0, 21.3, 0.1) + "\n";
+      write_file(dir / ("hkl_" + std::to_string(n) + "_" + std::to_string(k)), hkl);
+    }
+  }
+  run_series("for n in 1 2; do for k in 2 3; do cp hkl_${n}_$k ab${n}_$k.hkl; done; done\n",
+             {{item(4), "ab"}, {item(10), "1"}, {item(13), "0"}, {item(15), "1"}}, Hkl_List_Dialog, {});
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  std::string caption;
+  for (const platform::Record& r : platform::Scripted.of("dialog"))
+    if (r.detail.rfind(std::to_string(Hkl_List_Dialog) + " ", 0) == 0) caption = r.detail;
+  EXPECT_EQ(caption, std::to_string(Hkl_List_Dialog) + " Select reflexion to plot for phase #3:");
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 301.0);
 }
 
 // The first sequential curve rebuilds the arrays and puts back the kind of plot shown as it
