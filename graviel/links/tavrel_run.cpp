@@ -126,7 +126,8 @@ void get_dernier_fichier_pcr(Graviel_Job& G) {
   const auto p = file_names::last_dot(G.Links.file_name.PCR);
   const std::string stem = G.Links.file_name.PCR.substr(0, p);
   const std::string tail = G.Links.multi_NPAT > 1 && G.Plot_State.multi_pattern ? "_1" : "";
-  // The refinement program writes its profile file in lower case where names keep their case.
+  // The refinement program writes its profile file in lower case where names keep their case:
+  // by ".PRF" alone the run's plot would be dropped without a word on such a file system.
   G.Plot_State.current_file_name = stem + tail + ".PRF";
   if (!platform::file_exists(G.Plot_State.current_file_name) && platform::file_exists(stem + tail + ".prf"))
     G.Plot_State.current_file_name = stem + tail + ".prf";
