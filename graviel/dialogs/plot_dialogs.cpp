@@ -50,8 +50,9 @@ void dialog_box_focus(Graviel_Job& G) {
   G.Plot_Driver.focus = ok;
   if (!ok) return;
   if (!d.read(lo, G.Plot_State.zoom_Xmin) || !d.read(hi, G.Plot_State.zoom_Xmax)) return;
-  // Limits typed in reverse order are taken in order: a reversed window draws no curve and
-  // writes "nan" for its X graduations.
+  // Limits typed in reverse order are taken in order: a reversed window draws no curve, and its
+  // automatic X graduations take the logarithm of a negative step (a step that is not a number,
+  // made an integer).
   if (G.Plot_State.zoom_Xmin > G.Plot_State.zoom_Xmax) std::swap(G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax);
   test_min_max(G, G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax, G.Plot_State.zoom_Ymin, G.Plot_State.zoom_Ymax);
   if (G.Plot_State.prof_fit_type.Tavrel) position_y3y4(G);

@@ -18,6 +18,7 @@
 #include "graviel/links/sequential_distances.h"
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_plot.h"
+#include "graviel/links/tavrel_run.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
@@ -160,18 +161,7 @@ void run_tv_seq(Graviel_Job& G) {
   if (G.Plot_State.SEQ_first_numor == -1) G.Plot_State.SEQ_first_numor = 1;
   if (G.Plot_State.SEQ_last_numor == -1) G.Plot_State.SEQ_last_numor = 2;
   if (G.Plot_State.tavrel_getenv) {
-    if (platform::file_exists(trim(G.Plot_State.tavrel_dir))) {
-      std::ifstream in(trim(G.Plot_State.tavrel_dir));
-      std::string line;
-      if (file_units::get_line(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        G.Plot_State.data_directory = trim(adjustl(line));
-        if (G.Plot_State.data_directory.empty() || G.Plot_State.data_directory.back() != path_separator()) G.Plot_State.data_directory += path_separator();
-      } else {
-        G.Plot_State.ier = 1;
-        gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
-      }
-    }
+    last_tavrel_folder(G, nullptr);
   } else {
     message(G, "No TAVREL environment variable has been defined: ");
   }
@@ -181,7 +171,8 @@ void run_tv_seq(Graviel_Job& G) {
   G.Links.file_name.PCR = *chosen;
   if (G.Links.Tavrel.find(".lnk") == std::string::npos) get_name_directory(*chosen, G.Links.file_name.PCR, G.Plot_State.data_directory);
   // Names keep their case and the extension is compared in any case: on a file system that
-  // tells cases apart, a lowered name would name no file.
+  // tells cases apart, a lowered name names another file, whose job the series would run and
+  // whose results it would write over.
   if (l_case(G.Links.file_name.PCR.size() >= 3 ? G.Links.file_name.PCR.substr(G.Links.file_name.PCR.size() - 3) : "") != "pcr")
     return message(G, "Incorrect Tavrel input file !");
   const std::string pcr = G.Links.file_name.PCR;
@@ -194,6 +185,9 @@ void run_tv_seq(Graviel_Job& G) {
   int plot_results = 0, plot_hkl = 0, plot_dist = 0, plot_mic = 0;
   get_tvseq_arguments(G, prf, hkl, mic, dis, plot_results, plot_hkl, plot_dist, plot_mic);
   if (!G.Plot_State.click_on_ok) return;
+  // The last-run file, the copies and the lists name the control file chosen and backed up
+  // above (pcr, root), also where another name was typed into the dialog's field: the backup
+  // of the chosen file copied back over the typed one would destroy it.
 
   // Numbering of the series.
   const int m = std::min(G.Plot_State.SEQ_first_numor, G.Plot_State.SEQ_last_numor);
@@ -256,12 +250,14 @@ void run_tv_seq(Graviel_Job& G) {
   copy_output_file(G, in_folder(G, pcr), in_folder(G, root + "_final.pcr"));
   copy_output_file(G, in_folder(G, root + "_save.pcr"), in_folder(G, pcr));
 
-  // The list files of the per-file results.
+  // The list files of the per-file results; the suffix of the last phase found, blank when none.
   auto gather = [&](const std::string& ext, const std::string& label, bool per_phase_name, std::string& list_name,
                     std::string& current) {
+    std::string last_suffix;
     for (int k = 1; k <= 9; ++k) {
       const std::string suffix = "_" + std::to_string(k) + ext;
       if (!exists(G, stem_of(G, m, width) + suffix)) continue;
+      last_suffix = suffix;
       list_name = per_phase_name ? trim(G.Sequential_Run.SEQ_dat_code) + "_" + std::to_string(k) + "_seq" + ext
                                  : trim(G.Sequential_Run.SEQ_dat_code) + (ext == ".hkl" ? "_tvseq.hkl" : "_seq.mic");
       std::string text = "# Sequential Tavrel: \n# Number of data files: " + fx::I(G.Sequential_Run.SEQ_nb_datafile, 5) + "\n";
@@ -278,30 +274,28 @@ void run_tv_seq(Graviel_Job& G) {
       }
       if (!write_output_text(G, in_folder(G, list_name), text)) message(G, " => Error writing file: " + in_folder(G, list_name));
     }
+    return last_suffix;
   };
-  std::string first_hkl_suffix;
-  if (hkl == 'y') {
-    gather(".hkl", "#  HKL file: ", false, G.Sequential_Run.TVSEQ_hkl, G.Sequential_Run.SEQ_hkl_file);
-    for (int k = 1; k <= 9 && first_hkl_suffix.empty(); ++k)
-      if (exists(G, stem_of(G, m, width) + "_" + std::to_string(k) + ".hkl")) first_hkl_suffix = "_" + std::to_string(k) + ".hkl";
-  }
+  // The reflection and microstructure lists are one file for all phases, which holds the last
+  // phase found: their plots are given that phase's suffix, so that the phase their dialog
+  // names is the one whose values are drawn (the first phase's would name another phase).
+  std::string hkl_list_suffix;
+  if (hkl == 'y') hkl_list_suffix = gather(".hkl", "#  HKL file: ", false, G.Sequential_Run.TVSEQ_hkl, G.Sequential_Run.SEQ_hkl_file);
   std::string first_dis_suffix;
   if (dis == 'y') {
     gather(".dis", "#  DIS file: ", true, G.Sequential_Run.TVSEQ_dist, G.Sequential_Run.SEQ_dis_file);
     for (int k = 1; k <= 9 && first_dis_suffix.empty(); ++k)
       if (exists(G, stem_of(G, m, width) + "_" + std::to_string(k) + ".dis")) first_dis_suffix = "_" + std::to_string(k) + ".dis";
   }
-  std::string first_mic_suffix;
-  if (mic == 'y') {
-    gather(".mic", "#  MIC file: ", false, G.Raw_Readers.seq_mic_file_name, G.Sequential_Run.SEQ_mic_file);
-    for (int k = 1; k <= 9 && first_mic_suffix.empty(); ++k)
-      if (exists(G, stem_of(G, m, width) + "_" + std::to_string(k) + ".mic")) first_mic_suffix = "_" + std::to_string(k) + ".mic";
-  }
-  if (plot_hkl && !first_hkl_suffix.empty()) {
+  std::string mic_list_suffix;
+  if (mic == 'y') mic_list_suffix = gather(".mic", "#  MIC file: ", false, G.Raw_Readers.seq_mic_file_name, G.Sequential_Run.SEQ_mic_file);
+  if (plot_hkl && !hkl_list_suffix.empty()) {
     G.Sequential_Run.TVSEQ_hkl = in_folder(G, G.Sequential_Run.TVSEQ_hkl);
-    lecture_tvseq_hkl_list(G, first_hkl_suffix);
+    lecture_tvseq_hkl_list(G, hkl_list_suffix);
   }
   if (plot_dist && !first_dis_suffix.empty()) {
+    // The list read is that of the phase of the suffix passed, the first found: the list file
+    // named last (the last phase) would plot one phase's distances under another's title.
     G.Sequential_Run.TVSEQ_dist = in_folder(G, trim(G.Sequential_Run.SEQ_dat_code) + "_" + first_dis_suffix.substr(1, 1) + "_seq.dis");
     lecture_seq_dist(G, first_dis_suffix);
   }
@@ -309,9 +303,9 @@ void run_tv_seq(Graviel_Job& G) {
     G.Sequential_Run.TVSEQ_seq = in_folder(G, root + ".SEQ");
     if (platform::file_exists(G.Sequential_Run.TVSEQ_seq)) lecture_seq_file(G);
   }
-  if (plot_mic && !first_mic_suffix.empty()) {
+  if (plot_mic && !mic_list_suffix.empty()) {
     G.Raw_Readers.seq_mic_file_name = in_folder(G, G.Raw_Readers.seq_mic_file_name);
-    lecture_seq_mic(G, first_mic_suffix);
+    lecture_seq_mic(G, mic_list_suffix);
     if (G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
     G.Plot_State.file_type.TVSEQ_mic = G.Plot_State.Lecture_ok;
   }

@@ -61,31 +61,6 @@ bool read_tavrel_dir(graviel::Graviel_Job& G, std::string& folder, std::string& 
   return true;
 }
 
-// The folder of the last run (line 1 of tavrel.dir, when it exists) becomes the data folder,
-// with its separator; line 2, the run's code, is read only when asked for (the run itself reads
-// line 1 alone). A line that cannot be read is reported.
-void last_tavrel_folder(Graviel_Job& G, std::string* code) {
-  if (!platform::file_exists(trim(G.Plot_State.tavrel_dir))) return;
-  std::ifstream in(trim(G.Plot_State.tavrel_dir));
-  auto next = [&](std::string& s) {
-    if (!in || !file_units::get_line(in, s)) return false;
-    if (!s.empty() && s.back() == '\r') s.pop_back();
-    s = adjustl(trim(s));
-    return true;
-  };
-  std::string folder;
-  if (next(folder)) {
-    G.Plot_State.data_directory = folder;
-    if (G.Plot_State.data_directory.empty() || G.Plot_State.data_directory.back() != path_separator()) G.Plot_State.data_directory += path_separator();
-    if (!code || next(*code)) return;
-  }
-  G.Plot_State.ier = 1;
-  gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
-}
-
-std::string lower_ext(const std::string& name, std::size_t n) {
-  return name.size() >= n ? l_case(name.substr(name.size() - n)) : std::string();
-}
 
 // Appends the history record of the control file to <code>_pcr_history.lst.
 void append_history(Graviel_Job& G, const std::string& code, const std::string& pcr) {
@@ -113,7 +88,32 @@ void append_history(Graviel_Job& G, const std::string& code, const std::string& 
   if (!(out << rec.str()) || !out.flush()) message(G, " => Error writing file: " + path);
 }
 
+std::string lower_ext(const std::string& name, std::size_t n) {
+  return name.size() >= n ? l_case(name.substr(name.size() - n)) : std::string();
+}
+
 }  // namespace
+
+void last_tavrel_folder(Graviel_Job& G, std::string* code) {
+  if (!platform::file_exists(trim(G.Plot_State.tavrel_dir))) return;
+  std::ifstream in(trim(G.Plot_State.tavrel_dir));
+  auto next = [&](std::string& s) {
+    if (!in || !file_units::get_line(in, s)) return false;
+    if (!s.empty() && s.back() == '\r') s.pop_back();
+    s = adjustl(trim(s));
+    return true;
+  };
+  std::string folder;
+  if (next(folder)) {
+    G.Plot_State.data_directory = folder;
+    if (G.Plot_State.data_directory.empty() || G.Plot_State.data_directory.back() != path_separator()) G.Plot_State.data_directory += path_separator();
+    if (!code || next(*code)) return;
+  }
+  // An end of file is no error: a short file leaves what it does not hold as it was.
+  if (in.is_open() && !in.bad()) return;
+  G.Plot_State.ier = 1;
+  gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
+}
 
 void get_dernier_fichier_pcr(Graviel_Job& G) {
   std::string folder, code;
@@ -126,7 +126,8 @@ void get_dernier_fichier_pcr(Graviel_Job& G) {
   const auto p = file_names::last_dot(G.Links.file_name.PCR);
   const std::string stem = G.Links.file_name.PCR.substr(0, p);
   const std::string tail = G.Links.multi_NPAT > 1 && G.Plot_State.multi_pattern ? "_1" : "";
-  // The refinement program writes its profile file in lower case where names keep their case.
+  // The refinement program writes its profile file in lower case where names keep their case:
+  // by ".PRF" alone the run's plot would be dropped without a word on such a file system.
   G.Plot_State.current_file_name = stem + tail + ".PRF";
   if (!platform::file_exists(G.Plot_State.current_file_name) && platform::file_exists(stem + tail + ".prf"))
     G.Plot_State.current_file_name = stem + tail + ".prf";
@@ -207,7 +208,8 @@ void run_tavrel(Graviel_Job& G) {
   G.Links.file_name.PCR = trim(G.Links.file_name.PCR);
 
   // 4. Name check. Names keep their case and the extension is compared in any case: on a file
-  // system that tells cases apart, a lowered name would name no file (LAB6.PCR read as lab6.pcr).
+  // system that tells cases apart, a lowered name names another file (LAB6.PCR read as
+  // lab6.pcr), so the run would refine another job and write over its results.
   const std::string ext = lower_ext(G.Links.file_name.PCR, 3);
   if (ext == "new") {
     const auto dot = file_names::first_dot(G.Links.file_name.PCR);

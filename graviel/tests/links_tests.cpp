@@ -78,6 +78,25 @@ struct Links : ::testing::Test {
     ::setenv("TAVREL", (dir / "suite").c_str(), 1);
     read_tavrel_environment(G);
   }
+  // A sequential run of lab6.pcr (no TAVREL) by a stand-in refinement program running the shell
+  // lines given, with the fields typed into its dialog; the plot's list dialog answered with OK.
+  void run_series(const std::string& lines, std::vector<std::pair<int, std::string>> typed, int list_dialog,
+                  std::vector<std::pair<int, std::string>> list_set) {
+    const fs::path prog = dir / "seqtavrel";
+    write_file(prog, "#!/bin/sh\n" + lines);
+    fs::permissions(prog, fs::perms::owner_all);
+    G.Links.Tavrel = prog.string();
+    read_tavrel_environment(G);
+    G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+    platform::Scripted.script = platform::Script{}
+                                    .box()
+                                    .file((dir / "lab6.pcr").string())
+                                    .dialog(Sequential_Dialog, std::move(typed), 1)
+                                    .dialog(list_dialog, std::move(list_set), 1);
+    platform::Scripted.next = 0;
+    platform::Scripted.run_processes = true;
+    run_tv_seq(G);
+  }
   void TearDown() override {
     ::unsetenv("TAVREL");
     platform::Scripted.run_processes = false;
@@ -404,6 +423,29 @@ TEST_F(Links, RunTavrelWithoutTavrelRunsButCannotPlot) {
                                       "No TAVREL environment variable defined : PRF file cannot be displayed !"}));
 }
 
+// A control file named in capitals is run as chosen: beside it a lab6.pcr of another job is
+// neither run nor copied.
+TEST_F(Links, AControlFileKeepsTheCaseOfItsName) {
+  begin("case", platform::Script{});
+  write_file(dir / "LAB6.PCR", "t\n 0 1\n");
+  write_file(dir / "LAB6.dat", "x\n");
+  write_file(dir / "lab6.pcr", "other job\n 2 1\n");
+  read_tavrel_environment(G);
+  G.Links.plot_prf = false;
+  platform::Scripted.script = platform::Script{}.box().file((dir / "LAB6.PCR").string());
+  platform::Scripted.next = 0;
+  run_tavrel(G);
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"tavrelw", "LAB6", "LAB6.dat"}));
+
+  platform::Scripted.script = platform::Script{}.box().file((dir / "LAB6.PCR").string()).dialog(Sequential_Dialog, {}, 2);
+  platform::Scripted.next = 0;
+  run_tv_seq(G);
+  EXPECT_EQ(lines_of(dir / "LAB6_save.pcr"), lines_of(dir / "LAB6.PCR"));
+  EXPECT_FALSE(fs::exists(dir / "lab6_save.pcr"));
+}
+
 // After the run: the profile file and the edit step come from the last-run file; without it
 // nothing is plotted or edited. The run itself reads only the folder line of that file.
 TEST_F(Links, RunTavrelAfterRunStepsFollowTheLastRunFile) {
@@ -444,8 +486,8 @@ TEST_F(Links, RunTavrelAfterRunStepsFollowTheLastRunFile) {
       EXPECT_FALSE(fs::exists(dir / "suite" / "tavrel.dir"));
     }
   }
-  // The structure viewer reads both lines: of a one-line file it takes the folder and reports
-  // the missing code.
+  // The structure viewer reads both lines: of a one-line file it takes the folder; the missing
+  // code is an end of file, which is no error.
   write_file(dir / "suite" / "tavrel.dir", dir.string() + "/sub/\n");
   G.Plot_State.data_directory = "/nowhere/";
   platform::Scripted.script = platform::Script{}.box();
@@ -454,9 +496,34 @@ TEST_F(Links, RunTavrelAfterRunStepsFollowTheLastRunFile) {
   G.Links.file_name.VZM.clear();
   launch_vistrel(G, "manu");
   EXPECT_EQ(G.Plot_State.data_directory, dir.string() + "/sub/");
-  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! Problem !"});
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{});
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
   EXPECT_EQ(platform::Scripted.of("process")[0].argv, std::vector<std::string>{"vistrel"});
+}
+
+// An empty last-run file is an end of file, not an error: the single and the sequential run and
+// the structure viewer go on without a box and keep the working folder they had.
+TEST_F(Links, AnEmptyLastRunFileIsNoError) {
+  const std::vector<std::pair<std::string, std::function<void(Graviel_Job&)>>> commands = {
+      {"run", [](Graviel_Job& J) { run_tavrel(J); }},
+      {"sequential", [](Graviel_Job& J) { run_tv_seq(J); }},
+      {"viewer", [](Graviel_Job& J) { launch_vistrel(J, "manu"); }},
+  };
+  for (const auto& [name, command] : commands) {
+    begin("emptydir", platform::Script{});
+    fs::create_directories(dir / "suite");
+    write_file(dir / "suite" / "tavrel.dir", "");
+    ::setenv("TAVREL", (dir / "suite").c_str(), 1);
+    read_tavrel_environment(G);
+    G.Plot_State.data_directory = "/kept/";
+    G.Links.file_name.VZM.clear();
+    platform::Scripted.script = platform::Script{}.cancel_file();
+    platform::Scripted.next = 0;
+    platform::Scripted.records.clear();
+    command(G);
+    EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{}) << name;
+    EXPECT_EQ(G.Plot_State.data_directory, "/kept/") << name;
+  }
 }
 
 // A settings file without an editor takes the user's $VISUAL, else $EDITOR, else the desktop's
@@ -910,6 +977,25 @@ TEST_F(Links, SequentialRunGathersTheResultsOfTheSeries) {
                                       "#  HKL file: ab0003_3.hkl", "hkl 3 3"}));
 }
 
+// Another control file typed into the dialog's field is left as it was: the series runs the
+// file chosen and backed up, and only its backup is copied back.
+TEST_F(Links, SequentialRunKeepsAControlFileTypedInItsDialog) {
+  begin("seq_typed", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  write_file(dir / "other.pcr", "other job\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+  read_tavrel_environment(G);
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}.box().file((dir / "lab6.pcr").string())
+                                  .dialog(Sequential_Dialog, {{item(2), "other.pcr"}, {item(4), "ab"}}, 1);
+  platform::Scripted.next = 0;
+  run_tv_seq(G);
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv[2], "lab6");
+  EXPECT_EQ(lines_of(dir / "other.pcr"), (std::vector<std::string>{"other job", " 0 1"}));
+  EXPECT_EQ(lines_of(dir / "lab6_final.pcr"), lines_of(dir / "lab6.pcr"));
+}
+
 // The sequential run asked to plot the microstructure: the list file of the series is read and
 // the reflection chosen is drawn across the files.
 TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
@@ -1199,6 +1285,25 @@ TEST_F(Links, SequentialDistancePlot) {
   EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_dist);
 }
 
+// After a sequential run with distance reports of phases 2 and 3, the plot offers the list of
+// phase 2, the first found, under its phase's title: each phase keeps its own list file.
+TEST_F(Links, SequentialRunPlotsTheDistancesOfTheFirstPhaseFound) {
+  begin("seq_dist_phases", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+  const std::pair<const char*, const char*> atoms[] = {{"Mn1", "O1"}, {"Pb1", "S1"}};
+  for (int k = 2; k <= 3; ++k)
+    write_file(dir / ("report" + std::to_string(k)),
+               "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around x\n  Atom  Atom  Distance  Translation\n" +
+                   distance_row(atoms[k - 2].first, atoms[k - 2].second, "2.0345(12)", 0, 0, 0) + "\n ----------\n ==========\n");
+  run_series("for n in 1 2; do for k in 2 3; do cp report$k ab${n}_$k.dis; done; done\n",
+             {{item(4), "ab"}, {item(12), "1"}, {item(13), "0"}, {item(14), "1"}}, Distance_List_Dialog, {{item(1), "1"}});
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_TRUE(fs::exists(dir / "ab_3_seq.dis"));
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(Mn1  - O1_555)");
+  EXPECT_EQ(G.Sequential_Run.TVSEQ_dist, (dir / "ab_2_seq.dis").string());
+}
+
 TEST_F(Links, SequentialDistancePlotOfOneDataFileRunsInFileOrder) {
   begin("seqdist1", platform::Script{});
   std::string text = "# Sequential Tavrel: \n# Number of data files:     1\n";
@@ -1315,6 +1420,31 @@ TEST_F(Links, SequentialRunOffersItsExternalParameterToTheReflectionPlot) {
   EXPECT_EQ(G.Graviel_Params.X(3, 1), 30.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(3, 1), 300.0);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");
+}
+
+// With reflection files of phases 2 and 3 the one list file holds phase 3, and its plot after
+// the run names phase 3: the phase whose intensities it draws.
+TEST_F(Links, SequentialRunNamesThePhaseItsReflectionListHolds) {
+  begin("seq_hkl_phases", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) {
+    write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+    for (int k = 2; k <= 3; ++k) {
+      std::string hkl = "Pattern#  1 Phase No:  " + std::to_string(k) + " LaB6 Lambda: 1.54056 CELL: 4.15 4.15 4.15 90 90 90\n";
+      hkl += "   1   " + std::to_string(n) + " 0.0  SPGr: P m -3 m\n";
+      hkl += reflection_row(k, 0, 0, 0, 100.0 * k + n, 2.0, 21.3, 0.1) + "\n";
+      write_file(dir / ("hkl_" + std::to_string(n) + "_" + std::to_string(k)), hkl);
+    }
+  }
+  run_series("for n in 1 2; do for k in 2 3; do cp hkl_${n}_$k ab${n}_$k.hkl; done; done\n",
+             {{item(4), "ab"}, {item(10), "1"}, {item(13), "0"}, {item(15), "1"}}, Hkl_List_Dialog, {});
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  std::string caption;
+  for (const platform::Record& r : platform::Scripted.of("dialog"))
+    if (r.detail.rfind(std::to_string(Hkl_List_Dialog) + " ", 0) == 0) caption = r.detail;
+  EXPECT_EQ(caption, std::to_string(Hkl_List_Dialog) + " Select reflexion to plot for phase #3:");
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 301.0);
 }
 
 // The first sequential curve rebuilds the arrays and puts back the kind of plot shown as it

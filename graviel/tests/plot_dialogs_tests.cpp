@@ -64,6 +64,10 @@ TEST_F(Plot_Dialogs, FocusLimits) {
     EXPECT_NEAR(G.Plot_State.zoom_Xmin, c.xmin, 1e-9) << c.low << " " << c.high;
     EXPECT_NEAR(G.Plot_State.zoom_Xmax, std::string(c.high) == "x" || c.button == Cancel ? before : c.xmax, 1e-9)
         << c.low << " " << c.high;
+    // The X graduations drawn are a real step over the range (a reversed window gives none).
+    if (c.button == OK && std::string(c.high) != "x") {
+      EXPECT_TRUE(std::isfinite(G.Plot_Driver.div_x) && G.Plot_Driver.div_x > 0.0) << c.low << " " << c.high << " " << G.Plot_Driver.div_x;
+    }
   }
   // The Focus command: a warning without patterns, the dialog with them.
   platform::Script cmd;
