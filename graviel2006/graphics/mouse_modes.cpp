@@ -755,6 +755,8 @@ void Draw_Fit_Selection(Graviel2006_Job& G) {
   dot(G, p2.x, p2.y, r);
   pk::IGrColour(0);
   data_line(G, p1.x, p1.y, p2.x, p2.y);
+  // Two range points at one x would divide by zero and draw the peaks' lines to a NaN height:
+  // a flat line through point 1 there.
   const double a = p2.x != p1.x ? (p2.y - p1.y) / (p2.x - p1.x) : 0.0, b = p1.y - a * p1.x;
   for (int i = 0; i < peaks.count && i < Max_Fit_Peaks; ++i) {
     const Fit_Peak_Record& f = peaks.records[u(i)];
@@ -792,6 +794,10 @@ void Draw_Selection_Marks(Graviel2006_Job& G) {
     const double r = 0.005 * (G.View.Limits.view_xmax - G.View.Limits.view_xmin);
     for (const auto& p : b) dot(G, p.first, p.second, r);
     pk::IGrLineWidth(1);
+  } else if (G.Store.SelectionMode == 4 && G.Reflection_Generator.NGenRefl >= 1) {
+    pk::IGrLineWidth(1);
+    const auto& l = G.View.Limits;
+    Draw_Generated_Reflections(G, l.drawn_xmin, l.drawn_xmax, l.drawn_ymin, l.drawn_ymax, X0, X1, Y0, Y1);
   }
 }
 

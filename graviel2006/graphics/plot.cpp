@@ -529,7 +529,6 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
       }
   }
   Plain_Line();
-  Draw_Generated_Reflections(G, xmin, xmax, ymin, ymax, Area_X0, Area_X1, Area_Y0, Area_Y1);
   if (G.Store.ViewTargetCentre) {
     pk::IGrColour(0);
     pk::IGrMoveTo(600, 120), pk::IGrLineTo(600, 680);

@@ -15,6 +15,7 @@
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006_test_support.h"
+#include "platform/core/bitmaps.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
 #include "graviel2006/graphics/plot.h"
@@ -133,6 +134,36 @@ TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   EXPECT_EQ(G.Config.Status_Parts[3], " Elevation : 22.00");
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40027));
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
+}
+
+// The generated reflections are the marks of mouse mode 4: drawn on the window over the copied
+// picture, never into the picture, and gone once another mouse mode is set.
+TEST(PlotAssembly, GeneratedReflectionsAreWindowMarksOfTheirMouseModeOnly) {
+  Session session("gen_marks");
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  G.Reflection_Generator.GenRefl = {{12.0, 120.0, " 1 0 0"}, {15.0, 150.0, " 1 1 0"}};
+  G.Reflection_Generator.NGenRefl = 2;
+  auto green_lines = [](const platform::Drawing& d) {
+    int n = 0;
+    for (const platform::Primitive& pr : d.primitives) n += pr.kind == platform::Primitive_Kind::Line && pr.colour == 128 * 256;
+    return n;
+  };
+  int four = 4;
+  Set_MoveMode_Menus(G, four);
+  Plot_Redraw(G);
+  EXPECT_EQ(green_lines(platform::Bitmaps.at(G.Plot.Plot_Bitmap).drawing), 0);
+  EXPECT_EQ(green_lines(platform::Windows.at(0).drawing), 2);
+  Plot_Repaint(G);
+  EXPECT_EQ(green_lines(platform::Windows.at(0).drawing), 2);
+  int zero = 0;
+  Set_MoveMode_Menus(G, zero);
+  Plot_Redraw(G);
+  EXPECT_EQ(green_lines(platform::Windows.at(0).drawing), 0);
+  Set_Menus_Single(G);
+  Plot_Redraw(G);
+  EXPECT_EQ(green_lines(platform::Windows.at(0).drawing), 0);
 }
 
 std::vector<std::string> texts() {
