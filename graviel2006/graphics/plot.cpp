@@ -775,8 +775,7 @@ void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax) {
   pk::IPgAzimuth(G.View.Rotation3D < 0 ? 360.0 + G.View.Rotation3D : G.View.Rotation3D);
   pk::IPgElevation(std::clamp(G.View.Elevation3D, 0.0, 45.0));
   // Scattering axis across, profiles in depth (0 .. count - 1), intensity up.
-  pk::IPgArea3D(xmin, 0.0, G.View.Limits.GlobalYmin, xmax, std::max(1.0, G.Store.nperfiles - 1.0),
-                G.View.Limits.GlobalYmax > G.View.Limits.GlobalYmin ? G.View.Limits.GlobalYmax : G.View.Limits.GlobalYmin + 1.0);
+  pk::IPgArea3D(xmin, 0.0, G.View.Limits.GlobalYmin, xmax, G.Store.nperfiles - 1.0, G.View.Limits.GlobalYmax);
   pk::IGrColour(0);
   // The title's size; its font and style stay as they are. The axis titles follow in that size.
   pk::IGrCharSize(0.013333, 0.04);
@@ -850,7 +849,7 @@ void Plot_Graph3DSurf(Graviel2006_Job& G) {
   pk::IPgFrame3DWalls(platform::rgb(128, 128, 128), platform::rgb(160, 160, 160), platform::rgb(192, 192, 192));
   pk::IPgArea(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.xmax, G.Plot.Grid.ymax);
   pk::IPgUnitsZ(G.Plot.Grid.zmin, G.Plot.Grid.zmax);
-  pk::IPgArea3D(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.zmin, G.Plot.Grid.xmax, G.Plot.Grid.ymax, G.Plot.Grid.zmax > G.Plot.Grid.zmin ? G.Plot.Grid.zmax : G.Plot.Grid.zmin + 1.0);
+  pk::IPgArea3D(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.zmin, G.Plot.Grid.xmax, G.Plot.Grid.ymax, G.Plot.Grid.zmax);
   pk::IGrColour(0);
   pk::IPgFrame3D();
   pk::IGrColour(G.Preferences.DisplayPreferences.SurfaceLatticeColour);  // the lattice

@@ -720,6 +720,38 @@ TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
   EXPECT_EQ(segments[platform::rgb(11, 20, 30)], 799);
 }
 
+// The intensity axis runs over the data y range as it is: profiles of one constant intensity
+// give an axis without length, which has no scale, and their curves stand at its one height.
+TEST(ThreeDimensionalViews, EqualIntensitiesGiveAnAxisWithoutScale) {
+  Session session("graph3d_flat");
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.5, 21, flat);
+  add_profile(G, 2, 10.0, 0.5, 21, flat);
+  Plot_ReMake(G);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
+  for (const std::string& s : texts()) {
+    if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0])) && s.find_first_not_of("0123456789.") == std::string::npos) {
+      EXPECT_LT(std::stod(s), 50.0) << s;  // the scattering axis's numbers only
+    }
+  }
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line && pr.colour == G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour) {
+      for (const platform::Point& q : pr.points) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+    }
+
+  // The surface likewise: its intensity range is the grid's, one value here.
+  for (int k = 3; k <= 4; ++k) add_profile(G, k, 10.0, 0.5, 21, flat);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40027));
+  Plot_ReMake(G);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
+  ASSERT_EQ(G.Store.Plot_Mode, "graph3dsurf");
+  for (const std::string& s : texts()) {
+    if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0])) && s.find_first_not_of("0123456789.") == std::string::npos) {
+      EXPECT_LT(std::stod(s), 50.0) << s;
+    }
+  }
+}
+
 TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
   Session session("surface");
   Graviel2006_Job& G = session.G;
