@@ -765,6 +765,8 @@ void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax) {
   fill_page(G.Preferences.DisplayPreferences.Graph3DBackColour);
   int u = std::numeric_limits<int>::max();
   for (int i = 1; i <= G.Store.nperfiles; ++i) u = std::min(u, Slot(G, i).pattern.npts);
+  // Without profiles (or with one of no points) the work array would have no length to take
+  // (or the largest integer) and the curves would read past the points: the background alone.
   if (G.Store.nperfiles < 1 || u < 1) {
     end_picture(G);
     return;
