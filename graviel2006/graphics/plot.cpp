@@ -144,6 +144,7 @@ void Calc_Global_XRange(Graviel2006_Job& G) {
   double lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     const Diffraction_Pattern& p = Slot(G, i).pattern;
+    // A profile without points has no first or last abscissa to read.
     if (p.npts < 1) continue;
     lo = std::min(lo, p.x.front());
     hi = std::max(hi, p.x[static_cast<std::size_t>(p.npts - 1)]);

@@ -136,6 +136,22 @@ TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
 }
 
+// A remake in the calculation state (a search mode on) rebuilds the plot of the profiles instead
+// of stopping the program with them.
+TEST(PlotAssembly, ARemakeInTheCalculationStateKeepsTheProfiles) {
+  Session session("remake_calc");
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  int two = 2;
+  Set_MoveMode_Menus(G, two);
+  ASSERT_EQ(G.Store.Plot_Mode, "calculation");
+  Plot_ReMake(G);
+  EXPECT_EQ(G.Store.Plot_Mode, "single");
+  EXPECT_EQ(G.Store.nperfiles, 1);
+  EXPECT_TRUE(session.errors().empty());
+}
+
 // The generated reflections are the marks of mouse mode 4: drawn on the window over the copied
 // picture, never into the picture, and gone once another mouse mode is set.
 TEST(PlotAssembly, GeneratedReflectionsAreWindowMarksOfTheirMouseModeOnly) {
