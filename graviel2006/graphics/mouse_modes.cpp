@@ -758,6 +758,8 @@ void Draw_Fit_Selection(Graviel2006_Job& G) {
   // Two range points at one x would divide by zero and draw the peaks' lines to a NaN height:
   // a flat line through point 1 there.
   const double a = p2.x != p1.x ? (p2.y - p1.y) / (p2.x - p1.x) : 0.0, b = p1.y - a * p1.x;
+  // Records past the count are left from an earlier, longer selection (a peak search fills the
+  // first ones only); the fit takes the count, and marks past it would show peaks it never fits.
   for (int i = 0; i < peaks.count && i < Max_Fit_Peaks; ++i) {
     const Fit_Peak_Record& f = peaks.records[u(i)];
     if (!f.marked) break;

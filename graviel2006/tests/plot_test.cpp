@@ -14,6 +14,7 @@
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
+#include "graviel2006/selection/point_lists.h"
 #include "graviel2006_test_support.h"
 #include "platform/core/bitmaps.h"
 #include "platform/core/environment.h"
@@ -150,6 +151,40 @@ TEST(PlotAssembly, ARemakeInTheCalculationStateKeepsTheProfiles) {
   EXPECT_EQ(G.Store.Plot_Mode, "single");
   EXPECT_EQ(G.Store.nperfiles, 1);
   EXPECT_TRUE(session.errors().empty());
+}
+
+// The marks of the fit selection: the peaks the fit takes, up to the first undefined record and
+// never past the fit's count, where records of an earlier, longer selection may stay.
+TEST(PlotAssembly, FitSelectionMarksThePeaksOfTheFitOnly) {
+  Session session("fit_marks");
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  int one = 1;
+  Set_MoveMode_Menus(G, one);
+  FitRangeLow(G.Fitting.Peak_Fit) = {11.0, 110.0, true};
+  FitRangeHigh(G.Fitting.Peak_Fit) = {19.0, 190.0, true};
+  auto peaks = FitPeaks(G.Fitting.Peak_Fit);
+  for (int i = 0; i < 3; ++i) {
+    peaks.records[static_cast<std::size_t>(i)] = Fit_Peak_Record{};
+    peaks.records[static_cast<std::size_t>(i)].position = 12.0 + 2 * i;
+    peaks.records[static_cast<std::size_t>(i)].height = 170.0;
+    peaks.records[static_cast<std::size_t>(i)].marked = true;
+  }
+  auto blue_lines = [] {
+    int n = 0;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      n += pr.kind == platform::Primitive_Kind::Line && pr.colour == 65536 * 255;
+    return n;
+  };
+  peaks.count = 3;
+  peaks.records[1].marked = false;  // stops at the first undefined record
+  Plot_Redraw(G);
+  EXPECT_EQ(blue_lines(), 1);
+  peaks.records[1].marked = true;
+  peaks.count = 2;  // record 3 is left from a longer selection
+  Plot_Redraw(G);
+  EXPECT_EQ(blue_lines(), 2);
 }
 
 // The generated reflections are the marks of mouse mode 4: drawn on the window over the copied
