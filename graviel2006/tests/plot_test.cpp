@@ -137,15 +137,26 @@ TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
 }
 
+// One ramp profile plotted, then the calculation state with the given mouse mode.
+void ramp_in_mouse_mode(Graviel2006_Job& G, int mode) {
+  add_profile(G, 1, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  Set_MoveMode_Menus(G, mode);
+}
+
+// The lines of one colour in a drawing.
+int lines_of_colour(const platform::Drawing& d, int colour) {
+  int n = 0;
+  for (const platform::Primitive& pr : d.primitives) n += pr.kind == platform::Primitive_Kind::Line && pr.colour == colour;
+  return n;
+}
+
 // A remake in the calculation state (a search mode on) rebuilds the plot of the profiles instead
 // of stopping the program with them.
 TEST(PlotAssembly, ARemakeInTheCalculationStateKeepsTheProfiles) {
   Session session("remake_calc");
   Graviel2006_Job& G = session.G;
-  add_profile(G, 1, 10.0, 0.5, 21, ramp);
-  Plot_ReMake(G);
-  int two = 2;
-  Set_MoveMode_Menus(G, two);
+  ramp_in_mouse_mode(G, 2);
   ASSERT_EQ(G.Store.Plot_Mode, "calculation");
   Plot_ReMake(G);
   EXPECT_EQ(G.Store.Plot_Mode, "single");
@@ -158,10 +169,7 @@ TEST(PlotAssembly, ARemakeInTheCalculationStateKeepsTheProfiles) {
 TEST(PlotAssembly, FitSelectionMarksThePeaksOfTheFitOnly) {
   Session session("fit_marks");
   Graviel2006_Job& G = session.G;
-  add_profile(G, 1, 10.0, 0.5, 21, ramp);
-  Plot_ReMake(G);
-  int one = 1;
-  Set_MoveMode_Menus(G, one);
+  ramp_in_mouse_mode(G, 1);
   FitRangeLow(G.Fitting.Peak_Fit) = {11.0, 110.0, true};
   FitRangeHigh(G.Fitting.Peak_Fit) = {19.0, 190.0, true};
   auto peaks = FitPeaks(G.Fitting.Peak_Fit);
@@ -171,12 +179,7 @@ TEST(PlotAssembly, FitSelectionMarksThePeaksOfTheFitOnly) {
     peaks.records[static_cast<std::size_t>(i)].height = 170.0;
     peaks.records[static_cast<std::size_t>(i)].marked = true;
   }
-  auto blue_lines = [] {
-    int n = 0;
-    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
-      n += pr.kind == platform::Primitive_Kind::Line && pr.colour == 65536 * 255;
-    return n;
-  };
+  auto blue_lines = [] { return lines_of_colour(platform::Windows.at(0).drawing, 65536 * 255); };
   peaks.count = 3;
   peaks.records[1].marked = false;  // stops at the first undefined record
   Plot_Redraw(G);
@@ -192,17 +195,10 @@ TEST(PlotAssembly, FitSelectionMarksThePeaksOfTheFitOnly) {
 TEST(PlotAssembly, GeneratedReflectionsAreWindowMarksOfTheirMouseModeOnly) {
   Session session("gen_marks");
   Graviel2006_Job& G = session.G;
-  add_profile(G, 1, 10.0, 0.5, 21, ramp);
-  Plot_ReMake(G);
+  ramp_in_mouse_mode(G, 4);
   G.Reflection_Generator.GenRefl = {{12.0, 120.0, " 1 0 0"}, {15.0, 150.0, " 1 1 0"}};
   G.Reflection_Generator.NGenRefl = 2;
-  auto green_lines = [](const platform::Drawing& d) {
-    int n = 0;
-    for (const platform::Primitive& pr : d.primitives) n += pr.kind == platform::Primitive_Kind::Line && pr.colour == 128 * 256;
-    return n;
-  };
-  int four = 4;
-  Set_MoveMode_Menus(G, four);
+  auto green_lines = [](const platform::Drawing& d) { return lines_of_colour(d, 128 * 256); };
   Plot_Redraw(G);
   EXPECT_EQ(green_lines(platform::Bitmaps.at(G.Plot.Plot_Bitmap).drawing), 0);
   EXPECT_EQ(green_lines(platform::Windows.at(0).drawing), 2);
