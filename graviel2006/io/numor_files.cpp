@@ -306,7 +306,7 @@ void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& r) {
     pk::WDialogGetMenu(1664, choice, text);
     r.instrument = cut(trim(text), 4);
     pk::WDialogGetString(1659, r.data_folder);
-    r.data_folder = trim(r.data_folder);
+    r.data_folder = trim(cut(r.data_folder, 512));
     pk::WDialogGetInteger(1661, r.first);
     pk::WDialogGetInteger(1662, r.last);
     if (r.last < r.first) {

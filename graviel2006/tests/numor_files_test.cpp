@@ -234,6 +234,10 @@ TEST(Numors, BrowsingTheDataFolderWidensTheNumorRange) {
   }
   EXPECT_TRUE(first && last);
   EXPECT_EQ(r.instrument, "");  // cancelled
+  // The data folder is a text of 512 characters.
+  platform::Scripted.script.change(182, 1659, std::string(600, 'd')).push(182, 1);
+  Harvel_Input_Dialog(G, r);
+  EXPECT_EQ(r.data_folder, std::string(512, 'd'));
 }
 
 }  // namespace
