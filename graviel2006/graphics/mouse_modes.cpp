@@ -724,7 +724,6 @@ void MouseMovement_Graph3D(Graviel2006_Job& G, int kind, int, double gx, double 
 
 namespace {
 
-double clip_y(double gy) { return std::clamp(gy, Y0, Y1); }
 
 // A dot: olive ring and dark-blue centre, r in data units along x.
 void dot(Graviel2006_Job& G, double x, double y, double r) {
@@ -739,9 +738,25 @@ void dot(Graviel2006_Job& G, double x, double y, double r) {
   pk::IGrFillPattern(0);
 }
 
+// A line between two data points, clipped to the plot area (Liang-Barsky): only its part inside
+// is drawn, nothing when none is.
 void data_line(Graviel2006_Job& G, double xa, double ya, double xb, double yb) {
-  pk::IGrMoveTo(Data_To_Graphics_X(G, xa), clip_y(Data_To_Graphics_Y(G, ya)));
-  pk::IGrLineTo(Data_To_Graphics_X(G, xb), clip_y(Data_To_Graphics_Y(G, yb)));
+  const double ax = Data_To_Graphics_X(G, xa), ay = Data_To_Graphics_Y(G, ya);
+  const double dx = Data_To_Graphics_X(G, xb) - ax, dy = Data_To_Graphics_Y(G, yb) - ay;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {ax - X0, X1 - ax, ay - Y0, Y1 - ay};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  if (t0 > t1) return;
+  pk::IGrMoveTo(ax + t0 * dx, ay + t0 * dy);
+  pk::IGrLineTo(ax + t1 * dx, ay + t1 * dy);
 }
 
 void Draw_Fit_Selection(Graviel2006_Job& G) {

@@ -190,6 +190,26 @@ TEST(PlotAssembly, FitSelectionMarksThePeaksOfTheFitOnly) {
   EXPECT_EQ(blue_lines(), 2);
 }
 
+// The marks are clipped to the plot area: a picked peak outside the window draws nothing, a
+// background segment leaving it stops at its edge.
+TEST(PlotAssembly, MarksAreClippedToThePlotArea) {
+  Session session("marks_clip");
+  Graviel2006_Job& G = session.G;
+  ramp_in_mouse_mode(G, 2);
+  G.Indexing.PeakList.peaks = {{12.0, 120.0, 0.0}, {30.0, 150.0, 0.0}};  // the window is 10 .. 20
+  Plot_Redraw(G);
+  EXPECT_EQ(lines_of_colour(platform::Windows.at(0).drawing, 0) - lines_of_colour(platform::Bitmaps.at(G.Plot.Plot_Bitmap).drawing, 0), 1);
+  G.Indexing.PeakList.peaks.clear();
+  int three = 3;
+  Set_MoveMode_Menus(G, three);
+  G.Background.BackgroundPoints = {{15.0, 150.0}, {25.0, 150.0}};
+  Plot_Redraw(G);
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line && pr.colour == 65536 * 255) {
+      for (const platform::Point& q : pr.points) EXPECT_LE(q.x, 1020.0 + 1e-9);
+    }
+}
+
 // The generated reflections are the marks of mouse mode 4: drawn on the window over the copied
 // picture, never into the picture, and gone once another mouse mode is set.
 TEST(PlotAssembly, GeneratedReflectionsAreWindowMarksOfTheirMouseModeOnly) {
