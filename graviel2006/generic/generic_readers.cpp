@@ -189,7 +189,9 @@ int Read_SEQ_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
   g.nphase = count_value(v[0]);
   // Counts that the file cannot hold are refused as the parameter lines they would need: a
   // negative count would size the name list below zero, one beyond the file read past its end.
-  if (numpar < 0 || numpar > n || g.nphase < 0 || g.nphase > n) return message = "Error reading the Plot Parameters!", 1;
+  // The phase count only places the parameter lines: without parameters it is not used.
+  if (numpar < 0 || numpar > n || (numpar > 0 && (g.nphase < 0 || g.nphase > n)))
+    return message = "Error reading the Plot Parameters!", 1;
   g.var_names.assign(u(numpar + 5), std::string());
   g.var_names[0] = "Temperature", g.var_names[1] = "Global Chi**2";
   int L = s;

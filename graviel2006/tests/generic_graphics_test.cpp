@@ -185,8 +185,8 @@ TEST(SequentialSummary, NamesAndCurvesOfTheTickedVariables) {
 }
 
 // A line is split into at most four words: a phase or parameter line with a fifth word is read
-// by its first four.
-TEST(SequentialSummary, LinesOfMoreThanFourWordsAreReadByTheirFirstFour) {
+// by its first four. The phase count is checked only where it places parameter lines.
+TEST(SequentialSummary, LinesAreReadByTheirFirstFourWordsAtTheirOffsets) {
   const auto job = std::make_unique<Graviel2006_Job>();
   Graviel2006_Job& G = *job;
   std::string text = summary(2);
@@ -202,6 +202,12 @@ TEST(SequentialSummary, LinesOfMoreThanFourWordsAreReadByTheirFirstFour) {
   ASSERT_EQ(Read_SEQ_Lines(G, lines, message), 0) << message;
   auto& g = G.Generic_Graphics.Generic;
   EXPECT_EQ(g.var_names.back(), "Scale");
+  // Without parameters the phase count places no line: any count is read.
+  const std::vector<std::string> no_params{"NEW_REFINEMENT x", "NUMPAR 0", "N_PATT 1", "NPHASE 5000", "PARVAL a 1 0",
+                                           "GLOBAL_CHI_2 1", "1 R: 1 0", "1 V: 2 0", "1 W: 3 0"};
+  EXPECT_EQ(Read_SEQ_Lines(G, no_params, message), 0) << message;
+  EXPECT_EQ(g.var_names.size(), 5u);
+  ASSERT_EQ(Read_SEQ_Lines(G, lines, message), 0) << message;
   g.sel_y.assign(g.var_names.size(), 0);
   g.sel_y[2] = 1, g.sel_y.back() = 1;
   Fill_SEQ_Curves(G);
