@@ -717,8 +717,7 @@ void MouseMovement_Graph3D(Graviel2006_Job& G, int kind, int, double gx, double 
     Set_Status(G, 3, " Rotation : " + trim_right(fixfmt::F(G.View.Rotation3D, 8, 2)));
     Set_Status(G, 4, " Elevation : " + trim_right(fixfmt::F(G.View.Elevation3D, 8, 2)));
     v.px = gx, v.py = gy;
-    if (G.Store.Plot_Mode == "graph3d") Plot_Graph3D(G);
-    if (G.Store.Plot_Mode == "graph3dsurf") Plot_Graph3DSurf(G);
+    Plot_Redraw(G);  // the curves over the data x range, or the surface, by the plot mode
   }
 }
 

@@ -787,6 +787,26 @@ TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
   EXPECT_EQ(segments[platform::rgb(11, 20, 30)], 799);
 }
 
+// The curves take the count, the ranges and the view angles they are given: two of three
+// profiles, the job's own angles untouched.
+TEST(ThreeDimensionalViews, CurvesOfTheCountAndViewGiven) {
+  Session session("graph3d_args");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 3; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  for (int r = 0; r < 3; ++r) G.Preferences.DisplayPreferences.ProfileStyles[static_cast<std::size_t>(r)].LineColour = platform::rgb(10 + r, 20, 30);
+  G.View.Rotation3D = 5.0, G.View.Elevation3D = 30.0;
+  Plot_Graph3D(G, 2, 10.0, 20.0, 100.0, 200.0, -90.0, 10.0);
+  std::map<int, int> segments;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line) ++segments[pr.colour];
+  EXPECT_EQ(segments[platform::rgb(10, 20, 30)], 20);
+  EXPECT_EQ(segments[platform::rgb(11, 20, 30)], 20);
+  EXPECT_EQ(segments[platform::rgb(12, 20, 30)], 0);
+  EXPECT_DOUBLE_EQ(G.View.Rotation3D, 5.0);
+  EXPECT_DOUBLE_EQ(G.View.Elevation3D, 30.0);
+}
+
 // The intensity axis runs over the data y range as it is: profiles of one constant intensity
 // give an axis without length, which has no scale, and their curves stand at its one height.
 TEST(ThreeDimensionalViews, EqualIntensitiesGiveAnAxisWithoutScale) {
