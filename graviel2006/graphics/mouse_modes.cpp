@@ -724,6 +724,17 @@ void MouseMovement_Graph3D(Graviel2006_Job& G, int kind, int, double gx, double 
 namespace {
 
 
+// A filled ellipse of ratio 0.75 (height to width) about gx, gy, r its half-width (page units).
+void filled_ellipse(double gx, double gy, double r) {
+  constexpr int n = 36;
+  std::vector<double> ex(n), ey(n);
+  for (int k = 0; k < n; ++k) {
+    const double t = 2.0 * M_PI * k / n;
+    ex[u(k)] = gx + r * std::cos(t), ey[u(k)] = gy + 0.75 * r * std::sin(t);
+  }
+  pk::IGrPolygonComplex(ex, ey);
+}
+
 // A dot: olive ring and dark-blue centre, r in data units along x.
 void dot(Graviel2006_Job& G, double x, double y, double r) {
   const double gr = r / (G.View.Limits.drawn_xmax - G.View.Limits.drawn_xmin) * (X1 - X0);
@@ -731,9 +742,9 @@ void dot(Graviel2006_Job& G, double x, double y, double r) {
   if (gx < X0 || gx > X1 || gy < Y0 || gy > Y1) return;
   pk::IGrFillPattern(1);
   pk::IGrColour(128 + 256 * 128);
-  pk::IGrCircle(gx, gy, 1.2 * gr);
+  filled_ellipse(gx, gy, 1.2 * gr);
   pk::IGrColour(65536 * 200);
-  pk::IGrCircle(gx, gy, gr);
+  filled_ellipse(gx, gy, gr);
   pk::IGrFillPattern(0);
 }
 

@@ -208,6 +208,18 @@ TEST(PlotAssembly, MarksAreClippedToThePlotArea) {
     if (pr.kind == platform::Primitive_Kind::Line && pr.colour == 65536 * 255) {
       for (const platform::Point& q : pr.points) EXPECT_LE(q.x, 1020.0 + 1e-9);
     }
+  // The point inside has its dot: a filled ellipse of ratio 0.75, dark blue over olive 1.2 times
+  // as large; the point outside has none.
+  std::vector<std::pair<double, double>> sizes;  // width, height
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Polygon && pr.filled && (pr.colour == 65536 * 200 || pr.colour == 128 + 256 * 128)) {
+      double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+      for (const platform::Point& q : pr.points) x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+      sizes.emplace_back(x1 - x0, y1 - y0);
+    }
+  ASSERT_EQ(sizes.size(), 2u);
+  for (const auto& [w, h] : sizes) EXPECT_NEAR(h / w, 0.75, 1e-9);
+  EXPECT_NEAR(sizes[0].first / sizes[1].first, 1.2, 1e-9);
 }
 
 // The generated reflections are the marks of mouse mode 4: drawn on the window over the copied
