@@ -1,6 +1,5 @@
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/text_helpers.h"
-#include "graviel2006/graphics/reflection_generator.h"
 
 #include <algorithm>
 #include <cmath>
