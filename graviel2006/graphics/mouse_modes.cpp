@@ -803,6 +803,7 @@ void Draw_Fit_Selection(Graviel2006_Job& G) {
 }  // namespace
 
 void Draw_Selection_Marks(Graviel2006_Job& G) {
+  // Without an x range drawn the size of a dot (a fraction of that range) would divide by zero.
   if (G.Store.Plot_Mode != "calculation" || !(G.View.Limits.drawn_xmax > G.View.Limits.drawn_xmin)) return;
   pk::IGrSelect(pk::Target_Window, 0);
   pk::IGrPlotMode(0);
