@@ -187,8 +187,11 @@ int Read_SEQ_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
   if (key_values(lines, s, e, "N_PATT", v, at) != 1) return message = "Error reading the number of Patterns!", 1;
   if (key_values(lines, s, e, "NPHASE", v, at) != 1) return message = "Error reading the number of Phases!", 1;
   g.nphase = count_value(v[0]);
-  // Counts that the file cannot hold are refused as the parameter lines they would need.
-  if (numpar < 0 || numpar > n || g.nphase < 0 || g.nphase > n) return message = "Error reading the Plot Parameters!", 1;
+  // Counts that the file cannot hold are refused as the parameter lines they would need: a
+  // negative count would size the name list below zero, one beyond the file read past its end.
+  // The phase count only places the parameter lines: without parameters it is not used.
+  if (numpar < 0 || numpar > n || (numpar > 0 && (g.nphase < 0 || g.nphase > n)))
+    return message = "Error reading the Plot Parameters!", 1;
   g.var_names.assign(u(numpar + 5), std::string());
   g.var_names[0] = "Temperature", g.var_names[1] = "Global Chi**2";
   int L = s;
@@ -200,7 +203,8 @@ int Read_SEQ_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
   }
   auto split4 = [&](int line, std::vector<std::string>& w) {
     if (line < 1 || line > n) return false;
-    w.assign(5, std::string());
+    // At most four words a line: a longer line counts four and passes.
+    w.assign(4, std::string());
     int count = 0;
     su::getword(lines[u(line - 1)], w, count);
     return count == 4;
@@ -235,7 +239,7 @@ void Fill_SEQ_Curves(Graviel2006_Job& G) {
     const int s = g.blocks[u(b - 1)].first;
     const int line = k <= 5 ? s + k + 3 : s + 3 * g.nphase + k;
     if (line < 1 || line > static_cast<int>(g.lines.size())) return 0.0;
-    std::vector<std::string> w(5);
+    std::vector<std::string> w(4);
     int count = 0;
     su::getword(g.lines[u(line - 1)], w, count);
     const int word = deviation ? 4 : (k == 2 ? 2 : 3);
@@ -360,6 +364,8 @@ void Read_SEQ_File(Graviel2006_Job& G, const std::string& name, bool reread, int
   status = 1;
   const std::vector<std::string> lines = file_lines(name);
   if (lines.empty()) return Show_Error_Box("No lines could be read");
+  // With no names read (a first read refused, or the state released), the dialog alone would
+  // stand over lists never filled and fill the curves from them: the file is read as at first.
   if (reread || G.Generic_Graphics.Generic.var_names.empty()) {
     if (Read_SEQ_Lines(G, lines, message) != 0) return Show_Error_Box(message);
   }

@@ -717,14 +717,23 @@ void MouseMovement_Graph3D(Graviel2006_Job& G, int kind, int, double gx, double 
     Set_Status(G, 3, " Rotation : " + trim_right(fixfmt::F(G.View.Rotation3D, 8, 2)));
     Set_Status(G, 4, " Elevation : " + trim_right(fixfmt::F(G.View.Elevation3D, 8, 2)));
     v.px = gx, v.py = gy;
-    if (G.Store.Plot_Mode == "graph3d") Plot_Graph3D(G);
-    if (G.Store.Plot_Mode == "graph3dsurf") Plot_Graph3DSurf(G);
+    Plot_Redraw(G);  // the curves over the data x range, or the surface, by the plot mode
   }
 }
 
 namespace {
 
-double clip_y(double gy) { return std::clamp(gy, Y0, Y1); }
+
+// A filled ellipse of ratio 0.75 (height to width) about gx, gy, r its half-width (page units).
+void filled_ellipse(double gx, double gy, double r) {
+  constexpr int n = 36;
+  std::vector<double> ex(n), ey(n);
+  for (int k = 0; k < n; ++k) {
+    const double t = 2.0 * M_PI * k / n;
+    ex[u(k)] = gx + r * std::cos(t), ey[u(k)] = gy + 0.75 * r * std::sin(t);
+  }
+  pk::IGrPolygonComplex(ex, ey);
+}
 
 // A dot: olive ring and dark-blue centre, r in data units along x.
 void dot(Graviel2006_Job& G, double x, double y, double r) {
@@ -733,15 +742,31 @@ void dot(Graviel2006_Job& G, double x, double y, double r) {
   if (gx < X0 || gx > X1 || gy < Y0 || gy > Y1) return;
   pk::IGrFillPattern(1);
   pk::IGrColour(128 + 256 * 128);
-  pk::IGrCircle(gx, gy, 1.2 * gr);
+  filled_ellipse(gx, gy, 1.2 * gr);
   pk::IGrColour(65536 * 200);
-  pk::IGrCircle(gx, gy, gr);
+  filled_ellipse(gx, gy, gr);
   pk::IGrFillPattern(0);
 }
 
+// A line between two data points, clipped to the plot area (Liang-Barsky): only its part inside
+// is drawn, nothing when none is.
 void data_line(Graviel2006_Job& G, double xa, double ya, double xb, double yb) {
-  pk::IGrMoveTo(Data_To_Graphics_X(G, xa), clip_y(Data_To_Graphics_Y(G, ya)));
-  pk::IGrLineTo(Data_To_Graphics_X(G, xb), clip_y(Data_To_Graphics_Y(G, yb)));
+  const double ax = Data_To_Graphics_X(G, xa), ay = Data_To_Graphics_Y(G, ya);
+  const double dx = Data_To_Graphics_X(G, xb) - ax, dy = Data_To_Graphics_Y(G, yb) - ay;
+  double t0 = 0, t1 = 1;
+  const double p[4] = {-dx, dx, -dy, dy}, q[4] = {ax - X0, X1 - ax, ay - Y0, Y1 - ay};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return;
+      continue;
+    }
+    const double t = q[k] / p[k];
+    if (p[k] < 0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+  }
+  if (t0 > t1) return;
+  pk::IGrMoveTo(ax + t0 * dx, ay + t0 * dy);
+  pk::IGrLineTo(ax + t1 * dx, ay + t1 * dy);
 }
 
 void Draw_Fit_Selection(Graviel2006_Job& G) {
@@ -755,7 +780,11 @@ void Draw_Fit_Selection(Graviel2006_Job& G) {
   dot(G, p2.x, p2.y, r);
   pk::IGrColour(0);
   data_line(G, p1.x, p1.y, p2.x, p2.y);
+  // Two range points at one x would divide by zero and draw the peaks' lines to a NaN height:
+  // a flat line through point 1 there.
   const double a = p2.x != p1.x ? (p2.y - p1.y) / (p2.x - p1.x) : 0.0, b = p1.y - a * p1.x;
+  // Records past the count are left from an earlier, longer selection (a peak search fills the
+  // first ones only); the fit takes the count, and marks past it would show peaks it never fits.
   for (int i = 0; i < peaks.count && i < Max_Fit_Peaks; ++i) {
     const Fit_Peak_Record& f = peaks.records[u(i)];
     if (!f.marked) break;
@@ -774,6 +803,7 @@ void Draw_Fit_Selection(Graviel2006_Job& G) {
 }  // namespace
 
 void Draw_Selection_Marks(Graviel2006_Job& G) {
+  // Without an x range drawn the size of a dot (a fraction of that range) would divide by zero.
   if (G.Store.Plot_Mode != "calculation" || !(G.View.Limits.drawn_xmax > G.View.Limits.drawn_xmin)) return;
   pk::IGrSelect(pk::Target_Window, 0);
   pk::IGrPlotMode(0);
@@ -792,6 +822,10 @@ void Draw_Selection_Marks(Graviel2006_Job& G) {
     const double r = 0.005 * (G.View.Limits.view_xmax - G.View.Limits.view_xmin);
     for (const auto& p : b) dot(G, p.first, p.second, r);
     pk::IGrLineWidth(1);
+  } else if (G.Store.SelectionMode == 4 && G.Reflection_Generator.NGenRefl >= 1) {
+    pk::IGrLineWidth(1);
+    const auto& l = G.View.Limits;
+    Draw_Generated_Reflections(G, l.drawn_xmin, l.drawn_xmax, l.drawn_ymin, l.drawn_ymax, X0, X1, Y0, Y1);
   }
 }
 

@@ -1,6 +1,5 @@
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/text_helpers.h"
-#include "graviel2006/graphics/reflection_generator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -144,6 +143,7 @@ void Calc_Global_XRange(Graviel2006_Job& G) {
   double lo = std::numeric_limits<float>::max(), hi = -std::numeric_limits<float>::max();
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     const Diffraction_Pattern& p = Slot(G, i).pattern;
+    // A profile without points has no first or last abscissa to read.
     if (p.npts < 1) continue;
     lo = std::min(lo, p.x.front());
     hi = std::max(hi, p.x[static_cast<std::size_t>(p.npts - 1)]);
@@ -529,7 +529,6 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
       }
   }
   Plain_Line();
-  Draw_Generated_Reflections(G, xmin, xmax, ymin, ymax, Area_X0, Area_X1, Area_Y0, Area_Y1);
   if (G.Store.ViewTargetCentre) {
     pk::IGrColour(0);
     pk::IGrMoveTo(600, 120), pk::IGrLineTo(600, 680);
@@ -565,8 +564,10 @@ void Plot_Redraw(Graviel2006_Job& G) {
   else if (G.Store.Plot_Mode == "graph2dcontour")
     Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.ContourFirst,
                         G.View.Limits.ContourLast);
-  else if (G.Store.Plot_Mode == "graph3d") Plot_Graph3D(G);
-  else if (G.Store.Plot_Mode == "graph3dsurf") Plot_Graph3DSurf(G);
+  else if (G.Store.Plot_Mode == "graph3d")
+    Plot_Graph3D(G, G.Store.nperfiles, G.View.Limits.GlobalXmin, G.View.Limits.GlobalXmax, G.View.Limits.GlobalYmin,
+                 G.View.Limits.GlobalYmax, G.View.Rotation3D, G.View.Elevation3D);
+  else if (G.Store.Plot_Mode == "graph3dsurf") Plot_Graph3DSurf(G, G.View.Rotation3D, G.View.Elevation3D);
 }
 
 void draw_fit_picture(Graviel2006_Job& G, const Fit_View& view) {
@@ -759,25 +760,27 @@ void Show_View_Angles(Graviel2006_Job& G) {
   Set_Status(G, 4, " Elevation : " + trim(fixfmt::F(G.View.Elevation3D, 8, 2)));
 }
 
-void Plot_Graph3D(Graviel2006_Job& G) { Plot_Graph3D(G, G.View.Limits.GlobalXmin, G.View.Limits.GlobalXmax); }
-
-void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax) {
+void Plot_Graph3D(Graviel2006_Job& G, int count, double xmin, double xmax, double ymin, double ymax, double rotation,
+                  double elevation) {
   begin_picture(G);
   fill_page(G.Preferences.DisplayPreferences.Graph3DBackColour);
+  // Without profiles (or with one of no points) the work array would have no length to take
+  // (or the largest integer) and the curves would read past the points: the background alone.
+  // A count beyond the loaded profiles would read empty slots.
+  count = std::min(count, G.Store.nperfiles);
   int u = std::numeric_limits<int>::max();
-  for (int i = 1; i <= G.Store.nperfiles; ++i) u = std::min(u, Slot(G, i).pattern.npts);
-  if (G.Store.nperfiles < 1 || u < 1) {
+  for (int i = 1; i <= count; ++i) u = std::min(u, Slot(G, i).pattern.npts);
+  if (count < 1 || u < 1) {
     end_picture(G);
     return;
   }
   pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
-  pk::IPgNewPlot(6, G.Store.nperfiles, u, 0);
+  pk::IPgNewPlot(6, count, u, 0);
   // A negative rotation is taken as 360 degrees plus its value.
-  pk::IPgAzimuth(G.View.Rotation3D < 0 ? 360.0 + G.View.Rotation3D : G.View.Rotation3D);
-  pk::IPgElevation(std::clamp(G.View.Elevation3D, 0.0, 45.0));
+  pk::IPgAzimuth(rotation < 0 ? 360.0 + rotation : rotation);
+  pk::IPgElevation(std::clamp(elevation, 0.0, 45.0));
   // Scattering axis across, profiles in depth (0 .. count - 1), intensity up.
-  pk::IPgArea3D(xmin, 0.0, G.View.Limits.GlobalYmin, xmax, std::max(1.0, G.Store.nperfiles - 1.0),
-                G.View.Limits.GlobalYmax > G.View.Limits.GlobalYmin ? G.View.Limits.GlobalYmax : G.View.Limits.GlobalYmin + 1.0);
+  pk::IPgArea3D(xmin, 0.0, ymin, xmax, count - 1.0, ymax);
   pk::IGrColour(0);
   // The title's size; its font and style stay as they are. The axis titles follow in that size.
   pk::IGrCharSize(0.013333, 0.04);
@@ -789,7 +792,7 @@ void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax) {
   pk::IPgScale3D('X', "NT");
   pk::IPgScale3D('Z', "NT");
   std::vector<double> x(static_cast<std::size_t>(u)), y(x.size()), z(x.size());
-  for (int i = 1; i <= G.Store.nperfiles; ++i) {
+  for (int i = 1; i <= count; ++i) {
     const Diffraction_Pattern& p = Slot(G, i).pattern;
     pk::IPgStyle(i, 0, 0, 0, profile_colour(G, i), 0);
     for (int k = 0; k < u; ++k) {
@@ -827,7 +830,7 @@ double Surface_Azimuth(double rotation) {
   return std::fmod(a, 90.0) == 0.0 ? a + 1e-6 : a;
 }
 
-void Plot_Graph3DSurf(Graviel2006_Job& G) {
+void Plot_Graph3DSurf(Graviel2006_Job& G, double rotation, double elevation) {
   begin_picture(G);
   fill_page(G.Preferences.DisplayPreferences.SurfaceBackColour);
   // The cube leaves room under it for the slanted x numbers and the x title, and above it for
@@ -845,13 +848,13 @@ void Plot_Graph3DSurf(Graviel2006_Job& G) {
   }
   pk::IPgStyle(1, 1, 0, 0, G.Preferences.DisplayPreferences.SurfaceMinZColour, 0);
   pk::IPgStyle(2, 1, 0, 0, G.Preferences.DisplayPreferences.SurfaceMaxZColour, 0);
-  pk::IPgElevation(std::clamp(G.View.Elevation3D, 0.0, 45.0));
-  pk::IPgAzimuth(Surface_Azimuth(G.View.Rotation3D));
+  pk::IPgElevation(std::clamp(elevation, 0.0, 45.0));
+  pk::IPgAzimuth(Surface_Azimuth(rotation));
   // The shading greys fill the floor and the back walls of the frame.
   pk::IPgFrame3DWalls(platform::rgb(128, 128, 128), platform::rgb(160, 160, 160), platform::rgb(192, 192, 192));
   pk::IPgArea(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.xmax, G.Plot.Grid.ymax);
   pk::IPgUnitsZ(G.Plot.Grid.zmin, G.Plot.Grid.zmax);
-  pk::IPgArea3D(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.zmin, G.Plot.Grid.xmax, G.Plot.Grid.ymax, G.Plot.Grid.zmax > G.Plot.Grid.zmin ? G.Plot.Grid.zmax : G.Plot.Grid.zmin + 1.0);
+  pk::IPgArea3D(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.zmin, G.Plot.Grid.xmax, G.Plot.Grid.ymax, G.Plot.Grid.zmax);
   pk::IGrColour(0);
   pk::IPgFrame3D();
   pk::IGrColour(G.Preferences.DisplayPreferences.SurfaceLatticeColour);  // the lattice

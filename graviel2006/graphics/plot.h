@@ -59,15 +59,17 @@ int Prepare_Graph2DContour(Graviel2006_Job& G, double xmin, double xmax, int fir
 // The contour map of the prepared grid; records xmin, xmax as the drawn window and first, last
 // as the profile numbers drawn.
 void Plot_Graph2DContour(Graviel2006_Job& G, int count, double xmin, double xmax, int first, int last);
-// The loaded profiles as 3-D curves over the data x range, or over xmin..xmax.
-void Plot_Graph3D(Graviel2006_Job& G);
-void Plot_Graph3D(Graviel2006_Job& G, double xmin, double xmax);
+// Profiles 1..count as 3-D curves over the scattering range xmin..xmax and the intensity range
+// ymin..ymax, seen at the rotation and elevation given (degrees).
+void Plot_Graph3D(Graviel2006_Job& G, int count, double xmin, double xmax, double ymin, double ymax, double rotation,
+                  double elevation);
 // The angles of the 3-D view in status-bar fields 3 and 4, each written F8.2 and trimmed.
 void Show_View_Angles(Graviel2006_Job& G);
 // One step of a drag in a 3-D view, whatever the distance moved: the rotation one degree up when
 // the pointer went right, else down; the elevation likewise by up; within -180..180 and 0..45.
 void Turn_3D_View(Graviel2006_Job& G, bool right, bool up);
-void Plot_Graph3DSurf(Graviel2006_Job& G);
+// The surface of the prepared contour grid at the rotation and elevation given (degrees).
+void Plot_Graph3DSurf(Graviel2006_Job& G, double rotation, double elevation);
 // The azimuth the surface hands to the kit for a view rotation (degrees).
 double Surface_Azimuth(double rotation);
 // The line type and width of a style row's line style (0..4) and pitch (1..5) for what is drawn

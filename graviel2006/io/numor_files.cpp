@@ -288,6 +288,7 @@ void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& r) {
       std::error_code ec;
       int listed = 0;
       for (const auto& e : fs::directory_iterator(fs::current_path(ec), ec)) {
+        if (e.is_directory(ec)) continue;
         if (++listed > 90000) break;
         const std::string n = cut(e.path().filename().string(), 10);
         int v = 0;
@@ -305,7 +306,7 @@ void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& r) {
     pk::WDialogGetMenu(1664, choice, text);
     r.instrument = cut(trim(text), 4);
     pk::WDialogGetString(1659, r.data_folder);
-    r.data_folder = trim(r.data_folder);
+    r.data_folder = trim(cut(r.data_folder, 512));
     pk::WDialogGetInteger(1661, r.first);
     pk::WDialogGetInteger(1662, r.last);
     if (r.last < r.first) {
@@ -348,6 +349,7 @@ void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& r) {
     // The folder and the name are joined with this system's separator: a "\" here would name a
     // file beside the folder chosen, not in it.
     const std::string path = input_folder.empty() ? file_name : input_folder + sep(G) + file_name;
+    // A name that is the file of a loaded profile would replace that input: refused.
     if (Export_Refused(G, path)) return close();
     if (!platform::write_text_file(path, line + "\n")) {
       Show_Error_Box(" => Error writing file: " + path);

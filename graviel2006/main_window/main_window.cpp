@@ -334,7 +334,8 @@ bool run_graph(Graviel2006_Job& G, int command) {
   if (command == Cmd::Graph_3D) {
     Set_Menus_Graph3D(G);
     G.View.Rotation3D = Graph3D_Rotation, G.View.Elevation3D = Graph3D_Elevation;
-    Plot_Graph3D(G, G.View.Limits.view_xmin, G.View.Limits.view_xmax);
+    Plot_Graph3D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.GlobalYmin,
+                 G.View.Limits.GlobalYmax, G.View.Rotation3D, G.View.Elevation3D);
     Show_View_Angles(G);
     return true;
   }
@@ -355,7 +356,7 @@ bool run_graph(Graviel2006_Job& G, int command) {
   } else {
     Set_Menus_Graph3DSurf(G);
     G.View.Rotation3D = Graph3DSurf_Rotation, G.View.Elevation3D = Graph3D_Elevation;
-    Plot_Graph3DSurf(G);
+    Plot_Graph3DSurf(G, G.View.Rotation3D, G.View.Elevation3D);
     Show_View_Angles(G);
   }
   return true;

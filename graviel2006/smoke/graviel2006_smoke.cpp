@@ -146,11 +146,11 @@ int main(int argc, char** argv) {
   ok = shot(out, "graviel2006_contour_filled.png", G.Preferences.DisplayPreferences.FillColours[0], 1000) && ok;
   Set_Menus_Graph3D(G);
   G.View.Rotation3D = Graph3D_Rotation, G.View.Elevation3D = Graph3D_Elevation;  // the view the menu opens with
-  Plot_Graph3D(G);
+  Plot_Redraw(G);
   ok = shot(out, "graviel2006_3d_curves.png", 255, 100) && ok;
   Set_Menus_Graph3DSurf(G);
   G.View.Rotation3D = Graph3DSurf_Rotation, G.View.Elevation3D = Graph3D_Elevation;  // the view the menu opens with
-  Plot_Graph3DSurf(G);
+  Plot_Redraw(G);
   ok = shot(out, "graviel2006_3d_surface.png", G.Preferences.DisplayPreferences.SurfaceMinZColour, 1000) && ok;
   // The other surface types: one colour shaded, graduated colours, eight steps, the lattice
   // alone (each frame's back wall in its lightest shading grey).
@@ -161,7 +161,7 @@ int main(int argc, char** argv) {
                   {4, "graviel2006_3d_surface_variable.png"}, {5, "graviel2006_3d_surface_lattice.png"}};
   for (const auto& s : surfaces) {
     G.Preferences.DisplayPreferences.SurfaceType = s.type;
-    Plot_Graph3DSurf(G);
+    Plot_Redraw(G);
     ok = shot(out, s.name, platform::rgb(192, 192, 192), 500) && ok;
   }
   G.Preferences.DisplayPreferences.SurfaceType = 1;

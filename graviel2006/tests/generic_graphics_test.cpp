@@ -184,6 +184,58 @@ TEST(SequentialSummary, NamesAndCurvesOfTheTickedVariables) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A line is split into at most four words: a phase or parameter line with a fifth word is read
+// by its first four. The phase count is checked only where it places parameter lines.
+TEST(SequentialSummary, LinesAreReadByTheirFirstFourWordsAtTheirOffsets) {
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
+  std::string text = summary(2);
+  for (std::size_t at = 0; (at = text.find(" 0.5\n", at)) != std::string::npos; at += 12) text.replace(at, 5, " 0.5 refined\n");
+  text.replace(text.find("R_Bragg(%): 6 0.1"), 17, "R_Bragg(%): 6 0.1 (one)");
+  std::vector<std::string> lines;
+  std::string line;
+  for (char ch : text) {
+    if (ch == '\n') lines.push_back(line), line.clear();
+    else line += ch;
+  }
+  std::string message;
+  ASSERT_EQ(Read_SEQ_Lines(G, lines, message), 0) << message;
+  auto& g = G.Generic_Graphics.Generic;
+  EXPECT_EQ(g.var_names.back(), "Scale");
+  // Without parameters the phase count places no line: any count is read.
+  const std::vector<std::string> no_params{"NEW_REFINEMENT x", "NUMPAR 0", "N_PATT 1", "NPHASE 5000", "PARVAL a 1 0",
+                                           "GLOBAL_CHI_2 1", "1 R: 1 0", "1 V: 2 0", "1 W: 3 0"};
+  EXPECT_EQ(Read_SEQ_Lines(G, no_params, message), 0) << message;
+  EXPECT_EQ(g.var_names.size(), 5u);
+  ASSERT_EQ(Read_SEQ_Lines(G, lines, message), 0) << message;
+  g.sel_y.assign(g.var_names.size(), 0);
+  g.sel_y[2] = 1, g.sel_y.back() = 1;
+  Fill_SEQ_Curves(G);
+  ASSERT_EQ(g.curve_count, 2);
+  for (int b = 1; b <= 2; ++b) {
+    EXPECT_DOUBLE_EQ(g.y(b, 1), 5.0 + b);
+    EXPECT_DOUBLE_EQ(g.y(b, 2), 2.0 * b);
+    EXPECT_DOUBLE_EQ(g.e(b, 2), 0.5);
+  }
+}
+
+// A summary whose first read was refused has nothing to show again: the dialog is not offered
+// over empty lists, the file is read again and refused again.
+TEST(SequentialSummary, ShowingAgainARefusedSummaryReadsItAgain) {
+  Session session("seq_again", platform::Script{}.box().box(), false);
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
+  write_file("bad.seq", "NUMPAR 2\n");
+  int status = 0;
+  Read_SEQ_File(G, "bad.seq", true, status);
+  EXPECT_EQ(status, 1);
+  status = 0;
+  Read_SEQ_File(G, "bad.seq", false, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"No Sequential Blocks was found!", "No Sequential Blocks was found!"}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(SequentialSummary, DamagedSummariesAreRefused) {
   const auto job = std::make_unique<Graviel2006_Job>();
   Graviel2006_Job& G = *job;

@@ -206,6 +206,15 @@ TEST(Numors, DataRetrievalInputFileHoldsTheOptionLine) {
   platform::Scripted.script.change(182, 1661, "5").change(182, 1662, "4").push(182, 1).box();
   Harvel_Input_Dialog(G, r);
   EXPECT_EQ(platform::Scripted.of("box").back().box.text, "No Numors for allocating are present!!!");
+  // An input file named as the file of a loaded profile is refused, the profile's file kept.
+  write_file(out / "loaded.dat", "10 1 1\n");
+  Slot(G, 1).display.file_name = "loaded.dat", Slot(G, 1).display.directory = out.string();
+  G.Store.nperfiles = 1;
+  platform::Scripted.script.change(182, 1667, "1").change(182, 1670, "loaded.dat").push(182, 1).box();
+  Harvel_Input_Dialog(G, r);
+  EXPECT_EQ(read_file(out / "loaded.dat"), "10 1 1\n");
+  ASSERT_FALSE(session.errors().empty());
+  EXPECT_NE(session.errors().back().find("loaded.dat"), std::string::npos);
 }
 
 TEST(Numors, BrowsingTheDataFolderWidensTheNumorRange) {
@@ -214,6 +223,7 @@ TEST(Numors, BrowsingTheDataFolderWidensTheNumorRange) {
   const fs::path data = session.dir / "runs";
   fs::create_directories(data);
   for (const char* n : {"000100", "000150.Z", "notes.txt"}) write_file(data / n, "x");
+  fs::create_directories(data / "000300");  // a folder, not a numor file
   platform::Scripted.script.push(182, 1660).file(data.string()).push(182, 2);
   Harvel_Dialog_Result r;
   Harvel_Input_Dialog(G, r);
@@ -224,6 +234,10 @@ TEST(Numors, BrowsingTheDataFolderWidensTheNumorRange) {
   }
   EXPECT_TRUE(first && last);
   EXPECT_EQ(r.instrument, "");  // cancelled
+  // The data folder is a text of 512 characters.
+  platform::Scripted.script.change(182, 1659, std::string(600, 'd')).push(182, 1);
+  Harvel_Input_Dialog(G, r);
+  EXPECT_EQ(r.data_folder, std::string(512, 'd'));
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
+#include "graviel2006/selection/point_lists.h"
 #include "graviel2006_test_support.h"
+#include "platform/core/bitmaps.h"
 #include "platform/core/environment.h"
 #include "platform/core/events.h"
 #include "graviel2006/graphics/plot.h"
@@ -133,6 +135,114 @@ TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   EXPECT_EQ(G.Config.Status_Parts[3], " Elevation : 22.00");
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40027));
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
+}
+
+// One ramp profile plotted, then the calculation state with the given mouse mode.
+void ramp_in_mouse_mode(Graviel2006_Job& G, int mode) {
+  add_profile(G, 1, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  Set_MoveMode_Menus(G, mode);
+}
+
+// The lines of one colour in a drawing.
+int lines_of_colour(const platform::Drawing& d, int colour) {
+  int n = 0;
+  for (const platform::Primitive& pr : d.primitives) n += pr.kind == platform::Primitive_Kind::Line && pr.colour == colour;
+  return n;
+}
+
+// A remake in the calculation state (a search mode on) rebuilds the plot of the profiles instead
+// of stopping the program with them.
+TEST(PlotAssembly, ARemakeInTheCalculationStateKeepsTheProfiles) {
+  Session session("remake_calc");
+  Graviel2006_Job& G = session.G;
+  ramp_in_mouse_mode(G, 2);
+  ASSERT_EQ(G.Store.Plot_Mode, "calculation");
+  Plot_ReMake(G);
+  EXPECT_EQ(G.Store.Plot_Mode, "single");
+  EXPECT_EQ(G.Store.nperfiles, 1);
+  EXPECT_TRUE(session.errors().empty());
+}
+
+// The marks of the fit selection: the peaks the fit takes, up to the first undefined record and
+// never past the fit's count, where records of an earlier, longer selection may stay.
+TEST(PlotAssembly, FitSelectionMarksThePeaksOfTheFitOnly) {
+  Session session("fit_marks");
+  Graviel2006_Job& G = session.G;
+  ramp_in_mouse_mode(G, 1);
+  FitRangeLow(G.Fitting.Peak_Fit) = {11.0, 110.0, true};
+  FitRangeHigh(G.Fitting.Peak_Fit) = {19.0, 190.0, true};
+  auto peaks = FitPeaks(G.Fitting.Peak_Fit);
+  for (int i = 0; i < 3; ++i) {
+    peaks.records[static_cast<std::size_t>(i)] = Fit_Peak_Record{};
+    peaks.records[static_cast<std::size_t>(i)].position = 12.0 + 2 * i;
+    peaks.records[static_cast<std::size_t>(i)].height = 170.0;
+    peaks.records[static_cast<std::size_t>(i)].marked = true;
+  }
+  auto blue_lines = [] { return lines_of_colour(platform::Windows.at(0).drawing, 65536 * 255); };
+  peaks.count = 3;
+  peaks.records[1].marked = false;  // stops at the first undefined record
+  Plot_Redraw(G);
+  EXPECT_EQ(blue_lines(), 1);
+  peaks.records[1].marked = true;
+  peaks.count = 2;  // record 3 is left from a longer selection
+  Plot_Redraw(G);
+  EXPECT_EQ(blue_lines(), 2);
+}
+
+// The marks are clipped to the plot area: a picked peak outside the window draws nothing, a
+// background segment leaving it stops at its edge.
+TEST(PlotAssembly, MarksAreClippedToThePlotArea) {
+  Session session("marks_clip");
+  Graviel2006_Job& G = session.G;
+  ramp_in_mouse_mode(G, 2);
+  G.Indexing.PeakList.peaks = {{12.0, 120.0, 0.0}, {30.0, 150.0, 0.0}};  // the window is 10 .. 20
+  Plot_Redraw(G);
+  EXPECT_EQ(lines_of_colour(platform::Windows.at(0).drawing, 0) - lines_of_colour(platform::Bitmaps.at(G.Plot.Plot_Bitmap).drawing, 0), 1);
+  G.Indexing.PeakList.peaks.clear();
+  int three = 3;
+  Set_MoveMode_Menus(G, three);
+  G.Background.BackgroundPoints = {{15.0, 150.0}, {25.0, 150.0}};
+  Plot_Redraw(G);
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line && pr.colour == 65536 * 255) {
+      for (const platform::Point& q : pr.points) EXPECT_LE(q.x, 1020.0 + 1e-9);
+    }
+  // The point inside has its dot: a filled ellipse of ratio 0.75, dark blue over olive 1.2 times
+  // as large; the point outside has none.
+  std::vector<std::pair<double, double>> sizes;  // width, height
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Polygon && pr.filled && (pr.colour == 65536 * 200 || pr.colour == 128 + 256 * 128)) {
+      double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
+      for (const platform::Point& q : pr.points) x0 = std::min(x0, q.x), x1 = std::max(x1, q.x), y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+      sizes.emplace_back(x1 - x0, y1 - y0);
+    }
+  ASSERT_EQ(sizes.size(), 2u);
+  for (const auto& [w, h] : sizes) EXPECT_NEAR(h / w, 0.75, 1e-9);
+  EXPECT_NEAR(sizes[0].first / sizes[1].first, 1.2, 1e-9);
+}
+
+// The generated reflections are the marks of mouse mode 4: drawn on the window over the copied
+// picture, never into the picture, and gone once another mouse mode is set.
+TEST(PlotAssembly, GeneratedReflectionsAreWindowMarksOfTheirMouseModeOnly) {
+  Session session("gen_marks");
+  Graviel2006_Job& G = session.G;
+  ramp_in_mouse_mode(G, 4);
+  G.Reflection_Generator.GenRefl = {{12.0, 120.0, " 1 0 0"}, {15.0, 150.0, " 1 1 0"}};
+  G.Reflection_Generator.NGenRefl = 2;
+  auto green_lines = [](const platform::Drawing& d) { return lines_of_colour(d, 128 * 256); };
+  Plot_Redraw(G);
+  EXPECT_EQ(green_lines(platform::Bitmaps.at(G.Plot.Plot_Bitmap).drawing), 0);
+  EXPECT_EQ(green_lines(platform::Windows.at(0).drawing), 2);
+  Plot_Repaint(G);
+  EXPECT_EQ(green_lines(platform::Windows.at(0).drawing), 2);
+  int zero = 0;
+  Set_MoveMode_Menus(G, zero);
+  Plot_Redraw(G);
+  EXPECT_EQ(green_lines(platform::Windows.at(0).drawing), 0);
+  Set_Menus_Single(G);
+  Plot_Redraw(G);
+  EXPECT_EQ(green_lines(platform::Windows.at(0).drawing), 0);
 }
 
 std::vector<std::string> texts() {
@@ -687,6 +797,58 @@ TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
     if (pr.kind == platform::Primitive_Kind::Line) ++segments[pr.colour];
   EXPECT_EQ(segments[platform::rgb(10, 20, 30)], 2 * 799);
   EXPECT_EQ(segments[platform::rgb(11, 20, 30)], 799);
+}
+
+// The curves take the count, the ranges and the view angles they are given: two of three
+// profiles, the job's own angles untouched.
+TEST(ThreeDimensionalViews, CurvesOfTheCountAndViewGiven) {
+  Session session("graph3d_args");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 3; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  for (int r = 0; r < 3; ++r) G.Preferences.DisplayPreferences.ProfileStyles[static_cast<std::size_t>(r)].LineColour = platform::rgb(10 + r, 20, 30);
+  G.View.Rotation3D = 5.0, G.View.Elevation3D = 30.0;
+  Plot_Graph3D(G, 2, 10.0, 20.0, 100.0, 200.0, -90.0, 10.0);
+  std::map<int, int> segments;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line) ++segments[pr.colour];
+  EXPECT_EQ(segments[platform::rgb(10, 20, 30)], 20);
+  EXPECT_EQ(segments[platform::rgb(11, 20, 30)], 20);
+  EXPECT_EQ(segments[platform::rgb(12, 20, 30)], 0);
+  EXPECT_DOUBLE_EQ(G.View.Rotation3D, 5.0);
+  EXPECT_DOUBLE_EQ(G.View.Elevation3D, 30.0);
+}
+
+// The intensity axis runs over the data y range as it is: profiles of one constant intensity
+// give an axis without length, which has no scale, and their curves stand at its one height.
+TEST(ThreeDimensionalViews, EqualIntensitiesGiveAnAxisWithoutScale) {
+  Session session("graph3d_flat");
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.5, 21, flat);
+  add_profile(G, 2, 10.0, 0.5, 21, flat);
+  Plot_ReMake(G);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
+  for (const std::string& s : texts()) {
+    if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0])) && s.find_first_not_of("0123456789.") == std::string::npos) {
+      EXPECT_LT(std::stod(s), 50.0) << s;  // the scattering axis's numbers only
+    }
+  }
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line && pr.colour == G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour) {
+      for (const platform::Point& q : pr.points) EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+    }
+
+  // The surface likewise: its intensity range is the grid's, one value here.
+  for (int k = 3; k <= 4; ++k) add_profile(G, k, 10.0, 0.5, 21, flat);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40027));
+  Plot_ReMake(G);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
+  ASSERT_EQ(G.Store.Plot_Mode, "graph3dsurf");
+  for (const std::string& s : texts()) {
+    if (!s.empty() && std::isdigit(static_cast<unsigned char>(s[0])) && s.find_first_not_of("0123456789.") == std::string::npos) {
+      EXPECT_LT(std::stod(s), 50.0) << s;
+    }
+  }
 }
 
 TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
