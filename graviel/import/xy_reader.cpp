@@ -160,9 +160,7 @@ void read_igor_pairs(Graviel_Job& G, const Xy_File& F) {
     set_sigma(G, n, readers::counts_sigma(r.at(k, 1)));
   }
   if (r.failure) {
-    G.Data_Import.data_line = r.failure.line;
-    G.Plot_State.ier = 1;
-    gestion_des_erreurs(G, F.name, std::string(""));
+    readers::fail_at(G, r.failure.line, "Error reading X and Y data");
     return;
   }
   G.Graviel_Params.nombre_de_points(F.slot) = n;
@@ -282,7 +280,7 @@ void read_xy_columns(Graviel_Job& G, const Xy_File& F) {
 
 // Several Y columns: one pattern per column, from slot 1 on; the data end at a blank line. The
 // slots are written only once the whole file has been read, so that a refused file leaves the
-// patterns already loaded as they were.
+// patterns already loaded as they were (written as read, a bad row would destroy loaded work).
 void read_several_y_columns(Graviel_Job& G, const Xy_File& F) {
   G.Data_Import.multi_column = true;
   const int ncol = F.ncol;
@@ -334,7 +332,7 @@ void lecture_fichier_format1(Graviel_Job& G) {
   if (first.rfind("XYDATA", 0) == 0) {
     if (!skip_xydata_header(G, F)) return;
   } else if (first.rfind("GENERAL", 0) == 0 && F.ext.rfind(".int", 0) == 0) {
-    skip_lines(G, 1);  // data from line 2 on (line 1 read already)
+    skip_lines(G, 1);  // line 1 was read already: line 2 passed over, the data from line 3
   } else if (first.rfind("IGOR", 0) == 0 && F.ext.rfind(".int", 0) == 0) {
     read_igor_pairs(G, F);
     return;

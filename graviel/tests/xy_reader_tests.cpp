@@ -176,6 +176,9 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
       // .chi: no count line, or fewer pairs than the count.
       {"short.chi", "t\nh\nh\n", "Graviel message: ERROR in file ", "Error reading the number of points (line 4)"},
       {"rows.chi", "t\nh\nh\n3\n1 1\n2 2\n", "Graviel message: ERROR in file ", "Error reading X and Y data\n(line 7)"},
+      // IGOR text: a pair that does not read as two numbers names the X and Y data.
+      {"bad.int", "IGOR\nWAVES x y\nBEGIN\n5 1\n6 q\nEND\n", "Graviel message: ERROR in file ",
+       "Error reading X and Y data\n(line 5)"},
       // Several Y columns: a bad row refuses the file without touching pattern 1.
       {"m.dat", "1 10 20 30\n2 11 x 31\n", "Graviel message: ERROR in file ", "Error reading X and Y data\n(line 2)"},
       // DIFFAX .spc (format 16): its first line, then a later one.
