@@ -93,6 +93,7 @@ void read_gsas(Graviel_Job& G) {
     pl::Gsas_Options options;  // each BANK line of this layout gives its binning and coefficients
     options.const_word = true;  // the constant binning is the whole word CONST
     options.ralf_keeps_last = true;
+    options.bank_line_width = 128;  // the BANK line is read into a buffer of 128 characters
     pl::Gsas_Bank bank;
     if (first_bank) {
       // The BANK line is read before the question whether the file is 2theta or time of flight.

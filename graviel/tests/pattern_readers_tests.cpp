@@ -505,6 +505,17 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 10.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 32064.0 / 3200.0);
   EXPECT_DOUBLE_EQ(G.Data_Import.x_start, 10.0);
+  // The BANK line counts up to its column 128: a data type standing past column 80 is read.
+  graviel_test::start(G, platform::Script(), 8, 50);
+  G.Plot_State.run_graviel_by_command_file = true;
+  const std::string wide = "BANK 1 2 1 CONST 1000 2 0 0" + std::string(70, ' ') + "FXY";
+  ASSERT_GT(wide.size(), 80u);
+  ASSERT_LE(wide.size(), 128u);
+  graviel_test::write_file(dir / "w.gsa", "title\n" + wide + "\n10.0 400\n10.02 9\n");
+  ASSERT_TRUE(load(G, dir / "w.gsa", 11)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 9.0);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "BANK_1");
 }
 
 TEST(GravielPatternReaders, CpiAndRigakuFiles) {
