@@ -483,6 +483,12 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
       // The wavelengths of a UDF file stand from column 23 on; a CSV file needs its header.
       {"w.udf", 13, "LabdaAlpha1,          1.54x60,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n     1,     2,     3/\n",
        "Error reading the \"LabdaAlpha1\" value\n(line 1)"},
+      // An angle of the UDF range that is no number is named: the 2Thmin before the comma, the
+      // 2Thmax after it.
+      {"min.udf", 13, "DataAngleRange,1x.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n     1,     2,     3/\n",
+       "Error reading the \"2Thmin\" value\n(line 1)"},
+      {"max.udf", 13, "DataAngleRange,10.0,12.y,/\nScanStepSize,1.0,/\nRawScan\n     1,     2,     3/\n",
+       "Error reading the \"2Thmax\" value\n(line 1)"},
       {"points.csv", 13, "10.0,5\n10.1,6\n", "Erroneous format"},
       {"philips", 13, "3\n1\n1.0\n100\n130\nabc\n", "line 6"},
       {"a.raw", 13, "1 2\n", "Extension and data file format not compatible"},
