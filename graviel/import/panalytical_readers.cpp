@@ -160,7 +160,8 @@ void data_panalytical_jcp(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
   const pl::Panalytical_Scan r =
-      pl::parse_jcp(in, {.keywords_after_data = true, .points_limit = G.Graviel_Params.MaxPoints});
+      pl::parse_jcp(in, {.keywords_after_data = true, .points_limit = G.Graviel_Params.MaxPoints,
+                         .blank_fields_zero = true});  // fixed columns: a blank field reads as 0
   // A point count above the store's, also one after the data, fails the load at its line.
   if (r.failure.code == pl::Failure_Code::Count_Mismatch && r.failure.key == "## NPOINTS=") {
     room_for_points(G, *r.declared_points);

@@ -307,6 +307,19 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   ASSERT_TRUE(load(G, dir / "z.csv", 13));
   EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 2.0);
   EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 1.0);
+  // A JCP data line is read in its fixed columns: a blank count field, and one past the end of a
+  // short line, read as 0.
+  start_store(G, 4, 4000);
+  graviel_test::write_file(dir / "blank.jcp", "## DELTAX=0.02\n## NPOINTS=5\n## XYDATA= X++<Y..Y>\n   10.000 " +
+                                                  std::string("     16.000") + std::string(11, ' ') + "     25.000\n## END=\n");
+  ASSERT_TRUE(load(G, dir / "blank.jcp", 13))
+      << (graviel_test::box_texts().empty() ? std::string() : graviel_test::box_texts().back());
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 5);
+  EXPECT_EQ(G.Graviel_Params.Y(1, G.Plot_State.Npat), 16.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, G.Plot_State.Npat), 0.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, G.Plot_State.Npat), 25.0);
+  EXPECT_EQ(G.Graviel_Params.Y(5, G.Plot_State.Npat), 0.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(5, G.Plot_State.Npat), 10.08);
   // JCP keyword lines after the data are read too: a later title and wavelength replace the
   // earlier ones and a later count keeps that many points, never more than the data give.
   start_store(G, 4, 4000);
