@@ -141,7 +141,9 @@ std::string range_angle_text(const pl::Panalytical_Scan& r) {
 void data_panalytical_udf(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
-  const pl::Panalytical_Scan r = pl::parse_udf(in, {.wavelengths_from_column_23 = true, .earlier = std::nullopt});
+  // The counts in their fixed fields, eight a line: a blank field reads as 0.
+  const pl::Panalytical_Scan r = pl::parse_udf(
+      in, {.wavelengths_from_column_23 = true, .earlier = std::nullopt, .count_fields = true, .blank_counts_zero = true});
   const pl::Layout_Failure& f = r.failure;
   const bool range_fault = (f.code == pl::Failure_Code::Bad_Value && f.key == "DataAngleRange") ||
                            (f.code == pl::Failure_Code::Not_Finite && f.detail == "DataAngleRange");

@@ -44,6 +44,9 @@ struct Udf_Options {
   // number running on into the column passed over) and a digit past the line's fields fail the
   // scan at their line (Bad_Layout or Bad_Value, key "RawScan").
   bool count_fields = false;
+  // With count_fields: a blank field, and one past the end of a short line, reads as 0 (a
+  // reader that takes the fields as a formatted read does) instead of failing the scan.
+  bool blank_counts_zero = false;
   // With earlier: a count above this, taken at the ScanStepSize line, ends the reading at that
   // line (Count_Mismatch, key "ScanStepSize", declared_points that count).
   std::optional<long long> points_limit = std::nullopt;
