@@ -176,7 +176,8 @@ void data_panalytical_jcp(Graviel_Job& G) {
 void data_panalytical_csv(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
-  keep_scan(G, pl::parse_csv(in, {.header_required = true}), G.Plot_State.Npat, csv_text, {"Title 1", 9, 0});
+  // The points carry their angles: the step is kept as the file gives it, whatever its value.
+  keep_scan(G, pl::parse_csv(in, {.header_required = true, .any_step = true}), G.Plot_State.Npat, csv_text, {"Title 1", 9, 0});
 }
 
 void data_old_philips(Graviel_Job& G) {

@@ -184,9 +184,12 @@ TEST(GravielDQL, OnePointAndAFinalEmptyLine) {
   EXPECT_NE(graviel_test::box_texts().back().find("(line 4)"), std::string::npos) << graviel_test::box_texts().back();
 }
 
+// The text of the last box shown (empty: none), to say why a load failed.
+std::string last_box_text() { return graviel_test::box_texts().empty() ? std::string() : graviel_test::box_texts().back(); }
+
 // Loads a format-13 file and checks its point count and some of its counts (point, count).
 void expect_counts(graviel::Graviel_Job& G, const fs::path& file, int n, std::initializer_list<std::pair<int, double>> counts) {
-  ASSERT_TRUE(load(G, file, 13)) << (graviel_test::box_texts().empty() ? std::string() : graviel_test::box_texts().back());
+  ASSERT_TRUE(load(G, file, 13)) << last_box_text();
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), n);
   for (const auto& [i, y] : counts) EXPECT_EQ(G.Graviel_Params.Y(i, G.Plot_State.Npat), y) << file << " point " << i;
 }
@@ -316,7 +319,19 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   graviel_test::write_file(dir / "b.jcp", jcp(c, "## LASTX=17.475"));
   ASSERT_TRUE(load(G, dir / "b.jcp", 13));
   EXPECT_EQ(G.Data_Import.x_end, -1.0);
+  // A CSV step of 0 or below is taken as written: the points carry their own angles.
+  for (const char* step : {"0", "-0.02"}) {
+    start_store(G, 4, 4000);
+    std::string text = csv({4.0, 9.0});
+    const std::size_t at = text.find("Scan step size,") + 15;
+    text.replace(at, text.find('\n', at) - at, step);
+    graviel_test::write_file(dir / "s.csv", text);
+    ASSERT_TRUE(load(G, dir / "s.csv", 13)) << step << ": " << last_box_text();
+    EXPECT_EQ(G.Data_Import.x_step, std::stod(step));
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 2);
+  }
   // A CSV zero count has sigma 1.
+  start_store(G, 4, 4000);
   graviel_test::write_file(dir / "z.csv", csv({4.0, 0.0, 9.0}));
   ASSERT_TRUE(load(G, dir / "z.csv", 13));
   EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 2.0);

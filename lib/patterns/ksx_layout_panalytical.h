@@ -80,6 +80,9 @@ struct Csv_Options {
   // as it was, without a failure; a value that is not finite still fails, and so does a step of
   // 0 (a negative step is taken as written).
   bool quiet_values = false;
+  // The "Scan step size" is taken as written, 0 and negative steps too (a reader whose points
+  // carry their own angles and that keeps the step only as the header's value).
+  bool any_step = false;
 };
 
 // A CSV scan with or without its header. A declared "No. of points" must be met (unless the

@@ -435,7 +435,7 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
       }
       if (!step_read) continue;
       // Read quietly, only a step of 0 is refused (a negative one is taken as written).
-      if (ok && (options.quiet_values ? !(r.step != 0.0) : !(r.step > 0.0))) {
+      if (ok && !options.any_step && (options.quiet_values ? !(r.step != 0.0) : !(r.step > 0.0))) {
         fail(r, Failure_Code::Bad_Step, n, "Scan step size", options.quiet_values ? "the step is zero" : "the step is zero or negative");
         return r;
       }
