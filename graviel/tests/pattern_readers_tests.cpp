@@ -351,6 +351,8 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {11, "title\nBANK 1 2 1 CONST 1000 2 0 0 XYZABCDE\n", " !! XYZAB keyword not recognized by Graviel !!"},
       {11, "title\nBANK 1 2 1 RALF 1000 2 0 0 STD\n", " => Only BINTYP=CONST is allowed for standard data"},
       {11, "title\nBANK 1 2 1 CONS 1000 2 0 0 STD\n 1   100 1   100\n", " => Only BINTYP=CONST is allowed for standard data"},
+      // A STD bank of step 0 would put every point at one angle, a plot range of width 0.
+      {11, "title\nBANK 1 2 1 CONST 1000 0 0 0 STD\n 1   100 1   100\n", "Error reading the BANK line\n(line 2)"},
       {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n", "Error reading data: the file ends before value 1 of 3\n(line 4)"},
       {14, "h\n1 2\n", "no BANK line in the file"},
       {14, "h\n100 1 1\n", "no BANK line before the data\n(line 2)"},
@@ -516,6 +518,15 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 9.0);
   EXPECT_EQ(G.Graviel_Params.data_file(1).title, "BANK_1");
+  // A STD bank may step down: its points descend from BCOEF1.
+  graviel_test::start(G, platform::Script(), 8, 50);
+  G.Plot_State.run_graviel_by_command_file = true;
+  graviel_test::write_file(dir / "down.gsa", "title\nBANK 1 2 1 CONST 2000 -2 0 0 STD\n 1   400 4   100\n");
+  ASSERT_TRUE(load(G, dir / "down.gsa", 11)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 20.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 19.98);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 5.0);
 }
 
 TEST(GravielPatternReaders, CpiAndRigakuFiles) {

@@ -46,6 +46,9 @@ struct Gsas_Options {
   // A BANK line without words has bank number 0 (the library's pattern reader): it is not the
   // bank wanted and the search goes on; otherwise it is refused as a line without a bank number.
   bool missing_bank_zero = false;
+  // A STD or ESD bank may step down (a negative BCOEF2: its points descend); only a step of 0 is
+  // refused. Without, the step must be above 0.
+  bool descending_grid = false;
   // The columns of a BANK line that count (the record of the layout is 80 columns; a reader that
   // holds the line in a longer buffer takes as many).
   std::size_t bank_line_width = 80;
