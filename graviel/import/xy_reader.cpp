@@ -3,7 +3,6 @@
 // one pattern per column; the titled, GENERAL, IGOR and .chi layouts are recognised by their
 // first lines or the extension.
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
@@ -16,6 +15,7 @@
 #include "patterns/ksx_layout_free.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
+#include "text/fixed_format.h"
 
 namespace graviel {
 namespace {
@@ -210,9 +210,7 @@ void read_chi_file(Graviel_Job& G, const Xy_File& F) {
   for (std::size_t k = 0; k < r.rows(); ++k) {
     const int i = static_cast<int>(k) + 1;
     if (i > 1 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(i - 1, F.slot)) < X_Tolerance) {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%12.5f", r.at(k, 0));
-      G.Plot_State.info_box = push_kit::Message_Box(std::string("!! Continuous points have same X = ") + buf + " values !!",
+      G.Plot_State.info_box = push_kit::Message_Box("!! Continuous points have same X = " + fixfmt::F(r.at(k, 0), 12, 5) + " values !!",
                                        "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
       G.Plot_State.Lecture_ok = false;
       return;
