@@ -179,6 +179,10 @@ void read_gsas(Graviel_Job& G) {
         G.Graviel_Params.Y(i, p) = y;
         G.Graviel_Params.sigY(i, 1) = std::sqrt(std::fabs(y / c));
       } else if (type == "FXYE" || type == "FXY") {
+        // The x of these banks are in the unit of the coefficients, centidegrees for constant
+        // wavelength, and are given in degrees as the bank's range is: taken as read they would
+        // be 2theta values a hundred times too large (a plainly wrong result).
+        if (!options.time_of_flight) G.Graviel_Params.X(i, p) = r.x[k] / 100.0;
         const double y = r.y[k] < 1.0E-5 ? 1.0 : r.y[k];
         const double s = r.esd.empty() ? std::sqrt(std::fabs(r.y[k])) : r.esd[k];
         G.Graviel_Params.Y(i, p) = y;

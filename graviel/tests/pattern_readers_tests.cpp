@@ -476,14 +476,14 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   std::snprintf(b, sizeof b, "%8.0f%7.4f%5.3f%8.0f%7.4f%5.3f\n", 32000.0, 5.0, 1.0, 32064.0, 7.0, 0.0);
   alt = b;
   graviel_test::write_file(dir / "g.gsa",
-                           "title\nBANK 1 2 1 CONST 1000.0 2.0 0 0 FXYE\n10.0 400 20\n10.02 0 0\n"
+                           "title\nBANK 1 2 1 CONST 1000.0 2.0 0 0 FXYE\n1000.0 400 20\n1002.0 0 0\n"
                            "BANK 2 3 1 CONST 2000.0 1.0 0 0 ESD\n     100      10     200       0     300       3\n"
                            "BANK 3 2 1 RALF 32000 64 0 0 ALT\n" + alt);
   ASSERT_TRUE(load(G, dir / "g.gsa", 11)) << last_box();
   EXPECT_EQ(G.Plot_State.Npat, 3);
   EXPECT_EQ(G.Graviel_Params.data_file(1).title, "BANK_1");
   EXPECT_EQ(G.Graviel_Params.data_file(3).title, "g.gsa");  // the ALT bank has no bank label
-  EXPECT_EQ(G.Graviel_Params.X(2, 1), 10.02);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 10.02);  // centidegrees, as the bank's range: 1002 / 100
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 1.0);  // below 1.0E-5
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 3);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 2), 20.02);  // centidegrees: 2000 / 100 + 2 x 1 / 100
