@@ -72,6 +72,7 @@ pl::Column_Result read_rows(Graviel_Job& G, const std::string& line, const pl::C
   const int at = G.Data_Import.data_line;
   const pl::Buffer_Source rest = readers::rest_of_data_unit(G);
   pl::Buffer_Source in(line + "\n" + rest.text(), rest.file(), at - 1);
+  in.cut_lines(512);  // the reader's line buffer
   return pl::read_columns(in, options);
 }
 
@@ -148,6 +149,7 @@ bool skip_xydata_header(Graviel_Job& G, Xy_File& F) {
 void read_igor_pairs(Graviel_Job& G, const Xy_File& F) {
   skip_lines(G, 2);
   pl::Buffer_Source in = readers::rest_of_data_unit(G);
+  in.cut_lines(512);  // the reader's line buffer
   const pl::Column_Result r = pl::read_columns(in, {.columns = 2, .blank = pl::Blank_Line::Fault, .end_word = "END"});
   // Up to MaxPoints points; a further one fails the load.
   if (!room_for_points(G, static_cast<long long>(kept_rows(first_column(r)).size()))) return;
@@ -198,6 +200,7 @@ bool first_data_line(Graviel_Job& G, Xy_File& F) {
 void read_chi_file(Graviel_Job& G, const Xy_File& F) {
   skip_lines(G, 2);
   pl::Buffer_Source in = readers::rest_of_data_unit(G);
+  in.cut_lines(512);  // the reader's line buffer
   int n = 0;
   pl::Layout_Failure f;
   if (!pl::read_count_line(in, n, f)) {

@@ -180,6 +180,9 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
       // .chi: no count line, or fewer pairs than the count.
       {"short.chi", "t\nh\nh\n", "Graviel message: ERROR in file ", "Error reading the number of points (line 4)"},
       {"rows.chi", "t\nh\nh\n3\n1 1\n2 2\n", "Graviel message: ERROR in file ", "Error reading X and Y data\n(line 7)"},
+      // A line is read as its first 512 characters: a Y past them is not on the line.
+      {"long.xy", "9 4\n10" + std::string(600, ' ') + "5\n", "Graviel message: ERROR in file ",
+       "Error reading X and Y data\n(line 2)"},
       // IGOR text: a pair that does not read as two numbers names the X and Y data.
       {"bad.int", "IGOR\nWAVES x y\nBEGIN\n5 1\n6 q\nEND\n", "Graviel message: ERROR in file ",
        "Error reading X and Y data\n(line 5)"},
