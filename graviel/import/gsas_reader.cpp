@@ -93,6 +93,10 @@ void read_gsas(Graviel_Job& G) {
     pl::Gsas_Options options;  // each BANK line of this layout gives its binning and coefficients
     options.const_word = true;  // the constant binning is the whole word CONST
     options.ralf_keeps_last = true;
+    options.bank_line_width = 128;  // the BANK line is read into a buffer of 128 characters
+    // A STD or ESD bank of step 0 is refused: its points would all stand at one angle, and the
+    // plot of a range of width 0 divides by that width (a crash). A negative step is read.
+    options.descending_grid = true;
     pl::Gsas_Bank bank;
     if (first_bank) {
       // The BANK line is read before the question whether the file is 2theta or time of flight.
@@ -175,6 +179,10 @@ void read_gsas(Graviel_Job& G) {
         G.Graviel_Params.Y(i, p) = y;
         G.Graviel_Params.sigY(i, 1) = std::sqrt(std::fabs(y / c));
       } else if (type == "FXYE" || type == "FXY") {
+        // The x of these banks are in the unit of the coefficients, centidegrees for constant
+        // wavelength, and are given in degrees as the bank's range is: taken as read they would
+        // be 2theta values a hundred times too large (a plainly wrong result).
+        if (!options.time_of_flight) G.Graviel_Params.X(i, p) = r.x[k] / 100.0;
         const double y = r.y[k] < 1.0E-5 ? 1.0 : r.y[k];
         const double s = r.esd.empty() ? std::sqrt(std::fabs(r.y[k])) : r.esd[k];
         G.Graviel_Params.Y(i, p) = y;

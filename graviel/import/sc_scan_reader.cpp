@@ -93,7 +93,10 @@ void read_9w6_scan(Graviel_Job& G, const pl::Sc_Scan& scan, double hkl[3], doubl
       G.Graviel_Params.sigY(i, p) = readers::counts_sigma(count);
       sum += monitor;
     }
-    G.Graviel_Params.nombre_de_points(p) = n;  // the end of the file may end the scan early
+    // The end of the file may end the scan early: the points are those read, and the mean
+    // monitor is over them. Counted as N, points never read would be drawn from what the store
+    // held and the mean taken over monitors never read (a plainly wrong result).
+    G.Graviel_Params.nombre_de_points(p) = n;
     if (sum > 0.0 && n > 0) {
       // Counts and sigmas normalised to the mean monitor.
       const double mean = sum / n;
@@ -115,7 +118,7 @@ void read_9w6_scan(Graviel_Job& G, const pl::Sc_Scan& scan, double hkl[3], doubl
     G.Graviel_Params.Y(i, p) = r.v[4];
     G.Graviel_Params.sigY(i, p) = readers::counts_sigma(r.v[4]);
   }
-  G.Graviel_Params.nombre_de_points(p) = n;
+  G.Graviel_Params.nombre_de_points(p) = n;  // the records read, as for a Q scan
   if (scan.kind == 1) {
     G.Plot_State.X_space = 1;
   } else {
@@ -156,7 +159,8 @@ void read_9w6(Graviel_Job& G) {
   }
   G.Raw_Readers.reuse_slot = count > 1;
   if (G.Raw_Readers.reuse_slot) {
-    // Room for the records the file holds: a count beyond them (a file cut short) asks for none.
+    // Room for the records the file holds: a count beyond them (a file cut short) asks for none,
+    // where twice the count as written could ask for more than the memory holds (a crash).
     redimension_store(G, 2 * count, 2 * std::max(1, stored));
     G.Plot_State.sup_file = true;
     std::string bare;
@@ -211,12 +215,15 @@ void get_num_file_on_screen_features(Graviel_Job& G) {
   if (n < 1) return;
   G.Data_Import.x_start = G.Graviel_Params.X(1, a);
   G.Data_Import.x_end = G.Graviel_Params.X(n, a);
+  // A scan of one point has no step (divided by n - 1 = 0 it would be no number).
   G.Data_Import.x_step = n > 1 ? (G.Data_Import.x_end - G.Data_Import.x_start) / (n - 1) : 0.0;
   keep_reference_pattern(G, a);
 }
 
 void plot_another_hkl(Graviel_Job& G, int step, int& at_end) {
   if (G.Raw_Readers.reuse_slot) {
+    // Held within the scans: a step that passes scan 1 by more than one would leave a pattern
+    // number below 1, read out of the store's range.
     G.Plot_State.num_file_on_screen = std::max(1, std::min(G.Plot_State.Npat, G.Plot_State.num_file_on_screen + step));
     get_num_file_on_screen_features(G);
     call_dessin(G);

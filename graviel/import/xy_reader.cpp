@@ -3,7 +3,6 @@
 // one pattern per column; the titled, GENERAL, IGOR and .chi layouts are recognised by their
 // first lines or the extension.
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
@@ -16,6 +15,7 @@
 #include "patterns/ksx_layout_free.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
+#include "text/fixed_format.h"
 
 namespace graviel {
 namespace {
@@ -72,6 +72,7 @@ pl::Column_Result read_rows(Graviel_Job& G, const std::string& line, const pl::C
   const int at = G.Data_Import.data_line;
   const pl::Buffer_Source rest = readers::rest_of_data_unit(G);
   pl::Buffer_Source in(line + "\n" + rest.text(), rest.file(), at - 1);
+  in.cut_lines(512);  // the reader's line buffer
   return pl::read_columns(in, options);
 }
 
@@ -148,6 +149,7 @@ bool skip_xydata_header(Graviel_Job& G, Xy_File& F) {
 void read_igor_pairs(Graviel_Job& G, const Xy_File& F) {
   skip_lines(G, 2);
   pl::Buffer_Source in = readers::rest_of_data_unit(G);
+  in.cut_lines(512);  // the reader's line buffer
   const pl::Column_Result r = pl::read_columns(in, {.columns = 2, .blank = pl::Blank_Line::Fault, .end_word = "END"});
   // Up to MaxPoints points; a further one fails the load.
   if (!room_for_points(G, static_cast<long long>(kept_rows(first_column(r)).size()))) return;
@@ -160,9 +162,7 @@ void read_igor_pairs(Graviel_Job& G, const Xy_File& F) {
     set_sigma(G, n, readers::counts_sigma(r.at(k, 1)));
   }
   if (r.failure) {
-    G.Data_Import.data_line = r.failure.line;
-    G.Plot_State.ier = 1;
-    gestion_des_erreurs(G, F.name, std::string(""));
+    readers::fail_at(G, r.failure.line, "Error reading X and Y data");
     return;
   }
   G.Graviel_Params.nombre_de_points(F.slot) = n;
@@ -200,6 +200,7 @@ bool first_data_line(Graviel_Job& G, Xy_File& F) {
 void read_chi_file(Graviel_Job& G, const Xy_File& F) {
   skip_lines(G, 2);
   pl::Buffer_Source in = readers::rest_of_data_unit(G);
+  in.cut_lines(512);  // the reader's line buffer
   int n = 0;
   pl::Layout_Failure f;
   if (!pl::read_count_line(in, n, f)) {
@@ -212,9 +213,7 @@ void read_chi_file(Graviel_Job& G, const Xy_File& F) {
   for (std::size_t k = 0; k < r.rows(); ++k) {
     const int i = static_cast<int>(k) + 1;
     if (i > 1 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(i - 1, F.slot)) < X_Tolerance) {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%12.5f", r.at(k, 0));
-      G.Plot_State.info_box = push_kit::Message_Box(std::string("!! Continuous points have same X = ") + buf + " values !!",
+      G.Plot_State.info_box = push_kit::Message_Box("!! Continuous points have same X = " + fixfmt::F(r.at(k, 0), 12, 5) + " values !!",
                                        "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
       G.Plot_State.Lecture_ok = false;
       return;
@@ -282,7 +281,7 @@ void read_xy_columns(Graviel_Job& G, const Xy_File& F) {
 
 // Several Y columns: one pattern per column, from slot 1 on; the data end at a blank line. The
 // slots are written only once the whole file has been read, so that a refused file leaves the
-// patterns already loaded as they were.
+// patterns already loaded as they were (written as read, a bad row would destroy loaded work).
 void read_several_y_columns(Graviel_Job& G, const Xy_File& F) {
   G.Data_Import.multi_column = true;
   const int ncol = F.ncol;
@@ -334,7 +333,7 @@ void lecture_fichier_format1(Graviel_Job& G) {
   if (first.rfind("XYDATA", 0) == 0) {
     if (!skip_xydata_header(G, F)) return;
   } else if (first.rfind("GENERAL", 0) == 0 && F.ext.rfind(".int", 0) == 0) {
-    skip_lines(G, 1);  // data from line 2 on (line 1 read already)
+    skip_lines(G, 1);  // line 1 was read already: line 2 passed over, the data from line 3
   } else if (first.rfind("IGOR", 0) == 0 && F.ext.rfind(".int", 0) == 0) {
     read_igor_pairs(G, F);
     return;

@@ -351,6 +351,8 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {11, "title\nBANK 1 2 1 CONST 1000 2 0 0 XYZABCDE\n", " !! XYZAB keyword not recognized by Graviel !!"},
       {11, "title\nBANK 1 2 1 RALF 1000 2 0 0 STD\n", " => Only BINTYP=CONST is allowed for standard data"},
       {11, "title\nBANK 1 2 1 CONS 1000 2 0 0 STD\n 1   100 1   100\n", " => Only BINTYP=CONST is allowed for standard data"},
+      // A STD bank of step 0 would put every point at one angle, a plot range of width 0.
+      {11, "title\nBANK 1 2 1 CONST 1000 0 0 0 STD\n 1   100 1   100\n", "Error reading the BANK line\n(line 2)"},
       {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n", "Error reading data: the file ends before value 1 of 3\n(line 4)"},
       {14, "h\n1 2\n", "no BANK line in the file"},
       {14, "h\n100 1 1\n", "no BANK line before the data\n(line 2)"},
@@ -474,14 +476,14 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   std::snprintf(b, sizeof b, "%8.0f%7.4f%5.3f%8.0f%7.4f%5.3f\n", 32000.0, 5.0, 1.0, 32064.0, 7.0, 0.0);
   alt = b;
   graviel_test::write_file(dir / "g.gsa",
-                           "title\nBANK 1 2 1 CONST 1000.0 2.0 0 0 FXYE\n10.0 400 20\n10.02 0 0\n"
+                           "title\nBANK 1 2 1 CONST 1000.0 2.0 0 0 FXYE\n1000.0 400 20\n1002.0 0 0\n"
                            "BANK 2 3 1 CONST 2000.0 1.0 0 0 ESD\n     100      10     200       0     300       3\n"
                            "BANK 3 2 1 RALF 32000 64 0 0 ALT\n" + alt);
   ASSERT_TRUE(load(G, dir / "g.gsa", 11)) << last_box();
   EXPECT_EQ(G.Plot_State.Npat, 3);
   EXPECT_EQ(G.Graviel_Params.data_file(1).title, "BANK_1");
   EXPECT_EQ(G.Graviel_Params.data_file(3).title, "g.gsa");  // the ALT bank has no bank label
-  EXPECT_EQ(G.Graviel_Params.X(2, 1), 10.02);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 10.02);  // centidegrees, as the bank's range: 1002 / 100
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 1.0);  // below 1.0E-5
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 3);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 2), 20.02);  // centidegrees: 2000 / 100 + 2 x 1 / 100
@@ -505,6 +507,26 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 10.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 32064.0 / 3200.0);
   EXPECT_DOUBLE_EQ(G.Data_Import.x_start, 10.0);
+  // The BANK line counts up to its column 128: a data type standing past column 80 is read.
+  graviel_test::start(G, platform::Script(), 8, 50);
+  G.Plot_State.run_graviel_by_command_file = true;
+  const std::string wide = "BANK 1 2 1 CONST 1000 2 0 0" + std::string(70, ' ') + "FXY";
+  ASSERT_GT(wide.size(), 80u);
+  ASSERT_LE(wide.size(), 128u);
+  graviel_test::write_file(dir / "w.gsa", "title\n" + wide + "\n10.0 400\n10.02 9\n");
+  ASSERT_TRUE(load(G, dir / "w.gsa", 11)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 9.0);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "BANK_1");
+  // A STD bank may step down: its points descend from BCOEF1.
+  graviel_test::start(G, platform::Script(), 8, 50);
+  G.Plot_State.run_graviel_by_command_file = true;
+  graviel_test::write_file(dir / "down.gsa", "title\nBANK 1 2 1 CONST 2000 -2 0 0 STD\n 1   400 4   100\n");
+  ASSERT_TRUE(load(G, dir / "down.gsa", 11)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 20.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 19.98);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 5.0);
 }
 
 TEST(GravielPatternReaders, CpiAndRigakuFiles) {

@@ -184,6 +184,16 @@ TEST(GravielDQL, OnePointAndAFinalEmptyLine) {
   EXPECT_NE(graviel_test::box_texts().back().find("(line 4)"), std::string::npos) << graviel_test::box_texts().back();
 }
 
+// The text of the last box shown (empty: none), to say why a load failed.
+std::string last_box_text() { return graviel_test::box_texts().empty() ? std::string() : graviel_test::box_texts().back(); }
+
+// Loads a format-13 file and checks its point count and some of its counts (point, count).
+void expect_counts(graviel::Graviel_Job& G, const fs::path& file, int n, std::initializer_list<std::pair<int, double>> counts) {
+  ASSERT_TRUE(load(G, file, 13)) << last_box_text();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), n);
+  for (const auto& [i, y] : counts) EXPECT_EQ(G.Graviel_Params.Y(i, G.Plot_State.Npat), y) << file << " point " << i;
+}
+
 std::string udf(const std::vector<double>& c, double step) {
   std::ostringstream o;
   o << "SampleIdent,PbSO4 ,/\nLabdaAlpha1,          1.54060,/\nLabdaAlpha2,          1.54443,/\n"
@@ -294,19 +304,45 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   EXPECT_NEAR(G.Graviel_Params.X(3501, 1), 80.0, 1e-9);
   // The UDF wavelengths are read from column 23 on, past what columns 13 to 22 hold.
   graviel_test::write_file(dir / "w.udf", "LabdaAlpha1,1.6       1.7,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\n"
-                                          "RawScan\n     1,     2,     3/\n");
+                                          "RawScan\n       1,       2,       3/\n");
   ASSERT_TRUE(load(G, dir / "w.udf", 13));
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(G.Plot_State.Npat), 1.7);
+  // The UDF counts stand in fixed fields, eight a line and then the rest: a blank field reads
+  // as 0 and the counts after it keep their places.
+  start_store(G, 4, 4000);
+  graviel_test::write_file(dir / "f.udf", "DataAngleRange,10.0,10.18,/\nScanStepSize,0.02,/\nRawScan\n"
+                                          "       1,       2,        ,       4,       5,       6,       7,       8,\n"
+                                          "       9,      10/\n");
+  expect_counts(G, dir / "f.udf", 10, {{2, 2.0}, {3, 0.0}, {4, 4.0}, {10, 10.0}});
   // "## LASTX=" without its blank is not the keyword: x_end keeps its value.
   G.Data_Import.x_end = -1.0;
   graviel_test::write_file(dir / "b.jcp", jcp(c, "## LASTX=17.475"));
   ASSERT_TRUE(load(G, dir / "b.jcp", 13));
   EXPECT_EQ(G.Data_Import.x_end, -1.0);
+  // A CSV step of 0 or below is taken as written: the points carry their own angles.
+  for (const char* step : {"0", "-0.02"}) {
+    start_store(G, 4, 4000);
+    std::string text = csv({4.0, 9.0});
+    const std::size_t at = text.find("Scan step size,") + 15;
+    text.replace(at, text.find('\n', at) - at, step);
+    graviel_test::write_file(dir / "s.csv", text);
+    ASSERT_TRUE(load(G, dir / "s.csv", 13)) << step << ": " << last_box_text();
+    EXPECT_EQ(G.Data_Import.x_step, std::stod(step));
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 2);
+  }
   // A CSV zero count has sigma 1.
+  start_store(G, 4, 4000);
   graviel_test::write_file(dir / "z.csv", csv({4.0, 0.0, 9.0}));
   ASSERT_TRUE(load(G, dir / "z.csv", 13));
   EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 2.0);
   EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 1.0);
+  // A JCP data line is read in its fixed columns: a blank count field, and one past the end of a
+  // short line, read as 0.
+  start_store(G, 4, 4000);
+  graviel_test::write_file(dir / "blank.jcp", "## DELTAX=0.02\n## NPOINTS=5\n## XYDATA= X++<Y..Y>\n   10.000 " +
+                                                  std::string("     16.000") + std::string(11, ' ') + "     25.000\n## END=\n");
+  expect_counts(G, dir / "blank.jcp", 5, {{1, 16.0}, {2, 0.0}, {3, 25.0}, {5, 0.0}});
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(5, G.Plot_State.Npat), 10.08);
   // JCP keyword lines after the data are read too: a later title and wavelength replace the
   // earlier ones and a later count keeps that many points, never more than the data give.
   start_store(G, 4, 4000);
@@ -461,7 +497,7 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
       {"alpha.dql", 9, "! exported\n\nAlpha1=Cu\n[Data]\nAngle, Counts,\n10,5,\n", "\"Alpha1=\" value\n(line 3)"},
       {"nan.dql", 9, "Alpha1=1.5406\n[Data]\nAngle, Counts,\n10,5,\n11,nan,\n", "data line\n(line 5)"},
       {"multi.uxd", 56, "_START=1\n_STEPSIZE=1\n_COUNTS\n1 2\n;\n_START=1\n_COUNTS\n1 q\n", "line 8"},
-      {"a.udf", 13, "SampleIdent,x,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n     1,    zz,     3\n", "line 5"},
+      {"a.udf", 13, "SampleIdent,x,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,      zz,       3\n", "line 5"},
       {"a.csv", 13, "No. of points,2\n[Scan points]\nAngle,Counts\n1,2\n", "Erroneous format"},
       {"a.jcp", 13, "## NPOINTS=1\n## XYDATA= X++<Y..Y>\n   10.000      12.000\n", "Erroneous format"},
       {"a.xrdml", 58, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
@@ -481,8 +517,14 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
        "\"<intensities unit=\"counts\">\" string has not been found \n(line 6)"},
       {"prefix.xrdml", 13, "<x:kAlpha1 unit=\"A\">1.54</x:kAlpha1>\n", "\"<kAlpha1\" string has not been found "},
       // The wavelengths of a UDF file stand from column 23 on; a CSV file needs its header.
-      {"w.udf", 13, "LabdaAlpha1,          1.54x60,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n     1,     2,     3/\n",
+      {"w.udf", 13, "LabdaAlpha1,          1.54x60,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,       2,       3/\n",
        "Error reading the \"LabdaAlpha1\" value\n(line 1)"},
+      // An angle of the UDF range that is no number is named: the 2Thmin before the comma, the
+      // 2Thmax after it.
+      {"min.udf", 13, "DataAngleRange,1x.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,       2,       3/\n",
+       "Error reading the \"2Thmin\" value\n(line 1)"},
+      {"max.udf", 13, "DataAngleRange,10.0,12.y,/\nScanStepSize,1.0,/\nRawScan\n       1,       2,       3/\n",
+       "Error reading the \"2Thmax\" value\n(line 1)"},
       {"points.csv", 13, "10.0,5\n10.1,6\n", "Erroneous format"},
       {"philips", 13, "3\n1\n1.0\n100\n130\nabc\n", "line 6"},
       {"a.raw", 13, "1 2\n", "Extension and data file format not compatible"},

@@ -105,6 +105,10 @@ TEST(GravielScans, SeveralScansInOneFile) {
   select_hkl_reflexion(G);
   EXPECT_EQ(G.Plot_State.num_file_on_screen, 2);
   EXPECT_TRUE(G.Graviel_Params.trace_pattern(2));
+  // A step back past scan 1 by more than one shows scan 1, not a pattern below it.
+  plot_another_hkl(G, -5, at_end);
+  EXPECT_EQ(G.Plot_State.num_file_on_screen, 1);
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(1));
 }
 
 TEST(GravielScans, NumberedFilesAndBadScans) {
@@ -217,6 +221,25 @@ TEST(GravielScans, CountBeyondTheFileInAMultiScanFile) {
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 1);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 2), 20.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 2), 4.0);
+}
+
+// A Q scan that the end of the file cuts short: the points read, normalised to the mean of
+// their own monitors (not over the count the header gives).
+TEST(GravielScans, QScanCutShortKeepsThePointsRead) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
+  const auto dir = graviel_test::scratch("sc_qcut");
+  const double r[3] = {1, 0, -2};
+  std::string text = block(0, r, {q_record(1.0, -0.25, -2.0, 100, 1000), q_record(1.0, 0.25, -2.0, 100, 3000)});
+  text.replace(text.find(" 2 points"), 9, " 3 points");
+  graviel_test::write_file(dir / "q.dat", text);
+  ASSERT_TRUE(load(G, dir / "q.dat"));
+  const int p = G.Plot_State.Npat;
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(p), 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, p), 200.0);
+  EXPECT_NEAR(G.Graviel_Params.Y(2, p), 66.6667, 1e-4);
+  fs::remove_all(dir);
 }
 
 }  // namespace

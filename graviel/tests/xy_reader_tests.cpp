@@ -106,7 +106,7 @@ TEST(GravielXY, XYDataAndTitledLayouts) {
 TEST(GravielXY, ChiIgorAndGeneralLayouts) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(G, platform::Script().box());
+  graviel_test::start(G, platform::Script().box().box());
   const auto dir = graviel_test::scratch("xy_more");
   // .chi: three header lines, the count on line 4, then that many pairs (more lines are ignored).
   graviel_test::write_file(dir / "a.chi", "title\nh2\nh3\n3\n1.0 10\n2.0 20\n3.0 30\n4.0 40\n");
@@ -127,6 +127,10 @@ TEST(GravielXY, ChiIgorAndGeneralLayouts) {
   graviel_test::write_file(dir / "d.chi", "t\nh\nh\n2\n1.0 1\n1.0 2\n");
   EXPECT_FALSE(load(G, dir / "d.chi"));
   EXPECT_EQ(graviel_test::box_texts().at(0), "!! Continuous points have same X =      1.00000 values !!");
+  // An X too wide for its twelve columns is written as asterisks.
+  graviel_test::write_file(dir / "e.chi", "t\nh\nh\n2\n1234567.0 1\n1234567.0 2\n");
+  EXPECT_FALSE(load(G, dir / "e.chi"));
+  EXPECT_EQ(graviel_test::box_texts().at(1), "!! Continuous points have same X = ************ values !!");
   EXPECT_EQ(G.Plot_State.Npat, 3);
 }
 
@@ -176,6 +180,12 @@ TEST(GravielXY, BadFilesAreRefusedAndTheLoadedPatternsStay) {
       // .chi: no count line, or fewer pairs than the count.
       {"short.chi", "t\nh\nh\n", "Graviel message: ERROR in file ", "Error reading the number of points (line 4)"},
       {"rows.chi", "t\nh\nh\n3\n1 1\n2 2\n", "Graviel message: ERROR in file ", "Error reading X and Y data\n(line 7)"},
+      // A line is read as its first 512 characters: a Y past them is not on the line.
+      {"long.xy", "9 4\n10" + std::string(600, ' ') + "5\n", "Graviel message: ERROR in file ",
+       "Error reading X and Y data\n(line 2)"},
+      // IGOR text: a pair that does not read as two numbers names the X and Y data.
+      {"bad.int", "IGOR\nWAVES x y\nBEGIN\n5 1\n6 q\nEND\n", "Graviel message: ERROR in file ",
+       "Error reading X and Y data\n(line 5)"},
       // Several Y columns: a bad row refuses the file without touching pattern 1.
       {"m.dat", "1 10 20 30\n2 11 x 31\n", "Graviel message: ERROR in file ", "Error reading X and Y data\n(line 2)"},
       // DIFFAX .spc (format 16): its first line, then a later one.

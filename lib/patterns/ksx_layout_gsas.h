@@ -46,6 +46,12 @@ struct Gsas_Options {
   // A BANK line without words has bank number 0 (the library's pattern reader): it is not the
   // bank wanted and the search goes on; otherwise it is refused as a line without a bank number.
   bool missing_bank_zero = false;
+  // A STD or ESD bank may step down (a negative BCOEF2: its points descend); only a step of 0 is
+  // refused. Without, the step must be above 0.
+  bool descending_grid = false;
+  // The columns of a BANK line that count (the record of the layout is 80 columns; a reader that
+  // holds the line in a longer buffer takes as many).
+  std::size_t bank_line_width = 80;
   // A RALF bank keeps its last triplet as a point, with the width of the last bin, and its
   // deviations not above 1.0E-5 become 1.0 before they are divided by the widths (the plotting
   // program's reading); without, the last triplet only closes the last bin.
@@ -64,7 +70,7 @@ struct Gsas_Bank {
   std::string dattyp;                 // STD when the BANK line names none
   int items = 0;                      // items of the BANK line
   int bank_line = 0;                  // line of the file that holds the BANK line
-  std::string bank_text;              // that line (its first 80 columns)
+  std::string bank_text;              // that line (its first bank_line_width columns)
 };
 
 // Whether the line opens a bank.

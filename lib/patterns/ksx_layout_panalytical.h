@@ -44,6 +44,9 @@ struct Udf_Options {
   // number running on into the column passed over) and a digit past the line's fields fail the
   // scan at their line (Bad_Layout or Bad_Value, key "RawScan").
   bool count_fields = false;
+  // With count_fields: a blank field, and one past the end of a short line, reads as 0 (a
+  // reader that takes the fields as a formatted read does) instead of failing the scan.
+  bool blank_counts_zero = false;
   // With earlier: a count above this, taken at the ScanStepSize line, ends the reading at that
   // line (Count_Mismatch, key "ScanStepSize", declared_points that count).
   std::optional<long long> points_limit = std::nullopt;
@@ -77,6 +80,9 @@ struct Csv_Options {
   // as it was, without a failure; a value that is not finite still fails, and so does a step of
   // 0 (a negative step is taken as written).
   bool quiet_values = false;
+  // The "Scan step size" is taken as written, 0 and negative steps too (a reader whose points
+  // carry their own angles and that keeps the step only as the header's value).
+  bool any_step = false;
 };
 
 // A CSV scan with or without its header. A declared "No. of points" must be met (unless the

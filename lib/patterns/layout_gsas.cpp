@@ -9,7 +9,7 @@ namespace KSX_Pattern_Layouts {
 
 namespace {
 
-// The BANK line is an 80-column record; its items start at column 5.
+// A line of the layout is an 80-column record; the items of a BANK line start at column 5.
 constexpr std::size_t Record_Width = 80;
 
 // One field of a data record group: width, implied decimals, integer.
@@ -115,7 +115,7 @@ bool find_bank_line(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   }
   if (options.bank <= 0) return true;
   for (;;) {
-    std::string_view rest = line.substr(4, Record_Width - 4), item;
+    std::string_view rest = line.substr(4, std::max<std::size_t>(options.bank_line_width, 4) - 4), item;
     int number = 0;
     const bool has_item = next_item(rest, item);
     if ((!has_item && !options.missing_bank_zero) || (has_item && !scan_int(item, number)))
@@ -141,7 +141,8 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   std::string_view line;
   if (!find_bank_line(source, options, bank, line)) return false;
   bank.bank_line = source.line_number();
-  bank.bank_text = std::string(line.substr(0, Record_Width));
+  const std::size_t width = std::max<std::size_t>(options.bank_line_width, 4);
+  bank.bank_text = std::string(line.substr(0, width));
   const int at = bank.bank_line;
 
   // The items of the BANK line; binning and coefficients left out are carried over. They are
@@ -151,7 +152,7 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   bank.bintyp = options.bintyp;
   bank.coeffs = options.coeffs;
   bank.dattyp = "STD";
-  std::string_view rest = line.size() > 4 ? line.substr(4, Record_Width - 4) : std::string_view(), item;
+  std::string_view rest = line.size() > 4 ? line.substr(4, width - 4) : std::string_view(), item;
   static const char* const names[] = {"ibank", "nchan", "nrec", "bintyp", "bcoef1", "bcoef2", "bcoef3", "bcoef4", "dattyp"};
   for (int k = 0; k < 9 && next_item(rest, item); ++k) {
     ++bank.items;
@@ -191,7 +192,8 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
     result.xmax = result.xmin + (static_cast<double>(n) - 1.0) * result.step;
   };
   // The points of STD and ESD banks stand on the grid of the coefficients: it must ascend.
-  if (!options.formatted_read && (type == "STD" || type == "ESD") && !(bank.coeffs[1] > 0.0))
+  const bool step_ok = options.descending_grid ? bank.coeffs[1] != 0.0 : bank.coeffs[1] > 0.0;
+  if (!options.formatted_read && (type == "STD" || type == "ESD") && !step_ok)
     return fail(result, Failure_Code::Bad_Step, at, "bcoef2", "the step of the " + type + " bank is zero or negative");
   auto grid_points = [&] {
     result.x.resize(n);

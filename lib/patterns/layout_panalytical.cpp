@@ -120,7 +120,7 @@ std::string_view udf_value(std::string_view line, std::string_view key) {
 // 8 columns with one column passed over after it, the last line holding the rest. False with the
 // failure set for a line that does not hold its counts in their fields; the end of the file
 // leaves the counts short for the caller.
-bool udf_count_fields(Line_Source& in, Panalytical_Scan& r, long long points) {
+bool udf_count_fields(Line_Source& in, Panalytical_Scan& r, long long points, bool blank_zero) {
   constexpr std::size_t width = 8, per_line = 8;
   const auto of_a_number = [](char c) { return (c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-'; };
   std::string_view line;
@@ -132,6 +132,10 @@ bool udf_count_fields(Line_Source& in, Panalytical_Scan& r, long long points) {
       const std::size_t column = k * (width + 1);
       const std::string_view item = trimmed(column < line.size() ? line.substr(column, width) : std::string_view{});
       const std::string which = "count " + std::to_string(k + 1) + " of " + std::to_string(n) + " of the line";
+      if (item.empty() && blank_zero) {
+        r.y.push_back(0.0);
+        continue;
+      }
       if (item.empty()) return fail(r, Failure_Code::Bad_Layout, at, "RawScan", which + " is blank");
       double v = 0.0;
       const Scan s = item.find_first_of(" \t") != std::string_view::npos ? Scan::Not_Number : fixed_real(line, column + 1, width, 0, v);
@@ -231,7 +235,7 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
   const long long points = static_cast<long long>(std::min(want, 1.0e15));
   r.declared_points = points;
   if (options.count_fields) {
-    if (!udf_count_fields(in, r, points)) return r;
+    if (!udf_count_fields(in, r, points, options.blank_counts_zero)) return r;
   }
   // Otherwise the counts, separated by commas and blanks over as many lines as they take, closed
   // by "/".
@@ -431,7 +435,7 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
       }
       if (!step_read) continue;
       // Read quietly, only a step of 0 is refused (a negative one is taken as written).
-      if (ok && (options.quiet_values ? !(r.step != 0.0) : !(r.step > 0.0))) {
+      if (ok && !options.any_step && (options.quiet_values ? !(r.step != 0.0) : !(r.step > 0.0))) {
         fail(r, Failure_Code::Bad_Step, n, "Scan step size", options.quiet_values ? "the step is zero" : "the step is zero or negative");
         return r;
       }
