@@ -894,7 +894,7 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   if (G.Data_Import.prf_loaded) G.Text_Fonts.legend_filename.write = G.Text_Fonts.legend_PRF_filename.write;
   if (G.Plot_State.Npat >= 1 && G.Text_Fonts.legend_filename.write) display_file_name(G, d);
   // The reflection texts on top of the frame and legends; their font's menu entry with them.
-  const bool texts = G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position || G.Reflection_Lists.show_peak_d;
+  const bool texts = G.Plot_State.indices_hkl.write || G.Reflection_Lists.write_position || G.Settings.peak_search_write_d;
   if (texts && G.Plot_State.Npat >= 1) display_reflexion_text(G, d);
   update_menu_item(819, texts ? Item_Enabled : Item_Greyed);
   if (G.Calc_State.centroide && G.Plot_State.Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points

@@ -156,20 +156,20 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
       consider(m - 1, 1);
       consider(m - 2, 1);
       if (top == -std::numeric_limits<double>::max()) top = G.Graviel_Params.Y(i, j);
-      if (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position) G.Graviel_Params.Y(i, j) = top;
+      if (G.Plot_State.indices_hkl.write || G.Reflection_Lists.write_position) G.Graviel_Params.Y(i, j) = top;
       y = G.Plot_Driver.frame_bottom - (top - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
       if (y < G.Plot_Driver.frame_top) y = 1.2 * G.Plot_Driver.frame_top;
     }
     std::string label;
     const bool raw_space = lambda >= G.Plot_State.eps && G.Plot_State.X_space == 1;
-    if (!G.Reflection_Lists.show_hkl) {
+    if (!G.Plot_State.indices_hkl.write) {
       if (!G.Reflection_Lists.write_position) {
         // Without a wavelength no d is written: it would read 0 (a plainly wrong figure).
-        if (G.Calc_State.peaks_search_on && G.Reflection_Lists.show_peak_d && lambda >= G.Plot_State.eps) label = d_text(G.Graviel_Params.X(i, j), lambda).substr(1);
+        if (G.Calc_State.peaks_search_on && G.Settings.peak_search_write_d && lambda >= G.Plot_State.eps) label = d_text(G.Graviel_Params.X(i, j), lambda).substr(1);
       } else if (!raw_space) {
         label = fixfmt::F(G.Graviel_Params.X(i, j), 12, 4);
       } else if (search_peaks) {
-        label = fixfmt::F(G.Graviel_Params.X(i, j), 12, 4) + (G.Reflection_Lists.show_peak_d ? d_text(G.Graviel_Params.X(i, j), lambda) : "");
+        label = fixfmt::F(G.Graviel_Params.X(i, j), 12, 4) + (G.Settings.peak_search_write_d ? d_text(G.Graviel_Params.X(i, j), lambda) : "");
       } else {
         label = phase_label(G, i, j, lambda);
       }

@@ -424,7 +424,7 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   G.Graviel_Params.nombre_de_points(1) = 2, G.Graviel_Params.nombre_de_points(2) = 2;
   G.Graviel_Params.X(1, 1) = 0.2, G.Graviel_Params.X(2, 1) = 0.6, G.Graviel_Params.Y(1, 1) = G.Graviel_Params.Y(2, 1) = 900.0;  // pattern 1 is not the one shown
   G.Graviel_Params.X(1, 2) = 0.3, G.Graviel_Params.X(2, 2) = 0.7, G.Graviel_Params.Y(1, 2) = 1.0, G.Graviel_Params.Y(2, 2) = 3.0;
-  G.Reflection_Lists.write_position = true, G.Reflection_Lists.show_hkl = false;
+  G.Reflection_Lists.write_position = true, G.Plot_State.indices_hkl.write = false;
   G.Plot_State.X_space = 2;
   platform::Drawing d;
   const std::vector<const platform::Primitive*> texts = labels_over_frame(G, d, 0.0, 1.0, 0.2);
@@ -462,8 +462,8 @@ TEST(GravielReflectionLists, ProfileTicksTakeThePhaseChoicesDuringAPeakSearch) {
   G.Graviel_Params.write_position_reflexion(1) = 0;
   G.Graviel_Params.write_d_reflexion(1) = 1;
   G.Calc_State.peaks_search_on = true;
-  G.Reflection_Lists.show_peak_d = false;
-  G.Reflection_Lists.write_position = true, G.Reflection_Lists.show_hkl = false;
+  G.Settings.peak_search_write_d = false;
+  G.Reflection_Lists.write_position = true, G.Plot_State.indices_hkl.write = false;
   G.Plot_State.X_space = 1;
   platform::Drawing d;
   const std::vector<const platform::Primitive*> texts = labels_over_frame(G, d, 20.0, 0.02, 0.01);

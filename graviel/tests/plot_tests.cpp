@@ -438,7 +438,7 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
   std::set<std::string> without;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
     if (p.kind == platform::Primitive_Kind::Text) without.insert(p.text);
-  G.Reflection_Lists.show_hkl = true;
+  G.Plot_State.indices_hkl.write = true;
   for (int phase = 1; phase <= 2; ++phase) G.Graviel_Params.write_indices_reflexion(phase) = 1;
   dessin(G);
   EXPECT_FALSE(greyed());
@@ -452,7 +452,7 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
   ASSERT_LT(title, prims.size());
   ASSERT_LT(first_text, prims.size());
   EXPECT_GT(first_text, title);
-  G.Reflection_Lists.show_hkl = false;
+  G.Plot_State.indices_hkl.write = false;
   dessin(G);
   EXPECT_TRUE(greyed());
 }

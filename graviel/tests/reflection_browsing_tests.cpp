@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+#include "graviel/calc/calc_state.h"
+#include "graviel/dialogs/reflexion_text_dialogs.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/reflection_browsing.h"
 #include "graviel/plot/reflection_lists.h"
@@ -18,8 +20,8 @@ namespace {
 using namespace graviel;
 
 // A profile plot with reflections at 12, 20, 20, 30, 44 (the last outside the window 10 .. 40).
-void load_profile(graviel::Graviel_Job& G) {
-  graviel_test::start(G, platform::Script(), 8, 100, 10);
+void load_profile(graviel::Graviel_Job& G, platform::Script script = platform::Script()) {
+  graviel_test::start(G, std::move(script), 8, 100, 10);
   G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = true;
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 4;
   G.Plot_State.num_file_on_screen = 1;
@@ -235,7 +237,7 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   G.Plot_State.indices_hkl.font.size = 12;
   G.Graviel_Params.write_indices_reflexion(1) = 1;
   G.Graviel_Params.H_ref(4).i_wave = 2;  // the second wavelength's reflections get no label
-  G.Reflection_Lists.show_hkl = true;
+  G.Plot_State.indices_hkl.write = true;
   dessin(G);
   auto l = labels();
   ASSERT_EQ(l.size(), 2u);
@@ -245,7 +247,7 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   // The tick heights follow the labels: the highest observed or calculated value around them.
   EXPECT_EQ(G.Graviel_Params.Y(1, 4), 100.0);
 
-  G.Reflection_Lists.show_hkl = false;
+  G.Plot_State.indices_hkl.write = false;
   G.Reflection_Lists.write_position = true;
   G.Graviel_Params.write_position_reflexion(1) = G.Graviel_Params.write_d_reflexion(1) = 1;
   G.Graviel_Params.longueur_d_onde(1) = 1.5406;
@@ -255,7 +257,7 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   char expected[64];
   std::snprintf(expected, sizeof expected, "12.0000 [d = %.4f A]", 1.5406 / (2.0 * std::sin(12.0 * M_PI / 360.0)));
   EXPECT_EQ(l[0].second, expected);
-  G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = false;
+  G.Plot_State.indices_hkl.write = G.Reflection_Lists.write_position = false;
   G.Graviel_Params.write_position_reflexion(1) = G.Graviel_Params.write_d_reflexion(1) = G.Graviel_Params.write_indices_reflexion(1) = 0;
 }
 
@@ -346,6 +348,39 @@ TEST(GravielReflectionLists, PositionListRefusals) {
     EXPECT_EQ(lines, 2) << c.text;
   }
   std::filesystem::current_path(here);
+}
+
+
+// The labels follow what the reflection-text dialogs tick: the (hkl) box of a phase, and the d box
+// of the positions-and-d dialog for the peaks of a search.
+TEST(GravielReflectionLabels, TheDialogsSwitchTheLabelsOn) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  s.dialog(Reflexion_Text_Dialog_3, {{103, "1"}, {104, "0"}, {105, "0"}}, 1);
+  s.dialog(Reflexion_Text_Dialog_2t_d, {{101, "0"}, {102, "1"}}, 1);
+  load_profile(G, std::move(s));
+  G.Plot_State.indices_hkl.color = 0x123456;
+  G.Plot_State.indices_hkl.rotation = 90.0;
+  G.Plot_State.indices_hkl.font.size = 12;
+  reflexion_text_dialog_box3(G, 7);
+  auto l = labels();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0].second, "(  1  0  0)");
+  EXPECT_EQ(l[1].second, "(  1  1  0)  (  0  1  1)");
+  // The same reflections as the peaks of a search, with a wavelength: the d box writes d alone.
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = false;
+  G.Calc_State.peaks_search_on = true;
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
+  reflexion_text_dialog_box_2t_d(G);
+  G.Plot_State.indices_hkl.write = false;
+  dessin(G);
+  l = labels();
+  ASSERT_EQ(l.size(), 4u);
+  EXPECT_EQ(l[0].second.rfind("[d = ", 0), 0u) << l[0].second;
+  G.Calc_State.peaks_search_on = false;
+  G.Settings.peak_search_write_d = false;
+  G.Graviel_Params.write_indices_reflexion(1) = 0;
 }
 
 }  // namespace
