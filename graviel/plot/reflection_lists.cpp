@@ -83,9 +83,10 @@ double shown_wavelength(Graviel_Job& G) {
   return p >= 1 && p <= G.Graviel_Params.longueur_d_onde.extent(1) ? G.Graviel_Params.longueur_d_onde(p) : 0.0;
 }
 
+// " [d = " d " A]", d with 4 decimals in 12 columns moved to the left of its field.
 std::string d_text(double x, double lambda) {
   const double d = lambda / (2.0 * std::sin(x * Pi / 360.0));
-  return " [d = " + trim(adjustl(fixfmt::F(d, 12, 4))) + " A]";
+  return " [d = " + fixfmt::pad(adjustl(fixfmt::F(d, 12, 4)), 12) + " A]";
 }
 
 // The position and d label of reflection i by the settings of its phase.
@@ -187,10 +188,11 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
       if (!prf && !G.Menu_State.reflexion_file && !indices_on(h.i_phase)) label.clear();
       if (G.Reflection_Lists.write_position) {
         const std::string second = raw_space ? phase_label(G, i, j, lambda) : fixfmt::F(G.Graviel_Params.X(i, j), 12, 4);
-        label = trim(label) + "  " + trim(adjustl(second));
+        label = trim(label) + "  " + trim(second);
       }
     }
-    const std::string t = trim(adjustl(label));
+    // Trailing blanks off: a position keeps the leading blanks of its 12 columns.
+    const std::string t = trim(label);
     if (!t.empty()) d.text(x - 0.01, 1.0 - (y - 0.025), cp1252_to_utf8(t));
   }
   d.text_angle = 0;

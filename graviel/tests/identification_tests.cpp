@@ -431,7 +431,7 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   ASSERT_EQ(texts.size(), 2u);
   for (int i = 1; i <= 2; ++i) {
     const platform::Primitive& t = *texts[static_cast<std::size_t>(i - 1)];
-    EXPECT_EQ(t.text, trim(adjustl(fixfmt::F(G.Graviel_Params.X(i, 2), 12, 4))));
+    EXPECT_EQ(t.text, fixfmt::F(G.Graviel_Params.X(i, 2), 12, 4));  // the position's 12 columns
     EXPECT_NEAR(t.points[0].x, G.Graviel_Params.X(i, 2) + 0.1 - 0.01, 1e-9);
     EXPECT_NEAR(t.points[0].y, 1.0 - (0.85 - 0.2 * G.Graviel_Params.Y(i, 2) - 0.025), 1e-9);
   }
@@ -468,7 +468,8 @@ TEST(GravielReflectionLists, ProfileTicksTakeThePhaseChoicesDuringAPeakSearch) {
   platform::Drawing d;
   const std::vector<const platform::Primitive*> texts = labels_over_frame(G, d, 20.0, 0.02, 0.01);
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0]->text, "[d = " + trim(adjustl(fixfmt::F(1.5406 / (2.0 * std::sin(30.0 * M_PI / 360.0)), 12, 4))) + " A]");
+  // The phase's d alone: its leading blank kept, d moved to the left of its 12 columns.
+  EXPECT_EQ(texts[0]->text, " [d = " + fixfmt::pad(adjustl(fixfmt::F(1.5406 / (2.0 * std::sin(30.0 * M_PI / 360.0)), 12, 4)), 12) + " A]");
   G.Calc_State.peaks_search_on = false;
   G.Reflection_Lists.write_position = false;
   G.Plot_State.file_type.RIETVELD = false;

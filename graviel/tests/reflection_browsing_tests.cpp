@@ -255,8 +255,16 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   l = labels();
   ASSERT_EQ(l.size(), 3u);
   char expected[64];
-  std::snprintf(expected, sizeof expected, "12.0000 [d = %.4f A]", 1.5406 / (2.0 * std::sin(12.0 * M_PI / 360.0)));
+  // The position in its 12 columns, d moved to the left of its own 12.
+  std::snprintf(expected, sizeof expected, "     12.0000 [d = %-12.4f A]", 1.5406 / (2.0 * std::sin(12.0 * M_PI / 360.0)));
   EXPECT_EQ(l[0].second, expected);
+  // (hkl) and position without a wavelength: the indices, two blanks, the position's 12 columns.
+  G.Plot_State.indices_hkl.write = true;
+  G.Graviel_Params.longueur_d_onde(1) = 0.0;
+  dessin(G);
+  l = labels();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].second, "(  1  0  0)       12.0000");
   G.Plot_State.indices_hkl.write = G.Reflection_Lists.write_position = false;
   G.Graviel_Params.write_position_reflexion(1) = G.Graviel_Params.write_d_reflexion(1) = G.Graviel_Params.write_indices_reflexion(1) = 0;
 }
@@ -377,7 +385,9 @@ TEST(GravielReflectionLabels, TheDialogsSwitchTheLabelsOn) {
   dessin(G);
   l = labels();
   ASSERT_EQ(l.size(), 4u);
-  EXPECT_EQ(l[0].second.rfind("[d = ", 0), 0u) << l[0].second;
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "[d = %-12.4f A]", 1.5406 / (2.0 * std::sin(12.0 * M_PI / 360.0)));
+  EXPECT_EQ(l[0].second, expected);
   G.Calc_State.peaks_search_on = false;
   G.Settings.peak_search_write_d = false;
   G.Graviel_Params.write_indices_reflexion(1) = 0;
