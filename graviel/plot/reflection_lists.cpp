@@ -108,18 +108,25 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
   // microstructure plot labels the points of the pattern shown, at their own heights.
   const bool mic = G.Plot_State.file_type.MIC;
   const bool labelled = G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1;  // a plot file's texts per point
-  const bool profile = !G.Menu_State.reflexion_file && (rietveld_prf(G) || (G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 4 &&
-                                                               (G.Plot_State.prof_fit_type.JANA2000_2006 ||
-                                                                G.Plot_State.prof_fit_type.Rietan2000 || G.Plot_State.prof_fit_type.CIF)));
+  const bool rietveld = rietveld_prf(G) || (G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 4 &&
+                                            (G.Plot_State.prof_fit_type.JANA2000_2006 ||
+                                             G.Plot_State.prof_fit_type.Rietan2000 || G.Plot_State.prof_fit_type.CIF));
+  const bool profile = !G.Menu_State.reflexion_file && rietveld;
+  // A reflection list read over a profile plot is labelled before the peaks of a search.
+  const bool list_over_profile = G.Menu_State.reflexion_file && rietveld;
   int j = mic           ? G.Plot_State.num_file_on_screen
           : profile     ? 4
+          : list_over_profile ? G.Plot_State.nb_pattern_to_plot + 1
           : G.Calc_State.peaks_search_on ? G.Plot_State.Npat
           : G.Plot_State.file_type.CVX   ? 5
           : labelled        ? G.Plot_Files.special_pat
                             : G.Plot_State.nb_pattern_to_plot + 1;
   if (j < 1 || j > G.Graviel_Params.MaxCourbes) return;
-  const bool search_peaks = !mic && !profile && G.Calc_State.peaks_search_on;  // j holds the peaks found
-  const bool records = profile || mic || (labelled && j == G.Plot_Files.special_pat);  // the reflection records describe pattern j
+  const bool search_peaks = !mic && !profile && !list_over_profile && G.Calc_State.peaks_search_on;  // j holds the peaks found
+  // The reflection records describe pattern j: a profile's reflections, a microstructure plot's
+  // points, a plot file's texts, the texts of a reflection list read from a file.
+  const bool list = G.Menu_State.reflexion_file && j == G.Plot_State.nb_pattern_to_plot + 1;
+  const bool records = profile || mic || (labelled && j == G.Plot_Files.special_pat) || list;
   auto indices_on = [&G](int p) {
     return p >= 1 && p <= G.Graviel_Params.write_indices_reflexion.extent(1) && G.Graviel_Params.write_indices_reflexion(p) != 0;
   };

@@ -9,6 +9,7 @@
 
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/reflexion_text_dialogs.h"
+#include "graviel/import/pattern_readers.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/reflection_browsing.h"
 #include "graviel/plot/reflection_lists.h"
@@ -18,6 +19,7 @@
 namespace {
 
 using namespace graviel;
+namespace fs = std::filesystem;
 
 // A profile plot with reflections at 12, 20, 20, 30, 44 (the last outside the window 10 .. 40).
 void load_profile(graviel::Graviel_Job& G, platform::Script script = platform::Script()) {
@@ -391,6 +393,34 @@ TEST(GravielReflectionLabels, TheDialogsSwitchTheLabelsOn) {
   G.Calc_State.peaks_search_on = false;
   G.Settings.peak_search_write_d = false;
   G.Graviel_Params.write_indices_reflexion(1) = 0;
+}
+
+
+// A reflection list read from a file is labelled with its own texts, over a profile plot too
+// (its pattern then comes before the peaks of a search).
+TEST(GravielReflectionLabels, AReflectionListWritesItsTexts) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_profile(G);
+  const auto dir = graviel_test::scratch("labels_list");
+  graviel_test::write_file(dir / "r.txt", "15.0 first peak\n25.0 second\n");
+  G.Plot_State.current_file_name = (dir / "r.txt").string();
+  read_reflections_file(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  G.Menu_State.reflexion_file = true;
+  G.Plot_State.indices_hkl.color = 0x123456;
+  G.Plot_State.indices_hkl.rotation = 90.0;
+  G.Plot_State.indices_hkl.font.size = 12;
+  G.Plot_State.indices_hkl.write = true;
+  G.Calc_State.peaks_search_on = true;
+  dessin(G);
+  const auto l = labels();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].second, "first peak");
+  EXPECT_EQ(l[1].second, "second");
+  G.Calc_State.peaks_search_on = false;
+  G.Menu_State.reflexion_file = false;
+  fs::remove_all(dir);
 }
 
 }  // namespace
