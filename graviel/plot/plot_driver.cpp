@@ -449,7 +449,8 @@ void calcul_extrema(Graviel_Job& G) {
     G.Plot_State.Xmaxi = 130.0;
   }
   // No point at all: Y too gets a window (0..1). Left at 1e9..-1e9 the window stays inverted
-  // through test_min_max and the graduation rule would take the logarithm of a negative step.
+  // through test_min_max and the graduation rule would take the logarithm of a negative step
+  // (a crash: an integer made of NaN).
   if (G.Plot_State.Ymini > G.Plot_State.Ymaxi) {
     G.Plot_State.Ymini = 0.0;
     G.Plot_State.Ymaxi = 1.0;
@@ -534,7 +535,8 @@ void calcul_yextrema_range(Graviel_Job& G) {
       }
   }
   // A window with no point inside keeps its Y range: the empty one (1e9 above -1e9) would give
-  // the frame an inverted axis with no graduation.
+  // the frame an inverted axis, its graduation step the logarithm of a negative number (a crash:
+  // an integer made of NaN).
   if (lo <= hi) {
     G.Plot_State.zoom_Ymin = lo;
     G.Plot_State.zoom_Ymax = hi;
@@ -983,7 +985,7 @@ void dessin(Graviel_Job& G) {
       G.Plot_State.zoom_Xmax = G.Plot_State.user_zoom_xmax = G.Plot_State.Xmaxi;
     }
     // Room for the error bars: the largest sigma on both sides, then 10 % of the range (not
-    // when no drawn pattern has sigmas: the largest is then still -1e9).
+    // when no drawn point had a sigma: the largest, still -1e9, would make a garbage window).
     if (G.View_Commands.trace_sigma && G.Plot_State.max_sigY >= 0.0) {
       G.Plot_State.Ymini -= G.Plot_State.max_sigY;
       G.Plot_State.Ymaxi += G.Plot_State.max_sigY;

@@ -651,6 +651,36 @@ TEST(GravielPlotWindow, ErrorBarsWidenTheExtremaAndTheWindow) {
   EXPECT_NEAR(G.Plot_State.zoom_Ymax, 117.1, 1e-9);
 }
 
+// No drawable point: X falls back to -10..130 and Y to 0..1, so that the axes keep finite
+// graduations; an X window with no point inside keeps its Y range for the same reason.
+TEST(GravielPlotWindow, NoPointToDrawStillGivesFiniteAxes) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  one_pattern(G, {{10.0, 5.0}, {20.0, 50.0}});
+  G.Graviel_Params.trace_pattern(1) = 0;
+  dessin(G);
+  EXPECT_EQ(G.Graviel_Params.Xmin(1), 1.0e9);
+  EXPECT_EQ(G.Plot_State.zoom_Xmin, -10.0);
+  EXPECT_EQ(G.Plot_State.zoom_Xmax, 130.0);
+  EXPECT_EQ(G.Plot_State.zoom_Ymin, 0.0);
+  EXPECT_EQ(G.Plot_State.zoom_Ymax, 1.0);
+  for (double v : {G.Plot_Driver.div_y, G.Plot_Driver.coef_gr_Y}) {
+    EXPECT_TRUE(std::isfinite(v));
+    EXPECT_GT(v, 0.0);
+  }
+  G.Graviel_Params.trace_pattern(1) = 1;
+  dessin(G);
+  G.Plot_State.zoom_Xmin = 12.0;  // no point strictly inside 12..18
+  G.Plot_State.zoom_Xmax = 18.0;
+  calcul_yextrema_range(G);
+  EXPECT_EQ(G.Plot_State.zoom_Ymin, 5.0);
+  EXPECT_EQ(G.Plot_State.zoom_Ymax, 50.0);
+  G.Plot_State.zoom = true;
+  dessin(G);
+  EXPECT_TRUE(std::isfinite(G.Plot_Driver.coef_gr_Y));
+  EXPECT_GT(G.Plot_Driver.coef_gr_Y, 0.0);
+}
+
 // A loaded reflection file shows the previous/next reflection buttons at the redraw, until a reset.
 TEST(GravielPlotWindow, AReflectionFileShowsTheReflectionButtons) {
   graviel_test::Test_Job test_job;
