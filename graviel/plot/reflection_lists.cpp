@@ -181,7 +181,7 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
       } else {
         label = phase_label(G, i, j, lambda);
       }
-      if (prf && !G.Reflection_Lists.write_position) label.clear();
+      if (rietveld_prf(G) && !G.Reflection_Lists.write_position) label.clear();  // a reflection list over it too
     } else {
       label = trim(h.hkl);
       for (int k = i + 1; k <= G.Graviel_Params.nombre_de_points(j); ++k) {

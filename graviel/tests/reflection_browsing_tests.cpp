@@ -418,6 +418,13 @@ TEST(GravielReflectionLabels, AReflectionListWritesItsTexts) {
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[0].second, "first peak");
   EXPECT_EQ(l[1].second, "second");
+  // Over the refinement program's profile without the position switch: no d-spacing label.
+  G.Plot_State.indices_hkl.write = false;
+  G.Settings.peak_search_write_d = true;
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
+  dessin(G);
+  EXPECT_TRUE(labels().empty());
+  G.Settings.peak_search_write_d = false;
   G.Calc_State.peaks_search_on = false;
   G.Menu_State.reflexion_file = false;
   fs::remove_all(dir);
