@@ -884,11 +884,10 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
     d.line_width = 1;
     d.line(G.Plot_Driver.frame_left, 1.0 - G.Plot_Driver.frame_bottom, G.Plot_Driver.frame_right, 1.0 - G.Plot_Driver.frame_top);
   }
-  if (G.Plot_State.Npat >= 1) {
-    if (G.View_Commands.plot_zero_difference) trace_zero_difference(G, d);
-    if (G.Plot_Series.draw_horiz_line) trace_ligne_horizontale(G, d);
-    if (G.Plot_Series.draw_vert_line) trace_ligne_verticale(G, d);
-  }
+  // The zero line of the difference and the user's reference lines, with or without patterns.
+  if (G.View_Commands.plot_zero_difference) trace_zero_difference(G, d);
+  if (G.Plot_Series.draw_horiz_line) trace_ligne_horizontale(G, d);
+  if (G.Plot_Series.draw_vert_line) trace_ligne_verticale(G, d);
   // The legends and the main title, then the file names when they are switched on.
   display_legendes(G, d);
   // No list of more than 17 names; a profile plot follows its own option.

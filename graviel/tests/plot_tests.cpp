@@ -681,6 +681,26 @@ TEST(GravielPlotWindow, NoPointToDrawStillGivesFiniteAxes) {
   EXPECT_GT(G.Plot_Driver.coef_gr_Y, 0.0);
 }
 
+// The user's reference lines are drawn over the frame also when no pattern is loaded.
+TEST(GravielPlotWindow, ReferenceLinesWithoutPatterns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_Series.draw_vert_line = true;
+  G.Plot_Series.X_line_value = 60.0;
+  dessin(G);
+  const double x = G.Plot_Driver.frame_left + (60.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
+  int vertical = 0;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Line && p.points.size() == 2 && std::fabs(p.points[0].x - x) < 1e-9 &&
+        std::fabs(p.points[1].x - x) < 1e-9)
+      ++vertical;
+  EXPECT_EQ(vertical, 1);
+  G.Plot_Series.draw_vert_line = false;
+}
+
 // A loaded reflection file shows the previous/next reflection buttons at the redraw, until a reset.
 TEST(GravielPlotWindow, AReflectionFileShowsTheReflectionButtons) {
   graviel_test::Test_Job test_job;
