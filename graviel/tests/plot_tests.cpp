@@ -685,9 +685,8 @@ TEST(GravielPlotWindow, NoPointToDrawStillGivesFiniteAxes) {
 TEST(GravielPlotWindow, ReferenceLinesWithoutPatterns) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(G, platform::Script());
+  one_pattern(G, {});
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
-  G.Plot_State.Lecture_ok = true;
   G.Plot_Series.draw_vert_line = true;
   G.Plot_Series.X_line_value = 60.0;
   dessin(G);
