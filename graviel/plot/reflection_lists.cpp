@@ -209,6 +209,8 @@ void liste_hkl(Graviel_Job& G) {
   const std::string name = "bragg.hkl";
   const bool xtal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
   const int j = xtal ? 1 : 4;
+  // Slot j holds no loaded pattern: its points are whatever an earlier file left there, and
+  // listing them would give reflections of another file (a plainly wrong list).
   if (G.Plot_State.Npat < j) return;
   if (!open_list(G, name)) return;
   auto v = [](double x) { return fixfmt::X(1) + fixfmt::F(x, 12, 4); };

@@ -381,6 +381,26 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
   G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = G.Data_Import.plot_flipping_ratio = false;
 }
 
+// A powder plot without a fourth pattern lists nothing: the reflections left in slot 4 by an
+// earlier profile are not those of the data shown.
+TEST(GravielReflectionLists, NoListFromASlotThatHoldsNoPattern) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 10);
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  G.Graviel_Params.nombre_de_points(4) = 1;  // left over
+  G.Graviel_Params.X(1, 4) = 0.3;
+  G.Plot_Driver.first_X = 0.2, G.Plot_Driver.last_X = 0.5;
+  const auto dir = graviel_test::scratch("no_bragg");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  liste_hkl(G);
+  fs::current_path(here);
+  EXPECT_FALSE(fs::exists(dir / "bragg.hkl"));
+  EXPECT_EQ(G.Reflection_Lists.liste_hkl_window, 0);
+  fs::remove_all(dir);
+}
+
 // The labels of a microstructure plot go to the points of the pattern shown, at their own
 // heights (a powder pattern's labels take the height of the observed curve instead).
 // The labels of display_reflexion_text drawn over a frame with the given data origin and scale
