@@ -390,6 +390,10 @@ TEST(GravielReflectionLabels, TheDialogsSwitchTheLabelsOn) {
   char expected[64];
   std::snprintf(expected, sizeof expected, "[d = %-12.4f A]", 1.5406 / (2.0 * std::sin(12.0 * M_PI / 360.0)));
   EXPECT_EQ(l[0].second, expected);
+  // Without a wavelength there is no d to write (it would read 0): no label.
+  G.Graviel_Params.longueur_d_onde(1) = 0.0;
+  dessin(G);
+  EXPECT_TRUE(labels().empty());
   G.Calc_State.peaks_search_on = false;
   G.Settings.peak_search_write_d = false;
   G.Graviel_Params.write_indices_reflexion(1) = 0;
