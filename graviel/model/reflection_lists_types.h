@@ -9,8 +9,10 @@ namespace graviel {
 struct Graviel_Job;
 
 struct Reflection_Lists_Block {
-  // Labels of the reflections inside the frame: (hkl) texts, positions, d-spacings.
-  bool show_hkl = false, write_position = false, show_peak_d = false;
+  // Labels of the reflections inside the frame: positions (and d-spacings by phase). The (hkl)
+  // labels follow the write switch of indices_hkl, the peaks' d-spacings peak_search_write_d:
+  // what the reflection-text dialogs set.
+  bool write_position = false;
   int liste_hkl_window = 0, reflexions_list_window = 0;
   // The pattern whose points the last point list wrote, taken again when no other applies.
   int previous_list_pattern = 0;

@@ -413,6 +413,7 @@ void affichage_info_reflexions_cvx(Graviel_Job& G, const std::string& line, int 
                 cp1252_to_utf8(" number  Bragg position     Integr_int.     FWHM(\xB0)        Eta         HG(\xB0)"
                                "        HL(\xB0)     betaG(\xB0)     betaL(\xB0)      beta(\xB0)"),
                 line, length);
+  push_kit::Set_Foreground(G.Identification.cvx_info_window);
 }
 
 void identification_click(Graviel_Job& G, double fx, double fy) {

@@ -449,7 +449,8 @@ void calcul_extrema(Graviel_Job& G) {
     G.Plot_State.Xmaxi = 130.0;
   }
   // No point at all: Y too gets a window (0..1). Left at 1e9..-1e9 the window stays inverted
-  // through test_min_max and the graduation rule would take the logarithm of a negative step.
+  // through test_min_max and the graduation rule would take the logarithm of a negative step
+  // (a crash: an integer made of NaN).
   if (G.Plot_State.Ymini > G.Plot_State.Ymaxi) {
     G.Plot_State.Ymini = 0.0;
     G.Plot_State.Ymaxi = 1.0;
@@ -534,7 +535,8 @@ void calcul_yextrema_range(Graviel_Job& G) {
       }
   }
   // A window with no point inside keeps its Y range: the empty one (1e9 above -1e9) would give
-  // the frame an inverted axis with no graduation.
+  // the frame an inverted axis, its graduation step the logarithm of a negative number (a crash:
+  // an integer made of NaN).
   if (lo <= hi) {
     G.Plot_State.zoom_Ymin = lo;
     G.Plot_State.zoom_Ymax = hi;
@@ -882,11 +884,10 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
     d.line_width = 1;
     d.line(G.Plot_Driver.frame_left, 1.0 - G.Plot_Driver.frame_bottom, G.Plot_Driver.frame_right, 1.0 - G.Plot_Driver.frame_top);
   }
-  if (G.Plot_State.Npat >= 1) {
-    if (G.View_Commands.plot_zero_difference) trace_zero_difference(G, d);
-    if (G.Plot_Series.draw_horiz_line) trace_ligne_horizontale(G, d);
-    if (G.Plot_Series.draw_vert_line) trace_ligne_verticale(G, d);
-  }
+  // The zero line of the difference and the user's reference lines, with or without patterns.
+  if (G.View_Commands.plot_zero_difference) trace_zero_difference(G, d);
+  if (G.Plot_Series.draw_horiz_line) trace_ligne_horizontale(G, d);
+  if (G.Plot_Series.draw_vert_line) trace_ligne_verticale(G, d);
   // The legends and the main title, then the file names when they are switched on.
   display_legendes(G, d);
   // No list of more than 17 names; a profile plot follows its own option.
@@ -894,7 +895,7 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   if (G.Data_Import.prf_loaded) G.Text_Fonts.legend_filename.write = G.Text_Fonts.legend_PRF_filename.write;
   if (G.Plot_State.Npat >= 1 && G.Text_Fonts.legend_filename.write) display_file_name(G, d);
   // The reflection texts on top of the frame and legends; their font's menu entry with them.
-  const bool texts = G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position || G.Reflection_Lists.show_peak_d;
+  const bool texts = G.Plot_State.indices_hkl.write || G.Reflection_Lists.write_position || G.Settings.peak_search_write_d;
   if (texts && G.Plot_State.Npat >= 1) display_reflexion_text(G, d);
   update_menu_item(819, texts ? Item_Enabled : Item_Greyed);
   if (G.Calc_State.centroide && G.Plot_State.Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points
@@ -983,7 +984,7 @@ void dessin(Graviel_Job& G) {
       G.Plot_State.zoom_Xmax = G.Plot_State.user_zoom_xmax = G.Plot_State.Xmaxi;
     }
     // Room for the error bars: the largest sigma on both sides, then 10 % of the range (not
-    // when no drawn pattern has sigmas: the largest is then still -1e9).
+    // when no drawn point had a sigma: the largest, still -1e9, would make a garbage window).
     if (G.View_Commands.trace_sigma && G.Plot_State.max_sigY >= 0.0) {
       G.Plot_State.Ymini -= G.Plot_State.max_sigY;
       G.Plot_State.Ymaxi += G.Plot_State.max_sigY;

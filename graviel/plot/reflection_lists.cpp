@@ -83,9 +83,10 @@ double shown_wavelength(Graviel_Job& G) {
   return p >= 1 && p <= G.Graviel_Params.longueur_d_onde.extent(1) ? G.Graviel_Params.longueur_d_onde(p) : 0.0;
 }
 
+// " [d = " d " A]", d with 4 decimals in 12 columns moved to the left of its field.
 std::string d_text(double x, double lambda) {
   const double d = lambda / (2.0 * std::sin(x * Pi / 360.0));
-  return " [d = " + trim(adjustl(fixfmt::F(d, 12, 4))) + " A]";
+  return " [d = " + fixfmt::pad(adjustl(fixfmt::F(d, 12, 4)), 12) + " A]";
 }
 
 // The position and d label of reflection i by the settings of its phase.
@@ -107,18 +108,25 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
   // microstructure plot labels the points of the pattern shown, at their own heights.
   const bool mic = G.Plot_State.file_type.MIC;
   const bool labelled = G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1;  // a plot file's texts per point
-  const bool profile = !G.Menu_State.reflexion_file && (rietveld_prf(G) || (G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 4 &&
-                                                               (G.Plot_State.prof_fit_type.JANA2000_2006 ||
-                                                                G.Plot_State.prof_fit_type.Rietan2000 || G.Plot_State.prof_fit_type.CIF)));
+  const bool rietveld = rietveld_prf(G) || (G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 4 &&
+                                            (G.Plot_State.prof_fit_type.JANA2000_2006 ||
+                                             G.Plot_State.prof_fit_type.Rietan2000 || G.Plot_State.prof_fit_type.CIF));
+  const bool profile = !G.Menu_State.reflexion_file && rietveld;
+  // A reflection list read over a profile plot is labelled before the peaks of a search.
+  const bool list_over_profile = G.Menu_State.reflexion_file && rietveld;
   int j = mic           ? G.Plot_State.num_file_on_screen
           : profile     ? 4
+          : list_over_profile ? G.Plot_State.nb_pattern_to_plot + 1
           : G.Calc_State.peaks_search_on ? G.Plot_State.Npat
           : G.Plot_State.file_type.CVX   ? 5
           : labelled        ? G.Plot_Files.special_pat
                             : G.Plot_State.nb_pattern_to_plot + 1;
   if (j < 1 || j > G.Graviel_Params.MaxCourbes) return;
-  const bool search_peaks = !mic && !profile && G.Calc_State.peaks_search_on;  // j holds the peaks found
-  const bool records = profile || mic || (labelled && j == G.Plot_Files.special_pat);  // the reflection records describe pattern j
+  const bool search_peaks = !mic && !profile && !list_over_profile && G.Calc_State.peaks_search_on;  // j holds the peaks found
+  // The reflection records describe pattern j: a profile's reflections, a microstructure plot's
+  // points, a plot file's texts, the texts of a reflection list read from a file.
+  const bool list = G.Menu_State.reflexion_file && j == G.Plot_State.nb_pattern_to_plot + 1;
+  const bool records = profile || mic || (labelled && j == G.Plot_Files.special_pat) || list;
   auto indices_on = [&G](int p) {
     return p >= 1 && p <= G.Graviel_Params.write_indices_reflexion.extent(1) && G.Graviel_Params.write_indices_reflexion(p) != 0;
   };
@@ -156,24 +164,24 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
       consider(m - 1, 1);
       consider(m - 2, 1);
       if (top == -std::numeric_limits<double>::max()) top = G.Graviel_Params.Y(i, j);
-      if (G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position) G.Graviel_Params.Y(i, j) = top;
+      if (G.Plot_State.indices_hkl.write || G.Reflection_Lists.write_position) G.Graviel_Params.Y(i, j) = top;
       y = G.Plot_Driver.frame_bottom - (top - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
       if (y < G.Plot_Driver.frame_top) y = 1.2 * G.Plot_Driver.frame_top;
     }
     std::string label;
     const bool raw_space = lambda >= G.Plot_State.eps && G.Plot_State.X_space == 1;
-    if (!G.Reflection_Lists.show_hkl) {
+    if (!G.Plot_State.indices_hkl.write) {
       if (!G.Reflection_Lists.write_position) {
         // Without a wavelength no d is written: it would read 0 (a plainly wrong figure).
-        if (G.Calc_State.peaks_search_on && G.Reflection_Lists.show_peak_d && lambda >= G.Plot_State.eps) label = d_text(G.Graviel_Params.X(i, j), lambda).substr(1);
+        if (G.Calc_State.peaks_search_on && G.Settings.peak_search_write_d && lambda >= G.Plot_State.eps) label = d_text(G.Graviel_Params.X(i, j), lambda).substr(1);
       } else if (!raw_space) {
         label = fixfmt::F(G.Graviel_Params.X(i, j), 12, 4);
       } else if (search_peaks) {
-        label = fixfmt::F(G.Graviel_Params.X(i, j), 12, 4) + (G.Reflection_Lists.show_peak_d ? d_text(G.Graviel_Params.X(i, j), lambda) : "");
+        label = fixfmt::F(G.Graviel_Params.X(i, j), 12, 4) + (G.Settings.peak_search_write_d ? d_text(G.Graviel_Params.X(i, j), lambda) : "");
       } else {
         label = phase_label(G, i, j, lambda);
       }
-      if (prf && !G.Reflection_Lists.write_position) label.clear();
+      if (rietveld_prf(G) && !G.Reflection_Lists.write_position) label.clear();  // a reflection list over it too
     } else {
       label = trim(h.hkl);
       for (int k = i + 1; k <= G.Graviel_Params.nombre_de_points(j); ++k) {
@@ -187,10 +195,11 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
       if (!prf && !G.Menu_State.reflexion_file && !indices_on(h.i_phase)) label.clear();
       if (G.Reflection_Lists.write_position) {
         const std::string second = raw_space ? phase_label(G, i, j, lambda) : fixfmt::F(G.Graviel_Params.X(i, j), 12, 4);
-        label = trim(label) + "  " + trim(adjustl(second));
+        label = trim(label) + "  " + trim(second);
       }
     }
-    const std::string t = trim(adjustl(label));
+    // Trailing blanks off: a position keeps the leading blanks of its 12 columns.
+    const std::string t = trim(label);
     if (!t.empty()) d.text(x - 0.01, 1.0 - (y - 0.025), cp1252_to_utf8(t));
   }
   d.text_angle = 0;
@@ -200,6 +209,8 @@ void liste_hkl(Graviel_Job& G) {
   const std::string name = "bragg.hkl";
   const bool xtal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
   const int j = xtal ? 1 : 4;
+  // Slot j holds no loaded pattern: its points are whatever an earlier file left there, and
+  // listing them would give reflections of another file (a plainly wrong list).
   if (G.Plot_State.Npat < j) return;
   if (!open_list(G, name)) return;
   auto v = [](double x) { return fixfmt::X(1) + fixfmt::F(x, 12, 4); };

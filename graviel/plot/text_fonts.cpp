@@ -147,7 +147,7 @@ void write_text_fonts(Graviel_Job& G, const std::string& kind, int unit) {
     std::string face = r.font.face;
     if (gvz) {
       if (&r.font == &G.Text_Fonts.legend_X.font && standard_two_theta(G.Text_Fonts.legend_X.text)) face = "Symbol";
-      if (&r.font == &G.Plot_State.indices_hkl.font && !(G.Reflection_Lists.show_hkl || G.Reflection_Lists.write_position)) continue;
+      if (&r.font == &G.Plot_State.indices_hkl.font && !(G.Plot_State.indices_hkl.write || G.Reflection_Lists.write_position)) continue;
     }
     file_units::write_line(unit, font_line(gvz ? r.gvz_label : r.label, face, r.font));
   }

@@ -97,7 +97,7 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
       G.Data_Import.cif_loaded = G.Data_Import.xnd_loaded = G.Data_Import.xnd_reflections = false;
   G.Data_Import.refinement_prf_mode = G.Data_Import.keep_x_window = false;
   G.Menu_State.reflexion_file = false;
-  G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = G.Reflection_Lists.show_peak_d = false;
+  G.Plot_State.indices_hkl.write = G.Reflection_Lists.write_position = G.Settings.peak_search_write_d = false;
   G.Raw_Readers.step_time = 0.0;
   G.Sequential_Hkl.TVSEQ_list = {};
   G.Plot_State.file_type.TVSEQ_hkl = G.Plot_State.file_type.TVSEQ_mic = false;

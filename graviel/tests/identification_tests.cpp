@@ -381,6 +381,26 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
   G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = G.Data_Import.plot_flipping_ratio = false;
 }
 
+// A powder plot without a fourth pattern lists nothing: the reflections left in slot 4 by an
+// earlier profile are not those of the data shown.
+TEST(GravielReflectionLists, NoListFromASlotThatHoldsNoPattern) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 10);
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  G.Graviel_Params.nombre_de_points(4) = 1;  // left over
+  G.Graviel_Params.X(1, 4) = 0.3;
+  G.Plot_Driver.first_X = 0.2, G.Plot_Driver.last_X = 0.5;
+  const auto dir = graviel_test::scratch("no_bragg");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  liste_hkl(G);
+  fs::current_path(here);
+  EXPECT_FALSE(fs::exists(dir / "bragg.hkl"));
+  EXPECT_EQ(G.Reflection_Lists.liste_hkl_window, 0);
+  fs::remove_all(dir);
+}
+
 // The labels of a microstructure plot go to the points of the pattern shown, at their own
 // heights (a powder pattern's labels take the height of the observed curve instead).
 // The labels of display_reflexion_text drawn over a frame with the given data origin and scale
@@ -424,14 +444,14 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   G.Graviel_Params.nombre_de_points(1) = 2, G.Graviel_Params.nombre_de_points(2) = 2;
   G.Graviel_Params.X(1, 1) = 0.2, G.Graviel_Params.X(2, 1) = 0.6, G.Graviel_Params.Y(1, 1) = G.Graviel_Params.Y(2, 1) = 900.0;  // pattern 1 is not the one shown
   G.Graviel_Params.X(1, 2) = 0.3, G.Graviel_Params.X(2, 2) = 0.7, G.Graviel_Params.Y(1, 2) = 1.0, G.Graviel_Params.Y(2, 2) = 3.0;
-  G.Reflection_Lists.write_position = true, G.Reflection_Lists.show_hkl = false;
+  G.Reflection_Lists.write_position = true, G.Plot_State.indices_hkl.write = false;
   G.Plot_State.X_space = 2;
   platform::Drawing d;
   const std::vector<const platform::Primitive*> texts = labels_over_frame(G, d, 0.0, 1.0, 0.2);
   ASSERT_EQ(texts.size(), 2u);
   for (int i = 1; i <= 2; ++i) {
     const platform::Primitive& t = *texts[static_cast<std::size_t>(i - 1)];
-    EXPECT_EQ(t.text, trim(adjustl(fixfmt::F(G.Graviel_Params.X(i, 2), 12, 4))));
+    EXPECT_EQ(t.text, fixfmt::F(G.Graviel_Params.X(i, 2), 12, 4));  // the position's 12 columns
     EXPECT_NEAR(t.points[0].x, G.Graviel_Params.X(i, 2) + 0.1 - 0.01, 1e-9);
     EXPECT_NEAR(t.points[0].y, 1.0 - (0.85 - 0.2 * G.Graviel_Params.Y(i, 2) - 0.025), 1e-9);
   }
@@ -462,13 +482,14 @@ TEST(GravielReflectionLists, ProfileTicksTakeThePhaseChoicesDuringAPeakSearch) {
   G.Graviel_Params.write_position_reflexion(1) = 0;
   G.Graviel_Params.write_d_reflexion(1) = 1;
   G.Calc_State.peaks_search_on = true;
-  G.Reflection_Lists.show_peak_d = false;
-  G.Reflection_Lists.write_position = true, G.Reflection_Lists.show_hkl = false;
+  G.Settings.peak_search_write_d = false;
+  G.Reflection_Lists.write_position = true, G.Plot_State.indices_hkl.write = false;
   G.Plot_State.X_space = 1;
   platform::Drawing d;
   const std::vector<const platform::Primitive*> texts = labels_over_frame(G, d, 20.0, 0.02, 0.01);
   ASSERT_EQ(texts.size(), 2u);
-  EXPECT_EQ(texts[0]->text, "[d = " + trim(adjustl(fixfmt::F(1.5406 / (2.0 * std::sin(30.0 * M_PI / 360.0)), 12, 4))) + " A]");
+  // The phase's d alone: its leading blank kept, d moved to the left of its 12 columns.
+  EXPECT_EQ(texts[0]->text, " [d = " + fixfmt::pad(adjustl(fixfmt::F(1.5406 / (2.0 * std::sin(30.0 * M_PI / 360.0)), 12, 4)), 12) + " A]");
   G.Calc_State.peaks_search_on = false;
   G.Reflection_Lists.write_position = false;
   G.Plot_State.file_type.RIETVELD = false;

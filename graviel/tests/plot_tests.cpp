@@ -438,7 +438,7 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
   std::set<std::string> without;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
     if (p.kind == platform::Primitive_Kind::Text) without.insert(p.text);
-  G.Reflection_Lists.show_hkl = true;
+  G.Plot_State.indices_hkl.write = true;
   for (int phase = 1; phase <= 2; ++phase) G.Graviel_Params.write_indices_reflexion(phase) = 1;
   dessin(G);
   EXPECT_FALSE(greyed());
@@ -452,7 +452,7 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
   ASSERT_LT(title, prims.size());
   ASSERT_LT(first_text, prims.size());
   EXPECT_GT(first_text, title);
-  G.Reflection_Lists.show_hkl = false;
+  G.Plot_State.indices_hkl.write = false;
   dessin(G);
   EXPECT_TRUE(greyed());
 }
@@ -649,6 +649,55 @@ TEST(GravielPlotWindow, ErrorBarsWidenTheExtremaAndTheWindow) {
   dessin(G);
   EXPECT_NEAR(G.Plot_State.zoom_Ymin, -16.0, 1e-9);
   EXPECT_NEAR(G.Plot_State.zoom_Ymax, 117.1, 1e-9);
+}
+
+// No drawable point: X falls back to -10..130 and Y to 0..1, so that the axes keep finite
+// graduations; an X window with no point inside keeps its Y range for the same reason.
+TEST(GravielPlotWindow, NoPointToDrawStillGivesFiniteAxes) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  one_pattern(G, {{10.0, 5.0}, {20.0, 50.0}});
+  G.Graviel_Params.trace_pattern(1) = 0;
+  dessin(G);
+  EXPECT_EQ(G.Graviel_Params.Xmin(1), 1.0e9);
+  EXPECT_EQ(G.Plot_State.zoom_Xmin, -10.0);
+  EXPECT_EQ(G.Plot_State.zoom_Xmax, 130.0);
+  EXPECT_EQ(G.Plot_State.zoom_Ymin, 0.0);
+  EXPECT_EQ(G.Plot_State.zoom_Ymax, 1.0);
+  for (double v : {G.Plot_Driver.div_y, G.Plot_Driver.coef_gr_Y}) {
+    EXPECT_TRUE(std::isfinite(v));
+    EXPECT_GT(v, 0.0);
+  }
+  G.Graviel_Params.trace_pattern(1) = 1;
+  dessin(G);
+  G.Plot_State.zoom_Xmin = 12.0;  // no point strictly inside 12..18
+  G.Plot_State.zoom_Xmax = 18.0;
+  calcul_yextrema_range(G);
+  EXPECT_EQ(G.Plot_State.zoom_Ymin, 5.0);
+  EXPECT_EQ(G.Plot_State.zoom_Ymax, 50.0);
+  G.Plot_State.zoom = true;
+  dessin(G);
+  EXPECT_TRUE(std::isfinite(G.Plot_Driver.coef_gr_Y));
+  EXPECT_GT(G.Plot_Driver.coef_gr_Y, 0.0);
+}
+
+// The user's reference lines are drawn over the frame also when no pattern is loaded.
+TEST(GravielPlotWindow, ReferenceLinesWithoutPatterns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  one_pattern(G, {});
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+  G.Plot_Series.draw_vert_line = true;
+  G.Plot_Series.X_line_value = 60.0;
+  dessin(G);
+  const double x = G.Plot_Driver.frame_left + (60.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
+  int vertical = 0;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Line && p.points.size() == 2 && std::fabs(p.points[0].x - x) < 1e-9 &&
+        std::fabs(p.points[1].x - x) < 1e-9)
+      ++vertical;
+  EXPECT_EQ(vertical, 1);
+  G.Plot_Series.draw_vert_line = false;
 }
 
 // A loaded reflection file shows the previous/next reflection buttons at the redraw, until a reset.

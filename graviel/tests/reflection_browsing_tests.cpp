@@ -7,6 +7,9 @@
 
 #include <cmath>
 
+#include "graviel/calc/calc_state.h"
+#include "graviel/dialogs/reflexion_text_dialogs.h"
+#include "graviel/import/pattern_readers.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/reflection_browsing.h"
 #include "graviel/plot/reflection_lists.h"
@@ -16,10 +19,11 @@
 namespace {
 
 using namespace graviel;
+namespace fs = std::filesystem;
 
 // A profile plot with reflections at 12, 20, 20, 30, 44 (the last outside the window 10 .. 40).
-void load_profile(graviel::Graviel_Job& G) {
-  graviel_test::start(G, platform::Script(), 8, 100, 10);
+void load_profile(graviel::Graviel_Job& G, platform::Script script = platform::Script()) {
+  graviel_test::start(G, std::move(script), 8, 100, 10);
   G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = true;
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 4;
   G.Plot_State.num_file_on_screen = 1;
@@ -235,7 +239,7 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   G.Plot_State.indices_hkl.font.size = 12;
   G.Graviel_Params.write_indices_reflexion(1) = 1;
   G.Graviel_Params.H_ref(4).i_wave = 2;  // the second wavelength's reflections get no label
-  G.Reflection_Lists.show_hkl = true;
+  G.Plot_State.indices_hkl.write = true;
   dessin(G);
   auto l = labels();
   ASSERT_EQ(l.size(), 2u);
@@ -245,7 +249,7 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   // The tick heights follow the labels: the highest observed or calculated value around them.
   EXPECT_EQ(G.Graviel_Params.Y(1, 4), 100.0);
 
-  G.Reflection_Lists.show_hkl = false;
+  G.Plot_State.indices_hkl.write = false;
   G.Reflection_Lists.write_position = true;
   G.Graviel_Params.write_position_reflexion(1) = G.Graviel_Params.write_d_reflexion(1) = 1;
   G.Graviel_Params.longueur_d_onde(1) = 1.5406;
@@ -253,9 +257,17 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   l = labels();
   ASSERT_EQ(l.size(), 3u);
   char expected[64];
-  std::snprintf(expected, sizeof expected, "12.0000 [d = %.4f A]", 1.5406 / (2.0 * std::sin(12.0 * M_PI / 360.0)));
+  // The position in its 12 columns, d moved to the left of its own 12.
+  std::snprintf(expected, sizeof expected, "     12.0000 [d = %-12.4f A]", 1.5406 / (2.0 * std::sin(12.0 * M_PI / 360.0)));
   EXPECT_EQ(l[0].second, expected);
-  G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = false;
+  // (hkl) and position without a wavelength: the indices, two blanks, the position's 12 columns.
+  G.Plot_State.indices_hkl.write = true;
+  G.Graviel_Params.longueur_d_onde(1) = 0.0;
+  dessin(G);
+  l = labels();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].second, "(  1  0  0)       12.0000");
+  G.Plot_State.indices_hkl.write = G.Reflection_Lists.write_position = false;
   G.Graviel_Params.write_position_reflexion(1) = G.Graviel_Params.write_d_reflexion(1) = G.Graviel_Params.write_indices_reflexion(1) = 0;
 }
 
@@ -346,6 +358,80 @@ TEST(GravielReflectionLists, PositionListRefusals) {
     EXPECT_EQ(lines, 2) << c.text;
   }
   std::filesystem::current_path(here);
+}
+
+
+// The labels follow what the reflection-text dialogs tick: the (hkl) box of a phase, and the d box
+// of the positions-and-d dialog for the peaks of a search.
+TEST(GravielReflectionLabels, TheDialogsSwitchTheLabelsOn) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  s.dialog(Reflexion_Text_Dialog_3, {{103, "1"}, {104, "0"}, {105, "0"}}, 1);
+  s.dialog(Reflexion_Text_Dialog_2t_d, {{101, "0"}, {102, "1"}}, 1);
+  load_profile(G, std::move(s));
+  G.Plot_State.indices_hkl.color = 0x123456;
+  G.Plot_State.indices_hkl.rotation = 90.0;
+  G.Plot_State.indices_hkl.font.size = 12;
+  reflexion_text_dialog_box3(G, 7);
+  auto l = labels();
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0].second, "(  1  0  0)");
+  EXPECT_EQ(l[1].second, "(  1  1  0)  (  0  1  1)");
+  // The same reflections as the peaks of a search, with a wavelength: the d box writes d alone.
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = false;
+  G.Calc_State.peaks_search_on = true;
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
+  reflexion_text_dialog_box_2t_d(G);
+  G.Plot_State.indices_hkl.write = false;
+  dessin(G);
+  l = labels();
+  ASSERT_EQ(l.size(), 4u);
+  char expected[64];
+  std::snprintf(expected, sizeof expected, "[d = %-12.4f A]", 1.5406 / (2.0 * std::sin(12.0 * M_PI / 360.0)));
+  EXPECT_EQ(l[0].second, expected);
+  // Without a wavelength there is no d to write (it would read 0): no label.
+  G.Graviel_Params.longueur_d_onde(1) = 0.0;
+  dessin(G);
+  EXPECT_TRUE(labels().empty());
+  G.Calc_State.peaks_search_on = false;
+  G.Settings.peak_search_write_d = false;
+  G.Graviel_Params.write_indices_reflexion(1) = 0;
+}
+
+
+// A reflection list read from a file is labelled with its own texts, over a profile plot too
+// (its pattern then comes before the peaks of a search).
+TEST(GravielReflectionLabels, AReflectionListWritesItsTexts) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_profile(G);
+  const auto dir = graviel_test::scratch("labels_list");
+  graviel_test::write_file(dir / "r.txt", "15.0 first peak\n25.0 second\n");
+  G.Plot_State.current_file_name = (dir / "r.txt").string();
+  read_reflections_file(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  G.Menu_State.reflexion_file = true;
+  G.Plot_State.indices_hkl.color = 0x123456;
+  G.Plot_State.indices_hkl.rotation = 90.0;
+  G.Plot_State.indices_hkl.font.size = 12;
+  G.Plot_State.indices_hkl.write = true;
+  G.Calc_State.peaks_search_on = true;
+  dessin(G);
+  const auto l = labels();
+  ASSERT_EQ(l.size(), 2u);
+  EXPECT_EQ(l[0].second, "first peak");
+  EXPECT_EQ(l[1].second, "second");
+  // Over the refinement program's profile without the position switch: no d-spacing label.
+  G.Plot_State.indices_hkl.write = false;
+  G.Settings.peak_search_write_d = true;
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
+  dessin(G);
+  EXPECT_TRUE(labels().empty());
+  G.Settings.peak_search_write_d = false;
+  G.Calc_State.peaks_search_on = false;
+  G.Menu_State.reflexion_file = false;
+  fs::remove_all(dir);
 }
 
 }  // namespace

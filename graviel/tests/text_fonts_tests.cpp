@@ -31,7 +31,7 @@ TEST(GravielTextFonts, TheFontBlockReadsBackLineByLine) {
   G.Text_Fonts.legend_Y.font = {"A face longer than twenty characters", 9, false, true, true, false};
   G.Plot_State.indices_hkl.font = {"Courier", 8, false, false, false, false};
   G.Text_Fonts.legend_X.text = "2 Theta";
-  G.Reflection_Lists.show_hkl = G.Reflection_Lists.write_position = false;
+  G.Plot_State.indices_hkl.write = G.Reflection_Lists.write_position = false;
   for (const std::string kind : {"set", "gvl", "gvz"}) {
     const std::vector<std::string> l = written(G, dir / ("fonts." + kind), kind);
     const std::size_t first = kind == "set" ? 2 : 1;
@@ -50,9 +50,9 @@ TEST(GravielTextFonts, TheFontBlockReadsBackLineByLine) {
   }
   EXPECT_EQ(written(G, dir / "a.set", "set")[1],
             "[TEXT FONTS]    Typeface               point     italic  underline  strikeout       bold");
-  G.Reflection_Lists.show_hkl = true;
+  G.Plot_State.indices_hkl.write = true;
   EXPECT_EQ(written(G, dir / "b.gvz", "gvz").size(), 9u);  // the (hkl) line with the labels on
-  G.Reflection_Lists.show_hkl = false;
+  G.Plot_State.indices_hkl.write = false;
 }
 
 TEST(GravielTextFonts, BadFontLinesLeaveTheFont) {

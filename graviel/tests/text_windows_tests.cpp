@@ -216,7 +216,7 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
 
   // With the (hkl) labels on, each point is labelled with its text, at its own height.
   dessin(G);
-  G.Reflection_Lists.show_hkl = true;
+  G.Plot_State.indices_hkl.write = true;
   G.Reflection_Lists.write_position = false;
   G.Graviel_Params.write_indices_reflexion(1) = 1;
   platform::Drawing d;
@@ -230,7 +230,7 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
       }
     }
   EXPECT_EQ(labels, (std::vector<std::string>{"first peak", "second one", "third"}));
-  G.Reflection_Lists.show_hkl = false;
+  G.Plot_State.indices_hkl.write = false;
 
   // A data file read into the pattern's place takes its texts away.
   graviel_test::write_file(dir / "d.xy", "10 1\n20 2\n30 3\n");

@@ -66,14 +66,23 @@ TEST(GravielWindowIcon, WindowsThatComeToTheFront) {
   platform::close_window(G.Log_Status.log_file_window);
   write_log_file(G, "second");
   EXPECT_EQ(last_front(), std::to_string(G.Log_Status.log_file_window));
-  // The reflection window, made or kept, after its line.
-  affichage_info_reflexions(G, "  1  0  0", 9);
-  const int reflections = G.Identification.hkl_info_window;
-  EXPECT_EQ(last_front(), std::to_string(reflections));
-  write_log_file(G, "third");
-  affichage_info_reflexions(G, "  2  0  0", 9);
-  EXPECT_EQ(G.Identification.hkl_info_window, reflections);
-  EXPECT_EQ(last_front(), std::to_string(reflections));
+  // The reflection window and the peak window of a peak-fitting file, made or kept, after
+  // their lines.
+  G.Identification.cvx_info_window = 0;
+  const struct {
+    int* handle;
+    void (*add)(Graviel_Job&, const std::string&, int);
+  } windows[] = {{&G.Identification.hkl_info_window, affichage_info_reflexions},
+                 {&G.Identification.cvx_info_window, affichage_info_reflexions_cvx}};
+  for (const auto& w : windows) {
+    w.add(G, "  1  0  0", 9);
+    const int made = *w.handle;
+    EXPECT_EQ(last_front(), std::to_string(made));
+    write_log_file(G, "third");
+    w.add(G, "  2  0  0", 9);
+    EXPECT_EQ(*w.handle, made);
+    EXPECT_EQ(last_front(), std::to_string(made));
+  }
   // The table of the loaded patterns after its lines.
   G.Plot_State.Npat = 0;
   display_file_infos(G);
