@@ -124,8 +124,9 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
       std::string l = adjustl(line);
       if (trim(l).empty() || l[0] == '!') break;
       // The paths keep the case they are written in: the file system here tells cases apart, so
-      // a path turned to lower case would name a program that cannot be started. Keys, help
-      // texts and kinds are read in upper case.
+      // a path turned to lower case would name another file than the one written, or none, and
+      // the program started would not be the one the settings name. Keys, help texts and kinds
+      // are read in upper case.
       const std::string as_written = l;
       upper_case(l);
       const std::size_t p = l.find('=');
@@ -196,7 +197,8 @@ void read_applications(Graviel_Job& G, const std::string& text, bool file_found)
     if (!l.empty() && l[0] == '!') break;
     const std::size_t p = l.find('=');
     if (p == std::string::npos) break;
-    // Keys are compared without case; the value keeps its case, since paths are case-sensitive here.
+    // Keys are compared without case; the value keeps its case: paths are case-sensitive here,
+    // and one in upper case would name another file than the one written, or none.
     std::string key = trim(l.substr(0, p));
     upper_case(key);
     int which = -1;
