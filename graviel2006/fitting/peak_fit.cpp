@@ -19,6 +19,7 @@
 #include "text/fixed_format.h"
 #include "graviel2006/job/graviel2006_job.h"
 #include "text/number_words.h"
+#include "text/ksx_string_utilities.h"
 
 namespace graviel2006 {
 
@@ -33,17 +34,28 @@ std::string left_adjusted(const std::string& s) {
   return p == std::string::npos ? std::string() : s.substr(p);
 }
 
-// The numbers of a text, read left to right until a word is not a number.
-std::vector<double> numbers_of(const std::string& text) {
-  std::vector<double> v;
-  std::istringstream in(text);
-  std::string w;
-  while (in >> w) {
-    const std::optional<double> d = number_words::whole_real(w, true);
-    if (!d) break;
-    v.push_back(*d);
-  }
-  return v;
+// The numbers of a text as the library's GETNUM reads them: reals and their integer parts, up to
+// the first word that is not a number.
+int getnum_count(const std::string& text, std::vector<double>& values, std::vector<int>& integers) {
+  int count = 0;
+  KSX_String_Utilities::GETNUM(text, values, integers, count);
+  return count;
+}
+
+// A free-format read of count reals from text (words between blanks, commas and TABs): false
+// when the text holds fewer words or one of the first count is no real.
+bool read_free_reals(const std::string& text, std::size_t count, double* out) {
+  const auto words = fixfmt::free_words(text);
+  if (words.size() < count) return false;
+  for (std::size_t k = 0; k < count; ++k)
+    if (!fixfmt::parse_free_real(words[k], out[k])) return false;
+  return true;
+}
+
+// The first word of a free-format read into a text of 4 characters.
+std::string free_word4(const std::string& text) {
+  const auto words = fixfmt::free_words(text);
+  return words.empty() ? std::string() : words[0].substr(0, 4);
 }
 
 int free_unit() {
@@ -282,14 +294,12 @@ void Load_IRF_File(Graviel2006_Job& G, const std::string& name, int& error) {
     std::string rest = left_adjusted(d.title.substr(at));
     const auto sp = rest.find(' ');
     rest = sp == std::string::npos ? std::string() : rest.substr(sp);
-    const auto nums = numbers_of(rest);
-    if (nums.size() == 1) d.ireso = static_cast<int>(std::lround(nums[0]));
+    std::vector<double> nums;
+    std::vector<int> ints;
+    if (getnum_count(rest, nums, ints) == 1) d.ireso = ints[0];
   }
   auto take = [](const std::string& text, std::size_t count, double* out) {
-    const auto v = numbers_of(text);
-    if (v.size() < count) return false;
-    std::copy_n(v.begin(), count, out);
-    return true;
+    return read_free_reals(text, count, out);
   };
   while (file_units::read_line(u, line) == file_units::IO_OK) {
     line = left_adjusted(line.substr(0, std::min<std::size_t>(line.size(), 150)));
@@ -301,17 +311,19 @@ void Load_IRF_File(Graviel2006_Job& G, const std::string& name, int& error) {
     const std::string vals = line.size() > col ? line.substr(col) : std::string();
     double t[4];
     if (key == "JOBT") {
-      std::istringstream in(vals);
-      std::string word;
-      in >> word;
-      word = upper(word.substr(0, 4));
+      const std::string word = upper(free_word4(vals));
       const char* jobs[6] = {"XR", "XRC", "NEUT", "NEUC", "TOF", "TOFC"};
       for (int j = 0; j < 6; ++j)
         if (word == jobs[j]) d.job_type = j + 1, d.jobt = true;
     } else if (key == "PROF") {
-      if (take(vals, 4, t)) {
-        d.profile_code = static_cast<int>(std::lround(t[0]));
-        std::copy_n(t + 1, 3, d.profile_shapes.begin());
+      // An integer, then three reals.
+      const auto words = fixfmt::free_words(vals);
+      long long code = 0;
+      if (words.size() >= 4 && words[0].find_first_not_of("+-0123456789") == std::string::npos &&
+          fixfmt::read_integer_field(words[0], code) && fixfmt::parse_free_real(words[1], t[0]) &&
+          fixfmt::parse_free_real(words[2], t[1]) && fixfmt::parse_free_real(words[3], t[2])) {
+        d.profile_code = static_cast<int>(code);
+        std::copy_n(t, 3, d.profile_shapes.begin());
         d.prof = true;
       }
     } else if (key == "THRG") {
@@ -319,8 +331,7 @@ void Load_IRF_File(Graviel2006_Job& G, const std::string& name, int& error) {
     } else if (key == "WAVE") {
       d.wave = take(vals, 3, d.wave_values.data());
     } else if (key == "GEOM") {
-      std::string word = upper(left_adjusted(vals).substr(0, 4));
-      if (const auto b = word.find(' '); b != std::string::npos) word = word.substr(0, b);
+      const std::string word = upper(free_word4(vals));
       if (!word.empty()) {
         d.geom = true;
         if (word == "BRAG") d.geometry_code = 1;
@@ -357,13 +368,14 @@ void Load_IRF_File(Graviel2006_Job& G, const std::string& name, int& error) {
     } else if (key == "ALFBT") {
       d.alfbt = take(vals, 4, d.alfbt_values.data());
     } else {
-      auto v = numbers_of(line);
-      if (v.size() > 10) v.resize(10);
-      if (v.size() == 1) {
-        d.npoints = static_cast<int>(std::lround(v[0]));
-      } else if (v.size() == 3 && d.nrows < 60) {
+      std::vector<double> v(10, 0.0);
+      std::vector<int> vi(10, 0);
+      const int n = std::min(getnum_count(line, v, vi), 10);
+      if (n == 1) {
+        d.npoints = vi[0];
+      } else if (n == 3 && d.nrows < 60) {
         std::copy_n(v.begin(), 3, d.points[d.nrows++].begin());
-      } else if (v.size() == 6) {
+      } else if (n == 6) {
         if (d.ninstr < 2) std::copy_n(v.begin(), 6, d.instr[d.ninstr].begin());
         ++d.ninstr;
         d.instrumental = true;

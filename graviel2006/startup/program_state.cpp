@@ -41,6 +41,8 @@ void Sort_Profile_Slots(Graviel2006_Job& G, int mode, std::vector<double>& key) 
     }
 }
 
+// An array that holds fewer than npts values gets zeros after its own: copying its first npts
+// values as such would read past its end (a crash or garbage points).
 void Resize_Pattern_Arrays(Diffraction_Pattern& pattern) {
   const std::size_t n = static_cast<std::size_t>(std::max(0, pattern.npts));
   for (auto* v : {&pattern.x, &pattern.y, &pattern.ycalc})

@@ -387,6 +387,38 @@ TEST(IrfReader, KeywordsPointsAndInstrumentalLines) {
   EXPECT_EQ(session.errors().back(), "Error when openning the IRF File: missing.irf");
 }
 
+// Keyword values are read free-format (commas separate too; the profile code must be an integer);
+// lines without a keyword are read for numbers as GETNUM reads them (integer part, no D exponent).
+TEST(IrfReader, FreeFormatValuesAndNumberLines) {
+  Session session("irf_free", platform::Script{}.box(), false);
+  Graviel2006_Job& G = session.G;
+  write_file("free.irf",
+             "title\n"
+             "SIGMA 1.0,2.0,3.0\n"
+             "PROF 2.5 0.1 0.2 0.3\n"
+             "TOFRG 1000,5 20000\n"
+             "12.7\n"
+             "1d0 2 3\n");
+  int error = -1;
+  Load_IRF_File(G, "free", error);
+  ASSERT_EQ(error, 0);
+  const auto& d = G.Fitting.IRF_Data;
+  EXPECT_TRUE(d.sigma);
+  EXPECT_DOUBLE_EQ(d.sigma_values[1], 2.0);
+  EXPECT_FALSE(d.prof);
+  EXPECT_EQ(d.profile_code, 0);
+  EXPECT_TRUE(d.tofrg);
+  EXPECT_DOUBLE_EQ(d.range[2], 20000.0);
+  EXPECT_EQ(d.npoints, 12);
+  EXPECT_EQ(d.nrows, 0);
+
+  write_file("prof.irf", "title\nPROF 7 0.1 0.2 0.3\n");
+  Load_IRF_File(G, "prof", error);
+  EXPECT_TRUE(G.Fitting.IRF_Data.prof);
+  EXPECT_EQ(G.Fitting.IRF_Data.profile_code, 7);
+  EXPECT_DOUBLE_EQ(G.Fitting.IRF_Data.profile_shapes[2], 0.3);
+}
+
 }  // namespace
 }  // namespace graviel2006
 

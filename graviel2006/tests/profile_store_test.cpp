@@ -50,6 +50,20 @@ TEST(ProfileStore, CopiesShareNothingAndTrimmingKeepsTheFirstPoints) {
   EXPECT_DOUBLE_EQ(b.y[3999], 7998.0);
 }
 
+// A point count above the arrays' size gives zeros after the values they hold, never a read past
+// their end.
+TEST(ProfileStore, TrimmingToMorePointsThanHeldPadsWithZeros) {
+  Session session("store_trim_up", {}, false);
+  Diffraction_Pattern p;
+  p.npts = 5;
+  p.x = {1, 2, 3};
+  p.y = {4, 5, 6};
+  Resize_Pattern_Arrays(p);
+  EXPECT_EQ(p.x, (std::vector<double>{1, 2, 3, 0, 0}));
+  EXPECT_EQ(p.y, (std::vector<double>{4, 5, 6, 0, 0}));
+  EXPECT_TRUE(p.ycalc.empty());
+}
+
 // A reset also forgets the generated reflections and unloads the HKL generator and the clipboard
 // dialogs that are loaded; the Quick View excluded-region switch is on again.
 TEST(ProfileStore, ResetUnloadsTheGeneratorAndClipboardDialogs) {
