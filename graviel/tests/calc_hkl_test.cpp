@@ -230,6 +230,7 @@ TEST_F(GravielHkl, CellConstraintsAndRangeRules) {
   EXPECT_FALSE(std::filesystem::exists("gen_hkl.out"));
   EXPECT_EQ(platform::Scripted.of("box").size(), 1u);
   // A file that cannot be written: the message says so instead of naming both files as stored.
+  std::filesystem::remove("gen_hkl_out.txt");
   std::filesystem::create_directory("gen_hkl_out.txt");
   platform::use_scripted_backend(platform::Script().box());
   typed = {"", "3", "3", "3", "90", "90", "90", "1.5406", "1", "90"};
@@ -243,6 +244,27 @@ TEST_F(GravielHkl, CellConstraintsAndRangeRules) {
   double tt = 0;
   calcul_2theta(0.7, 1.5406, tt);
   EXPECT_EQ(tt, 180.0);
+}
+
+TEST_F(GravielHkl, RangeFieldsShowTheShellsNumberEdit) {
+  // The 2theta fields are written as the shell writes a dialog value: trailing zeros dropped, a
+  // value whole to its eight decimals as an integer.
+  struct Case {
+    const char* typed;
+    const char* shown;
+  } cases[] = {{"12.5", "12.5"}, {"90.0000000001", "90"}};
+  for (const auto& c : cases) {
+    platform::use_scripted_backend(platform::Script().box());
+    press_ok = true;
+    typed = {"", "4", "4", "4", "90", "90", "90", "1.5406", "0", c.typed};
+    selection = 221;
+    hkl_generation(G);
+    typed.clear();
+    press_ok = false;
+    hkl_generation(G);
+    ASSERT_EQ(shown.size(), 10u);
+    EXPECT_EQ(shown[9].second, c.shown) << c.typed;
+  }
 }
 
 }  // namespace
