@@ -341,7 +341,8 @@ void position_y3y4(Graviel_Job& G) {
     for (int i = 1; i <= n; ++i) G.Graviel_Params.Y(i, 3) = G.Graviel_Params.Y(i, 1) - G.Graviel_Params.Y(i, 2) + G.Calc_State.decalage_difference;
   if (G.Graviel_Params.MaxCourbes < 4) return;
   // Slot 4 of a GRA file or of an XND file without reflections holds the file's fourth column,
-  // not ticks: its Y are left as read instead of being overwritten with tick heights.
+  // not ticks: its Y are left as read. Tick heights there would replace a loaded curve with
+  // values taken from reflection records that file does not have (a plainly wrong curve).
   if ((!G.Menu_State.TV_Xtal && !G.Calc_State.rietveld_gra && !G.Calc_State.rietveld_xnd) || (G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist)) {
     for (int k = 1; k <= G.Graviel_Params.nombre_de_points(4) && k <= G.Graviel_Params.H_ref.extent(1); ++k) {
       const int ph = G.Graviel_Params.H_ref(k).i_phase;

@@ -25,13 +25,12 @@ constexpr int Out_Unit = 74, Txt_Unit = 75;
 using fixfmt::F;
 using fixfmt::I;
 
-// A number field: false when it does not read, or (for the cell and the wavelength) when it is
-// not positive.
+// A cell constant or the wavelength: false when the field does not read (v unchanged) or when the
+// value read into v is not positive. A zero is refused with the negative values: it would make
+// no cell, or infinite limits.
 bool read_positive(const std::string& text, double& v) {
-  double r = 0.0;
-  if (!read_real_field(text, r) || r <= 0.0) return false;
-  v = r;
-  return true;
+  if (!read_real_field(text, v)) return false;
+  return v > 0.0;
 }
 
 }  // namespace
@@ -86,16 +85,15 @@ void get_hkl_generation_parameters(Graviel_Job& G, int& ok) {
   for (int k = 3; k < 6; ++k)
     if (h.hkl_cell[k] < 0.1) h.hkl_cell[k] = 90.0;
   if (h.hkl_sg_number == 0) h.hkl_sg_number = 1;
-  auto strip = [](std::string t) { return t.erase(0, t.find_first_not_of(' ')); };
   const std::vector<std::pair<std::string, std::string>> fields{
       {"TITLE :", fixfmt::trimmed(h.hkl_title)},
-      {"a (A):", strip(F(h.hkl_cell[0], 10, 5))},
-      {"b (A):", strip(F(h.hkl_cell[1], 10, 5))},
-      {"c (A):", strip(F(h.hkl_cell[2], 10, 5))},
-      {"alpha (deg):", strip(F(h.hkl_cell[3], 10, 3))},
-      {"beta (deg) :", strip(F(h.hkl_cell[4], 10, 3))},
-      {"gamma (deg):", strip(F(h.hkl_cell[5], 10, 3))},
-      {"Enter wavelength (A):", strip(F(h.hkl_wavelength, 10, 5))},
+      {"a (A):", F(h.hkl_cell[0], 10, 5)},
+      {"b (A):", F(h.hkl_cell[1], 10, 5)},
+      {"c (A):", F(h.hkl_cell[2], 10, 5)},
+      {"alpha (deg):", F(h.hkl_cell[3], 10, 3)},
+      {"beta (deg) :", F(h.hkl_cell[4], 10, 3)},
+      {"gamma (deg):", F(h.hkl_cell[5], 10, 3)},
+      {"Enter wavelength (A):", F(h.hkl_wavelength, 10, 5)},
       {"2Theta_min (deg):", calc_field_text(h.hkl_two_theta_min)},
       {"2Theta_max (deg):", calc_field_text(h.hkl_two_theta_max)}};
   if (!G.Calc_State.calc_services.fields_and_list_dialog) return;
@@ -106,7 +104,6 @@ void get_hkl_generation_parameters(Graviel_Job& G, int& ok) {
     if (fixfmt::trim_right(answer.fields[k]).empty()) return;
   if (!answer.ok) return;
   h.hkl_title = fixfmt::pad(answer.fields[0], 32);
-  // The cell and the wavelength must be positive (a zero would make no cell or no limits).
   for (int k = 0; k < 6; ++k)
     if (!read_positive(answer.fields[k + 1], h.hkl_cell[k])) return;
   if (!read_positive(answer.fields[7], h.hkl_wavelength)) return;
@@ -164,6 +161,8 @@ void hkl_generation(Graviel_Job& G) {
   std::string folder = std::filesystem::current_path().string();
   h.hkl_file_out = folder + path_separator() + "gen_hkl.out";
   h.hkl_file_txt = folder + path_separator() + "gen_hkl_out.txt";
+  // A list that cannot be written is said with its reason and ends the command: the closing
+  // message would otherwise call it stored (a failure reported as success).
   const bool out_open = open_output_unit(G, Out_Unit, h.hkl_file_out, file_units::Mode::Replace) == file_units::IO_OK;
   if (!out_open || open_output_unit(G, Txt_Unit, h.hkl_file_txt, file_units::Mode::Replace) != file_units::IO_OK) {
     const std::string reason = output_failure_reason(G, out_open ? Txt_Unit : Out_Unit);

@@ -125,7 +125,8 @@ void calcul_integration(Graviel_Job& G, int& i1, int& i2) {
     std::swap(i1, i2);
     std::swap(level1, level2);
   }
-  if (i1 == i2 || G.Graviel_Params.X(i1, p) == G.Graviel_Params.X(i2, p)) return;  // a background of no width: nothing to integrate
+  // Both limits at one abscissa: the background slope would divide by zero, so nothing is integrated.
+  if (i1 == i2 || G.Graviel_Params.X(i1, p) == G.Graviel_Params.X(i2, p)) return;
   Integration_Result& r = G.Measurements.integration_result;
   r = Integration_Result();
   r.n = i2 - i1 + 1;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
@@ -61,13 +62,8 @@ int sum_into_slot(graviel::Graviel_Job& G, int r, std::vector<std::string>* name
 }  // namespace
 
 std::string calc_field_text(double v) {
-  if (v == std::trunc(v) && std::fabs(v) < 1.0E15) {
-    std::string t = fixfmt::I(static_cast<long long>(v), 20);
-    return t.erase(0, t.find_first_not_of(' '));
-  }
-  std::string t = fixfmt::F(v, 24, 8);
-  t.erase(0, t.find_first_not_of(' '));
-  while (!t.empty() && t.back() == '0') t.pop_back();
+  std::string t;
+  transf_variable_text_formate(v, t);
   return t;
 }
 

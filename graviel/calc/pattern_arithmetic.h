@@ -27,8 +27,8 @@ void smooft(Graviel_Job& G, double* y, int n, double pts, int nmax);
 void change_wave_length(Graviel_Job& G);
 void data_normalization(Graviel_Job& G);
 
-// The text of a value for a dialog field: an integer edit of a whole value, else fixed point
-// (the calculations' own copy of the shell's field formatting).
+// The text of a value for a dialog field, as the shell's number edit writes it: an integer edit
+// of a whole value, else fixed point.
 std::string calc_field_text(double v);
 // Reads one real in free format from a field; false when the text is not a number.
 bool read_real_field(const std::string& text, double& v);

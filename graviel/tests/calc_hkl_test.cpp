@@ -96,9 +96,10 @@ TEST_F(GravielHkl, FirstRunShowsTheDefaultsAndCubicListMatchesTheLattice) {
   press_ok = false;  // look at the first dialog only
   hkl_generation(G);
   ASSERT_EQ(shown.size(), 10u);
-  EXPECT_EQ(shown[1].second, "10.00000");
-  EXPECT_EQ(shown[4].second, "90.000");
-  EXPECT_EQ(shown[7].second, "1.54060");
+  // The cell and the wavelength are shown in their fixed fields, right-justified in ten columns.
+  EXPECT_EQ(shown[1].second, "  10.00000");
+  EXPECT_EQ(shown[4].second, "    90.000");
+  EXPECT_EQ(shown[7].second, "   1.54060");
   EXPECT_EQ(shown[8].second, "0");
   EXPECT_EQ(shown[9].second, "180");
   EXPECT_EQ(shown_selection, 1);
@@ -200,14 +201,26 @@ TEST_F(GravielHkl, CellConstraintsAndRangeRules) {
   auto out = lines_of("gen_hkl.out");
   EXPECT_EQ(out.size(), 15u);
   EXPECT_EQ(out[11], " > Number of reflexions:      0");
-  // A negative or an empty cell constant: nothing written, no message.
+  // A negative or an empty cell constant, or a negative wavelength: nothing written, no message.
+  // A negative value is read into the record before it stops the command (the next dialog then
+  // shows the default of a length); an empty field stops before any value is read.
   std::filesystem::remove("gen_hkl.out");
-  for (const auto& a : {std::string("-3"), std::string("")}) {
+  auto& h = G.Hkl_Generation.hkl_generation_parameters;
+  struct Refusal {
+    std::vector<std::string> typed;
+    double a_after, wavelength_after;
+  } refusals[] = {{{"", "-3", "3", "3", "90", "90", "90", "1.5406", "1", "2"}, -3.0, 1.5406},
+                  {{"", "", "3", "3", "90", "90", "90", "1.5406", "1", "2"}, 3.0, 1.5406},
+                  {{"", "4", "4", "4", "90", "90", "90", "-1", "1", "2"}, 4.0, -1.0}};
+  for (const auto& r : refusals) {
+    h.hkl_cell[0] = 3.0, h.hkl_wavelength = 1.5406;
     platform::use_scripted_backend(platform::Script());
-    typed = {"", a, "3", "3", "90", "90", "90", "1.5406", "1", "2"};
+    typed = r.typed;
     hkl_generation(G);
     EXPECT_FALSE(std::filesystem::exists("gen_hkl.out"));
     EXPECT_TRUE(platform::Scripted.of("box").empty());
+    EXPECT_EQ(h.hkl_cell[0], r.a_after) << r.typed[1];
+    EXPECT_EQ(h.hkl_wavelength, r.wavelength_after) << r.typed[7];
   }
   // Angles that close no cell: no list of garbage reflections is written, the message says why.
   platform::use_scripted_backend(platform::Script().box());
@@ -216,9 +229,42 @@ TEST_F(GravielHkl, CellConstraintsAndRangeRules) {
   hkl_generation(G);
   EXPECT_FALSE(std::filesystem::exists("gen_hkl.out"));
   EXPECT_EQ(platform::Scripted.of("box").size(), 1u);
+  // A file that cannot be written: the message says so instead of naming both files as stored.
+  std::filesystem::remove("gen_hkl_out.txt");
+  std::filesystem::create_directory("gen_hkl_out.txt");
+  platform::use_scripted_backend(platform::Script().box());
+  typed = {"", "3", "3", "3", "90", "90", "90", "1.5406", "1", "90"};
+  selection = 221;
+  hkl_generation(G);
+  const auto failed = platform::Scripted.of("box");
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].box.text.rfind(" => Error writing file: ", 0), 0u) << failed[0].box.text;
+  EXPECT_TRUE(std::filesystem::is_directory("gen_hkl_out.txt"));
+  std::filesystem::remove("gen_hkl_out.txt");
   double tt = 0;
   calcul_2theta(0.7, 1.5406, tt);
   EXPECT_EQ(tt, 180.0);
+}
+
+TEST_F(GravielHkl, RangeFieldsShowTheShellsNumberEdit) {
+  // The 2theta fields are written as the shell writes a dialog value: trailing zeros dropped, a
+  // value whole to its eight decimals as an integer.
+  struct Case {
+    const char* typed;
+    const char* shown;
+  } cases[] = {{"12.5", "12.5"}, {"90.0000000001", "90"}};
+  for (const auto& c : cases) {
+    platform::use_scripted_backend(platform::Script().box());
+    press_ok = true;
+    typed = {"", "4", "4", "4", "90", "90", "90", "1.5406", "0", c.typed};
+    selection = 221;
+    hkl_generation(G);
+    typed.clear();
+    press_ok = false;
+    hkl_generation(G);
+    ASSERT_EQ(shown.size(), 10u);
+    EXPECT_EQ(shown[9].second, c.shown) << c.typed;
+  }
 }
 
 }  // namespace
