@@ -3,6 +3,7 @@
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/text_helpers.h"
 
+#include <algorithm>
 #include <string>
 
 #include "graviel2006/graphics/plot.h"
@@ -55,6 +56,7 @@ bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
   if (G.Config.OS_Tag == "LINU" || G.Config.OS_Tag == "MACO") {
     pk::IGrHardCopySelect(1, 2);
     pk::WHardCopyOptions(name);
+    name = name.substr(0, std::min<std::size_t>(name.size(), 250));  // the export name's 250 characters
     if (trim(name).empty()) {
       Show_Error_Box("Incorrect Filename");
       return false;
@@ -102,6 +104,7 @@ bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name) {
   pk::IGrHardCopySelect(1, drivers[which - 1]);
   name = "filename";
   pk::WHardCopyOptions(name);
+  name = name.substr(0, std::min<std::size_t>(name.size(), 250));  // the export name's 250 characters
   if (trim(name).empty()) {
     Show_Error_Box("Incorrect Filename ");
     return false;

@@ -92,6 +92,26 @@ TEST(PlotExport, TheWindowKeepsItsPlotAndTheNameIsTakenAsTyped) {
   EXPECT_TRUE(session.errors().empty());
 }
 
+// The export name holds 250 characters: a longer name from the options dialog is cut to them.
+TEST(PlotExport, TheExportNameIsCutTo250Characters) {
+  const std::string folder = std::string(100, 'd') + "/" + std::string(100, 'e');
+  const std::string kept = folder + "/" + std::string(48, 'a');
+  Session session("plot_export_long",
+                  platform::Script{}.dialog(122, {{1021, "1"}}, 1).file(kept + "xyz").file(kept + "xyz"));
+  Graviel2006_Job& G = session.G;
+  std::filesystem::create_directories(folder);
+  Plot_Redraw(G);
+  Export_Graphics(G);
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  EXPECT_FALSE(std::filesystem::exists(kept + "xyz"));
+  std::filesystem::remove(kept);
+  Export_PostScript(G);
+  ASSERT_TRUE(std::filesystem::exists(kept));
+  EXPECT_EQ(read_file(kept).substr(0, 4), "%!PS");
+  EXPECT_FALSE(std::filesystem::exists(kept + "xyz"));
+  EXPECT_TRUE(session.errors().empty());
+}
+
 // The number after name=" in an element.
 double attribute(const std::string& element, const std::string& name) {
   const std::size_t at = element.find(" " + name + "=\"");
