@@ -40,8 +40,17 @@ void report_unwritten(const std::string& name) {
 }
 
 // The layer's hardcopy is the picture drawn into the window meanwhile: once it is written, the
-// window shows its plot again, without the page's sizes and the stamp.
+// window shows the plot it showed before (a shown fit included), without the page's sizes and
+// the stamp.
 void restore_window(Graviel2006_Job& G) { draw_shown_plot(G); }
+
+// The plot of the current mode, redrawn into the hardcopy; a fit the window shows stays shown
+// there once the hardcopy is written.
+void redraw_into_hardcopy(Graviel2006_Job& G) {
+  const auto shown = G.Plot.Shown_Fit;
+  Plot_Redraw(G);
+  G.Plot.Shown_Fit = shown;
+}
 
 }  // namespace
 
@@ -81,7 +90,7 @@ bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
 void Export_PostScript(Graviel2006_Job& G) {
   std::string name;
   if (!Start_PostScript_Hardcopy(G, &name)) return;
-  draw_shown_plot(G);
+  redraw_into_hardcopy(G);
   Draw_Hardcopy_Title(G);
   pk::IGrHardCopy("S");
   restore_window(G);
@@ -124,7 +133,7 @@ void Export_Graphics(Graviel2006_Job& G) {
   std::string name;
   if (!Choose_Graphics_File(G, name)) return;
   pk::IGrHardCopy(name);
-  draw_shown_plot(G);
+  redraw_into_hardcopy(G);
   stamp_text(G);
   pk::IGrHardCopy("S");
   restore_window(G);
