@@ -70,6 +70,7 @@ bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
       Show_Error_Box("Incorrect Filename");
       return false;
     }
+    // A loaded data file is never written over by the printout (damage to an input).
     if (Export_Refused(G, name)) return false;
     // The kit takes the file chosen in its options dialog when the hardcopy starts.
     pk::IGrHardCopy(trim(name));
@@ -119,6 +120,7 @@ bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name) {
     return false;
   }
   name = trim(name);
+  // A loaded data file is never written over by the graphics file (damage to an input).
   return !Export_Refused(G, name);
 }
 
