@@ -124,7 +124,8 @@ int Read_GDF_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
     if (key_values(lines, s, e, "N_POINTS", v, at) == 1) most = std::max(most, count_value(v[0]));
   }
   if (most <= 0) return message = "Error reading the maximum points for curves!", 1;
-  // A count beyond the lines of the file cannot be read: refused before anything is allocated.
+  // A count beyond the lines of the file cannot be read: refused before anything is allocated
+  // (arrays sized by such a count would exhaust the memory: crash).
   if (most > n) return message = "Error reading data!", 1;
   g.allocate(most, g.curve_count);
   g.point_count.fill(0);

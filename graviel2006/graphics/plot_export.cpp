@@ -33,7 +33,8 @@ void stamp_text(Graviel2006_Job& G) {
   pk::IGrCharOut(1200.0 - 0.01 * 1200.0, 0.0 + 0.02 * 800.0, text);
 }
 
-// A file the hardcopy did not write: its name and the system's reason when there is one.
+// A file the hardcopy did not write: its name and the system's reason when there is one, so
+// that a failed export never passes as done (failure reported as success).
 void report_unwritten(const std::string& name) {
   const std::string reason = platform::Write_Error_Text.empty() ? "" : " (" + platform::Write_Error_Text + ")";
   Show_Error_Box(" => Error writing file: " + trim(name) + reason);

@@ -27,6 +27,7 @@ const char* const Full_Message = "The maximum number of profiles has been attain
 std::string check_profile(const Diffraction_Pattern& p, const std::string& name, bool bank) {
   if (!(p.xmin < p.xmax)) return "ERROR Opening file: " + name + "\n" + "xmin value >= xmax value";
   if (p.npts < 1) return std::string(bank ? "ERROR in file: " : "ERROR Opening file: ") + name + "\n" + "npts<1";
+  // Fewer abscissae than points are refused by the last test, never read past (read out of range).
   if (static_cast<int>(p.x.size()) < p.npts || !(p.x[0] < p.x[static_cast<std::size_t>(p.npts - 1)]))
     return "ERROR Opening file: " + name + "\n" + "x(1)>=x(npts)";
   return {};
