@@ -60,10 +60,21 @@ std::string left7(const std::string& s) {
 double word_value(const std::string& w) { return number_words::whole_real(w).value_or(0.0); }
 
 // A count read as a real, truncated as an integer; -1 when it is not a finite number of integer
-// size (the callers refuse negative counts).
+// size.
 int count_value(double v) {
-  if (!std::isfinite(v) || v <= -1.0 || v >= 2147483647.0) return -1;
+  if (!std::isfinite(v) || v <= -2147483649.0 || v >= 2147483647.0) return -1;
   return static_cast<int>(v);
+}
+
+// The items of a line: the runs of characters other than the blank.
+std::vector<std::string> blank_items(const std::string& line) {
+  std::vector<std::string> out;
+  for (std::size_t at = line.find_first_not_of(' '); at != std::string::npos; at = line.find_first_not_of(' ', at)) {
+    const std::size_t end = line.find(' ', at);
+    out.push_back(line.substr(at, end == std::string::npos ? std::string::npos : end - at));
+    at = end;
+  }
+  return out;
 }
 
 }  // namespace
@@ -113,7 +124,8 @@ int Read_GDF_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
     if (key_values(lines, s, e, "N_POINTS", v, at) == 1) most = std::max(most, count_value(v[0]));
   }
   if (most <= 0) return message = "Error reading the maximum points for curves!", 1;
-  // A count beyond the lines of the file cannot be read: refused before anything is allocated.
+  // A count beyond the lines of the file cannot be read: refused before anything is allocated
+  // (arrays sized by such a count would exhaust the memory: crash).
   if (most > n) return message = "Error reading data!", 1;
   g.allocate(most, g.curve_count);
   g.point_count.fill(0);
@@ -122,19 +134,16 @@ int Read_GDF_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
     g.curve_name[u(j - 1)] = cut(key_text(lines, s, e - 1, "{/"), 40);
     if (key_values(lines, s + 1, e - 1, "N_POINTS", v, at) != 1)
       return message = "Error in the number of points for this data set", 1;
+    // A negative count reads no point lines.
     const int np = count_value(v[0]);
-    if (np < 0 || np > most || at + np > n) return message = "Error reading data!", 1;
+    if (np > most || at + np > n) return message = "Error reading data!", 1;
     g.point_count[u(j - 1)] = np;
     for (int i = 1; i <= np; ++i) {
       const std::string& line = lines[u(at + i - 1)];
       const std::size_t k = g.index(i, j);
       if (g.plot_type == "piech") {
-        std::vector<std::string> items(3);
-        int count = 0;
-        std::string rest = line;
-        for (char& c : rest)
-          if (c == '"') c = ' ';
-        su::getword(rest, items, count);
+        const std::vector<std::string> items = blank_items(line);
+        const int count = static_cast<int>(items.size());
         if (count < 2) return message = "Error reading data!", 1;
         const std::optional<double> a = number_words::whole_real(items[0]), b = number_words::whole_real(items[1]);
         if (!a || !b) return message = "Error reading data!", 1;

@@ -579,8 +579,7 @@ void draw_fit_picture(Graviel2006_Job& G, const Fit_View& view) {
 }
 
 void draw_shown_plot(Graviel2006_Job& G) {
-  // A fit is shown over the plot of its mode: an export of Plot_Redraw's plot alone would hold
-  // the pattern without the fitted curves the window shows.
+  // The window's own picture: a fit shown over the plot of its mode is drawn again with it.
   if (!G.Plot.Shown_Fit) return Plot_Redraw(G);
   draw_fit_picture(G, *G.Plot.Shown_Fit);
   Draw_Selection_Marks(G);

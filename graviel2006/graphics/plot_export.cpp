@@ -3,6 +3,7 @@
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/text_helpers.h"
 
+#include <algorithm>
 #include <string>
 
 #include "graviel2006/graphics/plot.h"
@@ -32,15 +33,25 @@ void stamp_text(Graviel2006_Job& G) {
   pk::IGrCharOut(1200.0 - 0.01 * 1200.0, 0.0 + 0.02 * 800.0, text);
 }
 
-// A file the hardcopy did not write: its name and the system's reason when there is one.
+// A file the hardcopy did not write: its name and the system's reason when there is one, so
+// that a failed export never passes as done (failure reported as success).
 void report_unwritten(const std::string& name) {
   const std::string reason = platform::Write_Error_Text.empty() ? "" : " (" + platform::Write_Error_Text + ")";
   Show_Error_Box(" => Error writing file: " + trim(name) + reason);
 }
 
 // The layer's hardcopy is the picture drawn into the window meanwhile: once it is written, the
-// window shows its plot again, without the page's sizes and the stamp.
+// window shows the plot it showed before (a shown fit included), without the page's sizes and
+// the stamp.
 void restore_window(Graviel2006_Job& G) { draw_shown_plot(G); }
+
+// The plot of the current mode, redrawn into the hardcopy; a fit the window shows stays shown
+// there once the hardcopy is written.
+void redraw_into_hardcopy(Graviel2006_Job& G) {
+  const auto shown = G.Plot.Shown_Fit;
+  Plot_Redraw(G);
+  G.Plot.Shown_Fit = shown;
+}
 
 }  // namespace
 
@@ -55,10 +66,12 @@ bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
   if (G.Config.OS_Tag == "LINU" || G.Config.OS_Tag == "MACO") {
     pk::IGrHardCopySelect(1, 2);
     pk::WHardCopyOptions(name);
+    name = name.substr(0, std::min<std::size_t>(name.size(), 250));  // the export name's 250 characters
     if (trim(name).empty()) {
       Show_Error_Box("Incorrect Filename");
       return false;
     }
+    // A loaded data file is never written over by the printout (damage to an input).
     if (Export_Refused(G, name)) return false;
     // The kit takes the file chosen in its options dialog when the hardcopy starts.
     pk::IGrHardCopy(trim(name));
@@ -79,7 +92,7 @@ bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
 void Export_PostScript(Graviel2006_Job& G) {
   std::string name;
   if (!Start_PostScript_Hardcopy(G, &name)) return;
-  draw_shown_plot(G);
+  redraw_into_hardcopy(G);
   Draw_Hardcopy_Title(G);
   pk::IGrHardCopy("S");
   restore_window(G);
@@ -102,11 +115,13 @@ bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name) {
   pk::IGrHardCopySelect(1, drivers[which - 1]);
   name = "filename";
   pk::WHardCopyOptions(name);
+  name = name.substr(0, std::min<std::size_t>(name.size(), 250));  // the export name's 250 characters
   if (trim(name).empty()) {
     Show_Error_Box("Incorrect Filename ");
     return false;
   }
   name = trim(name);
+  // A loaded data file is never written over by the graphics file (damage to an input).
   return !Export_Refused(G, name);
 }
 
@@ -121,7 +136,7 @@ void Export_Graphics(Graviel2006_Job& G) {
   std::string name;
   if (!Choose_Graphics_File(G, name)) return;
   pk::IGrHardCopy(name);
-  draw_shown_plot(G);
+  redraw_into_hardcopy(G);
   stamp_text(G);
   pk::IGrHardCopy("S");
   restore_window(G);

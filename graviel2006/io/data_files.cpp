@@ -27,6 +27,7 @@ const char* const Full_Message = "The maximum number of profiles has been attain
 std::string check_profile(const Diffraction_Pattern& p, const std::string& name, bool bank) {
   if (!(p.xmin < p.xmax)) return "ERROR Opening file: " + name + "\n" + "xmin value >= xmax value";
   if (p.npts < 1) return std::string(bank ? "ERROR in file: " : "ERROR Opening file: ") + name + "\n" + "npts<1";
+  // Fewer abscissae than points are refused by the last test, never read past (read out of range).
   if (static_cast<int>(p.x.size()) < p.npts || !(p.x[0] < p.x[static_cast<std::size_t>(p.npts - 1)]))
     return "ERROR Opening file: " + name + "\n" + "x(1)>=x(npts)";
   return {};
@@ -57,7 +58,8 @@ bool admit(Graviel2006_Job& G, Profile_Slot& slot, const std::string& name, cons
   return true;
 }
 
-void read_one(Graviel2006_Job& G, const std::string& folder, const std::string& name, int format) {
+// Reads one file into new profiles; false when the store filled up, so that no further file is read.
+bool read_one(Graviel2006_Job& G, const std::string& folder, const std::string& name, int format) {
   const std::string path = trim(folder) + G.Config.Path_Separator + trim(name);
   const std::string& keyword = keywords[static_cast<std::size_t>(format - 1)];
   if (format == 14) {
@@ -66,12 +68,13 @@ void read_one(Graviel2006_Job& G, const std::string& folder, const std::string& 
     kdp::Read_Pattern_Multi(path, banks, count, keyword);
     if (kdp::Pattern_Error) {
       Show_Error_Box("ERROR in file: " + trim(name) + "\n" + kdp::Pattern_Error_Message());
-      return;
+      return true;
     }
-    bool any = false;
+    bool any = false, full = false;
     for (int b = 0; b < count && b < 7; ++b) {
       if (G.Store.nperfiles + 1 > MaxProfiles) {
         Show_Error_Box(Full_Message);
+        full = true;
         break;
       }
       ++G.Store.nperfiles;
@@ -91,7 +94,7 @@ void read_one(Graviel2006_Job& G, const std::string& folder, const std::string& 
       any = true;
     }
     if (any) Add_Recent_File(G, path), Update_Recent_Files(G);
-    return;
+    return !full;
   }
   ++G.Store.nperfiles;
   Profile_Slot& slot = Slot(G, G.Store.nperfiles);
@@ -105,14 +108,15 @@ void read_one(Graviel2006_Job& G, const std::string& folder, const std::string& 
   if (!bad.empty()) {
     Show_Error_Box(bad);
     --G.Store.nperfiles;
-    return;
+    return true;
   }
   if (!admit(G, slot, trim(name), trim(folder), keyword)) {
     --G.Store.nperfiles;
-    return;
+    return true;
   }
   Add_Recent_File(G, path);
   Update_Recent_Files(G);
+  return true;
 }
 
 }  // namespace
@@ -191,8 +195,9 @@ void Open_Data_Files(Graviel2006_Job& G, const std::string& names) {
     if (e == std::string::npos) break;
     start = e + 1;
   }
+  // Only the names count: a folder whose name holds ".xy" does not choose the format.
   int format = 9;
-  if (list.find(".xy") == std::string::npos && list.find(".XY") == std::string::npos) {
+  if (rest.find(".xy") == std::string::npos && rest.find(".XY") == std::string::npos) {
     int which = 1;
     if (!ask_data_format(which)) return;
     format = which >= 1 && which <= 14 ? which : 1;
@@ -200,12 +205,11 @@ void Open_Data_Files(Graviel2006_Job& G, const std::string& names) {
   G.Store.Data_Format_Number = format;
   // From the end of the list: a multiple selection loads in reverse order.
   for (auto it = files.rbegin(); it != files.rend(); ++it) {
-    if (trim(*it).empty()) continue;
     if (G.Store.nperfiles + 1 > MaxProfiles) {
       Show_Error_Box(Full_Message);
       break;
     }
-    read_one(G, folder, *it, format);
+    if (!read_one(G, folder, *it, format)) break;
   }
   if (G.Store.nperfiles >= 1)
     kdp::Release_Pattern_Arrays(Slot(G, G.Store.nperfiles).pattern, G.Store.nperfiles > 5 ? "DATA" : "RIETV");

@@ -88,6 +88,31 @@ TEST(GenericData, PieLabelsReplaceTheCurveNames) {
   EXPECT_DOUBLE_EQ(G.Generic_Graphics.Generic.y(2, 1), 30);
 }
 
+// A pie line is read by its blank-separated items, a quote being a character of its item; a
+// negative point count is stored and reads no point line; N_PLOTS is stored as written.
+TEST(GenericData, PieItemsNegativeCountsAndTheStoredCurveCount) {
+  Session session("gdf_items", {}, false);
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
+  const auto& g = G.Generic_Graphics.Generic;
+  write_file("quoted.gdf", "N_PLOTS 1\nPLOT_TYPE piechart\n{/ a\nN_POINTS 2\n1 50 \"Fe\"\n2 30 \"Iron oxide\"\n/}\n");
+  int status = 1;
+  Read_GDF_File(G, "quoted.gdf", status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(g.curve_name[0], "\"Fe\"");
+  EXPECT_EQ(g.curve_name[1], "\"Iron");
+  write_file("negative.gdf", "N_PLOTS 2\nPLOT_TYPE polyline\n{/ a\nN_POINTS 1\n4 5\n/}\n{/ b\nN_POINTS -3\n/}\n");
+  Read_GDF_File(G, "negative.gdf", status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(g.point_count[0], 1);
+  EXPECT_EQ(g.point_count[1], -3);
+  EXPECT_EQ(G.Generic_Graphics.Generic.drawable_points(2), 0);
+  std::string message;
+  EXPECT_EQ(Read_GDF_Lines(G, {"N_PLOTS -3"}, message), 1);
+  EXPECT_EQ(message, "Number of plots to draw is zero!");
+  EXPECT_EQ(g.curve_count, -3);
+}
+
 TEST(GenericData, DamagedFilesAreRefusedWithTheirMessages) {
   const auto job = std::make_unique<Graviel2006_Job>();
   Graviel2006_Job& G = *job;

@@ -88,6 +88,46 @@ TEST(OpeningDataFiles, CancelledFormatDialogLoadsNothing) {
   EXPECT_TRUE(session.errors().empty());
 }
 
+// Only the file names choose the x, y, sigma format: a folder named with ".xy" still asks.
+TEST(OpeningDataFiles, AFolderNamedWithXyStillAsksTheFormat) {
+  Session session("xyfolder", platform::Script{}.dialog(104, {{1001, "1"}}, 1));
+  Graviel2006_Job& G = session.G;
+  std::filesystem::create_directories(session.dir / "run.xy_files");
+  write_file(session.dir / "run.xy_files" / "a.dat", pl::free_format(pl::peak_source()));
+  Open_Data_Files(G, (session.dir / "run.xy_files" / "a.dat").string());
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(G, 1).display.kind.substr(10), "FreeFormat");
+}
+
+// A name that is empty once cut from the list is still read, and its failure shown.
+TEST(OpeningDataFiles, AnEmptyNameAfterTheFolderIsReportedNotSkipped) {
+  Session session("emptyname", platform::Script{}.dialog(104, {{1001, "1"}}, 1).box());
+  Graviel2006_Job& G = session.G;
+  Open_Data_Files(G, session.dir.string() + G.Config.Path_Separator);
+  EXPECT_EQ(G.Store.nperfiles, 0);
+  const auto errors = session.errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("ERROR in file: \n", 0), 0u) << errors[0];
+}
+
+// The store filling up within a file's banks ends the whole selection with one message.
+TEST(OpeningDataFiles, TheStoreFillingUpInAFilesBanksReadsNoFurtherFile) {
+  Session session("isisfull", platform::Script{}.dialog(104, {{1014, "1"}}, 1).box().box());
+  Graviel2006_Job& G = session.G;
+  const std::string banks =
+      "Two banks\nfac_y 1.0\nBANK 1\n1000 10 1\n1010 20 2\n1020 30 1\n0 0 0\nBANK 2\n2000 40 2\n2010 50 2\n2020 60 2\n";
+  write_file(session.dir / "first.dat", banks);
+  write_file(session.dir / "second.dat", banks);
+  G.Store.Profiles.resize(MaxProfiles);
+  G.Store.nperfiles = MaxProfiles - 1;
+  Open_Data_Files(G, session.dir.string() + '\0' + "first.dat" + '\0' + "second.dat");
+  EXPECT_EQ(G.Store.nperfiles, MaxProfiles);
+  EXPECT_EQ(Slot(G, MaxProfiles).display.file_name, "second.dat");
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_EQ(session.errors()[0], "The maximum number of profiles has been attained!");
+}
+
 TEST(OpeningDataFiles, MultipleSelectionLoadsInReverseOrder) {
   platform::Script script;
   Session session("multi", script);

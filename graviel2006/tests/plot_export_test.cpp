@@ -7,6 +7,7 @@
 #include "graviel2006/graphics/model3d.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/graphics/plot_export.h"
+#include "graviel2006/io/data_files.h"
 #include "graviel2006_test_support.h"
 #include "graviel2006/job/graviel2006_job.h"
 #include "platform/pull_kit/pull_kit_gl.h"
@@ -41,6 +42,25 @@ TEST(PlotExport, RefusalsAndCancel) {
   Export_PostScript(G);
   G.Config.OS_Tag = "LINU";
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Incorrect Filename", "Error detecting the Operating System"}));
+}
+
+// A loaded data file named as the printout or the graphics file is refused and stays as it was.
+TEST(PlotExport, ALoadedDataFileIsNeverWrittenOver) {
+  Session session("plot_export_input");
+  Graviel2006_Job& G = session.G;
+  const std::string data = "Title\n10.0 100 10\n10.1 120 11\n10.2 90 9\n";
+  const std::string path = (session.dir / "a.xys").string();
+  testing::write_file(path, data);
+  Open_Data_Files(G, path);
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  platform::Scripted.script.dialog(122, {{1021, "1"}}, 1).file(path).box().file(path).box();
+  Export_Graphics(G);
+  Export_PostScript(G);
+  EXPECT_EQ(read_file(path), data);
+  const auto errors = session.errors();
+  ASSERT_EQ(errors.size(), 2u);
+  for (const std::string& e : errors) EXPECT_NE(e.find("=> Error writing file: " + path), std::string::npos) << e;
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 // The bitmap choice writes the plot's own drawing, stamped, at the size of the drawing area
@@ -89,6 +109,26 @@ TEST(PlotExport, TheWindowKeepsItsPlotAndTheNameIsTakenAsTyped) {
   EXPECT_EQ(read_file("print").substr(0, 4), "%!PS");
   EXPECT_FALSE(std::filesystem::exists("print.ps"));
   EXPECT_EQ(window_picture(), before);
+  EXPECT_TRUE(session.errors().empty());
+}
+
+// The export name holds 250 characters: a longer name from the options dialog is cut to them.
+TEST(PlotExport, TheExportNameIsCutTo250Characters) {
+  const std::string folder = std::string(100, 'd') + "/" + std::string(100, 'e');
+  const std::string kept = folder + "/" + std::string(48, 'a');
+  Session session("plot_export_long",
+                  platform::Script{}.dialog(122, {{1021, "1"}}, 1).file(kept + "xyz").file(kept + "xyz"));
+  Graviel2006_Job& G = session.G;
+  std::filesystem::create_directories(folder);
+  Plot_Redraw(G);
+  Export_Graphics(G);
+  EXPECT_TRUE(std::filesystem::exists(kept));
+  EXPECT_FALSE(std::filesystem::exists(kept + "xyz"));
+  std::filesystem::remove(kept);
+  Export_PostScript(G);
+  ASSERT_TRUE(std::filesystem::exists(kept));
+  EXPECT_EQ(read_file(kept).substr(0, 4), "%!PS");
+  EXPECT_FALSE(std::filesystem::exists(kept + "xyz"));
   EXPECT_TRUE(session.errors().empty());
 }
 
