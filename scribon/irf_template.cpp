@@ -313,9 +313,10 @@ void form_to_dialog(const Irf_Form& f) {
     else put_cells(Grid_Shape, f.Shape);
     block(Chk_Wave, f.Wave_On, {Grid_Wave});
     put_cells(Grid_Wave, f.Wave);
+    // Both fields of a present block are enabled, whatever the geometry.
     block(Chk_Geom, f.Geom_On, {Opt_Geom});
     if (f.Geometry >= 1 && f.Geometry <= 6) pull_kit::WDialogPutOption(Opt_Geom, f.Geometry);
-    state(Real_Geom, f.Geom_On && (f.Geometry == 3 || f.Geometry == 4 || f.Geometry == 6));
+    state(Real_Geom, f.Geom_On);
     put_real(Real_Geom, f.Geom_Value);
     block(Chk_Cthm, f.Cthm_On, {Real_Cthm});
     put_real(Real_Cthm, f.Cthm);

@@ -395,3 +395,24 @@ TEST(IrfForm, TypeZeroWritesTheFirstLineAlone) {
   EXPECT_EQ(read_file(dir / "blank.irf"), " ireso    0\n");
   fs::remove_all(dir);
 }
+
+// A loaded geometry block enables its menu and its value field whatever the geometry; saved
+// again, a geometry without a value still writes none.
+TEST(IrfForm, LoadedGeometryEnablesBothFields) {
+  const fs::path dir = scratch("geom");
+  write_file(dir / "brag.irf", "Brag ireso 1\n!   Geometry Type\nGEOM BRAG\n");
+  {
+    Session s(dir, platform::Script{}
+                       .change(Form, 1460, "brag")
+                       .push(Form, 1459)
+                       .change(Cw, 1500, "2.5")
+                       .change(Form, 1460, "brag_again")
+                       .push(Form, 1458)
+                       .push(Form, 1486));
+    Irf_Template_Dialog(Scribon());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+  EXPECT_EQ(read_file(dir / "brag_again.irf"), "Brag ireso 1\n!   Geometry Type\nGEOM BRAG\n");
+  fs::remove_all(dir);
+}
