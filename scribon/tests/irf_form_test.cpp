@@ -416,3 +416,26 @@ TEST(IrfForm, LoadedGeometryEnablesBothFields) {
   EXPECT_EQ(read_file(dir / "brag_again.irf"), "Brag ireso 1\n!   Geometry Type\nGEOM BRAG\n");
   fs::remove_all(dir);
 }
+
+// Browse: the name chosen loses its extension, and only a dot of the file's own name is cut: a
+// folder with a dot in its name is kept, so Save writes in the folder chosen, not beside it.
+TEST(IrfForm, BrowseCutsOnlyTheFileExtension) {
+  const fs::path dir = scratch("browse");
+  fs::create_directories(dir / "d1.b");
+  {
+    Session s(dir, platform::Script{}
+                       .push(Form, 1105).file((dir / "inst.irf").string())
+                       .change(Form, 1463, "Chosen")
+                       .push(Form, 1458)
+                       .push(Form, 1105).file((dir / "d1.b" / "bank").string())
+                       .push(Form, 1458)
+                       .push(Form, 1486));
+    Irf_Template_Dialog(Scribon());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+  EXPECT_EQ(read_file(dir / "inst.irf"), "Chosen ireso    0\n");
+  EXPECT_EQ(read_file(dir / "d1.b" / "bank.irf"), "Chosen ireso    0\n");
+  EXPECT_FALSE(fs::exists(dir / "d1.irf"));
+  fs::remove_all(dir);
+}
