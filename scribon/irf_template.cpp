@@ -111,7 +111,10 @@ void cells(int grid, std::array<double, N>& v, std::size_t n = N) {
   for (std::size_t k = 0; k < n; ++k) v[k] = cell(grid, static_cast<int>(k + 1), 1);
 }
 
+// A real field whose text is not a number (an emptied field among them) counts as 0, not as
+// the value it held before.
 double real_field(int field) {
+  if (pull_kit::WDialogRealUnreadable(field)) return 0.0;
   double v = 0.0;
   pull_kit::WDialogGetReal(field, v);
   return std::isfinite(v) ? v : 0.0;

@@ -439,3 +439,28 @@ TEST(IrfForm, BrowseCutsOnlyTheFileExtension) {
   EXPECT_FALSE(fs::exists(dir / "d1.irf"));
   fs::remove_all(dir);
 }
+
+// A real field emptied after a value was typed counts as 0 on Save, as a field that does not
+// hold a number; the window's real fields take such a text, as one with a format does here.
+TEST(IrfForm, EmptiedRealFieldIsWrittenAsZero) {
+  const fs::path dir = scratch("real0");
+  {
+    Session s(dir, platform::Script{}
+                       .change(Form, 1460, "cthm")
+                       .change(Form, 1463, "T")
+                       .change(Form, 1488, "1")
+                       .change(Cw, 1494, "1").change(Cw, 1497, "0.85").change(Cw, 1497, "")
+                       .push(Form, 1458)
+                       .push(Form, 1486));
+    platform::Field* f = platform::Resources.dialogs.at(Cw).field(1497);
+    ASSERT_NE(f, nullptr);
+    const std::string format = f->format;
+    f->format = "(f10.4)";
+    Irf_Template_Dialog(Scribon());
+    platform::Resources.dialogs.at(Cw).field(1497)->format = format;
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+  EXPECT_EQ(read_file(dir / "cthm.irf"), "T ireso    1\n!       Cos(TwoThetaMonochromator)^2\nCTHM       0.0000\n");
+  fs::remove_all(dir);
+}
