@@ -331,7 +331,9 @@ void store_vectors_and_modes(Scribon_State& S, int phase) {
   nv = std::clamp(nv, 0, 500);
   nm = std::clamp(nm, 0, std::min(500, Max_Amplitudes));
   // The reader asks each phase for no more vectors than the phase before it has: a file saved
-  // against that rule could not be read again.
+  // against that rule could not be read again, by the editor or by a run, though its Save said
+  // nothing (a failure reported as success); and phase 1 made smaller than the next phase would
+  // leave that phase more vectors than the store's places (a read out of range).
   const bool fits = (phase == 1 || nv <= J.Reader.N_vector_modes(phase - 1)) && (phase == J.Control.Nph || J.Reader.N_vector_modes(phase + 1) <= nv);
   if (!fits) {
     error_box("The first phase must have the highest number of modes!");
@@ -411,6 +413,10 @@ void Edit_Atoms_Modes(Scribon_State& S, int phase) {
       return x.m.value == 1060 || x.m.value == 1063;
     }
     if (x.m.value == Vector_Grid && x.m.value2 == Vector_Grid) return true;
+    // The modes grid does not go through the atoms grids' code-cell update: with their pairs of
+    // columns it would take the output switch (column 4) for the box of column 3 and write over
+    // the switch typed, and the amplitude for a box of the label (work typed changed, damage).
+    // Its rows are re-stated from their own boxes in column 3.
     if (x.m.value == Mode_Grid && x.m.value2 == Mode_Grid) {
       int nm = 0;
       pull_kit::WDialogGetInteger(Mode_Count, nm);

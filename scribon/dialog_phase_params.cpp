@@ -110,6 +110,9 @@ void Edit_Further_Parameters(Scribon_State& S, int q, int k) {
         J.Control.Last_Further_Slot(q) = 97 + n;
         pull_kit::InfoError(1);
         for (int i = 1; i <= n; ++i) {
+          // The name column holds a whole name of 14 characters: a column of 4 would cut every
+          // longer name loaded from the file, and OK would store it cut without its having been
+          // touched (loaded work changed, damage).
           std::string name;
           pull_kit::WGridGetCellString(Grid, 1, i, name);
           J.Control.Further_Param_Name(97 + i, q) = fixfmt::trimmed(name.substr(0, std::min<std::size_t>(14, name.size())));

@@ -111,7 +111,10 @@ void cells(int grid, std::array<double, N>& v, std::size_t n = N) {
   for (std::size_t k = 0; k < n; ++k) v[k] = cell(grid, static_cast<int>(k + 1), 1);
 }
 
+// A real field whose text is not a number (an emptied field among them) counts as 0, not as
+// the value it held before.
 double real_field(int field) {
+  if (pull_kit::WDialogRealUnreadable(field)) return 0.0;
   double v = 0.0;
   pull_kit::WDialogGetReal(field, v);
   return std::isfinite(v) ? v : 0.0;
@@ -313,9 +316,10 @@ void form_to_dialog(const Irf_Form& f) {
     else put_cells(Grid_Shape, f.Shape);
     block(Chk_Wave, f.Wave_On, {Grid_Wave});
     put_cells(Grid_Wave, f.Wave);
+    // Both fields of a present block are enabled, whatever the geometry.
     block(Chk_Geom, f.Geom_On, {Opt_Geom});
     if (f.Geometry >= 1 && f.Geometry <= 6) pull_kit::WDialogPutOption(Opt_Geom, f.Geometry);
-    state(Real_Geom, f.Geom_On && (f.Geometry == 3 || f.Geometry == 4 || f.Geometry == 6));
+    state(Real_Geom, f.Geom_On);
     put_real(Real_Geom, f.Geom_Value);
     block(Chk_Cthm, f.Cthm_On, {Real_Cthm});
     put_real(Real_Cthm, f.Cthm);
@@ -440,7 +444,7 @@ void browse(Scribon_State& S) {
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   name = fixfmt::trimmed(name);
   // Cut only at a dot of the file's name: cut at a folder's dot, the name would make Save write
-  // (and replace) a file in another folder than the one chosen.
+  // (and replace) a file in another folder than the one chosen (damage to a file not named).
   const auto dot = name.find_last_of('.');
   const auto sep = name.find_last_of(S.Editor_State.Dir_Sep);
   if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) name = name.substr(0, dot);

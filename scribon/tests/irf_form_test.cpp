@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -41,6 +42,16 @@ std::vector<std::string> lines_of(const Irf_Form& f) {
   std::string message;
   EXPECT_TRUE(Irf_File_Lines(f, lines, message)) << message;
   return lines;
+}
+
+// Runs the form on script in a scripted editor in dir, before first when given; the script is
+// used up without a message box.
+void run_form(const fs::path& dir, platform::Script script, const std::function<void()>& before = nullptr) {
+  Session s(dir, std::move(script));
+  if (before) before();
+  Irf_Template_Dialog(Scribon());
+  EXPECT_EQ(box_texts(), std::vector<std::string>{});
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 // The refinement program's reader on file for pattern 1 of the given type and units.
@@ -375,23 +386,76 @@ TEST(IrfForm, LoadedFileSavesAgainUnchangedAndRefusals) {
 // typed gets ".irf" whether or not it ends in it already.
 TEST(IrfForm, TypeZeroWritesTheFirstLineAlone) {
   const fs::path dir = scratch("type0");
-  {
-    Session s(dir, platform::Script{}
-                       .change(Form, 1460, "test.irf")
-                       .change(Form, 1463, "Typed")
-                       .change(Cw, 1466, "1")
-                       .change_cell(Cw, 1469, 1, 1, "1.5406").change_cell(Cw, 1469, 2, 1, "1.5444").change_cell(Cw, 1469, 3, 1, "0.5")
-                       .push(Form, 1458)
-                       .change(Form, 1460, "blank")
-                       .change(Form, 1463, "")
-                       .push(Form, 1458)
-                       .push(Form, 1486));
-    Irf_Template_Dialog(Scribon());
-    EXPECT_EQ(box_texts(), std::vector<std::string>{});
-    EXPECT_EQ(platform::Scripted.remaining(), 0u);
-  }
+  run_form(dir, platform::Script{}
+                  .change(Form, 1460, "test.irf")
+                  .change(Form, 1463, "Typed")
+                  .change(Cw, 1466, "1")
+                  .change_cell(Cw, 1469, 1, 1, "1.5406").change_cell(Cw, 1469, 2, 1, "1.5444").change_cell(Cw, 1469, 3, 1, "0.5")
+                  .push(Form, 1458)
+                  .change(Form, 1460, "blank")
+                  .change(Form, 1463, "")
+                  .push(Form, 1458)
+                  .push(Form, 1486));
   EXPECT_FALSE(fs::exists(dir / "test.irf"));
   EXPECT_EQ(read_file(dir / "test.irf.irf"), "Typed ireso    0\n");
   EXPECT_EQ(read_file(dir / "blank.irf"), " ireso    0\n");
+  fs::remove_all(dir);
+}
+
+// A loaded geometry block enables its menu and its value field whatever the geometry; saved
+// again, a geometry without a value still writes none.
+TEST(IrfForm, LoadedGeometryEnablesBothFields) {
+  const fs::path dir = scratch("geom");
+  write_file(dir / "brag.irf", "Brag ireso 1\n!   Geometry Type\nGEOM BRAG\n");
+  run_form(dir, platform::Script{}
+                  .change(Form, 1460, "brag")
+                  .push(Form, 1459)
+                  .change(Cw, 1500, "2.5")
+                  .change(Form, 1460, "brag_again")
+                  .push(Form, 1458)
+                  .push(Form, 1486));
+  EXPECT_EQ(read_file(dir / "brag_again.irf"), "Brag ireso 1\n!   Geometry Type\nGEOM BRAG\n");
+  fs::remove_all(dir);
+}
+
+// Browse: the name chosen loses its extension, and only a dot of the file's own name is cut: a
+// folder with a dot in its name is kept, so Save writes in the folder chosen, not beside it.
+TEST(IrfForm, BrowseCutsOnlyTheFileExtension) {
+  const fs::path dir = scratch("browse");
+  fs::create_directories(dir / "d1.b");
+  run_form(dir, platform::Script{}
+                  .push(Form, 1105).file((dir / "inst.irf").string())
+                  .change(Form, 1463, "Chosen")
+                  .push(Form, 1458)
+                  .push(Form, 1105).file((dir / "d1.b" / "bank").string())
+                  .push(Form, 1458)
+                  .push(Form, 1486));
+  EXPECT_EQ(read_file(dir / "inst.irf"), "Chosen ireso    0\n");
+  EXPECT_EQ(read_file(dir / "d1.b" / "bank.irf"), "Chosen ireso    0\n");
+  EXPECT_FALSE(fs::exists(dir / "d1.irf"));
+  fs::remove_all(dir);
+}
+
+// A real field emptied after a value was typed counts as 0 on Save, as a field that does not
+// hold a number; the window's real fields take such a text, as one with a format does here.
+TEST(IrfForm, EmptiedRealFieldIsWrittenAsZero) {
+  const fs::path dir = scratch("real0");
+  std::string format;
+  run_form(dir,
+           platform::Script{}
+               .change(Form, 1460, "cthm")
+               .change(Form, 1463, "T")
+               .change(Form, 1488, "1")
+               .change(Cw, 1494, "1").change(Cw, 1497, "0.85").change(Cw, 1497, "")
+               .push(Form, 1458)
+               .push(Form, 1486),
+           [&] {
+             platform::Field* f = platform::Resources.dialogs.at(Cw).field(1497);
+             ASSERT_NE(f, nullptr);
+             format = f->format;
+             f->format = "(f10.4)";
+           });
+  platform::Resources.dialogs.at(Cw).field(1497)->format = format;
+  EXPECT_EQ(read_file(dir / "cthm.irf"), "T ireso    1\n!       Cos(TwoThetaMonochromator)^2\nCTHM       0.0000\n");
   fs::remove_all(dir);
 }

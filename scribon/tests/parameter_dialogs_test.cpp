@@ -953,3 +953,41 @@ TEST(PatternDialogs, ProfileRefineAllAndOrientationAxes) {
     EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 88, 1), 0.5, 1e-6);
   }
 }
+
+// Symmetry modes: a change typed into the modes grid keeps the cells of the row as typed: the
+// output switch and the amplitude are stored as typed, the label as it was.
+TEST(AtomsDialogs, ModesGridChangesKeepTheTypedCells) {
+  auto& J = tavrel::job::Current();
+  using namespace tavrel;
+  Example_Session s("symmetry_modes", "batio3fit.pcr",
+                    Script{}.change_cell(115, 1066, 4, 1, "2").change_cell(115, 1066, 2, 2, "0.0625").push(115, 1));
+  ASSERT_GE(J.Reader.Amp_Count(1), 2);
+  const std::string label = J.Control.Further_Param_Name(98, 1);
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{});
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Amp_Flags[0], 2);
+  EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 99, 1), 0.0625, 1e-9);
+  EXPECT_EQ(J.Control.Further_Param_Name(98, 1), label);
+}
+
+// Symmetry modes: phase 1 is not given fewer vectors than the next phase has (a file the reader
+// refuses); the refusal keeps the vectors and still stores the modes.
+TEST(AtomsDialogs, ModesFirstPhaseKeepsTheMostVectors) {
+  auto& J = tavrel::job::Current();
+  using namespace tavrel;
+  Example_Session s("symmetry_modes", "batio3fit.pcr",
+                    Script{}.change(115, 1062, "2").change_cell(115, 1066, 2, 1, "0.03").push(115, 1).box());
+  const int count = J.Reader.N_vector_modes(1);
+  ASSERT_GT(count, 2);
+  ASSERT_EQ(J.Control.Nph, 1);
+  // A second mode phase with as many vectors as the first.
+  J.Control.Nph = 2;
+  J.Reader.N_vector_modes(2) = count;
+  Open_Atoms_Dialog(Scribon(), 1);
+  J.Control.Nph = 1;
+  J.Reader.N_vector_modes(2) = 0;
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"The first phase must have the highest number of modes!"});
+  EXPECT_EQ(J.Reader.N_vector_modes(1), count);
+  EXPECT_EQ(static_cast<int>(J.Control.Phase_Model_Data(1).Pol_Vectors.size()), count);
+  EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 98, 1), 0.03, 1e-9);
+}

@@ -205,7 +205,7 @@ TEST(BackgroundCoefficients, PolynomialCoefficientsOfTheModel) {
 }
 
 // The rigid-body example's TLS parameters: a renamed one, a value typed and its box ticked, a box
-// cleared.
+// cleared. Names longer than four characters, loaded or typed, are kept whole.
 TEST(FurtherParameters, NamesValuesAndCodesOfARigidBodyPhase) {
   auto& J = tavrel::job::Current();
   edit_and_save("pbso4_rigid", "pbso4r.pcr",
