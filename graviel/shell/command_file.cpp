@@ -198,8 +198,7 @@ void file_command(Graviel_Job& G, Run& run, const Command& c) {
   G.Plot_Driver.first_file = 1;
   G.Plot_Driver.last_file = G.Plot_State.Npat;
   G.Plot_Driver.step_file = 1;
-  std::string bare;
-  get_name_directory(G.Plot_State.current_file_name, bare, G.Plot_State.data_directory);
+  get_name_directory(G.Plot_State.current_file_name, G.Links.fichier_reduit, G.Plot_State.data_directory);
   G.Plot_State.scroll_name.selected = G.Plot_State.current_file_name;
 }
 
@@ -466,8 +465,9 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
     const std::vector<std::string> items = free_items(line);
     if (items.empty()) break;  // an empty line ends the file
     Command c;
-    // The keyword is compared in capitals; file names keep their case, which a
-    // case-sensitive file system needs.
+    // The keyword is compared in capitals; file names keep their case: raised to capitals on a
+    // case-sensitive file system they would name another file, so that the run would read a file
+    // other than the one named, or fail on one that is there.
     c.keyword = u_case(items[0]);
     // The arguments are the items after the keyword wherever it stands: cut at the keyword's
     // length from the first column, an indented line would lose or misread them and the run

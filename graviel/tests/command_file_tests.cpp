@@ -119,6 +119,9 @@ TEST(Command_File, File_Sets_The_Range_Step_And_Patterns_Drawn) {
   EXPECT_EQ(G.Plot_Driver.first_file, 1);
   EXPECT_EQ(G.Plot_Driver.last_file, 2);
   EXPECT_EQ(G.Plot_Driver.step_file, 1);
+  // The name of the last file read is split into its bare name and its folder.
+  EXPECT_EQ(G.Links.fichier_reduit, "b.xy");
+  EXPECT_EQ(G.Plot_State.scroll_name.selected, (dir / "b.xy").string());
 }
 
 TEST(Command_File, Substract_Writes_The_Difference_With_Its_Factor) {
