@@ -241,8 +241,11 @@ void repair(double& lo, double& hi, double dmin, double dmax) {
       lo -= 1.0;
       hi += 1.0;
     } else {
-      lo *= 0.95;
-      hi *= 1.05;
+      // Widened by 5 % of each end's size: lo x 0.95 and hi x 1.05 as they stand for positive
+      // ends, but for negative ones that product would give an inverted window (-10 becoming
+      // -9.5 .. -10.5), whose negative graduation step has no logarithm (undefined behaviour).
+      lo -= 0.05 * std::fabs(lo);
+      hi += 0.05 * std::fabs(hi);
     }
   }
 }

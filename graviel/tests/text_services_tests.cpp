@@ -113,6 +113,15 @@ TEST(GravielText, RangeRepair) {
   EXPECT_EQ(b, 100.0);
   EXPECT_EQ(c, 0.0);
   EXPECT_EQ(d, 50.0);
+  // A one-value range of negative data is widened, not inverted: the window holds the value.
+  G.Plot_State.Ymini = -20.0;
+  G.Plot_State.Ymaxi = 0.0;
+  double p = 50, q = 50, n0 = -10, n1 = -10;
+  test_min_max(G, p, q, n0, n1);
+  EXPECT_DOUBLE_EQ(p, 47.5);
+  EXPECT_DOUBLE_EQ(q, 52.5);
+  EXPECT_DOUBLE_EQ(n0, -10.5);
+  EXPECT_DOUBLE_EQ(n1, -9.5);
 }
 
 TEST(GravielText, ValuesWithDeviationColoursAndNames) {
