@@ -198,6 +198,9 @@ void determ_format(double x, int& ndec, int maxdec) {
   ndec = maxdec - zeros;
 }
 
+// The width is the whole written value's: capped at 16 places, a value longer than that would get
+// a format too narrow for it and be shown as asterisks, no value at all, where the format is to
+// show it exactly.
 void format_ecriture(double x, int ndec, std::string& fmt) {
   char buf[64];
   if (ndec <= 0) {

@@ -459,6 +459,8 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
     ~Check_Scope() { end_output_check(job); }
   } check_scope{G};
   note_input(G, name);
+  // A line is read whole, not cut at 256 characters: a value past the cut would be dropped
+  // without a word (a SUBSTRACT factor taken as 1, a MULTIPLY not done) and the run end as done.
   std::string line;
   while (!run.stop && file_units::get_line(in, line)) {
     G.Batch_Mode.batch_line = ++run.line_number;

@@ -432,6 +432,20 @@ TEST(Command_File, Empty_Line_Ends_And_Comments_Are_Skipped) {
 
 // A command file that is there but is no file says what it is; a FIFO is not opened (it would
 // wait for a writer).
+// A line is read whole: a value past its 256th character is not dropped.
+TEST(Command_File, A_Long_Line_Keeps_Its_Last_Value) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("cmdlong");
+  write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
+  graviel_test::write_file(dir / "l.cmd", "FILE " + (dir / "a.xy").string() + " 1\nMULTIPLY_Y" +
+                                              std::string(260, ' ') + "2\n");
+  begin(G, Script());
+  EXPECT_TRUE(run_command_file(G, (dir / "l.cmd").string()));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 2.0 * line(10.0));
+  fs::remove_all(dir);
+}
+
 TEST(Command_File, A_Command_File_That_Is_No_File_Says_What_It_Is) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -84,6 +84,11 @@ TEST(GravielText, TightestFormatsOfValues) {
   EXPECT_EQ(fmt, "(F4.1)");
   format_ecriture(1234.0, 0, fmt);
   EXPECT_EQ(fmt, "(I4)");
+  // A value longer than 16 places gets the width it needs (in 16 it would be asterisks).
+  format_ecriture(-12345678901234567.0, 0, fmt);
+  EXPECT_EQ(fmt, "(I18)");
+  format_ecriture(123456789.25, 8, fmt);
+  EXPECT_EQ(fmt, "(F18.8)");
   // The graduation labels and the dialog fields: no decimals truncates, and a long value is
   // written in full.
   EXPECT_EQ(formatted_value(-3.7, 0), "-3");
