@@ -276,6 +276,8 @@ void export_picture(Graviel_Job& G, Run& run, bool postscript) {
 
 using Action = std::function<void(Graviel_Job&, Run&, const Command&)>;
 
+// A keyword without its value takes none (0 for a shift or an offset; no MULTIPLY): the words
+// of an earlier line are not kept for it, as they would give it another command's value.
 void shift_or_offset(Graviel_Job& G, Run& run, const Command& c, double& kept, const std::function<void(double)>& apply) {
   kept = 0.0;
   if (!c.words.empty()) {
@@ -367,7 +369,7 @@ const std::map<std::string, Action>& keywords() {
     // Without argument copper K-alpha 1; a wavelength given must read and be at least 0.001: one
     // that does not is an error of its line, not silently copper (the conversions would be wrong).
     t["WAVE"] = [](Graviel_Job& G, Run& run, const Command& c) {
-      if (G.Plot_State.Npat < 1) return;
+      if (G.Plot_State.Npat < 1) return;  // no pattern: its wavelength would be written out of range
       double w = 1.5406;
       if (!c.words.empty()) {
         const std::optional<double> v = value_of(G, run, c, 0);

@@ -430,10 +430,9 @@ TEST(Command_File, Empty_Line_Ends_And_Comments_Are_Skipped) {
   EXPECT_EQ(err, "graviel: ! " + missing + " command file does not exist ! (" + missing + ")\n");
 }
 
-// A command file that is there but is no file says what it is; a FIFO is not opened (it would
-// wait for a writer).
-// A line is read whole: a value past its 256th character is not dropped.
-TEST(Command_File, A_Long_Line_Keeps_Its_Last_Value) {
+// A command takes the values of its own line: all of them, also past its 256th character, and
+// none of an earlier line.
+TEST(Command_File, A_Command_Takes_The_Values_Of_Its_Own_Line) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const path dir = graviel_test::scratch("cmdlong");
@@ -443,9 +442,18 @@ TEST(Command_File, A_Long_Line_Keeps_Its_Last_Value) {
   begin(G, Script());
   EXPECT_TRUE(run_command_file(G, (dir / "l.cmd").string()));
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 2.0 * line(10.0));
+  // An OFFSET_X or MULTIPLY_X without its value does nothing: it does not take the 2 of the line
+  // before.
+  graviel_test::write_file(dir / "k.cmd", "FILE " + (dir / "a.xy").string() + " 1\nMULTIPLY_Y 2\nOFFSET_X\nMULTIPLY_X\n");
+  begin(G, Script());
+  EXPECT_TRUE(run_command_file(G, (dir / "k.cmd").string()));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 10.0);
+  EXPECT_DOUBLE_EQ(G.Settings.offset_x, 0.0);
   fs::remove_all(dir);
 }
 
+// A command file that is there but is no file says what it is; a FIFO is not opened (it would
+// wait for a writer).
 TEST(Command_File, A_Command_File_That_Is_No_File_Says_What_It_Is) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
