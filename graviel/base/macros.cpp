@@ -259,6 +259,9 @@ void test_min_max(Graviel_Job& G, double& xmin, double& xmax, double& ymin, doub
   repair(ymin, ymax, G.Plot_State.Ymini, G.Plot_State.Ymaxi);
 }
 
+// "/" separates folders here as a backslash does: split at backslashes only, a path of this
+// system would have no folder, and the results named after it would go to the working folder,
+// over another job's.
 void get_name_directory(const std::string& path, std::string& name, std::string& folder) {
   const std::size_t i = path.find_last_of("\\/");
   const std::string t = trim(path);

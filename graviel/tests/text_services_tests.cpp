@@ -171,6 +171,9 @@ TEST(GravielText, ValuesWithDeviationColoursAndNames) {
   get_name_directory("C:\\data\\run1.dat", bare, folder);
   EXPECT_EQ(bare, "run1.dat");
   EXPECT_EQ(folder, "C:\\data\\");
+  get_name_directory("/home/run/a.xy", bare, folder);  // this system's separator splits too
+  EXPECT_EQ(bare, "a.xy");
+  EXPECT_EQ(folder, "/home/run/");
   std::string r = "a\tb\tc";
   replace_car(r, "\t", " ");
   EXPECT_EQ(r, "a b c");
