@@ -340,6 +340,8 @@ std::string remove_car(const std::string& s, const std::string& t) {
 void replace_car(std::string& s, const std::string& old_text, const std::string& new_text) {
   if (old_text.empty()) return;
   if (new_text.find(old_text) != std::string::npos) return;  // outside the contract
+  // A blank old text replaces its own length: its trimmed length, 0, would leave it in place to
+  // be found again, an endless loop.
   const std::size_t n = trim(old_text).empty() ? old_text.size() : trim(old_text).size();
   std::size_t i;
   while ((i = s.find(old_text)) != std::string::npos && i < std::max<std::size_t>(trim(s).size(), 1))

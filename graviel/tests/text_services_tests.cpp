@@ -177,6 +177,8 @@ TEST(GravielText, ValuesWithDeviationColoursAndNames) {
   std::string r = "a\tb\tc";
   replace_car(r, "\t", " ");
   EXPECT_EQ(r, "a b c");
+  replace_car(r, " ", "_");  // a blank is replaced once, and the replacing ends
+  EXPECT_EQ(r, "a_b_c");
   EXPECT_EQ(remove_car("a-b-c", "-"), "abc");
 }
 
