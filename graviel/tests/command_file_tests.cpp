@@ -442,6 +442,11 @@ TEST(Command_File, A_Command_Takes_The_Values_Of_Its_Own_Line) {
   begin(G, Script());
   EXPECT_TRUE(run_command_file(G, (dir / "l.cmd").string()));
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 2.0 * line(10.0));
+  // An indented keyword has its values after it, not at its length from the first column.
+  graviel_test::write_file(dir / "i.cmd", "FILE " + (dir / "a.xy").string() + " 1\n   MULTIPLY_Y 3\n");
+  begin(G, Script());
+  EXPECT_TRUE(run_command_file(G, (dir / "i.cmd").string()));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 3.0 * line(10.0));
   // An OFFSET_X or MULTIPLY_X without its value does nothing: it does not take the 2 of the line
   // before.
   graviel_test::write_file(dir / "k.cmd", "FILE " + (dir / "a.xy").string() + " 1\nMULTIPLY_Y 2\nOFFSET_X\nMULTIPLY_X\n");
