@@ -198,6 +198,9 @@ void determ_format(double x, int& ndec, int maxdec) {
   ndec = maxdec - zeros;
 }
 
+// The width is the whole written value's: capped at 16 places, a value longer than that would get
+// a format too narrow for it and be shown as asterisks, no value at all, where the format is to
+// show it exactly.
 void format_ecriture(double x, int ndec, std::string& fmt) {
   char buf[64];
   if (ndec <= 0) {
@@ -241,8 +244,11 @@ void repair(double& lo, double& hi, double dmin, double dmax) {
       lo -= 1.0;
       hi += 1.0;
     } else {
-      lo *= 0.95;
-      hi *= 1.05;
+      // Widened by 5 % of each end's size: lo x 0.95 and hi x 1.05 as they stand for positive
+      // ends, but for negative ones that product would give an inverted window (-10 becoming
+      // -9.5 .. -10.5), whose negative graduation step has no logarithm (undefined behaviour).
+      lo -= 0.05 * std::fabs(lo);
+      hi += 0.05 * std::fabs(hi);
     }
   }
 }
@@ -253,6 +259,9 @@ void test_min_max(Graviel_Job& G, double& xmin, double& xmax, double& ymin, doub
   repair(ymin, ymax, G.Plot_State.Ymini, G.Plot_State.Ymaxi);
 }
 
+// "/" separates folders here as a backslash does: split at backslashes only, a path of this
+// system would have no folder, and the results named after it would go to the working folder,
+// over another job's.
 void get_name_directory(const std::string& path, std::string& name, std::string& folder) {
   const std::size_t i = path.find_last_of("\\/");
   const std::string t = trim(path);
@@ -331,6 +340,8 @@ std::string remove_car(const std::string& s, const std::string& t) {
 void replace_car(std::string& s, const std::string& old_text, const std::string& new_text) {
   if (old_text.empty()) return;
   if (new_text.find(old_text) != std::string::npos) return;  // outside the contract
+  // A blank old text replaces its own length: its trimmed length, 0, would leave it in place to
+  // be found again, an endless loop.
   const std::size_t n = trim(old_text).empty() ? old_text.size() : trim(old_text).size();
   std::size_t i;
   while ((i = s.find(old_text)) != std::string::npos && i < std::max<std::size_t>(trim(s).size(), 1))

@@ -198,8 +198,7 @@ void file_command(Graviel_Job& G, Run& run, const Command& c) {
   G.Plot_Driver.first_file = 1;
   G.Plot_Driver.last_file = G.Plot_State.Npat;
   G.Plot_Driver.step_file = 1;
-  std::string bare;
-  get_name_directory(G.Plot_State.current_file_name, bare, G.Plot_State.data_directory);
+  get_name_directory(G.Plot_State.current_file_name, G.Links.fichier_reduit, G.Plot_State.data_directory);
   G.Plot_State.scroll_name.selected = G.Plot_State.current_file_name;
 }
 
@@ -277,6 +276,8 @@ void export_picture(Graviel_Job& G, Run& run, bool postscript) {
 
 using Action = std::function<void(Graviel_Job&, Run&, const Command&)>;
 
+// A keyword without its value takes none (0 for a shift or an offset; no MULTIPLY): the words
+// of an earlier line are not kept for it, as they would give it another command's value.
 void shift_or_offset(Graviel_Job& G, Run& run, const Command& c, double& kept, const std::function<void(double)>& apply) {
   kept = 0.0;
   if (!c.words.empty()) {
@@ -368,7 +369,7 @@ const std::map<std::string, Action>& keywords() {
     // Without argument copper K-alpha 1; a wavelength given must read and be at least 0.001: one
     // that does not is an error of its line, not silently copper (the conversions would be wrong).
     t["WAVE"] = [](Graviel_Job& G, Run& run, const Command& c) {
-      if (G.Plot_State.Npat < 1) return;
+      if (G.Plot_State.Npat < 1) return;  // no pattern: its wavelength would be written out of range
       double w = 1.5406;
       if (!c.words.empty()) {
         const std::optional<double> v = value_of(G, run, c, 0);
@@ -460,14 +461,17 @@ bool run_command_file(Graviel_Job& G, const std::string& name) {
     ~Check_Scope() { end_output_check(job); }
   } check_scope{G};
   note_input(G, name);
+  // A line is read whole, not cut at 256 characters: a value past the cut would be dropped
+  // without a word (a SUBSTRACT factor taken as 1, a MULTIPLY not done) and the run end as done.
   std::string line;
   while (!run.stop && file_units::get_line(in, line)) {
     G.Batch_Mode.batch_line = ++run.line_number;
     const std::vector<std::string> items = free_items(line);
     if (items.empty()) break;  // an empty line ends the file
     Command c;
-    // The keyword is compared in capitals; file names keep their case, which a
-    // case-sensitive file system needs.
+    // The keyword is compared in capitals; file names keep their case: raised to capitals on a
+    // case-sensitive file system they would name another file, so that the run would read a file
+    // other than the one named, or fail on one that is there.
     c.keyword = u_case(items[0]);
     // The arguments are the items after the keyword wherever it stands: cut at the keyword's
     // length from the first column, an indented line would lose or misread them and the run

@@ -119,6 +119,9 @@ TEST(Command_File, File_Sets_The_Range_Step_And_Patterns_Drawn) {
   EXPECT_EQ(G.Plot_Driver.first_file, 1);
   EXPECT_EQ(G.Plot_Driver.last_file, 2);
   EXPECT_EQ(G.Plot_Driver.step_file, 1);
+  // The name of the last file read is split into its bare name and its folder.
+  EXPECT_EQ(G.Links.fichier_reduit, "b.xy");
+  EXPECT_EQ(G.Plot_State.scroll_name.selected, (dir / "b.xy").string());
 }
 
 TEST(Command_File, Substract_Writes_The_Difference_With_Its_Factor) {
@@ -425,6 +428,33 @@ TEST(Command_File, Empty_Line_Ends_And_Comments_Are_Skipped) {
   const std::string err = testing::internal::GetCapturedStderr();
   const std::string missing = (dir / "missing.cmd").string();
   EXPECT_EQ(err, "graviel: ! " + missing + " command file does not exist ! (" + missing + ")\n");
+}
+
+// A command takes the values of its own line: all of them, also past its 256th character, and
+// none of an earlier line.
+TEST(Command_File, A_Command_Takes_The_Values_Of_Its_Own_Line) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("cmdlong");
+  write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
+  graviel_test::write_file(dir / "l.cmd", "FILE " + (dir / "a.xy").string() + " 1\nMULTIPLY_Y" +
+                                              std::string(260, ' ') + "2\n");
+  begin(G, Script());
+  EXPECT_TRUE(run_command_file(G, (dir / "l.cmd").string()));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 2.0 * line(10.0));
+  // An indented keyword has its values after it, not at its length from the first column.
+  graviel_test::write_file(dir / "i.cmd", "FILE " + (dir / "a.xy").string() + " 1\n   MULTIPLY_Y 3\n");
+  begin(G, Script());
+  EXPECT_TRUE(run_command_file(G, (dir / "i.cmd").string()));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 3.0 * line(10.0));
+  // An OFFSET_X or MULTIPLY_X without its value does nothing: it does not take the 2 of the line
+  // before.
+  graviel_test::write_file(dir / "k.cmd", "FILE " + (dir / "a.xy").string() + " 1\nMULTIPLY_Y 2\nOFFSET_X\nMULTIPLY_X\n");
+  begin(G, Script());
+  EXPECT_TRUE(run_command_file(G, (dir / "k.cmd").string()));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 10.0);
+  EXPECT_DOUBLE_EQ(G.Settings.offset_x, 0.0);
+  fs::remove_all(dir);
 }
 
 // A command file that is there but is no file says what it is; a FIFO is not opened (it would

@@ -22,7 +22,7 @@ TEST(GravielDispatcher, CommandsWithoutACaseAreReported) {
   graviel::Graviel_Job& G = test_job.G;
   // 301 lies below the Options range, 821 above the Text range, 104 is a hole of the File menu
   // and 5000 lies outside every range.
-  for (int id : {301, 821, 104, 118, 206, 1130, 2025, 5000}) {
+  for (int id : {301, 821, 104, 118, 124, 131, 206, 409, 1130, 2023, 2025, 2030, 5000}) {
     graviel_test::start(G, platform::Script().box());
     EXPECT_TRUE(rw_control(G, id)) << id;
     const auto boxes = platform::Scripted.of("box");

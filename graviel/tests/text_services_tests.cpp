@@ -84,6 +84,11 @@ TEST(GravielText, TightestFormatsOfValues) {
   EXPECT_EQ(fmt, "(F4.1)");
   format_ecriture(1234.0, 0, fmt);
   EXPECT_EQ(fmt, "(I4)");
+  // A value longer than 16 places gets the width it needs (in 16 it would be asterisks).
+  format_ecriture(-12345678901234567.0, 0, fmt);
+  EXPECT_EQ(fmt, "(I18)");
+  format_ecriture(123456789.25, 8, fmt);
+  EXPECT_EQ(fmt, "(F18.8)");
   // The graduation labels and the dialog fields: no decimals truncates, and a long value is
   // written in full.
   EXPECT_EQ(formatted_value(-3.7, 0), "-3");
@@ -113,6 +118,15 @@ TEST(GravielText, RangeRepair) {
   EXPECT_EQ(b, 100.0);
   EXPECT_EQ(c, 0.0);
   EXPECT_EQ(d, 50.0);
+  // A one-value range of negative data is widened, not inverted: the window holds the value.
+  G.Plot_State.Ymini = -20.0;
+  G.Plot_State.Ymaxi = 0.0;
+  double p = 50, q = 50, n0 = -10, n1 = -10;
+  test_min_max(G, p, q, n0, n1);
+  EXPECT_DOUBLE_EQ(p, 47.5);
+  EXPECT_DOUBLE_EQ(q, 52.5);
+  EXPECT_DOUBLE_EQ(n0, -10.5);
+  EXPECT_DOUBLE_EQ(n1, -9.5);
 }
 
 TEST(GravielText, ValuesWithDeviationColoursAndNames) {
@@ -157,9 +171,14 @@ TEST(GravielText, ValuesWithDeviationColoursAndNames) {
   get_name_directory("C:\\data\\run1.dat", bare, folder);
   EXPECT_EQ(bare, "run1.dat");
   EXPECT_EQ(folder, "C:\\data\\");
+  get_name_directory("/home/run/a.xy", bare, folder);  // this system's separator splits too
+  EXPECT_EQ(bare, "a.xy");
+  EXPECT_EQ(folder, "/home/run/");
   std::string r = "a\tb\tc";
   replace_car(r, "\t", " ");
   EXPECT_EQ(r, "a b c");
+  replace_car(r, " ", "_");  // a blank is replaced once, and the replacing ends
+  EXPECT_EQ(r, "a_b_c");
   EXPECT_EQ(remove_car("a-b-c", "-"), "abc");
 }
 
