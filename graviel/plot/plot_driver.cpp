@@ -107,7 +107,7 @@ void plot_error_bar(platform::Drawing& d, double h) {
 bool order_has(Graviel_Job& G, int p) { return G.Plot_Driver.step_file > 0 ? p <= G.Plot_Driver.last_file : p >= G.Plot_Driver.last_file; }
 
 // Error bars of the drawn patterns that carry sigmas; with a single sigma column only the last
-// pattern of the order gets bars, from the sigmas stored for pattern 1.
+// pattern of the order gets bars (when it carries sigmas), from the sigmas stored for pattern 1.
 void trace_error_bars(Graviel_Job& G, platform::Drawing& d) {
   if (G.Graviel_Params.sigY.empty() || G.Graviel_Params.sigma.empty()) return;
   const bool per_pattern = G.Graviel_Params.sigY.extent(2) > 1;
@@ -116,7 +116,7 @@ void trace_error_bars(Graviel_Job& G, platform::Drawing& d) {
     if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p)) continue;
     if (!per_pattern && p != G.Plot_Driver.last_file) continue;
     const int column = per_pattern ? p : 1;
-    if (column > G.Graviel_Params.sigY.extent(2) || !G.Graviel_Params.sigma(column)) continue;
+    if (column > G.Graviel_Params.sigY.extent(2) || p > G.Graviel_Params.sigma.extent(1) || !G.Graviel_Params.sigma(p)) continue;
     const int colour = G.Graviel_Params.pattern(p).color < 0 ? 0 : G.Graviel_Params.pattern(p).color;
     d.line_width = std::max(1, G.Graviel_Params.pattern(p).pen_width);
     const int n = std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.sigY.extent(1));

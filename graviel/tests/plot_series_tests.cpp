@@ -168,6 +168,30 @@ std::vector<std::pair<size_t, platform::Point>> masks(graviel::Graviel_Job& G) {
   return out;
 }
 
+// With one sigma column the bars go to the last pattern of the order, from the column's sigmas,
+// when that pattern has sigmas; whether the first pattern has any does not matter.
+TEST(GravielPlotSeries, OneSigmaColumnGivesBarsToTheLastPatternWhenItHasSigmas) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const auto dir = graviel_test::scratch("one_sigma_column");
+  load_three(G, dir);
+  allocate_sigma_arrays(G, 1);
+  for (int i = 1; i <= 11; ++i) G.Graviel_Params.sigY(i, 1) = 5.0;
+  G.View_Commands.trace_sigma = true;
+  struct Case {
+    bool first, last, bars;
+  };
+  for (const Case c : {Case{false, true, true}, Case{true, false, false}}) {
+    G.Graviel_Params.sigma(1) = c.first;
+    G.Graviel_Params.sigma(3) = c.last;
+    dessin(G);
+    const double x = wx(G, G.Graviel_Params.X(5, 3)), y = wy(G, G.Graviel_Params.Y(5, 3)), h = wh(G, 5.0);
+    EXPECT_EQ(vertical_line_colour(x, y + h, y - h) != -1, c.bars) << "sigmas of pattern 1 " << c.first << ", of pattern 3 " << c.last;
+  }
+  G.View_Commands.trace_sigma = false;
+}
+
 TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
