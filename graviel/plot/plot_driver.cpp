@@ -141,6 +141,8 @@ void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
   if (G.Plot_Driver.last_file < 1 || G.Plot_Driver.last_file > G.Graviel_Params.MaxCourbes) return;
   d.colour = G.Plot_Series.common_color < 0 ? 0 : G.Plot_Series.common_color;
   d.line_width = std::max(1, G.Plot_State.common_pen_width);
+  // A step below 1 (the step dialog leaves 0 for patterns of one point) is taken as 1: the walk
+  // would never advance (a hang).
   const int step = std::max(1, G.Plot_Series.lines3D_step);
   for (int i = 1; i <= G.Graviel_Params.nombre_de_points(G.Plot_Driver.last_file); i += step) {
     bool have = false;

@@ -257,6 +257,13 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
       EXPECT_TRUE(matched);
     }
   EXPECT_EQ(joins, 6);
+  // A step of 0 (the dialog's clamp for patterns of one point) joins every point and the
+  // redraw ends.
+  G.Plot_Series.lines3D_step = 0;
+  dessin(G);
+  joins = 0;
+  for (const platform::Primitive& p : drawn()) joins += p.kind == platform::Primitive_Kind::Line && p.colour == 0x00AA00;
+  EXPECT_EQ(joins, 22);
   G.Plot_Series.lines_3d = false;
   G.Plot_State.zoom = false;
 
