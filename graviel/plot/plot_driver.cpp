@@ -136,7 +136,7 @@ void trace_error_bars(Graviel_Job& G, platform::Drawing& d) {
   d.line_width = 1;
 }
 
-// Lines joining point i of successive patterns, every lines3D_step points.
+// Lines joining point i of successive patterns of the drawing order, every lines3D_step points.
 void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
   if (G.Plot_Driver.last_file < 1 || G.Plot_Driver.last_file > G.Graviel_Params.MaxCourbes) return;
   d.colour = G.Plot_Series.common_color < 0 ? 0 : G.Plot_Series.common_color;
@@ -148,7 +148,9 @@ void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
     bool have = false;
     double px = 0, py = 0;
     for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
-      if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p) || i > G.Graviel_Params.nombre_de_points(p)) continue;
+      // A pattern shorter than i has no point i: its slot holds a value of an earlier pattern,
+      // a joining line to it would be garbage (plainly wrong).
+      if (p < 1 || p > G.Graviel_Params.MaxCourbes || i > G.Graviel_Params.nombre_de_points(p)) continue;
       if (!x_inside(G, G.Graviel_Params.X(i, p)) || (!G.Plot_Driver.plot_in_excluded_regions && G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, i, p))) continue;
       const double x = ux(G, G.Graviel_Params.X(i, p)), y = uy(G, std::clamp(G.Graviel_Params.Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y));
       if (have) d.line(px, py, x, y);

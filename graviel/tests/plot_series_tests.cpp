@@ -264,6 +264,34 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   joins = 0;
   for (const platform::Primitive& p : drawn()) joins += p.kind == platform::Primitive_Kind::Line && p.colour == 0x00AA00;
   EXPECT_EQ(joins, 22);
+  // The joining lines walk the drawing order whole: a pattern not drawn still has its points
+  // joined to its neighbours'.
+  G.Plot_Series.lines3D_step = 5;
+  G.Graviel_Params.trace_pattern(2) = 0;
+  dessin(G);
+  joins = 0;
+  for (const platform::Primitive& p : drawn())
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == 0x00AA00) {
+      ++joins;
+      bool matched = false;
+      for (int i : {1, 6, 11})
+        for (int q = 1; q <= 2; ++q)
+          matched = matched || (near(p.points[0], wx(G, G.Graviel_Params.X(i, q)), wy(G, G.Graviel_Params.Y(i, q))) && near(p.points[1], wx(G, G.Graviel_Params.X(i, q + 1)), wy(G, G.Graviel_Params.Y(i, q + 1))));
+      EXPECT_TRUE(matched);
+    }
+  EXPECT_EQ(joins, 6);
+  G.Graviel_Params.trace_pattern(2) = 1;
+  // A pattern shorter than point i is passed over there: its stale slots are not joined.
+  G.Graviel_Params.nombre_de_points(2) = 5;
+  dessin(G);
+  joins = 0;
+  for (const platform::Primitive& p : drawn())
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == 0x00AA00) {
+      ++joins;
+      EXPECT_FALSE(near(p.points[1], wx(G, G.Graviel_Params.X(6, 2)), wy(G, G.Graviel_Params.Y(6, 2))));
+    }
+  EXPECT_EQ(joins, 4);
+  G.Graviel_Params.nombre_de_points(2) = 11;
   G.Plot_Series.lines_3d = false;
   G.Plot_State.zoom = false;
 
