@@ -192,6 +192,22 @@ TEST(GravielPlotSeries, OneSigmaColumnGivesBarsToTheLastPatternWhenItHasSigmas) 
   G.View_Commands.trace_sigma = false;
 }
 
+// The joining lines drawn (common colour 0x00AA00), each expected between point i = 1, 6 or 11
+// of a pattern and the same point of the next one of three; their count.
+int joins_every_fifth_point(graviel::Graviel_Job& G) {
+  int joins = 0;
+  for (const platform::Primitive& p : drawn())
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == 0x00AA00) {
+      ++joins;
+      bool matched = false;
+      for (int i : {1, 6, 11})
+        for (int q = 1; q <= 2; ++q)
+          matched = matched || (near(p.points[0], wx(G, G.Graviel_Params.X(i, q)), wy(G, G.Graviel_Params.Y(i, q))) && near(p.points[1], wx(G, G.Graviel_Params.X(i, q + 1)), wy(G, G.Graviel_Params.Y(i, q + 1))));
+      EXPECT_TRUE(matched);
+    }
+  return joins;
+}
+
 TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -246,22 +262,12 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   G.Plot_Series.lines3D_step = 5;
   G.Plot_Series.common_color = 0x00AA00;
   dessin(G);
-  int joins = 0;
-  for (const platform::Primitive& p : drawn())
-    if (p.kind == platform::Primitive_Kind::Line && p.colour == 0x00AA00) {
-      ++joins;
-      bool matched = false;
-      for (int i : {1, 6, 11})
-        for (int q = 1; q <= 2; ++q)
-          matched = matched || (near(p.points[0], wx(G, G.Graviel_Params.X(i, q)), wy(G, G.Graviel_Params.Y(i, q))) && near(p.points[1], wx(G, G.Graviel_Params.X(i, q + 1)), wy(G, G.Graviel_Params.Y(i, q + 1))));
-      EXPECT_TRUE(matched);
-    }
-  EXPECT_EQ(joins, 6);
+  EXPECT_EQ(joins_every_fifth_point(G), 6);
   // A step of 0 (the dialog's clamp for patterns of one point) joins every point and the
   // redraw ends.
   G.Plot_Series.lines3D_step = 0;
   dessin(G);
-  joins = 0;
+  int joins = 0;
   for (const platform::Primitive& p : drawn()) joins += p.kind == platform::Primitive_Kind::Line && p.colour == 0x00AA00;
   EXPECT_EQ(joins, 22);
   // The joining lines walk the drawing order whole: a pattern not drawn still has its points
@@ -269,17 +275,7 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   G.Plot_Series.lines3D_step = 5;
   G.Graviel_Params.trace_pattern(2) = 0;
   dessin(G);
-  joins = 0;
-  for (const platform::Primitive& p : drawn())
-    if (p.kind == platform::Primitive_Kind::Line && p.colour == 0x00AA00) {
-      ++joins;
-      bool matched = false;
-      for (int i : {1, 6, 11})
-        for (int q = 1; q <= 2; ++q)
-          matched = matched || (near(p.points[0], wx(G, G.Graviel_Params.X(i, q)), wy(G, G.Graviel_Params.Y(i, q))) && near(p.points[1], wx(G, G.Graviel_Params.X(i, q + 1)), wy(G, G.Graviel_Params.Y(i, q + 1))));
-      EXPECT_TRUE(matched);
-    }
-  EXPECT_EQ(joins, 6);
+  EXPECT_EQ(joins_every_fifth_point(G), 6);
   G.Graviel_Params.trace_pattern(2) = 1;
   // A pattern shorter than point i is passed over there: its stale slots are not joined.
   G.Graviel_Params.nombre_de_points(2) = 5;
