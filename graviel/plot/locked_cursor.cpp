@@ -47,6 +47,7 @@ void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
   const int cur = G.Plot_State.num_file_on_screen;
   if (cur < 1 || cur > G.Graviel_Params.nombre_de_points.extent(1)) return;
   const int derived = G.Plot_State.Npat + 1;
+  // With every slot loaded there is no slot Npat+1 to write (a write out of range: a crash).
   const bool room = G.Plot_State.sup_file != 0 && derived <= G.Graviel_Params.MaxCourbes;
   double lx = 0, ly = 0;
   for (int i = 1; i <= G.Graviel_Params.nombre_de_points(cur); ++i) {

@@ -342,6 +342,13 @@ TEST(GravielLockedCursor, TheDerivedPatternKeepsItsPenWidthAndTheMarkerFollowsTh
   const platform::Primitive& marker = platform::window(0)->drawing.primitives[before + 2];  // after the two erased and restored
   ASSERT_EQ(marker.kind, platform::Primitive_Kind::Circle);
   EXPECT_NEAR(marker.points[0].x, px, 1e-12);
+  // Every slot loaded (no slot Npat+1): the point is still marked and reported.
+  G.Plot_State.sup_file = 1;
+  G.Plot_State.Npat = G.Graviel_Params.MaxCourbes;
+  const std::size_t full = platform::window(0)->drawing.primitives.size();
+  move(G, fx_of(21.0), 0.5);
+  EXPECT_EQ(texts_from(full), (std::vector<std::string>{"X = 21.00000", "Y = 90.000"}));
+  G.Plot_State.Npat = 1;
   G.Settings.locked_cursor = false;
 }
 
