@@ -461,8 +461,8 @@ void identification_move(Graviel_Job& G, double fx, double fy) {
     if (!G.Plot_State.Lecture_ok) return;
     dessin(G);
   }
-  // The ticks under the pointer, also in the picture just read again.
-  if (!rietveld_prf(G) || !G.Graviel_Params.trace_pattern(4)) return;
+  // The ticks under the pointer, also in the picture just read again, drawn or not.
+  if (!rietveld_prf(G)) return;
   int count = 0;
   affichage_hkl(G, "move", count, fx, fy);
 }

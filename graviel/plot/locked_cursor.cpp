@@ -47,6 +47,7 @@ void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
   const int cur = G.Plot_State.num_file_on_screen;
   if (cur < 1 || cur > G.Graviel_Params.nombre_de_points.extent(1)) return;
   const int derived = G.Plot_State.Npat + 1;
+  // With every slot loaded there is no slot Npat+1 to write (a write out of range: a crash).
   const bool room = G.Plot_State.sup_file != 0 && derived <= G.Graviel_Params.MaxCourbes;
   double lx = 0, ly = 0;
   for (int i = 1; i <= G.Graviel_Params.nombre_de_points(cur); ++i) {
@@ -59,7 +60,8 @@ void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
   }
   if (G.Locked_Cursor.npts == 0) return;
   const Curve_Features& c = G.Graviel_Params.pattern(cur);
-  Curve_Features f{c.color == Red ? Blue : Red, 5, c.size, c.style, c.pen_width};
+  // Marker size and line style of the current pattern; the derived pattern's pen width stays.
+  Curve_Features f{c.color == Red ? Blue : Red, 5, c.size, c.style, room ? G.Graviel_Params.pattern(derived).pen_width : c.pen_width};
   if (room) {
     G.Graviel_Params.X(1, derived) = lx;
     G.Graviel_Params.Y(1, derived) = ly;
@@ -81,6 +83,9 @@ void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
       for (int pass = 0; pass < 2; ++pass)
         for (int i = 1; i <= G.Identification.tmp_integer && i <= G.Graviel_Params.tmp_X.extent(1); ++i)
           marker_at(G, d, G.Graviel_Params.tmp_X(i), G.Graviel_Params.tmp_Y(i), f.type, f.size, pass == 0 ? back : G.Graviel_Params.pattern(G.Plot_State.Npat).color);
+      // The marker stands at the point found, also when no spare slot took it: the derived
+      // pattern's point 1 would then be another pattern's point or one of an earlier search, a
+      // marker away from the pointer (plainly wrong).
       marker_at(G, d, lx, ly, f.type, f.size, f.color);
       double px = 0, py = 0;
       get_coord_pixel(G, "X", lx, px);

@@ -107,7 +107,7 @@ void plot_error_bar(platform::Drawing& d, double h) {
 bool order_has(Graviel_Job& G, int p) { return G.Plot_Driver.step_file > 0 ? p <= G.Plot_Driver.last_file : p >= G.Plot_Driver.last_file; }
 
 // Error bars of the drawn patterns that carry sigmas; with a single sigma column only the last
-// pattern of the order gets bars, from the sigmas stored for pattern 1.
+// pattern of the order gets bars (when it carries sigmas), from the sigmas stored for pattern 1.
 void trace_error_bars(Graviel_Job& G, platform::Drawing& d) {
   if (G.Graviel_Params.sigY.empty() || G.Graviel_Params.sigma.empty()) return;
   const bool per_pattern = G.Graviel_Params.sigY.extent(2) > 1;
@@ -116,7 +116,7 @@ void trace_error_bars(Graviel_Job& G, platform::Drawing& d) {
     if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p)) continue;
     if (!per_pattern && p != G.Plot_Driver.last_file) continue;
     const int column = per_pattern ? p : 1;
-    if (column > G.Graviel_Params.sigY.extent(2) || !G.Graviel_Params.sigma(column)) continue;
+    if (column > G.Graviel_Params.sigY.extent(2) || p > G.Graviel_Params.sigma.extent(1) || !G.Graviel_Params.sigma(p)) continue;
     const int colour = G.Graviel_Params.pattern(p).color < 0 ? 0 : G.Graviel_Params.pattern(p).color;
     d.line_width = std::max(1, G.Graviel_Params.pattern(p).pen_width);
     const int n = std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.sigY.extent(1));
@@ -136,17 +136,21 @@ void trace_error_bars(Graviel_Job& G, platform::Drawing& d) {
   d.line_width = 1;
 }
 
-// Lines joining point i of successive patterns, every lines3D_step points.
+// Lines joining point i of successive patterns of the drawing order, every lines3D_step points.
 void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
   if (G.Plot_Driver.last_file < 1 || G.Plot_Driver.last_file > G.Graviel_Params.MaxCourbes) return;
   d.colour = G.Plot_Series.common_color < 0 ? 0 : G.Plot_Series.common_color;
   d.line_width = std::max(1, G.Plot_State.common_pen_width);
+  // A step below 1 (the step dialog leaves 0 for patterns of one point) is taken as 1: the walk
+  // would never advance (a hang).
   const int step = std::max(1, G.Plot_Series.lines3D_step);
   for (int i = 1; i <= G.Graviel_Params.nombre_de_points(G.Plot_Driver.last_file); i += step) {
     bool have = false;
     double px = 0, py = 0;
     for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
-      if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p) || i > G.Graviel_Params.nombre_de_points(p)) continue;
+      // A pattern shorter than i has no point i: its slot holds a value of an earlier pattern,
+      // a joining line to it would be garbage (plainly wrong).
+      if (p < 1 || p > G.Graviel_Params.MaxCourbes || i > G.Graviel_Params.nombre_de_points(p)) continue;
       if (!x_inside(G, G.Graviel_Params.X(i, p)) || (!G.Plot_Driver.plot_in_excluded_regions && G.Plot_Driver.nombre_de_regions_exclues > 0 && in_excluded(G, i, p))) continue;
       const double x = ux(G, G.Graviel_Params.X(i, p)), y = uy(G, std::clamp(G.Graviel_Params.Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y));
       if (have) d.line(px, py, x, y);

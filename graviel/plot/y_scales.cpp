@@ -24,7 +24,9 @@ void for_each_y(graviel::Graviel_Job& G, F f) {
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p) && i <= G.Graviel_Params.Y.extent(1); ++i) f(G.Graviel_Params.Y(i, p), G.Graviel_Params.X(i, p));
 }
 
-// Undoes the current transform.
+// Undoes the current transform, also when it is the one about to be applied: the template
+// command re-applies the square root and the raw-data opening the logarithm while that scale is
+// current, and a second root or logarithm of the stored values would be a plainly wrong plot.
 void undo_current(Graviel_Job& G) {
   if (G.Plot_State.scale_Y.SQRT) {
     for_each_y(G, [](double& y, double) { y = y > 0.0 ? y * y : -y * y; });

@@ -222,6 +222,12 @@ TEST(GravielIdentification, MovingOverATickHighlightsIt) {
   EXPECT_EQ(d.primitives.size(), stale);
   EXPECT_EQ(G.Identification.tmp_integer, 1);
   G.Plot_State.sup_file = 1;
+  // The ticks are highlighted under the pointer also while they are not drawn.
+  G.Graviel_Params.trace_pattern(4) = 0;
+  const std::size_t hidden = d.primitives.size();
+  mouse(G, platform::Event_Mouse_Move, frac_x(G, r.x), tick_y);
+  EXPECT_FALSE(highlighted(hidden).empty());
+  G.Graviel_Params.trace_pattern(4) = 1;
 }
 
 TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {

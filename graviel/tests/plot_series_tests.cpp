@@ -168,6 +168,46 @@ std::vector<std::pair<size_t, platform::Point>> masks(graviel::Graviel_Job& G) {
   return out;
 }
 
+// With one sigma column the bars go to the last pattern of the order, from the column's sigmas,
+// when that pattern has sigmas; whether the first pattern has any does not matter.
+TEST(GravielPlotSeries, OneSigmaColumnGivesBarsToTheLastPatternWhenItHasSigmas) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const auto dir = graviel_test::scratch("one_sigma_column");
+  load_three(G, dir);
+  allocate_sigma_arrays(G, 1);
+  for (int i = 1; i <= 11; ++i) G.Graviel_Params.sigY(i, 1) = 5.0;
+  G.View_Commands.trace_sigma = true;
+  struct Case {
+    bool first, last, bars;
+  };
+  for (const Case c : {Case{false, true, true}, Case{true, false, false}}) {
+    G.Graviel_Params.sigma(1) = c.first;
+    G.Graviel_Params.sigma(3) = c.last;
+    dessin(G);
+    const double x = wx(G, G.Graviel_Params.X(5, 3)), y = wy(G, G.Graviel_Params.Y(5, 3)), h = wh(G, 5.0);
+    EXPECT_EQ(vertical_line_colour(x, y + h, y - h) != -1, c.bars) << "sigmas of pattern 1 " << c.first << ", of pattern 3 " << c.last;
+  }
+  G.View_Commands.trace_sigma = false;
+}
+
+// The joining lines drawn (common colour 0x00AA00), each expected between point i = 1, 6 or 11
+// of a pattern and the same point of the next one of three; their count.
+int joins_every_fifth_point(graviel::Graviel_Job& G) {
+  int joins = 0;
+  for (const platform::Primitive& p : drawn())
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == 0x00AA00) {
+      ++joins;
+      bool matched = false;
+      for (int i : {1, 6, 11})
+        for (int q = 1; q <= 2; ++q)
+          matched = matched || (near(p.points[0], wx(G, G.Graviel_Params.X(i, q)), wy(G, G.Graviel_Params.Y(i, q))) && near(p.points[1], wx(G, G.Graviel_Params.X(i, q + 1)), wy(G, G.Graviel_Params.Y(i, q + 1))));
+      EXPECT_TRUE(matched);
+    }
+  return joins;
+}
+
 TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -222,17 +262,32 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
   G.Plot_Series.lines3D_step = 5;
   G.Plot_Series.common_color = 0x00AA00;
   dessin(G);
+  EXPECT_EQ(joins_every_fifth_point(G), 6);
+  // A step of 0 (the dialog's clamp for patterns of one point) joins every point and the
+  // redraw ends.
+  G.Plot_Series.lines3D_step = 0;
+  dessin(G);
   int joins = 0;
+  for (const platform::Primitive& p : drawn()) joins += p.kind == platform::Primitive_Kind::Line && p.colour == 0x00AA00;
+  EXPECT_EQ(joins, 22);
+  // The joining lines walk the drawing order whole: a pattern not drawn still has its points
+  // joined to its neighbours'.
+  G.Plot_Series.lines3D_step = 5;
+  G.Graviel_Params.trace_pattern(2) = 0;
+  dessin(G);
+  EXPECT_EQ(joins_every_fifth_point(G), 6);
+  G.Graviel_Params.trace_pattern(2) = 1;
+  // A pattern shorter than point i is passed over there: its stale slots are not joined.
+  G.Graviel_Params.nombre_de_points(2) = 5;
+  dessin(G);
+  joins = 0;
   for (const platform::Primitive& p : drawn())
     if (p.kind == platform::Primitive_Kind::Line && p.colour == 0x00AA00) {
       ++joins;
-      bool matched = false;
-      for (int i : {1, 6, 11})
-        for (int q = 1; q <= 2; ++q)
-          matched = matched || (near(p.points[0], wx(G, G.Graviel_Params.X(i, q)), wy(G, G.Graviel_Params.Y(i, q))) && near(p.points[1], wx(G, G.Graviel_Params.X(i, q + 1)), wy(G, G.Graviel_Params.Y(i, q + 1))));
-      EXPECT_TRUE(matched);
+      EXPECT_FALSE(near(p.points[1], wx(G, G.Graviel_Params.X(6, 2)), wy(G, G.Graviel_Params.Y(6, 2))));
     }
-  EXPECT_EQ(joins, 6);
+  EXPECT_EQ(joins, 4);
+  G.Graviel_Params.nombre_de_points(2) = 11;
   G.Plot_Series.lines_3d = false;
   G.Plot_State.zoom = false;
 

@@ -312,6 +312,46 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
   G.Settings.locked_cursor = false;
 }
 
+// The derived pattern takes the marker size and line style of the current pattern, and keeps
+// its own pen width; without a spare slot the marker and the texts still name the point found.
+TEST(GravielLockedCursor, TheDerivedPatternKeepsItsPenWidthAndTheMarkerFollowsThePointFound) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
+  G.Settings.locked_cursor = true;
+  G.Graviel_Params.pattern(1) = Curve_Features{0xFF, 4, 1.5, 2, 3};
+  G.Graviel_Params.pattern(2).pen_width = 7;
+  G.Identification.tmp_integer = 0;
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
+  move(G, fx_of(20.0), 0.5);
+  const Curve_Features& derived = G.Graviel_Params.pattern(2);
+  EXPECT_EQ(derived.color, 0xFF0000);
+  EXPECT_EQ(derived.type, 5);
+  EXPECT_EQ(derived.size, 1.5);
+  EXPECT_EQ(derived.style, 2);
+  EXPECT_EQ(derived.pen_width, 7);
+  // No spare slot: slot 2 keeps its point, the marker goes to the point under the pointer.
+  G.Plot_State.sup_file = 0;
+  G.Graviel_Params.X(1, 2) = 12.0;
+  const std::size_t before = platform::window(0)->drawing.primitives.size();
+  move(G, fx_of(22.0), 0.5);
+  EXPECT_EQ(G.Graviel_Params.X(1, 2), 12.0);
+  EXPECT_EQ(texts_from(before), (std::vector<std::string>{"X = 22.00000", "Y = 70.000"}));
+  double px = 0;
+  get_coord_pixel(G, "X", 22.0, px);
+  const platform::Primitive& marker = platform::window(0)->drawing.primitives[before + 2];  // after the two erased and restored
+  ASSERT_EQ(marker.kind, platform::Primitive_Kind::Circle);
+  EXPECT_NEAR(marker.points[0].x, px, 1e-12);
+  // Every slot loaded (no slot Npat+1): the point is still marked and reported.
+  G.Plot_State.sup_file = 1;
+  G.Plot_State.Npat = G.Graviel_Params.MaxCourbes;
+  const std::size_t full = platform::window(0)->drawing.primitives.size();
+  move(G, fx_of(21.0), 0.5);
+  EXPECT_EQ(texts_from(full), (std::vector<std::string>{"X = 21.00000", "Y = 90.000"}));
+  G.Plot_State.Npat = 1;
+  G.Settings.locked_cursor = false;
+}
+
 TEST(GravielLockedCursor, ThePointOnTheRightFrameEdgeGivesTheBareTexts) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -110,6 +110,25 @@ TEST(GravielYScale, LogIsRefusedOverNegativeValuesAndClampsSmallOnes) {
   EXPECT_NEAR(G.Graviel_Params.Y(3, 1), std::sqrt(5.0), 1e-12);
 }
 
+// A scale applied again while it is current (the template and raw-data commands do so) leaves
+// the values of that scale: no second root or logarithm is taken of them.
+TEST(GravielYScale, ACurrentScaleAppliedAgainKeepsItsValues) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  struct Case {
+    void (*scale)(graviel::Graviel_Job&, const std::string&);
+    double expected;
+  };
+  for (const Case c : {Case{sqrt_y_scale, 9.0}, Case{log_y_scale, std::log(81.0)}, Case{y_q2_scale, 81.0 * 4.0}}) {
+    load(G, {2.0}, {81.0});
+    c.scale(G, "no_plot");
+    c.scale(G, "no_plot");
+    EXPECT_NEAR(G.Graviel_Params.Y(1, 1), c.expected, 1e-12);
+    linear_y_scale(G, "no_plot");
+    EXPECT_NEAR(G.Graviel_Params.Y(1, 1), 81.0, 1e-9);
+  }
+}
+
 TEST(GravielYScale, LimitsTakeEverySlotOfTheTable) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
