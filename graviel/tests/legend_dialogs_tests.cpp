@@ -115,4 +115,37 @@ TEST(GravielLegendDialogs, PositionsChecked) {
   EXPECT_EQ(G.Text_Fonts.legend_X.position_X, 0.4);
 }
 
+// A text longer than its field is kept to the field's 256 characters.
+TEST(GravielLegendDialogs, TextsAreCutToTheirLength) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const std::string longer = std::string(250, 'a') + "bcdefghij";
+  graviel_test::start(G, platform::Script().dialog(Legend_Text_Dialog, {{106, longer}}, OK));
+  dialog_box_legende(G);
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, longer.substr(0, 256));
+}
+
+// The log lines of the positions: (A, 2F6.3, F5.1), asterisks where a value does not fit.
+TEST(GravielLegendDialogs, PositionsLoggedInTheirColumns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const std::vector<std::pair<int, std::string>> typed = {
+      {105, "0.5"}, {106, "0.02"}, {107, "0"},   {109, "0.01"}, {110, "0.5"},  {111, "90"},
+      {113, "-12.5"}, {114, "0.95"}, {115, "0"}, {117, "0.7"},  {118, "0.25"}, {119, "0"}};
+  graviel_test::start(G, platform::Script().dialog(Legend_Positions_Dialog, typed, OK));
+  const auto dir = graviel_test::scratch("legend_log");
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
+  select_legends_positions(G);
+  G.Plot_State.log_file = false;
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  ASSERT_NE(platform::window(G.Log_Status.log_file_window), nullptr);
+  EXPECT_EQ(platform::window(G.Log_Status.log_file_window)->text,
+            " X legend:        0.500 0.020  0.0\n"
+            " Y legend:        0.010 0.500 90.0\n"
+            " Main legend:    ****** 0.950  0.0\n"
+            " files names:     0.700 0.250  0.0\n");
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
