@@ -60,16 +60,17 @@ void select_legends_positions(Graviel_Job& G) {
   // The message of each row's rotation, as the program words them.
   const char* rotation_text[4] = {"!! Rotation value 0. - 360. range !!", "!! Rotation value in the 0. - 360. range !!",
                                   "!! Rotation in the 0. - 360. range !!", "!! Rotation in the 0. - 360. range !!"};
+  // Each field holds 16 characters.
   for (int r = 0; r < 4; ++r) {
     Legend_Record& rec = *records[r];
     double v = 0.0;
-    if (!d.read(fields[r][0], v)) return;
+    if (!d.read(fields[r][0], v, 16)) return;
     if (r == 2 ? v > 1.0 : (v < 0.0 || v > 1.0)) return warning(G, r == 2 ? "!! X < 1. !!" : x_range);
     rec.position_X = v;
-    if (!d.read(fields[r][1], v)) return;
+    if (!d.read(fields[r][1], v, 16)) return;
     if (v < 0.0 || v > 1.0) return warning(G, y_range);
     rec.position_Y = v;
-    if (!d.read(fields[r][2], v)) return;
+    if (!d.read(fields[r][2], v, 16)) return;
     if (v < 0.0 || v > 360.0) return warning(G, rotation_text[r]);
     rec.rotation = v;
     if (r == 2 && rec.position_X < 0.0 && rec.rotation > G.Plot_State.eps)

@@ -125,6 +125,19 @@ TEST(GravielLegendDialogs, TextsAreCutToTheirLength) {
   EXPECT_EQ(G.Text_Fonts.legend_main.text, longer.substr(0, 256));
 }
 
+// A position field holds 16 characters: what is typed beyond them is not read.
+TEST(GravielLegendDialogs, PositionFieldsHoldSixteenCharacters) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const std::vector<std::pair<int, std::string>> typed = {
+      {105, "1.00000000000000e-5"}, {106, "0.02"}, {107, "0"}, {109, "0.01"}, {110, "0.5"}, {111, "90"},
+      {113, "0.5"}, {114, "0.95"}, {115, "0"}, {117, "0.7"}, {118, "0.25"}, {119, "0"}};
+  graviel_test::start(G, platform::Script().dialog(Legend_Positions_Dialog, typed, OK));
+  select_legends_positions(G);
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Text_Fonts.legend_X.position_X, 1.0);
+}
+
 // The log lines of the positions: (A, 2F6.3, F5.1), asterisks where a value does not fit.
 TEST(GravielLegendDialogs, PositionsLoggedInTheirColumns) {
   graviel_test::Test_Job test_job;
