@@ -149,8 +149,9 @@ void Code_Dialog::fill_empty(const std::string& fill) {
     if (f.kind == platform::Field_Kind::Text && trim(f.text).empty()) f.text = fill;
 }
 
-bool Code_Dialog::read(int field, double& value) const {
-  const std::vector<std::string> items = free_items(text(field));
+bool Code_Dialog::read(int field, double& value, int length) const {
+  const std::string t = text(field);
+  const std::vector<std::string> items = free_items(length > 0 ? t.substr(0, static_cast<std::size_t>(length)) : t);
   if (items.empty()) return false;
   const std::optional<double> v = read_real(items[0]);
   if (!v) return false;

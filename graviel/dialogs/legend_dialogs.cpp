@@ -1,8 +1,6 @@
 // Dialogs of the texts around the plot (legend_dialogs.h).
 #include "graviel/dialogs/legend_dialogs.h"
 
-#include <cstdio>
-
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
@@ -33,7 +31,8 @@ void dialog_box_legende(Graviel_Job& G) {
   d.ok_cancel();
   G.Legend_Dialogs.change_legende = d.show() == Dialog_OK;
   if (!G.Legend_Dialogs.change_legende) return;
-  for (int k = 0; k < 3; ++k) records[k]->text = fixfmt::trimmed(d.text(fields[k]));
+  // The fields hold 256 characters, the length of a legend text.
+  for (int k = 0; k < 3; ++k) records[k]->text = fixfmt::trimmed(d.text(fields[k]).substr(0, 256));
   if (!G.Plot_State.log_file) return;
   const char* logs[3] = {". legend on X: ", ". legend on Y: ", ". main legend: "};
   for (int k = 0; k < 3; ++k) write_log_file(G, std::string(10, ' ') + logs[k] + trim(records[k]->text));
@@ -61,16 +60,17 @@ void select_legends_positions(Graviel_Job& G) {
   // The message of each row's rotation, as the program words them.
   const char* rotation_text[4] = {"!! Rotation value 0. - 360. range !!", "!! Rotation value in the 0. - 360. range !!",
                                   "!! Rotation in the 0. - 360. range !!", "!! Rotation in the 0. - 360. range !!"};
+  // Each field holds 16 characters.
   for (int r = 0; r < 4; ++r) {
     Legend_Record& rec = *records[r];
     double v = 0.0;
-    if (!d.read(fields[r][0], v)) return;
+    if (!d.read(fields[r][0], v, 16)) return;
     if (r == 2 ? v > 1.0 : (v < 0.0 || v > 1.0)) return warning(G, r == 2 ? "!! X < 1. !!" : x_range);
     rec.position_X = v;
-    if (!d.read(fields[r][1], v)) return;
+    if (!d.read(fields[r][1], v, 16)) return;
     if (v < 0.0 || v > 1.0) return warning(G, y_range);
     rec.position_Y = v;
-    if (!d.read(fields[r][2], v)) return;
+    if (!d.read(fields[r][2], v, 16)) return;
     if (v < 0.0 || v > 360.0) return warning(G, rotation_text[r]);
     rec.rotation = v;
     if (r == 2 && rec.position_X < 0.0 && rec.rotation > G.Plot_State.eps)
@@ -85,12 +85,9 @@ void select_legends_positions(Graviel_Job& G) {
   G.Plot_State.click_on_ok = true;
   if (!G.Plot_State.log_file) return;
   const char* logs[4] = {" X legend:       ", " Y legend:       ", " Main legend:    ", " files names:    "};
-  for (int r = 0; r < 4; ++r) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%6.3f%6.3f%5.1f", records[r]->position_X, records[r]->position_Y,
-                  records[r]->rotation);
-    write_log_file(G, std::string(logs[r]) + buf);
-  }
+  for (int r = 0; r < 4; ++r)
+    write_log_file(G, std::string(logs[r]) + fixfmt::F(records[r]->position_X, 6, 3) + fixfmt::F(records[r]->position_Y, 6, 3) +
+                          fixfmt::F(records[r]->rotation, 5, 1));
 }
 
 }  // namespace graviel

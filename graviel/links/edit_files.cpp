@@ -80,7 +80,7 @@ void edit_file(Graviel_Job& G, const std::string& kind) {
   // The help text of the kind first, when help texts are on.
   if (G.Text_Commands.help_files) {
     if (kind == "*.pcr") tavrel_ins_affichage(G);
-    else if (kind == "*.pik") graviel_ins_text(G, "2. From a .PIK file", "3. Handling mode", 19, 16);
+    else if (kind == "*.pik") graviel_ins_text(G, "2. From a .PIK file", "3. Handling mode.", 19, 17);
     else if (kind == "*.dic") windic_ins_affichage(G);
     else if (kind == "*.inp") treor_ins_affichage(G);
     else if (kind == "*.sat") nimrax_ins_affichage(G);
@@ -146,7 +146,9 @@ void calcul_treor(Graviel_Job& G) {
 
 void calcul_ito(Graviel_Job& G) {
   if (!choose_input(G, "Select ITO input file:", "ITO input files|*.ITO", G.Links.file_name.ITO)) return;
-  // ITO reads its input under a fixed name in the folder it runs in.
+  // ITO reads its input under a fixed name in the folder it runs in. A copy that fails is said
+  // and ITO is not started: it would run on the ito_inp.dat of an earlier job, or on none,
+  // without a word (a failure passed off as the named run).
   if (!copy_output_file(G, trim(G.Links.file_name.ITO), trim(G.Plot_State.data_directory) + "ito_inp.dat")) {
     G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + trim(G.Plot_State.data_directory) + "ito_inp.dat",
                                      "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);

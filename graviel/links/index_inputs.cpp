@@ -290,7 +290,7 @@ void title_wave_zero_dialog(Graviel_Job& G, int id, const std::string& caption, 
   d.add(3, Field_Kind::Label, "* EXPERIMENTAL PARAMETERS:", 5, 20, 120);
   pair(d, 4, "Wavelength (\xC5):", current_wave(G), 5, 32);
   pair(d, 6, "zero_shift:", zero, 125, 32);
-  d.finish(55);
+  d.finish(60);  // 250 x 80
 }
 
 // The positions (and intensities) of the point list, one entry per point: x, y.

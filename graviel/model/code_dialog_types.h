@@ -40,8 +40,9 @@ class Code_Dialog {
   int value(int field) const;
   // Gives every empty edit field the text fill.
   void fill_empty(const std::string& fill);
-  // Reads edit field field as one list-directed real; false when it does not read.
-  bool read(int field, double& value) const;
+  // Reads edit field field as one list-directed real; false when it does not read. A length
+  // above 0 reads only the first that many characters, all that a field of that length holds.
+  bool read(int field, double& value, int length = 0) const;
 
  private:
   platform::Field& add(platform::Field_Kind kind, const std::string& text, int width);

@@ -116,12 +116,8 @@ void select_longueurdonde(Graviel_Job& G, int n) {
   pull_kit::WDialogTitle(n != G.Plot_State.num_file_on_screen && G.Calc_State.change_wl ? " Enter new wavelength (\xC5): "
                                                               : " Enter wavelength (\xC5): ");
   std::string label = pattern_label(G, n);
-  if (G.Plot_State.prof_fit_type.Tavrel && G.Menu_State.TV_Xtal) {
-    // The short name of the refinement result file: its name without the folder.
-    std::string PRF_reduit, folder;
-    get_name_directory(G.Graviel_Params.data_file(n).name, PRF_reduit, folder);
-    label = trim(PRF_reduit);
-  }
+  // The short name of the refinement result file loaded.
+  if (G.Plot_State.prof_fit_type.Tavrel && G.Menu_State.TV_Xtal) label = trim(G.Plot_State.PRF_reduit);
   pull_kit::WDialogPutString(101, label);
   pull_kit::WDialogPutString(102, number_text(G.Graviel_Params.longueur_d_onde(n)));
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
@@ -162,6 +158,10 @@ void coefficient_passage(Graviel_Job& G, int n) {
 void change_x_space_from_x1_to_x2(Graviel_Job& G) {
   if (!pull_kit::WDialogLoad(Conversion_Dialog)) return;
   pull_kit::WDialogSelect(Conversion_Dialog);
+  // The two group boxes are headed in the bold font.
+  if (platform::Dialog_Store* d = platform::loaded_dialog(Conversion_Dialog))
+    for (const int group : {101, 107})
+      if (platform::Field* f = d->field(group)) f->font_bold = true;
   const int s = std::clamp(G.Plot_State.X_space, 1, 5);
   pull_kit::WDialogPutRadioButton(101 + s);
   pull_kit::WDialogPutRadioButton(107 + (s <= 3 ? s + 1 : 1));

@@ -182,6 +182,24 @@ TEST(Calc_Commands, Space_Conversion_Dialog_Preselects_And_Converts_Q_To_S) {
   EXPECT_TRUE(initial && final_one);
 }
 
+// The space conversion dialog heads its two groups of spaces in the bold font.
+TEST(Calc_Commands, Space_Conversion_Dialog_Heads_Its_Groups_In_Bold) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
+  platform::Backend& b = platform::backend();
+  const auto keep = b.run_dialog;
+  std::vector<std::pair<std::string, bool>> groups;
+  b.run_dialog = [&groups](platform::Dialog_Store& d) {
+    for (const int id : {101, 107})
+      if (const platform::Field* f = d.field(id)) groups.emplace_back(f->text, f->font_bold);
+    return 2;
+  };
+  change_x_space_from_x1_to_x2(G);
+  b.run_dialog = keep;
+  EXPECT_EQ(groups, (std::vector<std::pair<std::string, bool>>{{"Initial space:", true}, {"Final space:", true}}));
+}
+
 TEST(Calc_Commands, Summation_Difference_Average_Against_The_Points) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -317,13 +335,15 @@ TEST(Calc_Commands, Peak_Thresholds_Show_Their_Help_Section_First) {
   G.Plot_State.graviel_path_name.clear();
 }
 
-// A single-crystal result of the refinement program names its file without the folder.
+// A single-crystal result of the refinement program names its result file without the folder
+// (the short name kept when it was read), not the pattern's own file.
 TEST(Calc_Commands, Wavelength_Entry_Of_A_Single_Crystal_Result_Names_Its_File) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script());
-  load(G, 1, {10, 20}, {1, 2}, "lab6.prf");
-  G.Graviel_Params.data_file(1).name = "/data/run/lab6.prf";
+  load(G, 1, {10, 20}, {1, 2}, "lab6.dat");
+  G.Graviel_Params.data_file(1).name = "/data/run/lab6.dat";
+  G.Plot_State.PRF_reduit = "lab6.prf  ";
   G.Plot_State.prof_fit_type.Tavrel = G.Menu_State.TV_Xtal = true;
   platform::Backend& b = platform::backend();
   const auto keep = b.run_dialog;

@@ -458,4 +458,35 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   }
 }
 
+// The ITO and McMaille dialogs are 250 x 80 dialog units; a wavelength of 0 writes the line "9"
+// and stays the pattern's wavelength.
+TEST_F(IndexInputs, ItoDialogSizeAndAZeroWavelength) {
+  begin("ito_size", platform::Script{});
+  G.Graviel_Params.data_file(1).title = "zero.dat";
+  G.Plot_State.Npat = 2;
+  G.Graviel_Params.nombre_de_points(2) = 20;
+  for (int i = 1; i <= 20; ++i) G.Graviel_Params.X(i, 2) = 10.0 + i;
+  G.Calc_State.selected_points_number = 20;
+  G.Plot_State.data_directory = dir.string() + "/";
+  platform::Backend& b = platform::backend();
+  const auto keep = b.run_dialog;
+  std::vector<std::pair<int, int>> sizes;
+  b.run_dialog = [&sizes](platform::Dialog_Store& d) {
+    sizes.emplace_back(d.width, d.height);
+    return 2;
+  };
+  save_points_for_ito(G);
+  save_points_for_mcmaille(G);
+  b.run_dialog = keep;
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{250, 80}, {250, 80}}));
+  EXPECT_FALSE(fs::exists(dir / "zero.ito"));  // cancelled: nothing written
+  platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {{item(5), "0"}}, 1).box();
+  platform::Scripted.next = 0;
+  save_points_for_ito(G);
+  const std::vector<std::string> L = lines_of(dir / "zero.ito");
+  ASSERT_GE(L.size(), 3u);
+  EXPECT_EQ(L[1], "9");
+  EXPECT_EQ(G.Graviel_Params.longueur_d_onde(1), 0.0);
+}
+
 }  // namespace

@@ -12,6 +12,18 @@ using namespace graviel;
 
 constexpr int OK = 1, Cancel = 2;
 
+// Valid positions typed into the positions dialog, with the changes given: X legend 105-107,
+// Y legend 109-111, main legend 113-115, file names 117-119.
+std::vector<std::pair<int, std::string>> with(const std::vector<std::pair<int, std::string>>& changes) {
+  std::vector<std::pair<int, std::string>> v = {
+      {105, "0"}, {106, "1"}, {107, "360"}, {109, "0.1"}, {110, "0.5"}, {111, "90"},
+      {113, "-1"}, {114, "0.05"}, {115, "0"}, {117, "0.7"}, {118, "0.25"}, {119, "0"}};
+  for (const auto& c : changes)
+    for (auto& f : v)
+      if (f.first == c.first) f.second = c.second;
+  return v;
+}
+
 TEST(GravielLegendDialogs, TextsStoredOnOk) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -53,17 +65,6 @@ TEST(GravielLegendDialogs, TheCommandRedrawsWithTheNewTitles) {
 TEST(GravielLegendDialogs, PositionsChecked) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  // X legend 105-107, Y legend 109-111, main legend 113-115, file names 117-119.
-  const std::vector<std::pair<int, std::string>> valid = {
-      {105, "0"}, {106, "1"}, {107, "360"}, {109, "0.1"}, {110, "0.5"}, {111, "90"},
-      {113, "-1"}, {114, "0.05"}, {115, "0"}, {117, "0.7"}, {118, "0.25"}, {119, "0"}};
-  auto with = [&](std::vector<std::pair<int, std::string>> changes) {
-    auto v = valid;
-    for (auto& c : changes)
-      for (auto& f : v)
-        if (f.first == c.first) f.second = c.second;
-    return v;
-  };
   const struct {
     std::vector<std::pair<int, std::string>> changes;
     const char* message;  // nullptr: accepted
@@ -113,6 +114,46 @@ TEST(GravielLegendDialogs, PositionsChecked) {
   select_legends_positions(G);
   EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(G.Text_Fonts.legend_X.position_X, 0.4);
+}
+
+// A text longer than its field is kept to the field's 256 characters.
+TEST(GravielLegendDialogs, TextsAreCutToTheirLength) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const std::string longer = std::string(250, 'a') + "bcdefghij";
+  graviel_test::start(G, platform::Script().dialog(Legend_Text_Dialog, {{106, longer}}, OK));
+  dialog_box_legende(G);
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, longer.substr(0, 256));
+}
+
+// A position field holds 16 characters: what is typed beyond them is not read.
+TEST(GravielLegendDialogs, PositionFieldsHoldSixteenCharacters) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().dialog(Legend_Positions_Dialog, with({{105, "1.00000000000000e-5"}}), OK));
+  select_legends_positions(G);
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Text_Fonts.legend_X.position_X, 1.0);
+}
+
+// The log lines of the positions: (A, 2F6.3, F5.1), asterisks where a value does not fit.
+TEST(GravielLegendDialogs, PositionsLoggedInTheirColumns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().dialog(Legend_Positions_Dialog, with({{113, "-12.5"}}), OK));
+  const auto dir = graviel_test::scratch("legend_log");
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
+  select_legends_positions(G);
+  G.Plot_State.log_file = false;
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  ASSERT_NE(platform::window(G.Log_Status.log_file_window), nullptr);
+  EXPECT_EQ(platform::window(G.Log_Status.log_file_window)->text,
+            " X legend:        0.000 1.000360.0\n"
+            " Y legend:        0.100 0.500 90.0\n"
+            " Main legend:    ****** 0.050  0.0\n"
+            " files names:     0.700 0.250  0.0\n");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

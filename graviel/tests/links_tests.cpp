@@ -603,6 +603,38 @@ TEST_F(Links, FileDialogsStartInTheWorkingFolderOnTheLastFile) {
                                               (dir / "other" / "run.inp").string(), dir.string() + "/"}));
 }
 
+// Editing a profile-fitting input file with help texts on shows the section of the help text up
+// to the line "3. Handling mode." (a line that only begins like it does not end the section).
+TEST_F(Links, EditingAPikFileShowsItsHelpSection) {
+  begin("edit_pik", platform::Script{});
+  fs::create_directories(dir / "gv" / "docs");
+  write_file(dir / "gv" / "docs" / "graviel.ins",
+             "Help\n2. From a .PIK file\n  peaks\n3. Handling modes of the list\n  more\n3. Handling mode.\nrest\n");
+  G.Plot_State.graviel_path_name = (dir / "gv").string();
+  G.Text_Commands.help_files = true;
+  G.Help_Texts.Graviel_ins_window = 0;
+  platform::Scripted.script = platform::Script{}.cancel_file();
+  platform::Scripted.next = 0;
+  edit_file(G, "*.pik");
+  G.Text_Commands.help_files = false;
+  EXPECT_EQ(graviel_test::lines_of(G.Help_Texts.Graviel_ins_window),
+            (std::vector<std::string>{"2. From a .PIK file", "  peaks", "3. Handling modes of the list", "  more"}));
+  G.Help_Texts.Graviel_ins_window = 0;
+}
+
+// The ITO run copies its input to ito_inp.dat first; where that copy cannot be made, it is said
+// and ITO is not started on whatever ito_inp.dat holds.
+TEST_F(Links, ItoIsNotStartedWhenItsInputCannotBeCopied) {
+  begin("ito_copy", platform::Script{});
+  write_file(dir / "a.ito", "new job\n");
+  fs::create_directories(dir / "ito_inp.dat");  // a folder in the way: no file can be put there
+  platform::Scripted.script = platform::Script{}.file((dir / "a.ito").string()).box();
+  platform::Scripted.next = 0;
+  calcul_ito(G);
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{" => Error writing file: " + dir.string() + "/ito_inp.dat"}));
+}
+
 // Editing a control file with help texts on: the control-file help is shown before the file is
 // chosen, and the chosen file's cell, wavelength and space group are read before the editor opens.
 TEST_F(Links, EditingAControlFileShowsItsHelpAndReadsItsCell) {
