@@ -86,9 +86,11 @@ void edit_file(Graviel_Job& G, const std::string& kind) {
     else if (kind == "*.sat") nimrax_ins_affichage(G);
   }
   const std::string def = *last_of(G, kind);
-  // "*.*" lets a new name be typed: the save dialog offers to create the file.
+  // "*.*" lets a new name be typed: the save dialog offers to create the file, and asks nothing
+  // when an existing one is chosen to be edited.
   const std::optional<std::string> chosen = kind == "*.*"
-                                                ? push_kit::Save_File_Dialog(row->title, row->filter, start_of(G, def))
+                                                ? push_kit::Save_File_Dialog(row->title, row->filter, start_of(G, def),
+                                                                             platform::Save_Without_Replace_Question)
                                                 : push_kit::Open_File_Dialog(row->title, row->filter, start_of(G, def));
   if (!chosen) return;
   std::string bare, folder;
@@ -117,7 +119,7 @@ void edit_user_file(Graviel_Job& G, int n) {
   auto& last = G.Edit_Files.last;
   const std::optional<std::string> chosen =
       push_kit::Save_File_Dialog("Select a file to edit", trim(G.Graviel_Params.user_file_name(n)) + "|" + trim(G.Graviel_Params.user_file_extension(n)),
-                                 start_of(G, last[static_cast<std::size_t>(n)]));
+                                 start_of(G, last[static_cast<std::size_t>(n)]), platform::Save_Without_Replace_Question);
   if (!chosen) return;
   last[static_cast<std::size_t>(n)] = *chosen;
   std::string bare;

@@ -52,6 +52,8 @@ struct Box_Request {
 // File_Request flags: an open selector that takes several files; two or more come back as the
 // folder, a NUL, then the names each followed by a NUL.
 inline constexpr int Select_Multiple_Files = 4;
+// A save selector that asks no question when an existing file is chosen (a file to edit).
+inline constexpr int Save_Without_Replace_Question = 8;
 
 struct File_Request {
   std::string filter;  // "Name|pattern;pattern|..."

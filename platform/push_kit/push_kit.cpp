@@ -117,12 +117,13 @@ std::optional<std::string> Open_File_Dialog(const std::string& title, const std:
 }
 
 std::optional<std::string> Save_File_Dialog(const std::string& title, const std::string& filter,
-                                            const std::string& start) {
+                                            const std::string& start, int flags) {
   File_Request r;
   r.title = title;
   r.filter = filter;
   r.name = start;
   r.save = true;
+  r.flags = flags;
   return backend().select_file ? backend().select_file(r) : std::nullopt;
 }
 

@@ -45,11 +45,11 @@ void Grey_Menu_Item(int command, bool greyed);
 
 // Message box of this kit's shape: the answer (platform::Answer_*).
 int Message_Box(const std::string& text, const std::string& caption, int buttons, int icon);
-// Open and save dialogs; nullopt when cancelled.
+// Open and save dialogs; nullopt when cancelled. flags: File_Request's (backend.h).
 std::optional<std::string> Open_File_Dialog(const std::string& title, const std::string& filter,
                                             const std::string& start = "");
 std::optional<std::string> Save_File_Dialog(const std::string& title, const std::string& filter,
-                                            const std::string& start = "");
+                                            const std::string& start = "", int flags = 0);
 
 // Tool bars, colour and font selectors, timers.
 

@@ -900,7 +900,9 @@ std::optional<std::string> select_file(const File_Request& r) {
   if (r.folder)
     chosen = QFileDialog::getExistingDirectory(nullptr, title, start);
   else if (r.save)
-    chosen = QFileDialog::getSaveFileName(nullptr, title, start, qt_filter(r.filter));
+    chosen = QFileDialog::getSaveFileName(nullptr, title, start, qt_filter(r.filter), nullptr,
+                                          (r.flags & Save_Without_Replace_Question) ? QFileDialog::DontConfirmOverwrite
+                                                                                   : QFileDialog::Options());
   else if (r.flags & Select_Multiple_Files) {
     const QStringList files = QFileDialog::getOpenFileNames(nullptr, title, start, qt_filter(r.filter));
     if (files.size() == 1) chosen = files[0];

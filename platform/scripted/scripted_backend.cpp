@@ -560,7 +560,8 @@ void use_scripted_backend(Script script) {
   };
   b.select_file = [](const File_Request& r) -> std::optional<std::string> {
     Script_Step& step = take(Step_Kind::File, "\"" + r.title + "\"");
-    record("file-dialog", r.title + ((r.flags & Select_Multiple_Files) ? " (several files)" : "") + " -> " +
+    record("file-dialog", r.title + ((r.flags & Select_Multiple_Files) ? " (several files)" : "") +
+                              ((r.flags & Save_Without_Replace_Question) ? " (no replace question)" : "") + " -> " +
                               step.path.value_or("(cancelled)"));
     return step.path;
   };
