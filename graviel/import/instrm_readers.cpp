@@ -70,6 +70,29 @@ bool range_checks(Graviel_Job& G, int fmt, bool check_order, bool check_few, int
   return true;
 }
 
+// A heading line whose text is the title (kept unless the file ends there); false after the
+// box of a read error.
+bool title_line(Graviel_Job& G, const std::string& message) {
+  std::string line;
+  const bool got = read_line(G, G.Data_Import.data_unit, line, 512);
+  gestion_des_erreurs(G, file_name(G), message);
+  if (!G.Plot_State.Lecture_ok) return false;
+  if (got) G.Text_Fonts.legend_main.text = line;
+  return true;
+}
+
+// The start, step and end in free format (the next read starts on the line after them), their
+// checks and the room for their n points.
+bool free_range_line(Graviel_Job& G, Free_Numbers& numbers, int fmt, bool check_order, int& n) {
+  std::vector<double> range;
+  if (!numbers.read(G, 3, range, Range_Line_Message)) return false;
+  numbers.drop_line();
+  G.Data_Import.x_start = range[0];
+  G.Data_Import.x_step = range[1];
+  G.Data_Import.x_end = range[2];
+  return range_checks(G, fmt, check_order, true, n) && room_for_points(G, n);
+}
+
 void set_x_from_range(Graviel_Job& G, int p, int n) {
   for (int i = 1; i <= n; ++i) G.Graviel_Params.X(i, p) = G.Data_Import.x_start + (i - 1) * G.Data_Import.x_step;
 }
@@ -216,10 +239,7 @@ void lecture_fichier_instrm5(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
   const std::string name = file_name(G);
   std::string line;
-  const bool got_title = read_line(G, G.Data_Import.data_unit, line, 512);
-  gestion_des_erreurs(G, name, std::string("Error reading line 1"));
-  if (!G.Plot_State.Lecture_ok) return;
-  if (got_title) G.Text_Fonts.legend_main.text = line;
+  if (!title_line(G, "Error reading line 1")) return;
   for (int k = 2; k <= 3; ++k) {
     read_line(G, G.Data_Import.data_unit, line, 512);
     gestion_des_erreurs(G, name, std::string("Error reading lines 2 & 3"));
@@ -244,14 +264,8 @@ void lecture_fichier_instrm5(Graviel_Job& G) {
   gestion_des_erreurs(G, name, std::string("Error reading line 4"));
   if (!G.Plot_State.Lecture_ok) return;
   Free_Numbers numbers;
-  std::vector<double> range;
-  if (!numbers.read(G, 3, range, Range_Line_Message)) return;
-  numbers.drop_line();
-  G.Data_Import.x_start = range[0];
-  G.Data_Import.x_step = range[1];
-  G.Data_Import.x_end = range[2];
   int n = 0;
-  if (!range_checks(G, 6, true, true, n) || !room_for_points(G, n)) return;
+  if (!free_range_line(G, numbers, 6, true, n)) return;
   std::vector<double> y;
   if (!numbers.read(G, n, y, "Error reading intensities")) return;
   numbers.drop_line();
@@ -352,24 +366,25 @@ void lecture_fichier_instrm6(Graviel_Job& G) {
   G.Plot_State.Lecture_ok = true;
 }
 
+// HRPT and DMC (format 8): the title, a line passed over, the range, then the n counts and the n
+// deviations, each read in free format from a line of its own on.
 void lecture_fichier_instrm8(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
-  auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_count_sigma_blocks(in);
-  const auto& f = r.failure;
-  if (f.key == "the first heading line") return fail_at(G, f.line, "Error reading line 1");
-  if (f.key == "the second heading line") return fail_at(G, f.line, "Error reading line 2");
-  G.Text_Fonts.legend_main.text = r.title;
+  std::string line;
+  if (!title_line(G, "Error reading line 1")) return;
+  read_line(G, G.Data_Import.data_unit, line, 512);
+  gestion_des_erreurs(G, file_name(G), std::string("Error reading line 2"));
+  if (!G.Plot_State.Lecture_ok) return;
+  Free_Numbers numbers;
   int n = 0;
-  if (!range_of(G, r, Range_Line_Message) || !range_checks(G, 8, false, true, n)) return;
-  n = static_cast<int>(std::min<std::size_t>(r.ok() ? r.points() : static_cast<std::size_t>(n), 2000000000));
-  if (!data_read(G, r, n, f.key == "counts" ? "Error reading intensities" : "Error reading standard deviations")) return;
-  // Every count has its deviation in the second block.
-  if (r.esd.empty())
-    return fail_at(G, in.line_number(), "Error reading standard deviations: the file ends before value 1 of " + std::to_string(n));
+  if (!free_range_line(G, numbers, 8, false, n)) return;
+  std::vector<double> y, esd;
+  if (!numbers.read(G, n, y, "Error reading intensities")) return;
+  numbers.drop_line();
+  if (!numbers.read(G, n, esd, "Error reading standard deviations")) return;
   for (int i = 1; i <= n; ++i) {
-    G.Graviel_Params.Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
-    const double si = r.esd[static_cast<std::size_t>(i - 1)];
+    G.Graviel_Params.Y(i, p) = y[static_cast<std::size_t>(i - 1)];
+    const double si = esd[static_cast<std::size_t>(i - 1)];
     set_sig(G, i, si <= 1.0E-5 ? 1.0 : si);
   }
   set_x_from_range(G, p, n);

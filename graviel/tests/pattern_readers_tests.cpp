@@ -340,7 +340,7 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
        " Error reading the \"2Theta_min step 2Theta_max\" line\n(line 15)"},  // comment lines count among the 15
       {5, "10.0 0.01 12.0\n", "! NPTS = 201. Please increase MaxPoints in \"graviel.set !"},  // the file's count
       {8, "t\nl2\n10.0 0.5 19.5\n1 2 3 4 5 6 7 8 9 10\n1 2 3 4 5 6 7 8 9 10\n1 2 zz\n",
-       "the line ends before point 10 of 20\n(line 6)"},
+       "Error reading standard deviations\n(line 6)"},  // the 20 counts in free format, then the deviations
       {3, "10.0 0.5 11.0\n 1   100 1   1x0 1   100\n", "Error reading data\n(line 2)"},
       {10, "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     0       100     1       100     1       100\n", " ! Zero time at     1point !"},
       {4, "1\n2\n3\n 0 0 190.0 0 0 0 0 0 0.025\n", "! Erroneous format: THmin > 180.00 !"},
@@ -611,6 +611,8 @@ TEST(GravielPatternReaders, MultiBankEndsAtALineWithoutThreeNumbers) {
       {"title\nfac_y 2\nBANK 1\n1000 1 0.5\n1010 2 0.5\n# note\n1020 3 0.5\n\n1030 4 0.5\nBANK 2\n2000 3 1\n", 1, {3}, 1000.0},
       {"title\nBANK 1\n1000 1 0.5\n1010 2\n1020 3 0.5\n", 1, {1}, 1000.0},
       {"title\nBANK 1\n1000 1 0.5\n1010 2 0.5\nEND\n", 1, {2}, 1000.0},
+      // Only a line whose first character is "!" or "#" is a comment: an indented one ends the file.
+      {"title\nBANK 1\n1000 1 0.5\n  # note\n1010 2 0.5\n", 1, {1}, 1000.0},
       {"title\nBANK 1\n1000 1 0.5\n1002 2 0.5\n1006 3 0.5\nBANK 2 RALF\n2000 4 0.4\n2001 5 0.5\n", 2, {2, 1}, 500.0},
   };
   for (const Case& c : cases) {
@@ -640,6 +642,26 @@ TEST(GravielPatternReaders, MultiBankEndsAtALineWithoutThreeNumbers) {
     EXPECT_NE(last_box().find(k.words), std::string::npos) << last_box();
     EXPECT_EQ(G.Plot_State.Npat, 0);
   }
+}
+
+// Format 8: the point count is trunc((end - start) / step + 1.5), and the counts and then the
+// deviations are read in free format over as many lines as they take, each block from a new line.
+TEST(GravielPatternReaders, Format8FreeFormatBlocks) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 50);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("instrm8_free");
+  graviel_test::write_file(dir / "h8.dat", "HRPT run\nl2\n0.0 1.0 2.6\n1 2\n3 4\n5 6 7 0\n");
+  ASSERT_TRUE(load(G, dir / "h8.dat", 8)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 4);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(4, 1), 3.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 1), 3.0);
+  EXPECT_EQ(G.Graviel_Params.Y(4, 1), 4.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 5.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(3, 1), 7.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(4, 1), 1.0);  // a deviation of 0 becomes 1
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "HRPT run");
 }
 
 // The kind-of-data dialogs: GSAS time of flight, INSTRM = 11 raw counts, and a cancelled choice.
