@@ -54,7 +54,9 @@ bool range_checks(Graviel_Job& G, int fmt, bool check_order, bool check_few, int
     return false;
   }
   const long count = readers::points_of_range(G.Data_Import.x_start, G.Data_Import.x_step, G.Data_Import.x_end);
-  // A zero step or a count below 1 has no pattern in any member.
+  // A zero step or a count below 1 has no pattern in any member: the count of a zero step is a
+  // division by zero (harm 2), and a count below 1 would leave the slot a point count of 0 or
+  // less, a pattern loaded without points (harm 4).
   if ((check_few && count <= 1) || count < 1) {
     G.Plot_State.info_box = push_kit::Message_Box("! Problem with THmin, step & THmax !",
                                      (fmt == 6 ? "Graviel message:" : "Graviel message: ") + name,
@@ -213,7 +215,8 @@ void lecture_fichier_instrm3(Graviel_Job& G) {
 void lecture_fichier_instrm4(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_synchrotron_sigma(in);
+  // No check of the range but its count: a step of either sign whose count gives points is read.
+  const auto r = pl::read_synchrotron_sigma(in, 1, pl::Read_Rules{.any_step = true});
   int n = 0;
   if (!range_of(G, r, Range_Line_Message) || !range_checks(G, 5, false, false, n)) return;
   // The message of this format names the count the file needs, and the slot keeps its count.

@@ -664,6 +664,27 @@ TEST(GravielPatternReaders, Format8FreeFormatBlocks) {
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "HRPT run");
 }
 
+// Format 5 checks neither the order of start and end nor the sign of the step: a descending
+// range whose count gives points is read as written.
+TEST(GravielPatternReaders, Format5DescendingRange) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 50);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("instrm4_descending");
+  std::string f5 = "20.0 -0.5 18.0\n";
+  for (int k = 0; k < 5; ++k) f5 += fmt("%8.0f", 100.0 + k);
+  f5 += "\n";
+  for (int k = 0; k < 5; ++k) f5 += fmt("%8.1f", 10.0 + k);
+  f5 += "\n";
+  graviel_test::write_file(dir / "s5.dat", f5);
+  ASSERT_TRUE(load(G, dir / "s5.dat", 5)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 5);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 20.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(5, 1), 18.0);
+  EXPECT_EQ(G.Graviel_Params.Y(5, 1), 104.0);
+}
+
 // The kind-of-data dialogs: GSAS time of flight, INSTRM = 11 raw counts, and a cancelled choice.
 TEST(GravielPatternReaders, KindOfDataDialogs) {
   graviel_test::Test_Job test_job;
