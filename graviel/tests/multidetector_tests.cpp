@@ -146,7 +146,7 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
   const std::vector<double> c = pbso4(400);
   // K53: 50 lines of 8 cells, the first angle from columns 19 to 25 of line 7.
   std::ostringstream k;
-  k << "PbSO4 K53 title\n2\n3\n4\n5\n6\n" << std::string(18, ' ') << "  12000\n";
+  k << "  PbSO4 K53 title   \n2\n3\n4\n5\n6\n" << std::string(18, ' ') << "  12000\n";
   for (int l = 0; l < 50; ++l) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%3d", l);
@@ -164,7 +164,7 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
   EXPECT_NEAR(G.Graviel_Params.X(1, 1), x1, 1e-9);
   EXPECT_NEAR(G.Graviel_Params.X(400, 1), x1 + 399 * 0.2, 1e-9);
   EXPECT_EQ(G.Graviel_Params.Y(17, 1), c[16]);
-  EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4 K53 title");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "  PbSO4 K53 title");  // only the trailing blanks go
   EXPECT_EQ(G.Graviel_Params.sigma(1), 1);
 
   // 9W2: x in hundredths of a degree; sigma 1 for a count of 0, 2 for 4.

@@ -112,7 +112,7 @@ TEST(LayoutMultidetector, FourHundredAndEightHundredCells) {
     pl::Buffer_Source src(cell_scan(50, "6", std::string(18, ' ') + "  12000"), "d.00");
     const pl::Cell_Scan s = pl::read_cell_scan(src);
     ASSERT_TRUE(s.ok()) << s.failure.key;
-    EXPECT_EQ(s.pattern.title, "K86 scan of PbSO4");
+    EXPECT_EQ(s.pattern.title, "  K86 scan of PbSO4");  // leading blanks kept, trailing ones cut
     ASSERT_EQ(s.pattern.points(), 400u);
     EXPECT_NEAR(s.pattern.x[0], (12000.0 + 343.0 - 22300.0) / 100.0, 1e-9);
     EXPECT_NEAR(s.pattern.x[399], s.pattern.x[0] + 399 * 0.2, 1e-9);
