@@ -138,6 +138,22 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
   EXPECT_EQ(G.Graviel_Params.Y(3, 11), c[140 + 10]);
 }
 
+// Analysers: a number that cannot be read stops the load, also on a line shorter than the first;
+// a shorter line of numbers ends the scan.
+TEST(GravielMultiDetector, AnalyserLineWithAWordFails) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G, 80, 1000);
+  const auto dir = graviel_test::scratch("multidet51");
+  graviel_test::write_file(dir / "short.dat", "1 2 3 4 5 6 7\n1.1 2 3 4 6 6 7\n1 2\n");
+  ASSERT_TRUE(load(G, dir / "short.dat", 51));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  graviel_test::write_file(dir / "word.dat", "1 2 3 4 5 6 7\n1 2 x\n");
+  EXPECT_FALSE(load(G, dir / "word.dat", 51));
+  const auto box = platform::Scripted.of("box").back().box;
+  EXPECT_NE(box.text.find("Error reading \"ESRF multi analysers\" format\n(line 2)"), std::string::npos) << box.text;
+}
+
 TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

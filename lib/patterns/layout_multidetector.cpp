@@ -96,8 +96,7 @@ Analyser_Scan read_analyser_scan(Line_Source& in) {
     if (!line.empty() && line[0] == '#') continue;
     const Items_Read r = scan_reals(line, v);
     if (r.count < columns) {
-      if (r.status == Scan::OK) break;  // a shorter line ends the scan
-      if (item_count(line) < columns) break;
+      if (r.status == Scan::OK) break;  // a shorter line of numbers ends the scan
       fail(s.failure, Failure_Code::Bad_Value, in.line_number(), "item", std::string(r.bad));
       return s;
     }

@@ -53,9 +53,11 @@ TEST(LayoutMultidetector, AnalyserColumnsSharedAnglesAndTheShortLineThatEnds) {
       {"count no number", "1 2 3 4 5 6 7\n1 2 3 4 x 6 7\n", pl::Failure_Code::Bad_Value, "item", 2},
       {"infinite count", "1 2 3 4 5 6 7\n1 2 3 4 inf 6 7\n", pl::Failure_Code::Bad_Value, "item", 2},
   }, "a.dat", pl::read_analyser_scan);
-  // A word among fewer items than the first line's is a short line, not a fault.
+  // A word that cannot be read is a fault also among fewer items than the first line's.
   pl::Buffer_Source shorter("1 2 3 4 5 6 7\n1 2 x\n", "a.dat");
-  EXPECT_TRUE(pl::read_analyser_scan(shorter).ok());
+  const pl::Analyser_Scan cut = pl::read_analyser_scan(shorter);
+  EXPECT_EQ(cut.failure.key, "item");
+  EXPECT_EQ(cut.failure.line, 2);
 }
 
 std::string module_scan(int steps, bool cut_last) {
