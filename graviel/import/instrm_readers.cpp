@@ -31,6 +31,9 @@ using readers::report;
 
 constexpr double Store_Eps = 1.0E-6;
 
+// Fixed-column data lines: a field missing at the end of a short line reads as 0.
+constexpr pl::Read_Rules Blank_Fields{.blank_fields = true};
+
 const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_max\" line";
 // The same message as formats 5, 6, 8 and 10 word it, without the leading blank.
 const std::string Range_Line_Message = Range_Message.substr(1);
@@ -164,7 +167,7 @@ void counter_sigmas(graviel::Graviel_Job& G, int p, int n, const std::vector<dou
 void lecture_fichier_instrm1(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_old_qa7(in);
+  const auto r = pl::read_old_qa7(in, Blank_Fields);
   int n = 0;
   if (!range_of(G, r, " Error reading the \"2Theta_min step 2theta_max\" line") || !range_checks(G, 3, true, true, n) ||
       !data_read(G, r, n))
@@ -179,7 +182,7 @@ void lecture_fichier_instrm1(Graviel_Job& G) {
 void lecture_fichier_instrm3(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_qb3(in);
+  const auto r = pl::read_qb3(in, Blank_Fields);
   if (!r.ok()) {
     const auto& f = r.failure;
     const int header = f.key == "the number of data sets" ? 1
@@ -404,7 +407,7 @@ void lecture_fichier_instrm11(Graviel_Job& G) {
     return;
   }
   auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_variable_time(in);
+  const auto r = pl::read_variable_time(in, {}, Blank_Fields);
   if (r.failure.key == "the four heading lines") return fail_at(G, r.failure.line, "Error reading lines 1-4");
   int n = 0;
   if (!range_of(G, r, Range_Line_Message) || !range_checks(G, 10, true, true, n) || !data_read(G, r, n)) return;

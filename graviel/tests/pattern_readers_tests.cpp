@@ -685,6 +685,33 @@ TEST(GravielPatternReaders, Format5DescendingRange) {
   EXPECT_EQ(G.Graviel_Params.Y(5, 1), 104.0);
 }
 
+// Formats 3, 4 and 10: a pair missing at the end of a short data line reads as blank fields (0),
+// which the fix-ups then treat as any zero.
+TEST(GravielPatternReaders, ShortFixedDataLinesReadAsBlank) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 50);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("instrm_short_lines");
+  graviel_test::write_file(dir / "q3.dat", "10.0 0.5 12.0\n 4   400 4   400 4   400 4   400\n");
+  ASSERT_TRUE(load(G, dir / "q3.dat", 3)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 5);
+  EXPECT_EQ(G.Graviel_Params.sigY(4, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.Y(5, 1), 1.0);  // counter 0 and count 0 become 1
+  EXPECT_EQ(G.Graviel_Params.sigY(5, 1), 1.0);
+  graviel_test::write_file(dir / "q4.dat", "1\n2\n3\n 0 0 10.0 0 0 0 0 0 0.5\n   5\n 4     400 4     400 4     400 4     400\n");
+  ASSERT_TRUE(load(G, dir / "q4.dat", 4)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 5);
+  EXPECT_EQ(G.Graviel_Params.sigY(4, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.Y(5, 2), 1.0);
+  // Format 10 (normalised without a question in silent mode): the missing third time is 0.
+  graviel_test::start(G, platform::Script().box(1), 8, 50);
+  G.Plot_State.run_graviel_by_command_file = true;
+  graviel_test::write_file(dir / "t10.dat", "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n    1.       100    1.       100\n");
+  EXPECT_FALSE(load(G, dir / "t10.dat", 10));
+  EXPECT_EQ(last_box().rfind(" ! Zero time at     3point !", 0), 0u) << last_box();
+}
+
 // The kind-of-data dialogs: GSAS time of flight, INSTRM = 11 raw counts, and a cancelled choice.
 TEST(GravielPatternReaders, KindOfDataDialogs) {
   graviel_test::Test_Job test_job;
