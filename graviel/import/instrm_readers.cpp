@@ -128,7 +128,9 @@ bool range_of(Graviel_Job& G, const pl::Instrument_Result& r, const std::string&
 // The data of a parsed file were read and the store has room for its n points; otherwise the box
 // of message at the failing line, with where the file ends or the line that is cut short.
 bool data_read(Graviel_Job& G, const pl::Instrument_Result& r, int n, const std::string& message = "Error reading data") {
-  if (r.ok()) return room_for_points(G, n);
+  // Too many points fail the load before any of the data is read.
+  if (!room_for_points(G, n)) return false;
+  if (r.ok()) return true;
   const auto& f = r.failure;
   std::string text = message;
   const long long declared = r.declared_points > 0 ? r.declared_points : n;

@@ -333,7 +333,9 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {2, "10.0 0.5 12.0\n1 2 x 4 5\n", "Error reading intensities\n(line 2)"},
       {2, "20.0 0.1 10.0\n1 2 3\n", "! THmin <= THmax !"},
       {2, "10.0 0.0 12.0\n1 2 3\n", "! Problem with THmin, step & THmax !\n(line 1)"},
-      {2, "10.0 0.01 12.0\n1 2 3\n", "the file ends before value 4 of 201\n(line 2)"},
+      // More points than the store holds fail before the counts are read.
+      {2, "10.0 0.01 12.0\n1 2 3\n", "! NPTS = 50. Please increase MaxPoints in \"graviel.set !"},
+      {3, "10.0 0.01 12.0\n 1   100\n", "! NPTS = 50. Please increase MaxPoints in \"graviel.set !"},
       {2, std::string(15, 'a') + "\n" + "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\n",
        " Error reading the \"2Theta_min step 2Theta_max\" line\n(line 15)"},  // the range line within 15 lines
       {2, "title\n" + [] { std::string c; for (int k = 0; k < 14; ++k) c += "! note\n"; return c; }() + "10.0 0.5 12.0\n1 2 3 4 5\n",
