@@ -30,6 +30,8 @@ using readers::next_line;
 using readers::report;
 
 constexpr double Store_Eps = 1.0E-6;
+// The title field holds 256 characters; a longer heading line is cut to it.
+constexpr std::size_t Title_Length = 256;
 
 // Fixed-column data lines: a field missing at the end of a short line reads as 0.
 constexpr pl::Read_Rules Blank_Fields{.blank_fields = true};
@@ -82,7 +84,7 @@ bool title_line(Graviel_Job& G, const std::string& message) {
   const bool got = read_line(G, G.Data_Import.data_unit, line, 512);
   gestion_des_erreurs(G, file_name(G), message);
   if (!G.Plot_State.Lecture_ok) return false;
-  if (got) G.Text_Fonts.legend_main.text = line;
+  if (got) G.Text_Fonts.legend_main.text = line.substr(0, Title_Length);
   return true;
 }
 
@@ -330,7 +332,7 @@ void lecture_fichier_instrm6(Graviel_Job& G) {
   std::string line;
   double step = 0.0, start = 0.0, m1 = 0.0, m2 = 0.0;
   if (!heading_line(G, line, "Error reading line 1", {})) return;
-  G.Text_Fonts.legend_main.text = line;
+  G.Text_Fonts.legend_main.text = line.substr(0, Title_Length);
   if (!heading_line(G, line, "Error reading the \"Step\" parameter", {{17, &step}})) return;
   if (!heading_line(G, line, "Error reading the \"2Theta_min\" parameter", {{1, &start}})) return;
   if (!heading_line(G, line, "Error reading the \"Monitor\" parameter", {{1, &m1}, {9, &m2}})) return;

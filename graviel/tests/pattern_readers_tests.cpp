@@ -664,6 +664,10 @@ TEST(GravielPatternReaders, Format8FreeFormatBlocks) {
   EXPECT_EQ(G.Graviel_Params.sigY(3, 1), 7.0);
   EXPECT_EQ(G.Graviel_Params.sigY(4, 1), 1.0);  // a deviation of 0 becomes 1
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "HRPT run");
+  // The title field holds 256 characters.
+  graviel_test::write_file(dir / "long.dat", std::string(300, 't') + "\nl2\n0.0 1.0 2.6\n1 2 3 4\n5 6 7 8\n");
+  ASSERT_TRUE(load(G, dir / "long.dat", 8)) << last_box();
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, std::string(256, 't'));
 }
 
 // Format 5 checks neither the order of start and end nor the sign of the step: a descending
