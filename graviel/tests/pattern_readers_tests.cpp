@@ -341,6 +341,10 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {2, "title\n" + [] { std::string c; for (int k = 0; k < 14; ++k) c += "! note\n"; return c; }() + "10.0 0.5 12.0\n1 2 3 4 5\n",
        " Error reading the \"2Theta_min step 2Theta_max\" line\n(line 15)"},  // comment lines count among the 15
       {5, "10.0 0.01 12.0\n", "! NPTS = 201. Please increase MaxPoints in \"graviel.set !"},  // the file's count
+      // Format 5 checks no range, but a zero step has no count (a division by zero) and an end
+      // before the start with a positive step no point: neither is loaded.
+      {5, "10.0 0.0 12.0\n", "! Problem with THmin, step & THmax !"},
+      {5, "12.0 0.5 10.0\n", "! Problem with THmin, step & THmax !"},
       {8, "t\nl2\n10.0 0.5 19.5\n1 2 3 4 5 6 7 8 9 10\n1 2 3 4 5 6 7 8 9 10\n1 2 zz\n",
        "Error reading standard deviations\n(line 6)"},  // the 20 counts in free format, then the deviations
       {3, "10.0 0.5 11.0\n 1   100 1   1x0 1   100\n", "Error reading data\n(line 2)"},
